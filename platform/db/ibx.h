@@ -1,0 +1,261 @@
+#pragma once
+// Firebird access in the shape the business objects were designed for
+// (database, transaction, buffered query, statement), over fbclient.
+//
+// Semantics the business code relies on:
+//  - SQL is a list of lines joined with line breaks; prepared once and
+//    prepared again when the text changes.
+//  - Parameters ":NAME" are case-insensitive and may repeat (one value for all
+//    occurrences); never recognised inside string literals or comments; an
+//    unassigned or cleared parameter is NULL.
+//  - Query results are fully buffered: true RecordCount, First/Next/Prior/Last,
+//    Eof/Bof, Locate.
+//  - Fields by name ignore case; a repeated column name is exposed as NAME1,
+//    NAME2 ... so that the first keeps the plain name. FindField returns nullptr
+//    for a missing column. NULL reads as "", 0, 0.0, a zero date.
+//  - A transaction starts itself when a query or statement needs it; commit and
+//    rollback are the caller's.
+//  - Every database error raises EIBError carrying Firebird's error code.
+//  - DatabaseName: a path opens the file in-process (embedded engine);
+//    "host:path" or "host/port:path" reaches a server. The connection character
+//    set is UTF8; C++ strings are UTF-8.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/datetime.h"
+#include "platform/errors.h"
+#include "platform/stringlist.h"
+#include "platform/variant.h"
+
+class EDatabaseError : public Exception { public: using Exception::Exception; };
+
+// An error reported by Firebird: IBErrorCode is the ISC status code
+// (335544344 file not found, 335544665 unique key violation ...).
+class EIBError : public EDatabaseError {
+ public:
+  EIBError(const std::string& msg, long ibErrorCode, int sqlCode)
+      : EDatabaseError(msg), IBErrorCode(ibErrorCode), SQLCode(sqlCode) {}
+  long IBErrorCode;
+  int SQLCode;
+};
+
+namespace ibx_detail { struct DatabaseImpl; struct TransactionImpl; struct StatementImpl; }
+
+class TIBDatabase {
+ public:
+  TIBDatabase();
+  ~TIBDatabase();
+  TIBDatabase(const TIBDatabase&) = delete;
+  TIBDatabase& operator=(const TIBDatabase&) = delete;
+
+  std::string DatabaseName;          // path, host:path or host/port:path
+  std::string UserName = "SYSDBA";
+  std::string Password;              // from settings; never logged
+  std::string CharSet = "UTF8";
+
+  void Open();                       // attach; no-op when connected
+  void Close();                      // detach (rolls back open transactions)
+  bool Connected() const;
+
+  // Creates the database file DatabaseName (dialect 3, given page size and
+  // default character set) and leaves this object connected to it.
+  void CreateDatabase(int pageSize = 8192, const std::string& defaultCharSet = "WIN1252");
+  // Drops the connected database (file removed).
+  void DropDatabase();
+
+  // Runs a DDL/DML script: statements end with ";" (or the terminator set by
+  // "SET TERM"), comments are skipped, "COMMIT;" commits, everything else runs
+  // in one transaction that is committed at the end.
+  void ExecuteScript(const std::string& script);
+
+  ibx_detail::DatabaseImpl* impl() const { return impl_.get(); }
+
+ private:
+  std::unique_ptr<ibx_detail::DatabaseImpl> impl_;
+};
+
+class TIBTransaction {
+ public:
+  explicit TIBTransaction(TIBDatabase& db);
+  ~TIBTransaction();  // rolls back when still active
+  TIBTransaction(const TIBTransaction&) = delete;
+  TIBTransaction& operator=(const TIBTransaction&) = delete;
+
+  TIBDatabase& Database() const { return db_; }
+  void StartTransaction();     // read committed, record version, wait
+  void Commit();
+  void CommitRetaining();
+  void Rollback();
+  void RollbackRetaining();
+  bool InTransaction() const;
+
+  ibx_detail::TransactionImpl* impl() const { return impl_.get(); }
+
+ private:
+  TIBDatabase& db_;
+  std::unique_ptr<ibx_detail::TransactionImpl> impl_;
+};
+
+enum class TFieldType { Unknown, String, SmallInt, Integer, BigInt, Float, Double, Numeric, Date, Time, TimeStamp, Blob, Memo, Boolean };
+
+// One column of the current row.
+class TField {
+ public:
+  const std::string& FieldName() const { return name_; }
+  TFieldType DataType() const { return type_; }
+  bool IsNull() const;
+
+  std::string AsString() const;     // NULL -> "", numbers in plain decimal ("." separator), dates dd/mm/yyyy[ hh:nn:ss]
+  int AsInteger() const;            // NULL -> 0; text that is not a number raises EConvertError
+  int64_t AsInt64() const;
+  double AsFloat() const;           // NULL -> 0.0
+  double AsDouble() const { return AsFloat(); }
+  TDateTime AsDateTime() const;     // NULL -> 0 (zero date)
+  bool AsBoolean() const;
+  Variant AsVariant() const;        // NULL -> Variant::Null()
+  std::string AsBytes() const;      // raw bytes of a blob (text blobs in UTF-8)
+
+  // Internal: the owning dataset fills these.
+  TField(std::string name, TFieldType type, int index, const void* owner);
+  int Index() const { return index_; }
+
+ private:
+  std::string name_;
+  TFieldType type_;
+  int index_;
+  const void* owner_;  // the StatementImpl that holds the current row
+};
+
+// A parameter value to bind.
+class TParam {
+ public:
+  const std::string& Name() const { return name_; }
+  void Clear();                             // NULL
+  bool IsNull() const;
+  void SetString(const std::string& v);
+  void SetInteger(int32_t v);
+  void SetInt64(int64_t v);
+  void SetDouble(double v);
+  void SetFloat(float v);
+  void SetDate(TDateTime v);                // time of day dropped
+  void SetTime(TDateTime v);
+  void SetDateTime(TDateTime v);            // timestamp
+  void SetBlob(const std::string& bytes);
+  void SetBoolean(bool v);                  // bound as an integer 1/0
+  void SetVariant(const Variant& v);        // by the variant's kind
+
+  // Value as set (for inspection and binding).
+  Variant Value() const;
+  enum class Kind { Null, String, Int32, Int64, Double, Float, Date, Time, TimeStamp, Blob, Boolean };
+  Kind kind() const { return kind_; }
+
+  explicit TParam(std::string name) : name_(std::move(name)) {}
+
+ private:
+  friend struct ibx_detail::StatementImpl;
+  std::string name_;
+  Kind kind_ = Kind::Null;
+  std::string s_;
+  int64_t i_ = 0;
+  double d_ = 0.0;
+};
+
+// Common part of queries and statements: SQL lines, parameters.
+class TIBCustomSQL {
+ public:
+  TIBCustomSQL(TIBDatabase& db, TIBTransaction& tr);
+  virtual ~TIBCustomSQL();
+  TIBCustomSQL(const TIBCustomSQL&) = delete;
+  TIBCustomSQL& operator=(const TIBCustomSQL&) = delete;
+
+  TStringList SQL;                          // lines; joined with "\n"
+  TIBDatabase& Database() const { return db_; }
+  TIBTransaction& Transaction() const { return tr_; }
+
+  TParam& ParamByName(const std::string& name);   // EDatabaseError when the SQL has no such parameter
+  TParam* FindParam(const std::string& name);
+  int ParamCount();
+  TParam& Params(int i);
+
+  void Prepare();
+  void Unprepare();
+  bool Prepared() const;
+
+ protected:
+  TIBDatabase& db_;
+  TIBTransaction& tr_;
+  std::unique_ptr<ibx_detail::StatementImpl> impl_;
+};
+
+// Buffered dataset interface that the business objects read rows from.
+class TDataSet {
+ public:
+  virtual ~TDataSet() = default;
+  virtual TField& FieldByName(const std::string& name) = 0;  // EDatabaseError "Field 'X' not found"
+  virtual TField* FindField(const std::string& name) = 0;
+  virtual int FieldCount() const = 0;
+  virtual TField& Fields(int i) = 0;
+  virtual bool Eof() const = 0;
+  virtual bool Bof() const = 0;
+  virtual void First() = 0;
+  virtual void Next() = 0;
+  virtual void Prior() = 0;
+  virtual void Last() = 0;
+  virtual int RecordCount() const = 0;
+  virtual int RecNo() const = 0;            // 1-based; 0 when empty
+  virtual bool IsEmpty() const { return RecordCount() == 0; }
+  virtual bool Active() const = 0;
+  // Moves to the first row whose columns (names separated by ";") equal the
+  // values; returns false and stays put when none does.
+  virtual bool Locate(const std::string& keyFields, const std::vector<Variant>& values,
+                      bool caseInsensitive = false, bool partialKey = false) = 0;
+};
+
+// Reads: the whole result is fetched on Open and kept.
+class TIBQuery : public TIBCustomSQL, public TDataSet {
+ public:
+  using TIBCustomSQL::TIBCustomSQL;
+  ~TIBQuery() override;
+
+  void Open();
+  void Close();
+  bool Active() const override;
+  // Runs a statement that returns no rows (INSERT/UPDATE/DELETE) through the query.
+  void ExecSQL();
+  int RowsAffected() const;
+
+  TField& FieldByName(const std::string& name) override;
+  TField* FindField(const std::string& name) override;
+  int FieldCount() const override;
+  TField& Fields(int i) override;
+  bool Eof() const override;
+  bool Bof() const override;
+  void First() override;
+  void Next() override;
+  void Prior() override;
+  void Last() override;
+  int RecordCount() const override;
+  int RecNo() const override;
+  bool Locate(const std::string& keyFields, const std::vector<Variant>& values,
+              bool caseInsensitive = false, bool partialKey = false) override;
+};
+
+// Writes and forward-only cursors.
+class TIBSQL : public TIBCustomSQL {
+ public:
+  using TIBCustomSQL::TIBCustomSQL;
+  ~TIBSQL() override;
+
+  void ExecQuery();             // executes; for a SELECT positions on the first row
+  void Close();
+  bool Open() const;            // a cursor is open
+  bool Eof() const;
+  void Next();
+  int RowsAffected() const;
+  TField& FieldByName(const std::string& name);
+  TField* FindField(const std::string& name);
+  int FieldCount() const;
+  TField& Fields(int i);
+};

@@ -1,0 +1,17 @@
+#pragma once
+#include <stdexcept>
+#include <string>
+
+// Root of the exceptions our platform layers raise (in place of the class library's Exception).
+class Exception : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+  std::string Message() const { return what(); }
+};
+
+// A text or value that does not convert (bad number, bad date).
+class EConvertError : public Exception { public: using Exception::Exception; };
+// An index outside a list.
+class EListError : public Exception { public: using Exception::Exception; };
+// An operating-system or file failure.
+class EOSError : public Exception { public: using Exception::Exception; };
