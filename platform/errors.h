@@ -15,3 +15,7 @@ class EConvertError : public Exception { public: using Exception::Exception; };
 class EListError : public Exception { public: using Exception::Exception; };
 // An operating-system or file failure.
 class EOSError : public Exception { public: using Exception::Exception; };
+// A settings (ini) file that cannot be written.
+class EIniFileException : public Exception { public: using Exception::Exception; };
+// A position or range that does not exist (for example the first character of an empty text).
+class ERangeError : public Exception { public: using Exception::Exception; };

@@ -14,7 +14,8 @@
 //    NAME2 ... so that the first keeps the plain name. FindField returns nullptr
 //    for a missing column. NULL reads as "", 0, 0.0, a zero date.
 //  - A transaction starts itself when a query or statement needs it; commit and
-//    rollback are the caller's.
+//    rollback are the caller's. Ending a transaction closes TIBSQL cursors;
+//    TIBQuery results stay readable (they are buffered).
 //  - Every database error raises EIBError carrying Firebird's error code.
 //  - DatabaseName: a path opens the file in-process (embedded engine);
 //    "host:path" or "host/port:path" reaches a server. The connection character
@@ -43,6 +44,11 @@ class EIBError : public EDatabaseError {
 
 namespace ibx_detail { struct DatabaseImpl; struct TransactionImpl; struct StatementImpl; }
 
+// Points the embedded engine at our configuration (several processes may open
+// one file: see platform/db/firebird_env.cpp). Open/CreateDatabase call it;
+// code that calls fbclient directly calls it first.
+void PrepareFirebirdClient();
+
 class TIBDatabase {
  public:
   TIBDatabase();
@@ -67,7 +73,10 @@ class TIBDatabase {
 
   // Runs a DDL/DML script: statements end with ";" (or the terminator set by
   // "SET TERM"), comments are skipped, "COMMIT;" commits, everything else runs
-  // in one transaction that is committed at the end.
+  // in one transaction that is committed at the end. Metadata statements
+  // (CREATE, ALTER, SET GENERATOR ...) are committed as they run, like isql's
+  // AUTODDL, so later statements can use the new objects. On an error the
+  // open work is rolled back and EIBError names the failing statement.
   void ExecuteScript(const std::string& script);
 
   ibx_detail::DatabaseImpl* impl() const { return impl_.get(); }
@@ -219,7 +228,7 @@ class TIBQuery : public TIBCustomSQL, public TDataSet {
   using TIBCustomSQL::TIBCustomSQL;
   ~TIBQuery() override;
 
-  void Open();
+  void Open();                  // no-op when already active: Close() first to run it again
   void Close();
   bool Active() const override;
   // Runs a statement that returns no rows (INSERT/UPDATE/DELETE) through the query.
@@ -249,6 +258,8 @@ class TIBSQL : public TIBCustomSQL {
   ~TIBSQL() override;
 
   void ExecQuery();             // executes; for a SELECT positions on the first row
+                                // (EXECUTE PROCEDURE with outputs: its one row). Past
+                                // the last row Eof() is true and fields read NULL.
   void Close();
   bool Open() const;            // a cursor is open
   bool Eof() const;

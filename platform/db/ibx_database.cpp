@@ -1,0 +1,309 @@
+// Attachments, transactions, errors and scripts.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/db/ibx_internal.h"
+#include "platform/db/script_splitter.h"
+
+namespace ibx_detail {
+
+// ---------------------------------------------------------------- errors
+
+void RaiseStatus(const ISC_STATUS* status, const std::string& context) {
+  long code = long(status[1]);
+  int sqlCode = int(isc_sqlcode(status));
+  std::string msg;
+  const ISC_STATUS* p = status;
+  char buf[1024];
+  while (fb_interpret(buf, sizeof buf, &p) > 0) {
+    if (!msg.empty()) msg += '\n';
+    msg += buf;
+  }
+  if (msg.empty()) msg = "Firebird error " + std::to_string(code);
+  msg += "\nSQL error code = " + std::to_string(sqlCode);
+  if (!context.empty()) msg += "\n" + context;
+  throw EIBError(msg, code, sqlCode);
+}
+
+// ---------------------------------------------------------------- values
+
+short CharsetId(const std::string& name) {
+  std::string n = ToUpperAscii(name);
+  if (n == "NONE") return 0;
+  if (n == "OCTETS") return 1;
+  if (n == "ASCII") return 2;
+  if (n == "UNICODE_FSS") return 3;
+  if (n == "UTF8") return 4;
+  if (n == "ISO8859_1") return 21;
+  if (n == "WIN1252") return 53;
+  return 127;
+}
+
+namespace {
+constexpr int kDelphiEpochMjd = 15018;  // 1899-12-30 as a Firebird day number
+constexpr double kTicksPerDay = 86400.0 * 10000.0;
+}  // namespace
+
+double IscDateToDays(ISC_DATE d) { return double(d - kDelphiEpochMjd); }
+double IscTimeToDays(ISC_TIME t) { return double(t) / kTicksPerDay; }
+double IscTimestampToDays(ISC_DATE d, ISC_TIME t) {
+  double day = IscDateToDays(d);
+  double frac = IscTimeToDays(t);
+  return day >= 0 ? day + frac : day - frac;  // the fraction counts away from zero before 1899
+}
+
+void DaysToIsc(double v, ISC_DATE& date, ISC_TIME& time) {
+  if (!std::isfinite(v)) throw EConvertError("Invalid date-time value");
+  double whole = std::trunc(v);
+  long long ms = std::llround(std::fabs(v - whole) * 86400000.0);
+  long long day = (long long)whole;
+  if (ms >= 86400000) {
+    ms -= 86400000;
+    day += v >= 0 ? 1 : -1;
+  }
+  date = ISC_DATE(day + kDelphiEpochMjd);
+  time = ISC_TIME(ms * 10);
+}
+
+std::string ToUpperAscii(std::string s) {
+  for (char& c : s) if (c >= 'a' && c <= 'z') c = char(c - 32);
+  return s;
+}
+std::string ToLowerAscii(std::string s) {
+  for (char& c : s) if (c >= 'A' && c <= 'Z') c = char(c + 32);
+  return s;
+}
+
+// ---------------------------------------------------------------- database
+
+DatabaseImpl::~DatabaseImpl() {
+  try { Detach(); } catch (...) {}
+  for (auto* t : transactions) t->db = nullptr;
+  for (auto* s : statements) { s->db = nullptr; }
+}
+
+void DatabaseImpl::RequireConnected() const {
+  if (!handle) throw EDatabaseError("Database not connected");
+}
+
+void DatabaseImpl::Detach() {
+  if (!handle) return;
+  for (auto* s : statements) s->FreeHandle();
+  for (auto* t : transactions) t->RollbackNoThrow();
+  ISC_STATUS_ARRAY st;
+  if (isc_detach_database(st, &handle)) {
+    handle = 0;  // the attachment is unusable either way
+    RaiseStatus(st);
+  }
+  handle = 0;
+}
+
+// ---------------------------------------------------------------- transaction
+
+TransactionImpl::~TransactionImpl() {
+  RollbackNoThrow();
+  for (auto* s : statements) s->tr = nullptr;
+}
+
+void TransactionImpl::Start() {
+  if (handle) return;
+  if (!db) throw EDatabaseError("Transaction has no database");
+  db->RequireConnected();
+  static const char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
+                             isc_tpb_rec_version, isc_tpb_wait};
+  ISC_STATUS_ARRAY st;
+  if (isc_start_transaction(st, &handle, 1, &db->handle, short(sizeof tpb), tpb)) {
+    handle = 0;
+    RaiseStatus(st);
+  }
+}
+
+void TransactionImpl::CloseCursors() {
+  for (auto* s : statements) {
+    if (s->cursorOpen) {
+      ISC_STATUS_ARRAY st;
+      isc_dsql_free_statement(st, &s->stmt, DSQL_close);
+      s->cursorOpen = false;
+    }
+  }
+}
+
+void TransactionImpl::Commit(bool retaining) {
+  if (!handle) throw EDatabaseError("Transaction is not active");
+  if (!retaining) CloseCursors();
+  ISC_STATUS_ARRAY st;
+  if (retaining ? isc_commit_retaining(st, &handle) : isc_commit_transaction(st, &handle)) RaiseStatus(st);
+  if (!retaining) handle = 0;
+}
+
+void TransactionImpl::Rollback(bool retaining) {
+  if (!handle) throw EDatabaseError("Transaction is not active");
+  if (!retaining) CloseCursors();
+  ISC_STATUS_ARRAY st;
+  if (retaining ? isc_rollback_retaining(st, &handle) : isc_rollback_transaction(st, &handle)) {
+    if (!retaining) handle = 0;
+    RaiseStatus(st);
+  }
+  if (!retaining) handle = 0;
+}
+
+void TransactionImpl::RollbackNoThrow() {
+  if (!handle) return;
+  CloseCursors();
+  ISC_STATUS_ARRAY st;
+  isc_rollback_transaction(st, &handle);
+  handle = 0;
+}
+
+}  // namespace ibx_detail
+
+using namespace ibx_detail;
+
+// ---------------------------------------------------------------- TIBDatabase
+
+TIBDatabase::TIBDatabase() : impl_(std::make_unique<DatabaseImpl>()) {}
+TIBDatabase::~TIBDatabase() = default;
+
+bool TIBDatabase::Connected() const { return impl_->Connected(); }
+
+namespace {
+
+void AddDpbString(std::string& dpb, char tag, const std::string& v) {
+  if (v.size() > 255) throw EDatabaseError("Connection parameter too long");
+  dpb += tag;
+  dpb += char(v.size());
+  dpb += v;
+}
+
+std::string BuildDpb(const TIBDatabase& db) {
+  std::string dpb(1, char(isc_dpb_version1));
+  if (!db.UserName.empty()) AddDpbString(dpb, isc_dpb_user_name, db.UserName);
+  if (!db.Password.empty()) AddDpbString(dpb, isc_dpb_password, db.Password);
+  AddDpbString(dpb, isc_dpb_lc_ctype, db.CharSet.empty() ? std::string("UTF8") : db.CharSet);
+  return dpb;
+}
+
+void RequireName(const std::string& name) {
+  if (name.empty()) throw EDatabaseError("Database name is empty");
+}
+
+}  // namespace
+
+void TIBDatabase::Open() {
+  if (impl_->Connected()) return;
+  RequireName(DatabaseName);
+  EnsureClientEnvironment();
+  std::string dpb = BuildDpb(*this);
+  ISC_STATUS_ARRAY st;
+  isc_db_handle h = 0;
+  if (isc_attach_database(st, 0, DatabaseName.c_str(), &h, short(dpb.size()), dpb.data())) RaiseStatus(st);
+  impl_->handle = h;
+  impl_->charsetId = CharsetId(CharSet.empty() ? "UTF8" : CharSet);
+}
+
+void TIBDatabase::Close() { impl_->Detach(); }
+
+void TIBDatabase::CreateDatabase(int pageSize, const std::string& defaultCharSet) {
+  if (impl_->Connected()) throw EDatabaseError("Database already connected");
+  RequireName(DatabaseName);
+  EnsureClientEnvironment();
+  std::string dpb = BuildDpb(*this);
+  auto addInt = [&](char tag, int v) {
+    dpb += tag;
+    dpb += char(4);
+    for (int i = 0; i < 4; ++i) dpb += char((unsigned(v) >> (8 * i)) & 0xff);
+  };
+  addInt(isc_dpb_page_size, pageSize);
+  addInt(isc_dpb_sql_dialect, 3);
+  if (!defaultCharSet.empty()) AddDpbString(dpb, isc_dpb_set_db_charset, defaultCharSet);
+  ISC_STATUS_ARRAY st;
+  isc_db_handle h = 0;
+  if (isc_create_database(st, 0, DatabaseName.c_str(), &h, short(dpb.size()), dpb.data(), 0)) RaiseStatus(st);
+  impl_->handle = h;
+  impl_->charsetId = CharsetId(CharSet.empty() ? "UTF8" : CharSet);
+}
+
+void TIBDatabase::DropDatabase() {
+  impl_->RequireConnected();
+  for (auto* s : impl_->statements) s->FreeHandle();
+  for (auto* t : impl_->transactions) t->RollbackNoThrow();
+  ISC_STATUS_ARRAY st;
+  if (isc_drop_database(st, &impl_->handle)) RaiseStatus(st);
+  impl_->handle = 0;
+}
+
+void TIBDatabase::ExecuteScript(const std::string& script) {
+  impl_->RequireConnected();
+  std::vector<ScriptStatement> stmts = SplitScript(script);
+  TIBTransaction tr(*this);
+  TransactionImpl& t = *tr.impl();
+  isc_stmt_handle stmt = 0;
+  ISC_STATUS_ARRAY st;
+  if (isc_dsql_allocate_statement(st, &impl_->handle, &stmt)) RaiseStatus(st);
+  struct Dropper {
+    isc_stmt_handle& h;
+    ~Dropper() { ISC_STATUS_ARRAY s; if (h) isc_dsql_free_statement(s, &h, DSQL_drop); }
+  } dropper{stmt};
+
+  for (const auto& s : stmts) {
+    switch (s.kind) {
+      case ScriptStatement::Kind::Commit:
+        if (t.Active()) t.Commit(false);
+        continue;
+      case ScriptStatement::Kind::Rollback:
+        if (t.Active()) t.Rollback(false);
+        continue;
+      case ScriptStatement::Kind::Ignored:
+        continue;
+      case ScriptStatement::Kind::Sql:
+        break;
+    }
+    t.EnsureActive();
+    auto fail = [&](const ISC_STATUS* status) {
+      std::string shown = s.text.size() > 400 ? s.text.substr(0, 400) + "..." : s.text;
+      t.RollbackNoThrow();
+      RaiseStatus(status, "Statement: " + shown);
+    };
+    if (isc_dsql_prepare(st, &t.handle, &stmt, 0, s.text.c_str(), 3, nullptr)) fail(st);
+    char item = isc_info_sql_stmt_type;
+    char res[16] = {};
+    if (isc_dsql_sql_info(st, &stmt, 1, &item, sizeof res, res)) fail(st);
+    int type = 0;
+    if (res[0] == isc_info_sql_stmt_type) {
+      int len = isc_vax_integer(res + 1, 2);
+      type = isc_vax_integer(res + 3, short(len));
+    }
+    if (isc_dsql_execute(st, &t.handle, &stmt, 3, nullptr)) fail(st);
+    if (type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd) {
+      isc_dsql_free_statement(st, &stmt, DSQL_close);
+    }
+    // Like isql's AUTODDL: metadata changes are committed at once so that the
+    // next statements of the script can use the new objects.
+    if (type == isc_info_sql_stmt_ddl || type == isc_info_sql_stmt_set_generator) t.Commit(false);
+  }
+  if (t.Active()) t.Commit(false);
+}
+
+// ---------------------------------------------------------------- TIBTransaction
+
+TIBTransaction::TIBTransaction(TIBDatabase& db) : db_(db), impl_(std::make_unique<TransactionImpl>()) {
+  impl_->db = db.impl();
+  impl_->db->transactions.push_back(impl_.get());
+}
+
+TIBTransaction::~TIBTransaction() {
+  if (impl_->db) {
+    auto& v = impl_->db->transactions;
+    v.erase(std::remove(v.begin(), v.end(), impl_.get()), v.end());
+  }
+}
+
+void TIBTransaction::StartTransaction() {
+  if (impl_->Active()) throw EDatabaseError("Transaction is active");
+  impl_->Start();
+}
+void TIBTransaction::Commit() { impl_->Commit(false); }
+void TIBTransaction::CommitRetaining() { impl_->Commit(true); }
+void TIBTransaction::Rollback() { impl_->Rollback(false); }
+void TIBTransaction::RollbackRetaining() { impl_->Rollback(true); }
+bool TIBTransaction::InTransaction() const { return impl_->Active(); }

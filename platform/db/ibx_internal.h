@@ -1,0 +1,168 @@
+#pragma once
+// Private part of the Firebird access layer: the implementation objects behind
+// TIBDatabase, TIBTransaction and the statements, over fbclient's ISC API.
+#include <ibase.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/db/ibx.h"
+
+namespace ibx_detail {
+
+// Raises EIBError from a failed status vector. `context` is appended to the
+// message (e.g. the statement of a script that failed).
+[[noreturn]] void RaiseStatus(const ISC_STATUS* status, const std::string& context = {});
+inline void Check(const ISC_STATUS* status) {
+  if (status[0] == 1 && status[1] != 0) RaiseStatus(status);
+}
+
+// Sets up the embedded engine's configuration before the first fbclient call
+// (see firebird_env.cpp). Safe to call from any thread, any number of times.
+void EnsureClientEnvironment();
+
+// Firebird character set id for a connection character set name (127 = "the
+// attachment's", which the engine resolves itself).
+short CharsetId(const std::string& name);
+
+// Firebird DATE/TIME/TIMESTAMP <-> TDateTime (days since 1899-12-30).
+double IscDateToDays(ISC_DATE d);
+double IscTimeToDays(ISC_TIME t);
+double IscTimestampToDays(ISC_DATE d, ISC_TIME t);
+void DaysToIsc(double v, ISC_DATE& date, ISC_TIME& time);
+
+struct StatementImpl;
+struct TransactionImpl;
+
+struct DatabaseImpl {
+  isc_db_handle handle = 0;
+  short charsetId = 4;  // UTF8
+  std::vector<TransactionImpl*> transactions;
+  std::vector<StatementImpl*> statements;
+
+  ~DatabaseImpl();
+  bool Connected() const { return handle != 0; }
+  void RequireConnected() const;
+  void Detach();  // rolls back transactions, drops statements, detaches
+};
+
+struct TransactionImpl {
+  DatabaseImpl* db = nullptr;
+  isc_tr_handle handle = 0;
+  std::vector<StatementImpl*> statements;
+
+  ~TransactionImpl();
+  bool Active() const { return handle != 0; }
+  void Start();
+  void EnsureActive() { if (!handle) Start(); }
+  void Commit(bool retaining);
+  void Rollback(bool retaining);
+  void CloseCursors();      // open server cursors end with the transaction
+  void RollbackNoThrow();   // used when the attachment goes away
+};
+
+// Metadata of one result column.
+struct Column {
+  short sqltype = 0;   // without the null flag
+  short scale = 0;
+  short subtype = 0;
+  short len = 0;
+  int charLen = -1;    // CHAR columns in a multi-byte set: characters to keep
+  TFieldType type = TFieldType::Unknown;
+  bool isChar = false;
+};
+
+// A prepared statement with its parameters and, for queries, the buffered rows.
+struct StatementImpl {
+  StatementImpl(TIBDatabase& db, TIBTransaction& tr, const TStringList& sql);
+  ~StatementImpl();
+
+  // The SQL text and the parameters parsed from it.
+  const TStringList& sqlLines;
+  unsigned long seenVersion = ~0ul;
+  std::string text;
+  std::string rewritten;                 // ":NAME" replaced by "?"
+  std::vector<int> placeholders;         // '?' position -> parameter index
+  std::vector<std::unique_ptr<TParam>> params;
+  std::unordered_map<std::string, int> paramIndex;  // upper-case name -> index
+
+  DatabaseImpl* db;
+  TransactionImpl* tr;
+
+  // Prepared state.
+  isc_stmt_handle stmt = 0;
+  bool prepared = false;
+  int stmtType = 0;
+  XSQLDA* in = nullptr;
+  XSQLDA* out = nullptr;
+  std::vector<XSQLVAR> inDescribed;      // input descriptions as the engine gave them
+  std::vector<char> outBuf;
+  std::vector<short> outInd;
+  std::vector<char> inBuf;
+  std::vector<short> inInd;
+
+  // Result columns and fields.
+  std::vector<Column> cols;
+  std::vector<std::unique_ptr<TField>> fields;
+  std::unordered_map<std::string, int> fieldIndex;  // lower-case name -> index
+
+  // Buffered rows: one 8-byte cell per column and row, one null flag per cell;
+  // text and blob bytes live in the arena as [uint32 length][bytes].
+  std::vector<uint64_t> cells;
+  std::vector<uint8_t> nulls;
+  std::string arena;
+  int rowCount = 0;
+  int cur = 0;
+  bool bof = true, eof = true;
+  bool active = false;       // a query's result is open
+  bool cursorOpen = false;   // a forward-only server cursor is open
+  int rowsAffected = -1;
+
+  // Picks up SQL text changes: re-parses parameters, drops the prepared statement.
+  void Sync();
+  void ParseParams();
+  void Prepare();
+  void Unprepare();
+  void FreeHandle();          // drops the server statement (no throw)
+  void ClearResult();
+
+  // Execution.
+  void BindInput();
+  void Execute();             // runs the statement; a select leaves its cursor open
+  bool FetchRow();            // appends one row; false at the end
+  void CloseCursor();
+  void ReadRowsAffected();
+  bool IsSelect() const {
+    return stmtType == isc_info_sql_stmt_select || stmtType == isc_info_sql_stmt_select_for_upd;
+  }
+
+  TParam& ParamByName(const std::string& name);
+  TParam* FindParam(const std::string& name);
+  TField* FindField(const std::string& name);
+  TField& FieldByName(const std::string& name);
+  TField& FieldAt(int i);
+
+  // Cell of the current row; nullptr when NULL or when there is no row.
+  const uint64_t* CellPtr(int col) const {
+    if (!active || rowCount == 0) return nullptr;
+    size_t k = size_t(cur) * cols.size() + size_t(col);
+    return nulls[k] ? nullptr : &cells[k];
+  }
+  std::string_view Bytes(uint64_t cell) const {
+    uint32_t n;
+    std::memcpy(&n, arena.data() + cell, 4);
+    return std::string_view(arena.data() + cell + 4, n);
+  }
+  uint64_t AppendBytes(const char* p, size_t n);
+  void ReadBlob(const ISC_QUAD& id, std::string& into);
+  ISC_QUAD WriteBlob(const std::string& bytes, bool text);
+};
+
+std::string ToUpperAscii(std::string s);
+std::string ToLowerAscii(std::string s);
+
+}  // namespace ibx_detail

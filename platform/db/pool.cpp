@@ -1,0 +1,119 @@
+#include "platform/db/pool.h"
+
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include "platform/db/ibx.h"
+
+namespace ibx_detail {
+
+struct PoolState {
+  std::string databaseName;
+  std::string userName;
+  std::string password;
+  size_t maxIdle = 0;
+  bool closed = false;  // the pool is gone: returned attachments are closed
+
+  mutable std::mutex mutex;
+  std::vector<std::unique_ptr<TIBDatabase>> idle;  // most recently returned last
+};
+
+}  // namespace ibx_detail
+
+namespace {
+
+void CloseQuietly(TIBDatabase& db) {
+  try {
+    db.Close();
+  } catch (...) {
+    // A broken attachment may fail to detach; it is dropped all the same.
+  }
+}
+
+// True when the attachment still answers a trivial query.
+bool Answers(TIBDatabase& db) {
+  if (!db.Connected()) return false;
+  try {
+    TIBTransaction tr(db);
+    TIBQuery q(db, tr);
+    q.SQL.Add("SELECT 1 FROM RDB$DATABASE");
+    q.Open();
+    q.Close();
+    tr.Rollback();
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace
+
+TIBLease::TIBLease(std::shared_ptr<ibx_detail::PoolState> pool, std::unique_ptr<TIBDatabase> db)
+    : pool_(std::move(pool)), db_(std::move(db)), tr_(std::make_unique<TIBTransaction>(*db_)) {}
+
+TIBLease::~TIBLease() {
+  if (tr_->InTransaction()) {
+    try {
+      tr_->Rollback();
+    } catch (...) {
+      // The attachment could not end its own work: do not lend it again.
+      discard_ = true;
+    }
+  }
+  tr_.reset();
+  if (!discard_ && db_->Connected()) {
+    std::lock_guard<std::mutex> lock(pool_->mutex);
+    if (!pool_->closed && pool_->idle.size() < pool_->maxIdle) {
+      pool_->idle.push_back(std::move(db_));
+      return;
+    }
+  }
+  CloseQuietly(*db_);
+}
+
+TIBConnectionPool::TIBConnectionPool(std::string databaseName, std::string userName, std::string password,
+                                     size_t maxIdle)
+    : state_(std::make_shared<ibx_detail::PoolState>()) {
+  state_->databaseName = std::move(databaseName);
+  state_->userName = std::move(userName);
+  state_->password = std::move(password);
+  state_->maxIdle = maxIdle;
+}
+
+TIBConnectionPool::~TIBConnectionPool() {
+  std::vector<std::unique_ptr<TIBDatabase>> idle;
+  {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->closed = true;
+    idle.swap(state_->idle);
+  }
+  for (auto& db : idle) CloseQuietly(*db);
+}
+
+std::unique_ptr<TIBLease> TIBConnectionPool::Acquire() {
+  for (;;) {
+    std::unique_ptr<TIBDatabase> db;
+    {
+      std::lock_guard<std::mutex> lock(state_->mutex);
+      if (state_->idle.empty()) break;
+      db = std::move(state_->idle.back());
+      state_->idle.pop_back();
+    }
+    if (Answers(*db)) return std::unique_ptr<TIBLease>(new TIBLease(state_, std::move(db)));
+    CloseQuietly(*db);  // dead (server restarted, attachment shut down): try the next one
+  }
+  auto db = std::make_unique<TIBDatabase>();
+  db->DatabaseName = state_->databaseName;
+  db->UserName = state_->userName;
+  db->Password = state_->password;
+  db->Open();
+  return std::unique_ptr<TIBLease>(new TIBLease(state_, std::move(db)));
+}
+
+const std::string& TIBConnectionPool::DatabaseName() const { return state_->databaseName; }
+
+size_t TIBConnectionPool::IdleCount() const {
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  return state_->idle.size();
+}

@@ -1,0 +1,70 @@
+#pragma once
+// A small pool of attachments to one database, so that every REST call and
+// every timed job works on an attachment and a transaction of its own.
+//
+//   TIBConnectionPool pool("/data/HOTEL.FDB", "SYSDBA", password);
+//   {
+//     auto lease = pool.Acquire();              // EIBError when attaching fails
+//     TIBQuery q(lease->Database(), lease->Transaction());
+//     ...
+//     lease->Transaction().Commit();
+//   }                                           // not committed: rolled back
+//
+// An attachment is used by one lease at a time; leases may be taken and
+// ended on any thread. The queries and statements a caller creates on a
+// lease's database must be destroyed before the lease ends.
+#include <cstddef>
+#include <memory>
+#include <string>
+
+class TIBDatabase;
+class TIBTransaction;
+
+namespace ibx_detail { struct PoolState; }
+
+// One attachment lent to one caller, with a transaction made for this lease.
+class TIBLease {
+ public:
+  ~TIBLease();  // rolls back a transaction still active, then gives the attachment back
+  TIBLease(const TIBLease&) = delete;
+  TIBLease& operator=(const TIBLease&) = delete;
+
+  TIBDatabase& Database() { return *db_; }
+  TIBTransaction& Transaction() { return *tr_; }
+
+  // The attachment is closed at the end of the lease instead of being reused
+  // (for a caller that knows it is broken).
+  void Discard() { discard_ = true; }
+
+ private:
+  friend class TIBConnectionPool;
+  TIBLease(std::shared_ptr<ibx_detail::PoolState> pool, std::unique_ptr<TIBDatabase> db);
+
+  std::shared_ptr<ibx_detail::PoolState> pool_;
+  std::unique_ptr<TIBDatabase> db_;
+  std::unique_ptr<TIBTransaction> tr_;
+  bool discard_ = false;
+};
+
+class TIBConnectionPool {
+ public:
+  // maxIdle: attachments kept for reuse; more leases than that may be out at
+  // once, the extra attachments are closed when their leases end.
+  TIBConnectionPool(std::string databaseName, std::string userName, std::string password, size_t maxIdle = 16);
+  // Closes the idle attachments. Leases still out stay valid; their
+  // attachments are closed when they end.
+  ~TIBConnectionPool();
+  TIBConnectionPool(const TIBConnectionPool&) = delete;
+  TIBConnectionPool& operator=(const TIBConnectionPool&) = delete;
+
+  // An attachment that answers: an idle one that still works (one that does
+  // not is closed and replaced), or a new one. Raises the database's error
+  // when no attachment can be made.
+  std::unique_ptr<TIBLease> Acquire();
+
+  const std::string& DatabaseName() const;
+  size_t IdleCount() const;
+
+ private:
+  std::shared_ptr<ibx_detail::PoolState> state_;
+};

@@ -1,0 +1,12 @@
+#pragma once
+// File-system paths. The business code names its folders the Windows way
+// ("\Tavero\Corvana", "\LOG"); these helpers turn such texts into paths of
+// this system.
+#include <string>
+
+// Backslashes become "/" and runs of separators collapse into one
+// ("\Tavero\\Corvana\" -> "/Tavero/Corvana/"). A closing separator is kept.
+std::string NativePath(std::string path);
+
+// a + "/" + b as one native path; an empty side gives the other one.
+std::string PathJoin(const std::string& a, const std::string& b);

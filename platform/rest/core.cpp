@@ -1,0 +1,458 @@
+#include "platform/rest/core.h"
+
+#include <algorithm>
+#include <cctype>
+#include <latch>
+
+#include <openssl/crypto.h>
+#include <openssl/rand.h>
+
+#include "platform/errors.h"
+#include "platform/rest/wire.h"
+
+namespace rest::detail {
+
+using Clock = std::chrono::steady_clock;
+
+void ClassDef::Add(const std::string& method, MethodFn fn) {
+  if (!methods.emplace(method, std::move(fn)).second)
+    throw Exception("Method registered twice: " + name + "." + method);
+}
+
+// ---------------------------------------------------------------- WorkerPool
+
+struct WorkerPool::Lane {
+  struct Item {
+    std::function<void()> fn;
+    bool counted;
+  };
+  std::deque<Item> pending;
+  bool active = false;  // in the ready queue or running; guarded by the pool's mutex
+};
+
+std::shared_ptr<WorkerPool::Lane> WorkerPool::NewLane() { return std::make_shared<Lane>(); }
+
+WorkerPool::WorkerPool(int threads, int max_waiting) : max_waiting_(std::max(0, max_waiting)) {
+  idle_ = std::max(1, threads);
+  for (int i = 0; i < idle_; ++i) threads_.emplace_back([this] { Work(); });
+}
+
+WorkerPool::~WorkerPool() {
+  {
+    std::lock_guard lock(mu_);
+    stopping_ = true;
+  }
+  cv_.notify_all();
+  for (auto& t : threads_) t.join();
+}
+
+bool WorkerPool::Submit(const std::shared_ptr<Lane>& lane, std::function<void()> task, bool counted) {
+  {
+    std::lock_guard lock(mu_);
+    if (stopping_ || (counted && waiting_ - idle_ >= max_waiting_)) return false;
+    lane->pending.push_back({std::move(task), counted});
+    if (counted) ++waiting_;
+    if (lane->active) return true;  // runs after the lane's current task
+    lane->active = true;
+    ready_.push_back(lane);
+  }
+  cv_.notify_one();
+  return true;
+}
+
+void WorkerPool::Work() {
+  for (;;) {
+    std::shared_ptr<Lane> lane;
+    Lane::Item item;
+    {
+      std::unique_lock lock(mu_);
+      cv_.wait(lock, [&] { return stopping_ || !ready_.empty(); });
+      if (ready_.empty()) return;  // stopping, and nothing left
+      lane = std::move(ready_.front());
+      ready_.pop_front();
+      item = std::move(lane->pending.front());
+      lane->pending.pop_front();
+      if (item.counted) --waiting_;
+      --idle_;
+    }
+    try {
+      item.fn();
+    } catch (...) {
+      // Tasks report their own failures; a stray one must not end the worker.
+    }
+    item.fn = nullptr;  // what the task held goes before the next one starts
+    bool requeued = false;
+    {
+      std::lock_guard lock(mu_);
+      ++idle_;
+      if (lane->pending.empty()) {
+        lane->active = false;
+      } else {
+        ready_.push_back(std::move(lane));
+        requeued = true;
+      }
+    }
+    if (requeued) cv_.notify_one();
+  }
+}
+
+// ------------------------------------------------------------------ helpers
+
+namespace {
+
+const char* const kServerErrorPrefix = "Error del servidor: ";
+
+std::string TrimSlashes(std::string s) {
+  while (!s.empty() && s.front() == '/') s.erase(s.begin());
+  while (!s.empty() && s.back() == '/') s.pop_back();
+  return s;
+}
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
+  if (s.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(s[i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
+      return false;
+  return true;
+}
+
+// 128 bits from the CSPRNG, as 32 hex digits.
+std::string NewSessionId() {
+  unsigned char bytes[16];
+  if (RAND_bytes(bytes, sizeof bytes) != 1) throw Exception("No random bytes for a session id");
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string id;
+  id.reserve(32);
+  for (unsigned char b : bytes) {
+    id.push_back(kHex[b >> 4]);
+    id.push_back(kHex[b & 15]);
+  }
+  return id;
+}
+
+int Base64Value(char c) {
+  if (c >= 'A' && c <= 'Z') return c - 'A';
+  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+  if (c >= '0' && c <= '9') return c - '0' + 52;
+  if (c == '+') return 62;
+  if (c == '/') return 63;
+  return -1;
+}
+
+std::string SafeMessage(const std::exception_ptr& e) {
+  try {
+    std::rethrow_exception(e);
+  } catch (const std::exception& x) {
+    return x.what();
+  } catch (...) {
+    return "Unknown exception";
+  }
+}
+
+}  // namespace
+
+std::string SessionIdFromPragma(std::string_view pragma) {
+  while (!pragma.empty()) {
+    size_t comma = pragma.find(',');
+    std::string_view item = Trim(pragma.substr(0, comma));
+    pragma = comma == std::string_view::npos ? std::string_view() : pragma.substr(comma + 1);
+    if (StartsWithNoCase(item, "dssession=")) return std::string(Trim(item.substr(10)));
+  }
+  return {};
+}
+
+std::string UserFromAuthorization(std::string_view authorization) {
+  std::string_view a = Trim(authorization);
+  if (!StartsWithNoCase(a, "basic ")) return {};
+  a = Trim(a.substr(6));
+  std::string decoded;
+  decoded.reserve(a.size());  // no reallocation leaves copies of the password behind
+  unsigned buffer = 0;
+  int bits = 0;
+  for (char c : a) {
+    if (c == '=') break;
+    int v = Base64Value(c);
+    if (v < 0) {
+      OPENSSL_cleanse(decoded.data(), decoded.size());
+      return {};
+    }
+    buffer = (buffer << 6) | unsigned(v);
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      decoded.push_back(char((buffer >> bits) & 0xFF));
+    }
+  }
+  std::string user = decoded.substr(0, decoded.find(':'));
+  OPENSSL_cleanse(decoded.data(), decoded.size());  // the password goes no further
+  return user;
+}
+
+// --------------------------------------------------------------------- Core
+
+struct Core::SessionRec {
+  SessionRec(std::string id, std::string user, std::string address)
+      : session(std::move(id), std::move(user), std::move(address)), lane(WorkerPool::NewLane()) {}
+
+  Session session;
+  std::shared_ptr<WorkerPool::Lane> lane;
+  // Guarded by sessions_mu_.
+  Clock::time_point last_used;
+  int in_flight = 0;  // accepted calls not finished yet
+  // Touched only by tasks of the lane.
+  bool connected = false;
+  std::unordered_map<const ClassDef*, std::shared_ptr<void>> instances;
+};
+
+Core::Core(ServerConfig config)
+    : config_(std::move(config)), pool_(config_.Workers, config_.MaxWaitingCalls) {
+  prefix_ = "/";
+  for (std::string ctx : {config_.DataSnapContext, config_.RestContext}) {
+    ctx = TrimSlashes(ctx);
+    if (!ctx.empty()) prefix_ += ctx + "/";
+  }
+  sweeper_ = std::thread([this] { Sweep(); });
+}
+
+Core::~Core() {
+  {
+    std::lock_guard lock(sweep_mu_);
+    sweep_stop_ = true;
+  }
+  sweep_cv_.notify_all();
+  sweeper_.join();
+  EndAllSessions();
+  // pool_ runs what is still queued (ends of sessions that expired meanwhile) and joins.
+}
+
+void Core::AddClass(const ClassDef& def) {
+  if (classes_.count(def.name)) throw Exception("Server class registered twice: " + def.name);
+  classes_.emplace(def.name, std::make_unique<ClassDef>(def));
+}
+
+void Core::Log(int level, const std::string& text) const {
+  if (!config_.OnLog) return;
+  try {
+    config_.OnLog(level, text);
+  } catch (...) {
+    // A failing log must not take a call down with it.
+  }
+}
+
+std::string Core::PragmaFor(const SessionRec& rec) const {
+  return "dssession=" + rec.session.Id() + ",dssessionexpires=" + std::to_string(config_.SessionTimeout.count());
+}
+
+void Core::Handle(Request request, std::function<void(Response)> done, std::function<bool()> gone) {
+  std::string_view path = request.target;
+  path = path.substr(0, path.find('?'));
+  if (path.substr(0, prefix_.size()) != prefix_) {
+    done({404, wire::ErrorBody("Not found"), {}});
+    return;
+  }
+  path.remove_prefix(prefix_.size());
+
+  // Split first, then decode, so that "%2F" stays inside its segment.
+  std::vector<std::string> segments;
+  for (;;) {
+    size_t slash = path.find('/');
+    segments.push_back(wire::PercentDecode(path.substr(0, slash)));
+    if (slash == std::string_view::npos) break;
+    path.remove_prefix(slash + 1);
+  }
+  const std::string& class_name = segments[0];
+  const std::string method_name = segments.size() > 1 ? segments[1] : std::string();
+
+  const char* prefix = nullptr;
+  if (request.verb == "GET") prefix = "";
+  else if (request.verb == "POST") prefix = "update";
+  else if (request.verb == "PUT") prefix = "accept";
+  else if (request.verb == "DELETE") prefix = "cancel";
+
+  const ClassDef* cls = nullptr;
+  const MethodFn* fn = nullptr;
+  std::string error;
+  int status = 404;
+  if (!prefix) {
+    status = 405;
+    error = "HTTP method not allowed: " + request.verb;
+  } else if (auto c = classes_.find(class_name); c == classes_.end()) {
+    error = "Server class not found: " + class_name;
+  } else {
+    cls = c->second.get();
+    auto find = [&](const std::string& name) -> const MethodFn* {
+      auto m = cls->methods.find(name);
+      return m == cls->methods.end() ? nullptr : &m->second;
+    };
+    if (method_name.size() >= 2 && method_name.front() == '"' && method_name.back() == '"') {
+      fn = find(method_name.substr(1, method_name.size() - 2));  // exactly as written
+    } else {
+      if (*prefix) fn = find(prefix + method_name);
+      if (!fn) fn = find(method_name);
+    }
+    if (!fn) error = "Method not found: " + class_name + "." + method_name;
+  }
+
+  std::shared_ptr<SessionRec> rec;
+  try {
+    rec = Resolve(request, fn != nullptr);
+  } catch (const std::exception& e) {
+    Log(2, kServerErrorPrefix + std::string(e.what()));
+    done({500, wire::ErrorBody(e.what()), {}});
+    return;
+  }
+  std::string pragma = PragmaFor(*rec);
+  if (!fn) {
+    done({status, wire::ErrorBody(error), std::move(pragma)});
+    return;
+  }
+
+  segments.erase(segments.begin(), segments.begin() + std::min<size_t>(2, segments.size()));
+  auto task = [this, rec, cls, fn, params = std::move(segments), body = std::move(request.body), done, gone,
+               pragma]() mutable {
+    Response response{200, {}, pragma};
+    if (!gone || !gone()) {
+      Response r = RunCall(*rec, *cls, *fn, std::move(params), body);
+      response.status = r.status;
+      response.body = std::move(r.body);
+    }
+    Finish(*rec);
+    done(std::move(response));
+  };
+  if (!pool_.Submit(rec->lane, std::move(task), /*counted=*/true)) {
+    Finish(*rec);
+    done({503, wire::ErrorBody("Server too busy"), std::move(pragma)});
+  }
+}
+
+std::shared_ptr<Core::SessionRec> Core::Resolve(const Request& request, bool for_call) {
+  const std::string id = SessionIdFromPragma(request.pragma);
+  const auto now = Clock::now();
+  std::shared_ptr<SessionRec> rec, expired;
+  {
+    std::lock_guard lock(sessions_mu_);
+    if (!id.empty()) {
+      if (auto it = sessions_.find(id); it != sessions_.end()) {
+        if (it->second->in_flight == 0 && now - it->second->last_used >= config_.SessionTimeout) {
+          expired = std::move(it->second);  // not swept yet: it ends now, the client gets a new one
+          sessions_.erase(it);
+        } else {
+          rec = it->second;
+        }
+      }
+    }
+    if (!rec) {
+      std::string new_id;
+      do new_id = NewSessionId();
+      while (sessions_.count(new_id));
+      rec = std::make_shared<SessionRec>(new_id, UserFromAuthorization(request.authorization),
+                                         request.remote_address);
+      sessions_.emplace(new_id, rec);
+    }
+    rec->last_used = now;
+    if (for_call) ++rec->in_flight;
+  }
+  if (expired) EndSession(expired, nullptr);
+  return rec;
+}
+
+void Core::Finish(SessionRec& rec) {
+  std::lock_guard lock(sessions_mu_);
+  rec.last_used = Clock::now();
+  --rec.in_flight;
+}
+
+Response Core::RunCall(SessionRec& rec, const ClassDef& cls, const MethodFn& fn, std::vector<std::string> params,
+                       const std::string& body) {
+  CurrentSessionScope scope(&rec.session);
+  auto fail = [this](const std::string& message) {
+    Log(2, kServerErrorPrefix + message);
+    return Response{500, wire::ErrorBody(message), {}};
+  };
+  if (!rec.connected) {
+    rec.connected = true;  // the disconnect hook runs even when this one fails half way
+    if (config_.OnSessionConnect) {
+      try {
+        config_.OnSessionConnect(rec.session);
+      } catch (...) {
+        return fail(SafeMessage(std::current_exception()));
+      }
+    }
+  }
+  std::shared_ptr<void>& instance = rec.instances[&cls];
+  if (!instance) {
+    try {
+      instance = cls.create();
+    } catch (...) {
+      return fail(SafeMessage(std::current_exception()));
+    }
+  }
+  wire::Reply reply = wire::Execute(fn, instance.get(), std::move(params), body,
+                                    [this](const std::string& m) { Log(2, kServerErrorPrefix + m); });
+  return {reply.status, std::move(reply.body), {}};
+}
+
+void Core::EndSession(const std::shared_ptr<SessionRec>& rec, std::function<void()> then) {
+  // On the session's lane: after the calls already queued for it, never beside one.
+  auto task = [this, rec, then = std::move(then)] {
+    RunEnd(*rec);
+    if (then) then();
+  };
+  if (!pool_.Submit(rec->lane, task, /*counted=*/false)) task();
+}
+
+void Core::RunEnd(SessionRec& rec) {
+  CurrentSessionScope scope(&rec.session);
+  if (rec.connected && config_.OnSessionDisconnect) {
+    try {
+      config_.OnSessionDisconnect(rec.session);
+    } catch (...) {
+      Log(2, kServerErrorPrefix + SafeMessage(std::current_exception()));
+    }
+  }
+  rec.connected = false;
+  rec.instances.clear();
+  rec.session.Clear();
+}
+
+void Core::EndAllSessions() {
+  std::vector<std::shared_ptr<SessionRec>> all;
+  {
+    std::lock_guard lock(sessions_mu_);
+    for (auto& [id, rec] : sessions_) all.push_back(std::move(rec));
+    sessions_.clear();
+  }
+  std::latch ended(std::ptrdiff_t(all.size()));
+  for (auto& rec : all) EndSession(rec, [&ended] { ended.count_down(); });
+  ended.wait();
+}
+
+void Core::Sweep() {
+  const auto interval = std::clamp<std::chrono::milliseconds>(config_.SessionTimeout / 4, std::chrono::milliseconds(5),
+                                                              std::chrono::milliseconds(1000));
+  std::unique_lock lock(sweep_mu_);
+  while (!sweep_cv_.wait_for(lock, interval, [this] { return sweep_stop_; })) {
+    std::vector<std::shared_ptr<SessionRec>> expired;
+    {
+      std::lock_guard slock(sessions_mu_);
+      const auto now = Clock::now();
+      for (auto it = sessions_.begin(); it != sessions_.end();) {
+        if (it->second->in_flight == 0 && now - it->second->last_used >= config_.SessionTimeout) {
+          expired.push_back(std::move(it->second));
+          it = sessions_.erase(it);
+        } else {
+          ++it;
+        }
+      }
+    }
+    for (auto& rec : expired) EndSession(rec, nullptr);
+  }
+}
+
+}  // namespace rest::detail

@@ -1,0 +1,400 @@
+// The HTTPS side of the REST server: TLS, HTTP/1.1 parsing with size limits,
+// keep-alive. Everything after a parsed request happens in core.cpp.
+#include "platform/rest/server.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+
+#include "platform/errors.h"
+#include "platform/rest/core.h"
+#include "platform/rest/wire.h"
+
+namespace rest {
+
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace net = boost::asio;
+namespace ssl = net::ssl;
+using tcp = net::ip::tcp;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr std::size_t kHeaderLimit = 64 * 1024;       // request line and headers
+constexpr std::uint64_t kBodyLimit = 8 * 1024 * 1024;
+constexpr auto kHandshakeTimeout = 30s;
+constexpr auto kReadTimeout = 120s;  // a whole request, and the idle time of a kept-alive connection
+constexpr auto kWriteTimeout = 120s;
+constexpr auto kShutdownTimeout = 5s;
+
+std::string OpenSslErrors() {
+  std::string text;
+  while (unsigned long e = ERR_get_error()) {
+    char buf[256];
+    ERR_error_string_n(e, buf, sizeof buf);
+    if (!text.empty()) text += "; ";
+    text += buf;
+  }
+  return text.empty() ? "unknown error" : text;
+}
+
+int PassphraseCallback(char* buf, int size, int /*rwflag*/, void* userdata) {
+  const auto* phrase = static_cast<const std::string*>(userdata);
+  if (!phrase || size <= 0) return 0;
+  int n = int(std::min<std::size_t>(phrase->size(), std::size_t(size)));
+  std::memcpy(buf, phrase->data(), std::size_t(n));
+  return n;
+}
+
+// A TLS 1.2 server context with the certificate and key of the configuration.
+std::shared_ptr<ssl::context> MakeTlsContext(const ServerConfig& config) {
+  auto ctx = std::make_shared<ssl::context>(ssl::context::tls_server);
+  SSL_CTX* h = ctx->native_handle();
+  SSL_CTX_set_min_proto_version(h, TLS1_2_VERSION);
+  SSL_CTX_set_max_proto_version(h, TLS1_2_VERSION);
+  SSL_CTX_set_options(h, SSL_OP_NO_COMPRESSION | SSL_OP_NO_RENEGOTIATION | SSL_OP_CIPHER_SERVER_PREFERENCE);
+
+  ERR_clear_error();
+  if (SSL_CTX_use_certificate_chain_file(h, config.CertFile.c_str()) != 1)
+    throw Exception("Could not load certificate " + config.CertFile + ": " + OpenSslErrors());
+
+  std::string phrase = config.KeyPassphrase ? config.KeyPassphrase() : std::string();
+  SSL_CTX_set_default_passwd_cb(h, PassphraseCallback);
+  SSL_CTX_set_default_passwd_cb_userdata(h, &phrase);
+  const int loaded = SSL_CTX_use_PrivateKey_file(h, config.KeyFile.c_str(), SSL_FILETYPE_PEM);
+  SSL_CTX_set_default_passwd_cb_userdata(h, nullptr);
+  OPENSSL_cleanse(phrase.data(), phrase.size());
+  if (loaded != 1)
+    throw Exception("Could not load certificate key " + config.KeyFile + ": " + OpenSslErrors());
+  if (SSL_CTX_check_private_key(h) != 1)
+    throw Exception("Could not load certificate: the key does not match the certificate");
+  return ctx;
+}
+
+bool IsHttpSyntaxError(const beast::error_code& ec) {
+  return ec.category() == beast::error_code(http::error::bad_method).category() &&
+         ec != http::error::end_of_stream && ec != http::error::partial_message;
+}
+
+}  // namespace
+
+class Connection;
+
+// The listener, its I/O threads and the open connections.
+struct Transport {
+  explicit Transport(ServerConfig config) : core(std::move(config)) {}
+
+  // Declared in this order so that connections still held by queued work or
+  // handlers can unregister while the I/O context and the core go away.
+  std::mutex conns_mu;
+  std::unordered_map<Connection*, std::weak_ptr<Connection>> conns;
+  net::io_context io;
+  detail::Core core;
+  int io_threads = 1;
+
+  mutable std::mutex state_mu;  // Start/Stop/Running/Port
+  bool running = false;
+  int port = 0;
+  std::shared_ptr<ssl::context> tls;
+  std::optional<tcp::acceptor> acceptor;
+  std::optional<net::executor_work_guard<net::io_context::executor_type>> work;
+  std::vector<std::thread> threads;
+  std::mutex threads_mu;
+  std::condition_variable threads_cv;
+  int threads_running = 0;
+
+  void Accept();
+  void StopLocked();
+};
+
+struct Server::Impl : Transport {
+  using Transport::Transport;
+};
+
+class Connection : public std::enable_shared_from_this<Connection> {
+ public:
+  Connection(Transport& owner, tcp::socket&& socket, std::shared_ptr<ssl::context> tls)
+      : owner_(owner), tls_(std::move(tls)), stream_(std::move(socket), *tls_) {
+    beast::error_code ec;
+    auto ep = beast::get_lowest_layer(stream_).socket().remote_endpoint(ec);
+    if (!ec) remote_ = ep.address().to_string();
+  }
+
+  ~Connection() {
+    std::lock_guard lock(owner_.conns_mu);
+    owner_.conns.erase(this);
+  }
+
+  void Run() {
+    net::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->Handshake(); });
+  }
+
+  // From any thread.
+  void Close() {
+    net::post(stream_.get_executor(), [self = shared_from_this()] { self->DoClose(); });
+  }
+
+ private:
+  void Handshake() {
+    beast::get_lowest_layer(stream_).expires_after(kHandshakeTimeout);
+    stream_.async_handshake(ssl::stream_base::server, [self = shared_from_this()](beast::error_code ec) {
+      if (ec) return self->DoClose();
+      self->Read();
+    });
+  }
+
+  void Read() {
+    if (closed_) return;
+    parser_.emplace();
+    parser_->header_limit(kHeaderLimit);
+    parser_->body_limit(kBodyLimit);
+    beast::get_lowest_layer(stream_).expires_after(kReadTimeout);
+    http::async_read_header(stream_, buffer_, *parser_,
+                            [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                              self->OnHeader(ec);
+                            });
+  }
+
+  void OnHeader(beast::error_code ec) {
+    if (ec) return OnReadError(ec);
+    auto& req = parser_->get();
+    if (beast::iequals(req[http::field::expect], "100-continue")) {
+      // The client waits for this before it sends the body.
+      continue_.emplace(http::status::continue_, req.version());
+      http::async_write(stream_, *continue_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+        if (ec) return self->DoClose();
+        self->ReadBody();
+      });
+      return;
+    }
+    ReadBody();
+  }
+
+  void ReadBody() {
+    http::async_read(stream_, buffer_, *parser_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+      if (ec) return self->OnReadError(ec);
+      self->OnRequest();
+    });
+  }
+
+  void OnReadError(beast::error_code ec) {
+    if (ec == http::error::header_limit) return SendError(http::status::request_header_fields_too_large,
+                                                          "Request header too large");
+    if (ec == http::error::body_limit) return SendError(http::status::payload_too_large, "Request body too large");
+    if (IsHttpSyntaxError(ec)) return SendError(http::status::bad_request, "Bad request");
+    DoClose();  // the client left, timed out or broke the TLS stream
+  }
+
+  void SendError(http::status status, const char* message) {
+    keep_alive_ = false;
+    version_ = 11;
+    Send({int(status), wire::ErrorBody(message), {}});
+  }
+
+  void OnRequest() {
+    auto req = parser_->release();
+    // A reply to HEAD would carry a body the client does not read: end the connection after it.
+    keep_alive_ = req.keep_alive() && req.method() != http::verb::head;
+    version_ = req.version();
+
+    detail::Request r;
+    r.verb = std::string(req.method_string());
+    r.target = std::string(req.target());
+    for (auto range = req.equal_range(http::field::pragma); range.first != range.second; ++range.first) {
+      if (!r.pragma.empty()) r.pragma += ',';
+      r.pragma += std::string(range.first->value());
+    }
+    r.authorization = std::string(req[http::field::authorization]);
+    r.body = std::move(req.body());
+    r.remote_address = remote_;
+
+    auto self = shared_from_this();
+    owner_.core.Handle(
+        std::move(r),
+        [self](detail::Response response) {
+          net::post(self->stream_.get_executor(),
+                    [self, response = std::move(response)]() mutable { self->Send(std::move(response)); });
+        },
+        [self] { return self->gone_.load(); });
+  }
+
+  void Send(detail::Response response) {
+    if (closed_) return;
+    response_ = {};
+    response_.version(version_);
+    response_.result(unsigned(response.status));
+    response_.set(http::field::content_type, "application/json");
+    if (!response.pragma.empty()) response_.set(http::field::pragma, response.pragma);
+    response_.keep_alive(keep_alive_);
+    response_.body() = std::move(response.body);
+    response_.prepare_payload();
+    beast::get_lowest_layer(stream_).expires_after(kWriteTimeout);
+    http::async_write(stream_, response_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+      if (ec) return self->DoClose();
+      if (self->keep_alive_) return self->Read();
+      self->Shutdown();
+    });
+  }
+
+  void Shutdown() {
+    beast::get_lowest_layer(stream_).expires_after(kShutdownTimeout);
+    stream_.async_shutdown([self = shared_from_this()](beast::error_code) { self->DoClose(); });
+  }
+
+  void DoClose() {
+    gone_ = true;
+    if (closed_) return;
+    closed_ = true;
+    beast::get_lowest_layer(stream_).close();
+  }
+
+  Transport& owner_;
+  std::shared_ptr<ssl::context> tls_;  // outlives the stream
+  beast::ssl_stream<beast::tcp_stream> stream_;
+  beast::flat_buffer buffer_;
+  std::optional<http::request_parser<http::string_body>> parser_;
+  std::optional<http::response<http::empty_body>> continue_;
+  http::response<http::string_body> response_;
+  std::string remote_;
+  bool keep_alive_ = false;
+  unsigned version_ = 11;
+  bool closed_ = false;            // on the connection's strand
+  std::atomic<bool> gone_{false};  // read by workers
+};
+
+void Transport::Accept() {
+  acceptor->async_accept(net::make_strand(io), [this](beast::error_code ec, tcp::socket socket) {
+    if (!acceptor || !acceptor->is_open()) return;  // stopped meanwhile
+    if (ec) {
+      if (ec == net::error::operation_aborted) return;
+      // Out of descriptors and the like: wait a little instead of spinning.
+      auto timer = std::make_shared<net::steady_timer>(acceptor->get_executor(), 50ms);
+      timer->async_wait([this, timer](beast::error_code) {
+        if (acceptor && acceptor->is_open()) Accept();
+      });
+      return;
+    }
+    beast::error_code ignored;
+    socket.set_option(tcp::no_delay(true), ignored);
+    auto conn = std::make_shared<Connection>(*this, std::move(socket), tls);
+    {
+      std::lock_guard lock(conns_mu);
+      conns.emplace(conn.get(), conn);
+    }
+    conn->Run();
+    Accept();
+  });
+}
+
+Server::Server(ServerConfig config) {
+  const int io_threads = std::max(1, config.IoThreads);
+  impl_ = std::make_unique<Impl>(std::move(config));
+  impl_->io_threads = io_threads;
+}
+
+Server::~Server() {
+  Stop();
+  impl_->core.EndAllSessions();
+}
+
+void Server::AddClassDef(const detail::ClassDef& def) {
+  std::lock_guard lock(impl_->state_mu);
+  if (impl_->running) throw Exception("Server classes are added before the server starts");
+  impl_->core.AddClass(def);
+}
+
+void Server::Start(int port) {
+  Impl& m = *impl_;
+  std::lock_guard lock(m.state_mu);
+  if (m.running) throw Exception("The REST server is already running");
+  auto tls = MakeTlsContext(m.core.Config());
+
+  m.io.restart();
+  tcp::acceptor acceptor(net::make_strand(m.io));
+  try {
+    tcp::endpoint endpoint(net::ip::address_v4::any(), static_cast<unsigned short>(port));
+    acceptor.open(endpoint.protocol());
+    acceptor.set_option(net::socket_base::reuse_address(true));
+    acceptor.bind(endpoint);
+    acceptor.listen(net::socket_base::max_listen_connections);
+  } catch (const boost::system::system_error& e) {
+    throw Exception("Could not listen on port " + std::to_string(port) + ": " + e.code().message());
+  }
+  m.port = acceptor.local_endpoint().port();
+  m.tls = std::move(tls);
+  m.acceptor.emplace(std::move(acceptor));
+  m.work.emplace(m.io.get_executor());
+  m.Accept();
+  m.threads_running = m.io_threads;
+  for (int i = 0; i < m.io_threads; ++i) {
+    m.threads.emplace_back([&m] {
+      m.io.run();
+      std::lock_guard tlock(m.threads_mu);
+      --m.threads_running;
+      m.threads_cv.notify_all();
+    });
+  }
+  m.running = true;
+}
+
+void Server::Stop() {
+  std::lock_guard lock(impl_->state_mu);
+  impl_->StopLocked();
+}
+
+void Transport::StopLocked() {
+  if (!running) return;
+  // On the acceptor's strand: once it is closed no connection can join the list.
+  net::post(acceptor->get_executor(), [this] {
+    beast::error_code ignored;
+    acceptor->close(ignored);
+    std::vector<std::shared_ptr<Connection>> open;  // released outside the lock: ~Connection takes it
+    {
+      std::lock_guard lock(conns_mu);
+      for (auto& [ptr, weak] : conns)
+        if (auto c = weak.lock()) open.push_back(std::move(c));
+    }
+    for (auto& c : open) c->Close();
+  });
+  work.reset();
+  {
+    // Closed connections finish their pending operations and the threads run out of work.
+    std::unique_lock tlock(threads_mu);
+    if (!threads_cv.wait_for(tlock, 3s, [this] { return threads_running == 0; })) io.stop();
+  }
+  for (auto& t : threads) t.join();
+  threads.clear();
+  acceptor.reset();
+  tls.reset();  // connections still held by queued calls keep their own reference
+  running = false;
+  port = 0;
+}
+
+bool Server::Running() const {
+  std::lock_guard lock(impl_->state_mu);
+  return impl_->running;
+}
+
+int Server::Port() const {
+  std::lock_guard lock(impl_->state_mu);
+  return impl_->port;
+}
+
+void Server::EndAllSessions() { impl_->core.EndAllSessions(); }
+
+}  // namespace rest

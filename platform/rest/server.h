@@ -1,0 +1,242 @@
+#pragma once
+// The HTTPS REST server: DataSnap-style URLs
+//   https://host:port/<context>/<rest context>/<Class>/<Method>/<p1>/<p2>/...
+// mapped onto member functions of registered server classes, one instance of
+// each class per REST session. See ServerClass for the parameter and result
+// types a method may use.
+//
+//   rest::ServerClass<TCorvanaSvc> cls("TCorvanaSvc");
+//   cls.Method("GetTiposTarjeta", &TCorvanaSvc::GetTiposTarjeta);
+//   rest::Server server(config);
+//   server.AddClass(cls);
+//   server.Start(8090);
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <type_traits>
+#include <unordered_map>
+#include <utility>
+
+#include "platform/datetime.h"
+#include "platform/rest/json.h"
+#include "platform/rest/session.h"
+#include "platform/stringlist.h"
+
+namespace rest {
+
+// An out parameter: the method sets it, the client gets it in the result.
+template <class T>
+struct Out {
+  T value{};
+  Out& operator=(const T& v) { value = v; return *this; }
+  Out& operator=(T&& v) { value = std::move(v); return *this; }
+};
+
+namespace detail {
+
+// One invocation as the typed wrappers see it: input parameters (in and var)
+// are read in declaration order; results are written in reply order.
+// Read* throws EConvertError when a value does not convert.
+class Call {
+ public:
+  virtual ~Call() = default;
+  virtual void ReadText(std::string& v) = 0;
+  virtual void ReadInt(int& v) = 0;
+  virtual void ReadInt64(int64_t& v) = 0;
+  virtual void ReadDouble(double& v) = 0;
+  virtual void ReadBool(bool& v) = 0;
+  virtual void ReadDateTime(TDateTime& v) = 0;
+  virtual void ReadJson(Json& v) = 0;
+
+  virtual void WriteText(const std::string& v) = 0;
+  virtual void WriteInt(int64_t v) = 0;
+  virtual void WriteDouble(double v) = 0;
+  virtual void WriteBool(bool v) = 0;
+  virtual void WriteStrings(const TStringList& v) = 0;
+  virtual void WriteJson(const Json& v) = 0;
+  virtual void WriteNull() = 0;
+};
+
+inline void ReadValue(Call& c, std::string& v) { c.ReadText(v); }
+inline void ReadValue(Call& c, int& v) { c.ReadInt(v); }
+inline void ReadValue(Call& c, int64_t& v) { c.ReadInt64(v); }
+inline void ReadValue(Call& c, double& v) { c.ReadDouble(v); }
+inline void ReadValue(Call& c, bool& v) { c.ReadBool(v); }
+inline void ReadValue(Call& c, TDateTime& v) { c.ReadDateTime(v); }
+inline void ReadValue(Call& c, Json& v) { c.ReadJson(v); }
+
+inline void WriteValue(Call& c, const std::string& v) { c.WriteText(v); }
+inline void WriteValue(Call& c, int v) { c.WriteInt(v); }
+inline void WriteValue(Call& c, int64_t v) { c.WriteInt(v); }
+inline void WriteValue(Call& c, double v) { c.WriteDouble(v); }
+inline void WriteValue(Call& c, bool v) { c.WriteBool(v); }
+inline void WriteValue(Call& c, const TStringList& v) { c.WriteStrings(v); }
+inline void WriteValue(Call& c, const std::unique_ptr<TStringList>& v) {
+  if (v) c.WriteStrings(*v); else c.WriteNull();
+}
+inline void WriteValue(Call& c, const Json& v) { c.WriteJson(v); }
+
+template <class T, class... U>
+inline constexpr bool kIsAnyOf = (std::is_same_v<T, U> || ...);
+
+template <class T>
+inline constexpr bool kReadable = kIsAnyOf<T, std::string, int, int64_t, double, bool, TDateTime, Json>;
+template <class T>
+inline constexpr bool kWritable =
+    kIsAnyOf<T, std::string, int, int64_t, double, bool, TStringList, std::unique_ptr<TStringList>, Json>;
+
+template <class T> struct OutOf { using type = void; };
+template <class T> struct OutOf<Out<T>> { using type = T; };
+
+// in: by value or const reference; var: non-const reference; out: Out<T>&.
+template <class A>
+struct Param {
+  using Storage = std::remove_cvref_t<A>;
+  static constexpr bool kOut = !std::is_void_v<typename OutOf<Storage>::type>;
+  static constexpr bool kVar =
+      !kOut && std::is_lvalue_reference_v<A> && !std::is_const_v<std::remove_reference_t<A>>;
+  static_assert(!kOut || (std::is_lvalue_reference_v<A> && !std::is_const_v<std::remove_reference_t<A>>),
+                "an out parameter is declared rest::Out<T>&");
+  static_assert(kOut || kReadable<Storage>,
+                "parameter type must be std::string, int, int64_t, double, bool, TDateTime or rest::Json");
+  static_assert(!kVar || kIsAnyOf<Storage, std::string, int, int64_t, double, bool>,
+                "a var parameter is std::string&, int&, int64_t&, double& or bool&");
+  static_assert(!kOut || kWritable<typename OutOf<Storage>::type>, "rest::Out<T> of an unsupported type");
+  static_assert(!std::is_rvalue_reference_v<A>, "rvalue-reference parameters are not supported");
+
+  static void Read(Call& c, Storage& s) {
+    if constexpr (!kOut) ReadValue(c, s);
+  }
+  static void Write(Call& c, const Storage& s) {
+    if constexpr (kOut) WriteValue(c, s.value);
+    else if constexpr (kVar) WriteValue(c, s);
+  }
+};
+
+template <class C, class F, class R, class... A, std::size_t... I>
+void InvokeImpl(C& obj, F fn, Call& call, std::index_sequence<I...>) {
+  std::tuple<typename Param<A>::Storage...> args;
+  (Param<A>::Read(call, std::get<I>(args)), ...);  // a fold over "," runs left to right
+  if constexpr (std::is_void_v<R>) {
+    (obj.*fn)(static_cast<A&&>(std::get<I>(args))...);
+    (Param<A>::Write(call, std::get<I>(args)), ...);
+  } else {
+    static_assert(kWritable<std::remove_cvref_t<R>>,
+                  "result type must be void, std::string, int, int64_t, double, bool, TStringList, "
+                  "std::unique_ptr<TStringList> or rest::Json");
+    R result = (obj.*fn)(static_cast<A&&>(std::get<I>(args))...);
+    (Param<A>::Write(call, std::get<I>(args)), ...);
+    WriteValue(call, result);
+  }
+}
+
+using MethodFn = std::function<void(void* instance, Call& call)>;
+
+// A server class with its methods, as the server keeps it.
+struct ClassDef {
+  std::string name;
+  std::function<std::shared_ptr<void>()> create;
+  std::unordered_map<std::string, MethodFn> methods;
+  void Add(const std::string& method, MethodFn fn);  // throws on a repeated name
+};
+
+}  // namespace detail
+
+// A server class C (default-constructible) and the methods clients may call.
+// Parameters: std::string / const std::string&, int, int64_t, double, bool,
+// TDateTime (in); const rest::Json& (the JSON-typed parameter); std::string&,
+// int&, int64_t&, double&, bool& (var: in and out); rest::Out<T>& (out only).
+// Results: void, std::string, int, int64_t, double, bool, TStringList,
+// std::unique_ptr<TStringList>, rest::Json.
+template <class C>
+class ServerClass {
+ public:
+  explicit ServerClass(std::string name) {
+    def_.name = std::move(name);
+    def_.create = [] { return std::shared_ptr<void>(std::make_shared<C>()); };
+  }
+
+  template <class R, class... A>
+  ServerClass& Method(const std::string& name, R (C::*fn)(A...)) {
+    def_.Add(name, [fn](void* obj, detail::Call& call) {
+      detail::InvokeImpl<C, decltype(fn), R, A...>(*static_cast<C*>(obj), fn, call,
+                                                   std::index_sequence_for<A...>{});
+    });
+    return *this;
+  }
+  template <class R, class... A>
+  ServerClass& Method(const std::string& name, R (C::*fn)(A...) const) {
+    def_.Add(name, [fn](void* obj, detail::Call& call) {
+      detail::InvokeImpl<const C, decltype(fn), R, A...>(*static_cast<const C*>(obj), fn, call,
+                                                         std::index_sequence_for<A...>{});
+    });
+    return *this;
+  }
+
+  const std::string& Name() const { return def_.name; }
+  const detail::ClassDef& Def() const { return def_; }
+
+ private:
+  detail::ClassDef def_;
+};
+
+struct ServerConfig {
+  // Path contexts, with or without slashes: /cloud/service/<Class>/<Method>/...
+  std::string DataSnapContext = "cloud";
+  std::string RestContext = "service";
+
+  // PEM files; the pass phrase of the key is asked for whenever the key is loaded (each Start).
+  std::string CertFile;
+  std::string KeyFile;
+  std::function<std::string()> KeyPassphrase;
+
+  int Workers = 16;           // threads that run methods
+  int MaxWaitingCalls = 150;  // calls waiting for a worker; more get 503
+  int IoThreads = 2;
+  std::chrono::milliseconds SessionTimeout{2400000};
+
+  // Called from transport and worker threads, possibly at the same time.
+  // Level 0 information, 2 error.
+  std::function<void(int level, const std::string& text)> OnLog;
+  // Called once when a session starts (before its first call runs) and once when
+  // it ends (idle time-out or EndAllSessions), on a worker thread with
+  // CurrentSession() set; never at the same time as a call of that session.
+  std::function<void(Session&)> OnSessionConnect;
+  std::function<void(Session&)> OnSessionDisconnect;
+};
+
+class Server {
+ public:
+  explicit Server(ServerConfig config);
+  Server(const Server&) = delete;
+  Server& operator=(const Server&) = delete;
+  // Stops, ends every session and waits for running calls.
+  ~Server();
+
+  // Registers a class (copied); before the first Start. Throws on a repeated class name.
+  template <class C>
+  void AddClass(const ServerClass<C>& cls) { AddClassDef(cls.Def()); }
+
+  // Loads the certificate and key and listens on 0.0.0.0:port (0: a free port).
+  // Throws Exception; a certificate or key that does not load gives a message
+  // holding "Could not load certificate".
+  void Start(int port);
+  // Closes the listener and every connection. Sessions stay (a later Start continues them).
+  void Stop();
+  bool Running() const;
+  int Port() const;  // the bound port while running
+
+  // Ends every session now (disconnect hook, instances and owned objects freed),
+  // after the calls already queued for them. Not from inside a method.
+  void EndAllSessions();
+
+ private:
+  void AddClassDef(const detail::ClassDef& def);
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace rest

@@ -1,0 +1,86 @@
+#include "platform/rest/session.h"
+
+#include <vector>
+
+#include "platform/rest/core.h"
+
+namespace rest {
+
+namespace {
+thread_local Session* t_current = nullptr;
+}
+
+Session* CurrentSession() { return t_current; }
+
+namespace detail {
+CurrentSessionScope::CurrentSessionScope(Session* s) : previous_(t_current) { t_current = s; }
+CurrentSessionScope::~CurrentSessionScope() { t_current = previous_; }
+}  // namespace detail
+
+Session::Session(std::string id, std::string user_name, std::string remote_address)
+    : id_(std::move(id)), user_name_(std::move(user_name)), remote_address_(std::move(remote_address)) {}
+
+Session::~Session() { Clear(); }
+
+void Session::PutData(const std::string& key, const std::string& value) {
+  std::lock_guard lock(mu_);
+  data_[key] = value;
+}
+
+std::string Session::GetData(const std::string& key) const {
+  std::lock_guard lock(mu_);
+  auto it = data_.find(key);
+  return it == data_.end() ? std::string() : it->second;
+}
+
+bool Session::HasData(const std::string& key) const {
+  std::lock_guard lock(mu_);
+  return data_.count(key) != 0;
+}
+
+void Session::RemoveData(const std::string& key) {
+  std::lock_guard lock(mu_);
+  data_.erase(key);
+}
+
+void Session::PutObject(const std::string& key, std::unique_ptr<SessionObject> object) {
+  std::unique_ptr<SessionObject> old;  // freed outside the lock
+  std::lock_guard lock(mu_);
+  auto& slot = objects_[key];
+  old = std::move(slot);
+  slot = std::move(object);
+}
+
+SessionObject* Session::GetObject(const std::string& key) const {
+  std::lock_guard lock(mu_);
+  auto it = objects_.find(key);
+  return it == objects_.end() ? nullptr : it->second.get();
+}
+
+bool Session::HasObject(const std::string& key) const {
+  std::lock_guard lock(mu_);
+  return objects_.count(key) != 0;
+}
+
+std::unique_ptr<SessionObject> Session::TakeObject(const std::string& key) {
+  std::lock_guard lock(mu_);
+  auto it = objects_.find(key);
+  if (it == objects_.end()) return nullptr;
+  auto obj = std::move(it->second);
+  objects_.erase(it);
+  return obj;
+}
+
+void Session::RemoveObject(const std::string& key) { TakeObject(key); }
+
+void Session::Clear() {
+  decltype(objects_) objects;
+  {
+    std::lock_guard lock(mu_);
+    objects.swap(objects_);
+    data_.clear();
+  }
+  // Destructors run without the lock: an object may look into the session while it goes.
+}
+
+}  // namespace rest

@@ -1,0 +1,63 @@
+#pragma once
+// A REST session: what the transport knows of the client (id, user name,
+// address) and a key-value store that lives as long as the session. Keys are
+// compared with their case. Objects put into the store belong to the session
+// and are freed when it ends, unless taken out before.
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+namespace rest {
+
+// Base of the objects a session can own.
+class SessionObject {
+ public:
+  virtual ~SessionObject() = default;
+};
+
+class Session {
+ public:
+  // The transport creates sessions; tests of session hooks may create their own.
+  Session(std::string id, std::string user_name, std::string remote_address);
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+  ~Session();
+
+  const std::string& Id() const { return id_; }
+  // DataSnap user name from the request that started the session
+  // ("Authorization: Basic"); read, never checked. Empty when none was sent.
+  const std::string& UserName() const { return user_name_; }
+  // The client's IP address as the connection reports it.
+  const std::string& RemoteAddress() const { return remote_address_; }
+
+  // Text values.
+  void PutData(const std::string& key, const std::string& value);
+  std::string GetData(const std::string& key) const;  // "" when missing
+  bool HasData(const std::string& key) const;
+  void RemoveData(const std::string& key);
+
+  // Owned objects. PutObject frees an object already stored under the key.
+  void PutObject(const std::string& key, std::unique_ptr<SessionObject> object);
+  SessionObject* GetObject(const std::string& key) const;  // nullptr when missing; still owned here
+  template <class T>
+  T* GetObjectAs(const std::string& key) const { return dynamic_cast<T*>(GetObject(key)); }
+  bool HasObject(const std::string& key) const;
+  // Removes the object without freeing it; nullptr when missing.
+  std::unique_ptr<SessionObject> TakeObject(const std::string& key);
+  void RemoveObject(const std::string& key);  // frees it
+
+  // Frees every object and forgets every value.
+  void Clear();
+
+ private:
+  const std::string id_, user_name_, remote_address_;
+  mutable std::mutex mu_;
+  std::unordered_map<std::string, std::string> data_;
+  std::unordered_map<std::string, std::unique_ptr<SessionObject>> objects_;
+};
+
+// The session of the call (or session hook) running on this thread; nullptr elsewhere.
+Session* CurrentSession();
+
+}  // namespace rest

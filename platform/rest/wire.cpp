@@ -1,0 +1,409 @@
+#include "platform/rest/wire.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/errors.h"
+#include "platform/rest/json.h"
+
+// rest::Json lives here too: one file pays for <nlohmann/json.hpp>.
+namespace rest {
+
+Json::Json() : value_(std::make_unique<nlohmann::ordered_json>()) {}
+Json::Json(const nlohmann::ordered_json& value) : value_(std::make_unique<nlohmann::ordered_json>(value)) {}
+Json::Json(nlohmann::ordered_json&& value)
+    : value_(std::make_unique<nlohmann::ordered_json>(std::move(value))) {}
+Json::Json(const Json& other) : value_(std::make_unique<nlohmann::ordered_json>(*other.value_)) {}
+// A moved-from Json is null, not empty: swap with a fresh null value.
+Json::Json(Json&& other) noexcept : Json() { value_.swap(other.value_); }
+Json& Json::operator=(const Json& other) {
+  if (this != &other) *value_ = *other.value_;
+  return *this;
+}
+Json& Json::operator=(Json&& other) noexcept {
+  *value_ = std::move(*other.value_);  // leaves `other` null
+  return *this;
+}
+Json::~Json() = default;
+
+Json Json::Parse(std::string_view text) {
+  auto v = nlohmann::ordered_json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (v.is_discarded()) throw EConvertError("Invalid JSON value");
+  return Json(std::move(v));
+}
+
+std::string Json::Dump() const {
+  return value_->dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+bool Json::IsNull() const { return value_->is_null(); }
+
+}  // namespace rest
+
+namespace rest::wire {
+
+using ojson = nlohmann::ordered_json;
+
+namespace {
+
+std::string DumpJson(const ojson& v) { return v.dump(-1, ' ', false, ojson::error_handler_t::replace); }
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Exactly n decimal digits at s[pos...].
+bool FixedDigits(std::string_view s, size_t pos, size_t n, int& out) {
+  if (pos + n > s.size()) return false;
+  int v = 0;
+  for (size_t i = pos; i < pos + n; ++i) {
+    if (!IsDigit(s[i])) return false;
+    v = v * 10 + (s[i] - '0');
+  }
+  out = v;
+  return true;
+}
+
+bool IsBlank(std::string_view s) {
+  for (char c : s)
+    if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return false;
+  return true;
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// hh:nn:ss at s[pos...]; false when malformed or out of range.
+bool ParseTime(std::string_view s, size_t pos, int& h, int& n, int& sec) {
+  return FixedDigits(s, pos, 2, h) && pos + 2 < s.size() && s[pos + 2] == ':' &&
+         FixedDigits(s, pos + 3, 2, n) && pos + 5 < s.size() && s[pos + 5] == ':' &&
+         FixedDigits(s, pos + 6, 2, sec) && h <= 23 && n <= 59 && sec <= 59;
+}
+
+bool TryParseDateTime(std::string_view s, TDateTime& out) {
+  int y = 0, m = 0, d = 0, h = 0, n = 0, sec = 0, ms = 0;
+  if (s.size() >= 10 && s[4] == '-' && s[7] == '-') {
+    if (!FixedDigits(s, 0, 4, y) || !FixedDigits(s, 5, 2, m) || !FixedDigits(s, 8, 2, d)) return false;
+    if (s.size() > 10) {
+      if ((s[10] != ' ' && s[10] != 'T') || s.size() < 19 || !ParseTime(s, 11, h, n, sec)) return false;
+      if (s.size() > 19) {  // .z, .zz or .zzz
+        size_t digits = s.size() - 20;
+        if (s[19] != '.' || digits < 1 || digits > 3 || !FixedDigits(s, 20, digits, ms)) return false;
+        for (size_t i = digits; i < 3; ++i) ms *= 10;
+      }
+    }
+  } else if (s.size() >= 10 && s[2] == '/' && s[5] == '/') {
+    if (!FixedDigits(s, 0, 2, d) || !FixedDigits(s, 3, 2, m) || !FixedDigits(s, 6, 4, y)) return false;
+    if (s.size() > 10 && (s.size() != 19 || s[10] != ' ' || !ParseTime(s, 11, h, n, sec))) return false;
+  } else {
+    return false;
+  }
+  TDateTime date;
+  if (!TryEncodeDate(y, m, d, date)) return false;
+  out = EncodeDateTime(y, m, d, h, n, sec, ms);
+  return true;
+}
+
+const char* DuplicatesName(TStringList::Dup d) {
+  switch (d) {
+    case TStringList::Dup::Accept: return "dupAccept";
+    case TStringList::Dup::Error: return "dupError";
+    case TStringList::Dup::Ignore: break;
+  }
+  return "dupIgnore";
+}
+
+// The arguments of one call: path segments first, then the elements of
+// {"_parameters":[...]}; or a body that is the value of the JSON-typed parameter.
+class WireCall final : public detail::Call {
+ public:
+  WireCall(std::vector<std::string> path, std::string_view body) : path_(std::move(path)) {
+    if (IsBlank(body)) return;
+    body_ = ojson::parse(body, nullptr, /*allow_exceptions=*/false);
+    if (body_.is_object()) {
+      auto it = body_.find("_parameters");
+      if (it != body_.end()) {
+        if (!it->is_array()) throw EConvertError("\"_parameters\" is not an array");
+        extra_ = &*it;
+        return;
+      }
+    }
+    body_is_param_ = true;  // taken by the first JSON-typed parameter, ignored when there is none
+  }
+
+  ojson& Results() { return results_; }
+
+  void ReadText(std::string& v) override {
+    Input in = Next();
+    if (in.text) v = *in.text;
+    else if (!in.json || in.json->is_null()) v.clear();
+    else if (in.json->is_string()) v = in.json->get<std::string>();
+    else v = DumpJson(*in.json);
+  }
+
+  void ReadInt(int& v) override {
+    v = int(ReadInteger(std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+  }
+  void ReadInt64(int64_t& v) override {
+    v = ReadInteger(std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max());
+  }
+
+  void ReadDouble(double& v) override {
+    Input in = Next();
+    try {
+      if (in.text) v = ParseDouble(*in.text);
+      else if (!in.json || in.json->is_null()) v = 0;
+      else if (in.json->is_number()) v = in.json->get<double>();
+      else if (in.json->is_string()) v = ParseDouble(in.json->get_ref<const std::string&>());
+      else throw EConvertError("");
+    } catch (const EConvertError&) {
+      Fail("floating point");
+    }
+  }
+
+  void ReadBool(bool& v) override {
+    Input in = Next();
+    try {
+      if (in.text) v = ParseBool(*in.text);
+      else if (!in.json || in.json->is_null()) v = false;
+      else if (in.json->is_boolean()) v = in.json->get<bool>();
+      else if (in.json->is_number_integer() && (*in.json == 0 || *in.json == 1)) v = *in.json == 1;
+      else if (in.json->is_string()) v = ParseBool(in.json->get_ref<const std::string&>());
+      else throw EConvertError("");
+    } catch (const EConvertError&) {
+      Fail("boolean");
+    }
+  }
+
+  void ReadDateTime(TDateTime& v) override {
+    Input in = Next();
+    try {
+      if (in.text) v = ParseDateTime(*in.text);
+      else if (!in.json || in.json->is_null()) v = TDateTime();
+      else if (in.json->is_string()) v = ParseDateTime(in.json->get_ref<const std::string&>());
+      else throw EConvertError("");
+    } catch (const EConvertError&) {
+      Fail("date and time");
+    }
+  }
+
+  void ReadJson(Json& v) override {
+    if (body_is_param_ && !body_taken_) {
+      body_taken_ = true;
+      ++param_no_;
+      if (body_.is_discarded()) Fail("JSON");
+      v = Json(body_);
+      return;
+    }
+    Input in = Next();
+    if (in.json) {
+      v = Json(*in.json);
+    } else if (!in.text || IsBlank(*in.text)) {
+      v = Json();
+    } else {
+      auto parsed = ojson::parse(*in.text, nullptr, false);
+      if (parsed.is_discarded()) Fail("JSON");
+      v = Json(std::move(parsed));
+    }
+  }
+
+  void WriteText(const std::string& v) override { results_.push_back(v); }
+  void WriteInt(int64_t v) override { results_.push_back(v); }
+  void WriteDouble(double v) override { results_.push_back(v); }
+  void WriteBool(bool v) override { results_.push_back(v); }
+  void WriteJson(const Json& v) override { results_.push_back(v.Value()); }
+  void WriteNull() override { results_.push_back(nullptr); }
+
+  // The marshalled form of a string list; ids go on from 1 across the reply.
+  void WriteStrings(const TStringList& list) override {
+    ojson out = ojson::object();
+    out["type"] = "DBXJSONReflect.TSerStringList";
+    out["id"] = next_id_++;
+    ojson items = ojson::array();
+    for (const std::string& line : list.Lines()) {
+      ojson item = ojson::object();
+      item["type"] = "DBXJSONReflect.TSerStringItem";
+      item["id"] = next_id_++;
+      ojson fields = ojson::object();
+      fields["FString"] = line;
+      fields["FObject"] = nullptr;
+      item["fields"] = std::move(fields);
+      items.push_back(std::move(item));
+    }
+    ojson fields = ojson::object();
+    fields["FSerStringItemList"] = std::move(items);
+    fields["FSorted"] = list.Sorted();
+    fields["FDuplicates"] = DuplicatesName(list.Duplicates);
+    fields["FCaseSensitive"] = list.CaseSensitive;
+    out["fields"] = std::move(fields);
+    results_.push_back(std::move(out));
+  }
+
+ private:
+  struct Input {
+    const std::string* text = nullptr;  // from the path
+    const ojson* json = nullptr;        // from _parameters
+  };  // both null: not supplied
+
+  Input Next() {
+    ++param_no_;
+    size_t i = next_++;
+    if (i < path_.size()) return {&path_[i], nullptr};
+    i -= path_.size();
+    if (extra_ && i < extra_->size()) return {nullptr, &(*extra_)[i]};
+    return {};
+  }
+
+  int64_t ReadInteger(int64_t min, int64_t max) {
+    Input in = Next();
+    try {
+      if (in.text) return ParseInteger(*in.text, min, max);
+      if (!in.json || in.json->is_null()) return 0;
+      const ojson& j = *in.json;
+      if (j.is_number_unsigned()) {
+        uint64_t u = j.get<uint64_t>();
+        if (u <= uint64_t(max)) return int64_t(u);
+      } else if (j.is_number_integer()) {
+        int64_t x = j.get<int64_t>();
+        if (x >= min && x <= max) return x;
+      } else if (j.is_number_float()) {
+        // Whole numbers written with a fraction (3.0) are accepted; the bounds keep the cast defined.
+        double d = j.get<double>();
+        if (std::trunc(d) == d && d >= -9223372036854775808.0 && d < 9223372036854775808.0) {
+          int64_t x = int64_t(d);
+          if (x >= min && x <= max) return x;
+        }
+      } else if (j.is_string()) {
+        return ParseInteger(j.get_ref<const std::string&>(), min, max);
+      }
+      throw EConvertError("");
+    } catch (const EConvertError&) {
+      Fail("integer");
+    }
+  }
+
+  [[noreturn]] void Fail(const char* what) const {
+    // The value itself stays out of the message: it goes to the log.
+    throw EConvertError("Invalid " + std::string(what) + " value for parameter " + std::to_string(param_no_));
+  }
+
+  std::vector<std::string> path_;
+  ojson body_;
+  const ojson* extra_ = nullptr;  // _parameters inside body_
+  bool body_is_param_ = false;
+  bool body_taken_ = false;
+  size_t next_ = 0;
+  int param_no_ = 0;
+  int next_id_ = 1;
+  ojson results_ = ojson::array();
+};
+
+}  // namespace
+
+std::string PercentDecode(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '%' && i + 2 < s.size() && HexValue(s[i + 1]) >= 0 && HexValue(s[i + 2]) >= 0) {
+      out.push_back(char(HexValue(s[i + 1]) * 16 + HexValue(s[i + 2])));
+      i += 2;
+    } else {
+      out.push_back(s[i]);
+    }
+  }
+  return out;
+}
+
+int64_t ParseInteger(std::string_view s, int64_t min, int64_t max) {
+  if (s.empty()) return 0;
+  std::string_view digits = s;
+  if (digits.front() == '+') digits.remove_prefix(1);
+  if (digits.empty() || (digits.front() == '-' && s.front() == '+')) throw EConvertError("not an integer");
+  int64_t v = 0;
+  auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v, 10);
+  if (ec != std::errc() || end != digits.data() + digits.size() || v < min || v > max)
+    throw EConvertError("not an integer");
+  return v;
+}
+
+double ParseDouble(std::string_view s) {
+  if (s.empty()) return 0;
+  // [sign] digits [(.|,) digits] [(e|E) [sign] digits], at least one mantissa digit.
+  std::string text(s);
+  size_t i = 0, mantissa = 0;
+  if (text[i] == '+' || text[i] == '-') ++i;
+  while (i < text.size() && IsDigit(text[i])) ++i, ++mantissa;
+  if (i < text.size() && (text[i] == '.' || text[i] == ',')) {
+    text[i++] = '.';
+    while (i < text.size() && IsDigit(text[i])) ++i, ++mantissa;
+  }
+  if (mantissa == 0) throw EConvertError("not a number");
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    size_t exp = 0;
+    while (i < text.size() && IsDigit(text[i])) ++i, ++exp;
+    if (exp == 0) throw EConvertError("not a number");
+  }
+  if (i != text.size()) throw EConvertError("not a number");
+  const char* first = text.data() + (text[0] == '+' ? 1 : 0);
+  double v = 0;
+  auto [end, ec] = std::from_chars(first, text.data() + text.size(), v, std::chars_format::general);
+  if (ec != std::errc() || end != text.data() + text.size()) throw EConvertError("not a number");
+  return v;
+}
+
+bool ParseBool(std::string_view s) {
+  if (s.empty() || s == "0" || EqualsNoCase(s, "false")) return false;
+  if (s == "1" || EqualsNoCase(s, "true")) return true;
+  throw EConvertError("not a boolean");
+}
+
+TDateTime ParseDateTime(std::string_view s) {
+  if (s.empty()) return TDateTime();
+  TDateTime v;
+  if (!TryParseDateTime(s, v)) throw EConvertError("not a date");
+  return v;
+}
+
+std::string ErrorBody(const std::string& message) {
+  ojson out = ojson::object();
+  out["error"] = message;
+  return DumpJson(out);
+}
+
+Reply Execute(const detail::MethodFn& method, void* instance, std::vector<std::string> params,
+              std::string_view body, const std::function<void(const std::string&)>& on_error) {
+  std::string message;
+  try {
+    WireCall call(std::move(params), body);
+    method(instance, call);
+    ojson out = ojson::object();
+    out["result"] = std::move(call.Results());
+    return {200, DumpJson(out)};
+  } catch (const std::exception& e) {
+    message = e.what();
+  } catch (...) {
+    message = "Unknown exception";
+  }
+  if (on_error) on_error(message);
+  return {500, ErrorBody(message)};
+}
+
+}  // namespace rest::wire

@@ -1,0 +1,40 @@
+#pragma once
+// Internal to the REST transport: the wire format (text to value, results,
+// errors) without any HTTP. Declared here so that the transport and its tests
+// share it; nothing outside platform/rest includes it.
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/datetime.h"
+#include "platform/rest/server.h"
+
+namespace rest::wire {
+
+// "%XX" decoded; a '%' not followed by two hex digits stays as it is; '+' stays '+'.
+std::string PercentDecode(std::string_view s);
+
+// Text to value. An empty text is zero (false, the zero date); anything else
+// that does not convert throws EConvertError.
+int64_t ParseInteger(std::string_view s, int64_t min, int64_t max);
+double ParseDouble(std::string_view s);  // "." or "," as decimal separator
+bool ParseBool(std::string_view s);      // true/false in any case, 1/0
+// yyyy-mm-dd, yyyy-mm-dd hh:nn:ss[.zzz], yyyy-mm-ddThh:nn:ss[.zzz], dd/mm/yyyy[ hh:nn:ss]
+TDateTime ParseDateTime(std::string_view s);
+
+// {"error":"<message>"}
+std::string ErrorBody(const std::string& message);
+
+struct Reply {
+  int status = 200;
+  std::string body;
+};
+
+// Runs `method` on `instance` with the decoded path parameters and the request
+// body and builds the reply: 200 {"result":[...]} or 500 {"error":...}; an
+// exception is also reported through `on_error` with its message.
+Reply Execute(const detail::MethodFn& method, void* instance, std::vector<std::string> params,
+              std::string_view body, const std::function<void(const std::string&)>& on_error);
+
+}  // namespace rest::wire

@@ -1,0 +1,2 @@
+-- Suite system database ("CORVANA.SISTEMA.FDB").
+-- Its tables (the company-database list CONEXIONBD ...) follow in later scripts.

@@ -1,0 +1,205 @@
+// Transactions, attachments, errors, TIBSQL cursors and sharing one file
+// between threads and processes.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "support/child_process.h"
+#include "support/testdb.h"
+
+namespace {
+
+int CountConfig(TIBDatabase& db, TIBTransaction& tr, const std::string& section) {
+  TIBQuery q(db, tr);
+  q.SQL.Add("SELECT COUNT(*) AS N FROM CONFIG WHERE SECTION = :S");
+  q.ParamByName("S").SetString(section);
+  q.Open();
+  return q.FieldByName("N").AsInteger();
+}
+
+void InsertConfig(TIBDatabase& db, TIBTransaction& tr, const std::string& section, const std::string& name) {
+  TIBSQL s(db, tr);
+  s.SQL.Add("INSERT INTO CONFIG (SECTION, OPTIONNAME, OPTIONVALUE) VALUES (:S, :N, 'v')");
+  s.ParamByName("S").SetString(section);
+  s.ParamByName("N").SetString(name);
+  s.ExecQuery();
+}
+
+TEST(DbErrors, MissingFileAndUniqueKeyCarryFirebirdCodes) {
+  TempDir dir;
+  TIBDatabase missing;
+  missing.DatabaseName = dir.File("does-not-exist.fdb");
+  try {
+    missing.Open();
+    FAIL() << "opened a missing file";
+  } catch (const EIBError& e) {
+    EXPECT_EQ(e.IBErrorCode, 335544344);
+    EXPECT_NE(std::string(e.what()).find("does-not-exist.fdb"), std::string::npos);
+  }
+  EXPECT_FALSE(missing.Connected());
+
+  TestDb t;
+  InsertConfig(t.db, t.tr, "S", "dup");
+  try {
+    InsertConfig(t.db, t.tr, "S", "dup");
+    FAIL() << "duplicate key accepted";
+  } catch (const EIBError& e) {
+    EXPECT_EQ(e.IBErrorCode, 335544665);
+    EXPECT_EQ(e.SQLCode, -803);
+    EXPECT_NE(std::string(e.what()).find("PK_CONFIG"), std::string::npos);
+  }
+  // The transaction is still usable after a failed statement.
+  EXPECT_EQ(CountConfig(t.db, t.tr, "S"), 1);
+
+  auto q = t.Query();
+  q->SQL.Add("SELECT NO_SUCH_COLUMN FROM CONFIG");
+  EXPECT_THROW(q->Open(), EIBError);
+}
+
+TEST(DbTransactions, TransactionStartsItselfAndRollbackDiscards) {
+  TestDb t;
+  EXPECT_FALSE(t.tr.InTransaction());
+  InsertConfig(t.db, t.tr, "R", "a");
+  EXPECT_TRUE(t.tr.InTransaction());
+  t.tr.Rollback();
+  EXPECT_FALSE(t.tr.InTransaction());
+  EXPECT_EQ(CountConfig(t.db, t.tr, "R"), 0);
+  InsertConfig(t.db, t.tr, "R", "b");
+  t.tr.CommitRetaining();
+  EXPECT_TRUE(t.tr.InTransaction());
+  t.tr.Rollback();  // the retained commit stays
+  EXPECT_EQ(CountConfig(t.db, t.tr, "R"), 1);
+  EXPECT_THROW(t.tr.StartTransaction(), EDatabaseError);  // already active
+}
+
+TEST(DbTransactions, SecondAttachmentSeesRowOnlyAfterCommit) {
+  TestDb t;
+  TIBDatabase db2;
+  db2.DatabaseName = t.path;
+  db2.Open();
+  TIBTransaction tr2(db2);
+
+  InsertConfig(t.db, t.tr, "C", "x");
+  EXPECT_EQ(CountConfig(db2, tr2, "C"), 0);  // not yet committed (and no wait on it)
+  t.tr.Commit();
+  EXPECT_EQ(CountConfig(db2, tr2, "C"), 1);  // read committed: seen in the running transaction
+  tr2.Commit();
+}
+
+TEST(DbTransactions, CloseRollsBackAndQueriesSurviveReconnect) {
+  TestDb t;
+  auto q = t.Query();
+  q->SQL.Add("SELECT COUNT(*) AS N FROM CONFIG");
+  q->Open();
+  TField& n = q->FieldByName("N");
+  InsertConfig(t.db, t.tr, "K", "a");
+  t.db.Close();
+  EXPECT_FALSE(t.db.Connected());
+  EXPECT_FALSE(t.tr.InTransaction());
+  EXPECT_FALSE(q->Active());
+  t.db.Open();
+  q->Open();
+  EXPECT_EQ(n.AsInteger(), 0);  // a field looked up before the reconnect still reads
+}
+
+TEST(DbSql, RowsAffectedAndForwardCursor) {
+  TestDb t;
+  for (const char* n : {"a", "b", "c"}) InsertConfig(t.db, t.tr, "W", n);
+  auto s = t.Sql();
+  s->SQL.Add("UPDATE CONFIG SET OPTIONVALUE = :V WHERE SECTION = :S");
+  s->ParamByName("V").SetString("new");
+  s->ParamByName("S").SetString("W");
+  s->ExecQuery();
+  EXPECT_EQ(s->RowsAffected(), 3);
+  s->ParamByName("S").SetString("none");
+  s->ExecQuery();
+  EXPECT_EQ(s->RowsAffected(), 0);
+
+  auto d = t.Sql();
+  d->SQL.Add("DELETE FROM CONFIG WHERE OPTIONNAME = 'b'");
+  d->ExecQuery();
+  EXPECT_EQ(d->RowsAffected(), 1);
+
+  // UPDATE OR INSERT reports as an update; a row it inserts still counts.
+  auto u = t.Sql();
+  u->SQL.Add("UPDATE OR INSERT INTO CONFIG (SECTION, OPTIONNAME, OPTIONVALUE) VALUES ('X', :N, 'v')");
+  u->SQL.Add("MATCHING (SECTION, OPTIONNAME)");
+  u->ParamByName("N").SetString("fresh");
+  u->ExecQuery();
+  EXPECT_EQ(u->RowsAffected(), 1);
+  u->ExecQuery();
+  EXPECT_EQ(u->RowsAffected(), 1);
+
+  auto c = t.Sql();
+  c->SQL.Add("SELECT OPTIONNAME, OPTIONVALUE FROM CONFIG WHERE SECTION = 'W' ORDER BY OPTIONNAME");
+  c->ExecQuery();
+  EXPECT_TRUE(c->Open());
+  std::vector<std::string> seen;
+  while (!c->Eof()) {
+    seen.push_back(c->FieldByName("optionname").AsString() + "=" + c->FieldByName("OPTIONVALUE").AsString());
+    c->Next();
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"a=new", "c=new"}));
+  EXPECT_TRUE(c->FieldByName("OPTIONNAME").IsNull());
+  c->Close();
+  EXPECT_FALSE(c->Open());
+
+  // A cursor ends with its transaction; running it again starts afresh.
+  c->ExecQuery();
+  t.tr.Commit();
+  EXPECT_FALSE(c->Open());
+  c->ExecQuery();
+  EXPECT_FALSE(c->Eof());
+}
+
+TEST(DbThreads, SeparateAttachmentsWorkOnSeparateThreads) {
+  TestDb t;
+  t.db.Close();
+  std::vector<std::thread> threads;
+  std::vector<std::string> errors(4);
+  for (int k = 0; k < 4; ++k) {
+    threads.emplace_back([&, k] {
+      try {
+        TIBDatabase db;
+        db.DatabaseName = t.path;
+        db.Open();
+        TIBTransaction tr(db);
+        for (int i = 0; i < 50; ++i) {
+          InsertConfig(db, tr, "T" + std::to_string(k), std::to_string(i));
+          if (i % 10 == 9) tr.Commit();
+        }
+        if (CountConfig(db, tr, "T" + std::to_string(k)) != 50) errors[size_t(k)] = "wrong count";
+        tr.Commit();
+      } catch (const std::exception& e) {
+        errors[size_t(k)] = e.what();
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  for (const auto& e : errors) EXPECT_EQ(e, "");
+}
+
+// Second process: opens the file embedded while the parent holds it open,
+// checks the parent's committed row and adds its own.
+int ChildOpensSharedFile(const std::vector<std::string>& args) {
+  TIBDatabase db;
+  db.DatabaseName = args.at(0);
+  db.Open();
+  TIBTransaction tr(db);
+  if (CountConfig(db, tr, "PARENT") != 1) return 3;
+  InsertConfig(db, tr, "CHILD", "x");
+  tr.Commit();
+  return 0;
+}
+testsupport::ChildRegistrar childOpensSharedFile("db-open-shared-file", ChildOpensSharedFile);
+
+TEST(DbProcesses, TwoProcessesShareOneEmbeddedFile) {
+  TestDb t;
+  InsertConfig(t.db, t.tr, "PARENT", "x");
+  t.tr.Commit();
+  EXPECT_EQ(CountConfig(t.db, t.tr, "CHILD"), 0);  // keeps the attachment and a transaction open
+  ASSERT_EQ(testsupport::RunChild("db-open-shared-file", {t.path}), 0);
+  EXPECT_EQ(CountConfig(t.db, t.tr, "CHILD"), 1);
+}
+
+}  // namespace

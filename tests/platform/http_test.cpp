@@ -1,0 +1,402 @@
+#include "platform/http.h"
+
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "support/fake_http_server.h"
+#include "support/fake_smtp_server.h"
+
+namespace fs = std::filesystem;
+using testing_support::Base64Decode;
+using testing_support::FakeHttpRequest;
+using testing_support::FakeHttpResponse;
+using testing_support::FakeHttpServer;
+using testing_support::FakeSmtpServer;
+
+namespace {
+
+HttpRequest PlainRequest(const std::string& url) {
+  HttpRequest r;
+  r.url = url;
+  r.allowPlainHttp = true;
+  r.timeoutMs = 10000;
+  return r;
+}
+
+// A port on which nobody listens.
+int ClosedPort() {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t len = sizeof a;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+  ::close(fd);
+  return ntohs(a.sin_port);
+}
+
+}  // namespace
+
+TEST(Http, StatusBodyAndHeadersBothWays) {
+  FakeHttpServer server([](const FakeHttpRequest& req) {
+    FakeHttpResponse r;
+    r.status = 201;
+    r.reason = "Created";
+    r.headers = {{"X-Reply", "abc"}, {"Content-Type", "text/plain"}};
+    r.body = req.method + " " + req.target + " " + req.body;
+    return r;
+  });
+  HttpRequest req = PlainRequest(server.Url("/api/reservas?id=7"));
+  req.method = "POST";
+  req.headers = {{"X-Request", "1"}, {"Content-Type", "application/json"}};
+  req.body = "{\"a\":1}";
+  HttpResponse resp = HttpFetch(req);
+
+  EXPECT_EQ(resp.error, "");
+  EXPECT_EQ(resp.status, 201);
+  EXPECT_EQ(resp.statusLine, "HTTP/1.1 201 Created");
+  EXPECT_TRUE(resp.Ok());
+  EXPECT_EQ(resp.body, "POST /api/reservas?id=7 {\"a\":1}");
+  EXPECT_EQ(resp.Header("x-reply"), "abc");
+  EXPECT_EQ(resp.Header("missing"), "");
+
+  auto got = server.Requests();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].headers["x-request"], "1");
+  EXPECT_EQ(got[0].headers["content-type"], "application/json");
+  EXPECT_EQ(got[0].headers.count("authorization"), 0u);
+}
+
+TEST(Http, BasicAuthenticationGoesInAHeader) {
+  FakeHttpServer server([](const FakeHttpRequest&) { return FakeHttpResponse{}; });
+  HttpRequest req = PlainRequest(server.Url("/nic/update"));
+  req.user = "ana";
+  req.password = "s3cr:et";
+  EXPECT_TRUE(HttpFetch(req).Ok());
+  auto got = server.Requests();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].headers["authorization"], "Basic YW5hOnMzY3I6ZXQ=");
+  EXPECT_EQ(got[0].target, "/nic/update");
+}
+
+TEST(Http, ErrorStatusIsAResponseNotAnError) {
+  FakeHttpServer server([](const FakeHttpRequest&) {
+    FakeHttpResponse r;
+    r.status = 404;
+    r.reason = "Not Found";
+    r.body = "nope";
+    return r;
+  });
+  HttpResponse resp = HttpFetch(PlainRequest(server.Url("/x")));
+  EXPECT_EQ(resp.status, 404);
+  EXPECT_EQ(resp.error, "");
+  EXPECT_FALSE(resp.Ok());
+  EXPECT_EQ(resp.body, "nope");
+}
+
+TEST(Http, RefusedRequestsComeBackAsErrors) {
+  FakeHttpServer server([](const FakeHttpRequest&) { return FakeHttpResponse{}; });
+
+  HttpRequest plainNotAllowed;
+  plainNotAllowed.url = server.Url("/");
+  HttpRequest otherScheme = PlainRequest("ftp://127.0.0.1/file");
+  HttpRequest badHeader = PlainRequest(server.Url("/"));
+  badHeader.headers = {{"X-Evil", "a\r\nX-Injected: 1"}};
+  HttpRequest nobodyListening = PlainRequest("http://127.0.0.1:" + std::to_string(ClosedPort()) + "/");
+
+  for (const HttpRequest* r : {&plainNotAllowed, &otherScheme, &badHeader, &nobodyListening}) {
+    HttpResponse resp = HttpFetch(*r);
+    EXPECT_EQ(resp.status, 0) << r->url;
+    EXPECT_NE(resp.error, "") << r->url;
+    EXPECT_FALSE(resp.Ok());
+  }
+  EXPECT_TRUE(server.Requests().empty()) << "nothing refused may reach the server";
+}
+
+TEST(Http, CancelEndsARunningTransfer) {
+  FakeHttpServer server([](const FakeHttpRequest&) {
+    FakeHttpResponse r;
+    r.body = std::string(2 << 20, 'z');
+    r.trickleBytes = 1024;
+    r.trickleDelayMs = 20;  // about 40 s for the whole body
+    return r;
+  });
+  std::atomic<bool> cancel{false};
+  HttpRequest req = PlainRequest(server.Url("/big"));
+  req.timeoutMs = 0;
+  req.cancel = &cancel;
+  std::thread canceller([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    cancel = true;
+  });
+  auto start = std::chrono::steady_clock::now();
+  HttpResponse resp = HttpFetch(req);
+  auto elapsed = std::chrono::steady_clock::now() - start;
+  canceller.join();
+
+  EXPECT_TRUE(resp.cancelled);
+  EXPECT_EQ(resp.status, 0);
+  EXPECT_NE(resp.error, "");
+  EXPECT_TRUE(resp.body.empty());
+  EXPECT_LT(elapsed, std::chrono::seconds(5));
+}
+
+TEST(Http, ProgressCallbackSeesBytesAndCanStop) {
+  FakeHttpServer server([](const FakeHttpRequest&) {
+    FakeHttpResponse r;
+    r.body = std::string(200000, 'p');
+    r.trickleBytes = 10000;
+    r.trickleDelayMs = 5;
+    return r;
+  });
+  uint64_t lastSeen = 0, total = 0;
+  HttpRequest req = PlainRequest(server.Url("/"));
+  req.progress = [&](uint64_t now, uint64_t all) {
+    lastSeen = now;
+    total = all;
+    return now < 50000;
+  };
+  HttpResponse resp = HttpFetch(req);
+  EXPECT_TRUE(resp.cancelled);
+  EXPECT_GE(lastSeen, 50000u);
+  EXPECT_EQ(total, 200000u);
+}
+
+// ---------------------------------------------------------------- HTTPS
+
+namespace {
+
+// A certificate made for this test run: self-signed, for the address
+// 127.0.0.1 only (not for the name "localhost").
+struct TestCertificate {
+  fs::path dir;
+  std::string cert, key;
+  bool ok = false;
+  TestCertificate() {
+    std::string tmpl = (fs::temp_directory_path() / "corvana-tls-XXXXXX").string();
+    dir = ::mkdtemp(tmpl.data());
+    cert = (dir / "cert.pem").string();
+    key = (dir / "key.pem").string();
+    std::string cmd = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 "
+                      "-subj '/CN=Corvana test' -addext 'subjectAltName=IP:127.0.0.1' -keyout '" +
+                      key + "' -out '" + cert + "' >/dev/null 2>&1";
+    ok = std::system(cmd.c_str()) == 0;
+  }
+  ~TestCertificate() {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+};
+
+// Answers every TLS connection with a fixed 200 response.
+class FakeHttpsServer {
+ public:
+  FakeHttpsServer(const std::string& cert, const std::string& key) {
+    std::signal(SIGPIPE, SIG_IGN);  // OpenSSL writes to sockets the client may have closed
+    ctx_ = SSL_CTX_new(TLS_server_method());
+    SSL_CTX_use_certificate_file(ctx_, cert.c_str(), SSL_FILETYPE_PEM);
+    SSL_CTX_use_PrivateKey_file(ctx_, key.c_str(), SSL_FILETYPE_PEM);
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::listen(fd_, 8);
+    socklen_t len = sizeof a;
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
+    port_ = ntohs(a.sin_port);
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~FakeHttpsServer() {
+    stop_ = true;
+    thread_.join();
+    ::close(fd_);
+    SSL_CTX_free(ctx_);
+  }
+  int Port() const { return port_; }
+  int Served() const { return served_; }  // requests answered
+
+ private:
+  void Run() {
+    while (!stop_) {
+      pollfd p{fd_, POLLIN, 0};
+      if (::poll(&p, 1, 50) <= 0) continue;
+      int c = ::accept(fd_, nullptr, nullptr);
+      if (c < 0) continue;
+      timeval tv{2, 0};
+      ::setsockopt(c, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+      SSL* ssl = SSL_new(ctx_);
+      SSL_set_fd(ssl, c);
+      if (SSL_accept(ssl) == 1) {
+        std::string req;
+        char buf[2048];
+        int n;
+        while (req.find("\r\n\r\n") == std::string::npos && (n = SSL_read(ssl, buf, sizeof buf)) > 0)
+          req.append(buf, size_t(n));
+        if (req.find("\r\n\r\n") != std::string::npos) {  // a client that gave up sends no request
+          const std::string resp = "HTTP/1.1 200 OK\r\nContent-Length: 6\r\nConnection: close\r\n\r\nsecure";
+          SSL_write(ssl, resp.data(), int(resp.size()));
+          ++served_;
+        }
+        SSL_shutdown(ssl);
+      }
+      SSL_free(ssl);
+      ERR_clear_error();
+      ::close(c);
+    }
+  }
+  SSL_CTX* ctx_;
+  int fd_;
+  int port_ = 0;
+  std::atomic<int> served_{0};
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+}  // namespace
+
+TEST(Https, CertificateAndHostAreChecked) {
+  TestCertificate tc;
+  ASSERT_TRUE(tc.ok) << "openssl could not make a test certificate";
+  FakeHttpsServer server(tc.cert, tc.key);
+  const std::string port = std::to_string(server.Port());
+
+  HttpRequest unknownCa;
+  unknownCa.url = "https://127.0.0.1:" + port + "/";
+  unknownCa.timeoutMs = 10000;
+  HttpResponse r1 = HttpFetch(unknownCa);
+  EXPECT_EQ(r1.status, 0);
+  EXPECT_NE(r1.error, "") << "a certificate from an unknown CA must be refused";
+
+  HttpRequest namedCa = unknownCa;
+  namedCa.caFile = tc.cert;
+  HttpResponse r2 = HttpFetch(namedCa);
+  EXPECT_EQ(r2.error, "");
+  EXPECT_EQ(r2.status, 200);
+  EXPECT_EQ(r2.body, "secure");
+
+  HttpRequest wrongHost = namedCa;
+  wrongHost.url = "https://localhost:" + port + "/";
+  HttpResponse r3 = HttpFetch(wrongHost);
+  EXPECT_EQ(r3.status, 0);
+  EXPECT_NE(r3.error, "") << "a certificate for another host must be refused";
+
+  EXPECT_EQ(server.Served(), 1);
+}
+
+// ---------------------------------------------------------------- SMTP
+
+namespace {
+
+SmtpMessage PlainMessage(int port) {
+  SmtpMessage m;
+  m.host = "127.0.0.1";
+  m.port = port;
+  m.security = SmtpSecurity::Plain;
+  m.timeoutMs = 10000;
+  m.user = "avisos@hotel.test";
+  m.password = "clave secreta";
+  m.fromName = "Hotel Sol";
+  m.fromAddress = "avisos@hotel.test";
+  m.to = {"recepcion@hotel.test"};
+  m.subject = "Reserva anulada";
+  m.body = "Reserva 0001/0000123 anulada.\nMotivo: pago\n.\nFin";
+  return m;
+}
+
+std::string HeaderOf(const std::string& data, const std::string& name) {
+  size_t p = data.find("\r\n" + name + ": ");
+  if (data.rfind(name + ": ", 0) == 0) p = 0;
+  else if (p == std::string::npos) return "<missing>";
+  else p += 2;
+  p += name.size() + 2;
+  return data.substr(p, data.find("\r\n", p) - p);
+}
+
+}  // namespace
+
+TEST(Smtp, PlainSessionWhenTheSettingAsksForIt) {
+  FakeSmtpServer server;
+  SmtpMessage m = PlainMessage(server.Port());
+  EXPECT_EQ(SmtpSend(m), "");
+
+  auto sessions = server.WaitForSessions(1);
+  ASSERT_EQ(sessions.size(), 1u);
+  const auto& s = sessions[0];
+  EXPECT_EQ(s.authUser, "avisos@hotel.test");
+  EXPECT_EQ(s.authPassword, "clave secreta");
+  EXPECT_EQ(s.mailFrom, "<avisos@hotel.test>");
+  EXPECT_EQ(s.rcptTo, std::vector<std::string>{"<recepcion@hotel.test>"});
+
+  EXPECT_EQ(HeaderOf(s.data, "From"), "\"Hotel Sol\" <avisos@hotel.test>");
+  EXPECT_EQ(HeaderOf(s.data, "To"), "<recepcion@hotel.test>");
+  EXPECT_EQ(HeaderOf(s.data, "Subject"), "Reserva anulada");
+  EXPECT_EQ(HeaderOf(s.data, "MIME-Version"), "1.0");
+  EXPECT_EQ(HeaderOf(s.data, "Content-Type"), "text/plain; charset=utf-8");
+  EXPECT_EQ(HeaderOf(s.data, "Content-Transfer-Encoding"), "base64");
+  EXPECT_NE(HeaderOf(s.data, "Date"), "<missing>");
+  size_t bodyStart = s.data.find("\r\n\r\n");
+  ASSERT_NE(bodyStart, std::string::npos);
+  EXPECT_EQ(Base64Decode(s.data.substr(bodyStart + 4)),
+            "Reserva 0001/0000123 anulada.\r\nMotivo: pago\r\n.\r\nFin");
+}
+
+TEST(Smtp, NonAsciiHeadersAreEncodedAndLineBreaksCannotAddHeaders) {
+  FakeSmtpServer server;
+  SmtpMessage m = PlainMessage(server.Port());
+  m.fromName = "Hotel Espa\xC3\xB1" "a";
+  m.subject = "Aviso\r\nBcc: otro@evil.test";
+  m.body = "Se\xC3\xB1or";
+  ASSERT_EQ(SmtpSend(m), "");
+  auto sessions = server.WaitForSessions(1);
+  ASSERT_EQ(sessions.size(), 1u);
+  const std::string& data = sessions[0].data;
+  EXPECT_EQ(HeaderOf(data, "Bcc"), "<missing>");
+  EXPECT_EQ(HeaderOf(data, "Subject"), "Aviso  Bcc: otro@evil.test");
+  const std::string from = HeaderOf(data, "From");
+  ASSERT_EQ(from.rfind("=?UTF-8?B?", 0), 0u) << from;
+  EXPECT_EQ(Base64Decode(from.substr(10, from.find("?=") - 10)), "Hotel Espa\xC3\xB1" "a");
+  EXPECT_EQ(Base64Decode(data.substr(data.find("\r\n\r\n") + 4)), "Se\xC3\xB1or");
+}
+
+TEST(Smtp, NeverFallsBackToPlainTextOnItsOwn) {
+  // The fake server offers no STARTTLS: with the default security on a port
+  // other than 465 the message must not go out in the clear.
+  FakeSmtpServer server;
+  SmtpMessage m = PlainMessage(server.Port());
+  m.security = SmtpSecurity::Auto;
+  EXPECT_NE(SmtpSend(m), "");
+  m.security = SmtpSecurity::StartTls;
+  EXPECT_NE(SmtpSend(m), "");
+  auto sessions = server.WaitForSessions(2);
+  EXPECT_EQ(sessions.size(), 2u) << "both attempts reached the server and stopped there";
+  for (const auto& s : sessions) {
+    EXPECT_EQ(s.authPassword, "") << "no password over a plain connection";
+    EXPECT_EQ(s.data, "");
+  }
+}
+
+TEST(Smtp, BadSettingsFailWithoutConnecting) {
+  FakeSmtpServer server;
+  SmtpMessage noRecipient = PlainMessage(server.Port());
+  noRecipient.to.clear();
+  SmtpMessage badHost = PlainMessage(server.Port());
+  badHost.host = "127.0.0.1/evil";
+  SmtpMessage injectedFrom = PlainMessage(server.Port());
+  injectedFrom.fromAddress = "a@b.test>\r\nRCPT TO:<x@y.test";
+  for (const auto* m : {&noRecipient, &badHost, &injectedFrom}) EXPECT_NE(SmtpSend(*m), "");
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_TRUE(server.Sessions().empty());
+}

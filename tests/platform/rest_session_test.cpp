@@ -1,0 +1,279 @@
+// REST sessions: start, continuation through Pragma, idle expiry, the hooks of
+// the service container, one server-class instance per session.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <thread>
+
+#include "platform/rest/server.h"
+#include "rest_test_support.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using rest_test::Client;
+using rest_test::Reply;
+
+std::atomic<int> g_instances{0};
+std::atomic<int> g_objects_freed{0};
+std::atomic<int> g_running{0};      // calls inside Slow, all sessions
+std::atomic<int> g_max_running{0};
+
+struct Tracked : rest::SessionObject {
+  ~Tracked() override { ++g_objects_freed; }
+};
+
+void RaiseTo(std::atomic<int>& max, int value) {
+  int seen = max.load();
+  while (value > seen && !max.compare_exchange_weak(seen, value)) {
+  }
+}
+
+class TSessionSvc {
+ public:
+  TSessionSvc() { ++g_instances; }
+  ~TSessionSvc() { --g_instances; }
+  int Counter() { return ++count_; }
+  std::string Who() {
+    rest::Session* s = rest::CurrentSession();
+    return s ? s->UserName() + "@" + s->RemoteAddress() : "none";
+  }
+  void Keep() {
+    rest::CurrentSession()->PutObject("conn", std::make_unique<Tracked>());
+    rest::CurrentSession()->PutObject("other", std::make_unique<Tracked>());
+  }
+  // Sleeps; reports the most calls seen at once in this instance.
+  int Slow(int ms) {
+    int mine = ++running_here_;
+    RaiseTo(max_here_, mine);
+    RaiseTo(g_max_running, ++g_running);
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    --g_running;
+    --running_here_;
+    return max_here_;
+  }
+
+ private:
+  int count_ = 0;
+  std::atomic<int> running_here_{0};
+  std::atomic<int> max_here_{0};
+};
+
+// What the hooks saw.
+struct HookLog {
+  std::mutex mu;
+  std::condition_variable cv;
+  std::vector<std::string> connected, disconnected;  // session ids
+  std::vector<std::string> users;
+  bool saw_current = true;  // CurrentSession() was the hook's session every time
+  bool saw_client_ip = false;
+  std::unique_ptr<rest::SessionObject> taken;
+
+  bool WaitDisconnects(size_t n) {
+    std::unique_lock lock(mu);
+    return cv.wait_for(lock, 5s, [&] { return disconnected.size() >= n; });
+  }
+};
+
+class RestSessionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_instances = 0;
+    g_objects_freed = 0;
+    g_running = 0;
+    g_max_running = 0;
+  }
+
+  void StartServer(std::chrono::milliseconds timeout = std::chrono::milliseconds(2400000)) {
+    rest::ServerConfig config;
+    config.CertFile = rest_test::Cert().cert_file;
+    config.KeyFile = rest_test::Cert().key_file;
+    config.KeyPassphrase = [] { return std::string(rest_test::KeyPassphrase()); };
+    config.Workers = 4;
+    config.IoThreads = 1;
+    config.SessionTimeout = timeout;
+    config.OnSessionConnect = [this](rest::Session& s) {
+      std::lock_guard lock(hooks_.mu);
+      hooks_.connected.push_back(s.Id());
+      hooks_.users.push_back(s.UserName());
+      hooks_.saw_current &= rest::CurrentSession() == &s;
+      hooks_.saw_client_ip |= s.HasData("ClientIP");
+    };
+    config.OnSessionDisconnect = [this](rest::Session& s) {
+      std::lock_guard lock(hooks_.mu);
+      hooks_.disconnected.push_back(s.Id());
+      hooks_.saw_current &= rest::CurrentSession() == &s;
+      // As the container does with its database connection: take it out, the rest goes with the session.
+      if (auto obj = s.TakeObject("conn")) hooks_.taken = std::move(obj);
+      hooks_.cv.notify_all();
+    };
+    server_ = std::make_unique<rest::Server>(config);
+    rest::ServerClass<TSessionSvc> cls("TSessionSvc");
+    cls.Method("Counter", &TSessionSvc::Counter)
+        .Method("Who", &TSessionSvc::Who)
+        .Method("Keep", &TSessionSvc::Keep)
+        .Method("Slow", &TSessionSvc::Slow);
+    server_->AddClass(cls);
+    server_->Start(0);
+  }
+
+  Reply Call(const std::string& method, const std::string& session = "",
+             std::vector<std::pair<std::string, std::string>> headers = {}) {
+    Client c(server_->Port());
+    if (!session.empty()) headers.push_back(rest_test::SessionHeader(session));
+    return c.Send("GET", "/cloud/service/TSessionSvc/" + method, "", headers);
+  }
+
+  HookLog hooks_;
+  std::unique_ptr<rest::Server> server_;
+};
+
+TEST_F(RestSessionTest, APragmaNamingALiveSessionContinuesItAndAnyOtherStartsOne) {
+  StartServer();
+  Reply first = Call("Counter");
+  const std::string id = rest_test::SessionOf(first.pragma);
+  EXPECT_EQ(first.pragma, "dssession=" + id + ",dssessionexpires=2400000");
+  ASSERT_EQ(id.size(), 32u);  // 128 random bits
+  EXPECT_EQ(id.find_first_not_of("0123456789ABCDEF"), std::string::npos);
+  EXPECT_EQ(first.body, R"({"result":[1]})");
+
+  Reply again = Call("Counter", id);  // another connection, same session, same instance
+  EXPECT_EQ(rest_test::SessionOf(again.pragma), id);
+  EXPECT_EQ(again.body, R"({"result":[2]})");
+
+  for (const std::string& other : std::vector<std::string>{"", "0123456789ABCDEF0123456789ABCDEF", id + "0"}) {
+    Reply fresh = Call("Counter", other);
+    EXPECT_NE(rest_test::SessionOf(fresh.pragma), id);
+    EXPECT_EQ(fresh.body, R"({"result":[1]})");
+  }
+  EXPECT_EQ(g_instances, 4);
+  std::lock_guard lock(hooks_.mu);
+  EXPECT_EQ(hooks_.connected.size(), 4u);
+  EXPECT_TRUE(hooks_.disconnected.empty());
+}
+
+TEST_F(RestSessionTest, AnIdleSessionEndsAndFreesWhatItHolds) {
+  StartServer(150ms);
+  const std::string id = rest_test::SessionOf(Call("Keep").pragma);
+  ASSERT_EQ(g_instances, 1);
+  ASSERT_TRUE(hooks_.WaitDisconnects(1));
+  {
+    std::lock_guard lock(hooks_.mu);
+    EXPECT_EQ(hooks_.disconnected, std::vector<std::string>{id});
+    EXPECT_TRUE(hooks_.saw_current);
+    EXPECT_NE(hooks_.taken, nullptr);  // taken out by the hook: not freed
+  }
+  // The instance and the object left in the session are gone with it.
+  for (int i = 0; i < 100 && (g_instances != 0 || g_objects_freed != 1); ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(g_instances, 0);
+  EXPECT_EQ(g_objects_freed, 1);
+
+  Reply later = Call("Counter", id);
+  EXPECT_NE(rest_test::SessionOf(later.pragma), id);
+  EXPECT_EQ(later.body, R"({"result":[1]})");
+}
+
+TEST_F(RestSessionTest, RequestsKeepASessionAliveAndRequestsWithoutACallToo) {
+  StartServer(300ms);
+  const std::string id = rest_test::SessionOf(Call("Counter").pragma);
+  for (int i = 0; i < 5; ++i) {
+    std::this_thread::sleep_for(100ms);
+    // A 404 in the session counts as use of it as well.
+    const char* method = i % 2 ? "Counter" : "Unknown";
+    EXPECT_EQ(rest_test::SessionOf(Call(method, id).pragma), id) << i;
+  }
+  std::lock_guard lock(hooks_.mu);
+  EXPECT_TRUE(hooks_.disconnected.empty());
+}
+
+TEST_F(RestSessionTest, UserNameAndAddressComeFromTheRequestThatStartedTheSession) {
+  StartServer();
+  Reply r = Call("Who", "", {{"Authorization", "Basic WkVLVDpzM2NyM3Q="}});  // ZEKT:s3cr3t
+  EXPECT_EQ(r.body, R"({"result":["ZEKT@127.0.0.1"]})");
+  Reply anonymous = Call("Who");
+  EXPECT_EQ(anonymous.body, R"({"result":["@127.0.0.1"]})");
+  std::lock_guard lock(hooks_.mu);
+  EXPECT_EQ(hooks_.users, (std::vector<std::string>{"ZEKT", ""}));
+  EXPECT_TRUE(hooks_.saw_current);
+  // The container decides what goes into the store; the transport puts nothing there.
+  EXPECT_FALSE(hooks_.saw_client_ip);
+}
+
+TEST_F(RestSessionTest, CallsOfOneSessionTakeTurnsWhileOtherSessionsRunAlongside) {
+  StartServer();
+  const std::string a = rest_test::SessionOf(Call("Counter").pragma);
+  const std::string b = rest_test::SessionOf(Call("Counter").pragma);
+  std::vector<std::string> replies(4);
+  std::vector<std::thread> threads;
+  const std::string sessions[] = {a, a, b, b};
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 4; ++i)
+    threads.emplace_back([&, i] { replies[i] = Call("Slow/150", sessions[i]).body; });
+  for (auto& t : threads) t.join();
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  for (const auto& body : replies) EXPECT_EQ(body, R"({"result":[1]})");  // never two at once in one instance
+  EXPECT_EQ(g_max_running, 2);  // the two sessions did run at the same time
+  EXPECT_GE(elapsed, 300ms);
+}
+
+TEST_F(RestSessionTest, StopKeepsSessionsAndEndAllSessionsEndsThem) {
+  StartServer();
+  const std::string id = rest_test::SessionOf(Call("Keep").pragma);
+  server_->Stop();
+  EXPECT_FALSE(server_->Running());
+  server_->Start(0);
+  EXPECT_EQ(Call("Counter", id).body, R"({"result":[1]})");
+  EXPECT_EQ(rest_test::SessionOf(Call("Counter", id).pragma), id);
+  EXPECT_EQ(Call("Counter", id).body, R"({"result":[3]})");
+
+  Call("Counter");  // a second session
+  server_->EndAllSessions();
+  {
+    std::lock_guard lock(hooks_.mu);
+    EXPECT_EQ(hooks_.disconnected.size(), 2u);
+  }
+  EXPECT_EQ(g_instances, 0);
+  EXPECT_EQ(g_objects_freed, 1);  // "other"; "conn" was taken by the hook
+  EXPECT_NE(rest_test::SessionOf(Call("Counter", id).pragma), id);
+}
+
+TEST_F(RestSessionTest, DestroyingTheServerEndsItsSessions) {
+  StartServer();
+  Call("Keep");
+  server_.reset();
+  std::lock_guard lock(hooks_.mu);
+  EXPECT_EQ(hooks_.disconnected.size(), 1u);
+  EXPECT_EQ(g_instances, 0);
+  EXPECT_EQ(g_objects_freed, 1);
+}
+
+TEST(RestSessionStoreTest, KeysKeepTheirCaseAndObjectsBelongToTheSession) {
+  g_objects_freed = 0;
+  {
+    rest::Session s("id", "user", "10.0.0.1");
+    s.PutData("ClientIP", "10.0.0.1");
+    EXPECT_EQ(s.GetData("ClientIP"), "10.0.0.1");
+    EXPECT_EQ(s.GetData("clientip"), "");
+    EXPECT_FALSE(s.HasData("CLIENTIP"));
+
+    s.PutObject("a", std::make_unique<Tracked>());
+    s.PutObject("a", std::make_unique<Tracked>());  // replaces and frees the first
+    EXPECT_EQ(g_objects_freed, 1);
+    EXPECT_NE(s.GetObjectAs<Tracked>("a"), nullptr);
+    EXPECT_EQ(s.GetObject("A"), nullptr);
+
+    auto taken = s.TakeObject("a");
+    EXPECT_NE(taken, nullptr);
+    EXPECT_FALSE(s.HasObject("a"));
+    EXPECT_EQ(g_objects_freed, 1);
+    taken.reset();
+    EXPECT_EQ(g_objects_freed, 2);
+
+    s.PutObject("b", std::make_unique<Tracked>());
+  }
+  EXPECT_EQ(g_objects_freed, 3);  // the session freed "b"
+}
+
+}  // namespace

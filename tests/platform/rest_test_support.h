@@ -1,0 +1,82 @@
+#pragma once
+// Helpers of the REST transport tests: a throw-away certificate and a small
+// HTTPS client that speaks to the server under test on 127.0.0.1.
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace rest_test {
+
+// A self-signed certificate and its key (encrypted with KeyPassphrase()), made
+// once per test program in a temporary folder.
+struct TestCert {
+  std::string cert_file;
+  std::string key_file;
+};
+const TestCert& Cert();
+const char* KeyPassphrase();
+
+struct Reply {
+  int status = 0;
+  std::string body;
+  std::string pragma;        // "" when the reply has none
+  std::string content_type;
+  bool keep_alive = false;
+};
+
+// One TLS connection (kept alive between requests). Every step gives up after
+// a few seconds so that a fault shows as a failure, not a hang.
+class Client {
+ public:
+  explicit Client(int port);  // connects and handshakes with TLS 1.2; throws on failure
+  ~Client();
+  Client(const Client&) = delete;
+  Client& operator=(const Client&) = delete;
+
+  Reply Send(const std::string& verb, const std::string& target, const std::string& body = "",
+             const std::vector<std::pair<std::string, std::string>>& headers = {});
+  // Writes `bytes` as they are and reads one reply.
+  Reply SendRaw(const std::string& bytes);
+  void Write(const std::string& bytes);
+  Reply ReadReply();
+  // True when the server has closed the connection (read gives end of stream or an error).
+  bool ServerClosed();
+
+ private:
+  friend std::string HandshakeError(int port, int tls_version);
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// Handshakes with exactly the given protocol version (TLS1_VERSION ...
+// TLS1_3_VERSION); "" on success, else the client's error text.
+std::string HandshakeError(int port, int tls_version);
+
+// "dssession=<id>,dssessionexpires=<ms>" -> <id>
+std::string SessionOf(const std::string& pragma);
+// The Pragma header that continues a session.
+std::pair<std::string, std::string> SessionHeader(const std::string& id);
+
+// Collects log lines; Callback() goes into ServerConfig::OnLog.
+class LogSink {
+ public:
+  std::function<void(int, const std::string&)> Callback() {
+    return [this](int level, const std::string& text) {
+      std::lock_guard lock(mu_);
+      lines_.emplace_back(level, text);
+    };
+  }
+  std::vector<std::pair<int, std::string>> Lines() const {
+    std::lock_guard lock(mu_);
+    return lines_;
+  }
+
+ private:
+  mutable std::mutex mu_;
+  std::vector<std::pair<int, std::string>> lines_;
+};
+
+}  // namespace rest_test
