@@ -1,0 +1,48 @@
+#include "erp/articles/articulo.h"
+
+#include "erp/articles/familia.h"
+#include "platform/db/ibx.h"
+
+TArticulo::TArticulo() : subfamilia_(std::make_unique<TSubFamilia>()) {
+  NombreEntidad = "Art\xC3\xAD" "culo";
+  Tag = "ARTIC";
+  Tabla = "ARTICULO";
+  CampoClave = "ARTICULO_";
+  LongitudCodigo = 20;
+}
+
+TArticulo::~TArticulo() = default;
+
+void TArticulo::Limpiar() {
+  codigo_.clear();
+  nombre_.clear();
+  marca_.clear();
+  subfamilia_->Limpiar();
+  Nuevo = 1;
+  Modificado = 0;
+  Cargado = 0;
+}
+
+void TArticulo::CargarDeDataSet(TDataSet& ds) {
+  ReadIfPresent(ds, "ARTICULO_", codigo_);
+  ReadIfPresent(ds, "DESCRIPCION", nombre_);
+  std::string s;
+  if (ReadIfPresent(ds, "SUBFAMILIA_", s)) subfamilia_->SetCodigo(s);
+  ReadIfPresent(ds, "MARCA_", marca_);
+  Cargado = 1;
+  Nuevo = 0;
+  Modificado = 0;
+}
+
+Variant TArticulo::GetClave() const { return Variant(codigo_); }
+void TArticulo::SetClave(const Variant& clave) { codigo_ = clave.IsEmpty() ? std::string() : clave.AsString(); }
+std::string TArticulo::GetDescripcion() const { return nombre_; }
+
+TArticulo& TArticulo::Copiar(const TArticulo& origen) {
+  codigo_ = origen.codigo_;
+  nombre_ = origen.nombre_;
+  marca_ = origen.marca_;
+  subfamilia_->Copiar(*origen.subfamilia_);
+  CID = origen.CID;
+  return *this;
+}

@@ -1,0 +1,39 @@
+#pragma once
+// Article master record (table ARTICULO).
+#include <memory>
+#include <string>
+
+#include "foundation/objetogestion.h"
+
+class TSubFamilia;
+
+class TArticulo : public TObjetoGestion {
+ public:
+  TArticulo();
+  ~TArticulo() override;
+
+  void Limpiar() override;
+  // Each column only when the dataset has it.
+  void CargarDeDataSet(TDataSet& ds) override;
+  Variant GetClave() const override;
+  void SetClave(const Variant& clave) override;
+  std::string GetDescripcion() const override;
+
+  // Deep copy of every field and satellite of the source.
+  TArticulo& Copiar(const TArticulo& origen);
+
+  void SetCodigo(const std::string& v) { codigo_ = v; }
+  void SetNombre(const std::string& v) { nombre_ = v; }
+  const std::string& GetCodigo() const { return codigo_; }
+  const std::string& GetNombre() const { return nombre_; }
+  TSubFamilia& GetSubFamilia() const { return *subfamilia_; }
+  // Brand code (MARCA_); empty = none.
+  void SetCodigoMarca(const std::string& v) { marca_ = v; }
+  const std::string& GetCodigoMarca() const { return marca_; }
+
+ private:
+  std::string codigo_;
+  std::string nombre_;
+  std::unique_ptr<TSubFamilia> subfamilia_;
+  std::string marca_;
+};

@@ -1,0 +1,39 @@
+#pragma once
+// A unit of measure (table MAGNITUD).
+#include <string>
+
+#include "foundation/objetogestion.h"
+
+class TMagnitud : public TObjetoGestion {
+ public:
+  TMagnitud();
+
+  // Code, description and RETO_CODUD empty, both flags false, new.
+  void Limpiar() override;
+  // Each column only when the dataset has it.
+  void CargarDeDataSet(TDataSet& ds) override;
+  int Consultar(TIBQuery& query) override;
+  Variant GetClave() const override;
+  void SetClave(const Variant& clave) override;
+  std::string GetDescripcion() const override;
+
+  // Code, description, both flags and RETO_CODUD; returns this unit.
+  TMagnitud& Copiar(const TMagnitud& origen);
+
+  void SetCodigo(const std::string& v) { codigo_ = v; }
+  void SetDescripcion(const std::string& v) { descripcion_ = v; }
+  void SetSexagesimal(bool v) { sexagesimal_ = v; }
+  void SetPorCajas(bool v) { porCajas_ = v; }
+  void SetRetoCodUd(const std::string& v) { retoCodUd_ = v; }
+  const std::string& GetCodigo() const { return codigo_; }
+  bool GetSexagesimal() const { return sexagesimal_; }
+  bool GetPorCajas() const { return porCajas_; }
+  const std::string& GetRetoCodUd() const { return retoCodUd_; }
+
+ private:
+  std::string codigo_;
+  std::string descripcion_;
+  bool sexagesimal_ = false;
+  bool porCajas_ = false;
+  std::string retoCodUd_;
+};

@@ -1,0 +1,6 @@
+#include "erp/documents/lineaalmacen.h"
+
+#include "erp/articles/articulo.h"
+
+TLineaAlmacen::TLineaAlmacen() : articulo_(std::make_unique<TArticulo>()) {}
+TLineaAlmacen::~TLineaAlmacen() = default;

@@ -1,0 +1,75 @@
+#pragma once
+// The company databases that the suite's programs may open (table CONEXIONBD
+// of the suite's system database), one TConexionBD per row.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/objetogestion.h"
+
+class TPicture;
+
+class TConexionBD : public TObjetoGestion {
+ public:
+  TConexionBD();
+  ~TConexionBD() override;
+
+  // Order and logo stay as they were.
+  void Limpiar() override;
+  void CargarDeDataSet(TDataSet& ds) override;
+  int Insertar(TIBSQL& sql) override;
+  // Does not write ORDEN.
+  int Actualizar(TIBSQL& sql) override;
+  Variant GetClave() const override;
+  std::string GetDescripcion() const override;
+
+  // The database path in normal form: double quotes removed, every pair of
+  // backslashes made one.
+  std::string GetPath() const;
+  void SetPath(const std::string& path);
+
+  int32_t GetId() const { return id_; }
+  const std::string& GetIP() const { return ip_; }
+  int32_t GetPort() const { return port_; }
+  int32_t GetPrefijoCfg() const { return prefijoCfg_; }
+  int32_t GetOrden() const { return orden_; }
+  TPicture& GetLogo() const { return *logo_; }
+
+  void SetId(int32_t v) { id_ = v; }
+  void SetDescripcion(const std::string& v) { descripcion_ = v; }
+  void SetIP(const std::string& v) { ip_ = v; }
+  void SetPort(int32_t v) { port_ = v; }
+  void SetPrefijoCfg(int32_t v) { prefijoCfg_ = v; }
+  void SetOrden(int32_t v) { orden_ = v; }
+
+ private:
+  void BindRow(TIBSQL& sql) const;
+
+  int32_t id_ = 0;
+  std::string descripcion_;
+  std::string ip_ = "127.0.0.1";
+  int32_t port_ = 3050;
+  int32_t prefijoCfg_ = 0;
+  std::unique_ptr<TPicture> logo_;
+  int32_t orden_ = 1;
+  std::string path_;
+};
+
+class TConjuntoConexiones : public TConjuntoBaseClass {
+ public:
+  TConjuntoConexiones() = default;
+  ~TConjuntoConexiones() override;
+
+  // Every row of CONEXIONBD in ascending ORDEN.
+  int Cargar(TIBQuery& query) override;
+  void Limpiar() override;
+  TConexionBD* GetElemento(int32_t index) const override;
+  int32_t GetNumElementos() const override;
+
+ private:
+  std::vector<std::unique_ptr<TConexionBD>> lista_;
+};
+
+// The same list under the name some callers use.
+using TConjuntoConexionesBD = TConjuntoConexiones;

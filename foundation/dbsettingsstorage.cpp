@@ -1,0 +1,108 @@
+#include "foundation/dbsettingsstorage.h"
+
+#include "platform/db/ibx.h"
+#include "platform/formats.h"
+
+namespace {
+bool IsWord(const std::string& v, std::initializer_list<const char*> words) {
+  for (const char* w : words)
+    if (SameText(v, w)) return true;
+  return false;
+}
+}  // namespace
+
+TDBSettingsStorage::TDBSettingsStorage(TIBTransaction& tr) : tr_(&tr) {}
+
+TIBDatabase& TDBSettingsStorage::Database() const { return tr_->Database(); }
+
+void TDBSettingsStorage::Activate() {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  if (!Database().Connected()) Database().Open();
+}
+
+void TDBSettingsStorage::StartTransaction() {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  Activate();
+  if (!tr_->InTransaction()) tr_->StartTransaction();
+}
+
+void TDBSettingsStorage::Commit() {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  if (tr_->InTransaction()) tr_->Commit();
+}
+
+void TDBSettingsStorage::SplitPath(const std::string& path, std::string& section, std::string& option) {
+  const size_t p = path.rfind('\\');
+  if (p == std::string::npos) {
+    section.clear();
+    option = path;
+  } else {
+    section = path.substr(0, p);
+    option = path.substr(p + 1);
+  }
+}
+
+bool TDBSettingsStorage::Read(const std::string& path, std::string& value) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  std::string section, option;
+  SplitPath(path, section, option);
+  TIBQuery q(Database(), *tr_);
+  q.SQL.Add("SELECT OPTIONVALUE FROM CONFIG WHERE SECTION=:SECTION AND OPTIONNAME=:OPTIONNAME");
+  q.ParamByName("SECTION").SetString(section);
+  q.ParamByName("OPTIONNAME").SetString(option);
+  q.Open();
+  const bool found = !q.IsEmpty();
+  if (found) value = q.Fields(0).AsString();
+  q.Close();
+  return found;
+}
+
+bool TDBSettingsStorage::ValueExists(const std::string& path) {
+  std::string v;
+  return Read(path, v);
+}
+
+std::string TDBSettingsStorage::ReadString(const std::string& path, const std::string& def) {
+  std::string v;
+  return Read(path, v) ? v : def;
+}
+
+int TDBSettingsStorage::ReadInteger(const std::string& path, int def) {
+  std::string v;
+  if (!Read(path, v)) return def;
+  int n = 0;
+  return TryStrToInt(Trim(v), n) ? n : def;
+}
+
+bool TDBSettingsStorage::ReadBoolean(const std::string& path, bool def) {
+  std::string v;
+  if (!Read(path, v)) return def;
+  v = Trim(v);
+  if (IsWord(v, {"TRUE", "YES", "Y"})) return true;
+  if (IsWord(v, {"FALSE", "NO", "N"})) return false;
+  int n = 0;
+  if (TryStrToInt(v, n)) return n != 0;
+  return def;
+}
+
+void TDBSettingsStorage::WriteString(const std::string& path, const std::string& value) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  std::string section, option;
+  SplitPath(path, section, option);
+  TIBSQL s(Database(), *tr_);
+  s.SQL.Add("UPDATE OR INSERT INTO CONFIG (SECTION, OPTIONNAME, OPTIONVALUE)");
+  s.SQL.Add("VALUES (:SECTION, :OPTIONNAME, :OPTIONVALUE) MATCHING (SECTION, OPTIONNAME)");
+  s.ParamByName("SECTION").SetString(section);
+  s.ParamByName("OPTIONNAME").SetString(option);
+  s.ParamByName("OPTIONVALUE").SetString(value);
+  s.ExecQuery();
+  s.Close();
+}
+
+void TDBSettingsStorage::WriteInteger(const std::string& path, int value) {
+  WriteString(path, std::to_string(value));
+}
+
+void TDBSettingsStorage::WriteBoolean(const std::string& path, bool value) {
+  WriteString(path, value ? "TRUE" : "FALSE");
+}

@@ -1,0 +1,55 @@
+#pragma once
+// Settings kept in a CONFIG table (SECTION, OPTIONNAME, OPTIONVALUE), read and
+// written by a path "Section\Option". Every value is stored as text; booleans
+// are written as "TRUE"/"FALSE" and read from the words "TRUE, YES, Y" and
+// "FALSE, NO, N" (any case). Values are bound as parameters, never spliced
+// into the SQL. One storage may be read and written from several threads:
+// its calls take turns on its connection.
+#include <mutex>
+#include <string>
+
+class TIBDatabase;
+class TIBTransaction;
+
+class TDBSettingsStorage {
+ public:
+  // The table lives in the transaction's database; neither is owned.
+  explicit TDBSettingsStorage(TIBTransaction& tr);
+
+  TIBDatabase& Database() const;
+  TIBTransaction& Transaction() const { return *tr_; }
+  // Works through another transaction (for example a call's own).
+  void SetTransaction(TIBTransaction& tr) { tr_ = &tr; }
+
+  // Makes the table ready: connects the database when needed.
+  void Activate();
+  // Starts the table's transaction when it is not active.
+  void StartTransaction();
+  // Values are written as they are set, so there is nothing to flush; kept so
+  // callers can mark the end of a batch of writes.
+  void Flush() {}
+  // Commits the table's transaction when it is active.
+  void Commit();
+
+  bool ValueExists(const std::string& path);
+  // A missing row gives the default; a row whose value is empty or NULL gives "".
+  std::string ReadString(const std::string& path, const std::string& def);
+  // Decimal text; a missing row or a text that is not an integer gives the default.
+  int ReadInteger(const std::string& path, int def);
+  // The true and false words; else an integer text (0 false, other true);
+  // else (missing row, empty or other text) the default.
+  bool ReadBoolean(const std::string& path, bool def);
+
+  void WriteString(const std::string& path, const std::string& value);
+  void WriteInteger(const std::string& path, int value);
+  void WriteBoolean(const std::string& path, bool value);
+
+  // "Section\Option" split at its last backslash (no backslash: empty section).
+  static void SplitPath(const std::string& path, std::string& section, std::string& option);
+
+ private:
+  bool Read(const std::string& path, std::string& value);
+
+  TIBTransaction* tr_;
+  std::recursive_mutex mutex_;
+};

@@ -1,0 +1,40 @@
+#pragma once
+// Intermediate base of the purchase invoices: adds the shift, the seller and
+// the table position (embedded), the supplier (owned) and the header amounts
+// per VAT rate.
+#include <memory>
+#include <string>
+
+#include "erp/pos/localizador.h"
+#include "erp/pos/turno.h"
+#include "foundation/documento.h"
+#include "foundation/vendedor.h"
+
+class TProveedor;
+
+class TDocumentoCompra : public TDocumento {
+ public:
+  TDocumentoCompra();
+  ~TDocumentoCompra() override;
+
+  virtual void CargarDeDataSet(TDataSet& ds) = 0;
+  virtual void CargarLineas(TIBQuery& query) = 0;
+  virtual void EliminarLineas(TIBSQL& sql) = 0;
+
+  TTurno& GetTurno() { return Turno; }
+  TVendedor& GetVendedor() { return Vendedor; }
+  TLocalizador& GetLocalizador() { return Localizador; }
+  TProveedor& GetProveedor() const { return *Proveedor; }
+
+  std::string NOMPROVEEDOR;
+  double PORDTO = 0, IMPORTEDTO = 0, SUBTOTAL = 0, TOTALIVA = 0, TOTALRECARGO = 0;
+  double BASE1 = 0, BASE2 = 0, BASE3 = 0, BASEEXENTA = 0;
+  double IVA1 = 0, IVA2 = 0, IVA3 = 0;
+  double RECARGO1 = 0, RECARGO2 = 0, RECARGO3 = 0;
+
+ protected:
+  TTurno Turno;
+  TVendedor Vendedor;
+  TLocalizador Localizador;
+  std::unique_ptr<TProveedor> Proveedor;
+};

@@ -1,0 +1,312 @@
+#include "foundation/objetogestion.h"
+
+#include <climits>
+#include <cstdio>
+
+#include "foundation/ficherosobjeto.h"
+#include "platform/db/ibx.h"
+#include "platform/errors.h"
+#include "platform/formats.h"
+#include "platform/notifier.h"
+
+namespace {
+
+// Number n written in decimal with leading zeros up to at least `width` digits.
+std::string Padded(int64_t n, size_t width) {
+  std::string digits = std::to_string(n < 0 ? -n : n);
+  if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
+  return n < 0 ? "-" + digits : digits;
+}
+
+// Length in characters of a UTF-8 text (the database counts characters).
+size_t CharCount(const std::string& s) {
+  size_t n = 0;
+  for (unsigned char c : s)
+    if ((c & 0xC0) != 0x80) ++n;
+  return n;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool ContainsX(const std::string& s) {
+  return s.find('X') != std::string::npos || s.find('x') != std::string::npos;
+}
+
+// Binds a key so that it finds the same rows as when it was written into the
+// statement as a quoted literal: integer keys as integers, anything else as
+// its text (an unassigned key as the empty text).
+void BindKey(TParam& p, const Variant& key) {
+  if (key.kind() == Variant::Kind::Int) p.SetInt64(key.AsInt64());
+  else p.SetString(key.IsEmpty() ? std::string() : key.AsString());
+}
+
+void ReportError(const std::string& text) { MessageBox(text, "Error", MsgKind::Error, mbOK); }
+
+}  // namespace
+
+TObjetoGestion::TObjetoGestion() = default;
+
+TObjetoGestion::~TObjetoGestion() = default;
+
+// ---- navigation ----
+
+void TObjetoGestion::Localizar() {
+  if (!DataSetNavegacion) return;
+  DataSetNavegacion->Locate(CampoClave, {GetClave()});
+}
+
+bool TObjetoGestion::BuscarPrimero() {
+  if (!DataSetNavegacion || !DataSetNavegacion->Active() || DataSetNavegacion->IsEmpty()) return false;
+  DataSetNavegacion->First();
+  CargarDeDataSet(*DataSetNavegacion);
+  return true;
+}
+
+bool TObjetoGestion::Siguiente() {
+  if (!DataSetNavegacion) return false;
+  Localizar();
+  DataSetNavegacion->Next();
+  SetClave(Variant(DataSetNavegacion->FieldByName(CampoClave).AsString()));
+  return true;
+}
+
+bool TObjetoGestion::Anterior() {
+  if (!DataSetNavegacion) return false;
+  Localizar();
+  DataSetNavegacion->Prior();
+  SetClave(Variant(DataSetNavegacion->FieldByName(CampoClave).AsString()));
+  return true;
+}
+
+bool TObjetoGestion::Primero() {
+  if (!DataSetNavegacion || !DataSetNavegacion->Active() || DataSetNavegacion->IsEmpty()) return false;
+  DataSetNavegacion->First();
+  SetClave(Variant(DataSetNavegacion->FieldByName(CampoClave).AsString()));
+  return true;
+}
+
+bool TObjetoGestion::Ultimo() {
+  if (!DataSetNavegacion || !DataSetNavegacion->Active() || DataSetNavegacion->IsEmpty()) return false;
+  DataSetNavegacion->Last();
+  SetClave(Variant(DataSetNavegacion->FieldByName(CampoClave).AsString()));
+  return true;
+}
+
+// ---- next free code ----
+
+Variant TObjetoGestion::SiguienteCodigoLibre(TIBQuery& query) {
+  if (CampoClave.find(';') != std::string::npos) return Variant::Null();
+
+  // Set menus, packs and vouchers take their codes from the article table.
+  std::string t = Tabla;
+  std::string k = CampoClave;
+  if (t == "MENU" || t == "PACK" || t == "BONO") {
+    t = "ARTICULO";
+    k = "ARTICULO_";
+  }
+
+  if (CodigoNumerico) {
+    query.Close();
+    query.SQL.Clear();
+    query.SQL.Add("SELECT " + k + " FROM " + t + " ORDER BY 1 ASC;");
+    if (!query.Prepared()) query.Prepare();
+    query.Open();
+    int n = 1;
+    while (!query.Eof() && n < INT_MAX) {
+      if (query.Fields(0).AsInteger() != n) break;
+      ++n;
+      query.Next();
+    }
+    query.Close();
+    return Variant(n);
+  }
+
+  const size_t len = LongitudCodigo;
+  std::string s = Trim(GetClave().IsEmpty() ? std::string() : GetClave().AsString());
+  int intentos = 0;
+  while (intentos < 4) {
+    const bool legible = StrToIntDef(s, -1) != -1;
+    const bool prefijo = (!s.empty() && !legible) || (ContainsX(s) && legible);
+
+    if (prefijo) {
+      size_t end = s.size();
+      while (end > 0 && IsDigit(s[end - 1])) --end;
+      const std::string p = s.substr(0, end);
+      const size_t w = s.size() - p.size();
+      if (CharCount(p) >= len) {
+        // The prefix leaves no room for digits: look for a plain number.
+        s.clear();
+        continue;
+      }
+
+      // Codes of the same length: the prefix followed by digits only. (The
+      // SUBSTRING bounds are cast: a bare parameter cannot be typed there.)
+      query.Close();
+      query.SQL.Clear();
+      query.SQL.Add("SELECT TRIM(" + k + ") AS " + k + " FROM " + t + " WHERE TRIM(" + k +
+                    ") LIKE :CODPREFIXLIKE AND CHAR_LENGTH(TRIM(" + k +
+                    "))=:LENCOD AND SUBSTRING(TRIM(" + k +
+                    ") FROM CAST(:START AS INTEGER) FOR CAST(:COUNT AS INTEGER)) SIMILAR TO '[0-9]*' AND TRIM(" + k +
+                    ")>:CODPREFIX ORDER BY 1 ASC");
+      if (!query.Prepared()) query.Prepare();
+      query.ParamByName("LENCOD").SetInteger(int32_t(CharCount(s)));
+      query.ParamByName("CODPREFIXLIKE").SetString(p + "%");
+      query.ParamByName("CODPREFIX").SetString(p);
+      query.ParamByName("START").SetInteger(int32_t(CharCount(p) + 1));
+      query.ParamByName("COUNT").SetInteger(int32_t(w));
+      query.Open();
+      int64_t n = 1;
+      std::string c = p + Padded(n, w);
+      while (!query.Eof() && query.Fields(0).AsString() <= c) {
+        ++n;
+        c = p + Padded(n, w);
+        query.Next();
+      }
+      query.Close();
+
+      // The candidate may still be taken by a code of another shape.
+      query.SQL.Clear();
+      query.SQL.Add("SELECT " + k + " FROM " + t);
+      query.SQL.Add("WHERE " + k + "=:CODIGO");
+      query.ParamByName("CODIGO").SetString(c);
+      query.Open();
+      const bool libre = query.IsEmpty();
+      query.Close();
+      if (libre) return Variant(c);
+      s = c;
+      ++intentos;
+      continue;
+    }
+
+    // Number code.
+    const std::string n0 = s.empty() ? std::string("0") : s;
+    const std::string L = std::to_string(len);
+    query.Close();
+    query.SQL.Clear();
+    query.SQL.Add("SELECT CAST(" + k + " AS DOUBLE PRECISION) AS CODNUM, TRIM(" + k + ") AS " + k +
+                  ", CHAR_LENGTH(TRIM(" + k + "))");
+    query.SQL.Add("FROM " + t);
+    if (n0.size() > 1 && n0[0] == '0') {
+      query.SQL.Add("WHERE TRIM(" + k + ") SIMILAR TO '[0-9]*' AND CHAR_LENGTH(TRIM(" + k +
+                    "))=:LENCOD AND TRIM(" + k + ")>:CODIGO");
+      query.SQL.Add("ORDER BY 1 ASC");
+      if (!query.Prepared()) query.Prepare();
+      query.ParamByName("LENCOD").SetInteger(int32_t(s.size()));
+      query.ParamByName("CODIGO").SetString(s);
+    } else if (n0 == "0") {
+      query.SQL.Add("WHERE TRIM(" + k + ") <> '' AND SUBSTRING(TRIM(" + k +
+                    ") FROM 1 FOR 1)<>'0' AND TRIM(" + k + ") SIMILAR TO '[0-9]*' AND CHAR_LENGTH(TRIM(" +
+                    k + "))<=:LENCOD AND CAST(" + k + " AS DECIMAL(" + L + ",0))>:CODIGO");
+      query.SQL.Add("ORDER BY 1 ASC, 2 ASC");
+      if (!query.Prepared()) query.Prepare();
+      query.ParamByName("LENCOD").SetInteger(int32_t(len));
+      query.ParamByName("CODIGO").SetDouble(0.0);
+    } else {
+      query.SQL.Add("WHERE TRIM(" + k + ")<>'' AND TRIM(" + k + ") SIMILAR TO '[0-9]*' AND CHAR_LENGTH(TRIM(" +
+                    k + "))<=:LENCOD AND CAST(" + k + " AS DECIMAL(" + L + ",0))>:CODIGO");
+      query.SQL.Add("ORDER BY 3 ASC, 1 ASC");
+      if (!query.Prepared()) query.Prepare();
+      query.ParamByName("LENCOD").SetInteger(int32_t(len));
+      query.ParamByName("CODIGO").SetDouble(double(StrToInt64(n0)));
+    }
+    query.Open();
+    const int64_t base = StrToInt64(n0);
+    int64_t n = 1;
+    std::string c = Padded(base + n, n0.size());
+    while (!query.Eof()) {
+      if (query.Fields(1).AsString() != c) break;
+      ++n;
+      c = Padded(base + n, n0.size());
+      query.Next();
+    }
+    // Either a row differed from the candidate or the rows ran out after the
+    // last taken candidate: the candidate is free.
+    query.Close();
+    return Variant(c);
+  }
+  return Variant(std::string());
+}
+
+// ---- generic look-up, existence and delete ----
+
+bool TObjetoGestion::Existe(TIBQuery& query) {
+  try {
+    query.Close();
+    query.SQL.Clear();
+    query.SQL.Add("SELECT " + CampoClave + " FROM " + Tabla + " WHERE " + CampoClave + "=:CODIGO");
+    BindKey(query.ParamByName("CODIGO"), GetClave());
+    query.Open();
+    const bool existe = !query.IsEmpty();
+    if (existe) SetClave(query.FieldByName(CampoClave).AsVariant());
+    query.Close();
+    return existe;
+  } catch (const Exception&) {
+    query.Close();
+    ReportError(Format("Existe - %s", NombreEntidad) + "\n\n");
+    return false;
+  }
+}
+
+int TObjetoGestion::Insertar(TIBSQL&) { return 0; }
+
+int TObjetoGestion::Consultar(TIBQuery& query) {
+  try {
+    query.Close();
+    query.SQL.Clear();
+    query.SQL.Add("SELECT * FROM " + Tabla + " WHERE " + CampoClave + "=:CODIGO");
+    if (!query.Prepared()) query.Prepare();
+    BindKey(query.ParamByName("CODIGO"), GetClave());
+    query.Open();
+    const int filas = query.RecordCount();
+    if (filas > 0) {
+      query.First();
+      CargarDeDataSet(query);
+      Nuevo = 0;
+      Modificado = 0;
+    }
+    query.Close();
+    return filas;
+  } catch (const Exception&) {
+    query.Close();
+    ReportError(Format("Consulta - %s", NombreEntidad) + "\n\n");
+    return 0;
+  }
+}
+
+int TObjetoGestion::Eliminar(TIBSQL& sql) {
+  try {
+    sql.Close();
+    sql.SQL.Clear();
+    sql.SQL.Add("DELETE FROM " + Tabla + " WHERE " + CampoClave + "=:CODIGO");
+    if (!sql.Prepared()) sql.Prepare();
+    BindKey(sql.ParamByName("CODIGO"), GetClave());
+    sql.ExecQuery();
+    const int filas = sql.RowsAffected();
+    sql.Close();
+    Nuevo = 0;
+    Modificado = 0;
+    Cargado = 0;
+    return filas;
+  } catch (const Exception& e) {
+    sql.Close();
+    ReportError(Format("Eliminar - %s", NombreEntidad) + "\n\n" + e.Message());
+    return 0;
+  }
+}
+
+int TObjetoGestion::Actualizar(TIBSQL&) { return 0; }
+
+Variant TObjetoGestion::GetClave() const { return Variant(); }
+
+void TObjetoGestion::SetClave(const Variant&) {}
+
+std::string TObjetoGestion::GetDescripcion() const { return std::string(); }
+
+std::string TObjetoGestion::GetDescripcionCorta() const { return std::string(); }
+
+// ---- collections ----
+
+void TConjuntoBaseClass::CheckIndex(int32_t index, int32_t count) {
+  if (index < 0 || index >= count)
+    throw EListError(Format("List index out of bounds (%d)", index));
+}

@@ -1,0 +1,115 @@
+#pragma once
+// Bases of the master-data business objects and of their collections.
+//
+// A business object never owns a database connection: every operation gets
+// the caller's query (reads) or statement (writes) of an open connection and
+// transaction, replaces its SQL text and leaves it closed. Commit and rollback
+// are the caller's.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "foundation/dbfields.h"
+#include "platform/variant.h"
+
+class TDataSet;
+class TIBQuery;
+class TIBSQL;
+class TConjuntoFicherosObjeto;
+
+class TObjetoGestion {
+ public:
+  TObjetoGestion();
+  virtual ~TObjetoGestion();
+  TObjetoGestion(const TObjetoGestion&) = delete;
+  TObjetoGestion& operator=(const TObjetoGestion&) = delete;
+
+  // Navigation over the attached dataset. The moving operations set only the
+  // key; the caller loads the object afterwards with Consultar.
+  virtual void Localizar();
+  virtual bool BuscarPrimero();
+  virtual bool Siguiente();
+  virtual bool Anterior();
+  virtual bool Primero();
+  virtual bool Ultimo();
+
+  // Resets the object to a new, empty one.
+  virtual void Limpiar() = 0;
+  // Next free code: Null (key of several columns), an integer or a text.
+  virtual Variant SiguienteCodigoLibre(TIBQuery& query);
+  // Reads the current row into the object.
+  virtual void CargarDeDataSet(TDataSet& ds) = 0;
+  virtual bool Existe(TIBQuery& query);
+  virtual int Insertar(TIBSQL& sql);
+  virtual int Consultar(TIBQuery& query);
+  virtual int Eliminar(TIBSQL& sql);
+  virtual int Actualizar(TIBSQL& sql);
+  virtual Variant GetClave() const;
+  virtual void SetClave(const Variant& clave);
+  virtual std::string GetDescripcion() const;
+  virtual std::string GetDescripcionCorta() const;
+
+  // State flags: new (never read from or written to the database), modified
+  // since the last read or write, loaded from a row.
+  uint8_t GetNuevo() const { return Nuevo; }
+  uint8_t GetModificado() const { return Modificado; }
+  uint8_t GetCargado() const { return Cargado; }
+  void SetNuevo(uint8_t v) { Nuevo = v; }
+  void SetModificado(uint8_t v) { Modificado = v; }
+  void SetCargado(uint8_t v) { Cargado = v; }
+
+  // The dataset the navigation operations move through (not owned).
+  TDataSet* GetDataSet() const { return DataSetNavegacion; }
+  void SetDataSet(TDataSet* ds) { DataSetNavegacion = ds; }
+
+  const std::string& GetTabla() const { return Tabla; }
+  const std::string& GetCampoClave() const { return CampoClave; }
+  uint8_t GetCodigoNumerico() const { return CodigoNumerico; }
+  uint16_t GetLongitudCodigo() const { return LongitudCodigo; }
+  const std::string& GetNombreEntidad() const { return NombreEntidad; }
+  const std::string& GetTag() const { return Tag; }
+  const std::string& GetCID() const { return CID; }
+  void SetCID(const std::string& v) { CID = v; }
+
+  // Attached files of entities that keep them; nullptr otherwise.
+  TConjuntoFicherosObjeto* GetFicheros() const { return Ficheros.get(); }
+
+ protected:
+  TDataSet* DataSetNavegacion = nullptr;
+  uint8_t Nuevo = 1;
+  uint8_t Modificado = 0;
+  uint8_t Cargado = 0;
+  // Created by the constructors of the entities that keep attached files.
+  std::unique_ptr<TConjuntoFicherosObjeto> Ficheros;
+  std::string Tabla;
+  // A name containing ";" marks a key of several columns.
+  std::string CampoClave;
+  uint8_t CodigoNumerico = 0;
+  uint16_t LongitudCodigo = 0;
+  // Entity name shown in error messages ("Tipo de Iva", "Conexión BD" ...).
+  std::string NombreEntidad;
+  std::string Tag;
+  std::string CID;
+};
+
+// Base of the collections of business objects; each subclass owns a list of
+// its items and frees them in Limpiar (its destructor calls Limpiar).
+class TConjuntoBaseClass {
+ public:
+  TConjuntoBaseClass() = default;
+  virtual ~TConjuntoBaseClass() = default;
+  TConjuntoBaseClass(const TConjuntoBaseClass&) = delete;
+  TConjuntoBaseClass& operator=(const TConjuntoBaseClass&) = delete;
+
+  // Clears the list, runs the collection's SELECT and builds one item per row;
+  // returns the number of rows.
+  virtual int Cargar(TIBQuery& query) = 0;
+  virtual void Limpiar() = 0;
+  // 0-based; an index outside 0..count-1 raises EListError.
+  virtual TObjetoGestion* GetElemento(int32_t index) const = 0;
+  virtual int32_t GetNumElementos() const = 0;
+
+ protected:
+  // Raises the list's index error when index is outside 0..count-1.
+  static void CheckIndex(int32_t index, int32_t count);
+};

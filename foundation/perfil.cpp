@@ -1,0 +1,210 @@
+#include "foundation/perfil.h"
+
+#include "platform/db/ibx.h"
+#include "platform/errors.h"
+
+// ---- TPermiso ----
+
+TPermiso::TPermiso() {
+  NombreEntidad = "Permiso";
+  Tag = "PERM";
+  Tabla = "PERMISO";
+  CampoClave = "PERMISO_";
+  LongitudCodigo = 30;
+}
+
+void TPermiso::CargarDeDataSet(TDataSet& ds) {
+  codigo_ = ds.FieldByName("PERM_PERMISO_").AsString();
+  nombre_ = ds.FieldByName("PERM_NOMBRE").AsString();
+  descripcion_ = ds.FieldByName("PERM_DESCRIPCION").AsString();
+  categoria_ = ds.FieldByName("PERM_CATEGORIA").AsString();
+  valorActivo_ = ds.FieldByName("PERM_VALORACTIVO").AsInteger();
+  ReadIfPresent(ds, "PERM_VALOR", valor_);
+  Cargado = 1;
+  Nuevo = 0;
+  Modificado = 0;
+}
+
+int TPermiso::Insertar(TIBSQL& sql) {
+  sql.Close();
+  sql.SQL.Clear();
+  sql.SQL.Add("INSERT INTO PERMISO (PERMISO_, NOMBRE, DESCRIPCION) VALUES (:PERMISO_, :NOMBRE, :DESCRIPCION)");
+  sql.ParamByName("PERMISO_").SetString(codigo_);
+  sql.ParamByName("NOMBRE").SetString(nombre_);
+  sql.ParamByName("DESCRIPCION").SetString(descripcion_);
+  sql.ExecQuery();
+  int n = sql.RowsAffected();
+  sql.Close();
+  Nuevo = Modificado = Cargado = 0;
+  return n;
+}
+
+int TPermiso::Consultar(TIBQuery& query) {
+  query.Close();
+  query.SQL.Clear();
+  // Category and active value are selected too, so that a permission can be
+  // loaded by itself.
+  query.SQL.Add("SELECT PERMISO_ AS PERM_PERMISO_, NOMBRE AS PERM_NOMBRE, DESCRIPCION AS PERM_DESCRIPCION, "
+                "CATEGORIA AS PERM_CATEGORIA, VALORACTIVO AS PERM_VALORACTIVO");
+  query.SQL.Add("FROM PERMISO");
+  query.SQL.Add("WHERE PERMISO_ = :PERMISO_");
+  query.ParamByName("PERMISO_").SetString(codigo_);
+  if (!query.Prepared()) query.Prepare();
+  query.Open();
+  int n = query.RecordCount();
+  if (n > 0) {
+    query.First();
+    CargarDeDataSet(query);
+    Nuevo = Modificado = 0;
+  }
+  query.Close();
+  return n;
+}
+
+// ---- TConjuntoPermisos ----
+
+TConjuntoPermisos::~TConjuntoPermisos() { Limpiar(); }
+
+void TConjuntoPermisos::Limpiar() { items_.clear(); }
+
+TPermiso* TConjuntoPermisos::GetElemento(int32_t index) const {
+  CheckIndex(index, GetNumElementos());
+  return items_[size_t(index)].get();
+}
+
+TPermiso* TConjuntoPermisos::Add(std::unique_ptr<TPermiso> p) {
+  items_.push_back(std::move(p));
+  return items_.back().get();
+}
+
+// ---- TPerfil ----
+
+TPerfil::TPerfil() : permisos_(std::make_unique<TConjuntoPermisos>(this)) {
+  NombreEntidad = "Perfil de usuario";
+  Tag = "PERUSR";
+  Tabla = "PERFIL";
+  CampoClave = "PERFIL_";
+  LongitudCodigo = 8;
+}
+
+TPerfil::~TPerfil() = default;
+
+void TPerfil::Limpiar() {
+  codigo_.clear();
+  nombre_.clear();
+  permisos_->Limpiar();
+  Nuevo = 1;
+  Modificado = 0;
+  Cargado = 0;
+}
+
+void TPerfil::CargarDeDataSet(TDataSet& ds) {
+  codigo_ = ds.FieldByName("PERFIL_").AsString();
+  nombre_ = ds.FieldByName("NOMBRE").AsString();
+  Cargado = 1;
+  Nuevo = 0;
+  Modificado = 0;
+}
+
+int TPerfil::Consultar(TIBQuery& query) {
+  query.Close();
+  query.SQL.Clear();
+  query.SQL.Add("SELECT PERFIL_, NOMBRE");
+  query.SQL.Add("FROM PERFIL PF");
+  query.SQL.Add("WHERE PF.PERFIL_ = :PERFIL_");
+  query.ParamByName("PERFIL_").SetString(codigo_);
+  if (!query.Prepared()) query.Prepare();
+  query.Open();
+  int n = query.RecordCount();
+  if (n > 0) {
+    query.First();
+    CargarDeDataSet(query);
+    Nuevo = Modificado = 0;
+  }
+  query.Close();
+  return n;
+}
+
+int TPerfil::Insertar(TIBSQL& sql) {
+  sql.Close();
+  sql.SQL.Clear();
+  sql.SQL.Add("INSERT INTO PERFIL (PERFIL_, NOMBRE) VALUES (:PERFIL_, :NOMBRE)");
+  sql.ParamByName("PERFIL_").SetString(codigo_);
+  sql.ParamByName("NOMBRE").SetString(nombre_);
+  sql.ExecQuery();
+  int n = sql.RowsAffected();
+  sql.Close();
+  GuardarPermisos(sql);
+  Nuevo = Modificado = Cargado = 0;
+  return n;
+}
+
+int TPerfil::Actualizar(TIBSQL& sql) {
+  sql.Close();
+  sql.SQL.Clear();
+  sql.SQL.Add("UPDATE PERFIL SET PERFIL_=:PERFIL_, NOMBRE=:NOMBRE_");
+  sql.SQL.Add("WHERE PERFIL_=:PERFIL_");
+  sql.ParamByName("PERFIL_").SetString(codigo_);
+  sql.ParamByName("NOMBRE_").SetString(nombre_);
+  sql.ExecQuery();
+  int n = sql.RowsAffected();
+  sql.Close();
+  GuardarPermisos(sql);
+  Cargado = 1;
+  Nuevo = Modificado = 0;
+  return n;
+}
+
+int TPerfil::Eliminar(TIBSQL& sql) {
+  sql.Close();
+  sql.SQL.Clear();
+  sql.SQL.Add("DELETE FROM PERFIL WHERE PERFIL_ = :PERFIL_");
+  sql.ParamByName("PERFIL_").SetString(codigo_);
+  sql.ExecQuery();
+  int n = sql.RowsAffected();
+  sql.Close();
+  Nuevo = Modificado = Cargado = 0;
+  return n;
+}
+
+int TPerfil::GuardarPermisos(TIBSQL& sql) {
+  sql.Close();
+  sql.SQL.Clear();
+  sql.SQL.Add("UPDATE OR INSERT INTO PERF_PERM (PERFIL_, PERMISO_, VALOR) VALUES (:PERFIL_, :PERMISO_, :VALOR) "
+              "MATCHING (PERFIL_, PERMISO_)");
+  const int32_t n = permisos_->GetNumElementos();
+  for (int32_t i = 0; i < n; ++i) {
+    const TPermiso& p = *permisos_->GetElemento(i);
+    auto bind = [&] {
+      sql.ParamByName("PERFIL_").SetString(codigo_);
+      sql.ParamByName("PERMISO_").SetString(p.GetCodigo());
+      sql.ParamByName("VALOR").SetInteger(p.GetValor());
+    };
+    bind();
+    try {
+      sql.ExecQuery();
+      sql.Close();
+    } catch (const EDatabaseError& e) {
+      sql.Close();
+      if (std::string(e.what()).find("PERF_PERM_PERMISO") == std::string::npos) throw;
+      // The permission code is not in PERMISO yet: create it, named after
+      // itself, and store the profile's row again.
+      {
+        TIBSQL alta(sql.Database(), sql.Transaction());
+        alta.SQL.Add("INSERT INTO PERMISO (PERMISO_, NOMBRE) VALUES (:PERMISO_, :NOMBRE)");
+        alta.ParamByName("PERMISO_").SetString(p.GetCodigo());
+        alta.ParamByName("NOMBRE").SetString(p.GetCodigo());
+        alta.ExecQuery();
+        alta.Close();
+      }
+      bind();
+      sql.ExecQuery();
+      sql.Close();
+    }
+  }
+  return n;
+}
+
+Variant TPerfil::GetClave() const { return Variant(codigo_); }
+void TPerfil::SetClave(const Variant& clave) { codigo_ = clave.IsEmpty() ? std::string() : clave.AsString(); }
+std::string TPerfil::GetDescripcion() const { return nombre_; }

@@ -1,0 +1,53 @@
+#include "foundation/stringsutils.h"
+
+#include <cmath>
+
+#include "platform/codepage.h"
+#include "platform/errors.h"
+
+double Redondear(int decimals, double value) {
+  // Kept as separate double steps: the result must match the amounts stored
+  // by the suite's other programs to the last bit.
+  const double p = std::pow(10.0, decimals);
+  const double scaled = std::fabs(value) * p;
+  const double r = std::floor(scaled + 0.5) / p;
+  return value < 0 ? -r : r;
+}
+
+namespace {
+bool IsControlOrBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
+
+size_t CharCount(std::string_view s) {
+  size_t n = 0;
+  for (char c : s) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return n;
+}
+}  // namespace
+
+std::string RellenarConCeros(std::string_view text, int length) {
+  size_t b = 0, e = text.size();
+  while (b < e && IsControlOrBlank(text[b])) ++b;
+  while (e > b && IsControlOrBlank(text[e - 1])) --e;
+  std::string s;
+  for (char c : text.substr(b, e - b))
+    if (c != ' ') s += c;
+  // Leading zeros go, and with them anything up to a blank that follows them.
+  size_t start = 0;
+  while (start < s.size() && s[start] == '0') {
+    ++start;
+    while (start < s.size() && IsControlOrBlank(s[start])) ++start;
+  }
+  s.erase(0, start);
+  const size_t n = CharCount(s);
+  if (length > 0 && n < size_t(length)) s.insert(0, size_t(length) - n, '0');
+  return s;
+}
+
+std::string Capitalize(std::string_view text) {
+  if (text.empty()) throw ERangeError("Range check error");
+  std::string lower = AnsiLowerCase(text);
+  // The first character (a whole UTF-8 sequence) in upper case.
+  size_t first = 1;
+  while (first < lower.size() && (static_cast<unsigned char>(lower[first]) & 0xC0) == 0x80) ++first;
+  return AnsiUpperCase(lower.substr(0, first)) + lower.substr(first);
+}

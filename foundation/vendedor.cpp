@@ -1,0 +1,353 @@
+#include "foundation/vendedor.h"
+
+#include "erp/articles/magnitud.h"
+#include "erp/articles/tablacomision.h"
+#include "foundation/departamento.h"
+#include "foundation/ficherosobjeto.h"
+#include "foundation/geografia.h"
+#include "foundation/perfil.h"
+#include "platform/db/ibx.h"
+#include "platform/errors.h"
+#include "platform/formats.h"
+
+TVendedor::TVendedor()
+    : Provincia(std::make_unique<TProvincia>()),
+      Pais(std::make_unique<TPais>()),
+      TablaComision(std::make_unique<TTablaComision>()),
+      Departamento(std::make_unique<TDepartamento>()),
+      Magnitud(std::make_unique<TMagnitud>()),
+      Magnitud2(std::make_unique<TMagnitud>()) {
+  NombreEntidad = "Vendedor";
+  Tag = "VEND";
+  Tabla = "VENDEDOR";
+  CampoClave = "VENDEDOR_";
+  LongitudCodigo = 4;
+  FechaAlta = Now();
+  Ficheros = std::make_unique<TConjuntoFicherosObjeto>(this, "FICHERO_VENDEDOR", "VENDEDOR_");
+}
+
+TVendedor::~TVendedor() { LiberarElementos(); }
+
+int TVendedor::LiberarElementos() {
+  Elementos.clear();
+  return 0;
+}
+
+void TVendedor::Limpiar() {
+  Vendedor.clear();
+  Nombre.clear();
+  Imagen.clear();
+  Categoria.clear();
+  Nif.clear();
+  NombreCompleto.clear();
+  Direccion.clear();
+  Poblacion.clear();
+  ProvinciaTexto.clear();
+  CPostal.clear();
+  PaisTexto.clear();
+  TlfFijo.clear();
+  TlfMovil.clear();
+  Email.clear();
+  Puesto.clear();
+  GoogleCalendarId.clear();
+  EmailCC.clear();
+  CtaContable.clear();
+  Comision = CosteMO = CosteMO2 = TarifaMO1 = TarifaMO2 = 0;
+  Login.clear();
+  Pass.clear();
+  Pin.clear();
+  TUsuario::Limpiar();
+  Magnitud->Limpiar();
+  Magnitud2->Limpiar();
+  TablaComision->Limpiar();
+  Provincia->Limpiar();
+  Pais->Limpiar();
+  Departamento->Limpiar();
+  FechaAlta = Now();
+  FechaBaja = 0;
+  AvisoAcciones = false;
+  Repartidor = false;
+  AvisoAntelacionMin = 0;
+  Nuevo = 1;
+  Modificado = 0;
+  Cargado = 0;
+}
+
+namespace {
+
+// A unit of measure from the row: its code when the code column is not NULL,
+// then its two flags. A row without the flag columns keeps what was set.
+void ReadUnit(TDataSet& ds, TMagnitud& m, const char* codigo, const char* sexagesimal, const char* porCajas) {
+  m.Limpiar();
+  try {
+    TField& f = ds.FieldByName(codigo);
+    if (f.IsNull()) return;
+    m.SetCodigo(f.AsString());
+    m.SetSexagesimal(IsYes(ds.FieldByName(sexagesimal).AsString()));
+    m.SetPorCajas(IsYes(ds.FieldByName(porCajas).AsString()));
+  } catch (const Exception&) {
+  }
+}
+
+}  // namespace
+
+void TVendedor::CargarDeDataSet(TDataSet& ds) {
+  Vendedor = ds.FieldByName("VENDEDOR_").AsString();
+  Nombre = ds.FieldByName("NOMBRE").AsString();
+  Comision = ds.FieldByName("COMISION").AsFloat();
+  TUsuario::CargarDeDataSet(ds);
+  Imagen = ds.FieldByName("IMAGEN").AsString();
+  TablaComision->SetCodigo(int16_t(ds.FieldByName("TABLACOMISION").AsInteger()));
+  CosteMO = ds.FieldByName("COSTEMO").AsFloat();
+  CosteMO2 = ds.FieldByName("COSTEMO_2").AsFloat();
+  TarifaMO1 = ds.FieldByName("TARIFAMO_1").AsFloat();
+  TarifaMO2 = ds.FieldByName("TARIFAMO_2").AsFloat();
+  Categoria = ds.FieldByName("CATEGORIA").AsString();
+  NombreCompleto = ds.FieldByName("NOMBRE_COMPLETO").AsString();
+  Nif = ds.FieldByName("NIF").AsString();
+  Direccion = ds.FieldByName("DIRECCION").AsString();
+  Poblacion = ds.FieldByName("POBLACION").AsString();
+  CPostal = ds.FieldByName("CPOSTAL").AsString();
+  ProvinciaTexto = ds.FieldByName("PROVINCIA").AsString();
+  PaisTexto = ds.FieldByName("PAIS").AsString();
+  Provincia->SetCodigo(ds.FieldByName("PROVINCIA_").AsInteger());
+  const int32_t pais = ds.FieldByName("PAIS_").AsInteger();
+  Provincia->GetPais().SetCodigo(pais);
+  Pais->SetCodigo(pais);
+  TlfFijo = ds.FieldByName("TLFFIJO").AsString();
+  TlfMovil = ds.FieldByName("TLFMOVIL").AsString();
+  Email = ds.FieldByName("EMAIL").AsString();
+  Puesto = ds.FieldByName("PUESTO").AsString();
+
+  ReadUnit(ds, *Magnitud, "MAGNITUD_", "sexagesimal", "porcajas");
+  ReadUnit(ds, *Magnitud2, "MAGNITUD2_", "sexagesimal1", "porcajas1");
+
+  Departamento->Limpiar();
+  try {
+    TField& f = ds.FieldByName("DEPARTAMENTO_");
+    if (!f.IsNull()) Departamento->SetCodigo(f.AsString());
+  } catch (const Exception&) {
+  }
+
+  ReadIfPresent(ds, "USRTAGID", UsrTagId);
+  ReadIfPresent(ds, "GOOGLE_CALENDAR_ID", GoogleCalendarId);
+  ReadYesNoIfPresent(ds, "AVISO_ACCIONES", AvisoAcciones);
+  ReadIfPresent(ds, "AVISO_ANTELACION_MIN", AvisoAntelacionMin);
+  ReadIfPresent(ds, "EMAILCC", EmailCC);
+  ReadIfPresent(ds, "FECHAALTA", FechaAlta);
+  ReadIfPresent(ds, "FECHABAJA", FechaBaja);
+  ReadIfPresent(ds, "ctacontable", CtaContable);
+  if (TField* f = ds.FindField("REPARTIDOR")) Repartidor = f->AsInteger() == 1;
+
+  Cargado = 1;
+  Nuevo = 0;
+  Modificado = 0;
+}
+
+int TVendedor::Consultar(TIBQuery& query) {
+  TIBQuery aux(query.Database(), query.Transaction());
+  query.Close();
+  query.SQL.Clear();
+  query.SQL.Add("SELECT * FROM VENDEDOR WHERE vendedor_ = :vendedor_");
+  query.ParamByName("vendedor_").SetString(Vendedor);
+  if (!query.Prepared()) query.Prepare();
+  query.Open();
+  const int n = query.RecordCount();
+  if (n > 0) {
+    query.First();
+    CargarDeDataSet(query);
+    auto lookUp = [&](TMagnitud& m, const char* codigo) {
+      m.Limpiar();
+      try {
+        TField& f = query.FieldByName(codigo);
+        if (f.IsNull()) return;
+        m.SetCodigo(f.AsString());
+        m.Consultar(aux);
+      } catch (const Exception&) {
+      }
+    };
+    lookUp(*Magnitud, "MAGNITUD_");
+    lookUp(*Magnitud2, "MAGNITUD2_");
+    CargarValoresDefecto(aux);
+    Ficheros->Cargar(aux);
+    Nuevo = 0;
+    Modificado = 0;
+  }
+  query.Close();
+  return n;
+}
+
+void TVendedor::BindRow(TIBSQL& sql) const {
+  auto text = [&](const char* p, const std::string& v) { sql.ParamByName(p).SetString(v); };
+  text("VENDEDOR_", Vendedor);
+  text("NOMBRE", Nombre);
+  text("LOGIN", Login);
+  text("PASS", Pass);
+  text("PIN", Pin);
+  text("IMAGEN", Imagen);
+  text("CATEGORIA", Categoria);
+  text("NOMBRE_COMPLETO", NombreCompleto);
+  text("NIF", Nif);
+  text("DIRECCION", Direccion);
+  text("POBLACION", Poblacion);
+  text("CPOSTAL", CPostal);
+  text("TLFFIJO", TlfFijo);
+  text("TLFMOVIL", TlfMovil);
+  text("EMAIL", Email);
+  text("PUESTO", Puesto);
+  text("GOOGLE_CALENDAR_ID", GoogleCalendarId);
+  text("EMAILCC", EmailCC);
+  text("CTACONTABLE", CtaContable);
+  sql.ParamByName("COMISION").SetDouble(Comision);
+  sql.ParamByName("COSTEMO").SetDouble(CosteMO);
+  sql.ParamByName("COSTEMO_2").SetDouble(CosteMO2);
+  sql.ParamByName("TARIFAMO_1").SetDouble(TarifaMO1);
+  sql.ParamByName("TARIFAMO_2").SetDouble(TarifaMO2);
+  BindCode(sql.ParamByName("MAGNITUD_"), Magnitud->GetCodigo());
+  BindCode(sql.ParamByName("MAGNITUD2_"), Magnitud2->GetCodigo());
+  if (TablaComision->GetCodigo() <= 0) sql.ParamByName("TABLACOMISION").Clear();
+  else sql.ParamByName("TABLACOMISION").SetInteger(TablaComision->GetCodigo());
+  // The province and country names come from their objects; a seller whose
+  // objects were never looked up keeps the texts read from its row.
+  text("PROVINCIA", Provincia->GetNombre().empty() ? ProvinciaTexto : Provincia->GetNombre());
+  text("PAIS", Pais->GetNombre().empty() ? PaisTexto : Pais->GetNombre());
+  BindCode(sql.ParamByName("PROVINCIA_"), Provincia->GetCodigo());
+  BindCode(sql.ParamByName("PAIS_"), Pais->GetCodigo());
+  BindCode(sql.ParamByName("DEPARTAMENTO_"), Departamento->GetCodigo());
+  BindCode(sql.ParamByName("USRTAGID"), UsrTagId);
+  text("AVISO_ACCIONES", YesNo(AvisoAcciones));
+  sql.ParamByName("AVISO_ANTELACION_MIN").SetInteger(AvisoAntelacionMin);
+  // Moments are bound as date-time values (time of day kept), never as
+  // regional text; a value whose whole-day part is 0 is NULL.
+  auto moment = [&](const char* p, TDateTime v) {
+    if (int64_t(v.Val) == 0) sql.ParamByName(p).Clear();
+    else sql.ParamByName(p).SetDateTime(v);
+  };
+  moment("FECHAALTA", FechaAlta);
+  moment("FECHABAJA", FechaBaja);
+  BindCode(sql.ParamByName("PERFIL_"), Perfil->GetCodigo());
+  sql.ParamByName("REPARTIDOR").SetInteger(Repartidor ? 1 : 0);
+}
+
+int TVendedor::Insertar(TIBSQL& sql) {
+  sql.Close();
+  sql.SQL.Clear();
+  sql.SQL.Add(
+      "INSERT INTO VENDEDOR (VENDEDOR_, NOMBRE, COMISION, LOGIN, PASS, PIN, MAGNITUD_, COSTEMO, IMAGEN, TABLACOMISION, "
+      "CATEGORIA, NIF, NOMBRE_COMPLETO, DIRECCION, POBLACION, PROVINCIA, CPOSTAL, PAIS, TLFFIJO, TLFMOVIL, EMAIL, "
+      "PUESTO, COSTEMO_2, TARIFAMO_1, TARIFAMO_2, MAGNITUD2_, PROVINCIA_, PAIS_, USRTAGID, DEPARTAMENTO_, "
+      "GOOGLE_CALENDAR_ID, AVISO_ACCIONES, AVISO_ANTELACION_MIN, EMAILCC, FECHAALTA, FECHABAJA, CTACONTABLE, "
+      "PERFIL_,REPARTIDOR)");
+  sql.SQL.Add(
+      "VALUES (:VENDEDOR_, :NOMBRE, :COMISION, :LOGIN, :PASS, :PIN, :MAGNITUD_, :COSTEMO, :IMAGEN, :TABLACOMISION, "
+      ":CATEGORIA, :NIF, :NOMBRE_COMPLETO, :DIRECCION, :POBLACION, :PROVINCIA, :CPOSTAL, :PAIS, :TLFFIJO, :TLFMOVIL, "
+      ":EMAIL, :PUESTO, :COSTEMO_2, :TARIFAMO_1, :TARIFAMO_2, :MAGNITUD2_, :PROVINCIA_, :PAIS_, :USRTAGID, "
+      ":DEPARTAMENTO_, :GOOGLE_CALENDAR_ID, :AVISO_ACCIONES, :AVISO_ANTELACION_MIN, :EMAILCC, :FECHAALTA, :FECHABAJA, "
+      ":CTACONTABLE, :PERFIL_,:REPARTIDOR)");
+  BindRow(sql);
+  sql.ExecQuery();
+  const int n = sql.RowsAffected();
+  sql.Close();
+  GuardarValoresDefecto(sql);
+  Ficheros->Guardar(sql);
+  Nuevo = Modificado = Cargado = 0;
+  return n;
+}
+
+int TVendedor::Actualizar(TIBSQL& sql) {
+  if (Perfil->GetCodigo().empty()) throw Exception("Debe seleccionar un perfil");
+  sql.Close();
+  sql.SQL.Clear();
+  sql.SQL.Add(
+      "UPDATE VENDEDOR SET NOMBRE = :NOMBRE, COMISION = :COMISION, LOGIN = :LOGIN, PASS = :PASS, PIN=:PIN, "
+      "MAGNITUD_=:MAGNITUD_, COSTEMO=:COSTEMO, IMAGEN=:IMAGEN, TABLACOMISION=:TABLACOMISION, CATEGORIA=:CATEGORIA, "
+      "NIF=:NIF, NOMBRE_COMPLETO=:NOMBRE_COMPLETO, DIRECCION=:DIRECCION, POBLACION=:POBLACION, PROVINCIA=:PROVINCIA, "
+      "CPOSTAL=:CPOSTAL, PAIS=:PAIS, TLFFIJO=:TLFFIJO, TLFMOVIL=:TLFMOVIL, EMAIL=:EMAIL, PUESTO=:PUESTO, "
+      "COSTEMO_2=:COSTEMO_2, TARIFAMO_1=:TARIFAMO_1, TARIFAMO_2=:TARIFAMO_2, MAGNITUD2_=:MAGNITUD2_, "
+      "PROVINCIA_=:PROVINCIA_, PAIS_=:PAIS_, USRTAGID=:USRTAGID, DEPARTAMENTO_=:DEPARTAMENTO_, "
+      "GOOGLE_CALENDAR_ID=:GOOGLE_CALENDAR_ID, AVISO_ACCIONES=:AVISO_ACCIONES, "
+      "AVISO_ANTELACION_MIN=:AVISO_ANTELACION_MIN, EMAILCC=:EMAILCC, FECHAALTA=:FECHAALTA, FECHABAJA=:FECHABAJA, "
+      "CTACONTABLE=:CTACONTABLE, PERFIL_=:PERFIL_, REPARTIDOR = :REPARTIDOR WHERE VENDEDOR_ = :VENDEDOR_");
+  BindRow(sql);
+  sql.ExecQuery();
+  const int n = sql.RowsAffected();
+  sql.Close();
+  GuardarValoresDefecto(sql);
+  Ficheros->Eliminar(sql);
+  Ficheros->Guardar(sql);
+  Cargado = 1;
+  Nuevo = Modificado = 0;
+  return n;
+}
+
+int TVendedor::Eliminar(TIBSQL& sql) {
+  sql.Close();
+  sql.SQL.Clear();
+  sql.SQL.Add("DELETE FROM VENDEDOR WHERE vendedor_ = :vendedor_");
+  sql.ParamByName("vendedor_").SetString(Vendedor);
+  sql.ExecQuery();
+  const int n = sql.RowsAffected();
+  sql.Close();
+  Nuevo = Modificado = Cargado = 0;
+  return n;
+}
+
+int TVendedor::GuardarValoresDefecto(TIBSQL& sql) {
+  sql.Close();
+  sql.SQL.Clear();
+  sql.SQL.Add("UPDATE OR INSERT INTO VEND_DEFVAL (VENDEDOR_, SERIE_, ALMACEN_) VALUES (:VENDEDOR_, :SERIE_, :ALMACEN_);");
+  sql.ParamByName("VENDEDOR_").SetString(Vendedor);
+  if (ValoresDefecto.SERIE_ <= 0) sql.ParamByName("SERIE_").Clear();
+  else sql.ParamByName("SERIE_").SetInteger(ValoresDefecto.SERIE_);
+  if (Trim(ValoresDefecto.ALMACEN_).empty()) sql.ParamByName("ALMACEN_").Clear();
+  else sql.ParamByName("ALMACEN_").SetString(ValoresDefecto.ALMACEN_);
+  sql.ExecQuery();
+  const int n = sql.RowsAffected();
+  sql.Close();
+  return n;
+}
+
+Variant TVendedor::GetClave() const { return Variant(Vendedor); }
+void TVendedor::SetClave(const Variant& clave) { Vendedor = clave.IsEmpty() ? std::string() : clave.AsString(); }
+std::string TVendedor::GetDescripcion() const { return Nombre; }
+std::string TVendedor::GetDescripcionCorta() const { return Imagen; }
+
+TVendedor& TVendedor::Asignar(const TVendedor& origen) {
+  if (&origen == this) return *this;
+  TUsuario::Asignar(origen);
+  Vendedor = origen.Vendedor;
+  Nombre = origen.Nombre;
+  FechaAlta = origen.FechaAlta;
+  FechaBaja = origen.FechaBaja;
+  Comision = origen.Comision;
+  Imagen = origen.Imagen;
+  CosteMO = origen.CosteMO;
+  TablaComision->Copiar(*origen.TablaComision);
+  Magnitud->Copiar(*origen.Magnitud);
+  Categoria = origen.Categoria;
+  Nif = origen.Nif;
+  NombreCompleto = origen.NombreCompleto;
+  Direccion = origen.Direccion;
+  Poblacion = origen.Poblacion;
+  ProvinciaTexto = origen.ProvinciaTexto;
+  CPostal = origen.CPostal;
+  PaisTexto = origen.PaisTexto;
+  TlfFijo = origen.TlfFijo;
+  TlfMovil = origen.TlfMovil;
+  Email = origen.Email;
+  Puesto = origen.Puesto;
+  CosteMO2 = origen.CosteMO2;
+  TarifaMO1 = origen.TarifaMO1;
+  TarifaMO2 = origen.TarifaMO2;
+  Provincia->Copiar(*origen.Provincia);
+  Pais->Copiar(*origen.Pais);
+  Magnitud2->Copiar(*origen.Magnitud2);
+  Departamento->Copiar(*origen.Departamento);
+  GoogleCalendarId = origen.GoogleCalendarId;
+  AvisoAcciones = origen.AvisoAcciones;
+  AvisoAntelacionMin = origen.AvisoAntelacionMin;
+  EmailCC = origen.EmailCC;
+  Repartidor = origen.Repartidor;
+  CtaContable = origen.CtaContable;
+  return *this;
+}
