@@ -1,0 +1,457 @@
+// The free-room search of a booking-site request (one room type, three
+// nights, blocks respected, web rooms only) over a 100-room hotel with a year
+// of bookings (20,000 room lines), through TConjuntoHabitaciones against the
+// same statements run bare through fbclient (isc_dsql_*): the nightly counts,
+// the free rooms with their characteristics, and each free room's type
+// supplements. Prints the ratio at the end.
+#include <benchmark/benchmark.h>
+#include <ibase.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "hotel/conjuntohabitaciones.h"
+#include "hotel/tipohabitacion.h"
+#include "platform/db/ibx.h"
+#include "schema/fixture.h"
+
+namespace {
+
+constexpr int kLines = 20000;
+const char* const kTipo = "T2";
+
+// The stay searched: 2027-06-10 .. 2027-06-13.
+TDateTime Desde() { return EncodeDate(2027, 6, 10); }
+TDateTime Hasta() { return EncodeDate(2027, 6, 13); }
+
+// 100 rooms R001..R100 in four types of 25 (T1..T4, all sold on the web), a
+// few characteristics and supplements, 20,000 one-line bookings of one or two
+// nights spread over 2027 (every tenth without a room, every twentieth
+// cancelled) and 60 blocks.
+const char* const kData = R"SQL(
+INSERT INTO CARACTERISTICA_HABITACION (CARACTERISTICA_, CARACTERISTICA) VALUES ('C1', 'Terraza');
+INSERT INTO CARACTERISTICA_HABITACION (CARACTERISTICA_, CARACTERISTICA) VALUES ('C2', 'Vistas');
+INSERT INTO CARACTERISTICA_HABITACION (CARACTERISTICA_, CARACTERISTICA) VALUES ('C3', 'Bañera');
+INSERT INTO SUPLEMENTO (SUPLEMENTO_, SUPLEMENTO) VALUES ('S1', 'Cuna');
+INSERT INTO SUPLEMENTO (SUPLEMENTO_, SUPLEMENTO) VALUES ('S2', 'Cama');
+INSERT INTO ESTADO_HABITACION (ESTADOHABITACION_, ESTADOHABITACION, COLOR_HABITACION, COLOR_FUENTE_HABITACION)
+  VALUES ('LIM', 'Limpia', 16777215, 0);
+SET TERM ^ ;
+EXECUTE BLOCK AS
+  DECLARE I INTEGER = 1;
+  DECLARE T VARCHAR(8);
+  DECLARE H VARCHAR(8);
+BEGIN
+  WHILE (I <= 4) DO BEGIN
+    T = 'T' || I;
+    INSERT INTO TIPOHABITACION (TIPOHABITACION_, TIPOHABITACION, NUM_PLAZAS, NUM_CAMAS, MAXIMO, ADULTOS_CHANNEL,
+      NINOS_CHANNEL, PRECIO_DEFECTO, REGIMEN_CHANNEL, TIPOVENTAENWEB)
+      VALUES (:T, 'Tipo ' || :I, 2, 2, 0, 2, 0, 80, 'nb', 'S');
+    INSERT INTO TIPOHAB_SUPLEMENTOS (TIPOHABITACION_, SUPLEMENTO_, CANTIDAD_MAXIMA) VALUES (:T, 'S1', 1);
+    INSERT INTO TIPOHAB_SUPLEMENTOS (TIPOHABITACION_, SUPLEMENTO_, CANTIDAD_MAXIMA) VALUES (:T, 'S2', 2);
+    I = I + 1;
+  END
+  I = 1;
+  WHILE (I <= 100) DO BEGIN
+    H = 'R' || LPAD(I, 3, '0');
+    INSERT INTO HABITACION (HABITACION_, HABITACION, TIPOHABITACION_, NUM_CAMAS, NUM_PLAZAS, PLANTA, EXTENSION,
+      DISPONIBLE, ESTADOHABITACION_, INE, HABVENTAENWEB, FECHAALTA)
+      VALUES (:H, 'Habitación ' || :H, 'T' || (1 + (:I - 1) / 25), 2, 2, (:I - 1) / 25, :I, 'S', 'LIM', 'S', 'N',
+        TIMESTAMP '2020-01-01 00:00:00');
+    IF (MOD(I, 2) = 0) THEN INSERT INTO HABITACION_CARACTERISTICAS (HABITACION_, CARACTERISTICA_) VALUES (:H, 'C1');
+    IF (MOD(I, 3) = 0) THEN INSERT INTO HABITACION_CARACTERISTICAS (HABITACION_, CARACTERISTICA_) VALUES (:H, 'C2');
+    IF (MOD(I, 5) = 0) THEN INSERT INTO HABITACION_CARACTERISTICAS (HABITACION_, CARACTERISTICA_) VALUES (:H, 'C3');
+    I = I + 1;
+  END
+  I = 0;
+  WHILE (I < 20000) DO BEGIN
+    -- Day I mod 364; the bookings of one day take consecutive rooms.
+    H = 'R' || LPAD(1 + MOD(I / 364 + I, 100), 3, '0');
+    INSERT INTO RESERVA_HOTEL (TIPO_, SERIE_, RESERVAHOTEL_, FECHAIN, FECHAOUT, ANULADA, FORZAR_CUPO, POR_CUPO, CHECKIN)
+      VALUES (40, 1, :I + 1, DATE '2027-01-01' + MOD(:I, 364), DATE '2027-01-01' + MOD(:I, 364) + 1,
+        IIF(MOD(:I, 20) = 1, 'S', 'N'), 'N', 'N', 'N');
+    INSERT INTO DETALLERESERVA_HOTEL (TIPO_, SERIE_, RESERVAHOTEL_, NUMERO_DETALLE_, TIPOHABITACION_, HABITACION_,
+      FECHAIN_DETALLE, FECHAOUT_DETALLE, CHECKIN)
+      VALUES (40, 1, :I + 1, 0, 'T' || (1 + MOD(:I / 364 + :I, 100) / 25), IIF(MOD(:I, 10) = 0, NULL, :H),
+        DATE '2027-01-01' + MOD(:I, 364), DATE '2027-01-01' + MOD(:I, 364) + 1 + IIF(MOD(:I, 4) = 0, 1, 0), 'N');
+    I = I + 1;
+  END
+  I = 1;
+  WHILE (I <= 60) DO BEGIN
+    INSERT INTO BLOQUEO_HABITACION (BLOQUEO_, HABITACION_, FECHA_BLOQUEO, FECHA_INI, FECHA_FIN, NDIAS, OBS_BLOQUEO)
+      VALUES (:I, 'R' || LPAD(1 + MOD(:I * 53, 100), 3, '0'), DATE '2027-01-01', DATE '2027-01-01' + MOD(:I * 61, 360),
+        DATE '2027-01-01' + MOD(:I * 61, 360) + 3, 3, 'Mantenimiento');
+    I = I + 1;
+  END
+END^
+SET TERM ; ^
+)SQL";
+
+struct Fixture {
+  std::string dir, path;
+  Fixture() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string templ = std::string((tmp && *tmp) ? tmp : "/tmp") + "/corvana-bench-XXXXXX";
+    if (!mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed");
+    dir = templ;
+    path = dir + "/rooms.fdb";
+    schema::BuildDatabase(schema::Kind::Hotel, path, false);
+    TIBDatabase db;
+    db.DatabaseName = path;
+    db.Open();
+    db.ExecuteScript(kData);
+  }
+  ~Fixture() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+};
+
+Fixture& Data() {
+  static Fixture f;
+  return f;
+}
+
+double g_objectsNs = 0, g_bareNs = 0;
+int g_objectsUnits = -1, g_bareUnits = -2;
+size_t g_objectsRooms = 0, g_bareRooms = 1;
+
+void BM_TConjuntoHabitaciones(benchmark::State& state) {
+  TIBDatabase db;
+  db.DatabaseName = Data().path;
+  db.Open();
+  TIBTransaction tr(db);
+  TIBQuery q(db, tr);
+  TTipoHabitacion tipo;
+  tipo.SetCodigo(kTipo);
+  double totalNs = 0;
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    TConjuntoHabitaciones libres;
+    g_objectsUnits = libres.BuscarHabitacionesLibres(q, &tipo, Desde(), Hasta(), nullptr, false, true);
+    g_objectsRooms = size_t(libres.GetNumElementos());
+    benchmark::DoNotOptimize(libres);
+    totalNs += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
+  }
+  if (g_objectsRooms == 0) state.SkipWithError("the search found no free room");
+  g_objectsNs = totalNs / double(state.iterations());
+  state.counters["units"] = g_objectsUnits;
+  state.counters["rooms"] = double(g_objectsRooms);
+  tr.Commit();
+}
+BENCHMARK(BM_TConjuntoHabitaciones)->Unit(benchmark::kMillisecond);
+
+// ---- the same statements through the bare client ----
+
+// The statements of the search as the room collection builds them (lines
+// joined with line breaks), for one room type, no line, blocks respected
+// and the web filter on.
+const char* const kNoche =
+    "select sum(\n"
+    "iif(th.MAXIMO>0, th.maximo, (select count(*) from habitacion h where h.TIPOHABITACION_=th.TIPOHABITACION_ "
+    "and (H.FECHABAJA IS NULL OR H.FECHABAJA>:F))) -\n"
+    "(select count(*) from DETALLERESERVA_HOTEL drh join reserva_hotel rh on rh.tipo_=drh.tipo_ and "
+    "rh.serie_=drh.serie_ and rh.reservahotel_=drh.reservahotel_\n"
+    " where (rh.anulada='N' or rh.anulada is null) and drh.TIPOHABITACION_=th.TIPOHABITACION_ and :F between "
+    "drh.FECHAIN_DETALLE and dateadd(-1 day to drh.FECHAOUT_DETALLE)\n"
+    ")\n"
+    "-(select count(*) from BLOQUEO_HABITACION b join habitacion h on h.HABITACION_=b.HABITACION_ where "
+    "h.TIPOHABITACION_=th.TIPOHABITACION_\n"
+    " and :F between b.FECHA_INI and dateadd(-1 day to b.FECHA_FIN))\n"
+    ") as disp_real_dia\n"
+    "from tipohabitacion th\n"
+    "where th.tipohabitacion_=:tipohabitacion_";
+
+const char* const kLibres =
+    "SELECT H.*, T.*, EH.*, CAR.* \n"
+    "FROM HABITACION H JOIN TIPOHABITACION T ON T.TIPOHABITACION_=H.TIPOHABITACION_ \n"
+    "LEFT OUTER JOIN ESTADO_HABITACION EH ON EH.ESTADOHABITACION_=H.ESTADOHABITACION_ \n"
+    "LEFT OUTER JOIN HABITACION_CARACTERISTICAS HCAR ON HCAR.HABITACION_=H.HABITACION_ \n"
+    "LEFT OUTER JOIN CARACTERISTICA_HABITACION CAR ON CAR.CARACTERISTICA_=HCAR.CARACTERISTICA_ \n"
+    "WHERE (H.FECHABAJA IS NULL OR H.FECHABAJA>=:F2) AND H.HABITACION_ NOT IN \n"
+    "(SELECT DISTINCT D.HABITACION_ FROM DETALLERESERVA_HOTEL D JOIN RESERVA_HOTEL R ON R.TIPO_=D.TIPO_ AND "
+    "R.SERIE_=D.SERIE_ AND R.RESERVAHOTEL_=D.RESERVAHOTEL_ \n"
+    "WHERE D.HABITACION_ IS NOT NULL AND TRIM(D.HABITACION_)<>'' AND D.FECHAIN_DETALLE<:F2 AND "
+    "D.FECHAOUT_DETALLE>:F1 AND (R.ANULADA='N' OR R.ANULADA IS NULL) \n"
+    ")\n"
+    " AND H.TIPOHABITACION_=:TIPOHABITACION_\n"
+    " AND (H.habVENTAENWEB='S' or t.TIPOVentaEnWeb='S')\n"
+    " AND H.HABITACION_ NOT IN \n"
+    "(SELECT DISTINCT B.HABITACION_ FROM BLOQUEO_HABITACION B \n"
+    "WHERE B.HABITACION_ IS NOT NULL AND B.FECHA_INI<:F2 AND B.FECHA_FIN>:F1)\n"
+    " ORDER BY H.HABITACION_ ASC";
+
+const char* const kSuplementos =
+    "SELECT * FROM TIPOHAB_SUPLEMENTOS T JOIN SUPLEMENTO S ON S.SUPLEMENTO_=T.SUPLEMENTO_ "
+    "WHERE T.TIPOHABITACION_ = :TIPOHABITACION_\n"
+    "ORDER BY T.SUPLEMENTO_ ASC;";
+
+struct IscError : std::runtime_error {
+  explicit IscError(const ISC_STATUS* st) : std::runtime_error(Text(st)) {}
+  static std::string Text(const ISC_STATUS* st) {
+    char buf[512];
+    const ISC_STATUS* p = st;
+    fb_interpret(buf, sizeof buf, &p);
+    return buf;
+  }
+};
+
+// One statement: ":NAME" markers become "?" (names remembered in order),
+// inputs are bound as dates or texts by name, outputs land in buffers sized
+// from the described columns.
+class BareStatement {
+ public:
+  BareStatement(isc_db_handle* db, isc_tr_handle* tr, const std::string& sql) : db_(db), tr_(tr) {
+    const std::string text = Rewrite(sql);
+    if (isc_dsql_allocate_statement(st_, db_, &h_)) throw IscError(st_);
+    out_ = Sqlda(outMem_, 1);
+    if (isc_dsql_prepare(st_, tr_, &h_, 0, text.c_str(), 3, out_)) throw IscError(st_);
+    if (out_->sqld > out_->sqln) {
+      out_ = Sqlda(outMem_, out_->sqld);
+      if (isc_dsql_describe(st_, &h_, 1, out_)) throw IscError(st_);
+    }
+    outBufs_.resize(size_t(out_->sqld));
+    outInd_.resize(size_t(out_->sqld));
+    for (int i = 0; i < out_->sqld; ++i) {
+      XSQLVAR& v = out_->sqlvar[i];
+      outBufs_[size_t(i)].resize(size_t(v.sqllen) + 2);
+      v.sqldata = outBufs_[size_t(i)].data();
+      v.sqlind = &outInd_[size_t(i)];
+      v.sqltype |= 1;
+    }
+    in_ = Sqlda(inMem_, int(names_.size()) ? int(names_.size()) : 1);
+    if (isc_dsql_describe_bind(st_, &h_, 1, in_)) throw IscError(st_);
+    inBufs_.resize(names_.size());
+    inInd_.assign(names_.size(), 0);
+  }
+  ~BareStatement() { isc_dsql_free_statement(st_, &h_, DSQL_drop); }
+
+  void SetDate(const std::string& name, TDateTime d) {
+    for (size_t i = 0; i < names_.size(); ++i) {
+      if (names_[i] != name) continue;
+      ISC_DATE v = ISC_DATE(int(d.Val) + 15018);
+      inBufs_[i].assign(reinterpret_cast<char*>(&v), reinterpret_cast<char*>(&v) + sizeof v);
+      Bind(i, SQL_TYPE_DATE + 1, sizeof v);
+    }
+  }
+  void SetText(const std::string& name, const std::string& s) {
+    for (size_t i = 0; i < names_.size(); ++i) {
+      if (names_[i] != name) continue;
+      inBufs_[i].assign(s.begin(), s.end());
+      inBufs_[i].push_back(0);
+      Bind(i, SQL_TEXT + 1, s.size());
+    }
+  }
+  void Execute() {
+    if (isc_dsql_execute(st_, tr_, &h_, 3, names_.empty() ? nullptr : in_)) throw IscError(st_);
+  }
+  bool Fetch() {
+    const ISC_STATUS r = isc_dsql_fetch(st_, &h_, 3, out_);
+    if (r == 100) return false;
+    if (r) throw IscError(st_);
+    return true;
+  }
+  void Close() { isc_dsql_free_statement(st_, &h_, DSQL_close); }
+
+  int Column(const char* name) const {
+    for (int i = 0; i < out_->sqld; ++i)
+      if (std::string(out_->sqlvar[i].sqlname, size_t(out_->sqlvar[i].sqlname_length)) == name) return i;
+    throw std::runtime_error(std::string("no column ") + name);
+  }
+  bool IsNull(int i) const { return outInd_[size_t(i)] < 0; }
+  int64_t Integer(int i) const {
+    const XSQLVAR& v = out_->sqlvar[i];
+    switch (v.sqltype & ~1) {
+      case SQL_SHORT: { int16_t x; std::memcpy(&x, v.sqldata, 2); return x; }
+      case SQL_LONG: { int32_t x; std::memcpy(&x, v.sqldata, 4); return x; }
+      case SQL_INT64: { int64_t x; std::memcpy(&x, v.sqldata, 8); return x; }
+      default: return 0;
+    }
+  }
+  std::string Text(int i) const {
+    const XSQLVAR& v = out_->sqlvar[i];
+    if ((v.sqltype & ~1) == SQL_VARYING) {
+      int16_t len;
+      std::memcpy(&len, v.sqldata, 2);
+      return std::string(v.sqldata + 2, size_t(len));
+    }
+    return std::string(v.sqldata, size_t(v.sqllen));
+  }
+  // Reads every column of the current row, as a reader of the row would.
+  uint64_t TouchRow() const {
+    uint64_t sum = 0;
+    for (int i = 0; i < out_->sqld; ++i) {
+      if (IsNull(i)) continue;
+      const XSQLVAR& v = out_->sqlvar[i];
+      switch (v.sqltype & ~1) {
+        case SQL_VARYING:
+        case SQL_TEXT: sum += Text(i).size(); break;
+        case SQL_DOUBLE: { double d; std::memcpy(&d, v.sqldata, 8); sum += uint64_t(d); break; }
+        case SQL_TYPE_DATE: { ISC_DATE d; std::memcpy(&d, v.sqldata, 4); sum += uint64_t(d); break; }
+        case SQL_TIMESTAMP: { ISC_TIMESTAMP t; std::memcpy(&t, v.sqldata, 8); sum += uint64_t(t.timestamp_date); break; }
+        default: sum += uint64_t(Integer(i)); break;
+      }
+    }
+    return sum;
+  }
+
+ private:
+  static XSQLDA* Sqlda(std::vector<char>& mem, int n) {
+    mem.assign(XSQLDA_LENGTH(n), 0);
+    auto* da = reinterpret_cast<XSQLDA*>(mem.data());
+    da->version = SQLDA_VERSION1;
+    da->sqln = short(n);
+    return da;
+  }
+  void Bind(size_t i, short type, size_t len) {
+    XSQLVAR& v = in_->sqlvar[i];
+    v.sqltype = type;
+    v.sqllen = short(len);
+    v.sqlsubtype = 0;
+    v.sqlscale = 0;
+    v.sqldata = inBufs_[i].data();
+    v.sqlind = &inInd_[i];
+  }
+  // ":NAME" outside string literals becomes "?".
+  std::string Rewrite(const std::string& sql) {
+    std::string out;
+    bool quoted = false;
+    for (size_t i = 0; i < sql.size(); ++i) {
+      const char c = sql[i];
+      if (c == '\'') quoted = !quoted;
+      if (!quoted && c == ':' && i + 1 < sql.size() && (std::isalpha(uint8_t(sql[i + 1])) || sql[i + 1] == '_')) {
+        size_t j = i + 1;
+        while (j < sql.size() && (std::isalnum(uint8_t(sql[j])) || sql[j] == '_')) ++j;
+        std::string n = sql.substr(i + 1, j - i - 1);
+        for (auto& ch : n) ch = char(std::toupper(uint8_t(ch)));
+        names_.push_back(n);
+        out += '?';
+        i = j - 1;
+        continue;
+      }
+      out += c;
+    }
+    return out;
+  }
+
+  isc_db_handle* db_;
+  isc_tr_handle* tr_;
+  isc_stmt_handle h_ = 0;
+  ISC_STATUS_ARRAY st_{};
+  std::vector<std::string> names_;
+  std::vector<char> inMem_, outMem_;
+  XSQLDA* in_ = nullptr;
+  XSQLDA* out_ = nullptr;
+  std::vector<std::vector<char>> inBufs_, outBufs_;
+  std::vector<short> inInd_, outInd_;
+};
+
+struct BareResult {
+  int units = 0;
+  std::vector<std::string> rooms;
+  uint64_t checksum = 0;
+};
+
+BareResult BareSearch(isc_db_handle* db, isc_tr_handle* tr) {
+  BareResult r;
+  {
+    BareStatement noche(db, tr, kNoche);
+    for (TDateTime f = Desde(); f < Hasta(); f = f.Val + 1) {
+      noche.SetText("TIPOHABITACION_", kTipo);
+      noche.SetDate("F", f);
+      noche.Execute();
+      int unidades = noche.Fetch() && !noche.IsNull(0) ? int(noche.Integer(0)) : 0;
+      noche.Close();
+      if (unidades < 1) return BareResult{};
+      if (r.units == 0 || r.units > unidades) r.units = unidades;
+    }
+  }
+  BareStatement libres(db, tr, kLibres);
+  BareStatement suplementos(db, tr, kSuplementos);
+  libres.SetText("TIPOHABITACION_", kTipo);
+  libres.SetDate("F1", Desde());
+  libres.SetDate("F2", Hasta());
+  libres.Execute();
+  const int colHabitacion = libres.Column("HABITACION_");
+  const int colTipo = libres.Column("TIPOHABITACION_");
+  std::string actual;
+  while (libres.Fetch()) {
+    r.checksum += libres.TouchRow();
+    const std::string codigo = libres.Text(colHabitacion);
+    if (!r.rooms.empty() && codigo == actual) continue;  // another characteristic of the same room
+    actual = codigo;
+    r.rooms.push_back(codigo);
+    suplementos.SetText("TIPOHABITACION_", libres.Text(colTipo));
+    suplementos.Execute();
+    while (suplementos.Fetch()) r.checksum += suplementos.TouchRow();
+    suplementos.Close();
+  }
+  libres.Close();
+  return r;
+}
+
+void BM_BareFbclient(benchmark::State& state) {
+  PrepareFirebirdClient();
+  ISC_STATUS_ARRAY st;
+  isc_db_handle db = 0;
+  isc_tr_handle tr = 0;
+  std::string dpb = "\x01";
+  dpb += char(isc_dpb_user_name);
+  dpb += char(6);
+  dpb += "SYSDBA";
+  dpb += char(isc_dpb_lc_ctype);
+  dpb += char(4);
+  dpb += "UTF8";
+  const std::string& path = Data().path;
+  if (isc_attach_database(st, 0, path.c_str(), &db, short(dpb.size()), dpb.data()))
+    return state.SkipWithError(IscError::Text(st).c_str());
+  static const char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
+                             isc_tpb_wait};
+  if (isc_start_transaction(st, &tr, 1, &db, short(sizeof tpb), tpb))
+    return state.SkipWithError(IscError::Text(st).c_str());
+  double totalNs = 0;
+  BareResult r;
+  try {
+    for (auto _ : state) {
+      auto t0 = std::chrono::steady_clock::now();
+      r = BareSearch(&db, &tr);
+      benchmark::DoNotOptimize(r);
+      totalNs += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
+    }
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+  }
+  g_bareNs = totalNs / double(state.iterations());
+  g_bareUnits = r.units;
+  g_bareRooms = r.rooms.size();
+  state.counters["units"] = r.units;
+  state.counters["rooms"] = double(r.rooms.size());
+  isc_commit_transaction(st, &tr);
+  isc_detach_database(st, &db);
+}
+BENCHMARK(BM_BareFbclient)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  if (g_objectsNs > 0 && g_bareNs > 0) {
+    std::printf("free-room search: TConjuntoHabitaciones / bare fbclient: %.3f ms / %.3f ms = %.2fx\n",
+                g_objectsNs / 1e6, g_bareNs / 1e6, g_objectsNs / g_bareNs);
+    if (g_objectsUnits != g_bareUnits || g_objectsRooms != g_bareRooms)
+      std::printf("warning: the two searches disagree (units %d / %d, rooms %zu / %zu)\n", g_objectsUnits,
+                  g_bareUnits, g_objectsRooms, g_bareRooms);
+  }
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,277 @@
+#include "hotel/bloqueohabitacion.h"
+
+#include <cmath>
+
+#include "hotel/detallereservahotel.h"
+#include "hotel/habitacion.h"
+#include "hotel/ocupacion.h"
+#include "hotel/reservahotel.h"
+#include "hotel/roomsql.h"
+#include "platform/formats.h"
+
+using namespace roomsql;
+using namespace ocupacion;
+
+TBloqueoHabitacion::TBloqueoHabitacion() : Habitacion(std::make_unique<THabitacion>()) {
+  Tabla = "BLOQUEO_HABITACION";
+  CampoClave = "BLOQUEO_";
+  CodigoNumerico = 1;
+  NombreEntidad = "Bloqueo Habitación";
+  Tag = "BLQHAB";
+}
+
+TBloqueoHabitacion::~TBloqueoHabitacion() = default;
+
+void TBloqueoHabitacion::Limpiar() {
+  const TDateTime hoy = Date();
+  BLOQUEO_ = 0;
+  FECHA_BLOQUEO = hoy;
+  FECHA_INI = hoy;
+  FECHA_FIN = hoy.Val + 1;
+  OBS_BLOQUEO.clear();
+  Habitacion->Limpiar();
+  Nuevo = 1;
+  Modificado = 0;
+  Cargado = 0;
+}
+
+int TBloqueoHabitacion::LoadRow(TDataSet& ds) {
+  try {
+    BLOQUEO_ = ds.FieldByName("BLOQUEO_").AsInteger();
+    NDIAS = static_cast<int16_t>(ds.FieldByName("NDIAS").AsInteger());
+    FECHA_BLOQUEO = ds.FieldByName("FECHA_BLOQUEO").AsDateTime();
+    FECHA_INI = ds.FieldByName("FECHA_INI").AsDateTime();
+    FECHA_FIN = ds.FieldByName("FECHA_FIN").AsDateTime();
+    OBS_BLOQUEO = ds.FieldByName("OBS_BLOQUEO").AsString();
+    Habitacion->CargarDeDataSet(ds);
+    Cargado = 1;
+    Nuevo = 0;
+    Modificado = 0;
+    return 1;
+  } catch (const std::exception&) {
+    return 0;
+  }
+}
+
+void TBloqueoHabitacion::CargarDeDataSet(TDataSet& ds) { LoadRow(ds); }
+
+void TBloqueoHabitacion::BindRow(TIBSQL& sql) const {
+  sql.ParamByName("BLOQUEO_").SetInteger(BLOQUEO_);
+  BindDate(sql.ParamByName("FECHA_BLOQUEO"), FECHA_BLOQUEO);
+  BindDate(sql.ParamByName("FECHA_INI"), FECHA_INI);
+  BindDate(sql.ParamByName("FECHA_FIN"), FECHA_FIN);
+  sql.ParamByName("NDIAS").SetInteger(NDIAS);
+  sql.ParamByName("OBS_BLOQUEO").SetString(OBS_BLOQUEO);
+}
+
+int TBloqueoHabitacion::Insertar(TIBSQL& sql) {
+  SetStatement(sql, {"INSERT INTO BLOQUEO_HABITACION (BLOQUEO_,HABITACION_, FECHA_BLOQUEO,FECHA_INI,FECHA_FIN,NDIAS,OBS_BLOQUEO) ",
+                     "VALUES (:BLOQUEO_,:HABITACION_,:FECHA_BLOQUEO,:FECHA_INI,:FECHA_FIN,:NDIAS,:OBS_BLOQUEO)"});
+  PrepareIfNeeded(sql);
+  BindRow(sql);
+  if (Trim(Habitacion->HABITACION_).empty()) sql.ParamByName("HABITACION_").Clear();
+  else sql.ParamByName("HABITACION_").SetString(Habitacion->HABITACION_);
+  const int filas = ExecAndClose(sql);
+  Nuevo = 0;
+  Modificado = 0;
+  Cargado = 0;
+  return filas;
+}
+
+int TBloqueoHabitacion::Actualizar(TIBSQL& sql) {
+  SetStatement(sql, {"UPDATE BLOQUEO_HABITACION SET HABITACION_=:HABITACION_, FECHA_BLOQUEO=:FECHA_BLOQUEO,FECHA_INI=:FECHA_INI,"
+                     "FECHA_FIN=:FECHA_FIN,NDIAS=:NDIAS,OBS_BLOQUEO=:OBS_BLOQUEO",
+                     "WHERE BLOQUEO_=:BLOQUEO_"});
+  PrepareIfNeeded(sql);
+  BindRow(sql);
+  sql.ParamByName("HABITACION_").SetString(Habitacion->HABITACION_);
+  const int filas = ExecAndClose(sql);
+  Cargado = 1;
+  Nuevo = 0;
+  Modificado = 0;
+  return filas;
+}
+
+int TBloqueoHabitacion::Consultar(TIBQuery& query) {
+  SetQuery(query, {"SELECT * FROM BLOQUEO_HABITACION B ", "LEFT OUTER JOIN HABITACION H ON H.HABITACION_=B.HABITACION_ ",
+                   "LEFT OUTER JOIN TIPOHABITACION T ON H.TIPOHABITACION_=T.TIPOHABITACION_ ",
+                   "LEFT OUTER JOIN ESTADO_HABITACION EH ON EH.ESTADOHABITACION_=H.ESTADOHABITACION_ ",
+                   "WHERE BLOQUEO_=:BLOQUEO_"});
+  PrepareIfNeeded(query);
+  query.ParamByName("BLOQUEO_").SetInteger(BLOQUEO_);
+  query.Open();
+  const int filas = query.RecordCount();
+  if (filas > 0) {
+    query.First();
+    CargarDeDataSet(query);
+    Nuevo = 0;
+    Modificado = 0;
+  }
+  query.Close();
+  return filas;
+}
+
+int TBloqueoHabitacion::Eliminar(TIBSQL& sql) {
+  SetStatement(sql, {"DELETE FROM BLOQUEO_HABITACION WHERE BLOQUEO_=:BLOQUEO_"});
+  PrepareIfNeeded(sql);
+  sql.ParamByName("BLOQUEO_").SetInteger(BLOQUEO_);
+  return ExecAndClose(sql);
+}
+
+Variant TBloqueoHabitacion::GetClave() const { return Variant(BLOQUEO_); }
+
+void TBloqueoHabitacion::SetClave(const Variant& clave) { BLOQUEO_ = clave.IsEmpty() ? 0 : clave.AsInteger(); }
+
+std::string TBloqueoHabitacion::GetDescripcion() const { return std::string(); }
+
+std::string TBloqueoHabitacion::GetDescripcionCorta() const { return std::string(); }
+
+void TBloqueoHabitacion::Copiar(const TBloqueoHabitacion& o) {
+  BLOQUEO_ = o.BLOQUEO_;
+  Habitacion->Copiar(*o.Habitacion);
+  FECHA_BLOQUEO = o.FECHA_BLOQUEO;
+  FECHA_INI = o.FECHA_INI;
+  FECHA_FIN = o.FECHA_FIN;
+  OBS_BLOQUEO = o.OBS_BLOQUEO;
+  NDIAS = o.NDIAS;
+}
+
+void TBloqueoHabitacion::CalcularDias() {
+  const double dias = FECHA_FIN.DatePart().Val - FECHA_INI.DatePart().Val;
+  if (!std::isfinite(dias) || dias < 0 || dias > 32767) NDIAS = 0;
+  else NDIAS = static_cast<int16_t>(dias);
+}
+
+// ---- collection ----
+
+TConjuntoBloqueosHabitaciones::TConjuntoBloqueosHabitaciones() = default;
+
+TConjuntoBloqueosHabitaciones::~TConjuntoBloqueosHabitaciones() { Limpiar(); }
+
+int TConjuntoBloqueosHabitaciones::CargarFilas(TIBQuery& query) {
+  PrepareIfNeeded(query);
+  query.Open();
+  int filas = 0;
+  for (query.First(); !query.Eof(); query.Next()) {
+    Bloqueos.push_back(std::make_unique<TBloqueoHabitacion>());
+    Bloqueos.back()->CargarDeDataSet(query);
+    ++filas;
+  }
+  query.Close();
+  return filas;
+}
+
+int TConjuntoBloqueosHabitaciones::Cargar(TIBQuery& query) {
+  Limpiar();
+  SetQuery(query, {"SELECT * FROM BLOQUEO_HABITACION B ", "JOIN HABITACION H ON H.HABITACION_=B.HABITACION_ ",
+                   "ORDER BY H.HABITACION_ ASC"});
+  return CargarFilas(query);
+}
+
+int TConjuntoBloqueosHabitaciones::CargarIntervalo(TIBQuery& query, TDateTime inicio, TDateTime fin) {
+  Limpiar();
+  SetQuery(query, {"SELECT * ", "FROM BLOQUEO_HABITACION B ", "JOIN HABITACION H ON H.HABITACION_=B.HABITACION_",
+                   "WHERE (B.FECHA_INI<=:FECHAINICIO AND B.FECHA_FIN>:FECHAINICIO) OR "
+                   "(B.FECHA_INI>=:FECHAINICIO AND B.FECHA_INI<=:FECHAFIN) ",
+                   "ORDER BY B.BLOQUEO_ ASC;"});
+  PrepareIfNeeded(query);
+  query.ParamByName("FECHAINICIO").SetDate(inicio);
+  query.ParamByName("FECHAFIN").SetDate(fin);
+  return CargarFilas(query);
+}
+
+void TConjuntoBloqueosHabitaciones::Limpiar() { Bloqueos.clear(); }
+
+TBloqueoHabitacion* TConjuntoBloqueosHabitaciones::GetElemento(int32_t index) const {
+  CheckIndex(index, GetNumElementos());
+  return Bloqueos[size_t(index)].get();
+}
+
+int32_t TConjuntoBloqueosHabitaciones::GetNumElementos() const { return int32_t(Bloqueos.size()); }
+
+// ---- the room's occupancy check and its blocks ----
+
+bool THabitacion::EstaOcupada(TIBQuery& query, TDateTime desde, TDateTime hasta, TDetalleReservaHotel* linea,
+                              TBloqueoHabitacion* bloqueo) {
+  // Out of service from its withdrawal date on.
+  if (FECHABAJA.DatePart().Val != 0 && FECHABAJA < hasta) return true;
+
+  // A line without a reservation has no stored stays of its own to leave out.
+  TReservaHotel* reserva = linea ? linea->Reserva : nullptr;
+
+  // Held by a stored stay of another (not cancelled) reservation.
+  SetQuery(query, {"SELECT * ", "FROM DETALLERESERVA_HOTEL D ",
+                   "JOIN RESERVA_HOTEL R ON D.TIPO_=R.TIPO_ AND D.SERIE_=R.SERIE_ AND D.RESERVAHOTEL_=R.RESERVAHOTEL_ ",
+                   "WHERE D.HABITACION_ IS NOT NULL AND D.HABITACION_=:HABITACION_ AND (R.ANULADA='N' OR R.ANULADA IS NULL) ",
+                   "AND D.FECHAIN_DETALLE<:f2 AND D.FECHAOUT_DETALLE>:f1 "});
+  const FiltroCupo cupo = reserva ? ElegirFiltroCupo(*reserva, *linea) : FiltroCupo::Ninguno;
+  if (reserva) {
+    query.SQL.Add("AND (R.SERIE_||'.'||R.RESERVAHOTEL_<>:RESERVA_ACTUAL) ");
+    switch (cupo) {
+      case FiltroCupo::ForzarCupo:
+        query.SQL.Add("AND (R.POR_CUPO='N' OR R.POR_CUPO IS NULL OR (R.POR_CUPO='S' AND D.CHECKIN='S')) ");
+        break;
+      case FiltroCupo::CupoSinCheckIn:
+        query.SQL.Add("AND (coalesce(R.SERIE_ORIGEN_,0)||'.'||coalesce(R.RESERVAHOTEL_ORIGEN_,0)<>:RESERVA_ACTUAL) ");
+        break;
+      case FiltroCupo::CupoConOrigen:
+        query.SQL.Add("AND (R.SERIE_||'.'||R.RESERVAHOTEL_<>:RESERVA_ORIGEN_) ");
+        break;
+      case FiltroCupo::Ninguno:
+        break;
+    }
+  }
+  PrepareIfNeeded(query);
+  query.ParamByName("HABITACION_").SetString(HABITACION_);
+  if (reserva) {
+    query.ParamByName("RESERVA_ACTUAL").SetString(SerieNumero(*reserva));
+    if (cupo == FiltroCupo::CupoConOrigen)
+      query.ParamByName("RESERVA_ORIGEN_").SetString(SerieNumero(*reserva->ReservaOrigen));
+  }
+  query.ParamByName("f1").SetDate(desde);
+  query.ParamByName("f2").SetDate(hasta);
+  query.Open();
+  if (!query.IsEmpty()) return true;
+
+  // Held by a line of the same reservation (in memory), whatever its dates.
+  if (reserva) {
+    for (const auto& otra : reserva->Detalles) {
+      if (otra->AsignandoHabitacion) continue;
+      const std::string codigo = Trim(otra->Habitacion->HABITACION_);
+      if (!codigo.empty() && codigo == HABITACION_) return true;
+    }
+  }
+
+  // Blocks: only for a block being saved, or for a line that does not
+  // override blocks.
+  if (!bloqueo && !(linea && !linea->IgnorarBloqueos)) return false;
+  SetQuery(query, {"SELECT B.HABITACION_ ",
+                   "FROM BLOQUEO_HABITACION B WHERE B.HABITACION_=:HABITACION_ AND B.FECHA_INI<:f2 AND B.FECHA_FIN>:f1"});
+  if (bloqueo) query.SQL.Add("AND (B.BLOQUEO_<>:BLOQUEO_)");
+  PrepareIfNeeded(query);
+  query.ParamByName("HABITACION_").SetString(HABITACION_);
+  query.ParamByName("f1").SetDate(desde);
+  query.ParamByName("f2").SetDate(hasta);
+  if (bloqueo) query.ParamByName("BLOQUEO_").SetInteger(bloqueo->BLOQUEO_);
+  query.Open();
+  return !query.IsEmpty();
+}
+
+std::vector<std::unique_ptr<TBloqueoHabitacion>> THabitacion::CargarBloqueos(TIBQuery& query, TDateTime desde,
+                                                                               TDateTime hasta) {
+  std::vector<std::unique_ptr<TBloqueoHabitacion>> bloqueos;
+  SetQuery(query, {"SELECT * FROM BLOQUEO_HABITACION B WHERE B.HABITACION_=:HABITACION_ AND B.FECHA_INI<:f2 AND B.FECHA_FIN>:f1"});
+  PrepareIfNeeded(query);
+  query.ParamByName("HABITACION_").SetString(HABITACION_);
+  query.ParamByName("f1").SetDate(desde);
+  query.ParamByName("f2").SetDate(hasta);
+  query.Open();
+  for (query.First(); !query.Eof(); query.Next()) {
+    auto b = std::make_unique<TBloqueoHabitacion>();
+    b->SetCodigo(query.FieldByName("bloqueo_").AsInteger());
+    b->CargarDeDataSet(query);
+    bloqueos.push_back(std::move(b));
+  }
+  query.Close();
+  return bloqueos;
+}

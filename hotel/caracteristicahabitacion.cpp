@@ -1,0 +1,100 @@
+#include "hotel/caracteristicahabitacion.h"
+
+#include "hotel/roomsql.h"
+
+using namespace roomsql;
+
+TCaracteristicaHabitacion::TCaracteristicaHabitacion() {
+  Tabla = "CARACTERISTICA_HABITACION";
+  CampoClave = "CARACTERISTICA_";
+  NombreEntidad = "Característica Habitación Hotel";
+  Tag = "CARHAB";
+  LongitudCodigo = 8;
+}
+
+TCaracteristicaHabitacion::~TCaracteristicaHabitacion() = default;
+
+void TCaracteristicaHabitacion::Limpiar() {
+  CARACTERISTICA_.clear();
+  CARACTERISTICA.clear();
+  OBS_CARACTERISTICA.clear();
+  Nuevo = 1;
+  Modificado = 0;
+  Cargado = 0;
+}
+
+int TCaracteristicaHabitacion::LoadRow(TDataSet& ds) {
+  try {
+    CARACTERISTICA_ = ds.FieldByName("caracteristica_").AsString();
+    ReadIfPresent(ds, "caracteristica", CARACTERISTICA);
+    ReadIfPresent(ds, "obs_caracteristica", OBS_CARACTERISTICA);
+    Cargado = 1;
+    Nuevo = 0;
+    Modificado = 0;
+    return 1;
+  } catch (const std::exception&) {
+    return 0;
+  }
+}
+
+void TCaracteristicaHabitacion::CargarDeDataSet(TDataSet& ds) { LoadRow(ds); }
+
+int TCaracteristicaHabitacion::Insertar(TIBSQL& sql) {
+  SetStatement(sql, {"INSERT INTO CARACTERISTICA_HABITACION (CARACTERISTICA_, CARACTERISTICA, OBS_CARACTERISTICA) ",
+                     "VALUES (:CARACTERISTICA_, :CARACTERISTICA, :OBS_CARACTERISTICA) "});
+  sql.ParamByName("CARACTERISTICA_").SetString(CARACTERISTICA_);
+  sql.ParamByName("CARACTERISTICA").SetString(CARACTERISTICA);
+  sql.ParamByName("OBS_CARACTERISTICA").SetString(OBS_CARACTERISTICA);
+  const int filas = ExecAndClose(sql);
+  Nuevo = 0;
+  Modificado = 0;
+  Cargado = 0;
+  return filas;
+}
+
+int TCaracteristicaHabitacion::Consultar(TIBQuery& query) {
+  SetQuery(query, {"SELECT * FROM CARACTERISTICA_HABITACION WHERE CARACTERISTICA_ = :CARACTERISTICA_"});
+  PrepareIfNeeded(query);
+  query.ParamByName("CARACTERISTICA_").SetString(CARACTERISTICA_);
+  query.Open();
+  const int filas = query.RecordCount();
+  if (filas > 0) {
+    query.First();
+    CargarDeDataSet(query);
+    Nuevo = 0;
+    Modificado = 0;
+  }
+  query.Close();
+  return filas;
+}
+
+int TCaracteristicaHabitacion::Eliminar(TIBSQL& sql) {
+  SetStatement(sql, {"DELETE FROM CARACTERISTICA_HABITACION WHERE CARACTERISTICA_ = :CARACTERISTICA_"});
+  PrepareIfNeeded(sql);
+  sql.ParamByName("CARACTERISTICA_").SetString(CARACTERISTICA_);
+  return ExecAndClose(sql);
+}
+
+int TCaracteristicaHabitacion::Actualizar(TIBSQL& sql) {
+  SetStatement(sql, {"UPDATE CARACTERISTICA_HABITACION SET CARACTERISTICA=:CARACTERISTICA, "
+                     "OBS_CARACTERISTICA=:OBS_CARACTERISTICA WHERE CARACTERISTICA_ = :CARACTERISTICA_"});
+  PrepareIfNeeded(sql);
+  sql.ParamByName("CARACTERISTICA_").SetString(CARACTERISTICA_);
+  sql.ParamByName("CARACTERISTICA").SetString(CARACTERISTICA);
+  sql.ParamByName("OBS_CARACTERISTICA").SetString(OBS_CARACTERISTICA);
+  const int filas = ExecAndClose(sql);
+  Cargado = 1;
+  Nuevo = 0;
+  Modificado = 0;
+  return filas;
+}
+
+Variant TCaracteristicaHabitacion::GetClave() const { return Variant(CARACTERISTICA_); }
+
+void TCaracteristicaHabitacion::SetClave(const Variant& clave) {
+  CARACTERISTICA_ = clave.IsEmpty() ? std::string() : clave.AsString();
+}
+
+std::string TCaracteristicaHabitacion::GetDescripcion() const { return CARACTERISTICA; }
+
+std::string TCaracteristicaHabitacion::GetDescripcionCorta() const { return std::string(); }

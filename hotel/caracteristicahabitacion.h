@@ -1,0 +1,33 @@
+#pragma once
+// A named feature that a room or a room type has (terrace, sea view ...).
+#include <string>
+
+#include "foundation/objetogestion.h"
+
+class TCaracteristicaHabitacion : public TObjetoGestion {
+ public:
+  TCaracteristicaHabitacion();
+  ~TCaracteristicaHabitacion() override;
+
+  void Limpiar() override;
+  // Reads the code (required) and, when present, name and notes. A reading
+  // error leaves what was read so far and the flags as they were.
+  void CargarDeDataSet(TDataSet& ds) override;
+  int Insertar(TIBSQL& sql) override;
+  int Consultar(TIBQuery& query) override;
+  int Eliminar(TIBSQL& sql) override;
+  int Actualizar(TIBSQL& sql) override;
+  Variant GetClave() const override;
+  void SetClave(const Variant& clave) override;
+  std::string GetDescripcion() const override;
+  std::string GetDescripcionCorta() const override;
+
+  // CargarDeDataSet with its result: 1, or 0 after a reading error.
+  int LoadRow(TDataSet& ds);
+
+  void SetCodigo(const std::string& codigo) { CARACTERISTICA_ = codigo; }
+
+  std::string CARACTERISTICA_;
+  std::string CARACTERISTICA;
+  std::string OBS_CARACTERISTICA;
+};

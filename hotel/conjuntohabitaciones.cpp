@@ -1,0 +1,299 @@
+#include "hotel/conjuntohabitaciones.h"
+
+#include "foundation/configalmacen.h"
+#include "foundation/svccontext.h"
+#include "hotel/caracteristicahabitacion.h"
+#include "hotel/detallereservahotel.h"
+#include "hotel/habitacion.h"
+#include "hotel/ocupacion.h"
+#include "hotel/reservahotel.h"
+#include "hotel/roomsql.h"
+#include "hotel/tipohabitacion.h"
+#include "platform/formats.h"
+
+using namespace roomsql;
+using namespace ocupacion;
+
+namespace {
+
+const char* const kSelectHabitaciones = "SELECT * FROM HABITACION H JOIN TIPOHABITACION T ON H.TIPOHABITACION_=T.TIPOHABITACION_ ";
+const char* const kJoinEstado = "LEFT OUTER JOIN ESTADO_HABITACION EH ON EH.ESTADOHABITACION_=H.ESTADOHABITACION_ ";
+
+// The filter on stays of quota reservations, in the alias spelling of each
+// statement.
+void AddFiltroCupo(TStringList& sql, FiltroCupo filtro, const std::string& r, const std::string& d) {
+  switch (filtro) {
+    case FiltroCupo::ForzarCupo:
+      sql.Add("AND (" + r + ".POR_CUPO='N' OR " + r + ".POR_CUPO IS NULL OR (" + r + ".POR_CUPO='S' AND " + d +
+              ".CHECKIN='S')) ");
+      break;
+    case FiltroCupo::CupoSinCheckIn:
+      sql.Add("AND (coalesce(" + r + ".SERIE_ORIGEN_,0)||'.'||coalesce(" + r +
+              ".RESERVAHOTEL_ORIGEN_,0)<>:RESERVA_ACTUAL) ");
+      break;
+    case FiltroCupo::CupoConOrigen:
+      sql.Add("AND (" + r + ".SERIE_||'.'||" + r + ".RESERVAHOTEL_<>:RESERVA_ORIGEN_) ");
+      break;
+    case FiltroCupo::Ninguno:
+      break;
+  }
+}
+
+}  // namespace
+
+TConjuntoHabitaciones::TConjuntoHabitaciones() = default;
+
+TConjuntoHabitaciones::~TConjuntoHabitaciones() { Limpiar(); }
+
+void TConjuntoHabitaciones::Limpiar() { Habitaciones.clear(); }
+
+THabitacion* TConjuntoHabitaciones::GetElemento(int32_t index) const {
+  CheckIndex(index, GetNumElementos());
+  return Habitaciones[size_t(index)].get();
+}
+
+int32_t TConjuntoHabitaciones::GetNumElementos() const { return int32_t(Habitaciones.size()); }
+
+int TConjuntoHabitaciones::BuscarHabitacion(const std::string& codigo) const {
+  for (size_t i = 0; i < Habitaciones.size(); ++i)
+    if (Habitaciones[i]->HABITACION_ == codigo) return int(i);
+  return -1;
+}
+
+int TConjuntoHabitaciones::CargarConCaracteristicas(TIBQuery& query) {
+  TIBQuery caracteristicas(query.Database(), query.Transaction());
+  PrepareIfNeeded(query);
+  query.Open();
+  int filas = 0;
+  for (query.First(); !query.Eof(); query.Next()) {
+    Habitaciones.push_back(std::make_unique<THabitacion>());
+    THabitacion& h = *Habitaciones.back();
+    h.CargarDeDataSet(query);
+    h.CargarCaracteristicas(caracteristicas);
+    ++filas;
+  }
+  query.Close();
+  return filas;
+}
+
+int TConjuntoHabitaciones::Cargar(TIBQuery& query) {
+  Limpiar();
+  SetQuery(query, {kSelectHabitaciones, kJoinEstado, "ORDER BY H.HABITACION_ ASC"});
+  return CargarConCaracteristicas(query);
+}
+
+int TConjuntoHabitaciones::CargarVentaWeb(TIBQuery& query) {
+  Limpiar();
+  SetQuery(query, {kSelectHabitaciones, kJoinEstado, "WHERE (H.habVENTAENWEB='S' or t.TIPOVentaEnWeb='S') ",
+                   "ORDER BY H.HABITACION_ ASC"});
+  return CargarConCaracteristicas(query);
+}
+
+int TConjuntoHabitaciones::CargarOrdenadas(TIBQuery& query, TDateTime fecha, const std::string& orden) {
+  Limpiar();
+  // The first key comes from a fixed list; any other order text sorts by the
+  // room code alone.
+  std::string claves;
+  if (orden == "TipoHabitacion") claves = "H.TIPOHABITACION_, H.HABITACION_ ASC";
+  else if (orden == "Planta") claves = "H.PLANTA, H.HABITACION_ ASC";
+  else claves = "H.HABITACION_ ASC";
+  SetQuery(query, {std::string(kSelectHabitaciones) + kJoinEstado + "WHERE (H.FECHABAJA IS NULL OR H.FECHABAJA>:FINI) " +
+                   "ORDER BY " + claves});
+  PrepareIfNeeded(query);
+  query.ParamByName("FINI").SetDate(fecha);
+  return CargarConCaracteristicas(query);
+}
+
+void TConjuntoHabitaciones::CargarPorTipo(TIBQuery& query, const std::string& tipoHabitacion) {
+  Limpiar();
+  SetQuery(query, {"SELECT *", "FROM HABITACION H JOIN TIPOHABITACION T ON H.TIPOHABITACION_=T.TIPOHABITACION_ ", kJoinEstado,
+                   "WHERE H.TIPOHABITACION_=:TIPOHABITACION_", "ORDER BY planta ASC, habitacion_ ASC;"});
+  PrepareIfNeeded(query);
+  query.ParamByName("TIPOHABITACION_").SetString(tipoHabitacion);
+  CargarConCaracteristicas(query);
+}
+
+int TConjuntoHabitaciones::BuscarHabitacionesLibresSinTipo(TIBQuery& query, TDateTime desde, TDateTime hasta,
+                                                           TDetalleReservaHotel* linea, bool ignorarBloqueos,
+                                                           bool soloWeb) {
+  return BuscarHabitacionesLibres(query, nullptr, desde, hasta, linea, ignorarBloqueos, soloWeb);
+}
+
+int TConjuntoHabitaciones::BuscarHabitacionesLibres(TIBQuery& query, TTipoHabitacion* tipo, TDateTime desde,
+                                                    TDateTime hasta, TDetalleReservaHotel* linea,
+                                                    bool ignorarBloqueos, bool soloWeb) {
+  int resultado = 0;
+  Limpiar();
+
+  // A line outside any reservation has no stored lines to replace.
+  TReservaHotel* reserva = linea ? linea->Reserva : nullptr;
+  const FiltroCupo cupo = reserva ? ElegirFiltroCupo(*reserva, *linea) : FiltroCupo::Ninguno;
+
+  // Phase 1: sellable units on each night; the tightest night is the answer.
+  for (TDateTime f = desde; f < hasta; f = f.Val + 1) {
+    SetQuery(query, {"select sum(",
+                     "iif(th.MAXIMO>0, th.maximo, (select count(*) from habitacion h where h.TIPOHABITACION_=th.TIPOHABITACION_ "
+                     "and (H.FECHABAJA IS NULL OR H.FECHABAJA>:F))) -",
+                     "(select count(*) from DETALLERESERVA_HOTEL drh join reserva_hotel rh on rh.tipo_=drh.tipo_ and "
+                     "rh.serie_=drh.serie_ and rh.reservahotel_=drh.reservahotel_",
+                     " where (rh.anulada='N' or rh.anulada is null) and drh.TIPOHABITACION_=th.TIPOHABITACION_ and :F between "
+                     "drh.FECHAIN_DETALLE and dateadd(-1 day to drh.FECHAOUT_DETALLE)"});
+    if (reserva) {
+      query.SQL.Add(" and (drh.TIPO_||'.'||drh.serie_||'.'||drh.RESERVAHOTEL_<>:RESERVA_EN_EDICION)");
+      AddFiltroCupo(query.SQL, cupo, "Rh", "drh");
+    }
+    query.SQL.Add(")");
+    if (!ignorarBloqueos) {
+      query.SQL.Add("-(select count(*) from BLOQUEO_HABITACION b join habitacion h on h.HABITACION_=b.HABITACION_ where "
+                    "h.TIPOHABITACION_=th.TIPOHABITACION_");
+      query.SQL.Add(" and :F between b.FECHA_INI and dateadd(-1 day to b.FECHA_FIN))");
+    }
+    query.SQL.Add(") as disp_real_dia");
+    query.SQL.Add("from tipohabitacion th");
+    if (tipo) query.SQL.Add("where th.tipohabitacion_=:tipohabitacion_");
+    PrepareIfNeeded(query);
+    if (reserva) {
+      query.ParamByName("RESERVA_EN_EDICION").SetString(TipoSerieNumero(*reserva));
+      if (cupo == FiltroCupo::CupoSinCheckIn) query.ParamByName("RESERVA_ACTUAL").SetString(SerieNumero(*reserva));
+      if (cupo == FiltroCupo::CupoConOrigen)
+        query.ParamByName("RESERVA_ORIGEN_").SetString(SerieNumero(*reserva->ReservaOrigen));
+    }
+    if (tipo) query.ParamByName("tipohabitacion_").SetString(tipo->TIPOHABITACION_);
+    query.ParamByName("F").SetDate(f);
+    query.Open();
+    int unidades = query.IsEmpty() ? 0 : query.FieldByName("disp_real_dia").AsInteger();
+    query.Close();
+
+    // The reservation's own lines count from memory, since their stored rows
+    // were left out above.
+    if (unidades > 0 && reserva) {
+      for (const auto& otra : reserva->Detalles) {
+        if (!EsOtraLinea(*otra, *linea)) continue;
+        if (otra->FECHAIN_DETALLE <= f && otra->FECHAOUT_DETALLE > f &&
+            (!tipo || otra->TipoHabitacion->TIPOHABITACION_ == tipo->TIPOHABITACION_))
+          --unidades;
+      }
+    }
+
+    if (unidades < 1) return 0;
+    if (resultado == 0 || resultado > unidades) resultado = unidades;
+  }
+
+  if (resultado <= 0) return resultado;
+
+  // Phase 2: the physical rooms that nothing holds or blocks on any night.
+  TIBQuery suplementos(query.Database(), query.Transaction());
+  SetQuery(query, {"SELECT H.*, T.*, EH.*, CAR.* ",
+                   "FROM HABITACION H JOIN TIPOHABITACION T ON T.TIPOHABITACION_=H.TIPOHABITACION_ ",
+                   "LEFT OUTER JOIN ESTADO_HABITACION EH ON EH.ESTADOHABITACION_=H.ESTADOHABITACION_ ",
+                   "LEFT OUTER JOIN HABITACION_CARACTERISTICAS HCAR ON HCAR.HABITACION_=H.HABITACION_ ",
+                   "LEFT OUTER JOIN CARACTERISTICA_HABITACION CAR ON CAR.CARACTERISTICA_=HCAR.CARACTERISTICA_ ",
+                   "WHERE (H.FECHABAJA IS NULL OR H.FECHABAJA>=:F2) AND H.HABITACION_ NOT IN ",
+                   "(SELECT DISTINCT D.HABITACION_ FROM DETALLERESERVA_HOTEL D JOIN RESERVA_HOTEL R ON R.TIPO_=D.TIPO_ AND "
+                   "R.SERIE_=D.SERIE_ AND R.RESERVAHOTEL_=D.RESERVAHOTEL_ ",
+                   "WHERE D.HABITACION_ IS NOT NULL AND TRIM(D.HABITACION_)<>'' AND D.FECHAIN_DETALLE<:F2 AND "
+                   "D.FECHAOUT_DETALLE>:F1 AND (R.ANULADA='N' OR R.ANULADA IS NULL) "});
+  if (reserva) {
+    query.SQL.Add(" AND (r.SERIE_||'.'||r.RESERVAHOTEL_<>:RESERVA_ACTUAL) ");
+    AddFiltroCupo(query.SQL, cupo, "R", "D");
+  }
+  query.SQL.Add(")");
+  if (tipo) query.SQL.Add(" AND H.TIPOHABITACION_=:TIPOHABITACION_");
+  if (soloWeb) query.SQL.Add(" AND (H.habVENTAENWEB='S' or t.TIPOVentaEnWeb='S')");
+  if (!ignorarBloqueos) {
+    query.SQL.Add(" AND H.HABITACION_ NOT IN ");
+    query.SQL.Add("(SELECT DISTINCT B.HABITACION_ FROM BLOQUEO_HABITACION B ");
+    // A block without a room must not make NOT IN false for every room.
+    query.SQL.Add("WHERE B.HABITACION_ IS NOT NULL AND B.FECHA_INI<:F2 AND B.FECHA_FIN>:F1)");
+  }
+  query.SQL.Add(" ORDER BY H.HABITACION_ ASC");
+  PrepareIfNeeded(query);
+  if (tipo) query.ParamByName("TIPOHABITACION_").SetString(tipo->TIPOHABITACION_);
+  query.ParamByName("F1").SetDate(desde);
+  query.ParamByName("F2").SetDate(hasta);
+  if (reserva) {
+    query.ParamByName("RESERVA_ACTUAL").SetString(SerieNumero(*reserva));
+    if (cupo == FiltroCupo::CupoConOrigen)
+      query.ParamByName("RESERVA_ORIGEN_").SetString(SerieNumero(*reserva->ReservaOrigen));
+  }
+  query.Open();
+
+  // One row per room and characteristic, the rows of a room together.
+  query.First();
+  while (!query.Eof()) {
+    Habitaciones.push_back(std::make_unique<THabitacion>());
+    THabitacion& h = *Habitaciones.back();
+    h.CargarDeDataSet(query);
+    h.TipoHabitacion->CargarSuplementos(suplementos);
+    TField& car = query.FieldByName("CARACTERISTICA_");
+    if (car.IsNull() || Trim(car.AsString()).empty()) {
+      query.Next();
+      continue;
+    }
+    while (!query.Eof() && query.FieldByName("HABITACION_").AsString() == h.HABITACION_) {
+      auto c = std::make_unique<TCaracteristicaHabitacion>();
+      c->SetCodigo(query.FieldByName("CARACTERISTICA_").AsString());
+      c->CargarDeDataSet(query);
+      h.Caracteristicas.push_back(std::move(c));
+      query.Next();
+    }
+  }
+  query.Close();
+
+  // Rooms that other lines of the same reservation hold in memory, whatever
+  // their dates.
+  if (reserva) {
+    for (const auto& otra : reserva->Detalles) {
+      if (!EsOtraLinea(*otra, *linea) || otra->AsignandoHabitacion) continue;
+      const std::string codigo = Trim(otra->Habitacion->HABITACION_);
+      if (codigo.empty()) continue;
+      const int i = BuscarHabitacion(codigo);
+      if (i >= 0) Habitaciones.erase(Habitaciones.begin() + i);
+    }
+  }
+  return resultado;
+}
+
+// Free units of a room type on one day, for the channel managers; it
+// parallels the free-room search above.
+int TTipoHabitacion::CalcularDisponibilidadDia(TIBQuery& query, TDateTime dia) {
+  SetQuery(query, {"SELECT COUNT(H.HABITACION_) AS TOTALHABITACIONES FROM HABITACION H JOIN TIPOHABITACION T ON "
+                   "H.TIPOHABITACION_=T.TIPOHABITACION_ ",
+                   "WHERE H.TIPOHABITACION_=:TIPOHABITACION_ ", "AND (H.FECHABAJA IS NULL OR H.FECHABAJA>:f) ",
+                   "AND H.HABITACION_ NOT IN ",
+                   "(SELECT DISTINCT COALESCE(D.HABITACION_,'') FROM DETALLERESERVA_HOTEL D JOIN RESERVA_HOTEL R ON "
+                   "R.TIPO_=D.TIPO_ AND R.SERIE_=D.SERIE_ AND R.RESERVAHOTEL_=D.RESERVAHOTEL_ ",
+                   "WHERE (D.FECHAIN_DETALLE<=:F AND D.FECHAOUT_DETALLE>:F) AND (R.ANULADA='N' OR R.ANULADA IS NULL)) ",
+                   "AND H.HABITACION_ NOT IN ", "(SELECT DISTINCT COALESCE(B.HABITACION_,'') FROM BLOQUEO_HABITACION B ",
+                   "WHERE (B.FECHA_INI<=:F AND B.FECHA_FIN>:F)) "});
+  PrepareIfNeeded(query);
+  query.ParamByName("TIPOHABITACION_").SetString(TIPOHABITACION_);
+  query.ParamByName("F").SetDate(dia);
+  query.Open();
+  int unidades = query.IsEmpty() ? 0 : query.FieldByName("TOTALHABITACIONES").AsInteger();
+  query.Close();
+
+  SetQuery(query, {"SELECT COUNT(*) AS NOASIGNADAS FROM DETALLERESERVA_HOTEL D JOIN RESERVA_HOTEL R ON R.TIPO_=D.TIPO_ AND "
+                   "R.SERIE_=D.SERIE_ AND R.RESERVAHOTEL_=D.RESERVAHOTEL_ ",
+                   "WHERE D.TIPOHABITACION_=:TIPOHABITACION_ AND (D.HABITACION_='' OR D.HABITACION_ IS NULL) AND ",
+                   "(D.FECHAIN_DETALLE<=:F AND D.FECHAOUT_DETALLE>:F) AND (R.ANULADA='N' OR R.ANULADA IS NULL)"});
+  PrepareIfNeeded(query);
+  query.ParamByName("TIPOHABITACION_").SetString(TIPOHABITACION_);
+  query.ParamByName("F").SetDate(dia);
+  query.Open();
+  if (!query.IsEmpty()) unidades -= query.FieldByName("NOASIGNADAS").AsInteger();
+  query.Close();
+
+  // A session that allows overbooking decides; otherwise the hotel setting.
+  bool overbooking = DatosSesion && DatosSesion->GetAjusteSesionBool("PermitirOverbooking");
+  if (!overbooking) {
+    TConfigAlmacen* config = GetConfigAlmacenGlobal();
+    overbooking = config && config->GetPermitirOverbooking();
+  }
+  if (overbooking && MAXIMO > 0) {
+    TConjuntoHabitaciones habitaciones;
+    habitaciones.CargarPorTipo(query, TIPOHABITACION_);
+    unidades += MAXIMO - habitaciones.GetNumElementos();
+  }
+  return unidades;
+}

@@ -1,0 +1,62 @@
+#pragma once
+// The collection of rooms: all rooms, the rooms of a type, the rooms sold on
+// the booking site, and the free rooms of a stay.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/objetogestion.h"
+#include "hotel/habitacion.h"
+#include "platform/datetime.h"
+
+class ISesionDatos;
+class TTipoHabitacion;
+class TDetalleReservaHotel;
+
+class TConjuntoHabitaciones : public TConjuntoBaseClass {
+ public:
+  TConjuntoHabitaciones();
+  ~TConjuntoHabitaciones() override;
+
+  // All rooms by code, with their characteristics.
+  int Cargar(TIBQuery& query) override;
+  void Limpiar() override;
+  THabitacion* GetElemento(int32_t index) const override;
+  int32_t GetNumElementos() const override;
+
+  // Units of the type (or of every type) that can still be sold on every
+  // night of [desde, hasta): the tightest night's count, 0 when a night has
+  // none. When above 0, the list holds the physical rooms that no stay or
+  // block holds on any of those nights. The two answer different questions:
+  // the count may be above 0 with an empty list, and the list may be longer
+  // than the count. `linea` is the line being edited or assigned (its own
+  // reservation's stored lines are replaced by the reservation's lines in
+  // memory); `soloWeb` filters only the list.
+  virtual int BuscarHabitacionesLibres(TIBQuery& query, TTipoHabitacion* tipo, TDateTime desde,
+                                       TDateTime hasta, TDetalleReservaHotel* linea,
+                                       bool ignorarBloqueos, bool soloWeb);
+  // Rooms in service after `fecha`, ordered by "TipoHabitacion" or "Planta",
+  // then by code.
+  virtual int CargarOrdenadas(TIBQuery& query, TDateTime fecha, const std::string& orden);
+  // Rooms sold on the booking site (their own flag or their type's).
+  virtual int CargarVentaWeb(TIBQuery& query);
+  virtual int BuscarHabitacionesLibresSinTipo(TIBQuery& query, TDateTime desde, TDateTime hasta,
+                                              TDetalleReservaHotel* linea, bool ignorarBloqueos,
+                                              bool soloWeb);
+
+  // Rooms of one type, withdrawn ones included, by floor and code.
+  void CargarPorTipo(TIBQuery& query, const std::string& tipoHabitacion);
+  // Index of the first room whose code is exactly `codigo`, -1 when none.
+  int BuscarHabitacion(const std::string& codigo) const;
+
+  // Session of the caller (not owned); none of the loaders reads it.
+  ISesionDatos* DatosSesion = nullptr;
+
+ private:
+  // Runs the query's SELECT of rooms and builds one room per row, loading
+  // each room's characteristics through a second query.
+  int CargarConCaracteristicas(TIBQuery& query);
+
+  std::vector<std::unique_ptr<THabitacion>> Habitaciones;
+};

@@ -1,0 +1,48 @@
+#include "hotel/conjuntotiposhabitacion.h"
+
+#include "hotel/roomsql.h"
+#include "hotel/tipohabitacion.h"
+
+using namespace roomsql;
+
+TConjuntoTiposHabitacion::TConjuntoTiposHabitacion() = default;
+
+TConjuntoTiposHabitacion::~TConjuntoTiposHabitacion() { Limpiar(); }
+
+int TConjuntoTiposHabitacion::Cargar(TIBQuery& query) {
+  return CargarTipos(query, "SELECT * FROM TIPOHABITACION ORDER BY TIPOHABITACION_ ASC");
+}
+
+int TConjuntoTiposHabitacion::CargarVentaWeb(TIBQuery& query) {
+  return CargarTipos(query, "SELECT * FROM TIPOHABITACION WHERE tipoVENTAENWEB='S' ORDER BY TIPOHABITACION_ ASC");
+}
+
+int TConjuntoTiposHabitacion::CargarTipos(TIBQuery& query, const char* sentencia) {
+  Limpiar();
+  // The types' lists are read through a second query, so the rows of the
+  // first stay where they are.
+  TIBQuery listas(query.Database(), query.Transaction());
+  SetQuery(query, {sentencia});
+  PrepareIfNeeded(query);
+  query.Open();
+  int filas = 0;
+  for (query.First(); !query.Eof(); query.Next()) {
+    Tipos.push_back(std::make_unique<TTipoHabitacion>());
+    TTipoHabitacion& tipo = *Tipos.back();
+    tipo.CargarDeDataSet(query);
+    tipo.CargarSuplementos(listas);
+    tipo.CargarCaracteristicas(listas);
+    ++filas;
+  }
+  query.Close();
+  return filas;
+}
+
+void TConjuntoTiposHabitacion::Limpiar() { Tipos.clear(); }
+
+TTipoHabitacion* TConjuntoTiposHabitacion::GetElemento(int32_t index) const {
+  CheckIndex(index, GetNumElementos());
+  return Tipos[size_t(index)].get();
+}
+
+int32_t TConjuntoTiposHabitacion::GetNumElementos() const { return int32_t(Tipos.size()); }

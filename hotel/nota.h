@@ -1,0 +1,70 @@
+#pragma once
+// A housekeeping note about a room: dated, optionally on the head
+// housekeeper's list, optionally tied to one room line of a reservation
+// (and then possibly holding for that line's whole stay).
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "foundation/objetogestion.h"
+#include "platform/datetime.h"
+
+class THabitacion;
+class TDetalleReservaHotel;
+class TReservaHotel;
+
+class TNota : public TObjetoGestion {
+ public:
+  TNota();
+  ~TNota() override;
+
+  // Resets the fields and drops a line the note holds of its own; the
+  // housekeeping-list flag is kept.
+  void Limpiar() override;
+  // Reads the note, its room (joined columns) and its line link. A row
+  // without a reservation drops the line the note holds of its own.
+  void CargarDeDataSet(TDataSet& ds) override;
+  // With a line, the line's key and the line's room are stored.
+  int Insertar(TIBSQL& sql) override;
+  int Consultar(TIBQuery& query) override;
+  // As Insertar, but the room stored is always the note's own.
+  int Actualizar(TIBSQL& sql) override;
+  Variant GetClave() const override;
+  void SetClave(const Variant& clave) override;
+  std::string GetDescripcion() const override;
+  std::string GetDescripcionCorta() const override;
+
+  void SetCodigo(int32_t codigo) { NOTAHABITACION_ = codigo; }
+  void SetFecha(TDateTime fecha) { FECHA = fecha; }
+  void SetNota(const std::string& texto) { NOTAHABITACION = texto; }
+  void SetListadoGobernanta(bool valor) { LISTADOGOBERNANTA = valor; }
+  void SetTodaEstancia(bool valor) { TODAESTANCIA = valor; }
+
+  // The line the note is tied to, or nullptr. A line set here belongs to
+  // whoever set it (a reservation line that loads its notes); the note does
+  // not free it.
+  TDetalleReservaHotel* GetLinea() const { return Linea; }
+  void SetLinea(TDetalleReservaHotel* linea);
+  // Gives the note a new empty line of its own, with a new reservation of its
+  // own, both freed with the note (or by Limpiar); returns the line. The
+  // mobile app's readers fill its keys.
+  TDetalleReservaHotel* CrearLineaPropia();
+
+  int32_t NOTAHABITACION_ = 0;
+  TDateTime FECHA = 0;
+  std::string NOTAHABITACION;
+  bool LISTADOGOBERNANTA = true;
+  bool AUTOMATICA = false;
+  bool TODAESTANCIA = false;
+  const std::unique_ptr<THabitacion> Habitacion;
+
+ private:
+  void BindRow(TIBSQL& sql, bool habitacionDeLaLinea) const;
+  void DropOwnLine();
+
+  TDetalleReservaHotel* Linea = nullptr;
+  // The line (and its reservation) that the note created or was given, when
+  // it owns one; Linea then points at it.
+  std::unique_ptr<TDetalleReservaHotel> LineaPropia;
+  std::unique_ptr<TReservaHotel> ReservaPropia;
+};

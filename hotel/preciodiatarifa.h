@@ -1,0 +1,98 @@
+#pragma once
+// Per-day rows of a rate: the price of a night of a room type with a board,
+// the price of one unit of a supplement on a day, and the booking conditions
+// of a room type on a day. The rate owns the records and decides which ones
+// are written when it is saved; a record only reads, inserts, deletes and
+// copies its own row.
+#include <cstdint>
+#include <memory>
+
+#include "platform/datetime.h"
+
+class TDataSet;
+class TIBSQL;
+class TTarifaCorvana;
+class TTipoHabitacion;
+class TRegimen;
+class TSuplemento;
+
+class TCondicionesDiaTarifa {
+ public:
+  TCondicionesDiaTarifa();
+  ~TCondicionesDiaTarifa();
+  TCondicionesDiaTarifa(const TCondicionesDiaTarifa&) = delete;
+  TCondicionesDiaTarifa& operator=(const TCondicionesDiaTarifa&) = delete;
+
+  TDateTime DIA = 0;
+  int32_t ESTANCIA_MINIMA = 0;       // fewest nights for an arrival on DIA; 0 none
+  int32_t ESTANCIA_MIN_LLEGADA = 0;  // kept and stored; no rule reads it
+  int32_t ESTANCIA_MAXIMA = 0;       // most nights for an arrival on DIA; 0 none
+  int32_t ANTELACION_RESERVA = 0;    // fewest days between booking and arrival; 0 none
+  char TARIFA_CERRADA = 'A';         // 'A' open, 'C' closed; 0 (read from NULL) is open too
+  bool Modificado = false;           // set by whoever edits the record; the rate's save rewrites it
+  TTarifaCorvana* Tarifa = nullptr;  // the holding rate; not owned
+
+  TTipoHabitacion& TipoHabitacion() const { return *tipoHabitacion_; }
+
+  // Every field but the rate reference.
+  void Copiar(const TCondicionesDiaTarifa& origen);
+  // Reads the columns the row has; clears Modificado. Errors propagate.
+  void CargarDeDataSet(TDataSet& ds);
+  int Insertar(TIBSQL& sql);
+  int Eliminar(TIBSQL& sql);
+
+ private:
+  std::unique_ptr<TTipoHabitacion> tipoHabitacion_;
+};
+
+class TPrecioDiaEstancia {
+ public:
+  TPrecioDiaEstancia();
+  ~TPrecioDiaEstancia();
+  TPrecioDiaEstancia(const TPrecioDiaEstancia&) = delete;
+  TPrecioDiaEstancia& operator=(const TPrecioDiaEstancia&) = delete;
+
+  TDateTime DIA = 0;
+  double PRECIO = 0;  // 0 means no price
+  bool Modificado = false;
+  TTarifaCorvana* Tarifa = nullptr;  // the holding rate; not owned
+
+  TRegimen& Regimen() const { return *regimen_; }
+  TTipoHabitacion& TipoHabitacion() const { return *tipoHabitacion_; }
+
+  void Copiar(const TPrecioDiaEstancia& origen);
+  void CargarDeDataSet(TDataSet& ds);
+  int Insertar(TIBSQL& sql);
+  int Eliminar(TIBSQL& sql);
+
+ private:
+  std::unique_ptr<TRegimen> regimen_;
+  std::unique_ptr<TTipoHabitacion> tipoHabitacion_;
+};
+
+class TPrecioDiaSuplemento {
+ public:
+  TPrecioDiaSuplemento();
+  ~TPrecioDiaSuplemento();
+  TPrecioDiaSuplemento(const TPrecioDiaSuplemento&) = delete;
+  TPrecioDiaSuplemento& operator=(const TPrecioDiaSuplemento&) = delete;
+
+  TDateTime DIA = 0;
+  double PRECIO = 0;  // price of one unit; 0 means no price
+  bool Modificado = false;
+  TTarifaCorvana* Tarifa = nullptr;  // the holding rate; not owned
+
+  TRegimen& Regimen() const { return *regimen_; }
+  TTipoHabitacion& TipoHabitacion() const { return *tipoHabitacion_; }
+  TSuplemento& Suplemento() const { return *suplemento_; }
+
+  void Copiar(const TPrecioDiaSuplemento& origen);
+  void CargarDeDataSet(TDataSet& ds);
+  int Insertar(TIBSQL& sql);
+  int Eliminar(TIBSQL& sql);
+
+ private:
+  std::unique_ptr<TRegimen> regimen_;
+  std::unique_ptr<TTipoHabitacion> tipoHabitacion_;
+  std::unique_ptr<TSuplemento> suplemento_;
+};

@@ -1,0 +1,160 @@
+#include "hotel/regimen.h"
+
+#include "foundation/dbfields.h"
+#include "hotel/ratesupport.h"
+#include "platform/db/ibx.h"
+
+TRegimen::TRegimen() {
+  Tabla = "REGIMEN";
+  CampoClave = "REGIMEN_";
+  LongitudCodigo = 8;
+  NombreEntidad = "Regimen Hotel";
+  Tag = "REGHOT";
+}
+
+TRegimen::~TRegimen() = default;
+
+void TRegimen::Limpiar() {
+  REGIMEN_.clear();
+  REGIMEN.clear();
+  DESAYUNO = COMIDA = CENA = false;
+  Nuevo = 1;
+  Modificado = 0;
+  Cargado = 0;
+}
+
+void TRegimen::CargarDeDataSet(TDataSet& ds) { LoadRow(ds); }
+
+int TRegimen::LoadRow(TDataSet& ds) {
+  try {
+    ReadIfPresent(ds, "regimen_", REGIMEN_);
+    ReadIfPresent(ds, "regimen", REGIMEN);
+    ReadYesNoIfPresent(ds, "desayuno", DESAYUNO);
+    ReadYesNoIfPresent(ds, "comida", COMIDA);
+    ReadYesNoIfPresent(ds, "cena", CENA);
+  } catch (const Exception& e) {
+    rates::ReportReadError(e);
+    return 0;
+  }
+  Nuevo = 0;
+  Modificado = 0;
+  Cargado = 1;
+  return 1;
+}
+
+namespace {
+
+void BindBoard(TIBSQL& sql, const TRegimen& r) {
+  sql.ParamByName("regimen_").SetString(r.REGIMEN_);
+  sql.ParamByName("regimen").SetString(r.REGIMEN);
+  sql.ParamByName("desayuno").SetString(YesNo(r.DESAYUNO));
+  sql.ParamByName("comida").SetString(YesNo(r.COMIDA));
+  sql.ParamByName("cena").SetString(YesNo(r.CENA));
+}
+
+}  // namespace
+
+int TRegimen::Insertar(TIBSQL& sql) {
+  sql.Close();
+  sql.SQL.Clear();
+  sql.SQL.Add("INSERT INTO REGIMEN (regimen_, regimen, desayuno, comida, cena) VALUES (:regimen_, :regimen, :desayuno, :comida, :cena)");
+  if (!sql.Prepared()) sql.Prepare();
+  BindBoard(sql, *this);
+  sql.ExecQuery();
+  const int filas = sql.RowsAffected();
+  sql.Close();
+  Nuevo = 0;
+  Modificado = 0;
+  return filas;
+}
+
+int TRegimen::Consultar(TIBQuery& query) {
+  query.Close();
+  query.SQL.Clear();
+  query.SQL.Add("SELECT * FROM REGIMEN WHERE regimen_ = :regimen_");
+  if (!query.Prepared()) query.Prepare();
+  query.ParamByName("regimen_").SetString(REGIMEN_);
+  query.Open();
+  const int filas = query.RecordCount();
+  if (filas > 0) {
+    query.First();
+    CargarDeDataSet(query);
+    Nuevo = 0;
+    Modificado = 0;
+  }
+  query.Close();
+  return filas;
+}
+
+int TRegimen::Eliminar(TIBSQL& sql) {
+  sql.Close();
+  sql.SQL.Clear();
+  sql.SQL.Add("DELETE FROM REGIMEN WHERE regimen_ = :regimen_");
+  if (!sql.Prepared()) sql.Prepare();
+  sql.ParamByName("regimen_").SetString(REGIMEN_);
+  sql.ExecQuery();
+  const int filas = sql.RowsAffected();
+  sql.Close();
+  return filas;
+}
+
+int TRegimen::Actualizar(TIBSQL& sql) {
+  sql.Close();
+  sql.SQL.Clear();
+  sql.SQL.Add("UPDATE REGIMEN SET regimen=:regimen, desayuno=:desayuno, comida=:comida, cena=:cena WHERE regimen_=:regimen_");
+  if (!sql.Prepared()) sql.Prepare();
+  BindBoard(sql, *this);
+  sql.ExecQuery();
+  const int filas = sql.RowsAffected();
+  sql.Close();
+  Nuevo = 0;
+  Modificado = 0;
+  return filas;
+}
+
+Variant TRegimen::GetClave() const { return Variant(REGIMEN_); }
+
+void TRegimen::SetClave(const Variant& clave) { REGIMEN_ = clave.AsString(); }
+
+std::string TRegimen::GetDescripcion() const { return REGIMEN; }
+
+std::string TRegimen::GetDescripcionCorta() const { return std::string(); }
+
+void TRegimen::Copiar(const TRegimen& origen) {
+  REGIMEN_ = origen.REGIMEN_;
+  REGIMEN = origen.REGIMEN;
+  DESAYUNO = origen.DESAYUNO;
+  COMIDA = origen.COMIDA;
+  CENA = origen.CENA;
+}
+
+// ---- list of boards ----
+
+TConjuntoRegimenes::TConjuntoRegimenes() = default;
+
+TConjuntoRegimenes::~TConjuntoRegimenes() { Limpiar(); }
+
+int TConjuntoRegimenes::Cargar(TIBQuery& query) {
+  Limpiar();
+  query.Close();
+  query.SQL.Clear();
+  query.SQL.Add("SELECT * FROM REGIMEN ORDER BY regimen_ ASC;");
+  if (!query.Prepared()) query.Prepare();
+  query.Open();
+  const int filas = query.RecordCount();
+  for (; !query.Eof(); query.Next()) {
+    lista_.push_back(std::make_unique<TRegimen>());
+    lista_.back()->CargarDeDataSet(query);
+  }
+  query.Close();
+  return filas;
+}
+
+void TConjuntoRegimenes::Limpiar() { lista_.clear(); }
+
+TRegimen* TConjuntoRegimenes::GetElemento(int32_t index) const {
+  CheckIndex(index, GetNumElementos());
+  return lista_[size_t(index)].get();
+}
+
+int32_t TConjuntoRegimenes::GetNumElementos() const { return int32_t(lista_.size()); }

@@ -1,0 +1,61 @@
+#pragma once
+// Boards (meal plans sold with a room): room only, bed and breakfast, half
+// board ... and the list of every board in code order.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/objetogestion.h"
+
+class TOfertaHotel;
+
+class TRegimen : public TObjetoGestion {
+ public:
+  TRegimen();
+  ~TRegimen() override;
+
+  std::string REGIMEN_;  // code, the key
+  std::string REGIMEN;   // name
+  bool DESAYUNO = false; // breakfast included
+  bool COMIDA = false;   // lunch included
+  bool CENA = false;     // dinner included
+  // The offer whose board list holds this board; not owned.
+  TOfertaHotel* Oferta = nullptr;
+
+  void Limpiar() override;
+  // Reads regimen_, regimen, desayuno, comida and cena, each only when the
+  // row has it. A reading error is swallowed (see LoadRow).
+  void CargarDeDataSet(TDataSet& ds) override;
+  // As CargarDeDataSet, with its result: 1, or 0 when reading raised an error
+  // (reported in an error box; the fields read so far stay, flags unchanged).
+  int LoadRow(TDataSet& ds);
+  int Insertar(TIBSQL& sql) override;
+  int Consultar(TIBQuery& query) override;
+  int Eliminar(TIBSQL& sql) override;
+  int Actualizar(TIBSQL& sql) override;
+  Variant GetClave() const override;
+  void SetClave(const Variant& clave) override;
+  std::string GetDescripcion() const override;
+  std::string GetDescripcionCorta() const override;
+
+  // Code, name and the three meal flags; not the owning offer nor the flags.
+  void Copiar(const TRegimen& origen);
+  void SetCodigo(const std::string& codigo) { REGIMEN_ = codigo; }
+  const std::string& GetCodigo() const { return REGIMEN_; }
+};
+
+class TConjuntoRegimenes : public TConjuntoBaseClass {
+ public:
+  TConjuntoRegimenes();
+  ~TConjuntoRegimenes() override;
+
+  // Every board, in code order; returns the number of rows.
+  int Cargar(TIBQuery& query) override;
+  void Limpiar() override;
+  TRegimen* GetElemento(int32_t index) const override;
+  int32_t GetNumElementos() const override;
+
+ private:
+  std::vector<std::unique_ptr<TRegimen>> lista_;
+};

@@ -1,0 +1,121 @@
+#include "hotel/reservahotel.h"
+
+#include "foundation/dbfields.h"
+#include "foundation/serie.h"
+#include "hotel/detallereservahotel.h"
+#include "hotel/roomsql.h"
+#include "platform/formats.h"
+
+using namespace roomsql;
+
+namespace {
+constexpr int32_t kTipoReservaHotel = 40;
+}  // namespace
+
+TReservaHotel::TReservaHotel() {
+  NombreClase = "TReservaHotel";
+  Tipo = kTipoReservaHotel;
+  const TDateTime ahora = Now();
+  Fecha = ahora;
+  FECHAIN = ahora;
+  FECHAOUT = ahora.Val + 1;
+}
+
+TReservaHotel::~TReservaHotel() { LimpiarDetalles(); }
+
+int TReservaHotel::Eliminar(TIBSQL& sql) {
+  SetStatement(sql, {"DELETE FROM RESERVA_HOTEL WHERE TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND RESERVAHOTEL_=:RESERVAHOTEL_"});
+  PrepareIfNeeded(sql);
+  sql.ParamByName("TIPO_").SetInteger(kTipoReservaHotel);
+  sql.ParamByName("SERIE_").SetInteger(Serie->GetSerie());
+  sql.ParamByName("RESERVAHOTEL_").SetInteger(Numero);
+  const int filas = ExecAndClose(sql);
+  Nuevo = 0;
+  Modificado = 0;
+  return filas;
+}
+
+int TReservaHotel::Insertar(TIBSQL&) {
+  throw Exception("No es posible guardar la reserva: operación no disponible.");
+}
+
+int TReservaHotel::Actualizar(TIBSQL&) {
+  throw Exception("No es posible guardar la reserva: operación no disponible.");
+}
+
+void TReservaHotel::CargarDeDataSet(TDataSet& ds) {
+  ReadIfPresent(ds, "fechareserva", Fecha);
+  ReadIfPresent(ds, "fechain", FECHAIN);
+  ReadIfPresent(ds, "fechaout", FECHAOUT);
+  ReadIfPresent(ds, "titular", TITULAR);
+  ReadYesNoIfPresent(ds, "anulada", ANULADA);
+  ReadYesNoIfPresent(ds, "forzar_cupo", FORZAR_CUPO);
+  ReadYesNoIfPresent(ds, "por_cupo", POR_CUPO);
+  ReadYesNoIfPresent(ds, "CHECKIN", CHECKIN);
+  TField* serieOrigen = ds.FindField("SERIE_ORIGEN_");
+  TField* numeroOrigen = ds.FindField("RESERVAHOTEL_ORIGEN_");
+  if (serieOrigen && numeroOrigen) {
+    if (serieOrigen->IsNull() || numeroOrigen->IsNull()) {
+      ReservaOrigen.reset();
+    } else {
+      if (!ReservaOrigen) ReservaOrigen = std::make_unique<TReservaHotel>();
+      TField* tipoOrigen = ds.FindField("TIPO_ORIGEN_");
+      ReservaOrigen->SetTipo(tipoOrigen && !tipoOrigen->IsNull() ? tipoOrigen->AsInteger() : kTipoReservaHotel);
+      ReservaOrigen->GetSerie()->SetSerie(serieOrigen->AsInteger());
+      ReservaOrigen->SetNumero(numeroOrigen->AsInteger());
+    }
+  }
+}
+
+int TReservaHotel::Cargar(TIBQuery& query) {
+  // The lines are read through a query of our own, so the caller's query
+  // only carries the header.
+  SetQuery(query, {"SELECT * FROM RESERVA_HOTEL WHERE TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND RESERVAHOTEL_=:RESERVAHOTEL_"});
+  PrepareIfNeeded(query);
+  query.ParamByName("TIPO_").SetInteger(Tipo);
+  query.ParamByName("SERIE_").SetInteger(Serie->GetSerie());
+  query.ParamByName("RESERVAHOTEL_").SetInteger(Numero);
+  query.Open();
+  const int filas = query.RecordCount();
+  if (filas > 0) {
+    query.First();
+    CargarDeDataSet(query);
+  }
+  query.Close();
+  if (filas > 0) {
+    TIBQuery lineas(query.Database(), query.Transaction());
+    CargarDetalles(lineas);
+    Nuevo = 0;
+    Modificado = 0;
+  }
+  return filas;
+}
+
+void TReservaHotel::LimpiarDetalles() { Detalles.clear(); }
+
+int TReservaHotel::CargarDetalles(TIBQuery& query) {
+  LimpiarDetalles();
+  SetQuery(query, {"SELECT D.*, T.*, H.* FROM DETALLERESERVA_HOTEL D ",
+                   "JOIN TIPOHABITACION T ON T.TIPOHABITACION_=D.TIPOHABITACION_",
+                   "LEFT OUTER JOIN HABITACION H ON H.HABITACION_=D.HABITACION_",
+                   "WHERE D.TIPO_=:TIPO_ AND D.SERIE_=:SERIE_ AND D.RESERVAHOTEL_=:RESERVAHOTEL_",
+                   "ORDER BY D.NUMERO_DETALLE_ ASC"});
+  PrepareIfNeeded(query);
+  query.ParamByName("TIPO_").SetInteger(Tipo);
+  query.ParamByName("SERIE_").SetInteger(Serie->GetSerie());
+  query.ParamByName("RESERVAHOTEL_").SetInteger(Numero);
+  query.Open();
+  for (query.First(); !query.Eof(); query.Next()) {
+    Detalles.push_back(std::make_unique<TDetalleReservaHotel>());
+    TDetalleReservaHotel& linea = *Detalles.back();
+    linea.CargarDeDataSet(query);
+    linea.Reserva = this;
+  }
+  const int filas = query.RecordCount();
+  query.Close();
+  return filas;
+}
+
+std::string TReservaHotel::GetDescripcion() {
+  return Format("Reserva : %0.4d/%0.7d", Serie->GetSerie(), Numero);
+}

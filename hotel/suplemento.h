@@ -1,0 +1,51 @@
+#pragma once
+// A supplement sold with a room night (extra bed, cot, pet ...). The same
+// class carries the quantity of the list that holds it: the most units a room
+// type allows, or the units a reservation line takes.
+#include <cstdint>
+#include <string>
+
+#include "foundation/objetogestion.h"
+
+class TTipoHabitacion;
+class TOfertaHotel;
+class TDetalleReservaHotel;
+
+class TSuplemento : public TObjetoGestion {
+ public:
+  TSuplemento();
+  ~TSuplemento() override;
+
+  std::string SUPLEMENTO_;      // code, the key
+  std::string SUPLEMENTO;       // name
+  std::string OBS_SUPLEMENTO;   // notes
+  int32_t CantidadMaxima = 0;   // set by the owning room type (TIPOHAB_SUPLEMENTOS.CANTIDAD_MAXIMA)
+  int32_t Cantidad = 0;         // set by the owning reservation line
+  // Owners that list this supplement; none of them is owned.
+  TTipoHabitacion* TipoHabitacion = nullptr;
+  TOfertaHotel* Oferta = nullptr;
+  TDetalleReservaHotel* DetalleReserva = nullptr;
+
+  // Code, name, notes and both quantities cleared; the owners are kept.
+  void Limpiar() override;
+  void CargarDeDataSet(TDataSet& ds) override;
+  // Reads suplemento_ (required), then suplemento and obs_suplemento when
+  // present. 1, or 0 when reading raised an error (silently; fields read so
+  // far stay, flags unchanged).
+  int LoadRow(TDataSet& ds);
+  int Insertar(TIBSQL& sql) override;
+  int Consultar(TIBQuery& query) override;
+  int Eliminar(TIBSQL& sql) override;
+  int Actualizar(TIBSQL& sql) override;
+  Variant GetClave() const override;
+  void SetClave(const Variant& clave) override;
+  std::string GetDescripcion() const override;
+  std::string GetDescripcionCorta() const override;
+
+  // Code, name, notes and both quantities; the owners stay as they are.
+  void Copiar(const TSuplemento& origen);
+  void SetCodigo(const std::string& codigo) { SUPLEMENTO_ = codigo; }
+  const std::string& GetCodigo() const { return SUPLEMENTO_; }
+  void SetCantidadMaxima(int32_t v) { CantidadMaxima = v; }
+  void SetCantidad(int32_t v) { Cantidad = v; }
+};

@@ -1,0 +1,682 @@
+#include "hotel/tarifacorvana.h"
+
+#include <cmath>
+
+#include "foundation/dbfields.h"
+#include "foundation/vendedor.h"
+#include "hotel/ofertahotel.h"
+#include "hotel/preciodiatarifa.h"
+#include "hotel/ratesupport.h"
+#include "hotel/regimen.h"
+#include "hotel/suplemento.h"
+#include "hotel/tipohabitacion.h"
+#include "platform/db/ibx.h"
+#include "platform/errors.h"
+#include "platform/formats.h"
+#include "platform/notifier.h"
+
+using rates::MismoDia;
+
+TTarifaCorvana::TTarifaCorvana() : regimenChannel_(std::make_unique<TRegimen>()) {
+  Tabla = "TARIFA_HOTEL";
+  CampoClave = "TARIFAHOTEL_";
+  LongitudCodigo = 8;
+  NombreEntidad = "Tarifa Hotel";
+  Tag = "TARHOT";
+}
+
+TTarifaCorvana::~TTarifaCorvana() {
+  LimpiarPreciosDia();
+  LimpiarCondicionesDia();
+  LimpiarVendedores();
+  LimpiarOfertas();
+}
+
+void TTarifaCorvana::Limpiar() {
+  TARIFAHOTEL_.clear();
+  TARIFAHOTEL.clear();
+  OBS_TARIFAHOTEL.clear();
+  ID_CHANNELMANAGER.clear();
+  Descripcion_ChannelManager.clear();
+  DESC_REST_CHANNELMANAGER.clear();
+  REEMBOLSABLE = false;
+  VISIBLE_WEB = false;
+  LimpiarPreciosDia();
+  LimpiarCondicionesDia();
+  LimpiarVendedores();
+  LimpiarOfertas();
+  FECHA_ALTA = Now();
+  FECHA_BAJA = 0;
+  IMPORTE_DEPOSITO = 0;
+  PORCENTAJE_DEPOSITO = 0;
+  CCAR_DEPOSITO_ = 0;
+  PLAZO_CANCELACION = 0;
+  IMPORTE_CANCELACION = 0;
+  PORCENTAJE_CANCELACION = 0;
+  regimenChannel_->Limpiar();
+  IDREST_CHANNEL = 0;
+  Nuevo = 1;
+  Modificado = 0;
+  Cargado = 0;
+}
+
+void TTarifaCorvana::CargarDeDataSet(TDataSet& ds) {
+  TARIFAHOTEL_ = ds.FieldByName("TARIFAHOTEL_").AsString();
+  ReadIfPresent(ds, "TARIFAHOTEL", TARIFAHOTEL);
+  ReadYesNoIfPresent(ds, "REEMBOLSABLE", REEMBOLSABLE);
+  ReadYesNoIfPresent(ds, "VISIBLE_WEB", VISIBLE_WEB);
+  ReadIfPresent(ds, "OBS_TARIFAHOTEL", OBS_TARIFAHOTEL);
+  ReadIfPresent(ds, "FECHA_ALTA", FECHA_ALTA);
+  ReadIfPresent(ds, "FECHA_BAJA", FECHA_BAJA);
+  ReadIfPresent(ds, "IMPORTE_DEPOSITO", IMPORTE_DEPOSITO);
+  ReadIfPresent(ds, "PORCENTAJE_DEPOSITO", PORCENTAJE_DEPOSITO);
+  ReadIfPresent(ds, "CCAR_DEPOSITO_", CCAR_DEPOSITO_);
+  ReadIfPresent(ds, "PLAZO_CANCELACION", PLAZO_CANCELACION);
+  ReadIfPresent(ds, "IMPORTE_CANCELACION", IMPORTE_CANCELACION);
+  ReadIfPresent(ds, "PORCENTAJE_CANCELACION", PORCENTAJE_CANCELACION);
+  ReadIfPresent(ds, "ID_CHANNELMANAGER", ID_CHANNELMANAGER);
+  std::string regimen;
+  if (ReadIfPresent(ds, "REGIMEN_CHANNEL", regimen)) {
+    // The joined REGIMEN columns (NULL when the code names no board) fill the
+    // channel board.
+    regimenChannel_->SetCodigo(regimen);
+    regimenChannel_->CargarDeDataSet(ds);
+  }
+  ReadIfPresent(ds, "IDREST_CHANNEL", IDREST_CHANNEL);
+  ReadIfPresent(ds, "Descripcion_ChannelManager", Descripcion_ChannelManager);
+  ReadIfPresent(ds, "DESC_REST_CHANNELMANAGER", DESC_REST_CHANNELMANAGER);
+  Cargado = 1;
+  Nuevo = 0;
+  Modificado = 0;
+}
+
+int TTarifaCorvana::Consultar(TIBQuery& query) {
+  query.Close();
+  query.SQL.Clear();
+  query.SQL.Add("SELECT * FROM TARIFA_HOTEL T LEFT OUTER JOIN REGIMEN R ON R.REGIMEN_=T.REGIMEN_CHANNEL WHERE T.TARIFAHOTEL_=:TARIFAHOTEL_ ");
+  if (!query.Prepared()) query.Prepare();
+  query.ParamByName("TARIFAHOTEL_").SetString(TARIFAHOTEL_);
+  query.Open();
+  int filas = 0;
+  if (!query.IsEmpty()) {
+    query.First();
+    CargarDeDataSet(query);
+    filas = query.RecordCount();
+    CargarVendedores(query);
+    CargarOfertas(query);
+    Nuevo = 0;
+    Modificado = 0;
+  }
+  query.Close();
+  return filas;
+}
+
+int TTarifaCorvana::CargarVendedores(TIBQuery& query) {
+  LimpiarVendedores();
+  query.Close();
+  query.SQL.Clear();
+  query.SQL.Add("SELECT U.*, V.*, T.FECHA_BAJA");
+  query.SQL.Add("FROM USR_BLOQ_TARIFA U JOIN VENDEDOR V ON V.VENDEDOR_=U.VENDEDOR_ JOIN TARIFA_HOTEL T ON T.TARIFAHOTEL_=U.TARIFAHOTEL_");
+  query.SQL.Add("WHERE U.TARIFAHOTEL_=:TARIFAHOTEL_");
+  query.SQL.Add("ORDER BY U.VENDEDOR_");
+  if (!query.Prepared()) query.Prepare();
+  query.ParamByName("TARIFAHOTEL_").SetString(TARIFAHOTEL_);
+  query.Open();
+  const int filas = query.RecordCount();
+  for (; !query.Eof(); query.Next()) {
+    Vendedores.push_back(std::make_unique<TVendedor>());
+    Vendedores.back()->CargarDeDataSet(query);
+    SetFechaBaja(query.FieldByName("FECHA_BAJA").AsDateTime());
+  }
+  query.Close();
+  return filas;
+}
+
+int TTarifaCorvana::CargarOfertas(TIBQuery& query) {
+  LimpiarOfertas();
+  query.Close();
+  query.SQL.Clear();
+  query.SQL.Add("SELECT U.*, V.*, T.FECHA_BAJA");
+  query.SQL.Add("FROM TARIFAHOTEL_OFERTAS U JOIN OFERTA_HOTEL V ON V.OFERTAHOTEL_=U.OFERTAHOTEL_ JOIN TARIFA_HOTEL T ON T.TARIFAHOTEL_=U.TARIFAHOTEL_");
+  query.SQL.Add("WHERE U.TARIFAHOTEL_=:TARIFAHOTEL_");
+  query.SQL.Add("ORDER BY U.OFERTAHOTEL_");
+  if (!query.Prepared()) query.Prepare();
+  query.ParamByName("TARIFAHOTEL_").SetString(TARIFAHOTEL_);
+  query.Open();
+  const int filas = query.RecordCount();
+  for (; !query.Eof(); query.Next()) {
+    Ofertas.push_back(std::make_unique<TOfertaHotel>());
+    Ofertas.back()->CargarDeDataSet(query);
+    SetFechaBaja(query.FieldByName("FECHA_BAJA").AsDateTime());
+    Ofertas.back()->Tarifa = this;
+  }
+  query.Close();
+  return filas;
+}
+
+int TTarifaCorvana::BuscarOferta(int32_t id) const {
+  for (size_t i = 0; i < Ofertas.size(); ++i)
+    if (Ofertas[i]->OFERTAHOTEL_ == id) return int(i);
+  return -1;
+}
+
+void TTarifaCorvana::LimpiarVendedores() { Vendedores.clear(); }
+void TTarifaCorvana::LimpiarOfertas() { Ofertas.clear(); }
+void TTarifaCorvana::LimpiarCondicionesDia() { CondicionesDia.clear(); }
+
+void TTarifaCorvana::LimpiarPreciosDia() {
+  PreciosDiaEstancia.clear();
+  PreciosDiaSuplemento.clear();
+}
+
+// ---- saving ----
+
+int TTarifaCorvana::Insertar(TIBSQL& sql) { return Guardar(sql, true); }
+
+int TTarifaCorvana::Actualizar(TIBSQL& sql) { return Guardar(sql, false); }
+
+int TTarifaCorvana::Guardar(TIBSQL& sql, bool nuevo) {
+  sql.Close();
+  sql.SQL.Clear();
+  if (nuevo) {
+    sql.SQL.Add("INSERT INTO TARIFA_HOTEL (TARIFAHOTEL_, TARIFAHOTEL, REEMBOLSABLE, VISIBLE_WEB, ID_CHANNEL, ID_CHANNELMANAGER, OBS_TARIFAHOTEL, FECHA_ALTA, FECHA_BAJA, ");
+    sql.SQL.Add("IMPORTE_DEPOSITO, PORCENTAJE_DEPOSITO, CCAR_DEPOSITO_, TIPO_CCAR_DEPOSITO, PLAZO_CANCELACION, IMPORTE_CANCELACION, PORCENTAJE_CANCELACION, ");
+    sql.SQL.Add("REGIMEN_CHANNEL, IDREST_CHANNEL, Descripcion_ChannelManager, DESC_REST_CHANNELMANAGER)");
+    sql.SQL.Add("VALUES (:TARIFAHOTEL_, :TARIFAHOTEL, :REEMBOLSABLE, :VISIBLE_WEB, null, :ID_CHANNELMANAGER, :OBS_TARIFAHOTEL, :FECHA_ALTA, :FECHA_BAJA, ");
+    sql.SQL.Add(":IMPORTE_DEPOSITO, :PORCENTAJE_DEPOSITO, :CCAR_DEPOSITO_, :TIPO_CCAR_DEPOSITO, :PLAZO_CANCELACION, :IMPORTE_CANCELACION, :PORCENTAJE_CANCELACION, ");
+    sql.SQL.Add(":REGIMEN_CHANNEL, :IDREST_CHANNEL, :Descripcion_ChannelManager, :DESC_REST_CHANNELMANAGER)");
+  } else {
+    sql.SQL.Add("UPDATE TARIFA_HOTEL SET TARIFAHOTEL=:TARIFAHOTEL, REEMBOLSABLE=:REEMBOLSABLE, VISIBLE_WEB=:VISIBLE_WEB, ID_CHANNEL=null, ");
+    sql.SQL.Add("ID_CHANNELMANAGER=:ID_CHANNELMANAGER, OBS_TARIFAHOTEL=:OBS_TARIFAHOTEL, FECHA_ALTA=:FECHA_ALTA, FECHA_BAJA=:FECHA_BAJA, ");
+    sql.SQL.Add("IMPORTE_DEPOSITO=:IMPORTE_DEPOSITO, PORCENTAJE_DEPOSITO=:PORCENTAJE_DEPOSITO, CCAR_DEPOSITO_=:CCAR_DEPOSITO_, TIPO_CCAR_DEPOSITO=:TIPO_CCAR_DEPOSITO, ");
+    sql.SQL.Add("PLAZO_CANCELACION=:PLAZO_CANCELACION, IMPORTE_CANCELACION=:IMPORTE_CANCELACION, PORCENTAJE_CANCELACION=:PORCENTAJE_CANCELACION, ");
+    sql.SQL.Add("REGIMEN_CHANNEL=:REGIMEN_CHANNEL, IDREST_CHANNEL=:IDREST_CHANNEL, Descripcion_ChannelManager=:Descripcion_ChannelManager, ");
+    sql.SQL.Add("DESC_REST_CHANNELMANAGER=:DESC_REST_CHANNELMANAGER ");
+    sql.SQL.Add("WHERE TARIFAHOTEL_=:TARIFAHOTEL_");
+  }
+  if (!sql.Prepared()) sql.Prepare();
+  sql.ParamByName("TARIFAHOTEL_").SetString(TARIFAHOTEL_);
+  sql.ParamByName("TARIFAHOTEL").SetString(TARIFAHOTEL);
+  sql.ParamByName("REEMBOLSABLE").SetString(YesNo(REEMBOLSABLE));
+  sql.ParamByName("VISIBLE_WEB").SetString(YesNo(VISIBLE_WEB));
+  sql.ParamByName("ID_CHANNELMANAGER").SetString(ID_CHANNELMANAGER);
+  sql.ParamByName("OBS_TARIFAHOTEL").SetString(OBS_TARIFAHOTEL);
+  if (FECHA_ALTA.Val == 0) SetFechaAlta(Now());
+  sql.ParamByName("FECHA_ALTA").SetDate(FECHA_ALTA);
+  if (FECHA_BAJA.Val == 0) sql.ParamByName("FECHA_BAJA").Clear();
+  else sql.ParamByName("FECHA_BAJA").SetDate(FECHA_BAJA);
+  sql.ParamByName("IMPORTE_DEPOSITO").SetDouble(IMPORTE_DEPOSITO);
+  sql.ParamByName("PORCENTAJE_DEPOSITO").SetDouble(PORCENTAJE_DEPOSITO);
+  if (CCAR_DEPOSITO_ > 0) {
+    sql.ParamByName("CCAR_DEPOSITO_").SetInteger(CCAR_DEPOSITO_);
+    sql.ParamByName("TIPO_CCAR_DEPOSITO").SetString("C");
+  } else {
+    sql.ParamByName("CCAR_DEPOSITO_").Clear();
+    sql.ParamByName("TIPO_CCAR_DEPOSITO").Clear();
+  }
+  sql.ParamByName("PLAZO_CANCELACION").SetInteger(PLAZO_CANCELACION);
+  sql.ParamByName("IMPORTE_CANCELACION").SetDouble(IMPORTE_CANCELACION);
+  sql.ParamByName("PORCENTAJE_CANCELACION").SetDouble(PORCENTAJE_CANCELACION);
+  sql.ParamByName("REGIMEN_CHANNEL").SetString(regimenChannel_->REGIMEN_);
+  sql.ParamByName("IDREST_CHANNEL").SetInteger(IDREST_CHANNEL);
+  sql.ParamByName("Descripcion_ChannelManager").SetString(Descripcion_ChannelManager);
+  sql.ParamByName("DESC_REST_CHANNELMANAGER").SetString(DESC_REST_CHANNELMANAGER);
+  sql.ExecQuery();
+  const int filas = sql.RowsAffected();
+  sql.Close();
+
+  GuardarListas(sql);
+
+  Cargado = 1;
+  Nuevo = 0;
+  Modificado = 0;
+  return filas;
+}
+
+namespace {
+
+void ExecForRate(TIBSQL& sql, std::initializer_list<const char*> lines, const std::string& tarifa) {
+  sql.Close();
+  sql.SQL.Clear();
+  for (const char* l : lines) sql.SQL.Add(l);
+  if (!sql.Prepared()) sql.Prepare();
+  sql.ParamByName("TARIFAHOTEL_").SetString(tarifa);
+  sql.ExecQuery();
+  sql.Close();
+}
+
+}  // namespace
+
+void TTarifaCorvana::GuardarListas(TIBSQL& sql) {
+  // Records are written under the code of the rate that holds them.
+  for (auto& p : PreciosDiaEstancia) p->Tarifa = this;
+  for (auto& p : PreciosDiaSuplemento) p->Tarifa = this;
+  for (auto& c : CondicionesDia) c->Tarifa = this;
+
+  // Day prices: a price of 0 means no price, so no zero-priced row survives
+  // a save; edited records are deleted and written again when they price.
+  ExecForRate(sql, {"DELETE FROM PRECIODIA_ESTANCIA WHERE TARIFAHOTEL_=:TARIFAHOTEL_ AND PRECIO=0"}, TARIFAHOTEL_);
+  for (auto& p : PreciosDiaEstancia)
+    if (p->Modificado) p->Eliminar(sql);
+  ExecForRate(sql, {"DELETE FROM PRECIODIA_SUPLEMENTO WHERE TARIFAHOTEL_=:TARIFAHOTEL_ AND PRECIO=0"}, TARIFAHOTEL_);
+  for (auto& p : PreciosDiaSuplemento)
+    if (p->Modificado) p->Eliminar(sql);
+  for (auto& p : PreciosDiaEstancia)
+    if (p->Modificado && p->PRECIO != 0) p->Insertar(sql);
+  for (auto& p : PreciosDiaSuplemento)
+    if (p->Modificado && p->PRECIO != 0) p->Insertar(sql);
+
+  // Day conditions: rows that restrict nothing are dropped; edited ones are
+  // rewritten whatever they hold.
+  ExecForRate(sql,
+              {"DELETE FROM CONDICIONESDIA_TARIFA WHERE TARIFAHOTEL_=:TARIFAHOTEL_ AND ",
+               "(ESTANCIA_MINIMA=0 OR ESTANCIA_MINIMA IS NULL) AND (ESTANCIA_MAXIMA=0 OR ESTANCIA_MAXIMA IS NULL) AND (ANTELACION_RESERVA=0 OR ANTELACION_RESERVA IS NULL) ",
+               "AND (TARIFA_CERRADA='A' OR TARIFA_CERRADA IS NULL) AND (ESTANCIA_MIN_LLEGADA=0 OR ESTANCIA_MIN_LLEGADA IS NULL)"},
+              TARIFAHOTEL_);
+  for (auto& c : CondicionesDia)
+    if (c->Modificado) c->Eliminar(sql);
+  for (auto& c : CondicionesDia)
+    if (c->Modificado) c->Insertar(sql);
+
+  // Barred sellers and offers: the rows become exactly the lists held.
+  ExecForRate(sql, {"DELETE FROM USR_BLOQ_TARIFA WHERE TARIFAHOTEL_=:TARIFAHOTEL_"}, TARIFAHOTEL_);
+  for (auto& v : Vendedores) {
+    sql.Close();
+    sql.SQL.Clear();
+    sql.SQL.Add("INSERT INTO USR_BLOQ_TARIFA (TARIFAHOTEL_, VENDEDOR_) VALUES (:TARIFAHOTEL_, :VENDEDOR_)");
+    if (!sql.Prepared()) sql.Prepare();
+    sql.ParamByName("TARIFAHOTEL_").SetString(TARIFAHOTEL_);
+    sql.ParamByName("VENDEDOR_").SetString(v->GetVendedor());
+    sql.ExecQuery();
+    sql.Close();
+  }
+  ExecForRate(sql, {"DELETE FROM TARIFAHOTEL_OFERTAS WHERE TARIFAHOTEL_=:TARIFAHOTEL_"}, TARIFAHOTEL_);
+  for (auto& o : Ofertas) {
+    sql.Close();
+    sql.SQL.Clear();
+    sql.SQL.Add("INSERT INTO TARIFAHOTEL_OFERTAS (TARIFAHOTEL_, OFERTAHOTEL_) VALUES (:TARIFAHOTEL_, :OFERTAHOTEL_)");
+    if (!sql.Prepared()) sql.Prepare();
+    sql.ParamByName("TARIFAHOTEL_").SetString(TARIFAHOTEL_);
+    sql.ParamByName("OFERTAHOTEL_").SetInteger(o->OFERTAHOTEL_);
+    sql.ExecQuery();
+    sql.Close();
+  }
+}
+
+int TTarifaCorvana::Eliminar(TIBSQL& sql) {
+  sql.Close();
+  sql.SQL.Clear();
+  sql.SQL.Add("DELETE FROM TARIFA_HOTEL WHERE TARIFAHOTEL_ = :TARIFAHOTEL_");
+  if (!sql.Prepared()) sql.Prepare();
+  sql.ParamByName("TARIFAHOTEL_").SetString(TARIFAHOTEL_);
+  sql.ExecQuery();
+  const int filas = sql.RowsAffected();
+  sql.Close();
+  return filas;
+}
+
+Variant TTarifaCorvana::GetClave() const { return Variant(TARIFAHOTEL_); }
+
+void TTarifaCorvana::SetClave(const Variant& clave) { TARIFAHOTEL_ = clave.AsString(); }
+
+std::string TTarifaCorvana::GetDescripcion() const { return TARIFAHOTEL; }
+
+std::string TTarifaCorvana::GetDescripcionCorta() const { return std::string(); }
+
+// ---- deep copy ----
+
+void TTarifaCorvana::Copiar(const TTarifaCorvana& origen) {
+  // Copying a rate onto itself would empty its lists before reading them.
+  if (&origen == this) return;
+
+  TARIFAHOTEL_ = origen.TARIFAHOTEL_;
+  TARIFAHOTEL = origen.TARIFAHOTEL;
+  REEMBOLSABLE = origen.REEMBOLSABLE;
+  VISIBLE_WEB = origen.VISIBLE_WEB;
+  OBS_TARIFAHOTEL = origen.OBS_TARIFAHOTEL;
+
+  LimpiarPreciosDia();
+  for (const auto& p : origen.PreciosDiaEstancia) {
+    auto copia = std::make_unique<TPrecioDiaEstancia>();
+    copia->Copiar(*p);
+    copia->Tarifa = this;
+    PreciosDiaEstancia.push_back(std::move(copia));
+  }
+  for (const auto& p : origen.PreciosDiaSuplemento) {
+    auto copia = std::make_unique<TPrecioDiaSuplemento>();
+    copia->Copiar(*p);
+    copia->Tarifa = this;
+    PreciosDiaSuplemento.push_back(std::move(copia));
+  }
+
+  LimpiarCondicionesDia();
+  for (const auto& c : origen.CondicionesDia) {
+    auto copia = std::make_unique<TCondicionesDiaTarifa>();
+    copia->Copiar(*c);
+    copia->Tarifa = this;
+    CondicionesDia.push_back(std::move(copia));
+  }
+
+  LimpiarOfertas();
+  for (const auto& o : origen.Ofertas) {
+    auto copia = std::make_unique<TOfertaHotel>();
+    copia->Copiar(*o);
+    copia->Tarifa = this;
+    Ofertas.push_back(std::move(copia));
+  }
+
+  FECHA_ALTA = origen.FECHA_ALTA;
+  FECHA_BAJA = origen.FECHA_BAJA;
+  IMPORTE_DEPOSITO = origen.IMPORTE_DEPOSITO;
+  PORCENTAJE_DEPOSITO = origen.PORCENTAJE_DEPOSITO;
+  CCAR_DEPOSITO_ = origen.CCAR_DEPOSITO_;
+  PLAZO_CANCELACION = origen.PLAZO_CANCELACION;
+  IMPORTE_CANCELACION = origen.IMPORTE_CANCELACION;
+  PORCENTAJE_CANCELACION = origen.PORCENTAJE_CANCELACION;
+
+  LimpiarVendedores();
+  for (const auto& v : origen.Vendedores) {
+    auto copia = std::make_unique<TVendedor>();
+    copia->Asignar(*v);
+    Vendedores.push_back(std::move(copia));
+  }
+
+  ID_CHANNELMANAGER = origen.ID_CHANNELMANAGER;
+  regimenChannel_->Copiar(*origen.regimenChannel_);
+  IDREST_CHANNEL = origen.IDREST_CHANNEL;
+  Descripcion_ChannelManager = origen.Descripcion_ChannelManager;
+  DESC_REST_CHANNELMANAGER = origen.DESC_REST_CHANNELMANAGER;
+}
+
+// ---- day prices and conditions by date ----
+
+bool TTarifaCorvana::TieneFechaBaja() const { return FECHA_BAJA.DatePart().Val > 0; }
+
+std::string TTarifaCorvana::MensajeNoAplicable() const {
+  return "¡La tarifa no es aplicable a todo el intervalo. Su fecha de baja es " + FormatDateTime("dd/mm/yyyy", FECHA_BAJA) +
+         "!";
+}
+
+void TTarifaCorvana::RefrescarFechaBaja(TIBQuery& query) {
+  query.Close();
+  query.SQL.Clear();
+  query.SQL.Add("SELECT FECHA_BAJA");
+  query.SQL.Add("FROM TARIFA_HOTEL");
+  query.SQL.Add("WHERE TARIFAHOTEL_=:TARIFAHOTEL_");
+  if (!query.Prepared()) query.Prepare();
+  query.ParamByName("TARIFAHOTEL_").SetString(TARIFAHOTEL_);
+  query.Open();
+  if (!query.Eof()) FECHA_BAJA = query.FieldByName("FECHA_BAJA").AsDateTime();
+}
+
+namespace {
+
+bool Dada(TDateTime fecha) { return fecha.DatePart().Val > 0; }
+
+}  // namespace
+
+int TTarifaCorvana::CargarPreciosDia(TIBQuery& query, TDateTime inicio, TDateTime fin, const TRegimen* regimen,
+                                     bool comprobar) {
+  RefrescarFechaBaja(query);
+  if (comprobar && TieneFechaBaja() && fin.Val >= FECHA_BAJA.Val) {
+    query.Close();
+    throw Exception(MensajeNoAplicable());
+  }
+
+  int filas = 0;
+  query.Close();
+  query.SQL.Clear();
+  query.SQL.Add("SELECT *");
+  query.SQL.Add("FROM PRECIODIA_ESTANCIA P JOIN TIPOHABITACION T ON T.TIPOHABITACION_=P.TIPOHABITACION_ JOIN REGIMEN R ON R.REGIMEN_=P.REGIMEN_");
+  query.SQL.Add("WHERE P.TARIFAHOTEL_=:TARIFAHOTEL_ AND P.DIA>=:FECHA_INI ");
+  if (Dada(fin)) query.SQL.Add("AND P.DIA<=:FECHA_FIN ");
+  if (regimen) query.SQL.Add("AND P.REGIMEN_=:REGIMEN_ ");
+  query.SQL.Add("ORDER BY P.TIPOHABITACION_, P.REGIMEN_, P.DIA ASC");
+  if (!query.Prepared()) query.Prepare();
+  query.ParamByName("TARIFAHOTEL_").SetString(TARIFAHOTEL_);
+  query.ParamByName("FECHA_INI").SetDate(inicio);
+  if (Dada(fin)) query.ParamByName("FECHA_FIN").SetDate(fin);
+  if (regimen) query.ParamByName("REGIMEN_").SetString(regimen->REGIMEN_);
+  query.Open();
+  filas += query.RecordCount();
+  for (; !query.Eof(); query.Next()) {
+    auto p = std::make_unique<TPrecioDiaEstancia>();
+    p->CargarDeDataSet(query);
+    if (BuscarPrecioDiaEstancia(p->DIA, p->TipoHabitacion().TIPOHABITACION_, p->Regimen().REGIMEN_) < 0) {
+      p->Tarifa = this;
+      PreciosDiaEstancia.push_back(std::move(p));
+    }
+  }
+  query.Close();
+
+  query.SQL.Clear();
+  query.SQL.Add("SELECT *");
+  query.SQL.Add("FROM PRECIODIA_SUPLEMENTO P JOIN TIPOHABITACION T ON T.TIPOHABITACION_=P.TIPOHABITACION_ JOIN REGIMEN R ON R.REGIMEN_=P.REGIMEN_ JOIN SUPLEMENTO S ON S.SUPLEMENTO_=P.SUPLEMENTO_");
+  query.SQL.Add("WHERE P.TARIFAHOTEL_=:TARIFAHOTEL_ AND DIA>=:FECHA_INI ");
+  if (Dada(fin)) query.SQL.Add("AND DIA<=:FECHA_FIN ");
+  if (regimen) query.SQL.Add("AND P.REGIMEN_=:REGIMEN_ ");
+  query.SQL.Add("ORDER BY P.TIPOHABITACION_, P.REGIMEN_, P.SUPLEMENTO_, P.DIA ASC");
+  if (!query.Prepared()) query.Prepare();
+  query.ParamByName("TARIFAHOTEL_").SetString(TARIFAHOTEL_);
+  query.ParamByName("FECHA_INI").SetDate(inicio);
+  if (Dada(fin)) query.ParamByName("FECHA_FIN").SetDate(fin);
+  if (regimen) query.ParamByName("REGIMEN_").SetString(regimen->REGIMEN_);
+  query.Open();
+  filas += query.RecordCount();
+  for (; !query.Eof(); query.Next()) {
+    auto p = std::make_unique<TPrecioDiaSuplemento>();
+    p->CargarDeDataSet(query);
+    if (BuscarPrecioDiaSuplemento(p->DIA, p->TipoHabitacion().TIPOHABITACION_, p->Regimen().REGIMEN_,
+                                  p->Suplemento().SUPLEMENTO_) < 0) {
+      p->Tarifa = this;
+      PreciosDiaSuplemento.push_back(std::move(p));
+    }
+  }
+  query.Close();
+  return filas;
+}
+
+int TTarifaCorvana::CargarCondicionesDia(TIBQuery& query) {
+  LimpiarCondicionesDia();
+  query.Close();
+  query.SQL.Clear();
+  query.SQL.Add("SELECT *");
+  query.SQL.Add("FROM CONDICIONESDIA_TARIFA C JOIN TIPOHABITACION T ON T.TIPOHABITACION_=C.TIPOHABITACION_ ");
+  query.SQL.Add("WHERE C.TARIFAHOTEL_=:TARIFAHOTEL_");
+  query.SQL.Add("ORDER BY C.TIPOHABITACION_, C.DIA ASC");
+  if (!query.Prepared()) query.Prepare();
+  query.ParamByName("TARIFAHOTEL_").SetString(TARIFAHOTEL_);
+  query.Open();
+  const int filas = query.RecordCount();
+  for (; !query.Eof(); query.Next()) {
+    auto c = std::make_unique<TCondicionesDiaTarifa>();
+    c->CargarDeDataSet(query);
+    c->Tarifa = this;
+    CondicionesDia.push_back(std::move(c));
+  }
+  query.Close();
+  return filas;
+}
+
+int TTarifaCorvana::CargarCondicionesDiaIntervalo(TIBQuery& query, TDateTime inicio, TDateTime fin, bool comprobar) {
+  RefrescarFechaBaja(query);
+  if (comprobar && TieneFechaBaja() && fin.Val >= FECHA_BAJA.Val) {
+    query.Close();
+    MessageBox(MensajeNoAplicable(), rates::TituloAplicacion(), MsgKind::Warning, mbOK);
+    return 0;
+  }
+
+  query.Close();
+  query.SQL.Clear();
+  query.SQL.Add("SELECT *");
+  query.SQL.Add("FROM CONDICIONESDIA_TARIFA C JOIN TIPOHABITACION T ON T.TIPOHABITACION_=C.TIPOHABITACION_ ");
+  query.SQL.Add("WHERE C.TARIFAHOTEL_=:TARIFAHOTEL_ AND DIA>=:FECHA_INI ");
+  if (Dada(fin)) query.SQL.Add("AND DIA<=:FECHA_FIN ");
+  query.SQL.Add("ORDER BY C.TIPOHABITACION_, C.DIA ASC");
+  if (!query.Prepared()) query.Prepare();
+  query.ParamByName("TARIFAHOTEL_").SetString(TARIFAHOTEL_);
+  query.ParamByName("FECHA_INI").SetDate(inicio);
+  if (Dada(fin)) query.ParamByName("FECHA_FIN").SetDate(fin);
+  query.Open();
+  const int filas = query.RecordCount();
+  for (; !query.Eof(); query.Next()) {
+    auto c = std::make_unique<TCondicionesDiaTarifa>();
+    c->CargarDeDataSet(query);
+    if (BuscarCondicionDia(c->DIA, c->TipoHabitacion().TIPOHABITACION_) < 0) {
+      c->Tarifa = this;
+      CondicionesDia.push_back(std::move(c));
+    }
+  }
+  query.Close();
+  return filas;
+}
+
+bool TTarifaCorvana::EsAplicable(TIBQuery& query, TDateTime fechaReserva, TDateTime llegada, TDateTime salida,
+                                 int noches, const TTipoHabitacion& tipoHabitacion) {
+  if (TieneFechaBaja() && salida.Val >= FECHA_BAJA.Val) return false;
+
+  LimpiarCondicionesDia();
+  CargarCondicionesDiaIntervalo(query, llegada, salida, true);
+  if (TieneFechaBaja() && salida.Val >= FECHA_BAJA.Val) return false;
+  if (CondicionesDia.empty()) return true;
+
+  const std::string& tipo = tipoHabitacion.TIPOHABITACION_;
+  const int i = BuscarCondicionDia(llegada, tipo);
+  if (i < 0) return true;
+  const TCondicionesDiaTarifa& llegadaCond = *CondicionesDia[size_t(i)];
+
+  if (llegadaCond.ANTELACION_RESERVA > 0) {
+    const auto dias = static_cast<long long>(std::fabs(llegada.Val - fechaReserva.Val));
+    if (dias < llegadaCond.ANTELACION_RESERVA) return false;
+  }
+  if (llegadaCond.ESTANCIA_MAXIMA > 0 && llegadaCond.ESTANCIA_MAXIMA < noches) return false;
+  if (llegadaCond.ESTANCIA_MINIMA > 0 && llegadaCond.ESTANCIA_MINIMA > noches) return false;
+
+  for (TDateTime d = llegada; d.Val < salida.Val; d = d.Val + 1) {
+    const int j = BuscarCondicionDia(d, tipo);
+    if (j >= 0 && CondicionesDia[size_t(j)]->TARIFA_CERRADA == 'C') return false;
+  }
+  return true;
+}
+
+// ---- look-ups ----
+
+int TTarifaCorvana::BuscarPrecioDiaEstancia(TDateTime dia, const std::string& tipoHabitacion,
+                                            const std::string& regimen) const {
+  for (size_t i = 0; i < PreciosDiaEstancia.size(); ++i) {
+    const TPrecioDiaEstancia& p = *PreciosDiaEstancia[i];
+    if (MismoDia(p.DIA, dia) && p.TipoHabitacion().TIPOHABITACION_ == tipoHabitacion && p.Regimen().REGIMEN_ == regimen)
+      return int(i);
+  }
+  return -1;
+}
+
+int TTarifaCorvana::BuscarPrecioDiaSuplemento(TDateTime dia, const std::string& tipoHabitacion,
+                                              const std::string& regimen, const std::string& suplemento) const {
+  for (size_t i = 0; i < PreciosDiaSuplemento.size(); ++i) {
+    const TPrecioDiaSuplemento& p = *PreciosDiaSuplemento[i];
+    if (MismoDia(p.DIA, dia) && p.TipoHabitacion().TIPOHABITACION_ == tipoHabitacion &&
+        p.Regimen().REGIMEN_ == regimen && p.Suplemento().SUPLEMENTO_ == suplemento)
+      return int(i);
+  }
+  return -1;
+}
+
+int TTarifaCorvana::BuscarCondicionDia(TDateTime dia, const std::string& tipoHabitacion) const {
+  for (size_t i = 0; i < CondicionesDia.size(); ++i) {
+    const TCondicionesDiaTarifa& c = *CondicionesDia[i];
+    if (MismoDia(c.DIA, dia) && c.TipoHabitacion().TIPOHABITACION_ == tipoHabitacion) return int(i);
+  }
+  return -1;
+}
+
+double TTarifaCorvana::GetPrecioDiaEstancia(TDateTime dia, const std::string& tipoHabitacion,
+                                            const std::string& regimen) const {
+  const int i = BuscarPrecioDiaEstancia(dia, tipoHabitacion, regimen);
+  return i < 0 ? 0.0 : PreciosDiaEstancia[size_t(i)]->PRECIO;
+}
+
+double TTarifaCorvana::GetPrecioDiaSuplemento(TDateTime dia, const std::string& tipoHabitacion,
+                                              const std::string& regimen, const std::string& suplemento) const {
+  const int i = BuscarPrecioDiaSuplemento(dia, tipoHabitacion, regimen, suplemento);
+  return i < 0 ? 0.0 : PreciosDiaSuplemento[size_t(i)]->PRECIO;
+}
+
+double TTarifaCorvana::ConsultarPrecioDiaEstancia(TIBQuery& query, TDateTime dia, const std::string& tipoHabitacion,
+                                                  const std::string& regimen) {
+  query.Close();
+  query.SQL.Clear();
+  query.SQL.Add("SELECT PRECIO");
+  query.SQL.Add("FROM PRECIODIA_ESTANCIA P ");
+  query.SQL.Add("WHERE P.TARIFAHOTEL_=:TARIFAHOTEL_ AND P.TIPOHABITACION_=:TIPOHABITACION_ AND P.REGIMEN_=:REGIMEN_ AND P.DIA=:DIA");
+  if (!query.Prepared()) query.Prepare();
+  query.ParamByName("TARIFAHOTEL_").SetString(TARIFAHOTEL_);
+  query.ParamByName("TIPOHABITACION_").SetString(tipoHabitacion);
+  query.ParamByName("REGIMEN_").SetString(regimen);
+  query.ParamByName("DIA").SetDate(dia);
+  query.Open();
+  const double precio = query.Eof() ? 0.0 : query.FieldByName("PRECIO").AsFloat();
+  query.Close();
+  return precio;
+}
+
+double TTarifaCorvana::ConsultarPrecioDiaSuplemento(TIBQuery& query, TDateTime dia, const std::string& tipoHabitacion,
+                                                    const std::string& regimen, const std::string& suplemento) {
+  query.Close();
+  query.SQL.Clear();
+  query.SQL.Add("SELECT PRECIO");
+  query.SQL.Add("FROM PRECIODIA_SUPLEMENTO P ");
+  query.SQL.Add("WHERE P.TARIFAHOTEL_=:TARIFAHOTEL_ AND P.TIPOHABITACION_=:TIPOHABITACION_ AND P.REGIMEN_=:REGIMEN_ AND P.SUPLEMENTO_=:SUPLEMENTO_ AND P.DIA=:DIA");
+  if (!query.Prepared()) query.Prepare();
+  query.ParamByName("TARIFAHOTEL_").SetString(TARIFAHOTEL_);
+  query.ParamByName("TIPOHABITACION_").SetString(tipoHabitacion);
+  query.ParamByName("REGIMEN_").SetString(regimen);
+  query.ParamByName("SUPLEMENTO_").SetString(suplemento);
+  query.ParamByName("DIA").SetDate(dia);
+  query.Open();
+  const double precio = query.Eof() ? 0.0 : query.FieldByName("PRECIO").AsFloat();
+  query.Close();
+  return precio;
+}
+
+// ---- list of rates ----
+
+TConjuntoTarifasCorvana::TConjuntoTarifasCorvana() = default;
+
+TConjuntoTarifasCorvana::~TConjuntoTarifasCorvana() { Limpiar(); }
+
+int TConjuntoTarifasCorvana::Cargar(TIBQuery& query) { return CargarSQL(query, false); }
+
+int TConjuntoTarifasCorvana::CargarWeb(TIBQuery& query) { return CargarSQL(query, true); }
+
+int TConjuntoTarifasCorvana::CargarSQL(TIBQuery& query, bool soloWeb) {
+  Limpiar();
+  query.Close();
+  query.SQL.Clear();
+  if (soloWeb) {
+    query.SQL.Add("SELECT * FROM TARIFA_HOTEL T LEFT OUTER JOIN REGIMEN R ON R.REGIMEN_=T.REGIMEN_CHANNEL ");
+    query.SQL.Add("WHERE VISIBLE_WEB='S' ");
+    query.SQL.Add("AND (FECHA_BAJA IS NULL OR FECHA_BAJA>CAST('NOW' AS DATE))");
+    query.SQL.Add("ORDER BY TARIFAHOTEL_ ASC");
+  } else {
+    query.SQL.Add("SELECT * FROM TARIFA_HOTEL T LEFT OUTER JOIN REGIMEN R ON R.REGIMEN_=T.REGIMEN_CHANNEL ORDER BY TARIFAHOTEL_ ASC");
+  }
+  if (!query.Prepared()) query.Prepare();
+  query.Open();
+  const int filas = query.RecordCount();
+  for (; !query.Eof(); query.Next()) {
+    lista_.push_back(std::make_unique<TTarifaCorvana>());
+    lista_.back()->CargarDeDataSet(query);
+  }
+  query.Close();
+  return filas;
+}
+
+void TConjuntoTarifasCorvana::Limpiar() { lista_.clear(); }
+
+TTarifaCorvana* TConjuntoTarifasCorvana::GetElemento(int32_t index) const {
+  CheckIndex(index, GetNumElementos());
+  return lista_[size_t(index)].get();
+}
+
+int32_t TConjuntoTarifasCorvana::GetNumElementos() const { return int32_t(lista_.size()); }

@@ -1,0 +1,218 @@
+#include "hotel/temporadahotel.h"
+
+#include "foundation/dbfields.h"
+#include "platform/db/ibx.h"
+#include "platform/formats.h"
+
+TTemporadaHotel::TTemporadaHotel() {
+  Tabla = "TEMPORADA_HOTEL";
+  CampoClave = "TEMPORADA_";
+  LongitudCodigo = 8;
+  NombreEntidad = "Temporada Hotel";
+  Tag = "TEMPHT";
+}
+
+TTemporadaHotel::~TTemporadaHotel() { Dias.Clear(); }
+
+void TTemporadaHotel::Limpiar() {
+  TEMPORADA_.clear();
+  TEMPORADA.clear();
+  OBS_TEMPORADA.clear();
+  COLOR_FONDO_TEMPORADA = 0;
+  COLOR_LETRA_TEMPORADA = 0xFFFFFF;
+  Dias.Clear();
+  Nuevo = 1;
+  Modificado = 0;
+  Cargado = 0;
+}
+
+void TTemporadaHotel::CargarDeDataSet(TDataSet& ds) { LoadRow(ds); }
+
+int TTemporadaHotel::LoadRow(TDataSet& ds) {
+  try {
+    TEMPORADA_ = ds.FieldByName("TEMPORADA_").AsString();
+    ReadIfPresent(ds, "TEMPORADA", TEMPORADA);
+    ReadIfPresent(ds, "COLOR_FONDO_TEMPORADA", COLOR_FONDO_TEMPORADA);
+    ReadIfPresent(ds, "COLOR_LETRA_TEMPORADA", COLOR_LETRA_TEMPORADA);
+    ReadIfPresent(ds, "OBS_TEMPORADA", OBS_TEMPORADA);
+  } catch (const Exception&) {
+    return 0;
+  }
+  Nuevo = 0;
+  Modificado = 0;
+  Cargado = 1;
+  return 1;
+}
+
+namespace {
+
+void BindSeason(TIBSQL& sql, const TTemporadaHotel& t) {
+  sql.ParamByName("TEMPORADA_").SetString(t.TEMPORADA_);
+  sql.ParamByName("TEMPORADA").SetString(t.TEMPORADA);
+  sql.ParamByName("COLOR_FONDO_TEMPORADA").SetInteger(t.COLOR_FONDO_TEMPORADA);
+  sql.ParamByName("COLOR_LETRA_TEMPORADA").SetInteger(t.COLOR_LETRA_TEMPORADA);
+  sql.ParamByName("OBS_TEMPORADA").SetString(t.OBS_TEMPORADA);
+}
+
+}  // namespace
+
+int TTemporadaHotel::Insertar(TIBSQL& sql) {
+  sql.Close();
+  sql.SQL.Clear();
+  sql.SQL.Add("INSERT INTO TEMPORADA_HOTEL (TEMPORADA_, TEMPORADA, COLOR_FONDO_TEMPORADA, COLOR_LETRA_TEMPORADA, OBS_TEMPORADA) ");
+  sql.SQL.Add("VALUES (:TEMPORADA_, :TEMPORADA, :COLOR_FONDO_TEMPORADA, :COLOR_LETRA_TEMPORADA, :OBS_TEMPORADA) ");
+  if (!sql.Prepared()) sql.Prepare();
+  BindSeason(sql, *this);
+  sql.ExecQuery();
+  const int filas = sql.RowsAffected();
+  EliminarDias(sql);
+  InsertarDias(sql);
+  sql.Close();
+  Nuevo = 0;
+  Modificado = 0;
+  return filas;
+}
+
+int TTemporadaHotel::Consultar(TIBQuery& query) {
+  query.Close();
+  query.SQL.Clear();
+  query.SQL.Add("SELECT * FROM TEMPORADA_HOTEL WHERE TEMPORADA_=:TEMPORADA_");
+  if (!query.Prepared()) query.Prepare();
+  query.ParamByName("TEMPORADA_").SetString(TEMPORADA_);
+  query.Open();
+  const int filas = query.RecordCount();
+  if (filas > 0) {
+    query.First();
+    CargarDeDataSet(query);
+    CargarDias(query);
+    Nuevo = 0;
+    Modificado = 0;
+  }
+  query.Close();
+  return filas;
+}
+
+int TTemporadaHotel::Eliminar(TIBSQL& sql) {
+  sql.Close();
+  sql.SQL.Clear();
+  sql.SQL.Add("DELETE FROM TEMPORADA_HOTEL WHERE TEMPORADA_ = :TEMPORADA_");
+  if (!sql.Prepared()) sql.Prepare();
+  sql.ParamByName("TEMPORADA_").SetString(TEMPORADA_);
+  sql.ExecQuery();
+  const int filas = sql.RowsAffected();
+  sql.Close();
+  return filas;
+}
+
+int TTemporadaHotel::Actualizar(TIBSQL& sql) {
+  sql.Close();
+  sql.SQL.Clear();
+  sql.SQL.Add("UPDATE TEMPORADA_HOTEL SET TEMPORADA=:TEMPORADA, COLOR_FONDO_TEMPORADA=:COLOR_FONDO_TEMPORADA, ");
+  sql.SQL.Add("COLOR_LETRA_TEMPORADA=:COLOR_LETRA_TEMPORADA, OBS_TEMPORADA=:OBS_TEMPORADA WHERE TEMPORADA_=:TEMPORADA_");
+  if (!sql.Prepared()) sql.Prepare();
+  BindSeason(sql, *this);
+  sql.ExecQuery();
+  const int filas = sql.RowsAffected();
+  sql.Close();
+  EliminarDias(sql);
+  InsertarDias(sql);
+  Nuevo = 0;
+  Modificado = 0;
+  return filas;
+}
+
+Variant TTemporadaHotel::GetClave() const { return Variant(TEMPORADA_); }
+
+void TTemporadaHotel::SetClave(const Variant& clave) { TEMPORADA_ = clave.AsString(); }
+
+std::string TTemporadaHotel::GetDescripcion() const { return TEMPORADA; }
+
+std::string TTemporadaHotel::GetDescripcionCorta() const { return std::string(); }
+
+int TTemporadaHotel::BuscarDia(TDateTime dia) const {
+  for (int i = 0; i < Dias.Count(); ++i)
+    if (StrToDate(Dias[i]).Val == dia.Val) return i;
+  return -1;
+}
+
+int TTemporadaHotel::CargarDias(TIBQuery& query) {
+  Dias.Clear();
+  query.Close();
+  query.SQL.Clear();
+  query.SQL.Add("SELECT * FROM TEMPORADA_DIA WHERE TEMPORADA_=:TEMPORADA_ ORDER BY DIA_ ASC;");
+  if (!query.Prepared()) query.Prepare();
+  query.ParamByName("TEMPORADA_").SetString(TEMPORADA_);
+  query.Open();
+  const int filas = query.RecordCount();
+  for (; !query.Eof(); query.Next()) Dias.Add(DateToStr(query.FieldByName("DIA_").AsDateTime()));
+  query.Close();
+  return filas;
+}
+
+void TTemporadaHotel::EliminarDias(TIBSQL& sql) {
+  sql.Close();
+  sql.SQL.Clear();
+  sql.SQL.Add("DELETE FROM TEMPORADA_DIA WHERE TEMPORADA_=:TEMPORADA_");
+  if (!sql.Prepared()) sql.Prepare();
+  sql.ParamByName("TEMPORADA_").SetString(TEMPORADA_);
+  sql.ExecQuery();
+  sql.Close();
+}
+
+int TTemporadaHotel::InsertarDias(TIBSQL& sql) {
+  int filas = 0;
+  for (int i = 0; i < Dias.Count(); ++i) {
+    sql.Close();
+    sql.SQL.Clear();
+    sql.SQL.Add("INSERT INTO TEMPORADA_DIA (DIA_, TEMPORADA_) ");
+    sql.SQL.Add("VALUES (:DIA_, :TEMPORADA_) ");
+    if (!sql.Prepared()) sql.Prepare();
+    sql.ParamByName("DIA_").SetDate(StrToDate(Dias[i]));
+    sql.ParamByName("TEMPORADA_").SetString(TEMPORADA_);
+    sql.ExecQuery();
+    filas += sql.RowsAffected();
+    sql.Close();
+  }
+  return filas;
+}
+
+// ---- list of seasons ----
+
+TConjuntoTemporadas::TConjuntoTemporadas() = default;
+
+TConjuntoTemporadas::~TConjuntoTemporadas() { Limpiar(); }
+
+int TConjuntoTemporadas::Cargar(TIBQuery& query) {
+  Limpiar();
+  // The days of each season are read on a second query while the first one
+  // walks the seasons.
+  TIBQuery dias(query.Database(), query.Transaction());
+  query.Close();
+  query.SQL.Clear();
+  query.SQL.Add("SELECT * FROM TEMPORADA_HOTEL ORDER BY TEMPORADA_ ASC");
+  if (!query.Prepared()) query.Prepare();
+  query.Open();
+  const int filas = query.RecordCount();
+  for (; !query.Eof(); query.Next()) {
+    lista_.push_back(std::make_unique<TTemporadaHotel>());
+    lista_.back()->CargarDeDataSet(query);
+    lista_.back()->CargarDias(dias);
+  }
+  query.Close();
+  return filas;
+}
+
+void TConjuntoTemporadas::Limpiar() { lista_.clear(); }
+
+TTemporadaHotel* TConjuntoTemporadas::GetElemento(int32_t index) const {
+  CheckIndex(index, GetNumElementos());
+  return lista_[size_t(index)].get();
+}
+
+int32_t TConjuntoTemporadas::GetNumElementos() const { return int32_t(lista_.size()); }
+
+int TConjuntoTemporadas::BuscarTemporadaDia(TDateTime dia) const {
+  for (size_t i = 0; i < lista_.size(); ++i)
+    if (lista_[i]->BuscarDia(dia) >= 0) return int(i);
+  return -1;
+}
