@@ -98,3 +98,14 @@ void TCaracteristicaHabitacion::SetClave(const Variant& clave) {
 std::string TCaracteristicaHabitacion::GetDescripcion() const { return CARACTERISTICA; }
 
 std::string TCaracteristicaHabitacion::GetDescripcionCorta() const { return std::string(); }
+
+void CopiarCaracteristicas(std::vector<std::unique_ptr<TCaracteristicaHabitacion>>& destino,
+                           const std::vector<std::unique_ptr<TCaracteristicaHabitacion>>& origen) {
+  for (const auto& c : origen) {
+    auto nueva = std::make_unique<TCaracteristicaHabitacion>();
+    nueva->CARACTERISTICA_ = c->CARACTERISTICA_;
+    nueva->CARACTERISTICA = c->CARACTERISTICA;
+    nueva->OBS_CARACTERISTICA = c->OBS_CARACTERISTICA;
+    destino.push_back(std::move(nueva));
+  }
+}

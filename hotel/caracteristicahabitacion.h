@@ -1,6 +1,8 @@
 #pragma once
 // A named feature that a room or a room type has (terrace, sea view ...).
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/objetogestion.h"
 
@@ -31,3 +33,8 @@ class TCaracteristicaHabitacion : public TObjetoGestion {
   std::string CARACTERISTICA;
   std::string OBS_CARACTERISTICA;
 };
+
+// Appends a copy of every characteristic of `origen` to `destino` (a room's or
+// a room type's list).
+void CopiarCaracteristicas(std::vector<std::unique_ptr<TCaracteristicaHabitacion>>& destino,
+                           const std::vector<std::unique_ptr<TCaracteristicaHabitacion>>& origen);

@@ -207,13 +207,7 @@ void THabitacion::Copiar(const THabitacion& o) {
   TipoHabitacion->Copiar(*o.TipoHabitacion);
   EstadoHabitacion->Copiar(*o.EstadoHabitacion);
   LimpiarCaracteristicas();
-  for (const auto& c : o.Caracteristicas) {
-    auto nueva = std::make_unique<TCaracteristicaHabitacion>();
-    nueva->CARACTERISTICA_ = c->CARACTERISTICA_;
-    nueva->CARACTERISTICA = c->CARACTERISTICA;
-    nueva->OBS_CARACTERISTICA = c->OBS_CARACTERISTICA;
-    Caracteristicas.push_back(std::move(nueva));
-  }
+  CopiarCaracteristicas(Caracteristicas, o.Caracteristicas);
 }
 
 int THabitacion::CargarCaracteristicas(TIBQuery& query) {

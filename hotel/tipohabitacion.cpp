@@ -205,13 +205,7 @@ void TTipoHabitacion::Copiar(const TTipoHabitacion& o) {
     Suplementos.push_back(std::move(nuevo));
   }
   LimpiarCaracteristicas();
-  for (const auto& c : o.Caracteristicas) {
-    auto nueva = std::make_unique<TCaracteristicaHabitacion>();
-    nueva->CARACTERISTICA_ = c->CARACTERISTICA_;
-    nueva->CARACTERISTICA = c->CARACTERISTICA;
-    nueva->OBS_CARACTERISTICA = c->OBS_CARACTERISTICA;
-    Caracteristicas.push_back(std::move(nueva));
-  }
+  CopiarCaracteristicas(Caracteristicas, o.Caracteristicas);
 }
 
 int TTipoHabitacion::CargarSuplementos(TIBQuery& query) {
