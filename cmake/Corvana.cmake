@@ -1,11 +1,13 @@
-# A library made of every source below the given folders (tests and the
-# program entry excluded). New files are picked up at the next build.
+# A library made of every source below the given folders (tests, the
+# program entry and the entries of small tools in tools/ folders excluded).
+# New files are picked up at the next build.
 function(corvana_library name)
   cmake_parse_arguments(ARG "" "" "DIRS" ${ARGN})
   set(srcs)
   foreach(dir ${ARG_DIRS})
     file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
     list(FILTER found EXCLUDE REGEX "/main/main\\.cpp$")
+    list(FILTER found EXCLUDE REGEX "/tools/[^/]+\\.cpp$")
     list(APPEND srcs ${found})
   endforeach()
   if(srcs)

@@ -1,9 +1,10 @@
 #pragma once
 // What the business objects need of the service's data modules, without
 // depending on service/: the settings of a mobile call's session data module
-// and the global data module's settings store. The service implements both
+// and the global data module's settings store; and what the REST methods
+// (api/) need of them: the hotel database per call, the settings file, the
+// company list and new session data modules. The service implements these
 // interfaces; tests install their own.
-#include <cstdint>
 #include <memory>
 #include <string>
 

@@ -9,7 +9,7 @@ PACKAGES=(
   nlohmann-json3-dev libpugixml-dev libfmt-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   firebird3.0-server-core firebird3.0-utils firebird-dev libfbclient2
-  nginx-light
+  nginx-light wrk curl
 )
 
 missing=()

@@ -1,0 +1,175 @@
+#include "api/booking_frame.h"
+
+#include <stdexcept>
+
+#include "foundation/svccontext.h"
+#include "platform/codepage.h"
+#include "platform/inifile.h"
+#include "platform/stringlist.h"
+
+namespace booking {
+
+SchemaGeneration GenerationOf(int majorVersion) {
+  return majorVersion < 5 ? SchemaGeneration::Older : SchemaGeneration::BusinessObjects;
+}
+
+SchemaGeneration CurrentGeneration() {
+  TSvcContext* ctx = GetSvcContext();
+  return GenerationOf(ctx ? ctx->GetVersionBD() : 0);
+}
+
+std::string AnsiLine(std::string_view utf8) { return Cp1252ToUtf8(Utf8ToCp1252(utf8)); }
+
+std::string JoinLine(std::initializer_list<std::string_view> fields) {
+  std::string line;
+  bool first = true;
+  for (std::string_view f : fields) {
+    if (!first) line += kFieldSeparator;
+    line += f;
+    first = false;
+  }
+  return AnsiLine(line);
+}
+
+std::vector<std::string> SplitLine(std::string_view line, std::size_t fieldCount) {
+  std::vector<std::string> fields;
+  if (fieldCount == 0) return fields;
+  fields.reserve(fieldCount);
+  std::string_view rest = line;
+  for (std::size_t i = 0; i + 1 < fieldCount; ++i) {
+    const std::size_t sep = rest.find(kFieldSeparator);
+    if (sep == std::string_view::npos) {
+      fields.emplace_back();
+      continue;
+    }
+    fields.emplace_back(rest.substr(0, sep));
+    rest.remove_prefix(sep + kFieldSeparator.size());
+  }
+  fields.emplace_back(rest);
+  return fields;
+}
+
+std::string FirstField(std::string_view line) {
+  const std::size_t sep = line.find(kFieldSeparator);
+  return sep == std::string_view::npos ? std::string() : std::string(line.substr(0, sep));
+}
+
+std::string IniListCode(std::string_view keyName) {
+  const std::size_t pos = keyName.find("  (");
+  return pos == std::string_view::npos ? std::string() : std::string(keyName.substr(0, pos));
+}
+
+std::vector<std::string> IniListCodes(const TIniFile& ini, const std::string& section) {
+  TStringList keys;
+  ini.ReadSection(section, keys);
+  std::vector<std::string> codes;
+  codes.reserve(keys.Count());
+  for (const std::string& key : keys.Lines()) codes.push_back(IniListCode(key));
+  return codes;
+}
+
+// ---- JSON text ---------------------------------------------------------------
+
+void AppendJsonString(std::string& out, std::string_view value) {
+  out += '"';
+  for (char c : value) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '/': out += "\\/"; break;
+      case '\b': out += "\\b"; break;
+      case '\t': out += "\\t"; break;
+      case '\n': out += "\\n"; break;
+      case '\f': out += "\\f"; break;
+      case '\r': out += "\\r"; break;
+      default: out += c; break;
+    }
+  }
+  out += '"';
+}
+
+void JsonText::BeforeValue() {
+  if (afterKey_) {
+    afterKey_ = false;
+    return;
+  }
+  if (!scopes_.empty() && scopes_.back() == Scope::Object)
+    throw std::logic_error("JsonText: a member needs its key first");
+  if (scopes_.empty() && !out_.empty()) throw std::logic_error("JsonText: the text holds one value");
+  if (needComma_) out_ += ',';
+}
+
+void JsonText::Open(Scope scope, char bracket) {
+  BeforeValue();
+  out_ += bracket;
+  scopes_.push_back(scope);
+  needComma_ = false;
+}
+
+void JsonText::Close(Scope scope, char bracket) {
+  if (scopes_.empty() || scopes_.back() != scope || afterKey_)
+    throw std::logic_error("JsonText: closing what is not open");
+  scopes_.pop_back();
+  out_ += bracket;
+  needComma_ = true;
+}
+
+JsonText& JsonText::BeginObject() {
+  Open(Scope::Object, '{');
+  return *this;
+}
+JsonText& JsonText::EndObject() {
+  Close(Scope::Object, '}');
+  return *this;
+}
+JsonText& JsonText::BeginArray() {
+  Open(Scope::Array, '[');
+  return *this;
+}
+JsonText& JsonText::EndArray() {
+  Close(Scope::Array, ']');
+  return *this;
+}
+
+JsonText& JsonText::Key(std::string_view name) {
+  if (scopes_.empty() || scopes_.back() != Scope::Object || afterKey_)
+    throw std::logic_error("JsonText: a key belongs in an object");
+  if (needComma_) out_ += ',';
+  AppendJsonString(out_, name);
+  out_ += ':';
+  afterKey_ = true;
+  return *this;
+}
+
+JsonText& JsonText::String(std::string_view value) {
+  BeforeValue();
+  AppendJsonString(out_, value);
+  needComma_ = true;
+  return *this;
+}
+
+JsonText& JsonText::Integer(int64_t value) { return Number(std::to_string(value)); }
+
+JsonText& JsonText::Number(std::string_view literal) {
+  BeforeValue();
+  out_ += literal;
+  needComma_ = true;
+  return *this;
+}
+
+std::string JsonListOfLines(std::string_view listKey, const TStringList& lines,
+                            std::initializer_list<std::string_view> fieldNames) {
+  JsonText j;
+  j.BeginObject().Key(listKey).BeginArray();
+  for (const std::string& line : lines.Lines()) {
+    const std::vector<std::string> fields = SplitLine(line, fieldNames.size());
+    j.BeginObject();
+    std::size_t i = 0;
+    for (std::string_view name : fieldNames) j.Member(name, fields[i++]);
+    j.EndObject();
+  }
+  j.EndArray().EndObject();
+  return j.Text();
+}
+
+}  // namespace booking

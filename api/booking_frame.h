@@ -1,0 +1,119 @@
+#pragma once
+// What every booking-site method of TCorvanaSvc shares: the choice between the
+// two generations of the hotel schema, the "--" lines of the text lists and how
+// they are cut again, the compact JSON text of the JSON methods, and the code
+// lists that the service's ini file keeps in key names.
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TIniFile;
+class TStringList;
+
+namespace booking {
+
+// Hotel databases below major version 5 keep the older tables, read with plain
+// SQL; from 5 on the business objects own the schema. A database without a
+// version row reads as 0, the older generation.
+enum class SchemaGeneration { Older, BusinessObjects };
+SchemaGeneration GenerationOf(int majorVersion);
+// The generation of the service's hotel database, read on every call (the
+// older one while no service context is installed).
+SchemaGeneration CurrentGeneration();
+
+// ---- Text lists -----------------------------------------------------------
+
+// Joins the fields of one text-list line.
+inline constexpr std::string_view kFieldSeparator = "--";
+
+// The line as the booking site has always received it: built in the ANSI code
+// page (Windows-1252), so a character that page cannot hold arrives as "?".
+// Input and output are UTF-8.
+std::string AnsiLine(std::string_view utf8);
+
+// The fields joined with "--" (no quoting of any kind), then AnsiLine.
+std::string JoinLine(std::initializer_list<std::string_view> fields);
+
+// Cuts a line into fieldCount fields from the left: each field but the last
+// is the text before the next "--", and the last is whatever remains. A field
+// that itself holds "--" therefore shifts every later one. A field that finds
+// no further "--" is empty and leaves the rest of the line to the next ones.
+// fieldCount 0 gives no fields.
+std::vector<std::string> SplitLine(std::string_view line, std::size_t fieldCount);
+
+// The text before the first "--"; empty for a line without one.
+std::string FirstField(std::string_view line);
+
+// ---- Code lists of CorvanaSvc.ini ------------------------------------------
+
+// [NumerosHabitaciones] and [TiposHabitaciones] carry their data in the key
+// names ("<code>  ( <room type or description> )"); the values are not read.
+inline constexpr const char* kIniSectionRooms = "NumerosHabitaciones";
+inline constexpr const char* kIniSectionRoomTypes = "TiposHabitaciones";
+
+// The code of one such key name: the text before the first "  (" (two blanks
+// and an opening parenthesis); empty when the key has none, so that it matches
+// no room or room type.
+std::string IniListCode(std::string_view keyName);
+
+// The codes of every key of the section, in file order (an absent section
+// gives none).
+std::vector<std::string> IniListCodes(const TIniFile& ini, const std::string& section);
+
+// ---- JSON text ---------------------------------------------------------------
+
+// Writes the compact JSON text that the booking site parses: no blank or line
+// break anywhere, members in the order they are written. In strings only the
+// quotation mark, the backslash and the slash are escaped with a backslash, and
+// backspace, tab, line feed, form feed and carriage return become \b \t \n \f
+// \r; every other character, control characters and non-ASCII letters
+// included, is written as it is (never as \u). Strings are UTF-8.
+//
+//   JsonText j;
+//   j.BeginObject().Key("PAISES").BeginArray();
+//   j.BeginObject().Member("CODIGO_PAIS", "724").EndObject();
+//   j.EndArray().EndObject();
+//   j.Text()  ->  {"PAISES":[{"CODIGO_PAIS":"724"}]}
+//
+// Nesting that does not match (closing what is not open, a value where a key
+// is due) throws std::logic_error.
+class JsonText {
+ public:
+  JsonText& BeginObject();
+  JsonText& EndObject();
+  JsonText& BeginArray();
+  JsonText& EndArray();
+  JsonText& Key(std::string_view name);
+  JsonText& String(std::string_view value);
+  JsonText& Integer(int64_t value);
+  // A number already written in the form its method states (e.g. "12.50").
+  JsonText& Number(std::string_view literal);
+  JsonText& Member(std::string_view name, std::string_view value) { return Key(name).String(value); }
+
+  const std::string& Text() const { return out_; }
+
+ private:
+  enum class Scope : unsigned char { Object, Array };
+  void BeforeValue();
+  void Open(Scope scope, char bracket);
+  void Close(Scope scope, char bracket);
+
+  std::string out_;
+  std::vector<Scope> scopes_;
+  bool needComma_ = false;  // an element or member precedes in the open scope
+  bool afterKey_ = false;   // a key was written and waits for its value
+};
+
+// Appends value as a JSON string (with its quotation marks) under the rules of
+// JsonText.
+void AppendJsonString(std::string& out, std::string_view value);
+
+// {"<listKey>":[{"<name 1>":"<field 1>",...},...]}: one object per line, its
+// fields cut from the left with SplitLine into as many fields as names.
+std::string JsonListOfLines(std::string_view listKey, const TStringList& lines,
+                            std::initializer_list<std::string_view> fieldNames);
+
+}  // namespace booking

@@ -1,0 +1,25 @@
+-- Geography of the older-generation hotel database: countries, autonomous
+-- regions and provinces as the booking site lists them. A province may lack
+-- its country (PAIS_ NULL).
+
+CREATE TABLE PAIS (
+  PAIS_      INTEGER NOT NULL,
+  PAIS       VARCHAR(60),
+  CONSTRAINT PK_PAIS PRIMARY KEY (PAIS_)
+);
+
+CREATE TABLE AUTONOMIA (
+  AUTONOMIA_ INTEGER NOT NULL,
+  AUTONOMIA  VARCHAR(60),
+  CONSTRAINT PK_AUTONOMIA PRIMARY KEY (AUTONOMIA_)
+);
+
+CREATE TABLE PROVINCIA (
+  PROVINCIA_ INTEGER NOT NULL,
+  PROVINCIA  VARCHAR(60),
+  PAIS_      INTEGER,
+  AUTONOMIA_ INTEGER,
+  CONSTRAINT PK_PROVINCIA PRIMARY KEY (PROVINCIA_)
+);
+
+COMMIT;

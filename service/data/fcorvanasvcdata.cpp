@@ -1,0 +1,377 @@
+#include "service/data/fcorvanasvcdata.h"
+
+#include <unistd.h>
+
+#include <climits>
+#include <thread>
+#include <vector>
+
+#include "foundation/configalmacen.h"
+#include "foundation/conexionbd.h"
+#include "foundation/vistapaths.h"
+#include "platform/db/pool.h"
+#include "platform/formats.h"
+#include "platform/inifile.h"
+#include "platform/notifier.h"
+#include "platform/paths.h"
+#include "platform/scramble.h"
+#include "platform/servicelog.h"
+#include "service/session/corvanasvcsessiondata.h"
+
+TFCorvanaSvcData* FCorvanaSvcData = nullptr;
+
+namespace {
+
+const char* const kPasswordBDDefecto = "qubitplow";
+const char* const kPassphraseDefecto = "vuskeb";
+
+// Creation script of the service's own system database.
+const char* const kScriptBDSistema =
+    "CREATE TABLE CONFIG (\n"
+    "SECTION varchar(150) NOT NULL,\n"
+    "OPTIONNAME varchar(150) NOT NULL,\n"
+    "OPTIONVALUE varchar(500),\n"
+    "CONSTRAINT PK_CONFIG PRIMARY KEY (SECTION,OPTIONNAME)\n"
+    ");\n"
+    "GRANT DELETE, INSERT, REFERENCES, SELECT, UPDATE\n"
+    "ON CONFIG TO  SYSDBA WITH GRANT OPTION;\n";
+
+std::string CarpetaPrograma() {
+  std::vector<char> buf(PATH_MAX + 1);
+  ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size() - 1);
+  if (n <= 0) return "./";
+  std::string exe(buf.data(), size_t(n));
+  return exe.substr(0, exe.rfind('/') + 1);
+}
+
+// A password kept scrambled in the settings file; the default when the key
+// is missing or empty. A value that does not unscramble raises EConvertError.
+std::string LeerSecreto(const TIniFile* ini, const char* seccion, const char* clave, const char* defecto) {
+  const std::string valor = ini ? ini->ReadString(seccion, clave, "") : std::string();
+  if (valor.empty()) return defecto;
+  return UnscrambleString(valor, kSettingsScrambleKey, kSettingsScrambleC1, kSettingsScrambleC2);
+}
+
+// "9.0.5.0" -> its four numbers; EConvertError when it is not four numbers.
+TVersion VersionDeTexto(const std::string& texto) {
+  std::vector<std::string> partes;
+  size_t desde = 0;
+  for (;;) {
+    const size_t punto = texto.find('.', desde);
+    partes.push_back(texto.substr(desde, punto == std::string::npos ? std::string::npos : punto - desde));
+    if (punto == std::string::npos) break;
+    desde = punto + 1;
+  }
+  if (partes.size() < 4) throw EConvertError("'" + texto + "' is not a valid version");
+  return TVersion(StrToInt(partes[0]), StrToInt(partes[1]), StrToInt(partes[2]), StrToInt(partes[3]));
+}
+
+}  // namespace
+
+std::string PasswordBDServicio() {
+  return FCorvanaSvcData ? FCorvanaSvcData->PasswordBD() : std::string(kPasswordBDDefecto);
+}
+
+TFCorvanaSvcData::TFCorvanaSvcData(const TOpcionesDatos& opciones)
+    : IBTransaction1(BDCorvana),
+      tranCorvana(BDCorvana),
+      TranSIS(BDSISTEMA),
+      TranSISCorvana(BDCorvanaSistema),
+      QSistema(BDSISTEMA, TranSIS),
+      QSistemaCorvana(BDCorvanaSistema, TranSISCorvana),
+      QueryCorvana(BDCorvana, tranCorvana),
+      APPStorage(TranSIS),
+      DBStorage(IBTransaction1),
+      opciones_(opciones),
+      rutas_(opciones.rutas ? opciones.rutas : &GetVistaPaths()) {
+  // Product code, own version information, title.
+  ProductCode = "QEWA";
+  VersionInfo1.SetEnabled(true);
+  ProductTitle = "Corvana Web Service";
+
+  // Folders.
+  rutas_->SetSubcarpeta(kSubcarpetaProducto);
+  CommonProductFolder = PathJoin(rutas_->GetCommonAppData(), kSubcarpetaProducto);
+  UserProductFolder = PathJoin(rutas_->GetAppData(), kSubcarpetaProducto);
+  ProgramFolder = CarpetaPrograma();
+
+  // Versions of this service and of the suite's main program beside it.
+  VersionServicio = TVersion(int(VersionInfo1.ProductVersionMajor()), int(VersionInfo1.ProductVersionMinor()),
+                             int(VersionInfo1.ProductVersionRelease()), int(VersionInfo1.ProductVersionBuild()));
+  VersionMainApp = TVersion(1, 0, 0, 0);
+  MainAppVersionInfo.SetEnabled(false);
+  MainAppVersionInfo.SetFileName(ProgramFolder + "Corvana.exe");
+  MainAppVersionInfo.SetEnabled(true);
+  ProductCode = UpperCase(Copy(MainAppVersionInfo.ProductName(), 1, 4));
+  MainAppDescription = MainAppVersionInfo.FileDescription();
+  VersionMainApp = TVersion(int(MainAppVersionInfo.ProductVersionMajor()),
+                            int(MainAppVersionInfo.ProductVersionMinor()),
+                            int(MainAppVersionInfo.ProductVersionRelease()), 0);
+
+  // Suite settings file, through two stores without databases.
+  QEWAIniPath = PathJoin(CommonProductFolder, "QEWA.ini");
+  ConfigAlmacenRutas = std::make_unique<TConfigAlmacen>(QEWAIniPath);
+  ConfigAlmacen = std::make_unique<TConfigAlmacen>(QEWAIniPath);
+
+  // The service's settings file and its logs.
+  IniFile = std::make_unique<TIniFile>(PathJoin(CommonProductFolder, "CorvanaSvc.ini"));
+  auto log = std::make_unique<TServiceLog>(CommonProductFolder, Now());
+  log_ = log.get();
+  LogFolder = log->LogFolder();
+  ChannelLogPath = log->ChannelLogPath();
+  InstallServiceLog(std::move(log));
+
+  AbrirBDSistema();
+  AbrirBDSistemaHotel();
+
+  std::string bd = IniFile->ReadString("DB Access", "BD", "");
+  if (!bd.empty()) AbrirBDHotel(bd);
+  bd = IniFile->ReadString("DB Access", "BD", "");
+  if (!bd.empty() && !ComprobarVersionBD()) Terminar(kSalidaErrorArranque);
+
+  // The start-up reads are done: no transaction stays open on their behalf.
+  for (TIBTransaction* tr : {&tranCorvana, &IBTransaction1, &TranSIS, &TranSISCorvana}) {
+    try {
+      if (tr->InTransaction()) tr->Commit();
+    } catch (...) {
+    }
+  }
+
+  FCorvanaSvcData = this;
+  SetSvcContext(this);
+}
+
+TFCorvanaSvcData::~TFCorvanaSvcData() { DataModuleDestroy(); }
+
+void TFCorvanaSvcData::DataModuleDestroy() noexcept {
+  if (GetSvcContext() == this) SetSvcContext(nullptr);
+  if (FCorvanaSvcData == this) FCorvanaSvcData = nullptr;
+  pool_.reset();
+  IniFile.reset();
+  try {
+    BDSISTEMA.Close();
+  } catch (const std::exception& e) {
+    MessageBox(std::string("Ha ocurrido un problema cerrando la base de datos: ") + e.what(), ProductTitle,
+               MsgKind::Error);
+  }
+  for (TIBDatabase* db : {&BDCorvana, &BDCorvanaSistema}) {
+    try {
+      db->Close();
+    } catch (...) {
+    }
+  }
+  ConfigAlmacen.reset();
+  ConfigAlmacenRutas.reset();
+}
+
+void TFCorvanaSvcData::Terminar(int codigo) {
+  if (terminado_) return;
+  terminado_ = true;
+  codigoSalida_ = codigo;
+}
+
+void TFCorvanaSvcData::Esperar() const {
+  if (opciones_.esperaReintento.count() > 0) std::this_thread::sleep_for(opciones_.esperaReintento);
+}
+
+std::string TFCorvanaSvcData::ServiceLogPath() const { return log_ ? log_->ServiceLogPath() : std::string(); }
+
+void TFCorvanaSvcData::EscribirLog(uint8_t nivel, const std::string& texto) noexcept {
+  if (log_) log_->EscribirLog(nivel, texto);
+}
+
+void TFCorvanaSvcData::EscribirLogChannel(uint8_t nivel, const std::string& texto) noexcept {
+  if (log_) log_->EscribirLogChannel(nivel, texto);
+}
+
+std::string TFCorvanaSvcData::PasswordBD() const {
+  return LeerSecreto(IniFile.get(), "DB Access", "PasswordBD", kPasswordBDDefecto);
+}
+
+std::string TFCorvanaSvcData::PassphraseCertificado() const {
+  return LeerSecreto(IniFile.get(), "Server", "PassphraseCertificado", kPassphraseDefecto);
+}
+
+std::string TFCorvanaSvcData::FicheroCA() const {
+  return IniFile ? IniFile->ReadString("Server", "FicheroCA", "") : std::string();
+}
+
+std::string TFCorvanaSvcData::RutaBDSistema(const std::string& fichero) {
+  const std::string ip = ConfigAlmacenRutas->GetIPServidor();
+  const std::string ruta = ConfigAlmacenRutas->GetRutaBD();
+  if (ip.empty() || ip == "0.0.0.0") return NativePath(ruta + "\\" + fichero);
+  // A remote server names its files its own way: keep the separator the folder uses.
+  const bool windows = ruta.find('\\') != std::string::npos || (ruta.size() >= 2 && ruta[1] == ':');
+  std::string carpeta = ruta;
+  while (!carpeta.empty() && (carpeta.back() == '\\' || carpeta.back() == '/')) carpeta.pop_back();
+  return ip + ":" + carpeta + (windows ? "\\" : "/") + fichero;
+}
+
+// ---------------------------------------------------------------- system databases
+
+void TFCorvanaSvcData::AbrirBDSistema() {
+  std::string ultimoError;
+  for (int intento = 0; intento < opciones_.intentosBDSistema; ++intento) {
+    if (!ultimoError.empty()) Esperar();
+    BDSISTEMA.DatabaseName = RutaBDSistema("ZUBE.SISTEMA.FDB");
+    BDSISTEMA.UserName = "SYSDBA";
+    BDSISTEMA.Password = PasswordBD();
+    try {
+      BDSISTEMA.Open();
+      return;
+    } catch (const EIBError& e) {
+      if (e.IBErrorCode == kIscIoError) {
+        // First use on this machine: the database is made, then opened.
+        try {
+          CrearBDSistema();
+          ultimoError.clear();
+          continue;
+        } catch (const std::exception& c) {
+          ultimoError = std::string("Algún problema creando BD Sistema: ") + c.what();
+        }
+      } else {
+        ultimoError = std::string("No se puede abrir la base de datos de sistema: ") + e.what();
+      }
+    }
+    // Nobody can answer a question here: the failure is logged and retried.
+    MessageBox(ultimoError, ProductTitle, MsgKind::Error);
+  }
+  if (ultimoError.empty()) ultimoError = "No se puede abrir la base de datos de sistema";
+  throw EArranqueServicio(ultimoError);
+}
+
+void TFCorvanaSvcData::CrearBDSistema() {
+  BDSISTEMA.DatabaseName = RutaBDSistema("ZUBE.SISTEMA.FDB");
+  BDSISTEMA.UserName = "SYSDBA";
+  BDSISTEMA.Password = PasswordBD();
+  BDSISTEMA.CreateDatabase();
+  BDSISTEMA.Close();
+  BDSISTEMA.Open();
+  BDSISTEMA.ExecuteScript(kScriptBDSistema);
+  BDSISTEMA.Close();
+}
+
+void TFCorvanaSvcData::AbrirBDSistemaHotel() {
+  Conexiones = std::make_unique<TConjuntoConexiones>();
+  for (int intento = 1;; ++intento) {
+    BDCorvanaSistema.DatabaseName = RutaBDSistema("CORVANA.SISTEMA.FDB");
+    BDCorvanaSistema.UserName = "SYSDBA";
+    BDCorvanaSistema.Password = PasswordBD();
+    try {
+      BDCorvanaSistema.Open();
+      Conexiones->Cargar(QSistemaCorvana);
+      QSistemaCorvana.Close();
+      if (TranSISCorvana.InTransaction()) TranSISCorvana.Commit();
+      return;
+    } catch (const EIBError& e) {
+      const std::string linea = std::string("No se puede abrir la base de datos de sistema de Corvana: ") + e.what();
+      EscribirLog(kLogError, linea);
+      // Any other error leaves the company list empty; a missing file is waited for, a few times.
+      if (e.IBErrorCode != kIscIoError) return;
+      if (intento >= opciones_.intentosBDSistema) throw EArranqueServicio(linea);
+      Esperar();
+    }
+  }
+}
+
+// ---------------------------------------------------------------- hotel database
+
+void TFCorvanaSvcData::AbrirBDHotel(const std::string& nombre) {
+  try {
+    BDCorvana.DatabaseName = nombre;
+    BDCorvana.UserName = "SYSDBA";
+    BDCorvana.Password = PasswordBD();
+    if (!BDCorvana.Connected()) {
+      BDCorvana.Open();
+      VersionBD = GetVersionMayorBD();
+    }
+    pool_ = std::make_unique<TIBConnectionPool>(nombre, "SYSDBA", BDCorvana.Password);
+
+    // The company database's number names its own settings files.
+    std::string numero = "0";
+    for (int32_t i = 0; i < Conexiones->GetNumElementos(); ++i) {
+      const TConexionBD* c = Conexiones->GetElemento(i);
+      if (c->GetPath() == BDCorvana.DatabaseName) {
+        numero = IntToStr(c->GetPrefijoCfg());
+        break;
+      }
+    }
+    rutas_->SetSubcarpeta(kSubcarpetaProducto);
+    const std::string iniComun = PathJoin(CommonProductFolder, numero + "QEWA.ini");
+    const std::string iniUsuario = PathJoin(UserProductFolder, numero + "QEWA.ini");
+
+    ConfigAlmacen->SetStorageHotel(&DBStorage);
+    ConfigAlmacen->SetStorageSistema(&APPStorage);
+    ConfigAlmacen->SetIniComun(iniComun);
+    ConfigAlmacen->SetIniUsuario(iniUsuario);
+
+    // A database whose CONFIG is still empty takes the settings of the common file once.
+    bool vacia;
+    {
+      TIBQuery q(BDCorvana, IBTransaction1);
+      q.SQL.Add("SELECT FIRST 1 SECTION FROM CONFIG");
+      q.Open();
+      vacia = q.IsEmpty();
+      q.Close();
+    }
+    if (vacia) ConfigAlmacen->ImportarIniABaseDatos();
+    ConfigAlmacen->CargarConfiguracion();
+  } catch (const std::exception& e) {
+    EscribirLog(kLogError, std::string("No se puede abrir la base de datos seleccionada: ") + e.what());
+  }
+}
+
+int TFCorvanaSvcData::GetVersionMayorBD() {
+  QueryCorvana.Close();
+  QueryCorvana.SQL.Clear();
+  QueryCorvana.SQL.Add("SELECT V_MAYOR, V_MENOR, V_RELEASE, V_COMPILACION");
+  QueryCorvana.SQL.Add("FROM APP_VERSION");
+  QueryCorvana.Open();
+  const int mayor = QueryCorvana.IsEmpty() ? 0 : QueryCorvana.FieldByName("V_MAYOR").AsInteger();
+  QueryCorvana.Close();
+  return mayor;
+}
+
+bool TFCorvanaSvcData::ComprobarVersionBD() {
+  try {
+    QueryCorvana.Close();
+    QueryCorvana.SQL.Clear();
+    QueryCorvana.SQL.Add("SELECT V_MAYOR,V_MENOR,V_RELEASE,V_COMPILACION FROM APP_VERSION");
+    if (!QueryCorvana.Prepared()) QueryCorvana.Prepare();
+    QueryCorvana.Open();
+    TVersion bd;
+    if (!QueryCorvana.IsEmpty()) {
+      bd = TVersion(QueryCorvana.FieldByName("V_MAYOR").AsInteger(), QueryCorvana.FieldByName("V_MENOR").AsInteger(),
+                    QueryCorvana.FieldByName("V_RELEASE").AsInteger(),
+                    QueryCorvana.FieldByName("V_COMPILACION").AsInteger());
+    }
+    QueryCorvana.Close();
+
+    const std::string textoMinimo = VersionInfo1.QueryStringValue("DBVersionCorvana");
+    const TVersion minimo = VersionDeTexto(textoMinimo);
+    if (bd.major >= 8 && bd < minimo) {
+      Terminar(kSalidaVersionBD);
+      EscribirLog(kLogError, "No es posible iniciar el servicio. La versión mínima compatible de Corvana es: " +
+                                 textoMinimo);
+      return false;
+    }
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+// ---------------------------------------------------------------- TSvcContext
+
+TConfigAlmacen* TFCorvanaSvcData::GetConfigAlmacen() {
+  return ConfigAlmacen && ConfigAlmacen->GetStorageHotel() ? ConfigAlmacen.get() : nullptr;
+}
+
+std::unique_ptr<TIBLease> TFCorvanaSvcData::AbrirConexionHotel() {
+  if (!pool_) throw EDatabaseError("No hay ninguna base de datos de hotel abierta");
+  return pool_->Acquire();
+}
+
+std::unique_ptr<IModuloDatosSesion> TFCorvanaSvcData::CrearModuloDatosSesion() {
+  return std::make_unique<TCorvanaSvcSessionData>();
+}

@@ -1,0 +1,158 @@
+#pragma once
+// The service's global data module: its construction is the start-up of the
+// data layer (folders, versions, settings files, logs, the two system
+// databases, the hotel database and its version check); afterwards it is the
+// state every REST call and timed job shares, reached through
+// FCorvanaSvcData (and, from business code and the API, through TSvcContext).
+//
+// The hotel database is reached through a pool: every call and job takes an
+// attachment and a transaction of its own (AbrirConexionHotel). BDCorvana
+// itself serves the start-up queries and the global settings store.
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "foundation/dbsettingsstorage.h"
+#include "foundation/svccontext.h"
+#include "foundation/version.h"
+#include "platform/db/ibx.h"
+#include "platform/errors.h"
+#include "platform/versioninfo.h"
+
+class TConfigAlmacen;
+class TConjuntoConexiones;
+class TIBConnectionPool;
+class TIniFile;
+class TServiceLog;
+class TVistaPaths;
+
+// A start-up failure after which the service must not run.
+class EArranqueServicio : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// Exit codes of the service program.
+inline constexpr int kSalidaErrorArranque = 1;  // a fatal start-up error
+inline constexpr int kSalidaVersionBD = 2;      // the hotel database is too old for this service
+
+// Firebird's I/O error, which a missing database file gives.
+inline constexpr long kIscIoError = 335544344;
+
+// Product sub-folder of the suite under the application-data folders.
+inline constexpr const char* kSubcarpetaProducto = "\\Tavero\\Corvana";
+
+struct TOpcionesDatos {
+  TVistaPaths* rutas = nullptr;  // the standard folders; nullptr: the shared GetVistaPaths()
+  // Attempts at opening the system databases before the start is given up.
+  int intentosBDSistema = 3;
+  std::chrono::milliseconds esperaReintento{2000};
+};
+
+class TFCorvanaSvcData : public TSvcContext {
+ public:
+  // Runs the whole start-up. Raises EArranqueServicio when a system database
+  // cannot be opened; a hotel database that cannot be opened or is too old
+  // leaves the module terminated (Terminado, CodigoSalida).
+  explicit TFCorvanaSvcData(const TOpcionesDatos& opciones = {});
+  ~TFCorvanaSvcData() override;  // DataModuleDestroy
+  TFCorvanaSvcData(const TFCorvanaSvcData&) = delete;
+  TFCorvanaSvcData& operator=(const TFCorvanaSvcData&) = delete;
+
+  // ---- components (databases first: transactions and queries refer to them)
+  TIBDatabase BDCorvana;         // the hotel database ([DB Access] BD)
+  TIBDatabase BDSISTEMA;         // the service's own "ZUBE.SISTEMA.FDB"
+  TIBDatabase BDCorvanaSistema;  // the suite's "CORVANA.SISTEMA.FDB"
+  TIBTransaction IBTransaction1;  // of BDCorvana: the settings store's CONFIG
+  TIBTransaction tranCorvana;     // of BDCorvana: the start-up queries
+  TIBTransaction TranSIS;
+  TIBTransaction TranSISCorvana;
+  TIBQuery QSistema;
+  TIBQuery QSistemaCorvana;
+  TIBQuery QueryCorvana;
+  TDBSettingsStorage APPStorage;  // CONFIG of BDSISTEMA
+  TDBSettingsStorage DBStorage;   // CONFIG of BDCorvana
+  TAppVersionInfo VersionInfo1;        // this program
+  TAppVersionInfo MainAppVersionInfo;  // the suite's "Corvana.exe"
+
+  // ---- operations
+  void AbrirBDSistema();
+  void CrearBDSistema();
+  void AbrirBDSistemaHotel();
+  void AbrirBDHotel(const std::string& nombre);
+  int GetVersionMayorBD();
+  bool ComprobarVersionBD();
+
+  void EscribirLog(uint8_t nivel, const std::string& texto) noexcept;
+  void EscribirLogChannel(uint8_t nivel, const std::string& texto) noexcept;
+
+  // Dynamic DNS (timer job, main thread only).
+  void GetIPPublica();
+  void ActualizarNoIp();
+  // E-mail notice to the configured recipient; never raises.
+  void EnviarEmail(const std::string& asunto, const std::string& cuerpo) override;
+  // Cancellation of unpaid web bookings (timer job).
+  void AnularReservasNoPagadas();
+
+  // The application was told to end during start-up; the service must not start.
+  bool Terminado() const { return terminado_; }
+  int CodigoSalida() const { return codigoSalida_; }
+  void Terminar(int codigo);
+
+  // ---- settings kept out of the code (defaults are the values the suite always had)
+  std::string PasswordBD() const;              // [DB Access] PasswordBD, scrambled; "qubitplow"
+  std::string PassphraseCertificado() const;   // [Server] PassphraseCertificado, scrambled; "vuskeb"
+  std::string FicheroCA() const;               // [Server] FicheroCA: CA bundle of outgoing TLS; "" = system store
+
+  // ---- TSvcContext
+  TConfigAlmacen* GetConfigAlmacen() override;
+  std::unique_ptr<TIBLease> AbrirConexionHotel() override;
+  int GetVersionBD() const override { return VersionBD; }
+  TIniFile* GetIniServicio() override { return IniFile.get(); }
+  TConjuntoConexiones* GetConexiones() override { return Conexiones.get(); }
+  std::unique_ptr<IModuloDatosSesion> CrearModuloDatosSesion() override;
+
+  TVistaPaths& Rutas() const { return *rutas_; }
+  std::string ServiceLogPath() const;
+
+  // ---- members
+  std::unique_ptr<TIniFile> IniFile;  // "CorvanaSvc.ini" in the common product folder
+  std::string CommonProductFolder;    // common application-data folder + "/Tavero/Corvana"
+  std::string UserProductFolder;      // the user's application-data folder + "/Tavero/Corvana"
+  std::string LogFolder;
+  std::string ChannelLogPath;
+  std::string ProgramFolder;          // with the closing separator
+  std::string ProductTitle;
+  std::string MainAppDescription;
+  std::unique_ptr<TConfigAlmacen> ConfigAlmacenRutas;  // "QEWA.ini" only: the system databases' server and folder
+  std::unique_ptr<TConfigAlmacen> ConfigAlmacen;       // "QEWA.ini" and the hotel database's CONFIG
+  std::string QEWAIniPath;
+  std::string UltimaIPPublica;
+  TVersion VersionServicio;
+  TVersion VersionMainApp;
+  std::unique_ptr<TConjuntoConexiones> Conexiones;
+  int VersionBD = 0;
+  std::string ProductCode;
+
+  // Path of a system database file by [Sistema] IPServidor and RutaBD of "QEWA.ini".
+  std::string RutaBDSistema(const std::string& fichero);
+
+ private:
+  void DataModuleDestroy() noexcept;
+  void Esperar() const;
+
+  TOpcionesDatos opciones_;
+  TVistaPaths* rutas_;
+  TServiceLog* log_ = nullptr;  // installed as the process's log; lives until the process ends
+  std::unique_ptr<TIBConnectionPool> pool_;
+  bool terminado_ = false;
+  int codigoSalida_ = 0;
+};
+
+// The program's global data module (set while one exists).
+extern TFCorvanaSvcData* FCorvanaSvcData;
+
+// The database administrator's password of the global data module's
+// settings, or its default when there is no data module.
+std::string PasswordBDServicio();

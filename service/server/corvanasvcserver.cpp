@@ -1,0 +1,243 @@
+#include "service/server/corvanasvcserver.h"
+
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
+#include <pthread.h>
+#include <signal.h>
+
+#include <thread>
+
+#include "api/corvanasvc.h"
+#include "foundation/vistapaths.h"
+#include "platform/datetime.h"
+#include "platform/inifile.h"
+#include "platform/paths.h"
+#include "platform/rest/server.h"
+#include "platform/servicelog.h"
+#include "service/data/fcorvanasvcdata.h"
+
+TCorvanaSvcServer* CorvanaSvcServer = nullptr;
+
+namespace {
+
+const char* const kDataSnapContext = "cloud/";
+const char* const kRestContext = "service/";
+const char* const kUsuarioMobile = "ZEKT";
+const char* const kClaveConexion = "connCorvanaBD";
+
+sigset_t SenalesControl() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTERM);
+  sigaddset(&set, SIGINT);
+  sigaddset(&set, SIGUSR1);
+  sigaddset(&set, SIGUSR2);
+  return set;
+}
+
+}  // namespace
+
+void TCorvanaSvcServer::BloquearSenalesControl() {
+  sigset_t set = SenalesControl();
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
+std::string TCorvanaSvcServer::DireccionIPLocal() {
+  struct ifaddrs* lista = nullptr;
+  std::string ip = "127.0.0.1";
+  if (getifaddrs(&lista) != 0) return ip;
+  for (struct ifaddrs* i = lista; i; i = i->ifa_next) {
+    if (!i->ifa_addr || i->ifa_addr->sa_family != AF_INET) continue;
+    if (!(i->ifa_flags & IFF_UP) || (i->ifa_flags & IFF_LOOPBACK)) continue;
+    char buf[INET_ADDRSTRLEN];
+    const auto* a = reinterpret_cast<const struct sockaddr_in*>(i->ifa_addr);
+    if (inet_ntop(AF_INET, &a->sin_addr, buf, sizeof buf)) {
+      ip = buf;
+      break;
+    }
+  }
+  freeifaddrs(lista);
+  return ip;
+}
+
+TCorvanaSvcServer::TCorvanaSvcServer(TFCorvanaSvcData& datos) : datos_(datos) {
+  const TIniFile& ini = *datos_.IniFile;
+  httpPort_ = ini.ReadInteger("Server", "HttpPort", 8090);
+
+  TimerNoIp.Interval = 600000;
+  TimerNoIp.Enabled = ini.ReadBool("No-Ip", "HabilitarNoIp", false);
+  TimerNoIp.OnTimer = [this] { TimerNoIpTimer(); };
+  if (ini.ReadBool("Reservas", "AnularReservasNoPagadas", false)) {
+    TimerAnularReservasNoPagadas.Interval = int64_t(ini.ReadInteger("Reservas", "IntervaloAnularReservas", 15)) * 60000;
+    TimerAnularReservasNoPagadas.Enabled = true;
+  } else {
+    TimerAnularReservasNoPagadas.Enabled = false;
+  }
+  TimerAnularReservasNoPagadas.OnTimer = [this] { TimerAnularReservasNoPagadasTimer(); };
+  bucle_.Add(TimerNoIp);
+  bucle_.Add(TimerAnularReservasNoPagadas);
+
+  carpetaCert_ = PathJoin(PathJoin(datos_.Rutas().GetCommonAppData(), kSubcarpetaProducto), "Cert");
+
+  rest::ServerConfig cfg;
+  cfg.DataSnapContext = kDataSnapContext;
+  cfg.RestContext = kRestContext;
+  cfg.CertFile = PathJoin(carpetaCert_, "server.crt");
+  cfg.KeyFile = PathJoin(carpetaCert_, "server.key");
+  cfg.KeyPassphrase = [this] { return DSCertFiles1GetPEMFilePasskey(); };
+  cfg.MaxWaitingCalls = 150;
+  cfg.SessionTimeout = std::chrono::milliseconds(2400000);
+  cfg.OnLog = [this](int nivel, const std::string& texto) { datos_.EscribirLog(uint8_t(nivel), texto); };
+  cfg.OnSessionConnect = [this](rest::Session& s) { DSServer1Connect(s); };
+  cfg.OnSessionDisconnect = [this](rest::Session& s) { DSServer1Disconnect(s); };
+  server_ = std::make_unique<rest::Server>(cfg);
+
+  rest::ServerClass<TCorvanaSvc> clase("TCorvanaSvc");
+  RegisterCorvanaSvc(clase);
+  server_->AddClass(clase);
+
+  CorvanaSvcServer = this;
+}
+
+TCorvanaSvcServer::~TCorvanaSvcServer() {
+  if (CorvanaSvcServer == this) CorvanaSvcServer = nullptr;
+  server_.reset();  // ends the sessions (their connections close) while the data module still exists
+}
+
+void TCorvanaSvcServer::Publicar(ServiceState s) {
+  estado_ = s;
+  if (publicador_) publicador_->Publish(s);
+}
+
+// ---------------------------------------------------------------- control
+
+void TCorvanaSvcServer::ServiceStart(bool& started) {
+  Publicar(ServiceState::StartPending);
+  datos_.EscribirLog(kLogInfo, "Iniciando servicio CorvanaSvc");
+  try {
+    datos_.Rutas().SetSubcarpeta(kSubcarpetaProducto);
+    server_->Start(httpPort_);
+    char url[512];
+    std::snprintf(url, sizeof url, "https://%s:%d/%s%sTCorvanaSvc/", DireccionIPLocal().c_str(), server_->Port(),
+                  kDataSnapContext, kRestContext);
+    datos_.IniFile->WriteString("Server", "URL DS", url);
+    const TDateTime inicio = Now();
+    datos_.IniFile->WriteDateTime("Server", "StartTime", inicio);
+    if (publicador_) publicador_->SetStartTime(inicio);
+    datos_.EscribirLog(kLogInfo, "Servicio iniciado correctamente");
+  } catch (const std::exception& e) {
+    const std::string mensaje = e.what();
+    if (mensaje.find("Could not load certificate") != std::string::npos)
+      datos_.EscribirLog(kLogError,
+                         "Error cargando los certificados. Asegúrese de que están en " + carpetaCert_);
+    else
+      datos_.EscribirLog(kLogError, "Error iniciando servicio: " + mensaje);
+  }
+  // Shown as running even when the REST server did not start: a stop and a
+  // new start try again.
+  started = true;
+  Publicar(ServiceState::Running);
+}
+
+void TCorvanaSvcServer::DoPause() {
+  Publicar(ServiceState::PausePending);
+  server_->Stop();
+  Publicar(ServiceState::Paused);
+}
+
+void TCorvanaSvcServer::DoContinue() {
+  Publicar(ServiceState::ContinuePending);
+  try {
+    server_->Start(httpPort_);
+  } catch (const std::exception& e) {
+    datos_.EscribirLog(kLogError, std::string("Error iniciando servicio: ") + e.what());
+  }
+  Publicar(ServiceState::Running);
+}
+
+void TCorvanaSvcServer::DoStop() {
+  Publicar(ServiceState::StopPending);
+  server_->Stop();
+  Publicar(ServiceState::Stopped);
+  bucle_.Terminate();
+}
+
+int TCorvanaSvcServer::Run() {
+  BloquearSenalesControl();
+  std::thread control([this] {
+    const sigset_t set = SenalesControl();
+    bool started = false;
+    ServiceStart(started);
+    for (;;) {
+      int senal = 0;
+      if (sigwait(&set, &senal) != 0) continue;
+      switch (senal) {
+        case SIGUSR1:
+          if (Estado() == ServiceState::Running) DoPause();
+          break;
+        case SIGUSR2:
+          if (Estado() == ServiceState::Paused) DoContinue();
+          break;
+        case SIGTERM:
+        case SIGINT:
+          DoStop();
+          return;
+        default:
+          break;
+      }
+    }
+  });
+  bucle_.Run();
+  control.join();
+  return 0;
+}
+
+// ---------------------------------------------------------------- events
+
+std::string TCorvanaSvcServer::DSCertFiles1GetPEMFilePasskey() {
+  try {
+    datos_.Rutas().SetSubcarpeta(kSubcarpetaProducto);
+    return datos_.PassphraseCertificado();
+  } catch (const std::exception& e) {
+    datos_.EscribirLog(kLogError, std::string("GetPEMFilePasskey Error: ") + e.what());
+    return {};
+  }
+}
+
+void TCorvanaSvcServer::DSServer1Connect(rest::Session& sesion) {
+  // The mobile app's sessions open their company database per call.
+  if (sesion.UserName() == kUsuarioMobile) return;
+  datos_.EscribirLog(kLogInfo, "Conexión establecida: " + sesion.RemoteAddress());
+  sesion.PutData("ClientIP", sesion.RemoteAddress());
+
+  auto conexion = std::make_unique<TConexionCorvanaBD>();
+  datos_.EscribirLog(kLogInfo, "Abriendo conexión contra base de datos");
+  try {
+    conexion->Database.DatabaseName = datos_.IniFile->ReadString("DB Access", "BD", "");
+    conexion->Database.UserName = "SYSDBA";
+    conexion->Database.Password = datos_.PasswordBD();
+    conexion->Database.Open();
+  } catch (const std::exception& e) {
+    datos_.EscribirLog(kLogError, std::string("Error abriendo conexión contra base de datos: ") + e.what());
+  }
+  sesion.PutObject(kClaveConexion, std::move(conexion));
+}
+
+void TCorvanaSvcServer::DSServer1Disconnect(rest::Session& sesion) {
+  std::unique_ptr<rest::SessionObject> objeto = sesion.TakeObject(kClaveConexion);
+  if (auto* conexion = dynamic_cast<TConexionCorvanaBD*>(objeto.get())) {
+    try {
+      conexion->Database.Close();
+    } catch (...) {
+    }
+  }
+}
+
+void TCorvanaSvcServer::TimerNoIpTimer() { datos_.ActualizarNoIp(); }
+
+void TCorvanaSvcServer::TimerAnularReservasNoPagadasTimer() {
+  datos_.EscribirLog(kLogInfo, "Comprobando reservas no pagadas...");
+  datos_.AnularReservasNoPagadas();
+}

@@ -1,0 +1,83 @@
+#pragma once
+// The service container "CorvanaSvcServer": hosts the HTTPS REST server,
+// answers the control requests (start, pause, continue, stop), keeps a
+// little state per REST session and fires the program's timed jobs.
+//
+// Threads: Run() keeps the timers on the calling (main) thread and answers
+// the control signals on a control thread of its own; the REST server runs
+// the session events and the methods on its worker threads.
+#include <atomic>
+#include <memory>
+#include <string>
+
+#include "platform/servicecontrol.h"
+#include "service/server/temporizadores.h"
+
+namespace rest {
+class Server;
+class Session;
+}  // namespace rest
+class TFCorvanaSvcData;
+
+class TCorvanaSvcServer {
+ public:
+  // Reads the port and the timer switches from the data module's settings file.
+  explicit TCorvanaSvcServer(TFCorvanaSvcData& datos);
+  ~TCorvanaSvcServer();  // stops the REST server and ends its sessions
+  TCorvanaSvcServer(const TCorvanaSvcServer&) = delete;
+  TCorvanaSvcServer& operator=(const TCorvanaSvcServer&) = delete;
+
+  // The signals the service is controlled with, blocked in the calling thread
+  // and in every thread created after it: the program entry calls this first.
+  static void BloquearSenalesControl();
+
+  // Runs the service until it is stopped: the start, then the control
+  // signals (SIGTERM or SIGINT stop, SIGUSR1 pauses, SIGUSR2 continues) on a
+  // control thread, and the timers on the calling thread. Returns the exit code.
+  int Run();
+
+  // ---- control requests (Run calls them on its control thread)
+  // Loads the certificates, starts the REST server and writes [Server]
+  // "URL DS" and StartTime. A failure is logged; `started` is left true.
+  void ServiceStart(bool& started);
+  void DoPause();
+  void DoContinue();
+  void DoStop();
+
+  // ---- events
+  std::string DSCertFiles1GetPEMFilePasskey();
+  void DSServer1Connect(rest::Session& sesion);
+  void DSServer1Disconnect(rest::Session& sesion);
+  void TimerNoIpTimer();
+  void TimerAnularReservasNoPagadasTimer();
+
+  // ---- components
+  TTemporizador TimerNoIp;                     // 600000 ms; enabled by [No-Ip] HabilitarNoIp
+  TTemporizador TimerAnularReservasNoPagadas;  // [Reservas] IntervaloAnularReservas minutes
+  TBucleTemporizadores& Temporizadores() { return bucle_; }
+  rest::Server& DSServer1() { return *server_; }
+
+  int GetHttpPort() const { return httpPort_; }  // as configured
+  std::string CarpetaCertificados() const { return carpetaCert_; }
+  ServiceState Estado() const { return estado_.load(); }
+  // Where the state is published (the program entry's publisher); may be null.
+  void SetPublicador(ServiceStatePublisher* p) { publicador_ = p; }
+
+  // The machine's local IPv4 address: the first interface address that is up
+  // and not a loopback, else "127.0.0.1".
+  static std::string DireccionIPLocal();
+
+ private:
+  void Publicar(ServiceState s);
+
+  TFCorvanaSvcData& datos_;
+  int httpPort_ = 8090;
+  std::string carpetaCert_;
+  std::unique_ptr<rest::Server> server_;
+  TBucleTemporizadores bucle_;
+  std::atomic<ServiceState> estado_{ServiceState::Stopped};
+  ServiceStatePublisher* publicador_ = nullptr;
+};
+
+// The program's service container (set while one exists).
+extern TCorvanaSvcServer* CorvanaSvcServer;

@@ -1,0 +1,78 @@
+#include "api_test_server.h"
+
+#include <stdexcept>
+
+#include <nlohmann/json.hpp>
+
+#include "api/corvanasvc.h"
+
+namespace api_test {
+
+FixtureContext::FixtureContext(TestDb& db) : pool_(db.path, "SYSDBA", "", 4) {
+  TIBTransaction tr(db.db);
+  TIBQuery q(db.db, tr);
+  q.SQL.Add("SELECT V_MAYOR FROM APP_VERSION");
+  q.Open();
+  version_ = q.Eof() ? 0 : q.FieldByName("V_MAYOR").AsInteger();
+  q.Close();
+  tr.Commit();
+}
+
+ApiServer::ApiServer(schema::Kind kind, const std::function<void(TestDb&)>& prepare)
+    : db_(std::make_unique<TestDb>(kind)) {
+  if (prepare) prepare(*db_);
+  context_ = std::make_unique<FixtureContext>(*db_);
+  SetSvcContext(context_.get());
+
+  rest::ServerConfig config;
+  config.CertFile = rest_test::Cert().cert_file;
+  config.KeyFile = rest_test::Cert().key_file;
+  config.KeyPassphrase = [] { return std::string(rest_test::KeyPassphrase()); };
+  config.Workers = 4;
+  config.IoThreads = 1;
+  config.OnLog = log_.Callback();
+  server_ = std::make_unique<rest::Server>(config);
+  rest::ServerClass<TCorvanaSvc> cls("TCorvanaSvc");
+  RegisterCorvanaSvc(cls);
+  server_->AddClass(cls);
+  server_->Start(0);
+  client_ = std::make_unique<rest_test::Client>(server_->Port());
+}
+
+ApiServer::~ApiServer() {
+  client_.reset();
+  server_.reset();  // ends the sessions and waits for running calls
+  if (GetSvcContext() == context_.get()) SetSvcContext(nullptr);
+}
+
+rest_test::Reply ApiServer::Get(const std::string& path) {
+  std::vector<std::pair<std::string, std::string>> headers;
+  if (!session_.empty()) headers.push_back(rest_test::SessionHeader(session_));
+  rest_test::Reply r = client_->Send("GET", "/cloud/service/TCorvanaSvc/" + path, "", headers);
+  session_ = rest_test::SessionOf(r.pragma);
+  return r;
+}
+
+rest_test::Reply ApiServer::GetWith(const std::string& path,
+                                    const std::vector<std::pair<std::string, std::string>>& headers) {
+  return client_->Send("GET", "/cloud/service/TCorvanaSvc/" + path, "", headers);
+}
+
+namespace {
+nlohmann::json FirstResult(const rest_test::Reply& r) {
+  if (r.status != 200) throw std::runtime_error("status " + std::to_string(r.status) + ": " + r.body);
+  return nlohmann::json::parse(r.body).at("result").at(0);
+}
+}  // namespace
+
+std::string ResultText(const rest_test::Reply& r) { return FirstResult(r).get<std::string>(); }
+
+std::vector<std::string> Lines(const rest_test::Reply& r) {
+  std::vector<std::string> lines;
+  const nlohmann::json list = FirstResult(r);
+  for (const auto& item : list.at("fields").at("FSerStringItemList"))
+    lines.push_back(item.at("fields").at("FString").get<std::string>());
+  return lines;
+}
+
+}  // namespace api_test

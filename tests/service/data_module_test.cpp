@@ -1,0 +1,183 @@
+// Start-up of the data layer: system databases, hotel database, version check,
+// settings files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "foundation/configalmacen.h"
+#include "foundation/conexionbd.h"
+#include "platform/db/ibx.h"
+#include "platform/db/pool.h"
+#include "platform/notifier.h"
+#include "platform/scramble.h"
+#include "service/data/fcorvanasvcdata.h"
+#include "service/server/corvanasvcserver.h"
+#include "service_support.h"
+
+namespace fs = std::filesystem;
+using namespace service_test;
+
+TEST(DataModule, StartsWithoutSettingsFileOnDefaults) {
+  Instalacion inst;
+  ASSERT_FALSE(fs::exists(inst.IniServicio()));
+  auto datos = inst.Arrancar();
+  EXPECT_FALSE(datos->Terminado());
+  EXPECT_EQ(datos->VersionBD, 0);
+  EXPECT_EQ(datos->GetConfigAlmacen(), nullptr);  // no hotel database, no CONFIG store
+  EXPECT_THROW(datos->AbrirConexionHotel(), EDatabaseError);
+
+  TCorvanaSvcServer servidor(*datos);
+  EXPECT_EQ(servidor.GetHttpPort(), 8090);
+  EXPECT_FALSE(servidor.TimerNoIp.Enabled);
+  EXPECT_FALSE(servidor.TimerAnularReservasNoPagadas.Enabled);
+}
+
+TEST(DataModule, CreatesItsSystemDatabaseOnFirstUseAndKeepsIt) {
+  Instalacion inst;
+  const std::string zube = inst.datos + "/ZUBE.SISTEMA.FDB";
+  ASSERT_FALSE(fs::exists(zube));
+  {
+    auto datos = inst.Arrancar();
+    ASSERT_TRUE(fs::exists(zube));
+    ASSERT_TRUE(datos->BDSISTEMA.Connected());
+    // The CONFIG table takes settings (its key is SECTION and OPTIONNAME).
+    datos->APPStorage.WriteString("Prueba\\Clave", "uno");
+    datos->APPStorage.WriteString("Prueba\\Clave", "dos");
+    datos->APPStorage.Commit();
+  }
+  auto datos = inst.Arrancar();
+  EXPECT_EQ(datos->APPStorage.ReadString("Prueba\\Clave", ""), "dos");  // opened, not made again
+}
+
+TEST(DataModule, VersionCheckOfTheHotelDatabase) {
+  struct Caso {
+    const char* version;  // "" = APP_VERSION without rows
+    bool aceptada;
+  };
+  const Caso casos[] = {{"", true}, {"7.9.9.9", true}, {"8.9.9.9", false}, {"9.0.5.0", true}, {"9.1.0.0", true}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.version);
+    Instalacion inst;
+    inst.CrearHotel(c.version);
+    auto datos = inst.Arrancar();
+    const auto log = LeerLog(datos->ServiceLogPath());
+    const std::string linea = "No es posible iniciar el servicio. La versión mínima compatible de Corvana es: 9.0.5.0";
+    if (c.aceptada) {
+      EXPECT_FALSE(datos->Terminado());
+      EXPECT_EQ(Contar(log, 2, linea), 0);
+      EXPECT_NE(datos->GetConfigAlmacen(), nullptr);
+      auto lease = datos->AbrirConexionHotel();
+      EXPECT_TRUE(lease->Database().Connected());
+    } else {
+      EXPECT_TRUE(datos->Terminado());
+      EXPECT_EQ(datos->CodigoSalida(), kSalidaVersionBD);
+      EXPECT_EQ(Contar(log, 2, linea), 1);
+    }
+  }
+}
+
+TEST(DataModule, SchemaVersionIsTheMajorOfTheHotelDatabase) {
+  Instalacion inst;
+  inst.CrearHotel("4.2.0.0");
+  auto datos = inst.Arrancar();
+  EXPECT_FALSE(datos->Terminado());
+  EXPECT_EQ(datos->GetVersionBD(), 4);
+}
+
+TEST(DataModule, HotelDatabaseThatCannotBeOpenedEndsTheStart) {
+  Instalacion inst;
+  inst.Ajuste("DB Access", "BD", inst.datos + "/NO_EXISTE.FDB");
+  auto datos = inst.Arrancar();
+  EXPECT_TRUE(datos->Terminado());
+  EXPECT_EQ(datos->CodigoSalida(), kSalidaErrorArranque);
+  const auto log = LeerLog(datos->ServiceLogPath());
+  EXPECT_EQ(ConPrefijo(log, "No se puede abrir la base de datos seleccionada: ").size(), 1u);
+  // No version line: the check failed for want of a database.
+  EXPECT_TRUE(ConPrefijo(log, "No es posible iniciar el servicio.").empty());
+}
+
+TEST(DataModule, MissingSuiteSystemDatabaseIsRetriedThenEndsTheStart) {
+  Instalacion inst(/*conSistema=*/false);
+  try {
+    inst.Arrancar(/*intentos=*/2);
+    FAIL() << "the start went on without the suite's system database";
+  } catch (const EArranqueServicio& e) {
+    EXPECT_NE(std::string(e.what()).find("No se puede abrir la base de datos de sistema de Corvana: "),
+              std::string::npos);
+  }
+  const auto lineas = ConPrefijo(LeerLog(ServiceLog().ServiceLogPath()),
+                                 "No se puede abrir la base de datos de sistema de Corvana: ");
+  ASSERT_EQ(lineas.size(), 2u);  // one per attempt
+  EXPECT_EQ(lineas[0].level, 2);
+}
+
+TEST(DataModule, ServiceSystemDatabaseThatCannotBeMadeEndsTheStartWithoutAsking) {
+  Instalacion inst;
+  TIniFile(inst.producto + "/QEWA.ini").WriteString("Sistema", "RutaBD", inst.datos + "/no/such/folder");
+  CapturingNotifier notificador;
+  ScopedNotifier scope(notificador);
+  EXPECT_THROW(inst.Arrancar(/*intentos=*/2), EArranqueServicio);
+  const auto avisos = notificador.Messages();
+  ASSERT_EQ(avisos.size(), 2u);
+  for (const auto& a : avisos) {
+    EXPECT_EQ(a.buttons, mbOK);  // a notice, never a question waiting for someone
+    EXPECT_EQ(a.text.rfind("Algún problema creando BD Sistema: ", 0), 0u) << a.text;
+  }
+}
+
+TEST(DataModule, CompanySettingsFileIsImportedOnceIntoAnEmptyConfig) {
+  Instalacion inst;
+  const std::string hotel = inst.CrearHotel();
+  inst.AgregarEmpresa(1, "/otra/EMPRESA.FDB", 3);
+  inst.AgregarEmpresa(2, hotel, 7);
+  TIniFile(inst.producto + "/7QEWA.ini").WriteString("Corvana", "TarifaEstandar", "WEB");
+  TIniFile(inst.producto + "/0QEWA.ini").WriteString("Corvana", "TarifaEstandar", "NO");
+  {
+    auto datos = inst.Arrancar();
+    ASSERT_NE(datos->GetConfigAlmacen(), nullptr);
+    EXPECT_EQ(datos->Conexiones->GetNumElementos(), 2);
+    EXPECT_EQ(datos->GetConfigAlmacen()->GetTarifaEstandar(), "WEB");
+  }
+  // CONFIG has rows now: a changed file is not imported again.
+  TIniFile(inst.producto + "/7QEWA.ini").WriteString("Corvana", "TarifaEstandar", "OTRA");
+  auto datos = inst.Arrancar();
+  EXPECT_EQ(datos->GetConfigAlmacen()->GetTarifaEstandar(), "WEB");
+}
+
+TEST(DataModule, SystemDatabasePathsFollowTheSuiteSettings) {
+  Instalacion inst;
+  auto datos = inst.Arrancar();
+  struct Caso {
+    const char* ip;  // nullptr: key missing
+    const char* ruta;
+    const char* esperado;
+  };
+  const Caso casos[] = {
+      {"0.0.0.0", "/srv/datos", "/srv/datos/ZUBE.SISTEMA.FDB"},
+      {"", "/srv/datos/", "/srv/datos/ZUBE.SISTEMA.FDB"},
+      {nullptr, "/srv/datos", "127.0.0.1:/srv/datos/ZUBE.SISTEMA.FDB"},
+      {"192.168.1.20", "C:\\Datos", "192.168.1.20:C:\\Datos\\ZUBE.SISTEMA.FDB"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.esperado);
+    TIniFile qewa(inst.producto + "/QEWA.ini");
+    if (c.ip)
+      qewa.WriteString("Sistema", "IPServidor", c.ip);
+    else
+      qewa.DeleteKey("Sistema", "IPServidor");
+    qewa.WriteString("Sistema", "RutaBD", c.ruta);
+    EXPECT_EQ(datos->RutaBDSistema("ZUBE.SISTEMA.FDB"), c.esperado);
+  }
+}
+
+TEST(DataModule, SecretsComeFromTheSettingsFileWithTheirOldDefaults) {
+  Instalacion inst;
+  auto datos = inst.Arrancar();
+  EXPECT_EQ(datos->PasswordBD(), "qubitplow");
+  EXPECT_EQ(datos->PassphraseCertificado(), "vuskeb");
+  inst.Ajuste("DB Access", "PasswordBD",
+              ScrambleString("otra clave", kSettingsScrambleKey, kSettingsScrambleC1, kSettingsScrambleC2));
+  EXPECT_EQ(datos->PasswordBD(), "otra clave");
+  inst.Ajuste("Server", "PassphraseCertificado", "no es hex");
+  EXPECT_THROW(datos->PassphraseCertificado(), EConvertError);
+}

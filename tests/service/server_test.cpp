@@ -1,0 +1,325 @@
+// The service container: settings read at construction, start with its
+// certificate, "URL DS" and StartTime, pause and continue over real HTTPS,
+// the per-session state, the timers, and control through signals.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "api/corvanasvc.h"
+#include "platform/formats.h"
+#include "platform/http.h"
+#include "platform/rest/server.h"
+#include "platform/rest/session.h"
+#include "platform/scramble.h"
+#include "platform/servicecontrol.h"
+#include "service/server/corvanasvcserver.h"
+#include "service_support.h"
+
+namespace fs = std::filesystem;
+using namespace service_test;
+using namespace std::chrono_literals;
+
+namespace {
+
+HttpResponse Llamar(int puerto, const std::string& ca, const std::string& metodo = "GetTiposTarjeta") {
+  HttpRequest r;
+  r.url = "https://127.0.0.1:" + std::to_string(puerto) + "/cloud/service/TCorvanaSvc/" + metodo;
+  r.caFile = ca;
+  r.connectTimeoutMs = 3000;
+  r.timeoutMs = 10000;
+  return HttpFetch(r);
+}
+
+std::string Cifrar(const std::string& s) {
+  return ScrambleString(s, kSettingsScrambleKey, kSettingsScrambleC1, kSettingsScrambleC2);
+}
+
+}  // namespace
+
+TEST(ServiceContainer, PortAndTimersFromTheSettingsFile) {
+  struct Caso {
+    const char* nombre;
+    std::vector<std::array<const char*, 3>> ajustes;
+    int puerto;
+    bool noIp;
+    bool anular;
+    int64_t intervalo;  // of the unpaid-booking timer, when enabled
+  };
+  const Caso casos[] = {
+      {"nothing set", {}, 8090, false, false, 0},
+      {"port and dynamic DNS", {{"Server", "HttpPort", "9443"}, {"No-Ip", "HabilitarNoIp", "1"}}, 9443, true, false, 0},
+      {"unpaid bookings, default interval", {{"Reservas", "AnularReservasNoPagadas", "1"}}, 8090, false, true, 900000},
+      {"unpaid bookings every 2 minutes",
+       {{"Reservas", "AnularReservasNoPagadas", "1"}, {"Reservas", "IntervaloAnularReservas", "2"}},
+       8090, false, true, 120000},
+      {"interval 0",
+       {{"Reservas", "AnularReservasNoPagadas", "1"}, {"Reservas", "IntervaloAnularReservas", "0"}},
+       8090, false, true, 0},
+      {"interval without the switch", {{"Reservas", "IntervaloAnularReservas", "5"}}, 8090, false, false, 0},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    Instalacion inst;
+    for (const auto& a : c.ajustes) inst.Ajuste(a[0], a[1], a[2]);
+    auto datos = inst.Arrancar();
+    TCorvanaSvcServer servidor(*datos);
+    EXPECT_EQ(servidor.GetHttpPort(), c.puerto);
+    EXPECT_EQ(servidor.TimerNoIp.Enabled, c.noIp);
+    EXPECT_EQ(servidor.TimerNoIp.Interval, 600000);
+    EXPECT_EQ(servidor.TimerAnularReservasNoPagadas.Enabled, c.anular);
+    if (c.anular) {
+      EXPECT_EQ(servidor.TimerAnularReservasNoPagadas.Interval, c.intervalo);
+    }
+  }
+}
+
+TEST(ServiceContainer, StartWritesUrlAndStartTimeAndPauseStopsAnswering) {
+  Instalacion inst;
+  inst.CrearHotel();
+  inst.CrearCertificado("frase de prueba");
+  inst.Ajuste("Server", "PassphraseCertificado", Cifrar("frase de prueba"));
+  const int puerto = PuertoLibre();
+  inst.Ajuste("Server", "HttpPort", std::to_string(puerto));
+  auto datos = inst.Arrancar();
+  TCorvanaSvcServer servidor(*datos);
+
+  bool iniciado = false;
+  servidor.ServiceStart(iniciado);
+  EXPECT_TRUE(iniciado);
+  EXPECT_EQ(servidor.Estado(), ServiceState::Running);
+  const std::string url =
+      "https://" + TCorvanaSvcServer::DireccionIPLocal() + ":" + std::to_string(puerto) + "/cloud/service/TCorvanaSvc/";
+  EXPECT_EQ(inst.LeerAjuste("Server", "URL DS"), url);
+  const TDateTime inicio = TIniFile(inst.IniServicio()).ReadDateTime("Server", "StartTime", TDateTime());
+  EXPECT_LT(std::abs(inicio.Val - Now().Val), 2.0 / 1440);  // within two minutes
+
+  HttpResponse r = Llamar(puerto, inst.Certificado());
+  EXPECT_EQ(r.status, 200) << r.error;
+  EXPECT_NE(r.body.find("TSerStringList"), std::string::npos) << r.body;
+
+  servidor.DoPause();
+  EXPECT_EQ(servidor.Estado(), ServiceState::Paused);
+  EXPECT_EQ(Llamar(puerto, inst.Certificado()).status, 0);
+
+  servidor.DoContinue();
+  EXPECT_EQ(servidor.Estado(), ServiceState::Running);
+  r = Llamar(puerto, inst.Certificado());
+  EXPECT_EQ(r.status, 200) << r.error;
+
+  servidor.DoStop();
+  EXPECT_EQ(servidor.Estado(), ServiceState::Stopped);
+  EXPECT_EQ(Llamar(puerto, inst.Certificado()).status, 0);
+  EXPECT_EQ(inst.LeerAjuste("Server", "URL DS"), url);  // kept after a stop
+
+  const auto log = LeerLog(datos->ServiceLogPath());
+  EXPECT_EQ(Contar(log, 0, "Iniciando servicio CorvanaSvc"), 1);
+  EXPECT_EQ(Contar(log, 0, "Servicio iniciado correctamente"), 1);
+  EXPECT_GE(Contar(log, 0, "Conexión establecida: 127.0.0.1"), 1);
+  // The pass phrase never reaches the log.
+  for (const auto& rec : log) EXPECT_EQ(rec.text.find("frase de prueba"), std::string::npos) << rec.text;
+}
+
+TEST(ServiceContainer, CertificateThatDoesNotLoadIsLoggedAndTheServiceStillRuns) {
+  struct Caso {
+    const char* nombre;
+    bool ficheros;
+    const char* frase;    // pass phrase the key is encrypted with
+    const char* ajuste;   // [Server] PassphraseCertificado; nullptr: missing (the default)
+    bool errorFrase;      // the pass-phrase event fails
+  };
+  const Caso casos[] = {{"no certificate files", false, "", nullptr, false},
+                        {"wrong pass phrase", true, "otra frase", nullptr, false},
+                        {"pass phrase setting unreadable", true, "vuskeb", "no es hex", true}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    Instalacion inst;
+    if (c.ficheros) inst.CrearCertificado(c.frase);
+    if (c.ajuste) inst.Ajuste("Server", "PassphraseCertificado", c.ajuste);
+    inst.Ajuste("Server", "HttpPort", std::to_string(PuertoLibre()));
+    inst.Ajuste("Server", "URL DS", "la de antes");
+    auto datos = inst.Arrancar();
+    TCorvanaSvcServer servidor(*datos);
+    bool iniciado = false;
+    servidor.ServiceStart(iniciado);
+    EXPECT_TRUE(iniciado);
+    EXPECT_EQ(servidor.Estado(), ServiceState::Running);
+    EXPECT_EQ(inst.LeerAjuste("Server", "URL DS"), "la de antes");
+    const auto log = LeerLog(datos->ServiceLogPath());
+    EXPECT_EQ(Contar(log, 2, "Error cargando los certificados. Asegúrese de que están en " + inst.producto + "/Cert"),
+              1);
+    EXPECT_EQ(Contar(log, 0, "Servicio iniciado correctamente"), 0);
+    EXPECT_EQ(ConPrefijo(log, "GetPEMFilePasskey Error: ").size(), c.errorFrase ? 1u : 0u);
+  }
+}
+
+TEST(ServiceContainer, SessionsOtherThanTheMobileAppGetTheirIpAndAConnection) {
+  Instalacion inst;
+  inst.CrearHotel();
+  auto datos = inst.Arrancar();
+  TCorvanaSvcServer servidor(*datos);
+  struct Caso {
+    const char* usuario;
+    bool registrada;
+  };
+  const Caso casos[] = {{"ZEKT", false}, {"zekt", true}, {"", true}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.usuario);
+    const size_t antes = LeerLog(datos->ServiceLogPath()).size();
+    rest::Session sesion("s1", c.usuario, "10.0.0.7");
+    servidor.DSServer1Connect(sesion);
+    auto log = LeerLog(datos->ServiceLogPath());
+    log.erase(log.begin(), log.begin() + long(antes));
+    if (c.registrada) {
+      EXPECT_EQ(Contar(log, 0, "Conexión establecida: 10.0.0.7"), 1);
+      EXPECT_EQ(Contar(log, 0, "Abriendo conexión contra base de datos"), 1);
+      EXPECT_EQ(sesion.GetData("ClientIP"), "10.0.0.7");
+      auto* conexion = sesion.GetObjectAs<TConexionCorvanaBD>("connCorvanaBD");
+      ASSERT_NE(conexion, nullptr);
+      EXPECT_TRUE(conexion->Database.Connected());
+    } else {
+      EXPECT_TRUE(log.empty());
+      EXPECT_FALSE(sesion.HasData("ClientIP"));
+      EXPECT_FALSE(sesion.HasObject("connCorvanaBD"));
+    }
+    servidor.DSServer1Disconnect(sesion);
+    EXPECT_FALSE(sesion.HasObject("connCorvanaBD"));
+  }
+}
+
+TEST(ServiceContainer, SessionConnectionThatFailsIsLoggedAndStillStored) {
+  Instalacion inst;  // no [DB Access] BD
+  auto datos = inst.Arrancar();
+  TCorvanaSvcServer servidor(*datos);
+  rest::Session sesion("s1", "web", "10.0.0.8");
+  servidor.DSServer1Connect(sesion);
+  const auto log = LeerLog(datos->ServiceLogPath());
+  const auto errores = ConPrefijo(log, "Error abriendo conexión contra base de datos: ");
+  ASSERT_EQ(errores.size(), 1u);
+  EXPECT_EQ(errores[0].level, 2);
+  auto* conexion = sesion.GetObjectAs<TConexionCorvanaBD>("connCorvanaBD");
+  ASSERT_NE(conexion, nullptr);
+  EXPECT_FALSE(conexion->Database.Connected());
+  servidor.DSServer1Disconnect(sesion);
+  servidor.DSServer1Disconnect(sesion);  // nothing left: nothing happens
+  EXPECT_FALSE(sesion.HasObject("connCorvanaBD"));
+}
+
+// ---------------------------------------------------------------- timers
+
+TEST(ServiceTimers, IntervalZeroAndDisabledTimersNeverFire) {
+  TBucleTemporizadores bucle;
+  std::atomic<int> cero{0}, apagado{0}, normal{0};
+  TTemporizador tCero{true, 0, [&] { ++cero; }};
+  TTemporizador tApagado{false, 5, [&] { ++apagado; }};
+  TTemporizador tNormal{true, 10, [&] { ++normal; }};
+  bucle.Add(tCero);
+  bucle.Add(tApagado);
+  bucle.Add(tNormal);
+  bucle.Run(TBucleTemporizadores::Clock::now() + 200ms);
+  EXPECT_EQ(cero, 0);
+  EXPECT_EQ(apagado, 0);
+  EXPECT_GE(normal, 3);
+}
+
+TEST(ServiceTimers, JobsNeverOverlapAndTerminateEndsTheLoop) {
+  TBucleTemporizadores bucle;
+  std::atomic<int> enCurso{0}, maximo{0}, a{0}, b{0};
+  auto trabajo = [&](std::atomic<int>& cuenta) {
+    const int n = ++enCurso;
+    if (n > maximo) maximo = n;
+    std::this_thread::sleep_for(15ms);
+    ++cuenta;
+    --enCurso;
+  };
+  TTemporizador ta{true, 5, [&] { trabajo(a); }};
+  TTemporizador tb{true, 7, [&] { trabajo(b); }};
+  bucle.Add(ta);
+  bucle.Add(tb);
+  std::thread parada([&] {
+    std::this_thread::sleep_for(300ms);
+    bucle.Terminate();
+  });
+  bucle.Run();  // until Terminate
+  parada.join();
+  EXPECT_EQ(maximo, 1);
+  EXPECT_GE(a, 2);
+  EXPECT_GE(b, 2);
+}
+
+TEST(ServiceTimers, ContainerTimerWithIntervalZeroRunsNoJob) {
+  Instalacion inst;
+  inst.Ajuste("Reservas", "AnularReservasNoPagadas", "1");
+  inst.Ajuste("Reservas", "IntervaloAnularReservas", "0");
+  auto datos = inst.Arrancar();
+  TCorvanaSvcServer servidor(*datos);
+  servidor.Temporizadores().Run(TBucleTemporizadores::Clock::now() + 150ms);
+  EXPECT_EQ(Contar(LeerLog(datos->ServiceLogPath()), 0, "Comprobando reservas no pagadas..."), 0);
+  // The job itself writes its line when it runs.
+  servidor.TimerAnularReservasNoPagadasTimer();
+  EXPECT_EQ(Contar(LeerLog(datos->ServiceLogPath()), 0, "Comprobando reservas no pagadas..."), 1);
+}
+
+// ---------------------------------------------------------------- the program under control
+
+namespace {
+
+std::string ProgramaServicio() {
+  std::vector<std::string> candidatos;
+  if (const char* bin = std::getenv("CORVANA_TEST_BIN")) candidatos.push_back(std::string(bin) + "/CorvanaSvcService");
+  candidatos.push_back(fs::read_symlink("/proc/self/exe").parent_path().parent_path().string() + "/CorvanaSvcService");
+  for (const auto& c : candidatos)
+    if (fs::exists(c)) return c;
+  return {};
+}
+
+bool EsperarEstado(const ServiceController& c, ServiceState estado) {
+  for (int i = 0; i < 300; ++i) {
+    if (c.Query().state == estado) return true;
+    std::this_thread::sleep_for(100ms);
+  }
+  return false;
+}
+
+}  // namespace
+
+TEST(ServiceProgram, StartPauseContinueAndStopThroughTheController) {
+  const std::string programa = ProgramaServicio();
+  if (programa.empty()) GTEST_SKIP() << "CorvanaSvcService is not built";
+  Instalacion inst;  // points CORVANA_COMMON_DATA at its folder, which the program inherits
+  inst.CrearHotel();
+  inst.CrearCertificado();
+  const int puerto = PuertoLibre();
+  inst.Ajuste("Server", "HttpPort", std::to_string(puerto));
+
+  ServiceController control(ServiceRunFolder(inst.producto), programa);
+  EXPECT_EQ(control.Query().state, ServiceState::Stopped);
+  EXPECT_EQ(control.Pause(), "The service is not running");
+  ASSERT_EQ(control.Start(), "");
+  ASSERT_TRUE(EsperarEstado(control, ServiceState::Running));
+  const ServiceStatus estado = control.Query();
+  EXPECT_GT(estado.pid, 0);
+  EXPECT_GT(estado.startTime.Val, 0.0);
+  EXPECT_EQ(Llamar(puerto, inst.Certificado()).status, 200);
+
+  EXPECT_EQ(control.Start(), "The service is already running");
+
+  ASSERT_EQ(control.Pause(), "");
+  ASSERT_TRUE(EsperarEstado(control, ServiceState::Paused));
+  EXPECT_EQ(Llamar(puerto, inst.Certificado()).status, 0);
+
+  ASSERT_EQ(control.Continue(), "");
+  ASSERT_TRUE(EsperarEstado(control, ServiceState::Running));
+  EXPECT_EQ(Llamar(puerto, inst.Certificado()).status, 200);
+
+  ASSERT_EQ(control.Stop(), "");
+  ASSERT_TRUE(EsperarEstado(control, ServiceState::Stopped));
+  const std::string pid = ServiceRunFolder(inst.producto) + "/CorvanaSvcServer.pid";
+  for (int i = 0; i < 50 && fs::exists(pid); ++i) std::this_thread::sleep_for(100ms);
+  EXPECT_FALSE(fs::exists(pid));
+  const auto log = LeerLog(inst.producto + "/" + ServiceLogFileName(Now()));
+  EXPECT_EQ(Contar(log, 0, "Servicio iniciado correctamente"), 1);
+}

@@ -1,0 +1,166 @@
+#include "service_support.h"
+
+#include <netinet/in.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
+
+#include "platform/db/ibx.h"
+#include "schema/fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace service_test {
+
+Instalacion::Instalacion(bool conSistema) {
+  comun = dir.path + "/comun";
+  producto = comun + "/Tavero/Corvana";
+  datos = dir.path + "/Datos";
+  fs::create_directories(producto);
+  fs::create_directories(datos);
+  fs::create_directories(dir.path + "/usuario");
+  // The folder object reads the environment when it is made.
+  setenv("CORVANA_COMMON_DATA", comun.c_str(), 1);
+  setenv("XDG_DATA_HOME", (dir.path + "/usuario").c_str(), 1);
+  rutas = std::make_unique<TVistaPaths>();
+
+  TIniFile qewa(producto + "/QEWA.ini");
+  qewa.WriteString("Sistema", "IPServidor", "0.0.0.0");
+  qewa.WriteString("Sistema", "RutaBD", datos);
+  if (conSistema) schema::BuildDatabase(schema::Kind::Sistema, datos + "/CORVANA.SISTEMA.FDB", false);
+}
+
+void Instalacion::Ajuste(const std::string& seccion, const std::string& clave, const std::string& valor) const {
+  TIniFile(IniServicio()).WriteString(seccion, clave, valor);
+}
+
+std::string Instalacion::LeerAjuste(const std::string& seccion, const std::string& clave) const {
+  return TIniFile(IniServicio()).ReadString(seccion, clave, "<none>");
+}
+
+std::string Instalacion::CrearHotel(const std::string& version) {
+  const std::string ruta = datos + "/HOTEL.FDB";
+  schema::BuildDatabase(schema::Kind::Hotel, ruta, true);
+  Ejecutar(ruta, "DELETE FROM APP_VERSION");
+  if (!version.empty()) {
+    int v[4] = {0, 0, 0, 0};
+    if (std::sscanf(version.c_str(), "%d.%d.%d.%d", &v[0], &v[1], &v[2], &v[3]) != 4)
+      throw std::runtime_error("bad version " + version);
+    Ejecutar(ruta, "INSERT INTO APP_VERSION (V_MAYOR, V_MENOR, V_RELEASE, V_COMPILACION) VALUES (" +
+                       std::to_string(v[0]) + "," + std::to_string(v[1]) + "," + std::to_string(v[2]) + "," +
+                       std::to_string(v[3]) + ")");
+  }
+  Ajuste("DB Access", "BD", ruta);
+  return ruta;
+}
+
+void Instalacion::AgregarEmpresa(int id, const std::string& ruta, int prefijoCfg) {
+  TIBDatabase db;
+  db.DatabaseName = datos + "/CORVANA.SISTEMA.FDB";
+  db.Open();
+  TIBTransaction tr(db);
+  TIBSQL sql(db, tr);
+  sql.SQL.Add("INSERT INTO CONEXIONBD (ID, DESCRIPCION, IP, PORT, PATH, PREFIJOCFG, ORDEN)");
+  sql.SQL.Add("VALUES (:ID, 'Empresa', '0.0.0.0', 3050, :PATH, :PREFIJOCFG, :ID)");
+  sql.ParamByName("ID").SetInteger(id);
+  sql.ParamByName("PATH").SetString(ruta);
+  sql.ParamByName("PREFIJOCFG").SetInteger(prefijoCfg);
+  sql.ExecQuery();
+  tr.Commit();
+}
+
+void Instalacion::CrearCertificado(const std::string& frase) const {
+  const std::string carpeta = producto + "/Cert";
+  fs::create_directories(carpeta);
+  EVP_PKEY* key = EVP_EC_gen("P-256");
+  X509* x = X509_new();
+  X509_set_version(x, 2);
+  ASN1_INTEGER_set(X509_get_serialNumber(x), 1);
+  X509_gmtime_adj(X509_getm_notBefore(x), -60);
+  X509_gmtime_adj(X509_getm_notAfter(x), 24 * 3600);
+  X509_set_pubkey(x, key);
+  X509_NAME* name = X509_get_subject_name(x);
+  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("localhost"), -1, -1,
+                             0);
+  X509_set_issuer_name(x, name);
+  X509V3_CTX ctx;
+  X509V3_set_ctx_nodb(&ctx);
+  X509V3_set_ctx(&ctx, x, x, nullptr, nullptr, 0);
+  X509_EXTENSION* san = X509V3_EXT_conf_nid(nullptr, &ctx, NID_subject_alt_name, "DNS:localhost,IP:127.0.0.1");
+  X509_add_ext(x, san, -1);
+  X509_EXTENSION_free(san);
+  X509_sign(x, key, EVP_sha256());
+
+  FILE* f = std::fopen((carpeta + "/server.crt").c_str(), "w");
+  PEM_write_X509(f, x);
+  std::fclose(f);
+  f = std::fopen((carpeta + "/server.key").c_str(), "w");
+  if (frase.empty()) {
+    PEM_write_PrivateKey(f, key, nullptr, nullptr, 0, nullptr, nullptr);
+  } else {
+    PEM_write_PrivateKey(f, key, EVP_aes_256_cbc(), reinterpret_cast<const unsigned char*>(frase.data()),
+                         int(frase.size()), nullptr, nullptr);
+  }
+  std::fclose(f);
+  X509_free(x);
+  EVP_PKEY_free(key);
+}
+
+std::unique_ptr<TFCorvanaSvcData> Instalacion::Arrancar(int intentos) {
+  TOpcionesDatos o;
+  o.rutas = rutas.get();
+  o.intentosBDSistema = intentos;
+  o.esperaReintento = std::chrono::milliseconds(0);
+  return std::make_unique<TFCorvanaSvcData>(o);
+}
+
+std::vector<LogRecord> LeerLog(const std::string& ruta) { return ReadLogRecords(ruta, 0, 100000); }
+
+int Contar(const std::vector<LogRecord>& log, int nivel, const std::string& texto) {
+  int n = 0;
+  for (const auto& r : log)
+    if (r.level == nivel && r.text == texto) ++n;
+  return n;
+}
+
+std::vector<LogRecord> ConPrefijo(const std::vector<LogRecord>& log, const std::string& prefijo) {
+  std::vector<LogRecord> out;
+  for (const auto& r : log)
+    if (r.text.rfind(prefijo, 0) == 0) out.push_back(r);
+  return out;
+}
+
+int PuertoLibre() {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = 0;
+  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t len = sizeof a;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+  ::close(fd);
+  return ntohs(a.sin_port);
+}
+
+void Ejecutar(const std::string& ruta, const std::string& sql) {
+  TIBDatabase db;
+  db.DatabaseName = ruta;
+  db.Open();
+  TIBTransaction tr(db);
+  TIBSQL s(db, tr);
+  s.SQL.Add(sql);
+  s.ExecQuery();
+  tr.Commit();
+}
+
+}  // namespace service_test

@@ -1,0 +1,63 @@
+#pragma once
+// A service installation in a temporary folder for the tests of the service
+// host: the common-data folder with the product folder "Tavero/Corvana",
+// "QEWA.ini" pointing at a local "Datos" folder, the suite's system database
+// there, optionally a hotel database named in "CorvanaSvc.ini", and a
+// certificate.
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "foundation/vistapaths.h"
+#include "platform/inifile.h"
+#include "platform/servicelog.h"
+#include "service/data/fcorvanasvcdata.h"
+#include "support/testdb.h"
+
+namespace service_test {
+
+struct Instalacion {
+  // conSistema: builds "CORVANA.SISTEMA.FDB" (without rows).
+  explicit Instalacion(bool conSistema = true);
+
+  TempDir dir;
+  std::string comun;     // common application-data folder
+  std::string producto;  // comun + "/Tavero/Corvana"
+  std::string datos;     // RutaBD: the system databases
+  std::unique_ptr<TVistaPaths> rutas;
+
+  // CorvanaSvc.ini of the product folder.
+  std::string IniServicio() const { return producto + "/CorvanaSvc.ini"; }
+  void Ajuste(const std::string& seccion, const std::string& clave, const std::string& valor) const;
+  std::string LeerAjuste(const std::string& seccion, const std::string& clave) const;
+
+  // Builds a seeded hotel database "HOTEL.FDB" in the Datos folder whose
+  // APP_VERSION holds the given version (empty: no row) and names it in
+  // [DB Access] BD. Returns its path.
+  std::string CrearHotel(const std::string& version = "9.0.5.0");
+  // Adds a company row to the suite's system database.
+  void AgregarEmpresa(int id, const std::string& ruta, int prefijoCfg);
+
+  // Writes Cert/server.crt and Cert/server.key (the key encrypted with `frase`).
+  void CrearCertificado(const std::string& frase = "vuskeb") const;
+  std::string Certificado() const { return producto + "/Cert/server.crt"; }
+
+  // Opens the data layer on this installation (no waiting between retries).
+  std::unique_ptr<TFCorvanaSvcData> Arrancar(int intentos = 3);
+};
+
+// The records of a log file.
+std::vector<LogRecord> LeerLog(const std::string& ruta);
+// Records of that level and text.
+int Contar(const std::vector<LogRecord>& log, int nivel, const std::string& texto);
+// Records whose text starts with `prefijo` (any level).
+std::vector<LogRecord> ConPrefijo(const std::vector<LogRecord>& log, const std::string& prefijo);
+
+// A TCP port that was free a moment ago.
+int PuertoLibre();
+
+// Runs one SQL statement on a database file and commits.
+void Ejecutar(const std::string& ruta, const std::string& sql);
+
+}  // namespace service_test
