@@ -68,23 +68,24 @@ void TReservaHotel::CargarDeDataSet(TDataSet& ds) {
 }
 
 int TReservaHotel::Cargar(TIBQuery& query) {
-  // The lines are read through a query of our own, so the caller's query
-  // only carries the header.
-  SetQuery(query, {"SELECT * FROM RESERVA_HOTEL WHERE TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND RESERVAHOTEL_=:RESERVAHOTEL_"});
-  PrepareIfNeeded(query);
-  query.ParamByName("TIPO_").SetInteger(Tipo);
-  query.ParamByName("SERIE_").SetInteger(Serie->GetSerie());
-  query.ParamByName("RESERVAHOTEL_").SetInteger(Numero);
-  query.Open();
-  const int filas = query.RecordCount();
+  // Everything is read through a query of our own on the caller's database
+  // and transaction: the caller's query (possibly open on a list of
+  // reservations it is walking) is left as it was.
+  TIBQuery propia(query.Database(), query.Transaction());
+  SetQuery(propia, {"SELECT * FROM RESERVA_HOTEL WHERE TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND RESERVAHOTEL_=:RESERVAHOTEL_"});
+  PrepareIfNeeded(propia);
+  propia.ParamByName("TIPO_").SetInteger(Tipo);
+  propia.ParamByName("SERIE_").SetInteger(Serie->GetSerie());
+  propia.ParamByName("RESERVAHOTEL_").SetInteger(Numero);
+  propia.Open();
+  const int filas = propia.RecordCount();
   if (filas > 0) {
-    query.First();
-    CargarDeDataSet(query);
+    propia.First();
+    CargarDeDataSet(propia);
   }
-  query.Close();
+  propia.Close();
   if (filas > 0) {
-    TIBQuery lineas(query.Database(), query.Transaction());
-    CargarDetalles(lineas);
+    CargarDetalles(propia);
     Nuevo = 0;
     Modificado = 0;
   }

@@ -28,8 +28,9 @@ class TReservaHotel : public TDocumento {
   int Insertar(TIBSQL& sql) override;
   // Reads the header of the type, series and number set in the object, with
   // its lines (each with its room type and room) and the key of its origin
-  // reservation. Returns the rows found (0 or 1); clears new and modified
-  // when found.
+  // reservation, through queries of its own on the given query's database
+  // and transaction (the given query is not touched). Returns the rows found
+  // (0 or 1); clears new and modified when found.
   int Cargar(TIBQuery& query) override;
   void LimpiarLineas() override {}
   // "Reserva : 0012/0000345" for series 12, number 345.

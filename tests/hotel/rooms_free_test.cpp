@@ -139,6 +139,22 @@ TEST_F(LibresTest, EditingALineOfAStoredReservation) {
   EXPECT_EQ(Codigos(lista), "101,102,103,104");
 }
 
+TEST_F(LibresTest, LoadingReservationsWhileWalkingThemWithTheSameQuery) {
+  // A job walks the stored reservations and loads each one with its query.
+  q->SQL.Add("SELECT TIPO_, SERIE_, RESERVAHOTEL_ FROM RESERVA_HOTEL ORDER BY RESERVAHOTEL_");
+  q->Open();
+  std::vector<int> cargadas;
+  for (; !q->Eof(); q->Next()) {
+    TReservaHotel r;
+    r.SetTipo(q->FieldByName("TIPO_").AsInteger());
+    r.GetSerie()->SetSerie(q->FieldByName("SERIE_").AsInteger());
+    r.SetNumero(q->FieldByName("RESERVAHOTEL_").AsInteger());
+    ASSERT_EQ(r.Cargar(*q), 1);
+    cargadas.push_back(r.GetNumero());
+  }
+  EXPECT_EQ(cargadas, (std::vector<int>{1001, 1002, 1003}));
+}
+
 TEST_F(LibresTest, UnsavedLinesOfOneReservationAreToldApart) {
   // A booking being imported: two new lines (both numbered -1); the first
   // already took 102.
@@ -181,6 +197,50 @@ TEST_F(LibresTest, QuotaStaysForAForceQuotaReservation) {
   db.Exec("UPDATE DETALLERESERVA_HOTEL SET CHECKIN='S' WHERE RESERVAHOTEL_=3000");
   EXPECT_EQ(Buscar("DOB", M(5), M(8), linea), 1);
   EXPECT_EQ(Codigos(lista), "102,104");
+}
+
+TEST_F(LibresTest, QuotaStaysByTheReservationThatWantsTheRoom) {
+  // Quota reservation 3000 holds 103 on the 20th-22nd; 3001, drawn from it,
+  // holds 102 on the same nights. DOB has 4 rooms then.
+  AddReserva(3000, "N", "S");
+  AddLine(3000, 0, "DOB", "103", 20, 22);
+  AddReserva(3001, "N", "N", 1, 3000);
+  AddLine(3001, 0, "DOB", "102", 20, 22);
+  struct Case {
+    const char* name;
+    int numero;
+    bool porCupo, forzarCupo, checkIn;
+    int origen;  // number of the origin reservation in series 1, 0 none
+    int unidades;
+    const char* habitaciones;
+  };
+  const Case cases[] = {
+      {"ordinary reservation: both stays count", 2000, false, false, false, 0, 2, "101,104"},
+      {"force-quota: the quota stay not checked in is free", 2000, false, true, false, 0, 3, "101,103,104"},
+      {"quota line not checked in: its own and its drawn stays are free", 3000, true, false, false, 0, 4,
+       "101,102,103,104"},
+      {"quota line checked in: the origin's stays are free", 2000, true, false, true, 3000, 3, "101,103,104"},
+      {"quota line checked in without an origin", 2000, true, false, true, 0, 2, "101,104"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TReservaHotel r;
+    r.GetSerie()->SetSerie(1);
+    r.SetNumero(c.numero);
+    r.POR_CUPO = c.porCupo;
+    r.FORZAR_CUPO = c.forzarCupo;
+    if (c.origen) {
+      r.ReservaOrigen = std::make_unique<TReservaHotel>();
+      r.ReservaOrigen->GetSerie()->SetSerie(1);
+      r.ReservaOrigen->SetNumero(c.origen);
+    }
+    r.Detalles.push_back(std::make_unique<TDetalleReservaHotel>());
+    TDetalleReservaHotel* linea = r.Detalles.back().get();
+    linea->Reserva = &r;
+    linea->CHECKIN = c.checkIn;
+    EXPECT_EQ(Buscar("DOB", M(20), M(22), linea), c.unidades);
+    EXPECT_EQ(Codigos(lista), c.habitaciones);
+  }
 }
 
 TEST_F(LibresTest, OrderedListFallsBackToTheCodeForUnknownOrders) {
