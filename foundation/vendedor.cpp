@@ -23,6 +23,12 @@ TVendedor::TVendedor()
   CampoClave = "VENDEDOR_";
   LongitudCodigo = 4;
   FechaAlta = Now();
+  // A new seller has no country yet (code 0, no name), unlike a country object
+  // on its own, which starts as Spain: a seller loaded from a row then holds
+  // only the row's codes, and storing it again keeps the row's country text
+  // instead of writing "Spain" over another country.
+  Pais->SetCodigo(0);
+  Pais->SetNombre("");
   Ficheros = std::make_unique<TConjuntoFicherosObjeto>(this, "FICHERO_VENDEDOR", "VENDEDOR_");
 }
 

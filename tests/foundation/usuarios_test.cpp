@@ -340,6 +340,40 @@ TEST_F(FoundationVendedor, UnknownCodeKeepsTheObject) {
   EXPECT_EQ(v.GetNuevo(), 1);
 }
 
+TEST_F(FoundationVendedor, LoadedSellerHoldsOnlyTheCodesOfItsProvinceAndCountry) {
+  t.Exec("INSERT INTO VENDEDOR (VENDEDOR_, NOMBRE, LOGIN, PASS, PROVINCIA, PAIS, PROVINCIA_, PAIS_, PERFIL_) "
+         "VALUES ('PT1', 'Ana', 'ana', 'x', 'Lisboa', 'Portugal', 11, 620, 'RECEP')");
+  auto q = t.Query();
+  auto s = t.Sql();
+  TVendedor v;
+  v.SetVendedor("PT1");
+  ASSERT_EQ(v.Consultar(*q), 1);
+  EXPECT_EQ(v.GetProvincia().GetCodigo(), 11);
+  EXPECT_EQ(v.GetPais().GetCodigo(), 620);
+  EXPECT_EQ(v.GetProvincia().GetNombre(), "");
+  EXPECT_EQ(v.GetPais().GetNombre(), "");
+
+  // Stored again, the row keeps its own country text.
+  ASSERT_EQ(v.Actualizar(*s), 1);
+  q->SQL.Clear();
+  q->SQL.Add("SELECT PROVINCIA, PAIS, PAIS_ FROM VENDEDOR WHERE VENDEDOR_ = 'PT1'");
+  q->Open();
+  EXPECT_EQ(q->FieldByName("PROVINCIA").AsString(), "Lisboa");
+  EXPECT_EQ(q->FieldByName("PAIS").AsString(), "Portugal");
+  EXPECT_EQ(q->FieldByName("PAIS_").AsInteger(), 620);
+  q->Close();
+
+  // A new seller given no country stores none.
+  TVendedor n;
+  n.SetVendedor("N1");
+  ASSERT_EQ(n.Insertar(*s), 1);
+  q->SQL.Clear();
+  q->SQL.Add("SELECT PAIS, PAIS_ FROM VENDEDOR WHERE VENDEDOR_ = 'N1'");
+  q->Open();
+  EXPECT_TRUE(q->FieldByName("PAIS_").IsNull());
+  EXPECT_EQ(q->FieldByName("PAIS").AsString(), "");
+}
+
 TEST_F(FoundationVendedor, UnitsLoadWithTheirFlags) {
   t.Exec("INSERT INTO MAGNITUD (MAGNITUD_, DESCRIPCION, SEXAGESIMAL, PORCAJAS) VALUES ('H', 'Horas', 'S', 'N')");
   t.Exec("UPDATE VENDEDOR SET MAGNITUD_ = 'H', MAGNITUD2_ = NULL WHERE VENDEDOR_ = '0001'");
