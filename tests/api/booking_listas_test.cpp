@@ -31,6 +31,8 @@ struct Generation {
   schema::Kind kind;
   bool businessObjects;
 };
+// Shown in test listings by name instead of as raw bytes.
+void PrintTo(const Generation& g, std::ostream* os) { *os << g.name; }
 
 // The geography both generations are given: unsorted inserts, a country name
 // with "--", one with "/", a country with two provinces; in the older
