@@ -140,8 +140,11 @@ bool TActualizacion::Descargar(std::string& rutaSalida) {
   try {
     TVistaPaths& paths = carpetas ? *carpetas : GetVistaPaths();
     if (paths.GetAppData().empty()) throw Exception("No hay carpeta de datos de aplicación del usuario");
-    std::string folder =
-        PathJoin(paths.GetAppData(), "\\Tavero\\QXupdates\\" + FolderLabel(etiquetaPrograma));
+    // The updates folder becomes the product sub-folder of the shared folders,
+    // which creates it under the user's and the common application-data folders.
+    const std::string subcarpeta = "\\Tavero\\QXupdates\\" + FolderLabel(etiquetaPrograma) + "\\";
+    paths.SetSubcarpeta(subcarpeta);
+    std::string folder = PathJoin(paths.GetAppData(), subcarpeta);
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     fs::create_directories(folder);
     const std::string target = PathJoin(folder, NombreFicheroDescarga(urlInstalacion, major, minor, release, build));

@@ -187,6 +187,9 @@ TEST(Actualizacion, DownloadSavesUnderTheProgramsFolder) {
   EXPECT_EQ(d.messages, (Messages{{"Descarga completa", 0}}));
   EXPECT_EQ(d.FilesInFolder(), std::vector<std::string>{"Instalador Corvana 3.1.0.3.exe"});
   EXPECT_TRUE(fs::is_directory(d.dir.path / "user/Tavero/QXupdates/Corvana"));
+  // The updates folder is the shared folders' product sub-folder, made under both application-data folders.
+  EXPECT_EQ(d.paths->GetSubcarpeta(), "\\Tavero\\QXupdates\\Corvana\\");
+  EXPECT_TRUE(fs::is_directory(d.dir.path / "common/Tavero/QXupdates/Corvana"));
 }
 
 TEST(Actualizacion, FailedDownloadIsReportedAndSavesNothing) {
