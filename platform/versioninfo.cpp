@@ -206,11 +206,13 @@ void TAppVersionInfo::ReadVersionInfoFromFile() {
   const std::string fileVersion = value("fileversion");
   const std::string productVersion = value("productversion");
   if (fileVersion.empty() && productVersion.empty()) return;  // not a version file
+  // Only programs are described; a library reads as a file without version
+  // information, as it always has for the programs that show these values.
+  if (Lower(value("filetype")) == "dll") return;
 
   ParseVersion(fileVersion, fileVersion_);
   ParseVersion(productVersion, productVersion_);
   fileFlags_ = ParseFlags(value("flags"));
-  isDll_ = Lower(value("filetype")) == "dll";
 
   std::string tr = value("translation");
   size_t pos = 0;

@@ -13,7 +13,8 @@
 //                               Comments, DBVersionCorvana, or any other name)
 //   Translation=0C0A04E4       (language and code page; several separated by commas)
 //   Flags=Debug,PreRelease,Patched,PrivateBuild,SpecialBuild   (any of them)
-//   FileType=Dll               (App when absent)
+//   FileType=Dll               (App when absent; a library is not read and
+//                               gives no version information)
 //
 // Lines starting with ';' or '#' and "[section]" lines are ignored. The file
 // counts as version information when it gives FileVersion or ProductVersion.

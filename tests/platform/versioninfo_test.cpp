@@ -104,7 +104,10 @@ TEST(VersionInfo, FilesWithoutVersionInformationGiveNoneAndNoError) {
   const std::string text = dir.Write("readme.txt", "just text\n");
   const std::string withEmptyVersion = dir.Write("tool", "x");
   dir.Write("tool.version", "; nothing but a comment\nCompanyName=Tavero\n");
-  for (const std::string& f : {text, withEmptyVersion, (dir.path / "missing.exe").string()}) {
+  // A library with a complete version file is not read either.
+  const std::string library = dir.Write("Corvana.dll", "MZ");
+  dir.Write("Corvana.dll.version", std::string(kMainProgramVersion) + "FileType=Dll\r\n");
+  for (const std::string& f : {text, withEmptyVersion, library, (dir.path / "missing.exe").string()}) {
     TAppVersionInfo vi;
     vi.SetEnabled(true);
     EXPECT_NO_THROW(vi.SetFileName(f));
