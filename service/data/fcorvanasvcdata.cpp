@@ -211,6 +211,7 @@ std::string TFCorvanaSvcData::RutaBDSistema(const std::string& fichero) {
 
 void TFCorvanaSvcData::AbrirBDSistema() {
   std::string ultimoError;
+  bool creada = false;
   for (int intento = 0; intento < opciones_.intentosBDSistema; ++intento) {
     if (!ultimoError.empty()) Esperar();
     BDSISTEMA.DatabaseName = RutaBDSistema("ZUBE.SISTEMA.FDB");
@@ -225,6 +226,11 @@ void TFCorvanaSvcData::AbrirBDSistema() {
         try {
           CrearBDSistema();
           ultimoError.clear();
+          // Opening what was just made belongs to this attempt, even the last one.
+          if (!creada) {
+            creada = true;
+            --intento;
+          }
           continue;
         } catch (const std::exception& c) {
           ultimoError = std::string("Algún problema creando BD Sistema: ") + c.what();

@@ -37,7 +37,9 @@ TEST(DataModule, CreatesItsSystemDatabaseOnFirstUseAndKeepsIt) {
   const std::string zube = inst.datos + "/ZUBE.SISTEMA.FDB";
   ASSERT_FALSE(fs::exists(zube));
   {
-    auto datos = inst.Arrancar();
+    // Making the database is not a failed attempt: even a single attempt
+    // makes it and opens it.
+    auto datos = inst.Arrancar(/*intentos=*/1);
     ASSERT_TRUE(fs::exists(zube));
     ASSERT_TRUE(datos->BDSISTEMA.Connected());
     // The CONFIG table takes settings (its key is SECTION and OPTIONNAME).
