@@ -93,7 +93,12 @@ class TIBTransaction {
   TIBTransaction& operator=(const TIBTransaction&) = delete;
 
   TIBDatabase& Database() const { return db_; }
-  void StartTransaction();     // read committed, record version, wait
+  // Transaction parameters, one word a line, as the suite writes them:
+  // "read_committed", "rec_version" / "no_rec_version", "nowait" / "wait",
+  // "concurrency", "consistency", "read" / "write". Empty: read committed,
+  // record version, wait, write. Taken when the transaction next starts.
+  TStringList Params;
+  void StartTransaction();
   void Commit();
   void CommitRetaining();
   void Rollback();

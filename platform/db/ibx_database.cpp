@@ -1,6 +1,8 @@
 // Attachments, transactions, errors and scripts.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <string>
 
 #include "platform/db/ibx_internal.h"
 #include "platform/db/script_splitter.h"
@@ -105,14 +107,43 @@ TransactionImpl::~TransactionImpl() {
   for (auto* s : statements) s->tr = nullptr;
 }
 
+// Transaction parameter block from the suite's parameter words; words we do
+// not know are refused rather than ignored, so a typo cannot silently change
+// the locking behaviour.
+static std::string BuildTpb(const TStringList* params) {
+  char access = isc_tpb_write, isolation = isc_tpb_read_committed, version = isc_tpb_rec_version,
+       lock = isc_tpb_wait;
+  if (params) {
+    for (const std::string& raw : params->Lines()) {
+      std::string w;
+      for (char c : raw)
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n') w += char(std::tolower((unsigned char)c));
+      if (w.empty()) continue;
+      if (w == "read") access = isc_tpb_read;
+      else if (w == "write") access = isc_tpb_write;
+      else if (w == "read_committed") isolation = isc_tpb_read_committed;
+      else if (w == "concurrency") isolation = isc_tpb_concurrency;
+      else if (w == "consistency") isolation = isc_tpb_consistency;
+      else if (w == "rec_version") version = isc_tpb_rec_version;
+      else if (w == "no_rec_version") version = isc_tpb_no_rec_version;
+      else if (w == "nowait") lock = isc_tpb_nowait;
+      else if (w == "wait") lock = isc_tpb_wait;
+      else throw EDatabaseError("Unknown transaction parameter: " + raw);
+    }
+  }
+  std::string tpb{char(isc_tpb_version3), access, isolation};
+  if (isolation == isc_tpb_read_committed) tpb += version;
+  tpb += lock;
+  return tpb;
+}
+
 void TransactionImpl::Start() {
   if (handle) return;
   if (!db) throw EDatabaseError("Transaction has no database");
   db->RequireConnected();
-  static const char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
-                             isc_tpb_rec_version, isc_tpb_wait};
+  const std::string tpb = BuildTpb(params);
   ISC_STATUS_ARRAY st;
-  if (isc_start_transaction(st, &handle, 1, &db->handle, short(sizeof tpb), tpb)) {
+  if (isc_start_transaction(st, &handle, 1, &db->handle, short(tpb.size()), tpb.data())) {
     handle = 0;
     RaiseStatus(st);
   }
@@ -288,6 +319,7 @@ void TIBDatabase::ExecuteScript(const std::string& script) {
 
 TIBTransaction::TIBTransaction(TIBDatabase& db) : db_(db), impl_(std::make_unique<TransactionImpl>()) {
   impl_->db = db.impl();
+  impl_->params = &Params;
   impl_->db->transactions.push_back(impl_.get());
 }
 

@@ -52,6 +52,7 @@ struct DatabaseImpl {
 
 struct TransactionImpl {
   DatabaseImpl* db = nullptr;
+  const TStringList* params = nullptr;  // the owner's Params
   isc_tr_handle handle = 0;
   std::vector<StatementImpl*> statements;
 

@@ -50,7 +50,12 @@ bool Answers(TIBDatabase& db) {
 }  // namespace
 
 TIBLease::TIBLease(std::shared_ptr<ibx_detail::PoolState> pool, std::unique_ptr<TIBDatabase> db)
-    : pool_(std::move(pool)), db_(std::move(db)), tr_(std::make_unique<TIBTransaction>(*db_)) {}
+    : pool_(std::move(pool)), db_(std::move(db)), tr_(std::make_unique<TIBTransaction>(*db_)) {
+  // As the service's shared transaction always was: a call sees what others
+  // committed, and a write that meets another call's lock fails at once
+  // instead of waiting.
+  tr_->Params = {"read_committed", "rec_version", "nowait"};
+}
 
 TIBLease::~TIBLease() {
   if (tr_->InTransaction()) {

@@ -22,7 +22,8 @@ class TIBTransaction;
 
 namespace ibx_detail { struct PoolState; }
 
-// One attachment lent to one caller, with a transaction made for this lease.
+// One attachment lent to one caller, with a transaction made for this lease
+// (read committed, record version, nowait).
 class TIBLease {
  public:
   ~TIBLease();  // rolls back a transaction still active, then gives the attachment back

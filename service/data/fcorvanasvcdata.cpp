@@ -84,6 +84,11 @@ TFCorvanaSvcData::TFCorvanaSvcData(const TOpcionesDatos& opciones)
       DBStorage(IBTransaction1),
       opciones_(opciones),
       rutas_(opciones.rutas ? opciones.rutas : &GetVistaPaths()) {
+  // The service's own system database and the shared hotel transaction read
+  // what others committed and never wait for a lock.
+  TranSIS.Params = {"read_committed", "rec_version", "nowait"};
+  tranCorvana.Params = {"read_committed", "rec_version", "nowait"};
+
   // Product code, own version information, title.
   ProductCode = "QEWA";
   VersionInfo1.SetEnabled(true);

@@ -76,6 +76,7 @@ void Log(uint8_t nivel, const std::string& texto) {
 TCorvanaSvcSessionData::TCorvanaSvcSessionData()
     : IBTransaction(CorvanaDB), IBQuery(CorvanaDB, IBTransaction), IBSQL(CorvanaDB, IBTransaction),
       DBStorage(IBTransaction) {
+  IBTransaction.Params = {"read_committed", "rec_version", "nowait"};
   try {
     TVistaPaths& rutas = FCorvanaSvcData ? FCorvanaSvcData->Rutas() : GetVistaPaths();
     rutas.SetSubcarpeta(kSubcarpetaProducto);

@@ -2,6 +2,7 @@
 // between threads and processes.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 
 #include "support/child_process.h"
@@ -84,6 +85,45 @@ TEST(DbTransactions, SecondAttachmentSeesRowOnlyAfterCommit) {
   t.tr.Commit();
   EXPECT_EQ(CountConfig(db2, tr2, "C"), 1);  // read committed: seen in the running transaction
   tr2.Commit();
+}
+
+TEST(DbTransactions, ParametersChooseLockWaitAndIsolation) {
+  TestDb t;
+  InsertConfig(t.db, t.tr, "L", "row");
+  t.tr.Commit();
+  TIBDatabase db2;
+  db2.DatabaseName = t.path;
+  db2.Open();
+
+  // nowait: a write that meets another transaction's lock fails at once.
+  TIBSQL lock(t.db, t.tr);
+  lock.SQL.Add("UPDATE CONFIG SET OPTIONVALUE = 'mine' WHERE SECTION = 'L'");
+  lock.ExecQuery();
+  TIBTransaction nowait(db2);
+  nowait.Params = {"read_committed", "rec_version", "nowait"};
+  TIBSQL other(db2, nowait);
+  other.SQL.Add("UPDATE CONFIG SET OPTIONVALUE = 'theirs' WHERE SECTION = 'L'");
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_THROW(other.ExecQuery(), EIBError);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+  nowait.Rollback();
+  t.tr.Commit();
+
+  // concurrency: a snapshot does not see what was committed after it began.
+  TIBTransaction snapshot(db2);
+  snapshot.Params = {"concurrency", "nowait"};
+  EXPECT_EQ(CountConfig(db2, snapshot, "S"), 0);
+  InsertConfig(t.db, t.tr, "S", "later");
+  t.tr.Commit();
+  EXPECT_EQ(CountConfig(db2, snapshot, "S"), 0);
+  snapshot.Commit();
+  EXPECT_EQ(CountConfig(db2, snapshot, "S"), 1);
+  snapshot.Commit();
+
+  // An unknown word is refused instead of silently changing the locking.
+  TIBTransaction typo(db2);
+  typo.Params = {"read_commited"};
+  EXPECT_THROW(typo.StartTransaction(), EDatabaseError);
 }
 
 TEST(DbTransactions, CloseRollsBackAndQueriesSurviveReconnect) {
