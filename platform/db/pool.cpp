@@ -1,5 +1,6 @@
 #include "platform/db/pool.h"
 
+#include <chrono>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -15,8 +16,14 @@ struct PoolState {
   size_t maxIdle = 0;
   bool closed = false;  // the pool is gone: returned attachments are closed
 
+  std::chrono::milliseconds probeAfterIdle{5000};
+
+  struct Idle {
+    std::unique_ptr<TIBDatabase> db;
+    std::chrono::steady_clock::time_point since;  // when it was given back
+  };
   mutable std::mutex mutex;
-  std::vector<std::unique_ptr<TIBDatabase>> idle;  // most recently returned last
+  std::vector<Idle> idle;  // most recently returned last
 };
 
 }  // namespace ibx_detail
@@ -70,7 +77,7 @@ TIBLease::~TIBLease() {
   if (!discard_ && db_->Connected()) {
     std::lock_guard<std::mutex> lock(pool_->mutex);
     if (!pool_->closed && pool_->idle.size() < pool_->maxIdle) {
-      pool_->idle.push_back(std::move(db_));
+      pool_->idle.push_back({std::move(db_), std::chrono::steady_clock::now()});
       return;
     }
   }
@@ -87,25 +94,31 @@ TIBConnectionPool::TIBConnectionPool(std::string databaseName, std::string userN
 }
 
 TIBConnectionPool::~TIBConnectionPool() {
-  std::vector<std::unique_ptr<TIBDatabase>> idle;
+  std::vector<ibx_detail::PoolState::Idle> idle;
   {
     std::lock_guard<std::mutex> lock(state_->mutex);
     state_->closed = true;
     idle.swap(state_->idle);
   }
-  for (auto& db : idle) CloseQuietly(*db);
+  for (auto& i : idle) CloseQuietly(*i.db);
 }
 
 std::unique_ptr<TIBLease> TIBConnectionPool::Acquire() {
   for (;;) {
     std::unique_ptr<TIBDatabase> db;
+    bool recent = false;
     {
       std::lock_guard<std::mutex> lock(state_->mutex);
       if (state_->idle.empty()) break;
-      db = std::move(state_->idle.back());
+      auto& last = state_->idle.back();
+      recent = std::chrono::steady_clock::now() - last.since < state_->probeAfterIdle;
+      db = std::move(last.db);
       state_->idle.pop_back();
     }
-    if (Answers(*db)) return std::unique_ptr<TIBLease>(new TIBLease(state_, std::move(db)));
+    // Probing costs a round trip and a statement on every call; an attachment
+    // that worked moments ago is lent as it is.
+    if ((recent && db->Connected()) || Answers(*db))
+      return std::unique_ptr<TIBLease>(new TIBLease(state_, std::move(db)));
     CloseQuietly(*db);  // dead (server restarted, attachment shut down): try the next one
   }
   auto db = std::make_unique<TIBDatabase>();
@@ -114,6 +127,11 @@ std::unique_ptr<TIBLease> TIBConnectionPool::Acquire() {
   db->Password = state_->password;
   db->Open();
   return std::unique_ptr<TIBLease>(new TIBLease(state_, std::move(db)));
+}
+
+void TIBConnectionPool::SetProbeAfterIdle(std::chrono::milliseconds idle) {
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  state_->probeAfterIdle = idle;
 }
 
 const std::string& TIBConnectionPool::DatabaseName() const { return state_->databaseName; }

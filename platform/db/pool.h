@@ -13,6 +13,7 @@
 // An attachment is used by one lease at a time; leases may be taken and
 // ended on any thread. The queries and statements a caller creates on a
 // lease's database must be destroyed before the lease ends.
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -62,6 +63,10 @@ class TIBConnectionPool {
   // not is closed and replaced), or a new one. Raises the database's error
   // when no attachment can be made.
   std::unique_ptr<TIBLease> Acquire();
+
+  // An idle attachment is checked with a trivial query before it is lent
+  // only when it has waited at least this long (default 5 s); 0 checks every one.
+  void SetProbeAfterIdle(std::chrono::milliseconds idle);
 
   const std::string& DatabaseName() const;
   size_t IdleCount() const;

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <barrier>
+#include <chrono>
 #include <set>
 #include <thread>
 #include <vector>
@@ -80,9 +81,14 @@ TEST(ConnectionPool, ConcurrentLeasesHaveTheirOwnAttachments) {
   EXPECT_EQ(pool.IdleCount(), 4u);                        // the rest were closed
 }
 
-TEST(ConnectionPool, DeadAttachmentIsReplaced) {
+// Checked on every lease (0) and only after a wait in the pool (100 ms).
+class ConnectionPoolProbe : public ::testing::TestWithParam<int> {};
+INSTANTIATE_TEST_SUITE_P(Waits, ConnectionPoolProbe, ::testing::Values(0, 100));
+
+TEST_P(ConnectionPoolProbe, DeadAttachmentIsReplaced) {
   TestDb db;
   TIBConnectionPool pool(db.path, "SYSDBA", "");
+  pool.SetProbeAfterIdle(std::chrono::milliseconds(GetParam()));
   int64_t muerta;
   {
     auto l = pool.Acquire();
@@ -95,6 +101,7 @@ TEST(ConnectionPool, DeadAttachmentIsReplaced) {
   s.ParamByName("ID").SetInt64(muerta);
   s.ExecQuery();
   tr.Commit();
+  std::this_thread::sleep_for(std::chrono::milliseconds(2 * GetParam()));
 
   auto l = pool.Acquire();
   const int64_t nueva = Conexion(*l);
