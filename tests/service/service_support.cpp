@@ -16,6 +16,7 @@
 
 #include "platform/db/ibx.h"
 #include "schema/fixture.h"
+#include "support/loopback.h"
 
 namespace fs = std::filesystem;
 
@@ -139,18 +140,7 @@ std::vector<LogRecord> ConPrefijo(const std::vector<LogRecord>& log, const std::
   return out;
 }
 
-int PuertoLibre() {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  a.sin_port = 0;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-  ::close(fd);
-  return ntohs(a.sin_port);
-}
+int PuertoLibre() { return FreeLoopbackPort(); }
 
 void Ejecutar(const std::string& ruta, const std::string& sql) {
   TIBDatabase db;
