@@ -13,10 +13,7 @@ SchemaGeneration GenerationOf(int majorVersion) {
   return majorVersion < 5 ? SchemaGeneration::Older : SchemaGeneration::BusinessObjects;
 }
 
-SchemaGeneration CurrentGeneration() {
-  TSvcContext* ctx = GetSvcContext();
-  return GenerationOf(ctx ? ctx->GetVersionBD() : 0);
-}
+SchemaGeneration CurrentGeneration(const TSvcContext& context) { return GenerationOf(context.GetVersionBD()); }
 
 std::string AnsiLine(std::string_view utf8) { return Cp1252ToUtf8(Utf8ToCp1252(utf8)); }
 

@@ -12,6 +12,7 @@
 
 class TIniFile;
 class TStringList;
+class TSvcContext;
 
 namespace booking {
 
@@ -20,9 +21,8 @@ namespace booking {
 // version row reads as 0, the older generation.
 enum class SchemaGeneration { Older, BusinessObjects };
 SchemaGeneration GenerationOf(int majorVersion);
-// The generation of the service's hotel database, read on every call (the
-// older one while no service context is installed).
-SchemaGeneration CurrentGeneration();
+// The generation of the service's hotel database, read on every call.
+SchemaGeneration CurrentGeneration(const TSvcContext& context);
 
 // ---- Text lists -----------------------------------------------------------
 

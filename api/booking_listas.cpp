@@ -30,9 +30,9 @@ const char* const kDocumentosObjetos[] = {
 const char* const kTarjetas[] = {"4B", "American Express", "Master Card", "Visa"};
 
 template <class F>
-void ForEachDocumento(F&& f) {
+void ForEachDocumento(booking::SchemaGeneration generation, F&& f) {
   for (const char* d : kDocumentos) f(d);
-  if (booking::CurrentGeneration() == booking::SchemaGeneration::BusinessObjects)
+  if (generation == booking::SchemaGeneration::BusinessObjects)
     for (const char* d : kDocumentosObjetos) f(d);
 }
 
@@ -63,14 +63,15 @@ std::unique_ptr<TStringList> LineasCodigoNombre(TIBQuery& q, const char* select,
 
 std::unique_ptr<TStringList> TCorvanaSvc::GetTiposDocumentosIdentidad() {
   auto lista = std::make_unique<TStringList>();
-  ForEachDocumento([&](const char* d) { lista->Add(d); });
+  ForEachDocumento(booking::CurrentGeneration(contexto_), [&](const char* d) { lista->Add(d); });
   return lista;
 }
 
 std::string TCorvanaSvc::GetTiposDocumentosIdentidadJSON() {
   booking::JsonText j;
   j.BeginObject().Key("TIPOS_DOCUMENTO_IDENTIDAD").BeginArray();
-  ForEachDocumento([&](const char* d) { j.BeginObject().Member("TIPO_DOCUMENTO_IDENTIDAD", d).EndObject(); });
+  ForEachDocumento(booking::CurrentGeneration(contexto_),
+                   [&](const char* d) { j.BeginObject().Member("TIPO_DOCUMENTO_IDENTIDAD", d).EndObject(); });
   j.EndArray().EndObject();
   return j.Text();
 }
@@ -91,7 +92,7 @@ std::string TCorvanaSvc::GetTiposTarjetaJSON() {
 
 std::unique_ptr<TStringList> TCorvanaSvc::GetPaises() {
   auto con = AbrirConexion();
-  if (booking::CurrentGeneration() == booking::SchemaGeneration::Older) return GetPaisesV4(*con);
+  if (booking::CurrentGeneration(contexto_) == booking::SchemaGeneration::Older) return GetPaisesV4(*con);
   return GetPaisesV5(*con);
 }
 

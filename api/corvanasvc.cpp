@@ -2,6 +2,7 @@
 
 #include "foundation/svccontext.h"
 #include "platform/db/pool.h"
+#include "platform/servicelog.h"
 
 TConexionLlamada::TConexionLlamada(std::unique_ptr<TIBLease> lease)
     : lease_(std::move(lease)),
@@ -14,13 +15,49 @@ TConexionLlamada::~TConexionLlamada() = default;
 TIBDatabase& TConexionLlamada::BD() { return lease_->Database(); }
 TIBTransaction& TConexionLlamada::Transaccion() { return lease_->Transaction(); }
 
-TCorvanaSvc::TCorvanaSvc() = default;
+// ---------------------------------------------------------------- session connection
+
+TConexionCorvanaBD::TConexionCorvanaBD(TSvcContext& contexto) : contexto_(contexto) {}
+TConexionCorvanaBD::~TConexionCorvanaBD() = default;
+
+void TConexionCorvanaBD::Abrir() {
+  if (lease_) return;
+  contexto_.EscribirLog(kLogInfo, "Abriendo conexión contra base de datos");
+  try {
+    lease_ = contexto_.AbrirConexionHotel();
+  } catch (const std::exception& e) {
+    contexto_.EscribirLog(kLogError, std::string("Error abriendo conexión contra base de datos: ") + e.what());
+    throw;
+  }
+}
+
+void TConexionCorvanaBD::Devolver() { lease_.reset(); }
+
+TIBDatabase& TConexionCorvanaBD::Database() {
+  if (!lease_) throw EDatabaseError("La conexión de la sesión con la base de datos no está abierta");
+  return lease_->Database();
+}
+
+TIBTransaction& TConexionCorvanaBD::Transaction() {
+  if (!lease_) throw EDatabaseError("La conexión de la sesión con la base de datos no está abierta");
+  return lease_->Transaction();
+}
+
+// ---------------------------------------------------------------- TCorvanaSvc
+
+TCorvanaSvc::TCorvanaSvc(TSvcContext& contexto) : contexto_(contexto) {}
 TCorvanaSvc::~TCorvanaSvc() = default;
 
 std::unique_ptr<TConexionLlamada> TCorvanaSvc::AbrirConexion() {
-  TSvcContext* ctx = GetSvcContext();
-  if (!ctx) throw EDatabaseError("No hay ninguna base de datos de hotel abierta");
-  return std::make_unique<TConexionLlamada>(ctx->AbrirConexionHotel());
+  return std::make_unique<TConexionLlamada>(contexto_.AbrirConexionHotel());
+}
+
+TConexionCorvanaBD& TCorvanaSvc::ConexionSesion() {
+  rest::Session* sesion = rest::CurrentSession();
+  auto* conexion = sesion ? sesion->GetObjectAs<TConexionCorvanaBD>(kClaveConexionSesion) : nullptr;
+  if (!conexion) throw EDatabaseError("La sesión no tiene conexión con la base de datos");
+  conexion->Abrir();
+  return *conexion;
 }
 
 void RegisterCorvanaSvc(rest::ServerClass<TCorvanaSvc>& cls) {
@@ -35,4 +72,10 @@ void RegisterCorvanaSvc(rest::ServerClass<TCorvanaSvc>& cls) {
       .Method("GetProvinciasJSON", &TCorvanaSvc::GetProvinciasJSON)
       .Method("GetAutonomias", &TCorvanaSvc::GetAutonomias)
       .Method("GetAutonomiasJSON", &TCorvanaSvc::GetAutonomiasJSON);
+}
+
+rest::ServerClass<TCorvanaSvc> ClaseCorvanaSvc(TSvcContext& contexto) {
+  rest::ServerClass<TCorvanaSvc> cls("TCorvanaSvc", [&contexto] { return std::make_shared<TCorvanaSvc>(contexto); });
+  RegisterCorvanaSvc(cls);
+  return cls;
 }

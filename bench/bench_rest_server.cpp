@@ -103,9 +103,7 @@ int main(int argc, char** argv) {
     };
     {
       rest::Server server(config);
-      rest::ServerClass<TCorvanaSvc> cls("TCorvanaSvc");
-      RegisterCorvanaSvc(cls);
-      server.AddClass(cls);
+      server.AddClass(ClaseCorvanaSvc(context));
       server.Start(0);
       {
         const std::string partial = portFile + ".part";

@@ -3,8 +3,11 @@
 // depending on service/: the settings of a mobile call's session data module
 // and the global data module's settings store; and what the REST methods
 // (api/) need of them: the hotel database per call, the settings file, the
-// company list and new session data modules. The service implements these
-// interfaces; tests install their own.
+// company list, the log and new session data modules. The service implements
+// these interfaces; tests install their own. The REST methods get their
+// TSvcContext when their server-methods instance is made; the process-wide
+// one below serves business code only.
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -91,6 +94,9 @@ class TSvcContext {
   virtual void EnviarEventoReservaWeb(TIBQuery& query);
   // Mails a notice to the configured recipient; never raises (failures are logged).
   virtual void EnviarEmail(const std::string& asunto, const std::string& cuerpo) {}
+  // Writes a line to the service log (level 0 information, 2 error); never
+  // raises. Programs without a service log write nothing.
+  virtual void EscribirLog(uint8_t nivel, const std::string& texto) noexcept {}
 };
 
 // The process-wide context, installed by the service at start-up (nullptr

@@ -101,6 +101,8 @@ void WorkerPool::Work() {
 namespace {
 
 const char* const kServerErrorPrefix = "Error del servidor: ";
+// The line that says the session bound was reached is written at most this often.
+constexpr std::chrono::minutes kLimitLogInterval{1};
 
 std::string TrimSlashes(std::string s) {
   while (!s.empty() && s.front() == '/') s.erase(s.begin());
@@ -205,13 +207,36 @@ struct Core::SessionRec {
   // Guarded by sessions_mu_.
   Clock::time_point last_used;
   int in_flight = 0;  // accepted calls not finished yet
+  bool live = true;   // in sessions_
+  bool idle = false;  // in idle_ (live and no call in flight)
+  SessionRec* idle_prev = nullptr;
+  SessionRec* idle_next = nullptr;
   // Touched only by tasks of the lane.
   bool connected = false;
-  std::unordered_map<const ClassDef*, std::shared_ptr<void>> instances;
+  // One entry per server class the session has called (rarely more than one).
+  std::vector<std::pair<const ClassDef*, std::shared_ptr<void>>> instances;
 };
+
+void Core::IdleList::PushBack(SessionRec& rec) {
+  if (rec.idle) return;
+  rec.idle_prev = tail;
+  rec.idle_next = nullptr;
+  (tail ? tail->idle_next : head) = &rec;
+  tail = &rec;
+  rec.idle = true;
+}
+
+void Core::IdleList::Remove(SessionRec& rec) {
+  if (!rec.idle) return;
+  (rec.idle_prev ? rec.idle_prev->idle_next : head) = rec.idle_next;
+  (rec.idle_next ? rec.idle_next->idle_prev : tail) = rec.idle_prev;
+  rec.idle_prev = rec.idle_next = nullptr;
+  rec.idle = false;
+}
 
 Core::Core(ServerConfig config)
     : config_(std::move(config)), pool_(config_.Workers, config_.MaxWaitingCalls) {
+  limit_logged_ = Clock::now() - kLimitLogInterval;
   prefix_ = "/";
   for (std::string ctx : {config_.DataSnapContext, config_.RestContext}) {
     ctx = TrimSlashes(ctx);
@@ -331,41 +356,65 @@ void Core::Handle(Request request, std::function<void(Response)> done, std::func
   }
 }
 
+std::shared_ptr<Core::SessionRec> Core::Detach(SessionRec& rec) {
+  idle_.Remove(rec);
+  rec.live = false;
+  auto it = sessions_.find(rec.session.Id());
+  std::shared_ptr<SessionRec> detached = std::move(it->second);
+  sessions_.erase(it);
+  return detached;
+}
+
 std::shared_ptr<Core::SessionRec> Core::Resolve(const Request& request, bool for_call) {
   const std::string id = SessionIdFromPragma(request.pragma);
-  const auto now = Clock::now();
-  std::shared_ptr<SessionRec> rec, expired;
+  std::shared_ptr<SessionRec> rec;
+  std::vector<std::shared_ptr<SessionRec>> ending;
+  bool log_limit = false;
   {
     std::lock_guard lock(sessions_mu_);
+    const auto now = Clock::now();  // under the lock, so that idle_ stays in order of last use
     if (!id.empty()) {
       if (auto it = sessions_.find(id); it != sessions_.end()) {
-        if (it->second->in_flight == 0 && now - it->second->last_used >= config_.SessionTimeout) {
-          expired = std::move(it->second);  // not swept yet: it ends now, the client gets a new one
-          sessions_.erase(it);
-        } else {
+        SessionRec& found = *it->second;
+        if (found.in_flight == 0 && now - found.last_used >= config_.SessionTimeout)
+          ending.push_back(Detach(found));  // not swept yet: it ends now, the client gets a new one
+        else
           rec = it->second;
-        }
       }
     }
-    if (!rec) {
+    if (rec) {
+      idle_.Remove(*rec);  // back at the tail below
+    } else {
       std::string new_id;
       do new_id = NewSessionId();
       while (sessions_.count(new_id));
-      rec = std::make_shared<SessionRec>(new_id, UserFromAuthorization(request.authorization),
+      // Room for one more: the sessions idle longest give way.
+      while (sessions_.size() >= std::max<size_t>(1, config_.MaxSessions) && idle_.head) {
+        ending.push_back(Detach(*idle_.head));
+        if (now - limit_logged_ >= kLimitLogInterval) {
+          limit_logged_ = now;
+          log_limit = true;
+        }
+      }
+      rec = std::make_shared<SessionRec>(std::move(new_id), UserFromAuthorization(request.authorization),
                                          request.remote_address);
-      sessions_.emplace(new_id, rec);
+      sessions_.emplace(rec->session.Id(), rec);
     }
     rec->last_used = now;
     if (for_call) ++rec->in_flight;
+    if (rec->in_flight == 0) idle_.PushBack(*rec);
   }
-  if (expired) EndSession(expired, nullptr);
+  if (log_limit)
+    Log(2, "Límite de sesiones alcanzado (" + std::to_string(config_.MaxSessions) +
+               "): se cierran las sesiones inactivas más antiguas");
+  for (auto& r : ending) EndSession(r, nullptr);
   return rec;
 }
 
 void Core::Finish(SessionRec& rec) {
   std::lock_guard lock(sessions_mu_);
   rec.last_used = Clock::now();
-  --rec.in_flight;
+  if (--rec.in_flight == 0 && rec.live) idle_.PushBack(rec);
 }
 
 Response Core::RunCall(SessionRec& rec, const ClassDef& cls, const MethodFn& fn, std::vector<std::string> params,
@@ -375,27 +424,43 @@ Response Core::RunCall(SessionRec& rec, const ClassDef& cls, const MethodFn& fn,
     Log(2, kServerErrorPrefix + message);
     return Response{500, wire::ErrorBody(message), {}};
   };
-  if (!rec.connected) {
-    rec.connected = true;  // the disconnect hook runs even when this one fails half way
-    if (config_.OnSessionConnect) {
+  auto run = [&]() -> Response {
+    if (!rec.connected) {
+      rec.connected = true;  // the disconnect hook runs even when this one fails half way
+      if (config_.OnSessionConnect) {
+        try {
+          config_.OnSessionConnect(rec.session);
+        } catch (...) {
+          return fail(SafeMessage(std::current_exception()));
+        }
+      }
+    }
+    void* instance = nullptr;
+    for (auto& [c, obj] : rec.instances)
+      if (c == &cls) instance = obj.get();
+    if (!instance) {
       try {
-        config_.OnSessionConnect(rec.session);
+        std::shared_ptr<void> made = cls.create();
+        if (!made) throw Exception("Server class " + cls.name + " made no instance");
+        instance = made.get();
+        rec.instances.emplace_back(&cls, std::move(made));
       } catch (...) {
         return fail(SafeMessage(std::current_exception()));
       }
     }
-  }
-  std::shared_ptr<void>& instance = rec.instances[&cls];
-  if (!instance) {
+    wire::Reply reply = wire::Execute(fn, instance, std::move(params), body,
+                                      [this](const std::string& m) { Log(2, kServerErrorPrefix + m); });
+    return {reply.status, std::move(reply.body), {}};
+  };
+  Response response = run();
+  if (config_.OnCallEnd) {
     try {
-      instance = cls.create();
+      config_.OnCallEnd(rec.session);
     } catch (...) {
-      return fail(SafeMessage(std::current_exception()));
+      Log(2, kServerErrorPrefix + SafeMessage(std::current_exception()));
     }
   }
-  wire::Reply reply = wire::Execute(fn, instance.get(), std::move(params), body,
-                                    [this](const std::string& m) { Log(2, kServerErrorPrefix + m); });
-  return {reply.status, std::move(reply.body), {}};
+  return response;
 }
 
 void Core::EndSession(const std::shared_ptr<SessionRec>& rec, std::function<void()> then) {
@@ -425,7 +490,12 @@ void Core::EndAllSessions() {
   std::vector<std::shared_ptr<SessionRec>> all;
   {
     std::lock_guard lock(sessions_mu_);
-    for (auto& [id, rec] : sessions_) all.push_back(std::move(rec));
+    all.reserve(sessions_.size());
+    for (auto& [id, rec] : sessions_) {
+      idle_.Remove(*rec);
+      rec->live = false;
+      all.push_back(std::move(rec));
+    }
     sessions_.clear();
   }
   std::latch ended(std::ptrdiff_t(all.size()));
@@ -442,14 +512,9 @@ void Core::Sweep() {
     {
       std::lock_guard slock(sessions_mu_);
       const auto now = Clock::now();
-      for (auto it = sessions_.begin(); it != sessions_.end();) {
-        if (it->second->in_flight == 0 && now - it->second->last_used >= config_.SessionTimeout) {
-          expired.push_back(std::move(it->second));
-          it = sessions_.erase(it);
-        } else {
-          ++it;
-        }
-      }
+      // idle_ is in order of last use: the expired ones are at its head.
+      while (idle_.head && now - idle_.head->last_used >= config_.SessionTimeout)
+        expired.push_back(Detach(*idle_.head));
     }
     for (auto& rec : expired) EndSession(rec, nullptr);
   }

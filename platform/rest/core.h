@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -93,8 +94,19 @@ class Core {
 
  private:
   struct SessionRec;
+  // The sessions with no call in flight, least recently used first: the next
+  // to expire or to give way to a new session is always at the head.
+  struct IdleList {
+    SessionRec* head = nullptr;
+    SessionRec* tail = nullptr;
+    void PushBack(SessionRec& rec);
+    void Remove(SessionRec& rec);
+  };
+
   std::shared_ptr<SessionRec> Resolve(const Request& request, bool for_call);
   void Finish(SessionRec& rec);
+  // Takes the session out of sessions_ and idle_ (sessions_mu_ held).
+  std::shared_ptr<SessionRec> Detach(SessionRec& rec);
   void EndSession(const std::shared_ptr<SessionRec>& rec, std::function<void()> then);
   void RunEnd(SessionRec& rec);
   Response RunCall(SessionRec& rec, const ClassDef& cls, const MethodFn& fn, std::vector<std::string> params,
@@ -107,7 +119,10 @@ class Core {
   std::unordered_map<std::string, std::unique_ptr<ClassDef>> classes_;
 
   mutable std::mutex sessions_mu_;
-  std::unordered_map<std::string, std::shared_ptr<SessionRec>> sessions_;
+  // Keyed by a view of the session's own id: the entry goes before the session.
+  std::unordered_map<std::string_view, std::shared_ptr<SessionRec>> sessions_;
+  IdleList idle_;
+  std::chrono::steady_clock::time_point limit_logged_{};  // last "limit reached" line
 
   WorkerPool pool_;
 

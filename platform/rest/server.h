@@ -11,6 +11,7 @@
 //   server.AddClass(cls);
 //   server.Start(8090);
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -145,8 +146,11 @@ struct ClassDef {
 
 }  // namespace detail
 
-// A server class C (default-constructible) and the methods clients may call.
-// Parameters: std::string / const std::string&, int, int64_t, double, bool,
+// A server class C and the methods clients may call. Each REST session gets
+// its own instance, made by the factory given here (or by C's default
+// constructor) before the session's first call of the class, and freed when
+// the session ends. The factory runs on a worker thread; it must not return
+// null. Parameters: std::string / const std::string&, int, int64_t, double, bool,
 // TDateTime (in); const rest::Json& (the JSON-typed parameter); std::string&,
 // int&, int64_t&, double&, bool& (var: in and out); rest::Out<T>& (out only).
 // Results: void, std::string, int, int64_t, double, bool, TStringList,
@@ -154,9 +158,10 @@ struct ClassDef {
 template <class C>
 class ServerClass {
  public:
-  explicit ServerClass(std::string name) {
+  explicit ServerClass(std::string name) : ServerClass(std::move(name), [] { return std::make_shared<C>(); }) {}
+  ServerClass(std::string name, std::function<std::shared_ptr<C>()> make) {
     def_.name = std::move(name);
-    def_.create = [] { return std::shared_ptr<void>(std::make_shared<C>()); };
+    def_.create = [make = std::move(make)] { return std::shared_ptr<void>(make()); };
   }
 
   template <class R, class... A>
@@ -197,15 +202,25 @@ struct ServerConfig {
   int MaxWaitingCalls = 150;  // calls waiting for a worker; more get 503
   int IoThreads = 2;
   std::chrono::milliseconds SessionTimeout{2400000};
+  // Live sessions at most. A request that would start one more first ends the
+  // session idle longest (one with no call accepted and unfinished); when
+  // every session is busy the new one is still started.
+  size_t MaxSessions = 10000;
 
   // Called from transport and worker threads, possibly at the same time.
   // Level 0 information, 2 error.
   std::function<void(int level, const std::string& text)> OnLog;
   // Called once when a session starts (before its first call runs) and once when
-  // it ends (idle time-out or EndAllSessions), on a worker thread with
+  // it ends (idle time-out, the
+  // MaxSessions bound or EndAllSessions), on a worker thread with
   // CurrentSession() set; never at the same time as a call of that session.
   std::function<void(Session&)> OnSessionConnect;
   std::function<void(Session&)> OnSessionDisconnect;
+  // Called after every call that ran (also one that failed), on its worker
+  // with CurrentSession() set, before the next call of that session starts:
+  // the place to give back what a call took for the session. A failure is
+  // logged and does not change the reply.
+  std::function<void(Session&)> OnCallEnd;
 };
 
 class Server {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <unordered_map>
+#include <map>
 
 namespace rest {
 
@@ -53,8 +53,10 @@ class Session {
  private:
   const std::string id_, user_name_, remote_address_;
   mutable std::mutex mu_;
-  std::unordered_map<std::string, std::string> data_;
-  std::unordered_map<std::string, std::unique_ptr<SessionObject>> objects_;
+  // Ordered maps: a session holds from one key to a few dozen, and an empty or
+  // small tree costs less than a hash table's bucket array.
+  std::map<std::string, std::string> data_;
+  std::map<std::string, std::unique_ptr<SessionObject>> objects_;
 };
 
 // The session of the call (or session hook) running on this thread; nullptr elsewhere.

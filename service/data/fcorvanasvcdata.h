@@ -84,7 +84,7 @@ class TFCorvanaSvcData : public TSvcContext {
   int GetVersionMayorBD();
   bool ComprobarVersionBD();
 
-  void EscribirLog(uint8_t nivel, const std::string& texto) noexcept;
+  void EscribirLog(uint8_t nivel, const std::string& texto) noexcept override;
   void EscribirLogChannel(uint8_t nivel, const std::string& texto) noexcept;
 
   // Dynamic DNS (timer job, main thread only).

@@ -7,6 +7,7 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "api/corvanasvc.h"
@@ -25,7 +26,6 @@ namespace {
 const char* const kDataSnapContext = "cloud/";
 const char* const kRestContext = "service/";
 const char* const kUsuarioMobile = "ZEKT";
-const char* const kClaveConexion = "connCorvanaBD";
 
 sigset_t SenalesControl() {
   sigset_t set;
@@ -65,6 +65,7 @@ std::string TCorvanaSvcServer::DireccionIPLocal() {
 TCorvanaSvcServer::TCorvanaSvcServer(TFCorvanaSvcData& datos) : datos_(datos) {
   const TIniFile& ini = *datos_.IniFile;
   httpPort_ = ini.ReadInteger("Server", "HttpPort", 8090);
+  maxSesiones_ = std::max(1, ini.ReadInteger("Server", "MaxSesiones", 10000));
 
   TimerNoIp.Interval = 600000;
   TimerNoIp.Enabled = ini.ReadBool("No-Ip", "HabilitarNoIp", false);
@@ -89,14 +90,13 @@ TCorvanaSvcServer::TCorvanaSvcServer(TFCorvanaSvcData& datos) : datos_(datos) {
   cfg.KeyPassphrase = [this] { return DSCertFiles1GetPEMFilePasskey(); };
   cfg.MaxWaitingCalls = 150;
   cfg.SessionTimeout = std::chrono::milliseconds(2400000);
+  cfg.MaxSessions = size_t(maxSesiones_);
   cfg.OnLog = [this](int nivel, const std::string& texto) { datos_.EscribirLog(uint8_t(nivel), texto); };
   cfg.OnSessionConnect = [this](rest::Session& s) { DSServer1Connect(s); };
   cfg.OnSessionDisconnect = [this](rest::Session& s) { DSServer1Disconnect(s); };
+  cfg.OnCallEnd = [this](rest::Session& s) { FinLlamada(s); };
   server_ = std::make_unique<rest::Server>(cfg);
-
-  rest::ServerClass<TCorvanaSvc> clase("TCorvanaSvc");
-  RegisterCorvanaSvc(clase);
-  server_->AddClass(clase);
+  server_->AddClass(ClaseCorvanaSvc(datos_));
 
   CorvanaSvcServer = this;
 }
@@ -211,28 +211,18 @@ void TCorvanaSvcServer::DSServer1Connect(rest::Session& sesion) {
   if (sesion.UserName() == kUsuarioMobile) return;
   datos_.EscribirLog(kLogInfo, "Conexión establecida: " + sesion.RemoteAddress());
   sesion.PutData("ClientIP", sesion.RemoteAddress());
-
-  auto conexion = std::make_unique<TConexionCorvanaBD>();
-  datos_.EscribirLog(kLogInfo, "Abriendo conexión contra base de datos");
-  try {
-    conexion->Database.DatabaseName = datos_.IniFile->ReadString("DB Access", "BD", "");
-    conexion->Database.UserName = "SYSDBA";
-    conexion->Database.Password = datos_.PasswordBD();
-    conexion->Database.Open();
-  } catch (const std::exception& e) {
-    datos_.EscribirLog(kLogError, std::string("Error abriendo conexión contra base de datos: ") + e.what());
-  }
-  sesion.PutObject(kClaveConexion, std::move(conexion));
+  // Closed: a method that needs it opens it (ConexionSesion), and it is given
+  // back when that call ends, so an idle session holds no attachment.
+  sesion.PutObject(kClaveConexionSesion, std::make_unique<TConexionCorvanaBD>(datos_));
 }
 
 void TCorvanaSvcServer::DSServer1Disconnect(rest::Session& sesion) {
-  std::unique_ptr<rest::SessionObject> objeto = sesion.TakeObject(kClaveConexion);
-  if (auto* conexion = dynamic_cast<TConexionCorvanaBD*>(objeto.get())) {
-    try {
-      conexion->Database.Close();
-    } catch (...) {
-    }
-  }
+  // Taken out and freed here (an attachment still held goes back to the pool).
+  std::unique_ptr<rest::SessionObject> conexion = sesion.TakeObject(kClaveConexionSesion);
+}
+
+void TCorvanaSvcServer::FinLlamada(rest::Session& sesion) {
+  if (auto* conexion = sesion.GetObjectAs<TConexionCorvanaBD>(kClaveConexionSesion)) conexion->Devolver();
 }
 
 void TCorvanaSvcServer::TimerNoIpTimer() { datos_.ActualizarNoIp(); }

@@ -48,6 +48,9 @@ class TCorvanaSvcServer {
   std::string DSCertFiles1GetPEMFilePasskey();
   void DSServer1Connect(rest::Session& sesion);
   void DSServer1Disconnect(rest::Session& sesion);
+  // After every REST call: the session's connection goes back to the pool,
+  // what the call did not commit rolled back.
+  void FinLlamada(rest::Session& sesion);
   void TimerNoIpTimer();
   void TimerAnularReservasNoPagadasTimer();
 
@@ -58,6 +61,7 @@ class TCorvanaSvcServer {
   rest::Server& DSServer1() { return *server_; }
 
   int GetHttpPort() const { return httpPort_; }  // as configured
+  int GetMaxSesiones() const { return maxSesiones_; }  // [Server] MaxSesiones: live REST sessions at most
   std::string CarpetaCertificados() const { return carpetaCert_; }
   ServiceState Estado() const { return estado_.load(); }
   // Where the state is published (the program entry's publisher); may be null.
@@ -72,6 +76,7 @@ class TCorvanaSvcServer {
 
   TFCorvanaSvcData& datos_;
   int httpPort_ = 8090;
+  int maxSesiones_ = 10000;
   std::string carpetaCert_;
   std::unique_ptr<rest::Server> server_;
   TBucleTemporizadores bucle_;

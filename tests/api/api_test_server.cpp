@@ -22,7 +22,6 @@ ApiServer::ApiServer(schema::Kind kind, const std::function<void(TestDb&)>& prep
     : db_(std::make_unique<TestDb>(kind)) {
   if (prepare) prepare(*db_);
   context_ = std::make_unique<FixtureContext>(*db_);
-  SetSvcContext(context_.get());
 
   rest::ServerConfig config;
   config.CertFile = rest_test::Cert().cert_file;
@@ -32,17 +31,14 @@ ApiServer::ApiServer(schema::Kind kind, const std::function<void(TestDb&)>& prep
   config.IoThreads = 1;
   config.OnLog = log_.Callback();
   server_ = std::make_unique<rest::Server>(config);
-  rest::ServerClass<TCorvanaSvc> cls("TCorvanaSvc");
-  RegisterCorvanaSvc(cls);
-  server_->AddClass(cls);
+  server_->AddClass(ClaseCorvanaSvc(*context_));
   server_->Start(0);
   client_ = std::make_unique<rest_test::Client>(server_->Port());
 }
 
 ApiServer::~ApiServer() {
   client_.reset();
-  server_.reset();  // ends the sessions and waits for running calls
-  if (GetSvcContext() == context_.get()) SetSvcContext(nullptr);
+  server_.reset();  // ends the sessions and waits for running calls, before their context goes
 }
 
 rest_test::Reply ApiServer::Get(const std::string& path) {

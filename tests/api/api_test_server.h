@@ -32,9 +32,9 @@ class FixtureContext : public TSvcContext {
   int version_ = 0;
 };
 
-// A fixture database, its context installed as the process's service context
-// (taken out again on destruction), and the server with TCorvanaSvc. Calls go
-// through one kept-alive TLS connection and continue one REST session.
+// A fixture database, its context, and the server with TCorvanaSvc made on
+// that context (no process-wide context is installed). Calls go through one
+// kept-alive TLS connection and continue one REST session.
 class ApiServer {
  public:
   // prepare runs on the fixture database before the server starts (rows to

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <stdexcept>
 #include <thread>
 
 #include "platform/rest/server.h"
@@ -20,6 +21,14 @@ std::atomic<int> g_instances{0};
 std::atomic<int> g_objects_freed{0};
 std::atomic<int> g_running{0};      // calls inside Slow, all sessions
 std::atomic<int> g_max_running{0};
+
+// Hold() blocks until the test opens the gate (or 5 s pass).
+struct Gate {
+  std::mutex mu;
+  std::condition_variable cv;
+  bool open = false;
+  int holding = 0;
+} g_gate;
 
 struct Tracked : rest::SessionObject {
   ~Tracked() override { ++g_objects_freed; }
@@ -54,6 +63,14 @@ class TSessionSvc {
     --running_here_;
     return max_here_;
   }
+  int Hold() {
+    std::unique_lock lock(g_gate.mu);
+    ++g_gate.holding;
+    g_gate.cv.notify_all();
+    g_gate.cv.wait_for(lock, 5s, [] { return g_gate.open; });
+    return 0;
+  }
+  int Fail() { throw std::runtime_error("failed on purpose"); }
 
  private:
   int count_ = 0;
@@ -67,9 +84,10 @@ struct HookLog {
   std::condition_variable cv;
   std::vector<std::string> connected, disconnected;  // session ids
   std::vector<std::string> users;
+  std::vector<std::string> call_ends;  // session ids
   bool saw_current = true;  // CurrentSession() was the hook's session every time
   bool saw_client_ip = false;
-  std::unique_ptr<rest::SessionObject> taken;
+  std::vector<std::unique_ptr<rest::SessionObject>> taken;
 
   bool WaitDisconnects(size_t n) {
     std::unique_lock lock(mu);
@@ -84,9 +102,24 @@ class RestSessionTest : public ::testing::Test {
     g_objects_freed = 0;
     g_running = 0;
     g_max_running = 0;
+    std::lock_guard lock(g_gate.mu);
+    g_gate.open = false;
+    g_gate.holding = 0;
+  }
+  void TearDown() override { OpenGate(); }
+
+  static void OpenGate() {
+    std::lock_guard lock(g_gate.mu);
+    g_gate.open = true;
+    g_gate.cv.notify_all();
+  }
+  static bool WaitHolding(int n) {
+    std::unique_lock lock(g_gate.mu);
+    return g_gate.cv.wait_for(lock, 5s, [n] { return g_gate.holding >= n; });
   }
 
-  void StartServer(std::chrono::milliseconds timeout = std::chrono::milliseconds(2400000)) {
+  void StartServer(std::chrono::milliseconds timeout = std::chrono::milliseconds(2400000),
+                   size_t max_sessions = 10000) {
     rest::ServerConfig config;
     config.CertFile = rest_test::Cert().cert_file;
     config.KeyFile = rest_test::Cert().key_file;
@@ -94,6 +127,8 @@ class RestSessionTest : public ::testing::Test {
     config.Workers = 4;
     config.IoThreads = 1;
     config.SessionTimeout = timeout;
+    config.MaxSessions = max_sessions;
+    config.OnLog = log_.Callback();
     config.OnSessionConnect = [this](rest::Session& s) {
       std::lock_guard lock(hooks_.mu);
       hooks_.connected.push_back(s.Id());
@@ -106,15 +141,22 @@ class RestSessionTest : public ::testing::Test {
       hooks_.disconnected.push_back(s.Id());
       hooks_.saw_current &= rest::CurrentSession() == &s;
       // As the container does with its database connection: take it out, the rest goes with the session.
-      if (auto obj = s.TakeObject("conn")) hooks_.taken = std::move(obj);
+      if (auto obj = s.TakeObject("conn")) hooks_.taken.push_back(std::move(obj));
       hooks_.cv.notify_all();
+    };
+    config.OnCallEnd = [this](rest::Session& s) {
+      std::lock_guard lock(hooks_.mu);
+      hooks_.call_ends.push_back(s.Id());
+      hooks_.saw_current &= rest::CurrentSession() == &s;
     };
     server_ = std::make_unique<rest::Server>(config);
     rest::ServerClass<TSessionSvc> cls("TSessionSvc");
     cls.Method("Counter", &TSessionSvc::Counter)
         .Method("Who", &TSessionSvc::Who)
         .Method("Keep", &TSessionSvc::Keep)
-        .Method("Slow", &TSessionSvc::Slow);
+        .Method("Slow", &TSessionSvc::Slow)
+        .Method("Hold", &TSessionSvc::Hold)
+        .Method("Fail", &TSessionSvc::Fail);
     server_->AddClass(cls);
     server_->Start(0);
   }
@@ -127,6 +169,7 @@ class RestSessionTest : public ::testing::Test {
   }
 
   HookLog hooks_;
+  rest_test::LogSink log_;
   std::unique_ptr<rest::Server> server_;
 };
 
@@ -163,7 +206,7 @@ TEST_F(RestSessionTest, AnIdleSessionEndsAndFreesWhatItHolds) {
     std::lock_guard lock(hooks_.mu);
     EXPECT_EQ(hooks_.disconnected, std::vector<std::string>{id});
     EXPECT_TRUE(hooks_.saw_current);
-    EXPECT_NE(hooks_.taken, nullptr);  // taken out by the hook: not freed
+    EXPECT_EQ(hooks_.taken.size(), 1u);  // taken out by the hook: not freed
   }
   // The instance and the object left in the session are gone with it.
   for (int i = 0; i < 100 && (g_instances != 0 || g_objects_freed != 1); ++i) std::this_thread::sleep_for(10ms);
@@ -216,6 +259,66 @@ TEST_F(RestSessionTest, CallsOfOneSessionTakeTurnsWhileOtherSessionsRunAlongside
   for (const auto& body : replies) EXPECT_EQ(body, R"({"result":[1]})");  // never two at once in one instance
   EXPECT_EQ(g_max_running, 2);  // the two sessions did run at the same time
   EXPECT_GE(elapsed, 300ms);
+}
+
+TEST_F(RestSessionTest, TheCallEndHookRunsAfterEveryCallThatRanBeforeTheReply) {
+  StartServer();
+  const std::string id = rest_test::SessionOf(Call("Counter").pragma);
+  EXPECT_EQ(Call("Fail", id).status, 500);
+  EXPECT_EQ(Call("Unknown", id).status, 404);  // no call ran
+  EXPECT_EQ(Call("Counter", id).body, R"({"result":[2]})");
+  std::lock_guard lock(hooks_.mu);
+  EXPECT_EQ(hooks_.call_ends, (std::vector<std::string>{id, id, id}));
+  EXPECT_TRUE(hooks_.saw_current);
+}
+
+TEST_F(RestSessionTest, OverTheBoundTheSessionsIdleLongestEndFirstAndABusyOneStays) {
+  StartServer(std::chrono::milliseconds(2400000), 5);
+  // The oldest session of all is busy for the whole test.
+  Reply busy;
+  std::jthread holder([&] { busy = Call("Hold"); });
+  ASSERT_TRUE(WaitHolding(1));
+  std::vector<std::string> idle;  // oldest first
+  for (int i = 0; i < 4; ++i) idle.push_back(rest_test::SessionOf(Call("Keep").pragma));
+  EXPECT_EQ(rest_test::SessionOf(Call("Counter", idle[1]).pragma), idle[1]);  // used again: now the newest
+
+  // Five live sessions: each new one ends the session idle longest.
+  Call("Counter");
+  Call("Counter");
+  ASSERT_TRUE(hooks_.WaitDisconnects(2));
+  {
+    std::lock_guard lock(hooks_.mu);
+    EXPECT_EQ(hooks_.disconnected, (std::vector<std::string>{idle[0], idle[2]}));
+    EXPECT_EQ(hooks_.taken.size(), 2u);
+  }
+  // Their instances and the objects left in them are freed.
+  for (int i = 0; i < 100 && g_objects_freed != 2; ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(g_objects_freed, 2);
+  EXPECT_EQ(g_instances, 5);
+
+  // An ended session's id starts a new one (which ends idle[3]).
+  Reply again = Call("Counter", idle[0]);
+  EXPECT_NE(rest_test::SessionOf(again.pragma), idle[0]);
+  EXPECT_EQ(again.body, R"({"result":[1]})");
+  ASSERT_TRUE(hooks_.WaitDisconnects(3));
+
+  OpenGate();
+  holder.join();
+  EXPECT_EQ(busy.status, 200);
+  const std::string busy_id = rest_test::SessionOf(busy.pragma);
+  EXPECT_EQ(rest_test::SessionOf(Call("Counter", busy_id).pragma), busy_id);
+  {
+    std::lock_guard lock(hooks_.mu);
+    EXPECT_EQ(hooks_.disconnected, (std::vector<std::string>{idle[0], idle[2], idle[3]}));
+  }
+  int limit_lines = 0;
+  for (const auto& [level, text] : log_.Lines()) {
+    if (text.find("sesiones") == std::string::npos) continue;
+    EXPECT_EQ(level, 2);
+    EXPECT_EQ(text, "Límite de sesiones alcanzado (5): se cierran las sesiones inactivas más antiguas");
+    ++limit_lines;
+  }
+  EXPECT_EQ(limit_lines, 1);  // once a minute at most
 }
 
 TEST_F(RestSessionTest, StopKeepsSessionsAndEndAllSessionsEndsThem) {

@@ -48,10 +48,13 @@ TEST(ServiceContainer, PortAndTimersFromTheSettingsFile) {
     bool noIp;
     bool anular;
     int64_t intervalo;  // of the unpaid-booking timer, when enabled
+    int maxSesiones = 10000;
   };
   const Caso casos[] = {
       {"nothing set", {}, 8090, false, false, 0},
       {"port and dynamic DNS", {{"Server", "HttpPort", "9443"}, {"No-Ip", "HabilitarNoIp", "1"}}, 9443, true, false, 0},
+      {"session bound", {{"Server", "MaxSesiones", "500"}}, 8090, false, false, 0, 500},
+      {"session bound 0 keeps one", {{"Server", "MaxSesiones", "0"}}, 8090, false, false, 0, 1},
       {"unpaid bookings, default interval", {{"Reservas", "AnularReservasNoPagadas", "1"}}, 8090, false, true, 900000},
       {"unpaid bookings every 2 minutes",
        {{"Reservas", "AnularReservasNoPagadas", "1"}, {"Reservas", "IntervaloAnularReservas", "2"}},
@@ -68,6 +71,7 @@ TEST(ServiceContainer, PortAndTimersFromTheSettingsFile) {
     auto datos = inst.Arrancar();
     TCorvanaSvcServer servidor(*datos);
     EXPECT_EQ(servidor.GetHttpPort(), c.puerto);
+    EXPECT_EQ(servidor.GetMaxSesiones(), c.maxSesiones);
     EXPECT_EQ(servidor.TimerNoIp.Enabled, c.noIp);
     EXPECT_EQ(servidor.TimerNoIp.Interval, 600000);
     EXPECT_EQ(servidor.TimerAnularReservasNoPagadas.Enabled, c.anular);
@@ -156,7 +160,7 @@ TEST(ServiceContainer, CertificateThatDoesNotLoadIsLoggedAndTheServiceStillRuns)
   }
 }
 
-TEST(ServiceContainer, SessionsOtherThanTheMobileAppGetTheirIpAndAConnection) {
+TEST(ServiceContainer, SessionsOtherThanTheMobileAppGetTheirIpAndAConnectionOpenedOnlyWhenUsed) {
   Instalacion inst;
   inst.CrearHotel();
   auto datos = inst.Arrancar();
@@ -169,40 +173,56 @@ TEST(ServiceContainer, SessionsOtherThanTheMobileAppGetTheirIpAndAConnection) {
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.usuario);
     const size_t antes = LeerLog(datos->ServiceLogPath()).size();
+    auto nuevas = [&] {
+      auto log = LeerLog(datos->ServiceLogPath());
+      log.erase(log.begin(), log.begin() + long(antes));
+      return log;
+    };
     rest::Session sesion("s1", c.usuario, "10.0.0.7");
     servidor.DSServer1Connect(sesion);
-    auto log = LeerLog(datos->ServiceLogPath());
-    log.erase(log.begin(), log.begin() + long(antes));
     if (c.registrada) {
-      EXPECT_EQ(Contar(log, 0, "Conexión establecida: 10.0.0.7"), 1);
-      EXPECT_EQ(Contar(log, 0, "Abriendo conexión contra base de datos"), 1);
+      EXPECT_EQ(Contar(nuevas(), 0, "Conexión establecida: 10.0.0.7"), 1);
       EXPECT_EQ(sesion.GetData("ClientIP"), "10.0.0.7");
       auto* conexion = sesion.GetObjectAs<TConexionCorvanaBD>("connCorvanaBD");
       ASSERT_NE(conexion, nullptr);
-      EXPECT_TRUE(conexion->Database.Connected());
+      EXPECT_FALSE(conexion->Abierta());  // nothing held until a method needs it
+      EXPECT_EQ(Contar(nuevas(), 0, "Abriendo conexión contra base de datos"), 0);
+
+      conexion->Abrir();
+      conexion->Abrir();  // already open: no second attachment, no second line
+      EXPECT_TRUE(conexion->Database().Connected());
+      EXPECT_EQ(Contar(nuevas(), 0, "Abriendo conexión contra base de datos"), 1);
+      servidor.FinLlamada(sesion);  // the call has ended: the attachment goes back
+      EXPECT_FALSE(conexion->Abierta());
+      EXPECT_THROW(conexion->Database(), EDatabaseError);
     } else {
-      EXPECT_TRUE(log.empty());
+      EXPECT_TRUE(nuevas().empty());
       EXPECT_FALSE(sesion.HasData("ClientIP"));
       EXPECT_FALSE(sesion.HasObject("connCorvanaBD"));
+      servidor.FinLlamada(sesion);
     }
     servidor.DSServer1Disconnect(sesion);
     EXPECT_FALSE(sesion.HasObject("connCorvanaBD"));
   }
 }
 
-TEST(ServiceContainer, SessionConnectionThatFailsIsLoggedAndStillStored) {
+TEST(ServiceContainer, SessionConnectionThatFailsIsLoggedWhenAMethodNeedsIt) {
   Instalacion inst;  // no [DB Access] BD
   auto datos = inst.Arrancar();
   TCorvanaSvcServer servidor(*datos);
   rest::Session sesion("s1", "web", "10.0.0.8");
   servidor.DSServer1Connect(sesion);
+  EXPECT_TRUE(ConPrefijo(LeerLog(datos->ServiceLogPath()), "Error abriendo conexión").empty());
+  auto* conexion = sesion.GetObjectAs<TConexionCorvanaBD>("connCorvanaBD");
+  ASSERT_NE(conexion, nullptr);
+  EXPECT_THROW(conexion->Abrir(), EDatabaseError);  // the method meets the failure
   const auto log = LeerLog(datos->ServiceLogPath());
+  EXPECT_EQ(Contar(log, 0, "Abriendo conexión contra base de datos"), 1);
   const auto errores = ConPrefijo(log, "Error abriendo conexión contra base de datos: ");
   ASSERT_EQ(errores.size(), 1u);
   EXPECT_EQ(errores[0].level, 2);
-  auto* conexion = sesion.GetObjectAs<TConexionCorvanaBD>("connCorvanaBD");
-  ASSERT_NE(conexion, nullptr);
-  EXPECT_FALSE(conexion->Database.Connected());
+  EXPECT_FALSE(conexion->Abierta());
+  servidor.FinLlamada(sesion);
   servidor.DSServer1Disconnect(sesion);
   servidor.DSServer1Disconnect(sesion);  // nothing left: nothing happens
   EXPECT_FALSE(sesion.HasObject("connCorvanaBD"));

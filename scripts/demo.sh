@@ -1,0 +1,30 @@
+# Shared by scripts/run.sh and the benchmarks that run the real service:
+# the Release build of the service and the demo data. Source it; it defines
+# functions only.
+
+# build_service_release BUILD_DIR [JOBS]: a Release build (no tests, no
+# benchmarks) of the service and of the demo-data tool.
+build_service_release() {
+  local build="$1" jobs="${2:-$(nproc)}"
+  local gen=()
+  command -v ninja >/dev/null && gen=(-G Ninja)
+  cmake -S . -B "$build" "${gen[@]}" -DCMAKE_BUILD_TYPE=Release -DCORVANA_TESTS=OFF -DCORVANA_BENCH=OFF >/dev/null
+  cmake --build "$build" --target CorvanaSvcService corvana_make_demo -j "$jobs"
+}
+
+# prepare_demo_data BUILD_DIR FOLDER: the demo's product folder under FOLDER
+# (the service's CORVANA_COMMON_DATA): settings files, embedded databases and
+# a self-signed certificate for https://localhost. What is already there is
+# kept, so settings written beforehand win.
+prepare_demo_data() {
+  local build="$1" folder="$2"
+  local product="$folder/Tavero/Corvana"
+  "$build/corvana_make_demo" "$folder"
+  if [ ! -f "$product/Cert/server.crt" ] || [ ! -f "$product/Cert/server.key" ]; then
+    mkdir -p "$product/Cert"
+    (umask 077 && openssl req -x509 -newkey rsa:2048 -nodes -days 825 -subj "/CN=localhost" \
+        -addext "subjectAltName=DNS:localhost,IP:127.0.0.1" \
+        -keyout "$product/Cert/server.key" -out "$product/Cert/server.crt" 2>/dev/null)
+    echo "Made a self-signed certificate in $product/Cert"
+  fi
+}
