@@ -15,11 +15,14 @@
 //
 // Ownership and lifetime: the helpers keep nothing. They work on the caller's
 // query or statement; lines and values are read during the call only, so
-// temporaries are fine. Threads: those of the query itself (one thread at a
-// time). Cost: the lines are copied into the SQL list, as adding them by hand
-// does; setting the same text again keeps the prepared statement (and the
-// values bound before); rows stay in the query, nothing here copies them.
-// Open and ExecQuery prepare by themselves: no Prepare() is needed first.
+// temporaries are fine. A SqlParam refers to its name and text without
+// copying them: write bind lists in the call, do not keep them.
+// Threads: those of the query itself (one thread at a time).
+// Cost: the lines are copied into the SQL list, as adding them by hand does;
+// setting the same text again keeps the prepared statement (and the values
+// bound before: bind every parameter each time); rows stay in the query,
+// nothing here copies them. Open and ExecQuery prepare by themselves: no
+// Prepare() is needed first.
 #include <cstdint>
 #include <initializer_list>
 #include <string_view>
