@@ -8,6 +8,7 @@
 #include "api/booking_frame.h"
 #include "api/corvanasvc.h"
 #include "foundation/geografia.h"
+#include "platform/db/statement.h"
 
 namespace {
 
@@ -36,21 +37,11 @@ void ForEachDocumento(booking::SchemaGeneration generation, F&& f) {
     for (const char* d : kDocumentosObjetos) f(d);
 }
 
-// Runs a fixed two-line SELECT on the query and leaves it open on its first row.
-void Abrir(TIBQuery& q, const char* select, const char* orderBy) {
-  q.Close();
-  q.SQL.Clear();
-  q.SQL.Add(select);
-  q.SQL.Add(orderBy);
-  q.Open();
-  q.First();
-}
-
 // "<code>--<name>" per row of a two-column SELECT, in the ANSI code page.
 std::unique_ptr<TStringList> LineasCodigoNombre(TIBQuery& q, const char* select, const char* orderBy,
                                                 const char* colCodigo, const char* colNombre) {
   auto lista = std::make_unique<TStringList>();
-  Abrir(q, select, orderBy);
+  OpenSQL(q, {select, orderBy});
   while (!q.Eof()) {
     lista->Add(booking::JoinLine({q.FieldByName(colCodigo).AsString(), q.FieldByName(colNombre).AsString()}));
     q.Next();
@@ -126,7 +117,7 @@ std::unique_ptr<TStringList> TCorvanaSvc::GetProvincias() {
 std::string TCorvanaSvc::GetProvinciasJSON() {
   auto con = AbrirConexion();
   TIBQuery& q = con->QueryGeneral;
-  Abrir(q, "SELECT PROVINCIA_, PROVINCIA,PAIS_ FROM PROVINCIA", "ORDER BY PROVINCIA_ ASC;");
+  OpenSQL(q, {"SELECT PROVINCIA_, PROVINCIA,PAIS_ FROM PROVINCIA", "ORDER BY PROVINCIA_ ASC;"});
   booking::JsonText j;
   j.BeginObject().Key("PROVINCIAS").BeginArray();
   while (!q.Eof()) {
@@ -151,7 +142,7 @@ std::unique_ptr<TStringList> TCorvanaSvc::GetAutonomias() {
 std::string TCorvanaSvc::GetAutonomiasJSON() {
   auto con = AbrirConexion();
   TIBQuery& q = con->QueryGeneral;
-  Abrir(q, "SELECT AUTONOMIA_, AUTONOMIA FROM AUTONOMIA", "ORDER BY AUTONOMIA_ ASC;");
+  OpenSQL(q, {"SELECT AUTONOMIA_, AUTONOMIA FROM AUTONOMIA", "ORDER BY AUTONOMIA_ ASC;"});
   booking::JsonText j;
   j.BeginObject().Key("AUTONOMIAS").BeginArray();
   while (!q.Eof()) {

@@ -1,6 +1,7 @@
 #include "customers/tarjetafidelizacion.h"
 
 #include "platform/db/ibx.h"
+#include "platform/db/statement.h"
 
 // ---- TDetalleTjtaFidelizacion ----
 
@@ -77,29 +78,21 @@ std::string TTipoTarjetaFidelizacion::GetDescripcion() const { return FIDE_TT_DE
 std::unique_ptr<TDetalleTjtaFidelizacion> TTipoTarjetaFidelizacion::BuscarDetalleAplicable(
     TIBQuery& query, const std::string& articulo, const std::string& subfamilia, const std::string& marca,
     TDateTime fecha) const {
-  query.Close();
-  query.SQL.Clear();
-  query.SQL.Add("SELECT * FROM (");
-  query.SQL.Add("  SELECT D.*,");
-  query.SQL.Add("    CASE");
-  query.SQL.Add("      WHEN D.ARTICULO_ = :ARTICULO_ AND :FECHA BETWEEN D.FIDE_TT_INICIO AND D.FIDE_TT_FIN THEN 1");
-  query.SQL.Add("      WHEN D.MARCA_ = :MARCA_ AND :FECHA BETWEEN D.FIDE_TT_INICIO AND D.FIDE_TT_FIN THEN 2");
-  query.SQL.Add("      WHEN D.SUBFAMILIA_ = :SUBFAMILIA_ AND :FECHA BETWEEN D.FIDE_TT_INICIO AND D.FIDE_TT_FIN THEN 3");
-  query.SQL.Add("      WHEN D.ARTICULO_ = :ARTICULO_ AND D.FIDE_TT_INICIO IS NULL AND D.FIDE_TT_FIN IS NULL THEN 4");
-  query.SQL.Add("      WHEN D.SUBFAMILIA_ = :SUBFAMILIA_ AND D.FIDE_TT_INICIO IS NULL AND D.FIDE_TT_FIN IS NULL THEN 5");
-  query.SQL.Add("      WHEN D.MARCA_ = :MARCA_ AND D.FIDE_TT_INICIO IS NULL AND D.FIDE_TT_FIN IS NULL THEN 6");
-  query.SQL.Add("    END AS PRIORIDAD");
-  query.SQL.Add("  FROM FIDE_DETALLE_TIPO_TARJETA D");
-  query.SQL.Add("  WHERE D.FIDE_TT_TIPO_ = :FIDE_TT_TIPO_");
-  query.SQL.Add(") R");
-  query.SQL.Add("WHERE R.PRIORIDAD IS NOT NULL");
-  query.SQL.Add("ORDER BY R.PRIORIDAD, R.FIDE_TT_LINEA_");
+  SetSQL(query,
+         {"SELECT * FROM (", "  SELECT D.*,", "    CASE",
+          "      WHEN D.ARTICULO_ = :ARTICULO_ AND :FECHA BETWEEN D.FIDE_TT_INICIO AND D.FIDE_TT_FIN THEN 1",
+          "      WHEN D.MARCA_ = :MARCA_ AND :FECHA BETWEEN D.FIDE_TT_INICIO AND D.FIDE_TT_FIN THEN 2",
+          "      WHEN D.SUBFAMILIA_ = :SUBFAMILIA_ AND :FECHA BETWEEN D.FIDE_TT_INICIO AND D.FIDE_TT_FIN THEN 3",
+          "      WHEN D.ARTICULO_ = :ARTICULO_ AND D.FIDE_TT_INICIO IS NULL AND D.FIDE_TT_FIN IS NULL THEN 4",
+          "      WHEN D.SUBFAMILIA_ = :SUBFAMILIA_ AND D.FIDE_TT_INICIO IS NULL AND D.FIDE_TT_FIN IS NULL THEN 5",
+          "      WHEN D.MARCA_ = :MARCA_ AND D.FIDE_TT_INICIO IS NULL AND D.FIDE_TT_FIN IS NULL THEN 6",
+          "    END AS PRIORIDAD", "  FROM FIDE_DETALLE_TIPO_TARJETA D", "  WHERE D.FIDE_TT_TIPO_ = :FIDE_TT_TIPO_",
+          ") R", "WHERE R.PRIORIDAD IS NOT NULL", "ORDER BY R.PRIORIDAD, R.FIDE_TT_LINEA_"});
   query.ParamByName("FIDE_TT_TIPO_").SetInteger(FIDE_TT_TIPO_);
   BindCode(query.ParamByName("ARTICULO_"), articulo);
   BindCode(query.ParamByName("SUBFAMILIA_"), subfamilia);
   BindCode(query.ParamByName("MARCA_"), marca);
   query.ParamByName("FECHA").SetDateTime(fecha);
-  if (!query.Prepared()) query.Prepare();
   query.Open();
   std::unique_ptr<TDetalleTjtaFidelizacion> detalle;
   if (!query.IsEmpty()) {

@@ -4,6 +4,7 @@
 
 #include "foundation/vistapaths.h"
 #include "platform/db/ibx.h"
+#include "platform/db/statement.h"
 #include "platform/picture.h"
 
 namespace {
@@ -84,32 +85,22 @@ void TConexionBD::BindRow(TIBSQL& sql) const {
 }
 
 int TConexionBD::Insertar(TIBSQL& sql) {
-  sql.Close();
-  sql.SQL.Clear();
-  sql.SQL.Add("INSERT INTO CONEXIONBD ");
-  sql.SQL.Add(" (ID, DESCRIPCION, IP, PORT, PATH, PREFIJOCFG, LOGOEMPRESA, ORDEN)");
-  sql.SQL.Add(" VALUES (:ID, :DESCRIPCION, :IP, :PORT, :PATH, :PREFIJOCFG, :LOGOEMPRESA, :ORDEN)");
+  SetSQL(sql, {"INSERT INTO CONEXIONBD ", " (ID, DESCRIPCION, IP, PORT, PATH, PREFIJOCFG, LOGOEMPRESA, ORDEN)",
+               " VALUES (:ID, :DESCRIPCION, :IP, :PORT, :PATH, :PREFIJOCFG, :LOGOEMPRESA, :ORDEN)"});
   BindRow(sql);
   sql.ParamByName("ORDEN").SetInteger(orden_);
-  sql.ExecQuery();
-  const int filas = sql.RowsAffected();
-  sql.Close();
+  const int filas = ExecSQL(sql);
   Nuevo = 0;
   Modificado = 0;
   return filas;
 }
 
 int TConexionBD::Actualizar(TIBSQL& sql) {
-  sql.Close();
-  sql.SQL.Clear();
-  sql.SQL.Add(
-      "UPDATE CONEXIONBD SET DESCRIPCION=:DESCRIPCION, IP=:IP, PORT=:PORT, PATH=:PATH, PREFIJOCFG=:PREFIJOCFG, "
-      "LOGOEMPRESA=:LOGOEMPRESA WHERE ID = :ID");
-  if (!sql.Prepared()) sql.Prepare();
+  SetSQL(sql,
+         {"UPDATE CONEXIONBD SET DESCRIPCION=:DESCRIPCION, IP=:IP, PORT=:PORT, PATH=:PATH, PREFIJOCFG=:PREFIJOCFG, "
+          "LOGOEMPRESA=:LOGOEMPRESA WHERE ID = :ID"});
   BindRow(sql);
-  sql.ExecQuery();
-  const int filas = sql.RowsAffected();
-  sql.Close();
+  const int filas = ExecSQL(sql);
   Nuevo = 0;
   Modificado = 0;
   return filas;
@@ -125,13 +116,7 @@ TConjuntoConexiones::~TConjuntoConexiones() { Limpiar(); }
 
 int TConjuntoConexiones::Cargar(TIBQuery& query) {
   Limpiar();
-  query.Close();
-  query.SQL.Clear();
-  query.SQL.Add("SELECT *");
-  query.SQL.Add("FROM CONEXIONBD");
-  query.SQL.Add("ORDER BY ORDEN ASC");
-  if (!query.Prepared()) query.Prepare();
-  query.Open();
+  OpenSQL(query, {"SELECT *", "FROM CONEXIONBD", "ORDER BY ORDEN ASC"});
   int filas = 0;
   while (!query.Eof()) {
     auto c = std::make_unique<TConexionBD>();

@@ -1,6 +1,7 @@
 #include "foundation/dbsettingsstorage.h"
 
 #include "platform/db/ibx.h"
+#include "platform/db/statement.h"
 #include "platform/formats.h"
 
 namespace {
@@ -47,10 +48,8 @@ bool TDBSettingsStorage::Read(const std::string& path, std::string& value) {
   std::string section, option;
   SplitPath(path, section, option);
   TIBQuery q(Database(), *tr_);
-  q.SQL.Add("SELECT OPTIONVALUE FROM CONFIG WHERE SECTION=:SECTION AND OPTIONNAME=:OPTIONNAME");
-  q.ParamByName("SECTION").SetString(section);
-  q.ParamByName("OPTIONNAME").SetString(option);
-  q.Open();
+  OpenSQL(q, {"SELECT OPTIONVALUE FROM CONFIG WHERE SECTION=:SECTION AND OPTIONNAME=:OPTIONNAME"},
+          {{"SECTION", section}, {"OPTIONNAME", option}});
   const bool found = !q.IsEmpty();
   if (found) value = q.Fields(0).AsString();
   q.Close();
@@ -90,13 +89,10 @@ void TDBSettingsStorage::WriteString(const std::string& path, const std::string&
   std::string section, option;
   SplitPath(path, section, option);
   TIBSQL s(Database(), *tr_);
-  s.SQL.Add("UPDATE OR INSERT INTO CONFIG (SECTION, OPTIONNAME, OPTIONVALUE)");
-  s.SQL.Add("VALUES (:SECTION, :OPTIONNAME, :OPTIONVALUE) MATCHING (SECTION, OPTIONNAME)");
-  s.ParamByName("SECTION").SetString(section);
-  s.ParamByName("OPTIONNAME").SetString(option);
-  s.ParamByName("OPTIONVALUE").SetString(value);
-  s.ExecQuery();
-  s.Close();
+  ExecSQL(s,
+          {"UPDATE OR INSERT INTO CONFIG (SECTION, OPTIONNAME, OPTIONVALUE)",
+           "VALUES (:SECTION, :OPTIONNAME, :OPTIONVALUE) MATCHING (SECTION, OPTIONNAME)"},
+          {{"SECTION", section}, {"OPTIONNAME", option}, {"OPTIONVALUE", value}});
 }
 
 void TDBSettingsStorage::WriteInteger(const std::string& path, int value) {

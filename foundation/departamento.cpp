@@ -1,16 +1,13 @@
 #include "foundation/departamento.h"
 
 #include "platform/db/ibx.h"
+#include "platform/db/statement.h"
 
 namespace {
 
-void Reset(TIBCustomSQL& s) {
-  s.SQL.Clear();
-}
-
-int RunQuery(TIBQuery& q, TObjetoGestion& o) {
-  if (!q.Prepared()) q.Prepare();
-  q.Open();
+// Reads the first row of the open query into the object, closes the query and
+// returns the number of rows.
+int LoadFirstRow(TIBQuery& q, TObjetoGestion& o) {
   int n = 0;
   if (!q.IsEmpty()) {
     q.First();
@@ -20,14 +17,6 @@ int RunQuery(TIBQuery& q, TObjetoGestion& o) {
     o.SetModificado(0);
   }
   q.Close();
-  return n;
-}
-
-int RunStatement(TIBSQL& s) {
-  if (!s.Prepared()) s.Prepare();
-  s.ExecQuery();
-  int n = s.RowsAffected();
-  s.Close();
   return n;
 }
 
@@ -62,49 +51,34 @@ void TDepartamento::CargarDeDataSet(TDataSet& ds) {
 }
 
 int TDepartamento::Consultar(TIBQuery& query) {
-  query.Close();
-  Reset(query);
-  query.SQL.Add("SELECT departamento_, descripcion, observaciones ");
-  query.SQL.Add("FROM departamento");
-  query.SQL.Add("WHERE departamento_=:departamento_");
-  query.ParamByName("departamento_").SetString(codigo_);
-  return RunQuery(query, *this);
+  OpenSQL(
+      query,
+      {"SELECT departamento_, descripcion, observaciones ", "FROM departamento", "WHERE departamento_=:departamento_"},
+      {{"departamento_", codigo_}});
+  return LoadFirstRow(query, *this);
 }
 
 int TDepartamento::Insertar(TIBSQL& sql) {
-  sql.Close();
-  Reset(sql);
-  sql.SQL.Add("INSERT INTO DEPARTAMENTO ");
-  sql.SQL.Add(" (DEPARTAMENTO_, DESCRIPCION, OBSERVACIONES)");
-  sql.SQL.Add(" VALUES (:DEPARTAMENTO_, :DESCRIPCION, :OBSERVACIONES)");
-  sql.ParamByName("DEPARTAMENTO_").SetString(codigo_);
-  sql.ParamByName("DESCRIPCION").SetString(descripcion_);
-  sql.ParamByName("OBSERVACIONES").SetString(observaciones_);
-  int n = RunStatement(sql);
+  int n = ExecSQL(sql,
+                  {"INSERT INTO DEPARTAMENTO ", " (DEPARTAMENTO_, DESCRIPCION, OBSERVACIONES)",
+                   " VALUES (:DEPARTAMENTO_, :DESCRIPCION, :OBSERVACIONES)"},
+                  {{"DEPARTAMENTO_", codigo_}, {"DESCRIPCION", descripcion_}, {"OBSERVACIONES", observaciones_}});
   Nuevo = Modificado = Cargado = 0;
   return n;
 }
 
 int TDepartamento::Actualizar(TIBSQL& sql) {
-  sql.Close();
-  Reset(sql);
-  sql.SQL.Add("UPDATE DEPARTAMENTO SET DESCRIPCION=:DESCRIPCION, OBSERVACIONES=:OBSERVACIONES ");
-  sql.SQL.Add("WHERE DEPARTAMENTO_=:DEPARTAMENTO_");
-  sql.ParamByName("DEPARTAMENTO_").SetString(codigo_);
-  sql.ParamByName("DESCRIPCION").SetString(descripcion_);
-  sql.ParamByName("OBSERVACIONES").SetString(observaciones_);
-  int n = RunStatement(sql);
+  int n = ExecSQL(sql,
+                  {"UPDATE DEPARTAMENTO SET DESCRIPCION=:DESCRIPCION, OBSERVACIONES=:OBSERVACIONES ",
+                   "WHERE DEPARTAMENTO_=:DEPARTAMENTO_"},
+                  {{"DEPARTAMENTO_", codigo_}, {"DESCRIPCION", descripcion_}, {"OBSERVACIONES", observaciones_}});
   Cargado = 1;
   Nuevo = Modificado = 0;
   return n;
 }
 
 int TDepartamento::Eliminar(TIBSQL& sql) {
-  sql.Close();
-  Reset(sql);
-  sql.SQL.Add("DELETE FROM DEPARTAMENTO WHERE DEPARTAMENTO_=:DEPARTAMENTO_");
-  sql.ParamByName("DEPARTAMENTO_").SetString(codigo_);
-  int n = RunStatement(sql);
+  int n = ExecSQL(sql, {"DELETE FROM DEPARTAMENTO WHERE DEPARTAMENTO_=:DEPARTAMENTO_"}, {{"DEPARTAMENTO_", codigo_}});
   Nuevo = Modificado = Cargado = 0;
   return n;
 }
@@ -146,47 +120,27 @@ void TRuta::CargarDeDataSet(TDataSet& ds) {
 }
 
 int TRuta::Consultar(TIBQuery& query) {
-  query.Close();
-  Reset(query);
-  query.SQL.Add("SELECT ruta_,descripcion_ruta");
-  query.SQL.Add("FROM RUTA");
-  query.SQL.Add("WHERE ruta_=:ruta_");
-  query.ParamByName("ruta_").SetString(codigo_);
-  return RunQuery(query, *this);
+  OpenSQL(query, {"SELECT ruta_,descripcion_ruta", "FROM RUTA", "WHERE ruta_=:ruta_"}, {{"ruta_", codigo_}});
+  return LoadFirstRow(query, *this);
 }
 
 int TRuta::Insertar(TIBSQL& sql) {
-  sql.Close();
-  Reset(sql);
-  sql.SQL.Add("INSERT INTO RUTA ");
-  sql.SQL.Add(" (ruta_,DESCRIPCION_ruta)");
-  sql.SQL.Add(" VALUES (:RUTA_,:DESCRIPCION)");
-  sql.ParamByName("RUTA_").SetString(codigo_);
-  sql.ParamByName("DESCRIPCION").SetString(descripcion_);
-  int n = RunStatement(sql);
+  int n = ExecSQL(sql, {"INSERT INTO RUTA ", " (ruta_,DESCRIPCION_ruta)", " VALUES (:RUTA_,:DESCRIPCION)"},
+                  {{"RUTA_", codigo_}, {"DESCRIPCION", descripcion_}});
   Nuevo = Modificado = Cargado = 0;
   return n;
 }
 
 int TRuta::Actualizar(TIBSQL& sql) {
-  sql.Close();
-  Reset(sql);
-  sql.SQL.Add("UPDATE RUTA SET DESCRIPCION_ruta=:DESCRIPCION ");
-  sql.SQL.Add("WHERE RUTA_=:RUTA_");
-  sql.ParamByName("RUTA_").SetString(codigo_);
-  sql.ParamByName("DESCRIPCION").SetString(descripcion_);
-  int n = RunStatement(sql);
+  int n = ExecSQL(sql, {"UPDATE RUTA SET DESCRIPCION_ruta=:DESCRIPCION ", "WHERE RUTA_=:RUTA_"},
+                  {{"RUTA_", codigo_}, {"DESCRIPCION", descripcion_}});
   Cargado = 1;
   Nuevo = Modificado = 0;
   return n;
 }
 
 int TRuta::Eliminar(TIBSQL& sql) {
-  sql.Close();
-  Reset(sql);
-  sql.SQL.Add("DELETE FROM RUTA WHERE ruta_=:ruta_");
-  sql.ParamByName("ruta_").SetString(codigo_);
-  int n = RunStatement(sql);
+  int n = ExecSQL(sql, {"DELETE FROM RUTA WHERE ruta_=:ruta_"}, {{"ruta_", codigo_}});
   Nuevo = Modificado = Cargado = 0;
   return n;
 }

@@ -15,6 +15,7 @@
 #include "foundation/stringsutils.h"
 #include "foundation/vistapaths.h"
 #include "platform/db/ibx.h"
+#include "platform/db/statement.h"
 #include "platform/picture.h"
 
 TDocumento::TDocumento() : Serie(std::make_unique<TSerie>()) {}
@@ -67,22 +68,16 @@ int TDocumento::GuardarTicketBaiId(TIBSQL& sql) {
   const bool venta = dynamic_cast<TFacturaSalidaAlmacen*>(this) != nullptr;  // direct ones included
   const bool compra = dynamic_cast<TFacturaEntradaAlmacen*>(this) != nullptr;
   if (!venta && !compra) return 0;
-  sql.Close();
-  sql.SQL.Clear();
   if (venta) {
-    sql.SQL.Add("UPDATE FACTURA SET TICKETBAI_ID = :TICKETBAI_ID WHERE FACTURA_ = :FACTURA_ AND SERIE_ = :SERIE_");
+    SetSQL(sql, {"UPDATE FACTURA SET TICKETBAI_ID = :TICKETBAI_ID WHERE FACTURA_ = :FACTURA_ AND SERIE_ = :SERIE_"});
     sql.ParamByName("SERIE_").SetInteger(Serie->GetSerie());
   } else {
-    sql.SQL.Add(
-        "UPDATE FACTURACOMPRA SET TICKETBAI_ID = :TICKETBAI_ID WHERE FACTURA_ = :FACTURA_ AND SERIEFAC_ = :SERIEFAC_");
+    SetSQL(sql, {"UPDATE FACTURACOMPRA SET TICKETBAI_ID = :TICKETBAI_ID WHERE FACTURA_ = :FACTURA_ AND "
+                 "SERIEFAC_ = :SERIEFAC_"});
     sql.ParamByName("SERIEFAC_").SetInteger(Serie->GetSerie());
   }
-  sql.ParamByName("TICKETBAI_ID").SetInteger(TicketBaiId);
-  sql.ParamByName("FACTURA_").SetInteger(Numero);
-  sql.ExecQuery();
-  const int n = sql.RowsAffected();
-  sql.Close();
-  return n;
+  BindParams(sql, {{"TICKETBAI_ID", TicketBaiId}, {"FACTURA_", Numero}});
+  return ExecSQL(sql);
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include "foundation/ficherosobjeto.h"
 #include "foundation/serie.h"
 #include "platform/db/ibx.h"
+#include "platform/db/statement.h"
 
 namespace {
 void BindDocumentKey(TIBCustomSQL& sql, const TDocumento& doc) {
@@ -17,10 +18,8 @@ TConjuntoFicherosDocumento::TConjuntoFicherosDocumento(TDocumento* owner, std::s
 
 void TConjuntoFicherosDocumento::Guardar(TIBSQL& sql) {
   for (const auto& f : lista_) {
-    sql.Close();
-    sql.SQL.Clear();
-    sql.SQL.Add("INSERT INTO " + tabla_ + " (TIPO_,SERIE_,NUMERO_,DESCRIPCION,PATH,DOCUMENTO,FECHA)");
-    sql.SQL.Add("VALUES (:TIPO_,:SERIE_,:NUMERO_,:DESCRIPCION,:PATH,:DOCUMENTO,:FECHA)");
+    SetSQL(sql, {"INSERT INTO " + tabla_ + " (TIPO_,SERIE_,NUMERO_,DESCRIPCION,PATH,DOCUMENTO,FECHA)",
+                 "VALUES (:TIPO_,:SERIE_,:NUMERO_,:DESCRIPCION,:PATH,:DOCUMENTO,:FECHA)"});
     BindDocumentKey(sql, *owner_);
     BindAttachment(sql, *f);
     sql.ExecQuery();
@@ -29,21 +28,15 @@ void TConjuntoFicherosDocumento::Guardar(TIBSQL& sql) {
 }
 
 void TConjuntoFicherosDocumento::Eliminar(TIBSQL& sql) {
-  sql.Close();
-  sql.SQL.Clear();
-  sql.SQL.Add("DELETE FROM " + tabla_ + " WHERE TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND NUMERO_=:NUMERO_");
+  SetSQL(sql, {"DELETE FROM " + tabla_ + " WHERE TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND NUMERO_=:NUMERO_"});
   BindDocumentKey(sql, *owner_);
-  sql.ExecQuery();
-  sql.Close();
+  ExecSQL(sql);
 }
 
 int TConjuntoFicherosDocumento::Cargar(TIBQuery& query) {
   Limpiar();
-  query.Close();
-  query.SQL.Clear();
-  query.SQL.Add("SELECT PATH,DESCRIPCION, DOCUMENTO, FECHA FROM " + tabla_ + " F");
-  query.SQL.Add("WHERE F.TIPO_=:TIPO_ AND F.SERIE_=:SERIE_ AND F.NUMERO_=:NUMERO_");
-  if (!query.Prepared()) query.Prepare();
+  SetSQL(query, {"SELECT PATH,DESCRIPCION, DOCUMENTO, FECHA FROM " + tabla_ + " F",
+                 "WHERE F.TIPO_=:TIPO_ AND F.SERIE_=:SERIE_ AND F.NUMERO_=:NUMERO_"});
   BindDocumentKey(query, *owner_);
   query.Open();
   return ReadRows(query);

@@ -3,6 +3,7 @@
 #include "foundation/dbfields.h"
 #include "foundation/objetogestion.h"
 #include "platform/db/ibx.h"
+#include "platform/db/statement.h"
 #include "platform/errors.h"
 #include "platform/formats.h"
 
@@ -62,10 +63,8 @@ TConjuntoFicherosObjeto::TConjuntoFicherosObjeto(TObjetoGestion* owner, std::str
 
 void TConjuntoFicherosObjeto::Guardar(TIBSQL& sql) {
   for (const auto& f : lista_) {
-    sql.Close();
-    sql.SQL.Clear();
-    sql.SQL.Add("INSERT INTO " + tabla_ + " (" + campoClave_ + ",DESCRIPCION,PATH,DOCUMENTO,FECHA)");
-    sql.SQL.Add("VALUES (:KEYVALUE,:DESCRIPCION,:PATH,:DOCUMENTO,:FECHA)");
+    SetSQL(sql, {"INSERT INTO " + tabla_ + " (" + campoClave_ + ",DESCRIPCION,PATH,DOCUMENTO,FECHA)",
+                 "VALUES (:KEYVALUE,:DESCRIPCION,:PATH,:DOCUMENTO,:FECHA)"});
     sql.ParamByName("KEYVALUE").SetVariant(owner_->GetClave());
     BindAttachment(sql, *f);
     sql.ExecQuery();
@@ -74,21 +73,15 @@ void TConjuntoFicherosObjeto::Guardar(TIBSQL& sql) {
 }
 
 void TConjuntoFicherosObjeto::Eliminar(TIBSQL& sql) {
-  sql.Close();
-  sql.SQL.Clear();
-  sql.SQL.Add("DELETE FROM " + tabla_ + " WHERE " + campoClave_ + "=:KEYVALUE");
+  SetSQL(sql, {"DELETE FROM " + tabla_ + " WHERE " + campoClave_ + "=:KEYVALUE"});
   sql.ParamByName("KEYVALUE").SetVariant(owner_->GetClave());
-  sql.ExecQuery();
-  sql.Close();
+  ExecSQL(sql);
 }
 
 int TConjuntoFicherosObjeto::Cargar(TIBQuery& query) {
   Limpiar();
-  query.Close();
-  query.SQL.Clear();
-  query.SQL.Add("SELECT PATH,DESCRIPCION, DOCUMENTO, FECHA FROM " + tabla_ + " F");
-  query.SQL.Add("WHERE F." + campoClave_ + "=:KEYVALUE");
-  if (!query.Prepared()) query.Prepare();
+  SetSQL(query,
+         {"SELECT PATH,DESCRIPCION, DOCUMENTO, FECHA FROM " + tabla_ + " F", "WHERE F." + campoClave_ + "=:KEYVALUE"});
   query.ParamByName("KEYVALUE").SetVariant(owner_->GetClave());
   query.Open();
   return ReadRows(query);

@@ -1,6 +1,7 @@
 #include "foundation/formaenvio.h"
 
 #include "platform/db/ibx.h"
+#include "platform/db/statement.h"
 
 TFormaEnvio::TFormaEnvio() : municipio_(std::make_unique<TMunicipio>()) {
   Tabla = "FORMAENVIO";
@@ -91,34 +92,22 @@ void TFormaEnvio::BindRow(TIBSQL& sql) const {
 }
 
 int TFormaEnvio::Insertar(TIBSQL& sql) {
-  sql.Close();
-  sql.SQL.Clear();
-  sql.SQL.Add(
-      "INSERT INTO FORMAENVIO (FORMAENVIO_,DESCRIPCION,RAZONSOCIAL,NIF,Direccion,Poblacion,Provincia,CPostal,Pais,"
-      "Tlf1,Tlf2,Fax,Email,Provincia_,Pais_,MUNICIPIO_, MUNICIPIO, ROPO) ");
-  sql.SQL.Add(
-      "VALUES (:FORMAENVIO_,:DESCRIPCION,:RAZONSOCIAL,:NIF,:Direccion,:Poblacion,:Provincia,:CPostal,:Pais,"
-      ":Telefono1,:Telefono2,:Fax,:Email,:Provincia_,:Pais_,:MUNICIPIO_, :MUNICIPIO, :ROPO)");
+  SetSQL(sql,
+         {"INSERT INTO FORMAENVIO (FORMAENVIO_,DESCRIPCION,RAZONSOCIAL,NIF,Direccion,Poblacion,Provincia,CPostal,Pais,"
+          "Tlf1,Tlf2,Fax,Email,Provincia_,Pais_,MUNICIPIO_, MUNICIPIO, ROPO) ",
+          "VALUES (:FORMAENVIO_,:DESCRIPCION,:RAZONSOCIAL,:NIF,:Direccion,:Poblacion,:Provincia,:CPostal,:Pais,"
+          ":Telefono1,:Telefono2,:Fax,:Email,:Provincia_,:Pais_,:MUNICIPIO_, :MUNICIPIO, :ROPO)"});
   BindRow(sql);
   sql.ParamByName("Telefono1").SetString(tlf1_);
   sql.ParamByName("Telefono2").SetString(tlf2_);
-  sql.ExecQuery();
-  const int filas = sql.RowsAffected();
-  sql.Close();
+  const int filas = ExecSQL(sql);
   Nuevo = 0;
   Modificado = 0;
   return filas;
 }
 
 int TFormaEnvio::Consultar(TIBQuery& query) {
-  query.Close();
-  query.SQL.Clear();
-  query.SQL.Add("SELECT *");
-  query.SQL.Add("FROM FORMAENVIO");
-  query.SQL.Add("WHERE formaenvio_=:formaenvio_");
-  if (!query.Prepared()) query.Prepare();
-  query.ParamByName("formaenvio_").SetString(codigo_);
-  query.Open();
+  OpenSQL(query, {"SELECT *", "FROM FORMAENVIO", "WHERE formaenvio_=:formaenvio_"}, {{"formaenvio_", codigo_}});
   const int filas = query.RecordCount();
   if (filas > 0) {
     query.First();
@@ -131,14 +120,7 @@ int TFormaEnvio::Consultar(TIBQuery& query) {
 }
 
 int TFormaEnvio::Eliminar(TIBSQL& sql) {
-  sql.Close();
-  sql.SQL.Clear();
-  sql.SQL.Add("DELETE FROM FORMAENVIO WHERE formaenvio_=:formaenvio_");
-  if (!sql.Prepared()) sql.Prepare();
-  sql.ParamByName("formaenvio_").SetString(codigo_);
-  sql.ExecQuery();
-  const int filas = sql.RowsAffected();
-  sql.Close();
+  const int filas = ExecSQL(sql, {"DELETE FROM FORMAENVIO WHERE formaenvio_=:formaenvio_"}, {{"formaenvio_", codigo_}});
   Nuevo = 0;
   Modificado = 0;
   Cargado = 0;
@@ -146,20 +128,15 @@ int TFormaEnvio::Eliminar(TIBSQL& sql) {
 }
 
 int TFormaEnvio::Actualizar(TIBSQL& sql) {
-  sql.Close();
-  sql.SQL.Clear();
-  sql.SQL.Add(
-      "UPDATE FORMAENVIO SET DESCRIPCION=:DESCRIPCION, RAZONSOCIAL=:RAZONSOCIAL,NIF=:NIF,Direccion=:Direccion,"
-      "Poblacion=:Poblacion,Provincia=:Provincia,CPostal=:CPostal,Pais=:Pais,Tlf1=:Tlf1,Tlf2=:Tlf2,Fax=:Fax,"
-      "Email=:Email,Provincia_=:Provincia_,Pais_=:Pais_,MUNICIPIO_=:MUNICIPIO_,MUNICIPIO=:MUNICIPIO, ROPO=:ROPO");
-  sql.SQL.Add("WHERE FORMAENVIO_=:FORMAENVIO_");
-  if (!sql.Prepared()) sql.Prepare();
+  SetSQL(sql,
+         {"UPDATE FORMAENVIO SET DESCRIPCION=:DESCRIPCION, RAZONSOCIAL=:RAZONSOCIAL,NIF=:NIF,Direccion=:Direccion,"
+          "Poblacion=:Poblacion,Provincia=:Provincia,CPostal=:CPostal,Pais=:Pais,Tlf1=:Tlf1,Tlf2=:Tlf2,Fax=:Fax,"
+          "Email=:Email,Provincia_=:Provincia_,Pais_=:Pais_,MUNICIPIO_=:MUNICIPIO_,MUNICIPIO=:MUNICIPIO, ROPO=:ROPO",
+          "WHERE FORMAENVIO_=:FORMAENVIO_"});
   BindRow(sql);
   sql.ParamByName("Tlf1").SetString(tlf1_);
   sql.ParamByName("Tlf2").SetString(tlf2_);
-  sql.ExecQuery();
-  const int filas = sql.RowsAffected();
-  sql.Close();
+  const int filas = ExecSQL(sql);
   Nuevo = 0;
   Modificado = 0;
   return filas;

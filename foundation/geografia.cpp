@@ -1,6 +1,7 @@
 #include "foundation/geografia.h"
 
 #include "platform/db/ibx.h"
+#include "platform/db/statement.h"
 #include "platform/errors.h"
 #include "platform/formats.h"
 
@@ -52,18 +53,12 @@ void TProvincia::CargarDeDataSet(TDataSet& ds) {
 }
 
 int TProvincia::Consultar(TIBQuery& query) {
-  query.Close();
-  query.SQL.Clear();
-  query.SQL.Add("SELECT PR.PROVINCIA_, PR.PROVINCIA, A.AUTONOMIA_, A.AUTONOMIA, P.PAIS_, P.PAIS, PR.NUT_III");
-  query.SQL.Add(
-      "FROM PROVINCIA PR LEFT OUTER JOIN AUTONOMIA A ON PR.AUTONOMIA_=A.AUTONOMIA_ LEFT OUTER JOIN PAIS P ON "
-      "P.PAIS_=A.PAIS_");
-  query.SQL.Add("WHERE PR.PROVINCIA_=:PROVINCIA_ AND PR.PAIS_=:PAIS_");
-  query.SQL.Add("ORDER BY PR.PROVINCIA_ ASC");
-  if (!query.Prepared()) query.Prepare();
-  query.ParamByName("PROVINCIA_").SetInteger(codigo_);
-  query.ParamByName("PAIS_").SetInteger(pais_->GetCodigo());
-  query.Open();
+  OpenSQL(query,
+          {"SELECT PR.PROVINCIA_, PR.PROVINCIA, A.AUTONOMIA_, A.AUTONOMIA, P.PAIS_, P.PAIS, PR.NUT_III",
+           "FROM PROVINCIA PR LEFT OUTER JOIN AUTONOMIA A ON PR.AUTONOMIA_=A.AUTONOMIA_ LEFT OUTER JOIN PAIS P ON "
+           "P.PAIS_=A.PAIS_",
+           "WHERE PR.PROVINCIA_=:PROVINCIA_ AND PR.PAIS_=:PAIS_", "ORDER BY PR.PROVINCIA_ ASC"},
+          {{"PROVINCIA_", codigo_}, {"PAIS_", pais_->GetCodigo()}});
   const int filas = query.RecordCount();
   if (filas == 0) {
     codigo_ = 0;
@@ -126,19 +121,13 @@ void TPais::CargarDeDataSet(TDataSet& ds) {
 }
 
 int TPais::Consultar(TIBQuery& query) {
-  query.Close();
-  query.SQL.Clear();
-  query.SQL.Add(
-      "SELECT P.PAIS_, P.ISO3166_3, P.ISO3166_2, PAIS, R.PROVINCIA_, R.PROVINCIA, R.AUTONOMIA_, R.NUT_III, "
-      "A.AUTONOMIA");
-  query.SQL.Add("FROM PAIS P ");
-  query.SQL.Add("LEFT OUTER JOIN PROVINCIA R ON P.PAIS_=R.PAIS_");
-  query.SQL.Add("LEFT OUTER JOIN AUTONOMIA A ON A.AUTONOMIA_=R.AUTONOMIA_");
-  query.SQL.Add("WHERE P.PAIS_=:PAIS_");
-  query.SQL.Add("ORDER BY P.PAIS ASC, R.PROVINCIA_ ASC;");
-  if (!query.Prepared()) query.Prepare();
-  query.ParamByName("PAIS_").SetInteger(codigo_);
-  query.Open();
+  OpenSQL(query,
+          {"SELECT P.PAIS_, P.ISO3166_3, P.ISO3166_2, PAIS, R.PROVINCIA_, R.PROVINCIA, R.AUTONOMIA_, R.NUT_III, "
+           "A.AUTONOMIA",
+           "FROM PAIS P ", "LEFT OUTER JOIN PROVINCIA R ON P.PAIS_=R.PAIS_",
+           "LEFT OUTER JOIN AUTONOMIA A ON A.AUTONOMIA_=R.AUTONOMIA_", "WHERE P.PAIS_=:PAIS_",
+           "ORDER BY P.PAIS ASC, R.PROVINCIA_ ASC;"},
+          {{"PAIS_", codigo_}});
   const int filas = query.RecordCount();
   if (filas == 0) {
     SetSpain();
@@ -172,15 +161,8 @@ int TConjuntoPaises::Cargar() {
   Limpiar();
   if (!query_) throw Exception("TConjuntoPaises: no query attached");
   TIBQuery& q = *query_;
-  q.Close();
-  q.SQL.Clear();
-  q.SQL.Add("SELECT *");
-  q.SQL.Add("FROM PAIS P ");
-  q.SQL.Add("LEFT OUTER JOIN PROVINCIA R ON P.PAIS_=R.PAIS_");
-  q.SQL.Add("LEFT OUTER JOIN AUTONOMIA A ON A.AUTONOMIA_=R.AUTONOMIA_");
-  q.SQL.Add("ORDER BY P.PAIS_ ASC, R.PROVINCIA_ ASC;");
-  if (!q.Prepared()) q.Prepare();
-  q.Open();
+  OpenSQL(q, {"SELECT *", "FROM PAIS P ", "LEFT OUTER JOIN PROVINCIA R ON P.PAIS_=R.PAIS_",
+              "LEFT OUTER JOIN AUTONOMIA A ON A.AUTONOMIA_=R.AUTONOMIA_", "ORDER BY P.PAIS_ ASC, R.PROVINCIA_ ASC;"});
   const int filas = q.RecordCount();
   q.First();
   while (!q.Eof()) {

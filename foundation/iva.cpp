@@ -1,6 +1,7 @@
 #include "foundation/iva.h"
 
 #include "platform/db/ibx.h"
+#include "platform/db/statement.h"
 #include "platform/formats.h"
 
 TIva::TIva() {
@@ -53,11 +54,7 @@ void TIva::Limpiar() {
 }
 
 Variant TIva::SiguienteCodigoLibre(TIBQuery& query) {
-  query.Close();
-  query.SQL.Clear();
-  query.SQL.Add("SELECT iva_ FROM iva WHERE iva_>0 ORDER BY iva_ ASC;");
-  if (!query.Prepared()) query.Prepare();
-  query.Open();
+  OpenSQL(query, {"SELECT iva_ FROM iva WHERE iva_>0 ORDER BY iva_ ASC;"});
   int n = 1;
   while (n < 99) {
     if (!query.Eof() && query.FieldByName("iva_").AsInteger() == n) {
@@ -106,28 +103,15 @@ void TIva::CargarIvaVentaTasas(TDataSet& ds) {
 }
 
 int TIva::Insertar(TIBSQL& sql) {
-  sql.Close();
-  sql.SQL.Clear();
-  sql.SQL.Add("INSERT INTO iva VALUES (:iva_, :iva, :rec)");
-  if (!sql.Prepared()) sql.Prepare();
-  sql.ParamByName("iva_").SetInteger(codigo_);
-  sql.ParamByName("iva").SetDouble(iva_);
-  sql.ParamByName("rec").SetDouble(rec_);
-  sql.ExecQuery();
-  const int filas = sql.RowsAffected();
-  sql.Close();
+  const int filas =
+      ExecSQL(sql, {"INSERT INTO iva VALUES (:iva_, :iva, :rec)"}, {{"iva_", codigo_}, {"iva", iva_}, {"rec", rec_}});
   Nuevo = 0;
   Modificado = 0;
   return filas;
 }
 
 int TIva::Consultar(TIBQuery& query) {
-  query.Close();
-  query.SQL.Clear();
-  query.SQL.Add("SELECT * FROM iva WHERE iva_ = :iva_");
-  if (!query.Prepared()) query.Prepare();
-  query.ParamByName("iva_").SetInteger(codigo_);
-  query.Open();
+  OpenSQL(query, {"SELECT * FROM iva WHERE iva_ = :iva_"}, {{"iva_", codigo_}});
   const int filas = query.RecordCount();
   if (filas > 0) {
     query.First();
@@ -138,30 +122,15 @@ int TIva::Consultar(TIBQuery& query) {
 }
 
 int TIva::Eliminar(TIBSQL& sql) {
-  sql.Close();
-  sql.SQL.Clear();
-  sql.SQL.Add("DELETE FROM iva WHERE iva_ = :iva_");
-  if (!sql.Prepared()) sql.Prepare();
-  sql.ParamByName("iva_").SetString(std::to_string(codigo_));
-  sql.ExecQuery();
-  const int filas = sql.RowsAffected();
-  sql.Close();
+  const int filas = ExecSQL(sql, {"DELETE FROM iva WHERE iva_ = :iva_"}, {{"iva_", std::to_string(codigo_)}});
   Nuevo = 0;
   Modificado = 0;
   return filas;
 }
 
 int TIva::Actualizar(TIBSQL& sql) {
-  sql.Close();
-  sql.SQL.Clear();
-  sql.SQL.Add("UPDATE iva SET iva = :iva, rec = :rec WHERE iva_ = :iva_");
-  if (!sql.Prepared()) sql.Prepare();
-  sql.ParamByName("iva").SetDouble(iva_);
-  sql.ParamByName("rec").SetDouble(rec_);
-  sql.ParamByName("iva_").SetInteger(codigo_);
-  sql.ExecQuery();
-  const int filas = sql.RowsAffected();
-  sql.Close();
+  const int filas = ExecSQL(sql, {"UPDATE iva SET iva = :iva, rec = :rec WHERE iva_ = :iva_"},
+                            {{"iva", iva_}, {"rec", rec_}, {"iva_", codigo_}});
   Nuevo = 0;
   Modificado = 0;
   return filas;

@@ -7,6 +7,7 @@
 #include "erp/articles/tablacomision.h"
 #include "foundation/dbfields.h"
 #include "platform/db/ibx.h"
+#include "platform/db/statement.h"
 
 TLineaTablaComision::TLineaTablaComision()
     : familia_(std::make_unique<TFamilia>()),
@@ -26,20 +27,15 @@ TLineaTablaComision& TLineaTablaComision::Copiar(const TLineaTablaComision& orig
 int TLineaTablaComision::Insertar(TIBSQL& sql) {
   // Without its table the row would have no table code (part of its key).
   if (!tabla_) throw EDatabaseError("La l\xC3\xADnea de comisi\xC3\xB3n no pertenece a ninguna tabla");
-  sql.Close();
-  sql.SQL.Clear();
-  sql.SQL.Add("INSERT INTO COMISIONVENDEDOR (TABLACOMISION_, NUM_LIN, ARTICULO_, SUBFAMILIA_, FAMILIA_, COMISION) "
-              "VALUES (:TABLACOMISION_, :NUM_LIN, :ARTICULO_, :SUBFAMILIA_, :FAMILIA_, :COMISION)");
+  SetSQL(sql, {"INSERT INTO COMISIONVENDEDOR (TABLACOMISION_, NUM_LIN, ARTICULO_, SUBFAMILIA_, FAMILIA_, COMISION) "
+               "VALUES (:TABLACOMISION_, :NUM_LIN, :ARTICULO_, :SUBFAMILIA_, :FAMILIA_, :COMISION)"});
   sql.ParamByName("TABLACOMISION_").SetInteger(tabla_->GetCodigo());
   sql.ParamByName("NUM_LIN").SetInteger(numLinea_);
   BindCode(sql.ParamByName("ARTICULO_"), articulo_->GetCodigo());
   BindCode(sql.ParamByName("SUBFAMILIA_"), subfamilia_->GetCodigo());
   BindCode(sql.ParamByName("FAMILIA_"), familia_->GetCodigo());
   sql.ParamByName("COMISION").SetDouble(comision_);
-  sql.ExecQuery();
-  int n = sql.RowsAffected();
-  sql.Close();
-  return n;
+  return ExecSQL(sql);
 }
 
 void TLineaTablaComision::CargarDeDataSet(TDataSet& ds) {

@@ -5,6 +5,7 @@
 
 #include "foundation/ficherosobjeto.h"
 #include "platform/db/ibx.h"
+#include "platform/db/statement.h"
 #include "platform/errors.h"
 #include "platform/formats.h"
 #include "platform/notifier.h"
@@ -106,11 +107,7 @@ Variant TObjetoGestion::SiguienteCodigoLibre(TIBQuery& query) {
   }
 
   if (CodigoNumerico) {
-    query.Close();
-    query.SQL.Clear();
-    query.SQL.Add("SELECT " + k + " FROM " + t + " ORDER BY 1 ASC;");
-    if (!query.Prepared()) query.Prepare();
-    query.Open();
+    OpenSQL(query, {"SELECT " + k + " FROM " + t + " ORDER BY 1 ASC;"});
     int n = 1;
     while (!query.Eof() && n < INT_MAX) {
       if (query.Fields(0).AsInteger() != n) break;
@@ -141,20 +138,16 @@ Variant TObjetoGestion::SiguienteCodigoLibre(TIBQuery& query) {
 
       // Codes of the same length: the prefix followed by digits only. (The
       // SUBSTRING bounds are cast: a bare parameter cannot be typed there.)
-      query.Close();
-      query.SQL.Clear();
-      query.SQL.Add("SELECT TRIM(" + k + ") AS " + k + " FROM " + t + " WHERE TRIM(" + k +
-                    ") LIKE :CODPREFIXLIKE AND CHAR_LENGTH(TRIM(" + k +
-                    "))=:LENCOD AND SUBSTRING(TRIM(" + k +
-                    ") FROM CAST(:START AS INTEGER) FOR CAST(:COUNT AS INTEGER)) SIMILAR TO '[0-9]*' AND TRIM(" + k +
-                    ")>:CODPREFIX ORDER BY 1 ASC");
-      if (!query.Prepared()) query.Prepare();
-      query.ParamByName("LENCOD").SetInteger(int32_t(CharCount(s)));
-      query.ParamByName("CODPREFIXLIKE").SetString(p + "%");
-      query.ParamByName("CODPREFIX").SetString(p);
-      query.ParamByName("START").SetInteger(int32_t(CharCount(p) + 1));
-      query.ParamByName("COUNT").SetInteger(int32_t(w));
-      query.Open();
+      OpenSQL(query,
+              {"SELECT TRIM(" + k + ") AS " + k + " FROM " + t + " WHERE TRIM(" + k +
+               ") LIKE :CODPREFIXLIKE AND CHAR_LENGTH(TRIM(" + k + "))=:LENCOD AND SUBSTRING(TRIM(" + k +
+               ") FROM CAST(:START AS INTEGER) FOR CAST(:COUNT AS INTEGER)) SIMILAR TO '[0-9]*' AND TRIM(" + k +
+               ")>:CODPREFIX ORDER BY 1 ASC"},
+              {{"LENCOD", int32_t(CharCount(s))},
+               {"CODPREFIXLIKE", p + "%"},
+               {"CODPREFIX", p},
+               {"START", int32_t(CharCount(p) + 1)},
+               {"COUNT", int32_t(w)}});
       int64_t n = 1;
       std::string c = p + Padded(n, w);
       while (!query.Eof() && query.Fields(0).AsString() <= c) {
@@ -165,11 +158,7 @@ Variant TObjetoGestion::SiguienteCodigoLibre(TIBQuery& query) {
       query.Close();
 
       // The candidate may still be taken by a code of another shape.
-      query.SQL.Clear();
-      query.SQL.Add("SELECT " + k + " FROM " + t);
-      query.SQL.Add("WHERE " + k + "=:CODIGO");
-      query.ParamByName("CODIGO").SetString(c);
-      query.Open();
+      OpenSQL(query, {"SELECT " + k + " FROM " + t, "WHERE " + k + "=:CODIGO"}, {{"CODIGO", c}});
       const bool libre = query.IsEmpty();
       query.Close();
       if (libre) return Variant(c);
@@ -181,16 +170,13 @@ Variant TObjetoGestion::SiguienteCodigoLibre(TIBQuery& query) {
     // Number code.
     const std::string n0 = s.empty() ? std::string("0") : s;
     const std::string L = std::to_string(len);
-    query.Close();
-    query.SQL.Clear();
-    query.SQL.Add("SELECT CAST(" + k + " AS DOUBLE PRECISION) AS CODNUM, TRIM(" + k + ") AS " + k +
-                  ", CHAR_LENGTH(TRIM(" + k + "))");
-    query.SQL.Add("FROM " + t);
+    SetSQL(query, {"SELECT CAST(" + k + " AS DOUBLE PRECISION) AS CODNUM, TRIM(" + k + ") AS " + k +
+                       ", CHAR_LENGTH(TRIM(" + k + "))",
+                   "FROM " + t});
     if (n0.size() > 1 && n0[0] == '0') {
       query.SQL.Add("WHERE TRIM(" + k + ") SIMILAR TO '[0-9]*' AND CHAR_LENGTH(TRIM(" + k +
                     "))=:LENCOD AND TRIM(" + k + ")>:CODIGO");
       query.SQL.Add("ORDER BY 1 ASC");
-      if (!query.Prepared()) query.Prepare();
       query.ParamByName("LENCOD").SetInteger(int32_t(s.size()));
       query.ParamByName("CODIGO").SetString(s);
     } else if (n0 == "0") {
@@ -198,14 +184,12 @@ Variant TObjetoGestion::SiguienteCodigoLibre(TIBQuery& query) {
                     ") FROM 1 FOR 1)<>'0' AND TRIM(" + k + ") SIMILAR TO '[0-9]*' AND CHAR_LENGTH(TRIM(" +
                     k + "))<=:LENCOD AND CAST(" + k + " AS DECIMAL(" + L + ",0))>:CODIGO");
       query.SQL.Add("ORDER BY 1 ASC, 2 ASC");
-      if (!query.Prepared()) query.Prepare();
       query.ParamByName("LENCOD").SetInteger(int32_t(len));
       query.ParamByName("CODIGO").SetDouble(0.0);
     } else {
       query.SQL.Add("WHERE TRIM(" + k + ")<>'' AND TRIM(" + k + ") SIMILAR TO '[0-9]*' AND CHAR_LENGTH(TRIM(" +
                     k + "))<=:LENCOD AND CAST(" + k + " AS DECIMAL(" + L + ",0))>:CODIGO");
       query.SQL.Add("ORDER BY 3 ASC, 1 ASC");
-      if (!query.Prepared()) query.Prepare();
       query.ParamByName("LENCOD").SetInteger(int32_t(len));
       query.ParamByName("CODIGO").SetDouble(double(StrToInt64(n0)));
     }
@@ -231,9 +215,7 @@ Variant TObjetoGestion::SiguienteCodigoLibre(TIBQuery& query) {
 
 bool TObjetoGestion::Existe(TIBQuery& query) {
   try {
-    query.Close();
-    query.SQL.Clear();
-    query.SQL.Add("SELECT " + CampoClave + " FROM " + Tabla + " WHERE " + CampoClave + "=:CODIGO");
+    SetSQL(query, {"SELECT " + CampoClave + " FROM " + Tabla + " WHERE " + CampoClave + "=:CODIGO"});
     BindKey(query.ParamByName("CODIGO"), GetClave());
     query.Open();
     const bool existe = !query.IsEmpty();
@@ -251,10 +233,7 @@ int TObjetoGestion::Insertar(TIBSQL&) { return 0; }
 
 int TObjetoGestion::Consultar(TIBQuery& query) {
   try {
-    query.Close();
-    query.SQL.Clear();
-    query.SQL.Add("SELECT * FROM " + Tabla + " WHERE " + CampoClave + "=:CODIGO");
-    if (!query.Prepared()) query.Prepare();
+    SetSQL(query, {"SELECT * FROM " + Tabla + " WHERE " + CampoClave + "=:CODIGO"});
     BindKey(query.ParamByName("CODIGO"), GetClave());
     query.Open();
     const int filas = query.RecordCount();
@@ -275,14 +254,9 @@ int TObjetoGestion::Consultar(TIBQuery& query) {
 
 int TObjetoGestion::Eliminar(TIBSQL& sql) {
   try {
-    sql.Close();
-    sql.SQL.Clear();
-    sql.SQL.Add("DELETE FROM " + Tabla + " WHERE " + CampoClave + "=:CODIGO");
-    if (!sql.Prepared()) sql.Prepare();
+    SetSQL(sql, {"DELETE FROM " + Tabla + " WHERE " + CampoClave + "=:CODIGO"});
     BindKey(sql.ParamByName("CODIGO"), GetClave());
-    sql.ExecQuery();
-    const int filas = sql.RowsAffected();
-    sql.Close();
+    const int filas = ExecSQL(sql);
     Nuevo = 0;
     Modificado = 0;
     Cargado = 0;

@@ -1,6 +1,7 @@
 #include "foundation/perfil.h"
 
 #include "platform/db/ibx.h"
+#include "platform/db/statement.h"
 #include "platform/errors.h"
 
 // ---- TPermiso ----
@@ -26,31 +27,21 @@ void TPermiso::CargarDeDataSet(TDataSet& ds) {
 }
 
 int TPermiso::Insertar(TIBSQL& sql) {
-  sql.Close();
-  sql.SQL.Clear();
-  sql.SQL.Add("INSERT INTO PERMISO (PERMISO_, NOMBRE, DESCRIPCION) VALUES (:PERMISO_, :NOMBRE, :DESCRIPCION)");
-  sql.ParamByName("PERMISO_").SetString(codigo_);
-  sql.ParamByName("NOMBRE").SetString(nombre_);
-  sql.ParamByName("DESCRIPCION").SetString(descripcion_);
-  sql.ExecQuery();
-  int n = sql.RowsAffected();
-  sql.Close();
+  int n =
+      ExecSQL(sql, {"INSERT INTO PERMISO (PERMISO_, NOMBRE, DESCRIPCION) VALUES (:PERMISO_, :NOMBRE, :DESCRIPCION)"},
+              {{"PERMISO_", codigo_}, {"NOMBRE", nombre_}, {"DESCRIPCION", descripcion_}});
   Nuevo = Modificado = Cargado = 0;
   return n;
 }
 
 int TPermiso::Consultar(TIBQuery& query) {
-  query.Close();
-  query.SQL.Clear();
   // Category and active value are selected too, so that a permission can be
   // loaded by itself.
-  query.SQL.Add("SELECT PERMISO_ AS PERM_PERMISO_, NOMBRE AS PERM_NOMBRE, DESCRIPCION AS PERM_DESCRIPCION, "
-                "CATEGORIA AS PERM_CATEGORIA, VALORACTIVO AS PERM_VALORACTIVO");
-  query.SQL.Add("FROM PERMISO");
-  query.SQL.Add("WHERE PERMISO_ = :PERMISO_");
-  query.ParamByName("PERMISO_").SetString(codigo_);
-  if (!query.Prepared()) query.Prepare();
-  query.Open();
+  OpenSQL(query,
+          {"SELECT PERMISO_ AS PERM_PERMISO_, NOMBRE AS PERM_NOMBRE, DESCRIPCION AS PERM_DESCRIPCION, "
+           "CATEGORIA AS PERM_CATEGORIA, VALORACTIVO AS PERM_VALORACTIVO",
+           "FROM PERMISO", "WHERE PERMISO_ = :PERMISO_"},
+          {{"PERMISO_", codigo_}});
   int n = query.RecordCount();
   if (n > 0) {
     query.First();
@@ -107,14 +98,7 @@ void TPerfil::CargarDeDataSet(TDataSet& ds) {
 }
 
 int TPerfil::Consultar(TIBQuery& query) {
-  query.Close();
-  query.SQL.Clear();
-  query.SQL.Add("SELECT PERFIL_, NOMBRE");
-  query.SQL.Add("FROM PERFIL PF");
-  query.SQL.Add("WHERE PF.PERFIL_ = :PERFIL_");
-  query.ParamByName("PERFIL_").SetString(codigo_);
-  if (!query.Prepared()) query.Prepare();
-  query.Open();
+  OpenSQL(query, {"SELECT PERFIL_, NOMBRE", "FROM PERFIL PF", "WHERE PF.PERFIL_ = :PERFIL_"}, {{"PERFIL_", codigo_}});
   int n = query.RecordCount();
   if (n > 0) {
     query.First();
@@ -126,29 +110,16 @@ int TPerfil::Consultar(TIBQuery& query) {
 }
 
 int TPerfil::Insertar(TIBSQL& sql) {
-  sql.Close();
-  sql.SQL.Clear();
-  sql.SQL.Add("INSERT INTO PERFIL (PERFIL_, NOMBRE) VALUES (:PERFIL_, :NOMBRE)");
-  sql.ParamByName("PERFIL_").SetString(codigo_);
-  sql.ParamByName("NOMBRE").SetString(nombre_);
-  sql.ExecQuery();
-  int n = sql.RowsAffected();
-  sql.Close();
+  int n = ExecSQL(sql, {"INSERT INTO PERFIL (PERFIL_, NOMBRE) VALUES (:PERFIL_, :NOMBRE)"},
+                  {{"PERFIL_", codigo_}, {"NOMBRE", nombre_}});
   GuardarPermisos(sql);
   Nuevo = Modificado = Cargado = 0;
   return n;
 }
 
 int TPerfil::Actualizar(TIBSQL& sql) {
-  sql.Close();
-  sql.SQL.Clear();
-  sql.SQL.Add("UPDATE PERFIL SET PERFIL_=:PERFIL_, NOMBRE=:NOMBRE_");
-  sql.SQL.Add("WHERE PERFIL_=:PERFIL_");
-  sql.ParamByName("PERFIL_").SetString(codigo_);
-  sql.ParamByName("NOMBRE_").SetString(nombre_);
-  sql.ExecQuery();
-  int n = sql.RowsAffected();
-  sql.Close();
+  int n = ExecSQL(sql, {"UPDATE PERFIL SET PERFIL_=:PERFIL_, NOMBRE=:NOMBRE_", "WHERE PERFIL_=:PERFIL_"},
+                  {{"PERFIL_", codigo_}, {"NOMBRE_", nombre_}});
   GuardarPermisos(sql);
   Cargado = 1;
   Nuevo = Modificado = 0;
@@ -156,34 +127,21 @@ int TPerfil::Actualizar(TIBSQL& sql) {
 }
 
 int TPerfil::Eliminar(TIBSQL& sql) {
-  sql.Close();
-  sql.SQL.Clear();
-  sql.SQL.Add("DELETE FROM PERFIL WHERE PERFIL_ = :PERFIL_");
-  sql.ParamByName("PERFIL_").SetString(codigo_);
-  sql.ExecQuery();
-  int n = sql.RowsAffected();
-  sql.Close();
+  int n = ExecSQL(sql, {"DELETE FROM PERFIL WHERE PERFIL_ = :PERFIL_"}, {{"PERFIL_", codigo_}});
   Nuevo = Modificado = Cargado = 0;
   return n;
 }
 
 int TPerfil::GuardarPermisos(TIBSQL& sql) {
-  sql.Close();
-  sql.SQL.Clear();
-  sql.SQL.Add("UPDATE OR INSERT INTO PERF_PERM (PERFIL_, PERMISO_, VALOR) VALUES (:PERFIL_, :PERMISO_, :VALOR) "
-              "MATCHING (PERFIL_, PERMISO_)");
+  SetSQL(sql, {"UPDATE OR INSERT INTO PERF_PERM (PERFIL_, PERMISO_, VALOR) VALUES (:PERFIL_, :PERMISO_, :VALOR) "
+               "MATCHING (PERFIL_, PERMISO_)"});
   const int32_t n = permisos_->GetNumElementos();
   for (int32_t i = 0; i < n; ++i) {
     const TPermiso& p = *permisos_->GetElemento(i);
-    auto bind = [&] {
-      sql.ParamByName("PERFIL_").SetString(codigo_);
-      sql.ParamByName("PERMISO_").SetString(p.GetCodigo());
-      sql.ParamByName("VALOR").SetInteger(p.GetValor());
-    };
+    auto bind = [&] { BindParams(sql, {{"PERFIL_", codigo_}, {"PERMISO_", p.GetCodigo()}, {"VALOR", p.GetValor()}}); };
     bind();
     try {
-      sql.ExecQuery();
-      sql.Close();
+      ExecSQL(sql);
     } catch (const EDatabaseError& e) {
       sql.Close();
       if (std::string(e.what()).find("PERF_PERM_PERMISO") == std::string::npos) throw;
@@ -191,15 +149,11 @@ int TPerfil::GuardarPermisos(TIBSQL& sql) {
       // itself, and store the profile's row again.
       {
         TIBSQL alta(sql.Database(), sql.Transaction());
-        alta.SQL.Add("INSERT INTO PERMISO (PERMISO_, NOMBRE) VALUES (:PERMISO_, :NOMBRE)");
-        alta.ParamByName("PERMISO_").SetString(p.GetCodigo());
-        alta.ParamByName("NOMBRE").SetString(p.GetCodigo());
-        alta.ExecQuery();
-        alta.Close();
+        ExecSQL(alta, {"INSERT INTO PERMISO (PERMISO_, NOMBRE) VALUES (:PERMISO_, :NOMBRE)"},
+                {{"PERMISO_", p.GetCodigo()}, {"NOMBRE", p.GetCodigo()}});
       }
       bind();
-      sql.ExecQuery();
-      sql.Close();
+      ExecSQL(sql);
     }
   }
   return n;

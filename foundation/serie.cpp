@@ -4,6 +4,7 @@
 
 #include "foundation/geografia.h"
 #include "platform/db/ibx.h"
+#include "platform/db/statement.h"
 #include "platform/errors.h"
 #include "platform/notifier.h"
 
@@ -269,8 +270,6 @@ int TSerie::Insertar(TIBSQL& sql) {
   // Stays new until the row is really written.
   Nuevo = 1;
   try {
-    sql.Close();
-    sql.SQL.Clear();
     std::string cols, params;
     for (const std::string& c : ColumnasFila()) {
       if (!cols.empty()) {
@@ -280,12 +279,9 @@ int TSerie::Insertar(TIBSQL& sql) {
       cols += c;
       params += ":" + c;
     }
-    sql.SQL.Add("INSERT INTO SERIE (" + cols + ")");
-    sql.SQL.Add("VALUES (" + params + ")");
+    SetSQL(sql, {"INSERT INTO SERIE (" + cols + ")", "VALUES (" + params + ")"});
     BindRow(sql);
-    sql.ExecQuery();
-    const int n = sql.RowsAffected();
-    sql.Close();
+    const int n = ExecSQL(sql);
     Nuevo = 0;
     Modificado = 0;
     return n;
@@ -300,21 +296,15 @@ int TSerie::Actualizar(TIBSQL& sql) {
   Nuevo = 0;
   Modificado = 0;
   try {
-    sql.Close();
-    sql.SQL.Clear();
     std::string sets;
     for (const std::string& c : ColumnasFila()) {
       if (c == "SERIE_") continue;
       if (!sets.empty()) sets += ", ";
       sets += c + " = :" + c;
     }
-    sql.SQL.Add("UPDATE SERIE SET " + sets);
-    sql.SQL.Add(" WHERE SERIE_ = :SERIE_");
+    SetSQL(sql, {"UPDATE SERIE SET " + sets, " WHERE SERIE_ = :SERIE_"});
     BindRow(sql);
-    sql.ExecQuery();
-    const int n = sql.RowsAffected();
-    sql.Close();
-    return n;
+    return ExecSQL(sql);
   } catch (const Exception& e) {
     sql.Close();
     ReportError(std::string("Update - Series de facturaci\xC3\xB3n: ") + "\n\n" + e.Message());
@@ -378,14 +368,7 @@ void TSerie::Copiar(const TSerie& o) {
 // ---- counters ----
 
 int32_t TSerie::ActualizarContador(TIBSQL& sql, Contador c, const char* sentencia, int32_t valor) {
-  sql.Close();
-  sql.SQL.Clear();
-  sql.SQL.Add(sentencia);
-  sql.ParamByName("SERIE_").SetInteger(Serie);
-  sql.ParamByName(kContadores[c]).SetInteger(valor);
-  sql.ExecQuery();
-  const int32_t n = sql.RowsAffected();
-  sql.Close();
+  const int32_t n = ExecSQL(sql, {sentencia}, {{"SERIE_", Serie}, {kContadores[c], valor}});
   // The object follows the database only when the row was really updated.
   if (n > 0) Contadores[c] = valor;
   return n;

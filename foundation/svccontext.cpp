@@ -4,6 +4,7 @@
 
 #include "platform/db/ibx.h"
 #include "platform/db/pool.h"
+#include "platform/db/statement.h"
 
 namespace {
 std::atomic<TSvcContext*> g_context{nullptr};
@@ -24,9 +25,7 @@ std::unique_ptr<TIBLease> TSvcContext::AbrirConexionHotel() {
 
 void TSvcContext::EnviarEventoReservaWeb(TIBQuery& query) {
   if (!query.Transaction().InTransaction()) query.Transaction().StartTransaction();
-  query.Close();
-  query.SQL.Clear();
-  query.SQL.Add("EXECUTE PROCEDURE POST_CUSTOM_EVENT ('RESERVA_WEB')");
+  SetSQL(query, {"EXECUTE PROCEDURE POST_CUSTOM_EVENT ('RESERVA_WEB')"});
   query.ExecSQL();
   query.Transaction().Commit();
 }

@@ -2,6 +2,7 @@
 
 #include "foundation/perfil.h"
 #include "platform/db/ibx.h"
+#include "platform/db/statement.h"
 
 TUsuario::TUsuario() : Perfil(std::make_shared<TPerfil>()) {
   PermisosModulo.fill(15);
@@ -38,11 +39,7 @@ int TUsuario::Insertar(TIBSQL&) { return 0; }
 int TUsuario::Eliminar(TIBSQL&) { return 0; }
 
 int TUsuario::Consultar(TIBQuery& query) {
-  query.Close();
-  query.SQL.Clear();
-  query.SQL.Add("SELECT * FROM USR WHERE UPPER(login) = UPPER('admin')");
-  if (!query.Prepared()) query.Prepare();
-  query.Open();
+  OpenSQL(query, {"SELECT * FROM USR WHERE UPPER(login) = UPPER('admin')"});
   int n = query.RecordCount();
   if (n > 0) {
     query.First();
@@ -54,15 +51,10 @@ int TUsuario::Consultar(TIBQuery& query) {
 }
 
 int TUsuario::Actualizar(TIBSQL& sql) {
-  sql.Close();
-  sql.SQL.Clear();
-  sql.SQL.Add("UPDATE USR SET PASS = :NEWPASS, USRTAGID=:USRTAGID WHERE UPPER(LOGIN) = UPPER('admin')");
+  SetSQL(sql, {"UPDATE USR SET PASS = :NEWPASS, USRTAGID=:USRTAGID WHERE UPPER(LOGIN) = UPPER('admin')"});
   sql.ParamByName("NEWPASS").SetString(Pass);
   BindCode(sql.ParamByName("USRTAGID"), UsrTagId);
-  sql.ExecQuery();
-  int n = sql.RowsAffected();
-  sql.Close();
-  return n;
+  return ExecSQL(sql);
 }
 
 TUsuario& TUsuario::Asignar(const TUsuario& origen) {
@@ -78,18 +70,11 @@ TUsuario& TUsuario::Asignar(const TUsuario& origen) {
 }
 
 int TUsuario::ValidarLogin(TIBQuery& query, bool usarPin, const std::string& tag) {
-  query.Close();
-  query.SQL.Clear();
   if (!tag.empty()) {
-    query.SQL.Add("SELECT * FROM USR WHERE USRTAGID = :USRTAGID");
-    query.ParamByName("USRTAGID").SetString(tag);
+    OpenSQL(query, {"SELECT * FROM USR WHERE USRTAGID = :USRTAGID"}, {{"USRTAGID", tag}});
   } else {
-    query.SQL.Add("SELECT * FROM USR WHERE login = :login AND pass = :pass");
-    query.ParamByName("login").SetString(Login);
-    query.ParamByName("pass").SetString(Pass);
+    OpenSQL(query, {"SELECT * FROM USR WHERE login = :login AND pass = :pass"}, {{"login", Login}, {"pass", Pass}});
   }
-  if (!query.Prepared()) query.Prepare();
-  query.Open();
   int n = query.RecordCount();
   if (n > 0) {
     // Only the exact log-in "admin" of USR is the administrator; any other
@@ -103,24 +88,14 @@ int TUsuario::ValidarLogin(TIBQuery& query, bool usarPin, const std::string& tag
     return 0;
   }
 
-  query.Close();
-  query.SQL.Clear();
   if (!tag.empty()) {
-    query.SQL.Add("SELECT * FROM VENDEDOR WHERE USRTAGID = :USRTAGID");
-    query.ParamByName("USRTAGID").SetString(tag);
+    OpenSQL(query, {"SELECT * FROM VENDEDOR WHERE USRTAGID = :USRTAGID"}, {{"USRTAGID", tag}});
+  } else if (usarPin) {
+    OpenSQL(query, {"SELECT * FROM VENDEDOR WHERE login = :login", "AND pin=:pin"}, {{"login", Login}, {"pin", Pin}});
   } else {
-    query.SQL.Add("SELECT * FROM VENDEDOR WHERE login = :login");
-    if (usarPin) {
-      query.SQL.Add("AND pin=:pin");
-      query.ParamByName("pin").SetString(Pin);
-    } else {
-      query.SQL.Add("AND pass = :pass");
-      query.ParamByName("pass").SetString(Pass);
-    }
-    query.ParamByName("login").SetString(Login);
+    OpenSQL(query, {"SELECT * FROM VENDEDOR WHERE login = :login", "AND pass = :pass"},
+            {{"login", Login}, {"pass", Pass}});
   }
-  if (!query.Prepared()) query.Prepare();
-  query.Open();
   n = query.RecordCount();
   if (n > 0) {
     query.First();
@@ -133,14 +108,10 @@ int TUsuario::ValidarLogin(TIBQuery& query, bool usarPin, const std::string& tag
 
 int TUsuario::CargarValoresDefecto(TIBQuery& query) {
   ValoresDefecto.Limpiar();
-  query.Close();
-  query.SQL.Clear();
-  query.SQL.Add("SELECT DV.SERIE_, DV.ALMACEN_");
-  query.SQL.Add("FROM VEND_DEFVAL DV JOIN VENDEDOR V ON V.VENDEDOR_=DV.VENDEDOR_");
-  query.SQL.Add("WHERE V.LOGIN = :LOGIN");
-  query.ParamByName("LOGIN").SetString(Login);
-  if (!query.Prepared()) query.Prepare();
-  query.Open();
+  OpenSQL(query,
+          {"SELECT DV.SERIE_, DV.ALMACEN_", "FROM VEND_DEFVAL DV JOIN VENDEDOR V ON V.VENDEDOR_=DV.VENDEDOR_",
+           "WHERE V.LOGIN = :LOGIN"},
+          {{"LOGIN", Login}});
   int n = query.RecordCount();
   if (n > 0) {
     query.First();

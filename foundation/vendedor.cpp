@@ -7,6 +7,7 @@
 #include "foundation/geografia.h"
 #include "foundation/perfil.h"
 #include "platform/db/ibx.h"
+#include "platform/db/statement.h"
 #include "platform/errors.h"
 #include "platform/formats.h"
 
@@ -152,12 +153,7 @@ void TVendedor::CargarDeDataSet(TDataSet& ds) {
 
 int TVendedor::Consultar(TIBQuery& query) {
   TIBQuery aux(query.Database(), query.Transaction());
-  query.Close();
-  query.SQL.Clear();
-  query.SQL.Add("SELECT * FROM VENDEDOR WHERE vendedor_ = :vendedor_");
-  query.ParamByName("vendedor_").SetString(Vendedor);
-  if (!query.Prepared()) query.Prepare();
-  query.Open();
+  OpenSQL(query, {"SELECT * FROM VENDEDOR WHERE vendedor_ = :vendedor_"}, {{"vendedor_", Vendedor}});
   const int n = query.RecordCount();
   if (n > 0) {
     query.First();
@@ -236,24 +232,20 @@ void TVendedor::BindRow(TIBSQL& sql) const {
 }
 
 int TVendedor::Insertar(TIBSQL& sql) {
-  sql.Close();
-  sql.SQL.Clear();
-  sql.SQL.Add(
-      "INSERT INTO VENDEDOR (VENDEDOR_, NOMBRE, COMISION, LOGIN, PASS, PIN, MAGNITUD_, COSTEMO, IMAGEN, TABLACOMISION, "
-      "CATEGORIA, NIF, NOMBRE_COMPLETO, DIRECCION, POBLACION, PROVINCIA, CPOSTAL, PAIS, TLFFIJO, TLFMOVIL, EMAIL, "
-      "PUESTO, COSTEMO_2, TARIFAMO_1, TARIFAMO_2, MAGNITUD2_, PROVINCIA_, PAIS_, USRTAGID, DEPARTAMENTO_, "
-      "GOOGLE_CALENDAR_ID, AVISO_ACCIONES, AVISO_ANTELACION_MIN, EMAILCC, FECHAALTA, FECHABAJA, CTACONTABLE, "
-      "PERFIL_,REPARTIDOR)");
-  sql.SQL.Add(
-      "VALUES (:VENDEDOR_, :NOMBRE, :COMISION, :LOGIN, :PASS, :PIN, :MAGNITUD_, :COSTEMO, :IMAGEN, :TABLACOMISION, "
-      ":CATEGORIA, :NIF, :NOMBRE_COMPLETO, :DIRECCION, :POBLACION, :PROVINCIA, :CPOSTAL, :PAIS, :TLFFIJO, :TLFMOVIL, "
-      ":EMAIL, :PUESTO, :COSTEMO_2, :TARIFAMO_1, :TARIFAMO_2, :MAGNITUD2_, :PROVINCIA_, :PAIS_, :USRTAGID, "
-      ":DEPARTAMENTO_, :GOOGLE_CALENDAR_ID, :AVISO_ACCIONES, :AVISO_ANTELACION_MIN, :EMAILCC, :FECHAALTA, :FECHABAJA, "
-      ":CTACONTABLE, :PERFIL_,:REPARTIDOR)");
+  SetSQL(
+      sql,
+      {"INSERT INTO VENDEDOR (VENDEDOR_, NOMBRE, COMISION, LOGIN, PASS, PIN, MAGNITUD_, COSTEMO, IMAGEN, TABLACOMISION, "
+       "CATEGORIA, NIF, NOMBRE_COMPLETO, DIRECCION, POBLACION, PROVINCIA, CPOSTAL, PAIS, TLFFIJO, TLFMOVIL, EMAIL, "
+       "PUESTO, COSTEMO_2, TARIFAMO_1, TARIFAMO_2, MAGNITUD2_, PROVINCIA_, PAIS_, USRTAGID, DEPARTAMENTO_, "
+       "GOOGLE_CALENDAR_ID, AVISO_ACCIONES, AVISO_ANTELACION_MIN, EMAILCC, FECHAALTA, FECHABAJA, CTACONTABLE, "
+       "PERFIL_,REPARTIDOR)",
+       "VALUES (:VENDEDOR_, :NOMBRE, :COMISION, :LOGIN, :PASS, :PIN, :MAGNITUD_, :COSTEMO, :IMAGEN, :TABLACOMISION, "
+       ":CATEGORIA, :NIF, :NOMBRE_COMPLETO, :DIRECCION, :POBLACION, :PROVINCIA, :CPOSTAL, :PAIS, :TLFFIJO, :TLFMOVIL, "
+       ":EMAIL, :PUESTO, :COSTEMO_2, :TARIFAMO_1, :TARIFAMO_2, :MAGNITUD2_, :PROVINCIA_, :PAIS_, :USRTAGID, "
+       ":DEPARTAMENTO_, :GOOGLE_CALENDAR_ID, :AVISO_ACCIONES, :AVISO_ANTELACION_MIN, :EMAILCC, :FECHAALTA, :FECHABAJA, "
+       ":CTACONTABLE, :PERFIL_,:REPARTIDOR)"});
   BindRow(sql);
-  sql.ExecQuery();
-  const int n = sql.RowsAffected();
-  sql.Close();
+  const int n = ExecSQL(sql);
   GuardarValoresDefecto(sql);
   Ficheros->Guardar(sql);
   Nuevo = Modificado = Cargado = 0;
@@ -262,22 +254,19 @@ int TVendedor::Insertar(TIBSQL& sql) {
 
 int TVendedor::Actualizar(TIBSQL& sql) {
   if (Perfil->GetCodigo().empty()) throw Exception("Debe seleccionar un perfil");
-  sql.Close();
-  sql.SQL.Clear();
-  sql.SQL.Add(
-      "UPDATE VENDEDOR SET NOMBRE = :NOMBRE, COMISION = :COMISION, LOGIN = :LOGIN, PASS = :PASS, PIN=:PIN, "
-      "MAGNITUD_=:MAGNITUD_, COSTEMO=:COSTEMO, IMAGEN=:IMAGEN, TABLACOMISION=:TABLACOMISION, CATEGORIA=:CATEGORIA, "
-      "NIF=:NIF, NOMBRE_COMPLETO=:NOMBRE_COMPLETO, DIRECCION=:DIRECCION, POBLACION=:POBLACION, PROVINCIA=:PROVINCIA, "
-      "CPOSTAL=:CPOSTAL, PAIS=:PAIS, TLFFIJO=:TLFFIJO, TLFMOVIL=:TLFMOVIL, EMAIL=:EMAIL, PUESTO=:PUESTO, "
-      "COSTEMO_2=:COSTEMO_2, TARIFAMO_1=:TARIFAMO_1, TARIFAMO_2=:TARIFAMO_2, MAGNITUD2_=:MAGNITUD2_, "
-      "PROVINCIA_=:PROVINCIA_, PAIS_=:PAIS_, USRTAGID=:USRTAGID, DEPARTAMENTO_=:DEPARTAMENTO_, "
-      "GOOGLE_CALENDAR_ID=:GOOGLE_CALENDAR_ID, AVISO_ACCIONES=:AVISO_ACCIONES, "
-      "AVISO_ANTELACION_MIN=:AVISO_ANTELACION_MIN, EMAILCC=:EMAILCC, FECHAALTA=:FECHAALTA, FECHABAJA=:FECHABAJA, "
-      "CTACONTABLE=:CTACONTABLE, PERFIL_=:PERFIL_, REPARTIDOR = :REPARTIDOR WHERE VENDEDOR_ = :VENDEDOR_");
+  SetSQL(
+      sql,
+      {"UPDATE VENDEDOR SET NOMBRE = :NOMBRE, COMISION = :COMISION, LOGIN = :LOGIN, PASS = :PASS, PIN=:PIN, "
+       "MAGNITUD_=:MAGNITUD_, COSTEMO=:COSTEMO, IMAGEN=:IMAGEN, TABLACOMISION=:TABLACOMISION, CATEGORIA=:CATEGORIA, "
+       "NIF=:NIF, NOMBRE_COMPLETO=:NOMBRE_COMPLETO, DIRECCION=:DIRECCION, POBLACION=:POBLACION, PROVINCIA=:PROVINCIA, "
+       "CPOSTAL=:CPOSTAL, PAIS=:PAIS, TLFFIJO=:TLFFIJO, TLFMOVIL=:TLFMOVIL, EMAIL=:EMAIL, PUESTO=:PUESTO, "
+       "COSTEMO_2=:COSTEMO_2, TARIFAMO_1=:TARIFAMO_1, TARIFAMO_2=:TARIFAMO_2, MAGNITUD2_=:MAGNITUD2_, "
+       "PROVINCIA_=:PROVINCIA_, PAIS_=:PAIS_, USRTAGID=:USRTAGID, DEPARTAMENTO_=:DEPARTAMENTO_, "
+       "GOOGLE_CALENDAR_ID=:GOOGLE_CALENDAR_ID, AVISO_ACCIONES=:AVISO_ACCIONES, "
+       "AVISO_ANTELACION_MIN=:AVISO_ANTELACION_MIN, EMAILCC=:EMAILCC, FECHAALTA=:FECHAALTA, FECHABAJA=:FECHABAJA, "
+       "CTACONTABLE=:CTACONTABLE, PERFIL_=:PERFIL_, REPARTIDOR = :REPARTIDOR WHERE VENDEDOR_ = :VENDEDOR_"});
   BindRow(sql);
-  sql.ExecQuery();
-  const int n = sql.RowsAffected();
-  sql.Close();
+  const int n = ExecSQL(sql);
   GuardarValoresDefecto(sql);
   Ficheros->Eliminar(sql);
   Ficheros->Guardar(sql);
@@ -287,30 +276,20 @@ int TVendedor::Actualizar(TIBSQL& sql) {
 }
 
 int TVendedor::Eliminar(TIBSQL& sql) {
-  sql.Close();
-  sql.SQL.Clear();
-  sql.SQL.Add("DELETE FROM VENDEDOR WHERE vendedor_ = :vendedor_");
-  sql.ParamByName("vendedor_").SetString(Vendedor);
-  sql.ExecQuery();
-  const int n = sql.RowsAffected();
-  sql.Close();
+  const int n = ExecSQL(sql, {"DELETE FROM VENDEDOR WHERE vendedor_ = :vendedor_"}, {{"vendedor_", Vendedor}});
   Nuevo = Modificado = Cargado = 0;
   return n;
 }
 
 int TVendedor::GuardarValoresDefecto(TIBSQL& sql) {
-  sql.Close();
-  sql.SQL.Clear();
-  sql.SQL.Add("UPDATE OR INSERT INTO VEND_DEFVAL (VENDEDOR_, SERIE_, ALMACEN_) VALUES (:VENDEDOR_, :SERIE_, :ALMACEN_);");
+  SetSQL(sql,
+         {"UPDATE OR INSERT INTO VEND_DEFVAL (VENDEDOR_, SERIE_, ALMACEN_) VALUES (:VENDEDOR_, :SERIE_, :ALMACEN_);"});
   sql.ParamByName("VENDEDOR_").SetString(Vendedor);
   if (ValoresDefecto.SERIE_ <= 0) sql.ParamByName("SERIE_").Clear();
   else sql.ParamByName("SERIE_").SetInteger(ValoresDefecto.SERIE_);
   if (Trim(ValoresDefecto.ALMACEN_).empty()) sql.ParamByName("ALMACEN_").Clear();
   else sql.ParamByName("ALMACEN_").SetString(ValoresDefecto.ALMACEN_);
-  sql.ExecQuery();
-  const int n = sql.RowsAffected();
-  sql.Close();
-  return n;
+  return ExecSQL(sql);
 }
 
 Variant TVendedor::GetClave() const { return Variant(Vendedor); }

@@ -6,10 +6,10 @@
 #include "hotel/habitacion.h"
 #include "hotel/ocupacion.h"
 #include "hotel/reservahotel.h"
-#include "hotel/roomsql.h"
+#include "platform/db/ibx.h"
+#include "platform/db/statement.h"
 #include "platform/formats.h"
 
-using namespace roomsql;
 using namespace ocupacion;
 
 TBloqueoHabitacion::TBloqueoHabitacion() : Habitacion(std::make_unique<THabitacion>()) {
@@ -65,13 +65,13 @@ void TBloqueoHabitacion::BindRow(TIBSQL& sql) const {
 }
 
 int TBloqueoHabitacion::Insertar(TIBSQL& sql) {
-  SetStatement(sql, {"INSERT INTO BLOQUEO_HABITACION (BLOQUEO_,HABITACION_, FECHA_BLOQUEO,FECHA_INI,FECHA_FIN,NDIAS,OBS_BLOQUEO) ",
-                     "VALUES (:BLOQUEO_,:HABITACION_,:FECHA_BLOQUEO,:FECHA_INI,:FECHA_FIN,:NDIAS,:OBS_BLOQUEO)"});
-  PrepareIfNeeded(sql);
+  SetSQL(sql,
+         {"INSERT INTO BLOQUEO_HABITACION (BLOQUEO_,HABITACION_, FECHA_BLOQUEO,FECHA_INI,FECHA_FIN,NDIAS,OBS_BLOQUEO) ",
+          "VALUES (:BLOQUEO_,:HABITACION_,:FECHA_BLOQUEO,:FECHA_INI,:FECHA_FIN,:NDIAS,:OBS_BLOQUEO)"});
   BindRow(sql);
   if (Trim(Habitacion->HABITACION_).empty()) sql.ParamByName("HABITACION_").Clear();
   else sql.ParamByName("HABITACION_").SetString(Habitacion->HABITACION_);
-  const int filas = ExecAndClose(sql);
+  const int filas = ExecSQL(sql);
   Nuevo = 0;
   Modificado = 0;
   Cargado = 0;
@@ -79,13 +79,13 @@ int TBloqueoHabitacion::Insertar(TIBSQL& sql) {
 }
 
 int TBloqueoHabitacion::Actualizar(TIBSQL& sql) {
-  SetStatement(sql, {"UPDATE BLOQUEO_HABITACION SET HABITACION_=:HABITACION_, FECHA_BLOQUEO=:FECHA_BLOQUEO,FECHA_INI=:FECHA_INI,"
-                     "FECHA_FIN=:FECHA_FIN,NDIAS=:NDIAS,OBS_BLOQUEO=:OBS_BLOQUEO",
-                     "WHERE BLOQUEO_=:BLOQUEO_"});
-  PrepareIfNeeded(sql);
+  SetSQL(sql,
+         {"UPDATE BLOQUEO_HABITACION SET HABITACION_=:HABITACION_, FECHA_BLOQUEO=:FECHA_BLOQUEO,FECHA_INI=:FECHA_INI,"
+          "FECHA_FIN=:FECHA_FIN,NDIAS=:NDIAS,OBS_BLOQUEO=:OBS_BLOQUEO",
+          "WHERE BLOQUEO_=:BLOQUEO_"});
   BindRow(sql);
   sql.ParamByName("HABITACION_").SetString(Habitacion->HABITACION_);
-  const int filas = ExecAndClose(sql);
+  const int filas = ExecSQL(sql);
   Cargado = 1;
   Nuevo = 0;
   Modificado = 0;
@@ -93,13 +93,12 @@ int TBloqueoHabitacion::Actualizar(TIBSQL& sql) {
 }
 
 int TBloqueoHabitacion::Consultar(TIBQuery& query) {
-  SetQuery(query, {"SELECT * FROM BLOQUEO_HABITACION B ", "LEFT OUTER JOIN HABITACION H ON H.HABITACION_=B.HABITACION_ ",
-                   "LEFT OUTER JOIN TIPOHABITACION T ON H.TIPOHABITACION_=T.TIPOHABITACION_ ",
-                   "LEFT OUTER JOIN ESTADO_HABITACION EH ON EH.ESTADOHABITACION_=H.ESTADOHABITACION_ ",
-                   "WHERE BLOQUEO_=:BLOQUEO_"});
-  PrepareIfNeeded(query);
-  query.ParamByName("BLOQUEO_").SetInteger(BLOQUEO_);
-  query.Open();
+  OpenSQL(
+      query,
+      {"SELECT * FROM BLOQUEO_HABITACION B ", "LEFT OUTER JOIN HABITACION H ON H.HABITACION_=B.HABITACION_ ",
+       "LEFT OUTER JOIN TIPOHABITACION T ON H.TIPOHABITACION_=T.TIPOHABITACION_ ",
+       "LEFT OUTER JOIN ESTADO_HABITACION EH ON EH.ESTADOHABITACION_=H.ESTADOHABITACION_ ", "WHERE BLOQUEO_=:BLOQUEO_"},
+      {{"BLOQUEO_", BLOQUEO_}});
   const int filas = query.RecordCount();
   if (filas > 0) {
     query.First();
@@ -112,10 +111,7 @@ int TBloqueoHabitacion::Consultar(TIBQuery& query) {
 }
 
 int TBloqueoHabitacion::Eliminar(TIBSQL& sql) {
-  SetStatement(sql, {"DELETE FROM BLOQUEO_HABITACION WHERE BLOQUEO_=:BLOQUEO_"});
-  PrepareIfNeeded(sql);
-  sql.ParamByName("BLOQUEO_").SetInteger(BLOQUEO_);
-  return ExecAndClose(sql);
+  return ExecSQL(sql, {"DELETE FROM BLOQUEO_HABITACION WHERE BLOQUEO_=:BLOQUEO_"}, {{"BLOQUEO_", BLOQUEO_}});
 }
 
 Variant TBloqueoHabitacion::GetClave() const { return Variant(BLOQUEO_); }
@@ -149,7 +145,6 @@ TConjuntoBloqueosHabitaciones::TConjuntoBloqueosHabitaciones() = default;
 TConjuntoBloqueosHabitaciones::~TConjuntoBloqueosHabitaciones() { Limpiar(); }
 
 int TConjuntoBloqueosHabitaciones::CargarFilas(TIBQuery& query) {
-  PrepareIfNeeded(query);
   query.Open();
   int filas = 0;
   for (query.First(); !query.Eof(); query.Next()) {
@@ -163,18 +158,17 @@ int TConjuntoBloqueosHabitaciones::CargarFilas(TIBQuery& query) {
 
 int TConjuntoBloqueosHabitaciones::Cargar(TIBQuery& query) {
   Limpiar();
-  SetQuery(query, {"SELECT * FROM BLOQUEO_HABITACION B ", "JOIN HABITACION H ON H.HABITACION_=B.HABITACION_ ",
-                   "ORDER BY H.HABITACION_ ASC"});
+  SetSQL(query, {"SELECT * FROM BLOQUEO_HABITACION B ", "JOIN HABITACION H ON H.HABITACION_=B.HABITACION_ ",
+                 "ORDER BY H.HABITACION_ ASC"});
   return CargarFilas(query);
 }
 
 int TConjuntoBloqueosHabitaciones::CargarIntervalo(TIBQuery& query, TDateTime inicio, TDateTime fin) {
   Limpiar();
-  SetQuery(query, {"SELECT * ", "FROM BLOQUEO_HABITACION B ", "JOIN HABITACION H ON H.HABITACION_=B.HABITACION_",
-                   "WHERE (B.FECHA_INI<=:FECHAINICIO AND B.FECHA_FIN>:FECHAINICIO) OR "
-                   "(B.FECHA_INI>=:FECHAINICIO AND B.FECHA_INI<=:FECHAFIN) ",
-                   "ORDER BY B.BLOQUEO_ ASC;"});
-  PrepareIfNeeded(query);
+  SetSQL(query, {"SELECT * ", "FROM BLOQUEO_HABITACION B ", "JOIN HABITACION H ON H.HABITACION_=B.HABITACION_",
+                 "WHERE (B.FECHA_INI<=:FECHAINICIO AND B.FECHA_FIN>:FECHAINICIO) OR "
+                 "(B.FECHA_INI>=:FECHAINICIO AND B.FECHA_INI<=:FECHAFIN) ",
+                 "ORDER BY B.BLOQUEO_ ASC;"});
   query.ParamByName("FECHAINICIO").SetDate(inicio);
   query.ParamByName("FECHAFIN").SetDate(fin);
   return CargarFilas(query);
@@ -200,10 +194,11 @@ bool THabitacion::EstaOcupada(TIBQuery& query, TDateTime desde, TDateTime hasta,
   TReservaHotel* reserva = linea ? linea->Reserva : nullptr;
 
   // Held by a stored stay of another (not cancelled) reservation.
-  SetQuery(query, {"SELECT * ", "FROM DETALLERESERVA_HOTEL D ",
-                   "JOIN RESERVA_HOTEL R ON D.TIPO_=R.TIPO_ AND D.SERIE_=R.SERIE_ AND D.RESERVAHOTEL_=R.RESERVAHOTEL_ ",
-                   "WHERE D.HABITACION_ IS NOT NULL AND D.HABITACION_=:HABITACION_ AND (R.ANULADA='N' OR R.ANULADA IS NULL) ",
-                   "AND D.FECHAIN_DETALLE<:f2 AND D.FECHAOUT_DETALLE>:f1 "});
+  SetSQL(query,
+         {"SELECT * ", "FROM DETALLERESERVA_HOTEL D ",
+          "JOIN RESERVA_HOTEL R ON D.TIPO_=R.TIPO_ AND D.SERIE_=R.SERIE_ AND D.RESERVAHOTEL_=R.RESERVAHOTEL_ ",
+          "WHERE D.HABITACION_ IS NOT NULL AND D.HABITACION_=:HABITACION_ AND (R.ANULADA='N' OR R.ANULADA IS NULL) ",
+          "AND D.FECHAIN_DETALLE<:f2 AND D.FECHAOUT_DETALLE>:f1 "});
   const FiltroCupo cupo = reserva ? ElegirFiltroCupo(*reserva, *linea) : FiltroCupo::Ninguno;
   if (reserva) {
     query.SQL.Add("AND (R.SERIE_||'.'||R.RESERVAHOTEL_<>:RESERVA_ACTUAL) ");
@@ -221,7 +216,6 @@ bool THabitacion::EstaOcupada(TIBQuery& query, TDateTime desde, TDateTime hasta,
         break;
     }
   }
-  PrepareIfNeeded(query);
   query.ParamByName("HABITACION_").SetString(HABITACION_);
   if (reserva) {
     query.ParamByName("RESERVA_ACTUAL").SetString(SerieNumero(*reserva));
@@ -245,10 +239,9 @@ bool THabitacion::EstaOcupada(TIBQuery& query, TDateTime desde, TDateTime hasta,
   // Blocks: only for a block being saved, or for a line that does not
   // override blocks.
   if (!bloqueo && !(linea && !linea->IgnorarBloqueos)) return false;
-  SetQuery(query, {"SELECT B.HABITACION_ ",
-                   "FROM BLOQUEO_HABITACION B WHERE B.HABITACION_=:HABITACION_ AND B.FECHA_INI<:f2 AND B.FECHA_FIN>:f1"});
+  SetSQL(query, {"SELECT B.HABITACION_ ",
+                 "FROM BLOQUEO_HABITACION B WHERE B.HABITACION_=:HABITACION_ AND B.FECHA_INI<:f2 AND B.FECHA_FIN>:f1"});
   if (bloqueo) query.SQL.Add("AND (B.BLOQUEO_<>:BLOQUEO_)");
-  PrepareIfNeeded(query);
   query.ParamByName("HABITACION_").SetString(HABITACION_);
   query.ParamByName("f1").SetDate(desde);
   query.ParamByName("f2").SetDate(hasta);
@@ -260,12 +253,10 @@ bool THabitacion::EstaOcupada(TIBQuery& query, TDateTime desde, TDateTime hasta,
 std::vector<std::unique_ptr<TBloqueoHabitacion>> THabitacion::CargarBloqueos(TIBQuery& query, TDateTime desde,
                                                                                TDateTime hasta) {
   std::vector<std::unique_ptr<TBloqueoHabitacion>> bloqueos;
-  SetQuery(query, {"SELECT * FROM BLOQUEO_HABITACION B WHERE B.HABITACION_=:HABITACION_ AND B.FECHA_INI<:f2 AND B.FECHA_FIN>:f1"});
-  PrepareIfNeeded(query);
-  query.ParamByName("HABITACION_").SetString(HABITACION_);
-  query.ParamByName("f1").SetDate(desde);
-  query.ParamByName("f2").SetDate(hasta);
-  query.Open();
+  OpenSQL(
+      query,
+      {"SELECT * FROM BLOQUEO_HABITACION B WHERE B.HABITACION_=:HABITACION_ AND B.FECHA_INI<:f2 AND B.FECHA_FIN>:f1"},
+      {{"HABITACION_", HABITACION_}, {"f1", SqlDate{desde}}, {"f2", SqlDate{hasta}}});
   for (query.First(); !query.Eof(); query.Next()) {
     auto b = std::make_unique<TBloqueoHabitacion>();
     b->SetCodigo(query.FieldByName("bloqueo_").AsInteger());

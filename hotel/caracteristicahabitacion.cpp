@@ -1,8 +1,7 @@
 #include "hotel/caracteristicahabitacion.h"
 
-#include "hotel/roomsql.h"
-
-using namespace roomsql;
+#include "platform/db/ibx.h"
+#include "platform/db/statement.h"
 
 TCaracteristicaHabitacion::TCaracteristicaHabitacion() {
   Tabla = "CARACTERISTICA_HABITACION";
@@ -40,12 +39,13 @@ int TCaracteristicaHabitacion::LoadRow(TDataSet& ds) {
 void TCaracteristicaHabitacion::CargarDeDataSet(TDataSet& ds) { LoadRow(ds); }
 
 int TCaracteristicaHabitacion::Insertar(TIBSQL& sql) {
-  SetStatement(sql, {"INSERT INTO CARACTERISTICA_HABITACION (CARACTERISTICA_, CARACTERISTICA, OBS_CARACTERISTICA) ",
-                     "VALUES (:CARACTERISTICA_, :CARACTERISTICA, :OBS_CARACTERISTICA) "});
-  sql.ParamByName("CARACTERISTICA_").SetString(CARACTERISTICA_);
-  sql.ParamByName("CARACTERISTICA").SetString(CARACTERISTICA);
-  sql.ParamByName("OBS_CARACTERISTICA").SetString(OBS_CARACTERISTICA);
-  const int filas = ExecAndClose(sql);
+  const int filas =
+      ExecSQL(sql,
+              {"INSERT INTO CARACTERISTICA_HABITACION (CARACTERISTICA_, CARACTERISTICA, OBS_CARACTERISTICA) ",
+               "VALUES (:CARACTERISTICA_, :CARACTERISTICA, :OBS_CARACTERISTICA) "},
+              {{"CARACTERISTICA_", CARACTERISTICA_},
+               {"CARACTERISTICA", CARACTERISTICA},
+               {"OBS_CARACTERISTICA", OBS_CARACTERISTICA}});
   Nuevo = 0;
   Modificado = 0;
   Cargado = 0;
@@ -53,10 +53,8 @@ int TCaracteristicaHabitacion::Insertar(TIBSQL& sql) {
 }
 
 int TCaracteristicaHabitacion::Consultar(TIBQuery& query) {
-  SetQuery(query, {"SELECT * FROM CARACTERISTICA_HABITACION WHERE CARACTERISTICA_ = :CARACTERISTICA_"});
-  PrepareIfNeeded(query);
-  query.ParamByName("CARACTERISTICA_").SetString(CARACTERISTICA_);
-  query.Open();
+  OpenSQL(query, {"SELECT * FROM CARACTERISTICA_HABITACION WHERE CARACTERISTICA_ = :CARACTERISTICA_"},
+          {{"CARACTERISTICA_", CARACTERISTICA_}});
   const int filas = query.RecordCount();
   if (filas > 0) {
     query.First();
@@ -69,20 +67,17 @@ int TCaracteristicaHabitacion::Consultar(TIBQuery& query) {
 }
 
 int TCaracteristicaHabitacion::Eliminar(TIBSQL& sql) {
-  SetStatement(sql, {"DELETE FROM CARACTERISTICA_HABITACION WHERE CARACTERISTICA_ = :CARACTERISTICA_"});
-  PrepareIfNeeded(sql);
-  sql.ParamByName("CARACTERISTICA_").SetString(CARACTERISTICA_);
-  return ExecAndClose(sql);
+  return ExecSQL(sql, {"DELETE FROM CARACTERISTICA_HABITACION WHERE CARACTERISTICA_ = :CARACTERISTICA_"},
+                 {{"CARACTERISTICA_", CARACTERISTICA_}});
 }
 
 int TCaracteristicaHabitacion::Actualizar(TIBSQL& sql) {
-  SetStatement(sql, {"UPDATE CARACTERISTICA_HABITACION SET CARACTERISTICA=:CARACTERISTICA, "
-                     "OBS_CARACTERISTICA=:OBS_CARACTERISTICA WHERE CARACTERISTICA_ = :CARACTERISTICA_"});
-  PrepareIfNeeded(sql);
-  sql.ParamByName("CARACTERISTICA_").SetString(CARACTERISTICA_);
-  sql.ParamByName("CARACTERISTICA").SetString(CARACTERISTICA);
-  sql.ParamByName("OBS_CARACTERISTICA").SetString(OBS_CARACTERISTICA);
-  const int filas = ExecAndClose(sql);
+  const int filas = ExecSQL(sql,
+                            {"UPDATE CARACTERISTICA_HABITACION SET CARACTERISTICA=:CARACTERISTICA, "
+                             "OBS_CARACTERISTICA=:OBS_CARACTERISTICA WHERE CARACTERISTICA_ = :CARACTERISTICA_"},
+                            {{"CARACTERISTICA_", CARACTERISTICA_},
+                             {"CARACTERISTICA", CARACTERISTICA},
+                             {"OBS_CARACTERISTICA", OBS_CARACTERISTICA}});
   Cargado = 1;
   Nuevo = 0;
   Modificado = 0;

@@ -7,11 +7,11 @@
 #include "hotel/habitacion.h"
 #include "hotel/ocupacion.h"
 #include "hotel/reservahotel.h"
-#include "hotel/roomsql.h"
 #include "hotel/tipohabitacion.h"
+#include "platform/db/ibx.h"
+#include "platform/db/statement.h"
 #include "platform/formats.h"
 
-using namespace roomsql;
 using namespace ocupacion;
 
 namespace {
@@ -62,7 +62,6 @@ int TConjuntoHabitaciones::BuscarHabitacion(const std::string& codigo) const {
 
 int TConjuntoHabitaciones::CargarConCaracteristicas(TIBQuery& query) {
   TIBQuery caracteristicas(query.Database(), query.Transaction());
-  PrepareIfNeeded(query);
   query.Open();
   int filas = 0;
   for (query.First(); !query.Eof(); query.Next()) {
@@ -78,14 +77,14 @@ int TConjuntoHabitaciones::CargarConCaracteristicas(TIBQuery& query) {
 
 int TConjuntoHabitaciones::Cargar(TIBQuery& query) {
   Limpiar();
-  SetQuery(query, {kSelectHabitaciones, kJoinEstado, "ORDER BY H.HABITACION_ ASC"});
+  SetSQL(query, {kSelectHabitaciones, kJoinEstado, "ORDER BY H.HABITACION_ ASC"});
   return CargarConCaracteristicas(query);
 }
 
 int TConjuntoHabitaciones::CargarVentaWeb(TIBQuery& query) {
   Limpiar();
-  SetQuery(query, {kSelectHabitaciones, kJoinEstado, "WHERE (H.habVENTAENWEB='S' or t.TIPOVentaEnWeb='S') ",
-                   "ORDER BY H.HABITACION_ ASC"});
+  SetSQL(query, {kSelectHabitaciones, kJoinEstado, "WHERE (H.habVENTAENWEB='S' or t.TIPOVentaEnWeb='S') ",
+                 "ORDER BY H.HABITACION_ ASC"});
   return CargarConCaracteristicas(query);
 }
 
@@ -97,18 +96,16 @@ int TConjuntoHabitaciones::CargarOrdenadas(TIBQuery& query, TDateTime fecha, con
   if (orden == "TipoHabitacion") claves = "H.TIPOHABITACION_, H.HABITACION_ ASC";
   else if (orden == "Planta") claves = "H.PLANTA, H.HABITACION_ ASC";
   else claves = "H.HABITACION_ ASC";
-  SetQuery(query, {std::string(kSelectHabitaciones) + kJoinEstado + "WHERE (H.FECHABAJA IS NULL OR H.FECHABAJA>:FINI) " +
-                   "ORDER BY " + claves});
-  PrepareIfNeeded(query);
+  SetSQL(query, {std::string(kSelectHabitaciones) + kJoinEstado + "WHERE (H.FECHABAJA IS NULL OR H.FECHABAJA>:FINI) " +
+                 "ORDER BY " + claves});
   query.ParamByName("FINI").SetDate(fecha);
   return CargarConCaracteristicas(query);
 }
 
 void TConjuntoHabitaciones::CargarPorTipo(TIBQuery& query, const std::string& tipoHabitacion) {
   Limpiar();
-  SetQuery(query, {"SELECT *", "FROM HABITACION H JOIN TIPOHABITACION T ON H.TIPOHABITACION_=T.TIPOHABITACION_ ", kJoinEstado,
-                   "WHERE H.TIPOHABITACION_=:TIPOHABITACION_", "ORDER BY planta ASC, habitacion_ ASC;"});
-  PrepareIfNeeded(query);
+  SetSQL(query, {"SELECT *", "FROM HABITACION H JOIN TIPOHABITACION T ON H.TIPOHABITACION_=T.TIPOHABITACION_ ",
+                 kJoinEstado, "WHERE H.TIPOHABITACION_=:TIPOHABITACION_", "ORDER BY planta ASC, habitacion_ ASC;"});
   query.ParamByName("TIPOHABITACION_").SetString(tipoHabitacion);
   CargarConCaracteristicas(query);
 }
@@ -131,13 +128,14 @@ int TConjuntoHabitaciones::BuscarHabitacionesLibres(TIBQuery& query, TTipoHabita
 
   // Phase 1: sellable units on each night; the tightest night is the answer.
   for (TDateTime f = desde; f < hasta; f = f.Val + 1) {
-    SetQuery(query, {"select sum(",
-                     "iif(th.MAXIMO>0, th.maximo, (select count(*) from habitacion h where h.TIPOHABITACION_=th.TIPOHABITACION_ "
-                     "and (H.FECHABAJA IS NULL OR H.FECHABAJA>:F))) -",
-                     "(select count(*) from DETALLERESERVA_HOTEL drh join reserva_hotel rh on rh.tipo_=drh.tipo_ and "
-                     "rh.serie_=drh.serie_ and rh.reservahotel_=drh.reservahotel_",
-                     " where (rh.anulada='N' or rh.anulada is null) and drh.TIPOHABITACION_=th.TIPOHABITACION_ and :F between "
-                     "drh.FECHAIN_DETALLE and dateadd(-1 day to drh.FECHAOUT_DETALLE)"});
+    SetSQL(query,
+           {"select sum(",
+            "iif(th.MAXIMO>0, th.maximo, (select count(*) from habitacion h where h.TIPOHABITACION_=th.TIPOHABITACION_ "
+            "and (H.FECHABAJA IS NULL OR H.FECHABAJA>:F))) -",
+            "(select count(*) from DETALLERESERVA_HOTEL drh join reserva_hotel rh on rh.tipo_=drh.tipo_ and "
+            "rh.serie_=drh.serie_ and rh.reservahotel_=drh.reservahotel_",
+            " where (rh.anulada='N' or rh.anulada is null) and drh.TIPOHABITACION_=th.TIPOHABITACION_ and :F between "
+            "drh.FECHAIN_DETALLE and dateadd(-1 day to drh.FECHAOUT_DETALLE)"});
     if (reserva) {
       query.SQL.Add(" and (drh.TIPO_||'.'||drh.serie_||'.'||drh.RESERVAHOTEL_<>:RESERVA_EN_EDICION)");
       AddFiltroCupo(query.SQL, cupo, "Rh", "drh");
@@ -151,7 +149,6 @@ int TConjuntoHabitaciones::BuscarHabitacionesLibres(TIBQuery& query, TTipoHabita
     query.SQL.Add(") as disp_real_dia");
     query.SQL.Add("from tipohabitacion th");
     if (tipo) query.SQL.Add("where th.tipohabitacion_=:tipohabitacion_");
-    PrepareIfNeeded(query);
     if (reserva) {
       query.ParamByName("RESERVA_EN_EDICION").SetString(TipoSerieNumero(*reserva));
       if (cupo == FiltroCupo::CupoSinCheckIn) query.ParamByName("RESERVA_ACTUAL").SetString(SerieNumero(*reserva));
@@ -183,16 +180,17 @@ int TConjuntoHabitaciones::BuscarHabitacionesLibres(TIBQuery& query, TTipoHabita
 
   // Phase 2: the physical rooms that nothing holds or blocks on any night.
   TIBQuery suplementos(query.Database(), query.Transaction());
-  SetQuery(query, {"SELECT H.*, T.*, EH.*, CAR.* ",
-                   "FROM HABITACION H JOIN TIPOHABITACION T ON T.TIPOHABITACION_=H.TIPOHABITACION_ ",
-                   "LEFT OUTER JOIN ESTADO_HABITACION EH ON EH.ESTADOHABITACION_=H.ESTADOHABITACION_ ",
-                   "LEFT OUTER JOIN HABITACION_CARACTERISTICAS HCAR ON HCAR.HABITACION_=H.HABITACION_ ",
-                   "LEFT OUTER JOIN CARACTERISTICA_HABITACION CAR ON CAR.CARACTERISTICA_=HCAR.CARACTERISTICA_ ",
-                   "WHERE (H.FECHABAJA IS NULL OR H.FECHABAJA>=:F2) AND H.HABITACION_ NOT IN ",
-                   "(SELECT DISTINCT D.HABITACION_ FROM DETALLERESERVA_HOTEL D JOIN RESERVA_HOTEL R ON R.TIPO_=D.TIPO_ AND "
-                   "R.SERIE_=D.SERIE_ AND R.RESERVAHOTEL_=D.RESERVAHOTEL_ ",
-                   "WHERE D.HABITACION_ IS NOT NULL AND TRIM(D.HABITACION_)<>'' AND D.FECHAIN_DETALLE<:F2 AND "
-                   "D.FECHAOUT_DETALLE>:F1 AND (R.ANULADA='N' OR R.ANULADA IS NULL) "});
+  SetSQL(query,
+         {"SELECT H.*, T.*, EH.*, CAR.* ",
+          "FROM HABITACION H JOIN TIPOHABITACION T ON T.TIPOHABITACION_=H.TIPOHABITACION_ ",
+          "LEFT OUTER JOIN ESTADO_HABITACION EH ON EH.ESTADOHABITACION_=H.ESTADOHABITACION_ ",
+          "LEFT OUTER JOIN HABITACION_CARACTERISTICAS HCAR ON HCAR.HABITACION_=H.HABITACION_ ",
+          "LEFT OUTER JOIN CARACTERISTICA_HABITACION CAR ON CAR.CARACTERISTICA_=HCAR.CARACTERISTICA_ ",
+          "WHERE (H.FECHABAJA IS NULL OR H.FECHABAJA>=:F2) AND H.HABITACION_ NOT IN ",
+          "(SELECT DISTINCT D.HABITACION_ FROM DETALLERESERVA_HOTEL D JOIN RESERVA_HOTEL R ON R.TIPO_=D.TIPO_ AND "
+          "R.SERIE_=D.SERIE_ AND R.RESERVAHOTEL_=D.RESERVAHOTEL_ ",
+          "WHERE D.HABITACION_ IS NOT NULL AND TRIM(D.HABITACION_)<>'' AND D.FECHAIN_DETALLE<:F2 AND "
+          "D.FECHAOUT_DETALLE>:F1 AND (R.ANULADA='N' OR R.ANULADA IS NULL) "});
   if (reserva) {
     query.SQL.Add(" AND (r.SERIE_||'.'||r.RESERVAHOTEL_<>:RESERVA_ACTUAL) ");
     AddFiltroCupo(query.SQL, cupo, "R", "D");
@@ -207,7 +205,6 @@ int TConjuntoHabitaciones::BuscarHabitacionesLibres(TIBQuery& query, TTipoHabita
     query.SQL.Add("WHERE B.HABITACION_ IS NOT NULL AND B.FECHA_INI<:F2 AND B.FECHA_FIN>:F1)");
   }
   query.SQL.Add(" ORDER BY H.HABITACION_ ASC");
-  PrepareIfNeeded(query);
   if (tipo) query.ParamByName("TIPOHABITACION_").SetString(tipo->TIPOHABITACION_);
   query.ParamByName("F1").SetDate(desde);
   query.ParamByName("F2").SetDate(hasta);
@@ -257,30 +254,26 @@ int TConjuntoHabitaciones::BuscarHabitacionesLibres(TIBQuery& query, TTipoHabita
 // Free units of a room type on one day, for the channel managers; it
 // parallels the free-room search above.
 int TTipoHabitacion::CalcularDisponibilidadDia(TIBQuery& query, TDateTime dia) {
-  SetQuery(query, {"SELECT COUNT(H.HABITACION_) AS TOTALHABITACIONES FROM HABITACION H JOIN TIPOHABITACION T ON "
-                   "H.TIPOHABITACION_=T.TIPOHABITACION_ ",
-                   "WHERE H.TIPOHABITACION_=:TIPOHABITACION_ ", "AND (H.FECHABAJA IS NULL OR H.FECHABAJA>:f) ",
-                   "AND H.HABITACION_ NOT IN ",
-                   "(SELECT DISTINCT COALESCE(D.HABITACION_,'') FROM DETALLERESERVA_HOTEL D JOIN RESERVA_HOTEL R ON "
-                   "R.TIPO_=D.TIPO_ AND R.SERIE_=D.SERIE_ AND R.RESERVAHOTEL_=D.RESERVAHOTEL_ ",
-                   "WHERE (D.FECHAIN_DETALLE<=:F AND D.FECHAOUT_DETALLE>:F) AND (R.ANULADA='N' OR R.ANULADA IS NULL)) ",
-                   "AND H.HABITACION_ NOT IN ", "(SELECT DISTINCT COALESCE(B.HABITACION_,'') FROM BLOQUEO_HABITACION B ",
-                   "WHERE (B.FECHA_INI<=:F AND B.FECHA_FIN>:F)) "});
-  PrepareIfNeeded(query);
-  query.ParamByName("TIPOHABITACION_").SetString(TIPOHABITACION_);
-  query.ParamByName("F").SetDate(dia);
-  query.Open();
+  OpenSQL(query,
+          {"SELECT COUNT(H.HABITACION_) AS TOTALHABITACIONES FROM HABITACION H JOIN TIPOHABITACION T ON "
+           "H.TIPOHABITACION_=T.TIPOHABITACION_ ",
+           "WHERE H.TIPOHABITACION_=:TIPOHABITACION_ ", "AND (H.FECHABAJA IS NULL OR H.FECHABAJA>:f) ",
+           "AND H.HABITACION_ NOT IN ",
+           "(SELECT DISTINCT COALESCE(D.HABITACION_,'') FROM DETALLERESERVA_HOTEL D JOIN RESERVA_HOTEL R ON "
+           "R.TIPO_=D.TIPO_ AND R.SERIE_=D.SERIE_ AND R.RESERVAHOTEL_=D.RESERVAHOTEL_ ",
+           "WHERE (D.FECHAIN_DETALLE<=:F AND D.FECHAOUT_DETALLE>:F) AND (R.ANULADA='N' OR R.ANULADA IS NULL)) ",
+           "AND H.HABITACION_ NOT IN ", "(SELECT DISTINCT COALESCE(B.HABITACION_,'') FROM BLOQUEO_HABITACION B ",
+           "WHERE (B.FECHA_INI<=:F AND B.FECHA_FIN>:F)) "},
+          {{"TIPOHABITACION_", TIPOHABITACION_}, {"F", SqlDate{dia}}});
   int unidades = query.IsEmpty() ? 0 : query.FieldByName("TOTALHABITACIONES").AsInteger();
   query.Close();
 
-  SetQuery(query, {"SELECT COUNT(*) AS NOASIGNADAS FROM DETALLERESERVA_HOTEL D JOIN RESERVA_HOTEL R ON R.TIPO_=D.TIPO_ AND "
-                   "R.SERIE_=D.SERIE_ AND R.RESERVAHOTEL_=D.RESERVAHOTEL_ ",
-                   "WHERE D.TIPOHABITACION_=:TIPOHABITACION_ AND (D.HABITACION_='' OR D.HABITACION_ IS NULL) AND ",
-                   "(D.FECHAIN_DETALLE<=:F AND D.FECHAOUT_DETALLE>:F) AND (R.ANULADA='N' OR R.ANULADA IS NULL)"});
-  PrepareIfNeeded(query);
-  query.ParamByName("TIPOHABITACION_").SetString(TIPOHABITACION_);
-  query.ParamByName("F").SetDate(dia);
-  query.Open();
+  OpenSQL(query,
+          {"SELECT COUNT(*) AS NOASIGNADAS FROM DETALLERESERVA_HOTEL D JOIN RESERVA_HOTEL R ON R.TIPO_=D.TIPO_ AND "
+           "R.SERIE_=D.SERIE_ AND R.RESERVAHOTEL_=D.RESERVAHOTEL_ ",
+           "WHERE D.TIPOHABITACION_=:TIPOHABITACION_ AND (D.HABITACION_='' OR D.HABITACION_ IS NULL) AND ",
+           "(D.FECHAIN_DETALLE<=:F AND D.FECHAOUT_DETALLE>:F) AND (R.ANULADA='N' OR R.ANULADA IS NULL)"},
+          {{"TIPOHABITACION_", TIPOHABITACION_}, {"F", SqlDate{dia}}});
   if (!query.IsEmpty()) unidades -= query.FieldByName("NOASIGNADAS").AsInteger();
   query.Close();
 

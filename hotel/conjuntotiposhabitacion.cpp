@@ -1,9 +1,8 @@
 #include "hotel/conjuntotiposhabitacion.h"
 
-#include "hotel/roomsql.h"
 #include "hotel/tipohabitacion.h"
-
-using namespace roomsql;
+#include "platform/db/ibx.h"
+#include "platform/db/statement.h"
 
 TConjuntoTiposHabitacion::TConjuntoTiposHabitacion() = default;
 
@@ -22,9 +21,7 @@ int TConjuntoTiposHabitacion::CargarTipos(TIBQuery& query, const char* sentencia
   // The types' lists are read through a second query, so the rows of the
   // first stay where they are.
   TIBQuery listas(query.Database(), query.Transaction());
-  SetQuery(query, {sentencia});
-  PrepareIfNeeded(query);
-  query.Open();
+  OpenSQL(query, {sentencia});
   int filas = 0;
   for (query.First(); !query.Eof(); query.Next()) {
     Tipos.push_back(std::make_unique<TTipoHabitacion>());

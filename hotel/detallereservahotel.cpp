@@ -6,10 +6,9 @@
 #include "hotel/nota.h"
 #include "hotel/regimen.h"
 #include "hotel/reservahotel.h"
-#include "hotel/roomsql.h"
 #include "hotel/tipohabitacion.h"
-
-using namespace roomsql;
+#include "platform/db/ibx.h"
+#include "platform/db/statement.h"
 
 TDetalleReservaHotel::TDetalleReservaHotel()
     : TipoHabitacion(std::make_unique<TTipoHabitacion>()),
@@ -43,14 +42,14 @@ void TDetalleReservaHotel::LimpiarNotas() { Notas.clear(); }
 
 int TDetalleReservaHotel::CargarNotas(TIBQuery& query) {
   LimpiarNotas();
-  SetQuery(query, {"SELECT N.*, D.TIPOHABITACION_, H.DISPONIBLE FROM NOTA_HABITACION N ",
-                   "JOIN DETALLERESERVA_HOTEL D ON D.TIPO_=N.TIPO_ AND D.SERIE_=N.SERIE_ AND D.RESERVAHOTEL_=N.RESERVAHOTEL_ "
-                   "AND D.NUMERO_DETALLE_=N.NUMERO_DETALLE_ ",
-                   "LEFT OUTER JOIN HABITACION H ON H.HABITACION_=N.HABITACION_ ",
-                   "WHERE N.TIPO_=:TIPO_ AND N.SERIE_=:SERIE_ AND N.RESERVAHOTEL_=:RESERVAHOTEL_ "
-                   "AND N.NUMERO_DETALLE_=:NUMERO_DETALLE_ ",
-                   "ORDER BY NOTAHABITACION_ ASC"});
-  PrepareIfNeeded(query);
+  SetSQL(query,
+         {"SELECT N.*, D.TIPOHABITACION_, H.DISPONIBLE FROM NOTA_HABITACION N ",
+          "JOIN DETALLERESERVA_HOTEL D ON D.TIPO_=N.TIPO_ AND D.SERIE_=N.SERIE_ AND D.RESERVAHOTEL_=N.RESERVAHOTEL_ "
+          "AND D.NUMERO_DETALLE_=N.NUMERO_DETALLE_ ",
+          "LEFT OUTER JOIN HABITACION H ON H.HABITACION_=N.HABITACION_ ",
+          "WHERE N.TIPO_=:TIPO_ AND N.SERIE_=:SERIE_ AND N.RESERVAHOTEL_=:RESERVAHOTEL_ "
+          "AND N.NUMERO_DETALLE_=:NUMERO_DETALLE_ ",
+          "ORDER BY NOTAHABITACION_ ASC"});
   // A line outside any reservation has no stored notes: its key matches no row.
   query.ParamByName("TIPO_").SetInteger(Reserva ? Reserva->GetTipo() : 0);
   query.ParamByName("SERIE_").SetInteger(Reserva ? Reserva->GetSerie()->GetSerie() : 0);

@@ -1,10 +1,9 @@
 #include "hotel/disponibilidaddia.h"
 
 #include "foundation/dbfields.h"
-#include "hotel/roomsql.h"
 #include "hotel/tipohabitacion.h"
-
-using namespace roomsql;
+#include "platform/db/ibx.h"
+#include "platform/db/statement.h"
 
 void TDisponibilidadDia::Copiar(const TDisponibilidadDia& o) {
   DIA = o.DIA;
@@ -20,12 +19,12 @@ void TDisponibilidadDia::CargarDeDataSet(TDataSet& ds) {
 
 int TDisponibilidadDia::Insertar(TIBSQL& sql) {
   if (!TipoHabitacion) throw Exception("La disponibilidad del día no tiene tipo de habitación.");
-  SetStatement(sql, {"INSERT INTO TIPOHAB_DISPONIBILIDAD (TIPOHABITACION_, DIA, UDSVENTA_CHANNEL)",
-                     "VALUES (:TIPOHABITACION_, :DIA, :UDSVENTA_CHANNEL)"});
-  sql.ParamByName("TIPOHABITACION_").SetString(TipoHabitacion->TIPOHABITACION_);
-  sql.ParamByName("DIA").SetDate(DIA);
-  sql.ParamByName("UDSVENTA_CHANNEL").SetInteger(UDSVENTA_CHANNEL);
-  const int filas = ExecAndClose(sql);
+  const int filas = ExecSQL(sql,
+                            {"INSERT INTO TIPOHAB_DISPONIBILIDAD (TIPOHABITACION_, DIA, UDSVENTA_CHANNEL)",
+                             "VALUES (:TIPOHABITACION_, :DIA, :UDSVENTA_CHANNEL)"},
+                            {{"TIPOHABITACION_", TipoHabitacion->TIPOHABITACION_},
+                             {"DIA", SqlDate{DIA}},
+                             {"UDSVENTA_CHANNEL", UDSVENTA_CHANNEL}});
   Modificado = false;
   return filas;
 }

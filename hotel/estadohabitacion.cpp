@@ -1,8 +1,7 @@
 #include "hotel/estadohabitacion.h"
 
-#include "hotel/roomsql.h"
-
-using namespace roomsql;
+#include "platform/db/ibx.h"
+#include "platform/db/statement.h"
 
 TEstadoHabitacion::TEstadoHabitacion() {
   Tabla = "ESTADO_HABITACION";
@@ -47,22 +46,24 @@ void BindEstado(TIBSQL& sql, const TEstadoHabitacion& e) {
 }  // namespace
 
 int TEstadoHabitacion::Insertar(TIBSQL& sql) {
-  SetStatement(sql, {"INSERT INTO ESTADO_HABITACION ",
-                     " (ESTADOHABITACION_, ESTADOHABITACION, COLOR_HABITACION, COLOR_FUENTE_HABITACION, OBS_ESTADOHABITACION)",
-                     " VALUES (:ESTADOHABITACION_, :ESTADOHABITACION, :COLOR_HABITACION, :COLOR_FUENTE_HABITACION, :OBS_ESTADOHABITACION)"});
+  SetSQL(
+      sql,
+      {"INSERT INTO ESTADO_HABITACION ",
+       " (ESTADOHABITACION_, ESTADOHABITACION, COLOR_HABITACION, COLOR_FUENTE_HABITACION, OBS_ESTADOHABITACION)",
+       " VALUES (:ESTADOHABITACION_, :ESTADOHABITACION, :COLOR_HABITACION, :COLOR_FUENTE_HABITACION, :OBS_ESTADOHABITACION)"});
   BindEstado(sql, *this);
-  const int filas = ExecAndClose(sql);
+  const int filas = ExecSQL(sql);
   Nuevo = 0;
   Modificado = 0;
   return filas;
 }
 
 int TEstadoHabitacion::Consultar(TIBQuery& query) {
-  SetQuery(query, {"SELECT ESTADOHABITACION_, ESTADOHABITACION, COLOR_HABITACION, COLOR_FUENTE_HABITACION, OBS_ESTADOHABITACION ",
-                   "FROM ESTADO_HABITACION", "WHERE ESTADOHABITACION_=:ESTADOHABITACION_"});
-  PrepareIfNeeded(query);
-  query.ParamByName("ESTADOHABITACION_").SetString(ESTADOHABITACION_);
-  query.Open();
+  OpenSQL(
+      query,
+      {"SELECT ESTADOHABITACION_, ESTADOHABITACION, COLOR_HABITACION, COLOR_FUENTE_HABITACION, OBS_ESTADOHABITACION ",
+       "FROM ESTADO_HABITACION", "WHERE ESTADOHABITACION_=:ESTADOHABITACION_"},
+      {{"ESTADOHABITACION_", ESTADOHABITACION_}});
   const int filas = query.RecordCount();
   if (filas > 0) {
     query.First();
@@ -75,21 +76,18 @@ int TEstadoHabitacion::Consultar(TIBQuery& query) {
 }
 
 int TEstadoHabitacion::Eliminar(TIBSQL& sql) {
-  SetStatement(sql, {"DELETE FROM ESTADO_HABITACION WHERE ESTADOHABITACION_=:ESTADOHABITACION_"});
-  PrepareIfNeeded(sql);
-  sql.ParamByName("ESTADOHABITACION_").SetString(ESTADOHABITACION_);
-  const int filas = ExecAndClose(sql);
+  const int filas = ExecSQL(sql, {"DELETE FROM ESTADO_HABITACION WHERE ESTADOHABITACION_=:ESTADOHABITACION_"},
+                            {{"ESTADOHABITACION_", ESTADOHABITACION_}});
   Limpiar();
   return filas;
 }
 
 int TEstadoHabitacion::Actualizar(TIBSQL& sql) {
-  SetStatement(sql, {"UPDATE ESTADO_HABITACION SET ESTADOHABITACION=:ESTADOHABITACION, COLOR_HABITACION=:COLOR_HABITACION, "
-                     "COLOR_FUENTE_HABITACION=:COLOR_FUENTE_HABITACION, OBS_ESTADOHABITACION=:OBS_ESTADOHABITACION ",
-                     "WHERE ESTADOHABITACION_=:ESTADOHABITACION_"});
-  PrepareIfNeeded(sql);
+  SetSQL(sql, {"UPDATE ESTADO_HABITACION SET ESTADOHABITACION=:ESTADOHABITACION, COLOR_HABITACION=:COLOR_HABITACION, "
+               "COLOR_FUENTE_HABITACION=:COLOR_FUENTE_HABITACION, OBS_ESTADOHABITACION=:OBS_ESTADOHABITACION ",
+               "WHERE ESTADOHABITACION_=:ESTADOHABITACION_"});
   BindEstado(sql, *this);
-  const int filas = ExecAndClose(sql);
+  const int filas = ExecSQL(sql);
   Nuevo = 0;
   Modificado = 0;
   return filas;

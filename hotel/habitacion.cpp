@@ -2,11 +2,10 @@
 
 #include "hotel/caracteristicahabitacion.h"
 #include "hotel/estadohabitacion.h"
-#include "hotel/roomsql.h"
 #include "hotel/tipohabitacion.h"
+#include "platform/db/ibx.h"
+#include "platform/db/statement.h"
 #include "platform/formats.h"
-
-using namespace roomsql;
 
 // EstaOcupada and CargarBloqueos live in bloqueohabitacion.cpp, with the
 // blocks they consult.
@@ -109,17 +108,17 @@ void THabitacion::BindRow(TIBSQL& sql) const {
 
 int THabitacion::Insertar(TIBSQL& sql) {
   CheckTipoHabitacion(sql);
-  SetStatement(sql, {"INSERT INTO HABITACION ",
-                     "(HABITACION_, HABITACION, TIPOHABITACION_, NUM_CAMAS, TIPO_CAMA, NUM_PLAZAS, PLANTA, EXTENSION, FOTO, "
-                     "DISPONIBLE, ESTADOHABITACION_, INE, HABVentaEnWeb, FECHAALTA, FECHABAJA, ALERTA)",
-                     "VALUES (:HABITACION_, :HABITACION, :TIPOHABITACION_,:NUM_CAMAS,:TIPO_CAMA,:NUM_PLAZAS,:PLANTA,:EXTENSION,"
-                     ":FOTO,:DISPONIBLE,:ESTADOHABITACION_, :INE, :HABVentaEnWeb, :FECHAALTA, :FECHABAJA, :ALERTA)"});
-  PrepareIfNeeded(sql);
+  SetSQL(sql,
+         {"INSERT INTO HABITACION ",
+          "(HABITACION_, HABITACION, TIPOHABITACION_, NUM_CAMAS, TIPO_CAMA, NUM_PLAZAS, PLANTA, EXTENSION, FOTO, "
+          "DISPONIBLE, ESTADOHABITACION_, INE, HABVentaEnWeb, FECHAALTA, FECHABAJA, ALERTA)",
+          "VALUES (:HABITACION_, :HABITACION, :TIPOHABITACION_,:NUM_CAMAS,:TIPO_CAMA,:NUM_PLAZAS,:PLANTA,:EXTENSION,"
+          ":FOTO,:DISPONIBLE,:ESTADOHABITACION_, :INE, :HABVentaEnWeb, :FECHAALTA, :FECHABAJA, :ALERTA)"});
   BindRow(sql);
   // A new room is registered now and not withdrawn, whatever the fields say.
   sql.ParamByName("FECHAALTA").SetDateTime(Now());
   sql.ParamByName("FECHABAJA").Clear();
-  const int filas = ExecAndClose(sql);
+  const int filas = ExecSQL(sql);
   EliminarCaracteristicas(sql);
   InsertarCaracteristicas(sql);
   sql.Close();
@@ -131,19 +130,18 @@ int THabitacion::Insertar(TIBSQL& sql) {
 
 int THabitacion::Actualizar(TIBSQL& sql) {
   CheckTipoHabitacion(sql);
-  SetStatement(sql, {"UPDATE HABITACION SET HABITACION=:HABITACION, TIPOHABITACION_=:TIPOHABITACION_, NUM_CAMAS=:NUM_CAMAS, "
-                     "TIPO_CAMA=:TIPO_CAMA, NUM_PLAZAS=:NUM_PLAZAS, PLANTA=:PLANTA, EXTENSION=:EXTENSION, ",
-                     "FOTO=:FOTO, DISPONIBLE=:DISPONIBLE, ESTADOHABITACION_=:ESTADOHABITACION_, INE=:INE, "
-                     "HABVentaEnWeb=:HABVentaEnWeb, FECHAALTA=:FECHAALTA, FECHABAJA=:FECHABAJA, ALERTA=:ALERTA ",
-                     "WHERE HABITACION_=:HABITACION_"});
-  PrepareIfNeeded(sql);
+  SetSQL(sql, {"UPDATE HABITACION SET HABITACION=:HABITACION, TIPOHABITACION_=:TIPOHABITACION_, NUM_CAMAS=:NUM_CAMAS, "
+               "TIPO_CAMA=:TIPO_CAMA, NUM_PLAZAS=:NUM_PLAZAS, PLANTA=:PLANTA, EXTENSION=:EXTENSION, ",
+               "FOTO=:FOTO, DISPONIBLE=:DISPONIBLE, ESTADOHABITACION_=:ESTADOHABITACION_, INE=:INE, "
+               "HABVentaEnWeb=:HABVentaEnWeb, FECHAALTA=:FECHAALTA, FECHABAJA=:FECHABAJA, ALERTA=:ALERTA ",
+               "WHERE HABITACION_=:HABITACION_"});
   BindRow(sql);
   // A zero registration date is stored as NULL, like every zero date.
   if (FECHAALTA.Val != 0.0) sql.ParamByName("FECHAALTA").SetDateTime(FECHAALTA);
   else sql.ParamByName("FECHAALTA").Clear();
   if (FECHABAJA.DatePart().Val > 0) sql.ParamByName("FECHABAJA").SetDateTime(FECHABAJA);
   else sql.ParamByName("FECHABAJA").Clear();
-  const int filas = ExecAndClose(sql);
+  const int filas = ExecSQL(sql);
   EliminarCaracteristicas(sql);
   InsertarCaracteristicas(sql);
   sql.Close();
@@ -154,12 +152,11 @@ int THabitacion::Actualizar(TIBSQL& sql) {
 }
 
 int THabitacion::Consultar(TIBQuery& query) {
-  SetQuery(query, {"SELECT * FROM HABITACION H ", "JOIN TIPOHABITACION T ON H.TIPOHABITACION_=T.TIPOHABITACION_ ",
-                   "LEFT OUTER JOIN ESTADO_HABITACION EH ON EH.ESTADOHABITACION_=H.ESTADOHABITACION_ ",
-                   "WHERE H.HABITACION_=:HABITACION_"});
-  PrepareIfNeeded(query);
-  query.ParamByName("HABITACION_").SetString(HABITACION_);
-  query.Open();
+  OpenSQL(query,
+          {"SELECT * FROM HABITACION H ", "JOIN TIPOHABITACION T ON H.TIPOHABITACION_=T.TIPOHABITACION_ ",
+           "LEFT OUTER JOIN ESTADO_HABITACION EH ON EH.ESTADOHABITACION_=H.ESTADOHABITACION_ ",
+           "WHERE H.HABITACION_=:HABITACION_"},
+          {{"HABITACION_", HABITACION_}});
   const int filas = query.RecordCount();
   if (filas > 0) {
     query.First();
@@ -175,10 +172,7 @@ int THabitacion::Consultar(TIBQuery& query) {
 }
 
 int THabitacion::Eliminar(TIBSQL& sql) {
-  SetStatement(sql, {"DELETE FROM HABITACION WHERE HABITACION_=:HABITACION_"});
-  PrepareIfNeeded(sql);
-  sql.ParamByName("HABITACION_").SetString(HABITACION_);
-  return ExecAndClose(sql);
+  return ExecSQL(sql, {"DELETE FROM HABITACION WHERE HABITACION_=:HABITACION_"}, {{"HABITACION_", HABITACION_}});
 }
 
 Variant THabitacion::GetClave() const { return Variant(HABITACION_); }
@@ -212,12 +206,11 @@ void THabitacion::Copiar(const THabitacion& o) {
 
 int THabitacion::CargarCaracteristicas(TIBQuery& query) {
   LimpiarCaracteristicas();
-  SetQuery(query, {"SELECT * FROM HABITACION_CARACTERISTICAS T JOIN CARACTERISTICA_HABITACION C ON "
-                   "C.CARACTERISTICA_=T.CARACTERISTICA_ WHERE T.HABITACION_=:HABITACION_",
-                   "ORDER BY T.CARACTERISTICA_ ASC;"});
-  PrepareIfNeeded(query);
-  query.ParamByName("HABITACION_").SetString(HABITACION_);
-  query.Open();
+  OpenSQL(query,
+          {"SELECT * FROM HABITACION_CARACTERISTICAS T JOIN CARACTERISTICA_HABITACION C ON "
+           "C.CARACTERISTICA_=T.CARACTERISTICA_ WHERE T.HABITACION_=:HABITACION_",
+           "ORDER BY T.CARACTERISTICA_ ASC;"},
+          {{"HABITACION_", HABITACION_}});
   int filas = 0;
   for (query.First(); !query.Eof(); query.Next()) {
     auto c = std::make_unique<TCaracteristicaHabitacion>();
@@ -233,28 +226,24 @@ int THabitacion::CargarCaracteristicas(TIBQuery& query) {
 void THabitacion::LimpiarCaracteristicas() { Caracteristicas.clear(); }
 
 void THabitacion::EliminarCaracteristicas(TIBSQL& sql) {
-  SetStatement(sql, {"DELETE FROM HABITACION_CARACTERISTICAS WHERE HABITACION_=:HABITACION_"});
-  PrepareIfNeeded(sql);
-  sql.ParamByName("HABITACION_").SetString(HABITACION_);
-  ExecAndClose(sql);
+  ExecSQL(sql, {"DELETE FROM HABITACION_CARACTERISTICAS WHERE HABITACION_=:HABITACION_"},
+          {{"HABITACION_", HABITACION_}});
 }
 
 void THabitacion::InsertarCaracteristicas(TIBSQL& sql) {
   for (const auto& c : Caracteristicas) {
-    SetStatement(sql, {"INSERT INTO HABITACION_CARACTERISTICAS (HABITACION_, CARACTERISTICA_) VALUES (:HABITACION_, :CARACTERISTICA_)"});
-    PrepareIfNeeded(sql);
-    sql.ParamByName("HABITACION_").SetString(HABITACION_);
-    sql.ParamByName("CARACTERISTICA_").SetString(c->CARACTERISTICA_);
-    ExecAndClose(sql);
+    ExecSQL(
+        sql,
+        {"INSERT INTO HABITACION_CARACTERISTICAS (HABITACION_, CARACTERISTICA_) VALUES (:HABITACION_, :CARACTERISTICA_)"},
+        {{"HABITACION_", HABITACION_}, {"CARACTERISTICA_", c->CARACTERISTICA_}});
   }
 }
 
 int THabitacion::ConsultarConTipo(TIBQuery& query) {
-  SetQuery(query, {"SELECT * FROM HABITACION H JOIN TIPOHABITACION T ON T.TIPOHABITACION_=H.TIPOHABITACION_ "
-                   "WHERE H.HABITACION_=:HABITACION_"});
-  PrepareIfNeeded(query);
-  query.ParamByName("HABITACION_").SetString(HABITACION_);
-  query.Open();
+  OpenSQL(query,
+          {"SELECT * FROM HABITACION H JOIN TIPOHABITACION T ON T.TIPOHABITACION_=H.TIPOHABITACION_ "
+           "WHERE H.HABITACION_=:HABITACION_"},
+          {{"HABITACION_", HABITACION_}});
   const int filas = query.RecordCount();
   if (filas > 0) {
     query.First();
@@ -264,9 +253,6 @@ int THabitacion::ConsultarConTipo(TIBQuery& query) {
 }
 
 int THabitacion::ActualizarDisponible(TIBSQL& sql) {
-  SetStatement(sql, {"UPDATE HABITACION SET DISPONIBLE=:DISPONIBLE", "WHERE HABITACION_=:HABITACION_"});
-  PrepareIfNeeded(sql);
-  sql.ParamByName("DISPONIBLE").SetString(YesNo(DISPONIBLE));
-  sql.ParamByName("HABITACION_").SetString(HABITACION_);
-  return ExecAndClose(sql);
+  return ExecSQL(sql, {"UPDATE HABITACION SET DISPONIBLE=:DISPONIBLE", "WHERE HABITACION_=:HABITACION_"},
+                 {{"DISPONIBLE", YesNo(DISPONIBLE)}, {"HABITACION_", HABITACION_}});
 }

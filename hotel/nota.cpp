@@ -4,10 +4,9 @@
 #include "hotel/detallereservahotel.h"
 #include "hotel/habitacion.h"
 #include "hotel/reservahotel.h"
-#include "hotel/roomsql.h"
 #include "hotel/tipohabitacion.h"
-
-using namespace roomsql;
+#include "platform/db/ibx.h"
+#include "platform/db/statement.h"
 
 TNota::TNota() : Habitacion(std::make_unique<THabitacion>()) {
   Tabla = "NOTA_HABITACION";
@@ -119,41 +118,38 @@ void TNota::BindRow(TIBSQL& sql, bool habitacionDeLaLinea) const {
 }
 
 int TNota::Insertar(TIBSQL& sql) {
-  SetStatement(sql, {"INSERT INTO NOTA_HABITACION (NOTAHABITACION_, fecha, habitacion_, NOTAHABITACION, listadogobernanta, "
-                     "tipo_, serie_, reservahotel_, numero_detalle_, Automatica, todaestancia) ",
-                     "VALUES (:NOTAHABITACION_, :fecha, :habitacion_, :NOTAHABITACION, :listadogobernanta, :tipo_, :serie_, "
-                     ":reservahotel_, :numero_detalle_, :Automatica, :todaestancia)"});
-  PrepareIfNeeded(sql);
+  SetSQL(sql, {"INSERT INTO NOTA_HABITACION (NOTAHABITACION_, fecha, habitacion_, NOTAHABITACION, listadogobernanta, "
+               "tipo_, serie_, reservahotel_, numero_detalle_, Automatica, todaestancia) ",
+               "VALUES (:NOTAHABITACION_, :fecha, :habitacion_, :NOTAHABITACION, :listadogobernanta, :tipo_, :serie_, "
+               ":reservahotel_, :numero_detalle_, :Automatica, :todaestancia)"});
   BindRow(sql, true);
-  const int filas = ExecAndClose(sql);
+  const int filas = ExecSQL(sql);
   Nuevo = 0;
   Modificado = 0;
   return filas;
 }
 
 int TNota::Actualizar(TIBSQL& sql) {
-  SetStatement(sql, {"UPDATE NOTA_HABITACION SET fecha=:fecha, habitacion_=:habitacion_, NOTAHABITACION=:NOTAHABITACION, "
-                     "listadogobernanta=:listadogobernanta, ",
-                     "tipo_=:tipo_, serie_=:serie_, reservahotel_=:reservahotel_, numero_detalle_=:numero_detalle_, "
-                     "Automatica=:Automatica, todaestancia=:todaestancia ",
-                     "WHERE NOTAHABITACION_=:NOTAHABITACION_"});
-  PrepareIfNeeded(sql);
+  SetSQL(sql, {"UPDATE NOTA_HABITACION SET fecha=:fecha, habitacion_=:habitacion_, NOTAHABITACION=:NOTAHABITACION, "
+               "listadogobernanta=:listadogobernanta, ",
+               "tipo_=:tipo_, serie_=:serie_, reservahotel_=:reservahotel_, numero_detalle_=:numero_detalle_, "
+               "Automatica=:Automatica, todaestancia=:todaestancia ",
+               "WHERE NOTAHABITACION_=:NOTAHABITACION_"});
   BindRow(sql, false);
-  const int filas = ExecAndClose(sql);
+  const int filas = ExecSQL(sql);
   Nuevo = 0;
   Modificado = 0;
   return filas;
 }
 
 int TNota::Consultar(TIBQuery& query) {
-  SetQuery(query, {"SELECT N.*, H.*, D.TIPOHABITACION_ FROM NOTA_HABITACION N ",
-                   "LEFT OUTER JOIN HABITACION H ON H.HABITACION_=N.HABITACION_ ",
-                   "LEFT OUTER JOIN DETALLERESERVA_HOTEL D ON D.TIPO_=N.TIPO_ AND D.SERIE_=N.SERIE_ AND "
-                   "D.RESERVAHOTEL_=N.RESERVAHOTEL_ AND D.NUMERO_DETALLE_=N.NUMERO_DETALLE_ ",
-                   "WHERE N.NOTAHABITACION_=:NOTAHABITACION_"});
-  PrepareIfNeeded(query);
-  query.ParamByName("NOTAHABITACION_").SetInteger(NOTAHABITACION_);
-  query.Open();
+  OpenSQL(query,
+          {"SELECT N.*, H.*, D.TIPOHABITACION_ FROM NOTA_HABITACION N ",
+           "LEFT OUTER JOIN HABITACION H ON H.HABITACION_=N.HABITACION_ ",
+           "LEFT OUTER JOIN DETALLERESERVA_HOTEL D ON D.TIPO_=N.TIPO_ AND D.SERIE_=N.SERIE_ AND "
+           "D.RESERVAHOTEL_=N.RESERVAHOTEL_ AND D.NUMERO_DETALLE_=N.NUMERO_DETALLE_ ",
+           "WHERE N.NOTAHABITACION_=:NOTAHABITACION_"},
+          {{"NOTAHABITACION_", NOTAHABITACION_}});
   const int filas = query.RecordCount();
   if (filas > 0) {
     query.First();

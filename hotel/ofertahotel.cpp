@@ -1,7 +1,6 @@
 #include "hotel/ofertahotel.h"
 
 #include <cmath>
-#include <type_traits>
 
 #include "customers/cliente.h"
 #include "foundation/dbfields.h"
@@ -10,6 +9,7 @@
 #include "hotel/suplemento.h"
 #include "hotel/tipohabitacion.h"
 #include "platform/db/ibx.h"
+#include "platform/db/statement.h"
 
 TOfertaHotel::TOfertaHotel() {
   Tabla = "OFERTA_HOTEL";
@@ -86,13 +86,8 @@ int TOfertaHotel::LoadRow(TDataSet& ds) {
 }
 
 int TOfertaHotel::Consultar(TIBQuery& query) {
-  query.Close();
-  query.SQL.Clear();
-  query.SQL.Add("SELECT OH.* FROM OFERTA_HOTEL OH");
-  query.SQL.Add("WHERE OH.OFERTAHOTEL_=:OFERTAHOTEL_");
-  if (!query.Prepared()) query.Prepare();
-  query.ParamByName("OFERTAHOTEL_").SetInteger(OFERTAHOTEL_);
-  query.Open();
+  OpenSQL(query, {"SELECT OH.* FROM OFERTA_HOTEL OH", "WHERE OH.OFERTAHOTEL_=:OFERTAHOTEL_"},
+          {{"OFERTAHOTEL_", OFERTAHOTEL_}});
   int filas = 0;
   if (!query.IsEmpty()) {
     query.First();
@@ -111,27 +106,12 @@ int TOfertaHotel::Consultar(TIBQuery& query) {
 
 // ---- the four lists ----
 
-namespace {
-
-// Runs the three lines of a list loader for one offer and leaves the query
-// open on its rows.
-void OpenList(TIBQuery& query, const char* l1, const char* l2, const char* l3, int32_t oferta) {
-  query.Close();
-  query.SQL.Clear();
-  query.SQL.Add(l1);
-  query.SQL.Add(l2);
-  query.SQL.Add(l3);
-  if (!query.Prepared()) query.Prepare();
-  query.ParamByName("OFERTAHOTEL_").SetInteger(oferta);
-  query.Open();
-}
-
-}  // namespace
-
 int TOfertaHotel::CargarSuplementos(TIBQuery& query) {
   LimpiarSuplementos();
-  OpenList(query, "SELECT * FROM OFERTAHOTEL_SUPLEMENTOS OH JOIN SUPLEMENTO S ON S.SUPLEMENTO_=OH.SUPLEMENTO_ ",
-           "WHERE OH.OFERTAHOTEL_=:OFERTAHOTEL_", "ORDER BY OH.SUPLEMENTO_ ASC;", OFERTAHOTEL_);
+  OpenSQL(query,
+          {"SELECT * FROM OFERTAHOTEL_SUPLEMENTOS OH JOIN SUPLEMENTO S ON S.SUPLEMENTO_=OH.SUPLEMENTO_ ",
+           "WHERE OH.OFERTAHOTEL_=:OFERTAHOTEL_", "ORDER BY OH.SUPLEMENTO_ ASC;"},
+          {{"OFERTAHOTEL_", OFERTAHOTEL_}});
   const int filas = query.RecordCount();
   for (; !query.Eof(); query.Next()) {
     Suplementos.push_back(std::make_unique<TSuplemento>());
@@ -146,8 +126,10 @@ int TOfertaHotel::CargarSuplementos(TIBQuery& query) {
 
 int TOfertaHotel::CargarTiposHabitacion(TIBQuery& query) {
   LimpiarTiposHabitacion();
-  OpenList(query, "SELECT * FROM OFERTAHOTEL_TIPOSHAB OH JOIN TIPOHABITACION T ON T.TIPOHABITACION_=OH.TIPOHABITACION_ ",
-           "WHERE OH.OFERTAHOTEL_=:OFERTAHOTEL_", "ORDER BY OH.TIPOHABITACION_ ASC;", OFERTAHOTEL_);
+  OpenSQL(query,
+          {"SELECT * FROM OFERTAHOTEL_TIPOSHAB OH JOIN TIPOHABITACION T ON T.TIPOHABITACION_=OH.TIPOHABITACION_ ",
+           "WHERE OH.OFERTAHOTEL_=:OFERTAHOTEL_", "ORDER BY OH.TIPOHABITACION_ ASC;"},
+          {{"OFERTAHOTEL_", OFERTAHOTEL_}});
   const int filas = query.RecordCount();
   for (; !query.Eof(); query.Next()) {
     TiposHabitacion.push_back(std::make_unique<TTipoHabitacion>());
@@ -161,8 +143,10 @@ int TOfertaHotel::CargarTiposHabitacion(TIBQuery& query) {
 
 int TOfertaHotel::CargarRegimenes(TIBQuery& query) {
   LimpiarRegimenes();
-  OpenList(query, "SELECT * FROM OFERTAHOTEL_REGIMENES OH JOIN REGIMEN R ON R.REGIMEN_=OH.REGIMEN_ ",
-           "WHERE OH.OFERTAHOTEL_=:OFERTAHOTEL_", "ORDER BY OH.REGIMEN_ ASC;", OFERTAHOTEL_);
+  OpenSQL(query,
+          {"SELECT * FROM OFERTAHOTEL_REGIMENES OH JOIN REGIMEN R ON R.REGIMEN_=OH.REGIMEN_ ",
+           "WHERE OH.OFERTAHOTEL_=:OFERTAHOTEL_", "ORDER BY OH.REGIMEN_ ASC;"},
+          {{"OFERTAHOTEL_", OFERTAHOTEL_}});
   const int filas = query.RecordCount();
   for (; !query.Eof(); query.Next()) {
     Regimenes.push_back(std::make_unique<TRegimen>());
@@ -177,8 +161,10 @@ int TOfertaHotel::CargarRegimenes(TIBQuery& query) {
 
 int TOfertaHotel::CargarClientes(TIBQuery& query) {
   LimpiarClientes();
-  OpenList(query, "SELECT * FROM OFERTAHOTEL_CLIENTES OH JOIN CLIENTE C ON C.CLIENTE_=OH.CLIENTE_ ",
-           "WHERE OH.OFERTAHOTEL_=:OFERTAHOTEL_", "ORDER BY OH.CLIENTE_ ASC;", OFERTAHOTEL_);
+  OpenSQL(query,
+          {"SELECT * FROM OFERTAHOTEL_CLIENTES OH JOIN CLIENTE C ON C.CLIENTE_=OH.CLIENTE_ ",
+           "WHERE OH.OFERTAHOTEL_=:OFERTAHOTEL_", "ORDER BY OH.CLIENTE_ ASC;"},
+          {{"OFERTAHOTEL_", OFERTAHOTEL_}});
   const int filas = query.RecordCount();
   for (; !query.Eof(); query.Next()) {
     Clientes.push_back(std::make_unique<TCliente>());
@@ -219,66 +205,43 @@ void TOfertaHotel::LimpiarTiposHabitacion() { TiposHabitacion.clear(); }
 void TOfertaHotel::LimpiarRegimenes() { Regimenes.clear(); }
 void TOfertaHotel::LimpiarClientes() { Clientes.clear(); }
 
-namespace {
-
-void DeleteLinks(TIBSQL& sql, const char* statement, int32_t oferta) {
-  sql.Close();
-  sql.SQL.Clear();
-  sql.SQL.Add(statement);
-  if (!sql.Prepared()) sql.Prepare();
-  sql.ParamByName("OFERTAHOTEL_").SetInteger(oferta);
-  sql.ExecQuery();
-  sql.Close();
-}
-
-// One link row: the offer and the item's code (text, or integer for customers).
-template <class Code>
-void InsertLink(TIBSQL& sql, const char* statement, const char* column, int32_t oferta, const Code& codigo) {
-  sql.Close();
-  sql.SQL.Clear();
-  sql.SQL.Add(statement);
-  if (!sql.Prepared()) sql.Prepare();
-  sql.ParamByName("OFERTAHOTEL_").SetInteger(oferta);
-  if constexpr (std::is_same_v<Code, int32_t>) sql.ParamByName(column).SetInteger(codigo);
-  else sql.ParamByName(column).SetString(codigo);
-  sql.ExecQuery();
-  sql.Close();
-}
-
-}  // namespace
-
 void TOfertaHotel::EliminarSuplementos(TIBSQL& sql) {
-  DeleteLinks(sql, "DELETE FROM OFERTAHOTEL_SUPLEMENTOS WHERE OFERTAHOTEL_=:OFERTAHOTEL_", OFERTAHOTEL_);
+  ExecSQL(sql, {"DELETE FROM OFERTAHOTEL_SUPLEMENTOS WHERE OFERTAHOTEL_=:OFERTAHOTEL_"},
+          {{"OFERTAHOTEL_", OFERTAHOTEL_}});
 }
 void TOfertaHotel::EliminarTiposHabitacion(TIBSQL& sql) {
-  DeleteLinks(sql, "DELETE FROM OFERTAHOTEL_TIPOSHAB WHERE OFERTAHOTEL_=:OFERTAHOTEL_", OFERTAHOTEL_);
+  ExecSQL(sql, {"DELETE FROM OFERTAHOTEL_TIPOSHAB WHERE OFERTAHOTEL_=:OFERTAHOTEL_"}, {{"OFERTAHOTEL_", OFERTAHOTEL_}});
 }
 void TOfertaHotel::EliminarRegimenes(TIBSQL& sql) {
-  DeleteLinks(sql, "DELETE FROM OFERTAHOTEL_REGIMENES WHERE OFERTAHOTEL_=:OFERTAHOTEL_", OFERTAHOTEL_);
+  ExecSQL(sql, {"DELETE FROM OFERTAHOTEL_REGIMENES WHERE OFERTAHOTEL_=:OFERTAHOTEL_"},
+          {{"OFERTAHOTEL_", OFERTAHOTEL_}});
 }
 void TOfertaHotel::EliminarClientes(TIBSQL& sql) {
-  DeleteLinks(sql, "DELETE FROM OFERTAHOTEL_CLIENTES WHERE OFERTAHOTEL_=:OFERTAHOTEL_", OFERTAHOTEL_);
+  ExecSQL(sql, {"DELETE FROM OFERTAHOTEL_CLIENTES WHERE OFERTAHOTEL_=:OFERTAHOTEL_"}, {{"OFERTAHOTEL_", OFERTAHOTEL_}});
 }
 
 void TOfertaHotel::InsertarSuplementos(TIBSQL& sql) {
   for (const auto& s : Suplementos)
-    InsertLink(sql, "INSERT INTO OFERTAHOTEL_SUPLEMENTOS (OFERTAHOTEL_, SUPLEMENTO_) VALUES (:OFERTAHOTEL_, :SUPLEMENTO_)",
-               "SUPLEMENTO_", OFERTAHOTEL_, s->SUPLEMENTO_);
+    ExecSQL(sql,
+            {"INSERT INTO OFERTAHOTEL_SUPLEMENTOS (OFERTAHOTEL_, SUPLEMENTO_) VALUES (:OFERTAHOTEL_, :SUPLEMENTO_)"},
+            {{"OFERTAHOTEL_", OFERTAHOTEL_}, {"SUPLEMENTO_", s->SUPLEMENTO_}});
 }
 void TOfertaHotel::InsertarTiposHabitacion(TIBSQL& sql) {
   for (const auto& t : TiposHabitacion)
-    InsertLink(sql, "INSERT INTO OFERTAHOTEL_TIPOSHAB (OFERTAHOTEL_, TIPOHABITACION_) VALUES (:OFERTAHOTEL_, :TIPOHABITACION_)",
-               "TIPOHABITACION_", OFERTAHOTEL_, t->TIPOHABITACION_);
+    ExecSQL(
+        sql,
+        {"INSERT INTO OFERTAHOTEL_TIPOSHAB (OFERTAHOTEL_, TIPOHABITACION_) VALUES (:OFERTAHOTEL_, :TIPOHABITACION_)"},
+        {{"OFERTAHOTEL_", OFERTAHOTEL_}, {"TIPOHABITACION_", t->TIPOHABITACION_}});
 }
 void TOfertaHotel::InsertarRegimenes(TIBSQL& sql) {
   for (const auto& r : Regimenes)
-    InsertLink(sql, "INSERT INTO OFERTAHOTEL_REGIMENES (OFERTAHOTEL_, REGIMEN_) VALUES (:OFERTAHOTEL_, :REGIMEN_)",
-               "REGIMEN_", OFERTAHOTEL_, r->REGIMEN_);
+    ExecSQL(sql, {"INSERT INTO OFERTAHOTEL_REGIMENES (OFERTAHOTEL_, REGIMEN_) VALUES (:OFERTAHOTEL_, :REGIMEN_)"},
+            {{"OFERTAHOTEL_", OFERTAHOTEL_}, {"REGIMEN_", r->REGIMEN_}});
 }
 void TOfertaHotel::InsertarClientes(TIBSQL& sql) {
   for (const auto& c : Clientes)
-    InsertLink(sql, "INSERT INTO OFERTAHOTEL_CLIENTES (OFERTAHOTEL_, CLIENTE_) VALUES (:OFERTAHOTEL_, :CLIENTE_)",
-               "CLIENTE_", OFERTAHOTEL_, c->GetCliente());
+    ExecSQL(sql, {"INSERT INTO OFERTAHOTEL_CLIENTES (OFERTAHOTEL_, CLIENTE_) VALUES (:OFERTAHOTEL_, :CLIENTE_)"},
+            {{"OFERTAHOTEL_", OFERTAHOTEL_}, {"CLIENTE_", c->GetCliente()}});
 }
 
 // ---- saving ----
@@ -311,22 +274,19 @@ void BindOffer(TIBSQL& sql, const TOfertaHotel& o) {
 }  // namespace
 
 int TOfertaHotel::Insertar(TIBSQL& sql) {
-  sql.Close();
-  sql.SQL.Clear();
-  sql.SQL.Add("INSERT INTO OFERTA_HOTEL ");
-  sql.SQL.Add("(OFERTAHOTEL_, OFERTAHOTEL, FECHAVIGENCIA_INI, FECHAVIGENCIA_FIN, APLICABLE_ESTANCIA, ");
-  sql.SQL.Add("DTO_PORCENTAJE, DTO_IMPORTE, DTO_XY_X, DTO_XY_Y, ESTANCIA_MINIMA, ESTANCIA_MAXIMA, ANTELACION_RESERVA, ");
-  sql.SQL.Add("APLICABLE_LUNES, APLICABLE_MARTES, APLICABLE_MIERCOLES, APLICABLE_JUEVES, APLICABLE_VIERNES, APLICABLE_SABADO, ");
-  sql.SQL.Add("APLICABLE_DOMINGO, OBS_OFERTAHOTEL) ");
-  sql.SQL.Add("VALUES (:OFERTAHOTEL_, :OFERTAHOTEL, :FECHAVIGENCIA_INI, :FECHAVIGENCIA_FIN, :APLICABLE_ESTANCIA, ");
-  sql.SQL.Add(":DTO_PORCENTAJE, :DTO_IMPORTE, :DTO_XY_X, :DTO_XY_Y, :ESTANCIA_MINIMA, :ESTANCIA_MAXIMA, :ANTELACION_RESERVA, ");
-  sql.SQL.Add(":APLICABLE_LUNES, :APLICABLE_MARTES, :APLICABLE_MIERCOLES, :APLICABLE_JUEVES, :APLICABLE_VIERNES, :APLICABLE_SABADO, ");
-  sql.SQL.Add(":APLICABLE_DOMINGO, :OBS_OFERTAHOTEL)");
-  if (!sql.Prepared()) sql.Prepare();
+  SetSQL(
+      sql,
+      {"INSERT INTO OFERTA_HOTEL ",
+       "(OFERTAHOTEL_, OFERTAHOTEL, FECHAVIGENCIA_INI, FECHAVIGENCIA_FIN, APLICABLE_ESTANCIA, ",
+       "DTO_PORCENTAJE, DTO_IMPORTE, DTO_XY_X, DTO_XY_Y, ESTANCIA_MINIMA, ESTANCIA_MAXIMA, ANTELACION_RESERVA, ",
+       "APLICABLE_LUNES, APLICABLE_MARTES, APLICABLE_MIERCOLES, APLICABLE_JUEVES, APLICABLE_VIERNES, APLICABLE_SABADO, ",
+       "APLICABLE_DOMINGO, OBS_OFERTAHOTEL) ",
+       "VALUES (:OFERTAHOTEL_, :OFERTAHOTEL, :FECHAVIGENCIA_INI, :FECHAVIGENCIA_FIN, :APLICABLE_ESTANCIA, ",
+       ":DTO_PORCENTAJE, :DTO_IMPORTE, :DTO_XY_X, :DTO_XY_Y, :ESTANCIA_MINIMA, :ESTANCIA_MAXIMA, :ANTELACION_RESERVA, ",
+       ":APLICABLE_LUNES, :APLICABLE_MARTES, :APLICABLE_MIERCOLES, :APLICABLE_JUEVES, :APLICABLE_VIERNES, :APLICABLE_SABADO, ",
+       ":APLICABLE_DOMINGO, :OBS_OFERTAHOTEL)"});
   BindOffer(sql, *this);
-  sql.ExecQuery();
-  const int filas = sql.RowsAffected();
-  sql.Close();
+  const int filas = ExecSQL(sql);
   GuardarListas(sql);
   Nuevo = 0;
   Modificado = 0;
@@ -334,20 +294,16 @@ int TOfertaHotel::Insertar(TIBSQL& sql) {
 }
 
 int TOfertaHotel::Actualizar(TIBSQL& sql) {
-  sql.Close();
-  sql.SQL.Clear();
-  sql.SQL.Add("UPDATE OFERTA_HOTEL SET OFERTAHOTEL=:OFERTAHOTEL, FECHAVIGENCIA_INI=:FECHAVIGENCIA_INI, FECHAVIGENCIA_FIN=:FECHAVIGENCIA_FIN, ");
-  sql.SQL.Add("APLICABLE_ESTANCIA=:APLICABLE_ESTANCIA, DTO_PORCENTAJE=:DTO_PORCENTAJE, DTO_IMPORTE=:DTO_IMPORTE, DTO_XY_X=:DTO_XY_X, DTO_XY_Y=:DTO_XY_Y, ");
-  sql.SQL.Add("ESTANCIA_MINIMA=:ESTANCIA_MINIMA, ESTANCIA_MAXIMA=:ESTANCIA_MAXIMA, ANTELACION_RESERVA=:ANTELACION_RESERVA, ");
-  sql.SQL.Add("APLICABLE_LUNES=:APLICABLE_LUNES, APLICABLE_MARTES=:APLICABLE_MARTES, APLICABLE_MIERCOLES=:APLICABLE_MIERCOLES, ");
-  sql.SQL.Add("APLICABLE_JUEVES=:APLICABLE_JUEVES, APLICABLE_VIERNES=:APLICABLE_VIERNES, APLICABLE_SABADO=:APLICABLE_SABADO, ");
-  sql.SQL.Add("APLICABLE_DOMINGO=:APLICABLE_DOMINGO, OBS_OFERTAHOTEL=:OBS_OFERTAHOTEL ");
-  sql.SQL.Add("WHERE OFERTAHOTEL_=:OFERTAHOTEL_");
-  if (!sql.Prepared()) sql.Prepare();
+  SetSQL(
+      sql,
+      {"UPDATE OFERTA_HOTEL SET OFERTAHOTEL=:OFERTAHOTEL, FECHAVIGENCIA_INI=:FECHAVIGENCIA_INI, FECHAVIGENCIA_FIN=:FECHAVIGENCIA_FIN, ",
+       "APLICABLE_ESTANCIA=:APLICABLE_ESTANCIA, DTO_PORCENTAJE=:DTO_PORCENTAJE, DTO_IMPORTE=:DTO_IMPORTE, DTO_XY_X=:DTO_XY_X, DTO_XY_Y=:DTO_XY_Y, ",
+       "ESTANCIA_MINIMA=:ESTANCIA_MINIMA, ESTANCIA_MAXIMA=:ESTANCIA_MAXIMA, ANTELACION_RESERVA=:ANTELACION_RESERVA, ",
+       "APLICABLE_LUNES=:APLICABLE_LUNES, APLICABLE_MARTES=:APLICABLE_MARTES, APLICABLE_MIERCOLES=:APLICABLE_MIERCOLES, ",
+       "APLICABLE_JUEVES=:APLICABLE_JUEVES, APLICABLE_VIERNES=:APLICABLE_VIERNES, APLICABLE_SABADO=:APLICABLE_SABADO, ",
+       "APLICABLE_DOMINGO=:APLICABLE_DOMINGO, OBS_OFERTAHOTEL=:OBS_OFERTAHOTEL ", "WHERE OFERTAHOTEL_=:OFERTAHOTEL_"});
   BindOffer(sql, *this);
-  sql.ExecQuery();
-  const int filas = sql.RowsAffected();
-  sql.Close();
+  const int filas = ExecSQL(sql);
   GuardarListas(sql);
   Nuevo = 0;
   Modificado = 0;
@@ -366,15 +322,8 @@ void TOfertaHotel::GuardarListas(TIBSQL& sql) {
 }
 
 int TOfertaHotel::Eliminar(TIBSQL& sql) {
-  sql.Close();
-  sql.SQL.Clear();
-  sql.SQL.Add("DELETE FROM OFERTA_HOTEL WHERE OFERTAHOTEL_ = :OFERTAHOTEL_");
-  if (!sql.Prepared()) sql.Prepare();
-  sql.ParamByName("OFERTAHOTEL_").SetInteger(OFERTAHOTEL_);
-  sql.ExecQuery();
-  const int filas = sql.RowsAffected();
-  sql.Close();
-  return filas;
+  return ExecSQL(sql, {"DELETE FROM OFERTA_HOTEL WHERE OFERTAHOTEL_ = :OFERTAHOTEL_"},
+                 {{"OFERTAHOTEL_", OFERTAHOTEL_}});
 }
 
 Variant TOfertaHotel::GetClave() const { return Variant(OFERTAHOTEL_); }

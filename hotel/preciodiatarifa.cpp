@@ -8,6 +8,7 @@
 #include "hotel/tarifacorvana.h"
 #include "hotel/tipohabitacion.h"
 #include "platform/db/ibx.h"
+#include "platform/db/statement.h"
 
 namespace {
 
@@ -69,11 +70,10 @@ void TCondicionesDiaTarifa::CargarDeDataSet(TDataSet& ds) {
 
 int TCondicionesDiaTarifa::Insertar(TIBSQL& sql) {
   const std::string& tarifa = CodigoTarifa(Tarifa);
-  sql.Close();
-  sql.SQL.Clear();
-  sql.SQL.Add("INSERT INTO CONDICIONESDIA_TARIFA (TARIFAHOTEL_, TIPOHABITACION_, DIA, ESTANCIA_MINIMA, ESTANCIA_MAXIMA, ANTELACION_RESERVA, TARIFA_CERRADA, ESTANCIA_MIN_LLEGADA)");
-  sql.SQL.Add("VALUES (:TARIFAHOTEL_, :TIPOHABITACION_, :DIA, :ESTANCIA_MINIMA, :ESTANCIA_MAXIMA, :ANTELACION_RESERVA, :TARIFA_CERRADA, :ESTANCIA_MIN_LLEGADA)");
-  if (!sql.Prepared()) sql.Prepare();
+  SetSQL(
+      sql,
+      {"INSERT INTO CONDICIONESDIA_TARIFA (TARIFAHOTEL_, TIPOHABITACION_, DIA, ESTANCIA_MINIMA, ESTANCIA_MAXIMA, ANTELACION_RESERVA, TARIFA_CERRADA, ESTANCIA_MIN_LLEGADA)",
+       "VALUES (:TARIFAHOTEL_, :TIPOHABITACION_, :DIA, :ESTANCIA_MINIMA, :ESTANCIA_MAXIMA, :ANTELACION_RESERVA, :TARIFA_CERRADA, :ESTANCIA_MIN_LLEGADA)"});
   sql.ParamByName("TARIFAHOTEL_").SetString(tarifa);
   sql.ParamByName("TIPOHABITACION_").SetString(tipoHabitacion_->TIPOHABITACION_);
   sql.ParamByName("DIA").SetDate(DIA);
@@ -84,26 +84,17 @@ int TCondicionesDiaTarifa::Insertar(TIBSQL& sql) {
   if (TARIFA_CERRADA == '\0') sql.ParamByName("TARIFA_CERRADA").Clear();
   else sql.ParamByName("TARIFA_CERRADA").SetString(std::string(1, TARIFA_CERRADA));
   sql.ParamByName("ESTANCIA_MIN_LLEGADA").SetInteger(ESTANCIA_MIN_LLEGADA);
-  sql.ExecQuery();
-  const int filas = sql.RowsAffected();
-  sql.Close();
+  const int filas = ExecSQL(sql);
   Modificado = false;
   return filas;
 }
 
 int TCondicionesDiaTarifa::Eliminar(TIBSQL& sql) {
   const std::string& tarifa = CodigoTarifa(Tarifa);
-  sql.Close();
-  sql.SQL.Clear();
-  sql.SQL.Add("DELETE FROM CONDICIONESDIA_TARIFA WHERE TARIFAHOTEL_=:TARIFAHOTEL_ AND TIPOHABITACION_=:TIPOHABITACION_ AND DIA=:DIA");
-  if (!sql.Prepared()) sql.Prepare();
-  sql.ParamByName("TARIFAHOTEL_").SetString(tarifa);
-  sql.ParamByName("TIPOHABITACION_").SetString(tipoHabitacion_->TIPOHABITACION_);
-  sql.ParamByName("DIA").SetDate(DIA);
-  sql.ExecQuery();
-  const int filas = sql.RowsAffected();
-  sql.Close();
-  return filas;
+  return ExecSQL(
+      sql,
+      {"DELETE FROM CONDICIONESDIA_TARIFA WHERE TARIFAHOTEL_=:TARIFAHOTEL_ AND TIPOHABITACION_=:TIPOHABITACION_ AND DIA=:DIA"},
+      {{"TARIFAHOTEL_", tarifa}, {"TIPOHABITACION_", tipoHabitacion_->TIPOHABITACION_}, {"DIA", SqlDate{DIA}}});
 }
 
 // ---- stay day prices ----
@@ -131,37 +122,22 @@ void TPrecioDiaEstancia::CargarDeDataSet(TDataSet& ds) {
 
 int TPrecioDiaEstancia::Insertar(TIBSQL& sql) {
   const std::string& tarifa = CodigoTarifa(Tarifa);
-  sql.Close();
-  sql.SQL.Clear();
-  sql.SQL.Add("INSERT INTO PRECIODIA_ESTANCIA (TARIFAHOTEL_, TIPOHABITACION_, REGIMEN_, DIA, PRECIO)");
-  sql.SQL.Add("VALUES (:TARIFAHOTEL_, :TIPOHABITACION_, :REGIMEN_, :DIA, :PRECIO)");
-  if (!sql.Prepared()) sql.Prepare();
-  sql.ParamByName("TARIFAHOTEL_").SetString(tarifa);
-  sql.ParamByName("TIPOHABITACION_").SetString(tipoHabitacion_->TIPOHABITACION_);
-  sql.ParamByName("REGIMEN_").SetString(regimen_->REGIMEN_);
-  sql.ParamByName("DIA").SetDate(DIA);
-  sql.ParamByName("PRECIO").SetDouble(PRECIO);
-  sql.ExecQuery();
-  const int filas = sql.RowsAffected();
-  sql.Close();
+  const int filas = ExecSQL(sql,
+                            {"INSERT INTO PRECIODIA_ESTANCIA (TARIFAHOTEL_, TIPOHABITACION_, REGIMEN_, DIA, PRECIO)",
+                             "VALUES (:TARIFAHOTEL_, :TIPOHABITACION_, :REGIMEN_, :DIA, :PRECIO)"},
+                            {{"TARIFAHOTEL_", tarifa}, {"TIPOHABITACION_", tipoHabitacion_->TIPOHABITACION_},
+                             {"REGIMEN_", regimen_->REGIMEN_}, {"DIA", SqlDate{DIA}}, {"PRECIO", PRECIO}});
   Modificado = false;
   return filas;
 }
 
 int TPrecioDiaEstancia::Eliminar(TIBSQL& sql) {
   const std::string& tarifa = CodigoTarifa(Tarifa);
-  sql.Close();
-  sql.SQL.Clear();
-  sql.SQL.Add("DELETE FROM PRECIODIA_ESTANCIA WHERE TARIFAHOTEL_=:TARIFAHOTEL_ AND TIPOHABITACION_=:TIPOHABITACION_ AND REGIMEN_=:REGIMEN_ AND DIA=:DIA");
-  if (!sql.Prepared()) sql.Prepare();
-  sql.ParamByName("TARIFAHOTEL_").SetString(tarifa);
-  sql.ParamByName("TIPOHABITACION_").SetString(tipoHabitacion_->TIPOHABITACION_);
-  sql.ParamByName("REGIMEN_").SetString(regimen_->REGIMEN_);
-  sql.ParamByName("DIA").SetDate(DIA);
-  sql.ExecQuery();
-  const int filas = sql.RowsAffected();
-  sql.Close();
-  return filas;
+  return ExecSQL(
+      sql,
+      {"DELETE FROM PRECIODIA_ESTANCIA WHERE TARIFAHOTEL_=:TARIFAHOTEL_ AND TIPOHABITACION_=:TIPOHABITACION_ AND REGIMEN_=:REGIMEN_ AND DIA=:DIA"},
+      {{"TARIFAHOTEL_", tarifa}, {"TIPOHABITACION_", tipoHabitacion_->TIPOHABITACION_},
+       {"REGIMEN_", regimen_->REGIMEN_}, {"DIA", SqlDate{DIA}}});
 }
 
 // ---- supplement day prices ----
@@ -197,37 +173,22 @@ void TPrecioDiaSuplemento::CargarDeDataSet(TDataSet& ds) {
 
 int TPrecioDiaSuplemento::Insertar(TIBSQL& sql) {
   const std::string& tarifa = CodigoTarifa(Tarifa);
-  sql.Close();
-  sql.SQL.Clear();
-  sql.SQL.Add("INSERT INTO PRECIODIA_SUPLEMENTO (TARIFAHOTEL_, TIPOHABITACION_, REGIMEN_, SUPLEMENTO_, DIA, PRECIO)");
-  sql.SQL.Add("VALUES (:TARIFAHOTEL_, :TIPOHABITACION_, :REGIMEN_, :SUPLEMENTO_, :DIA, :PRECIO)");
-  if (!sql.Prepared()) sql.Prepare();
-  sql.ParamByName("TARIFAHOTEL_").SetString(tarifa);
-  sql.ParamByName("TIPOHABITACION_").SetString(tipoHabitacion_->TIPOHABITACION_);
-  sql.ParamByName("REGIMEN_").SetString(regimen_->REGIMEN_);
-  sql.ParamByName("SUPLEMENTO_").SetString(suplemento_->SUPLEMENTO_);
-  sql.ParamByName("DIA").SetDate(DIA);
-  sql.ParamByName("PRECIO").SetDouble(PRECIO);
-  sql.ExecQuery();
-  const int filas = sql.RowsAffected();
-  sql.Close();
+  const int filas =
+      ExecSQL(sql,
+              {"INSERT INTO PRECIODIA_SUPLEMENTO (TARIFAHOTEL_, TIPOHABITACION_, REGIMEN_, SUPLEMENTO_, DIA, PRECIO)",
+               "VALUES (:TARIFAHOTEL_, :TIPOHABITACION_, :REGIMEN_, :SUPLEMENTO_, :DIA, :PRECIO)"},
+              {{"TARIFAHOTEL_", tarifa}, {"TIPOHABITACION_", tipoHabitacion_->TIPOHABITACION_},
+               {"REGIMEN_", regimen_->REGIMEN_}, {"SUPLEMENTO_", suplemento_->SUPLEMENTO_}, {"DIA", SqlDate{DIA}},
+               {"PRECIO", PRECIO}});
   Modificado = false;
   return filas;
 }
 
 int TPrecioDiaSuplemento::Eliminar(TIBSQL& sql) {
   const std::string& tarifa = CodigoTarifa(Tarifa);
-  sql.Close();
-  sql.SQL.Clear();
-  sql.SQL.Add("DELETE FROM PRECIODIA_SUPLEMENTO WHERE TARIFAHOTEL_=:TARIFAHOTEL_ AND TIPOHABITACION_=:TIPOHABITACION_ AND REGIMEN_=:REGIMEN_ AND SUPLEMENTO_=:SUPLEMENTO_ AND DIA=:DIA");
-  if (!sql.Prepared()) sql.Prepare();
-  sql.ParamByName("TARIFAHOTEL_").SetString(tarifa);
-  sql.ParamByName("TIPOHABITACION_").SetString(tipoHabitacion_->TIPOHABITACION_);
-  sql.ParamByName("REGIMEN_").SetString(regimen_->REGIMEN_);
-  sql.ParamByName("SUPLEMENTO_").SetString(suplemento_->SUPLEMENTO_);
-  sql.ParamByName("DIA").SetDate(DIA);
-  sql.ExecQuery();
-  const int filas = sql.RowsAffected();
-  sql.Close();
-  return filas;
+  return ExecSQL(
+      sql,
+      {"DELETE FROM PRECIODIA_SUPLEMENTO WHERE TARIFAHOTEL_=:TARIFAHOTEL_ AND TIPOHABITACION_=:TIPOHABITACION_ AND REGIMEN_=:REGIMEN_ AND SUPLEMENTO_=:SUPLEMENTO_ AND DIA=:DIA"},
+      {{"TARIFAHOTEL_", tarifa}, {"TIPOHABITACION_", tipoHabitacion_->TIPOHABITACION_},
+       {"REGIMEN_", regimen_->REGIMEN_}, {"SUPLEMENTO_", suplemento_->SUPLEMENTO_}, {"DIA", SqlDate{DIA}}});
 }

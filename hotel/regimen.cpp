@@ -3,6 +3,7 @@
 #include "foundation/dbfields.h"
 #include "hotel/ratesupport.h"
 #include "platform/db/ibx.h"
+#include "platform/db/statement.h"
 
 TRegimen::TRegimen() {
   Tabla = "REGIMEN";
@@ -55,26 +56,18 @@ void BindBoard(TIBSQL& sql, const TRegimen& r) {
 }  // namespace
 
 int TRegimen::Insertar(TIBSQL& sql) {
-  sql.Close();
-  sql.SQL.Clear();
-  sql.SQL.Add("INSERT INTO REGIMEN (regimen_, regimen, desayuno, comida, cena) VALUES (:regimen_, :regimen, :desayuno, :comida, :cena)");
-  if (!sql.Prepared()) sql.Prepare();
+  SetSQL(
+      sql,
+      {"INSERT INTO REGIMEN (regimen_, regimen, desayuno, comida, cena) VALUES (:regimen_, :regimen, :desayuno, :comida, :cena)"});
   BindBoard(sql, *this);
-  sql.ExecQuery();
-  const int filas = sql.RowsAffected();
-  sql.Close();
+  const int filas = ExecSQL(sql);
   Nuevo = 0;
   Modificado = 0;
   return filas;
 }
 
 int TRegimen::Consultar(TIBQuery& query) {
-  query.Close();
-  query.SQL.Clear();
-  query.SQL.Add("SELECT * FROM REGIMEN WHERE regimen_ = :regimen_");
-  if (!query.Prepared()) query.Prepare();
-  query.ParamByName("regimen_").SetString(REGIMEN_);
-  query.Open();
+  OpenSQL(query, {"SELECT * FROM REGIMEN WHERE regimen_ = :regimen_"}, {{"regimen_", REGIMEN_}});
   const int filas = query.RecordCount();
   if (filas > 0) {
     query.First();
@@ -87,26 +80,15 @@ int TRegimen::Consultar(TIBQuery& query) {
 }
 
 int TRegimen::Eliminar(TIBSQL& sql) {
-  sql.Close();
-  sql.SQL.Clear();
-  sql.SQL.Add("DELETE FROM REGIMEN WHERE regimen_ = :regimen_");
-  if (!sql.Prepared()) sql.Prepare();
-  sql.ParamByName("regimen_").SetString(REGIMEN_);
-  sql.ExecQuery();
-  const int filas = sql.RowsAffected();
-  sql.Close();
-  return filas;
+  return ExecSQL(sql, {"DELETE FROM REGIMEN WHERE regimen_ = :regimen_"}, {{"regimen_", REGIMEN_}});
 }
 
 int TRegimen::Actualizar(TIBSQL& sql) {
-  sql.Close();
-  sql.SQL.Clear();
-  sql.SQL.Add("UPDATE REGIMEN SET regimen=:regimen, desayuno=:desayuno, comida=:comida, cena=:cena WHERE regimen_=:regimen_");
-  if (!sql.Prepared()) sql.Prepare();
+  SetSQL(
+      sql,
+      {"UPDATE REGIMEN SET regimen=:regimen, desayuno=:desayuno, comida=:comida, cena=:cena WHERE regimen_=:regimen_"});
   BindBoard(sql, *this);
-  sql.ExecQuery();
-  const int filas = sql.RowsAffected();
-  sql.Close();
+  const int filas = ExecSQL(sql);
   Nuevo = 0;
   Modificado = 0;
   return filas;
@@ -136,11 +118,7 @@ TConjuntoRegimenes::~TConjuntoRegimenes() { Limpiar(); }
 
 int TConjuntoRegimenes::Cargar(TIBQuery& query) {
   Limpiar();
-  query.Close();
-  query.SQL.Clear();
-  query.SQL.Add("SELECT * FROM REGIMEN ORDER BY regimen_ ASC;");
-  if (!query.Prepared()) query.Prepare();
-  query.Open();
+  OpenSQL(query, {"SELECT * FROM REGIMEN ORDER BY regimen_ ASC;"});
   const int filas = query.RecordCount();
   for (; !query.Eof(); query.Next()) {
     lista_.push_back(std::make_unique<TRegimen>());

@@ -3,10 +3,9 @@
 #include "foundation/dbfields.h"
 #include "foundation/serie.h"
 #include "hotel/detallereservahotel.h"
-#include "hotel/roomsql.h"
+#include "platform/db/ibx.h"
+#include "platform/db/statement.h"
 #include "platform/formats.h"
-
-using namespace roomsql;
 
 namespace {
 constexpr int32_t kTipoReservaHotel = 40;
@@ -24,12 +23,9 @@ TReservaHotel::TReservaHotel() {
 TReservaHotel::~TReservaHotel() { LimpiarDetalles(); }
 
 int TReservaHotel::Eliminar(TIBSQL& sql) {
-  SetStatement(sql, {"DELETE FROM RESERVA_HOTEL WHERE TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND RESERVAHOTEL_=:RESERVAHOTEL_"});
-  PrepareIfNeeded(sql);
-  sql.ParamByName("TIPO_").SetInteger(kTipoReservaHotel);
-  sql.ParamByName("SERIE_").SetInteger(Serie->GetSerie());
-  sql.ParamByName("RESERVAHOTEL_").SetInteger(Numero);
-  const int filas = ExecAndClose(sql);
+  const int filas =
+      ExecSQL(sql, {"DELETE FROM RESERVA_HOTEL WHERE TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND RESERVAHOTEL_=:RESERVAHOTEL_"},
+              {{"TIPO_", kTipoReservaHotel}, {"SERIE_", Serie->GetSerie()}, {"RESERVAHOTEL_", Numero}});
   Nuevo = 0;
   Modificado = 0;
   return filas;
@@ -72,12 +68,9 @@ int TReservaHotel::Cargar(TIBQuery& query) {
   // and transaction: the caller's query (possibly open on a list of
   // reservations it is walking) is left as it was.
   TIBQuery propia(query.Database(), query.Transaction());
-  SetQuery(propia, {"SELECT * FROM RESERVA_HOTEL WHERE TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND RESERVAHOTEL_=:RESERVAHOTEL_"});
-  PrepareIfNeeded(propia);
-  propia.ParamByName("TIPO_").SetInteger(Tipo);
-  propia.ParamByName("SERIE_").SetInteger(Serie->GetSerie());
-  propia.ParamByName("RESERVAHOTEL_").SetInteger(Numero);
-  propia.Open();
+  OpenSQL(propia,
+          {"SELECT * FROM RESERVA_HOTEL WHERE TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND RESERVAHOTEL_=:RESERVAHOTEL_"},
+          {{"TIPO_", Tipo}, {"SERIE_", Serie->GetSerie()}, {"RESERVAHOTEL_", Numero}});
   const int filas = propia.RecordCount();
   if (filas > 0) {
     propia.First();
@@ -96,16 +89,13 @@ void TReservaHotel::LimpiarDetalles() { Detalles.clear(); }
 
 int TReservaHotel::CargarDetalles(TIBQuery& query) {
   LimpiarDetalles();
-  SetQuery(query, {"SELECT D.*, T.*, H.* FROM DETALLERESERVA_HOTEL D ",
-                   "JOIN TIPOHABITACION T ON T.TIPOHABITACION_=D.TIPOHABITACION_",
-                   "LEFT OUTER JOIN HABITACION H ON H.HABITACION_=D.HABITACION_",
-                   "WHERE D.TIPO_=:TIPO_ AND D.SERIE_=:SERIE_ AND D.RESERVAHOTEL_=:RESERVAHOTEL_",
-                   "ORDER BY D.NUMERO_DETALLE_ ASC"});
-  PrepareIfNeeded(query);
-  query.ParamByName("TIPO_").SetInteger(Tipo);
-  query.ParamByName("SERIE_").SetInteger(Serie->GetSerie());
-  query.ParamByName("RESERVAHOTEL_").SetInteger(Numero);
-  query.Open();
+  OpenSQL(query,
+          {"SELECT D.*, T.*, H.* FROM DETALLERESERVA_HOTEL D ",
+           "JOIN TIPOHABITACION T ON T.TIPOHABITACION_=D.TIPOHABITACION_",
+           "LEFT OUTER JOIN HABITACION H ON H.HABITACION_=D.HABITACION_",
+           "WHERE D.TIPO_=:TIPO_ AND D.SERIE_=:SERIE_ AND D.RESERVAHOTEL_=:RESERVAHOTEL_",
+           "ORDER BY D.NUMERO_DETALLE_ ASC"},
+          {{"TIPO_", Tipo}, {"SERIE_", Serie->GetSerie()}, {"RESERVAHOTEL_", Numero}});
   for (query.First(); !query.Eof(); query.Next()) {
     Detalles.push_back(std::make_unique<TDetalleReservaHotel>());
     TDetalleReservaHotel& linea = *Detalles.back();

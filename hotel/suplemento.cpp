@@ -2,6 +2,7 @@
 
 #include "foundation/dbfields.h"
 #include "platform/db/ibx.h"
+#include "platform/db/statement.h"
 
 TSuplemento::TSuplemento() {
   Tabla = "SUPLEMENTO";
@@ -41,29 +42,18 @@ int TSuplemento::LoadRow(TDataSet& ds) {
 }
 
 int TSuplemento::Insertar(TIBSQL& sql) {
-  sql.Close();
-  sql.SQL.Clear();
-  sql.SQL.Add("INSERT INTO SUPLEMENTO (SUPLEMENTO_, SUPLEMENTO, OBS_SUPLEMENTO) ");
-  sql.SQL.Add("VALUES (:SUPLEMENTO_, :SUPLEMENTO, :OBS_SUPLEMENTO) ");
-  if (!sql.Prepared()) sql.Prepare();
-  sql.ParamByName("SUPLEMENTO_").SetString(SUPLEMENTO_);
-  sql.ParamByName("SUPLEMENTO").SetString(SUPLEMENTO);
-  sql.ParamByName("OBS_SUPLEMENTO").SetString(OBS_SUPLEMENTO);
-  sql.ExecQuery();
-  const int filas = sql.RowsAffected();
-  sql.Close();
+  const int filas =
+      ExecSQL(sql,
+              {"INSERT INTO SUPLEMENTO (SUPLEMENTO_, SUPLEMENTO, OBS_SUPLEMENTO) ",
+               "VALUES (:SUPLEMENTO_, :SUPLEMENTO, :OBS_SUPLEMENTO) "},
+              {{"SUPLEMENTO_", SUPLEMENTO_}, {"SUPLEMENTO", SUPLEMENTO}, {"OBS_SUPLEMENTO", OBS_SUPLEMENTO}});
   Nuevo = 0;
   Modificado = 0;
   return filas;
 }
 
 int TSuplemento::Consultar(TIBQuery& query) {
-  query.Close();
-  query.SQL.Clear();
-  query.SQL.Add("SELECT * FROM SUPLEMENTO WHERE SUPLEMENTO_ = :SUPLEMENTO_");
-  if (!query.Prepared()) query.Prepare();
-  query.ParamByName("SUPLEMENTO_").SetString(SUPLEMENTO_);
-  query.Open();
+  OpenSQL(query, {"SELECT * FROM SUPLEMENTO WHERE SUPLEMENTO_ = :SUPLEMENTO_"}, {{"SUPLEMENTO_", SUPLEMENTO_}});
   const int filas = query.RecordCount();
   if (filas > 0) {
     query.First();
@@ -76,28 +66,14 @@ int TSuplemento::Consultar(TIBQuery& query) {
 }
 
 int TSuplemento::Eliminar(TIBSQL& sql) {
-  sql.Close();
-  sql.SQL.Clear();
-  sql.SQL.Add("DELETE FROM SUPLEMENTO WHERE SUPLEMENTO_ = :SUPLEMENTO_");
-  if (!sql.Prepared()) sql.Prepare();
-  sql.ParamByName("SUPLEMENTO_").SetString(SUPLEMENTO_);
-  sql.ExecQuery();
-  const int filas = sql.RowsAffected();
-  sql.Close();
-  return filas;
+  return ExecSQL(sql, {"DELETE FROM SUPLEMENTO WHERE SUPLEMENTO_ = :SUPLEMENTO_"}, {{"SUPLEMENTO_", SUPLEMENTO_}});
 }
 
 int TSuplemento::Actualizar(TIBSQL& sql) {
-  sql.Close();
-  sql.SQL.Clear();
-  sql.SQL.Add("UPDATE SUPLEMENTO SET SUPLEMENTO=:SUPLEMENTO, OBS_SUPLEMENTO=:OBS_SUPLEMENTO WHERE SUPLEMENTO_ = :SUPLEMENTO_");
-  if (!sql.Prepared()) sql.Prepare();
-  sql.ParamByName("SUPLEMENTO_").SetString(SUPLEMENTO_);
-  sql.ParamByName("SUPLEMENTO").SetString(SUPLEMENTO);
-  sql.ParamByName("OBS_SUPLEMENTO").SetString(OBS_SUPLEMENTO);
-  sql.ExecQuery();
-  const int filas = sql.RowsAffected();
-  sql.Close();
+  const int filas = ExecSQL(
+      sql,
+      {"UPDATE SUPLEMENTO SET SUPLEMENTO=:SUPLEMENTO, OBS_SUPLEMENTO=:OBS_SUPLEMENTO WHERE SUPLEMENTO_ = :SUPLEMENTO_"},
+      {{"SUPLEMENTO_", SUPLEMENTO_}, {"SUPLEMENTO", SUPLEMENTO}, {"OBS_SUPLEMENTO", OBS_SUPLEMENTO}});
   Nuevo = 0;
   Modificado = 0;
   return filas;

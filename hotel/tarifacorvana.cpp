@@ -11,6 +11,7 @@
 #include "hotel/suplemento.h"
 #include "hotel/tipohabitacion.h"
 #include "platform/db/ibx.h"
+#include "platform/db/statement.h"
 #include "platform/errors.h"
 #include "platform/formats.h"
 #include "platform/notifier.h"
@@ -91,12 +92,10 @@ void TTarifaCorvana::CargarDeDataSet(TDataSet& ds) {
 }
 
 int TTarifaCorvana::Consultar(TIBQuery& query) {
-  query.Close();
-  query.SQL.Clear();
-  query.SQL.Add("SELECT * FROM TARIFA_HOTEL T LEFT OUTER JOIN REGIMEN R ON R.REGIMEN_=T.REGIMEN_CHANNEL WHERE T.TARIFAHOTEL_=:TARIFAHOTEL_ ");
-  if (!query.Prepared()) query.Prepare();
-  query.ParamByName("TARIFAHOTEL_").SetString(TARIFAHOTEL_);
-  query.Open();
+  OpenSQL(
+      query,
+      {"SELECT * FROM TARIFA_HOTEL T LEFT OUTER JOIN REGIMEN R ON R.REGIMEN_=T.REGIMEN_CHANNEL WHERE T.TARIFAHOTEL_=:TARIFAHOTEL_ "},
+      {{"TARIFAHOTEL_", TARIFAHOTEL_}});
   int filas = 0;
   if (!query.IsEmpty()) {
     query.First();
@@ -113,15 +112,12 @@ int TTarifaCorvana::Consultar(TIBQuery& query) {
 
 int TTarifaCorvana::CargarVendedores(TIBQuery& query) {
   LimpiarVendedores();
-  query.Close();
-  query.SQL.Clear();
-  query.SQL.Add("SELECT U.*, V.*, T.FECHA_BAJA");
-  query.SQL.Add("FROM USR_BLOQ_TARIFA U JOIN VENDEDOR V ON V.VENDEDOR_=U.VENDEDOR_ JOIN TARIFA_HOTEL T ON T.TARIFAHOTEL_=U.TARIFAHOTEL_");
-  query.SQL.Add("WHERE U.TARIFAHOTEL_=:TARIFAHOTEL_");
-  query.SQL.Add("ORDER BY U.VENDEDOR_");
-  if (!query.Prepared()) query.Prepare();
-  query.ParamByName("TARIFAHOTEL_").SetString(TARIFAHOTEL_);
-  query.Open();
+  OpenSQL(
+      query,
+      {"SELECT U.*, V.*, T.FECHA_BAJA",
+       "FROM USR_BLOQ_TARIFA U JOIN VENDEDOR V ON V.VENDEDOR_=U.VENDEDOR_ JOIN TARIFA_HOTEL T ON T.TARIFAHOTEL_=U.TARIFAHOTEL_",
+       "WHERE U.TARIFAHOTEL_=:TARIFAHOTEL_", "ORDER BY U.VENDEDOR_"},
+      {{"TARIFAHOTEL_", TARIFAHOTEL_}});
   const int filas = query.RecordCount();
   for (; !query.Eof(); query.Next()) {
     Vendedores.push_back(std::make_unique<TVendedor>());
@@ -134,15 +130,12 @@ int TTarifaCorvana::CargarVendedores(TIBQuery& query) {
 
 int TTarifaCorvana::CargarOfertas(TIBQuery& query) {
   LimpiarOfertas();
-  query.Close();
-  query.SQL.Clear();
-  query.SQL.Add("SELECT U.*, V.*, T.FECHA_BAJA");
-  query.SQL.Add("FROM TARIFAHOTEL_OFERTAS U JOIN OFERTA_HOTEL V ON V.OFERTAHOTEL_=U.OFERTAHOTEL_ JOIN TARIFA_HOTEL T ON T.TARIFAHOTEL_=U.TARIFAHOTEL_");
-  query.SQL.Add("WHERE U.TARIFAHOTEL_=:TARIFAHOTEL_");
-  query.SQL.Add("ORDER BY U.OFERTAHOTEL_");
-  if (!query.Prepared()) query.Prepare();
-  query.ParamByName("TARIFAHOTEL_").SetString(TARIFAHOTEL_);
-  query.Open();
+  OpenSQL(
+      query,
+      {"SELECT U.*, V.*, T.FECHA_BAJA",
+       "FROM TARIFAHOTEL_OFERTAS U JOIN OFERTA_HOTEL V ON V.OFERTAHOTEL_=U.OFERTAHOTEL_ JOIN TARIFA_HOTEL T ON T.TARIFAHOTEL_=U.TARIFAHOTEL_",
+       "WHERE U.TARIFAHOTEL_=:TARIFAHOTEL_", "ORDER BY U.OFERTAHOTEL_"},
+      {{"TARIFAHOTEL_", TARIFAHOTEL_}});
   const int filas = query.RecordCount();
   for (; !query.Eof(); query.Next()) {
     Ofertas.push_back(std::make_unique<TOfertaHotel>());
@@ -176,25 +169,25 @@ int TTarifaCorvana::Insertar(TIBSQL& sql) { return Guardar(sql, true); }
 int TTarifaCorvana::Actualizar(TIBSQL& sql) { return Guardar(sql, false); }
 
 int TTarifaCorvana::Guardar(TIBSQL& sql, bool nuevo) {
-  sql.Close();
-  sql.SQL.Clear();
   if (nuevo) {
-    sql.SQL.Add("INSERT INTO TARIFA_HOTEL (TARIFAHOTEL_, TARIFAHOTEL, REEMBOLSABLE, VISIBLE_WEB, ID_CHANNEL, ID_CHANNELMANAGER, OBS_TARIFAHOTEL, FECHA_ALTA, FECHA_BAJA, ");
-    sql.SQL.Add("IMPORTE_DEPOSITO, PORCENTAJE_DEPOSITO, CCAR_DEPOSITO_, TIPO_CCAR_DEPOSITO, PLAZO_CANCELACION, IMPORTE_CANCELACION, PORCENTAJE_CANCELACION, ");
-    sql.SQL.Add("REGIMEN_CHANNEL, IDREST_CHANNEL, Descripcion_ChannelManager, DESC_REST_CHANNELMANAGER)");
-    sql.SQL.Add("VALUES (:TARIFAHOTEL_, :TARIFAHOTEL, :REEMBOLSABLE, :VISIBLE_WEB, null, :ID_CHANNELMANAGER, :OBS_TARIFAHOTEL, :FECHA_ALTA, :FECHA_BAJA, ");
-    sql.SQL.Add(":IMPORTE_DEPOSITO, :PORCENTAJE_DEPOSITO, :CCAR_DEPOSITO_, :TIPO_CCAR_DEPOSITO, :PLAZO_CANCELACION, :IMPORTE_CANCELACION, :PORCENTAJE_CANCELACION, ");
-    sql.SQL.Add(":REGIMEN_CHANNEL, :IDREST_CHANNEL, :Descripcion_ChannelManager, :DESC_REST_CHANNELMANAGER)");
+    SetSQL(
+        sql,
+        {"INSERT INTO TARIFA_HOTEL (TARIFAHOTEL_, TARIFAHOTEL, REEMBOLSABLE, VISIBLE_WEB, ID_CHANNEL, ID_CHANNELMANAGER, OBS_TARIFAHOTEL, FECHA_ALTA, FECHA_BAJA, ",
+         "IMPORTE_DEPOSITO, PORCENTAJE_DEPOSITO, CCAR_DEPOSITO_, TIPO_CCAR_DEPOSITO, PLAZO_CANCELACION, IMPORTE_CANCELACION, PORCENTAJE_CANCELACION, ",
+         "REGIMEN_CHANNEL, IDREST_CHANNEL, Descripcion_ChannelManager, DESC_REST_CHANNELMANAGER)",
+         "VALUES (:TARIFAHOTEL_, :TARIFAHOTEL, :REEMBOLSABLE, :VISIBLE_WEB, null, :ID_CHANNELMANAGER, :OBS_TARIFAHOTEL, :FECHA_ALTA, :FECHA_BAJA, ",
+         ":IMPORTE_DEPOSITO, :PORCENTAJE_DEPOSITO, :CCAR_DEPOSITO_, :TIPO_CCAR_DEPOSITO, :PLAZO_CANCELACION, :IMPORTE_CANCELACION, :PORCENTAJE_CANCELACION, ",
+         ":REGIMEN_CHANNEL, :IDREST_CHANNEL, :Descripcion_ChannelManager, :DESC_REST_CHANNELMANAGER)"});
   } else {
-    sql.SQL.Add("UPDATE TARIFA_HOTEL SET TARIFAHOTEL=:TARIFAHOTEL, REEMBOLSABLE=:REEMBOLSABLE, VISIBLE_WEB=:VISIBLE_WEB, ID_CHANNEL=null, ");
-    sql.SQL.Add("ID_CHANNELMANAGER=:ID_CHANNELMANAGER, OBS_TARIFAHOTEL=:OBS_TARIFAHOTEL, FECHA_ALTA=:FECHA_ALTA, FECHA_BAJA=:FECHA_BAJA, ");
-    sql.SQL.Add("IMPORTE_DEPOSITO=:IMPORTE_DEPOSITO, PORCENTAJE_DEPOSITO=:PORCENTAJE_DEPOSITO, CCAR_DEPOSITO_=:CCAR_DEPOSITO_, TIPO_CCAR_DEPOSITO=:TIPO_CCAR_DEPOSITO, ");
-    sql.SQL.Add("PLAZO_CANCELACION=:PLAZO_CANCELACION, IMPORTE_CANCELACION=:IMPORTE_CANCELACION, PORCENTAJE_CANCELACION=:PORCENTAJE_CANCELACION, ");
-    sql.SQL.Add("REGIMEN_CHANNEL=:REGIMEN_CHANNEL, IDREST_CHANNEL=:IDREST_CHANNEL, Descripcion_ChannelManager=:Descripcion_ChannelManager, ");
-    sql.SQL.Add("DESC_REST_CHANNELMANAGER=:DESC_REST_CHANNELMANAGER ");
-    sql.SQL.Add("WHERE TARIFAHOTEL_=:TARIFAHOTEL_");
+    SetSQL(
+        sql,
+        {"UPDATE TARIFA_HOTEL SET TARIFAHOTEL=:TARIFAHOTEL, REEMBOLSABLE=:REEMBOLSABLE, VISIBLE_WEB=:VISIBLE_WEB, ID_CHANNEL=null, ",
+         "ID_CHANNELMANAGER=:ID_CHANNELMANAGER, OBS_TARIFAHOTEL=:OBS_TARIFAHOTEL, FECHA_ALTA=:FECHA_ALTA, FECHA_BAJA=:FECHA_BAJA, ",
+         "IMPORTE_DEPOSITO=:IMPORTE_DEPOSITO, PORCENTAJE_DEPOSITO=:PORCENTAJE_DEPOSITO, CCAR_DEPOSITO_=:CCAR_DEPOSITO_, TIPO_CCAR_DEPOSITO=:TIPO_CCAR_DEPOSITO, ",
+         "PLAZO_CANCELACION=:PLAZO_CANCELACION, IMPORTE_CANCELACION=:IMPORTE_CANCELACION, PORCENTAJE_CANCELACION=:PORCENTAJE_CANCELACION, ",
+         "REGIMEN_CHANNEL=:REGIMEN_CHANNEL, IDREST_CHANNEL=:IDREST_CHANNEL, Descripcion_ChannelManager=:Descripcion_ChannelManager, ",
+         "DESC_REST_CHANNELMANAGER=:DESC_REST_CHANNELMANAGER ", "WHERE TARIFAHOTEL_=:TARIFAHOTEL_"});
   }
-  if (!sql.Prepared()) sql.Prepare();
   sql.ParamByName("TARIFAHOTEL_").SetString(TARIFAHOTEL_);
   sql.ParamByName("TARIFAHOTEL").SetString(TARIFAHOTEL);
   sql.ParamByName("REEMBOLSABLE").SetString(YesNo(REEMBOLSABLE));
@@ -221,9 +214,7 @@ int TTarifaCorvana::Guardar(TIBSQL& sql, bool nuevo) {
   sql.ParamByName("IDREST_CHANNEL").SetInteger(IDREST_CHANNEL);
   sql.ParamByName("Descripcion_ChannelManager").SetString(Descripcion_ChannelManager);
   sql.ParamByName("DESC_REST_CHANNELMANAGER").SetString(DESC_REST_CHANNELMANAGER);
-  sql.ExecQuery();
-  const int filas = sql.RowsAffected();
-  sql.Close();
+  const int filas = ExecSQL(sql);
 
   GuardarListas(sql);
 
@@ -233,20 +224,6 @@ int TTarifaCorvana::Guardar(TIBSQL& sql, bool nuevo) {
   return filas;
 }
 
-namespace {
-
-void ExecForRate(TIBSQL& sql, std::initializer_list<const char*> lines, const std::string& tarifa) {
-  sql.Close();
-  sql.SQL.Clear();
-  for (const char* l : lines) sql.SQL.Add(l);
-  if (!sql.Prepared()) sql.Prepare();
-  sql.ParamByName("TARIFAHOTEL_").SetString(tarifa);
-  sql.ExecQuery();
-  sql.Close();
-}
-
-}  // namespace
-
 void TTarifaCorvana::GuardarListas(TIBSQL& sql) {
   // Records are written under the code of the rate that holds them.
   for (auto& p : PreciosDiaEstancia) p->Tarifa = this;
@@ -255,10 +232,12 @@ void TTarifaCorvana::GuardarListas(TIBSQL& sql) {
 
   // Day prices: a price of 0 means no price, so no zero-priced row survives
   // a save; edited records are deleted and written again when they price.
-  ExecForRate(sql, {"DELETE FROM PRECIODIA_ESTANCIA WHERE TARIFAHOTEL_=:TARIFAHOTEL_ AND PRECIO=0"}, TARIFAHOTEL_);
+  ExecSQL(sql, {"DELETE FROM PRECIODIA_ESTANCIA WHERE TARIFAHOTEL_=:TARIFAHOTEL_ AND PRECIO=0"},
+          {{"TARIFAHOTEL_", TARIFAHOTEL_}});
   for (auto& p : PreciosDiaEstancia)
     if (p->Modificado) p->Eliminar(sql);
-  ExecForRate(sql, {"DELETE FROM PRECIODIA_SUPLEMENTO WHERE TARIFAHOTEL_=:TARIFAHOTEL_ AND PRECIO=0"}, TARIFAHOTEL_);
+  ExecSQL(sql, {"DELETE FROM PRECIODIA_SUPLEMENTO WHERE TARIFAHOTEL_=:TARIFAHOTEL_ AND PRECIO=0"},
+          {{"TARIFAHOTEL_", TARIFAHOTEL_}});
   for (auto& p : PreciosDiaSuplemento)
     if (p->Modificado) p->Eliminar(sql);
   for (auto& p : PreciosDiaEstancia)
@@ -268,51 +247,33 @@ void TTarifaCorvana::GuardarListas(TIBSQL& sql) {
 
   // Day conditions: rows that restrict nothing are dropped; edited ones are
   // rewritten whatever they hold.
-  ExecForRate(sql,
-              {"DELETE FROM CONDICIONESDIA_TARIFA WHERE TARIFAHOTEL_=:TARIFAHOTEL_ AND ",
-               "(ESTANCIA_MINIMA=0 OR ESTANCIA_MINIMA IS NULL) AND (ESTANCIA_MAXIMA=0 OR ESTANCIA_MAXIMA IS NULL) AND (ANTELACION_RESERVA=0 OR ANTELACION_RESERVA IS NULL) ",
-               "AND (TARIFA_CERRADA='A' OR TARIFA_CERRADA IS NULL) AND (ESTANCIA_MIN_LLEGADA=0 OR ESTANCIA_MIN_LLEGADA IS NULL)"},
-              TARIFAHOTEL_);
+  ExecSQL(
+      sql,
+      {"DELETE FROM CONDICIONESDIA_TARIFA WHERE TARIFAHOTEL_=:TARIFAHOTEL_ AND ",
+       "(ESTANCIA_MINIMA=0 OR ESTANCIA_MINIMA IS NULL) AND (ESTANCIA_MAXIMA=0 OR ESTANCIA_MAXIMA IS NULL) AND (ANTELACION_RESERVA=0 OR ANTELACION_RESERVA IS NULL) ",
+       "AND (TARIFA_CERRADA='A' OR TARIFA_CERRADA IS NULL) AND (ESTANCIA_MIN_LLEGADA=0 OR ESTANCIA_MIN_LLEGADA IS NULL)"},
+      {{"TARIFAHOTEL_", TARIFAHOTEL_}});
   for (auto& c : CondicionesDia)
     if (c->Modificado) c->Eliminar(sql);
   for (auto& c : CondicionesDia)
     if (c->Modificado) c->Insertar(sql);
 
   // Barred sellers and offers: the rows become exactly the lists held.
-  ExecForRate(sql, {"DELETE FROM USR_BLOQ_TARIFA WHERE TARIFAHOTEL_=:TARIFAHOTEL_"}, TARIFAHOTEL_);
+  ExecSQL(sql, {"DELETE FROM USR_BLOQ_TARIFA WHERE TARIFAHOTEL_=:TARIFAHOTEL_"}, {{"TARIFAHOTEL_", TARIFAHOTEL_}});
   for (auto& v : Vendedores) {
-    sql.Close();
-    sql.SQL.Clear();
-    sql.SQL.Add("INSERT INTO USR_BLOQ_TARIFA (TARIFAHOTEL_, VENDEDOR_) VALUES (:TARIFAHOTEL_, :VENDEDOR_)");
-    if (!sql.Prepared()) sql.Prepare();
-    sql.ParamByName("TARIFAHOTEL_").SetString(TARIFAHOTEL_);
-    sql.ParamByName("VENDEDOR_").SetString(v->GetVendedor());
-    sql.ExecQuery();
-    sql.Close();
+    ExecSQL(sql, {"INSERT INTO USR_BLOQ_TARIFA (TARIFAHOTEL_, VENDEDOR_) VALUES (:TARIFAHOTEL_, :VENDEDOR_)"},
+            {{"TARIFAHOTEL_", TARIFAHOTEL_}, {"VENDEDOR_", v->GetVendedor()}});
   }
-  ExecForRate(sql, {"DELETE FROM TARIFAHOTEL_OFERTAS WHERE TARIFAHOTEL_=:TARIFAHOTEL_"}, TARIFAHOTEL_);
+  ExecSQL(sql, {"DELETE FROM TARIFAHOTEL_OFERTAS WHERE TARIFAHOTEL_=:TARIFAHOTEL_"}, {{"TARIFAHOTEL_", TARIFAHOTEL_}});
   for (auto& o : Ofertas) {
-    sql.Close();
-    sql.SQL.Clear();
-    sql.SQL.Add("INSERT INTO TARIFAHOTEL_OFERTAS (TARIFAHOTEL_, OFERTAHOTEL_) VALUES (:TARIFAHOTEL_, :OFERTAHOTEL_)");
-    if (!sql.Prepared()) sql.Prepare();
-    sql.ParamByName("TARIFAHOTEL_").SetString(TARIFAHOTEL_);
-    sql.ParamByName("OFERTAHOTEL_").SetInteger(o->OFERTAHOTEL_);
-    sql.ExecQuery();
-    sql.Close();
+    ExecSQL(sql, {"INSERT INTO TARIFAHOTEL_OFERTAS (TARIFAHOTEL_, OFERTAHOTEL_) VALUES (:TARIFAHOTEL_, :OFERTAHOTEL_)"},
+            {{"TARIFAHOTEL_", TARIFAHOTEL_}, {"OFERTAHOTEL_", o->OFERTAHOTEL_}});
   }
 }
 
 int TTarifaCorvana::Eliminar(TIBSQL& sql) {
-  sql.Close();
-  sql.SQL.Clear();
-  sql.SQL.Add("DELETE FROM TARIFA_HOTEL WHERE TARIFAHOTEL_ = :TARIFAHOTEL_");
-  if (!sql.Prepared()) sql.Prepare();
-  sql.ParamByName("TARIFAHOTEL_").SetString(TARIFAHOTEL_);
-  sql.ExecQuery();
-  const int filas = sql.RowsAffected();
-  sql.Close();
-  return filas;
+  return ExecSQL(sql, {"DELETE FROM TARIFA_HOTEL WHERE TARIFAHOTEL_ = :TARIFAHOTEL_"},
+                 {{"TARIFAHOTEL_", TARIFAHOTEL_}});
 }
 
 Variant TTarifaCorvana::GetClave() const { return Variant(TARIFAHOTEL_); }
@@ -398,14 +359,8 @@ std::string TTarifaCorvana::MensajeNoAplicable() const {
 }
 
 void TTarifaCorvana::RefrescarFechaBaja(TIBQuery& query) {
-  query.Close();
-  query.SQL.Clear();
-  query.SQL.Add("SELECT FECHA_BAJA");
-  query.SQL.Add("FROM TARIFA_HOTEL");
-  query.SQL.Add("WHERE TARIFAHOTEL_=:TARIFAHOTEL_");
-  if (!query.Prepared()) query.Prepare();
-  query.ParamByName("TARIFAHOTEL_").SetString(TARIFAHOTEL_);
-  query.Open();
+  OpenSQL(query, {"SELECT FECHA_BAJA", "FROM TARIFA_HOTEL", "WHERE TARIFAHOTEL_=:TARIFAHOTEL_"},
+          {{"TARIFAHOTEL_", TARIFAHOTEL_}});
   if (!query.Eof()) FECHA_BAJA = query.FieldByName("FECHA_BAJA").AsDateTime();
 }
 
@@ -424,15 +379,14 @@ int TTarifaCorvana::CargarPreciosDia(TIBQuery& query, TDateTime inicio, TDateTim
   }
 
   int filas = 0;
-  query.Close();
-  query.SQL.Clear();
-  query.SQL.Add("SELECT *");
-  query.SQL.Add("FROM PRECIODIA_ESTANCIA P JOIN TIPOHABITACION T ON T.TIPOHABITACION_=P.TIPOHABITACION_ JOIN REGIMEN R ON R.REGIMEN_=P.REGIMEN_");
-  query.SQL.Add("WHERE P.TARIFAHOTEL_=:TARIFAHOTEL_ AND P.DIA>=:FECHA_INI ");
+  SetSQL(
+      query,
+      {"SELECT *",
+       "FROM PRECIODIA_ESTANCIA P JOIN TIPOHABITACION T ON T.TIPOHABITACION_=P.TIPOHABITACION_ JOIN REGIMEN R ON R.REGIMEN_=P.REGIMEN_",
+       "WHERE P.TARIFAHOTEL_=:TARIFAHOTEL_ AND P.DIA>=:FECHA_INI "});
   if (Dada(fin)) query.SQL.Add("AND P.DIA<=:FECHA_FIN ");
   if (regimen) query.SQL.Add("AND P.REGIMEN_=:REGIMEN_ ");
   query.SQL.Add("ORDER BY P.TIPOHABITACION_, P.REGIMEN_, P.DIA ASC");
-  if (!query.Prepared()) query.Prepare();
   query.ParamByName("TARIFAHOTEL_").SetString(TARIFAHOTEL_);
   query.ParamByName("FECHA_INI").SetDate(inicio);
   if (Dada(fin)) query.ParamByName("FECHA_FIN").SetDate(fin);
@@ -449,14 +403,14 @@ int TTarifaCorvana::CargarPreciosDia(TIBQuery& query, TDateTime inicio, TDateTim
   }
   query.Close();
 
-  query.SQL.Clear();
-  query.SQL.Add("SELECT *");
-  query.SQL.Add("FROM PRECIODIA_SUPLEMENTO P JOIN TIPOHABITACION T ON T.TIPOHABITACION_=P.TIPOHABITACION_ JOIN REGIMEN R ON R.REGIMEN_=P.REGIMEN_ JOIN SUPLEMENTO S ON S.SUPLEMENTO_=P.SUPLEMENTO_");
-  query.SQL.Add("WHERE P.TARIFAHOTEL_=:TARIFAHOTEL_ AND DIA>=:FECHA_INI ");
+  SetSQL(
+      query,
+      {"SELECT *",
+       "FROM PRECIODIA_SUPLEMENTO P JOIN TIPOHABITACION T ON T.TIPOHABITACION_=P.TIPOHABITACION_ JOIN REGIMEN R ON R.REGIMEN_=P.REGIMEN_ JOIN SUPLEMENTO S ON S.SUPLEMENTO_=P.SUPLEMENTO_",
+       "WHERE P.TARIFAHOTEL_=:TARIFAHOTEL_ AND DIA>=:FECHA_INI "});
   if (Dada(fin)) query.SQL.Add("AND DIA<=:FECHA_FIN ");
   if (regimen) query.SQL.Add("AND P.REGIMEN_=:REGIMEN_ ");
   query.SQL.Add("ORDER BY P.TIPOHABITACION_, P.REGIMEN_, P.SUPLEMENTO_, P.DIA ASC");
-  if (!query.Prepared()) query.Prepare();
   query.ParamByName("TARIFAHOTEL_").SetString(TARIFAHOTEL_);
   query.ParamByName("FECHA_INI").SetDate(inicio);
   if (Dada(fin)) query.ParamByName("FECHA_FIN").SetDate(fin);
@@ -478,15 +432,10 @@ int TTarifaCorvana::CargarPreciosDia(TIBQuery& query, TDateTime inicio, TDateTim
 
 int TTarifaCorvana::CargarCondicionesDia(TIBQuery& query) {
   LimpiarCondicionesDia();
-  query.Close();
-  query.SQL.Clear();
-  query.SQL.Add("SELECT *");
-  query.SQL.Add("FROM CONDICIONESDIA_TARIFA C JOIN TIPOHABITACION T ON T.TIPOHABITACION_=C.TIPOHABITACION_ ");
-  query.SQL.Add("WHERE C.TARIFAHOTEL_=:TARIFAHOTEL_");
-  query.SQL.Add("ORDER BY C.TIPOHABITACION_, C.DIA ASC");
-  if (!query.Prepared()) query.Prepare();
-  query.ParamByName("TARIFAHOTEL_").SetString(TARIFAHOTEL_);
-  query.Open();
+  OpenSQL(query,
+          {"SELECT *", "FROM CONDICIONESDIA_TARIFA C JOIN TIPOHABITACION T ON T.TIPOHABITACION_=C.TIPOHABITACION_ ",
+           "WHERE C.TARIFAHOTEL_=:TARIFAHOTEL_", "ORDER BY C.TIPOHABITACION_, C.DIA ASC"},
+          {{"TARIFAHOTEL_", TARIFAHOTEL_}});
   const int filas = query.RecordCount();
   for (; !query.Eof(); query.Next()) {
     auto c = std::make_unique<TCondicionesDiaTarifa>();
@@ -506,14 +455,11 @@ int TTarifaCorvana::CargarCondicionesDiaIntervalo(TIBQuery& query, TDateTime ini
     return 0;
   }
 
-  query.Close();
-  query.SQL.Clear();
-  query.SQL.Add("SELECT *");
-  query.SQL.Add("FROM CONDICIONESDIA_TARIFA C JOIN TIPOHABITACION T ON T.TIPOHABITACION_=C.TIPOHABITACION_ ");
-  query.SQL.Add("WHERE C.TARIFAHOTEL_=:TARIFAHOTEL_ AND DIA>=:FECHA_INI ");
+  SetSQL(query,
+         {"SELECT *", "FROM CONDICIONESDIA_TARIFA C JOIN TIPOHABITACION T ON T.TIPOHABITACION_=C.TIPOHABITACION_ ",
+          "WHERE C.TARIFAHOTEL_=:TARIFAHOTEL_ AND DIA>=:FECHA_INI "});
   if (Dada(fin)) query.SQL.Add("AND DIA<=:FECHA_FIN ");
   query.SQL.Add("ORDER BY C.TIPOHABITACION_, C.DIA ASC");
-  if (!query.Prepared()) query.Prepare();
   query.ParamByName("TARIFAHOTEL_").SetString(TARIFAHOTEL_);
   query.ParamByName("FECHA_INI").SetDate(inicio);
   if (Dada(fin)) query.ParamByName("FECHA_FIN").SetDate(fin);
@@ -604,17 +550,14 @@ double TTarifaCorvana::GetPrecioDiaSuplemento(TDateTime dia, const std::string& 
 
 double TTarifaCorvana::ConsultarPrecioDiaEstancia(TIBQuery& query, TDateTime dia, const std::string& tipoHabitacion,
                                                   const std::string& regimen) {
-  query.Close();
-  query.SQL.Clear();
-  query.SQL.Add("SELECT PRECIO");
-  query.SQL.Add("FROM PRECIODIA_ESTANCIA P ");
-  query.SQL.Add("WHERE P.TARIFAHOTEL_=:TARIFAHOTEL_ AND P.TIPOHABITACION_=:TIPOHABITACION_ AND P.REGIMEN_=:REGIMEN_ AND P.DIA=:DIA");
-  if (!query.Prepared()) query.Prepare();
-  query.ParamByName("TARIFAHOTEL_").SetString(TARIFAHOTEL_);
-  query.ParamByName("TIPOHABITACION_").SetString(tipoHabitacion);
-  query.ParamByName("REGIMEN_").SetString(regimen);
-  query.ParamByName("DIA").SetDate(dia);
-  query.Open();
+  OpenSQL(
+      query,
+      {"SELECT PRECIO", "FROM PRECIODIA_ESTANCIA P ",
+       "WHERE P.TARIFAHOTEL_=:TARIFAHOTEL_ AND P.TIPOHABITACION_=:TIPOHABITACION_ AND P.REGIMEN_=:REGIMEN_ AND P.DIA=:DIA"},
+      {{"TARIFAHOTEL_", TARIFAHOTEL_},
+       {"TIPOHABITACION_", tipoHabitacion},
+       {"REGIMEN_", regimen},
+       {"DIA", SqlDate{dia}}});
   const double precio = query.Eof() ? 0.0 : query.FieldByName("PRECIO").AsFloat();
   query.Close();
   return precio;
@@ -622,18 +565,15 @@ double TTarifaCorvana::ConsultarPrecioDiaEstancia(TIBQuery& query, TDateTime dia
 
 double TTarifaCorvana::ConsultarPrecioDiaSuplemento(TIBQuery& query, TDateTime dia, const std::string& tipoHabitacion,
                                                     const std::string& regimen, const std::string& suplemento) {
-  query.Close();
-  query.SQL.Clear();
-  query.SQL.Add("SELECT PRECIO");
-  query.SQL.Add("FROM PRECIODIA_SUPLEMENTO P ");
-  query.SQL.Add("WHERE P.TARIFAHOTEL_=:TARIFAHOTEL_ AND P.TIPOHABITACION_=:TIPOHABITACION_ AND P.REGIMEN_=:REGIMEN_ AND P.SUPLEMENTO_=:SUPLEMENTO_ AND P.DIA=:DIA");
-  if (!query.Prepared()) query.Prepare();
-  query.ParamByName("TARIFAHOTEL_").SetString(TARIFAHOTEL_);
-  query.ParamByName("TIPOHABITACION_").SetString(tipoHabitacion);
-  query.ParamByName("REGIMEN_").SetString(regimen);
-  query.ParamByName("SUPLEMENTO_").SetString(suplemento);
-  query.ParamByName("DIA").SetDate(dia);
-  query.Open();
+  OpenSQL(
+      query,
+      {"SELECT PRECIO", "FROM PRECIODIA_SUPLEMENTO P ",
+       "WHERE P.TARIFAHOTEL_=:TARIFAHOTEL_ AND P.TIPOHABITACION_=:TIPOHABITACION_ AND P.REGIMEN_=:REGIMEN_ AND P.SUPLEMENTO_=:SUPLEMENTO_ AND P.DIA=:DIA"},
+      {{"TARIFAHOTEL_", TARIFAHOTEL_},
+       {"TIPOHABITACION_", tipoHabitacion},
+       {"REGIMEN_", regimen},
+       {"SUPLEMENTO_", suplemento},
+       {"DIA", SqlDate{dia}}});
   const double precio = query.Eof() ? 0.0 : query.FieldByName("PRECIO").AsFloat();
   query.Close();
   return precio;
@@ -651,17 +591,15 @@ int TConjuntoTarifasCorvana::CargarWeb(TIBQuery& query) { return CargarSQL(query
 
 int TConjuntoTarifasCorvana::CargarSQL(TIBQuery& query, bool soloWeb) {
   Limpiar();
-  query.Close();
-  query.SQL.Clear();
   if (soloWeb) {
-    query.SQL.Add("SELECT * FROM TARIFA_HOTEL T LEFT OUTER JOIN REGIMEN R ON R.REGIMEN_=T.REGIMEN_CHANNEL ");
-    query.SQL.Add("WHERE VISIBLE_WEB='S' ");
-    query.SQL.Add("AND (FECHA_BAJA IS NULL OR FECHA_BAJA>CAST('NOW' AS DATE))");
-    query.SQL.Add("ORDER BY TARIFAHOTEL_ ASC");
+    SetSQL(query, {"SELECT * FROM TARIFA_HOTEL T LEFT OUTER JOIN REGIMEN R ON R.REGIMEN_=T.REGIMEN_CHANNEL ",
+                   "WHERE VISIBLE_WEB='S' ", "AND (FECHA_BAJA IS NULL OR FECHA_BAJA>CAST('NOW' AS DATE))",
+                   "ORDER BY TARIFAHOTEL_ ASC"});
   } else {
-    query.SQL.Add("SELECT * FROM TARIFA_HOTEL T LEFT OUTER JOIN REGIMEN R ON R.REGIMEN_=T.REGIMEN_CHANNEL ORDER BY TARIFAHOTEL_ ASC");
+    SetSQL(
+        query,
+        {"SELECT * FROM TARIFA_HOTEL T LEFT OUTER JOIN REGIMEN R ON R.REGIMEN_=T.REGIMEN_CHANNEL ORDER BY TARIFAHOTEL_ ASC"});
   }
-  if (!query.Prepared()) query.Prepare();
   query.Open();
   const int filas = query.RecordCount();
   for (; !query.Eof(); query.Next()) {

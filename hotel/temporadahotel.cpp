@@ -2,6 +2,7 @@
 
 #include "foundation/dbfields.h"
 #include "platform/db/ibx.h"
+#include "platform/db/statement.h"
 #include "platform/formats.h"
 
 TTemporadaHotel::TTemporadaHotel() {
@@ -57,29 +58,21 @@ void BindSeason(TIBSQL& sql, const TTemporadaHotel& t) {
 }  // namespace
 
 int TTemporadaHotel::Insertar(TIBSQL& sql) {
-  sql.Close();
-  sql.SQL.Clear();
-  sql.SQL.Add("INSERT INTO TEMPORADA_HOTEL (TEMPORADA_, TEMPORADA, COLOR_FONDO_TEMPORADA, COLOR_LETRA_TEMPORADA, OBS_TEMPORADA) ");
-  sql.SQL.Add("VALUES (:TEMPORADA_, :TEMPORADA, :COLOR_FONDO_TEMPORADA, :COLOR_LETRA_TEMPORADA, :OBS_TEMPORADA) ");
-  if (!sql.Prepared()) sql.Prepare();
+  SetSQL(
+      sql,
+      {"INSERT INTO TEMPORADA_HOTEL (TEMPORADA_, TEMPORADA, COLOR_FONDO_TEMPORADA, COLOR_LETRA_TEMPORADA, OBS_TEMPORADA) ",
+       "VALUES (:TEMPORADA_, :TEMPORADA, :COLOR_FONDO_TEMPORADA, :COLOR_LETRA_TEMPORADA, :OBS_TEMPORADA) "});
   BindSeason(sql, *this);
-  sql.ExecQuery();
-  const int filas = sql.RowsAffected();
+  const int filas = ExecSQL(sql);
   EliminarDias(sql);
   InsertarDias(sql);
-  sql.Close();
   Nuevo = 0;
   Modificado = 0;
   return filas;
 }
 
 int TTemporadaHotel::Consultar(TIBQuery& query) {
-  query.Close();
-  query.SQL.Clear();
-  query.SQL.Add("SELECT * FROM TEMPORADA_HOTEL WHERE TEMPORADA_=:TEMPORADA_");
-  if (!query.Prepared()) query.Prepare();
-  query.ParamByName("TEMPORADA_").SetString(TEMPORADA_);
-  query.Open();
+  OpenSQL(query, {"SELECT * FROM TEMPORADA_HOTEL WHERE TEMPORADA_=:TEMPORADA_"}, {{"TEMPORADA_", TEMPORADA_}});
   const int filas = query.RecordCount();
   if (filas > 0) {
     query.First();
@@ -93,27 +86,15 @@ int TTemporadaHotel::Consultar(TIBQuery& query) {
 }
 
 int TTemporadaHotel::Eliminar(TIBSQL& sql) {
-  sql.Close();
-  sql.SQL.Clear();
-  sql.SQL.Add("DELETE FROM TEMPORADA_HOTEL WHERE TEMPORADA_ = :TEMPORADA_");
-  if (!sql.Prepared()) sql.Prepare();
-  sql.ParamByName("TEMPORADA_").SetString(TEMPORADA_);
-  sql.ExecQuery();
-  const int filas = sql.RowsAffected();
-  sql.Close();
-  return filas;
+  return ExecSQL(sql, {"DELETE FROM TEMPORADA_HOTEL WHERE TEMPORADA_ = :TEMPORADA_"}, {{"TEMPORADA_", TEMPORADA_}});
 }
 
 int TTemporadaHotel::Actualizar(TIBSQL& sql) {
-  sql.Close();
-  sql.SQL.Clear();
-  sql.SQL.Add("UPDATE TEMPORADA_HOTEL SET TEMPORADA=:TEMPORADA, COLOR_FONDO_TEMPORADA=:COLOR_FONDO_TEMPORADA, ");
-  sql.SQL.Add("COLOR_LETRA_TEMPORADA=:COLOR_LETRA_TEMPORADA, OBS_TEMPORADA=:OBS_TEMPORADA WHERE TEMPORADA_=:TEMPORADA_");
-  if (!sql.Prepared()) sql.Prepare();
+  SetSQL(sql,
+         {"UPDATE TEMPORADA_HOTEL SET TEMPORADA=:TEMPORADA, COLOR_FONDO_TEMPORADA=:COLOR_FONDO_TEMPORADA, ",
+          "COLOR_LETRA_TEMPORADA=:COLOR_LETRA_TEMPORADA, OBS_TEMPORADA=:OBS_TEMPORADA WHERE TEMPORADA_=:TEMPORADA_"});
   BindSeason(sql, *this);
-  sql.ExecQuery();
-  const int filas = sql.RowsAffected();
-  sql.Close();
+  const int filas = ExecSQL(sql);
   EliminarDias(sql);
   InsertarDias(sql);
   Nuevo = 0;
@@ -137,12 +118,8 @@ int TTemporadaHotel::BuscarDia(TDateTime dia) const {
 
 int TTemporadaHotel::CargarDias(TIBQuery& query) {
   Dias.Clear();
-  query.Close();
-  query.SQL.Clear();
-  query.SQL.Add("SELECT * FROM TEMPORADA_DIA WHERE TEMPORADA_=:TEMPORADA_ ORDER BY DIA_ ASC;");
-  if (!query.Prepared()) query.Prepare();
-  query.ParamByName("TEMPORADA_").SetString(TEMPORADA_);
-  query.Open();
+  OpenSQL(query, {"SELECT * FROM TEMPORADA_DIA WHERE TEMPORADA_=:TEMPORADA_ ORDER BY DIA_ ASC;"},
+          {{"TEMPORADA_", TEMPORADA_}});
   const int filas = query.RecordCount();
   for (; !query.Eof(); query.Next()) Dias.Add(DateToStr(query.FieldByName("DIA_").AsDateTime()));
   query.Close();
@@ -150,28 +127,14 @@ int TTemporadaHotel::CargarDias(TIBQuery& query) {
 }
 
 void TTemporadaHotel::EliminarDias(TIBSQL& sql) {
-  sql.Close();
-  sql.SQL.Clear();
-  sql.SQL.Add("DELETE FROM TEMPORADA_DIA WHERE TEMPORADA_=:TEMPORADA_");
-  if (!sql.Prepared()) sql.Prepare();
-  sql.ParamByName("TEMPORADA_").SetString(TEMPORADA_);
-  sql.ExecQuery();
-  sql.Close();
+  ExecSQL(sql, {"DELETE FROM TEMPORADA_DIA WHERE TEMPORADA_=:TEMPORADA_"}, {{"TEMPORADA_", TEMPORADA_}});
 }
 
 int TTemporadaHotel::InsertarDias(TIBSQL& sql) {
   int filas = 0;
   for (int i = 0; i < Dias.Count(); ++i) {
-    sql.Close();
-    sql.SQL.Clear();
-    sql.SQL.Add("INSERT INTO TEMPORADA_DIA (DIA_, TEMPORADA_) ");
-    sql.SQL.Add("VALUES (:DIA_, :TEMPORADA_) ");
-    if (!sql.Prepared()) sql.Prepare();
-    sql.ParamByName("DIA_").SetDate(StrToDate(Dias[i]));
-    sql.ParamByName("TEMPORADA_").SetString(TEMPORADA_);
-    sql.ExecQuery();
-    filas += sql.RowsAffected();
-    sql.Close();
+    filas += ExecSQL(sql, {"INSERT INTO TEMPORADA_DIA (DIA_, TEMPORADA_) ", "VALUES (:DIA_, :TEMPORADA_) "},
+                     {{"DIA_", SqlDate{StrToDate(Dias[i])}}, {"TEMPORADA_", TEMPORADA_}});
   }
   return filas;
 }
@@ -187,11 +150,7 @@ int TConjuntoTemporadas::Cargar(TIBQuery& query) {
   // The days of each season are read on a second query while the first one
   // walks the seasons.
   TIBQuery dias(query.Database(), query.Transaction());
-  query.Close();
-  query.SQL.Clear();
-  query.SQL.Add("SELECT * FROM TEMPORADA_HOTEL ORDER BY TEMPORADA_ ASC");
-  if (!query.Prepared()) query.Prepare();
-  query.Open();
+  OpenSQL(query, {"SELECT * FROM TEMPORADA_HOTEL ORDER BY TEMPORADA_ ASC"});
   const int filas = query.RecordCount();
   for (; !query.Eof(); query.Next()) {
     lista_.push_back(std::make_unique<TTemporadaHotel>());

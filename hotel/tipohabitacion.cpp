@@ -2,10 +2,9 @@
 
 #include "hotel/caracteristicahabitacion.h"
 #include "hotel/disponibilidaddia.h"
-#include "hotel/roomsql.h"
 #include "hotel/suplemento.h"
-
-using namespace roomsql;
+#include "platform/db/ibx.h"
+#include "platform/db/statement.h"
 
 // CalcularDisponibilidadDia lives in conjuntohabitaciones.cpp, beside the
 // free-room search that it parallels.
@@ -73,10 +72,8 @@ int TTipoHabitacion::LoadRow(TDataSet& ds) {
 void TTipoHabitacion::CargarDeDataSet(TDataSet& ds) { LoadRow(ds); }
 
 bool TTipoHabitacion::Existe(TIBQuery& query) {
-  SetQuery(query, {"SELECT TIPOHABITACION_ FROM TIPOHABITACION WHERE TIPOHABITACION_=:TIPOHABITACION_"});
-  PrepareIfNeeded(query);
-  query.ParamByName("TIPOHABITACION_").SetString(TIPOHABITACION_);
-  query.Open();
+  OpenSQL(query, {"SELECT TIPOHABITACION_ FROM TIPOHABITACION WHERE TIPOHABITACION_=:TIPOHABITACION_"},
+          {{"TIPOHABITACION_", TIPOHABITACION_}});
   const bool existe = !query.IsEmpty();
   query.Close();
   return existe;
@@ -101,14 +98,16 @@ void TTipoHabitacion::BindRow(TIBSQL& sql) const {
 }
 
 int TTipoHabitacion::Insertar(TIBSQL& sql) {
-  SetStatement(sql, {"INSERT INTO TIPOHABITACION (TIPOHABITACION_, TIPOHABITACION, DESCRIPCION_AMPLIADA, NUM_PLAZAS, NUM_CAMAS, TIPO_CAMA, ",
-                     "MAXIMO, IDCHANNEL, ID_CHANNELMANAGER, NOMBRECORTO_CHANNEL, NOMBRECOMPLETO_CHANNEL, ADULTOS_CHANNEL, "
-                     "NINOS_CHANNEL, PRECIO_DEFECTO, REGIMEN_CHANNEL, tipoventaenweb)",
-                     "VALUES (:TIPOHABITACION_, :TIPOHABITACION, :DESCRIPCION_AMPLIADA, :NUM_PLAZAS, :NUM_CAMAS, :TIPO_CAMA, ",
-                     ":MAXIMO, null, :ID_CHANNELMANAGER, :NOMBRECORTO_CHANNEL, :NOMBRECOMPLETO_CHANNEL, :ADULTOS_CHANNEL, "
-                     ":NINOS_CHANNEL, :PRECIO_DEFECTO, :REGIMEN_CHANNEL, :tipoventaenweb)"});
+  SetSQL(
+      sql,
+      {"INSERT INTO TIPOHABITACION (TIPOHABITACION_, TIPOHABITACION, DESCRIPCION_AMPLIADA, NUM_PLAZAS, NUM_CAMAS, TIPO_CAMA, ",
+       "MAXIMO, IDCHANNEL, ID_CHANNELMANAGER, NOMBRECORTO_CHANNEL, NOMBRECOMPLETO_CHANNEL, ADULTOS_CHANNEL, "
+       "NINOS_CHANNEL, PRECIO_DEFECTO, REGIMEN_CHANNEL, tipoventaenweb)",
+       "VALUES (:TIPOHABITACION_, :TIPOHABITACION, :DESCRIPCION_AMPLIADA, :NUM_PLAZAS, :NUM_CAMAS, :TIPO_CAMA, ",
+       ":MAXIMO, null, :ID_CHANNELMANAGER, :NOMBRECORTO_CHANNEL, :NOMBRECOMPLETO_CHANNEL, :ADULTOS_CHANNEL, "
+       ":NINOS_CHANNEL, :PRECIO_DEFECTO, :REGIMEN_CHANNEL, :tipoventaenweb)"});
   BindRow(sql);
-  const int filas = ExecAndClose(sql);
+  const int filas = ExecSQL(sql);
   EliminarSuplementos(sql);
   InsertarSuplementos(sql);
   EliminarCaracteristicas(sql);
@@ -121,16 +120,17 @@ int TTipoHabitacion::Insertar(TIBSQL& sql) {
 }
 
 int TTipoHabitacion::Actualizar(TIBSQL& sql) {
-  SetStatement(sql, {"UPDATE TIPOHABITACION SET TIPOHABITACION=:TIPOHABITACION, DESCRIPCION_AMPLIADA=:DESCRIPCION_AMPLIADA, ",
-                     "NUM_PLAZAS=:NUM_PLAZAS, NUM_CAMAS=:NUM_CAMAS, TIPO_CAMA=:TIPO_CAMA, ",
-                     "MAXIMO=:MAXIMO, IDCHANNEL=null, ID_CHANNELMANAGER=:ID_CHANNELMANAGER, NOMBRECORTO_CHANNEL=:NOMBRECORTO_CHANNEL, "
-                     "NOMBRECOMPLETO_CHANNEL=:NOMBRECOMPLETO_CHANNEL, ",
-                     "ADULTOS_CHANNEL=:ADULTOS_CHANNEL, NINOS_CHANNEL=:NINOS_CHANNEL, PRECIO_DEFECTO=:PRECIO_DEFECTO, "
-                     "REGIMEN_CHANNEL=:REGIMEN_CHANNEL, tipoventaenweb=:tipoventaenweb ",
-                     "WHERE TIPOHABITACION_ = :TIPOHABITACION_"});
-  PrepareIfNeeded(sql);
+  SetSQL(
+      sql,
+      {"UPDATE TIPOHABITACION SET TIPOHABITACION=:TIPOHABITACION, DESCRIPCION_AMPLIADA=:DESCRIPCION_AMPLIADA, ",
+       "NUM_PLAZAS=:NUM_PLAZAS, NUM_CAMAS=:NUM_CAMAS, TIPO_CAMA=:TIPO_CAMA, ",
+       "MAXIMO=:MAXIMO, IDCHANNEL=null, ID_CHANNELMANAGER=:ID_CHANNELMANAGER, NOMBRECORTO_CHANNEL=:NOMBRECORTO_CHANNEL, "
+       "NOMBRECOMPLETO_CHANNEL=:NOMBRECOMPLETO_CHANNEL, ",
+       "ADULTOS_CHANNEL=:ADULTOS_CHANNEL, NINOS_CHANNEL=:NINOS_CHANNEL, PRECIO_DEFECTO=:PRECIO_DEFECTO, "
+       "REGIMEN_CHANNEL=:REGIMEN_CHANNEL, tipoventaenweb=:tipoventaenweb ",
+       "WHERE TIPOHABITACION_ = :TIPOHABITACION_"});
   BindRow(sql);
-  const int filas = ExecAndClose(sql);
+  const int filas = ExecSQL(sql);
   EliminarSuplementos(sql);
   InsertarSuplementos(sql);
   EliminarCaracteristicas(sql);
@@ -143,10 +143,8 @@ int TTipoHabitacion::Actualizar(TIBSQL& sql) {
 }
 
 int TTipoHabitacion::Consultar(TIBQuery& query) {
-  SetQuery(query, {"SELECT * FROM TIPOHABITACION WHERE TIPOHABITACION_ = :TIPOHABITACION_"});
-  PrepareIfNeeded(query);
-  query.ParamByName("TIPOHABITACION_").SetString(TIPOHABITACION_);
-  query.Open();
+  OpenSQL(query, {"SELECT * FROM TIPOHABITACION WHERE TIPOHABITACION_ = :TIPOHABITACION_"},
+          {{"TIPOHABITACION_", TIPOHABITACION_}});
   const int filas = query.RecordCount();
   if (filas > 0) {
     query.First();
@@ -162,10 +160,8 @@ int TTipoHabitacion::Consultar(TIBQuery& query) {
 }
 
 int TTipoHabitacion::Eliminar(TIBSQL& sql) {
-  SetStatement(sql, {"DELETE FROM TIPOHABITACION WHERE TIPOHABITACION_ = :TIPOHABITACION_"});
-  PrepareIfNeeded(sql);
-  sql.ParamByName("TIPOHABITACION_").SetString(TIPOHABITACION_);
-  return ExecAndClose(sql);
+  return ExecSQL(sql, {"DELETE FROM TIPOHABITACION WHERE TIPOHABITACION_ = :TIPOHABITACION_"},
+                 {{"TIPOHABITACION_", TIPOHABITACION_}});
 }
 
 Variant TTipoHabitacion::GetClave() const { return Variant(TIPOHABITACION_); }
@@ -210,12 +206,11 @@ void TTipoHabitacion::Copiar(const TTipoHabitacion& o) {
 
 int TTipoHabitacion::CargarSuplementos(TIBQuery& query) {
   LimpiarSuplementos();
-  SetQuery(query, {"SELECT * FROM TIPOHAB_SUPLEMENTOS T JOIN SUPLEMENTO S ON S.SUPLEMENTO_=T.SUPLEMENTO_ "
-                   "WHERE T.TIPOHABITACION_ = :TIPOHABITACION_",
-                   "ORDER BY T.SUPLEMENTO_ ASC;"});
-  PrepareIfNeeded(query);
-  query.ParamByName("TIPOHABITACION_").SetString(TIPOHABITACION_);
-  query.Open();
+  OpenSQL(query,
+          {"SELECT * FROM TIPOHAB_SUPLEMENTOS T JOIN SUPLEMENTO S ON S.SUPLEMENTO_=T.SUPLEMENTO_ "
+           "WHERE T.TIPOHABITACION_ = :TIPOHABITACION_",
+           "ORDER BY T.SUPLEMENTO_ ASC;"},
+          {{"TIPOHABITACION_", TIPOHABITACION_}});
   int filas = 0;
   for (query.First(); !query.Eof(); query.Next()) {
     auto s = std::make_unique<TSuplemento>();
@@ -232,12 +227,11 @@ int TTipoHabitacion::CargarSuplementos(TIBQuery& query) {
 
 int TTipoHabitacion::CargarCaracteristicas(TIBQuery& query) {
   LimpiarCaracteristicas();
-  SetQuery(query, {"SELECT * FROM TIPOHAB_CARACTERISTICAS T JOIN CARACTERISTICA_HABITACION C ON "
-                   "C.CARACTERISTICA_=T.CARACTERISTICA_ WHERE T.TIPOHABITACION_=:TIPOHABITACION_",
-                   "ORDER BY T.CARACTERISTICA_ ASC;"});
-  PrepareIfNeeded(query);
-  query.ParamByName("TIPOHABITACION_").SetString(TIPOHABITACION_);
-  query.Open();
+  OpenSQL(query,
+          {"SELECT * FROM TIPOHAB_CARACTERISTICAS T JOIN CARACTERISTICA_HABITACION C ON "
+           "C.CARACTERISTICA_=T.CARACTERISTICA_ WHERE T.TIPOHABITACION_=:TIPOHABITACION_",
+           "ORDER BY T.CARACTERISTICA_ ASC;"},
+          {{"TIPOHABITACION_", TIPOHABITACION_}});
   int filas = 0;
   for (query.First(); !query.Eof(); query.Next()) {
     auto c = std::make_unique<TCaracteristicaHabitacion>();
@@ -252,11 +246,10 @@ int TTipoHabitacion::CargarCaracteristicas(TIBQuery& query) {
 
 int TTipoHabitacion::CargarDisponibilidad(TIBQuery& query) {
   LimpiarDisponibilidad();
-  SetQuery(query, {"SELECT *", "FROM TIPOHAB_DISPONIBILIDAD D JOIN TIPOHABITACION T ON T.TIPOHABITACION_=D.TIPOHABITACION_",
-                   "WHERE D.TIPOHABITACION_=:TIPOHABITACION_", "ORDER BY D.TIPOHABITACION_,D.DIA ASC"});
-  PrepareIfNeeded(query);
-  query.ParamByName("TIPOHABITACION_").SetString(TIPOHABITACION_);
-  query.Open();
+  OpenSQL(query,
+          {"SELECT *", "FROM TIPOHAB_DISPONIBILIDAD D JOIN TIPOHABITACION T ON T.TIPOHABITACION_=D.TIPOHABITACION_",
+           "WHERE D.TIPOHABITACION_=:TIPOHABITACION_", "ORDER BY D.TIPOHABITACION_,D.DIA ASC"},
+          {{"TIPOHABITACION_", TIPOHABITACION_}});
   int filas = 0;
   for (query.First(); !query.Eof(); query.Next()) {
     auto d = std::make_unique<TDisponibilidadDia>();
@@ -286,38 +279,31 @@ void TTipoHabitacion::LimpiarCaracteristicas() { Caracteristicas.clear(); }
 void TTipoHabitacion::LimpiarDisponibilidad() { Disponibilidad.clear(); }
 
 void TTipoHabitacion::EliminarSuplementos(TIBSQL& sql) {
-  SetStatement(sql, {"DELETE FROM TIPOHAB_SUPLEMENTOS WHERE TIPOHABITACION_=:TIPOHABITACION_"});
-  PrepareIfNeeded(sql);
-  sql.ParamByName("TIPOHABITACION_").SetString(TIPOHABITACION_);
-  ExecAndClose(sql);
+  ExecSQL(sql, {"DELETE FROM TIPOHAB_SUPLEMENTOS WHERE TIPOHABITACION_=:TIPOHABITACION_"},
+          {{"TIPOHABITACION_", TIPOHABITACION_}});
 }
 
 void TTipoHabitacion::InsertarSuplementos(TIBSQL& sql) {
   for (const auto& s : Suplementos) {
-    SetStatement(sql, {"INSERT INTO TIPOHAB_SUPLEMENTOS (TIPOHABITACION_, SUPLEMENTO_, CANTIDAD_MAXIMA) "
-                       "VALUES (:TIPOHABITACION_, :SUPLEMENTO_, :CANTIDAD_MAXIMA)"});
-    PrepareIfNeeded(sql);
-    sql.ParamByName("TIPOHABITACION_").SetString(TIPOHABITACION_);
-    sql.ParamByName("SUPLEMENTO_").SetString(s->SUPLEMENTO_);
-    sql.ParamByName("CANTIDAD_MAXIMA").SetString(std::to_string(s->CantidadMaxima));
-    ExecAndClose(sql);
+    ExecSQL(sql,
+            {"INSERT INTO TIPOHAB_SUPLEMENTOS (TIPOHABITACION_, SUPLEMENTO_, CANTIDAD_MAXIMA) "
+             "VALUES (:TIPOHABITACION_, :SUPLEMENTO_, :CANTIDAD_MAXIMA)"},
+            {{"TIPOHABITACION_", TIPOHABITACION_},
+             {"SUPLEMENTO_", s->SUPLEMENTO_},
+             {"CANTIDAD_MAXIMA", std::to_string(s->CantidadMaxima)}});
   }
 }
 
 void TTipoHabitacion::EliminarCaracteristicas(TIBSQL& sql) {
-  SetStatement(sql, {"DELETE FROM TIPOHAB_CARACTERISTICAS WHERE TIPOHABITACION_=:TIPOHABITACION_"});
-  PrepareIfNeeded(sql);
-  sql.ParamByName("TIPOHABITACION_").SetString(TIPOHABITACION_);
-  ExecAndClose(sql);
+  ExecSQL(sql, {"DELETE FROM TIPOHAB_CARACTERISTICAS WHERE TIPOHABITACION_=:TIPOHABITACION_"},
+          {{"TIPOHABITACION_", TIPOHABITACION_}});
 }
 
 void TTipoHabitacion::InsertarCaracteristicas(TIBSQL& sql) {
   for (const auto& c : Caracteristicas) {
-    SetStatement(sql, {"INSERT INTO TIPOHAB_CARACTERISTICAS (TIPOHABITACION_, CARACTERISTICA_) "
-                       "VALUES (:TIPOHABITACION_, :CARACTERISTICA_)"});
-    PrepareIfNeeded(sql);
-    sql.ParamByName("TIPOHABITACION_").SetString(TIPOHABITACION_);
-    sql.ParamByName("CARACTERISTICA_").SetString(c->CARACTERISTICA_);
-    ExecAndClose(sql);
+    ExecSQL(sql,
+            {"INSERT INTO TIPOHAB_CARACTERISTICAS (TIPOHABITACION_, CARACTERISTICA_) "
+             "VALUES (:TIPOHABITACION_, :CARACTERISTICA_)"},
+            {{"TIPOHABITACION_", TIPOHABITACION_}, {"CARACTERISTICA_", c->CARACTERISTICA_}});
   }
 }

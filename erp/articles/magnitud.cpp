@@ -1,6 +1,7 @@
 #include "erp/articles/magnitud.h"
 
 #include "platform/db/ibx.h"
+#include "platform/db/statement.h"
 
 TMagnitud::TMagnitud() {
   NombreEntidad = "Magnitud";
@@ -31,12 +32,7 @@ void TMagnitud::CargarDeDataSet(TDataSet& ds) {
 }
 
 int TMagnitud::Consultar(TIBQuery& query) {
-  query.Close();
-  query.SQL.Clear();
-  query.SQL.Add("SELECT * FROM magnitud WHERE magnitud_ = :magnitud_");
-  query.ParamByName("magnitud_").SetString(codigo_);
-  if (!query.Prepared()) query.Prepare();
-  query.Open();
+  OpenSQL(query, {"SELECT * FROM magnitud WHERE magnitud_ = :magnitud_"}, {{"magnitud_", codigo_}});
   int n = query.RecordCount();
   if (n > 0) {
     query.First();

@@ -6,10 +6,11 @@
 #include <thread>
 #include <vector>
 
-#include "foundation/configalmacen.h"
 #include "foundation/conexionbd.h"
+#include "foundation/configalmacen.h"
 #include "foundation/vistapaths.h"
 #include "platform/db/pool.h"
+#include "platform/db/statement.h"
 #include "platform/formats.h"
 #include "platform/inifile.h"
 #include "platform/notifier.h"
@@ -320,9 +321,7 @@ void TFCorvanaSvcData::AbrirBDHotel(const std::string& nombre) {
     bool vacia;
     {
       TIBQuery q(BDCorvana, IBTransaction1);
-      q.SQL.Add("SELECT FIRST 1 SECTION FROM CONFIG");
-      q.Open();
-      vacia = q.IsEmpty();
+      vacia = OpenSQL(q, {"SELECT FIRST 1 SECTION FROM CONFIG"}).IsEmpty();
       q.Close();
     }
     if (vacia) ConfigAlmacen->ImportarIniABaseDatos();
@@ -333,11 +332,7 @@ void TFCorvanaSvcData::AbrirBDHotel(const std::string& nombre) {
 }
 
 int TFCorvanaSvcData::GetVersionMayorBD() {
-  QueryCorvana.Close();
-  QueryCorvana.SQL.Clear();
-  QueryCorvana.SQL.Add("SELECT V_MAYOR, V_MENOR, V_RELEASE, V_COMPILACION");
-  QueryCorvana.SQL.Add("FROM APP_VERSION");
-  QueryCorvana.Open();
+  OpenSQL(QueryCorvana, {"SELECT V_MAYOR, V_MENOR, V_RELEASE, V_COMPILACION", "FROM APP_VERSION"});
   const int mayor = QueryCorvana.IsEmpty() ? 0 : QueryCorvana.FieldByName("V_MAYOR").AsInteger();
   QueryCorvana.Close();
   return mayor;
@@ -345,11 +340,7 @@ int TFCorvanaSvcData::GetVersionMayorBD() {
 
 bool TFCorvanaSvcData::ComprobarVersionBD() {
   try {
-    QueryCorvana.Close();
-    QueryCorvana.SQL.Clear();
-    QueryCorvana.SQL.Add("SELECT V_MAYOR,V_MENOR,V_RELEASE,V_COMPILACION FROM APP_VERSION");
-    if (!QueryCorvana.Prepared()) QueryCorvana.Prepare();
-    QueryCorvana.Open();
+    OpenSQL(QueryCorvana, {"SELECT V_MAYOR,V_MENOR,V_RELEASE,V_COMPILACION FROM APP_VERSION"});
     TVersion bd;
     if (!QueryCorvana.IsEmpty()) {
       bd = TVersion(QueryCorvana.FieldByName("V_MAYOR").AsInteger(), QueryCorvana.FieldByName("V_MENOR").AsInteger(),

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/db/ibx.h"
+#include "platform/db/statement.h"
 #include "platform/inifile.h"
 #include "platform/paths.h"
 #include "schema/fixture.h"
@@ -28,11 +29,10 @@ void CrearSistema(const std::string& ruta, const std::string& hotel) {
   db.Open();
   TIBTransaction tr(db);
   TIBSQL sql(db, tr);
-  sql.SQL.Add("INSERT INTO CONEXIONBD (ID, DESCRIPCION, IP, PORT, PATH, PREFIJOCFG, ORDEN)");
-  sql.SQL.Add("VALUES (1, :DESCRIPCION, '0.0.0.0', 3050, :PATH, 1, 1)");
-  sql.ParamByName("DESCRIPCION").SetString("Hotel Corvana Demo");
-  sql.ParamByName("PATH").SetString(hotel);
-  sql.ExecQuery();
+  ExecSQL(sql,
+          {"INSERT INTO CONEXIONBD (ID, DESCRIPCION, IP, PORT, PATH, PREFIJOCFG, ORDEN)",
+           "VALUES (1, :DESCRIPCION, '0.0.0.0', 3050, :PATH, 1, 1)"},
+          {{"DESCRIPCION", "Hotel Corvana Demo"}, {"PATH", hotel}});
   tr.Commit();
   db.Close();
 }
