@@ -18,10 +18,14 @@ function(corvana_library name)
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
 endfunction()
 
-# One test program per folder of tests/: every *.cpp in it, linked to gtest.
+# One test program per folder of tests/: every *.cpp in it (but the EXCLUDE
+# ones, named relative to the folder), linked to gtest.
 function(corvana_test_dir dir)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LIBS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
+  foreach(name ${ARG_EXCLUDE})
+    list(REMOVE_ITEM srcs ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/${name})
+  endforeach()
   if(NOT srcs)
     return()
   endif()

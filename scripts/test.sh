@@ -3,6 +3,8 @@
 #   scripts/test.sh            normal build in build/, sanitizer build of the platform in build-asan/
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The include layers first: a violation fails in a second, before any build.
+scripts/check-includes.sh
 scripts/install-deps.sh
 
 JOBS=$(nproc)

@@ -358,7 +358,12 @@ bool TFCorvanaSvcData::ComprobarVersionBD() {
       return false;
     }
     return true;
+  } catch (const std::exception& e) {
+    // The start ends on this answer: the log says why.
+    EscribirLog(kLogError, std::string("No se puede comprobar la versión de la base de datos: ") + e.what());
+    return false;
   } catch (...) {
+    EscribirLog(kLogError, "No se puede comprobar la versión de la base de datos: error desconocido");
     return false;
   }
 }

@@ -94,8 +94,26 @@ TEST(DataModule, HotelDatabaseThatCannotBeOpenedEndsTheStart) {
   EXPECT_EQ(datos->CodigoSalida(), kSalidaErrorArranque);
   const auto log = LeerLog(datos->ServiceLogPath());
   EXPECT_EQ(ConPrefijo(log, "No se puede abrir la base de datos seleccionada: ").size(), 1u);
-  // No version line: the check failed for want of a database.
+  // No version line: the check failed for want of a database, and says so.
   EXPECT_TRUE(ConPrefijo(log, "No es posible iniciar el servicio.").empty());
+  EXPECT_EQ(ConPrefijo(log, "No se puede comprobar la versión de la base de datos: ").size(), 1u);
+}
+
+TEST(DataModule, UnreadableVersionRowEndsTheStartWithItsCause) {
+  // The database opens (its major version reads) but the check cannot read the
+  // rest of the row: the start ends, and the log names the cause.
+  Instalacion inst;
+  const std::string hotel = inst.CrearHotel("");
+  Ejecutar(hotel, "ALTER TABLE APP_VERSION ALTER V_MENOR TYPE VARCHAR(20)");
+  Ejecutar(hotel, "INSERT INTO APP_VERSION (V_MAYOR, V_MENOR, V_RELEASE, V_COMPILACION) VALUES (9, 'x', 0, 0)");
+  auto datos = inst.Arrancar();
+  EXPECT_EQ(datos->GetVersionBD(), 9);
+  EXPECT_TRUE(datos->Terminado());
+  EXPECT_EQ(datos->CodigoSalida(), kSalidaErrorArranque);
+  const auto lineas =
+      ConPrefijo(LeerLog(datos->ServiceLogPath()), "No se puede comprobar la versión de la base de datos: ");
+  ASSERT_EQ(lineas.size(), 1u);
+  EXPECT_EQ(lineas[0].level, 2);
 }
 
 TEST(DataModule, MissingSuiteSystemDatabaseIsRetriedThenEndsTheStart) {

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Self-test of scripts/check-includes.sh: each case adds one file to a small
+# clean tree and expects the checker to pass, or to fail naming file:line.
+#   check_includes_test.sh PATH/TO/check-includes.sh
+set -uo pipefail
+CHECKER=$1
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+
+base() {
+  rm -rf "$WORK/tree" && mkdir -p "$WORK/tree"/{platform,foundation,erp/articles,hotel,service,tests}
+  echo '#pragma once' >"$WORK/tree/platform/a.h"
+  echo '#include "platform/a.h"' >"$WORK/tree/foundation/b.h"
+  printf '#include "foundation/b.h"\n#include "platform/a.h"\n' >"$WORK/tree/erp/articles/c.h"
+  echo '#include "erp/articles/c.h"' >"$WORK/tree/hotel/d.h"
+  echo '#pragma once' >"$WORK/tree/hotel/y.h"
+  echo '#include "support/x.h"' >"$WORK/tree/tests/t.cpp"   # tests are not checked
+}
+
+failures=0
+# expect: "ok", or the "file:line" that the checker must name.
+check() {
+  local what=$1 file=$2 content=$3 expect=$4 out rc
+  base
+  mkdir -p "$(dirname "$WORK/tree/$file")"
+  printf '%b' "$content" >"$WORK/tree/$file"
+  out=$(bash "$CHECKER" "$WORK/tree" 2>&1); rc=$?
+  if [ "$expect" = ok ]; then
+    [ $rc -eq 0 ] && [ -z "$out" ] && return
+  else
+    [ $rc -ne 0 ] && grep -q "^$expect: " <<<"$out" && return
+  fi
+  echo "FAILED: $what (expected $expect, exit $rc): $out"
+  failures=$((failures + 1))
+}
+
+check "allowed includes, system headers, a header beside the file" hotel/x.cpp \
+  '#include "hotel/x.h"\n#include <vector>\n#include <boost/asio.hpp>\n#include "erp/articles/c.h"\n#include "y.h"\n' ok
+check "platform includes a business header" platform/bad.cpp '#include "platform/a.h"\n#include "hotel/d.h"\n' platform/bad.cpp:2
+check "the same through angle brackets" platform/bad.h '#include <foundation/b.h>\n' platform/bad.h:1
+check "a document base of foundation includes erp" foundation/documentoventa.h '#include "erp/articles/c.h"\n' ok
+check "another foundation file includes erp" foundation/serie.cpp '\n#include "erp/articles/c.h"\n' foundation/serie.cpp:2
+check "business code includes the service" hotel/x.cpp '#include "service/s.h"\n' hotel/x.cpp:1
+check "the service includes the test helpers" service/x.cpp '  #  include "tests/support/x.h"\n' service/x.cpp:1
+check "a folder without a place in the layers" gadgets/x.cpp '#include "platform/a.h"\n' gadgets/x.cpp:1
+check "a bare name with no such file beside it" hotel/x.cpp '#include "nowhere.h"\n' hotel/x.cpp:1
+
+[ $failures -eq 0 ] && echo "all cases passed"
+exit $((failures > 0))
