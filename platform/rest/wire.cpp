@@ -135,6 +135,12 @@ class BoundedBuilder {
     MemberVector& members = object;
     const size_t n = members.size();
     if (n < 2) return;
+    if (n <= 16) {  // the usual small object: look without allocating
+      bool repeated = false;
+      for (size_t i = 1; i < n && !repeated; ++i)
+        for (size_t j = 0; j < i && !repeated; ++j) repeated = members[i].first == members[j].first;
+      if (!repeated) return;
+    }
     std::vector<size_t> order(n);
     for (size_t i = 0; i < n; ++i) order[i] = i;
     std::stable_sort(order.begin(), order.end(),

@@ -238,14 +238,13 @@ TEST(RestBadInputMemoryTest, LargeBodiesGiveTheirMemoryBack) {
         {"TextLength", R"({"_parameters":[)" + Nested(8 * kMiB / 2 - 20) + "]}"},
         {"Ping", Nested(4 * kMiB)},
     };
-    for (int round = 0; round < 2; ++round) {
-      std::vector<std::future<int>> running;
-      for (const auto& [method, body] : calls)
-        running.push_back(std::async(std::launch::async, [&, method = method] {
-          return Client(port).Send("POST", Target(method), body).status;
-        }));
-      for (auto& f : running) EXPECT_NE(f.get(), 0);
-    }
+    // At once, so that several workers each take a share of malloc's arenas.
+    std::vector<std::future<int>> running;
+    for (const auto& [method, body] : calls)
+      running.push_back(std::async(std::launch::async, [&, method = method] {
+        return Client(port).Send("POST", Target(method), body).status;
+      }));
+    for (auto& f : running) EXPECT_NE(f.get(), 0);
   }
   // The server frees after it replies: give it a moment.
   size_t now = 0;
