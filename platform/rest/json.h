@@ -22,7 +22,8 @@ class Json {
   Json& operator=(Json&& other) noexcept;
   ~Json();
 
-  // Parses a JSON text; throws EConvertError when it is not valid JSON.
+  // Parses a JSON text; throws EConvertError when it is not valid JSON or is
+  // beyond the bounds client JSON is held to (nesting, size; see wire.h).
   static Json Parse(std::string_view text);
   // Compact text (no blanks), UTF-8; invalid UTF-8 in strings becomes U+FFFD.
   std::string Dump() const;

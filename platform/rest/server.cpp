@@ -41,6 +41,9 @@ constexpr auto kHandshakeTimeout = 30s;
 constexpr auto kReadTimeout = 120s;  // a whole request, and the idle time of a kept-alive connection
 constexpr auto kWriteTimeout = 120s;
 constexpr auto kShutdownTimeout = 5s;
+// After refusing a request the client may still be sending (the rest of a body
+// over the limit): at most this much of it is read and dropped before closing.
+constexpr std::size_t kDrainLimit = 16 * 1024 * 1024;
 
 std::string OpenSslErrors() {
   std::string text;
@@ -200,10 +203,34 @@ class Connection : public std::enable_shared_from_this<Connection> {
     DoClose();  // the client left, timed out or broke the TLS stream
   }
 
+  // The reply to a request refused before it was read in full; the connection
+  // ends with Drain() after it.
   void SendError(http::status status, const char* message) {
     keep_alive_ = false;
+    drain_ = true;
     version_ = 11;
     Send({int(status), wire::ErrorBody(message), {}});
+  }
+
+  // Closing a socket whose received bytes were not read makes TCP reset the
+  // connection, and the client may lose the error reply still in its buffers.
+  // So: no more sending (FIN; the reply said Connection: close), then read and
+  // drop what the client sends, bounded in bytes and time, then close.
+  void Drain() {
+    auto& tcp_stream = beast::get_lowest_layer(stream_);
+    beast::error_code ignored;
+    tcp_stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
+    tcp_stream.expires_after(kShutdownTimeout);
+    DrainSome(0);
+  }
+
+  void DrainSome(std::size_t drained) {
+    buffer_.clear();
+    beast::get_lowest_layer(stream_).async_read_some(
+        buffer_.prepare(64 * 1024), [self = shared_from_this(), drained](beast::error_code ec, std::size_t n) {
+          if (ec || drained + n >= kDrainLimit) return self->DoClose();
+          self->DrainSome(drained + n);
+        });
   }
 
   void OnRequest() {
@@ -252,6 +279,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   }
 
   void Shutdown() {
+    if (drain_) return Drain();
     beast::get_lowest_layer(stream_).expires_after(kShutdownTimeout);
     stream_.async_shutdown([self = shared_from_this()](beast::error_code) { self->DoClose(); });
   }
@@ -272,6 +300,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   http::response<http::string_body> response_;
   std::string remote_;
   bool keep_alive_ = false;
+  bool drain_ = false;  // end with Drain() instead of a TLS shutdown
   unsigned version_ = 11;
   bool closed_ = false;            // on the connection's strand
   std::atomic<bool> gone_{false};  // read by workers

@@ -1,5 +1,10 @@
 #include "platform/rest/wire.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -8,6 +13,185 @@
 
 #include "platform/errors.h"
 #include "platform/rest/json.h"
+
+namespace rest::wire {
+
+using ojson = nlohmann::ordered_json;
+
+namespace {
+
+// What a parsed value is taken to cost in memory: the value itself, the heap
+// part of a container or string, an object member's key. Estimates of the
+// library's layout (64-bit), malloc's overhead included; they only need to
+// keep the budget in proportion.
+constexpr size_t kValueCost = sizeof(ojson);
+constexpr size_t kHeapCost = 48;
+constexpr size_t kMemberCost = 32;
+
+size_t TextCost(size_t length) { return length > 15 ? length + 17 : 0; }  // beyond the in-place buffer
+
+// A DOM builder for the library's SAX parser that refuses, while parsing,
+// values nested deeper than kMaxJsonDepth and values past kMaxJsonCost.
+// Nothing here recurses per level. Objects take the last of repeated keys at
+// the place of the first (the library's own rule), found once per object
+// instead of by a linear search per key.
+class BoundedBuilder {
+ public:
+  using number_integer_t = ojson::number_integer_t;
+  using number_unsigned_t = ojson::number_unsigned_t;
+  using number_float_t = ojson::number_float_t;
+  using string_t = ojson::string_t;
+  using binary_t = ojson::binary_t;
+
+  explicit BoundedBuilder(ojson& root) : root_(root) {}
+
+  JsonStatus Status() const { return status_; }
+
+  bool null() { return Add(nullptr, 0); }
+  bool boolean(bool v) { return Add(v, 0); }
+  bool number_integer(number_integer_t v) { return Add(v, 0); }
+  bool number_unsigned(number_unsigned_t v) { return Add(v, 0); }
+  bool number_float(number_float_t v, const string_t& text) {
+    // The parser refuses numbers too large for a double; one too small for it
+    // (1e-400) is refused alike instead of becoming 0.
+    if (v == 0 && HasNonZeroMantissa(text)) return Fail(JsonStatus::Invalid);
+    return Add(v, 0);
+  }
+  bool string(string_t& v) { return Add(std::move(v), kHeapCost + TextCost(v.size())); }
+  bool binary(binary_t&) { return Fail(JsonStatus::Invalid); }  // JSON text has none
+
+  bool start_object(std::size_t) { return Open(ojson::object()); }
+  bool key(string_t& k) {
+    if (!Spend(kMemberCost + TextCost(k.size()))) return false;
+    Members(*stack_.back()).emplace_back(std::move(k), nullptr);
+    return true;
+  }
+  bool end_object() {
+    MergeRepeatedKeys(stack_.back()->get_ref<ojson::object_t&>());
+    stack_.pop_back();
+    return true;
+  }
+  bool start_array(std::size_t) { return Open(ojson::array()); }
+  bool end_array() {
+    stack_.pop_back();
+    return true;
+  }
+
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) {
+    return Fail(JsonStatus::Invalid);
+  }
+
+ private:
+  using MemberVector = std::vector<std::pair<const std::string, ojson>, ojson::object_t::allocator_type>;
+  static MemberVector& Members(ojson& object) { return object.get_ref<ojson::object_t&>(); }
+
+  static bool HasNonZeroMantissa(const string_t& text) {
+    for (char c : text) {
+      if (c == 'e' || c == 'E') break;
+      if (c >= '1' && c <= '9') return true;
+    }
+    return false;
+  }
+
+  bool Fail(JsonStatus s) {
+    if (status_ == JsonStatus::Ok) status_ = s;
+    return false;
+  }
+
+  bool Spend(size_t cost) {
+    cost_ += cost;
+    return cost_ <= kMaxJsonCost || Fail(JsonStatus::TooLarge);
+  }
+
+  // Puts `v` where the parser is: the root, the next array element, or the
+  // value of the member whose key came last.
+  template <class V>
+  ojson* Add(V&& v, size_t extra) {
+    if (!Spend(kValueCost + extra)) return nullptr;
+    if (stack_.empty()) {
+      root_ = ojson(std::forward<V>(v));
+      return &root_;
+    }
+    ojson& parent = *stack_.back();
+    if (parent.is_array()) {
+      auto& a = parent.get_ref<ojson::array_t&>();
+      a.emplace_back(std::forward<V>(v));
+      return &a.back();
+    }
+    ojson& slot = Members(parent).back().second;
+    slot = ojson(std::forward<V>(v));
+    return &slot;
+  }
+
+  bool Open(ojson&& empty) {
+    if (stack_.size() >= kMaxJsonDepth) return Fail(JsonStatus::TooDeep);
+    ojson* v = Add(std::move(empty), kHeapCost);
+    if (!v) return false;
+    stack_.push_back(v);  // only the innermost container grows, so these pointers stay valid
+    return true;
+  }
+
+  static void MergeRepeatedKeys(ojson::object_t& object) {
+    MemberVector& members = object;
+    const size_t n = members.size();
+    if (n < 2) return;
+    if (n <= 16) {  // the usual small object: look without allocating
+      bool repeated = false;
+      for (size_t i = 1; i < n && !repeated; ++i)
+        for (size_t j = 0; j < i && !repeated; ++j) repeated = members[i].first == members[j].first;
+      if (!repeated) return;
+    }
+    std::vector<size_t> order(n);
+    for (size_t i = 0; i < n; ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return members[a].first < members[b].first; });
+    std::vector<bool> drop(n, false);
+    bool any = false;
+    for (size_t i = 0; i < n;) {
+      size_t j = i + 1;
+      while (j < n && members[order[j]].first == members[order[i]].first) drop[order[j++]] = true;
+      if (j - i > 1) {
+        members[order[i]].second = std::move(members[order[j - 1]].second);
+        any = true;
+      }
+      i = j;
+    }
+    if (!any) return;
+    MemberVector kept;
+    kept.reserve(n);
+    for (size_t i = 0; i < n; ++i)
+      if (!drop[i]) kept.emplace_back(members[i].first, std::move(members[i].second));
+    members.swap(kept);
+  }
+
+  ojson& root_;
+  std::vector<ojson*> stack_;  // open containers, innermost last
+  size_t cost_ = 0;
+  JsonStatus status_ = JsonStatus::Ok;
+};
+
+}  // namespace
+
+JsonStatus ParseJson(std::string_view text, ojson& out) {
+  out = nullptr;
+  BoundedBuilder builder(out);
+  if (ojson::sax_parse(text.begin(), text.end(), &builder) && builder.Status() == JsonStatus::Ok)
+    return JsonStatus::Ok;
+  out = nullptr;
+  return builder.Status() == JsonStatus::Ok ? JsonStatus::Invalid : builder.Status();
+}
+
+const char* JsonStatusText(JsonStatus s) {
+  switch (s) {
+    case JsonStatus::Ok: break;
+    case JsonStatus::Invalid: return "is not valid JSON";
+    case JsonStatus::TooDeep: return "is nested too deeply";
+    case JsonStatus::TooLarge: return "is too large";
+  }
+  return "is valid";
+}
+
+}  // namespace rest::wire
 
 // rest::Json lives here too: one file pays for <nlohmann/json.hpp>.
 namespace rest {
@@ -30,9 +214,10 @@ Json& Json::operator=(Json&& other) noexcept {
 Json::~Json() = default;
 
 Json Json::Parse(std::string_view text) {
-  auto v = nlohmann::ordered_json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (v.is_discarded()) throw EConvertError("Invalid JSON value");
-  return Json(std::move(v));
+  Json out;
+  wire::JsonStatus s = wire::ParseJson(text, *out.value_);
+  if (s != wire::JsonStatus::Ok) throw EConvertError(std::string("The JSON value ") + wire::JsonStatusText(s));
+  return out;
 }
 
 std::string Json::Dump() const {
@@ -44,8 +229,6 @@ bool Json::IsNull() const { return value_->is_null(); }
 }  // namespace rest
 
 namespace rest::wire {
-
-using ojson = nlohmann::ordered_json;
 
 namespace {
 
@@ -131,21 +314,11 @@ const char* DuplicatesName(TStringList::Dup d) {
 
 // The arguments of one call: path segments first, then the elements of
 // {"_parameters":[...]}; or a body that is the value of the JSON-typed parameter.
+// The body is parsed the first time a parameter needs it, so that a method
+// that reads none never pays for it; `body` must outlive the call.
 class WireCall final : public detail::Call {
  public:
-  WireCall(std::vector<std::string> path, std::string_view body) : path_(std::move(path)) {
-    if (IsBlank(body)) return;
-    body_ = ojson::parse(body, nullptr, /*allow_exceptions=*/false);
-    if (body_.is_object()) {
-      auto it = body_.find("_parameters");
-      if (it != body_.end()) {
-        if (!it->is_array()) throw EConvertError("\"_parameters\" is not an array");
-        extra_ = &*it;
-        return;
-      }
-    }
-    body_is_param_ = true;  // taken by the first JSON-typed parameter, ignored when there is none
-  }
+  WireCall(std::vector<std::string> path, std::string_view body) : path_(std::move(path)), body_text_(body) {}
 
   ojson& Results() { return results_; }
 
@@ -204,21 +377,23 @@ class WireCall final : public detail::Call {
   }
 
   void ReadJson(Json& v) override {
+    LoadBody(param_no_ + 1);
     if (body_is_param_ && !body_taken_) {
       body_taken_ = true;
       ++param_no_;
-      if (body_.is_discarded()) Fail("JSON");
-      v = Json(body_);
+      v = Json(std::move(body_));
       return;
     }
     Input in = Next();
     if (in.json) {
-      v = Json(*in.json);
+      v = Json(std::move(*in.json));  // each element is read once
     } else if (!in.text || IsBlank(*in.text)) {
       v = Json();
     } else {
-      auto parsed = ojson::parse(*in.text, nullptr, false);
-      if (parsed.is_discarded()) Fail("JSON");
+      ojson parsed;
+      if (JsonStatus s = ParseJson(*in.text, parsed); s != JsonStatus::Ok)
+        throw EConvertError(std::string("The JSON value ") + JsonStatusText(s) + " (parameter " +
+                            std::to_string(param_no_) + ")");
       v = Json(std::move(parsed));
     }
   }
@@ -258,16 +433,43 @@ class WireCall final : public detail::Call {
  private:
   struct Input {
     const std::string* text = nullptr;  // from the path
-    const ojson* json = nullptr;        // from _parameters
+    ojson* json = nullptr;              // from _parameters
   };  // both null: not supplied
 
   Input Next() {
-    ++param_no_;
     size_t i = next_++;
-    if (i < path_.size()) return {&path_[i], nullptr};
+    if (i < path_.size()) {
+      ++param_no_;
+      return {&path_[i], nullptr};
+    }
+    LoadBody(param_no_ + 1);
+    ++param_no_;
     i -= path_.size();
     if (extra_ && i < extra_->size()) return {nullptr, &(*extra_)[i]};
     return {};
+  }
+
+  // Parses the body once; a body that does not parse is an error for every
+  // parameter that would come from it. Neither the body nor the parser's
+  // message (which quotes it) goes into the error.
+  void LoadBody(int param_no) {
+    if (!body_loaded_) {
+      body_loaded_ = true;
+      if (IsBlank(body_text_)) return;
+      body_status_ = ParseJson(body_text_, body_);
+      if (body_status_ != JsonStatus::Ok) {
+        body_text_ = {};
+      } else if (auto it = body_.find("_parameters"); body_.is_object() && it != body_.end()) {
+        extra_ = &*it;
+      } else {
+        body_is_param_ = true;  // taken by the first JSON-typed parameter, ignored when there is none
+      }
+    }
+    if (body_status_ != JsonStatus::Ok)
+      throw EConvertError(std::string("The request body ") + JsonStatusText(body_status_) + " (parameter " +
+                          std::to_string(param_no) + ")");
+    if (extra_ && !extra_->is_array())
+      throw EConvertError("\"_parameters\" is not an array (parameter " + std::to_string(param_no) + ")");
   }
 
   int64_t ReadInteger(int64_t min, int64_t max) {
@@ -304,8 +506,11 @@ class WireCall final : public detail::Call {
   }
 
   std::vector<std::string> path_;
+  std::string_view body_text_;
+  bool body_loaded_ = false;
+  JsonStatus body_status_ = JsonStatus::Ok;
   ojson body_;
-  const ojson* extra_ = nullptr;  // _parameters inside body_
+  ojson* extra_ = nullptr;  // _parameters inside body_
   bool body_is_param_ = false;
   bool body_taken_ = false;
   size_t next_ = 0;
@@ -388,8 +593,10 @@ std::string ErrorBody(const std::string& message) {
   return DumpJson(out);
 }
 
-Reply Execute(const detail::MethodFn& method, void* instance, std::vector<std::string> params,
-              std::string_view body, const std::function<void(const std::string&)>& on_error) {
+namespace {
+
+Reply Run(const detail::MethodFn& method, void* instance, std::vector<std::string> params, std::string_view body,
+          const std::function<void(const std::string&)>& on_error) {
   std::string message;
   try {
     WireCall call(std::move(params), body);
@@ -404,6 +611,25 @@ Reply Execute(const detail::MethodFn& method, void* instance, std::vector<std::s
   }
   if (on_error) on_error(message);
   return {500, ErrorBody(message)};
+}
+
+}  // namespace
+
+Reply Execute(const detail::MethodFn& method, void* instance, std::vector<std::string> params,
+              std::string_view body, const std::function<void(const std::string&)>& on_error) {
+  Reply reply = Run(method, instance, std::move(params), body, on_error);
+#ifdef __GLIBC__
+  if (body.size() >= kTrimAfterBody) {
+    // glibc raises its mmap threshold to the size of each large block freed, so
+    // that later bodies and large vectors land in the arenas and stay there.
+    // Fixed, blocks of 1 MiB and more are mapped apart and unmapped when freed.
+    static const bool fixed_threshold = mallopt(M_MMAP_THRESHOLD, int(kTrimAfterBody)) == 1;
+    (void)fixed_threshold;
+    // The parsed values were many small blocks: hand the arenas' free pages back.
+    malloc_trim(0);
+  }
+#endif
+  return reply;
 }
 
 }  // namespace rest::wire

@@ -23,6 +23,26 @@ bool ParseBool(std::string_view s);      // true/false in any case, 1/0
 // yyyy-mm-dd, yyyy-mm-dd hh:nn:ss[.zzz], yyyy-mm-ddThh:nn:ss[.zzz], dd/mm/yyyy[ hh:nn:ss]
 TDateTime ParseDateTime(std::string_view s);
 
+// Client JSON (request bodies, JSON parameters, rest::Json::Parse) is parsed
+// with these bounds, checked while parsing: no value nested deeper than
+// kMaxJsonDepth, and no more than kMaxJsonCost bytes (estimated) of parsed values,
+// several times what a sane body of the 8 MiB limit needs (a flat array of
+// a million numbers costs 16 MB) but far less than 8 MiB of "[[],[],...".
+constexpr size_t kMaxJsonDepth = 512;
+constexpr size_t kMaxJsonCost = 96u << 20;
+// After a call whose body was this large, the free memory of malloc's arenas
+// goes back to the system, and from the first such call on, blocks of this
+// size and more are mapped apart (glibc's mmap threshold is fixed instead of
+// following the largest block freed); see Execute.
+constexpr size_t kTrimAfterBody = 1u << 20;
+
+enum class JsonStatus { Ok, Invalid, TooDeep, TooLarge };
+// Parses `text` into `out` (null unless Ok). Numbers out of a double's range,
+// too large or too small (1e-400), are Invalid.
+JsonStatus ParseJson(std::string_view text, nlohmann::ordered_json& out);
+// "is not valid JSON", "is nested too deeply", ...: what went wrong, without the text.
+const char* JsonStatusText(JsonStatus s);
+
 // {"error":"<message>"}
 std::string ErrorBody(const std::string& message);
 

@@ -41,7 +41,8 @@ TEST(RestWireTest, DoublesTakePointOrComma) {
   } cases[] = {
       {"2.5", 2.5}, {"2,5", 2.5},  {"-0,125", -0.125}, {"+3", 3.0},  {"5.", 5.0},     {",5", 0.5},
       {"1e3", 1000.0}, {"", 0.0}, {"1.234,5", {}},   {"1,2,3", {}}, {"nan", {}},     {"inf", {}},
-      {"1e", {}},   {".", {}},     {"12abc", {}},     {"1e999", {}},
+      {"1e", {}},   {".", {}},     {"12abc", {}},     {"1e999", {}},  {"1e-400", {}}, {"-2e-324", {}},
+      {"1e-310", 1e-310}, {"0e-999", 0.0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -123,6 +124,123 @@ TEST(RestJsonTest, ParseKeepsKeyOrderAndCopiesAreIndependent) {
   EXPECT_TRUE(rest::Json().IsNull());
   EXPECT_THROW(rest::Json::Parse("{\"a\":"), EConvertError);
   EXPECT_THROW(rest::Json::Parse(""), EConvertError);
+}
+
+}  // namespace
+
+namespace {
+
+using rest::wire::JsonStatus;
+
+std::string Nested(size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
+TEST(RestWireJsonTest, ClientJsonIsBoundedWhileParsing) {
+  std::string many_keys = "{";
+  for (int i = 0; i < 1000; ++i) many_keys += "\"k" + std::to_string(i % 400) + "\":" + std::to_string(i) + ",";
+  many_keys.back() = '}';
+  std::string many_tiny = "[[]";
+  while (many_tiny.size() < 8u * 1024 * 1024) many_tiny += ",[]";
+  many_tiny += "]";
+  struct Case {
+    std::string text;
+    JsonStatus status;
+    std::string dump;  // when Ok
+  } cases[] = {
+      {Nested(512), JsonStatus::Ok, Nested(512)},
+      {Nested(513), JsonStatus::TooDeep, ""},
+      {"[" + Nested(200000) + "]", JsonStatus::TooDeep, ""},
+      {R"({"a":)" + std::string(600, '['), JsonStatus::TooDeep, ""},  // refused before the text ends
+      {many_tiny, JsonStatus::TooLarge, ""},
+      {"[1e400]", JsonStatus::Invalid, ""},
+      {"[-1e-400]", JsonStatus::Invalid, ""},
+      {"[0e-400,0.000e999,1e-310]", JsonStatus::Ok, "[0.0,0.0,1e-310]"},
+      {R"({"_parameters":[7,"2,5",true,"x")", JsonStatus::Invalid, ""},
+      {"", JsonStatus::Invalid, ""},
+      // Repeated keys: the last value, at the place of the first.
+      {R"({"b":1,"a":2,"b":3,"c":{"x":1,"x":[2]}})", JsonStatus::Ok, R"({"b":3,"a":2,"c":{"x":[2]}})"},
+      {R"({"s":"ñ\u00e9","n":null,"t":true,"i":-5,"u":18446744073709551615,"d":2.5})", JsonStatus::Ok,
+       R"({"s":"ñé","n":null,"t":true,"i":-5,"u":18446744073709551615,"d":2.5})"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 60));
+    nlohmann::ordered_json v;
+    EXPECT_EQ(ParseJson(c.text, v), c.status);
+    if (c.status == JsonStatus::Ok) EXPECT_EQ(v.dump(), c.dump);
+    else EXPECT_TRUE(v.is_null());
+  }
+  // Many repeated keys in one object: each key once, in first-seen order, with its last value.
+  nlohmann::ordered_json v;
+  ASSERT_EQ(ParseJson(many_keys, v), JsonStatus::Ok);
+  ASSERT_EQ(v.size(), 400u);
+  EXPECT_EQ(v.begin().key(), "k0");
+  EXPECT_EQ(v["k0"], 800);
+  EXPECT_EQ(v["k399"], 799);
+  // rest::Json::Parse, for methods that parse JSON text themselves, has the same bounds.
+  EXPECT_THROW(rest::Json::Parse(Nested(100000)), EConvertError);
+  EXPECT_EQ(rest::Json::Parse(Nested(512)).Dump(), Nested(512));
+}
+
+// Every parameter kind, given back as one text.
+struct TEveryKind {
+  std::string Call(const std::string& s, int i, int64_t l, double d, bool b, TDateTime t, const rest::Json& j) {
+    return s + "|" + std::to_string(i) + "|" + std::to_string(l) + "|" + nlohmann::json(d).dump() + "|" +
+           (b ? "true" : "false") + "|" + nlohmann::json(t.Val).dump() + "|" + j.Dump();
+  }
+  std::string None() { return "none"; }
+};
+
+TEST(RestWireJsonTest, TheBodyIsReadOnlyWhenAParameterComesFromIt) {
+  rest::ServerClass<TEveryKind> cls("TEveryKind");
+  cls.Method("Call", &TEveryKind::Call).Method("None", &TEveryKind::None);
+  TEveryKind instance;
+  struct Case {
+    const char* method;
+    std::vector<std::string> path;
+    std::string body;
+    int status;
+    std::string reply;  // 200: the whole body; 500: the error message
+  } cases[] = {
+      {"None", {}, "{not json", 200, R"({"result":["none"]})"},
+      {"None", {}, Nested(1000), 200, R"({"result":["none"]})"},
+      {"Call", {"a", "1", "2", "3", "1", "2024-05-01", "[null]"}, "", 200,
+       R"({"result":["a|1|2|3.0|true|45413.0|[null]"]})"},
+      // A body is the JSON parameter's value even when the path could give one.
+      {"Call", {"a", "1", "2", "3", "1", "2024-05-01", "[null]"}, "{broken", 500,
+       "The request body is not valid JSON (parameter 7)"},
+      {"Call", {"a", "1", "2", "3", "1", "2024-05-01"}, R"({"z":[1]})", 200,
+       R"({"result":["a|1|2|3.0|true|45413.0|{\"z\":[1]}"]})"},
+      {"Call", {}, R"({"_parameters":["a",1,"2",3.5,1,"01/05/2024",{"k":"v"}]})", 200,
+       R"({"result":["a|1|2|3.5|true|45413.0|{\"k\":\"v\"}"]})"},
+      {"Call", {"a"}, R"({"_parameters":[[1,{"x":2}]]})", 500, "Invalid integer value for parameter 2"},
+      {"Call", {}, R"({"_parameters":[[1,{"x":2}]]})", 200, R"({"result":["[1,{\"x\":2}]|0|0|0.0|false|0.0|null"]})"},
+      {"Call", {"a", "1"}, "{broken", 500, "The request body is not valid JSON (parameter 3)"},
+      {"Call", {"a", "1", "2", "3", "1", "2024-05-01"}, "{broken", 500,
+       "The request body is not valid JSON (parameter 7)"},
+      {"Call", {}, R"({"_parameters":[)" + Nested(600) + "]}", 500,
+       "The request body is nested too deeply (parameter 1)"},
+      {"Call", {"a", "1", "2", "3", "1", "2024-05-01", Nested(600)}, "", 500,
+       "The JSON value is nested too deeply (parameter 7)"},
+      {"Call", {"a"}, R"({"_parameters":"x"})", 500, "\"_parameters\" is not an array (parameter 2)"},
+      {"Call", {"a"}, R"({"_parameters":[1e-400]})", 500, "The request body is not valid JSON (parameter 2)"},
+      {"Call", {"a", "1e-400"}, "", 500, "Invalid integer value for parameter 2"},
+      {"Call", {"a", "1", "2", "1e-400"}, "", 500, "Invalid floating point value for parameter 4"},
+      {"Call", {"a", "1", "2", "3"}, R"({"_parameters":["2e-324"]})", 500, "Invalid boolean value for parameter 5"},
+      {"Call", {"a", "1", "2"}, R"({"_parameters":["2e-324"]})", 500, "Invalid floating point value for parameter 4"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.method) + " " + c.body.substr(0, 40));
+    std::vector<std::string> logged;
+    Reply r = Execute(cls.Def().methods.at(c.method), &instance, c.path, c.body,
+                      [&](const std::string& m) { logged.push_back(m); });
+    EXPECT_EQ(r.status, c.status);
+    if (c.status == 200) {
+      EXPECT_EQ(r.body, c.reply);
+      EXPECT_TRUE(logged.empty());
+    } else {
+      EXPECT_EQ(r.body, ErrorBody(c.reply));
+      EXPECT_EQ(logged, std::vector<std::string>{c.reply});
+    }
+  }
 }
 
 }  // namespace
