@@ -47,6 +47,26 @@ WorkerPool::~WorkerPool() {
   for (auto& t : threads_) t.join();
 }
 
+namespace {
+
+void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
+// The pool's lock is held for a few dozen instructions, by I/O threads and
+// workers at once under load: trying for a moment is cheaper than sleeping on it.
+void LockBriefly(std::unique_lock<std::mutex>& lock) {
+  for (int i = 0; i < 100; ++i) {
+    if (lock.try_lock()) return;
+    CpuRelax();
+  }
+  lock.lock();
+}
+
+}  // namespace
+
 void WorkerPool::WakeIfNeeded() {
   // One sleeper per ready lane that no woken or spinning worker is already coming for.
   const int coming = woken_ + spinning_;
@@ -62,15 +82,14 @@ void WorkerPool::SpinWhileEmpty() {
   const auto until = std::chrono::steady_clock::now() + kSpin;
   for (int i = 1;; ++i) {
     if (ready_.load(std::memory_order_relaxed) > 0) return;
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
+    CpuRelax();
     if (i % 64 == 0 && std::chrono::steady_clock::now() >= until) return;
   }
 }
 
 bool WorkerPool::Submit(const std::shared_ptr<Lane>& lane, std::unique_ptr<Task>& task, bool counted) {
-  std::lock_guard lock(mu_);
+  std::unique_lock lock(mu_, std::defer_lock);
+  LockBriefly(lock);
   if (stopping_ || (counted && waiting_ - idle_ >= max_waiting_)) return false;
   Task* t = task.release();
   t->counted_ = counted;
@@ -89,7 +108,8 @@ bool WorkerPool::Submit(const std::shared_ptr<Lane>& lane, std::unique_ptr<Task>
 }
 
 void WorkerPool::Work() {
-  std::unique_lock lock(mu_);
+  std::unique_lock lock(mu_, std::defer_lock);
+  LockBriefly(lock);
   bool may_spin = false;  // only right after a task: an idle pool does not spin
   for (;;) {
     while (!ready_head_) {
@@ -99,7 +119,7 @@ void WorkerPool::Work() {
         ++spinning_;
         lock.unlock();
         SpinWhileEmpty();
-        lock.lock();
+        LockBriefly(lock);
         --spinning_;
         continue;
       }
@@ -129,7 +149,7 @@ void WorkerPool::Work() {
     }
     task.reset();  // what the task held goes before the next one starts
 
-    lock.lock();
+    LockBriefly(lock);
     ++idle_;
     if (lane->head) {
       (ready_tail_ ? ready_tail_->next_ready : ready_head_) = lane;
