@@ -3,7 +3,7 @@
 // fixture hotel database of its own. Not a benchmark itself: it serves until
 // SIGINT or SIGTERM.
 //
-//   bench_rest_server --cert server.crt --key server.key --port-file port.txt [--workers 16]
+//   bench_rest_server --cert server.crt --key server.key --port-file port.txt [--workers N] [--io-threads N]
 //
 // Listens on a free port and writes it into the port file once it accepts
 // calls. The key must not need a pass phrase.
@@ -55,7 +55,7 @@ int MajorVersion(const std::string& path) {
 }
 
 int Usage() {
-  std::fprintf(stderr, "usage: bench_rest_server --cert FILE --key FILE --port-file FILE [--workers N]\n");
+  std::fprintf(stderr, "usage: bench_rest_server --cert FILE --key FILE --port-file FILE [--workers N] [--io-threads N]\n");
   return 2;
 }
 
@@ -64,15 +64,17 @@ int Usage() {
 int main(int argc, char** argv) {
   std::string cert, key, portFile;
   int workers = rest::ServerConfig{}.Workers;
+  int ioThreads = rest::ServerConfig{}.IoThreads;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string opt = argv[i];
     if (opt == "--cert") cert = argv[i + 1];
     else if (opt == "--key") key = argv[i + 1];
     else if (opt == "--port-file") portFile = argv[i + 1];
     else if (opt == "--workers") workers = std::atoi(argv[i + 1]);
+    else if (opt == "--io-threads") ioThreads = std::atoi(argv[i + 1]);
     else return Usage();
   }
-  if (cert.empty() || key.empty() || portFile.empty() || argc % 2 == 0 || workers < 1) return Usage();
+  if (cert.empty() || key.empty() || portFile.empty() || argc % 2 == 0 || workers < 1 || ioThreads < 1) return Usage();
 
   // Every thread started from here on inherits the blocked signals; main waits for them.
   sigset_t stop;
@@ -98,6 +100,7 @@ int main(int argc, char** argv) {
     config.CertFile = cert;
     config.KeyFile = key;
     config.Workers = workers;
+    config.IoThreads = ioThreads;
     config.OnLog = [](int level, const std::string& text) {
       if (level >= 2) std::fprintf(stderr, "%s\n", text.c_str());
     };

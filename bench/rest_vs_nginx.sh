@@ -2,10 +2,17 @@
 # Requests per second of the REST server against nginx on this machine. Both
 # answer GET /cloud/service/TCorvanaSvc/GetTiposTarjeta with the same bytes,
 # over HTTPS with TLS 1.2 and keep-alive on 127.0.0.1; wrk loads each for a
-# bounded time. Prints both figures and their ratio.
+# bounded time. For each number of connections the two servers are loaded
+# back to back, REPEAT times; prints the medians and their ratio.
 #
 #   bench/rest_vs_nginx.sh [BUILD_DIR]        (default: build)
-#   DURATION=10 CONNECTIONS=4 NGINX_WORKERS=2 bench/rest_vs_nginx.sh build-release
+#   DURATION=10 CONNECTIONS="4 16" REPEAT=3 THREADS=2 bench/rest_vs_nginx.sh build-rel
+#
+# THREADS is both nginx's worker processes and the REST server's I/O threads
+# (the threads that do TLS and HTTP, as nginx's workers do); the REST server
+# also runs methods on its worker pool (WORKERS threads, default 16), which a
+# method that does not touch the database keeps busy only briefly.
+# The run takes about 2 x DURATION x REPEAT seconds per number of connections.
 #
 # Builds nothing: BUILD_DIR must hold bench/bench_rest_server (configure with
 # -DCORVANA_BENCH=ON and build that target; a release build gives the figure
@@ -23,8 +30,10 @@ BUILD="${1:-build}"
 BUILD="$(cd "$BUILD" 2>/dev/null && pwd)" || { echo "no build folder: ${1:-build}" >&2; exit 2; }
 SERVER_BIN="$BUILD/bench/bench_rest_server"
 DURATION="${DURATION:-10}"
-CONNECTIONS="${CONNECTIONS:-4}"
-NGINX_WORKERS="${NGINX_WORKERS:-2}"
+CONNECTIONS="${CONNECTIONS:-4 16}"
+REPEAT="${REPEAT:-3}"
+THREADS="${THREADS:-${NGINX_WORKERS:-2}}"
+WORKERS="${WORKERS:-16}"
 NGINX_BIN="${NGINX_BIN:-$(command -v nginx || echo /usr/sbin/nginx)}"
 METHOD_PATH="/cloud/service/TCorvanaSvc/GetTiposTarjeta"
 
@@ -53,7 +62,7 @@ chmod 600 "$WORK/server.key"
 
 # ---- The REST server ---------------------------------------------------------
 "$SERVER_BIN" --cert "$WORK/server.crt" --key "$WORK/server.key" --port-file "$WORK/rest.port" \
-  2>"$WORK/rest.err" &
+  --io-threads "$THREADS" --workers "$WORKERS" 2>"$WORK/rest.err" &
 SERVER_PID=$!
 for _ in $(seq 1 300); do
   [ -s "$WORK/rest.port" ] && break
@@ -78,7 +87,7 @@ done
 [ -n "$NGINX_PORT" ] || { echo "no free port for nginx" >&2; exit 1; }
 mkdir -p "$WORK/nginx/logs" "$WORK/nginx/tmp"
 cat >"$WORK/nginx/nginx.conf" <<CONF
-worker_processes $NGINX_WORKERS;
+worker_processes $THREADS;
 pid $WORK/nginx/nginx.pid;
 error_log $WORK/nginx/logs/error.log warn;
 events { worker_connections 1024; }
@@ -131,19 +140,31 @@ response = function(status, headers, body)
 end
 LUA
 
-run_wrk() {  # url -> requests per second
+run_wrk() {  # connections url -> requests per second
   local out
-  out="$(wrk -t"$CONNECTIONS" -c"$CONNECTIONS" -d"${DURATION}s" --timeout 5s -s "$WORK/session.lua" "$1")"
+  out="$(wrk -t"$1" -c"$1" -d"${DURATION}s" --timeout 5s -s "$WORK/session.lua" "$2")"
   echo "$out" >&2
   if grep -qE 'Non-2xx|Socket errors' <<<"$out"; then echo "warning: errors during the run above" >&2; fi
   awk '/^Requests\/sec:/ { print $2 }' <<<"$out"
 }
 
-echo "== REST server (TCorvanaSvc, https://127.0.0.1:$REST_PORT), ${DURATION}s, $CONNECTIONS connections" >&2
-REST_RPS="$(run_wrk "https://127.0.0.1:$REST_PORT$METHOD_PATH")"
-echo "== nginx ($NGINX_WORKERS workers, https://127.0.0.1:$NGINX_PORT), ${DURATION}s, $CONNECTIONS connections" >&2
-NGINX_RPS="$(run_wrk "https://127.0.0.1:$NGINX_PORT$METHOD_PATH")"
+median() { tr ' ' '\n' | grep . | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-echo "REST server: $REST_RPS requests/s"
-echo "nginx:       $NGINX_RPS requests/s"
-awk -v a="$REST_RPS" -v b="$NGINX_RPS" 'BEGIN { if (b > 0) printf "ratio REST/nginx: %.3f\n", a / b }'
+echo "REST server: $THREADS I/O threads, $WORKERS workers; nginx: $THREADS worker processes; ${DURATION}s runs, $REPEAT each" >&2
+SUMMARY=""
+for c in $CONNECTIONS; do
+  rest_all="" nginx_all=""
+  for r in $(seq 1 "$REPEAT"); do
+    echo "== $c connections, run $r: REST server (https://127.0.0.1:$REST_PORT)" >&2
+    rest_all+=" $(run_wrk "$c" "https://127.0.0.1:$REST_PORT$METHOD_PATH")"
+    echo "== $c connections, run $r: nginx (https://127.0.0.1:$NGINX_PORT)" >&2
+    nginx_all+=" $(run_wrk "$c" "https://127.0.0.1:$NGINX_PORT$METHOD_PATH")"
+  done
+  rest_rps="$(median <<<"$rest_all")"
+  nginx_rps="$(median <<<"$nginx_all")"
+  SUMMARY+="$(awk -v c="$c" -v a="$rest_rps" -v b="$nginx_rps" -v ra="$rest_all" -v na="$nginx_all" 'BEGIN {
+    printf "%3d connections: REST %9.0f req/s, nginx %9.0f req/s, ratio REST/nginx %.3f   (REST:%s; nginx:%s)\n",
+           c, a, b, (b > 0 ? a / b : 0), ra, na }')"$'\n'
+done
+echo "REST server: $THREADS I/O threads + $WORKERS workers; nginx: $THREADS worker processes (medians of $REPEAT runs of ${DURATION}s)"
+printf '%s' "$SUMMARY"

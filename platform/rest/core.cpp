@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <latch>
 
 #include <openssl/crypto.h>
@@ -22,12 +23,12 @@ void ClassDef::Add(const std::string& method, MethodFn fn) {
 // ---------------------------------------------------------------- WorkerPool
 
 struct WorkerPool::Lane {
-  struct Item {
-    std::function<void()> fn;
-    bool counted;
-  };
-  std::deque<Item> pending;
-  bool active = false;  // in the ready queue or running; guarded by the pool's mutex
+  // All guarded by the pool's mutex.
+  Task* head = nullptr;  // queued tasks, oldest first
+  Task* tail = nullptr;
+  Lane* next_ready = nullptr;
+  std::shared_ptr<Lane> self;  // while active: in the ready list or running
+  bool active = false;
 };
 
 std::shared_ptr<WorkerPool::Lane> WorkerPool::NewLane() { return std::make_shared<Lane>(); }
@@ -46,53 +47,118 @@ WorkerPool::~WorkerPool() {
   for (auto& t : threads_) t.join();
 }
 
-bool WorkerPool::Submit(const std::shared_ptr<Lane>& lane, std::function<void()> task, bool counted) {
-  {
-    std::lock_guard lock(mu_);
-    if (stopping_ || (counted && waiting_ - idle_ >= max_waiting_)) return false;
-    lane->pending.push_back({std::move(task), counted});
-    if (counted) ++waiting_;
-    if (lane->active) return true;  // runs after the lane's current task
-    lane->active = true;
-    ready_.push_back(lane);
+namespace {
+
+void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
+// The pool's lock is held for a few dozen instructions, by I/O threads and
+// workers at once under load: trying for a moment is cheaper than sleeping on it.
+void LockBriefly(std::unique_lock<std::mutex>& lock) {
+  for (int i = 0; i < 100; ++i) {
+    if (lock.try_lock()) return;
+    CpuRelax();
   }
-  cv_.notify_one();
+  lock.lock();
+}
+
+}  // namespace
+
+void WorkerPool::WakeIfNeeded() {
+  // One sleeper per ready lane that no woken or spinning worker is already coming for.
+  const int coming = woken_ + spinning_;
+  if (ready_.load(std::memory_order_relaxed) > coming && sleeping_ > woken_) {
+    ++woken_;
+    cv_.notify_one();
+  }
+}
+
+void WorkerPool::SpinWhileEmpty() {
+  // About the time a busy client needs to send its next call on a kept-alive connection.
+  constexpr auto kSpin = std::chrono::microseconds(200);
+  const auto until = std::chrono::steady_clock::now() + kSpin;
+  for (int i = 1;; ++i) {
+    if (ready_.load(std::memory_order_relaxed) > 0) return;
+    CpuRelax();
+    if (i % 64 == 0 && std::chrono::steady_clock::now() >= until) return;
+  }
+}
+
+bool WorkerPool::Submit(const std::shared_ptr<Lane>& lane, std::unique_ptr<Task>& task, bool counted) {
+  std::unique_lock lock(mu_, std::defer_lock);
+  LockBriefly(lock);
+  if (stopping_ || (counted && waiting_ - idle_ >= max_waiting_)) return false;
+  Task* t = task.release();
+  t->counted_ = counted;
+  t->next_ = nullptr;
+  (lane->tail ? lane->tail->next_ : lane->head) = t;
+  lane->tail = t;
+  if (counted) ++waiting_;
+  if (lane->active) return true;  // runs after the lane's current task
+  lane->active = true;
+  lane->self = lane;
+  (ready_tail_ ? ready_tail_->next_ready : ready_head_) = lane.get();
+  ready_tail_ = lane.get();
+  ready_.fetch_add(1, std::memory_order_relaxed);
+  WakeIfNeeded();
   return true;
 }
 
 void WorkerPool::Work() {
+  std::unique_lock lock(mu_, std::defer_lock);
+  LockBriefly(lock);
+  bool may_spin = false;  // only right after a task: an idle pool does not spin
   for (;;) {
-    std::shared_ptr<Lane> lane;
-    Lane::Item item;
-    {
-      std::unique_lock lock(mu_);
-      cv_.wait(lock, [&] { return stopping_ || !ready_.empty(); });
-      if (ready_.empty()) return;  // stopping, and nothing left
-      lane = std::move(ready_.front());
-      ready_.pop_front();
-      item = std::move(lane->pending.front());
-      lane->pending.pop_front();
-      if (item.counted) --waiting_;
-      --idle_;
+    while (!ready_head_) {
+      if (stopping_) return;  // and nothing left
+      if (may_spin && spinning_ < kMaxSpinning) {
+        may_spin = false;
+        ++spinning_;
+        lock.unlock();
+        SpinWhileEmpty();
+        LockBriefly(lock);
+        --spinning_;
+        continue;
+      }
+      ++sleeping_;
+      cv_.wait(lock);
+      --sleeping_;
+      if (woken_ > 0) --woken_;
     }
+    may_spin = true;
+    Lane* lane = ready_head_;
+    ready_head_ = lane->next_ready;
+    if (!ready_head_) ready_tail_ = nullptr;
+    lane->next_ready = nullptr;
+    ready_.fetch_sub(1, std::memory_order_relaxed);
+    std::unique_ptr<Task> task(lane->head);
+    lane->head = task->next_;
+    if (!lane->head) lane->tail = nullptr;
+    if (task->counted_) --waiting_;
+    --idle_;
+    WakeIfNeeded();  // more lanes ready than workers coming
+    lock.unlock();
+
     try {
-      item.fn();
+      task->Run();
     } catch (...) {
       // Tasks report their own failures; a stray one must not end the worker.
     }
-    item.fn = nullptr;  // what the task held goes before the next one starts
-    bool requeued = false;
-    {
-      std::lock_guard lock(mu_);
-      ++idle_;
-      if (lane->pending.empty()) {
-        lane->active = false;
-      } else {
-        ready_.push_back(std::move(lane));
-        requeued = true;
-      }
+    task.reset();  // what the task held goes before the next one starts
+
+    LockBriefly(lock);
+    ++idle_;
+    if (lane->head) {
+      (ready_tail_ ? ready_tail_->next_ready : ready_head_) = lane;
+      ready_tail_ = lane;
+      ready_.fetch_add(1, std::memory_order_relaxed);
+    } else {
+      lane->active = false;
+      std::shared_ptr<Lane> last = std::move(lane->self);  // may be the last reference
     }
-    if (requeued) cv_.notify_one();
   }
 }
 
@@ -271,10 +337,17 @@ void Core::Log(int level, const std::string& text) const {
 }
 
 std::string Core::PragmaFor(const SessionRec& rec) const {
-  return "dssession=" + rec.session.Id() + ",dssessionexpires=" + std::to_string(config_.SessionTimeout.count());
+  const std::string& id = rec.session.Id();
+  char expires[24];
+  const auto n = std::to_chars(expires, expires + sizeof expires, config_.SessionTimeout.count()).ptr - expires;
+  std::string pragma;
+  pragma.reserve(10 + id.size() + 18 + size_t(n));
+  pragma.append("dssession=").append(id).append(",dssessionexpires=").append(expires, size_t(n));
+  return pragma;
 }
 
-void Core::Handle(Request request, std::function<void(Response)> done, std::function<bool()> gone) {
+void Core::Handle(Request request, std::shared_ptr<Replier> replier) {
+  auto done = [&replier](Response response) { replier->Reply(std::move(response)); };
   std::string_view path = request.target;
   path = path.substr(0, path.find('?'));
   if (path.substr(0, prefix_.size()) != prefix_) {
@@ -285,6 +358,7 @@ void Core::Handle(Request request, std::function<void(Response)> done, std::func
 
   // Split first, then decode, so that "%2F" stays inside its segment.
   std::vector<std::string> segments;
+  segments.reserve(size_t(std::count(path.begin(), path.end(), '/')) + 1);
   for (;;) {
     size_t slash = path.find('/');
     segments.push_back(wire::PercentDecode(path.substr(0, slash)));
@@ -292,7 +366,8 @@ void Core::Handle(Request request, std::function<void(Response)> done, std::func
     path.remove_prefix(slash + 1);
   }
   const std::string& class_name = segments[0];
-  const std::string method_name = segments.size() > 1 ? segments[1] : std::string();
+  static const std::string kNone;
+  const std::string& method_name = segments.size() > 1 ? segments[1] : kNone;
 
   const char* prefix = nullptr;
   if (request.verb == "GET") prefix = "";
@@ -332,27 +407,27 @@ void Core::Handle(Request request, std::function<void(Response)> done, std::func
     done({500, wire::ErrorBody(e.what()), {}});
     return;
   }
-  std::string pragma = PragmaFor(*rec);
   if (!fn) {
-    done({status, wire::ErrorBody(error), std::move(pragma)});
+    done({status, wire::ErrorBody(error), PragmaFor(*rec)});
     return;
   }
 
   segments.erase(segments.begin(), segments.begin() + std::min<size_t>(2, segments.size()));
-  auto task = [this, rec, cls, fn, params = std::move(segments), body = std::move(request.body), done, gone,
-               pragma]() mutable {
-    Response response{200, {}, pragma};
-    if (!gone || !gone()) {
+  Replier& reply_to = *replier;  // the task holds it
+  auto task = WorkerPool::MakeTask([this, rec, cls, fn, params = std::move(segments), body = std::move(request.body),
+                                    replier = std::move(replier)]() mutable {
+    Response response{200, {}, PragmaFor(*rec)};
+    if (!replier->Gone()) {
       Response r = RunCall(*rec, *cls, *fn, std::move(params), body);
       response.status = r.status;
       response.body = std::move(r.body);
     }
     Finish(*rec);
-    done(std::move(response));
-  };
-  if (!pool_.Submit(rec->lane, std::move(task), /*counted=*/true)) {
+    replier->Reply(std::move(response));
+  });
+  if (!pool_.Submit(rec->lane, task, /*counted=*/true)) {
     Finish(*rec);
-    done({503, wire::ErrorBody("Server too busy"), std::move(pragma)});
+    reply_to.Reply({503, wire::ErrorBody("Server too busy"), PragmaFor(*rec)});
   }
 }
 

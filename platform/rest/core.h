@@ -2,15 +2,16 @@
 // Internal to the REST transport: everything between an HTTP request and its
 // reply that does not touch sockets: routing, sessions, the worker pool.
 // The HTTPS side (server.cpp) only parses requests and writes replies.
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -32,29 +33,71 @@ class CurrentSessionScope {
 
 // A fixed set of threads running tasks. Tasks of one lane run one at a time,
 // in the order they were queued; different lanes run in parallel.
+// A queued task costs one allocation (the task itself). Waking a sleeping
+// worker costs more than a short call, so a worker that has just finished a
+// task watches the queue for up to 200 us before it sleeps (two at most at a
+// time), and a sleeper is woken only when no idle worker is already on its
+// way to the queue.
 class WorkerPool {
  public:
   struct Lane;
   static std::shared_ptr<Lane> NewLane();
+
+  // Something to run; the pool owns it from a successful Submit until it has run.
+  class Task {
+   public:
+    virtual ~Task() = default;
+    virtual void Run() = 0;
+
+   private:
+    friend class WorkerPool;
+    Task* next_ = nullptr;  // the lane's queue; guarded by the pool's mutex
+    bool counted_ = false;
+  };
+  template <class F>
+  static std::unique_ptr<Task> MakeTask(F&& f) {
+    struct Fn final : Task {
+      explicit Fn(F&& f) : f_(std::forward<F>(f)) {}
+      void Run() override { f_(); }
+      std::remove_cvref_t<F> f_;
+    };
+    return std::make_unique<Fn>(std::forward<F>(f));
+  }
 
   WorkerPool(int threads, int max_waiting);
   ~WorkerPool();  // runs what is queued, then joins
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;
 
-  // Queues `task` behind the earlier tasks of `lane`. A counted task is refused
-  // (false) when `max_waiting` counted tasks already wait for a worker (beyond
-  // those that idle workers are about to take).
-  bool Submit(const std::shared_ptr<Lane>& lane, std::function<void()> task, bool counted);
+  // Queues `task` behind the earlier tasks of `lane` and takes it. A counted
+  // task is refused (false, `task` left to the caller) when `max_waiting`
+  // counted tasks already wait for a worker (beyond those that idle workers
+  // are about to take).
+  bool Submit(const std::shared_ptr<Lane>& lane, std::unique_ptr<Task>& task, bool counted);
+  template <class F>
+  bool Submit(const std::shared_ptr<Lane>& lane, F&& f, bool counted) {
+    auto task = MakeTask(std::forward<F>(f));
+    return Submit(lane, task, counted);
+  }
 
  private:
   void Work();
+  void WakeIfNeeded();  // with mu_ held
+  void SpinWhileEmpty();  // without mu_, for a few microseconds at most
 
   std::mutex mu_;
   std::condition_variable cv_;
-  std::deque<std::shared_ptr<Lane>> ready_;  // lanes with a task to start
-  int waiting_ = 0;  // counted tasks queued, not started
-  int idle_ = 0;     // workers not running a task
+  // Lanes with a task to start, linked through Lane::next_ready; each holds a
+  // reference to itself while it is active.
+  Lane* ready_head_ = nullptr;
+  Lane* ready_tail_ = nullptr;
+  std::atomic<int> ready_{0};  // lanes in that list; written under mu_, read by the spinner
+  static constexpr int kMaxSpinning = 2;  // about one per I/O thread that hands calls over
+  int spinning_ = 0;                      // workers that watch ready_ instead of sleeping
+  int waiting_ = 0;   // counted tasks queued, not started
+  int idle_ = 0;      // workers not running a task
+  int sleeping_ = 0;  // workers waiting on cv_
+  int woken_ = 0;     // notified and not yet back at the queue
   const int max_waiting_;
   bool stopping_ = false;
   std::vector<std::thread> threads_;
@@ -75,6 +118,16 @@ struct Response {
   std::string pragma;  // empty: no Pragma header
 };
 
+// Where the reply to one request goes: the connection it came on.
+class Replier {
+ public:
+  virtual ~Replier() = default;
+  // Called once per request, on the thread that handles it or on a worker.
+  virtual void Reply(Response response) = 0;
+  // True once the client has gone; from any thread.
+  virtual bool Gone() const = 0;
+};
+
 class Core {
  public:
   explicit Core(ServerConfig config);
@@ -85,9 +138,9 @@ class Core {
   void AddClass(const ClassDef& def);
   const ServerConfig& Config() const { return config_; }
 
-  // Answers one request: `done` is called exactly once, on this thread or on a
-  // worker. A queued call whose client has gone (`gone` true) is not run.
-  void Handle(Request request, std::function<void(Response)> done, std::function<bool()> gone);
+  // Answers one request: `replier` gets exactly one Reply, on this thread or on
+  // a worker. A queued call whose client has gone is not run.
+  void Handle(Request request, std::shared_ptr<Replier> replier);
 
   void EndAllSessions();
   void Log(int level, const std::string& text) const;

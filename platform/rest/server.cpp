@@ -6,14 +6,16 @@
 #include <atomic>
 #include <cstring>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <optional>
 #include <thread>
 
+#include <boost/asio/dispatch.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/asio/strand.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
@@ -98,25 +100,75 @@ bool IsHttpSyntaxError(const beast::error_code& ec) {
 
 class Connection;
 
+// One I/O thread with an event loop of its own: a connection lives on one of
+// them, so its handlers never need a strand and never wait for another thread.
+//
+// Waking a thread that sleeps in epoll costs more than a short call. So while
+// a call handed to a worker moments ago is still out, the thread watches for
+// its reply (and polls its sockets meanwhile) instead of sleeping; a call that
+// takes longer (the database) is waited for asleep.
+struct IoThread {
+  using Clock = std::chrono::steady_clock;
+  static constexpr auto kReplySpin = std::chrono::microseconds(200);  // after the last hand-off
+  static constexpr auto kPollEvery = std::chrono::microseconds(10);   // sockets, while watching
+
+  net::io_context io{1};
+  std::optional<net::executor_work_guard<net::io_context::executor_type>> work;
+  std::thread thread;
+  // On the thread itself: calls handed to workers and not answered yet (a hint
+  // for watching, nothing depends on it), and when the last one was handed over.
+  int calls_out = 0;
+  Clock::time_point last_handoff;
+  std::atomic<unsigned> replies{0};  // bumped by workers after they post a reply here
+
+  void HandedOff() {
+    ++calls_out;
+    last_handoff = Clock::now();
+  }
+  void Answered() {
+    if (calls_out > 0) --calls_out;
+  }
+
+  void Run() {
+    calls_out = 0;
+    for (;;) {
+      if (calls_out > 0 && Clock::now() - last_handoff < kReplySpin) {
+        const unsigned seen = replies.load(std::memory_order_acquire);
+        const auto until = std::min(Clock::now() + kPollEvery, last_handoff + kReplySpin);
+        for (int i = 1; replies.load(std::memory_order_relaxed) == seen; ++i) {
+#if defined(__x86_64__) || defined(__i386__)
+          __builtin_ia32_pause();
+#endif
+          if (i % 32 == 0 && Clock::now() >= until) break;
+        }
+        io.poll();
+      } else {
+        io.run_one();
+      }
+      if (io.stopped()) return;
+    }
+  }
+};
+
 // The listener, its I/O threads and the open connections.
 struct Transport {
-  explicit Transport(ServerConfig config) : core(std::move(config)) {}
+  Transport(ServerConfig config, int io_threads) : core(std::move(config)) {
+    for (int i = 0; i < io_threads; ++i) ios.push_back(std::make_unique<IoThread>());
+  }
 
   // Declared in this order so that connections still held by queued work or
-  // handlers can unregister while the I/O context and the core go away.
+  // handlers can unregister while the I/O contexts and the core go away.
   std::mutex conns_mu;
   std::unordered_map<Connection*, std::weak_ptr<Connection>> conns;
-  net::io_context io;
+  std::vector<std::unique_ptr<IoThread>> ios;
   detail::Core core;
-  int io_threads = 1;
 
   mutable std::mutex state_mu;  // Start/Stop/Running/Port
   bool running = false;
   int port = 0;
   std::shared_ptr<ssl::context> tls;
-  std::optional<tcp::acceptor> acceptor;
-  std::optional<net::executor_work_guard<net::io_context::executor_type>> work;
-  std::vector<std::thread> threads;
+  std::optional<tcp::acceptor> acceptor;  // on the first I/O thread
+  std::size_t next_io = 0;                // the I/O thread of the next connection; on the acceptor's thread
   std::mutex threads_mu;
   std::condition_variable threads_cv;
   int threads_running = 0;
@@ -129,10 +181,10 @@ struct Server::Impl : Transport {
   using Transport::Transport;
 };
 
-class Connection : public std::enable_shared_from_this<Connection> {
+class Connection : public detail::Replier, public std::enable_shared_from_this<Connection> {
  public:
-  Connection(Transport& owner, tcp::socket&& socket, std::shared_ptr<ssl::context> tls)
-      : owner_(owner), tls_(std::move(tls)), stream_(std::move(socket), *tls_) {
+  Connection(Transport& owner, IoThread& io, tcp::socket&& socket, std::shared_ptr<ssl::context> tls)
+      : owner_(owner), io_(io), tls_(std::move(tls)), stream_(std::move(socket), *tls_) {
     beast::error_code ec;
     auto ep = beast::get_lowest_layer(stream_).socket().remote_endpoint(ec);
     if (!ec) remote_ = ep.address().to_string();
@@ -250,15 +302,27 @@ class Connection : public std::enable_shared_from_this<Connection> {
     r.body = std::move(req.body());
     r.remote_address = remote_;
 
-    auto self = shared_from_this();
-    owner_.core.Handle(
-        std::move(r),
-        [self](detail::Response response) {
-          net::post(self->stream_.get_executor(),
-                    [self, response = std::move(response)]() mutable { self->Send(std::move(response)); });
-        },
-        [self] { return self->gone_.load(); });
+    io_.HandedOff();
+    owner_.core.Handle(std::move(r), shared_from_this());
   }
+
+  // From a worker, or from OnRequest for a reply that needs no worker.
+  void Reply(detail::Response response) override {
+    if (io_.io.get_executor().running_in_this_thread()) {
+      io_.Answered();
+      return Send(std::move(response));
+    }
+    // One request at a time per connection: the reply waits in the connection
+    // and the handler carries only the reference.
+    reply_ = std::move(response);
+    net::post(io_.io, [self = shared_from_this()] {
+      self->io_.Answered();
+      self->Send(std::move(self->reply_));
+    });
+    io_.replies.fetch_add(1, std::memory_order_release);
+  }
+
+  bool Gone() const override { return gone_.load(std::memory_order_relaxed); }
 
   void Send(detail::Response response) {
     if (closed_) return;
@@ -292,22 +356,26 @@ class Connection : public std::enable_shared_from_this<Connection> {
   }
 
   Transport& owner_;
+  IoThread& io_;                       // the connection's I/O thread
   std::shared_ptr<ssl::context> tls_;  // outlives the stream
   beast::ssl_stream<beast::tcp_stream> stream_;
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::string_body>> parser_;
   std::optional<http::response<http::empty_body>> continue_;
   http::response<http::string_body> response_;
+  detail::Response reply_;  // from the worker to Send
   std::string remote_;
   bool keep_alive_ = false;
   bool drain_ = false;  // end with Drain() instead of a TLS shutdown
   unsigned version_ = 11;
-  bool closed_ = false;            // on the connection's strand
+  bool closed_ = false;            // on the connection's I/O thread
   std::atomic<bool> gone_{false};  // read by workers
 };
 
 void Transport::Accept() {
-  acceptor->async_accept(net::make_strand(io), [this](beast::error_code ec, tcp::socket socket) {
+  IoThread& io = *ios[next_io];
+  next_io = (next_io + 1) % ios.size();
+  acceptor->async_accept(io.io, [this, &io](beast::error_code ec, tcp::socket socket) {
     if (!acceptor || !acceptor->is_open()) return;  // stopped meanwhile
     if (ec) {
       if (ec == net::error::operation_aborted) return;
@@ -320,7 +388,7 @@ void Transport::Accept() {
     }
     beast::error_code ignored;
     socket.set_option(tcp::no_delay(true), ignored);
-    auto conn = std::make_shared<Connection>(*this, std::move(socket), tls);
+    auto conn = std::make_shared<Connection>(*this, io, std::move(socket), tls);
     {
       std::lock_guard lock(conns_mu);
       conns.emplace(conn.get(), conn);
@@ -332,8 +400,7 @@ void Transport::Accept() {
 
 Server::Server(ServerConfig config) {
   const int io_threads = std::max(1, config.IoThreads);
-  impl_ = std::make_unique<Impl>(std::move(config));
-  impl_->io_threads = io_threads;
+  impl_ = std::make_unique<Impl>(std::move(config), io_threads);
 }
 
 Server::~Server() {
@@ -353,8 +420,8 @@ void Server::Start(int port) {
   if (m.running) throw Exception("The REST server is already running");
   auto tls = MakeTlsContext(m.core.Config());
 
-  m.io.restart();
-  tcp::acceptor acceptor(net::make_strand(m.io));
+  for (auto& t : m.ios) t->io.restart();
+  tcp::acceptor acceptor(m.ios[0]->io);
   try {
     tcp::endpoint endpoint(net::ip::address_v4::any(), static_cast<unsigned short>(port));
     acceptor.open(endpoint.protocol());
@@ -367,12 +434,13 @@ void Server::Start(int port) {
   m.port = acceptor.local_endpoint().port();
   m.tls = std::move(tls);
   m.acceptor.emplace(std::move(acceptor));
-  m.work.emplace(m.io.get_executor());
+  m.next_io = 0;
   m.Accept();
-  m.threads_running = m.io_threads;
-  for (int i = 0; i < m.io_threads; ++i) {
-    m.threads.emplace_back([&m] {
-      m.io.run();
+  m.threads_running = int(m.ios.size());
+  for (auto& t : m.ios) {
+    t->work.emplace(t->io.get_executor());
+    t->thread = std::thread([&m, &t = *t] {
+      t.Run();
       std::lock_guard tlock(m.threads_mu);
       --m.threads_running;
       m.threads_cv.notify_all();
@@ -388,8 +456,11 @@ void Server::Stop() {
 
 void Transport::StopLocked() {
   if (!running) return;
-  // On the acceptor's strand: once it is closed no connection can join the list.
-  net::post(acceptor->get_executor(), [this] {
+  // On the acceptor's thread: once it is closed no connection can join the list.
+  // The I/O threads keep their work guards until every connection has its close
+  // queued: a thread whose connections all wait for workers has no other work.
+  std::promise<void> told;
+  net::post(acceptor->get_executor(), [this, &told] {
     beast::error_code ignored;
     acceptor->close(ignored);
     std::vector<std::shared_ptr<Connection>> open;  // released outside the lock: ~Connection takes it
@@ -399,15 +470,17 @@ void Transport::StopLocked() {
         if (auto c = weak.lock()) open.push_back(std::move(c));
     }
     for (auto& c : open) c->Close();
+    told.set_value();
   });
-  work.reset();
+  told.get_future().wait();
+  for (auto& t : ios) t->work.reset();
   {
     // Closed connections finish their pending operations and the threads run out of work.
     std::unique_lock tlock(threads_mu);
-    if (!threads_cv.wait_for(tlock, 3s, [this] { return threads_running == 0; })) io.stop();
+    if (!threads_cv.wait_for(tlock, 3s, [this] { return threads_running == 0; }))
+      for (auto& t : ios) t->io.stop();
   }
-  for (auto& t : threads) t.join();
-  threads.clear();
+  for (auto& t : ios) t->thread.join();
   acceptor.reset();
   tls.reset();  // connections still held by queued calls keep their own reference
   running = false;

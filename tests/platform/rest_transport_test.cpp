@@ -221,6 +221,25 @@ TEST_F(RestTransportTest, StopClosesTheListenerAndConnectionsAndStartServesAgain
   EXPECT_THROW(server_->Start(0), Exception);  // already running
 }
 
+TEST_F(RestTransportTest, StopAlsoClosesAConnectionWhoseCallIsStillRunning) {
+  Gate gate;
+  g_gate = &gate;
+  StartServer(Config());  // two I/O threads: each connection below gets one of its own
+  Client idle(server_->Port());
+  Client calling(server_->Port());
+  calling.Write("GET " + Target("Block") + " HTTP/1.1\r\nHost: x\r\n\r\n");
+  ASSERT_TRUE(gate.WaitInside(1));
+
+  const auto stopped = std::chrono::steady_clock::now();
+  server_->Stop();
+  // Closed at once, not when the call ends (the gate would let it go after 10 s).
+  EXPECT_TRUE(calling.ServerClosed());
+  EXPECT_LT(std::chrono::steady_clock::now() - stopped, 5s);
+  EXPECT_TRUE(idle.ServerClosed());
+  gate.Open();
+  g_gate = nullptr;
+}
+
 TEST_F(RestTransportTest, ConnectionCloseEndsTheConnectionAfterTheReply) {
   StartServer(Config());
   Client c(server_->Port());
