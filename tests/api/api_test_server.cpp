@@ -23,12 +23,7 @@ ApiServer::ApiServer(schema::Kind kind, const std::function<void(TestDb&)>& prep
   if (prepare) prepare(*db_);
   context_ = std::make_unique<FixtureContext>(*db_);
 
-  rest::ServerConfig config;
-  config.CertFile = rest_test::Cert().cert_file;
-  config.KeyFile = rest_test::Cert().key_file;
-  config.KeyPassphrase = [] { return std::string(rest_test::KeyPassphrase()); };
-  config.Workers = 4;
-  config.IoThreads = 1;
+  rest::ServerConfig config = rest_test::TestServerConfig(4, 1);
   config.OnLog = log_.Callback();
   server_ = std::make_unique<rest::Server>(config);
   server_->AddClass(ClaseCorvanaSvc(*context_));

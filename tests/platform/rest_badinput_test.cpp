@@ -66,12 +66,7 @@ size_t ResidentBytes(pid_t pid) {
 }
 
 std::unique_ptr<rest::Server> StartServer() {
-  rest::ServerConfig config;
-  config.CertFile = rest_test::Cert().cert_file;
-  config.KeyFile = rest_test::Cert().key_file;
-  config.KeyPassphrase = [] { return std::string(rest_test::KeyPassphrase()); };
-  config.Workers = 4;
-  config.IoThreads = 2;
+  rest::ServerConfig config = rest_test::TestServerConfig(4, 2);
   auto server = std::make_unique<rest::Server>(config);
   rest::ServerClass<TBadInputSvc> cls("TBadInputSvc");
   cls.Method("TextLength", &TBadInputSvc::TextLength)

@@ -56,12 +56,7 @@ class TWireSvc {
 class RestServerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    rest::ServerConfig config;
-    config.CertFile = rest_test::Cert().cert_file;
-    config.KeyFile = rest_test::Cert().key_file;
-    config.KeyPassphrase = [] { return std::string(rest_test::KeyPassphrase()); };
-    config.Workers = 2;
-    config.IoThreads = 1;
+    rest::ServerConfig config = rest_test::TestServerConfig(2, 1);
     config.OnLog = log_.Callback();
     server_ = std::make_unique<rest::Server>(config);
     rest::ServerClass<TWireSvc> cls("TWireSvc");

@@ -120,12 +120,7 @@ class RestSessionTest : public ::testing::Test {
 
   void StartServer(std::chrono::milliseconds timeout = std::chrono::milliseconds(2400000),
                    size_t max_sessions = 10000) {
-    rest::ServerConfig config;
-    config.CertFile = rest_test::Cert().cert_file;
-    config.KeyFile = rest_test::Cert().key_file;
-    config.KeyPassphrase = [] { return std::string(rest_test::KeyPassphrase()); };
-    config.Workers = 4;
-    config.IoThreads = 1;
+    rest::ServerConfig config = rest_test::TestServerConfig(4, 1);
     config.SessionTimeout = timeout;
     config.MaxSessions = max_sessions;
     config.OnLog = log_.Callback();

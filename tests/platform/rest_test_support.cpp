@@ -196,4 +196,14 @@ std::pair<std::string, std::string> SessionHeader(const std::string& id) {
   return {"Pragma", "dssession=" + id};
 }
 
+rest::ServerConfig TestServerConfig(int workers, int io_threads) {
+  rest::ServerConfig config;
+  config.CertFile = Cert().cert_file;
+  config.KeyFile = Cert().key_file;
+  config.KeyPassphrase = [] { return std::string(KeyPassphrase()); };
+  config.Workers = workers;
+  config.IoThreads = io_threads;
+  return config;
+}
+
 }  // namespace rest_test

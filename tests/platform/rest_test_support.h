@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/rest/server.h"
+
 namespace rest_test {
 
 // A self-signed certificate and its key (encrypted with KeyPassphrase()), made
@@ -18,6 +20,10 @@ struct TestCert {
 };
 const TestCert& Cert();
 const char* KeyPassphrase();
+
+// A server configuration that serves the test certificate with the given
+// thread counts; the caller sets the rest (hooks, limits) before starting.
+rest::ServerConfig TestServerConfig(int workers, int io_threads);
 
 struct Reply {
   int status = 0;

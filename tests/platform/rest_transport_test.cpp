@@ -66,12 +66,7 @@ class RestTransportTest : public ::testing::Test {
   }
 
   rest::ServerConfig Config() {
-    rest::ServerConfig config;
-    config.CertFile = rest_test::Cert().cert_file;
-    config.KeyFile = rest_test::Cert().key_file;
-    config.KeyPassphrase = [] { return std::string(rest_test::KeyPassphrase()); };
-    config.Workers = 2;
-    config.IoThreads = 2;
+    rest::ServerConfig config = rest_test::TestServerConfig(2, 2);
     return config;
   }
 
