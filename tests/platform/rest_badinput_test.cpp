@@ -196,6 +196,11 @@ TEST_F(RestBadInputTest, RequestsOverTheLimitsAreAnsweredBeforeTheConnectionClos
 // The server runs alone in a child process, so that what the test's client
 // allocates does not count.
 TEST(RestBadInputMemoryTest, LargeBodiesGiveTheirMemoryBack) {
+#if defined(__SANITIZE_ADDRESS__)
+  // AddressSanitizer's allocator keeps freed memory in quarantine and ignores
+  // glibc's trimming: what this measures is the release build's behaviour.
+  GTEST_SKIP() << "memory is not given back under AddressSanitizer";
+#endif
   rest_test::Cert();  // made here, once
   int port_pipe[2], stop_pipe[2];
   ASSERT_EQ(pipe(port_pipe), 0);
