@@ -240,3 +240,13 @@ TCuentaBancaria& TBanco::GetCuenta(int32_t index) const {
     throw EListError("List index out of bounds (" + std::to_string(index) + ")");
   return *cuentas_[size_t(index)];
 }
+
+void TBanco::Localizar() {
+  if (!DataSetNavegacion) return;
+  DataSetNavegacion->Locate("ENTIDAD;SUCURSAL", {Variant(entidad_), Variant(sucursal_)});
+}
+
+void TBanco::TomarClave(TDataSet& ds) {
+  entidad_ = ds.FieldByName("ENTIDAD").AsInteger();
+  sucursal_ = ds.FieldByName("SUCURSAL").AsInteger();
+}

@@ -25,6 +25,9 @@ class TBanco : public TObjetoGestion {
   TBanco();
   ~TBanco() override;
 
+  // Navigation over the attached dataset by ENTIDAD and SUCURSAL; the moving
+  // operations take the key from the row they reach.
+  void Localizar() override;
   void Limpiar() override;
   // Every column is read only when the row has it; the accounts are not.
   void CargarDeDataSet(TDataSet& ds) override;
@@ -107,6 +110,8 @@ class TBanco : public TObjetoGestion {
 
  private:
   void BindRow(TIBSQL& sql) const;
+  // ENTIDAD and SUCURSAL from the navigation dataset's current row.
+  void TomarClave(TDataSet& ds) override;
 
   int32_t entidad_ = 0;
   int32_t sucursal_ = 0;

@@ -116,3 +116,14 @@ TCuentaBancaria& TCuentaBancaria::Copiar(const TCuentaBancaria& o) {
   iban_ = o.iban_;
   return *this;
 }
+
+void TCuentaBancaria::Localizar() {
+  if (!DataSetNavegacion) return;
+  const TBanco& banco = Banco("Localizar");
+  DataSetNavegacion->Locate("entidad;sucursal;cuenta_",
+                            {Variant(banco.GetEntidad()), Variant(banco.GetSucursal()), Variant(cuenta_)});
+}
+
+void TCuentaBancaria::TomarClave(TDataSet& ds) {
+  cuenta_ = ds.FieldByName("cuenta_").AsInt64();
+}

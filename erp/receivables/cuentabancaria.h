@@ -20,6 +20,10 @@ class TCuentaBancaria : public TObjetoGestion {
   TCuentaBancaria();
   ~TCuentaBancaria() override;
 
+  // Navigation over the attached dataset by the bank's codes and the account
+  // number; the moving operations take only the number from the row they
+  // reach, at full width.
+  void Localizar() override;
   // Keeps the bank pointer and the bank's codes.
   void Limpiar() override;
   // Bank and branch are never read: they belong to the bank. The ledger
@@ -55,6 +59,8 @@ class TCuentaBancaria : public TObjetoGestion {
   // The bank, or EDatabaseError naming the operation when there is none.
   const TBanco& Banco(const char* operacion) const;
   void BindKey(TIBSQL& sql, const char* operacion) const;
+  // The account number from the navigation dataset's current row.
+  void TomarClave(TDataSet& ds) override;
 
   int32_t dc_ = 0;
   int64_t cuenta_ = 0;

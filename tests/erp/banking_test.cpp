@@ -12,6 +12,7 @@
 #include "erp/receivables/cuentabancaria.h"
 #include "erp/receivables/formapago.h"
 #include "platform/db/statement.h"
+#include "platform/notifier.h"
 #include "support/testdb.h"
 
 namespace {
@@ -330,6 +331,58 @@ TEST_F(Banking, AccountReadsOwnFlagExactlyAndPrefersTheJoinedLedgerAccount) {
   EXPECT_THROW(sinBanco.Insertar(*s), EDatabaseError);
   EXPECT_EQ(cuenta.Eliminar(*s), 1);
   EXPECT_EQ(Cuentas(2100, 1234), (std::vector<int64_t>{200987654321}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Banking, NextFreeCodeAndInheritedDeleteFailure) {
+  TFormaPago fp;
+  EXPECT_EQ(fp.SiguienteCodigoLibre(*q).AsInteger(), 5);
+  TBanco banco;
+  EXPECT_TRUE(banco.SiguienteCodigoLibre(*q).IsNull());
+
+  // A row that still references payment method 1 makes its delete fail: the
+  // inherited delete shows the error under the method's display name.
+  t.Exec("CREATE TABLE USA_FP (F SMALLINT REFERENCES FORMAPAGO (FORMAPAGO_))");
+  t.tr.Commit();
+  t.Exec("INSERT INTO USA_FP VALUES (1)");
+  CapturingNotifier notifier;
+  ScopedNotifier scope(notifier);
+  fp.SetFormaPago(1);
+  EXPECT_EQ(fp.Eliminar(*s), 0);
+  auto shown = notifier.Messages();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].caption, "Error");
+  EXPECT_EQ(shown[0].text.rfind("Eliminar - Forma Pago\n\n", 0), 0u) << shown[0].text;
+}
+
+TEST_F(Banking, NavigationTakesBankKeysAndFullWidthAccountNumbers) {
+  t.Exec("INSERT INTO BANCO (ENTIDAD, SUCURSAL, NOMBREENTIDAD) VALUES (2100, 5678, 'Otra')");
+  OpenSQL(*q, {"SELECT * FROM BANCO ORDER BY ENTIDAD, SUCURSAL"});
+  TBanco banco;
+  banco.SetDataSet(q.get());
+  ASSERT_TRUE(banco.Primero());
+  EXPECT_EQ(banco.GetSucursal(), 1234);
+  ASSERT_TRUE(banco.Siguiente());
+  EXPECT_EQ(banco.GetSucursal(), 5678);
+  ASSERT_TRUE(banco.Anterior());
+  EXPECT_EQ(banco.GetSucursal(), 1234);
+  EXPECT_EQ(banco.GetEntidad(), 2100);
+  banco.SetDataSet(nullptr);
+
+  auto q2 = t.Query();
+  OpenSQL(*q2, {"SELECT * FROM CUENTABANCARIA ORDER BY CUENTA_"});
+  TCuentaBancaria cuenta;
+  cuenta.SetBanco(&banco);
+  cuenta.SetDataSet(q2.get());
+  ASSERT_TRUE(cuenta.Ultimo());
+  EXPECT_EQ(cuenta.GetCuenta(), 200987654321);
+  ASSERT_TRUE(cuenta.Anterior());
+  EXPECT_EQ(cuenta.GetCuenta(), 20012345678);
+  ASSERT_TRUE(cuenta.Siguiente());
+  EXPECT_EQ(cuenta.GetCuenta(), 200987654321);
 }
 
 }  // namespace
