@@ -186,7 +186,7 @@ int TFormaPago::Actualizar(TIBSQL& sql) {
 
 Variant TFormaPago::GetClave() const { return Variant(int(codigo_)); }
 
-void TFormaPago::SetClave(const Variant& clave) { codigo_ = int16_t(clave.AsInteger()); }
+void TFormaPago::SetClave(const Variant& clave) { codigo_ = clave.IsEmpty() ? 0 : int16_t(clave.AsInteger()); }
 
 std::string TFormaPago::GetDescripcion() const { return descripcion_; }
 
