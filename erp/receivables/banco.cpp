@@ -182,9 +182,8 @@ int TBanco::CargarCuentas(TIBQuery& query, bool soloPropias) {
   LimpiarCuentas();
   OpenSQL(query, {"SELECT C.ENTIDAD, C.SUCURSAL, C.CUENTA_, C.DC, C.CTACONTABLE, C.PROPIA, C.IBAN",
                   "FROM CUENTABANCARIA C JOIN BANCO B ON C.ENTIDAD=B.ENTIDAD AND C.SUCURSAL=B.SUCURSAL",
-                 "WHERE C.ENTIDAD=:ENTIDAD AND C.SUCURSAL=:SUCURSAL",
-                 soloPropias ? "AND C.PROPIA='S'" : "",
-                 "ORDER BY C.ENTIDAD ASC, C.SUCURSAL ASC, C.CUENTA_ ASC;"},
+                  "WHERE C.ENTIDAD=:ENTIDAD AND C.SUCURSAL=:SUCURSAL", soloPropias ? "AND C.PROPIA='S'" : "",
+                  "ORDER BY C.ENTIDAD ASC, C.SUCURSAL ASC, C.CUENTA_ ASC;"},
           {{"ENTIDAD", entidad_}, {"SUCURSAL", sucursal_}});
   for (query.First(); !query.Eof(); query.Next()) {
     auto cuenta = std::make_unique<TCuentaBancaria>();
