@@ -56,6 +56,8 @@ void TObjetoGestion::Localizar() {
   DataSetNavegacion->Locate(CampoClave, {GetClave()});
 }
 
+void TObjetoGestion::TomarClave(TDataSet& ds) { SetClave(Variant(ds.FieldByName(CampoClave).AsString())); }
+
 bool TObjetoGestion::BuscarPrimero() {
   if (!DataSetNavegacion || !DataSetNavegacion->Active() || DataSetNavegacion->IsEmpty()) return false;
   DataSetNavegacion->First();
@@ -67,7 +69,7 @@ bool TObjetoGestion::Siguiente() {
   if (!DataSetNavegacion) return false;
   Localizar();
   DataSetNavegacion->Next();
-  SetClave(Variant(DataSetNavegacion->FieldByName(CampoClave).AsString()));
+  TomarClave(*DataSetNavegacion);
   return true;
 }
 
@@ -75,21 +77,21 @@ bool TObjetoGestion::Anterior() {
   if (!DataSetNavegacion) return false;
   Localizar();
   DataSetNavegacion->Prior();
-  SetClave(Variant(DataSetNavegacion->FieldByName(CampoClave).AsString()));
+  TomarClave(*DataSetNavegacion);
   return true;
 }
 
 bool TObjetoGestion::Primero() {
   if (!DataSetNavegacion || !DataSetNavegacion->Active() || DataSetNavegacion->IsEmpty()) return false;
   DataSetNavegacion->First();
-  SetClave(Variant(DataSetNavegacion->FieldByName(CampoClave).AsString()));
+  TomarClave(*DataSetNavegacion);
   return true;
 }
 
 bool TObjetoGestion::Ultimo() {
   if (!DataSetNavegacion || !DataSetNavegacion->Active() || DataSetNavegacion->IsEmpty()) return false;
   DataSetNavegacion->Last();
-  SetClave(Variant(DataSetNavegacion->FieldByName(CampoClave).AsString()));
+  TomarClave(*DataSetNavegacion);
   return true;
 }
 

@@ -75,6 +75,10 @@ class TObjetoGestion {
   TConjuntoFicherosObjeto* GetFicheros() const { return Ficheros.get(); }
 
  protected:
+  // Takes the key from the navigation dataset's current row (Siguiente,
+  // Anterior, Primero, Ultimo); keys of several columns override it.
+  virtual void TomarClave(TDataSet& ds);
+
   TDataSet* DataSetNavegacion = nullptr;
   uint8_t Nuevo = 1;
   uint8_t Modificado = 0;
