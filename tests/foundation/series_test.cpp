@@ -404,7 +404,9 @@ TEST_F(FoundationContadores, RacingTransactionsNeverCommitTheSameNumber) {
 
     TSerie leida2;
     leida2.SetSerie(1);
-    if (secondReadsFirst) ASSERT_EQ(leida2.Consultar(q2), 1);  // stale read in the second transaction
+    if (secondReadsFirst) {
+      ASSERT_EQ(leida2.Consultar(q2), 1);  // stale read in the second transaction
+    }
 
     const int n1 = NumerarFactura(*q1, *s1);  // first transaction, still open
     EXPECT_EQ(n1, before);
