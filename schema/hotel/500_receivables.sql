@@ -76,3 +76,15 @@ CREATE TABLE CUENTABANCARIA (
   IBAN        VARCHAR(34),
   CONSTRAINT PK_CUENTABANCARIA PRIMARY KEY (ENTIDAD, SUCURSAL, CUENTA_)
 );
+
+/* Portfolio concepts: customer ('C') and supplier ('P') concepts share the
+   table, so the same code may exist once per side. PARTIDA is the side the
+   amounts go to: 'D' debit, 'H' credit. */
+CREATE TABLE CONCEPTOCARTERA (
+  CONCEPTO_     INTEGER NOT NULL,
+  TIPO_         CHAR(1) NOT NULL,
+  DESCRIPCION   VARCHAR(60),
+  PARTIDA       CHAR(1),
+  CONTRAPARTIDA VARCHAR(20),
+  CONSTRAINT PK_CONCEPTOCARTERA PRIMARY KEY (CONCEPTO_, TIPO_)
+);

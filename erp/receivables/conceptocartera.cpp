@@ -1,0 +1,126 @@
+#include "erp/receivables/conceptocartera.h"
+
+#include "platform/db/ibx.h"
+#include "platform/db/statement.h"
+
+namespace {
+
+// Codes of each side never pass this.
+constexpr int32_t kUltimoConcepto = 9999;
+
+// PARTIDA as its one letter; a concept without a side stores NULL (a NUL
+// character is no text, and CHAR(1) would turn an empty one into a blank).
+SqlParam Partida(const char& partida) {
+  return partida ? SqlParam("PARTIDA", std::string_view(&partida, 1)) : SqlParam("PARTIDA", SqlNull);
+}
+
+}  // namespace
+
+TConceptoCartera::TConceptoCartera(char tipo, char partidaDefecto, const char* nombre, const char* tag)
+    : tipo_(tipo), partidaDefecto_(partidaDefecto), partida_(partidaDefecto) {
+  Tabla = "CONCEPTOCARTERA";
+  CampoClave = "CONCEPTO_";
+  CodigoNumerico = 1;
+  NombreEntidad = nombre;
+  Tag = tag;
+}
+
+void TConceptoCartera::Limpiar() {
+  concepto_ = 0;
+  descripcion_.clear();
+  partida_ = partidaDefecto_;
+  contrapartida_.clear();
+  Nuevo = 1;
+  Modificado = 0;
+}
+
+Variant TConceptoCartera::SiguienteCodigoLibre(TIBQuery& query) {
+  // First gap of the codes in use, in ascending order: every row at or below
+  // the candidate moves it on by one (so a value below 1 also does).
+  OpenSQL(query, {"SELECT concepto_ FROM conceptocartera WHERE tipo_=:tipo_ ORDER BY concepto_ ASC;"},
+          {{"tipo_", Tipo()}});
+  int32_t n = 1;
+  for (; !query.Eof() && n < kUltimoConcepto; query.Next()) {
+    if (query.Fields(0).AsInteger() > n) break;
+    ++n;
+  }
+  query.Close();
+  return Variant(n);
+}
+
+void TConceptoCartera::CargarDeDataSet(TDataSet& ds) {
+  concepto_ = ds.FieldByName("concepto_").AsInteger();
+  ReadIfPresent(ds, "descripcion", descripcion_);
+  std::string partida;
+  if (ReadIfPresent(ds, "partida", partida)) partida_ = partida.empty() ? '\0' : partida[0];
+  ReadIfPresent(ds, "contrapartida", contrapartida_);
+  Cargado = 1;
+  Nuevo = 0;
+  Modificado = 0;
+}
+
+int TConceptoCartera::Insertar(TIBSQL& sql) {
+  const int filas = ExecSQL(sql,
+                            {"INSERT INTO CONCEPTOCARTERA (CONCEPTO_,TIPO_,DESCRIPCION,PARTIDA,CONTRAPARTIDA) "
+                             "VALUES (:CONCEPTO_,:TIPO_,:DESCRIPCION,:PARTIDA,:CONTRAPARTIDA)"},
+                            {{"CONCEPTO_", concepto_},
+                             {"TIPO_", Tipo()},
+                             {"DESCRIPCION", descripcion_},
+                             Partida(partida_),
+                             {"CONTRAPARTIDA", contrapartida_}});
+  Nuevo = 0;
+  Modificado = 0;
+  return filas;
+}
+
+int TConceptoCartera::Actualizar(TIBSQL& sql) {
+  const int filas = ExecSQL(sql,
+                            {"UPDATE CONCEPTOCARTERA SET DESCRIPCION=:DESCRIPCION,PARTIDA=:PARTIDA,"
+                             "CONTRAPARTIDA=:CONTRAPARTIDA WHERE CONCEPTO_=:CONCEPTO_ AND TIPO_=:TIPO_"},
+                            {{"DESCRIPCION", descripcion_},
+                             Partida(partida_),
+                             {"CONTRAPARTIDA", contrapartida_},
+                             {"CONCEPTO_", concepto_},
+                             {"TIPO_", Tipo()}});
+  Nuevo = 0;
+  Modificado = 0;
+  return filas;
+}
+
+int TConceptoCartera::Eliminar(TIBSQL& sql) {
+  const int filas = ExecSQL(sql, {"DELETE FROM CONCEPTOCARTERA WHERE concepto_ = :concepto_ AND tipo_=:tipo_"},
+                            {{"concepto_", concepto_}, {"tipo_", Tipo()}});
+  Nuevo = 0;
+  Modificado = 0;
+  return filas;
+}
+
+int TConceptoCartera::Consultar(TIBQuery& query) {
+  OpenSQL(query,
+          {"SELECT concepto_,tipo_,descripcion,partida,contrapartida", "FROM CONCEPTOCARTERA",
+           "WHERE concepto_=:concepto_ AND tipo_=:tipo_"},
+          {{"concepto_", concepto_}, {"tipo_", Tipo()}});
+  int filas = 0;
+  if (!query.Eof()) {
+    CargarDeDataSet(query);
+    filas = 1;
+  } else {
+    const int32_t codigo = concepto_;
+    Limpiar();
+    concepto_ = codigo;
+  }
+  query.Close();
+  return filas;
+}
+
+Variant TConceptoCartera::GetClave() const { return Variant(int(concepto_)); }
+
+void TConceptoCartera::SetClave(const Variant& clave) { concepto_ = clave.AsInteger(); }
+
+std::string TConceptoCartera::GetDescripcion() const { return descripcion_; }
+
+TConceptoCarteraCliente::TConceptoCarteraCliente()
+    : TConceptoCartera('C', 'H', "Concepto Cartera Cliente", "CCARCL") {}
+
+TConceptoCarteraProveedor::TConceptoCarteraProveedor()
+    : TConceptoCartera('P', 'D', "Concepto Cartera Proveedor", "CCARPR") {}
