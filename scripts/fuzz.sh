@@ -9,6 +9,14 @@ seconds=${1:-60}
 [ $# -gt 0 ] && shift
 build=$root/build-fuzz
 
+# The build's packages, and clang for libFuzzer (not needed by the other builds).
+"$root/scripts/install-deps.sh"
+if [ -z "${CXX_FUZZ:-}" ] && ! command -v clang++ >/dev/null; then
+  sudo=""; [ "$(id -u)" -ne 0 ] && sudo=sudo
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends clang >/dev/null
+fi
+
 CXX=${CXX_FUZZ:-clang++} cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCORVANA_FUZZ=ON -DCORVANA_TESTS=OFF -DCORVANA_BENCH=OFF >/dev/null
 cmake --build "$build" -j4
