@@ -10,6 +10,7 @@
 #include "erp/documents/lineaalmacen.h"
 #include "erp/invoices/facturas.h"
 #include "erp/pos/ticket.h"
+#include "platform/errors.h"
 #include "foundation/ficherosobjeto.h"
 #include "foundation/serie.h"
 #include "foundation/stringsutils.h"
@@ -21,6 +22,10 @@
 TDocumento::TDocumento() : Serie(std::make_unique<TSerie>()) {}
 
 TDocumento::~TDocumento() = default;
+
+void TDocumento::NoDisponible(const char* op) const {
+  throw Exception(NombreClase + "." + op + ": operaci\xC3\xB3n no disponible");
+}
 
 void TDocumento::SetFirma(std::unique_ptr<TPicture> p) { Firma = std::move(p); }
 

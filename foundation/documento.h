@@ -139,6 +139,10 @@ class TDocumento {
   void SetEnviadoEmail(uint8_t v) { EnviadoEmail = v; }
 
  protected:
+  // For the operations a document class does not offer yet: raises
+  // "<class>.<op>: operación no disponible".
+  [[noreturn]] void NoDisponible(const char* op) const;
+
   int32_t Tipo = 0;                 // TIPO_: 10 delivery note, 13 ticket, 40 hotel reservation ...
   std::unique_ptr<TSerie> Serie;    // its SERIE_ is the series part of the key
   int32_t Numero = 0;

@@ -4,12 +4,6 @@
 #include "platform/errors.h"
 #include "platform/formats.h"
 
-namespace {
-[[noreturn]] void NoDisponible(const char* op) {
-  throw Exception(std::string("TAlbaranVenta.") + op + ": operaci\xC3\xB3n no disponible");
-}
-}  // namespace
-
 TAlbaranVenta::TAlbaranVenta() {
   Tipo = 10;
   MueveStock = 1;

@@ -1,14 +1,15 @@
 #pragma once
 // A sales delivery note (document type 10) with its stock lines.
+// Ownership: the delivery note owns its lines. Threads: one at a time.
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-#include "foundation/documento.h"
+#include "erp/documents/salidaalmacen.h"
 
 class TLineaAlmacen;
 
-class TAlbaranVenta : public TDocumento {
+class TAlbaranVenta : public TSalidaAlmacen {
  public:
   TAlbaranVenta();
   ~TAlbaranVenta() override;

@@ -1,27 +1,38 @@
 #include "erp/invoices/facturas.h"
 
 #include "erp/documents/albaranventa.h"
+#include "erp/receivables/banco.h"
+#include "erp/receivables/cuentabancaria.h"
 #include "platform/errors.h"
 #include "platform/formats.h"
 
-namespace {
-[[noreturn]] void NoDisponible(const std::string& clase, const char* op) {
-  throw Exception(clase + "." + op + ": operaci\xC3\xB3n no disponible");
-}
-}  // namespace
-
 // ---- TFacturaSalidaAlmacen ----
 
-TFacturaSalidaAlmacen::TFacturaSalidaAlmacen() { NombreClase = "TFacturaSalidaAlmacen"; }
-int TFacturaSalidaAlmacen::Eliminar(TIBSQL&) { NoDisponible(NombreClase, "Eliminar"); }
-int TFacturaSalidaAlmacen::Actualizar(TIBSQL&) { NoDisponible(NombreClase, "Actualizar"); }
-int TFacturaSalidaAlmacen::Insertar(TIBSQL&) { NoDisponible(NombreClase, "Insertar"); }
-int TFacturaSalidaAlmacen::Cargar(TIBQuery&) { NoDisponible(NombreClase, "Cargar"); }
+TFacturaSalidaAlmacen::TFacturaSalidaAlmacen()
+    : cuenta_(std::make_unique<TCuentaBancaria>()), banco_(std::make_unique<TBanco>()) {
+  NombreClase = "TFacturaSalidaAlmacen";
+}
+TFacturaSalidaAlmacen::~TFacturaSalidaAlmacen() = default;
+void TFacturaSalidaAlmacen::SetRectificativa(std::unique_ptr<TFacturaSalidaRectificativa> f) {
+  rectificativa_ = std::move(f);
+}
+int TFacturaSalidaAlmacen::Eliminar(TIBSQL&) { NoDisponible("Eliminar"); }
+int TFacturaSalidaAlmacen::Actualizar(TIBSQL&) { NoDisponible("Actualizar"); }
+int TFacturaSalidaAlmacen::Insertar(TIBSQL&) { NoDisponible("Insertar"); }
+int TFacturaSalidaAlmacen::Cargar(TIBQuery&) { NoDisponible("Cargar"); }
 std::string TFacturaSalidaAlmacen::GetDescripcion() { return "Factura " + IntToStr(Numero); }
-void TFacturaSalidaAlmacen::CargarDeDataSet(TDataSet&) { NoDisponible(NombreClase, "CargarDeDataSet"); }
-bool TFacturaSalidaAlmacen::Existe(TIBQuery&) { NoDisponible(NombreClase, "Existe"); }
-void TFacturaSalidaAlmacen::CargarLineas(TIBQuery&) { NoDisponible(NombreClase, "CargarLineas"); }
-void TFacturaSalidaAlmacen::EliminarLineas(TIBSQL&) { NoDisponible(NombreClase, "EliminarLineas"); }
+void TFacturaSalidaAlmacen::CargarDeDataSet(TDataSet&) { NoDisponible("CargarDeDataSet"); }
+bool TFacturaSalidaAlmacen::Existe(TIBQuery&) { NoDisponible("Existe"); }
+void TFacturaSalidaAlmacen::CargarLineas(TIBQuery&) { NoDisponible("CargarLineas"); }
+void TFacturaSalidaAlmacen::EliminarLineas(TIBSQL&) { NoDisponible("EliminarLineas"); }
+
+// ---- TFacturaSalidaRectificativa ----
+
+TFacturaSalidaRectificativa::TFacturaSalidaRectificativa() { NombreClase = "TFacturaSalidaRectificativa"; }
+TFacturaSalidaRectificativa::~TFacturaSalidaRectificativa() = default;
+void TFacturaSalidaRectificativa::SetRectificada(std::unique_ptr<TFacturaSalidaAlmacen> f) {
+  rectificada_ = std::move(f);
+}
 
 // ---- TFacturaDirectaSalida ----
 
@@ -32,15 +43,19 @@ TFacturaDirectaSalida::~TFacturaDirectaSalida() = default;
 
 // ---- TFacturaEntradaAlmacen ----
 
-TFacturaEntradaAlmacen::TFacturaEntradaAlmacen() { NombreClase = "TFacturaEntradaAlmacen"; }
-int TFacturaEntradaAlmacen::Eliminar(TIBSQL&) { NoDisponible(NombreClase, "Eliminar"); }
-int TFacturaEntradaAlmacen::Actualizar(TIBSQL&) { NoDisponible(NombreClase, "Actualizar"); }
-int TFacturaEntradaAlmacen::Insertar(TIBSQL&) { NoDisponible(NombreClase, "Insertar"); }
-int TFacturaEntradaAlmacen::Cargar(TIBQuery&) { NoDisponible(NombreClase, "Cargar"); }
+TFacturaEntradaAlmacen::TFacturaEntradaAlmacen()
+    : cuenta_(std::make_unique<TCuentaBancaria>()), banco_(std::make_unique<TBanco>()) {
+  NombreClase = "TFacturaEntradaAlmacen";
+}
+TFacturaEntradaAlmacen::~TFacturaEntradaAlmacen() = default;
+int TFacturaEntradaAlmacen::Eliminar(TIBSQL&) { NoDisponible("Eliminar"); }
+int TFacturaEntradaAlmacen::Actualizar(TIBSQL&) { NoDisponible("Actualizar"); }
+int TFacturaEntradaAlmacen::Insertar(TIBSQL&) { NoDisponible("Insertar"); }
+int TFacturaEntradaAlmacen::Cargar(TIBQuery&) { NoDisponible("Cargar"); }
 std::string TFacturaEntradaAlmacen::GetDescripcion() { return "Factura de compra " + IntToStr(Numero); }
-void TFacturaEntradaAlmacen::CargarDeDataSet(TDataSet&) { NoDisponible(NombreClase, "CargarDeDataSet"); }
-void TFacturaEntradaAlmacen::CargarLineas(TIBQuery&) { NoDisponible(NombreClase, "CargarLineas"); }
-void TFacturaEntradaAlmacen::EliminarLineas(TIBSQL&) { NoDisponible(NombreClase, "EliminarLineas"); }
+void TFacturaEntradaAlmacen::CargarDeDataSet(TDataSet&) { NoDisponible("CargarDeDataSet"); }
+void TFacturaEntradaAlmacen::CargarLineas(TIBQuery&) { NoDisponible("CargarLineas"); }
+void TFacturaEntradaAlmacen::EliminarLineas(TIBSQL&) { NoDisponible("EliminarLineas"); }
 
 // ---- TFacturaDirectaEntrada ----
 
@@ -51,12 +66,12 @@ void TFacturaDirectaEntrada::SetAlbaran(std::unique_ptr<TDocumento> d) { albaran
 // ---- TFacturaTPV ----
 
 TFacturaTPV::TFacturaTPV() { NombreClase = "TFacturaTPV"; }
-int TFacturaTPV::Eliminar(TIBSQL&) { NoDisponible(NombreClase, "Eliminar"); }
-int TFacturaTPV::Actualizar(TIBSQL&) { NoDisponible(NombreClase, "Actualizar"); }
-int TFacturaTPV::Insertar(TIBSQL&) { NoDisponible(NombreClase, "Insertar"); }
-int TFacturaTPV::Cargar(TIBQuery&) { NoDisponible(NombreClase, "Cargar"); }
+int TFacturaTPV::Eliminar(TIBSQL&) { NoDisponible("Eliminar"); }
+int TFacturaTPV::Actualizar(TIBSQL&) { NoDisponible("Actualizar"); }
+int TFacturaTPV::Insertar(TIBSQL&) { NoDisponible("Insertar"); }
+int TFacturaTPV::Cargar(TIBQuery&) { NoDisponible("Cargar"); }
 std::string TFacturaTPV::GetDescripcion() { return "Factura TPV " + IntToStr(Numero); }
-void TFacturaTPV::CargarDeDataSet(TDataSet&) { NoDisponible(NombreClase, "CargarDeDataSet"); }
-bool TFacturaTPV::Existe(TIBQuery&) { NoDisponible(NombreClase, "Existe"); }
-void TFacturaTPV::CargarLineas(TIBQuery&) { NoDisponible(NombreClase, "CargarLineas"); }
-void TFacturaTPV::EliminarLineas(TIBSQL&) { NoDisponible(NombreClase, "EliminarLineas"); }
+void TFacturaTPV::CargarDeDataSet(TDataSet&) { NoDisponible("CargarDeDataSet"); }
+bool TFacturaTPV::Existe(TIBQuery&) { NoDisponible("Existe"); }
+void TFacturaTPV::CargarLineas(TIBQuery&) { NoDisponible("CargarLineas"); }
+void TFacturaTPV::EliminarLineas(TIBSQL&) { NoDisponible("EliminarLineas"); }

@@ -3,12 +3,6 @@
 #include "platform/errors.h"
 #include "platform/formats.h"
 
-namespace {
-[[noreturn]] void NoDisponible(const char* op) {
-  throw Exception(std::string("TTicket.") + op + ": operaci\xC3\xB3n no disponible");
-}
-}  // namespace
-
 TTicket::TTicket() {
   Tipo = 13;
   NombreClase = "TTicket";

@@ -35,17 +35,8 @@ void TConceptoCartera::Limpiar() {
 }
 
 Variant TConceptoCartera::SiguienteCodigoLibre(TIBQuery& query) {
-  // First gap of the codes in use, in ascending order: every row at or below
-  // the candidate moves it on by one (so a value below 1 also does).
-  OpenSQL(query, {"SELECT concepto_ FROM conceptocartera WHERE tipo_=:tipo_ ORDER BY concepto_ ASC;"},
-          {{"tipo_", Tipo()}});
-  int32_t n = 1;
-  for (; !query.Eof() && n < kUltimoConcepto; query.Next()) {
-    if (query.Fields(0).AsInteger() > n) break;
-    ++n;
-  }
-  query.Close();
-  return Variant(n);
+  return Variant(FirstFreeNumber(query, {"SELECT concepto_ FROM conceptocartera WHERE tipo_=:tipo_ ORDER BY concepto_ ASC;"},
+                                 {{"tipo_", Tipo()}}, kUltimoConcepto));
 }
 
 void TConceptoCartera::CargarDeDataSet(TDataSet& ds) {

@@ -38,6 +38,9 @@ class EIBError : public EDatabaseError {
  public:
   EIBError(const std::string& msg, long ibErrorCode, int sqlCode)
       : EDatabaseError(msg), IBErrorCode(ibErrorCode), SQLCode(sqlCode) {}
+  // Another transaction holds the key or the row: a unique-key violation, a
+  // lock or update conflict, a deadlock. Worth a retry with another key.
+  bool IsKeyOrLockConflict() const;
   long IBErrorCode;
   int SQLCode;
 };

@@ -59,3 +59,31 @@ int ExecSQL(TIBSQL& s, SqlLines lines, SqlParams params) {
   BindParams(s, params);
   return ExecSQL(s);
 }
+
+int32_t FirstFreeNumber(TIBCustomSQL& on, SqlLines lines, SqlParams params, int32_t limit, int32_t from) {
+  TIBSQL cursor(on.Database(), on.Transaction());
+  SetSQL(cursor, lines);
+  BindParams(cursor, params);
+  cursor.ExecQuery();
+  int32_t n = from;
+  for (; !cursor.Eof() && n < limit; cursor.Next()) {
+    if (cursor.Fields(0).AsInteger() > n) break;
+    ++n;
+  }
+  cursor.Close();
+  return n;
+}
+
+bool EIBError::IsKeyOrLockConflict() const {
+  switch (IBErrorCode) {
+    case 335544665:  // unique key violation
+    case 335544349:  // duplicate value in a unique index
+    case 335544345:  // lock conflict on a no-wait transaction
+    case 335544336:  // deadlock
+    case 335544451:  // update conflict with a concurrent update
+    case 335544878:  // concurrent transaction
+      return true;
+    default:
+      return false;
+  }
+}

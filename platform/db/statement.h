@@ -89,3 +89,12 @@ TIBQuery& OpenSQL(TIBQuery& q, SqlLines lines, SqlParams params = {});
 int ExecSQL(TIBSQL& s);
 // SetSQL, BindParams and ExecSQL.
 int ExecSQL(TIBSQL& s, SqlLines lines, SqlParams params = {});
+
+// The first-gap walk that numbers codes from the numbers in use: runs the
+// SELECT (one column, ascending) on a forward-only cursor of `on`'s connection
+// and transaction and walks it with n = `from`: a row whose value is above n
+// ends the walk, any other row (a duplicate or a value below `from` too) moves
+// n on by one; the end of the rows, or n reaching `limit`, ends it as well.
+// Returns n: with distinct numbers from `from` up, the smallest one not in
+// use. Rows after the first gap are never fetched. `on` itself is not used.
+int32_t FirstFreeNumber(TIBCustomSQL& on, SqlLines lines, SqlParams params, int32_t limit, int32_t from = 1);

@@ -1,0 +1,103 @@
+#pragma once
+// Portfolios: everything a customer owes or has paid in advance
+// (TCarteraCobros), or the same towards a supplier (TCarteraPagos), seen as
+// portfolio movements. A portfolio only reads: each loader runs one joined
+// SELECT per kind of due date and builds, per row, a movement, a due date
+// and the document the due date belongs to.
+//
+// Ownership: the portfolio owns every movement of its list and the due date
+// built for it; each due date owns the invoice, ticket or document built for
+// it. The owner pointer (customer or supplier; null = all of them) is not
+// owned: every customer and supplier creates its portfolio and sets itself.
+// What the list holds lives until the next CargarMovimientos, Limpiar or the
+// portfolio's end. Threads: one thread at a time, like the caller's query.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "foundation/objetogestion.h"
+
+class TCliente;
+class TProveedor;
+class TMovimientoCartera;
+class TVencimiento;
+
+class TCartera : public TObjetoGestion {
+ public:
+  ~TCartera() override;
+
+  // A portfolio is not navigated, looked up or written: these do nothing.
+  void Localizar() override {}
+  bool BuscarPrimero() override { return false; }
+  bool Siguiente() override { return false; }
+  bool Anterior() override { return false; }
+  bool Primero() override { return false; }
+  bool Ultimo() override { return false; }
+  void CargarDeDataSet(TDataSet&) override {}
+  int Consultar(TIBQuery&) override { return 0; }
+  int Actualizar(TIBSQL&) override { return 0; }
+
+  // Frees the list; new, modified and loaded all false.
+  void Limpiar() override;
+
+  // Replaces the list with the invoice due dates' movements (only the open
+  // ones when `soloPendientes`, customers only), then appends the advances
+  // and, for customers, the point-of-sale due dates. Returns the rows of the
+  // first query.
+  virtual int CargarMovimientos(TIBQuery& query, bool soloPendientes) { return 0; }
+  // Appends the movements after the opening one of the advances (only those
+  // not fully used when `soloNoUsados`, customers only); returns the rows
+  // read (skipped ones included).
+  virtual int CargarAnticipos(TIBQuery& query, bool soloNoUsados) { return 0; }
+  // Appends the point-of-sale due dates' movements; returns the rows read.
+  virtual int CargarVencimientosTPV(TIBQuery& query) { return 0; }
+
+  // Frees the movements and their due dates and empties the list.
+  void LiberarMovimientos();
+  int32_t GetNumMovimientos() const { return int32_t(movimientos_.size()); }
+  // 0-based; an index outside the list raises EListError.
+  TMovimientoCartera& GetMovimiento(int32_t index) const;
+
+ protected:
+  TCartera();
+  // Appends a movement with the due date built for it (owned with it).
+  void Anadir(std::unique_ptr<TMovimientoCartera> m, std::unique_ptr<TVencimiento> v);
+
+ private:
+  std::vector<std::unique_ptr<TMovimientoCartera>> movimientos_;
+  std::vector<std::unique_ptr<TVencimiento>> vencimientos_;
+};
+
+class TCarteraCobros : public TCartera {
+ public:
+  TCarteraCobros();
+  ~TCarteraCobros() override;
+
+  int CargarMovimientos(TIBQuery& query, bool soloPendientes) override;
+  int CargarAnticipos(TIBQuery& query, bool soloNoUsados) override;
+  int CargarVencimientosTPV(TIBQuery& query) override;
+
+  TCliente* GetCliente() const { return cliente_; }
+  void SetCliente(TCliente* c) { cliente_ = c; }
+
+ private:
+  TCliente* cliente_ = nullptr;  // not owned; null = every customer
+};
+
+class TCarteraPagos : public TCartera {
+ public:
+  TCarteraPagos();
+  ~TCarteraPagos() override;
+
+  // `soloPendientes` is ignored: supplier due dates have no such filter.
+  int CargarMovimientos(TIBQuery& query, bool soloPendientes) override;
+  // `soloNoUsados` is ignored. Rows whose movement is not of the supplier
+  // side are counted but build nothing.
+  int CargarAnticipos(TIBQuery& query, bool soloNoUsados) override;
+
+  TProveedor* GetProveedor() const { return proveedor_; }
+  void SetProveedor(TProveedor* p) { proveedor_ = p; }
+
+ private:
+  TProveedor* proveedor_ = nullptr;  // not owned; null = every supplier
+};

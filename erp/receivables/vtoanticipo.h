@@ -1,0 +1,133 @@
+#pragma once
+// Advance payments: money a customer pays (TVtoAnticipoCobro, kind 'A',
+// table VTOANTICOBRO) or the hotel pays a supplier (TVtoAnticipoPago, kind
+// 'B', VTOANTIPAGO) before the invoice it will pay. The holder is a document
+// (order or delivery note; purchase order or goods receipt) or, on the
+// customer side, a hotel reservation: reservation deposits are customer
+// advances of document type 40. The holder writes the collection or payment
+// movement NUMERO 2 right after the advance; invoices later use it
+// (REFERENCIASVTO, USADO of that movement).
+//
+// Ownership: each creates and owns its customer or supplier object. Documento
+// and Reserva are the holder's and not owned, unless the advance created the
+// document itself (Consultar, a portfolio's loader): then it owns and frees
+// it. Threads: one thread at a time, like the caller's query or statement.
+#include <cstdint>
+#include <memory>
+
+#include "erp/receivables/vencimiento.h"
+
+class TCliente;
+class TDocumento;
+class TEntradaAlmacen;
+class TProveedor;
+class TSalidaAlmacen;
+
+class TVtoAnticipoCobro : public TVencimiento {
+ public:
+  TVtoAnticipoCobro();
+  ~TVtoAnticipoCobro() override;
+
+  void Limpiar() override {}
+  // VENCIMIENTO (TIPO 'A'), the opening movement (DEBE = IMPORTE, SUBTIPO
+  // 'A'), then VTOANTICOBRO with the holder's customer, series, number and
+  // type (the advance's own customer when a reservation has none). Without a
+  // holder only VENCIMIENTO_ and NUMERO get values. Returns the rows of the
+  // last insert.
+  int Insertar(TIBSQL& sql) override;
+  // Loads the advance of the present code with its first reference of use,
+  // its customer and its holding document (created and owned); returns the
+  // rows (one per reference, at least one when the advance exists).
+  int Consultar(TIBQuery& query) override;
+  // The caller sets NUMERO: 0.
+  int32_t SiguienteNumeroLibre(TIBQuery& query) override { return 0; }
+  std::unique_ptr<TMovimientoCartera> CrearMovimientoInicial() override;
+  // Always 0.
+  double CalcularSaldo(TIBQuery& query) override { return 0; }
+  // Deletes the SUBTIPO 'A' movements above NUMERO 1.
+  int EliminarMovimientos(TIBSQL& sql) override;
+  // Copies the stored values, customer, concept and seller of `origen` (not
+  // its references, holder, flags or movements). Returns *this.
+  TVtoAnticipoCobro& Copiar(const TVtoAnticipoCobro& origen);
+
+  void SetTipoRef(int32_t v) { TipoRef = v; }
+  void SetSerieRef(int32_t v) { SerieRef = v; }
+  void SetNumDocRef(int32_t v) { NumDocRef = v; }
+  void SetImporteRef(double v) { ImporteRef = v; }
+  void SetFacturaRef(int32_t v) { FacturaRef = v; }
+  void SetConceptoCartera(int32_t v) { ConceptoCartera = v; }
+  TCliente& GetCliente() const { return *cliente_; }
+  void SetDocumentoPropio(std::unique_ptr<TSalidaAlmacen> d);
+
+  int32_t TipoRef = 0;        // TIPO_REF: type of the document that used it
+  int32_t SerieRef = 0;       // SERIE_REF
+  int32_t NumDocRef = 0;      // NUMDOC_REF
+  double ImporteRef = 0;      // IMPORTE_REF: amount used
+  int32_t FacturaRef = 0;     // FACTURA_REF
+  int32_t ConceptoCartera = 0;  // concept of the collection movement
+  TSalidaAlmacen* Documento = nullptr;  // holding order or delivery note
+  // The holding hotel reservation (seen as its document: type 40, series,
+  // number and customer are what is read of it); not owned.
+  TDocumento* Reserva = nullptr;
+
+ protected:
+  void CargarReferencias(TDataSet& ds) override;
+
+ private:
+  std::unique_ptr<TCliente> cliente_;
+  std::unique_ptr<TSalidaAlmacen> documentoPropio_;
+};
+
+class TVtoAnticipoPago : public TVencimiento {
+ public:
+  TVtoAnticipoPago();
+  ~TVtoAnticipoPago() override;
+
+  void Limpiar() override {}
+  // VENCIMIENTO (TIPO 'B'), the opening movement (HABER = IMPORTE, SUBTIPO
+  // 'A'), then VTOANTIPAGO with the document's supplier, series, number and
+  // type; without a document only VENCIMIENTO_ and NUMERO get values.
+  int Insertar(TIBSQL& sql) override;
+  // As the customer side; an advance whose supplier row is missing is not
+  // found.
+  int Consultar(TIBQuery& query) override;
+  int32_t SiguienteNumeroLibre(TIBQuery& query) override { return 0; }
+  std::unique_ptr<TMovimientoCartera> CrearMovimientoInicial() override;
+  double CalcularSaldo(TIBQuery& query) override { return 0; }
+  int EliminarMovimientos(TIBSQL& sql) override;
+
+  void SetTipoRef(int32_t v) { TipoRef = v; }
+  void SetSerieRef(int32_t v) { SerieRef = v; }
+  void SetNumDocRef(int32_t v) { NumDocRef = v; }
+  void SetImporteRef(double v) { ImporteRef = v; }
+  void SetFacturaRef(int32_t v) { FacturaRef = v; }
+  void SetConceptoCartera(int32_t v) { ConceptoCartera = v; }
+  TProveedor& GetProveedor() const { return *proveedor_; }
+  void SetDocumentoPropio(std::unique_ptr<TEntradaAlmacen> d);
+
+  int32_t TipoRef = 0;
+  int32_t SerieRef = 0;
+  int32_t NumDocRef = 0;
+  double ImporteRef = 0;
+  int32_t FacturaRef = 0;
+  int32_t ConceptoCartera = 0;
+  TEntradaAlmacen* Documento = nullptr;  // holding purchase order or goods receipt
+
+ protected:
+  void CargarReferencias(TDataSet& ds) override;
+
+ private:
+  std::unique_ptr<TProveedor> proveedor_;
+  std::unique_ptr<TEntradaAlmacen> documentoPropio_;
+};
+
+// Stores one deposit of a hotel reservation (deposito.Reserva set) inside
+// the caller's transaction, as the reservation's save does for each of its
+// deposits: a deposit that a document has already used (its used amount for
+// the reservation's series is not 0) is left as stored and false returned.
+// Otherwise CONCEPTO becomes "Depósito Reserva SSSS/NNNNNNN", the advance is
+// inserted and then its collection movement NUMERO 2: the deposit's concept,
+// or `conceptoDefecto` when it names none (below 1), created as "Cobro
+// Depósito" when missing; the amount on the concept's side; its counterpart
+// account. Returns true.
+bool GuardarDepositoReserva(TIBSQL& sql, TVtoAnticipoCobro& deposito, int32_t conceptoDefecto);
