@@ -27,9 +27,6 @@ SqlParam Positivo(const char* nombre, int32_t valor) {
   return valor > 0 ? SqlParam(nombre, valor) : SqlParam(nombre, SqlNull);
 }
 
-// A paid letter ('S' or 'N') as its one-character text.
-SqlParam Letra(const char* nombre, const char& letra) { return SqlParam(nombre, std::string_view(&letra, 1)); }
-
 // The first letter of a text; 'N' (open) for an empty one.
 char PrimeraLetra(const std::string& texto) { return texto.empty() ? 'N' : texto[0]; }
 
@@ -95,7 +92,7 @@ int32_t NumeroLibreDeFactura(TIBQuery& query, const TDocumento* factura, std::st
 // Stores a paid letter with `update` (parameters `columna` and VENCIMIENTO_);
 // clears the flags and returns the rows updated.
 int GuardarLetra(TVencimiento& v, TIBSQL& sql, std::string_view update, const char* columna, const char& letra) {
-  const int filas = ExecSQL(sql, {update}, {Letra(columna, letra), {"VENCIMIENTO_", v.Vencimiento}});
+  const int filas = ExecSQL(sql, {update}, {SqlLetter(columna, letra), {"VENCIMIENTO_", v.Vencimiento}});
   v.SetNuevo(0);
   v.SetModificado(0);
   return filas;
@@ -197,7 +194,7 @@ int TVencimientoCobro::Insertar(TIBSQL& sql) {
                              {{"CLIENTE_", cliente_->GetCliente()},
                               {"NUMERO", int32_t(Numero)},
                               {"VENCIMIENTO_", Vencimiento},
-                              Letra("COBRADO", Cobrado)});
+                              SqlLetter("COBRADO", Cobrado)});
 }
 
 int TVencimientoCobro::Consultar(TIBQuery& query) {
@@ -275,7 +272,7 @@ int TVencimientoPago::Insertar(TIBSQL& sql) {
                              {{"PROVEEDOR_", proveedor_->GetCodigo()},
                               {"NUMERO", int32_t(Numero)},
                               {"VENCIMIENTO_", Vencimiento},
-                              Letra("PAGADO", Pagado)});
+                              SqlLetter("PAGADO", Pagado)});
 }
 
 int TVencimientoPago::Consultar(TIBQuery& query) {
@@ -376,7 +373,7 @@ int TVencimientoTPV::Insertar(TIBSQL& sql) {
                    Positivo(FacturaTPV ? "FACTURA_" : "TICKET_", documento->GetNumero()),
                    {"NUMERO", int32_t(Numero)},
                    {"VENCIMIENTO_", Vencimiento},
-                   Letra("COBRADO", Cobrado)});
+                   SqlLetter("COBRADO", Cobrado)});
   const int filas = ExecSQL(sql);
   Nuevo = 0;
   Modificado = 0;
