@@ -19,6 +19,7 @@
 #include "foundation/serie.h"
 #include "foundation/vendedor.h"
 #include "platform/db/statement.h"
+#include "platform/errors.h"
 #include "support/testdb.h"
 
 namespace {
@@ -211,6 +212,17 @@ TEST_F(Advances, DepositUsedForTheReservationsSeriesIsLeftAlone) {
       EXPECT_EQ(d.GetVencimiento(), 2);  // 1 is taken: a new code
     }
   }
+}
+
+// The writer reads the reservation's series before anything else: without
+// one it must fail with a message, not crash, and write nothing.
+TEST_F(Advances, DepositWithoutReservationIsRefused) {
+  TVtoAnticipoCobro d;
+  d.Importe = 5;
+  const std::string antes = Cuentas();
+  EXPECT_THROW(GuardarDepositoReserva(*s, d, 1), Exception);
+  EXPECT_EQ(Cuentas(), antes);
+  EXPECT_EQ(d.GetVencimiento(), 0);
 }
 
 TEST_F(Advances, AdvanceRowTakesItsHoldersValues) {
