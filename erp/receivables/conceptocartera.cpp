@@ -8,12 +8,6 @@ namespace {
 // Codes of each side never pass this.
 constexpr int32_t kUltimoConcepto = 9999;
 
-// PARTIDA as its one letter; a concept without a side stores NULL (a NUL
-// character is no text, and CHAR(1) would turn an empty one into a blank).
-SqlParam Partida(const char& partida) {
-  return partida ? SqlParam("PARTIDA", std::string_view(&partida, 1)) : SqlParam("PARTIDA", SqlNull);
-}
-
 }  // namespace
 
 TConceptoCartera::TConceptoCartera(char tipo, char partidaDefecto, const char* nombre, const char* tag)
@@ -57,7 +51,7 @@ int TConceptoCartera::Insertar(TIBSQL& sql) {
                             {{"CONCEPTO_", concepto_},
                              {"TIPO_", Tipo()},
                              {"DESCRIPCION", descripcion_},
-                             Partida(partida_),
+                             SqlLetter("PARTIDA", partida_),
                              {"CONTRAPARTIDA", contrapartida_}});
   Nuevo = 0;
   Modificado = 0;
@@ -69,7 +63,7 @@ int TConceptoCartera::Actualizar(TIBSQL& sql) {
                             {"UPDATE CONCEPTOCARTERA SET DESCRIPCION=:DESCRIPCION,PARTIDA=:PARTIDA,"
                              "CONTRAPARTIDA=:CONTRAPARTIDA WHERE CONCEPTO_=:CONCEPTO_ AND TIPO_=:TIPO_"},
                             {{"DESCRIPCION", descripcion_},
-                             Partida(partida_),
+                             SqlLetter("PARTIDA", partida_),
                              {"CONTRAPARTIDA", contrapartida_},
                              {"CONCEPTO_", concepto_},
                              {"TIPO_", Tipo()}});

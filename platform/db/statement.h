@@ -71,6 +71,13 @@ class SqlParam {
   double real_ = 0.0;
 };
 
+// A one-letter column: the letter, or NULL for character 0 (no text; CHAR(1)
+// would turn an empty one into a blank). The bind refers to `letter`: pass a
+// variable that outlives the statement's execution, not a temporary.
+inline SqlParam SqlLetter(std::string_view name, const char& letter) {
+  return letter ? SqlParam(name, std::string_view(&letter, 1)) : SqlParam(name, SqlNull);
+}
+
 using SqlLines = std::initializer_list<std::string_view>;
 using SqlParams = std::initializer_list<SqlParam>;
 

@@ -1,0 +1,263 @@
+#include "erp/receivables/vencimiento.h"
+
+#include "erp/receivables/conceptocartera.h"
+#include "erp/receivables/movimientocartera.h"
+#include "foundation/vendedor.h"
+#include "platform/db/ibx.h"
+#include "platform/db/statement.h"
+#include "platform/formats.h"
+#include "platform/notifier.h"
+
+namespace {
+
+constexpr int32_t kUltimoVencimiento = 2147483647;
+// Codes that other transactions take while Insertar writes before it gives
+// up: each retry means another writer inserted the code chosen a moment ago.
+constexpr int kIntentosCodigo = 20;
+
+constexpr const char* kTituloEliminar = "Eliminar vencimiento";
+
+bool LadoProveedor(char tipo) { return tipo == 'P' || tipo == 'B'; }
+
+std::unique_ptr<TMovimientoCartera> MovimientoDelLado(char tipo) {
+  if (LadoProveedor(tipo)) return std::make_unique<TMvtoCarteraPago>();
+  return std::make_unique<TMvtoCarteraCobro>();
+}
+
+}  // namespace
+
+TVencimiento::TVencimiento(char tipo) : tipo_(tipo) {}
+
+TVencimiento::~TVencimiento() = default;
+
+TVendedor& TVencimiento::GetVendedor() {
+  if (!vendedor_) vendedor_ = std::make_unique<TVendedor>();
+  return *vendedor_;
+}
+
+std::string TVencimiento::GetCodigoVendedor() const { return vendedor_ ? vendedor_->GetVendedor() : std::string(); }
+
+Variant TVencimiento::SiguienteCodigoLibre(TIBQuery& query) {
+  return Variant(FirstFreeNumber(query, {"SELECT vencimiento_ FROM vencimiento ORDER BY vencimiento_ ASC;"}, {},
+                                 kUltimoVencimiento));
+}
+
+bool TVencimiento::Existe(TIBQuery& query) {
+  OpenSQL(query, {"SELECT VENCIMIENTO_ FROM VENCIMIENTO WHERE VENCIMIENTO_ = :VENCIMIENTO_"},
+          {{"VENCIMIENTO_", Vencimiento}});
+  const bool existe = !query.Eof();
+  query.Close();
+  return existe;
+}
+
+int TVencimiento::Insertar(TIBSQL& sql) {
+  TIBQuery query(sql.Database(), sql.Transaction());
+  // A due date that was loaded, deleted and is written again keeps its code.
+  if (Vencimiento == 0 || Existe(query)) Vencimiento = SiguienteCodigoLibre(query).AsInteger();
+
+  const char tipo = tipo_;
+  const char estado = Estado;
+  const std::string vendedor = GetCodigoVendedor();
+  int filas = 0;
+  for (int intento = 1;; ++intento) {
+    SetSQL(sql, {"INSERT INTO VENCIMIENTO (VENCIMIENTO_,TIPO,FECHA,CONCEPTO,IMPORTE,ESTADO,REMESADO,TIPOPAGO,"
+                 "CONTABILIZADO,REFERENCIA,DEVUELTO, VENDEDOR_) VALUES (:VENCIMIENTO_,:TIPO,:FECHA,:CONCEPTO,"
+                 ":IMPORTE,:ESTADO,:REMESADO,:TIPOPAGO,:CONTABILIZADO,:REFERENCIA,:DEVUELTO, :VENDEDOR_)"});
+    BindParams(sql, {{"VENCIMIENTO_", Vencimiento},
+                     SqlLetter("TIPO", tipo),
+                     {"FECHA", SqlDate{Fecha}},
+                     {"CONCEPTO", Concepto},
+                     {"IMPORTE", Importe},
+                     SqlLetter("ESTADO", estado),
+                     {"REMESADO", YesNo(Remesado)},
+                     {"TIPOPAGO", TipoPago},
+                     {"CONTABILIZADO", YesNo(Contabilizado)},
+                     {"REFERENCIA", Referencia},
+                     {"DEVUELTO", YesNo(Devuelto)},
+                     vendedor.empty() ? SqlParam("VENDEDOR_", SqlNull) : SqlParam("VENDEDOR_", vendedor)});
+    try {
+      filas = ExecSQL(sql);
+      break;
+    } catch (const EIBError& e) {
+      // The gap walk reads committed codes only: another writer may have
+      // taken this one meanwhile. Its key refuses the second row; take the
+      // next free code above it (the failed statement left nothing behind).
+      if (!e.IsKeyOrLockConflict() || intento >= kIntentosCodigo) throw;
+      const int32_t tomado = Vencimiento;
+      Vencimiento = FirstFreeNumber(
+          query, {"SELECT vencimiento_ FROM vencimiento WHERE vencimiento_ > :vencimiento_ ORDER BY vencimiento_ ASC"},
+          {{"vencimiento_", tomado}}, kUltimoVencimiento, tomado + 1);
+    }
+  }
+
+  LimpiarMovimientos();
+  std::unique_ptr<TMovimientoCartera> inicial = CrearMovimientoInicial();
+  inicial->Vencimiento = this;
+  TMovimientoCartera& m = *inicial;
+  Movimientos.push_back(std::move(inicial));
+  m.Insertar(sql);
+
+  Nuevo = 0;
+  Modificado = 0;
+  return filas;
+}
+
+int TVencimiento::Actualizar(TIBSQL& sql) {
+  const char tipo = tipo_;
+  const char estado = Estado;
+  const std::string vendedor = GetCodigoVendedor();
+  const int filas = ExecSQL(
+      sql,
+      {"UPDATE VENCIMIENTO SET TIPO=:TIPO,FECHA=:FECHA,CONCEPTO=:CONCEPTO,IMPORTE=:IMPORTE,ESTADO=:ESTADO,"
+       "TIPOPAGO=:TIPOPAGO,CONTABILIZADO=:CONTABILIZADO, REFERENCIA=:REFERENCIA, DEVUELTO=:DEVUELTO, "
+       "VENDEDOR_=:VENDEDOR_ WHERE VENCIMIENTO_=:VENCIMIENTO_"},
+      {SqlLetter("TIPO", tipo),
+       {"FECHA", SqlDate{Fecha}},
+       {"CONCEPTO", Concepto},
+       {"IMPORTE", Importe},
+       SqlLetter("ESTADO", estado),
+       {"TIPOPAGO", TipoPago},
+       {"CONTABILIZADO", YesNo(Contabilizado)},
+       {"REFERENCIA", Referencia},
+       {"DEVUELTO", YesNo(Devuelto)},
+       vendedor.empty() ? SqlParam("VENDEDOR_", SqlNull) : SqlParam("VENDEDOR_", vendedor),
+       {"VENCIMIENTO_", Vencimiento}});
+  Nuevo = 0;
+  Modificado = 0;
+  return filas;
+}
+
+int TVencimiento::Eliminar(TIBSQL& sql) {
+  if (Remesado) {
+    MessageBox(Format("No se puede eliminar un vencimiento remesado (%0.7d)", Vencimiento), kTituloEliminar,
+               MsgKind::Warning);
+    return 0;
+  }
+  if (Contabilizado) {
+    MessageBox(Format("No se puede eliminar un vencimiento contabilizado (%0.7d)", Vencimiento), kTituloEliminar,
+               MsgKind::Warning);
+    return 0;
+  }
+  const int filas =
+      ExecSQL(sql, {"DELETE FROM VENCIMIENTO WHERE VENCIMIENTO_=:VENCIMIENTO_"}, {{"VENCIMIENTO_", Vencimiento}});
+  Nuevo = 0;
+  Modificado = 0;
+  return filas;
+}
+
+void TVencimiento::CargarDeDataSet(TDataSet& ds) {
+  Vencimiento = ds.FieldByName("VENCIMIENTO_").AsInteger();
+  ReadIfPresent(ds, "FECHA", Fecha);
+  int32_t numero = Numero;
+  if (ReadIfPresent(ds, "NUMERO", numero)) Numero = uint16_t(numero);
+  ReadIfPresent(ds, "CONCEPTO", Concepto);
+  ReadIfPresent(ds, "IMPORTE", Importe);
+  ReadIfPresent(ds, "TIPOPAGO", TipoPago);
+  std::string estado;
+  if (ReadIfPresent(ds, "ESTADO", estado)) Estado = estado.empty() ? '\0' : estado[0];
+  ReadYesNoIfPresent(ds, "REMESADO", Remesado);
+  ReadYesNoIfPresent(ds, "CONTABILIZADO", Contabilizado);
+  ReadIfPresent(ds, "REFERENCIA", Referencia);
+  CargarReferencias(ds);
+  ReadYesNoIfPresent(ds, "DEVUELTO", Devuelto);
+  // The reservation's loader gives the seller of the collection movement;
+  // only without that column does the due date's own seller count.
+  TField* vendedor = ds.FindField("MOV_VENDEDOR_");
+  if (!vendedor) vendedor = ds.FindField("VENDEDOR_");
+  if (vendedor && !vendedor->IsNull()) GetVendedor().SetVendedor(vendedor->AsString());
+  std::string cid;
+  if (ReadIfPresent(ds, "CID", cid)) CID = cid;
+  Nuevo = 0;
+  Modificado = 0;
+}
+
+int32_t TVencimiento::LimpiarMovimientos() {
+  const int32_t n = int32_t(Movimientos.size());
+  Movimientos.clear();
+  return n;
+}
+
+int TVencimiento::CargarMovimientos(TIBQuery& query) {
+  LimpiarMovimientos();
+  OpenSQL(query,
+          {"SELECT * FROM MOVIMIENTOCARTERA M ", "LEFT OUTER JOIN CONCEPTOCARTERA C ",
+           "ON M.CONCEPTO_=C.CONCEPTO_ AND M.TIPO_=C.TIPO_ ", "WHERE M.VENCIMIENTO_=:VENCIMIENTO_",
+           "ORDER BY NUMERO ASC;"},
+          {{"VENCIMIENTO_", Vencimiento}});
+  for (; !query.Eof(); query.Next()) {
+    Movimientos.push_back(MovimientoDelLado(tipo_));
+    TMovimientoCartera& m = *Movimientos.back();
+    m.CargarDeDataSet(query);
+    m.Vencimiento = this;
+  }
+  const int filas = query.RecordCount();
+  query.Close();
+  return filas;
+}
+
+bool TVencimiento::EstaSaldado(TIBQuery& query) {
+  OpenSQL(query,
+          {"SELECT SUM(DEBE) AS DEBE, SUM(HABER) AS HABER", "FROM MOVIMIENTOCARTERA",
+           "WHERE VENCIMIENTO_=:VENCIMIENTO_"},
+          {{"VENCIMIENTO_", Vencimiento}});
+  bool saldado = false;
+  if (!query.Eof()) {
+    TField& debe = query.FieldByName("DEBE");
+    TField& haber = query.FieldByName("HABER");
+    // Compared as two-decimal texts: 100.00 and 99.999 balance.
+    if (!debe.IsNull() && !haber.IsNull())
+      saldado = FormatFloat("#0.00", debe.AsFloat()) == FormatFloat("#0.00", haber.AsFloat());
+  }
+  query.Close();
+  return saldado;
+}
+
+void TVencimiento::AplicarAnticipo(TIBQuery& query, const TMovimientoCartera& anticipo, double importe) {
+  if (Movimientos.empty()) return;
+  TVencimiento& d = Movimientos.front()->Vencimiento ? *Movimientos.front()->Vencimiento : *this;
+
+  d.Movimientos.push_back(MovimientoDelLado(d.GetTipo()));
+  TMovimientoCartera& m = *d.Movimientos.back();
+  m.Vencimiento = &d;
+  m.Numero = uint16_t(m.SiguienteNumeroLibre(query));
+  m.Fecha = anticipo.Fecha;
+  m.Concepto = anticipo.Concepto;
+  // Only the code: the concept keeps its side's PARTIDA, so the amount goes
+  // opposite the opening movement (HABER for customers, DEBE for suppliers).
+  if (TConceptoCartera* c = m.GetConceptoCartera()) c->SetConcepto(anticipo.GetCodigoConcepto());
+  m.SetImporte(importe);
+  m.Contrapartida = anticipo.Contrapartida;
+  m.VtoRef = anticipo.Vencimiento ? anticipo.Vencimiento->GetVencimiento() : 0;
+  m.NumRef = anticipo.Numero;
+  m.Subtipo = 'F';
+
+  TIBSQL sql(query.Database(), query.Transaction());
+  m.Insertar(sql);
+  // Only invoice and ticket due dates have a paid flag; advances never do.
+  const char tipo = d.GetTipo();
+  if ((tipo == 'C' || tipo == 'P' || tipo == 'T') && d.EstaSaldado(query)) {
+    d.SetCobroPago('S');
+    d.GuardarCobroPago(sql);
+  }
+}
+
+double TVencimiento::CalcularImporteUsado(TIBQuery& query, int32_t tipoDoc, int32_t serieDoc, int32_t numDoc,
+                                          int32_t factura, char es) {
+  constexpr std::string_view l1 = "SELECT SUM(IMPORTE_REF) AS SUMA_USADO ";
+  constexpr std::string_view l2 = "FROM REFERENCIASVTO WHERE ";
+  constexpr std::string_view l3 = "VENCIMIENTO_=:VENCIMIENTO_ AND SERIE_REF=:SERIEDOC AND ES=:ES ";
+  if (numDoc > 0) {
+    SetSQL(query, {l1, l2, l3, "AND TIPO_REF=:TIPODOC AND NUMDOC_REF=:NUMDOC "});
+    BindParams(query, {{"TIPODOC", tipoDoc}, {"NUMDOC", numDoc}});
+  } else if (factura > 0) {
+    SetSQL(query, {l1, l2, l3, "AND FACTURA_REF=:FACTURA "});
+    BindParams(query, {{"FACTURA", factura}});
+  } else {
+    SetSQL(query, {l1, l2, l3});
+  }
+  BindParams(query, {{"VENCIMIENTO_", Vencimiento}, {"SERIEDOC", serieDoc}, SqlLetter("ES", es)});
+  query.Open();
+  const double usado = query.Eof() ? 0.0 : query.FieldByName("SUMA_USADO").AsFloat();
+  query.Close();
+  return usado;
+}
