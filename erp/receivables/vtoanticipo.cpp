@@ -198,8 +198,7 @@ TVtoAnticipoCobro& TVtoAnticipoCobro::Copiar(const TVtoAnticipoCobro& origen) {
   cliente_->Copiar(*origen.cliente_);
   ConceptoCartera = origen.ConceptoCartera;
   Devuelto = origen.Devuelto;
-  // The source's seller object is made on first use; reading it may make it.
-  GetVendedor().Asignar(const_cast<TVtoAnticipoCobro&>(origen).GetVendedor());
+  AsignarVendedor(origen);
   return *this;
 }
 
