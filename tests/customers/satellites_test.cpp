@@ -444,6 +444,7 @@ TEST_F(Satellites, SubAccountLookup) {
   EXPECT_EQ(sub.GetPais().GetCodigo(), 250);
   EXPECT_EQ(sub.GetProvincia().GetPais().GetCodigo(), 250);
   EXPECT_EQ(sub.GetCliente().GetNombre(), "Viajes Aurora S.L.");
+  EXPECT_EQ(sub.GetCliente().GetCtaContable(), "4300000001");
 
   TSubcuenta ausente;
   ausente.GetCliente().SetCliente(1);
