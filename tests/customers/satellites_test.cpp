@@ -380,9 +380,13 @@ TEST_F(Satellites, TheDemoCustomersCentresAndGroupLoad) {
   ASSERT_EQ(c.GetOrganosProponentes().size(), 1u);
   EXPECT_EQ(c.GetOrganosProponentes()[0]->GetProvincia().GetNombre(), "Málaga");
 
+  // The customer's row names its group; its lookup joins the group's row.
   TGrupoCliente g;
-  g.SetClave(Variant("AGENCIAS"));
-  EXPECT_EQ(g.Consultar(*q), 1);
+  OpenSQL(*q, {"SELECT GC.* FROM CLIENTE C LEFT OUTER JOIN GRUPO_CLIENTE GC ON GC.GRUPO_CLIENTE_=C.GRUPO",
+               "WHERE C.CLIENTE_=1"});
+  g.CargarDeDataSet(*q);
+  q->Close();
+  EXPECT_EQ(g.GetCodigo(), "AGENCIAS");
   EXPECT_EQ(g.GetDescripcion(), "Agencias de viajes");
 }
 
