@@ -5,6 +5,14 @@
 #include <cmath>
 #include <string_view>
 
+#include "customers/automovil.h"
+#include "customers/centrosadministrativos.h"
+#include "customers/contacto.h"
+#include "customers/direccionenvio.h"
+#include "customers/grupocliente.h"
+#include "customers/observacionseguimiento.h"
+#include "customers/subcuenta.h"
+#include "customers/tarjetafidelizacion.h"
 #include "erp/articles/tarifaventa.h"
 #include "erp/documents/posiblecliente.h"
 #include "erp/receivables/banco.h"
@@ -156,6 +164,9 @@ TFormaPago& TCliente::GetFormaPago() const { return Crear(formaPago_); }
 TRuta& TCliente::GetRuta() const { return Crear(ruta_); }
 TVendedor& TCliente::GetVendedor() const { return Crear(vendedor_); }
 TTarifaVenta& TCliente::GetTarifaVenta() const { return Crear(tarifaVenta_); }
+TGrupoCliente& TCliente::GetGrupoCliente() const { return Crear(grupoCliente_); }
+TCentrosAdministrativos& TCliente::GetCentrosAdministrativos() const { return Crear(centros_); }
+TTarjetaFidelizacion& TCliente::GetTarjetaFidelizacion() const { return Crear(tarjeta_); }
 
 TCuentaBancaria& TCliente::GetCuentaBancaria() const {
   if (!cuentaBancaria_) {
@@ -227,6 +238,7 @@ int TCliente::CargarFila(TDataSet& ds) {
     ReadIfPresent(ds, "TLFMOVIL", TLFMOVIL);
     ReadIfPresent(ds, "FAX", FAX);
     ReadIfPresent(ds, "FECHAULTFACTURA", FECHAULTFACTURA);
+    GetGrupoCliente().CargarDeDataSet(ds);
     ReadLetterIfPresent(ds, "ACTIVO", ACTIVO);
     ReadIfPresent(ds, "OBS_ESTADO", OBS_ESTADO);
     ReadLetterIfPresent(ds, "CEE", CEE);
@@ -296,12 +308,18 @@ int TCliente::CargarFila(TDataSet& ds) {
     INTST_TIPO = 'E';
     ReadIfPresent(ds, "LONGITUD", LONGITUD);
     ReadIfPresent(ds, "LATITUD", LATITUD);
+    TCentrosAdministrativos& centros = GetCentrosAdministrativos();
+    if (ReadIfPresent(ds, "oc_codigo", texto)) centros.GetOficinaContable().SetCodigo(texto);
+    if (ReadIfPresent(ds, "og_codigo", texto)) centros.GetOrganoGestor().SetCodigo(texto);
+    if (ReadIfPresent(ds, "ut_codigo", texto)) centros.GetUnidadTramitadora().SetCodigo(texto);
+    centros.CargarDeDataSet(ds);
     if (ReadIfPresent(ds, "ENTIDAD_COBRO", entero)) GetBancoCobro().SetEntidad(entero);
     if (ReadIfPresent(ds, "SUCURSAL_COBRO", entero)) GetBancoCobro().SetSucursal(entero);
     if (TField* f = ds.FindField("CUENTA_COBRO")) GetCuentaCobro().SetCuenta(int64_t(f->AsFloat()));
     ReadYesNoIfPresent(ds, "ENVIO_DOCS_EMAIL", ENVIO_DOCS_EMAIL);
     if (ReadIfPresent(ds, "LOPD_FIRMADO", entero)) LOPD_FIRMADO = entero > 0;
     ReadIfPresent(ds, "LOPD_FECFIRMA", LOPD_FECFIRMA);
+    if (ReadIfPresent(ds, "TFIDE_NUMERO_", texto)) GetTarjetaFidelizacion().SetNumero(texto);
     ReadIfPresent(ds, "SEXO", SEXO);
     ReadYesNoIfPresent(ds, "ENVIO_FELICITACIONES", ENVIO_FELICITACIONES);
     ReadYesNoIfPresent(ds, "ENVIO_PROMOCIONES", ENVIO_PROMOCIONES);
@@ -367,9 +385,13 @@ int TCliente::Consultar(TIBQuery& query) {
       query.Close();
       throw Exception("Consulta - Cliente: no se pudo leer el cliente " + std::to_string(CLIENTE_));
     }
+    GetCentrosAdministrativos().Consultar(query);
     Provincia.Consultar(query);
     Pais.Consultar(query);
     PaisNacimiento.Consultar(query);
+    CargarDireccionesEnvio(query);
+    CargarContactos(query);
+    CargarObservaciones(query);
     Ficheros->Cargar(query);
     Nuevo = 0;
     Modificado = 0;
@@ -435,6 +457,11 @@ void TCliente::Limpiar() {
   TIPOCLIENTE_ESTRELLAGALICIA.clear();
   CATEGORIA_ESTRELLAGALICIA.clear();
   CODIGO_CLAS.clear();
+  if (grupoCliente_) grupoCliente_->Limpiar();
+  LimpiarObservaciones();
+  LimpiarDireccionesEnvio();
+  LimpiarContactos();
+  LimpiarSubcuentas();
   if (formaPago_) {
     formaPago_->Limpiar();
     formaPago_->SetFormaPago(0);
@@ -460,14 +487,17 @@ void TCliente::Limpiar() {
   DTO_MAT = DTO_MO = DTO_MAQ = DTO_ITEMS = 0;
   TARIFA_REP = 1;
   ROMPER_POR_ORDEN = AGRUPAR_POR_MATRICULA = 0;
+  LimpiarAutomoviles();
   INTST_CONDICIONES_.clear();
   INTST_NATURALEZA_ = INTST_TRANSPORTE_ = INTST_PUERTO_ = INTST_REG_ = 0;
   LONGITUD = LATITUD = 0;
+  if (centros_) centros_->Limpiar();
   if (cuentaCobro_) {
     cuentaCobro_->Limpiar();
     bancoCobro_->Limpiar();
   }
   ENVIO_DOCS_EMAIL = 0;
+  if (tarjeta_) tarjeta_->SetNumero(std::string());
   LOPD_FIRMADO = 0;
   LOPD_FECFIRMA = 0;
   SEXO.clear();
@@ -616,6 +646,33 @@ TCliente& TCliente::Copiar(const TCliente& o) {
   else if (cuentaBancaria_) cuentaBancaria_->Limpiar();
   if (o.cuentaCobro_) GetCuentaCobro().Copiar(*o.cuentaCobro_);
   else if (cuentaCobro_) cuentaCobro_->Limpiar();
+  if (o.grupoCliente_) GetGrupoCliente().Copiar(*o.grupoCliente_);
+  else if (grupoCliente_) grupoCliente_->Limpiar();
+  if (o.centros_) GetCentrosAdministrativos().Copiar(*o.centros_);
+  else if (centros_) centros_->Limpiar();
+  if (o.tarjeta_) GetTarjetaFidelizacion().SetNumero(o.tarjeta_->GetNumero());
+  else if (tarjeta_) tarjeta_->SetNumero(std::string());
+
+  LimpiarDireccionesEnvio();
+  DireccionesEnvio.reserve(o.DireccionesEnvio.size());
+  for (const auto& d : o.DireccionesEnvio) {
+    auto& copia = DireccionesEnvio.emplace_back(std::make_unique<TDireccionEnvio>());
+    copia->Copiar(*d);
+    copia->SetCliente(this);
+  }
+  LimpiarSubcuentas();
+  Subcuentas.reserve(o.Subcuentas.size());
+  for (const auto& sc : o.Subcuentas) {
+    auto& copia = Subcuentas.emplace_back(std::make_unique<TSubcuenta>());
+    copia->Copiar(*sc);
+    copia->GetCliente().SetCliente(sc->GetCliente().GetCliente());
+  }
+  LimpiarAutomoviles();
+  Automoviles.reserve(o.Automoviles.size());
+  for (const auto& a : o.Automoviles) {
+    auto& copia = Automoviles.emplace_back(std::make_unique<TAutomovil>());
+    copia->Copiar(*a);
+  }
   return *this;
 }
 
@@ -693,9 +750,11 @@ void TCliente::BindFila(TIBSQL& sql, bool insert) {
   const std::string& vendedor = GetVendedor().GetVendedor();
   const int32_t formaPago = GetFormaPago().GetFormaPago();
   const int32_t tablaDtos = GetTarifaVenta().GetCodigo();
+  const std::string& grupo = GetGrupoCliente().GetCodigo();
+  const TCentrosAdministrativos& centros = GetCentrosAdministrativos();
   const bool sinBanco = banco.GetEntidad() == 0 && banco.GetSucursal() == 0;
   const bool sinMunicipio = Municipio.GetCodigo() < 1;
-  const char lopdSinFecha = std::trunc(LOPD_FECFIRMA.Val) < 1;
+  const bool lopdSinFecha = std::trunc(LOPD_FECFIRMA.Val) < 1;
   BindParams(sql, {
       {"CLIENTE_", CLIENTE_},
       {"CONRECARGO", YesNo(CONRECARGO)},
@@ -726,7 +785,7 @@ void TCliente::BindFila(TIBSQL& sql, bool insert) {
       {"TLFMOVIL", TLFMOVIL},
       {"FAX", FAX},
       {"FECHAULTFACTURA", SqlDate{FECHAULTFACTURA}},
-      {"GRUPO", SqlNull},
+      TextOrNull("GRUPO", grupo),
       SqlLetter("ACTIVO", ACTIVO),
       SqlLetter("CEE", CEE),
       {"TIPOOPER", TIPOOPER},
@@ -786,9 +845,9 @@ void TCliente::BindFila(TIBSQL& sql, bool insert) {
       {"AGRUPAR_POR_MATRICULA", YesNo(AGRUPAR_POR_MATRICULA)},
       {"LONGITUD", LONGITUD},
       {"LATITUD", LATITUD},
-      {"OC_CODIGO", SqlNull},
-      {"OG_CODIGO", SqlNull},
-      {"UT_CODIGO", SqlNull},
+      TextOrNull("OC_CODIGO", centros.GetOficinaContable().GetCodigo()),
+      TextOrNull("OG_CODIGO", centros.GetOrganoGestor().GetCodigo()),
+      TextOrNull("UT_CODIGO", centros.GetUnidadTramitadora().GetCodigo()),
       IntOrNull("ENTIDAD_COBRO", bancoCobro.GetEntidad(), bancoCobro.GetEntidad() == 0),
       IntOrNull("SUCURSAL_COBRO", bancoCobro.GetSucursal(), bancoCobro.GetSucursal() == 0),
       Int64OrNull("CUENTA_COBRO", GetCuentaCobro().GetCuenta()),
@@ -841,9 +900,10 @@ void TCliente::BindFila(TIBSQL& sql, bool insert) {
 int TCliente::Insertar(TIBSQL& sql) {
   try {
     SetSQL(sql, {TextoInsert()});
-    if (std::trunc(FECHAALTA.Val) == 0 && FECHAALTA.Val == 0) SetFechaAlta(Now());
+    if (FECHAALTA.Val == 0) SetFechaAlta(Now());
     BindFila(sql, true);
     const int filas = ExecSQL(sql);
+    InsertarObservaciones(sql);
     Ficheros->Guardar(sql);
     Nuevo = 0;
     Modificado = 0;
@@ -862,6 +922,12 @@ int TCliente::Actualizar(TIBSQL& sql) {
   const int filas = ExecSQL(sql);
   // No stored customer of this code: nothing hangs off it to rewrite.
   if (filas == 0) return 0;
+  EliminarObservaciones(sql);
+  InsertarObservaciones(sql);
+  EliminarDireccionesEnvio(sql);
+  InsertarDireccionesEnvio(sql);
+  EliminarContactos(sql);
+  InsertarContactos(sql);
   if (cuentaBancaria_ && cuentaBancaria_->GetModificado()) cuentaBancaria_->ActualizarIban(sql);
   if (banco_ && banco_->GetModificado()) banco_->ActualizarBic(sql);
   Ficheros->Eliminar(sql);
@@ -872,4 +938,67 @@ int TCliente::Actualizar(TIBSQL& sql) {
   return filas;
 }
 
-int TCliente::Eliminar(TIBSQL& sql) { return TObjetoGestion::Eliminar(sql); }
+int TCliente::Eliminar(TIBSQL& sql) {
+  EliminarObservaciones(sql);
+  return TObjetoGestion::Eliminar(sql);
+}
+
+// ---------------------------------------------------------------- satellite rows
+
+int TCliente::CargarObservaciones(TIBQuery& query) {
+  LimpiarObservaciones();
+  OpenSQL(query, {"SELECT *", "FROM OBSERVACIONES", "WHERE CLIENTE_ = :CLIENTE_", "ORDER BY FECHA DESC"},
+          {{"CLIENTE_", CLIENTE_}});
+  const int filas = query.RecordCount();
+  for (; !query.Eof(); query.Next()) {
+    auto& nota = ObservacionesSeguimiento.emplace_back(std::make_unique<TObservacionSeguimiento>());
+    nota->CargarDeDataSet(query);
+    nota->SetCliente(this);
+  }
+  query.Close();
+  return filas;
+}
+
+int TCliente::CargarDireccionesEnvio(TIBQuery& query) {
+  LimpiarDireccionesEnvio();
+  OpenSQL(query, {"SELECT *", "FROM DIRECCIONENVIO", "WHERE CLIENTE_ = :CLIENTE_", "ORDER BY NUMERO ASC"},
+          {{"CLIENTE_", CLIENTE_}});
+  const int filas = query.RecordCount();
+  for (; !query.Eof(); query.Next())
+    DireccionesEnvio.emplace_back(std::make_unique<TDireccionEnvio>())->CargarDeDataSet(query);
+  query.Close();
+  return filas;
+}
+
+int TCliente::CargarContactos(TIBQuery& query) {
+  LimpiarContactos();
+  OpenSQL(query, {"SELECT *", "FROM CONTACTOCLI", "WHERE CLIENTE_ = :CLIENTE_", "ORDER BY NUMEROCONT_ ASC"},
+          {{"CLIENTE_", CLIENTE_}});
+  const int filas = query.RecordCount();
+  for (; !query.Eof(); query.Next())
+    Contactos.emplace_back(std::make_unique<TContactoCliente>())->CargarDeDataSet(query);
+  query.Close();
+  return filas;
+}
+
+int TCliente::InsertarObservaciones(TIBSQL& sql) {
+  return TObservacionSeguimiento::InsertarLista(sql, CLIENTE_, ObservacionesSeguimiento);
+}
+
+int TCliente::InsertarDireccionesEnvio(TIBSQL& sql) {
+  return TDireccionEnvio::InsertarLista(sql, CLIENTE_, DireccionesEnvio);
+}
+
+int TCliente::InsertarContactos(TIBSQL& sql) { return TContactoCliente::InsertarLista(sql, CLIENTE_, Contactos); }
+
+int TCliente::EliminarObservaciones(TIBSQL& sql) { return TObservacionSeguimiento::EliminarDeCliente(sql, CLIENTE_); }
+
+int TCliente::EliminarDireccionesEnvio(TIBSQL& sql) { return TDireccionEnvio::EliminarDeCliente(sql, CLIENTE_); }
+
+int TCliente::EliminarContactos(TIBSQL& sql) { return TContactoCliente::EliminarDeCliente(sql, CLIENTE_); }
+
+void TCliente::LimpiarObservaciones() { ObservacionesSeguimiento.clear(); }
+void TCliente::LimpiarDireccionesEnvio() { DireccionesEnvio.clear(); }
+void TCliente::LimpiarContactos() { Contactos.clear(); }
+void TCliente::LimpiarSubcuentas() { Subcuentas.clear(); }
+void TCliente::LimpiarAutomoviles() { Automoviles.clear(); }

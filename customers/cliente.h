@@ -4,14 +4,16 @@
 // e-invoicing and public-administration data, Intrastat codes, marketing
 // consent, the guest data a front desk records, and the customer's related
 // objects (payment method, route, bank accounts, seller, price list,
-// receivables portfolio, hotel-rate and guest-register codes).
+// receivables portfolio, group, administrative centres, loyalty card,
+// hotel-rate and guest-register codes) with its lists of contacts, delivery
+// addresses, sub-accounts, follow-up notes and vehicles.
 //
 // Ownership: the customer owns every related object it holds. The seldom-used
 // ones (payment method, route, the two bank accounts with their banks,
-// seller, price list, portfolio) are created on first use through their
-// getters, so that building and copying a customer that never touches them
+// seller, price list, portfolio, group, administrative centres, loyalty
+// card) are created on first use through their getters, so that building and copying a customer that never touches them
 // allocates nothing for them; a getter never returns null. The portfolio
-// points back to this customer. The hotel rate and the guest-register entry
+// points back to this customer. The lists own their items. The hotel rate and the guest-register entry
 // belong to the hotel layer, which this one may not include: the customer
 // keeps their codes (TARIFAHOTEL_, HUESPED_) and the hotel builds the objects
 // from them.
@@ -21,12 +23,21 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/geografia.h"
 #include "foundation/objetogestion.h"
 
+class TAutomovil;
 class TBanco;
 class TCarteraCobros;
+class TCentrosAdministrativos;
+class TContactoCliente;
+class TDireccionEnvio;
+class TGrupoCliente;
+class TObservacionSeguimiento;
+class TSubcuenta;
+class TTarjetaFidelizacion;
 class TCuentaBancaria;
 class TFormaPago;
 class TPosibleCliente;
@@ -105,6 +116,31 @@ class TCliente : public TObjetoGestion {
   TBanco& GetBancoCobro() const;  // the bank of GetCuentaCobro()
   TVendedor& GetVendedor() const;
   TTarifaVenta& GetTarifaVenta() const;
+  TGrupoCliente& GetGrupoCliente() const;
+  TCentrosAdministrativos& GetCentrosAdministrativos() const;
+  TTarjetaFidelizacion& GetTarjetaFidelizacion() const;
+
+  // Follow-up notes (OBSERVACIONES), newest date first; delivery addresses
+  // (DIRECCIONENVIO) and contacts (CONTACTOCLI) in number order. Each
+  // replaces its list and returns the rows read.
+  int CargarObservaciones(TIBQuery& query);
+  int CargarDireccionesEnvio(TIBQuery& query);
+  int CargarContactos(TIBQuery& query);
+  // Insert the list under CLIENTE_ (addresses and contacts numbered 1..n);
+  // the stored rows are not deleted first. Return the rows written.
+  int InsertarObservaciones(TIBSQL& sql);
+  int InsertarDireccionesEnvio(TIBSQL& sql);
+  int InsertarContactos(TIBSQL& sql);
+  // Delete every stored row of CLIENTE_; return the rows deleted.
+  int EliminarObservaciones(TIBSQL& sql);
+  int EliminarDireccionesEnvio(TIBSQL& sql);
+  int EliminarContactos(TIBSQL& sql);
+  // Free the items and empty the list.
+  void LimpiarObservaciones();
+  void LimpiarDireccionesEnvio();
+  void LimpiarContactos();
+  void LimpiarSubcuentas();
+  void LimpiarAutomoviles();
 
   int32_t GetCliente() const { return CLIENTE_; }
   const std::string& GetNombre() const { return NOMBRE; }
@@ -267,6 +303,12 @@ class TCliente : public TObjetoGestion {
   // Code of the customer's guest-register entry (huesped_); 0 for none.
   int32_t HUESPED_ = 0;
 
+  std::vector<std::unique_ptr<TDireccionEnvio>> DireccionesEnvio;
+  std::vector<std::unique_ptr<TContactoCliente>> Contactos;
+  std::vector<std::unique_ptr<TSubcuenta>> Subcuentas;  // never loaded or stored here
+  std::vector<std::unique_ptr<TObservacionSeguimiento>> ObservacionesSeguimiento;
+  std::vector<std::unique_ptr<TAutomovil>> Automoviles;  // never loaded or stored here
+
  private:
   mutable std::unique_ptr<TCarteraCobros> cartera_;
   mutable std::unique_ptr<TFormaPago> formaPago_;
@@ -278,6 +320,9 @@ class TCliente : public TObjetoGestion {
   mutable std::unique_ptr<TCuentaBancaria> cuentaCobro_;
   mutable std::unique_ptr<TVendedor> vendedor_;
   mutable std::unique_ptr<TTarifaVenta> tarifaVenta_;
+  mutable std::unique_ptr<TGrupoCliente> grupoCliente_;
+  mutable std::unique_ptr<TCentrosAdministrativos> centros_;
+  mutable std::unique_ptr<TTarjetaFidelizacion> tarjeta_;
 
   // Binds every column of the insert (insert) or of the update's SET list
   // and key.
