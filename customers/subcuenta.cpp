@@ -48,8 +48,8 @@ int TSubcuenta::Consultar(TIBQuery& query) {
     query.First();
     CargarDeDataSet(query);
     filas = query.RecordCount();
-    OpenSQL(query, {"SELECT * FROM CLIENTE", "WHERE CLIENTE_=:CLIENTE_"}, {{"CLIENTE_", cliente_->GetCliente()}});
-    if (!query.IsEmpty()) cliente_->CargarDeDataSet(query);
+    query.Close();
+    cliente_->Consultar(query);
   }
   query.Close();
   return filas;
