@@ -101,11 +101,14 @@ CREATE TABLE CLIENTE (
   SUCURSAL_COBRO               INTEGER,
   CUENTA_COBRO                 BIGINT,
   ENVIO_DOCS_EMAIL             CHAR(1) DEFAULT 'N',
-  TFIDE_NUMERO_                VARCHAR(30),
+  /* The customer's loyalty card: number, type, points balance and the
+     consolidated balance with its date, active flag. The card keeps these
+     with statements of its own; the customer's update leaves them. */
+  TFIDE_NUMERO_                VARCHAR(15),
   TFIDE_TIPO_                  INTEGER,
-  TFIDE_SALDO                  DOUBLE PRECISION,
+  TFIDE_SALDO                  INTEGER,
   TFIDE_ACTIVA                 CHAR(1),
-  TFIDE_SALDO_CONSOL           DOUBLE PRECISION,
+  TFIDE_SALDO_CONSOL           INTEGER,
   TFIDE_FECHA_CONSOL           TIMESTAMP,
   LOPD_FECFIRMA                TIMESTAMP,
   LOPD_FIRMADO                 SMALLINT,
