@@ -166,7 +166,13 @@ TVendedor& TCliente::GetVendedor() const { return Crear(vendedor_); }
 TTarifaVenta& TCliente::GetTarifaVenta() const { return Crear(tarifaVenta_); }
 TGrupoCliente& TCliente::GetGrupoCliente() const { return Crear(grupoCliente_); }
 TCentrosAdministrativos& TCliente::GetCentrosAdministrativos() const { return Crear(centros_); }
-TTarjetaFidelizacion& TCliente::GetTarjetaFidelizacion() const { return Crear(tarjeta_); }
+TTarjetaFidelizacion& TCliente::GetTarjetaFidelizacion() const {
+  if (!tarjeta_) {
+    tarjeta_ = std::make_unique<TTarjetaFidelizacion>();
+    tarjeta_->SetCliente(const_cast<TCliente*>(this));
+  }
+  return *tarjeta_;
+}
 
 TCuentaBancaria& TCliente::GetCuentaBancaria() const {
   if (!cuentaBancaria_) {
@@ -319,7 +325,9 @@ int TCliente::CargarFila(TDataSet& ds) {
     ReadYesNoIfPresent(ds, "ENVIO_DOCS_EMAIL", ENVIO_DOCS_EMAIL);
     if (ReadIfPresent(ds, "LOPD_FIRMADO", entero)) LOPD_FIRMADO = entero > 0;
     ReadIfPresent(ds, "LOPD_FECFIRMA", LOPD_FECFIRMA);
-    if (ReadIfPresent(ds, "TFIDE_NUMERO_", texto)) GetTarjetaFidelizacion().SetNumero(texto);
+    // The card's reader reports a bad row by its result, not by raising.
+    if (!GetTarjetaFidelizacion().LoadRow(ds)) return 0;
+    tarjeta_->SetCliente(this);
     ReadIfPresent(ds, "SEXO", SEXO);
     ReadYesNoIfPresent(ds, "ENVIO_FELICITACIONES", ENVIO_FELICITACIONES);
     ReadYesNoIfPresent(ds, "ENVIO_PROMOCIONES", ENVIO_PROMOCIONES);
@@ -497,7 +505,7 @@ void TCliente::Limpiar() {
     bancoCobro_->Limpiar();
   }
   ENVIO_DOCS_EMAIL = 0;
-  if (tarjeta_) tarjeta_->SetNumero(std::string());
+  if (tarjeta_) tarjeta_->Limpiar();
   LOPD_FIRMADO = 0;
   LOPD_FECFIRMA = 0;
   SEXO.clear();
@@ -650,8 +658,8 @@ TCliente& TCliente::Copiar(const TCliente& o) {
   else if (grupoCliente_) grupoCliente_->Limpiar();
   if (o.centros_) GetCentrosAdministrativos().Copiar(*o.centros_);
   else if (centros_) centros_->Limpiar();
-  if (o.tarjeta_) GetTarjetaFidelizacion().SetNumero(o.tarjeta_->GetNumero());
-  else if (tarjeta_) tarjeta_->SetNumero(std::string());
+  if (o.tarjeta_) GetTarjetaFidelizacion().Copiar(*o.tarjeta_);
+  else if (tarjeta_) tarjeta_->Limpiar();
 
   LimpiarDireccionesEnvio();
   DireccionesEnvio.reserve(o.DireccionesEnvio.size());

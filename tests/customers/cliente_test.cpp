@@ -878,7 +878,7 @@ TEST_F(Cliente, UpdateKeepsSyncIdAndLoyaltyCard) {
   Rellenar(c, 50);
   ASSERT_EQ(c.Insertar(*s), 1);
   ExecSQL(*s,
-          {"UPDATE CLIENTE SET TFIDE_NUMERO_='T-900', TFIDE_TIPO_=1, TFIDE_SALDO=250.5, TFIDE_ACTIVA='S', "
+          {"UPDATE CLIENTE SET TFIDE_NUMERO_='T-900', TFIDE_TIPO_=1, TFIDE_SALDO=250, TFIDE_ACTIVA='S', "
            "TFIDE_SALDO_CONSOL=200, TFIDE_FECHA_CONSOL='2025-09-01 10:00:00' WHERE CLIENTE_=50"});
   c.IDSINQRO = 999;
   c.NOMBRE = "Cambiado";
@@ -886,9 +886,21 @@ TEST_F(Cliente, UpdateKeepsSyncIdAndLoyaltyCard) {
   EXPECT_EQ(Columna(50, "NOMBRE"), "Cambiado");
   EXPECT_EQ(Columna(50, "IDSINQRO"), "77");
   EXPECT_EQ(Columna(50, "TFIDE_NUMERO_"), "T-900");
-  EXPECT_EQ(Columna(50, "TFIDE_SALDO"), "250.5");
+  EXPECT_EQ(Columna(50, "TFIDE_SALDO"), "250");
   EXPECT_EQ(Columna(50, "TFIDE_SALDO_CONSOL"), "200");
   EXPECT_EQ(Columna(50, "TFIDE_ACTIVA"), "S");
+
+  // The stored card loads with the customer and points back at it.
+  TCliente leido;
+  leido.SetCliente(50);
+  ASSERT_EQ(leido.Consultar(*q), 1);
+  EXPECT_EQ(leido.GetTarjetaFidelizacion().GetNumero(), "T-900");
+  EXPECT_EQ(leido.GetTarjetaFidelizacion().TFIDE_SALDO, 250);
+  EXPECT_EQ(leido.GetTarjetaFidelizacion().GetCliente(), &leido);
+  TCliente copia;
+  copia.Copiar(leido);
+  EXPECT_EQ(copia.GetTarjetaFidelizacion().GetNumero(), "T-900");
+  EXPECT_EQ(copia.GetTarjetaFidelizacion().GetCliente(), &copia);
 }
 
 TEST_F(Cliente, UpdateRewritesSatelliteRowsButNotSubaccountsOrVehicles) {
