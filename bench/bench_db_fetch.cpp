@@ -13,47 +13,28 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "platform/db/ibx.h"
-#include "schema/fixture.h"
 
 namespace {
 
 constexpr int kRows = 10000;
 const char* const kSelect = "SELECT ID, NAME, AMOUNT, DAY_ FROM BENCH_ROWS";
 
-struct Fixture {
-  std::string dir, path;
-  Fixture() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string templ = std::string((tmp && *tmp) ? tmp : "/tmp") + "/corvana-bench-XXXXXX";
-    if (!mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed");
-    dir = templ;
-    path = dir + "/bench.fdb";
-    schema::BuildDatabase(schema::Kind::Hotel, path, false);
-    TIBDatabase db;
-    db.DatabaseName = path;
-    db.Open();
-    db.ExecuteScript(
-        "CREATE TABLE BENCH_ROWS (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(40),"
-        " AMOUNT DOUBLE PRECISION, DAY_ DATE);\n"
-        "SET TERM ^ ;\n"
-        "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN\n"
-        "  WHILE (I < " + std::to_string(kRows) + ") DO BEGIN\n"
-        "    INSERT INTO BENCH_ROWS VALUES (:I, 'Guest ' || :I, :I * 1.25, DATE '2024-01-01' + MOD(:I, 365));\n"
-        "    I = I + 1;\n"
-        "  END\n"
-        "END^\n"
-        "SET TERM ; ^\n");
-  }
-  ~Fixture() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
-};
-
-Fixture& Data() {
-  static Fixture f;
-  return f;
+BenchDatabase& Data() {
+  static BenchDatabase d(
+      "bench.fdb", false,
+      "CREATE TABLE BENCH_ROWS (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(40),"
+      " AMOUNT DOUBLE PRECISION, DAY_ DATE);\n"
+      "SET TERM ^ ;\n"
+      "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN\n"
+      "  WHILE (I < " + std::to_string(kRows) + ") DO BEGIN\n"
+      "    INSERT INTO BENCH_ROWS VALUES (:I, 'Guest ' || :I, :I * 1.25, DATE '2024-01-01' + MOD(:I, 365));\n"
+      "    I = I + 1;\n"
+      "  END\n"
+      "END^\n"
+      "SET TERM ; ^\n");
+  return d;
 }
 
 double g_queryNs = 0, g_bareNs = 0;
@@ -100,31 +81,14 @@ void BM_TIBQuery(benchmark::State& state) {
 }
 BENCHMARK(BM_TIBQuery)->Unit(benchmark::kMillisecond);
 
-void Fail(benchmark::State& state, const ISC_STATUS* st) {
-  char buf[512];
-  const ISC_STATUS* p = st;
-  fb_interpret(buf, sizeof buf, &p);
-  state.SkipWithError(buf);
-}
+void Fail(benchmark::State& state, const ISC_STATUS* st) { state.SkipWithError(IscText(st).c_str()); }
 
 void BM_BareFetch(benchmark::State& state) {
-  PrepareFirebirdClient();
   ISC_STATUS_ARRAY st;
   isc_db_handle db = 0;
   isc_tr_handle tr = 0;
   isc_stmt_handle stmt = 0;
-  std::string dpb = "\x01";
-  dpb += char(isc_dpb_user_name);
-  dpb += char(6);
-  dpb += "SYSDBA";
-  dpb += char(isc_dpb_lc_ctype);
-  dpb += char(4);
-  dpb += "UTF8";
-  const std::string& path = Data().path;
-  if (isc_attach_database(st, 0, path.c_str(), &db, short(dpb.size()), dpb.data())) return Fail(state, st);
-  static const char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
-                             isc_tpb_wait};
-  if (isc_start_transaction(st, &tr, 1, &db, short(sizeof tpb), tpb)) return Fail(state, st);
+  if (!AttachBare(Data().path, st, db, tr)) return Fail(state, st);
   if (isc_dsql_allocate_statement(st, &db, &stmt)) return Fail(state, st);
   std::vector<char> daMem(XSQLDA_LENGTH(4));
   auto* da = reinterpret_cast<XSQLDA*>(daMem.data());

@@ -21,7 +21,7 @@
 #include "hotel/conjuntohabitaciones.h"
 #include "hotel/tipohabitacion.h"
 #include "platform/db/ibx.h"
-#include "schema/fixture.h"
+#include "bench_support.h"
 
 namespace {
 
@@ -95,29 +95,9 @@ END^
 SET TERM ; ^
 )SQL";
 
-struct Fixture {
-  std::string dir, path;
-  Fixture() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string templ = std::string((tmp && *tmp) ? tmp : "/tmp") + "/corvana-bench-XXXXXX";
-    if (!mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed");
-    dir = templ;
-    path = dir + "/rooms.fdb";
-    schema::BuildDatabase(schema::Kind::Hotel, path, false);
-    TIBDatabase db;
-    db.DatabaseName = path;
-    db.Open();
-    db.ExecuteScript(kData);
-  }
-  ~Fixture() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
-};
-
-Fixture& Data() {
-  static Fixture f;
-  return f;
+BenchDatabase& Data() {
+  static BenchDatabase d("rooms.fdb", false, kData);
+  return d;
 }
 
 double g_objectsNs = 0, g_bareNs = 0;
@@ -195,13 +175,7 @@ const char* const kSuplementos =
     "ORDER BY T.SUPLEMENTO_ ASC;";
 
 struct IscError : std::runtime_error {
-  explicit IscError(const ISC_STATUS* st) : std::runtime_error(Text(st)) {}
-  static std::string Text(const ISC_STATUS* st) {
-    char buf[512];
-    const ISC_STATUS* p = st;
-    fb_interpret(buf, sizeof buf, &p);
-    return buf;
-  }
+  explicit IscError(const ISC_STATUS* st) : std::runtime_error(IscText(st)) {}
 };
 
 // One statement: ":NAME" markers become "?" (names remembered in order),
@@ -399,24 +373,10 @@ BareResult BareSearch(isc_db_handle* db, isc_tr_handle* tr) {
 }
 
 void BM_BareFbclient(benchmark::State& state) {
-  PrepareFirebirdClient();
   ISC_STATUS_ARRAY st;
   isc_db_handle db = 0;
   isc_tr_handle tr = 0;
-  std::string dpb = "\x01";
-  dpb += char(isc_dpb_user_name);
-  dpb += char(6);
-  dpb += "SYSDBA";
-  dpb += char(isc_dpb_lc_ctype);
-  dpb += char(4);
-  dpb += "UTF8";
-  const std::string& path = Data().path;
-  if (isc_attach_database(st, 0, path.c_str(), &db, short(dpb.size()), dpb.data()))
-    return state.SkipWithError(IscError::Text(st).c_str());
-  static const char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
-                             isc_tpb_wait};
-  if (isc_start_transaction(st, &tr, 1, &db, short(sizeof tpb), tpb))
-    return state.SkipWithError(IscError::Text(st).c_str());
+  if (!AttachBare(Data().path, st, db, tr)) return state.SkipWithError(IscText(st).c_str());
   double totalNs = 0;
   BareResult r;
   try {
