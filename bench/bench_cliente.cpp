@@ -5,7 +5,8 @@
 // the same statements run on bare fbclient: each prepared, bound, executed
 // and fetched to the end, text blobs read, per lookup (Consultar switches
 // its one query between texts, so it prepares each of them every time too).
-// Prints the ratio at the end.
+// Prints the ratio at the end. Also times building an empty customer and
+// copying a loaded one, which the price engine does per night.
 #include <benchmark/benchmark.h>
 #include <ibase.h>
 
@@ -51,6 +52,35 @@ void BM_TClienteConsultar(benchmark::State& state) {
   tr.Commit();
 }
 BENCHMARK(BM_TClienteConsultar)->Unit(benchmark::kMicrosecond);
+
+// What the price engine does per night with an offer's customers: a new
+// customer copied from a loaded one (no database work).
+void BM_TClienteCopiar(benchmark::State& state) {
+  TIBDatabase db;
+  db.DatabaseName = Data().path;
+  db.Open();
+  TIBTransaction tr(db);
+  TIBQuery q(db, tr);
+  TCliente cargado;
+  cargado.SetCliente(1);
+  if (cargado.Consultar(q) != 1) return state.SkipWithError("customer 1 not found");
+  tr.Commit();
+  for (auto _ : state) {
+    TCliente c;
+    c.Copiar(cargado);
+    benchmark::DoNotOptimize(c.DireccionesEnvio.data());
+  }
+}
+BENCHMARK(BM_TClienteCopiar)->Unit(benchmark::kMicrosecond);
+
+// Building and destroying an empty customer.
+void BM_TClienteNuevo(benchmark::State& state) {
+  for (auto _ : state) {
+    TCliente c;
+    benchmark::DoNotOptimize(&c);
+  }
+}
+BENCHMARK(BM_TClienteNuevo)->Unit(benchmark::kNanosecond);
 
 // ---------------------------------------------------------------- bare
 
