@@ -10,13 +10,14 @@
 //
 // Ownership: the customer owns every related object it holds. The seldom-used
 // ones (payment method, route, the two bank accounts with their banks,
-// seller, price list, portfolio, group, administrative centres, loyalty
-// card) are created on first use through their getters, so that building and copying a customer that never touches them
-// allocates nothing for them; a getter never returns null. The portfolio
-// points back to this customer. The lists own their items. The hotel rate and the guest-register entry
-// belong to the hotel layer, which this one may not include: the customer
-// keeps their codes (TARIFAHOTEL_, HUESPED_) and the hotel builds the objects
-// from them.
+// seller, price list, portfolio, group, administrative centres, loyalty card)
+// are created on first use through their getters, so that building a
+// customer, or copying one that never touched them, allocates nothing for
+// them; a getter never returns null. The portfolio and the loyalty card point
+// back to this customer. The lists own their items. The hotel rate and the
+// guest-register entry belong to the hotel layer, which this one may not
+// include: the customer keeps their codes (TARIFAHOTEL_, HUESPED_) and the
+// hotel builds the objects from them.
 // Lifetime: one customer per request or operation; sales documents embed one.
 // Threads: one thread at a time; no database work outside the operations
 // that take the caller's query or statement.
@@ -33,16 +34,16 @@ class TBanco;
 class TCarteraCobros;
 class TCentrosAdministrativos;
 class TContactoCliente;
+class TCuentaBancaria;
 class TDireccionEnvio;
+class TFormaPago;
 class TGrupoCliente;
 class TObservacionSeguimiento;
-class TSubcuenta;
-class TTarjetaFidelizacion;
-class TCuentaBancaria;
-class TFormaPago;
 class TPosibleCliente;
 class TRuta;
+class TSubcuenta;
 class TTarifaVenta;
+class TTarjetaFidelizacion;
 class TVendedor;
 
 // VAT-regime codes of sales and of purchases (the supplier keeps the same).
@@ -77,8 +78,9 @@ class TCliente : public TObjetoGestion {
   int Insertar(TIBSQL& sql) override;
   // Rewrites the row of CLIENTE_ (the loyalty-card columns and IDSINQRO keep
   // what is stored) and, when a row matched, its notes, addresses, contacts,
-  // bank IBAN/BIC (when flagged modified) and attached files. Returns the rows
-  // matched; 0 writes nothing else.
+  // bank IBAN/BIC (when flagged modified) and attached files, and clears the
+  // flags. Returns the rows matched; 0 writes nothing else and leaves the
+  // flags. Errors reach the caller as raised.
   int Actualizar(TIBSQL& sql) override;
   // Deletes the follow-up notes, then the row (base delete).
   int Eliminar(TIBSQL& sql) override;
