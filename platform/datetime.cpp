@@ -11,7 +11,7 @@ namespace {
 constexpr double kMsPerDay = 86400000.0;
 
 // Days from 0001-01-01 (day 1) to the given date, proleptic Gregorian.
-int64_t DaysFromCivil(int y, int m, int d) {
+constexpr int64_t DaysFromCivil(int y, int m, int d) {
   // Howard Hinnant's algorithm, epoch 1970-01-01.
   y -= m <= 2;
   const int64_t era = (y >= 0 ? y : y - 399) / 400;
@@ -34,8 +34,9 @@ void CivilFromDays(int64_t z, int& y, int& m, int& d) {
   y = int(yy + (m <= 2));
 }
 
-// 1899-12-30 counted from 1970-01-01.
-const int64_t kEpochOffset = DaysFromCivil(1899, 12, 30);
+// 1899-12-30 counted from 1970-01-01. A constant of the compiler's, so that
+// dates built while other files' statics are initialised are right too.
+constexpr int64_t kEpochOffset = DaysFromCivil(1899, 12, 30);
 
 // Milliseconds since 1899-12-30 00:00 for a value, with Delphi's reading of
 // negative values: the day is the integer part (toward zero) and the time of

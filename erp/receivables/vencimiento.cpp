@@ -35,6 +35,14 @@ TVendedor& TVencimiento::GetVendedor() {
   return *vendedor_;
 }
 
+void TVencimiento::AsignarVendedor(const TVencimiento& origen) {
+  if (&origen == this) return;
+  if (origen.vendedor_)
+    GetVendedor().Asignar(*origen.vendedor_);
+  else
+    vendedor_.reset();
+}
+
 std::string TVencimiento::GetCodigoVendedor() const { return vendedor_ ? vendedor_->GetVendedor() : std::string(); }
 
 Variant TVencimiento::SiguienteCodigoLibre(TIBQuery& query) {

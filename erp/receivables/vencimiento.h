@@ -127,6 +127,8 @@ class TVencimiento : public TObjetoGestion {
   virtual void SetCobroPago(char v) {}
   // Reads the advance kinds' reference columns (TIPO_REF ... FACTURA_REF).
   virtual void CargarReferencias(TDataSet& ds) {}
+  // Makes this due date's seller a copy of `origen`'s (none when it has none).
+  void AsignarVendedor(const TVencimiento& origen);
 
  private:
   const char tipo_;

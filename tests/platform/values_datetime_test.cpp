@@ -9,6 +9,15 @@ namespace {
 
 struct DateCase { int y, m, d; double serial; };
 
+// Built while the program's statics are initialised, in whatever order the
+// linker gives: the epoch offset must already be there.
+const TDateTime kFechaEstatica = EncodeDate(2027, 3, 5);
+
+TEST(DateTime, DatesBuiltDuringStaticInitialisationAreRight) {
+  EXPECT_EQ(kFechaEstatica.Val, 46451);
+  EXPECT_EQ(DecodeDate(kFechaEstatica).year, 2027);
+}
+
 TEST(DateTime, EncodesAndDecodesDatesAroundTheEpoch) {
   const DateCase cases[] = {
       {1899, 12, 30, 0},      {1899, 12, 29, -1},     {1900, 1, 1, 2},         {1900, 3, 1, 61},

@@ -1,0 +1,296 @@
+#include "erp/receivables/vtoanticipo.h"
+
+#include <string>
+#include <utility>
+
+#include "customers/cliente.h"
+#include "erp/articles/proveedor.h"
+#include "erp/documents/entradaalmacen.h"
+#include "erp/documents/salidaalmacen.h"
+#include "erp/receivables/conceptocartera.h"
+#include "erp/receivables/movimientocartera.h"
+#include "foundation/dbfields.h"
+#include "foundation/serie.h"
+#include "foundation/vendedor.h"
+#include "platform/db/ibx.h"
+#include "platform/db/statement.h"
+#include "platform/errors.h"
+#include "platform/formats.h"
+
+namespace {
+
+// The reference columns of the row an advance is read from (its first use
+// by a document or invoice), each only when the row has it; NULL reads 0.
+template <class Anticipo>
+void LeerReferencias(TDataSet& ds, Anticipo& a) {
+  ReadIfPresent(ds, "TIPO_REF", a.TipoRef);
+  ReadIfPresent(ds, "SERIE_REF", a.SerieRef);
+  ReadIfPresent(ds, "NUMDOC_REF", a.NumDocRef);
+  ReadIfPresent(ds, "IMPORTE_REF", a.ImporteRef);
+  ReadIfPresent(ds, "FACTURA_REF", a.FacturaRef);
+}
+
+// Binds what every advance row shares and runs the insert set on `sql`: the
+// code, NUMERO and the holder's series, number and type. An advance without
+// holder gets NULL there, whatever an earlier use of the statement bound.
+int InsertarFilaAnticipo(TIBSQL& sql, TVencimiento& v, const TDocumento* titular, const char* columnaNumero) {
+  BindParams(sql, {{"VENCIMIENTO_", v.GetVencimiento()}, {"NUMERO", int32_t(v.Numero)}});
+  if (titular)
+    BindParams(sql, {{"SERIE_", titular->GetSerie()->GetSerie()},
+                     {columnaNumero, titular->GetNumero()},
+                     {"TIPO_", titular->GetTipo()}});
+  else
+    BindParams(sql, {{"SERIE_", SqlNull}, {columnaNumero, SqlNull}, {"TIPO_", SqlNull}});
+  const int filas = ExecSQL(sql);
+  v.SetNuevo(0);
+  v.SetModificado(0);
+  return filas;
+}
+
+// Fills the holding document that an advance's Consultar creates from the
+// current row (TIPO_ not NULL) and sets the advance's order or delivery-note
+// flag by its type.
+void CargarDocumento(TVencimiento& v, TDocumento& d, TDataSet& ds, const char* columnaNumero) {
+  d.SetTipo(ds.FieldByName("TIPO_").AsInteger());
+  d.SetFecha(ds.FieldByName("FECHADOC").AsDateTime());
+  d.SetNumero(ds.FieldByName(columnaNumero).AsInteger());
+  d.GetSerie()->SetSerie(ds.FieldByName("SERIE_").AsInteger());
+  if (d.GetTipo() == 9)
+    v.EsPedido = true;
+  else if (d.GetTipo() == 10)
+    v.EsAlbaran = true;
+}
+
+bool Nulo(TDataSet& ds, const char* columna) { return ds.FieldByName(columna).IsNull(); }
+
+// The rest of an advance's Consultar once its SELECT is open: nothing found
+// gives 0 and changes nothing; else the first row is loaded (the due date
+// with its first reference, the holding document when TIPO_ is set, created
+// and owned by the advance) and `terceros` (document or nullptr, NOMBRE,
+// CTACONANTICIPOS) fills the customer or supplier objects. Returns the rows,
+// one per reference of use.
+template <class Documento, class Anticipo, class Terceros>
+int CargarAnticipo(Anticipo& a, TIBQuery& query, const char* columnaNumero, Terceros terceros) {
+  if (query.Eof()) {
+    query.Close();
+    return 0;
+  }
+  a.CargarDeDataSet(query);
+  Documento* documento = nullptr;
+  if (!Nulo(query, "TIPO_")) {
+    auto nuevo = std::make_unique<Documento>();
+    documento = nuevo.get();
+    CargarDocumento(a, *documento, query, columnaNumero);
+    a.SetDocumentoPropio(std::move(nuevo));
+  }
+  terceros(documento, query.FieldByName("NOMBRE").AsString(), query.FieldByName("CTACONANTICIPOS").AsString());
+  const int filas = query.RecordCount();
+  a.SetNuevo(0);
+  a.SetModificado(0);
+  query.Close();
+  return filas;
+}
+
+// Makes `d` the advance's own document and returns it.
+template <class Documento>
+Documento* Adoptar(std::unique_ptr<Documento>& propio, std::unique_ptr<Documento> d) {
+  propio = std::move(d);
+  return propio.get();
+}
+
+// The opening movement of an advance: NUMERO 1 with the advance's date and
+// text and amount (on DEBE for customers, HABER for suppliers), no concept.
+template <class Movimiento>
+std::unique_ptr<TMovimientoCartera> MovimientoInicial(TVencimiento& v, bool alDebe) {
+  auto m = std::make_unique<Movimiento>();
+  m->Vencimiento = &v;
+  m->Numero = 1;
+  m->Fecha = v.Fecha;
+  m->Concepto = v.Concepto;
+  (alDebe ? m->Debe : m->Haber) = v.Importe;
+  return m;
+}
+
+}  // namespace
+
+// ---- customer advances ----
+
+TVtoAnticipoCobro::TVtoAnticipoCobro() : TVencimiento('A'), cliente_(std::make_unique<TCliente>()) {}
+
+TVtoAnticipoCobro::~TVtoAnticipoCobro() = default;
+
+void TVtoAnticipoCobro::SetDocumentoPropio(std::unique_ptr<TSalidaAlmacen> d) {
+  Documento = Adoptar(documentoPropio_, std::move(d));
+}
+
+void TVtoAnticipoCobro::CargarReferencias(TDataSet& ds) { LeerReferencias(ds, *this); }
+
+std::unique_ptr<TMovimientoCartera> TVtoAnticipoCobro::CrearMovimientoInicial() {
+  return MovimientoInicial<TMvtoCarteraCobro>(*this, true);
+}
+
+int TVtoAnticipoCobro::Insertar(TIBSQL& sql) {
+  TVencimiento::Insertar(sql);
+  SetSQL(sql, {"INSERT INTO VTOANTICOBRO (VENCIMIENTO_, CLIENTE_, SERIE_, NUMEROSALIDA_, TIPO_, NUMERO", ") ",
+               "VALUES (:VENCIMIENTO_, :CLIENTE_, :SERIE_, :NUMEROSALIDA_, :TIPO_, :NUMERO", ")"});
+  const TDocumento* titular = Documento ? static_cast<const TDocumento*>(Documento) : Reserva;
+  if (titular) {
+    const int32_t delTitular = titular->GetCliente() ? titular->GetCliente()->GetCliente() : 0;
+    // A reservation without customer leaves the deposit to the advance's own.
+    const bool propio = !Documento && delTitular == 0;
+    BindParams(sql, {{"CLIENTE_", propio ? cliente_->GetCliente() : delTitular}});
+  } else {
+    BindParams(sql, {{"CLIENTE_", SqlNull}});
+  }
+  return InsertarFilaAnticipo(sql, *this, titular, "NUMEROSALIDA_");
+}
+
+int TVtoAnticipoCobro::Consultar(TIBQuery& query) {
+  OpenSQL(query,
+          {"SELECT V.VENCIMIENTO_, V.FECHA, V.CONCEPTO, V.IMPORTE, V.TIPOPAGO, V.REFERENCIA, V.ESTADO, V.REMESADO, "
+           "V.CONTABILIZADO, ",
+           "VA.SERIE_, VA.NUMEROSALIDA_, VA.TIPO_, VA.NUMERO, VA.CLIENTE_, ",
+           "CAST(SA.FECHA AS DATE) AS FECHADOC, C.NOMBRE, C.CTACONANTICIPOS, ",
+           "R.TIPO_REF, R.SERIE_REF, R.NUMDOC_REF, FACTURA_REF, IMPORTE_REF, V.DEVUELTO ",
+           "FROM VENCIMIENTO V JOIN VTOANTICOBRO VA ON V.VENCIMIENTO_=VA.VENCIMIENTO_ ",
+           "LEFT OUTER JOIN REFERENCIASVTO R ON V.VENCIMIENTO_=R.VENCIMIENTO_ ",
+           "LEFT JOIN CLIENTE C ON VA.CLIENTE_=C.CLIENTE_ ",
+           "LEFT OUTER JOIN SALIDAALMACEN SA ON VA.SERIE_=SA.SERIE_ AND VA.NUMEROSALIDA_=SA.NUMEROSALIDA_ AND "
+           "VA.TIPO_=SA.TIPO_ ",
+           "WHERE V.VENCIMIENTO_=:VENCIMIENTO_"},
+          {{"VENCIMIENTO_", Vencimiento}});
+  return CargarAnticipo<TSalidaAlmacen>(
+      *this, query, "NUMEROSALIDA_",
+      [&](TSalidaAlmacen* documento, const std::string& nombre, const std::string& cuenta) {
+        const int32_t codigo = query.FieldByName("CLIENTE_").AsInteger();
+        if (documento) {
+          TCliente& suCliente = documento->GetClienteSalida();
+          suCliente.SetCliente(codigo);
+          suCliente.SetNombre(nombre);
+          suCliente.SetCtaConAnticipos(cuenta);
+        }
+        if (!Nulo(query, "CLIENTE_")) {
+          cliente_->SetCliente(codigo);
+          cliente_->SetNombre(nombre);
+          cliente_->SetCtaContable(cuenta);
+        }
+      });
+}
+
+int TVtoAnticipoCobro::EliminarMovimientos(TIBSQL& sql) {
+  return ExecSQL(sql,
+                 {"DELETE FROM MOVIMIENTOCARTERA WHERE TIPO_='C' AND VENCIMIENTO_=:VENCIMIENTO_ AND NUMERO>1 AND "
+                  "SUBTIPO='A'"},
+                 {{"VENCIMIENTO_", Vencimiento}});
+}
+
+TVtoAnticipoCobro& TVtoAnticipoCobro::Copiar(const TVtoAnticipoCobro& origen) {
+  Vencimiento = origen.Vencimiento;
+  Fecha = origen.Fecha;
+  Numero = origen.Numero;
+  Concepto = origen.Concepto;
+  Importe = origen.Importe;
+  TipoPago = origen.TipoPago;
+  Estado = origen.Estado;
+  Remesado = origen.Remesado;
+  Contabilizado = origen.Contabilizado;
+  Referencia = origen.Referencia;
+  cliente_->Copiar(*origen.cliente_);
+  ConceptoCartera = origen.ConceptoCartera;
+  Devuelto = origen.Devuelto;
+  AsignarVendedor(origen);
+  return *this;
+}
+
+// ---- supplier advances ----
+
+TVtoAnticipoPago::TVtoAnticipoPago() : TVencimiento('B'), proveedor_(std::make_unique<TProveedor>()) {}
+
+TVtoAnticipoPago::~TVtoAnticipoPago() = default;
+
+void TVtoAnticipoPago::SetDocumentoPropio(std::unique_ptr<TEntradaAlmacen> d) {
+  Documento = Adoptar(documentoPropio_, std::move(d));
+}
+
+void TVtoAnticipoPago::CargarReferencias(TDataSet& ds) { LeerReferencias(ds, *this); }
+
+std::unique_ptr<TMovimientoCartera> TVtoAnticipoPago::CrearMovimientoInicial() {
+  return MovimientoInicial<TMvtoCarteraPago>(*this, false);
+}
+
+int TVtoAnticipoPago::Insertar(TIBSQL& sql) {
+  TVencimiento::Insertar(sql);
+  SetSQL(sql, {"INSERT INTO VTOANTIPAGO (VENCIMIENTO_, PROVEEDOR_, SERIE_, NUMEROENTRADA_, TIPO_, NUMERO) ",
+               "VALUES (:VENCIMIENTO_, :PROVEEDOR_, :SERIE_, :NUMEROENTRADA_, :TIPO_, :NUMERO)"});
+  if (Documento)
+    BindParams(sql, {{"PROVEEDOR_", Documento->GetProveedor().GetCodigo()}});
+  else
+    BindParams(sql, {{"PROVEEDOR_", SqlNull}});
+  return InsertarFilaAnticipo(sql, *this, Documento, "NUMEROENTRADA_");
+}
+
+int TVtoAnticipoPago::Consultar(TIBQuery& query) {
+  OpenSQL(query,
+          {"SELECT V.VENCIMIENTO_, V.FECHA, V.CONCEPTO, V.IMPORTE, V.TIPOPAGO, V.REFERENCIA, V.ESTADO, V.REMESADO, "
+           "V.CONTABILIZADO, ",
+           "VA.SERIE_, VA.NUMEROENTRADA_, VA.TIPO_, VA.NUMERO, VA.PROVEEDOR_, ",
+           "CAST(EA.FECHA AS DATE) AS FECHADOC, P.NOMBRE, P.CTACONANTICIPOS, ",
+           "R.TIPO_REF, R.SERIE_REF, R.NUMDOC_REF, FACTURA_REF, IMPORTE_REF, V.DEVUELTO ",
+           "FROM VENCIMIENTO V JOIN VTOANTIPAGO VA ON V.VENCIMIENTO_=VA.VENCIMIENTO_ ",
+           "LEFT OUTER JOIN REFERENCIASVTO R ON V.VENCIMIENTO_=R.VENCIMIENTO_ ",
+           "JOIN PROVEEDOR P ON VA.PROVEEDOR_=P.PROVEEDOR_ ",
+           "LEFT OUTER JOIN ENTRADAALMACEN EA ON VA.SERIE_=EA.SERIE_ AND VA.NUMEROENTRADA_=EA.NUMEROENTRADA_ AND "
+           "VA.TIPO_=EA.TIPO_ ",
+           "WHERE V.VENCIMIENTO_=:VENCIMIENTO_"},
+          {{"VENCIMIENTO_", Vencimiento}});
+  return CargarAnticipo<TEntradaAlmacen>(
+      *this, query, "NUMEROENTRADA_",
+      [&](TEntradaAlmacen* documento, const std::string& nombre, const std::string& cuenta) {
+        const std::string codigo = query.FieldByName("PROVEEDOR_").AsString();
+        for (TProveedor* p : {documento ? &documento->GetProveedor() : nullptr, proveedor_.get()}) {
+          if (!p) continue;
+          p->SetCodigo(codigo);
+          p->SetNombre(nombre);
+          p->SetCtaConAnticipos(cuenta);
+        }
+      });
+}
+
+int TVtoAnticipoPago::EliminarMovimientos(TIBSQL& sql) {
+  return ExecSQL(sql,
+                 {"DELETE FROM MOVIMIENTOCARTERA WHERE TIPO_='P' AND VENCIMIENTO_=:VENCIMIENTO_ AND NUMERO>1 AND "
+                  "SUBTIPO='A'"},
+                 {{"VENCIMIENTO_", Vencimiento}});
+}
+
+// ---- deposits of hotel reservations ----
+
+bool GuardarDepositoReserva(TIBSQL& sql, TVtoAnticipoCobro& deposito, int32_t conceptoDefecto) {
+  const TDocumento* reserva = deposito.Reserva;
+  if (!reserva) throw Exception("GuardarDepositoReserva: el dep\xC3\xB3sito no tiene reserva");
+  const int32_t serie = reserva->GetSerie()->GetSerie();
+  TIBQuery query(sql.Database(), sql.Transaction());
+  if (deposito.CalcularImporteUsado(query, 0, serie, 0, 0, 'S') != 0) return false;
+
+  deposito.Concepto =
+      "Dep\xC3\xB3sito Reserva " + FormatFloat("0000", serie) + "/" + FormatFloat("0000000", reserva->GetNumero());
+  deposito.Insertar(sql);
+
+  // The collection movement, right after the opening one.
+  deposito.Movimientos.push_back(std::make_unique<TMvtoCarteraCobro>());
+  TMovimientoCartera& cobro = *deposito.Movimientos.back();
+  cobro.Vencimiento = &deposito;
+  cobro.Numero = static_cast<uint16_t>(cobro.SiguienteNumeroLibre(query));
+  cobro.Fecha = deposito.GetFecha();
+  TConceptoCartera& concepto = *cobro.GetConceptoCartera();
+  concepto.SetConcepto(deposito.ConceptoCartera < 1 ? conceptoDefecto : deposito.ConceptoCartera);
+  if (concepto.Consultar(query) == 0) {
+    concepto.SetDescripcionConcepto("Cobro Dep\xC3\xB3sito");
+    concepto.Insertar(sql);
+  }
+  cobro.Concepto = deposito.GetConcepto();
+  cobro.SetImporte(deposito.GetImporte());
+  cobro.Contrapartida = concepto.GetContrapartida();
+  cobro.Insertar(sql);
+  return true;
+}
