@@ -2,7 +2,8 @@
 // The bare-client side of the benchmarks: the same statements as the
 // business code, run straight through fbclient (isc_dsql_*) so that a
 // benchmark can print what the object layer costs on top of them. Also the
-// temporary folder a benchmark builds its databases in.
+// temporary folder a benchmark builds its databases in, and the build of
+// such a database.
 //
 // Ownership and lifetime: a BareConnection owns its attachment and its
 // current transaction (rolled back when still open at its end, then
@@ -24,6 +25,7 @@
 
 #include "platform/datetime.h"
 #include "platform/db/ibx.h"
+#include "schema/fixture.h"
 
 namespace bench {
 
@@ -53,6 +55,16 @@ struct BenchDir {
   BenchDir(const BenchDir&) = delete;
   BenchDir& operator=(const BenchDir&) = delete;
 };
+
+// A hotel database (schema only, no seed) at `path`, filled by `script`
+// (ExecuteScript syntax: "SET TERM" and EXECUTE BLOCK allowed).
+inline void BuildHotelDatabase(const std::string& path, const std::string& script) {
+  schema::BuildDatabase(schema::Kind::Hotel, path, false);
+  TIBDatabase db;
+  db.DatabaseName = path;
+  db.Open();
+  db.ExecuteScript(script);
+}
 
 // One attachment as SYSDBA with UTF8, and one transaction at a time (read
 // committed, record version, wait, write: what the object layer uses).

@@ -13,7 +13,6 @@
 
 #include "bench/bare_fbclient.h"
 #include "platform/db/ibx.h"
-#include "schema/fixture.h"
 
 namespace {
 
@@ -24,11 +23,8 @@ struct Fixture {
   bench::BenchDir dir;
   std::string path = dir.path + "/bench.fdb";
   Fixture() {
-    schema::BuildDatabase(schema::Kind::Hotel, path, false);
-    TIBDatabase db;
-    db.DatabaseName = path;
-    db.Open();
-    db.ExecuteScript(
+    bench::BuildHotelDatabase(
+        path,
         "CREATE TABLE BENCH_ROWS (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(40),"
         " AMOUNT DOUBLE PRECISION, DAY_ DATE);\n"
         "SET TERM ^ ;\n"

@@ -15,7 +15,6 @@
 #include "hotel/conjuntohabitaciones.h"
 #include "hotel/tipohabitacion.h"
 #include "platform/db/ibx.h"
-#include "schema/fixture.h"
 
 namespace {
 
@@ -92,13 +91,7 @@ SET TERM ; ^
 struct Fixture {
   bench::BenchDir dir;
   std::string path = dir.path + "/rooms.fdb";
-  Fixture() {
-    schema::BuildDatabase(schema::Kind::Hotel, path, false);
-    TIBDatabase db;
-    db.DatabaseName = path;
-    db.Open();
-    db.ExecuteScript(kData);
-  }
+  Fixture() { bench::BuildHotelDatabase(path, kData); }
 };
 
 Fixture& Data() {
