@@ -5,7 +5,9 @@
 //     through GuardarDepositoReserva (which numbers each due date with the
 //     first-gap walk over every code in use) against the same statements
 //     run bare with the codes 50001, 50002 ... known in advance. Each side
-//     starts from its own copy of the 50,000-due-date database.
+//     starts from its own copy of the 50,000-due-date database. To show
+//     where the time goes, the bare side once more with the walk added (100
+//     deposits: the figure compared is per deposit).
 //  2. Portfolio: one customer's portfolio (2,000 invoice due dates with an
 //     opening and a collection movement each, advances and point-of-sale
 //     due dates) loaded through TCarteraCobros::CargarMovimientos against
@@ -36,6 +38,7 @@ using bench::BareStatement;
 
 constexpr int kDueDates = 50000;      // due dates stored before the deposits
 constexpr int kDeposits = 1000;
+constexpr int kWalkDeposits = 100;   // the bare side with the walk, for the breakdown
 constexpr int kPortfolioLoads = 10;
 constexpr int32_t kClienteCartera = 7;    // the customer whose portfolio is loaded
 constexpr int32_t kClienteReservas = 1;   // the customer of the reservations
@@ -137,10 +140,12 @@ struct Fixture {
   std::string base = dir.path + "/receivables.fdb";
   std::string oursCopy = dir.path + "/deposits-ours.fdb";
   std::string bareCopy = dir.path + "/deposits-bare.fdb";
+  std::string walkCopy = dir.path + "/deposits-bare-walk.fdb";
   Fixture() {
     bench::BuildHotelDatabase(base, kData);
     std::filesystem::copy_file(base, oursCopy);
     std::filesystem::copy_file(base, bareCopy);
+    std::filesystem::copy_file(base, walkCopy);
   }
 };
 
@@ -159,7 +164,7 @@ struct Figure {
   double loadBefore = 0;  // 1-minute load average around the measurement
   double loadAfter = 0;
 };
-Figure g_depOurs, g_depBare, g_carOurs, g_carBare;
+Figure g_depOurs, g_depBare, g_depBareWalk, g_carOurs, g_carBare;
 
 // Times one side: `body` sets up what it needs and calls the timer it is
 // given with the work of one iteration; the figure gets the time per unit
@@ -313,22 +318,35 @@ void BindMovimiento(BareStatement& s, int32_t codigo, int32_t numero, const std:
   for (const char* n : {"VTO_REF", "NUM_REF", "VENDEDOR_", "SERIE_MOV_", "MOVIMIENTOCAJA_", "REMESA_"}) s.SetNull(n);
 }
 
-void BM_DepositsBare(benchmark::State& state) {
-  const std::string& path = Data().bareCopy;
-  Measure(state, g_depBare, kDeposits, [&](auto timer) {
+// The first-gap walk of the business code, bare: every code in order until
+// the first one above the count.
+const char* const kCodigos = "SELECT vencimiento_ FROM vencimiento ORDER BY vencimiento_ ASC;";
+
+int32_t PrimerHueco(BareStatement& codigos) {
+  int32_t n = 1;
+  codigos.Execute();
+  while (codigos.Fetch() && codigos.Integer(0) <= n) ++n;
+  codigos.Close();
+  return n;
+}
+
+// `deposits` deposits, bare; with `walk` each code comes from the bare
+// first-gap walk, else it is known in advance (50001, 50002 ...).
+void DepositsBare(benchmark::State& state, const std::string& path, Figure& f, int deposits, bool walk) {
+  Measure(state, f, deposits, [&](auto timer) {
     BareConnection c(path);
     c.Start();
     BareStatement usado(c, kUsado), concepto(c, kConcepto), vencimiento(c, kInsVencimiento),
-        movimiento(c, kInsMovimiento), anticipo(c, kInsAnticipo);
+        movimiento(c, kInsMovimiento), anticipo(c, kInsAnticipo), codigos(c, kCodigos);
     c.Commit();
     timer([&] {
-      for (int k = 0; k < kDeposits; ++k) {
-        const int32_t codigo = kDueDates + 1 + k;
+      for (int k = 0; k < deposits; ++k) {
         const int32_t reserva = kPrimeraReserva + k;
         const double importe = Importe(k);
         char texto[64];
         std::snprintf(texto, sizeof texto, "Depósito Reserva %04d/%07d", kSerieReservas, reserva);
         c.Start();
+        const int32_t codigo = walk ? PrimerHueco(codigos) : kDueDates + 1 + k;
         // A new deposit has no code yet: nothing has used it.
         usado.SetInteger("VENCIMIENTO_", 0);
         usado.SetInteger("SERIEDOC", kSerieReservas);
@@ -377,10 +395,21 @@ void BM_DepositsBare(benchmark::State& state) {
       }
     });
   });
-  if (g_depBare.ns > 0) g_depBareCheck = DepositCheck(path);
-  state.counters["ms_per_deposit"] = g_depBare.ns / 1e6;
+  state.counters["ms_per_deposit"] = f.ns / 1e6;
+}
+
+void BM_DepositsBare(benchmark::State& state) {
+  DepositsBare(state, Data().bareCopy, g_depBare, kDeposits, false);
+  if (g_depBare.ns > 0) g_depBareCheck = DepositCheck(Data().bareCopy);
 }
 BENCHMARK(BM_DepositsBare)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Where the time of ours goes: the bare side with the walk added, over
+// fewer deposits (the figure is per deposit).
+void BM_DepositsBareWithWalk(benchmark::State& state) {
+  DepositsBare(state, Data().walkCopy, g_depBareWalk, kWalkDeposits, true);
+}
+BENCHMARK(BM_DepositsBareWithWalk)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // ---- 2. portfolio ----
 
@@ -498,6 +527,8 @@ int main(int argc, char** argv) {
     std::printf("  ours: %s\n  bare: %s\n", g_depOursCheck.c_str(), g_depBareCheck.c_str());
     if (g_depOursCheck != g_depBareCheck) std::printf("warning: the two sides stored different deposits\n");
   }
+  PrintRatio("deposits, bare side with the same first-gap walk (100 deposits)", "deposit", g_depOurs,
+             g_depBareWalk);
   PrintRatio("portfolio of 2,000 invoice due dates", "load", g_carOurs, g_carBare);
   if (g_carOurs.ns > 0 && g_carBare.ns > 0 && g_carOursRows != g_carBareRows)
     std::printf("warning: the portfolio loads disagree (%d movements / %d rows)\n", g_carOursRows, g_carBareRows);
