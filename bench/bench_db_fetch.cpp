@@ -3,18 +3,16 @@
 // the same reads. Prints the ratio at the end.
 #include <benchmark/benchmark.h>
 #include <ibase.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/bare_fbclient.h"
 #include "platform/db/ibx.h"
-#include "schema/fixture.h"
 
 namespace {
 
@@ -22,18 +20,11 @@ constexpr int kRows = 10000;
 const char* const kSelect = "SELECT ID, NAME, AMOUNT, DAY_ FROM BENCH_ROWS";
 
 struct Fixture {
-  std::string dir, path;
+  bench::BenchDir dir;
+  std::string path = dir.path + "/bench.fdb";
   Fixture() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string templ = std::string((tmp && *tmp) ? tmp : "/tmp") + "/corvana-bench-XXXXXX";
-    if (!mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed");
-    dir = templ;
-    path = dir + "/bench.fdb";
-    schema::BuildDatabase(schema::Kind::Hotel, path, false);
-    TIBDatabase db;
-    db.DatabaseName = path;
-    db.Open();
-    db.ExecuteScript(
+    bench::BuildHotelDatabase(
+        path,
         "CREATE TABLE BENCH_ROWS (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(40),"
         " AMOUNT DOUBLE PRECISION, DAY_ DATE);\n"
         "SET TERM ^ ;\n"
@@ -44,10 +35,6 @@ struct Fixture {
         "  END\n"
         "END^\n"
         "SET TERM ; ^\n");
-  }
-  ~Fixture() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
   }
 };
 
@@ -108,23 +95,17 @@ void Fail(benchmark::State& state, const ISC_STATUS* st) {
 }
 
 void BM_BareFetch(benchmark::State& state) {
-  PrepareFirebirdClient();
   ISC_STATUS_ARRAY st;
-  isc_db_handle db = 0;
-  isc_tr_handle tr = 0;
   isc_stmt_handle stmt = 0;
-  std::string dpb = "\x01";
-  dpb += char(isc_dpb_user_name);
-  dpb += char(6);
-  dpb += "SYSDBA";
-  dpb += char(isc_dpb_lc_ctype);
-  dpb += char(4);
-  dpb += "UTF8";
-  const std::string& path = Data().path;
-  if (isc_attach_database(st, 0, path.c_str(), &db, short(dpb.size()), dpb.data())) return Fail(state, st);
-  static const char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
-                             isc_tpb_wait};
-  if (isc_start_transaction(st, &tr, 1, &db, short(sizeof tpb), tpb)) return Fail(state, st);
+  std::unique_ptr<bench::BareConnection> c;
+  try {
+    c = std::make_unique<bench::BareConnection>(Data().path);
+    c->Start();
+  } catch (const std::exception& e) {
+    return state.SkipWithError(e.what());
+  }
+  isc_db_handle& db = *c->Db();
+  isc_tr_handle& tr = *c->Tr();
   if (isc_dsql_allocate_statement(st, &db, &stmt)) return Fail(state, st);
   std::vector<char> daMem(XSQLDA_LENGTH(4));
   auto* da = reinterpret_cast<XSQLDA*>(daMem.data());
@@ -165,7 +146,6 @@ void BM_BareFetch(benchmark::State& state) {
   g_bareNs = totalNs / double(state.iterations());
   isc_dsql_free_statement(st, &stmt, DSQL_drop);
   isc_commit_transaction(st, &tr);
-  isc_detach_database(st, &db);
 }
 BENCHMARK(BM_BareFetch)->Unit(benchmark::kMillisecond);
 
