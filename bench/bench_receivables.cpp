@@ -60,11 +60,6 @@ INSERT INTO SERIE (SERIE_, DESCRIPCION, RECTIFICATIVA) VALUES (1, 'General', 'N'
 INSERT INTO SERIE (SERIE_, DESCRIPCION, RECTIFICATIVA) VALUES (2, 'TPV', 'N');
 INSERT INTO CLIENTE (CLIENTE_, NOMBRE, CTACONTABLE, CTACONANTICIPOS) VALUES (1, 'Reservas', '4300000001', '4380000001');
 INSERT INTO CLIENTE (CLIENTE_, NOMBRE, CTACONTABLE, CTACONANTICIPOS) VALUES (7, 'Cartera', '4300000007', '4380000007');
-/* The portfolio's corrective-invoice join (FACTURA F2 on the rectified
-   series and number) finds no index in the schema: without this one every
-   row of a portfolio load reads every invoice, and one load of this
-   portfolio over 48,000 invoices takes minutes on either side. */
-CREATE INDEX IX_BENCH_FACTURA_RECTIFICADA ON FACTURA (SERIEFRA_RECTIFICADA_, NUMFRA_RECTIFICADA_);
 SET TERM ^ ;
 EXECUTE BLOCK AS
   DECLARE I INTEGER = 100;
