@@ -1,104 +1,396 @@
 #include "customers/tarjetafidelizacion.h"
 
+#include <cmath>
+
+#include "customers/cliente.h"
+#include "erp/articles/articulo.h"
+#include "erp/articles/familia.h"
+#include "erp/articles/marca.h"
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
+#include "platform/errors.h"
+#include "platform/formats.h"
+
+namespace {
+
+// A day bound of a rule's window, or NULL when the value has no whole day
+// (no date, or a time of day only).
+SqlParam DiaONulo(std::string_view nombre, TDateTime valor) {
+  if (std::trunc(valor.Val) == 0) return SqlParam(nombre, SqlNull);
+  return SqlParam(nombre, SqlDate{valor});
+}
+
+// The type's columns store NULL for a blank text and for a number that is 0
+// or below.
+void BindTexto(TIBSQL& sql, const char* nombre, const std::string& valor) {
+  if (Trim(valor).empty()) sql.ParamByName(nombre).Clear();
+  else sql.ParamByName(nombre).SetString(valor);
+}
+
+void BindPositivo(TIBSQL& sql, const char* nombre, int32_t valor) {
+  if (valor <= 0) sql.ParamByName(nombre).Clear();
+  else sql.ParamByName(nombre).SetInteger(valor);
+}
+
+void BindPositivo(TIBSQL& sql, const char* nombre, double valor) {
+  if (valor <= 0) sql.ParamByName(nombre).Clear();
+  else sql.ParamByName(nombre).SetDouble(valor);
+}
+
+template <class T>
+std::unique_ptr<T> CopiaDe(const T* origen) {
+  if (!origen) return nullptr;
+  auto copia = std::make_unique<T>();
+  copia->Copiar(*origen);
+  return copia;
+}
+
+}  // namespace
 
 // ---- TDetalleTjtaFidelizacion ----
 
-TDetalleTjtaFidelizacion::TDetalleTjtaFidelizacion() {
-  NombreEntidad = "Detalle de tarjeta de fidelizaci\xC3\xB3n";
-  Tabla = "FIDE_DETALLE_TIPO_TARJETA";
-  CampoClave = "FIDE_TT_TIPO_;FIDE_TT_LINEA_";
+TDetalleTjtaFidelizacion::TDetalleTjtaFidelizacion() = default;
+TDetalleTjtaFidelizacion::~TDetalleTjtaFidelizacion() = default;
+
+void TDetalleTjtaFidelizacion::Limpiar() {}
+int TDetalleTjtaFidelizacion::Consultar(TIBQuery&) { return 0; }
+int TDetalleTjtaFidelizacion::Eliminar(TIBSQL&) { return 0; }
+int TDetalleTjtaFidelizacion::Actualizar(TIBSQL&) { return 0; }
+Variant TDetalleTjtaFidelizacion::GetClave() const { return Variant(); }
+void TDetalleTjtaFidelizacion::SetClave(const Variant&) {}
+std::string TDetalleTjtaFidelizacion::GetDescripcion() const { return std::string(); }
+
+void TDetalleTjtaFidelizacion::SetArticulo(std::unique_ptr<TArticulo> v) { articulo_ = std::move(v); }
+void TDetalleTjtaFidelizacion::SetSubFamilia(std::unique_ptr<TSubFamilia> v) { subfamilia_ = std::move(v); }
+void TDetalleTjtaFidelizacion::SetMarca(std::unique_ptr<TMarca> v) { marca_ = std::move(v); }
+
+void TDetalleTjtaFidelizacion::CargarDeDataSet(TDataSet& ds) { LoadRow(ds); }
+
+int TDetalleTjtaFidelizacion::LoadRow(TDataSet& ds) {
+  try {
+    if (const TField& f = ds.FieldByName("FIDE_TT_ARTICULO_"); !f.IsNull()) {
+      auto a = std::make_unique<TArticulo>();
+      a->SetCodigo(f.AsString());
+      a->SetNombre(ds.FieldByName("NOMBRE_ART").AsString());
+      articulo_ = std::move(a);
+    }
+    if (const TField& f = ds.FieldByName("FIDE_TT_SUBFAMILIA_"); !f.IsNull()) {
+      auto s = std::make_unique<TSubFamilia>();
+      s->SetCodigo(f.AsString());
+      s->SetNombre(ds.FieldByName("NOMBRE_SUBF").AsString());
+      subfamilia_ = std::move(s);
+    }
+    if (const TField& f = ds.FieldByName("FIDE_TT_MARCA_"); !f.IsNull()) {
+      auto m = std::make_unique<TMarca>();
+      m->SetCodigo(f.AsString());
+      m->SetNombre(ds.FieldByName("NOMBRE_MARCA").AsString());
+      marca_ = std::move(m);
+    }
+    FIDE_TT_PTOS_ACUM = ds.FieldByName("FIDE_TT_PTOS_ACUM").AsInteger();
+    FIDE_TT_IMP_ACUM = ds.FieldByName("FIDE_TT_IMP_ACUM").AsFloat();
+    FIDE_TT_INICIO = ds.FieldByName("FIDE_TT_INICIO").AsDateTime();
+    FIDE_TT_FIN = ds.FieldByName("FIDE_TT_FIN").AsDateTime();
+  } catch (const Exception&) {
+    // The documented result of a row that does not read: 0.
+    return 0;
+  }
+  return 1;
 }
 
-void TDetalleTjtaFidelizacion::Limpiar() {
-  FIDE_TT_PTOS_ACUM = 0;
-  FIDE_TT_IMP_ACUM = 0;
-  ARTICULO_.clear();
-  SUBFAMILIA_.clear();
-  MARCA_.clear();
-  FIDE_TT_INICIO = 0;
-  FIDE_TT_FIN = 0;
-  Nuevo = 1;
-  Modificado = 0;
-  Cargado = 0;
+int TDetalleTjtaFidelizacion::Insertar(TIBSQL& sql) {
+  if (!Tipo) throw Exception("Regla de tarjeta de fidelizaci\xC3\xB3n sin tipo: no se puede guardar");
+  SetSQL(sql, {"INSERT INTO FIDE_DETALLE_TIPO_TARJETA (FIDE_TT_TIPO_, FIDE_TT_ARTICULO_, FIDE_TT_SUBFAMILIA_, "
+               "FIDE_TT_MARCA_, FIDE_TT_INICIO, FIDE_TT_FIN, FIDE_TT_PTOS_ACUM, FIDE_TT_IMP_ACUM) ",
+               "VALUES (:FIDE_TT_TIPO_, :FIDE_TT_ARTICULO_, :FIDE_TT_SUBFAMILIA_, :FIDE_TT_MARCA_, :FIDE_TT_INICIO, "
+               ":FIDE_TT_FIN, :FIDE_TT_PTOS_ACUM, :FIDE_TT_IMP_ACUM)"});
+  BindParams(sql, {{"FIDE_TT_TIPO_", Tipo->FIDE_TT_TIPO_},
+                   DiaONulo("FIDE_TT_INICIO", FIDE_TT_INICIO),
+                   DiaONulo("FIDE_TT_FIN", FIDE_TT_FIN),
+                   {"FIDE_TT_PTOS_ACUM", FIDE_TT_PTOS_ACUM},
+                   {"FIDE_TT_IMP_ACUM", FIDE_TT_IMP_ACUM}});
+  BindCode(sql.ParamByName("FIDE_TT_ARTICULO_"), articulo_ ? articulo_->GetCodigo() : std::string());
+  BindCode(sql.ParamByName("FIDE_TT_SUBFAMILIA_"), subfamilia_ ? subfamilia_->GetCodigo() : std::string());
+  BindCode(sql.ParamByName("FIDE_TT_MARCA_"), marca_ ? marca_->GetCodigo() : std::string());
+  return ExecSQL(sql);
 }
 
-void TDetalleTjtaFidelizacion::CargarDeDataSet(TDataSet& ds) {
-  ReadIfPresent(ds, "FIDE_TT_PTOS_ACUM", FIDE_TT_PTOS_ACUM);
-  ReadIfPresent(ds, "FIDE_TT_IMP_ACUM", FIDE_TT_IMP_ACUM);
-  ReadIfPresent(ds, "ARTICULO_", ARTICULO_);
-  ReadIfPresent(ds, "SUBFAMILIA_", SUBFAMILIA_);
-  ReadIfPresent(ds, "MARCA_", MARCA_);
-  ReadIfPresent(ds, "FIDE_TT_INICIO", FIDE_TT_INICIO);
-  ReadIfPresent(ds, "FIDE_TT_FIN", FIDE_TT_FIN);
-  Cargado = 1;
-  Nuevo = 0;
-  Modificado = 0;
+void TDetalleTjtaFidelizacion::Copiar(const TDetalleTjtaFidelizacion& origen) {
+  if (&origen == this) return;
+  articulo_ = CopiaDe(origen.articulo_.get());
+  subfamilia_ = CopiaDe(origen.subfamilia_.get());
+  marca_ = CopiaDe(origen.marca_.get());
+  FIDE_TT_INICIO = origen.FIDE_TT_INICIO;
+  FIDE_TT_FIN = origen.FIDE_TT_FIN;
+  FIDE_TT_PTOS_ACUM = origen.FIDE_TT_PTOS_ACUM;
+  FIDE_TT_IMP_ACUM = origen.FIDE_TT_IMP_ACUM;
 }
 
 // ---- TTipoTarjetaFidelizacion ----
 
 TTipoTarjetaFidelizacion::TTipoTarjetaFidelizacion() {
-  NombreEntidad = "Tipo de tarjeta de fidelizaci\xC3\xB3n";
-  Tag = "FIDETT";
+  NombreEntidad = "Tipo tarjeta fidelizaci\xC3\xB3n";
+  Tag = "TTFID";
   Tabla = "FIDE_TIPO_TARJETA";
   CampoClave = "FIDE_TT_TIPO_";
   CodigoNumerico = 1;
 }
 
+TTipoTarjetaFidelizacion::~TTipoTarjetaFidelizacion() = default;
+
 void TTipoTarjetaFidelizacion::Limpiar() {
   FIDE_TT_TIPO_ = 0;
   FIDE_TT_DESCRIPCION.clear();
+  FIDE_TT_CTA_CONTABLE.clear();
+  FIDE_TT_OBSERVACIONES.clear();
   FIDE_TT_PUNTOS_ACUM = 0;
   FIDE_TT_IMPORTE_ACUM = 0;
   FIDE_TT_IMP_MIN_VENTA = 0;
-  FIDE_TT_TODOS_ART = false;
+  FIDE_TT_TODOS_ART = true;
+  FIDE_TT_PUNTOS_META = 0;
+  FIDE_TT_CANJE_DTO = true;
+  FIDE_TT_PUNTOS_DTO = 0;
+  FIDE_TT_IMP_DTO = 0;
+  FIDE_TT_CANJE_ART = false;
+  FIDE_TT_SUP_SALDO_CANJE = true;
+  FIDE_TT_EQUIV_PUNTOS = 0;
+  FIDE_TT_EQUIV_IMPORTE = 0;
+  FIDE_TT_TODOS_ART_CANJ = false;
+  FIDE_TT_APLI_COSTE_ART = true;
+  FIDE_TT_EQUIV_COSTE_PTOS = 0;
+  FIDE_TT_EQUIV_COSTE_IMP = 0;
+  FIDE_TT_SINCRONIZADO = false;
+  LimpiarDetalles();
   Nuevo = 1;
   Modificado = 0;
   Cargado = 0;
 }
 
-void TTipoTarjetaFidelizacion::CargarDeDataSet(TDataSet& ds) {
-  ReadIfPresent(ds, "FIDE_TT_TIPO_", FIDE_TT_TIPO_);
-  ReadIfPresent(ds, "FIDE_TT_DESCRIPCION", FIDE_TT_DESCRIPCION);
-  ReadIfPresent(ds, "FIDE_TT_PUNTOS_ACUM", FIDE_TT_PUNTOS_ACUM);
-  ReadIfPresent(ds, "FIDE_TT_IMPORTE_ACUM", FIDE_TT_IMPORTE_ACUM);
-  ReadIfPresent(ds, "FIDE_TT_IMP_MIN_VENTA", FIDE_TT_IMP_MIN_VENTA);
-  ReadYesNoIfPresent(ds, "FIDE_TT_TODOS_ART", FIDE_TT_TODOS_ART);
-  Cargado = 1;
+void TTipoTarjetaFidelizacion::CargarDeDataSet(TDataSet& ds) { LoadRow(ds); }
+
+int TTipoTarjetaFidelizacion::LoadRow(TDataSet& ds) {
+  try {
+    ReadIfPresent(ds, "FIDE_TT_TIPO_", FIDE_TT_TIPO_);
+    ReadIfPresent(ds, "FIDE_TT_DESCRIPCION", FIDE_TT_DESCRIPCION);
+    ReadIfPresent(ds, "FIDE_TT_CTA_CONTABLE", FIDE_TT_CTA_CONTABLE);
+    ReadIfPresent(ds, "FIDE_TT_PUNTOS_ACUM", FIDE_TT_PUNTOS_ACUM);
+    ReadIfPresent(ds, "FIDE_TT_IMPORTE_ACUM", FIDE_TT_IMPORTE_ACUM);
+    ReadYesNoIfPresent(ds, "FIDE_TT_TODOS_ART", FIDE_TT_TODOS_ART);
+    ReadIfPresent(ds, "FIDE_TT_PUNTOS_META", FIDE_TT_PUNTOS_META);
+    ReadYesNoIfPresent(ds, "FIDE_TT_CANJE_DTO", FIDE_TT_CANJE_DTO);
+    ReadIfPresent(ds, "FIDE_TT_IMP_DTO", FIDE_TT_IMP_DTO);
+    ReadIfPresent(ds, "FIDE_TT_PUNTOS_DTO", FIDE_TT_PUNTOS_DTO);
+    ReadYesNoIfPresent(ds, "FIDE_TT_CANJE_ART", FIDE_TT_CANJE_ART);
+    ReadIfPresent(ds, "FIDE_TT_EQUIV_IMPORTE", FIDE_TT_EQUIV_IMPORTE);
+    ReadIfPresent(ds, "FIDE_TT_EQUIV_PUNTOS", FIDE_TT_EQUIV_PUNTOS);
+    ReadIfPresent(ds, "FIDE_TT_OBSERVACIONES", FIDE_TT_OBSERVACIONES);
+    ReadYesNoIfPresent(ds, "FIDE_TT_SINCRONIZADO", FIDE_TT_SINCRONIZADO);
+    ReadYesNoIfPresent(ds, "FIDE_TT_TODOS_ART_CANJ", FIDE_TT_TODOS_ART_CANJ);
+    ReadYesNoIfPresent(ds, "FIDE_TT_APLI_COSTE_ART", FIDE_TT_APLI_COSTE_ART);
+    ReadIfPresent(ds, "FIDE_TT_EQUIV_COSTE_PTOS", FIDE_TT_EQUIV_COSTE_PTOS);
+    ReadIfPresent(ds, "FIDE_TT_EQUIV_COSTE_IMP", FIDE_TT_EQUIV_COSTE_IMP);
+    ReadYesNoIfPresent(ds, "FIDE_TT_SUP_SALDO_CANJE", FIDE_TT_SUP_SALDO_CANJE);
+    ReadIfPresent(ds, "FIDE_TT_IMP_MIN_VENTA", FIDE_TT_IMP_MIN_VENTA);
+  } catch (const Exception&) {
+    // The documented result of a row that does not read: 0.
+    return 0;
+  }
   Nuevo = 0;
   Modificado = 0;
+  Cargado = 1;
+  return 1;
+}
+
+int TTipoTarjetaFidelizacion::Consultar(TIBQuery& query) {
+  OpenSQL(query, {"SELECT * FROM FIDE_TIPO_TARJETA ", "WHERE FIDE_TT_TIPO_=:FIDE_TT_TIPO_"},
+          {{"FIDE_TT_TIPO_", FIDE_TT_TIPO_}});
+  const int filas = query.RecordCount();
+  if (filas > 0) {
+    query.First();
+    LoadRow(query);
+    CargarDetalles(query);
+    Nuevo = 0;
+    Modificado = 0;
+  }
+  query.Close();
+  return filas;
+}
+
+void TTipoTarjetaFidelizacion::LimpiarDetalles() { Detalles.clear(); }
+
+void TTipoTarjetaFidelizacion::CargarDetalles(TIBQuery& query) {
+  LimpiarDetalles();
+  OpenSQL(query,
+          {"SELECT T.*, A.NOMBRE AS NOMBRE_ART, S.NOMBRE AS NOMBRE_SUBF, M.MARCA AS NOMBRE_MARCA "
+           "FROM FIDE_DETALLE_TIPO_TARJETA T ",
+           "LEFT OUTER JOIN ARTICULO A ON A.ARTICULO_=T.FIDE_TT_ARTICULO_",
+           "LEFT OUTER JOIN SUBFAMILIA S ON S.SUBFAMILIA_=T.FIDE_TT_SUBFAMILIA_",
+           "LEFT OUTER JOIN MARCA M ON M.MARCA_=T.FIDE_TT_MARCA_", "WHERE T.FIDE_TT_TIPO_=:FIDE_TT_TIPO_"},
+          {{"FIDE_TT_TIPO_", FIDE_TT_TIPO_}});
+  for (; !query.Eof(); query.Next()) {
+    auto& d = Detalles.emplace_back(std::make_unique<TDetalleTjtaFidelizacion>());
+    d->LoadRow(query);
+    d->Tipo = this;
+  }
+}
+
+void TTipoTarjetaFidelizacion::EliminarDetalles(TIBSQL& sql) {
+  ExecSQL(sql, {"DELETE FROM FIDE_DETALLE_TIPO_TARJETA WHERE FIDE_TT_TIPO_=:FIDE_TT_TIPO_"},
+          {{"FIDE_TT_TIPO_", FIDE_TT_TIPO_}});
+}
+
+void TTipoTarjetaFidelizacion::InsertarDetalles(TIBSQL& sql) {
+  for (auto& d : Detalles) {
+    // The rules held here are this type's, copied ones included.
+    d->Tipo = this;
+    d->Insertar(sql);
+  }
+}
+
+int TTipoTarjetaFidelizacion::GuardarFila(TIBSQL& sql) {
+  BindRow(sql);
+  const int filas = ExecSQL(sql);
+  EliminarDetalles(sql);
+  InsertarDetalles(sql);
+  Nuevo = 0;
+  Modificado = 0;
+  return filas;
+}
+
+void TTipoTarjetaFidelizacion::BindRow(TIBSQL& sql) const {
+  BindParams(sql, {{"FIDE_TT_TIPO_", FIDE_TT_TIPO_},
+                   {"FIDE_TT_TODOS_ART", YesNo(FIDE_TT_TODOS_ART)},
+                   {"FIDE_TT_CANJE_DTO", YesNo(FIDE_TT_CANJE_DTO)},
+                   {"FIDE_TT_CANJE_ART", YesNo(FIDE_TT_CANJE_ART)},
+                   {"FIDE_TT_SINCRONIZADO", YesNo(FIDE_TT_SINCRONIZADO)},
+                   {"FIDE_TT_TODOS_ART_CANJ", YesNo(FIDE_TT_TODOS_ART_CANJ)},
+                   {"FIDE_TT_APLI_COSTE_ART", YesNo(FIDE_TT_APLI_COSTE_ART)},
+                   {"FIDE_TT_SUP_SALDO_CANJE", YesNo(FIDE_TT_SUP_SALDO_CANJE)}});
+  BindTexto(sql, "FIDE_TT_DESCRIPCION", FIDE_TT_DESCRIPCION);
+  BindTexto(sql, "FIDE_TT_CTA_CONTABLE", FIDE_TT_CTA_CONTABLE);
+  BindTexto(sql, "FIDE_TT_OBSERVACIONES", FIDE_TT_OBSERVACIONES);
+  BindPositivo(sql, "FIDE_TT_PUNTOS_ACUM", FIDE_TT_PUNTOS_ACUM);
+  BindPositivo(sql, "FIDE_TT_PUNTOS_META", FIDE_TT_PUNTOS_META);
+  BindPositivo(sql, "FIDE_TT_PUNTOS_DTO", FIDE_TT_PUNTOS_DTO);
+  BindPositivo(sql, "FIDE_TT_EQUIV_PUNTOS", FIDE_TT_EQUIV_PUNTOS);
+  BindPositivo(sql, "FIDE_TT_EQUIV_COSTE_PTOS", FIDE_TT_EQUIV_COSTE_PTOS);
+  BindPositivo(sql, "FIDE_TT_IMPORTE_ACUM", FIDE_TT_IMPORTE_ACUM);
+  BindPositivo(sql, "FIDE_TT_IMP_DTO", FIDE_TT_IMP_DTO);
+  BindPositivo(sql, "FIDE_TT_EQUIV_IMPORTE", FIDE_TT_EQUIV_IMPORTE);
+  BindPositivo(sql, "FIDE_TT_EQUIV_COSTE_IMP", FIDE_TT_EQUIV_COSTE_IMP);
+  BindPositivo(sql, "FIDE_TT_IMP_MIN_VENTA", FIDE_TT_IMP_MIN_VENTA);
+}
+
+int TTipoTarjetaFidelizacion::Insertar(TIBSQL& sql) {
+  SetSQL(sql, {"INSERT INTO FIDE_TIPO_TARJETA ",
+               "(FIDE_TT_TIPO_, FIDE_TT_DESCRIPCION, FIDE_TT_CTA_CONTABLE, FIDE_TT_PUNTOS_ACUM, FIDE_TT_IMPORTE_ACUM, "
+               "FIDE_TT_TODOS_ART, FIDE_TT_PUNTOS_META, FIDE_TT_CANJE_DTO, FIDE_TT_IMP_DTO, ",
+               "FIDE_TT_PUNTOS_DTO, FIDE_TT_CANJE_ART, FIDE_TT_EQUIV_PUNTOS, FIDE_TT_EQUIV_IMPORTE, "
+               "FIDE_TT_OBSERVACIONES, FIDE_TT_SINCRONIZADO",
+               ",FIDE_TT_TODOS_ART_CANJ,FIDE_TT_APLI_COSTE_ART,FIDE_TT_EQUIV_COSTE_PTOS,FIDE_TT_EQUIV_COSTE_IMP,"
+               "FIDE_TT_SUP_SALDO_CANJE",
+               ",FIDE_TT_IMP_MIN_VENTA",
+               ") VALUES (:FIDE_TT_TIPO_, :FIDE_TT_DESCRIPCION, :FIDE_TT_CTA_CONTABLE, :FIDE_TT_PUNTOS_ACUM, "
+               ":FIDE_TT_IMPORTE_ACUM, :FIDE_TT_TODOS_ART, :FIDE_TT_PUNTOS_META, :FIDE_TT_CANJE_DTO, ",
+               ":FIDE_TT_IMP_DTO, :FIDE_TT_PUNTOS_DTO, :FIDE_TT_CANJE_ART, :FIDE_TT_EQUIV_PUNTOS, "
+               ":FIDE_TT_EQUIV_IMPORTE, :FIDE_TT_OBSERVACIONES, :FIDE_TT_SINCRONIZADO",
+               ",:FIDE_TT_TODOS_ART_CANJ,:FIDE_TT_APLI_COSTE_ART,:FIDE_TT_EQUIV_COSTE_PTOS,:FIDE_TT_EQUIV_COSTE_IMP,"
+               ":FIDE_TT_SUP_SALDO_CANJE",
+               ",:FIDE_TT_IMP_MIN_VENTA);"});
+  return GuardarFila(sql);
+}
+
+int TTipoTarjetaFidelizacion::Actualizar(TIBSQL& sql) {
+  SetSQL(sql, {"UPDATE FIDE_TIPO_TARJETA SET ",
+               "FIDE_TT_DESCRIPCION=:FIDE_TT_DESCRIPCION, FIDE_TT_CTA_CONTABLE=:FIDE_TT_CTA_CONTABLE, "
+               "FIDE_TT_PUNTOS_ACUM=:FIDE_TT_PUNTOS_ACUM, FIDE_TT_IMPORTE_ACUM=:FIDE_TT_IMPORTE_ACUM, ",
+               "FIDE_TT_TODOS_ART=:FIDE_TT_TODOS_ART, FIDE_TT_PUNTOS_META=:FIDE_TT_PUNTOS_META, "
+               "FIDE_TT_CANJE_DTO=:FIDE_TT_CANJE_DTO, FIDE_TT_IMP_DTO=:FIDE_TT_IMP_DTO, ",
+               "FIDE_TT_PUNTOS_DTO=:FIDE_TT_PUNTOS_DTO, FIDE_TT_CANJE_ART=:FIDE_TT_CANJE_ART, "
+               "FIDE_TT_EQUIV_PUNTOS=:FIDE_TT_EQUIV_PUNTOS, FIDE_TT_EQUIV_IMPORTE=:FIDE_TT_EQUIV_IMPORTE, ",
+               "FIDE_TT_OBSERVACIONES=:FIDE_TT_OBSERVACIONES, FIDE_TT_SINCRONIZADO=:FIDE_TT_SINCRONIZADO",
+               ",FIDE_TT_TODOS_ART_CANJ=:FIDE_TT_TODOS_ART_CANJ,FIDE_TT_APLI_COSTE_ART=:FIDE_TT_APLI_COSTE_ART,"
+               "FIDE_TT_EQUIV_COSTE_PTOS=:FIDE_TT_EQUIV_COSTE_PTOS",
+               ",FIDE_TT_EQUIV_COSTE_IMP=:FIDE_TT_EQUIV_COSTE_IMP, FIDE_TT_SUP_SALDO_CANJE=:FIDE_TT_SUP_SALDO_CANJE",
+               ",FIDE_TT_IMP_MIN_VENTA=:FIDE_TT_IMP_MIN_VENTA", "WHERE FIDE_TT_TIPO_=:FIDE_TT_TIPO_"});
+  return GuardarFila(sql);
+}
+
+int TTipoTarjetaFidelizacion::Eliminar(TIBSQL& sql) {
+  const int filas = ExecSQL(sql, {"DELETE FROM FIDE_TIPO_TARJETA WHERE FIDE_TT_TIPO_=:FIDE_TT_TIPO_"},
+                            {{"FIDE_TT_TIPO_", FIDE_TT_TIPO_}});
+  Nuevo = 0;
+  Modificado = 0;
+  return filas;
 }
 
 Variant TTipoTarjetaFidelizacion::GetClave() const { return Variant(FIDE_TT_TIPO_); }
 void TTipoTarjetaFidelizacion::SetClave(const Variant& clave) { FIDE_TT_TIPO_ = clave.IsEmpty() ? 0 : clave.AsInteger(); }
 std::string TTipoTarjetaFidelizacion::GetDescripcion() const { return FIDE_TT_DESCRIPCION; }
 
+void TTipoTarjetaFidelizacion::Copiar(const TTipoTarjetaFidelizacion& origen) {
+  if (&origen == this) return;
+  FIDE_TT_TIPO_ = origen.FIDE_TT_TIPO_;
+  FIDE_TT_DESCRIPCION = origen.FIDE_TT_DESCRIPCION;
+  FIDE_TT_CTA_CONTABLE = origen.FIDE_TT_CTA_CONTABLE;
+  FIDE_TT_OBSERVACIONES = origen.FIDE_TT_OBSERVACIONES;
+  FIDE_TT_PUNTOS_ACUM = origen.FIDE_TT_PUNTOS_ACUM;
+  FIDE_TT_IMPORTE_ACUM = origen.FIDE_TT_IMPORTE_ACUM;
+  FIDE_TT_IMP_MIN_VENTA = origen.FIDE_TT_IMP_MIN_VENTA;
+  FIDE_TT_TODOS_ART = origen.FIDE_TT_TODOS_ART;
+  FIDE_TT_PUNTOS_META = origen.FIDE_TT_PUNTOS_META;
+  FIDE_TT_CANJE_DTO = origen.FIDE_TT_CANJE_DTO;
+  FIDE_TT_PUNTOS_DTO = origen.FIDE_TT_PUNTOS_DTO;
+  FIDE_TT_IMP_DTO = origen.FIDE_TT_IMP_DTO;
+  FIDE_TT_CANJE_ART = origen.FIDE_TT_CANJE_ART;
+  FIDE_TT_SUP_SALDO_CANJE = origen.FIDE_TT_SUP_SALDO_CANJE;
+  FIDE_TT_EQUIV_PUNTOS = origen.FIDE_TT_EQUIV_PUNTOS;
+  FIDE_TT_EQUIV_IMPORTE = origen.FIDE_TT_EQUIV_IMPORTE;
+  FIDE_TT_TODOS_ART_CANJ = origen.FIDE_TT_TODOS_ART_CANJ;
+  FIDE_TT_APLI_COSTE_ART = origen.FIDE_TT_APLI_COSTE_ART;
+  FIDE_TT_EQUIV_COSTE_PTOS = origen.FIDE_TT_EQUIV_COSTE_PTOS;
+  FIDE_TT_EQUIV_COSTE_IMP = origen.FIDE_TT_EQUIV_COSTE_IMP;
+  FIDE_TT_SINCRONIZADO = origen.FIDE_TT_SINCRONIZADO;
+  LimpiarDetalles();
+  for (const auto& d : origen.Detalles) Detalles.emplace_back(std::make_unique<TDetalleTjtaFidelizacion>())->Copiar(*d);
+}
+
 std::unique_ptr<TDetalleTjtaFidelizacion> TTipoTarjetaFidelizacion::BuscarDetalleAplicable(
     TIBQuery& query, const std::string& articulo, const std::string& subfamilia, const std::string& marca,
     TDateTime fecha) const {
-  SetSQL(query,
-         {"SELECT * FROM (", "  SELECT D.*,", "    CASE",
-          "      WHEN D.ARTICULO_ = :ARTICULO_ AND :FECHA BETWEEN D.FIDE_TT_INICIO AND D.FIDE_TT_FIN THEN 1",
-          "      WHEN D.MARCA_ = :MARCA_ AND :FECHA BETWEEN D.FIDE_TT_INICIO AND D.FIDE_TT_FIN THEN 2",
-          "      WHEN D.SUBFAMILIA_ = :SUBFAMILIA_ AND :FECHA BETWEEN D.FIDE_TT_INICIO AND D.FIDE_TT_FIN THEN 3",
-          "      WHEN D.ARTICULO_ = :ARTICULO_ AND D.FIDE_TT_INICIO IS NULL AND D.FIDE_TT_FIN IS NULL THEN 4",
-          "      WHEN D.SUBFAMILIA_ = :SUBFAMILIA_ AND D.FIDE_TT_INICIO IS NULL AND D.FIDE_TT_FIN IS NULL THEN 5",
-          "      WHEN D.MARCA_ = :MARCA_ AND D.FIDE_TT_INICIO IS NULL AND D.FIDE_TT_FIN IS NULL THEN 6",
-          "    END AS PRIORIDAD", "  FROM FIDE_DETALLE_TIPO_TARJETA D", "  WHERE D.FIDE_TT_TIPO_ = :FIDE_TT_TIPO_",
-          ") R", "WHERE R.PRIORIDAD IS NOT NULL", "ORDER BY R.PRIORIDAD, R.FIDE_TT_LINEA_"});
-  query.ParamByName("FIDE_TT_TIPO_").SetInteger(FIDE_TT_TIPO_);
-  BindCode(query.ParamByName("ARTICULO_"), articulo);
-  BindCode(query.ParamByName("SUBFAMILIA_"), subfamilia);
-  BindCode(query.ParamByName("MARCA_"), marca);
-  query.ParamByName("FECHA").SetDateTime(fecha);
+  // One block per rank, joined by UNION ALL and ordered by rank. BETWEEN with
+  // a NULL bound is never true, so a window with one bound matches no block.
+  static const char* const kCondiciones[] = {
+      "D.FIDE_TT_ARTICULO_=:ART AND :HORA_LINEA BETWEEN D.FIDE_TT_INICIO AND D.FIDE_TT_FIN ",
+      "D.FIDE_TT_MARCA_=:MARCA AND :HORA_LINEA BETWEEN D.FIDE_TT_INICIO AND D.FIDE_TT_FIN ",
+      "D.FIDE_TT_SUBFAMILIA_=:SUBF AND :HORA_LINEA BETWEEN D.FIDE_TT_INICIO AND D.FIDE_TT_FIN ",
+      "D.FIDE_TT_ARTICULO_=:ART AND D.FIDE_TT_INICIO IS NULL AND D.FIDE_TT_FIN IS NULL ",
+      "D.FIDE_TT_SUBFAMILIA_=:SUBF AND D.FIDE_TT_INICIO IS NULL AND D.FIDE_TT_FIN IS NULL ",
+      "D.FIDE_TT_MARCA_=:MARCA AND D.FIDE_TT_INICIO IS NULL AND D.FIDE_TT_FIN IS NULL ",
+  };
+  SetSQL(query, {});
+  int prioridad = 1;
+  for (const char* condicion : kCondiciones) {
+    if (prioridad > 1) query.SQL.Add("UNION ALL");
+    query.SQL.Add("SELECT " + std::to_string(prioridad++) +
+                  " AS PRIORIDAD, D.*, A.NOMBRE AS NOMBRE_ART, S.NOMBRE AS NOMBRE_SUBF, M.MARCA AS NOMBRE_MARCA ");
+    query.SQL.Add("FROM FIDE_DETALLE_TIPO_TARJETA D ");
+    query.SQL.Add("LEFT OUTER JOIN ARTICULO A ON A.ARTICULO_=D.FIDE_TT_ARTICULO_");
+    query.SQL.Add("LEFT OUTER JOIN MARCA M ON M.MARCA_=D.FIDE_TT_MARCA_");
+    query.SQL.Add("LEFT OUTER JOIN SUBFAMILIA S ON S.SUBFAMILIA_=D.FIDE_TT_SUBFAMILIA_");
+    query.SQL.Add(std::string("WHERE D.FIDE_TT_TIPO_=:TIPO_ AND ") + condicion);
+  }
+  query.SQL.Add("ORDER BY 1;");
+  BindParams(query, {{"TIPO_", FIDE_TT_TIPO_}, {"HORA_LINEA", SqlDate{fecha}}});
+  // An empty code is bound as NULL, which equals nothing.
+  BindCode(query.ParamByName("ART"), articulo);
+  BindCode(query.ParamByName("SUBF"), subfamilia);
+  BindCode(query.ParamByName("MARCA"), marca);
   query.Open();
   std::unique_ptr<TDetalleTjtaFidelizacion> detalle;
   if (!query.IsEmpty()) {
     query.First();
     detalle = std::make_unique<TDetalleTjtaFidelizacion>();
-    detalle->CargarDeDataSet(query);
+    detalle->LoadRow(query);
   }
   query.Close();
   return detalle;
@@ -106,5 +398,122 @@ std::unique_ptr<TDetalleTjtaFidelizacion> TTipoTarjetaFidelizacion::BuscarDetall
 
 // ---- TTarjetaFidelizacion ----
 
-TTarjetaFidelizacion::TTarjetaFidelizacion() : tipo_(std::make_unique<TTipoTarjetaFidelizacion>()) {}
+TTarjetaFidelizacion::TTarjetaFidelizacion() : tipo_(std::make_unique<TTipoTarjetaFidelizacion>()) {
+  NombreEntidad = "Tarjeta fidelizaci\xC3\xB3n";
+  Tag = "TARFID";
+  Tabla = "CLIENTE";
+  CampoClave = "TFIDE_NUMERO_";
+  LongitudCodigo = 15;
+}
+
 TTarjetaFidelizacion::~TTarjetaFidelizacion() = default;
+
+void TTarjetaFidelizacion::Limpiar() {
+  numero_.clear();
+  TFIDE_SALDO = 0;
+  TFIDE_SALDO_CONSOL = 0;
+  TFIDE_FECHA_CONSOL = 0;
+  TFIDE_ACTIVA = true;
+  CLIENTE_ = 0;
+  tipo_->Limpiar();
+  Nuevo = 1;
+  Modificado = 0;
+  Cargado = 0;
+}
+
+void TTarjetaFidelizacion::CargarDeDataSet(TDataSet& ds) { LoadRow(ds); }
+
+int TTarjetaFidelizacion::LoadRow(TDataSet& ds) {
+  try {
+    ReadIfPresent(ds, "TFIDE_NUMERO_", numero_);
+    ReadIfPresent(ds, "TFIDE_SALDO", TFIDE_SALDO);
+    ReadIfPresent(ds, "TFIDE_SALDO_CONSOL", TFIDE_SALDO_CONSOL);
+    ReadIfPresent(ds, "TFIDE_FECHA_CONSOL", TFIDE_FECHA_CONSOL);
+    ReadYesNoIfPresent(ds, "TFIDE_ACTIVA", TFIDE_ACTIVA);
+    ReadIfPresent(ds, "CLIENTE_", CLIENTE_);
+    int32_t tipo = 0;
+    if (ReadIfPresent(ds, "TFIDE_TIPO_", tipo)) {
+      tipo_->FIDE_TT_TIPO_ = tipo;
+      tipo_->LoadRow(ds);
+    }
+  } catch (const Exception&) {
+    // The documented result of a row that does not read: 0.
+    return 0;
+  }
+  Nuevo = 0;
+  Modificado = 0;
+  Cargado = 1;
+  return 1;
+}
+
+int TTarjetaFidelizacion::Insertar(TIBSQL&) { return 0; }
+
+int TTarjetaFidelizacion::Consultar(TIBQuery& query) {
+  OpenSQL(query,
+          {"SELECT * FROM CLIENTE C LEFT OUTER JOIN FIDE_TIPO_TARJETA TT ON TT.FIDE_TT_TIPO_=C.TFIDE_TIPO_",
+           "WHERE C.TFIDE_NUMERO_=:NUMERO_"},
+          {{"NUMERO_", numero_}});
+  const int filas = query.RecordCount();
+  if (filas > 0) {
+    query.First();
+    LoadRow(query);
+    tipo_->Consultar(query);
+    Nuevo = 0;
+    Modificado = 0;
+  }
+  query.Close();
+  return filas;
+}
+
+int32_t TTarjetaFidelizacion::CodigoCliente(const char* operacion) const {
+  if (!cliente_)
+    throw Exception(std::string(operacion) + " - Tarjeta fidelizaci\xC3\xB3n " + numero_ +
+                    ": la tarjeta no tiene cliente");
+  return cliente_->GetCliente();
+}
+
+int TTarjetaFidelizacion::Actualizar(TIBSQL& sql) {
+  const int32_t cliente = CodigoCliente("Actualizar");
+  SetSQL(sql, {"UPDATE CLIENTE SET TFIDE_TIPO_=:TFIDE_TIPO_, TFIDE_SALDO=:TFIDE_SALDO, "
+               "TFIDE_SALDO_CONSOL=:TFIDE_SALDO_CONSOL, TFIDE_FECHA_CONSOL=:TFIDE_FECHA_CONSOL, "
+               "TFIDE_ACTIVA=:TFIDE_ACTIVA, SINCRONIZADO='N' WHERE CLIENTE_=:CLIENTE_ AND TFIDE_NUMERO_=:TFIDE_NUMERO_"});
+  const bool sinFecha = std::trunc(TFIDE_FECHA_CONSOL.Val) == 0;
+  BindParams(sql, {{"CLIENTE_", cliente},
+                   {"TFIDE_NUMERO_", numero_},
+                   {"TFIDE_TIPO_", tipo_->FIDE_TT_TIPO_},
+                   {"TFIDE_SALDO", TFIDE_SALDO},
+                   {"TFIDE_SALDO_CONSOL", TFIDE_SALDO_CONSOL},
+                   sinFecha ? SqlParam("TFIDE_FECHA_CONSOL", SqlNull)
+                            : SqlParam("TFIDE_FECHA_CONSOL", SqlTimeStamp{TFIDE_FECHA_CONSOL}),
+                   {"TFIDE_ACTIVA", YesNo(TFIDE_ACTIVA)}});
+  const int filas = ExecSQL(sql);
+  Nuevo = 0;
+  Modificado = 0;
+  return filas;
+}
+
+int TTarjetaFidelizacion::Eliminar(TIBSQL& sql) {
+  const int32_t cliente = CodigoCliente("Eliminar");
+  const int filas = ExecSQL(sql,
+                            {"UPDATE CLIENTE SET TFIDE_NUMERO_=NULL, TFIDE_TIPO_=NULL, TFIDE_SALDO=NULL, "
+                             "TFIDE_SALDO_CONSOL=NULL, TFIDE_FECHA_CONSOL=NULL, TFIDE_ACTIVA=NULL, SINCRONIZADO='N' "
+                             "WHERE CLIENTE_=:CLIENTE_"},
+                            {{"CLIENTE_", cliente}});
+  Nuevo = 0;
+  Modificado = 0;
+  return filas;
+}
+
+Variant TTarjetaFidelizacion::GetClave() const { return Variant(numero_); }
+void TTarjetaFidelizacion::SetClave(const Variant& clave) { numero_ = clave.IsEmpty() ? std::string() : clave.AsString(); }
+
+void TTarjetaFidelizacion::Copiar(const TTarjetaFidelizacion& origen) {
+  if (&origen == this) return;
+  numero_ = origen.numero_;
+  TFIDE_SALDO = origen.TFIDE_SALDO;
+  TFIDE_SALDO_CONSOL = origen.TFIDE_SALDO_CONSOL;
+  TFIDE_FECHA_CONSOL = origen.TFIDE_FECHA_CONSOL;
+  TFIDE_ACTIVA = origen.TFIDE_ACTIVA;
+  CLIENTE_ = origen.CLIENTE_;
+  tipo_->Copiar(*origen.tipo_);
+}

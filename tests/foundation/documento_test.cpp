@@ -241,18 +241,18 @@ class FoundationPuntos : public ::testing::TestWithParam<PuntosCase> {};
 TEST_P(FoundationPuntos, DeliveryNote) {
   const PuntosCase& c = GetParam();
   TestDb t;
-  t.Exec("INSERT INTO FIDE_TIPO_TARJETA (FIDE_TT_TIPO_, FIDE_TT_PUNTOS_ACUM, FIDE_TT_IMPORTE_ACUM) VALUES (1, 1, 10)");
-  t.Exec("INSERT INTO FIDE_DETALLE_TIPO_TARJETA (FIDE_TT_TIPO_, FIDE_TT_LINEA_, ARTICULO_, FIDE_TT_INICIO, FIDE_TT_FIN, "
-         "FIDE_TT_PTOS_ACUM, FIDE_TT_IMP_ACUM) VALUES (1, 1, 'A1', '2024-01-01', '2024-12-31', 2, 5)");
-  t.Exec("INSERT INTO FIDE_DETALLE_TIPO_TARJETA (FIDE_TT_TIPO_, FIDE_TT_LINEA_, MARCA_, FIDE_TT_PTOS_ACUM, "
-         "FIDE_TT_IMP_ACUM) VALUES (1, 2, 'M1', 1, 1)");
-  t.Exec("INSERT INTO FIDE_DETALLE_TIPO_TARJETA (FIDE_TT_TIPO_, FIDE_TT_LINEA_, SUBFAMILIA_, FIDE_TT_PTOS_ACUM, "
-         "FIDE_TT_IMP_ACUM) VALUES (1, 3, 'S1', 0, 4)");
+  t.Exec("INSERT INTO FIDE_TIPO_TARJETA (FIDE_TT_TIPO_, FIDE_TT_PUNTOS_ACUM, FIDE_TT_IMPORTE_ACUM) VALUES (7, 1, 10)");
+  t.Exec("INSERT INTO FIDE_DETALLE_TIPO_TARJETA (FIDE_TT_TIPO_, FIDE_TT_ARTICULO_, FIDE_TT_INICIO, FIDE_TT_FIN, "
+         "FIDE_TT_PTOS_ACUM, FIDE_TT_IMP_ACUM) VALUES (7, 'A1', '2024-01-01', '2024-12-31', 2, 5)");
+  t.Exec("INSERT INTO FIDE_DETALLE_TIPO_TARJETA (FIDE_TT_TIPO_, FIDE_TT_MARCA_, FIDE_TT_PTOS_ACUM, "
+         "FIDE_TT_IMP_ACUM) VALUES (7, 'M1', 1, 1)");
+  t.Exec("INSERT INTO FIDE_DETALLE_TIPO_TARJETA (FIDE_TT_TIPO_, FIDE_TT_SUBFAMILIA_, FIDE_TT_PTOS_ACUM, "
+         "FIDE_TT_IMP_ACUM) VALUES (7, 'S1', 0, 4)");
   auto q = t.Query();
 
   TTarjetaFidelizacion tarjeta;
   auto& tipo = tarjeta.GetTipoTarjeta();
-  tipo.FIDE_TT_TIPO_ = 1;
+  tipo.FIDE_TT_TIPO_ = 7;
   tipo.FIDE_TT_TODOS_ART = c.todos;
   tipo.FIDE_TT_IMPORTE_ACUM = c.porPaso;
   tipo.FIDE_TT_PUNTOS_ACUM = c.puntosPorPaso;
@@ -286,15 +286,15 @@ TEST(FoundationPuntosRegla, WindowAndRankDecideTheRule) {
   TestDb t;
   // For article A1: a brand rule inside its window outranks the article rule
   // without a window; outside the window the article rule applies.
-  t.Exec("INSERT INTO FIDE_DETALLE_TIPO_TARJETA (FIDE_TT_TIPO_, FIDE_TT_LINEA_, ARTICULO_, FIDE_TT_PTOS_ACUM, "
-         "FIDE_TT_IMP_ACUM) VALUES (1, 1, 'A1', 4, 1)");
-  t.Exec("INSERT INTO FIDE_DETALLE_TIPO_TARJETA (FIDE_TT_TIPO_, FIDE_TT_LINEA_, MARCA_, FIDE_TT_INICIO, FIDE_TT_FIN, "
-         "FIDE_TT_PTOS_ACUM, FIDE_TT_IMP_ACUM) VALUES (1, 2, 'M1', '2024-06-01', '2024-06-30 23:59:59', 9, 1)");
-  t.Exec("INSERT INTO FIDE_DETALLE_TIPO_TARJETA (FIDE_TT_TIPO_, FIDE_TT_LINEA_, ARTICULO_, FIDE_TT_PTOS_ACUM, "
-         "FIDE_TT_IMP_ACUM) VALUES (2, 1, 'A1', 99, 1)");
+  t.Exec("INSERT INTO FIDE_DETALLE_TIPO_TARJETA (FIDE_TT_TIPO_, FIDE_TT_ARTICULO_, FIDE_TT_PTOS_ACUM, "
+         "FIDE_TT_IMP_ACUM) VALUES (7, 'A1', 4, 1)");
+  t.Exec("INSERT INTO FIDE_DETALLE_TIPO_TARJETA (FIDE_TT_TIPO_, FIDE_TT_MARCA_, FIDE_TT_INICIO, FIDE_TT_FIN, "
+         "FIDE_TT_PTOS_ACUM, FIDE_TT_IMP_ACUM) VALUES (7, 'M1', '2024-06-01', '2024-06-30', 9, 1)");
+  t.Exec("INSERT INTO FIDE_DETALLE_TIPO_TARJETA (FIDE_TT_TIPO_, FIDE_TT_ARTICULO_, FIDE_TT_PTOS_ACUM, "
+         "FIDE_TT_IMP_ACUM) VALUES (8, 'A1', 99, 1)");
   auto q = t.Query();
   TTipoTarjetaFidelizacion tipo;
-  tipo.FIDE_TT_TIPO_ = 1;
+  tipo.FIDE_TT_TIPO_ = 7;
 
   auto dentro = tipo.BuscarDetalleAplicable(*q, "A1", "", "M1", EncodeDateTime(2024, 6, 15, 12, 0, 0));
   ASSERT_NE(dentro, nullptr);

@@ -8,39 +8,14 @@
 // 1001 holds 101 and one DOB unit without a room on 5-8 March 2027, 1002 is
 // cancelled (102), 1003 holds 201 on 8-10 March; block 1 holds 202 on 10-12
 // March.
-#include <memory>
 #include <string>
 
-#include <gtest/gtest.h>
+#include "support/seeded_db_test.h"
 
-#include "platform/datetime.h"
-#include "platform/db/ibx.h"
-#include "support/testdb.h"
-
-class RoomsDbTest : public ::testing::Test {
+class RoomsDbTest : public SeededDbTest {
  protected:
-  RoomsDbTest() : q(db.Query()), sql(db.Sql()) {}
-  ~RoomsDbTest() override {
-    q->Close();
-    sql->Close();
-    if (db.tr.InTransaction()) db.tr.Rollback();
-  }
-
-  static TDateTime D(int y, int m, int d) { return EncodeDate(y, m, d); }
   // A day of March 2027, the month of the seeded bookings.
   static TDateTime M(int d) { return EncodeDate(2027, 3, d); }
-
-  // The first column of the first row of a SELECT, as text ("" without a row;
-  // "<null>" for NULL).
-  std::string Scalar(const std::string& select) {
-    TIBQuery s(db.db, db.tr);
-    s.SQL.Add(select);
-    s.Open();
-    std::string v = s.Eof() ? std::string() : (s.Fields(0).IsNull() ? "<null>" : s.Fields(0).AsString());
-    s.Close();
-    return v;
-  }
-  int Count(const std::string& fromWhere) { return std::stoi(Scalar("SELECT COUNT(*) " + fromWhere)); }
 
   // A stored reservation of type 40, series 1, with ANULADA/POR_CUPO/
   // FORZAR_CUPO 'N' unless given, and one line per call of AddLine.
@@ -64,10 +39,6 @@ class RoomsDbTest : public ::testing::Test {
             "VALUES (" + std::to_string(id) + ", " + (habitacion.empty() ? "NULL" : "'" + habitacion + "'") +
             ", '2027-01-01', '2027-03-" + Two(ini) + "', '2027-03-" + Two(fin) + "', 0, 'test')");
   }
-
-  TestDb db;
-  std::unique_ptr<TIBQuery> q;
-  std::unique_ptr<TIBSQL> sql;
 
  private:
   static std::string Lit(const std::string& v) { return v == "<null>" ? "NULL" : "'" + v + "'"; }
