@@ -3,17 +3,15 @@
 // the same reads. Prints the ratio at the end.
 #include <benchmark/benchmark.h>
 #include <ibase.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "bench_support.h"
+#include "bench/bare_fbclient.h"
 #include "platform/db/ibx.h"
 
 namespace {
@@ -21,20 +19,28 @@ namespace {
 constexpr int kRows = 10000;
 const char* const kSelect = "SELECT ID, NAME, AMOUNT, DAY_ FROM BENCH_ROWS";
 
-BenchDatabase& Data() {
-  static BenchDatabase d(
-      "bench.fdb", false,
-      "CREATE TABLE BENCH_ROWS (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(40),"
-      " AMOUNT DOUBLE PRECISION, DAY_ DATE);\n"
-      "SET TERM ^ ;\n"
-      "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN\n"
-      "  WHILE (I < " + std::to_string(kRows) + ") DO BEGIN\n"
-      "    INSERT INTO BENCH_ROWS VALUES (:I, 'Guest ' || :I, :I * 1.25, DATE '2024-01-01' + MOD(:I, 365));\n"
-      "    I = I + 1;\n"
-      "  END\n"
-      "END^\n"
-      "SET TERM ; ^\n");
-  return d;
+struct Fixture {
+  bench::BenchDir dir;
+  std::string path = dir.path + "/bench.fdb";
+  Fixture() {
+    bench::BuildHotelDatabase(
+        path,
+        "CREATE TABLE BENCH_ROWS (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(40),"
+        " AMOUNT DOUBLE PRECISION, DAY_ DATE);\n"
+        "SET TERM ^ ;\n"
+        "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN\n"
+        "  WHILE (I < " + std::to_string(kRows) + ") DO BEGIN\n"
+        "    INSERT INTO BENCH_ROWS VALUES (:I, 'Guest ' || :I, :I * 1.25, DATE '2024-01-01' + MOD(:I, 365));\n"
+        "    I = I + 1;\n"
+        "  END\n"
+        "END^\n"
+        "SET TERM ; ^\n");
+  }
+};
+
+Fixture& Data() {
+  static Fixture f;
+  return f;
 }
 
 double g_queryNs = 0, g_bareNs = 0;
@@ -81,14 +87,25 @@ void BM_TIBQuery(benchmark::State& state) {
 }
 BENCHMARK(BM_TIBQuery)->Unit(benchmark::kMillisecond);
 
-void Fail(benchmark::State& state, const ISC_STATUS* st) { state.SkipWithError(IscText(st).c_str()); }
+void Fail(benchmark::State& state, const ISC_STATUS* st) {
+  char buf[512];
+  const ISC_STATUS* p = st;
+  fb_interpret(buf, sizeof buf, &p);
+  state.SkipWithError(buf);
+}
 
 void BM_BareFetch(benchmark::State& state) {
   ISC_STATUS_ARRAY st;
-  isc_db_handle db = 0;
-  isc_tr_handle tr = 0;
   isc_stmt_handle stmt = 0;
-  if (!AttachBare(Data().path, st, db, tr)) return Fail(state, st);
+  std::unique_ptr<bench::BareConnection> c;
+  try {
+    c = std::make_unique<bench::BareConnection>(Data().path);
+    c->Start();
+  } catch (const std::exception& e) {
+    return state.SkipWithError(e.what());
+  }
+  isc_db_handle& db = *c->Db();
+  isc_tr_handle& tr = *c->Tr();
   if (isc_dsql_allocate_statement(st, &db, &stmt)) return Fail(state, st);
   std::vector<char> daMem(XSQLDA_LENGTH(4));
   auto* da = reinterpret_cast<XSQLDA*>(daMem.data());
@@ -129,7 +146,6 @@ void BM_BareFetch(benchmark::State& state) {
   g_bareNs = totalNs / double(state.iterations());
   isc_dsql_free_statement(st, &stmt, DSQL_drop);
   isc_commit_transaction(st, &tr);
-  isc_detach_database(st, &db);
 }
 BENCHMARK(BM_BareFetch)->Unit(benchmark::kMillisecond);
 

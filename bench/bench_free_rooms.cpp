@@ -5,23 +5,16 @@
 // the free rooms with their characteristics, and each free room's type
 // supplements. Prints the ratio at the end.
 #include <benchmark/benchmark.h>
-#include <ibase.h>
-#include <stdlib.h>
-#include <unistd.h>
 
-#include <cctype>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "bench/bare_fbclient.h"
 #include "hotel/conjuntohabitaciones.h"
 #include "hotel/tipohabitacion.h"
 #include "platform/db/ibx.h"
-#include "bench_support.h"
 
 namespace {
 
@@ -95,9 +88,15 @@ END^
 SET TERM ; ^
 )SQL";
 
-BenchDatabase& Data() {
-  static BenchDatabase d("rooms.fdb", false, kData);
-  return d;
+struct Fixture {
+  bench::BenchDir dir;
+  std::string path = dir.path + "/rooms.fdb";
+  Fixture() { bench::BuildHotelDatabase(path, kData); }
+};
+
+Fixture& Data() {
+  static Fixture f;
+  return f;
 }
 
 double g_objectsNs = 0, g_bareNs = 0;
@@ -174,159 +173,8 @@ const char* const kSuplementos =
     "WHERE T.TIPOHABITACION_ = :TIPOHABITACION_\n"
     "ORDER BY T.SUPLEMENTO_ ASC;";
 
-struct IscError : std::runtime_error {
-  explicit IscError(const ISC_STATUS* st) : std::runtime_error(IscText(st)) {}
-};
-
-// One statement: ":NAME" markers become "?" (names remembered in order),
-// inputs are bound as dates or texts by name, outputs land in buffers sized
-// from the described columns.
-class BareStatement {
- public:
-  BareStatement(isc_db_handle* db, isc_tr_handle* tr, const std::string& sql) : db_(db), tr_(tr) {
-    const std::string text = Rewrite(sql);
-    if (isc_dsql_allocate_statement(st_, db_, &h_)) throw IscError(st_);
-    out_ = Sqlda(outMem_, 1);
-    if (isc_dsql_prepare(st_, tr_, &h_, 0, text.c_str(), 3, out_)) throw IscError(st_);
-    if (out_->sqld > out_->sqln) {
-      out_ = Sqlda(outMem_, out_->sqld);
-      if (isc_dsql_describe(st_, &h_, 1, out_)) throw IscError(st_);
-    }
-    outBufs_.resize(size_t(out_->sqld));
-    outInd_.resize(size_t(out_->sqld));
-    for (int i = 0; i < out_->sqld; ++i) {
-      XSQLVAR& v = out_->sqlvar[i];
-      outBufs_[size_t(i)].resize(size_t(v.sqllen) + 2);
-      v.sqldata = outBufs_[size_t(i)].data();
-      v.sqlind = &outInd_[size_t(i)];
-      v.sqltype |= 1;
-    }
-    in_ = Sqlda(inMem_, int(names_.size()) ? int(names_.size()) : 1);
-    if (isc_dsql_describe_bind(st_, &h_, 1, in_)) throw IscError(st_);
-    inBufs_.resize(names_.size());
-    inInd_.assign(names_.size(), 0);
-  }
-  ~BareStatement() { isc_dsql_free_statement(st_, &h_, DSQL_drop); }
-
-  void SetDate(const std::string& name, TDateTime d) {
-    for (size_t i = 0; i < names_.size(); ++i) {
-      if (names_[i] != name) continue;
-      ISC_DATE v = ISC_DATE(int(d.Val) + 15018);
-      inBufs_[i].assign(reinterpret_cast<char*>(&v), reinterpret_cast<char*>(&v) + sizeof v);
-      Bind(i, SQL_TYPE_DATE + 1, sizeof v);
-    }
-  }
-  void SetText(const std::string& name, const std::string& s) {
-    for (size_t i = 0; i < names_.size(); ++i) {
-      if (names_[i] != name) continue;
-      inBufs_[i].assign(s.begin(), s.end());
-      inBufs_[i].push_back(0);
-      Bind(i, SQL_TEXT + 1, s.size());
-    }
-  }
-  void Execute() {
-    if (isc_dsql_execute(st_, tr_, &h_, 3, names_.empty() ? nullptr : in_)) throw IscError(st_);
-  }
-  bool Fetch() {
-    const ISC_STATUS r = isc_dsql_fetch(st_, &h_, 3, out_);
-    if (r == 100) return false;
-    if (r) throw IscError(st_);
-    return true;
-  }
-  void Close() { isc_dsql_free_statement(st_, &h_, DSQL_close); }
-
-  int Column(const char* name) const {
-    for (int i = 0; i < out_->sqld; ++i)
-      if (std::string(out_->sqlvar[i].sqlname, size_t(out_->sqlvar[i].sqlname_length)) == name) return i;
-    throw std::runtime_error(std::string("no column ") + name);
-  }
-  bool IsNull(int i) const { return outInd_[size_t(i)] < 0; }
-  int64_t Integer(int i) const {
-    const XSQLVAR& v = out_->sqlvar[i];
-    switch (v.sqltype & ~1) {
-      case SQL_SHORT: { int16_t x; std::memcpy(&x, v.sqldata, 2); return x; }
-      case SQL_LONG: { int32_t x; std::memcpy(&x, v.sqldata, 4); return x; }
-      case SQL_INT64: { int64_t x; std::memcpy(&x, v.sqldata, 8); return x; }
-      default: return 0;
-    }
-  }
-  std::string Text(int i) const {
-    const XSQLVAR& v = out_->sqlvar[i];
-    if ((v.sqltype & ~1) == SQL_VARYING) {
-      int16_t len;
-      std::memcpy(&len, v.sqldata, 2);
-      return std::string(v.sqldata + 2, size_t(len));
-    }
-    return std::string(v.sqldata, size_t(v.sqllen));
-  }
-  // Reads every column of the current row, as a reader of the row would.
-  uint64_t TouchRow() const {
-    uint64_t sum = 0;
-    for (int i = 0; i < out_->sqld; ++i) {
-      if (IsNull(i)) continue;
-      const XSQLVAR& v = out_->sqlvar[i];
-      switch (v.sqltype & ~1) {
-        case SQL_VARYING:
-        case SQL_TEXT: sum += Text(i).size(); break;
-        case SQL_DOUBLE: { double d; std::memcpy(&d, v.sqldata, 8); sum += uint64_t(d); break; }
-        case SQL_TYPE_DATE: { ISC_DATE d; std::memcpy(&d, v.sqldata, 4); sum += uint64_t(d); break; }
-        case SQL_TIMESTAMP: { ISC_TIMESTAMP t; std::memcpy(&t, v.sqldata, 8); sum += uint64_t(t.timestamp_date); break; }
-        default: sum += uint64_t(Integer(i)); break;
-      }
-    }
-    return sum;
-  }
-
- private:
-  static XSQLDA* Sqlda(std::vector<char>& mem, int n) {
-    mem.assign(XSQLDA_LENGTH(n), 0);
-    auto* da = reinterpret_cast<XSQLDA*>(mem.data());
-    da->version = SQLDA_VERSION1;
-    da->sqln = short(n);
-    return da;
-  }
-  void Bind(size_t i, short type, size_t len) {
-    XSQLVAR& v = in_->sqlvar[i];
-    v.sqltype = type;
-    v.sqllen = short(len);
-    v.sqlsubtype = 0;
-    v.sqlscale = 0;
-    v.sqldata = inBufs_[i].data();
-    v.sqlind = &inInd_[i];
-  }
-  // ":NAME" outside string literals becomes "?".
-  std::string Rewrite(const std::string& sql) {
-    std::string out;
-    bool quoted = false;
-    for (size_t i = 0; i < sql.size(); ++i) {
-      const char c = sql[i];
-      if (c == '\'') quoted = !quoted;
-      if (!quoted && c == ':' && i + 1 < sql.size() && (std::isalpha(uint8_t(sql[i + 1])) || sql[i + 1] == '_')) {
-        size_t j = i + 1;
-        while (j < sql.size() && (std::isalnum(uint8_t(sql[j])) || sql[j] == '_')) ++j;
-        std::string n = sql.substr(i + 1, j - i - 1);
-        for (auto& ch : n) ch = char(std::toupper(uint8_t(ch)));
-        names_.push_back(n);
-        out += '?';
-        i = j - 1;
-        continue;
-      }
-      out += c;
-    }
-    return out;
-  }
-
-  isc_db_handle* db_;
-  isc_tr_handle* tr_;
-  isc_stmt_handle h_ = 0;
-  ISC_STATUS_ARRAY st_{};
-  std::vector<std::string> names_;
-  std::vector<char> inMem_, outMem_;
-  XSQLDA* in_ = nullptr;
-  XSQLDA* out_ = nullptr;
-  std::vector<std::vector<char>> inBufs_, outBufs_;
-  std::vector<short> inInd_, outInd_;
-};
+using bench::BareConnection;
+using bench::BareStatement;
 
 struct BareResult {
   int units = 0;
@@ -373,19 +221,18 @@ BareResult BareSearch(isc_db_handle* db, isc_tr_handle* tr) {
 }
 
 void BM_BareFbclient(benchmark::State& state) {
-  ISC_STATUS_ARRAY st;
-  isc_db_handle db = 0;
-  isc_tr_handle tr = 0;
-  if (!AttachBare(Data().path, st, db, tr)) return state.SkipWithError(IscText(st).c_str());
   double totalNs = 0;
   BareResult r;
   try {
+    BareConnection c(Data().path);
+    c.Start();
     for (auto _ : state) {
       auto t0 = std::chrono::steady_clock::now();
-      r = BareSearch(&db, &tr);
+      r = BareSearch(c.Db(), c.Tr());
       benchmark::DoNotOptimize(r);
       totalNs += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
     }
+    c.Commit();
   } catch (const std::exception& e) {
     state.SkipWithError(e.what());
   }
@@ -394,8 +241,6 @@ void BM_BareFbclient(benchmark::State& state) {
   g_bareRooms = r.rooms.size();
   state.counters["units"] = r.units;
   state.counters["rooms"] = double(r.rooms.size());
-  isc_commit_transaction(st, &tr);
-  isc_detach_database(st, &db);
 }
 BENCHMARK(BM_BareFbclient)->Unit(benchmark::kMillisecond);
 

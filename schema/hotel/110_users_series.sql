@@ -297,6 +297,10 @@ CREATE TABLE FACTURA (
   CONSTRAINT PK_FACTURA PRIMARY KEY (SERIE_, FACTURA_)
 );
 
+/* A portfolio finds the corrective invoice of each invoice it lists by the
+   corrected invoice's series and number. */
+CREATE INDEX IX_FACTURA_RECTIFICADA ON FACTURA (SERIEFRA_RECTIFICADA_, NUMFRA_RECTIFICADA_);
+
 CREATE TABLE FACTURACOMPRA (
   SERIEFAC_     INTEGER NOT NULL,
   FACTURA_      INTEGER NOT NULL,
