@@ -533,6 +533,28 @@ TEST_F(Cliente, ConsultarReadsTheSeededCustomer) {
   EXPECT_EQ(c.GetModificado(), 0);
 }
 
+TEST_F(Cliente, ConsultarTakesCodesFromTheCustomersOwnColumns) {
+  // Payment method, bank and account that no joined row holds: the joined
+  // columns are NULL, the customer's own columns of the same names come
+  // first in the row and give the codes.
+  TCliente a;
+  Rellenar(a, 60);
+  a.GetFormaPago().SetFormaPago(9);
+  a.GetBanco().SetEntidad(3000);
+  a.GetBanco().SetSucursal(7);
+  a.GetCuentaBancaria().SetCuenta(555);
+  ASSERT_EQ(a.Insertar(*s), 1);
+  TCliente b;
+  b.SetCliente(60);
+  ASSERT_EQ(b.Consultar(*q), 1);
+  EXPECT_EQ(b.GetFormaPago().GetFormaPago(), 9);
+  EXPECT_EQ(b.GetFormaPago().GetDescripcionFormaPago(), "");
+  EXPECT_EQ(b.GetBanco().GetEntidad(), 3000);
+  EXPECT_EQ(b.GetBanco().GetSucursal(), 7);
+  EXPECT_EQ(b.GetCuentaBancaria().GetCuenta(), 555);
+  EXPECT_EQ(b.NOMBRE, "Hostal Brisa");
+}
+
 TEST_F(Cliente, ConsultarOfAMissingCodeChangesNothing) {
   TCliente c;
   c.SetCliente(999);
