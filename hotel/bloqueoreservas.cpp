@@ -1,0 +1,62 @@
+#include "hotel/bloqueoreservas.h"
+
+#include <algorithm>
+#include <thread>
+
+#include "platform/db/ibx.h"
+#include "platform/db/statement.h"
+
+namespace {
+
+using Reloj = std::chrono::steady_clock;
+
+// Runs one locking SELECT, retrying a lock held by another transaction with
+// pauses of 5, 10, 20 ... ms (at most 200 ms each) until `limite` has passed.
+template <class Bloquear>
+void ConReintentos(Bloquear bloquear, Reloj::time_point limite, const std::string& que) {
+  std::chrono::milliseconds pausa{5};
+  for (;;) {
+    try {
+      bloquear();
+      return;
+    } catch (const EIBError& e) {
+      if (!e.IsKeyOrLockConflict()) throw;
+      const Reloj::time_point ahora = Reloj::now();
+      if (ahora >= limite)
+        throw EBloqueoReservas("Otra reserva se está guardando a la vez (" + que +
+                               "); no se pudo guardar esta reserva. Inténtelo de nuevo.");
+      std::this_thread::sleep_for(std::min<Reloj::duration>(pausa, limite - ahora));
+      pausa = std::min(pausa * 2, std::chrono::milliseconds(200));
+    }
+  }
+}
+
+}  // namespace
+
+void BloquearReserva(TIBSQL& sql, std::vector<std::string> tiposHabitacion, int32_t serie,
+                     std::chrono::milliseconds espera) {
+  const Reloj::time_point limite = Reloj::now() + espera;
+  std::sort(tiposHabitacion.begin(), tiposHabitacion.end());
+  tiposHabitacion.erase(std::unique(tiposHabitacion.begin(), tiposHabitacion.end()), tiposHabitacion.end());
+  for (const std::string& tipo : tiposHabitacion) {
+    if (tipo.empty()) continue;
+    // The row is locked when it is fetched: ExecQuery fetches the first one.
+    ConReintentos(
+        [&] {
+          SetSQL(sql, {"SELECT TIPOHABITACION_ FROM TIPOHABITACION WHERE TIPOHABITACION_=:TIPOHABITACION_ WITH LOCK"});
+          BindParams(sql, {{"TIPOHABITACION_", tipo}});
+          sql.ExecQuery();
+          sql.Close();
+        },
+        limite, "tipo de habitación " + tipo);
+  }
+  if (serie > 0)
+    ConReintentos(
+        [&] {
+          SetSQL(sql, {"SELECT SERIE_ FROM SERIE WHERE SERIE_=:SERIE_ WITH LOCK"});
+          BindParams(sql, {{"SERIE_", serie}});
+          sql.ExecQuery();
+          sql.Close();
+        },
+        limite, "serie " + std::to_string(serie));
+}

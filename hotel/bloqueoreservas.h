@@ -1,0 +1,37 @@
+#pragma once
+// The booking write lock. Every save that checks free rooms or takes a next
+// number (web, mobile, channel and timed saves) first locks, in its own
+// transaction, the TIPOHABITACION rows of the booking's room types in code
+// order and then the SERIE row its next number comes from, with
+// SELECT ... WITH LOCK. Two saves that share a room type or a series then run
+// one after the other: the second sees the first's committed lines when it
+// counts free rooms and its committed counter when it numbers. The locks hold
+// across processes (the suite's other programs write the same database) and
+// end with the caller's commit or rollback.
+//
+// Per-call transactions do not wait on a lock (nowait): a conflict is retried
+// with a short growing pause until `espera` has passed, then EBloqueoReservas
+// is raised, with the transaction unchanged otherwise (the caller rolls back).
+// Locks taken in one fixed order cannot deadlock each other.
+// Ownership: nothing is kept. Threads: the caller's, with its statement.
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/errors.h"
+
+class TIBSQL;
+
+class EBloqueoReservas : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// How long a save waits for the booking write lock by default.
+inline constexpr std::chrono::milliseconds kEsperaBloqueoReservas{10000};
+
+// Locks the room types (duplicates and empty codes ignored) in code order,
+// then the series when it is above 0, on the statement's transaction.
+void BloquearReserva(TIBSQL& sql, std::vector<std::string> tiposHabitacion, int32_t serie,
+                     std::chrono::milliseconds espera = kEsperaBloqueoReservas);

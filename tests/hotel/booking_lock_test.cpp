@@ -1,0 +1,78 @@
+// The booking write lock between two attachments of one database, each with a
+// per-call transaction (read committed, nowait) as the service uses.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "hotel/bloqueoreservas.h"
+#include "platform/db/ibx.h"
+#include "support/testdb.h"
+
+namespace {
+
+using std::chrono::milliseconds;
+
+// A second attachment with its own call-like transaction.
+struct Llamada {
+  explicit Llamada(const std::string& path) {
+    db.DatabaseName = path;
+    db.Open();
+    for (const char* p : {"read_committed", "rec_version", "nowait"}) tr.Params.Add(p);
+    tr.StartTransaction();
+  }
+  TIBDatabase db;
+  TIBTransaction tr{db};
+  TIBSQL sql{db, tr};
+};
+
+class BookingLock : public ::testing::Test {
+ protected:
+  TestDb t;
+};
+
+TEST_F(BookingLock, ASaveWaitsForAnotherSaveOfTheSameRoomTypeOrSeries) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> tiposA;
+    int32_t serieA;
+    std::vector<std::string> tiposB;
+    int32_t serieB;
+    bool bloquea;
+  };
+  const Case cases[] = {
+      {"same room type", {"DOB"}, 0, {"IND", "DOB"}, 0, true},
+      {"same series", {"DOB"}, 1, {"IND"}, 1, true},
+      {"other type and series", {"DOB"}, 1, {"IND"}, 2, false},
+      {"duplicates and empty codes", {"DOB", "DOB", ""}, 0, {"", "IND", "IND"}, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Llamada a(t.path), b(t.path);
+    BloquearReserva(a.sql, c.tiposA, c.serieA);
+    const auto inicio = std::chrono::steady_clock::now();
+    if (c.bloquea) {
+      EXPECT_THROW(BloquearReserva(b.sql, c.tiposB, c.serieB, milliseconds(150)), EBloqueoReservas);
+      EXPECT_GE(std::chrono::steady_clock::now() - inicio, milliseconds(100));
+    } else {
+      EXPECT_NO_THROW(BloquearReserva(b.sql, c.tiposB, c.serieB, milliseconds(150)));
+    }
+    a.tr.Rollback();
+    b.tr.Rollback();
+  }
+}
+
+TEST_F(BookingLock, TheWaitingSaveGoesOnOnceTheFirstCommits) {
+  Llamada a(t.path), b(t.path);
+  BloquearReserva(a.sql, {"DOB"}, 1);
+  auto segundo = std::async(std::launch::async, [&] { BloquearReserva(b.sql, {"DOB"}, 1, milliseconds(5000)); });
+  EXPECT_EQ(segundo.wait_for(milliseconds(100)), std::future_status::timeout);
+  a.tr.Commit();
+  EXPECT_NO_THROW(segundo.get());
+  b.tr.Commit();
+}
+
+}  // namespace
