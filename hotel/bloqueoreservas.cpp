@@ -1,6 +1,7 @@
 #include "hotel/bloqueoreservas.h"
 
 #include <algorithm>
+#include <string_view>
 #include <thread>
 
 #include "platform/db/ibx.h"
@@ -10,14 +11,19 @@ namespace {
 
 using Reloj = std::chrono::steady_clock;
 
-// Runs one locking SELECT, retrying a lock held by another transaction with
-// pauses of 5, 10, 20 ... ms (at most 200 ms each) until `limite` has passed.
-template <class Bloquear>
-void ConReintentos(Bloquear bloquear, Reloj::time_point limite, const std::string& que) {
+// Runs one locking SELECT of one row, retrying a lock held by another
+// transaction with pauses of 5, 10, 20 ... ms (at most 200 ms each) until
+// `limite` has passed. The row is locked when it is fetched: ExecQuery
+// fetches the first one.
+void BloquearFila(TIBSQL& sql, std::string_view select, const SqlParam& clave, Reloj::time_point limite,
+                  const std::string& que) {
   std::chrono::milliseconds pausa{5};
   for (;;) {
     try {
-      bloquear();
+      SetSQL(sql, {select});
+      BindParams(sql, {clave});
+      sql.ExecQuery();
+      sql.Close();
       return;
     } catch (const EIBError& e) {
       if (!e.IsKeyOrLockConflict()) throw;
@@ -40,23 +46,10 @@ void BloquearReserva(TIBSQL& sql, std::vector<std::string> tiposHabitacion, int3
   tiposHabitacion.erase(std::unique(tiposHabitacion.begin(), tiposHabitacion.end()), tiposHabitacion.end());
   for (const std::string& tipo : tiposHabitacion) {
     if (tipo.empty()) continue;
-    // The row is locked when it is fetched: ExecQuery fetches the first one.
-    ConReintentos(
-        [&] {
-          SetSQL(sql, {"SELECT TIPOHABITACION_ FROM TIPOHABITACION WHERE TIPOHABITACION_=:TIPOHABITACION_ WITH LOCK"});
-          BindParams(sql, {{"TIPOHABITACION_", tipo}});
-          sql.ExecQuery();
-          sql.Close();
-        },
-        limite, "tipo de habitación " + tipo);
+    BloquearFila(sql, "SELECT TIPOHABITACION_ FROM TIPOHABITACION WHERE TIPOHABITACION_=:TIPOHABITACION_ WITH LOCK",
+                 SqlParam("TIPOHABITACION_", tipo), limite, "tipo de habitación " + tipo);
   }
   if (serie > 0)
-    ConReintentos(
-        [&] {
-          SetSQL(sql, {"SELECT SERIE_ FROM SERIE WHERE SERIE_=:SERIE_ WITH LOCK"});
-          BindParams(sql, {{"SERIE_", serie}});
-          sql.ExecQuery();
-          sql.Close();
-        },
-        limite, "serie " + std::to_string(serie));
+    BloquearFila(sql, "SELECT SERIE_ FROM SERIE WHERE SERIE_=:SERIE_ WITH LOCK", SqlParam("SERIE_", serie), limite,
+                 "serie " + std::to_string(serie));
 }
