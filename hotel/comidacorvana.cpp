@@ -1,0 +1,44 @@
+#include "hotel/comidacorvana.h"
+
+#include "foundation/dbfields.h"
+#include "hotel/clavedetallereserva.h"
+#include "hotel/ratesupport.h"
+#include "platform/db/ibx.h"
+#include "platform/db/statement.h"
+#include "platform/errors.h"
+
+int TComidaCorvana::CargarDeDataSet(TDataSet& ds) {
+  try {
+    fechacomida = ds.FieldByName("fechacomida").AsDateTime();
+    desayuno = uint16_t(ds.FieldByName("desayuno").AsInteger());
+    comida = uint16_t(ds.FieldByName("comida").AsInteger());
+    cena = uint16_t(ds.FieldByName("cena").AsInteger());
+    obs_COMIDA = ds.FieldByName("obs_comida").AsString();
+    fijado = IsYes(ds.FieldByName("fijado").AsString());
+  } catch (const Exception& e) {
+    rates::ReportReadError(e);
+    return 0;
+  }
+  return 1;
+}
+
+int TComidaCorvana::Insertar(TIBSQL& sql) {
+  // Any error reaches the caller: a line saved without one of its meal rows
+  // would be reported as saved.
+  const TClaveDetalleReserva clave = ClaveDetalleReserva(Detalle, "Comida de reserva");
+  return ExecSQL(sql,
+                 {"INSERT INTO DETALLERESERVA_COMIDA (TIPO_, serie_, reservahotel_, numero_detalle_, fechacomida, "
+                  "desayuno, comida, cena, obs_COMIDA, fijado) ",
+                  "VALUES (:TIPO_, :serie_, :reservahotel_, :numero_detalle_, :fechacomida, :desayuno, :comida, "
+                  ":cena, :obs_COMIDA, :fijado)"},
+                 {{"TIPO_", clave.tipo},
+                  {"serie_", clave.serie},
+                  {"reservahotel_", clave.reserva},
+                  {"numero_detalle_", clave.detalle},
+                  {"fechacomida", SqlDate{fechacomida}},
+                  {"desayuno", int32_t(desayuno)},
+                  {"comida", int32_t(comida)},
+                  {"cena", int32_t(cena)},
+                  {"obs_COMIDA", obs_COMIDA},
+                  {"fijado", YesNo(fijado)}});
+}
