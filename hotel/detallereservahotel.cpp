@@ -242,7 +242,6 @@ int TDetalleReservaHotel::CargarDeDataSet(TDataSet& ds) {
       Habitacion->Limpiar();
     }
     if (TField* regimen = ds.FindField("REGIMEN_")) {
-      Regimen->Limpiar();
       Regimen->CargarDeDataSet(ds);
       Regimen->SetCodigo(regimen->AsString());
     }

@@ -258,6 +258,41 @@ TEST_F(LineaTest, ChargesNoLongerOnTheLineAreDeleted) {
   EXPECT_EQ(Count(gastos), 0);
 }
 
+// A reservation query gives the line's columns a "_DET" alias where the
+// header has the same name: the alias wins; a value that does not convert
+// stops the reader, which reports it and keeps what it had read.
+TEST_F(LineaTest, RowReaderTakesTheLineAliasFirstAndReportsABadValue) {
+  struct Case {
+    const char* name;
+    const char* columns;
+    int result;
+    double totaldto;
+    const char* regimen;
+  };
+  const Case cases[] = {
+      {"plain column", "7.5 AS TOTALDTO", 1, 7.5, "AD"},
+      {"alias wins", "7.5 AS TOTALDTO, 2.25 AS TOTALDTO_DET", 1, 2.25, "AD"},
+      {"bad arrival date", "'no es fecha' AS FECHAIN_DETALLE, 7.5 AS TOTALDTO", 0, 0, "AD"},
+  };
+  CapturingNotifier avisos;
+  SetNotifier(&avisos);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    avisos.Clear();
+    OpenSQL(*q, {std::string("SELECT D.NUMERO_DETALLE_, D.TIPOHABITACION_, D.HABITACION_, D.REGIMEN_, ") + c.columns,
+                 "FROM DETALLERESERVA_HOTEL D WHERE D.RESERVAHOTEL_=1001 AND D.NUMERO_DETALLE_=0"});
+    TDetalleReservaHotel l;
+    EXPECT_EQ(l.CargarDeDataSet(*q), c.result);
+    q->Close();
+    EXPECT_EQ(avisos.Messages().size(), c.result ? 0u : 1u);
+    EXPECT_EQ(l.NUMERO_DETALLE_, 0);
+    EXPECT_EQ(l.Habitacion->HABITACION_, "101");
+    EXPECT_EQ(l.Regimen->GetCodigo(), c.regimen);
+    EXPECT_EQ(l.TOTALDTO, c.totaldto);
+  }
+  SetNotifier(nullptr);
+}
+
 // The update rewrites the row, the guests, the day prices and the supplements;
 // meals and notes stay as stored.
 TEST_F(LineaTest, UpdateRewritesTheRowGuestsPricesAndSupplementsOnly) {
