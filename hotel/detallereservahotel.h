@@ -18,6 +18,11 @@ class TTipoHabitacion;
 class THabitacion;
 class TRegimen;
 class TNota;
+class TSuplemento;
+class TTarifaCorvana;
+class TOfertaHotel;
+class TPrecioDiaEstanciaDetalle;
+class TPrecioDiaSuplementoDetalle;
 
 class TDetalleReservaHotel {
  public:
@@ -41,11 +46,35 @@ class TDetalleReservaHotel {
   int CargarNotas(TIBQuery& query);
   void LimpiarNotas();
 
+  // Pricing (hotel/preciosestancia.cpp). Rebuilds the day prices of the stay
+  // and of the line's supplements from `tarifa` (its day prices already
+  // loaded by the caller) or, with none, from the reservation's rate or the
+  // session's standard rate, then applies the offers.
+  void CalcularPreciosDia(TIBQuery& query, TTarifaCorvana* tarifa);
+  // Applies the candidate offers to the day prices created or re-read by the
+  // current pricing. Does nothing for a line without a reservation.
+  void AplicarOfertas(TIBQuery& query);
+  // Copies of the offers that may apply to some day price of the line (each
+  // with its supplements); owned by the caller.
+  std::vector<std::unique_ptr<TOfertaHotel>> BuscarOfertasAplicables(TIBQuery& query);
+
+  // Room and nights (hotel/asignacionhabitacion.cpp). Sets NDIAS_DETALLE
+  // from the dates and returns it.
+  int CalcularDias();
+  // Assigns the first free room of the line's type for its dates that no
+  // other line of the reservation holds; `Habitacion` stays cleared when
+  // there is none. Returns the rows of the free-room query.
+  int AsignarHabitacion(TIBQuery& query);
+
   // Line number inside the reservation; -1 while the line is new.
   int32_t NUMERO_DETALLE_ = -1;
   TDateTime FECHAIN_DETALLE = 0;
   TDateTime FECHAOUT_DETALLE = 0;
   bool CHECKIN = false;
+  int16_t NDIAS_DETALLE = 1;
+  bool FACTURADA = false;
+  // Day prices already stored are kept by the next pricing unless re-flagged.
+  bool PRECIOS_FIJADOS = true;
   // Set by the channel-manager imports while they look for a free room for
   // this very line, so that the searches do not count the room it is about
   // to take; cleared right after.
@@ -61,6 +90,12 @@ class TDetalleReservaHotel {
   const std::unique_ptr<THabitacion> Habitacion;
   const std::unique_ptr<TRegimen> Regimen;
   std::vector<std::unique_ptr<TNota>> Notas;
+  // Line supplements with their quantity; owned.
+  std::vector<std::unique_ptr<TSuplemento>> Suplementos;
+  // Applied day prices of the supplements and of the stay; owned, each
+  // pointing back to this line.
+  std::vector<std::unique_ptr<TPrecioDiaSuplementoDetalle>> PreciosDiaSuplemento;
+  std::vector<std::unique_ptr<TPrecioDiaEstanciaDetalle>> PreciosDiaEstancia;
   // The call's session data module; not owned.
   ISesionDatos* DatosSesion = nullptr;
 };
