@@ -159,34 +159,25 @@ double BarePricing(isc_db_handle* db, isc_tr_handle* tr) {
   const int noches = int(Salida().Val - Llegada().Val);
   double estancia[32] = {};
   double suplemento[32] = {};
-  {
-    BareStatement s(db, tr, kEstancia);
-    s.SetText("TARIFAHOTEL_", "PT");
-    s.SetDate("FECHA_INI", Llegada());
-    s.SetDate("FECHA_FIN", Salida());
-    s.Execute();
-    // Columns: TARIFAHOTEL_, TIPOHABITACION_, REGIMEN_, DIA, PRECIO; the
-    // rows of one type and board come day by day.
-    int i = 0;
-    while (s.Fetch()) {
-      benchmark::DoNotOptimize(s.TouchRow());
-      if (s.Text(1) == "DOB" && s.Text(2) == "SA" && i < noches) estancia[i++] = s.Double(4);
-    }
-    s.Close();
-  }
-  {
-    BareStatement s(db, tr, kSuplemento);
+  // Columns: TARIFAHOTEL_, TIPOHABITACION_, REGIMEN_ (, SUPLEMENTO_), DIA,
+  // PRECIO; the rows of one key come day by day. Keeps the DOB/SA (CAMA) ones.
+  auto precios = [&](const char* sql, bool conSuplemento, double* destino) {
+    BareStatement s(db, tr, sql);
     s.SetText("TARIFAHOTEL_", "PT");
     s.SetDate("FECHA_INI", Llegada());
     s.SetDate("FECHA_FIN", Salida());
     s.Execute();
     int i = 0;
+    const int precio = conSuplemento ? 5 : 4;
     while (s.Fetch()) {
       benchmark::DoNotOptimize(s.TouchRow());
-      if (s.Text(1) == "DOB" && s.Text(2) == "SA" && s.Text(3) == "CAMA" && i < noches) suplemento[i++] = s.Double(5);
+      if (s.Text(1) == "DOB" && s.Text(2) == "SA" && (!conSuplemento || s.Text(3) == "CAMA") && i < noches)
+        destino[i++] = s.Double(precio);
     }
     s.Close();
-  }
+  };
+  precios(kEstancia, false, estancia);
+  precios(kSuplemento, true, suplemento);
   for (int oferta = 1; oferta <= 3; ++oferta)
     for (const char* sql : kListas) {
       BareStatement s(db, tr, sql);
