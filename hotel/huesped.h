@@ -1,26 +1,157 @@
 #pragma once
-// A guest-register entry (table HUESPED), keyed by HUESPED_. A customer
-// names its entry by that code (CLIENTE.HUESPED_); the reservations build
-// the entry from it. The guest's own data comes with the guest register.
-// Ownership: plain values. Threads: one thread at a time.
+// A guest-register entry (table HUESPED), keyed by HUESPED_: identity
+// document, names, address, birth data, parents' names, sex, the scanned
+// document images, data-protection consent and an optional link to a
+// customer. Besides its own columns it carries the values of one stay on one
+// reservation line (police-register book and part, kinship, entry time, the
+// "_MIR" fields of the report of travellers); the line stores those in its
+// link rows, this class only reads them from joined rows and holds them.
+// A customer names its entry by the code (CLIENTE.HUESPED_).
+//
+// Ownership: the guest owns its province, address country, country of birth,
+// municipality, kinship, the customer object when there is one and the
+// signature picture when there is one; Detalle points back to the line that
+// holds the guest and is never freed through. Lifetime: as long as its owner
+// (a line's guest list, a caller) keeps it. Threads: one thread at a time.
+// Identity-document numbers are personal data: never put them in log lines or
+// error texts.
 #include <cstdint>
+#include <memory>
+#include <string>
 
 #include "foundation/objetogestion.h"
+#include "platform/datetime.h"
+
+class TCliente;
+class TDetalleReservaHotel;
+class TMunicipio;
+class TPais;
+class TParentesco;
+class TPicture;
+class TProvincia;
 
 class THuesped : public TObjetoGestion {
  public:
   THuesped();
+  ~THuesped() override;
 
-  // Code 0, new.
+  // Back to a new guest: empty texts, registration date and TIMEUPDATE now,
+  // active, adult, Spain, role "VI", report reply code -1, order 1. The
+  // document images, the entry time, the signature, the customer link and
+  // the line link keep their values.
   void Limpiar() override;
-  // HUESPED_ when the row has it.
   void CargarDeDataSet(TDataSet& ds) override;
+  // Reads the columns the row has; 1, or 0 when reading raised (the fields
+  // read before keep their new values, the flags stay). A row with NPARTEGC
+  // (a line's link row) never touches the customer link; a row without it
+  // must have CLIENTE_, which (when not NULL) sets the linked customer code.
+  int LoadRow(TDataSet& ds);
+  // Loads the guest of HUESPED_ with its province's and country's names;
+  // returns the rows found (0 leaves the object as it was). Errors pass.
+  int Consultar(TIBQuery& query) override;
+  // Inserts the HUESPED row (a registration date of 0 becomes now, in the
+  // object too); ULT_FELICITACION is stored NULL. Errors are shown and then
+  // passed on to the caller, who rolls back.
+  int Insertar(TIBSQL& sql) override;
+  // Rewrites the HUESPED row of HUESPED_; ULT_FELICITACION keeps its stored
+  // value. Errors pass.
+  int Actualizar(TIBSQL& sql) override;
   Variant GetClave() const override;
   void SetClave(const Variant& clave) override;
+  // NOMBRE, a blank, APELLIDO1, a blank, APELLIDO2.
+  std::string GetDescripcion() const override;
+  std::string GetDescripcionCorta() const override;
 
-  int32_t GetCodigo() const { return codigo_; }
-  void SetCodigo(int32_t v) { codigo_ = v; }
+  // Hooks for the signature picture of a link row; they do nothing.
+  void CargarFirma(TIBQuery& query);
+  int GuardarFirma(TIBSQL& sql);
 
- private:
-  int32_t codigo_ = 0;
+  int32_t GetCodigo() const { return HUESPED_; }
+  void SetCodigo(int32_t v) { HUESPED_ = v; }
+  void SetFechaAlta(TDateTime v) { FECHAALTA = v; }
+  void SetNombre(const std::string& v) { NOMBRE = v; }
+  void SetApellido1(const std::string& v) { APELLIDO1 = v; }
+  void SetApellido2(const std::string& v) { APELLIDO2 = v; }
+  void SetDireccion(const std::string& v) { DIRECCION = v; }
+  void SetPoblacion(const std::string& v) { POBLACION = v; }
+  void SetCPostal(const std::string& v) { CPOSTAL = v; }
+  void SetTlfMovil(const std::string& v) { TLFMOVIL = v; }
+  void SetEmail(const std::string& v) { EMAIL = v; }
+  void SetLoteMir(const std::string& v) { LOTE_MIR = v; }
+  void SetDescRetornoMir(const std::string& v) { DESC_RETORNO_MIR = v; }
+  void SetDescProcesoMir(const std::string& v) { DESC_PROCESO_MIR = v; }
+  void SetTipoErrorProcMir(const std::string& v) { TIPO_ERROR_PROC_MIR = v; }
+  void SetDescErrorProcMir(const std::string& v) { DESC_ERROR_PROC_MIR = v; }
+  void SetCodComunicacionMir(const std::string& v) { COD_COMUNICACION_MIR = v; }
+  void SetCodRetornoMir(int32_t v) { COD_RETORNO_MIR = v; }
+  void SetCodProcesoMir(int32_t v) { COD_PROCESO_MIR = v; }
+  void SetOrdenMir(int32_t v) { ORDEN_MIR = v; }
+
+  int32_t HUESPED_ = 0;
+  TDateTime FECHAALTA = 0;
+  std::string NIF;
+  std::string NOMBRE;
+  std::string APELLIDO2;
+  std::string APELLIDO1;
+  std::string DIRECCION;
+  std::string POBLACION;
+  // Province and country names as read from the row; the writers store the
+  // names of the Provincia and Pais objects instead.
+  std::string PROVINCIA;
+  std::string PAIS;
+  std::string CPOSTAL;
+  std::string TLFFIJO;
+  std::string TLFMOVIL;
+  std::string OBSERVACIONES;
+  char ACTIVO = 'S';
+  std::string OBS_ESTADO;
+  TDateTime FECHA_NAC = 0;
+  // Always present.
+  const std::unique_ptr<TProvincia> Provincia;
+  const std::unique_ptr<TPais> Pais;
+  bool LOPD_FIRMADO = false;
+  TDateTime LOPD_FECFIRMA = 0;
+  std::string SEXO;
+  std::string LUGAR_NACIMIENTO;
+  const std::unique_ptr<TPais> PaisNacimiento;
+  std::string NOMBRE_MADRE;
+  std::string NOMBRE_PADRE;
+  TDateTime FECHA_EXPED_DOC = 0;
+  int32_t ULT_LIBRO_GC_IMPRESO = 0;
+  int32_t ULT_PARTE_GC_IMPRESO = 0;
+  std::string IMG_DOC_A;
+  std::string IMG_DOC_B;
+  std::string IMG_DOC_CARA;
+  std::string IMG_DOC_FIRMA;
+  // Per stay (the line's link row).
+  int32_t LIBRO_PARTEGC = 0;
+  int32_t NPARTEGC = 0;
+  TDateTime FECHAHORA_ENTRADA = 0;
+  std::unique_ptr<TPicture> Firma;
+  bool Adulto = true;
+  std::string TIPODOCUMENTO;
+  TDateTime TIMEUPDATE = 0;
+  bool SINCRONIZADO = false;
+  std::string NSOPORTE;
+  std::string EMAIL;
+  bool ENVIO_FELICITACIONES = false;
+  // Per stay: the police report of travellers.
+  std::string ROL_MIR = "VI";
+  std::string LOTE_MIR;
+  int32_t COD_RETORNO_MIR = -1;
+  std::string DESC_RETORNO_MIR;
+  int32_t COD_PROCESO_MIR = 0;
+  std::string DESC_PROCESO_MIR;
+  int32_t ORDEN_MIR = 1;
+  std::string TIPO_ERROR_PROC_MIR;
+  std::string DESC_ERROR_PROC_MIR;
+  std::string COD_COMUNICACION_MIR;
+  // Always present; code 0 means none.
+  const std::unique_ptr<TMunicipio> Municipio;
+  // The line that holds the guest; not owned.
+  TDetalleReservaHotel* Detalle = nullptr;
+  // The linked customer (only its code is set), or none.
+  std::unique_ptr<TCliente> Cliente;
+  // Always present; per stay.
+  const std::unique_ptr<TParentesco> Parentesco;
 };

@@ -25,8 +25,8 @@ class TPrecioDiaEstanciaDetalle {
   TDateTime DIA = 0;
   double PRECIO = 0;
   double TOTAL_OFERTA = 0;  // the offer's amount on this night
-  bool Anadido = false;     // created by the line's pricing
-  bool Recalculado = false; // price read again from the rate by the line's pricing
+  bool Alta = false;     // created by the line's pricing
+  bool Modificado = false; // price read again from the rate by the line's pricing
   TDetalleReservaHotel* Detalle = nullptr;  // the owning line; not owned
 
   // The applied rate (empty code: none) and offer (cleared: none), owned.
@@ -59,8 +59,8 @@ class TPrecioDiaSuplementoDetalle {
   double PRECIO = 0;        // price of one unit
   int32_t CANTIDAD_DIA = 0; // units on that day
   double TOTAL_OFERTA = 0;
-  bool Anadido = false;
-  bool Recalculado = false;
+  bool Alta = false;
+  bool Modificado = false;
   TDetalleReservaHotel* Detalle = nullptr;  // the owning line; not owned
 
   TSuplemento& Suplemento() const { return *suplemento_; }

@@ -57,7 +57,7 @@ Entrada& NuevaEntrada(std::vector<std::unique_ptr<Entrada>>& lista, TDateTime di
   e->PRECIO = precio;
   CopiarTarifaAplicada(e->TarifaAplicada(), tarifa);
   e->Detalle = linea;
-  e->Anadido = true;
+  e->Alta = true;
   lista.push_back(std::move(e));
   return *lista.back();
 }
@@ -66,7 +66,7 @@ Entrada& NuevaEntrada(std::vector<std::unique_ptr<Entrada>>& lista, TDateTime di
 // caller), priced from a rate, and carrying no offer yet.
 template <class Entrada>
 bool Abierta(const Entrada& e) {
-  return (e.Anadido || e.Recalculado) && !e.TarifaAplicada().TARIFAHOTEL_.empty() &&
+  return (e.Alta || e.Modificado) && !e.TarifaAplicada().TARIFAHOTEL_.empty() &&
          e.OfertaAplicada().OFERTAHOTEL_ == 0;
 }
 
@@ -103,8 +103,8 @@ void AplicarXY(const std::vector<Entrada*>& elegibles, const TOfertaHotel& o, Gr
   for (int i = 0; i < n; ++i) {
     Entrada& e = *elegibles[size_t(i)];
     e.OfertaAplicada().Copiar(o);
-    e.Anadido = false;
-    e.Recalculado = false;
+    e.Alta = false;
+    e.Modificado = false;
     if (gratis(i, k, l, x, libres)) e.PRECIO = 0;
   }
 }
@@ -192,7 +192,7 @@ void TDetalleReservaHotel::CalcularPreciosDia(TIBQuery& query, TTarifaCorvana* t
   const std::string& tipo = TipoHabitacion->TIPOHABITACION_;
   const std::string& regimen = Regimen->REGIMEN_;
   auto releer = [this](const auto& e) {
-    return !FACTURADA && (!PRECIOS_FIJADOS || e.Anadido || e.Recalculado) && !e.TarifaAplicada().TARIFAHOTEL_.empty();
+    return !FACTURADA && (!PRECIOS_FIJADOS || e.Alta || e.Modificado) && !e.TarifaAplicada().TARIFAHOTEL_.empty();
   };
 
   // 3. Nights. The day keeps the arrival's time of day.
@@ -207,7 +207,7 @@ void TDetalleReservaHotel::CalcularPreciosDia(TIBQuery& query, TTarifaCorvana* t
       TPrecioDiaEstanciaDetalle& e = **it;
       // A night the rate no longer prices reads 0 and stays in the list.
       e.PRECIO = e.TarifaAplicada().ConsultarPrecioDiaEstancia(query, e.DIA, tipo, regimen);
-      e.Recalculado = true;
+      e.Modificado = true;
       e.OfertaAplicada().Limpiar();
     }
   }
@@ -228,7 +228,7 @@ void TDetalleReservaHotel::CalcularPreciosDia(TIBQuery& query, TTarifaCorvana* t
       } else if (releer(**it)) {
         TPrecioDiaSuplementoDetalle& e = **it;
         e.PRECIO = e.TarifaAplicada().ConsultarPrecioDiaSuplemento(query, e.DIA, tipo, regimen, codigo);
-        e.Recalculado = true;
+        e.Modificado = true;
         e.OfertaAplicada().Limpiar();
       }
     }

@@ -1,9 +1,10 @@
 #include "erp/articles/articulo.h"
 
 #include "erp/articles/familia.h"
+#include "foundation/iva.h"
 #include "platform/db/ibx.h"
 
-TArticulo::TArticulo() : subfamilia_(std::make_unique<TSubFamilia>()) {
+TArticulo::TArticulo() : subfamilia_(std::make_unique<TSubFamilia>()), ivaVenta_(std::make_unique<TIva>()) {
   NombreEntidad = "Art\xC3\xAD" "culo";
   Tag = "ARTIC";
   Tabla = "ARTICULO";
@@ -18,6 +19,9 @@ void TArticulo::Limpiar() {
   nombre_.clear();
   marca_.clear();
   subfamilia_->Limpiar();
+  afectaStock_ = false;
+  ctaconven_.clear();
+  ivaVenta_->Limpiar();
   Nuevo = 1;
   Modificado = 0;
   Cargado = 0;
@@ -43,6 +47,9 @@ TArticulo& TArticulo::Copiar(const TArticulo& origen) {
   nombre_ = origen.nombre_;
   marca_ = origen.marca_;
   subfamilia_->Copiar(*origen.subfamilia_);
+  afectaStock_ = origen.afectaStock_;
+  ctaconven_ = origen.ctaconven_;
+  ivaVenta_->Copiar(*origen.ivaVenta_);
   CID = origen.CID;
   return *this;
 }

@@ -5,6 +5,7 @@
 
 #include "foundation/objetogestion.h"
 
+class TIva;
 class TSubFamilia;
 
 class TArticulo : public TObjetoGestion {
@@ -30,10 +31,21 @@ class TArticulo : public TObjetoGestion {
   // Brand code (MARCA_); empty = none.
   void SetCodigoMarca(const std::string& v) { marca_ = v; }
   const std::string& GetCodigoMarca() const { return marca_; }
+  // Whether selling it moves stock (AFECTA_STOCK).
+  bool GetAfectaStock() const { return afectaStock_; }
+  void SetAfectaStock(bool v) { afectaStock_ = v; }
+  // Sales ledger account.
+  const std::string& GetCtaConVen() const { return ctaconven_; }
+  void SetCtaConVen(const std::string& v) { ctaconven_ = v; }
+  // The VAT it is sold with; always present, owned.
+  TIva& GetIvaVenta() const { return *ivaVenta_; }
 
  private:
   std::string codigo_;
   std::string nombre_;
   std::unique_ptr<TSubFamilia> subfamilia_;
   std::string marca_;
+  bool afectaStock_ = false;
+  std::string ctaconven_;
+  std::unique_ptr<TIva> ivaVenta_;
 };

@@ -11,6 +11,7 @@ void SqlParam::ApplyTo(TIBCustomSQL& s) const {
     case Kind::Int32: p.SetInteger(int32_t(int_)); break;
     case Kind::Int64: p.SetInt64(int_); break;
     case Kind::Double: p.SetDouble(real_); break;
+    case Kind::Float: p.SetFloat(static_cast<float>(real_)); break;
     case Kind::Date: p.SetDate(TDateTime(real_)); break;
     case Kind::TimeStamp: p.SetDateTime(TDateTime(real_)); break;
     case Kind::Null: p.Clear(); break;

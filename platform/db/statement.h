@@ -37,12 +37,15 @@ class TIBSQL;
 // day is dropped), a TIMESTAMP, NULL.
 struct SqlDate { TDateTime value; };
 struct SqlTimeStamp { TDateTime value; };
+// A single-precision value: the parameter carries the nearest float, so the
+// column stores 123456.78125 for 123456.78.
+struct SqlFloat { double value; };
 struct SqlNullValue {};
 inline constexpr SqlNullValue SqlNull{};
 
 // One parameter of a bind list: the name without ":" (any case) and a value
-// whose kind follows its type: text, 32/64-bit integer, double, SqlDate,
-// SqlTimeStamp or SqlNull. A bare TDateTime, bool or char does not compile:
+// whose kind follows its type: text, 32/64-bit integer, double, SqlFloat,
+// SqlDate, SqlTimeStamp or SqlNull. A bare TDateTime, bool or char does not compile:
 // say which kind the column wants (YesNo(), std::string(1, c), SqlDate{}).
 class SqlParam {
  public:
@@ -51,6 +54,7 @@ class SqlParam {
   SqlParam(std::string_view name, int32_t v) : name_(name), kind_(Kind::Int32), int_(v) {}
   SqlParam(std::string_view name, int64_t v) : name_(name), kind_(Kind::Int64), int_(v) {}
   SqlParam(std::string_view name, double v) : name_(name), kind_(Kind::Double), real_(v) {}
+  SqlParam(std::string_view name, SqlFloat v) : name_(name), kind_(Kind::Float), real_(v.value) {}
   SqlParam(std::string_view name, SqlDate v) : name_(name), kind_(Kind::Date), real_(v.value.Val) {}
   SqlParam(std::string_view name, SqlTimeStamp v) : name_(name), kind_(Kind::TimeStamp), real_(v.value.Val) {}
   SqlParam(std::string_view name, SqlNullValue) : name_(name), kind_(Kind::Null) {}
@@ -63,7 +67,7 @@ class SqlParam {
   void ApplyTo(TIBCustomSQL& s) const;
 
  private:
-  enum class Kind { Text, Int32, Int64, Double, Date, TimeStamp, Null };
+  enum class Kind { Text, Int32, Int64, Double, Float, Date, TimeStamp, Null };
   std::string_view name_;
   Kind kind_;
   std::string_view text_;

@@ -26,13 +26,13 @@ TEST_F(TarifaPrecioAplicadoTest, ReadsStoredNightsWithAndWithoutRateAndOffer) {
   TPrecioDiaEstanciaDetalle sinTarifa;
   sinTarifa.TarifaAplicada().SetCodigo("VIEJA");
   sinTarifa.OfertaAplicada().SetCodigo(5);
-  sinTarifa.Anadido = true;
+  sinTarifa.Alta = true;
   ASSERT_TRUE(sinTarifa.CargarDeDataSet(*q));
   EXPECT_EQ(sinTarifa.DIA, D(2027, 3, 5));
   EXPECT_EQ(sinTarifa.PRECIO, 80);
   EXPECT_EQ(sinTarifa.TarifaAplicada().GetCodigo(), "");
   EXPECT_EQ(sinTarifa.OfertaAplicada().OFERTAHOTEL_, 0);
-  EXPECT_TRUE(sinTarifa.Anadido);  // reading leaves the flags
+  EXPECT_TRUE(sinTarifa.Alta);  // reading leaves the flags
 
   q->Next();
   TPrecioDiaEstanciaDetalle conTarifa;
@@ -83,7 +83,7 @@ TEST(TarifaPrecioAplicado, ConstructionAndReset) {
   TPrecioDiaSuplementoDetalle s;
   EXPECT_EQ(s.CANTIDAD_DIA, 0);
   EXPECT_EQ(s.DIA, 0.0);
-  s.Recalculado = true;
+  s.Modificado = true;
   s.SetPrecio(12);
   s.Suplemento().SetCodigo("CUNA");
   s.TarifaAplicada().SetCodigo("STD");
@@ -95,15 +95,15 @@ TEST(TarifaPrecioAplicado, ConstructionAndReset) {
   EXPECT_EQ(s.Suplemento().GetCodigo(), "");
   EXPECT_EQ(s.TarifaAplicada().GetCodigo(), "");
   EXPECT_EQ(s.OfertaAplicada().OFERTAHOTEL_, 0);
-  EXPECT_TRUE(s.Recalculado);
+  EXPECT_TRUE(s.Modificado);
 
   TPrecioDiaEstanciaDetalle e;
-  e.Anadido = true;
+  e.Alta = true;
   e.TOTAL_OFERTA = 4;
   e.Limpiar();
   EXPECT_EQ(e.DIA, Date());
   EXPECT_EQ(e.TOTAL_OFERTA, 0);
-  EXPECT_TRUE(e.Anadido);
+  EXPECT_TRUE(e.Alta);
 }
 
 TEST_F(TarifaPrecioAplicadoTest, AppliedPricesGoWithTheirLine) {

@@ -207,7 +207,7 @@ TEST_F(PriceEngineTest, FixedPricesKeepStoredNightsAndFreePricesReread) {
     Estancia(3, 5);
     linea.CalcularPreciosDia(*q, nullptr);
     // As read back from storage: no flag set.
-    for (auto& e : linea.PreciosDiaEstancia) e->Anadido = e->Recalculado = false;
+    for (auto& e : linea.PreciosDiaEstancia) e->Alta = e->Modificado = false;
     db.Exec("UPDATE PRECIODIA_ESTANCIA SET PRECIO=70 WHERE TARIFAHOTEL_='PT'");
     linea.CalcularPreciosDia(*q, nullptr);
     EXPECT_EQ(Dias(linea.PreciosDiaEstancia), c.estancia);

@@ -95,6 +95,8 @@ TEST_F(DbStatement, BindsOfEveryKind) {
       {"BIGV", {"V", int32_t(-7)}, [](const TField& f) { EXPECT_EQ(f.AsInt64(), -7); }},
       {"BIGV", {"V", int64_t(9007199254740993LL)}, [](const TField& f) { EXPECT_EQ(f.AsInt64(), 9007199254740993LL); }},
       {"AMOUNT", {"V", 0.1}, [](const TField& f) { EXPECT_EQ(f.AsFloat(), 0.1); }},
+      // Single precision: the column gets the nearest float, not the double.
+      {"AMOUNT", {"V", SqlFloat{123456.78}}, [](const TField& f) { EXPECT_EQ(f.AsFloat(), 123456.78125); }},
       {"DAY_", {"V", SqlDate{moment}}, sameDay},
       {"MOMENT", {"V", SqlDate{moment}}, sameDay},  // into a TIMESTAMP: midnight
       {"MOMENT", {"V", SqlTimeStamp{moment}}, [&](const TField& f) { EXPECT_NEAR(f.AsDateTime().Val, moment, 1e-9); }},

@@ -1,0 +1,151 @@
+#include "hotel/estadoreserva.h"
+
+#include "platform/formats.h"
+#include "platform/db/ibx.h"
+#include "platform/db/statement.h"
+
+TEstadoReserva::TEstadoReserva() {
+  Tabla = "ESTADO_RESERVA";
+  CampoClave = "ESTADORESERVA_";
+  NombreEntidad = "Estado Reserva Hotel";
+  Tag = "ESTRES";
+  LongitudCodigo = 8;
+}
+
+TEstadoReserva::~TEstadoReserva() = default;
+
+void TEstadoReserva::Limpiar() {
+  ESTADORESERVA_.clear();
+  ESTADORESERVA.clear();
+  COLOR_RESERVA = 16777215;
+  COLOR_FUENTE_RESERVA = 1;
+  VALORDEFPARA.clear();
+  OBS_ESTADORESERVA.clear();
+  Nuevo = 1;
+  Modificado = 0;
+}
+
+void TEstadoReserva::CargarDeDataSet(TDataSet& ds) {
+  ESTADORESERVA_ = ds.FieldByName("ESTADORESERVA_").AsString();
+  ReadIfPresent(ds, "ESTADORESERVA", ESTADORESERVA);
+  ReadIfPresent(ds, "COLOR_RESERVA", COLOR_RESERVA);
+  ReadIfPresent(ds, "COLOR_FUENTE_RESERVA", COLOR_FUENTE_RESERVA);
+  ReadIfPresent(ds, "VALORDEFPARA", VALORDEFPARA);
+  ReadIfPresent(ds, "OBS_ESTADORESERVA", OBS_ESTADORESERVA);
+  Nuevo = 0;
+  Modificado = 0;
+}
+
+namespace {
+// The marker is NULL when it holds nothing but blanks and control characters.
+void BindEstado(TIBSQL& sql, const TEstadoReserva& e) {
+  BindParams(sql, {{"ESTADORESERVA_", e.ESTADORESERVA_},
+                   {"ESTADORESERVA", e.ESTADORESERVA},
+                   {"COLOR_RESERVA", e.COLOR_RESERVA},
+                   {"COLOR_FUENTE_RESERVA", e.COLOR_FUENTE_RESERVA},
+                   {"OBS_ESTADORESERVA", e.OBS_ESTADORESERVA}});
+  if (Trim(e.VALORDEFPARA).empty())
+    BindParams(sql, {{"VALORDEFPARA", SqlNull}});
+  else
+    BindParams(sql, {{"VALORDEFPARA", e.VALORDEFPARA}});
+}
+}  // namespace
+
+int TEstadoReserva::Insertar(TIBSQL& sql) {
+  SetSQL(sql, {"INSERT INTO ESTADO_RESERVA ",
+               " (ESTADORESERVA_, ESTADORESERVA, COLOR_RESERVA, COLOR_FUENTE_RESERVA, VALORDEFPARA, OBS_ESTADORESERVA)",
+               " VALUES (:ESTADORESERVA_, :ESTADORESERVA, :COLOR_RESERVA, :COLOR_FUENTE_RESERVA, :VALORDEFPARA, "
+               ":OBS_ESTADORESERVA)"});
+  BindEstado(sql, *this);
+  const int filas = ExecSQL(sql);
+  Nuevo = 0;
+  Modificado = 0;
+  return filas;
+}
+
+int TEstadoReserva::Consultar(TIBQuery& query) {
+  OpenSQL(query, {"SELECT * ", "FROM ESTADO_RESERVA", "WHERE ESTADORESERVA_=:ESTADORESERVA_"},
+          {{"ESTADORESERVA_", ESTADORESERVA_}});
+  const int filas = query.RecordCount();
+  if (filas > 0) {
+    query.First();
+    CargarDeDataSet(query);
+    Nuevo = 0;
+    Modificado = 0;
+  }
+  query.Close();
+  return filas;
+}
+
+int TEstadoReserva::Eliminar(TIBSQL& sql) {
+  const int filas = ExecSQL(sql, {"DELETE FROM ESTADO_RESERVA WHERE ESTADORESERVA_=:ESTADORESERVA_"},
+                            {{"ESTADORESERVA_", ESTADORESERVA_}});
+  Limpiar();
+  return filas;
+}
+
+int TEstadoReserva::Actualizar(TIBSQL& sql) {
+  SetSQL(sql, {"UPDATE ESTADO_RESERVA SET ESTADORESERVA=:ESTADORESERVA, COLOR_RESERVA=:COLOR_RESERVA, "
+               "COLOR_FUENTE_RESERVA=:COLOR_FUENTE_RESERVA, ",
+               "VALORDEFPARA=:VALORDEFPARA, OBS_ESTADORESERVA=:OBS_ESTADORESERVA ",
+               "WHERE ESTADORESERVA_=:ESTADORESERVA_"});
+  BindEstado(sql, *this);
+  const int filas = ExecSQL(sql);
+  Nuevo = 0;
+  Modificado = 0;
+  return filas;
+}
+
+Variant TEstadoReserva::GetClave() const { return Variant(ESTADORESERVA_); }
+
+void TEstadoReserva::SetClave(const Variant& clave) {
+  ESTADORESERVA_ = clave.IsEmpty() ? std::string() : clave.AsString();
+}
+
+std::string TEstadoReserva::GetDescripcion() const { return ESTADORESERVA; }
+
+std::string TEstadoReserva::GetDescripcionCorta() const { return std::string(); }
+
+void TEstadoReserva::Copiar(const TEstadoReserva& o) {
+  ESTADORESERVA_ = o.ESTADORESERVA_;
+  ESTADORESERVA = o.ESTADORESERVA;
+  COLOR_RESERVA = o.COLOR_RESERVA;
+  COLOR_FUENTE_RESERVA = o.COLOR_FUENTE_RESERVA;
+  VALORDEFPARA = o.VALORDEFPARA;
+  OBS_ESTADORESERVA = o.OBS_ESTADORESERVA;
+}
+
+TConjuntoEstadosReserva::~TConjuntoEstadosReserva() { Limpiar(); }
+
+int TConjuntoEstadosReserva::Cargar(TIBQuery& query) {
+  Limpiar();
+  OpenSQL(query, {"SELECT * FROM ESTADO_RESERVA ORDER BY ESTADORESERVA_ ASC;"});
+  const int filas = query.RecordCount();
+  for (query.First(); !query.Eof(); query.Next()) {
+    estados_.push_back(std::make_unique<TEstadoReserva>());
+    estados_.back()->CargarDeDataSet(query);
+  }
+  query.Close();
+  return filas;
+}
+
+void TConjuntoEstadosReserva::Limpiar() { estados_.clear(); }
+
+TEstadoReserva* TConjuntoEstadosReserva::GetElemento(int32_t index) const {
+  CheckIndex(index, GetNumElementos());
+  return estados_[size_t(index)].get();
+}
+
+int32_t TConjuntoEstadosReserva::GetNumElementos() const { return int32_t(estados_.size()); }
+
+int32_t TConjuntoEstadosReserva::BuscarEstado(const std::string& codigo) const {
+  for (size_t i = 0; i < estados_.size(); ++i)
+    if (estados_[i]->ESTADORESERVA_ == codigo) return int32_t(i);
+  return -1;
+}
+
+int32_t TConjuntoEstadosReserva::BuscarPorValorDefecto(const std::string& valor) const {
+  for (size_t i = 0; i < estados_.size(); ++i)
+    if (estados_[i]->VALORDEFPARA == valor) return int32_t(i);
+  return -1;
+}

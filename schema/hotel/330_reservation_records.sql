@@ -1,0 +1,145 @@
+/* Reservation master tables (states, origins, types), the guest register
+   with the kinships, and the child rows of a reservation line that belong to
+   its extra charges and meals. The line's child rows go with their line:
+   deleting the line deletes them, moving the reservation to another series or
+   number carries them along. */
+
+/* VALORDEFPARA marks the state the program looks up for a purpose ("A" the
+   state of a cancelled booking, "H" the state of channel-manager imports,
+   "F", "O", "P", "I" the mobile room lists); NULL when it marks nothing. */
+CREATE TABLE ESTADO_RESERVA (
+  ESTADORESERVA_        VARCHAR(8) NOT NULL,
+  ESTADORESERVA         VARCHAR(60),
+  COLOR_RESERVA         INTEGER,
+  COLOR_FUENTE_RESERVA  INTEGER,
+  VALORDEFPARA          VARCHAR(8),
+  OBS_ESTADORESERVA     VARCHAR(500),
+  CONSTRAINT PK_ESTADO_RESERVA PRIMARY KEY (ESTADORESERVA_)
+);
+
+CREATE TABLE PROCEDENCIA_RESERVA (
+  PROCEDENCIA_     VARCHAR(8) NOT NULL,
+  PROCEDENCIA      VARCHAR(60),
+  OBS_PROCEDENCIA  VARCHAR(500),
+  CONSTRAINT PK_PROCEDENCIA_RESERVA PRIMARY KEY (PROCEDENCIA_)
+);
+
+CREATE TABLE TIPO_RESERVA (
+  TIPORESERVA_     VARCHAR(8) NOT NULL,
+  TIPORESERVA      VARCHAR(60),
+  OBS_TIPORESERVA  VARCHAR(500),
+  CONSTRAINT PK_TIPO_RESERVA PRIMARY KEY (TIPORESERVA_)
+);
+
+CREATE TABLE PARENTESCO (
+  PARENTESCO_  VARCHAR(8) NOT NULL,
+  PARENTESCO   VARCHAR(60),
+  CONSTRAINT PK_PARENTESCO PRIMARY KEY (PARENTESCO_)
+);
+
+/* The guest register. Codes of related rows (province, country, customer,
+   municipality) carry no foreign key, as in CLIENTE. ULT_FELICITACION is the
+   date of the last greeting sent; the guest's writers never change it. */
+CREATE TABLE HUESPED (
+  HUESPED_              INTEGER NOT NULL,
+  FECHAALTA             DATE,
+  NOMBRE                VARCHAR(100),
+  APELLIDO1             VARCHAR(60),
+  APELLIDO2             VARCHAR(60),
+  NIF                   VARCHAR(20),
+  DIRECCION             VARCHAR(150),
+  POBLACION             VARCHAR(60),
+  PROVINCIA             VARCHAR(60),
+  CPOSTAL               VARCHAR(10),
+  PAIS                  VARCHAR(60),
+  TLFFIJO               VARCHAR(20),
+  TLFMOVIL              VARCHAR(20),
+  ACTIVO                CHAR(1),
+  OBSERVACIONES         VARCHAR(2000),
+  OBS_ESTADO            VARCHAR(500),
+  FECHA_NAC             DATE,
+  SINCRONIZADO          CHAR(1),
+  TIMEUPDATE            TIMESTAMP,
+  PROVINCIA_            INTEGER,
+  PAIS_                 INTEGER,
+  LOPD_FECFIRMA         TIMESTAMP,
+  LOPD_FIRMADO          SMALLINT,
+  SEXO                  VARCHAR(10),
+  TIPODOCUMENTO         VARCHAR(10),
+  FECHA_EXPED_DOC       DATE,
+  LUGAR_NACIMIENTO      VARCHAR(100),
+  PAIS_NACIMIENTO       INTEGER,
+  NOMBRE_PADRE          VARCHAR(60),
+  NOMBRE_MADRE          VARCHAR(60),
+  ADULTO                CHAR(1),
+  ULT_LIBRO_GC_IMPRESO  INTEGER,
+  ULT_PARTE_GC_IMPRESO  INTEGER,
+  IMG_DOC_A             BLOB SUB_TYPE TEXT,
+  IMG_DOC_B             BLOB SUB_TYPE TEXT,
+  IMG_DOC_CARA          BLOB SUB_TYPE TEXT,
+  IMG_DOC_FIRMA         BLOB SUB_TYPE TEXT,
+  CLIENTE_              INTEGER,
+  EMAIL                 VARCHAR(100),
+  NSOPORTE              VARCHAR(20),
+  ENVIO_FELICITACIONES  CHAR(1),
+  ULT_FELICITACION      DATE,
+  MUNICIPIO_            INTEGER,
+  MUNICIPIO             VARCHAR(100),
+  CONSTRAINT PK_HUESPED PRIMARY KEY (HUESPED_)
+);
+
+/* What the charges read of their article: its stock flag and sale VAT. */
+ALTER TABLE ARTICULO ADD AFECTA_STOCK CHAR(1);
+ALTER TABLE ARTICULO ADD IVA_ INTEGER;
+
+/* Extra charges of a reservation line: one row per article and moment. */
+CREATE TABLE DETALLERESERVA_GASTO (
+  TIPO_            INTEGER NOT NULL,
+  SERIE_           INTEGER NOT NULL,
+  RESERVAHOTEL_    INTEGER NOT NULL,
+  NUMERO_DETALLE_  INTEGER NOT NULL,
+  FECHA            TIMESTAMP NOT NULL,
+  ARTICULO_        VARCHAR(20) NOT NULL,
+  TIPOGASTO        VARCHAR(100),
+  UNIDADES         SMALLINT,
+  PRECIO           DOUBLE PRECISION,
+  DTO              DOUBLE PRECISION,
+  IMPORTE          DOUBLE PRECISION,
+  CC               VARCHAR(20),
+  TODAESTANCIA     CHAR(1),
+  FACTURABLE       CHAR(1),
+  CLI_FAC          INTEGER,
+  FACTURADO        CHAR(1),
+  PRESUPUESTADO    CHAR(1),
+  FACTOR           DOUBLE PRECISION,
+  IVA_             INTEGER,
+  POR_IVA          DOUBLE PRECISION,
+  POR_REC          DOUBLE PRECISION,
+  BASE             DOUBLE PRECISION,
+  IMPDTO           DOUBLE PRECISION,
+  IMPIVA           DOUBLE PRECISION,
+  IMPREC           DOUBLE PRECISION,
+  TPV              CHAR(1),
+  CONSTRAINT PK_DETALLERESERVA_GASTO PRIMARY KEY (TIPO_, SERIE_, RESERVAHOTEL_, NUMERO_DETALLE_, FECHA, ARTICULO_),
+  CONSTRAINT FK_DETALLERESERVA_GASTO_DET FOREIGN KEY (TIPO_, SERIE_, RESERVAHOTEL_, NUMERO_DETALLE_)
+    REFERENCES DETALLERESERVA_HOTEL (TIPO_, SERIE_, RESERVAHOTEL_, NUMERO_DETALLE_)
+    ON DELETE CASCADE ON UPDATE CASCADE
+);
+
+/* Meals of a reservation line: one row per date. */
+CREATE TABLE DETALLERESERVA_COMIDA (
+  TIPO_            INTEGER NOT NULL,
+  SERIE_           INTEGER NOT NULL,
+  RESERVAHOTEL_    INTEGER NOT NULL,
+  NUMERO_DETALLE_  INTEGER NOT NULL,
+  FECHACOMIDA      DATE NOT NULL,
+  DESAYUNO         SMALLINT,
+  COMIDA           SMALLINT,
+  CENA             SMALLINT,
+  OBS_COMIDA       VARCHAR(500),
+  FIJADO           CHAR(1),
+  CONSTRAINT PK_DETALLERESERVA_COMIDA PRIMARY KEY (TIPO_, SERIE_, RESERVAHOTEL_, NUMERO_DETALLE_, FECHACOMIDA),
+  CONSTRAINT FK_DETALLERESERVA_COMIDA_DET FOREIGN KEY (TIPO_, SERIE_, RESERVAHOTEL_, NUMERO_DETALLE_)
+    REFERENCES DETALLERESERVA_HOTEL (TIPO_, SERIE_, RESERVAHOTEL_, NUMERO_DETALLE_)
+    ON DELETE CASCADE ON UPDATE CASCADE
+);
