@@ -4,6 +4,7 @@
 #include <string>
 
 #include "hotel/detallereservahotel.h"
+#include "hotel/gastoreserva.h"
 #include "hotel/habitacion.h"
 #include "hotel/reservahotel.h"
 #include "hotel/tipohabitacion.h"
@@ -18,6 +19,12 @@ int TDetalleReservaHotel::CalcularDias() {
   const double b = std::floor(FECHAOUT_DETALLE.Val);
   if (std::isfinite(a) && std::isfinite(b) && b >= a && b - a <= 32767) noches = int(b - a);
   NDIAS_DETALLE = int16_t(noches);
+  // Whole-stay charges follow the nights, billable or not.
+  for (const auto& gasto : Gastos) {
+    if (!gasto->todaestancia) continue;
+    gasto->unidades = int16_t(noches);
+    gasto->CalcularImportes();
+  }
   return noches;
 }
 

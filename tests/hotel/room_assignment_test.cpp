@@ -1,12 +1,13 @@
 // A line's free room (stored stays, cancelled reservations, blocks, blocks
 // without a room, withdrawn rooms, other lines of the same reservation) and
-// its number of nights.
+// its number of nights, which whole-stay charges follow.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
 #include "hotel/detallereservahotel.h"
+#include "hotel/gastoreserva.h"
 #include "hotel/habitacion.h"
 #include "hotel/reservahotel.h"
 #include "hotel/tipohabitacion.h"
@@ -99,8 +100,17 @@ TEST_F(RoomAssignmentTest, Nights) {
     TDetalleReservaHotel l;
     l.SetFechaIn(c.in);
     l.SetFechaOut(c.out);
+    l.Gastos.push_back(std::make_unique<TGastoReserva>());
+    l.Gastos.back()->todaestancia = true;
+    l.Gastos.back()->facturable = 'N';
+    l.Gastos.back()->unidades = 9;
+    l.Gastos.push_back(std::make_unique<TGastoReserva>());
+    l.Gastos.back()->unidades = 9;
     EXPECT_EQ(l.CalcularDias(), c.noches);
     EXPECT_EQ(l.NDIAS_DETALLE, c.noches);
+    // A whole-stay charge (even one not billable) follows the nights; others keep their units.
+    EXPECT_EQ(l.Gastos[0]->unidades, c.noches);
+    EXPECT_EQ(l.Gastos[1]->unidades, 9);
   }
 }
 
