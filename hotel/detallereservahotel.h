@@ -198,6 +198,11 @@ class TDetalleReservaHotel {
   // Copies of the offers that may apply to some day price of the line (each
   // with its supplements); owned by the caller.
   std::vector<std::unique_ptr<TOfertaHotel>> BuscarOfertasAplicables(TIBQuery& query);
+  // Recomputes the stay VAT and surcharge percentages (kept as stored on an
+  // invoiced line), the stay base from the day prices, the line discounts and
+  // the offer totals, every billable charge's amounts, and the line's VAT,
+  // surcharge and totals. Nothing is rounded.
+  void CalcularTotales(TIBQuery& query);
 
   // ---- Room and nights (hotel/asignacionhabitacion.cpp) ----
   // Sets NDIAS_DETALLE from the dates and returns it; every whole-stay

@@ -9,7 +9,11 @@
 #include <vector>
 
 #include "customers/cliente.h"
+#include "foundation/configalmacen.h"
+#include "foundation/iva.h"
+#include "foundation/serie.h"
 #include "foundation/svccontext.h"
+#include "hotel/gastoreserva.h"
 #include "hotel/detallereservahotel.h"
 #include "hotel/ofertahotel.h"
 #include "hotel/preciodiadetalle.h"
@@ -356,4 +360,76 @@ void TDetalleReservaHotel::AplicarOfertas(TIBQuery& query) {
       for (TPrecioDiaSuplementoDetalle* e : dias) o.AplicarDescuento(nullptr, e);
     }
   }
+}
+
+void TDetalleReservaHotel::CalcularTotales(TIBQuery& query) {
+  // 1. The stay VAT of the global settings, also inside a mobile call.
+  if (!FACTURADA) {
+    TConfigAlmacen* config = GetConfigAlmacenGlobal();
+    TIva iva;
+    iva.SetCodigo(config ? config->GetIVAEstancia() : 10);
+    iva.Consultar(query);  // a code without a row leaves both rates at 0
+    PORIVA_ESTANCIA = iva.GetIva();
+    PORREC_ESTANCIA = iva.GetRecargo();
+  }
+
+  // 2-3. Stay base: discounts first, then the offer totals.
+  double estancia = 0;
+  double suplementos = 0;
+  double ofertas = 0;
+  for (const auto& e : PreciosDiaEstancia) {
+    estancia += e->PRECIO;
+    ofertas += e->TOTAL_OFERTA;
+  }
+  for (const auto& e : PreciosDiaSuplemento) {
+    suplementos += e->CANTIDAD_DIA * e->PRECIO;
+    ofertas += e->TOTAL_OFERTA;
+  }
+  IMPDTO_ESTANCIA = estancia * DTO_ESTANCIA / 100 + suplementos * DTO_SUPLEMENTOS / 100;
+  TOTAL_OFERTAS = ofertas;
+  BASE_ESTANCIA = estancia + suplementos - IMPDTO_ESTANCIA - TOTAL_OFERTAS;
+
+  // 4. Charges; those not billable count for nothing.
+  BASE_GASTOS = 0;
+  IMPIVA_GASTOS = 0;
+  IMPREC_GASTOS = 0;
+  IMPDTO_GASTOS = 0;
+  for (const auto& g : Gastos) {
+    if (g->facturable == 'N') continue;
+    if (DTO_GASTOS != 0 && g->dto == 0 && !g->TPV) g->dto = DTO_GASTOS;
+    g->CalcularImportes();
+    BASE_GASTOS += g->base;
+    IMPIVA_GASTOS += g->impiva;
+    IMPREC_GASTOS += g->imprec;
+    IMPDTO_GASTOS += g->impdto;
+  }
+
+  // 5-6. Stay VAT and surcharge, by the customer and the series.
+  IMPIVA_ESTANCIA = BASE_ESTANCIA * PORIVA_ESTANCIA / 100;
+  IMPREC_ESTANCIA = BASE_ESTANCIA * PORREC_ESTANCIA / 100;
+  if (!FACTURADA) {
+    const TCliente* cliente = Reserva ? Reserva->GetCliente() : nullptr;
+    const TSerie* serie = Reserva ? Reserva->GetSerie() : nullptr;
+    const bool clienteDado = cliente && cliente->CLIENTE_ > 0;
+    const bool exento = clienteDado && cliente->EXENTOIVA;
+    const bool recargo = Reserva && ((serie && serie->GetConRecargo()) || (clienteDado && cliente->CONRECARGO));
+    if (exento) {
+      PORIVA_ESTANCIA = 0;
+      PORREC_ESTANCIA = 0;
+      IMPIVA_ESTANCIA = 0;
+      IMPREC_ESTANCIA = 0;
+    } else if (!recargo) {
+      PORREC_ESTANCIA = 0;
+      IMPREC_ESTANCIA = 0;
+    }
+  }
+
+  // 7. Totals.
+  BASE_TOTAL = BASE_ESTANCIA + BASE_GASTOS;
+  TOTALDTO = IMPDTO_ESTANCIA + IMPDTO_GASTOS;
+  IMPIVA_TOTAL = IMPIVA_ESTANCIA + IMPIVA_GASTOS;
+  IMPREC_TOTAL = IMPREC_ESTANCIA + IMPREC_GASTOS;
+  TOTAL_ESTANCIA = BASE_ESTANCIA + IMPIVA_ESTANCIA + IMPREC_ESTANCIA;
+  TOTAL_GASTOS = BASE_GASTOS + IMPIVA_GASTOS + IMPREC_GASTOS;
+  TOTAL = BASE_TOTAL + IMPIVA_TOTAL + IMPREC_TOTAL;
 }

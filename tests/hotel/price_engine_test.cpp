@@ -1,6 +1,7 @@
 // The stay pricing of a reservation line: day prices from the rate, nights the
 // rate does not price, the rate choice, fixed prices, and the offers (X for Y,
-// percentage and amount, validity, weekdays, order, the night's own rate).
+// percentage and amount, validity, weekdays, order, the night's own rate),
+// and the line totals (discounts, offers, VAT, exemption, surcharge, charges).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -8,7 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "customers/cliente.h"
+#include "foundation/configalmacen.h"
+#include "foundation/dbsettingsstorage.h"
+#include "foundation/serie.h"
 #include "foundation/svccontext.h"
+#include "hotel/gastoreserva.h"
 #include "hotel/detallereservahotel.h"
 #include "hotel/ofertahotel.h"
 #include "hotel/preciodiadetalle.h"
@@ -244,6 +250,119 @@ TEST_F(PriceEngineTest, LineWithoutReservationTakesTheSessionRateAndNoOffers) {
   linea.DatosSesion = &sesion;
   linea.CalcularPreciosDia(*q, nullptr);
   EXPECT_EQ(Dias(linea.PreciosDiaEstancia), "3:100 4:100");
+}
+
+// Day prices set by hand: 2 nights at 100 with 5 of offer each, 2 supplement
+// days of 2 units at 10; 10 % off the stay and 50 % off the supplements, so
+// the base is 200 + 40 - 20 - 20 - 10 = 190.
+class LineTotalsTest : public PriceEngineTest {
+ protected:
+  LineTotalsTest() {
+    for (int d : {3, 4}) {
+      linea.PreciosDiaEstancia.push_back(std::make_unique<TPrecioDiaEstanciaDetalle>());
+      linea.PreciosDiaEstancia.back()->DIA = D(2027, 5, d);
+      linea.PreciosDiaEstancia.back()->PRECIO = 100;
+      linea.PreciosDiaEstancia.back()->TOTAL_OFERTA = 5;
+      linea.PreciosDiaSuplemento.push_back(std::make_unique<TPrecioDiaSuplementoDetalle>());
+      linea.PreciosDiaSuplemento.back()->DIA = D(2027, 5, d);
+      linea.PreciosDiaSuplemento.back()->PRECIO = 10;
+      linea.PreciosDiaSuplemento.back()->CANTIDAD_DIA = 2;
+    }
+    linea.DTO_ESTANCIA = 10;
+    linea.DTO_SUPLEMENTOS = 50;
+    reserva.SetCliente(&cliente);
+  }
+  TCliente cliente;
+};
+
+TEST_F(LineTotalsTest, VatExemptionAndSurcharge) {
+  // Without a settings store the stay VAT code is 10: 10 % VAT, 1.4 % surcharge.
+  struct Case {
+    const char* name;
+    int32_t codigo;
+    bool exento, recargoCliente, recargoSerie, facturada, sinReserva;
+    double poriva, porrec;
+  };
+  const Case cases[] = {
+      {"customer without flags: VAT, no surcharge", 5, false, false, false, false, false, 10, 0},
+      {"exempt customer", 5, true, false, false, false, false, 0, 0},
+      {"a customer with code 0 is never exempt", 0, true, false, false, false, false, 10, 0},
+      {"series with surcharge, customer without", 0, false, false, true, false, false, 10, 1.4},
+      {"customer with surcharge", 5, false, true, false, false, false, 10, 1.4},
+      {"invoiced line keeps its stored percentages", 5, true, false, false, true, false, 21, 5.2},
+      {"no reservation: neither exempt nor surcharge", 5, true, true, true, false, true, 10, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    cliente.CLIENTE_ = c.codigo;
+    cliente.EXENTOIVA = c.exento;
+    cliente.CONRECARGO = c.recargoCliente;
+    reserva.GetSerie()->SetConRecargo(c.recargoSerie);
+    linea.Reserva = c.sinReserva ? nullptr : &reserva;
+    linea.FACTURADA = c.facturada;
+    linea.PORIVA_ESTANCIA = 21;
+    linea.PORREC_ESTANCIA = 5.2;
+    linea.CalcularTotales(*q);
+    EXPECT_DOUBLE_EQ(linea.IMPDTO_ESTANCIA, 40);
+    EXPECT_DOUBLE_EQ(linea.TOTAL_OFERTAS, 10);
+    EXPECT_DOUBLE_EQ(linea.BASE_ESTANCIA, 190);
+    EXPECT_DOUBLE_EQ(linea.PORIVA_ESTANCIA, c.poriva);
+    EXPECT_DOUBLE_EQ(linea.PORREC_ESTANCIA, c.porrec);
+    EXPECT_NEAR(linea.IMPIVA_ESTANCIA, 190 * c.poriva / 100, 1e-9);
+    EXPECT_NEAR(linea.IMPREC_ESTANCIA, 190 * c.porrec / 100, 1e-9);
+    EXPECT_NEAR(linea.TOTAL, 190 * (1 + (c.poriva + c.porrec) / 100), 1e-9);
+  }
+}
+
+TEST_F(LineTotalsTest, StayVatCodeWithoutRowGivesZeroRates) {
+  struct Contexto : TSvcContext {
+    TConfigAlmacen* config = nullptr;
+    TConfigAlmacen* GetConfigAlmacen() override { return config; }
+  };
+  TempDir dir;
+  TDBSettingsStorage storage(db.tr);
+  TConfigAlmacen config(dir.File("QEWA.ini"), nullptr, &storage);
+  Contexto contexto;
+  contexto.config = &config;
+  SetSvcContext(&contexto);
+  struct Restaurar {
+    ~Restaurar() { SetSvcContext(nullptr); }
+  } restaurar;
+  db.Exec("UPDATE OR INSERT INTO CONFIG (SECTION, OPTIONNAME, OPTIONVALUE) VALUES ('Corvana', 'IVAEstancia', '77') "
+          "MATCHING (SECTION, OPTIONNAME)");
+  cliente.CLIENTE_ = 5;
+  cliente.CONRECARGO = true;
+  linea.CalcularTotales(*q);
+  EXPECT_EQ(linea.PORIVA_ESTANCIA, 0);
+  EXPECT_EQ(linea.PORREC_ESTANCIA, 0);
+  EXPECT_DOUBLE_EQ(linea.TOTAL, 190);
+}
+
+TEST_F(LineTotalsTest, ChargeDiscountOfTheLine) {
+  struct Cargo {
+    char facturable;
+    bool tpv;
+    double dto;
+    double dtoTras;
+  };
+  const Cargo cargos[] = {
+      {'S', false, 0, 15},  // takes the line's discount
+      {'S', false, 3, 3},   // keeps its own
+      {'A', true, 0, 0},    // from the point of sale: never
+      {'N', false, 0, 0},   // not billable: skipped entirely
+  };
+  linea.DTO_GASTOS = 15;
+  for (const Cargo& c : cargos) {
+    linea.Gastos.push_back(std::make_unique<TGastoReserva>());
+    linea.Gastos.back()->facturable = c.facturable;
+    linea.Gastos.back()->TPV = c.tpv;
+    linea.Gastos.back()->dto = c.dto;
+  }
+  linea.CalcularTotales(*q);
+  for (size_t i = 0; i < std::size(cargos); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(linea.Gastos[i]->dto, cargos[i].dtoTras);
+  }
 }
 
 }  // namespace
