@@ -274,6 +274,18 @@ std::vector<std::unique_ptr<TOfertaHotel>> TDetalleReservaHotel::BuscarOfertasAp
   };
 
   RefrescoTarifas refresco(query, *Reserva->Tarifa);
+  // Offers whose room types, boards or customers exclude this line: their
+  // lists are the same for every day, so they are read once per call.
+  std::vector<int32_t> excluidas;
+  auto excluida = [&](int32_t id) { return std::find(excluidas.begin(), excluidas.end(), id) != excluidas.end(); };
+  auto cargarYProbarLinea = [&](TOfertaHotel& o) {
+    o.CargarTiposHabitacion(query);
+    o.CargarRegimenes(query);
+    o.CargarClientes(query);
+    if (encajaLinea(o)) return true;
+    excluidas.push_back(o.OFERTAHOTEL_);
+    return false;
+  };
 
   // The cheap tests on fields come before the list loads: an offer already
   // taken, or one that fails on its own fields, needs no database work. The
@@ -283,13 +295,10 @@ std::vector<std::unique_ptr<TOfertaHotel>> TDetalleReservaHotel::BuscarOfertasAp
     refresco.Refrescar(t);
     const int diaSemana = DayOfWeek(e->DIA);
     for (const auto& o : t.Ofertas) {
-      if (!o->APLICABLE_ESTANCIA || enResultado(o->OFERTAHOTEL_) || !encajaEstancia(*o) ||
-          !o->AplicableDiaSemana(diaSemana))
+      if (!o->APLICABLE_ESTANCIA || enResultado(o->OFERTAHOTEL_) || excluida(o->OFERTAHOTEL_) ||
+          !encajaEstancia(*o) || !o->AplicableDiaSemana(diaSemana))
         continue;
-      o->CargarTiposHabitacion(query);
-      o->CargarRegimenes(query);
-      o->CargarClientes(query);
-      if (encajaLinea(*o)) anadir(*o);
+      if (cargarYProbarLinea(*o)) anadir(*o);
     }
   }
   for (const auto& e : PreciosDiaSuplemento) {
@@ -298,12 +307,12 @@ std::vector<std::unique_ptr<TOfertaHotel>> TDetalleReservaHotel::BuscarOfertasAp
     const int diaSemana = DayOfWeek(e->DIA);
     const std::string& suplemento = e->Suplemento().SUPLEMENTO_;
     for (const auto& o : t.Ofertas) {
-      if (enResultado(o->OFERTAHOTEL_) || !encajaEstancia(*o) || !o->AplicableDiaSemana(diaSemana)) continue;
-      o->CargarTiposHabitacion(query);
-      o->CargarRegimenes(query);
-      o->CargarClientes(query);
+      if (enResultado(o->OFERTAHOTEL_) || excluida(o->OFERTAHOTEL_) || !encajaEstancia(*o) ||
+          !o->AplicableDiaSemana(diaSemana))
+        continue;
+      if (!cargarYProbarLinea(*o)) continue;
       o->CargarSuplementos(query);
-      if (encajaLinea(*o) && o->BuscarSuplemento(suplemento) >= 0) anadir(*o);
+      if (o->BuscarSuplemento(suplemento) >= 0) anadir(*o);
     }
   }
   return resultado;

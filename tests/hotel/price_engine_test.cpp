@@ -39,6 +39,7 @@ struct Oferta {
   const char* dias = "SSSSSSS";
   bool estancia = true;
   const char* suplemento = nullptr;  // listed supplement, if any
+  const char* tipo = nullptr;        // listed room type, if any
 };
 
 class SesionTarifa : public ISesionDatos {
@@ -90,6 +91,9 @@ class PriceEngineTest : public RatesDbTest {
       if (o.suplemento)
         db.Exec("INSERT INTO OFERTAHOTEL_SUPLEMENTOS (OFERTAHOTEL_, SUPLEMENTO_) VALUES (" + std::to_string(o.id) +
                 ", '" + o.suplemento + "')");
+      if (o.tipo)
+        db.Exec("INSERT INTO OFERTAHOTEL_TIPOSHAB (OFERTAHOTEL_, TIPOHABITACION_) VALUES (" + std::to_string(o.id) +
+                ", '" + o.tipo + "')");
       db.Exec("INSERT INTO TARIFAHOTEL_OFERTAS (TARIFAHOTEL_, OFERTAHOTEL_) VALUES ('PT', " + std::to_string(o.id) +
               ")");
     }
@@ -159,6 +163,11 @@ TEST_F(PriceEngineTest, DayPricesAndOffers) {
       {"Sunday only", {{.id = 901, .pct = 10, .dias = "NNNNNNS"}}, 1, 4, "1:100 2:90*901 3:100"},
       {"the smaller maximum stay goes first and takes the nights",
        {{.id = 901, .pct = 10, .maxima = 10}, {.id = 902, .pct = 20, .maxima = 5}}, 3, 5, "3:80*902 4:80*902"},
+      {"an offer for another room type never applies, one for the line's does",
+       {{.id = 901, .pct = 5, .tipo = "SUI"}, {.id = 902, .pct = 10, .tipo = "DOB"}}, 3, 5, "3:90*902 4:90*902"},
+      {"an offer for another room type takes no supplement day either",
+       {{.id = 901, .x = 3, .y = 2, .estancia = false, .suplemento = "CAMA", .tipo = "SUI"}}, 3, 6,
+       "3:100 4:100 5:100", "3:10 4:10 5:10", true},
       {"an offer the night's own rate does not list never applies", {{.id = 901, .pct = 10}}, 3, 5,
        "3:100 4:100", "", false, "OT"},
   };
