@@ -1,13 +1,11 @@
 #include "hotel/comidacorvana.h"
 
 #include "foundation/dbfields.h"
-#include "hotel/detallereservahotel.h"
+#include "hotel/clavedetallereserva.h"
 #include "hotel/ratesupport.h"
-#include "hotel/reservahotel.h"
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
 #include "platform/errors.h"
-#include "foundation/serie.h"
 
 int TComidaCorvana::CargarDeDataSet(TDataSet& ds) {
   try {
@@ -27,19 +25,16 @@ int TComidaCorvana::CargarDeDataSet(TDataSet& ds) {
 int TComidaCorvana::Insertar(TIBSQL& sql) {
   // Any error reaches the caller: a line saved without one of its meal rows
   // would be reported as saved.
-  if (Detalle == nullptr || Detalle->Reserva == nullptr)
-    throw Exception("Comida de reserva: la comida no pertenece a ninguna línea de reserva");
-  const TReservaHotel& reserva = *Detalle->Reserva;
-  const int32_t serie = reserva.GetSerie() ? reserva.GetSerie()->GetSerie() : 0;
+  const TClaveDetalleReserva clave = ClaveDetalleReserva(Detalle, "Comida de reserva");
   return ExecSQL(sql,
                  {"INSERT INTO DETALLERESERVA_COMIDA (TIPO_, serie_, reservahotel_, numero_detalle_, fechacomida, "
                   "desayuno, comida, cena, obs_COMIDA, fijado) ",
                   "VALUES (:TIPO_, :serie_, :reservahotel_, :numero_detalle_, :fechacomida, :desayuno, :comida, "
                   ":cena, :obs_COMIDA, :fijado)"},
-                 {{"TIPO_", reserva.GetTipo()},
-                  {"serie_", serie},
-                  {"reservahotel_", reserva.GetNumero()},
-                  {"numero_detalle_", Detalle->NUMERO_DETALLE_},
+                 {{"TIPO_", clave.tipo},
+                  {"serie_", clave.serie},
+                  {"reservahotel_", clave.reserva},
+                  {"numero_detalle_", clave.detalle},
                   {"fechacomida", SqlDate{fechacomida}},
                   {"desayuno", int32_t(desayuno)},
                   {"comida", int32_t(comida)},

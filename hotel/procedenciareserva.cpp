@@ -1,8 +1,11 @@
 #include "hotel/procedenciareserva.h"
 
+#include "hotel/maestroreserva.h"
 #include "platform/db/ibx.h"
-#include "platform/db/statement.h"
-#include "platform/errors.h"
+
+namespace {
+const maestro_reserva::Columnas kColumnas{"PROCEDENCIA_RESERVA", "PROCEDENCIA_", "PROCEDENCIA", "OBS_PROCEDENCIA", "procedencia_", "procedencia", "obs_procedencia"};
+}  // namespace
 
 TProcedenciaReserva::TProcedenciaReserva() {
   Tabla = "PROCEDENCIA_RESERVA";
@@ -25,31 +28,21 @@ void TProcedenciaReserva::Limpiar() {
 void TProcedenciaReserva::CargarDeDataSet(TDataSet& ds) { LoadRow(ds); }
 
 int TProcedenciaReserva::LoadRow(TDataSet& ds) {
-  try {
-    PROCEDENCIA_ = ds.FieldByName("procedencia_").AsString();
-    ReadIfPresent(ds, "procedencia", PROCEDENCIA);
-    ReadIfPresent(ds, "obs_procedencia", OBS_PROCEDENCIA);
-  } catch (const Exception&) {
-    return 0;
-  }
+  if (!maestro_reserva::Leer(ds, kColumnas, {PROCEDENCIA_, PROCEDENCIA, OBS_PROCEDENCIA})) return 0;
   Nuevo = 0;
   Modificado = 0;
   return 1;
 }
 
 int TProcedenciaReserva::Insertar(TIBSQL& sql) {
-  const int filas = ExecSQL(sql,
-                            {"INSERT INTO PROCEDENCIA_RESERVA (PROCEDENCIA_, PROCEDENCIA, OBS_PROCEDENCIA) ",
-                             "VALUES (:PROCEDENCIA_, :PROCEDENCIA, :OBS_PROCEDENCIA)"},
-                            {{"PROCEDENCIA_", PROCEDENCIA_}, {"PROCEDENCIA", PROCEDENCIA}, {"OBS_PROCEDENCIA", OBS_PROCEDENCIA}});
+  const int filas = maestro_reserva::Insertar(sql, kColumnas, {PROCEDENCIA_, PROCEDENCIA, OBS_PROCEDENCIA});
   Nuevo = 0;
   Modificado = 0;
   return filas;
 }
 
 int TProcedenciaReserva::Consultar(TIBQuery& query) {
-  OpenSQL(query, {"SELECT * FROM PROCEDENCIA_RESERVA WHERE PROCEDENCIA_=:PROCEDENCIA_"}, {{"PROCEDENCIA_", PROCEDENCIA_}});
-  const int filas = query.RecordCount();
+  const int filas = maestro_reserva::Abrir(query, kColumnas, {PROCEDENCIA_, PROCEDENCIA, OBS_PROCEDENCIA});
   if (filas > 0) {
     query.First();
     LoadRow(query);
@@ -61,16 +54,13 @@ int TProcedenciaReserva::Consultar(TIBQuery& query) {
 }
 
 int TProcedenciaReserva::Eliminar(TIBSQL& sql) {
-  const int filas = ExecSQL(sql, {"DELETE FROM PROCEDENCIA_RESERVA WHERE PROCEDENCIA_=:PROCEDENCIA_"}, {{"PROCEDENCIA_", PROCEDENCIA_}});
+  const int filas = maestro_reserva::Eliminar(sql, kColumnas, {PROCEDENCIA_, PROCEDENCIA, OBS_PROCEDENCIA});
   Limpiar();
   return filas;
 }
 
 int TProcedenciaReserva::Actualizar(TIBSQL& sql) {
-  const int filas = ExecSQL(sql,
-                            {"UPDATE PROCEDENCIA_RESERVA SET PROCEDENCIA=:PROCEDENCIA, OBS_PROCEDENCIA=:OBS_PROCEDENCIA ",
-                             "WHERE PROCEDENCIA_=:PROCEDENCIA_"},
-                            {{"PROCEDENCIA_", PROCEDENCIA_}, {"PROCEDENCIA", PROCEDENCIA}, {"OBS_PROCEDENCIA", OBS_PROCEDENCIA}});
+  const int filas = maestro_reserva::Actualizar(sql, kColumnas, {PROCEDENCIA_, PROCEDENCIA, OBS_PROCEDENCIA});
   Nuevo = 0;
   Modificado = 0;
   return filas;

@@ -91,9 +91,12 @@ void TReservaHotel::LimpiarDetalles() { Detalles.clear(); }
 int TReservaHotel::CargarDetalles(TIBQuery& query) {
   LimpiarDetalles();
   OpenSQL(query,
-          {"SELECT D.*, T.*, H.* FROM DETALLERESERVA_HOTEL D ",
-           "JOIN TIPOHABITACION T ON T.TIPOHABITACION_=D.TIPOHABITACION_",
+          // Outer joins: a line whose room type or board is no longer on
+          // file is still loaded (an update would otherwise delete it).
+          {"SELECT D.*, T.*, H.*, RG.* FROM DETALLERESERVA_HOTEL D ",
+           "LEFT OUTER JOIN TIPOHABITACION T ON T.TIPOHABITACION_=D.TIPOHABITACION_",
            "LEFT OUTER JOIN HABITACION H ON H.HABITACION_=D.HABITACION_",
+           "LEFT OUTER JOIN REGIMEN RG ON RG.REGIMEN_=D.REGIMEN_",
            "WHERE D.TIPO_=:TIPO_ AND D.SERIE_=:SERIE_ AND D.RESERVAHOTEL_=:RESERVAHOTEL_",
            "ORDER BY D.NUMERO_DETALLE_ ASC"},
           {{"TIPO_", Tipo}, {"SERIE_", Serie->GetSerie()}, {"RESERVAHOTEL_", Numero}});

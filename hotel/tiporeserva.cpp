@@ -1,8 +1,11 @@
 #include "hotel/tiporeserva.h"
 
+#include "hotel/maestroreserva.h"
 #include "platform/db/ibx.h"
-#include "platform/db/statement.h"
-#include "platform/errors.h"
+
+namespace {
+const maestro_reserva::Columnas kColumnas{"TIPO_RESERVA", "TIPORESERVA_", "TIPORESERVA", "OBS_TIPORESERVA", "TIPORESERVA_", "TIPORESERVA", "OBS_TIPORESERVA"};
+}  // namespace
 
 TTipoReserva::TTipoReserva() {
   Tabla = "TIPO_RESERVA";
@@ -25,31 +28,21 @@ void TTipoReserva::Limpiar() {
 void TTipoReserva::CargarDeDataSet(TDataSet& ds) { LoadRow(ds); }
 
 int TTipoReserva::LoadRow(TDataSet& ds) {
-  try {
-    TIPORESERVA_ = ds.FieldByName("TIPORESERVA_").AsString();
-    ReadIfPresent(ds, "TIPORESERVA", TIPORESERVA);
-    ReadIfPresent(ds, "OBS_TIPORESERVA", OBS_TIPORESERVA);
-  } catch (const Exception&) {
-    return 0;
-  }
+  if (!maestro_reserva::Leer(ds, kColumnas, {TIPORESERVA_, TIPORESERVA, OBS_TIPORESERVA})) return 0;
   Nuevo = 0;
   Modificado = 0;
   return 1;
 }
 
 int TTipoReserva::Insertar(TIBSQL& sql) {
-  const int filas = ExecSQL(sql,
-                            {"INSERT INTO TIPO_RESERVA (TIPORESERVA_, TIPORESERVA, OBS_TIPORESERVA) ",
-                             "VALUES (:TIPORESERVA_, :TIPORESERVA, :OBS_TIPORESERVA)"},
-                            {{"TIPORESERVA_", TIPORESERVA_}, {"TIPORESERVA", TIPORESERVA}, {"OBS_TIPORESERVA", OBS_TIPORESERVA}});
+  const int filas = maestro_reserva::Insertar(sql, kColumnas, {TIPORESERVA_, TIPORESERVA, OBS_TIPORESERVA});
   Nuevo = 0;
   Modificado = 0;
   return filas;
 }
 
 int TTipoReserva::Consultar(TIBQuery& query) {
-  OpenSQL(query, {"SELECT * FROM TIPO_RESERVA WHERE TIPORESERVA_=:TIPORESERVA_"}, {{"TIPORESERVA_", TIPORESERVA_}});
-  const int filas = query.RecordCount();
+  const int filas = maestro_reserva::Abrir(query, kColumnas, {TIPORESERVA_, TIPORESERVA, OBS_TIPORESERVA});
   if (filas > 0) {
     query.First();
     LoadRow(query);
@@ -61,16 +54,13 @@ int TTipoReserva::Consultar(TIBQuery& query) {
 }
 
 int TTipoReserva::Eliminar(TIBSQL& sql) {
-  const int filas = ExecSQL(sql, {"DELETE FROM TIPO_RESERVA WHERE TIPORESERVA_=:TIPORESERVA_"}, {{"TIPORESERVA_", TIPORESERVA_}});
+  const int filas = maestro_reserva::Eliminar(sql, kColumnas, {TIPORESERVA_, TIPORESERVA, OBS_TIPORESERVA});
   Limpiar();
   return filas;
 }
 
 int TTipoReserva::Actualizar(TIBSQL& sql) {
-  const int filas = ExecSQL(sql,
-                            {"UPDATE TIPO_RESERVA SET TIPORESERVA=:TIPORESERVA, OBS_TIPORESERVA=:OBS_TIPORESERVA ",
-                             "WHERE TIPORESERVA_=:TIPORESERVA_"},
-                            {{"TIPORESERVA_", TIPORESERVA_}, {"TIPORESERVA", TIPORESERVA}, {"OBS_TIPORESERVA", OBS_TIPORESERVA}});
+  const int filas = maestro_reserva::Actualizar(sql, kColumnas, {TIPORESERVA_, TIPORESERVA, OBS_TIPORESERVA});
   Nuevo = 0;
   Modificado = 0;
   return filas;
