@@ -347,7 +347,7 @@ TEST_F(LineTotalsTest, StayVatCodeWithoutRowGivesZeroRates) {
   EXPECT_DOUBLE_EQ(linea.TOTAL, 190);
 }
 
-TEST_F(LineTotalsTest, ChargeDiscountOfTheLine) {
+TEST_F(LineTotalsTest, ChargesTakeTheLineDiscountAndAddUp) {
   struct Cargo {
     char facturable;
     bool tpv;
@@ -366,12 +366,19 @@ TEST_F(LineTotalsTest, ChargeDiscountOfTheLine) {
     linea.Gastos.back()->facturable = c.facturable;
     linea.Gastos.back()->TPV = c.tpv;
     linea.Gastos.back()->dto = c.dto;
+    linea.Gastos.back()->precio = 100;
   }
   linea.CalcularTotales(*q);
   for (size_t i = 0; i < std::size(cargos); ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(linea.Gastos[i]->dto, cargos[i].dtoTras);
   }
+  // 85 + 97 + 100; the charge that is not billable is neither computed nor counted.
+  EXPECT_DOUBLE_EQ(linea.BASE_GASTOS, 282);
+  EXPECT_DOUBLE_EQ(linea.IMPDTO_GASTOS, 18);
+  EXPECT_EQ(linea.Gastos[3]->base, 0);
+  EXPECT_DOUBLE_EQ(linea.BASE_TOTAL, 190 + 282);
+  EXPECT_DOUBLE_EQ(linea.TOTALDTO, 40 + 18);
 }
 
 }  // namespace
