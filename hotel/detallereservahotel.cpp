@@ -242,7 +242,6 @@ int TDetalleReservaHotel::CargarDeDataSet(TDataSet& ds) {
       Habitacion->Limpiar();
     }
     if (TField* regimen = ds.FindField("REGIMEN_")) {
-      Regimen->Limpiar();
       Regimen->CargarDeDataSet(ds);
       Regimen->SetCodigo(regimen->AsString());
     }
@@ -522,6 +521,8 @@ void TDetalleReservaHotel::InsertarNotas(TIBSQL& sql) {
   if (Notas.empty()) return;
   TIBQuery libre(sql.Database(), sql.Transaction());
   for (const auto& nota : Notas) {
+    // The note is stored under this line's key whatever line it was given.
+    nota->SetLinea(this);
     nota->SetCodigo(nota->SiguienteCodigoLibre(libre).AsInteger());
     nota->Insertar(sql);
   }

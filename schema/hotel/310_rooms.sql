@@ -211,13 +211,15 @@ CREATE TABLE DETALLERESERVA_SUPLEMENTO (
     REFERENCES SUPLEMENTO (SUPLEMENTO_) ON UPDATE CASCADE
 );
 
--- The invoice or quote lines that billed a reservation line (document type,
--- series, number and line of the reference).
+-- The invoice or quote lines that billed a reservation line or one of its
+-- extra charges (document type, series, number and line of the reference).
+-- FECHA is the charge's date on a charge's reference, NULL on the line's.
 CREATE TABLE REFERENCIAS_RH (
   TIPO_             INTEGER NOT NULL,
   SERIE_            INTEGER NOT NULL,
   RESERVAHOTEL_     INTEGER NOT NULL,
   NUMERO_DETALLE_   INTEGER NOT NULL,
+  FECHA             TIMESTAMP,
   ARTICULO_         VARCHAR(20),
   TIPO_REF          INTEGER NOT NULL,
   SERIE_REF         INTEGER NOT NULL,

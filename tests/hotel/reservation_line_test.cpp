@@ -15,6 +15,7 @@
 #include "foundation/serie.h"
 #include "foundation/svccontext.h"
 #include "hotel/comidacorvana.h"
+#include "hotel/gastoreserva.h"
 #include "hotel/detallereservahotel.h"
 #include "hotel/habitacion.h"
 #include "hotel/huesped.h"
@@ -217,6 +218,79 @@ TEST_F(LineaTest, InsertWritesTheRowAndEveryChildTableAndReadsBack) {
   ASSERT_EQ(r.PreciosDiaSuplemento.size(), 1u);
   EXPECT_EQ(r.PreciosDiaSuplemento[0]->Suplemento().GetCodigo(), "CAMA");
   EXPECT_EQ(r.PreciosDiaSuplemento[0]->CANTIDAD_DIA, 2);
+}
+
+// Stored charges that are no longer on the line go, matched by date and
+// article (the charge key is bound, never written into the statement).
+TEST_F(LineaTest, ChargesNoLongerOnTheLineAreDeleted) {
+  TDetalleReservaHotel l;
+  Llenar(l);
+  // An article whose code holds a quote would break a key list written as text.
+  db.Exec("INSERT INTO ARTICULO (ARTICULO_, DESCRIPCION, NOMBRE, AFECTA_STOCK, IVA_) VALUES ('O''BAR', 'Bar', 'Bar', 'N', 1)");
+  for (const char* articulo : {"PARKING", "O'BAR"}) {
+    for (int d : {5, 6}) {
+      auto g = std::make_unique<TGastoReserva>();
+      g->fecha = EncodeDateTime(2027, 3, d, 10, 15, 30);
+      g->Articulo->SetCodigo(articulo);
+      g->importe = 12.5;
+      l.Gastos.push_back(std::move(g));
+    }
+  }
+  ASSERT_EQ(l.Insertar(*sql), 1);
+  const std::string gastos = "FROM DETALLERESERVA_GASTO WHERE RESERVAHOTEL_=1001 AND NUMERO_DETALLE_=5";
+  EXPECT_EQ(Count(gastos), 4);
+
+  l.Gastos.erase(l.Gastos.begin() + 2);  // O'BAR on the 5th
+  l.Gastos.erase(l.Gastos.begin());      // PARKING on the 5th
+  EXPECT_EQ(l.EliminarGastos(*sql), 2);
+  EXPECT_EQ(Count(gastos), 2);
+  EXPECT_EQ(Count(gastos + " AND EXTRACT(DAY FROM FECHA)=6"), 2);
+
+  TDetalleReservaHotel r;
+  Cargar(r, 5);
+  r.CargarGastos(*q);
+  ASSERT_EQ(r.Gastos.size(), 2u);
+  EXPECT_EQ(r.Gastos[0]->Detalle, &r);
+  EXPECT_EQ(r.Gastos[0]->fecha.Val, EncodeDateTime(2027, 3, 6, 10, 15, 30).Val);
+
+  l.LimpiarGastos();
+  EXPECT_EQ(l.EliminarGastos(*sql), 2);
+  EXPECT_EQ(Count(gastos), 0);
+}
+
+// A reservation query gives the line's columns a "_DET" alias where the
+// header has the same name: the alias wins; a value that does not convert
+// stops the reader, which reports it and keeps what it had read.
+TEST_F(LineaTest, RowReaderTakesTheLineAliasFirstAndReportsABadValue) {
+  struct Case {
+    const char* name;
+    const char* columns;
+    int result;
+    double totaldto;
+    const char* regimen;
+  };
+  const Case cases[] = {
+      {"plain column", "7.5 AS TOTALDTO", 1, 7.5, "AD"},
+      {"alias wins", "7.5 AS TOTALDTO, 2.25 AS TOTALDTO_DET", 1, 2.25, "AD"},
+      {"bad arrival date", "'no es fecha' AS FECHAIN_DETALLE, 7.5 AS TOTALDTO", 0, 0, "AD"},
+  };
+  CapturingNotifier avisos;
+  SetNotifier(&avisos);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    avisos.Clear();
+    OpenSQL(*q, {std::string("SELECT D.NUMERO_DETALLE_, D.TIPOHABITACION_, D.HABITACION_, D.REGIMEN_, ") + c.columns,
+                 "FROM DETALLERESERVA_HOTEL D WHERE D.RESERVAHOTEL_=1001 AND D.NUMERO_DETALLE_=0"});
+    TDetalleReservaHotel l;
+    EXPECT_EQ(l.CargarDeDataSet(*q), c.result);
+    q->Close();
+    EXPECT_EQ(avisos.Messages().size(), c.result ? 0u : 1u);
+    EXPECT_EQ(l.NUMERO_DETALLE_, 0);
+    EXPECT_EQ(l.Habitacion->HABITACION_, "101");
+    EXPECT_EQ(l.Regimen->GetCodigo(), c.regimen);
+    EXPECT_EQ(l.TOTALDTO, c.totaldto);
+  }
+  SetNotifier(nullptr);
 }
 
 // The update rewrites the row, the guests, the day prices and the supplements;
