@@ -40,6 +40,8 @@ struct Oferta {
   bool estancia = true;
   const char* suplemento = nullptr;  // listed supplement, if any
   const char* tipo = nullptr;        // listed room type, if any
+  int minima = 0;
+  int antelacion = 0;
 };
 
 class SesionTarifa : public ISesionDatos {
@@ -67,6 +69,7 @@ class PriceEngineTest : public RatesDbTest {
             "UNION ALL SELECT DIA + 1 FROM D WHERE DIA < CAST('2027-05-31' AS DATE)) "
             "SELECT 'PT', 'DOB', 'SA', 'CAMA', DIA, 10 FROM D");
     reserva.Tarifa->SetCodigo("PT");
+    reserva.SetFecha(D(2027, 4, 23));  // booked 10 days before 3 May
     linea.Reserva = &reserva;
     linea.TipoHabitacion->SetCodigo("DOB");
     linea.Regimen->SetCodigo("SA");
@@ -87,7 +90,8 @@ class PriceEngineTest : public RatesDbTest {
               "APLICABLE_VIERNES, APLICABLE_SABADO, APLICABLE_DOMINGO) VALUES (" +
               std::to_string(o.id) + ", 'o', " + Fecha(o.ini) + ", " + Fecha(o.fin) + ", " + SN(o.estancia) + ", " +
               std::to_string(o.pct) + ", " + std::to_string(o.importe) + ", " + std::to_string(o.x) + ", " +
-              std::to_string(o.y) + ", 0, " + std::to_string(o.maxima) + ", 0" + dias + ")");
+              std::to_string(o.y) + ", " + std::to_string(o.minima) + ", " + std::to_string(o.maxima) + ", " +
+              std::to_string(o.antelacion) + dias + ")");
       if (o.suplemento)
         db.Exec("INSERT INTO OFERTAHOTEL_SUPLEMENTOS (OFERTAHOTEL_, SUPLEMENTO_) VALUES (" + std::to_string(o.id) +
                 ", '" + o.suplemento + "')");
@@ -168,6 +172,10 @@ TEST_F(PriceEngineTest, DayPricesAndOffers) {
       {"an offer for another room type takes no supplement day either",
        {{.id = 901, .x = 3, .y = 2, .estancia = false, .suplemento = "CAMA", .tipo = "SUI"}}, 3, 6,
        "3:100 4:100 5:100", "3:10 4:10 5:10", true},
+      {"minimum stay above the nights: never", {{.id = 901, .pct = 10, .minima = 3}}, 3, 5, "3:100 4:100"},
+      {"minimum stay reached", {{.id = 901, .pct = 10, .minima = 2}}, 3, 5, "3:90*901 4:90*901"},
+      {"booked exactly the advance before arrival", {{.id = 901, .pct = 10, .antelacion = 10}}, 3, 4, "3:90*901"},
+      {"booked closer than the advance: never", {{.id = 901, .pct = 10, .antelacion = 11}}, 3, 4, "3:100"},
       {"an offer the night's own rate does not list never applies", {{.id = 901, .pct = 10}}, 3, 5,
        "3:100 4:100", "", false, "OT"},
   };
