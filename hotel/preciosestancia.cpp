@@ -266,11 +266,18 @@ std::vector<std::unique_ptr<TOfertaHotel>> TDetalleReservaHotel::BuscarOfertasAp
            (o.ESTANCIA_MAXIMA == 0 || o.ESTANCIA_MAXIMA >= noches) &&
            (o.ANTELACION_RESERVA == 0 || double(o.ANTELACION_RESERVA) <= antelacion);
   };
+  // One auxiliary query per list on the caller's database and transaction,
+  // so that each list's statement is prepared once per call rather than
+  // once per offer (the caller's query alternating between them would
+  // prepare again at every switch).
+  TIBQuery qTipos(query.Database(), query.Transaction());
+  TIBQuery qRegimenes(query.Database(), query.Transaction());
+  TIBQuery qClientes(query.Database(), query.Transaction());
+  TIBQuery qSuplementos(query.Database(), query.Transaction());
   auto anadir = [&](const TOfertaHotel& o) {
     resultado.push_back(std::make_unique<TOfertaHotel>());
     resultado.back()->Copiar(o);
-    resultado.back()->Tarifa = nullptr;
-    resultado.back()->CargarSuplementos(query);
+    resultado.back()->CargarSuplementos(qSuplementos);
   };
 
   RefrescoTarifas refresco(query, *Reserva->Tarifa);
@@ -279,9 +286,9 @@ std::vector<std::unique_ptr<TOfertaHotel>> TDetalleReservaHotel::BuscarOfertasAp
   std::vector<int32_t> excluidas;
   auto excluida = [&](int32_t id) { return std::find(excluidas.begin(), excluidas.end(), id) != excluidas.end(); };
   auto cargarYProbarLinea = [&](TOfertaHotel& o) {
-    o.CargarTiposHabitacion(query);
-    o.CargarRegimenes(query);
-    o.CargarClientes(query);
+    o.CargarTiposHabitacion(qTipos);
+    o.CargarRegimenes(qRegimenes);
+    o.CargarClientes(qClientes);
     if (encajaLinea(o)) return true;
     excluidas.push_back(o.OFERTAHOTEL_);
     return false;
@@ -311,7 +318,7 @@ std::vector<std::unique_ptr<TOfertaHotel>> TDetalleReservaHotel::BuscarOfertasAp
           !o->AplicableDiaSemana(diaSemana))
         continue;
       if (!cargarYProbarLinea(*o)) continue;
-      o->CargarSuplementos(query);
+      o->CargarSuplementos(qSuplementos);
       if (o->BuscarSuplemento(suplemento) >= 0) anadir(*o);
     }
   }
