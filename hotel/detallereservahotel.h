@@ -40,6 +40,7 @@ class TPrecioDiaEstanciaDetalle;
 class TPrecioDiaSuplementoDetalle;
 class TLineaAlmacen;
 class TOfertaHotel;
+class TTarifaCorvana;
 
 class TDetalleReservaHotel {
  public:
@@ -184,6 +185,33 @@ class TDetalleReservaHotel {
   // Reads the short form of a line that a reservation list row carries.
   // Returns 1, or 0 after reporting a reading error.
   int CargarResumenDeDataSet(TDataSet& ds);
+
+  // ---- Pricing (hotel/preciosestancia.cpp) ----
+  // Rebuilds the day prices of the stay and of the line's supplements from
+  // `tarifa` (its day prices already loaded by the caller) or, with none,
+  // from the reservation's rate or the session's standard rate, then applies
+  // the offers.
+  void CalcularPreciosDia(TIBQuery& query, TTarifaCorvana* tarifa);
+  // Applies the candidate offers to the day prices created or re-read by the
+  // current pricing. Does nothing for a line without a reservation.
+  void AplicarOfertas(TIBQuery& query);
+  // Copies of the offers that may apply to some day price of the line (each
+  // with its supplements); owned by the caller.
+  std::vector<std::unique_ptr<TOfertaHotel>> BuscarOfertasAplicables(TIBQuery& query);
+  // Recomputes the stay VAT and surcharge percentages (kept as stored on an
+  // invoiced line), the stay base from the day prices, the line discounts and
+  // the offer totals, every billable charge's amounts, and the line's VAT,
+  // surcharge and totals. Nothing is rounded.
+  void CalcularTotales(TIBQuery& query);
+
+  // ---- Room and nights (hotel/asignacionhabitacion.cpp) ----
+  // Sets NDIAS_DETALLE from the dates and returns it; every whole-stay
+  // charge takes that many units.
+  int CalcularDias();
+  // Assigns the first free room of the line's type for its dates that no
+  // other line of the reservation holds; `Habitacion` stays cleared when
+  // there is none. Returns the rows of the free-room query.
+  int AsignarHabitacion(TIBQuery& query);
 
   // The number the line's row was read or last written under; -1 when the
   // line has no stored row known to it.

@@ -3,6 +3,7 @@
 #include "foundation/dbfields.h"
 #include "foundation/serie.h"
 #include "hotel/detallereservahotel.h"
+#include "hotel/tarifacorvana.h"
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
 #include "platform/formats.h"
@@ -11,7 +12,7 @@ namespace {
 constexpr int32_t kTipoReservaHotel = 40;
 }  // namespace
 
-TReservaHotel::TReservaHotel() {
+TReservaHotel::TReservaHotel() : Tarifa(std::make_unique<TTarifaCorvana>()) {
   NombreClase = "TReservaHotel";
   Tipo = kTipoReservaHotel;
   const TDateTime ahora = Now();

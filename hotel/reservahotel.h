@@ -14,6 +14,7 @@
 
 class ISesionDatos;
 class TDetalleReservaHotel;
+class TTarifaCorvana;
 
 class TReservaHotel : public TDocumento {
  public:
@@ -57,6 +58,8 @@ class TReservaHotel : public TDocumento {
   std::vector<std::unique_ptr<TDetalleReservaHotel>> Detalles;
   // The reservation this one comes from (series and number), or none; owned.
   std::unique_ptr<TReservaHotel> ReservaOrigen;
+  // The reservation's rate (empty code: none); owned, always present.
+  const std::unique_ptr<TTarifaCorvana> Tarifa;
   // The call's session data module; not owned.
   ISesionDatos* DatosSesion = nullptr;
 };
