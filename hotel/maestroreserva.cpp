@@ -5,8 +5,6 @@
 #include "platform/db/statement.h"
 #include "platform/errors.h"
 
-namespace maestro_reserva {
-
 namespace {
 std::string S(std::initializer_list<const char*> piezas) {
   std::string s;
@@ -15,40 +13,95 @@ std::string S(std::initializer_list<const char*> piezas) {
 }
 }  // namespace
 
-int Leer(TDataSet& ds, const Columnas& c, const Campos& f) {
+TMaestroReserva::TMaestroReserva(const Columnas& columnas, const char* nombreEntidad, const char* tag)
+    : columnas_(columnas) {
+  Tabla = columnas.tabla;
+  CampoClave = columnas.clave;
+  NombreEntidad = nombreEntidad;
+  Tag = tag;
+  LongitudCodigo = 8;
+}
+
+TMaestroReserva::~TMaestroReserva() = default;
+
+void TMaestroReserva::Limpiar() {
+  codigo_.clear();
+  nombre_.clear();
+  obs_.clear();
+  Nuevo = 1;
+  Modificado = 0;
+}
+
+void TMaestroReserva::CargarDeDataSet(TDataSet& ds) { LoadRow(ds); }
+
+int TMaestroReserva::LoadRow(TDataSet& ds) {
   try {
-    f.codigo = ds.FieldByName(c.leerClave).AsString();
-    ReadIfPresent(ds, c.leerNombre, f.nombre);
-    ReadIfPresent(ds, c.leerObs, f.obs);
+    codigo_ = ds.FieldByName(columnas_.leerClave).AsString();
+    ReadIfPresent(ds, columnas_.leerNombre, nombre_);
+    ReadIfPresent(ds, columnas_.leerObs, obs_);
   } catch (const Exception&) {
+    // The row reader's documented result: 0, nothing reported.
     return 0;
   }
+  Nuevo = 0;
+  Modificado = 0;
   return 1;
 }
 
-// The statements are built from the callers' constant names only; every
+// The statements are built from the classes' constant names only; every
 // value is bound.
-int Insertar(TIBSQL& sql, const Columnas& c, const Campos& f) {
+int TMaestroReserva::Insertar(TIBSQL& sql) {
+  const Columnas& c = columnas_;
   const std::string l1 = S({"INSERT INTO ", c.tabla, " (", c.clave, ", ", c.nombre, ", ", c.obs, ") "});
   const std::string l2 = S({"VALUES (:", c.clave, ", :", c.nombre, ", :", c.obs, ")"});
-  return ExecSQL(sql, {l1, l2}, {{c.clave, f.codigo}, {c.nombre, f.nombre}, {c.obs, f.obs}});
+  const int filas = ExecSQL(sql, {l1, l2}, {{c.clave, codigo_}, {c.nombre, nombre_}, {c.obs, obs_}});
+  Nuevo = 0;
+  Modificado = 0;
+  return filas;
 }
 
-int Abrir(TIBQuery& query, const Columnas& c, const Campos& f) {
+int TMaestroReserva::Consultar(TIBQuery& query) {
+  const Columnas& c = columnas_;
   const std::string l1 = S({"SELECT * FROM ", c.tabla, " WHERE ", c.clave, "=:", c.clave});
-  OpenSQL(query, {l1}, {{c.clave, f.codigo}});
-  return query.RecordCount();
+  OpenSQL(query, {l1}, {{c.clave, codigo_}});
+  const int filas = query.RecordCount();
+  if (filas > 0) {
+    LoadRow(query);
+    Nuevo = 0;
+    Modificado = 0;
+  }
+  query.Close();
+  return filas;
 }
 
-int Eliminar(TIBSQL& sql, const Columnas& c, const Campos& f) {
+int TMaestroReserva::Eliminar(TIBSQL& sql) {
+  const Columnas& c = columnas_;
   const std::string l1 = S({"DELETE FROM ", c.tabla, " WHERE ", c.clave, "=:", c.clave});
-  return ExecSQL(sql, {l1}, {{c.clave, f.codigo}});
+  const int filas = ExecSQL(sql, {l1}, {{c.clave, codigo_}});
+  Limpiar();
+  return filas;
 }
 
-int Actualizar(TIBSQL& sql, const Columnas& c, const Campos& f) {
+int TMaestroReserva::Actualizar(TIBSQL& sql) {
+  const Columnas& c = columnas_;
   const std::string l1 = S({"UPDATE ", c.tabla, " SET ", c.nombre, "=:", c.nombre, ", ", c.obs, "=:", c.obs, " "});
   const std::string l2 = S({"WHERE ", c.clave, "=:", c.clave});
-  return ExecSQL(sql, {l1, l2}, {{c.clave, f.codigo}, {c.nombre, f.nombre}, {c.obs, f.obs}});
+  const int filas = ExecSQL(sql, {l1, l2}, {{c.clave, codigo_}, {c.nombre, nombre_}, {c.obs, obs_}});
+  Nuevo = 0;
+  Modificado = 0;
+  return filas;
 }
 
-}  // namespace maestro_reserva
+Variant TMaestroReserva::GetClave() const { return Variant(codigo_); }
+
+void TMaestroReserva::SetClave(const Variant& clave) { codigo_ = clave.IsEmpty() ? std::string() : clave.AsString(); }
+
+std::string TMaestroReserva::GetDescripcion() const { return nombre_; }
+
+std::string TMaestroReserva::GetDescripcionCorta() const { return std::string(); }
+
+void TMaestroReserva::CopiarMaestro(const TMaestroReserva& o) {
+  codigo_ = o.codigo_;
+  nombre_ = o.nombre_;
+  obs_ = o.obs_;
+}

@@ -1,45 +1,60 @@
 #pragma once
-// Storage shared by the reservation's small master tables of three text
-// columns (origin, type): a code that is the key, a name and notes. The
-// classes keep their own fields and hand them in here.
+// The reservation's small master tables of three text columns (origin,
+// type): a code that is the key, a name and notes. TMaestroReserva stores
+// and loads them; TProcedenciaReserva and TTipoReserva name the table and its
+// columns and give the three fields their column names.
 //
-// Ownership: nothing is kept; the column names are the caller's constants.
-// Threads: those of the caller's query or statement. Database errors pass.
+// Ownership: plain values. Lifetime: a reservation owns one of each. Threads:
+// one thread at a time. Every operation runs on the caller's query or
+// statement and transaction and lets database errors pass.
 #include <string>
 
-class TDataSet;
-class TIBQuery;
-class TIBSQL;
+#include "foundation/objetogestion.h"
 
-namespace maestro_reserva {
+class TMaestroReserva : public TObjetoGestion {
+ public:
+  // Table and column names as the statements spell them, and the names the
+  // row reader asks the dataset for.
+  struct Columnas {
+    const char* tabla;
+    const char* clave;
+    const char* nombre;
+    const char* obs;
+    const char* leerClave;
+    const char* leerNombre;
+    const char* leerObs;
+  };
 
-// Table and column names as the statements spell them, and the names the
-// row reader asks the dataset for.
-struct Columnas {
-  const char* tabla;
-  const char* clave;
-  const char* nombre;
-  const char* obs;
-  const char* leerClave;
-  const char* leerNombre;
-  const char* leerObs;
+  ~TMaestroReserva() override;
+
+  void Limpiar() override;
+  void CargarDeDataSet(TDataSet& ds) override;
+  // The code column required, name and notes when present. 1, or 0 when
+  // reading failed (flags then unchanged).
+  int LoadRow(TDataSet& ds);
+  int Insertar(TIBSQL& sql) override;
+  int Consultar(TIBQuery& query) override;
+  // Deletes the row, then clears the object.
+  int Eliminar(TIBSQL& sql) override;
+  int Actualizar(TIBSQL& sql) override;
+  Variant GetClave() const override;
+  void SetClave(const Variant& clave) override;
+  std::string GetDescripcion() const override;
+  std::string GetDescripcionCorta() const override;
+
+  const std::string& GetCodigo() const { return codigo_; }
+  void SetCodigo(const std::string& codigo) { codigo_ = codigo; }
+  void SetDescripcion(const std::string& nombre) { nombre_ = nombre; }
+
+ protected:
+  TMaestroReserva(const Columnas& columnas, const char* nombreEntidad, const char* tag);
+  // Code, name and notes.
+  void CopiarMaestro(const TMaestroReserva& origen);
+
+  std::string codigo_;
+  std::string nombre_;
+  std::string obs_;
+
+ private:
+  const Columnas& columnas_;
 };
-
-// The three fields of one object.
-struct Campos {
-  std::string& codigo;
-  std::string& nombre;
-  std::string& obs;
-};
-
-// The code column is required, the others are read when present; 1, or 0
-// when reading raised (nothing is reported).
-int Leer(TDataSet& ds, const Columnas& c, const Campos& f);
-int Insertar(TIBSQL& sql, const Columnas& c, const Campos& f);
-// Opens the row of the code and leaves the query on it; returns the rows
-// found. The caller reads the row and closes the query.
-int Abrir(TIBQuery& query, const Columnas& c, const Campos& f);
-int Eliminar(TIBSQL& sql, const Columnas& c, const Campos& f);
-int Actualizar(TIBSQL& sql, const Columnas& c, const Campos& f);
-
-}  // namespace maestro_reserva
