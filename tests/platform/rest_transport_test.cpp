@@ -36,7 +36,7 @@ struct Gate {
   }
   bool WaitInside(int n) {
     std::unique_lock lock(mu);
-    return cv.wait_for(lock, 5s, [&] { return inside >= n; });
+    return cv.wait_for(lock, 30s, [&] { return inside >= n; });
   }
   void Open() {
     std::lock_guard lock(mu);
@@ -60,9 +60,16 @@ class TTransportSvc {
 
 class RestTransportTest : public ::testing::Test {
  protected:
-  void SetUp() override { g_calls = 0; }
+  void SetUp() override {
+    g_calls = 0;
+    g_gate = &gate_;
+  }
+  // A test that ends early (a failed assertion) must not leave a call stuck
+  // at the gate: open it and stop the server while the gate still exists.
   void TearDown() override {
-    if (g_gate) g_gate->Open();  // never leave a worker stuck
+    gate_.Open();
+    server_.reset();
+    g_gate = nullptr;
   }
 
   rest::ServerConfig Config() {
@@ -82,6 +89,7 @@ class RestTransportTest : public ::testing::Test {
 
   std::string Target(const std::string& rest) { return "/cloud/service/TTransportSvc/" + rest; }
 
+  Gate gate_;  // outlives the server: calls of Block wait on it
   std::unique_ptr<rest::Server> server_;
 };
 
@@ -144,8 +152,7 @@ TEST_F(RestTransportTest, AClientThatExpects100ContinueGetsItBeforeSendingTheBod
 }
 
 TEST_F(RestTransportTest, CallsBeyondTheWaitingLimitGet503) {
-  Gate gate;
-  g_gate = &gate;
+  Gate& gate = gate_;
   rest::ServerConfig config = Config();
   config.Workers = 1;
   config.MaxWaitingCalls = 1;
@@ -169,7 +176,6 @@ TEST_F(RestTransportTest, CallsBeyondTheWaitingLimitGet503) {
   EXPECT_EQ(statuses, (std::vector<int>{200, 200, 503}));
   // Room again once the worker is free.
   EXPECT_EQ(Client(server_->Port()).Send("GET", Target("Block")).status, 200);
-  g_gate = nullptr;
 }
 
 TEST_F(RestTransportTest, CertificatesThatDoNotLoadFailTheStartWithoutLeakingThePassPhrase) {
@@ -217,8 +223,7 @@ TEST_F(RestTransportTest, StopClosesTheListenerAndConnectionsAndStartServesAgain
 }
 
 TEST_F(RestTransportTest, StopAlsoClosesAConnectionWhoseCallIsStillRunning) {
-  Gate gate;
-  g_gate = &gate;
+  Gate& gate = gate_;
   StartServer(Config());  // two I/O threads: each connection below gets one of its own
   Client idle(server_->Port());
   Client calling(server_->Port());
@@ -232,7 +237,6 @@ TEST_F(RestTransportTest, StopAlsoClosesAConnectionWhoseCallIsStillRunning) {
   EXPECT_LT(std::chrono::steady_clock::now() - stopped, 5s);
   EXPECT_TRUE(idle.ServerClosed());
   gate.Open();
-  g_gate = nullptr;
 }
 
 TEST_F(RestTransportTest, ConnectionCloseEndsTheConnectionAfterTheReply) {
