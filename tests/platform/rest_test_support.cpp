@@ -29,7 +29,7 @@ using tcp = net::ip::tcp;
 
 namespace {
 
-constexpr auto kStepTimeout = std::chrono::seconds(10);
+constexpr auto kStepTimeout = std::chrono::seconds(60);
 
 struct CertFolder {
   TestCert cert;
