@@ -43,11 +43,14 @@ class TReservaHotel : public TDocumento {
   // error and write nothing.
   int Actualizar(TIBSQL& sql) override;
   int Insertar(TIBSQL& sql) override;
-  // Reads the header of the type, series and number set in the object, with
-  // its lines (each with its room type and room) and the key of its origin
-  // reservation, through queries of its own on the given query's database
-  // and transaction (the given query is not touched). Returns the rows found
-  // (0 or 1); clears new and modified when found.
+  // Reads the reservation of the type, series and number set in the object:
+  // header, customer, seller, sub-account, lines with all their child rows
+  // and guests, and deposits, through queries of its own on
+  // the given query's database and transaction (the given query is not
+  // touched). Returns the rows found (0 or 1; with 0 the object is left as
+  // it was); clears new and modified when found. Raises when the header or a
+  // line could not be read: a reservation read only in part must never be
+  // saved back.
   int Cargar(TIBQuery& query) override;
   void LimpiarLineas() override {}
   // Numbers the lines by position, hands the header discounts to the lines
@@ -61,13 +64,22 @@ class TReservaHotel : public TDocumento {
   // "Reserva : 0012/0000345" for series 12, number 345.
   std::string GetDescripcion() override;
 
-  // Reads the header columns of the row, each only when present.
-  void CargarDeDataSet(TDataSet& ds);
+  // Reads the header columns of the row, each only when present, with the
+  // related objects' codes (state, origin, type, rate and payment method also
+  // read their own columns of the row). Nothing is read from the database.
+  // Returns false after reporting a reading error; the fields read before it
+  // keep their new values.
+  bool CargarDeDataSet(TDataSet& ds);
   void LimpiarDetalles();
   // Frees every deposit; returns how many there were.
   int LimpiarDepositos();
-  // The stored lines in line-number order; returns their number.
+  // The stored lines in line-number order (room type, room and board from
+  // the row, outer-joined); returns their number. Raises when a line could
+  // not be read.
   int CargarDetalles(TIBQuery& query);
+  // The stored deposits, one per due date in NUMERO order, each with its
+  // movements, collection concept and seller; returns their number.
+  int CargarDepositos(TIBQuery& query);
 
   void SetFechaIn(TDateTime v) { FECHAIN = v; }
   void SetFechaOut(TDateTime v) { FECHAOUT = v; }

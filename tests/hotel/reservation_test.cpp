@@ -13,7 +13,11 @@
 #include "foundation/serie.h"
 #include "foundation/svccontext.h"
 #include "hotel/detallereservahotel.h"
+#include "erp/receivables/vtoanticipo.h"
 #include "hotel/estadoreserva.h"
+#include "hotel/huesped.h"
+#include "hotel/nota.h"
+#include "hotel/tipohabitacion.h"
 #include "hotel/preciodiadetalle.h"
 #include "hotel/procedenciareserva.h"
 #include "hotel/reservahotel.h"
@@ -163,6 +167,74 @@ TEST_F(ReservationTotalsTest, FailingLineRestoresRoundToNearest) {
   EXPECT_EQ(std::fegetround(), FE_TONEAREST);
   EXPECT_FALSE(cambio);
   std::fesetround(FE_TONEAREST);
+}
+
+}  // namespace
+
+namespace {
+
+// Reservation 1001 of the seed: lines 0 (room 101, with a note) and 1, and
+// deposit 1 of 50.00 collected with concept 1.
+class ReservationLoadTest : public SeededDbTest {
+ protected:
+  void Clave(TReservaHotel& r, int numero) {
+    r.GetSerie()->SetSerie(1);
+    r.SetNumero(numero);
+  }
+};
+
+TEST_F(ReservationLoadTest, ReadsLinesGuestsAndOneDepositPerDueDate) {
+  db.Exec("INSERT INTO HUESPED (HUESPED_, NOMBRE) VALUES (7, 'Eva')");
+  db.Exec("INSERT INTO DETALLERESERVA_HUESPED (TIPO_, SERIE_, RESERVAHOTEL_, NUMERO_DETALLE_, HUESPED_) "
+          "VALUES (40, 1, 1001, 1, 7)");
+  // A later settlement movement must not repeat the deposit.
+  db.Exec("INSERT INTO MOVIMIENTOCARTERA (VENCIMIENTO_, NUMERO, FECHA, TIPO_, CONCEPTO_, CONCEPTO, DEBE, HABER, "
+          "CONTABILIZADO, CONTRAPARTIDA, SUBTIPO, USADO) "
+          "VALUES (1, 3, '2027-01-20', 'C', 2, 'Aplicado', 0, 0, 'N', NULL, 'F', 0)");
+  TReservaHotel r;
+  Clave(r, 1001);
+  ASSERT_EQ(r.Cargar(*q), 1);
+  EXPECT_EQ(r.TITULAR, "Ana Ruiz");
+  EXPECT_EQ(r.FECHAIN.Val, D(2027, 3, 5).Val);
+  EXPECT_EQ(r.GetNuevo(), 0);
+  ASSERT_EQ(r.Detalles.size(), 2u);
+  EXPECT_EQ(r.Detalles[0]->NUMERO_DETALLE_, 0);
+  EXPECT_EQ(r.Detalles[0]->Reserva, &r);
+  EXPECT_EQ(r.Detalles[0]->Notas.size(), 1u);
+  EXPECT_TRUE(r.Detalles[0]->Huespedes.empty());
+  ASSERT_EQ(r.Detalles[1]->Huespedes.size(), 1u);
+  EXPECT_EQ(r.Detalles[1]->Huespedes[0]->NOMBRE, "Eva");
+  ASSERT_EQ(r.Depositos.size(), 1u);
+  const TVtoAnticipoCobro& d = *r.Depositos[0];
+  EXPECT_EQ(d.Vencimiento, 1);
+  EXPECT_DOUBLE_EQ(d.Importe, 50);
+  EXPECT_EQ(d.ConceptoCartera, 1);
+  EXPECT_EQ(d.Movimientos.size(), 3u);
+  EXPECT_EQ(d.Reserva, &r);
+}
+
+TEST_F(ReservationLoadTest, MissingReservationLeavesTheObjectAsItWas) {
+  TReservaHotel r;
+  Clave(r, 4242);
+  r.TITULAR = "sin tocar";
+  EXPECT_EQ(r.Cargar(*q), 0);
+  EXPECT_EQ(r.TITULAR, "sin tocar");
+  EXPECT_EQ(r.GetNuevo(), 1);
+  EXPECT_TRUE(r.Detalles.empty());
+}
+
+TEST_F(ReservationLoadTest, RemovedMiddleLineLeavesTheOthersInOrder) {
+  db.Exec("INSERT INTO DETALLERESERVA_HOTEL (TIPO_, SERIE_, RESERVAHOTEL_, NUMERO_DETALLE_, TIPOHABITACION_, "
+          "REGIMEN_, FECHAIN_DETALLE, FECHAOUT_DETALLE, CHECKIN) "
+          "VALUES (40, 1, 1001, 2, 'IND', 'AD', '2027-03-06', '2027-03-08', 'N')");
+  db.Exec("DELETE FROM DETALLERESERVA_HOTEL WHERE TIPO_=40 AND SERIE_=1 AND RESERVAHOTEL_=1001 AND NUMERO_DETALLE_=1");
+  TReservaHotel r;
+  Clave(r, 1001);
+  ASSERT_EQ(r.Cargar(*q), 1);
+  ASSERT_EQ(r.Detalles.size(), 2u);
+  EXPECT_EQ(r.Detalles[0]->NUMERO_DETALLE_, 0);
+  EXPECT_EQ(r.Detalles[1]->NUMERO_DETALLE_, 2);
+  EXPECT_EQ(r.Detalles[1]->TipoHabitacion->TIPOHABITACION_, "IND");
 }
 
 }  // namespace
