@@ -1,5 +1,6 @@
 #include "hotel/reservahotel.h"
 
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
 #include <cstdlib>
@@ -381,6 +382,27 @@ int TReservaHotel::CargarDetalles(TIBQuery& query) {
   const int filas = query.RecordCount();
   query.Close();
   return filas;
+}
+
+bool TReservaHotel::CalcularFechas() {
+  if (Detalles.empty()) return false;
+  double entrada = Detalles.front()->FECHAIN_DETALLE.Val;
+  double salida = Detalles.front()->FECHAOUT_DETALLE.Val;
+  for (const auto& linea : Detalles) {
+    entrada = std::min(entrada, linea->FECHAIN_DETALLE.Val);
+    salida = std::max(salida, linea->FECHAOUT_DETALLE.Val);
+  }
+  bool cambiada = false;
+  if (FECHAIN.Val != entrada) {
+    FECHAIN = entrada;
+    cambiada = true;
+  }
+  if (FECHAOUT.Val != salida) {
+    FECHAOUT = salida;
+    cambiada = true;
+  }
+  NDIAS = static_cast<int16_t>(std::trunc(std::fabs(FECHAOUT.Val - FECHAIN.Val)));
+  return cambiada;
 }
 
 std::string TReservaHotel::GetDescripcion() {

@@ -77,6 +77,10 @@ class TReservaHotel : public TDocumento {
   // the row, outer-joined); returns their number. Raises when a line could
   // not be read.
   int CargarDetalles(TIBQuery& query);
+  // Sets FECHAIN and FECHAOUT to the earliest arrival and latest departure
+  // of the lines, and NDIAS to the whole days between them. Returns whether
+  // a date changed; without lines it changes nothing and returns false.
+  bool CalcularFechas();
   // The stored deposits, one per due date in NUMERO order, each with its
   // movements, collection concept and seller; returns their number.
   int CargarDepositos(TIBQuery& query);

@@ -238,3 +238,22 @@ TEST_F(ReservationLoadTest, RemovedMiddleLineLeavesTheOthersInOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ReservationDatesTest, StayCoversEveryLine) {
+  TReservaHotel r;
+  EXPECT_FALSE(r.CalcularFechas());
+  for (auto [in, out] : {std::pair{11, 15}, std::pair{10, 12}}) {
+    r.Detalles.push_back(std::make_unique<TDetalleReservaHotel>());
+    r.Detalles.back()->FECHAIN_DETALLE = EncodeDate(2027, 3, in);
+    r.Detalles.back()->FECHAOUT_DETALLE = EncodeDate(2027, 3, out);
+  }
+  EXPECT_TRUE(r.CalcularFechas());
+  EXPECT_EQ(r.FECHAIN.Val, EncodeDate(2027, 3, 10).Val);
+  EXPECT_EQ(r.FECHAOUT.Val, EncodeDate(2027, 3, 15).Val);
+  EXPECT_EQ(r.NDIAS, 5);
+  EXPECT_FALSE(r.CalcularFechas());
+}
+
+}  // namespace
