@@ -69,8 +69,8 @@ class TDocumento {
   virtual void GuardarFirma(TIBSQL& sql, const std::string& paramImagen, const std::string& paramFecha);
 
   // ---- fields ----
-  TEventoDocumento OnDespuesCambio;  // fired by subclasses after totals and stock
-  TEventoDocumento OnAntesCambio;    // fired by subclasses before totals
+  TEventoDocumento OnCambio;         // fired by subclasses after totals and stock
+  TEventoDocumento OnAntesCalcular;  // fired by subclasses before totals
 
   int32_t GetTipo() const { return Tipo; }
   void SetTipo(int32_t v) { Tipo = v; }

@@ -1,27 +1,136 @@
 #include "hotel/reservahotel.h"
 
+#include <algorithm>
+#include <cfenv>
+#include <cmath>
+#include <cstdlib>
+#include <utility>
+
+#include "customers/cliente.h"
+#include "customers/subcuenta.h"
+#include "erp/receivables/formapago.h"
+#include "erp/receivables/vtoanticipo.h"
+#include "foundation/configalmacen.h"
 #include "foundation/dbfields.h"
+#include "foundation/ficherosobjeto.h"
 #include "foundation/serie.h"
+#include "foundation/svccontext.h"
+#include "foundation/vendedor.h"
 #include "hotel/detallereservahotel.h"
+#include "hotel/estadoreserva.h"
+#include "hotel/ratesupport.h"
+#include "hotel/tipohabitacion.h"
+#include "hotel/procedenciareserva.h"
 #include "hotel/tarifacorvana.h"
+#include "hotel/tiporeserva.h"
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
 #include "platform/formats.h"
 
 namespace {
 constexpr int32_t kTipoReservaHotel = 40;
+
+// Rounds floating-point arithmetic upward while it lives and restores
+// round-to-nearest when it goes, whatever mode was in force before and
+// however the scope is left.
+class RedondeoHaciaArriba {
+ public:
+  RedondeoHaciaArriba() { std::fesetround(FE_UPWARD); }
+  ~RedondeoHaciaArriba() { std::fesetround(FE_TONEAREST); }
+  RedondeoHaciaArriba(const RedondeoHaciaArriba&) = delete;
+  RedondeoHaciaArriba& operator=(const RedondeoHaciaArriba&) = delete;
+};
+
+// Halves away from zero, dividing and multiplying by 10^-n: under upward
+// rounding this gives the same bits as the suite's other programs.
+double RedondearImporte(double valor, int decimales) {
+  const double paso = std::pow(10.0, -decimales);
+  double escalado = valor / paso;
+  escalado = valor < 0 ? escalado - 0.5 : escalado + 0.5;
+  return std::trunc(escalado) * paso;
+}
+
+int DecimalesTotales(const ISesionDatos* sesion) {
+  const std::string deSesion = sesion ? sesion->GetAjusteSesion("NDecimales") : std::string();
+  if (!deSesion.empty()) return std::atoi(deSesion.c_str());
+  TConfigAlmacen* global = GetConfigAlmacenGlobal();
+  return global ? global->GetNDecimales() : 2;
+}
 }  // namespace
 
-TReservaHotel::TReservaHotel() : Tarifa(std::make_unique<TTarifaCorvana>()) {
+TReservaHotel::TReservaHotel()
+    : Subcuenta(std::make_unique<TSubcuenta>()),
+      Procedencia(std::make_unique<TProcedenciaReserva>()),
+      TipoReserva(std::make_unique<TTipoReserva>()),
+      EstadoReserva(std::make_unique<TEstadoReserva>()),
+      Vendedor(std::make_unique<TVendedor>()),
+      Tarifa(std::make_unique<TTarifaCorvana>()),
+      FormaPago(std::make_unique<TFormaPago>()),
+      cliente_(std::make_unique<TCliente>()) {
   NombreClase = "TReservaHotel";
   Tipo = kTipoReservaHotel;
+  Cliente = cliente_.get();
+  Subcuenta->SetReserva(this);
+  Ficheros = std::make_unique<TConjuntoFicherosDocumento>(this, "FICHERO_RESERVA_HOT");
   const TDateTime ahora = Now();
   Fecha = ahora;
   FECHAIN = ahora;
   FECHAOUT = ahora.Val + 1;
 }
 
-TReservaHotel::~TReservaHotel() { LimpiarDetalles(); }
+TReservaHotel::~TReservaHotel() {
+  Cliente = nullptr;
+  LimpiarDetalles();
+  LimpiarDepositos();
+}
+
+int TReservaHotel::LimpiarDepositos() {
+  const int n = static_cast<int>(Depositos.size());
+  Depositos.clear();
+  return n;
+}
+
+void TReservaHotel::CalcularTotales(TIBQuery& query) {
+  {
+    const RedondeoHaciaArriba redondeo;
+    if (OnAntesCalcular) OnAntesCalcular(*this);
+    BASE_ESTANCIA = BASE_GASTOS = 0;
+    IMPDTO_ESTANCIA = IMPDTO_GASTOS = 0;
+    IMPIVA_ESTANCIA = IMPIVA_GASTOS = 0;
+    IMPREC_ESTANCIA = IMPREC_GASTOS = 0;
+    TOTAL_OFERTAS = 0;
+    const int decimales = DecimalesTotales(DatosSesion);
+    for (size_t i = 0; i < Detalles.size(); ++i) {
+      TDetalleReservaHotel& linea = *Detalles[i];
+      linea.NUMERO_DETALLE_ = static_cast<int32_t>(i);
+      // An invoiced line keeps the stay and supplement discounts it was
+      // billed with; charges may still be added to it.
+      if (!linea.FACTURADA) {
+        if (DTO_ESTANCIA != 0 && linea.DTO_ESTANCIA == 0) linea.DTO_ESTANCIA = DTO_ESTANCIA;
+        if (DTO_SUPLEMENTOS != 0 && linea.DTO_SUPLEMENTOS == 0) linea.DTO_SUPLEMENTOS = DTO_SUPLEMENTOS;
+      }
+      if (DTO_GASTOS != 0 && linea.DTO_GASTOS == 0) linea.DTO_GASTOS = DTO_GASTOS;
+      linea.CalcularTotales(query);
+      BASE_ESTANCIA += RedondearImporte(linea.BASE_ESTANCIA, decimales);
+      BASE_GASTOS += RedondearImporte(linea.BASE_GASTOS, decimales);
+      IMPDTO_ESTANCIA += linea.IMPDTO_ESTANCIA;
+      IMPDTO_GASTOS += linea.IMPDTO_GASTOS;
+      IMPIVA_ESTANCIA += linea.IMPIVA_ESTANCIA;
+      IMPIVA_GASTOS += linea.IMPIVA_GASTOS;
+      IMPREC_ESTANCIA += linea.IMPREC_ESTANCIA;
+      IMPREC_GASTOS += linea.IMPREC_GASTOS;
+      TOTAL_OFERTAS += linea.TOTAL_OFERTAS;
+    }
+    TOTALBASE = BASE_ESTANCIA + BASE_GASTOS;
+    TOTALDTO = IMPDTO_ESTANCIA + IMPDTO_GASTOS;
+    TOTALIVA = IMPIVA_ESTANCIA + IMPIVA_GASTOS;
+    TOTALRECARGO = IMPREC_ESTANCIA + IMPREC_GASTOS;
+    Total = TOTALBASE + TOTALIVA + TOTALRECARGO;
+    TOTALIVA = Total - TOTALBASE - TOTALRECARGO;
+    TOTALRECARGO = Total - TOTALBASE - TOTALIVA;
+  }
+  if (OnCambio) OnCambio(*this);
+}
 
 int TReservaHotel::Eliminar(TIBSQL& sql) {
   const int filas =
@@ -40,32 +149,134 @@ int TReservaHotel::Actualizar(TIBSQL&) {
   throw Exception("No es posible guardar la reserva: operación no disponible.");
 }
 
-void TReservaHotel::CargarDeDataSet(TDataSet& ds) {
-  ReadIfPresent(ds, "fechareserva", Fecha);
-  ReadIfPresent(ds, "fechain", FECHAIN);
-  ReadIfPresent(ds, "fechaout", FECHAOUT);
-  ReadIfPresent(ds, "titular", TITULAR);
-  ReadYesNoIfPresent(ds, "anulada", ANULADA);
-  ReadYesNoIfPresent(ds, "forzar_cupo", FORZAR_CUPO);
-  ReadYesNoIfPresent(ds, "por_cupo", POR_CUPO);
-  ReadYesNoIfPresent(ds, "CHECKIN", CHECKIN);
-  TField* serieOrigen = ds.FindField("SERIE_ORIGEN_");
-  TField* numeroOrigen = ds.FindField("RESERVAHOTEL_ORIGEN_");
-  if (serieOrigen && numeroOrigen) {
-    if (serieOrigen->IsNull() || numeroOrigen->IsNull()) {
-      ReservaOrigen.reset();
-    } else {
-      if (!ReservaOrigen) ReservaOrigen = std::make_unique<TReservaHotel>();
-      TField* tipoOrigen = ds.FindField("TIPO_ORIGEN_");
-      ReservaOrigen->SetTipo(tipoOrigen && !tipoOrigen->IsNull() ? tipoOrigen->AsInteger() : kTipoReservaHotel);
-      ReservaOrigen->GetSerie()->SetSerie(serieOrigen->AsInteger());
-      ReservaOrigen->SetNumero(numeroOrigen->AsInteger());
+namespace {
+// A keyed column: present and not NULL.
+TField* Clave(TDataSet& ds, const char* columna) {
+  TField* f = ds.FindField(columna);
+  return f && !f->IsNull() ? f : nullptr;
+}
+
+void LeerEntero(TDataSet& ds, const char* columna, int16_t& dst) {
+  int32_t v = dst;
+  if (ReadIfPresent(ds, columna, v)) dst = static_cast<int16_t>(v);
+}
+}  // namespace
+
+bool TReservaHotel::CargarDeDataSet(TDataSet& ds) {
+  try {
+    ReadIfPresent(ds, "tipo_", Tipo);
+    int32_t serie = 0;
+    if (ReadIfPresent(ds, "serie_", serie)) Serie->SetSerie(serie);
+    ReadIfPresent(ds, "reservahotel_", Numero);
+    ReadIfPresent(ds, "titular", TITULAR);
+    if (TField* f = Clave(ds, "estadoreserva_")) {
+      EstadoReserva->SetCodigo(f->AsString());
+      EstadoReserva->CargarDeDataSet(ds);
     }
+    if (TField* f = Clave(ds, "cliente_")) Cliente->SetCliente(f->AsInteger());
+    if (TField* f = Clave(ds, "procedencia_")) {
+      Procedencia->SetCodigo(f->AsString());
+      Procedencia->CargarDeDataSet(ds);
+    }
+    ReadIfPresent(ds, "telefono", TELEFONO);
+    ReadIfPresent(ds, "grupo", GRUPO);
+    ReadIfPresent(ds, "fechareserva", Fecha);
+    ReadIfPresent(ds, "fechain", FECHAIN);
+    ReadIfPresent(ds, "fechaout", FECHAOUT);
+    LeerEntero(ds, "ndias", NDIAS);
+    ReadIfPresent(ds, "horalimite", HORALIMITE);
+    ReadIfPresent(ds, "obs_reservahotel", OBS_RESERVAHOTEL);
+    ReadIfPresent(ds, "dto_estancia", DTO_ESTANCIA);
+    ReadIfPresent(ds, "dto_suplementos", DTO_SUPLEMENTOS);
+    ReadIfPresent(ds, "dto_gastos", DTO_GASTOS);
+    ReadYesNoIfPresent(ds, "propagarcambios", PROPAGARCAMBIOS);
+    ReadYesNoIfPresent(ds, "forzar_cupo", FORZAR_CUPO);
+    ReadYesNoIfPresent(ds, "por_cupo", POR_CUPO);
+    ReadIfPresent(ds, "numerobono", NUMEROBONO);
+    if (TField* f = Clave(ds, "tiporeserva_")) {
+      TipoReserva->SetCodigo(f->AsString());
+      TipoReserva->CargarDeDataSet(ds);
+    }
+    ReadYesNoIfPresent(ds, "anulada", ANULADA);
+    ReadIfPresent(ds, "Fecha_Anulacion", FECHA_ANULACION);
+    ReadIfPresent(ds, "Plazo_Anulacion", PLAZO_ANULACION);
+    ReadIfPresent(ds, "Importeposible_Anulacion", IMPORTEPOSIBLE_ANULACION);
+    ReadIfPresent(ds, "importefinal_Anulacion", IMPORTEFINAL_ANULACION);
+    ReadIfPresent(ds, "localizador_", LOCALIZADOR_);
+    ReadIfPresent(ds, "email", EMAIL);
+    if (TField* f = Clave(ds, "vendedor_")) Vendedor->SetVendedor(f->AsString());
+    ReadYesNoIfPresent(ds, "enviado_email", EnviadoEmail);
+    ReadIfPresent(ds, "motivo_anulacion", MOTIVO_ANULACION);
+    ReadIfPresent(ds, "ID_RESERVA_CHANNEL", ID_RESERVA_CHANNEL);
+    ReadIfPresent(ds, "OTA_", OTA_);
+    ReadIfPresent(ds, "ID_RESERVA_OTA", ID_RESERVA_OTA);
+    TField* serieOrigen = ds.FindField("SERIE_ORIGEN_");
+    TField* numeroOrigen = ds.FindField("RESERVAHOTEL_ORIGEN_");
+    if (serieOrigen && numeroOrigen) {
+      if (serieOrigen->IsNull() || numeroOrigen->IsNull()) {
+        ReservaOrigen.reset();
+      } else {
+        if (!ReservaOrigen) ReservaOrigen = std::make_unique<TReservaHotel>();
+        TField* tipoOrigen = ds.FindField("TIPO_ORIGEN_");
+        ReservaOrigen->SetTipo(tipoOrigen && !tipoOrigen->IsNull() ? tipoOrigen->AsInteger() : kTipoReservaHotel);
+        ReservaOrigen->GetSerie()->SetSerie(serieOrigen->AsInteger());
+        ReservaOrigen->SetNumero(numeroOrigen->AsInteger());
+      }
+    }
+    ReadIfPresent(ds, "TIPO_TARJETA", TIPO_TARJETA);
+    ReadIfPresent(ds, "NUMERO_TARJETA", NUMERO_TARJETA);
+    ReadIfPresent(ds, "CADUCIDAD_TARJETA", CADUCIDAD_TARJETA);
+    ReadIfPresent(ds, "REFERENCIA", REFERENCIA);
+    ReadYesNoIfPresent(ds, "CHECKIN", CHECKIN);
+    ReadYesNoIfPresent(ds, "CHECKOUT", CHECKOUT);
+    for (auto [columna, campo] : {std::pair<const char*, double*>{"BASE_ESTANCIA", &BASE_ESTANCIA},
+                                  {"IMPDTO_ESTANCIA", &IMPDTO_ESTANCIA},
+                                  {"BASE_GASTOS", &BASE_GASTOS},
+                                  {"IMPDTO_GASTOS", &IMPDTO_GASTOS},
+                                  {"IMPIVA_ESTANCIA", &IMPIVA_ESTANCIA},
+                                  {"IMPIVA_GASTOS", &IMPIVA_GASTOS},
+                                  {"IMPREC_ESTANCIA", &IMPREC_ESTANCIA},
+                                  {"IMPREC_GASTOS", &IMPREC_GASTOS},
+                                  {"TOTALBASE", &TOTALBASE},
+                                  {"TOTALDTO", &TOTALDTO},
+                                  {"TOTALIVA", &TOTALIVA},
+                                  {"TOTALRECARGO", &TOTALRECARGO},
+                                  {"TOTAL", &Total},
+                                  {"TOTAL_OFERTAS", &TOTAL_OFERTAS}})
+      ReadIfPresent(ds, columna, *campo);
+    ReadIfPresent(ds, "facturada", FACTURADA);
+    ReadIfPresent(ds, "presupuestada", PRESUPUESTADA);
+    if (TField* f = Clave(ds, "tarifahotel_")) {
+      Tarifa->SetCodigo(f->AsString());
+      Tarifa->CargarDeDataSet(ds);
+    }
+    ReadIfPresent(ds, "TOTAL_DEPOSITO", TOTAL_DEPOSITO);
+    if (TField* f = Clave(ds, "subcuenta")) Subcuenta->SetNumero(f->AsInteger());
+    if (Clave(ds, "formapago_")) FormaPago->CargarDeDataSet(ds);
+    if (TField* f = Clave(ds, "FechaPago")) FechaPago = f->AsDateTime();
+    ReadIfPresent(ds, "MedioPago", MedioPago);
+    ReadIfPresent(ds, "TitularPago", TitularPago);
+    if (TField* f = Clave(ds, "FechaCadTarjetaPago")) FechaCadTarjetaPago = f->AsDateTime();
+    for (auto [columna, campo] : {std::pair<const char*, std::string*>{"LOTE_MIR", &LOTE_MIR},
+                                  {"DESC_RETORNO_MIR", &DESC_RETORNO_MIR},
+                                  {"DESC_PROCESO_MIR", &DESC_PROCESO_MIR},
+                                  {"COD_COMUNICACION_MIR", &COD_COMUNICACION_MIR},
+                                  {"TIPO_ERROR_PROC_MIR", &TIPO_ERROR_PROC_MIR},
+                                  {"DESC_ERROR_PROC_MIR", &DESC_ERROR_PROC_MIR}})
+      ReadIfPresent(ds, columna, *campo);
+    ReadIfPresent(ds, "COD_RETORNO_MIR", COD_RETORNO_MIR);
+    ReadIfPresent(ds, "COD_PROCESO_MIR", COD_PROCESO_MIR);
+    ReadIfPresent(ds, "ORDEN_MIR", ORDEN_MIR);
+    CargarFirma(ds, "SA_FIRMA", "SA_FECHAFIRMA");
+  } catch (const Exception& e) {
+    rates::ReportReadError(e);
+    return false;
   }
+  return true;
 }
 
 int TReservaHotel::Cargar(TIBQuery& query) {
-  // Everything is read through a query of our own on the caller's database
+  // Everything is read through queries of our own on the caller's database
   // and transaction: the caller's query (possibly open on a list of
   // reservations it is walking) is left as it was.
   TIBQuery propia(query.Database(), query.Transaction());
@@ -73,17 +284,75 @@ int TReservaHotel::Cargar(TIBQuery& query) {
           {"SELECT * FROM RESERVA_HOTEL WHERE TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND RESERVAHOTEL_=:RESERVAHOTEL_"},
           {{"TIPO_", Tipo}, {"SERIE_", Serie->GetSerie()}, {"RESERVAHOTEL_", Numero}});
   const int filas = propia.RecordCount();
-  if (filas > 0) {
-    propia.First();
-    CargarDeDataSet(propia);
+  if (filas == 0) {
+    propia.Close();
+    return 0;
   }
+  // A reservation read only in part must never be saved back over the
+  // stored one: a reader that reported a failure fails the whole load.
+  propia.First();
+  const bool cabecera = CargarDeDataSet(propia);
   propia.Close();
-  if (filas > 0) {
-    CargarDetalles(propia);
-    Nuevo = 0;
-    Modificado = 0;
+  if (!cabecera) throw Exception("No se ha podido leer la cabecera de la " + GetDescripcion() + ".");
+  if (Cliente->GetCliente() > 0) Cliente->Consultar(propia);
+  if (!Vendedor->GetVendedor().empty()) Vendedor->Consultar(propia);
+  if (Subcuenta->GetNumero() > 0) {
+    Subcuenta->GetCliente().SetCliente(Cliente->GetCliente());
+    Subcuenta->Consultar(propia);
   }
+  CargarDetalles(propia);
+  TIBQuery hijos(query.Database(), query.Transaction());
+  for (const auto& linea : Detalles) {
+    linea->CargarComidas(hijos);
+    linea->TipoHabitacion->CargarSuplementos(hijos);
+    linea->CargarSuplementos(hijos);
+    linea->CargarNotas(hijos);
+    linea->CargarGastos(hijos);
+    linea->CargarPreciosDiaEstancia(hijos);
+    linea->CargarPreciosDiaSuplemento(hijos);
+    if (linea->FACTURADA || linea->PRESUPUESTADA) linea->CargarReferencias(hijos);
+    linea->CargarHuespedes(hijos);
+  }
+  CargarDepositos(propia);
+  // The attached files are not read: the hotel schema has no table for them.
+  Nuevo = 0;
+  Modificado = 0;
   return filas;
+}
+
+int TReservaHotel::CargarDepositos(TIBQuery& query) {
+  LimpiarDepositos();
+  TIBQuery movimientos(query.Database(), query.Transaction());
+  // One row per due date: the collection movement is NUMERO 2; later
+  // movements (settlements) would repeat the deposit.
+  OpenSQL(query,
+          {"SELECT V.*, C.*, M.CONCEPTO_ AS CON_CARTERA, ",
+           "CAST (NULL AS INTEGER) AS TIPO_REF, CAST (NULL AS INTEGER) AS SERIE_REF, "
+           "CAST (NULL AS INTEGER) AS NUMDOC_REF, CAST (NULL AS INTEGER) AS FACTURA_REF, ",
+           "CAST (NULL AS DOUBLE PRECISION) AS IMPORTE_REF, M.VENDEDOR_ as MOV_VENDEDOR_, ",
+           "CLI.NOMBRE, CLI.CTACONANTICIPOS ",
+           "FROM VENCIMIENTO V ",
+           "JOIN VTOANTICOBRO C ON V.VENCIMIENTO_=C.VENCIMIENTO_",
+           "LEFT OUTER JOIN MOVIMIENTOCARTERA M ON M.VENCIMIENTO_=V.VENCIMIENTO_ AND M.NUMERO=2",
+           "LEFT JOIN CLIENTE CLI ON CLI.CLIENTE_=C.CLIENTE_ ",
+           "WHERE C.TIPO_=:TIPO_ AND C.SERIE_=:SERIE_ AND C.NUMEROSALIDA_=:NUMEROSALIDA_",
+           "ORDER BY C.NUMERO ASC"},
+          {{"TIPO_", kTipoReservaHotel}, {"SERIE_", Serie->GetSerie()}, {"NUMEROSALIDA_", Numero}});
+  for (query.First(); !query.Eof(); query.Next()) {
+    Depositos.push_back(std::make_unique<TVtoAnticipoCobro>());
+    TVtoAnticipoCobro& deposito = *Depositos.back();
+    deposito.CargarDeDataSet(query);
+    if (TField* f = Clave(query, "CON_CARTERA")) deposito.SetConceptoCartera(f->AsInteger());
+    if (TField* f = Clave(query, "CLIENTE_")) {
+      deposito.GetCliente().SetCliente(f->AsInteger());
+      deposito.GetCliente().SetNombre(query.FieldByName("NOMBRE").AsString());
+      deposito.GetCliente().SetCtaConAnticipos(query.FieldByName("CTACONANTICIPOS").AsString());
+    }
+    deposito.CargarMovimientos(movimientos);
+    deposito.Reserva = this;
+  }
+  query.Close();
+  return static_cast<int>(Depositos.size());
 }
 
 void TReservaHotel::LimpiarDetalles() { Detalles.clear(); }
@@ -103,12 +372,37 @@ int TReservaHotel::CargarDetalles(TIBQuery& query) {
   for (query.First(); !query.Eof(); query.Next()) {
     Detalles.push_back(std::make_unique<TDetalleReservaHotel>());
     TDetalleReservaHotel& linea = *Detalles.back();
-    linea.CargarDeDataSet(query);
     linea.Reserva = this;
+    if (!linea.CargarDeDataSet(query)) {
+      query.Close();
+      throw Exception("No se ha podido leer la línea " + std::to_string(Detalles.size() - 1) + " de la " +
+                      GetDescripcion() + ".");
+    }
   }
   const int filas = query.RecordCount();
   query.Close();
   return filas;
+}
+
+bool TReservaHotel::CalcularFechas() {
+  if (Detalles.empty()) return false;
+  double entrada = Detalles.front()->FECHAIN_DETALLE.Val;
+  double salida = Detalles.front()->FECHAOUT_DETALLE.Val;
+  for (const auto& linea : Detalles) {
+    entrada = std::min(entrada, linea->FECHAIN_DETALLE.Val);
+    salida = std::max(salida, linea->FECHAOUT_DETALLE.Val);
+  }
+  bool cambiada = false;
+  if (FECHAIN.Val != entrada) {
+    FECHAIN = entrada;
+    cambiada = true;
+  }
+  if (FECHAOUT.Val != salida) {
+    FECHAOUT = salida;
+    cambiada = true;
+  }
+  NDIAS = static_cast<int16_t>(std::trunc(std::fabs(FECHAOUT.Val - FECHAIN.Val)));
+  return cambiada;
 }
 
 std::string TReservaHotel::GetDescripcion() {

@@ -1,9 +1,15 @@
 #pragma once
 // A hotel reservation: a document of type 40 whose header is one row of
-// RESERVA_HOTEL (keyed by type, series and number), with its room lines.
-// This holds what the room searches, the occupancy check and the room notes
-// read of a reservation; pricing, storage and deposits belong to the
-// reservations code that extends it.
+// RESERVA_HOTEL (keyed by type, series and number), with its room lines, its
+// deposits (customer advances) and the master objects it names.
+//
+// Ownership: the reservation owns its customer (the base keeps a plain
+// pointer to it), lines, deposits, sub-account, origin, type, state, seller,
+// rate, payment method and, when set, the reservation it comes from; all of
+// them live as long as the reservation. DatosSesion is the caller's and must
+// outlive the reservation's use of it.
+// Threads: one thread at a time; every database operation runs on the
+// caller's query or statement and transaction and never commits.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -13,11 +19,21 @@
 #include "platform/datetime.h"
 
 class ISesionDatos;
+class TCliente;
 class TDetalleReservaHotel;
+class TEstadoReserva;
+class TFormaPago;
+class TProcedenciaReserva;
+class TSubcuenta;
 class TTarifaCorvana;
+class TTipoReserva;
+class TVendedor;
+class TVtoAnticipoCobro;
 
 class TReservaHotel : public TDocumento {
  public:
+  // A new reservation arriving now and leaving 24 hours later, every code
+  // blank, both lists empty; nothing is read from the database.
   TReservaHotel();
   ~TReservaHotel() override;
 
@@ -27,39 +43,169 @@ class TReservaHotel : public TDocumento {
   // error and write nothing.
   int Actualizar(TIBSQL& sql) override;
   int Insertar(TIBSQL& sql) override;
-  // Reads the header of the type, series and number set in the object, with
-  // its lines (each with its room type and room) and the key of its origin
-  // reservation, through queries of its own on the given query's database
-  // and transaction (the given query is not touched). Returns the rows found
-  // (0 or 1); clears new and modified when found.
+  // Reads the reservation of the type, series and number set in the object:
+  // header, customer, seller, sub-account, lines with all their child rows
+  // and guests, and deposits, through queries of its own on
+  // the given query's database and transaction (the given query is not
+  // touched). Returns the rows found (0 or 1; with 0 the object is left as
+  // it was); clears new and modified when found. Raises when the header or a
+  // line could not be read: a reservation read only in part must never be
+  // saved back.
   int Cargar(TIBQuery& query) override;
   void LimpiarLineas() override {}
+  // Numbers the lines by position, hands the header discounts to the lines
+  // that have none, has each line compute its totals (reading VAT rates with
+  // `query`) and sums them into the header and the document total. The
+  // arithmetic runs rounding upward, as the suite's other programs compute
+  // these amounts; round-to-nearest is back in force on return, also when a
+  // line throws (the sums are then partly built and the error propagates).
+  // Fires OnAntesCalcular before and OnCambio after, when attached.
+  void CalcularTotales(TIBQuery& query) override;
   // "Reserva : 0012/0000345" for series 12, number 345.
   std::string GetDescripcion() override;
 
-  // Reads the header columns of the row, each only when present.
-  void CargarDeDataSet(TDataSet& ds);
+  // Reads the header columns of the row, each only when present, with the
+  // related objects' codes (state, origin, type, rate and payment method also
+  // read their own columns of the row). Nothing is read from the database.
+  // Returns false after reporting a reading error; the fields read before it
+  // keep their new values.
+  bool CargarDeDataSet(TDataSet& ds);
   void LimpiarDetalles();
-  // The stored lines in line-number order; returns their number.
+  // Frees every deposit; returns how many there were.
+  int LimpiarDepositos();
+  // The stored lines in line-number order (room type, room and board from
+  // the row, outer-joined); returns their number. Raises when a line could
+  // not be read.
   int CargarDetalles(TIBQuery& query);
+  // Sets FECHAIN and FECHAOUT to the earliest arrival and latest departure
+  // of the lines, and NDIAS to the whole days between them. Returns whether
+  // a date changed; without lines it changes nothing and returns false.
+  bool CalcularFechas();
+  // The stored deposits, one per due date in NUMERO order, each with its
+  // movements, collection concept and seller; returns their number.
+  int CargarDepositos(TIBQuery& query);
 
+  void SetFechaIn(TDateTime v) { FECHAIN = v; }
+  void SetFechaOut(TDateTime v) { FECHAOUT = v; }
+  void SetDtoEstancia(double v) { DTO_ESTANCIA = v; }
+  void SetDtoSuplementos(double v) { DTO_SUPLEMENTOS = v; }
+  void SetTitular(const std::string& v) { TITULAR = v; }
+  void SetTelefono(const std::string& v) { TELEFONO = v; }
+  void SetEmail(const std::string& v) { EMAIL = v; }
+  void SetLocalizador(const std::string& v) { LOCALIZADOR_ = v; }
+  void SetIdReservaChannel(const std::string& v) { ID_RESERVA_CHANNEL = v; }
+  void SetIdReservaOta(const std::string& v) { ID_RESERVA_OTA = v; }
+  void SetObservaciones(const std::string& v) { OBS_RESERVAHOTEL = v; }
+  void SetAnulada(bool v) { ANULADA = v; }
+  void SetPlazoAnulacion(int32_t v) { PLAZO_ANULACION = v; }
+  void SetImportePosibleAnulacion(double v) { IMPORTEPOSIBLE_ANULACION = v; }
+  void SetForzarCupo(bool v) { FORZAR_CUPO = v; }
+  void SetPorCupo(bool v) { POR_CUPO = v; }
+  void SetTotalDeposito(double v) { TOTAL_DEPOSITO = v; }
+  void SetReferencia(const std::string& v) { REFERENCIA = v; }
+  void SetCheckIn(bool v) { CHECKIN = v; }
+  void SetCheckOut(bool v) { CHECKOUT = v; }
+  int32_t GetFacturada() const { return FACTURADA; }
+  void SetFacturada(int32_t v) { FACTURADA = v; }
+  void SetOta(const std::string& v) { OTA_ = v; }
+  void SetLoteMir(const std::string& v) { LOTE_MIR = v; }
+  void SetCodRetornoMir(int32_t v) { COD_RETORNO_MIR = v; }
+  void SetDescRetornoMir(const std::string& v) { DESC_RETORNO_MIR = v; }
+  void SetCodProcesoMir(int32_t v) { COD_PROCESO_MIR = v; }
+  void SetDescProcesoMir(const std::string& v) { DESC_PROCESO_MIR = v; }
+  void SetOrdenMir(int32_t v) { ORDEN_MIR = v; }
+  void SetTipoErrorProcMir(const std::string& v) { TIPO_ERROR_PROC_MIR = v; }
+  void SetDescErrorProcMir(const std::string& v) { DESC_ERROR_PROC_MIR = v; }
+  void SetCodComunicacionMir(const std::string& v) { COD_COMUNICACION_MIR = v; }
+
+  // ---- header (columns of RESERVA_HOTEL); texts are UTF-8 ----
   TDateTime FECHAIN = 0;
   TDateTime FECHAOUT = 0;
+  int16_t NDIAS = 1;
+  TDateTime HORALIMITE = 0;  // time of day
+  bool PROPAGARCAMBIOS = false;
+  // Discount percentages handed to the lines that have none.
+  double DTO_ESTANCIA = 0;
+  double DTO_SUPLEMENTOS = 0;
+  double DTO_GASTOS = 0;
   std::string TITULAR;
+  std::string TELEFONO;
+  std::string EMAIL;
+  std::string GRUPO;
+  // Guarantee card, held and stored as the channel sends it.
+  std::string TIPO_TARJETA;
+  std::string NUMERO_TARJETA;
+  std::string CADUCIDAD_TARJETA;
+  std::string LOCALIZADOR_;
+  std::string ID_RESERVA_CHANNEL;
+  std::string ID_RESERVA_OTA;
+  std::string OBS_RESERVAHOTEL;
   bool ANULADA = false;
+  TDateTime FECHA_ANULACION = 0;
+  int32_t PLAZO_ANULACION = 0;  // days before arrival
+  double IMPORTEPOSIBLE_ANULACION = 0;
+  double IMPORTEFINAL_ANULACION = 0;
+  std::string MOTIVO_ANULACION;
   // A line of this reservation may take a room held by a quota reservation
   // that is not checked in.
   bool FORZAR_CUPO = false;
+  double BASE_ESTANCIA = 0;
+  double BASE_GASTOS = 0;
+  double TOTALBASE = 0;
+  double IMPIVA_ESTANCIA = 0;
+  double IMPIVA_GASTOS = 0;
+  double TOTALIVA = 0;
+  double IMPREC_ESTANCIA = 0;
+  double IMPREC_GASTOS = 0;
+  double TOTALRECARGO = 0;
+  double TOTAL_DEPOSITO = 0;
+  std::string REFERENCIA;
   // This reservation draws its rooms from another one, its origin.
   bool POR_CUPO = false;
   bool CHECKIN = false;
+  bool CHECKOUT = false;
+  double IMPDTO_ESTANCIA = 0;
+  double IMPDTO_GASTOS = 0;
+  double TOTALDTO = 0;
+  double TOTAL_OFERTAS = 0;
+  int32_t FACTURADA = 0;  // 0 none, 1 invoiced, 2 partly
+  std::string OTA_;
+  int32_t PRESUPUESTADA = 0;  // read from the row, never written
+  std::string NUMEROBONO;
+  TDateTime FechaPago = 0;
+  std::string MedioPago;
+  std::string TitularPago;
+  TDateTime FechaCadTarjetaPago = 0;
+  // Online police-register submission of the guests.
+  std::string LOTE_MIR;
+  int32_t COD_RETORNO_MIR = -1;
+  std::string DESC_RETORNO_MIR;
+  int32_t COD_PROCESO_MIR = 0;
+  std::string DESC_PROCESO_MIR;
+  int32_t ORDEN_MIR = 1;
+  std::string TIPO_ERROR_PROC_MIR;
+  std::string DESC_ERROR_PROC_MIR;
+  std::string COD_COMUNICACION_MIR;
 
-  // The lines in order; owned. New lines carry NUMERO_DETALLE_ -1.
+  // ---- owned objects, always present (an empty code means none) ----
+  // Points back at this reservation.
+  const std::unique_ptr<TSubcuenta> Subcuenta;
+  const std::unique_ptr<TProcedenciaReserva> Procedencia;
+  const std::unique_ptr<TTipoReserva> TipoReserva;
+  const std::unique_ptr<TEstadoReserva> EstadoReserva;
+  const std::unique_ptr<TVendedor> Vendedor;
+  // The lines in order; new lines carry NUMERO_DETALLE_ -1.
   std::vector<std::unique_ptr<TDetalleReservaHotel>> Detalles;
-  // The reservation this one comes from (series and number), or none; owned.
+  std::vector<std::unique_ptr<TVtoAnticipoCobro>> Depositos;
+  // The reservation this one replaces (series and number), or none.
   std::unique_ptr<TReservaHotel> ReservaOrigen;
-  // The reservation's rate (empty code: none); owned, always present.
   const std::unique_ptr<TTarifaCorvana> Tarifa;
-  // The call's session data module; not owned.
+  const std::unique_ptr<TFormaPago> FormaPago;
+  // The call's session data module; not owned. Gives the decimals of the
+  // totals (else the global settings store does).
   ISesionDatos* DatosSesion = nullptr;
+
+ private:
+  // The customer the base points at.
+  std::unique_ptr<TCliente> cliente_;
 };
