@@ -39,8 +39,8 @@ class TReservaHotel : public TDocumento {
 
   // Deletes the header row; the database deletes its lines and their notes.
   int Eliminar(TIBSQL& sql) override;
-  // Storing a reservation is not available in this build: both raise an
-  // error and write nothing.
+  // Validate, then write the header and every dependent row on the caller's
+  // transaction (the caller commits or rolls back); return the header rows.
   int Actualizar(TIBSQL& sql) override;
   int Insertar(TIBSQL& sql) override;
   // Reads the reservation of the type, series and number set in the object:
@@ -84,6 +84,49 @@ class TReservaHotel : public TDocumento {
   // The stored deposits, one per due date in NUMERO order, each with its
   // movements, collection concept and seller; returns their number.
   int CargarDepositos(TIBQuery& query);
+  // Reads the short header a reservation list row carries. Returns false
+  // after reporting a reading error.
+  bool CargarResumenDeDataSet(TDataSet& ds);
+  // The stored lines, each with its guests and nothing else; returns the
+  // rows read.
+  int CargarDetallesConHuespedes(TIBQuery& query);
+
+  // ---- Storing (insertion and update share the dependent-row writers) ----
+  // The first free number of the series at or above its counter; it becomes
+  // the document number.
+  int32_t SiguienteNumero(TIBQuery& query);
+  // Deletes the stored lines of this key that are not among Detalles.
+  int EliminarDetallesSobrantes(TIBSQL& sql);
+  // Writes every line numbered by its position; returns the lines written.
+  int GuardarDetalles(TIBSQL& sql);
+  // Deletes the stored deposits of this reservation that no document uses.
+  void EliminarDepositosNoUsados(TIBSQL& sql);
+  // Stores the deposits no document of the series has used yet, each with
+  // its collection movement.
+  void GuardarDepositos(TIBSQL& sql);
+  // Invoice references of the invoiced or budgeted lines and charges;
+  // return the rows written or deleted.
+  int GuardarReferencias(TIBSQL& sql);
+  int EliminarReferencias(TIBSQL& sql);
+
+  // ---- Cancellation, lookups and renumbering ----
+  // Cancels the stored reservation; returns the rows updated. Raises, before
+  // any write, when the cancellation would charge a fee.
+  int Anular(TIBSQL& sql);
+  // Sets ANULADA from the stored row of the series and number, if any.
+  void ConsultarAnulada(TIBQuery& query);
+  // Takes series, number and ANULADA of the first reservation with this
+  // LOCALIZADOR_; returns how many reservations carry it.
+  int CargarPorLocalizador(TIBQuery& query);
+  // Takes series, number and ANULADA of the reservation with this
+  // ID_RESERVA_CHANNEL; returns whether there is one.
+  bool CargarPorIdReservaChannel(TIBQuery& query);
+  // Moves the header row and the deposits from the old series and number to
+  // the object's; returns the header rows moved.
+  int ActualizarNumeracion(TIBSQL& sql, int32_t serieAnterior, int32_t numeroAnterior);
+  // Hooks of the channel-manager imports.
+  int Recuperar(TIBSQL& sql);
+  void RegistrarModificacion(TIBSQL& sql);
 
   void SetFechaIn(TDateTime v) { FECHAIN = v; }
   void SetFechaOut(TDateTime v) { FECHAOUT = v; }
