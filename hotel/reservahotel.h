@@ -37,7 +37,8 @@ class TReservaHotel : public TDocumento {
   TReservaHotel();
   ~TReservaHotel() override;
 
-  // Deletes the header row; the database deletes its lines and their notes.
+  // Deletes the header row (the database deletes its lines and their notes)
+  // and the reservation's deposits that no document has used.
   int Eliminar(TIBSQL& sql) override;
   // Validate, then write the header and every dependent row on the caller's
   // transaction (the caller commits or rolls back); return the header rows.
