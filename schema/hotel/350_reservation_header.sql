@@ -3,39 +3,39 @@
    reservations.
 
    Codes of related rows (customer, state, origin, type, seller, rate, payment
-   method) carry no foreign key: the reservation keeps its codes when a master
-   row goes, as the suite's other programs expect. Amounts are DOUBLE
-   PRECISION (the writers bind single-precision values; the column keeps them
-   as they come). FACTURADA is 0 none, 1 invoiced, 2 partly invoiced. The
+   method) carry no foreign key: a reservation keeps its codes when a master
+   row is removed. HORALIMITE is a time of day, FECHA_ANULACION the day of the
+   cancellation. Amounts are DOUBLE PRECISION (the writers bind
+   single-precision values; the column keeps them as they come). FACTURADA is 0 none, 1 invoiced, 2 partly invoiced. The
    insertion leaves CHECKOUT, FACTURADA, PRESUPUESTADA and the police-register
    columns to their defaults, which are a new reservation's values. */
 ALTER TABLE RESERVA_HOTEL
   ADD CLIENTE_                  INTEGER,
-  ADD TELEFONO                  VARCHAR(30),
+  ADD TELEFONO                  VARCHAR(40),
   ADD GRUPO                     VARCHAR(100),
   ADD NDIAS                     SMALLINT DEFAULT 1,
-  ADD HORALIMITE                TIMESTAMP,
+  ADD HORALIMITE                TIME,
   ADD TIPORESERVA_              VARCHAR(8),
-  ADD OBS_RESERVAHOTEL          VARCHAR(2000),
+  ADD OBS_RESERVAHOTEL          VARCHAR(4000),
   ADD DTO_ESTANCIA              DOUBLE PRECISION DEFAULT 0,
   ADD DTO_SUPLEMENTOS           DOUBLE PRECISION DEFAULT 0,
   ADD DTO_GASTOS                DOUBLE PRECISION DEFAULT 0,
   ADD PROPAGARCAMBIOS           CHAR(1) DEFAULT 'N',
   ADD ESTADORESERVA_            VARCHAR(8),
   ADD PROCEDENCIA_              VARCHAR(8),
-  ADD FECHA_ANULACION           TIMESTAMP,
-  ADD PLAZO_ANULACION           INTEGER DEFAULT 0,
-  ADD IMPORTEPOSIBLE_ANULACION  DOUBLE PRECISION DEFAULT 0,
-  ADD IMPORTEFINAL_ANULACION    DOUBLE PRECISION DEFAULT 0,
-  ADD MOTIVO_ANULACION          VARCHAR(2000),
+  ADD FECHA_ANULACION           DATE,
+  ADD PLAZO_ANULACION           INTEGER,
+  ADD IMPORTEPOSIBLE_ANULACION  DOUBLE PRECISION,
+  ADD IMPORTEFINAL_ANULACION    DOUBLE PRECISION,
+  ADD MOTIVO_ANULACION          VARCHAR(1000),
   ADD EMAIL                     VARCHAR(100),
   ADD VENDEDOR_                 VARCHAR(4),
   ADD ENVIADO_EMAIL             CHAR(1) DEFAULT 'N',
   ADD CHANNEL_MANAGER_          INTEGER,
-  ADD ID_RESERVA_CHANNEL        VARCHAR(100),
-  ADD OTA_                      VARCHAR(60),
-  ADD ID_RESERVA_OTA            VARCHAR(100),
-  ADD TIPO_TARJETA              VARCHAR(30),
+  ADD ID_RESERVA_CHANNEL        VARCHAR(60),
+  ADD OTA_                      VARCHAR(20),
+  ADD ID_RESERVA_OTA            VARCHAR(60),
+  ADD TIPO_TARJETA              VARCHAR(20),
   ADD NUMERO_TARJETA            VARCHAR(40),
   ADD CADUCIDAD_TARJETA         VARCHAR(10),
   ADD REFERENCIA                VARCHAR(60),
@@ -70,15 +70,15 @@ ALTER TABLE RESERVA_HOTEL
   ADD FECHACADTARJETAPAGO       DATE,
   ADD FACTURADA                 SMALLINT DEFAULT 0,
   ADD PRESUPUESTADA             SMALLINT DEFAULT 0,
-  ADD LOTE_MIR                  VARCHAR(60),
+  ADD LOTE_MIR                  VARCHAR(40),
   ADD COD_RETORNO_MIR           INTEGER DEFAULT -1,
-  ADD DESC_RETORNO_MIR          VARCHAR(500),
+  ADD DESC_RETORNO_MIR          VARCHAR(1000),
   ADD COD_PROCESO_MIR           INTEGER DEFAULT 0,
-  ADD DESC_PROCESO_MIR          VARCHAR(500),
+  ADD DESC_PROCESO_MIR          VARCHAR(1000),
   ADD ORDEN_MIR                 INTEGER DEFAULT 1,
   ADD COD_COMUNICACION_MIR      VARCHAR(60),
   ADD TIPO_ERROR_PROC_MIR       VARCHAR(60),
-  ADD DESC_ERROR_PROC_MIR       VARCHAR(500);
+  ADD DESC_ERROR_PROC_MIR       VARCHAR(1000);
 
 /* The look-ups by locator, channel id and customer, and the period lists. */
 CREATE INDEX IX_RESERVA_HOTEL_LOCALIZADOR ON RESERVA_HOTEL (LOCALIZADOR_);
