@@ -111,21 +111,29 @@ class TReservaHotel : public TDocumento {
   int EliminarReferencias(TIBSQL& sql);
 
   // ---- Cancellation, lookups and renumbering ----
-  // Cancels the stored reservation; returns the rows updated. Raises, before
-  // any write, when the cancellation would charge a fee.
+  // Cancels the stored reservation: ANULADA, the day, the fee, reason and
+  // notes, and the state marked "A" (NULL when none is) are written; the
+  // object's EstadoReserva is left as it was. Returns the rows updated.
+  // Raises, before any write, when the cancellation would charge a fee; the
+  // object then already holds ANULADA, the date and the fee (for a partly
+  // invoiced reservation also the reduced IMPORTEPOSIBLE_ANULACION).
   int Anular(TIBSQL& sql);
   // Sets ANULADA from the stored row of the series and number, if any.
   void ConsultarAnulada(TIBQuery& query);
-  // Takes series, number and ANULADA of the first reservation with this
-  // LOCALIZADOR_; returns how many reservations carry it.
+  // Takes series, number and ANULADA of the reservation with this
+  // LOCALIZADOR_ (the lowest series, then number, when several share it);
+  // returns how many reservations carry it. Without one nothing changes.
   int CargarPorLocalizador(TIBQuery& query);
   // Takes series, number and ANULADA of the reservation with this
   // ID_RESERVA_CHANNEL; returns whether there is one.
   bool CargarPorIdReservaChannel(TIBQuery& query);
-  // Moves the header row and the deposits from the old series and number to
-  // the object's; returns the header rows moved.
+  // Moves the header row (its lines follow in the database) from the old
+  // series and number to the object's, and the stored deposits too when the
+  // object holds deposits; returns the header rows moved and clears new and
+  // modified. Database errors reach the caller, who rolls back.
   int ActualizarNumeracion(TIBSQL& sql, int32_t serieAnterior, int32_t numeroAnterior);
-  // Hooks of the channel-manager imports.
+  // Hooks of the channel-manager imports, with no stored form yet: Recuperar
+  // restores nothing and returns 0, RegistrarModificacion writes nothing.
   int Recuperar(TIBSQL& sql);
   void RegistrarModificacion(TIBSQL& sql);
 
