@@ -106,19 +106,23 @@ int TConjuntoReservasHotel::CargarIntervalo(TIBQuery& query, TDateTime inicio, T
     Reservas.push_back(std::make_unique<TReservaHotel>());
     TReservaHotel& r = *Reservas.back();
     r.CargarResumenDeDataSet(query);
-    // One row per line and guest, grouped by reservation and line.
-    while (!query.Eof() && entero("SERIE_") == r.GetSerie()->GetSerie() && entero("RESERVAHOTEL_") == r.GetNumero()) {
+    // One row per line and guest, grouped by reservation and line. The row
+    // a reservation or line starts on is its own, and every pass moves on a
+    // row, also when a reader could not read the key it is grouped by.
+    auto mismaReserva = [&] {
+      return entero("SERIE_") == r.GetSerie()->GetSerie() && entero("RESERVAHOTEL_") == r.GetNumero();
+    };
+    do {
       r.Detalles.push_back(std::make_unique<TDetalleReservaHotel>());
       TDetalleReservaHotel& linea = *r.Detalles.back();
       linea.CargarResumenDeDataSet(query);
       linea.Reserva = &r;
-      TField* huesped = query.FindField("HUESPED_");
-      if (huesped->IsNull() || huesped->AsInteger() <= 0) {
+      TField& huesped = query.FieldByName("HUESPED_");
+      if (huesped.IsNull() || huesped.AsInteger() <= 0) {
         query.Next();
         continue;
       }
-      while (!query.Eof() && entero("SERIE_") == r.GetSerie()->GetSerie() &&
-             entero("RESERVAHOTEL_") == r.GetNumero() && entero("NUMERO_DETALLE_") == linea.NUMERO_DETALLE_) {
+      do {
         linea.Huespedes.push_back(std::make_unique<THuesped>());
         THuesped& h = *linea.Huespedes.back();
         h.SetCodigo(entero("HUESPED_"));
@@ -127,8 +131,8 @@ int TConjuntoReservasHotel::CargarIntervalo(TIBQuery& query, TDateTime inicio, T
         h.SetApellido2(query.FieldByName("APELLIDO2").AsString());
         h.Detalle = &linea;
         query.Next();
-      }
-    }
+      } while (!query.Eof() && mismaReserva() && entero("NUMERO_DETALLE_") == linea.NUMERO_DETALLE_);
+    } while (!query.Eof() && mismaReserva());
     Listada(r);
   }
   query.Close();

@@ -469,7 +469,9 @@ int TReservaHotel::CargarDetallesConHuespedes(TIBQuery& query) {
       query.Next();
       continue;
     }
-    while (!query.Eof() && mismaLinea(linea)) {
+    // The line's own row is its first guest's; every pass moves on a row,
+    // also when a reader could not read the line's number.
+    do {
       linea.Huespedes.push_back(std::make_unique<THuesped>());
       THuesped& h = *linea.Huespedes.back();
       h.CargarDeDataSet(query);
@@ -477,7 +479,7 @@ int TReservaHotel::CargarDetallesConHuespedes(TIBQuery& query) {
       h.FECHAALTA = alta && !alta->IsNull() ? alta->AsDateTime() : TDateTime(0);
       h.Detalle = &linea;
       query.Next();
-    }
+    } while (!query.Eof() && mismaLinea(linea));
   }
   query.Close();
   return filas;
