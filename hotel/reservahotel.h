@@ -45,9 +45,10 @@ class TReservaHotel : public TDocumento {
   int Actualizar(TIBSQL& sql) override;
   int Insertar(TIBSQL& sql) override;
   // Reads the reservation of the type, series and number set in the object:
-  // header, customer, seller, sub-account, lines with all their child rows
-  // and guests, and deposits, through queries of its own on
-  // the given query's database and transaction (the given query is not
+  // header (with its type, origin, state, rate and payment method), series,
+  // customer, seller, sub-account, lines with all their child rows and
+  // guests, deposits and attached files, through queries of its own on the
+  // given query's database and transaction (the given query is not
   // touched). Returns the rows found (0 or 1; with 0 the object is left as
   // it was); clears new and modified when found. Raises when the header or a
   // line could not be read: a reservation read only in part must never be
@@ -85,11 +86,20 @@ class TReservaHotel : public TDocumento {
   // The stored deposits, one per due date in NUMERO order, each with its
   // movements, collection concept and seller; returns their number.
   int CargarDepositos(TIBQuery& query);
-  // Reads the short header a reservation list row carries. Returns false
-  // after reporting a reading error.
+  // What the header row names and is read from the database once the row is
+  // read: the series, the customer and seller (when set) and the deposits.
+  // Runs on `query`, which it leaves closed.
+  void CargarRelacionados(TIBQuery& query);
+  // Reads the short header a reservation list row carries: key, holder,
+  // stay, flags, locator and ids, state and origin (from their columns of
+  // the row), the rate's code, invoicing state (RES_FACTURADA before
+  // FACTURADA), signature, payment and police register. Nothing is read from
+  // the database. Returns false after reporting a reading error.
   bool CargarResumenDeDataSet(TDataSet& ds);
-  // The stored lines, each with its guests and nothing else; returns the
-  // rows read.
+  // The stored lines in line-number order (room type, room and board from
+  // the row, outer-joined), each with its guests and nothing else; returns
+  // the rows read (one per line and guest). A line the reader could not read
+  // whole stays, with what was read, after the reader reported it.
   int CargarDetallesConHuespedes(TIBQuery& query);
 
   // ---- Storing (insertion and update share the dependent-row writers) ----
@@ -258,6 +268,10 @@ class TReservaHotel : public TDocumento {
   ISesionDatos* DatosSesion = nullptr;
 
  private:
+  // The columns both header readers take alike: key, holder, state and
+  // origin (with their columns of the row), stay, notes and three flags.
+  void LeerCabeceraComun(TDataSet& ds);
+
   // The customer the base points at.
   std::unique_ptr<TCliente> cliente_;
 };
