@@ -102,8 +102,9 @@ Datos& Data() {
   return d;
 }
 
-// One save on its own lease; `n` spreads the stays over the spring.
-void Guardar(TIBConnectionPool& pool, const std::string& tipo, int32_t serie, int n) {
+// One save on its own lease; `n` spreads the stays over the spring. Returns
+// how long it waited for the booking write lock.
+std::chrono::nanoseconds Guardar(TIBConnectionPool& pool, const std::string& tipo, int32_t serie, int n) {
   auto lease = pool.Acquire();
   TIBQuery q(lease->Database(), lease->Transaction());
   TIBSQL sql(lease->Database(), lease->Transaction());
@@ -128,7 +129,9 @@ void Guardar(TIBConnectionPool& pool, const std::string& tipo, int32_t serie, in
   l.Suplementos.back()->SetCantidad(1);
   l.Suplementos.back()->DetalleReserva = &l;
 
+  const auto antes = std::chrono::steady_clock::now();
   BloquearReserva(sql, {tipo}, serie);
+  const auto espera = std::chrono::steady_clock::now() - antes;
   l.CalcularDias();
   l.CalcularPreciosDia(q, nullptr);
   r.CalcularFechas();
@@ -137,6 +140,7 @@ void Guardar(TIBConnectionPool& pool, const std::string& tipo, int32_t serie, in
   q.Close();
   sql.Close();
   lease->Transaction().Commit();
+  return espera;
 }
 
 // Saves per second of the last run of each configuration: all clients'
@@ -144,12 +148,20 @@ void Guardar(TIBConnectionPool& pool, const std::string& tipo, int32_t serie, in
 enum Config { kUnCliente, kCuatroDistintas, kCuatroMismaSerie, kConfigs };
 std::atomic<int64_t> g_guardados[kConfigs];
 std::atomic<int64_t> g_ns[kConfigs];
+// A save of the configuration failed (its error is in the benchmark's row).
+std::atomic<bool> g_fallo[kConfigs];
+// The longest wait of a save for the booking write lock.
+std::atomic<int64_t> g_esperaMaxNs[kConfigs];
+
+void Maximo(std::atomic<int64_t>& m, int64_t v) {
+  int64_t previo = m.load();
+  while (previo < v && !m.compare_exchange_weak(previo, v)) {
+  }
+}
 
 void Registrar(Config c, int64_t guardados, int64_t ns) {
   g_guardados[c] += guardados;
-  int64_t previo = g_ns[c].load();
-  while (previo < ns && !g_ns[c].compare_exchange_weak(previo, ns)) {
-  }
+  Maximo(g_ns[c], ns);
 }
 
 // range(0): 1 when the clients share series 1, else each has its own.
@@ -165,14 +177,17 @@ void BM_GuardarReserva(benchmark::State& state) {
   const auto t0 = std::chrono::steady_clock::now();
   for (auto _ : state) {
     try {
-      Guardar(*d.pool, tipo, serie, n++);
+      Maximo(g_esperaMaxNs[config], Guardar(*d.pool, tipo, serie, n++).count());
     } catch (const std::exception& e) {
       state.SkipWithError(e.what());
       fallo = true;
       break;
     }
   }
-  if (fallo) return;
+  if (fallo) {
+    g_fallo[config] = true;
+    return;
+  }
   Registrar(config, int64_t(state.iterations()),
             std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - t0).count());
   state.SetItemsProcessed(int64_t(state.iterations()));
@@ -193,7 +208,10 @@ BENCHMARK(BM_GuardarReserva)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
-double PorSegundo(Config c) { return g_ns[c] > 0 ? double(g_guardados[c]) * 1e9 / double(g_ns[c]) : 0; }
+// 0 when the configuration did not run or a save of it failed.
+double PorSegundo(Config c) {
+  return g_ns[c] > 0 && !g_fallo[c] ? double(g_guardados[c]) * 1e9 / double(g_ns[c]) : 0;
+}
 
 }  // namespace
 
@@ -202,10 +220,13 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   const double uno = PorSegundo(kUnCliente), distintas = PorSegundo(kCuatroDistintas),
                misma = PorSegundo(kCuatroMismaSerie);
-  std::printf("\nsaves per second (forced writes %s): 1 client %.1f; 4 clients, own types and series %.1f; "
-              "4 clients, one series %.1f\n",
+  std::printf("\nsaves per second (forced writes %s; 0: not run or a save failed): 1 client %.1f; 4 clients, own "
+              "types and series %.1f; 4 clients, one series %.1f\n",
               Data().forcedWrites.c_str(), uno, distintas, misma);
-  if (uno > 0 && distintas > 0)
+  if (uno > 0)
     std::printf("4 clients / 1 client: %.2f (own series), %.2f (one series)\n", distintas / uno, misma / uno);
+  std::printf("longest wait for the booking write lock: %.0f ms, %.0f ms, %.0f ms\n",
+              double(g_esperaMaxNs[kUnCliente]) / 1e6, double(g_esperaMaxNs[kCuatroDistintas]) / 1e6,
+              double(g_esperaMaxNs[kCuatroMismaSerie]) / 1e6);
   return 0;
 }
