@@ -3,7 +3,8 @@
 // priced from the rate and given rooms, totals, insertion, loading, a change
 // (one line removed, one shortened with another supplement and guest, one
 // added, a deposit), the update, a second update of the reloaded reservation
-// with nothing changed, cancellation, and the reservation lists. After each
+// with nothing changed, an update that fails half-way and is not committed,
+// cancellation, and the reservation lists. After each
 // write the stored rows of the reservation are compared, table by table, with
 // what it holds, so that a row left behind by a removed or moved line, a
 // night outside a shortened stay or a deposit stored twice shows.
@@ -389,9 +390,23 @@ TEST_F(ReservationEndToEndTest, PricedStoredReloadedChangedCancelledAndListed) {
     ASSERT_EQ(leida.Depositos.size(), 1u);
     ExpectImporte("deposit", leida.Depositos[0]->Importe, 100);
     ExpectImporte("deposit total", leida.TOTAL_DEPOSITO, 100);
+    {
+      Llamada c(pool);
+      EXPECT_EQ(leida.Actualizar(c.sql), 1);
+      c.Commit();
+    }
+    // A change whose last line names a guest the register does not hold
+    // fails after the header and the first lines were written; the call
+    // does not commit, and nothing of it stays.
+    leida.Detalles[0]->SetFechaOut(A(11));
+    NuevaLinea(leida, "IND", "SA", 20, 21, 999);
     Llamada c(pool);
-    EXPECT_EQ(leida.Actualizar(c.sql), 1);
-    c.Commit();
+    try {
+      leida.Actualizar(c.sql);
+      ADD_FAILURE() << "a guest the register does not hold was stored";
+    } catch (const std::exception& e) {
+      EXPECT_NE(std::string(e.what()).find("FK_DETRES_HUESPED_HUESPED"), std::string::npos) << e.what();
+    }
   }
   EXPECT_EQ(Leer(numero), trasCambio);
   EXPECT_EQ(Huerfanas(), Filas{});
