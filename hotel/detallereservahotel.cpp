@@ -754,6 +754,11 @@ int TDetalleReservaHotel::CargarOcupacionHabitacion(TIBQuery& query, const std::
     Reserva = reservaPropia_.get();
   }
   query.Close();
+  if (filas > 0) {
+    // Then what the row names: series, customer, seller and the deposits.
+    TIBQuery relacionados(query.Database(), query.Transaction());
+    reservaPropia_->CargarRelacionados(relacionados);
+  }
   return filas;
 }
 

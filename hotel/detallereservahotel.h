@@ -177,8 +177,8 @@ class TDetalleReservaHotel {
   // room on `dia` (arrival and departure days included); mode "I": checked
   // in and not out, "R": not checked in and not by quota, "O": checked out,
   // anything else: any. On a row, the line takes the found line's number and
-  // dates and a new reservation (its header and deposits) that it owns and
-  // frees. Returns the rows found; with none the line is untouched.
+  // dates and a new reservation (its header with its series, customer,
+  // seller and deposits) that it owns and frees. Returns the rows found; with none the line is untouched.
   int CargarOcupacionHabitacion(TIBQuery& query, const std::string& modo, TDateTime dia);
   // Writes only CHECKIN and HAB_OCUPADA of the line's row; returns the rows.
   int ActualizarCheckIn(TIBSQL& sql);

@@ -18,6 +18,7 @@
 #include "foundation/vendedor.h"
 #include "hotel/detallereservahotel.h"
 #include "hotel/estadoreserva.h"
+#include "hotel/huesped.h"
 #include "hotel/ratesupport.h"
 #include "hotel/tipohabitacion.h"
 #include "hotel/procedenciareserva.h"
@@ -160,38 +161,61 @@ void LeerEntero(TDataSet& ds, const char* columna, int16_t& dst) {
   int32_t v = dst;
   if (ReadIfPresent(ds, columna, v)) dst = static_cast<int16_t>(v);
 }
+
+// The payment method (from the row's own columns), the payment and the
+// police-register submission: what both header readers take alike.
+void LeerPagoYRegistroPolicial(TReservaHotel& r, TDataSet& ds) {
+  if (Clave(ds, "formapago_")) r.FormaPago->CargarDeDataSet(ds);
+  if (TField* f = Clave(ds, "FechaPago")) r.FechaPago = f->AsDateTime();
+  ReadIfPresent(ds, "MedioPago", r.MedioPago);
+  ReadIfPresent(ds, "TitularPago", r.TitularPago);
+  if (TField* f = Clave(ds, "FechaCadTarjetaPago")) r.FechaCadTarjetaPago = f->AsDateTime();
+  ReadIfPresent(ds, "LOTE_MIR", r.LOTE_MIR);
+  ReadIfPresent(ds, "COD_RETORNO_MIR", r.COD_RETORNO_MIR);
+  ReadIfPresent(ds, "DESC_RETORNO_MIR", r.DESC_RETORNO_MIR);
+  ReadIfPresent(ds, "COD_PROCESO_MIR", r.COD_PROCESO_MIR);
+  ReadIfPresent(ds, "DESC_PROCESO_MIR", r.DESC_PROCESO_MIR);
+  ReadIfPresent(ds, "COD_COMUNICACION_MIR", r.COD_COMUNICACION_MIR);
+  ReadIfPresent(ds, "TIPO_ERROR_PROC_MIR", r.TIPO_ERROR_PROC_MIR);
+  ReadIfPresent(ds, "DESC_ERROR_PROC_MIR", r.DESC_ERROR_PROC_MIR);
+  ReadIfPresent(ds, "ORDEN_MIR", r.ORDEN_MIR);
+}
 }  // namespace
+
+void TReservaHotel::LeerCabeceraComun(TDataSet& ds) {
+  ReadIfPresent(ds, "tipo_", Tipo);
+  int32_t serie = 0;
+  if (ReadIfPresent(ds, "serie_", serie)) Serie->SetSerie(serie);
+  ReadIfPresent(ds, "reservahotel_", Numero);
+  ReadIfPresent(ds, "titular", TITULAR);
+  if (TField* f = Clave(ds, "estadoreserva_")) {
+    EstadoReserva->SetCodigo(f->AsString());
+    EstadoReserva->CargarDeDataSet(ds);
+  }
+  if (TField* f = Clave(ds, "procedencia_")) {
+    Procedencia->SetCodigo(f->AsString());
+    Procedencia->CargarDeDataSet(ds);
+  }
+  ReadIfPresent(ds, "telefono", TELEFONO);
+  ReadIfPresent(ds, "grupo", GRUPO);
+  ReadIfPresent(ds, "fechareserva", Fecha);
+  ReadIfPresent(ds, "fechain", FECHAIN);
+  ReadIfPresent(ds, "fechaout", FECHAOUT);
+  LeerEntero(ds, "ndias", NDIAS);
+  ReadIfPresent(ds, "horalimite", HORALIMITE);
+  ReadIfPresent(ds, "obs_reservahotel", OBS_RESERVAHOTEL);
+  ReadYesNoIfPresent(ds, "propagarcambios", PROPAGARCAMBIOS);
+  ReadYesNoIfPresent(ds, "forzar_cupo", FORZAR_CUPO);
+  ReadYesNoIfPresent(ds, "por_cupo", POR_CUPO);
+}
 
 bool TReservaHotel::CargarDeDataSet(TDataSet& ds) {
   try {
-    ReadIfPresent(ds, "tipo_", Tipo);
-    int32_t serie = 0;
-    if (ReadIfPresent(ds, "serie_", serie)) Serie->SetSerie(serie);
-    ReadIfPresent(ds, "reservahotel_", Numero);
-    ReadIfPresent(ds, "titular", TITULAR);
-    if (TField* f = Clave(ds, "estadoreserva_")) {
-      EstadoReserva->SetCodigo(f->AsString());
-      EstadoReserva->CargarDeDataSet(ds);
-    }
+    LeerCabeceraComun(ds);
     if (TField* f = Clave(ds, "cliente_")) Cliente->SetCliente(f->AsInteger());
-    if (TField* f = Clave(ds, "procedencia_")) {
-      Procedencia->SetCodigo(f->AsString());
-      Procedencia->CargarDeDataSet(ds);
-    }
-    ReadIfPresent(ds, "telefono", TELEFONO);
-    ReadIfPresent(ds, "grupo", GRUPO);
-    ReadIfPresent(ds, "fechareserva", Fecha);
-    ReadIfPresent(ds, "fechain", FECHAIN);
-    ReadIfPresent(ds, "fechaout", FECHAOUT);
-    LeerEntero(ds, "ndias", NDIAS);
-    ReadIfPresent(ds, "horalimite", HORALIMITE);
-    ReadIfPresent(ds, "obs_reservahotel", OBS_RESERVAHOTEL);
     ReadIfPresent(ds, "dto_estancia", DTO_ESTANCIA);
     ReadIfPresent(ds, "dto_suplementos", DTO_SUPLEMENTOS);
     ReadIfPresent(ds, "dto_gastos", DTO_GASTOS);
-    ReadYesNoIfPresent(ds, "propagarcambios", PROPAGARCAMBIOS);
-    ReadYesNoIfPresent(ds, "forzar_cupo", FORZAR_CUPO);
-    ReadYesNoIfPresent(ds, "por_cupo", POR_CUPO);
     ReadIfPresent(ds, "numerobono", NUMEROBONO);
     if (TField* f = Clave(ds, "tiporeserva_")) {
       TipoReserva->SetCodigo(f->AsString());
@@ -252,22 +276,35 @@ bool TReservaHotel::CargarDeDataSet(TDataSet& ds) {
     }
     ReadIfPresent(ds, "TOTAL_DEPOSITO", TOTAL_DEPOSITO);
     if (TField* f = Clave(ds, "subcuenta")) Subcuenta->SetNumero(f->AsInteger());
-    if (Clave(ds, "formapago_")) FormaPago->CargarDeDataSet(ds);
-    if (TField* f = Clave(ds, "FechaPago")) FechaPago = f->AsDateTime();
-    ReadIfPresent(ds, "MedioPago", MedioPago);
-    ReadIfPresent(ds, "TitularPago", TitularPago);
-    if (TField* f = Clave(ds, "FechaCadTarjetaPago")) FechaCadTarjetaPago = f->AsDateTime();
-    for (auto [columna, campo] : {std::pair<const char*, std::string*>{"LOTE_MIR", &LOTE_MIR},
-                                  {"DESC_RETORNO_MIR", &DESC_RETORNO_MIR},
-                                  {"DESC_PROCESO_MIR", &DESC_PROCESO_MIR},
-                                  {"COD_COMUNICACION_MIR", &COD_COMUNICACION_MIR},
-                                  {"TIPO_ERROR_PROC_MIR", &TIPO_ERROR_PROC_MIR},
-                                  {"DESC_ERROR_PROC_MIR", &DESC_ERROR_PROC_MIR}})
-      ReadIfPresent(ds, columna, *campo);
-    ReadIfPresent(ds, "COD_RETORNO_MIR", COD_RETORNO_MIR);
-    ReadIfPresent(ds, "COD_PROCESO_MIR", COD_PROCESO_MIR);
-    ReadIfPresent(ds, "ORDEN_MIR", ORDEN_MIR);
+    LeerPagoYRegistroPolicial(*this, ds);
     CargarFirma(ds, "SA_FIRMA", "SA_FECHAFIRMA");
+  } catch (const Exception& e) {
+    rates::ReportReadError(e);
+    return false;
+  }
+  return true;
+}
+
+bool TReservaHotel::CargarResumenDeDataSet(TDataSet& ds) {
+  try {
+    LeerCabeceraComun(ds);
+    ReadYesNoIfPresent(ds, "anulada", ANULADA);
+    ReadIfPresent(ds, "localizador_", LOCALIZADOR_);
+    ReadIfPresent(ds, "email", EMAIL);
+    ReadIfPresent(ds, "numerobono", NUMEROBONO);
+    ReadIfPresent(ds, "ID_RESERVA_CHANNEL", ID_RESERVA_CHANNEL);
+    ReadIfPresent(ds, "OTA_", OTA_);
+    ReadIfPresent(ds, "ID_RESERVA_OTA", ID_RESERVA_OTA);
+    ReadIfPresent(ds, "REFERENCIA", REFERENCIA);
+    // A list row that joins the lines carries the line's CHECKIN and
+    // CHECKOUT under these names: the reservation then shows those of its
+    // first line, and its own invoicing state as RES_FACTURADA.
+    ReadYesNoIfPresent(ds, "CHECKIN", CHECKIN);
+    ReadYesNoIfPresent(ds, "CHECKOUT", CHECKOUT);
+    if (!ReadIfPresent(ds, "res_facturada", FACTURADA)) ReadIfPresent(ds, "facturada", FACTURADA);
+    if (TField* f = Clave(ds, "tarifahotel_")) Tarifa->SetCodigo(f->AsString());
+    if (ds.FindField("SA_FIRMA")) CargarFirma(ds, "SA_FIRMA", "SA_FECHAFIRMA");
+    LeerPagoYRegistroPolicial(*this, ds);
   } catch (const Exception& e) {
     rates::ReportReadError(e);
     return false;
@@ -278,10 +315,18 @@ bool TReservaHotel::CargarDeDataSet(TDataSet& ds) {
 int TReservaHotel::Cargar(TIBQuery& query) {
   // Everything is read through queries of our own on the caller's database
   // and transaction: the caller's query (possibly open on a list of
-  // reservations it is walking) is left as it was.
+  // reservations it is walking) is left as it was. The header row brings the
+  // columns of its type, origin, state, rate and payment method, which read
+  // themselves from it; the header's own columns come first and win.
   TIBQuery propia(query.Database(), query.Transaction());
   OpenSQL(propia,
-          {"SELECT * FROM RESERVA_HOTEL WHERE TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND RESERVAHOTEL_=:RESERVAHOTEL_"},
+          {"SELECT R.*, TR.*, P.*, ER.*, TH.*, FP.* FROM RESERVA_HOTEL R",
+           "LEFT OUTER JOIN TIPO_RESERVA TR ON TR.TIPORESERVA_=R.TIPORESERVA_",
+           "LEFT OUTER JOIN PROCEDENCIA_RESERVA P ON P.PROCEDENCIA_=R.PROCEDENCIA_",
+           "LEFT OUTER JOIN ESTADO_RESERVA ER ON ER.ESTADORESERVA_=R.ESTADORESERVA_",
+           "LEFT OUTER JOIN TARIFA_HOTEL TH ON TH.TARIFAHOTEL_=R.TARIFAHOTEL_",
+           "LEFT OUTER JOIN FORMAPAGO FP ON FP.FORMAPAGO_=R.FORMAPAGO_",
+           "WHERE R.TIPO_=:TIPO_ AND R.SERIE_=:SERIE_ AND R.RESERVAHOTEL_=:RESERVAHOTEL_"},
           {{"TIPO_", Tipo}, {"SERIE_", Serie->GetSerie()}, {"RESERVAHOTEL_", Numero}});
   const int filas = propia.RecordCount();
   if (filas == 0) {
@@ -294,8 +339,7 @@ int TReservaHotel::Cargar(TIBQuery& query) {
   const bool cabecera = CargarDeDataSet(propia);
   propia.Close();
   if (!cabecera) throw Exception("No se ha podido leer la cabecera de la " + GetDescripcion() + ".");
-  if (Cliente->GetCliente() > 0) Cliente->Consultar(propia);
-  if (!Vendedor->GetVendedor().empty()) Vendedor->Consultar(propia);
+  CargarRelacionados(propia);
   if (Subcuenta->GetNumero() > 0) {
     Subcuenta->GetCliente().SetCliente(Cliente->GetCliente());
     Subcuenta->Consultar(propia);
@@ -313,11 +357,17 @@ int TReservaHotel::Cargar(TIBQuery& query) {
     if (linea->FACTURADA || linea->PRESUPUESTADA) linea->CargarReferencias(hijos);
     linea->CargarHuespedes(hijos);
   }
-  CargarDepositos(propia);
-  // The attached files are not read: the hotel schema has no table for them.
+  Ficheros->Cargar(propia);
   Nuevo = 0;
   Modificado = 0;
   return filas;
+}
+
+void TReservaHotel::CargarRelacionados(TIBQuery& query) {
+  Serie->Consultar(query);
+  if (Cliente->GetCliente() > 0) Cliente->Consultar(query);
+  if (!Vendedor->GetVendedor().empty()) Vendedor->Consultar(query);
+  CargarDepositos(query);
 }
 
 int TReservaHotel::CargarDepositos(TIBQuery& query) {
@@ -380,6 +430,57 @@ int TReservaHotel::CargarDetalles(TIBQuery& query) {
     }
   }
   const int filas = query.RecordCount();
+  query.Close();
+  return filas;
+}
+
+int TReservaHotel::CargarDetallesConHuespedes(TIBQuery& query) {
+  LimpiarDetalles();
+  // One row per line and guest, a line without guests giving one row. Outer
+  // joins: a line whose room type or board is no longer on file is still
+  // listed. The room's FECHAALTA comes before the guest's: the guest takes
+  // its own from the alias.
+  OpenSQL(query,
+          {"SELECT D.*, T.*, H.*, RG.*, DRH.*, C.*, C.FECHAALTA AS FECHAALTA_HUESPED FROM DETALLERESERVA_HOTEL D ",
+           "LEFT OUTER JOIN TIPOHABITACION T ON T.TIPOHABITACION_=D.TIPOHABITACION_",
+           "LEFT OUTER JOIN HABITACION H ON H.HABITACION_=D.HABITACION_",
+           "LEFT OUTER JOIN REGIMEN RG ON RG.REGIMEN_=D.REGIMEN_",
+           "LEFT OUTER JOIN DETALLERESERVA_HUESPED DRH ON DRH.TIPO_=D.TIPO_ AND DRH.SERIE_=D.SERIE_ AND "
+           "DRH.RESERVAHOTEL_=D.RESERVAHOTEL_ AND DRH.NUMERO_DETALLE_=D.NUMERO_DETALLE_",
+           "LEFT OUTER JOIN HUESPED C ON C.HUESPED_=DRH.HUESPED_",
+           "WHERE D.TIPO_=:TIPO_ AND D.SERIE_=:SERIE_ AND D.RESERVAHOTEL_=:RESERVAHOTEL_",
+           "ORDER BY D.NUMERO_DETALLE_ ASC, DRH.HUESPED_ ASC"},
+          {{"TIPO_", Tipo}, {"SERIE_", Serie->GetSerie()}, {"RESERVAHOTEL_", Numero}});
+  const int filas = query.RecordCount();
+  auto mismaLinea = [&](const TDetalleReservaHotel& linea) {
+    return query.FieldByName("TIPO_").AsInteger() == Tipo && query.FieldByName("SERIE_").AsInteger() == Serie->GetSerie() &&
+           query.FieldByName("RESERVAHOTEL_").AsInteger() == Numero &&
+           query.FieldByName("NUMERO_DETALLE_").AsInteger() == linea.NUMERO_DETALLE_;
+  };
+  query.First();
+  while (!query.Eof()) {
+    Detalles.push_back(std::make_unique<TDetalleReservaHotel>());
+    TDetalleReservaHotel& linea = *Detalles.back();
+    linea.Reserva = this;
+    // A list shows what could be read: the reader has reported its failure.
+    linea.CargarDeDataSet(query);
+    TField* huesped = Clave(query, "HUESPED_");
+    if (!huesped || huesped->AsInteger() <= 0) {
+      query.Next();
+      continue;
+    }
+    // The line's own row is its first guest's; every pass moves on a row,
+    // also when a reader could not read the line's number.
+    do {
+      linea.Huespedes.push_back(std::make_unique<THuesped>());
+      THuesped& h = *linea.Huespedes.back();
+      h.CargarDeDataSet(query);
+      TField* alta = query.FindField("FECHAALTA_HUESPED");
+      h.FECHAALTA = alta && !alta->IsNull() ? alta->AsDateTime() : TDateTime(0);
+      h.Detalle = &linea;
+      query.Next();
+    } while (!query.Eof() && mismaLinea(linea));
+  }
   query.Close();
   return filas;
 }

@@ -44,9 +44,10 @@ class TReservaHotel : public TDocumento {
   int Actualizar(TIBSQL& sql) override;
   int Insertar(TIBSQL& sql) override;
   // Reads the reservation of the type, series and number set in the object:
-  // header, customer, seller, sub-account, lines with all their child rows
-  // and guests, and deposits, through queries of its own on
-  // the given query's database and transaction (the given query is not
+  // header (with its type, origin, state, rate and payment method), series,
+  // customer, seller, sub-account, lines with all their child rows and
+  // guests, deposits and attached files, through queries of its own on the
+  // given query's database and transaction (the given query is not
   // touched). Returns the rows found (0 or 1; with 0 the object is left as
   // it was); clears new and modified when found. Raises when the header or a
   // line could not be read: a reservation read only in part must never be
@@ -84,11 +85,20 @@ class TReservaHotel : public TDocumento {
   // The stored deposits, one per due date in NUMERO order, each with its
   // movements, collection concept and seller; returns their number.
   int CargarDepositos(TIBQuery& query);
-  // Reads the short header a reservation list row carries. Returns false
-  // after reporting a reading error.
+  // What the header row names and is read from the database once the row is
+  // read: the series, the customer and seller (when set) and the deposits.
+  // Runs on `query`, which it leaves closed.
+  void CargarRelacionados(TIBQuery& query);
+  // Reads the short header a reservation list row carries: key, holder,
+  // stay, flags, locator and ids, state and origin (from their columns of
+  // the row), the rate's code, invoicing state (RES_FACTURADA before
+  // FACTURADA), signature, payment and police register. Nothing is read from
+  // the database. Returns false after reporting a reading error.
   bool CargarResumenDeDataSet(TDataSet& ds);
-  // The stored lines, each with its guests and nothing else; returns the
-  // rows read.
+  // The stored lines in line-number order (room type, room and board from
+  // the row, outer-joined), each with its guests and nothing else; returns
+  // the rows read (one per line and guest). A line the reader could not read
+  // whole stays, with what was read, after the reader reported it.
   int CargarDetallesConHuespedes(TIBQuery& query);
 
   // ---- Storing (insertion and update share the dependent-row writers) ----
@@ -110,21 +120,29 @@ class TReservaHotel : public TDocumento {
   int EliminarReferencias(TIBSQL& sql);
 
   // ---- Cancellation, lookups and renumbering ----
-  // Cancels the stored reservation; returns the rows updated. Raises, before
-  // any write, when the cancellation would charge a fee.
+  // Cancels the stored reservation: ANULADA, the day, the fee, reason and
+  // notes, and the state marked "A" (NULL when none is) are written; the
+  // object's EstadoReserva is left as it was. Returns the rows updated.
+  // Raises, before any write, when the cancellation would charge a fee; the
+  // object then already holds ANULADA, the date and the fee (for a partly
+  // invoiced reservation also the reduced IMPORTEPOSIBLE_ANULACION).
   int Anular(TIBSQL& sql);
   // Sets ANULADA from the stored row of the series and number, if any.
   void ConsultarAnulada(TIBQuery& query);
-  // Takes series, number and ANULADA of the first reservation with this
-  // LOCALIZADOR_; returns how many reservations carry it.
+  // Takes series, number and ANULADA of the reservation with this
+  // LOCALIZADOR_ (the lowest series, then number, when several share it);
+  // returns how many reservations carry it. Without one nothing changes.
   int CargarPorLocalizador(TIBQuery& query);
   // Takes series, number and ANULADA of the reservation with this
   // ID_RESERVA_CHANNEL; returns whether there is one.
   bool CargarPorIdReservaChannel(TIBQuery& query);
-  // Moves the header row and the deposits from the old series and number to
-  // the object's; returns the header rows moved.
+  // Moves the header row (its lines follow in the database) from the old
+  // series and number to the object's, and the stored deposits too when the
+  // object holds deposits; returns the header rows moved and clears new and
+  // modified. Database errors reach the caller, who rolls back.
   int ActualizarNumeracion(TIBSQL& sql, int32_t serieAnterior, int32_t numeroAnterior);
-  // Hooks of the channel-manager imports.
+  // Hooks of the channel-manager imports, with no stored form yet: Recuperar
+  // restores nothing and returns 0, RegistrarModificacion writes nothing.
   int Recuperar(TIBSQL& sql);
   void RegistrarModificacion(TIBSQL& sql);
 
@@ -249,6 +267,10 @@ class TReservaHotel : public TDocumento {
   ISesionDatos* DatosSesion = nullptr;
 
  private:
+  // The columns both header readers take alike: key, holder, state and
+  // origin (with their columns of the row), stay, notes and three flags.
+  void LeerCabeceraComun(TDataSet& ds);
+
   // The customer the base points at.
   std::unique_ptr<TCliente> cliente_;
 };

@@ -1,0 +1,164 @@
+// Operations on a stored reservation that do not rewrite it whole: the
+// cancellation with its fee, the look-ups by key, locator and channel id, and
+// the move to another series and number.
+#include <cmath>
+
+#include "foundation/serie.h"
+#include "hotel/detallereservahotel.h"
+#include "hotel/estadoreserva.h"
+#include "hotel/gastoreserva.h"
+#include "hotel/reservahotel.h"
+#include "hotel/tarifacorvana.h"
+#include "platform/db/ibx.h"
+#include "platform/db/statement.h"
+#include "platform/errors.h"
+
+namespace {
+constexpr int32_t kTipoReservaHotel = 40;
+
+// What a partly invoiced reservation no longer risks: each invoiced line's
+// stay (p percent of it, or all of it when p is 0) and p percent of every
+// invoiced charge that the point of sale did not bill, on any line.
+double ReduccionFacturado(const TReservaHotel& r) {
+  const double p = r.Tarifa->PORCENTAJE_CANCELACION;
+  double reduccion = 0;
+  for (const auto& linea : r.Detalles) {
+    if (linea->FACTURADA) reduccion += p == 0 ? linea->TOTAL_ESTANCIA : linea->TOTAL_ESTANCIA * p / 100;
+    if (p == 0) continue;
+    for (const auto& gasto : linea->Gastos)
+      if (gasto->facturado && !gasto->TPV) reduccion += (gasto->importe + gasto->impiva + gasto->imprec) * p / 100;
+  }
+  return reduccion;
+}
+}  // namespace
+
+int TReservaHotel::Anular(TIBSQL& sql) {
+  const TDateTime ahora = Now();
+  FECHA_ANULACION = ahora;
+  double importe = 0;
+  if (IMPORTEPOSIBLE_ANULACION == 0) {
+    importe = 0;
+  } else if (PLAZO_ANULACION < 1) {
+    importe = IMPORTEPOSIBLE_ANULACION;
+  } else {
+    // Whole days left before the arrival; an arrival already past is always
+    // late.
+    const double dias = std::trunc(FECHAIN.Val - ahora.Val);
+    if (dias >= PLAZO_ANULACION) {
+      importe = 0;
+    } else if (FACTURADA == 1) {
+      importe = 0;
+    } else if (FACTURADA == 2) {
+      // The possible fee itself is reduced, as the reservation shows it. The
+      // result may be negative and is then stored as it is.
+      IMPORTEPOSIBLE_ANULACION -= ReduccionFacturado(*this);
+      importe = IMPORTEPOSIBLE_ANULACION;
+    } else {
+      importe = IMPORTEPOSIBLE_ANULACION;
+    }
+  }
+  IMPORTEFINAL_ANULACION = importe;
+  ANULADA = true;
+  if (importe > 0)
+    throw Exception("No es posible anular reservas desde Corv@na Mobile que generen gastos de anulación.");
+
+  // The stored row takes the state marked for cancelled bookings; the
+  // object's own state is left as it was.
+  TConjuntoEstadosReserva estados;
+  {
+    TIBQuery trabajo(sql.Database(), sql.Transaction());
+    estados.Cargar(trabajo);
+  }
+  const int32_t anulado = estados.BuscarPorValorDefecto("A");
+  SetSQL(sql, {"UPDATE RESERVA_HOTEL SET anulada=:anulada, fecha_anulacion=:fecha_anulacion, "
+               "importefinal_anulacion=:importefinal_anulacion, ",
+               "motivo_anulacion=:motivo_anulacion, estadoreserva_=:estadoreserva_, "
+               "obs_reservahotel=:obs_reservahotel ",
+               "WHERE tipo_=:tipo_ and serie_=:serie_ and reservahotel_=:reservahotel_"});
+  BindParams(sql, {{"tipo_", kTipoReservaHotel},
+                   {"serie_", Serie->GetSerie()},
+                   {"reservahotel_", Numero},
+                   {"anulada", "S"},
+                   {"fecha_anulacion", SqlDate{FECHA_ANULACION}},
+                   {"importefinal_anulacion", SqlFloat{importe}},
+                   {"motivo_anulacion", MOTIVO_ANULACION},
+                   {"obs_reservahotel", OBS_RESERVAHOTEL}});
+  if (anulado < 0)
+    BindParams(sql, {{"estadoreserva_", SqlNull}});
+  else
+    BindParams(sql, {{"estadoreserva_", estados.GetElemento(anulado)->ESTADORESERVA_}});
+  return ExecSQL(sql);
+}
+
+void TReservaHotel::ConsultarAnulada(TIBQuery& query) {
+  OpenSQL(query,
+          {"SELECT ANULADA FROM RESERVA_HOTEL WHERE TIPO_=40 AND SERIE_=:SERIE_ AND RESERVAHOTEL_=:RESERVAHOTEL_"},
+          {{"SERIE_", Serie->GetSerie()}, {"RESERVAHOTEL_", Numero}});
+  if (!query.Eof()) {
+    TField& f = query.FieldByName("ANULADA");
+    ANULADA = !f.IsNull() && f.AsString() == "S";
+  }
+  query.Close();
+}
+
+int TReservaHotel::CargarPorLocalizador(TIBQuery& query) {
+  // Ordered, so that a locator that two reservations share always gives the
+  // same one: the lowest series, then the lowest number.
+  OpenSQL(query,
+          {"select distinct r.serie_, r.reservahotel_ ", "from reserva_hotel r ",
+           "where r.localizador_=:localizador_ ", "order by r.serie_, r.reservahotel_"},
+          {{"localizador_", LOCALIZADOR_}});
+  const int filas = query.RecordCount();
+  if (filas > 0) {
+    query.First();
+    Serie->SetSerie(query.FieldByName("serie_").AsInteger());
+    Numero = query.FieldByName("reservahotel_").AsInteger();
+    ConsultarAnulada(query);
+  }
+  query.Close();
+  return filas;
+}
+
+bool TReservaHotel::CargarPorIdReservaChannel(TIBQuery& query) {
+  OpenSQL(query, {"SELECT * FROM RESERVA_HOTEL WHERE ID_RESERVA_CHANNEL=:ID_RESERVA_CHANNEL"},
+          {{"ID_RESERVA_CHANNEL", ID_RESERVA_CHANNEL}});
+  const bool hay = !query.Eof();
+  if (hay) {
+    Serie->SetSerie(query.FieldByName("SERIE_").AsInteger());
+    Numero = query.FieldByName("RESERVAHOTEL_").AsInteger();
+    TField& anulada = query.FieldByName("ANULADA");
+    ANULADA = !anulada.IsNull() && anulada.AsString() == "S";
+  }
+  query.Close();
+  return hay;
+}
+
+int TReservaHotel::ActualizarNumeracion(TIBSQL& sql, int32_t serieAnterior, int32_t numeroAnterior) {
+  Nuevo = 0;
+  Modificado = 0;
+  // Both rows take the same five values. The lines and their child rows
+  // follow the header through the database's cascades. A database error
+  // reaches the caller, who rolls the move back.
+  auto mover = [&](SqlLines lineas) {
+    return ExecSQL(sql, lineas,
+                   {{"OLD_RESERVAHOTEL_", numeroAnterior},
+                    {"OLD_SERIE_", serieAnterior},
+                    {"NEW_RESERVAHOTEL_", Numero},
+                    {"NEW_SERIE_", Serie->GetSerie()},
+                    {"TIPO_", kTipoReservaHotel}});
+  };
+  const int filas = mover({"UPDATE RESERVA_HOTEL SET SERIE_=:NEW_SERIE_,RESERVAHOTEL_=:NEW_RESERVAHOTEL_",
+                           "WHERE RESERVAHOTEL_=:OLD_RESERVAHOTEL_ AND SERIE_=:OLD_SERIE_ AND TIPO_=:TIPO_"});
+  if (!Depositos.empty()) {
+    mover({"UPDATE VTOANTICOBRO SET SERIE_=:NEW_SERIE_, NUMEROSALIDA_=:NEW_RESERVAHOTEL_",
+           "WHERE NUMEROSALIDA_=:OLD_RESERVAHOTEL_ AND SERIE_=:OLD_SERIE_ AND TIPO_=:TIPO_"});
+  }
+  return filas;
+}
+
+// Restoring a cancelled booking and recording a channel's modification have
+// no stored form yet: the first reports nothing restored (0), the second
+// records nothing.
+int TReservaHotel::Recuperar(TIBSQL&) { return 0; }
+
+void TReservaHotel::RegistrarModificacion(TIBSQL&) {}
