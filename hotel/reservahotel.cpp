@@ -137,17 +137,10 @@ int TReservaHotel::Eliminar(TIBSQL& sql) {
   const int filas =
       ExecSQL(sql, {"DELETE FROM RESERVA_HOTEL WHERE TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND RESERVAHOTEL_=:RESERVAHOTEL_"},
               {{"TIPO_", kTipoReservaHotel}, {"SERIE_", Serie->GetSerie()}, {"RESERVAHOTEL_", Numero}});
+  EliminarDepositosNoUsados(sql);
   Nuevo = 0;
   Modificado = 0;
   return filas;
-}
-
-int TReservaHotel::Insertar(TIBSQL&) {
-  throw Exception("No es posible guardar la reserva: operación no disponible.");
-}
-
-int TReservaHotel::Actualizar(TIBSQL&) {
-  throw Exception("No es posible guardar la reserva: operación no disponible.");
 }
 
 namespace {
