@@ -2,10 +2,10 @@
 // What the service's jobs need of a channel-manager connection when a booking
 // is cancelled: giving the freed rooms back to the channel and writing the
 // channel log rows of the booking. The connections of each provider implement
-// it; code below channel/ reaches them only through CrearCanalReservas, by the
-// provider's name ("WuBook", "RoomCloud"). While no provider is registered
-// (or the name is unknown) it returns nullptr, and callers skip the channel
-// steps.
+// it and are made by the factory installed with SetFabricaCanalReservas;
+// callers get one through CrearCanalReservas by the provider's name
+// ("WuBook", "RoomCloud"). While no factory is installed, or the name is
+// unknown, it returns nullptr and callers skip the channel steps.
 //
 // Ownership: CrearCanalReservas hands the caller a connection of its own,
 // released when the caller drops it. The connection keeps no reference to the
