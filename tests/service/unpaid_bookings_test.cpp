@@ -442,4 +442,35 @@ TEST_F(AnulacionTest, NewerSchemaTellsTheChannelAndKeepsTheCancellationWhenItsLo
   }
 }
 
+TEST_F(AnulacionTest, ABookingBeingChangedElsewhereIsLeftForTheNextRunWithoutWaiting) {
+  Crear(Esquema::Nuevo);
+  Insertar(Reserva{501});
+  Insertar(Reserva{502});
+  Arrancar();
+  {
+    // Reception is changing booking 501 and has not committed yet.
+    TIBDatabase otra;
+    otra.DatabaseName = hotel_;
+    otra.Open();
+    TIBTransaction tr(otra);
+    TIBSQL cambio(otra, tr);
+    cambio.SQL.Add("UPDATE RESERVA_HOTEL SET TITULAR = 'Recepción' WHERE SERIE_ = 3 AND RESERVAHOTEL_ = 501");
+    cambio.ExecQuery();
+
+    datos_->AnularReservasNoPagadas();
+
+    EXPECT_EQ(Columna(501, "ANULADA"), "N");
+    const auto errores = Errores(501);
+    ASSERT_EQ(errores.size(), 1u);
+    EXPECT_EQ(errores[0].level, 2);
+    EXPECT_EQ(Columna(502, "ANULADA"), "S");
+    tr.Commit();
+  }
+  datos_->AnularReservasNoPagadas();
+  EXPECT_EQ(Columna(501, "ANULADA"), "S");
+  EXPECT_EQ(Columna(501, "TITULAR"), "Recepción");
+  EXPECT_EQ(Contar(Log(), 0, Exito(501)), 1);
+  EXPECT_EQ(Contar(Log(), 0, Exito(502)), 1);
+}
+
 }  // namespace
