@@ -40,9 +40,18 @@ class TReservaHotel : public TDocumento {
   // Deletes the header row (the database deletes its lines and their notes)
   // and the reservation's deposits that no document has used.
   int Eliminar(TIBSQL& sql) override;
-  // Validate, then write the header and every dependent row on the caller's
-  // transaction (the caller commits or rolls back); return the header rows.
+  // Both first check the series, the customer or holder, the lines' boards,
+  // the rooms of a quota reservation, the deposit against the total and a
+  // collection concept for the deposits, and raise on the first that fails
+  // with nothing written; then they write the header and every dependent row
+  // (lines, deposits, invoice references, attached files) on the caller's
+  // transaction, which the caller commits or rolls back. A blank locator is
+  // generated. Actualizar returns the header rows updated: 0 when the
+  // reservation is not stored, and then nothing else is written.
   int Actualizar(TIBSQL& sql) override;
+  // Takes the booking write lock (the lines' room types and the series)
+  // before numbering from the series, and gives a quota reservation not yet
+  // checked in its quota reference. Returns the header rows (1).
   int Insertar(TIBSQL& sql) override;
   // Reads the reservation of the type, series and number set in the object:
   // header (with its type, origin, state, rate and payment method), series,
@@ -106,14 +115,18 @@ class TReservaHotel : public TDocumento {
   // The first free number of the series at or above its counter; it becomes
   // the document number.
   int32_t SiguienteNumero(TIBQuery& query);
-  // Deletes the stored lines of this key that are not among Detalles.
+  // Deletes the stored lines of this key that no line of Detalles stands
+  // for (by the number it was read or last written under, else by its
+  // number); returns 0.
   int EliminarDetallesSobrantes(TIBSQL& sql);
   // Writes every line numbered by its position; returns the lines written.
   int GuardarDetalles(TIBSQL& sql);
   // Deletes the stored deposits of this reservation that no document uses.
   void EliminarDepositosNoUsados(TIBSQL& sql);
-  // Stores the deposits no document of the series has used yet, each with
-  // its collection movement.
+  // Stores the deposits no document has used yet (a used one keeps its
+  // stored rows), each with its collection movement. A deposit naming no
+  // collection concept takes DatosSesion's default, else the global settings
+  // store's; with none at all it raises before writing any deposit.
   void GuardarDepositos(TIBSQL& sql);
   // Invoice references of the invoiced or budgeted lines and charges;
   // return the rows written or deleted.
@@ -264,7 +277,8 @@ class TReservaHotel : public TDocumento {
   const std::unique_ptr<TTarifaCorvana> Tarifa;
   const std::unique_ptr<TFormaPago> FormaPago;
   // The call's session data module; not owned. Gives the decimals of the
-  // totals (else the global settings store does).
+  // totals and the deposits' default collection concept (else the global
+  // settings store does).
   ISesionDatos* DatosSesion = nullptr;
 
  private:

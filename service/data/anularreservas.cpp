@@ -1,8 +1,205 @@
 // Cancellation of web bookings whose deposit never arrived (timer job).
+//
+// The job reads its settings afresh on every run, selects the web bookings
+// that qualify on a pooled attachment of the hotel database and cancels each
+// in a transaction of its own on that attachment, so that one booking that
+// cannot be cancelled (it would charge a fee, it does not load, it is locked)
+// is logged and the others still go through; it qualifies again next run.
+#include <string>
+#include <vector>
+
+#include "foundation/canalreservas.h"
+#include "foundation/configalmacen.h"
+#include "foundation/serie.h"
+#include "hotel/reservahotel.h"
+#include "platform/db/ibx.h"
+#include "platform/db/pool.h"
+#include "platform/db/statement.h"
+#include "platform/inifile.h"
+#include "platform/servicelog.h"
 #include "service/data/fcorvanasvcdata.h"
 
+namespace {
+
+// Schema versions from this one on keep reservations as TReservaHotel.
+constexpr int kVersionReservaHotel = 5;
+
+const char* const kSeccion = "Reservas";
+
+struct AjustesAnulacion {
+  std::string motivo;
+  bool aumentarDisponibilidad = false;
+  bool avisoEmail = false;
+};
+
+AjustesAnulacion LeerAjustes(const TIniFile& ini) {
+  AjustesAnulacion a;
+  a.motivo = ini.ReadString(kSeccion, "MotivoAnulacion", "Error en el pago de Corv@na Web.");
+  a.aumentarDisponibilidad = ini.ReadBool(kSeccion, "AumentarDispChannel", false);
+  a.avisoEmail = ini.ReadBool(kSeccion, "AvisoEmailAnulaciones", false);
+  return a;
+}
+
+// The work on one booking: a transaction of its own on the job's attachment,
+// started, with a query and a statement on it. Like every call's, it does
+// not wait on a booking that someone else is changing: that booking fails
+// now and qualifies again next run. Rolled back unless committed.
+struct TrabajoReserva {
+  explicit TrabajoReserva(TIBDatabase& bd) : tr(bd), query(bd, tr), sql(bd, tr) {
+    tr.Params = {"read_committed", "rec_version", "nowait"};
+    tr.StartTransaction();
+  }
+  TIBTransaction tr;
+  TIBQuery query;
+  TIBSQL sql;
+};
+
+// Runs the cancellation of one booking; its failure is logged as that
+// booking's error and goes no further, so that the job goes on.
+template <class F>
+void PorReserva(TFCorvanaSvcData& datos, int32_t numero, F&& anular) {
+  try {
+    anular(LeerAjustes(*datos.IniFile));
+  } catch (const std::exception& e) {
+    datos.EscribirLog(kLogError, "Error al anular la reserva " + std::to_string(numero) + ": " + e.what());
+  }
+}
+
+struct ClaveReserva {
+  int32_t tipo = 0;
+  int32_t serie = 0;
+  int32_t numero = 0;
+};
+
+}  // namespace
+
 void TFCorvanaSvcData::AnularReservasNoPagadas() {
-  // Placeholder: the cancellation itself is written with the booking
-  // workflow and replaces this body; until then a tick does nothing more
-  // than the timer's own log line.
+  try {
+    const TIniFile& ini = *IniFile;
+    const bool sinIntentoPago = ini.ReadBool(kSeccion, "AnularReservasSinIntentoPago", false);
+    // Missing: today, so that only bookings made from tomorrow on qualify.
+    const TDateTime fechaMinima = ini.ReadDate(kSeccion, "FechaAnularReservas", Date());
+    const bool nueva = GetVersionBD() >= kVersionReservaHotel;
+
+    auto conexion = AbrirConexionHotel();
+    std::vector<ClaveReserva> reservas;
+    {
+      TIBQuery query(conexion->Database(), conexion->Transaction());
+      if (nueva) {
+        SetSQL(query, {"SELECT RH.TIPO_,RH.SERIE_,RH.RESERVAHOTEL_ FROM RESERVA_HOTEL RH",
+                       "INNER JOIN PROCEDENCIA_RESERVA P ON P.PROCEDENCIA_ = RH.PROCEDENCIA_",
+                       "WHERE CAST(FECHARESERVA AS DATE) > :FECHAMINIMA AND RH.TOTAL_DEPOSITO = 0",
+                       "AND P.PROCEDENCIA = 'Página Web' AND (ANULADA='N' OR ANULADA IS NULL)",
+                       "AND DATEDIFF (MINUTE FROM RH.FECHARESERVA TO CURRENT_TIMESTAMP)>10"});
+        if (sinIntentoPago) query.SQL.Add("AND (RH.OBS_RESERVAHOTEL IS NULL OR RH.OBS_RESERVAHOTEL='')");
+      } else {
+        SetSQL(query, {"SELECT RESERVA_ FROM RESERVA_CORVANA RH",
+                       "INNER JOIN PROCEDENCIA P ON P.PROCEDENCIA_ = RH.PROCEDENCIA_",
+                       "WHERE CAST(FECHARESERVA AS DATE) > :FECHAMINIMA AND RH.DEPOSITO = 0",
+                       "AND P.DESCRIPCION = 'Página Web' AND (ANULADA='N' OR ANULADA IS NULL)",
+                       "AND DATEDIFF (MINUTE FROM RH.FECHARESERVA TO CURRENT_TIMESTAMP)>10"});
+        if (sinIntentoPago) query.SQL.Add("AND (RH.OBSERVACIONES IS NULL OR RH.OBSERVACIONES='')");
+      }
+      BindParams(query, {{"FECHAMINIMA", SqlDate{fechaMinima}}});
+      query.Open();
+      // The keys are read first, in the order the database gives them, so
+      // that no cursor stays open while the bookings are cancelled.
+      for (query.First(); !query.Eof(); query.Next()) {
+        if (nueva)
+          reservas.push_back({query.FieldByName("TIPO_").AsInteger(), query.FieldByName("SERIE_").AsInteger(),
+                              query.FieldByName("RESERVAHOTEL_").AsInteger()});
+        else
+          reservas.push_back({0, 0, query.FieldByName("RESERVA_").AsInteger()});
+      }
+      query.Close();
+    }
+    conexion->Transaction().Commit();
+
+    for (const ClaveReserva& r : reservas) {
+      if (nueva)
+        AnularReservaNoPagada_V5(conexion->Database(), r.tipo, r.serie, r.numero);
+      else
+        AnularReservaNoPagada(conexion->Database(), r.numero);
+    }
+  } catch (const std::exception& e) {
+    EscribirLog(kLogError, std::string("Ha ocurrido un problema anulando las reservas no pagadas: ") + e.what());
+  }
+}
+
+void TFCorvanaSvcData::AnularReservaNoPagada(TIBDatabase& bd, int32_t reserva) {
+  PorReserva(*this, reserva, [&](const AjustesAnulacion& a) {
+    TrabajoReserva t(bd);
+    ExecSQL(t.sql,
+            {"UPDATE RESERVA_CORVANA SET ANULADA = 'S', FECHA_ANULACION = Cast('Now' as date), "
+             "MOTIVO_ANULACION = :MOTIVO",
+             "WHERE RESERVA_ = :RESERVA_"},
+            {{"MOTIVO", a.motivo}, {"RESERVA_", reserva}});
+
+    if (a.aumentarDisponibilidad) {
+      TIBQuery& query = t.query;
+      OpenSQL(query, {"SELECT OPTIONNAME,OPTIONVALUE FROM CONFIG c WHERE C.OPTIONNAME='ChannelManager'"});
+      const bool conChannel = !query.Eof() && query.FieldByName("OPTIONVALUE").AsInteger() > 0;
+      query.Close();
+      if (conChannel) {
+        OpenSQL(query, {"SELECT * FROM CM_CHANNEL"});
+        // Without an account row there is no channel to give rooms back to.
+        const bool recibe = !query.Eof() && query.FieldByName("TIPO_RECEPCION").AsInteger() < 2;
+        const int32_t idHotel = recibe ? query.FieldByName("ID_HOTEL").AsInteger() : 0;
+        query.Close();
+        if (recibe) {
+          TConfigAlmacen* config = GetConfigAlmacen();
+          if (auto canal = CrearCanalReservas(config ? config->GetProveedorChannel() : std::string("WuBook")))
+            canal->AumentarDisponibilidadChannel(query, reserva, idHotel);
+        }
+      }
+    }
+    t.tr.Commit();
+    // Logged once it is stored: a booking whose channel step or commit
+    // failed is rolled back and reported as an error instead.
+    EscribirLog(kLogInfo, "Anulada la reserva " + std::to_string(reserva) + " correctamente: " + a.motivo);
+  });
+}
+
+void TFCorvanaSvcData::AnularReservaNoPagada_V5(TIBDatabase& bd, int32_t tipo, int32_t serie, int32_t numero) {
+  PorReserva(*this, numero, [&](const AjustesAnulacion& a) {
+    TrabajoReserva t(bd);
+    TReservaHotel reserva;
+    reserva.SetTipo(tipo);
+    reserva.GetSerie()->SetSerie(serie);
+    reserva.SetNumero(numero);
+    // A booking that cannot be read is never cancelled blind.
+    if (reserva.Cargar(t.query) == 0) throw Exception("no se encuentra la " + reserva.GetDescripcion() + ".");
+    reserva.MOTIVO_ANULACION = a.motivo;
+    if (reserva.Anular(t.sql) == 0)
+      throw Exception("no se ha podido marcar como anulada la " + reserva.GetDescripcion() + ".");
+
+    TConfigAlmacen* config = GetConfigAlmacen();
+    const std::string proveedor = config ? config->GetProveedorChannel() : std::string();
+    if (a.aumentarDisponibilidad && config && config->GetChannelManagerActivo()) {
+      // A provider without a connection has nothing to be told.
+      if (auto canal = CrearCanalReservas(proveedor)) {
+        canal->ActualizarDisponibilidadReserva(t.query, reserva);
+        EscribirLog(kLogInfo, "Comprobada disponibilidad en Channel Manager.");
+      }
+    }
+
+    try {
+      auto canal = CrearCanalReservas(proveedor);
+      if (!t.tr.InTransaction()) t.tr.StartTransaction();
+      if (canal) canal->GuardarLogChannel(t.sql, reserva);
+      EnviarEventoReservaWeb(t.query);
+    } catch (const std::exception& e) {
+      // The cancellation stands without its channel log rows or event: it is
+      // committed below with what the transaction holds.
+      EscribirLog(kLogInfo, std::string("Error añadiendo la reserva a la tabla de log: ") + e.what());
+    }
+    if (t.tr.InTransaction()) t.tr.Commit();
+
+    const std::string textoNumero = std::to_string(numero);
+    EscribirLog(kLogInfo, "Anulada la reserva " + textoNumero + " correctamente: " + a.motivo);
+    if (a.avisoEmail)
+      EnviarEmail("Corv@na Web: Reserva " + textoNumero + " anulada automáticamente",
+                  "Se ha anulado la reserva " + std::to_string(serie) + "/" + textoNumero +
+                      " automáticamente. Motivo: " + a.motivo);
+  });
 }

@@ -92,8 +92,16 @@ class TFCorvanaSvcData : public TSvcContext {
   void ActualizarNoIp();
   // E-mail notice to the configured recipient; never raises.
   void EnviarEmail(const std::string& asunto, const std::string& cuerpo) override;
-  // Cancellation of unpaid web bookings (timer job).
+  // Cancellation of unpaid web bookings (timer job): reads its [Reservas]
+  // settings, selects the qualifying web bookings on an attachment of the
+  // pool and cancels each one. Never raises; failures are logged.
   void AnularReservasNoPagadas();
+  // One booking of that job, cancelled in a transaction of its own on `bd`
+  // (an attachment of the hotel database): the older schema's by its number,
+  // the newer schema's by type, series and number. A failure is logged as
+  // that booking's error, its work rolled back, and never reaches the caller.
+  void AnularReservaNoPagada(TIBDatabase& bd, int32_t reserva);
+  void AnularReservaNoPagada_V5(TIBDatabase& bd, int32_t tipo, int32_t serie, int32_t numero);
 
   // The application was told to end during start-up; the service must not start.
   bool Terminado() const { return terminado_; }

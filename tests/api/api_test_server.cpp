@@ -16,6 +16,15 @@ FixtureContext::FixtureContext(TestDb& db) : pool_(db.path, "SYSDBA", "", 4) {
   version_ = q.Eof() ? 0 : q.FieldByName("V_MAYOR").AsInteger();
   q.Close();
   tr.Commit();
+
+  configTr_ = std::make_unique<TIBTransaction>(db.db);
+  storage_ = std::make_unique<TDBSettingsStorage>(*configTr_);
+  config_ = std::make_unique<TConfigAlmacen>(db.dir.File("QEWA.ini"), nullptr, storage_.get());
+  ini_ = std::make_unique<TIniFile>(db.dir.File("CorvanaSvc.ini"));
+}
+
+FixtureContext::~FixtureContext() {
+  if (configTr_ && configTr_->InTransaction()) configTr_->Commit();
 }
 
 ApiServer::ApiServer(schema::Kind kind, const std::function<void(TestDb&)>& prepare)

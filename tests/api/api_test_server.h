@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "foundation/configalmacen.h"
+#include "foundation/dbsettingsstorage.h"
 #include "foundation/svccontext.h"
+#include "platform/inifile.h"
 #include "platform/db/pool.h"
 #include "platform/rest/server.h"
 #include "platform/rest_test_support.h"
@@ -18,18 +21,27 @@
 namespace api_test {
 
 // What the global data module gives the API: a pooled attachment per call on
-// the fixture database and the database's major version, read from its
-// APP_VERSION row when the context is made (0 without a row).
+// the fixture database, the database's major version (read from its
+// APP_VERSION row when the context is made, 0 without a row), the settings
+// store over the fixture's CONFIG table (read through a transaction of its
+// own, so rows a test commits are seen by the next call) and a
+// "CorvanaSvc.ini" of the test's own in the fixture's folder, empty at first.
 class FixtureContext : public TSvcContext {
  public:
   explicit FixtureContext(TestDb& db);
-  TConfigAlmacen* GetConfigAlmacen() override { return nullptr; }
+  ~FixtureContext() override;
+  TConfigAlmacen* GetConfigAlmacen() override { return config_.get(); }
   std::unique_ptr<TIBLease> AbrirConexionHotel() override { return pool_.Acquire(); }
   int GetVersionBD() const override { return version_; }
+  TIniFile* GetIniServicio() override { return ini_.get(); }
 
  private:
   TIBConnectionPool pool_;
   int version_ = 0;
+  std::unique_ptr<TIBTransaction> configTr_;
+  std::unique_ptr<TDBSettingsStorage> storage_;
+  std::unique_ptr<TConfigAlmacen> config_;
+  std::unique_ptr<TIniFile> ini_;
 };
 
 // A fixture database, its context, and the server with TCorvanaSvc made on
@@ -49,6 +61,9 @@ class ApiServer {
                            const std::vector<std::pair<std::string, std::string>>& headers);
 
   TestDb& Db() { return *db_; }
+  // The service's settings file as the methods read it (written at once).
+  TIniFile& Ini() { return *context_->GetIniServicio(); }
+  TConfigAlmacen& Config() { return *context_->GetConfigAlmacen(); }
   rest::Server& Server() { return *server_; }
   const rest_test::LogSink& Log() const { return log_; }
   const std::string& SessionId() const { return session_; }

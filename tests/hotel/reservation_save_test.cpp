@@ -14,15 +14,19 @@
 
 #include "customers/cliente.h"
 #include "customers/subcuenta.h"
+#include "erp/articles/articulo.h"
+#include "erp/documents/lineaalmacen.h"
 #include "erp/receivables/formapago.h"
 #include "erp/receivables/vtoanticipo.h"
 #include "foundation/configalmacen.h"
 #include "foundation/dbsettingsstorage.h"
+#include "foundation/ficherosobjeto.h"
 #include "foundation/serie.h"
 #include "foundation/svccontext.h"
 #include "foundation/vendedor.h"
 #include "hotel/detallereservahotel.h"
 #include "hotel/estadoreserva.h"
+#include "hotel/gastoreserva.h"
 #include "hotel/habitacion.h"
 #include "hotel/procedenciareserva.h"
 #include "hotel/regimen.h"
@@ -768,6 +772,66 @@ TEST_F(ReservationSaveTest, UpdateOfAMissingReservationWritesNothing) {
   EXPECT_EQ(Count("FROM DETALLERESERVA_HOTEL WHERE RESERVAHOTEL_=4242"), 0);
   EXPECT_EQ(Count("FROM VTOANTICOBRO WHERE NUMEROSALIDA_=4242"), 0);
   EXPECT_EQ(r->GetNuevo(), 1);
+}
+
+// An invoice line of document 60/0002/77 with that line number.
+std::unique_ptr<TLineaAlmacen> LineaFactura(int numLin) {
+  auto f = std::make_unique<TLineaAlmacen>();
+  f->GetArticulo().SetCodigo("PARKING");
+  f->NUM_LIN = numLin;
+  auto doc = std::make_unique<TReservaHotel>();
+  doc->SetTipo(60);
+  doc->GetSerie()->SetSerie(2);
+  doc->SetNumero(77);
+  f->Documento = std::move(doc);
+  return f;
+}
+
+// Invoice references are written for the invoiced or budgeted lines and
+// charges only, and an update writes them again instead of adding to them.
+TEST_F(ReservationSaveTest, InvoiceReferencesOfInvoicedLinesAndCharges) {
+  auto r = Nueva({LineaNueva{}, LineaNueva{"DOB", "102"}, LineaNueva{"IND", "201"}});
+  r->Detalles[0]->FACTURADA = true;
+  r->Detalles[0]->LineasFacturadas.push_back(LineaFactura(1));
+  r->Detalles[1]->LineasFacturadas.push_back(LineaFactura(2));  // line not invoiced
+  r->Detalles[2]->PRESUPUESTADA = true;
+  r->Detalles[2]->LineasFacturadas.push_back(LineaFactura(3));
+  for (const bool facturado : {true, false}) {
+    auto g = std::make_unique<TGastoReserva>();
+    g->Articulo->SetCodigo("PARKING");
+    g->fecha = EncodeDate(2027, 4, facturado ? 1 : 2);
+    g->facturado = facturado;
+    g->LineasFacturadas.push_back(LineaFactura(facturado ? 4 : 5));
+    r->Detalles[1]->Gastos.push_back(std::move(g));
+  }
+  const std::vector<std::string> esperadas = {"0|<null>|60|2|77|1", "1|01/04/2027|60|2|77|4",
+                                              "2|<null>|60|2|77|3"};
+  const std::string referencias =
+      "SELECT NUMERO_DETALLE_, FECHA, TIPO_REF, SERIE_REF, NUMERO_REF, NUM_LIN_REF FROM REFERENCIAS_RH "
+      "WHERE TIPO_=40 AND SERIE_=1 AND RESERVAHOTEL_=1 ORDER BY NUMERO_DETALLE_";
+  ASSERT_EQ(r->Insertar(*sql), 1);
+  EXPECT_EQ(Filas(referencias), esperadas);
+  ASSERT_EQ(r->Actualizar(*sql), 1);
+  EXPECT_EQ(Filas(referencias), esperadas);
+  EXPECT_EQ(r->EliminarReferencias(*sql), 3);
+  EXPECT_EQ(r->GuardarReferencias(*sql), 3);
+}
+
+// The attached files are stored under the reservation's key, and an update
+// stores them again in place of the stored ones.
+TEST_F(ReservationSaveTest, AttachedFilesFollowTheReservation) {
+  auto r = Nueva();
+  auto f = std::make_unique<TFicheroAdjunto>();
+  f->Path = "/docs/contrato.pdf";
+  f->Descripcion = "Contrato";
+  f->Documento = std::string("%PDF", 4);
+  f->Fecha = EncodeDate(2027, 2, 10);
+  r->GetFicheros()->Add(std::move(f));
+  const std::string ficheros = "SELECT DESCRIPCION, PATH FROM FICHERO_RESERVA_HOT WHERE TIPO_=40 AND SERIE_=1 AND NUMERO_=1";
+  ASSERT_EQ(r->Insertar(*sql), 1);
+  EXPECT_EQ(Filas(ficheros), std::vector<std::string>{"Contrato|/docs/contrato.pdf"});
+  ASSERT_EQ(r->Actualizar(*sql), 1);
+  EXPECT_EQ(Filas(ficheros), std::vector<std::string>{"Contrato|/docs/contrato.pdf"});
 }
 
 }  // namespace

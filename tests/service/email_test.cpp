@@ -3,12 +3,10 @@
 
 #include "foundation/svccontext.h"
 #include "platform/db/ibx.h"
-#include "platform/scramble.h"
 #include "service_support.h"
 #include "support/fake_smtp_server.h"
 
 using namespace service_test;
-using testing_support::Base64Decode;
 using testing_support::FakeSmtpServer;
 
 namespace {
@@ -21,32 +19,11 @@ struct EmailTest : ::testing::Test {
   FakeSmtpServer smtp;
   std::unique_ptr<TFCorvanaSvcData> datos;
 
-  void Configurar() {
-    inst.Ajuste("Email", "DestinatarioEmail", "recepcion@hotel.test");
-    inst.Ajuste("Email", "RemitenteEmail", "Corvana Web");
-    inst.Ajuste("Email", "DirRemitenteEmail", "web@hotel.test");
-    inst.Ajuste("Email", "HostSMTPEmail", "127.0.0.1");
-    inst.Ajuste("Email", "PuertoSMTPEmail", std::to_string(smtp.Port()));
-    inst.Ajuste("Email", "UsuarioSMTPEmail", "usuario");
-    inst.Ajuste("Email", "PassSMTPEmail",
-                ScrambleString("clave smtp", kSettingsScrambleKey, kSettingsScrambleC1, kSettingsScrambleC2));
-    inst.Ajuste("Email", "PermitirSinTLS", "1");  // the fake speaks no TLS
-  }
+  void Configurar() { inst.ConfigurarEmail(smtp.Port()); }
   std::vector<LogRecord> Errores() {
     return ConPrefijo(LeerLog(datos->ServiceLogPath()), "Error enviando correo electrónico: ");
   }
 };
-
-// The value of a header of the message ("Subject", ...), decoded when it is RFC 2047 base64.
-std::string Cabecera(const std::string& mensaje, const std::string& nombre) {
-  const size_t p = mensaje.find("\r\n" + nombre + ": ");
-  if (p == std::string::npos) return {};
-  const size_t inicio = p + nombre.size() + 4;
-  std::string v = mensaje.substr(inicio, mensaje.find("\r\n", inicio) - inicio);
-  const std::string b = "=?UTF-8?B?";
-  if (v.rfind(b, 0) == 0) v = Base64Decode(v.substr(b.size(), v.size() - b.size() - 2));
-  return v;
-}
 
 }  // namespace
 
@@ -62,10 +39,8 @@ TEST_F(EmailTest, SendsTheNoticeWithItsSubjectAndBody) {
   EXPECT_EQ(s.authPassword, "clave smtp");
   EXPECT_EQ(s.mailFrom, "<web@hotel.test>");
   EXPECT_EQ(s.rcptTo, std::vector<std::string>{"<recepcion@hotel.test>"});
-  EXPECT_EQ(Cabecera(s.data, "Subject"), kAsunto);
-  const size_t fin = s.data.find("\r\n\r\n");
-  ASSERT_NE(fin, std::string::npos);
-  EXPECT_EQ(Base64Decode(s.data.substr(fin + 4)), kCuerpo);
+  EXPECT_EQ(CabeceraCorreo(s.data, "Subject"), kAsunto);
+  EXPECT_EQ(CuerpoCorreo(s.data), kCuerpo);
 }
 
 TEST_F(EmailTest, IncompleteSettingsGiveOneLineAndNoConnection) {

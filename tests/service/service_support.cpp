@@ -15,7 +15,9 @@
 #include <openssl/x509v3.h>
 
 #include "platform/db/ibx.h"
+#include "platform/scramble.h"
 #include "schema/fixture.h"
+#include "support/fake_smtp_server.h"
 #include "support/loopback.h"
 
 namespace fs = std::filesystem;
@@ -62,6 +64,25 @@ std::string Instalacion::CrearHotel(const std::string& version) {
   }
   Ajuste("DB Access", "BD", ruta);
   return ruta;
+}
+
+std::string Instalacion::CrearHotelAntiguo() {
+  const std::string ruta = datos + "/HOTEL.FDB";
+  schema::BuildDatabase(schema::Kind::HotelV4, ruta, true);
+  Ajuste("DB Access", "BD", ruta);
+  return ruta;
+}
+
+void Instalacion::ConfigurarEmail(int puerto) const {
+  Ajuste("Email", "DestinatarioEmail", "recepcion@hotel.test");
+  Ajuste("Email", "RemitenteEmail", "Corvana Web");
+  Ajuste("Email", "DirRemitenteEmail", "web@hotel.test");
+  Ajuste("Email", "HostSMTPEmail", "127.0.0.1");
+  Ajuste("Email", "PuertoSMTPEmail", std::to_string(puerto));
+  Ajuste("Email", "UsuarioSMTPEmail", "usuario");
+  Ajuste("Email", "PassSMTPEmail",
+         ScrambleString("clave smtp", kSettingsScrambleKey, kSettingsScrambleC1, kSettingsScrambleC2));
+  Ajuste("Email", "PermitirSinTLS", "1");  // the fake speaks no TLS
 }
 
 void Instalacion::AgregarEmpresa(int id, const std::string& ruta, int prefijoCfg) {
@@ -140,6 +161,21 @@ std::vector<LogRecord> ConPrefijo(const std::vector<LogRecord>& log, const std::
   return out;
 }
 
+std::string CabeceraCorreo(const std::string& mensaje, const std::string& nombre) {
+  const size_t p = mensaje.find("\r\n" + nombre + ": ");
+  if (p == std::string::npos) return {};
+  const size_t inicio = p + nombre.size() + 4;
+  std::string v = mensaje.substr(inicio, mensaje.find("\r\n", inicio) - inicio);
+  const std::string b = "=?UTF-8?B?";
+  if (v.rfind(b, 0) == 0) v = testing_support::Base64Decode(v.substr(b.size(), v.size() - b.size() - 2));
+  return v;
+}
+
+std::string CuerpoCorreo(const std::string& mensaje) {
+  const size_t fin = mensaje.find("\r\n\r\n");
+  return fin == std::string::npos ? std::string() : testing_support::Base64Decode(mensaje.substr(fin + 4));
+}
+
 int PuertoLibre() { return FreeLoopbackPort(); }
 
 void Ejecutar(const std::string& ruta, const std::string& sql) {
@@ -151,6 +187,19 @@ void Ejecutar(const std::string& ruta, const std::string& sql) {
   s.SQL.Add(sql);
   s.ExecQuery();
   tr.Commit();
+}
+
+std::string Consultar(const std::string& ruta, const std::string& select) {
+  TIBDatabase db;
+  db.DatabaseName = ruta;
+  db.Open();
+  TIBTransaction tr(db);
+  TIBQuery q(db, tr);
+  q.SQL.Add(select);
+  q.Open();
+  const std::string v = q.Eof() ? std::string() : (q.Fields(0).IsNull() ? "<null>" : q.Fields(0).AsString());
+  q.Close();
+  return v;
 }
 
 }  // namespace service_test

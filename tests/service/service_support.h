@@ -36,6 +36,13 @@ struct Instalacion {
   // APP_VERSION holds the given version (empty: no row) and names it in
   // [DB Access] BD. Returns its path.
   std::string CrearHotel(const std::string& version = "9.0.5.0");
+  // Builds an older-generation hotel database "HOTEL.FDB" (version 4, with
+  // its seed) in the Datos folder and names it in [DB Access] BD. Returns its path.
+  std::string CrearHotelAntiguo();
+  // [Email] settings that send to a plain SMTP server on 127.0.0.1:puerto
+  // (user "usuario", password "clave smtp", sender web@hotel.test, recipient
+  // recepcion@hotel.test).
+  void ConfigurarEmail(int puerto) const;
   // Adds a company row to the suite's system database.
   void AgregarEmpresa(int id, const std::string& ruta, int prefijoCfg);
 
@@ -54,10 +61,19 @@ int Contar(const std::vector<LogRecord>& log, int nivel, const std::string& text
 // Records whose text starts with `prefijo` (any level).
 std::vector<LogRecord> ConPrefijo(const std::vector<LogRecord>& log, const std::string& prefijo);
 
+// The value of a header of a mail message ("Subject", ...), decoded when it
+// is RFC 2047 base64; empty when absent.
+std::string CabeceraCorreo(const std::string& mensaje, const std::string& nombre);
+// The body of a single-part mail message, decoded from base64.
+std::string CuerpoCorreo(const std::string& mensaje);
+
 // A TCP port that was free a moment ago.
 int PuertoLibre();
 
 // Runs one SQL statement on a database file and commits.
 void Ejecutar(const std::string& ruta, const std::string& sql);
+// The first column of the first row of a SELECT on a database file, as text
+// ("" without a row, "<null>" for NULL).
+std::string Consultar(const std::string& ruta, const std::string& select);
 
 }  // namespace service_test
