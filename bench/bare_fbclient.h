@@ -9,9 +9,11 @@
 // current transaction (rolled back when still open at its end, then
 // detached). A BareStatement belongs to one connection, must end before it,
 // and runs in whatever transaction the connection holds at Execute.
-// BenchDir removes its folder with itself.
+// BenchDir removes its folder with itself. RunBenchmarks is the start of
+// every benchmark program's main.
 // Threads: one thread at a time per connection and its statements.
 // Errors: fbclient errors raise IscError with Firebird's message.
+#include <benchmark/benchmark.h>
 #include <ibase.h>
 #include <stdlib.h>
 
@@ -280,5 +282,15 @@ class BareStatement {
   std::vector<std::vector<char>> inBufs_, outBufs_;
   std::vector<short> inInd_, outInd_;
 };
+
+// Runs the benchmarks the command line selects; false when it holds an
+// argument that is not the library's (reported). The caller prints its
+// figures and calls benchmark::Shutdown.
+inline bool RunBenchmarks(int* argc, char** argv) {
+  benchmark::Initialize(argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(*argc, argv)) return false;
+  benchmark::RunSpecifiedBenchmarks();
+  return true;
+}
 
 }  // namespace bench

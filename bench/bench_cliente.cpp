@@ -177,9 +177,7 @@ BENCHMARK(BM_BareStatements)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
+  if (!bench::RunBenchmarks(&argc, argv)) return 1;
   if (g_clienteNs > 0 && g_bareNs > 0) {
     std::printf("TCliente::Consultar / bare statements: %.1f us / %.1f us = %.2fx\n", g_clienteNs / 1e3,
                 g_bareNs / 1e3, g_clienteNs / g_bareNs);

@@ -152,9 +152,7 @@ BENCHMARK(BM_BareFetch)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
+  if (!bench::RunBenchmarks(&argc, argv)) return 1;
   if (g_queryNs > 0 && g_bareNs > 0) {
     std::printf("TIBQuery / bare isc_dsql_fetch: %.3f ms / %.3f ms = %.2fx\n", g_queryNs / 1e6, g_bareNs / 1e6,
                 g_queryNs / g_bareNs);

@@ -247,9 +247,7 @@ BENCHMARK(BM_BareFbclient)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
+  if (!bench::RunBenchmarks(&argc, argv)) return 1;
   if (g_objectsNs > 0 && g_bareNs > 0) {
     std::printf("free-room search: TConjuntoHabitaciones / bare fbclient: %.3f ms / %.3f ms = %.2fx\n",
                 g_objectsNs / 1e6, g_bareNs / 1e6, g_objectsNs / g_bareNs);

@@ -223,9 +223,7 @@ BENCHMARK(BM_BareFbclient)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
+  if (!bench::RunBenchmarks(&argc, argv)) return 1;
   benchmark::Shutdown();
   if (g_objectsNs > 0 && g_bareNs > 0) {
     std::printf("\nprice engine / bare fbclient: %.2f (%.1f us vs %.1f us per 14-night line)\n",

@@ -514,9 +514,7 @@ void PrintRatio(const char* what, const char* unit, const Figure& ours, const Fi
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
+  if (!bench::RunBenchmarks(&argc, argv)) return 1;
   PrintRatio("deposits over 50,000 due dates", "deposit", g_depOurs, g_depBare);
   if (g_depOurs.ns > 0 && g_depBare.ns > 0) {
     std::printf("  ours: %s\n  bare: %s\n", g_depOursCheck.c_str(), g_depBareCheck.c_str());

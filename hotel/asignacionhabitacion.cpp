@@ -29,10 +29,9 @@ int TDetalleReservaHotel::CalcularDias() {
 }
 
 int TDetalleReservaHotel::AsignarHabitacion(TIBQuery& query) {
-  // The booking write lock belongs first, here, before the search: it will
-  // lock this line's room-type row in the caller's transaction so that two
-  // saves cannot pick the same free room. Not taken yet: until then two
-  // concurrent saves may both be offered the same room.
+  // Takes no lock: a save calls BloquearReserva (hotel/bloqueoreservas.h)
+  // for the line's room type in its transaction before this search, so that
+  // two saves cannot pick the same free room.
   Habitacion->Limpiar();
   // A block without a room blocks no room: the NULL would otherwise make the
   // NOT IN unknown for every room and no room would ever be free.

@@ -1,6 +1,7 @@
 #include "hotel/detallereservahotel.h"
 
 #include <algorithm>
+#include <set>
 #include <string>
 
 #include "erp/articles/articulo.h"
@@ -684,14 +685,21 @@ int TDetalleReservaHotel::GuardarDetalles(TIBSQL& sql, TReservaHotel& reserva,
   // (leaving that line's meals, notes and charges under it) and leave its
   // old row beside it, so those rows go, child rows with them, and every
   // line not kept is inserted whole. The number a line was loaded under
-  // counts, so renumbering by the totals first does not hide a move.
+  // counts, so renumbering by the totals first does not hide a move; and a
+  // stored number belongs to the line loaded under it, so a line without a
+  // stored row that the totals numbered into the place a loaded line left
+  // is new there, not the stored line.
+  std::set<int32_t> cargados;
+  for (const auto& l : lineas)
+    if (l->numeroAlmacenado_ >= 0) cargados.insert(l->numeroAlmacenado_);
   std::vector<bool> conserva(lineas.size());
   std::string lista;
   std::vector<std::string> nombres;
   for (size_t i = 0; i < lineas.size(); ++i) {
     const TDetalleReservaHotel& l = *lineas[i];
-    const int32_t numero = l.numeroAlmacenado_ >= 0 ? l.numeroAlmacenado_ : l.NUMERO_DETALLE_;
-    conserva[i] = numero == static_cast<int32_t>(i);
+    const int32_t posicion = static_cast<int32_t>(i);
+    conserva[i] = l.numeroAlmacenado_ >= 0 ? l.numeroAlmacenado_ == posicion
+                                           : l.NUMERO_DETALLE_ == posicion && !cargados.count(posicion);
     if (!conserva[i]) continue;
     nombres.push_back("N" + std::to_string(i));
     lista += (lista.empty() ? ":" : ", :") + nombres.back();

@@ -164,8 +164,9 @@ class TDetalleReservaHotel {
 
   // Saves the lines of a reservation numbered by their position (0, 1 ...).
   // A line whose number (the one it was loaded or last saved under, else
-  // NUMERO_DETALLE_) is its position is kept: updated when its row exists,
-  // else inserted. Stored lines of the reservation that no line keeps
+  // NUMERO_DETALLE_ when no line of the list was loaded or saved under that
+  // number) is its position is kept: updated when its row exists, else
+  // inserted. Stored lines of the reservation that no line keeps
   // (leftovers, and lines moved to another position) are deleted with their
   // child rows, and every line not kept is inserted whole. Returns the
   // number of lines.

@@ -146,6 +146,20 @@ class LineaTest : public RoomsDbTest {
     ASSERT_EQ(r.Cargar(*q), 1);
   }
 
+  // Reservation 1001 as stored, its second line with a note of its own,
+  // loaded with the lines' notes; then its first line removed, so the second
+  // is now first.
+  void SinLaPrimera(TReservaHotel& r) {
+    db.Exec("DELETE FROM NOTA_HABITACION WHERE NOTAHABITACION_ >= 10");
+    db.Exec("INSERT INTO NOTA_HABITACION (NOTAHABITACION_, FECHA, HABITACION_, NOTAHABITACION, LISTADOGOBERNANTA, "
+            "TIPO_, SERIE_, RESERVAHOTEL_, NUMERO_DETALLE_, AUTOMATICA, TODAESTANCIA) "
+            "VALUES (10, '2027-03-06', NULL, 'Nota de la segunda', 'S', 40, 1, 1001, 1, 'N', 'N')");
+    ASSERT_NO_FATAL_FAILURE(CargarReserva(r));
+    ASSERT_EQ(r.Detalles.size(), 2u);
+    for (auto& l : r.Detalles) l->CargarNotas(*q);
+    r.Detalles.erase(r.Detalles.begin());
+  }
+
   TReservaHotel reserva;
 };
 
@@ -359,15 +373,8 @@ TEST_F(LineaTest, ALineThatMovedIsDeletedWithTheLeftoversAndInsertedWhole) {
   };
   for (const Case& c : {Case{"numbers as loaded", false}, Case{"renumbered by the totals", true}}) {
     SCOPED_TRACE(c.name);
-    db.Exec("DELETE FROM NOTA_HABITACION WHERE NOTAHABITACION_ >= 10");
-    db.Exec("INSERT INTO NOTA_HABITACION (NOTAHABITACION_, FECHA, HABITACION_, NOTAHABITACION, LISTADOGOBERNANTA, "
-            "TIPO_, SERIE_, RESERVAHOTEL_, NUMERO_DETALLE_, AUTOMATICA, TODAESTANCIA) "
-            "VALUES (10, '2027-03-06', NULL, 'Nota de la segunda', 'S', 40, 1, 1001, 1, 'N', 'N')");
     TReservaHotel r;
-    ASSERT_NO_FATAL_FAILURE(CargarReserva(r));
-    ASSERT_EQ(r.Detalles.size(), 2u);
-    for (auto& l : r.Detalles) l->CargarNotas(*q);
-    r.Detalles.erase(r.Detalles.begin());
+    ASSERT_NO_FATAL_FAILURE(SinLaPrimera(r));
     if (c.renumberedFirst) r.Detalles[0]->SetNumeroDetalle(0);
 
     EXPECT_EQ(TDetalleReservaHotel::GuardarDetalles(*sql, r, r.Detalles), 1);
@@ -376,6 +383,39 @@ TEST_F(LineaTest, ALineThatMovedIsDeletedWithTheLeftoversAndInsertedWhole) {
               "0:2027-03-07:-");
     EXPECT_EQ(Scalar("SELECT LIST(NOTAHABITACION) FROM NOTA_HABITACION WHERE RESERVAHOTEL_=1001"),
               "Nota de la segunda");
+    db.tr.Rollback();
+    db.tr.StartTransaction();
+  }
+}
+
+// The first line goes, the second moves up and a new line takes the second
+// place: the new line must not take over the moved line's stored row, whose
+// note would then stay under it, whether or not the totals numbered it first.
+TEST_F(LineaTest, ANewLineInThePlaceALoadedLineLeftIsInsertedNew) {
+  struct Case {
+    const char* name;
+    int32_t numeroNueva;  // the new line's number when saved
+  };
+  for (const Case& c : {Case{"new line unnumbered", -1}, Case{"new line numbered by the totals", 1}}) {
+    SCOPED_TRACE(c.name);
+    TReservaHotel r;
+    ASSERT_NO_FATAL_FAILURE(SinLaPrimera(r));
+    r.Detalles[0]->SetNumeroDetalle(0);
+    auto nueva = std::make_unique<TDetalleReservaHotel>();
+    nueva->TipoHabitacion->SetCodigo("IND");
+    nueva->Regimen->SetCodigo("SA");
+    nueva->SetFechaIn(M(20));
+    nueva->SetFechaOut(M(21));
+    nueva->SetNumeroDetalle(c.numeroNueva);
+    r.Detalles.push_back(std::move(nueva));
+
+    EXPECT_EQ(TDetalleReservaHotel::GuardarDetalles(*sql, r, r.Detalles), 2);
+    EXPECT_EQ(Scalar("SELECT LIST(NUMERO_DETALLE_ || ':' || TIPOHABITACION_ || ':' || FECHAOUT_DETALLE, ' ') FROM "
+                     "(SELECT * FROM DETALLERESERVA_HOTEL WHERE RESERVAHOTEL_=1001 ORDER BY NUMERO_DETALLE_)"),
+              "0:DOB:2027-03-07 1:IND:2027-03-21");
+    EXPECT_EQ(Scalar("SELECT LIST(NUMERO_DETALLE_ || ':' || NOTAHABITACION) FROM NOTA_HABITACION "
+                     "WHERE RESERVAHOTEL_=1001"),
+              "0:Nota de la segunda");
     db.tr.Rollback();
     db.tr.StartTransaction();
   }
