@@ -12,8 +12,10 @@ namespace {
 using Reloj = std::chrono::steady_clock;
 
 // Runs one locking SELECT of one row, retrying a lock held by another
-// transaction with pauses of 5, 10, 20 ... ms (at most 200 ms each) until
-// `limite` has passed. The row is locked when it is fetched: ExecQuery
+// transaction with pauses of 5, 10, then 20 ms until `limite` has passed.
+// The pause stays short: a save that has waited long must not keep losing
+// the row to newcomers that retry sooner than it does (a longer cap let
+// waiting saves run out of time while later ones went through). The row is locked when it is fetched: ExecQuery
 // fetches the first one.
 void BloquearFila(TIBSQL& sql, std::string_view select, const SqlParam& clave, Reloj::time_point limite,
                   const std::string& que) {
@@ -32,7 +34,7 @@ void BloquearFila(TIBSQL& sql, std::string_view select, const SqlParam& clave, R
         throw EBloqueoReservas("Otra reserva se está guardando a la vez (" + que +
                                "); no se pudo guardar esta reserva. Inténtelo de nuevo.");
       std::this_thread::sleep_for(std::min<Reloj::duration>(pausa, limite - ahora));
-      pausa = std::min(pausa * 2, std::chrono::milliseconds(200));
+      pausa = std::min(pausa * 2, std::chrono::milliseconds(20));
     }
   }
 }
