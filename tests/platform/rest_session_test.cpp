@@ -214,10 +214,12 @@ TEST_F(RestSessionTest, AnIdleSessionEndsAndFreesWhatItHolds) {
 }
 
 TEST_F(RestSessionTest, RequestsKeepASessionAliveAndRequestsWithoutACallToo) {
-  StartServer(300ms);
+  // The calls together span longer than the idle time, so only they keep the
+  // session alive; each gap leaves a wide margin for a loaded (sanitizer) run.
+  StartServer(2000ms);
   const std::string id = rest_test::SessionOf(Call("Counter").pragma);
-  for (int i = 0; i < 5; ++i) {
-    std::this_thread::sleep_for(100ms);
+  for (int i = 0; i < 6; ++i) {
+    std::this_thread::sleep_for(400ms);
     // A 404 in the session counts as use of it as well.
     const char* method = i % 2 ? "Counter" : "Unknown";
     EXPECT_EQ(rest_test::SessionOf(Call(method, id).pragma), id) << i;
