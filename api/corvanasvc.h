@@ -18,6 +18,7 @@
 
 class TIBLease;
 class TSvcContext;
+namespace booking { class JsonText; }
 
 // The hotel database for one call: its attachment and transaction, and the
 // two queries and the statement that the methods work with. Not committed
@@ -100,9 +101,47 @@ class TCorvanaSvc {
   std::unique_ptr<TStringList> GetAutonomias();
   std::string GetAutonomiasJSON();
 
+  // Booking site: boards, web rates and extras (api/booking_tarifas.cpp).
+  // Boards: code--name--breakfast--lunch--dinner; web rates: code--name.
+  std::unique_ptr<TStringList> GetRegimenes();
+  std::string GetRegimenesJSON();
+  std::unique_ptr<TStringList> GetTarifasWeb();
+  std::string GetTarifasWebJSON();
+  // Business-object generation only. Writes into j (where a value is due) the
+  // array of the web extras: the articles that are hotel charges sold on the
+  // web and not withdrawn before tomorrow, in code order, each
+  // {"ARTICULO_","IVA","NOMBRE","TARIFA1"} with the price rounded to cents and
+  // VAT added unless sale prices include it. Uses con.Query. A failure is
+  // logged ("Error en GetGastosJSON_V5: ...") and the array closed with the
+  // extras written before it.
+  void GetGastosJSON_V5(TConexionLlamada& con, booking::JsonText& j);
+  // Business-object generation only. The sale price of one unit of the
+  // article `codigo` (TARIFA1; 0 when no article has that code), with VAT
+  // added and rounded to cents unless sale prices include it. Uses con.Query.
+  // A failure is logged ("Error en GetPrecioArticulo del artículo ...") and
+  // the price read so far (normally 0) returned.
+  double GetPrecioArticulo(TConexionLlamada& con, const std::string& codigo);
+
+  // Booking site: availability calendar and monthly statistics
+  // (api/booking_calendario.cpp). The calendar reads the business-object
+  // tables whatever the generation. The statistics take years as decimal
+  // texts joined by "--" and give per year twelve month figures: occupied
+  // room-nights, or the invoiced total of the series `serie`.
+  std::string GetDatosCalendarioJSON();
+  std::string GetOcupacionMensual(const std::string& anios);
+  std::string GetOcupacionMensualJSON(const std::string& anios);
+  std::string GetFacturacionMensual(const std::string& serie, const std::string& anios);
+  std::string GetFacturacionMensualJSON(const std::string& serie, const std::string& anios);
+
  private:
   std::unique_ptr<TStringList> GetPaisesV4(TConexionLlamada& con);
   std::unique_ptr<TStringList> GetPaisesV5(TConexionLlamada& con);
+
+  // Boards, web rates and extras.
+  std::unique_ptr<TStringList> GetRegimenesV4(TConexionLlamada& con);
+  std::unique_ptr<TStringList> GetRegimenesV5(TConexionLlamada& con);
+  std::unique_ptr<TStringList> GetTarifasWebV4(TConexionLlamada& con);
+  std::unique_ptr<TStringList> GetTarifasWebV5(TConexionLlamada& con);
 
   TSvcContext& contexto_;
 
@@ -111,6 +150,9 @@ class TCorvanaSvc {
 
 // The methods that clients may call.
 void RegisterCorvanaSvc(rest::ServerClass<TCorvanaSvc>& cls);
+// Each family file's part of it.
+void RegisterBookingTarifas(rest::ServerClass<TCorvanaSvc>& cls);
+void RegisterBookingCalendario(rest::ServerClass<TCorvanaSvc>& cls);
 // The server class "TCorvanaSvc" with every method, its instances made on
 // `contexto` (which must outlive the server it is added to).
 rest::ServerClass<TCorvanaSvc> ClaseCorvanaSvc(TSvcContext& contexto);
