@@ -134,7 +134,8 @@ FigurasPorAnio<int64_t> OcupacionMensual(TCorvanaSvc& svc, booking::SchemaGenera
   const std::vector<std::string> lista = Anios(anios);
   if (lista.empty()) return figuras;
   auto con = svc.AbrirConexion();
-  for (const std::string& anio : lista) figuras.emplace_back(anio, OcupacionDelAnio(con->QueryGeneral, generacion, anio));
+  for (const std::string& anio : lista)
+    figuras.emplace_back(anio, OcupacionDelAnio(con->QueryGeneral, generacion, anio));
   return figuras;
 }
 
@@ -222,7 +223,8 @@ std::string TCorvanaSvc::GetDatosCalendarioJSON() {
           {{"HOY", hoySql}});
   for (; !q.Eof(); q.Next()) {
     const std::string tipo = q.FieldByName("TIPOHABITACION_").AsString();
-    if (llenosPorTipo.empty() || llenosPorTipo.back().first != tipo) llenosPorTipo.emplace_back(tipo, std::vector<std::string>());
+    if (llenosPorTipo.empty() || llenosPorTipo.back().first != tipo)
+      llenosPorTipo.emplace_back(tipo, std::vector<std::string>());
     llenosPorTipo.back().second.push_back(Dia(q.FieldByName("DIA").AsDateTime()));
   }
   q.Close();
@@ -250,24 +252,21 @@ std::string TCorvanaSvc::GetDatosCalendarioJSON() {
            "WHERE dia>=:HOY AND  T.VISIBLE_WEB='S' AND PRECIO>0 ", std::string("AND ") + kTipoVendidoEnWeb,
            "group by TH.TIPOHABITACION_,dia", "order by dia asc, TH.TIPOHABITACION_"},
           {{"HOY", hoySql}});
-  booking::JsonText precios;
-  precios.BeginArray();
+  struct PrecioDia {
+    std::string tipo, dia, precio;
+  };
+  std::vector<PrecioDia> precios;
   std::set<double> diasConPrecio;
   TDateTime ultimoDia = 0;
   for (; !q.Eof(); q.Next()) {
     const TDateTime dia = q.FieldByName("DIA").AsDateTime();
     const double precio =
         Redondear(2, q.FieldByName("PRECIO_MIN").AsFloat() * (q.FieldByName("IVA").AsFloat() / 100 + 1));
-    precios.BeginObject()
-        .Member("TIPO_HAB", q.FieldByName("TIPOHABITACION_").AsString())
-        .Member("DIA", Dia(dia))
-        .Member("PRECIO", FloatToStr(precio, InvariantFormat()))
-        .EndObject();
+    precios.push_back({q.FieldByName("TIPOHABITACION_").AsString(), Dia(dia), FloatToStr(precio, InvariantFormat())});
     diasConPrecio.insert(dia.Val);
     ultimoDia = dia;
   }
   q.Close();
-  precios.EndArray();
 
   // 5. Every day from today to the last priced one that has no web price.
   if (!diasConPrecio.empty())
@@ -286,7 +285,10 @@ std::string TCorvanaSvc::GetDatosCalendarioJSON() {
   }
   j.EndObject();
   if (!fechaMax.empty()) j.Member("FECHA_MAX", fechaMax);
-  j.Key("PRECIOS_DIA").Number(precios.Text());
+  j.Key("PRECIOS_DIA").BeginArray();
+  for (const PrecioDia& p : precios)
+    j.BeginObject().Member("TIPO_HAB", p.tipo).Member("DIA", p.dia).Member("PRECIO", p.precio).EndObject();
+  j.EndArray();
   j.Key("FECHAS_DESHABILITADAS").BeginArray();
   for (const std::string& d : deshabilitados) j.String(d);
   j.EndArray().EndObject();

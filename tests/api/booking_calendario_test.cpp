@@ -48,7 +48,8 @@ std::vector<std::string> CalendarHotel() {
       "INSERT INTO CONFIG (SECTION, OPTIONNAME, OPTIONVALUE) VALUES ('Corvana', 'IVAEstancia', '10')",
       "INSERT INTO TIPOHABITACION (TIPOHABITACION_, TIPOHABITACION, TIPOVENTAENWEB) VALUES ('DOB', 'Doble', 'S')",
       "INSERT INTO TIPOHABITACION (TIPOHABITACION_, TIPOHABITACION, TIPOVENTAENWEB) VALUES ('SUI', 'Suite', 'N')",
-      "INSERT INTO TIPOHABITACION (TIPOHABITACION_, TIPOHABITACION, TIPOVENTAENWEB) VALUES ('APT', 'Apartamento', NULL)",
+      "INSERT INTO TIPOHABITACION (TIPOHABITACION_, TIPOHABITACION, TIPOVENTAENWEB) "
+      "VALUES ('APT', 'Apartamento', NULL)",
   };
   for (const char* room : {"D1 DOB S", "D2 DOB S", "D3 DOB N", "S1 SUI S", "S2 SUI N", "A1 APT N"}) {
     const std::string r(room);
@@ -136,7 +137,10 @@ TEST_F(BookingCalendar, StayVatSettingDecidesTheVatAdded) {
     std::vector<std::string> sql;
     std::string dob, sui;
   } cases[] = {
-      {"no stay VAT setting", {"DELETE FROM CONFIG WHERE SECTION='Corvana' AND OPTIONNAME='IVAEstancia'"}, "70", "150.5"},
+      {"no stay VAT setting",
+       {"DELETE FROM CONFIG WHERE SECTION='Corvana' AND OPTIONNAME='IVAEstancia'"},
+       "70",
+       "150.5"},
       {"a VAT code without its row", {"UPDATE CONFIG SET OPTIONVALUE='77' WHERE OPTIONNAME='IVAEstancia'"}, "70",
        "150.5"},
       {"21 %", {"UPDATE CONFIG SET OPTIONVALUE='1' WHERE OPTIONNAME='IVAEstancia'"}, "84.7", "182.11"},

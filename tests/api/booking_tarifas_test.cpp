@@ -107,10 +107,12 @@ TEST(BookingWebRates, OnlyRatesOfferedOnTheWebAndNotWithdrawnByToday) {
 TEST(BookingWebRates, OlderRatesMustBeBothAdvancedAndVisibleOnTheWeb) {
   ApiServer api(schema::Kind::HotelV4, [](TestDb& db) {
     ExecAll(db, {"DELETE FROM TARIFA_CORVANA",
-             "INSERT INTO TARIFA_CORVANA (TARIFA_, TARIFA, AVANZADA, VISIBLE_WEB) VALUES (3, 'Web--avanzada', 'S', 'S')",
+             "INSERT INTO TARIFA_CORVANA (TARIFA_, TARIFA, AVANZADA, VISIBLE_WEB) "
+             "VALUES (3, 'Web--avanzada', 'S', 'S')",
              "INSERT INTO TARIFA_CORVANA (TARIFA_, TARIFA, AVANZADA, VISIBLE_WEB) VALUES (1, 'Sencilla', 'N', 'S')",
              "INSERT INTO TARIFA_CORVANA (TARIFA_, TARIFA, AVANZADA, VISIBLE_WEB) VALUES (2, 'Mostrador', 'S', 'N')",
-             "INSERT INTO TARIFA_CORVANA (TARIFA_, TARIFA, AVANZADA, VISIBLE_WEB) VALUES (4, 'Est\xC3\xA1ndar', 'S', 'S')"});
+             "INSERT INTO TARIFA_CORVANA (TARIFA_, TARIFA, AVANZADA, VISIBLE_WEB) "
+             "VALUES (4, 'Est\xC3\xA1ndar', 'S', 'S')"});
   });
   EXPECT_EQ(Lines(api.Get("GetTarifasWeb")), (Strings{"3--Web--avanzada", "4--Est\xC3\xA1ndar"}));
   EXPECT_EQ(ResultText(api.Get("GetTarifasWebJSON")),
