@@ -72,6 +72,8 @@ void RegisterCorvanaSvc(rest::ServerClass<TCorvanaSvc>& cls) {
       .Method("GetProvinciasJSON", &TCorvanaSvc::GetProvinciasJSON)
       .Method("GetAutonomias", &TCorvanaSvc::GetAutonomias)
       .Method("GetAutonomiasJSON", &TCorvanaSvc::GetAutonomiasJSON);
+  RegisterBookingPrecios(cls);
+  RegisterBookingDatosTarifa(cls);
 }
 
 rest::ServerClass<TCorvanaSvc> ClaseCorvanaSvc(TSvcContext& contexto) {
