@@ -16,6 +16,21 @@ using api_test::Lines;
 using api_test::ResultText;
 using Strings = std::vector<std::string>;
 
+struct RateDataCase {
+  const char* tarifa;
+  Strings lines;
+  std::string json;
+};
+
+// Each rate's lines, then its JSON, in one session.
+void ExpectRateData(ApiServer& api, const std::vector<RateDataCase>& cases) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tarifa);
+    EXPECT_EQ(Lines(api.Get(std::string("GetDatosTarifa/") + c.tarifa)), c.lines);
+    EXPECT_EQ(ResultText(api.Get(std::string("GetDatosTarifaJSON/") + c.tarifa)), c.json);
+  }
+}
+
 // Rate 30 holds every term; rate 31 has all seven weekdays "N", no room
 // types and no boards, and a validity end.
 void OlderRates(TestDb& db) {
@@ -42,11 +57,7 @@ void OlderRates(TestDb& db) {
 
 TEST(OlderRateData, EighteenLinesAndTheEscapedJsonOfTheRatesTerms) {
   ApiServer api(schema::Kind::HotelV4, OlderRates);
-  struct Case {
-    const char* tarifa;
-    Strings lines;
-    std::string json;
-  } cases[] = {
+  ExpectRateData(api, {
       {"30",
        {"15", "12,50", "3", "2", "10", "0", "2", "1", "4", "2028-01-01", "1899-12-30", "LUMAMIJUVI", "DBL--SUI",
         "AD--SA", "S", "7", "25,50", "50,00"},
@@ -76,12 +87,7 @@ TEST(OlderRateData, EighteenLinesAndTheEscapedJsonOfTheRatesTerms) {
        R"("INICIO_VIGENCIA":"30/12/1899","FIN_VIGENCIA":"","DIAS_SEMANA":"",)"
        R"("TIPOS_HABITACIONES":"","REGIMENES":"","REEMBOLSABLE":"N","PLAZO_CANCELACION":0,)"
        R"("IMPORTE_CANCELACION":"0","DEPOSITO":"0"}]})"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.tarifa);
-    EXPECT_EQ(Lines(api.Get(std::string("GetDatosTarifa/") + c.tarifa)), c.lines);
-    EXPECT_EQ(ResultText(api.Get(std::string("GetDatosTarifaJSON/") + c.tarifa)), c.json);
-  }
+  });
 
   for (const char* method : {"GetDatosTarifa/abc", "GetDatosTarifaJSON/abc"}) {
     SCOPED_TRACE(method);
@@ -106,11 +112,7 @@ void NewerRates(TestDb& db) {
 
 TEST(NewerRateData, TheRateObjectGivesNameValidityRefundCancellationAndDepositOnly) {
   ApiServer api(schema::Kind::Hotel, NewerRates);
-  struct Case {
-    const char* tarifa;
-    Strings lines;
-    std::string json;
-  } cases[] = {
+  ExpectRateData(api, {
       {"VIEJA",
        {"0", "0,00", "0", "0", "0", "0", "0", "0", "0", "2024-01-01", "2024-12-31", "", "", "", "S", "7", "12,50",
         "30,00"},
@@ -139,12 +141,7 @@ TEST(NewerRateData, TheRateObjectGivesNameValidityRefundCancellationAndDepositOn
        R"("INICIO_VIGENCIA":"30/12/1899","FIN_VIGENCIA":"","DIAS_SEMANA":"",)"
        R"("TIPOS_HABITACIONES":"","REGIMENES":"","REEMBOLSABLE":"N","PLAZO_CANCELACION":0,)"
        R"("IMPORTE_CANCELACION":"0","DEPOSITO":"0"}]})"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.tarifa);
-    EXPECT_EQ(Lines(api.Get(std::string("GetDatosTarifa/") + c.tarifa)), c.lines);
-    EXPECT_EQ(ResultText(api.Get(std::string("GetDatosTarifaJSON/") + c.tarifa)), c.json);
-  }
+  });
 }
 
 }  // namespace
