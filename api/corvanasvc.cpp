@@ -74,6 +74,8 @@ void RegisterCorvanaSvc(rest::ServerClass<TCorvanaSvc>& cls) {
       .Method("GetAutonomiasJSON", &TCorvanaSvc::GetAutonomiasJSON);
   RegisterBookingTarifas(cls);
   RegisterBookingCalendario(cls);
+  RegisterBookingPrecios(cls);
+  RegisterBookingDatosTarifa(cls);
 }
 
 rest::ServerClass<TCorvanaSvc> ClaseCorvanaSvc(TSvcContext& contexto) {

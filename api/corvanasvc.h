@@ -12,6 +12,7 @@
 // call; the service container gives it back when the call ends.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/db/ibx.h"
 #include "platform/rest/server.h"
@@ -146,13 +147,121 @@ class TCorvanaSvc {
   TSvcContext& contexto_;
 
  public:
+  // ---- Booking site: prices and rate data (api/booking_precios.cpp,
+  // api/booking_datostarifa.cpp) ----
+  //
+  // The price of one room line for the whole stay [fIn, fOut): eight "#0.00"
+  // amounts joined with "--", in this order: stay, extra bed, single use,
+  // cot, pet, third guest, fourth guest, child (each supplement as the unit
+  // price for the stay). Base gives them without VAT, Final with it. The
+  // supplement wishes and Cant_Nino are accepted and never change a price.
+  // usTarifa is the rate code: the integer TARIFA_ in the older generation
+  // (a text that is no integer raises EConvertError), TARIFAHOTEL_ in the
+  // newer one. The older generation loads the rate into the session's
+  // current rate.
+  std::string CalcularPrecioBaseDetalle(const std::string& TipoHab, const std::string& Regimen, TDateTime fIn,
+                                        TDateTime fOut, const std::string& supletorio, const std::string& usoind,
+                                        const std::string& cuna, const std::string& mascota,
+                                        const std::string& tercer, const std::string& cuarto,
+                                        const std::string& nino, int Cant_Nino, int NumNinos, int NumAdultos,
+                                        const std::string& usTarifa, TDateTime FechaReserva);
+  std::string CalcularPrecioFinalDetalle(const std::string& TipoHab, const std::string& Regimen, TDateTime fIn,
+                                         TDateTime fOut, const std::string& supletorio, const std::string& usoind,
+                                         const std::string& cuna, const std::string& mascota,
+                                         const std::string& tercer, const std::string& cuarto,
+                                         const std::string& nino, int Cant_Nino, int NumNinos, int NumAdultos,
+                                         const std::string& usTarifa, TDateTime FechaReserva);
+  // {"PRECIOS_DETALLE":[{"PRECIO_ESTANCIA":n,...,"PRECIO_NINO":n}]} of the
+  // text method of the same name.
+  std::string CalcularPrecioBaseDetalleJSON(const std::string& TipoHab, const std::string& Regimen, TDateTime fIn,
+                                            TDateTime fOut, const std::string& supletorio,
+                                            const std::string& usoind, const std::string& cuna,
+                                            const std::string& mascota, const std::string& tercer,
+                                            const std::string& cuarto, const std::string& nino, int Cant_Nino,
+                                            int NumNinos, int NumAdultos, const std::string& usTarifa,
+                                            TDateTime FechaReserva);
+  std::string CalcularPrecioFinalDetalleJSON(const std::string& TipoHab, const std::string& Regimen, TDateTime fIn,
+                                             TDateTime fOut, const std::string& supletorio,
+                                             const std::string& usoind, const std::string& cuna,
+                                             const std::string& mascota, const std::string& tercer,
+                                             const std::string& cuarto, const std::string& nino, int Cant_Nino,
+                                             int NumNinos, int NumAdultos, const std::string& usTarifa,
+                                             TDateTime FechaReserva);
+  // Newer generation only: the price with VAT of a room line described in
+  // JSON (rate, room type, board, dates, supplements, extras, guests); with
+  // completo every supplement the room type allows instead of the ones asked
+  // for. Any failure is logged and gives {}.
+  std::string CalcularPrecioFinalDetalleJSON_V5(const std::string& DatosReserva, bool completo);
+
+  // The VAT percentage of a stay: the company's VAT code in the older
+  // generation, Corvana\IVAEstancia in the newer one; 0 when no VAT row
+  // matches. Also used by the billing methods.
+  double GetPorcentajeIvaEstancia(TConexionLlamada& con);
+
+  // The terms of one rate: 18 text lines, or {"DATOS_TARIFA":[{...}]} in the
+  // escaped JSON form. Both fill the current rate first.
+  std::unique_ptr<TStringList> GetDatosTarifa(const std::string& usTarifa);
+  std::string GetDatosTarifaJSON(const std::string& usTarifa);
+
+  // The current rate: the last older-generation rate loaded in this REST
+  // session (or the fields a newer-generation rate gives), kept between the
+  // calls of the session. Dates whose whole part is 0 or less are not set;
+  // limits of 0 or less are no limits; an empty list allows everything.
+  struct TarifaActual {
+    std::string Nombre;  // UTF-8, held to the ANSI code page
+    bool IvaIncluido = false;
+    bool Activa = false;
+    bool Reembolsable = false;
+    int Alternativa = 0;  // below 1: none
+    int DiasAntelacionDto = 0;
+    int DiasAntelacion = 0;
+    int MinNoches = 0;
+    int MaxNoches = 0;
+    int MinNinos = 0;
+    int MaxNinos = 0;
+    int MinAdultos = 0;
+    int MaxAdultos = 0;
+    int PlazoAnulacion = 0;
+    TDateTime FechaIni = 0;
+    TDateTime FechaFin = 0;
+    double DtoAntelacion = 0;
+    double Deposito = 0;
+    double ImporteAnulacion = 0;
+    std::vector<std::string> DiasSemana;  // "LU" ... "DO"
+    std::vector<std::string> TiposHabitacion;
+    std::vector<std::string> Regimenes;
+  };
+  const TarifaActual& GetTarifaActual() const { return tarifaActual_; }
+
+ private:
+  struct PeticionPrecio;
+  std::string CalcularPrecioDetalle(const PeticionPrecio& p, bool conIva);
+  std::vector<double> PreciosDetalleV4(TConexionLlamada& con, const PeticionPrecio& p, bool conIva);
+  std::vector<double> PreciosDetalleV5(TConexionLlamada& con, const PeticionPrecio& p, bool conIva);
+  // Replaces the current rate with the older-generation rate of that code.
+  void CargarTarifa(TConexionLlamada& con, int codigo);
+  bool EsTarifaAplicableNoche(TDateTime noche, const PeticionPrecio& p) const;
+  // The night's eight amounts as "#0.00" texts joined with "--".
+  std::string CalcularPrecioNoche(TConexionLlamada& con, int codigo, TDateTime noche, const PeticionPrecio& p);
+  double AplicarDescuentosNoche(TConexionLlamada& con, int codigo, double precio, TDateTime noche,
+                                const PeticionPrecio& p);
+  // Fills the current rate for the rate-data methods.
+  void CargarTarifaDatos(TConexionLlamada& con, const std::string& usTarifa);
+
+  TarifaActual tarifaActual_;
 };
+
+// Registration of the price and rate-data methods, called by RegisterCorvanaSvc.
+void RegisterBookingPrecios(rest::ServerClass<TCorvanaSvc>& cls);
+void RegisterBookingDatosTarifa(rest::ServerClass<TCorvanaSvc>& cls);
+
+// Registration of the boards, rates and extras, and of the calendar and
+// statistics methods, called by RegisterCorvanaSvc.
+void RegisterBookingTarifas(rest::ServerClass<TCorvanaSvc>& cls);
+void RegisterBookingCalendario(rest::ServerClass<TCorvanaSvc>& cls);
 
 // The methods that clients may call.
 void RegisterCorvanaSvc(rest::ServerClass<TCorvanaSvc>& cls);
-// Each family file's part of it.
-void RegisterBookingTarifas(rest::ServerClass<TCorvanaSvc>& cls);
-void RegisterBookingCalendario(rest::ServerClass<TCorvanaSvc>& cls);
 // The server class "TCorvanaSvc" with every method, its instances made on
 // `contexto` (which must outlive the server it is added to).
 rest::ServerClass<TCorvanaSvc> ClaseCorvanaSvc(TSvcContext& contexto);

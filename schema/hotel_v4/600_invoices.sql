@@ -11,4 +11,10 @@ CREATE TABLE FACTURA_CORVANA (
 );
 CREATE INDEX IX_FACTURA_CORVANA_FECHA ON FACTURA_CORVANA (SERIE_, FECHA);
 
+-- The booking site's rate list offers an older rate on the web when it is
+-- both advanced (AVANZADA) and visible on the web (VISIBLE_WEB), 'S' each.
+ALTER TABLE TARIFA_CORVANA
+  ADD AVANZADA     CHAR(1),
+  ADD VISIBLE_WEB  CHAR(1);
+
 COMMIT;

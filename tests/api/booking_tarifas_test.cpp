@@ -127,19 +127,6 @@ TEST(BookingWebRates, OlderRatesMustBeBothAdvancedAndVisibleOnTheWeb) {
 
 // ---- extras and article prices ---------------------------------------------------
 
-// The global data module as these tests see it: the fixture's, with the log kept.
-class LoggingContext : public api_test::FixtureContext {
- public:
-  using FixtureContext::FixtureContext;
-  void EscribirLog(uint8_t nivel, const std::string& texto) noexcept override {
-    try {
-      log.emplace_back(nivel, texto);
-    } catch (...) {  // a test log that cannot grow loses the line, as the real one would
-    }
-  }
-  std::vector<std::pair<int, std::string>> log;
-};
-
 // Articles inserted out of code order; VAT 1 is 21 %, 98 has no row.
 void SetArticles(TestDb& db) {
   auto art = [](const std::string& codigo, const std::string& iva, const char* tarifa, const char* gasto,
@@ -162,7 +149,8 @@ class BookingExtras : public ::testing::Test {
  protected:
   BookingExtras() : db_(schema::Kind::Hotel) {
     SetArticles(db_);
-    context_ = std::make_unique<LoggingContext>(db_);
+    context_ = std::make_unique<api_test::FixtureContext>(
+        db_, [this](int nivel, const std::string& texto) { log_.emplace_back(nivel, texto); });
     svc_ = std::make_unique<TCorvanaSvc>(*context_);
   }
   void SetVatIncluded(bool included) { context_->GetConfigAlmacen()->IvaIncPrecios = included; }
@@ -175,7 +163,8 @@ class BookingExtras : public ::testing::Test {
   double Price(const std::string& code) { return svc_->GetPrecioArticulo(*svc_->AbrirConexion(), code); }
 
   TestDb db_;
-  std::unique_ptr<LoggingContext> context_;
+  std::vector<std::pair<int, std::string>> log_;  // the methods' log lines
+  std::unique_ptr<api_test::FixtureContext> context_;
   std::unique_ptr<TCorvanaSvc> svc_;
 };
 
@@ -198,17 +187,17 @@ TEST_F(BookingExtras, HotelChargesSoldOnTheWebInCodeOrderWithVatAddedUnlessPrice
     SetVatIncluded(c.vatIncluded);
     EXPECT_EQ(Extras(), c.json);
   }
-  EXPECT_TRUE(context_->log.empty());
+  EXPECT_TRUE(log_.empty());
 }
 
 TEST_F(BookingExtras, AFailureIsLoggedAndLeavesAClosedArray) {
   db_.Exec("DROP TABLE IVA");
   db_.tr.Commit();
   EXPECT_EQ(Extras(), "[]");
-  ASSERT_EQ(context_->log.size(), 1u);
-  EXPECT_EQ(context_->log[0].first, 2);
-  EXPECT_EQ(context_->log[0].second.rfind("Error en GetGastosJSON_V5: ", 0), 0u) << context_->log[0].second;
-  EXPECT_NE(context_->log[0].second.find("IVA"), std::string::npos) << context_->log[0].second;
+  ASSERT_EQ(log_.size(), 1u);
+  EXPECT_EQ(log_[0].first, 2);
+  EXPECT_EQ(log_[0].second.rfind("Error en GetGastosJSON_V5: ", 0), 0u) << log_[0].second;
+  EXPECT_NE(log_[0].second.find("IVA"), std::string::npos) << log_[0].second;
 }
 
 TEST_F(BookingExtras, ArticlePriceOfAnyArticleByItsBoundCode) {
@@ -230,17 +219,17 @@ TEST_F(BookingExtras, ArticlePriceOfAnyArticleByItsBoundCode) {
     SetVatIncluded(c.vatIncluded);
     EXPECT_DOUBLE_EQ(Price(c.code), c.price);
   }
-  EXPECT_TRUE(context_->log.empty());
+  EXPECT_TRUE(log_.empty());
 }
 
 TEST_F(BookingExtras, ArticlePriceFailureIsLoggedWithTheCodeAndGivesZero) {
   db_.Exec("DROP TABLE IVA");
   db_.tr.Commit();
   EXPECT_DOUBLE_EQ(Price("ZUMO"), 0);
-  ASSERT_EQ(context_->log.size(), 1u);
-  EXPECT_EQ(context_->log[0].first, 2);
-  EXPECT_EQ(context_->log[0].second.rfind("Error en GetPrecioArticulo del art\xC3\xAD" "culo ZUMO: ", 0), 0u)
-      << context_->log[0].second;
+  ASSERT_EQ(log_.size(), 1u);
+  EXPECT_EQ(log_[0].first, 2);
+  EXPECT_EQ(log_[0].second.rfind("Error en GetPrecioArticulo del art\xC3\xAD" "culo ZUMO: ", 0), 0u)
+      << log_[0].second;
 }
 
 }  // namespace
