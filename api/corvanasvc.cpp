@@ -74,6 +74,7 @@ void RegisterCorvanaSvc(rest::ServerClass<TCorvanaSvc>& cls) {
       .Method("GetAutonomiasJSON", &TCorvanaSvc::GetAutonomiasJSON);
   RegisterBookingTarifas(cls);
   RegisterBookingCalendario(cls);
+  RegisterBookingHabitaciones(cls);
 }
 
 rest::ServerClass<TCorvanaSvc> ClaseCorvanaSvc(TSvcContext& contexto) {
