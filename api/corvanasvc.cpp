@@ -76,6 +76,7 @@ void RegisterCorvanaSvc(rest::ServerClass<TCorvanaSvc>& cls) {
   RegisterBookingCalendario(cls);
   RegisterBookingPrecios(cls);
   RegisterBookingDatosTarifa(cls);
+  RegisterBookingHabitaciones(cls);
 }
 
 rest::ServerClass<TCorvanaSvc> ClaseCorvanaSvc(TSvcContext& contexto) {

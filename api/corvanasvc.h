@@ -134,6 +134,48 @@ class TCorvanaSvc {
   std::string GetFacturacionMensual(const std::string& serie, const std::string& anios);
   std::string GetFacturacionMensualJSON(const std::string& serie, const std::string& anios);
 
+  // Booking site: room types, free rooms and rooms (api/booking_habitaciones.cpp).
+  // A room-type line has eleven fields: code, description, bed type, whether
+  // it admits an extra bed, single use, a cot, a pet, a third guest, a fourth
+  // guest and children, and the most children. Free-room counts are 0 for an
+  // arrival before today; a stay runs from the arrival to the departure day,
+  // and a booking or block ending on the arrival day does not collide with it.
+  std::unique_ptr<TStringList> GetTiposHabitacion();
+  std::string GetTiposHabitacionJSON();
+  std::string GetTiposHabitacionConLibresJSON(TDateTime FEntrada, TDateTime FSalida);
+  // Business-object generation only: each type with its allowed supplements
+  // and the web extras.
+  std::string GetTiposHabitacionJSON_V5();
+  int GetHabitacionesLibresTipo(const std::string& TipoHabitacion, TDateTime FEntrada, TDateTime FSalida);
+  // The sum over the room types of GetTiposHabitacion (negative counts included).
+  int GetHabitacionesLibres(TDateTime FEntrada, TDateTime FSalida);
+  // Every room code, joined with ",", in code order.
+  std::string GetHabitaciones();
+  std::string GetHabitacionesJSON();
+  // The booking lines of bookings not cancelled that arrive on or before f2
+  // and leave on or after f1, with their booking's customer.
+  std::string GetHabitacionesNoLibres(TDateTime f1, TDateTime f2);
+
+  // Older generation, on con.QueryGeneral and as its transaction sees the
+  // data: how many rooms of the type a new line for [f1, f2) may still take
+  // (0 or less: none). The type's rooms that no booking line or block holds,
+  // less its provisional lines without a room, plus MAXIMO less its rooms
+  // when the CONFIG option PermitirOverbooking is on, and at most the free
+  // rooms listed in [NumerosHabitaciones] when [Reservas] AsignarHabitacion
+  // is on. With cambiandoReserva, the lines of the booking codigoReserva
+  // (provisional when etiqueta is "SINH", with rooms when "CONH") count as
+  // free again.
+  int ContarHabitacionesLibresV4(TConexionLlamada& con, const std::string& tipo, TDateTime f1, TDateTime f2,
+                                 bool cambiandoReserva, const std::string& etiqueta, int32_t codigoReserva);
+
+ private:
+  std::unique_ptr<TStringList> TiposHabitacion(TConexionLlamada& con);
+  std::unique_ptr<TStringList> GetTiposHabitacionV4(TConexionLlamada& con);
+  std::unique_ptr<TStringList> GetTiposHabitacionV5(TConexionLlamada& con);
+  int HabitacionesLibresTipo(TConexionLlamada& con, const std::string& tipo, TDateTime FEntrada, TDateTime FSalida);
+  int GetHabitacionesLibresTipoV5(TConexionLlamada& con, const std::string& tipo, TDateTime FEntrada,
+                                  TDateTime FSalida);
+
  private:
   std::unique_ptr<TStringList> GetPaisesV4(TConexionLlamada& con);
   std::unique_ptr<TStringList> GetPaisesV5(TConexionLlamada& con);
@@ -259,6 +301,8 @@ void RegisterBookingDatosTarifa(rest::ServerClass<TCorvanaSvc>& cls);
 // statistics methods, called by RegisterCorvanaSvc.
 void RegisterBookingTarifas(rest::ServerClass<TCorvanaSvc>& cls);
 void RegisterBookingCalendario(rest::ServerClass<TCorvanaSvc>& cls);
+// Registration of the room-type, free-room and room methods, called by RegisterCorvanaSvc.
+void RegisterBookingHabitaciones(rest::ServerClass<TCorvanaSvc>& cls);
 
 // The methods that clients may call.
 void RegisterCorvanaSvc(rest::ServerClass<TCorvanaSvc>& cls);
