@@ -73,8 +73,7 @@ std::vector<std::string> Anios(std::string_view texto) {
 // whose stay covers each day (arrival on or before it, departure after it),
 // cancelled reservations included: one count per day. A year that is not a
 // whole number raises EConvertError.
-std::array<int64_t, 12> OcupacionDelAnio(TIBQuery& q, booking::SchemaGeneration generacion,
-                                         const std::string& anio) {
+std::array<int64_t, 12> OcupacionDelAnio(TIBQuery& q, booking::SchemaGeneration generacion, const std::string& anio) {
   const int year = StrToInt(anio);
   const bool antigua = generacion == booking::SchemaGeneration::Older;
   std::array<int64_t, 12> meses{};
@@ -101,8 +100,8 @@ std::array<int64_t, 12> OcupacionDelAnio(TIBQuery& q, booking::SchemaGeneration 
 // Per month of the year, the invoiced total of the series (0 without
 // invoices), by invoice date (older tables) or opening date. A series or year
 // the database cannot compare raises its conversion error.
-std::array<double, 12> FacturacionDelAnio(TIBQuery& q, booking::SchemaGeneration generacion,
-                                          const std::string& serie, const std::string& anio) {
+std::array<double, 12> FacturacionDelAnio(TIBQuery& q, booking::SchemaGeneration generacion, const std::string& serie,
+                                          const std::string& anio) {
   const bool antigua = generacion == booking::SchemaGeneration::Older;
   std::array<double, 12> meses{};
   for (int32_t mes = 1; mes <= 12; ++mes) {
@@ -195,14 +194,14 @@ std::string TCorvanaSvc::GetDatosCalendarioJSON() {
   // 1. Days on which the occupied and blocked rooms reach the larger of the
   // number of web room types and the number of web rooms. Blocks only add to
   // days that have at least one occupied room-night.
-  OpenSQL(q, {"SELECT DRP.DIA,count(*)+", kBloqueosWebDelDia, kNochesOcupadasWeb, "group by DRP.DIA",
-                       "having count(*)+(select count(*) from bloqueo_habitacion b inner join habitacion h on "
-                       "b.HABITACION_=h.HABITACION_ inner join TIPOHABITACION t on "
-                       "t.tipohabitacion_=h.TIPOHABITACION_ where b.FECHA_INI<=drp.dia and b.FECHA_FIN>drp.DIA and "
-                       "(h.HABVENTAENWEB='S' or t.TIPOVENTAENWEB='S'))",
-                       ">= (SELECT MAX(CONT) FROM(",
-                       "SELECT COUNT(*) AS CONT FROM TIPOHABITACION TH WHERE TH.TIPOVENTAENWEB='S'", "UNION",
-                       "SELECT COUNT(*) AS CONT FROM HABITACION H WHERE H.HABVENTAENWEB='S')", ")"},
+  OpenSQL(q,
+          {"SELECT DRP.DIA,count(*)+", kBloqueosWebDelDia, kNochesOcupadasWeb, "group by DRP.DIA",
+           "having count(*)+(select count(*) from bloqueo_habitacion b inner join habitacion h on "
+           "b.HABITACION_=h.HABITACION_ inner join TIPOHABITACION t on "
+           "t.tipohabitacion_=h.TIPOHABITACION_ where b.FECHA_INI<=drp.dia and b.FECHA_FIN>drp.DIA and "
+           "(h.HABVENTAENWEB='S' or t.TIPOVENTAENWEB='S'))",
+           ">= (SELECT MAX(CONT) FROM(", "SELECT COUNT(*) AS CONT FROM TIPOHABITACION TH WHERE TH.TIPOVENTAENWEB='S'",
+           "UNION", "SELECT COUNT(*) AS CONT FROM HABITACION H WHERE H.HABVENTAENWEB='S')", ")"},
           {{"HOY", hoySql}});
   for (; !q.Eof(); q.Next()) deshabilitados.push_back(Dia(q.FieldByName("DIA").AsDateTime()));
   q.Close();
@@ -211,15 +210,16 @@ std::string TCorvanaSvc::GetDatosCalendarioJSON() {
   // not) reach all its rooms. Ordered by type so that each type's days come
   // together.
   std::vector<std::pair<std::string, std::vector<std::string>>> llenosPorTipo;
-  OpenSQL(q, {"SELECT th.tipohabitacion_,DRP.DIA,count(*)+", kBloqueosWebDelDia, kNochesOcupadasWeb,
-              "group by th.tipohabitacion_,DRP.DIA",
-                       "having count(*)+(select count(*) from bloqueo_habitacion b2 inner join habitacion h2 on "
-                       "b2.HABITACION_=h2.HABITACION_ ",
-                       "where b2.FECHA_INI<=drp.dia and b2.FECHA_FIN>drp.DIA and "
-                       "h2.tipohabitacion_=th.tipohabitacion_ )",
-                       ">= (SELECT COUNT(*) AS CONT FROM HABITACION TH2 WHERE "
-                       "th2.tipohabitacion_=th.tipohabitacion_)",
-                       "order by th.tipohabitacion_, DRP.DIA"},
+  OpenSQL(q,
+          {"SELECT th.tipohabitacion_,DRP.DIA,count(*)+", kBloqueosWebDelDia, kNochesOcupadasWeb,
+           "group by th.tipohabitacion_,DRP.DIA",
+           "having count(*)+(select count(*) from bloqueo_habitacion b2 inner join habitacion h2 on "
+           "b2.HABITACION_=h2.HABITACION_ ",
+           "where b2.FECHA_INI<=drp.dia and b2.FECHA_FIN>drp.DIA and "
+           "h2.tipohabitacion_=th.tipohabitacion_ )",
+           ">= (SELECT COUNT(*) AS CONT FROM HABITACION TH2 WHERE "
+           "th2.tipohabitacion_=th.tipohabitacion_)",
+           "order by th.tipohabitacion_, DRP.DIA"},
           {{"HOY", hoySql}});
   for (; !q.Eof(); q.Next()) {
     const std::string tipo = q.FieldByName("TIPOHABITACION_").AsString();

@@ -3,6 +3,7 @@
 // to a room (with the price of one article, which the stay prices use).
 // Nothing here writes. The lists and their JSON twins let database errors
 // leave the call; the extras and the article price log theirs and go on.
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -42,9 +43,11 @@ std::unique_ptr<TStringList> LineasDeFilas(TIBQuery& q, SqlLines sql, std::initi
   auto lista = std::make_unique<TStringList>();
   for (; !q.Eof(); q.Next()) {
     std::string linea;
+    bool primera = true;
     for (const char* c : columnas) {
-      if (c != *columnas.begin()) linea += booking::kFieldSeparator;
+      if (!primera) linea += booking::kFieldSeparator;
       linea += q.FieldByName(c).AsString();
+      primera = false;
     }
     lista->Add(booking::AnsiLine(linea));
   }
