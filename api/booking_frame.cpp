@@ -67,7 +67,62 @@ std::vector<std::string> IniListCodes(const TIniFile& ini, const std::string& se
 
 // ---- JSON text ---------------------------------------------------------------
 
-void AppendJsonString(std::string& out, std::string_view value) {
+namespace {
+
+void AppendUnicodeEscape(std::string& out, unsigned unit) {
+  static const char kHex[] = "0123456789ABCDEF";
+  out += "\\u";
+  for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(unit >> shift) & 0xF];
+}
+
+// The next code point of UTF-8 text at i (moved past it); a byte that starts
+// no valid sequence gives U+FFFD and moves one byte.
+unsigned NextCodePoint(std::string_view s, std::size_t& i) {
+  const auto b0 = static_cast<unsigned char>(s[i]);
+  std::size_t len = b0 < 0x80 ? 1 : (b0 >> 5) == 0x6 ? 2 : (b0 >> 4) == 0xE ? 3 : (b0 >> 3) == 0x1E ? 4 : 0;
+  if (len == 0 || i + len > s.size()) {
+    ++i;
+    return 0xFFFD;
+  }
+  unsigned cp = len == 1 ? b0 : b0 & (0x7F >> len);
+  for (std::size_t k = 1; k < len; ++k) {
+    const auto b = static_cast<unsigned char>(s[i + k]);
+    if ((b & 0xC0) != 0x80) {
+      ++i;
+      return 0xFFFD;
+    }
+    cp = (cp << 6) | (b & 0x3F);
+  }
+  i += len;
+  return cp;
+}
+
+void AppendEscapedJsonString(std::string& out, std::string_view value) {
+  out += '"';
+  for (std::size_t i = 0; i < value.size();) {
+    const unsigned cp = NextCodePoint(value, i);
+    if (cp == '"' || cp == '\\') {
+      out += '\\';
+      out += char(cp);
+    } else if (cp >= 32 && cp <= 127) {
+      out += char(cp);
+    } else if (cp > 0xFFFF) {
+      AppendUnicodeEscape(out, 0xD800 + ((cp - 0x10000) >> 10));
+      AppendUnicodeEscape(out, 0xDC00 + ((cp - 0x10000) & 0x3FF));
+    } else {
+      AppendUnicodeEscape(out, cp);
+    }
+  }
+  out += '"';
+}
+
+}  // namespace
+
+void AppendJsonString(std::string& out, std::string_view value, JsonText::Form form) {
+  if (form == JsonText::Form::Escaped) {
+    AppendEscapedJsonString(out, value);
+    return;
+  }
   out += '"';
   for (char c : value) {
     switch (c) {
@@ -132,7 +187,7 @@ JsonText& JsonText::Key(std::string_view name) {
   if (scopes_.empty() || scopes_.back() != Scope::Object || afterKey_)
     throw std::logic_error("JsonText: a key belongs in an object");
   if (needComma_) out_ += ',';
-  AppendJsonString(out_, name);
+  AppendJsonString(out_, name, form_);
   out_ += ':';
   afterKey_ = true;
   return *this;
@@ -140,7 +195,7 @@ JsonText& JsonText::Key(std::string_view name) {
 
 JsonText& JsonText::String(std::string_view value) {
   BeforeValue();
-  AppendJsonString(out_, value);
+  AppendJsonString(out_, value, form_);
   needComma_ = true;
   return *this;
 }

@@ -80,8 +80,17 @@ std::vector<std::string> IniListCodes(const TIniFile& ini, const std::string& se
 //
 // Nesting that does not match (closing what is not open, a value where a key
 // is due) throws std::logic_error.
+//
+// The escaped form (JsonText(JsonText::Form::Escaped)), which the rate-data
+// method answers in, writes every character below 32 and above 127 as \u
+// and four upper-case hex digits of its UTF-16 units ("\u00F1" for an n with
+// tilde, a surrogate pair beyond the BMP, "\u0009" for a tab), the quotation
+// mark and the backslash with a backslash, and the slash plain.
 class JsonText {
  public:
+  enum class Form : unsigned char { Compact, Escaped };
+  explicit JsonText(Form form = Form::Compact) : form_(form) {}
+
   JsonText& BeginObject();
   JsonText& EndObject();
   JsonText& BeginArray();
@@ -101,6 +110,7 @@ class JsonText {
   void Open(Scope scope, char bracket);
   void Close(Scope scope, char bracket);
 
+  Form form_;
   std::string out_;
   std::vector<Scope> scopes_;
   bool needComma_ = false;  // an element or member precedes in the open scope
@@ -108,8 +118,8 @@ class JsonText {
 };
 
 // Appends value as a JSON string (with its quotation marks) under the rules of
-// JsonText.
-void AppendJsonString(std::string& out, std::string_view value);
+// JsonText in the given form.
+void AppendJsonString(std::string& out, std::string_view value, JsonText::Form form = JsonText::Form::Compact);
 
 // {"<listKey>":[{"<name 1>":"<field 1>",...},...]}: one object per line, its
 // fields cut from the left with SplitLine into as many fields as names.

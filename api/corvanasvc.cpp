@@ -72,6 +72,11 @@ void RegisterCorvanaSvc(rest::ServerClass<TCorvanaSvc>& cls) {
       .Method("GetProvinciasJSON", &TCorvanaSvc::GetProvinciasJSON)
       .Method("GetAutonomias", &TCorvanaSvc::GetAutonomias)
       .Method("GetAutonomiasJSON", &TCorvanaSvc::GetAutonomiasJSON);
+  RegisterBookingTarifas(cls);
+  RegisterBookingCalendario(cls);
+  RegisterBookingPrecios(cls);
+  RegisterBookingDatosTarifa(cls);
+  RegisterBookingHabitaciones(cls);
 }
 
 rest::ServerClass<TCorvanaSvc> ClaseCorvanaSvc(TSvcContext& contexto) {

@@ -3,6 +3,7 @@
 #include "erp/articles/familia.h"
 #include "foundation/iva.h"
 #include "platform/db/ibx.h"
+#include "platform/db/statement.h"
 
 TArticulo::TArticulo() : subfamilia_(std::make_unique<TSubFamilia>()), ivaVenta_(std::make_unique<TIva>()) {
   NombreEntidad = "Art\xC3\xAD" "culo";
@@ -36,6 +37,28 @@ void TArticulo::CargarDeDataSet(TDataSet& ds) {
   Cargado = 1;
   Nuevo = 0;
   Modificado = 0;
+}
+
+int TArticulo::Consultar(TIBQuery& query) {
+  OpenSQL(query, {"SELECT * FROM ARTICULO WHERE ARTICULO_ = :ARTICULO_"}, {{"ARTICULO_", codigo_}});
+  const int filas = query.RecordCount();
+  if (filas == 0) {
+    query.Close();
+    return 0;
+  }
+  CargarDeDataSet(query);
+  TField* columnaIva = query.FindField("IVA_");
+  const bool conIva = columnaIva != nullptr && !columnaIva->IsNull();
+  const int32_t codigoIva = conIva ? columnaIva->AsInteger() : 0;
+  query.Close();
+  ivaVenta_->Limpiar();
+  if (conIva) {
+    ivaVenta_->SetCodigo(codigoIva);
+    ivaVenta_->Consultar(query);
+  }
+  Nuevo = 0;
+  Modificado = 0;
+  return filas;
 }
 
 Variant TArticulo::GetClave() const { return Variant(codigo_); }

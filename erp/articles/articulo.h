@@ -16,6 +16,11 @@ class TArticulo : public TObjetoGestion {
   void Limpiar() override;
   // Each column only when the dataset has it.
   void CargarDeDataSet(TDataSet& ds) override;
+  // Loads the article of its code with the VAT type it is sold with (IVA_ and
+  // that type's percentages; code 0 and no percentages when it has none) and
+  // returns the rows found. With no row the object stays as it was. A
+  // database error reaches the caller.
+  int Consultar(TIBQuery& query) override;
   Variant GetClave() const override;
   void SetClave(const Variant& clave) override;
   std::string GetDescripcion() const override;

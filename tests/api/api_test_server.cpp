@@ -8,7 +8,8 @@
 
 namespace api_test {
 
-FixtureContext::FixtureContext(TestDb& db) : pool_(db.path, "SYSDBA", "", 4) {
+FixtureContext::FixtureContext(TestDb& db, std::function<void(int, const std::string&)> onLog)
+    : pool_(db.path, "SYSDBA", "", 4), onLog_(std::move(onLog)) {
   TIBTransaction tr(db.db);
   TIBQuery q(db.db, tr);
   q.SQL.Add("SELECT V_MAYOR FROM APP_VERSION");
@@ -30,7 +31,7 @@ FixtureContext::~FixtureContext() {
 ApiServer::ApiServer(schema::Kind kind, const std::function<void(TestDb&)>& prepare)
     : db_(std::make_unique<TestDb>(kind)) {
   if (prepare) prepare(*db_);
-  context_ = std::make_unique<FixtureContext>(*db_);
+  context_ = std::make_unique<FixtureContext>(*db_, log_.Callback());
 
   rest::ServerConfig config = rest_test::TestServerConfig(4, 1);
   config.OnLog = log_.Callback();

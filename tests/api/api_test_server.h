@@ -5,6 +5,7 @@
 //   ApiServer api(schema::Kind::HotelV4);
 //   Reply r = api.Get("GetPaises");            // GET /cloud/service/TCorvanaSvc/GetPaises
 //   std::vector<std::string> lines = api_test::Lines(r);
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,10 +27,14 @@ namespace api_test {
 // store over the fixture's CONFIG table (read through a transaction of its
 // own, so rows a test commits are seen by the next call) and a
 // "CorvanaSvc.ini" of the test's own in the fixture's folder, empty at first.
+// The methods' log lines go to `onLog` when one is given.
 class FixtureContext : public TSvcContext {
  public:
-  explicit FixtureContext(TestDb& db);
+  explicit FixtureContext(TestDb& db, std::function<void(int, const std::string&)> onLog = {});
   ~FixtureContext() override;
+  void EscribirLog(uint8_t nivel, const std::string& texto) noexcept override {
+    if (onLog_) onLog_(nivel, texto);
+  }
   TConfigAlmacen* GetConfigAlmacen() override { return config_.get(); }
   std::unique_ptr<TIBLease> AbrirConexionHotel() override { return pool_.Acquire(); }
   int GetVersionBD() const override { return version_; }
@@ -42,6 +47,7 @@ class FixtureContext : public TSvcContext {
   std::unique_ptr<TDBSettingsStorage> storage_;
   std::unique_ptr<TConfigAlmacen> config_;
   std::unique_ptr<TIniFile> ini_;
+  std::function<void(int, const std::string&)> onLog_;
 };
 
 // A fixture database, its context, and the server with TCorvanaSvc made on
@@ -65,6 +71,7 @@ class ApiServer {
   TIniFile& Ini() { return *context_->GetIniServicio(); }
   TConfigAlmacen& Config() { return *context_->GetConfigAlmacen(); }
   rest::Server& Server() { return *server_; }
+  // The transport's log lines and the methods' own, in the order written.
   const rest_test::LogSink& Log() const { return log_; }
   const std::string& SessionId() const { return session_; }
 

@@ -40,6 +40,33 @@ TEST(BookingJsonText, StringsEscapeOnlyQuoteBackslashSlashAndTheFiveNamedControl
   }
 }
 
+TEST(BookingJsonText, TheEscapedFormWritesControlsAndNonAsciiAsUtf16EscapesAndTheSlashPlain) {
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {"a/b", R"("a/b")"},
+      {"say \"hi\" c:\\dir", R"("say \"hi\" c:\\dir")"},
+      {"\b\t\n\f\r", R"("\u0008\u0009\u000A\u000C\u000D")"},
+      {std::string("x\x01y\x1f\x7f", 5), "\"x\\u0001y\\u001F\x7f\""},
+      {"Espa\xC3\xB1" "a \xE2\x82\xAC", R"("Espa\u00F1a \u20AC")"},
+      // Beyond the BMP: a surrogate pair.
+      {"\xF0\x9F\x98\x80", R"("\uD83D\uDE00")"},
+      // A byte that starts no UTF-8 sequence.
+      {"a\xFF" "b", R"("a\uFFFDb")"},
+      // A backslash followed by a slash stays two characters.
+      {"\\/", R"("\\/")"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.in);
+    std::string out;
+    booking::AppendJsonString(out, c.in, JsonText::Form::Escaped);
+    EXPECT_EQ(out, c.out);
+  }
+  JsonText j(JsonText::Form::Escaped);
+  j.BeginObject().Member("A\xC3\xB1O", "1/2").Key("N").Integer(7).EndObject();
+  EXPECT_EQ(j.Text(), R"({"A\u00F1O":"1/2","N":7})");
+}
+
 TEST(BookingJsonText, IsCompactAndKeepsMembersInWritingOrder) {
   JsonText j;
   j.BeginObject().Key("Z_LIST").BeginArray();

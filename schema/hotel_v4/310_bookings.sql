@@ -1,0 +1,125 @@
+-- Bookings of the older-generation hotel database as the booking site writes
+-- and reads them: the rest of the header of a booking with rooms, its lines
+-- (each holding a room), and the provisional bookings whose lines name a room
+-- type and get their room later.
+--
+-- Stay dates are days (DATE): a line or block ending on a day leaves its room
+-- free for a stay arriving that day. No foreign keys: the desk program and the
+-- service's jobs delete headers and lines on their own, and a line may lack
+-- its room.
+
+ALTER TABLE RESERVA_CORVANA
+  ADD NOMBRECLIENTE      VARCHAR(100),
+  ADD TELEFONO           VARCHAR(30),
+  ADD EMAIL              VARCHAR(100),
+  ADD CLIENTE_           INTEGER,
+  ADD AGENCIA_           INTEGER,
+  ADD PLAZO_ANULACION    INTEGER,
+  ADD IMPORTE_ANULACION  DOUBLE PRECISION,
+  ADD LOCALIZADOR_       VARCHAR(20),
+  ADD TIPORESERVA        CHAR(1),
+  ADD CONFIRMADA         CHAR(1),
+  ADD POSIBLE            CHAR(1),
+  ADD FECHAIN            DATE,
+  ADD FECHAOUT           DATE,
+  ADD NDIAS              INTEGER;
+CREATE INDEX IX_RESERVA_CORVANA_CLIENTE ON RESERVA_CORVANA (CLIENTE_);
+CREATE INDEX IX_RESERVA_CORVANA_LOCALIZ ON RESERVA_CORVANA (LOCALIZADOR_);
+
+-- One row per room line. The flags (SUPLETORIO ... NINO) hold the one
+-- character the site sent; COMENSALES is the diners as text; PRECIO and the
+-- PR_ supplements are per night.
+CREATE TABLE DETALLERESERVA_CORVANA (
+  RESERVA_        INTEGER NOT NULL,
+  HABITACION_     VARCHAR(10),
+  REGIMEN_        VARCHAR(8),
+  FECHAIN         DATE,
+  FECHAOUT        DATE,
+  NDIAS           INTEGER,
+  SUPLETORIO      CHAR(1),
+  USOINDIVIDUAL   CHAR(1),
+  CUNA            CHAR(1),
+  MASCOTA         CHAR(1),
+  TERCERHUESPED   CHAR(1),
+  CUARTOHUESPED   CHAR(1),
+  COMENSALES      VARCHAR(10),
+  NINO            CHAR(1),
+  CANT_SUP_NINO   INTEGER,
+  PRECIO          DOUBLE PRECISION,
+  NUMNINOS        INTEGER,
+  NUMADULTOS      INTEGER,
+  PR_SUPLETORIO   DOUBLE PRECISION,
+  PR_USOIND       DOUBLE PRECISION,
+  PR_CUNA         DOUBLE PRECISION,
+  PR_MASCOTA      DOUBLE PRECISION,
+  PR_3H           DOUBLE PRECISION,
+  PR_4H           DOUBLE PRECISION,
+  PR_NINO         DOUBLE PRECISION,
+  FACTURADA       CHAR(1),
+  HAB_OCUPADA     CHAR(1)
+);
+CREATE INDEX IX_DETRES_CORVANA_RESERVA ON DETALLERESERVA_CORVANA (RESERVA_);
+CREATE INDEX IX_DETRES_CORVANA_FECHAS ON DETALLERESERVA_CORVANA (FECHAIN, FECHAOUT);
+
+-- A booking without rooms; ANULADA as in RESERVA_CORVANA.
+CREATE TABLE RESERVA_PROVISIONAL (
+  RESERVAPROV_       INTEGER NOT NULL,
+  TITULAR            VARCHAR(100),
+  TELEFONO           VARCHAR(30),
+  EMAIL              VARCHAR(100),
+  FECHARESERVA       TIMESTAMP,
+  PROCEDENCIA_       INTEGER,
+  DEPOSITO           DOUBLE PRECISION DEFAULT 0,
+  CLIENTE_           INTEGER,
+  PLAZO_ANULACION    INTEGER,
+  IMPORTE_ANULACION  DOUBLE PRECISION,
+  LOCALIZADOR_       VARCHAR(20),
+  CONFIRMADA         CHAR(1),
+  POSIBLE            CHAR(1),
+  OBSERVACIONES      VARCHAR(2000),
+  ANULADA            CHAR(1) DEFAULT 'N',
+  FECHAIN            DATE,
+  FECHAOUT           DATE,
+  NDIAS              INTEGER,
+  CONSTRAINT PK_RESERVA_PROVISIONAL PRIMARY KEY (RESERVAPROV_)
+);
+CREATE INDEX IX_RESERVA_PROVISIONAL_CLIENTE ON RESERVA_PROVISIONAL (CLIENTE_);
+CREATE INDEX IX_RESERVA_PROVISIONAL_LOCALIZ ON RESERVA_PROVISIONAL (LOCALIZADOR_);
+
+-- Its lines, numbered from 1. A line names a room type; HABITACION_ stays NULL
+-- until the desk gives it a room, and RESERVA_ names the booking with rooms it
+-- was moved to.
+CREATE TABLE DETALLERESERVA_PROVISIONAL (
+  RESERVAPROV_    INTEGER NOT NULL,
+  NUMERO_         INTEGER NOT NULL,
+  TIPOHAB_        VARCHAR(8),
+  HABITACION_     VARCHAR(10),
+  RESERVA_        INTEGER,
+  REGIMEN_        VARCHAR(8),
+  FECHAIN         DATE,
+  FECHAOUT        DATE,
+  NDIAS           INTEGER,
+  SUPLETORIO      CHAR(1),
+  USOINDIVIDUAL   CHAR(1),
+  CUNA            CHAR(1),
+  MASCOTA         CHAR(1),
+  TERCERHUESPED   CHAR(1),
+  CUARTOHUESPED   CHAR(1),
+  COMENSALES      VARCHAR(10),
+  NINO            CHAR(1),
+  CANT_SUP_NINO   INTEGER,
+  PRECIO          DOUBLE PRECISION,
+  NUMNINOS        INTEGER,
+  NUMADULTOS      INTEGER,
+  PR_SUPLETORIO   DOUBLE PRECISION,
+  PR_USOIND       DOUBLE PRECISION,
+  PR_CUNA         DOUBLE PRECISION,
+  PR_MASCOTA      DOUBLE PRECISION,
+  PR_3H           DOUBLE PRECISION,
+  PR_4H           DOUBLE PRECISION,
+  PR_NINO         DOUBLE PRECISION,
+  CONSTRAINT PK_DETALLERESERVA_PROVISIONAL PRIMARY KEY (RESERVAPROV_, NUMERO_)
+);
+CREATE INDEX IX_DETRES_PROV_FECHAS ON DETALLERESERVA_PROVISIONAL (FECHAIN, FECHAOUT);
+
+COMMIT;

@@ -1,0 +1,429 @@
+// Room types, free rooms and rooms of the booking site, called over HTTPS on
+// the real server class, on a database of each schema generation.
+//
+// Older fixture (seed): DBL rooms 101-104 (104 withdrawn, still a room to the
+// older counts), MAXIMO 5; IND rooms 201, 202, no MAXIMO, no children figure;
+// SUI room 301. Bookings and a block of the seed lie in early 2026.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "api_test_server.h"
+#include "platform/formats.h"
+
+namespace {
+
+using api_test::ApiServer;
+using api_test::Lines;
+using api_test::ResultText;
+using Json = nlohmann::json;
+using Strings = std::vector<std::string>;
+
+// A day counted from today, as the REST parameters and SQL literals write it.
+std::string Dia(int desdeHoy) { return FormatDateTime("yyyy-mm-dd", Date() + desdeHoy); }
+std::string Sql(int desdeHoy) { return "'" + Dia(desdeHoy) + "'"; }
+
+int Entero(const rest_test::Reply& r) {
+  EXPECT_EQ(r.status, 200) << r.body;
+  return Json::parse(r.body).at("result").at(0).get<int>();
+}
+
+void Ejecutar(TestDb& db, const Strings& sentencias) {
+  if (sentencias.empty()) return;
+  for (const std::string& s : sentencias) db.Exec(s);
+  db.tr.Commit();
+}
+
+void ListaIni(TIniFile& ini, const char* seccion, const Strings& claves) {
+  ini.EraseSection(seccion);
+  for (const std::string& k : claves) ini.WriteString(seccion, k, "");
+}
+
+const char* const kLineaDBL = "DBL--Doble--Matrimonio--S--S--S--N--S--N--S--2";
+const char* const kLineaSUI = "SUI--Suite--King--S--S--S--S--S--S--S--3";
+
+// ---- Room types, older generation ----------------------------------------------
+
+TEST(BookingRoomTypesOlder, RoomsModeListsEachTypeOnceWhereItsFirstRoomIs) {
+  ApiServer api(schema::Kind::HotelV4);
+  api.Ini().WriteBool("Reservas", "AsignarHabitacion", true);
+  ListaIni(api.Ini(), "NumerosHabitaciones",
+           {"102  ( DBL )", "301  ( SUI )", "101  ( DBL )", "103  ( DBL )", "999  ( DBL )", "201 sin codigo"});
+  EXPECT_EQ(Lines(api.Get("GetTiposHabitacion")), (Strings{kLineaDBL, kLineaSUI}));
+
+  api.Ini().EraseSection("NumerosHabitaciones");
+  EXPECT_EQ(Lines(api.Get("GetTiposHabitacion")), Strings{});
+  EXPECT_EQ(ResultText(api.Get("GetTiposHabitacionJSON")), R"({"TIPOS_HABITACIONES":[]})");
+}
+
+TEST(BookingRoomTypesOlder, TypesModeFindsTheTypeWhateverTheCaseAndKeepsTheKeysCode) {
+  ApiServer api(schema::Kind::HotelV4, [](TestDb& db) {
+    Ejecutar(db, {"UPDATE TIPOHAB SET ADMITE_CUNA = NULL WHERE TIPOHAB_ = 'IND'"});
+  });
+  ListaIni(api.Ini(), "TiposHabitaciones", {"dbl  ( Doble )", "IND  ( Individual )", "XXX  ( Nada )"});
+  EXPECT_EQ(Lines(api.Get("GetTiposHabitacion")),
+            (Strings{"dbl--Doble--Matrimonio--S--S--S--N--S--N--S--2", "IND--Individual--Individual--N--N----N--N--N--N--0"}));
+  EXPECT_EQ(ResultText(api.Get("GetTiposHabitacionJSON")),
+            R"({"TIPOS_HABITACIONES":[{"TIPOHAB_":"dbl","DESCRIPCION":"Doble","TIPO_CAMA":"Matrimonio",)"
+            R"("ADMITE_SUPLETORIO":"S","ADMITE_USO_INDIVIDUAL":"S","ADMITE_CUNA":"S","ADMITE_MASCOTA":"N",)"
+            R"("ADMITE_TERCER_HUESPED":"S","ADMITE_CUARTO_HUESPED":"N","ADMITE_NINO":"S","ADMITE_MAXIMO_NINOS":"2"},)"
+            R"({"TIPOHAB_":"IND","DESCRIPCION":"Individual","TIPO_CAMA":"Individual",)"
+            R"("ADMITE_SUPLETORIO":"N","ADMITE_USO_INDIVIDUAL":"N","ADMITE_CUNA":"","ADMITE_MASCOTA":"N",)"
+            R"("ADMITE_TERCER_HUESPED":"N","ADMITE_CUARTO_HUESPED":"N","ADMITE_NINO":"N","ADMITE_MAXIMO_NINOS":"0"}]})");
+}
+
+TEST(BookingRoomTypesOlder, ADescriptionHoldingTheSeparatorShiftsTheLaterFieldsOfTheTwins) {
+  ApiServer api(schema::Kind::HotelV4, [](TestDb& db) {
+    Ejecutar(db, {"UPDATE TIPOHAB SET DESCRIPCION = 'Doble--Deluxe' WHERE TIPOHAB_ = 'DBL'"});
+  });
+  ListaIni(api.Ini(), "TiposHabitaciones", {"DBL  ( Doble )"});
+  const std::string desplazado =
+      R"("TIPOHAB_":"DBL","DESCRIPCION":"Doble","TIPO_CAMA":"Deluxe","ADMITE_SUPLETORIO":"Matrimonio",)"
+      R"("ADMITE_USO_INDIVIDUAL":"S","ADMITE_CUNA":"S","ADMITE_MASCOTA":"S","ADMITE_TERCER_HUESPED":"N",)"
+      R"("ADMITE_CUARTO_HUESPED":"S","ADMITE_NINO":"N","ADMITE_MAXIMO_NINOS":"S--2")";
+  EXPECT_EQ(ResultText(api.Get("GetTiposHabitacionJSON")), R"({"TIPOS_HABITACIONES":[{)" + desplazado + "}]}");
+  // The code, before the first separator, still finds the type's four free rooms.
+  EXPECT_EQ(ResultText(api.Get("GetTiposHabitacionConLibresJSON/" + Dia(10) + "/" + Dia(12))),
+            R"({"TIPOS_HABITACIONES":[{)" + desplazado + R"(,"LIBRES":"4"}]})");
+  EXPECT_EQ(ResultText(api.Get("GetTiposHabitacionConLibresJSON/" + Dia(-1) + "/" + Dia(2))),
+            R"({"TIPOS_HABITACIONES":[{)" + desplazado + R"(,"LIBRES":"0"}]})");
+}
+
+// ---- Room types, business-object generation ------------------------------------
+
+// Supplements named by their one-letter codes (and a lower-case "n" that is not
+// "N"); FAM, not sold on the web, admits N (2) and C and has one room that is
+// (with a bed type of its own, which is not the type's);
+// LOW, sold on the web, has no room and admits only "n". The seed's web types
+// DOB and SUI admit none of the letter codes.
+void TiposConSuplementos(TestDb& db) {
+  Strings s;
+  for (const char* c : {"S", "I", "C", "M", "3H", "4H", "N", "n"})
+    s.push_back(std::string("INSERT INTO SUPLEMENTO (SUPLEMENTO_, SUPLEMENTO) VALUES ('") + c + "', 'Sup " + c + "')");
+  s.push_back("INSERT INTO TIPOHABITACION (TIPOHABITACION_, TIPOHABITACION, TIPO_CAMA, MAXIMO, TIPOVENTAENWEB) "
+              "VALUES ('FAM', 'Familiar', 'Litera', 0, 'N')");
+  s.push_back("INSERT INTO TIPOHABITACION (TIPOHABITACION_, TIPOHABITACION, TIPO_CAMA, MAXIMO, TIPOVENTAENWEB) "
+              "VALUES ('LOW', 'Baja', 'Sofa', 0, 'S')");
+  s.push_back("INSERT INTO TIPOHAB_SUPLEMENTOS (TIPOHABITACION_, SUPLEMENTO_, CANTIDAD_MAXIMA) VALUES ('FAM', 'N', 2)");
+  s.push_back("INSERT INTO TIPOHAB_SUPLEMENTOS (TIPOHABITACION_, SUPLEMENTO_, CANTIDAD_MAXIMA) VALUES ('FAM', 'C', 1)");
+  s.push_back("INSERT INTO TIPOHAB_SUPLEMENTOS (TIPOHABITACION_, SUPLEMENTO_, CANTIDAD_MAXIMA) VALUES ('LOW', 'n', 5)");
+  s.push_back("INSERT INTO HABITACION (HABITACION_, TIPOHABITACION_, TIPO_CAMA, HABVENTAENWEB, ESTADOHABITACION_) "
+              "VALUES ('F1', 'FAM', 'Futon', 'S', 'LIM')");
+  Ejecutar(db, s);
+}
+
+void ModoTipos(TestDb& db) {
+  Ejecutar(db, {"INSERT INTO CONFIG (SECTION, OPTIONNAME, OPTIONVALUE) "
+                "VALUES ('CorvanaWS', 'AsignarHabReservasHotelWeb', 'FALSE')"});
+}
+
+const char* const kLineaDOB = "DOB--Doble--Individual--N--N--N--N--N--N--N--0";
+const char* const kLineaSUIV5 = "SUI--Suite--Matrimonio--N--N--N--N--N--N--N--0";
+
+TEST(BookingRoomTypesBusinessObjects, TheExtrasComeFromTheAllowedSupplementsByExactCode) {
+  struct Caso {
+    const char* modo;
+    bool porTipos;
+    Strings lineas;
+  } casos[] = {
+      // The web's rooms in code order: DOB's, SUI's 301, then F1 (its own flag suffices).
+      {"rooms", false, {kLineaDOB, kLineaSUIV5, "FAM--Familiar--Litera--N--N--S--N--N--N--S--2"}},
+      // The web's types in code order; LOW's "n" is not "N".
+      {"types", true, {kLineaDOB, "LOW--Baja--Sofa--N--N--N--N--N--N--N--0", kLineaSUIV5}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.modo);
+    ApiServer api(schema::Kind::Hotel, [&](TestDb& db) {
+      TiposConSuplementos(db);
+      if (c.porTipos) ModoTipos(db);
+    });
+    EXPECT_EQ(Lines(api.Get("GetTiposHabitacion")), c.lineas);
+  }
+}
+
+TEST(BookingRoomTypesBusinessObjects, TheMaximumQuantityIsAStringByRoomsAndANumberByTypes) {
+  for (bool porTipos : {false, true}) {
+    SCOPED_TRACE(porTipos ? "types" : "rooms");
+    ApiServer api(schema::Kind::Hotel, [&](TestDb& db) {
+      TiposConSuplementos(db);
+      if (porTipos) ModoTipos(db);
+    });
+    const rest_test::Reply r = api.Get("GetTiposHabitacionJSON_V5");
+    ASSERT_EQ(r.status, 200) << r.body;
+    const Json tipos = Json::parse(ResultText(r)).at("TIPOS_HABITACIONES");
+    Strings codigos;
+    for (const Json& t : tipos) codigos.push_back(t.at("TIPOHAB_").get<std::string>());
+    EXPECT_EQ(codigos, porTipos ? (Strings{"DOB", "LOW", "SUI"}) : (Strings{"DOB", "SUI", "FAM"}));
+
+    const Json& sui = tipos.at(porTipos ? 2 : 1);
+    EXPECT_EQ(sui.at("DESCRIPCION"), "Suite");
+    EXPECT_EQ(sui.at("TIPO_CAMA"), "Matrimonio");
+    const Json cantidad2 = porTipos ? Json(2) : Json("2");
+    const Json cantidad1 = porTipos ? Json(1) : Json("1");
+    EXPECT_EQ(sui.at("SUPLEMENTOS"),
+              Json::array({{{"SUPLEMENTO_", "CAMA"}, {"SUPLEMENTO", "Cama supletoria"}, {"CANTIDAD_MAXIMA", cantidad2}},
+                           {{"SUPLEMENTO_", "MASC"}, {"SUPLEMENTO", "Mascota"}, {"CANTIDAD_MAXIMA", cantidad1}}}));
+    if (!porTipos) {
+      EXPECT_EQ(tipos.at(2).at("TIPO_CAMA"), "Litera");
+      EXPECT_EQ(tipos.at(2).at("SUPLEMENTOS"),
+                Json::array({{{"SUPLEMENTO_", "C"}, {"SUPLEMENTO", "Sup C"}, {"CANTIDAD_MAXIMA", "1"}},
+                             {{"SUPLEMENTO_", "N"}, {"SUPLEMENTO", "Sup N"}, {"CANTIDAD_MAXIMA", "2"}}}));
+    }
+    // Every type carries the same list of web extras.
+    for (const Json& t : tipos) {
+      EXPECT_TRUE(t.at("GASTOS").is_array()) << t.dump();
+      EXPECT_EQ(t.at("GASTOS"), tipos.at(0).at("GASTOS"));
+    }
+    // The member order is the one the site reads.
+    const std::string texto = ResultText(r);
+    EXPECT_LT(texto.find("\"TIPO_CAMA\""), texto.find("\"SUPLEMENTOS\""));
+    EXPECT_LT(texto.find("\"SUPLEMENTOS\""), texto.find("\"GASTOS\""));
+  }
+}
+
+// ---- Free rooms, older generation ----------------------------------------------
+
+// A booking with rooms (100 + n) holding `habitacion` (NULL: none) from
+// `entra` to `sale` days from today; ANULADA as given.
+Strings ReservaConHabitacion(int n, const char* habitacion, int entra, int sale, const char* anulada = "'N'") {
+  const std::string r = std::to_string(100 + n);
+  const std::string h = habitacion ? std::string("'") + habitacion + "'" : "NULL";
+  return {"INSERT INTO RESERVA_CORVANA (RESERVA_, ANULADA) VALUES (" + r + ", " + anulada + ")",
+          "INSERT INTO DETALLERESERVA_CORVANA (RESERVA_, HABITACION_, FECHAIN, FECHAOUT) VALUES (" + r + ", " + h + ", " +
+              Sql(entra) + ", " + Sql(sale) + ")"};
+}
+
+Strings Bloqueo(int n, const char* habitacion, int desde, int hasta) {
+  const std::string h = habitacion ? std::string("'") + habitacion + "'" : "NULL";
+  return {"INSERT INTO BLOQUEO_HABITACION (BLOQUEO_, HABITACION_, FECHA_INI, FECHA_FIN) VALUES (" +
+          std::to_string(100 + n) + ", " + h + ", " + Sql(desde) + ", " + Sql(hasta) + ")"};
+}
+
+// A provisional booking (100 + n) with one line of the type without a room.
+Strings Provisional(int n, const char* tipo, int entra, int sale) {
+  const std::string r = std::to_string(100 + n);
+  return {"INSERT INTO RESERVA_PROVISIONAL (RESERVAPROV_, ANULADA) VALUES (" + r + ", NULL)",
+          "INSERT INTO DETALLERESERVA_PROVISIONAL (RESERVAPROV_, NUMERO_, TIPOHAB_, FECHAIN, FECHAOUT) VALUES (" + r +
+              ", 1, '" + tipo + "', " + Sql(entra) + ", " + Sql(sale) + ")"};
+}
+
+Strings Overbooking(const char* valor) {
+  return {std::string("INSERT INTO CONFIG (SECTION, OPTIONNAME, OPTIONVALUE) VALUES ('Reservas', "
+                      "'PermitirOverbooking', '") + valor + "')"};
+}
+
+Strings operator+(Strings a, const Strings& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+const Strings kDeshacer = {
+    "DELETE FROM DETALLERESERVA_CORVANA WHERE RESERVA_ >= 100", "DELETE FROM RESERVA_CORVANA WHERE RESERVA_ >= 100",
+    "DELETE FROM DETALLERESERVA_PROVISIONAL WHERE RESERVAPROV_ >= 100",
+    "DELETE FROM RESERVA_PROVISIONAL WHERE RESERVAPROV_ >= 100", "DELETE FROM BLOQUEO_HABITACION WHERE BLOQUEO_ >= 100",
+    "DELETE FROM CONFIG WHERE OPTIONNAME = 'PermitirOverbooking'", "DELETE FROM HABITACION WHERE HABITACION_ = '105'",
+    "UPDATE TIPOHAB SET MAXIMO = 5 WHERE TIPOHAB_ = 'DBL'"};
+
+TEST(BookingFreeRoomsOlder, ConfirmedLinesBlocksProvisionalLinesOverbookingAndTheWebsRooms) {
+  struct Caso {
+    const char* nombre;
+    Strings datos;
+    const char* tipo;
+    int entra;  // days from today; the stay is of two nights
+    int esperado;
+    bool asignar = false;
+    Strings web = {};
+  } casos[] = {
+      {"nothing booked: the withdrawn room counts too", {}, "DBL", 10, 4},
+      {"arrival today is counted", {}, "DBL", 0, 4},
+      {"arrival yesterday gives 0", {}, "DBL", -1, 0},
+      {"type that does not exist", {}, "XXX", 10, 0},
+      {"booking leaving on the arrival day", ReservaConHabitacion(1, "101", 8, 10), "DBL", 10, 4},
+      {"booking leaving the day after the arrival", ReservaConHabitacion(1, "101", 8, 11), "DBL", 10, 3},
+      {"booking arriving on the departure day", ReservaConHabitacion(1, "101", 12, 14), "DBL", 10, 4},
+      {"cancelled booking", ReservaConHabitacion(1, "101", 9, 13, "'S'"), "DBL", 10, 4},
+      {"booking not marked cancelled (NULL)", ReservaConHabitacion(1, "101", 9, 13, "NULL"), "DBL", 10, 3},
+      {"block ending on the arrival day", Bloqueo(1, "102", 7, 10), "DBL", 10, 4},
+      {"block over the first night", Bloqueo(1, "102", 9, 11), "DBL", 10, 3},
+      // Rows without a room hold no room; they must not close the whole type.
+      {"confirmed line without a room", ReservaConHabitacion(1, nullptr, 9, 13), "DBL", 10, 4},
+      {"block without a room", Bloqueo(1, nullptr, 9, 13), "DBL", 10, 4},
+      {"two provisional lines, one free room",
+       ReservaConHabitacion(1, "201", 10, 12) + Provisional(1, "IND", 10, 12) + Provisional(2, "IND", 11, 12), "IND",
+       10, -1},
+      {"provisional line of another type", Provisional(1, "SUI", 10, 12), "DBL", 10, 4},
+      {"overbooking: 5 rooms, MAXIMO 7",
+       Overbooking("True") + Strings{"INSERT INTO HABITACION (HABITACION_, TIPOHAB_) VALUES ('105', 'DBL')",
+                                     "UPDATE TIPOHAB SET MAXIMO = 7 WHERE TIPOHAB_ = 'DBL'"},
+       "DBL", 10, 7},
+      {"overbooking: 5 rooms, MAXIMO NULL",
+       Overbooking("yes") + Strings{"INSERT INTO HABITACION (HABITACION_, TIPOHAB_) VALUES ('105', 'DBL')",
+                                    "UPDATE TIPOHAB SET MAXIMO = NULL WHERE TIPOHAB_ = 'DBL'"},
+       "DBL", 10, 0},
+      {"overbooking option '1' reads as off", Overbooking("1"), "DBL", 10, 4},
+      {"web assigns rooms: 4 free, 2 listed", {}, "DBL", 10, 2, true, {"101  ( DBL )", "103  ( DBL )", "201  ( IND )"}},
+      {"web does not assign rooms: the list is not a cap", {}, "DBL", 10, 4, false, {"101  ( DBL )"}},
+      {"web assigns rooms, none listed", {}, "DBL", 10, 0, true, {}},
+  };
+  ApiServer api(schema::Kind::HotelV4);
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    Ejecutar(api.Db(), c.datos);
+    api.Ini().WriteBool("Reservas", "AsignarHabitacion", c.asignar);
+    ListaIni(api.Ini(), "NumerosHabitaciones", c.web);
+    EXPECT_EQ(Entero(api.Get("GetHabitacionesLibresTipo/" + std::string(c.tipo) + "/" + Dia(c.entra) + "/" +
+                             Dia(c.entra + 2))),
+              c.esperado);
+    Ejecutar(api.Db(), kDeshacer);
+  }
+}
+
+TEST(BookingFreeRoomsOlder, TheTotalSumsTheTypesNegativeCountsIncluded) {
+  ApiServer api(schema::Kind::HotelV4, [](TestDb& db) {
+    Ejecutar(db, ReservaConHabitacion(1, "201", 10, 12) + Provisional(1, "IND", 10, 12) + Provisional(2, "IND", 10, 12));
+  });
+  ListaIni(api.Ini(), "TiposHabitaciones", {"DBL  ( Doble )", "IND  ( Individual )", "SUI  ( Suite )"});
+  EXPECT_EQ(Entero(api.Get("GetHabitacionesLibres/" + Dia(10) + "/" + Dia(12))), 4 - 1 + 1);
+  EXPECT_EQ(Entero(api.Get("GetHabitacionesLibres/" + Dia(-1) + "/" + Dia(12))), 0);
+  const Json tipos = Json::parse(ResultText(api.Get("GetTiposHabitacionConLibresJSON/" + Dia(10) + "/" + Dia(12))))
+                         .at("TIPOS_HABITACIONES");
+  Strings libres;
+  for (const Json& t : tipos) libres.push_back(t.at("TIPOHAB_").get<std::string>() + "=" + t.at("LIBRES").get<std::string>());
+  EXPECT_EQ(libres, (Strings{"DBL=4", "IND=-1", "SUI=1"}));
+}
+
+// ---- Free rooms, business-object generation -------------------------------------
+
+// TRI: MAXIMO 0, not sold on the web by its type, three rooms that are; none
+// assigned. Bookings 9001.. of series 9 hold lines of TRI without a room.
+void TresHabitacionesWeb(TestDb& db) {
+  Ejecutar(db, {"INSERT INTO TIPOHABITACION (TIPOHABITACION_, TIPOHABITACION, MAXIMO, TIPOVENTAENWEB) "
+                "VALUES ('TRI', 'Triple', 0, 'N')",
+                "INSERT INTO HABITACION (HABITACION_, TIPOHABITACION_, HABVENTAENWEB) VALUES ('T1', 'TRI', 'S')",
+                "INSERT INTO HABITACION (HABITACION_, TIPOHABITACION_, HABVENTAENWEB) VALUES ('T2', 'TRI', 'S')",
+                "INSERT INTO HABITACION (HABITACION_, TIPOHABITACION_, HABVENTAENWEB) VALUES ('T3', 'TRI', 'S')"});
+}
+
+Strings LineaSinHabitacion(int n, int entra, int sale) {
+  const std::string r = std::to_string(9000 + n);
+  return {"INSERT INTO RESERVA_HOTEL (TIPO_, SERIE_, RESERVAHOTEL_, ANULADA) VALUES (40, 9, " + r + ", 'N')",
+          "INSERT INTO DETALLERESERVA_HOTEL (TIPO_, SERIE_, RESERVAHOTEL_, NUMERO_DETALLE_, TIPOHABITACION_, "
+          "FECHAIN_DETALLE, FECHAOUT_DETALLE) VALUES (40, 9, " + r + ", 0, 'TRI', " + Sql(entra) + ", " + Sql(sale) + ")"};
+}
+
+TEST(BookingFreeRoomsBusinessObjects, TheCountIsTheNumberOfRoomsListed) {
+  struct Caso {
+    const char* nombre;
+    Strings datos;
+    const char* tipo;
+    int esperado;
+    int entra = 10;  // days from today; the stay is of two nights
+  } casos[] = {
+      {"three web rooms, nothing booked", {}, "TRI", 3},
+      {"arrival today is counted", {}, "TRI", 3, 0},
+      {"arrival yesterday gives 0", {}, "TRI", 0, -1},
+      // One line without a room lowers the night's figure to 2: every room is still listed.
+      {"one line without a room", LineaSinHabitacion(1, 10, 11), "TRI", 3},
+      {"three lines without a room",
+       LineaSinHabitacion(1, 10, 12) + LineaSinHabitacion(2, 10, 12) + LineaSinHabitacion(3, 10, 12), "TRI", 0},
+      {"three lines over the last night only",
+       LineaSinHabitacion(1, 11, 12) + LineaSinHabitacion(2, 11, 13) + LineaSinHabitacion(3, 11, 12), "TRI", 0},
+      {"room withdrawn on the departure day", {"UPDATE HABITACION SET FECHABAJA = " + Sql(12) + " WHERE HABITACION_ = 'T1'"},
+       "TRI", 3},
+      {"room withdrawn the day before the departure",
+       {"UPDATE HABITACION SET FECHABAJA = " + Sql(11) + " WHERE HABITACION_ = 'T1'"}, "TRI", 2},
+      // DOB is sold through its type: 101 and 102, not marked themselves, count.
+      {"rooms sold through their type", {}, "DOB", 4},
+      {"neither room nor type sold on the web", {}, "IND", 0},
+      {"type that does not exist", {}, "XXX", 0},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    ApiServer api(schema::Kind::Hotel, [&](TestDb& db) {
+      TresHabitacionesWeb(db);
+      Ejecutar(db, c.datos);
+    });
+    EXPECT_EQ(Entero(api.Get("GetHabitacionesLibresTipo/" + std::string(c.tipo) + "/" + Dia(c.entra) + "/" +
+                             Dia(c.entra + 2))),
+              c.esperado);
+  }
+}
+
+// ---- Rooms -----------------------------------------------------------------------
+
+TEST(BookingRooms, EveryRoomInCodeOrderAndTheJsonSplitsOnBlanks) {
+  struct Caso {
+    const char* nombre;
+    schema::Kind kind;
+    const char* lista;
+  } casos[] = {
+      {"older", schema::Kind::HotelV4, "101,102,103,104,201,202,301,SUITE 1"},
+      {"business objects", schema::Kind::Hotel, "101,102,103,104,201,202,203,301,SUITE 1"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    ApiServer api(c.kind, [&](TestDb& db) {
+      Ejecutar(db, {c.kind == schema::Kind::HotelV4
+                        ? "INSERT INTO HABITACION (HABITACION_, TIPOHAB_) VALUES ('SUITE 1', 'SUI')"
+                        : "INSERT INTO HABITACION (HABITACION_, TIPOHABITACION_) VALUES ('SUITE 1', 'SUI')"});
+    });
+    EXPECT_EQ(ResultText(api.Get("GetHabitaciones")), c.lista);
+    const Json habitaciones = Json::parse(ResultText(api.Get("GetHabitacionesJSON"))).at("HABITACIONES");
+    ASSERT_GE(habitaciones.size(), 2u);
+    EXPECT_EQ(habitaciones.at(habitaciones.size() - 2), Json::parse(R"({"HABITACION_":"SUITE"})"));
+    EXPECT_EQ(habitaciones.back(), Json::parse(R"({"HABITACION_":"1"})"));
+
+    api.Db().Exec("DELETE FROM HABITACION");
+    api.Db().tr.Commit();
+    EXPECT_EQ(ResultText(api.Get("GetHabitaciones")), "");
+    EXPECT_EQ(ResultText(api.Get("GetHabitacionesJSON")), R"({"HABITACIONES":[]})");
+  }
+}
+
+TEST(BookingRooms, OccupiedLinesOfTheOlderGenerationInAnInclusiveRangeWithCustomerAndAgency) {
+  // The seed: booking 1 (Ana Ruiz, customer 1) holds 101 and 201 from 1 to 4
+  // March 2026; cancelled booking 2 holds 102; agency booking 3 holds 301 from
+  // 3 to 6 March. Booking 3 also gets a line without a room.
+  ApiServer api(schema::Kind::HotelV4, [](TestDb& db) {
+    Ejecutar(db, {"INSERT INTO DETALLERESERVA_CORVANA (RESERVA_, HABITACION_, FECHAIN, FECHAOUT) "
+                  "VALUES (3, NULL, '2026-03-05', '2026-03-06')"});
+  });
+  const std::string ana =
+      R"("RESERVA_":1,"CLIENTE_":1,"NOMBRECLIENTE":"Ana Ruiz","NOMCLI":"Ana","APE1CLI":"Ruiz","APE2CLI":"G)"
+      "\xC3\xB3" R"(mez","FACTURADA":"N","HAB_OCUPADA":"N","FECHAIN":"01\/03\/2026","FECHAOUT":"04\/03\/2026",)"
+      R"("TIPORESERVA":"R","AGENCIA_":0,"NOMAGE":"","CONFIRMADA":"S","POSIBLE":"")";
+  const std::string grupo =
+      R"("RESERVA_":3,"CLIENTE_":0,"NOMBRECLIENTE":"Grupo Poniente","NOMCLI":"","APE1CLI":"","APE2CLI":"",)"
+      R"("FACTURADA":"","HAB_OCUPADA":"",)";
+  const std::string agencia = R"("TIPORESERVA":"R","AGENCIA_":1,"NOMAGE":"Viajes Poniente","CONFIRMADA":"","POSIBLE":"S")";
+  const std::string lineaSinHabitacion = R"({"HABITACION_":"","TIPOHAB_":"",)" + grupo +
+                                         R"("FECHAIN":"05\/03\/2026","FECHAOUT":"06\/03\/2026",)" + agencia + "}";
+  const std::string suite = R"({"HABITACION_":"301","TIPOHAB_":"SUI",)" + grupo +
+                            R"("FECHAIN":"03\/03\/2026","FECHAOUT":"06\/03\/2026",)" + agencia + "}";
+
+  // 4 March is booking 1's departure day: the range includes its lines.
+  EXPECT_EQ(ResultText(api.Get("GetHabitacionesNoLibres/2026-03-04/2026-03-04")),
+            R"({"HABITACIONES_NO_LIBRES":[{"HABITACION_":"101","TIPOHAB_":"DBL",)" + ana +
+                R"(},{"HABITACION_":"201","TIPOHAB_":"IND",)" + ana + "}," + suite + "]}");
+  // 5 March to 5 March: booking 1 has left; the roomless line arrives on the last day.
+  EXPECT_EQ(ResultText(api.Get("GetHabitacionesNoLibres/2026-03-05/2026-03-05")),
+            R"({"HABITACIONES_NO_LIBRES":[)" + lineaSinHabitacion + "," + suite + "]}");
+  EXPECT_EQ(ResultText(api.Get("GetHabitacionesNoLibres/2026-04-01/2026-04-30")), R"({"HABITACIONES_NO_LIBRES":[]})");
+}
+
+TEST(BookingRooms, OccupiedLinesOfTheBusinessObjectGenerationNameTheBookingBySeriesAndNumber) {
+  ApiServer api(schema::Kind::Hotel, [](TestDb& db) {
+    Ejecutar(db, {"INSERT INTO RESERVA_HOTEL (TIPO_, SERIE_, RESERVAHOTEL_, TITULAR, ANULADA, CLIENTE_, ESTADORESERVA_) "
+                  "VALUES (40, 1, 25, 'Eva Sanz', 'N', NULL, 'CONF')",
+                  "INSERT INTO DETALLERESERVA_HOTEL (TIPO_, SERIE_, RESERVAHOTEL_, NUMERO_DETALLE_, TIPOHABITACION_, "
+                  "HABITACION_, FECHAIN_DETALLE, FECHAOUT_DETALLE, FACTURADA, HAB_OCUPADA) "
+                  "VALUES (40, 1, 25, 0, 'SUI', '301', '2026-05-10', '2026-05-12', 'N', 'S')"});
+  });
+  EXPECT_EQ(ResultText(api.Get("GetHabitacionesNoLibres/2026-05-12/2026-05-20")),
+            R"({"HABITACIONES_NO_LIBRES":[{"HABITACION_":"301","TIPOHAB_":"SUI","RESERVA_":"0001\/0000025",)"
+            R"("CLIENTE_":0,"NOMBRECLIENTE":"Eva Sanz","NOMCLI":"","APE1CLI":"","APE2CLI":"","FACTURADA":"N",)"
+            R"("HAB_OCUPADA":"S","FECHAIN":"10\/05\/2026","FECHAOUT":"12\/05\/2026","TIPORESERVA":"CONF"}]})");
+  EXPECT_EQ(ResultText(api.Get("GetHabitacionesNoLibres/2026-05-13/2026-05-20")), R"({"HABITACIONES_NO_LIBRES":[]})");
+}
+
+}  // namespace

@@ -1,0 +1,381 @@
+// Prices of a booking line for the booking site, called over HTTPS on the real
+// server class: the older generation night by night from its rate tables, the
+// newer one through the rate objects, and the whole-booking JSON pricing.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "api_test_server.h"
+
+namespace {
+
+using api_test::ApiServer;
+using api_test::ResultText;
+
+// One price question; the seven supplement wishes all carry `wish`.
+struct Stay {
+  std::string tipo, regimen, in, out, tarifa, reserva;
+  int ninos = 0;
+  int adultos = 2;
+  int cantNino = 0;
+  std::string wish = "N";
+};
+
+std::string PricePath(const std::string& method, const Stay& s) {
+  std::string path = method + "/" + s.tipo + "/" + s.regimen + "/" + s.in + "/" + s.out;
+  for (int i = 0; i < 7; ++i) path += "/" + s.wish;
+  return path + "/" + std::to_string(s.cantNino) + "/" + std::to_string(s.ninos) + "/" +
+         std::to_string(s.adultos) + "/" + s.tarifa + "/" + s.reserva;
+}
+
+std::string Price(ApiServer& api, const std::string& method, const Stay& s) {
+  rest_test::Reply r = api.Get(PricePath(method, s));
+  EXPECT_EQ(r.status, 200) << r.body;
+  return r.status == 200 ? ResultText(r) : r.body;
+}
+
+const char* const kZeros = "0,00--0,00--0,00--0,00--0,00--0,00--0,00--0,00";
+
+// ---- Older generation --------------------------------------------------------
+
+// Rates of 2028 (the seeded rate 1 and its period stay as they are):
+//  10 VAT included, DBL SA 110, supplements 22 33 5.5 0 0 0 11.
+//  11 VAT not included, DBL SA 100, supplements 20 30 5 0 0 0 10.
+//  12 Monday to Friday, 2 to 5 nights, room type DBL only, DBL SA 100.
+//  13 valid 2028-03-01..03-10, alternative 14 (100); 14: 70 with 10 % off any stay.
+//  15 the same validity, alternative 16, which is inactive.
+//  20 10 % booked 30 days ahead, 5 % for 3 to 7 nights; DBL SA 100, extra bed 20.
+void OlderRates(TestDb& db) {
+  for (const char* sql : {
+           "INSERT INTO PERIODO (PERIODO_, PERIODO, FECHA_INI, FECHA_FIN) VALUES (10, '2028', '2028-01-01', "
+           "'2028-12-31')",
+           "INSERT INTO TARIFA_CORVANA (TARIFA_, TARIFA, IVA_INC, ESTADO) VALUES (10, 'Con IVA', 'S', 'A')",
+           "INSERT INTO TARIFA_CORVANA (TARIFA_, TARIFA, IVA_INC, ESTADO) VALUES (11, 'Sin IVA', 'N', 'A')",
+           "INSERT INTO TARIFA_CORVANA (TARIFA_, TARIFA, IVA_INC, ESTADO) VALUES (12, 'Laborables', 'N', 'A')",
+           "INSERT INTO TARIFA_CORVANA (TARIFA_, TARIFA, IVA_INC, ESTADO, ALTERNATIVA_, FECHA_INI, FECHA_FIN) "
+           "VALUES (13, 'Marzo', 'N', 'A', 14, '2028-03-01', '2028-03-10')",
+           "INSERT INTO TARIFA_CORVANA (TARIFA_, TARIFA, IVA_INC, ESTADO) VALUES (14, 'Alternativa', 'N', 'A')",
+           "INSERT INTO TARIFA_CORVANA (TARIFA_, TARIFA, IVA_INC, ESTADO, ALTERNATIVA_, FECHA_INI, FECHA_FIN) "
+           "VALUES (15, 'Marzo bis', 'N', 'A', 16, '2028-03-01', '2028-03-10')",
+           "INSERT INTO TARIFA_CORVANA (TARIFA_, TARIFA, IVA_INC, ESTADO) VALUES (16, 'Retirada', 'N', 'B')",
+           "INSERT INTO TARIFA_CORVANA (TARIFA_, TARIFA, IVA_INC, ESTADO, DTO_ANTELACION, DIAS_ANTELACION_DTO) "
+           "VALUES (20, 'Anticipada', 'N', 'A', 10, 30)",
+           "INSERT INTO TARIFA_AV_RESTRICCIONES (TARIFA_, LUNES, MARTES, MIERCOLES, JUEVES, VIERNES, SABADO, "
+           "DOMINGO, MIN_NOCHES, MAX_NOCHES) VALUES (12, 'S', 'S', 'S', 'S', 'S', 'N', 'N', 2, 5)",
+           "INSERT INTO TARIFA_AV_TIPOS_HAB (TARIFA_, TIPOHAB_) VALUES (12, 'DBL')",
+           "INSERT INTO TARIFA_AV_PRECIOS (TARIFA_, PERIODO_, TIPOHAB_, REGIMEN_, PRECIO) VALUES (10, 10, 'DBL', 'SA', 110)",
+           "INSERT INTO TARIFA_AV_SUPLEMENTOS (TARIFA_, PERIODO_, TIPOHAB_, REGIMEN_, SUPLETORIO, USOINDIVIDUAL, CUNA, "
+           "MASCOTA, TERCERHUESPED, CUARTOHUESPED, NINO) VALUES (10, 10, 'DBL', 'SA', 22, 33, 5.5, 0, 0, 0, 11)",
+           "INSERT INTO TARIFA_AV_PRECIOS (TARIFA_, PERIODO_, TIPOHAB_, REGIMEN_, PRECIO) VALUES (11, 10, 'DBL', 'SA', 100)",
+           "INSERT INTO TARIFA_AV_SUPLEMENTOS (TARIFA_, PERIODO_, TIPOHAB_, REGIMEN_, SUPLETORIO, USOINDIVIDUAL, CUNA, "
+           "MASCOTA, TERCERHUESPED, CUARTOHUESPED, NINO) VALUES (11, 10, 'DBL', 'SA', 20, 30, 5, 0, 0, 0, 10)",
+           "INSERT INTO TARIFA_AV_PRECIOS (TARIFA_, PERIODO_, TIPOHAB_, REGIMEN_, PRECIO) VALUES (12, 10, 'DBL', 'SA', 100)",
+           "INSERT INTO TARIFA_AV_PRECIOS (TARIFA_, PERIODO_, TIPOHAB_, REGIMEN_, PRECIO) VALUES (13, 10, 'DBL', 'SA', 100)",
+           "INSERT INTO TARIFA_AV_PRECIOS (TARIFA_, PERIODO_, TIPOHAB_, REGIMEN_, PRECIO) VALUES (14, 10, 'DBL', 'SA', 70)",
+           "INSERT INTO TARIFA_AV_DTOS_PERIODO (TARIFA_, PERIODO_, MIN_NOCHES, MAX_NOCHES, POR_DTO) VALUES (14, 10, 0, 0, 10)",
+           "INSERT INTO TARIFA_AV_PRECIOS (TARIFA_, PERIODO_, TIPOHAB_, REGIMEN_, PRECIO) VALUES (15, 10, 'DBL', 'SA', 100)",
+           "INSERT INTO TARIFA_AV_PRECIOS (TARIFA_, PERIODO_, TIPOHAB_, REGIMEN_, PRECIO) VALUES (16, 10, 'DBL', 'SA', 70)",
+           "INSERT INTO TARIFA_AV_PRECIOS (TARIFA_, PERIODO_, TIPOHAB_, REGIMEN_, PRECIO) VALUES (20, 10, 'DBL', 'SA', 100)",
+           "INSERT INTO TARIFA_AV_SUPLEMENTOS (TARIFA_, PERIODO_, TIPOHAB_, REGIMEN_, SUPLETORIO, USOINDIVIDUAL, CUNA, "
+           "MASCOTA, TERCERHUESPED, CUARTOHUESPED, NINO) VALUES (20, 10, 'DBL', 'SA', 20, 0, 0, 0, 0, 0, 0)",
+           "INSERT INTO TARIFA_AV_DTOS_PERIODO (TARIFA_, PERIODO_, MIN_NOCHES, MAX_NOCHES, POR_DTO) VALUES (20, 10, 3, 7, 5)",
+       })
+    db.Exec(sql);
+  db.tr.Commit();
+}
+
+class OlderPricesTest : public ::testing::Test {
+ protected:
+  ApiServer api_{schema::Kind::HotelV4, OlderRates};
+};
+
+TEST_F(OlderPricesTest, BaseAndFinalTakeTheCompanyVatOffOrOnAndTheWishesChangeNothing) {
+  struct Case {
+    const char* method;
+    const char* tarifa;
+    const char* wish;
+    int cantNino;
+    const char* expected;
+  } cases[] = {
+      {"CalcularPrecioBaseDetalle", "10", "S", 0, "100,00--20,00--30,00--5,00--0,00--0,00--0,00--10,00"},
+      {"CalcularPrecioFinalDetalle", "10", "N", 3, "110,00--22,00--33,00--5,50--0,00--0,00--0,00--11,00"},
+      {"CalcularPrecioBaseDetalle", "11", "x", 1, "100,00--20,00--30,00--5,00--0,00--0,00--0,00--10,00"},
+      {"CalcularPrecioFinalDetalle", "11", "S", 2, "110,00--22,00--33,00--5,50--0,00--0,00--0,00--11,00"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.method) + " rate " + c.tarifa);
+    Stay s{"DBL", "SA", "2028-03-06", "2028-03-07", c.tarifa, "2028-01-01"};
+    s.wish = c.wish;
+    s.cantNino = c.cantNino;
+    EXPECT_EQ(Price(api_, c.method, s), c.expected);
+  }
+  // The JSON twins: the same amounts as numbers.
+  Stay s{"DBL", "SA", "2028-03-06", "2028-03-07", "10", "2028-01-01"};
+  EXPECT_EQ(Price(api_, "CalcularPrecioFinalDetalleJSON", s),
+            R"({"PRECIOS_DETALLE":[{"PRECIO_ESTANCIA":110,"PRECIO_SUPLETORIO":22,"PRECIO_USO_INDIVIDUAL":33,)"
+            R"("PRECIO_CUNA":5.5,"PRECIO_MASCOTA":0,"PRECIO_3_HUESPED":0,"PRECIO_4_HUESPED":0,"PRECIO_NINO":11}]})");
+  EXPECT_EQ(Price(api_, "CalcularPrecioBaseDetalleJSON", s),
+            R"({"PRECIOS_DETALLE":[{"PRECIO_ESTANCIA":100,"PRECIO_SUPLETORIO":20,"PRECIO_USO_INDIVIDUAL":30,)"
+            R"("PRECIO_CUNA":5,"PRECIO_MASCOTA":0,"PRECIO_3_HUESPED":0,"PRECIO_4_HUESPED":0,"PRECIO_NINO":10}]})");
+}
+
+TEST_F(OlderPricesTest, NightsOutsideTheRatesWeekdaysLengthsOrRoomTypesAddNothing) {
+  struct Case {
+    const char* what;
+    Stay stay;
+    const char* stayAmount;
+  } cases[] = {
+      {"Monday to Wednesday", {"DBL", "SA", "2028-03-06", "2028-03-08", "12", "2028-01-01"}, "200,00"},
+      {"Friday to Monday: only Friday", {"DBL", "SA", "2028-03-10", "2028-03-13", "12", "2028-01-01"}, "100,00"},
+      {"one night, below the minimum", {"DBL", "SA", "2028-03-06", "2028-03-07", "12", "2028-01-01"}, "0,00"},
+      {"six nights, above the maximum", {"DBL", "SA", "2028-03-06", "2028-03-12", "12", "2028-01-01"}, "0,00"},
+      {"departure on the arrival", {"DBL", "SA", "2028-03-06", "2028-03-06", "11", "2028-01-01"}, "0,00"},
+      {"departure before the arrival", {"DBL", "SA", "2028-03-08", "2028-03-06", "11", "2028-01-01"}, "0,00"},
+      {"dbl against the rate's DBL", {"dbl", "SA", "2028-03-06", "2028-03-08", "12", "2028-01-01"}, "0,00"},
+      {"dbl without a room-type list", {"dbl", "sa", "2028-03-06", "2028-03-08", "11", "2028-01-01"}, "200,00"},
+      {"no period in 2029", {"DBL", "SA", "2029-03-06", "2029-03-08", "11", "2028-01-01"}, "0,00"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string text = Price(api_, "CalcularPrecioBaseDetalle", c.stay);
+    EXPECT_EQ(text.substr(0, text.find("--")), c.stayAmount) << text;
+  }
+}
+
+TEST_F(OlderPricesTest, NightsOutOfValidityTakeAnActiveAlternativeWithItsDiscount) {
+  struct Case {
+    const char* tarifa;
+    const char* expected;
+  } cases[] = {
+      // 9th and 10th at 100, the 11th at the alternative's 70 less 10 %.
+      {"13", "263,00--0,00--0,00--0,00--0,00--0,00--0,00--0,00"},
+      // The alternative is inactive: the 11th adds nothing.
+      {"15", "200,00--0,00--0,00--0,00--0,00--0,00--0,00--0,00"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tarifa);
+    EXPECT_EQ(Price(api_, "CalcularPrecioBaseDetalle", {"DBL", "SA", "2028-03-09", "2028-03-12", c.tarifa, "2028-01-01"}),
+              c.expected);
+  }
+}
+
+TEST_F(OlderPricesTest, AdvanceDiscountNeedsItsDaysAndThePeriodDiscountItsNightsBothCompound) {
+  struct Case {
+    const char* what;
+    const char* in;
+    const char* out;
+    const char* booked;
+    const char* expected;
+  } cases[] = {
+      {"booked 30 days ahead, 4 nights", "2028-04-10", "2028-04-14", "2028-03-11",
+       "342,00--80,00--0,00--0,00--0,00--0,00--0,00--0,00"},  // 4 x 100 x 0.9 x 0.95
+      {"booked 29 days ahead, 4 nights", "2028-04-10", "2028-04-14", "2028-03-12",
+       "380,00--80,00--0,00--0,00--0,00--0,00--0,00--0,00"},
+      {"booked 30 days ahead, 2 nights", "2028-04-10", "2028-04-12", "2028-03-11",
+       "180,00--40,00--0,00--0,00--0,00--0,00--0,00--0,00"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Price(api_, "CalcularPrecioBaseDetalle", {"DBL", "SA", c.in, c.out, "20", c.booked}), c.expected);
+  }
+}
+
+TEST_F(OlderPricesTest, AnUnknownRateGivesZerosRightAfterAnotherAndARateCodeThatIsNoIntegerFails) {
+  const Stay known{"DBL", "SA", "2028-03-06", "2028-03-07", "11", "2028-01-01"};
+  Stay unknown = known;
+  unknown.tarifa = "999";
+  ASSERT_NE(Price(api_, "CalcularPrecioFinalDetalle", known), kZeros);
+  EXPECT_EQ(Price(api_, "CalcularPrecioFinalDetalle", unknown), kZeros);
+  EXPECT_EQ(Price(api_, "CalcularPrecioBaseDetalleJSON", unknown),
+            R"({"PRECIOS_DETALLE":[{"PRECIO_ESTANCIA":0,"PRECIO_SUPLETORIO":0,"PRECIO_USO_INDIVIDUAL":0,)"
+            R"("PRECIO_CUNA":0,"PRECIO_MASCOTA":0,"PRECIO_3_HUESPED":0,"PRECIO_4_HUESPED":0,"PRECIO_NINO":0}]})");
+
+  Stay wrong = known;
+  wrong.tarifa = "abc";
+  rest_test::Reply r = api_.Get(PricePath("CalcularPrecioBaseDetalle", wrong));
+  ASSERT_EQ(r.status, 500) << r.body;
+  const std::string message = nlohmann::json::parse(r.body).at("error").get<std::string>();
+  EXPECT_NE(message.find("abc"), std::string::npos) << message;
+  bool logged = false;
+  for (const auto& [level, text] : api_.Log().Lines())
+    logged = logged || (level == 2 && text == "Error del servidor: " + message);
+  EXPECT_TRUE(logged);
+}
+
+// ---- Newer generation ----------------------------------------------------------
+
+// The seeded rate STD (DOB SA 80 and IND SA 50 a night in 2027, the offer
+// 3-for-2 from 2027-01-07 to 03-31) with day prices for the supplements S
+// (extra bed, 20) and N (child, 10) in April for DOB and IND, IND having no
+// price on 2027-04-06; the stay VAT code 10 is 10 %. Every article sells at
+// 10 (PARKING at 21 % VAT), so a look-up that matched any other row would show.
+void NewerRates(TestDb& db) {
+  auto q = db.Query();
+  q->SQL.Add("SELECT COUNT(*) AS N FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME='ARTICULO' AND "
+             "RDB$FIELD_NAME='TARIFA1'");
+  q->Open();
+  const bool conTarifa1 = q->FieldByName("N").AsInteger() > 0;
+  q->Close();
+  if (!conTarifa1) {
+    db.Exec("ALTER TABLE ARTICULO ADD TARIFA1 DOUBLE PRECISION");
+    db.tr.Commit();
+  }
+  for (const char* sql : {
+           "UPDATE ARTICULO SET TARIFA1=10",
+           "INSERT INTO SUPLEMENTO (SUPLEMENTO_, SUPLEMENTO) VALUES ('S', 'Supletoria')",
+           "INSERT INTO SUPLEMENTO (SUPLEMENTO_, SUPLEMENTO) VALUES ('N', 'Nino')",
+           "INSERT INTO PRECIODIA_SUPLEMENTO (TARIFAHOTEL_, TIPOHABITACION_, REGIMEN_, SUPLEMENTO_, DIA, PRECIO) "
+           "WITH RECURSIVE D (DIA) AS (SELECT CAST('2027-04-01' AS DATE) FROM RDB$DATABASE "
+           "UNION ALL SELECT DIA + 1 FROM D WHERE DIA < CAST('2027-04-30' AS DATE)) "
+           "SELECT 'STD', T.TIPOHABITACION_, 'SA', S.SUPLEMENTO_, D.DIA, CASE S.SUPLEMENTO_ WHEN 'S' THEN 20 ELSE 10 END "
+           "FROM D CROSS JOIN TIPOHABITACION T CROSS JOIN SUPLEMENTO S "
+           "WHERE T.TIPOHABITACION_ IN ('DOB', 'IND') AND S.SUPLEMENTO_ IN ('S', 'N')",
+           "DELETE FROM PRECIODIA_ESTANCIA WHERE TARIFAHOTEL_='STD' AND TIPOHABITACION_='IND' AND "
+           "DIA='2027-04-06'",
+       })
+    db.Exec(sql);
+  db.tr.Commit();
+}
+
+class NewerPricesTest : public ::testing::Test {
+ protected:
+  ApiServer api_{schema::Kind::Hotel, NewerRates};
+};
+
+TEST_F(NewerPricesTest, TheLinePricesItselfFromTheRateWithOffersAndFinalAddsTheStayVat) {
+  struct Case {
+    const char* what;
+    const char* method;
+    Stay stay;
+    const char* expected;
+  } cases[] = {
+      {"three April nights", "CalcularPrecioBaseDetalle",
+       {"DOB", "SA", "2027-04-05", "2027-04-08", "STD", "2027-01-01", 0, 2, 0},
+       "240,00--60,00--0,00--0,00--0,00--0,00--0,00--30,00"},
+      {"with VAT, two children wished", "CalcularPrecioFinalDetalle",
+       {"DOB", "SA", "2027-04-05", "2027-04-08", "STD", "2027-01-01", 1, 2, 2},
+       "264,00--66,00--0,00--0,00--0,00--0,00--0,00--33,00"},
+      {"a night without price: no stay, the supplements stay", "CalcularPrecioBaseDetalle",
+       {"IND", "SA", "2027-04-05", "2027-04-08", "STD", "2027-01-01", 0, 1, 1},
+       "0,00--60,00--0,00--0,00--0,00--0,00--0,00--30,00"},
+      {"three for two in February", "CalcularPrecioBaseDetalle",
+       {"DOB", "SA", "2027-02-08", "2027-02-11", "STD", "2027-01-01", 0, 2, 0},
+       "160,00--0,00--0,00--0,00--0,00--0,00--0,00--0,00"},
+      {"withdrawn before the departure", "CalcularPrecioFinalDetalle",
+       {"DOB", "SA", "2027-09-29", "2027-10-02", "NRF", "2027-01-01", 0, 2, 0}, kZeros},
+      {"a rate code that matches no rate", "CalcularPrecioFinalDetalle",
+       {"DOB", "SA", "2027-04-05", "2027-04-08", "NOPE", "2027-01-01", 0, 2, 0}, kZeros},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Price(api_, c.method, c.stay), c.expected);
+  }
+  EXPECT_EQ(Price(api_, "CalcularPrecioFinalDetalleJSON", cases[1].stay),
+            R"({"PRECIOS_DETALLE":[{"PRECIO_ESTANCIA":264,"PRECIO_SUPLETORIO":66,"PRECIO_USO_INDIVIDUAL":0,)"
+            R"("PRECIO_CUNA":0,"PRECIO_MASCOTA":0,"PRECIO_3_HUESPED":0,"PRECIO_4_HUESPED":0,"PRECIO_NINO":33}]})");
+}
+
+std::string Encode(const std::string& s) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : s) {
+    if (std::isalnum(c) || c == '-' || c == '_' || c == '.') {
+      out += char(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
+
+const char* const kPrefijoError = "Error en CalcularPrecioFinalDetalleJSON_V5: ";
+
+int ErrorLines(const ApiServer& api) {
+  int n = 0;
+  for (const auto& [level, text] : api.Log().Lines())
+    if (level == 2 && text.rfind(kPrefijoError, 0) == 0) ++n;
+  return n;
+}
+
+TEST_F(NewerPricesTest, TheJsonBookingPricesSupplementsAndExtrasWithVatAndAnswersEmptyOnAFailure) {
+  const std::string stay =
+      R"("TARIFA_":"STD","TIPOHAB_":"DOB","REGIMEN_":"SA","FECHAIN":"2027-04-05","FECHAOUT":"2027-04-08",)"
+      R"("FECHA_RESERVA":"2027-01-01","NUM_NINOS":"0","NUM_ADULTOS":2)";
+  const std::string parking3 = R"("GASTOS":[{"ARTICULO_":"PARKING","CANTIDAD":3}])";
+  struct Case {
+    const char* what;
+    std::string request;
+    bool completo;
+    bool ivaIncPrecios;
+    std::string expected;
+  } cases[] = {
+      {"completo: the room type's supplements, once each; an extra of 3 x 12.1",
+       "{" + stay + R"(,"SUPLEMENTOS":[{"SUPLEMENTO_":"S","CANTIDAD":2},{"SUPLEMENTO_":"N","CANTIDAD":1}],)" +
+           parking3 + "}",
+       true, false,
+       R"({"PRECIOS_DETALLE":{"PRECIO_ESTANCIA":"264","PRECIOS_SUPLEMENTOS":[{"SUPLEMENTO_":"CAMA","PRECIO":"66"},)"
+       R"({"SUPLEMENTO_":"CUNA","PRECIO":"16.5"}],"PRECIOS_GASTOS":[{"ARTICULO_":"PARKING","PRECIO":"36.3"}]}})"},
+      {"the asked supplements, a quantity that is no integer, a repeated code; prices with VAT",
+       "{" + stay + R"(,"SUPLEMENTOS":[{"SUPLEMENTO_":"S","CANTIDAD":"x"},{"SUPLEMENTO_":"S","CANTIDAD":3}],)" +
+           parking3 + "}",
+       false, true,
+       R"({"PRECIOS_DETALLE":{"PRECIO_ESTANCIA":"264","PRECIOS_SUPLEMENTOS":[{"SUPLEMENTO_":"S","PRECIO":"66"},)"
+       R"({"SUPLEMENTO_":"S","PRECIO":"66"}],"PRECIOS_GASTOS":[{"ARTICULO_":"PARKING","PRECIO":"30"}]}})"},
+      {"no supplements; an unknown article and one holding a quote price 0",
+       "{" + stay +
+           R"(,"SUPLEMENTOS":[],"GASTOS":[{"ARTICULO_":"NOPE","CANTIDAD":1},)"
+           R"({"ARTICULO_":"X' OR '1'='1","CANTIDAD":1}]})",
+       false, false,
+       R"({"PRECIOS_DETALLE":{"PRECIO_ESTANCIA":"264","PRECIOS_SUPLEMENTOS":[],"PRECIOS_GASTOS":[)"
+       R"({"ARTICULO_":"NOPE","PRECIO":"0"},{"ARTICULO_":"X' OR '1'='1","PRECIO":"0"}]}})"},
+      {"a rate withdrawn before the departure",
+       R"({"TARIFA_":"NRF","TIPOHAB_":"DOB","FECHAIN":"2027-09-29","FECHAOUT":"2027-10-02",)"
+       R"("FECHA_RESERVA":"2027-01-01"})",
+       false, false,
+       R"({"PRECIOS_DETALLE":{"PRECIO_ESTANCIA":"0","PRECIOS_SUPLEMENTOS":"[]","PRECIOS_GASTOS":"[]"}})"},
+  };
+  auto articulos = [this] {
+    auto q = api_.Db().Query();
+    q->SQL.Add("SELECT COUNT(*) AS N, MIN(TARIFA1) AS MINIMO, MAX(TARIFA1) AS MAXIMO FROM ARTICULO");
+    q->Open();
+    const std::string resumen = q->FieldByName("N").AsString() + " " + q->FieldByName("MINIMO").AsString() + " " +
+                                q->FieldByName("MAXIMO").AsString();
+    q->Close();
+    api_.Db().tr.Commit();
+    return resumen;
+  };
+  const std::string antes = articulos();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    api_.Config().IvaIncPrecios = c.ivaIncPrecios;
+    EXPECT_EQ(ResultText(api_.Get("CalcularPrecioFinalDetalleJSON_V5/" + Encode(c.request) + "/" +
+                                  (c.completo ? "true" : "false"))),
+              c.expected);
+  }
+  EXPECT_EQ(ErrorLines(api_), 0);
+
+  // The quoted code changed nothing either: the article table is as it was.
+  EXPECT_EQ(articulos(), antes);
+
+  const std::string failures[] = {
+      "{" + stay + R"(,"SUPLEMENTOS":[]})",                                     // no "GASTOS"
+      "{" + stay.substr(0, stay.find("\"NUM_ADULTOS\"")) + R"("NUM_ADULTOS":"dos","SUPLEMENTOS":[],"GASTOS":[]})",
+      R"({"TARIFA_":"STD","TIPOHAB_":"DOB","REGIMEN_":"SA","FECHAIN":"05/04/2027","FECHAOUT":"2027-04-08",)"
+      R"("FECHA_RESERVA":"2027-01-01","NUM_NINOS":0,"NUM_ADULTOS":2,"SUPLEMENTOS":[],"GASTOS":[]})",
+      "hola",
+  };
+  for (const std::string& request : failures) {
+    SCOPED_TRACE(request);
+    const int before = ErrorLines(api_);
+    EXPECT_EQ(ResultText(api_.Get("CalcularPrecioFinalDetalleJSON_V5/" + Encode(request) + "/false")), "{}");
+    EXPECT_EQ(ErrorLines(api_), before + 1);
+  }
+}
+
+}  // namespace
