@@ -448,9 +448,13 @@ TEST(BookingRooms, OccupiedLinesOfTheOlderGenerationInAnInclusiveRangeWithCustom
 }
 
 TEST(BookingRooms, OccupiedLinesOfTheBusinessObjectGenerationNameTheBookingBySeriesAndNumber) {
+  // A header of another document type with the same series and number is not
+  // the line's booking.
   ApiServer api(schema::Kind::Hotel, [](TestDb& db) {
     Ejecutar(db, {"INSERT INTO RESERVA_HOTEL (TIPO_, SERIE_, RESERVAHOTEL_, TITULAR, ANULADA, CLIENTE_, ESTADORESERVA_) "
                   "VALUES (40, 1, 25, 'Eva Sanz', 'N', NULL, 'CONF')",
+                  "INSERT INTO RESERVA_HOTEL (TIPO_, SERIE_, RESERVAHOTEL_, TITULAR, ANULADA, ESTADORESERVA_) "
+                  "VALUES (41, 1, 25, 'Otro documento', 'N', 'CONF')",
                   "INSERT INTO DETALLERESERVA_HOTEL (TIPO_, SERIE_, RESERVAHOTEL_, NUMERO_DETALLE_, TIPOHABITACION_, "
                   "HABITACION_, FECHAIN_DETALLE, FECHAOUT_DETALLE, FACTURADA, HAB_OCUPADA) "
                   "VALUES (40, 1, 25, 0, 'SUI', '301', '2026-05-10', '2026-05-12', 'N', 'S')"});
