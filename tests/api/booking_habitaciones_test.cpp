@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "api/corvanasvc.h"
 #include "api_test_server.h"
 #include "platform/formats.h"
 
@@ -292,6 +293,41 @@ TEST(BookingFreeRoomsOlder, TheTotalSumsTheTypesNegativeCountsIncluded) {
   EXPECT_EQ(libres, (Strings{"DBL=4", "IND=-1", "SUI=1"}));
 }
 
+// The count the older booking writer calls before each line: a booking being
+// changed gets its own lines of the type back, found by its tag and code.
+TEST(BookingFreeRoomsOlder, ABookingBeingChangedGetsItsOwnLinesOfTheTypeBack) {
+  TestDb db(schema::Kind::HotelV4);
+  // IND has rooms 201 and 202: provisional booking 101 waits for one of them,
+  // booking 102 holds 201, cancelled booking 103 held 202.
+  Ejecutar(db, Provisional(1, "IND", 10, 12) + ReservaConHabitacion(2, "201", 10, 12) +
+                   ReservaConHabitacion(3, "202", 10, 12, "'S'") +
+                   Strings{"INSERT INTO DETALLERESERVA_PROVISIONAL (RESERVAPROV_, NUMERO_, TIPOHAB_, FECHAIN, FECHAOUT) "
+                           "VALUES (101, 2, 'DBL', " + Sql(10) + ", " + Sql(12) + ")"});
+  api_test::FixtureContext contexto(db);
+  TCorvanaSvc svc(contexto);
+  struct Caso {
+    const char* nombre;
+    bool cambiando;
+    const char* etiqueta;
+    int32_t reserva;
+    int esperado;
+  } casos[] = {
+      {"a new line: 1 free room less 1 provisional line", false, "SINH", 101, 0},
+      {"the provisional booking's own line of the type back", true, "SINH", 101, 1},
+      {"the tag is only read for a change", false, "CONH", 102, 0},
+      {"the booking with rooms' own line back, its type from its room", true, "CONH", 102, 1},
+      {"a cancelled booking gives nothing back", true, "CONH", 103, 0},
+      {"the tag names the table: no such provisional booking", true, "SINH", 102, 0},
+      {"another tag gives nothing back", true, "sinh", 101, 0},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    auto con = svc.AbrirConexion();
+    EXPECT_EQ(svc.ContarHabitacionesLibresV4(*con, "IND", Date() + 10, Date() + 12, c.cambiando, c.etiqueta, c.reserva),
+              c.esperado);
+  }
+}
+
 // ---- Free rooms, business-object generation -------------------------------------
 
 // TRI: MAXIMO 0, not sold on the web by its type, three rooms that are; none
@@ -412,9 +448,13 @@ TEST(BookingRooms, OccupiedLinesOfTheOlderGenerationInAnInclusiveRangeWithCustom
 }
 
 TEST(BookingRooms, OccupiedLinesOfTheBusinessObjectGenerationNameTheBookingBySeriesAndNumber) {
+  // A header of another document type with the same series and number is not
+  // the line's booking.
   ApiServer api(schema::Kind::Hotel, [](TestDb& db) {
     Ejecutar(db, {"INSERT INTO RESERVA_HOTEL (TIPO_, SERIE_, RESERVAHOTEL_, TITULAR, ANULADA, CLIENTE_, ESTADORESERVA_) "
                   "VALUES (40, 1, 25, 'Eva Sanz', 'N', NULL, 'CONF')",
+                  "INSERT INTO RESERVA_HOTEL (TIPO_, SERIE_, RESERVAHOTEL_, TITULAR, ANULADA, ESTADORESERVA_) "
+                  "VALUES (41, 1, 25, 'Otro documento', 'N', 'CONF')",
                   "INSERT INTO DETALLERESERVA_HOTEL (TIPO_, SERIE_, RESERVAHOTEL_, NUMERO_DETALLE_, TIPOHABITACION_, "
                   "HABITACION_, FECHAIN_DETALLE, FECHAOUT_DETALLE, FACTURADA, HAB_OCUPADA) "
                   "VALUES (40, 1, 25, 0, 'SUI', '301', '2026-05-10', '2026-05-12', 'N', 'S')"});
