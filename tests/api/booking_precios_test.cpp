@@ -138,6 +138,9 @@ TEST_F(OlderPricesTest, NightsOutsideTheRatesWeekdaysLengthsOrRoomTypesAddNothin
       {"dbl against the rate's DBL", {"dbl", "SA", "2028-03-06", "2028-03-08", "12", "2028-01-01"}, "0,00"},
       {"dbl without a room-type list", {"dbl", "sa", "2028-03-06", "2028-03-08", "11", "2028-01-01"}, "200,00"},
       {"no period in 2029", {"DBL", "SA", "2029-03-06", "2029-03-08", "11", "2028-01-01"}, "0,00"},
+      // The night keeps the arrival's time of day; its period is looked up by its date.
+      {"arrival at 10:00 on the period's last day",
+       {"DBL", "SA", "2028-12-31%2010:00:00", "2029-01-01%2010:00:00", "11", "2028-01-01"}, "100,00"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -259,6 +262,9 @@ TEST_F(NewerPricesTest, TheLinePricesItselfFromTheRateWithOffersAndFinalAddsTheS
       {"with VAT, two children wished", "CalcularPrecioFinalDetalle",
        {"DOB", "SA", "2027-04-05", "2027-04-08", "STD", "2027-01-01", 1, 2, 2},
        "264,00--66,00--0,00--0,00--0,00--0,00--0,00--33,00"},
+      {"day prices summing to 200, with VAT", "CalcularPrecioFinalDetalle",
+       {"IND", "SA", "2027-04-10", "2027-04-14", "STD", "2027-01-01", 0, 1, 1},
+       "220,00--88,00--0,00--0,00--0,00--0,00--0,00--44,00"},
       {"a night without price: no stay, the supplements stay", "CalcularPrecioBaseDetalle",
        {"IND", "SA", "2027-04-05", "2027-04-08", "STD", "2027-01-01", 0, 1, 1},
        "0,00--60,00--0,00--0,00--0,00--0,00--0,00--30,00"},
