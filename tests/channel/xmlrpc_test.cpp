@@ -127,6 +127,49 @@ TEST(XmlRpcWriter, SingleRoomUpdateAndTokenBodiesMatchThePeersText) {
             "</params></methodCall>");
 }
 
+// The short calls: string and int params in the order the peer reads them,
+// and an array holding one int inside a value.
+TEST(XmlRpcWriter, ShortCallBodiesMatchThePeersText) {
+  const std::string token = "<param><value><string>abc-123</string></value></param>";
+  const std::string hotel = "<param><value><string>1042</string></value></param>";
+  struct Case { std::string method; std::string body; std::string expected; };
+  std::vector<Case> cases;
+
+  TXmlRpcWriter rooms("fetch_rooms");
+  rooms.StringParam("abc-123").StringParam("1042");
+  cases.push_back({"fetch_rooms", rooms.Finish(),
+                   "<methodCall><methodName>fetch_rooms</methodName><params>" + token + hotel +
+                       "</params></methodCall>"});
+
+  TXmlRpcWriter mark("mark_bookings");
+  mark.StringParam("abc-123").StringParam("1042");
+  mark.Open("param").Open("value").Open("array").Open("data").Open("value").Element("int", "1565881239")
+      .Close("value").Close("data").Close("array").Close("value").Close("param");
+  cases.push_back({"mark_bookings", mark.Finish(),
+                   "<methodCall><methodName>mark_bookings</methodName><params>" + token + hotel +
+                       "<param><value><array><data><value><int>1565881239</int></value></data></array></value>"
+                       "</param></params></methodCall>"});
+
+  TXmlRpcWriter card("fetch_ccard");
+  card.StringParam("abc-123").StringParam("1042").IntParam(1565881239).StringParam("pw");
+  cases.push_back({"fetch_ccard", card.Finish(),
+                   "<methodCall><methodName>fetch_ccard</methodName><params>" + token + hotel +
+                       "<param><value><int>1565881239</int></value></param>"
+                       "<param><value><string>pw</string></value></param></params></methodCall>"});
+
+  TXmlRpcWriter bookings("fetch_new_bookings");
+  bookings.StringParam("abc-123").StringParam("1042").IntParam(0).IntParam(0);
+  cases.push_back({"fetch_new_bookings", bookings.Finish(),
+                   "<methodCall><methodName>fetch_new_bookings</methodName><params>" + token + hotel +
+                       "<param><value><int>0</int></value></param><param><value><int>0</int></value></param>"
+                       "</params></methodCall>"});
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method);
+    EXPECT_EQ(c.body, c.expected);
+  }
+}
+
 TEST(XmlRpcWriter, EscapesOnlyWhatXmlNeedsAndRefusesControlCharacters) {
   struct Case { std::string value; std::string written; };
   const std::vector<Case> cases = {
