@@ -70,7 +70,8 @@ T ParseInteger(const std::string& text, const std::string& path) {
     auto r = std::from_chars(signedDigits.data(), signedDigits.data() + signedDigits.size(), v);
     ok = r.ec == std::errc() && r.ptr == signedDigits.data() + signedDigits.size();
   }
-  if (!ok) throw EXmlRpcShape("XML-RPC reply: '" + text + "' at " + path + " is not an integer in range");
+  // The text itself stays out of the message: it may be a card number or a token.
+  if (!ok) throw EXmlRpcShape("XML-RPC reply: the value at " + path + " is not an integer in range");
   return v;
 }
 
@@ -189,7 +190,7 @@ double TXmlRpcValue::AsDouble() const {
   std::string text = TypedText();
   double v = 0;
   if (!TryStrToFloat(text, v, InvariantFormat()))
-    throw EXmlRpcShape("XML-RPC reply: '" + text + "' at " + path_ + " is not a decimal number");
+    throw EXmlRpcShape("XML-RPC reply: the value at " + path_ + " is not a decimal number");
   return v;
 }
 

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -408,6 +410,43 @@ TEST(XmlRpcReply, DecimalsAreReadWithAPointWhateverTheLocale) {
       EXPECT_THROW(r.Status()->Result.AsDouble(), EXmlRpcShape);
     }
   }
+}
+
+// A failed conversion names where, never what: the text may be a card number.
+TEST(XmlRpcReply, ConversionErrorsDoNotShowTheValue) {
+  TXmlRpcReply r = TXmlRpcReply::Parse(StatusReply(
+      "0", "<value><struct><member><name>cc_number</name><value><string>4111 1111 1111 1111</string></value>"
+           "</member></struct></value>"));
+  TXmlRpcValue number = r.Status()->Result.Member("cc_number");
+  const std::vector<std::pair<const char*, std::function<void()>>> reads = {
+      {"AsInt", [&] { number.AsInt(); }},
+      {"AsInt64", [&] { number.AsInt64(); }},
+      {"AsDouble", [&] { number.AsDouble(); }},
+  };
+  for (const auto& [name, read] : reads) {
+    SCOPED_TRACE(name);
+    try {
+      read();
+      ADD_FAILURE() << "no error";
+    } catch (const EXmlRpcShape& e) {
+      EXPECT_EQ(std::string(e.what()).find("1111"), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("cc_number"), std::string::npos) << e.what();
+    }
+  }
+}
+
+// Entity declarations of a document type are not expanded, so a reply cannot
+// make the parser grow without bound; a declared encoding is honoured.
+TEST(XmlRpcReply, DocumentTypeIsNotExpandedAndDeclaredEncodingIsRead) {
+  TXmlRpcReply bomb = TXmlRpcReply::Parse(
+      "<?xml version=\"1.0\"?><!DOCTYPE lolz [<!ENTITY lol \"lol\"><!ENTITY lol2 \"&lol;&lol;&lol;&lol;\">]>"
+      "<methodResponse><params><param><value><string>&lol2;</string></value></param></params></methodResponse>");
+  EXPECT_EQ(bomb.FirstParam().AsString(), "&lol2;");
+
+  TXmlRpcReply latin1 = TXmlRpcReply::Parse(
+      "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><methodResponse><params><param><value><string>C\xe1" "diz"
+      "</string></value></param></params></methodResponse>");
+  EXPECT_EQ(latin1.FirstParam().AsString(), "Cádiz");
 }
 
 // Values handed out keep the reply's document alive.
