@@ -10,9 +10,15 @@
 //
 //   TXmlRpcWriter w("mark_bookings");
 //   w.StringParam(token).StringParam("1234");
-//   w.Open("param").Open("value").Open("array").Open("data").Open("value").Open("int")
-//    .Raw(code).Close("int").Close("value").Close("data").Close("array").Close("value").Close("param");
-//   std::string body = w.Finish();
+//   w.Open("param").Open("value").Open("array").Open("data").Open("value").Element("int", code)
+//    .Close("value").Close("data").Close("array").Close("value").Close("param");
+//   std::string body = w.Finish();   // a writer is finished once
+//
+//   TXmlRpcReply reply = TXmlRpcReply::Parse(text);  // EXmlRpcShape when not XML
+//   if (reply.Empty()) ...;                           // the root holds nothing
+//   else if (!reply.HasParams()) ...;                 // a fault lands here (Fault() reads it)
+//   else if (auto st = reply.Status(); st && st->Code == 0)
+//     for (const TXmlRpcValue& room : st->Result.Items()) room.Member("id").AsInt();
 //
 // TXmlRpcReply loads a method response and hands out checked views of it:
 // every step that does not find the shape it expects throws EXmlRpcShape with
