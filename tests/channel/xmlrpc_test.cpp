@@ -239,6 +239,10 @@ TEST(XmlRpcReply, SuccessWithRoomsIsWalkedTyped) {
       "<member><name>price</name><value><double>84.50</double></value></member>"
       "<member><name>note</name><value>bare text</value></member>"
       "<member><name>odd</name><value><string>&undefined; &#60;</string></value></member>"
+      "<member><name>blanks</name><value><string>   </string></value></member>"
+      "<member><name>padded</name><value><string> x </string></value></member>"
+      "<member><name>cdata</name><value><string><![CDATA[a<b&c]]></string></value></member>"
+      "<member><name>empty</name><value><string/></value></member>"
       "</struct></value>"
       "<value><struct><member><name>id</name><value><int>402</int></value></member></struct></value>"
       "</data></array></value>"));
@@ -257,11 +261,15 @@ TEST(XmlRpcReply, SuccessWithRoomsIsWalkedTyped) {
   EXPECT_EQ(rooms[0].Member("note").Type(), "");
   EXPECT_EQ(rooms[0].Member("note").AsString(), "bare text");
   EXPECT_EQ(rooms[0].Member("odd").AsString(), "&undefined; <") << "an unknown entity is kept as written";
+  EXPECT_EQ(rooms[0].Member("blanks").AsString(), "   ");
+  EXPECT_EQ(rooms[0].Member("padded").AsString(), " x ");
+  EXPECT_EQ(rooms[0].Member("cdata").AsString(), "a<b&c");
+  EXPECT_EQ(rooms[0].Member("empty").AsString(), "");
   EXPECT_TRUE(rooms[1].Member("name").IsNull());
   EXPECT_THROW(rooms[1].Member("name").AsString(), EXmlRpcShape);
 
   std::vector<TXmlRpcMember> members = rooms[0].Members();
-  ASSERT_EQ(members.size(), 6u);
+  ASSERT_EQ(members.size(), 10u);
   EXPECT_EQ(members[2].Name, "name");
 }
 
