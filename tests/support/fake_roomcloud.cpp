@@ -1,11 +1,12 @@
 #include "support/fake_roomcloud.h"
+#include "support/fake_channel_text.h"
 
 #include <pugixml.hpp>
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <chrono>
-#include <cstdio>
 #include <initializer_list>
 
 namespace testing_support {
@@ -20,28 +21,10 @@ XmlElement Make(const char* name, Attributes attributes) {
   return e;
 }
 
-void Escape(const std::string& s, std::string& out) {
-  for (char c : s) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&apos;"; break;
-      // Line breaks and tabs inside an attribute survive only as references.
-      case '\n': out += "&#10;"; break;
-      case '\r': out += "&#13;"; break;
-      case '\t': out += "&#9;"; break;
-      default: out += c;
-    }
-  }
-}
-
 std::optional<int> ParseInt(const std::string& s) {
-  int v = 0;
-  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (s.empty() || ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
-  return v;
+  auto v = ParseWholeNumber(s);
+  if (!v || *v < INT_MIN || *v > INT_MAX) return std::nullopt;
+  return int(*v);
 }
 
 std::optional<bool> ParseFlag(const std::string& s) {
@@ -56,23 +39,8 @@ bool IsDecimal(const std::string& s) {
   return !s.empty() && ec == std::errc() && end == s.data() + s.size();
 }
 
-// "yyyy-mm-dd", strictly.
-std::optional<std::chrono::sys_days> ParseDay(const std::string& s) {
-  if (s.size() != 10 || s[4] != '-' || s[7] != '-') return std::nullopt;
-  auto y = ParseInt(s.substr(0, 4)), m = ParseInt(s.substr(5, 2)), d = ParseInt(s.substr(8, 2));
-  if (!y || !m || !d) return std::nullopt;
-  std::chrono::year_month_day ymd{std::chrono::year(*y), std::chrono::month(unsigned(*m)),
-                                  std::chrono::day(unsigned(*d))};
-  if (!ymd.ok()) return std::nullopt;
-  return std::chrono::sys_days(ymd);
-}
-
-std::string FormatDay(std::chrono::sys_days day) {
-  std::chrono::year_month_day ymd(day);
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%04d-%02u-%02u", int(ymd.year()), unsigned(ymd.month()), unsigned(ymd.day()));
-  return buf;
-}
+std::optional<std::chrono::sys_days> ParseDay(const std::string& s) { return ParseDayText(s, DayFormat::Iso); }
+std::string FormatDay(std::chrono::sys_days day) { return FormatDayText(day, DayFormat::Iso); }
 
 XmlElement Error(const std::string& message) { return Make("error", {{"message", message}}); }
 
@@ -118,7 +86,7 @@ std::string XmlElement::Write() const {
   std::string out = "<" + name;
   for (const auto& [n, v] : attributes) {
     out += " " + n + "=\"";
-    Escape(v, out);
+    AppendXmlEscaped(v, out);
     out += "\"";
   }
   if (children.empty()) return out + "/>";
