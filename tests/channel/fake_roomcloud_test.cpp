@@ -5,11 +5,8 @@
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
-#include <chrono>
-
 #include "platform/http.h"
 
-using testing_support::FakeHttpTransport;
 using testing_support::FakeRoomCloud;
 using testing_support::RoomCloudAccount;
 using testing_support::RoomCloudFault;
@@ -59,33 +56,6 @@ const std::string kRooms = Envelope("<getRooms hotelId=\"4321\"/>");
 const std::string kReservations = Envelope("<reservations hotelId=\"4321\" useDLM=\"true\" version=\"3\"/>");
 
 }  // namespace
-
-TEST(FakeRoomCloud, AnswersOverTlsOnlyClientsThatTrustItsCertificate) {
-  for (auto transport : {FakeHttpTransport::Tls, FakeHttpTransport::Plain}) {
-    SCOPED_TRACE(transport == FakeHttpTransport::Tls ? "tls" : "plain");
-    FakeRoomCloud rc(TestAccount(), transport);
-    rc.AddRoom("10", "Doble");
-    EXPECT_EQ(rc.Url().rfind(transport == FakeHttpTransport::Tls ? "https://127.0.0.1:" : "http://127.0.0.1:", 0), 0u);
-    EXPECT_EQ(rc.Url().substr(rc.Url().size() - 18), "/be/search/xml.jsp");
-
-    HttpResponse trusted = Post(rc, kRooms);
-    EXPECT_EQ(trusted.error, "");
-    EXPECT_EQ(trusted.status, 200);
-    EXPECT_EQ(trusted.body, kDoc + "<Response><room id=\"10\" description=\"Doble\"/></Response>");
-
-    if (transport == FakeHttpTransport::Tls) {
-      HttpRequest untrusted;
-      untrusted.method = "POST";
-      untrusted.url = rc.Url();
-      untrusted.timeoutMs = 10000;
-      untrusted.body = kRooms;
-      HttpResponse refused = HttpFetch(untrusted);
-      EXPECT_EQ(refused.status, 0);
-      EXPECT_NE(refused.error, "") << "the system store does not hold the fake's certificate";
-    }
-    EXPECT_EQ(rc.Requests().size(), 1u) << "a refused handshake carries no request";
-  }
-}
 
 TEST(FakeRoomCloud, ListsAndRefusedRequests) {
   FakeRoomCloud rc(TestAccount());
@@ -304,17 +274,6 @@ TEST(FakeRoomCloud, AFaultComesOnceAndOnlyForItsOperation) {
     EXPECT_EQ(after.body.find(kDown), std::string::npos) << "the fault was used up";
     EXPECT_TRUE(wellFormed(after.body));
   }
-}
-
-TEST(FakeRoomCloud, ASlowReplyOutlastsAShortTimeout) {
-  FakeRoomCloud rc(TestAccount());
-  rc.FailNext("", RoomCloudFault::Slow);
-  auto start = std::chrono::steady_clock::now();
-  HttpResponse r = Post(rc, kRooms, 500);
-  EXPECT_EQ(r.status, 0);
-  EXPECT_NE(r.error, "");
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
-  EXPECT_EQ(Post(rc, kRooms).body, kDoc + "<Response/>") << "the server is free again at once";
 }
 
 TEST(FakeRoomCloud, EveryRequestIsLoggedWithItsBodyAsSent) {

@@ -1,10 +1,9 @@
 #include "support/fake_roomcloud.h"
-#include "support/fake_channel_text.h"
+#include "support/fake_channel_common.h"
 
 #include <pugixml.hpp>
 
 #include <algorithm>
-#include <charconv>
 #include <climits>
 #include <chrono>
 #include <initializer_list>
@@ -31,12 +30,6 @@ std::optional<bool> ParseFlag(const std::string& s) {
   if (s == "true") return true;
   if (s == "false") return false;
   return std::nullopt;
-}
-
-bool IsDecimal(const std::string& s) {
-  double v = 0;
-  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::fixed);
-  return !s.empty() && ec == std::errc() && end == s.data() + s.size();
 }
 
 std::optional<std::chrono::sys_days> ParseDay(const std::string& s) { return ParseDayText(s, DayFormat::Iso); }
@@ -233,31 +226,14 @@ FakeHttpResponse FakeRoomCloud::Handle(const FakeHttpRequest& request) {
   std::lock_guard<std::mutex> lock(mutex_);
   const std::string operation = OperationOf(request.body);
   requests_.push_back({operation, request});
-  if (request.method != "POST" || request.target != kPath) {
-    resp.status = 404;
-    resp.reason = "Not Found";
-    resp.headers = {{"Content-Type", "text/plain"}};
-    resp.body = "no such page";
-    return resp;
-  }
+  if (request.method != "POST" || request.target != kPath) return FakeNotFound();
 
-  std::optional<PendingFault> fault;
-  auto f = std::find_if(faults_.begin(), faults_.end(), [&](const PendingFault& pf) {
-    return pf.operation.empty() || pf.operation == operation;
-  });
-  if (f != faults_.end()) {
-    fault = *f;
-    faults_.erase(f);
-  }
+  std::optional<PendingFault> fault = TakeFault(faults_, operation);
 
   XmlElement response("Response");
   switch (fault ? fault->fault : RoomCloudFault::Warnings) {
     case RoomCloudFault::HttpError:
-      resp.status = 500;
-      resp.reason = "Internal Server Error";
-      resp.headers = {{"Content-Type", "text/plain"}};
-      resp.body = fault->message;
-      return resp;
+      return FakeServerError(fault->message);
     case RoomCloudFault::EmptyBody:
       return resp;
     case RoomCloudFault::Malformed:
@@ -284,8 +260,7 @@ FakeHttpResponse FakeRoomCloud::Handle(const FakeHttpRequest& request) {
   }
   resp.body = kDocumentStart + response.Write();
   if (fault && fault->fault == RoomCloudFault::Slow) {
-    resp.trickleBytes = std::max<size_t>(1, resp.body.size() / 50);
-    resp.trickleDelayMs = 200;
+    TrickleOverTenSeconds(resp);
   }
   return resp;
 }
@@ -364,7 +339,7 @@ std::vector<XmlElement> FakeRoomCloud::Process(const std::string& body) {
         auto closed = ParseFlag(rate.attribute("closed").value()), coa = ParseFlag(rate.attribute("coa").value()),
              cod = ParseFlag(rate.attribute("cod").value());
         if (!known(rates_, rateId)) refuse("Unknown rate " + rateId);
-        else if (!IsDecimal(p.price) || !minStay || !maxStay || !closed || !coa || !cod)
+        else if (!IsPlainDecimal(p.price) || !minStay || !maxStay || !closed || !coa || !cod)
           refuse("Invalid rate values on " + day);
         else {
           p.minimumStay = *minStay;

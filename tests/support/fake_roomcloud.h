@@ -128,7 +128,7 @@ class FakeRoomCloud {
 
  private:
   struct PendingFault {
-    std::string operation;
+    std::string call;  // empty: any
     RoomCloudFault fault;
     std::string message;
   };

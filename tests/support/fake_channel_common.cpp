@@ -1,4 +1,4 @@
-#include "support/fake_channel_text.h"
+#include "support/fake_channel_common.h"
 
 #include <charconv>
 #include <cstdio>
@@ -10,6 +10,12 @@ std::optional<long long> ParseWholeNumber(const std::string& text) {
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
   if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
   return v;
+}
+
+bool IsPlainDecimal(const std::string& text) {
+  double v = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v, std::chars_format::fixed);
+  return !text.empty() && ec == std::errc() && end == text.data() + text.size();
 }
 
 std::optional<std::chrono::sys_days> ParseDayText(const std::string& text, DayFormat format) {
@@ -50,6 +56,29 @@ void AppendXmlEscaped(const std::string& text, std::string& out) {
       default: out += c;
     }
   }
+}
+
+FakeHttpResponse FakeNotFound() {
+  FakeHttpResponse r;
+  r.status = 404;
+  r.reason = "Not Found";
+  r.headers = {{"Content-Type", "text/plain"}};
+  r.body = "no such page";
+  return r;
+}
+
+FakeHttpResponse FakeServerError(const std::string& message) {
+  FakeHttpResponse r;
+  r.status = 500;
+  r.reason = "Internal Server Error";
+  r.headers = {{"Content-Type", "text/plain"}};
+  r.body = message;
+  return r;
+}
+
+void TrickleOverTenSeconds(FakeHttpResponse& response) {
+  response.trickleBytes = std::max<size_t>(1, response.body.size() / 50);
+  response.trickleDelayMs = 200;
 }
 
 }  // namespace testing_support
