@@ -231,37 +231,38 @@ FakeHttpResponse FakeRoomCloud::Handle(const FakeHttpRequest& request) {
   std::optional<PendingFault> fault = TakeFault(faults_, operation);
 
   XmlElement response("Response");
-  switch (fault ? fault->fault : RoomCloudFault::Warnings) {
-    case RoomCloudFault::HttpError:
-      return FakeServerError(fault->message);
-    case RoomCloudFault::EmptyBody:
-      return resp;
-    case RoomCloudFault::Malformed:
-      resp.body = std::string(kDocumentStart) + "<Response><room id=\"1\" description=";
-      return resp;
-    case RoomCloudFault::NoResponse:
-      resp.body = kDocumentStart + Make("Fault", {{"message", fault->message}}).Write();
-      return resp;
-    case RoomCloudFault::EmptyResponse:
-      break;
-    case RoomCloudFault::ErrorElement: {
-      XmlElement error = Error(fault->message);
-      if (operation == "modify")
-        error.Add(XmlElement("error").Add(Make("error", {{"id", "1"}, {"message", fault->message}})));
-      response.Add(std::move(error));
-      break;
+  if (fault) {
+    switch (fault->fault) {
+      case RoomCloudFault::HttpError:
+        return FakeServerError(fault->message);
+      case RoomCloudFault::EmptyBody:
+        return resp;
+      case RoomCloudFault::Malformed:
+        resp.body = std::string(kDocumentStart) + "<Response><room id=\"1\" description=";
+        return resp;
+      case RoomCloudFault::NoResponse:
+        resp.body = kDocumentStart + Make("Fault", {{"message", fault->message}}).Write();
+        return resp;
+      case RoomCloudFault::EmptyResponse:
+        resp.body = kDocumentStart + response.Write();
+        return resp;
+      case RoomCloudFault::ErrorElement: {
+        XmlElement error = Error(fault->message);
+        if (operation == "modify")
+          error.Add(XmlElement("error").Add(Make("error", {{"id", "1"}, {"message", fault->message}})));
+        resp.body = kDocumentStart + response.Add(std::move(error)).Write();
+        return resp;
+      }
+      case RoomCloudFault::Warnings:
+      case RoomCloudFault::Slow:
+        break;  // the normal reply, changed below
     }
-    case RoomCloudFault::Warnings:
-    case RoomCloudFault::Slow:
-      response.children = Process(request.body);
-      if (fault && fault->fault == RoomCloudFault::Warnings)
-        response.Add(XmlElement("warnings").Add(XmlElement("warnings").Add(Make("warning", {{"message", fault->message}}))));
-      break;
   }
+  response.children = Process(request.body);
+  if (fault && fault->fault == RoomCloudFault::Warnings)
+    response.Add(XmlElement("warnings").Add(XmlElement("warnings").Add(Make("warning", {{"message", fault->message}}))));
   resp.body = kDocumentStart + response.Write();
-  if (fault && fault->fault == RoomCloudFault::Slow) {
-    TrickleOverTenSeconds(resp);
-  }
+  if (fault && fault->fault == RoomCloudFault::Slow) TrickleOverTenSeconds(resp);
   return resp;
 }
 
