@@ -1,28 +1,19 @@
 #include "platform/http.h"
 
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <openssl/err.h>
-#include <openssl/ssl.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <csignal>
-#include <cstdlib>
-#include <filesystem>
 #include <thread>
 
 #include "support/fake_http_server.h"
 #include "support/fake_smtp_server.h"
 #include "support/loopback.h"
 
-namespace fs = std::filesystem;
 using testing_support::Base64Decode;
 using testing_support::FakeHttpRequest;
 using testing_support::FakeHttpResponse;
 using testing_support::FakeHttpServer;
+using testing_support::FakeHttpTransport;
 using testing_support::FakeSmtpServer;
 
 namespace {
@@ -167,104 +158,25 @@ TEST(Http, ProgressCallbackSeesBytesAndCanStop) {
 
 // ---------------------------------------------------------------- HTTPS
 
-namespace {
-
-// A certificate made for this test run: self-signed, for the address
-// 127.0.0.1 only (not for the name "localhost").
-struct TestCertificate {
-  fs::path dir;
-  std::string cert, key;
-  bool ok = false;
-  TestCertificate() {
-    std::string tmpl = (fs::temp_directory_path() / "corvana-tls-XXXXXX").string();
-    dir = ::mkdtemp(tmpl.data());
-    cert = (dir / "cert.pem").string();
-    key = (dir / "key.pem").string();
-    std::string cmd = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 "
-                      "-subj '/CN=Corvana test' -addext 'subjectAltName=IP:127.0.0.1' -keyout '" +
-                      key + "' -out '" + cert + "' >/dev/null 2>&1";
-    ok = std::system(cmd.c_str()) == 0;
-  }
-  ~TestCertificate() {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
-};
-
-// Answers every TLS connection with a fixed 200 response.
-class FakeHttpsServer {
- public:
-  FakeHttpsServer(const std::string& cert, const std::string& key) {
-    std::signal(SIGPIPE, SIG_IGN);  // OpenSSL writes to sockets the client may have closed
-    ctx_ = SSL_CTX_new(TLS_server_method());
-    SSL_CTX_use_certificate_file(ctx_, cert.c_str(), SSL_FILETYPE_PEM);
-    SSL_CTX_use_PrivateKey_file(ctx_, key.c_str(), SSL_FILETYPE_PEM);
-    fd_ = ListenOnLoopback(8, port_);
-    thread_ = std::thread([this] { Run(); });
-  }
-  ~FakeHttpsServer() {
-    stop_ = true;
-    thread_.join();
-    ::close(fd_);
-    SSL_CTX_free(ctx_);
-  }
-  int Port() const { return port_; }
-  int Served() const { return served_; }  // requests answered
-
- private:
-  void Run() {
-    while (!stop_) {
-      pollfd p{fd_, POLLIN, 0};
-      if (::poll(&p, 1, 50) <= 0) continue;
-      int c = ::accept(fd_, nullptr, nullptr);
-      if (c < 0) continue;
-      timeval tv{2, 0};
-      ::setsockopt(c, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-      SSL* ssl = SSL_new(ctx_);
-      SSL_set_fd(ssl, c);
-      if (SSL_accept(ssl) == 1) {
-        std::string req;
-        char buf[2048];
-        int n;
-        while (req.find("\r\n\r\n") == std::string::npos && (n = SSL_read(ssl, buf, sizeof buf)) > 0)
-          req.append(buf, size_t(n));
-        if (req.find("\r\n\r\n") != std::string::npos) {  // a client that gave up sends no request
-          const std::string resp = "HTTP/1.1 200 OK\r\nContent-Length: 6\r\nConnection: close\r\n\r\nsecure";
-          SSL_write(ssl, resp.data(), int(resp.size()));
-          ++served_;
-        }
-        SSL_shutdown(ssl);
-      }
-      SSL_free(ssl);
-      ERR_clear_error();
-      ::close(c);
-    }
-  }
-  SSL_CTX* ctx_;
-  int fd_;
-  int port_ = 0;
-  std::atomic<int> served_{0};
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
-};
-
-}  // namespace
-
 TEST(Https, CertificateAndHostAreChecked) {
-  TestCertificate tc;
-  ASSERT_TRUE(tc.ok) << "openssl could not make a test certificate";
-  FakeHttpsServer server(tc.cert, tc.key);
+  FakeHttpServer server(
+      [](const FakeHttpRequest&) {
+        FakeHttpResponse r;
+        r.body = "secure";
+        return r;
+      },
+      FakeHttpTransport::Tls);
   const std::string port = std::to_string(server.Port());
 
   HttpRequest unknownCa;
-  unknownCa.url = "https://127.0.0.1:" + port + "/";
+  unknownCa.url = server.Url("/");
   unknownCa.timeoutMs = 10000;
   HttpResponse r1 = HttpFetch(unknownCa);
   EXPECT_EQ(r1.status, 0);
   EXPECT_NE(r1.error, "") << "a certificate from an unknown CA must be refused";
 
   HttpRequest namedCa = unknownCa;
-  namedCa.caFile = tc.cert;
+  namedCa.caFile = server.CaFile();
   HttpResponse r2 = HttpFetch(namedCa);
   EXPECT_EQ(r2.error, "");
   EXPECT_EQ(r2.status, 200);
@@ -276,7 +188,7 @@ TEST(Https, CertificateAndHostAreChecked) {
   EXPECT_EQ(r3.status, 0);
   EXPECT_NE(r3.error, "") << "a certificate for another host must be refused";
 
-  EXPECT_EQ(server.Served(), 1);
+  EXPECT_EQ(server.Requests().size(), 1u);
 }
 
 // ---------------------------------------------------------------- SMTP
