@@ -151,6 +151,8 @@ class TChannelManager {
   // Refills the day rows of every mapped room type (of `tipo` only when
   // given) with the channel's units for [desde, hasta], modified flags clear,
   // and stores them with GuardarDisponibilidadDescargada. Negative on failure.
+  // desde may come after hasta (a stay that begins more than two years
+  // ahead): there is then no day to ask for.
   virtual int DescargarDisponibilidad(TIBQuery& query, TDateTime desde, TDateTime hasta, TTipoHabitacion* tipo) = 0;
   // Sends every row of `dias` (room type, day, units); 0 on success, any
   // other value on failure. The rows stay the caller's.
