@@ -14,6 +14,7 @@
 // room types with their day rows, rates) and the stay VAT; it owns neither
 // the session (DatosSesion) nor the queries and statements it is given, and
 // keeps no reference to them, nor to bookings or blocks, beyond a call.
+// Queries and statements given to an operation lose their SQL text to it.
 // Transactions: no operation commits or rolls back the caller's transaction.
 // The local availability copy is stored by GuardarDisponibilidadDescargada on
 // a transaction of its own on the query's database, committed there.
@@ -103,8 +104,12 @@ class TChannelManager {
   // Brings the channel's availability in step with a booking change, within
   // the caller's open transaction (its changes are seen by the free-room
   // counts; it is neither committed nor rolled back here). Each argument but
-  // `query` may be null; `liberar` means the booking or block releases its
-  // nights (cancelled or deleted). Downloads the channel's units for the
+  // `query` may be null; the first given of room type (every day to the end
+  // of next year; the second type's days are freed), booking (with the
+  // booking as it was) or block (with the block as it was) decides; `liberar`
+  // means the booking or block releases its nights (cancelled or deleted).
+  // Only nights from today on count, the window is cut at today + 730 days,
+  // lines of unmapped room types are skipped. Downloads the channel's units for the
   // affected window once, lowers the taken nights to the local free count and
   // raises freed nights by one each (never above the free count; only while
   // the session's EnviarDisponibilidadChannel is set, or without a session),
