@@ -63,7 +63,9 @@ class IModuloDatosSesion : public ISesionDatos {
   // Sets one session setting by its key, in the session's text form; false
   // when the name is unknown.
   virtual bool SetAjusteSesion(const std::string& nombre, const std::string& valor) = 0;
-  // The channel-manager connection pushes availability only while set (true at first).
+  // While clear, the channel-manager connection gives no freed nights back to
+  // the channel after a booking change; nights taken are still lowered there
+  // (true at first).
   virtual bool GetEnviarDisponibilidadChannel() const = 0;
   virtual void SetEnviarDisponibilidadChannel(bool valor) = 0;
 };
@@ -97,6 +99,10 @@ class TSvcContext {
   // Writes a line to the service log (level 0 information, 2 error); never
   // raises. Programs without a service log write nothing.
   virtual void EscribirLog(uint8_t nivel, const std::string& texto) noexcept {}
+  // Writes a line to the channel-manager log (levels 0 a step starts, 1 a
+  // notice, 2 an error, 3 an outcome); never raises. Programs without one
+  // write nothing.
+  virtual void EscribirLogChannel(uint8_t nivel, const std::string& texto) noexcept {}
 };
 
 // The process-wide context, installed by the service at start-up (nullptr

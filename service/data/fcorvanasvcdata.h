@@ -85,7 +85,7 @@ class TFCorvanaSvcData : public TSvcContext {
   bool ComprobarVersionBD();
 
   void EscribirLog(uint8_t nivel, const std::string& texto) noexcept override;
-  void EscribirLogChannel(uint8_t nivel, const std::string& texto) noexcept;
+  void EscribirLogChannel(uint8_t nivel, const std::string& texto) noexcept override;
 
   // Dynamic DNS (timer job, main thread only).
   void GetIPPublica();

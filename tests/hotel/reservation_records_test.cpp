@@ -53,13 +53,13 @@ class ReservationRecordsTest : public SeededDbTest {
 
 TEST_F(ReservationRecordsTest, StateListFindsByCodeAndMarkerExactly) {
   TConjuntoEstadosReserva estados;
-  ASSERT_EQ(estados.Cargar(*q), 4);
+  ASSERT_EQ(estados.Cargar(*q), 5);
   // A second state marked "A" whose code sorts first wins the marker.
   TEstadoReserva otro;
   otro.SetCodigo("AAA");
   otro.VALORDEFPARA = "A";
   otro.Insertar(*sql);
-  ASSERT_EQ(estados.Cargar(*q), 5);
+  ASSERT_EQ(estados.Cargar(*q), 6);
 
   struct Case {
     const char* what;
@@ -72,6 +72,7 @@ TEST_F(ReservationRecordsTest, StateListFindsByCodeAndMarkerExactly) {
       {"marker nobody carries", [&] { return estados.BuscarPorValorDefecto("Z"); }, nullptr},
       {"marker differing in case", [&] { return estados.BuscarPorValorDefecto("h"); }, nullptr},
       {"code", [&] { return estados.BuscarEstado("CONF"); }, "CONF"},
+      {"code that begins like another", [&] { return estados.BuscarEstado("CHANNEL"); }, "CHANNEL"},
       {"code differing in case", [&] { return estados.BuscarEstado("conf"); }, nullptr},
       {"code with a trailing blank", [&] { return estados.BuscarEstado("CONF "); }, nullptr},
   };
