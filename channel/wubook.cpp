@@ -629,7 +629,8 @@ int TWuBook::ActualizarPreciosTarifa(TTarifaCorvana& tarifa, const std::string& 
   const std::string metodo = "update_plan_prices";
   auto& precios = tarifa.PreciosDiaEstancia;
   if (precios.empty()) return 0;
-  std::stable_sort(precios.begin(), precios.end(), [](const auto& a, const auto& b) { return a->DIA.Val < b->DIA.Val; });
+  std::stable_sort(precios.begin(), precios.end(),
+                   [](const auto& a, const auto& b) { return a->DIA.Val < b->DIA.Val; });
   const TDateTime hoy = Date();
   const TDateTime hasta = FinVentana(precios.back()->DIA);
   const std::string conId =

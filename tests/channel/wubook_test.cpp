@@ -109,7 +109,9 @@ class WuBookTest : public SeededDbTest {
     for (auto& l : contexto.logChannel) t += std::to_string(l.first) + " " + l.second + "\n";
     return t;
   }
-  TTipoHabitacion& Tipo(const std::string& codigo) { return *cm.TiposHabitacion[size_t(cm.BuscarTipoHabitacion(codigo))]; }
+  TTipoHabitacion& Tipo(const std::string& codigo) {
+    return *cm.TiposHabitacion[size_t(cm.BuscarTipoHabitacion(codigo))];
+  }
 
   FakeWuBook wb;
   TempDir dir;
@@ -185,6 +187,10 @@ TEST_F(WuBookTest, RequestsAreWrittenByteForByte) {
        [&] { cm.DescargarDisponibilidad(*q, Date().Val - 5, Date().Val + 1, &Tipo("SUI")); },
        "<methodCall><methodName>fetch_rooms_values</methodName><params>" + S(kCuenta.token) + hotel + S(Dia(0)) +
            S(Dia(1)) + "<param><array><data><value><int>103</int></value></data></array></param>" + kFin},
+      {"fetch_rooms_values for every type, window cut at two years ahead",
+       [&] { cm.DescargarDisponibilidad(*q, Date().Val + 3, Date().Val + 1200, nullptr); },
+       "<methodCall><methodName>fetch_rooms_values</methodName><params>" + S(kCuenta.token) + hotel + S(Dia(3)) +
+           S(Dia(730)) + kFin},
       {"update_avail: rooms in descending id order, missing days empty",
        [&] {
          std::vector<std::unique_ptr<TDisponibilidadDia>> dias;
@@ -373,6 +379,14 @@ TEST_F(WuBookTest, ActualizarTarifaSendsNamePricesWithVatAndRestrictions) {
   EXPECT_EQ(r->Member("closed_departure")->text, "1");
   EXPECT_EQ(r->Member("closed_arrival")->text, "1");
   EXPECT_EQ(wb.Restriction(40, 103, Dia(0))->Member("min_stay")->text, "0");
+
+  // A refused price update fails the whole update, but the restrictions still go.
+  tarifa.CondicionesDia.back()->ESTANCIA_MINIMA = 4;
+  wb.FailNext("update_plan_prices", WuBookFault::ErrorCode, "Precio fuera de rango");
+  EXPECT_EQ(cm.ActualizarTarifa(tarifa), -1);
+  EXPECT_TRUE(Logged(2, "Ha fallado el proceso de actualización de precios de la tarifa STD - Tarifa estándar")) << Log();
+  EXPECT_TRUE(Logged(2, "Precio fuera de rango")) << Log();
+  EXPECT_EQ(wb.Restriction(40, 101, Dia(1))->Member("min_stay")->text, "4");
 }
 
 // ---- faults ----
@@ -434,7 +448,8 @@ TEST_F(WuBookTest, FaultsAndEmptyRepliesFailTheCallWithALogLine) {
       if (f == WuBookFault::ErrorCode) EXPECT_TRUE(Logged(2, "Sin permiso")) << Log();
       ASSERT_FALSE(contexto.logChannel.empty());
       EXPECT_EQ(contexto.logChannel.back().first, 2) << Log();
-      if (f == WuBookFault::XmlRpcFault) EXPECT_NE(contexto.logChannel.back().second.find("mal construida"), std::string::npos) << Log();
+      if (f == WuBookFault::XmlRpcFault)
+        EXPECT_NE(contexto.logChannel.back().second.find("mal construida"), std::string::npos) << Log();
     }
   }
 }
