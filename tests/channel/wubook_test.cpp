@@ -441,15 +441,21 @@ TEST_F(WuBookTest, FaultsAndEmptyRepliesFailTheCallWithALogLine) {
       }
       EXPECT_TRUE(op.falla());
       if (f == WuBookFault::EmptyResponse) {
-        if (op.lineaVacia.empty()) EXPECT_EQ(contexto.logChannel.back().first, 0) << Log();
-        else EXPECT_TRUE(Logged(2, op.lineaVacia)) << Log();
+        if (op.lineaVacia.empty()) {
+          EXPECT_EQ(contexto.logChannel.back().first, 0) << Log();
+        } else {
+          EXPECT_TRUE(Logged(2, op.lineaVacia)) << Log();
+        }
         continue;
       }
-      if (f == WuBookFault::ErrorCode) EXPECT_TRUE(Logged(2, "Sin permiso")) << Log();
+      if (f == WuBookFault::ErrorCode) {
+        EXPECT_TRUE(Logged(2, "Sin permiso")) << Log();
+      }
       ASSERT_FALSE(contexto.logChannel.empty());
       EXPECT_EQ(contexto.logChannel.back().first, 2) << Log();
-      if (f == WuBookFault::XmlRpcFault)
+      if (f == WuBookFault::XmlRpcFault) {
         EXPECT_NE(contexto.logChannel.back().second.find("mal construida"), std::string::npos) << Log();
+      }
     }
   }
 }
