@@ -253,11 +253,15 @@ class Site {
     return nlohmann::json::parse(r.body).at("result").at(0).get<std::string>();
   }
 
-  // One search; the number of types priced at more than 0.
+  // One search; the number of types priced at more than 0. Throws when the
+  // stay has no free room at all (a search that has nothing to show).
   int Search() {
     const auto tipos = nlohmann::json::parse(Call(std::string("GetTiposHabitacionConLibresJSON/") + kLlegada + "/" +
                                                   kSalida))
                            .at("TIPOS_HABITACIONES");
+    int libres = 0;
+    for (const auto& t : tipos) libres += std::stoi(t.at("LIBRES").get<std::string>());
+    if (libres <= 0) throw std::runtime_error(std::string("no free room for the stay from ") + kLlegada);
     Call("GetDatosCalendarioJSON");
     int priced = 0;
     for (const auto& t : tipos) {
@@ -366,14 +370,16 @@ void BM_BareFbclient(benchmark::State& state) {
 }
 BENCHMARK(BM_BareFbclient)->Threads(1)->Threads(kMaxThreads)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// Keeps the searches per second (all threads together) of every run, by
-// benchmark and thread count.
+// Keeps the searches per second (all threads together) of every run, or of
+// the mean of repeated runs, by benchmark and thread count.
 class Reporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs) {
       const auto rate = r.counters.find("items_per_second");
-      if (r.error_occurred || r.run_type != Run::RT_Iteration || rate == r.counters.end()) continue;
+      // With repetitions, their mean comes last and stands for them.
+      const bool figure = r.run_type == Run::RT_Iteration || r.aggregate_name == "mean";
+      if (r.error_occurred || !figure || rate == r.counters.end()) continue;
       (r.benchmark_name().rfind("BM_Service", 0) == 0 ? g_serviceRate : g_bareRate)[int(r.threads)] = rate->second;
     }
     ConsoleReporter::ReportRuns(runs);
@@ -393,7 +399,8 @@ int main(int argc, char** argv) {
   for (const auto& [threads, service] : g_serviceRate) {
     const auto bare = g_bareRate.find(threads);
     if (bare == g_bareRate.end() || bare->second <= 0) continue;
-    std::printf("booking search, %d thread(s): HTTPS service / bare fbclient: %.1f / %.1f searches/s = %.2fx\n",
+    std::printf("booking search, %d thread(s): HTTPS service / bare fbclient: %.1f / %.1f searches/s "
+                "(bare runs %.2fx as many)\n",
                 threads, service, bare->second, bare->second / service);
   }
   benchmark::Shutdown();
