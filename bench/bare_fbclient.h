@@ -2,8 +2,8 @@
 // The bare-client side of the benchmarks: the same statements as the
 // business code, run straight through fbclient (isc_dsql_*) so that a
 // benchmark can print what the object layer costs on top of them. Also the
-// temporary folder a benchmark builds its databases in, and the build of
-// such a database.
+// temporary folder a benchmark builds its databases in, the build of such a
+// database and the reading of its major version.
 //
 // Ownership and lifetime: a BareConnection owns its attachment and its
 // current transaction (rolled back when still open at its end, then
@@ -17,6 +17,7 @@
 #include <ibase.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstring>
@@ -66,6 +67,22 @@ inline void BuildHotelDatabase(const std::string& path, const std::string& scrip
   db.DatabaseName = path;
   db.Open();
   db.ExecuteScript(script);
+}
+
+// The major version of the hotel database at `path` (its APP_VERSION row; 0
+// without one), which decides the schema generation the service serves.
+inline int MajorVersion(const std::string& path) {
+  TIBDatabase db;
+  db.DatabaseName = path;
+  db.Open();
+  TIBTransaction tr(db);
+  TIBQuery q(db, tr);
+  q.SQL.Add("SELECT V_MAYOR FROM APP_VERSION");
+  q.Open();
+  const int version = q.Eof() ? 0 : q.FieldByName("V_MAYOR").AsInteger();
+  q.Close();
+  tr.Commit();
+  return version;
 }
 
 // One attachment as SYSDBA with UTF8, and one transaction at a time (read
@@ -136,8 +153,12 @@ class BareStatement {
     }
     in_ = Sqlda(inMem_, int(names_.size()) ? int(names_.size()) : 1);
     if (isc_dsql_describe_bind(st_, &h_, 1, in_)) throw IscError(st_);
-    inBufs_.resize(names_.size());
-    inInd_.assign(names_.size(), 0);
+    if (in_->sqld > in_->sqln) {  // "?" markers already in the text
+      in_ = Sqlda(inMem_, in_->sqld);
+      if (isc_dsql_describe_bind(st_, &h_, 1, in_)) throw IscError(st_);
+    }
+    inBufs_.resize(size_t(in_->sqld));
+    inInd_.assign(size_t(in_->sqld), 0);
   }
   ~BareStatement() { isc_dsql_free_statement(st_, &h_, DSQL_drop); }
   BareStatement(const BareStatement&) = delete;
@@ -164,8 +185,27 @@ class BareStatement {
       if (names_[i] == name) inInd_[i] = -1;
   }
 
+  // The i-th "?" of the text as an XSQLVAR describes it: type, subtype,
+  // scale, length and the bytes of its data (for VARYING, the length word and
+  // the text), or NULL.
+  int Parameters() const { return in_->sqld; }
+  void SetParameter(int i, short type, short subtype, short scale, short len, const std::string& bytes, bool null) {
+    inBufs_[size_t(i)].assign(bytes.begin(), bytes.end());
+    inBufs_[size_t(i)].resize(std::max<size_t>(bytes.size(), 1));
+    Bind(size_t(i), short(type | 1), 0);
+    in_->sqlvar[i].sqllen = len;
+    in_->sqlvar[i].sqlsubtype = subtype;
+    in_->sqlvar[i].sqlscale = scale;
+    if (null) inInd_[size_t(i)] = -1;
+  }
+  bool HasColumns() const { return out_->sqld > 0; }
+
   void Execute() {
-    if (isc_dsql_execute(st_, tr_, &h_, 3, names_.empty() ? nullptr : in_)) throw IscError(st_);
+    if (isc_dsql_execute(st_, tr_, &h_, 3, in_->sqld ? in_ : nullptr)) throw IscError(st_);
+  }
+  // A procedure call with its single row of outputs.
+  void Execute2() {
+    if (isc_dsql_execute2(st_, tr_, &h_, 3, in_->sqld ? in_ : nullptr, out_)) throw IscError(st_);
   }
   bool Fetch() {
     const ISC_STATUS r = isc_dsql_fetch(st_, &h_, 3, out_);
@@ -283,13 +323,15 @@ class BareStatement {
   std::vector<short> inInd_, outInd_;
 };
 
-// Runs the benchmarks the command line selects; false when it holds an
+// Runs the benchmarks the command line selects, through `reporter` when one
+// is given (the console's otherwise); false when the command line holds an
 // argument that is not the library's (reported). The caller prints its
 // figures and calls benchmark::Shutdown.
-inline bool RunBenchmarks(int* argc, char** argv) {
+inline bool RunBenchmarks(int* argc, char** argv, benchmark::BenchmarkReporter* reporter = nullptr) {
   benchmark::Initialize(argc, argv);
   if (benchmark::ReportUnrecognizedArguments(*argc, argv)) return false;
-  benchmark::RunSpecifiedBenchmarks();
+  if (reporter) benchmark::RunSpecifiedBenchmarks(reporter);
+  else benchmark::RunSpecifiedBenchmarks();
   return true;
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bench/bare_fbclient.h"
+#include "bench/hotel_year.h"
 #include "hotel/conjuntohabitaciones.h"
 #include "hotel/tipohabitacion.h"
 #include "platform/db/ibx.h"
@@ -25,73 +26,10 @@ const char* const kTipo = "T2";
 TDateTime Desde() { return EncodeDate(2027, 6, 10); }
 TDateTime Hasta() { return EncodeDate(2027, 6, 13); }
 
-// 100 rooms R001..R100 in four types of 25 (T1..T4, all sold on the web), a
-// few characteristics and supplements, 20,000 one-line bookings of one or two
-// nights spread over 2027 (every tenth without a room, every twentieth
-// cancelled) and 60 blocks.
-const char* const kData = R"SQL(
-INSERT INTO CARACTERISTICA_HABITACION (CARACTERISTICA_, CARACTERISTICA) VALUES ('C1', 'Terraza');
-INSERT INTO CARACTERISTICA_HABITACION (CARACTERISTICA_, CARACTERISTICA) VALUES ('C2', 'Vistas');
-INSERT INTO CARACTERISTICA_HABITACION (CARACTERISTICA_, CARACTERISTICA) VALUES ('C3', 'Bañera');
-INSERT INTO SUPLEMENTO (SUPLEMENTO_, SUPLEMENTO) VALUES ('S1', 'Cuna');
-INSERT INTO SUPLEMENTO (SUPLEMENTO_, SUPLEMENTO) VALUES ('S2', 'Cama');
-INSERT INTO ESTADO_HABITACION (ESTADOHABITACION_, ESTADOHABITACION, COLOR_HABITACION, COLOR_FUENTE_HABITACION)
-  VALUES ('LIM', 'Limpia', 16777215, 0);
-SET TERM ^ ;
-EXECUTE BLOCK AS
-  DECLARE I INTEGER = 1;
-  DECLARE T VARCHAR(8);
-  DECLARE H VARCHAR(8);
-BEGIN
-  WHILE (I <= 4) DO BEGIN
-    T = 'T' || I;
-    INSERT INTO TIPOHABITACION (TIPOHABITACION_, TIPOHABITACION, NUM_PLAZAS, NUM_CAMAS, MAXIMO, ADULTOS_CHANNEL,
-      NINOS_CHANNEL, PRECIO_DEFECTO, REGIMEN_CHANNEL, TIPOVENTAENWEB)
-      VALUES (:T, 'Tipo ' || :I, 2, 2, 0, 2, 0, 80, 'nb', 'S');
-    INSERT INTO TIPOHAB_SUPLEMENTOS (TIPOHABITACION_, SUPLEMENTO_, CANTIDAD_MAXIMA) VALUES (:T, 'S1', 1);
-    INSERT INTO TIPOHAB_SUPLEMENTOS (TIPOHABITACION_, SUPLEMENTO_, CANTIDAD_MAXIMA) VALUES (:T, 'S2', 2);
-    I = I + 1;
-  END
-  I = 1;
-  WHILE (I <= 100) DO BEGIN
-    H = 'R' || LPAD(I, 3, '0');
-    INSERT INTO HABITACION (HABITACION_, HABITACION, TIPOHABITACION_, NUM_CAMAS, NUM_PLAZAS, PLANTA, EXTENSION,
-      DISPONIBLE, ESTADOHABITACION_, INE, HABVENTAENWEB, FECHAALTA)
-      VALUES (:H, 'Habitación ' || :H, 'T' || (1 + (:I - 1) / 25), 2, 2, (:I - 1) / 25, :I, 'S', 'LIM', 'S', 'N',
-        TIMESTAMP '2020-01-01 00:00:00');
-    IF (MOD(I, 2) = 0) THEN INSERT INTO HABITACION_CARACTERISTICAS (HABITACION_, CARACTERISTICA_) VALUES (:H, 'C1');
-    IF (MOD(I, 3) = 0) THEN INSERT INTO HABITACION_CARACTERISTICAS (HABITACION_, CARACTERISTICA_) VALUES (:H, 'C2');
-    IF (MOD(I, 5) = 0) THEN INSERT INTO HABITACION_CARACTERISTICAS (HABITACION_, CARACTERISTICA_) VALUES (:H, 'C3');
-    I = I + 1;
-  END
-  I = 0;
-  WHILE (I < 20000) DO BEGIN
-    -- Day I mod 364; the bookings of one day take consecutive rooms.
-    H = 'R' || LPAD(1 + MOD(I / 364 + I, 100), 3, '0');
-    INSERT INTO RESERVA_HOTEL (TIPO_, SERIE_, RESERVAHOTEL_, FECHAIN, FECHAOUT, ANULADA, FORZAR_CUPO, POR_CUPO, CHECKIN)
-      VALUES (40, 1, :I + 1, DATE '2027-01-01' + MOD(:I, 364), DATE '2027-01-01' + MOD(:I, 364) + 1,
-        IIF(MOD(:I, 20) = 1, 'S', 'N'), 'N', 'N', 'N');
-    INSERT INTO DETALLERESERVA_HOTEL (TIPO_, SERIE_, RESERVAHOTEL_, NUMERO_DETALLE_, TIPOHABITACION_, HABITACION_,
-      FECHAIN_DETALLE, FECHAOUT_DETALLE, CHECKIN)
-      VALUES (40, 1, :I + 1, 0, 'T' || (1 + MOD(:I / 364 + :I, 100) / 25), IIF(MOD(:I, 10) = 0, NULL, :H),
-        DATE '2027-01-01' + MOD(:I, 364), DATE '2027-01-01' + MOD(:I, 364) + 1 + IIF(MOD(:I, 4) = 0, 1, 0), 'N');
-    I = I + 1;
-  END
-  I = 1;
-  WHILE (I <= 60) DO BEGIN
-    INSERT INTO BLOQUEO_HABITACION (BLOQUEO_, HABITACION_, FECHA_BLOQUEO, FECHA_INI, FECHA_FIN, NDIAS, OBS_BLOQUEO)
-      VALUES (:I, 'R' || LPAD(1 + MOD(:I * 53, 100), 3, '0'), DATE '2027-01-01', DATE '2027-01-01' + MOD(:I * 61, 360),
-        DATE '2027-01-01' + MOD(:I * 61, 360) + 3, 3, 'Mantenimiento');
-    I = I + 1;
-  END
-END^
-SET TERM ; ^
-)SQL";
-
 struct Fixture {
   bench::BenchDir dir;
   std::string path = dir.path + "/rooms.fdb";
-  Fixture() { bench::BuildHotelDatabase(path, kData); }
+  Fixture() { bench::BuildHotelDatabase(path, bench::kHotelYear); }
 };
 
 Fixture& Data() {

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "api/corvanasvc.h"
+#include "bench/bare_fbclient.h"
 #include "foundation/svccontext.h"
 #include "platform/db/ibx.h"
 #include "platform/db/pool.h"
@@ -39,20 +40,6 @@ class BenchContext : public TSvcContext {
   TIBConnectionPool pool_;
   int version_;
 };
-
-int MajorVersion(const std::string& path) {
-  TIBDatabase db;
-  db.DatabaseName = path;
-  db.Open();
-  TIBTransaction tr(db);
-  TIBQuery q(db, tr);
-  q.SQL.Add("SELECT V_MAYOR FROM APP_VERSION");
-  q.Open();
-  const int version = q.Eof() ? 0 : q.FieldByName("V_MAYOR").AsInteger();
-  q.Close();
-  tr.Commit();
-  return version;
-}
 
 int Usage() {
   std::fprintf(stderr, "usage: bench_rest_server --cert FILE --key FILE --port-file FILE [--workers N] [--io-threads N]\n");
@@ -93,7 +80,7 @@ int main(int argc, char** argv) {
   try {
     const std::string db = dir + "/hotel.fdb";
     schema::BuildDatabase(schema::Kind::Hotel, db, true);
-    BenchContext context(db, MajorVersion(db));
+    BenchContext context(db, bench::MajorVersion(db));
     SetSvcContext(&context);
 
     rest::ServerConfig config;

@@ -1,0 +1,408 @@
+// One booking-site search over HTTPS against the same statements run bare
+// through fbclient, on as many threads. A search is what the site asks when a
+// guest looks for a seven-night stay: the room types with their free rooms
+// (GetTiposHabitacionConLibresJSON), the availability calendar
+// (GetDatosCalendarioJSON) and the final price of the stay for every listed
+// type (CalcularPrecioFinalDetalle), each call over a kept-alive TLS
+// connection of its thread to the real TCorvanaSvc served in this process.
+//
+// The hotel is the year of bookings of bench/hotel_year.h plus a web rate
+// with a price for every night of 2027. The bare side runs what the service
+// ran: one search is made through the service first while this program
+// notes every statement executed (text and bound values, taken at fbclient's
+// isc_dsql_prepare / isc_dsql_execute, which this program interposes); each
+// bare thread then prepares those texts once on its own attachment and, per
+// search, executes them all in one transaction, reading every row and column.
+// Prints searches per second of both and their ratio at the end.
+#include <dlfcn.h>
+#include <ibase.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "api/corvanasvc.h"
+#include "bench/bare_fbclient.h"
+#include "bench/hotel_year.h"
+#include "foundation/configalmacen.h"
+#include "foundation/dbsettingsstorage.h"
+#include "foundation/svccontext.h"
+#include "platform/db/pool.h"
+#include "platform/inifile.h"
+#include "platform/rest/server.h"
+#include "platform/rest_test_support.h"
+
+// ---- the statements the service runs, noted at fbclient's entry points ----
+
+namespace {
+
+struct Parameter {
+  short type = 0, subtype = 0, scale = 0, len = 0;
+  std::string bytes;
+  bool null = false;
+};
+
+struct Executed {
+  std::string sql;
+  bool procedure = false;  // executed with its output row (isc_dsql_execute2)
+  std::vector<Parameter> parameters;
+};
+
+std::mutex g_noteMutex;
+std::unordered_map<isc_stmt_handle, std::string> g_prepared;  // the last text prepared on each handle
+std::atomic<bool> g_noting{false};
+std::vector<Executed> g_executed;
+
+template <class F>
+F Next(const char* name) {
+  void* f = dlsym(RTLD_NEXT, name);
+  if (!f) {
+    std::fprintf(stderr, "bench_booking_search: fbclient has no %s\n", name);
+    std::abort();
+  }
+  return reinterpret_cast<F>(f);
+}
+
+// fbclient's isc_dsql_execute calls its isc_dsql_execute2, which is ours
+// too: a call is noted where it enters, not again inside.
+thread_local bool t_inside = false;
+
+struct Inside {
+  Inside() { t_inside = true; }
+  ~Inside() { t_inside = false; }
+};
+
+void Note(isc_stmt_handle* stmt, const XSQLDA* in, bool procedure) {
+  if (t_inside || !g_noting.load(std::memory_order_relaxed)) return;
+  std::lock_guard lock(g_noteMutex);
+  const auto it = g_prepared.find(*stmt);
+  if (it == g_prepared.end()) return;
+  Executed e{it->second, procedure, {}};
+  for (int i = 0; in && i < in->sqld; ++i) {
+    const XSQLVAR& v = in->sqlvar[i];
+    Parameter p{short(v.sqltype & ~1), v.sqlsubtype, v.sqlscale, v.sqllen, {}, (v.sqltype & 1) && v.sqlind && *v.sqlind < 0};
+    if (!p.null && v.sqldata) {
+      size_t n = size_t(v.sqllen);
+      if (p.type == SQL_VARYING) {
+        int16_t len;
+        std::memcpy(&len, v.sqldata, 2);
+        n = 2 + size_t(len);
+      }
+      p.bytes.assign(v.sqldata, n);
+    }
+    e.parameters.push_back(std::move(p));
+  }
+  g_executed.push_back(std::move(e));
+}
+
+}  // namespace
+
+extern "C" {
+
+ISC_STATUS ISC_EXPORT isc_dsql_prepare(ISC_STATUS* st, isc_tr_handle* tr, isc_stmt_handle* stmt, unsigned short len,
+                                       const ISC_SCHAR* sql, unsigned short dialect, XSQLDA* out) {
+  using Fn = ISC_STATUS (*)(ISC_STATUS*, isc_tr_handle*, isc_stmt_handle*, unsigned short, const ISC_SCHAR*,
+                            unsigned short, XSQLDA*);
+  static const Fn next = Next<Fn>("isc_dsql_prepare");
+  const ISC_STATUS r = next(st, tr, stmt, len, sql, dialect, out);
+  if (!r) {
+    std::lock_guard lock(g_noteMutex);
+    g_prepared[*stmt] = len ? std::string(sql, len) : std::string(sql);
+  }
+  return r;
+}
+
+ISC_STATUS ISC_EXPORT isc_dsql_execute(ISC_STATUS* st, isc_tr_handle* tr, isc_stmt_handle* stmt,
+                                       unsigned short dialect, const XSQLDA* in) {
+  using Fn = ISC_STATUS (*)(ISC_STATUS*, isc_tr_handle*, isc_stmt_handle*, unsigned short, const XSQLDA*);
+  static const Fn next = Next<Fn>("isc_dsql_execute");
+  Note(stmt, in, false);
+  const Inside inside;
+  return next(st, tr, stmt, dialect, in);
+}
+
+ISC_STATUS ISC_EXPORT isc_dsql_execute2(ISC_STATUS* st, isc_tr_handle* tr, isc_stmt_handle* stmt,
+                                        unsigned short dialect, const XSQLDA* in, const XSQLDA* out) {
+  using Fn = ISC_STATUS (*)(ISC_STATUS*, isc_tr_handle*, isc_stmt_handle*, unsigned short, const XSQLDA*,
+                            const XSQLDA*);
+  static const Fn next = Next<Fn>("isc_dsql_execute2");
+  Note(stmt, in, true);
+  const Inside inside;
+  return next(st, tr, stmt, dialect, in, out);
+}
+
+}  // extern "C"
+
+namespace {
+
+// The stay searched, seven nights in June 2027 (ahead of today until then:
+// the site finds no free room for a stay that has begun).
+const char* const kLlegada = "2027-06-10";
+const char* const kSalida = "2027-06-17";
+const char* const kTarifa = "WEB";
+const char* const kRegimen = "SA";
+const char* const kFechaReserva = "2027-01-01";
+
+// The web rate WEB, room only: 80, 90, 100 and 110 a night for T1..T4 on
+// every night of 2027, 20 more in July and August; the stay VAT 10 %; the
+// site offers room types (not single rooms).
+const char* const kTarifaWeb = R"SQL(
+INSERT INTO REGIMEN (REGIMEN_, REGIMEN, DESAYUNO, COMIDA, CENA) VALUES ('SA', 'Solo alojamiento', 'N', 'N', 'N');
+INSERT INTO IVA (IVA_, IVA, REC) VALUES (10, 10, 0);
+INSERT INTO CONFIG (SECTION, OPTIONNAME, OPTIONVALUE) VALUES ('CorvanaWS', 'AsignarHabReservasHotelWeb', 'FALSE');
+INSERT INTO TARIFA_HOTEL (TARIFAHOTEL_, TARIFAHOTEL, REEMBOLSABLE, VISIBLE_WEB, FECHA_ALTA, FECHA_BAJA,
+    IMPORTE_DEPOSITO, PORCENTAJE_DEPOSITO, PLAZO_CANCELACION, IMPORTE_CANCELACION, PORCENTAJE_CANCELACION)
+  VALUES ('WEB', 'Tarifa web', 'S', 'S', '2026-01-01', NULL, 0, 20, 2, 0, 50);
+INSERT INTO PRECIODIA_ESTANCIA (TARIFAHOTEL_, TIPOHABITACION_, REGIMEN_, DIA, PRECIO)
+  WITH RECURSIVE D (DIA) AS (
+    SELECT CAST('2027-01-01' AS DATE) FROM RDB$DATABASE
+    UNION ALL SELECT DIA + 1 FROM D WHERE DIA < CAST('2027-12-31' AS DATE))
+  SELECT 'WEB', T.TIPOHABITACION_, 'SA', D.DIA,
+    70 + 10 * CAST(SUBSTRING(T.TIPOHABITACION_ FROM 2) AS INTEGER) + IIF(EXTRACT(MONTH FROM D.DIA) IN (7, 8), 20, 0)
+  FROM D CROSS JOIN TIPOHABITACION T;
+)SQL";
+
+// What the service's data module gives the API: pooled attachments on the
+// benchmark's database, its major version and the settings over its CONFIG.
+class BenchContext : public TSvcContext {
+ public:
+  BenchContext(const std::string& folder, const std::string& path, int version)
+      : pool_(path, "SYSDBA", ""), version_(version), db_(), configTr_() {
+    db_.DatabaseName = path;
+    db_.Open();
+    configTr_ = std::make_unique<TIBTransaction>(db_);
+    storage_ = std::make_unique<TDBSettingsStorage>(*configTr_);
+    config_ = std::make_unique<TConfigAlmacen>(folder + "/QEWA.ini", nullptr, storage_.get());
+    ini_ = std::make_unique<TIniFile>(folder + "/CorvanaSvc.ini");
+  }
+  ~BenchContext() override {
+    if (configTr_->InTransaction()) configTr_->Commit();
+  }
+  TConfigAlmacen* GetConfigAlmacen() override { return config_.get(); }
+  std::unique_ptr<TIBLease> AbrirConexionHotel() override { return pool_.Acquire(); }
+  int GetVersionBD() const override { return version_; }
+  TIniFile* GetIniServicio() override { return ini_.get(); }
+
+ private:
+  TIBConnectionPool pool_;
+  int version_;
+  TIBDatabase db_;
+  std::unique_ptr<TIBTransaction> configTr_;
+  std::unique_ptr<TDBSettingsStorage> storage_;
+  std::unique_ptr<TConfigAlmacen> config_;
+  std::unique_ptr<TIniFile> ini_;
+};
+
+constexpr int kMaxThreads = 4;
+
+// The database (with the newer generation's version row), its context and
+// the server, made once for the whole program.
+struct Service {
+  bench::BenchDir dir;
+  std::string path = dir.path + "/hotel.fdb";
+  std::unique_ptr<BenchContext> context;
+  std::unique_ptr<rest::Server> server;
+
+  Service() {
+    bench::BuildHotelDatabase(path, std::string(bench::kHotelYear) + kTarifaWeb +
+                                        "INSERT INTO APP_VERSION (V_MAYOR, V_MENOR, V_RELEASE, V_COMPILACION) "
+                                        "VALUES (9, 0, 0, 0);\n");
+    context = std::make_unique<BenchContext>(dir.path, path, bench::MajorVersion(path));
+    rest::ServerConfig config = rest_test::TestServerConfig(kMaxThreads, 1);
+    config.OnLog = [](int level, const std::string& text) {
+      if (level >= 2) std::fprintf(stderr, "%s\n", text.c_str());
+    };
+    server = std::make_unique<rest::Server>(config);
+    server->AddClass(ClaseCorvanaSvc(*context));
+    server->Start(0);
+  }
+  ~Service() {
+    server.reset();  // waits for running calls before their context goes
+    context.reset();
+  }
+};
+
+std::once_flag g_serviceOnce;
+std::unique_ptr<Service> g_service;  // ended by main before the program's statics
+
+Service& TheService() {
+  std::call_once(g_serviceOnce, [] { g_service = std::make_unique<Service>(); });
+  return *g_service;
+}
+
+// One thread's session: its TLS connection and REST session.
+class Site {
+ public:
+  explicit Site(int port) : client_(port) {}
+
+  std::string Call(const std::string& path) {
+    std::vector<std::pair<std::string, std::string>> headers;
+    if (!session_.empty()) headers.push_back(rest_test::SessionHeader(session_));
+    rest_test::Reply r = client_.Send("GET", "/cloud/service/TCorvanaSvc/" + path, "", headers);
+    if (r.status != 200) throw std::runtime_error(path + ": status " + std::to_string(r.status) + ": " + r.body);
+    session_ = rest_test::SessionOf(r.pragma);
+    return nlohmann::json::parse(r.body).at("result").at(0).get<std::string>();
+  }
+
+  // One search; the number of types priced at more than 0. Throws when the
+  // stay has no free room at all (a search that has nothing to show).
+  int Search() {
+    const auto tipos = nlohmann::json::parse(Call(std::string("GetTiposHabitacionConLibresJSON/") + kLlegada + "/" +
+                                                  kSalida))
+                           .at("TIPOS_HABITACIONES");
+    int libres = 0;
+    for (const auto& t : tipos) libres += std::stoi(t.at("LIBRES").get<std::string>());
+    if (libres <= 0) throw std::runtime_error(std::string("no free room for the stay from ") + kLlegada);
+    Call("GetDatosCalendarioJSON");
+    int priced = 0;
+    for (const auto& t : tipos) {
+      std::string path = std::string("CalcularPrecioFinalDetalle/") + t.at("TIPOHAB_").get<std::string>() + "/" +
+                         kRegimen + "/" + kLlegada + "/" + kSalida;
+      for (int i = 0; i < 7; ++i) path += "/N";
+      path += std::string("/0/0/2/") + kTarifa + "/" + kFechaReserva;
+      if (Call(path).rfind("0,00--", 0) != 0) ++priced;
+    }
+    return priced;
+  }
+
+ private:
+  rest_test::Client client_;
+  std::string session_;
+};
+
+std::map<int, double> g_serviceRate, g_bareRate;  // searches/s by thread count
+int g_priced = -1, g_statements = 0;
+
+void BM_Service(benchmark::State& state) {
+  try {
+    Site site(TheService().server->Port());
+    int priced = 0;
+    for (auto _ : state) priced = site.Search();
+    if (state.thread_index() == 0) g_priced = priced;
+    if (priced == 0) state.SkipWithError("the search priced no room type");
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_Service)->Threads(1)->Threads(kMaxThreads)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The statements of one search made through the service, noted once.
+const std::vector<Executed>& SearchStatements() {
+  static const std::vector<Executed> statements = [] {
+    Site site(TheService().server->Port());
+    site.Search();  // the session and the first preparations out of the way
+    {
+      std::lock_guard lock(g_noteMutex);
+      g_executed.clear();
+    }
+    g_noting = true;
+    site.Search();
+    g_noting = false;
+    std::lock_guard lock(g_noteMutex);
+    return g_executed;
+  }();
+  return statements;
+}
+
+// Every statement of the search, in order, with its noted values, in one
+// transaction; rows and columns all read. Returns the rows read.
+uint64_t BareSearch(bench::BareConnection& c, std::map<std::string, std::unique_ptr<bench::BareStatement>>& prepared,
+                    const std::vector<Executed>& statements, uint64_t& checksum) {
+  uint64_t rows = 0;
+  c.Start();
+  for (const Executed& e : statements) try {
+    auto& s = prepared[e.sql];
+    if (!s) s = std::make_unique<bench::BareStatement>(c, e.sql);
+    for (size_t i = 0; i < e.parameters.size(); ++i) {
+      const Parameter& p = e.parameters[i];
+      s->SetParameter(int(i), p.type, p.subtype, p.scale, p.len, p.bytes, p.null);
+    }
+    if (e.procedure) {
+      s->Execute2();
+      checksum += s->TouchRow();
+      ++rows;
+      continue;
+    }
+    s->Execute();
+    if (!s->HasColumns()) continue;
+    while (s->Fetch()) {
+      checksum += s->TouchRow();
+      ++rows;
+    }
+    s->Close();
+  } catch (const std::exception& x) {
+    throw std::runtime_error(std::string(x.what()) + " in: " + e.sql);
+  }
+  c.Commit();
+  return rows;
+}
+
+void BM_BareFbclient(benchmark::State& state) {
+  try {
+    const std::vector<Executed>& statements = SearchStatements();
+    if (statements.empty()) throw std::runtime_error("no statement of the search was noted");
+    if (state.thread_index() == 0) g_statements = int(statements.size());
+    bench::BareConnection c(TheService().path);
+    std::map<std::string, std::unique_ptr<bench::BareStatement>> prepared;
+    uint64_t checksum = 0, rows = 0;
+    c.Start();  // preparing needs a transaction
+    for (const Executed& e : statements)
+      if (!prepared[e.sql]) prepared[e.sql] = std::make_unique<bench::BareStatement>(c, e.sql);
+    c.Commit();
+    for (auto _ : state) rows = BareSearch(c, prepared, statements, checksum);
+    benchmark::DoNotOptimize(checksum);
+    state.counters["rows"] = benchmark::Counter(double(rows), benchmark::Counter::kAvgThreads);  // of one search
+    prepared.clear();
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_BareFbclient)->Threads(1)->Threads(kMaxThreads)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// Keeps the searches per second (all threads together) of every run, or of
+// the mean of repeated runs, by benchmark and thread count.
+class Reporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs) {
+      const auto rate = r.counters.find("items_per_second");
+      // With repetitions, their mean comes last and stands for them.
+      const bool figure = r.run_type == Run::RT_Iteration || r.aggregate_name == "mean";
+      if (r.error_occurred || !figure || rate == r.counters.end()) continue;
+      (r.benchmark_name().rfind("BM_Service", 0) == 0 ? g_serviceRate : g_bareRate)[int(r.threads)] = rate->second;
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Reporter reporter;
+  if (!bench::RunBenchmarks(&argc, argv, &reporter)) return 1;
+  g_service.reset();
+  double load[3] = {0, 0, 0};
+  if (getloadavg(load, 3) == 3) std::printf("load average: %.2f %.2f %.2f\n", load[0], load[1], load[2]);
+  if (g_priced >= 0) std::printf("one search priced %d room type(s)\n", g_priced);
+  if (g_statements > 0) std::printf("one search ran %d statements\n", g_statements);
+  for (const auto& [threads, service] : g_serviceRate) {
+    const auto bare = g_bareRate.find(threads);
+    if (bare == g_bareRate.end() || bare->second <= 0) continue;
+    std::printf("booking search, %d thread(s): HTTPS service / bare fbclient: %.1f / %.1f searches/s "
+                "(bare runs %.2fx as many)\n",
+                threads, service, bare->second, bare->second / service);
+  }
+  benchmark::Shutdown();
+  return 0;
+}
