@@ -102,8 +102,12 @@ int TRoomCloud::CargarParametros(TIBQuery&) {
   TSvcContext* ctx = GetSvcContext();
   if (TIniFile* ini = ctx ? ctx->GetIniServicio() : nullptr) {
     const std::string clave = ini->ReadString("ChannelManager", "APIKeyRoomCloud", "");
-    APIKey = clave.empty() ? std::string()
-                           : UnscrambleString(clave, kSettingsScrambleKey, kSettingsScrambleC1, kSettingsScrambleC2);
+    try {
+      APIKey = clave.empty() ? std::string()
+                             : UnscrambleString(clave, kSettingsScrambleKey, kSettingsScrambleC1, kSettingsScrambleC2);
+    } catch (const EConvertError& e) {
+      throw EConvertError(std::string("CorvanaSvc.ini [ChannelManager] APIKeyRoomCloud: ") + e.what());
+    }
     const int limite = ini->ReadInteger("ChannelManager", "TimeoutChannel", 0);
     if (limite > 0) Http.timeoutMs = limite;
     const std::string ca = ini->ReadString("Server", "FicheroCA", "");

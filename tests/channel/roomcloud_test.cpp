@@ -147,7 +147,12 @@ TEST_F(RoomCloudTest, SettingsComeFromTheStoreAndTheServiceFile) {
 
   contexto.ini = &ini;
   ini.WriteString("ChannelManager", "APIKeyRoomCloud", "not scrambled");
-  EXPECT_THROW(Cliente(), EConvertError);
+  try {
+    Cliente();
+    ADD_FAILURE() << "no error";
+  } catch (const EConvertError& e) {
+    EXPECT_NE(std::string(e.what()).find("APIKeyRoomCloud"), std::string::npos) << e.what();
+  }
 }
 
 TEST_F(RoomCloudTest, RequestsAreWrittenByteForByte) {
