@@ -470,4 +470,47 @@ TEST_F(RoomCloudTest, ARequestThatCannotBeMadeRaisesAndIsLogged) {
   }
 }
 
+// Replies the fake service never sends, scripted: a view must not store
+// anything from a reply it cannot wholly read.
+TEST_F(RoomCloudTest, AViewReplyThatDoesNotReadStoresNothing) {
+  std::string respuesta;
+  testing_support::FakeHttpServer servidor(
+      [&](const testing_support::FakeHttpRequest&) {
+        testing_support::FakeHttpResponse r;
+        r.body = respuesta;
+        return r;
+      },
+      testing_support::FakeHttpTransport::Tls);
+  Config("URLChannel", servidor.Url(FakeRoomCloud::kPath));
+  ini.WriteString("Server", "FicheroCA", servidor.CaFile());
+  db.ExecCommitted("INSERT INTO TIPOHAB_DISPONIBILIDAD (TIPOHABITACION_, DIA, UDSVENTA_CHANNEL) VALUES ('DOB', '" +
+                   Dia(1) + "', 4)");
+  const std::string bien = "<availability day=\"" + Dia(1) + "\" roomId=\"102\" quantity=\"3\"/>";
+  struct Caso {
+    const char* nombre;
+    std::string hijos;
+    std::string log;  // in a level-2 line
+    int filasCargadas;
+  } casos[] = {
+      {"quantity that is no number", bien + "<availability day=\"" + Dia(1) + "\" roomId=\"101\" quantity=\"tres\"/>",
+       "no se puede leer", 1},
+      {"day in another format", "<availability day=\"01/01/2031\" roomId=\"101\" quantity=\"2\"/>" + bien,
+       "no se puede leer", 0},
+      {"error after availability", bien + "<error message=\"Corte\"/>", "RoomCloud. Corte", 1},
+  };
+  auto c = Cliente();
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nombre);
+    contexto.logChannel.clear();
+    respuesta = "<Response>" + caso.hijos + "</Response>";
+    EXPECT_EQ(c->DescargarDisponibilidad(*q, Date().Val + 1, Date().Val + 1, nullptr), -1);
+    EXPECT_TRUE(Logged(2, caso.log));
+    size_t filas = 0;
+    for (const auto& t : c->TiposHabitacion) filas += t->Disponibilidad.size();
+    EXPECT_EQ(filas, size_t(caso.filasCargadas));
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM TIPOHAB_DISPONIBILIDAD"), "1");
+    EXPECT_EQ(Scalar("SELECT UDSVENTA_CHANNEL FROM TIPOHAB_DISPONIBILIDAD"), "4");
+  }
+}
+
 }  // namespace
