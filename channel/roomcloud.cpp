@@ -108,8 +108,8 @@ int TRoomCloud::CargarParametros(TIBQuery&) {
     } catch (const EConvertError& e) {
       throw EConvertError(std::string("CorvanaSvc.ini [ChannelManager] APIKeyRoomCloud: ") + e.what());
     }
-    const int limite = ini->ReadInteger("ChannelManager", "TimeoutChannel", 0);
-    if (limite > 0) Http.timeoutMs = limite;
+    const int segundos = ini->ReadInteger("ChannelManager", "TimeoutChannel", 0);
+    if (segundos > 0) Http.timeoutMs = long(segundos) * 1000;
     const std::string ca = ini->ReadString("Server", "FicheroCA", "");
     if (!ca.empty()) Http.caFile = ca;
   }

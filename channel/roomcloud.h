@@ -12,7 +12,7 @@
 // hotel's settings store; from the service's "CorvanaSvc.ini", when there is
 // one, [ChannelManager] APIKeyRoomCloud (the integrator key, scrambled; empty
 // when missing), [ChannelManager] TimeoutChannel (whole-request limit in
-// milliseconds) and [Server] FicheroCA (the CA bundle to trust).
+// seconds) and [Server] FicheroCA (the CA bundle to trust).
 #include <optional>
 #include <string>
 

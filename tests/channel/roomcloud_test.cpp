@@ -130,14 +130,14 @@ TEST_F(RoomCloudTest, SettingsComeFromTheStoreAndTheServiceFile) {
   EXPECT_EQ(nuevo.APIKey, "");  // no key built in
   EXPECT_EQ(nuevo.Http.timeoutMs, TRoomCloud::kTimeoutDefectoMs);
 
-  ini.WriteString("ChannelManager", "TimeoutChannel", "4500");
+  ini.WriteString("ChannelManager", "TimeoutChannel", "45");
   auto c = Cliente();
   EXPECT_EQ(c->URL, rc.Url());
   EXPECT_EQ(c->IdHotel, 4321);
   EXPECT_EQ(c->Password, kPassword);
   EXPECT_EQ(c->APIKey, kKey);
   EXPECT_EQ(c->Http.caFile, rc.CaFile());
-  EXPECT_EQ(c->Http.timeoutMs, 4500);
+  EXPECT_EQ(c->Http.timeoutMs, 45000);
 
   contexto.ini = nullptr;  // a program without the service's file
   auto sinFichero = Cliente();
@@ -450,7 +450,7 @@ TEST_F(RoomCloudTest, ARequestThatCannotBeMadeRaisesAndIsLogged) {
       {"certificate not trusted", [&] { ini.WriteString("Server", "FicheroCA", ""); }},
       {"reply slower than the time limit",
        [&] {
-         ini.WriteString("ChannelManager", "TimeoutChannel", "1000");
+         ini.WriteString("ChannelManager", "TimeoutChannel", "1");
          rc.FailNext("", RoomCloudFault::Slow);
        }},
       {"nobody listening", [&] { Config("URLChannel", "https://127.0.0.1:1/be/search/xml.jsp"); }},
