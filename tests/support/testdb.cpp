@@ -34,3 +34,13 @@ void TestDb::Exec(const std::string& sql) {
   q.SQL.Add(sql);
   q.ExecQuery();
 }
+
+void TestDb::ExecCommitted(const std::string& sql) {
+  TIBTransaction propia(db);
+  propia.StartTransaction();
+  TIBSQL q(db, propia);
+  q.SQL.Add(sql);
+  q.ExecQuery();
+  q.Close();
+  propia.Commit();
+}

@@ -26,4 +26,7 @@ struct TestDb {
   std::unique_ptr<TIBQuery> Query();
   std::unique_ptr<TIBSQL> Sql();
   void Exec(const std::string& sql);  // runs one statement in tr (auto-started), no commit
+  // Runs one statement in a transaction of its own and commits it: a row that
+  // another connection already sees, or that tr can then lock.
+  void ExecCommitted(const std::string& sql);
 };
