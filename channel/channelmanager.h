@@ -183,7 +183,8 @@ class TChannelManager {
   int32_t IdHotel = 0;          // the hotel's id at the channel manager
   std::string Usuario;
   std::string Password;         // never written to a log
-  // Trust and time limits of the HTTPS requests; set by the creator.
+  // Trust and time limits of the HTTPS requests; set by the creator, then
+  // CargarParametros takes the CA file and time limit of CorvanaSvc.ini.
   HttpClientOptions Http;
   // Availability is pushed only while this is below 2.
   int32_t TipoRecepcion = 0;
