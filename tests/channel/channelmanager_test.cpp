@@ -30,6 +30,7 @@
 #include "hotel/tipohabitacion.h"
 #include "platform/db/statement.h"
 #include "platform/errors.h"
+#include "channel_context.h"
 #include "support/seeded_db_test.h"
 
 namespace {
@@ -38,25 +39,9 @@ const std::string kErrorActualizacion =
     "Se ha producido algún error en el proceso de actualización de la disponibilidad.\n"
     "Revise el log para más información y actualice manualmente la tabla";
 
-// The global data module as the channel code sees it: the settings store on
-// the test's database and the channel log kept in memory.
-struct Contexto : TSvcContext {
-  TConfigAlmacen* config = nullptr;
-  std::vector<std::pair<int, std::string>> logChannel;
-  TConfigAlmacen* GetConfigAlmacen() override { return config; }
-  void EscribirLogChannel(uint8_t nivel, const std::string& texto) noexcept override {
-    logChannel.emplace_back(nivel, texto);
-  }
-};
 
-class Sesion : public ISesionDatos {
- public:
-  std::map<std::string, std::string> ajustes;
-  std::string GetAjusteSesion(const std::string& nombre) const override {
-    auto it = ajustes.find(nombre);
-    return it == ajustes.end() ? std::string() : it->second;
-  }
-};
+using channel_test::Contexto;
+using channel_test::Sesion;
 
 // A channel held in memory: units per (room type code, day); what was
 // downloaded and sent is recorded.

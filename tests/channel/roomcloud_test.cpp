@@ -25,6 +25,7 @@
 #include "platform/inifile.h"
 #include "platform/scramble.h"
 #include "support/fake_roomcloud.h"
+#include "channel_context.h"
 #include "support/seeded_db_test.h"
 
 using testing_support::FakeRoomCloud;
@@ -46,16 +47,8 @@ RoomCloudAccount Cuenta() {
   return a;
 }
 
-struct Contexto : TSvcContext {
-  TConfigAlmacen* config = nullptr;
-  TIniFile* ini = nullptr;
-  std::vector<std::pair<int, std::string>> logChannel;
-  TConfigAlmacen* GetConfigAlmacen() override { return config; }
-  TIniFile* GetIniServicio() override { return ini; }
-  void EscribirLogChannel(uint8_t nivel, const std::string& texto) noexcept override {
-    logChannel.emplace_back(nivel, texto);
-  }
-};
+using channel_test::Contexto;
+using channel_test::Sesion;
 
 // Today + n as RoomCloud writes days.
 std::string Dia(int n) { return FormatDateTime("yyyy-mm-dd", Date().Val + n, InvariantFormat()); }

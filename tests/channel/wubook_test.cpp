@@ -29,6 +29,7 @@
 #include "platform/inifile.h"
 #include "platform/scramble.h"
 #include "support/fake_wubook.h"
+#include "channel_context.h"
 #include "support/seeded_db_test.h"
 
 using testing_support::FakeWuBook;
@@ -40,25 +41,9 @@ namespace {
 
 const WuBookAccount kCuenta;
 
-struct Contexto : TSvcContext {
-  TConfigAlmacen* config = nullptr;
-  TIniFile* ini = nullptr;
-  std::vector<std::pair<int, std::string>> logChannel;
-  TConfigAlmacen* GetConfigAlmacen() override { return config; }
-  TIniFile* GetIniServicio() override { return ini; }
-  void EscribirLogChannel(uint8_t nivel, const std::string& texto) noexcept override {
-    logChannel.emplace_back(nivel, texto);
-  }
-};
 
-class Sesion : public ISesionDatos {
- public:
-  std::map<std::string, std::string> ajustes;
-  std::string GetAjusteSesion(const std::string& nombre) const override {
-    auto it = ajustes.find(nombre);
-    return it == ajustes.end() ? std::string() : it->second;
-  }
-};
+using channel_test::Contexto;
+using channel_test::Sesion;
 
 std::string Dia(int desdeHoy) { return FormatDateTime("dd/mm/yyyy", Date().Val + desdeHoy); }
 std::string S(const std::string& t) { return "<param><value><string>" + t + "</string></value></param>"; }
