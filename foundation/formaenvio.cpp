@@ -108,15 +108,7 @@ int TFormaEnvio::Insertar(TIBSQL& sql) {
 
 int TFormaEnvio::Consultar(TIBQuery& query) {
   OpenSQL(query, {"SELECT *", "FROM FORMAENVIO", "WHERE formaenvio_=:formaenvio_"}, {{"formaenvio_", codigo_}});
-  const int filas = query.RecordCount();
-  if (filas > 0) {
-    query.First();
-    CargarDeDataSet(query);
-    Nuevo = 0;
-    Modificado = 0;
-  }
-  query.Close();
-  return filas;
+  return LeerFilaConsultada(query);
 }
 
 int TFormaEnvio::Eliminar(TIBSQL& sql) {

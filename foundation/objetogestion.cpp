@@ -286,3 +286,15 @@ void TConjuntoBaseClass::CheckIndex(int32_t index, int32_t count) {
   if (index < 0 || index >= count)
     throw EListError(Format("List index out of bounds (%d)", index));
 }
+
+int TObjetoGestion::LeerFilaConsultada(TIBQuery& query) {
+  const int filas = query.RecordCount();
+  if (filas > 0) {
+    query.First();
+    CargarDeDataSet(query);
+    Nuevo = 0;
+    Modificado = 0;
+  }
+  query.Close();
+  return filas;
+}

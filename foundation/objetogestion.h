@@ -75,6 +75,10 @@ class TObjetoGestion {
   TConjuntoFicherosObjeto* GetFicheros() const { return Ficheros.get(); }
 
  protected:
+  // The end of a Consultar: with the query open on the object's row, reads
+  // the first row (if any) and marks the object stored; closes the query and
+  // returns the rows the query reported.
+  int LeerFilaConsultada(TIBQuery& query);
   // Takes the key from the navigation dataset's current row (Siguiente,
   // Anterior, Primero, Ultimo); keys of several columns override it.
   virtual void TomarClave(TDataSet& ds);

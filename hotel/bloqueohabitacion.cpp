@@ -99,15 +99,7 @@ int TBloqueoHabitacion::Consultar(TIBQuery& query) {
        "LEFT OUTER JOIN TIPOHABITACION T ON H.TIPOHABITACION_=T.TIPOHABITACION_ ",
        "LEFT OUTER JOIN ESTADO_HABITACION EH ON EH.ESTADOHABITACION_=H.ESTADOHABITACION_ ", "WHERE BLOQUEO_=:BLOQUEO_"},
       {{"BLOQUEO_", BLOQUEO_}});
-  const int filas = query.RecordCount();
-  if (filas > 0) {
-    query.First();
-    CargarDeDataSet(query);
-    Nuevo = 0;
-    Modificado = 0;
-  }
-  query.Close();
-  return filas;
+  return LeerFilaConsultada(query);
 }
 
 int TBloqueoHabitacion::Eliminar(TIBSQL& sql) {

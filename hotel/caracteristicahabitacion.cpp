@@ -55,15 +55,7 @@ int TCaracteristicaHabitacion::Insertar(TIBSQL& sql) {
 int TCaracteristicaHabitacion::Consultar(TIBQuery& query) {
   OpenSQL(query, {"SELECT * FROM CARACTERISTICA_HABITACION WHERE CARACTERISTICA_ = :CARACTERISTICA_"},
           {{"CARACTERISTICA_", CARACTERISTICA_}});
-  const int filas = query.RecordCount();
-  if (filas > 0) {
-    query.First();
-    CargarDeDataSet(query);
-    Nuevo = 0;
-    Modificado = 0;
-  }
-  query.Close();
-  return filas;
+  return LeerFilaConsultada(query);
 }
 
 int TCaracteristicaHabitacion::Eliminar(TIBSQL& sql) {

@@ -64,15 +64,7 @@ int TEstadoHabitacion::Consultar(TIBQuery& query) {
       {"SELECT ESTADOHABITACION_, ESTADOHABITACION, COLOR_HABITACION, COLOR_FUENTE_HABITACION, OBS_ESTADOHABITACION ",
        "FROM ESTADO_HABITACION", "WHERE ESTADOHABITACION_=:ESTADOHABITACION_"},
       {{"ESTADOHABITACION_", ESTADOHABITACION_}});
-  const int filas = query.RecordCount();
-  if (filas > 0) {
-    query.First();
-    CargarDeDataSet(query);
-    Nuevo = 0;
-    Modificado = 0;
-  }
-  query.Close();
-  return filas;
+  return LeerFilaConsultada(query);
 }
 
 int TEstadoHabitacion::Eliminar(TIBSQL& sql) {

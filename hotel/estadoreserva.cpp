@@ -66,15 +66,7 @@ int TEstadoReserva::Insertar(TIBSQL& sql) {
 int TEstadoReserva::Consultar(TIBQuery& query) {
   OpenSQL(query, {"SELECT * ", "FROM ESTADO_RESERVA", "WHERE ESTADORESERVA_=:ESTADORESERVA_"},
           {{"ESTADORESERVA_", ESTADORESERVA_}});
-  const int filas = query.RecordCount();
-  if (filas > 0) {
-    query.First();
-    CargarDeDataSet(query);
-    Nuevo = 0;
-    Modificado = 0;
-  }
-  query.Close();
-  return filas;
+  return LeerFilaConsultada(query);
 }
 
 int TEstadoReserva::Eliminar(TIBSQL& sql) {

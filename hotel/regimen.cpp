@@ -68,15 +68,7 @@ int TRegimen::Insertar(TIBSQL& sql) {
 
 int TRegimen::Consultar(TIBQuery& query) {
   OpenSQL(query, {"SELECT * FROM REGIMEN WHERE regimen_ = :regimen_"}, {{"regimen_", REGIMEN_}});
-  const int filas = query.RecordCount();
-  if (filas > 0) {
-    query.First();
-    CargarDeDataSet(query);
-    Nuevo = 0;
-    Modificado = 0;
-  }
-  query.Close();
-  return filas;
+  return LeerFilaConsultada(query);
 }
 
 int TRegimen::Eliminar(TIBSQL& sql) {

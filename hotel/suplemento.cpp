@@ -54,15 +54,7 @@ int TSuplemento::Insertar(TIBSQL& sql) {
 
 int TSuplemento::Consultar(TIBQuery& query) {
   OpenSQL(query, {"SELECT * FROM SUPLEMENTO WHERE SUPLEMENTO_ = :SUPLEMENTO_"}, {{"SUPLEMENTO_", SUPLEMENTO_}});
-  const int filas = query.RecordCount();
-  if (filas > 0) {
-    query.First();
-    CargarDeDataSet(query);
-    Nuevo = 0;
-    Modificado = 0;
-  }
-  query.Close();
-  return filas;
+  return LeerFilaConsultada(query);
 }
 
 int TSuplemento::Eliminar(TIBSQL& sql) {

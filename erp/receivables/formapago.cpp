@@ -139,15 +139,7 @@ int TFormaPago::Consultar(TIBQuery& query) {
            ",entidad_pago,sucursal_pago,cuenta_pago,entidad_cobro,sucursal_cobro,cuenta_cobro,TPV,CTACONTABLE",
            "FROM FORMAPAGO", "WHERE formapago_=:formapago_"},
           {{"formapago_", int32_t(codigo_)}});
-  const int filas = query.RecordCount();
-  if (filas > 0) {
-    query.First();
-    CargarDeDataSet(query);
-    Nuevo = 0;
-    Modificado = 0;
-  }
-  query.Close();
-  return filas;
+  return LeerFilaConsultada(query);
 }
 
 int TFormaPago::Insertar(TIBSQL& sql) {
