@@ -134,8 +134,15 @@ void TFCorvanaSvcData::AnularReservaNoPagada(TIBDatabase& bd, int32_t reserva) {
              "MOTIVO_ANULACION = :MOTIVO",
              "WHERE RESERVA_ = :RESERVA_"},
             {{"MOTIVO", a.motivo}, {"RESERVA_", reserva}});
+    t.tr.Commit();
+    EscribirLog(kLogInfo, "Anulada la reserva " + std::to_string(reserva) + " correctamente: " + a.motivo);
+    if (!a.aumentarDisponibilidad) return;
 
-    if (a.aumentarDisponibilidad) {
+    // The channel is told once the cancellation is committed, so that the
+    // free counts it sends see the freed rooms; a failure there leaves the
+    // booking cancelled and is logged as such.
+    try {
+      t.tr.StartTransaction();
       TIBQuery& query = t.query;
       OpenSQL(query, {"SELECT OPTIONNAME,OPTIONVALUE FROM CONFIG c WHERE C.OPTIONNAME='ChannelManager'"});
       const bool conChannel = !query.Eof() && query.FieldByName("OPTIONVALUE").AsInteger() > 0;
@@ -146,17 +153,12 @@ void TFCorvanaSvcData::AnularReservaNoPagada(TIBDatabase& bd, int32_t reserva) {
         const bool recibe = !query.Eof() && query.FieldByName("TIPO_RECEPCION").AsInteger() < 2;
         const int32_t idHotel = recibe ? query.FieldByName("ID_HOTEL").AsInteger() : 0;
         query.Close();
-        if (recibe) {
-          TConfigAlmacen* config = GetConfigAlmacen();
-          if (auto canal = CrearCanalReservas(config ? config->GetProveedorChannel() : std::string("WuBook")))
-            canal->AumentarDisponibilidadChannel(query, reserva, idHotel);
-        }
+        if (recibe) AumentarDisponibilidadChannel(query, reserva, idHotel);
       }
+      t.tr.Commit();
+    } catch (const std::exception& e) {
+      EscribirLog(kLogError, "Error tras anular la reserva " + std::to_string(reserva) + ": " + e.what());
     }
-    t.tr.Commit();
-    // Logged once it is stored: a booking whose channel step or commit
-    // failed is rolled back and reported as an error instead.
-    EscribirLog(kLogInfo, "Anulada la reserva " + std::to_string(reserva) + " correctamente: " + a.motivo);
   });
 }
 
