@@ -54,6 +54,20 @@ TConexionWuBookV4 LeerConexionWuBookV4(const TIniFile* ini) {
   return c;
 }
 
+std::optional<int32_t> IdHotelChannelV4(TIBQuery& query) {
+  TIBQuery q(query.Database(), query.Transaction());
+  OpenSQL(q, {"SELECT OPTIONNAME,OPTIONVALUE FROM CONFIG c WHERE C.OPTIONNAME='ChannelManager'"});
+  const bool conChannel = !q.Eof() && q.FieldByName("OPTIONVALUE").AsInteger() > 0;
+  q.Close();
+  if (!conChannel) return std::nullopt;
+  OpenSQL(q, {"SELECT * FROM CM_CHANNEL"});
+  // Without an account row there is no channel to tell.
+  std::optional<int32_t> idHotel;
+  if (!q.Eof() && q.FieldByName("TIPO_RECEPCION").AsInteger() < 2) idHotel = q.FieldByName("ID_HOTEL").AsInteger();
+  q.Close();
+  return idHotel;
+}
+
 std::string TokenEnLog(const std::string& token) {
   return token.size() > 4 ? "****" + token.substr(token.size() - 4) : std::string("****");
 }

@@ -10,9 +10,13 @@
 // its nights; fetch_rooms_values, update_avail and release_token go to the
 // endpoint of the settings.
 //
-// Use: made by the caller with the settings (LeerConexionWuBookV4) and the
-// context whose logs it writes to; the booking's caller has committed its
-// change first, so the counts see it. The query arguments lend their
+// Use: once the booking's change is committed (so that the counts see it),
+// the caller asks IdHotelChannelV4 whether the change is to be sent and, if
+// so, makes the sync with the settings (LeerConexionWuBookV4) and the context
+// whose logs it writes to:
+//   if (auto idHotel = IdHotelChannelV4(query))
+//     TSincronizacionWuBookV4(LeerConexionWuBookV4(ctx.GetIniServicio()), ctx)
+//         .DisminuirDisponibilidadChannel(query, reserva, *idHotel); The query arguments lend their
 // database and transaction to private queries; the caller's transaction is
 // never committed or rolled back here.
 // Ownership and lifetime: a plain value holding its settings and a reference
@@ -26,6 +30,7 @@
 // disponibilidad en CM: " + the cause, after releasing the line's token.
 // Threads: one thread per instance; instances share nothing but the logs.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/datetime.h"
@@ -49,6 +54,12 @@ TConexionWuBookV4 LeerConexionWuBookV4(const TIniFile* ini);
 // "****" and the last four characters of a token ("****" alone for a token
 // of four characters or fewer), the only form in which a token is logged.
 std::string TokenEnLog(const std::string& token);
+
+// The hotel's id at the channel (CM_CHANNEL.ID_HOTEL) when a booking change
+// is to be sent: the CONFIG option ChannelManager is 1 or more and the first
+// CM_CHANNEL row has a reception type below 2. nullopt otherwise. Read with
+// a private query of the query's database and transaction.
+std::optional<int32_t> IdHotelChannelV4(TIBQuery& query);
 
 // The token text that means "no token".
 inline constexpr const char* kSinTokenWuBookV4 = "-1";

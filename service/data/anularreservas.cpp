@@ -5,9 +5,11 @@
 // in a transaction of its own on that attachment, so that one booking that
 // cannot be cancelled (it would charge a fee, it does not load, it is locked)
 // is logged and the others still go through; it qualifies again next run.
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "channel/wubookv4.h"
 #include "foundation/canalreservas.h"
 #include "foundation/configalmacen.h"
 #include "foundation/serie.h"
@@ -143,18 +145,8 @@ void TFCorvanaSvcData::AnularReservaNoPagada(TIBDatabase& bd, int32_t reserva) {
     // booking cancelled and is logged as such.
     try {
       t.tr.StartTransaction();
-      TIBQuery& query = t.query;
-      OpenSQL(query, {"SELECT OPTIONNAME,OPTIONVALUE FROM CONFIG c WHERE C.OPTIONNAME='ChannelManager'"});
-      const bool conChannel = !query.Eof() && query.FieldByName("OPTIONVALUE").AsInteger() > 0;
-      query.Close();
-      if (conChannel) {
-        OpenSQL(query, {"SELECT * FROM CM_CHANNEL"});
-        // Without an account row there is no channel to give rooms back to.
-        const bool recibe = !query.Eof() && query.FieldByName("TIPO_RECEPCION").AsInteger() < 2;
-        const int32_t idHotel = recibe ? query.FieldByName("ID_HOTEL").AsInteger() : 0;
-        query.Close();
-        if (recibe) AumentarDisponibilidadChannel(query, reserva, idHotel);
-      }
+      if (const std::optional<int32_t> idHotel = IdHotelChannelV4(t.query))
+        AumentarDisponibilidadChannel(t.query, reserva, *idHotel);
       t.tr.Commit();
     } catch (const std::exception& e) {
       EscribirLog(kLogError, "Error tras anular la reserva " + std::to_string(reserva) + ": " + e.what());
