@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <pugixml.hpp>
 
+#include "channel/importacionchannel.h"
 #include "channel/roomcloudreservas.h"
 #include "foundation/iva.h"
 #include "foundation/svccontext.h"
@@ -288,8 +289,7 @@ int TRoomCloud::ActualizarDisponibilidad(const std::vector<std::unique_ptr<TDisp
   std::vector<const TDisponibilidadDia*> filas;
   filas.reserve(dias.size());
   for (const auto& d : dias) filas.push_back(d.get());
-  std::stable_sort(filas.begin(), filas.end(),
-                   [](const TDisponibilidadDia* a, const TDisponibilidadDia* b) { return a->DIA.Val < b->DIA.Val; });
+  std::stable_sort(filas.begin(), filas.end(), CompararDisponibilidadPorDia);
   const TDateTime hoy = Date();
   const TDateTime inicio = std::max(filas.front()->DIA.Val, hoy.Val);
   const TDateTime fin = std::max(filas.back()->DIA.Val, hoy.Val);
