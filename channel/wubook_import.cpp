@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "channel/importacionchannel.h"
 #include "channel/wubook.h"
 #include "channel/xmlrpc.h"
 #include "erp/receivables/vtoanticipo.h"
@@ -24,6 +25,7 @@
 #include "foundation/iva.h"
 #include "foundation/serie.h"
 #include "foundation/stringsutils.h"
+#include "foundation/vistapaths.h"
 #include "hotel/bloqueoreservas.h"
 #include "hotel/detallereservahotel.h"
 #include "hotel/estadoreserva.h"
@@ -148,36 +150,6 @@ void AnadirNota(std::string& notas, const std::string& linea) {
 }  // namespace
 
 
-// ---- shared import rules: stand-ins until the shared rules land ----
-namespace {
-struct ContadoresImportacion {
-  int32_t importadas = 0, sinAsignar = 0, errores = 0;
-  int Resultado() const {
-    if (importadas < 0) return importadas;
-    const int incidencias = (sinAsignar > 0 ? 1 : 0) + (errores > 0 ? 2 : 0);
-    if (importadas > 0) return 1 + incidencias;
-    return incidencias == 0 ? 0 : 4 + incidencias;
-  }
-};
-std::recursive_mutex& MutexImportacionChannel() {
-  static std::recursive_mutex m;
-  return m;
-}
-std::string GuardarRespuestaReservas(const std::string&) { return "reservas.xml"; }
-void BorrarRespuestaReservas(const std::string&) {}
-void AsignarSerieReserva(TChannelManager&, TReservaHotel& r) { r.GetSerie()->SetSerie(1); }
-void AsignarCanalVenta(TChannelManager&, TReservaHotel& r, TConjuntoEstadosReserva&) { r.EstadoReserva->SetCodigo("CHANNEL"); }
-bool AsignarHabitacionLinea(TChannelManager&, TIBQuery&, TDetalleReservaHotel&) { return true; }
-bool AnularReservaChannel(TIBSQL& sql, TReservaHotel& r) {
-  if (!r.Anular(sql)) return false;
-  sql.Close();
-  sql.Transaction().Commit();
-  return true;
-}
-void RegistrarLogChannel(TChannelManager&, TIBDatabase&, TReservaHotel&, const std::string&) {}
-void ComprobarExcesosDisponibilidad(TChannelManager&, TIBQuery&, TDateTime, TDateTime, ContadoresImportacion&) {}
-}  // namespace
-
 // ---- building a new booking from its struct ----
 
 namespace {
@@ -225,7 +197,7 @@ class ConstructorReserva {
       r->NUMERO_TARJETA = numero.substr(0, 16);
       r->CADUCIDAD_TARJETA = Copy(caducidad, 1, 2) + Copy(caducidad, 6, 2);
     }
-    AsignarSerieReserva(cm_, *r);
+    r->GetSerie()->SetSerie(SerieVentasChannel(cm_));
     if (const int t = cm_.BuscarTarifaChannel(std::to_string(d.tarifa)); t >= 0)
       r->Tarifa->SetCodigo(cm_.Tarifas[size_t(t)]->TARIFAHOTEL_);
     return r;
@@ -306,37 +278,6 @@ class ConstructorReserva {
 
 namespace {
 
-// A transaction of the import's own on the caller's database: read committed,
-// so that each step sees what the steps before it committed, and nowait, as
-// the booking write lock expects.
-struct Transaccion {
-  explicit Transaccion(TIBDatabase& db) : tr(db), sql(db, tr), query(db, tr) {
-    tr.Params = {"read_committed", "rec_version", "nowait"};
-    tr.StartTransaction();
-  }
-  ~Transaccion() {
-    query.Close();
-    sql.Close();
-  }
-  void Commit() {
-    query.Close();
-    sql.Close();
-    tr.Commit();
-  }
-  void Rollback() noexcept {
-    try {
-      query.Close();
-      sql.Close();
-      if (tr.InTransaction()) tr.Rollback();
-    } catch (...) {
-      // The connection is gone: the server drops the transaction itself.
-    }
-  }
-  TIBTransaction tr;
-  TIBSQL sql;
-  TIBQuery query;
-};
-
 std::vector<std::string> TiposDe(const TReservaHotel& r) {
   std::vector<std::string> tipos;
   for (const auto& l : r.Detalles) tipos.push_back(l->TipoHabitacion->TIPOHABITACION_);
@@ -345,20 +286,20 @@ std::vector<std::string> TiposDe(const TReservaHotel& r) {
 
 // A booking whose step failed: the error is counted, the step's line and the
 // failure's own message logged (level 2) and the transaction rolled back.
-void Fallo(ContadoresImportacion& c, const std::string& linea, const std::exception* e, Transaccion* t) {
+void Fallo(TContadoresImportacion& c, const std::string& linea, const std::exception* e, TTransaccionImportacion* t) {
   ++c.errores;
   Log(kLogChannelError, linea);
   if (e) Log(kLogChannelError, e->what());
-  if (t) t->Rollback();
+  if (t) t->Deshacer();
 }
 
 class ImportacionWuBook {
  public:
   ImportacionWuBook(TWuBook& cm, TIBDatabase& db, const std::string& respuesta)
       : cm_(cm), db_(db), lectura_(db), constructor_(cm, respuesta, paises_) {
-    paises_.SetQuery(&lectura_.query);
+    paises_.SetQuery(&lectura_.Query());
     paises_.Cargar();
-    estados_.Cargar(lectura_.query);
+    estados_.Cargar(lectura_.Query());
   }
 
   // First stage: one booking struct, sorted into a list or dealt with.
@@ -368,7 +309,7 @@ class ImportacionWuBook {
       codigo = Texto(v.Member("reservation_code"));  // for the failure line
       const ReservaWuBook d = LeerReserva(v);
       if (d.status == 5 || d.status == 6) {
-        std::unique_ptr<TReservaHotel> r = cm_.BuscarReservaChannel(lectura_.query, d.codigo);
+        std::unique_ptr<TReservaHotel> r = cm_.BuscarReservaChannel(lectura_.Query(), d.codigo);
         if (!r) {
           Log(kLogChannelError, "No se ha podido importar la cancelación de la reserva " + d.codigo +
                                     " porque no se ha encontrado en Corv@na");
@@ -380,8 +321,8 @@ class ImportacionWuBook {
         anular_.push_back(std::move(r));
         return;
       }
-      if (!Trim(d.codigo).empty() && !Almacenada(lectura_.query, d.codigo)) {
-        std::unique_ptr<TReservaHotel> r = constructor_.Construir(lectura_.query, d);
+      if (!Trim(d.codigo).empty() && !Almacenada(lectura_.Query(), d.codigo)) {
+        std::unique_ptr<TReservaHotel> r = constructor_.Construir(lectura_.Query(), d);
         if (r->Detalles.size() != EntradasHabitaciones(d.habitaciones)) {
           ++contadores_.errores;
           Log(kLogChannelError, "No se ha descargado la reserva " + d.codigo +
@@ -391,7 +332,7 @@ class ImportacionWuBook {
         nuevas_.push_back(std::move(r));
         return;
       }
-      std::unique_ptr<TReservaHotel> r = cm_.BuscarReservaChannel(lectura_.query, d.codigo);
+      std::unique_ptr<TReservaHotel> r = cm_.BuscarReservaChannel(lectura_.Query(), d.codigo);
       if (!r) {
         // Only a booking without a code gets here: there is nothing to look
         // it up or mark it by.
@@ -424,12 +365,12 @@ class ImportacionWuBook {
         desde = std::min(desde.Val, r->FECHAIN.Val);
         hasta = std::max(hasta.Val, r->FECHAOUT.Val);
       }
-      ComprobarExcesosDisponibilidad(cm_, lectura_.query, desde.DatePart(), hasta.DatePart(), contadores_);
+      ComprobarExcesosDisponibilidad(cm_, lectura_.Query(), desde.DatePart(), hasta.DatePart(), contadores_);
     }
     return contadores_.Resultado();
   }
 
-  ContadoresImportacion& Contadores() { return contadores_; }
+  TContadoresImportacion& Contadores() { return contadores_; }
 
  private:
   static bool Almacenada(TIBQuery& query, const std::string& codigo) {
@@ -444,13 +385,13 @@ class ImportacionWuBook {
   // Returns whether the step succeeded.
   template <class F>
   bool Paso(const std::string& linea, F paso) {
-    Transaccion t(db_);
+    TTransaccionImportacion t(db_);
     try {
       if (!paso(t)) {
         Fallo(contadores_, linea, nullptr, &t);
         return false;
       }
-      if (t.tr.InTransaction()) t.Commit();
+      if (t.Transaccion().InTransaction()) t.Commit();
       return true;
     } catch (const std::exception& e) {
       Fallo(contadores_, linea, &e, &t);
@@ -460,9 +401,9 @@ class ImportacionWuBook {
 
   void Anular(TReservaHotel& r) {
     Log(kLogChannelInicio, "Anulando reserva " + Numero(r) + " con ID_CHANNEL: " + r.ID_RESERVA_CHANNEL);
-    const bool anulada = Paso("Ha habido algún problema anulando la reserva.", [&](Transaccion& t) {
-      BloquearReserva(t.sql, TiposDe(r), r.GetSerie()->GetSerie());
-      return AnularReservaChannel(t.sql, r);
+    const bool anulada = Paso("Ha habido algún problema anulando la reserva.", [&](TTransaccionImportacion& t) {
+      BloquearReserva(t.Sql(), TiposDe(r), r.GetSerie()->GetSerie());
+      return AnularReservaChannel(t.Sql(), r);
     });
     if (!anulada) return;
     cm_.MarcarReservaDescargada(r.ID_RESERVA_CHANNEL);
@@ -471,16 +412,16 @@ class ImportacionWuBook {
   }
 
   void Insertar(TReservaHotel& r) {
-    if (Trim(r.ID_RESERVA_CHANNEL).empty() || Almacenada(lectura_.query, r.ID_RESERVA_CHANNEL)) return;
+    if (Trim(r.ID_RESERVA_CHANNEL).empty() || Almacenada(lectura_.Query(), r.ID_RESERVA_CHANNEL)) return;
     r.DatosSesion = cm_.DatosSesion;
     bool omitida = false;
     bool sinHabitacion = false;
-    const bool guardada = Paso("Ha habido algún problema guardando la reserva.", [&](Transaccion& t) {
+    const bool guardada = Paso("Ha habido algún problema guardando la reserva.", [&](TTransaccionImportacion& t) {
       // The lock first: the free rooms counted and the number taken below
       // are then those no other save is changing.
-      BloquearReserva(t.sql, TiposDe(r), r.GetSerie()->GetSerie());
+      BloquearReserva(t.Sql(), TiposDe(r), r.GetSerie()->GetSerie());
       // Sent twice in one reply, or stored meanwhile by another program.
-      if (Almacenada(t.query, r.ID_RESERVA_CHANNEL)) {
+      if (Almacenada(t.Query(), r.ID_RESERVA_CHANNEL)) {
         omitida = true;
         return true;
       }
@@ -488,18 +429,19 @@ class ImportacionWuBook {
         sinHabitacion = true;
       } else if (cm_.TipoRecepcion == 1) {
         for (auto& l : r.Detalles)
-          if (!AsignarHabitacionLinea(cm_, t.query, *l)) sinHabitacion = true;
+          if (AsignarHabitacionChannel(cm_, t.Query(), *l) == TAsignacionHabitacion::SinHabitacion)
+            sinHabitacion = true;
       }
       r.CalcularFechas();
-      if (r.ReservaOrigen) TomarDeOrigen(t.query, r);
-      AsignarCanalVenta(cm_, r, estados_);
-      r.CalcularTotales(t.query);
-      return r.Insertar(t.sql) != 0;
+      if (r.ReservaOrigen) TomarDeOrigen(t.Query(), r);
+      AsignarCanalVenta(cm_, estados_, r);
+      r.CalcularTotales(t.Query());
+      return r.Insertar(t.Sql()) != 0;
     });
     if (!guardada || omitida) return;
     Log(kLogChannelInicio, "Reserva guardada con éxito. Número de reserva en Corvana: " + Numero(r));
     if (sinHabitacion) {
-      ++contadores_.sinAsignar;
+      ++contadores_.sinHabitacion;
       Log(kLogChannelInicio, "No se ha podido asignar habitación. Revise la lista de reservas y asigne manualmente");
     }
     cm_.MarcarReservaDescargada(r.ID_RESERVA_CHANNEL);
@@ -525,16 +467,16 @@ class ImportacionWuBook {
   // the booking stays cancelled and unmarked.
   void Recuperar(TReservaHotel& r) {
     Log(kLogChannelInicio, "Recuperando reserva " + Numero(r) + " con ID_CHANNEL: " + r.ID_RESERVA_CHANNEL);
-    Paso("Ha habido algún problema recuperando la reserva.", [&](Transaccion& t) { return r.Recuperar(t.sql) != 0; });
+    Paso("Ha habido algún problema recuperando la reserva.", [&](TTransaccionImportacion& t) { return r.Recuperar(t.Sql()) != 0; });
   }
 
   TWuBook& cm_;
   TIBDatabase& db_;
-  Transaccion lectura_;  // the import query's reads
+  TTransaccionImportacion lectura_;  // the import query's reads
   TConjuntoPaises paises_;
   TConjuntoEstadosReserva estados_;
   ConstructorReserva constructor_;
-  ContadoresImportacion contadores_;
+  TContadoresImportacion contadores_;
   std::vector<std::unique_ptr<TReservaHotel>> anular_, nuevas_, recuperar_;
 };
 
@@ -548,31 +490,32 @@ int TWuBook::DescargarReservas(TIBSQL& sql) {
   const std::optional<std::string> cuerpo = Enviar(kMetodo, w.Finish());
   if (!cuerpo) {
     Log(kLogChannelError, "Se ha producido un error en la descarga de reservas");
-    return -2;
+    return kImportacionDescargaFallida;
   }
-  const std::string fichero = GuardarRespuestaReservas(*cuerpo);
+  const std::string fichero = GuardarRespuestaChannel(
+      CarpetaRespuestas.empty() ? CarpetaReservasChannel(GetVistaPaths()) : CarpetaRespuestas, *cuerpo);
 
   std::vector<TXmlRpcValue> reservas;
   try {
     const TXmlRpcReply reply = TXmlRpcReply::Parse(*cuerpo);
-    if (reply.Empty()) return -1;
+    if (reply.Empty()) return kImportacionRespuestaVacia;
     const std::optional<TXmlRpcStatus> st = reply.HasParams() ? reply.Status() : std::nullopt;
     if (!st) {
       Log(kLogChannelError, "ERROR. Petición XML \"fetch_new_bookings\" mal construida");
-      return -2;
+      return kImportacionDescargaFallida;
     }
     if (st->Code != 0) {
       Log(kLogChannelError, "Se ha producido un error en la descarga de reservas");
       Log(kLogChannelError, Texto(st->Result));
-      return -2;
+      return kImportacionDescargaFallida;
     }
     reservas = st->Result.Items();
   } catch (const EXmlRpcShape& e) {
     Log(kLogChannelError, "WuBook " + kMetodo + ": respuesta con forma inesperada (" + e.what() + ")");
-    return -2;
+    return kImportacionDescargaFallida;
   }
   if (reservas.empty()) {
-    BorrarRespuestaReservas(fichero);
+    EliminarRespuestaChannel(fichero);
     return 0;
   }
   Log(kLogChannelResultado,

@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,6 +76,17 @@ class WuBookImportTest : public channel_test::WuBookFixture {
   WuBookImportTest() {
     Config("IVAEstancia", "2", "Corvana");  // 10 %
     cm.Inicializar(*q);
+    cm.CarpetaRespuestas = dir.File("Reservas_Channel");
+  }
+
+  // The raw replies kept, by name.
+  std::vector<std::string> Respuestas() const {
+    std::vector<std::string> nombres;
+    if (std::filesystem::exists(cm.CarpetaRespuestas))
+      for (const auto& e : std::filesystem::directory_iterator(cm.CarpetaRespuestas))
+        nombres.push_back(e.path().filename().string());
+    std::sort(nombres.begin(), nombres.end());
+    return nombres;
   }
 
   // A committed booking of series 1 with one line per (type, room) given.
@@ -214,11 +229,23 @@ TEST_F(WuBookImportTest, CardDataAreStoredWithoutTheSecurityCodeAndNothingSecret
   }
   fila.Close();
   tr.Commit();
+  // The raw reply is fetch_new_bookings' as received: the card data come by
+  // another call and never reach it; it is readable by the service alone.
+  const std::vector<std::string> respuestas = Respuestas();
+  ASSERT_EQ(respuestas.size(), 1u);
+  const std::string ruta = cm.CarpetaRespuestas + "/" + respuestas[0];
+  EXPECT_TRUE(Logged(3, "Se han recibido 1 reservas (" + ruta + ")")) << Log();
+  EXPECT_EQ(std::filesystem::status(ruta).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  std::ifstream f(ruta, std::ios::binary);
+  const std::string crudo((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  EXPECT_NE(crudo.find("<name>reservation_code</name><value><int>7002</int>"), std::string::npos) << crudo;
   const std::string log = Log();
   for (const std::string& secreto : {kCuenta.token, kCuenta.cardPassword, std::string("4111111111111111"),
                                      std::string("737"), std::string("ANA RUIZ")}) {
     SCOPED_TRACE(secreto);
     EXPECT_EQ(log.find(secreto), std::string::npos) << log;
+    EXPECT_EQ(crudo.find(secreto), std::string::npos);
   }
 }
 
@@ -334,12 +361,13 @@ TEST_F(WuBookImportTest, TheDownloadsFailuresAndAnEmptyReply) {
     WuBookFault fallo;
     int resultado;
     std::string linea;  // a level-2 line it writes; empty: none
+    size_t respuestas;  // raw replies kept so far
   } casos[] = {
-      {"no answer", WuBookFault::HttpError, -2, "Se ha producido un error en la descarga de reservas"},
-      {"not XML", WuBookFault::Malformed, -2, ""},
-      {"XML-RPC fault", WuBookFault::XmlRpcFault, -2, "ERROR. Petición XML \"fetch_new_bookings\" mal construida"},
-      {"WuBook error", WuBookFault::ErrorCode, -2, "Servicio no disponible"},
-      {"empty reply", WuBookFault::EmptyResponse, -1, ""},
+      {"no answer", WuBookFault::HttpError, -2, "Se ha producido un error en la descarga de reservas", 0},
+      {"not XML", WuBookFault::Malformed, -2, "", 1},
+      {"XML-RPC fault", WuBookFault::XmlRpcFault, -2, "ERROR. Petición XML \"fetch_new_bookings\" mal construida", 2},
+      {"WuBook error", WuBookFault::ErrorCode, -2, "Servicio no disponible", 3},
+      {"empty reply", WuBookFault::EmptyResponse, -1, "", 4},
   };
   wb.AddBooking(Reserva(7020, {Habitacion(kDoble, Dia(10, 10), Dia(10, 11))}));
   for (const Caso& c : casos) {
@@ -350,9 +378,11 @@ TEST_F(WuBookImportTest, TheDownloadsFailuresAndAnEmptyReply) {
     if (!c.linea.empty()) EXPECT_TRUE(Logged(2, c.linea)) << Log();
     EXPECT_EQ(Contar("FROM RESERVA_HOTEL WHERE ID_RESERVA_CHANNEL='7020'"), 0);
     EXPECT_TRUE(Marcadas().empty());
+    EXPECT_EQ(Respuestas().size(), c.respuestas);
   }
   cm.MarcarReservaDescargada("7020");
-  EXPECT_EQ(cm.DescargarReservas(*sql), 0) << Log();  // nothing pending
+  EXPECT_EQ(cm.DescargarReservas(*sql), 0) << Log();  // nothing pending: its reply is not kept
+  EXPECT_EQ(Respuestas().size(), 4u);
 }
 
 TEST_F(WuBookImportTest, TheRequestIsWrittenAsWuBookExpectsIt) {
@@ -364,6 +394,39 @@ TEST_F(WuBookImportTest, TheRequestIsWrittenAsWuBookExpectsIt) {
             "<param><value><string>" + kCuenta.lcode + "</string></value></param>"
             "<param><value><int>0</int></value></param><param><value><int>0</int></value></param>"
             "</params></methodCall>");
+}
+
+// ---- end to end ----
+
+// Three rooms of a type and the channel offering 2 a day; a stored channel
+// booking X of one room for 10-12 March. The reply brings C (a night whose
+// day is no date), then A (new, two rooms, 10-12 March), then B (X
+// cancelled). A is stored with its two lines, X is cancelled, C is counted
+// with its line and left for the next download, and the check after the
+// cancellation lowers the channel to the 1 room left free on 10 and 11 March.
+TEST_F(WuBookImportTest, EndToEndABadBookingANewOneAndACancellation) {
+  db.ExecCommitted("DELETE FROM BLOQUEO_HABITACION WHERE HABITACION_ IN ('201', '202', '203')");
+  for (int d = 9; d <= 13; ++d) wb.SetAvailability(kIndividual, WuBookDia(Dia(3, d)), 2);
+  Guardada(9100, "8000", Dia(3, 10), Dia(3, 12), {{"IND", "201"}});
+  XmlRpcValue c = Reserva(8002, {WuBookBookedRoom(kIndividual, {WuBookRoomDay("32/03/" + std::to_string(AnoQueViene()), "110.00", kEstandar)})});
+  wb.AddBooking(c);
+  wb.AddBooking(Reserva(8001, {Habitacion(kIndividual, Dia(3, 10), Dia(3, 12)), Habitacion(kIndividual, Dia(3, 10), Dia(3, 12))}));
+  wb.AddBooking(Cancelacion(8000, "Cambio de planes"));
+
+  EXPECT_EQ(cm.DescargarReservas(*sql), 3) << Log();
+
+  const std::string lineasA = " FROM DETALLERESERVA_HOTEL D JOIN RESERVA_HOTEL R ON R.TIPO_=D.TIPO_ AND "
+                              "R.SERIE_=D.SERIE_ AND R.RESERVAHOTEL_=D.RESERVAHOTEL_ WHERE R.ID_RESERVA_CHANNEL='8001'";
+  EXPECT_EQ(Contar(lineasA), 2);
+  EXPECT_EQ(Contar(lineasA + " AND D.HABITACION_ IS NOT NULL"), 2);
+  EXPECT_EQ(DeReserva("ANULADA", "8000"), "S");
+  EXPECT_EQ(Contar("FROM RESERVA_HOTEL WHERE ID_RESERVA_CHANNEL='8002'"), 0);
+  EXPECT_TRUE(Logged(2, "No se ha podido leer la reserva 8002 recibida de WuBook")) << Log();
+  EXPECT_EQ(wb.Availability(kIndividual, WuBookDia(Dia(3, 10))), 1);
+  EXPECT_EQ(wb.Availability(kIndividual, WuBookDia(Dia(3, 11))), 1);
+  EXPECT_EQ(wb.Availability(kIndividual, WuBookDia(Dia(3, 12))), 2);
+  EXPECT_EQ(Marcadas(), (std::vector<std::string>{"8000", "8001"}));
+  EXPECT_EQ(wb.UnmarkedBookings(), 1u);  // C comes again
 }
 
 }  // namespace
