@@ -370,7 +370,6 @@ class ImportacionWuBook {
     return contadores_.Resultado();
   }
 
-  TContadoresImportacion& Contadores() { return contadores_; }
 
  private:
   static bool Almacenada(TIBQuery& query, const std::string& codigo) {
@@ -412,7 +411,7 @@ class ImportacionWuBook {
   }
 
   void Insertar(TReservaHotel& r) {
-    if (Trim(r.ID_RESERVA_CHANNEL).empty() || Almacenada(lectura_.Query(), r.ID_RESERVA_CHANNEL)) return;
+    if (Trim(r.ID_RESERVA_CHANNEL).empty()) return;
     r.DatosSesion = cm_.DatosSesion;
     bool omitida = false;
     bool sinHabitacion = false;
@@ -420,7 +419,8 @@ class ImportacionWuBook {
       // The lock first: the free rooms counted and the number taken below
       // are then those no other save is changing.
       BloquearReserva(t.Sql(), TiposDe(r), r.GetSerie()->GetSerie());
-      // Sent twice in one reply, or stored meanwhile by another program.
+      // Sent twice in one reply, or stored meanwhile by another program:
+      // skipped without a line, as the booking it repeats is stored.
       if (Almacenada(t.Query(), r.ID_RESERVA_CHANNEL)) {
         omitida = true;
         return true;

@@ -189,8 +189,10 @@ TEST_F(WuBookImportTest, ANewBookingIsStoredWithItsLinesNightPricesAndNotesAndMa
   EXPECT_EQ(wb.UnmarkedBookings(), 0u);
 }
 
-TEST_F(WuBookImportTest, ABookingThatReplacesAnotherTakesOverItsNotes) {
-  Guardada(9001, "6001", Dia(10, 3), Dia(10, 5), {{"DOB", "101"}}, false, "Cliente habitual");
+TEST_F(WuBookImportTest, ABookingThatReplacesAnotherTakesOverItsDepositsAndNotes) {
+  // The seeded booking 0001/0001001 holds a deposit of 50.
+  db.ExecCommitted("UPDATE RESERVA_HOTEL SET ID_RESERVA_CHANNEL='6001', OBS_RESERVAHOTEL='Cliente habitual' "
+                   "WHERE SERIE_=1 AND RESERVAHOTEL_=1001");
   XmlRpcValue b = Reserva(6002, {Habitacion(kDoble, Dia(10, 3), Dia(10, 6))});
   XmlRpcValue anteriores = XmlRpcValue::Array();
   anteriores.Add(XmlRpcValue::Int(6001));
@@ -202,6 +204,11 @@ TEST_F(WuBookImportTest, ABookingThatReplacesAnotherTakesOverItsNotes) {
             "Teléfonos: 600000000\r\nMail: ana.ruiz@example.test\r\nHuéspedes: 2 adultos\n"
             "Observaciones de la reserva original:\nCliente habitual");
   EXPECT_EQ(DeReserva("NDIAS", "6002"), "3");
+  const std::string depositos = "FROM VTOANTICOBRO C JOIN VENCIMIENTO V ON V.VENCIMIENTO_=C.VENCIMIENTO_ JOIN "
+                                "RESERVA_HOTEL R ON R.TIPO_=C.TIPO_ AND R.SERIE_=C.SERIE_ AND "
+                                "R.RESERVAHOTEL_=C.NUMEROSALIDA_ WHERE R.ID_RESERVA_CHANNEL=";
+  EXPECT_EQ(Leer("SELECT CAST(SUM(V.IMPORTE) AS INTEGER) || ' ' || COUNT(*) " + depositos + "'6002'"), "50 1");
+  EXPECT_EQ(Contar(depositos + "'6001'"), 1);  // the original keeps its own
 }
 
 TEST_F(WuBookImportTest, CardDataAreStoredWithoutTheSecurityCodeAndNothingSecretIsLogged) {
@@ -375,7 +382,9 @@ TEST_F(WuBookImportTest, TheDownloadsFailuresAndAnEmptyReply) {
     contexto.logChannel.clear();
     wb.FailNext("fetch_new_bookings", c.fallo);
     EXPECT_EQ(cm.DescargarReservas(*sql), c.resultado) << Log();
-    if (!c.linea.empty()) EXPECT_TRUE(Logged(2, c.linea)) << Log();
+    if (!c.linea.empty()) {
+      EXPECT_TRUE(Logged(2, c.linea)) << Log();
+    }
     EXPECT_EQ(Contar("FROM RESERVA_HOTEL WHERE ID_RESERVA_CHANNEL='7020'"), 0);
     EXPECT_TRUE(Marcadas().empty());
     EXPECT_EQ(Respuestas().size(), c.respuestas);
