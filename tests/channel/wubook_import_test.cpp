@@ -256,6 +256,27 @@ TEST_F(WuBookImportTest, CardDataAreStoredWithoutTheSecurityCodeAndNothingSecret
   }
 }
 
+// A night's price counts only when it comes before the night's day; a
+// booking with no room at all has as many lines as rooms listed: none.
+TEST_F(WuBookImportTest, APriceAfterItsDayIsZeroAndABookingWithoutRoomsHasNoLines) {
+  XmlRpcValue noche = XmlRpcValue::Struct();
+  noche.Set("day", XmlRpcValue::String(WuBookDia(Dia(10, 20))))
+      .Set("price", XmlRpcValue::Double("110.00"))
+      .Set("rate_id", XmlRpcValue::Int(kEstandar));
+  wb.AddBooking(Reserva(7040, {WuBookBookedRoom(kDoble, {noche})}));
+  wb.AddBooking(WuBookBooking(7041, 1));
+
+  EXPECT_EQ(cm.DescargarReservas(*sql), 1) << Log();
+  EXPECT_EQ(Leer("SELECT CAST(P.PRECIO AS INTEGER) || ' ' || P.DIA FROM DETALLERESERVA_PRECIODIAEST P JOIN RESERVA_HOTEL R ON "
+                 "R.TIPO_=P.TIPO_ AND R.SERIE_=P.SERIE_ AND R.RESERVAHOTEL_=P.RESERVAHOTEL_ "
+                 "WHERE R.ID_RESERVA_CHANNEL='7040'"),
+            "0 " + SqlDia(Dia(10, 20)));
+  EXPECT_EQ(Contar("FROM RESERVA_HOTEL WHERE ID_RESERVA_CHANNEL='7041'"), 1);
+  EXPECT_EQ(Contar("FROM DETALLERESERVA_HOTEL D JOIN RESERVA_HOTEL R ON R.TIPO_=D.TIPO_ AND R.SERIE_=D.SERIE_ AND "
+                   "R.RESERVAHOTEL_=D.RESERVAHOTEL_ WHERE R.ID_RESERVA_CHANNEL='7041'"),
+            0);
+}
+
 // ---- cancellations and bookings already stored ----
 
 TEST_F(WuBookImportTest, ACancellationCancelsTheStoredBookingAndAnUnknownOneIsOnlyMarked) {
