@@ -189,9 +189,6 @@ class TChannelManager {
   // Availability is pushed only while this is below 2.
   int32_t TipoRecepcion = 0;
   std::string URL;
-  // Folder the booking downloads keep their raw replies in; empty (the
-  // service's case) means CarpetaReservasChannel of the shared paths.
-  std::string CarpetaRespuestas;
 
   std::vector<std::unique_ptr<TOta>> Otas;
   std::vector<std::unique_ptr<TTarifaCorvana>> Tarifas;

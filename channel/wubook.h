@@ -72,8 +72,8 @@ class TWuBook : public TChannelManager {
   // day (not before today) to the last's; 0 on success, -1 on failure.
   int ActualizarDisponibilidad(const std::vector<std::unique_ptr<TDisponibilidadDia>>& dias) override;
   // Downloads the pending bookings (fetch_new_bookings), keeps the raw reply
-  // (the bytes received; card data never come in it) in CarpetaRespuestas
-  // and imports them: a booking cancelled at the
+  // (the bytes received; card data never come in it) in the bookings folder
+  // (CarpetaReservasChannel) and imports them: a booking cancelled at the
   // origin cancels the stored one, a new one is inserted (a change names the
   // booking it replaces and takes over its deposits and notes), one already
   // stored is left alone. Each booking is stored on a transaction of its own

@@ -492,8 +492,7 @@ int TWuBook::DescargarReservas(TIBSQL& sql) {
     Log(kLogChannelError, "Se ha producido un error en la descarga de reservas");
     return kImportacionDescargaFallida;
   }
-  const std::string fichero = GuardarRespuestaChannel(
-      CarpetaRespuestas.empty() ? CarpetaReservasChannel(GetVistaPaths()) : CarpetaRespuestas, *cuerpo);
+  const std::string fichero = GuardarRespuestaChannel(CarpetaReservasChannel(GetVistaPaths()), *cuerpo);
 
   std::vector<TXmlRpcValue> reservas;
   try {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -16,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "channel/importacionchannel.h"
+#include "foundation/vistapaths.h"
 #include "platform/datetime.h"
 #include "platform/formats.h"
 #include "support/fake_wubook.h"
@@ -73,17 +76,23 @@ XmlRpcValue Cancelacion(long long codigo, const std::string& motivo) {
 
 class WuBookImportTest : public channel_test::WuBookFixture {
  protected:
-  WuBookImportTest() {
+  static void SetUpTestSuite() {
+    // Raw replies go below a folder of this test program.
+    static TempDir comun;
+    setenv("CORVANA_COMMON_DATA", comun.path.c_str(), 1);
+  }
+
+  WuBookImportTest() : carpeta(CarpetaReservasChannel(GetVistaPaths())) {
     Config("IVAEstancia", "2", "Corvana");  // 10 %
     cm.Inicializar(*q);
-    cm.CarpetaRespuestas = dir.File("Reservas_Channel");
+    std::filesystem::remove_all(carpeta);
   }
 
   // The raw replies kept, by name.
   std::vector<std::string> Respuestas() const {
     std::vector<std::string> nombres;
-    if (std::filesystem::exists(cm.CarpetaRespuestas))
-      for (const auto& e : std::filesystem::directory_iterator(cm.CarpetaRespuestas))
+    if (std::filesystem::exists(carpeta))
+      for (const auto& e : std::filesystem::directory_iterator(carpeta))
         nombres.push_back(e.path().filename().string());
     std::sort(nombres.begin(), nombres.end());
     return nombres;
@@ -123,6 +132,8 @@ class WuBookImportTest : public channel_test::WuBookFixture {
   std::string DeReserva(const std::string& columna, const std::string& idChannel) {
     return Leer("SELECT " + columna + " FROM RESERVA_HOTEL WHERE ID_RESERVA_CHANNEL='" + idChannel + "'");
   }
+
+  const std::string carpeta;  // where the raw replies go
 
   // Codes named by mark_bookings calls, in order.
   std::vector<std::string> Marcadas() const {
@@ -240,7 +251,7 @@ TEST_F(WuBookImportTest, CardDataAreStoredWithoutTheSecurityCodeAndNothingSecret
   // another call and never reach it; it is readable by the service alone.
   const std::vector<std::string> respuestas = Respuestas();
   ASSERT_EQ(respuestas.size(), 1u);
-  const std::string ruta = cm.CarpetaRespuestas + "/" + respuestas[0];
+  const std::string ruta = carpeta + "/" + respuestas[0];
   EXPECT_TRUE(Logged(3, "Se han recibido 1 reservas (" + ruta + ")")) << Log();
   EXPECT_EQ(std::filesystem::status(ruta).permissions() & std::filesystem::perms::all,
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
