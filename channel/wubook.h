@@ -3,7 +3,8 @@
 // HTTPS to the WuBook endpoint, carrying the property's access token first.
 // Catalogue downloads (rooms, pricing plans, restriction plans, sales
 // channels), availability down and up, a rate's name, prices and
-// restrictions, the marking of a downloaded booking and its card data.
+// restrictions, the marking of a downloaded booking and its card data, and
+// the booking import (DescargarReservas, in wubook_import.cpp).
 //
 // Use: like every TChannelManager (create, set Http and DatosSesion, call
 // Inicializar, use, drop). Inicializar reads the connection settings; the
@@ -15,6 +16,7 @@
 // Failures: a reply that is missing, not HTTP 200, not XML or not of the shape
 // a call reads fails that call (its failure value and a level-2 log line);
 // database errors while storing downloaded availability reach the caller.
+// The import fails one booking at a time (see DescargarReservas).
 // Threads: one thread at a time, like the base.
 #include <cstdint>
 #include <optional>
@@ -81,8 +83,9 @@ class TWuBook : public TChannelManager {
   // WuBook after its commit; `sql`'s own transaction is neither used for
   // writing nor committed. A booking that fails is counted, logged, rolled
   // back and not marked; the import goes on. Holds the process-wide import
-  // turn for the whole run. Returns -2 when the download failed, -1 for an
-  // empty reply, else the import's result code (0 to 7).
+  // turn for the whole run. Returns -2 when the download failed or the reply
+  // is not of the expected shape, -1 for an empty reply, else the import's
+  // result code (0 to 7). Raises only when the raw reply cannot be kept.
   int DescargarReservas(TIBSQL& sql) override;
   // 0 when WuBook took the mark, -1 otherwise.
   int MarcarReservaDescargada(const std::string& idReservaChannel) override;

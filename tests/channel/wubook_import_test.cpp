@@ -88,6 +88,18 @@ class WuBookImportTest : public channel_test::WuBookFixture {
     std::filesystem::remove_all(carpeta);
   }
 
+  // Whatever a test did, no secret reached the channel log or a kept reply.
+  void TearDown() override {
+    std::vector<std::string> textos = {Log()};
+    for (const std::string& f : Respuestas()) {
+      std::ifstream in(carpeta + "/" + f, std::ios::binary);
+      textos.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    for (const std::string& t : textos)
+      for (const std::string& secreto : {kCuenta.token, kCuenta.cardPassword, std::string("clave-del-hotel"), cm.APIKey})
+        EXPECT_EQ(t.find(secreto), std::string::npos) << t;
+  }
+
   // The raw replies kept, by name.
   std::vector<std::string> Respuestas() const {
     std::vector<std::string> nombres;
