@@ -15,11 +15,13 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "channel/importacionchannel.h"
 #include "foundation/vistapaths.h"
 #include "platform/datetime.h"
+#include "platform/db/ibx.h"
 #include "platform/formats.h"
 #include "support/fake_wubook.h"
 #include "wubook_fixture.h"
@@ -447,6 +449,34 @@ TEST_F(WuBookImportTest, TheRequestIsWrittenAsWuBookExpectsIt) {
             "<param><value><string>" + kCuenta.lcode + "</string></value></param>"
             "<param><value><int>0</int></value></param><param><value><int>0</int></value></param>"
             "</params></methodCall>");
+}
+
+// Two imports at once, each on its own connection and manager: they take
+// turns, so the booking is stored once and marked once.
+TEST_F(WuBookImportTest, TwoImportsAtOnceStoreABookingOnce) {
+  wb.AddBooking(Reserva(7050, {Habitacion(kDoble, Dia(10, 10), Dia(10, 12))}));
+  std::vector<std::unique_ptr<TIBDatabase>> conexiones;
+  std::vector<std::unique_ptr<TIBTransaction>> transacciones;
+  std::vector<std::unique_ptr<TIBSQL>> sentencias;
+  std::vector<std::unique_ptr<TWuBook>> managers;
+  for (int i = 0; i < 2; ++i) {
+    conexiones.push_back(std::make_unique<TIBDatabase>());
+    conexiones.back()->DatabaseName = db.path;
+    conexiones.back()->Open();
+    transacciones.push_back(std::make_unique<TIBTransaction>(*conexiones.back()));
+    sentencias.push_back(std::make_unique<TIBSQL>(*conexiones.back(), *transacciones.back()));
+    managers.push_back(std::make_unique<TWuBook>());
+    managers.back()->Inicializar(*q);  // settings read before the threads
+  }
+  int resultados[2] = {-9, -9};
+  std::vector<std::thread> hilos;
+  for (int i = 0; i < 2; ++i)
+    hilos.emplace_back([&, i] { resultados[i] = managers[size_t(i)]->DescargarReservas(*sentencias[size_t(i)]); });
+  for (auto& h : hilos) h.join();
+
+  EXPECT_EQ(resultados[0] + resultados[1], 1) << Log();  // one imported it, the other found nothing
+  EXPECT_EQ(Contar("FROM RESERVA_HOTEL WHERE ID_RESERVA_CHANNEL='7050'"), 1);
+  EXPECT_EQ(Marcadas(), std::vector<std::string>{"7050"});
 }
 
 // ---- end to end ----
