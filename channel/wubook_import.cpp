@@ -56,8 +56,8 @@ TDateTime FechaWuBook(const std::string& texto) {
   auto numero = [&](size_t desde, size_t largo) {
     int n = 0;
     const std::string parte = texto.substr(desde, largo);
-    if (parte.size() != largo || !std::all_of(parte.begin(), parte.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
-        !TryStrToInt(parte, n))
+    const bool digitos = std::all_of(parte.begin(), parte.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (parte.size() != largo || !digitos || !TryStrToInt(parte, n))
       return -1;
     return n;
   };
@@ -224,7 +224,8 @@ class ConstructorReserva {
         linea->TipoHabitacion->Copiar(tipo);
         if (linea->Regimen->GetCodigo().empty())
           linea->Regimen->SetCodigo(cm_.AsignarRegimen(respuesta_, m.Value.AsInt()));
-        if (linea->Regimen->GetCodigo().empty()) linea->Regimen->SetCodigo(cm_.RegimenLocal(tipo.REGIMEN_CHANNEL).value_or(""));
+        if (linea->Regimen->GetCodigo().empty())
+          linea->Regimen->SetCodigo(cm_.RegimenLocal(tipo.REGIMEN_CHANNEL).value_or(""));
       } else if (m.Name == "roomdays") {
         Log(kLogChannelInicio, "Asignando precios por día al detalle");
         for (const TXmlRpcValue& noche : m.Value.Items()) AnadirNoche(*linea, noche, d);
@@ -236,7 +237,8 @@ class ConstructorReserva {
     if (precios.empty())
       throw EConvertError("La habitación " + linea->TipoHabitacion->TIPOHABITACION_ + " de la reserva " + d.codigo +
                           " no trae ninguna noche");
-    std::stable_sort(precios.begin(), precios.end(), [](const auto& a, const auto& b) { return a->DIA.Val < b->DIA.Val; });
+    std::stable_sort(precios.begin(), precios.end(),
+                     [](const auto& a, const auto& b) { return a->DIA.Val < b->DIA.Val; });
     linea->FECHAIN_DETALLE = precios.front()->DIA;
     linea->FECHAOUT_DETALLE = precios.back()->DIA.Val + 1;
     linea->CalcularDias();
@@ -406,7 +408,8 @@ class ImportacionWuBook {
     });
     if (!anulada) return;
     cm_.MarcarReservaDescargada(r.ID_RESERVA_CHANNEL);
-    RegistrarLogChannel(cm_, db_, r, "Se ha producido algún error registrando una cancelación en el LOG de channel manager");
+    RegistrarLogChannel(cm_, db_, r,
+                        "Se ha producido algún error registrando una cancelación en el LOG de channel manager");
     ++contadores_.importadas;
   }
 
@@ -445,7 +448,8 @@ class ImportacionWuBook {
       Log(kLogChannelInicio, "No se ha podido asignar habitación. Revise la lista de reservas y asigne manualmente");
     }
     cm_.MarcarReservaDescargada(r.ID_RESERVA_CHANNEL);
-    RegistrarLogChannel(cm_, db_, r, "Se ha producido algún error registrando esta descarga en el LOG de channel manager");
+    RegistrarLogChannel(cm_, db_, r,
+                        "Se ha producido algún error registrando esta descarga en el LOG de channel manager");
     ++contadores_.importadas;
   }
 
@@ -467,7 +471,8 @@ class ImportacionWuBook {
   // the booking stays cancelled and unmarked.
   void Recuperar(TReservaHotel& r) {
     Log(kLogChannelInicio, "Recuperando reserva " + Numero(r) + " con ID_CHANNEL: " + r.ID_RESERVA_CHANNEL);
-    Paso("Ha habido algún problema recuperando la reserva.", [&](TTransaccionImportacion& t) { return r.Recuperar(t.Sql()) != 0; });
+    Paso("Ha habido algún problema recuperando la reserva.",
+         [&](TTransaccionImportacion& t) { return r.Recuperar(t.Sql()) != 0; });
   }
 
   TWuBook& cm_;

@@ -53,7 +53,8 @@ std::string SqlDia(TDateTime d) { return FormatDateTime("yyyy-mm-dd", d); }
 XmlRpcValue Habitacion(long long room, TDateTime desde, TDateTime hasta, const std::string& precio = "110.00",
                        long long tarifa = kEstandar) {
   std::vector<XmlRpcValue> noches;
-  for (TDateTime d = desde; d.Val < hasta.Val; d = d.Val + 1) noches.push_back(WuBookRoomDay(WuBookDia(d), precio, tarifa));
+  for (TDateTime d = desde; d.Val < hasta.Val; d = d.Val + 1)
+    noches.push_back(WuBookRoomDay(WuBookDia(d), precio, tarifa));
   return WuBookBookedRoom(room, std::move(noches));
 }
 
@@ -98,7 +99,8 @@ class WuBookImportTest : public channel_test::WuBookFixture {
       textos.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     for (const std::string& t : textos)
-      for (const std::string& secreto : {kCuenta.token, kCuenta.cardPassword, std::string("clave-del-hotel"), cm.APIKey})
+      for (const std::string& secreto :
+           {kCuenta.token, kCuenta.cardPassword, std::string("clave-del-hotel"), cm.APIKey})
         EXPECT_EQ(t.find(secreto), std::string::npos) << t;
   }
 
@@ -168,7 +170,8 @@ class WuBookImportTest : public channel_test::WuBookFixture {
 // ---- new bookings ----
 
 TEST_F(WuBookImportTest, ANewBookingIsStoredWithItsLinesNightPricesAndNotesAndMarkedTaken) {
-  XmlRpcValue b = Reserva(7001, {Habitacion(kDoble, Dia(10, 10), Dia(10, 12)), Habitacion(kIndividual, Dia(10, 11), Dia(10, 12), "55.00")});
+  XmlRpcValue b = Reserva(7001, {Habitacion(kDoble, Dia(10, 10), Dia(10, 12)),
+                                 Habitacion(kIndividual, Dia(10, 11), Dia(10, 12), "55.00")});
   b.Set("customer_phone", XmlRpcValue::String("+34 600.11 22"))
       .Set("customer_mail", XmlRpcValue::String("ana.ruiz@correo.example"))
       .Set("customer_address", XmlRpcValue::String("Calle Mayor 1"))
@@ -292,7 +295,8 @@ TEST_F(WuBookImportTest, APriceAfterItsDayIsZeroAndABookingWithoutRoomsHasNoLine
   wb.AddBooking(WuBookBooking(7041, 1));
 
   EXPECT_EQ(cm.DescargarReservas(*sql), 1) << Log();
-  EXPECT_EQ(Leer("SELECT CAST(P.PRECIO AS INTEGER) || ' ' || P.DIA FROM DETALLERESERVA_PRECIODIAEST P JOIN RESERVA_HOTEL R ON "
+  EXPECT_EQ(Leer("SELECT CAST(P.PRECIO AS INTEGER) || ' ' || P.DIA FROM DETALLERESERVA_PRECIODIAEST P "
+                 "JOIN RESERVA_HOTEL R ON "
                  "R.TIPO_=P.TIPO_ AND R.SERIE_=P.SERIE_ AND R.RESERVAHOTEL_=P.RESERVAHOTEL_ "
                  "WHERE R.ID_RESERVA_CHANNEL='7040'"),
             "0 " + SqlDia(Dia(10, 20)));
@@ -373,16 +377,19 @@ TEST_F(WuBookImportTest, ABookingThatFailsIsCountedLeftUnmarkedAndTheImportGoesO
     XmlRpcValue reserva;
     std::string linea;  // the level-2 line of the failure
   };
-  XmlRpcValue sinMapeo = Reserva(7010, {Habitacion(kDoble, Dia(10, 10), Dia(10, 11)), Habitacion(999, Dia(10, 10), Dia(10, 11))});
+  XmlRpcValue sinMapeo =
+      Reserva(7010, {Habitacion(kDoble, Dia(10, 10), Dia(10, 11)), Habitacion(999, Dia(10, 10), Dia(10, 11))});
   XmlRpcValue malaFecha = Reserva(7011, {Habitacion(kDoble, Dia(10, 10), Dia(10, 11))});
   malaFecha.Set("date_received_time", XmlRpcValue::String("31/02/2026 10:00"));
-  XmlRpcValue malPrecio = Reserva(7012, {WuBookBookedRoom(kDoble, {WuBookRoomDay(WuBookDia(Dia(10, 10)), "1.2.3", kEstandar)})});
+  XmlRpcValue malPrecio =
+      Reserva(7012, {WuBookBookedRoom(kDoble, {WuBookRoomDay(WuBookDia(Dia(10, 10)), "1.2.3", kEstandar)})});
   XmlRpcValue malEstado = Reserva(7013, {Habitacion(kDoble, Dia(10, 10), Dia(10, 11))});
   malEstado.Set("status", XmlRpcValue::String("uno"));
   // No board from the reply, the room type or the rate: the insert refuses it.
   XmlRpcValue sinRegimen = Reserva(7014, {Habitacion(kDoble, Dia(10, 10), Dia(10, 11), "110.00", 77)});
   Caso casos[] = {
-      {"unmapped room", sinMapeo, "No se ha descargado la reserva 7010. Alguna de las habitaciones no se encuentra en Corvana"},
+      {"unmapped room", sinMapeo,
+       "No se ha descargado la reserva 7010. Alguna de las habitaciones no se encuentra en Corvana"},
       {"bad received date", malaFecha, "No se ha podido leer la reserva 7011 recibida de WuBook"},
       {"bad price", malPrecio, "No se ha podido leer la reserva 7012 recibida de WuBook"},
       {"status not a number", malEstado, "No se ha podido leer la reserva 7013 recibida de WuBook"},
@@ -491,9 +498,11 @@ TEST_F(WuBookImportTest, EndToEndABadBookingANewOneAndACancellation) {
   db.ExecCommitted("DELETE FROM BLOQUEO_HABITACION WHERE HABITACION_ IN ('201', '202', '203')");
   for (int d = 9; d <= 13; ++d) wb.SetAvailability(kIndividual, WuBookDia(Dia(3, d)), 2);
   Guardada(9100, "8000", Dia(3, 10), Dia(3, 12), {{"IND", "201"}});
-  XmlRpcValue c = Reserva(8002, {WuBookBookedRoom(kIndividual, {WuBookRoomDay("32/03/" + std::to_string(AnoQueViene()), "110.00", kEstandar)})});
+  const std::string sinFecha = "32/03/" + std::to_string(AnoQueViene());
+  XmlRpcValue c = Reserva(8002, {WuBookBookedRoom(kIndividual, {WuBookRoomDay(sinFecha, "110.00", kEstandar)})});
   wb.AddBooking(c);
-  wb.AddBooking(Reserva(8001, {Habitacion(kIndividual, Dia(3, 10), Dia(3, 12)), Habitacion(kIndividual, Dia(3, 10), Dia(3, 12))}));
+  wb.AddBooking(Reserva(8001, {Habitacion(kIndividual, Dia(3, 10), Dia(3, 12)),
+                               Habitacion(kIndividual, Dia(3, 10), Dia(3, 12))}));
   wb.AddBooking(Cancelacion(8000, "Cambio de planes"));
 
   EXPECT_EQ(cm.DescargarReservas(*sql), 3) << Log();
