@@ -125,6 +125,27 @@ class BareConnection {
   isc_tr_handle tr_ = 0;
 };
 
+// A value as an XSQLVAR holds it, in the form BareStatement::SetParameter
+// takes: type (nullable bit dropped), subtype, scale, length and the bytes of
+// its data (for VARYING the length word and the text), or NULL.
+struct RawValue {
+  short type = 0, subtype = 0, scale = 0, len = 0;
+  std::string bytes;
+  bool null = false;
+};
+inline RawValue RawOf(const XSQLVAR& v, bool null) {
+  RawValue r{short(v.sqltype & ~1), v.sqlsubtype, v.sqlscale, v.sqllen, {}, null};
+  if (null || !v.sqldata) return r;
+  size_t n = size_t(v.sqllen);
+  if (r.type == SQL_VARYING) {
+    int16_t len;
+    std::memcpy(&len, v.sqldata, 2);
+    n = 2 + size_t(len);
+  }
+  r.bytes.assign(v.sqldata, n);
+  return r;
+}
+
 // One statement: ":NAME" markers become "?" (names remembered in order; one
 // value for every occurrence of a name), inputs are bound by name, outputs
 // land in buffers sized from the described columns. Prepared once, in the
@@ -246,6 +267,13 @@ class BareStatement {
     }
     return std::string(v.sqldata, size_t(v.sqllen));
   }
+  // The i-th column of the current row, to store it elsewhere unchanged.
+  RawValue Raw(int i) const { return RawOf(out_->sqlvar[i], IsNull(i)); }
+  int Columns() const { return out_->sqld; }
+  std::string ColumnName(int i) const {
+    return std::string(out_->sqlvar[i].sqlname, size_t(out_->sqlvar[i].sqlname_length));
+  }
+
   // Reads every column of the current row, as a reader of the row would.
   uint64_t TouchRow() const {
     uint64_t sum = 0;

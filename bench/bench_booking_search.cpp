@@ -45,11 +45,7 @@
 
 namespace {
 
-struct Parameter {
-  short type = 0, subtype = 0, scale = 0, len = 0;
-  std::string bytes;
-  bool null = false;
-};
+using Parameter = bench::RawValue;
 
 struct Executed {
   std::string sql;
@@ -89,17 +85,7 @@ void Note(isc_stmt_handle* stmt, const XSQLDA* in, bool procedure) {
   Executed e{it->second, procedure, {}};
   for (int i = 0; in && i < in->sqld; ++i) {
     const XSQLVAR& v = in->sqlvar[i];
-    Parameter p{short(v.sqltype & ~1), v.sqlsubtype, v.sqlscale, v.sqllen, {}, (v.sqltype & 1) && v.sqlind && *v.sqlind < 0};
-    if (!p.null && v.sqldata) {
-      size_t n = size_t(v.sqllen);
-      if (p.type == SQL_VARYING) {
-        int16_t len;
-        std::memcpy(&len, v.sqldata, 2);
-        n = 2 + size_t(len);
-      }
-      p.bytes.assign(v.sqldata, n);
-    }
-    e.parameters.push_back(std::move(p));
+    e.parameters.push_back(bench::RawOf(v, (v.sqltype & 1) && v.sqlind && *v.sqlind < 0));
   }
   g_executed.push_back(std::move(e));
 }

@@ -259,8 +259,10 @@ void ComprobarExcesosDisponibilidad(TChannelManager& cm, TIBQuery& query, TDateT
 
 // ---- one booking's own transaction ----
 
-TTransaccionImportacion::TTransaccionImportacion(TIBDatabase& db) : tr_(std::make_unique<TIBTransaction>(db)) {
+TTransaccionImportacion::TTransaccionImportacion(TIBDatabase& db, bool soloLectura)
+    : tr_(std::make_unique<TIBTransaction>(db)) {
   tr_->Params = {"read_committed", "rec_version", "nowait"};
+  if (soloLectura) tr_->Params.Add("read");
   tr_->StartTransaction();
   sql_ = std::make_unique<TIBSQL>(db, *tr_);
   query_ = std::make_unique<TIBQuery>(db, *tr_);

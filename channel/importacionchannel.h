@@ -134,9 +134,11 @@ void ComprobarExcesosDisponibilidad(TChannelManager& cm, TIBQuery& query, TDateT
 // version, nowait: the booking write lock retries its conflicts) with a
 // statement and a query on it, started at construction. Rolled back at
 // destruction when still active. The caller's transaction is not touched.
+// A read-only one may stay open for a whole import: it does not keep the
+// database from collecting the row versions the bookings' commits leave.
 class TTransaccionImportacion {
  public:
-  explicit TTransaccionImportacion(TIBDatabase& db);
+  explicit TTransaccionImportacion(TIBDatabase& db, bool soloLectura = false);
   ~TTransaccionImportacion();
   TTransaccionImportacion(const TTransaccionImportacion&) = delete;
   TTransaccionImportacion& operator=(const TTransaccionImportacion&) = delete;

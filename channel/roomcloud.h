@@ -61,7 +61,9 @@ class TRoomCloud : public TChannelManager {
   // raw reply is kept (without card security codes) in the Reservas_Channel
   // folder. Returns -2 when RoomCloud did not answer, reported an error or
   // sent a reply that does not read; otherwise the import's result code (0 to
-  // 7). The caller's statement and transaction are not used.
+  // 7). Raises when the raw reply cannot be written or the lists the import
+  // needs cannot be read. Only the statement's database is used: the caller's
+  // transaction is neither used nor ended.
   int DescargarReservas(TIBSQL& sql) override;
   // RoomCloud needs no acknowledgement of a downloaded booking: 0.
   int MarcarReservaDescargada(const std::string& idReservaChannel) override;

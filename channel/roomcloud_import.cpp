@@ -101,7 +101,7 @@ std::string Caducidad(const std::string& texto) {
 // at a time on a transaction of its own.
 class ImportacionRoomCloud {
  public:
-  ImportacionRoomCloud(TRoomCloud& cm, TIBDatabase& db) : cm_(cm), db_(db), lectura_(db) {
+  ImportacionRoomCloud(TRoomCloud& cm, TIBDatabase& db) : cm_(cm), db_(db), lectura_(db, true) {
     paises_.SetQuery(&lectura_.Query());
     paises_.Cargar();
     estados_.Cargar(lectura_.Query());
@@ -364,7 +364,8 @@ class ImportacionRoomCloud {
 
   TRoomCloud& cm_;
   TIBDatabase& db_;
-  TTransaccionImportacion lectura_;  // the lists and the excess checks: committed data only
+  // The lists and the excess checks, read-only: committed data only.
+  TTransaccionImportacion lectura_;
   TConjuntoPaises paises_;
   TConjuntoEstadosReserva estados_;
   TContadoresImportacion cont_;
