@@ -298,7 +298,7 @@ void Fallo(TContadoresImportacion& c, const std::string& linea, const std::excep
 class ImportacionWuBook {
  public:
   ImportacionWuBook(TWuBook& cm, TIBDatabase& db, const std::string& respuesta)
-      : cm_(cm), db_(db), lectura_(db), constructor_(cm, respuesta, paises_) {
+      : cm_(cm), db_(db), lectura_(db, true), constructor_(cm, respuesta, paises_) {
     paises_.SetQuery(&lectura_.Query());
     paises_.Cargar();
     estados_.Cargar(lectura_.Query());
@@ -477,7 +477,7 @@ class ImportacionWuBook {
 
   TWuBook& cm_;
   TIBDatabase& db_;
-  TTransaccionImportacion lectura_;  // the import query's reads
+  TTransaccionImportacion lectura_;  // the import query's reads, read-only
   TConjuntoPaises paises_;
   TConjuntoEstadosReserva estados_;
   ConstructorReserva constructor_;
