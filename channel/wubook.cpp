@@ -175,7 +175,7 @@ int TWuBook::CargarParametros(TIBQuery&) {
   return 1;
 }
 
-std::optional<TXmlRpcReply> TWuBook::Llamar(const std::string& metodo, const std::string& body) {
+std::optional<std::string> TWuBook::Enviar(const std::string& metodo, const std::string& body) {
   HttpRequest req;
   static_cast<HttpClientOptions&>(req) = Http;
   req.method = "POST";
@@ -192,8 +192,14 @@ std::optional<TXmlRpcReply> TWuBook::Llamar(const std::string& metodo, const std
                               std::to_string(resp.status));
     return std::nullopt;
   }
+  return resp.body;
+}
+
+std::optional<TXmlRpcReply> TWuBook::Llamar(const std::string& metodo, const std::string& body) {
+  std::optional<std::string> respuesta = Enviar(metodo, body);
+  if (!respuesta) return std::nullopt;
   try {
-    return TXmlRpcReply::Parse(resp.body);
+    return TXmlRpcReply::Parse(*respuesta);
   } catch (const EXmlRpcShape& e) {
     LogForma(metodo, e);
     return std::nullopt;
@@ -201,6 +207,15 @@ std::optional<TXmlRpcReply> TWuBook::Llamar(const std::string& metodo, const std
 }
 
 // ---- boards of a downloaded booking ----
+
+std::optional<std::string> TWuBook::RegimenLocal(const std::string& regimenWuBook) const {
+  if (regimenWuBook == "bb") return RegimenBB;
+  if (regimenWuBook == "fb") return RegimenFB;
+  if (regimenWuBook == "hb") return RegimenHB;
+  if (regimenWuBook == "nb") return RegimenNB;
+  if (regimenWuBook == "ai") return RegimenAI;
+  return std::nullopt;
+}
 
 std::string TWuBook::AsignarRegimen(const std::string& respuesta, int32_t idHabitacionChannel) {
   Log(kLogChannelInicio, "Asignando régimen en Corvana");
@@ -214,12 +229,7 @@ std::string TWuBook::AsignarRegimen(const std::string& respuesta, int32_t idHabi
         if (m.Name != "boards") continue;
         for (const TXmlRpcMember& hab : m.Value.Members()) {
           if (hab.Name != id) continue;
-          const std::string b = hab.Value.AsString();
-          if (b == "bb") regimen = RegimenBB;
-          else if (b == "fb") regimen = RegimenFB;
-          else if (b == "hb") regimen = RegimenHB;
-          else if (b == "nb") regimen = RegimenNB;
-          else if (b == "ai") regimen = RegimenAI;
+          if (auto local = RegimenLocal(hab.Value.AsString())) regimen = *local;
         }
       }
   } catch (const EXmlRpcShape&) {
@@ -517,12 +527,6 @@ int TWuBook::ActualizarDisponibilidad(const std::vector<std::unique_ptr<TDisponi
     return -1;
   Log(kLogChannelResultado, "Disponibilidad actualizada con éxito");
   return 0;
-}
-
-int TWuBook::DescargarReservas(TIBSQL&) {
-  // The booking import is built on top of these calls in a later step; until
-  // then the call says so instead of pretending nothing arrived.
-  throw Exception("WuBook: la descarga de reservas todavía no está disponible");
 }
 
 // ---- bookings ----

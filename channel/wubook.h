@@ -3,7 +3,8 @@
 // HTTPS to the WuBook endpoint, carrying the property's access token first.
 // Catalogue downloads (rooms, pricing plans, restriction plans, sales
 // channels), availability down and up, a rate's name, prices and
-// restrictions, the marking of a downloaded booking and its card data.
+// restrictions, the marking of a downloaded booking and its card data, and
+// the booking import (DescargarReservas, in wubook_import.cpp).
 //
 // Use: like every TChannelManager (create, set Http and DatosSesion, call
 // Inicializar, use, drop). Inicializar reads the connection settings; the
@@ -15,6 +16,7 @@
 // Failures: a reply that is missing, not HTTP 200, not XML or not of the shape
 // a call reads fails that call (its failure value and a level-2 log line);
 // database errors while storing downloaded availability reach the caller.
+// The import fails one booking at a time (see DescargarReservas).
 // Threads: one thread at a time, like the base.
 #include <cstdint>
 #include <optional>
@@ -48,6 +50,9 @@ class TWuBook : public TChannelManager {
   // reply (the last booking that lists it wins); empty when none applies or
   // the reply does not read.
   std::string AsignarRegimen(const std::string& respuesta, int32_t idHabitacionChannel) override;
+  // The local board setting (possibly empty) for WuBook's board name ("bb",
+  // "fb", "hb", "nb", "ai"); nullopt for any other name.
+  std::optional<std::string> RegimenLocal(const std::string& regimenWuBook) const;
 
   // (id, text) pairs in reply order, an id listed once. Rooms: short name +
   // " - " + name; plans and restriction plans: their names; sales channels:
@@ -68,7 +73,19 @@ class TWuBook : public TChannelManager {
   // Sends the rows' units per room type for every day from the first row's
   // day (not before today) to the last's; 0 on success, -1 on failure.
   int ActualizarDisponibilidad(const std::vector<std::unique_ptr<TDisponibilidadDia>>& dias) override;
-  // Booking import: not available in this build; raises Exception.
+  // Downloads the pending bookings (fetch_new_bookings), keeps the raw reply
+  // (the bytes received; card data never come in it) in the bookings folder
+  // (CarpetaReservasChannel) and imports them: a booking cancelled at the
+  // origin cancels the stored one, a new one is inserted (a change names the
+  // booking it replaces and takes over its deposits and notes), one already
+  // stored is left alone. Each booking is stored on a transaction of its own
+  // on `sql`'s database under the booking write lock and marked taken at
+  // WuBook after its commit; `sql`'s own transaction is neither used for
+  // writing nor committed. A booking that fails is counted, logged, rolled
+  // back and not marked; the import goes on. Holds the process-wide import
+  // turn for the whole run. Returns -2 when the download failed or the reply
+  // is not of the expected shape, -1 for an empty reply, else the import's
+  // result code (0 to 7). Raises only when the raw reply cannot be kept.
   int DescargarReservas(TIBSQL& sql) override;
   // 0 when WuBook took the mark, -1 otherwise.
   int MarcarReservaDescargada(const std::string& idReservaChannel) override;
@@ -96,7 +113,10 @@ class TWuBook : public TChannelManager {
   std::string RegimenAI;        // "ai" (all inclusive)
 
  private:
-  // Posts `body` to URL; the reply when it came with status 200 and reads as
-  // XML, else nullopt after a level-2 line naming `metodo` and the cause.
+  // Posts `body` to URL; the reply body as received when it came with status
+  // 200, else nullopt after a level-2 line naming `metodo` and the cause.
+  std::optional<std::string> Enviar(const std::string& metodo, const std::string& body);
+  // Enviar, then the body read as XML; nullopt after a level-2 line when it
+  // is not XML.
   std::optional<TXmlRpcReply> Llamar(const std::string& metodo, const std::string& body);
 };

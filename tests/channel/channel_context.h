@@ -23,6 +23,18 @@ struct Contexto : TSvcContext {
   void EscribirLogChannel(uint8_t nivel, const std::string& texto) noexcept override {
     logChannel.emplace_back(nivel, texto);
   }
+  // A line of that level and exactly that text was written.
+  bool Logged(int nivel, const std::string& texto) const {
+    for (auto& l : logChannel)
+      if (l.first == nivel && l.second == texto) return true;
+    return false;
+  }
+  // The whole log, one "level text" line each, for failure messages.
+  std::string Texto() const {
+    std::string t;
+    for (auto& l : logChannel) t += std::to_string(l.first) + " " + l.second + "\n";
+    return t;
+  }
 };
 
 class Sesion : public ISesionDatos {

@@ -31,6 +31,7 @@
 #include "support/fake_wubook.h"
 #include "channel_context.h"
 #include "support/seeded_db_test.h"
+#include "wubook_fixture.h"
 
 using testing_support::FakeWuBook;
 using testing_support::WuBookAccount;
@@ -39,7 +40,7 @@ using testing_support::XmlRpcValue;
 
 namespace {
 
-const WuBookAccount kCuenta;
+const WuBookAccount& kCuenta = channel_test::kCuentaWuBook;
 
 
 using channel_test::Contexto;
@@ -52,59 +53,15 @@ std::string Inicio(const std::string& metodo) {
 }
 const std::string kFin = "</params></methodCall>";
 
-class WuBookTest : public SeededDbTest {
+class WuBookTest : public channel_test::WuBookFixture {
  protected:
-  WuBookTest() : storage(db.tr), config(dir.File("QEWA.ini"), nullptr, &storage) {
-    contexto.config = &config;
-    SetSvcContext(&contexto);
-    Config("URLChannel", wb.Url());
-    Config("IDHotelChannel", kCuenta.lcode);
-    Config("PassChannel", "clave-del-hotel");
-    Config("PassTarjetasChannel", kCuenta.cardPassword);
-    Config("RegimenBBChannel", "AD");
-    Config("RegimenHBChannel", "MP");
-    Config("RegimenNBChannel", "SA");
-    ini = std::make_unique<TIniFile>(dir.File("CorvanaSvc.ini"));
-    ini->WriteString("ChannelManager", "TokenWuBook", Secreto(kCuenta.token));
-    ini->WriteString("ChannelManager", "APIKeyWuBook", Secreto("0123456789abcdef0123456789abcdef0123456789abcdef"));
-    ini->WriteString("Server", "FicheroCA", wb.CaFile());
-    contexto.ini = ini.get();
-    cm.Inicializar(*q);
-  }
-  ~WuBookTest() override { SetSvcContext(nullptr); }
-
-  static std::string Secreto(const std::string& t) {
-    return ScrambleString(t, kSettingsScrambleKey, kSettingsScrambleC1, kSettingsScrambleC2);
-  }
-  void Config(const std::string& clave, const std::string& valor) {
-    db.Exec("UPDATE OR INSERT INTO CONFIG (SECTION, OPTIONNAME, OPTIONVALUE) VALUES ('ChannelManager', '" + clave +
-            "', '" + valor + "') MATCHING (SECTION, OPTIONNAME)");
-  }
   std::string UltimoCuerpo() const {
     auto r = wb.Requests();
     return r.empty() ? std::string() : r.back().http.body;
   }
-  bool Logged(int nivel, const std::string& texto) const {
-    for (auto& l : contexto.logChannel)
-      if (l.first == nivel && l.second == texto) return true;
-    return false;
-  }
-  std::string Log() const {
-    std::string t;
-    for (auto& l : contexto.logChannel) t += std::to_string(l.first) + " " + l.second + "\n";
-    return t;
-  }
   TTipoHabitacion& Tipo(const std::string& codigo) {
     return *cm.TiposHabitacion[size_t(cm.BuscarTipoHabitacion(codigo))];
   }
-
-  FakeWuBook wb;
-  TempDir dir;
-  TDBSettingsStorage storage;
-  TConfigAlmacen config;
-  std::unique_ptr<TIniFile> ini;
-  Contexto contexto;
-  TWuBook cm;
 };
 
 // ---- settings ----
@@ -486,7 +443,5 @@ TEST_F(WuBookTest, NoSecretReachesTheLog) {
     EXPECT_EQ(log.find(secreto), std::string::npos) << log;
   }
 }
-
-TEST_F(WuBookTest, BookingImportIsNotAvailableYet) { EXPECT_THROW(cm.DescargarReservas(*sql), Exception); }
 
 }  // namespace
