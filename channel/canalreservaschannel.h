@@ -28,7 +28,8 @@ class TCanalReservasChannel : public ICanalReservas {
   void ActualizarDisponibilidadReserva(TIBQuery& query, TReservaHotel& reserva) override;
   // TChannelManager::GuardarLogChannel on `sql`; needs no settings.
   int GuardarLogChannel(TIBSQL& sql, TReservaHotel& reserva) override;
-  // Older schema: not done through a manager (see the .cpp).
+  // Older schema: not available in this build; a level-2 channel-log line
+  // says the booking's rooms were not given back.
   void AumentarDisponibilidadChannel(TIBQuery& query, int32_t reserva, int32_t idHotel) override;
 
  private:
