@@ -4,8 +4,8 @@
 // whatever happens to it.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,19 +37,13 @@ class ContextoChannel : public TSvcContext {
   ~ContextoChannel() override { SetSvcContext(nullptr); }
   TConfigAlmacen* GetConfigAlmacen() override { return &api_.Config(); }
   TIniFile* GetIniServicio() override { return &api_.Ini(); }
-  void EscribirLogChannel(uint8_t nivel, const std::string& texto) noexcept override {
-    std::lock_guard lock(mu_);
-    lineas_.emplace_back(nivel, texto);
-  }
-  std::vector<std::pair<int, std::string>> Lineas() const {
-    std::lock_guard lock(mu_);
-    return lineas_;
-  }
+  void EscribirLogChannel(uint8_t nivel, const std::string& texto) noexcept override { escribir_(nivel, texto); }
+  std::vector<std::pair<int, std::string>> Lineas() const { return logChannel_.Lines(); }
 
  private:
   ApiServer& api_;
-  mutable std::mutex mu_;
-  std::vector<std::pair<int, std::string>> lineas_;
+  rest_test::LogSink logChannel_;
+  const std::function<void(int, const std::string&)> escribir_ = logChannel_.Callback();
 };
 
 int Entero(const rest_test::Reply& r) {
