@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <pugixml.hpp>
 
+#include "channel/importacionchannel.h"
 #include "channel/roomcloudreservas.h"
 #include "foundation/iva.h"
 #include "foundation/svccontext.h"
@@ -288,8 +289,7 @@ int TRoomCloud::ActualizarDisponibilidad(const std::vector<std::unique_ptr<TDisp
   std::vector<const TDisponibilidadDia*> filas;
   filas.reserve(dias.size());
   for (const auto& d : dias) filas.push_back(d.get());
-  std::stable_sort(filas.begin(), filas.end(),
-                   [](const TDisponibilidadDia* a, const TDisponibilidadDia* b) { return a->DIA.Val < b->DIA.Val; });
+  std::stable_sort(filas.begin(), filas.end(), CompararDisponibilidadPorDia);
   const TDateTime hoy = Date();
   const TDateTime inicio = std::max(filas.front()->DIA.Val, hoy.Val);
   const TDateTime fin = std::max(filas.back()->DIA.Val, hoy.Val);
@@ -415,10 +415,22 @@ int TRoomCloud::ActualizarTarifa(TTarifaCorvana& tarifa) {
 
 // ---- bookings ----
 
-int TRoomCloud::DescargarReservas(TIBSQL&) {
-  // The booking import is not built yet; raising keeps a caller from taking
-  // "nothing downloaded" for "no new bookings".
-  throw Exception("RoomCloud: la descarga de reservas aún no está disponible");
+std::optional<std::string> TRoomCloud::PedirReservas() {
+  std::string peticion = "<reservations";
+  Atributo(peticion, "hotelId", IntToStr(IdHotel));
+  Atributo(peticion, "useDLM", "true");
+  Atributo(peticion, "version", "3");
+  peticion += "/>";
+  Respuesta r;
+  try {
+    r = Enviar(peticion, "RoomCloud reservations");
+  } catch (const Exception& e) {
+    // No reply at all, or a request that could not be written.
+    Log(kLogChannelError, std::string("RoomCloud reservations. ") + e.what());
+    return std::nullopt;
+  }
+  if (!r.contestada) return std::nullopt;
+  return std::move(r.cuerpo);
 }
 
 int TRoomCloud::MarcarReservaDescargada(const std::string&) { return 0; }

@@ -51,7 +51,17 @@ class TRoomCloud : public TChannelManager {
   // Days from today on, in day order; 0 when RoomCloud answered ok or there
   // was nothing to send, -1 otherwise. Raises when the request could not be made.
   int ActualizarDisponibilidad(const std::vector<std::unique_ptr<TDisponibilidadDia>>& dias) override;
-  // Not available yet: raises Exception.
+  // Imports the bookings RoomCloud changed since the last download (one at
+  // a time in the process, see channel/importacionchannel.h): a cancelled or
+  // rejected one cancels the stored booking of its crsId, a modified one
+  // rewrites it, any other is stored as a new booking unless its crsId is
+  // stored and not cancelled. Each booking is stored on a transaction of its
+  // own under the booking write lock; one that fails to build or store counts
+  // an error with its lines and is rolled back, and the import goes on. The
+  // raw reply is kept (without card security codes) in the Reservas_Channel
+  // folder. Returns -2 when RoomCloud did not answer, reported an error or
+  // sent a reply that does not read; otherwise the import's result code (0 to
+  // 7). The caller's statement and transaction are not used.
   int DescargarReservas(TIBSQL& sql) override;
   // RoomCloud needs no acknowledgement of a downloaded booking: 0.
   int MarcarReservaDescargada(const std::string& idReservaChannel) override;
@@ -69,4 +79,7 @@ class TRoomCloud : public TChannelManager {
   std::optional<TListaCodigosChannel> DescargarLista(const char* operacion, const char* elemento, const char* clave,
                                                      const char* que);
   int LeerRespuestaModify(const Respuesta& respuesta, const std::string& contexto);
+  // The reservations request; the reply's body when RoomCloud answered (status
+  // 200), nullopt otherwise (the cause logged, a transport failure included).
+  std::optional<std::string> PedirReservas();
 };

@@ -5,6 +5,7 @@
 #include <memory>
 #include <utility>
 
+#include "channel/importacionchannel.h"
 #include "channel/xmlrpc.h"
 #include "foundation/configalmacen.h"
 #include "foundation/iva.h"
@@ -470,14 +471,12 @@ int TWuBook::ActualizarDisponibilidad(const std::vector<std::unique_ptr<TDisponi
   // The caller's list stays as it is: the sorts work on a view of it.
   std::vector<const TDisponibilidadDia*> filas;
   for (const auto& d : dias) filas.push_back(d.get());
-  std::stable_sort(filas.begin(), filas.end(), [](auto a, auto b) { return a->DIA.Val < b->DIA.Val; });
+  std::stable_sort(filas.begin(), filas.end(), CompararDisponibilidadPorDia);
   const TDateTime hoy = Date();
   TDateTime desde = filas.front()->DIA, hasta = filas.back()->DIA;
   if (desde.Val < hoy.Val) desde = hoy;
   if (hasta.Val < hoy.Val) hasta = hoy;
-  std::stable_sort(filas.begin(), filas.end(), [](auto a, auto b) {
-    return a->TipoHabitacion->ID_CHANNELMANAGER > b->TipoHabitacion->ID_CHANNELMANAGER;
-  });
+  std::stable_sort(filas.begin(), filas.end(), CompararDisponibilidadPorHabitacion);
   std::vector<std::string> ids;
   std::string linea = "WuBook update_avail: Actualizando disponibilidad en el Channel Manager entre las fechas " +
                       Fecha(desde) + " y " + Fecha(hasta) + " de las habitaciones ";

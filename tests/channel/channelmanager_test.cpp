@@ -30,6 +30,7 @@
 #include "hotel/tipohabitacion.h"
 #include "platform/db/statement.h"
 #include "platform/errors.h"
+#include "canal_falso.h"
 #include "channel_context.h"
 #include "support/seeded_db_test.h"
 
@@ -40,57 +41,9 @@ const std::string kErrorActualizacion =
     "Revise el log para más información y actualice manualmente la tabla";
 
 
+using channel_test::CanalFalso;
 using channel_test::Contexto;
 using channel_test::Sesion;
-
-// A channel held in memory: units per (room type code, day); what was
-// downloaded and sent is recorded.
-class CanalFalso : public TChannelManager {
- public:
-  std::map<std::pair<std::string, double>, int> canal;
-  bool falloDescarga = false;
-  int resultadoEnvio = 0;
-  int descargas = 0;
-  TDateTime desde = 0, hasta = 0;
-  std::vector<std::tuple<std::string, double, int>> enviado;
-
-  int CargarParametros(TIBQuery&) override {
-    LeerParametrosConexion();
-    return 1;
-  }
-  int DescargarDisponibilidad(TIBQuery& query, TDateTime d, TDateTime h, TTipoHabitacion* tipo) override {
-    ++descargas;
-    desde = d;
-    hasta = h;
-    if (falloDescarga) return -1;
-    for (auto& t : TiposHabitacion) {
-      t->LimpiarDisponibilidad();
-      for (TDateTime dia = d; dia.Val <= h.Val; dia = dia.Val + 1) {
-        auto it = canal.find({t->TIPOHABITACION_, dia.Val});
-        if (it == canal.end()) continue;
-        auto fila = std::make_unique<TDisponibilidadDia>();
-        fila->DIA = dia;
-        fila->UDSVENTA_CHANNEL = it->second;
-        fila->TipoHabitacion = t.get();
-        t->Disponibilidad.push_back(std::move(fila));
-      }
-    }
-    GuardarDisponibilidadDescargada(query, tipo);
-    return 0;
-  }
-  int ActualizarDisponibilidad(const std::vector<std::unique_ptr<TDisponibilidadDia>>& dias) override {
-    for (auto& d : dias) enviado.emplace_back(d->TipoHabitacion->TIPOHABITACION_, d->DIA.Val, d->UDSVENTA_CHANNEL);
-    return resultadoEnvio;
-  }
-  std::string AsignarRegimen(const std::string&, int32_t) override { return {}; }
-  std::optional<TListaCodigosChannel> DescargarHabitaciones() override { return std::nullopt; }
-  std::optional<TListaCodigosChannel> DescargarTarifas() override { return std::nullopt; }
-  std::optional<TListaCodigosChannel> DescargarRestricciones() override { return std::nullopt; }
-  std::optional<TListaCodigosChannel> DescargarOtas() override { return std::nullopt; }
-  int DescargarReservas(TIBSQL&) override { return 0; }
-  int MarcarReservaDescargada(const std::string&) override { return 0; }
-  int ActualizarTarifa(TTarifaCorvana&) override { return 0; }
-};
 
 class ChannelManagerTest : public SeededDbTest {
  protected:

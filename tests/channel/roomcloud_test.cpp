@@ -199,8 +199,6 @@ TEST_F(RoomCloudTest, NothingToSendSendsNothing) {
   EXPECT_EQ(c->MarcarReservaDescargada("R-1"), 0);
   EXPECT_EQ(c->AsignarRegimen("<Response/>", 1), "");
   EXPECT_TRUE(rc.Requests().empty());
-  // The booking import is not there yet and says so rather than report no bookings.
-  EXPECT_THROW(c->DescargarReservas(*sql), Exception);
 }
 
 TEST_F(RoomCloudTest, ListsKeepTheFirstDescriptionOfAnId) {

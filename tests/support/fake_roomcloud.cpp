@@ -210,6 +210,11 @@ size_t FakeRoomCloud::PendingReservations() const {
   return reservations_.size();
 }
 
+void FakeRoomCloud::RepeatReservations(bool repeat) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  repeatReservations_ = repeat;
+}
+
 void FakeRoomCloud::FailNext(const std::string& operation, RoomCloudFault fault, const std::string& message) {
   std::lock_guard<std::mutex> lock(mutex_);
   faults_.push_back({operation, fault, message});
@@ -363,6 +368,7 @@ std::vector<XmlElement> FakeRoomCloud::Process(const std::string& body) {
   }
 
   if (name == "reservations") {
+    if (repeatReservations_) return reservations_;
     out = std::move(reservations_);
     reservations_.clear();
     return out;

@@ -117,6 +117,9 @@ class FakeRoomCloud {
   // request, which delivers every queued booking and empties the queue.
   void AddReservation(XmlElement reservation);
   size_t PendingReservations() const;
+  // While set, a reservations request delivers the queued bookings and keeps
+  // them queued: every request gets the same reply.
+  void RepeatReservations(bool repeat);
 
   // The next request of that operation (any operation when empty) gets the
   // fault instead of its normal reply; faults are used once, in the order given.
@@ -142,6 +145,7 @@ class FakeRoomCloud {
   std::map<std::pair<std::string, std::string>, int> availability_;  // (room, day)
   std::map<std::string, RoomCloudRatePrice> ratePrices_;             // rate \n room \n day
   std::vector<XmlElement> reservations_;
+  bool repeatReservations_ = false;
   std::vector<PendingFault> faults_;
   std::vector<RoomCloudRequest> requests_;
   std::unique_ptr<FakeHttpServer> server_;  // last: stopped first
