@@ -10,6 +10,7 @@
 #include "api/corvanasvc.h"
 #include "channel/channelmanager.h"
 #include "channel/fabricachannel.h"
+#include "channel/importacionchannel.h"
 #include "foundation/configalmacen.h"
 #include "foundation/svccontext.h"
 #include "platform/errors.h"
@@ -28,6 +29,16 @@ int TCorvanaSvc::DescargarReservasChannelManagerWeb() {
     if (!config) throw Exception("El servicio no tiene almacén de configuración del hotel");
     if (!config->GetChannelManagerActivo()) return 0;
 
+    // One import at a time in the process: while another runs (a mobile
+    // download, another site call), this one is skipped; that import stores
+    // the waiting bookings. Held to the end, so that the provider's import,
+    // which takes the same turn, runs on this thread without waiting.
+    std::unique_lock<std::recursive_mutex> turno(MutexImportacionChannel(), std::try_to_lock);
+    if (!turno.owns_lock()) {
+      contexto_.EscribirLog(kLogInfo, "Otra descarga de reservas de Channel Manager está en curso: no se comprueban ahora.");
+      return 0;
+    }
+
     con = AbrirConexion();
     // No session: the manager reads the hotel's global settings.
     const std::string proveedor = config->GetProveedorChannel();
@@ -37,8 +48,12 @@ int TCorvanaSvc::DescargarReservasChannelManagerWeb() {
       return 0;
     }
     // Each booking is stored on a transaction of its own; the call's own
-    // transaction only read the settings and mappings.
-    channel->DescargarReservas(con->SQL);
+    // transaction only read the settings and mappings. A negative result is
+    // a download that failed (the channel log says why).
+    const int resultado = channel->DescargarReservas(con->SQL);
+    if (resultado < 0)
+      throw Exception("la descarga de reservas de " + proveedor + " ha fallado (resultado " +
+                      std::to_string(resultado) + ")");
     if (con->Transaccion().InTransaction()) con->Transaccion().Commit();
     contexto_.EscribirLog(kLogInfo, "Comprobando reservas procedentes de Channel Manager.");
   } catch (const std::exception& e) {
