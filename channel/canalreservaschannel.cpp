@@ -21,15 +21,6 @@ int TCanalReservasChannel::GuardarLogChannel(TIBSQL& sql, TReservaHotel& reserva
   return channel->GuardarLogChannel(sql, reserva);
 }
 
-void TCanalReservasChannel::AumentarDisponibilidadChannel(TIBQuery&, int32_t reserva, int32_t) {
-  // The older schema's night-by-night sync is not part of this build: the
-  // cancellation stands as before, and the channel log says that its rooms
-  // were not given back.
-  TChannelManager::EscribirLogChannel(kLogChannelError, "No se ha devuelto al channel la disponibilidad de la reserva " +
-                                                            std::to_string(reserva) +
-                                                            ": la sincronización del esquema antiguo no está disponible");
-}
-
 std::unique_ptr<ICanalReservas> FabricaCanalReservasChannel(const std::string& proveedor) {
   if (!NuevoChannelManager(proveedor)) return nullptr;
   return std::make_unique<TCanalReservasChannel>(proveedor);

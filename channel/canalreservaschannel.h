@@ -9,7 +9,6 @@
 // Ownership: a connection holds only the provider's name; the managers it
 // makes live for one step. Threads: a connection is used by one thread at a
 // time; the factory function may be called from any thread.
-#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -28,9 +27,6 @@ class TCanalReservasChannel : public ICanalReservas {
   void ActualizarDisponibilidadReserva(TIBQuery& query, TReservaHotel& reserva) override;
   // TChannelManager::GuardarLogChannel on `sql`; needs no settings.
   int GuardarLogChannel(TIBSQL& sql, TReservaHotel& reserva) override;
-  // Older schema: not available in this build; a level-2 channel-log line
-  // says the booking's rooms were not given back.
-  void AumentarDisponibilidadChannel(TIBQuery& query, int32_t reserva, int32_t idHotel) override;
 
  private:
   std::string proveedor_;
