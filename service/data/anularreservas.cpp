@@ -195,8 +195,7 @@ void TFCorvanaSvcData::AnularReservaNoPagada_V5(TIBDatabase& bd, int32_t tipo, i
           EscribirLog(kLogInfo, "Comprobada disponibilidad en Channel Manager.");
         } catch (const std::exception& e) {
           if (t.tr.InTransaction()) t.tr.Rollback();
-          EscribirLog(kLogError, "Error al comprobar disponibilidad en Channel Manager de la reserva " + textoNumero +
-                                     ": " + e.what());
+          EscribirLog(kLogError, "Error tras anular la reserva " + textoNumero + ": " + e.what());
         }
       }
     }

@@ -502,11 +502,10 @@ TEST_F(AnulacionTest, NewerSchemaTellsTheChannelAfterTheCommitAndAChannelFailure
     EXPECT_TRUE(Errores(n).empty());
   }
   EXPECT_EQ(Contar(Log(), 0, "Comprobada disponibilidad en Channel Manager."), 1);
-  const auto fallos = ConPrefijo(Log(), "Error al comprobar disponibilidad en Channel Manager de la reserva ");
+  const auto fallos = ConPrefijo(Log(), "Error tras anular la reserva ");
   ASSERT_EQ(fallos.size(), 1u);
   EXPECT_EQ(fallos[0].level, 2);
-  EXPECT_EQ(fallos[0].text, "Error al comprobar disponibilidad en Channel Manager de la reserva 601: "
-                            "el channel manager no responde");
+  EXPECT_EQ(fallos[0].text, "Error tras anular la reserva 601: el channel manager no responde");
 }
 
 TEST_F(AnulacionTest, ABookingBeingChangedElsewhereIsLeftForTheNextRunWithoutWaiting) {
