@@ -216,10 +216,12 @@ std::unique_ptr<TStringList> TCorvanaSvc::GetTiposHabitacionV5(TConexionLlamada&
 }
 
 std::string TCorvanaSvc::GetTiposHabitacionJSON() {
-  // Business-object generation: the channel manager's pending bookings are to
-  // be downloaded here, before the types are listed, so that the free rooms
-  // the site asks for next already count them. The download does not exist
-  // yet; the types follow in every case.
+  // Business-object generation: the channel manager's pending bookings are
+  // downloaded first, so that the free rooms the site asks for next already
+  // count them. The download logs its own failures; the types follow in
+  // every case.
+  if (booking::CurrentGeneration(contexto_) == booking::SchemaGeneration::BusinessObjects)
+    DescargarReservasChannelManagerWeb();
   const std::unique_ptr<TStringList> lineas = GetTiposHabitacion();
   booking::JsonText j;
   j.BeginObject().Key("TIPOS_HABITACIONES").BeginArray();

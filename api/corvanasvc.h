@@ -156,6 +156,14 @@ class TCorvanaSvc {
   // and leave on or after f1, with their booking's customer.
   std::string GetHabitacionesNoLibres(TDateTime f1, TDateTime f2);
 
+  // Booking site: the bookings waiting at the channel manager downloaded and
+  // stored (api/booking_channel.cpp), while Corvana\ChannelManagerActivo is
+  // on, by the provider of ChannelManager\ProveedorChannel with the hotel's
+  // global settings. Never raises: a provider other than "WuBook" or
+  // "RoomCloud" and any failure are logged at level 2 with "Error al
+  // comprobar reservas procedentes de Channel Manager: ". Returns 0.
+  int DescargarReservasChannelManagerWeb();
+
   // Older generation, on con.QueryGeneral and as its transaction sees the
   // data: how many rooms of the type a new line for [f1, f2) may still take
   // (0 or less: none). The type's rooms that no booking line or block holds,
@@ -303,6 +311,8 @@ void RegisterBookingTarifas(rest::ServerClass<TCorvanaSvc>& cls);
 void RegisterBookingCalendario(rest::ServerClass<TCorvanaSvc>& cls);
 // Registration of the room-type, free-room and room methods, called by RegisterCorvanaSvc.
 void RegisterBookingHabitaciones(rest::ServerClass<TCorvanaSvc>& cls);
+// Registration of the channel-manager download, called by RegisterCorvanaSvc.
+void RegisterBookingChannel(rest::ServerClass<TCorvanaSvc>& cls);
 
 // The methods that clients may call.
 void RegisterCorvanaSvc(rest::ServerClass<TCorvanaSvc>& cls);

@@ -30,7 +30,10 @@ class ICanalReservas {
   // Newer schema: the nights of the cancelled reservation's lines from today
   // on count as free again; the connection loads its parameters through the
   // query's database and transaction, recomputes the availability of the
-  // affected room types and nights and sends it. It reports its own errors.
+  // affected room types and nights and sends it. Called after the
+  // cancellation is committed, so that the free counts see it; it neither
+  // commits nor rolls back. Raises with the reason when the channel could
+  // not be brought in step.
   virtual void ActualizarDisponibilidadReserva(TIBQuery& query, TReservaHotel& reserva) = 0;
 
   // Newer schema: one LOG_CHANNEL row per line of the reservation, in the

@@ -169,14 +169,6 @@ void TFCorvanaSvcData::AnularReservaNoPagada_V5(TIBDatabase& bd, int32_t tipo, i
 
     TConfigAlmacen* config = GetConfigAlmacen();
     const std::string proveedor = config ? config->GetProveedorChannel() : std::string();
-    if (a.aumentarDisponibilidad && config && config->GetChannelManagerActivo()) {
-      // A provider without a connection has nothing to be told.
-      if (auto canal = CrearCanalReservas(proveedor)) {
-        canal->ActualizarDisponibilidadReserva(t.query, reserva);
-        EscribirLog(kLogInfo, "Comprobada disponibilidad en Channel Manager.");
-      }
-    }
-
     try {
       auto canal = CrearCanalReservas(proveedor);
       if (!t.tr.InTransaction()) t.tr.StartTransaction();
@@ -190,6 +182,23 @@ void TFCorvanaSvcData::AnularReservaNoPagada_V5(TIBDatabase& bd, int32_t tipo, i
     if (t.tr.InTransaction()) t.tr.Commit();
 
     const std::string textoNumero = std::to_string(numero);
+    if (a.aumentarDisponibilidad && config && config->GetChannelManagerActivo()) {
+      // A provider without a connection has nothing to be told.
+      if (auto canal = CrearCanalReservas(proveedor)) {
+        // Told once the cancellation is committed, so that the channel's
+        // free counts see the freed nights. The cancellation stands whatever
+        // happens here: a failure is this booking's channel error only.
+        try {
+          t.tr.StartTransaction();
+          canal->ActualizarDisponibilidadReserva(t.query, reserva);
+          t.tr.Commit();
+          EscribirLog(kLogInfo, "Comprobada disponibilidad en Channel Manager.");
+        } catch (const std::exception& e) {
+          if (t.tr.InTransaction()) t.tr.Rollback();
+          EscribirLog(kLogError, "Error tras anular la reserva " + textoNumero + ": " + e.what());
+        }
+      }
+    }
     EscribirLog(kLogInfo, "Anulada la reserva " + textoNumero + " correctamente: " + a.motivo);
     if (a.avisoEmail)
       EnviarEmail("Corv@na Web: Reserva " + textoNumero + " anulada automáticamente",

@@ -6,6 +6,9 @@
 #include <thread>
 #include <vector>
 
+#include "channel/canalreservaschannel.h"
+#include "channel/channelmanager.h"
+#include "channel/fabricachannel.h"
 #include "foundation/conexionbd.h"
 #include "foundation/configalmacen.h"
 #include "foundation/vistapaths.h"
@@ -145,6 +148,9 @@ TFCorvanaSvcData::TFCorvanaSvcData(const TOpcionesDatos& opciones)
 
   FCorvanaSvcData = this;
   SetSvcContext(this);
+  // The jobs' channel steps go to the provider classes. The factory holds
+  // nothing of this module: it reads the process-wide context when called.
+  SetFabricaCanalReservas(FabricaCanalReservasChannel);
 }
 
 TFCorvanaSvcData::~TFCorvanaSvcData() { DataModuleDestroy(); }
@@ -188,6 +194,10 @@ void TFCorvanaSvcData::EscribirLog(uint8_t nivel, const std::string& texto) noex
 
 void TFCorvanaSvcData::EscribirLogChannel(uint8_t nivel, const std::string& texto) noexcept {
   if (log_) log_->EscribirLogChannel(nivel, texto);
+}
+
+std::unique_ptr<TChannelManager> TFCorvanaSvcData::CrearChannelManager(TIBQuery& query, ISesionDatos* sesion) {
+  return ::CrearChannelManager(query, sesion);
 }
 
 std::string TFCorvanaSvcData::PasswordBD() const {

@@ -20,6 +20,8 @@
 #include "platform/errors.h"
 #include "platform/versioninfo.h"
 
+class ISesionDatos;
+class TChannelManager;
 class TConfigAlmacen;
 class TConjuntoConexiones;
 class TIBConnectionPool;
@@ -102,6 +104,15 @@ class TFCorvanaSvcData : public TSvcContext {
   // that booking's error, its work rolled back, and never reaches the caller.
   void AnularReservaNoPagada(TIBDatabase& bd, int32_t reserva);
   void AnularReservaNoPagada_V5(TIBDatabase& bd, int32_t tipo, int32_t serie, int32_t numero);
+
+  // The configured channel manager, initialised with `query` (an open query
+  // on the hotel database): the provider that the session names (its
+  // ProveedorChannel), or without a session (nullptr) the hotel's global
+  // settings; the manager then reads its settings from the same place.
+  // nullptr for a provider name other than "WuBook" or "RoomCloud" (a
+  // level-2 channel-log line): the caller skips its channel step. The caller
+  // owns the manager; the session must outlive it. Settings errors raise.
+  std::unique_ptr<TChannelManager> CrearChannelManager(TIBQuery& query, ISesionDatos* sesion);
 
   // WuBook availability of the older schema (channel/wubookv4.h), with this
   // module's settings file ([ChannelManager] URLWuBook, TimeoutChannel,

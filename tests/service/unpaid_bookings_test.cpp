@@ -3,6 +3,7 @@
 // the notice, the booking event and the channel-manager steps.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -38,12 +39,19 @@ struct Canal {
   std::vector<int32_t> disponibilidad;  // reservations whose rooms were given back
   std::vector<int32_t> logs;            // reservations whose channel log was written
   bool fallarLog = false;
+  bool fallarDisponibilidad = false;
+  // Newer schema: when set, what the reservation's ANULADA column reads from
+  // another attachment (committed rows only) as the channel is told.
+  std::function<std::string(int32_t)> anuladaVista;
+  std::vector<std::string> anuladaAlAvisar;
 };
 
 class ConexionFalsa : public ICanalReservas {
  public:
   explicit ConexionFalsa(Canal& c) : c_(c) {}
   void ActualizarDisponibilidadReserva(TIBQuery&, TReservaHotel& r) override {
+    if (c_.anuladaVista) c_.anuladaAlAvisar.push_back(c_.anuladaVista(r.GetNumero()));
+    if (c_.fallarDisponibilidad) throw Exception("el channel manager no responde");
     c_.disponibilidad.push_back(r.GetNumero());
   }
   int GuardarLogChannel(TIBSQL&, TReservaHotel& r) override {
@@ -217,6 +225,14 @@ TEST_P(QualifyingBookingsTest, OnlyUnpaidWebBookingsOlderThanTenMinutesAndMadeAf
 
 INSTANTIATE_TEST_SUITE_P(BothSchemas, QualifyingBookingsTest, ::testing::Values(Esquema::Antiguo, Esquema::Nuevo),
                          [](const auto& info) { return info.param == Esquema::Nuevo ? "Newer" : "Older"; });
+
+TEST_F(AnulacionTest, TheStartedServiceGivesTheJobsTheProvidersConnections) {
+  EXPECT_EQ(CrearCanalReservas("RoomCloud"), nullptr);  // nothing installed before the start
+  Arrancar();
+  EXPECT_NE(CrearCanalReservas("WuBook"), nullptr);
+  EXPECT_NE(CrearCanalReservas("RoomCloud"), nullptr);
+  EXPECT_EQ(CrearCanalReservas("wubook"), nullptr);
+}
 
 TEST_F(AnulacionTest, JobWithoutAHotelDatabaseLogsOneLine) {
   Arrancar();
@@ -457,6 +473,39 @@ TEST_F(AnulacionTest, NewerSchemaTellsTheChannelAndKeepsTheCancellationWhenItsLo
     EXPECT_EQ(Contar(log, 0, Exito(n)), 1);
     EXPECT_TRUE(Errores(n).empty());
   }
+}
+
+TEST_F(AnulacionTest, NewerSchemaTellsTheChannelAfterTheCommitAndAChannelFailureKeepsTheCancellation) {
+  Crear(Esquema::Nuevo);
+  Sql("INSERT INTO CONFIG (SECTION, OPTIONNAME, OPTIONVALUE) VALUES ('Corvana', 'ChannelManagerActivo', 'True')");
+  inst_.Ajuste("Reservas", "AumentarDispChannel", "1");
+  Insertar(Reserva{601});
+  Insertar(Reserva{602});
+  Arrancar();
+  Canal canal;
+  // Booking 601's channel step fails; 602's goes through.
+  canal.anuladaVista = [&](int32_t n) {
+    canal.fallarDisponibilidad = n == 601;
+    return Columna(n, "ANULADA");
+  };
+  FabricaFalsa fabrica(canal);
+
+  datos_->AnularReservasNoPagadas();
+
+  // Each booking was already cancelled for everybody when the channel heard of it.
+  EXPECT_EQ(canal.anuladaAlAvisar, (std::vector<std::string>{"S", "S"}));
+  EXPECT_EQ(canal.disponibilidad, std::vector<int32_t>{602});
+  for (int32_t n : {601, 602}) {
+    SCOPED_TRACE(n);
+    EXPECT_EQ(Columna(n, "ANULADA"), "S");
+    EXPECT_EQ(Contar(Log(), 0, Exito(n)), 1);
+    EXPECT_TRUE(Errores(n).empty());
+  }
+  EXPECT_EQ(Contar(Log(), 0, "Comprobada disponibilidad en Channel Manager."), 1);
+  const auto fallos = ConPrefijo(Log(), "Error tras anular la reserva ");
+  ASSERT_EQ(fallos.size(), 1u);
+  EXPECT_EQ(fallos[0].level, 2);
+  EXPECT_EQ(fallos[0].text, "Error tras anular la reserva 601: el channel manager no responde");
 }
 
 TEST_F(AnulacionTest, ABookingBeingChangedElsewhereIsLeftForTheNextRunWithoutWaiting) {
