@@ -119,6 +119,15 @@ struct ClienteWeb {
 };
 ClienteWeb LeerCliente(std::string_view texto, const LecturaEntrada& lectura);
 
+// The labelled customer block that a booking to the generic web customer
+// keeps in its notes, the customer's own data being stored nowhere else:
+// five groups ("Nombre: ..." ... "Caducidad de Tarjeta: ..."), the present
+// items of a group joined by "  ||  ", each non-empty group of the first four
+// closed by CR LF. A text is present when not empty, a date when set
+// ("dd/mm/yyyy"), a code when not 0. It holds the card number: a booking's
+// notes, never a log line.
+std::string BloqueCliente(const ClienteWeb& c);
+
 // The seven supplements a line text can ask for, in the order of its flag
 // fields 5 to 11 and price fields 17 to 23.
 inline constexpr std::size_t kSuplementosLinea = 7;

@@ -114,6 +114,24 @@ TEST(BookingEntrada, CustomerDatesFollowTheCallersRule) {
   EXPECT_THROW(LeerCliente(Cliente("", "", "", "Bizkaia"), kNueva), EConvertError);
 }
 
+TEST(BookingEntrada, LabelledCustomerBlock) {
+  ClienteWeb soloNombre;
+  soloNombre.nombre = "Ana";
+  soloNombre.email = "ana@example.com";
+  EXPECT_EQ(BloqueCliente(soloNombre), "Nombre: Ana\r\nEmail: ana@example.com\r\n");
+  EXPECT_EQ(BloqueCliente(ClienteWeb{}), "");
+
+  const ClienteWeb c = LeerCliente(Cliente("2010-01-02", "1980-02-29", "2026-03-31"), kNueva);
+  EXPECT_EQ(BloqueCliente(c),
+            "Nombre: Ana  ||  Primer Apellido: Ruiz  ||  Segundo Apellido: Sanz  ||  Tipo de Documento: DNI  ||  "
+            "N\xC3\xBAmero de Documento: 12345678Z  ||  Fecha de Expedici\xC3\xB3n: 02/01/2010  ||  Sexo: M\r\n"
+            "Fecha de Nacimiento: 29/02/1980  ||  Nacionalidad: 724\r\n"
+            "Direcci\xC3\xB3n: Calle Mayor 1  ||  Poblaci\xC3\xB3n: Bilbao  ||  C\xC3\xB3" "digo Postal: 48001  ||  "
+            "Provincia: 8  ||  Autonom\xC3\xAD" "a: 16  ||  Pa\xC3\xADs: 724\r\n"
+            "Tf. Fijo: 944000000  ||  Tf. M\xC3\xB3vil: 600000000  ||  Email: ana@example.com\r\n"
+            "Tipo de Tarjeta: VISA  ||  N\xC3\xBAmero de Tarjeta: 4111111111111111  ||  Caducidad de Tarjeta: 31/03/2026");
+}
+
 const char kLinea180[] = "[DOB--AD--2024-05-01--2024-05-03--N--N--N--N--N--N--N--0--0--0--2--180,00--------------]";
 
 TEST(BookingEntrada, ALineItemOfTheTextForm) {
