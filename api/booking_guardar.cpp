@@ -470,6 +470,49 @@ void TCorvanaSvc::DespuesDeGuardarReservaWebV5(TConexionLlamada& con, TReservaHo
   }
 }
 
+// ---------------------------------------------------------------- changing a booking
+
+std::string TCorvanaSvc::ModificarReservaV5(const std::string& localizador, const std::string& CabeceraReserva,
+                                            const std::string& DetallesReserva) {
+  static const char kErrorModificar[] = "ERROR. NO SE PUDO MODIFICAR LA RESERVA";
+  if (CabeceraReserva.empty()) return localizador;
+  const booking::CabeceraCambio cab = booking::LeerCabeceraCambio(CabeceraReserva, kLecturaNueva);
+  auto con = AbrirConexion();
+  // The booking write lock on the new lines' room types comes before any
+  // look-up; the line builder takes it again with the series.
+  std::vector<std::string> tipos;
+  for (const std::string& item : booking::ItemsLineas(DetallesReserva))
+    tipos.push_back(booking::LeerLinea(item, kLecturaNueva).tipoHabitacion);
+  BloquearReserva(con->SQL, tipos, 0);
+
+  // Only a stored reservation is changed: a locator that names none changes nothing.
+  TReservaHotel reserva;
+  reserva.SetLocalizador(localizador);
+  if (localizador.empty() || reserva.CargarPorLocalizador(con->QueryGeneral) == 0 ||
+      reserva.Cargar(con->QueryGeneral) == 0) {
+    contexto_.EscribirLog(kLogError, "No se pudo modificar la reserva: ninguna reserva tiene el localizador '" +
+                                         localizador + "'");
+    return kErrorModificar;
+  }
+  reserva.SetTitular(cab.titular);
+  reserva.SetTelefono(cab.telefono);
+  reserva.SetTotalDeposito(cab.deposito);
+  GuardarDetallesReservaV5(*con, reserva, DetallesReserva);
+  reserva.CalcularFechas();
+  reserva.CalcularTotales(con->QueryGeneral);
+  try {
+    if (!con->Transaccion().InTransaction()) con->Transaccion().StartTransaction();
+    reserva.Actualizar(con->SQL);
+    con->Transaccion().Commit();
+  } catch (const EDatabaseError& e) {
+    // The documented answer of a write that failed: nothing of it is kept.
+    if (con->Transaccion().InTransaction()) con->Transaccion().Rollback();
+    contexto_.EscribirLog(kLogError, std::string(kErrorModificar) + ": " + e.what());
+    return kErrorModificar;
+  }
+  return localizador;
+}
+
 // ---------------------------------------------------------------- registration
 
 void RegisterBookingGuardar(rest::ServerClass<TCorvanaSvc>& cls) {

@@ -329,6 +329,16 @@ class TCorvanaSvc {
   bool GuardarDetallesReservaV5(TConexionLlamada& con, TReservaHotel& reserva, const std::string& DetallesReserva);
   void GuardarDetallesReservaJSONV5(TConexionLlamada& con, TReservaHotel& reserva,
                                     const std::vector<booking::LineaJson>& lineas);
+  // Newer generation's change of a web booking (ModificarReserva): the
+  // reservation of `localizador` gets the header's holder, telephone and
+  // deposit total and, unless the line text is empty, the text's lines; its
+  // stay follows the lines. Returns localizador (also for an empty header,
+  // which changes nothing), or "ERROR. NO SE PUDO MODIFICAR LA RESERVA" when
+  // no reservation has that locator or the update failed in the database
+  // (rolled back). A header or line that does not convert, a line without a
+  // free room and the reservation's own refusals raise, with nothing written.
+  std::string ModificarReservaV5(const std::string& localizador, const std::string& CabeceraReserva,
+                                 const std::string& DetallesReserva);
 
  private:
   std::string GuardarReservaWebV5(const std::string& CabeceraReserva, const std::string& DatosCliente,

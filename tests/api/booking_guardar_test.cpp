@@ -15,7 +15,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "api/corvanasvc.h"
 #include "api_test_server.h"
+#include "platform/errors.h"
 #include "platform/formats.h"
 
 namespace {
@@ -357,6 +359,45 @@ TEST(BookingSaveNewer, TwentyParallelSavesForThreeFreeRoomsGiveThreeBookings) {
             "3/3");
   EXPECT_TRUE(Registrado(api, 2, "No quedan habitaciones de tipo TRI entre las fechas " + DiaLog(40) + " y " +
                                      DiaLog(43)));
+}
+
+}  // namespace
+
+namespace {
+
+// The newer half of a booking change, called on a server-methods instance of
+// its own over the same fixture database (the published method dispatches to it).
+TEST(BookingChangeNewer, TheLocatorsReservationTakesTheNewHeaderAndLinesAndItsStayFollowsThem) {
+  ApiServer api(schema::Kind::Hotel, [](TestDb& db) { Preparar(db); });
+  TestDb& db = api.Db();
+  const std::string loc =
+      ResultText(api.Get(Ruta("GuardarReserva", Cabecera(), "", Linea("TRI", 30, 3, "330"))));
+  ASSERT_EQ(loc.size(), 20u) << loc;
+  const std::string clave = Clave(db, loc);
+
+  api_test::FixtureContext contexto(db);
+  TCorvanaSvc svc(contexto);
+  // Narrowed to one night on two lines (the second without price); deposit 50,5.
+  EXPECT_EQ(svc.ModificarReservaV5(loc, "Luis Gil--699000111--" + Dia(0) + "--50,5--3--20",
+                                   Linea("TRI", 31, 1, "110") + Linea("TRI", 31, 1, "0")),
+            loc);
+  EXPECT_EQ(Reserva(db, loc, "TITULAR"), "Luis Gil");
+  EXPECT_EQ(Reserva(db, loc, "TELEFONO"), "699000111");
+  EXPECT_EQ(Reserva(db, loc, "TOTAL_DEPOSITO"), "50.5");
+  EXPECT_EQ(Reserva(db, loc, "CAST(FECHAIN AS DATE) || '/' || CAST(FECHAOUT AS DATE)"), Dia(31) + "/" + Dia(32));
+  EXPECT_EQ(Valor(db, "SELECT COUNT(*) || ':' || SUM(NDIAS_DETALLE) FROM DETALLERESERVA_HOTEL WHERE " + clave), "2:2");
+  EXPECT_EQ(Valor(db, "SELECT LIST(CAST(PRECIO AS NUMERIC(9,2))) FROM DETALLERESERVA_PRECIODIAEST WHERE " + clave),
+            "100.00");
+
+  // An empty header changes nothing; an unknown locator is refused with nothing written.
+  EXPECT_EQ(svc.ModificarReservaV5(loc, "", Linea("TRI", 35, 1, "110")), loc);
+  EXPECT_EQ(svc.ModificarReservaV5("R00000000000000000", "Otro--1--" + Dia(0) + "--0--0--0", Linea("TRI", 35, 1, "110")),
+            "ERROR. NO SE PUDO MODIFICAR LA RESERVA");
+  EXPECT_EQ(Valor(db, "SELECT COUNT(*) FROM RESERVA_HOTEL WHERE TITULAR='Otro'"), "0");
+  EXPECT_EQ(Valor(db, "SELECT COUNT(*) FROM DETALLERESERVA_HOTEL WHERE FECHAIN_DETALLE='" + Dia(35) + "'"), "0");
+  // A deposit that does not convert ends the call before anything is written.
+  EXPECT_THROW(svc.ModificarReservaV5(loc, "Otro--1--" + Dia(0) + "--mucho--0--0", ""), EConvertError);
+  EXPECT_EQ(Reserva(db, loc, "TITULAR"), "Luis Gil");
 }
 
 }  // namespace
