@@ -214,20 +214,41 @@ class TCorvanaSvc {
 
   // Writes the lines text of the older booking `codigo` (tag "SINH": a
   // provisional booking, else one with rooms) in con's transaction, after
-  // counting each line's free rooms (with cambiandoReserva the booking's own
-  // lines count as free); widens the header's stay. False when the text
-  // holds no line or a line finds no free room (logged); EConvertError for a
-  // line that does not read or has no nights. Neither commits nor rolls back.
+  // counting each line's free rooms as for a new line (a change deletes the
+  // booking's old lines first); widens the header's stay. With
+  // asignarHabitaciones the web chooses each line's room; otherwise a line of
+  // a booking with rooms names its room, counted over that room's type, and
+  // refused when another booking or a block holds it. False when the text
+  // holds no line or a line finds no free room (logged at level 0);
+  // EConvertError for a line that does not read or has no nights. Neither
+  // commits nor rolls back.
   bool GuardarDetallesReservaV4(TConexionLlamada& con, int32_t codigo, const std::string& etiqueta,
-                                const std::string& lineas, bool cambiandoReserva, bool asignarHabitaciones);
+                                const std::string& lineas, bool asignarHabitaciones);
   // The older generation's web booking save: the locator, or
   // "ERROR. NO SE HA PODIDO GUARDAR LA RESERVA" with nothing saved.
   std::string GuardarReservaV4(const std::string& CabeceraReserva, const std::string& DatosCliente,
                                const std::string& DetallesReserva);
-  // The older generation's change of a web booking: localizador, or
-  // "ERROR. NO SE PUDO MODIFICAR LA RESERVA" with nothing changed.
-  std::string ModificarReservaV4(int32_t CodReserva, const std::string& localizador, const std::string& TipoRes,
-                                 const std::string& CabeceraReserva, const std::string& DetallesReserva);
+  // The older generation's change of a web booking, in con's transaction,
+  // which the caller commits on true and rolls back otherwise: under the
+  // booking write lock, the booking CodReserva of TipoRes's table ("SINH":
+  // provisional) gets the holder, telephone and deposit and the lines of
+  // the text. False when that booking does not carry the locator, when the
+  // text holds no line, or when a line finds no free room (logged); errors
+  // of the database or of a line that does not read leave the call.
+  bool ModificarReservaV4(TConexionLlamada& con, int32_t CodReserva, const std::string& localizador,
+                          const std::string& TipoRes, const std::string& titular, const std::string& telefono,
+                          double deposito, const std::string& DetallesReserva);
+
+  // ---- Booking site: changing a web booking (api/booking_modificar.cpp) ----
+  //
+  // CabeceraReserva: holder--telephone--date--deposit--integer--number (the
+  // date, integer and number are only checked). The result is localizador
+  // when the change was written, and when the header is empty (nothing
+  // changed); "ERROR. NO SE PUDO MODIFICAR LA RESERVA" when it was refused or
+  // failed, with nothing changed. A header that does not convert raises
+  // EConvertError before anything is read.
+  std::string ModificarReserva(int32_t CodReserva, const std::string& localizador, const std::string& TipoRes,
+                               const std::string& CabeceraReserva, const std::string& DetallesReserva);
 
   // ---- Booking site: prices and rate data (api/booking_precios.cpp,
   // api/booking_datostarifa.cpp) ----
@@ -332,6 +353,9 @@ class TCorvanaSvc {
 
   TarifaActual tarifaActual_;
 };
+
+// Registration of the change of a web booking, called by RegisterCorvanaSvc.
+void RegisterBookingModificar(rest::ServerClass<TCorvanaSvc>& cls);
 
 // Registration of the price and rate-data methods, called by RegisterCorvanaSvc.
 void RegisterBookingPrecios(rest::ServerClass<TCorvanaSvc>& cls);
