@@ -77,11 +77,11 @@ std::vector<std::string> Lines(const rest_test::Reply& r) {
   return lines;
 }
 
-std::string Encode(const std::string& s) {
+std::string Segment(const std::string& s) {
   static const char kHex[] = "0123456789ABCDEF";
   std::string out;
   for (unsigned char c : s) {
-    if (std::isalnum(c) || c == '-' || c == '_' || c == '.') {
+    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
       out += char(c);
     } else {
       out += '%';

@@ -17,7 +17,7 @@
 namespace {
 
 using api_test::ApiServer;
-using api_test::Encode;
+using api_test::Segment;
 using api_test::ResultText;
 using namespace older_bookings;
 
@@ -43,8 +43,8 @@ void Reservas(TestDb& db) {
 
 std::string Modificar(ApiServer& api, int codigo, const std::string& localizador, const std::string& tipo,
                       const std::string& cabecera, const std::string& lineas) {
-  return ResultText(api.Get("ModificarReserva/" + std::to_string(codigo) + "/" + Encode(localizador) + "/" +
-                            Encode(tipo) + "/" + Encode(cabecera) + "/" + Encode(lineas)));
+  return ResultText(api.Get("ModificarReserva/" + std::to_string(codigo) + "/" + Segment(localizador) + "/" +
+                            Segment(tipo) + "/" + Segment(cabecera) + "/" + Segment(lineas)));
 }
 
 std::string F(int desdeHoy) { return FormatDateTime("dd/mm/yyyy", Date() + desdeHoy); }
@@ -135,8 +135,8 @@ TEST(OlderChangeBooking, AnEmptyHeaderChangesNothingAndAHeaderThatDoesNotConvert
   for (const char* cabecera : {"Eva--1--2024-02-30--50,5--3--20", "Eva--1--2024-05-01--cincuenta--3--20",
                                "Eva--1--2024-05-01--50,5--3--veinte"}) {
     SCOPED_TRACE(cabecera);
-    EXPECT_EQ(api.Get("ModificarReserva/50/" + std::string(kLocSinH) + "/SINH/" + Encode(cabecera) + "/" +
-                      Encode(lineas))
+    EXPECT_EQ(api.Get("ModificarReserva/50/" + std::string(kLocSinH) + "/SINH/" + Segment(cabecera) + "/" +
+                      Segment(lineas))
                   .status,
               500);
   }

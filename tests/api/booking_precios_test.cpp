@@ -345,7 +345,7 @@ TEST_F(NewerPricesTest, TheJsonBookingPricesSupplementsAndExtrasWithVatAndAnswer
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     api_.Config().IvaIncPrecios = c.ivaIncPrecios;
-    EXPECT_EQ(ResultText(api_.Get("CalcularPrecioFinalDetalleJSON_V5/" + api_test::Encode(c.request) + "/" +
+    EXPECT_EQ(ResultText(api_.Get("CalcularPrecioFinalDetalleJSON_V5/" + api_test::Segment(c.request) + "/" +
                                   (c.completo ? "true" : "false"))),
               c.expected);
   }
@@ -364,7 +364,7 @@ TEST_F(NewerPricesTest, TheJsonBookingPricesSupplementsAndExtrasWithVatAndAnswer
   for (const std::string& request : failures) {
     SCOPED_TRACE(request);
     const int before = ErrorLines(api_);
-    EXPECT_EQ(ResultText(api_.Get("CalcularPrecioFinalDetalleJSON_V5/" + api_test::Encode(request) + "/false")), "{}");
+    EXPECT_EQ(ResultText(api_.Get("CalcularPrecioFinalDetalleJSON_V5/" + api_test::Segment(request) + "/false")), "{}");
     EXPECT_EQ(ErrorLines(api_), before + 1);
   }
 }
