@@ -78,6 +78,7 @@ void RegisterCorvanaSvc(rest::ServerClass<TCorvanaSvc>& cls) {
   RegisterBookingDatosTarifa(cls);
   RegisterBookingHabitaciones(cls);
   RegisterBookingModificar(cls);
+  RegisterBookingGuardar(cls);
 }
 
 rest::ServerClass<TCorvanaSvc> ClaseCorvanaSvc(TSvcContext& contexto) {

@@ -17,9 +17,14 @@
 #include "platform/db/ibx.h"
 #include "platform/rest/server.h"
 
+class TDetalleReservaHotel;
 class TIBLease;
+class TReservaHotel;
 class TSvcContext;
-namespace booking { class JsonText; }
+namespace booking {
+class JsonText;
+struct LineaJson;
+}  // namespace booking
 
 // The hotel database for one call: its attachment and transaction, and the
 // two queries and the statement that the methods work with. Not committed
@@ -352,10 +357,55 @@ class TCorvanaSvc {
   void CargarTarifaDatos(TConexionLlamada& con, const std::string& usTarifa);
 
   TarifaActual tarifaActual_;
+
+ public:
+  // ---- Booking site: saving a web booking (api/booking_guardar.cpp) ----
+  //
+  // The texts of api/booking_entrada.h: header, customer text and lines (a
+  // text of bracketed items, or for the JSON method a JSON array). The
+  // result is the booking's locator; "" when the header is empty (nothing
+  // stored) and for GuardarReservaJSON on the older generation; or
+  // "SE HAN PRODUCIDO ERRORES AL GUARDAR LA RESERVA" when the booking could
+  // not be stored (logged at level 2). The 'Página Web' origin and a new
+  // customer are committed before the booking and stay when it fails. Once
+  // the booking is committed, a failure of the event or the channel push is
+  // logged ("Error tras guardar la reserva ...") and the locator returned.
+  std::string GuardarReserva(const std::string& CabeceraReserva, const std::string& DatosCliente,
+                             const std::string& DetallesReserva);
+  std::string GuardarReservaJSON(const std::string& CabeceraReserva, const std::string& DatosCliente,
+                                 const std::string& DetallesReserva);
+  std::string GuardarReservaV5(const std::string& CabeceraReserva, const std::string& DatosCliente,
+                               const std::string& DetallesReserva);
+  std::string GuardarReservaJSONV5(const std::string& CabeceraReserva, const std::string& DatosCliente,
+                                   const std::string& DetallesReserva);
+  // Newer generation: replace the reservation's lines with the lines of the
+  // text (an empty text leaves them and gives true) or of the array (an empty
+  // array leaves them). Each line keeps the site's prices (VAT included,
+  // whole stay) as per-night prices without VAT, fixed; a line whose room
+  // type has no room free for its dates raises "No quedan habitaciones de
+  // tipo ..."; a priced line without nights, or a priced array supplement of
+  // 0 units, raises too. They first take the booking write lock on the
+  // lines' room types and the reservation's series, in con's transaction,
+  // which the caller commits or rolls back; nothing is written here.
+  bool GuardarDetallesReservaV5(TConexionLlamada& con, TReservaHotel& reserva, const std::string& DetallesReserva);
+  void GuardarDetallesReservaJSONV5(TConexionLlamada& con, TReservaHotel& reserva,
+                                    const std::vector<booking::LineaJson>& lineas);
+
+ private:
+  std::string GuardarReservaWebV5(const std::string& CabeceraReserva, const std::string& DatosCliente,
+                                  const std::string& DetallesReserva, bool json);
+  // The event and the channel steps of a committed booking; never raises.
+  void DespuesDeGuardarReservaWebV5(TConexionLlamada& con, TReservaHotel& reserva, bool json);
+  // Totals, free-room check, room choice; then the line joins the reservation.
+  void CerrarLineaWebV5(TConexionLlamada& con, TReservaHotel& reserva, std::unique_ptr<TDetalleReservaHotel> linea,
+                        const std::string& tipo);
 };
 
 // Registration of the change of a web booking, called by RegisterCorvanaSvc.
 void RegisterBookingModificar(rest::ServerClass<TCorvanaSvc>& cls);
+// Registration of the web booking save (GuardarReserva, GuardarReservaJSON),
+// called by RegisterCorvanaSvc.
+void RegisterBookingGuardar(rest::ServerClass<TCorvanaSvc>& cls);
 
 // Registration of the price and rate-data methods, called by RegisterCorvanaSvc.
 void RegisterBookingPrecios(rest::ServerClass<TCorvanaSvc>& cls);
