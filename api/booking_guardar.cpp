@@ -266,8 +266,7 @@ std::string TCorvanaSvc::GuardarReserva(const std::string& CabeceraReserva, cons
   const std::string cliente = booking::AnsiLine(DatosCliente);
   const std::string detalles = booking::AnsiLine(DetallesReserva);
   if (booking::CurrentGeneration(contexto_) == booking::SchemaGeneration::Older)
-    // The older generation's saver (its own file) plugs in here.
-    throw Exception("GuardarReserva: la generación antigua del esquema no está disponible en esta versión");
+    return GuardarReservaV4(cabecera, cliente, detalles);
   return GuardarReservaV5(cabecera, cliente, detalles);
 }
 

@@ -77,6 +77,7 @@ void RegisterCorvanaSvc(rest::ServerClass<TCorvanaSvc>& cls) {
   RegisterBookingPrecios(cls);
   RegisterBookingDatosTarifa(cls);
   RegisterBookingHabitaciones(cls);
+  RegisterBookingModificar(cls);
   RegisterBookingGuardar(cls);
 }
 

@@ -172,6 +172,12 @@ class TCorvanaSvc {
   // free again.
   int ContarHabitacionesLibresV4(TConexionLlamada& con, const std::string& tipo, TDateTime f1, TDateTime f2,
                                  bool cambiandoReserva, const std::string& etiqueta, int32_t codigoReserva);
+  // Older generation, on q (a query of the caller's connection): the room
+  // that the web gives a new line of the type for [f1, f2), when the type has
+  // one to give as ContarHabitacionesLibresV4 counts it for a new line: the
+  // first free room (in code order) listed in [NumerosHabitaciones], else the
+  // last free room; empty for an arrival before today or when none is free.
+  std::string BuscarHabitacionLibreV4(TIBQuery& q, const std::string& tipo, TDateTime f1, TDateTime f2);
 
  private:
   std::unique_ptr<TStringList> TiposHabitacion(TConexionLlamada& con);
@@ -194,6 +200,61 @@ class TCorvanaSvc {
   TSvcContext& contexto_;
 
  public:
+  // ---- Booking site: web bookings of the older generation
+  // (api/booking_codigos.cpp, api/booking_reservasv4.cpp) ----
+  //
+  // The first code from `desde` up that no row of the table uses, read afresh
+  // on con.QueryGeneral: bookings (RESERVA_CORVANA when [Reservas]
+  // AsignarHabitacion is on, else RESERVA_PROVISIONAL), booking sources and
+  // customers. Nothing reserves the code: the table's primary key refuses a
+  // code another call took meanwhile, and the writer asks again from the code
+  // above it (InsertarConCodigoLibreV4).
+  int32_t GetPrimerCodigoLibreReserva(TConexionLlamada& con, int32_t desde = 1);
+  int32_t GetPrimerCodigoLibreProcedencia(TConexionLlamada& con, int32_t desde = 1);
+  int32_t GetPrimerCodigoLibreCliente(TConexionLlamada& con, int32_t desde = 1);
+  // The ledger account of the new customer `codigo`: "430", zeros and the
+  // code, cut to the length of the CONFIG option LONCCC (section
+  // CONTABILIDAD); empty without that option.
+  std::string GetCuentaContableCliente(TConexionLlamada& con, int32_t codigo);
+
+  // Writes the lines text of the older booking `codigo` (tag "SINH": a
+  // provisional booking, else one with rooms) in con's transaction, after
+  // counting each line's free rooms as for a new line (a change deletes the
+  // booking's old lines first); widens the header's stay. With
+  // asignarHabitaciones the web chooses each line's room; otherwise a line of
+  // a booking with rooms names its room, counted over that room's type, and
+  // refused when another booking or a block holds it. False when the text
+  // holds no line or a line finds no free room (logged at level 0);
+  // EConvertError for a line that does not read or has no nights. Neither
+  // commits nor rolls back.
+  bool GuardarDetallesReservaV4(TConexionLlamada& con, int32_t codigo, const std::string& etiqueta,
+                                const std::string& lineas, bool asignarHabitaciones);
+  // The older generation's web booking save: the locator, or
+  // "ERROR. NO SE HA PODIDO GUARDAR LA RESERVA" with nothing saved.
+  std::string GuardarReservaV4(const std::string& CabeceraReserva, const std::string& DatosCliente,
+                               const std::string& DetallesReserva);
+  // The older generation's change of a web booking, in con's transaction,
+  // which the caller commits on true and rolls back otherwise: under the
+  // booking write lock, the booking CodReserva of TipoRes's table ("SINH":
+  // provisional) gets the holder, telephone and deposit and the lines of
+  // the text. False when that booking does not carry the locator, when the
+  // text holds no line, or when a line finds no free room (logged); errors
+  // of the database or of a line that does not read leave the call.
+  bool ModificarReservaV4(TConexionLlamada& con, int32_t CodReserva, const std::string& localizador,
+                          const std::string& TipoRes, const std::string& titular, const std::string& telefono,
+                          double deposito, const std::string& DetallesReserva);
+
+  // ---- Booking site: changing a web booking (api/booking_modificar.cpp) ----
+  //
+  // CabeceraReserva: holder--telephone--date--deposit--integer--number (the
+  // date, integer and number are only checked). The result is localizador
+  // when the change was written, and when the header is empty (nothing
+  // changed); "ERROR. NO SE PUDO MODIFICAR LA RESERVA" when it was refused or
+  // failed, with nothing changed. A header that does not convert raises
+  // EConvertError before anything is read.
+  std::string ModificarReserva(int32_t CodReserva, const std::string& localizador, const std::string& TipoRes,
+                               const std::string& CabeceraReserva, const std::string& DetallesReserva);
+
   // ---- Booking site: prices and rate data (api/booking_precios.cpp,
   // api/booking_datostarifa.cpp) ----
   //
@@ -350,6 +411,8 @@ class TCorvanaSvc {
                         const std::string& tipo);
 };
 
+// Registration of the change of a web booking, called by RegisterCorvanaSvc.
+void RegisterBookingModificar(rest::ServerClass<TCorvanaSvc>& cls);
 // Registration of the web booking save (GuardarReserva, GuardarReservaJSON),
 // called by RegisterCorvanaSvc.
 void RegisterBookingGuardar(rest::ServerClass<TCorvanaSvc>& cls);
