@@ -390,16 +390,15 @@ class TCorvanaSvc {
   bool GuardarDetallesReservaV5(TConexionLlamada& con, TReservaHotel& reserva, const std::string& DetallesReserva);
   void GuardarDetallesReservaJSONV5(TConexionLlamada& con, TReservaHotel& reserva,
                                     const std::vector<booking::LineaJson>& lineas);
-  // Newer generation's change of a web booking (ModificarReserva): the
-  // reservation of `localizador` gets the header's holder, telephone and
-  // deposit total and, unless the line text is empty, the text's lines; its
-  // stay follows the lines. Returns localizador (also for an empty header,
-  // which changes nothing), or "ERROR. NO SE PUDO MODIFICAR LA RESERVA" when
-  // no reservation has that locator or the update failed in the database
-  // (rolled back). A header or line that does not convert, a line without a
-  // free room and the reservation's own refusals raise, with nothing written.
-  std::string ModificarReservaV5(const std::string& localizador, const std::string& CabeceraReserva,
-                                 const std::string& DetallesReserva);
+  // Newer generation's change of a web booking, in con's transaction, which
+  // the caller commits on true and rolls back otherwise: under the booking
+  // write lock, the reservation of `localizador` gets the holder, telephone
+  // and deposit total and, unless the line text is empty, the text's lines;
+  // its stay follows the lines. False when no reservation has that locator
+  // (logged); a line that does not read or finds no free room, the
+  // reservation's own refusals and database errors leave the call.
+  bool ModificarReservaV5(TConexionLlamada& con, const std::string& localizador, const std::string& titular,
+                          const std::string& telefono, double deposito, const std::string& DetallesReserva);
 
  private:
   std::string GuardarReservaWebV5(const std::string& CabeceraReserva, const std::string& DatosCliente,

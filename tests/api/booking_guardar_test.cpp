@@ -302,6 +302,9 @@ TEST(BookingSaveNewer, RefusalsStoreNothingOfTheBookingAndLogWhy) {
       {"an empty deposit", "GuardarReserva", Cabecera("Ana", ""), "", Linea("TRI", 30, 2, "220"), "depósito"},
       {"no holder and no customer", "GuardarReserva", Cabecera(""), "", Linea("TRI", 30, 2, "220"),
        "¡Se debe indicar un cliente o titular!"},
+      {"four lines for the type's three rooms", "GuardarReserva", Cabecera(), "",
+       Linea("TRI", 30, 2, "220") + Linea("TRI", 31, 2, "220") + Linea("TRI", 31, 1, "110") + Linea("TRI", 31, 1, "110"),
+       "No quedan habitaciones de tipo TRI entre las fechas " + DiaLog(31) + " y " + DiaLog(32)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -365,8 +368,12 @@ TEST(BookingSaveNewer, TwentyParallelSavesForThreeFreeRoomsGiveThreeBookings) {
 
 namespace {
 
-// The newer half of a booking change, called on a server-methods instance of
-// its own over the same fixture database (the published method dispatches to it).
+std::string Modificar(ApiServer& api, const std::string& localizador, const std::string& cabecera,
+                      const std::string& lineas) {
+  return ResultText(api.Get("ModificarReserva/0/" + Segment(localizador) + "/CONH/" + Segment(cabecera) + "/" +
+                            Segment(lineas)));
+}
+
 TEST(BookingChangeNewer, TheLocatorsReservationTakesTheNewHeaderAndLinesAndItsStayFollowsThem) {
   ApiServer api(schema::Kind::Hotel, [](TestDb& db) { Preparar(db); });
   TestDb& db = api.Db();
@@ -375,11 +382,9 @@ TEST(BookingChangeNewer, TheLocatorsReservationTakesTheNewHeaderAndLinesAndItsSt
   ASSERT_EQ(loc.size(), 20u) << loc;
   const std::string clave = Clave(db, loc);
 
-  api_test::FixtureContext contexto(db);
-  TCorvanaSvc svc(contexto);
   // Narrowed to one night on two lines (the second without price); deposit 50,5.
-  EXPECT_EQ(svc.ModificarReservaV5(loc, "Luis Gil--699000111--" + Dia(0) + "--50,5--3--20",
-                                   Linea("TRI", 31, 1, "110") + Linea("TRI", 31, 1, "0")),
+  EXPECT_EQ(Modificar(api, loc, "Luis Gil--699000111--" + Dia(0) + "--50,5--3--20",
+                      Linea("TRI", 31, 1, "110") + Linea("TRI", 31, 1, "0")),
             loc);
   EXPECT_EQ(Reserva(db, loc, "TITULAR"), "Luis Gil");
   EXPECT_EQ(Reserva(db, loc, "TELEFONO"), "699000111");
@@ -389,14 +394,21 @@ TEST(BookingChangeNewer, TheLocatorsReservationTakesTheNewHeaderAndLinesAndItsSt
   EXPECT_EQ(Valor(db, "SELECT LIST(CAST(PRECIO AS NUMERIC(9,2))) FROM DETALLERESERVA_PRECIODIAEST WHERE " + clave),
             "100.00");
 
-  // An empty header changes nothing; an unknown locator is refused with nothing written.
-  EXPECT_EQ(svc.ModificarReservaV5(loc, "", Linea("TRI", 35, 1, "110")), loc);
-  EXPECT_EQ(svc.ModificarReservaV5("R00000000000000000", "Otro--1--" + Dia(0) + "--0--0--0", Linea("TRI", 35, 1, "110")),
+  // An empty header changes nothing; an unknown locator or a line without a
+  // free room is refused with nothing written.
+  EXPECT_EQ(Modificar(api, loc, "", Linea("TRI", 35, 1, "110")), loc);
+  EXPECT_EQ(Modificar(api, "R00000000000000000", "Otro--1--" + Dia(0) + "--0--0--0", Linea("TRI", 35, 1, "110")),
+            "ERROR. NO SE PUDO MODIFICAR LA RESERVA");
+  EXPECT_EQ(Modificar(api, loc, "Otro--1--" + Dia(0) + "--0--0--0",
+                      Linea("TRI", 35, 1, "110") + Linea("DOB", 35, 1, "110") + Linea("TRI", 35, 1, "110") +
+                          Linea("TRI", 35, 1, "110") + Linea("TRI", 35, 1, "110")),
             "ERROR. NO SE PUDO MODIFICAR LA RESERVA");
   EXPECT_EQ(Valor(db, "SELECT COUNT(*) FROM RESERVA_HOTEL WHERE TITULAR='Otro'"), "0");
   EXPECT_EQ(Valor(db, "SELECT COUNT(*) FROM DETALLERESERVA_HOTEL WHERE FECHAIN_DETALLE='" + Dia(35) + "'"), "0");
-  // A deposit that does not convert ends the call before anything is written.
-  EXPECT_THROW(svc.ModificarReservaV5(loc, "Otro--1--" + Dia(0) + "--mucho--0--0", ""), EConvertError);
+  // A deposit that does not convert ends the call before anything is read.
+  EXPECT_EQ(api.Get("ModificarReserva/0/" + loc + "/CONH/" + Segment("Otro--1--" + Dia(0) + "--mucho--0--0") + "/")
+                .status,
+            500);
   EXPECT_EQ(Reserva(db, loc, "TITULAR"), "Luis Gil");
 }
 
