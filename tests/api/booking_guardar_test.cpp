@@ -327,6 +327,29 @@ TEST(BookingSaveNewer, AFailureAfterTheCommitKeepsTheBookingAndItsLocator) {
   EXPECT_TRUE(Registrado(api, 2, "E_SIN_EVENTOS"));
 }
 
+TEST(BookingSaveNewer, AnUnknownChannelProviderSkipsTheChannelStepsWithALine) {
+  ApiServer api(schema::Kind::Hotel, [](TestDb& db) {
+    Preparar(db);
+    Config(db, "Corvana", "ChannelManagerActivo", "True");
+    Config(db, "ChannelManager", "ProveedorChannel", "wubook");
+  });
+  const std::string json = R"([{"TIPOHAB_":"TRI","REGIMEN_":"AD","FECHAIN":")" + Dia(30) + R"(","FECHAOUT":")" +
+                           Dia(32) + R"(","SUPLEMENTOS":[],"GASTOS":[],"COMENSALES":2,"NUMNINOS":0,)"
+                           R"("NUMADULTOS":2,"PRECIOESTANCIA":"220"}])";
+  for (const char* metodo : {"GuardarReserva", "GuardarReservaJSON"}) {
+    SCOPED_TRACE(metodo);
+    const bool esJson = std::string(metodo) == "GuardarReservaJSON";
+    const std::string loc =
+        ResultText(api.Get(Ruta(metodo, Cabecera(), "", esJson ? json : Linea("TRI", 30, 2, "220"))));
+    ASSERT_EQ(loc.size(), 20u) << loc;
+    EXPECT_EQ(Reserva(api.Db(), loc, "TITULAR"), "Ana Ruiz");
+    EXPECT_EQ(Valor(api.Db(), "SELECT COUNT(*) FROM LOG_CHANNEL WHERE LOCALIZADOR_='" + loc + "'"), "0");
+  }
+  EXPECT_TRUE(Registrado(api, 2, "Proveedor de Channel Manager desconocido ('wubook')"));
+  EXPECT_FALSE(Registrado(api, 2, "Error tras guardar la reserva"));
+  EXPECT_EQ(Valor(api.Db(), "SELECT LIST(NOMBRE) FROM EVENTOS"), "RESERVA_WEB,RESERVA_WEB");
+}
+
 TEST(BookingSaveNewer, TwentyParallelSavesForThreeFreeRoomsGiveThreeBookings) {
   ApiServer api(schema::Kind::Hotel, [](TestDb& db) { Preparar(db); });
   constexpr int kSaves = 20;
