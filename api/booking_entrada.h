@@ -55,10 +55,11 @@ struct LecturaEntrada {
 // Cuts a "--" text field by field from the left. A field is the text before
 // the next "--" of the remainder, which then starts right after it; when the
 // remainder holds no "--" the field is empty and the remainder loses its first
-// character. Conversions raise EConvertError naming `nombre`.
+// character. Conversions raise EConvertError naming `nombre` and, with
+// citar, quoting the text that did not convert.
 class LectorCampos {
  public:
-  explicit LectorCampos(std::string_view texto) : resto_(texto) {}
+  explicit LectorCampos(std::string_view texto, bool citar = true) : resto_(texto), citar_(citar) {}
 
   std::string Texto();
   // Empty: 0; otherwise the whole field as a decimal integer.
@@ -78,6 +79,7 @@ class LectorCampos {
 
  private:
   std::string_view resto_;
+  bool citar_;
 };
 
 // Booking header: seven fields.

@@ -130,6 +130,20 @@ TEST(BookingEntrada, CustomerDatesFollowTheCallersRule) {
   EXPECT_THROW(LeerCliente(Cliente("", "", "", "Bizkaia"), kNueva), EConvertError);
 }
 
+TEST(BookingEntrada, ACustomerFieldThatDoesNotConvertIsNamedButNotQuoted) {
+  // A "--" in the landline shifts the card number into the expiry date.
+  std::string texto = Cliente("", "", "");
+  texto.replace(texto.find("944000000"), 9, "944--000000");
+  texto.replace(texto.find("4111111111111111"), 16, "5500000000000004");
+  try {
+    LeerCliente(texto, kNueva);
+    ADD_FAILURE() << "read";
+  } catch (const EConvertError& e) {
+    EXPECT_NE(std::string(e.what()).find("caducidad de la tarjeta"), std::string::npos) << e.what();
+    EXPECT_EQ(std::string(e.what()).find("550000"), std::string::npos) << e.what();
+  }
+}
+
 TEST(BookingEntrada, LabelledCustomerBlock) {
   ClienteWeb soloNombre;
   soloNombre.nombre = "Ana";
