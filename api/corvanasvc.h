@@ -382,8 +382,9 @@ class TCorvanaSvc {
   // text (an empty text leaves them and gives true) or of the array (an empty
   // array leaves them). Each line keeps the site's prices (VAT included,
   // whole stay) as per-night prices without VAT, fixed; a line whose room
-  // type has no room free for its dates raises "No quedan habitaciones de
-  // tipo ..."; a priced line without nights, or a priced array supplement of
+  // type has no room free for its dates (the reservation's earlier lines
+  // counted, its stored ones not) raises "No quedan habitaciones de tipo
+  // ..."; a priced line without nights, or a priced array supplement of
   // 0 units, raises too. They first take the booking write lock on the
   // lines' room types and the reservation's series, in con's transaction,
   // which the caller commits or rolls back; nothing is written here.

@@ -210,9 +210,13 @@ TEST(BookingSaveNewer, CustomersAreFoundByDocumentInAnyCaseButNeverByAnEmptyOne)
   EXPECT_TRUE(Registrado(api, 0, "Cliente existente 000002"));
   EXPECT_EQ(Valor(db, "SELECT NOMBRE FROM CLIENTE WHERE CLIENTE_=2"), "Pepe");
 
-  const std::string b = ResultText(api.Get(Ruta("GuardarReserva", Cabecera(), Cliente(""), Linea("TRI", 30, 2, "220"))));
+  // No country: the province is not set either.
+  const std::string b = ResultText(api.Get(
+      Ruta("GuardarReserva", Cabecera(), TextoCliente({{4, "Eva"}, {12, "8"}}), Linea("TRI", 30, 2, "220"))));
   EXPECT_EQ(Reserva(db, b, "CLIENTE_"), "3");
   EXPECT_EQ(Valor(db, "SELECT COUNT(*) FROM CLIENTE WHERE NIF=''"), "2");
+  EXPECT_EQ(Valor(db, "SELECT NOMBREPILA || ':' || COALESCE(PROVINCIA_, 'none') FROM CLIENTE WHERE CLIENTE_=3"),
+            "Eva:none");
 }
 
 TEST(BookingSaveNewer, LedgerAccountFollowsTheConfiguredLength) {
