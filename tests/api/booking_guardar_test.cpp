@@ -440,3 +440,15 @@ TEST(BookingChangeNewer, TheLocatorsReservationTakesTheNewHeaderAndLinesAndItsSt
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BookingSaveOlderJson, TheJsonSaveDoesNothingOnTheOlderGeneration) {
+  ApiServer api(schema::Kind::HotelV4);
+  const std::string antes = Valor(api.Db(), "SELECT COUNT(*) FROM RESERVA_CORVANA");
+  EXPECT_EQ(ResultText(api.Get(Ruta("GuardarReservaJSON", Cabecera(), Cliente("44444444A"), "[]"))), "");
+  EXPECT_EQ(Valor(api.Db(), "SELECT COUNT(*) FROM RESERVA_CORVANA"), antes);
+  EXPECT_EQ(Valor(api.Db(), "SELECT COUNT(*) FROM CLIENTE WHERE DNI='44444444A'"), "0");
+}
+
+}  // namespace
