@@ -17,9 +17,14 @@
 #include "platform/db/ibx.h"
 #include "platform/rest/server.h"
 
+class TDetalleReservaHotel;
 class TIBLease;
+class TReservaHotel;
 class TSvcContext;
-namespace booking { class JsonText; }
+namespace booking {
+class JsonText;
+struct LineaJson;
+}  // namespace booking
 
 // The hotel database for one call: its attachment and transaction, and the
 // two queries and the statement that the methods work with. Not committed
@@ -175,6 +180,12 @@ class TCorvanaSvc {
   // free again.
   int ContarHabitacionesLibresV4(TConexionLlamada& con, const std::string& tipo, TDateTime f1, TDateTime f2,
                                  bool cambiandoReserva, const std::string& etiqueta, int32_t codigoReserva);
+  // Older generation, on q (a query of the caller's connection): the room
+  // that the web gives a new line of the type for [f1, f2), when the type has
+  // one to give as ContarHabitacionesLibresV4 counts it for a new line: the
+  // first free room (in code order) listed in [NumerosHabitaciones], else the
+  // last free room; empty for an arrival before today or when none is free.
+  std::string BuscarHabitacionLibreV4(TIBQuery& q, const std::string& tipo, TDateTime f1, TDateTime f2);
 
  private:
   std::unique_ptr<TStringList> TiposHabitacion(TConexionLlamada& con);
@@ -197,6 +208,61 @@ class TCorvanaSvc {
   TSvcContext& contexto_;
 
  public:
+  // ---- Booking site: web bookings of the older generation
+  // (api/booking_codigos.cpp, api/booking_reservasv4.cpp) ----
+  //
+  // The first code from `desde` up that no row of the table uses, read afresh
+  // on con.QueryGeneral: bookings (RESERVA_CORVANA when [Reservas]
+  // AsignarHabitacion is on, else RESERVA_PROVISIONAL), booking sources and
+  // customers. Nothing reserves the code: the table's primary key refuses a
+  // code another call took meanwhile, and the writer asks again from the code
+  // above it (InsertarConCodigoLibreV4).
+  int32_t GetPrimerCodigoLibreReserva(TConexionLlamada& con, int32_t desde = 1);
+  int32_t GetPrimerCodigoLibreProcedencia(TConexionLlamada& con, int32_t desde = 1);
+  int32_t GetPrimerCodigoLibreCliente(TConexionLlamada& con, int32_t desde = 1);
+  // The ledger account of the new customer `codigo`: "430", zeros and the
+  // code, cut to the length of the CONFIG option LONCCC (section
+  // CONTABILIDAD); empty without that option.
+  std::string GetCuentaContableCliente(TConexionLlamada& con, int32_t codigo);
+
+  // Writes the lines text of the older booking `codigo` (tag "SINH": a
+  // provisional booking, else one with rooms) in con's transaction, after
+  // counting each line's free rooms as for a new line (a change deletes the
+  // booking's old lines first); widens the header's stay. With
+  // asignarHabitaciones the web chooses each line's room; otherwise a line of
+  // a booking with rooms names its room, counted over that room's type, and
+  // refused when another booking or a block holds it. False when the text
+  // holds no line or a line finds no free room (logged at level 0);
+  // EConvertError for a line that does not read or has no nights. Neither
+  // commits nor rolls back.
+  bool GuardarDetallesReservaV4(TConexionLlamada& con, int32_t codigo, const std::string& etiqueta,
+                                const std::string& lineas, bool asignarHabitaciones);
+  // The older generation's web booking save: the locator, or
+  // "ERROR. NO SE HA PODIDO GUARDAR LA RESERVA" with nothing saved.
+  std::string GuardarReservaV4(const std::string& CabeceraReserva, const std::string& DatosCliente,
+                               const std::string& DetallesReserva);
+  // The older generation's change of a web booking, in con's transaction,
+  // which the caller commits on true and rolls back otherwise: under the
+  // booking write lock, the booking CodReserva of TipoRes's table ("SINH":
+  // provisional) gets the holder, telephone and deposit and the lines of
+  // the text. False when that booking does not carry the locator, when the
+  // text holds no line, or when a line finds no free room (logged); errors
+  // of the database or of a line that does not read leave the call.
+  bool ModificarReservaV4(TConexionLlamada& con, int32_t CodReserva, const std::string& localizador,
+                          const std::string& TipoRes, const std::string& titular, const std::string& telefono,
+                          double deposito, const std::string& DetallesReserva);
+
+  // ---- Booking site: changing a web booking (api/booking_modificar.cpp) ----
+  //
+  // CabeceraReserva: holder--telephone--date--deposit--integer--number (the
+  // date, integer and number are only checked). The result is localizador
+  // when the change was written, and when the header is empty (nothing
+  // changed); "ERROR. NO SE PUDO MODIFICAR LA RESERVA" when it was refused or
+  // failed, with nothing changed. A header that does not convert raises
+  // EConvertError before anything is read.
+  std::string ModificarReserva(int32_t CodReserva, const std::string& localizador, const std::string& TipoRes,
+                               const std::string& CabeceraReserva, const std::string& DetallesReserva);
+
   // ---- Booking site: prices and rate data (api/booking_precios.cpp,
   // api/booking_datostarifa.cpp) ----
   //
@@ -299,7 +365,65 @@ class TCorvanaSvc {
   void CargarTarifaDatos(TConexionLlamada& con, const std::string& usTarifa);
 
   TarifaActual tarifaActual_;
+
+ public:
+  // ---- Booking site: saving a web booking (api/booking_guardar.cpp) ----
+  //
+  // The texts of api/booking_entrada.h: header, customer text and lines (a
+  // text of bracketed items, or for the JSON method a JSON array). The
+  // result is the booking's locator; "" when the header is empty (nothing
+  // stored) and for GuardarReservaJSON on the older generation; or
+  // "SE HAN PRODUCIDO ERRORES AL GUARDAR LA RESERVA" when the booking could
+  // not be stored (logged at level 2). The 'Página Web' origin and a new
+  // customer are committed before the booking and stay when it fails. Once
+  // the booking is committed, a failure of the event or the channel push is
+  // logged ("Error tras guardar la reserva ...") and the locator returned.
+  std::string GuardarReserva(const std::string& CabeceraReserva, const std::string& DatosCliente,
+                             const std::string& DetallesReserva);
+  std::string GuardarReservaJSON(const std::string& CabeceraReserva, const std::string& DatosCliente,
+                                 const std::string& DetallesReserva);
+  std::string GuardarReservaV5(const std::string& CabeceraReserva, const std::string& DatosCliente,
+                               const std::string& DetallesReserva);
+  std::string GuardarReservaJSONV5(const std::string& CabeceraReserva, const std::string& DatosCliente,
+                                   const std::string& DetallesReserva);
+  // Newer generation: replace the reservation's lines with the lines of the
+  // text (an empty text leaves them and gives true) or of the array (an empty
+  // array leaves them). Each line keeps the site's prices (VAT included,
+  // whole stay) as per-night prices without VAT, fixed; a line whose room
+  // type has no room free for its dates (the reservation's earlier lines
+  // counted, its stored ones not) raises "No quedan habitaciones de tipo
+  // ..."; a priced line without nights, or a priced array supplement of
+  // 0 units, raises too. They first take the booking write lock on the
+  // lines' room types and the reservation's series, in con's transaction,
+  // which the caller commits or rolls back; nothing is written here.
+  bool GuardarDetallesReservaV5(TConexionLlamada& con, TReservaHotel& reserva, const std::string& DetallesReserva);
+  void GuardarDetallesReservaJSONV5(TConexionLlamada& con, TReservaHotel& reserva,
+                                    const std::vector<booking::LineaJson>& lineas);
+  // Newer generation's change of a web booking, in con's transaction, which
+  // the caller commits on true and rolls back otherwise: under the booking
+  // write lock, the reservation of `localizador` gets the holder, telephone
+  // and deposit total and, unless the line text is empty, the text's lines;
+  // its stay follows the lines. False when no reservation has that locator
+  // (logged); a line that does not read or finds no free room, the
+  // reservation's own refusals and database errors leave the call.
+  bool ModificarReservaV5(TConexionLlamada& con, const std::string& localizador, const std::string& titular,
+                          const std::string& telefono, double deposito, const std::string& DetallesReserva);
+
+ private:
+  std::string GuardarReservaWebV5(const std::string& CabeceraReserva, const std::string& DatosCliente,
+                                  const std::string& DetallesReserva, bool json);
+  // The event and the channel steps of a committed booking; never raises.
+  void DespuesDeGuardarReservaWebV5(TConexionLlamada& con, TReservaHotel& reserva, bool json);
+  // Totals, free-room check, room choice; then the line joins the reservation.
+  void CerrarLineaWebV5(TConexionLlamada& con, TReservaHotel& reserva, std::unique_ptr<TDetalleReservaHotel> linea,
+                        const std::string& tipo);
 };
+
+// Registration of the change of a web booking, called by RegisterCorvanaSvc.
+void RegisterBookingModificar(rest::ServerClass<TCorvanaSvc>& cls);
+// Registration of the web booking save (GuardarReserva, GuardarReservaJSON),
+// called by RegisterCorvanaSvc.
+void RegisterBookingGuardar(rest::ServerClass<TCorvanaSvc>& cls);
 
 // Registration of the price and rate-data methods, called by RegisterCorvanaSvc.
 void RegisterBookingPrecios(rest::ServerClass<TCorvanaSvc>& cls);

@@ -1,5 +1,6 @@
 #include "api_test_server.h"
 
+#include <cctype>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
@@ -74,6 +75,21 @@ std::vector<std::string> Lines(const rest_test::Reply& r) {
   for (const auto& item : list.at("fields").at("FSerStringItemList"))
     lines.push_back(item.at("fields").at("FString").get<std::string>());
   return lines;
+}
+
+std::string Segment(const std::string& s) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : s) {
+    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+      out += char(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
 }
 
 }  // namespace api_test

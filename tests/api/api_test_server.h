@@ -89,4 +89,8 @@ class ApiServer {
 std::string ResultText(const rest_test::Reply& r);  // result[0] as a JSON string
 std::vector<std::string> Lines(const rest_test::Reply& r);  // result[0] as a marshalled string list
 
+// A parameter as one path segment: every byte but letters, digits and
+// "-_.~" percent-encoded.
+std::string Segment(const std::string& s);
+
 }  // namespace api_test

@@ -285,21 +285,6 @@ TEST_F(NewerPricesTest, TheLinePricesItselfFromTheRateWithOffersAndFinalAddsTheS
             R"("PRECIO_CUNA":0,"PRECIO_MASCOTA":0,"PRECIO_3_HUESPED":0,"PRECIO_4_HUESPED":0,"PRECIO_NINO":33}]})");
 }
 
-std::string Encode(const std::string& s) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : s) {
-    if (std::isalnum(c) || c == '-' || c == '_' || c == '.') {
-      out += char(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
-}
-
 const char* const kPrefijoError = "Error en CalcularPrecioFinalDetalleJSON_V5: ";
 
 int ErrorLines(const ApiServer& api) {
@@ -360,7 +345,7 @@ TEST_F(NewerPricesTest, TheJsonBookingPricesSupplementsAndExtrasWithVatAndAnswer
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     api_.Config().IvaIncPrecios = c.ivaIncPrecios;
-    EXPECT_EQ(ResultText(api_.Get("CalcularPrecioFinalDetalleJSON_V5/" + Encode(c.request) + "/" +
+    EXPECT_EQ(ResultText(api_.Get("CalcularPrecioFinalDetalleJSON_V5/" + api_test::Segment(c.request) + "/" +
                                   (c.completo ? "true" : "false"))),
               c.expected);
   }
@@ -379,7 +364,7 @@ TEST_F(NewerPricesTest, TheJsonBookingPricesSupplementsAndExtrasWithVatAndAnswer
   for (const std::string& request : failures) {
     SCOPED_TRACE(request);
     const int before = ErrorLines(api_);
-    EXPECT_EQ(ResultText(api_.Get("CalcularPrecioFinalDetalleJSON_V5/" + Encode(request) + "/false")), "{}");
+    EXPECT_EQ(ResultText(api_.Get("CalcularPrecioFinalDetalleJSON_V5/" + api_test::Segment(request) + "/false")), "{}");
     EXPECT_EQ(ErrorLines(api_), before + 1);
   }
 }
