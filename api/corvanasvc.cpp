@@ -77,6 +77,8 @@ void RegisterCorvanaSvc(rest::ServerClass<TCorvanaSvc>& cls) {
   RegisterBookingPrecios(cls);
   RegisterBookingDatosTarifa(cls);
   RegisterBookingHabitaciones(cls);
+  RegisterBookingClientes(cls);
+  RegisterBookingReservasCliente(cls);
 }
 
 rest::ServerClass<TCorvanaSvc> ClaseCorvanaSvc(TSvcContext& contexto) {

@@ -1,5 +1,6 @@
 #include "api_test_server.h"
 
+#include <cctype>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
@@ -67,6 +68,23 @@ nlohmann::json FirstResult(const rest_test::Reply& r) {
 }  // namespace
 
 std::string ResultText(const rest_test::Reply& r) { return FirstResult(r).get<std::string>(); }
+
+int ResultInt(const rest_test::Reply& r) { return FirstResult(r).get<int>(); }
+
+std::string Encode(const std::string& s) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : s) {
+    if (std::isalnum(c) || c == '-' || c == '_' || c == '.') {
+      out += char(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
 
 std::vector<std::string> Lines(const rest_test::Reply& r) {
   std::vector<std::string> lines;

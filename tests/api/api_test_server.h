@@ -88,5 +88,10 @@ class ApiServer {
 // the body is not such a reply.
 std::string ResultText(const rest_test::Reply& r);  // result[0] as a JSON string
 std::vector<std::string> Lines(const rest_test::Reply& r);  // result[0] as a marshalled string list
+int ResultInt(const rest_test::Reply& r);                   // result[0] as a JSON integer
+
+// A value as one path segment of a call: every byte but letters, digits, "-",
+// "_" and "." percent-encoded.
+std::string Encode(const std::string& s);
 
 }  // namespace api_test

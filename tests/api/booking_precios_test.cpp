@@ -14,6 +14,7 @@
 namespace {
 
 using api_test::ApiServer;
+using api_test::Encode;
 using api_test::ResultText;
 
 // One price question; the seven supplement wishes all carry `wish`.
@@ -283,21 +284,6 @@ TEST_F(NewerPricesTest, TheLinePricesItselfFromTheRateWithOffersAndFinalAddsTheS
   EXPECT_EQ(Price(api_, "CalcularPrecioFinalDetalleJSON", cases[1].stay),
             R"({"PRECIOS_DETALLE":[{"PRECIO_ESTANCIA":264,"PRECIO_SUPLETORIO":66,"PRECIO_USO_INDIVIDUAL":0,)"
             R"("PRECIO_CUNA":0,"PRECIO_MASCOTA":0,"PRECIO_3_HUESPED":0,"PRECIO_4_HUESPED":0,"PRECIO_NINO":33}]})");
-}
-
-std::string Encode(const std::string& s) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : s) {
-    if (std::isalnum(c) || c == '-' || c == '_' || c == '.') {
-      out += char(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
 }
 
 const char* const kPrefijoError = "Error en CalcularPrecioFinalDetalleJSON_V5: ";

@@ -1,0 +1,240 @@
+// The booking site's customer accounts over HTTPS on the real server class,
+// on both schema generations: log-in and existence checks, password change
+// and recovery, the bound on failed attempts, sign-up and change, and the
+// customer data read back for the site's forms. The fixtures use the seeded
+// web customers 900 (password "marta2026", a card) and 901 (no password).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "api/booking_intentos.h"
+#include "api_test_server.h"
+
+namespace {
+
+using api_test::ApiServer;
+using api_test::Encode;
+using api_test::ResultInt;
+using api_test::ResultText;
+
+struct Generation {
+  const char* name;
+  schema::Kind kind;
+  bool businessObjects;
+};
+void PrintTo(const Generation& g, std::ostream* os) { *os << g.name; }
+
+const char* const kSinCliente = "No existe ning\xC3\xBAn cliente con ese usuario y contrase\xC3\xB1" "a";
+
+// The stored web password of a customer, read on a transaction of the test's
+// own: what another connection sees once the service has committed.
+std::string StoredPassword(TestDb& db, int code, bool* isNull = nullptr) {
+  TIBTransaction tr(db.db);
+  tr.StartTransaction();
+  TIBQuery q(db.db, tr);
+  q.SQL.Add("SELECT PASSWEB FROM CLIENTE WHERE CLIENTE_=" + std::to_string(code));
+  q.Open();
+  if (isNull) *isNull = q.FieldByName("PASSWEB").IsNull();
+  std::string value = q.FieldByName("PASSWEB").AsString();
+  q.Close();
+  tr.Commit();
+  return value;
+}
+
+bool Logged(const ApiServer& api, const std::string& text) {
+  for (const auto& [level, line] : api.Log().Lines())
+    if (line.find(text) != std::string::npos) return true;
+  return false;
+}
+
+class BookingAccountsTest : public ::testing::TestWithParam<Generation> {
+ protected:
+  void SetUp() override {
+    booking::LimiteAccesosWeb().Vaciar();
+    booking::LimiteAccesosWeb().SetReloj({});
+    api_ = std::make_unique<ApiServer>(GetParam().kind, [](TestDb& db) {
+      // A customer with an empty e-mail and one with an empty password, and
+      // one whose code has seven digits.
+      db.Exec("INSERT INTO CLIENTE (CLIENTE_, EMAIL, PASSWEB) VALUES (910, '', 'x')");
+      db.Exec("INSERT INTO CLIENTE (CLIENTE_, EMAIL, PASSWEB) VALUES (911, 'vacia@example.com', '')");
+      db.Exec("INSERT INTO CLIENTE (CLIENTE_, EMAIL, PASSWEB) VALUES (1234567, 'siete@example.com', 'abc')");
+      db.tr.Commit();
+    });
+  }
+  void TearDown() override {
+    api_.reset();
+    booking::LimiteAccesosWeb().Vaciar();
+    booking::LimiteAccesosWeb().SetReloj({});
+  }
+  bool BusinessObjects() const { return GetParam().businessObjects; }
+  int Login(const std::string& email, const std::string& pass) {
+    return ResultInt(api_->Get("HacerLogin/" + Encode(email) + "/" + Encode(pass)));
+  }
+  std::string Change(const std::string& email, const std::string& oldPass, const std::string& newPass) {
+    return ResultText(api_->Get("CambioPass/" + Encode(email) + "/" + Encode(oldPass) + "/" + Encode(newPass)));
+  }
+
+  std::unique_ptr<ApiServer> api_;
+};
+
+TEST_P(BookingAccountsTest, LogInAndExistenceChecksTakeTheArgumentsAsTheyCome) {
+  EXPECT_EQ(Login("marta@example.com", "marta2026"), 900);
+  EXPECT_EQ(Login("marta@example.com", "MARTA2026"), 0);
+  // Empty arguments are refused before the query, even for a stored empty password.
+  EXPECT_EQ(Login("vacia@example.com", ""), 0);
+  EXPECT_EQ(Login("", "x"), 0);
+  EXPECT_EQ(ResultInt(api_->Get("ExisteCliente/jon%40example.com")), 901);
+  EXPECT_EQ(ResultInt(api_->Get("ExisteCliente/nadie%40example.com")), 0);
+  EXPECT_EQ(ResultInt(api_->Get("ExisteCliente/")), 910);  // the customer whose e-mail is ''
+  // The document number is looked up in DNI (older) or NIF (newer), unchanged.
+  EXPECT_EQ(ResultInt(api_->Get("ExisteClienteDNI/50000001A")), 900);
+  EXPECT_EQ(ResultInt(api_->Get("ExisteClienteDNI/50000001a")), 0);
+  EXPECT_EQ(ResultInt(api_->Get("ExisteClienteDNI/%2050000001A")), 0);
+}
+
+TEST_P(BookingAccountsTest, PasswordChangeTextsAndACommitThatOtherConnectionsSeeAtOnce) {
+  const std::string incomplete =
+      "Error. Para poder hacer un cambio de contrase\xC3\xB1" "a se deben indicar email, contrase\xC3\xB1"
+      "a antigua y contrase\xC3\xB1" "a nueva";
+  EXPECT_EQ(Change("marta@example.com", "", "nueva"), incomplete);
+  EXPECT_EQ(Change("", "marta2026", "nueva"), incomplete);
+  EXPECT_EQ(Change("marta@example.com", "mala", "nueva"), kSinCliente);
+  EXPECT_EQ(StoredPassword(api_->Db(), 900), "marta2026");
+
+  const std::string done = "Modificada contrase\xC3\xB1" "a del cliente 000900";
+  EXPECT_EQ(Change("marta@example.com", "marta2026", "nueva-1"), done);
+  EXPECT_EQ(StoredPassword(api_->Db(), 900), "nueva-1");
+  EXPECT_TRUE(Logged(*api_, done));
+  EXPECT_EQ(Login("marta@example.com", "nueva-1"), 900);
+  // The same password again still counts as a change.
+  EXPECT_EQ(Change("marta@example.com", "nueva-1", "nueva-1"), done);
+  EXPECT_EQ(Change("siete@example.com", "abc", "def"), "Modificada contrase\xC3\xB1" "a del cliente 1234567");
+  for (const auto& [level, line] : api_->Log().Lines()) {
+    EXPECT_EQ(line.find("nueva-1"), std::string::npos) << line;
+    EXPECT_EQ(line.find("marta2026"), std::string::npos) << line;
+  }
+}
+
+TEST_P(BookingAccountsTest, RecoveryStoresANewRandomPasswordAndNeverSendsOrLogsTheOldOne) {
+  const std::string nueva = ResultText(api_->Get("RecuperarPass/marta%40example.com"));
+  ASSERT_EQ(nueva.size(), 12u);
+  for (char c : nueva) EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(c))) << nueva;
+  EXPECT_NE(nueva, "marta2026");
+  EXPECT_EQ(StoredPassword(api_->Db(), 900), nueva);
+  EXPECT_EQ(Login("marta@example.com", nueva), 900);
+  EXPECT_EQ(Login("marta@example.com", "marta2026"), 0);
+  EXPECT_NE(ResultText(api_->Get("RecuperarPass/marta%40example.com")), nueva);
+
+  // No password: nothing to replace, nothing stored.
+  EXPECT_EQ(ResultText(api_->Get("RecuperarPass/jon%40example.com")), "");
+  bool isNull = false;
+  StoredPassword(api_->Db(), 901, &isNull);
+  EXPECT_TRUE(isNull);
+  EXPECT_EQ(ResultText(api_->Get("RecuperarPass/nadie%40example.com")), "No existe el usuario indicado");
+  EXPECT_EQ(ResultText(api_->Get("RecuperarPass/")), "No existe el usuario indicado");
+
+  EXPECT_TRUE(Logged(*api_, "del cliente 000900 pedida desde 127.0.0.1"));
+  for (const auto& [level, line] : api_->Log().Lines()) {
+    EXPECT_EQ(line.find(nueva), std::string::npos) << line;
+    EXPECT_EQ(line.find("marta2026"), std::string::npos) << line;
+  }
+}
+
+TEST_P(BookingAccountsTest, FiveFailuresForAnEmailRefuseEvenTheRightPasswordUntilTheWindowEnds) {
+  auto now = std::chrono::steady_clock::now();
+  booking::LimiteAccesosWeb().SetReloj([&now] { return now; });
+  // Four failures and a success: the count starts again.
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(Login("marta@example.com", "mala"), 0);
+  EXPECT_EQ(Login("marta@example.com", "marta2026"), 900);
+  // Five failures, in any letter case of the e-mail and by any method.
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(Login("Marta@Example.com", "mala"), 0);
+  EXPECT_EQ(Change("MARTA@example.com", "mala", "otra"), kSinCliente);
+  EXPECT_EQ(Login("marta@example.com", "mala"), 0);
+  // The sixth try, right password: refused, and logged once for the window.
+  EXPECT_EQ(Login("marta@example.com", "marta2026"), 0);
+  EXPECT_EQ(Change("marta@example.com", "marta2026", "otra"), kSinCliente);
+  EXPECT_EQ(StoredPassword(api_->Db(), 900), "marta2026");
+  EXPECT_EQ(ResultText(api_->Get("RecuperarPass/marta%40example.com")), "No existe el usuario indicado");
+  EXPECT_EQ(StoredPassword(api_->Db(), 900), "marta2026");
+  int avisos = 0;
+  for (const auto& [level, line] : api_->Log().Lines())
+    if (line.find("intentos fallidos con el email marta@example.com") != std::string::npos) {
+      ++avisos;
+      EXPECT_EQ(level, 2);
+    }
+  EXPECT_EQ(avisos, 1);
+  // Another e-mail from the same address is not affected.
+  EXPECT_EQ(Login("siete@example.com", "abc"), 1234567);
+
+  now += std::chrono::minutes(14);
+  EXPECT_EQ(Login("marta@example.com", "marta2026"), 0);
+  now += std::chrono::minutes(1);
+  EXPECT_EQ(Login("marta@example.com", "marta2026"), 900);
+}
+
+TEST_P(BookingAccountsTest, RecoveriesCountOnTheEmailAndFiftyFailuresRefuseTheAddress) {
+  auto now = std::chrono::steady_clock::now();
+  booking::LimiteAccesosWeb().SetReloj([&now] { return now; });
+  for (int i = 0; i < 5; ++i) ResultText(api_->Get("RecuperarPass/siete%40example.com"));
+  const std::string ultima = StoredPassword(api_->Db(), 1234567);
+  EXPECT_EQ(Login("siete@example.com", ultima), 0);
+
+  // 50 failures spread over many e-mails from this one address.
+  for (int i = 0; i < 50; ++i) EXPECT_EQ(Login("u" + std::to_string(i) + "@example.com", "x"), 0);
+  EXPECT_EQ(Login("marta@example.com", "marta2026"), 0);
+  EXPECT_TRUE(Logged(*api_, "50 intentos fallidos desde la direcci\xC3\xB3n 127.0.0.1"));
+  now += std::chrono::minutes(15);
+  EXPECT_EQ(Login("marta@example.com", "marta2026"), 900);
+  EXPECT_EQ(Login("siete@example.com", ultima), 1234567);
+}
+
+TEST_P(BookingAccountsTest, CustomerDataHasTheFormKeysNoPasswordAndAMaskedCard) {
+  const std::string expiry = BusinessObjects() ? "0528" : "2028-05-31";
+  EXPECT_EQ(ResultText(api_->Get("GetDatosCliente/900")),
+            "{\"DATOS DEL CLIENTE\":[{\"DNI\":\"50000001A\",\"TIPO_DOCUMENTO\":\"D\",\"FECHA_EXPEDICION\":\"2021-03-01\","
+            "\"NOMBRE\":\"Marta\",\"APELLIDO1\":\"L\xC3\xB3pez\",\"APELLIDO2\":\"Vidal\",\"FECHA_NACIMIENTO\":\"1990-02-14\","
+            "\"LUGAR_NACIMIENTO\":\"\",\"PAIS_NACIMIENTO\":724,\"DIRECCION\":\"Calle Luna 5\",\"POBLACION\":\"Madrid\","
+            "\"PROVINCIA\":28,\"AUTONOMIA\":13,\"PAIS\":724,\"TELEFONO_FIJO\":\"\",\"TELEFONO_MOVIL\":\"600333444\","
+            "\"CODIGO_POSTAL\":\"28004\",\"EMAIL\":\"marta@example.com\",\"TIPO_TARJETA\":\"Visa\","
+            "\"NUMERO_TARJETA\":\"************1111\",\"CADUCIDAD_TARJETA\":\"" + expiry + "\",\"SEXO\":\"M\","
+            "\"PASS\":\"\"}]}");
+  const std::string unknown = ResultText(api_->Get("GetDatosCliente/4242"));
+  if (!BusinessObjects()) {
+    EXPECT_EQ(unknown, "{\"DATOS DEL CLIENTE\":[]}");
+  } else {
+    const nlohmann::json doc = nlohmann::json::parse(unknown);
+    ASSERT_EQ(doc.at("DATOS DEL CLIENTE").size(), 1u);
+    const auto& c = doc.at("DATOS DEL CLIENTE")[0];
+    EXPECT_EQ(c.at("DNI"), "");
+    EXPECT_EQ(c.at("FECHA_NACIMIENTO"), "1899-12-30");
+    EXPECT_EQ(c.at("NUMERO_TARJETA"), "");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Generations, BookingAccountsTest,
+                         ::testing::Values(Generation{"Older", schema::Kind::HotelV4, false},
+                                           Generation{"BusinessObjects", schema::Kind::Hotel, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The card mask on short numbers: what has four characters or fewer shows whole.
+TEST(BookingAccountsMask, ShortCardNumbersAndNonAsciiCharactersKeepTheirLastFour) {
+  struct Case {
+    const char* stored;
+    const char* shown;
+  };
+  const Case cases[] = {{"", ""}, {"123", "123"}, {"1234", "1234"}, {"12345", "*2345"},
+                        {"4111 1111 1111 1111", "***************1111"}, {"\xC3\xB1" "12345", "**2345"}};
+  ApiServer api(schema::Kind::HotelV4);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    api.Db().ExecCommitted(std::string("UPDATE CLIENTE SET NTARJETA='") + c.stored + "' WHERE CLIENTE_=900");
+    const nlohmann::json doc = nlohmann::json::parse(ResultText(api.Get("GetDatosCliente/900")));
+    EXPECT_EQ(doc.at("DATOS DEL CLIENTE")[0].at("NUMERO_TARJETA"), c.shown);
+  }
+}
+
+}  // namespace
