@@ -65,6 +65,16 @@ std::vector<std::string> IniListCodes(const TIniFile& ini, const std::string& se
   return codes;
 }
 
+std::vector<std::string> ServiceIniListCodes(TSvcContext& context, const char* section) {
+  const TIniFile* ini = context.GetIniServicio();
+  return ini ? IniListCodes(*ini, section) : std::vector<std::string>{};
+}
+
+bool AssignsRoomsOlder(TSvcContext& context) {
+  const TIniFile* ini = context.GetIniServicio();
+  return ini && ini->ReadBool("Reservas", "AsignarHabitacion", false);
+}
+
 // ---- JSON text ---------------------------------------------------------------
 
 namespace {

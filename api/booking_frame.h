@@ -63,6 +63,14 @@ std::string IniListCode(std::string_view keyName);
 // gives none).
 std::vector<std::string> IniListCodes(const TIniFile& ini, const std::string& section);
 
+// The same for the service's settings file: none when the service has none.
+std::vector<std::string> ServiceIniListCodes(TSvcContext& context, const char* section);
+
+// Older generation: [Reservas] AsignarHabitacion, on when the web gives the
+// rooms (bookings with rooms) and off for provisional bookings; off when the
+// service has no settings file.
+bool AssignsRoomsOlder(TSvcContext& context);
+
 // ---- JSON text ---------------------------------------------------------------
 
 // Writes the compact JSON text that the booking site parses: no blank or line

@@ -29,9 +29,6 @@
 
 namespace {
 
-constexpr const char* kSeccionReservas = "Reservas";
-constexpr const char* kClaveAsignarHabitacion = "AsignarHabitacion";
-
 // The JSON members of the eleven fields of a room-type line, in line order.
 const char* const kCamposTipo[] = {"TIPOHAB_",         "DESCRIPCION",           "TIPO_CAMA",
                                    "ADMITE_SUPLETORIO", "ADMITE_USO_INDIVIDUAL", "ADMITE_CUNA",
@@ -47,19 +44,6 @@ std::string AbrirObjetoTipo(booking::JsonText& j, const std::string& linea) {
   j.BeginObject();
   for (std::size_t i = 0; i < kNumCamposTipo; ++i) j.Member(kCamposTipo[i], campos[i]);
   return campos[0];
-}
-
-// Older generation: [Reservas] AsignarHabitacion, off when the service has no
-// settings file.
-bool AsignarHabitacionV4(TSvcContext& contexto) {
-  const TIniFile* ini = contexto.GetIniServicio();
-  return ini && ini->ReadBool(kSeccionReservas, kClaveAsignarHabitacion, false);
-}
-
-// The codes of an ini list section; none when the service has no settings file.
-std::vector<std::string> CodigosIni(TSvcContext& contexto, const char* seccion) {
-  const TIniFile* ini = contexto.GetIniServicio();
-  return ini ? booking::IniListCodes(*ini, seccion) : std::vector<std::string>{};
 }
 
 // Business-object generation: CorvanaWS\AsignarHabReservasHotelWeb.
@@ -194,6 +178,22 @@ int LibresDeLaWeb(const std::vector<std::string>& libres, const std::vector<std:
   return n;
 }
 
+
+// The rooms of the type that a new line for [f1, f2) may take, as both the
+// count and the choice of a room see them: the free rooms in code order, and
+// their number less the provisional lines that wait for one, plus what
+// overbooking adds.
+struct LibresTipoV4 {
+  std::vector<std::string> habitaciones;
+  int n = 0;
+};
+LibresTipoV4 LibresTipo(TIBQuery& q, const std::string& tipo, TDateTime f1, TDateTime f2) {
+  LibresTipoV4 l;
+  l.habitaciones = HabitacionesLibresV4(q, tipo, f1, f2);
+  l.n = int(l.habitaciones.size()) - ProvisionalesSinHabitacionV4(q, tipo, f1, f2) + AjusteOverbookingV4(q, tipo);
+  return l;
+}
+
 }  // namespace
 
 // ---- Room types ----------------------------------------------------------------
@@ -211,9 +211,9 @@ std::unique_ptr<TStringList> TCorvanaSvc::TiposHabitacion(TConexionLlamada& con)
 std::unique_ptr<TStringList> TCorvanaSvc::GetTiposHabitacionV4(TConexionLlamada& con) {
   auto lineas = std::make_unique<TStringList>();
   TIBQuery& q = con.QueryGeneral;
-  if (AsignarHabitacionV4(contexto_)) {
+  if (booking::AssignsRoomsOlder(contexto_)) {
     // The types of the web's rooms, each once, where its first room is listed.
-    for (const std::string& habitacion : CodigosIni(contexto_, booking::kIniSectionRooms)) {
+    for (const std::string& habitacion : booking::ServiceIniListCodes(contexto_, booking::kIniSectionRooms)) {
       OpenSQL(q,
               {std::string("SELECT H.TIPOHAB_, ") + kColumnasTipoV4,
                "FROM HABITACION H JOIN TIPOHAB T ON T.TIPOHAB_=H.TIPOHAB_",
@@ -224,7 +224,7 @@ std::unique_ptr<TStringList> TCorvanaSvc::GetTiposHabitacionV4(TConexionLlamada&
     }
   } else {
     // The listed types under their code as the key writes it.
-    for (const std::string& tipo : CodigosIni(contexto_, booking::kIniSectionRoomTypes)) {
+    for (const std::string& tipo : booking::ServiceIniListCodes(contexto_, booking::kIniSectionRoomTypes)) {
       OpenSQL(q, {std::string("SELECT ") + kColumnasTipoV4, "FROM TIPOHAB T", "WHERE UPPER(T.TIPOHAB_)=UPPER(:TIPOHAB_)"},
               {{"TIPOHAB_", tipo}});
       for (; !q.Eof(); q.Next()) lineas->Add(LineaTipoV4(tipo, q));
@@ -341,11 +341,9 @@ int TCorvanaSvc::ContarHabitacionesLibresV4(TConexionLlamada& con, const std::st
                                             int32_t codigoReserva) {
   if (f1.DatePart() < Date()) return 0;
   TIBQuery& q = con.QueryGeneral;
-  const std::vector<std::string> web = CodigosIni(contexto_, booking::kIniSectionRooms);
-
-  const std::vector<std::string> libres = HabitacionesLibresV4(q, tipo, f1, f2);
-  int n = int(libres.size());
-  n -= ProvisionalesSinHabitacionV4(q, tipo, f1, f2);
+  const std::vector<std::string> web = booking::ServiceIniListCodes(contexto_, booking::kIniSectionRooms);
+  const LibresTipoV4 libres = LibresTipo(q, tipo, f1, f2);
+  int n = libres.n;
 
   // A booking being changed gets its own lines of the type back.
   if (cambiandoReserva && etiqueta == "SINH") {
@@ -364,14 +362,24 @@ int TCorvanaSvc::ContarHabitacionesLibresV4(TConexionLlamada& con, const std::st
                 {{"RESERVA_", codigoReserva}, {"TIPOHAB_", tipo}});
   }
 
-  n += AjusteOverbookingV4(q, tipo);
-
   // When the web assigns rooms it can only give the ones it lists.
-  if (n > 0 && AsignarHabitacionV4(contexto_)) {
-    const int deLaWeb = LibresDeLaWeb(libres, web);
+  if (n > 0 && booking::AssignsRoomsOlder(contexto_)) {
+    const int deLaWeb = LibresDeLaWeb(libres.habitaciones, web);
     if (deLaWeb < n) n = deLaWeb;
   }
   return n;
+}
+
+std::string TCorvanaSvc::BuscarHabitacionLibreV4(TIBQuery& q, const std::string& tipo, TDateTime f1, TDateTime f2) {
+  if (f1.DatePart() < Date()) return std::string();
+  const std::vector<std::string> web = booking::ServiceIniListCodes(contexto_, booking::kIniSectionRooms);
+  const LibresTipoV4 libres = LibresTipo(q, tipo, f1, f2);
+  if (libres.n <= 0 || libres.habitaciones.empty()) return std::string();
+  for (const std::string& h : libres.habitaciones)
+    for (const std::string& w : web)
+      if (h == w) return h;
+  // None of them is listed for the web: the last free one.
+  return libres.habitaciones.back();
 }
 
 int TCorvanaSvc::GetHabitacionesLibresTipoV5(TConexionLlamada& con, const std::string& tipoHabitacion,

@@ -167,6 +167,12 @@ class TCorvanaSvc {
   // free again.
   int ContarHabitacionesLibresV4(TConexionLlamada& con, const std::string& tipo, TDateTime f1, TDateTime f2,
                                  bool cambiandoReserva, const std::string& etiqueta, int32_t codigoReserva);
+  // Older generation, on q (a query of the caller's connection): the room
+  // that the web gives a new line of the type for [f1, f2), when the type has
+  // one to give as ContarHabitacionesLibresV4 counts it for a new line: the
+  // first free room (in code order) listed in [NumerosHabitaciones], else the
+  // last free room; empty for an arrival before today or when none is free.
+  std::string BuscarHabitacionLibreV4(TIBQuery& q, const std::string& tipo, TDateTime f1, TDateTime f2);
 
  private:
   std::unique_ptr<TStringList> TiposHabitacion(TConexionLlamada& con);
@@ -189,6 +195,40 @@ class TCorvanaSvc {
   TSvcContext& contexto_;
 
  public:
+  // ---- Booking site: web bookings of the older generation
+  // (api/booking_codigos.cpp, api/booking_reservasv4.cpp) ----
+  //
+  // The first code from `desde` up that no row of the table uses, read afresh
+  // on con.QueryGeneral: bookings (RESERVA_CORVANA when [Reservas]
+  // AsignarHabitacion is on, else RESERVA_PROVISIONAL), booking sources and
+  // customers. Nothing reserves the code: the table's primary key refuses a
+  // code another call took meanwhile, and the writer asks again from the code
+  // above it (InsertarConCodigoLibreV4).
+  int32_t GetPrimerCodigoLibreReserva(TConexionLlamada& con, int32_t desde = 1);
+  int32_t GetPrimerCodigoLibreProcedencia(TConexionLlamada& con, int32_t desde = 1);
+  int32_t GetPrimerCodigoLibreCliente(TConexionLlamada& con, int32_t desde = 1);
+  // The ledger account of the new customer `codigo`: "430", zeros and the
+  // code, cut to the length of the CONFIG option LONCCC (section
+  // CONTABILIDAD); empty without that option.
+  std::string GetCuentaContableCliente(TConexionLlamada& con, int32_t codigo);
+
+  // Writes the lines text of the older booking `codigo` (tag "SINH": a
+  // provisional booking, else one with rooms) in con's transaction, after
+  // counting each line's free rooms (with cambiandoReserva the booking's own
+  // lines count as free); widens the header's stay. False when the text
+  // holds no line or a line finds no free room (logged); EConvertError for a
+  // line that does not read or has no nights. Neither commits nor rolls back.
+  bool GuardarDetallesReservaV4(TConexionLlamada& con, int32_t codigo, const std::string& etiqueta,
+                                const std::string& lineas, bool cambiandoReserva, bool asignarHabitaciones);
+  // The older generation's web booking save: the locator, or
+  // "ERROR. NO SE HA PODIDO GUARDAR LA RESERVA" with nothing saved.
+  std::string GuardarReservaV4(const std::string& CabeceraReserva, const std::string& DatosCliente,
+                               const std::string& DetallesReserva);
+  // The older generation's change of a web booking: localizador, or
+  // "ERROR. NO SE PUDO MODIFICAR LA RESERVA" with nothing changed.
+  std::string ModificarReservaV4(int32_t CodReserva, const std::string& localizador, const std::string& TipoRes,
+                                 const std::string& CabeceraReserva, const std::string& DetallesReserva);
+
   // ---- Booking site: prices and rate data (api/booking_precios.cpp,
   // api/booking_datostarifa.cpp) ----
   //

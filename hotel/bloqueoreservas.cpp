@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 #include <thread>
+#include <utility>
 
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
@@ -39,19 +40,32 @@ void BloquearFila(TIBSQL& sql, std::string_view select, const SqlParam& clave, R
   }
 }
 
+// Locks the room-type rows of one table in code order, each code once.
+// `select` names the table's key as the parameter `clave`.
+void BloquearTipos(TIBSQL& sql, std::vector<std::string> tipos, std::string_view select, std::string_view clave,
+                   Reloj::time_point limite) {
+  std::sort(tipos.begin(), tipos.end());
+  tipos.erase(std::unique(tipos.begin(), tipos.end()), tipos.end());
+  for (const std::string& tipo : tipos) {
+    if (tipo.empty()) continue;
+    BloquearFila(sql, select, SqlParam(clave, tipo), limite, "tipo de habitación " + tipo);
+  }
+}
+
 }  // namespace
 
 void BloquearReserva(TIBSQL& sql, std::vector<std::string> tiposHabitacion, int32_t serie,
                      std::chrono::milliseconds espera) {
   const Reloj::time_point limite = Reloj::now() + espera;
-  std::sort(tiposHabitacion.begin(), tiposHabitacion.end());
-  tiposHabitacion.erase(std::unique(tiposHabitacion.begin(), tiposHabitacion.end()), tiposHabitacion.end());
-  for (const std::string& tipo : tiposHabitacion) {
-    if (tipo.empty()) continue;
-    BloquearFila(sql, "SELECT TIPOHABITACION_ FROM TIPOHABITACION WHERE TIPOHABITACION_=:TIPOHABITACION_ WITH LOCK",
-                 SqlParam("TIPOHABITACION_", tipo), limite, "tipo de habitación " + tipo);
-  }
+  BloquearTipos(sql, std::move(tiposHabitacion),
+                "SELECT TIPOHABITACION_ FROM TIPOHABITACION WHERE TIPOHABITACION_=:TIPOHABITACION_ WITH LOCK",
+                "TIPOHABITACION_", limite);
   if (serie > 0)
     BloquearFila(sql, "SELECT SERIE_ FROM SERIE WHERE SERIE_=:SERIE_ WITH LOCK", SqlParam("SERIE_", serie), limite,
                  "serie " + std::to_string(serie));
+}
+
+void BloquearReservaV4(TIBSQL& sql, std::vector<std::string> tiposHabitacion, std::chrono::milliseconds espera) {
+  BloquearTipos(sql, std::move(tiposHabitacion), "SELECT TIPOHAB_ FROM TIPOHAB WHERE TIPOHAB_=:TIPOHAB_ WITH LOCK",
+                "TIPOHAB_", Reloj::now() + espera);
 }

@@ -3,7 +3,9 @@
 // number (web, mobile, channel and timed saves) first locks, in its own
 // transaction, the TIPOHABITACION rows of the booking's room types in code
 // order and then the SERIE row its next number comes from, with
-// SELECT ... WITH LOCK. Two saves that share a room type or a series then run
+// SELECT ... WITH LOCK. The older schema generation has no series: its saves
+// lock the TIPOHAB rows of their room types (BloquearReservaV4), and the codes
+// they take from gap scans are guarded by the tables' primary keys. Two saves that share a room type or a series then run
 // one after the other: the second sees the first's committed lines when it
 // counts free rooms and its committed counter when it numbers. The locks hold
 // across processes (the suite's other programs write the same database) and
@@ -35,3 +37,8 @@ inline constexpr std::chrono::milliseconds kEsperaBloqueoReservas{10000};
 // then the series when it is above 0, on the statement's transaction.
 void BloquearReserva(TIBSQL& sql, std::vector<std::string> tiposHabitacion, int32_t serie,
                      std::chrono::milliseconds espera = kEsperaBloqueoReservas);
+
+// The same lock on an older-generation hotel database: the TIPOHAB rows of
+// the room types (duplicates and empty codes ignored), in code order.
+void BloquearReservaV4(TIBSQL& sql, std::vector<std::string> tiposHabitacion,
+                       std::chrono::milliseconds espera = kEsperaBloqueoReservas);

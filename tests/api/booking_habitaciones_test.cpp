@@ -328,6 +328,41 @@ TEST(BookingFreeRoomsOlder, ABookingBeingChangedGetsItsOwnLinesOfTheTypeBack) {
   }
 }
 
+// The room the older booking writer gives a line when the web assigns rooms:
+// the first free room listed for the web, else the last free one; none when
+// the count for a new line leaves nothing. DBL has rooms 101 to 104.
+TEST(BookingFreeRoomsOlder, TheChosenRoomIsTheFirstListedFreeRoomOfTheType) {
+  struct Caso {
+    const char* nombre;
+    Strings filas;
+    Strings web;
+    int entra;
+    const char* esperada;
+  } casos[] = {
+      {"the first free room listed", ReservaConHabitacion(1, "101", 10, 12), {"103  ( DBL )", "102  ( DBL )"}, 10, "102"},
+      {"none listed: the last free room", ReservaConHabitacion(1, "104", 10, 12), {"201  ( IND )"}, 10, "103"},
+      {"a line ending on the arrival day frees its room", ReservaConHabitacion(1, "101", 8, 10), {"101  ( DBL )"}, 10,
+       "101"},
+      {"a block holds its room", Bloqueo(1, "101", 9, 11), {"101  ( DBL )", "102  ( DBL )"}, 10, "102"},
+      {"provisional lines take every free room",
+       ReservaConHabitacion(1, "101", 10, 12) + ReservaConHabitacion(2, "102", 10, 12) + Provisional(1, "DBL", 10, 12) +
+           Provisional(2, "DBL", 11, 13),
+       {"103  ( DBL )"}, 10, ""},
+      {"an arrival before today", {}, {"101  ( DBL )"}, -1, ""},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    TestDb db(schema::Kind::HotelV4);
+    Ejecutar(db, c.filas);
+    api_test::FixtureContext contexto(db);
+    contexto.GetIniServicio()->WriteBool("Reservas", "AsignarHabitacion", true);
+    ListaIni(*contexto.GetIniServicio(), "NumerosHabitaciones", c.web);
+    TCorvanaSvc svc(contexto);
+    auto con = svc.AbrirConexion();
+    EXPECT_EQ(svc.BuscarHabitacionLibreV4(con->Query, "DBL", Date() + c.entra, Date() + 12), c.esperada);
+  }
+}
+
 // ---- Free rooms, business-object generation -------------------------------------
 
 // TRI: MAXIMO 0, not sold on the web by its type, three rooms that are; none

@@ -65,6 +65,20 @@ TEST_F(BookingLock, ASaveWaitsForAnotherSaveOfTheSameRoomTypeOrSeries) {
   }
 }
 
+// The older generation locks its TIPOHAB rows: the same type waits, another
+// type does not.
+TEST(BookingLockOlder, ASaveWaitsForAnotherSaveOfTheSameRoomType) {
+  TestDb t(schema::Kind::HotelV4);
+  Llamada a(t.path), b(t.path), c(t.path);
+  BloquearReservaV4(a.sql, {"SUI", "DBL", "DBL", ""});
+  EXPECT_THROW(BloquearReservaV4(b.sql, {"IND", "DBL"}, milliseconds(150)), EBloqueoReservas);
+  EXPECT_NO_THROW(BloquearReservaV4(c.sql, {"IND", ""}, milliseconds(150)));
+  a.tr.Commit();
+  EXPECT_NO_THROW(BloquearReservaV4(b.sql, {"DBL"}, milliseconds(150)));
+  b.tr.Rollback();
+  c.tr.Rollback();
+}
+
 TEST_F(BookingLock, TheWaitingSaveGoesOnOnceTheFirstCommits) {
   Llamada a(t.path), b(t.path);
   BloquearReserva(a.sql, {"DOB"}, 1);

@@ -1,0 +1,364 @@
+#include "api/booking_entrada.h"
+
+#include <cstdint>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "api/booking_frame.h"
+#include "platform/errors.h"
+#include "platform/formats.h"
+
+namespace booking {
+
+namespace {
+
+// "El campo <nombre> ('<texto>') no es <que>".
+[[noreturn]] void NoConvierte(std::string_view nombre, std::string_view texto, std::string_view que) {
+  throw EConvertError("El campo " + std::string(nombre) + " ('" + std::string(texto) + "') no es " + std::string(que));
+}
+
+// A decimal integer: an optional sign and digits, nothing else.
+bool EnteroDecimal(std::string_view s, int& valor) {
+  std::size_t i = (!s.empty() && (s[0] == '-' || s[0] == '+')) ? 1 : 0;
+  if (i == s.size() || s.size() - i > 10) return false;
+  long long v = 0;
+  for (; i < s.size(); ++i) {
+    if (s[i] < '0' || s[i] > '9') return false;
+    v = v * 10 + (s[i] - '0');
+  }
+  if (s[0] == '-') v = -v;
+  if (v < INT32_MIN || v > INT32_MAX) return false;
+  valor = int(v);
+  return true;
+}
+
+// The date of "yyyy-mm-dd" at the start of `texto` (characters 5 and 8 and
+// those after the tenth not examined).
+TDateTime FechaFija(std::string_view nombre, std::string_view texto) {
+  auto parte = [&](std::size_t desde, std::size_t largo) {
+    int v = 0;
+    if (desde >= texto.size() || !EnteroDecimal(texto.substr(desde, largo), v))
+      NoConvierte(nombre, texto.substr(0, 10), "una fecha aaaa-mm-dd");
+    return v;
+  };
+  const int anio = parte(0, 4), mes = parte(5, 2), dia = parte(8, 2);
+  TDateTime fecha;
+  if (!TryEncodeDate(anio, mes, dia, fecha)) NoConvierte(nombre, texto.substr(0, 10), "una fecha válida");
+  return fecha;
+}
+
+TFormatSettings FormatoDecimal(char separador) {
+  TFormatSettings fs = SpanishFormat();
+  fs.DecimalSeparator = separador;
+  fs.ThousandSeparator = separador == ',' ? '.' : ',';
+  return fs;
+}
+
+double ConvertirDecimal(std::string_view nombre, std::string_view texto, char separador) {
+  double valor = 0;
+  if (!TryStrToFloat(texto, valor, FormatoDecimal(separador))) NoConvierte(nombre, texto, "un número decimal");
+  return valor;
+}
+
+// Length in bytes of the UTF-8 character that starts with `c`.
+std::size_t LargoCaracter(unsigned char c) {
+  if (c >= 0xF0) return 4;
+  if (c >= 0xE0) return 3;
+  if (c >= 0xC0) return 2;
+  return 1;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- fields
+
+std::string LectorCampos::Texto() {
+  const std::size_t sep = resto_.find(kFieldSeparator);
+  if (sep == std::string_view::npos) {
+    if (!resto_.empty()) resto_.remove_prefix(1);
+    return {};
+  }
+  std::string campo(resto_.substr(0, sep));
+  resto_.remove_prefix(sep + kFieldSeparator.size());
+  return campo;
+}
+
+int LectorCampos::Entero(std::string_view nombre) {
+  const std::string campo = Texto();
+  if (campo.empty()) return 0;
+  int valor = 0;
+  if (!EnteroDecimal(campo, valor)) NoConvierte(nombre, campo, "un número entero");
+  return valor;
+}
+
+TDateTime LectorCampos::Fecha(std::string_view nombre, ReglaFecha regla) {
+  const std::string_view enCampo = resto_;  // the fixed positions count from here
+  const std::string campo = Texto();
+  if (regla == ReglaFecha::DiezCaracteres) return campo.size() == 10 ? FechaFija(nombre, campo) : TDateTime(0);
+  if (campo.empty()) {
+    if (regla == ReglaFecha::Obligatoria) NoConvierte(nombre, campo, "una fecha (es obligatoria)");
+    return TDateTime(0);
+  }
+  return FechaFija(nombre, enCampo);
+}
+
+double LectorCampos::Decimal(std::string_view nombre, char separador) {
+  return ConvertirDecimal(nombre, Texto(), separador);
+}
+
+std::optional<double> LectorCampos::DecimalOpcional(std::string_view nombre, char separador) {
+  const std::string campo = Texto();
+  if (campo.empty()) return std::nullopt;
+  return ConvertirDecimal(nombre, campo, separador);
+}
+
+std::string LectorCampos::Marca() {
+  const std::string campo = Texto();
+  if (campo.empty()) return "-";
+  return campo.substr(0, LargoCaracter(static_cast<unsigned char>(campo[0])));
+}
+
+std::string LectorCampos::Resto() {
+  std::string resto(resto_);
+  resto_ = {};
+  return resto;
+}
+
+// ---------------------------------------------------------------- header and customer
+
+CabeceraWeb LeerCabecera(std::string_view texto, const LecturaEntrada& lectura) {
+  LectorCampos l(texto);
+  CabeceraWeb c;
+  c.titular = l.Texto();
+  c.telefono = l.Texto();
+  c.fechaReserva = l.Fecha("fecha de la reserva", ReglaFecha::Obligatoria);
+  c.deposito = l.Decimal("depósito", lectura.separadorDecimal);
+  c.plazoAnulacion = l.Entero("plazo de anulación");
+  // The charge is there only when something follows the fifth "--"; it must
+  // then be closed by "--" of its own.
+  if (!l.Pendiente().empty()) {
+    c.importeAnulacion = l.Decimal("importe de anulación", lectura.separadorDecimal);
+    c.observaciones = l.Resto();
+  }
+  return c;
+}
+
+ClienteWeb LeerCliente(std::string_view texto, const LecturaEntrada& lectura) {
+  LectorCampos l(texto);
+  const ReglaFecha fechas = lectura.fechasCliente;
+  ClienteWeb c;
+  c.tipoDocumento = l.Texto();
+  c.documento = l.Texto();
+  c.fechaExpedicion = l.Fecha("fecha de expedición", fechas);
+  c.nombre = l.Texto();
+  c.apellido1 = l.Texto();
+  c.apellido2 = l.Texto();
+  c.sexo = l.Texto();
+  c.fechaNacimiento = l.Fecha("fecha de nacimiento", fechas);
+  c.paisNacimiento = l.Entero("nacionalidad");
+  c.direccion = l.Texto();
+  c.poblacion = l.Texto();
+  c.provincia = l.Entero("provincia");
+  c.autonomia = l.Entero("autonomía");
+  c.pais = l.Entero("país");
+  c.telefonoFijo = l.Texto();
+  c.telefonoMovil = l.Texto();
+  c.codigoPostal = l.Texto();
+  c.email = l.Texto();
+  c.tipoTarjeta = l.Texto();
+  c.numeroTarjeta = l.Texto();
+  c.caducidadTarjeta = l.Fecha("caducidad de la tarjeta", fechas);
+  return c;
+}
+
+std::string BloqueCliente(const ClienteWeb& c) {
+  struct Grupo {
+    std::string texto;
+    void Texto(const char* etiqueta, const std::string& valor) {
+      if (valor.empty()) return;
+      if (!texto.empty()) texto += "  ||  ";
+      texto += etiqueta + valor;
+    }
+    void Fecha(const char* etiqueta, TDateTime valor) {
+      if (valor.Val != 0) Texto(etiqueta, FormatDateTime("dd/mm/yyyy", valor));
+    }
+    void Codigo(const char* etiqueta, int valor) {
+      if (valor != 0) Texto(etiqueta, std::to_string(valor));
+    }
+  };
+  Grupo g[5];
+  g[0].Texto("Nombre: ", c.nombre);
+  g[0].Texto("Primer Apellido: ", c.apellido1);
+  g[0].Texto("Segundo Apellido: ", c.apellido2);
+  g[0].Texto("Tipo de Documento: ", c.tipoDocumento);
+  g[0].Texto("Número de Documento: ", c.documento);
+  g[0].Fecha("Fecha de Expedición: ", c.fechaExpedicion);
+  g[0].Texto("Sexo: ", c.sexo);
+  g[1].Fecha("Fecha de Nacimiento: ", c.fechaNacimiento);
+  g[1].Codigo("Nacionalidad: ", c.paisNacimiento);
+  g[2].Texto("Dirección: ", c.direccion);
+  g[2].Texto("Población: ", c.poblacion);
+  g[2].Texto("Código Postal: ", c.codigoPostal);
+  g[2].Codigo("Provincia: ", c.provincia);
+  g[2].Codigo("Autonomía: ", c.autonomia);
+  g[2].Codigo("País: ", c.pais);
+  g[3].Texto("Tf. Fijo: ", c.telefonoFijo);
+  g[3].Texto("Tf. Móvil: ", c.telefonoMovil);
+  g[3].Texto("Email: ", c.email);
+  g[4].Texto("Tipo de Tarjeta: ", c.tipoTarjeta);
+  g[4].Texto("Número de Tarjeta: ", c.numeroTarjeta);
+  g[4].Fecha("Caducidad de Tarjeta: ", c.caducidadTarjeta);
+  std::string bloque;
+  for (int i = 0; i < 4; ++i)
+    if (!g[i].texto.empty()) bloque += g[i].texto + "\r\n";
+  return bloque + g[4].texto;
+}
+
+// ---------------------------------------------------------------- line text
+
+std::vector<std::string> ItemsLineas(std::string_view texto) {
+  std::vector<std::string> items;
+  while (!texto.empty()) {
+    const std::size_t cierre = texto.find(']');
+    // A last item without its bracket is refused rather than guessed at.
+    if (cierre == std::string_view::npos)
+      throw EConvertError("Línea de reserva sin cerrar con \"]\" (" + std::to_string(texto.size()) + " caracteres sin leer)");
+    items.emplace_back(cierre > 0 ? texto.substr(1, cierre - 1) : std::string_view());
+    texto.remove_prefix(cierre + 1);
+  }
+  return items;
+}
+
+LineaWeb LeerLinea(std::string_view item, const LecturaEntrada& lectura) {
+  static constexpr const char* kNombresPrecio[kSuplementosLinea] = {
+      "precio de supletorio", "precio de uso individual", "precio de cuna",       "precio de mascota",
+      "precio de 3er huésped", "precio de 4º huésped",    "precio de niño"};
+  const char sep = lectura.separadorDecimal;
+  LectorCampos l(item);
+  LineaWeb d;
+  d.tipoHabitacion = l.Texto();
+  d.regimen = l.Texto();
+  d.fechaEntrada = l.Fecha("fecha de entrada", ReglaFecha::DiezCaracteres);
+  d.fechaSalida = l.Fecha("fecha de salida", ReglaFecha::DiezCaracteres);
+  for (std::string& marca : d.marcas) marca = l.Marca();
+  d.unidadesNino = l.Entero("unidades de niño");
+  d.comensales = l.Entero("comensales");
+  d.ninos = l.Entero("niños");
+  d.adultos = l.Entero("adultos");
+  d.precioEstancia = l.DecimalOpcional("precio de estancia", sep);
+  for (std::size_t i = 0; i < kSuplementoNino; ++i) {
+    if (lectura.preciosSoloConMarca && !d.Marcado(i)) {
+      l.Texto();  // ignored unread
+      continue;
+    }
+    d.preciosSuplemento[i] = l.DecimalOpcional(kNombresPrecio[i], sep);
+  }
+  const std::string resto = l.Resto();
+  if (!resto.empty()) d.preciosSuplemento[kSuplementoNino] = ConvertirDecimal(kNombresPrecio[kSuplementoNino], resto, sep);
+  return d;
+}
+
+// ---------------------------------------------------------------- line array
+
+namespace {
+
+using Json = nlohmann::json;
+
+// Every character outside 7-bit ASCII becomes one "?".
+std::string SoloAscii(std::string_view texto) {
+  std::string ascii;
+  ascii.reserve(texto.size());
+  for (std::size_t i = 0; i < texto.size();) {
+    const auto c = static_cast<unsigned char>(texto[i]);
+    if (c < 0x80) {
+      ascii += char(c);
+      ++i;
+      continue;
+    }
+    ascii += '?';
+    std::size_t largo = LargoCaracter(c);
+    if (c < 0xC0) largo = 1;  // a stray continuation byte
+    for (std::size_t k = 1; k < largo && i + k < texto.size(); ++k)
+      if ((static_cast<unsigned char>(texto[i + k]) & 0xC0) != 0x80) largo = k;
+    i += largo;
+  }
+  return ascii;
+}
+
+const Json& Miembro(const Json& objeto, const char* nombre) {
+  if (!objeto.is_object()) throw EConvertError(std::string("Línea de reserva JSON: se esperaba un objeto con \"") + nombre + "\"");
+  const auto it = objeto.find(nombre);
+  if (it == objeto.end()) throw EConvertError(std::string("Línea de reserva JSON: falta \"") + nombre + "\"");
+  return *it;
+}
+
+// A value as its text: a string's content or a number's literal.
+std::string TextoMiembro(const Json& objeto, const char* nombre) {
+  const Json& v = Miembro(objeto, nombre);
+  if (v.is_string()) return v.get<std::string>();
+  if (v.is_number()) return v.dump();
+  throw EConvertError(std::string("Línea de reserva JSON: \"") + nombre + "\" no es un texto ni un número");
+}
+
+int EnteroMiembro(const Json& objeto, const char* nombre) {
+  const Json& v = Miembro(objeto, nombre);
+  int valor = 1;
+  if (v.is_string() || v.is_number()) {
+    const std::string texto = v.is_string() ? v.get<std::string>() : v.dump();
+    if (!EnteroDecimal(texto, valor)) valor = 1;
+  }
+  return valor;
+}
+
+double DecimalMiembro(const Json& objeto, const char* nombre) {
+  return ConvertirDecimal(nombre, TextoMiembro(objeto, nombre), ',');
+}
+
+TDateTime FechaMiembro(const Json& objeto, const char* nombre) {
+  static const TFormatSettings formato = [] {
+    TFormatSettings fs = SpanishFormat();
+    fs.DateSeparator = '-';
+    fs.ShortDateFormat = "yyyy-mm-dd";
+    return fs;
+  }();
+  const std::string texto = TextoMiembro(objeto, nombre);
+  TDateTime fecha;
+  if (!TryStrToDate(texto, fecha, formato)) NoConvierte(nombre, texto, "una fecha aaaa-mm-dd");
+  return fecha;
+}
+
+const Json& ListaMiembro(const Json& objeto, const char* nombre) {
+  const Json& v = Miembro(objeto, nombre);
+  if (!v.is_array()) throw EConvertError(std::string("Línea de reserva JSON: \"") + nombre + "\" no es una lista");
+  return v;
+}
+
+}  // namespace
+
+std::vector<LineaJson> LeerLineasJson(std::string_view texto) {
+  const Json lista = Json::parse(SoloAscii(texto), nullptr, /*allow_exceptions=*/false);
+  if (!lista.is_array()) throw EConvertError("Las líneas de la reserva no son una lista JSON válida");
+  std::vector<LineaJson> lineas;
+  lineas.reserve(lista.size());
+  for (const Json& e : lista) {
+    LineaJson d;
+    d.tipoHabitacion = TextoMiembro(e, "TIPOHAB_");
+    d.regimen = TextoMiembro(e, "REGIMEN_");
+    d.fechaEntrada = FechaMiembro(e, "FECHAIN");
+    d.fechaSalida = FechaMiembro(e, "FECHAOUT");
+    for (const Json& s : ListaMiembro(e, "SUPLEMENTOS"))
+      d.suplementos.push_back(
+          {TextoMiembro(s, "SUPLEMENTO_"), EnteroMiembro(s, "CANTIDAD"), DecimalMiembro(s, "PRECIO")});
+    for (const Json& g : ListaMiembro(e, "GASTOS"))
+      d.gastos.push_back({TextoMiembro(g, "ARTICULO_"), EnteroMiembro(g, "CANTIDAD"), DecimalMiembro(g, "PRECIO")});
+    d.comensales = EnteroMiembro(e, "COMENSALES");
+    d.ninos = EnteroMiembro(e, "NUMNINOS");
+    d.adultos = EnteroMiembro(e, "NUMADULTOS");
+    d.precioEstancia = DecimalMiembro(e, "PRECIOESTANCIA");
+    lineas.push_back(std::move(d));
+  }
+  return lineas;
+}
+
+}  // namespace booking

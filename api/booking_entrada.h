@@ -1,0 +1,197 @@
+#pragma once
+// The texts in which the booking site hands over a booking: the header, the
+// customer text and the lines (a text of bracketed items, or a JSON array),
+// read into plain values. One reader for every method that takes them (the
+// booking saves of both schema generations, the change of a booking, the
+// customer sign-up); where those methods read a field differently, the caller
+// says so through LecturaEntrada instead of keeping a reader of its own.
+//
+// Free functions and value types: nothing is kept between calls, nothing is
+// shared, any thread may call them. Texts are UTF-8 and are never changed
+// (no trimming). A field that does not convert raises EConvertError naming
+// the field and its text; the caller's error handling decides what that
+// means for the booking.
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/datetime.h"
+
+namespace booking {
+
+// How a date field of the customer text is read. Dates are "yyyy-mm-dd": the
+// year in characters 1 to 4, the month in 6 and 7, the day in 9 and 10; 5 and
+// 8 are not examined. No date is TDateTime 0.
+enum class ReglaFecha : unsigned char {
+  // Empty: no date. Otherwise the ten characters are taken from the text at
+  // that field (so a shorter field fails, and what follows the tenth is not
+  // examined); a part that is no integer or a day that does not exist fails.
+  Opcional,
+  // As Opcional, but an empty field fails too.
+  Obligatoria,
+  // Read only when the field is exactly ten characters long; any other
+  // length, the empty field included, is no date. Ten characters that are no
+  // date still fail.
+  DiezCaracteres,
+};
+
+// What differs between the callers of the reader.
+struct LecturaEntrada {
+  // Customer text fields 3, 8 and 21. The newer booking save reads every
+  // non-empty date (Opcional); the older save and the sign-up read only
+  // ten-character fields (DiezCaracteres).
+  ReglaFecha fechasCliente = ReglaFecha::Opcional;
+  // Line fields 17 to 22 (supplement prices): true reads a price only when its
+  // supplement's flag is "S" and leaves it unread (not converted) otherwise,
+  // as the newer line builder does; false converts every non-empty one.
+  bool preciosSoloConMarca = true;
+  // Decimal separator of every decimal field; no digit grouping.
+  char separadorDecimal = ',';
+};
+
+// Cuts a "--" text field by field from the left. A field is the text before
+// the next "--" of the remainder, which then starts right after it; when the
+// remainder holds no "--" the field is empty and the remainder loses its first
+// character. Conversions raise EConvertError naming `nombre`.
+class LectorCampos {
+ public:
+  explicit LectorCampos(std::string_view texto) : resto_(texto) {}
+
+  std::string Texto();
+  // Empty: 0; otherwise the whole field as a decimal integer.
+  int Entero(std::string_view nombre);
+  TDateTime Fecha(std::string_view nombre, ReglaFecha regla);
+  // The field as a decimal number with `separador`; empty fails.
+  double Decimal(std::string_view nombre, char separador);
+  // Empty: none; otherwise as Decimal.
+  std::optional<double> DecimalOpcional(std::string_view nombre, char separador);
+  // The first character of the field (a whole UTF-8 character), or "-" when
+  // the field is empty: the flag as the older tables store it.
+  std::string Marca();
+  // Everything not read yet, with any "--" it holds; the remainder is then empty.
+  std::string Resto();
+  // What has not been read yet.
+  std::string_view Pendiente() const { return resto_; }
+
+ private:
+  std::string_view resto_;
+};
+
+// Booking header: seven fields.
+struct CabeceraWeb {
+  std::string titular;                 // 1
+  std::string telefono;                // 2
+  TDateTime fechaReserva;              // 3, required
+  double deposito = 0;                 // 4, required
+  int plazoAnulacion = 0;              // 5
+  double importeAnulacion = 0;         // 6: read only when text follows the fifth "--"
+  std::string observaciones;           // 7: everything after the sixth "--"
+};
+CabeceraWeb LeerCabecera(std::string_view texto, const LecturaEntrada& lectura);
+
+// Customer text: 21 fields, each followed by "--"; what follows the 21st is
+// not read. Dates follow lectura.fechasCliente.
+struct ClienteWeb {
+  std::string tipoDocumento;           // 1
+  std::string documento;               // 2
+  TDateTime fechaExpedicion;           // 3
+  std::string nombre;                  // 4
+  std::string apellido1;               // 5
+  std::string apellido2;               // 6
+  std::string sexo;                    // 7
+  TDateTime fechaNacimiento;           // 8
+  int paisNacimiento = 0;              // 9
+  std::string direccion;               // 10
+  std::string poblacion;               // 11
+  int provincia = 0;                   // 12
+  int autonomia = 0;                   // 13
+  int pais = 0;                        // 14
+  std::string telefonoFijo;            // 15
+  std::string telefonoMovil;           // 16
+  std::string codigoPostal;            // 17
+  std::string email;                   // 18
+  std::string tipoTarjeta;             // 19
+  std::string numeroTarjeta;           // 20: a card number, never to be logged
+  TDateTime caducidadTarjeta;          // 21
+};
+ClienteWeb LeerCliente(std::string_view texto, const LecturaEntrada& lectura);
+
+// The labelled customer block that a booking to the generic web customer
+// keeps in its notes, the customer's own data being stored nowhere else:
+// five groups ("Nombre: ..." ... "Caducidad de Tarjeta: ..."), the present
+// items of a group joined by "  ||  ", each non-empty group of the first four
+// closed by CR LF. A text is present when not empty, a date when set
+// ("dd/mm/yyyy"), a code when not 0. It holds the card number: a booking's
+// notes, never a log line.
+std::string BloqueCliente(const ClienteWeb& c);
+
+// The seven supplements a line text can ask for, in the order of its flag
+// fields 5 to 11 and price fields 17 to 23.
+inline constexpr std::size_t kSuplementosLinea = 7;
+inline constexpr std::array<const char*, kSuplementosLinea> kCodigosSuplementoLinea = {"S", "I", "C", "M",
+                                                                                    "3H", "4H", "N"};
+// Position of the child supplement "N" in those arrays.
+inline constexpr std::size_t kSuplementoNino = 6;
+
+// The items of a line text: each is the text after the item's first
+// character (its opening bracket, whatever it is) up to the next "]", and the
+// next item starts right after that "]". An empty text has none. A remainder
+// without "]" raises EConvertError: the last item was never closed.
+std::vector<std::string> ItemsLineas(std::string_view texto);
+
+// One item of a line text: 23 fields.
+struct LineaWeb {
+  std::string tipoHabitacion;          // 1
+  std::string regimen;                 // 2
+  TDateTime fechaEntrada;              // 3: only a ten-character field is a date
+  TDateTime fechaSalida;               // 4: as 3
+  // Fields 5 to 11: the first character of each, "-" when empty.
+  std::array<std::string, kSuplementosLinea> marcas;
+  int unidadesNino = 0;                // 12
+  int comensales = 0;                  // 13
+  int ninos = 0;                       // 14
+  int adultos = 0;                     // 15
+  std::optional<double> precioEstancia;  // 16; empty: none
+  // Fields 17 to 23 (23 is the rest of the item, converted whenever it is
+  // not empty); none when empty or, under preciosSoloConMarca, left unread.
+  std::array<std::optional<double>, kSuplementosLinea> preciosSuplemento;
+
+  // The flag of supplement i is set ("S" first).
+  bool Marcado(std::size_t i) const { return marcas[i] == "S"; }
+};
+LineaWeb LeerLinea(std::string_view item, const LecturaEntrada& lectura);
+
+// The line array (JSON): the text is cut to 7-bit ASCII first (every other
+// character becomes "?") and must parse as one array of objects, each with
+// every member below (a missing member, a value that does not convert, or a
+// text that is no such array raises EConvertError). Decimal values are texts
+// or number literals with "," decimals ("12,10", 180); integers that do not
+// convert read as 1; dates are "yyyy-mm-dd".
+struct SuplementoJson {
+  std::string codigo;                  // "SUPLEMENTO_"
+  int cantidad = 1;                    // "CANTIDAD"
+  double precio = 0;                   // "PRECIO": all units, whole stay, VAT included
+};
+struct GastoJson {
+  std::string articulo;                // "ARTICULO_"
+  int cantidad = 1;                    // "CANTIDAD"
+  double precio = 0;                   // "PRECIO": one unit, VAT included
+};
+struct LineaJson {
+  std::string tipoHabitacion;          // "TIPOHAB_"
+  std::string regimen;                 // "REGIMEN_"
+  TDateTime fechaEntrada;              // "FECHAIN"
+  TDateTime fechaSalida;               // "FECHAOUT"
+  std::vector<SuplementoJson> suplementos;  // "SUPLEMENTOS"
+  std::vector<GastoJson> gastos;       // "GASTOS"
+  int comensales = 1;                  // "COMENSALES"
+  int ninos = 1;                       // "NUMNINOS"
+  int adultos = 1;                     // "NUMADULTOS"
+  double precioEstancia = 0;           // "PRECIOESTANCIA"
+};
+std::vector<LineaJson> LeerLineasJson(std::string_view texto);
+
+}  // namespace booking
