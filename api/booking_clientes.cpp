@@ -13,6 +13,8 @@
 
 #include <openssl/rand.h>
 
+#include "api/booking_codigos.h"
+#include "api/booking_entrada.h"
 #include "api/booking_frame.h"
 #include "api/booking_intentos.h"
 #include "api/corvanasvc.h"
@@ -32,13 +34,6 @@ const char* const kDatosIncompletos =
 const char* const kSinCliente = "No existe ning\xC3\xBAn cliente con ese usuario y contrase\xC3\xB1" "a";
 const char* const kErrorCambio = "Error modificando contrase\xC3\xB1" "a del cliente";
 const char* const kSinUsuario = "No existe el usuario indicado";
-
-// The client address of the running call, for the attempt bound and the
-// recovery's log line; empty outside a REST call.
-std::string DireccionCliente() {
-  const rest::Session* sesion = rest::CurrentSession();
-  return sesion ? sesion->RemoteAddress() : std::string();
-}
 
 // Whether the attempt bound refuses a call for this e-mail from this
 // address; the refusal is logged once per key and window.
@@ -141,6 +136,123 @@ void EscribirCliente(booking::JsonText& j, const DatosFormulario& d) {
       .EndObject();
 }
 
+// ---- sign-up and change ----
+
+// The customer text of a sign-up or change: dates count only when the field
+// has exactly ten characters.
+booking::ClienteWeb LeerDatosCliente(const std::string& datos) {
+  if (datos.empty()) return {};
+  booking::LecturaEntrada lectura;
+  lectura.fechasCliente = booking::ReglaFecha::DiezCaracteres;
+  return booking::LeerCliente(datos, lectura);
+}
+
+// Runs the writes of a call and commits them; any failure rolls them back
+// and is logged under the method's prefix, and the result is false.
+template <class F>
+bool Confirmar(TConexionLlamada& con, TSvcContext& contexto, const std::string& prefijo, F&& escribir) {
+  try {
+    escribir();
+    con.Transaccion().Commit();
+    return true;
+  } catch (const Exception& e) {
+    if (con.Transaccion().InTransaction()) con.Transaccion().Rollback();
+    contexto.EscribirLog(kLogError, prefijo + e.what());
+    return false;
+  }
+}
+
+// An empty document number would match every customer stored without one:
+// such a text is refused, with a log line under the method's prefix.
+bool SinDocumento(TSvcContext& contexto, const booking::ClienteWeb& c, const std::string& prefijo) {
+  if (!c.documento.empty()) return false;
+  contexto.EscribirLog(kLogError, prefijo + "el texto del cliente no trae n\xC3\xBAmero de documento");
+  return true;
+}
+
+// The site shows the stored card number masked; a number that comes back
+// with "*" in it is that mask, not a new number.
+bool TarjetaOculta(const std::string& numero) { return numero.find('*') != std::string::npos; }
+
+SqlParam FechaONull(std::string_view nombre, TDateTime f) {
+  return f.Val != 0 ? SqlParam(nombre, SqlDate{f}) : SqlParam(nombre, SqlNull);
+}
+SqlParam CodigoONull(std::string_view nombre, const int& codigo) {
+  return codigo >= 1 ? SqlParam(nombre, int32_t(codigo)) : SqlParam(nombre, SqlNull);
+}
+
+// The columns of an older CLIENTE row that both the sign-up's insert and the
+// change's update take from the customer text (the card number apart).
+void BindClienteV4(TIBSQL& sql, const booking::ClienteWeb& c) {
+  BindParams(sql, {{"DNI", c.documento},
+                   {"TIPODOCUMENTO", c.tipoDocumento},
+                   FechaONull("FECHAEXPED", c.fechaExpedicion),
+                   {"NOMBRE", c.nombre},
+                   {"APELLIDO1", c.apellido1},
+                   {"APELLIDO2", c.apellido2},
+                   FechaONull("FECHANAC", c.fechaNacimiento),
+                   CodigoONull("PAIS_NACIMIENTO", c.paisNacimiento),
+                   {"DIRECCION", c.direccion},
+                   {"POBLACION", c.poblacion},
+                   CodigoONull("PROVINCIA_", c.provincia),
+                   CodigoONull("AUTONOMIA_", c.autonomia),
+                   CodigoONull("PAIS_", c.pais),
+                   {"TLFFIJO", c.telefonoFijo},
+                   {"TLFMOVIL", c.telefonoMovil},
+                   {"CODPOSTAL", c.codigoPostal},
+                   {"EMAIL", c.email},
+                   {"TTARJETA", c.tipoTarjeta},
+                   FechaONull("CADUCIDADTJ", c.caducidadTarjeta),
+                   {"SEXO", c.sexo}});
+}
+
+// The fields of a newer customer that both the sign-up and the change take
+// from the customer text (the card number and its expiry apart).
+void CopiarClienteV5(TCliente& cli, const booking::ClienteWeb& c) {
+  cli.TIPODOCUMENTO = c.tipoDocumento;
+  cli.NIF = c.documento;
+  cli.FECHA_EXPED_DOC = c.fechaExpedicion;
+  cli.NOMBREPILA = c.nombre;
+  cli.NOMBRE = c.nombre + " " + c.apellido1 + " " + c.apellido2;
+  cli.APELLIDO1 = c.apellido1;
+  cli.APELLIDO2 = c.apellido2;
+  cli.FECHA_NAC = c.fechaNacimiento;
+  cli.PaisNacimiento.SetCodigo(c.paisNacimiento);
+  cli.DIRECCION = c.direccion;
+  cli.POBLACION = c.poblacion;
+  cli.Provincia.SetCodigo(c.provincia);
+  cli.Pais.SetCodigo(c.pais);
+  cli.TLFFIJO = c.telefonoFijo;
+  cli.TLFMOVIL = c.telefonoMovil;
+  cli.CPOSTAL = c.codigoPostal;
+  cli.EMAIL = c.email;
+  cli.TIPO_TJTA_CREDITO = c.tipoTarjeta;
+  cli.SEXO = c.sexo;
+}
+
+// The customers with this document number, by generation: the first one's
+// code (0 for none), and whether any of them already has a web password.
+struct ClienteConDocumento {
+  int32_t codigo = 0;
+  bool conClave = false;
+  std::string tarjeta;  // the first one's stored card number
+};
+ClienteConDocumento BuscarPorDocumento(TIBQuery& q, bool older, const std::string& documento) {
+  if (older)
+    OpenSQL(q, {"SELECT CLIENTE_, PASSWEB, NTARJETA AS TARJETA FROM CLIENTE ", "WHERE DNI=:DNI"}, {{"DNI", documento}});
+  else
+    OpenSQL(q, {"SELECT CLIENTE_, PASSWEB, NUM_TJTA_CREDITO AS TARJETA FROM CLIENTE ", "WHERE NIF=:DNI"},
+            {{"DNI", documento}});
+  ClienteConDocumento r;
+  if (!q.Eof()) {
+    r.codigo = q.FieldByName("CLIENTE_").AsInteger();
+    r.tarjeta = q.FieldByName("TARJETA").AsString();
+  }
+  for (; !q.Eof(); q.Next()) r.conClave = r.conClave || !q.FieldByName("PASSWEB").AsString().empty();
+  q.Close();
+  return r;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- log-in and passwords
@@ -148,7 +260,7 @@ void EscribirCliente(booking::JsonText& j, const DatosFormulario& d) {
 int TCorvanaSvc::HacerLogin(const std::string& email, const std::string& pass) {
   if (email.empty() || pass.empty()) return 0;
   booking::LimiteAccesos& limite = booking::LimiteAccesosWeb();
-  const std::string direccion = DireccionCliente();
+  const std::string direccion = rest::CurrentPeerAddress();
   if (Rechazado(contexto_, email, direccion)) return 0;
   auto con = AbrirConexion();
   TIBQuery& q = con->QueryGeneral;
@@ -184,7 +296,7 @@ std::string TCorvanaSvc::CambioPass(const std::string& email, const std::string&
                                     const std::string& NuevoPass) {
   if (email.empty() || AntiguoPass.empty() || NuevoPass.empty()) return kDatosIncompletos;
   booking::LimiteAccesos& limite = booking::LimiteAccesosWeb();
-  const std::string direccion = DireccionCliente();
+  const std::string direccion = rest::CurrentPeerAddress();
   if (Rechazado(contexto_, email, direccion)) return kSinCliente;
   auto con = AbrirConexion();
   try {
@@ -218,7 +330,7 @@ std::string TCorvanaSvc::CambioPass(const std::string& email, const std::string&
 std::string TCorvanaSvc::RecuperarPass(const std::string& email) {
   if (email.empty()) return kSinUsuario;
   booking::LimiteAccesos& limite = booking::LimiteAccesosWeb();
-  const std::string direccion = DireccionCliente();
+  const std::string direccion = rest::CurrentPeerAddress();
   if (Rechazado(contexto_, email, direccion)) return kSinUsuario;
   auto con = AbrirConexion();
   TIBQuery& q = con->QueryGeneral;
@@ -249,6 +361,113 @@ std::string TCorvanaSvc::RecuperarPass(const std::string& email) {
   contexto_.EscribirLog(kLogInfo, "Nueva contrase\xC3\xB1" "a web del cliente " + Codigo6(codigo) +
                                       " pedida desde " + (direccion.empty() ? std::string("-") : direccion));
   return clave;
+}
+
+// ---------------------------------------------------------------- sign-up and change
+
+int TCorvanaSvc::AltaCliente(const std::string& DatosCliente, const std::string& pass) {
+  const std::string prefijo = "Error registrando cliente en la web: ";
+  const booking::ClienteWeb c = LeerDatosCliente(DatosCliente);
+  if (SinDocumento(contexto_, c, prefijo)) return 0;
+  const bool older = booking::CurrentGeneration(contexto_) == booking::SchemaGeneration::Older;
+  auto con = AbrirConexion();
+  const ClienteConDocumento conocido = BuscarPorDocumento(con->QueryGeneral, older, c.documento);
+  // A sign-up must not take over an account someone already opened.
+  if (conocido.conClave) {
+    contexto_.EscribirLog(kLogError, prefijo + "el cliente " + Codigo6(conocido.codigo) +
+                                         " ya tiene contrase\xC3\xB1" "a web");
+    return 0;
+  }
+  int32_t codigo = conocido.codigo;
+  const bool escrito = Confirmar(*con, contexto_, prefijo, [&] {
+    if (conocido.codigo != 0) {
+      // Every customer with that number gets the e-mail and the password;
+      // nothing else of the text is used.
+      ExecSQL(con->SQL,
+              {"UPDATE CLIENTE SET EMAIL=:EMAIL, PASSWEB=:PASSWEB ", older ? "WHERE DNI=:DNI" : "WHERE NIF=:DNI"},
+              {{"EMAIL", c.email}, {"PASSWEB", pass}, {"DNI", c.documento}});
+    } else if (older) {
+      codigo = booking::InsertarConCodigoLibre(
+          [&](int32_t desde) { return GetPrimerCodigoLibreCliente(*con, desde); },
+          [&](int32_t nuevo) {
+            SetSQL(con->SQL,
+                   {"INSERT INTO CLIENTE (CLIENTE_, DNI, TIPODOCUMENTO, FECHAEXPED, NOMBRE, APELLIDO1, APELLIDO2, "
+                    "FECHANAC, PAIS_NACIMIENTO, DIRECCION, POBLACION, PROVINCIA_, AUTONOMIA_, PAIS_, ",
+                    "TLFFIJO, TLFMOVIL, CODPOSTAL, EMAIL, TTARJETA, NTARJETA, CADUCIDADTJ, SEXO, PASSWEB) VALUES ",
+                    "(:CLIENTE_, :DNI, :TIPODOCUMENTO, :FECHAEXPED, :NOMBRE, :APELLIDO1, :APELLIDO2, :FECHANAC, "
+                    ":PAIS_NACIMIENTO, :DIRECCION, :POBLACION, :PROVINCIA_, :AUTONOMIA_, :PAIS_, ",
+                    ":TLFFIJO, :TLFMOVIL, :CODPOSTAL, :EMAIL, :TTARJETA, :NTARJETA, :CADUCIDADTJ, :SEXO, :PASSWEB)"});
+            BindClienteV4(con->SQL, c);
+            BindParams(con->SQL, {{"CLIENTE_", nuevo}, {"NTARJETA", c.numeroTarjeta}, {"PASSWEB", pass}});
+            ExecSQL(con->SQL);
+          });
+    } else {
+      TCliente cli;
+      CopiarClienteV5(cli, c);
+      cli.NUM_TJTA_CREDITO = c.numeroTarjeta;
+      // At sign-up the expiry is kept in the system's short date form.
+      if (c.caducidadTarjeta.Val != 0) cli.CAD_TJTA_CREDITO = DateToStr(c.caducidadTarjeta);
+      cli.PASSWEB = pass;
+      codigo = booking::InsertarConCodigoLibre(
+          [&](int32_t desde) { return cli.SiguienteCodigoLibreEnRango(con->Query, desde, 999999); },
+          [&](int32_t nuevo) {
+            cli.SetCliente(nuevo);
+            try {
+              cli.Insertar(con->SQL);
+            } catch (const Exception&) {
+              // The customer's insert reports every failure as one kind. Whether
+              // another call holds the code shows when the key alone is written:
+              // that raises the typed key or lock conflict, and the next free
+              // code is tried; otherwise the insert's own error stands (the
+              // probe row goes with the rollback).
+              ExecSQL(con->SQL, {"INSERT INTO CLIENTE (CLIENTE_) VALUES (:CLIENTE_)"}, {{"CLIENTE_", nuevo}});
+              throw;
+            }
+          });
+    }
+  });
+  if (!escrito) return 0;
+  contexto_.EscribirLog(kLogInfo, "Registrado cliente " + Codigo6(codigo) + " en la web");
+  return codigo;
+}
+
+int TCorvanaSvc::ModificaCliente(const std::string& DatosCliente) {
+  const std::string prefijo = "Error modificando cliente: ";
+  const booking::ClienteWeb c = LeerDatosCliente(DatosCliente);
+  if (SinDocumento(contexto_, c, prefijo)) return 0;
+  const bool older = booking::CurrentGeneration(contexto_) == booking::SchemaGeneration::Older;
+  auto con = AbrirConexion();
+  const ClienteConDocumento conocido = BuscarPorDocumento(con->QueryGeneral, older, c.documento);
+  if (conocido.codigo == 0) return 0;
+  const int32_t codigo = conocido.codigo;
+  const bool escrito = Confirmar(*con, contexto_, prefijo, [&] {
+    if (older) {
+      SetSQL(con->SQL,
+             {"UPDATE CLIENTE SET DNI=:DNI, TIPODOCUMENTO=:TIPODOCUMENTO, FECHAEXPED=:FECHAEXPED, NOMBRE=:NOMBRE, "
+              "APELLIDO1=:APELLIDO1, APELLIDO2=:APELLIDO2, ",
+              "FECHANAC=:FECHANAC, PAIS_NACIMIENTO=:PAIS_NACIMIENTO, DIRECCION=:DIRECCION, POBLACION=:POBLACION, "
+              "PROVINCIA_=:PROVINCIA_, AUTONOMIA_=:AUTONOMIA_, ",
+              "PAIS_=:PAIS_, TLFFIJO=:TLFFIJO, TLFMOVIL=:TLFMOVIL, CODPOSTAL=:CODPOSTAL, EMAIL=:EMAIL, "
+              "TTARJETA=:TTARJETA, NTARJETA=:NTARJETA, CADUCIDADTJ=:CADUCIDADTJ, ",
+              "SEXO=:SEXO ", "WHERE CLIENTE_=:CLIENTE_"});
+      BindClienteV4(con->SQL, c);
+      BindParams(con->SQL, {{"CLIENTE_", codigo},
+                            {"NTARJETA", TarjetaOculta(c.numeroTarjeta) ? conocido.tarjeta : c.numeroTarjeta}});
+      ExecSQL(con->SQL);
+    } else {
+      TCliente cli;
+      cli.SetCliente(codigo);
+      cli.Consultar(con->QueryGeneral);
+      CopiarClienteV5(cli, c);
+      if (!TarjetaOculta(c.numeroTarjeta)) cli.NUM_TJTA_CREDITO = c.numeroTarjeta;
+      // On a change the expiry is kept as "mmyy"; without a date it stays.
+      if (c.caducidadTarjeta.Val != 0) cli.CAD_TJTA_CREDITO = FormatDateTime("mmyy", c.caducidadTarjeta);
+      cli.Actualizar(con->SQL);
+    }
+  });
+  if (!escrito) return 0;
+  contexto_.EscribirLog(kLogInfo, "Modificado cliente " + Codigo6(codigo));
+  return codigo;
 }
 
 // ---------------------------------------------------------------- data for the site's forms
@@ -340,5 +559,7 @@ void RegisterBookingClientes(rest::ServerClass<TCorvanaSvc>& cls) {
       .Method("ExisteClienteDNI", &TCorvanaSvc::ExisteClienteDNI)
       .Method("CambioPass", &TCorvanaSvc::CambioPass)
       .Method("RecuperarPass", &TCorvanaSvc::RecuperarPass)
+      .Method("AltaCliente", &TCorvanaSvc::AltaCliente)
+      .Method("ModificaCliente", &TCorvanaSvc::ModificaCliente)
       .Method("GetDatosCliente", &TCorvanaSvc::GetDatosCliente);
 }

@@ -30,19 +30,23 @@ void PrintTo(const Generation& g, std::ostream* os) { *os << g.name; }
 
 const char* const kSinCliente = "No existe ning\xC3\xBAn cliente con ese usuario y contrase\xC3\xB1" "a";
 
-// The stored web password of a customer, read on a transaction of the test's
+// The first column of a one-row SELECT, read on a transaction of the test's
 // own: what another connection sees once the service has committed.
-std::string StoredPassword(TestDb& db, int code, bool* isNull = nullptr) {
+std::string Committed(TestDb& db, const std::string& select, bool* isNull = nullptr) {
   TIBTransaction tr(db.db);
   tr.StartTransaction();
   TIBQuery q(db.db, tr);
-  q.SQL.Add("SELECT PASSWEB FROM CLIENTE WHERE CLIENTE_=" + std::to_string(code));
+  q.SQL.Add(select);
   q.Open();
-  if (isNull) *isNull = q.FieldByName("PASSWEB").IsNull();
-  std::string value = q.FieldByName("PASSWEB").AsString();
+  if (isNull) *isNull = q.Fields(0).IsNull();
+  std::string value = q.Fields(0).AsString();
   q.Close();
   tr.Commit();
   return value;
+}
+
+std::string StoredPassword(TestDb& db, int code, bool* isNull = nullptr) {
+  return Committed(db, "SELECT PASSWEB FROM CLIENTE WHERE CLIENTE_=" + std::to_string(code), isNull);
 }
 
 bool Logged(const ApiServer& api, const std::string& text) {
@@ -214,6 +218,134 @@ TEST_P(BookingAccountsTest, CustomerDataHasTheFormKeysNoPasswordAndAMaskedCard) 
     EXPECT_EQ(c.at("NUMERO_TARJETA"), "");
   }
 }
+
+// A customer text: the 21 fields, each followed by "--".
+std::string CustomerText(std::initializer_list<std::string> fields) {
+  std::string text;
+  for (const std::string& f : fields) text += f + "--";
+  return text;
+}
+
+std::string SignUpText(const std::string& document, const std::string& card = "4000123412341234",
+                       const std::string& expiry = "2026-05-31") {
+  return CustomerText({"D", document, "2020-01-15", "Luis", "Gil", "", "M", "1980-07-01", "724", "Calle Sol 1",
+                       "Sevilla", "41", "1", "724", "954000000", "600000000", "41001", "luis@example.com", "Visa",
+                       card, expiry});
+}
+
+class BookingSignUpTest : public BookingAccountsTest {
+ protected:
+  void SetUp() override {
+    booking::LimiteAccesosWeb().Vaciar();
+    // Codes 1, 2 and 4 in use (and the seeded 900 and 901): a new customer gets 3.
+    const bool bo = BusinessObjects();
+    api_ = std::make_unique<ApiServer>(GetParam().kind, [bo](TestDb& db) {
+      if (bo) db.Exec("INSERT INTO CLIENTE (CLIENTE_, NOMBRE) VALUES (2, 'Dos')");
+      db.Exec("INSERT INTO CLIENTE (CLIENTE_, NOMBRE) VALUES (4, 'Cuatro')");
+      db.tr.Commit();
+    });
+  }
+  int SignUp(const std::string& text, const std::string& pass) {
+    return ResultInt(api_->Get("AltaCliente/" + Encode(text) + "/" + Encode(pass)));
+  }
+  int Change(const std::string& text) { return ResultInt(api_->Get("ModificaCliente/" + Encode(text))); }
+  std::string CardColumn() const { return BusinessObjects() ? "NUM_TJTA_CREDITO" : "NTARJETA"; }
+};
+
+TEST_P(BookingSignUpTest, ANewCustomerTakesTheFirstFreeCodeIsCommittedAndCanLogIn) {
+  EXPECT_EQ(SignUp(SignUpText("NEW1"), "clave-luis"), 3);
+  EXPECT_TRUE(Logged(*api_, "Registrado cliente 000003 en la web"));
+  EXPECT_EQ(Login("luis@example.com", "clave-luis"), 3);
+  const nlohmann::json c = nlohmann::json::parse(ResultText(api_->Get("GetDatosCliente/3")))["DATOS DEL CLIENTE"][0];
+  EXPECT_EQ(c.at("DNI"), "NEW1");
+  EXPECT_EQ(c.at("NOMBRE"), "Luis");
+  EXPECT_EQ(c.at("APELLIDO2"), "");
+  EXPECT_EQ(c.at("FECHA_NACIMIENTO"), "1980-07-01");
+  EXPECT_EQ(c.at("PROVINCIA"), 41);
+  EXPECT_EQ(c.at("AUTONOMIA"), 1);
+  EXPECT_EQ(c.at("NUMERO_TARJETA"), "************1234");
+  // The expiry: a date on the older table, the short date form on the newer.
+  EXPECT_EQ(c.at("CADUCIDAD_TARJETA"), BusinessObjects() ? "31/05/2026" : "2026-05-31");
+  if (BusinessObjects())
+    EXPECT_EQ(Committed(api_->Db(), "SELECT NOMBRE FROM CLIENTE WHERE CLIENTE_=3"), "Luis Gil ");
+  for (const auto& [level, line] : api_->Log().Lines()) {
+    EXPECT_EQ(line.find("clave-luis"), std::string::npos) << line;
+    EXPECT_EQ(line.find("4000123412341234"), std::string::npos) << line;
+  }
+}
+
+TEST_P(BookingSignUpTest, ACodeAnotherCallHoldsUncommittedMakesTheSignUpTakeTheNextFreeOne) {
+  // Another transaction has written code 3 and not committed: the scan still
+  // sees 3 free, the key refuses it, and the next free code above it is 5.
+  api_->Db().Exec("INSERT INTO CLIENTE (CLIENTE_, NOMBRE) VALUES (3, 'Otra llamada')");
+  EXPECT_EQ(SignUp(SignUpText("NEW1"), "clave-luis"), 5);
+  api_->Db().tr.Rollback();
+  EXPECT_EQ(Login("luis@example.com", "clave-luis"), 5);
+}
+
+TEST_P(BookingSignUpTest, AKnownDocumentWithoutPasswordGetsEmailAndPasswordOnlyAndOneWithAPasswordIsRefused) {
+  // 901 has no web password: only EMAIL and PASSWEB change.
+  EXPECT_EQ(SignUp(SignUpText("50000002B"), "clave-jon"), 901);
+  EXPECT_EQ(Login("luis@example.com", "clave-jon"), 901);
+  EXPECT_EQ(Committed(api_->Db(), "SELECT APELLIDO1 FROM CLIENTE WHERE CLIENTE_=901"), "Etxeberria");
+  EXPECT_TRUE(Logged(*api_, "Registrado cliente 000901 en la web"));
+
+  // 900 already has one: nothing changes.
+  EXPECT_EQ(SignUp(SignUpText("50000001A"), "intruso"), 0);
+  EXPECT_EQ(StoredPassword(api_->Db(), 900), "marta2026");
+  EXPECT_EQ(Committed(api_->Db(), "SELECT EMAIL FROM CLIENTE WHERE CLIENTE_=900"), "marta@example.com");
+  bool refused = false;
+  for (const auto& [level, line] : api_->Log().Lines())
+    if (line.rfind("Error registrando cliente en la web: ", 0) == 0) refused = level == 2;
+  EXPECT_TRUE(refused);
+}
+
+TEST_P(BookingSignUpTest, AnEmptyDocumentNumberNeverMatchesAStoredCustomer) {
+  // A customer stored with an empty number must not be handed this account.
+  api_->Db().ExecCommitted(BusinessObjects() ? "UPDATE CLIENTE SET NIF='' WHERE CLIENTE_=4"
+                                             : "UPDATE CLIENTE SET DNI='' WHERE CLIENTE_=4");
+  EXPECT_EQ(SignUp(SignUpText(""), "clave"), 0);
+  EXPECT_EQ(SignUp("", "clave"), 0);
+  EXPECT_EQ(Change(SignUpText("")), 0);
+  EXPECT_EQ(Change(""), 0);
+  bool isNull = false;
+  StoredPassword(api_->Db(), 4, &isNull);
+  EXPECT_TRUE(isNull);
+  EXPECT_EQ(Committed(api_->Db(), "SELECT NOMBRE FROM CLIENTE WHERE CLIENTE_=4"), "Cuatro");
+  int errors = 0;
+  for (const auto& [level, line] : api_->Log().Lines())
+    if (level == 2 && line.find("no trae n\xC3\xBAmero de documento") != std::string::npos) ++errors;
+  EXPECT_EQ(errors, 4);
+}
+
+TEST_P(BookingSignUpTest, AChangeKeepsTheMaskedCardTheExpiryAsMmyyAndThePassword) {
+  EXPECT_EQ(Change(SignUpText("50000001A", "************1111", "2026-05-31")), 900);
+  EXPECT_TRUE(Logged(*api_, "Modificado cliente 000900"));
+  EXPECT_EQ(Committed(api_->Db(), "SELECT " + CardColumn() + " FROM CLIENTE WHERE CLIENTE_=900"), "4111111111111111");
+  EXPECT_EQ(Committed(api_->Db(), "SELECT DIRECCION FROM CLIENTE WHERE CLIENTE_=900"), "Calle Sol 1");
+  EXPECT_EQ(StoredPassword(api_->Db(), 900), "marta2026");
+  // The e-mail, the log-in name, is rewritten.
+  EXPECT_EQ(Login("luis@example.com", "marta2026"), 900);
+  EXPECT_EQ(Committed(api_->Db(), BusinessObjects()
+                                      ? "SELECT CAD_TJTA_CREDITO FROM CLIENTE WHERE CLIENTE_=900"
+                                      : "SELECT CAST(CADUCIDADTJ AS VARCHAR(10)) FROM CLIENTE WHERE CLIENTE_=900"),
+            BusinessObjects() ? "0526" : "2026-05-31");
+
+  // A new number replaces it; no expiry keeps the stored one (newer).
+  EXPECT_EQ(Change(SignUpText("50000001A", "5500000000000004", "")), 900);
+  EXPECT_EQ(Committed(api_->Db(), "SELECT " + CardColumn() + " FROM CLIENTE WHERE CLIENTE_=900"), "5500000000000004");
+  if (BusinessObjects())
+    EXPECT_EQ(Committed(api_->Db(), "SELECT CAD_TJTA_CREDITO FROM CLIENTE WHERE CLIENTE_=900"), "0526");
+
+  EXPECT_EQ(Change(SignUpText("NADIE")), 0);
+  EXPECT_FALSE(Logged(*api_, "Error modificando cliente"));
+  for (const auto& [level, line] : api_->Log().Lines()) EXPECT_EQ(line.find("5500000000000004"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Generations, BookingSignUpTest,
+                         ::testing::Values(Generation{"Older", schema::Kind::HotelV4, false},
+                                           Generation{"BusinessObjects", schema::Kind::Hotel, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Generations, BookingAccountsTest,
                          ::testing::Values(Generation{"Older", schema::Kind::HotelV4, false},
