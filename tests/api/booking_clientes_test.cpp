@@ -342,6 +342,37 @@ TEST_P(BookingSignUpTest, AChangeKeepsTheMaskedCardTheExpiryAsMmyyAndThePassword
   for (const auto& [level, line] : api_->Log().Lines()) EXPECT_EQ(line.find("5500000000000004"), std::string::npos);
 }
 
+TEST_P(BookingSignUpTest, AWriteTheDatabaseRefusesAnswersZeroOrTheErrorTextAndLeavesTheRowAsItWas) {
+  const std::string tooLong(300, 'x');  // longer than any of these columns
+  std::string text = SignUpText("50000001A");
+  text.replace(text.find("Calle Sol 1"), 11, tooLong);
+  EXPECT_EQ(Change(text), 0);
+  EXPECT_EQ(Committed(api_->Db(), "SELECT DIRECCION FROM CLIENTE WHERE CLIENTE_=900"), "Calle Luna 5");
+
+  EXPECT_EQ(SignUp(SignUpText("NEW2"), tooLong), 0);
+  EXPECT_EQ(ResultInt(api_->Get("ExisteClienteDNI/NEW2")), 0);
+  EXPECT_EQ(SignUp(SignUpText("50000002B"), tooLong), 0);
+  bool isNull = false;
+  StoredPassword(api_->Db(), 901, &isNull);
+  EXPECT_TRUE(isNull);
+
+  const std::string changeError = "Error modificando contrase\xC3\xB1" "a del cliente";
+  EXPECT_EQ(ResultText(api_->Get("CambioPass/marta%40example.com/marta2026/" + tooLong)), changeError);
+  EXPECT_EQ(StoredPassword(api_->Db(), 900), "marta2026");
+
+  int modifica = 0, alta = 0, cambio = 0;
+  for (const auto& [level, line] : api_->Log().Lines()) {
+    if (level != 2) continue;
+    modifica += line.rfind("Error modificando cliente: ", 0) == 0;
+    alta += line.rfind("Error registrando cliente en la web: ", 0) == 0;
+    cambio += line == changeError;
+    EXPECT_EQ(line.find(tooLong), std::string::npos);
+  }
+  EXPECT_EQ(modifica, 1);
+  EXPECT_EQ(alta, 2);
+  EXPECT_EQ(cambio, 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Generations, BookingSignUpTest,
                          ::testing::Values(Generation{"Older", schema::Kind::HotelV4, false},
                                            Generation{"BusinessObjects", schema::Kind::Hotel, true}),
