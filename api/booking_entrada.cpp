@@ -144,6 +144,19 @@ CabeceraWeb LeerCabecera(std::string_view texto, const LecturaEntrada& lectura) 
   return c;
 }
 
+CabeceraCambio LeerCabeceraCambio(std::string_view texto, const LecturaEntrada& lectura) {
+  LectorCampos l(texto);
+  CabeceraCambio c;
+  c.titular = l.Texto();
+  c.telefono = l.Texto();
+  c.fecha = FechaFija("fecha", l.Texto());
+  c.deposito = l.Decimal("depósito", lectura.separadorDecimal);
+  c.entero = l.Entero("plazo");
+  const std::string resto = l.Resto();
+  if (!resto.empty()) c.importe = ConvertirDecimal("importe", resto, lectura.separadorDecimal);
+  return c;
+}
+
 ClienteWeb LeerCliente(std::string_view texto, const LecturaEntrada& lectura) {
   LectorCampos l(texto);
   const ReglaFecha fechas = lectura.fechasCliente;

@@ -79,6 +79,8 @@ void RegisterCorvanaSvc(rest::ServerClass<TCorvanaSvc>& cls) {
   RegisterBookingHabitaciones(cls);
   RegisterBookingClientes(cls);
   RegisterBookingReservasCliente(cls);
+  RegisterBookingModificar(cls);
+  RegisterBookingGuardar(cls);
 }
 
 rest::ServerClass<TCorvanaSvc> ClaseCorvanaSvc(TSvcContext& contexto) {

@@ -17,9 +17,14 @@
 #include "platform/db/ibx.h"
 #include "platform/rest/server.h"
 
+class TDetalleReservaHotel;
 class TIBLease;
+class TReservaHotel;
 class TSvcContext;
-namespace booking { class JsonText; }
+namespace booking {
+class JsonText;
+struct LineaJson;
+}  // namespace booking
 
 // The hotel database for one call: its attachment and transaction, and the
 // two queries and the statement that the methods work with. Not committed
@@ -214,20 +219,41 @@ class TCorvanaSvc {
 
   // Writes the lines text of the older booking `codigo` (tag "SINH": a
   // provisional booking, else one with rooms) in con's transaction, after
-  // counting each line's free rooms (with cambiandoReserva the booking's own
-  // lines count as free); widens the header's stay. False when the text
-  // holds no line or a line finds no free room (logged); EConvertError for a
-  // line that does not read or has no nights. Neither commits nor rolls back.
+  // counting each line's free rooms as for a new line (a change deletes the
+  // booking's old lines first); widens the header's stay. With
+  // asignarHabitaciones the web chooses each line's room; otherwise a line of
+  // a booking with rooms names its room, counted over that room's type, and
+  // refused when another booking or a block holds it. False when the text
+  // holds no line or a line finds no free room (logged at level 0);
+  // EConvertError for a line that does not read or has no nights. Neither
+  // commits nor rolls back.
   bool GuardarDetallesReservaV4(TConexionLlamada& con, int32_t codigo, const std::string& etiqueta,
-                                const std::string& lineas, bool cambiandoReserva, bool asignarHabitaciones);
+                                const std::string& lineas, bool asignarHabitaciones);
   // The older generation's web booking save: the locator, or
   // "ERROR. NO SE HA PODIDO GUARDAR LA RESERVA" with nothing saved.
   std::string GuardarReservaV4(const std::string& CabeceraReserva, const std::string& DatosCliente,
                                const std::string& DetallesReserva);
-  // The older generation's change of a web booking: localizador, or
-  // "ERROR. NO SE PUDO MODIFICAR LA RESERVA" with nothing changed.
-  std::string ModificarReservaV4(int32_t CodReserva, const std::string& localizador, const std::string& TipoRes,
-                                 const std::string& CabeceraReserva, const std::string& DetallesReserva);
+  // The older generation's change of a web booking, in con's transaction,
+  // which the caller commits on true and rolls back otherwise: under the
+  // booking write lock, the booking CodReserva of TipoRes's table ("SINH":
+  // provisional) gets the holder, telephone and deposit and the lines of
+  // the text. False when that booking does not carry the locator, when the
+  // text holds no line, or when a line finds no free room (logged); errors
+  // of the database or of a line that does not read leave the call.
+  bool ModificarReservaV4(TConexionLlamada& con, int32_t CodReserva, const std::string& localizador,
+                          const std::string& TipoRes, const std::string& titular, const std::string& telefono,
+                          double deposito, const std::string& DetallesReserva);
+
+  // ---- Booking site: changing a web booking (api/booking_modificar.cpp) ----
+  //
+  // CabeceraReserva: holder--telephone--date--deposit--integer--number (the
+  // date, integer and number are only checked). The result is localizador
+  // when the change was written, and when the header is empty (nothing
+  // changed); "ERROR. NO SE PUDO MODIFICAR LA RESERVA" when it was refused or
+  // failed, with nothing changed. A header that does not convert raises
+  // EConvertError before anything is read.
+  std::string ModificarReserva(int32_t CodReserva, const std::string& localizador, const std::string& TipoRes,
+                               const std::string& CabeceraReserva, const std::string& DetallesReserva);
 
   // ---- Booking site: prices and rate data (api/booking_precios.cpp,
   // api/booking_datostarifa.cpp) ----
@@ -369,7 +395,65 @@ class TCorvanaSvc {
   std::unique_ptr<TStringList> GetReservasClienteV5(TConexionLlamada& con, int32_t cliente);
   std::string GetDatosClienteV4(TConexionLlamada& con, int32_t cliente);
   std::string GetDatosClienteV5(TConexionLlamada& con, int32_t cliente);
+
+ public:
+  // ---- Booking site: saving a web booking (api/booking_guardar.cpp) ----
+  //
+  // The texts of api/booking_entrada.h: header, customer text and lines (a
+  // text of bracketed items, or for the JSON method a JSON array). The
+  // result is the booking's locator; "" when the header is empty (nothing
+  // stored) and for GuardarReservaJSON on the older generation; or
+  // "SE HAN PRODUCIDO ERRORES AL GUARDAR LA RESERVA" when the booking could
+  // not be stored (logged at level 2). The 'Página Web' origin and a new
+  // customer are committed before the booking and stay when it fails. Once
+  // the booking is committed, a failure of the event or the channel push is
+  // logged ("Error tras guardar la reserva ...") and the locator returned.
+  std::string GuardarReserva(const std::string& CabeceraReserva, const std::string& DatosCliente,
+                             const std::string& DetallesReserva);
+  std::string GuardarReservaJSON(const std::string& CabeceraReserva, const std::string& DatosCliente,
+                                 const std::string& DetallesReserva);
+  std::string GuardarReservaV5(const std::string& CabeceraReserva, const std::string& DatosCliente,
+                               const std::string& DetallesReserva);
+  std::string GuardarReservaJSONV5(const std::string& CabeceraReserva, const std::string& DatosCliente,
+                                   const std::string& DetallesReserva);
+  // Newer generation: replace the reservation's lines with the lines of the
+  // text (an empty text leaves them and gives true) or of the array (an empty
+  // array leaves them). Each line keeps the site's prices (VAT included,
+  // whole stay) as per-night prices without VAT, fixed; a line whose room
+  // type has no room free for its dates raises "No quedan habitaciones de
+  // tipo ..."; a priced line without nights, or a priced array supplement of
+  // 0 units, raises too. They first take the booking write lock on the
+  // lines' room types and the reservation's series, in con's transaction,
+  // which the caller commits or rolls back; nothing is written here.
+  bool GuardarDetallesReservaV5(TConexionLlamada& con, TReservaHotel& reserva, const std::string& DetallesReserva);
+  void GuardarDetallesReservaJSONV5(TConexionLlamada& con, TReservaHotel& reserva,
+                                    const std::vector<booking::LineaJson>& lineas);
+  // Newer generation's change of a web booking (ModificarReserva): the
+  // reservation of `localizador` gets the header's holder, telephone and
+  // deposit total and, unless the line text is empty, the text's lines; its
+  // stay follows the lines. Returns localizador (also for an empty header,
+  // which changes nothing), or "ERROR. NO SE PUDO MODIFICAR LA RESERVA" when
+  // no reservation has that locator or the update failed in the database
+  // (rolled back). A header or line that does not convert, a line without a
+  // free room and the reservation's own refusals raise, with nothing written.
+  std::string ModificarReservaV5(const std::string& localizador, const std::string& CabeceraReserva,
+                                 const std::string& DetallesReserva);
+
+ private:
+  std::string GuardarReservaWebV5(const std::string& CabeceraReserva, const std::string& DatosCliente,
+                                  const std::string& DetallesReserva, bool json);
+  // The event and the channel steps of a committed booking; never raises.
+  void DespuesDeGuardarReservaWebV5(TConexionLlamada& con, TReservaHotel& reserva, bool json);
+  // Totals, free-room check, room choice; then the line joins the reservation.
+  void CerrarLineaWebV5(TConexionLlamada& con, TReservaHotel& reserva, std::unique_ptr<TDetalleReservaHotel> linea,
+                        const std::string& tipo);
 };
+
+// Registration of the change of a web booking, called by RegisterCorvanaSvc.
+void RegisterBookingModificar(rest::ServerClass<TCorvanaSvc>& cls);
+// Registration of the web booking save (GuardarReserva, GuardarReservaJSON),
+// called by RegisterCorvanaSvc.
+void RegisterBookingGuardar(rest::ServerClass<TCorvanaSvc>& cls);
 
 // Registration of the price and rate-data methods, called by RegisterCorvanaSvc.
 void RegisterBookingPrecios(rest::ServerClass<TCorvanaSvc>& cls);

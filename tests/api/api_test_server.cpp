@@ -71,11 +71,19 @@ std::string ResultText(const rest_test::Reply& r) { return FirstResult(r).get<st
 
 int ResultInt(const rest_test::Reply& r) { return FirstResult(r).get<int>(); }
 
-std::string Encode(const std::string& s) {
+std::vector<std::string> Lines(const rest_test::Reply& r) {
+  std::vector<std::string> lines;
+  const nlohmann::json list = FirstResult(r);
+  for (const auto& item : list.at("fields").at("FSerStringItemList"))
+    lines.push_back(item.at("fields").at("FString").get<std::string>());
+  return lines;
+}
+
+std::string Segment(const std::string& s) {
   static const char kHex[] = "0123456789ABCDEF";
   std::string out;
   for (unsigned char c : s) {
-    if (std::isalnum(c) || c == '-' || c == '_' || c == '.') {
+    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
       out += char(c);
     } else {
       out += '%';
@@ -84,14 +92,6 @@ std::string Encode(const std::string& s) {
     }
   }
   return out;
-}
-
-std::vector<std::string> Lines(const rest_test::Reply& r) {
-  std::vector<std::string> lines;
-  const nlohmann::json list = FirstResult(r);
-  for (const auto& item : list.at("fields").at("FSerStringItemList"))
-    lines.push_back(item.at("fields").at("FString").get<std::string>());
-  return lines;
 }
 
 }  // namespace api_test

@@ -90,8 +90,8 @@ std::string ResultText(const rest_test::Reply& r);  // result[0] as a JSON strin
 std::vector<std::string> Lines(const rest_test::Reply& r);  // result[0] as a marshalled string list
 int ResultInt(const rest_test::Reply& r);                   // result[0] as a JSON integer
 
-// A value as one path segment of a call: every byte but letters, digits, "-",
-// "_" and "." percent-encoded.
-std::string Encode(const std::string& s);
+// A parameter as one path segment: every byte but letters, digits and
+// "-_.~" percent-encoded.
+std::string Segment(const std::string& s);
 
 }  // namespace api_test

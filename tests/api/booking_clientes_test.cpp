@@ -17,8 +17,8 @@
 namespace {
 
 using api_test::ApiServer;
-using api_test::Encode;
 using api_test::ResultInt;
+using api_test::Segment;
 using api_test::ResultText;
 
 struct Generation {
@@ -76,10 +76,10 @@ class BookingAccountsTest : public ::testing::TestWithParam<Generation> {
   }
   bool BusinessObjects() const { return GetParam().businessObjects; }
   int Login(const std::string& email, const std::string& pass) {
-    return ResultInt(api_->Get("HacerLogin/" + Encode(email) + "/" + Encode(pass)));
+    return ResultInt(api_->Get("HacerLogin/" + Segment(email) + "/" + Segment(pass)));
   }
   std::string Change(const std::string& email, const std::string& oldPass, const std::string& newPass) {
-    return ResultText(api_->Get("CambioPass/" + Encode(email) + "/" + Encode(oldPass) + "/" + Encode(newPass)));
+    return ResultText(api_->Get("CambioPass/" + Segment(email) + "/" + Segment(oldPass) + "/" + Segment(newPass)));
   }
 
   std::unique_ptr<ApiServer> api_;
@@ -246,9 +246,9 @@ class BookingSignUpTest : public BookingAccountsTest {
     });
   }
   int SignUp(const std::string& text, const std::string& pass) {
-    return ResultInt(api_->Get("AltaCliente/" + Encode(text) + "/" + Encode(pass)));
+    return ResultInt(api_->Get("AltaCliente/" + Segment(text) + "/" + Segment(pass)));
   }
-  int Change(const std::string& text) { return ResultInt(api_->Get("ModificaCliente/" + Encode(text))); }
+  int Change(const std::string& text) { return ResultInt(api_->Get("ModificaCliente/" + Segment(text))); }
   std::string CardColumn() const { return BusinessObjects() ? "NUM_TJTA_CREDITO" : "NTARJETA"; }
 };
 

@@ -54,6 +54,22 @@ TEST(BookingEntrada, HeaderFieldsSixAndSevenFollowTheSeparators) {
   }
 }
 
+TEST(BookingEntrada, ChangeHeaderConvertsItsSixFields) {
+  const CabeceraCambio c = LeerCabeceraCambio("Ana--600--2024-05-01--50,5--3--20", kNueva);
+  EXPECT_EQ(c.titular, "Ana");
+  EXPECT_EQ(c.telefono, "600");
+  EXPECT_EQ(c.fecha.Val, EncodeDate(2024, 5, 1).Val);
+  EXPECT_DOUBLE_EQ(c.deposito, 50.5);
+  EXPECT_EQ(c.entero, 3);
+  EXPECT_DOUBLE_EQ(c.importe, 20);
+  EXPECT_NO_THROW(LeerCabeceraCambio("Ana--600--2024-05-01--50----", kNueva));
+  for (const char* malo : {"Ana--600--2024-02-30--50--3--20", "Ana--600--2024-05-01--cincuenta--3--20",
+                           "Ana--600----50--3--20", "Ana--600--2024-05-01--50--3--2.5"}) {
+    SCOPED_TRACE(malo);
+    EXPECT_THROW(LeerCabeceraCambio(malo, kNueva), EConvertError);
+  }
+}
+
 // The 21 customer fields, each followed by "--", with the three dates given.
 std::string Cliente(const std::string& expedicion, const std::string& nacimiento, const std::string& caducidad,
                     const std::string& provincia = "8") {

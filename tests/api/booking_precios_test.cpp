@@ -14,7 +14,6 @@
 namespace {
 
 using api_test::ApiServer;
-using api_test::Encode;
 using api_test::ResultText;
 
 // One price question; the seven supplement wishes all carry `wish`.
@@ -346,7 +345,7 @@ TEST_F(NewerPricesTest, TheJsonBookingPricesSupplementsAndExtrasWithVatAndAnswer
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     api_.Config().IvaIncPrecios = c.ivaIncPrecios;
-    EXPECT_EQ(ResultText(api_.Get("CalcularPrecioFinalDetalleJSON_V5/" + Encode(c.request) + "/" +
+    EXPECT_EQ(ResultText(api_.Get("CalcularPrecioFinalDetalleJSON_V5/" + api_test::Segment(c.request) + "/" +
                                   (c.completo ? "true" : "false"))),
               c.expected);
   }
@@ -365,7 +364,7 @@ TEST_F(NewerPricesTest, TheJsonBookingPricesSupplementsAndExtrasWithVatAndAnswer
   for (const std::string& request : failures) {
     SCOPED_TRACE(request);
     const int before = ErrorLines(api_);
-    EXPECT_EQ(ResultText(api_.Get("CalcularPrecioFinalDetalleJSON_V5/" + Encode(request) + "/false")), "{}");
+    EXPECT_EQ(ResultText(api_.Get("CalcularPrecioFinalDetalleJSON_V5/" + api_test::Segment(request) + "/false")), "{}");
     EXPECT_EQ(ErrorLines(api_), before + 1);
   }
 }

@@ -1,0 +1,403 @@
+// The web booking save of the newer schema generation, called over HTTPS on
+// the real server class: what it stores, what it refuses, and the booking
+// write lock under parallel saves.
+//
+// Fixture (seed): customer 1 (NIF B12345678), origin WEB 'Página Web',
+// series 1, VAT code 10 at 10 %, article PARKING at 21 %. Each test adds the
+// line text's supplements and room type TRI with the three rooms 501-503.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "api/corvanasvc.h"
+#include "api_test_server.h"
+#include "platform/errors.h"
+#include "platform/formats.h"
+
+namespace {
+
+using api_test::ApiServer;
+using api_test::ResultText;
+using api_test::Segment;
+using Strings = std::vector<std::string>;
+
+const char kError[] = "SE HAN PRODUCIDO ERRORES AL GUARDAR LA RESERVA";
+
+std::string Dia(int desdeHoy) { return FormatDateTime("yyyy-mm-dd", Date() + desdeHoy); }
+std::string DiaLog(int desdeHoy) { return FormatDateTime("dd/mm/yyyy", Date() + desdeHoy); }
+
+std::string Ruta(const std::string& metodo, const std::string& cabecera, const std::string& cliente,
+                 const std::string& lineas) {
+  return metodo + "/" + Segment(cabecera) + "/" + Segment(cliente) + "/" + Segment(lineas);
+}
+
+// The first column of the first row, as committed now ("" without a row).
+std::string Valor(TestDb& db, const std::string& sql) {
+  TIBTransaction t(db.db);
+  TIBQuery q(db.db, t);
+  q.SQL.Add(sql);
+  q.Open();
+  const std::string v = q.Eof() ? "" : q.Fields(0).AsString();
+  q.Close();
+  t.Commit();
+  return v;
+}
+
+// The seven supplements of the line text in the catalogue, room type TRI
+// with three rooms on sale, and POST_CUSTOM_EVENT recording its calls in
+// EVENTOS (or failing, with eventoFalla).
+void Preparar(TestDb& db, bool eventoFalla = false) {
+  for (const char* s : {"S", "I", "C", "M", "3H", "4H", "N"})
+    db.ExecCommitted(std::string("INSERT INTO SUPLEMENTO (SUPLEMENTO_, SUPLEMENTO) VALUES ('") + s + "', '" + s + "')");
+  db.ExecCommitted(
+      "INSERT INTO TIPOHABITACION (TIPOHABITACION_, TIPOHABITACION, NUM_PLAZAS, NUM_CAMAS, MAXIMO, TIPOVENTAENWEB) "
+      "VALUES ('TRI', 'Triple', 3, 3, 0, 'S')");
+  for (const char* hab : {"501", "502", "503"})
+    db.ExecCommitted(std::string("INSERT INTO HABITACION (HABITACION_, HABITACION, TIPOHABITACION_, DISPONIBLE, "
+                                 "HABVENTAENWEB, FECHAALTA) VALUES ('") +
+                     hab + "', 'Triple " + hab + "', 'TRI', 'S', 'S', '2020-01-01 00:00:00')");
+  db.ExecCommitted("CREATE TABLE EVENTOS (NOMBRE VARCHAR(127))");
+  db.ExecCommitted("CREATE EXCEPTION E_SIN_EVENTOS 'los eventos no se pueden enviar'");
+  db.db.ExecuteScript(std::string("SET TERM ^ ;\nALTER PROCEDURE POST_CUSTOM_EVENT (EVENT_NAME VARCHAR(127)) AS "
+                                  "BEGIN ") +
+                      (eventoFalla ? "EXCEPTION E_SIN_EVENTOS; " : "") +
+                      "INSERT INTO EVENTOS (NOMBRE) VALUES (:EVENT_NAME); POST_EVENT :EVENT_NAME; END^\n"
+                      "SET TERM ; ^\n");
+}
+
+void Config(TestDb& db, const std::string& seccion, const std::string& opcion, const std::string& valor) {
+  db.ExecCommitted("DELETE FROM CONFIG WHERE SECTION='" + seccion + "' AND OPTIONNAME='" + opcion + "'");
+  db.ExecCommitted("INSERT INTO CONFIG (SECTION, OPTIONNAME, OPTIONVALUE) VALUES ('" + seccion + "', '" + opcion +
+                   "', '" + valor + "')");
+}
+
+std::string Cabecera(const std::string& titular = "Ana Ruiz", const std::string& deposito = "0",
+                     const std::string& resto = "5--20,5--Llegada tarde--sin ruido") {
+  return titular + "--600111222--" + Dia(0) + "--" + deposito + "--" + resto;
+}
+
+std::string Cliente(const std::string& nif, const std::string& nombre = "Ana") {
+  return "DNI--" + nif + "--2015-06-01--" + nombre +
+         "--Ruiz--Sanz--M--1980-02-29--724--Calle Mayor 1--Bilbao--48--16--724--944000000--600000000--48001--"
+         "ana@example.com--VISA--4111111111111111--2026-03-31--";
+}
+
+// A customer text with only the given fields (numbered from 1) filled.
+std::string TextoCliente(const std::vector<std::pair<int, std::string>>& campos) {
+  std::vector<std::string> v(21);
+  for (const auto& [n, valor] : campos) v[std::size_t(n - 1)] = valor;
+  std::string texto;
+  for (const std::string& c : v) texto += c + "--";
+  return texto;
+}
+
+int Reservas(TestDb& db) { return std::stoi(Valor(db, "SELECT COUNT(*) FROM RESERVA_HOTEL")); }
+
+// One line of the text form: type, two nights from `desde`, flags S and N
+// with N's units, prices of the stay, of S and of one N.
+std::string Linea(const std::string& tipo, int desde, int noches, const std::string& precio,
+                  const std::string& flags = "N--N--N--N--N--N--N--0", const std::string& precioS = "",
+                  const std::string& precioN = "") {
+  return "[" + tipo + "--AD--" + Dia(desde) + "--" + Dia(desde + noches) + "--" + flags + "--2--0--2--" + precio +
+         "--" + precioS + "------------" + precioN + "]";
+}
+
+bool Registrado(const ApiServer& api, int nivel, const std::string& texto) {
+  for (const auto& [n, t] : api.Log().Lines())
+    if (n == nivel && t.find(texto) != std::string::npos) return true;
+  return false;
+}
+
+std::string Reserva(TestDb& db, const std::string& localizador, const std::string& columna) {
+  return Valor(db, "SELECT " + columna + " FROM RESERVA_HOTEL WHERE LOCALIZADOR_='" + localizador + "'");
+}
+
+std::string Clave(TestDb& db, const std::string& localizador) {
+  return Valor(db,
+               "SELECT 'TIPO_=' || TIPO_ || ' AND SERIE_=' || SERIE_ || ' AND RESERVAHOTEL_=' || RESERVAHOTEL_ "
+               "FROM RESERVA_HOTEL WHERE LOCALIZADOR_='" + localizador + "'");
+}
+
+TEST(BookingSaveNewer, TextFormStoresTheBookingWithTheSitesPricesAsFixedNightPrices) {
+  ApiServer api(schema::Kind::Hotel, [](TestDb& db) { Preparar(db); });
+  const std::string loc =
+      ResultText(api.Get(Ruta("GuardarReserva", Cabecera(), Cliente("11111111H"),
+                              Linea("TRI", 30, 2, "220", "S--N--N--N--N--N--S--2", "22", "22"))));
+  ASSERT_EQ(loc.size(), 20u) << loc;
+  EXPECT_EQ(loc.substr(0, 13), "R" + FormatDateTime("yyyymmdd", Date()) + "0001");
+
+  TestDb& db = api.Db();
+  const std::string clave = Clave(db, loc);
+  const std::string cliente = Reserva(db, loc, "CLIENTE_");
+  EXPECT_EQ(Reserva(db, loc, "TITULAR"), "Ana Ruiz");
+  EXPECT_EQ(Reserva(db, loc, "TELEFONO"), "600111222");
+  EXPECT_EQ(Reserva(db, loc, "EMAIL"), "ana@example.com");
+  EXPECT_EQ(Reserva(db, loc, "PROCEDENCIA_"), "WEB");
+  EXPECT_EQ(Reserva(db, loc, "ESTADORESERVA_"), "WEB");
+  EXPECT_EQ(Reserva(db, loc, "PLAZO_ANULACION"), "5");
+  EXPECT_EQ(Reserva(db, loc, "IMPORTEPOSIBLE_ANULACION"), "20.5");
+  EXPECT_EQ(Reserva(db, loc, "OBS_RESERVAHOTEL"), "Observaciones de la reserva: Llegada tarde--sin ruido");
+
+  // 220 with 10 % VAT over two nights: 100 a night; S at 22: 10 a night;
+  // N at 22 a unit with 2 units: 10 a night and unit.
+  const std::string linea = " FROM DETALLERESERVA_HOTEL WHERE " + clave;
+  EXPECT_EQ(Valor(db, "SELECT PRECIOS_FIJADOS" + linea), "S");
+  EXPECT_EQ(Valor(db, "SELECT NDIAS_DETALLE" + linea), "2");
+  EXPECT_EQ(Valor(db, "SELECT HABITACION_" + linea).substr(0, 2), "50");
+  EXPECT_EQ(Valor(db, "SELECT LIST(DIA || '=' || CAST(PRECIO AS NUMERIC(9,2)), ' ') FROM (SELECT DIA, PRECIO FROM "
+                      "DETALLERESERVA_PRECIODIAEST WHERE " + clave + " ORDER BY DIA)"),
+            Dia(30) + "=100.00 " + Dia(31) + "=100.00");
+  EXPECT_EQ(Valor(db, "SELECT LIST(SUPLEMENTO_ || ':' || CAST(PRECIO AS NUMERIC(9,2)) || 'x' || CANTIDAD_DIA, ' ') "
+                      "FROM (SELECT * FROM DETALLERESERVA_PRECIODIASUPL WHERE " + clave + " ORDER BY SUPLEMENTO_, DIA)"),
+            "N:10.00x2 N:10.00x2 S:10.00x1 S:10.00x1");
+  EXPECT_EQ(Valor(db, "SELECT LIST(SUPLEMENTO_ || 'x' || CANTIDAD, ' ') FROM (SELECT * FROM "
+                      "DETALLERESERVA_SUPLEMENTO WHERE " + clave + " ORDER BY SUPLEMENTO_)"),
+            "Nx2 Sx1");
+
+  // The new customer, with its ledger account and the card expiry as mmyy.
+  const std::string deCliente = " FROM CLIENTE WHERE CLIENTE_=" + cliente;
+  EXPECT_EQ(Valor(db, "SELECT NIF" + deCliente), "11111111H");
+  EXPECT_EQ(Valor(db, "SELECT NOMBRE" + deCliente), "Ana Ruiz Sanz");
+  EXPECT_EQ(cliente, "2");  // the first free code
+  EXPECT_EQ(Valor(db, "SELECT CTACONTABLE" + deCliente), "4300000002");
+  EXPECT_EQ(Valor(db, "SELECT CAD_TJTA_CREDITO" + deCliente), "0326");
+  EXPECT_TRUE(Registrado(api, 0, "Nuevo cliente 000002"));
+  EXPECT_TRUE(Registrado(api, 0, "Reserva guardada con éxito. Localizador: " + loc));
+  EXPECT_EQ(Valor(db, "SELECT LIST(NOMBRE) FROM EVENTOS"), "RESERVA_WEB");
+}
+
+TEST(BookingSaveNewer, JsonFormSharesASupplementsPriceAmongItsUnitsAndNetsTheCharges) {
+  ApiServer api(schema::Kind::Hotel, [](TestDb& db) { Preparar(db); });
+  const std::string lineas = R"([{"TIPOHAB_":"TRI","REGIMEN_":"AD","FECHAIN":")" + Dia(30) + R"(","FECHAOUT":")" +
+                             Dia(32) +
+                             R"(","SUPLEMENTOS":[{"SUPLEMENTO_":"S","CANTIDAD":2,"PRECIO":44}],)"
+                             R"("GASTOS":[{"ARTICULO_":"PARKING","CANTIDAD":"1","PRECIO":"12,10"}],)"
+                             R"("COMENSALES":2,"NUMNINOS":0,"NUMADULTOS":2,"PRECIOESTANCIA":"220"}])";
+  const std::string loc = ResultText(api.Get(Ruta("GuardarReservaJSON", Cabecera(), Cliente("B12345678"), lineas)));
+  ASSERT_EQ(loc.size(), 20u) << loc;
+  TestDb& db = api.Db();
+  const std::string clave = Clave(db, loc);
+  EXPECT_EQ(Valor(db, "SELECT LIST(SUPLEMENTO_ || ':' || CAST(PRECIO AS NUMERIC(9,2)) || 'x' || CANTIDAD_DIA, ' ') "
+                      "FROM DETALLERESERVA_PRECIODIASUPL WHERE " + clave),
+            "S:10.00x2 S:10.00x2");
+  // 12,10 with 21 % VAT: 10.00 without.
+  EXPECT_EQ(Valor(db, "SELECT ARTICULO_ || ':' || CAST(PRECIO AS NUMERIC(9,2)) FROM DETALLERESERVA_GASTO WHERE " + clave),
+            "PARKING:10.00");
+  // One channel log row per line, committed with the event.
+  EXPECT_EQ(Valor(db, "SELECT COUNT(*) FROM LOG_CHANNEL WHERE LOCALIZADOR_='" + loc + "'"), "1");
+  EXPECT_EQ(Valor(db, "SELECT LIST(NOMBRE) FROM EVENTOS"), "RESERVA_WEB");
+}
+
+TEST(BookingSaveNewer, CustomersAreFoundByDocumentInAnyCaseButNeverByAnEmptyOne) {
+  ApiServer api(schema::Kind::Hotel, [](TestDb& db) {
+    Preparar(db);
+    db.ExecCommitted("UPDATE CLIENTE SET NIF='' WHERE CLIENTE_=1");
+    db.ExecCommitted(
+        "INSERT INTO CLIENTE (CLIENTE_, NOMBRE, NIF, CTACONTABLE, HUESPED_) VALUES (2, 'Pepe', 'X123', '4300000002', "
+        "NULL)");
+  });
+  TestDb& db = api.Db();
+  const std::string a = ResultText(api.Get(Ruta("GuardarReserva", Cabecera(" "), Cliente("x123"), Linea("TRI", 30, 2, "220"))));
+  EXPECT_EQ(Reserva(db, a, "CLIENTE_"), "2");
+  EXPECT_EQ(Reserva(db, a, "TITULAR"), "Pepe");  // a blank holder: the customer's name
+  EXPECT_EQ(Reserva(db, a, "EMAIL"), "ana@example.com");
+  EXPECT_TRUE(Registrado(api, 0, "Cliente existente 000002"));
+  EXPECT_EQ(Valor(db, "SELECT NOMBRE FROM CLIENTE WHERE CLIENTE_=2"), "Pepe");
+
+  const std::string b = ResultText(api.Get(Ruta("GuardarReserva", Cabecera(), Cliente(""), Linea("TRI", 30, 2, "220"))));
+  EXPECT_EQ(Reserva(db, b, "CLIENTE_"), "3");
+  EXPECT_EQ(Valor(db, "SELECT COUNT(*) FROM CLIENTE WHERE NIF=''"), "2");
+}
+
+TEST(BookingSaveNewer, LedgerAccountFollowsTheConfiguredLength) {
+  ApiServer api(schema::Kind::Hotel, [](TestDb& db) { Preparar(db); });
+  TestDb& db = api.Db();
+  struct Case {
+    const char* longitud;
+    const char* cuenta;  // of the next new customer: 2, 3, 4, 5
+  } cases[] = {{"10", "4300000002"}, {"3", "433"}, {"1", "4"}, {"16", "4300000000005"}};
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.longitud);
+    Config(db, "A3", "LongCtaCon", c.longitud);
+    ++n;
+    const std::string loc = ResultText(api.Get(Ruta("GuardarReserva", Cabecera(), Cliente("NIF" + std::to_string(n)),
+                                                    Linea("TRI", 30 + 2 * n, 2, "220"))));
+    EXPECT_EQ(Valor(db, "SELECT CTACONTABLE FROM CLIENTE WHERE CLIENTE_=" + Reserva(db, loc, "CLIENTE_")), c.cuenta);
+  }
+}
+
+TEST(BookingSaveNewer, GenericCustomerKeepsTheGuestsDataInTheNotesOnly) {
+  ApiServer api(schema::Kind::Hotel, [](TestDb& db) {
+    Preparar(db);
+    Config(db, "CorvanaWS", "ClienteReservasHotelWeb", "7");
+    Config(db, "CorvanaWS", "EstadoResHotelWeb", " ");
+    db.ExecCommitted("INSERT INTO CLIENTE (CLIENTE_, NOMBRE, NIF, HUESPED_) VALUES (7, 'Clientes web', 'W7', NULL)");
+  });
+  TestDb& db = api.Db();
+  const std::string loc = ResultText(api.Get(
+      Ruta("GuardarReserva", Cabecera(""), TextoCliente({{2, "X1"}, {18, "guest@example.com"}}),
+           Linea("TRI", 30, 2, "220"))));
+  ASSERT_EQ(loc.size(), 20u) << loc;
+  EXPECT_EQ(Reserva(db, loc, "CLIENTE_"), "7");
+  EXPECT_EQ(Reserva(db, loc, "TITULAR"), "");
+  EXPECT_EQ(Reserva(db, loc, "ESTADORESERVA_"), "R");
+  EXPECT_EQ(Reserva(db, loc, "OBS_RESERVAHOTEL"),
+            "N\xC3\xBAmero de Documento: X1\r\nEmail: guest@example.com\r\n\r\n Observaciones de la reserva: "
+            "Llegada tarde--sin ruido");
+  EXPECT_TRUE(Registrado(api, 0, "Usando cliente genérico para reservas web"));
+  EXPECT_EQ(Valor(db, "SELECT COUNT(*) FROM CLIENTE"), "2");  // nobody new
+}
+
+TEST(BookingSaveNewer, TheWebOriginIsCreatedOnceAndAnEmptyHeaderStoresNoBooking) {
+  ApiServer api(schema::Kind::Hotel, [](TestDb& db) {
+    Preparar(db);
+    db.ExecCommitted("DELETE FROM PROCEDENCIA_RESERVA WHERE PROCEDENCIA_='WEB'");
+  });
+  TestDb& db = api.Db();
+  const int antes = Reservas(db);
+  EXPECT_EQ(ResultText(api.Get(Ruta("GuardarReserva", "", Cliente("22222222J"), Linea("TRI", 30, 2, "220")))), "");
+  EXPECT_EQ(Reservas(db), antes);
+  EXPECT_EQ(Valor(db, "SELECT COUNT(*) FROM CLIENTE WHERE NIF='22222222J'"), "1");
+  EXPECT_EQ(Valor(db, "SELECT COUNT(*) FROM EVENTOS"), "0");
+
+  const std::string a = ResultText(api.Get(Ruta("GuardarReserva", Cabecera(), "", Linea("TRI", 30, 2, "220"))));
+  const std::string b = ResultText(api.Get(Ruta("GuardarReserva", Cabecera(), "", Linea("TRI", 30, 2, "220"))));
+  ASSERT_EQ(a.size(), 20u) << a;
+  ASSERT_EQ(b.size(), 20u) << b;
+  EXPECT_EQ(Valor(db, "SELECT COUNT(*) FROM PROCEDENCIA_RESERVA WHERE PROCEDENCIA='P\xC3\xA1gina Web'"), "1");
+  const std::string origen = Valor(db, "SELECT PROCEDENCIA_ FROM PROCEDENCIA_RESERVA WHERE PROCEDENCIA='P\xC3\xA1gina Web'");
+  EXPECT_EQ(Reserva(db, a, "PROCEDENCIA_"), origen);
+  EXPECT_EQ(Reserva(db, b, "PROCEDENCIA_"), origen);
+  EXPECT_EQ(Reserva(db, a, "CLIENTE_"), "");  // no customer text: the holder carries the booking
+}
+
+TEST(BookingSaveNewer, RefusalsStoreNothingOfTheBookingAndLogWhy) {
+  ApiServer api(schema::Kind::Hotel, [](TestDb& db) { Preparar(db); });
+  TestDb& db = api.Db();
+  const int antes = Reservas(db);
+  const std::string json = R"([{"TIPOHAB_":"TRI","REGIMEN_":"AD","FECHAIN":")" + Dia(30) + R"(","FECHAOUT":")" +
+                           Dia(32) + R"(","SUPLEMENTOS":[{"SUPLEMENTO_":"S","CANTIDAD":0,"PRECIO":"44"}],)"
+                           R"("GASTOS":[],"COMENSALES":2,"NUMNINOS":0,"NUMADULTOS":2,"PRECIOESTANCIA":)";
+  struct Case {
+    const char* name;
+    std::string metodo, cabecera, cliente, lineas, motivo;
+  } cases[] = {
+      {"deposit above the total", "GuardarReserva", Cabecera("Ana", "300"), Cliente("33333333P"),
+       Linea("TRI", 30, 2, "220"), "El depósito no puede superar el total del documento"},
+      {"a line never closed", "GuardarReserva", Cabecera(), "", Linea("TRI", 30, 2, "220") + "[TRI--AD",
+       "sin cerrar"},
+      {"a priced line without nights", "GuardarReserva", Cabecera(), "",
+       "[TRI--AD--" + Dia(30) + "--" + Dia(30) + "--N--N--N--N--N--N--N--0--2--0--2--220--------------]",
+       "no dan ninguna noche"},
+      {"a priced supplement of 0 units", "GuardarReservaJSON", Cabecera(), "", json + "\"220\"}]", "0 unidades"},
+      {"JSON 180.5", "GuardarReservaJSON", Cabecera(), "",
+       StringReplace(json, "\"CANTIDAD\":0", "\"CANTIDAD\":1") + "180.5}]", "180.5"},
+      {"an empty deposit", "GuardarReserva", Cabecera("Ana", ""), "", Linea("TRI", 30, 2, "220"), "depósito"},
+      {"no holder and no customer", "GuardarReserva", Cabecera(""), "", Linea("TRI", 30, 2, "220"),
+       "¡Se debe indicar un cliente o titular!"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ResultText(api.Get(Ruta(c.metodo, c.cabecera, c.cliente, c.lineas))), kError);
+    EXPECT_TRUE(Registrado(api, 2, std::string(kError) + ". Error: ")) << c.motivo;
+    EXPECT_TRUE(Registrado(api, 2, c.motivo));
+  }
+  EXPECT_EQ(Reservas(db), antes);
+  EXPECT_EQ(Valor(db, "SELECT COUNT(*) FROM EVENTOS"), "0");
+  // The customer of the first case was committed before its booking failed.
+  EXPECT_EQ(Valor(db, "SELECT COUNT(*) FROM CLIENTE WHERE NIF='33333333P'"), "1");
+}
+
+TEST(BookingSaveNewer, AFailureAfterTheCommitKeepsTheBookingAndItsLocator) {
+  ApiServer api(schema::Kind::Hotel, [](TestDb& db) { Preparar(db, /*eventoFalla=*/true); });
+  const std::string loc = ResultText(api.Get(Ruta("GuardarReserva", Cabecera(), "", Linea("TRI", 30, 2, "220"))));
+  ASSERT_EQ(loc.size(), 20u) << loc;
+  EXPECT_EQ(Reserva(api.Db(), loc, "TITULAR"), "Ana Ruiz");
+  EXPECT_TRUE(Registrado(api, 2, "Error tras guardar la reserva " + loc + ": "));
+  EXPECT_TRUE(Registrado(api, 2, "E_SIN_EVENTOS"));
+}
+
+TEST(BookingSaveNewer, TwentyParallelSavesForThreeFreeRoomsGiveThreeBookings) {
+  ApiServer api(schema::Kind::Hotel, [](TestDb& db) { Preparar(db); });
+  constexpr int kSaves = 20;
+  std::vector<std::string> resultados(kSaves);
+  std::vector<std::thread> hilos;
+  std::atomic<int> listos{0};
+  for (int i = 0; i < kSaves; ++i)
+    hilos.emplace_back([&, i] {
+      rest_test::Client cliente(api.Server().Port());  // a connection (and session) of its own
+      ++listos;
+      while (listos < kSaves) std::this_thread::yield();
+      const rest_test::Reply r =
+          cliente.Send("GET", "/cloud/service/TCorvanaSvc/" +
+                                  Ruta("GuardarReserva", Cabecera("Guest " + std::to_string(i)), "",
+                                       Linea("TRI", 40, 3, "330")),
+                      "");
+      resultados[std::size_t(i)] = r.status == 200 ? ResultText(r) : r.body;
+    });
+  for (auto& h : hilos) h.join();
+
+  std::set<std::string> localizadores;
+  int errores = 0;
+  for (const std::string& r : resultados) {
+    if (r == kError) ++errores;
+    else if (r.size() == 20) localizadores.insert(r);
+    else ADD_FAILURE() << r;
+  }
+  EXPECT_EQ(localizadores.size(), 3u);
+  EXPECT_EQ(errores, 17);
+  TestDb& db = api.Db();
+  EXPECT_EQ(Valor(db, "SELECT COUNT(DISTINCT HABITACION_) || '/' || COUNT(*) FROM DETALLERESERVA_HOTEL "
+                      "WHERE TIPOHABITACION_='TRI'"),
+            "3/3");
+  EXPECT_TRUE(Registrado(api, 2, "No quedan habitaciones de tipo TRI entre las fechas " + DiaLog(40) + " y " +
+                                     DiaLog(43)));
+}
+
+}  // namespace
+
+namespace {
+
+// The newer half of a booking change, called on a server-methods instance of
+// its own over the same fixture database (the published method dispatches to it).
+TEST(BookingChangeNewer, TheLocatorsReservationTakesTheNewHeaderAndLinesAndItsStayFollowsThem) {
+  ApiServer api(schema::Kind::Hotel, [](TestDb& db) { Preparar(db); });
+  TestDb& db = api.Db();
+  const std::string loc =
+      ResultText(api.Get(Ruta("GuardarReserva", Cabecera(), "", Linea("TRI", 30, 3, "330"))));
+  ASSERT_EQ(loc.size(), 20u) << loc;
+  const std::string clave = Clave(db, loc);
+
+  api_test::FixtureContext contexto(db);
+  TCorvanaSvc svc(contexto);
+  // Narrowed to one night on two lines (the second without price); deposit 50,5.
+  EXPECT_EQ(svc.ModificarReservaV5(loc, "Luis Gil--699000111--" + Dia(0) + "--50,5--3--20",
+                                   Linea("TRI", 31, 1, "110") + Linea("TRI", 31, 1, "0")),
+            loc);
+  EXPECT_EQ(Reserva(db, loc, "TITULAR"), "Luis Gil");
+  EXPECT_EQ(Reserva(db, loc, "TELEFONO"), "699000111");
+  EXPECT_EQ(Reserva(db, loc, "TOTAL_DEPOSITO"), "50.5");
+  EXPECT_EQ(Reserva(db, loc, "CAST(FECHAIN AS DATE) || '/' || CAST(FECHAOUT AS DATE)"), Dia(31) + "/" + Dia(32));
+  EXPECT_EQ(Valor(db, "SELECT COUNT(*) || ':' || SUM(NDIAS_DETALLE) FROM DETALLERESERVA_HOTEL WHERE " + clave), "2:2");
+  EXPECT_EQ(Valor(db, "SELECT LIST(CAST(PRECIO AS NUMERIC(9,2))) FROM DETALLERESERVA_PRECIODIAEST WHERE " + clave),
+            "100.00");
+
+  // An empty header changes nothing; an unknown locator is refused with nothing written.
+  EXPECT_EQ(svc.ModificarReservaV5(loc, "", Linea("TRI", 35, 1, "110")), loc);
+  EXPECT_EQ(svc.ModificarReservaV5("R00000000000000000", "Otro--1--" + Dia(0) + "--0--0--0", Linea("TRI", 35, 1, "110")),
+            "ERROR. NO SE PUDO MODIFICAR LA RESERVA");
+  EXPECT_EQ(Valor(db, "SELECT COUNT(*) FROM RESERVA_HOTEL WHERE TITULAR='Otro'"), "0");
+  EXPECT_EQ(Valor(db, "SELECT COUNT(*) FROM DETALLERESERVA_HOTEL WHERE FECHAIN_DETALLE='" + Dia(35) + "'"), "0");
+  // A deposit that does not convert ends the call before anything is written.
+  EXPECT_THROW(svc.ModificarReservaV5(loc, "Otro--1--" + Dia(0) + "--mucho--0--0", ""), EConvertError);
+  EXPECT_EQ(Reserva(db, loc, "TITULAR"), "Luis Gil");
+}
+
+}  // namespace
