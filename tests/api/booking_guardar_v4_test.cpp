@@ -41,8 +41,6 @@ std::string Guardar(ApiServer& api, const std::string& cabecera, const std::stri
   return ResultText(api.Get(Url(cabecera, cliente, lineas)));
 }
 
-std::string F(int desdeHoy) { return FormatDateTime("dd/mm/yyyy", Date() + desdeHoy); }
-
 std::string Contar(TestDb& db, const char* tabla) { return Filas(db, std::string("SELECT COUNT(*) FROM ") + tabla)[0]; }
 
 // How many rows each table of a save holds.
