@@ -78,6 +78,8 @@ void RegisterCorvanaSvc(rest::ServerClass<TCorvanaSvc>& cls) {
   RegisterBookingDatosTarifa(cls);
   RegisterBookingHabitaciones(cls);
   RegisterBookingChannel(cls);
+  RegisterBookingClientes(cls);
+  RegisterBookingReservasCliente(cls);
   RegisterBookingModificar(cls);
   RegisterBookingGuardar(cls);
 }

@@ -367,6 +367,44 @@ class TCorvanaSvc {
   TarifaActual tarifaActual_;
 
  public:
+  // ---- Booking site: customer accounts and the customer's bookings
+  // (api/booking_clientes.cpp, api/booking_reservascliente.cpp) ----
+  //
+  // A web account is a CLIENTE row with EMAIL and PASSWEB. The integer
+  // methods give the customer's code, 0 for none. Failed log-ins, password
+  // changes and recoveries are bounded per e-mail and per client address
+  // (booking::LimiteAccesosWeb); while a bound holds the method answers its
+  // failure value without reading the database.
+  int HacerLogin(const std::string& email, const std::string& pass);
+  int ExisteCliente(const std::string& email);
+  // By DNI in the older generation, by NIF in the newer one.
+  int ExisteClienteDNI(const std::string& dni);
+  // The outcome as a text; a change is committed before it is reported.
+  std::string CambioPass(const std::string& email, const std::string& AntiguoPass, const std::string& NuevoPass);
+  // Stores a new random password for the account of that e-mail, commits it
+  // and returns it; "" for an account without web password; "No existe el
+  // usuario indicado" for no account.
+  std::string RecuperarPass(const std::string& email);
+  // Sign-up and change from the 21-field customer text; the customer is
+  // found by its document number (never by an empty one). The code, or 0
+  // when nothing was written.
+  int AltaCliente(const std::string& DatosCliente, const std::string& pass);
+  int ModificaCliente(const std::string& DatosCliente);
+  // {"DATOS DEL CLIENTE":[{...}]}, with PASS always empty and the card number
+  // masked but for its last four characters.
+  std::string GetDatosCliente(int CodCli);
+  // One line per booking of the customer: an 11-field header and one
+  // "[...]" group of 18 fields per room line; the JSON twin cuts them.
+  std::unique_ptr<TStringList> GetReservasCliente(int CodCli);
+  std::string GetReservasClienteJSON(int CodCli);
+
+ private:
+  std::unique_ptr<TStringList> GetReservasClienteV4(TConexionLlamada& con, int32_t cliente);
+  std::unique_ptr<TStringList> GetReservasClienteV5(TConexionLlamada& con, int32_t cliente);
+  std::string GetDatosClienteV4(TConexionLlamada& con, int32_t cliente);
+  std::string GetDatosClienteV5(TConexionLlamada& con, int32_t cliente);
+
+ public:
   // ---- Booking site: saving a web booking (api/booking_guardar.cpp) ----
   //
   // The texts of api/booking_entrada.h: header, customer text and lines (a
@@ -437,6 +475,10 @@ void RegisterBookingCalendario(rest::ServerClass<TCorvanaSvc>& cls);
 void RegisterBookingHabitaciones(rest::ServerClass<TCorvanaSvc>& cls);
 // Registration of the channel-manager download, called by RegisterCorvanaSvc.
 void RegisterBookingChannel(rest::ServerClass<TCorvanaSvc>& cls);
+// Registration of the customer-account methods and the customer's bookings,
+// called by RegisterCorvanaSvc.
+void RegisterBookingClientes(rest::ServerClass<TCorvanaSvc>& cls);
+void RegisterBookingReservasCliente(rest::ServerClass<TCorvanaSvc>& cls);
 
 // The methods that clients may call.
 void RegisterCorvanaSvc(rest::ServerClass<TCorvanaSvc>& cls);

@@ -235,9 +235,10 @@ std::string SessionIdFromPragma(std::string_view pragma) {
   return {};
 }
 
-std::string UserFromAuthorization(std::string_view authorization) {
+BasicCredentials CredentialsFromAuthorization(std::string_view authorization) {
+  BasicCredentials credentials;
   std::string_view a = Trim(authorization);
-  if (!StartsWithNoCase(a, "basic ")) return {};
+  if (!StartsWithNoCase(a, "basic ")) return credentials;
   a = Trim(a.substr(6));
   std::string decoded;
   decoded.reserve(a.size());  // no reallocation leaves copies of the password behind
@@ -248,7 +249,7 @@ std::string UserFromAuthorization(std::string_view authorization) {
     int v = Base64Value(c);
     if (v < 0) {
       OPENSSL_cleanse(decoded.data(), decoded.size());
-      return {};
+      return credentials;
     }
     buffer = (buffer << 6) | unsigned(v);
     bits += 6;
@@ -257,9 +258,19 @@ std::string UserFromAuthorization(std::string_view authorization) {
       decoded.push_back(char((buffer >> bits) & 0xFF));
     }
   }
-  std::string user = decoded.substr(0, decoded.find(':'));
-  OPENSSL_cleanse(decoded.data(), decoded.size());  // the password goes no further
-  return user;
+  const size_t colon = decoded.find(':');
+  credentials.user = decoded.substr(0, colon);
+  if (colon != std::string::npos) {
+    credentials.password.reserve(decoded.size() - colon - 1);
+    credentials.password.assign(decoded, colon + 1);
+  }
+  credentials.present = true;
+  OPENSSL_cleanse(decoded.data(), decoded.size());
+  return credentials;
+}
+
+std::string UserFromAuthorization(std::string_view authorization) {
+  return CredentialsFromAuthorization(authorization).user;  // the password goes no further
 }
 
 // --------------------------------------------------------------------- Core
@@ -415,10 +426,12 @@ void Core::Handle(Request request, std::shared_ptr<Replier> replier) {
   segments.erase(segments.begin(), segments.begin() + std::min<size_t>(2, segments.size()));
   Replier& reply_to = *replier;  // the task holds it
   auto task = WorkerPool::MakeTask([this, rec, cls, fn, params = std::move(segments), body = std::move(request.body),
+                                    peer = std::move(request.remote_address),
+                                    authorization = std::move(request.authorization),
                                     replier = std::move(replier)]() mutable {
     Response response{200, {}, PragmaFor(*rec)};
     if (!replier->Gone()) {
-      Response r = RunCall(*rec, *cls, *fn, std::move(params), body);
+      Response r = RunCall(*rec, *cls, *fn, std::move(params), body, peer, authorization);
       response.status = r.status;
       response.body = std::move(r.body);
     }
@@ -493,8 +506,8 @@ void Core::Finish(SessionRec& rec) {
 }
 
 Response Core::RunCall(SessionRec& rec, const ClassDef& cls, const MethodFn& fn, std::vector<std::string> params,
-                       const std::string& body) {
-  CurrentSessionScope scope(&rec.session);
+                       const std::string& body, const std::string& peer_address, const std::string& authorization) {
+  CurrentSessionScope scope(&rec.session, &peer_address, &authorization);
   auto fail = [this](const std::string& message) {
     Log(2, kServerErrorPrefix + message);
     return Response{500, wire::ErrorBody(message), {}};

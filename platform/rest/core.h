@@ -19,16 +19,26 @@
 
 namespace rest::detail {
 
-// Makes `s` the thread's CurrentSession() for the scope's life.
+// Makes `s` the thread's CurrentSession() for the scope's life, and the
+// request's peer address and Authorization header what CurrentPeerAddress()
+// and CurrentBasicCredentials() read (none outside a request). The texts must
+// outlive the scope.
 class CurrentSessionScope {
  public:
-  explicit CurrentSessionScope(Session* s);
+  explicit CurrentSessionScope(Session* s, const std::string* peer_address = nullptr,
+                               const std::string* authorization = nullptr);
   ~CurrentSessionScope();
   CurrentSessionScope(const CurrentSessionScope&) = delete;
   CurrentSessionScope& operator=(const CurrentSessionScope&) = delete;
 
+  struct Current {
+    Session* session = nullptr;
+    const std::string* peer_address = nullptr;
+    const std::string* authorization = nullptr;
+  };
+
  private:
-  Session* previous_;
+  Current previous_;
 };
 
 // A fixed set of threads running tasks. Tasks of one lane run one at a time,
@@ -163,7 +173,7 @@ class Core {
   void EndSession(const std::shared_ptr<SessionRec>& rec, std::function<void()> then);
   void RunEnd(SessionRec& rec);
   Response RunCall(SessionRec& rec, const ClassDef& cls, const MethodFn& fn, std::vector<std::string> params,
-                   const std::string& body);
+                   const std::string& body, const std::string& peer_address, const std::string& authorization);
   std::string PragmaFor(const SessionRec& rec) const;
   void Sweep();
 
@@ -187,6 +197,9 @@ class Core {
 
 // Session id named by a Pragma value ("dssession=<id>,dssessionexpires=<ms>"); "" when none.
 std::string SessionIdFromPragma(std::string_view pragma);
+// User and password of "Basic <base64 of user:password>" (no ":": all user);
+// not present and empty for anything else.
+BasicCredentials CredentialsFromAuthorization(std::string_view authorization);
 // User name of "Basic <base64 of user:password>"; "" for anything else.
 std::string UserFromAuthorization(std::string_view authorization);
 

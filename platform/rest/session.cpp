@@ -2,18 +2,65 @@
 
 #include <vector>
 
+#include <openssl/crypto.h>
+
 #include "platform/rest/core.h"
 
 namespace rest {
 
 namespace {
-thread_local Session* t_current = nullptr;
+thread_local detail::CurrentSessionScope::Current t_current;
 }
 
-Session* CurrentSession() { return t_current; }
+Session* CurrentSession() { return t_current.session; }
+
+std::string CurrentPeerAddress() { return t_current.peer_address ? *t_current.peer_address : std::string(); }
+
+BasicCredentials CurrentBasicCredentials() {
+  if (!t_current.authorization) return {};
+  return detail::CredentialsFromAuthorization(*t_current.authorization);
+}
+
+namespace {
+// Takes `from`'s password by copy and wipes the source: a moved std::string can
+// leave its bytes behind in a short-string buffer.
+void TakePassword(std::string& to, std::string& from) noexcept {
+  OPENSSL_cleanse(to.data(), to.size());
+  to.clear();
+  try {
+    to = from;
+  } catch (...) {
+    // Out of memory: the value comes without its password, as if none was sent.
+  }
+  OPENSSL_cleanse(from.data(), from.size());
+  from.clear();
+}
+}  // namespace
+
+BasicCredentials::BasicCredentials(BasicCredentials&& other) noexcept
+    : user(std::move(other.user)), present(other.present) {
+  TakePassword(password, other.password);
+  other.present = false;
+}
+
+BasicCredentials& BasicCredentials::operator=(BasicCredentials&& other) noexcept {
+  if (this != &other) {
+    user = std::move(other.user);
+    TakePassword(password, other.password);
+    present = other.present;
+    other.present = false;
+  }
+  return *this;
+}
+
+BasicCredentials::~BasicCredentials() { OPENSSL_cleanse(password.data(), password.size()); }
 
 namespace detail {
-CurrentSessionScope::CurrentSessionScope(Session* s) : previous_(t_current) { t_current = s; }
+CurrentSessionScope::CurrentSessionScope(Session* s, const std::string* peer_address,
+                                         const std::string* authorization)
+    : previous_(t_current) {
+  t_current = {s, peer_address, authorization};
+}
 CurrentSessionScope::~CurrentSessionScope() { t_current = previous_; }
 }  // namespace detail
 

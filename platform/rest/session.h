@@ -62,4 +62,32 @@ class Session {
 // The session of the call (or session hook) running on this thread; nullptr elsewhere.
 Session* CurrentSession();
 
+// What the request of the call running on this thread carried. A session may
+// span requests from several connections, so these are per request, unlike the
+// session's UserName() and RemoteAddress(). The transport only passes them on:
+// the methods check what they must.
+//
+// The peer address of the connection the request came on; "" outside a call
+// (the session end hook included).
+std::string CurrentPeerAddress();
+
+// User and password of "Authorization: Basic <base64 of user:password>". The
+// password is wiped from memory when the value goes; moved-from values are empty.
+struct BasicCredentials {
+  std::string user;
+  std::string password;
+  bool present = false;  // a Basic header that decoded, even with an empty user
+
+  BasicCredentials() = default;
+  BasicCredentials(BasicCredentials&& other) noexcept;
+  BasicCredentials& operator=(BasicCredentials&& other) noexcept;
+  BasicCredentials(const BasicCredentials&) = delete;
+  BasicCredentials& operator=(const BasicCredentials&) = delete;
+  ~BasicCredentials();
+};
+
+// The Basic credentials of the current request; empty (not present) outside a
+// call, without the header, or for any other scheme.
+BasicCredentials CurrentBasicCredentials();
+
 }  // namespace rest

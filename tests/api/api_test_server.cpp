@@ -69,6 +69,8 @@ nlohmann::json FirstResult(const rest_test::Reply& r) {
 
 std::string ResultText(const rest_test::Reply& r) { return FirstResult(r).get<std::string>(); }
 
+int ResultInt(const rest_test::Reply& r) { return FirstResult(r).get<int>(); }
+
 std::vector<std::string> Lines(const rest_test::Reply& r) {
   std::vector<std::string> lines;
   const nlohmann::json list = FirstResult(r);

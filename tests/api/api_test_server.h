@@ -88,6 +88,7 @@ class ApiServer {
 // the body is not such a reply.
 std::string ResultText(const rest_test::Reply& r);  // result[0] as a JSON string
 std::vector<std::string> Lines(const rest_test::Reply& r);  // result[0] as a marshalled string list
+int ResultInt(const rest_test::Reply& r);                   // result[0] as a JSON integer
 
 // A parameter as one path segment: every byte but letters, digits and
 // "-_.~" percent-encoded.

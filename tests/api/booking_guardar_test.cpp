@@ -245,6 +245,7 @@ TEST(BookingSaveNewer, GenericCustomerKeepsTheGuestsDataInTheNotesOnly) {
     db.ExecCommitted("INSERT INTO CLIENTE (CLIENTE_, NOMBRE, NIF, HUESPED_) VALUES (7, 'Clientes web', 'W7', NULL)");
   });
   TestDb& db = api.Db();
+  const std::string clientes = Valor(db, "SELECT COUNT(*) FROM CLIENTE");
   const std::string loc = ResultText(api.Get(
       Ruta("GuardarReserva", Cabecera(""), TextoCliente({{2, "X1"}, {18, "guest@example.com"}}),
            Linea("TRI", 30, 2, "220"))));
@@ -256,7 +257,7 @@ TEST(BookingSaveNewer, GenericCustomerKeepsTheGuestsDataInTheNotesOnly) {
             "N\xC3\xBAmero de Documento: X1\r\nEmail: guest@example.com\r\n\r\n Observaciones de la reserva: "
             "Llegada tarde--sin ruido");
   EXPECT_TRUE(Registrado(api, 0, "Usando cliente genérico para reservas web"));
-  EXPECT_EQ(Valor(db, "SELECT COUNT(*) FROM CLIENTE"), "2");  // nobody new
+  EXPECT_EQ(Valor(db, "SELECT COUNT(*) FROM CLIENTE"), clientes);  // nobody new
 }
 
 TEST(BookingSaveNewer, TheWebOriginIsCreatedOnceAndAnEmptyHeaderStoresNoBooking) {

@@ -47,8 +47,6 @@ std::string Modificar(ApiServer& api, int codigo, const std::string& localizador
                             Segment(tipo) + "/" + Segment(cabecera) + "/" + Segment(lineas)));
 }
 
-std::string F(int desdeHoy) { return FormatDateTime("dd/mm/yyyy", Date() + desdeHoy); }
-
 // Both bookings as stored: header and lines.
 Strings Estado(TestDb& db) {
   Strings e = Filas(db, "SELECT RESERVAPROV_, TITULAR, TELEFONO, DEPOSITO, FECHAIN, FECHAOUT, NDIAS FROM "

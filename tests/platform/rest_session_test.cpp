@@ -49,6 +49,11 @@ class TSessionSvc {
     rest::Session* s = rest::CurrentSession();
     return s ? s->UserName() + "@" + s->RemoteAddress() : "none";
   }
+  // What this request carried, beside what started the session.
+  std::string Caller() {
+    rest::BasicCredentials c = rest::CurrentBasicCredentials();
+    return (c.present ? c.user + ":" + c.password : "-") + "@" + rest::CurrentPeerAddress();
+  }
   void Keep() {
     rest::CurrentSession()->PutObject("conn", std::make_unique<Tracked>());
     rest::CurrentSession()->PutObject("other", std::make_unique<Tracked>());
@@ -148,6 +153,7 @@ class RestSessionTest : public ::testing::Test {
     rest::ServerClass<TSessionSvc> cls("TSessionSvc");
     cls.Method("Counter", &TSessionSvc::Counter)
         .Method("Who", &TSessionSvc::Who)
+        .Method("Caller", &TSessionSvc::Caller)
         .Method("Keep", &TSessionSvc::Keep)
         .Method("Slow", &TSessionSvc::Slow)
         .Method("Hold", &TSessionSvc::Hold)
@@ -239,6 +245,22 @@ TEST_F(RestSessionTest, UserNameAndAddressComeFromTheRequestThatStartedTheSessio
   EXPECT_TRUE(hooks_.saw_current);
   // The container decides what goes into the store; the transport puts nothing there.
   EXPECT_FALSE(hooks_.saw_client_ip);
+}
+
+TEST_F(RestSessionTest, EachCallSeesTheAddressAndCredentialsOfItsOwnRequest) {
+  StartServer();
+  Reply first = Call("Caller", "", {{"Authorization", "Basic cGFzYXJlbGE6czNjcjN0"}});  // pasarela:s3cr3t
+  EXPECT_EQ(first.body, R"({"result":["pasarela:s3cr3t@127.0.0.1"]})");
+  const std::string id = rest_test::SessionOf(first.pragma);
+  // The same session, other credentials, then none: the request decides, not the session.
+  Reply other = Call("Caller", id, {{"Authorization", "Basic b3RybzpjbGF2ZQ=="}});  // otro:clave
+  EXPECT_EQ(other.body, R"({"result":["otro:clave@127.0.0.1"]})");
+  Reply none = Call("Caller", id);
+  EXPECT_EQ(none.body, R"({"result":["-@127.0.0.1"]})");
+  EXPECT_EQ(rest_test::SessionOf(none.pragma), id);
+  // Outside a call there is no request.
+  EXPECT_EQ(rest::CurrentPeerAddress(), "");
+  EXPECT_FALSE(rest::CurrentBasicCredentials().present);
 }
 
 TEST_F(RestSessionTest, CallsOfOneSessionTakeTurnsWhileOtherSessionsRunAlongside) {

@@ -99,14 +99,34 @@ TEST(RestWireTest, SessionIdIsTakenFromThePragmaHeader) {
   EXPECT_EQ(SessionIdFromPragma(""), "");
 }
 
-TEST(RestWireTest, UserNameComesFromBasicAuthorizationOnly) {
-  using rest::detail::UserFromAuthorization;
-  EXPECT_EQ(UserFromAuthorization("Basic WkVLVDpzZWNyZXQ="), "ZEKT");  // ZEKT:secret
-  EXPECT_EQ(UserFromAuthorization("basic WkVLVA=="), "ZEKT");         // no password
-  EXPECT_EQ(UserFromAuthorization("Basic OnNlY3JldA=="), "");         // :secret
-  EXPECT_EQ(UserFromAuthorization("Bearer abc"), "");
-  EXPECT_EQ(UserFromAuthorization("Basic !!!"), "");
-  EXPECT_EQ(UserFromAuthorization(""), "");
+TEST(RestWireTest, UserAndPasswordComeFromBasicAuthorizationOnly) {
+  struct Case {
+    const char* header;
+    bool present;
+    const char* user;
+    const char* password;
+  };
+  const Case cases[] = {
+      {"Basic WkVLVDpzZWNyZXQ=", true, "ZEKT", "secret"},  // ZEKT:secret
+      {"basic WkVLVA==", true, "ZEKT", ""},                // no password
+      {"Basic OnNlY3JldA==", true, "", "secret"},          // :secret
+      {"Basic  cGFzYXJlbGE6YTpiOmM=  ", true, "pasarela", "a:b:c"},  // the first ":" splits
+      {"Bearer abc", false, "", ""},
+      {"Basic !!!", false, "", ""},
+      {"", false, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.header);
+    rest::BasicCredentials got = rest::detail::CredentialsFromAuthorization(c.header);
+    EXPECT_EQ(got.present, c.present);
+    EXPECT_EQ(got.user, c.user);
+    EXPECT_EQ(got.password, c.password);
+    EXPECT_EQ(rest::detail::UserFromAuthorization(c.header), c.user);
+    rest::BasicCredentials moved = std::move(got);
+    EXPECT_EQ(moved.password, c.password);
+    EXPECT_TRUE(got.password.empty());
+    EXPECT_FALSE(got.present);
+  }
 }
 
 }  // namespace

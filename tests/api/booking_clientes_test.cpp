@@ -1,0 +1,403 @@
+// The booking site's customer accounts over HTTPS on the real server class,
+// on both schema generations: log-in and existence checks, password change
+// and recovery, the bound on failed attempts, sign-up and change, and the
+// customer data read back for the site's forms. The fixtures use the seeded
+// web customers 900 (password "marta2026", a card) and 901 (no password).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "api/booking_intentos.h"
+#include "api_test_server.h"
+
+namespace {
+
+using api_test::ApiServer;
+using api_test::ResultInt;
+using api_test::Segment;
+using api_test::ResultText;
+
+struct Generation {
+  const char* name;
+  schema::Kind kind;
+  bool businessObjects;
+};
+void PrintTo(const Generation& g, std::ostream* os) { *os << g.name; }
+
+const char* const kSinCliente = "No existe ning\xC3\xBAn cliente con ese usuario y contrase\xC3\xB1" "a";
+
+// The first column of a one-row SELECT, read on a transaction of the test's
+// own: what another connection sees once the service has committed.
+std::string Committed(TestDb& db, const std::string& select, bool* isNull = nullptr) {
+  TIBTransaction tr(db.db);
+  tr.StartTransaction();
+  TIBQuery q(db.db, tr);
+  q.SQL.Add(select);
+  q.Open();
+  if (isNull) *isNull = q.Fields(0).IsNull();
+  std::string value = q.Fields(0).AsString();
+  q.Close();
+  tr.Commit();
+  return value;
+}
+
+std::string StoredPassword(TestDb& db, int code, bool* isNull = nullptr) {
+  return Committed(db, "SELECT PASSWEB FROM CLIENTE WHERE CLIENTE_=" + std::to_string(code), isNull);
+}
+
+bool Logged(const ApiServer& api, const std::string& text) {
+  for (const auto& [level, line] : api.Log().Lines())
+    if (line.find(text) != std::string::npos) return true;
+  return false;
+}
+
+class BookingAccountsTest : public ::testing::TestWithParam<Generation> {
+ protected:
+  void SetUp() override {
+    booking::LimiteAccesosWeb().Vaciar();
+    booking::LimiteAccesosWeb().SetReloj({});
+    api_ = std::make_unique<ApiServer>(GetParam().kind, [](TestDb& db) {
+      // A customer with an empty e-mail and one with an empty password, and
+      // one whose code has seven digits.
+      db.Exec("INSERT INTO CLIENTE (CLIENTE_, EMAIL, PASSWEB) VALUES (910, '', 'x')");
+      db.Exec("INSERT INTO CLIENTE (CLIENTE_, EMAIL, PASSWEB) VALUES (911, 'vacia@example.com', '')");
+      db.Exec("INSERT INTO CLIENTE (CLIENTE_, EMAIL, PASSWEB) VALUES (1234567, 'siete@example.com', 'abc')");
+      db.tr.Commit();
+    });
+  }
+  void TearDown() override {
+    api_.reset();
+    booking::LimiteAccesosWeb().Vaciar();
+    booking::LimiteAccesosWeb().SetReloj({});
+  }
+  bool BusinessObjects() const { return GetParam().businessObjects; }
+  int Login(const std::string& email, const std::string& pass) {
+    return ResultInt(api_->Get("HacerLogin/" + Segment(email) + "/" + Segment(pass)));
+  }
+  std::string Change(const std::string& email, const std::string& oldPass, const std::string& newPass) {
+    return ResultText(api_->Get("CambioPass/" + Segment(email) + "/" + Segment(oldPass) + "/" + Segment(newPass)));
+  }
+
+  std::unique_ptr<ApiServer> api_;
+};
+
+TEST_P(BookingAccountsTest, LogInAndExistenceChecksTakeTheArgumentsAsTheyCome) {
+  EXPECT_EQ(Login("marta@example.com", "marta2026"), 900);
+  EXPECT_EQ(Login("marta@example.com", "MARTA2026"), 0);
+  // Empty arguments are refused before the query, even for a stored empty password.
+  EXPECT_EQ(Login("vacia@example.com", ""), 0);
+  EXPECT_EQ(Login("", "x"), 0);
+  EXPECT_EQ(ResultInt(api_->Get("ExisteCliente/jon%40example.com")), 901);
+  EXPECT_EQ(ResultInt(api_->Get("ExisteCliente/nadie%40example.com")), 0);
+  EXPECT_EQ(ResultInt(api_->Get("ExisteCliente/")), 910);  // the customer whose e-mail is ''
+  // The document number is looked up in DNI (older) or NIF (newer), unchanged.
+  EXPECT_EQ(ResultInt(api_->Get("ExisteClienteDNI/50000001A")), 900);
+  EXPECT_EQ(ResultInt(api_->Get("ExisteClienteDNI/50000001a")), 0);
+  EXPECT_EQ(ResultInt(api_->Get("ExisteClienteDNI/%2050000001A")), 0);
+}
+
+TEST_P(BookingAccountsTest, PasswordChangeTextsAndACommitThatOtherConnectionsSeeAtOnce) {
+  const std::string incomplete =
+      "Error. Para poder hacer un cambio de contrase\xC3\xB1" "a se deben indicar email, contrase\xC3\xB1"
+      "a antigua y contrase\xC3\xB1" "a nueva";
+  EXPECT_EQ(Change("marta@example.com", "", "nueva"), incomplete);
+  EXPECT_EQ(Change("", "marta2026", "nueva"), incomplete);
+  EXPECT_EQ(Change("marta@example.com", "mala", "nueva"), kSinCliente);
+  EXPECT_EQ(StoredPassword(api_->Db(), 900), "marta2026");
+
+  const std::string done = "Modificada contrase\xC3\xB1" "a del cliente 000900";
+  EXPECT_EQ(Change("marta@example.com", "marta2026", "nueva-1"), done);
+  EXPECT_EQ(StoredPassword(api_->Db(), 900), "nueva-1");
+  EXPECT_TRUE(Logged(*api_, done));
+  EXPECT_EQ(Login("marta@example.com", "nueva-1"), 900);
+  // The same password again still counts as a change.
+  EXPECT_EQ(Change("marta@example.com", "nueva-1", "nueva-1"), done);
+  EXPECT_EQ(Change("siete@example.com", "abc", "def"), "Modificada contrase\xC3\xB1" "a del cliente 1234567");
+  for (const auto& [level, line] : api_->Log().Lines()) {
+    EXPECT_EQ(line.find("nueva-1"), std::string::npos) << line;
+    EXPECT_EQ(line.find("marta2026"), std::string::npos) << line;
+  }
+}
+
+TEST_P(BookingAccountsTest, RecoveryStoresANewRandomPasswordAndNeverSendsOrLogsTheOldOne) {
+  const std::string nueva = ResultText(api_->Get("RecuperarPass/marta%40example.com"));
+  ASSERT_EQ(nueva.size(), 12u);
+  for (char c : nueva) EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(c))) << nueva;
+  EXPECT_NE(nueva, "marta2026");
+  EXPECT_EQ(StoredPassword(api_->Db(), 900), nueva);
+  EXPECT_EQ(Login("marta@example.com", nueva), 900);
+  EXPECT_EQ(Login("marta@example.com", "marta2026"), 0);
+  EXPECT_NE(ResultText(api_->Get("RecuperarPass/marta%40example.com")), nueva);
+
+  // No password: nothing to replace, nothing stored.
+  EXPECT_EQ(ResultText(api_->Get("RecuperarPass/jon%40example.com")), "");
+  bool isNull = false;
+  StoredPassword(api_->Db(), 901, &isNull);
+  EXPECT_TRUE(isNull);
+  EXPECT_EQ(ResultText(api_->Get("RecuperarPass/nadie%40example.com")), "No existe el usuario indicado");
+  EXPECT_EQ(ResultText(api_->Get("RecuperarPass/")), "No existe el usuario indicado");
+
+  EXPECT_TRUE(Logged(*api_, "del cliente 000900 pedida desde 127.0.0.1"));
+  for (const auto& [level, line] : api_->Log().Lines()) {
+    EXPECT_EQ(line.find(nueva), std::string::npos) << line;
+    EXPECT_EQ(line.find("marta2026"), std::string::npos) << line;
+  }
+}
+
+TEST_P(BookingAccountsTest, FiveFailuresForAnEmailRefuseEvenTheRightPasswordUntilTheWindowEnds) {
+  auto now = std::chrono::steady_clock::now();
+  booking::LimiteAccesosWeb().SetReloj([&now] { return now; });
+  // Four failures and a success: the count starts again.
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(Login("marta@example.com", "mala"), 0);
+  EXPECT_EQ(Login("marta@example.com", "marta2026"), 900);
+  // Five failures, in any letter case of the e-mail and by any method.
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(Login("Marta@Example.com", "mala"), 0);
+  EXPECT_EQ(Change("MARTA@example.com", "mala", "otra"), kSinCliente);
+  EXPECT_EQ(Login("marta@example.com", "mala"), 0);
+  // The sixth try, right password: refused, and logged once for the window.
+  EXPECT_EQ(Login("marta@example.com", "marta2026"), 0);
+  EXPECT_EQ(Change("marta@example.com", "marta2026", "otra"), kSinCliente);
+  EXPECT_EQ(StoredPassword(api_->Db(), 900), "marta2026");
+  EXPECT_EQ(ResultText(api_->Get("RecuperarPass/marta%40example.com")), "No existe el usuario indicado");
+  EXPECT_EQ(StoredPassword(api_->Db(), 900), "marta2026");
+  int avisos = 0;
+  for (const auto& [level, line] : api_->Log().Lines())
+    if (line.find("intentos fallidos con el email marta@example.com") != std::string::npos) {
+      ++avisos;
+      EXPECT_EQ(level, 2);
+    }
+  EXPECT_EQ(avisos, 1);
+  // Another e-mail from the same address is not affected.
+  EXPECT_EQ(Login("siete@example.com", "abc"), 1234567);
+
+  now += std::chrono::minutes(14);
+  EXPECT_EQ(Login("marta@example.com", "marta2026"), 0);
+  now += std::chrono::minutes(1);
+  EXPECT_EQ(Login("marta@example.com", "marta2026"), 900);
+}
+
+TEST_P(BookingAccountsTest, RecoveriesCountOnTheEmailAndFiftyFailuresRefuseTheAddress) {
+  auto now = std::chrono::steady_clock::now();
+  booking::LimiteAccesosWeb().SetReloj([&now] { return now; });
+  for (int i = 0; i < 5; ++i) ResultText(api_->Get("RecuperarPass/siete%40example.com"));
+  const std::string ultima = StoredPassword(api_->Db(), 1234567);
+  EXPECT_EQ(Login("siete@example.com", ultima), 0);
+
+  // 50 failures spread over many e-mails from this one address.
+  for (int i = 0; i < 50; ++i) EXPECT_EQ(Login("u" + std::to_string(i) + "@example.com", "x"), 0);
+  EXPECT_EQ(Login("marta@example.com", "marta2026"), 0);
+  EXPECT_TRUE(Logged(*api_, "50 intentos fallidos desde la direcci\xC3\xB3n 127.0.0.1"));
+  now += std::chrono::minutes(15);
+  EXPECT_EQ(Login("marta@example.com", "marta2026"), 900);
+  EXPECT_EQ(Login("siete@example.com", ultima), 1234567);
+}
+
+TEST_P(BookingAccountsTest, CustomerDataHasTheFormKeysNoPasswordAndAMaskedCard) {
+  const std::string expiry = BusinessObjects() ? "0528" : "2028-05-31";
+  EXPECT_EQ(ResultText(api_->Get("GetDatosCliente/900")),
+            "{\"DATOS DEL CLIENTE\":[{\"DNI\":\"50000001A\",\"TIPO_DOCUMENTO\":\"D\",\"FECHA_EXPEDICION\":\"2021-03-01\","
+            "\"NOMBRE\":\"Marta\",\"APELLIDO1\":\"L\xC3\xB3pez\",\"APELLIDO2\":\"Vidal\",\"FECHA_NACIMIENTO\":\"1990-02-14\","
+            "\"LUGAR_NACIMIENTO\":\"\",\"PAIS_NACIMIENTO\":724,\"DIRECCION\":\"Calle Luna 5\",\"POBLACION\":\"Madrid\","
+            "\"PROVINCIA\":28,\"AUTONOMIA\":13,\"PAIS\":724,\"TELEFONO_FIJO\":\"\",\"TELEFONO_MOVIL\":\"600333444\","
+            "\"CODIGO_POSTAL\":\"28004\",\"EMAIL\":\"marta@example.com\",\"TIPO_TARJETA\":\"Visa\","
+            "\"NUMERO_TARJETA\":\"************1111\",\"CADUCIDAD_TARJETA\":\"" + expiry + "\",\"SEXO\":\"M\","
+            "\"PASS\":\"\"}]}");
+  const std::string unknown = ResultText(api_->Get("GetDatosCliente/4242"));
+  if (!BusinessObjects()) {
+    EXPECT_EQ(unknown, "{\"DATOS DEL CLIENTE\":[]}");
+  } else {
+    const nlohmann::json doc = nlohmann::json::parse(unknown);
+    ASSERT_EQ(doc.at("DATOS DEL CLIENTE").size(), 1u);
+    const auto& c = doc.at("DATOS DEL CLIENTE")[0];
+    EXPECT_EQ(c.at("DNI"), "");
+    EXPECT_EQ(c.at("FECHA_NACIMIENTO"), "1899-12-30");
+    EXPECT_EQ(c.at("NUMERO_TARJETA"), "");
+  }
+}
+
+// A customer text: the 21 fields, each followed by "--".
+std::string CustomerText(std::initializer_list<std::string> fields) {
+  std::string text;
+  for (const std::string& f : fields) text += f + "--";
+  return text;
+}
+
+std::string SignUpText(const std::string& document, const std::string& card = "4000123412341234",
+                       const std::string& expiry = "2026-05-31") {
+  return CustomerText({"D", document, "2020-01-15", "Luis", "Gil", "", "M", "1980-07-01", "724", "Calle Sol 1",
+                       "Sevilla", "41", "1", "724", "954000000", "600000000", "41001", "luis@example.com", "Visa",
+                       card, expiry});
+}
+
+class BookingSignUpTest : public BookingAccountsTest {
+ protected:
+  void SetUp() override {
+    booking::LimiteAccesosWeb().Vaciar();
+    // Codes 1, 2 and 4 in use (and the seeded 900 and 901): a new customer gets 3.
+    const bool bo = BusinessObjects();
+    api_ = std::make_unique<ApiServer>(GetParam().kind, [bo](TestDb& db) {
+      if (bo) db.Exec("INSERT INTO CLIENTE (CLIENTE_, NOMBRE) VALUES (2, 'Dos')");
+      db.Exec("INSERT INTO CLIENTE (CLIENTE_, NOMBRE) VALUES (4, 'Cuatro')");
+      db.tr.Commit();
+    });
+  }
+  int SignUp(const std::string& text, const std::string& pass) {
+    return ResultInt(api_->Get("AltaCliente/" + Segment(text) + "/" + Segment(pass)));
+  }
+  int Change(const std::string& text) { return ResultInt(api_->Get("ModificaCliente/" + Segment(text))); }
+  std::string CardColumn() const { return BusinessObjects() ? "NUM_TJTA_CREDITO" : "NTARJETA"; }
+};
+
+TEST_P(BookingSignUpTest, ANewCustomerTakesTheFirstFreeCodeIsCommittedAndCanLogIn) {
+  EXPECT_EQ(SignUp(SignUpText("NEW1"), "clave-luis"), 3);
+  EXPECT_TRUE(Logged(*api_, "Registrado cliente 000003 en la web"));
+  EXPECT_EQ(Login("luis@example.com", "clave-luis"), 3);
+  const nlohmann::json c = nlohmann::json::parse(ResultText(api_->Get("GetDatosCliente/3")))["DATOS DEL CLIENTE"][0];
+  EXPECT_EQ(c.at("DNI"), "NEW1");
+  EXPECT_EQ(c.at("NOMBRE"), "Luis");
+  EXPECT_EQ(c.at("APELLIDO2"), "");
+  EXPECT_EQ(c.at("FECHA_NACIMIENTO"), "1980-07-01");
+  EXPECT_EQ(c.at("PROVINCIA"), 41);
+  EXPECT_EQ(c.at("AUTONOMIA"), 1);
+  EXPECT_EQ(c.at("NUMERO_TARJETA"), "************1234");
+  // The expiry: a date on the older table, the short date form on the newer.
+  EXPECT_EQ(c.at("CADUCIDAD_TARJETA"), BusinessObjects() ? "31/05/2026" : "2026-05-31");
+  if (BusinessObjects())
+    EXPECT_EQ(Committed(api_->Db(), "SELECT NOMBRE FROM CLIENTE WHERE CLIENTE_=3"), "Luis Gil ");
+  for (const auto& [level, line] : api_->Log().Lines()) {
+    EXPECT_EQ(line.find("clave-luis"), std::string::npos) << line;
+    EXPECT_EQ(line.find("4000123412341234"), std::string::npos) << line;
+  }
+}
+
+TEST_P(BookingSignUpTest, ACodeAnotherCallHoldsUncommittedMakesTheSignUpTakeTheNextFreeOne) {
+  // Another transaction has written code 3 and not committed: the scan still
+  // sees 3 free, the key refuses it, and the next free code above it is 5.
+  api_->Db().Exec("INSERT INTO CLIENTE (CLIENTE_, NOMBRE) VALUES (3, 'Otra llamada')");
+  EXPECT_EQ(SignUp(SignUpText("NEW1"), "clave-luis"), 5);
+  api_->Db().tr.Rollback();
+  EXPECT_EQ(Login("luis@example.com", "clave-luis"), 5);
+}
+
+TEST_P(BookingSignUpTest, AKnownDocumentWithoutPasswordGetsEmailAndPasswordOnlyAndOneWithAPasswordIsRefused) {
+  // 901 has no web password: only EMAIL and PASSWEB change.
+  EXPECT_EQ(SignUp(SignUpText("50000002B"), "clave-jon"), 901);
+  EXPECT_EQ(Login("luis@example.com", "clave-jon"), 901);
+  EXPECT_EQ(Committed(api_->Db(), "SELECT APELLIDO1 FROM CLIENTE WHERE CLIENTE_=901"), "Etxeberria");
+  EXPECT_TRUE(Logged(*api_, "Registrado cliente 000901 en la web"));
+
+  // 900 already has one: nothing changes.
+  EXPECT_EQ(SignUp(SignUpText("50000001A"), "intruso"), 0);
+  EXPECT_EQ(StoredPassword(api_->Db(), 900), "marta2026");
+  EXPECT_EQ(Committed(api_->Db(), "SELECT EMAIL FROM CLIENTE WHERE CLIENTE_=900"), "marta@example.com");
+  bool refused = false;
+  for (const auto& [level, line] : api_->Log().Lines())
+    if (line.rfind("Error registrando cliente en la web: ", 0) == 0) refused = level == 2;
+  EXPECT_TRUE(refused);
+}
+
+TEST_P(BookingSignUpTest, AnEmptyDocumentNumberNeverMatchesAStoredCustomer) {
+  // A customer stored with an empty number must not be handed this account.
+  api_->Db().ExecCommitted(BusinessObjects() ? "UPDATE CLIENTE SET NIF='' WHERE CLIENTE_=4"
+                                             : "UPDATE CLIENTE SET DNI='' WHERE CLIENTE_=4");
+  EXPECT_EQ(SignUp(SignUpText(""), "clave"), 0);
+  EXPECT_EQ(SignUp("", "clave"), 0);
+  EXPECT_EQ(Change(SignUpText("")), 0);
+  EXPECT_EQ(Change(""), 0);
+  bool isNull = false;
+  StoredPassword(api_->Db(), 4, &isNull);
+  EXPECT_TRUE(isNull);
+  EXPECT_EQ(Committed(api_->Db(), "SELECT NOMBRE FROM CLIENTE WHERE CLIENTE_=4"), "Cuatro");
+  int errors = 0;
+  for (const auto& [level, line] : api_->Log().Lines())
+    if (level == 2 && line.find("no trae n\xC3\xBAmero de documento") != std::string::npos) ++errors;
+  EXPECT_EQ(errors, 4);
+}
+
+TEST_P(BookingSignUpTest, AChangeKeepsTheMaskedCardTheExpiryAsMmyyAndThePassword) {
+  EXPECT_EQ(Change(SignUpText("50000001A", "************1111", "2026-05-31")), 900);
+  EXPECT_TRUE(Logged(*api_, "Modificado cliente 000900"));
+  EXPECT_EQ(Committed(api_->Db(), "SELECT " + CardColumn() + " FROM CLIENTE WHERE CLIENTE_=900"), "4111111111111111");
+  EXPECT_EQ(Committed(api_->Db(), "SELECT DIRECCION FROM CLIENTE WHERE CLIENTE_=900"), "Calle Sol 1");
+  EXPECT_EQ(StoredPassword(api_->Db(), 900), "marta2026");
+  // The e-mail, the log-in name, is rewritten.
+  EXPECT_EQ(Login("luis@example.com", "marta2026"), 900);
+  EXPECT_EQ(Committed(api_->Db(), BusinessObjects()
+                                      ? "SELECT CAD_TJTA_CREDITO FROM CLIENTE WHERE CLIENTE_=900"
+                                      : "SELECT CAST(CADUCIDADTJ AS VARCHAR(10)) FROM CLIENTE WHERE CLIENTE_=900"),
+            BusinessObjects() ? "0526" : "2026-05-31");
+
+  // A new number replaces it; no expiry keeps the stored one (newer).
+  EXPECT_EQ(Change(SignUpText("50000001A", "5500000000000004", "")), 900);
+  EXPECT_EQ(Committed(api_->Db(), "SELECT " + CardColumn() + " FROM CLIENTE WHERE CLIENTE_=900"), "5500000000000004");
+  if (BusinessObjects())
+    EXPECT_EQ(Committed(api_->Db(), "SELECT CAD_TJTA_CREDITO FROM CLIENTE WHERE CLIENTE_=900"), "0526");
+
+  EXPECT_EQ(Change(SignUpText("NADIE")), 0);
+  EXPECT_FALSE(Logged(*api_, "Error modificando cliente"));
+  for (const auto& [level, line] : api_->Log().Lines()) EXPECT_EQ(line.find("5500000000000004"), std::string::npos);
+}
+
+TEST_P(BookingSignUpTest, AWriteTheDatabaseRefusesAnswersZeroOrTheErrorTextAndLeavesTheRowAsItWas) {
+  const std::string tooLong(300, 'x');  // longer than any of these columns
+  std::string text = SignUpText("50000001A");
+  text.replace(text.find("Calle Sol 1"), 11, tooLong);
+  EXPECT_EQ(Change(text), 0);
+  EXPECT_EQ(Committed(api_->Db(), "SELECT DIRECCION FROM CLIENTE WHERE CLIENTE_=900"), "Calle Luna 5");
+
+  EXPECT_EQ(SignUp(SignUpText("NEW2"), tooLong), 0);
+  EXPECT_EQ(ResultInt(api_->Get("ExisteClienteDNI/NEW2")), 0);
+  EXPECT_EQ(SignUp(SignUpText("50000002B"), tooLong), 0);
+  bool isNull = false;
+  StoredPassword(api_->Db(), 901, &isNull);
+  EXPECT_TRUE(isNull);
+
+  const std::string changeError = "Error modificando contrase\xC3\xB1" "a del cliente";
+  EXPECT_EQ(ResultText(api_->Get("CambioPass/marta%40example.com/marta2026/" + tooLong)), changeError);
+  EXPECT_EQ(StoredPassword(api_->Db(), 900), "marta2026");
+
+  int modifica = 0, alta = 0, cambio = 0;
+  for (const auto& [level, line] : api_->Log().Lines()) {
+    if (level != 2) continue;
+    modifica += line.rfind("Error modificando cliente: ", 0) == 0;
+    alta += line.rfind("Error registrando cliente en la web: ", 0) == 0;
+    cambio += line == changeError;
+    EXPECT_EQ(line.find(tooLong), std::string::npos);
+  }
+  EXPECT_EQ(modifica, 1);
+  EXPECT_EQ(alta, 2);
+  EXPECT_EQ(cambio, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Generations, BookingSignUpTest,
+                         ::testing::Values(Generation{"Older", schema::Kind::HotelV4, false},
+                                           Generation{"BusinessObjects", schema::Kind::Hotel, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(Generations, BookingAccountsTest,
+                         ::testing::Values(Generation{"Older", schema::Kind::HotelV4, false},
+                                           Generation{"BusinessObjects", schema::Kind::Hotel, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The card mask on short numbers: what has four characters or fewer shows whole.
+TEST(BookingAccountsMask, ShortCardNumbersAndNonAsciiCharactersKeepTheirLastFour) {
+  struct Case {
+    const char* stored;
+    const char* shown;
+  };
+  const Case cases[] = {{"", ""}, {"123", "123"}, {"1234", "1234"}, {"12345", "*2345"},
+                        {"4111 1111 1111 1111", "***************1111"}, {"\xC3\xB1" "12345", "**2345"}};
+  ApiServer api(schema::Kind::HotelV4);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    api.Db().ExecCommitted(std::string("UPDATE CLIENTE SET NTARJETA='") + c.stored + "' WHERE CLIENTE_=900");
+    const nlohmann::json doc = nlohmann::json::parse(ResultText(api.Get("GetDatosCliente/900")));
+    EXPECT_EQ(doc.at("DATOS DEL CLIENTE")[0].at("NUMERO_TARJETA"), c.shown);
+  }
+}
+
+}  // namespace
