@@ -13,9 +13,12 @@ namespace booking {
 
 namespace {
 
-// "El campo <nombre> ('<texto>') no es <que>".
-[[noreturn]] void NoConvierte(std::string_view nombre, std::string_view texto, std::string_view que) {
-  throw EConvertError("El campo " + std::string(nombre) + " ('" + std::string(texto) + "') no es " + std::string(que));
+// "El campo <nombre> ('<texto>') no es <que>"; without citar the text is
+// left out (a shifted customer text may hold card data where a number was due).
+[[noreturn]] void NoConvierte(std::string_view nombre, std::string_view texto, std::string_view que,
+                              bool citar = true) {
+  const std::string cita = citar ? " ('" + std::string(texto) + "')" : std::string();
+  throw EConvertError("El campo " + std::string(nombre) + cita + " no es " + std::string(que));
 }
 
 // A decimal integer: an optional sign and digits, nothing else.
@@ -35,16 +38,16 @@ bool EnteroDecimal(std::string_view s, int& valor) {
 
 // The date of "yyyy-mm-dd" at the start of `texto` (characters 5 and 8 and
 // those after the tenth not examined).
-TDateTime FechaFija(std::string_view nombre, std::string_view texto) {
+TDateTime FechaFija(std::string_view nombre, std::string_view texto, bool citar = true) {
   auto parte = [&](std::size_t desde, std::size_t largo) {
     int v = 0;
     if (desde >= texto.size() || !EnteroDecimal(texto.substr(desde, largo), v))
-      NoConvierte(nombre, texto.substr(0, 10), "una fecha aaaa-mm-dd");
+      NoConvierte(nombre, texto.substr(0, 10), "una fecha aaaa-mm-dd", citar);
     return v;
   };
   const int anio = parte(0, 4), mes = parte(5, 2), dia = parte(8, 2);
   TDateTime fecha;
-  if (!TryEncodeDate(anio, mes, dia, fecha)) NoConvierte(nombre, texto.substr(0, 10), "una fecha válida");
+  if (!TryEncodeDate(anio, mes, dia, fecha)) NoConvierte(nombre, texto.substr(0, 10), "una fecha válida", citar);
   return fecha;
 }
 
@@ -88,19 +91,20 @@ int LectorCampos::Entero(std::string_view nombre) {
   const std::string campo = Texto();
   if (campo.empty()) return 0;
   int valor = 0;
-  if (!EnteroDecimal(campo, valor)) NoConvierte(nombre, campo, "un número entero");
+  if (!EnteroDecimal(campo, valor)) NoConvierte(nombre, campo, "un número entero", citar_);
   return valor;
 }
 
 TDateTime LectorCampos::Fecha(std::string_view nombre, ReglaFecha regla) {
   const std::string_view enCampo = resto_;  // the fixed positions count from here
   const std::string campo = Texto();
-  if (regla == ReglaFecha::DiezCaracteres) return campo.size() == 10 ? FechaFija(nombre, campo) : TDateTime(0);
+  if (regla == ReglaFecha::DiezCaracteres)
+    return campo.size() == 10 ? FechaFija(nombre, campo, citar_) : TDateTime(0);
   if (campo.empty()) {
-    if (regla == ReglaFecha::Obligatoria) NoConvierte(nombre, campo, "una fecha (es obligatoria)");
+    if (regla == ReglaFecha::Obligatoria) NoConvierte(nombre, campo, "una fecha (es obligatoria)", citar_);
     return TDateTime(0);
   }
-  return FechaFija(nombre, enCampo);
+  return FechaFija(nombre, enCampo, citar_);
 }
 
 double LectorCampos::Decimal(std::string_view nombre, char separador) {
@@ -144,8 +148,23 @@ CabeceraWeb LeerCabecera(std::string_view texto, const LecturaEntrada& lectura) 
   return c;
 }
 
-ClienteWeb LeerCliente(std::string_view texto, const LecturaEntrada& lectura) {
+CabeceraCambio LeerCabeceraCambio(std::string_view texto, const LecturaEntrada& lectura) {
   LectorCampos l(texto);
+  CabeceraCambio c;
+  c.titular = l.Texto();
+  c.telefono = l.Texto();
+  c.fecha = FechaFija("fecha", l.Texto());
+  c.deposito = l.Decimal("depósito", lectura.separadorDecimal);
+  c.entero = l.Entero("plazo");
+  const std::string resto = l.Resto();
+  if (!resto.empty()) c.importe = ConvertirDecimal("importe", resto, lectura.separadorDecimal);
+  return c;
+}
+
+ClienteWeb LeerCliente(std::string_view texto, const LecturaEntrada& lectura) {
+  // Its errors name the field only: the text at a field that does not
+  // convert may be the card number when an earlier field held "--".
+  LectorCampos l(texto, /*citar=*/false);
   const ReglaFecha fechas = lectura.fechasCliente;
   ClienteWeb c;
   c.tipoDocumento = l.Texto();

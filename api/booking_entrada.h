@@ -55,10 +55,11 @@ struct LecturaEntrada {
 // Cuts a "--" text field by field from the left. A field is the text before
 // the next "--" of the remainder, which then starts right after it; when the
 // remainder holds no "--" the field is empty and the remainder loses its first
-// character. Conversions raise EConvertError naming `nombre`.
+// character. Conversions raise EConvertError naming `nombre` and, with
+// citar, quoting the text that did not convert.
 class LectorCampos {
  public:
-  explicit LectorCampos(std::string_view texto) : resto_(texto) {}
+  explicit LectorCampos(std::string_view texto, bool citar = true) : resto_(texto), citar_(citar) {}
 
   std::string Texto();
   // Empty: 0; otherwise the whole field as a decimal integer.
@@ -78,6 +79,7 @@ class LectorCampos {
 
  private:
   std::string_view resto_;
+  bool citar_;
 };
 
 // Booking header: seven fields.
@@ -91,6 +93,18 @@ struct CabeceraWeb {
   std::string observaciones;           // 7: everything after the sixth "--"
 };
 CabeceraWeb LeerCabecera(std::string_view texto, const LecturaEntrada& lectura);
+
+// The header of a change of a booking: six fields. Fields 3, 5 and 6 are
+// only converted (a field that does not convert fails the reading).
+struct CabeceraCambio {
+  std::string titular;                 // 1
+  std::string telefono;                // 2
+  TDateTime fecha;                     // 3: "yyyy-mm-dd" by position within the field, required
+  double deposito = 0;                 // 4, required
+  int entero = 0;                      // 5: converted when not empty
+  double importe = 0;                  // 6: the rest, converted when not empty
+};
+CabeceraCambio LeerCabeceraCambio(std::string_view texto, const LecturaEntrada& lectura);
 
 // Customer text: 21 fields, each followed by "--"; what follows the 21st is
 // not read. Dates follow lectura.fechasCliente.

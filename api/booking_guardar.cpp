@@ -187,15 +187,17 @@ void PreciosDiaSuplemento(TDetalleReservaHotel& linea, const std::string& codigo
 void TCorvanaSvc::CerrarLineaWebV5(TConexionLlamada& con, TReservaHotel& reserva,
                                    std::unique_ptr<TDetalleReservaHotel> linea, const std::string& tipo) {
   linea->CalcularTotales(con.QueryGeneral);
-  // Free rooms as committed now: the booking write lock keeps other saves of
-  // this type out until this booking is committed.
+  // Free rooms as committed now (the booking write lock keeps other saves of
+  // this type out until this booking is committed), counted for this line of
+  // the reservation: its lines built before this one take their rooms, and
+  // its own stored lines, which these replace, free theirs.
+  linea->Reserva = &reserva;
   TConjuntoHabitaciones libres;
   const int n = libres.BuscarHabitacionesLibres(con.QueryGeneral, linea->TipoHabitacion.get(), linea->FECHAIN_DETALLE,
-                                                linea->FECHAOUT_DETALLE, nullptr, false, true);
+                                                linea->FECHAOUT_DETALLE, linea.get(), false, true);
   if (n < 1)
     throw Exception("No quedan habitaciones de tipo " + tipo + " entre las fechas " + Fecha(linea->FECHAIN_DETALLE) +
                     " y " + Fecha(linea->FECHAOUT_DETALLE));
-  linea->Reserva = &reserva;
   if (AjustesWeb(contexto_.GetConfigAlmacen()).asignarHabitacion) linea->AsignarHabitacion(con.QueryGeneral);
   reserva.Detalles.push_back(std::move(linea));
 }
@@ -467,6 +469,38 @@ void TCorvanaSvc::DespuesDeGuardarReservaWebV5(TConexionLlamada& con, TReservaHo
     contexto_.EscribirLog(kLogError,
                           "Error tras guardar la reserva " + reserva.LOCALIZADOR_ + ": " + std::string(e.what()));
   }
+}
+
+// ---------------------------------------------------------------- changing a booking
+
+bool TCorvanaSvc::ModificarReservaV5(TConexionLlamada& con, const std::string& localizador, const std::string& titular,
+                                     const std::string& telefono, double deposito,
+                                     const std::string& DetallesReserva) {
+  // The booking write lock on the new lines' room types comes before any
+  // look-up; the line builder takes it again with the series.
+  std::vector<std::string> tipos;
+  for (const std::string& item : booking::ItemsLineas(DetallesReserva))
+    tipos.push_back(booking::LeerLinea(item, kLecturaNueva).tipoHabitacion);
+  BloquearReserva(con.SQL, tipos, 0);
+
+  // Only a stored reservation is changed: a locator that names none changes nothing.
+  TReservaHotel reserva;
+  reserva.SetLocalizador(localizador);
+  if (localizador.empty() || reserva.CargarPorLocalizador(con.QueryGeneral) == 0 ||
+      reserva.Cargar(con.QueryGeneral) == 0) {
+    contexto_.EscribirLog(kLogError, "No se pudo modificar la reserva: ninguna reserva tiene el localizador '" +
+                                         localizador + "'");
+    return false;
+  }
+  reserva.SetTitular(titular);
+  reserva.SetTelefono(telefono);
+  reserva.SetTotalDeposito(deposito);
+  GuardarDetallesReservaV5(con, reserva, DetallesReserva);
+  reserva.CalcularFechas();
+  reserva.CalcularTotales(con.QueryGeneral);
+  if (!con.Transaccion().InTransaction()) con.Transaccion().StartTransaction();
+  reserva.Actualizar(con.SQL);
+  return true;
 }
 
 // ---------------------------------------------------------------- registration

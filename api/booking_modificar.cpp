@@ -16,34 +16,13 @@ namespace {
 
 constexpr const char* kErrorModificar = "ERROR. NO SE PUDO MODIFICAR LA RESERVA";
 
-// The six fields of the change's header. Fields 3, 5 and 6 are only checked:
-// one that does not convert ends the call before anything is read.
-struct CabeceraCambio {
-  std::string titular;
-  std::string telefono;
-  double deposito = 0;
-};
-CabeceraCambio LeerCabeceraCambio(const std::string& texto) {
-  booking::LectorCampos campos(texto);
-  CabeceraCambio c;
-  c.titular = campos.Texto();
-  c.telefono = campos.Texto();
-  campos.Fecha("fecha de la reserva", booking::ReglaFecha::Obligatoria);
-  c.deposito = campos.Decimal("depósito", ',');
-  campos.Entero("plazo de anulación");
-  // Field 6 is the whole rest: converted as the last field of a "--" text.
-  const std::string resto = campos.Resto();
-  if (!resto.empty()) booking::LectorCampos(resto + "--").Decimal("importe de anulación", ',');
-  return c;
-}
-
 }  // namespace
 
 std::string TCorvanaSvc::ModificarReserva(int32_t CodReserva, const std::string& localizador,
                                           const std::string& TipoRes, const std::string& CabeceraReserva,
                                           const std::string& DetallesReserva) {
   if (CabeceraReserva.empty()) return localizador;
-  const CabeceraCambio cab = LeerCabeceraCambio(booking::AnsiLine(CabeceraReserva));
+  const booking::CabeceraCambio cab = booking::LeerCabeceraCambio(booking::AnsiLine(CabeceraReserva), {});
   const std::string lineas = booking::AnsiLine(DetallesReserva);
 
   std::unique_ptr<TConexionLlamada> con;
@@ -54,8 +33,7 @@ std::string TCorvanaSvc::ModificarReserva(int32_t CodReserva, const std::string&
       hecho = ModificarReservaV4(*con, CodReserva, localizador, TipoRes, cab.titular, cab.telefono, cab.deposito,
                                  lineas);
     else
-      // TODO(newer): the business-object change plugs in here.
-      throw Exception("ModificarReserva: la generación nueva del esquema no está disponible en esta versión");
+      hecho = ModificarReservaV5(*con, localizador, cab.titular, cab.telefono, cab.deposito, lineas);
     if (!hecho) {
       con->Transaccion().Rollback();
       return kErrorModificar;

@@ -382,14 +382,24 @@ class TCorvanaSvc {
   // text (an empty text leaves them and gives true) or of the array (an empty
   // array leaves them). Each line keeps the site's prices (VAT included,
   // whole stay) as per-night prices without VAT, fixed; a line whose room
-  // type has no room free for its dates raises "No quedan habitaciones de
-  // tipo ..."; a priced line without nights, or a priced array supplement of
+  // type has no room free for its dates (the reservation's earlier lines
+  // counted, its stored ones not) raises "No quedan habitaciones de tipo
+  // ..."; a priced line without nights, or a priced array supplement of
   // 0 units, raises too. They first take the booking write lock on the
   // lines' room types and the reservation's series, in con's transaction,
   // which the caller commits or rolls back; nothing is written here.
   bool GuardarDetallesReservaV5(TConexionLlamada& con, TReservaHotel& reserva, const std::string& DetallesReserva);
   void GuardarDetallesReservaJSONV5(TConexionLlamada& con, TReservaHotel& reserva,
                                     const std::vector<booking::LineaJson>& lineas);
+  // Newer generation's change of a web booking, in con's transaction, which
+  // the caller commits on true and rolls back otherwise: under the booking
+  // write lock, the reservation of `localizador` gets the holder, telephone
+  // and deposit total and, unless the line text is empty, the text's lines;
+  // its stay follows the lines. False when no reservation has that locator
+  // (logged); a line that does not read or finds no free room, the
+  // reservation's own refusals and database errors leave the call.
+  bool ModificarReservaV5(TConexionLlamada& con, const std::string& localizador, const std::string& titular,
+                          const std::string& telefono, double deposito, const std::string& DetallesReserva);
 
  private:
   std::string GuardarReservaWebV5(const std::string& CabeceraReserva, const std::string& DatosCliente,

@@ -54,6 +54,22 @@ TEST(BookingEntrada, HeaderFieldsSixAndSevenFollowTheSeparators) {
   }
 }
 
+TEST(BookingEntrada, ChangeHeaderConvertsItsSixFields) {
+  const CabeceraCambio c = LeerCabeceraCambio("Ana--600--2024-05-01--50,5--3--20", kNueva);
+  EXPECT_EQ(c.titular, "Ana");
+  EXPECT_EQ(c.telefono, "600");
+  EXPECT_EQ(c.fecha.Val, EncodeDate(2024, 5, 1).Val);
+  EXPECT_DOUBLE_EQ(c.deposito, 50.5);
+  EXPECT_EQ(c.entero, 3);
+  EXPECT_DOUBLE_EQ(c.importe, 20);
+  EXPECT_NO_THROW(LeerCabeceraCambio("Ana--600--2024-05-01--50----", kNueva));
+  for (const char* malo : {"Ana--600--2024-02-30--50--3--20", "Ana--600--2024-05-01--cincuenta--3--20",
+                           "Ana--600----50--3--20", "Ana--600--2024-05-01--50--3--2.5"}) {
+    SCOPED_TRACE(malo);
+    EXPECT_THROW(LeerCabeceraCambio(malo, kNueva), EConvertError);
+  }
+}
+
 // The 21 customer fields, each followed by "--", with the three dates given.
 std::string Cliente(const std::string& expedicion, const std::string& nacimiento, const std::string& caducidad,
                     const std::string& provincia = "8") {
@@ -112,6 +128,20 @@ TEST(BookingEntrada, CustomerDatesFollowTheCallersRule) {
     else EXPECT_THROW(LeerCliente(text, diez), EConvertError);
   }
   EXPECT_THROW(LeerCliente(Cliente("", "", "", "Bizkaia"), kNueva), EConvertError);
+}
+
+TEST(BookingEntrada, ACustomerFieldThatDoesNotConvertIsNamedButNotQuoted) {
+  // A "--" in the landline shifts the card number into the expiry date.
+  std::string texto = Cliente("", "", "");
+  texto.replace(texto.find("944000000"), 9, "944--000000");
+  texto.replace(texto.find("4111111111111111"), 16, "5500000000000004");
+  try {
+    LeerCliente(texto, kNueva);
+    ADD_FAILURE() << "read";
+  } catch (const EConvertError& e) {
+    EXPECT_NE(std::string(e.what()).find("caducidad de la tarjeta"), std::string::npos) << e.what();
+    EXPECT_EQ(std::string(e.what()).find("550000"), std::string::npos) << e.what();
+  }
 }
 
 TEST(BookingEntrada, LabelledCustomerBlock) {

@@ -15,7 +15,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "api/corvanasvc.h"
 #include "api_test_server.h"
+#include "platform/errors.h"
 #include "platform/formats.h"
 
 namespace {
@@ -208,9 +210,13 @@ TEST(BookingSaveNewer, CustomersAreFoundByDocumentInAnyCaseButNeverByAnEmptyOne)
   EXPECT_TRUE(Registrado(api, 0, "Cliente existente 000002"));
   EXPECT_EQ(Valor(db, "SELECT NOMBRE FROM CLIENTE WHERE CLIENTE_=2"), "Pepe");
 
-  const std::string b = ResultText(api.Get(Ruta("GuardarReserva", Cabecera(), Cliente(""), Linea("TRI", 30, 2, "220"))));
+  // No country: the province is not set either.
+  const std::string b = ResultText(api.Get(
+      Ruta("GuardarReserva", Cabecera(), TextoCliente({{4, "Eva"}, {12, "8"}}), Linea("TRI", 30, 2, "220"))));
   EXPECT_EQ(Reserva(db, b, "CLIENTE_"), "3");
   EXPECT_EQ(Valor(db, "SELECT COUNT(*) FROM CLIENTE WHERE NIF=''"), "2");
+  EXPECT_EQ(Valor(db, "SELECT NOMBREPILA || ':' || COALESCE(PROVINCIA_, 'none') FROM CLIENTE WHERE CLIENTE_=3"),
+            "Eva:none");
 }
 
 TEST(BookingSaveNewer, LedgerAccountFollowsTheConfiguredLength) {
@@ -300,6 +306,9 @@ TEST(BookingSaveNewer, RefusalsStoreNothingOfTheBookingAndLogWhy) {
       {"an empty deposit", "GuardarReserva", Cabecera("Ana", ""), "", Linea("TRI", 30, 2, "220"), "depósito"},
       {"no holder and no customer", "GuardarReserva", Cabecera(""), "", Linea("TRI", 30, 2, "220"),
        "¡Se debe indicar un cliente o titular!"},
+      {"four lines for the type's three rooms", "GuardarReserva", Cabecera(), "",
+       Linea("TRI", 30, 2, "220") + Linea("TRI", 31, 2, "220") + Linea("TRI", 31, 1, "110") + Linea("TRI", 31, 1, "110"),
+       "No quedan habitaciones de tipo TRI entre las fechas " + DiaLog(31) + " y " + DiaLog(32)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -320,6 +329,29 @@ TEST(BookingSaveNewer, AFailureAfterTheCommitKeepsTheBookingAndItsLocator) {
   EXPECT_EQ(Reserva(api.Db(), loc, "TITULAR"), "Ana Ruiz");
   EXPECT_TRUE(Registrado(api, 2, "Error tras guardar la reserva " + loc + ": "));
   EXPECT_TRUE(Registrado(api, 2, "E_SIN_EVENTOS"));
+}
+
+TEST(BookingSaveNewer, AnUnknownChannelProviderSkipsTheChannelStepsWithALine) {
+  ApiServer api(schema::Kind::Hotel, [](TestDb& db) {
+    Preparar(db);
+    Config(db, "Corvana", "ChannelManagerActivo", "True");
+    Config(db, "ChannelManager", "ProveedorChannel", "wubook");
+  });
+  const std::string json = R"([{"TIPOHAB_":"TRI","REGIMEN_":"AD","FECHAIN":")" + Dia(30) + R"(","FECHAOUT":")" +
+                           Dia(32) + R"(","SUPLEMENTOS":[],"GASTOS":[],"COMENSALES":2,"NUMNINOS":0,)"
+                           R"("NUMADULTOS":2,"PRECIOESTANCIA":"220"}])";
+  for (const char* metodo : {"GuardarReserva", "GuardarReservaJSON"}) {
+    SCOPED_TRACE(metodo);
+    const bool esJson = std::string(metodo) == "GuardarReservaJSON";
+    const std::string loc =
+        ResultText(api.Get(Ruta(metodo, Cabecera(), "", esJson ? json : Linea("TRI", 30, 2, "220"))));
+    ASSERT_EQ(loc.size(), 20u) << loc;
+    EXPECT_EQ(Reserva(api.Db(), loc, "TITULAR"), "Ana Ruiz");
+    EXPECT_EQ(Valor(api.Db(), "SELECT COUNT(*) FROM LOG_CHANNEL WHERE LOCALIZADOR_='" + loc + "'"), "0");
+  }
+  EXPECT_TRUE(Registrado(api, 2, "Proveedor de Channel Manager desconocido ('wubook')"));
+  EXPECT_FALSE(Registrado(api, 2, "Error tras guardar la reserva"));
+  EXPECT_EQ(Valor(api.Db(), "SELECT LIST(NOMBRE) FROM EVENTOS"), "RESERVA_WEB,RESERVA_WEB");
 }
 
 TEST(BookingSaveNewer, TwentyParallelSavesForThreeFreeRoomsGiveThreeBookings) {
@@ -357,6 +389,54 @@ TEST(BookingSaveNewer, TwentyParallelSavesForThreeFreeRoomsGiveThreeBookings) {
             "3/3");
   EXPECT_TRUE(Registrado(api, 2, "No quedan habitaciones de tipo TRI entre las fechas " + DiaLog(40) + " y " +
                                      DiaLog(43)));
+}
+
+}  // namespace
+
+namespace {
+
+std::string Modificar(ApiServer& api, const std::string& localizador, const std::string& cabecera,
+                      const std::string& lineas) {
+  return ResultText(api.Get("ModificarReserva/0/" + Segment(localizador) + "/CONH/" + Segment(cabecera) + "/" +
+                            Segment(lineas)));
+}
+
+TEST(BookingChangeNewer, TheLocatorsReservationTakesTheNewHeaderAndLinesAndItsStayFollowsThem) {
+  ApiServer api(schema::Kind::Hotel, [](TestDb& db) { Preparar(db); });
+  TestDb& db = api.Db();
+  const std::string loc =
+      ResultText(api.Get(Ruta("GuardarReserva", Cabecera(), "", Linea("TRI", 30, 3, "330"))));
+  ASSERT_EQ(loc.size(), 20u) << loc;
+  const std::string clave = Clave(db, loc);
+
+  // Narrowed to one night on two lines (the second without price); deposit 50,5.
+  EXPECT_EQ(Modificar(api, loc, "Luis Gil--699000111--" + Dia(0) + "--50,5--3--20",
+                      Linea("TRI", 31, 1, "110") + Linea("TRI", 31, 1, "0")),
+            loc);
+  EXPECT_EQ(Reserva(db, loc, "TITULAR"), "Luis Gil");
+  EXPECT_EQ(Reserva(db, loc, "TELEFONO"), "699000111");
+  EXPECT_EQ(Reserva(db, loc, "TOTAL_DEPOSITO"), "50.5");
+  EXPECT_EQ(Reserva(db, loc, "CAST(FECHAIN AS DATE) || '/' || CAST(FECHAOUT AS DATE)"), Dia(31) + "/" + Dia(32));
+  EXPECT_EQ(Valor(db, "SELECT COUNT(*) || ':' || SUM(NDIAS_DETALLE) FROM DETALLERESERVA_HOTEL WHERE " + clave), "2:2");
+  EXPECT_EQ(Valor(db, "SELECT LIST(CAST(PRECIO AS NUMERIC(9,2))) FROM DETALLERESERVA_PRECIODIAEST WHERE " + clave),
+            "100.00");
+
+  // An empty header changes nothing; an unknown locator or a line without a
+  // free room is refused with nothing written.
+  EXPECT_EQ(Modificar(api, loc, "", Linea("TRI", 35, 1, "110")), loc);
+  EXPECT_EQ(Modificar(api, "R00000000000000000", "Otro--1--" + Dia(0) + "--0--0--0", Linea("TRI", 35, 1, "110")),
+            "ERROR. NO SE PUDO MODIFICAR LA RESERVA");
+  EXPECT_EQ(Modificar(api, loc, "Otro--1--" + Dia(0) + "--0--0--0",
+                      Linea("TRI", 35, 1, "110") + Linea("DOB", 35, 1, "110") + Linea("TRI", 35, 1, "110") +
+                          Linea("TRI", 35, 1, "110") + Linea("TRI", 35, 1, "110")),
+            "ERROR. NO SE PUDO MODIFICAR LA RESERVA");
+  EXPECT_EQ(Valor(db, "SELECT COUNT(*) FROM RESERVA_HOTEL WHERE TITULAR='Otro'"), "0");
+  EXPECT_EQ(Valor(db, "SELECT COUNT(*) FROM DETALLERESERVA_HOTEL WHERE FECHAIN_DETALLE='" + Dia(35) + "'"), "0");
+  // A deposit that does not convert ends the call before anything is read.
+  EXPECT_EQ(api.Get("ModificarReserva/0/" + loc + "/CONH/" + Segment("Otro--1--" + Dia(0) + "--mucho--0--0") + "/")
+                .status,
+            500);
+  EXPECT_EQ(Reserva(db, loc, "TITULAR"), "Luis Gil");
 }
 
 }  // namespace
