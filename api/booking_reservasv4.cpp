@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "api/booking_entrada.h"
 #include "api/booking_frame.h"
 #include "api/corvanasvc.h"
+#include "channel/wubookv4.h"
 #include "foundation/svccontext.h"
 #include "hotel/bloqueoreservas.h"
 #include "platform/db/ibx.h"
@@ -175,16 +177,6 @@ EstadoV4 EstadoReserva(const std::string& estado) {
   if (estado == "No Confirmada") return {'N', 0};
   if (estado == "Posible") return {0, 'S'};
   return {};
-}
-
-// Lowers the channel manager's availability for the booking's lines.
-// TODO(channel): wire TFCorvanaSvcData::DisminuirDisponibilidadChannel when
-// the older-schema channel sync is in; until then the step is skipped with a
-// level-2 line, as for a channel provider this build does not know.
-void DisminuirDisponibilidadChannelV4(TSvcContext& contexto, int32_t codigo, int32_t idHotel) {
-  contexto.EscribirLog(2, "No se ha bajado la disponibilidad en el channel manager de la reserva " +
-                              std::to_string(codigo) + " (hotel " + std::to_string(idHotel) +
-                              "): esta versión no sincroniza el channel manager del esquema antiguo");
 }
 
 }  // namespace
@@ -408,18 +400,12 @@ std::string TCorvanaSvc::GuardarReservaV4(const std::string& CabeceraReserva, co
         return kErrorGuardar;
       }
 
-      // The channel manager, when one takes its availability from here. Its
-      // failure leaves the call and nothing is saved.
-      OpenSQL(q, {"SELECT OPTIONNAME,OPTIONVALUE FROM CONFIG c WHERE C.OPTIONNAME='ChannelManager'"});
-      const bool channel = !q.Eof() && q.FieldByName("OPTIONVALUE").AsInteger() > 0;
-      q.Close();
-      if (channel) {
-        OpenSQL(q, {"SELECT * FROM CM_CHANNEL"});
-        const int32_t recepcion = q.Eof() ? 0 : q.FieldByName("TIPO_RECEPCION").AsInteger();
-        const int32_t idHotel = q.Eof() ? 0 : q.FieldByName("ID_HOTEL").AsInteger();
-        q.Close();
-        if (recepcion < 2) DisminuirDisponibilidadChannelV4(contexto_, codigo, idHotel);
-      }
+      // The channel manager, when one takes its availability from here:
+      // lowered before the commit, in this transaction, so that its counts
+      // see the new lines. Its failure leaves the call and nothing is saved.
+      if (const std::optional<int32_t> idHotel = IdHotelChannelV4(q))
+        TSincronizacionWuBookV4(LeerConexionWuBookV4(contexto_.GetIniServicio()), contexto_)
+            .DisminuirDisponibilidadChannel(q, codigo, *idHotel);
     }
 
     con->Transaccion().Commit();

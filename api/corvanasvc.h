@@ -216,7 +216,7 @@ class TCorvanaSvc {
   // AsignarHabitacion is on, else RESERVA_PROVISIONAL), booking sources and
   // customers. Nothing reserves the code: the table's primary key refuses a
   // code another call took meanwhile, and the writer asks again from the code
-  // above it (InsertarConCodigoLibreV4).
+  // above it (booking::InsertarConCodigoLibre, api/booking_codigos.h).
   int32_t GetPrimerCodigoLibreReserva(TConexionLlamada& con, int32_t desde = 1);
   int32_t GetPrimerCodigoLibreProcedencia(TConexionLlamada& con, int32_t desde = 1);
   int32_t GetPrimerCodigoLibreCliente(TConexionLlamada& con, int32_t desde = 1);
@@ -237,8 +237,12 @@ class TCorvanaSvc {
   // commits nor rolls back.
   bool GuardarDetallesReservaV4(TConexionLlamada& con, int32_t codigo, const std::string& etiqueta,
                                 const std::string& lineas, bool asignarHabitaciones);
-  // The older generation's web booking save: the locator, or
-  // "ERROR. NO SE HA PODIDO GUARDAR LA RESERVA" with nothing saved.
+  // The older generation's web booking save, under the booking write lock
+  // on its lines' room types: booking source, customer, header, lines and the
+  // channel manager's availability in one transaction. The locator ("R" or
+  // "P", the booking date, the code in seven digits), or
+  // "ERROR. NO SE HA PODIDO GUARDAR LA RESERVA" with nothing saved (an empty
+  // header keeps the source and customer steps).
   std::string GuardarReservaV4(const std::string& CabeceraReserva, const std::string& DatosCliente,
                                const std::string& DetallesReserva);
   // The older generation's change of a web booking, in con's transaction,

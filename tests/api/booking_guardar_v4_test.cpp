@@ -255,30 +255,38 @@ TEST(OlderSaveBooking, AnEmptyHeaderSavesNoBookingButKeepsTheNewCustomer) {
   EXPECT_EQ(Contar(api.Db(), "RESERVA_PROVISIONAL"), "1");
 }
 
-// The channel manager's availability is lowered only when CONFIG's
-// ChannelManager is on and the channel's reception type is below 2. This
-// build has no older-schema channel sync: the step is skipped with a level-2
-// line and the booking stays saved.
-TEST(OlderSaveBooking, TheChannelStepRunsOnlyForAnActiveChannelThatTakesAvailabilityFromHere) {
+// The channel manager's availability is lowered before the commit, only when
+// CONFIG's ChannelManager is on and the channel's reception type is below 2;
+// a channel that cannot be reached leaves the booking unsaved. The seed's
+// account maps DBL; its endpoint here is a closed local port.
+TEST(OlderSaveBooking, AChannelThatTakesAvailabilityFromHereMustBeReachedForTheBookingToBeSaved) {
   struct Caso {
     const char* nombre;
-    Strings filas;
-    bool paso;
+    const char* opcion;
+    int recepcion;
+    bool guardada;
   } casos[] = {
-      {"no option", {}, false},
-      {"option 0", {"INSERT INTO CONFIG (SECTION, OPTIONNAME, OPTIONVALUE) VALUES ('CM', 'ChannelManager', '0')",
-                    "INSERT INTO CM_CHANNEL (ID_HOTEL, TIPO_RECEPCION) VALUES (77, 1)"}, false},
-      {"reception type 2", {"INSERT INTO CONFIG (SECTION, OPTIONNAME, OPTIONVALUE) VALUES ('CM', 'ChannelManager', '1')",
-                            "INSERT INTO CM_CHANNEL (ID_HOTEL, TIPO_RECEPCION) VALUES (77, 2)"}, false},
-      {"reception type 1", {"INSERT INTO CONFIG (SECTION, OPTIONNAME, OPTIONVALUE) VALUES ('CM', 'ChannelManager', '1')",
-                            "INSERT INTO CM_CHANNEL (ID_HOTEL, TIPO_RECEPCION) VALUES (77, 1)"}, true},
+      {"channel off", "0", 1, true},
+      {"reception type 2", "1", 2, true},
+      {"reception type 1: the channel is asked and cannot be reached", "1", 1, false},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
-    ApiServer api(schema::Kind::HotelV4, [&c](TestDb& db) { Ejecutar(db, c.filas); });
-    EXPECT_EQ(Guardar(api, kCabecera, "", Linea{}.Texto()), "P202405010000002");
-    EXPECT_EQ(LineasNivel(api, 2, "No se ha bajado la disponibilidad en el channel manager de la reserva 2 (hotel 77)"),
-              c.paso ? 1 : 0);
+    ApiServer api(schema::Kind::HotelV4, [&c](TestDb& db) {
+      Ejecutar(db, {std::string("UPDATE CONFIG SET OPTIONVALUE='") + c.opcion + "' WHERE OPTIONNAME='ChannelManager'",
+                    "UPDATE CM_CHANNEL SET ID_HOTEL=77, URL='https://127.0.0.1:1/', TIPO_RECEPCION=" +
+                        std::to_string(c.recepcion)});
+    });
+    api.Ini().WriteBool("Reservas", "AsignarHabitacion", true);
+    api.Ini().WriteString("NumerosHabitaciones", "101  ( DBL )", "");
+    const Strings antes = Cuentas(api.Db());
+    EXPECT_EQ(Guardar(api, kCabecera, "", Linea{}.Texto()), c.guardada ? "R202405010000004" : kError);
+    if (!c.guardada) {
+      EXPECT_EQ(Cuentas(api.Db()), antes);
+      EXPECT_EQ(LineasNivel(api, 2, "No se ha podido guardar la reserva. Error: No se ha podido comprobar "
+                                    "disponibilidad en CM: "),
+                1);
+    }
   }
 }
 

@@ -4,7 +4,7 @@
 //
 // Fixture: provisional booking 50 ("SINH", one IND line) and booking with
 // rooms 60 ("CONH", room 101), both for days 10 to 12 from today; booking 61
-// holds room 201 on the same days. Older seed: DBL rooms 101-104, IND 201-202,
+// holds room 103 on the same days. Older seed: DBL rooms 101-104, IND 201-202,
 // SUI 301.
 #include <gtest/gtest.h>
 
@@ -38,7 +38,7 @@ void Reservas(TestDb& db) {
             "VALUES (60, '101', " + Sql(10) + ", " + Sql(12) + ", 2)",
             "INSERT INTO RESERVA_CORVANA (RESERVA_, NOMBRECLIENTE) VALUES (61, 'Otra')",
             "INSERT INTO DETALLERESERVA_CORVANA (RESERVA_, HABITACION_, FECHAIN, FECHAOUT, NDIAS) "
-            "VALUES (61, '201', " + Sql(10) + ", " + Sql(12) + ", 2)"});
+            "VALUES (61, '103', " + Sql(10) + ", " + Sql(12) + ", 2)"});
 }
 
 std::string Modificar(ApiServer& api, int codigo, const std::string& localizador, const std::string& tipo,
@@ -101,14 +101,17 @@ TEST(OlderChangeBooking, ARefusedOrFailedChangeLeavesTheBookingAsItWas) {
     const char* tipo;
     std::string lineas;
     bool lineaNivel2;  // the failure is logged at level 2
+    std::string nivel0 = "";  // a level-0 line that says why, when one does
   } casos[] = {
       {"the locator of another booking", 50, kLocConH, "SINH", ind.Texto(), true},
       {"a code that names no booking", 99, kLocSinH, "SINH", ind.Texto(), true},
       {"a tag other than SINH, exactly, names the bookings with rooms", 50, kLocSinH, "sinh", ind.Texto(), true},
       {"no lines", 50, kLocSinH, "SINH", "", false},
-      {"the second of three lines finds no room", 50, kLocSinH, "SINH", Lineas({sui1, sui2, ind}), false},
-      {"the named room is held by another booking", 60, kLocConH, "CONH",
-       Linea{.campo1 = "201", .entra = 11, .sale = 12}.Texto(), false},
+      {"the second of three lines finds no room", 50, kLocSinH, "SINH", Lineas({sui1, sui2, ind}), false,
+       "No quedan habitaciones de tipo SUI entre las fechas " + F(11) + " y " + F(13)},
+      {"the named room is held by another booking, though its type has another free", 60, kLocConH, "CONH",
+       Linea{.campo1 = "103", .entra = 11, .sale = 12}.Texto(), false,
+       "La habitación 103 no está libre entre las fechas " + F(11) + " y " + F(12)},
       {"a line without nights", 50, kLocSinH, "SINH", Linea{.campo1 = "IND", .entra = 12, .sale = 12}.Texto(), true},
       {"a line without its closing bracket", 50, kLocSinH, "SINH", ind.Texto() + "[IND--AD", true},
   };
@@ -122,6 +125,12 @@ TEST(OlderChangeBooking, ARefusedOrFailedChangeLeavesTheBookingAsItWas) {
     for (const auto& [nivel, texto] : api.Log().Lines())
       if (nivel == 2) ++nivel2;
     EXPECT_EQ(nivel2, c.lineaNivel2 ? 1 : 0);
+    if (!c.nivel0.empty()) {
+      int porque = 0;
+      for (const auto& [nivel, texto] : api.Log().Lines())
+        if (nivel == 0 && texto == c.nivel0) ++porque;
+      EXPECT_EQ(porque, 1);
+    }
   }
 }
 
