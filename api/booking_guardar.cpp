@@ -16,8 +16,7 @@
 #include "api/booking_frame.h"
 #include "api/corvanasvc.h"
 #include "channel/channelmanager.h"
-#include "channel/roomcloud.h"
-#include "channel/wubook.h"
+#include "channel/fabricachannel.h"
 #include "customers/cliente.h"
 #include "erp/articles/articulo.h"
 #include "foundation/configalmacen.h"
@@ -80,14 +79,6 @@ std::string CuentaContable(int32_t codigo, int longitud) {
   const std::string digitos = std::to_string(codigo);
   const int relleno = std::clamp(longitud - int(digitos.size()), 0, 12);
   return std::string("430000000000").substr(0, std::size_t(relleno)) + digitos;
-}
-
-// The channel manager that ChannelManager\ProveedorChannel names exactly;
-// none for any other name.
-std::unique_ptr<TChannelManager> CrearChannelWeb(const std::string& proveedor) {
-  if (proveedor == "WuBook") return std::make_unique<TWuBook>();
-  if (proveedor == "RoomCloud") return std::make_unique<TRoomCloud>();
-  return nullptr;
 }
 
 std::string ProveedorDesconocido(const std::string& proveedor) {
@@ -435,7 +426,7 @@ void TCorvanaSvc::DespuesDeGuardarReservaWebV5(TConexionLlamada& con, TReservaHo
   try {
     if (json) {
       // The channel log rows are committed with the event below.
-      if (std::unique_ptr<TChannelManager> cm = CrearChannelWeb(ajustes.proveedorChannel)) {
+      if (std::unique_ptr<TChannelManager> cm = NuevoChannelManager(ajustes.proveedorChannel)) {
         try {
           if (!con.Transaccion().InTransaction()) con.Transaccion().StartTransaction();
           cm->GuardarLogChannel(con.SQL, reserva);
@@ -450,14 +441,14 @@ void TCorvanaSvc::DespuesDeGuardarReservaWebV5(TConexionLlamada& con, TReservaHo
     contexto_.EnviarEventoReservaWeb(con.Query);
 
     if (ajustes.channelActivo) {
-      std::unique_ptr<TChannelManager> cm = CrearChannelWeb(ajustes.proveedorChannel);
-      if (!cm) {
+      if (!NuevoChannelManager(ajustes.proveedorChannel)) {
         if (!json) contexto_.EscribirLog(kLogError, ProveedorDesconocido(ajustes.proveedorChannel));
         return;
       }
       // The lines as stored.
       reserva.Cargar(con.Query);
-      cm->Inicializar(con.Query);
+      std::unique_ptr<TChannelManager> cm = CrearChannelManager(ajustes.proveedorChannel, con.Query, nullptr);
+      if (!cm) return;
       cm->ActualizarDisponibilidadReserva(con.QueryGeneral, &reserva, nullptr, nullptr, nullptr, false, nullptr,
                                           nullptr);
       contexto_.EscribirLog(kLogInfo, "Comprobada disponibilidad en Channel Manager");
