@@ -1,8 +1,10 @@
 #pragma once
 // What the service's jobs need of a channel-manager connection when a booking
-// is cancelled: giving the freed rooms back to the channel and writing the
-// channel log rows of the booking. The connections of each provider implement
-// it and are made by the factory installed with SetFabricaCanalReservas;
+// of the newer schema is cancelled: giving the freed rooms back to the channel
+// and writing the channel log rows of the booking (the older schema keeps its
+// WuBook channel in step through the global data module instead). The
+// connections of each provider implement it and are made by the factory
+// installed with SetFabricaCanalReservas;
 // callers get one through CrearCanalReservas by the provider's name
 // ("WuBook", "RoomCloud"). While no factory is installed, or the name is
 // unknown, it returns nullptr and callers skip the channel steps.
@@ -13,7 +15,6 @@
 // Threads: a connection is used by one thread at a time; the factory may be
 // called from any thread, and is replaced only at start-up or in tests, while
 // nothing calls it.
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -36,14 +37,6 @@ class ICanalReservas {
   // statement's transaction; returns the rows of the last insert. Database
   // errors reach the caller.
   virtual int GuardarLogChannel(TIBSQL& sql, TReservaHotel& reserva) = 0;
-
-  // Older schema: for each room type and night of the booking's lines, raises
-  // the channel's availability to the hotel's free count where it is lower,
-  // with queries of its own on the query's database and transaction.
-  // `idHotel` is the hotel's id at the channel (CM_CHANNEL.ID_HOTEL). Every
-  // provider's connection does it the same way; callers ask the configured
-  // provider's.
-  virtual void AumentarDisponibilidadChannel(TIBQuery& query, int32_t reserva, int32_t idHotel) = 0;
 };
 
 using TFabricaCanalReservas = std::function<std::unique_ptr<ICanalReservas>(const std::string& proveedor)>;

@@ -5,9 +5,11 @@
 // in a transaction of its own on that attachment, so that one booking that
 // cannot be cancelled (it would charge a fee, it does not load, it is locked)
 // is logged and the others still go through; it qualifies again next run.
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "channel/wubookv4.h"
 #include "foundation/canalreservas.h"
 #include "foundation/configalmacen.h"
 #include "foundation/serie.h"
@@ -134,29 +136,21 @@ void TFCorvanaSvcData::AnularReservaNoPagada(TIBDatabase& bd, int32_t reserva) {
              "MOTIVO_ANULACION = :MOTIVO",
              "WHERE RESERVA_ = :RESERVA_"},
             {{"MOTIVO", a.motivo}, {"RESERVA_", reserva}});
-
-    if (a.aumentarDisponibilidad) {
-      TIBQuery& query = t.query;
-      OpenSQL(query, {"SELECT OPTIONNAME,OPTIONVALUE FROM CONFIG c WHERE C.OPTIONNAME='ChannelManager'"});
-      const bool conChannel = !query.Eof() && query.FieldByName("OPTIONVALUE").AsInteger() > 0;
-      query.Close();
-      if (conChannel) {
-        OpenSQL(query, {"SELECT * FROM CM_CHANNEL"});
-        // Without an account row there is no channel to give rooms back to.
-        const bool recibe = !query.Eof() && query.FieldByName("TIPO_RECEPCION").AsInteger() < 2;
-        const int32_t idHotel = recibe ? query.FieldByName("ID_HOTEL").AsInteger() : 0;
-        query.Close();
-        if (recibe) {
-          TConfigAlmacen* config = GetConfigAlmacen();
-          if (auto canal = CrearCanalReservas(config ? config->GetProveedorChannel() : std::string("WuBook")))
-            canal->AumentarDisponibilidadChannel(query, reserva, idHotel);
-        }
-      }
-    }
     t.tr.Commit();
-    // Logged once it is stored: a booking whose channel step or commit
-    // failed is rolled back and reported as an error instead.
     EscribirLog(kLogInfo, "Anulada la reserva " + std::to_string(reserva) + " correctamente: " + a.motivo);
+    if (!a.aumentarDisponibilidad) return;
+
+    // The channel is told once the cancellation is committed, so that the
+    // free counts it sends see the freed rooms; a failure there leaves the
+    // booking cancelled and is logged as such.
+    try {
+      t.tr.StartTransaction();
+      if (const std::optional<int32_t> idHotel = IdHotelChannelV4(t.query))
+        AumentarDisponibilidadChannel(t.query, reserva, *idHotel);
+      t.tr.Commit();
+    } catch (const std::exception& e) {
+      EscribirLog(kLogError, "Error tras anular la reserva " + std::to_string(reserva) + ": " + e.what());
+    }
   });
 }
 

@@ -103,6 +103,19 @@ class TFCorvanaSvcData : public TSvcContext {
   void AnularReservaNoPagada(TIBDatabase& bd, int32_t reserva);
   void AnularReservaNoPagada_V5(TIBDatabase& bd, int32_t tipo, int32_t serie, int32_t numero);
 
+  // WuBook availability of the older schema (channel/wubookv4.h), with this
+  // module's settings file ([ChannelManager] URLWuBook, TimeoutChannel,
+  // [Server] FicheroCA) and logs. Callers commit their booking change first;
+  // the queries lend their database and transaction.
+  void DisminuirDisponibilidadChannel(TIBQuery& query, int32_t reserva, int32_t idHotel);
+  void AumentarDisponibilidadChannel(TIBQuery& query, int32_t reserva, int32_t idHotel);
+  std::string ObtenerTokenChannel(TIBQuery& query);
+  int ContarHabitacionesLibresTipo(TIBQuery& query, const std::string& tipo, TDateTime f1, TDateTime f2);
+  int GetDisponibilidadChannel(int32_t idHabitacion, int32_t idHotel, TDateTime dia, const std::string& token);
+  int LiberarTokenChannel(const std::string& token);
+  void ActualizarDisponibilidadChannel(int32_t idHabitacion, int32_t idHotel, TDateTime dia, int unidades,
+                                       const std::string& token);
+
   // The application was told to end during start-up; the service must not start.
   bool Terminado() const { return terminado_; }
   int CodigoSalida() const { return codigoSalida_; }

@@ -16,9 +16,13 @@
 #include "platform/inifile.h"
 #include "service_support.h"
 #include "support/fake_smtp_server.h"
+#include "support/fake_wubook.h"
 
 using namespace service_test;
 using testing_support::FakeSmtpServer;
+using testing_support::FakeWuBook;
+using testing_support::WuBookAccount;
+using testing_support::WuBookFault;
 
 namespace {
 
@@ -33,9 +37,7 @@ struct Canal {
   std::vector<std::string> pedidos;  // provider names asked of the factory
   std::vector<int32_t> disponibilidad;  // reservations whose rooms were given back
   std::vector<int32_t> logs;            // reservations whose channel log was written
-  std::vector<std::pair<int32_t, int32_t>> antiguo;  // older schema: (booking, hotel id)
   bool fallarLog = false;
-  bool fallarAntiguo = false;
 };
 
 class ConexionFalsa : public ICanalReservas {
@@ -48,10 +50,6 @@ class ConexionFalsa : public ICanalReservas {
     if (c_.fallarLog) throw EDatabaseError("la tabla LOG_CHANNEL no existe");
     c_.logs.push_back(r.GetNumero());
     return 1;
-  }
-  void AumentarDisponibilidadChannel(TIBQuery&, int32_t reserva, int32_t idHotel) override {
-    if (c_.fallarAntiguo) throw Exception("el channel manager no responde");
-    c_.antiguo.emplace_back(reserva, idHotel);
   }
 
  private:
@@ -228,35 +226,35 @@ TEST_F(AnulacionTest, JobWithoutAHotelDatabaseLogsOneLine) {
   EXPECT_EQ(lineas[0].level, 2);
 }
 
-TEST_F(AnulacionTest, OlderSchemaCancelsWithTheReasonAndGivesRoomsBackOnlyThroughAnAccountThatTakesThem) {
+TEST_F(AnulacionTest, OlderSchemaCancelsWithTheReasonThenGivesTheRoomsBackThroughAnAccountThatTakesThem) {
   struct Caso {
     const char* nombre;
     bool aumentar;            // AumentarDispChannel
     const char* opcion;       // CONFIG option ChannelManager; nullptr: none
     int tipoRecepcion;        // CM_CHANNEL row; -1: no row
-    bool canalFalla;          // the channel step raises
-    bool devuelve;            // the channel is asked to give the rooms back
-    bool anulada;
+    bool canalFalla;          // the channel answers with an HTTP error
+    bool devuelve;            // the channel is asked for a token
   };
   const Caso casos[] = {
-      {"availability setting clear", false, "1", 1, false, false, true},
-      {"no ChannelManager option", true, nullptr, 1, false, false, true},
-      {"ChannelManager option 0", true, "0", 1, false, false, true},
-      {"reception type 2", true, "1", 2, false, false, true},
-      {"no channel account", true, "1", -1, false, false, true},
-      {"reception type 1", true, "1", 1, false, true, true},
-      {"reception type 0, the channel fails: the cancellation is rolled back", true, "1", 0, true, true, false},
+      {"availability setting clear", false, "1", 1, false, false},
+      {"no ChannelManager option", true, nullptr, 1, false, false},
+      {"ChannelManager option 0", true, "0", 1, false, false},
+      {"reception type 2", true, "1", 2, false, false},
+      {"no channel account", true, "1", -1, false, false},
+      {"reception type 1", true, "1", 1, false, true},
+      {"reception type 0, the channel fails: the cancellation stands", true, "1", 0, true, true},
   };
   const std::string motivo = "Sin pago (tarjeta d'Ana)";
+  const WuBookAccount cuenta;
+  FakeWuBook wb;
   Crear(Esquema::Antiguo);
   inst_.Ajuste("Reservas", "MotivoAnulacion", motivo);
+  inst_.Ajuste("ChannelManager", "URLWuBook", wb.Url());
+  inst_.Ajuste("Server", "FicheroCA", wb.CaFile());
   Arrancar();
   int32_t numero = 300;
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
-    Canal canal;
-    canal.fallarAntiguo = c.canalFalla;
-    FabricaFalsa fabrica(canal);
     BorrarReservas();
     Sql("DELETE FROM CONFIG WHERE OPTIONNAME = 'ChannelManager'");
     if (c.opcion)
@@ -264,34 +262,53 @@ TEST_F(AnulacionTest, OlderSchemaCancelsWithTheReasonAndGivesRoomsBackOnlyThroug
           c.opcion + "')");
     Sql("DELETE FROM CM_CHANNEL");
     if (c.tipoRecepcion >= 0)
-      Sql("INSERT INTO CM_CHANNEL (ID_HOTEL, TIPO_RECEPCION) VALUES (77, " + std::to_string(c.tipoRecepcion) + ")");
+      Sql("INSERT INTO CM_CHANNEL (ID_HOTEL, TIPO_RECEPCION, KEY_TAVERO, USR_HOTEL, PASS_HOTEL, URL) VALUES (" +
+          cuenta.lcode + ", " + std::to_string(c.tipoRecepcion) + ", '" + cuenta.providerKey + "', '" + cuenta.user +
+          "', '" + cuenta.password + "', '" + wb.Url() + "')");
     inst_.Ajuste("Reservas", "AumentarDispChannel", c.aumentar ? "1" : "0");
     const int32_t n = ++numero;
     Insertar(Reserva{n});
+    // One night in a single (IND: two rooms, sold as channel room 1201),
+    // which the channel shows as sold out.
+    Sql("INSERT INTO DETALLERESERVA_CORVANA (RESERVA_, HABITACION_, FECHAIN, FECHAOUT) VALUES (" + std::to_string(n) +
+        ", '201', '2031-03-10', '2031-03-11')");
+    wb.SetAvailability(1201, "10/03/2031", 0);
+    if (c.canalFalla) wb.FailNext("", WuBookFault::HttpError);
+    const size_t antes = wb.Requests().size();
 
     datos_->AnularReservasNoPagadas();
 
-    using Llamadas = std::vector<std::pair<int32_t, int32_t>>;
-    using Nombres = std::vector<std::string>;
-    EXPECT_EQ(canal.pedidos, c.devuelve ? Nombres{"WuBook"} : Nombres{});
-    const Llamadas esperadas = c.devuelve && !c.canalFalla ? Llamadas{{n, 77}} : Llamadas{};
-    EXPECT_EQ(canal.antiguo, esperadas);
-    if (c.anulada) {
-      EXPECT_EQ(Columna(n, "ANULADA"), "S");
-      EXPECT_EQ(Columna(n, "IIF(FECHA_ANULACION = CURRENT_DATE, 'hoy', FECHA_ANULACION)"), "hoy");
-      EXPECT_EQ(Columna(n, "MOTIVO_ANULACION"), motivo);
-      EXPECT_EQ(Contar(Log(), 0, Exito(n, motivo)), 1);
-      EXPECT_TRUE(Errores(n).empty());
+    std::vector<std::string> metodos;
+    const auto pedidos = wb.Requests();
+    for (size_t i = antes; i < pedidos.size(); ++i) metodos.push_back(pedidos[i].method);
+    using Metodos = std::vector<std::string>;
+    const Metodos esperados = !c.devuelve   ? Metodos{}
+                              : c.canalFalla ? Metodos{"acquire_token"}
+                                             : Metodos{"acquire_token", "fetch_rooms_values", "update_avail",
+                                                       "release_token"};
+    EXPECT_EQ(metodos, esperados);
+    // The cancelled booking holds no room: both singles are free again.
+    EXPECT_EQ(wb.Availability(1201, "10/03/2031"), c.devuelve && !c.canalFalla ? 2 : 0);
+    EXPECT_EQ(Columna(n, "ANULADA"), "S");
+    EXPECT_EQ(Columna(n, "IIF(FECHA_ANULACION = CURRENT_DATE, 'hoy', FECHA_ANULACION)"), "hoy");
+    EXPECT_EQ(Columna(n, "MOTIVO_ANULACION"), motivo);
+    EXPECT_EQ(Contar(Log(), 0, Exito(n, motivo)), 1);
+    EXPECT_TRUE(Errores(n).empty());
+    const auto tras = ConPrefijo(Log(), "Error tras anular la reserva " + std::to_string(n) + ": ");
+    if (c.canalFalla) {
+      ASSERT_EQ(tras.size(), 1u);
+      EXPECT_EQ(tras[0].level, 2);
+      EXPECT_EQ(tras[0].text, "Error tras anular la reserva " + std::to_string(n) +
+                                  ": No se ha podido comprobar disponibilidad en CM: WuBook acquire_token: el servidor "
+                                  "respondió con el estado HTTP 500");
     } else {
-      EXPECT_EQ(Columna(n, "ANULADA"), "N");
-      EXPECT_EQ(Columna(n, "MOTIVO_ANULACION"), "<null>");
-      EXPECT_EQ(Contar(Log(), 0, Exito(n, motivo)), 0);
-      const auto errores = Errores(n);
-      ASSERT_EQ(errores.size(), 1u);
-      EXPECT_EQ(errores[0].level, 2);
-      EXPECT_EQ(errores[0].text, "Error al anular la reserva " + std::to_string(n) + ": el channel manager no responde");
+      EXPECT_TRUE(tras.empty());
     }
   }
+  // No secret of the account reached the service log.
+  for (const LogRecord& r : Log())
+    for (const std::string& secreto : {cuenta.token, cuenta.password, cuenta.providerKey})
+      EXPECT_EQ(r.text.find(secreto), std::string::npos) << r.text;
 }
 
 TEST_F(AnulacionTest, RefusedBookingsAreLoggedAsTheirOwnErrorAndTheNextIsStillCancelled) {

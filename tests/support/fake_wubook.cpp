@@ -426,7 +426,13 @@ FakeWuBook::Answer FakeWuBook::Process(const std::string& method, const std::vec
     return plans.empty() || std::any_of(plans.begin(), plans.end(), [&](const auto& p) { return p.first == id; });
   };
 
+  if (method == "acquire_token") {
+    if (text(0) != account_.user || text(1) != account_.password || text(2) != account_.providerKey)
+      return error(-1, "Invalid credentials");
+    return ok(XmlRpcValue::String(account_.token));
+  }
   if (text(0) != account_.token) return error(-100, "Invalid token");
+  if (method == "release_token") return ok(XmlRpcValue::String(""));
   if (method == "get_channels_info") {
     Answer a;
     a.bare = true;

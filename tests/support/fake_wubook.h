@@ -3,11 +3,12 @@
 //
 // It answers POST requests to "/xrws" (HTTPS by default, with a certificate a
 // client trusts through CaFile()) like the real service does for one
-// property: rooms, pricing and restriction plans, channels and their OTAs,
-// availability per room and day (fetch_rooms_values sees what update_avail
-// wrote), plan names, prices and restrictions, bookings a test queues (every
-// fetch_new_bookings returns those not yet marked; mark_bookings takes them
-// off the queue) and their card data. Errors, faults and empty replies come on
+// property: session tokens (acquire_token, release_token), rooms, pricing
+// and restriction plans, channels and their OTAs, availability per room and
+// day (fetch_rooms_values sees what update_avail wrote), plan names, prices
+// and restrictions, bookings a test queues (every fetch_new_bookings returns
+// those not yet marked; mark_bookings takes them off the queue) and their
+// card data. Errors, faults and empty replies come on
 // demand, and every request is kept, body included.
 //
 // Requests are read leniently, as the client writes them: a bare <array> in a
@@ -82,11 +83,15 @@ struct WuBookRequest {
 
 // The property requests must name: the access token (first parameter of
 // every call), the property code (lcode, second parameter where a call has
-// one) and the password of the card data.
+// one) and the password of the card data. acquire_token hands out the token
+// for the user, password and provider key; release_token takes it back.
 struct WuBookAccount {
   std::string token = "tst-0b1c2d3e-4f50-6172-8394-a5b6c7d8e9f0";
   std::string lcode = "1234567";
   std::string cardPassword = "clave-tarjetas";
+  std::string user = "hotel-prueba";
+  std::string password = "clave-del-hotel";
+  std::string providerKey = "prov-5a6b7c8d";
 };
 
 class FakeWuBook {
