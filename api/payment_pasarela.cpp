@@ -49,6 +49,13 @@ std::mutex& DepositosV4() {
 
 std::string ConPuntos(std::string texto) { return StringReplace(texto, ",", ".", true); }
 
+// The first code from 1 that no payment method carries (codes below 1, which
+// the suite never gives, are not read, so they cannot shift the walk).
+int32_t PrimerCodigoLibre(TIBCustomSQL& on) {
+  return FirstFreeNumber(on, {"SELECT FORMAPAGO_ FROM FORMAPAGO WHERE FORMAPAGO_ >= 1 ORDER BY FORMAPAGO_ ASC;"}, {},
+                         2147483647);
+}
+
 }  // namespace
 
 // The frame of the locator methods: the access check, the locator, the
@@ -98,8 +105,7 @@ int TCorvanaSvc::GetPrimerCodigoLibreFormaPago() {
   if (!payment::AccesoPermitido(contexto_, "GetPrimerCodigoLibreFormaPago", "")) return 0;
   TConexionCorvanaBD& con = ConexionSesion();
   TIBQuery q(con.Database(), con.Transaction());
-  const int32_t codigo =
-      FirstFreeNumber(q, {"SELECT FORMAPAGO_ FROM FORMAPAGO ORDER BY FORMAPAGO_ ASC;"}, {}, 2147483647);
+  const int32_t codigo = PrimerCodigoLibre(q);
   con.Transaction().Commit();
   return codigo;
 }
@@ -119,8 +125,7 @@ int TCorvanaSvc::AnadirDepositoReservaWeb(const std::string& Localizador, double
           std::string cuenta;
           if (q.Eof()) {
             q.Close();
-            codigo = FirstFreeNumber(q, {"SELECT FORMAPAGO_ FROM FORMAPAGO ORDER BY FORMAPAGO_ ASC;"}, {},
-                                     2147483647);
+            codigo = PrimerCodigoLibre(q);
             ExecSQL(sql,
                     {"INSERT INTO FORMAPAGO (FORMAPAGO_,FORMAPAGO,NUMEROVTOS,DIA1) VALUES "
                      "(:FORMAPAGO_,:FORMAPAGO,:NUMEROVTOS,:DIA1)"},

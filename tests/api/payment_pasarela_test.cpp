@@ -36,7 +36,10 @@ TEST_F(GatewayV4Test, FirstFreePaymentMethodCode) {
     std::vector<int> codes;
     int expected;
   };
-  const Case cases[] = {{"empty table", {}, 1}, {"no gap", {1, 2, 3}, 4}, {"a gap", {1, 2, 5}, 3}};
+  const Case cases[] = {{"empty table", {}, 1},
+                        {"no gap", {1, 2, 3}, 4},
+                        {"a gap", {1, 2, 5}, 3},
+                        {"a code 0 does not shift the walk", {0, 1, 2, 4}, 3}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     api.Db().ExecCommitted("DELETE FROM FORMAPAGO");
