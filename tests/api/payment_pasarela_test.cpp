@@ -3,6 +3,8 @@
 // remarks, deletion and cancellation, and the locator forms.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "api/payment_frame.h"
 #include "foundation/configalmacen.h"
 #include "payment_test_support.h"
@@ -65,6 +67,30 @@ TEST_F(GatewayV4Test, FirstDepositCreatesTheWebMethodAndTheNextUsesItsAccount) {
             (Strings{"4|7.25|5720000099", "4|12.5|"}));
   EXPECT_EQ(Rows(api.Db(), "SELECT COUNT(*) FROM FORMAPAGO WHERE FORMAPAGO='PAGO WEB'"), Strings{"1"});
   EXPECT_EQ(One(api.Db(), "SELECT DEPOSITO FROM RESERVA_CORVANA WHERE RESERVA_=1"), "119.75");
+}
+
+// Deposits arriving together on a database without the web payment method:
+// it is created once, and every deposit is stored under it.
+TEST_F(GatewayV4Test, SimultaneousFirstDepositsCreateTheWebMethodOnce) {
+  constexpr int kCalls = 4;
+  std::vector<int> results(kCalls, -1);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kCalls; ++i)
+    threads.emplace_back([&, i] {
+      try {
+        rest_test::Client client(api.Server().Port());
+        results[i] = IntResult(client.Send(
+            "GET", "/cloud/service/TCorvanaSvc/" + Path("AnadirDepositoReservaWeb", {"R0000001", "5", "", "false"})));
+      } catch (const std::exception&) {
+        results[i] = -2;
+      }
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(results, std::vector<int>(kCalls, 1));
+  EXPECT_EQ(Rows(api.Db(), "SELECT FORMAPAGO_ FROM FORMAPAGO WHERE FORMAPAGO='PAGO WEB'"), Strings{"4"});
+  EXPECT_EQ(Rows(api.Db(), "SELECT COUNT(*), SUM(IMPORTE), MIN(FORMAPAGO_), MAX(FORMAPAGO_) FROM DEPOSITO"),
+            Strings{"4|20|4|4"});
+  EXPECT_EQ(One(api.Db(), "SELECT DEPOSITO FROM RESERVA_CORVANA WHERE RESERVA_=1"), "120");
 }
 
 TEST_F(GatewayV4Test, RemarksStartOnANewLineAfterNullOrText) {
