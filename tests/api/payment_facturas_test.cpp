@@ -124,6 +124,20 @@ TEST_F(InvoiceV4Test, ParallelInvoicesTakeDistinctNumbers) {
   EXPECT_EQ(One(api.Db(), "SELECT COUNT(*) FROM LINEAFACTURA_CORVANA WHERE FACTURA_ >= 100"), "18");
 }
 
+// Another program holds invoice 100 uncommitted: the number it took is not
+// written twice; after the retries the call reports the failure and leaves
+// nothing behind. Once that program is gone the number is free again.
+TEST_F(InvoiceV4Test, ANumberAnotherProgramHoldsIsReportedNotWrittenTwice) {
+  const std::string lines = Lines();
+  api.Db().Exec("INSERT INTO FACTURA_CORVANA (SERIE_, FACTURA_) VALUES ('1', 100)");
+  EXPECT_EQ(Facturar(), "ERROR. NO SE PUDO FACTURAR LA RESERVA");
+  EXPECT_EQ(payment_test::LogLines(api, "Error al facturar la reserva SINH 42: ", 2).size(), 1u);
+  EXPECT_EQ(Lines(), lines);
+  EXPECT_EQ(One(api.Db(), "SELECT COUNT(*) FROM DETALLERESERVA_PROVISIONAL WHERE NUMFAC_ IS NOT NULL"), "0");
+  api.Db().tr.Rollback();
+  EXPECT_EQ(Facturar(), "1/0000100");
+}
+
 TEST_F(InvoiceV4Test, FeeInvoiceSplitsTheVatAndMarksTheCancelledBooking) {
   ASSERT_EQ(FacturarAnulacion("42", "SINH", "55"), "1/0000100");
   EXPECT_EQ(One(api.Db(), "SELECT CAST(BASE AS NUMERIC(18,2)), CAST(IVA AS NUMERIC(18,2)), IMPORTETOTAL, ANTICIPO, "

@@ -1,8 +1,11 @@
 #pragma once
 // Helpers of the payment-gateway and billing tests: calls with their
 // arguments in the path, the integer result, and the rows a test reads back
-// from the fixture database (committed data only).
+// from the fixture database (committed data only, each read in a transaction
+// of its own). Nothing is kept; any thread.
+#include <cctype>
 #include <initializer_list>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
