@@ -403,7 +403,10 @@ std::string TCorvanaSvc::GuardarReservaV4(const std::string& CabeceraReserva, co
       // The channel manager, when one takes its availability from here:
       // lowered before the commit, in this transaction, so that its counts
       // see the new lines. Its failure leaves the call and nothing is saved.
-      if (const std::optional<int32_t> idHotel = IdHotelChannelV4(q))
+      // The sync reads the lines of a booking with rooms by its code: a
+      // provisional booking's code names another booking there, so it is
+      // not synced (its lines hold no room to count by).
+      if (const std::optional<int32_t> idHotel = conHabitaciones ? IdHotelChannelV4(q) : std::nullopt)
         TSincronizacionWuBookV4(LeerConexionWuBookV4(contexto_.GetIniServicio()), contexto_)
             .DisminuirDisponibilidadChannel(q, codigo, *idHotel);
     }

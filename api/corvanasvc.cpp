@@ -43,6 +43,17 @@ TIBTransaction& TConexionCorvanaBD::Transaction() {
   return lease_->Transaction();
 }
 
+void CrearConexionSesion(rest::Session& sesion, TSvcContext& contexto) {
+  if (sesion.UserName() == kUsuarioMobile) return;
+  // Closed: a method that needs it opens it (ConexionSesion), and it is given
+  // back when that call ends, so an idle session holds no attachment.
+  sesion.PutObject(kClaveConexionSesion, std::make_unique<TConexionCorvanaBD>(contexto));
+}
+
+void DevolverConexionSesion(rest::Session& sesion) {
+  if (auto* conexion = sesion.GetObjectAs<TConexionCorvanaBD>(kClaveConexionSesion)) conexion->Devolver();
+}
+
 // ---------------------------------------------------------------- TCorvanaSvc
 
 TCorvanaSvc::TCorvanaSvc(TSvcContext& contexto) : contexto_(contexto) {}
@@ -82,6 +93,10 @@ void RegisterCorvanaSvc(rest::ServerClass<TCorvanaSvc>& cls) {
   RegisterBookingReservasCliente(cls);
   RegisterBookingModificar(cls);
   RegisterBookingGuardar(cls);
+  RegisterPaymentPasarela(cls);
+  RegisterPaymentAnulacion(cls);
+  RegisterPaymentFacturas(cls);
+  RegisterPaymentListas(cls);
 }
 
 rest::ServerClass<TCorvanaSvc> ClaseCorvanaSvc(TSvcContext& contexto) {

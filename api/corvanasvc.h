@@ -79,6 +79,19 @@ class TConexionCorvanaBD : public rest::SessionObject {
   std::unique_ptr<TIBLease> lease_;
 };
 
+// DataSnap user of the mobile app: its sessions open their company database
+// per call and get no "connCorvanaBD".
+inline constexpr const char* kUsuarioMobile = "ZEKT";
+
+// What a new REST session holds for the booking site and the payment gateway:
+// every client but the mobile app gets its "connCorvanaBD", closed. Used by
+// the service's connect hook and by the API tests' server, so both sessions
+// are made alike.
+void CrearConexionSesion(rest::Session& sesion, TSvcContext& contexto);
+// After every call of the session: its connection gives its attachment back
+// (what was not committed is rolled back).
+void DevolverConexionSesion(rest::Session& sesion);
+
 class TCorvanaSvc {
  public:
   // contexto: the global data module as the methods see it; outlives the instance.
@@ -459,6 +472,49 @@ class TCorvanaSvc {
   // Totals, free-room check, room choice; then the line joins the reservation.
   void CerrarLineaWebV5(TConexionLlamada& con, TReservaHotel& reserva, std::unique_ptr<TDetalleReservaHotel> linea,
                         const std::string& tipo);
+
+ public:
+  // ---- Payment gateway and booking billing (api/payment_*.cpp) ----
+  //
+  // Every one first checks the caller against [Pasarela] of CorvanaSvc.ini
+  // and logs the call (api/payment_frame.h); a refused call gets the
+  // method's failure value and changes nothing.
+  //
+  // The gateway, by booking locator (api/payment_pasarela.cpp): character 1
+  // the kind letter, 2 to 8 the booking number, which is the result (0 on
+  // any failure, logged). They work on the older tables through the
+  // session's connection in a transaction of their own; only the deposit has
+  // a business-object form, on the call's connection. Each changes exactly
+  // the one booking it names, or nothing.
+  int GetPrimerCodigoLibreFormaPago();
+  int AnadirDepositoReservaWeb(const std::string& Localizador, double Importe, const std::string& Observaciones,
+                               bool AnadirObs);
+  int AnadirObservacionesReservaWeb(const std::string& Localizador, const std::string& Observaciones);
+  int EliminarReservaWeb(const std::string& Localizador);
+  int AnularReservaWeb(const std::string& Localizador, const std::string& motivo);
+  // The booking site cancels a booking (api/payment_anulacion.cpp):
+  // "RESERVA ANULADA--" + the fee, or "ERROR. NO SE PUDO ANULAR LA RESERVA".
+  std::string AnularReserva(const std::string& TipoReserva, int CodReserva, int PlazoAnulacion,
+                            double ImporteAnulacion, TDateTime FechaEntrada, TDateTime FechaSalida,
+                            const std::string& usLocalizador);
+  // Invoices of series 1 (api/payment_facturas.cpp): "1/0000123", an
+  // "ERROR. ..." text, or "" on the business-object schema.
+  std::string Facturar(int CodReserva, const std::string& TipoRes, TDateTime FechaFactura,
+                       const std::string& CodTarifa, int FormaPago, double ImporteTotal, double deposito,
+                       const std::string& usLocalizador);
+  std::string FacturarAnulacion(int CodReserva, const std::string& TipoRes, double Importe, TDateTime FechaFactura,
+                                const std::string& CodTarifa, int FormaPago, const std::string& usLocalizador);
+  // Payment methods and a customer's invoices (api/payment_listas.cpp).
+  std::unique_ptr<TStringList> GetFormasPago();
+  std::string GetFormasPagoJSON();
+  std::unique_ptr<TStringList> GetFacturasCliente(int CodCli);
+  std::string GetFacturasClienteJSON(int CodCli);
+
+ private:
+  // The next invoice number of series 1: CONFIG's CodigoInicialS1 when the
+  // highest invoice is below it, else one past the highest.
+  int32_t SiguienteNumeroFactura(TConexionLlamada& con);
+  std::unique_ptr<TStringList> FormasPago(TConexionLlamada& con);
 };
 
 // Registration of the change of a web booking, called by RegisterCorvanaSvc.
@@ -483,6 +539,12 @@ void RegisterBookingChannel(rest::ServerClass<TCorvanaSvc>& cls);
 // called by RegisterCorvanaSvc.
 void RegisterBookingClientes(rest::ServerClass<TCorvanaSvc>& cls);
 void RegisterBookingReservasCliente(rest::ServerClass<TCorvanaSvc>& cls);
+
+// Registration of the payment-gateway and billing methods, called by RegisterCorvanaSvc.
+void RegisterPaymentPasarela(rest::ServerClass<TCorvanaSvc>& cls);
+void RegisterPaymentAnulacion(rest::ServerClass<TCorvanaSvc>& cls);
+void RegisterPaymentFacturas(rest::ServerClass<TCorvanaSvc>& cls);
+void RegisterPaymentListas(rest::ServerClass<TCorvanaSvc>& cls);
 
 // The methods that clients may call.
 void RegisterCorvanaSvc(rest::ServerClass<TCorvanaSvc>& cls);

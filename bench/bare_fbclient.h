@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -362,5 +363,25 @@ inline bool RunBenchmarks(int* argc, char** argv, benchmark::BenchmarkReporter* 
   else benchmark::RunSpecifiedBenchmarks();
   return true;
 }
+
+// Keeps the items per second of every run (all threads together), or of the
+// mean of repeated runs, by benchmark (its name before the first "/") and
+// thread count, and prints the runs as the console does.
+class RateReporter : public benchmark::ConsoleReporter {
+ public:
+  std::map<std::string, std::map<int, double>> rates;
+
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs) {
+      const auto rate = r.counters.find("items_per_second");
+      // With repetitions, their mean comes last and stands for them.
+      const bool figure = r.run_type == Run::RT_Iteration || r.aggregate_name == "mean";
+      if (r.error_occurred || !figure || rate == r.counters.end()) continue;
+      const std::string name = r.benchmark_name();
+      rates[name.substr(0, name.find('/'))][int(r.threads)] = rate->second;
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+};
 
 }  // namespace bench

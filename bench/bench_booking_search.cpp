@@ -32,12 +32,8 @@
 
 #include "api/corvanasvc.h"
 #include "bench/bare_fbclient.h"
+#include "bench/bench_context.h"
 #include "bench/hotel_year.h"
-#include "foundation/configalmacen.h"
-#include "foundation/dbsettingsstorage.h"
-#include "foundation/svccontext.h"
-#include "platform/db/pool.h"
-#include "platform/inifile.h"
 #include "platform/rest/server.h"
 #include "platform/rest_test_support.h"
 
@@ -157,37 +153,6 @@ INSERT INTO PRECIODIA_ESTANCIA (TARIFAHOTEL_, TIPOHABITACION_, REGIMEN_, DIA, PR
   FROM D CROSS JOIN TIPOHABITACION T;
 )SQL";
 
-// What the service's data module gives the API: pooled attachments on the
-// benchmark's database, its major version and the settings over its CONFIG.
-class BenchContext : public TSvcContext {
- public:
-  BenchContext(const std::string& folder, const std::string& path, int version)
-      : pool_(path, "SYSDBA", ""), version_(version), db_(), configTr_() {
-    db_.DatabaseName = path;
-    db_.Open();
-    configTr_ = std::make_unique<TIBTransaction>(db_);
-    storage_ = std::make_unique<TDBSettingsStorage>(*configTr_);
-    config_ = std::make_unique<TConfigAlmacen>(folder + "/QEWA.ini", nullptr, storage_.get());
-    ini_ = std::make_unique<TIniFile>(folder + "/CorvanaSvc.ini");
-  }
-  ~BenchContext() override {
-    if (configTr_->InTransaction()) configTr_->Commit();
-  }
-  TConfigAlmacen* GetConfigAlmacen() override { return config_.get(); }
-  std::unique_ptr<TIBLease> AbrirConexionHotel() override { return pool_.Acquire(); }
-  int GetVersionBD() const override { return version_; }
-  TIniFile* GetIniServicio() override { return ini_.get(); }
-
- private:
-  TIBConnectionPool pool_;
-  int version_;
-  TIBDatabase db_;
-  std::unique_ptr<TIBTransaction> configTr_;
-  std::unique_ptr<TDBSettingsStorage> storage_;
-  std::unique_ptr<TConfigAlmacen> config_;
-  std::unique_ptr<TIniFile> ini_;
-};
-
 constexpr int kMaxThreads = 4;
 
 // The database (with the newer generation's version row), its context and
@@ -195,25 +160,13 @@ constexpr int kMaxThreads = 4;
 struct Service {
   bench::BenchDir dir;
   std::string path = dir.path + "/hotel.fdb";
-  std::unique_ptr<BenchContext> context;
-  std::unique_ptr<rest::Server> server;
+  std::unique_ptr<bench::BenchService> served;
 
   Service() {
     bench::BuildHotelDatabase(path, std::string(bench::kHotelYear) + kTarifaWeb +
                                         "INSERT INTO APP_VERSION (V_MAYOR, V_MENOR, V_RELEASE, V_COMPILACION) "
                                         "VALUES (9, 0, 0, 0);\n");
-    context = std::make_unique<BenchContext>(dir.path, path, bench::MajorVersion(path));
-    rest::ServerConfig config = rest_test::TestServerConfig(kMaxThreads, 1);
-    config.OnLog = [](int level, const std::string& text) {
-      if (level >= 2) std::fprintf(stderr, "%s\n", text.c_str());
-    };
-    server = std::make_unique<rest::Server>(config);
-    server->AddClass(ClaseCorvanaSvc(*context));
-    server->Start(0);
-  }
-  ~Service() {
-    server.reset();  // waits for running calls before their context goes
-    context.reset();
+    served = std::make_unique<bench::BenchService>(dir.path, path, kMaxThreads);
   }
 };
 
@@ -265,12 +218,11 @@ class Site {
   std::string session_;
 };
 
-std::map<int, double> g_serviceRate, g_bareRate;  // searches/s by thread count
 int g_priced = -1, g_statements = 0;
 
 void BM_Service(benchmark::State& state) {
   try {
-    Site site(TheService().server->Port());
+    Site site(TheService().served->server->Port());
     int priced = 0;
     for (auto _ : state) priced = site.Search();
     if (state.thread_index() == 0) g_priced = priced;
@@ -285,7 +237,7 @@ BENCHMARK(BM_Service)->Threads(1)->Threads(kMaxThreads)->UseRealTime()->Unit(ben
 // The statements of one search made through the service, noted once.
 const std::vector<Executed>& SearchStatements() {
   static const std::vector<Executed> statements = [] {
-    Site site(TheService().server->Port());
+    Site site(TheService().served->server->Port());
     site.Search();  // the session and the first preparations out of the way
     {
       std::lock_guard lock(g_noteMutex);
@@ -356,35 +308,20 @@ void BM_BareFbclient(benchmark::State& state) {
 }
 BENCHMARK(BM_BareFbclient)->Threads(1)->Threads(kMaxThreads)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// Keeps the searches per second (all threads together) of every run, or of
-// the mean of repeated runs, by benchmark and thread count.
-class Reporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      const auto rate = r.counters.find("items_per_second");
-      // With repetitions, their mean comes last and stands for them.
-      const bool figure = r.run_type == Run::RT_Iteration || r.aggregate_name == "mean";
-      if (r.error_occurred || !figure || rate == r.counters.end()) continue;
-      (r.benchmark_name().rfind("BM_Service", 0) == 0 ? g_serviceRate : g_bareRate)[int(r.threads)] = rate->second;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  Reporter reporter;
+  bench::RateReporter reporter;
   if (!bench::RunBenchmarks(&argc, argv, &reporter)) return 1;
   g_service.reset();
   double load[3] = {0, 0, 0};
   if (getloadavg(load, 3) == 3) std::printf("load average: %.2f %.2f %.2f\n", load[0], load[1], load[2]);
   if (g_priced >= 0) std::printf("one search priced %d room type(s)\n", g_priced);
   if (g_statements > 0) std::printf("one search ran %d statements\n", g_statements);
-  for (const auto& [threads, service] : g_serviceRate) {
-    const auto bare = g_bareRate.find(threads);
-    if (bare == g_bareRate.end() || bare->second <= 0) continue;
+  const auto& bareRates = reporter.rates["BM_BareFbclient"];
+  for (const auto& [threads, service] : reporter.rates["BM_Service"]) {
+    const auto bare = bareRates.find(threads);
+    if (bare == bareRates.end() || bare->second <= 0) continue;
     std::printf("booking search, %d thread(s): HTTPS service / bare fbclient: %.1f / %.1f searches/s "
                 "(bare runs %.2fx as many)\n",
                 threads, service, bare->second, bare->second / service);

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "api/corvanasvc.h"
+#include "api/payment_frame.h"
 #include "foundation/vistapaths.h"
 #include "platform/datetime.h"
 #include "platform/inifile.h"
@@ -25,7 +26,6 @@ namespace {
 
 const char* const kDataSnapContext = "cloud/";
 const char* const kRestContext = "service/";
-const char* const kUsuarioMobile = "ZEKT";
 
 sigset_t SenalesControl() {
   sigset_t set;
@@ -127,6 +127,7 @@ void TCorvanaSvcServer::ServiceStart(bool& started) {
     datos_.IniFile->WriteDateTime("Server", "StartTime", inicio);
     if (publicador_) publicador_->SetStartTime(inicio);
     datos_.EscribirLog(kLogInfo, "Servicio iniciado correctamente");
+    payment::AvisarSiAccesoAbierto(datos_);
   } catch (const std::exception& e) {
     const std::string mensaje = e.what();
     if (mensaje.find("Could not load certificate") != std::string::npos)
@@ -211,9 +212,7 @@ void TCorvanaSvcServer::DSServer1Connect(rest::Session& sesion) {
   if (sesion.UserName() == kUsuarioMobile) return;
   datos_.EscribirLog(kLogInfo, "Conexión establecida: " + sesion.RemoteAddress());
   sesion.PutData("ClientIP", sesion.RemoteAddress());
-  // Closed: a method that needs it opens it (ConexionSesion), and it is given
-  // back when that call ends, so an idle session holds no attachment.
-  sesion.PutObject(kClaveConexionSesion, std::make_unique<TConexionCorvanaBD>(datos_));
+  CrearConexionSesion(sesion, datos_);
 }
 
 void TCorvanaSvcServer::DSServer1Disconnect(rest::Session& sesion) {
@@ -221,9 +220,7 @@ void TCorvanaSvcServer::DSServer1Disconnect(rest::Session& sesion) {
   std::unique_ptr<rest::SessionObject> conexion = sesion.TakeObject(kClaveConexionSesion);
 }
 
-void TCorvanaSvcServer::FinLlamada(rest::Session& sesion) {
-  if (auto* conexion = sesion.GetObjectAs<TConexionCorvanaBD>(kClaveConexionSesion)) conexion->Devolver();
-}
+void TCorvanaSvcServer::FinLlamada(rest::Session& sesion) { DevolverConexionSesion(sesion); }
 
 void TCorvanaSvcServer::TimerNoIpTimer() { datos_.ActualizarNoIp(); }
 

@@ -36,6 +36,9 @@ ApiServer::ApiServer(schema::Kind kind, const std::function<void(TestDb&)>& prep
 
   rest::ServerConfig config = rest_test::TestServerConfig(4, 1);
   config.OnLog = log_.Callback();
+  // Sessions as the service makes them: the gateway's methods need "connCorvanaBD".
+  config.OnSessionConnect = [this](rest::Session& sesion) { CrearConexionSesion(sesion, *context_); };
+  config.OnCallEnd = [](rest::Session& sesion) { DevolverConexionSesion(sesion); };
   server_ = std::make_unique<rest::Server>(config);
   server_->AddClass(ClaseCorvanaSvc(*context_));
   server_->Start(0);

@@ -250,25 +250,30 @@ TEST(OlderSaveBooking, TheGenericCustomerKeepsTheCustomersDataInTheNotesOnly) {
 
 TEST(OlderSaveBooking, AnEmptyHeaderSavesNoBookingButKeepsTheNewCustomer) {
   ApiServer api(schema::Kind::HotelV4);
+  const std::string reservas = Contar(api.Db(), "RESERVA_PROVISIONAL");
   EXPECT_EQ(Guardar(api, "", kCliente, Linea{}.Texto()), kError);
   EXPECT_EQ(Filas(api.Db(), "SELECT DNI FROM CLIENTE WHERE CLIENTE_=3"), Strings{"11111111H"});
-  EXPECT_EQ(Contar(api.Db(), "RESERVA_PROVISIONAL"), "1");
+  EXPECT_EQ(Contar(api.Db(), "RESERVA_PROVISIONAL"), reservas);
 }
 
 // The channel manager's availability is lowered before the commit, only when
 // CONFIG's ChannelManager is on and the channel's reception type is below 2;
 // a channel that cannot be reached leaves the booking unsaved. The seed's
-// account maps DBL; its endpoint here is a closed local port.
+// account maps DBL; its endpoint here is a closed local port. A provisional
+// booking is not synced: the sync reads lines with rooms by the booking's
+// code, which there names another booking.
 TEST(OlderSaveBooking, AChannelThatTakesAvailabilityFromHereMustBeReachedForTheBookingToBeSaved) {
   struct Caso {
     const char* nombre;
     const char* opcion;
     int recepcion;
     bool guardada;
+    bool conHabitaciones = true;
   } casos[] = {
       {"channel off", "0", 1, true},
       {"reception type 2", "1", 2, true},
       {"reception type 1: the channel is asked and cannot be reached", "1", 1, false},
+      {"provisional booking: the channel is not asked", "1", 1, true, false},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
@@ -277,10 +282,14 @@ TEST(OlderSaveBooking, AChannelThatTakesAvailabilityFromHereMustBeReachedForTheB
                     "UPDATE CM_CHANNEL SET ID_HOTEL=77, URL='https://127.0.0.1:1/', TIPO_RECEPCION=" +
                         std::to_string(c.recepcion)});
     });
-    api.Ini().WriteBool("Reservas", "AsignarHabitacion", true);
+    api.Ini().WriteBool("Reservas", "AsignarHabitacion", c.conHabitaciones);
     api.Ini().WriteString("NumerosHabitaciones", "101  ( DBL )", "");
     const Strings antes = Cuentas(api.Db());
-    EXPECT_EQ(Guardar(api, kCabecera, "", Linea{}.Texto()), c.guardada ? "R202405010000004" : kError);
+    const std::string resultado = Guardar(api, kCabecera, "", Linea{}.Texto());
+    if (!c.conHabitaciones)
+      EXPECT_EQ(resultado.substr(0, 1), "P");
+    else
+      EXPECT_EQ(resultado, c.guardada ? "R202405010000004" : kError);
     if (!c.guardada) {
       EXPECT_EQ(Cuentas(api.Db()), antes);
       EXPECT_EQ(LineasNivel(api, 2, "No se ha podido guardar la reserva. Error: No se ha podido comprobar "

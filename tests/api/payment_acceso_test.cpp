@@ -1,0 +1,177 @@
+// The access setting [Pasarela] of the payment-gateway and billing methods:
+// the address list, the Basic credentials, the call's log lines and the
+// warning at start when nothing is set.
+#include <gtest/gtest.h>
+
+#include "api/payment_frame.h"
+#include "platform/scramble.h"
+#include "platform/servicelog.h"
+#include "payment_test_support.h"
+
+namespace {
+
+using api_test::ApiServer;
+using payment_test::IntResult;
+using payment_test::LogLines;
+using payment_test::One;
+using payment_test::Path;
+using Strings = std::vector<std::string>;
+
+TEST(PaymentAccessTest, AddressLists) {
+  struct Case {
+    const char* list;
+    const char* address;
+    bool in;
+  };
+  const Case cases[] = {
+      {"127.0.0.1", "127.0.0.1", true},
+      {" 192.168.1.5 , 127.0.0.1", "127.0.0.1", true},
+      {"10.0.0.0/8", "10.200.3.4", true},
+      {"10.0.0.0/8", "11.0.0.1", false},
+      {"192.168.1.0/24", "192.168.2.1", false},
+      {"127.0.0.1/32", "127.0.0.2", false},
+      {"0.0.0.0/0", "8.8.8.8", true},
+      {"127.0.0.1", "::ffff:127.0.0.1", true},  // IPv4 on an IPv6 socket
+      {"::1", "::1", true},
+      {"10.0.0.0/33", "10.0.0.1", false},  // not a block: matches nothing
+      {"127.0.0.256", "127.0.0.1", false},
+      {"127.0.0", "127.0.0.1", false},
+      {"localhost", "127.0.0.1", false},
+      {",,", "127.0.0.1", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.list) + " / " + c.address);
+    EXPECT_EQ(payment::DireccionEnLista(c.list, c.address), c.in);
+  }
+  EXPECT_TRUE(payment::IgualesTiempoConstante("s3cr3t", "s3cr3t"));
+  EXPECT_FALSE(payment::IgualesTiempoConstante("s3cr3t", "s3cr3T"));
+  EXPECT_FALSE(payment::IgualesTiempoConstante("s3cr3t", "s3cr3"));
+  EXPECT_FALSE(payment::IgualesTiempoConstante("", "x"));
+}
+
+class PaymentAccessApiTest : public ::testing::Test {
+ protected:
+  ApiServer api{schema::Kind::HotelV4};
+
+  void SetCredentials() {
+    api.Ini().WriteString("Pasarela", "Usuario", "pasarela");
+    api.Ini().WriteString("Pasarela", "Password",
+                          ScrambleString("s3cr3t", kSettingsScrambleKey, kSettingsScrambleC1, kSettingsScrambleC2));
+  }
+  int Remarks(const std::vector<std::pair<std::string, std::string>>& headers) {
+    return IntResult(api.GetWith(Path("AnadirObservacionesReservaWeb", {"R0000001", "x"}), headers));
+  }
+};
+
+// Outside the list every method answers its failure value and writes nothing.
+TEST_F(PaymentAccessApiTest, AListWithoutTheCallerRefusesEveryMethod) {
+  api.Ini().WriteString("Pasarela", "IPsPermitidas", "10.0.0.0/8, 192.168.1.7");
+  auto state = [&] {
+    return One(api.Db(), "SELECT (SELECT COUNT(*) FROM FACTURA_CORVANA) || ':' || (SELECT COUNT(*) FROM DEPOSITO) || "
+                         "':' || (SELECT COUNT(*) FROM RESERVA_CORVANA) || ':' || (SELECT COUNT(*) FROM FORMAPAGO) || "
+                         "':' || (SELECT LIST(ANULADA || COALESCE(OBSERVACIONES, '')) FROM RESERVA_CORVANA) FROM "
+                         "RDB$DATABASE");
+  };
+  const std::string before = state();
+  struct Case {
+    const char* method;
+    std::string path;
+    int status;
+    std::string result;  // a 200 reply's body
+  };
+  const Case cases[] = {
+      {"GetPrimerCodigoLibreFormaPago", "GetPrimerCodigoLibreFormaPago", 200, R"({"result":[0]})"},
+      {"AnadirDepositoReservaWeb", Path("AnadirDepositoReservaWeb", {"R0000001", "10", "x", "true"}), 200,
+       R"({"result":[0]})"},
+      {"AnadirObservacionesReservaWeb", Path("AnadirObservacionesReservaWeb", {"R0000001", "x"}), 200,
+       R"({"result":[0]})"},
+      {"EliminarReservaWeb", Path("EliminarReservaWeb", {"R0000001"}), 200, R"({"result":[0]})"},
+      {"AnularReservaWeb", Path("AnularReservaWeb", {"R0000001", "x"}), 200, R"({"result":[0]})"},
+      {"AnularReserva", Path("AnularReserva", {"CONH", "1", "0", "30", "2030-01-01", "2030-01-02", ""}), 200,
+       R"({"result":["ERROR. NO SE PUDO ANULAR LA RESERVA"]})"},
+      {"Facturar", Path("Facturar", {"42", "SINH", "2024-07-13", "1", "2", "330", "50", ""}), 200,
+       R"({"result":["ERROR. NO SE PUDO FACTURAR LA RESERVA"]})"},
+      {"FacturarAnulacion", Path("FacturarAnulacion", {"42", "SINH", "55", "2024-07-13", "1", "1", ""}), 200,
+       R"({"result":["ERROR. NO SE PUDO FACTURAR LA ANULACIÓN DE LA RESERVA"]})"},
+      {"GetFormasPago", "GetFormasPago", 500, ""},
+      {"GetFormasPagoJSON", "GetFormasPagoJSON", 500, ""},
+      {"GetFacturasCliente", "GetFacturasCliente/1", 500, ""},
+      {"GetFacturasClienteJSON", "GetFacturasClienteJSON/1", 500, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method);
+    const rest_test::Reply r = api.Get(c.path);
+    EXPECT_EQ(r.status, c.status);
+    if (c.status == 200) EXPECT_EQ(r.body, c.result);
+    EXPECT_EQ(LogLines(api, std::string("Acceso denegado a ") + c.method + " desde 127.0.0.1", 2).size(), 1u);
+  }
+  EXPECT_EQ(state(), before);
+
+  api.Ini().WriteString("Pasarela", "IPsPermitidas", "10.0.0.0/8, 127.0.0.1");
+  EXPECT_EQ(IntResult(api.Get(Path("AnadirObservacionesReservaWeb", {"R0000001", "x"}))), 1);
+}
+
+TEST_F(PaymentAccessApiTest, CredentialsMustMatchUserAndPassword) {
+  SetCredentials();
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> headers;
+    int result;
+  };
+  const Case cases[] = {
+      {"none", {}, 0},
+      {"wrong password", {{"Authorization", "Basic cGFzYXJlbGE6czNjcjNU"}}, 0},  // pasarela:s3cr3T
+      {"wrong user", {{"Authorization", "Basic b3RybzpzM2NyM3Q="}}, 0},          // otro:s3cr3t
+      {"no password", {{"Authorization", "Basic cGFzYXJlbGE="}}, 0},             // pasarela
+      {"right ones", {{"Authorization", "Basic cGFzYXJlbGE6czNjcjN0"}}, 1},      // pasarela:s3cr3t
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Remarks(c.headers), c.result);
+  }
+  EXPECT_EQ(LogLines(api, "Acceso denegado a AnadirObservacionesReservaWeb desde 127.0.0.1", 2).size(), 4u);
+  // The address list and the credentials both apply.
+  api.Ini().WriteString("Pasarela", "IPsPermitidas", "127.0.0.1");
+  EXPECT_EQ(Remarks({{"Authorization", "Basic cGFzYXJlbGE6czNjcjN0"}}), 1);
+  EXPECT_EQ(Remarks({{"Authorization", "Basic cGFzYXJlbGE6czNjcjNU"}}), 0);
+  // A password that does not unscramble lets nobody in.
+  api.Ini().WriteString("Pasarela", "Password", "s3cr3t");
+  EXPECT_EQ(Remarks({{"Authorization", "Basic cGFzYXJlbGE6czNjcjN0"}}), 0);
+}
+
+// Every call leaves one information line naming the method, the caller and
+// the booking; nothing logged carries the password.
+TEST_F(PaymentAccessApiTest, EveryCallIsLoggedWithoutSecrets) {
+  SetCredentials();
+  EXPECT_EQ(Remarks({{"Authorization", "Basic cGFzYXJlbGE6czNjcjN0"}}), 1);
+  EXPECT_EQ(LogLines(api, "AnadirObservacionesReservaWeb desde 127.0.0.1: R0000001", 0).size(), 1u);
+  for (const auto& [level, text] : api.Log().Lines()) EXPECT_EQ(text.find("s3cr3t"), std::string::npos) << text;
+}
+
+struct IniContext : TSvcContext {
+  explicit IniContext(const std::string& path) : ini(path) {}
+  TConfigAlmacen* GetConfigAlmacen() override { return nullptr; }
+  TIniFile* GetIniServicio() override { return &ini; }
+  void EscribirLog(uint8_t level, const std::string& text) noexcept override { lines.emplace_back(level, text); }
+  TIniFile ini;
+  std::vector<std::pair<int, std::string>> lines;
+};
+
+TEST(PaymentAccessStartTest, OpenAccessIsWarnedAtStart) {
+  TempDir dir;
+  IniContext ctx(dir.File("CorvanaSvc.ini"));
+  payment::AvisarSiAccesoAbierto(ctx);
+  ASSERT_EQ(ctx.lines.size(), 1u);
+  EXPECT_EQ(ctx.lines[0].first, kLogWarning);
+  EXPECT_NE(ctx.lines[0].second.find("[Pasarela]"), std::string::npos);
+
+  for (const char* key : {"IPsPermitidas", "Usuario"}) {
+    SCOPED_TRACE(key);
+    IniContext set(dir.File(std::string(key) + ".ini"));
+    set.ini.WriteString("Pasarela", key, "127.0.0.1");
+    payment::AvisarSiAccesoAbierto(set);
+    EXPECT_TRUE(set.lines.empty());
+  }
+}
+
+}  // namespace

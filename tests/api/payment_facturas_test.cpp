@@ -1,0 +1,171 @@
+// Invoices of series 1 over HTTPS on the real server class: numbering, the
+// lines of a provisional booking's invoice, the fee invoice, refusals and
+// failures that write nothing, parallel calls, and the business-object schema.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "payment_test_support.h"
+
+namespace {
+
+using api_test::ApiServer;
+using api_test::ResultText;
+using payment_test::One;
+using payment_test::Path;
+using payment_test::Rows;
+using Strings = std::vector<std::string>;
+
+// Money read back rounded to cents, so that 110 / 1.1 reads as 100.
+const char* const kLineas =
+    "SELECT LINEAF_, CONCEPTO, UNIDADES, CAST(PRECIO AS NUMERIC(18,2)), IVA, DTO_LIN, CAST(SUBTOTAL AS "
+    "NUMERIC(18,2)), CC, RESERVAPROV_, NUMDETALLE_ FROM LINEAFACTURA_CORVANA WHERE FACTURA_=";
+
+// Seeded: provisional booking 42 of customer 1 (one line: 3 nights at 110 in
+// a double with breakfast, an extra bed at 22 and two children at 11 each),
+// company VAT 10 %, CodigoInicialS1 100, invoices 98 and 99.
+class InvoiceV4Test : public ::testing::Test {
+ protected:
+  ApiServer api{schema::Kind::HotelV4};
+
+  std::string Facturar(const std::string& booking = "42", const std::string& kind = "SINH",
+                       const std::string& rate = "1") {
+    return ResultText(api.Get(Path("Facturar", {booking, kind, "2024-07-13", rate, "2", "330", "50", ""})));
+  }
+  std::string FacturarAnulacion(const std::string& booking, const std::string& kind, const std::string& fee) {
+    return ResultText(api.Get(Path("FacturarAnulacion", {booking, kind, fee, "2024-07-01", "1", "1", ""})));
+  }
+  std::string Invoices() { return One(api.Db(), "SELECT COUNT(*) FROM FACTURA_CORVANA"); }
+  std::string Lines() { return One(api.Db(), "SELECT COUNT(*) FROM LINEAFACTURA_CORVANA"); }
+};
+
+TEST_F(InvoiceV4Test, NextNumberFromTheFirstNumberOrPastTheHighest) {
+  struct Case {
+    const char* name;
+    const char* first;  // nullptr: no CodigoInicialS1 row
+    int highest;        // 0: no invoice of series 1
+    const char* answer;
+  };
+  const Case cases[] = {
+      {"first number, no invoice", "500", 0, "1/0000500"},
+      {"highest equals the first number", "100", 100, "1/0000101"},
+      {"first number 0, no invoice", "0", 0, "1/0000001"},
+      {"no first number", nullptr, 7, "1/0000008"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    api.Db().ExecCommitted("DELETE FROM FACTURA_CORVANA");
+    api.Db().ExecCommitted("DELETE FROM CONFIG WHERE OPTIONNAME='CodigoInicialS1'");
+    if (c.first)
+      api.Db().ExecCommitted(std::string("INSERT INTO CONFIG (SECTION, OPTIONNAME, OPTIONVALUE) VALUES ('Facturacion', "
+                                         "'CodigoInicialS1', '") + c.first + "')");
+    if (c.highest)
+      api.Db().ExecCommitted("INSERT INTO FACTURA_CORVANA (SERIE_, FACTURA_) VALUES ('1', " +
+                             std::to_string(c.highest) + ")");
+    // An invoice of another series does not count.
+    api.Db().ExecCommitted("INSERT INTO FACTURA_CORVANA (SERIE_, FACTURA_) VALUES ('2', 9000)");
+    EXPECT_EQ(Facturar(), c.answer);
+  }
+}
+
+TEST_F(InvoiceV4Test, RoomLineThenExtrasAndEachBookingLineMarkedWithItsRoomLine) {
+  api.Db().ExecCommitted("INSERT INTO DETALLERESERVA_PROVISIONAL (RESERVAPROV_, NUMERO_, TIPOHAB_, REGIMEN_, FECHAIN, "
+                         "FECHAOUT, NDIAS, SUPLETORIO, NINO, PRECIO) VALUES (42, 2, 'IND', 'SA', '2024-07-10', "
+                         "'2024-07-12', 2, 'N', 'N', 55)");
+  ASSERT_EQ(Facturar(), "1/0000100");
+  EXPECT_EQ(Rows(api.Db(), std::string(kLineas) + "100 ORDER BY LINEAF_"),
+            (Strings{"0|Habitación Doble en Alojamiento y desayuno desde 10/07/2024 hasta 13/07/2024|3|100|10|0|"
+                     "300|7000000000|42|1",
+                     "1|Supletorio|3|20|10|0|60|7000000000|<null>|<null>",
+                     "2|2 niños|3|20|10|0|60|7000000000|<null>|<null>",
+                     "3|Habitación Individual en Solo alojamiento desde 10/07/2024 hasta 12/07/2024|2|50|10|0|"
+                     "100|7000000000|42|2"}));
+  EXPECT_EQ(Rows(api.Db(), "SELECT NUMERO_, SERIEFAC_, NUMFAC_, LINFAC_ FROM DETALLERESERVA_PROVISIONAL WHERE "
+                           "RESERVAPROV_=42 ORDER BY NUMERO_"),
+            (Strings{"1|1|100|0", "2|1|100|3"}));
+  // The header takes its amounts from the arguments, its customer, stay and card from the booking.
+  EXPECT_EQ(One(api.Db(), "SELECT TIPO, FECHA, CLIENTE_, FECHAIN, FECHAOUT, NTARJETA, FORMAPAGO_, TARIFA_, "
+                          "CAST(BASE AS NUMERIC(18,2)), CAST(IVA AS NUMERIC(18,2)), DTO, IMPORTETOTAL, ANTICIPO, "
+                          "PAGADO, VALIDADO, RECTIFICADA, SERRECTIFICADA, NPERSONAS, CRITERIOCAJA FROM "
+                          "FACTURA_CORVANA WHERE FACTURA_=100"),
+            "R|13/07/2024|1|10/07/2024|13/07/2024|4111111111111111|2|1|300|30|0|330|50|N|N|N|1|0|N");
+}
+
+TEST_F(InvoiceV4Test, RefusalsAndFailuresWriteNothing) {
+  const std::string invoices = Invoices(), lines = Lines();
+  EXPECT_EQ(Facturar("42", "CONH"), "ERROR. ESTA RESERVA NO SE PUEDE FACTURAR POR ESTE MEDIO");
+  // No such booking: no invoice for customer 0.
+  EXPECT_EQ(Facturar("4242"), "ERROR. NO SE PUDO FACTURAR LA RESERVA");
+  EXPECT_EQ(FacturarAnulacion("4242", "SINH", "10"), "ERROR. NO SE PUDO FACTURAR LA ANULACIÓN DE LA RESERVA");
+  // A rate that is no number is the error reply, before anything is written.
+  EXPECT_EQ(api.Get(Path("Facturar", {"42", "SINH", "2024-07-13", "uno", "2", "330", "50", ""})).status, 500);
+  EXPECT_EQ(Invoices(), invoices);
+  EXPECT_EQ(Lines(), lines);
+  EXPECT_EQ(One(api.Db(), "SELECT COUNT(*) FROM DETALLERESERVA_PROVISIONAL WHERE NUMFAC_ IS NOT NULL"), "0");
+}
+
+TEST_F(InvoiceV4Test, ParallelInvoicesTakeDistinctNumbers) {
+  constexpr int kCalls = 6;
+  std::vector<std::string> answers(kCalls);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kCalls; ++i)
+    threads.emplace_back([&, i] {
+      try {
+        rest_test::Client client(api.Server().Port());
+        answers[i] = ResultText(client.Send(
+            "GET", "/cloud/service/TCorvanaSvc/" + Path("Facturar", {"42", "SINH", "2024-07-13", "1", "2", "330", "50", ""})));
+      } catch (const std::exception& e) {
+        answers[i] = e.what();
+      }
+    });
+  for (auto& t : threads) t.join();
+  std::sort(answers.begin(), answers.end());
+  EXPECT_EQ(answers, (Strings{"1/0000100", "1/0000101", "1/0000102", "1/0000103", "1/0000104", "1/0000105"}));
+  EXPECT_EQ(One(api.Db(), "SELECT COUNT(*) FROM LINEAFACTURA_CORVANA WHERE FACTURA_ >= 100"), "18");
+}
+
+// Another program holds invoice 100 uncommitted: the number it took is not
+// written twice; after the retries the call reports the failure and leaves
+// nothing behind. Once that program is gone the number is free again.
+TEST_F(InvoiceV4Test, ANumberAnotherProgramHoldsIsReportedNotWrittenTwice) {
+  const std::string lines = Lines();
+  api.Db().Exec("INSERT INTO FACTURA_CORVANA (SERIE_, FACTURA_) VALUES ('1', 100)");
+  EXPECT_EQ(Facturar(), "ERROR. NO SE PUDO FACTURAR LA RESERVA");
+  EXPECT_EQ(payment_test::LogLines(api, "Error al facturar la reserva SINH 42: ", 2).size(), 1u);
+  EXPECT_EQ(Lines(), lines);
+  EXPECT_EQ(One(api.Db(), "SELECT COUNT(*) FROM DETALLERESERVA_PROVISIONAL WHERE NUMFAC_ IS NOT NULL"), "0");
+  api.Db().tr.Rollback();
+  EXPECT_EQ(Facturar(), "1/0000100");
+}
+
+TEST_F(InvoiceV4Test, FeeInvoiceSplitsTheVatAndMarksTheCancelledBooking) {
+  ASSERT_EQ(FacturarAnulacion("42", "SINH", "55"), "1/0000100");
+  EXPECT_EQ(One(api.Db(), "SELECT CAST(BASE AS NUMERIC(18,2)), CAST(IVA AS NUMERIC(18,2)), IMPORTETOTAL, ANTICIPO, "
+                          "CLIENTE_, FECHA FROM FACTURA_CORVANA WHERE FACTURA_=100"),
+            "50|5|55|<null>|1|01/07/2024");
+  EXPECT_EQ(Rows(api.Db(), std::string(kLineas) + "100"),
+            Strings{"0|Gastos de anulación de la reserva provisional 0000042|1|50|10|0|50|7000000000|<null>|"
+                    "<null>"});
+  EXPECT_EQ(One(api.Db(), "SELECT SERIEFAC_ANULACION, NUMFAC_ANULACION, LINFAC_ANULACION FROM RESERVA_PROVISIONAL "
+                          "WHERE RESERVAPROV_=42"),
+            "1|100|0");
+
+  // Any other tag: a booking with rooms.
+  ASSERT_EQ(FacturarAnulacion("1", "CONH", "33"), "1/0000101");
+  EXPECT_EQ(One(api.Db(), "SELECT CONCEPTO FROM LINEAFACTURA_CORVANA WHERE FACTURA_=101"),
+            "Gastos de anulación de la reserva 0000001");
+  EXPECT_EQ(One(api.Db(), "SELECT SERIEFAC_ANULACION, NUMFAC_ANULACION, LINFAC_ANULACION FROM RESERVA_CORVANA "
+                          "WHERE RESERVA_=1"),
+            "1|101|0");
+}
+
+TEST(InvoiceV5Test, NoInvoiceOnTheBusinessObjectSchema) {
+  ApiServer api(schema::Kind::Hotel);
+  const std::string invoices = One(api.Db(), "SELECT COUNT(*) FROM FACTURA");
+  EXPECT_EQ(ResultText(api.Get(Path("Facturar", {"42", "SINH", "2024-07-13", "1", "2", "330", "50", "W0001001"}))), "");
+  EXPECT_EQ(ResultText(api.Get(Path("FacturarAnulacion", {"42", "SINH", "55", "2024-07-13", "1", "1", "W0001001"}))),
+            "");
+  EXPECT_EQ(One(api.Db(), "SELECT COUNT(*) FROM FACTURA"), invoices);
+}
+
+}  // namespace

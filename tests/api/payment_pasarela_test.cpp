@@ -1,0 +1,253 @@
+// The payment gateway's methods by booking locator, over HTTPS on the real
+// server class: the free payment-method code, deposits (both schemas),
+// remarks, deletion and cancellation, and the locator forms.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "api/payment_frame.h"
+#include "foundation/configalmacen.h"
+#include "payment_test_support.h"
+
+namespace {
+
+using api_test::ApiServer;
+using payment_test::IntResult;
+using payment_test::LogLines;
+using payment_test::One;
+using payment_test::Path;
+using payment_test::Rows;
+using Strings = std::vector<std::string>;
+
+// Seeded older bookings with rooms: 1 ("R202601100000001", deposit 100, no
+// remarks) and 2 ("R202601120000002", deposit 50).
+class GatewayV4Test : public ::testing::Test {
+ protected:
+  ApiServer api{schema::Kind::HotelV4};
+
+  int Deposit(const std::string& locator, const std::string& amount, const std::string& remarks = "",
+              bool add = false) {
+    return IntResult(api.Get(Path("AnadirDepositoReservaWeb", {locator, amount, remarks, add ? "true" : "false"})));
+  }
+  std::string Deposits() { return std::to_string(Rows(api.Db(), "SELECT * FROM DEPOSITO").size()); }
+};
+
+TEST_F(GatewayV4Test, FirstFreePaymentMethodCode) {
+  struct Case {
+    const char* name;
+    std::vector<int> codes;
+    int expected;
+  };
+  const Case cases[] = {{"empty table", {}, 1},
+                        {"no gap", {1, 2, 3}, 4},
+                        {"a gap", {1, 2, 5}, 3},
+                        {"a code 0 does not shift the walk", {0, 1, 2, 4}, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    api.Db().ExecCommitted("DELETE FROM FORMAPAGO");
+    for (int code : c.codes)
+      api.Db().ExecCommitted("INSERT INTO FORMAPAGO (FORMAPAGO_, FORMAPAGO) VALUES (" + std::to_string(code) + ", 'x')");
+    EXPECT_EQ(IntResult(api.Get("GetPrimerCodigoLibreFormaPago")), c.expected);
+  }
+}
+
+TEST_F(GatewayV4Test, FirstDepositCreatesTheWebMethodAndTheNextUsesItsAccount) {
+  ASSERT_EQ(Deposit("R0000001", "12.5"), 1);
+  // The seeded codes are 1, 2, 3, 5 and 6: the web method takes 4.
+  EXPECT_EQ(One(api.Db(), "SELECT FORMAPAGO_, NUMEROVTOS, DIA1, CC FROM FORMAPAGO WHERE FORMAPAGO='PAGO WEB'"),
+            "4|1|1|<null>");
+  EXPECT_EQ(Rows(api.Db(), "SELECT FORMAPAGO_, IMPORTE, CTACON, RESERVA_ FROM DEPOSITO"), Strings{"4|12.5||1"});
+  EXPECT_EQ(One(api.Db(), "SELECT DEPOSITO FROM RESERVA_CORVANA WHERE RESERVA_=1"), "112.5");
+  // The log line writes the amount with a point, whatever the regional settings.
+  EXPECT_EQ(LogLines(api, "Añadido depósito"), Strings{"Añadido depósito de 12.5 € a la reserva Nº 0000001"});
+
+  api.Db().ExecCommitted("UPDATE FORMAPAGO SET CC='5720000099' WHERE FORMAPAGO='PAGO WEB'");
+  ASSERT_EQ(Deposit("R0000001", "7,25"), 1);
+  EXPECT_EQ(Rows(api.Db(), "SELECT FORMAPAGO_, IMPORTE, CTACON FROM DEPOSITO ORDER BY IMPORTE"),
+            (Strings{"4|7.25|5720000099", "4|12.5|"}));
+  EXPECT_EQ(Rows(api.Db(), "SELECT COUNT(*) FROM FORMAPAGO WHERE FORMAPAGO='PAGO WEB'"), Strings{"1"});
+  EXPECT_EQ(One(api.Db(), "SELECT DEPOSITO FROM RESERVA_CORVANA WHERE RESERVA_=1"), "119.75");
+}
+
+// Deposits arriving together on a database without the web payment method:
+// it is created once, and every deposit is stored under it.
+TEST_F(GatewayV4Test, SimultaneousFirstDepositsCreateTheWebMethodOnce) {
+  constexpr int kCalls = 4;
+  std::vector<int> results(kCalls, -1);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kCalls; ++i)
+    threads.emplace_back([&, i] {
+      try {
+        rest_test::Client client(api.Server().Port());
+        results[i] = IntResult(client.Send(
+            "GET", "/cloud/service/TCorvanaSvc/" + Path("AnadirDepositoReservaWeb", {"R0000001", "5", "", "false"})));
+      } catch (const std::exception&) {
+        results[i] = -2;
+      }
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(results, std::vector<int>(kCalls, 1));
+  EXPECT_EQ(Rows(api.Db(), "SELECT FORMAPAGO_ FROM FORMAPAGO WHERE FORMAPAGO='PAGO WEB'"), Strings{"4"});
+  EXPECT_EQ(Rows(api.Db(), "SELECT COUNT(*), SUM(IMPORTE), MIN(FORMAPAGO_), MAX(FORMAPAGO_) FROM DEPOSITO"),
+            Strings{"4|20|4|4"});
+  EXPECT_EQ(One(api.Db(), "SELECT DEPOSITO FROM RESERVA_CORVANA WHERE RESERVA_=1"), "120");
+}
+
+TEST_F(GatewayV4Test, RemarksStartOnANewLineAfterNullOrText) {
+  ASSERT_EQ(Deposit("R0000001", "10", "Pago con tarjeta", true), 1);
+  EXPECT_EQ(One(api.Db(), "SELECT OBSERVACIONES FROM RESERVA_CORVANA WHERE RESERVA_=1"), "\r\nPago con tarjeta");
+  ASSERT_EQ(IntResult(api.Get(Path("AnadirObservacionesReservaWeb", {"R0000001", "Segundo intento"}))), 1);
+  EXPECT_EQ(One(api.Db(), "SELECT OBSERVACIONES FROM RESERVA_CORVANA WHERE RESERVA_=1"),
+            "\r\nPago con tarjeta\r\nSegundo intento");
+  EXPECT_EQ(LogLines(api, "Añadidas observaciones"),
+            Strings{"Añadidas observaciones a la reserva Nº 0000001 correctamente."});
+  // The other booking is untouched.
+  EXPECT_EQ(One(api.Db(), "SELECT OBSERVACIONES FROM RESERVA_CORVANA WHERE RESERVA_=2"), "<null>");
+}
+
+// A locator that names no stored booking changes nothing: no deposit row, no
+// web payment method, no remark, no deletion, no cancellation; 0 and the
+// method's error line with the reason.
+TEST_F(GatewayV4Test, UnknownOrMalformedLocatorIsAFailureThatWritesNothing) {
+  const std::string before = One(api.Db(), "SELECT LIST(RESERVA_ || ':' || DEPOSITO || ':' || ANULADA) FROM RESERVA_CORVANA");
+  struct Case {
+    const char* locator;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"R0000099", "No se encuentra la reserva con localizador R0000099 en Corv@na."},
+      {"P0000001", "No se encuentra la reserva con localizador P0000001 en Corv@na."},  // kind letter
+      {"R000001", "Localizador no válido: R000001"},                                     // too short
+      {"R00A0001", "Localizador no válido: R00A0001"},                                   // not a number
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.locator);
+    const std::string num = payment::NumeroDeLocalizador(c.locator);
+    EXPECT_EQ(Deposit(c.locator, "10", "x", true), 0);
+    EXPECT_EQ(IntResult(api.Get(Path("AnadirObservacionesReservaWeb", {c.locator, "x"}))), 0);
+    EXPECT_EQ(IntResult(api.Get(Path("EliminarReservaWeb", {c.locator}))), 0);
+    EXPECT_EQ(IntResult(api.Get(Path("AnularReservaWeb", {c.locator, "motivo"}))), 0);
+    for (const char* prefix : {"Error al guardar el depósito de la reserva ",
+                               "Error al guardar las observaciones de la reserva ", "Error al eliminar la reserva web ",
+                               "Error al anular la reserva web "})
+      EXPECT_EQ(LogLines(api, prefix + num + ": " + c.reason, 2).size(), 1u) << prefix;
+  }
+  EXPECT_EQ(Deposits(), "0");
+  EXPECT_EQ(Rows(api.Db(), "SELECT * FROM FORMAPAGO WHERE FORMAPAGO='PAGO WEB'"), Strings{});
+  EXPECT_EQ(One(api.Db(), "SELECT LIST(RESERVA_ || ':' || DEPOSITO || ':' || ANULADA) FROM RESERVA_CORVANA"), before);
+  EXPECT_EQ(Rows(api.Db(), "SELECT COUNT(*) FROM DETALLERESERVA_CORVANA WHERE RESERVA_ IN (1, 2)"), Strings{"3"});
+}
+
+// Only characters 1 to 8 count on the older schema, whatever follows them.
+TEST_F(GatewayV4Test, LocatorsOfEightNineAndTwelveCharacters) {
+  for (const char* locator : {"R0000001", "R0000001X", "R0000001ABCD"}) {
+    SCOPED_TRACE(locator);
+    EXPECT_EQ(Deposit(locator, "1"), 1);
+  }
+  EXPECT_EQ(One(api.Db(), "SELECT DEPOSITO FROM RESERVA_CORVANA WHERE RESERVA_=1"), "103");
+}
+
+TEST_F(GatewayV4Test, DeletionTakesTheBookingWithItsLinesAndCancellationMarksIt) {
+  ASSERT_EQ(IntResult(api.Get(Path("AnularReservaWeb", {"R0000002", "Pago rechazado"}))), 2);
+  EXPECT_EQ(One(api.Db(), "SELECT ANULADA, MOTIVO_ANULACION FROM RESERVA_CORVANA WHERE RESERVA_=2"),
+            "S|Pago rechazado");
+  EXPECT_EQ(LogLines(api, "Reserva 0000002 anulada correctamente").size(), 1u);
+
+  ASSERT_EQ(IntResult(api.Get(Path("EliminarReservaWeb", {"R0000001"}))), 1);
+  EXPECT_EQ(Rows(api.Db(), "SELECT RESERVA_ FROM RESERVA_CORVANA WHERE RESERVA_ < 3"), Strings{"2"});
+  EXPECT_EQ(Rows(api.Db(), "SELECT DISTINCT RESERVA_ FROM DETALLERESERVA_CORVANA WHERE RESERVA_ < 3"), Strings{"2"});
+  EXPECT_EQ(LogLines(api, "Eliminada la reserva 0000001 correctamente.").size(), 1u);
+}
+
+// The mobile app's sessions have no connection of their own: the locator
+// methods log the failure and answer 0 without touching the database.
+TEST_F(GatewayV4Test, ASessionWithoutItsConnectionAnswersZero) {
+  const rest_test::Reply r = api.GetWith(Path("AnadirDepositoReservaWeb", {"R0000001", "10", "", "false"}),
+                                         {{"Authorization", "Basic WkVLVDp4"}});  // ZEKT:x
+  EXPECT_EQ(IntResult(r), 0);
+  EXPECT_EQ(LogLines(api, "Error al guardar el depósito de la reserva 0000001: ", 2).size(), 1u);
+  EXPECT_EQ(Deposits(), "0");
+  EXPECT_EQ(One(api.Db(), "SELECT DEPOSITO FROM RESERVA_CORVANA WHERE RESERVA_=1"), "100");
+}
+
+// ---- Business-object schema -------------------------------------------------
+
+// Booking 1001 of series 1 gets the locator "W20270115" + "0001001" and a
+// total of 500; the default collection concept is 1.
+class GatewayV5Test : public ::testing::Test {
+ protected:
+  ApiServer api{schema::Kind::Hotel, [](TestDb& db) {
+                  db.ExecCommitted("UPDATE RESERVA_HOTEL SET LOCALIZADOR_='W202701150001001', TOTAL=500 "
+                                   "WHERE RESERVAHOTEL_=1001");
+                  db.ExecCommitted("UPDATE RESERVA_HOTEL SET LOCALIZADOR_='W2027' WHERE RESERVAHOTEL_=1003");
+                }};
+
+  void SetConcept(const std::string& value) {
+    api.Db().ExecCommitted("UPDATE OR INSERT INTO CONFIG (SECTION, OPTIONNAME, OPTIONVALUE) VALUES "
+                           "('Ventas', 'ConceptoCobro', '" + value + "') MATCHING (SECTION, OPTIONNAME)");
+  }
+  int Deposit(const std::string& locator, const std::string& amount) {
+    return IntResult(api.Get(Path("AnadirDepositoReservaWeb", {locator, amount, "", "false"})));
+  }
+  // The booking's advance receivables beyond the seeded one.
+  std::string Advances() {
+    return One(api.Db(), "SELECT COUNT(*) || ':' || CAST(COALESCE(SUM(V.IMPORTE), 0) AS NUMERIC(18, 2)) FROM VENCIMIENTO V JOIN VTOANTICOBRO A "
+                         "ON A.VENCIMIENTO_=V.VENCIMIENTO_ WHERE A.NUMEROSALIDA_=1001 AND A.TIPO_=40 AND "
+                         "V.VENCIMIENTO_ NOT IN (" + seeded_ + ")");
+  }
+  void SetUp() override {
+    seeded_ = One(api.Db(), "SELECT COALESCE(LIST(VENCIMIENTO_), '0') FROM VTOANTICOBRO WHERE NUMEROSALIDA_=1001");
+    total_ = One(api.Db(), "SELECT COALESCE(TOTAL_DEPOSITO, 0) FROM RESERVA_HOTEL WHERE RESERVAHOTEL_=1001");
+  }
+  std::string seeded_, total_;
+};
+
+TEST_F(GatewayV5Test, TwoDepositsMakeTheirSumAndTwoAdvanceReceivables) {
+  SetConcept("1");
+  ASSERT_EQ(Deposit("W0001001", "120.5"), 1001);
+  // Twelve characters: characters 2 to 12 against the stored locator's last
+  // eleven; the answer is still characters 2 to 8.
+  ASSERT_EQ(Deposit("W01150001001", "30"), 115000);
+  // With the seeded deposit of 50 the booking holds three.
+  EXPECT_EQ(One(api.Db(), "SELECT TOTAL_DEPOSITO FROM RESERVA_HOTEL WHERE RESERVAHOTEL_=1001"), "200.5");
+  EXPECT_EQ(Advances(), "2:150.50");
+  EXPECT_EQ(LogLines(api, "Añadido depósito de 120.5 € a la reserva Nº 1001").size(), 1u);
+}
+
+TEST_F(GatewayV5Test, WithoutACollectionConceptNothingIsStored) {
+  SetConcept("0");
+  EXPECT_EQ(Deposit("W0001001", "10"), 0);
+  EXPECT_EQ(LogLines(api, "Error al guardar el depósito de la reserva 0001001: No se ha configurado concepto de "
+                          "cobro por defecto en configuración.", 2)
+                .size(),
+            1u);
+  EXPECT_EQ(Advances(), "0:0.00");
+  EXPECT_EQ(One(api.Db(), "SELECT COALESCE(TOTAL_DEPOSITO, 0) FROM RESERVA_HOTEL WHERE RESERVAHOTEL_=1001"),
+            total_);
+}
+
+TEST_F(GatewayV5Test, DepositsAboveTheTotalAreRefusedOnTheirSum) {
+  SetConcept("1");
+  ASSERT_EQ(Deposit("W0001001", "300"), 1001);
+  EXPECT_EQ(Deposit("W0001001", "200"), 0);  // 50 + 300 + 200 > 500, although 200 alone is not
+  EXPECT_EQ(LogLines(api, "Error al guardar el depósito de la reserva 0001001: El depósito no puede superar", 2).size(),
+            1u);
+  EXPECT_EQ(Advances(), "1:300.00");
+}
+
+// A locator whose tail matches no booking (a stored locator shorter than the
+// tail included) is a failure; the cancellation by locator changes nothing on
+// this schema and says so.
+TEST_F(GatewayV5Test, UnknownLocatorAndCancellationAnswerZero) {
+  SetConcept("1");
+  for (const char* locator : {"W0009999", "X0001001", "W2027011"}) {
+    SCOPED_TRACE(locator);
+    EXPECT_EQ(Deposit(locator, "10"), 0);
+  }
+  EXPECT_EQ(Advances(), "0:0.00");
+  EXPECT_EQ(IntResult(api.Get(Path("AnularReservaWeb", {"W0001001", "motivo"}))), 0);
+  EXPECT_EQ(LogLines(api, "Error al anular la reserva web 0001001: ", 2).size(), 1u);
+  EXPECT_EQ(One(api.Db(), "SELECT ANULADA FROM RESERVA_HOTEL WHERE RESERVAHOTEL_=1001"), "N");
+}
+
+}  // namespace
