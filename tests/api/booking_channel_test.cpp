@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "api/corvanasvc.h"
+#include "api_channel_context.h"
 #include "api_test_server.h"
 #include "channel/importacionchannel.h"
 #include "foundation/svccontext.h"
@@ -23,6 +24,9 @@
 namespace {
 
 using api_test::ApiServer;
+using api_test::Config;
+using api_test::ConectarRoomCloud;
+using api_test::ContextoChannel;
 using api_test::ResultText;
 using testing_support::FakeRoomCloud;
 using testing_support::FakeWuBook;
@@ -36,33 +40,9 @@ using testing_support::XmlElement;
 const std::string kPrefijoError = "Error al comprobar reservas procedentes de Channel Manager: ";
 const std::string kComprobando = "Comprobando reservas procedentes de Channel Manager.";
 
-// What the channel code reads of the service, process-wide, in the service:
-// the same settings store and settings file as the methods, and the channel
-// log (written from the server's workers).
-class ContextoChannel : public TSvcContext {
- public:
-  explicit ContextoChannel(ApiServer& api) : api_(api) { SetSvcContext(this); }
-  ~ContextoChannel() override { SetSvcContext(nullptr); }
-  TConfigAlmacen* GetConfigAlmacen() override { return &api_.Config(); }
-  TIniFile* GetIniServicio() override { return &api_.Ini(); }
-  void EscribirLogChannel(uint8_t nivel, const std::string& texto) noexcept override { escribir_(nivel, texto); }
-  std::vector<std::pair<int, std::string>> Lineas() const { return logChannel_.Lines(); }
-
- private:
-  ApiServer& api_;
-  rest_test::LogSink logChannel_;
-  const std::function<void(int, const std::string&)> escribir_ = logChannel_.Callback();
-};
-
 int Entero(const rest_test::Reply& r) {
   EXPECT_EQ(r.status, 200) << r.body;
   return nlohmann::json::parse(r.body).at("result").at(0).get<int>();
-}
-
-void Config(TestDb& db, const std::string& seccion, const std::string& clave, const std::string& valor) {
-  db.Exec("UPDATE OR INSERT INTO CONFIG (SECTION, OPTIONNAME, OPTIONVALUE) VALUES ('" + seccion + "', '" + clave +
-          "', '" + valor + "') MATCHING (SECTION, OPTIONNAME)");
-  db.tr.Commit();
 }
 
 // A day of March next year (free in the fixture), as RoomCloud and the REST
@@ -89,11 +69,7 @@ class BookingChannelTest : public ::testing::Test {
             }),
         contexto(api) {
     for (const char* id : {"101", "102", "103"}) rc.AddRoom(id, id);
-    Config(api.Db(), "ChannelManager", "ProveedorChannel", "RoomCloud");
-    Config(api.Db(), "ChannelManager", "URLChannel", rc.Url());
-    Config(api.Db(), "ChannelManager", "IDHotelChannel", "4321");
-    Config(api.Db(), "ChannelManager", "PassChannel", "clave-rc");
-    api.Ini().WriteString("Server", "FicheroCA", rc.CaFile());
+    ConectarRoomCloud(api, rc);
   }
 
   void Activar(bool activo = true) {
