@@ -48,8 +48,10 @@ int TCorvanaSvc::DescargarReservasChannelManagerWeb() {
       return 0;
     }
     // Each booking is stored on a transaction of its own; the call's own
-    // transaction only read the settings and mappings. A negative result is
-    // a download that failed (the channel log says why).
+    // transaction only read the settings and mappings, and is ended first so
+    // that it does not keep the row versions the import's commits leave. A
+    // negative result is a download that failed (the channel log says why).
+    if (con->Transaccion().InTransaction()) con->Transaccion().Commit();
     const int resultado = channel->DescargarReservas(con->SQL);
     if (resultado < 0)
       throw Exception("la descarga de reservas de " + proveedor + " ha fallado (resultado " +

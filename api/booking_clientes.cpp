@@ -174,37 +174,6 @@ bool SinDocumento(TSvcContext& contexto, const booking::ClienteWeb& c, const std
 // with "*" in it is that mask, not a new number.
 bool TarjetaOculta(const std::string& numero) { return numero.find('*') != std::string::npos; }
 
-SqlParam FechaONull(std::string_view nombre, TDateTime f) {
-  return f.Val != 0 ? SqlParam(nombre, SqlDate{f}) : SqlParam(nombre, SqlNull);
-}
-SqlParam CodigoONull(std::string_view nombre, const int& codigo) {
-  return codigo >= 1 ? SqlParam(nombre, int32_t(codigo)) : SqlParam(nombre, SqlNull);
-}
-
-// The columns of an older CLIENTE row that both the sign-up's insert and the
-// change's update take from the customer text (the card number apart).
-void BindClienteV4(TIBSQL& sql, const booking::ClienteWeb& c) {
-  BindParams(sql, {{"DNI", c.documento},
-                   {"TIPODOCUMENTO", c.tipoDocumento},
-                   FechaONull("FECHAEXPED", c.fechaExpedicion),
-                   {"NOMBRE", c.nombre},
-                   {"APELLIDO1", c.apellido1},
-                   {"APELLIDO2", c.apellido2},
-                   FechaONull("FECHANAC", c.fechaNacimiento),
-                   CodigoONull("PAIS_NACIMIENTO", c.paisNacimiento),
-                   {"DIRECCION", c.direccion},
-                   {"POBLACION", c.poblacion},
-                   CodigoONull("PROVINCIA_", c.provincia),
-                   CodigoONull("AUTONOMIA_", c.autonomia),
-                   CodigoONull("PAIS_", c.pais),
-                   {"TLFFIJO", c.telefonoFijo},
-                   {"TLFMOVIL", c.telefonoMovil},
-                   {"CODPOSTAL", c.codigoPostal},
-                   {"EMAIL", c.email},
-                   {"TTARJETA", c.tipoTarjeta},
-                   FechaONull("CADUCIDADTJ", c.caducidadTarjeta),
-                   {"SEXO", c.sexo}});
-}
 
 // The fields of a newer customer that both the sign-up and the change take
 // from the customer text (the card number and its expiry apart).
@@ -397,7 +366,7 @@ int TCorvanaSvc::AltaCliente(const std::string& DatosCliente, const std::string&
                     "(:CLIENTE_, :DNI, :TIPODOCUMENTO, :FECHAEXPED, :NOMBRE, :APELLIDO1, :APELLIDO2, :FECHANAC, "
                     ":PAIS_NACIMIENTO, :DIRECCION, :POBLACION, :PROVINCIA_, :AUTONOMIA_, :PAIS_, ",
                     ":TLFFIJO, :TLFMOVIL, :CODPOSTAL, :EMAIL, :TTARJETA, :NTARJETA, :CADUCIDADTJ, :SEXO, :PASSWEB)"});
-            BindClienteV4(con->SQL, c);
+            booking::BindClienteV4(con->SQL, c);
             BindParams(con->SQL, {{"CLIENTE_", nuevo}, {"NTARJETA", c.numeroTarjeta}, {"PASSWEB", pass}});
             ExecSQL(con->SQL);
           });
@@ -450,7 +419,7 @@ int TCorvanaSvc::ModificaCliente(const std::string& DatosCliente) {
               "PAIS_=:PAIS_, TLFFIJO=:TLFFIJO, TLFMOVIL=:TLFMOVIL, CODPOSTAL=:CODPOSTAL, EMAIL=:EMAIL, "
               "TTARJETA=:TTARJETA, NTARJETA=:NTARJETA, CADUCIDADTJ=:CADUCIDADTJ, ",
               "SEXO=:SEXO ", "WHERE CLIENTE_=:CLIENTE_"});
-      BindClienteV4(con->SQL, c);
+      booking::BindClienteV4(con->SQL, c);
       BindParams(con->SQL, {{"CLIENTE_", codigo},
                             {"NTARJETA", TarjetaOculta(c.numeroTarjeta) ? conocido.tarjeta : c.numeroTarjeta}});
       ExecSQL(con->SQL);

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <limits>
 #include <string>
+#include <string_view>
 
+#include "api/booking_entrada.h"
 #include "api/booking_frame.h"
 #include "api/corvanasvc.h"
 #include "platform/db/ibx.h"
@@ -23,6 +25,16 @@ constexpr int32_t kCodigoMaximo = std::numeric_limits<int32_t>::max();
 int32_t PrimerCodigoLibre(TIBQuery& q, const char* select, int32_t desde) {
   if (desde < 1) desde = 1;
   return FirstFreeNumber(q, {select}, {{"DESDE", desde}}, kCodigoMaximo, desde);
+}
+
+// A date column: NULL for no date.
+SqlParam FechaONulo(std::string_view nombre, TDateTime d) {
+  return d.Val != 0 ? SqlParam(nombre, SqlDate{d}) : SqlParam(nombre, SqlNull);
+}
+
+// A code column: the code when it is 1 or more, else NULL.
+SqlParam CodigoONulo(std::string_view nombre, int32_t codigo) {
+  return codigo >= 1 ? SqlParam(nombre, codigo) : SqlParam(nombre, SqlNull);
 }
 
 }  // namespace
@@ -42,6 +54,29 @@ int32_t InsertarConCodigoLibre(const std::function<int32_t(int32_t desde)>& codi
     }
     codigo = codigoLibre(codigo + 1);
   }
+}
+
+void BindClienteV4(TIBSQL& sql, const ClienteWeb& c) {
+  BindParams(sql, {{"DNI", c.documento},
+                   {"TIPODOCUMENTO", c.tipoDocumento},
+                   FechaONulo("FECHAEXPED", c.fechaExpedicion),
+                   {"NOMBRE", c.nombre},
+                   {"APELLIDO1", c.apellido1},
+                   {"APELLIDO2", c.apellido2},
+                   FechaONulo("FECHANAC", c.fechaNacimiento),
+                   CodigoONulo("PAIS_NACIMIENTO", c.paisNacimiento),
+                   {"DIRECCION", c.direccion},
+                   {"POBLACION", c.poblacion},
+                   CodigoONulo("PROVINCIA_", c.provincia),
+                   CodigoONulo("AUTONOMIA_", c.autonomia),
+                   CodigoONulo("PAIS_", c.pais),
+                   {"TLFFIJO", c.telefonoFijo},
+                   {"TLFMOVIL", c.telefonoMovil},
+                   {"CODPOSTAL", c.codigoPostal},
+                   {"EMAIL", c.email},
+                   {"TTARJETA", c.tipoTarjeta},
+                   FechaONulo("CADUCIDADTJ", c.caducidadTarjeta),
+                   {"SEXO", c.sexo}});
 }
 
 }  // namespace booking

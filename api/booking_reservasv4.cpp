@@ -309,29 +309,8 @@ std::string TCorvanaSvc::GuardarReservaV4(const std::string& CabeceraReserva, co
                         "(:CLIENTE_, :DNI, :TIPODOCUMENTO, :FECHAEXPED, :NOMBRE, :APELLIDO1, :APELLIDO2, :FECHANAC, "
                         ":PAIS_NACIMIENTO, :DIRECCION, :POBLACION, :PROVINCIA_, :AUTONOMIA_, :PAIS_, ",
                         ":TLFFIJO, :TLFMOVIL, :CODPOSTAL, :EMAIL, :TTARJETA, :NTARJETA, :CADUCIDADTJ, :SEXO,:CCCLIENTE)"});
-                BindParams(con->SQL, {{"CLIENTE_", codigo},
-                                      {"DNI", cliente.documento},
-                                      {"TIPODOCUMENTO", cliente.tipoDocumento},
-                                      FechaONulo("FECHAEXPED", cliente.fechaExpedicion),
-                                      {"NOMBRE", cliente.nombre},
-                                      {"APELLIDO1", cliente.apellido1},
-                                      {"APELLIDO2", cliente.apellido2},
-                                      FechaONulo("FECHANAC", cliente.fechaNacimiento),
-                                      CodigoONulo("PAIS_NACIMIENTO", cliente.paisNacimiento),
-                                      {"DIRECCION", cliente.direccion},
-                                      {"POBLACION", cliente.poblacion},
-                                      CodigoONulo("PROVINCIA_", cliente.provincia),
-                                      CodigoONulo("AUTONOMIA_", cliente.autonomia),
-                                      CodigoONulo("PAIS_", cliente.pais),
-                                      {"TLFFIJO", cliente.telefonoFijo},
-                                      {"TLFMOVIL", cliente.telefonoMovil},
-                                      {"CODPOSTAL", cliente.codigoPostal},
-                                      {"EMAIL", cliente.email},
-                                      {"TTARJETA", cliente.tipoTarjeta},
-                                      {"NTARJETA", cliente.numeroTarjeta},
-                                      FechaONulo("CADUCIDADTJ", cliente.caducidadTarjeta),
-                                      {"SEXO", cliente.sexo},
-                                      {"CCCLIENTE", cuenta}});
+                booking::BindClienteV4(con->SQL, cliente);
+                BindParams(con->SQL, {{"CLIENTE_", codigo}, {"NTARJETA", cliente.numeroTarjeta}, {"CCCLIENTE", cuenta}});
                 ExecSQL(con->SQL);
               });
           contexto_.EscribirLog(0, "Nuevo cliente " + Format("%.6d", codigoCliente));

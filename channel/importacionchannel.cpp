@@ -280,6 +280,11 @@ void TTransaccionImportacion::Commit() {
   tr_->Commit();
 }
 
+void TTransaccionImportacion::Renovar() {
+  Commit();
+  tr_->StartTransaction();
+}
+
 void TTransaccionImportacion::Deshacer() noexcept {
   try {
     if (query_) query_->Close();

@@ -147,6 +147,11 @@ class TTransaccionImportacion {
   TIBSQL& Sql() { return *sql_; }
   TIBQuery& Query() { return *query_; }
   void Commit();
+  // Commits and starts again on the same database: a reading transaction
+  // left open through a long import would keep every row version its
+  // bookings' commits leave (the series row is rewritten by each one), and
+  // each write would walk a longer chain of them.
+  void Renovar();
   // Rolls back when active; never raises.
   void Deshacer() noexcept;
 

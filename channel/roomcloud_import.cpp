@@ -111,6 +111,7 @@ class ImportacionRoomCloud {
     const std::string id = r.CrsId();
     const std::string estado = r.Status();
     const bool anulada = estado == "5" || estado == "7";
+    lectura_.Renovar();
     try {
       if (anulada)
         Anular(r, id);

@@ -358,9 +358,21 @@ class ImportacionWuBook {
 
   // Second stage, then the excess check; returns the result code.
   int Almacenar() {
-    for (auto& r : anular_) Anular(*r);
-    for (auto& r : nuevas_) Insertar(*r);
-    for (auto& r : recuperar_) Recuperar(*r);
+    // The reading transaction is renewed before each booking is stored (see
+    // TTransaccionImportacion::Renovar).
+    for (auto& r : anular_) {
+      lectura_.Renovar();
+      Anular(*r);
+    }
+    for (auto& r : nuevas_) {
+      lectura_.Renovar();
+      Insertar(*r);
+    }
+    for (auto& r : recuperar_) {
+      lectura_.Renovar();
+      Recuperar(*r);
+    }
+    lectura_.Renovar();
     if (!anular_.empty() && cm_.TipoRecepcion < 2) {
       TDateTime desde = anular_.front()->FECHAIN, hasta = anular_.front()->FECHAOUT;
       for (const auto& r : anular_) {
