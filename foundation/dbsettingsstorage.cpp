@@ -47,12 +47,19 @@ bool TDBSettingsStorage::Read(const std::string& path, std::string& value) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   std::string section, option;
   SplitPath(path, section, option);
+  // A read outside a batch of writes ends the transaction it starts: the
+  // service's store lives as long as the process, and a transaction left
+  // open by it would read stale values and keep every row version that the
+  // database's later commits leave.
+  const bool propia = !tr_->InTransaction();
+  if (propia) tr_->StartTransaction();
   TIBQuery q(Database(), *tr_);
   OpenSQL(q, {"SELECT OPTIONVALUE FROM CONFIG WHERE SECTION=:SECTION AND OPTIONNAME=:OPTIONNAME"},
           {{"SECTION", section}, {"OPTIONNAME", option}});
   const bool found = !q.IsEmpty();
   if (found) value = q.Fields(0).AsString();
   q.Close();
+  if (propia) tr_->Commit();
   return found;
 }
 

@@ -31,6 +31,9 @@ class TDBSettingsStorage {
   // Commits the table's transaction when it is active.
   void Commit();
 
+  // Reads run on the table's transaction; one that was not active is
+  // started for the read and committed after it, so that a long-lived store
+  // holds no transaction between calls and sees values committed since.
   bool ValueExists(const std::string& path);
   // A missing row gives the default; a row whose value is empty or NULL gives "".
   std::string ReadString(const std::string& path, const std::string& def);

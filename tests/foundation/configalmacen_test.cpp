@@ -300,3 +300,24 @@ TEST_F(FoundationConfigAlmacen, ImportCopiesThePerConnectionFileAndCommits) {
 }
 
 }  // namespace
+
+// A store that outlives many calls (the service's) holds no transaction
+// between reads, and each read sees what other connections committed since.
+TEST(FoundationDBSettingsStorage, AReadOutsideABatchEndsItsTransactionAndSeesLaterCommits) {
+  TestDb t;
+  t.ExecCommitted("UPDATE OR INSERT INTO CONFIG (SECTION, OPTIONNAME, OPTIONVALUE) "
+                  "VALUES ('Corvana', 'TarifaEstandar', 'A') MATCHING (SECTION, OPTIONNAME)");
+  TIBTransaction propia(t.db);
+  TDBSettingsStorage storage(propia);
+  EXPECT_EQ(storage.ReadString("Corvana\\TarifaEstandar", ""), "A");
+  EXPECT_FALSE(propia.InTransaction());
+  t.ExecCommitted("UPDATE CONFIG SET OPTIONVALUE='B' WHERE SECTION='Corvana' AND OPTIONNAME='TarifaEstandar'");
+  EXPECT_EQ(storage.ReadString("Corvana\\TarifaEstandar", ""), "B");
+
+  // Inside a batch of writes the transaction stays the caller's to commit.
+  storage.StartTransaction();
+  storage.WriteString("Corvana\\TarifaEstandar", "C");
+  EXPECT_EQ(storage.ReadString("Corvana\\TarifaEstandar", ""), "C");
+  EXPECT_TRUE(propia.InTransaction());
+  storage.Commit();
+}
