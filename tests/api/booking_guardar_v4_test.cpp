@@ -250,9 +250,10 @@ TEST(OlderSaveBooking, TheGenericCustomerKeepsTheCustomersDataInTheNotesOnly) {
 
 TEST(OlderSaveBooking, AnEmptyHeaderSavesNoBookingButKeepsTheNewCustomer) {
   ApiServer api(schema::Kind::HotelV4);
+  const std::string provisionales = Contar(api.Db(), "RESERVA_PROVISIONAL");
   EXPECT_EQ(Guardar(api, "", kCliente, Linea{}.Texto()), kError);
   EXPECT_EQ(Filas(api.Db(), "SELECT DNI FROM CLIENTE WHERE CLIENTE_=3"), Strings{"11111111H"});
-  EXPECT_EQ(Contar(api.Db(), "RESERVA_PROVISIONAL"), "1");
+  EXPECT_EQ(Contar(api.Db(), "RESERVA_PROVISIONAL"), provisionales);
 }
 
 // The channel manager's availability is lowered before the commit, only when
