@@ -3,7 +3,6 @@
 // arguments in the path, the integer result, and the rows a test reads back
 // from the fixture database (committed data only, each read in a transaction
 // of its own). Nothing is kept; any thread.
-#include <cctype>
 #include <initializer_list>
 #include <stdexcept>
 #include <string>
@@ -15,22 +14,10 @@
 
 namespace payment_test {
 
-// "<method>/<arg1>/<arg2>..." with every argument percent-encoded.
+// "<method>/<arg1>/<arg2>..." with every argument one path segment.
 inline std::string Path(const std::string& method, std::initializer_list<std::string> args) {
   std::string path = method;
-  for (const std::string& a : args) {
-    path += '/';
-    for (unsigned char c : a) {
-      if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
-        path += char(c);
-      } else {
-        static const char kHex[] = "0123456789ABCDEF";
-        path += '%';
-        path += kHex[c >> 4];
-        path += kHex[c & 15];
-      }
-    }
-  }
+  for (const std::string& a : args) path += "/" + api_test::Segment(a);
   return path;
 }
 
