@@ -44,11 +44,6 @@ int Dias(TDateTime desde, TDateTime hasta) { return int(std::trunc(hasta.Val - d
 
 std::string Fecha(TDateTime d) { return FormatDateTime("dd/mm/yyyy", d); }
 
-// A date column: NULL for no date.
-SqlParam FechaONulo(std::string_view nombre, TDateTime d) {
-  return d.Val != 0 ? SqlParam(nombre, SqlDate{d}) : SqlParam(nombre, SqlNull);
-}
-
 // A code column: the code when it is 1 or more, else NULL.
 SqlParam CodigoONulo(std::string_view nombre, int32_t codigo) {
   return codigo >= 1 ? SqlParam(nombre, codigo) : SqlParam(nombre, SqlNull);

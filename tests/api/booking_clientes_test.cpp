@@ -266,8 +266,9 @@ TEST_P(BookingSignUpTest, ANewCustomerTakesTheFirstFreeCodeIsCommittedAndCanLogI
   EXPECT_EQ(c.at("NUMERO_TARJETA"), "************1234");
   // The expiry: a date on the older table, the short date form on the newer.
   EXPECT_EQ(c.at("CADUCIDAD_TARJETA"), BusinessObjects() ? "31/05/2026" : "2026-05-31");
-  if (BusinessObjects())
+  if (BusinessObjects()) {
     EXPECT_EQ(Committed(api_->Db(), "SELECT NOMBRE FROM CLIENTE WHERE CLIENTE_=3"), "Luis Gil ");
+  }
   for (const auto& [level, line] : api_->Log().Lines()) {
     EXPECT_EQ(line.find("clave-luis"), std::string::npos) << line;
     EXPECT_EQ(line.find("4000123412341234"), std::string::npos) << line;
@@ -334,8 +335,9 @@ TEST_P(BookingSignUpTest, AChangeKeepsTheMaskedCardTheExpiryAsMmyyAndThePassword
   // A new number replaces it; no expiry keeps the stored one (newer).
   EXPECT_EQ(Change(SignUpText("50000001A", "5500000000000004", "")), 900);
   EXPECT_EQ(Committed(api_->Db(), "SELECT " + CardColumn() + " FROM CLIENTE WHERE CLIENTE_=900"), "5500000000000004");
-  if (BusinessObjects())
+  if (BusinessObjects()) {
     EXPECT_EQ(Committed(api_->Db(), "SELECT CAD_TJTA_CREDITO FROM CLIENTE WHERE CLIENTE_=900"), "0526");
+  }
 
   EXPECT_EQ(Change(SignUpText("NADIE")), 0);
   EXPECT_FALSE(Logged(*api_, "Error modificando cliente"));
