@@ -109,6 +109,16 @@ TEST_F(MobileLogin, ListsTheDescriptionsInOrder) {
   EXPECT_TRUE(LogContiene(*api_, 0, "Conexión iniciada desde Corvana Mobile. Enviadas 3 bases de datos para conectar"));
 }
 
+TEST(MobileLoginSinLista, NoCompanyListIsAnEmptyOne) {
+  ApiServer api(schema::Kind::Hotel);
+  const Respuesta r = Resultado(api.Get("GetListaBD", {kBasicMobile}));
+  EXPECT_EQ(r.valor, nlohmann::ordered_json::array());
+  EXPECT_TRUE(LogContiene(api, 0, "Conexión iniciada desde Corvana Mobile. Enviadas 0 bases de datos para conectar"));
+  const Respuesta login = Resultado(api.Get("LoginBDString/Hotel/X/admin/admin", {kBasicMobile}));
+  EXPECT_EQ(login.valor, -1);
+  EXPECT_EQ(login.error, mobile::kBaseNoEncontrada);
+}
+
 TEST_F(MobileLogin, AcceptedLogInFillsTheSessionAndARefusedOneLeavesIt) {
   ASSERT_EQ(Resultado(Login("Hotel Sól", "admin", "admin")).valor, 0);
   rest::Session* sesion = api_->LastSession();
