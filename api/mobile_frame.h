@@ -46,9 +46,9 @@ enum class Guardas {
 };
 
 // One method's frame: its shape, whether it loads the hotel settings from the
-// session, its permission test and its handler texts. The methods' rows live
-// in one table beside their code; texts are kept exactly as the app's users
-// have always seen them.
+// session, its permission test and its handler texts, kept exactly as the
+// app's users have always seen them (typos included). The framed methods'
+// rows are to be kept together in one constants table as they are added.
 struct TextosMarco {
   Guardas guardas = Guardas::Tres;
   bool cargarConfiguracion = false;
