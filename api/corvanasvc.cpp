@@ -97,6 +97,7 @@ void RegisterCorvanaSvc(rest::ServerClass<TCorvanaSvc>& cls) {
   RegisterPaymentAnulacion(cls);
   RegisterPaymentFacturas(cls);
   RegisterPaymentListas(cls);
+  RegisterMobileLogin(cls);
 }
 
 rest::ServerClass<TCorvanaSvc> ClaseCorvanaSvc(TSvcContext& contexto) {

@@ -510,6 +510,23 @@ class TCorvanaSvc {
   std::unique_ptr<TStringList> GetFacturasCliente(int CodCli);
   std::string GetFacturasClienteJSON(int CodCli);
 
+  // Mobile staff app: company databases, log-in and versions
+  // (api/mobile_login.cpp). Descriptions, logins and passwords lose every "^".
+  // The descriptions of the company databases, in list order.
+  rest::Json GetListaBD();
+  // 0 logged in: "descripcion", "login", "pass", "id" and the hotel settings
+  // written into the REST session; -1 refused or failed, the session as it
+  // was. codCliente is accepted and not used.
+  int LoginBDString(const std::string& descripcion, const std::string& codCliente, const std::string& login,
+                    const std::string& password, rest::Out<std::string>& error);
+  // {"fecha","urlActualizacion",...,"major","minor","release","build"}.
+  rest::Json getVersionServicioJSON(rest::Out<std::string>& error);
+  // Users and sellers of a company database with their rooms, bookings and
+  // customers rights: [{"login","nombre","preservas","pclientes","phabitaciones"}].
+  rest::Json getEmpleados(const std::string& bd_descripcion, rest::Out<std::string>& error);
+  // {"major","minor","release","build"} of the company database's APP_VERSION.
+  rest::Json getVersionBD(const std::string& bd_descripcion, rest::Out<std::string>& error);
+
  private:
   // The next invoice number of series 1: CONFIG's CodigoInicialS1 when the
   // highest invoice is below it, else one past the highest.
@@ -545,6 +562,8 @@ void RegisterPaymentPasarela(rest::ServerClass<TCorvanaSvc>& cls);
 void RegisterPaymentAnulacion(rest::ServerClass<TCorvanaSvc>& cls);
 void RegisterPaymentFacturas(rest::ServerClass<TCorvanaSvc>& cls);
 void RegisterPaymentListas(rest::ServerClass<TCorvanaSvc>& cls);
+// Registration of the mobile app's log-in methods, called by RegisterCorvanaSvc.
+void RegisterMobileLogin(rest::ServerClass<TCorvanaSvc>& cls);
 
 // The methods that clients may call.
 void RegisterCorvanaSvc(rest::ServerClass<TCorvanaSvc>& cls);

@@ -7,6 +7,7 @@
 // these interfaces; tests install their own. The REST methods get their
 // TSvcContext when their server-methods instance is made; the process-wide
 // one below serves business code only.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -85,6 +86,9 @@ class TSvcContext {
   // Major version of the hotel database (0 when none is open): below 5 the
   // older schema.
   virtual int GetVersionBD() const { return 0; }
+  // The four parts of the service program's product version, read when the
+  // service starts; zeros in programs without one.
+  virtual std::array<int, 4> GetVersionServicio() const { return {0, 0, 0, 0}; }
   // The service's settings file "CorvanaSvc.ini"; nullptr in programs without one.
   virtual TIniFile* GetIniServicio() { return nullptr; }
   // The company databases of the suite's system database; nullptr when none was loaded.

@@ -142,6 +142,9 @@ class TFCorvanaSvcData : public TSvcContext {
   std::unique_ptr<TIBLease> AbrirConexionHotel() override;
   int GetVersionBD() const override { return VersionBD; }
   TIniFile* GetIniServicio() override { return IniFile.get(); }
+  std::array<int, 4> GetVersionServicio() const override {
+    return {VersionServicio.major, VersionServicio.minor, VersionServicio.release, VersionServicio.build};
+  }
   TConjuntoConexiones* GetConexiones() override { return Conexiones.get(); }
   std::unique_ptr<IModuloDatosSesion> CrearModuloDatosSesion() override;
 

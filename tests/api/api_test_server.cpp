@@ -6,6 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include "api/corvanasvc.h"
+#include "foundation/conexionbd.h"
+#include "service/session/corvanasvcsessiondata.h"
 
 namespace api_test {
 
@@ -29,6 +31,14 @@ FixtureContext::~FixtureContext() {
   if (configTr_ && configTr_->InTransaction()) configTr_->Commit();
 }
 
+std::unique_ptr<IModuloDatosSesion> FixtureContext::CrearModuloDatosSesion() {
+  return std::make_unique<TCorvanaSvcSessionData>();
+}
+
+void FixtureContext::SetConexiones(std::unique_ptr<TConjuntoConexiones> conexiones) {
+  conexiones_ = std::move(conexiones);
+}
+
 ApiServer::ApiServer(schema::Kind kind, const std::function<void(TestDb&)>& prepare)
     : db_(std::make_unique<TestDb>(kind)) {
   if (prepare) prepare(*db_);
@@ -37,7 +47,10 @@ ApiServer::ApiServer(schema::Kind kind, const std::function<void(TestDb&)>& prep
   rest::ServerConfig config = rest_test::TestServerConfig(4, 1);
   config.OnLog = log_.Callback();
   // Sessions as the service makes them: the gateway's methods need "connCorvanaBD".
-  config.OnSessionConnect = [this](rest::Session& sesion) { CrearConexionSesion(sesion, *context_); };
+  config.OnSessionConnect = [this](rest::Session& sesion) {
+    lastSession_ = &sesion;
+    CrearConexionSesion(sesion, *context_);
+  };
   config.OnCallEnd = [](rest::Session& sesion) { DevolverConexionSesion(sesion); };
   server_ = std::make_unique<rest::Server>(config);
   server_->AddClass(ClaseCorvanaSvc(*context_));
@@ -50,8 +63,9 @@ ApiServer::~ApiServer() {
   server_.reset();  // ends the sessions and waits for running calls, before their context goes
 }
 
-rest_test::Reply ApiServer::Get(const std::string& path) {
-  std::vector<std::pair<std::string, std::string>> headers;
+rest_test::Reply ApiServer::Get(const std::string& path,
+                                const std::vector<std::pair<std::string, std::string>>& extra) {
+  std::vector<std::pair<std::string, std::string>> headers = extra;
   if (!session_.empty()) headers.push_back(rest_test::SessionHeader(session_));
   rest_test::Reply r = client_->Send("GET", "/cloud/service/TCorvanaSvc/" + path, "", headers);
   session_ = rest_test::SessionOf(r.pragma);

@@ -5,6 +5,7 @@
 //   ApiServer api(schema::Kind::HotelV4);
 //   Reply r = api.Get("GetPaises");            // GET /cloud/service/TCorvanaSvc/GetPaises
 //   std::vector<std::string> lines = api_test::Lines(r);
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -27,7 +28,9 @@ namespace api_test {
 // store over the fixture's CONFIG table (read through a transaction of its
 // own, so rows a test commits are seen by the next call) and a
 // "CorvanaSvc.ini" of the test's own in the fixture's folder, empty at first.
-// The methods' log lines go to `onLog` when one is given.
+// The methods' log lines go to `onLog` when one is given. The mobile methods
+// get the company list a test sets (none at first) and session data modules
+// as the service makes them, each on its own connection.
 class FixtureContext : public TSvcContext {
  public:
   explicit FixtureContext(TestDb& db, std::function<void(int, const std::string&)> onLog = {});
@@ -39,8 +42,13 @@ class FixtureContext : public TSvcContext {
   std::unique_ptr<TIBLease> AbrirConexionHotel() override { return pool_.Acquire(); }
   int GetVersionBD() const override { return version_; }
   TIniFile* GetIniServicio() override { return ini_.get(); }
+  TConjuntoConexiones* GetConexiones() override { return conexiones_.get(); }
+  std::unique_ptr<IModuloDatosSesion> CrearModuloDatosSesion() override;
+  // Set before the first call that reads it; the list is only read afterwards.
+  void SetConexiones(std::unique_ptr<TConjuntoConexiones> conexiones);
 
  private:
+  std::unique_ptr<TConjuntoConexiones> conexiones_;
   TIBConnectionPool pool_;
   int version_ = 0;
   std::unique_ptr<TIBTransaction> configTr_;
@@ -60,8 +68,10 @@ class ApiServer {
   explicit ApiServer(schema::Kind kind, const std::function<void(TestDb&)>& prepare = {});
   ~ApiServer();
 
-  // GET /cloud/service/TCorvanaSvc/<path> in the current session.
-  rest_test::Reply Get(const std::string& path);
+  // GET /cloud/service/TCorvanaSvc/<path> in the current session, with the
+  // extra headers given (the mobile app's "Authorization: Basic" for ZEKT).
+  rest_test::Reply Get(const std::string& path,
+                       const std::vector<std::pair<std::string, std::string>>& extra = {});
   // The same request sent with the given headers only (no session of ours).
   rest_test::Reply GetWith(const std::string& path,
                            const std::vector<std::pair<std::string, std::string>>& headers);
@@ -70,10 +80,14 @@ class ApiServer {
   // The service's settings file as the methods read it (written at once).
   TIniFile& Ini() { return *context_->GetIniServicio(); }
   TConfigAlmacen& Config() { return *context_->GetConfigAlmacen(); }
+  FixtureContext& Context() { return *context_; }
   rest::Server& Server() { return *server_; }
   // The transport's log lines and the methods' own, in the order written.
   const rest_test::LogSink& Log() const { return log_; }
   const std::string& SessionId() const { return session_; }
+  // The REST session most recently started (nullptr before any); it lives
+  // until the server ends. Its values may be read after a reply.
+  rest::Session* LastSession() const { return lastSession_.load(); }
 
  private:
   std::unique_ptr<TestDb> db_;
@@ -82,6 +96,7 @@ class ApiServer {
   std::unique_ptr<rest::Server> server_;
   std::unique_ptr<rest_test::Client> client_;
   std::string session_;
+  std::atomic<rest::Session*> lastSession_{nullptr};
 };
 
 // The result values of a 200 reply ({"result":[...]}), parsed; throws when

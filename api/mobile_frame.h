@@ -1,0 +1,79 @@
+#pragma once
+// What the mobile staff app's methods of TCorvanaSvc share: finding a company
+// database by the description the app sends, and the request frame every
+// method that works on a company database runs in (user and database from the
+// REST session, a session data module of the call's own, the user checked
+// again, a permission test, the method's handler texts and log lines).
+//
+// Nothing here keeps state. The frame owns the call's session data module from
+// its creation to the end of the call; the work it runs gets it by reference
+// and must not keep it. Every function may run on any thread; the session is
+// the calling client's own.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+class IModuloDatosSesion;
+class TConjuntoConexiones;
+class TSvcContext;
+namespace rest { class Session; }
+
+namespace mobile {
+
+inline constexpr const char* kBaseNoEncontrada = "Base de datos no encontrada en Corvana";
+inline constexpr const char* kSesionExpirada = "Corvana Mobile. Usuario no válido. Sesión expirada";
+
+// Session keys the log-in writes and the frame reads.
+inline constexpr const char* kClaveDescripcion = "descripcion";
+inline constexpr const char* kClaveLogin = "login";
+inline constexpr const char* kClavePass = "pass";
+inline constexpr const char* kClaveId = "id";
+
+// The text without any "^" (the app may insert it anywhere).
+std::string SinCircunflejos(std::string_view texto);
+// The letters a to z upper-cased; every other byte (accented letters too) as it is.
+std::string MayusculasAZ(std::string_view texto);
+// Position (from 0) of the first company database whose description equals
+// `descripcion` with "^" removed, both upper-cased in a to z only; -1 when
+// none does or there is no list.
+int BuscarBaseDatos(const TConjuntoConexiones* conexiones, std::string_view descripcion);
+
+// The two shapes of the frame.
+enum class Guardas {
+  Tres,  // outer, middle and inner handler, "id" -1 refused
+  Una,   // one handler around opening, check, permission and work
+};
+
+// One method's frame: its shape, whether it loads the hotel settings from the
+// session, its permission test and its handler texts, kept exactly as the
+// app's users have always seen them (typos included). The framed methods'
+// rows are to be kept together in one constants table as they are added.
+struct TextosMarco {
+  Guardas guardas = Guardas::Tres;
+  bool cargarConfiguracion = false;
+  int modulo = -1;          // TUsuario::Modulo...; -1: no permission test
+  int32_t derecho = 0;      // right bits the module's mask must hold
+  const char* rechazo = "";  // "No tiene permiso para ..."
+  // Three guards: the inner handler logs prefijoTrabajo + message (the prefix
+  // ends in ":" and a line feed); the middle and outer handlers put their text
+  // + message in `error`. One guard: textoMedio + message, in `error` and logged.
+  const char* prefijoTrabajo = "";
+  const char* textoMedio = "";
+  const char* textoExterior = "";
+  // Methods that write roll their transaction back in the inner handler.
+  bool escribe = false;
+};
+
+using Trabajo = std::function<void(IModuloDatosSesion& modulo)>;
+
+// Runs `trabajo` inside the frame of `textos` for the client of `sesion`
+// (nullptr: no session, answered like one without "login"). `error` is set
+// to "" first, then to the text of whatever refused or failed; every refusal
+// and failure writes one level-2 line. Exceptions of the platform's class are
+// handled here; any other leaves for the REST server to answer. Returns true
+// when the work ran to its end.
+bool EjecutarMarco(TSvcContext& contexto, rest::Session* sesion, const TextosMarco& textos, std::string& error,
+                   const Trabajo& trabajo);
+
+}  // namespace mobile

@@ -1,0 +1,323 @@
+// The mobile app's log-in over HTTPS (company lookup, session values, refusals)
+// and the request frame its later methods run in.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "api/corvanasvc.h"
+#include "api/mobile_frame.h"
+#include "api_test_server.h"
+#include "foundation/conexionbd.h"
+#include "foundation/usuario.h"
+#include "platform/errors.h"
+#include "platform/rest/session.h"
+
+using api_test::ApiServer;
+using api_test::Segment;
+
+namespace {
+
+// base64("ZEKT:"): the mobile app's DataSnap user.
+const std::pair<std::string, std::string> kBasicMobile{"Authorization", "Basic WkVLVDo="};
+
+// Company list: the fixture database twice under one description (the second
+// by ORDEN cannot be opened, so choosing it fails every log-in), and another
+// one that cannot be opened. IDs run against ORDEN so that ORDEN decides.
+std::unique_ptr<TConjuntoConexiones> ListaEmpresas(const std::string& rutaFixture) {
+  TestDb sistema(schema::Kind::Sistema, false);
+  const std::string falta = sistema.dir.File("NO_EXISTE.FDB");
+  sistema.ExecCommitted("INSERT INTO CONEXIONBD (ID, DESCRIPCION, IP, PORT, PATH, ORDEN) VALUES "
+                        "(9, 'Hotel Sól', '0.0.0.0', 3050, '" + rutaFixture + "', 1)");
+  sistema.ExecCommitted("INSERT INTO CONEXIONBD (ID, DESCRIPCION, IP, PORT, PATH, ORDEN) VALUES "
+                        "(1, 'Hotel Sól', '0.0.0.0', 3050, '" + falta + "', 2)");
+  sistema.ExecCommitted("INSERT INTO CONEXIONBD (ID, DESCRIPCION, IP, PORT, PATH, ORDEN) VALUES "
+                        "(2, 'Otra', '0.0.0.0', 3050, '" + falta + "', 3)");
+  TIBTransaction tr(sistema.db);
+  TIBQuery q(sistema.db, tr);
+  auto lista = std::make_unique<TConjuntoConexiones>();
+  lista->Cargar(q);
+  tr.Commit();
+  return lista;
+}
+
+// A mobile method's answer: its value, and the text of its `error` (out
+// parameters travel before the value).
+struct Respuesta {
+  nlohmann::ordered_json valor;
+  std::string error;
+};
+Respuesta Resultado(const rest_test::Reply& r) {
+  EXPECT_EQ(r.status, 200) << r.body;
+  const auto result = nlohmann::ordered_json::parse(r.body).at("result");
+  if (result.size() == 1) return {result.at(0), ""};
+  return {result.at(1), result.at(0).get<std::string>()};
+}
+
+bool LogContiene(const ApiServer& api, int nivel, const std::string& texto) {
+  for (const auto& [n, t] : api.Log().Lines())
+    if (n == nivel && t == texto) return true;
+  return false;
+}
+
+class MobileLogin : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    api_ = std::make_unique<ApiServer>(schema::Kind::Hotel, [](TestDb& db) {
+      // A USR row other than the administrator never logs in.
+      db.ExecCommitted("INSERT INTO USR (LOGIN, PASS) VALUES ('jefe', 'jefe')");
+    });
+    api_->Context().SetConexiones(ListaEmpresas(api_->Db().path));
+  }
+
+  rest_test::Reply Login(const std::string& desc, const std::string& login, const std::string& pass) {
+    return api_->Get("LoginBDString/" + Segment(desc) + "/X/" + Segment(login) + "/" + Segment(pass), {kBasicMobile});
+  }
+
+  std::unique_ptr<ApiServer> api_;
+};
+
+TEST(MobileLookup, DescriptionMatchesInAToZCaseOnlyAndFirstByOrderWins) {
+  TestDb fixture(schema::Kind::Hotel);
+  const auto lista = ListaEmpresas(fixture.path);
+  struct Caso {
+    const char* descripcion;
+    int indice;
+  };
+  const Caso casos[] = {
+      {"Hotel Sól", 0},   // the first of two equal descriptions by ORDEN (ID 9, not ID 1)
+      {"HOTEL SóL", 0},   // a to z compared upper-cased
+      {"hotel sól", 0},
+      {"HOTEL SÓL", -1},  // an accented letter's case is not folded
+      {"Ho^tel S^ól^", 0},
+      {"otra", 2},
+      {"Hotel Sol", -1},
+      {"", -1},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.descripcion);
+    EXPECT_EQ(mobile::BuscarBaseDatos(lista.get(), c.descripcion), c.indice);
+  }
+  EXPECT_EQ(mobile::BuscarBaseDatos(nullptr, "Hotel Sól"), -1);
+}
+
+TEST_F(MobileLogin, ListsTheDescriptionsInOrder) {
+  const Respuesta r = Resultado(api_->Get("GetListaBD", {kBasicMobile}));
+  EXPECT_EQ(r.valor, nlohmann::ordered_json::parse(R"(["Hotel Sól","Hotel Sól","Otra"])"));
+  EXPECT_TRUE(LogContiene(*api_, 0, "Conexión iniciada desde Corvana Mobile. Enviadas 3 bases de datos para conectar"));
+}
+
+TEST(MobileLoginSinLista, NoCompanyListIsAnEmptyOne) {
+  ApiServer api(schema::Kind::Hotel);
+  const Respuesta r = Resultado(api.Get("GetListaBD", {kBasicMobile}));
+  EXPECT_EQ(r.valor, nlohmann::ordered_json::array());
+  EXPECT_TRUE(LogContiene(api, 0, "Conexión iniciada desde Corvana Mobile. Enviadas 0 bases de datos para conectar"));
+  const Respuesta login = Resultado(api.Get("LoginBDString/Hotel/X/admin/admin", {kBasicMobile}));
+  EXPECT_EQ(login.valor, -1);
+  EXPECT_EQ(login.error, mobile::kBaseNoEncontrada);
+}
+
+TEST_F(MobileLogin, AcceptedLogInFillsTheSessionAndARefusedOneLeavesIt) {
+  ASSERT_EQ(Resultado(Login("Hotel Sól", "admin", "admin")).valor, 0);
+  rest::Session* sesion = api_->LastSession();
+  ASSERT_NE(sesion, nullptr);
+  EXPECT_EQ(sesion->GetData("NDecimales").empty(), false);  // the hotel settings came along
+
+  struct Caso {
+    const char* nombre;
+    const char* descripcion;
+    const char* login;
+    const char* pass;
+    int resultado;
+    const char* error;
+    const char* loginSesion;  // "" = refused: the session keeps what it had
+    const char* passSesion;
+  };
+  const Caso casos[] = {
+      {"seller, login in another case", "HOTEL SóL", "RECEPCION", "recepcion", -1,
+       "Error haciendo login. Contraseña incorrecta.", "", ""},
+      {"seller", "hotel sól", "recepcion", "recep^cion", 0, "", "recepcion", "recepcion"},
+      {"wrong password", "Hotel Sól", "recepcion", "otra", -1, "Error haciendo login. Contraseña incorrecta.", "",
+       ""},
+      {"USR row other than admin", "Hotel Sól", "jefe", "jefe", -1, "Error haciendo login. Contraseña incorrecta.",
+       "", ""},
+      {"accented case", "HOTEL SÓL", "admin", "admin", -1, "Base de datos no encontrada en Corvana", "", ""},
+      {"database that does not open", "Otra", "admin", "admin", -1, nullptr, "", ""},
+      {"administrator with ^", "^Hotel Sól", "ad^min", "adm^in", 0, "", "admin", "admin"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    const std::string antes[] = {sesion->GetData("login"), sesion->GetData("pass"), sesion->GetData("id"),
+                                 sesion->GetData("descripcion")};
+    const Respuesta r = Resultado(Login(c.descripcion, c.login, c.pass));
+    EXPECT_EQ(r.valor, c.resultado);
+    if (c.error) EXPECT_EQ(r.error, c.error);
+    else EXPECT_NE(r.error, "");
+    if (*c.loginSesion) {
+      EXPECT_EQ(sesion->GetData("login"), c.loginSesion);
+      EXPECT_EQ(sesion->GetData("pass"), c.passSesion);
+      EXPECT_EQ(sesion->GetData("id"), "0");
+      EXPECT_EQ(sesion->GetData("descripcion"), mobile::SinCircunflejos(c.descripcion));
+    } else {
+      EXPECT_EQ(sesion->GetData("login"), antes[0]);
+      EXPECT_EQ(sesion->GetData("pass"), antes[1]);
+      EXPECT_EQ(sesion->GetData("id"), antes[2]);
+      EXPECT_EQ(sesion->GetData("descripcion"), antes[3]);
+    }
+  }
+  EXPECT_TRUE(LogContiene(*api_, 2, "Corvana Mobile. Error haciendo login. Usuario o contraseña incorrectas."));
+  EXPECT_TRUE(LogContiene(*api_, 0, "Login correcto. Usuario: recepcion"));
+}
+
+TEST_F(MobileLogin, EmployeesAndDatabaseVersion) {
+  Respuesta r = Resultado(api_->Get("getEmpleados/" + Segment("HOTEL S^óL"), {kBasicMobile}));
+  EXPECT_EQ(r.error, "");
+  EXPECT_EQ(r.valor, nlohmann::ordered_json::parse(
+                         // By name as the database orders it; the seller's profile has no rights rows.
+                         R"([{"login":"recepcion","nombre":"Recepción","preservas":"0","pclientes":"0","phabitaciones":"0"},
+                             {"login":"admin","nombre":"admin","preservas":"15","pclientes":"15","phabitaciones":"15"},
+                             {"login":"jefe","nombre":"jefe","preservas":"15","pclientes":"15","phabitaciones":"15"}])"));
+  EXPECT_TRUE(LogContiene(*api_, 0, "Corvana Mobile. Devueltos 3 empleados"));
+
+  r = Resultado(api_->Get("getVersionBD/" + Segment("Hotel Sól"), {kBasicMobile}));
+  EXPECT_EQ(r.valor, nlohmann::ordered_json::parse(R"({"major":"9","minor":"0","release":"5","build":"0"})"));
+  EXPECT_EQ(r.error, "");
+
+  struct Caso {
+    const char* metodo;
+    const char* descripcion;
+    const char* error;  // prefix
+    const char* vacio;
+  };
+  const Caso casos[] = {
+      {"getEmpleados", "Nada", "Base de datos no encontrada en Corvana", "[]"},
+      {"getVersionBD", "Nada", "Base de datos no encontrada en Corvana", "{}"},
+      // The database does not open: the first statement fails in the inner handler.
+      {"getEmpleados", "Otra", "", "[]"},
+      {"getVersionBD", "Otra", "", "{}"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(std::string(c.metodo) + " " + c.descripcion);
+    r = Resultado(api_->Get(std::string(c.metodo) + "/" + Segment(c.descripcion), {kBasicMobile}));
+    EXPECT_EQ(r.valor, nlohmann::ordered_json::parse(c.vacio));
+    EXPECT_NE(r.error, "");
+    EXPECT_EQ(r.error.rfind(c.error, 0), 0u) << r.error;
+  }
+}
+
+TEST_F(MobileLogin, ServiceVersion) {
+  const Respuesta r = Resultado(api_->Get("getVersionServicioJSON", {kBasicMobile}));
+  EXPECT_EQ(r.error, "");
+  std::vector<std::string> claves;
+  for (const auto& [k, v] : r.valor.items()) claves.push_back(k);
+  EXPECT_EQ(claves, (std::vector<std::string>{"fecha", "urlActualizacion", "urlInstruccionesActualizacion",
+                                               "urlInstalacion", "urlInstruccionesInstalacion", "major", "minor",
+                                               "release", "build"}));
+  EXPECT_EQ(r.valor.at("fecha").get<std::string>().size(), 16u);  // dd/mm/yyyy hh:nn
+}
+
+// ---------------------------------------------------------------- the frame
+
+const mobile::TextosMarco kTres{mobile::Guardas::Tres, true, TUsuario::ModuloReservas, 1,
+                                "No tiene permiso para eliminar las reservas", "Error al trabajar:\n",
+                                "Medio: ", "Exterior: "};
+const mobile::TextosMarco kUna{mobile::Guardas::Una, false, TUsuario::ModuloReservas, 1,
+                               "No tiene permiso para eliminar las reservas", "", "Error al descargas reservas: ",
+                               ""};
+
+TEST_F(MobileLogin, FrameGuardsAndHandlerTexts) {
+  ASSERT_EQ(Resultado(Login("Hotel Sól", "recepcion", "recepcion")).valor, 0);
+  rest::Session& logueada = *api_->LastSession();
+
+  enum class Sesion { Vacia, Logueada, IdMenosUno, IdFuera, PassCambiada };
+  enum class Trabajo { Bien, Falla };
+  struct Caso {
+    const char* nombre;
+    const mobile::TextosMarco* textos;
+    Sesion sesion;
+    Trabajo trabajo;
+    int32_t derecho;  // 0: the table's right
+    bool completo;
+    std::string error;  // "*" + prefix: error begins with it
+    std::string log;    // level-2 line expected ("" none); "*" + prefix
+  };
+  const std::string exp = mobile::kSesionExpirada;
+  const Caso casos[] = {
+      {"three, before log-in", &kTres, Sesion::Vacia, Trabajo::Bien, 0, false, exp, exp},
+      {"one, before log-in", &kUna, Sesion::Vacia, Trabajo::Bien, 0, false, exp, exp},
+      {"three, accepted", &kTres, Sesion::Logueada, Trabajo::Bien, 0, true, "", ""},
+      {"one, accepted", &kUna, Sesion::Logueada, Trabajo::Bien, 0, true, "", ""},
+      {"three, id -1", &kTres, Sesion::IdMenosUno, Trabajo::Bien, 0, false, mobile::kBaseNoEncontrada,
+       mobile::kBaseNoEncontrada},
+      {"one, id -1 not tested", &kUna, Sesion::IdMenosUno, Trabajo::Bien, 0, false, "*Error al descargas reservas: ",
+       "*Error al descargas reservas: "},
+      {"three, index past the list", &kTres, Sesion::IdFuera, Trabajo::Bien, 0, false, "*Medio: ", "*Medio: "},
+      {"three, stale session", &kTres, Sesion::PassCambiada, Trabajo::Bien, 0, false, exp,
+       "Error al trabajar:\n" + exp},
+      {"one, stale session", &kUna, Sesion::PassCambiada, Trabajo::Bien, 0, false,
+       "Error al descargas reservas: " + exp, "Error al descargas reservas: " + exp},
+      {"three, work fails", &kTres, Sesion::Logueada, Trabajo::Falla, 0, false, "roto", "Error al trabajar:\nroto"},
+      {"one, work fails", &kUna, Sesion::Logueada, Trabajo::Falla, 0, false, "Error al descargas reservas: roto",
+       "Error al descargas reservas: roto"},
+      // Every mask holds 15, so only a bit beyond the four rights shows the refusal.
+      {"three, right refused", &kTres, Sesion::Logueada, Trabajo::Bien, 16, false,
+       "No tiene permiso para eliminar las reservas",
+       "Error al trabajar:\nNo tiene permiso para eliminar las reservas"},
+      {"one, right refused", &kUna, Sesion::Logueada, Trabajo::Bien, 16, false,
+       "Error al descargas reservas: No tiene permiso para eliminar las reservas",
+       "Error al descargas reservas: No tiene permiso para eliminar las reservas"},
+  };
+  auto empieza = [](const std::string& texto, const std::string& esperado) {
+    if (!esperado.empty() && esperado[0] == '*') return texto.rfind(esperado.substr(1), 0) == 0;
+    return texto == esperado;
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    rest::Session sesion("s", "ZEKT", "");
+    if (c.sesion != Sesion::Vacia) {
+      for (const char* k : {"login", "pass", "id", "descripcion", "NDecimales", "SerieVentas"})
+        sesion.PutData(k, logueada.GetData(k));
+      if (c.sesion == Sesion::IdMenosUno) sesion.PutData("id", "-1");
+      if (c.sesion == Sesion::IdFuera) sesion.PutData("id", "7");
+      if (c.sesion == Sesion::PassCambiada) sesion.PutData("pass", "antigua");
+    }
+    mobile::TextosMarco textos = *c.textos;
+    if (c.derecho) textos.derecho = c.derecho;
+    const size_t lineas = api_->Log().Lines().size();
+    bool trabajado = false;
+    std::string error = "previo";
+    const bool completo = mobile::EjecutarMarco(api_->Context(), &sesion, textos, error, [&](IModuloDatosSesion& m) {
+      trabajado = true;
+      EXPECT_EQ(m.GetUsuario().GetLogin(), "recepcion");
+      if (c.trabajo == Trabajo::Falla) throw Exception("roto");
+    });
+    EXPECT_EQ(completo, c.completo);
+    EXPECT_EQ(trabajado, c.completo || c.trabajo == Trabajo::Falla);
+    EXPECT_TRUE(empieza(error, c.error)) << error;
+    std::vector<std::string> errores;
+    const auto todas = api_->Log().Lines();
+    for (size_t i = lineas; i < todas.size(); ++i)
+      if (todas[i].first == 2 && todas[i].second.rfind("Error abriendo BD", 0) != 0) errores.push_back(todas[i].second);
+    if (c.log.empty()) {
+      EXPECT_TRUE(errores.empty());
+    } else {
+      ASSERT_EQ(errores.size(), 1u);
+      EXPECT_TRUE(empieza(errores[0], c.log)) << errores[0];
+    }
+  }
+}
+
+// A password changed after the log-in refuses the next call of that session.
+TEST_F(MobileLogin, PasswordChangedAfterLogInRefusesTheSession) {
+  ASSERT_EQ(Resultado(Login("Hotel Sól", "recepcion", "recepcion")).valor, 0);
+  rest::Session& sesion = *api_->LastSession();
+  std::string error;
+  EXPECT_TRUE(mobile::EjecutarMarco(api_->Context(), &sesion, kTres, error, [](IModuloDatosSesion&) {}));
+  api_->Db().ExecCommitted("UPDATE VENDEDOR SET PASS='nueva' WHERE LOGIN='recepcion'");
+  EXPECT_FALSE(mobile::EjecutarMarco(api_->Context(), &sesion, kTres, error, [](IModuloDatosSesion&) {}));
+  EXPECT_EQ(error, mobile::kSesionExpirada);
+}
+
+}  // namespace
