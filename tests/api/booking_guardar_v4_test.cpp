@@ -224,9 +224,12 @@ TEST(OlderSaveBooking, TheCustomerIsFoundByDocumentWhateverTheCaseOrCreated) {
     EXPECT_EQ(Filas(api.Db(), "SELECT CLIENTE_ FROM RESERVA_PROVISIONAL WHERE RESERVAPROV_=2"),
               Strings{c.clienteReserva});
     EXPECT_EQ(std::stoi(Contar(api.Db(), "CLIENTE")), std::stoi(clientes) + c.clientesNuevos);
-    if (c.registro) EXPECT_EQ(LineasNivel(api, 0, c.registro), 1);
-    if (c.loncc)
+    if (c.registro) {
+      EXPECT_EQ(LineasNivel(api, 0, c.registro), 1);
+    }
+    if (c.loncc) {
       EXPECT_EQ(Filas(api.Db(), "SELECT CCCLIENTE FROM CLIENTE WHERE CLIENTE_=3"), Strings{"4300000003"});
+    }
   }
 }
 

@@ -56,7 +56,7 @@ struct Linea {
   int entra = 10;
   int sale = 13;
   std::string marcas[7] = {"", "", "", "", "", "", ""};  // fields 5 to 11
-  std::string unidadesNino, comensales = "2", ninos = "0", adultos = "2";
+  std::string unidadesNino = "", comensales = "2", ninos = "0", adultos = "2";
   std::string precio = "300";
   std::string precios[7] = {"", "", "", "", "", "", ""};  // fields 17 to 23
   std::string Texto() const {

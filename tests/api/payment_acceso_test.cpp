@@ -102,7 +102,9 @@ TEST_F(PaymentAccessApiTest, AListWithoutTheCallerRefusesEveryMethod) {
     SCOPED_TRACE(c.method);
     const rest_test::Reply r = api.Get(c.path);
     EXPECT_EQ(r.status, c.status);
-    if (c.status == 200) EXPECT_EQ(r.body, c.result);
+    if (c.status == 200) {
+      EXPECT_EQ(r.body, c.result);
+    }
     EXPECT_EQ(LogLines(api, std::string("Acceso denegado a ") + c.method + " desde 127.0.0.1", 2).size(), 1u);
   }
   EXPECT_EQ(state(), before);

@@ -33,7 +33,7 @@ Clase ClaseDe(const TChannelManager* c) {
 struct Ajustes {
   std::string url, usuario, password;
   int idHotel = 0, recepcion = 0;
-  std::string passTarjetas, nb, bb, hb, fb, ai;
+  std::string passTarjetas = "", nb = "", bb = "", hb = "", fb = "", ai = "";
   bool operator==(const Ajustes&) const = default;
 };
 
@@ -141,7 +141,9 @@ TEST_F(FabricaChannelTest, TheConfiguredProviderIsTheSessionsOrElseTheHotelsWith
     ISesionDatos* s = c.enSesion ? &sesion : nullptr;
     const std::unique_ptr<TChannelManager> cm = CrearChannelManager(*q, s);
     EXPECT_EQ(ClaseDe(cm.get()), c.clase);
-    if (cm) EXPECT_EQ(cm->DatosSesion, s);
+    if (cm) {
+      EXPECT_EQ(cm->DatosSesion, s);
+    }
   }
 }
 

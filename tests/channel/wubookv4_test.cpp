@@ -304,7 +304,9 @@ TEST_F(WuBookV4Test, ANightIsSetToTheFreeCountOnlyWhereTheChannelOffersTooManyOr
     const Metodos esperados = c.enviadas >= 0 ? Metodos{"fetch_rooms_values", "update_avail", "release_token"}
                                               : Metodos{"fetch_rooms_values", "release_token"};
     EXPECT_EQ(Llamadas(canal), esperados) << Logs();
-    if (c.enviadas >= 0) EXPECT_EQ(canal.Availability(kHabChannel, kNoche), c.enviadas);
+    if (c.enviadas >= 0) {
+      EXPECT_EQ(canal.Availability(kHabChannel, kNoche), c.enviadas);
+    }
     db.Exec("ROLLBACK TO SAVEPOINT CASO");
   }
 }
@@ -341,8 +343,12 @@ TEST_F(WuBookV4Test, WithoutATokenNothingIsAskedSentOrReleased) {
 
     EXPECT_EQ(Llamadas(cuenta), c.cuenta ? Metodos{"acquire_token"} : Metodos{});
     EXPECT_TRUE(canal.Requests().empty());  // no fetch, no update, no release of "-1"
-    if (c.linea) EXPECT_TRUE(Tiene(registro.logServicio, 2, c.linea)) << Logs();
-    if (!c.credencialesBuenas) EXPECT_TRUE(Tiene(registro.logServicio, 2, "* Invalid credentials")) << Logs();
+    if (c.linea) {
+      EXPECT_TRUE(Tiene(registro.logServicio, 2, c.linea)) << Logs();
+    }
+    if (!c.credencialesBuenas) {
+      EXPECT_TRUE(Tiene(registro.logServicio, 2, "* Invalid credentials")) << Logs();
+    }
   }
 }
 
