@@ -98,6 +98,14 @@ void RegisterCorvanaSvc(rest::ServerClass<TCorvanaSvc>& cls) {
   RegisterPaymentFacturas(cls);
   RegisterPaymentListas(cls);
   RegisterMobileLogin(cls);
+  RegisterMobileReservas(cls);
+  RegisterMobileHabitaciones(cls);
+  RegisterMobileCatalogos(cls);
+  RegisterMobileClientes(cls);
+  RegisterMobileChannel(cls);
+  RegisterMobileGobernanta(cls);
+  RegisterMobileOfertas(cls);
+  RegisterMobileNotas(cls);
 }
 
 rest::ServerClass<TCorvanaSvc> ClaseCorvanaSvc(TSvcContext& contexto) {

@@ -527,6 +527,38 @@ class TCorvanaSvc {
   // {"major","minor","release","build"} of the company database's APP_VERSION.
   rest::Json getVersionBD(const std::string& bd_descripcion, rest::Out<std::string>& error);
 
+  // Mobile staff app: bookings (api/mobile_reservas.cpp).
+
+
+
+  // Mobile staff app: rooms, occupancy and free rooms (api/mobile_habitaciones.cpp).
+
+
+
+  // Mobile staff app: catalogues and hotel settings (api/mobile_catalogos.cpp).
+
+
+
+  // Mobile staff app: customers (api/mobile_clientes.cpp).
+
+
+
+  // Mobile staff app: channel-manager actions (api/mobile_channel.cpp).
+
+
+
+  // Mobile staff app: housekeeping and kitchen lists (api/mobile_gobernanta.cpp).
+
+
+
+  // Mobile staff app: offers for a booking line (api/mobile_ofertas.cpp).
+
+
+
+  // Mobile staff app: room notes and blocks (api/mobile_notas.cpp).
+
+
+
  private:
   // The next invoice number of series 1: CONFIG's CodigoInicialS1 when the
   // highest invoice is below it, else one past the highest.
@@ -564,6 +596,15 @@ void RegisterPaymentFacturas(rest::ServerClass<TCorvanaSvc>& cls);
 void RegisterPaymentListas(rest::ServerClass<TCorvanaSvc>& cls);
 // Registration of the mobile app's log-in methods, called by RegisterCorvanaSvc.
 void RegisterMobileLogin(rest::ServerClass<TCorvanaSvc>& cls);
+// Registration of the other mobile methods, one function per file (api/mobile_*.cpp).
+void RegisterMobileReservas(rest::ServerClass<TCorvanaSvc>& cls);
+void RegisterMobileHabitaciones(rest::ServerClass<TCorvanaSvc>& cls);
+void RegisterMobileCatalogos(rest::ServerClass<TCorvanaSvc>& cls);
+void RegisterMobileClientes(rest::ServerClass<TCorvanaSvc>& cls);
+void RegisterMobileChannel(rest::ServerClass<TCorvanaSvc>& cls);
+void RegisterMobileGobernanta(rest::ServerClass<TCorvanaSvc>& cls);
+void RegisterMobileOfertas(rest::ServerClass<TCorvanaSvc>& cls);
+void RegisterMobileNotas(rest::ServerClass<TCorvanaSvc>& cls);
 
 // The methods that clients may call.
 void RegisterCorvanaSvc(rest::ServerClass<TCorvanaSvc>& cls);

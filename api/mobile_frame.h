@@ -65,6 +65,11 @@ struct TextosMarco {
   bool escribe = false;
 };
 
+// The frame texts of a framed method, by its published name, from the one
+// table of every method's texts (api/mobile_textos.cpp). Throws Exception for
+// a name the table does not hold.
+const TextosMarco& TextosDe(std::string_view metodo);
+
 using Trabajo = std::function<void(IModuloDatosSesion& modulo)>;
 
 // Runs `trabajo` inside the frame of `textos` for the client of `sesion`

@@ -1,0 +1,61 @@
+#include <string>
+
+#include "api/mobile_frame.h"
+#include "platform/errors.h"
+
+namespace mobile {
+
+namespace {
+
+struct FilaTextos {
+  const char* metodo;
+  TextosMarco textos;
+};
+
+// Every framed mobile method's frame: shape, settings, permission and the
+// texts the app's users see. Kept in one table so that the wording of all
+// methods can be read (and compared) side by side.
+const FilaTextos kTextos[] = {
+
+    // ---- bookings (api/mobile_reservas.cpp) ----
+
+
+
+    // ---- rooms, occupancy and free rooms (api/mobile_habitaciones.cpp) ----
+
+
+
+    // ---- catalogues and hotel settings (api/mobile_catalogos.cpp) ----
+
+
+
+    // ---- customers (api/mobile_clientes.cpp) ----
+
+
+
+    // ---- channel-manager actions (api/mobile_channel.cpp) ----
+
+
+
+    // ---- housekeeping and kitchen lists (api/mobile_gobernanta.cpp) ----
+
+
+
+    // ---- offers for a booking line (api/mobile_ofertas.cpp) ----
+
+
+
+    // ---- room notes and blocks (api/mobile_notas.cpp) ----
+
+
+};
+
+}  // namespace
+
+const TextosMarco& TextosDe(std::string_view metodo) {
+  for (const FilaTextos& fila : kTextos)
+    if (metodo == fila.metodo) return fila.textos;
+  throw Exception("Método sin textos de marco: " + std::string(metodo));
+}
+
+}  // namespace mobile
