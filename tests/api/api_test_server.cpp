@@ -72,6 +72,16 @@ rest_test::Reply ApiServer::Get(const std::string& path,
   return r;
 }
 
+rest_test::Reply ApiServer::Post(const std::string& path, const std::string& body,
+                                 const std::vector<std::pair<std::string, std::string>>& extra) {
+  std::vector<std::pair<std::string, std::string>> headers = extra;
+  headers.emplace_back("Content-Type", "application/json");
+  if (!session_.empty()) headers.push_back(rest_test::SessionHeader(session_));
+  rest_test::Reply r = client_->Send("POST", "/cloud/service/TCorvanaSvc/" + path, body, headers);
+  session_ = rest_test::SessionOf(r.pragma);
+  return r;
+}
+
 rest_test::Reply ApiServer::GetWith(const std::string& path,
                                     const std::vector<std::pair<std::string, std::string>>& headers) {
   return client_->Send("GET", "/cloud/service/TCorvanaSvc/" + path, "", headers);

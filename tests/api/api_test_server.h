@@ -72,6 +72,9 @@ class ApiServer {
   // extra headers given (the mobile app's "Authorization: Basic" for ZEKT).
   rest_test::Reply Get(const std::string& path,
                        const std::vector<std::pair<std::string, std::string>>& extra = {});
+  // POST of `body` (a JSON value or {"_parameters":[...]}) in the current session.
+  rest_test::Reply Post(const std::string& path, const std::string& body,
+                        const std::vector<std::pair<std::string, std::string>>& extra = {});
   // The same request sent with the given headers only (no session of ours).
   rest_test::Reply GetWith(const std::string& path,
                            const std::vector<std::pair<std::string, std::string>>& headers);

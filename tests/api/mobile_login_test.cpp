@@ -10,6 +10,7 @@
 #include "api/corvanasvc.h"
 #include "api/mobile_frame.h"
 #include "api_test_server.h"
+#include "mobile_test_support.h"
 #include "foundation/conexionbd.h"
 #include "foundation/usuario.h"
 #include "platform/errors.h"
@@ -17,11 +18,12 @@
 
 using api_test::ApiServer;
 using api_test::Segment;
+using mobile_test::kBasicMobile;
+using mobile_test::LogContiene;
+using mobile_test::Respuesta;
+using mobile_test::Resultado;
 
 namespace {
-
-// base64("ZEKT:"): the mobile app's DataSnap user.
-const std::pair<std::string, std::string> kBasicMobile{"Authorization", "Basic WkVLVDo="};
 
 // Company list: the fixture database twice under one description (the second
 // by ORDEN cannot be opened, so choosing it fails every log-in), and another
@@ -41,25 +43,6 @@ std::unique_ptr<TConjuntoConexiones> ListaEmpresas(const std::string& rutaFixtur
   lista->Cargar(q);
   tr.Commit();
   return lista;
-}
-
-// A mobile method's answer: its value, and the text of its `error` (out
-// parameters travel before the value).
-struct Respuesta {
-  nlohmann::ordered_json valor;
-  std::string error;
-};
-Respuesta Resultado(const rest_test::Reply& r) {
-  EXPECT_EQ(r.status, 200) << r.body;
-  const auto result = nlohmann::ordered_json::parse(r.body).at("result");
-  if (result.size() == 1) return {result.at(0), ""};
-  return {result.at(1), result.at(0).get<std::string>()};
-}
-
-bool LogContiene(const ApiServer& api, int nivel, const std::string& texto) {
-  for (const auto& [n, t] : api.Log().Lines())
-    if (n == nivel && t == texto) return true;
-  return false;
 }
 
 class MobileLogin : public ::testing::Test {
@@ -321,3 +304,12 @@ TEST_F(MobileLogin, PasswordChangedAfterLogInRefusesTheSession) {
 }
 
 }  // namespace
+
+TEST(MobileApiSupport, LogsInAndContinuesTheSessionOverGetAndPost) {
+  mobile_test::MobileApi m(schema::Kind::Hotel);
+  EXPECT_EQ(m.Llamar("getVersionBD/" + Segment(mobile_test::kEmpresa)).error, "");
+  // A body of parameters reaches the method as the path's would.
+  const Respuesta r = m.Enviar("getVersionBD", R"({"_parameters":["Hotel Fixture"]})");
+  EXPECT_EQ(r.error, "");
+  EXPECT_TRUE(r.valor.contains("major")) << r.valor.dump();
+}

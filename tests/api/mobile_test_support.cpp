@@ -1,0 +1,61 @@
+#include "mobile_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include "foundation/conexionbd.h"
+#include "platform/db/ibx.h"
+
+namespace mobile_test {
+
+const std::pair<std::string, std::string> kBasicMobile{"Authorization", "Basic WkVLVDo="};
+
+std::unique_ptr<TConjuntoConexiones> ListaConFixture(const std::string& ruta, const std::string& descripcion) {
+  TestDb sistema(schema::Kind::Sistema, false);
+  TIBTransaction tr(sistema.db);
+  TIBQuery q(sistema.db, tr);
+  q.SQL.Add("INSERT INTO CONEXIONBD (ID, DESCRIPCION, IP, PORT, PATH, ORDEN) VALUES (1, :D, '0.0.0.0', 3050, :P, 1)");
+  q.ParamByName("D").SetString(descripcion);
+  q.ParamByName("P").SetString(ruta);
+  q.ExecSQL();
+  q.Close();
+  q.SQL.Clear();
+  auto lista = std::make_unique<TConjuntoConexiones>();
+  lista->Cargar(q);
+  tr.Commit();
+  return lista;
+}
+
+Respuesta Resultado(const rest_test::Reply& r) {
+  EXPECT_EQ(r.status, 200) << r.body;
+  if (r.status != 200) return {nullptr, r.body};
+  const auto result = nlohmann::ordered_json::parse(r.body).at("result");
+  if (result.size() == 1) return {result.at(0), ""};
+  return {result.at(1), result.at(0).get<std::string>()};
+}
+
+bool LogContiene(const api_test::ApiServer& api, int nivel, const std::string& texto) {
+  for (const auto& [n, t] : api.Log().Lines())
+    if (n == nivel && t == texto) return true;
+  return false;
+}
+
+MobileApi::MobileApi(schema::Kind kind, const std::function<void(TestDb&)>& prepare, const std::string& login,
+                     const std::string& pass)
+    : api_(std::make_unique<api_test::ApiServer>(kind, prepare)) {
+  api_->Context().SetConexiones(ListaConFixture(api_->Db().path));
+  const Respuesta r = Login(login, pass);
+  EXPECT_EQ(r.valor, 0) << "log-in as " << login << ": " << r.error;
+}
+
+Respuesta MobileApi::Llamar(const std::string& path) { return Resultado(api_->Get(path, {kBasicMobile})); }
+
+Respuesta MobileApi::Enviar(const std::string& path, const std::string& cuerpo) {
+  return Resultado(api_->Post(path, cuerpo, {kBasicMobile}));
+}
+
+Respuesta MobileApi::Login(const std::string& login, const std::string& pass) {
+  using api_test::Segment;
+  return Llamar("LoginBDString/" + Segment(kEmpresa) + "/X/" + Segment(login) + "/" + Segment(pass));
+}
+
+}  // namespace mobile_test
