@@ -315,12 +315,16 @@ TEST_F(MobileChannelTest, TheDownloadStoresAWaitingWuBookBookingWithItsDecimalPr
   for (int d = 40; d < 42; ++d)
     noches.push_back(testing_support::WuBookRoomDay(older_bookings::F(d), "110.50", 5001));
   XmlRpcValue reserva = testing_support::WuBookBooking(7077, 1);
+  // Prices without VAT: stored as sent.
+  XmlRpcValue iva = XmlRpcValue::Struct();
+  iva.Set("vat_included", XmlRpcValue::Int(0));
   XmlRpcValue habitaciones = XmlRpcValue::Array();
   habitaciones.Add(testing_support::WuBookBookedRoom(kHabWuBook, std::move(noches)));
   reserva.Set("date_arrival", XmlRpcValue::String(older_bookings::F(40)))
       .Set("date_departure", XmlRpcValue::String(older_bookings::F(42)))
       .Set("booked_rooms", std::move(habitaciones))
       .Set("rooms", XmlRpcValue::String(std::to_string(kHabWuBook)))
+      .Set("channel_data", std::move(iva))
       .Set("amount", XmlRpcValue::Double("221.00"));
   wb.AddBooking(reserva);
 

@@ -125,6 +125,7 @@ TEST(MobileOfertas, ALineThatCannotBePricedAnswersAnEmptyObjectAndTheText) {
   const Caso casos[] = {
       {"a required list missing", sinPrecios.dump(), "PRECIOS_DIA_ESTANCIA_DETALLE"},
       {"a day that is not a date", diaMalo.dump(), "2027-13-45"},
+      {"not an object", "[1,2]", "SUPLEMENTOS"},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
