@@ -4,6 +4,7 @@
 // when the channel fails.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <optional>
@@ -71,13 +72,13 @@ void Preparar(TestDb& db) {
 // [desde, hasta) counted from today.
 JSON Reserva(int numero, int desde, int hasta) {
   JSON linea = {{"TIPOHAB_", "TRI"},
-                             {"REGIMEN_", "AD"},
-                             {"FECHA_ENTRADA", Dia(desde)},
-                             {"FECHA_SALIDA", Dia(hasta)},
-                             {"NUMADULTOS", "2"},
-                             {"SUPLEMENTOS", JSON::array()},
-                             {"PRECIOS_DIA_ESTANCIA_DETALLE", JSON::array()},
-                             {"PRECIOS_DIA_SUPL_DETALLE", JSON::array()}};
+                {"REGIMEN_", "AD"},
+                {"FECHA_ENTRADA", Dia(desde)},
+                {"FECHA_SALIDA", Dia(hasta)},
+                {"NUMADULTOS", "2"},
+                {"SUPLEMENTOS", JSON::array()},
+                {"PRECIOS_DIA_ESTANCIA_DETALLE", JSON::array()},
+                {"PRECIOS_DIA_SUPL_DETALLE", JSON::array()}};
   return {{"SERIE_", "1"},
           {"RESERVA_", std::to_string(numero)},
           {"FECHAIN", Dia(desde)},
@@ -86,7 +87,7 @@ JSON Reserva(int numero, int desde, int hasta) {
           {"DETALLES", JSON::array({linea})}};
 }
 
-// A line the app reads for a success of the check of booking 1/numero.
+// The success line of the check of booking 1/numero.
 std::string Comprobada(int numero) {
   char texto[16];
   std::snprintf(texto, sizeof texto, "0001/%07d", numero);
