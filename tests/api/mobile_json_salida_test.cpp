@@ -244,6 +244,7 @@ TEST_F(MobileJsonSalida, AmountsAndReals) {
       {1.0 / 3, "0,33", "0.33", "0,333333333333333"},
       {0.1 + 0.2, "0,3", "0.3", "0,3"},
       {-7, "-7", "-7", "-7"},
+      {-0.004, "0", "0", "-0,004"},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.valor);
