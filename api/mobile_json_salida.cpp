@@ -38,6 +38,9 @@ namespace {
 
 // ---- the encodings, one place each ----
 
+// A text field as held: the connection already hands texts over as UTF-8.
+const std::string& Texto(const std::string& v) { return v; }
+
 // A 32-bit code or quantity: plain decimal digits, "-" for negatives.
 std::string Entero(int32_t v) { return IntToStr(v); }
 
@@ -65,8 +68,8 @@ JSON Caracteristicas(const std::vector<std::unique_ptr<TCaracteristicaHabitacion
   JSON a = JSON::array();
   for (const auto& c : lista) {
     JSON o = JSON::object();
-    o["CARACTERISTICA_"] = c->CARACTERISTICA_;
-    o["CARACTERISTICA"] = c->CARACTERISTICA;
+    o["CARACTERISTICA_"] = Texto(c->CARACTERISTICA_);
+    o["CARACTERISTICA"] = Texto(c->CARACTERISTICA);
     a.push_back(std::move(o));
   }
   return a;
@@ -77,8 +80,8 @@ JSON SuplementosDisponibles(const TTipoHabitacion& tipo) {
   JSON a = JSON::array();
   for (const auto& s : tipo.Suplementos) {
     JSON o = JSON::object();
-    o["SUPLEMENTO_"] = s->SUPLEMENTO_;
-    o["SUPLEMENTO"] = s->SUPLEMENTO;
+    o["SUPLEMENTO_"] = Texto(s->SUPLEMENTO_);
+    o["SUPLEMENTO"] = Texto(s->SUPLEMENTO);
     o["MAXCANTIDAD"] = Entero(s->CantidadMaxima);
     a.push_back(std::move(o));
   }
@@ -122,9 +125,9 @@ std::string HabitacionesReserva(const TReservaHotel& reserva) {
 
 JSON TipoHabitacionAJSON(TTipoHabitacion& tipo, const TFormatSettings&) {
   JSON o = JSON::object();
-  o["TIPOHABITACION_"] = tipo.TIPOHABITACION_;
-  o["IDCHANNEL"] = tipo.ID_CHANNELMANAGER;
-  o["TIPOHABITACION"] = tipo.TIPOHABITACION;
+  o["TIPOHABITACION_"] = Texto(tipo.TIPOHABITACION_);
+  o["IDCHANNEL"] = Texto(tipo.ID_CHANNELMANAGER);
+  o["TIPOHABITACION"] = Texto(tipo.TIPOHABITACION);
   o["MAXIMO"] = Entero(tipo.MAXIMO);
   o["CARACTERISTICAS"] = Caracteristicas(tipo.Caracteristicas);
   return o;
@@ -133,11 +136,11 @@ JSON TipoHabitacionAJSON(TTipoHabitacion& tipo, const TFormatSettings&) {
 JSON HabitacionAJSON(THabitacion& habitacion, const TFormatSettings& fs) {
   TTipoHabitacion& tipo = *habitacion.TipoHabitacion;
   JSON o = JSON::object();
-  o["HABITACION_"] = habitacion.HABITACION_;
+  o["HABITACION_"] = Texto(habitacion.HABITACION_);
   o["DISPONIBLE"] = SN(habitacion.DISPONIBLE);
-  o["PLANTA"] = habitacion.PLANTA;
-  o["TIPOHAB_"] = tipo.TIPOHABITACION_;
-  o["TIPOHAB_IDCHANNEL"] = tipo.ID_CHANNELMANAGER;
+  o["PLANTA"] = Texto(habitacion.PLANTA);
+  o["TIPOHAB_"] = Texto(tipo.TIPOHABITACION_);
+  o["TIPOHAB_IDCHANNEL"] = Texto(tipo.ID_CHANNELMANAGER);
   o["TIPO_HABITACION"] = TipoHabitacionAJSON(tipo, fs);
   o["CARACTERISTICAS"] = Caracteristicas(habitacion.Caracteristicas);
   o["SUPLEMENTOSDISP"] = SuplementosDisponibles(tipo);
@@ -149,13 +152,13 @@ JSON HabitacionAJSON(THabitacion& habitacion, const TFormatSettings& fs) {
 JSON ClienteAJSON(TCliente& cliente, const TFormatSettings& fs) {
   JSON o = JSON::object();
   o["CLIENTE_"] = Entero(cliente.CLIENTE_);
-  o["NOMBRE"] = cliente.NOMBRE;
-  o["APELLIDO1"] = cliente.APELLIDO1;
-  o["APELLIDO2"] = cliente.APELLIDO2;
-  o["TLFFIJO"] = cliente.TLFFIJO;
-  o["TLFMOVIL"] = cliente.TLFMOVIL;
-  o["EMAILCLIENTE"] = cliente.EMAIL;
-  o["TARIFA_CLIENTE"] = cliente.TARIFAHOTEL_;
+  o["NOMBRE"] = Texto(cliente.NOMBRE);
+  o["APELLIDO1"] = Texto(cliente.APELLIDO1);
+  o["APELLIDO2"] = Texto(cliente.APELLIDO2);
+  o["TLFFIJO"] = Texto(cliente.TLFFIJO);
+  o["TLFMOVIL"] = Texto(cliente.TLFMOVIL);
+  o["EMAILCLIENTE"] = Texto(cliente.EMAIL);
+  o["TARIFA_CLIENTE"] = Texto(cliente.TARIFAHOTEL_);
   o["EXENTO_IVA"] = SN(cliente.EXENTOIVA != 0);
   o["CON_REGARGO"] = SN(cliente.CONRECARGO != 0);
   o["DTO_SUPLEMENTOS"] = Real(cliente.DTO_SUPLEMENTOS, fs);
@@ -167,27 +170,27 @@ JSON ReservaAJSON(TReservaHotel& reserva, const TFormatSettings& fs) {
   JSON o = JSON::object();
   o["SERIE_"] = Entero(reserva.GetSerie()->GetSerie());
   o["RESERVA_"] = Entero(reserva.GetNumero());
-  o["REFERENCIA"] = reserva.REFERENCIA;
+  o["REFERENCIA"] = Texto(reserva.REFERENCIA);
   o["FECHAIN"] = FechaHora(reserva.FECHAIN, fs);
   o["FECHAOUT"] = FechaHora(reserva.FECHAOUT, fs);
   o["DTO_ESTANCIA"] = Real(reserva.DTO_ESTANCIA, fs);
   o["DTO_SUPLEMENTOS"] = Real(reserva.DTO_SUPLEMENTOS, fs);
-  o["OBSERVACIONES"] = reserva.OBS_RESERVAHOTEL;
+  o["OBSERVACIONES"] = Texto(reserva.OBS_RESERVAHOTEL);
   // The invoicing state (0 none, 1 invoiced, 2 partly), not a flag.
   o["FACTURADA"] = Entero(reserva.FACTURADA);
   o["CHECKIN"] = UnoCero(reserva.CHECKIN);
   o["CHECKOUT"] = UnoCero(reserva.CHECKOUT);
-  o["IDRESERVACHANNEL"] = reserva.ID_RESERVA_CHANNEL;
-  o["ID_OTA"] = reserva.ID_RESERVA_OTA;
+  o["IDRESERVACHANNEL"] = Texto(reserva.ID_RESERVA_CHANNEL);
+  o["ID_OTA"] = Texto(reserva.ID_RESERVA_OTA);
   o["PORCUPO"] = UnoCero(reserva.POR_CUPO);
   o["FORZARCUPO"] = UnoCero(reserva.FORZAR_CUPO);
   o["TOTAL_DEPOSITO"] = Importe(reserva.TOTAL_DEPOSITO, fs);
-  o["TARIFAHOTEL_"] = reserva.Tarifa->TARIFAHOTEL_;
-  if (reserva.TipoReserva) o["TIPORESERVA_"] = reserva.TipoReserva->TIPORESERVA_;
-  if (reserva.EstadoReserva) o["ESTADORESERVA_"] = reserva.EstadoReserva->ESTADORESERVA_;
-  o["TITULAR"] = reserva.TITULAR;
-  o["TELEFONO"] = reserva.TELEFONO;
-  o["EMAIL"] = reserva.EMAIL;
+  o["TARIFAHOTEL_"] = Texto(reserva.Tarifa->TARIFAHOTEL_);
+  if (reserva.TipoReserva) o["TIPORESERVA_"] = Texto(reserva.TipoReserva->TIPORESERVA_);
+  if (reserva.EstadoReserva) o["ESTADORESERVA_"] = Texto(reserva.EstadoReserva->ESTADORESERVA_);
+  o["TITULAR"] = Texto(reserva.TITULAR);
+  o["TELEFONO"] = Texto(reserva.TELEFONO);
+  o["EMAIL"] = Texto(reserva.EMAIL);
   TCliente* cliente = reserva.GetCliente();
   if (cliente && cliente->CLIENTE_ > 0) o["CLIENTE"] = ClienteAJSON(*cliente, fs);
   o["DEPOSITOS"] = Depositos(reserva, fs);
@@ -201,7 +204,7 @@ JSON DepositoAJSON(TVtoAnticipoCobro& deposito, const TFormatSettings& fs) {
   o["FECHADEPOSITO"] = FechaHora(deposito.Fecha, fs);
   o["CONCEPTO_"] = Entero(deposito.Vencimiento);
   o["IMPORTE"] = Importe(deposito.Importe, fs);
-  o["DESCRIPCION"] = deposito.Concepto;
+  o["DESCRIPCION"] = Texto(deposito.Concepto);
   return o;
 }
 
@@ -215,30 +218,30 @@ JSON DetalleReservaAJSON(TDetalleReservaHotel& detalle, TEstadoReserva* estado, 
   TEstadoReserva& colores = estado ? *estado : *reserva.EstadoReserva;
 
   JSON o = JSON::object();
-  o["HABITACION_"] = detalle.Habitacion->HABITACION_;
-  o["TIPOHAB_"] = detalle.TipoHabitacion->TIPOHABITACION_;
-  o["IDCHANNEL"] = detalle.TipoHabitacion->ID_CHANNELMANAGER;
-  o["REGIMEN_"] = detalle.Regimen->REGIMEN_;
+  o["HABITACION_"] = Texto(detalle.Habitacion->HABITACION_);
+  o["TIPOHAB_"] = Texto(detalle.TipoHabitacion->TIPOHABITACION_);
+  o["IDCHANNEL"] = Texto(detalle.TipoHabitacion->ID_CHANNELMANAGER);
+  o["REGIMEN_"] = Texto(detalle.Regimen->REGIMEN_);
   o["RESERVA_"] = Entero(reserva.GetNumero());
   o["SERIE_"] = Entero(reserva.GetSerie()->GetSerie());
   o["CLIENTE_"] = Entero(cliente.CLIENTE_);
   o["CHECKIN"] = UnoCero(detalle.CHECKIN);
   o["CHECKOUT"] = UnoCero(detalle.CHECKOUT);
-  o["IDRESERVACHANNEL"] = reserva.ID_RESERVA_CHANNEL;
+  o["IDRESERVACHANNEL"] = Texto(reserva.ID_RESERVA_CHANNEL);
   o["FACTURADA"] = UnoCero(detalle.FACTURADA);
   o["PRECIOS_FIJADOS"] = UnoCero(detalle.PRECIOS_FIJADOS);
-  o["NOMBRECLIENTE"] = reserva.TITULAR;
-  o["NOMCLI"] = cliente.NOMBRE;
-  o["APE1CLI"] = cliente.APELLIDO1;
-  o["APE2CLI"] = cliente.APELLIDO2;
-  o["TLFFIJOCLI"] = cliente.TLFFIJO;
-  o["TLFMOVILCLI"] = cliente.TLFMOVIL;
-  o["EMAILCLI"] = cliente.EMAIL;
+  o["NOMBRECLIENTE"] = Texto(reserva.TITULAR);
+  o["NOMCLI"] = Texto(cliente.NOMBRE);
+  o["APE1CLI"] = Texto(cliente.APELLIDO1);
+  o["APE2CLI"] = Texto(cliente.APELLIDO2);
+  o["TLFFIJOCLI"] = Texto(cliente.TLFFIJO);
+  o["TLFMOVILCLI"] = Texto(cliente.TLFMOVIL);
+  o["EMAILCLI"] = Texto(cliente.EMAIL);
   o["FECHAIN"] = FechaHora(detalle.FECHAIN_DETALLE, fs);
   o["FECHAOUT"] = FechaHora(detalle.FECHAOUT_DETALLE, fs);
   // The document type (40 for hotel bookings), not the booking type.
   o["TIPORESERVA"] = Entero(reserva.GetTipo());
-  o["ESTADO"] = reserva.EstadoReserva->ESTADORESERVA;
+  o["ESTADO"] = Texto(reserva.EstadoReserva->ESTADORESERVA);
   o["NUMADULTOS"] = Cuenta(detalle.NUMADULTOS);
   o["NUMNINOS"] = Cuenta(detalle.NUMNINOS);
   o["NUMCOMENSALES"] = Cuenta(detalle.COMENSALES);
@@ -249,10 +252,12 @@ JSON DetalleReservaAJSON(TDetalleReservaHotel& detalle, TEstadoReserva* estado, 
   o["SUPLEMENTOSDISP"] = SuplementosDisponibles(*detalle.TipoHabitacion);
   o["SUPLEMENTOS"] = Lista(detalle.Suplementos, [&](TSuplemento& s) { return SuplementoDetalleAJSON(s, fs); });
   if (reserva.TOTAL_DEPOSITO > 0 && !reserva.Depositos.empty()) o["DEPOSITOS"] = Depositos(reserva, fs);
-  o["PRECIOS_DIA_ESTANCIA_DETALLE"] =
-      Lista(detalle.PreciosDiaEstancia, [&](TPrecioDiaEstanciaDetalle& p) { return PrecioDiaEstanciaDetalleAJSON(p, fs); });
-  o["PRECIOS_DIA_SUPL_DETALLE"] = Lista(
-      detalle.PreciosDiaSuplemento, [&](TPrecioDiaSuplementoDetalle& p) { return PrecioDiaSuplementoDetalleAJSON(p, fs); });
+  o["PRECIOS_DIA_ESTANCIA_DETALLE"] = Lista(detalle.PreciosDiaEstancia, [&](TPrecioDiaEstanciaDetalle& p) {
+    return PrecioDiaEstanciaDetalleAJSON(p, fs);
+  });
+  o["PRECIOS_DIA_SUPL_DETALLE"] = Lista(detalle.PreciosDiaSuplemento, [&](TPrecioDiaSuplementoDetalle& p) {
+    return PrecioDiaSuplementoDetalleAJSON(p, fs);
+  });
   o["HABSRESERVA"] = HabitacionesReserva(reserva);
   o["COLOR"] = Entero(colores.COLOR_RESERVA);
   o["COLORTEXTO"] = Entero(colores.COLOR_FUENTE_RESERVA);
@@ -265,8 +270,8 @@ JSON DetalleReservaAJSON(TDetalleReservaHotel& detalle, TEstadoReserva* estado, 
 
 JSON SuplementoDetalleAJSON(TSuplemento& suplemento, const TFormatSettings&) {
   JSON o = JSON::object();
-  o["SUPLEMENTO_"] = suplemento.SUPLEMENTO_;
-  o["SUPLEMENTO"] = suplemento.SUPLEMENTO;
+  o["SUPLEMENTO_"] = Texto(suplemento.SUPLEMENTO_);
+  o["SUPLEMENTO"] = Texto(suplemento.SUPLEMENTO);
   o["CANTIDAD"] = Entero(suplemento.Cantidad);
   o["MAXCANTIDAD"] = Entero(suplemento.CantidadMaxima);
   return o;
@@ -276,8 +281,8 @@ JSON SuplementoDetalleAJSON(TSuplemento& suplemento, const TFormatSettings&) {
 
 JSON RegimenAJSON(TRegimen& regimen, const TFormatSettings&) {
   JSON o = JSON::object();
-  o["REGIMEN_"] = regimen.REGIMEN_;
-  o["REGIMEN"] = regimen.REGIMEN;
+  o["REGIMEN_"] = Texto(regimen.REGIMEN_);
+  o["REGIMEN"] = Texto(regimen.REGIMEN);
   o["DESAYUNO"] = SN(regimen.DESAYUNO);
   o["COMIDA"] = SN(regimen.COMIDA);
   o["CENA"] = SN(regimen.CENA);
@@ -293,8 +298,8 @@ JSON PrecioDiaTarifa(const P& precio, const TFormatSettings& fs) {
   JSON o = JSON::object();
   o["PRECIO"] = Real(precio.PRECIO, fs);
   o["DIA"] = Fecha(precio.DIA, fs);
-  o["TIPOHAB"] = precio.TipoHabitacion().TIPOHABITACION_;
-  o["REGIMEN_"] = precio.Regimen().REGIMEN_;
+  o["TIPOHAB"] = Texto(precio.TipoHabitacion().TIPOHABITACION_);
+  o["REGIMEN_"] = Texto(precio.Regimen().REGIMEN_);
   return o;
 }
 
@@ -306,7 +311,7 @@ JSON PrecioDiaEstanciaAJSON(TPrecioDiaEstancia& precio, const TFormatSettings& f
 
 JSON PrecioDiaSuplementoAJSON(TPrecioDiaSuplemento& precio, const TFormatSettings& fs) {
   JSON o = PrecioDiaTarifa(precio, fs);
-  o["SUPLEMENTO_"] = precio.Suplemento().SUPLEMENTO_;
+  o["SUPLEMENTO_"] = Texto(precio.Suplemento().SUPLEMENTO_);
   return o;
 }
 
@@ -314,7 +319,7 @@ JSON PrecioDiaEstanciaDetalleAJSON(TPrecioDiaEstanciaDetalle& precio, const TFor
   JSON o = JSON::object();
   o["PRECIO"] = Real(precio.PRECIO, fs);
   o["DIA"] = Fecha(precio.DIA, fs);
-  o["TARIFA_APLICADA"] = precio.TarifaAplicada().TARIFAHOTEL_;
+  o["TARIFA_APLICADA"] = Texto(precio.TarifaAplicada().TARIFAHOTEL_);
   o["OFERTA_APLICADA"] = Entero(precio.OfertaAplicada().OFERTAHOTEL_);
   return o;
 }
@@ -324,8 +329,8 @@ JSON PrecioDiaSuplementoDetalleAJSON(TPrecioDiaSuplementoDetalle& precio, const 
   o["PRECIO"] = Real(precio.PRECIO, fs);
   o["CANT"] = Entero(precio.CANTIDAD_DIA);
   o["DIA"] = Fecha(precio.DIA, fs);
-  o["SUPLEMENTO_"] = precio.Suplemento().SUPLEMENTO_;
-  o["TARIFA_APLICADA"] = precio.TarifaAplicada().TARIFAHOTEL_;
+  o["SUPLEMENTO_"] = Texto(precio.Suplemento().SUPLEMENTO_);
+  o["TARIFA_APLICADA"] = Texto(precio.TarifaAplicada().TARIFAHOTEL_);
   o["OFERTA_APLICADA"] = Entero(precio.OfertaAplicada().OFERTAHOTEL_);
   return o;
 }
@@ -333,7 +338,7 @@ JSON PrecioDiaSuplementoDetalleAJSON(TPrecioDiaSuplementoDetalle& precio, const 
 JSON CondicionesDiaTarifaAJSON(TCondicionesDiaTarifa& condiciones, const TFormatSettings& fs) {
   JSON o = JSON::object();
   o["DIA"] = Fecha(condiciones.DIA, fs);
-  o["TIPOHAB_"] = condiciones.TipoHabitacion().TIPOHABITACION_;
+  o["TIPOHAB_"] = Texto(condiciones.TipoHabitacion().TIPOHABITACION_);
   o["ESTANCIA_MIN"] = Entero(condiciones.ESTANCIA_MINIMA);
   o["ESTANCIA_MAX"] = Entero(condiciones.ESTANCIA_MAXIMA);
   o["ANTELACION"] = Entero(condiciones.ANTELACION_RESERVA);
@@ -345,8 +350,8 @@ JSON CondicionesDiaTarifaAJSON(TCondicionesDiaTarifa& condiciones, const TFormat
 
 JSON TarifaAJSON(TIBQuery& query, TTarifaCorvana& tarifa, const TFormatSettings& fs) {
   JSON o = JSON::object();
-  o["CODIGO"] = tarifa.TARIFAHOTEL_;
-  o["DESCRIPCION"] = tarifa.TARIFAHOTEL;
+  o["CODIGO"] = Texto(tarifa.TARIFAHOTEL_);
+  o["DESCRIPCION"] = Texto(tarifa.TARIFAHOTEL);
   o["REEMBOLSABLE"] = SN(tarifa.REEMBOLSABLE);
   o["IMPORTE_DEPOSITO"] = Real(tarifa.IMPORTE_DEPOSITO, fs);
   o["PORCENTAJE_DEPOSITO"] = Real(tarifa.PORCENTAJE_DEPOSITO, fs);
@@ -386,10 +391,12 @@ JSON OfertaAJSON(TOfertaHotel& oferta, const TFormatSettings& fs) {
   o["VIERNES"] = UnoCero(oferta.APLICABLE_VIERNES);
   o["SABADO"] = UnoCero(oferta.APLICABLE_SABADO);
   o["DOMINGO"] = UnoCero(oferta.APLICABLE_DOMINGO);
-  o["REGIMENES"] = Lista(oferta.Regimenes, [](TRegimen& r) { return JSON{{"REGIMEN_", r.REGIMEN_}}; });
-  o["TIPOSHAB"] =
-      Lista(oferta.TiposHabitacion, [](TTipoHabitacion& t) { return JSON{{"TIPOHABITACION_", t.TIPOHABITACION_}}; });
-  o["SUPLEMENTOS"] = Lista(oferta.Suplementos, [](TSuplemento& s) { return JSON{{"SUPLEMENTO_", s.SUPLEMENTO_}}; });
+  o["REGIMENES"] = Lista(oferta.Regimenes, [](TRegimen& r) { return JSON{{"REGIMEN_", Texto(r.REGIMEN_)}}; });
+  o["TIPOSHAB"] = Lista(oferta.TiposHabitacion, [](TTipoHabitacion& t) {
+    return JSON{{"TIPOHABITACION_", Texto(t.TIPOHABITACION_)}};
+  });
+  o["SUPLEMENTOS"] =
+      Lista(oferta.Suplementos, [](TSuplemento& s) { return JSON{{"SUPLEMENTO_", Texto(s.SUPLEMENTO_)}}; });
   o["CLIENTES"] = Lista(oferta.Clientes, [](TCliente& c) { return JSON{{"CLIENTE_", Entero(c.CLIENTE_)}}; });
   return o;
 }
@@ -399,34 +406,34 @@ JSON OfertaAJSON(TOfertaHotel& oferta, const TFormatSettings& fs) {
 JSON ConceptoCarteraAJSON(TConceptoCarteraCliente& concepto, const TFormatSettings&) {
   JSON o = JSON::object();
   o["CONCEPTO_"] = Entero(concepto.GetConcepto());
-  o["DESCRIPCION"] = concepto.GetDescripcionConcepto();
+  o["DESCRIPCION"] = Texto(concepto.GetDescripcionConcepto());
   return o;
 }
 
 JSON EstadoReservaAJSON(TEstadoReserva& estado, const TFormatSettings&) {
   JSON o = JSON::object();
-  o["ESTADORESERVA_"] = estado.ESTADORESERVA_;
-  o["DESCRIPCION"] = estado.ESTADORESERVA;
-  o["OBSERVACIONES"] = estado.OBS_ESTADORESERVA;
-  o["VALORDEFPARA"] = estado.VALORDEFPARA;
+  o["ESTADORESERVA_"] = Texto(estado.ESTADORESERVA_);
+  o["DESCRIPCION"] = Texto(estado.ESTADORESERVA);
+  o["OBSERVACIONES"] = Texto(estado.OBS_ESTADORESERVA);
+  o["VALORDEFPARA"] = Texto(estado.VALORDEFPARA);
   return o;
 }
 
 JSON BloqueoHabitacionAJSON(TBloqueoHabitacion& bloqueo, const TFormatSettings& fs) {
   JSON o = JSON::object();
   o["BLOQUEO_"] = Entero(bloqueo.BLOQUEO_);
-  o["HABITACION_"] = bloqueo.Habitacion->HABITACION_;
+  o["HABITACION_"] = Texto(bloqueo.Habitacion->HABITACION_);
   o["FECHAINI"] = FechaHora(bloqueo.FECHA_INI, fs);
   o["FECHAFIN"] = FechaHora(bloqueo.FECHA_FIN, fs);
   o["NUMDIAS"] = Cuenta(bloqueo.NDIAS);
-  o["OBS"] = bloqueo.OBS_BLOQUEO;
+  o["OBS"] = Texto(bloqueo.OBS_BLOQUEO);
   return o;
 }
 
 JSON NotaAJSON(TNota& nota, const TFormatSettings& fs) {
   JSON o = JSON::object();
   o["FECHA"] = FechaHora(nota.FECHA, fs);
-  o["NOTAHABITACION"] = nota.NOTAHABITACION;
+  o["NOTAHABITACION"] = Texto(nota.NOTAHABITACION);
   o["LISTADOGOBERNANTA"] = SN(nota.LISTADOGOBERNANTA);
   o["TODAESTANCIA"] = SN(nota.TODAESTANCIA);
   o["AUTOMATICA"] = nota.AUTOMATICA;  // the one JSON boolean the app reads

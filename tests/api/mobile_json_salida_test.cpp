@@ -211,8 +211,12 @@ TEST_F(MobileJsonSalida, PointFormatReachesTheNestedObjects) {
     std::vector<std::string> esperado;
   };
   const Caso casos[] = {
-      {"system format", SpanishFormat(), {"12,35", "12,5", "2,5", "50,5", "7,25", "50,5", "100,1", "05/03/2027 14:30:00"}},
-      {"point format", FormatoPunto(), {"12.35", "12.5", "2.5", "50.5", "7.25", "50.5", "100.1", "05/03/2027 14:30:00"}},
+      {"system format",
+       SpanishFormat(),
+       {"12,35", "12,5", "2,5", "50,5", "7,25", "50,5", "100,1", "05/03/2027 14:30:00"}},
+      {"point format",
+       FormatoPunto(),
+       {"12.35", "12.5", "2.5", "50.5", "7.25", "50.5", "100.1", "05/03/2027 14:30:00"}},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
@@ -244,6 +248,7 @@ TEST_F(MobileJsonSalida, AmountsAndReals) {
       {1.0 / 3, "0,33", "0.33", "0,333333333333333"},
       {0.1 + 0.2, "0,3", "0.3", "0,3"},
       {-7, "-7", "-7", "-7"},
+      {-0.004, "0", "0", "-0,004"},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.valor);
@@ -495,7 +500,8 @@ TEST_F(MobileJsonSalida, RateWithConditionsAndOffersReadAgain) {
             R"json({"OFERTA_":"1","APLICABLE_ESTANCIA":"1","DTO_PORCENTAJE":"10","DTO_IMPORTE":"0",)json"
             R"json("DTOXY_VALORX":"0","DTOXY_VALORY":"0","EST_MIN":"0","EST_MAX":"0","ANTELACION":"30",)json"
             R"json("LUNES":"1","MARTES":"1","MIERCOLES":"1","JUEVES":"1","VIERNES":"1","SABADO":"1","DOMINGO":"1",)json"
-            R"json("REGIMENES":[{"REGIMEN_":"AD"}],"TIPOSHAB":[{"TIPOHABITACION_":"DOB"},{"TIPOHABITACION_":"SUI"}],)json"
+            R"json("REGIMENES":[{"REGIMEN_":"AD"}],)json"
+            R"json("TIPOSHAB":[{"TIPOHABITACION_":"DOB"},{"TIPOHABITACION_":"SUI"}],)json"
             R"json("SUPLEMENTOS":[],"CLIENTES":[]},)json"
             R"json({"OFERTA_":"2","APLICABLE_ESTANCIA":"1","DTO_PORCENTAJE":"0","DTO_IMPORTE":"0",)json"
             R"json("DTOXY_VALORX":"3","DTOXY_VALORY":"2","EST_MIN":"3","EST_MAX":"0","ANTELACION":"0",)json"
