@@ -119,6 +119,8 @@ TEST_F(MobileJsonEntradaTest, MissingRequiredKeysRaiseAnErrorNamingTheKey) {
   sinDiasSuplemento.erase("PRECIOS_DIA_SUPL_DETALLE");
   const Caso casos[] = {
       {"DETALLES", {{"SERIE_", "1"}}},
+      {"DETALLES", {{"DETALLES", "ninguno"}}},
+      {"DEPOSITOS", {{"DEPOSITOS", JSON::object({{"FECHA", "2027-03-20"}})}, {"DETALLES", JSON::array()}}},
       {"SUPLEMENTOS", {{"DETALLES", {sinSuplementos}}}},
       {"PRECIOS_DIA_ESTANCIA_DETALLE", {{"DETALLES", {sinEstancia}}}},
       {"PRECIOS_DIA_SUPL_DETALLE", {{"DETALLES", {sinDiasSuplemento}}}},
@@ -334,7 +336,7 @@ TEST_F(MobileJsonEntradaTest, ABookingWithLinesSupplementsDayPricesAndDeposits) 
       {"PORCUPO", "false"},
       {"FORZARCUPO", "true"},
       {"TITULAR", "Ana Ruiz"},
-      {"TLFTITULAR", "600000000"},
+      {"TLFTITULAR", 600000000},
       {"EMAILTITULAR", "ana@example.com"},
       {"CLIENTE_", "1"},
       {"OBSERVACIONES", "Llega tarde"},
@@ -513,10 +515,14 @@ TEST_F(MobileJsonEntradaTest, ACustomerTakesItsCountryAndProvinceOnlyByNumber) {
   TCliente cliente;
   cliente.SetCadTjtaCredito("12/29");
   cliente.SetApellido2("Antes");
+  cliente.SetSexo("M");
   mobile::ClienteDesdeJSON(*q,
                            {{"NOMBRE", "Ana"}, {"APE1", "Ruiz"}, {"FECNAC", "1990-07-15"}, {"NUMDOC", "12345678Z"},
-                            {"TIPOTARJ", "VISA"}},
+                            {"TIPOTARJ", "VISA"}, {"SEXO", JSON::object()}, {"TLFMOVIL", nullptr}},
                            cliente);
+  // An object reads as the empty text, null as "null".
+  EXPECT_EQ(cliente.SEXO, "");
+  EXPECT_EQ(cliente.TLFMOVIL, "null");
   EXPECT_EQ(cliente.NOMBRE, "Ana Ruiz");
   EXPECT_EQ(cliente.APELLIDO2, "Antes");
   EXPECT_EQ(cliente.CAD_TJTA_CREDITO, "");
