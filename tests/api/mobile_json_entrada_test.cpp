@@ -4,6 +4,7 @@
 // with its lines and deposits, and a block's days.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -27,6 +28,7 @@
 #include "hotel/tarifacorvana.h"
 #include "hotel/tipohabitacion.h"
 #include "platform/errors.h"
+#include "platform/formats.h"
 #include "service/session/corvanasvcsessiondata.h"
 #include "support/seeded_db_test.h"
 
@@ -119,6 +121,8 @@ TEST_F(MobileJsonEntradaTest, MissingRequiredKeysRaiseAnErrorNamingTheKey) {
   sinDiasSuplemento.erase("PRECIOS_DIA_SUPL_DETALLE");
   const Caso casos[] = {
       {"DETALLES", {{"SERIE_", "1"}}},
+      {"DETALLES", {{"DETALLES", "ninguno"}}},
+      {"DEPOSITOS", {{"DEPOSITOS", JSON::object({{"FECHA", "2027-03-20"}})}, {"DETALLES", JSON::array()}}},
       {"SUPLEMENTOS", {{"DETALLES", {sinSuplementos}}}},
       {"PRECIOS_DIA_ESTANCIA_DETALLE", {{"DETALLES", {sinEstancia}}}},
       {"PRECIOS_DIA_SUPL_DETALLE", {{"DETALLES", {sinDiasSuplemento}}}},
@@ -252,6 +256,72 @@ TEST_F(MobileJsonEntradaTest, ValuesWrittenByTheOutputSideReadBack) {
   }
 }
 
+// The keys of `origen` named, as they are.
+JSON Copia(const JSON& origen, std::initializer_list<const char*> claves) {
+  JSON copia = JSON::object();
+  for (const char* clave : claves) copia[clave] = origen.at(clave);
+  return copia;
+}
+
+// What the app copies from a booking it was sent (GetDetallesReservaMobile
+// writes in the system's format or with '.') reads back as stored: the partly
+// invoiced state, the check-in flags and the decimals.
+TEST_F(MobileJsonEntradaTest, ValuesCopiedFromAStoredBookingsObjectKeepIt) {
+  db.Exec("UPDATE RESERVA_HOTEL SET FACTURADA=2, CHECKIN='S', DTO_ESTANCIA=12.5, DTO_SUPLEMENTOS=2.75, "
+          "FORZAR_CUPO='S' WHERE RESERVAHOTEL_=1001");
+  db.Exec("UPDATE DETALLERESERVA_HOTEL SET CHECKIN='S', FACTURADA='S', DTO_ESTANCIA=7.25, NUMNINOS=1 "
+          "WHERE RESERVAHOTEL_=1001 AND NUMERO_DETALLE_=0");
+  TReservaHotel almacenada;
+  almacenada.GetSerie()->SetSerie(1);
+  almacenada.SetNumero(1001);
+  ASSERT_EQ(almacenada.Cargar(*q), 1);
+  TFormatSettings punto = SpanishFormat();
+  punto.DecimalSeparator = '.';
+
+  for (const TFormatSettings* fs : {&SpanishFormat(), static_cast<const TFormatSettings*>(&punto)}) {
+    SCOPED_TRACE(std::string("separator ") + fs->DecimalSeparator);
+    const JSON salida = mobile::ReservaAJSON(almacenada, *fs);
+    JSON entrada = Copia(salida, {"SERIE_", "RESERVA_", "DTO_ESTANCIA", "DTO_SUPLEMENTOS", "FACTURADA", "CHECKIN",
+                                  "CHECKOUT", "PORCUPO", "FORZARCUPO"});
+    entrada["DETALLES"] = JSON::array();
+    for (const JSON& linea : salida.at("DETALLES")) {
+      JSON l = Copia(linea, {"TIPOHAB_", "HABITACION_", "REGIMEN_", "CHECKIN", "CHECKOUT", "FACTURADA",
+                             "PRECIOS_FIJADOS", "NUMADULTOS", "NUMNINOS", "DTO_ESTANCIA", "DTO_SUPLEMENTOS",
+                             "SUPLEMENTOS"});
+      l["PRECIOS_DIA_ESTANCIA_DETALLE"] = JSON::array();
+      l["PRECIOS_DIA_SUPL_DETALLE"] = JSON::array();
+      entrada["DETALLES"].push_back(l);
+    }
+
+    TReservaHotel reserva;
+    ASSERT_EQ(Reserva(entrada, reserva), "");
+    EXPECT_EQ(reserva.GetSerie()->GetSerie(), 1);
+    EXPECT_EQ(reserva.GetNumero(), 1001);
+    EXPECT_EQ(reserva.FACTURADA, 2);
+    EXPECT_TRUE(reserva.CHECKIN);
+    EXPECT_FALSE(reserva.CHECKOUT);
+    EXPECT_TRUE(reserva.FORZAR_CUPO);
+    EXPECT_DOUBLE_EQ(reserva.DTO_ESTANCIA, 12.5);
+    EXPECT_DOUBLE_EQ(reserva.DTO_SUPLEMENTOS, 2.75);
+    ASSERT_EQ(reserva.Detalles.size(), almacenada.Detalles.size());
+    for (size_t i = 0; i < reserva.Detalles.size(); ++i) {
+      SCOPED_TRACE("line " + std::to_string(i));
+      const TDetalleReservaHotel& leida = *reserva.Detalles[i];
+      const TDetalleReservaHotel& guardada = *almacenada.Detalles[i];
+      EXPECT_EQ(leida.Habitacion->HABITACION_, guardada.Habitacion->HABITACION_);
+      EXPECT_EQ(leida.CHECKIN, guardada.CHECKIN);
+      EXPECT_EQ(leida.FACTURADA, guardada.FACTURADA);
+      EXPECT_EQ(leida.PRECIOS_FIJADOS, guardada.PRECIOS_FIJADOS);
+      EXPECT_EQ(leida.NUMNINOS, guardada.NUMNINOS);
+      EXPECT_DOUBLE_EQ(leida.DTO_ESTANCIA, guardada.DTO_ESTANCIA);
+      EXPECT_EQ(leida.Suplementos.size(), guardada.Suplementos.size());
+    }
+    EXPECT_TRUE(reserva.Detalles[0]->CHECKIN);
+    EXPECT_TRUE(reserva.Detalles[0]->FACTURADA);
+    EXPECT_DOUBLE_EQ(reserva.Detalles[0]->DTO_ESTANCIA, 7.25);
+  }
+}
+
 TEST_F(MobileJsonEntradaTest, NoteTextsTurnOnlyABareLineFeedIntoCarriageReturnLineFeed) {
   struct Caso {
     const char* texto;
@@ -334,7 +404,7 @@ TEST_F(MobileJsonEntradaTest, ABookingWithLinesSupplementsDayPricesAndDeposits) 
       {"PORCUPO", "false"},
       {"FORZARCUPO", "true"},
       {"TITULAR", "Ana Ruiz"},
-      {"TLFTITULAR", "600000000"},
+      {"TLFTITULAR", 600000000},
       {"EMAILTITULAR", "ana@example.com"},
       {"CLIENTE_", "1"},
       {"OBSERVACIONES", "Llega tarde"},
@@ -513,10 +583,14 @@ TEST_F(MobileJsonEntradaTest, ACustomerTakesItsCountryAndProvinceOnlyByNumber) {
   TCliente cliente;
   cliente.SetCadTjtaCredito("12/29");
   cliente.SetApellido2("Antes");
+  cliente.SetSexo("M");
   mobile::ClienteDesdeJSON(*q,
                            {{"NOMBRE", "Ana"}, {"APE1", "Ruiz"}, {"FECNAC", "1990-07-15"}, {"NUMDOC", "12345678Z"},
-                            {"TIPOTARJ", "VISA"}},
+                            {"TIPOTARJ", "VISA"}, {"SEXO", JSON::object()}, {"TLFMOVIL", nullptr}},
                            cliente);
+  // An object reads as the empty text, null as "null".
+  EXPECT_EQ(cliente.SEXO, "");
+  EXPECT_EQ(cliente.TLFMOVIL, "null");
   EXPECT_EQ(cliente.NOMBRE, "Ana Ruiz");
   EXPECT_EQ(cliente.APELLIDO2, "Antes");
   EXPECT_EQ(cliente.CAD_TJTA_CREDITO, "");
