@@ -66,7 +66,16 @@ class BookingSaveChannelTest : public ::testing::Test {
  protected:
   BookingSaveChannelTest()
       : api(schema::Kind::Hotel,
-            [](TestDb& db) { api_test::TipoTriple(db, kHabChannel); }),
+            [](TestDb& db) {
+              db.ExecCommitted(
+                  "INSERT INTO TIPOHABITACION (TIPOHABITACION_, TIPOHABITACION, NUM_PLAZAS, NUM_CAMAS, MAXIMO, "
+                  "TIPOVENTAENWEB, ID_CHANNELMANAGER) VALUES ('TRI', 'Triple', 3, 3, 0, 'S', '" +
+                  std::string(kHabChannel) + "')");
+              for (const char* hab : {"501", "502", "503"})
+                db.ExecCommitted(std::string("INSERT INTO HABITACION (HABITACION_, HABITACION, TIPOHABITACION_, "
+                                             "DISPONIBLE, HABVENTAENWEB, FECHAALTA) VALUES ('") +
+                                 hab + "', 'Triple " + hab + "', 'TRI', 'S', 'S', '2020-01-01 00:00:00')");
+            }),
         contexto(api) {
     rc.AddRoom(kHabChannel, "Triple");
     api_test::ConectarRoomCloud(api, rc);

@@ -57,7 +57,13 @@ constexpr long long kHabWuBook = 700;
 constexpr int kEntrada = 30;
 
 void Preparar(TestDb& db) {
-  api_test::TipoTriple(db, kHabChannel);
+  db.ExecCommitted("INSERT INTO TIPOHABITACION (TIPOHABITACION_, TIPOHABITACION, NUM_PLAZAS, NUM_CAMAS, MAXIMO, "
+                   "TIPOVENTAENWEB, ID_CHANNELMANAGER) VALUES ('TRI', 'Triple', 3, 3, 0, 'S', '" +
+                   std::string(kHabChannel) + "')");
+  for (const char* hab : {"501", "502", "503"})
+    db.ExecCommitted(std::string("INSERT INTO HABITACION (HABITACION_, HABITACION, TIPOHABITACION_, DISPONIBLE, "
+                                 "HABVENTAENWEB, FECHAALTA) VALUES ('") +
+                     hab + "', 'Triple " + hab + "', 'TRI', 'S', 'S', '2020-01-01 00:00:00')");
   db.ExecCommitted("INSERT INTO RESERVA_HOTEL (TIPO_, SERIE_, RESERVAHOTEL_, FECHARESERVA, FECHAIN, FECHAOUT, TITULAR, "
                    "ANULADA, FORZAR_CUPO, POR_CUPO, CHECKIN) VALUES (40, 1, 42, " + older_bookings::Sql(0) + ", " +
                    older_bookings::Sql(kEntrada) + ", " + older_bookings::Sql(kEntrada + 2) +
