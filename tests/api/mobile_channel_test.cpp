@@ -4,7 +4,6 @@
 // when the channel fails.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <optional>
@@ -14,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "api_channel_context.h"
+#include "mobile_reservas_fixture.h"
 #include "mobile_test_support.h"
 #include "older_bookings_fixture.h"
 #include "platform/rest/session.h"
@@ -50,28 +50,20 @@ const std::string kDescargadas = "Corvana Mobile. Descargadas las reservas de Ch
 const std::string kErrorDisponibilidad =
     "Se ha producido algún error en el proceso de actualización de la disponibilidad.";
 
-// Room type TRI (three rooms) is channel room "700"; booking 1/42 holds room
-// 501 for the nights 30 and 31 days from today.
+// Room type TRI (three rooms) is channel room "700"; booking 1/42 holds one
+// TRI room for the nights 30 and 31 days from today.
 const char kHabChannel[] = "700";
 constexpr long long kHabWuBook = 700;
 constexpr int kEntrada = 30;
 
 void Preparar(TestDb& db) {
-  db.ExecCommitted("INSERT INTO TIPOHABITACION (TIPOHABITACION_, TIPOHABITACION, NUM_PLAZAS, NUM_CAMAS, MAXIMO, "
-                   "TIPOVENTAENWEB, ID_CHANNELMANAGER) VALUES ('TRI', 'Triple', 3, 3, 0, 'S', '" +
-                   std::string(kHabChannel) + "')");
-  for (const char* hab : {"501", "502", "503"})
-    db.ExecCommitted(std::string("INSERT INTO HABITACION (HABITACION_, HABITACION, TIPOHABITACION_, DISPONIBLE, "
-                                 "HABVENTAENWEB, FECHAALTA) VALUES ('") +
-                     hab + "', 'Triple " + hab + "', 'TRI', 'S', 'S', '2020-01-01 00:00:00')");
-  db.ExecCommitted("INSERT INTO RESERVA_HOTEL (TIPO_, SERIE_, RESERVAHOTEL_, FECHARESERVA, FECHAIN, FECHAOUT, TITULAR, "
-                   "ANULADA, FORZAR_CUPO, POR_CUPO, CHECKIN) VALUES (40, 1, 42, " + older_bookings::Sql(0) + ", " +
-                   older_bookings::Sql(kEntrada) + ", " + older_bookings::Sql(kEntrada + 2) +
-                   ", 'Guardada', 'N', 'N', 'N', 'N')");
-  db.ExecCommitted("INSERT INTO DETALLERESERVA_HOTEL (TIPO_, SERIE_, RESERVAHOTEL_, NUMERO_DETALLE_, TIPOHABITACION_, "
-                   "HABITACION_, REGIMEN_, FECHAIN_DETALLE, FECHAOUT_DETALLE, CHECKIN) VALUES (40, 1, 42, 0, 'TRI', "
-                   "'501', 'AD', " + older_bookings::Sql(kEntrada) + ", " + older_bookings::Sql(kEntrada + 2) +
-                   ", 'N')");
+  api_test::TipoTripleChannel(db, kHabChannel);
+  mobile_reservas::ReservaSql reserva;
+  reserva.numero = 42;
+  reserva.desde = kEntrada;
+  reserva.noches = 2;
+  reserva.tipo = "TRI";
+  mobile_reservas::Insertar(db, reserva);
 }
 
 // A booking of series 1 as the app sends it: one TRI line for the nights
@@ -95,9 +87,8 @@ JSON Reserva(int numero, int desde, int hasta) {
 
 // The success line of the check of booking 1/numero.
 std::string Comprobada(int numero) {
-  char texto[16];
-  std::snprintf(texto, sizeof texto, "0001/%07d", numero);
-  return std::string("Corvana Mobile. Comprobada la disponibilidad de la reserva ") + texto + " correctamente.";
+  return "Corvana Mobile. Comprobada la disponibilidad de la reserva " + mobile_reservas::Texto(numero) +
+         " correctamente.";
 }
 
 class MobileChannelTest : public ::testing::Test {
