@@ -36,6 +36,24 @@ int BuscarBaseDatos(const TConjuntoConexiones* conexiones, std::string_view desc
   return -1;
 }
 
+std::string RellenarTexto(std::string_view plantilla, const std::vector<std::string>& valores) {
+  std::string texto;
+  texto.reserve(plantilla.size());
+  for (size_t i = 0; i < plantilla.size(); ++i) {
+    if (plantilla[i] == '{' && i + 2 < plantilla.size() && plantilla[i + 1] >= '1' && plantilla[i + 1] <= '9' &&
+        plantilla[i + 2] == '}') {
+      const size_t n = size_t(plantilla[i + 1] - '1');
+      if (n < valores.size()) {
+        texto += valores[n];
+        i += 2;
+        continue;
+      }
+    }
+    texto += plantilla[i];
+  }
+  return texto;
+}
+
 namespace {
 
 // Opens the session's company database on the module and loads the session's
@@ -69,9 +87,12 @@ void ComprobarUsuarioYPermiso(const TextosMarco& textos, const std::string& logi
 }  // namespace
 
 bool EjecutarMarco(TSvcContext& contexto, rest::Session* sesion, const TextosMarco& textos, std::string& error,
-                   const Trabajo& trabajo) {
+                   const Trabajo& trabajo, const std::vector<std::string>& valores) {
   error.clear();
   const bool tres = textos.guardas == Guardas::Tres;
+  const std::string prefijoTrabajo = RellenarTexto(textos.prefijoTrabajo, valores);
+  const std::string textoMedio = RellenarTexto(textos.textoMedio, valores);
+  const std::string textoExterior = RellenarTexto(textos.textoExterior, valores);
 
   // Steps before any guard in the one-guard shape; inside the outer one in the other.
   std::unique_ptr<IModuloDatosSesion> modulo;
@@ -100,7 +121,7 @@ bool EjecutarMarco(TSvcContext& contexto, rest::Session* sesion, const TextosMar
       return true;
     } catch (const Exception& e) {
       if (textos.escribe && modulo->GetTransaccion().InTransaction()) modulo->GetTransaccion().Rollback();
-      error = std::string(textos.textoMedio) + e.what();
+      error = textoMedio + e.what();
       contexto.EscribirLog(kLogError, error);
       return false;
     }
@@ -123,16 +144,16 @@ bool EjecutarMarco(TSvcContext& contexto, rest::Session* sesion, const TextosMar
       } catch (const Exception& e) {
         if (textos.escribe && modulo->GetTransaccion().InTransaction()) modulo->GetTransaccion().Rollback();
         error = e.what();
-        contexto.EscribirLog(kLogError, std::string(textos.prefijoTrabajo) + e.what());
+        contexto.EscribirLog(kLogError, prefijoTrabajo + e.what());
       }
       modulo.reset();
     } catch (const Exception& e) {
-      error = std::string(textos.textoMedio) + e.what();
+      error = textoMedio + e.what();
       contexto.EscribirLog(kLogError, error);
     }
     return completo;
   } catch (const Exception& e) {
-    error = std::string(textos.textoExterior) + e.what();
+    error = textoExterior + e.what();
     contexto.EscribirLog(kLogError, error);
     return false;
   }

@@ -13,6 +13,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class IModuloDatosSesion;
 class TConjuntoConexiones;
@@ -58,6 +59,8 @@ struct TextosMarco {
   // Three guards: the inner handler logs prefijoTrabajo + message (the prefix
   // ends in ":" and a line feed); the middle and outer handlers put their text
   // + message in `error`. One guard: textoMedio + message, in `error` and logged.
+  // "{1}", "{2}", ... in these three texts stand for the call's values (the
+  // room, the dates) that EjecutarMarco is given.
   const char* prefijoTrabajo = "";
   const char* textoMedio = "";
   const char* textoExterior = "";
@@ -72,13 +75,17 @@ const TextosMarco& TextosDe(std::string_view metodo);
 
 using Trabajo = std::function<void(IModuloDatosSesion& modulo)>;
 
+// `plantilla` with each "{n}" (n from 1 to 9) replaced by valores[n - 1]; a
+// "{n}" without its value, and every other character, stays as it is.
+std::string RellenarTexto(std::string_view plantilla, const std::vector<std::string>& valores);
+
 // Runs `trabajo` inside the frame of `textos` for the client of `sesion`
 // (nullptr: no session, answered like one without "login"). `error` is set
 // to "" first, then to the text of whatever refused or failed; every refusal
 // and failure writes one level-2 line. Exceptions of the platform's class are
 // handled here; any other leaves for the REST server to answer. Returns true
-// when the work ran to its end.
+// when the work ran to its end. `valores` fill the handler texts' "{n}".
 bool EjecutarMarco(TSvcContext& contexto, rest::Session* sesion, const TextosMarco& textos, std::string& error,
-                   const Trabajo& trabajo);
+                   const Trabajo& trabajo, const std::vector<std::string>& valores = {});
 
 }  // namespace mobile
