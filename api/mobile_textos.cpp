@@ -1,6 +1,7 @@
 #include <string>
 
 #include "api/mobile_frame.h"
+#include "foundation/usuario.h"
 #include "platform/errors.h"
 
 namespace mobile {
@@ -23,6 +24,39 @@ const FilaTextos kTextos[] = {
 
     // ---- rooms, occupancy and free rooms (api/mobile_habitaciones.cpp) ----
 
+    // Rights: 8 consult, 2 modify.
+    {"GetHabitacionesGobernantaJSON",
+     {.modulo = TUsuario::ModuloHabitaciones,
+      .derecho = 8,
+      .rechazo = "No tiene permiso para consultar las habitaciones",
+      .prefijoTrabajo = "Corvana Mobile. Error obteniendo habitaciones:\n",
+      .textoMedio = "Corvana Mobile. Error obteniendo habitaciones ",
+      .textoExterior = "Corvana Mobile. Error creando sesión al obtener habitaciones "}},
+    {"GetHabitacionesOcupadasJSON",
+     {.prefijoTrabajo = "Corvana Mobile. Error obteniendo habitaciones ocupadas:\n",
+      .textoMedio = "Corvana Mobile. Error obteniendo habitaciones ocupadas: ",
+      .textoExterior = "Corvana Mobile. Error creando sesión al obtener habitaciones ocupadas"}},
+    {"GetBloqueosHabitacionJSON",
+     {.prefijoTrabajo = "Corvana Mobile. Error obteniendo habitaciones bloqueadas:\n",
+      .textoMedio = "Corvana Mobile. Error obteniendo habitaciones bloqueadas: ",
+      .textoExterior = "Corvana Mobile. Error creando sesión al obtener habitaciones bloqueadas: "}},
+    // {1}: the room code.
+    {"CambiarDisponibilidad",
+     {.modulo = TUsuario::ModuloHabitaciones,
+      .derecho = 2,
+      .rechazo = "No tiene permiso para modificar las habitaciones",
+      .prefijoTrabajo = "Corvana Mobile. Error cambiando disponibilidad de la habitación {1}:\n",
+      .textoMedio = "Corvana Mobile. Error cambiando disponibilidad de la habitación {1}:\n",
+      .textoExterior = "Corvana Mobile. Error cambiando disponibilidad de la habitación {1}:\n",
+      .escribe = true}},
+    // {1}, {2}: arrival and departure as short dates. GetHabitacionesDetalleLibresEdicion runs in this frame too.
+    {"GetHabitacionesDetalleLibres",
+     {.guardas = Guardas::Una,
+      .cargarConfiguracion = true,
+      .modulo = TUsuario::ModuloHabitaciones,
+      .derecho = 8,
+      .rechazo = "No tiene permiso para consultar las habitaciones.",
+      .textoMedio = "Error obteniendo habitaciones libres entre {1} y {2}: "}},
 
 
     // ---- catalogues and hotel settings (api/mobile_catalogos.cpp) ----
