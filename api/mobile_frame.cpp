@@ -36,24 +36,6 @@ int BuscarBaseDatos(const TConjuntoConexiones* conexiones, std::string_view desc
   return -1;
 }
 
-std::string RellenarTexto(std::string_view plantilla, const std::vector<std::string>& valores) {
-  std::string texto;
-  texto.reserve(plantilla.size());
-  for (size_t i = 0; i < plantilla.size(); ++i) {
-    if (plantilla[i] == '{' && i + 2 < plantilla.size() && plantilla[i + 1] >= '1' && plantilla[i + 1] <= '9' &&
-        plantilla[i + 2] == '}') {
-      const size_t n = size_t(plantilla[i + 1] - '1');
-      if (n < valores.size()) {
-        texto += valores[n];
-        i += 2;
-        continue;
-      }
-    }
-    texto += plantilla[i];
-  }
-  return texto;
-}
-
 namespace {
 
 // Opens the session's company database on the module and loads the session's
@@ -84,15 +66,19 @@ void ComprobarUsuarioYPermiso(const TextosMarco& textos, const std::string& logi
   }
 }
 
+// A handler text with its "%s" (if any) replaced by the call's detail.
+std::string TextoHandler(const char* texto, std::string_view detalle) {
+  std::string r(texto);
+  if (const std::size_t p = r.find("%s"); p != std::string::npos) r.replace(p, 2, detalle);
+  return r;
+}
+
 }  // namespace
 
 bool EjecutarMarco(TSvcContext& contexto, rest::Session* sesion, const TextosMarco& textos, std::string& error,
-                   const Trabajo& trabajo, const std::vector<std::string>& valores) {
+                   const Trabajo& trabajo, std::string_view detalle) {
   error.clear();
   const bool tres = textos.guardas == Guardas::Tres;
-  const std::string prefijoTrabajo = RellenarTexto(textos.prefijoTrabajo, valores);
-  const std::string textoMedio = RellenarTexto(textos.textoMedio, valores);
-  const std::string textoExterior = RellenarTexto(textos.textoExterior, valores);
 
   // Steps before any guard in the one-guard shape; inside the outer one in the other.
   std::unique_ptr<IModuloDatosSesion> modulo;
@@ -121,7 +107,7 @@ bool EjecutarMarco(TSvcContext& contexto, rest::Session* sesion, const TextosMar
       return true;
     } catch (const Exception& e) {
       if (textos.escribe && modulo->GetTransaccion().InTransaction()) modulo->GetTransaccion().Rollback();
-      error = textoMedio + e.what();
+      error = TextoHandler(textos.textoMedio, detalle) + e.what();
       contexto.EscribirLog(kLogError, error);
       return false;
     }
@@ -144,16 +130,16 @@ bool EjecutarMarco(TSvcContext& contexto, rest::Session* sesion, const TextosMar
       } catch (const Exception& e) {
         if (textos.escribe && modulo->GetTransaccion().InTransaction()) modulo->GetTransaccion().Rollback();
         error = e.what();
-        contexto.EscribirLog(kLogError, prefijoTrabajo + e.what());
+        contexto.EscribirLog(kLogError, TextoHandler(textos.prefijoTrabajo, detalle) + e.what());
       }
       modulo.reset();
     } catch (const Exception& e) {
-      error = textoMedio + e.what();
+      error = TextoHandler(textos.textoMedio, detalle) + e.what();
       contexto.EscribirLog(kLogError, error);
     }
     return completo;
   } catch (const Exception& e) {
-    error = textoExterior + e.what();
+    error = TextoHandler(textos.textoExterior, detalle) + e.what();
     contexto.EscribirLog(kLogError, error);
     return false;
   }

@@ -13,7 +13,6 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 class IModuloDatosSesion;
 class TConjuntoConexiones;
@@ -59,8 +58,8 @@ struct TextosMarco {
   // Three guards: the inner handler logs prefijoTrabajo + message (the prefix
   // ends in ":" and a line feed); the middle and outer handlers put their text
   // + message in `error`. One guard: textoMedio + message, in `error` and logged.
-  // "{1}", "{2}", ... in these three texts stand for the call's values (the
-  // room, the dates) that EjecutarMarco is given.
+  // A "%s" in these three texts stands for the call's detail (EjecutarMarco),
+  // such as the booking a method works on.
   const char* prefijoTrabajo = "";
   const char* textoMedio = "";
   const char* textoExterior = "";
@@ -75,17 +74,13 @@ const TextosMarco& TextosDe(std::string_view metodo);
 
 using Trabajo = std::function<void(IModuloDatosSesion& modulo)>;
 
-// `plantilla` with each "{n}" (n from 1 to 9) replaced by valores[n - 1]; a
-// "{n}" without its value, and every other character, stays as it is.
-std::string RellenarTexto(std::string_view plantilla, const std::vector<std::string>& valores);
-
 // Runs `trabajo` inside the frame of `textos` for the client of `sesion`
 // (nullptr: no session, answered like one without "login"). `error` is set
 // to "" first, then to the text of whatever refused or failed; every refusal
 // and failure writes one level-2 line. Exceptions of the platform's class are
 // handled here; any other leaves for the REST server to answer. Returns true
-// when the work ran to its end. `valores` fill the handler texts' "{n}".
+// when the work ran to its end. `detalle` replaces the "%s" of the handler texts.
 bool EjecutarMarco(TSvcContext& contexto, rest::Session* sesion, const TextosMarco& textos, std::string& error,
-                   const Trabajo& trabajo, const std::vector<std::string>& valores = {});
+                   const Trabajo& trabajo, std::string_view detalle = {});
 
 }  // namespace mobile

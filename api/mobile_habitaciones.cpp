@@ -130,7 +130,7 @@ JSON LibresEnMarco(TSvcContext& contexto, std::string& error, TDateTime entrada,
                                            " habitaciones libres entre " + DateToStr(entrada) + " y " +
                                            DateToStr(salida));
       },
-      {DateToStr(entrada), DateToStr(salida)});
+      DateToStr(entrada) + " y " + DateToStr(salida));
   return resultado;
 }
 
@@ -228,7 +228,7 @@ bool TCorvanaSvc::CambiarDisponibilidad(const std::string& habitacion_, const st
         contexto_.EscribirLog(kLogInfo, "Corvana Mobile. Cambiada a " + disponible +
                                             " la disponibilidad de la habitación " + habitacion_);
       },
-      {habitacion_});
+      habitacion_);
 }
 
 rest::Json TCorvanaSvc::GetHabitacionesDetalleLibres(TDateTime FEntrada, TDateTime FSalida,

@@ -19,7 +19,23 @@ struct FilaTextos {
 const FilaTextos kTextos[] = {
 
     // ---- bookings (api/mobile_reservas.cpp) ----
-
+    // "%s": the booking, "0001/0000042".
+    {"GuardarReservaMobile",
+     {Guardas::Una, true, -1, 0, "", "", "Error guardando reserva: ", "", true}},
+    {"ActualizarReservaMobile",
+     {Guardas::Una, true, -1, 0, "", "", "Error actualizando reserva: ", "", true}},
+    {"EliminarReservaMobile",
+     {Guardas::Tres, true, TUsuario::ModuloReservas, 1, "No tiene permiso para eliminar las reservas",
+      "Corvana Mobile. Error eliminando la reserva %s: ", "Corvana Mobile. Error eliminando la reserva %s:\n",
+      "Corvana Mobile. Error eliminando la reserva %s:\n", true}},
+    {"AnularReservaMobile",
+     {Guardas::Tres, true, TUsuario::ModuloReservas, 2, "No tiene permiso para anular reservas",
+      "Corvana Mobile. Error anulando la reserva %s: ", "Corvana Mobile. Error anulando la reserva %s:\n",
+      "Corvana Mobile. Error anulando la reserva %s:\n", true}},
+    {"GetDetallesReservaMobile",
+     {Guardas::Tres, false, TUsuario::ModuloReservas, 2, "No tiene permiso para editar reservas",
+      "Corvana Mobile. Error obteniendo detalle reserva:\n", "Corvana Mobile. Error obteniendo detalle reserva: ",
+      "Corvana Mobile. Error creando sesión al obtener información acerca de la reserva: ", false}},
 
 
     // ---- rooms, occupancy and free rooms (api/mobile_habitaciones.cpp) ----
@@ -40,23 +56,24 @@ const FilaTextos kTextos[] = {
      {.prefijoTrabajo = "Corvana Mobile. Error obteniendo habitaciones bloqueadas:\n",
       .textoMedio = "Corvana Mobile. Error obteniendo habitaciones bloqueadas: ",
       .textoExterior = "Corvana Mobile. Error creando sesión al obtener habitaciones bloqueadas: "}},
-    // {1}: the room code.
+    // %s: the room code.
     {"CambiarDisponibilidad",
      {.modulo = TUsuario::ModuloHabitaciones,
       .derecho = 2,
       .rechazo = "No tiene permiso para modificar las habitaciones",
-      .prefijoTrabajo = "Corvana Mobile. Error cambiando disponibilidad de la habitación {1}:\n",
-      .textoMedio = "Corvana Mobile. Error cambiando disponibilidad de la habitación {1}:\n",
-      .textoExterior = "Corvana Mobile. Error cambiando disponibilidad de la habitación {1}:\n",
+      .prefijoTrabajo = "Corvana Mobile. Error cambiando disponibilidad de la habitación %s:\n",
+      .textoMedio = "Corvana Mobile. Error cambiando disponibilidad de la habitación %s:\n",
+      .textoExterior = "Corvana Mobile. Error cambiando disponibilidad de la habitación %s:\n",
       .escribe = true}},
-    // {1}, {2}: arrival and departure as short dates. GetHabitacionesDetalleLibresEdicion runs in this frame too.
+    // %s: arrival and departure as short dates joined by " y ". GetHabitacionesDetalleLibresEdicion runs in this
+    // frame too.
     {"GetHabitacionesDetalleLibres",
      {.guardas = Guardas::Una,
       .cargarConfiguracion = true,
       .modulo = TUsuario::ModuloHabitaciones,
       .derecho = 8,
       .rechazo = "No tiene permiso para consultar las habitaciones.",
-      .textoMedio = "Error obteniendo habitaciones libres entre {1} y {2}: "}},
+      .textoMedio = "Error obteniendo habitaciones libres entre %s: "}},
 
 
     // ---- catalogues and hotel settings (api/mobile_catalogos.cpp) ----

@@ -432,24 +432,3 @@ TEST(MobileHabitaciones, PasswordChangedAfterLogInFailsEveryMethod) {
 
 }  // namespace
 
-// The handler texts take the call's values (a room code, two dates) in their "{n}".
-TEST(MobileHabitacionesMarco, HandlerTextsTakeTheCallsValues) {
-  struct Caso {
-    const char* plantilla;
-    std::vector<std::string> valores;
-    const char* texto;
-  };
-  const Caso casos[] = {
-      {"habitación {1}:\n", {"101"}, "habitación 101:\n"},
-      {"entre {1} y {2}: ", {"05/03/2027", "08/03/2027"}, "entre 05/03/2027 y 08/03/2027: "},
-      {"{2}{1}{2}", {"a", "b"}, "bab"},
-      {"sin valor {2} ni {0} ni {x} ni {1", {"a"}, "sin valor {2} ni {0} ni {x} ni {1"},
-      {"un valor con {2}", {"{2}", "no"}, "un valor con no"},
-      {"{1}", {"{2}", "no"}, "{2}"},  // a value is not filled again
-      {"", {"a"}, ""},
-  };
-  for (const Caso& c : casos) {
-    SCOPED_TRACE(c.plantilla);
-    EXPECT_EQ(mobile::RellenarTexto(c.plantilla, c.valores), c.texto);
-  }
-}
