@@ -80,6 +80,8 @@ void PrepararOcupacion(TestDb& db) {
             "2001, " + std::to_string(l.numero) + ", (SELECT TIPOHABITACION_ FROM HABITACION WHERE HABITACION_='" +
             l.habitacion + "'), '" + l.habitacion + "', 'AD', '" + l.entrada + "', '" + l.salida + "', '" +
             l.facturada + "', '" + l.checkin + "', '" + l.checkout + "')");
+  // Reals of the grid are written with '.'.
+  db.Exec("UPDATE DETALLERESERVA_HOTEL SET DTO_ESTANCIA=12.5 WHERE RESERVAHOTEL_=2001 AND NUMERO_DETALLE_=0");
   db.Exec("INSERT INTO RESERVA_HOTEL (TIPO_, SERIE_, RESERVAHOTEL_, FECHARESERVA, FECHAIN, FECHAOUT, TITULAR, ANULADA, "
           "POR_CUPO, ESTADORESERVA_) VALUES (40, 1, 2002, '2027-02-01', '2027-03-05', '2027-03-06', 'Cupo', 'N', 'S', "
           "'CHAN')");
@@ -138,6 +140,7 @@ TEST(MobileHabitaciones, OccupancyPaintsEachLineInTheColoursOfItsRole) {
     EXPECT_EQ(l.at("COLOR"), c.color);
     EXPECT_EQ(l.at("COLORTEXTO"), c.colorTexto);
   }
+  EXPECT_EQ(lineas[3].at("DTO_ESTANCIA"), "12.5");
   // The line's room notes come along.
   ASSERT_EQ(lineas[0].at("NOTAS").size(), 1u);
   EXPECT_EQ(lineas[0].at("NOTAS")[0].at("NOTAHABITACION"), "Cuna en la habitación");
