@@ -582,7 +582,19 @@ class TCorvanaSvc {
 
 
   // Mobile staff app: channel-manager actions (api/mobile_channel.cpp).
-
+  // Both use the channel manager the session's ProveedorChannel names, also
+  // while ChannelManagerActivo is off, and test no permission.
+  // Brings the channel's availability in line with the booking of
+  // JSONDatosReserva (the stored one when its series and number exist, else
+  // as the JSON gives it) and, with "RESERVA_ORG", the booking as it was
+  // before; iEliminada 1: the booking gave its nights back; bAumentarDisp
+  // non-zero: freed nights are offered again. False with the text in `error`
+  // when anything failed, the channel included.
+  bool ComprobarDisponibilidadChannelManager(const rest::Json& JSONDatosReserva, int iEliminada, int bAumentarDisp,
+                                             std::string& error);
+  // Imports the bookings waiting at the channel manager; false when the
+  // import failed (a negative result) or anything before it.
+  bool DescargarReservasChannelManager(std::string& error);
 
 
   // Mobile staff app: housekeeping and kitchen lists (api/mobile_gobernanta.cpp).
@@ -590,7 +602,10 @@ class TCorvanaSvc {
 
 
   // Mobile staff app: offers for a booking line (api/mobile_ofertas.cpp).
-
+  // The line of JSONDetalleReserva, on an empty booking made now, with the
+  // offers of its day prices' rates applied in memory; {} and the text in
+  // `error` when it failed.
+  rest::Json AplicarOfertasDetalleReserva(const rest::Json& JSONDetalleReserva, std::string& error);
 
 
   // Mobile staff app: room notes and blocks (api/mobile_notas.cpp).

@@ -85,7 +85,22 @@ const FilaTextos kTextos[] = {
 
 
     // ---- channel-manager actions (api/mobile_channel.cpp) ----
-
+    // No permission test; "al descargas" and the download's middle and outer
+    // text, which names the availability check, are what the app has always shown.
+    {"ComprobarDisponibilidadChannelManager",
+     {.guardas = Guardas::Tres,
+      .cargarConfiguracion = true,
+      .prefijoTrabajo = "Corvana Mobile. Error al comprobar la disponibilidad en Channel Manager: ",
+      .textoMedio = "Corvana Mobile. Error comprobando disponibilidad en Channel Manager:\n",
+      .textoExterior = "Corvana Mobile. Error comprobando disponibilidad en Channel Manager:\n",
+      .escribe = true}},
+    {"DescargarReservasChannelManager",
+     {.guardas = Guardas::Tres,
+      .cargarConfiguracion = true,
+      .prefijoTrabajo = "Corvana Mobile. Error al descargas reservas desde Channel Manager: ",
+      .textoMedio = "Corvana Mobile. Error comprobando disponibilidad en Channel Manager:\n",
+      .textoExterior = "Corvana Mobile. Error comprobando disponibilidad en Channel Manager:\n",
+      .escribe = true}},
 
 
     // ---- housekeeping and kitchen lists (api/mobile_gobernanta.cpp) ----
@@ -93,7 +108,11 @@ const FilaTextos kTextos[] = {
 
 
     // ---- offers for a booking line (api/mobile_ofertas.cpp) ----
-
+    // No permission test; the handler's line has no "Corvana Mobile." prefix.
+    {"AplicarOfertasDetalleReserva",
+     {.guardas = Guardas::Una,
+      .cargarConfiguracion = true,
+      .textoMedio = "Error aplicando ofertas en el detalle de la reserva: "}},
 
 
     // ---- room notes and blocks (api/mobile_notas.cpp) ----
