@@ -23,15 +23,6 @@
 #include "platform/rest/session.h"
 #include "platform/servicelog.h"
 
-namespace {
-
-// "0001/0000042" for series 1, number 42.
-std::string TextoReserva(TReservaHotel& reserva) {
-  return FormatFloat("0000", reserva.GetSerie()->GetSerie()) + "/" + FormatFloat("0000000", reserva.GetNumero());
-}
-
-}  // namespace
-
 bool TCorvanaSvc::ComprobarDisponibilidadChannelManager(const rest::Json& JSONDatosReserva, int iEliminada,
                                                         int bAumentarDisp, std::string& error) {
   return mobile::EjecutarMarco(

@@ -34,14 +34,6 @@ namespace {
 
 constexpr int32_t kTipoReservaHotel = 40;
 
-// "0001/0000042" for series 1, number 42.
-std::string TextoReserva(int serie, int numero) {
-  return RellenarConCeros(std::to_string(serie), 4) + "/" + RellenarConCeros(std::to_string(numero), 7);
-}
-std::string TextoReserva(const TReservaHotel& reserva) {
-  return TextoReserva(reserva.GetSerie()->GetSerie(), reserva.GetNumero());
-}
-
 // The booking of that key as stored; returns the rows found (0: none, the
 // object then has no lines).
 int CargarReserva(TIBQuery& query, TReservaHotel& reserva, int serie, int numero) {

@@ -44,12 +44,6 @@ const std::string kMetodo = "fetch_new_bookings";
 
 void Log(uint8_t nivel, const std::string& texto) { TChannelManager::EscribirLogChannel(nivel, texto); }
 
-// "0001/0000042" for series 1, number 42.
-std::string Numero(const TReservaHotel& r) {
-  return RellenarConCeros(std::to_string(r.GetSerie()->GetSerie()), 4) + "/" +
-         RellenarConCeros(std::to_string(r.GetNumero()), 7);
-}
-
 // A day written dd/mm/yyyy (what follows the tenth character, a time, is
 // ignored); EConvertError naming the text otherwise.
 TDateTime FechaWuBook(const std::string& texto) {
@@ -347,7 +341,7 @@ class ImportacionWuBook {
         return;
       }
       Log(kLogChannelInicio, "La reserva con ID_CHANNEL: " + r->ID_RESERVA_CHANNEL +
-                                 " ya se encuentra registrada en Corvana con el número " + Numero(*r));
+                                 " ya se encuentra registrada en Corvana con el número " + TextoReserva(*r));
       cm_.MarcarReservaDescargada(r->ID_RESERVA_CHANNEL);
     } catch (const std::exception& e) {
       // A booking that does not read (a member that is no number or date)
@@ -413,7 +407,7 @@ class ImportacionWuBook {
   }
 
   void Anular(TReservaHotel& r) {
-    Log(kLogChannelInicio, "Anulando reserva " + Numero(r) + " con ID_CHANNEL: " + r.ID_RESERVA_CHANNEL);
+    Log(kLogChannelInicio, "Anulando reserva " + TextoReserva(r) + " con ID_CHANNEL: " + r.ID_RESERVA_CHANNEL);
     const bool anulada = Paso("Ha habido algún problema anulando la reserva.", [&](TTransaccionImportacion& t) {
       BloquearReserva(t.Sql(), TiposDe(r), r.GetSerie()->GetSerie());
       return AnularReservaChannel(t.Sql(), r);
@@ -454,7 +448,7 @@ class ImportacionWuBook {
       return r.Insertar(t.Sql()) != 0;
     });
     if (!guardada || omitida) return;
-    Log(kLogChannelInicio, "Reserva guardada con éxito. Número de reserva en Corvana: " + Numero(r));
+    Log(kLogChannelInicio, "Reserva guardada con éxito. Número de reserva en Corvana: " + TextoReserva(r));
     if (sinHabitacion) {
       ++contadores_.sinHabitacion;
       Log(kLogChannelInicio, "No se ha podido asignar habitación. Revise la lista de reservas y asigne manualmente");
@@ -482,7 +476,7 @@ class ImportacionWuBook {
   // Restoring a cancelled booking has no stored form: it always fails and
   // the booking stays cancelled and unmarked.
   void Recuperar(TReservaHotel& r) {
-    Log(kLogChannelInicio, "Recuperando reserva " + Numero(r) + " con ID_CHANNEL: " + r.ID_RESERVA_CHANNEL);
+    Log(kLogChannelInicio, "Recuperando reserva " + TextoReserva(r) + " con ID_CHANNEL: " + r.ID_RESERVA_CHANNEL);
     Paso("Ha habido algún problema recuperando la reserva.",
          [&](TTransaccionImportacion& t) { return r.Recuperar(t.Sql()) != 0; });
   }

@@ -14,6 +14,7 @@
 #include "foundation/dbfields.h"
 #include "foundation/ficherosobjeto.h"
 #include "foundation/serie.h"
+#include "foundation/stringsutils.h"
 #include "foundation/svccontext.h"
 #include "foundation/vendedor.h"
 #include "hotel/detallereservahotel.h"
@@ -501,4 +502,12 @@ bool TReservaHotel::CalcularFechas() {
 
 std::string TReservaHotel::GetDescripcion() {
   return Format("Reserva : %0.4d/%0.7d", Serie->GetSerie(), Numero);
+}
+
+std::string TextoReserva(int serie, int numero) {
+  return RellenarConCeros(std::to_string(serie), 4) + "/" + RellenarConCeros(std::to_string(numero), 7);
+}
+
+std::string TextoReserva(const TReservaHotel& reserva) {
+  return TextoReserva(reserva.GetSerie()->GetSerie(), reserva.GetNumero());
 }

@@ -289,3 +289,7 @@ class TReservaHotel : public TDocumento {
   // The customer the base points at.
   std::unique_ptr<TCliente> cliente_;
 };
+
+// How log lines and messages name a booking: "0001/0000042" for series 1, number 42.
+std::string TextoReserva(int serie, int numero);
+std::string TextoReserva(const TReservaHotel& reserva);
