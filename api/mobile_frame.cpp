@@ -100,7 +100,8 @@ bool EjecutarMarco(TSvcContext& contexto, rest::Session* sesion, const TextosMar
       return true;
     } catch (const Exception& e) {
       if (textos.escribe && modulo->GetTransaccion().InTransaction()) modulo->GetTransaccion().Rollback();
-      error = std::string(textos.textoMedio) + e.what();
+      error = textos.textoMedio;
+      if (textos.conMensaje) error += e.what();
       contexto.EscribirLog(kLogError, error);
       return false;
     }
