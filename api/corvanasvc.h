@@ -536,6 +536,24 @@ class TCorvanaSvc {
 
 
   // Mobile staff app: catalogues and hotel settings (api/mobile_catalogos.cpp).
+  // Each answers its JSON as far as it was built; `error` names what refused
+  // or failed ("" on success; the geography and the settings leave it as sent).
+  // Boards in code order: [RegimenAJSON...].
+  rest::Json GetRegimenesJSONMobile(std::string& error);
+  // The rate (the session's standard rate for "" or "0") with its conditions,
+  // offers and the day prices of [FEntrada, FSalida]: TarifaAJSON.
+  rest::Json GetDatosTarifaJSONMobile(const std::string& codTarifa, TDateTime FEntrada, TDateTime FSalida,
+                                      std::string& error);
+  // {"PAISES","AUTONOMIAS","PROVINCIAS"}, each by name, every value as text.
+  rest::Json GetUbicacionesGeograficasJSONMobile(std::string& error);
+  // The customer portfolio concepts: [ConceptoCarteraAJSON...].
+  rest::Json GetConceptosCarteraJSONMobile(std::string& error);
+  // Booking states in code order; CorvanaWS\EstadoResHotelMobile's gets "DEF_MOBILE":"1".
+  rest::Json GetEstadosReservaJSONMobile(std::string& error);
+  // Always true: the app's probe that the service answers.
+  bool Conectado();
+  // The settings of booking entry that the database holds, and "TARIFAS".
+  rest::Json GetConfiguracionCorvana(std::string& error);
 
 
 

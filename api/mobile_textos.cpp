@@ -1,6 +1,7 @@
 #include <string>
 
 #include "api/mobile_frame.h"
+#include "foundation/usuario.h"
 #include "platform/errors.h"
 
 namespace mobile {
@@ -26,6 +27,28 @@ const FilaTextos kTextos[] = {
 
 
     // ---- catalogues and hotel settings (api/mobile_catalogos.cpp) ----
+    // One guard each; a failure's text is logged and answered in `error`.
+    {"GetRegimenesJSONMobile",
+     {.guardas = Guardas::Una, .modulo = TUsuario::ModuloRegimenes, .derecho = kPermisoConsultar,
+      .rechazo = "No tiene permiso para consultar los regímenes.", .textoMedio = "Error obteniendo regímenes.",
+      .conMensaje = false}},
+    // The method adds the rate's code and ": " to the handler's text.
+    {"GetDatosTarifaJSONMobile",
+     {.guardas = Guardas::Una, .cargarConfiguracion = true, .modulo = TUsuario::ModuloTarifas,
+      .derecho = kPermisoConsultar, .rechazo = "No tiene permiso para consultar las tarifas",
+      .textoMedio = "Error obteniendo información de la tarifa "}},
+    {"GetUbicacionesGeograficasJSONMobile",
+     {.guardas = Guardas::Una, .textoMedio = "Error obteniendo ubicaciones geográficas: "}},
+    {"GetConceptosCarteraJSONMobile",
+     {.guardas = Guardas::Una, .modulo = TUsuario::ModuloConceptosCartera, .derecho = kPermisoConsultar,
+      .rechazo = "No tiene permiso para consultar los conceptos de cartera.",
+      .textoMedio = "Error obteniendo conceptos de cartera: "}},
+    {"GetEstadosReservaJSONMobile",
+     {.guardas = Guardas::Una, .modulo = TUsuario::ModuloEstadosReserva, .derecho = kPermisoConsultar,
+      .rechazo = "No tiene permiso para consultar los estados de las reservas.",
+      .textoMedio = "Error obteniendo estados de reserva: "}},
+    {"GetConfiguracionCorvana",
+     {.guardas = Guardas::Una, .textoMedio = "Corvana Mobile. Error obteniendo configuración inicial: "}},
 
 
 
