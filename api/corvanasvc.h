@@ -558,6 +558,12 @@ class TCorvanaSvc {
 
 
   // Mobile staff app: customers (api/mobile_clientes.cpp).
+  // Customers whose "NOMBRE APELLIDO1 APELLIDO2" holds `patron` (a to z in
+  // any case, "%" and "_" as wildcards), with their rate, discounts and contacts.
+  rest::Json getClientesJSON(const std::string& patron, std::string& error);
+  // A new customer from the JSON with the first free code, which it answers
+  // (0 when none was taken); the call succeeded exactly when `error` is "".
+  int AltaClienteMobile(const std::string& DatosCliente, std::string& error);
 
 
 

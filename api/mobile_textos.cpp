@@ -53,6 +53,13 @@ const FilaTextos kTextos[] = {
 
 
     // ---- customers (api/mobile_clientes.cpp) ----
+    {"getClientesJSON",
+     {.guardas = Guardas::Una, .modulo = TUsuario::ModuloClientes, .derecho = kPermisoConsultar,
+      .rechazo = "No tiene permiso para consultar los clientes.", .textoMedio = "Error obteniendo clientes: "}},
+    {"AltaClienteMobile",
+     {.guardas = Guardas::Una, .modulo = TUsuario::ModuloClientes, .derecho = kPermisoAlta,
+      .rechazo = "No tiene permiso para guardar nuevos clientes.", .textoMedio = "Error insertando nuevo cliente: ",
+      .escribe = true}},
 
 
 
