@@ -190,14 +190,18 @@ TEST(MobileCatalogos, RateOfAStay) {
     const char* salida;
     const char* codigo;  // "" = failed
     const char* descripcion;
+    // Lengths of PRECIOSESTANCIA, PRECIOS_SUPLEMENTOS, CONDICIONES_TARIFA and OFERTAS.
+    std::vector<size_t> listas;
     const char* error;
   };
   const Caso casos[] = {
-      {"the standard rate for 0", "0", "2027-02-03", "STD", "Tarifa estándar", ""},
-      {"a rate by code", "NRF", "2027-02-03", "NRF", "No reembolsable", ""},
+      // Three days of nine room type and board pairs, the supplements of DOB,
+      // every condition of the rate and both its offers.
+      {"the standard rate for 0", "0", "2027-02-03", "STD", "Tarifa estándar", {27, 12, 3, 2}, ""},
+      {"a rate by code", "NRF", "2027-02-03", "NRF", "No reembolsable", {6, 0, 0, 0}, ""},
       // A code without a row answers an empty rate that carries the code.
-      {"no such rate", "XX", "2027-02-03", "XX", "", ""},
-      {"withdrawn before the departure", "NRF", "2027-10-02", "", "",
+      {"no such rate", "XX", "2027-02-03", "XX", "", {0, 0, 0, 0}, ""},
+      {"withdrawn before the departure", "NRF", "2027-10-02", "", "", {},
        "Error obteniendo información de la tarifa NRF: ¡La tarifa no es aplicable a todo el intervalo. Su fecha de "
        "baja es 01/10/2027!"},
   };
@@ -209,6 +213,10 @@ TEST(MobileCatalogos, RateOfAStay) {
     if (*c.codigo) {
       EXPECT_EQ(r.valor.at("CODIGO"), c.codigo);
       EXPECT_EQ(r.valor.at("DESCRIPCION"), c.descripcion);
+      std::vector<size_t> listas;
+      for (const char* lista : {"PRECIOSESTANCIA", "PRECIOS_SUPLEMENTOS", "CONDICIONES_TARIFA", "OFERTAS"})
+        listas.push_back(r.valor.at(lista).size());
+      EXPECT_EQ(listas, c.listas);
       EXPECT_TRUE(m.LogContiene(0, std::string("Devuelta información de la tarifa ") + c.codigo + " correctamente."));
     } else {
       EXPECT_EQ(r.valor, JSON::object());
