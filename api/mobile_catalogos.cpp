@@ -70,20 +70,20 @@ rest::Json TCorvanaSvc::GetDatosTarifaJSONMobile(const std::string& codTarifa, T
   rest::Session* sesion = rest::CurrentSession();
   std::string codigo = codTarifa;
   if ((codigo.empty() || codigo == "0") && sesion) codigo = sesion->GetData("TarifaEstandar");
-  mobile::TextosMarco textos = mobile::TextosDe("GetDatosTarifaJSONMobile");
-  const std::string textoFallo = textos.textoMedio + codigo + ": ";
-  textos.textoMedio = textoFallo.c_str();
-  mobile::EjecutarMarco(contexto_, sesion, textos, error, [&](IModuloDatosSesion& modulo) {
-    TIBQuery& q = modulo.GetQuery();
-    TTarifaCorvana tarifa;
-    tarifa.SetCodigo(codigo);
-    tarifa.Consultar(q);
-    tarifa.CargarCondicionesDia(q);
-    tarifa.CargarOfertas(q);
-    tarifa.CargarPreciosDia(q, FEntrada, FSalida, nullptr, true);
-    resultado = mobile::TarifaAJSON(q, tarifa);
-    contexto_.EscribirLog(kLogInfo, "Devuelta información de la tarifa " + codigo + " correctamente.");
-  });
+  mobile::EjecutarMarco(
+      contexto_, sesion, mobile::TextosDe("GetDatosTarifaJSONMobile"), error,
+      [&](IModuloDatosSesion& modulo) {
+        TIBQuery& q = modulo.GetQuery();
+        TTarifaCorvana tarifa;
+        tarifa.SetCodigo(codigo);
+        tarifa.Consultar(q);
+        tarifa.CargarCondicionesDia(q);
+        tarifa.CargarOfertas(q);
+        tarifa.CargarPreciosDia(q, FEntrada, FSalida, nullptr, true);
+        resultado = mobile::TarifaAJSON(q, tarifa);
+        contexto_.EscribirLog(kLogInfo, "Devuelta información de la tarifa " + codigo + " correctamente.");
+      },
+      codigo);
   return resultado;
 }
 

@@ -66,10 +66,17 @@ void ComprobarUsuarioYPermiso(const TextosMarco& textos, const std::string& logi
   }
 }
 
+// A handler text with its "%s" (if any) replaced by the call's detail.
+std::string TextoHandler(const char* texto, std::string_view detalle) {
+  std::string r(texto);
+  if (const std::size_t p = r.find("%s"); p != std::string::npos) r.replace(p, 2, detalle);
+  return r;
+}
+
 }  // namespace
 
 bool EjecutarMarco(TSvcContext& contexto, rest::Session* sesion, const TextosMarco& textos, std::string& error,
-                   const Trabajo& trabajo) {
+                   const Trabajo& trabajo, std::string_view detalle) {
   error.clear();
   const bool tres = textos.guardas == Guardas::Tres;
 
@@ -100,7 +107,7 @@ bool EjecutarMarco(TSvcContext& contexto, rest::Session* sesion, const TextosMar
       return true;
     } catch (const Exception& e) {
       if (textos.escribe && modulo->GetTransaccion().InTransaction()) modulo->GetTransaccion().Rollback();
-      error = textos.textoMedio;
+      error = TextoHandler(textos.textoMedio, detalle);
       if (textos.conMensaje) error += e.what();
       contexto.EscribirLog(kLogError, error);
       return false;
@@ -124,16 +131,16 @@ bool EjecutarMarco(TSvcContext& contexto, rest::Session* sesion, const TextosMar
       } catch (const Exception& e) {
         if (textos.escribe && modulo->GetTransaccion().InTransaction()) modulo->GetTransaccion().Rollback();
         error = e.what();
-        contexto.EscribirLog(kLogError, std::string(textos.prefijoTrabajo) + e.what());
+        contexto.EscribirLog(kLogError, TextoHandler(textos.prefijoTrabajo, detalle) + e.what());
       }
       modulo.reset();
     } catch (const Exception& e) {
-      error = std::string(textos.textoMedio) + e.what();
+      error = TextoHandler(textos.textoMedio, detalle) + e.what();
       contexto.EscribirLog(kLogError, error);
     }
     return completo;
   } catch (const Exception& e) {
-    error = std::string(textos.textoExterior) + e.what();
+    error = TextoHandler(textos.textoExterior, detalle) + e.what();
     contexto.EscribirLog(kLogError, error);
     return false;
   }
