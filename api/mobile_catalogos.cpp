@@ -3,8 +3,9 @@
 // app's default one, the settings that steer booking entry, and a probe.
 // Nothing here writes to the database.
 #include <initializer_list>
-#include <nlohmann/json.hpp>
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "api/corvanasvc.h"
 #include "api/mobile_frame.h"

@@ -1,8 +1,9 @@
 // The mobile app's customers: the search by name that booking entry uses,
 // and the sign-up of a new customer from the app's JSON.
 #include <cstdint>
-#include <nlohmann/json.hpp>
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "api/corvanasvc.h"
 #include "api/mobile_frame.h"
@@ -66,6 +67,7 @@ int TCorvanaSvc::AltaClienteMobile(const std::string& DatosCliente, std::string&
         try {
           datos = rest::Json::Parse(DatosCliente).Value();
         } catch (const EConvertError&) {
+          // not JSON: refused below like JSON that is not an object
         }
         if (!datos.is_object()) throw Exception("Error al obtener los datos del nuevo cliente.");
 

@@ -1,12 +1,12 @@
 // The mobile app's catalogues and hotel settings over HTTPS: each list's
 // shape and order, the app's default booking state, the settings answer, the
 // rate of a stay, and how a call without a valid user is answered.
-#include <gtest/gtest.h>
-
-#include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "api/mobile_frame.h"
 #include "mobile_test_support.h"

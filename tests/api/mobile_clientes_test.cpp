@@ -1,15 +1,14 @@
 // The mobile app's customers over HTTPS: the search by name (a pattern that
 // is a value, never part of the statement), the sign-up with the first free
 // code and its ledger accounts, and the refusals.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <chrono>
 #include <future>
-#include <nlohmann/json.hpp>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "api/mobile_frame.h"
 #include "hotel/bloqueoreservas.h"
