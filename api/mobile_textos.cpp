@@ -40,6 +40,40 @@ const FilaTextos kTextos[] = {
 
     // ---- rooms, occupancy and free rooms (api/mobile_habitaciones.cpp) ----
 
+    // Rights: 8 consult, 2 modify.
+    {"GetHabitacionesGobernantaJSON",
+     {.modulo = TUsuario::ModuloHabitaciones,
+      .derecho = 8,
+      .rechazo = "No tiene permiso para consultar las habitaciones",
+      .prefijoTrabajo = "Corvana Mobile. Error obteniendo habitaciones:\n",
+      .textoMedio = "Corvana Mobile. Error obteniendo habitaciones ",
+      .textoExterior = "Corvana Mobile. Error creando sesión al obtener habitaciones "}},
+    {"GetHabitacionesOcupadasJSON",
+     {.prefijoTrabajo = "Corvana Mobile. Error obteniendo habitaciones ocupadas:\n",
+      .textoMedio = "Corvana Mobile. Error obteniendo habitaciones ocupadas: ",
+      .textoExterior = "Corvana Mobile. Error creando sesión al obtener habitaciones ocupadas"}},
+    {"GetBloqueosHabitacionJSON",
+     {.prefijoTrabajo = "Corvana Mobile. Error obteniendo habitaciones bloqueadas:\n",
+      .textoMedio = "Corvana Mobile. Error obteniendo habitaciones bloqueadas: ",
+      .textoExterior = "Corvana Mobile. Error creando sesión al obtener habitaciones bloqueadas: "}},
+    // %s: the room code.
+    {"CambiarDisponibilidad",
+     {.modulo = TUsuario::ModuloHabitaciones,
+      .derecho = 2,
+      .rechazo = "No tiene permiso para modificar las habitaciones",
+      .prefijoTrabajo = "Corvana Mobile. Error cambiando disponibilidad de la habitación %s:\n",
+      .textoMedio = "Corvana Mobile. Error cambiando disponibilidad de la habitación %s:\n",
+      .textoExterior = "Corvana Mobile. Error cambiando disponibilidad de la habitación %s:\n",
+      .escribe = true}},
+    // %s: arrival and departure as short dates joined by " y ". GetHabitacionesDetalleLibresEdicion runs in this
+    // frame too.
+    {"GetHabitacionesDetalleLibres",
+     {.guardas = Guardas::Una,
+      .cargarConfiguracion = true,
+      .modulo = TUsuario::ModuloHabitaciones,
+      .derecho = 8,
+      .rechazo = "No tiene permiso para consultar las habitaciones.",
+      .textoMedio = "Error obteniendo habitaciones libres entre %s: "}},
 
 
     // ---- catalogues and hotel settings (api/mobile_catalogos.cpp) ----
