@@ -70,12 +70,14 @@ TEST(MobileCatalogos, EachListHasItsShapeAndOrder) {
        "Corvana Mobile. Obtenidas ubicaciones geográficas correctamente"},
       // The seeded default state carries DEF_MOBILE after its own keys.
       {"GetEstadosReservaJSONMobile",
-       R"([{"ESTADORESERVA_":"ANUL","DESCRIPCION":"Anulada","OBSERVACIONES":"","VALORDEFPARA":"A"},
+       R"([{"ESTADORESERVA_":"ALOJ","DESCRIPCION":"Alojada","OBSERVACIONES":"","VALORDEFPARA":"I"},
+           {"ESTADORESERVA_":"ANUL","DESCRIPCION":"Anulada","OBSERVACIONES":"","VALORDEFPARA":"A"},
            {"ESTADORESERVA_":"CHAN","DESCRIPCION":"Channel manager","OBSERVACIONES":"Reservas importadas de las agencias","VALORDEFPARA":"H"},
            {"ESTADORESERVA_":"CHANNEL","DESCRIPCION":"Channel","OBSERVACIONES":"","VALORDEFPARA":""},
            {"ESTADORESERVA_":"CONF","DESCRIPCION":"Confirmada","OBSERVACIONES":"","VALORDEFPARA":"P","DEF_MOBILE":"1"},
-           {"ESTADORESERVA_":"ENTR","DESCRIPCION":"Entrada","OBSERVACIONES":"","VALORDEFPARA":"O"}])",
-       "Devueltos 5 estados de reserva."},
+           {"ESTADORESERVA_":"ENTR","DESCRIPCION":"Entrada","OBSERVACIONES":"","VALORDEFPARA":"O"},
+           {"ESTADORESERVA_":"FACT","DESCRIPCION":"Facturada","OBSERVACIONES":"","VALORDEFPARA":"F"}])",
+       "Devueltos 7 estados de reserva."},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.metodo);
@@ -105,7 +107,7 @@ TEST(MobileCatalogos, DefaultStateOnlyForAnExactSetting) {
     if (c.valor) Config(m.Db(), "CorvanaWS", "EstadoResHotelMobile", c.valor);
     const Respuesta r = m.Llamar("GetEstadosReservaJSONMobile");
     EXPECT_EQ(r.error, "");
-    ASSERT_EQ(r.valor.size(), 5u);
+    ASSERT_EQ(r.valor.size(), 7u);
     std::string conDefecto;
     for (const JSON& e : r.valor)
       if (e.contains("DEF_MOBILE")) {
