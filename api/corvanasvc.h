@@ -574,10 +574,34 @@ class TCorvanaSvc {
 
 
   // Mobile staff app: catalogues and hotel settings (api/mobile_catalogos.cpp).
+  // Each answers its JSON as far as it was built; `error` names what refused
+  // or failed ("" on success; the geography and the settings leave it as sent).
+  // Boards in code order: [RegimenAJSON...].
+  rest::Json GetRegimenesJSONMobile(std::string& error);
+  // The rate (the session's standard rate for "" or "0") with its conditions,
+  // offers and the day prices of [FEntrada, FSalida]: TarifaAJSON.
+  rest::Json GetDatosTarifaJSONMobile(const std::string& codTarifa, TDateTime FEntrada, TDateTime FSalida,
+                                      std::string& error);
+  // {"PAISES","AUTONOMIAS","PROVINCIAS"}, each by name, every value as text.
+  rest::Json GetUbicacionesGeograficasJSONMobile(std::string& error);
+  // The customer portfolio concepts: [ConceptoCarteraAJSON...].
+  rest::Json GetConceptosCarteraJSONMobile(std::string& error);
+  // Booking states in code order; CorvanaWS\EstadoResHotelMobile's gets "DEF_MOBILE":"1".
+  rest::Json GetEstadosReservaJSONMobile(std::string& error);
+  // Always true: the app's probe that the service answers.
+  bool Conectado();
+  // The settings of booking entry that the database holds, and "TARIFAS".
+  rest::Json GetConfiguracionCorvana(std::string& error);
 
 
 
   // Mobile staff app: customers (api/mobile_clientes.cpp).
+  // Customers whose "NOMBRE APELLIDO1 APELLIDO2" holds `patron` (a to z in
+  // any case, "%" and "_" as wildcards), with their rate, discounts and contacts.
+  rest::Json getClientesJSON(const std::string& patron, std::string& error);
+  // A new customer from the JSON with the first free code, which it answers
+  // (0 when none was taken); the call succeeded exactly when `error` is "".
+  int AltaClienteMobile(const std::string& DatosCliente, std::string& error);
 
 
 

@@ -107,7 +107,8 @@ bool EjecutarMarco(TSvcContext& contexto, rest::Session* sesion, const TextosMar
       return true;
     } catch (const Exception& e) {
       if (textos.escribe && modulo->GetTransaccion().InTransaction()) modulo->GetTransaccion().Rollback();
-      error = TextoHandler(textos.textoMedio, detalle) + e.what();
+      error = TextoHandler(textos.textoMedio, detalle);
+      if (textos.conMensaje) error += e.what();
       contexto.EscribirLog(kLogError, error);
       return false;
     }

@@ -24,6 +24,12 @@ namespace mobile {
 inline constexpr const char* kBaseNoEncontrada = "Base de datos no encontrada en Corvana";
 inline constexpr const char* kSesionExpirada = "Corvana Mobile. Usuario no válido. Sesión expirada";
 
+// The right bits a permission test asks of a module's mask.
+inline constexpr int32_t kPermisoConsultar = 8;
+inline constexpr int32_t kPermisoAlta = 4;
+inline constexpr int32_t kPermisoModificar = 2;
+inline constexpr int32_t kPermisoEliminar = 1;
+
 // Session keys the log-in writes and the frame reads.
 inline constexpr const char* kClaveDescripcion = "descripcion";
 inline constexpr const char* kClaveLogin = "login";
@@ -65,6 +71,9 @@ struct TextosMarco {
   const char* textoExterior = "";
   // Methods that write roll their transaction back in the inner handler.
   bool escribe = false;
+  // One guard: false leaves the message out, so that textoMedio alone is
+  // logged and put in `error` (a method whose log line names no cause).
+  bool conMensaje = true;
 };
 
 // The frame texts of a framed method, by its published name, from the one

@@ -77,10 +77,39 @@ const FilaTextos kTextos[] = {
 
 
     // ---- catalogues and hotel settings (api/mobile_catalogos.cpp) ----
+    // One guard each; a failure's text is logged and answered in `error`.
+    {"GetRegimenesJSONMobile",
+     {.guardas = Guardas::Una, .modulo = TUsuario::ModuloRegimenes, .derecho = kPermisoConsultar,
+      .rechazo = "No tiene permiso para consultar los regímenes.", .textoMedio = "Error obteniendo regímenes.",
+      .conMensaje = false}},
+    // "%s": the rate's code.
+    {"GetDatosTarifaJSONMobile",
+     {.guardas = Guardas::Una, .cargarConfiguracion = true, .modulo = TUsuario::ModuloTarifas,
+      .derecho = kPermisoConsultar, .rechazo = "No tiene permiso para consultar las tarifas",
+      .textoMedio = "Error obteniendo información de la tarifa %s: "}},
+    {"GetUbicacionesGeograficasJSONMobile",
+     {.guardas = Guardas::Una, .textoMedio = "Error obteniendo ubicaciones geográficas: "}},
+    {"GetConceptosCarteraJSONMobile",
+     {.guardas = Guardas::Una, .modulo = TUsuario::ModuloConceptosCartera, .derecho = kPermisoConsultar,
+      .rechazo = "No tiene permiso para consultar los conceptos de cartera.",
+      .textoMedio = "Error obteniendo conceptos de cartera: "}},
+    {"GetEstadosReservaJSONMobile",
+     {.guardas = Guardas::Una, .modulo = TUsuario::ModuloEstadosReserva, .derecho = kPermisoConsultar,
+      .rechazo = "No tiene permiso para consultar los estados de las reservas.",
+      .textoMedio = "Error obteniendo estados de reserva: "}},
+    {"GetConfiguracionCorvana",
+     {.guardas = Guardas::Una, .textoMedio = "Corvana Mobile. Error obteniendo configuración inicial: "}},
 
 
 
     // ---- customers (api/mobile_clientes.cpp) ----
+    {"getClientesJSON",
+     {.guardas = Guardas::Una, .modulo = TUsuario::ModuloClientes, .derecho = kPermisoConsultar,
+      .rechazo = "No tiene permiso para consultar los clientes.", .textoMedio = "Error obteniendo clientes: "}},
+    {"AltaClienteMobile",
+     {.guardas = Guardas::Una, .modulo = TUsuario::ModuloClientes, .derecho = kPermisoAlta,
+      .rechazo = "No tiene permiso para guardar nuevos clientes.", .textoMedio = "Error insertando nuevo cliente: ",
+      .escribe = true}},
 
 
 

@@ -132,6 +132,7 @@ TEST(DbTransactions, CloseRollsBackAndQueriesSurviveReconnect) {
   q->SQL.Add("SELECT COUNT(*) AS N FROM CONFIG");
   q->Open();
   TField& n = q->FieldByName("N");
+  const int antes = n.AsInteger();
   InsertConfig(t.db, t.tr, "K", "a");
   t.db.Close();
   EXPECT_FALSE(t.db.Connected());
@@ -139,7 +140,7 @@ TEST(DbTransactions, CloseRollsBackAndQueriesSurviveReconnect) {
   EXPECT_FALSE(q->Active());
   t.db.Open();
   q->Open();
-  EXPECT_EQ(n.AsInteger(), 0);  // a field looked up before the reconnect still reads
+  EXPECT_EQ(n.AsInteger(), antes);  // a field looked up before the reconnect still reads
 }
 
 TEST(DbSql, RowsAffectedAndForwardCursor) {

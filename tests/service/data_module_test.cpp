@@ -148,6 +148,7 @@ TEST(DataModule, ServiceSystemDatabaseThatCannotBeMadeEndsTheStartWithoutAsking)
 TEST(DataModule, CompanySettingsFileIsImportedOnceIntoAnEmptyConfig) {
   Instalacion inst;
   const std::string hotel = inst.CrearHotel();
+  Ejecutar(hotel, "DELETE FROM CONFIG");  // the seed's own settings out
   inst.AgregarEmpresa(1, "/otra/EMPRESA.FDB", 3);
   inst.AgregarEmpresa(2, hotel, 7);
   TIniFile(inst.producto + "/7QEWA.ini").WriteString("Corvana", "TarifaEstandar", "WEB");
