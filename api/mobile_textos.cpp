@@ -1,6 +1,7 @@
 #include <string>
 
 #include "api/mobile_frame.h"
+#include "foundation/usuario.h"
 #include "platform/errors.h"
 
 namespace mobile {
@@ -39,6 +40,15 @@ const FilaTextos kTextos[] = {
 
     // ---- housekeeping and kitchen lists (api/mobile_gobernanta.cpp) ----
 
+    {"GetListadoGobernanta",
+     {Guardas::Tres, false, TUsuario::ModuloReservas, 8 /* consult */, "No tiene permiso para consultar reservas.",
+      "Corvana Mobile. Error obteniendo habitaciones del listado de gobernanta: ",
+      "Corvana Mobile. Error obteniendo listado de gobernanta: ",
+      "Corvana Mobile. Error creando sesión al obtener listado gobernanta: "}},
+    {"GetListadoCocina",
+     {Guardas::Tres, false, -1, 0, "", "Corvana Mobile. Error obteniendo comidas: ",
+      "Corvana Mobile. Error obteniendo comidas: ",
+      "Corvana Mobile. Error creando sesión al obtener listado de comidas: ", false, true}},
 
 
     // ---- offers for a booking line (api/mobile_ofertas.cpp) ----
