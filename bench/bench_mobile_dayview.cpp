@@ -18,7 +18,9 @@
 // second of both and their ratio at the end.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -137,6 +139,13 @@ const std::vector<Llamada>& DiaCompleto() {
   return llamadas;
 }
 
+// The time each method of the day view took over HTTPS, all runs together.
+struct Tiempo {
+  double ms = 0;
+  int llamadas = 0;
+};
+std::map<std::string, Tiempo> g_tiempos;
+
 // The app's session: its TLS connection and its REST session, logged in.
 class App {
  public:
@@ -165,7 +174,16 @@ class App {
   size_t DayView(const std::vector<Llamada>& llamadas) {
     size_t entradas = 0;
     for (const Llamada& l : llamadas) {
-      const nlohmann::json r = Call(l.ruta);
+      const auto t0 = std::chrono::steady_clock::now();
+      nlohmann::json r;
+      try {
+        r = Call(l.ruta);
+      } catch (const std::exception& e) {
+        throw std::runtime_error(std::string(l.metodo) + ": " + e.what());
+      }
+      Tiempo& t = g_tiempos[l.metodo];
+      t.ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+      ++t.llamadas;
       const std::string error = r.at(0).get<std::string>();
       if (!error.empty()) throw std::runtime_error(std::string(l.metodo) + ": " + error);
       const nlohmann::json& valor = r.at(1);
@@ -232,12 +250,14 @@ void BM_BareFbclient(benchmark::State& state) {
 }
 BENCHMARK(BM_BareFbclient)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// What the runs showed: the calls left out, the size of one day view and
-// the rates of both sides with their ratio.
+// What the runs showed: the calls left out, the size of one day view, the
+// time of each method and the rates of both sides with their ratio.
 void Informe(bench::RateReporter& reporter) {
   for (const std::string& m : g_ausentes) std::printf("not served by this build, left out of both sides: %s\n", m.c_str());
   if (g_entradas > 0) std::printf("one day view answered %zu entries (rooms, grid lines, housekeeping entries)\n", g_entradas);
   if (g_statements > 0) std::printf("one day view ran %d statements\n", g_statements);
+  for (const auto& [metodo, t] : g_tiempos)
+    std::printf("%s over HTTPS: %.1f ms a call (%d calls)\n", metodo.c_str(), t.ms / t.llamadas, t.llamadas);
   const double servicio = reporter.rates["BM_Service"][1], bare = reporter.rates["BM_BareFbclient"][1];
   if (servicio > 0 && bare > 0)
     std::printf("mobile day view: HTTPS service / bare fbclient: %.3f / %.3f day views/s (bare runs %.2fx as many)\n",
