@@ -528,6 +528,21 @@ class TCorvanaSvc {
   rest::Json getVersionBD(const std::string& bd_descripcion, rest::Out<std::string>& error);
 
   // Mobile staff app: bookings (api/mobile_reservas.cpp).
+  // Each writes under the booking write lock, commits the booking, then tells
+  // the session's channel manager where the settings say so; a channel
+  // failure after the commit is logged and leaves the answer true. `error`
+  // travels in and out: the first two write it only on failure, the others
+  // clear it first.
+  // A new booking from the app's JSON, numbered in its series.
+  bool GuardarReservaMobile(const rest::Json& DatosReserva, std::string& error);
+  // The app's JSON (SERIE_ and RESERVA_ of a stored booking) applied onto
+  // that booking: its lines and deposits are replaced, the header columns the
+  // JSON does not carry are kept.
+  bool ActualizarReservaMobile(const rest::Json& DatosReserva, std::string& error);
+  bool EliminarReservaMobile(int iSerie, int iReserva, std::string& error);
+  bool AnularReservaMobile(int iSerie, int iReserva, std::string& error);
+  // The booking with its lines and deposits, reals with "."; {} on failure.
+  rest::Json GetDetallesReservaMobile(int iSerie, int iReserva, std::string& error);
 
 
 

@@ -19,7 +19,23 @@ struct FilaTextos {
 const FilaTextos kTextos[] = {
 
     // ---- bookings (api/mobile_reservas.cpp) ----
-
+    // "%s": the booking, "0001/0000042".
+    {"GuardarReservaMobile",
+     {Guardas::Una, true, -1, 0, "", "", "Error guardando reserva: ", "", true}},
+    {"ActualizarReservaMobile",
+     {Guardas::Una, true, -1, 0, "", "", "Error actualizando reserva: ", "", true}},
+    {"EliminarReservaMobile",
+     {Guardas::Tres, true, TUsuario::ModuloReservas, 1, "No tiene permiso para eliminar las reservas",
+      "Corvana Mobile. Error eliminando la reserva %s: ", "Corvana Mobile. Error eliminando la reserva %s:\n",
+      "Corvana Mobile. Error eliminando la reserva %s:\n", true}},
+    {"AnularReservaMobile",
+     {Guardas::Tres, true, TUsuario::ModuloReservas, 2, "No tiene permiso para anular reservas",
+      "Corvana Mobile. Error anulando la reserva %s: ", "Corvana Mobile. Error anulando la reserva %s:\n",
+      "Corvana Mobile. Error anulando la reserva %s:\n", true}},
+    {"GetDetallesReservaMobile",
+     {Guardas::Tres, false, TUsuario::ModuloReservas, 2, "No tiene permiso para editar reservas",
+      "Corvana Mobile. Error obteniendo detalle reserva:\n", "Corvana Mobile. Error obteniendo detalle reserva: ",
+      "Corvana Mobile. Error creando sesión al obtener información acerca de la reserva: ", false}},
 
 
     // ---- rooms, occupancy and free rooms (api/mobile_habitaciones.cpp) ----
