@@ -547,6 +547,29 @@ class TCorvanaSvc {
 
 
   // Mobile staff app: rooms, occupancy and free rooms (api/mobile_habitaciones.cpp).
+  // Every room by code, with its type's characteristics and allowed supplements.
+  rest::Json GetHabitacionesGobernantaJSON(rest::Out<std::string>& error);
+  // {"JSONDIAS":[{"DIA","COLOR"}],"JSONRESERVAS":[lines],"JSONBLOQUEOS":[blocks]}
+  // for the days [f1, f2): the season colour of each day, every line of the
+  // bookings not cancelled that touch the range (in the colours of the line's
+  // invoiced, checked-out or checked-in state, else its booking's), the
+  // blocks. Reals with '.'.
+  rest::Json GetHabitacionesOcupadasJSON(TDateTime f1, TDateTime f2, rest::Out<std::string>& error);
+  // The blocks that touch [f1, f2]; reals with '.'.
+  rest::Json GetBloqueosHabitacionJSON(TDateTime f1, TDateTime f2, rest::Out<std::string>& error);
+  // Room habitacion_ available exactly when disponible is "S"; true once committed.
+  bool CambiarDisponibilidad(const std::string& habitacion_, const std::string& disponible,
+                             rest::Out<std::string>& error);
+  // {"CANT_HABS_LIBRES","HABITACIONES"}: the units of type tipoHab ("Todos":
+  // every type) free on every night of the stay, and, when some are, the
+  // rooms nothing holds, each with "HABS_LIBRES" = that count.
+  rest::Json GetHabitacionesDetalleLibres(TDateTime FEntrada, TDateTime FSalida, const std::string& tipoHab,
+                                          rest::Out<std::string>& error);
+  // The same for a line being edited, JSONDetalleEdicion = {"RESERVA","DETALLE"}
+  // or null: with a type, the edited booking's stored lines give way to its
+  // lines in memory. No "HABS_LIBRES".
+  rest::Json GetHabitacionesDetalleLibresEdicion(TDateTime FEntrada, TDateTime FSalida, const std::string& tipoHab,
+                                                 const rest::Json& JSONDetalleEdicion, rest::Out<std::string>& error);
 
 
 
@@ -559,7 +582,19 @@ class TCorvanaSvc {
 
 
   // Mobile staff app: channel-manager actions (api/mobile_channel.cpp).
-
+  // Both use the channel manager the session's ProveedorChannel names, also
+  // while ChannelManagerActivo is off, and test no permission.
+  // Brings the channel's availability in line with the booking of
+  // JSONDatosReserva (the stored one when its series and number exist, else
+  // as the JSON gives it) and, with "RESERVA_ORG", the booking as it was
+  // before; iEliminada 1: the booking gave its nights back; bAumentarDisp
+  // non-zero: freed nights are offered again. False with the text in `error`
+  // when anything failed, the channel included.
+  bool ComprobarDisponibilidadChannelManager(const rest::Json& JSONDatosReserva, int iEliminada, int bAumentarDisp,
+                                             std::string& error);
+  // Imports the bookings waiting at the channel manager; false when the
+  // import failed (a negative result) or anything before it.
+  bool DescargarReservasChannelManager(std::string& error);
 
 
   // Mobile staff app: housekeeping and kitchen lists (api/mobile_gobernanta.cpp).
@@ -574,7 +609,10 @@ class TCorvanaSvc {
 
 
   // Mobile staff app: offers for a booking line (api/mobile_ofertas.cpp).
-
+  // The line of JSONDetalleReserva, on an empty booking made now, with the
+  // offers of its day prices' rates applied in memory; {} and the text in
+  // `error` when it failed.
+  rest::Json AplicarOfertasDetalleReserva(const rest::Json& JSONDetalleReserva, std::string& error);
 
 
   // Mobile staff app: room notes and blocks (api/mobile_notas.cpp).

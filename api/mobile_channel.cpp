@@ -1,6 +1,88 @@
-// The mobile app's channel-manager actions.
+// The mobile app's channel-manager actions: the availability check of one
+// booking change and the download of the bookings waiting at the channel
+// manager. Both talk to the provider the session names whatever
+// ChannelManagerActivo says: the app's user asked for it.
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
 #include "api/corvanasvc.h"
+#include "api/mobile_channel_entrega.h"
+#include "api/mobile_frame.h"
+#include "api/mobile_json.h"
+#include "channel/channelmanager.h"
+#include "channel/fabricachannel.h"
+#include "foundation/serie.h"
+#include "foundation/svccontext.h"
+#include "hotel/reservahotel.h"
+#include "platform/db/ibx.h"
+#include "platform/errors.h"
+#include "platform/formats.h"
+#include "platform/rest/json.h"
+#include "platform/rest/session.h"
+#include "platform/servicelog.h"
+
+namespace {
+
+// "0001/0000042" for series 1, number 42.
+std::string TextoReserva(TReservaHotel& reserva) {
+  return FormatFloat("0000", reserva.GetSerie()->GetSerie()) + "/" + FormatFloat("0000000", reserva.GetNumero());
+}
+
+}  // namespace
+
+bool TCorvanaSvc::ComprobarDisponibilidadChannelManager(const rest::Json& JSONDatosReserva, int iEliminada,
+                                                        int bAumentarDisp, std::string& error) {
+  return mobile::EjecutarMarco(
+      contexto_, rest::CurrentSession(), mobile::TextosDe("ComprobarDisponibilidadChannelManager"), error,
+      [&](IModuloDatosSesion& modulo) {
+        const mobile::JSON& datos = JSONDatosReserva.Value();
+        TIBQuery& query = modulo.GetQuery();
+        // The booking as stored when its series and number exist; otherwise
+        // (not saved, or already deleted) as the app describes it.
+        TReservaHotel reserva;
+        mobile::ReservaDesdeJSON(query, datos, reserva, modulo);
+        reserva.Cargar(query);
+        // The booking as it was before the change, as the app kept it.
+        std::unique_ptr<TReservaHotel> anterior;
+        if (datos.is_object() && datos.contains("RESERVA_ORG")) {
+          anterior = std::make_unique<TReservaHotel>();
+          mobile::ReservaDesdeJSON(query, datos.at("RESERVA_ORG"), *anterior, modulo);
+        }
+        modulo.SetEnviarDisponibilidadChannel(bAumentarDisp != 0);
+        // A provider that names no channel manager skips the step (the
+        // channel log says why); the check itself still counts as done.
+        mobile::EntregarReservaAChannel(modulo, reserva, anterior.get(), iEliminada == 1);
+        contexto_.EscribirLog(kLogInfo, "Corvana Mobile. Comprobada la disponibilidad de la reserva " +
+                                            TextoReserva(reserva) + " correctamente.");
+      });
+}
+
+bool TCorvanaSvc::DescargarReservasChannelManager(std::string& error) {
+  return mobile::EjecutarMarco(
+      contexto_, rest::CurrentSession(), mobile::TextosDe("DescargarReservasChannelManager"), error,
+      [&](IModuloDatosSesion& modulo) {
+        // The imports read and write numbers with the format objects of
+        // their own code (the Spanish "," where the provider's text needs
+        // it), never with the process's locale: nothing to set here.
+        std::unique_ptr<TChannelManager> channel = CrearChannelManager(modulo.GetQuery(), &modulo);
+        if (channel) {
+          // Each booking is stored on a transaction of its own; the call's
+          // transaction only read the user, the settings and the mappings,
+          // and is ended first so that it does not keep the row versions
+          // the import's commits leave.
+          if (modulo.GetTransaccion().InTransaction()) modulo.GetTransaccion().Commit();
+          // A negative result is a download that failed (the channel log
+          // says why): not a success for the app's user.
+          if (channel->DescargarReservas(modulo.GetSQL()) < 0)
+            throw Exception("Se ha producido un error en la descarga de reservas");
+        }
+        contexto_.EscribirLog(kLogInfo, "Corvana Mobile. Descargadas las reservas de Channel Manager correctamente.");
+      });
+}
 
 void RegisterMobileChannel(rest::ServerClass<TCorvanaSvc>& cls) {
-  (void)cls;
+  cls.Method("ComprobarDisponibilidadChannelManager", &TCorvanaSvc::ComprobarDisponibilidadChannelManager)
+      .Method("DescargarReservasChannelManager", &TCorvanaSvc::DescargarReservasChannelManager);
 }

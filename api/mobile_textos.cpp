@@ -40,6 +40,40 @@ const FilaTextos kTextos[] = {
 
     // ---- rooms, occupancy and free rooms (api/mobile_habitaciones.cpp) ----
 
+    // Rights: 8 consult, 2 modify.
+    {"GetHabitacionesGobernantaJSON",
+     {.modulo = TUsuario::ModuloHabitaciones,
+      .derecho = 8,
+      .rechazo = "No tiene permiso para consultar las habitaciones",
+      .prefijoTrabajo = "Corvana Mobile. Error obteniendo habitaciones:\n",
+      .textoMedio = "Corvana Mobile. Error obteniendo habitaciones ",
+      .textoExterior = "Corvana Mobile. Error creando sesión al obtener habitaciones "}},
+    {"GetHabitacionesOcupadasJSON",
+     {.prefijoTrabajo = "Corvana Mobile. Error obteniendo habitaciones ocupadas:\n",
+      .textoMedio = "Corvana Mobile. Error obteniendo habitaciones ocupadas: ",
+      .textoExterior = "Corvana Mobile. Error creando sesión al obtener habitaciones ocupadas"}},
+    {"GetBloqueosHabitacionJSON",
+     {.prefijoTrabajo = "Corvana Mobile. Error obteniendo habitaciones bloqueadas:\n",
+      .textoMedio = "Corvana Mobile. Error obteniendo habitaciones bloqueadas: ",
+      .textoExterior = "Corvana Mobile. Error creando sesión al obtener habitaciones bloqueadas: "}},
+    // %s: the room code.
+    {"CambiarDisponibilidad",
+     {.modulo = TUsuario::ModuloHabitaciones,
+      .derecho = 2,
+      .rechazo = "No tiene permiso para modificar las habitaciones",
+      .prefijoTrabajo = "Corvana Mobile. Error cambiando disponibilidad de la habitación %s:\n",
+      .textoMedio = "Corvana Mobile. Error cambiando disponibilidad de la habitación %s:\n",
+      .textoExterior = "Corvana Mobile. Error cambiando disponibilidad de la habitación %s:\n",
+      .escribe = true}},
+    // %s: arrival and departure as short dates joined by " y ". GetHabitacionesDetalleLibresEdicion runs in this
+    // frame too.
+    {"GetHabitacionesDetalleLibres",
+     {.guardas = Guardas::Una,
+      .cargarConfiguracion = true,
+      .modulo = TUsuario::ModuloHabitaciones,
+      .derecho = 8,
+      .rechazo = "No tiene permiso para consultar las habitaciones.",
+      .textoMedio = "Error obteniendo habitaciones libres entre %s: "}},
 
 
     // ---- catalogues and hotel settings (api/mobile_catalogos.cpp) ----
@@ -51,7 +85,22 @@ const FilaTextos kTextos[] = {
 
 
     // ---- channel-manager actions (api/mobile_channel.cpp) ----
-
+    // No permission test; "al descargas" and the download's middle and outer
+    // text, which names the availability check, are what the app has always shown.
+    {"ComprobarDisponibilidadChannelManager",
+     {.guardas = Guardas::Tres,
+      .cargarConfiguracion = true,
+      .prefijoTrabajo = "Corvana Mobile. Error al comprobar la disponibilidad en Channel Manager: ",
+      .textoMedio = "Corvana Mobile. Error comprobando disponibilidad en Channel Manager:\n",
+      .textoExterior = "Corvana Mobile. Error comprobando disponibilidad en Channel Manager:\n",
+      .escribe = true}},
+    {"DescargarReservasChannelManager",
+     {.guardas = Guardas::Tres,
+      .cargarConfiguracion = true,
+      .prefijoTrabajo = "Corvana Mobile. Error al descargas reservas desde Channel Manager: ",
+      .textoMedio = "Corvana Mobile. Error comprobando disponibilidad en Channel Manager:\n",
+      .textoExterior = "Corvana Mobile. Error comprobando disponibilidad en Channel Manager:\n",
+      .escribe = true}},
 
 
     // ---- housekeeping and kitchen lists (api/mobile_gobernanta.cpp) ----
@@ -68,7 +117,11 @@ const FilaTextos kTextos[] = {
 
 
     // ---- offers for a booking line (api/mobile_ofertas.cpp) ----
-
+    // No permission test; the handler's line has no "Corvana Mobile." prefix.
+    {"AplicarOfertasDetalleReserva",
+     {.guardas = Guardas::Una,
+      .cargarConfiguracion = true,
+      .textoMedio = "Error aplicando ofertas en el detalle de la reserva: "}},
 
 
     // ---- room notes and blocks (api/mobile_notas.cpp) ----
