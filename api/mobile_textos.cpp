@@ -106,14 +106,17 @@ const FilaTextos kTextos[] = {
     // ---- housekeeping and kitchen lists (api/mobile_gobernanta.cpp) ----
 
     {"GetListadoGobernanta",
-     {Guardas::Tres, false, TUsuario::ModuloReservas, 8 /* consult */, "No tiene permiso para consultar reservas.",
-      "Corvana Mobile. Error obteniendo habitaciones del listado de gobernanta: ",
-      "Corvana Mobile. Error obteniendo listado de gobernanta: ",
-      "Corvana Mobile. Error creando sesión al obtener listado gobernanta: "}},
+     {.modulo = TUsuario::ModuloReservas,
+      .derecho = 8,  // consult
+      .rechazo = "No tiene permiso para consultar reservas.",
+      .prefijoTrabajo = "Corvana Mobile. Error obteniendo habitaciones del listado de gobernanta: ",
+      .textoMedio = "Corvana Mobile. Error obteniendo listado de gobernanta: ",
+      .textoExterior = "Corvana Mobile. Error creando sesión al obtener listado gobernanta: "}},
     {"GetListadoCocina",
-     {Guardas::Tres, false, -1, 0, "", "Corvana Mobile. Error obteniendo comidas: ",
-      "Corvana Mobile. Error obteniendo comidas: ",
-      "Corvana Mobile. Error creando sesión al obtener listado de comidas: ", false, true}},
+     {.prefijoTrabajo = "Corvana Mobile. Error obteniendo comidas: ",
+      .textoMedio = "Corvana Mobile. Error obteniendo comidas: ",
+      .textoExterior = "Corvana Mobile. Error creando sesión al obtener listado de comidas: ",
+      .prefijoEnError = true}},
 
 
     // ---- offers for a booking line (api/mobile_ofertas.cpp) ----
