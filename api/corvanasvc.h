@@ -622,6 +622,13 @@ class TCorvanaSvc {
 
 
   // Mobile staff app: housekeeping and kitchen lists (api/mobile_gobernanta.cpp).
+  // The day's booking lines to clean for (arriving, staying or leaving on
+  // Fecha), by floor and room, each with its guests and housekeeping notes;
+  // Plantas "" all floors, otherwise one floor code (bound as one value).
+  rest::Json GetListadoGobernanta(TDateTime Fecha, const std::string& Plantas, std::string& error);
+  // The meal rows with a breakfast, lunch or dinner of the bookings not
+  // cancelled whose meal day lies in [FechaInicial, FechaFinal], by day and room.
+  rest::Json GetListadoCocina(TDateTime FechaInicial, TDateTime FechaFinal, std::string& error);
 
 
 

@@ -130,8 +130,9 @@ bool EjecutarMarco(TSvcContext& contexto, rest::Session* sesion, const TextosMar
         completo = true;
       } catch (const Exception& e) {
         if (textos.escribe && modulo->GetTransaccion().InTransaction()) modulo->GetTransaccion().Rollback();
-        error = e.what();
-        contexto.EscribirLog(kLogError, TextoHandler(textos.prefijoTrabajo, detalle) + e.what());
+        const std::string linea = TextoHandler(textos.prefijoTrabajo, detalle) + e.what();
+        error = textos.prefijoEnError ? linea : std::string(e.what());
+        contexto.EscribirLog(kLogError, linea);
       }
       modulo.reset();
     } catch (const Exception& e) {

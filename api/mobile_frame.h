@@ -74,6 +74,9 @@ struct TextosMarco {
   // One guard: false leaves the message out, so that textoMedio alone is
   // logged and put in `error` (a method whose log line names no cause).
   bool conMensaje = true;
+  // Three guards: the inner handler puts prefijoTrabajo + message in `error`
+  // as well, not the message alone.
+  bool prefijoEnError = false;
 };
 
 // The frame texts of a framed method, by its published name, from the one

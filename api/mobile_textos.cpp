@@ -134,6 +134,18 @@ const FilaTextos kTextos[] = {
 
     // ---- housekeeping and kitchen lists (api/mobile_gobernanta.cpp) ----
 
+    {"GetListadoGobernanta",
+     {.modulo = TUsuario::ModuloReservas,
+      .derecho = 8,  // consult
+      .rechazo = "No tiene permiso para consultar reservas.",
+      .prefijoTrabajo = "Corvana Mobile. Error obteniendo habitaciones del listado de gobernanta: ",
+      .textoMedio = "Corvana Mobile. Error obteniendo listado de gobernanta: ",
+      .textoExterior = "Corvana Mobile. Error creando sesión al obtener listado gobernanta: "}},
+    {"GetListadoCocina",
+     {.prefijoTrabajo = "Corvana Mobile. Error obteniendo comidas: ",
+      .textoMedio = "Corvana Mobile. Error obteniendo comidas: ",
+      .textoExterior = "Corvana Mobile. Error creando sesión al obtener listado de comidas: ",
+      .prefijoEnError = true}},
 
 
     // ---- offers for a booking line (api/mobile_ofertas.cpp) ----

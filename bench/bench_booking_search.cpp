@@ -14,18 +14,12 @@
 // bare thread then prepares those texts once on its own attachment and, per
 // search, executes them all in one transaction, reading every row and column.
 // Prints searches per second of both and their ratio at the end.
-#include <dlfcn.h>
-#include <ibase.h>
-
-#include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -33,96 +27,10 @@
 #include "api/corvanasvc.h"
 #include "bench/bare_fbclient.h"
 #include "bench/bench_context.h"
+#include "bench/fbclient_notes.h"
 #include "bench/hotel_year.h"
 #include "platform/rest/server.h"
 #include "platform/rest_test_support.h"
-
-// ---- the statements the service runs, noted at fbclient's entry points ----
-
-namespace {
-
-using Parameter = bench::RawValue;
-
-struct Executed {
-  std::string sql;
-  bool procedure = false;  // executed with its output row (isc_dsql_execute2)
-  std::vector<Parameter> parameters;
-};
-
-std::mutex g_noteMutex;
-std::unordered_map<isc_stmt_handle, std::string> g_prepared;  // the last text prepared on each handle
-std::atomic<bool> g_noting{false};
-std::vector<Executed> g_executed;
-
-template <class F>
-F Next(const char* name) {
-  void* f = dlsym(RTLD_NEXT, name);
-  if (!f) {
-    std::fprintf(stderr, "bench_booking_search: fbclient has no %s\n", name);
-    std::abort();
-  }
-  return reinterpret_cast<F>(f);
-}
-
-// fbclient's isc_dsql_execute calls its isc_dsql_execute2, which is ours
-// too: a call is noted where it enters, not again inside.
-thread_local bool t_inside = false;
-
-struct Inside {
-  Inside() { t_inside = true; }
-  ~Inside() { t_inside = false; }
-};
-
-void Note(isc_stmt_handle* stmt, const XSQLDA* in, bool procedure) {
-  if (t_inside || !g_noting.load(std::memory_order_relaxed)) return;
-  std::lock_guard lock(g_noteMutex);
-  const auto it = g_prepared.find(*stmt);
-  if (it == g_prepared.end()) return;
-  Executed e{it->second, procedure, {}};
-  for (int i = 0; in && i < in->sqld; ++i) {
-    const XSQLVAR& v = in->sqlvar[i];
-    e.parameters.push_back(bench::RawOf(v, (v.sqltype & 1) && v.sqlind && *v.sqlind < 0));
-  }
-  g_executed.push_back(std::move(e));
-}
-
-}  // namespace
-
-extern "C" {
-
-ISC_STATUS ISC_EXPORT isc_dsql_prepare(ISC_STATUS* st, isc_tr_handle* tr, isc_stmt_handle* stmt, unsigned short len,
-                                       const ISC_SCHAR* sql, unsigned short dialect, XSQLDA* out) {
-  using Fn = ISC_STATUS (*)(ISC_STATUS*, isc_tr_handle*, isc_stmt_handle*, unsigned short, const ISC_SCHAR*,
-                            unsigned short, XSQLDA*);
-  static const Fn next = Next<Fn>("isc_dsql_prepare");
-  const ISC_STATUS r = next(st, tr, stmt, len, sql, dialect, out);
-  if (!r) {
-    std::lock_guard lock(g_noteMutex);
-    g_prepared[*stmt] = len ? std::string(sql, len) : std::string(sql);
-  }
-  return r;
-}
-
-ISC_STATUS ISC_EXPORT isc_dsql_execute(ISC_STATUS* st, isc_tr_handle* tr, isc_stmt_handle* stmt,
-                                       unsigned short dialect, const XSQLDA* in) {
-  using Fn = ISC_STATUS (*)(ISC_STATUS*, isc_tr_handle*, isc_stmt_handle*, unsigned short, const XSQLDA*);
-  static const Fn next = Next<Fn>("isc_dsql_execute");
-  Note(stmt, in, false);
-  const Inside inside;
-  return next(st, tr, stmt, dialect, in);
-}
-
-ISC_STATUS ISC_EXPORT isc_dsql_execute2(ISC_STATUS* st, isc_tr_handle* tr, isc_stmt_handle* stmt,
-                                        unsigned short dialect, const XSQLDA* in, const XSQLDA* out) {
-  using Fn = ISC_STATUS (*)(ISC_STATUS*, isc_tr_handle*, isc_stmt_handle*, unsigned short, const XSQLDA*,
-                            const XSQLDA*);
-  static const Fn next = Next<Fn>("isc_dsql_execute2");
-  Note(stmt, in, true);
-  const Inside inside;
-  return next(st, tr, stmt, dialect, in, out);
-}
-
-}  // extern "C"
 
 namespace {
 
@@ -235,72 +143,21 @@ void BM_Service(benchmark::State& state) {
 BENCHMARK(BM_Service)->Threads(1)->Threads(kMaxThreads)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The statements of one search made through the service, noted once.
-const std::vector<Executed>& SearchStatements() {
-  static const std::vector<Executed> statements = [] {
+const std::vector<bench::Executed>& SearchStatements() {
+  static const std::vector<bench::Executed> statements = [] {
     Site site(TheService().served->server->Port());
     site.Search();  // the session and the first preparations out of the way
-    {
-      std::lock_guard lock(g_noteMutex);
-      g_executed.clear();
-    }
-    g_noting = true;
-    site.Search();
-    g_noting = false;
-    std::lock_guard lock(g_noteMutex);
-    return g_executed;
+    return bench::NoteRun([&] { site.Search(); });
   }();
   return statements;
 }
 
-// Every statement of the search, in order, with its noted values, in one
-// transaction; rows and columns all read. Returns the rows read.
-uint64_t BareSearch(bench::BareConnection& c, std::map<std::string, std::unique_ptr<bench::BareStatement>>& prepared,
-                    const std::vector<Executed>& statements, uint64_t& checksum) {
-  uint64_t rows = 0;
-  c.Start();
-  for (const Executed& e : statements) try {
-    auto& s = prepared[e.sql];
-    if (!s) s = std::make_unique<bench::BareStatement>(c, e.sql);
-    for (size_t i = 0; i < e.parameters.size(); ++i) {
-      const Parameter& p = e.parameters[i];
-      s->SetParameter(int(i), p.type, p.subtype, p.scale, p.len, p.bytes, p.null);
-    }
-    if (e.procedure) {
-      s->Execute2();
-      checksum += s->TouchRow();
-      ++rows;
-      continue;
-    }
-    s->Execute();
-    if (!s->HasColumns()) continue;
-    while (s->Fetch()) {
-      checksum += s->TouchRow();
-      ++rows;
-    }
-    s->Close();
-  } catch (const std::exception& x) {
-    throw std::runtime_error(std::string(x.what()) + " in: " + e.sql);
-  }
-  c.Commit();
-  return rows;
-}
-
 void BM_BareFbclient(benchmark::State& state) {
   try {
-    const std::vector<Executed>& statements = SearchStatements();
+    const std::vector<bench::Executed>& statements = SearchStatements();
     if (statements.empty()) throw std::runtime_error("no statement of the search was noted");
     if (state.thread_index() == 0) g_statements = int(statements.size());
-    bench::BareConnection c(TheService().path);
-    std::map<std::string, std::unique_ptr<bench::BareStatement>> prepared;
-    uint64_t checksum = 0, rows = 0;
-    c.Start();  // preparing needs a transaction
-    for (const Executed& e : statements)
-      if (!prepared[e.sql]) prepared[e.sql] = std::make_unique<bench::BareStatement>(c, e.sql);
-    c.Commit();
-    for (auto _ : state) rows = BareSearch(c, prepared, statements, checksum);
-    benchmark::DoNotOptimize(checksum);
-    state.counters["rows"] = benchmark::Counter(double(rows), benchmark::Counter::kAvgThreads);  // of one search
-    prepared.clear();
+    bench::RunNotedLoop(state, TheService().path, statements);
   } catch (const std::exception& e) {
     state.SkipWithError(e.what());
   }

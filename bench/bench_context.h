@@ -5,16 +5,19 @@
 // CorvanaSvc.ini in the benchmark's folder) and the server with the
 // service's session hooks, on the transport tests' certificate.
 // Ownership and lifetime: BenchContext owns its pool, its own attachment for
-// the settings and the settings objects; BenchService owns both and ends the
+// the settings, the settings objects and the company list it is given (set
+// before the server serves calls); BenchService owns both and ends the
 // server (waiting for running calls) before the context.
 // Threads: the pool and the log serve any thread; the settings store is used
 // as the service uses it.
+#include <functional>
 #include <memory>
 #include <string>
 
 #include <cstdio>
 
 #include "api/corvanasvc.h"
+#include "foundation/conexionbd.h"
 #include "foundation/configalmacen.h"
 #include "foundation/dbsettingsstorage.h"
 #include "foundation/svccontext.h"
@@ -47,6 +50,15 @@ class BenchContext : public TSvcContext {
   int GetVersionBD() const override { return version_; }
   TIniFile* GetIniServicio() override { return ini_.get(); }
 
+  // For the mobile app's methods: the company databases it may log in to and
+  // the maker of their calls' session data modules (none of either unless set).
+  void SetConexiones(std::unique_ptr<TConjuntoConexiones> conexiones) { conexiones_ = std::move(conexiones); }
+  void SetModulosSesion(std::function<std::unique_ptr<IModuloDatosSesion>()> crear) { crearModulo_ = std::move(crear); }
+  TConjuntoConexiones* GetConexiones() override { return conexiones_.get(); }
+  std::unique_ptr<IModuloDatosSesion> CrearModuloDatosSesion() override {
+    return crearModulo_ ? crearModulo_() : nullptr;
+  }
+
  private:
   TIBConnectionPool pool_;
   int version_;
@@ -55,6 +67,8 @@ class BenchContext : public TSvcContext {
   std::unique_ptr<TDBSettingsStorage> storage_;
   std::unique_ptr<TConfigAlmacen> config_;
   std::unique_ptr<TIniFile> ini_;
+  std::unique_ptr<TConjuntoConexiones> conexiones_;
+  std::function<std::unique_ptr<IModuloDatosSesion>()> crearModulo_;
 };
 
 struct BenchService {

@@ -305,7 +305,9 @@ TEST_F(ReservationRecordsTest, DuplicateMealReachesTheCallerWithoutABox) {
   comida.cena = 1;
   comida.obs_COMIDA = "Sin gluten";
   ASSERT_EQ(comida.Insertar(*sql), 1);
-  EXPECT_EQ(Scalar("SELECT FECHACOMIDA || FIJADO FROM DETALLERESERVA_COMIDA"), "2027-03-06N");
+  // The seed has meals of other days of the booking.
+  const std::string deEsta = " WHERE RESERVAHOTEL_=1001 AND NUMERO_DETALLE_=0 AND FECHACOMIDA='2027-03-06'";
+  EXPECT_EQ(Scalar("SELECT FECHACOMIDA || FIJADO FROM DETALLERESERVA_COMIDA" + deEsta), "2027-03-06N");
 
   TComidaCorvana otra;
   otra.Detalle = &linea;
@@ -316,8 +318,8 @@ TEST_F(ReservationRecordsTest, DuplicateMealReachesTheCallerWithoutABox) {
   TComidaCorvana sinLinea;
   EXPECT_THROW(sinLinea.Insertar(*sql), Exception);
 
-  db.Exec("UPDATE DETALLERESERVA_COMIDA SET FIJADO='s'");
-  Abrir("SELECT * FROM DETALLERESERVA_COMIDA");
+  db.Exec("UPDATE DETALLERESERVA_COMIDA SET FIJADO='s'" + deEsta);
+  Abrir("SELECT * FROM DETALLERESERVA_COMIDA" + deEsta);
   TComidaCorvana leida;
   ASSERT_EQ(leida.CargarDeDataSet(*q), 1);
   q->Close();

@@ -1,0 +1,199 @@
+#pragma once
+// Noting the statements that the service runs through fbclient (text and
+// bound values, taken where isc_dsql_prepare / isc_dsql_execute /
+// isc_dsql_execute2 are entered), so that a benchmark can run the very same
+// statements bare: prepared once on its own attachment, executed in order in
+// one transaction, every row and column read.
+//
+// Include this header in exactly one file of a benchmark program (it defines
+// those three fbclient functions, each handing on to the library's own found
+// with dlsym(RTLD_NEXT); link with ${CMAKE_DL_LIBS}).
+// Ownership and lifetime: what is noted lives in this program's statics until
+// it ends; StopNoting hands a copy over. BarePrepared belongs to the caller
+// and must end before the connection its statements were prepared on.
+// Threads: noting may run beside calls on any thread (a mutex guards it);
+// RunNoted runs on the thread of its connection, RunNotedLoop on the
+// benchmark thread that calls it (each thread its own attachment).
+#include <benchmark/benchmark.h>
+#include <dlfcn.h>
+#include <ibase.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "bench/bare_fbclient.h"
+
+namespace bench {
+
+struct Executed {
+  std::string sql;
+  bool procedure = false;  // executed with its output row (isc_dsql_execute2)
+  std::vector<RawValue> parameters;
+};
+
+namespace notes_detail {
+
+inline std::mutex mutex;
+inline std::unordered_map<isc_stmt_handle, std::string> prepared;  // the last text prepared on each handle
+inline std::atomic<bool> noting{false};
+inline std::vector<Executed> executed;
+
+template <class F>
+F Next(const char* name) {
+  void* f = dlsym(RTLD_NEXT, name);
+  if (!f) {
+    std::fprintf(stderr, "benchmark: fbclient has no %s\n", name);
+    std::abort();
+  }
+  return reinterpret_cast<F>(f);
+}
+
+// fbclient's isc_dsql_execute calls its isc_dsql_execute2, which is ours
+// too: a call is noted where it enters, not again inside.
+inline thread_local bool inside = false;
+
+struct Inside {
+  Inside() { inside = true; }
+  ~Inside() { inside = false; }
+};
+
+inline void Note(isc_stmt_handle* stmt, const XSQLDA* in, bool procedure) {
+  if (inside || !noting.load(std::memory_order_relaxed)) return;
+  std::lock_guard lock(mutex);
+  const auto it = prepared.find(*stmt);
+  if (it == prepared.end()) return;
+  Executed e{it->second, procedure, {}};
+  for (int i = 0; in && i < in->sqld; ++i) {
+    const XSQLVAR& v = in->sqlvar[i];
+    e.parameters.push_back(RawOf(v, (v.sqltype & 1) && v.sqlind && *v.sqlind < 0));
+  }
+  executed.push_back(std::move(e));
+}
+
+}  // namespace notes_detail
+
+// Notes every statement executed from now on (forgetting those noted before).
+inline void StartNoting() {
+  std::lock_guard lock(notes_detail::mutex);
+  notes_detail::executed.clear();
+  notes_detail::noting = true;
+}
+
+// Stops noting; the statements executed since StartNoting, in order.
+inline std::vector<Executed> StopNoting() {
+  notes_detail::noting = false;
+  std::lock_guard lock(notes_detail::mutex);
+  return notes_detail::executed;
+}
+
+// The statements executed while `run` runs.
+template <class Run>
+std::vector<Executed> NoteRun(Run&& run) {
+  StartNoting();
+  run();
+  return StopNoting();
+}
+
+// The noted statements prepared on one bare connection, by text.
+using BarePrepared = std::map<std::string, std::unique_ptr<BareStatement>>;
+
+// Prepares every text of `statements` not prepared yet (in a transaction of its own).
+inline void PrepareNoted(BareConnection& c, BarePrepared& prepared, const std::vector<Executed>& statements) {
+  c.Start();
+  for (const Executed& e : statements)
+    if (!prepared[e.sql]) prepared[e.sql] = std::make_unique<BareStatement>(c, e.sql);
+  c.Commit();
+}
+
+// Every statement, in order, with its noted values, in one transaction; rows
+// and columns all read into `checksum`. Returns the rows read.
+inline uint64_t RunNoted(BareConnection& c, BarePrepared& prepared, const std::vector<Executed>& statements,
+                         uint64_t& checksum) {
+  uint64_t rows = 0;
+  c.Start();
+  for (const Executed& e : statements) try {
+    auto& s = prepared[e.sql];
+    if (!s) s = std::make_unique<BareStatement>(c, e.sql);
+    for (size_t i = 0; i < e.parameters.size(); ++i) {
+      const RawValue& p = e.parameters[i];
+      s->SetParameter(int(i), p.type, p.subtype, p.scale, p.len, p.bytes, p.null);
+    }
+    if (e.procedure) {
+      s->Execute2();
+      checksum += s->TouchRow();
+      ++rows;
+      continue;
+    }
+    s->Execute();
+    if (!s->HasColumns()) continue;
+    while (s->Fetch()) {
+      checksum += s->TouchRow();
+      ++rows;
+    }
+    s->Close();
+  } catch (const std::exception& x) {
+    throw std::runtime_error(std::string(x.what()) + " in: " + e.sql);
+  }
+  c.Commit();
+  return rows;
+}
+
+// The loop of a bare benchmark: `statements` prepared on an attachment of
+// its own to the database at `path`, then run once per iteration; the
+// counter "rows" holds the rows of one run (averaged over threads).
+inline void RunNotedLoop(benchmark::State& state, const std::string& path, const std::vector<Executed>& statements) {
+  BareConnection c(path);
+  BarePrepared prepared;  // ends before the connection
+  uint64_t checksum = 0, rows = 0;
+  PrepareNoted(c, prepared, statements);
+  for (auto _ : state) rows = RunNoted(c, prepared, statements, checksum);
+  benchmark::DoNotOptimize(checksum);
+  state.counters["rows"] = benchmark::Counter(double(rows), benchmark::Counter::kAvgThreads);
+}
+
+}  // namespace bench
+
+extern "C" {
+
+ISC_STATUS ISC_EXPORT isc_dsql_prepare(ISC_STATUS* st, isc_tr_handle* tr, isc_stmt_handle* stmt, unsigned short len,
+                                       const ISC_SCHAR* sql, unsigned short dialect, XSQLDA* out) {
+  using Fn = ISC_STATUS (*)(ISC_STATUS*, isc_tr_handle*, isc_stmt_handle*, unsigned short, const ISC_SCHAR*,
+                            unsigned short, XSQLDA*);
+  static const Fn next = bench::notes_detail::Next<Fn>("isc_dsql_prepare");
+  const ISC_STATUS r = next(st, tr, stmt, len, sql, dialect, out);
+  if (!r) {
+    std::lock_guard lock(bench::notes_detail::mutex);
+    bench::notes_detail::prepared[*stmt] = len ? std::string(sql, len) : std::string(sql);
+  }
+  return r;
+}
+
+ISC_STATUS ISC_EXPORT isc_dsql_execute(ISC_STATUS* st, isc_tr_handle* tr, isc_stmt_handle* stmt,
+                                       unsigned short dialect, const XSQLDA* in) {
+  using Fn = ISC_STATUS (*)(ISC_STATUS*, isc_tr_handle*, isc_stmt_handle*, unsigned short, const XSQLDA*);
+  static const Fn next = bench::notes_detail::Next<Fn>("isc_dsql_execute");
+  bench::notes_detail::Note(stmt, in, false);
+  const bench::notes_detail::Inside inside;
+  return next(st, tr, stmt, dialect, in);
+}
+
+ISC_STATUS ISC_EXPORT isc_dsql_execute2(ISC_STATUS* st, isc_tr_handle* tr, isc_stmt_handle* stmt,
+                                        unsigned short dialect, const XSQLDA* in, const XSQLDA* out) {
+  using Fn = ISC_STATUS (*)(ISC_STATUS*, isc_tr_handle*, isc_stmt_handle*, unsigned short, const XSQLDA*,
+                            const XSQLDA*);
+  static const Fn next = bench::notes_detail::Next<Fn>("isc_dsql_execute2");
+  bench::notes_detail::Note(stmt, in, true);
+  const bench::notes_detail::Inside inside;
+  return next(st, tr, stmt, dialect, in, out);
+}
+
+}  // extern "C"
