@@ -122,8 +122,9 @@ bool EjecutarMarco(TSvcContext& contexto, rest::Session* sesion, const TextosMar
         completo = true;
       } catch (const Exception& e) {
         if (textos.escribe && modulo->GetTransaccion().InTransaction()) modulo->GetTransaccion().Rollback();
-        error = e.what();
-        contexto.EscribirLog(kLogError, std::string(textos.prefijoTrabajo) + e.what());
+        const std::string linea = std::string(textos.prefijoTrabajo) + e.what();
+        error = textos.errorConPrefijo ? linea : std::string(e.what());
+        contexto.EscribirLog(kLogError, linea);
       }
       modulo.reset();
     } catch (const Exception& e) {

@@ -63,6 +63,9 @@ struct TextosMarco {
   const char* textoExterior = "";
   // Methods that write roll their transaction back in the inner handler.
   bool escribe = false;
+  // Three guards: the inner handler puts prefijoTrabajo + message in `error`
+  // too, as it logs it (otherwise the message alone).
+  bool errorConPrefijo = false;
 };
 
 // The frame texts of a framed method, by its published name, from the one
