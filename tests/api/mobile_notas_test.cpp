@@ -67,7 +67,7 @@ TEST(MobileNotas, TheNotesOfADayAreThoseOfThatDayAndTheWholeStayNotesOfTheBookin
       {"2027-03-08", {"1", "10"}},
       // Booking 1003's ANULADA is NULL: its whole-stay note stays off the other days.
       {"2027-03-09", {}},
-      {"2027-05-03", {"4", "5"}},
+      {"2027-05-03", {"8", "9"}},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.dia);
@@ -88,7 +88,7 @@ TEST(MobileNotas, TheNotesOfADayAreThoseOfThatDayAndTheWholeStayNotesOfTheBookin
       "RESERVAHOTEL_":"1001","NUMERO_DETALLE_":"0","TODAESTANCIA":"S","AUTOMATICA":"N"})")));
   const Respuesta sinHabitacion = m.Llamar("GetNotasFecha/2027-05-03");
   for (const Json& n : sinHabitacion.valor)
-    if (n.at("NOTAHABITACION_") == "5") {
+    if (n.at("NOTAHABITACION_") == "9") {
       EXPECT_EQ(n.at("HABITACION_"), "");
       EXPECT_EQ(n.at("RESERVAHOTEL_"), "");
     }
@@ -113,12 +113,12 @@ TEST(MobileNotas, SavesNewAndStoredNotes) {
       {"new, a bare LF turns into CR LF, a CR LF stays",
        {{"NOTAHABITACION_", "-1"}, {"FECHA", "2027-04-02"}, {"HABITACION_", "203"},
         {"NOTAHABITACION", "uno\ndos\r\ntres"}, {"LISTADOGOBERNANTA", "false"}},
-       true, "", "Corvana Mobile. Nota con código 6 creada correctamente.", 6,
+       true, "", "Corvana Mobile. Nota con código 4 creada correctamente.", 4,
        "02/04/2027|203|uno\r\ndos\r\ntres|N|<null>|N|N"},
       {"new, tied to the booking line holding the room that day, whole stay",
        {{"NOTAHABITACION_", "-7"}, {"FECHA", "2027-03-06"}, {"HABITACION_", "101"}, {"NOTAHABITACION", "Cuna"},
         {"VINCULAR_RESERVA", "true"}, {"TODAESTANCIA", "true"}},
-       true, "", "Corvana Mobile. Nota con código 7 creada correctamente.", 7, "06/03/2027|101|Cuna|S|1001.0|N|S"},
+       true, "", "Corvana Mobile. Nota con código 5 creada correctamente.", 5, "06/03/2027|101|Cuna|S|1001.0|N|S"},
       {"stored note updated, no list flag given: back on the list",
        {{"NOTAHABITACION_", "2"}, {"FECHA", "2027-03-11"}, {"HABITACION_", "202"}, {"NOTAHABITACION", "Pintada"}},
        true, "", "Corvana Mobile. Nota con código 2 actualizada correctamente.", 2, "11/03/2027|202|Pintada|S|<null>|N|N"},
@@ -393,7 +393,7 @@ TEST(MobileNotas, ACommitThatFailsAnswersFalse) {
     EXPECT_FALSE(m.LogContiene(0, c.exito));
   }
   EXPECT_EQ(Rows(m.Db(), "SELECT LIST(NOTAHABITACION_) FROM (SELECT NOTAHABITACION_ FROM NOTA_HABITACION ORDER BY 1)"),
-            std::vector<std::string>{"1,2,4,5"});
+            std::vector<std::string>{"1,2,8,9"});
   EXPECT_EQ(Rows(m.Db(), "SELECT LIST(BLOQUEO_) FROM BLOQUEO_HABITACION"), std::vector<std::string>{"1"});
 }
 
@@ -462,7 +462,7 @@ TEST(MobileNotas, SavesWaitForABookingSaveUnderWay) {
        R"({"NOTAHABITACION_":"-1","FECHA":"2027-04-02","NOTAHABITACION":"Tras la reserva"})",
        "INSERT INTO NOTA_HABITACION (NOTAHABITACION_, FECHA, NOTAHABITACION, LISTADOGOBERNANTA, AUTOMATICA, "
        "TODAESTANCIA) VALUES (3, '2027-04-02', 'De la reserva', 'N', 'N', 'N')",
-       true, "SELECT NOTAHABITACION_ FROM NOTA_HABITACION WHERE NOTAHABITACION='Tras la reserva'", "6"},
+       true, "SELECT NOTAHABITACION_ FROM NOTA_HABITACION WHERE NOTAHABITACION='Tras la reserva'", "4"},
       {"block", "GuardarBloqueo",
        R"({"BLOQUEO_":"-1","HABITACION_":"203","FECHAINI":"2027-04-02","FECHAFIN":"2027-04-04"})",
        "INSERT INTO RESERVA_HOTEL (TIPO_, SERIE_, RESERVAHOTEL_, FECHARESERVA, FECHAIN, FECHAOUT, TITULAR, ANULADA) "
