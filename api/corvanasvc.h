@@ -528,10 +528,48 @@ class TCorvanaSvc {
   rest::Json getVersionBD(const std::string& bd_descripcion, rest::Out<std::string>& error);
 
   // Mobile staff app: bookings (api/mobile_reservas.cpp).
+  // Each writes under the booking write lock, commits the booking, then tells
+  // the session's channel manager where the settings say so; a channel
+  // failure after the commit is logged and leaves the answer true. `error`
+  // travels in and out: the first two write it only on failure, the others
+  // clear it first.
+  // A new booking from the app's JSON, numbered in its series.
+  bool GuardarReservaMobile(const rest::Json& DatosReserva, std::string& error);
+  // The app's JSON (SERIE_ and RESERVA_ of a stored booking) applied onto
+  // that booking: its lines and deposits are replaced, the header columns the
+  // JSON does not carry are kept.
+  bool ActualizarReservaMobile(const rest::Json& DatosReserva, std::string& error);
+  bool EliminarReservaMobile(int iSerie, int iReserva, std::string& error);
+  bool AnularReservaMobile(int iSerie, int iReserva, std::string& error);
+  // The booking with its lines and deposits, reals with "."; {} on failure.
+  rest::Json GetDetallesReservaMobile(int iSerie, int iReserva, std::string& error);
 
 
 
   // Mobile staff app: rooms, occupancy and free rooms (api/mobile_habitaciones.cpp).
+  // Every room by code, with its type's characteristics and allowed supplements.
+  rest::Json GetHabitacionesGobernantaJSON(rest::Out<std::string>& error);
+  // {"JSONDIAS":[{"DIA","COLOR"}],"JSONRESERVAS":[lines],"JSONBLOQUEOS":[blocks]}
+  // for the days [f1, f2): the season colour of each day, every line of the
+  // bookings not cancelled that touch the range (in the colours of the line's
+  // invoiced, checked-out or checked-in state, else its booking's), the
+  // blocks. Reals with '.'.
+  rest::Json GetHabitacionesOcupadasJSON(TDateTime f1, TDateTime f2, rest::Out<std::string>& error);
+  // The blocks that touch [f1, f2]; reals with '.'.
+  rest::Json GetBloqueosHabitacionJSON(TDateTime f1, TDateTime f2, rest::Out<std::string>& error);
+  // Room habitacion_ available exactly when disponible is "S"; true once committed.
+  bool CambiarDisponibilidad(const std::string& habitacion_, const std::string& disponible,
+                             rest::Out<std::string>& error);
+  // {"CANT_HABS_LIBRES","HABITACIONES"}: the units of type tipoHab ("Todos":
+  // every type) free on every night of the stay, and, when some are, the
+  // rooms nothing holds, each with "HABS_LIBRES" = that count.
+  rest::Json GetHabitacionesDetalleLibres(TDateTime FEntrada, TDateTime FSalida, const std::string& tipoHab,
+                                          rest::Out<std::string>& error);
+  // The same for a line being edited, JSONDetalleEdicion = {"RESERVA","DETALLE"}
+  // or null: with a type, the edited booking's stored lines give way to its
+  // lines in memory. No "HABS_LIBRES".
+  rest::Json GetHabitacionesDetalleLibresEdicion(TDateTime FEntrada, TDateTime FSalida, const std::string& tipoHab,
+                                                 const rest::Json& JSONDetalleEdicion, rest::Out<std::string>& error);
 
 
 

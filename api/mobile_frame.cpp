@@ -66,10 +66,17 @@ void ComprobarUsuarioYPermiso(const TextosMarco& textos, const std::string& logi
   }
 }
 
+// A handler text with its "%s" (if any) replaced by the call's detail.
+std::string TextoHandler(const char* texto, std::string_view detalle) {
+  std::string r(texto);
+  if (const std::size_t p = r.find("%s"); p != std::string::npos) r.replace(p, 2, detalle);
+  return r;
+}
+
 }  // namespace
 
 bool EjecutarMarco(TSvcContext& contexto, rest::Session* sesion, const TextosMarco& textos, std::string& error,
-                   const Trabajo& trabajo) {
+                   const Trabajo& trabajo, std::string_view detalle) {
   error.clear();
   const bool tres = textos.guardas == Guardas::Tres;
 
@@ -100,7 +107,7 @@ bool EjecutarMarco(TSvcContext& contexto, rest::Session* sesion, const TextosMar
       return true;
     } catch (const Exception& e) {
       if (textos.escribe && modulo->GetTransaccion().InTransaction()) modulo->GetTransaccion().Rollback();
-      error = std::string(textos.textoMedio) + e.what();
+      error = TextoHandler(textos.textoMedio, detalle) + e.what();
       contexto.EscribirLog(kLogError, error);
       return false;
     }
@@ -122,18 +129,18 @@ bool EjecutarMarco(TSvcContext& contexto, rest::Session* sesion, const TextosMar
         completo = true;
       } catch (const Exception& e) {
         if (textos.escribe && modulo->GetTransaccion().InTransaction()) modulo->GetTransaccion().Rollback();
-        const std::string linea = std::string(textos.prefijoTrabajo) + e.what();
+        const std::string linea = TextoHandler(textos.prefijoTrabajo, detalle) + e.what();
         error = textos.errorConPrefijo ? linea : std::string(e.what());
         contexto.EscribirLog(kLogError, linea);
       }
       modulo.reset();
     } catch (const Exception& e) {
-      error = std::string(textos.textoMedio) + e.what();
+      error = TextoHandler(textos.textoMedio, detalle) + e.what();
       contexto.EscribirLog(kLogError, error);
     }
     return completo;
   } catch (const Exception& e) {
-    error = std::string(textos.textoExterior) + e.what();
+    error = TextoHandler(textos.textoExterior, detalle) + e.what();
     contexto.EscribirLog(kLogError, error);
     return false;
   }

@@ -58,6 +58,8 @@ struct TextosMarco {
   // Three guards: the inner handler logs prefijoTrabajo + message (the prefix
   // ends in ":" and a line feed); the middle and outer handlers put their text
   // + message in `error`. One guard: textoMedio + message, in `error` and logged.
+  // A "%s" in these three texts stands for the call's detail (EjecutarMarco),
+  // such as the booking a method works on.
   const char* prefijoTrabajo = "";
   const char* textoMedio = "";
   const char* textoExterior = "";
@@ -80,8 +82,8 @@ using Trabajo = std::function<void(IModuloDatosSesion& modulo)>;
 // to "" first, then to the text of whatever refused or failed; every refusal
 // and failure writes one level-2 line. Exceptions of the platform's class are
 // handled here; any other leaves for the REST server to answer. Returns true
-// when the work ran to its end.
+// when the work ran to its end. `detalle` replaces the "%s" of the handler texts.
 bool EjecutarMarco(TSvcContext& contexto, rest::Session* sesion, const TextosMarco& textos, std::string& error,
-                   const Trabajo& trabajo);
+                   const Trabajo& trabajo, std::string_view detalle = {});
 
 }  // namespace mobile

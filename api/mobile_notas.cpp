@@ -21,25 +21,6 @@
 
 namespace {
 
-// A method's frame texts whose work text (said by the inner and the middle
-// handler alike) goes on with the call's own dates. Refers to itself: neither
-// copied nor moved.
-class TextosLlamada {
- public:
-  TextosLlamada(const char* metodo, const std::string& cola)
-      : textos(mobile::TextosDe(metodo)), trabajo_(std::string(textos.prefijoTrabajo) + cola) {
-    textos.prefijoTrabajo = trabajo_.c_str();
-    textos.textoMedio = trabajo_.c_str();
-  }
-  TextosLlamada(const TextosLlamada&) = delete;
-  TextosLlamada& operator=(const TextosLlamada&) = delete;
-
-  mobile::TextosMarco textos;
-
- private:
-  std::string trabajo_;
-};
-
 // The object a saver was sent; any other text, JSON or not, is refused.
 mobile::JSON ObjetoEnviado(const std::string& texto) {
   mobile::JSON datos = mobile::JSON::parse(texto, nullptr, false);
@@ -58,8 +39,7 @@ void Confirmar(IModuloDatosSesion& modulo) {
 rest::Json TCorvanaSvc::GetNotasFecha(TDateTime Fecha, std::string& error) {
   mobile::JSON notas = mobile::JSON::array();
   const std::string dia = DateTimeToStr(Fecha);
-  const TextosLlamada t("GetNotasFecha", dia + ": ");
-  mobile::EjecutarMarco(contexto_, rest::CurrentSession(), t.textos, error, [&](IModuloDatosSesion& modulo) {
+  const mobile::Trabajo leer = [&](IModuloDatosSesion& modulo) {
     TIBQuery& q = modulo.GetQuery();
     // The day's notes, and the whole-stay notes of the lines (of bookings not
     // cancelled) that stay on that day, arrival and departure included.
@@ -87,7 +67,8 @@ rest::Json TCorvanaSvc::GetNotasFecha(TDateTime Fecha, std::string& error) {
     q.Close();
     contexto_.EscribirLog(kLogInfo, "Corvana Mobile. Devueltas un total de " + IntToStr(int64_t(notas.size())) +
                                         " notas de habitaciones del día " + dia);
-  });
+  };
+  mobile::EjecutarMarco(contexto_, rest::CurrentSession(), mobile::TextosDe("GetNotasFecha"), error, leer, dia);
   return notas;
 }
 
@@ -127,15 +108,16 @@ bool TCorvanaSvc::EliminarNota(int idNota, std::string& error) {
 rest::Json TCorvanaSvc::GetBloqueosIntervalo(TDateTime FechaInicial, TDateTime FechaFinal, std::string& error) {
   mobile::JSON bloqueos = mobile::JSON::array();
   const std::string periodo = DateTimeToStr(FechaInicial) + " y " + DateTimeToStr(FechaFinal);
-  const TextosLlamada t("GetBloqueosIntervalo", periodo + ": ");
-  mobile::EjecutarMarco(contexto_, rest::CurrentSession(), t.textos, error, [&](IModuloDatosSesion& modulo) {
+  const mobile::Trabajo leer = [&](IModuloDatosSesion& modulo) {
     TConjuntoBloqueosHabitaciones conjunto;
     conjunto.CargarIntervalo(modulo.GetQuery(), FechaInicial, FechaFinal);
     for (int32_t i = 0; i < conjunto.GetNumElementos(); ++i)
       bloqueos.push_back(mobile::BloqueoHabitacionAJSON(*conjunto.GetElemento(i)));
     contexto_.EscribirLog(kLogInfo, "Corvana Mobile. Devueltos un total de " + IntToStr(conjunto.GetNumElementos()) +
                                         " bloqueos de habitaciones entre " + periodo);
-  });
+  };
+  mobile::EjecutarMarco(contexto_, rest::CurrentSession(), mobile::TextosDe("GetBloqueosIntervalo"), error, leer,
+                        periodo);
   return bloqueos;
 }
 

@@ -1,6 +1,226 @@
-// The mobile app's bookings.
+// The mobile app's bookings: create, change, delete, cancel and read one
+// hotel booking of the session's company database. Writes run under the
+// booking write lock and are committed before the channel manager hears of
+// them, so that a channel that fails or cannot be reached neither loses the
+// booking nor makes the app send it again.
+#include <algorithm>
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
 #include "api/corvanasvc.h"
+#include "api/mobile_channel_entrega.h"
+#include "api/mobile_frame.h"
+#include "api/mobile_json.h"
+#include "channel/fabricachannel.h"
+#include "foundation/serie.h"
+#include "foundation/stringsutils.h"
+#include "foundation/svccontext.h"
+#include "hotel/bloqueoreservas.h"
+#include "hotel/detallereservahotel.h"
+#include "hotel/reservahotel.h"
+#include "hotel/tipohabitacion.h"
+#include "platform/db/ibx.h"
+#include "platform/errors.h"
+#include "platform/formats.h"
+#include "platform/rest/json.h"
+#include "platform/rest/session.h"
+#include "platform/servicelog.h"
+
+namespace {
+
+constexpr int32_t kTipoReservaHotel = 40;
+
+// "0001/0000042" for series 1, number 42.
+std::string TextoReserva(int serie, int numero) {
+  return RellenarConCeros(std::to_string(serie), 4) + "/" + RellenarConCeros(std::to_string(numero), 7);
+}
+std::string TextoReserva(const TReservaHotel& reserva) {
+  return TextoReserva(reserva.GetSerie()->GetSerie(), reserva.GetNumero());
+}
+
+// The booking of that key as stored; returns the rows found (0: none, the
+// object then has no lines).
+int CargarReserva(TIBQuery& query, TReservaHotel& reserva, int serie, int numero) {
+  reserva.SetTipo(kTipoReservaHotel);
+  reserva.GetSerie()->SetSerie(serie);
+  reserva.SetNumero(numero);
+  return reserva.Cargar(query);
+}
+
+// The room types of the bookings' lines, for the booking write lock.
+std::vector<std::string> TiposDe(std::initializer_list<const TReservaHotel*> reservas) {
+  std::vector<std::string> tipos;
+  for (const TReservaHotel* r : reservas)
+    for (const auto& linea : r->Detalles) tipos.push_back(linea->TipoHabitacion->TIPOHABITACION_);
+  return tipos;
+}
+
+// The stored booking as this call works on it: a first read names its room
+// types, the booking write lock is taken on them (and on `nueva`'s), and the
+// booking is read again under the lock, so that what another save committed
+// meanwhile is seen. Returns the rows found.
+int CargarBajoBloqueo(IModuloDatosSesion& modulo, TReservaHotel& reserva, int serie, int numero,
+                      const TReservaHotel* nueva = nullptr) {
+  {
+    TReservaHotel vista;
+    CargarReserva(modulo.GetQuery(), vista, serie, numero);
+    BloquearReserva(modulo.GetSQL(), nueva ? TiposDe({&vista, nueva}) : TiposDe({&vista}), 0);
+  }
+  return CargarReserva(modulo.GetQuery(), reserva, serie, numero);
+}
+
+// The session's channel manager is told of changes, deletions and
+// cancellations only when IncrementarDisponibilidad is "S" or "N"; with "N"
+// the nights a booking gives back are not offered again on the channel.
+bool ChannelRecibeCambios(IModuloDatosSesion& modulo) {
+  if (!modulo.GetAjusteSesionBool("ChannelManagerActivo")) return false;
+  const std::string incrementar = modulo.GetAjusteSesion("IncrementarDisponibilidad");
+  if (incrementar != "S" && incrementar != "N") return false;
+  modulo.SetEnviarDisponibilidadChannel(incrementar == "S");
+  return true;
+}
+
+// Hands the committed change to the channel manager. Its failure, or a
+// provider that names none, is logged: the booking stays as committed and
+// the call still succeeds, so that the app does not send it again.
+void AvisarChannel(TSvcContext& contexto, IModuloDatosSesion& modulo, TReservaHotel& reserva,
+                   TReservaHotel* anterior, bool liberar, const std::string& textoReserva) {
+  try {
+    if (!mobile::EntregarReservaAChannel(modulo, reserva, anterior, liberar))
+      throw Exception(TextoProveedorChannelDesconocido(ProveedorChannelConfigurado(&modulo)));
+  } catch (const std::exception& e) {
+    contexto.EscribirLog(kLogError, "Corvana Mobile. Reserva " + textoReserva +
+                                        ": error actualizando la disponibilidad en Channel Manager: " + e.what());
+  }
+}
+
+void Confirmar(IModuloDatosSesion& modulo) {
+  if (modulo.GetTransaccion().InTransaction()) modulo.GetTransaccion().Commit();
+}
+
+}  // namespace
+
+bool TCorvanaSvc::GuardarReservaMobile(const rest::Json& DatosReserva, std::string& error) {
+  std::string fallo;
+  const bool guardada = mobile::EjecutarMarco(
+      contexto_, rest::CurrentSession(), mobile::TextosDe("GuardarReservaMobile"), fallo,
+      [&](IModuloDatosSesion& modulo) {
+        TReservaHotel reserva;
+        mobile::ReservaDesdeJSON(modulo.GetQuery(), DatosReserva.Value(), reserva, modulo);
+        BloquearReserva(modulo.GetSQL(), TiposDe({&reserva}), reserva.GetSerie()->GetSerie());
+        reserva.CalcularTotales(modulo.GetQuery());
+        reserva.Insertar(modulo.GetSQL());
+        reserva.Cargar(modulo.GetQuery());
+        Confirmar(modulo);
+        const std::string texto = TextoReserva(reserva);
+        // A new booking always takes its nights from the channel.
+        if (modulo.GetAjusteSesionBool("ChannelManagerActivo"))
+          AvisarChannel(contexto_, modulo, reserva, nullptr, false, texto);
+        contexto_.EscribirLog(kLogInfo, "Corvana Mobile. Añadida la reserva " + texto + " correctamente.");
+      });
+  if (!guardada) error = fallo;
+  return guardada;
+}
+
+bool TCorvanaSvc::ActualizarReservaMobile(const rest::Json& DatosReserva, std::string& error) {
+  std::string fallo;
+  const bool guardada = mobile::EjecutarMarco(
+      contexto_, rest::CurrentSession(), mobile::TextosDe("ActualizarReservaMobile"), fallo,
+      [&](IModuloDatosSesion& modulo) {
+        TIBQuery& query = modulo.GetQuery();
+        // The key and the new lines, as the app sent them.
+        TReservaHotel enviada;
+        mobile::ReservaDesdeJSON(query, DatosReserva.Value(), enviada, modulo);
+        const int serie = enviada.GetSerie()->GetSerie();
+        const int numero = enviada.GetNumero();
+        TReservaHotel anterior;
+        if (CargarBajoBloqueo(modulo, anterior, serie, numero, &enviada) == 0)
+          throw Exception("La reserva " + TextoReserva(serie, numero) + " no existe.");
+        // The JSON applied onto the stored booking, whose lines and deposits
+        // it replaces: the header columns it does not carry (locator, card,
+        // payment, sales channel, origin, guest register) stay as stored.
+        TReservaHotel reserva;
+        CargarReserva(query, reserva, serie, numero);
+        reserva.LimpiarDetalles();
+        reserva.LimpiarDepositos();
+        mobile::ReservaDesdeJSON(query, DatosReserva.Value(), reserva, modulo);
+        reserva.CalcularTotales(query);
+        reserva.Actualizar(modulo.GetSQL());
+        reserva.Cargar(query);
+        Confirmar(modulo);
+        const std::string texto = TextoReserva(reserva);
+        if (ChannelRecibeCambios(modulo)) AvisarChannel(contexto_, modulo, reserva, &anterior, false, texto);
+        contexto_.EscribirLog(kLogInfo, "Corvana Mobile. Modificada la reserva " + texto + " correctamente.");
+      });
+  if (!guardada) error = fallo;
+  return guardada;
+}
+
+bool TCorvanaSvc::EliminarReservaMobile(int iSerie, int iReserva, std::string& error) {
+  const std::string texto = TextoReserva(iSerie, iReserva);
+  return mobile::EjecutarMarco(
+      contexto_, rest::CurrentSession(), mobile::TextosDe("EliminarReservaMobile"), error,
+      [&](IModuloDatosSesion& modulo) {
+        TReservaHotel reserva;
+        CargarBajoBloqueo(modulo, reserva, iSerie, iReserva);
+        reserva.Eliminar(modulo.GetSQL());
+        Confirmar(modulo);
+        if (ChannelRecibeCambios(modulo)) AvisarChannel(contexto_, modulo, reserva, nullptr, true, texto);
+        contexto_.EscribirLog(kLogInfo, "Corvana Mobile. Eliminada la reserva " + texto + " correctamente.");
+      },
+      texto);
+}
+
+bool TCorvanaSvc::AnularReservaMobile(int iSerie, int iReserva, std::string& error) {
+  const std::string texto = TextoReserva(iSerie, iReserva);
+  return mobile::EjecutarMarco(
+      contexto_, rest::CurrentSession(), mobile::TextosDe("AnularReservaMobile"), error,
+      [&](IModuloDatosSesion& modulo) {
+        TReservaHotel reserva;
+        CargarBajoBloqueo(modulo, reserva, iSerie, iReserva);
+        if (!reserva.ID_RESERVA_CHANNEL.empty())
+          throw Exception("No se pueden cancelar/recuperar reservas procedentes del channel manager!");
+        if (!reserva.ANULADA && std::any_of(reserva.Detalles.begin(), reserva.Detalles.end(),
+                                            [](const auto& linea) { return linea->CHECKIN; }))
+          throw Exception("No se pueden cancelar reservas con detalles en estado check-in!");
+        reserva.Anular(modulo.GetSQL());
+        Confirmar(modulo);
+        if (ChannelRecibeCambios(modulo)) AvisarChannel(contexto_, modulo, reserva, nullptr, true, texto);
+        contexto_.EscribirLog(kLogInfo, "Corvana Mobile. Anulada la reserva " + texto + " correctamente.");
+      },
+      texto);
+}
+
+rest::Json TCorvanaSvc::GetDetallesReservaMobile(int iSerie, int iReserva, std::string& error) {
+  TFormatSettings punto = SpanishFormat();
+  punto.DecimalSeparator = '.';
+  mobile::JSON resultado = mobile::JSON::object();
+  const std::string texto = TextoReserva(iSerie, iReserva);
+  mobile::EjecutarMarco(
+      contexto_, rest::CurrentSession(), mobile::TextosDe("GetDetallesReservaMobile"), error,
+      [&](IModuloDatosSesion& modulo) {
+        TReservaHotel reserva;
+        reserva.SetTipo(kTipoReservaHotel);
+        reserva.GetSerie()->SetSerie(iSerie);
+        reserva.GetSerie()->Consultar(modulo.GetQuery());
+        reserva.SetNumero(iReserva);
+        reserva.Cargar(modulo.GetQuery());
+        resultado = mobile::ReservaAJSON(reserva, punto);
+        contexto_.EscribirLog(kLogInfo,
+                              "Corvana Mobile. Información de la reserva " + texto + " devuelta correctamente.");
+      },
+      texto);
+  return resultado;
+}
 
 void RegisterMobileReservas(rest::ServerClass<TCorvanaSvc>& cls) {
-  (void)cls;
+  cls.Method("GuardarReservaMobile", &TCorvanaSvc::GuardarReservaMobile)
+      .Method("ActualizarReservaMobile", &TCorvanaSvc::ActualizarReservaMobile)
+      .Method("EliminarReservaMobile", &TCorvanaSvc::EliminarReservaMobile)
+      .Method("AnularReservaMobile", &TCorvanaSvc::AnularReservaMobile)
+      .Method("GetDetallesReservaMobile", &TCorvanaSvc::GetDetallesReservaMobile);
 }

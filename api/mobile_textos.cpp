@@ -19,11 +19,61 @@ struct FilaTextos {
 const FilaTextos kTextos[] = {
 
     // ---- bookings (api/mobile_reservas.cpp) ----
-
+    // "%s": the booking, "0001/0000042".
+    {"GuardarReservaMobile",
+     {Guardas::Una, true, -1, 0, "", "", "Error guardando reserva: ", "", true}},
+    {"ActualizarReservaMobile",
+     {Guardas::Una, true, -1, 0, "", "", "Error actualizando reserva: ", "", true}},
+    {"EliminarReservaMobile",
+     {Guardas::Tres, true, TUsuario::ModuloReservas, 1, "No tiene permiso para eliminar las reservas",
+      "Corvana Mobile. Error eliminando la reserva %s: ", "Corvana Mobile. Error eliminando la reserva %s:\n",
+      "Corvana Mobile. Error eliminando la reserva %s:\n", true}},
+    {"AnularReservaMobile",
+     {Guardas::Tres, true, TUsuario::ModuloReservas, 2, "No tiene permiso para anular reservas",
+      "Corvana Mobile. Error anulando la reserva %s: ", "Corvana Mobile. Error anulando la reserva %s:\n",
+      "Corvana Mobile. Error anulando la reserva %s:\n", true}},
+    {"GetDetallesReservaMobile",
+     {Guardas::Tres, false, TUsuario::ModuloReservas, 2, "No tiene permiso para editar reservas",
+      "Corvana Mobile. Error obteniendo detalle reserva:\n", "Corvana Mobile. Error obteniendo detalle reserva: ",
+      "Corvana Mobile. Error creando sesión al obtener información acerca de la reserva: ", false}},
 
 
     // ---- rooms, occupancy and free rooms (api/mobile_habitaciones.cpp) ----
 
+    // Rights: 8 consult, 2 modify.
+    {"GetHabitacionesGobernantaJSON",
+     {.modulo = TUsuario::ModuloHabitaciones,
+      .derecho = 8,
+      .rechazo = "No tiene permiso para consultar las habitaciones",
+      .prefijoTrabajo = "Corvana Mobile. Error obteniendo habitaciones:\n",
+      .textoMedio = "Corvana Mobile. Error obteniendo habitaciones ",
+      .textoExterior = "Corvana Mobile. Error creando sesión al obtener habitaciones "}},
+    {"GetHabitacionesOcupadasJSON",
+     {.prefijoTrabajo = "Corvana Mobile. Error obteniendo habitaciones ocupadas:\n",
+      .textoMedio = "Corvana Mobile. Error obteniendo habitaciones ocupadas: ",
+      .textoExterior = "Corvana Mobile. Error creando sesión al obtener habitaciones ocupadas"}},
+    {"GetBloqueosHabitacionJSON",
+     {.prefijoTrabajo = "Corvana Mobile. Error obteniendo habitaciones bloqueadas:\n",
+      .textoMedio = "Corvana Mobile. Error obteniendo habitaciones bloqueadas: ",
+      .textoExterior = "Corvana Mobile. Error creando sesión al obtener habitaciones bloqueadas: "}},
+    // %s: the room code.
+    {"CambiarDisponibilidad",
+     {.modulo = TUsuario::ModuloHabitaciones,
+      .derecho = 2,
+      .rechazo = "No tiene permiso para modificar las habitaciones",
+      .prefijoTrabajo = "Corvana Mobile. Error cambiando disponibilidad de la habitación %s:\n",
+      .textoMedio = "Corvana Mobile. Error cambiando disponibilidad de la habitación %s:\n",
+      .textoExterior = "Corvana Mobile. Error cambiando disponibilidad de la habitación %s:\n",
+      .escribe = true}},
+    // %s: arrival and departure as short dates joined by " y ". GetHabitacionesDetalleLibresEdicion runs in this
+    // frame too.
+    {"GetHabitacionesDetalleLibres",
+     {.guardas = Guardas::Una,
+      .cargarConfiguracion = true,
+      .modulo = TUsuario::ModuloHabitaciones,
+      .derecho = 8,
+      .rechazo = "No tiene permiso para consultar las habitaciones.",
+      .textoMedio = "Error obteniendo habitaciones libres entre %s: "}},
 
 
     // ---- catalogues and hotel settings (api/mobile_catalogos.cpp) ----
@@ -47,12 +97,12 @@ const FilaTextos kTextos[] = {
 
 
     // ---- room notes and blocks (api/mobile_notas.cpp) ----
-    // The readers' and GuardarBloqueo's work texts go on with the call's
-    // dates and ": "; their middle handler says the same as the inner one.
+    // %s: the day, or the two days joined by " y ". The middle handler of the
+    // three-guard ones says what the inner one does.
     {"GetNotasFecha",
      {Guardas::Tres, false, TUsuario::ModuloNotasHabitacion, 8, "No tiene permiso para consultar notas de habitación",
-      "Corvana Mobile. Error obteniendo notas de habitaciones del día ",
-      "Corvana Mobile. Error obteniendo notas de habitaciones del día ",
+      "Corvana Mobile. Error obteniendo notas de habitaciones del día %s: ",
+      "Corvana Mobile. Error obteniendo notas de habitaciones del día %s: ",
       "Corvana Mobile. Error creando sesión al obtener notas de habitaciones: ", false, true}},
     {"GuardarNota",
      {Guardas::Una, true, TUsuario::ModuloNotasHabitacion, 2, "No tiene permiso para guardar notas de habitación", "",
@@ -63,8 +113,8 @@ const FilaTextos kTextos[] = {
     {"GetBloqueosIntervalo",
      {Guardas::Tres, false, TUsuario::ModuloBloqueosHabitacion, 8,
       "No tiene permiso para consultar bloqueos de habitaciones",
-      "Corvana Mobile. Error obteniendo bloqueos de habitaciones entre ",
-      "Corvana Mobile. Error obteniendo bloqueos de habitaciones entre ",
+      "Corvana Mobile. Error obteniendo bloqueos de habitaciones entre %s: ",
+      "Corvana Mobile. Error obteniendo bloqueos de habitaciones entre %s: ",
       "Corvana Mobile. Error creando sesión al bloqueos de habitaciones: ", false, true}},
     {"GuardarBloqueo",
      {Guardas::Tres, false, TUsuario::ModuloBloqueosHabitacion, 4,

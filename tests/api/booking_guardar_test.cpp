@@ -38,16 +38,7 @@ std::string Ruta(const std::string& metodo, const std::string& cabecera, const s
 }
 
 // The first column of the first row, as committed now ("" without a row).
-std::string Valor(TestDb& db, const std::string& sql) {
-  TIBTransaction t(db.db);
-  TIBQuery q(db.db, t);
-  q.SQL.Add(sql);
-  q.Open();
-  const std::string v = q.Eof() ? "" : q.Fields(0).AsString();
-  q.Close();
-  t.Commit();
-  return v;
-}
+std::string Valor(TestDb& db, const std::string& sql) { return db.Valor(sql); }
 
 // The seven supplements of the line text in the catalogue, room type TRI
 // with three rooms on sale, and POST_CUSTOM_EVENT recording its calls in

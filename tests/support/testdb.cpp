@@ -44,3 +44,14 @@ void TestDb::ExecCommitted(const std::string& sql) {
   q.Close();
   propia.Commit();
 }
+
+std::string TestDb::Valor(const std::string& select) {
+  TIBTransaction propia(db);
+  TIBQuery q(db, propia);
+  q.SQL.Add(select);
+  q.Open();
+  const std::string v = q.Eof() ? "" : q.Fields(0).AsString();
+  q.Close();
+  propia.Commit();
+  return v;
+}

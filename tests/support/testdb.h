@@ -29,4 +29,7 @@ struct TestDb {
   // Runs one statement in a transaction of its own and commits it: a row that
   // another connection already sees, or that tr can then lock.
   void ExecCommitted(const std::string& sql);
+  // The first column of the first row of `select`, as committed now, in a
+  // transaction of its own ("" without a row).
+  std::string Valor(const std::string& select);
 };
