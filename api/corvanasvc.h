@@ -640,6 +640,23 @@ class TCorvanaSvc {
 
 
   // Mobile staff app: room notes and blocks (api/mobile_notas.cpp).
+  // Dates in texts are "dd/mm/yyyy", with " hh:nn:ss" when not midnight. The
+  // savers take a JSON object's text; a negative key makes a new row with the
+  // first free positive key, any other key updates that row. The bool methods
+  // commit before they answer true; false leaves `error` saying why.
+  // The notes of the day `Fecha` and the whole-stay notes of the bookings
+  // (not cancelled) staying then, each as an object of texts.
+  rest::Json GetNotasFecha(TDateTime Fecha, std::string& error);
+  bool GuardarNota(const std::string& datosNotas, std::string& error);
+  // True also when no note had the key.
+  bool EliminarNota(int idNota, std::string& error);
+  // The blocks holding the night of FechaInicial or starting from then to
+  // FechaFinal, by key.
+  rest::Json GetBloqueosIntervalo(TDateTime FechaInicial, TDateTime FechaFinal, std::string& error);
+  // Refused while the room is withdrawn, taken by a booking or by another block then.
+  bool GuardarBloqueo(const std::string& datosBloqueo, std::string& error);
+  // True also when no block had the key.
+  bool EliminarBloqueo(int idBloqueo, std::string& error);
 
 
 

@@ -157,6 +157,35 @@ const FilaTextos kTextos[] = {
 
 
     // ---- room notes and blocks (api/mobile_notas.cpp) ----
+    // %s: the day, or the two days joined by " y ". The middle handler of the
+    // three-guard ones says what the inner one does.
+    {"GetNotasFecha",
+     {Guardas::Tres, false, TUsuario::ModuloNotasHabitacion, 8, "No tiene permiso para consultar notas de habitación",
+      "Corvana Mobile. Error obteniendo notas de habitaciones del día %s: ",
+      "Corvana Mobile. Error obteniendo notas de habitaciones del día %s: ",
+      "Corvana Mobile. Error creando sesión al obtener notas de habitaciones: ", false, true}},
+    {"GuardarNota",
+     {Guardas::Una, true, TUsuario::ModuloNotasHabitacion, 2, "No tiene permiso para guardar notas de habitación", "",
+      "Corvana Mobile. Error guardando nota de habitación: ", "", true}},
+    {"EliminarNota",
+     {Guardas::Una, true, TUsuario::ModuloNotasHabitacion, 1, "No tiene permiso para eliminar notas de habitación",
+      "", "Corvana Mobile. Error eliminando nota de habitación: ", "", true}},
+    {"GetBloqueosIntervalo",
+     {Guardas::Tres, false, TUsuario::ModuloBloqueosHabitacion, 8,
+      "No tiene permiso para consultar bloqueos de habitaciones",
+      "Corvana Mobile. Error obteniendo bloqueos de habitaciones entre %s: ",
+      "Corvana Mobile. Error obteniendo bloqueos de habitaciones entre %s: ",
+      "Corvana Mobile. Error creando sesión al bloqueos de habitaciones: ", false, true}},
+    {"GuardarBloqueo",
+     {Guardas::Tres, false, TUsuario::ModuloBloqueosHabitacion, 4,
+      "No tiene permiso para guardar bloqueos de habitaciones",
+      "Corvana Mobile. Error guardando bloqueo de habitación: ",
+      "Corvana Mobile. Error guardando bloqueo de habitación: ",
+      "Corvana Mobile. Error creando sesión al bloquear habitaciones: ", true, true}},
+    {"EliminarBloqueo",
+     {Guardas::Una, true, TUsuario::ModuloBloqueosHabitacion, 1,
+      "No tiene permiso para eliminar bloqueos de habitaciones", "",
+      "Corvana Mobile. Error eliminando bloqueo de habitación: ", "", true}},
 
 
 };

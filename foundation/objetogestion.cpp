@@ -97,6 +97,28 @@ bool TObjetoGestion::Ultimo() {
 
 // ---- next free code ----
 
+namespace {
+
+// The first gap in the ascending run of the integer keys `k` of table `t`
+// (those of `filtro`) counted from 1.
+Variant PrimerHueco(TIBQuery& query, const std::string& t, const std::string& k, const std::string& filtro) {
+  OpenSQL(query, {"SELECT " + k + " FROM " + t + filtro + " ORDER BY 1 ASC;"});
+  int n = 1;
+  while (!query.Eof() && n < INT_MAX) {
+    if (query.Fields(0).AsInteger() != n) break;
+    ++n;
+    query.Next();
+  }
+  query.Close();
+  return Variant(n);
+}
+
+}  // namespace
+
+Variant TObjetoGestion::SiguienteCodigoPositivoLibre(TIBQuery& query) {
+  return PrimerHueco(query, Tabla, CampoClave, " WHERE " + CampoClave + ">0");
+}
+
 Variant TObjetoGestion::SiguienteCodigoLibre(TIBQuery& query) {
   if (CampoClave.find(';') != std::string::npos) return Variant::Null();
 
@@ -108,17 +130,7 @@ Variant TObjetoGestion::SiguienteCodigoLibre(TIBQuery& query) {
     k = "ARTICULO_";
   }
 
-  if (CodigoNumerico) {
-    OpenSQL(query, {"SELECT " + k + " FROM " + t + " ORDER BY 1 ASC;"});
-    int n = 1;
-    while (!query.Eof() && n < INT_MAX) {
-      if (query.Fields(0).AsInteger() != n) break;
-      ++n;
-      query.Next();
-    }
-    query.Close();
-    return Variant(n);
-  }
+  if (CodigoNumerico) return PrimerHueco(query, t, k, "");
 
   const size_t len = LongitudCodigo;
   std::string s = Trim(GetClave().IsEmpty() ? std::string() : GetClave().AsString());

@@ -79,6 +79,11 @@ class TObjetoGestion {
   // the first row (if any) and marks the object stored; closes the query and
   // returns the rows the query reported.
   int LeerFilaConsultada(TIBQuery& query);
+  // An integer next free code for tables whose rows may hold keys of 0 or
+  // below: the first gap in the ascending run of the positive keys counted
+  // from 1 (SiguienteCodigoLibre stops at such a first key and gives 1,
+  // taken or not).
+  Variant SiguienteCodigoPositivoLibre(TIBQuery& query);
   // Takes the key from the navigation dataset's current row (Siguiente,
   // Anterior, Primero, Ultimo); keys of several columns override it.
   virtual void TomarClave(TDataSet& ds);

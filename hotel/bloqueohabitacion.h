@@ -25,6 +25,8 @@ class TBloqueoHabitacion : public TObjetoGestion {
   int Insertar(TIBSQL& sql) override;
   // Reads the block with its room, the room's type and state.
   int Consultar(TIBQuery& query) override;
+  // The first free positive key: a stored key of 0 or below never hides a taken one.
+  Variant SiguienteCodigoLibre(TIBQuery& query) override { return SiguienteCodigoPositivoLibre(query); }
   int Eliminar(TIBSQL& sql) override;
   // The room code is written as it is (a blank code as a blank text).
   int Actualizar(TIBSQL& sql) override;

@@ -65,6 +65,15 @@ void BloquearReserva(TIBSQL& sql, std::vector<std::string> tiposHabitacion, int3
                  "serie " + std::to_string(serie));
 }
 
+void BloquearTodosLosTipos(TIBSQL& sql, std::chrono::milliseconds espera) {
+  std::vector<std::string> tipos;
+  TIBQuery query(sql.Database(), sql.Transaction());
+  OpenSQL(query, {"SELECT TIPOHABITACION_ FROM TIPOHABITACION"});
+  for (; !query.Eof(); query.Next()) tipos.push_back(query.Fields(0).AsString());
+  query.Close();
+  BloquearReserva(sql, std::move(tipos), 0, espera);
+}
+
 void BloquearReservaV4(TIBSQL& sql, std::vector<std::string> tiposHabitacion, std::chrono::milliseconds espera) {
   BloquearTipos(sql, std::move(tiposHabitacion), "SELECT TIPOHAB_ FROM TIPOHAB WHERE TIPOHAB_=:TIPOHAB_ WITH LOCK",
                 "TIPOHAB_", Reloj::now() + espera);

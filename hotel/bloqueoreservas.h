@@ -38,6 +38,12 @@ inline constexpr std::chrono::milliseconds kEsperaBloqueoReservas{10000};
 void BloquearReserva(TIBSQL& sql, std::vector<std::string> tiposHabitacion, int32_t serie,
                      std::chrono::milliseconds espera = kEsperaBloqueoReservas);
 
+// The lock on every room type, in code order (no series): for the writes that
+// take a next key the booking saves take as well (room notes) or that check a
+// room against the bookings and blocks of every save (room blocks), so that
+// they run after any booking save under way and before the next one.
+void BloquearTodosLosTipos(TIBSQL& sql, std::chrono::milliseconds espera = kEsperaBloqueoReservas);
+
 // The same lock on an older-generation hotel database: the TIPOHAB rows of
 // the room types (duplicates and empty codes ignored), in code order.
 void BloquearReservaV4(TIBSQL& sql, std::vector<std::string> tiposHabitacion,

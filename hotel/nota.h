@@ -27,6 +27,8 @@ class TNota : public TObjetoGestion {
   // With a line, the line's key and the line's room are stored.
   int Insertar(TIBSQL& sql) override;
   int Consultar(TIBQuery& query) override;
+  // The first free positive key: a stored key of 0 or below never hides a taken one.
+  Variant SiguienteCodigoLibre(TIBQuery& query) override { return SiguienteCodigoPositivoLibre(query); }
   // As Insertar, but the room stored is always the note's own.
   int Actualizar(TIBSQL& sql) override;
   Variant GetClave() const override;

@@ -206,6 +206,10 @@ TEST_F(MobileLogin, ServiceVersion) {
 const mobile::TextosMarco kTres{mobile::Guardas::Tres, true, TUsuario::ModuloReservas, 1,
                                 "No tiene permiso para eliminar las reservas", "Error al trabajar:\n",
                                 "Medio: ", "Exterior: "};
+// As kTres, with the inner handler's logged text in `error` as well.
+const mobile::TextosMarco kTresConPrefijo{mobile::Guardas::Tres, true, TUsuario::ModuloReservas, 1,
+                                          "No tiene permiso para eliminar las reservas", "Error al trabajar: ",
+                                          "Medio: ", "Exterior: ", false, true};
 const mobile::TextosMarco kUna{mobile::Guardas::Una, false, TUsuario::ModuloReservas, 1,
                                "No tiene permiso para eliminar las reservas", "", "Error al descargas reservas: ",
                                ""};
@@ -242,6 +246,10 @@ TEST_F(MobileLogin, FrameGuardsAndHandlerTexts) {
       {"one, stale session", &kUna, Sesion::PassCambiada, Trabajo::Bien, 0, false,
        "Error al descargas reservas: " + exp, "Error al descargas reservas: " + exp},
       {"three, work fails", &kTres, Sesion::Logueada, Trabajo::Falla, 0, false, "roto", "Error al trabajar:\nroto"},
+      {"three, work fails, prefix in error", &kTresConPrefijo, Sesion::Logueada, Trabajo::Falla, 0, false,
+       "Error al trabajar: roto", "Error al trabajar: roto"},
+      {"three, stale session, prefix in error", &kTresConPrefijo, Sesion::PassCambiada, Trabajo::Bien, 0, false,
+       "Error al trabajar: " + exp, "Error al trabajar: " + exp},
       {"one, work fails", &kUna, Sesion::Logueada, Trabajo::Falla, 0, false, "Error al descargas reservas: roto",
        "Error al descargas reservas: roto"},
       // Every mask holds 15, so only a bit beyond the four rights shows the refusal.

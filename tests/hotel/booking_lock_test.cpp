@@ -65,6 +65,25 @@ TEST_F(BookingLock, ASaveWaitsForAnotherSaveOfTheSameRoomTypeOrSeries) {
   }
 }
 
+// Locking every room type waits for a save of any type, and a save of any
+// type waits for it; the series stay free.
+TEST_F(BookingLock, EveryTypeWaitsForASaveOfAnyTypeAndTheOtherWay) {
+  for (const char* tipo : {"IND", "SUI"}) {
+    SCOPED_TRACE(tipo);
+    Llamada a(t.path), b(t.path);
+    BloquearReserva(a.sql, {tipo}, 1);
+    EXPECT_THROW(BloquearTodosLosTipos(b.sql, milliseconds(150)), EBloqueoReservas);
+    a.tr.Rollback();
+    b.tr.Rollback();
+  }
+  Llamada a(t.path), b(t.path);
+  BloquearTodosLosTipos(a.sql);
+  EXPECT_THROW(BloquearReserva(b.sql, {"DOB"}, 0, milliseconds(150)), EBloqueoReservas);
+  EXPECT_NO_THROW(BloquearReserva(b.sql, {}, 1, milliseconds(150)));
+  a.tr.Rollback();
+  b.tr.Rollback();
+}
+
 // The older generation locks its TIPOHAB rows: the same type waits, another
 // type does not.
 TEST(BookingLockOlder, ASaveWaitsForAnotherSaveOfTheSameRoomType) {
