@@ -207,9 +207,14 @@ const mobile::TextosMarco kTres{mobile::Guardas::Tres, true, TUsuario::ModuloRes
                                 "No tiene permiso para eliminar las reservas", "Error al trabajar:\n",
                                 "Medio: ", "Exterior: "};
 // As kTres, with the inner handler's logged text in `error` as well.
-const mobile::TextosMarco kTresConPrefijo{mobile::Guardas::Tres, true, TUsuario::ModuloReservas, 1,
-                                          "No tiene permiso para eliminar las reservas", "Error al trabajar: ",
-                                          "Medio: ", "Exterior: ", false, true};
+const mobile::TextosMarco kTresConPrefijo{.cargarConfiguracion = true,
+                                          .modulo = TUsuario::ModuloReservas,
+                                          .derecho = 1,
+                                          .rechazo = "No tiene permiso para eliminar las reservas",
+                                          .prefijoTrabajo = "Error al trabajar: ",
+                                          .textoMedio = "Medio: ",
+                                          .textoExterior = "Exterior: ",
+                                          .prefijoEnError = true};
 const mobile::TextosMarco kUna{mobile::Guardas::Una, false, TUsuario::ModuloReservas, 1,
                                "No tiene permiso para eliminar las reservas", "", "Error al descargas reservas: ",
                                ""};
