@@ -138,6 +138,10 @@ CREATE TABLE RESERVA_HOTEL (
   RESERVAHOTEL_ORIGEN_  INTEGER,
   CONSTRAINT PK_RESERVA_HOTEL PRIMARY KEY (TIPO_, SERIE_, RESERVAHOTEL_)
 );
+-- Room lines and the lists of the day join their booking by series and number
+-- alone (the document type is always the booking's): without this index each
+-- such join reads every booking of the hotel.
+CREATE INDEX IX_RESHOT_SERIE_NUMERO ON RESERVA_HOTEL (SERIE_, RESERVAHOTEL_);
 
 -- Room lines: deleting a reservation deletes its lines, and moving it to
 -- another series or number carries them along.
@@ -192,6 +196,8 @@ CREATE TABLE DETALLERESERVA_HOTEL (
     REFERENCES RESERVA_HOTEL (TIPO_, SERIE_, RESERVAHOTEL_) ON DELETE CASCADE ON UPDATE CASCADE
 );
 CREATE INDEX IX_DETRESHOT_FECHAS ON DETALLERESERVA_HOTEL (FECHAIN_DETALLE, FECHAOUT_DETALLE);
+-- The lists of one day find the lines still running on it by their departure.
+CREATE INDEX IX_DETRESHOT_FECHAOUT ON DETALLERESERVA_HOTEL (FECHAOUT_DETALLE);
 CREATE INDEX IX_DETRESHOT_HABITACION ON DETALLERESERVA_HOTEL (HABITACION_);
 CREATE INDEX IX_DETRESHOT_TIPOHAB ON DETALLERESERVA_HOTEL (TIPOHABITACION_);
 
