@@ -63,7 +63,7 @@ bool TCorvanaSvc::DescargarReservasChannelManager(std::string& error) {
           // transaction only read the user, the settings and the mappings,
           // and is ended first so that it does not keep the row versions
           // the import's commits leave.
-          if (modulo.GetTransaccion().InTransaction()) modulo.GetTransaccion().Commit();
+          mobile::Confirmar(modulo);
           // A negative result is a download that failed (the channel log
           // says why): not a success for the app's user.
           if (channel->DescargarReservas(modulo.GetSQL()) < 0)

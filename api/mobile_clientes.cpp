@@ -83,8 +83,7 @@ int TCorvanaSvc::AltaClienteMobile(const std::string& DatosCliente, std::string&
         mobile::ClienteDesdeJSON(q, datos, cliente);
         cliente.GenerarCuentasContables(StrToInt(modulo.GetAjusteSesion("LongCtaConA3")));
         cliente.Insertar(modulo.GetSQL());
-        TIBTransaction& tr = modulo.GetTransaccion();
-        if (tr.InTransaction()) tr.Commit();
+        mobile::Confirmar(modulo);
         contexto_.EscribirLog(kLogInfo, "Corvana Mobile. Registrado cliente " + IntToStr(codigo) + ".");
       });
   return codigo;

@@ -75,6 +75,19 @@ std::string TextoHandler(const char* texto, std::string_view detalle) {
 
 }  // namespace
 
+void Confirmar(IModuloDatosSesion& modulo) {
+  if (modulo.GetTransaccion().InTransaction()) modulo.GetTransaccion().Commit();
+}
+
+const TFormatSettings& FormatoPunto() {
+  static const TFormatSettings fs = [] {
+    TFormatSettings f = SpanishFormat();
+    f.DecimalSeparator = '.';
+    return f;
+  }();
+  return fs;
+}
+
 bool EjecutarMarco(TSvcContext& contexto, rest::Session* sesion, const TextosMarco& textos, std::string& error,
                    const Trabajo& trabajo, std::string_view detalle) {
   error.clear();

@@ -15,6 +15,7 @@
 #include <string_view>
 
 class IModuloDatosSesion;
+struct TFormatSettings;
 class TConjuntoConexiones;
 class TSvcContext;
 namespace rest { class Session; }
@@ -85,6 +86,14 @@ struct TextosMarco {
 const TextosMarco& TextosDe(std::string_view metodo);
 
 using Trabajo = std::function<void(IModuloDatosSesion& modulo)>;
+
+// Commits the module's transaction when one is active: the writers' work is
+// durable before they answer true, and a failing commit is their failure.
+void Confirmar(IModuloDatosSesion& modulo);
+
+// The regional format with '.' as the decimal separator, for the answers
+// that the app reads with a point (dates stay in the regional format).
+const TFormatSettings& FormatoPunto();
 
 // Runs `trabajo` inside the frame of `textos` for the client of `sesion`
 // (nullptr: no session, answered like one without "login"). `error` is set

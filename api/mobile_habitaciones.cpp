@@ -32,14 +32,7 @@ using mobile::JSON;
 
 // The occupancy grid and the blocks write their reals with '.', whatever the
 // regional format says; dates stay in the regional short format.
-const TFormatSettings& FormatoPunto() {
-  static const TFormatSettings fs = [] {
-    TFormatSettings f = SpanishFormat();
-    f.DecimalSeparator = '.';
-    return f;
-  }();
-  return fs;
-}
+using mobile::FormatoPunto;
 
 // The blocks that touch the days [f1, f2], in block order, reals with '.'.
 JSON BloqueosIntervalo(TIBQuery& q, TDateTime f1, TDateTime f2) {
@@ -224,7 +217,7 @@ bool TCorvanaSvc::CambiarDisponibilidad(const std::string& habitacion_, const st
         habitacion.SetCodigo(habitacion_);
         habitacion.SetDisponible(disponible == "S");
         habitacion.ActualizarDisponible(modulo.GetSQL());
-        if (tr.InTransaction()) tr.Commit();
+        mobile::Confirmar(modulo);
         contexto_.EscribirLog(kLogInfo, "Corvana Mobile. Cambiada a " + disponible +
                                             " la disponibilidad de la habitación " + habitacion_);
       },

@@ -28,12 +28,6 @@ mobile::JSON ObjetoEnviado(const std::string& texto) {
   return datos;
 }
 
-// The call's writes made durable before the method answers true: a commit
-// that fails is the call's failure.
-void Confirmar(IModuloDatosSesion& modulo) {
-  if (modulo.GetTransaccion().InTransaction()) modulo.GetTransaccion().Commit();
-}
-
 }  // namespace
 
 rest::Json TCorvanaSvc::GetNotasFecha(TDateTime Fecha, std::string& error) {
@@ -88,7 +82,7 @@ bool TCorvanaSvc::GuardarNota(const std::string& datosNotas, std::string& error)
         } else if (nota.Actualizar(modulo.GetSQL()) == 0) {
           throw Exception("No ha sido posible actualizar la nota " + IntToStr(nota.NOTAHABITACION_));
         }
-        Confirmar(modulo);
+        mobile::Confirmar(modulo);
         contexto_.EscribirLog(kLogInfo, "Corvana Mobile. Nota con código " + IntToStr(nota.NOTAHABITACION_) +
                                             (nueva ? " creada correctamente." : " actualizada correctamente."));
       });
@@ -99,7 +93,7 @@ bool TCorvanaSvc::EliminarNota(int idNota, std::string& error) {
       contexto_, rest::CurrentSession(), mobile::TextosDe("EliminarNota"), error, [&](IModuloDatosSesion& modulo) {
         ExecSQL(modulo.GetSQL(), {"DELETE FROM NOTA_HABITACION WHERE NOTAHABITACION_=:NOTAHABITACION_"},
                 {{"NOTAHABITACION_", int32_t(idNota)}});
-        Confirmar(modulo);
+        mobile::Confirmar(modulo);
         contexto_.EscribirLog(kLogInfo,
                               "Corvana Mobile. Nota con código " + IntToStr(idNota) + " eliminada correctamente.");
       });
@@ -144,7 +138,7 @@ bool TCorvanaSvc::GuardarBloqueo(const std::string& datosBloqueo, std::string& e
         } else if (bloqueo.Actualizar(modulo.GetSQL()) <= 0) {
           throw Exception("No ha sido posible actualizar el bloqueo");
         }
-        Confirmar(modulo);
+        mobile::Confirmar(modulo);
         contexto_.EscribirLog(kLogInfo, "Corvana Mobile. Bloqueo con código " + IntToStr(bloqueo.BLOQUEO_) +
                                             (nuevo ? " creado correctamente." : " actualizado correctamente."));
       });
@@ -156,7 +150,7 @@ bool TCorvanaSvc::EliminarBloqueo(int idBloqueo, std::string& error) {
                                  TBloqueoHabitacion bloqueo;
                                  bloqueo.SetCodigo(idBloqueo);
                                  bloqueo.Eliminar(modulo.GetSQL());
-                                 Confirmar(modulo);
+                                 mobile::Confirmar(modulo);
                                  contexto_.EscribirLog(kLogInfo, "Corvana Mobile. Bloqueo de habitación con código " +
                                                                      IntToStr(idBloqueo) +
                                                                      " eliminado correctamente.");

@@ -90,10 +90,6 @@ void AvisarChannel(TSvcContext& contexto, IModuloDatosSesion& modulo, TReservaHo
   }
 }
 
-void Confirmar(IModuloDatosSesion& modulo) {
-  if (modulo.GetTransaccion().InTransaction()) modulo.GetTransaccion().Commit();
-}
-
 }  // namespace
 
 bool TCorvanaSvc::GuardarReservaMobile(const rest::Json& DatosReserva, std::string& error) {
@@ -107,7 +103,7 @@ bool TCorvanaSvc::GuardarReservaMobile(const rest::Json& DatosReserva, std::stri
         reserva.CalcularTotales(modulo.GetQuery());
         reserva.Insertar(modulo.GetSQL());
         reserva.Cargar(modulo.GetQuery());
-        Confirmar(modulo);
+        mobile::Confirmar(modulo);
         const std::string texto = TextoReserva(reserva);
         // A new booking always takes its nights from the channel.
         if (modulo.GetAjusteSesionBool("ChannelManagerActivo"))
@@ -143,7 +139,7 @@ bool TCorvanaSvc::ActualizarReservaMobile(const rest::Json& DatosReserva, std::s
         reserva.CalcularTotales(query);
         reserva.Actualizar(modulo.GetSQL());
         reserva.Cargar(query);
-        Confirmar(modulo);
+        mobile::Confirmar(modulo);
         const std::string texto = TextoReserva(reserva);
         if (ChannelRecibeCambios(modulo)) AvisarChannel(contexto_, modulo, reserva, &anterior, false, texto);
         contexto_.EscribirLog(kLogInfo, "Corvana Mobile. Modificada la reserva " + texto + " correctamente.");
@@ -160,7 +156,7 @@ bool TCorvanaSvc::EliminarReservaMobile(int iSerie, int iReserva, std::string& e
         TReservaHotel reserva;
         CargarBajoBloqueo(modulo, reserva, iSerie, iReserva);
         reserva.Eliminar(modulo.GetSQL());
-        Confirmar(modulo);
+        mobile::Confirmar(modulo);
         if (ChannelRecibeCambios(modulo)) AvisarChannel(contexto_, modulo, reserva, nullptr, true, texto);
         contexto_.EscribirLog(kLogInfo, "Corvana Mobile. Eliminada la reserva " + texto + " correctamente.");
       },
@@ -180,7 +176,7 @@ bool TCorvanaSvc::AnularReservaMobile(int iSerie, int iReserva, std::string& err
                                             [](const auto& linea) { return linea->CHECKIN; }))
           throw Exception("No se pueden cancelar reservas con detalles en estado check-in!");
         reserva.Anular(modulo.GetSQL());
-        Confirmar(modulo);
+        mobile::Confirmar(modulo);
         if (ChannelRecibeCambios(modulo)) AvisarChannel(contexto_, modulo, reserva, nullptr, true, texto);
         contexto_.EscribirLog(kLogInfo, "Corvana Mobile. Anulada la reserva " + texto + " correctamente.");
       },
@@ -188,8 +184,6 @@ bool TCorvanaSvc::AnularReservaMobile(int iSerie, int iReserva, std::string& err
 }
 
 rest::Json TCorvanaSvc::GetDetallesReservaMobile(int iSerie, int iReserva, std::string& error) {
-  TFormatSettings punto = SpanishFormat();
-  punto.DecimalSeparator = '.';
   mobile::JSON resultado = mobile::JSON::object();
   const std::string texto = TextoReserva(iSerie, iReserva);
   mobile::EjecutarMarco(
@@ -201,7 +195,7 @@ rest::Json TCorvanaSvc::GetDetallesReservaMobile(int iSerie, int iReserva, std::
         reserva.GetSerie()->Consultar(modulo.GetQuery());
         reserva.SetNumero(iReserva);
         reserva.Cargar(modulo.GetQuery());
-        resultado = mobile::ReservaAJSON(reserva, punto);
+        resultado = mobile::ReservaAJSON(reserva, mobile::FormatoPunto());
         contexto_.EscribirLog(kLogInfo,
                               "Corvana Mobile. Información de la reserva " + texto + " devuelta correctamente.");
       },
