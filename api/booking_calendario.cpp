@@ -315,7 +315,7 @@ std::string TCorvanaSvc::GetFacturacionMensualJSON(const std::string& serie, con
                      FacturacionMensual(*this, booking::CurrentGeneration(contexto_), serie, anios), ImporteJson);
 }
 
-void RegisterBookingCalendario(rest::ServerClass<TCorvanaSvc>& cls) {
+void RegisterBookingCalendario(api::ClaseServidor& cls) {
   cls.Method("GetDatosCalendarioJSON", &TCorvanaSvc::GetDatosCalendarioJSON)
       .Method("GetOcupacionMensual", &TCorvanaSvc::GetOcupacionMensual)
       .Method("GetOcupacionMensualJSON", &TCorvanaSvc::GetOcupacionMensualJSON)

@@ -65,6 +65,6 @@ int TCorvanaSvc::DescargarReservasChannelManagerWeb() {
   return 0;
 }
 
-void RegisterBookingChannel(rest::ServerClass<TCorvanaSvc>& cls) {
+void RegisterBookingChannel(api::ClaseServidor& cls) {
   cls.Method("DescargarReservasChannelManagerWeb", &TCorvanaSvc::DescargarReservasChannelManagerWeb);
 }

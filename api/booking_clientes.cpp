@@ -522,7 +522,7 @@ std::string TCorvanaSvc::GetDatosClienteV5(TConexionLlamada& con, int32_t client
   return j.Text();
 }
 
-void RegisterBookingClientes(rest::ServerClass<TCorvanaSvc>& cls) {
+void RegisterBookingClientes(api::ClaseServidor& cls) {
   cls.Method("HacerLogin", &TCorvanaSvc::HacerLogin)
       .Method("ExisteCliente", &TCorvanaSvc::ExisteCliente)
       .Method("ExisteClienteDNI", &TCorvanaSvc::ExisteClienteDNI)

@@ -111,7 +111,7 @@ std::string TCorvanaSvc::GetDatosTarifaJSON(const std::string& usTarifa) {
   return j.Text();
 }
 
-void RegisterBookingDatosTarifa(rest::ServerClass<TCorvanaSvc>& cls) {
+void RegisterBookingDatosTarifa(api::ClaseServidor& cls) {
   cls.Method("GetDatosTarifa", &TCorvanaSvc::GetDatosTarifa)
       .Method("GetDatosTarifaJSON", &TCorvanaSvc::GetDatosTarifaJSON);
 }

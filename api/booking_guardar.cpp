@@ -496,7 +496,7 @@ bool TCorvanaSvc::ModificarReservaV5(TConexionLlamada& con, const std::string& l
 
 // ---------------------------------------------------------------- registration
 
-void RegisterBookingGuardar(rest::ServerClass<TCorvanaSvc>& cls) {
+void RegisterBookingGuardar(api::ClaseServidor& cls) {
   cls.Method("GuardarReserva", &TCorvanaSvc::GuardarReserva)
       .Method("GuardarReservaJSON", &TCorvanaSvc::GuardarReservaJSON);
 }

@@ -467,7 +467,7 @@ std::string TCorvanaSvc::GetHabitacionesNoLibres(TDateTime f1, TDateTime f2) {
   return j.Text();
 }
 
-void RegisterBookingHabitaciones(rest::ServerClass<TCorvanaSvc>& cls) {
+void RegisterBookingHabitaciones(api::ClaseServidor& cls) {
   cls.Method("GetTiposHabitacion", &TCorvanaSvc::GetTiposHabitacion)
       .Method("GetTiposHabitacionJSON", &TCorvanaSvc::GetTiposHabitacionJSON)
       .Method("GetTiposHabitacionConLibresJSON", &TCorvanaSvc::GetTiposHabitacionConLibresJSON)

@@ -47,6 +47,6 @@ std::string TCorvanaSvc::ModificarReserva(int32_t CodReserva, const std::string&
   }
 }
 
-void RegisterBookingModificar(rest::ServerClass<TCorvanaSvc>& cls) {
+void RegisterBookingModificar(api::ClaseServidor& cls) {
   cls.Method("ModificarReserva", &TCorvanaSvc::ModificarReserva);
 }

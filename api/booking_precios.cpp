@@ -558,7 +558,7 @@ std::string TCorvanaSvc::CalcularPrecioFinalDetalleJSON_V5(const std::string& Da
 
 // ---------------------------------------------------------------- registration
 
-void RegisterBookingPrecios(rest::ServerClass<TCorvanaSvc>& cls) {
+void RegisterBookingPrecios(api::ClaseServidor& cls) {
   cls.Method("CalcularPrecioBaseDetalle", &TCorvanaSvc::CalcularPrecioBaseDetalle)
       .Method("CalcularPrecioFinalDetalle", &TCorvanaSvc::CalcularPrecioFinalDetalle)
       .Method("CalcularPrecioBaseDetalleJSON", &TCorvanaSvc::CalcularPrecioBaseDetalleJSON)

@@ -247,7 +247,7 @@ std::string TCorvanaSvc::GetReservasClienteJSON(int CodCli) {
   return j.Text();
 }
 
-void RegisterBookingReservasCliente(rest::ServerClass<TCorvanaSvc>& cls) {
+void RegisterBookingReservasCliente(api::ClaseServidor& cls) {
   cls.Method("GetReservasCliente", &TCorvanaSvc::GetReservasCliente)
       .Method("GetReservasClienteJSON", &TCorvanaSvc::GetReservasClienteJSON);
 }

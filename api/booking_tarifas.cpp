@@ -178,7 +178,7 @@ double TCorvanaSvc::GetPrecioArticulo(TConexionLlamada& con, const std::string& 
   return precio;
 }
 
-void RegisterBookingTarifas(rest::ServerClass<TCorvanaSvc>& cls) {
+void RegisterBookingTarifas(api::ClaseServidor& cls) {
   cls.Method("GetRegimenes", &TCorvanaSvc::GetRegimenes)
       .Method("GetRegimenesJSON", &TCorvanaSvc::GetRegimenesJSON)
       .Method("GetTarifasWeb", &TCorvanaSvc::GetTarifasWeb)

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "api/callcontext.h"
 #include "platform/db/ibx.h"
 #include "platform/rest/server.h"
 
@@ -26,73 +27,7 @@ class JsonText;
 struct LineaJson;
 }  // namespace booking
 
-// The hotel database for one call: its attachment and transaction, and the
-// two queries and the statement that the methods work with. Not committed
-// when it ends: rolled back.
-class TConexionLlamada {
- public:
-  explicit TConexionLlamada(std::unique_ptr<TIBLease> lease);
-  ~TConexionLlamada();
-  TConexionLlamada(const TConexionLlamada&) = delete;
-  TConexionLlamada& operator=(const TConexionLlamada&) = delete;
-
-  TIBDatabase& BD();
-  TIBTransaction& Transaccion();
-
- private:
-  std::unique_ptr<TIBLease> lease_;  // outlives the statements below
-
- public:
-  TIBQuery Query;
-  TIBQuery QueryGeneral;
-  TIBSQL SQL;
-};
-
-// Key of the session's connection in the REST session store.
-inline constexpr const char* kClaveConexionSesion = "connCorvanaBD";
-
-// The connection to the hotel database that a REST session of the booking
-// site or the payment gateway keeps under "connCorvanaBD" from its start to
-// its end. Closed, it holds no attachment (a few bytes); Abrir takes one from
-// the context's pool, and Devolver gives it back, rolling back what was not
-// committed. The service container makes it when the session starts, gives
-// it back after every call and frees it when the session ends. Used by one
-// call at a time (the calls of a session take turns).
-class TConexionCorvanaBD : public rest::SessionObject {
- public:
-  explicit TConexionCorvanaBD(TSvcContext& contexto);
-  ~TConexionCorvanaBD() override;  // gives back the attachment, if any
-
-  // Takes an attachment unless one is held, logging "Abriendo conexión contra
-  // base de datos"; when it cannot, logs "Error abriendo conexión contra base
-  // de datos: " with the message and raises the error.
-  void Abrir();
-  bool Abierta() const { return lease_ != nullptr; }
-  void Devolver();
-
-  // Of the attachment held; EDatabaseError while closed.
-  TIBDatabase& Database();
-  TIBTransaction& Transaction();
-
- private:
-  TSvcContext& contexto_;
-  std::unique_ptr<TIBLease> lease_;
-};
-
-// DataSnap user of the mobile app: its sessions open their company database
-// per call and get no "connCorvanaBD".
-inline constexpr const char* kUsuarioMobile = "ZEKT";
-
-// What a new REST session holds for the booking site and the payment gateway:
-// every client but the mobile app gets its "connCorvanaBD", closed. Used by
-// the service's connect hook and by the API tests' server, so both sessions
-// are made alike.
-void CrearConexionSesion(rest::Session& sesion, TSvcContext& contexto);
-// After every call of the session: its connection gives its attachment back
-// (what was not committed is rolled back).
-void DevolverConexionSesion(rest::Session& sesion);
-
-class TCorvanaSvc {
+class TCorvanaSvc : public api::EstadoSesion {
  public:
   // contexto: the global data module as the methods see it; outlives the instance.
   explicit TCorvanaSvc(TSvcContext& contexto);
@@ -668,47 +603,47 @@ class TCorvanaSvc {
 };
 
 // Registration of the change of a web booking, called by RegisterCorvanaSvc.
-void RegisterBookingModificar(rest::ServerClass<TCorvanaSvc>& cls);
+void RegisterBookingModificar(api::ClaseServidor& cls);
 // Registration of the web booking save (GuardarReserva, GuardarReservaJSON),
 // called by RegisterCorvanaSvc.
-void RegisterBookingGuardar(rest::ServerClass<TCorvanaSvc>& cls);
+void RegisterBookingGuardar(api::ClaseServidor& cls);
 
 // Registration of the price and rate-data methods, called by RegisterCorvanaSvc.
-void RegisterBookingPrecios(rest::ServerClass<TCorvanaSvc>& cls);
-void RegisterBookingDatosTarifa(rest::ServerClass<TCorvanaSvc>& cls);
+void RegisterBookingPrecios(api::ClaseServidor& cls);
+void RegisterBookingDatosTarifa(api::ClaseServidor& cls);
 
 // Registration of the boards, rates and extras, and of the calendar and
 // statistics methods, called by RegisterCorvanaSvc.
-void RegisterBookingTarifas(rest::ServerClass<TCorvanaSvc>& cls);
-void RegisterBookingCalendario(rest::ServerClass<TCorvanaSvc>& cls);
+void RegisterBookingTarifas(api::ClaseServidor& cls);
+void RegisterBookingCalendario(api::ClaseServidor& cls);
 // Registration of the room-type, free-room and room methods, called by RegisterCorvanaSvc.
-void RegisterBookingHabitaciones(rest::ServerClass<TCorvanaSvc>& cls);
+void RegisterBookingHabitaciones(api::ClaseServidor& cls);
 // Registration of the channel-manager download, called by RegisterCorvanaSvc.
-void RegisterBookingChannel(rest::ServerClass<TCorvanaSvc>& cls);
+void RegisterBookingChannel(api::ClaseServidor& cls);
 // Registration of the customer-account methods and the customer's bookings,
 // called by RegisterCorvanaSvc.
-void RegisterBookingClientes(rest::ServerClass<TCorvanaSvc>& cls);
-void RegisterBookingReservasCliente(rest::ServerClass<TCorvanaSvc>& cls);
+void RegisterBookingClientes(api::ClaseServidor& cls);
+void RegisterBookingReservasCliente(api::ClaseServidor& cls);
 
 // Registration of the payment-gateway and billing methods, called by RegisterCorvanaSvc.
-void RegisterPaymentPasarela(rest::ServerClass<TCorvanaSvc>& cls);
-void RegisterPaymentAnulacion(rest::ServerClass<TCorvanaSvc>& cls);
-void RegisterPaymentFacturas(rest::ServerClass<TCorvanaSvc>& cls);
-void RegisterPaymentListas(rest::ServerClass<TCorvanaSvc>& cls);
+void RegisterPaymentPasarela(api::ClaseServidor& cls);
+void RegisterPaymentAnulacion(api::ClaseServidor& cls);
+void RegisterPaymentFacturas(api::ClaseServidor& cls);
+void RegisterPaymentListas(api::ClaseServidor& cls);
 // Registration of the mobile app's log-in methods, called by RegisterCorvanaSvc.
-void RegisterMobileLogin(rest::ServerClass<TCorvanaSvc>& cls);
+void RegisterMobileLogin(api::ClaseServidor& cls);
 // Registration of the other mobile methods, one function per file (api/mobile_*.cpp).
-void RegisterMobileReservas(rest::ServerClass<TCorvanaSvc>& cls);
-void RegisterMobileHabitaciones(rest::ServerClass<TCorvanaSvc>& cls);
-void RegisterMobileCatalogos(rest::ServerClass<TCorvanaSvc>& cls);
-void RegisterMobileClientes(rest::ServerClass<TCorvanaSvc>& cls);
-void RegisterMobileChannel(rest::ServerClass<TCorvanaSvc>& cls);
-void RegisterMobileGobernanta(rest::ServerClass<TCorvanaSvc>& cls);
-void RegisterMobileOfertas(rest::ServerClass<TCorvanaSvc>& cls);
-void RegisterMobileNotas(rest::ServerClass<TCorvanaSvc>& cls);
+void RegisterMobileReservas(api::ClaseServidor& cls);
+void RegisterMobileHabitaciones(api::ClaseServidor& cls);
+void RegisterMobileCatalogos(api::ClaseServidor& cls);
+void RegisterMobileClientes(api::ClaseServidor& cls);
+void RegisterMobileChannel(api::ClaseServidor& cls);
+void RegisterMobileGobernanta(api::ClaseServidor& cls);
+void RegisterMobileOfertas(api::ClaseServidor& cls);
+void RegisterMobileNotas(api::ClaseServidor& cls);
 
 // The methods that clients may call.
-void RegisterCorvanaSvc(rest::ServerClass<TCorvanaSvc>& cls);
+void RegisterCorvanaSvc(api::ClaseServidor& cls);
 // The server class "TCorvanaSvc" with every method, its instances made on
 // `contexto` (which must outlive the server it is added to).
-rest::ServerClass<TCorvanaSvc> ClaseCorvanaSvc(TSvcContext& contexto);
+api::ClaseServidor ClaseCorvanaSvc(TSvcContext& contexto);

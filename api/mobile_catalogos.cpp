@@ -196,7 +196,7 @@ rest::Json TCorvanaSvc::GetConfiguracionCorvana(std::string& error) {
   return configuracion;
 }
 
-void RegisterMobileCatalogos(rest::ServerClass<TCorvanaSvc>& cls) {
+void RegisterMobileCatalogos(api::ClaseServidor& cls) {
   cls.Method("GetRegimenesJSONMobile", &TCorvanaSvc::GetRegimenesJSONMobile)
       .Method("GetDatosTarifaJSONMobile", &TCorvanaSvc::GetDatosTarifaJSONMobile)
       .Method("GetUbicacionesGeograficasJSONMobile", &TCorvanaSvc::GetUbicacionesGeograficasJSONMobile)

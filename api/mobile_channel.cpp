@@ -73,7 +73,7 @@ bool TCorvanaSvc::DescargarReservasChannelManager(std::string& error) {
       });
 }
 
-void RegisterMobileChannel(rest::ServerClass<TCorvanaSvc>& cls) {
+void RegisterMobileChannel(api::ClaseServidor& cls) {
   cls.Method("ComprobarDisponibilidadChannelManager", &TCorvanaSvc::ComprobarDisponibilidadChannelManager)
       .Method("DescargarReservasChannelManager", &TCorvanaSvc::DescargarReservasChannelManager);
 }

@@ -89,7 +89,7 @@ int TCorvanaSvc::AltaClienteMobile(const std::string& DatosCliente, std::string&
   return codigo;
 }
 
-void RegisterMobileClientes(rest::ServerClass<TCorvanaSvc>& cls) {
+void RegisterMobileClientes(api::ClaseServidor& cls) {
   cls.Method("getClientesJSON", &TCorvanaSvc::getClientesJSON)
       .Method("AltaClienteMobile", &TCorvanaSvc::AltaClienteMobile);
 }

@@ -183,7 +183,7 @@ rest::Json TCorvanaSvc::GetListadoCocina(TDateTime FechaInicial, TDateTime Fecha
   return lista;
 }
 
-void RegisterMobileGobernanta(rest::ServerClass<TCorvanaSvc>& cls) {
+void RegisterMobileGobernanta(api::ClaseServidor& cls) {
   cls.Method("GetListadoGobernanta", &TCorvanaSvc::GetListadoGobernanta)
       .Method("GetListadoCocina", &TCorvanaSvc::GetListadoCocina);
 }

@@ -236,7 +236,7 @@ rest::Json TCorvanaSvc::GetHabitacionesDetalleLibresEdicion(TDateTime FEntrada, 
   return LibresEnMarco(contexto_, error.value, FEntrada, FSalida, tipoHab, &JSONDetalleEdicion);
 }
 
-void RegisterMobileHabitaciones(rest::ServerClass<TCorvanaSvc>& cls) {
+void RegisterMobileHabitaciones(api::ClaseServidor& cls) {
   cls.Method("GetHabitacionesGobernantaJSON", &TCorvanaSvc::GetHabitacionesGobernantaJSON)
       .Method("GetHabitacionesOcupadasJSON", &TCorvanaSvc::GetHabitacionesOcupadasJSON)
       .Method("GetBloqueosHabitacionJSON", &TCorvanaSvc::GetBloqueosHabitacionJSON)

@@ -215,7 +215,7 @@ rest::Json TCorvanaSvc::getVersionBD(const std::string& bd_descripcion, rest::Ou
   return o;
 }
 
-void RegisterMobileLogin(rest::ServerClass<TCorvanaSvc>& cls) {
+void RegisterMobileLogin(api::ClaseServidor& cls) {
   cls.Method("GetListaBD", &TCorvanaSvc::GetListaBD)
       .Method("LoginBDString", &TCorvanaSvc::LoginBDString)
       .Method("getVersionServicioJSON", &TCorvanaSvc::getVersionServicioJSON)

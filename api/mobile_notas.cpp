@@ -157,7 +157,7 @@ bool TCorvanaSvc::EliminarBloqueo(int idBloqueo, std::string& error) {
                                });
 }
 
-void RegisterMobileNotas(rest::ServerClass<TCorvanaSvc>& cls) {
+void RegisterMobileNotas(api::ClaseServidor& cls) {
   cls.Method("GetNotasFecha", &TCorvanaSvc::GetNotasFecha)
       .Method("GuardarNota", &TCorvanaSvc::GuardarNota)
       .Method("EliminarNota", &TCorvanaSvc::EliminarNota)

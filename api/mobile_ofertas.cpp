@@ -40,6 +40,6 @@ rest::Json TCorvanaSvc::AplicarOfertasDetalleReserva(const rest::Json& JSONDetal
   return respuesta;
 }
 
-void RegisterMobileOfertas(rest::ServerClass<TCorvanaSvc>& cls) {
+void RegisterMobileOfertas(api::ClaseServidor& cls) {
   cls.Method("AplicarOfertasDetalleReserva", &TCorvanaSvc::AplicarOfertasDetalleReserva);
 }

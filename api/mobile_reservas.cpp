@@ -203,7 +203,7 @@ rest::Json TCorvanaSvc::GetDetallesReservaMobile(int iSerie, int iReserva, std::
   return resultado;
 }
 
-void RegisterMobileReservas(rest::ServerClass<TCorvanaSvc>& cls) {
+void RegisterMobileReservas(api::ClaseServidor& cls) {
   cls.Method("GuardarReservaMobile", &TCorvanaSvc::GuardarReservaMobile)
       .Method("ActualizarReservaMobile", &TCorvanaSvc::ActualizarReservaMobile)
       .Method("EliminarReservaMobile", &TCorvanaSvc::EliminarReservaMobile)

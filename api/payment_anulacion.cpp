@@ -70,6 +70,6 @@ std::string TCorvanaSvc::AnularReserva(const std::string& TipoReserva, int CodRe
   }
 }
 
-void RegisterPaymentAnulacion(rest::ServerClass<TCorvanaSvc>& cls) {
+void RegisterPaymentAnulacion(api::ClaseServidor& cls) {
   cls.Method("AnularReserva", &TCorvanaSvc::AnularReserva);
 }

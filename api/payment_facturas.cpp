@@ -301,6 +301,6 @@ std::string TCorvanaSvc::FacturarAnulacion(int CodReserva, const std::string& Ti
   }
 }
 
-void RegisterPaymentFacturas(rest::ServerClass<TCorvanaSvc>& cls) {
+void RegisterPaymentFacturas(api::ClaseServidor& cls) {
   cls.Method("Facturar", &TCorvanaSvc::Facturar).Method("FacturarAnulacion", &TCorvanaSvc::FacturarAnulacion);
 }

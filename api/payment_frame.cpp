@@ -1,8 +1,9 @@
 #include "api/payment_frame.h"
 
 #include <algorithm>
-#include <cctype>
 
+#include "api/acceso.h"
+#include "api/callcontext.h"
 #include "foundation/svccontext.h"
 #include "platform/errors.h"
 #include "platform/formats.h"
@@ -13,120 +14,10 @@
 
 namespace payment {
 
-namespace {
-
-// a.b.c.d into 32 bits; false for anything else.
-bool LeerIpv4(std::string_view texto, uint32_t& ip) {
-  ip = 0;
-  int partes = 0;
-  while (partes < 4) {
-    size_t n = 0;
-    uint32_t valor = 0;
-    while (n < texto.size() && n < 3 && std::isdigit(static_cast<unsigned char>(texto[n])))
-      valor = valor * 10 + uint32_t(texto[n++] - '0');
-    if (n == 0 || valor > 255) return false;
-    ip = (ip << 8) | valor;
-    texto.remove_prefix(n);
-    if (++partes < 4) {
-      if (texto.empty() || texto.front() != '.') return false;
-      texto.remove_prefix(1);
-    }
-  }
-  return texto.empty();
-}
-
-// The IPv4 address inside an IPv4-mapped IPv6 address ("::ffff:10.0.0.1").
-std::string_view SinPrefijoMapeado(std::string_view direccion) {
-  constexpr std::string_view kMapeado = "::ffff:";
-  if (direccion.size() > kMapeado.size() && SameText(direccion.substr(0, kMapeado.size()), kMapeado))
-    return direccion.substr(kMapeado.size());
-  return direccion;
-}
-
-bool EntradaCoincide(std::string_view entrada, std::string_view direccion) {
-  uint32_t ip = 0;
-  const bool esIpv4 = LeerIpv4(direccion, ip);
-  const size_t barra = entrada.find('/');
-  if (barra == std::string_view::npos) {
-    uint32_t e = 0;
-    if (esIpv4 && LeerIpv4(entrada, e)) return e == ip;
-    return !entrada.empty() && SameText(entrada, direccion);
-  }
-  uint32_t red = 0;
-  int bits = 0;
-  const std::string_view prefijo = entrada.substr(barra + 1);
-  if (!esIpv4 || !LeerIpv4(entrada.substr(0, barra), red) || prefijo.empty() || prefijo.size() > 2 ||
-      !TryStrToInt(prefijo, bits) || bits < 0 || bits > 32)
-    return false;
-  const uint32_t mascara = bits == 0 ? 0 : ~uint32_t(0) << (32 - bits);
-  return (ip & mascara) == (red & mascara);
-}
-
-}  // namespace
-
-bool DireccionEnLista(std::string_view lista, std::string_view direccion) {
-  direccion = SinPrefijoMapeado(direccion);
-  while (!lista.empty()) {
-    const size_t coma = lista.find(',');
-    const std::string entrada = Trim(lista.substr(0, coma));
-    lista = coma == std::string_view::npos ? std::string_view() : lista.substr(coma + 1);
-    if (EntradaCoincide(SinPrefijoMapeado(entrada), direccion)) return true;
-  }
-  return false;
-}
-
-bool IgualesTiempoConstante(std::string_view a, std::string_view b) {
-  const size_t n = std::max(a.size(), b.size());
-  unsigned diferencia = a.size() == b.size() ? 0u : 1u;
-  for (size_t i = 0; i < n; ++i) {
-    const unsigned char x = i < a.size() ? static_cast<unsigned char>(a[i]) : 0;
-    const unsigned char y = i < b.size() ? static_cast<unsigned char>(b[i]) : 0;
-    diferencia |= unsigned(x ^ y);
-  }
-  return diferencia == 0;
-}
-
 bool AccesoPermitido(TSvcContext& contexto, std::string_view metodo, std::string_view referencia) {
-  const std::string direccion = rest::CurrentPeerAddress();
-  contexto.EscribirLog(kLogInfo, std::string(metodo) + " desde " + direccion + ": " + std::string(referencia));
-  const TIniFile* ini = contexto.GetIniServicio();
-  bool permitido = true;
-  if (ini) {
-    const std::string ips = Trim(ini->ReadString(kIniSectionPasarela, kIniIpsPermitidas, ""));
-    const std::string usuario = ini->ReadString(kIniSectionPasarela, kIniUsuario, "");
-    if (!ips.empty() && !DireccionEnLista(ips, direccion)) permitido = false;
-    if (permitido && !usuario.empty()) {
-      std::string password;
-      try {
-        password = UnscrambleString(ini->ReadString(kIniSectionPasarela, kIniPassword, ""), kSettingsScrambleKey,
-                                    kSettingsScrambleC1, kSettingsScrambleC2);
-      } catch (const std::exception&) {
-        contexto.EscribirLog(kLogError, "[Pasarela] Password no se puede descifrar: se rechazan las llamadas");
-        permitido = false;
-      }
-      if (permitido) {
-        const rest::BasicCredentials c = rest::CurrentBasicCredentials();
-        // Both compared whatever the first gives, so the time says nothing of which failed.
-        const bool usuarioIgual = IgualesTiempoConstante(c.user, usuario);
-        const bool passwordIgual = IgualesTiempoConstante(c.password, password);
-        permitido = c.present && usuarioIgual && passwordIgual;
-      }
-      std::fill(password.begin(), password.end(), '\0');
-    }
-  }
-  if (!permitido)
-    contexto.EscribirLog(kLogError, "Acceso denegado a " + std::string(metodo) + " desde " + direccion);
-  return permitido;
-}
-
-void AvisarSiAccesoAbierto(TSvcContext& contexto) {
-  const TIniFile* ini = contexto.GetIniServicio();
-  if (!ini) return;
-  if (Trim(ini->ReadString(kIniSectionPasarela, kIniIpsPermitidas, "")).empty() &&
-      ini->ReadString(kIniSectionPasarela, kIniUsuario, "").empty())
-    contexto.EscribirLog(kLogWarning,
-                         "Pasarela de pago y facturación abiertas a cualquier cliente: configure [Pasarela] "
-                         "IPsPermitidas o Usuario y Password");
+  api::EstadoSesion estado(contexto);
+  api::CallContext llamada(estado);
+  return api::AccesoPermitido(llamada, api::Acceso::Pasarela, metodo, referencia);
 }
 
 Localizador LeerLocalizador(const std::string& localizador) {

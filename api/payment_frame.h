@@ -1,7 +1,5 @@
 #pragma once
-// What the payment-gateway and billing methods of TCorvanaSvc share: the
-// access setting [Pasarela] of CorvanaSvc.ini checked on every call with the
-// call's log lines, the booking locator as the gateway sends it, and the text
+// What the payment-gateway and billing methods share: the booking locator as the gateway sends it, and the text
 // forms of amounts, invoice numbers and card numbers.
 //
 // Nothing here keeps state: the settings file is read on every call, so a
@@ -16,35 +14,9 @@ namespace payment {
 
 // ---- Access --------------------------------------------------------------
 
-// [Pasarela] of CorvanaSvc.ini. IPsPermitidas: addresses or a.b.c.d/n blocks,
-// comma-separated; Usuario and Password (scrambled like the file's other
-// passwords): the Basic credentials a call must carry. Each one left empty
-// (or absent) lets every caller through on that count.
-inline constexpr const char* kIniSectionPasarela = "Pasarela";
-inline constexpr const char* kIniIpsPermitidas = "IPsPermitidas";
-inline constexpr const char* kIniUsuario = "Usuario";
-inline constexpr const char* kIniPassword = "Password";
-
-// Writes the call's information line (method, client address and `referencia`,
-// the locator or booking the call names; never a card or a password), then
-// checks the current request (rest::CurrentPeerAddress, CurrentBasicCredentials)
-// against [Pasarela]. A refused call gets an error line naming the method and
-// the address, and false: the method answers its failure value and touches
-// nothing. A password that does not unscramble refuses every call.
+// Checks the current request against [Pasarela] (api/acceso.h), for the
+// methods not yet run in the request frame.
 bool AccesoPermitido(TSvcContext& contexto, std::string_view metodo, std::string_view referencia);
-
-// For the service's start: a warning line when [Pasarela] names neither
-// addresses nor a user, so that every client may call these methods.
-void AvisarSiAccesoAbierto(TSvcContext& contexto);
-
-// Whether `direccion` (IPv4 dotted, an IPv4-mapped IPv6 address, or any other
-// address text compared as it is) is in the comma list: exact addresses and
-// a.b.c.d/n blocks (n from 0 to 32). An entry that reads as neither matches
-// nothing. Exposed for tests.
-bool DireccionEnLista(std::string_view lista, std::string_view direccion);
-
-// Equal texts, compared in a time that depends only on their lengths.
-bool IgualesTiempoConstante(std::string_view a, std::string_view b);
 
 // ---- Locator -------------------------------------------------------------
 

@@ -239,7 +239,7 @@ std::string TCorvanaSvc::GetFacturasClienteJSON(int CodCli) {
   return j.Text();
 }
 
-void RegisterPaymentListas(rest::ServerClass<TCorvanaSvc>& cls) {
+void RegisterPaymentListas(api::ClaseServidor& cls) {
   cls.Method("GetFormasPago", &TCorvanaSvc::GetFormasPago)
       .Method("GetFormasPagoJSON", &TCorvanaSvc::GetFormasPagoJSON)
       .Method("GetFacturasCliente", &TCorvanaSvc::GetFacturasCliente)

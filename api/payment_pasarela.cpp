@@ -270,7 +270,7 @@ int TCorvanaSvc::AnularReservaWeb(const std::string& Localizador, const std::str
       });
 }
 
-void RegisterPaymentPasarela(rest::ServerClass<TCorvanaSvc>& cls) {
+void RegisterPaymentPasarela(api::ClaseServidor& cls) {
   cls.Method("GetPrimerCodigoLibreFormaPago", &TCorvanaSvc::GetPrimerCodigoLibreFormaPago)
       .Method("AnadirDepositoReservaWeb", &TCorvanaSvc::AnadirDepositoReservaWeb)
       .Method("AnadirObservacionesReservaWeb", &TCorvanaSvc::AnadirObservacionesReservaWeb)

@@ -117,18 +117,19 @@ struct Param {
   }
 };
 
-template <class C, class F, class R, class... A, std::size_t... I>
-void InvokeImpl(C& obj, F fn, Call& call, std::index_sequence<I...>) {
+// Reads the parameters, runs `invoke` with them and writes the results.
+template <class R, class... A, class Invoke, std::size_t... I>
+void InvokeWith(Invoke&& invoke, Call& call, std::index_sequence<I...>) {
   std::tuple<typename Param<A>::Storage...> args;
   (Param<A>::Read(call, std::get<I>(args)), ...);  // a fold over "," runs left to right
   if constexpr (std::is_void_v<R>) {
-    (obj.*fn)(static_cast<A&&>(std::get<I>(args))...);
+    invoke(static_cast<A&&>(std::get<I>(args))...);
     (Param<A>::Write(call, std::get<I>(args)), ...);
   } else {
     static_assert(kWritable<std::remove_cvref_t<R>>,
                   "result type must be void, std::string, int, int64_t, double, bool, TStringList, "
                   "std::unique_ptr<TStringList> or rest::Json");
-    R result = (obj.*fn)(static_cast<A&&>(std::get<I>(args))...);
+    R result = invoke(static_cast<A&&>(std::get<I>(args))...);
     (Param<A>::Write(call, std::get<I>(args)), ...);
     WriteValue(call, result);
   }
@@ -154,7 +155,8 @@ struct ClassDef {
 // TDateTime (in); const rest::Json& (the JSON-typed parameter); std::string&,
 // int&, int64_t&, double&, bool& (var: in and out); rest::Out<T>& (out only).
 // Results: void, std::string, int, int64_t, double, bool, TStringList,
-// std::unique_ptr<TStringList>, rest::Json.
+// std::unique_ptr<TStringList>, rest::Json. A method is a member function of C
+// or a free function whose first parameter is a per-call context made from C.
 template <class C>
 class ServerClass {
  public:
@@ -167,16 +169,30 @@ class ServerClass {
   template <class R, class... A>
   ServerClass& Method(const std::string& name, R (C::*fn)(A...)) {
     def_.Add(name, [fn](void* obj, detail::Call& call) {
-      detail::InvokeImpl<C, decltype(fn), R, A...>(*static_cast<C*>(obj), fn, call,
-                                                   std::index_sequence_for<A...>{});
+      C& self = *static_cast<C*>(obj);
+      detail::InvokeWith<R, A...>([&](auto&&... a) -> R { return (self.*fn)(static_cast<decltype(a)&&>(a)...); },
+                                  call, std::index_sequence_for<A...>{});
     });
     return *this;
   }
   template <class R, class... A>
   ServerClass& Method(const std::string& name, R (C::*fn)(A...) const) {
     def_.Add(name, [fn](void* obj, detail::Call& call) {
-      detail::InvokeImpl<const C, decltype(fn), R, A...>(*static_cast<const C*>(obj), fn, call,
-                                                         std::index_sequence_for<A...>{});
+      const C& self = *static_cast<const C*>(obj);
+      detail::InvokeWith<R, A...>([&](auto&&... a) -> R { return (self.*fn)(static_cast<decltype(a)&&>(a)...); },
+                                  call, std::index_sequence_for<A...>{});
+    });
+    return *this;
+  }
+  // A free function of a per-call context: for each call a Ctx is made from
+  // the session's instance (Ctx(C&)) and lives until the results are written.
+  template <class Ctx, class R, class... A>
+  ServerClass& Method(const std::string& name, R (*fn)(Ctx&, A...)) {
+    static_assert(std::is_constructible_v<Ctx, C&>, "the call context is made from the session's instance");
+    def_.Add(name, [fn](void* obj, detail::Call& call) {
+      Ctx context(*static_cast<C*>(obj));
+      detail::InvokeWith<R, A...>([&](auto&&... a) -> R { return fn(context, static_cast<decltype(a)&&>(a)...); },
+                                  call, std::index_sequence_for<A...>{});
     });
     return *this;
   }

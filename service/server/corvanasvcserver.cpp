@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "api/corvanasvc.h"
-#include "api/payment_frame.h"
+#include "api/acceso.h"
 #include "foundation/vistapaths.h"
 #include "platform/datetime.h"
 #include "platform/inifile.h"
@@ -127,7 +127,7 @@ void TCorvanaSvcServer::ServiceStart(bool& started) {
     datos_.IniFile->WriteDateTime("Server", "StartTime", inicio);
     if (publicador_) publicador_->SetStartTime(inicio);
     datos_.EscribirLog(kLogInfo, "Servicio iniciado correctamente");
-    payment::AvisarSiAccesoAbierto(datos_);
+    api::AvisarSiAccesoAbierto(datos_);
   } catch (const std::exception& e) {
     const std::string mensaje = e.what();
     if (mensaje.find("Could not load certificate") != std::string::npos)

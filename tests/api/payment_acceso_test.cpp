@@ -3,7 +3,7 @@
 // warning at start when nothing is set.
 #include <gtest/gtest.h>
 
-#include "api/payment_frame.h"
+#include "api/acceso.h"
 #include "platform/scramble.h"
 #include "platform/servicelog.h"
 #include "payment_test_support.h"
@@ -41,12 +41,12 @@ TEST(PaymentAccessTest, AddressLists) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.list) + " / " + c.address);
-    EXPECT_EQ(payment::DireccionEnLista(c.list, c.address), c.in);
+    EXPECT_EQ(api::DireccionEnLista(c.list, c.address), c.in);
   }
-  EXPECT_TRUE(payment::IgualesTiempoConstante("s3cr3t", "s3cr3t"));
-  EXPECT_FALSE(payment::IgualesTiempoConstante("s3cr3t", "s3cr3T"));
-  EXPECT_FALSE(payment::IgualesTiempoConstante("s3cr3t", "s3cr3"));
-  EXPECT_FALSE(payment::IgualesTiempoConstante("", "x"));
+  EXPECT_TRUE(api::IgualesTiempoConstante("s3cr3t", "s3cr3t"));
+  EXPECT_FALSE(api::IgualesTiempoConstante("s3cr3t", "s3cr3T"));
+  EXPECT_FALSE(api::IgualesTiempoConstante("s3cr3t", "s3cr3"));
+  EXPECT_FALSE(api::IgualesTiempoConstante("", "x"));
 }
 
 class PaymentAccessApiTest : public ::testing::Test {
@@ -162,7 +162,7 @@ struct IniContext : TSvcContext {
 TEST(PaymentAccessStartTest, OpenAccessIsWarnedAtStart) {
   TempDir dir;
   IniContext ctx(dir.File("CorvanaSvc.ini"));
-  payment::AvisarSiAccesoAbierto(ctx);
+  api::AvisarSiAccesoAbierto(ctx);
   ASSERT_EQ(ctx.lines.size(), 1u);
   EXPECT_EQ(ctx.lines[0].first, kLogWarning);
   EXPECT_NE(ctx.lines[0].second.find("[Pasarela]"), std::string::npos);
@@ -171,7 +171,7 @@ TEST(PaymentAccessStartTest, OpenAccessIsWarnedAtStart) {
     SCOPED_TRACE(key);
     IniContext set(dir.File(std::string(key) + ".ini"));
     set.ini.WriteString("Pasarela", key, "127.0.0.1");
-    payment::AvisarSiAccesoAbierto(set);
+    api::AvisarSiAccesoAbierto(set);
     EXPECT_TRUE(set.lines.empty());
   }
 }

@@ -53,6 +53,17 @@ class TWireSvc {
   int calls = 0;
 };
 
+// The context of a free method: made for every call from the session's instance.
+struct WireCall {
+  explicit WireCall(TWireSvc& s) : svc(s) { ++made; }
+  TWireSvc& svc;
+  static inline int made = 0;
+};
+std::string Free(WireCall& call, const std::string& text, rest::Out<int>& calls) {
+  calls = call.svc.calls;
+  return text + "!";
+}
+
 class RestServerTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -72,7 +83,8 @@ class RestServerTest : public ::testing::Test {
         .Method("updateVerb", &TWireSvc::updateVerb)
         .Method("cancelVerb", &TWireSvc::cancelVerb)
         .Method("Fail", &TWireSvc::Fail)
-        .Method("Twice", &TWireSvc::Twice);
+        .Method("Twice", &TWireSvc::Twice)
+        .Method("Free", &Free);
     server_->AddClass(cls);
     server_->Start(0);
     client_ = std::make_unique<Client>(server_->Port());
@@ -114,6 +126,15 @@ TEST_F(RestServerTest, PathParametersOfEveryTypeConvert) {
     EXPECT_EQ(r.body, std::string(R"({"result":)") + c.result + "}");
     EXPECT_EQ(r.content_type, "application/json");
   }
+}
+
+TEST_F(RestServerTest, FreeMethodsGetAContextPerCallOverTheSessionsInstance) {
+  const int before = WireCall::made;
+  EXPECT_EQ(Get("Twice/4").body, R"({"result":[8]})");
+  EXPECT_EQ(Get("Free/a").body, R"({"result":[1,"a!"]})");
+  EXPECT_EQ(Get("Twice/1").body, R"({"result":[2]})");
+  EXPECT_EQ(Get("Free/b").body, R"({"result":[2,"b!"]})");
+  EXPECT_EQ(WireCall::made - before, 2);
 }
 
 TEST_F(RestServerTest, SegmentsAreSplitBeforeDecodingAndEmptySegmentsAreEmptyTexts) {

@@ -1,0 +1,53 @@
+#pragma once
+// Who may call a REST method: the one access check of the families that
+// CorvanaSvc.ini limits, run by the request frame (api/frame.h) before any
+// work. A limited family has its section in the file: IPsPermitidas
+// (addresses or a.b.c.d/n blocks, comma-separated) and Usuario with Password
+// (scrambled like the file's other passwords), the Basic credentials a call
+// must carry. Each one left empty (or absent) lets every caller through on
+// that count.
+//
+// Nothing here keeps state: the settings file is read on every call, so a
+// change applies from the next call. Every function may run on any thread.
+#include <string_view>
+
+class TSvcContext;
+
+namespace api {
+
+class CallContext;
+
+// Who may call.
+enum class Acceso : unsigned char {
+  Libre,     // anyone
+  Pasarela,  // the payment gateway and billing: [Pasarela]
+};
+
+inline constexpr const char* kIniSectionPasarela = "Pasarela";
+inline constexpr const char* kIniIpsPermitidas = "IPsPermitidas";
+inline constexpr const char* kIniUsuario = "Usuario";
+inline constexpr const char* kIniPassword = "Password";
+
+// For a limited family, writes the call's information line (method, client
+// address and `referencia`, what the call names: a locator or booking, never
+// a card or a password), then checks the call's address and credentials
+// against the family's section. A refused call gets an error line naming the
+// method and the address, and false: the method answers its failure value and
+// touches nothing. A password that does not unscramble refuses every call.
+// Open methods pass without a line.
+bool AccesoPermitido(CallContext& llamada, Acceso acceso, std::string_view metodo, std::string_view referencia);
+
+// For the service's start: a warning line when [Pasarela] names neither
+// addresses nor a user, so that every client may call those methods.
+void AvisarSiAccesoAbierto(TSvcContext& contexto);
+
+// Whether `direccion` (IPv4 dotted, an IPv4-mapped IPv6 address, or any other
+// address text compared as it is) is in the comma list: exact addresses and
+// a.b.c.d/n blocks (n from 0 to 32). An entry that reads as neither matches
+// nothing. Exposed for tests.
+bool DireccionEnLista(std::string_view lista, std::string_view direccion);
+
+// Equal texts, compared in a time that depends only on their lengths.
+bool IgualesTiempoConstante(std::string_view a, std::string_view b);
+
+}  // namespace api

@@ -1,0 +1,153 @@
+#pragma once
+// The context of one REST call of the service's methods, and the hotel
+// database connections a call may use.
+//
+// Every method is a free function `R Metodo(api::CallContext& llamada, ...)`
+// registered in its topic file (api/<family>_<topic>.h). The server makes one
+// EstadoSesion per REST session (all it keeps between calls: the service
+// context) and one CallContext per call, on the call's worker thread; the
+// CallContext and whatever it opened are gone when the call has answered.
+//
+// A call works on the hotel database through a connection of its own
+// (AbrirConexion: an attachment from the pool and a fresh transaction), so that
+// one call's commit or rollback never touches another's work. A method that
+// needs the session's own connection (ConexionSesion) gets an attachment of the
+// same pool for the rest of the call; the service gives it back when the call
+// ends. Nothing here is shared between threads.
+#include <memory>
+#include <string>
+
+#include "platform/db/ibx.h"
+#include "platform/rest/session.h"
+
+class TIBLease;
+class TSvcContext;
+namespace rest {
+template <class C>
+class ServerClass;
+}
+
+// The hotel database for one call: its attachment and transaction, and the
+// two queries and the statement that the methods work with. Not committed
+// when it ends: rolled back.
+class TConexionLlamada {
+ public:
+  explicit TConexionLlamada(std::unique_ptr<TIBLease> lease);
+  ~TConexionLlamada();
+  TConexionLlamada(const TConexionLlamada&) = delete;
+  TConexionLlamada& operator=(const TConexionLlamada&) = delete;
+
+  TIBDatabase& BD();
+  TIBTransaction& Transaccion();
+
+ private:
+  std::unique_ptr<TIBLease> lease_;  // outlives the statements below
+
+ public:
+  TIBQuery Query;
+  TIBQuery QueryGeneral;
+  TIBSQL SQL;
+};
+
+// Key of the session's connection in the REST session store.
+inline constexpr const char* kClaveConexionSesion = "connCorvanaBD";
+
+// The connection to the hotel database that a REST session of the booking
+// site or the payment gateway keeps under "connCorvanaBD" from its start to
+// its end. Closed, it holds no attachment (a few bytes); Abrir takes one from
+// the context's pool, and Devolver gives it back, rolling back what was not
+// committed. The service container makes it when the session starts, gives
+// it back after every call and frees it when the session ends. Used by one
+// call at a time (the calls of a session take turns).
+class TConexionCorvanaBD : public rest::SessionObject {
+ public:
+  explicit TConexionCorvanaBD(TSvcContext& contexto);
+  ~TConexionCorvanaBD() override;  // gives back the attachment, if any
+
+  // Takes an attachment unless one is held, logging "Abriendo conexión contra
+  // base de datos"; when it cannot, logs "Error abriendo conexión contra base
+  // de datos: " with the message and raises the error.
+  void Abrir();
+  bool Abierta() const { return lease_ != nullptr; }
+  void Devolver();
+
+  // Of the attachment held; EDatabaseError while closed.
+  TIBDatabase& Database();
+  TIBTransaction& Transaction();
+
+ private:
+  TSvcContext& contexto_;
+  std::unique_ptr<TIBLease> lease_;
+};
+
+// DataSnap user of the mobile app: its sessions open their company database
+// per call and get no "connCorvanaBD".
+inline constexpr const char* kUsuarioMobile = "ZEKT";
+
+// What a new REST session holds for the booking site and the payment gateway:
+// every client but the mobile app gets its "connCorvanaBD", closed. Used by
+// the service's connect hook and by the API tests' server, so both sessions
+// are made alike.
+void CrearConexionSesion(rest::Session& sesion, TSvcContext& contexto);
+// After every call of the session: its connection gives its attachment back
+// (what was not committed is rolled back).
+void DevolverConexionSesion(rest::Session& sesion);
+
+namespace api {
+
+// What a REST session keeps between its calls: the service context, which
+// outlives every session.
+struct EstadoSesion {
+  explicit EstadoSesion(TSvcContext& c) : contexto(c) {}
+  TSvcContext& contexto;
+};
+
+}  // namespace api
+
+// Until every method is a free function the session's instance is still the
+// old method class; it is an EstadoSesion, from which each call's context is made.
+class TCorvanaSvc;
+
+namespace api {
+
+// The server class "TCorvanaSvc" as the topic files register their methods in it.
+using ClaseServidor = rest::ServerClass<TCorvanaSvc>;
+
+class CallContext {
+ public:
+  // The call running on this thread: its session (none outside a REST call)
+  // and the address its request came from.
+  explicit CallContext(EstadoSesion& estado);
+  // A call made by hand, as tests and tools make them.
+  CallContext(TSvcContext& contexto, rest::Session* sesion, std::string direccion);
+  CallContext(const CallContext&) = delete;
+  CallContext& operator=(const CallContext&) = delete;
+
+  TSvcContext& Svc() const { return contexto_; }
+  // nullptr outside a REST session.
+  rest::Session* Sesion() const { return sesion_; }
+  // The peer address of the call's request; "" for a call made by hand.
+  const std::string& DireccionCliente() const { return direccion_; }
+  // The Basic credentials of the call's request (none for a call made by hand
+  // unless given with SetCredenciales).
+  rest::BasicCredentials Credenciales() const;
+  void SetCredenciales(std::string usuario, std::string password);
+
+  // A connection of this call to the hotel database. Raises EDatabaseError
+  // when the service has no hotel database, or the database's error.
+  std::unique_ptr<TConexionLlamada> AbrirConexion() const;
+
+  // The session's own connection, open until the call ends. Raises
+  // EDatabaseError outside a session that has one (the mobile app's sessions
+  // have none), or the database's error when it cannot be opened.
+  TConexionCorvanaBD& ConexionSesion() const;
+
+ private:
+  TSvcContext& contexto_;
+  rest::Session* sesion_;
+  std::string direccion_;
+  bool peticionActual_ = false;  // made for the request running on this thread
+  rest::BasicCredentials credenciales_;
+};
+
+}  // namespace api

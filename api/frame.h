@@ -1,0 +1,98 @@
+#pragma once
+// The one request frame every REST method runs its work in, with its options
+// per method: who may call (Acceso), which hotel connection the work gets
+// (Conexion), what a failure becomes (Fallo), the texts of its log lines and
+// reply, and how often a key or lock conflict repeats the whole work.
+//
+//   int AnularReservaWeb(api::CallContext& llamada, const std::string& loc, ...) {
+//     static constexpr api::Marco kMarco{.metodo = "AnularReservaWeb", .acceso = api::Acceso::Pasarela,
+//                                        .conexion = api::Conexion::Sesion, .fallo = api::Fallo::Valor,
+//                                        .textoError = "Error al anular la reserva "};
+//     return api::Enmarcar(llamada, kMarco, 0, [&](api::Trabajo& t) { ...; return numero; }, loc);
+//   }
+//
+// The frame owns nothing past the call: the connection it opened goes with
+// it (rolled back unless the work committed). The work runs on the call's
+// thread; what it gets lives until it returns.
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "api/acceso.h"
+
+class TConexionCorvanaBD;
+class TConexionLlamada;
+class TIBDatabase;
+class TIBTransaction;
+class TSvcContext;
+
+namespace api {
+
+class CallContext;
+
+// The hotel connection the work gets, its transaction started.
+enum class Conexion : unsigned char {
+  Ninguna,  // the work opens what it needs itself
+  Llamada,  // an attachment of the call's own (CallContext::AbrirConexion)
+  Sesion,   // the session's "connCorvanaBD" (CallContext::ConexionSesion)
+};
+
+// What a failure of the work becomes. Either way one level-2 line is logged:
+// textoError + the call's detail + ": " + the message.
+enum class Fallo : unsigned char {
+  Valor,      // the method's documented failure value
+  Respuesta,  // an error reply holding textoError + the call's detail, never the database's message
+};
+
+struct Marco {
+  const char* metodo = "";
+  Acceso acceso = Acceso::Libre;
+  Conexion conexion = Conexion::Ninguna;
+  Fallo fallo = Fallo::Respuesta;
+  const char* textoError = "";
+  // Tries of the whole work, its transaction rolled back between them, when
+  // the database reports a key or lock conflict (200 ms apart).
+  int intentos = 1;
+};
+
+// What the work of a framed call gets: the call and the connection the frame
+// opened (none for Conexion::Ninguna: BD() and Transaccion() then raise).
+class Trabajo {
+ public:
+  Trabajo(CallContext& llamada, TConexionLlamada* propia, TConexionCorvanaBD* sesion)
+      : llamada_(llamada), propia_(propia), sesion_(sesion) {}
+
+  CallContext& Llamada() const { return llamada_; }
+  TSvcContext& Svc() const;
+  TIBDatabase& BD() const;
+  TIBTransaction& Transaccion() const;
+  // The call's own connection with its queries (Conexion::Llamada); EDatabaseError otherwise.
+  TConexionLlamada& Propia() const;
+  // Commits the transaction when one is active.
+  void Confirmar() const;
+
+ private:
+  CallContext& llamada_;
+  TConexionLlamada* propia_;
+  TConexionCorvanaBD* sesion_;
+};
+
+// Runs `trabajo` inside the frame: false when the access check refused the
+// call (the refusal is logged by the check) or the work failed under
+// Fallo::Valor; a failure under Fallo::Respuesta raises Exception with the
+// reply's text. `detalle` names what the call works on in the texts (a
+// locator, a booking; may be empty).
+bool EjecutarMarco(CallContext& llamada, const Marco& marco, const std::function<void(Trabajo&)>& trabajo,
+                   std::string_view detalle = {});
+
+// The same for work that answers a value: the work's value, or `fallo`.
+template <class R, class F>
+R Enmarcar(CallContext& llamada, const Marco& marco, R fallo, F&& trabajo, std::string_view detalle = {}) {
+  R resultado = fallo;
+  if (!EjecutarMarco(llamada, marco, [&](Trabajo& t) { resultado = trabajo(t); }, detalle)) return fallo;
+  return resultado;
+}
+
+}  // namespace api

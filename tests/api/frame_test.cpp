@@ -1,0 +1,130 @@
+// The request frame: the access check before any work, the connection the
+// work gets, what a failure becomes, and the repeat after a lock conflict.
+#include <gtest/gtest.h>
+
+#include "api/callcontext.h"
+#include "api/frame.h"
+#include "api_test_server.h"
+#include "platform/db/statement.h"
+#include "platform/errors.h"
+#include "platform/servicelog.h"
+#include "support/testdb.h"
+
+namespace {
+
+using api::Acceso;
+using api::Conexion;
+using api::Fallo;
+
+class FrameTest : public ::testing::Test {
+ protected:
+  TestDb db{schema::Kind::HotelV4};
+  std::vector<std::pair<int, std::string>> log;
+  api_test::FixtureContext context{db, [this](int nivel, const std::string& t) { log.emplace_back(nivel, t); }};
+
+  std::string Paises() { return db.Valor("SELECT COUNT(*) FROM PAIS WHERE PAIS_ = 990"); }
+  static void Insertar(api::Trabajo& t) {
+    TIBSQL sql(t.BD(), t.Transaccion());
+    ExecSQL(sql, {"INSERT INTO PAIS (PAIS_, PAIS) VALUES (990, 'Prueba')"}, {});
+  }
+};
+
+TEST_F(FrameTest, FailuresBecomeTheValueOrAReplyNamingTheFailureAndRollBack) {
+  struct Case {
+    Conexion conexion;
+    Fallo fallo;
+    bool confirma;  // the work commits before failing
+  } cases[] = {
+      {Conexion::Llamada, Fallo::Valor, false},
+      {Conexion::Llamada, Fallo::Respuesta, false},
+      {Conexion::Ninguna, Fallo::Valor, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.conexion) * 10 + int(c.fallo));
+    log.clear();
+    api::CallContext llamada(context, nullptr, "127.0.0.1");
+    const api::Marco marco{.metodo = "Prueba", .conexion = c.conexion, .fallo = c.fallo,
+                           .textoError = "Error de prueba "};
+    auto trabajo = [&](api::Trabajo& t) -> int {
+      if (c.conexion != Conexion::Ninguna) Insertar(t);
+      throw EIBError("violation of FOREIGN KEY constraint \"FK_SECRETO\"", 335544466, -530);
+    };
+    if (c.fallo == Fallo::Valor) {
+      EXPECT_EQ(api::Enmarcar(llamada, marco, -1, trabajo, "R7"), -1);
+    } else {
+      try {
+        api::Enmarcar(llamada, marco, -1, trabajo, "R7");
+        ADD_FAILURE() << "no error reply";
+      } catch (const Exception& e) {
+        EXPECT_STREQ(e.what(), "Error de prueba R7");  // the database's message stays in the log
+      }
+    }
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].first, kLogError);
+    EXPECT_EQ(log[0].second, "Error de prueba R7: violation of FOREIGN KEY constraint \"FK_SECRETO\"");
+    EXPECT_EQ(Paises(), "0");
+  }
+}
+
+TEST_F(FrameTest, TheWorkGetsAStartedTransactionAndItsCommitStands) {
+  api::CallContext llamada(context, nullptr, "");
+  const api::Marco marco{.metodo = "Prueba", .conexion = Conexion::Llamada};
+  EXPECT_EQ(api::Enmarcar(llamada, marco, 0, [](api::Trabajo& t) {
+              EXPECT_TRUE(t.Transaccion().InTransaction());
+              Insertar(t);
+              t.Confirmar();
+              return 1;
+            }),
+            1);
+  EXPECT_EQ(Paises(), "1");
+}
+
+TEST_F(FrameTest, AKeyConflictRepeatsTheWholeWorkUpToItsTries) {
+  struct Case {
+    int intentos, fallos, llamadas, resultado;
+  } cases[] = {{3, 2, 3, 1}, {2, 2, 2, 0}, {1, 1, 1, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.intentos * 10 + c.fallos);
+    api::CallContext llamada(context, nullptr, "");
+    const api::Marco marco{.metodo = "Prueba", .conexion = Conexion::Llamada, .fallo = Fallo::Valor,
+                           .intentos = c.intentos};
+    int llamadas = 0;
+    EXPECT_EQ(api::Enmarcar(llamada, marco, 0,
+                            [&](api::Trabajo&) {
+                              if (++llamadas <= c.fallos) throw EIBError("lock conflict", 335544345, -901);
+                              return 1;
+                            }),
+              c.resultado);
+    EXPECT_EQ(llamadas, c.llamadas);
+  }
+  // Any other error is not repeated.
+  api::CallContext llamada(context, nullptr, "");
+  int llamadas = 0;
+  api::Enmarcar(llamada, api::Marco{.conexion = Conexion::Llamada, .fallo = Fallo::Valor, .intentos = 3}, 0,
+                [&](api::Trabajo&) -> int { ++llamadas; throw Exception("otro"); });
+  EXPECT_EQ(llamadas, 1);
+}
+
+TEST_F(FrameTest, ARefusedCallerGetsTheFailureValueBeforeAnyWork) {
+  context.GetIniServicio()->WriteString("Pasarela", "IPsPermitidas", "10.0.0.0/8");
+  struct Case {
+    const char* direccion;
+    Acceso acceso;
+    bool corre;
+  } cases[] = {
+      {"192.168.1.9", Acceso::Pasarela, false},
+      {"10.1.2.3", Acceso::Pasarela, true},
+      {"192.168.1.9", Acceso::Libre, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.direccion);
+    api::CallContext llamada(context, nullptr, c.direccion);
+    bool corrio = false;
+    EXPECT_EQ(api::Enmarcar(llamada, api::Marco{.metodo = "Prueba", .acceso = c.acceso, .fallo = Fallo::Valor}, 0,
+                            [&](api::Trabajo&) { corrio = true; return 1; }),
+              c.corre ? 1 : 0);
+    EXPECT_EQ(corrio, c.corre);
+  }
+}
+
+}  // namespace
