@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "channel/ota.h"
+#include "foundation/cargarlista.h"
 #include "foundation/configalmacen.h"
 #include "foundation/iva.h"
 #include "foundation/serie.h"
@@ -101,22 +102,15 @@ int TChannelManager::LimpiarOtas() {
 
 int TChannelManager::CargarOtas(TIBQuery& query) {
   LimpiarOtas();
-  OpenSQL(query,
-          {"SELECT * FROM CM_OTA O ", "LEFT OUTER JOIN PROCEDENCIA_RESERVA P ON P.PROCEDENCIA_=O.PROCEDENCIA_ ",
-           "LEFT OUTER JOIN ESTADO_RESERVA E ON E.ESTADORESERVA_=O.ESTADORESERVA_ ",
-           "LEFT OUTER JOIN VENDEDOR V ON V.VENDEDOR_=O.VENDEDOR_ ",
-           "WHERE ACTIVA='S' AND O.PROVEEDOR_CHANNELMANAGER=:PROVEEDOR_CHANNELMANAGER", "ORDER BY ID_OTA_ ASC;"},
-          {{"PROVEEDOR_CHANNELMANAGER", CodigoProveedor}});
-  int filas = 0;
-  for (query.First(); !query.Eof(); query.Next()) {
-    ++filas;
-    auto ota = std::make_unique<TOta>();
-    if (!ota->CargarDeDataSet(query)) continue;  // logged there
-    ota->Owner = this;
-    Otas.push_back(std::move(ota));
-  }
-  query.Close();
-  return filas;
+  return CargarLista(
+      query, Otas,
+      {"SELECT * FROM CM_OTA O ", "LEFT OUTER JOIN PROCEDENCIA_RESERVA P ON P.PROCEDENCIA_=O.PROCEDENCIA_ ",
+       "LEFT OUTER JOIN ESTADO_RESERVA E ON E.ESTADORESERVA_=O.ESTADORESERVA_ ",
+       "LEFT OUTER JOIN VENDEDOR V ON V.VENDEDOR_=O.VENDEDOR_ ",
+       "WHERE ACTIVA='S' AND O.PROVEEDOR_CHANNELMANAGER=:PROVEEDOR_CHANNELMANAGER", "ORDER BY ID_OTA_ ASC;"},
+      {{"PROVEEDOR_CHANNELMANAGER", CodigoProveedor}},
+      {.filaMala = [](int) { return false; },  // logged there; the row is left out
+       .despues = [this](TOta& ota) { ota.Owner = this; }});
 }
 
 int TChannelManager::BuscarOta(const std::string& idOta) const {
@@ -142,20 +136,17 @@ int TChannelManager::LimpiarTiposHabitacion() {
 
 int TChannelManager::CargarTiposHabitacion(TIBQuery& query) {
   LimpiarTiposHabitacion();
-  OpenSQL(query, {"SELECT * FROM TIPOHABITACION H",
-                  "WHERE ID_CHANNELMANAGER<>'' AND ID_CHANNELMANAGER<>'0' AND ID_CHANNELMANAGER IS NOT NULL",
-                  "ORDER BY TIPOHABITACION_ ASC;"});
-  int filas = 0;
-  for (query.First(); !query.Eof(); query.Next()) {
-    ++filas;
-    auto tipo = std::make_unique<TTipoHabitacion>();
-    // A type read in part would map the channel's rooms wrongly.
-    if (!tipo->LoadRow(query))
-      throw Exception("Channel manager: no se ha podido leer el tipo de habitación de la fila " + std::to_string(filas));
-    TiposHabitacion.push_back(std::move(tipo));
-  }
-  query.Close();
-  return filas;
+  return CargarLista(query, TiposHabitacion,
+                     {"SELECT * FROM TIPOHABITACION H",
+                      "WHERE ID_CHANNELMANAGER<>'' AND ID_CHANNELMANAGER<>'0' AND ID_CHANNELMANAGER IS NOT NULL",
+                      "ORDER BY TIPOHABITACION_ ASC;"},
+                     {},
+                     {.leer = &TTipoHabitacion::LoadRow,
+                      // A type read in part would map the channel's rooms wrongly.
+                      .filaMala = [](int fila) -> bool {
+                        throw Exception("Channel manager: no se ha podido leer el tipo de habitación de la fila " +
+                                        std::to_string(fila + 1));
+                      }});
 }
 
 int TChannelManager::BuscarTipoHabitacionChannel(const std::string& idChannel) const {
@@ -180,18 +171,10 @@ int TChannelManager::LimpiarTarifas() {
 
 int TChannelManager::CargarTarifas(TIBQuery& query) {
   LimpiarTarifas();
-  OpenSQL(query, {"SELECT * FROM TARIFA_HOTEL T LEFT OUTER JOIN REGIMEN R ON R.REGIMEN_=T.REGIMEN_CHANNEL",
-                  "WHERE ID_CHANNELMANAGER<>'' AND ID_CHANNELMANAGER<>'0' AND ID_CHANNELMANAGER IS NOT NULL ",
-                  "ORDER BY TARIFAHOTEL_ ASC;"});
-  int filas = 0;
-  for (query.First(); !query.Eof(); query.Next()) {
-    ++filas;
-    auto tarifa = std::make_unique<TTarifaCorvana>();
-    tarifa->CargarDeDataSet(query);
-    Tarifas.push_back(std::move(tarifa));
-  }
-  query.Close();
-  return filas;
+  return CargarLista(query, Tarifas,
+                     {"SELECT * FROM TARIFA_HOTEL T LEFT OUTER JOIN REGIMEN R ON R.REGIMEN_=T.REGIMEN_CHANNEL",
+                      "WHERE ID_CHANNELMANAGER<>'' AND ID_CHANNELMANAGER<>'0' AND ID_CHANNELMANAGER IS NOT NULL ",
+                      "ORDER BY TARIFAHOTEL_ ASC;"});
 }
 
 int TChannelManager::BuscarTarifaChannel(const std::string& idChannel) const {

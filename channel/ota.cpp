@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "channel/channelmanager.h"
+#include "foundation/dbfields.h"
 #include "foundation/vendedor.h"
 #include "hotel/estadoreserva.h"
 #include "hotel/procedenciareserva.h"
@@ -16,7 +17,13 @@ TOta::TOta()
 TOta::~TOta() = default;
 
 bool TOta::CargarDeDataSet(TDataSet& ds) {
-  try {
+  // Documented result: the caller skips the row and goes on; the service has
+  // no one to show a message to, so the channel log says which row.
+  auto registrar = [this](const std::exception& e) {
+    TChannelManager::EscribirLogChannel(
+        kLogChannelError, "Canal de venta '" + id_ota_ + "' no cargado. Se ha producido una excepción: " + e.what());
+  };
+  return LeerFila<std::exception>(registrar, [&] {
     id_ota_ = ds.FieldByName("id_ota_").AsString();
     Proveedor_ChannelManager = ds.FieldByName("Proveedor_ChannelManager").AsString();
     nombre_ota = ds.FieldByName("nombre_ota").AsString();
@@ -25,12 +32,5 @@ bool TOta::CargarDeDataSet(TDataSet& ds) {
     Procedencia->CargarDeDataSet(ds);
     EstadoReserva->CargarDeDataSet(ds);
     Vendedor->CargarDeDataSet(ds);
-    return true;
-  } catch (const std::exception& e) {
-    // Documented result: the caller skips the row and goes on; the service
-    // has no one to show a message to, so the channel log says which row.
-    TChannelManager::EscribirLogChannel(
-        kLogChannelError, "Canal de venta '" + id_ota_ + "' no cargado. Se ha producido una excepción: " + e.what());
-    return false;
-  }
+  });
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "foundation/cargarlista.h"
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
 
@@ -242,14 +243,7 @@ int TCentrosAdministrativos::CargarOrganosProponentes(TIBQuery& query) {
                  "ON O.OP_PROVINCIA=PR.PROVINCIA_",
                  kWhereCodigos});
   BindCodigos(query, *this);
-  query.Open();
-  for (; !query.Eof(); query.Next()) {
-    organosProponentes_.push_back(std::make_unique<TOrganoProponente>());
-    organosProponentes_.back()->CargarDeDataSet(query);
-  }
-  const int filas = query.RecordCount();
-  query.Close();
-  return filas;
+  return CargarLista(query, organosProponentes_);
 }
 
 int TCentrosAdministrativos::InsertarOrganosProponentes(TIBSQL& sql) {

@@ -19,6 +19,7 @@
 #include "erp/receivables/cartera.h"
 #include "erp/receivables/cuentabancaria.h"
 #include "erp/receivables/formapago.h"
+#include "foundation/cargarlista.h"
 #include "foundation/departamento.h"
 #include "foundation/ficherosobjeto.h"
 #include "foundation/vendedor.h"
@@ -955,38 +956,24 @@ int TCliente::Eliminar(TIBSQL& sql) {
 
 int TCliente::CargarObservaciones(TIBQuery& query) {
   LimpiarObservaciones();
-  OpenSQL(query, {"SELECT *", "FROM OBSERVACIONES", "WHERE CLIENTE_ = :CLIENTE_", "ORDER BY FECHA DESC"},
-          {{"CLIENTE_", CLIENTE_}});
-  const int filas = query.RecordCount();
-  for (; !query.Eof(); query.Next()) {
-    auto& nota = ObservacionesSeguimiento.emplace_back(std::make_unique<TObservacionSeguimiento>());
-    nota->CargarDeDataSet(query);
-    nota->SetCliente(this);
-  }
-  query.Close();
-  return filas;
+  return CargarLista(query, ObservacionesSeguimiento,
+                     {"SELECT *", "FROM OBSERVACIONES", "WHERE CLIENTE_ = :CLIENTE_", "ORDER BY FECHA DESC"},
+                     {{"CLIENTE_", CLIENTE_}},
+                     {.despues = [this](TObservacionSeguimiento& nota) { nota.SetCliente(this); }});
 }
 
 int TCliente::CargarDireccionesEnvio(TIBQuery& query) {
   LimpiarDireccionesEnvio();
-  OpenSQL(query, {"SELECT *", "FROM DIRECCIONENVIO", "WHERE CLIENTE_ = :CLIENTE_", "ORDER BY NUMERO ASC"},
-          {{"CLIENTE_", CLIENTE_}});
-  const int filas = query.RecordCount();
-  for (; !query.Eof(); query.Next())
-    DireccionesEnvio.emplace_back(std::make_unique<TDireccionEnvio>())->CargarDeDataSet(query);
-  query.Close();
-  return filas;
+  return CargarLista(query, DireccionesEnvio,
+                     {"SELECT *", "FROM DIRECCIONENVIO", "WHERE CLIENTE_ = :CLIENTE_", "ORDER BY NUMERO ASC"},
+                     {{"CLIENTE_", CLIENTE_}});
 }
 
 int TCliente::CargarContactos(TIBQuery& query) {
   LimpiarContactos();
-  OpenSQL(query, {"SELECT *", "FROM CONTACTOCLI", "WHERE CLIENTE_ = :CLIENTE_", "ORDER BY NUMEROCONT_ ASC"},
-          {{"CLIENTE_", CLIENTE_}});
-  const int filas = query.RecordCount();
-  for (; !query.Eof(); query.Next())
-    Contactos.emplace_back(std::make_unique<TContactoCliente>())->CargarDeDataSet(query);
-  query.Close();
-  return filas;
+  return CargarLista(query, Contactos,
+                     {"SELECT *", "FROM CONTACTOCLI", "WHERE CLIENTE_ = :CLIENTE_", "ORDER BY NUMEROCONT_ ASC"},
+                     {{"CLIENTE_", CLIENTE_}});
 }
 
 int TCliente::InsertarObservaciones(TIBSQL& sql) {

@@ -6,6 +6,8 @@
 #include "erp/articles/articulo.h"
 #include "erp/articles/familia.h"
 #include "erp/articles/marca.h"
+#include "foundation/cargarlista.h"
+#include "foundation/dbfields.h"
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
 #include "platform/errors.h"
@@ -67,7 +69,7 @@ void TDetalleTjtaFidelizacion::SetMarca(std::unique_ptr<TMarca> v) { marca_ = st
 void TDetalleTjtaFidelizacion::CargarDeDataSet(TDataSet& ds) { LoadRow(ds); }
 
 int TDetalleTjtaFidelizacion::LoadRow(TDataSet& ds) {
-  try {
+  return LeerFila([&] {
     if (const TField& f = ds.FieldByName("FIDE_TT_ARTICULO_"); !f.IsNull()) {
       auto a = std::make_unique<TArticulo>();
       a->SetCodigo(f.AsString());
@@ -90,11 +92,7 @@ int TDetalleTjtaFidelizacion::LoadRow(TDataSet& ds) {
     FIDE_TT_IMP_ACUM = ds.FieldByName("FIDE_TT_IMP_ACUM").AsFloat();
     FIDE_TT_INICIO = ds.FieldByName("FIDE_TT_INICIO").AsDateTime();
     FIDE_TT_FIN = ds.FieldByName("FIDE_TT_FIN").AsDateTime();
-  } catch (const Exception&) {
-    // The documented result of a row that does not read: 0.
-    return 0;
-  }
-  return 1;
+  });
 }
 
 int TDetalleTjtaFidelizacion::Insertar(TIBSQL& sql) {
@@ -168,7 +166,7 @@ void TTipoTarjetaFidelizacion::Limpiar() {
 void TTipoTarjetaFidelizacion::CargarDeDataSet(TDataSet& ds) { LoadRow(ds); }
 
 int TTipoTarjetaFidelizacion::LoadRow(TDataSet& ds) {
-  try {
+  return LeerFila([&] {
     ReadIfPresent(ds, "FIDE_TT_TIPO_", FIDE_TT_TIPO_);
     ReadIfPresent(ds, "FIDE_TT_DESCRIPCION", FIDE_TT_DESCRIPCION);
     ReadIfPresent(ds, "FIDE_TT_CTA_CONTABLE", FIDE_TT_CTA_CONTABLE);
@@ -190,14 +188,10 @@ int TTipoTarjetaFidelizacion::LoadRow(TDataSet& ds) {
     ReadIfPresent(ds, "FIDE_TT_EQUIV_COSTE_IMP", FIDE_TT_EQUIV_COSTE_IMP);
     ReadYesNoIfPresent(ds, "FIDE_TT_SUP_SALDO_CANJE", FIDE_TT_SUP_SALDO_CANJE);
     ReadIfPresent(ds, "FIDE_TT_IMP_MIN_VENTA", FIDE_TT_IMP_MIN_VENTA);
-  } catch (const Exception&) {
-    // The documented result of a row that does not read: 0.
-    return 0;
-  }
-  Nuevo = 0;
-  Modificado = 0;
-  Cargado = 1;
-  return 1;
+    Nuevo = 0;
+    Modificado = 0;
+    Cargado = 1;
+  });
 }
 
 int TTipoTarjetaFidelizacion::Consultar(TIBQuery& query) {
@@ -219,18 +213,13 @@ void TTipoTarjetaFidelizacion::LimpiarDetalles() { Detalles.clear(); }
 
 void TTipoTarjetaFidelizacion::CargarDetalles(TIBQuery& query) {
   LimpiarDetalles();
-  OpenSQL(query,
-          {"SELECT T.*, A.NOMBRE AS NOMBRE_ART, S.NOMBRE AS NOMBRE_SUBF, M.MARCA AS NOMBRE_MARCA "
-           "FROM FIDE_DETALLE_TIPO_TARJETA T ",
-           "LEFT OUTER JOIN ARTICULO A ON A.ARTICULO_=T.FIDE_TT_ARTICULO_",
-           "LEFT OUTER JOIN SUBFAMILIA S ON S.SUBFAMILIA_=T.FIDE_TT_SUBFAMILIA_",
-           "LEFT OUTER JOIN MARCA M ON M.MARCA_=T.FIDE_TT_MARCA_", "WHERE T.FIDE_TT_TIPO_=:FIDE_TT_TIPO_"},
-          {{"FIDE_TT_TIPO_", FIDE_TT_TIPO_}});
-  for (; !query.Eof(); query.Next()) {
-    auto& d = Detalles.emplace_back(std::make_unique<TDetalleTjtaFidelizacion>());
-    d->LoadRow(query);
-    d->Tipo = this;
-  }
+  CargarLista(query, Detalles,
+              {"SELECT T.*, A.NOMBRE AS NOMBRE_ART, S.NOMBRE AS NOMBRE_SUBF, M.MARCA AS NOMBRE_MARCA "
+               "FROM FIDE_DETALLE_TIPO_TARJETA T ",
+               "LEFT OUTER JOIN ARTICULO A ON A.ARTICULO_=T.FIDE_TT_ARTICULO_",
+               "LEFT OUTER JOIN SUBFAMILIA S ON S.SUBFAMILIA_=T.FIDE_TT_SUBFAMILIA_",
+               "LEFT OUTER JOIN MARCA M ON M.MARCA_=T.FIDE_TT_MARCA_", "WHERE T.FIDE_TT_TIPO_=:FIDE_TT_TIPO_"},
+              {{"FIDE_TT_TIPO_", FIDE_TT_TIPO_}}, {.despues = [this](TDetalleTjtaFidelizacion& d) { d.Tipo = this; }});
 }
 
 void TTipoTarjetaFidelizacion::EliminarDetalles(TIBSQL& sql) {
@@ -424,7 +413,7 @@ void TTarjetaFidelizacion::Limpiar() {
 void TTarjetaFidelizacion::CargarDeDataSet(TDataSet& ds) { LoadRow(ds); }
 
 int TTarjetaFidelizacion::LoadRow(TDataSet& ds) {
-  try {
+  return LeerFila([&] {
     ReadIfPresent(ds, "TFIDE_NUMERO_", numero_);
     ReadIfPresent(ds, "TFIDE_SALDO", TFIDE_SALDO);
     ReadIfPresent(ds, "TFIDE_SALDO_CONSOL", TFIDE_SALDO_CONSOL);
@@ -436,14 +425,10 @@ int TTarjetaFidelizacion::LoadRow(TDataSet& ds) {
       tipo_->FIDE_TT_TIPO_ = tipo;
       tipo_->LoadRow(ds);
     }
-  } catch (const Exception&) {
-    // The documented result of a row that does not read: 0.
-    return 0;
-  }
-  Nuevo = 0;
-  Modificado = 0;
-  Cargado = 1;
-  return 1;
+    Nuevo = 0;
+    Modificado = 0;
+    Cargado = 1;
+  });
 }
 
 int TTarjetaFidelizacion::Insertar(TIBSQL&) { return 0; }

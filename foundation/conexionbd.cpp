@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "foundation/cargarlista.h"
 #include "foundation/vistapaths.h"
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
@@ -116,17 +117,7 @@ TConjuntoConexiones::~TConjuntoConexiones() { Limpiar(); }
 
 int TConjuntoConexiones::Cargar(TIBQuery& query) {
   Limpiar();
-  OpenSQL(query, {"SELECT *", "FROM CONEXIONBD", "ORDER BY ORDEN ASC"});
-  int filas = 0;
-  while (!query.Eof()) {
-    auto c = std::make_unique<TConexionBD>();
-    c->CargarDeDataSet(query);
-    lista_.push_back(std::move(c));
-    ++filas;
-    query.Next();
-  }
-  query.Close();
-  return filas;
+  return CargarLista(query, lista_, {"SELECT *", "FROM CONEXIONBD", "ORDER BY ORDEN ASC"});
 }
 
 void TConjuntoConexiones::Limpiar() { lista_.clear(); }

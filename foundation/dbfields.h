@@ -8,10 +8,23 @@
 //
 // Writing: an empty optional code, a zero numeric code and a zero date are
 // bound as NULL; yes/no values are written as "S"/"N".
+//
+// A row reader that returns 0 on a bad row (docs/ARCHITECTURE.md, "Errors")
+// runs its reads in LeerFila, which gives that result:
+//
+//   int TRegimen::LoadRow(TDataSet& ds) {
+//     return LeerFila(rates::ReportReadError, [&] {
+//       ReadIfPresent(ds, "regimen_", REGIMEN_);
+//       ...
+//     });
+//   }
+//
+// The helpers keep nothing; they run on the thread that uses the dataset.
 #include <cstdint>
 #include <string>
 
 #include "platform/datetime.h"
+#include "platform/errors.h"
 
 class TDataSet;
 class TParam;
@@ -38,3 +51,24 @@ void BindCode(TParam& p, const std::string& code);
 void BindCode(TParam& p, int32_t code);
 // NULL for the zero date, else the date without time of day.
 void BindDate(TParam& p, TDateTime date);
+
+// The frame of a row reader: runs `leer` and returns 1; when it raises a
+// `Capturada` (Exception unless said; std::exception for the readers that
+// catch every standard error), returns 0, the documented result of a bad row,
+// after `informar(e)` when given (a message box or a log line, as the
+// reader's design says). Other exceptions go on to the caller.
+template <class Capturada = Exception, class Informar, class Leer>
+int LeerFila(Informar&& informar, Leer&& leer) {
+  try {
+    leer();
+    return 1;
+  } catch (const Capturada& e) {
+    informar(e);
+    return 0;
+  }
+}
+
+template <class Capturada = Exception, class Leer>
+int LeerFila(Leer&& leer) {
+  return LeerFila<Capturada>([](const Capturada&) {}, leer);
+}

@@ -1,5 +1,6 @@
 // Attachments of a document, keyed by its type, series and number.
 #include "foundation/documento.h"
+#include "foundation/cargarlista.h"
 #include "foundation/ficherosobjeto.h"
 #include "foundation/serie.h"
 #include "platform/db/ibx.h"
@@ -38,6 +39,5 @@ int TConjuntoFicherosDocumento::Cargar(TIBQuery& query) {
   SetSQL(query, {"SELECT PATH,DESCRIPCION, DOCUMENTO, FECHA FROM " + tabla_ + " F",
                  "WHERE F.TIPO_=:TIPO_ AND F.SERIE_=:SERIE_ AND F.NUMERO_=:NUMERO_"});
   BindDocumentKey(query, *owner_);
-  query.Open();
-  return ReadRows(query);
+  return CargarLista(query, lista_);
 }

@@ -1,5 +1,6 @@
 #include "foundation/ficherosobjeto.h"
 
+#include "foundation/cargarlista.h"
 #include "foundation/dbfields.h"
 #include "foundation/objetogestion.h"
 #include "platform/db/ibx.h"
@@ -35,17 +36,6 @@ TFicheroAdjunto* TConjuntoFicherosAdjuntos::Add(std::unique_ptr<TFicheroAdjunto>
 }
 
 void TConjuntoFicherosAdjuntos::Limpiar() { lista_.clear(); }
-
-int TConjuntoFicherosAdjuntos::ReadRows(TIBQuery& query) {
-  int n = 0;
-  while (!query.Eof()) {
-    Add(std::make_unique<TFicheroAdjunto>())->CargarDeDataSet(query);
-    ++n;
-    query.Next();
-  }
-  query.Close();
-  return n;
-}
 
 void TConjuntoFicherosAdjuntos::BindAttachment(TIBSQL& sql, const TFicheroAdjunto& f) {
   sql.ParamByName("DESCRIPCION").SetString(f.Descripcion);
@@ -83,6 +73,5 @@ int TConjuntoFicherosObjeto::Cargar(TIBQuery& query) {
   SetSQL(query,
          {"SELECT PATH,DESCRIPCION, DOCUMENTO, FECHA FROM " + tabla_ + " F", "WHERE F." + campoClave_ + "=:KEYVALUE"});
   query.ParamByName("KEYVALUE").SetVariant(owner_->GetClave());
-  query.Open();
-  return ReadRows(query);
+  return CargarLista(query, lista_);
 }

@@ -52,8 +52,6 @@ class TConjuntoFicherosAdjuntos {
   const std::string& GetTabla() const { return tabla_; }
 
  protected:
-  // Walks the open query and appends one attachment per row; closes it.
-  int ReadRows(TIBQuery& query);
   // Binds DESCRIPCION, PATH, DOCUMENTO (NULL without content) and FECHA.
   static void BindAttachment(TIBSQL& sql, const TFicheroAdjunto& f);
 

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "foundation/cargarlista.h"
+#include "foundation/dbfields.h"
 #include "hotel/detallereservahotel.h"
 #include "hotel/habitacion.h"
 #include "hotel/ocupacion.h"
@@ -36,7 +38,7 @@ void TBloqueoHabitacion::Limpiar() {
 }
 
 int TBloqueoHabitacion::LoadRow(TDataSet& ds) {
-  try {
+  return LeerFila<std::exception>([&] {
     BLOQUEO_ = ds.FieldByName("BLOQUEO_").AsInteger();
     NDIAS = static_cast<int16_t>(ds.FieldByName("NDIAS").AsInteger());
     FECHA_BLOQUEO = ds.FieldByName("FECHA_BLOQUEO").AsDateTime();
@@ -47,10 +49,7 @@ int TBloqueoHabitacion::LoadRow(TDataSet& ds) {
     Cargado = 1;
     Nuevo = 0;
     Modificado = 0;
-    return 1;
-  } catch (const std::exception&) {
-    return 0;
-  }
+  });
 }
 
 void TBloqueoHabitacion::CargarDeDataSet(TDataSet& ds) { LoadRow(ds); }
@@ -136,17 +135,7 @@ TConjuntoBloqueosHabitaciones::TConjuntoBloqueosHabitaciones() = default;
 
 TConjuntoBloqueosHabitaciones::~TConjuntoBloqueosHabitaciones() { Limpiar(); }
 
-int TConjuntoBloqueosHabitaciones::CargarFilas(TIBQuery& query) {
-  query.Open();
-  int filas = 0;
-  for (query.First(); !query.Eof(); query.Next()) {
-    Bloqueos.push_back(std::make_unique<TBloqueoHabitacion>());
-    Bloqueos.back()->CargarDeDataSet(query);
-    ++filas;
-  }
-  query.Close();
-  return filas;
-}
+int TConjuntoBloqueosHabitaciones::CargarFilas(TIBQuery& query) { return CargarLista(query, Bloqueos); }
 
 int TConjuntoBloqueosHabitaciones::Cargar(TIBQuery& query) {
   Limpiar();
@@ -245,16 +234,10 @@ bool THabitacion::EstaOcupada(TIBQuery& query, TDateTime desde, TDateTime hasta,
 std::vector<std::unique_ptr<TBloqueoHabitacion>> THabitacion::CargarBloqueos(TIBQuery& query, TDateTime desde,
                                                                                TDateTime hasta) {
   std::vector<std::unique_ptr<TBloqueoHabitacion>> bloqueos;
-  OpenSQL(
-      query,
+  CargarLista(
+      query, bloqueos,
       {"SELECT * FROM BLOQUEO_HABITACION B WHERE B.HABITACION_=:HABITACION_ AND B.FECHA_INI<:f2 AND B.FECHA_FIN>:f1"},
-      {{"HABITACION_", HABITACION_}, {"f1", SqlDate{desde}}, {"f2", SqlDate{hasta}}});
-  for (query.First(); !query.Eof(); query.Next()) {
-    auto b = std::make_unique<TBloqueoHabitacion>();
-    b->SetCodigo(query.FieldByName("bloqueo_").AsInteger());
-    b->CargarDeDataSet(query);
-    bloqueos.push_back(std::move(b));
-  }
-  query.Close();
+      {{"HABITACION_", HABITACION_}, {"f1", SqlDate{desde}}, {"f2", SqlDate{hasta}}},
+      {.antes = [&](TBloqueoHabitacion& b) { b.SetCodigo(query.FieldByName("bloqueo_").AsInteger()); }});
   return bloqueos;
 }

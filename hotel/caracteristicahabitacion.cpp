@@ -1,5 +1,6 @@
 #include "hotel/caracteristicahabitacion.h"
 
+#include "foundation/dbfields.h"
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
 
@@ -23,17 +24,14 @@ void TCaracteristicaHabitacion::Limpiar() {
 }
 
 int TCaracteristicaHabitacion::LoadRow(TDataSet& ds) {
-  try {
+  return LeerFila<std::exception>([&] {
     CARACTERISTICA_ = ds.FieldByName("caracteristica_").AsString();
     ReadIfPresent(ds, "caracteristica", CARACTERISTICA);
     ReadIfPresent(ds, "obs_caracteristica", OBS_CARACTERISTICA);
     Cargado = 1;
     Nuevo = 0;
     Modificado = 0;
-    return 1;
-  } catch (const std::exception&) {
-    return 0;
-  }
+  });
 }
 
 void TCaracteristicaHabitacion::CargarDeDataSet(TDataSet& ds) { LoadRow(ds); }

@@ -8,18 +8,14 @@
 #include "platform/errors.h"
 
 int TComidaCorvana::CargarDeDataSet(TDataSet& ds) {
-  try {
+  return LeerFila(rates::ReportReadError, [&] {
     fechacomida = ds.FieldByName("fechacomida").AsDateTime();
     desayuno = uint16_t(ds.FieldByName("desayuno").AsInteger());
     comida = uint16_t(ds.FieldByName("comida").AsInteger());
     cena = uint16_t(ds.FieldByName("cena").AsInteger());
     obs_COMIDA = ds.FieldByName("obs_comida").AsString();
     fijado = IsYes(ds.FieldByName("fijado").AsString());
-  } catch (const Exception& e) {
-    rates::ReportReadError(e);
-    return 0;
-  }
-  return 1;
+  });
 }
 
 int TComidaCorvana::Insertar(TIBSQL& sql) {

@@ -1,5 +1,6 @@
 #include "hotel/conjuntohabitaciones.h"
 
+#include "foundation/cargarlista.h"
 #include "foundation/configalmacen.h"
 #include "foundation/svccontext.h"
 #include "hotel/caracteristicahabitacion.h"
@@ -62,17 +63,8 @@ int TConjuntoHabitaciones::BuscarHabitacion(const std::string& codigo) const {
 
 int TConjuntoHabitaciones::CargarConCaracteristicas(TIBQuery& query) {
   TIBQuery caracteristicas(query.Database(), query.Transaction());
-  query.Open();
-  int filas = 0;
-  for (query.First(); !query.Eof(); query.Next()) {
-    Habitaciones.push_back(std::make_unique<THabitacion>());
-    THabitacion& h = *Habitaciones.back();
-    h.CargarDeDataSet(query);
-    h.CargarCaracteristicas(caracteristicas);
-    ++filas;
-  }
-  query.Close();
-  return filas;
+  return CargarLista(query, Habitaciones,
+                     {.despues = [&caracteristicas](THabitacion& h) { h.CargarCaracteristicas(caracteristicas); }});
 }
 
 int TConjuntoHabitaciones::Cargar(TIBQuery& query) {

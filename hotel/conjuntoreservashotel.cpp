@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "foundation/cargarlista.h"
 #include "foundation/serie.h"
 #include "hotel/detallereservahotel.h"
 #include "hotel/huesped.h"
@@ -52,17 +53,11 @@ int32_t TConjuntoReservasHotel::GetNumElementos() const { return static_cast<int
 int TConjuntoReservasHotel::Cargar(TIBQuery& query) {
   Limpiar();
   TIBQuery auxiliar(query.Database(), query.Transaction());
-  OpenSQL(query, {"SELECT * FROM RESERVA_HOTEL ORDER BY TIPO_, SERIE_, RESERVAHOTEL_ ASC;"});
-  const int filas = query.RecordCount();
-  for (query.First(); !query.Eof(); query.Next()) {
-    Reservas.push_back(std::make_unique<TReservaHotel>());
-    TReservaHotel& r = *Reservas.back();
-    r.CargarDeDataSet(query);
-    r.CargarRelacionados(auxiliar);
-    Listada(r);
-  }
-  query.Close();
-  return filas;
+  return CargarLista(query, Reservas, {"SELECT * FROM RESERVA_HOTEL ORDER BY TIPO_, SERIE_, RESERVAHOTEL_ ASC;"}, {},
+                     {.despues = [&auxiliar](TReservaHotel& r) {
+                       r.CargarRelacionados(auxiliar);
+                       Listada(r);
+                     }});
 }
 
 int TConjuntoReservasHotel::CargarIntervalo(TIBQuery& query, TDateTime inicio, TDateTime fin) {
@@ -143,29 +138,24 @@ int TConjuntoReservasHotel::CargarCliente(TIBQuery& query, int32_t cliente) {
   Limpiar();
   TIBQuery auxiliar(query.Database(), query.Transaction());
   const auto& c = kCabeceraResumen;
-  OpenSQL(query,
-          {c[0], c[1], c[2], c[3], c[4],
-           "R.CHECKIN, R.CHECKOUT, R.POR_CUPO, R.BASE_ESTANCIA, R.BASE_GASTOS, R.IMPIVA_ESTANCIA, R.IMPIVA_GASTOS, "
-           "R.IMPREC_ESTANCIA, R.IMPREC_GASTOS, R.IMPDTO_ESTANCIA, ",
-           "R.IMPDTO_GASTOS, R.TOTALDTO, R.TOTAL_OFERTAS, R.SA_FIRMA, R.SA_FECHAFIRMA, R.FACTURADA, R.NUMEROBONO, ",
-           "S.*, ",
-           "ER.ESTADORESERVA_, ER.ESTADORESERVA, ER.COLOR_RESERVA, ER.COLOR_FUENTE_RESERVA, ER.OBS_ESTADORESERVA, "
-           "ER.VALORDEFPARA ",
-           "FROM RESERVA_HOTEL R ",
-           "JOIN SERIE S ON S.SERIE_=R.SERIE_",
-           "JOIN ESTADO_RESERVA ER ON ER.ESTADORESERVA_=R.ESTADORESERVA_",
-           "WHERE (R.CLIENTE_=:CLIENTE_) ",
-           "ORDER BY R.TIPO_, R.SERIE_, R.RESERVAHOTEL_"},
-          {{"CLIENTE_", cliente}});
-  const int filas = query.RecordCount();
-  for (query.First(); !query.Eof(); query.Next()) {
-    Reservas.push_back(std::make_unique<TReservaHotel>());
-    TReservaHotel& r = *Reservas.back();
-    r.CargarResumenDeDataSet(query);
-    r.CargarDetallesConHuespedes(auxiliar);
-    for (const auto& linea : r.Detalles) linea->CargarSuplementos(auxiliar);
-    Listada(r);
-  }
-  query.Close();
-  return filas;
+  return CargarLista(
+      query, Reservas,
+      {c[0], c[1], c[2], c[3], c[4],
+       "R.CHECKIN, R.CHECKOUT, R.POR_CUPO, R.BASE_ESTANCIA, R.BASE_GASTOS, R.IMPIVA_ESTANCIA, R.IMPIVA_GASTOS, "
+       "R.IMPREC_ESTANCIA, R.IMPREC_GASTOS, R.IMPDTO_ESTANCIA, ",
+       "R.IMPDTO_GASTOS, R.TOTALDTO, R.TOTAL_OFERTAS, R.SA_FIRMA, R.SA_FECHAFIRMA, R.FACTURADA, R.NUMEROBONO, ",
+       "S.*, ",
+       "ER.ESTADORESERVA_, ER.ESTADORESERVA, ER.COLOR_RESERVA, ER.COLOR_FUENTE_RESERVA, ER.OBS_ESTADORESERVA, "
+       "ER.VALORDEFPARA ",
+       "FROM RESERVA_HOTEL R ",
+       "JOIN SERIE S ON S.SERIE_=R.SERIE_",
+       "JOIN ESTADO_RESERVA ER ON ER.ESTADORESERVA_=R.ESTADORESERVA_",
+       "WHERE (R.CLIENTE_=:CLIENTE_) ",
+       "ORDER BY R.TIPO_, R.SERIE_, R.RESERVAHOTEL_"},
+      {{"CLIENTE_", cliente}},
+      {.leer = &TReservaHotel::CargarResumenDeDataSet, .despues = [&auxiliar](TReservaHotel& r) {
+         r.CargarDetallesConHuespedes(auxiliar);
+         for (const auto& linea : r.Detalles) linea->CargarSuplementos(auxiliar);
+         Listada(r);
+       }});
 }

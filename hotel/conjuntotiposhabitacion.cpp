@@ -1,5 +1,6 @@
 #include "hotel/conjuntotiposhabitacion.h"
 
+#include "foundation/cargarlista.h"
 #include "hotel/tipohabitacion.h"
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
@@ -21,18 +22,10 @@ int TConjuntoTiposHabitacion::CargarTipos(TIBQuery& query, const char* sentencia
   // The types' lists are read through a second query, so the rows of the
   // first stay where they are.
   TIBQuery listas(query.Database(), query.Transaction());
-  OpenSQL(query, {sentencia});
-  int filas = 0;
-  for (query.First(); !query.Eof(); query.Next()) {
-    Tipos.push_back(std::make_unique<TTipoHabitacion>());
-    TTipoHabitacion& tipo = *Tipos.back();
-    tipo.CargarDeDataSet(query);
-    tipo.CargarSuplementos(listas);
-    tipo.CargarCaracteristicas(listas);
-    ++filas;
-  }
-  query.Close();
-  return filas;
+  return CargarLista(query, Tipos, {sentencia}, {}, {.despues = [&listas](TTipoHabitacion& tipo) {
+                       tipo.CargarSuplementos(listas);
+                       tipo.CargarCaracteristicas(listas);
+                     }});
 }
 
 void TConjuntoTiposHabitacion::Limpiar() { Tipos.clear(); }

@@ -6,6 +6,7 @@
 
 #include "erp/articles/articulo.h"
 #include "erp/documents/lineaalmacen.h"
+#include "foundation/cargarlista.h"
 #include "foundation/configalmacen.h"
 #include "foundation/dbfields.h"
 #include "foundation/documento.h"
@@ -223,7 +224,7 @@ void RequireReserva(const TReservaHotel* reserva, const char* operacion) {
 // ---- the line row ----
 
 int TDetalleReservaHotel::CargarDeDataSet(TDataSet& ds) {
-  try {
+  return LeerFila(rates::ReportReadError, [&] {
     if (TField* f = ds.FindField("NUMERO_DETALLE_")) {
       NUMERO_DETALLE_ = f->AsInteger();
       numeroAlmacenado_ = NUMERO_DETALLE_;
@@ -282,11 +283,7 @@ int TDetalleReservaHotel::CargarDeDataSet(TDataSet& ds) {
     ReadAmount(ds, "DTO_SUPLEMENTOS_DET", "DTO_SUPLEMENTOS", DTO_SUPLEMENTOS);
     ReadAmount(ds, "DTO_GASTOS_DET", "DTO_GASTOS", DTO_GASTOS);
     ReadYesNoIfPresent(ds, "GASTOS_PTES_FAC", GASTOS_PTES_FAC);
-  } catch (const Exception& e) {
-    rates::ReportReadError(e);
-    return 0;
-  }
-  return 1;
+  });
 }
 
 namespace {
@@ -503,16 +500,13 @@ void TDetalleReservaHotel::CargarSuplementos(TIBQuery& query) {
                  "numero_detalle_=:numero_detalle_ ",
                  "ORDER BY DS.SUPLEMENTO_ ASC"});
   BindKeyOf(query, Reserva, NUMERO_DETALLE_);
-  query.Open();
-  for (query.First(); !query.Eof(); query.Next()) {
-    Suplementos.push_back(std::make_unique<TSuplemento>());
-    TSuplemento& s = *Suplementos.back();
-    s.SetCodigo(query.FieldByName("suplemento_").AsString());
-    s.CargarDeDataSet(query);
-    s.SetCantidad(query.FieldByName("cantidad").AsInteger());
-    s.DetalleReserva = this;
-  }
-  query.Close();
+  CargarLista(query, Suplementos,
+              {.antes = CodigoDeColumna<TSuplemento>(query, "suplemento_"),
+               .despues =
+                   [&](TSuplemento& s) {
+                     s.SetCantidad(query.FieldByName("cantidad").AsInteger());
+                     s.DetalleReserva = this;
+                   }});
 }
 
 // ---- notes ----
@@ -540,17 +534,7 @@ int TDetalleReservaHotel::CargarNotas(TIBQuery& query) {
           "AND N.NUMERO_DETALLE_=:NUMERO_DETALLE_ ",
           "ORDER BY NOTAHABITACION_ ASC"});
   BindKeyOf(query, Reserva, NUMERO_DETALLE_);
-  query.Open();
-  int filas = 0;
-  for (query.First(); !query.Eof(); query.Next()) {
-    Notas.push_back(std::make_unique<TNota>());
-    TNota& nota = *Notas.back();
-    nota.SetLinea(this);
-    nota.CargarDeDataSet(query);
-    ++filas;
-  }
-  query.Close();
-  return filas;
+  return CargarLista(query, Notas, {.antes = [this](TNota& nota) { nota.SetLinea(this); }});
 }
 
 // ---- day prices ----
@@ -596,14 +580,7 @@ void TDetalleReservaHotel::CargarPreciosDiaEstancia(TIBQuery& query) {
                   "NUMERO_DETALLE_=:NUMERO_DETALLE_ ",
                   "ORDER BY DIA ASC;"});
   BindKeyOf(query, Reserva, NUMERO_DETALLE_);
-  query.Open();
-  for (query.First(); !query.Eof(); query.Next()) {
-    PreciosDiaEstancia.push_back(std::make_unique<TPrecioDiaEstanciaDetalle>());
-    TPrecioDiaEstanciaDetalle& p = *PreciosDiaEstancia.back();
-    p.CargarDeDataSet(query);
-    p.Detalle = this;
-  }
-  query.Close();
+  CargarLista(query, PreciosDiaEstancia, {.despues = [this](TPrecioDiaEstanciaDetalle& p) { p.Detalle = this; }});
 }
 
 void TDetalleReservaHotel::InsertarPreciosDiaSuplemento(TIBSQL& sql) {
@@ -635,17 +612,8 @@ int TDetalleReservaHotel::CargarPreciosDiaSuplemento(TIBQuery& query) {
                   "NUMERO_DETALLE_=:NUMERO_DETALLE_ ",
                   "ORDER BY DIA ASC;"});
   BindKeyOf(query, Reserva, NUMERO_DETALLE_);
-  query.Open();
-  int filas = 0;
-  for (query.First(); !query.Eof(); query.Next()) {
-    PreciosDiaSuplemento.push_back(std::make_unique<TPrecioDiaSuplementoDetalle>());
-    TPrecioDiaSuplementoDetalle& p = *PreciosDiaSuplemento.back();
-    p.CargarDeDataSet(query);
-    p.Detalle = this;
-    ++filas;
-  }
-  query.Close();
-  return filas;
+  return CargarLista(query, PreciosDiaSuplemento,
+                     {.despues = [this](TPrecioDiaSuplementoDetalle& p) { p.Detalle = this; }});
 }
 
 // ---- invoice references ----
@@ -781,7 +749,7 @@ int TDetalleReservaHotel::ActualizarCheckIn(TIBSQL& sql) {
 }
 
 int TDetalleReservaHotel::CargarResumenDeDataSet(TDataSet& ds) {
-  try {
+  return LeerFila(rates::ReportReadError, [&] {
     if (TField* f = ds.FindField("NUMERO_DETALLE_")) NUMERO_DETALLE_ = f->AsInteger();
     if (TField* f = ds.FindField("TIPOHABITACION_")) {
       TipoHabitacion->SetCodigo(f->AsString());
@@ -803,11 +771,7 @@ int TDetalleReservaHotel::CargarResumenDeDataSet(TDataSet& ds) {
     ReadOcupada(ds, HAB_OCUPADA);
     ReadYesNoIfPresent(ds, "PRECIOS_FIJADOS", PRECIOS_FIJADOS);
     ReadYesNoIfPresent(ds, "GASTOS_PTES_FAC", GASTOS_PTES_FAC);
-  } catch (const Exception& e) {
-    rates::ReportReadError(e);
-    return 0;
-  }
-  return 1;
+  });
 }
 
 // ---- guests ----
@@ -858,20 +822,15 @@ void TDetalleReservaHotel::CargarHuespedes(TIBQuery& query) {
                  "NUMERO_DETALLE_=:NUMERO_DETALLE_",
                  "ORDER BY DH.HUESPED_ ASC"});
   BindKeyOf(query, Reserva, NUMERO_DETALLE_);
-  query.Open();
-  for (query.First(); !query.Eof(); query.Next()) {
-    Huespedes.push_back(std::make_unique<THuesped>());
-    THuesped& h = *Huespedes.back();
-    h.CargarDeDataSet(query);
-    h.Detalle = this;
-    h.Provincia->Consultar(segunda);
-    h.Pais->Consultar(segunda);
-    h.PaisNacimiento->Consultar(segunda);
-    TField* firma = query.FindField("FIRMA");
-    if (!firma || firma->IsNull()) h.Firma.reset();
-    else h.CargarFirma(segunda);
-  }
-  query.Close();
+  CargarLista(query, Huespedes, {.despues = [&](THuesped& h) {
+                h.Detalle = this;
+                h.Provincia->Consultar(segunda);
+                h.Pais->Consultar(segunda);
+                h.PaisNacimiento->Consultar(segunda);
+                TField* firma = query.FindField("FIRMA");
+                if (!firma || firma->IsNull()) h.Firma.reset();
+                else h.CargarFirma(segunda);
+              }});
 }
 
 // ---- meals ----
@@ -893,17 +852,7 @@ int TDetalleReservaHotel::CargarComidas(TIBQuery& query) {
                  "ORDER BY fechacomida ASC"});
   BindKeyOf(query, Reserva, NUMERO_DETALLE_);
   BindParams(query, {{"f1", SqlDate{FECHAIN_DETALLE}}, {"f2", SqlDate{FECHAOUT_DETALLE}}});
-  query.Open();
-  int filas = 0;
-  for (query.First(); !query.Eof(); query.Next()) {
-    Comidas.push_back(std::make_unique<TComidaCorvana>());
-    TComidaCorvana& c = *Comidas.back();
-    c.CargarDeDataSet(query);
-    c.Detalle = this;
-    ++filas;
-  }
-  query.Close();
-  return filas;
+  return CargarLista(query, Comidas, {.despues = [this](TComidaCorvana& c) { c.Detalle = this; }});
 }
 
 // ---- extra charges ----
@@ -949,16 +898,11 @@ void TDetalleReservaHotel::CargarGastos(TIBQuery& query) {
                  "DRG.NUMERO_DETALLE_=:NUMERO_DETALLE_",
                  "ORDER BY FECHA ASC;"});
   BindKeyOf(query, Reserva, NUMERO_DETALLE_);
-  query.Open();
-  for (query.First(); !query.Eof(); query.Next()) {
-    Gastos.push_back(std::make_unique<TGastoReserva>());
-    TGastoReserva& g = *Gastos.back();
-    g.CargarDeDataSet(query);
-    g.Detalle = this;
-    if (g.facturado || g.presupuestado) {
-      TIBQuery referencias(query.Database(), query.Transaction());
-      g.CargarReferencias(referencias);
-    }
-  }
-  query.Close();
+  CargarLista(query, Gastos, {.despues = [&](TGastoReserva& g) {
+                g.Detalle = this;
+                if (g.facturado || g.presupuestado) {
+                  TIBQuery referencias(query.Database(), query.Transaction());
+                  g.CargarReferencias(referencias);
+                }
+              }});
 }

@@ -1,5 +1,6 @@
 #include "hotel/estadoreserva.h"
 
+#include "foundation/cargarlista.h"
 #include "platform/formats.h"
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
@@ -111,14 +112,7 @@ TConjuntoEstadosReserva::~TConjuntoEstadosReserva() { Limpiar(); }
 
 int TConjuntoEstadosReserva::Cargar(TIBQuery& query) {
   Limpiar();
-  OpenSQL(query, {"SELECT * FROM ESTADO_RESERVA ORDER BY ESTADORESERVA_ ASC;"});
-  const int filas = query.RecordCount();
-  for (query.First(); !query.Eof(); query.Next()) {
-    estados_.push_back(std::make_unique<TEstadoReserva>());
-    estados_.back()->CargarDeDataSet(query);
-  }
-  query.Close();
-  return filas;
+  return CargarLista(query, estados_, {"SELECT * FROM ESTADO_RESERVA ORDER BY ESTADORESERVA_ ASC;"});
 }
 
 void TConjuntoEstadosReserva::Limpiar() { estados_.clear(); }

@@ -81,7 +81,7 @@ void TGastoReserva::CalcularImportes() {
 }
 
 int TGastoReserva::CargarDeDataSet(TDataSet& ds) {
-  try {
+  return LeerFila(rates::ReportReadError, [&] {
     fecha = ds.FieldByName("fecha").AsDateTime();
     Articulo->SetCodigo(Texto(ds, "articulo_"));
     Articulo->SetNombre(Texto(ds, "tipogasto"));
@@ -112,11 +112,7 @@ int TGastoReserva::CargarDeDataSet(TDataSet& ds) {
     ReadIfPresent(ds, "NUMEROFAC_", NUMEROFAC_);
     ReadIfPresent(ds, "FECHAFAC", FECHAFAC);
     TPV = IsYes(Texto(ds, "TPV"));
-  } catch (const Exception& e) {
-    rates::ReportReadError(e);
-    return 0;
-  }
-  return 1;
+  });
 }
 
 int TGastoReserva::Insertar(TIBSQL& sql) {

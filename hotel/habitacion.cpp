@@ -1,5 +1,7 @@
 #include "hotel/habitacion.h"
 
+#include "foundation/cargarlista.h"
+#include "foundation/dbfields.h"
 #include "hotel/caracteristicahabitacion.h"
 #include "hotel/estadohabitacion.h"
 #include "hotel/tipohabitacion.h"
@@ -45,7 +47,7 @@ void THabitacion::Limpiar() {
 }
 
 int THabitacion::LoadRow(TDataSet& ds) {
-  try {
+  return LeerFila<std::exception>([&] {
     HABITACION_ = ds.FieldByName("habitacion_").AsString();
     ReadIfPresent(ds, "habitacion", HABITACION);
     if (TField* f = ds.FindField("tipohabitacion_")) {
@@ -74,10 +76,7 @@ int THabitacion::LoadRow(TDataSet& ds) {
     Cargado = 1;
     Nuevo = 0;
     Modificado = 0;
-    return 1;
-  } catch (const std::exception&) {
-    return 0;
-  }
+  });
 }
 
 void THabitacion::CargarDeDataSet(TDataSet& ds) { LoadRow(ds); }
@@ -206,21 +205,12 @@ void THabitacion::Copiar(const THabitacion& o) {
 
 int THabitacion::CargarCaracteristicas(TIBQuery& query) {
   LimpiarCaracteristicas();
-  OpenSQL(query,
-          {"SELECT * FROM HABITACION_CARACTERISTICAS T JOIN CARACTERISTICA_HABITACION C ON "
-           "C.CARACTERISTICA_=T.CARACTERISTICA_ WHERE T.HABITACION_=:HABITACION_",
-           "ORDER BY T.CARACTERISTICA_ ASC;"},
-          {{"HABITACION_", HABITACION_}});
-  int filas = 0;
-  for (query.First(); !query.Eof(); query.Next()) {
-    auto c = std::make_unique<TCaracteristicaHabitacion>();
-    c->SetCodigo(query.FieldByName("CARACTERISTICA_").AsString());
-    c->CargarDeDataSet(query);
-    Caracteristicas.push_back(std::move(c));
-    ++filas;
-  }
-  query.Close();
-  return filas;
+  return CargarLista(query, Caracteristicas,
+                     {"SELECT * FROM HABITACION_CARACTERISTICAS T JOIN CARACTERISTICA_HABITACION C ON "
+                      "C.CARACTERISTICA_=T.CARACTERISTICA_ WHERE T.HABITACION_=:HABITACION_",
+                      "ORDER BY T.CARACTERISTICA_ ASC;"},
+                     {{"HABITACION_", HABITACION_}},
+                     {.antes = CodigoDeColumna<TCaracteristicaHabitacion>(query, "CARACTERISTICA_")});
 }
 
 void THabitacion::LimpiarCaracteristicas() { Caracteristicas.clear(); }

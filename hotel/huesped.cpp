@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "customers/cliente.h"
+#include "foundation/dbfields.h"
 #include "foundation/geografia.h"
 #include "hotel/parentesco.h"
 #include "platform/db/ibx.h"
@@ -75,7 +76,7 @@ void THuesped::Limpiar() {
 void THuesped::CargarDeDataSet(TDataSet& ds) { LoadRow(ds); }
 
 int THuesped::LoadRow(TDataSet& ds) {
-  try {
+  return LeerFila([&] {
     ReadIfPresent(ds, "HUESPED_", HUESPED_);
     ReadIfPresent(ds, "NIF", NIF);
     ReadIfPresent(ds, "NOMBRE", NOMBRE);
@@ -147,12 +148,9 @@ int THuesped::LoadRow(TDataSet& ds) {
     ReadIfPresent(ds, "TIPO_ERROR_PROC_MIR", TIPO_ERROR_PROC_MIR);
     ReadIfPresent(ds, "DESC_ERROR_PROC_MIR", DESC_ERROR_PROC_MIR);
     ReadIfPresent(ds, "ORDEN_MIR", ORDEN_MIR);
-  } catch (const Exception&) {
-    return 0;
-  }
-  Nuevo = 0;
-  Modificado = 0;
-  return 1;
+    Nuevo = 0;
+    Modificado = 0;
+  });
 }
 
 int THuesped::Consultar(TIBQuery& query) {

@@ -35,17 +35,13 @@ void TMaestroReserva::Limpiar() {
 void TMaestroReserva::CargarDeDataSet(TDataSet& ds) { LoadRow(ds); }
 
 int TMaestroReserva::LoadRow(TDataSet& ds) {
-  try {
+  return LeerFila([&] {
     codigo_ = ds.FieldByName(columnas_.leerClave).AsString();
     ReadIfPresent(ds, columnas_.leerNombre, nombre_);
     ReadIfPresent(ds, columnas_.leerObs, obs_);
-  } catch (const Exception&) {
-    // The row reader's documented result: 0, nothing reported.
-    return 0;
-  }
-  Nuevo = 0;
-  Modificado = 0;
-  return 1;
+    Nuevo = 0;
+    Modificado = 0;
+  });
 }
 
 // The statements are built from the classes' constant names only; every

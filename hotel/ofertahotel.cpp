@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "customers/cliente.h"
+#include "foundation/cargarlista.h"
 #include "foundation/dbfields.h"
 #include "hotel/preciodiadetalle.h"
 #include "hotel/regimen.h"
@@ -54,7 +55,7 @@ void TOfertaHotel::Limpiar() {
 void TOfertaHotel::CargarDeDataSet(TDataSet& ds) { LoadRow(ds); }
 
 int TOfertaHotel::LoadRow(TDataSet& ds) {
-  try {
+  return LeerFila([&] {
     ReadIfPresent(ds, "OFERTAHOTEL_", OFERTAHOTEL_);
     ReadIfPresent(ds, "OFERTAHOTEL", OFERTAHOTEL);
     ReadIfPresent(ds, "FECHAVIGENCIA_INI", FECHAVIGENCIA_INI);
@@ -76,13 +77,10 @@ int TOfertaHotel::LoadRow(TDataSet& ds) {
     ReadYesNoIfPresent(ds, "APLICABLE_SABADO", APLICABLE_SABADO);
     ReadYesNoIfPresent(ds, "APLICABLE_DOMINGO", APLICABLE_DOMINGO);
     ReadIfPresent(ds, "OBS_OFERTAHOTEL", OBS_OFERTAHOTEL);
-  } catch (const Exception&) {
-    return 0;
-  }
-  Nuevo = 0;
-  Modificado = 0;
-  Cargado = 1;
-  return 1;
+    Nuevo = 0;
+    Modificado = 0;
+    Cargado = 1;
+  });
 }
 
 int TOfertaHotel::Consultar(TIBQuery& query) {
@@ -108,72 +106,41 @@ int TOfertaHotel::Consultar(TIBQuery& query) {
 
 int TOfertaHotel::CargarSuplementos(TIBQuery& query) {
   LimpiarSuplementos();
-  OpenSQL(query,
-          {"SELECT * FROM OFERTAHOTEL_SUPLEMENTOS OH JOIN SUPLEMENTO S ON S.SUPLEMENTO_=OH.SUPLEMENTO_ ",
-           "WHERE OH.OFERTAHOTEL_=:OFERTAHOTEL_", "ORDER BY OH.SUPLEMENTO_ ASC;"},
-          {{"OFERTAHOTEL_", OFERTAHOTEL_}});
-  const int filas = query.RecordCount();
-  for (; !query.Eof(); query.Next()) {
-    Suplementos.push_back(std::make_unique<TSuplemento>());
-    TSuplemento& s = *Suplementos.back();
-    s.SetCodigo(query.FieldByName("suplemento_").AsString());
-    s.CargarDeDataSet(query);
-    s.Oferta = this;
-  }
-  query.Close();
-  return filas;
+  return CargarLista(query, Suplementos,
+                     {"SELECT * FROM OFERTAHOTEL_SUPLEMENTOS OH JOIN SUPLEMENTO S ON S.SUPLEMENTO_=OH.SUPLEMENTO_ ",
+                      "WHERE OH.OFERTAHOTEL_=:OFERTAHOTEL_", "ORDER BY OH.SUPLEMENTO_ ASC;"},
+                     {{"OFERTAHOTEL_", OFERTAHOTEL_}},
+                     {.antes = CodigoDeColumna<TSuplemento>(query, "suplemento_"),
+                      .despues = [this](TSuplemento& s) { s.Oferta = this; }});
 }
 
 int TOfertaHotel::CargarTiposHabitacion(TIBQuery& query) {
   LimpiarTiposHabitacion();
-  OpenSQL(query,
-          {"SELECT * FROM OFERTAHOTEL_TIPOSHAB OH JOIN TIPOHABITACION T ON T.TIPOHABITACION_=OH.TIPOHABITACION_ ",
-           "WHERE OH.OFERTAHOTEL_=:OFERTAHOTEL_", "ORDER BY OH.TIPOHABITACION_ ASC;"},
-          {{"OFERTAHOTEL_", OFERTAHOTEL_}});
-  const int filas = query.RecordCount();
-  for (; !query.Eof(); query.Next()) {
-    TiposHabitacion.push_back(std::make_unique<TTipoHabitacion>());
-    TTipoHabitacion& t = *TiposHabitacion.back();
-    t.SetCodigo(query.FieldByName("tipohabitacion_").AsString());
-    t.CargarDeDataSet(query);
-  }
-  query.Close();
-  return filas;
+  return CargarLista(
+      query, TiposHabitacion,
+      {"SELECT * FROM OFERTAHOTEL_TIPOSHAB OH JOIN TIPOHABITACION T ON T.TIPOHABITACION_=OH.TIPOHABITACION_ ",
+       "WHERE OH.OFERTAHOTEL_=:OFERTAHOTEL_", "ORDER BY OH.TIPOHABITACION_ ASC;"},
+      {{"OFERTAHOTEL_", OFERTAHOTEL_}},
+      {.antes = CodigoDeColumna<TTipoHabitacion>(query, "tipohabitacion_")});
 }
 
 int TOfertaHotel::CargarRegimenes(TIBQuery& query) {
   LimpiarRegimenes();
-  OpenSQL(query,
-          {"SELECT * FROM OFERTAHOTEL_REGIMENES OH JOIN REGIMEN R ON R.REGIMEN_=OH.REGIMEN_ ",
-           "WHERE OH.OFERTAHOTEL_=:OFERTAHOTEL_", "ORDER BY OH.REGIMEN_ ASC;"},
-          {{"OFERTAHOTEL_", OFERTAHOTEL_}});
-  const int filas = query.RecordCount();
-  for (; !query.Eof(); query.Next()) {
-    Regimenes.push_back(std::make_unique<TRegimen>());
-    TRegimen& r = *Regimenes.back();
-    r.SetCodigo(query.FieldByName("regimen_").AsString());
-    r.CargarDeDataSet(query);
-    r.Oferta = this;
-  }
-  query.Close();
-  return filas;
+  return CargarLista(query, Regimenes,
+                     {"SELECT * FROM OFERTAHOTEL_REGIMENES OH JOIN REGIMEN R ON R.REGIMEN_=OH.REGIMEN_ ",
+                      "WHERE OH.OFERTAHOTEL_=:OFERTAHOTEL_", "ORDER BY OH.REGIMEN_ ASC;"},
+                     {{"OFERTAHOTEL_", OFERTAHOTEL_}},
+                     {.antes = CodigoDeColumna<TRegimen>(query, "regimen_"),
+                      .despues = [this](TRegimen& r) { r.Oferta = this; }});
 }
 
 int TOfertaHotel::CargarClientes(TIBQuery& query) {
   LimpiarClientes();
-  OpenSQL(query,
-          {"SELECT * FROM OFERTAHOTEL_CLIENTES OH JOIN CLIENTE C ON C.CLIENTE_=OH.CLIENTE_ ",
-           "WHERE OH.OFERTAHOTEL_=:OFERTAHOTEL_", "ORDER BY OH.CLIENTE_ ASC;"},
-          {{"OFERTAHOTEL_", OFERTAHOTEL_}});
-  const int filas = query.RecordCount();
-  for (; !query.Eof(); query.Next()) {
-    Clientes.push_back(std::make_unique<TCliente>());
-    TCliente& c = *Clientes.back();
-    c.SetCliente(query.FieldByName("cliente_").AsInteger());
-    c.CargarDeDataSet(query);
-  }
-  query.Close();
-  return filas;
+  return CargarLista(query, Clientes,
+                     {"SELECT * FROM OFERTAHOTEL_CLIENTES OH JOIN CLIENTE C ON C.CLIENTE_=OH.CLIENTE_ ",
+                      "WHERE OH.OFERTAHOTEL_=:OFERTAHOTEL_", "ORDER BY OH.CLIENTE_ ASC;"},
+                     {{"OFERTAHOTEL_", OFERTAHOTEL_}},
+                     {.antes = [&](TCliente& c) { c.SetCliente(query.FieldByName("cliente_").AsInteger()); }});
 }
 
 int TOfertaHotel::BuscarSuplemento(const std::string& codigo) const {

@@ -1,5 +1,6 @@
 #include "hotel/preciodiadetalle.h"
 
+#include "foundation/dbfields.h"
 #include "hotel/ofertahotel.h"
 #include "hotel/ratesupport.h"
 #include "hotel/suplemento.h"
@@ -42,16 +43,12 @@ void TPrecioDiaEstanciaDetalle::Limpiar() {
 }
 
 bool TPrecioDiaEstanciaDetalle::CargarDeDataSet(TDataSet& ds) {
-  try {
+  return LeerFila(rates::ReportReadError, [&] {
     DIA = ds.FieldByName("DIA").AsDateTime();
     ReadAppliedRateAndOffer(ds, *tarifa_, *oferta_);
     PRECIO = ds.FieldByName("PRECIO").AsFloat();
     TOTAL_OFERTA = ds.FieldByName("TOTAL_OFERTA").AsFloat();
-  } catch (const Exception& e) {
-    rates::ReportReadError(e);
-    return false;
-  }
-  return true;
+  });
 }
 
 // ---- supplement days ----
@@ -74,16 +71,12 @@ void TPrecioDiaSuplementoDetalle::Limpiar() {
 }
 
 bool TPrecioDiaSuplementoDetalle::CargarDeDataSet(TDataSet& ds) {
-  try {
+  return LeerFila(rates::ReportReadError, [&] {
     DIA = ds.FieldByName("DIA").AsDateTime();
     suplemento_->SetCodigo(ds.FieldByName("SUPLEMENTO_").AsString());
     ReadAppliedRateAndOffer(ds, *tarifa_, *oferta_);
     PRECIO = ds.FieldByName("PRECIO").AsFloat();
     CANTIDAD_DIA = ds.FieldByName("CANTIDAD_DIA").AsInteger();
     TOTAL_OFERTA = ds.FieldByName("TOTAL_OFERTA").AsFloat();
-  } catch (const Exception& e) {
-    rates::ReportReadError(e);
-    return false;
-  }
-  return true;
+  });
 }

@@ -1,5 +1,6 @@
 #include "hotel/regimen.h"
 
+#include "foundation/cargarlista.h"
 #include "foundation/dbfields.h"
 #include "hotel/ratesupport.h"
 #include "platform/db/ibx.h"
@@ -27,20 +28,16 @@ void TRegimen::Limpiar() {
 void TRegimen::CargarDeDataSet(TDataSet& ds) { LoadRow(ds); }
 
 int TRegimen::LoadRow(TDataSet& ds) {
-  try {
+  return LeerFila(rates::ReportReadError, [&] {
     ReadIfPresent(ds, "regimen_", REGIMEN_);
     ReadIfPresent(ds, "regimen", REGIMEN);
     ReadYesNoIfPresent(ds, "desayuno", DESAYUNO);
     ReadYesNoIfPresent(ds, "comida", COMIDA);
     ReadYesNoIfPresent(ds, "cena", CENA);
-  } catch (const Exception& e) {
-    rates::ReportReadError(e);
-    return 0;
-  }
-  Nuevo = 0;
-  Modificado = 0;
-  Cargado = 1;
-  return 1;
+    Nuevo = 0;
+    Modificado = 0;
+    Cargado = 1;
+  });
 }
 
 namespace {
@@ -110,14 +107,7 @@ TConjuntoRegimenes::~TConjuntoRegimenes() { Limpiar(); }
 
 int TConjuntoRegimenes::Cargar(TIBQuery& query) {
   Limpiar();
-  OpenSQL(query, {"SELECT * FROM REGIMEN ORDER BY regimen_ ASC;"});
-  const int filas = query.RecordCount();
-  for (; !query.Eof(); query.Next()) {
-    lista_.push_back(std::make_unique<TRegimen>());
-    lista_.back()->CargarDeDataSet(query);
-  }
-  query.Close();
-  return filas;
+  return CargarLista(query, lista_, {"SELECT * FROM REGIMEN ORDER BY regimen_ ASC;"});
 }
 
 void TConjuntoRegimenes::Limpiar() { lista_.clear(); }

@@ -10,6 +10,7 @@
 #include "customers/subcuenta.h"
 #include "erp/receivables/formapago.h"
 #include "erp/receivables/vtoanticipo.h"
+#include "foundation/cargarlista.h"
 #include "foundation/configalmacen.h"
 #include "foundation/dbfields.h"
 #include "foundation/ficherosobjeto.h"
@@ -204,7 +205,7 @@ void TReservaHotel::LeerCabeceraComun(TDataSet& ds) {
 }
 
 bool TReservaHotel::CargarDeDataSet(TDataSet& ds) {
-  try {
+  return LeerFila(rates::ReportReadError, [&] {
     LeerCabeceraComun(ds);
     if (TField* f = Clave(ds, "cliente_")) Cliente->SetCliente(f->AsInteger());
     ReadIfPresent(ds, "dto_estancia", DTO_ESTANCIA);
@@ -272,15 +273,11 @@ bool TReservaHotel::CargarDeDataSet(TDataSet& ds) {
     if (TField* f = Clave(ds, "subcuenta")) Subcuenta->SetNumero(f->AsInteger());
     LeerPagoYRegistroPolicial(*this, ds);
     CargarFirma(ds, "SA_FIRMA", "SA_FECHAFIRMA");
-  } catch (const Exception& e) {
-    rates::ReportReadError(e);
-    return false;
-  }
-  return true;
+  });
 }
 
 bool TReservaHotel::CargarResumenDeDataSet(TDataSet& ds) {
-  try {
+  return LeerFila(rates::ReportReadError, [&] {
     LeerCabeceraComun(ds);
     ReadYesNoIfPresent(ds, "anulada", ANULADA);
     ReadIfPresent(ds, "localizador_", LOCALIZADOR_);
@@ -299,11 +296,7 @@ bool TReservaHotel::CargarResumenDeDataSet(TDataSet& ds) {
     if (TField* f = Clave(ds, "tarifahotel_")) Tarifa->SetCodigo(f->AsString());
     if (ds.FindField("SA_FIRMA")) CargarFirma(ds, "SA_FIRMA", "SA_FECHAFIRMA");
     LeerPagoYRegistroPolicial(*this, ds);
-  } catch (const Exception& e) {
-    rates::ReportReadError(e);
-    return false;
-  }
-  return true;
+  });
 }
 
 int TReservaHotel::Cargar(TIBQuery& query) {
@@ -369,63 +362,51 @@ int TReservaHotel::CargarDepositos(TIBQuery& query) {
   TIBQuery movimientos(query.Database(), query.Transaction());
   // One row per due date: the collection movement is NUMERO 2; later
   // movements (settlements) would repeat the deposit.
-  OpenSQL(query,
-          {"SELECT V.*, C.*, M.CONCEPTO_ AS CON_CARTERA, ",
-           "CAST (NULL AS INTEGER) AS TIPO_REF, CAST (NULL AS INTEGER) AS SERIE_REF, "
-           "CAST (NULL AS INTEGER) AS NUMDOC_REF, CAST (NULL AS INTEGER) AS FACTURA_REF, ",
-           "CAST (NULL AS DOUBLE PRECISION) AS IMPORTE_REF, M.VENDEDOR_ as MOV_VENDEDOR_, ",
-           "CLI.NOMBRE, CLI.CTACONANTICIPOS ",
-           "FROM VENCIMIENTO V ",
-           "JOIN VTOANTICOBRO C ON V.VENCIMIENTO_=C.VENCIMIENTO_",
-           "LEFT OUTER JOIN MOVIMIENTOCARTERA M ON M.VENCIMIENTO_=V.VENCIMIENTO_ AND M.NUMERO=2",
-           "LEFT JOIN CLIENTE CLI ON CLI.CLIENTE_=C.CLIENTE_ ",
-           "WHERE C.TIPO_=:TIPO_ AND C.SERIE_=:SERIE_ AND C.NUMEROSALIDA_=:NUMEROSALIDA_",
-           "ORDER BY C.NUMERO ASC"},
-          {{"TIPO_", kTipoReservaHotel}, {"SERIE_", Serie->GetSerie()}, {"NUMEROSALIDA_", Numero}});
-  for (query.First(); !query.Eof(); query.Next()) {
-    Depositos.push_back(std::make_unique<TVtoAnticipoCobro>());
-    TVtoAnticipoCobro& deposito = *Depositos.back();
-    deposito.CargarDeDataSet(query);
-    if (TField* f = Clave(query, "CON_CARTERA")) deposito.SetConceptoCartera(f->AsInteger());
-    if (TField* f = Clave(query, "CLIENTE_")) {
-      deposito.GetCliente().SetCliente(f->AsInteger());
-      deposito.GetCliente().SetNombre(query.FieldByName("NOMBRE").AsString());
-      deposito.GetCliente().SetCtaConAnticipos(query.FieldByName("CTACONANTICIPOS").AsString());
-    }
-    deposito.CargarMovimientos(movimientos);
-    deposito.Reserva = this;
-  }
-  query.Close();
-  return static_cast<int>(Depositos.size());
+  return CargarLista(
+      query, Depositos,
+      {"SELECT V.*, C.*, M.CONCEPTO_ AS CON_CARTERA, ",
+       "CAST (NULL AS INTEGER) AS TIPO_REF, CAST (NULL AS INTEGER) AS SERIE_REF, "
+       "CAST (NULL AS INTEGER) AS NUMDOC_REF, CAST (NULL AS INTEGER) AS FACTURA_REF, ",
+       "CAST (NULL AS DOUBLE PRECISION) AS IMPORTE_REF, M.VENDEDOR_ as MOV_VENDEDOR_, ",
+       "CLI.NOMBRE, CLI.CTACONANTICIPOS ",
+       "FROM VENCIMIENTO V ",
+       "JOIN VTOANTICOBRO C ON V.VENCIMIENTO_=C.VENCIMIENTO_",
+       "LEFT OUTER JOIN MOVIMIENTOCARTERA M ON M.VENCIMIENTO_=V.VENCIMIENTO_ AND M.NUMERO=2",
+       "LEFT JOIN CLIENTE CLI ON CLI.CLIENTE_=C.CLIENTE_ ",
+       "WHERE C.TIPO_=:TIPO_ AND C.SERIE_=:SERIE_ AND C.NUMEROSALIDA_=:NUMEROSALIDA_",
+       "ORDER BY C.NUMERO ASC"},
+      {{"TIPO_", kTipoReservaHotel}, {"SERIE_", Serie->GetSerie()}, {"NUMEROSALIDA_", Numero}},
+      {.despues = [&](TVtoAnticipoCobro& deposito) {
+        if (TField* f = Clave(query, "CON_CARTERA")) deposito.SetConceptoCartera(f->AsInteger());
+        if (TField* f = Clave(query, "CLIENTE_")) {
+          deposito.GetCliente().SetCliente(f->AsInteger());
+          deposito.GetCliente().SetNombre(query.FieldByName("NOMBRE").AsString());
+          deposito.GetCliente().SetCtaConAnticipos(query.FieldByName("CTACONANTICIPOS").AsString());
+        }
+        deposito.CargarMovimientos(movimientos);
+        deposito.Reserva = this;
+      }});
 }
 
 void TReservaHotel::LimpiarDetalles() { Detalles.clear(); }
 
 int TReservaHotel::CargarDetalles(TIBQuery& query) {
   LimpiarDetalles();
-  OpenSQL(query,
-          // Outer joins: a line whose room type or board is no longer on
-          // file is still loaded (an update would otherwise delete it).
-          {"SELECT D.*, T.*, H.*, RG.* FROM DETALLERESERVA_HOTEL D ",
-           "LEFT OUTER JOIN TIPOHABITACION T ON T.TIPOHABITACION_=D.TIPOHABITACION_",
-           "LEFT OUTER JOIN HABITACION H ON H.HABITACION_=D.HABITACION_",
-           "LEFT OUTER JOIN REGIMEN RG ON RG.REGIMEN_=D.REGIMEN_",
-           "WHERE D.TIPO_=:TIPO_ AND D.SERIE_=:SERIE_ AND D.RESERVAHOTEL_=:RESERVAHOTEL_",
-           "ORDER BY D.NUMERO_DETALLE_ ASC"},
-          {{"TIPO_", Tipo}, {"SERIE_", Serie->GetSerie()}, {"RESERVAHOTEL_", Numero}});
-  for (query.First(); !query.Eof(); query.Next()) {
-    Detalles.push_back(std::make_unique<TDetalleReservaHotel>());
-    TDetalleReservaHotel& linea = *Detalles.back();
-    linea.Reserva = this;
-    if (!linea.CargarDeDataSet(query)) {
-      query.Close();
-      throw Exception("No se ha podido leer la línea " + std::to_string(Detalles.size() - 1) + " de la " +
-                      GetDescripcion() + ".");
-    }
-  }
-  const int filas = query.RecordCount();
-  query.Close();
-  return filas;
+  return CargarLista(
+      query, Detalles,
+      // Outer joins: a line whose room type or board is no longer on
+      // file is still loaded (an update would otherwise delete it).
+      {"SELECT D.*, T.*, H.*, RG.* FROM DETALLERESERVA_HOTEL D ",
+       "LEFT OUTER JOIN TIPOHABITACION T ON T.TIPOHABITACION_=D.TIPOHABITACION_",
+       "LEFT OUTER JOIN HABITACION H ON H.HABITACION_=D.HABITACION_",
+       "LEFT OUTER JOIN REGIMEN RG ON RG.REGIMEN_=D.REGIMEN_",
+       "WHERE D.TIPO_=:TIPO_ AND D.SERIE_=:SERIE_ AND D.RESERVAHOTEL_=:RESERVAHOTEL_",
+       "ORDER BY D.NUMERO_DETALLE_ ASC"},
+      {{"TIPO_", Tipo}, {"SERIE_", Serie->GetSerie()}, {"RESERVAHOTEL_", Numero}},
+      {.antes = [this](TDetalleReservaHotel& linea) { linea.Reserva = this; },
+       .filaMala = [this](int fila) -> bool {
+         throw Exception("No se ha podido leer la línea " + std::to_string(fila) + " de la " + GetDescripcion() + ".");
+       }});
 }
 
 int TReservaHotel::CargarDetallesConHuespedes(TIBQuery& query) {

@@ -28,17 +28,14 @@ void TSuplemento::Limpiar() {
 void TSuplemento::CargarDeDataSet(TDataSet& ds) { LoadRow(ds); }
 
 int TSuplemento::LoadRow(TDataSet& ds) {
-  try {
+  return LeerFila([&] {
     SUPLEMENTO_ = ds.FieldByName("suplemento_").AsString();
     ReadIfPresent(ds, "suplemento", SUPLEMENTO);
     ReadIfPresent(ds, "obs_suplemento", OBS_SUPLEMENTO);
-  } catch (const Exception&) {
-    return 0;
-  }
-  Nuevo = 0;
-  Modificado = 0;
-  Cargado = 1;
-  return 1;
+    Nuevo = 0;
+    Modificado = 0;
+    Cargado = 1;
+  });
 }
 
 int TSuplemento::Insertar(TIBSQL& sql) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "foundation/cargarlista.h"
 #include "foundation/dbfields.h"
 #include "foundation/vendedor.h"
 #include "hotel/ofertahotel.h"
@@ -112,39 +113,27 @@ int TTarifaCorvana::Consultar(TIBQuery& query) {
 
 int TTarifaCorvana::CargarVendedores(TIBQuery& query) {
   LimpiarVendedores();
-  OpenSQL(
-      query,
+  return CargarLista(
+      query, Vendedores,
       {"SELECT U.*, V.*, T.FECHA_BAJA",
        "FROM USR_BLOQ_TARIFA U JOIN VENDEDOR V ON V.VENDEDOR_=U.VENDEDOR_ JOIN TARIFA_HOTEL T ON T.TARIFAHOTEL_=U.TARIFAHOTEL_",
        "WHERE U.TARIFAHOTEL_=:TARIFAHOTEL_", "ORDER BY U.VENDEDOR_"},
-      {{"TARIFAHOTEL_", TARIFAHOTEL_}});
-  const int filas = query.RecordCount();
-  for (; !query.Eof(); query.Next()) {
-    Vendedores.push_back(std::make_unique<TVendedor>());
-    Vendedores.back()->CargarDeDataSet(query);
-    SetFechaBaja(query.FieldByName("FECHA_BAJA").AsDateTime());
-  }
-  query.Close();
-  return filas;
+      {{"TARIFAHOTEL_", TARIFAHOTEL_}},
+      {.despues = [&](TVendedor&) { SetFechaBaja(query.FieldByName("FECHA_BAJA").AsDateTime()); }});
 }
 
 int TTarifaCorvana::CargarOfertas(TIBQuery& query) {
   LimpiarOfertas();
-  OpenSQL(
-      query,
+  return CargarLista(
+      query, Ofertas,
       {"SELECT U.*, V.*, T.FECHA_BAJA",
        "FROM TARIFAHOTEL_OFERTAS U JOIN OFERTA_HOTEL V ON V.OFERTAHOTEL_=U.OFERTAHOTEL_ JOIN TARIFA_HOTEL T ON T.TARIFAHOTEL_=U.TARIFAHOTEL_",
        "WHERE U.TARIFAHOTEL_=:TARIFAHOTEL_", "ORDER BY U.OFERTAHOTEL_"},
-      {{"TARIFAHOTEL_", TARIFAHOTEL_}});
-  const int filas = query.RecordCount();
-  for (; !query.Eof(); query.Next()) {
-    Ofertas.push_back(std::make_unique<TOfertaHotel>());
-    Ofertas.back()->CargarDeDataSet(query);
-    SetFechaBaja(query.FieldByName("FECHA_BAJA").AsDateTime());
-    Ofertas.back()->Tarifa = this;
-  }
-  query.Close();
-  return filas;
+      {{"TARIFAHOTEL_", TARIFAHOTEL_}},
+      {.despues = [&](TOfertaHotel& o) {
+        SetFechaBaja(query.FieldByName("FECHA_BAJA").AsDateTime());
+        o.Tarifa = this;
+      }});
 }
 
 int TTarifaCorvana::BuscarOferta(int32_t id) const {
@@ -391,17 +380,13 @@ int TTarifaCorvana::CargarPreciosDia(TIBQuery& query, TDateTime inicio, TDateTim
   query.ParamByName("FECHA_INI").SetDate(inicio);
   if (Dada(fin)) query.ParamByName("FECHA_FIN").SetDate(fin);
   if (regimen) query.ParamByName("REGIMEN_").SetString(regimen->REGIMEN_);
-  query.Open();
-  filas += query.RecordCount();
-  for (; !query.Eof(); query.Next()) {
-    auto p = std::make_unique<TPrecioDiaEstancia>();
-    p->CargarDeDataSet(query);
-    if (BuscarPrecioDiaEstancia(p->DIA, p->TipoHabitacion().TIPOHABITACION_, p->Regimen().REGIMEN_) < 0) {
-      p->Tarifa = this;
-      PreciosDiaEstancia.push_back(std::move(p));
-    }
-  }
-  query.Close();
+  filas += CargarLista(query, PreciosDiaEstancia,
+                       {.tomar =
+                            [this](const TPrecioDiaEstancia& p) {
+                              return BuscarPrecioDiaEstancia(p.DIA, p.TipoHabitacion().TIPOHABITACION_,
+                                                             p.Regimen().REGIMEN_) < 0;
+                            },
+                        .despues = [this](TPrecioDiaEstancia& p) { p.Tarifa = this; }});
 
   SetSQL(
       query,
@@ -415,36 +400,23 @@ int TTarifaCorvana::CargarPreciosDia(TIBQuery& query, TDateTime inicio, TDateTim
   query.ParamByName("FECHA_INI").SetDate(inicio);
   if (Dada(fin)) query.ParamByName("FECHA_FIN").SetDate(fin);
   if (regimen) query.ParamByName("REGIMEN_").SetString(regimen->REGIMEN_);
-  query.Open();
-  filas += query.RecordCount();
-  for (; !query.Eof(); query.Next()) {
-    auto p = std::make_unique<TPrecioDiaSuplemento>();
-    p->CargarDeDataSet(query);
-    if (BuscarPrecioDiaSuplemento(p->DIA, p->TipoHabitacion().TIPOHABITACION_, p->Regimen().REGIMEN_,
-                                  p->Suplemento().SUPLEMENTO_) < 0) {
-      p->Tarifa = this;
-      PreciosDiaSuplemento.push_back(std::move(p));
-    }
-  }
-  query.Close();
+  filas += CargarLista(query, PreciosDiaSuplemento,
+                       {.tomar =
+                            [this](const TPrecioDiaSuplemento& p) {
+                              return BuscarPrecioDiaSuplemento(p.DIA, p.TipoHabitacion().TIPOHABITACION_,
+                                                               p.Regimen().REGIMEN_, p.Suplemento().SUPLEMENTO_) < 0;
+                            },
+                        .despues = [this](TPrecioDiaSuplemento& p) { p.Tarifa = this; }});
   return filas;
 }
 
 int TTarifaCorvana::CargarCondicionesDia(TIBQuery& query) {
   LimpiarCondicionesDia();
-  OpenSQL(query,
-          {"SELECT *", "FROM CONDICIONESDIA_TARIFA C JOIN TIPOHABITACION T ON T.TIPOHABITACION_=C.TIPOHABITACION_ ",
-           "WHERE C.TARIFAHOTEL_=:TARIFAHOTEL_", "ORDER BY C.TIPOHABITACION_, C.DIA ASC"},
-          {{"TARIFAHOTEL_", TARIFAHOTEL_}});
-  const int filas = query.RecordCount();
-  for (; !query.Eof(); query.Next()) {
-    auto c = std::make_unique<TCondicionesDiaTarifa>();
-    c->CargarDeDataSet(query);
-    c->Tarifa = this;
-    CondicionesDia.push_back(std::move(c));
-  }
-  query.Close();
-  return filas;
+  return CargarLista(
+      query, CondicionesDia,
+      {"SELECT *", "FROM CONDICIONESDIA_TARIFA C JOIN TIPOHABITACION T ON T.TIPOHABITACION_=C.TIPOHABITACION_ ",
+       "WHERE C.TARIFAHOTEL_=:TARIFAHOTEL_", "ORDER BY C.TIPOHABITACION_, C.DIA ASC"},
+      {{"TARIFAHOTEL_", TARIFAHOTEL_}}, {.despues = [this](TCondicionesDiaTarifa& c) { c.Tarifa = this; }});
 }
 
 int TTarifaCorvana::CargarCondicionesDiaIntervalo(TIBQuery& query, TDateTime inicio, TDateTime fin, bool comprobar) {
@@ -463,18 +435,12 @@ int TTarifaCorvana::CargarCondicionesDiaIntervalo(TIBQuery& query, TDateTime ini
   query.ParamByName("TARIFAHOTEL_").SetString(TARIFAHOTEL_);
   query.ParamByName("FECHA_INI").SetDate(inicio);
   if (Dada(fin)) query.ParamByName("FECHA_FIN").SetDate(fin);
-  query.Open();
-  const int filas = query.RecordCount();
-  for (; !query.Eof(); query.Next()) {
-    auto c = std::make_unique<TCondicionesDiaTarifa>();
-    c->CargarDeDataSet(query);
-    if (BuscarCondicionDia(c->DIA, c->TipoHabitacion().TIPOHABITACION_) < 0) {
-      c->Tarifa = this;
-      CondicionesDia.push_back(std::move(c));
-    }
-  }
-  query.Close();
-  return filas;
+  return CargarLista(
+      query, CondicionesDia,
+      {.tomar = [this](const TCondicionesDiaTarifa& c) {
+         return BuscarCondicionDia(c.DIA, c.TipoHabitacion().TIPOHABITACION_) < 0;
+       },
+       .despues = [this](TCondicionesDiaTarifa& c) { c.Tarifa = this; }});
 }
 
 bool TTarifaCorvana::EsAplicable(TIBQuery& query, TDateTime fechaReserva, TDateTime llegada, TDateTime salida,
@@ -600,14 +566,7 @@ int TConjuntoTarifasCorvana::CargarSQL(TIBQuery& query, bool soloWeb) {
         query,
         {"SELECT * FROM TARIFA_HOTEL T LEFT OUTER JOIN REGIMEN R ON R.REGIMEN_=T.REGIMEN_CHANNEL ORDER BY TARIFAHOTEL_ ASC"});
   }
-  query.Open();
-  const int filas = query.RecordCount();
-  for (; !query.Eof(); query.Next()) {
-    lista_.push_back(std::make_unique<TTarifaCorvana>());
-    lista_.back()->CargarDeDataSet(query);
-  }
-  query.Close();
-  return filas;
+  return CargarLista(query, lista_);
 }
 
 void TConjuntoTarifasCorvana::Limpiar() { lista_.clear(); }

@@ -1,5 +1,6 @@
 #include "hotel/temporadahotel.h"
 
+#include "foundation/cargarlista.h"
 #include "foundation/dbfields.h"
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
@@ -30,19 +31,16 @@ void TTemporadaHotel::Limpiar() {
 void TTemporadaHotel::CargarDeDataSet(TDataSet& ds) { LoadRow(ds); }
 
 int TTemporadaHotel::LoadRow(TDataSet& ds) {
-  try {
+  return LeerFila([&] {
     TEMPORADA_ = ds.FieldByName("TEMPORADA_").AsString();
     ReadIfPresent(ds, "TEMPORADA", TEMPORADA);
     ReadIfPresent(ds, "COLOR_FONDO_TEMPORADA", COLOR_FONDO_TEMPORADA);
     ReadIfPresent(ds, "COLOR_LETRA_TEMPORADA", COLOR_LETRA_TEMPORADA);
     ReadIfPresent(ds, "OBS_TEMPORADA", OBS_TEMPORADA);
-  } catch (const Exception&) {
-    return 0;
-  }
-  Nuevo = 0;
-  Modificado = 0;
-  Cargado = 1;
-  return 1;
+    Nuevo = 0;
+    Modificado = 0;
+    Cargado = 1;
+  });
 }
 
 namespace {
@@ -150,15 +148,8 @@ int TConjuntoTemporadas::Cargar(TIBQuery& query) {
   // The days of each season are read on a second query while the first one
   // walks the seasons.
   TIBQuery dias(query.Database(), query.Transaction());
-  OpenSQL(query, {"SELECT * FROM TEMPORADA_HOTEL ORDER BY TEMPORADA_ ASC"});
-  const int filas = query.RecordCount();
-  for (; !query.Eof(); query.Next()) {
-    lista_.push_back(std::make_unique<TTemporadaHotel>());
-    lista_.back()->CargarDeDataSet(query);
-    lista_.back()->CargarDias(dias);
-  }
-  query.Close();
-  return filas;
+  return CargarLista(query, lista_, {"SELECT * FROM TEMPORADA_HOTEL ORDER BY TEMPORADA_ ASC"}, {},
+                     {.despues = [&dias](TTemporadaHotel& t) { t.CargarDias(dias); }});
 }
 
 void TConjuntoTemporadas::Limpiar() { lista_.clear(); }

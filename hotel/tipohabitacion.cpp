@@ -1,5 +1,7 @@
 #include "hotel/tipohabitacion.h"
 
+#include "foundation/cargarlista.h"
+#include "foundation/dbfields.h"
 #include "hotel/caracteristicahabitacion.h"
 #include "hotel/disponibilidaddia.h"
 #include "hotel/suplemento.h"
@@ -44,7 +46,7 @@ void TTipoHabitacion::Limpiar() {
 }
 
 int TTipoHabitacion::LoadRow(TDataSet& ds) {
-  try {
+  return LeerFila<std::exception>([&] {
     TIPOHABITACION_ = ds.FieldByName("tipohabitacion_").AsString();
     ReadIfPresent(ds, "tipohabitacion", TIPOHABITACION);
     ReadIfPresent(ds, "descripcion_ampliada", DESCRIPCION_AMPLIADA);
@@ -63,10 +65,7 @@ int TTipoHabitacion::LoadRow(TDataSet& ds) {
     Cargado = 1;
     Nuevo = 0;
     Modificado = 0;
-    return 1;
-  } catch (const std::exception&) {
-    return 0;
-  }
+  });
 }
 
 void TTipoHabitacion::CargarDeDataSet(TDataSet& ds) { LoadRow(ds); }
@@ -206,60 +205,36 @@ void TTipoHabitacion::Copiar(const TTipoHabitacion& o) {
 
 int TTipoHabitacion::CargarSuplementos(TIBQuery& query) {
   LimpiarSuplementos();
-  OpenSQL(query,
-          {"SELECT * FROM TIPOHAB_SUPLEMENTOS T JOIN SUPLEMENTO S ON S.SUPLEMENTO_=T.SUPLEMENTO_ "
-           "WHERE T.TIPOHABITACION_ = :TIPOHABITACION_",
-           "ORDER BY T.SUPLEMENTO_ ASC;"},
-          {{"TIPOHABITACION_", TIPOHABITACION_}});
-  int filas = 0;
-  for (query.First(); !query.Eof(); query.Next()) {
-    auto s = std::make_unique<TSuplemento>();
-    s->SetCodigo(query.FieldByName("suplemento_").AsString());
-    s->CargarDeDataSet(query);
-    s->SetCantidadMaxima(query.FieldByName("cantidad_maxima").AsInteger());
-    s->TipoHabitacion = this;
-    Suplementos.push_back(std::move(s));
-    ++filas;
-  }
-  query.Close();
-  return filas;
+  return CargarLista(query, Suplementos,
+                     {"SELECT * FROM TIPOHAB_SUPLEMENTOS T JOIN SUPLEMENTO S ON S.SUPLEMENTO_=T.SUPLEMENTO_ "
+                      "WHERE T.TIPOHABITACION_ = :TIPOHABITACION_",
+                      "ORDER BY T.SUPLEMENTO_ ASC;"},
+                     {{"TIPOHABITACION_", TIPOHABITACION_}},
+                     {.antes = CodigoDeColumna<TSuplemento>(query, "suplemento_"),
+                      .despues =
+                          [&](TSuplemento& s) {
+                            s.SetCantidadMaxima(query.FieldByName("cantidad_maxima").AsInteger());
+                            s.TipoHabitacion = this;
+                          }});
 }
 
 int TTipoHabitacion::CargarCaracteristicas(TIBQuery& query) {
   LimpiarCaracteristicas();
-  OpenSQL(query,
-          {"SELECT * FROM TIPOHAB_CARACTERISTICAS T JOIN CARACTERISTICA_HABITACION C ON "
-           "C.CARACTERISTICA_=T.CARACTERISTICA_ WHERE T.TIPOHABITACION_=:TIPOHABITACION_",
-           "ORDER BY T.CARACTERISTICA_ ASC;"},
-          {{"TIPOHABITACION_", TIPOHABITACION_}});
-  int filas = 0;
-  for (query.First(); !query.Eof(); query.Next()) {
-    auto c = std::make_unique<TCaracteristicaHabitacion>();
-    c->SetCodigo(query.FieldByName("CARACTERISTICA_").AsString());
-    c->CargarDeDataSet(query);
-    Caracteristicas.push_back(std::move(c));
-    ++filas;
-  }
-  query.Close();
-  return filas;
+  return CargarLista(query, Caracteristicas,
+                     {"SELECT * FROM TIPOHAB_CARACTERISTICAS T JOIN CARACTERISTICA_HABITACION C ON "
+                      "C.CARACTERISTICA_=T.CARACTERISTICA_ WHERE T.TIPOHABITACION_=:TIPOHABITACION_",
+                      "ORDER BY T.CARACTERISTICA_ ASC;"},
+                     {{"TIPOHABITACION_", TIPOHABITACION_}},
+                     {.antes = CodigoDeColumna<TCaracteristicaHabitacion>(query, "CARACTERISTICA_")});
 }
 
 int TTipoHabitacion::CargarDisponibilidad(TIBQuery& query) {
   LimpiarDisponibilidad();
-  OpenSQL(query,
-          {"SELECT *", "FROM TIPOHAB_DISPONIBILIDAD D JOIN TIPOHABITACION T ON T.TIPOHABITACION_=D.TIPOHABITACION_",
-           "WHERE D.TIPOHABITACION_=:TIPOHABITACION_", "ORDER BY D.TIPOHABITACION_,D.DIA ASC"},
-          {{"TIPOHABITACION_", TIPOHABITACION_}});
-  int filas = 0;
-  for (query.First(); !query.Eof(); query.Next()) {
-    auto d = std::make_unique<TDisponibilidadDia>();
-    d->CargarDeDataSet(query);
-    d->TipoHabitacion = this;
-    Disponibilidad.push_back(std::move(d));
-    ++filas;
-  }
-  query.Close();
-  return filas;
+  return CargarLista(
+      query, Disponibilidad,
+      {"SELECT *", "FROM TIPOHAB_DISPONIBILIDAD D JOIN TIPOHABITACION T ON T.TIPOHABITACION_=D.TIPOHABITACION_",
+       "WHERE D.TIPOHABITACION_=:TIPOHABITACION_", "ORDER BY D.TIPOHABITACION_,D.DIA ASC"},
+      {{"TIPOHABITACION_", TIPOHABITACION_}}, {.despues = [this](TDisponibilidadDia& d) { d.TipoHabitacion = this; }});
 }
 
 int TTipoHabitacion::BuscarSuplemento(const std::string& codigo) const {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "erp/receivables/cuentabancaria.h"
+#include "foundation/cargarlista.h"
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
 #include "platform/errors.h"
@@ -180,19 +181,13 @@ int TBanco::LimpiarCuentas() {
 
 int TBanco::CargarCuentas(TIBQuery& query, bool soloPropias) {
   LimpiarCuentas();
-  OpenSQL(query, {"SELECT C.ENTIDAD, C.SUCURSAL, C.CUENTA_, C.DC, C.CTACONTABLE, C.PROPIA, C.IBAN",
-                  "FROM CUENTABANCARIA C JOIN BANCO B ON C.ENTIDAD=B.ENTIDAD AND C.SUCURSAL=B.SUCURSAL",
-                  "WHERE C.ENTIDAD=:ENTIDAD AND C.SUCURSAL=:SUCURSAL", soloPropias ? "AND C.PROPIA='S'" : "",
-                  "ORDER BY C.ENTIDAD ASC, C.SUCURSAL ASC, C.CUENTA_ ASC;"},
-          {{"ENTIDAD", entidad_}, {"SUCURSAL", sucursal_}});
-  for (query.First(); !query.Eof(); query.Next()) {
-    auto cuenta = std::make_unique<TCuentaBancaria>();
-    cuenta->CargarDeDataSet(query);
-    AnadirCuenta(std::move(cuenta));
-  }
-  const int filas = query.RecordCount();
-  query.Close();
-  return filas;
+  return CargarLista(query, cuentas_,
+                     {"SELECT C.ENTIDAD, C.SUCURSAL, C.CUENTA_, C.DC, C.CTACONTABLE, C.PROPIA, C.IBAN",
+                      "FROM CUENTABANCARIA C JOIN BANCO B ON C.ENTIDAD=B.ENTIDAD AND C.SUCURSAL=B.SUCURSAL",
+                      "WHERE C.ENTIDAD=:ENTIDAD AND C.SUCURSAL=:SUCURSAL", soloPropias ? "AND C.PROPIA='S'" : "",
+                      "ORDER BY C.ENTIDAD ASC, C.SUCURSAL ASC, C.CUENTA_ ASC;"},
+                     {{"ENTIDAD", entidad_}, {"SUCURSAL", sucursal_}},
+                     {.despues = [this](TCuentaBancaria& cuenta) { cuenta.SetBanco(this); }});
 }
 
 void TBanco::GuardarCuentas(TIBSQL& sql) {

@@ -1,6 +1,7 @@
 #include "erp/receivables/conjuntoformaspago.h"
 
 #include "erp/receivables/formapago.h"
+#include "foundation/cargarlista.h"
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
 
@@ -10,14 +11,7 @@ TConjuntoFormasPago::~TConjuntoFormasPago() { Limpiar(); }
 
 int TConjuntoFormasPago::Cargar(TIBQuery& query) {
   Limpiar();
-  OpenSQL(query, {"SELECT * FROM FORMAPAGO ", "ORDER BY FORMAPAGO_ ASC"});
-  for (query.First(); !query.Eof(); query.Next()) {
-    items_.push_back(std::make_unique<TFormaPago>());
-    items_.back()->CargarDeDataSet(query);
-  }
-  const int filas = query.RecordCount();
-  query.Close();
-  return filas;
+  return CargarLista(query, items_, {"SELECT * FROM FORMAPAGO ", "ORDER BY FORMAPAGO_ ASC"});
 }
 
 void TConjuntoFormasPago::Limpiar() { items_.clear(); }

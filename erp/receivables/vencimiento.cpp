@@ -2,6 +2,7 @@
 
 #include "erp/receivables/conceptocartera.h"
 #include "erp/receivables/movimientocartera.h"
+#include "foundation/cargarlista.h"
 #include "foundation/vendedor.h"
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
@@ -187,20 +188,13 @@ int32_t TVencimiento::LimpiarMovimientos() {
 
 int TVencimiento::CargarMovimientos(TIBQuery& query) {
   LimpiarMovimientos();
-  OpenSQL(query,
-          {"SELECT * FROM MOVIMIENTOCARTERA M ", "LEFT OUTER JOIN CONCEPTOCARTERA C ",
-           "ON M.CONCEPTO_=C.CONCEPTO_ AND M.TIPO_=C.TIPO_ ", "WHERE M.VENCIMIENTO_=:VENCIMIENTO_",
-           "ORDER BY NUMERO ASC;"},
-          {{"VENCIMIENTO_", Vencimiento}});
-  for (; !query.Eof(); query.Next()) {
-    Movimientos.push_back(MovimientoDelLado(tipo_));
-    TMovimientoCartera& m = *Movimientos.back();
-    m.CargarDeDataSet(query);
-    m.Vencimiento = this;
-  }
-  const int filas = query.RecordCount();
-  query.Close();
-  return filas;
+  return CargarLista(
+      query, Movimientos,
+      {"SELECT * FROM MOVIMIENTOCARTERA M ", "LEFT OUTER JOIN CONCEPTOCARTERA C ",
+       "ON M.CONCEPTO_=C.CONCEPTO_ AND M.TIPO_=C.TIPO_ ", "WHERE M.VENCIMIENTO_=:VENCIMIENTO_", "ORDER BY NUMERO ASC;"},
+      {{"VENCIMIENTO_", Vencimiento}},
+      {.crear = [this] { return MovimientoDelLado(tipo_); },
+       .despues = [this](TMovimientoCartera& m) { m.Vencimiento = this; }});
 }
 
 bool TVencimiento::EstaSaldado(TIBQuery& query) {
