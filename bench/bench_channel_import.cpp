@@ -38,6 +38,7 @@
 #include "platform/inifile.h"
 #include "platform/scramble.h"
 #include "support/fake_roomcloud.h"
+#include "support/fake_svc_context.h"
 
 namespace {
 
@@ -81,13 +82,6 @@ const Tabla kTablas[] = {
     {"LOG_CHANNEL", "SELECT * FROM LOG_CHANNEL", "SERIERESERVA_", "NUMERORESERVA_"},
 };
 
-struct Contexto : TSvcContext {
-  TConfigAlmacen* config = nullptr;
-  TIniFile* ini = nullptr;
-  TConfigAlmacen* GetConfigAlmacen() override { return config; }
-  TIniFile* GetIniServicio() override { return ini; }
-};
-
 std::string Dia(TDateTime d) { return FormatDateTime("yyyy-mm-dd", d, InvariantFormat()); }
 
 // The two databases, the fake service with the bookings queued, and the
@@ -102,7 +96,7 @@ struct Datos {
   std::unique_ptr<TIBTransaction> ajustesTr;
   std::unique_ptr<TDBSettingsStorage> storage;
   std::unique_ptr<TConfigAlmacen> config;
-  Contexto contexto;
+  FakeSvcContext contexto;
   std::string forcedWrites;
 
   // Rows of each booking (series, number) the import stored, table by table.

@@ -97,7 +97,7 @@ struct Service {
     bench::BuildHotelDatabase(path, std::string(bench::kHotelYear) + kMovil);
     served = std::make_unique<bench::BenchService>(dir.path, path, 2);
     served->context->SetConexiones(Empresas());
-    served->context->SetModulosSesion([] { return std::make_unique<TCorvanaSvcSessionData>(); });
+    served->context->crearModuloSesion = [] { return std::make_unique<TCorvanaSvcSessionData>(); };
   }
 
   // The company list of the suite's system database: this hotel alone.

@@ -22,24 +22,11 @@
 #include "bench/bare_fbclient.h"
 #include "foundation/svccontext.h"
 #include "platform/db/ibx.h"
-#include "platform/db/pool.h"
 #include "platform/rest/server.h"
 #include "schema/fixture.h"
+#include "support/fake_svc_context.h"
 
 namespace {
-
-// Per-call attachments on the fixture database, as the service's data module gives them.
-class BenchContext : public TSvcContext {
- public:
-  BenchContext(const std::string& path, int version) : pool_(path, "SYSDBA", ""), version_(version) {}
-  TConfigAlmacen* GetConfigAlmacen() override { return nullptr; }
-  std::unique_ptr<TIBLease> AbrirConexionHotel() override { return pool_.Acquire(); }
-  int GetVersionBD() const override { return version_; }
-
- private:
-  TIBConnectionPool pool_;
-  int version_;
-};
 
 int Usage() {
   std::fprintf(stderr, "usage: bench_rest_server --cert FILE --key FILE --port-file FILE [--workers N] [--io-threads N]\n");
@@ -80,7 +67,10 @@ int main(int argc, char** argv) {
   try {
     const std::string db = dir + "/hotel.fdb";
     schema::BuildDatabase(schema::Kind::Hotel, db, true);
-    BenchContext context(db, bench::MajorVersion(db));
+    // Per-call attachments on the fixture database, as the service's data module gives them.
+    FakeSvcContext context;
+    context.AbrirHotel(db);
+    context.versionBD = bench::MajorVersion(db);
     SetSvcContext(&context);
 
     rest::ServerConfig config;

@@ -6,37 +6,26 @@
 // Use: make one after the ApiServer and keep it for the whole test; it is
 // installed as the process-wide context on construction and removed on
 // destruction, so one lives at a time. Ownership: it refers to the
-// ApiServer, which must outlive it. Threads: the log is written from the
-// server's workers and read from the test's thread. The helpers below write
-// committed settings rows and are called from the test's thread.
-#include <cstdint>
-#include <functional>
+// ApiServer, which must outlive it. Threads: the channel log (logChannel)
+// is written from the server's workers and read from the test's thread. The
+// helpers below write committed settings rows and are called from the
+// test's thread.
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "api_test_server.h"
 #include "foundation/svccontext.h"
 #include "support/fake_roomcloud.h"
+#include "support/fake_svc_context.h"
 
 namespace api_test {
 
-class ContextoChannel : public TSvcContext {
+class ContextoChannel : public FakeSvcContext {
  public:
-  explicit ContextoChannel(ApiServer& api) : api_(api) { SetSvcContext(this); }
-  ~ContextoChannel() override { SetSvcContext(nullptr); }
-  ContextoChannel(const ContextoChannel&) = delete;
-  ContextoChannel& operator=(const ContextoChannel&) = delete;
-
-  TConfigAlmacen* GetConfigAlmacen() override { return &api_.Config(); }
-  TIniFile* GetIniServicio() override { return &api_.Ini(); }
-  void EscribirLogChannel(uint8_t nivel, const std::string& texto) noexcept override { escribir_(nivel, texto); }
-  std::vector<std::pair<int, std::string>> Lineas() const { return logChannel_.Lines(); }
-
- private:
-  ApiServer& api_;
-  rest_test::LogSink logChannel_;
-  const std::function<void(int, const std::string&)> escribir_ = logChannel_.Callback();
+  explicit ContextoChannel(ApiServer& api) {
+    config = &api.Config();
+    ini = &api.Ini();
+    SetSvcContext(this);
+  }
 };
 
 // Sets a CONFIG option (committed; the next call of the server reads it).

@@ -12,31 +12,19 @@
 namespace api_test {
 
 FixtureContext::FixtureContext(TestDb& db, std::function<void(int, const std::string&)> onLog)
-    : pool_(db.path, "SYSDBA", "", 4), onLog_(std::move(onLog)) {
+    : onLog_(std::move(onLog)) {
+  AbrirHotel(db.path, 4);
   TIBTransaction tr(db.db);
   TIBQuery q(db.db, tr);
   q.SQL.Add("SELECT V_MAYOR FROM APP_VERSION");
   q.Open();
-  version_ = q.Eof() ? 0 : q.FieldByName("V_MAYOR").AsInteger();
+  versionBD = q.Eof() ? 0 : q.FieldByName("V_MAYOR").AsInteger();
   q.Close();
   tr.Commit();
 
-  configTr_ = std::make_unique<TIBTransaction>(db.db);
-  storage_ = std::make_unique<TDBSettingsStorage>(*configTr_);
-  config_ = std::make_unique<TConfigAlmacen>(db.dir.File("QEWA.ini"), nullptr, storage_.get());
-  ini_ = std::make_unique<TIniFile>(db.dir.File("CorvanaSvc.ini"));
-}
-
-FixtureContext::~FixtureContext() {
-  if (configTr_ && configTr_->InTransaction()) configTr_->Commit();
-}
-
-std::unique_ptr<IModuloDatosSesion> FixtureContext::CrearModuloDatosSesion() {
-  return std::make_unique<TCorvanaSvcSessionData>();
-}
-
-void FixtureContext::SetConexiones(std::unique_ptr<TConjuntoConexiones> conexiones) {
-  conexiones_ = std::move(conexiones);
+  AbrirConfig(db.path, db.dir.File("QEWA.ini"));
+  AbrirIni(db.dir.File("CorvanaSvc.ini"));
+  crearModuloSesion = [] { return std::make_unique<TCorvanaSvcSessionData>(); };
 }
 
 ApiServer::ApiServer(schema::Kind kind, const std::function<void(TestDb&)>& prepare)

@@ -12,12 +12,11 @@
 #include <vector>
 
 #include "foundation/configalmacen.h"
-#include "foundation/dbsettingsstorage.h"
 #include "foundation/svccontext.h"
 #include "platform/inifile.h"
-#include "platform/db/pool.h"
 #include "platform/rest/server.h"
 #include "platform/rest_test_support.h"
+#include "support/fake_svc_context.h"
 #include "support/testdb.h"
 
 namespace api_test {
@@ -31,30 +30,14 @@ namespace api_test {
 // The methods' log lines go to `onLog` when one is given. The mobile methods
 // get the company list a test sets (none at first) and session data modules
 // as the service makes them, each on its own connection.
-class FixtureContext : public TSvcContext {
+class FixtureContext : public FakeSvcContext {
  public:
   explicit FixtureContext(TestDb& db, std::function<void(int, const std::string&)> onLog = {});
-  ~FixtureContext() override;
   void EscribirLog(uint8_t nivel, const std::string& texto) noexcept override {
     if (onLog_) onLog_(nivel, texto);
   }
-  TConfigAlmacen* GetConfigAlmacen() override { return config_.get(); }
-  std::unique_ptr<TIBLease> AbrirConexionHotel() override { return pool_.Acquire(); }
-  int GetVersionBD() const override { return version_; }
-  TIniFile* GetIniServicio() override { return ini_.get(); }
-  TConjuntoConexiones* GetConexiones() override { return conexiones_.get(); }
-  std::unique_ptr<IModuloDatosSesion> CrearModuloDatosSesion() override;
-  // Set before the first call that reads it; the list is only read afterwards.
-  void SetConexiones(std::unique_ptr<TConjuntoConexiones> conexiones);
 
  private:
-  std::unique_ptr<TConjuntoConexiones> conexiones_;
-  TIBConnectionPool pool_;
-  int version_ = 0;
-  std::unique_ptr<TIBTransaction> configTr_;
-  std::unique_ptr<TDBSettingsStorage> storage_;
-  std::unique_ptr<TConfigAlmacen> config_;
-  std::unique_ptr<TIniFile> ini_;
   std::function<void(int, const std::string&)> onLog_;
 };
 

@@ -125,7 +125,7 @@ TEST_F(BookingChannelTest, InactiveNothingReachesTheChannelAndNothingIsLogged) {
   EXPECT_TRUE(rc.Requests().empty());
   EXPECT_TRUE(Lineas(2, kPrefijoError).empty());
   EXPECT_TRUE(Lineas(0, kComprobando).empty());
-  EXPECT_TRUE(contexto.Lineas().empty());
+  EXPECT_TRUE(contexto.logChannel.Lineas().empty());
 }
 
 TEST_F(BookingChannelTest, AProviderOtherThanTheExactNamesIsSkippedWithTheLineAndTheTypesFollow) {

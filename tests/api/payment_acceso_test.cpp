@@ -7,6 +7,7 @@
 #include "platform/scramble.h"
 #include "platform/servicelog.h"
 #include "payment_test_support.h"
+#include "support/fake_svc_context.h"
 
 namespace {
 
@@ -150,29 +151,23 @@ TEST_F(PaymentAccessApiTest, EveryCallIsLoggedWithoutSecrets) {
   for (const auto& [level, text] : api.Log().Lines()) EXPECT_EQ(text.find("s3cr3t"), std::string::npos) << text;
 }
 
-struct IniContext : TSvcContext {
-  explicit IniContext(const std::string& path) : ini(path) {}
-  TConfigAlmacen* GetConfigAlmacen() override { return nullptr; }
-  TIniFile* GetIniServicio() override { return &ini; }
-  void EscribirLog(uint8_t level, const std::string& text) noexcept override { lines.emplace_back(level, text); }
-  TIniFile ini;
-  std::vector<std::pair<int, std::string>> lines;
-};
-
 TEST(PaymentAccessStartTest, OpenAccessIsWarnedAtStart) {
   TempDir dir;
-  IniContext ctx(dir.File("CorvanaSvc.ini"));
+  FakeSvcContext ctx;
+  ctx.AbrirIni(dir.File("CorvanaSvc.ini"));
   api::AvisarSiAccesoAbierto(ctx);
-  ASSERT_EQ(ctx.lines.size(), 1u);
-  EXPECT_EQ(ctx.lines[0].first, kLogWarning);
-  EXPECT_NE(ctx.lines[0].second.find("[Pasarela]"), std::string::npos);
+  const auto lines = ctx.log.Lineas();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].first, kLogWarning);
+  EXPECT_NE(lines[0].second.find("[Pasarela]"), std::string::npos);
 
   for (const char* key : {"IPsPermitidas", "Usuario"}) {
     SCOPED_TRACE(key);
-    IniContext set(dir.File(std::string(key) + ".ini"));
-    set.ini.WriteString("Pasarela", key, "127.0.0.1");
+    FakeSvcContext set;
+    set.AbrirIni(dir.File(std::string(key) + ".ini"));
+    set.ini->WriteString("Pasarela", key, "127.0.0.1");
     api::AvisarSiAccesoAbierto(set);
-    EXPECT_TRUE(set.lines.empty());
+    EXPECT_TRUE(set.log.Lineas().empty());
   }
 }
 

@@ -38,7 +38,7 @@ class ChannelDbTest : public SeededDbTest {
   TDBSettingsStorage storage;
   TConfigAlmacen config;
   TIniFile ini;
-  Contexto contexto;
+  FakeSvcContext contexto;
 };
 
 }  // namespace channel_test

@@ -42,7 +42,6 @@ const std::string kErrorActualizacion =
 
 
 using channel_test::CanalFalso;
-using channel_test::Contexto;
 using channel_test::Sesion;
 
 class ChannelManagerTest : public SeededDbTest {
@@ -69,14 +68,14 @@ class ChannelManagerTest : public SeededDbTest {
   }
   int Levels(int nivel) const {
     int n = 0;
-    for (auto& l : contexto.logChannel) n += l.first == nivel;
+    for (auto& l : contexto.logChannel.Lineas()) n += l.first == nivel;
     return n;
   }
 
   TempDir dir;
   TDBSettingsStorage storage;
   TConfigAlmacen config;
-  Contexto contexto;
+  FakeSvcContext contexto;
   CanalFalso cm;
 };
 
@@ -182,7 +181,7 @@ TEST_F(ChannelManagerTest, CargarOtasTakesTheActiveRowsOfTheProviderCode) {
   // A channel without state or seller keeps them empty.
   EXPECT_EQ(cm.Otas[1]->EstadoReserva->ESTADORESERVA_, "");
   EXPECT_EQ(cm.Otas[1]->Vendedor->GetVendedor(), "");
-  EXPECT_TRUE(contexto.logChannel.empty());
+  EXPECT_TRUE(contexto.logChannel.Lineas().empty());
 }
 
 TEST_F(ChannelManagerTest, ASalesChannelRowThatDoesNotReadIsSkippedWithAnErrorLine) {
@@ -193,9 +192,10 @@ TEST_F(ChannelManagerTest, ASalesChannelRowThatDoesNotReadIsSkippedWithAnErrorLi
   std::vector<std::string> ids;
   for (auto& o : cm.Otas) ids.push_back(o->id_ota_);
   EXPECT_EQ(ids, (std::vector<std::string>{"BOOK", "EXPE"}));
-  ASSERT_EQ(contexto.logChannel.size(), 1u);
-  EXPECT_EQ(contexto.logChannel[0].first, kLogChannelError);
-  EXPECT_NE(contexto.logChannel[0].second.find("'CAT'"), std::string::npos) << contexto.logChannel[0].second;
+  const auto lineas = contexto.logChannel.Lineas();
+  ASSERT_EQ(lineas.size(), 1u);
+  EXPECT_EQ(lineas[0].first, kLogChannelError);
+  EXPECT_NE(lineas[0].second.find("'CAT'"), std::string::npos) << lineas[0].second;
 }
 
 // ---- searches ----

@@ -97,7 +97,7 @@ TEST_F(FabricaChannelTest, TheExactNamePicksTheProviderAnyOtherGivesNoneAndALine
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(std::string("'") + c.proveedor + "'");
-    contexto.logChannel.clear();
+    contexto.logChannel.Vaciar();
     const std::unique_ptr<TChannelManager> cm = CrearChannelManager(c.proveedor, *q, nullptr);
     EXPECT_EQ(ClaseDe(cm.get()), c.clase);
     EXPECT_EQ(ClaseDe(NuevoChannelManager(c.proveedor).get()), c.clase);
@@ -107,11 +107,11 @@ TEST_F(FabricaChannelTest, TheExactNamePicksTheProviderAnyOtherGivesNoneAndALine
       // Initialised: the hotel's settings and its three mapped room types.
       EXPECT_EQ(cm->IdHotel, 4321);
       EXPECT_EQ(cm->TiposHabitacion.size(), 3u);
-      EXPECT_TRUE(contexto.logChannel.empty());
+      EXPECT_TRUE(contexto.logChannel.Lineas().empty());
     } else {
-      ASSERT_EQ(contexto.logChannel.size(), 1u);
-      EXPECT_EQ(contexto.logChannel[0].first, kLogChannelError);
-      EXPECT_EQ(contexto.logChannel[0].second,
+      ASSERT_EQ(contexto.logChannel.Lineas().size(), 1u);
+      EXPECT_EQ(contexto.logChannel.Lineas()[0].first, kLogChannelError);
+      EXPECT_EQ(contexto.logChannel.Lineas()[0].second,
                 std::string("El proveedor de Channel Manager '") + c.proveedor + "' no es WuBook ni RoomCloud");
     }
   }

@@ -32,7 +32,6 @@
 namespace {
 
 using channel_test::CanalFalso;
-using channel_test::Contexto;
 
 class ImportacionChannelTest : public SeededDbTest {
  protected:
@@ -40,12 +39,12 @@ class ImportacionChannelTest : public SeededDbTest {
   ~ImportacionChannelTest() override { SetSvcContext(nullptr); }
 
   bool Logged(int nivel, const std::string& texto) const {
-    for (auto& l : contexto.logChannel)
+    for (auto& l : contexto.logChannel.Lineas())
       if (l.first == nivel && l.second == texto) return true;
     return false;
   }
 
-  Contexto contexto;
+  FakeSvcContext contexto;
   CanalFalso cm;
 };
 
@@ -153,7 +152,7 @@ TEST_F(ImportacionChannelTest, RoomOfALine) {
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
-    contexto.logChannel.clear();
+    contexto.logChannel.Vaciar();
     TReservaHotel r;
     r.Detalles.push_back(std::make_unique<TDetalleReservaHotel>());
     TDetalleReservaHotel& linea = *r.Detalles.back();
@@ -240,7 +239,7 @@ TEST_F(ImportacionChannelTest, ExcessCheckOnlyLowersTheChannel) {
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
-    contexto.logChannel.clear();
+    contexto.logChannel.Vaciar();
     cm.canal.clear();
     cm.enviado.clear();
     cm.resultadoEnvio = c.resultadoEnvio;
@@ -255,7 +254,7 @@ TEST_F(ImportacionChannelTest, ExcessCheckOnlyLowersTheChannel) {
     if (c.linea)
       EXPECT_TRUE(Logged(c.errores ? 2 : 0, c.linea));
     else
-      EXPECT_TRUE(contexto.logChannel.empty());
+      EXPECT_TRUE(contexto.logChannel.Lineas().empty());
   }
 }
 

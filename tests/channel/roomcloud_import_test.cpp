@@ -47,7 +47,6 @@ const std::string kKey = "Ak4#Zt7!rCloudKey-551";
 const std::string kTarjeta = "4111222233334444";
 const std::string kCvv = "7391";  // a card's security code
 
-using channel_test::Contexto;
 
 // Dates of the tests: a year ahead, so that rooms are free and nights count.
 int Anio() { return DecodeDate(Date()).year + 1; }
@@ -83,7 +82,7 @@ class RoomCloudImportTest : public SeededDbTest {
 
   // Whatever a test did, neither log line nor kept reply holds a secret.
   void TearDown() override {
-    for (const auto& [nivel, texto] : contexto.logChannel) {
+    for (const auto& [nivel, texto] : contexto.logChannel.Lineas()) {
       EXPECT_EQ(texto.find(kPassword), std::string::npos) << texto;
       EXPECT_EQ(texto.find(kKey), std::string::npos) << texto;
       EXPECT_EQ(texto.find(kTarjeta.substr(4)), std::string::npos) << texto;
@@ -113,7 +112,7 @@ class RoomCloudImportTest : public SeededDbTest {
   int Importar() { return Cliente()->DescargarReservas(*sql); }
 
   bool Logged(int nivel, const std::string& texto) const {
-    for (const auto& l : contexto.logChannel)
+    for (const auto& l : contexto.logChannel.Lineas())
       if (l.first == nivel && l.second == texto) return true;
     return false;
   }
@@ -150,7 +149,7 @@ class RoomCloudImportTest : public SeededDbTest {
   TDBSettingsStorage storage;
   TConfigAlmacen config;
   TIniFile ini;
-  Contexto contexto;
+  FakeSvcContext contexto;
   std::string carpeta;
 };
 

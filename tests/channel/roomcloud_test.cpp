@@ -47,7 +47,6 @@ RoomCloudAccount Cuenta() {
   return a;
 }
 
-using channel_test::Contexto;
 using channel_test::Sesion;
 
 // Today + n as RoomCloud writes days.
@@ -79,7 +78,7 @@ class RoomCloudTest : public SeededDbTest {
 
   // Whatever a test did, the channel log holds neither the password nor the key.
   void TearDown() override {
-    for (const auto& [nivel, texto] : contexto.logChannel) {
+    for (const auto& [nivel, texto] : contexto.logChannel.Lineas()) {
       EXPECT_EQ(texto.find("s3cr"), std::string::npos) << texto;
       EXPECT_EQ(texto.find(kKey.substr(0, 8)), std::string::npos) << texto;
     }
@@ -95,7 +94,7 @@ class RoomCloudTest : public SeededDbTest {
     return c;
   }
   bool Logged(int nivel, const std::string& parte) const {
-    for (const auto& l : contexto.logChannel)
+    for (const auto& l : contexto.logChannel.Lineas())
       if (l.first == nivel && l.second.find(parte) != std::string::npos) return true;
     return false;
   }
@@ -113,7 +112,7 @@ class RoomCloudTest : public SeededDbTest {
   TDBSettingsStorage storage;
   TConfigAlmacen config;
   TIniFile ini;
-  Contexto contexto;
+  FakeSvcContext contexto;
 };
 
 TEST_F(RoomCloudTest, SettingsComeFromTheStoreAndTheServiceFile) {
@@ -235,7 +234,7 @@ TEST_F(RoomCloudTest, ListFaultsRaiseWithTheReasonAndALogLine) {
   auto c = Cliente();
   for (const Caso& caso : casos) {
     SCOPED_TRACE(caso.nombre);
-    contexto.logChannel.clear();
+    contexto.logChannel.Vaciar();
     rc.FailNext("getRooms", caso.fallo, "Hotel cerrado");
     try {
       c->DescargarHabitaciones();
@@ -322,7 +321,7 @@ TEST_F(RoomCloudTest, AvailabilityFaultsFailTheCallAndKeepTheStoredCopy) {
   auto c = Cliente();
   for (const Caso& caso : casos) {
     SCOPED_TRACE(caso.nombre);
-    contexto.logChannel.clear();
+    contexto.logChannel.Vaciar();
     rc.FailNext(caso.operacion, caso.fallo, "Sin cupo");
     int r = 0;
     if (std::string(caso.operacion) == "view") {
@@ -448,7 +447,7 @@ TEST_F(RoomCloudTest, ARequestThatCannotBeMadeRaisesAndIsLogged) {
   };
   for (const Caso& caso : casos) {
     SCOPED_TRACE(caso.nombre);
-    contexto.logChannel.clear();
+    contexto.logChannel.Vaciar();
     caso.preparar();
     auto c = Cliente();
     std::vector<std::unique_ptr<TDisponibilidadDia>> filas;
@@ -492,7 +491,7 @@ TEST_F(RoomCloudTest, AViewReplyThatDoesNotReadStoresNothing) {
   auto c = Cliente();
   for (const Caso& caso : casos) {
     SCOPED_TRACE(caso.nombre);
-    contexto.logChannel.clear();
+    contexto.logChannel.Vaciar();
     respuesta = "<Response>" + caso.hijos + "</Response>";
     EXPECT_EQ(c->DescargarDisponibilidad(*q, Date().Val + 1, Date().Val + 1, nullptr), -1);
     EXPECT_TRUE(Logged(2, caso.log));

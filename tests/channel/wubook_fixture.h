@@ -53,15 +53,15 @@ class WuBookFixture : public SeededDbTest {
     db.Exec("UPDATE OR INSERT INTO CONFIG (SECTION, OPTIONNAME, OPTIONVALUE) VALUES ('" + seccion + "', '" + clave +
             "', '" + valor + "') MATCHING (SECTION, OPTIONNAME)");
   }
-  bool Logged(int nivel, const std::string& texto) const { return contexto.Logged(nivel, texto); }
-  std::string Log() const { return contexto.Texto(); }
+  bool Logged(int nivel, const std::string& texto) const { return contexto.logChannel.Tiene(nivel, texto); }
+  std::string Log() const { return contexto.logChannel.Texto(); }
 
   testing_support::FakeWuBook wb;
   TempDir dir;
   TDBSettingsStorage storage;
   TConfigAlmacen config;
   std::unique_ptr<TIniFile> ini;
-  Contexto contexto;
+  FakeSvcContext contexto;
   TWuBook cm;
 };
 

@@ -161,8 +161,9 @@ class WuBookImportTest : public channel_test::WuBookFixture {
   }
   // Index of the first line that starts with `inicio`, -1 when none.
   int Linea(const std::string& inicio) const {
-    for (size_t i = 0; i < contexto.logChannel.size(); ++i)
-      if (contexto.logChannel[i].second.rfind(inicio, 0) == 0) return int(i);
+    const auto lineas = contexto.logChannel.Lineas();
+    for (size_t i = 0; i < lineas.size(); ++i)
+      if (lineas[i].second.rfind(inicio, 0) == 0) return int(i);
     return -1;
   }
 };
@@ -364,7 +365,7 @@ TEST_F(WuBookImportTest, ReceptionTypeZeroCountsEveryStoredBookingWithoutRoom) {
                    "D.HABITACION_ IS NOT NULL"),
             0);
   int avisos = 0;
-  for (auto& l : contexto.logChannel)
+  for (auto& l : contexto.logChannel.Lineas())
     avisos += l.second == "No se ha podido asignar habitación. Revise la lista de reservas y asigne manualmente";
   EXPECT_EQ(avisos, 2) << Log();
 }
@@ -399,7 +400,7 @@ TEST_F(WuBookImportTest, ABookingThatFailsIsCountedLeftUnmarkedAndTheImportGoesO
   cm.Inicializar(*q);
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
-    contexto.logChannel.clear();
+    contexto.logChannel.Vaciar();
     wb.AddBooking(c.reserva);
     wb.AddBooking(Reserva(7099, {Habitacion(kDoble, Dia(11, 1), Dia(11, 2))}));
     const std::string codigo = c.reserva.Member("reservation_code")->text;
@@ -432,7 +433,7 @@ TEST_F(WuBookImportTest, TheDownloadsFailuresAndAnEmptyReply) {
   wb.AddBooking(Reserva(7020, {Habitacion(kDoble, Dia(10, 10), Dia(10, 11))}));
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
-    contexto.logChannel.clear();
+    contexto.logChannel.Vaciar();
     wb.FailNext("fetch_new_bookings", c.fallo);
     EXPECT_EQ(cm.DescargarReservas(*sql), c.resultado) << Log();
     if (!c.linea.empty()) {

@@ -43,7 +43,6 @@ namespace {
 const WuBookAccount& kCuenta = channel_test::kCuentaWuBook;
 
 
-using channel_test::Contexto;
 using channel_test::Sesion;
 
 std::string Dia(int desdeHoy) { return FormatDateTime("dd/mm/yyyy", Date().Val + desdeHoy); }
@@ -370,7 +369,7 @@ TEST_F(WuBookTest, FaultsAndEmptyRepliesFailTheCallWithALogLine) {
   for (const Operacion& op : ops) {
     for (WuBookFault f : faltas) {
       SCOPED_TRACE(std::string(op.metodo) + " fault " + std::to_string(int(f)));
-      contexto.logChannel.clear();
+      contexto.logChannel.Vaciar();
       wb.FailNext(op.metodo, f, "Sin permiso");
       if (f == WuBookFault::ErrorCode && op.lanzaConError) {
         try {
@@ -384,7 +383,7 @@ TEST_F(WuBookTest, FaultsAndEmptyRepliesFailTheCallWithALogLine) {
       EXPECT_TRUE(op.falla());
       if (f == WuBookFault::EmptyResponse) {
         if (op.lineaVacia.empty()) {
-          EXPECT_EQ(contexto.logChannel.back().first, 0) << Log();
+          EXPECT_EQ(contexto.logChannel.Lineas().back().first, 0) << Log();
         } else {
           EXPECT_TRUE(Logged(2, op.lineaVacia)) << Log();
         }
@@ -393,10 +392,10 @@ TEST_F(WuBookTest, FaultsAndEmptyRepliesFailTheCallWithALogLine) {
       if (f == WuBookFault::ErrorCode) {
         EXPECT_TRUE(Logged(2, "Sin permiso")) << Log();
       }
-      ASSERT_FALSE(contexto.logChannel.empty());
-      EXPECT_EQ(contexto.logChannel.back().first, 2) << Log();
+      ASSERT_FALSE(contexto.logChannel.Lineas().empty());
+      EXPECT_EQ(contexto.logChannel.Lineas().back().first, 2) << Log();
       if (f == WuBookFault::XmlRpcFault) {
-        EXPECT_NE(contexto.logChannel.back().second.find("mal construida"), std::string::npos) << Log();
+        EXPECT_NE(contexto.logChannel.Lineas().back().second.find("mal construida"), std::string::npos) << Log();
       }
     }
   }
@@ -414,14 +413,14 @@ TEST_F(WuBookTest, AnUntrustedCertificateOrASlowPeerFailsTheCall) {
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
-    contexto.logChannel.clear();
+    contexto.logChannel.Vaciar();
     cm.Http.caFile = c.ca;
     cm.Http.timeoutMs = c.timeoutMs;
     if (c.lento) wb.FailNext("mark_bookings", WuBookFault::Slow);
     EXPECT_EQ(cm.MarcarReservaDescargada("1"), -1);
-    ASSERT_FALSE(contexto.logChannel.empty());
-    EXPECT_EQ(contexto.logChannel.back().first, 2);
-    EXPECT_NE(contexto.logChannel.back().second.find("mark_bookings"), std::string::npos) << Log();
+    ASSERT_FALSE(contexto.logChannel.Lineas().empty());
+    EXPECT_EQ(contexto.logChannel.Lineas().back().first, 2);
+    EXPECT_NE(contexto.logChannel.Lineas().back().second.find("mark_bookings"), std::string::npos) << Log();
   }
 }
 

@@ -28,20 +28,6 @@ using testing_support::WuBookRequest;
 
 namespace {
 
-// Both logs, in memory.
-struct Registro : channel_test::Contexto {
-  std::vector<std::pair<int, std::string>> logServicio;
-  void EscribirLog(uint8_t nivel, const std::string& texto) noexcept override {
-    logServicio.emplace_back(nivel, texto);
-  }
-};
-
-bool Tiene(const std::vector<std::pair<int, std::string>>& log, int nivel, const std::string& texto) {
-  for (const auto& l : log)
-    if (l.first == nivel && l.second == texto) return true;
-  return false;
-}
-
 std::string LeerFichero(const std::string& ruta) {
   std::ifstream f(ruta);
   std::stringstream s;
@@ -121,8 +107,8 @@ class WuBookV4Test : public ::testing::Test {
   // Both logs in one text, for failure messages and secret checks.
   std::string Logs() const {
     std::string t;
-    for (const auto& l : registro.logServicio) t += "S" + std::to_string(l.first) + " " + l.second + "\n";
-    for (const auto& l : registro.logChannel) t += "C" + std::to_string(l.first) + " " + l.second + "\n";
+    for (const auto& l : registro.log.Lineas()) t += "S" + std::to_string(l.first) + " " + l.second + "\n";
+    for (const auto& l : registro.logChannel.Lineas()) t += "C" + std::to_string(l.first) + " " + l.second + "\n";
     return t;
   }
 
@@ -131,7 +117,7 @@ class WuBookV4Test : public ::testing::Test {
   std::unique_ptr<TIBQuery> q;
   std::string ca;
   TConexionWuBookV4 conexion;
-  Registro registro;
+  FakeSvcContext registro;  // both logs, in memory
 };
 
 using Metodos = std::vector<std::string>;
@@ -253,13 +239,13 @@ TEST_F(WuBookV4Test, EachGroupedLineAndChannelRoomIsCheckedForItsNightsWithAToke
     if (r.method == "fetch_rooms_values") pedidos.push_back(r.params.at(4).items.at(0).text + " " + r.params.at(2).text);
   EXPECT_EQ(pedidos, (std::vector<std::string>{"1101 10/03/2031", "1101 11/03/2031", "1102 10/03/2031",
                                                "1102 11/03/2031", "1201 10/03/2031"}));
-  EXPECT_TRUE(Tiene(registro.logServicio, 0,
+  EXPECT_TRUE(registro.log.Tiene(0,
                     "* Disminuyendo disponibilidad en el channel manager para la habitación con ID 1101 para el día "
                     "10/03/2031"));
-  EXPECT_TRUE(Tiene(registro.logChannel, 0,
+  EXPECT_TRUE(registro.logChannel.Tiene(0,
                     "* Disminuyendo disponibilidad en el channel manager para la habitación con ID 1201 para el día "
                     "10/03/2031"));
-  EXPECT_TRUE(Tiene(registro.logChannel, 0, "** COMPROBANDO DISPONIBILIDAD ACTUAL DEL CHANNEL MANAGER. **"));
+  EXPECT_TRUE(registro.logChannel.Tiene(0, "** COMPROBANDO DISPONIBILIDAD ACTUAL DEL CHANNEL MANAGER. **"));
 }
 
 TEST_F(WuBookV4Test, ANightIsSetToTheFreeCountOnlyWhereTheChannelOffersTooManyOrTooFew) {
@@ -337,17 +323,18 @@ TEST_F(WuBookV4Test, WithoutATokenNothingIsAskedSentOrReleased) {
     Cuenta(cuenta.Url(), a);
     if (!c.cuenta) db.Exec("DELETE FROM CM_CHANNEL");
     if (c.respuestaVacia) cuenta.FailNext("acquire_token", WuBookFault::EmptyResponse);
-    registro = Registro();
+    registro.log.Vaciar();
+    registro.logChannel.Vaciar();
 
     Sync().DisminuirDisponibilidadChannel(*q, kReserva, kIdHotel);
 
     EXPECT_EQ(Llamadas(cuenta), c.cuenta ? Metodos{"acquire_token"} : Metodos{});
     EXPECT_TRUE(canal.Requests().empty());  // no fetch, no update, no release of "-1"
     if (c.linea) {
-      EXPECT_TRUE(Tiene(registro.logServicio, 2, c.linea)) << Logs();
+      EXPECT_TRUE(registro.log.Tiene(2, c.linea)) << Logs();
     }
     if (!c.credencialesBuenas) {
-      EXPECT_TRUE(Tiene(registro.logServicio, 2, "* Invalid credentials")) << Logs();
+      EXPECT_TRUE(registro.log.Tiene(2, "* Invalid credentials")) << Logs();
     }
   }
 }
@@ -405,14 +392,14 @@ TEST_F(WuBookV4Test, NoTokenPasswordUserOrKeyReachesEitherLog) {
   const std::string logs = Logs();
   for (const std::string& secreto : {a.token, a.user, a.password, a.providerKey})
     EXPECT_EQ(logs.find(secreto), std::string::npos) << secreto << "\n" << logs;
-  EXPECT_TRUE(Tiene(registro.logServicio, 0, "* Token adquirido: ****e9f0")) << logs;
-  EXPECT_TRUE(Tiene(registro.logServicio, 0, "* Liberando token ****e9f0 (release_token)")) << logs;
-  EXPECT_TRUE(Tiene(registro.logServicio, 2, "* Se ha producido un error en la liberación del token ****e9f0"));
-  EXPECT_TRUE(Tiene(registro.logServicio, 2, "* Token expired"));
-  EXPECT_TRUE(Tiene(registro.logServicio, 2,
+  EXPECT_TRUE(registro.log.Tiene(0, "* Token adquirido: ****e9f0")) << logs;
+  EXPECT_TRUE(registro.log.Tiene(0, "* Liberando token ****e9f0 (release_token)")) << logs;
+  EXPECT_TRUE(registro.log.Tiene(2, "* Se ha producido un error en la liberación del token ****e9f0"));
+  EXPECT_TRUE(registro.log.Tiene(2, "* Token expired"));
+  EXPECT_TRUE(registro.log.Tiene(2,
                     "* Ha fallado el proceso de modificación de disponibilidad de la habitación 77)"));
-  EXPECT_TRUE(Tiene(registro.logServicio, 2, "* Availability refused"));
-  EXPECT_TRUE(Tiene(registro.logChannel, 0, "* Adquiriendo token de conexión (acquire_token)"));
+  EXPECT_TRUE(registro.log.Tiene(2, "* Availability refused"));
+  EXPECT_TRUE(registro.logChannel.Tiene(0, "* Adquiriendo token de conexión (acquire_token)"));
 }
 
 // ---- failures ----
@@ -480,7 +467,7 @@ TEST_F(WuBookV4Test, AnUntrustedCertificateFailsAndNothingIsSent) {
       << fetch;
   EXPECT_EQ(Llamadas(tokens), Metodos{"acquire_token"});
   EXPECT_TRUE(wb.Requests().empty());
-  EXPECT_TRUE(Tiene(registro.logServicio, 0, "* Liberando token ****e9f0 (release_token)"));
+  EXPECT_TRUE(registro.log.Tiene(0, "* Liberando token ****e9f0 (release_token)"));
 }
 
 }  // namespace

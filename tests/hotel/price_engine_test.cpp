@@ -25,6 +25,7 @@
 #include "hotel/tipohabitacion.h"
 #include "platform/errors.h"
 #include "rates_fixture.h"
+#include "support/fake_svc_context.h"
 
 namespace {
 
@@ -332,19 +333,12 @@ TEST_F(LineTotalsTest, VatExemptionAndSurcharge) {
 }
 
 TEST_F(LineTotalsTest, StayVatCodeWithoutRowGivesZeroRates) {
-  struct Contexto : TSvcContext {
-    TConfigAlmacen* config = nullptr;
-    TConfigAlmacen* GetConfigAlmacen() override { return config; }
-  };
   TempDir dir;
   TDBSettingsStorage storage(db.tr);
   TConfigAlmacen config(dir.File("QEWA.ini"), nullptr, &storage);
-  Contexto contexto;
+  FakeSvcContext contexto;
   contexto.config = &config;
-  SetSvcContext(&contexto);
-  struct Restaurar {
-    ~Restaurar() { SetSvcContext(nullptr); }
-  } restaurar;
+  SetSvcContext(&contexto);  // until contexto ends
   db.Exec("UPDATE OR INSERT INTO CONFIG (SECTION, OPTIONNAME, OPTIONVALUE) VALUES ('Corvana', 'IVAEstancia', '77') "
           "MATCHING (SECTION, OPTIONNAME)");
   cliente.CLIENTE_ = 5;

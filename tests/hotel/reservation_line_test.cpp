@@ -31,6 +31,7 @@
 #include "platform/db/statement.h"
 #include "platform/notifier.h"
 #include "rooms_fixture.h"
+#include "support/fake_svc_context.h"
 #include "support/testdb.h"
 
 namespace {
@@ -578,10 +579,6 @@ class LineaDefectosTest : public LineaTest {
       return nombre == "HabitacionesMovibles" || nombre == "RecalcularComensales" ? "0" : std::string();
     }
   };
-  struct Contexto : TSvcContext {
-    TConfigAlmacen* config = nullptr;
-    TConfigAlmacen* GetConfigAlmacen() override { return config; }
-  };
 
   LineaDefectosTest() : storage(db.tr), config(dir.File("QEWA.ini"), nullptr, &storage) {
     contexto.config = &config;
@@ -592,7 +589,7 @@ class LineaDefectosTest : public LineaTest {
   TempDir dir;
   TDBSettingsStorage storage;
   TConfigAlmacen config;
-  Contexto contexto;
+  FakeSvcContext contexto;
 };
 
 TEST_F(LineaDefectosTest, ClearingTakesTheSessionOrTheGlobalDefaults) {

@@ -36,6 +36,7 @@
 #include "hotel/tiporeserva.h"
 #include "platform/db/ibx.h"
 #include "platform/notifier.h"
+#include "support/fake_svc_context.h"
 #include "support/seeded_db_test.h"
 
 namespace {
@@ -485,14 +486,9 @@ TEST_F(ReservationSaveTest, RollbackOfAFailedSaveLeavesCounterAndRows) {
 // neither the error nor anything reported or logged.
 class ReservationCardTest : public ReservationSaveTest {
  protected:
-  struct Contexto : TSvcContext {
-    std::vector<std::string> lineas;
-    TConfigAlmacen* GetConfigAlmacen() override { return nullptr; }
-    void EscribirLog(uint8_t, const std::string& texto) noexcept override { lineas.push_back(texto); }
-  };
   ReservationCardTest() { SetSvcContext(&contexto); }
   ~ReservationCardTest() override { SetSvcContext(nullptr); }
-  Contexto contexto;
+  FakeSvcContext contexto;
 };
 
 TEST_F(ReservationCardTest, CardNumberStaysOutOfErrorsAndLogs) {
@@ -525,7 +521,7 @@ TEST_F(ReservationCardTest, CardNumberStaysOutOfErrorsAndLogs) {
         EXPECT_EQ(std::string(e.what()).find("4000"), std::string::npos) << e.what();
       }
       for (const auto& m : avisos.Messages()) EXPECT_EQ(m.text.find("4000"), std::string::npos) << m.text;
-      for (const auto& l : contexto.lineas) EXPECT_EQ(l.find("4000"), std::string::npos) << l;
+      for (const auto& [nivel, l] : contexto.log.Lineas()) EXPECT_EQ(l.find("4000"), std::string::npos) << l;
     }
   }
 }
@@ -541,10 +537,6 @@ class ReservationDepositTest : public ReservationSaveTest {
       return nombre == "ConceptoCobro" ? concepto : std::string();
     }
   };
-  struct Contexto : TSvcContext {
-    TConfigAlmacen* config = nullptr;
-    TConfigAlmacen* GetConfigAlmacen() override { return config; }
-  };
   ReservationDepositTest() : storage(db.tr), config(dir.File("QEWA.ini"), nullptr, &storage) {
     contexto.config = &config;
     SetSvcContext(&contexto);
@@ -559,7 +551,7 @@ class ReservationDepositTest : public ReservationSaveTest {
   TempDir dir;
   TDBSettingsStorage storage;
   TConfigAlmacen config;
-  Contexto contexto;
+  FakeSvcContext contexto;
 };
 
 TEST_F(ReservationDepositTest, EachDepositIsADueDateWithItsTwoMovements) {

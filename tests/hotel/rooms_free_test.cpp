@@ -18,6 +18,7 @@
 #include "hotel/suplemento.h"
 #include "hotel/tipohabitacion.h"
 #include "rooms_fixture.h"
+#include "support/fake_svc_context.h"
 
 namespace {
 
@@ -289,11 +290,6 @@ class LibresCanalTest : public RoomsDbTest {
       return nombre == "PermitirOverbooking" ? overbooking : std::string();
     }
   };
-  // The global data module: a settings store on this database's CONFIG.
-  struct Contexto : TSvcContext {
-    TConfigAlmacen* config = nullptr;
-    TConfigAlmacen* GetConfigAlmacen() override { return config; }
-  };
 
   LibresCanalTest() : storage(db.tr), config(dir.File("QEWA.ini"), nullptr, &storage) {
     contexto.config = &config;
@@ -316,7 +312,7 @@ class LibresCanalTest : public RoomsDbTest {
   TempDir dir;
   TDBSettingsStorage storage;
   TConfigAlmacen config;
-  Contexto contexto;
+  FakeSvcContext contexto;  // the global data module: a settings store on this database's CONFIG
 };
 
 TEST_F(LibresCanalTest, FreeRoomsLessStaysWithoutARoom) {

@@ -13,13 +13,12 @@
 #include "api/booking_frame.h"
 #include "api/corvanasvc.h"
 #include "foundation/configalmacen.h"
-#include "foundation/dbsettingsstorage.h"
 #include "foundation/svccontext.h"
 #include "platform/db/ibx.h"
-#include "platform/db/pool.h"
 #include "platform/formats.h"
 #include "platform/inifile.h"
 #include "service/demo/demodata.h"
+#include "support/fake_svc_context.h"
 #include "support/testdb.h"
 
 namespace {
@@ -27,33 +26,14 @@ namespace {
 std::string Producto(const TempDir& dir) { return dir.File("Tavero/Corvana"); }
 
 // What the service gives the API over the demo's hotel database and its CorvanaSvc.ini.
-class DemoContext : public TSvcContext {
- public:
-  explicit DemoContext(const std::string& producto)
-      : hotel_(producto + "/Datos/HOTEL.FDB"), pool_(hotel_, "SYSDBA", "", 2) {
-    db_.DatabaseName = hotel_;
-    db_.Open();
-    configTr_ = std::make_unique<TIBTransaction>(db_);
-    storage_ = std::make_unique<TDBSettingsStorage>(*configTr_);
-    config_ = std::make_unique<TConfigAlmacen>(producto + "/QEWA.ini", nullptr, storage_.get());
-    ini_ = std::make_unique<TIniFile>(producto + "/CorvanaSvc.ini");
+struct DemoContext : FakeSvcContext {
+  explicit DemoContext(const std::string& producto) {
+    const std::string hotel = producto + "/Datos/HOTEL.FDB";
+    AbrirHotel(hotel, 2);
+    AbrirConfig(hotel, producto + "/QEWA.ini");
+    AbrirIni(producto + "/CorvanaSvc.ini");
+    versionBD = 9;  // the seed's version row
   }
-  ~DemoContext() override {
-    if (configTr_->InTransaction()) configTr_->Commit();
-  }
-  TConfigAlmacen* GetConfigAlmacen() override { return config_.get(); }
-  std::unique_ptr<TIBLease> AbrirConexionHotel() override { return pool_.Acquire(); }
-  int GetVersionBD() const override { return 9; }  // the seed's version row
-  TIniFile* GetIniServicio() override { return ini_.get(); }
-
- private:
-  std::string hotel_;
-  TIBConnectionPool pool_;
-  TIBDatabase db_;
-  std::unique_ptr<TIBTransaction> configTr_;
-  std::unique_ptr<TDBSettingsStorage> storage_;
-  std::unique_ptr<TConfigAlmacen> config_;
-  std::unique_ptr<TIniFile> ini_;
 };
 
 std::string Base(TCorvanaSvc& svc, const char* tarifa, TDateTime in, TDateTime out) {

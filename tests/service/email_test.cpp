@@ -5,6 +5,7 @@
 #include "platform/db/ibx.h"
 #include "service_support.h"
 #include "support/fake_smtp_server.h"
+#include "support/fake_svc_context.h"
 
 using namespace service_test;
 using testing_support::FakeSmtpServer;
@@ -89,9 +90,7 @@ TEST_F(EmailTest, FailuresAreLoggedNeverRaised) {
 
 TEST(WebBookingEvent, PostsTheEventAndCommitsTheCallersTransaction) {
   TestDb db;
-  struct Contexto : TSvcContext {
-    TConfigAlmacen* GetConfigAlmacen() override { return nullptr; }
-  } ctx;
+  FakeSvcContext ctx;
   TIBQuery q(db.db, db.tr);
   ASSERT_FALSE(db.tr.InTransaction());
   ctx.EnviarEventoReservaWeb(q);
@@ -109,9 +108,7 @@ TEST(WebBookingEvent, PostsTheEventAndCommitsTheCallersTransaction) {
 
 TEST(WebBookingEvent, DatabaseWithoutTheProcedureRaisesBeforeTheCommit) {
   TestDb db(schema::Kind::HotelV4);
-  struct Contexto : TSvcContext {
-    TConfigAlmacen* GetConfigAlmacen() override { return nullptr; }
-  } ctx;
+  FakeSvcContext ctx;
   TIBQuery q(db.db, db.tr);
   EXPECT_THROW(ctx.EnviarEventoReservaWeb(q), EIBError);
   EXPECT_TRUE(db.tr.InTransaction());
