@@ -1,6 +1,5 @@
 #include "hotel/maestroreserva.h"
 
-#include "foundation/dbfields.h"
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
 #include "platform/errors.h"
@@ -14,7 +13,10 @@ std::string S(std::initializer_list<const char*> piezas) {
 }  // namespace
 
 TMaestroReserva::TMaestroReserva(const Columnas& columnas, const char* nombreEntidad, const char* tag)
-    : columnas_(columnas) {
+    : columnas_(columnas),
+      campos_({{columnas.clave, &TMaestroReserva::codigo_, columnas::kFila | columnas::kRequerida},
+               {columnas.nombre, &TMaestroReserva::nombre_, columnas::kFila},
+               {columnas.obs, &TMaestroReserva::obs_, columnas::kFila}}) {
   Tabla = columnas.tabla;
   CampoClave = columnas.clave;
   NombreEntidad = nombreEntidad;
@@ -25,9 +27,7 @@ TMaestroReserva::TMaestroReserva(const Columnas& columnas, const char* nombreEnt
 TMaestroReserva::~TMaestroReserva() = default;
 
 void TMaestroReserva::Limpiar() {
-  codigo_.clear();
-  nombre_.clear();
-  obs_.clear();
+  campos_.Limpiar(*this);
   Nuevo = 1;
   Modificado = 0;
 }
@@ -36,9 +36,7 @@ void TMaestroReserva::CargarDeDataSet(TDataSet& ds) { LoadRow(ds); }
 
 int TMaestroReserva::LoadRow(TDataSet& ds) {
   try {
-    codigo_ = ds.FieldByName(columnas_.leerClave).AsString();
-    ReadIfPresent(ds, columnas_.leerNombre, nombre_);
-    ReadIfPresent(ds, columnas_.leerObs, obs_);
+    campos_.Leer(ds, *this);
   } catch (const Exception&) {
     // The row reader's documented result: 0, nothing reported.
     return 0;
@@ -54,7 +52,9 @@ int TMaestroReserva::Insertar(TIBSQL& sql) {
   const Columnas& c = columnas_;
   const std::string l1 = S({"INSERT INTO ", c.tabla, " (", c.clave, ", ", c.nombre, ", ", c.obs, ") "});
   const std::string l2 = S({"VALUES (:", c.clave, ", :", c.nombre, ", :", c.obs, ")"});
-  const int filas = ExecSQL(sql, {l1, l2}, {{c.clave, codigo_}, {c.nombre, nombre_}, {c.obs, obs_}});
+  SetSQL(sql, {l1, l2});
+  campos_.Enlazar(sql, *this, true);
+  const int filas = ExecSQL(sql);
   Nuevo = 0;
   Modificado = 0;
   return filas;
@@ -86,7 +86,9 @@ int TMaestroReserva::Actualizar(TIBSQL& sql) {
   const Columnas& c = columnas_;
   const std::string l1 = S({"UPDATE ", c.tabla, " SET ", c.nombre, "=:", c.nombre, ", ", c.obs, "=:", c.obs, " "});
   const std::string l2 = S({"WHERE ", c.clave, "=:", c.clave});
-  const int filas = ExecSQL(sql, {l1, l2}, {{c.clave, codigo_}, {c.nombre, nombre_}, {c.obs, obs_}});
+  SetSQL(sql, {l1, l2});
+  campos_.Enlazar(sql, *this, false);
+  const int filas = ExecSQL(sql);
   Nuevo = 0;
   Modificado = 0;
   return filas;
@@ -101,7 +103,5 @@ std::string TMaestroReserva::GetDescripcion() const { return nombre_; }
 std::string TMaestroReserva::GetDescripcionCorta() const { return std::string(); }
 
 void TMaestroReserva::CopiarMaestro(const TMaestroReserva& o) {
-  codigo_ = o.codigo_;
-  nombre_ = o.nombre_;
-  obs_ = o.obs_;
+  campos_.Copiar(*this, o);
 }
