@@ -67,6 +67,8 @@ void Rellenar(TCliente& c, int32_t codigo) {
   c.Limpiar();
   c.CLIENTE_ = codigo;
   c.FECHAALTA = EncodeDate(2025, 3, 4);
+  c.CONRECARGO = 1;
+  c.EXENTOIVA = 1;
   c.NIF = "X1234567L";
   c.NOMBRE = "Hostal Brisa";
   c.APELLIDO1 = "Ruiz";
