@@ -1,8 +1,6 @@
 #include "customers/cliente.h"
 
 #include <algorithm>
-#include <array>
-#include <cmath>
 #include <string_view>
 
 #include "customers/automovil.h"
@@ -36,96 +34,11 @@ const char* const RegimenesIvaCompras[8] = {"OP_INT", "COMP_AGR", "INTRA_BIE", "
 
 namespace {
 
-// The columns of the customer row in the order the insert names them.
-// INTST_TIPO is always the letter 'E', written in the text.
-constexpr std::array<std::string_view, 135> kColumnas = {
-    "CLIENTE_", "CONRECARGO", "EXENTOIVA", "FECHAALTA", "NOMBRE", "APELLIDO1", "APELLIDO2", "NIF", "DIRECCION",
-    "POBLACION", "PROVINCIA", "CPOSTAL", "PAIS", "DTO", "EMAIL", "WWW", "NOMCOMERCIAL", "TARIFA", "DIAPAGO1",
-    "DIAPAGO2", "DIAPAGO3", "FORMAPAGO_", "RUTA_", "ORDENRUTA", "TLFFIJO", "TLFMOVIL", "FAX", "FECHAULTFACTURA",
-    "GRUPO", "ACTIVO", "CEE", "TIPOOPER", "IMPRIESGO", "OBSERVACIONES", "CTACONTABLE", "ENTIDAD", "SUCURSAL",
-    "CUENTA_", "SALDO", "DEBE", "HABER", "RECFINANCIERO", "VENDEDOR_CLI", "OBS_ESTADO", "TABLA_DTOS",
-    "NCOPIASDOCS", "PORRETENCION", "CLIVALIDADO", "INCREMENTO", "EAN13", "CTACONANTICIPOS", "ANTICIPOS",
-    "EFACTURABLE", "TIPOEFACTURA", "FECHA_NAC", "AVISO_CUMPLE", "AGRUPAR_SCTA", "ROMPER_ALB",
-    "PATH_CARPETA_DOCUMENTACION", "CODIGO_HEINEKEN", "TIPOCLIENTE_HEINEKEN", "TIPOESTABLECIMIENTO_HEINEKEN",
-    "CODIGO_ESTRELLAGALICIA", "TIPOCLIENTE_ESTRELLAGALICIA", "CATEGORIA_ESTRELLAGALICIA", "CODIGO_CLAS",
-    "DTO_MAT", "DTO_MO", "DTO_MAQ", "DTO_ITEMS", "SINCRONIZADO", "TIMEUPDATE", "PROVINCIA_", "PAIS_",
-    "MUNICIPIO_", "MUNICIPIO", "INTST_CONDICIONES_", "INTST_NATURALEZA_", "INTST_TRANSPORTE_", "INTST_PUERTO_",
-    "INTST_REG_", "INTST_TIPO", "CONTROL_RIESGO", "CONTROL_RIESGO_EN", "TARIFA_REP", "ROMPER_POR_ORDEN",
-    "AGRUPAR_POR_MATRICULA", "LONGITUD", "LATITUD", "OC_CODIGO", "OG_CODIGO", "UT_CODIGO", "ENTIDAD_COBRO",
-    "SUCURSAL_COBRO", "CUENTA_COBRO", "ENVIO_DOCS_EMAIL", "TFIDE_NUMERO_", "TFIDE_TIPO_", "TFIDE_SALDO",
-    "TFIDE_ACTIVA", "TFIDE_SALDO_CONSOL", "TFIDE_FECHA_CONSOL", "LOPD_FECFIRMA", "LOPD_FIRMADO", "SEXO",
-    "ENVIO_FELICITACIONES", "ENVIO_PROMOCIONES", "ENVIO_RECORDCITAS", "ULT_FELICITACION", "IDSINQRO",
-    "TIPODOCUMENTO", "NOMBREPILA", "FECHA_EXPED_DOC", "LUGAR_NACIMIENTO", "PAIS_NACIMIENTO", "NOMBRE_PADRE",
-    "NOMBRE_MADRE", "Adulto", "IMG_DOC_A", "IMG_DOC_B", "IMG_DOC_CARA", "IMG_DOC_FIRMA", "DTO_ESTANCIA",
-    "DTO_GASTOS", "DTO_SUPLEMENTOS", "TIPO_TJTA_CREDITO", "NUM_TJTA_CREDITO", "CAD_TJTA_CREDITO",
-    "TARIFAHOTEL_", "PASSWEB", "ES_AGENCIA", "ROPO", "RETO_TIPOPER", "huesped_", "NSOPORTE"};
-
-std::string Valor(std::string_view columna) {
-  return columna == "INTST_TIPO" ? std::string("'E'") : ":" + std::string(columna);
-}
-
-const std::string& TextoInsert() {
-  static const std::string texto = [] {
-    std::string cols, vals;
-    for (std::string_view c : kColumnas) {
-      if (!cols.empty()) {
-        cols += ", ";
-        vals += ", ";
-      }
-      cols += c;
-      vals += Valor(c);
-    }
-    return "INSERT INTO CLIENTE \n(" + cols + ")\nVALUES (" + vals + ")";
-  }();
-  return texto;
-}
-
-// The update's SET list: the insert's columns but the key and IDSINQRO, in
-// the insert's order except that EAN13 follows ANTICIPOS and ROPO and
-// RETO_TIPOPER close the list. The loyalty-card columns are left out: the
-// card keeps them with statements of its own, so a stored card and its
-// balance survive a change of the customer.
-const std::string& TextoUpdate() {
-  static const std::string texto = [] {
-    auto omitida = [](std::string_view c) {
-      return c == "CLIENTE_" || c == "IDSINQRO" || c.substr(0, 6) == "TFIDE_" || c == "EAN13" || c == "ROPO" ||
-             c == "RETO_TIPOPER";
-    };
-    std::string set;
-    auto anadir = [&](std::string_view c) {
-      if (!set.empty()) set += ", ";
-      set += std::string(c) + " = " + Valor(c);
-    };
-    for (std::string_view c : kColumnas) {
-      if (omitida(c)) continue;
-      anadir(c);
-      if (c == "ANTICIPOS") anadir("EAN13");
-    }
-    anadir("ROPO");
-    anadir("RETO_TIPOPER");
-    return "UPDATE CLIENTE SET " + set + "\n WHERE CLIENTE_ = :CLIENTE_";
-  }();
-  return texto;
-}
-
 // Creates a related object on first use.
 template <class T>
 T& Crear(std::unique_ptr<T>& p) {
   if (!p) p = std::make_unique<T>();
   return *p;
-}
-
-// One-letter column: its first character, 0 for an empty text.
-void ReadLetterIfPresent(TDataSet& ds, const char* column, char& dst) {
-  if (TField* f = ds.FindField(column)) {
-    const std::string s = f->AsString();
-    dst = s.empty() ? '\0' : s[0];
-  }
-}
-
-void ReadShortIfPresent(TDataSet& ds, const char* column, int16_t& dst) {
-  int32_t v = 0;
-  if (ReadIfPresent(ds, column, v)) dst = int16_t(v);
 }
 
 SqlParam TextOrNull(std::string_view name, const std::string& v) {
@@ -140,7 +53,202 @@ SqlParam Int64OrNull(std::string_view name, int64_t v) {
   return v == 0 ? SqlParam(name, SqlNull) : SqlParam(name, v);
 }
 
+std::string Valor(std::string_view columna) {
+  return columna == "INTST_TIPO" ? std::string("'E'") : ":" + std::string(columna);
+}
+
+const std::string& TextoInsert() {
+  static const std::string texto = [] {
+    std::string cols, vals;
+    for (const auto& c : TCliente::Columnas().Todas()) {
+      if (!cols.empty()) {
+        cols += ", ";
+        vals += ", ";
+      }
+      cols += c.nombre;
+      vals += Valor(c.nombre);
+    }
+    return "INSERT INTO CLIENTE \n(" + cols + ")\nVALUES (" + vals + ")";
+  }();
+  return texto;
+}
+
+// The update's SET list: the insert's columns but the key and those of the
+// insert only (IDSINQRO and the loyalty card's: a stored card and its balance
+// survive a change of the customer).
+const std::string& TextoUpdate() {
+  static const std::string texto = [] {
+    std::string set;
+    for (const auto& c : TCliente::Columnas().Todas()) {
+      if (c.uso & (columnas::kClave | columnas::kSoloAlta)) continue;
+      if (!set.empty()) set += ", ";
+      set += std::string(c.nombre) + " = " + Valor(c.nombre);
+    }
+    return "UPDATE CLIENTE SET " + set + "\n WHERE CLIENTE_ = :CLIENTE_";
+  }();
+  return texto;
+}
+
 }  // namespace
+
+const TColumnas<TCliente>& TCliente::Columnas() {
+  using namespace columnas;
+  // What the guest and front-desk columns take part in: read, stored and
+  // cleared, but not copied to another customer.
+  constexpr unsigned kHuesped = kLeer | kGrabar | kLimpiar;
+
+  // The customer row, in the order of the insert's column list. Entries
+  // without a member are read and bound by hand (related objects, and the
+  // columns whose conversion is their own). INTST_TIPO is always the letter
+  // 'E', written in the statements' text.
+  static const TColumnas<TCliente> columnas{
+      {"CLIENTE_", &TCliente::CLIENTE_, kFila | kClave},
+      {"CONRECARGO", &TCliente::CONRECARGO, kFila},
+      {"EXENTOIVA", &TCliente::EXENTOIVA, kFila},
+      {"FECHAALTA", &TCliente::FECHAALTA, kFila, kAhora},
+      {"NOMBRE", &TCliente::NOMBRE, kFila},
+      {"APELLIDO1", &TCliente::APELLIDO1, kFila},
+      {"APELLIDO2", &TCliente::APELLIDO2, kFila},
+      {"NIF", &TCliente::NIF, kFila},
+      {"DIRECCION", &TCliente::DIRECCION, kFila},
+      {"POBLACION", &TCliente::POBLACION, kFila},
+      // The names as loaded; the row is written from Provincia and Pais.
+      {"PROVINCIA", &TCliente::NombreProvincia, kLeer | kCopiar | kLimpiar},
+      {"CPOSTAL", &TCliente::CPOSTAL, kFila},
+      {"PAIS", &TCliente::NombrePais, kLeer | kCopiar | kLimpiar},
+      {"DTO", &TCliente::DTO, kFila},
+      {"EMAIL", &TCliente::EMAIL, kFila},
+      {"WWW", &TCliente::WWW, kFila},
+      {"NOMCOMERCIAL", &TCliente::NOMCOMERCIAL, kFila},
+      {"TARIFA", &TCliente::TARIFA, kFila, "1"},
+      {"DIAPAGO1", &TCliente::DIAPAGO1, kFila},
+      {"DIAPAGO2", &TCliente::DIAPAGO2, kFila},
+      {"DIAPAGO3", &TCliente::DIAPAGO3, kFila},
+      {"FORMAPAGO_"},
+      {"RUTA_"},
+      {"ORDENRUTA", &TCliente::ORDENRUTA, kFila},
+      {"TLFFIJO", &TCliente::TLFFIJO, kFila},
+      {"TLFMOVIL", &TCliente::TLFMOVIL, kFila},
+      {"FAX", &TCliente::FAX, kFila},
+      {"FECHAULTFACTURA", &TCliente::FECHAULTFACTURA, kFila},
+      {"GRUPO"},
+      {"ACTIVO", &TCliente::ACTIVO, kFila, 'S'},
+      {"CEE", &TCliente::CEE, kFila, 'N'},
+      {"TIPOOPER", &TCliente::TIPOOPER, kFila | kRecortar, "01"},
+      {"IMPRIESGO", &TCliente::IMPRIESGO, kFila},
+      {"OBSERVACIONES", &TCliente::OBSERVACIONES, kFila},
+      {"CTACONTABLE", &TCliente::CTACONTABLE, kFila},
+      {"ENTIDAD"},
+      {"SUCURSAL"},
+      {"CUENTA_"},
+      {"SALDO", &TCliente::SALDO, kFila},
+      {"DEBE", &TCliente::DEBE, kFila},
+      {"HABER", &TCliente::HABER, kFila},
+      {"RECFINANCIERO", &TCliente::RECFINANCIERO, kFila},
+      {"VENDEDOR_CLI"},
+      {"OBS_ESTADO", &TCliente::OBS_ESTADO, kFila},
+      {"TABLA_DTOS"},
+      {"NCOPIASDOCS", &TCliente::NCOPIASDOCS, kFila, 1},
+      {"PORRETENCION", &TCliente::PORRETENCION, kFila},
+      {"CLIVALIDADO", &TCliente::CLIVALIDADO, kFila},
+      {"INCREMENTO", &TCliente::INCREMENTO, kFila},
+      {"EAN13", &TCliente::EAN13, kFila},
+      {"CTACONANTICIPOS", &TCliente::CTACONANTICIPOS, kFila},
+      {"ANTICIPOS", &TCliente::ANTICIPOS, kFila},
+      {"EFACTURABLE", &TCliente::EFACTURABLE, kFila},
+      {"TIPOEFACTURA", &TCliente::TIPOEFACTURA, kFila},
+      {"FECHA_NAC", &TCliente::FECHA_NAC, kFila},
+      {"AVISO_CUMPLE", &TCliente::AVISO_CUMPLE, kFila},
+      {"AGRUPAR_SCTA", &TCliente::AGRUPAR_SCTA, kFila},
+      {"ROMPER_ALB", &TCliente::ROMPER_ALB, kFila},
+      {"PATH_CARPETA_DOCUMENTACION", &TCliente::PATH_CARPETA_DOCUMENTACION, kFila},
+      {"CODIGO_HEINEKEN", &TCliente::CODIGO_HEINEKEN, kFila},
+      {"TIPOCLIENTE_HEINEKEN", &TCliente::TIPOCLIENTE_HEINEKEN, kFila},
+      {"TIPOESTABLECIMIENTO_HEINEKEN", &TCliente::TIPOESTABLECIMIENTO_HEINEKEN, kFila},
+      {"CODIGO_ESTRELLAGALICIA", &TCliente::CODIGO_ESTRELLAGALICIA, kFila},
+      {"TIPOCLIENTE_ESTRELLAGALICIA", &TCliente::TIPOCLIENTE_ESTRELLAGALICIA, kFila},
+      {"CATEGORIA_ESTRELLAGALICIA", &TCliente::CATEGORIA_ESTRELLAGALICIA, kFila},
+      {"CODIGO_CLAS", &TCliente::CODIGO_CLAS, kFila},
+      {"DTO_MAT", &TCliente::DTO_MAT, kFila},
+      {"DTO_MO", &TCliente::DTO_MO, kFila},
+      {"DTO_MAQ", &TCliente::DTO_MAQ, kFila},
+      {"DTO_ITEMS", &TCliente::DTO_ITEMS, kFila},
+      {"SINCRONIZADO", &TCliente::SINCRONIZADO, kFila},
+      {"TIMEUPDATE", &TCliente::TIMEUPDATE, kFila | kHora, kAhora},
+      {"PROVINCIA_"},
+      {"PAIS_"},
+      {"MUNICIPIO_"},
+      {"MUNICIPIO"},
+      {"INTST_CONDICIONES_", &TCliente::INTST_CONDICIONES_, kFila | kNulo},
+      {"INTST_NATURALEZA_", &TCliente::INTST_NATURALEZA_, kFila | kNulo},
+      {"INTST_TRANSPORTE_", &TCliente::INTST_TRANSPORTE_, kFila | kNulo},
+      {"INTST_PUERTO_", &TCliente::INTST_PUERTO_, kFila | kNulo},
+      {"INTST_REG_", &TCliente::INTST_REG_, kFila | kNulo},
+      {"INTST_TIPO", &TCliente::INTST_TIPO, kCopiar},
+      // Read by hand: a NULL control stands for none, checked at the invoice.
+      {"CONTROL_RIESGO", &TCliente::CONTROL_RIESGO, kGrabar | kCopiar | kLimpiar, 'N'},
+      {"CONTROL_RIESGO_EN", &TCliente::CONTROL_RIESGO_EN, kGrabar | kCopiar | kLimpiar, 'F'},
+      // Stored as text: bound by hand.
+      {"TARIFA_REP", &TCliente::TARIFA_REP, kLeer | kCopiar | kLimpiar, 1},
+      {"ROMPER_POR_ORDEN", &TCliente::ROMPER_POR_ORDEN, kFila},
+      {"AGRUPAR_POR_MATRICULA", &TCliente::AGRUPAR_POR_MATRICULA, kFila},
+      {"LONGITUD", &TCliente::LONGITUD, kFila},
+      {"LATITUD", &TCliente::LATITUD, kFila},
+      {"OC_CODIGO"},
+      {"OG_CODIGO"},
+      {"UT_CODIGO"},
+      {"ENTIDAD_COBRO"},
+      {"SUCURSAL_COBRO"},
+      {"CUENTA_COBRO"},
+      {"ENVIO_DOCS_EMAIL", &TCliente::ENVIO_DOCS_EMAIL, kFila},
+      // The loyalty card keeps its columns with statements of its own; the
+      // insert stores none.
+      {"TFIDE_NUMERO_", {}, kSoloAlta},
+      {"TFIDE_TIPO_", {}, kSoloAlta},
+      {"TFIDE_SALDO", {}, kSoloAlta},
+      {"TFIDE_ACTIVA", {}, kSoloAlta},
+      {"TFIDE_SALDO_CONSOL", {}, kSoloAlta},
+      {"TFIDE_FECHA_CONSOL", {}, kSoloAlta},
+      {"LOPD_FECFIRMA", &TCliente::LOPD_FECFIRMA, kFila | kHora | kNulo},
+      // A number: read as above zero, written as 1 or NULL by hand.
+      {"LOPD_FIRMADO", &TCliente::LOPD_FIRMADO, kCopiar | kLimpiar},
+      {"SEXO", &TCliente::SEXO, kFila | kNulo},
+      {"ENVIO_FELICITACIONES", &TCliente::ENVIO_FELICITACIONES, kFila, 1},
+      {"ENVIO_PROMOCIONES", &TCliente::ENVIO_PROMOCIONES, kFila},
+      {"ENVIO_RECORDCITAS", &TCliente::ENVIO_RECORDCITAS, kFila, 1},
+      {"ULT_FELICITACION", &TCliente::ULT_FELICITACION, kHuesped},
+      {"IDSINQRO", &TCliente::IDSINQRO, kGrabar | kSoloAlta},
+      {"TIPODOCUMENTO", &TCliente::TIPODOCUMENTO, kFila},
+      {"NOMBREPILA", &TCliente::NOMBREPILA, kHuesped},
+      {"FECHA_EXPED_DOC", &TCliente::FECHA_EXPED_DOC, kHuesped},
+      {"LUGAR_NACIMIENTO", &TCliente::LUGAR_NACIMIENTO, kHuesped},
+      {"PAIS_NACIMIENTO"},
+      {"NOMBRE_PADRE", &TCliente::NOMBRE_PADRE, kHuesped},
+      {"NOMBRE_MADRE", &TCliente::NOMBRE_MADRE, kHuesped},
+      {"Adulto", &TCliente::Adulto, kHuesped, 1},
+      // The scanned document: kept by clearing.
+      {"IMG_DOC_A", &TCliente::IMG_DOC_A, kLeer | kGrabar},
+      {"IMG_DOC_B", &TCliente::IMG_DOC_B, kLeer | kGrabar},
+      {"IMG_DOC_CARA", &TCliente::IMG_DOC_CARA, kLeer | kGrabar},
+      {"IMG_DOC_FIRMA", &TCliente::IMG_DOC_FIRMA, kLeer | kGrabar},
+      {"DTO_ESTANCIA", &TCliente::DTO_ESTANCIA, kHuesped},
+      {"DTO_GASTOS", &TCliente::DTO_GASTOS, kHuesped},
+      {"DTO_SUPLEMENTOS", &TCliente::DTO_SUPLEMENTOS, kHuesped},
+      {"TIPO_TJTA_CREDITO", &TCliente::TIPO_TJTA_CREDITO, kHuesped},
+      {"NUM_TJTA_CREDITO", &TCliente::NUM_TJTA_CREDITO, kHuesped},
+      {"CAD_TJTA_CREDITO", &TCliente::CAD_TJTA_CREDITO, kHuesped},
+      // A NULL keeps the code; only a blank code is stored as no rate: by hand.
+      {"TARIFAHOTEL_", &TCliente::TARIFAHOTEL_, kLimpiar},
+      {"PASSWEB", &TCliente::PASSWEB, kHuesped},
+      {"ES_AGENCIA", &TCliente::ES_AGENCIA, kHuesped},
+      {"ROPO", &TCliente::ROPO, kFila},
+      {"RETO_TIPOPER", &TCliente::RETO_TIPOPER, kFila},
+      // Required: a row without it is not a customer row.
+      {"huesped_", &TCliente::HUESPED_, kHuesped | kRequerida | kNulo},
+      {"NSOPORTE", &TCliente::NSOPORTE, kHuesped},
+  };
+  return columnas;
+}
 
 TCliente::TCliente() {
   NombreEntidad = "Cliente";
@@ -207,21 +315,13 @@ TBanco& TCliente::GetBancoCobro() const {
 
 int TCliente::CargarFila(TDataSet& ds) {
   try {
-    ReadIfPresent(ds, "CLIENTE_", CLIENTE_);
+    Columnas().Leer(ds, *this);
+    INTST_TIPO = 'E';
     if (TField* f = ds.FindField("CLIENTE_CID")) CID = f->AsString();
-    ReadIfPresent(ds, "NIF", NIF);
-    ReadIfPresent(ds, "NOMBRE", NOMBRE);
-    ReadIfPresent(ds, "APELLIDO1", APELLIDO1);
-    ReadIfPresent(ds, "APELLIDO2", APELLIDO2);
-    ReadIfPresent(ds, "DIRECCION", DIRECCION);
-    ReadIfPresent(ds, "POBLACION", POBLACION);
-    ReadIfPresent(ds, "CPOSTAL", CPOSTAL);
     int32_t entero = 0;
     std::string texto;
     if (ReadIfPresent(ds, "MUNICIPIO_", entero)) Municipio.SetCodigo(entero);
     if (ReadIfPresent(ds, "MUNICIPIO", texto)) Municipio.SetNombre(texto);
-    ReadIfPresent(ds, "provincia", NombreProvincia);
-    ReadIfPresent(ds, "pais", NombrePais);
     if (ReadIfPresent(ds, "PROVINCIA_", entero)) Provincia.SetCodigo(entero);
     if (ReadIfPresent(ds, "AUTONOMIA_", entero)) Provincia.SetAutonomia(entero);
     if (ReadIfPresent(ds, "AUTONOMIA", texto)) Provincia.SetNombreAutonomia(texto);
@@ -229,92 +329,28 @@ int TCliente::CargarFila(TDataSet& ds) {
       Provincia.GetPais().SetCodigo(entero);
       Pais.SetCodigo(entero);
     }
-    ReadIfPresent(ds, "email", EMAIL);
-    ReadYesNoIfPresent(ds, "conrecargo", CONRECARGO);
-    ReadYesNoIfPresent(ds, "exentoiva", EXENTOIVA);
-    ReadIfPresent(ds, "FECHAALTA", FECHAALTA);
-    ReadIfPresent(ds, "DTO", DTO);
-    ReadIfPresent(ds, "SALDO", SALDO);
-    ReadIfPresent(ds, "DEBE", DEBE);
-    ReadIfPresent(ds, "HABER", HABER);
-    ReadIfPresent(ds, "EMAIL", EMAIL);
-    ReadIfPresent(ds, "WWW", WWW);
-    ReadIfPresent(ds, "NOMCOMERCIAL", NOMCOMERCIAL);
-    ReadIfPresent(ds, "TARIFA", TARIFA);
-    ReadIfPresent(ds, "TLFFIJO", TLFFIJO);
-    ReadIfPresent(ds, "TLFMOVIL", TLFMOVIL);
-    ReadIfPresent(ds, "FAX", FAX);
-    ReadIfPresent(ds, "FECHAULTFACTURA", FECHAULTFACTURA);
-    GetGrupoCliente().CargarDeDataSet(ds);
-    ReadLetterIfPresent(ds, "ACTIVO", ACTIVO);
-    ReadIfPresent(ds, "OBS_ESTADO", OBS_ESTADO);
-    ReadLetterIfPresent(ds, "CEE", CEE);
-    if (ReadIfPresent(ds, "TIPOOPER", texto)) TIPOOPER = Trim(texto);
-    ReadIfPresent(ds, "IMPRIESGO", IMPRIESGO);
+    if (ReadIfPresent(ds, "PAIS_NACIMIENTO", entero)) PaisNacimiento.SetCodigo(entero);
     if (TField* f = ds.FindField("CONTROL_RIESGO")) {
       // No risk control stored: no control, checked at the invoice.
       if (f->IsNull()) {
         CONTROL_RIESGO = 'N';
         CONTROL_RIESGO_EN = 'F';
       } else {
-        ReadLetterIfPresent(ds, "CONTROL_RIESGO", CONTROL_RIESGO);
-        ReadLetterIfPresent(ds, "CONTROL_RIESGO_EN", CONTROL_RIESGO_EN);
+        columnas::Leer(ds, "CONTROL_RIESGO", columnas::kLeer, CONTROL_RIESGO);
+        columnas::Leer(ds, "CONTROL_RIESGO_EN", columnas::kLeer, CONTROL_RIESGO_EN);
       }
     }
-    ReadIfPresent(ds, "OBSERVACIONES", OBSERVACIONES);
-    ReadIfPresent(ds, "CTACONTABLE", CTACONTABLE);
-    ReadIfPresent(ds, "RECFINANCIERO", RECFINANCIERO);
-    if (ReadIfPresent(ds, "NCOPIASDOCS", entero)) NCOPIASDOCS = uint16_t(entero);
-    ReadShortIfPresent(ds, "DIAPAGO1", DIAPAGO1);
-    ReadShortIfPresent(ds, "DIAPAGO2", DIAPAGO2);
-    ReadShortIfPresent(ds, "DIAPAGO3", DIAPAGO3);
-    ReadYesNoIfPresent(ds, "CLIVALIDADO", CLIVALIDADO);
-    ReadIfPresent(ds, "ORDENRUTA", ORDENRUTA);
+    if (ReadIfPresent(ds, "LOPD_FIRMADO", entero)) LOPD_FIRMADO = entero > 0;
+    if (TField* f = ds.FindField("TARIFAHOTEL_"); f && !f->IsNull()) TARIFAHOTEL_ = f->AsString();
     if (ReadIfPresent(ds, "VENDEDOR_CLI", texto)) GetVendedor().SetVendedor(texto);
     if (ReadIfPresent(ds, "TABLA_DTOS", entero)) GetTarifaVenta().SetCodigo(entero);
-    ReadIfPresent(ds, "PORRETENCION", PORRETENCION);
-    ReadIfPresent(ds, "INCREMENTO", INCREMENTO);
-    ReadIfPresent(ds, "EAN13", EAN13);
     // The member objects read their columns by name from the whole row: in
     // the customer query the customer's own columns come first and win.
+    GetGrupoCliente().CargarDeDataSet(ds);
     GetCuentaBancaria().CargarDeDataSet(ds);
     GetBanco().CargarDeDataSet(ds);
     GetFormaPago().CargarDeDataSet(ds);
     GetRuta().CargarDeDataSet(ds);
-    ReadIfPresent(ds, "CTACONANTICIPOS", CTACONANTICIPOS);
-    ReadIfPresent(ds, "ANTICIPOS", ANTICIPOS);
-    ReadYesNoIfPresent(ds, "EFACTURABLE", EFACTURABLE);
-    ReadIfPresent(ds, "TIPOEFACTURA", TIPOEFACTURA);
-    ReadYesNoIfPresent(ds, "AGRUPAR_SCTA", AGRUPAR_SCTA);
-    ReadYesNoIfPresent(ds, "ROMPER_ALB", ROMPER_ALB);
-    ReadIfPresent(ds, "TIPOCLIENTE_HEINEKEN", TIPOCLIENTE_HEINEKEN);
-    ReadIfPresent(ds, "TIPOESTABLECIMIENTO_HEINEKEN", TIPOESTABLECIMIENTO_HEINEKEN);
-    ReadIfPresent(ds, "CODIGO_HEINEKEN", CODIGO_HEINEKEN);
-    ReadIfPresent(ds, "CODIGO_ESTRELLAGALICIA", CODIGO_ESTRELLAGALICIA);
-    ReadIfPresent(ds, "TIPOCLIENTE_ESTRELLAGALICIA", TIPOCLIENTE_ESTRELLAGALICIA);
-    ReadIfPresent(ds, "CATEGORIA_ESTRELLAGALICIA", CATEGORIA_ESTRELLAGALICIA);
-    ReadIfPresent(ds, "CODIGO_CLAS", CODIGO_CLAS);
-    ReadYesNoIfPresent(ds, "SINCRONIZADO", SINCRONIZADO);
-    ReadIfPresent(ds, "TIMEUPDATE", TIMEUPDATE);
-    ReadIfPresent(ds, "FECHA_NAC", FECHA_NAC);
-    ReadYesNoIfPresent(ds, "AVISO_CUMPLE", AVISO_CUMPLE);
-    ReadIfPresent(ds, "PATH_CARPETA_DOCUMENTACION", PATH_CARPETA_DOCUMENTACION);
-    ReadIfPresent(ds, "ULT_FELICITACION", ULT_FELICITACION);
-    ReadIfPresent(ds, "DTO_MAT", DTO_MAT);
-    ReadIfPresent(ds, "DTO_MO", DTO_MO);
-    ReadIfPresent(ds, "DTO_MAQ", DTO_MAQ);
-    ReadIfPresent(ds, "DTO_ITEMS", DTO_ITEMS);
-    ReadIfPresent(ds, "TARIFA_REP", TARIFA_REP);
-    ReadYesNoIfPresent(ds, "ROMPER_POR_ORDEN", ROMPER_POR_ORDEN);
-    ReadYesNoIfPresent(ds, "AGRUPAR_POR_MATRICULA", AGRUPAR_POR_MATRICULA);
-    ReadIfPresent(ds, "INTST_CONDICIONES_", INTST_CONDICIONES_);
-    ReadIfPresent(ds, "INTST_NATURALEZA_", INTST_NATURALEZA_);
-    ReadIfPresent(ds, "INTST_TRANSPORTE_", INTST_TRANSPORTE_);
-    ReadIfPresent(ds, "INTST_PUERTO_", INTST_PUERTO_);
-    ReadIfPresent(ds, "INTST_REG_", INTST_REG_);
-    INTST_TIPO = 'E';
-    ReadIfPresent(ds, "LONGITUD", LONGITUD);
-    ReadIfPresent(ds, "LATITUD", LATITUD);
     TCentrosAdministrativos& centros = GetCentrosAdministrativos();
     if (ReadIfPresent(ds, "oc_codigo", texto)) centros.GetOficinaContable().SetCodigo(texto);
     if (ReadIfPresent(ds, "og_codigo", texto)) centros.GetOrganoGestor().SetCodigo(texto);
@@ -323,43 +359,9 @@ int TCliente::CargarFila(TDataSet& ds) {
     if (ReadIfPresent(ds, "ENTIDAD_COBRO", entero)) GetBancoCobro().SetEntidad(entero);
     if (ReadIfPresent(ds, "SUCURSAL_COBRO", entero)) GetBancoCobro().SetSucursal(entero);
     if (TField* f = ds.FindField("CUENTA_COBRO")) GetCuentaCobro().SetCuenta(int64_t(f->AsFloat()));
-    ReadYesNoIfPresent(ds, "ENVIO_DOCS_EMAIL", ENVIO_DOCS_EMAIL);
-    if (ReadIfPresent(ds, "LOPD_FIRMADO", entero)) LOPD_FIRMADO = entero > 0;
-    ReadIfPresent(ds, "LOPD_FECFIRMA", LOPD_FECFIRMA);
     // The card's reader reports a bad row by its result, not by raising.
     if (!GetTarjetaFidelizacion().LoadRow(ds)) return 0;
     tarjeta_->SetCliente(this);
-    ReadIfPresent(ds, "SEXO", SEXO);
-    ReadYesNoIfPresent(ds, "ENVIO_FELICITACIONES", ENVIO_FELICITACIONES);
-    ReadYesNoIfPresent(ds, "ENVIO_PROMOCIONES", ENVIO_PROMOCIONES);
-    ReadYesNoIfPresent(ds, "ENVIO_RECORDCITAS", ENVIO_RECORDCITAS);
-    ReadIfPresent(ds, "ROPO", ROPO);
-    ReadIfPresent(ds, "RETO_TIPOPER", RETO_TIPOPER);
-    ReadIfPresent(ds, "TIPODOCUMENTO", TIPODOCUMENTO);
-    if (TField* f = ds.FindField("TARIFAHOTEL_"); f && !f->IsNull()) TARIFAHOTEL_ = f->AsString();
-    ReadIfPresent(ds, "NOMBREPILA", NOMBREPILA);
-    ReadIfPresent(ds, "FECHA_EXPED_DOC", FECHA_EXPED_DOC);
-    ReadIfPresent(ds, "LUGAR_NACIMIENTO", LUGAR_NACIMIENTO);
-    if (ReadIfPresent(ds, "PAIS_NACIMIENTO", entero)) PaisNacimiento.SetCodigo(entero);
-    ReadIfPresent(ds, "NOMBRE_PADRE", NOMBRE_PADRE);
-    ReadIfPresent(ds, "NOMBRE_MADRE", NOMBRE_MADRE);
-    ReadYesNoIfPresent(ds, "Adulto", Adulto);
-    ReadIfPresent(ds, "IMG_DOC_A", IMG_DOC_A);
-    ReadIfPresent(ds, "IMG_DOC_B", IMG_DOC_B);
-    ReadIfPresent(ds, "IMG_DOC_CARA", IMG_DOC_CARA);
-    ReadIfPresent(ds, "IMG_DOC_FIRMA", IMG_DOC_FIRMA);
-    ReadIfPresent(ds, "DTO_ESTANCIA", DTO_ESTANCIA);
-    ReadIfPresent(ds, "DTO_GASTOS", DTO_GASTOS);
-    ReadIfPresent(ds, "DTO_SUPLEMENTOS", DTO_SUPLEMENTOS);
-    ReadIfPresent(ds, "TIPO_TJTA_CREDITO", TIPO_TJTA_CREDITO);
-    ReadIfPresent(ds, "NUM_TJTA_CREDITO", NUM_TJTA_CREDITO);
-    ReadIfPresent(ds, "CAD_TJTA_CREDITO", CAD_TJTA_CREDITO);
-    ReadIfPresent(ds, "PASSWEB", PASSWEB);
-    ReadYesNoIfPresent(ds, "ES_AGENCIA", ES_AGENCIA);
-    // The guest entry is required: a row without it is not a customer row.
-    TField& huesped = ds.FieldByName("huesped_");
-    HUESPED_ = huesped.IsNull() ? 0 : huesped.AsInteger();
-    ReadIfPresent(ds, "NSOPORTE", NSOPORTE);
     Nuevo = 0;
     Modificado = 0;
     return 1;
@@ -410,74 +412,23 @@ int TCliente::Consultar(TIBQuery& query) {
 }
 
 void TCliente::Limpiar() {
-  SINCRONIZADO = 0;
-  TIMEUPDATE = Now();
-  CLIENTE_ = 0;
-  NIF.clear();
-  NOMBRE.clear();
-  APELLIDO1.clear();
-  APELLIDO2.clear();
-  DIRECCION.clear();
-  POBLACION.clear();
-  CPOSTAL.clear();
-  NombreProvincia.clear();
-  NombrePais.clear();
+  Columnas().Limpiar(*this);
   Provincia.Limpiar();
   Pais.Limpiar();
   Municipio.Limpiar();
-  EMAIL.clear();
-  CONRECARGO = 0;
-  EXENTOIVA = 0;
-  FECHAALTA = Now();
-  DTO = SALDO = DEBE = HABER = 0;
-  WWW.clear();
-  NOMCOMERCIAL.clear();
-  TARIFA = "1";
-  TLFFIJO.clear();
-  TLFMOVIL.clear();
-  FAX.clear();
-  FECHAULTFACTURA = 0;
-  ACTIVO = 'S';
-  OBS_ESTADO.clear();
-  CEE = 'N';
-  TIPOOPER = "01";
-  IMPRIESGO = 0;
-  CONTROL_RIESGO = 'N';
-  CONTROL_RIESGO_EN = 'F';
-  OBSERVACIONES.clear();
-  CTACONTABLE.clear();
-  RECFINANCIERO = 0;
-  DIAPAGO1 = DIAPAGO2 = DIAPAGO3 = 0;
-  NCOPIASDOCS = 1;
-  PORRETENCION = 0;
-  CLIVALIDADO = 0;
-  INCREMENTO = 0;
-  CTACONANTICIPOS.clear();
-  ANTICIPOS = 0;
-  EAN13.clear();
-  EFACTURABLE = 0;
-  TIPOEFACTURA = 0;
-  FECHA_NAC = 0;
-  AVISO_CUMPLE = AGRUPAR_SCTA = ROMPER_ALB = 0;
-  TIPOCLIENTE_HEINEKEN.clear();
-  TIPOESTABLECIMIENTO_HEINEKEN.clear();
-  CODIGO_HEINEKEN.clear();
-  CODIGO_ESTRELLAGALICIA.clear();
-  TIPOCLIENTE_ESTRELLAGALICIA.clear();
-  CATEGORIA_ESTRELLAGALICIA.clear();
-  CODIGO_CLAS.clear();
+  PaisNacimiento.Limpiar();
   if (grupoCliente_) grupoCliente_->Limpiar();
   LimpiarObservaciones();
   LimpiarDireccionesEnvio();
   LimpiarContactos();
   LimpiarSubcuentas();
+  LimpiarAutomoviles();
   if (formaPago_) {
     formaPago_->Limpiar();
     formaPago_->SetFormaPago(0);
   }
   if (vendedor_) vendedor_->Limpiar();
   if (ruta_) ruta_->Limpiar();
-  ORDENRUTA.clear();
   if (cuentaBancaria_) {
     cuentaBancaria_->Limpiar();
     banco_->Limpiar();
@@ -492,47 +443,12 @@ void TCliente::Limpiar() {
     }
   }
   if (tarifaVenta_) tarifaVenta_->Limpiar();
-  PATH_CARPETA_DOCUMENTACION.clear();
-  DTO_MAT = DTO_MO = DTO_MAQ = DTO_ITEMS = 0;
-  TARIFA_REP = 1;
-  ROMPER_POR_ORDEN = AGRUPAR_POR_MATRICULA = 0;
-  LimpiarAutomoviles();
-  INTST_CONDICIONES_.clear();
-  INTST_NATURALEZA_ = INTST_TRANSPORTE_ = INTST_PUERTO_ = INTST_REG_ = 0;
-  LONGITUD = LATITUD = 0;
   if (centros_) centros_->Limpiar();
   if (cuentaCobro_) {
     cuentaCobro_->Limpiar();
     bancoCobro_->Limpiar();
   }
-  ENVIO_DOCS_EMAIL = 0;
   if (tarjeta_) tarjeta_->Limpiar();
-  LOPD_FIRMADO = 0;
-  LOPD_FECFIRMA = 0;
-  SEXO.clear();
-  ENVIO_FELICITACIONES = 1;
-  ENVIO_PROMOCIONES = 0;
-  ENVIO_RECORDCITAS = 1;
-  ULT_FELICITACION = 0;
-  ROPO.clear();
-  RETO_TIPOPER.clear();
-  TARIFAHOTEL_.clear();
-  NOMBREPILA.clear();
-  FECHA_EXPED_DOC = 0;
-  LUGAR_NACIMIENTO.clear();
-  PaisNacimiento.Limpiar();
-  NOMBRE_PADRE.clear();
-  NOMBRE_MADRE.clear();
-  Adulto = 1;
-  DTO_ESTANCIA = DTO_GASTOS = DTO_SUPLEMENTOS = 0;
-  TIPO_TJTA_CREDITO.clear();
-  NUM_TJTA_CREDITO.clear();
-  CAD_TJTA_CREDITO.clear();
-  PASSWEB.clear();
-  HUESPED_ = 0;
-  NSOPORTE.clear();
-  TIPODOCUMENTO.clear();
-  ES_AGENCIA = 0;
   Nuevo = 1;
   Modificado = 0;
 }
@@ -549,95 +465,9 @@ std::string TCliente::GetDescripcionCorta() const { return std::string(); }
 
 TCliente& TCliente::Copiar(const TCliente& o) {
   if (&o == this) return *this;
-  CLIENTE_ = o.CLIENTE_;
-  FECHAALTA = o.FECHAALTA;
-  NIF = o.NIF;
-  NOMBRE = o.NOMBRE;
-  APELLIDO2 = o.APELLIDO2;
-  APELLIDO1 = o.APELLIDO1;
-  DIRECCION = o.DIRECCION;
-  POBLACION = o.POBLACION;
-  NombreProvincia = o.NombreProvincia;
-  NombrePais = o.NombrePais;
-  EMAIL = o.EMAIL;
-  WWW = o.WWW;
-  NOMCOMERCIAL = o.NOMCOMERCIAL;
-  CPOSTAL = o.CPOSTAL;
-  DTO = o.DTO;
-  SALDO = o.SALDO;
-  TARIFA = o.TARIFA;
-  TLFFIJO = o.TLFFIJO;
-  TLFMOVIL = o.TLFMOVIL;
-  FAX = o.FAX;
-  OBSERVACIONES = o.OBSERVACIONES;
-  ACTIVO = o.ACTIVO;
-  CEE = o.CEE;
-  TIPOOPER = o.TIPOOPER;
-  IMPRIESGO = o.IMPRIESGO;
-  CTACONTABLE = o.CTACONTABLE;
-  CONRECARGO = o.CONRECARGO;
-  EXENTOIVA = o.EXENTOIVA;
-  DEBE = o.DEBE;
-  HABER = o.HABER;
-  DIAPAGO1 = o.DIAPAGO1;
-  DIAPAGO2 = o.DIAPAGO2;
-  DIAPAGO3 = o.DIAPAGO3;
-  RECFINANCIERO = o.RECFINANCIERO;
-  OBS_ESTADO = o.OBS_ESTADO;
-  NCOPIASDOCS = o.NCOPIASDOCS;
-  FECHAULTFACTURA = o.FECHAULTFACTURA;
-  PORRETENCION = o.PORRETENCION;
-  CLIVALIDADO = o.CLIVALIDADO;
-  INCREMENTO = o.INCREMENTO;
-  EAN13 = o.EAN13;
-  CTACONANTICIPOS = o.CTACONANTICIPOS;
-  ANTICIPOS = o.ANTICIPOS;
-  EFACTURABLE = o.EFACTURABLE;
-  TIPOEFACTURA = o.TIPOEFACTURA;
-  FECHA_NAC = o.FECHA_NAC;
-  AVISO_CUMPLE = o.AVISO_CUMPLE;
-  AGRUPAR_SCTA = o.AGRUPAR_SCTA;
-  ROMPER_ALB = o.ROMPER_ALB;
-  PATH_CARPETA_DOCUMENTACION = o.PATH_CARPETA_DOCUMENTACION;
-  TIPOCLIENTE_HEINEKEN = o.TIPOCLIENTE_HEINEKEN;
-  TIPOESTABLECIMIENTO_HEINEKEN = o.TIPOESTABLECIMIENTO_HEINEKEN;
-  CODIGO_HEINEKEN = o.CODIGO_HEINEKEN;
-  DTO_MAT = o.DTO_MAT;
-  DTO_MO = o.DTO_MO;
-  DTO_MAQ = o.DTO_MAQ;
-  DTO_ITEMS = o.DTO_ITEMS;
-  CODIGO_ESTRELLAGALICIA = o.CODIGO_ESTRELLAGALICIA;
-  TIPOCLIENTE_ESTRELLAGALICIA = o.TIPOCLIENTE_ESTRELLAGALICIA;
-  CATEGORIA_ESTRELLAGALICIA = o.CATEGORIA_ESTRELLAGALICIA;
-  CODIGO_CLAS = o.CODIGO_CLAS;
-  TIMEUPDATE = o.TIMEUPDATE;
-  SINCRONIZADO = o.SINCRONIZADO;
+  Columnas().Copiar(*this, o);
   Provincia.Copiar(o.Provincia);
   Pais.Copiar(o.Pais);
-  INTST_CONDICIONES_ = o.INTST_CONDICIONES_;
-  INTST_NATURALEZA_ = o.INTST_NATURALEZA_;
-  INTST_TRANSPORTE_ = o.INTST_TRANSPORTE_;
-  INTST_PUERTO_ = o.INTST_PUERTO_;
-  INTST_REG_ = o.INTST_REG_;
-  INTST_TIPO = o.INTST_TIPO;
-  CONTROL_RIESGO = o.CONTROL_RIESGO;
-  CONTROL_RIESGO_EN = o.CONTROL_RIESGO_EN;
-  TARIFA_REP = o.TARIFA_REP;
-  ROMPER_POR_ORDEN = o.ROMPER_POR_ORDEN;
-  ORDENRUTA = o.ORDENRUTA;
-  AGRUPAR_POR_MATRICULA = o.AGRUPAR_POR_MATRICULA;
-  LONGITUD = o.LONGITUD;
-  LATITUD = o.LATITUD;
-  ENVIO_DOCS_EMAIL = o.ENVIO_DOCS_EMAIL;
-  LOPD_FIRMADO = o.LOPD_FIRMADO;
-  LOPD_FECFIRMA = o.LOPD_FECFIRMA;
-  SEXO = o.SEXO;
-  ENVIO_FELICITACIONES = o.ENVIO_FELICITACIONES;
-  ENVIO_PROMOCIONES = o.ENVIO_PROMOCIONES;
-  ENVIO_RECORDCITAS = o.ENVIO_RECORDCITAS;
-  TIPODOCUMENTO = o.TIPODOCUMENTO;
-  ROPO = o.ROPO;
-  RETO_TIPOPER = o.RETO_TIPOPER;
   Municipio.Copiar(o.Municipio);
 
   // Related objects the source never created are copied as empty ones:
@@ -754,6 +584,7 @@ double TCliente::ConsultarSaldo(TIBQuery& query) {
 // ---------------------------------------------------------------- storing
 
 void TCliente::BindFila(TIBSQL& sql, bool insert) {
+  Columnas().Enlazar(sql, *this, insert);
   const TBanco& banco = GetBanco();
   const TBanco& bancoCobro = GetBancoCobro();
   const std::string& vendedor = GetVendedor().GetVendedor();
@@ -763,141 +594,36 @@ void TCliente::BindFila(TIBSQL& sql, bool insert) {
   const TCentrosAdministrativos& centros = GetCentrosAdministrativos();
   const bool sinBanco = banco.GetEntidad() == 0 && banco.GetSucursal() == 0;
   const bool sinMunicipio = Municipio.GetCodigo() < 1;
-  const bool lopdSinFecha = std::trunc(LOPD_FECFIRMA.Val) < 1;
   BindParams(sql, {
-      {"CLIENTE_", CLIENTE_},
-      {"CONRECARGO", YesNo(CONRECARGO)},
-      {"EXENTOIVA", YesNo(EXENTOIVA)},
-      {"FECHAALTA", SqlDate{FECHAALTA}},
-      {"NOMBRE", NOMBRE},
-      {"APELLIDO1", APELLIDO1},
-      {"APELLIDO2", APELLIDO2},
-      {"NIF", NIF},
-      {"DIRECCION", DIRECCION},
-      {"POBLACION", POBLACION},
       {"PROVINCIA", Provincia.GetNombre()},
-      {"CPOSTAL", CPOSTAL},
       {"PAIS", Pais.GetNombre()},
-      {"DTO", DTO},
-      {"EMAIL", EMAIL},
-      {"WWW", WWW},
-      {"NOMCOMERCIAL", NOMCOMERCIAL},
-      {"TARIFA", TARIFA},
-      {"DIAPAGO1", int32_t(DIAPAGO1)},
-      {"DIAPAGO2", int32_t(DIAPAGO2)},
-      {"DIAPAGO3", int32_t(DIAPAGO3)},
       // No payment method is stored for a code of 0 or below.
       IntOrNull("FORMAPAGO_", formaPago, formaPago <= 0),
       TextOrNull("RUTA_", GetRuta().GetCodigo()),
-      {"ORDENRUTA", ORDENRUTA},
-      {"TLFFIJO", TLFFIJO},
-      {"TLFMOVIL", TLFMOVIL},
-      {"FAX", FAX},
-      {"FECHAULTFACTURA", SqlDate{FECHAULTFACTURA}},
       TextOrNull("GRUPO", grupo),
-      SqlLetter("ACTIVO", ACTIVO),
-      SqlLetter("CEE", CEE),
-      {"TIPOOPER", TIPOOPER},
-      {"IMPRIESGO", IMPRIESGO},
-      {"OBSERVACIONES", OBSERVACIONES},
-      {"CTACONTABLE", CTACONTABLE},
       IntOrNull("ENTIDAD", banco.GetEntidad(), sinBanco),
       IntOrNull("SUCURSAL", banco.GetSucursal(), sinBanco),
       Int64OrNull("CUENTA_", GetCuentaBancaria().GetCuenta()),
-      {"SALDO", SALDO},
-      {"DEBE", DEBE},
-      {"HABER", HABER},
-      {"RECFINANCIERO", RECFINANCIERO},
       (vendedor.empty() || vendedor == "0") ? SqlParam("VENDEDOR_CLI", SqlNull) : SqlParam("VENDEDOR_CLI", vendedor),
-      {"OBS_ESTADO", OBS_ESTADO},
       IntOrNull("TABLA_DTOS", tablaDtos, tablaDtos == 0),
-      {"NCOPIASDOCS", int32_t(NCOPIASDOCS)},
-      {"PORRETENCION", PORRETENCION},
-      {"CLIVALIDADO", YesNo(CLIVALIDADO)},
-      {"INCREMENTO", INCREMENTO},
-      {"EAN13", EAN13},
-      {"CTACONANTICIPOS", CTACONANTICIPOS},
-      {"ANTICIPOS", ANTICIPOS},
-      {"EFACTURABLE", YesNo(EFACTURABLE)},
-      {"TIPOEFACTURA", TIPOEFACTURA},
-      {"FECHA_NAC", SqlDate{FECHA_NAC}},
-      {"AVISO_CUMPLE", YesNo(AVISO_CUMPLE)},
-      {"AGRUPAR_SCTA", YesNo(AGRUPAR_SCTA)},
-      {"ROMPER_ALB", YesNo(ROMPER_ALB)},
-      {"PATH_CARPETA_DOCUMENTACION", PATH_CARPETA_DOCUMENTACION},
-      {"CODIGO_HEINEKEN", CODIGO_HEINEKEN},
-      {"TIPOCLIENTE_HEINEKEN", TIPOCLIENTE_HEINEKEN},
-      {"TIPOESTABLECIMIENTO_HEINEKEN", TIPOESTABLECIMIENTO_HEINEKEN},
-      {"CODIGO_ESTRELLAGALICIA", CODIGO_ESTRELLAGALICIA},
-      {"TIPOCLIENTE_ESTRELLAGALICIA", TIPOCLIENTE_ESTRELLAGALICIA},
-      {"CATEGORIA_ESTRELLAGALICIA", CATEGORIA_ESTRELLAGALICIA},
-      {"CODIGO_CLAS", CODIGO_CLAS},
-      {"DTO_MAT", DTO_MAT},
-      {"DTO_MO", DTO_MO},
-      {"DTO_MAQ", DTO_MAQ},
-      {"DTO_ITEMS", DTO_ITEMS},
-      {"SINCRONIZADO", YesNo(SINCRONIZADO)},
-      {"TIMEUPDATE", SqlTimeStamp{TIMEUPDATE}},
       IntOrNull("PROVINCIA_", Provincia.GetCodigo(), Provincia.GetCodigo() == 0),
       IntOrNull("PAIS_", Pais.GetCodigo(), Pais.GetCodigo() == 0),
       IntOrNull("MUNICIPIO_", Municipio.GetCodigo(), sinMunicipio),
       sinMunicipio ? SqlParam("MUNICIPIO", SqlNull) : SqlParam("MUNICIPIO", Municipio.GetNombre()),
-      TextOrNull("INTST_CONDICIONES_", INTST_CONDICIONES_),
-      IntOrNull("INTST_NATURALEZA_", INTST_NATURALEZA_, INTST_NATURALEZA_ == 0),
-      IntOrNull("INTST_TRANSPORTE_", INTST_TRANSPORTE_, INTST_TRANSPORTE_ == 0),
-      IntOrNull("INTST_PUERTO_", INTST_PUERTO_, INTST_PUERTO_ == 0),
-      IntOrNull("INTST_REG_", INTST_REG_, INTST_REG_ == 0),
-      SqlLetter("CONTROL_RIESGO", CONTROL_RIESGO),
-      SqlLetter("CONTROL_RIESGO_EN", CONTROL_RIESGO_EN),
       {"TARIFA_REP", std::to_string(TARIFA_REP)},
-      {"ROMPER_POR_ORDEN", YesNo(ROMPER_POR_ORDEN)},
-      {"AGRUPAR_POR_MATRICULA", YesNo(AGRUPAR_POR_MATRICULA)},
-      {"LONGITUD", LONGITUD},
-      {"LATITUD", LATITUD},
       TextOrNull("OC_CODIGO", centros.GetOficinaContable().GetCodigo()),
       TextOrNull("OG_CODIGO", centros.GetOrganoGestor().GetCodigo()),
       TextOrNull("UT_CODIGO", centros.GetUnidadTramitadora().GetCodigo()),
       IntOrNull("ENTIDAD_COBRO", bancoCobro.GetEntidad(), bancoCobro.GetEntidad() == 0),
       IntOrNull("SUCURSAL_COBRO", bancoCobro.GetSucursal(), bancoCobro.GetSucursal() == 0),
       Int64OrNull("CUENTA_COBRO", GetCuentaCobro().GetCuenta()),
-      {"ENVIO_DOCS_EMAIL", YesNo(ENVIO_DOCS_EMAIL)},
-      lopdSinFecha ? SqlParam("LOPD_FECFIRMA", SqlNull) : SqlParam("LOPD_FECFIRMA", SqlTimeStamp{LOPD_FECFIRMA}),
       IntOrNull("LOPD_FIRMADO", 1, !LOPD_FIRMADO),
-      TextOrNull("SEXO", SEXO),
-      {"ENVIO_FELICITACIONES", YesNo(ENVIO_FELICITACIONES)},
-      {"ENVIO_PROMOCIONES", YesNo(ENVIO_PROMOCIONES)},
-      {"ENVIO_RECORDCITAS", YesNo(ENVIO_RECORDCITAS)},
-      {"ULT_FELICITACION", SqlDate{ULT_FELICITACION}},
-      {"TIPODOCUMENTO", TIPODOCUMENTO},
-      {"NOMBREPILA", NOMBREPILA},
-      {"FECHA_EXPED_DOC", SqlDate{FECHA_EXPED_DOC}},
-      {"LUGAR_NACIMIENTO", LUGAR_NACIMIENTO},
       IntOrNull("PAIS_NACIMIENTO", PaisNacimiento.GetCodigo(), PaisNacimiento.GetCodigo() == 0),
-      {"NOMBRE_PADRE", NOMBRE_PADRE},
-      {"NOMBRE_MADRE", NOMBRE_MADRE},
-      {"Adulto", YesNo(Adulto)},
-      {"IMG_DOC_A", IMG_DOC_A},
-      {"IMG_DOC_B", IMG_DOC_B},
-      {"IMG_DOC_CARA", IMG_DOC_CARA},
-      {"IMG_DOC_FIRMA", IMG_DOC_FIRMA},
-      {"DTO_ESTANCIA", DTO_ESTANCIA},
-      {"DTO_GASTOS", DTO_GASTOS},
-      {"DTO_SUPLEMENTOS", DTO_SUPLEMENTOS},
-      {"TIPO_TJTA_CREDITO", TIPO_TJTA_CREDITO},
-      {"NUM_TJTA_CREDITO", NUM_TJTA_CREDITO},
-      {"CAD_TJTA_CREDITO", CAD_TJTA_CREDITO},
       // The code is written with its blanks; only a blank code is no rate.
       Trim(TARIFAHOTEL_).empty() ? SqlParam("TARIFAHOTEL_", SqlNull) : SqlParam("TARIFAHOTEL_", TARIFAHOTEL_),
-      {"PASSWEB", PASSWEB},
-      {"ES_AGENCIA", YesNo(ES_AGENCIA)},
-      {"ROPO", ROPO},
-      {"RETO_TIPOPER", RETO_TIPOPER},
-      IntOrNull("huesped_", HUESPED_, HUESPED_ == 0),
-      {"NSOPORTE", NSOPORTE},
   });
   if (insert) {
-    BindParams(sql, {{"IDSINQRO", IDSINQRO},
-                     {"TFIDE_NUMERO_", SqlNull},
+    BindParams(sql, {{"TFIDE_NUMERO_", SqlNull},
                      {"TFIDE_TIPO_", SqlNull},
                      {"TFIDE_SALDO", SqlNull},
                      {"TFIDE_ACTIVA", SqlNull},

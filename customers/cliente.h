@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/columnas.h"
 #include "foundation/geografia.h"
 #include "foundation/objetogestion.h"
 
@@ -54,6 +55,11 @@ class TCliente : public TObjetoGestion {
  public:
   TCliente();
   ~TCliente() override;
+
+  // The columns of the CLIENTE row: what Limpiar, CargarFila, the insert and
+  // update and Copiar do with each member field; the related objects and the
+  // few columns of their own conversion are handled beside it.
+  static const TColumnas<TCliente>& Columnas();
 
   // Reads every customer column the row has, each only when present, except
   // huesped_, which the row must have; then clears the new and modified

@@ -14,7 +14,10 @@ std::string S(std::initializer_list<const char*> piezas) {
 }  // namespace
 
 TMaestroReserva::TMaestroReserva(const Columnas& columnas, const char* nombreEntidad, const char* tag)
-    : columnas_(columnas) {
+    : columnas_(columnas),
+      campos_({{columnas.clave, &TMaestroReserva::codigo_, columnas::kFila | columnas::kRequerida},
+               {columnas.nombre, &TMaestroReserva::nombre_, columnas::kFila},
+               {columnas.obs, &TMaestroReserva::obs_, columnas::kFila}}) {
   Tabla = columnas.tabla;
   CampoClave = columnas.clave;
   NombreEntidad = nombreEntidad;
@@ -25,9 +28,7 @@ TMaestroReserva::TMaestroReserva(const Columnas& columnas, const char* nombreEnt
 TMaestroReserva::~TMaestroReserva() = default;
 
 void TMaestroReserva::Limpiar() {
-  codigo_.clear();
-  nombre_.clear();
-  obs_.clear();
+  campos_.Limpiar(*this);
   Nuevo = 1;
   Modificado = 0;
 }
@@ -36,9 +37,7 @@ void TMaestroReserva::CargarDeDataSet(TDataSet& ds) { LoadRow(ds); }
 
 int TMaestroReserva::LoadRow(TDataSet& ds) {
   return LeerFila([&] {
-    codigo_ = ds.FieldByName(columnas_.leerClave).AsString();
-    ReadIfPresent(ds, columnas_.leerNombre, nombre_);
-    ReadIfPresent(ds, columnas_.leerObs, obs_);
+    campos_.Leer(ds, *this);
     Nuevo = 0;
     Modificado = 0;
   });
@@ -50,7 +49,9 @@ int TMaestroReserva::Insertar(TIBSQL& sql) {
   const Columnas& c = columnas_;
   const std::string l1 = S({"INSERT INTO ", c.tabla, " (", c.clave, ", ", c.nombre, ", ", c.obs, ") "});
   const std::string l2 = S({"VALUES (:", c.clave, ", :", c.nombre, ", :", c.obs, ")"});
-  const int filas = ExecSQL(sql, {l1, l2}, {{c.clave, codigo_}, {c.nombre, nombre_}, {c.obs, obs_}});
+  SetSQL(sql, {l1, l2});
+  campos_.Enlazar(sql, *this, true);
+  const int filas = ExecSQL(sql);
   Nuevo = 0;
   Modificado = 0;
   return filas;
@@ -82,7 +83,9 @@ int TMaestroReserva::Actualizar(TIBSQL& sql) {
   const Columnas& c = columnas_;
   const std::string l1 = S({"UPDATE ", c.tabla, " SET ", c.nombre, "=:", c.nombre, ", ", c.obs, "=:", c.obs, " "});
   const std::string l2 = S({"WHERE ", c.clave, "=:", c.clave});
-  const int filas = ExecSQL(sql, {l1, l2}, {{c.clave, codigo_}, {c.nombre, nombre_}, {c.obs, obs_}});
+  SetSQL(sql, {l1, l2});
+  campos_.Enlazar(sql, *this, false);
+  const int filas = ExecSQL(sql);
   Nuevo = 0;
   Modificado = 0;
   return filas;
@@ -97,7 +100,5 @@ std::string TMaestroReserva::GetDescripcion() const { return nombre_; }
 std::string TMaestroReserva::GetDescripcionCorta() const { return std::string(); }
 
 void TMaestroReserva::CopiarMaestro(const TMaestroReserva& o) {
-  codigo_ = o.codigo_;
-  nombre_ = o.nombre_;
-  obs_ = o.obs_;
+  campos_.Copiar(*this, o);
 }

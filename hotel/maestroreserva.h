@@ -9,20 +9,18 @@
 // statement and transaction and lets database errors pass.
 #include <string>
 
+#include "foundation/columnas.h"
 #include "foundation/objetogestion.h"
 
 class TMaestroReserva : public TObjetoGestion {
  public:
-  // Table and column names as the statements spell them, and the names the
-  // row reader asks the dataset for.
+  // Table and column names as the statements spell them (the row reader
+  // matches them without regard to case).
   struct Columnas {
     const char* tabla;
     const char* clave;
     const char* nombre;
     const char* obs;
-    const char* leerClave;
-    const char* leerNombre;
-    const char* leerObs;
   };
 
   ~TMaestroReserva() override;
@@ -57,4 +55,6 @@ class TMaestroReserva : public TObjetoGestion {
 
  private:
   const Columnas& columnas_;
+  // The three fields under the subclass's column names.
+  const TColumnas<TMaestroReserva> campos_;
 };

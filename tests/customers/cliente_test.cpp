@@ -4,10 +4,13 @@
 // addresses, one contact, three follow-up notes and an accounting link).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <variant>
 #include <vector>
 
 #include "customers/automovil.h"
@@ -64,6 +67,8 @@ void Rellenar(TCliente& c, int32_t codigo) {
   c.Limpiar();
   c.CLIENTE_ = codigo;
   c.FECHAALTA = EncodeDate(2025, 3, 4);
+  c.CONRECARGO = 1;
+  c.EXENTOIVA = 1;
   c.NIF = "X1234567L";
   c.NOMBRE = "Hostal Brisa";
   c.APELLIDO1 = "Ruiz";
@@ -188,6 +193,15 @@ void Rellenar(TCliente& c, int32_t codigo) {
   c.RETO_TIPOPER = "RT";
   c.HUESPED_ = 12;
   c.NSOPORTE = "SOP123";
+}
+
+// A member column's value as text, to compare a loaded customer with the saved one.
+std::string Texto(const std::string& v) { return v; }
+std::string Texto(char v) { return std::string(1, v); }
+std::string Texto(TDateTime v) { return std::to_string(v.Val); }
+template <class N>
+std::string Texto(N v) {
+  return std::to_string(v);
 }
 
 // ---------------------------------------------------------------- record
@@ -651,88 +665,22 @@ TEST_F(Cliente, InsertThenConsultarGivesBackEveryField) {
   TCliente b;
   b.SetCliente(42);
   ASSERT_EQ(b.Consultar(*q), 1);
+  // The member columns come back through the column table; the related
+  // objects and the codes they are written from are compared here.
   const std::vector<std::pair<const char*, std::function<std::string(const TCliente&)>>> campos = {
-      {"FECHAALTA", [](const TCliente& c) { return std::to_string(c.FECHAALTA.Val); }},
-      {"NIF", [](const TCliente& c) { return c.NIF; }},
-      {"NOMBRE", [](const TCliente& c) { return c.NOMBRE; }},
-      {"APELLIDO1", [](const TCliente& c) { return c.APELLIDO1; }},
-      {"APELLIDO2", [](const TCliente& c) { return c.APELLIDO2; }},
-      {"DIRECCION", [](const TCliente& c) { return c.DIRECCION; }},
-      {"POBLACION", [](const TCliente& c) { return c.POBLACION; }},
-      {"CPOSTAL", [](const TCliente& c) { return c.CPOSTAL; }},
       {"PROVINCIA_", [](const TCliente& c) { return std::to_string(c.Provincia.GetCodigo()); }},
       {"PAIS_", [](const TCliente& c) { return std::to_string(c.Pais.GetCodigo()); }},
-      {"DTO", [](const TCliente& c) { return std::to_string(c.DTO); }},
-      {"EMAIL", [](const TCliente& c) { return c.EMAIL; }},
-      {"WWW", [](const TCliente& c) { return c.WWW; }},
-      {"NOMCOMERCIAL", [](const TCliente& c) { return c.NOMCOMERCIAL; }},
-      {"TARIFA", [](const TCliente& c) { return c.TARIFA; }},
-      {"DIAPAGO", [](const TCliente& c) {
-         return std::to_string(c.DIAPAGO1) + "/" + std::to_string(c.DIAPAGO2) + "/" + std::to_string(c.DIAPAGO3);
-       }},
       {"FORMAPAGO_", [](const TCliente& c) { return std::to_string(c.GetFormaPago().GetFormaPago()); }},
       {"RUTA_", [](const TCliente& c) { return c.GetRuta().GetCodigo(); }},
-      {"ORDENRUTA", [](const TCliente& c) { return c.ORDENRUTA; }},
-      {"TLFFIJO", [](const TCliente& c) { return c.TLFFIJO; }},
-      {"TLFMOVIL", [](const TCliente& c) { return c.TLFMOVIL; }},
-      {"FAX", [](const TCliente& c) { return c.FAX; }},
-      {"FECHAULTFACTURA", [](const TCliente& c) { return std::to_string(c.FECHAULTFACTURA.Val); }},
       {"GRUPO", [](const TCliente& c) { return c.GetGrupoCliente().GetCodigo(); }},
-      {"ACTIVO", [](const TCliente& c) { return std::string(1, c.ACTIVO); }},
-      {"CEE", [](const TCliente& c) { return std::string(1, c.CEE); }},
-      {"TIPOOPER", [](const TCliente& c) { return c.TIPOOPER; }},
-      {"IMPRIESGO", [](const TCliente& c) { return std::to_string(c.IMPRIESGO); }},
-      {"OBSERVACIONES", [](const TCliente& c) { return c.OBSERVACIONES; }},
-      {"CTACONTABLE", [](const TCliente& c) { return c.CTACONTABLE; }},
       {"ENTIDAD", [](const TCliente& c) { return std::to_string(c.GetBanco().GetEntidad()); }},
       {"SUCURSAL", [](const TCliente& c) { return std::to_string(c.GetBanco().GetSucursal()); }},
       {"CUENTA_", [](const TCliente& c) { return std::to_string(c.GetCuentaBancaria().GetCuenta()); }},
-      {"SALDO", [](const TCliente& c) { return std::to_string(c.SALDO); }},
-      {"DEBE", [](const TCliente& c) { return std::to_string(c.DEBE); }},
-      {"HABER", [](const TCliente& c) { return std::to_string(c.HABER); }},
-      {"RECFINANCIERO", [](const TCliente& c) { return std::to_string(c.RECFINANCIERO); }},
       {"VENDEDOR_CLI", [](const TCliente& c) { return c.GetVendedor().GetVendedor(); }},
-      {"OBS_ESTADO", [](const TCliente& c) { return c.OBS_ESTADO; }},
       {"TABLA_DTOS", [](const TCliente& c) { return std::to_string(c.GetTarifaVenta().GetCodigo()); }},
-      {"NCOPIASDOCS", [](const TCliente& c) { return std::to_string(c.NCOPIASDOCS); }},
-      {"PORRETENCION", [](const TCliente& c) { return std::to_string(c.PORRETENCION); }},
-      {"CLIVALIDADO", [](const TCliente& c) { return std::to_string(c.CLIVALIDADO); }},
-      {"INCREMENTO", [](const TCliente& c) { return std::to_string(c.INCREMENTO); }},
-      {"EAN13", [](const TCliente& c) { return c.EAN13; }},
-      {"CTACONANTICIPOS", [](const TCliente& c) { return c.CTACONANTICIPOS; }},
-      {"ANTICIPOS", [](const TCliente& c) { return std::to_string(c.ANTICIPOS); }},
-      {"EFACTURABLE", [](const TCliente& c) { return std::to_string(c.EFACTURABLE); }},
-      {"TIPOEFACTURA", [](const TCliente& c) { return std::to_string(c.TIPOEFACTURA); }},
-      {"FECHA_NAC", [](const TCliente& c) { return std::to_string(c.FECHA_NAC.Val); }},
-      {"AVISO_CUMPLE", [](const TCliente& c) { return std::to_string(c.AVISO_CUMPLE); }},
-      {"AGRUPAR_SCTA", [](const TCliente& c) { return std::to_string(c.AGRUPAR_SCTA); }},
-      {"ROMPER_ALB", [](const TCliente& c) { return std::to_string(c.ROMPER_ALB); }},
-      {"PATH_CARPETA_DOCUMENTACION", [](const TCliente& c) { return c.PATH_CARPETA_DOCUMENTACION; }},
-      {"HEINEKEN", [](const TCliente& c) {
-         return c.CODIGO_HEINEKEN + c.TIPOCLIENTE_HEINEKEN + c.TIPOESTABLECIMIENTO_HEINEKEN;
-       }},
-      {"ESTRELLAGALICIA", [](const TCliente& c) {
-         return c.CODIGO_ESTRELLAGALICIA + c.TIPOCLIENTE_ESTRELLAGALICIA + c.CATEGORIA_ESTRELLAGALICIA;
-       }},
-      {"CODIGO_CLAS", [](const TCliente& c) { return c.CODIGO_CLAS; }},
-      {"DTO_MAT..ITEMS", [](const TCliente& c) {
-         return std::to_string(c.DTO_MAT + 10 * c.DTO_MO + 100 * c.DTO_MAQ + 1000 * c.DTO_ITEMS);
-       }},
-      {"SINCRONIZADO", [](const TCliente& c) { return std::to_string(c.SINCRONIZADO); }},
-      {"TIMEUPDATE", [](const TCliente& c) { return std::to_string(c.TIMEUPDATE.Val); }},
       {"MUNICIPIO", [](const TCliente& c) {
          return std::to_string(c.Municipio.GetCodigo()) + c.Municipio.GetNombre();
        }},
-      {"INTST", [](const TCliente& c) {
-         return c.INTST_CONDICIONES_ + std::to_string(c.INTST_NATURALEZA_) + std::to_string(c.INTST_TRANSPORTE_) +
-                std::to_string(c.INTST_PUERTO_) + std::to_string(c.INTST_REG_);
-       }},
-      {"CONTROL_RIESGO", [](const TCliente& c) { return std::string{c.CONTROL_RIESGO, c.CONTROL_RIESGO_EN}; }},
-      {"TARIFA_REP", [](const TCliente& c) { return std::to_string(c.TARIFA_REP); }},
-      {"ROMPER_POR_ORDEN", [](const TCliente& c) { return std::to_string(c.ROMPER_POR_ORDEN); }},
-      {"AGRUPAR_POR_MATRICULA", [](const TCliente& c) { return std::to_string(c.AGRUPAR_POR_MATRICULA); }},
-      {"LONGITUD", [](const TCliente& c) { return std::to_string(c.LONGITUD); }},
-      {"LATITUD", [](const TCliente& c) { return std::to_string(c.LATITUD); }},
       {"OC/OG/UT", [](const TCliente& c) {
          const TCentrosAdministrativos& x = c.GetCentrosAdministrativos();
          return x.GetOficinaContable().GetCodigo() + x.GetOrganoGestor().GetCodigo() +
@@ -742,38 +690,29 @@ TEST_F(Cliente, InsertThenConsultarGivesBackEveryField) {
          return std::to_string(c.GetBancoCobro().GetEntidad()) + "/" + std::to_string(c.GetBancoCobro().GetSucursal()) +
                 "/" + std::to_string(c.GetCuentaCobro().GetCuenta());
        }},
-      {"ENVIO_DOCS_EMAIL", [](const TCliente& c) { return std::to_string(c.ENVIO_DOCS_EMAIL); }},
-      {"LOPD", [](const TCliente& c) {
-         return std::to_string(c.LOPD_FIRMADO) + " " + std::to_string(c.LOPD_FECFIRMA.Val);
-       }},
-      {"SEXO", [](const TCliente& c) { return c.SEXO; }},
-      {"ENVIOS", [](const TCliente& c) {
-         return std::to_string(c.ENVIO_FELICITACIONES) + std::to_string(c.ENVIO_PROMOCIONES) +
-                std::to_string(c.ENVIO_RECORDCITAS);
-       }},
-      {"ULT_FELICITACION", [](const TCliente& c) { return std::to_string(c.ULT_FELICITACION.Val); }},
-      {"TIPODOCUMENTO", [](const TCliente& c) { return c.TIPODOCUMENTO; }},
-      {"NOMBREPILA", [](const TCliente& c) { return c.NOMBREPILA; }},
-      {"FECHA_EXPED_DOC", [](const TCliente& c) { return std::to_string(c.FECHA_EXPED_DOC.Val); }},
-      {"LUGAR_NACIMIENTO", [](const TCliente& c) { return c.LUGAR_NACIMIENTO; }},
       {"PAIS_NACIMIENTO", [](const TCliente& c) { return std::to_string(c.PaisNacimiento.GetCodigo()); }},
-      {"PADRES", [](const TCliente& c) { return c.NOMBRE_PADRE + "/" + c.NOMBRE_MADRE; }},
-      {"Adulto", [](const TCliente& c) { return std::to_string(c.Adulto); }},
-      {"IMG_DOC", [](const TCliente& c) { return c.IMG_DOC_A + c.IMG_DOC_B + c.IMG_DOC_CARA + c.IMG_DOC_FIRMA; }},
-      {"DTO_ESTANCIA..", [](const TCliente& c) {
-         return std::to_string(c.DTO_ESTANCIA + 10 * c.DTO_GASTOS + 100 * c.DTO_SUPLEMENTOS);
-       }},
-      {"TJTA", [](const TCliente& c) { return c.TIPO_TJTA_CREDITO + c.NUM_TJTA_CREDITO + c.CAD_TJTA_CREDITO; }},
-      {"TARIFAHOTEL_", [](const TCliente& c) { return c.TARIFAHOTEL_; }},
-      {"PASSWEB", [](const TCliente& c) { return c.PASSWEB; }},
-      {"ES_AGENCIA", [](const TCliente& c) { return std::to_string(c.ES_AGENCIA); }},
-      {"ROPO", [](const TCliente& c) { return c.ROPO + "/" + c.RETO_TIPOPER; }},
-      {"huesped_", [](const TCliente& c) { return std::to_string(c.HUESPED_); }},
-      {"NSOPORTE", [](const TCliente& c) { return c.NSOPORTE; }},
   };
   for (const auto& [nombre, valor] : campos) {
     SCOPED_TRACE(nombre);
     EXPECT_EQ(valor(b), valor(a));
+  }
+  // Every member of the table but those not loaded as stored: each was
+  // given a value of its own by Rellenar and comes back as saved, so that a
+  // column forgotten in the table's reading, binding or in Rellenar fails.
+  const std::vector<std::string> noVuelven = {"IDSINQRO", "INTST_TIPO", "PROVINCIA", "PAIS"};
+  TCliente limpio;
+  limpio.Limpiar();
+  for (const auto& col : TCliente::Columnas().Todas()) {
+    if (std::find(noVuelven.begin(), noVuelven.end(), col.nombre) != noVuelven.end()) continue;
+    std::visit(
+        [&](auto campo) {
+          if constexpr (!std::is_same_v<decltype(campo), std::monostate>) {
+            SCOPED_TRACE(col.nombre);
+            EXPECT_NE(Texto(a.*campo), Texto(limpio.*campo)) << "Rellenar leaves it as cleared";
+            EXPECT_EQ(Texto(b.*campo), Texto(a.*campo));
+          }
+        },
+        col.campo);
   }
   // Written from the province and country objects, not from the texts.
   EXPECT_EQ(Columna(42, "PROVINCIA"), "Barcelona");

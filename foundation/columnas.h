@@ -1,0 +1,168 @@
+#pragma once
+// One table of a business class's row columns that drives the four
+// operations written per column otherwise: clearing (Limpiar), reading a
+// row (Leer), binding a row for its insert or update (Enlazar) and copying
+// (Copiar). Each entry names the column, the member that holds it and what
+// the entry takes part in; the member's type says how it converts:
+//
+//   text        AsString; bound as text (kNulo: NULL when empty)
+//   int32_t     AsInteger; bound as a 32-bit integer (kNulo: NULL for 0)
+//   int16_t, uint16_t  read with AsInteger and narrowed; bound as int32_t
+//   double      AsFloat; bound as a double
+//   TDateTime   AsDateTime; bound as a DATE (kHora: as a TIMESTAMP;
+//               kNulo: NULL before day 1)
+//   uint8_t     a yes/no flag: only the exact text "S" reads as 1; bound "S"/"N"
+//   char        a one-letter column: its first character, 0 for an empty
+//               text; bound with SqlLetter (character 0 is NULL)
+//
+// A column is read only when the row has it (foundation/dbfields.h), unless
+// the entry is kRequerida: then a row without it raises. An entry without a
+// member only names a column that the class reads or binds by hand, so that
+// the table is still the class's whole column list (its statements are built
+// from it).
+//
+//   static const TColumnas<TCliente> columnas{{"CLIENTE_", &TCliente::CLIENTE_, kFila | kClave},
+//                                             {"TARIFA", &TCliente::TARIFA, kFila, "1"}, ...};
+//   columnas.Leer(ds, *this);
+//
+// Ownership: the table holds its entries; the names are the caller's string
+// literals. Lifetime: a table is built once per class (a constant of its
+// source), or per object where the object is given its column names, and
+// outlives the objects it serves. Threads: a built table is
+// read-only and may be used by any thread; the objects it reads or writes
+// belong to the caller's thread. Leer and Enlazar let database and
+// conversion errors pass (a bad value stops the read where it stands).
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <type_traits>
+#include <variant>
+#include <vector>
+
+#include "platform/datetime.h"
+
+class TDataSet;
+class TIBCustomSQL;
+
+namespace columnas {
+
+// What an entry takes part in, and how it converts.
+enum Uso : unsigned {
+  kLeer = 1u << 0,       // read from a row that has the column
+  kGrabar = 1u << 1,     // bound for the insert and the update
+  kCopiar = 1u << 2,     // copied by Copiar
+  kLimpiar = 1u << 3,    // set to its initial value by Limpiar
+  kRequerida = 1u << 4,  // read even when absent: a row without it raises
+  kClave = 1u << 5,      // the key: bound by the update's WHERE, not SET
+  kSoloAlta = 1u << 6,   // in the insert only
+  kNulo = 1u << 7,       // an empty text, a zero number or date is bound as NULL
+  kHora = 1u << 8,       // a date bound as a TIMESTAMP
+  kRecortar = 1u << 9,   // a text read without its outer blanks
+  kFila = kLeer | kGrabar | kCopiar | kLimpiar,
+};
+
+// The value Limpiar gives: a text, or a number (a letter's character code, a
+// flag's 0/1, a date's days); kAhora, the current time.
+struct Inicial {
+  const char* texto = "";
+  double numero = 0;
+  bool ahora = false;
+  constexpr Inicial() = default;
+  constexpr Inicial(const char* t) : texto(t) {}
+  constexpr Inicial(double n) : numero(n) {}
+};
+inline constexpr Inicial kAhora = [] {
+  Inicial i;
+  i.ahora = true;
+  return i;
+}();
+
+// The conversions of one member, by its type.
+void Leer(TDataSet& ds, const char* columna, unsigned uso, std::string& v);
+void Leer(TDataSet& ds, const char* columna, unsigned uso, int32_t& v);
+void Leer(TDataSet& ds, const char* columna, unsigned uso, int16_t& v);
+void Leer(TDataSet& ds, const char* columna, unsigned uso, uint16_t& v);
+void Leer(TDataSet& ds, const char* columna, unsigned uso, double& v);
+void Leer(TDataSet& ds, const char* columna, unsigned uso, TDateTime& v);
+void Leer(TDataSet& ds, const char* columna, unsigned uso, uint8_t& v);
+void Leer(TDataSet& ds, const char* columna, unsigned uso, char& v);
+void Enlazar(TIBCustomSQL& s, const char* columna, unsigned uso, const std::string& v);
+void Enlazar(TIBCustomSQL& s, const char* columna, unsigned uso, int32_t v);
+void Enlazar(TIBCustomSQL& s, const char* columna, unsigned uso, int16_t v);
+void Enlazar(TIBCustomSQL& s, const char* columna, unsigned uso, uint16_t v);
+void Enlazar(TIBCustomSQL& s, const char* columna, unsigned uso, double v);
+void Enlazar(TIBCustomSQL& s, const char* columna, unsigned uso, TDateTime v);
+void Enlazar(TIBCustomSQL& s, const char* columna, unsigned uso, uint8_t v);
+// Refers to `v` until the statement runs (SqlLetter).
+void Enlazar(TIBCustomSQL& s, const char* columna, unsigned uso, const char& v);
+void Inicializar(const Inicial& i, std::string& v);
+void Inicializar(const Inicial& i, TDateTime& v);
+template <class N>
+void Inicializar(const Inicial& i, N& v) {
+  v = N(i.numero);
+}
+
+}  // namespace columnas
+
+template <class T>
+class TColumnas {
+ public:
+  using Campo = std::variant<std::monostate, std::string T::*, int32_t T::*, int16_t T::*, uint16_t T::*,
+                             double T::*, TDateTime T::*, uint8_t T::*, char T::*>;
+  struct Columna {
+    const char* nombre;
+    Campo campo = {};
+    unsigned uso = 0;
+    columnas::Inicial inicial = {};
+  };
+
+  TColumnas(std::initializer_list<Columna> columnas) : columnas_(columnas) {}
+
+  // In the order given: the order of the statements' column lists and of
+  // reading.
+  const std::vector<Columna>& Todas() const { return columnas_; }
+
+  void Limpiar(T& o) const {
+    Cada(columnas::kLimpiar, o, [](const Columna& c, auto& v) { columnas::Inicializar(c.inicial, v); });
+  }
+  void Leer(TDataSet& ds, T& o) const {
+    Cada(columnas::kLeer, o, [&ds](const Columna& c, auto& v) { columnas::Leer(ds, c.nombre, c.uso, v); });
+  }
+  // The insert's values (alta) or the update's SET values and key.
+  void Enlazar(TIBCustomSQL& s, const T& o, bool alta) const {
+    for (const Columna& c : columnas_) {
+      if (!(c.uso & columnas::kGrabar) || (!alta && (c.uso & columnas::kSoloAlta))) continue;
+      std::visit(
+          [&](auto campo) {
+            if constexpr (!std::is_same_v<decltype(campo), std::monostate>)
+              columnas::Enlazar(s, c.nombre, c.uso, o.*campo);
+          },
+          c.campo);
+    }
+  }
+  void Copiar(T& o, const T& origen) const {
+    for (const Columna& c : columnas_) {
+      if (!(c.uso & columnas::kCopiar)) continue;
+      std::visit(
+          [&](auto campo) {
+            if constexpr (!std::is_same_v<decltype(campo), std::monostate>) o.*campo = origen.*campo;
+          },
+          c.campo);
+    }
+  }
+
+ private:
+  template <class F>
+  void Cada(unsigned uso, T& o, F&& f) const {
+    for (const Columna& c : columnas_) {
+      if (!(c.uso & uso)) continue;
+      std::visit(
+          [&](auto campo) {
+            if constexpr (!std::is_same_v<decltype(campo), std::monostate>) f(c, o.*campo);
+          },
+          c.campo);
+    }
+  }
+
+  std::vector<Columna> columnas_;
+};
