@@ -12,10 +12,10 @@
 
 #include "channel/channelmanager.h"
 #include "channel/ota.h"
+#include "erp/documents/vendedor.h"
 #include "foundation/configalmacen.h"
 #include "foundation/serie.h"
 #include "foundation/svccontext.h"
-#include "foundation/vendedor.h"
 #include "foundation/vistapaths.h"
 #include "hotel/conjuntohabitaciones.h"
 #include "hotel/detallereservahotel.h"

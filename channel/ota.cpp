@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "channel/channelmanager.h"
-#include "foundation/vendedor.h"
+#include "erp/documents/vendedor.h"
 #include "hotel/estadoreserva.h"
 #include "hotel/procedenciareserva.h"
 #include "platform/db/ibx.h"

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "erp/articles/articulo.h"
+#include "erp/documents/documento.h"
 #include "erp/documents/lineaalmacen.h"
 #include "foundation/configalmacen.h"
 #include "foundation/dbfields.h"
-#include "foundation/documento.h"
 #include "foundation/geografia.h"
 #include "foundation/serie.h"
 #include "foundation/svccontext.h"

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "erp/documents/vendedor.h"
 #include "foundation/dbfields.h"
-#include "foundation/vendedor.h"
 #include "hotel/ofertahotel.h"
 #include "hotel/preciodiatarifa.h"
 #include "hotel/ratesupport.h"

@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "foundation/documentocompra.h"
-#include "foundation/documentoventa.h"
+#include "erp/documents/documentocompra.h"
+#include "erp/documents/documentoventa.h"
 
 class TAlbaranVenta;
 class TBanco;

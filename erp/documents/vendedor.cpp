@@ -1,4 +1,4 @@
-#include "foundation/vendedor.h"
+#include "erp/documents/vendedor.h"
 
 #include "erp/articles/magnitud.h"
 #include "erp/articles/tablacomision.h"

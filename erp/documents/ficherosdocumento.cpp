@@ -1,6 +1,6 @@
 // Attachments of a document, keyed by its type, series and number.
-#include "foundation/documento.h"
-#include "foundation/ficherosobjeto.h"
+#include "erp/documents/documento.h"
+#include "erp/documents/ficherosdocumento.h"
 #include "foundation/serie.h"
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
