@@ -229,6 +229,28 @@ TEST_F(Vendedor, UnitsLoadWithTheirFlags) {
   EXPECT_EQ(w.GetCargado(), 1);
 }
 
+// A unit code that MAGNITUD does not hold is the look-up's empty result: the
+// seller loads with the code alone. A unit look-up that fails reaches the
+// caller instead of leaving the seller loaded without its unit.
+TEST_F(Vendedor, UnknownUnitLoadsItsCodeAndAFailingLookUpRaises) {
+  t.Exec("UPDATE VENDEDOR SET MAGNITUD_ = 'X', MAGNITUD2_ = NULL WHERE VENDEDOR_ = '0001'");
+  auto q = t.Query();
+  TVendedor v;
+  v.SetVendedor("0001");
+  ASSERT_EQ(v.Consultar(*q), 1);
+  EXPECT_EQ(v.GetMagnitud().GetCodigo(), "X");
+  EXPECT_FALSE(v.GetMagnitud().GetSexagesimal());
+  EXPECT_EQ(v.GetCargado(), 1);
+
+  TestDb sinMagnitudes;
+  sinMagnitudes.ExecCommitted("UPDATE VENDEDOR SET MAGNITUD_ = 'H' WHERE VENDEDOR_ = '0001'");
+  sinMagnitudes.ExecCommitted("DROP TABLE MAGNITUD");
+  auto q2 = sinMagnitudes.Query();
+  TVendedor w;
+  w.SetVendedor("0001");
+  EXPECT_THROW(w.Consultar(*q2), EDatabaseError);
+}
+
 TEST_F(Vendedor, DeleteLeavesDefaultsAndAsignarCopiesLines) {
   auto q = t.Query();
   auto s = t.Sql();
