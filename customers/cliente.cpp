@@ -60,7 +60,7 @@ constexpr std::array<std::string_view, 135> kColumnas = {
     "TARIFAHOTEL_", "PASSWEB", "ES_AGENCIA", "ROPO", "RETO_TIPOPER", "huesped_", "NSOPORTE"};
 
 std::string Valor(std::string_view columna) {
-  return columna == "INTST_TIPO" ? std::string("'E'") : ":" + std::string(columna);
+  return columna == "INTST_TIPO" ? std::string("'E'") : ':' + std::string(columna);
 }
 
 const std::string& TextoInsert() {
@@ -431,7 +431,7 @@ void TCliente::Limpiar() {
   DTO = SALDO = DEBE = HABER = 0;
   WWW.clear();
   NOMCOMERCIAL.clear();
-  TARIFA = "1";
+  TARIFA = '1';
   TLFFIJO.clear();
   TLFMOVIL.clear();
   FAX.clear();

@@ -701,7 +701,7 @@ int TDetalleReservaHotel::GuardarDetalles(TIBSQL& sql, TReservaHotel& reserva,
     conserva[i] = l.numeroAlmacenado_ >= 0 ? l.numeroAlmacenado_ == posicion
                                            : l.NUMERO_DETALLE_ == posicion && !cargados.count(posicion);
     if (!conserva[i]) continue;
-    nombres.push_back("N" + std::to_string(i));
+    nombres.push_back('N' + std::to_string(i));
     lista += (lista.empty() ? ":" : ", :") + nombres.back();
   }
   SetSQL(sql, {"DELETE FROM DETALLERESERVA_HOTEL WHERE TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND "
