@@ -155,7 +155,10 @@ std::string TextoMensual(const FigurasPorAnio<Figura>& anios, Texto texto) {
   std::string out;
   for (const auto& [anio, meses] : anios) {
     out += "[" + anio + std::string(booking::kFieldSeparator);
-    for (std::size_t m = 0; m < 12; ++m) out += (m ? "," : "") + texto(meses[m]);
+    for (std::size_t m = 0; m < 12; ++m) {
+      if (m) out += ',';
+      out += texto(meses[m]);
+    }
     out += "]";
   }
   return out;

@@ -59,16 +59,15 @@ std::string Cabecera(std::string_view tipo, std::string_view numero, std::string
 // first, so FECHAIN and FECHAOUT are the line's; ANULADA and TIPORESERVA are
 // the booking's.
 std::string GrupoV4(TIBQuery& q, bool conHabitacion) {
-  std::string estado = "R";
-  if (!q.FieldByName("ANULADA").IsNull() && q.FieldByName("ANULADA").AsString() == "S") {
-    estado = "A";
-  } else if (conHabitacion) {
+  const bool anulada = !q.FieldByName("ANULADA").IsNull() && q.FieldByName("ANULADA").AsString() == "S";
+  std::string estado = anulada ? "A" : "R";
+  if (!anulada && conHabitacion) {
     TField& tipo = q.FieldByName("TIPORESERVA");
     if (!tipo.IsNull()) estado = tipo.AsString();
   }
   auto texto = [&](const char* c) { return q.FieldByName(c).AsString(); };
   auto entero = [&](const char* c) { return std::to_string(q.FieldByName(c).AsInteger()); };
-  return "[" +
+  return '[' +
          booking::JoinLine({conHabitacion ? std::string() : texto("TIPOHAB_"),
                             conHabitacion ? texto("HABITACION_") : std::string(), texto("REGIMEN_"),
                             Fecha(q.FieldByName("FECHAIN").AsDateTime()),
@@ -129,7 +128,7 @@ std::string GrupoV5(const TDetalleReservaHotel& d, bool anulada) {
   c.push_back(anulada ? "A" : "R");
   std::string texto;
   for (std::size_t i = 0; i < c.size(); ++i) texto += (i ? "--" : "") + c[i];
-  return "[" + booking::AnsiLine(texto) + "]";
+  return '[' + booking::AnsiLine(texto) + ']';
 }
 
 // Cuts the text before the next occurrence of `fin` from `resto` (all of it

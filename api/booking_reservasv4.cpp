@@ -329,7 +329,7 @@ std::string TCorvanaSvc::GuardarReservaV4(const std::string& CabeceraReserva, co
       codigo = booking::InsertarConCodigoLibre(
           [&](int32_t desde) { return GetPrimerCodigoLibreReserva(*con, desde); },
           [&](int32_t c) {
-            localizador = (conHabitaciones ? "R" : "P") + FormatDateTime("yyyymmdd", cab.fechaReserva) +
+            localizador = (conHabitaciones ? 'R' : 'P') + FormatDateTime("yyyymmdd", cab.fechaReserva) +
                           Format("%.7d", c);
             if (conHabitaciones)
               SetSQL(con->SQL,

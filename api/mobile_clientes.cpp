@@ -34,7 +34,7 @@ rest::Json TCorvanaSvc::getClientesJSON(const std::string& patron, std::string& 
                  "TLFFIJO,TLFMOVIL,EMAIL,EXENTOIVA FROM CLIENTE C",
                  "WHERE upper(C.NOMBRE)||' '||upper(C.APELLIDO1)||' '||upper(C.APELLIDO2) "
                  "LIKE CAST(:PATRON AS VARCHAR(8191))"},
-                {{"PATRON", "%" + mobile::MayusculasAZ(patron) + "%"}});
+                {{"PATRON", '%' + mobile::MayusculasAZ(patron) + '%'}});
         auto texto = [&](const char* columna) { return q.FieldByName(columna).AsString(); };
         auto real = [&](const char* columna) { return FloatToStr(q.FieldByName(columna).AsFloat()); };
         for (; !q.Eof(); q.Next())

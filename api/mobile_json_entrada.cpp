@@ -209,7 +209,7 @@ void ClienteDesdeJSON(TIBQuery& query, const JSON& datos, TCliente& cliente) {
   std::string completo = nombre + " " + apellido1;
   SiHay(datos, "APE2", [&](const JSON& v) {
     cliente.SetApellido2(Texto(v));
-    completo += " " + Texto(v);
+    completo += ' ' + Texto(v);
   });
   cliente.SetNombre(completo);
   SiHay(datos, "SEXO", [&](const JSON& v) { cliente.SetSexo(Texto(v)); });

@@ -192,7 +192,7 @@ std::unique_ptr<TStringList> TCorvanaSvc::GetFacturasCliente(int CodCli) {
          payment::Importe(f.base), payment::Importe(f.iva), payment::Importe(f.dto), payment::Importe(f.total),
          payment::Importe(f.anticipo), f.pagado, Entero(f.npersonas)});
     for (const Linea& l : f.lineas)
-      entrada += "[" + booking::JoinLine({Entero(l.numero), l.concepto, Unidades(l.unidades),
+      entrada += '[' + booking::JoinLine({Entero(l.numero), l.concepto, Unidades(l.unidades),
                                           payment::Importe(l.precio), payment::Importe(l.iva),
                                           payment::Importe(l.dto), payment::Importe(l.subtotal), l.comentario}) +
                  "]";

@@ -12,10 +12,10 @@
 
 #include "channel/channelmanager.h"
 #include "channel/ota.h"
+#include "erp/documents/vendedor.h"
 #include "foundation/configalmacen.h"
 #include "foundation/serie.h"
 #include "foundation/svccontext.h"
-#include "foundation/vendedor.h"
 #include "foundation/vistapaths.h"
 #include "hotel/conjuntohabitaciones.h"
 #include "hotel/detallereservahotel.h"
@@ -82,7 +82,7 @@ std::string GuardarRespuestaChannel(const std::string& carpeta, const std::strin
   }
   const std::string base = PathJoin(carpeta, "reservas_" + FormatDateTime("ddmmyyyy_hhnnss", Now()));
   for (int n = 1;; ++n) {
-    const std::string fichero = base + (n == 1 ? std::string() : "_" + std::to_string(n)) + ".xml";
+    const std::string fichero = base + (n == 1 ? std::string() : '_' + std::to_string(n)) + ".xml";
     // O_EXCL: a reply never replaces another one written in the same second.
     const int fd = ::open(fichero.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) {

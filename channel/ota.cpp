@@ -3,8 +3,8 @@
 #include <exception>
 
 #include "channel/channelmanager.h"
+#include "erp/documents/vendedor.h"
 #include "foundation/dbfields.h"
-#include "foundation/vendedor.h"
 #include "hotel/estadoreserva.h"
 #include "hotel/procedenciareserva.h"
 #include "platform/db/ibx.h"

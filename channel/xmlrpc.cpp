@@ -66,7 +66,8 @@ T ParseInteger(const std::string& text, const std::string& path) {
   T v = 0;
   if (ok) {
     // Parse with the sign so that the most negative value fits.
-    std::string signedDigits = (negative ? "-" : "") + std::string(digits);
+    std::string signedDigits = negative ? "-" : "";
+    signedDigits += digits;
     auto r = std::from_chars(signedDigits.data(), signedDigits.data() + signedDigits.size(), v);
     ok = r.ec == std::errc() && r.ptr == signedDigits.data() + signedDigits.size();
   }

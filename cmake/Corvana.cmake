@@ -1,6 +1,8 @@
 # A library made of every source below the given folders (tests, the
 # program entry and the entries of small tools in tools/ folders excluded).
-# New files are picked up at the next build.
+# New files are picked up at the next build. A folder with no sources yet (or
+# none at all) gives a library of cmake/empty.cpp, so that its link rules can
+# be set before its code exists.
 function(corvana_library name)
   cmake_parse_arguments(ARG "" "" "DIRS" ${ARGN})
   set(srcs)

@@ -356,19 +356,19 @@ std::unique_ptr<TDetalleTjtaFidelizacion> TTipoTarjetaFidelizacion::BuscarDetall
       "D.FIDE_TT_SUBFAMILIA_=:SUBF AND D.FIDE_TT_INICIO IS NULL AND D.FIDE_TT_FIN IS NULL ",
       "D.FIDE_TT_MARCA_=:MARCA AND D.FIDE_TT_INICIO IS NULL AND D.FIDE_TT_FIN IS NULL ",
   };
-  SetSQL(query, {});
+  std::string bloques;
   int prioridad = 1;
   for (const char* condicion : kCondiciones) {
-    if (prioridad > 1) query.SQL.Add("UNION ALL");
-    query.SQL.Add("SELECT " + std::to_string(prioridad++) +
-                  " AS PRIORIDAD, D.*, A.NOMBRE AS NOMBRE_ART, S.NOMBRE AS NOMBRE_SUBF, M.MARCA AS NOMBRE_MARCA ");
-    query.SQL.Add("FROM FIDE_DETALLE_TIPO_TARJETA D ");
-    query.SQL.Add("LEFT OUTER JOIN ARTICULO A ON A.ARTICULO_=D.FIDE_TT_ARTICULO_");
-    query.SQL.Add("LEFT OUTER JOIN MARCA M ON M.MARCA_=D.FIDE_TT_MARCA_");
-    query.SQL.Add("LEFT OUTER JOIN SUBFAMILIA S ON S.SUBFAMILIA_=D.FIDE_TT_SUBFAMILIA_");
-    query.SQL.Add(std::string("WHERE D.FIDE_TT_TIPO_=:TIPO_ AND ") + condicion);
+    if (prioridad > 1) bloques += "UNION ALL\n";
+    bloques += "SELECT " + std::to_string(prioridad++) +
+               " AS PRIORIDAD, D.*, A.NOMBRE AS NOMBRE_ART, S.NOMBRE AS NOMBRE_SUBF, M.MARCA AS NOMBRE_MARCA \n"
+               "FROM FIDE_DETALLE_TIPO_TARJETA D \n"
+               "LEFT OUTER JOIN ARTICULO A ON A.ARTICULO_=D.FIDE_TT_ARTICULO_\n"
+               "LEFT OUTER JOIN MARCA M ON M.MARCA_=D.FIDE_TT_MARCA_\n"
+               "LEFT OUTER JOIN SUBFAMILIA S ON S.SUBFAMILIA_=D.FIDE_TT_SUBFAMILIA_\n"
+               "WHERE D.FIDE_TT_TIPO_=:TIPO_ AND " + std::string(condicion) + "\n";
   }
-  query.SQL.Add("ORDER BY 1;");
+  SetSQL(query, {bloques + "ORDER BY 1;"});
   BindParams(query, {{"TIPO_", FIDE_TT_TIPO_}, {"HORA_LINEA", SqlDate{fecha}}});
   // An empty code is bound as NULL, which equals nothing.
   BindCode(query.ParamByName("ART"), articulo);

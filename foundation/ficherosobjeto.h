@@ -14,7 +14,6 @@ class TDataSet;
 class TIBQuery;
 class TIBSQL;
 class TObjetoGestion;
-class TDocumento;
 
 class TFicheroAdjunto {
  public:
@@ -74,19 +73,4 @@ class TConjuntoFicherosObjeto : public TConjuntoFicherosAdjuntos {
  private:
   TObjetoGestion* owner_;  // not owned
   std::string campoClave_;
-};
-
-// Attachments of a document, keyed by type, series and number.
-class TConjuntoFicherosDocumento : public TConjuntoFicherosAdjuntos {
- public:
-  TConjuntoFicherosDocumento(TDocumento* owner, std::string tabla);
-
-  void Guardar(TIBSQL& sql) override;
-  void Eliminar(TIBSQL& sql) override;
-  int Cargar(TIBQuery& query) override;
-
-  TDocumento* GetPropietario() const { return owner_; }
-
- private:
-  TDocumento* owner_;  // not owned
 };

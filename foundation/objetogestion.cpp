@@ -184,28 +184,32 @@ Variant TObjetoGestion::SiguienteCodigoLibre(TIBQuery& query) {
     // Number code.
     const std::string n0 = s.empty() ? std::string("0") : s;
     const std::string L = std::to_string(len);
+    // A code with leading zeros compares as text among codes of its length;
+    // any other as a number among codes up to the code length.
+    const bool conCeros = n0.size() > 1 && n0[0] == '0';
+    std::string where;
+    const char* orden;
+    if (conCeros) {
+      where = "WHERE TRIM(" + k + ") SIMILAR TO '[0-9]*' AND CHAR_LENGTH(TRIM(" + k + "))=:LENCOD AND TRIM(" + k +
+              ")>:CODIGO";
+      orden = "ORDER BY 1 ASC";
+    } else if (n0 == "0") {
+      where = "WHERE TRIM(" + k + ") <> '' AND SUBSTRING(TRIM(" + k + ") FROM 1 FOR 1)<>'0' AND TRIM(" + k +
+              ") SIMILAR TO '[0-9]*' AND CHAR_LENGTH(TRIM(" + k + "))<=:LENCOD AND CAST(" + k + " AS DECIMAL(" + L +
+              ",0))>:CODIGO";
+      orden = "ORDER BY 1 ASC, 2 ASC";
+    } else {
+      where = "WHERE TRIM(" + k + ")<>'' AND TRIM(" + k + ") SIMILAR TO '[0-9]*' AND CHAR_LENGTH(TRIM(" + k +
+              "))<=:LENCOD AND CAST(" + k + " AS DECIMAL(" + L + ",0))>:CODIGO";
+      orden = "ORDER BY 3 ASC, 1 ASC";
+    }
     SetSQL(query, {"SELECT CAST(" + k + " AS DOUBLE PRECISION) AS CODNUM, TRIM(" + k + ") AS " + k +
                        ", CHAR_LENGTH(TRIM(" + k + "))",
-                   "FROM " + t});
-    if (n0.size() > 1 && n0[0] == '0') {
-      query.SQL.Add("WHERE TRIM(" + k + ") SIMILAR TO '[0-9]*' AND CHAR_LENGTH(TRIM(" + k +
-                    "))=:LENCOD AND TRIM(" + k + ")>:CODIGO");
-      query.SQL.Add("ORDER BY 1 ASC");
-      query.ParamByName("LENCOD").SetInteger(int32_t(s.size()));
-      query.ParamByName("CODIGO").SetString(s);
-    } else if (n0 == "0") {
-      query.SQL.Add("WHERE TRIM(" + k + ") <> '' AND SUBSTRING(TRIM(" + k +
-                    ") FROM 1 FOR 1)<>'0' AND TRIM(" + k + ") SIMILAR TO '[0-9]*' AND CHAR_LENGTH(TRIM(" +
-                    k + "))<=:LENCOD AND CAST(" + k + " AS DECIMAL(" + L + ",0))>:CODIGO");
-      query.SQL.Add("ORDER BY 1 ASC, 2 ASC");
-      query.ParamByName("LENCOD").SetInteger(int32_t(len));
-      query.ParamByName("CODIGO").SetDouble(0.0);
+                   "FROM " + t, where, orden});
+    if (conCeros) {
+      BindParams(query, {{"LENCOD", int32_t(s.size())}, {"CODIGO", s}});
     } else {
-      query.SQL.Add("WHERE TRIM(" + k + ")<>'' AND TRIM(" + k + ") SIMILAR TO '[0-9]*' AND CHAR_LENGTH(TRIM(" +
-                    k + "))<=:LENCOD AND CAST(" + k + " AS DECIMAL(" + L + ",0))>:CODIGO");
-      query.SQL.Add("ORDER BY 3 ASC, 1 ASC");
-      query.ParamByName("LENCOD").SetInteger(int32_t(len));
-      query.ParamByName("CODIGO").SetDouble(double(StrToInt64(n0)));
+      BindParams(query, {{"LENCOD", int32_t(len)}, {"CODIGO", double(StrToInt64(n0))}});
     }
     query.Open();
     const int64_t base = StrToInt64(n0);

@@ -175,28 +175,13 @@ bool THabitacion::EstaOcupada(TIBQuery& query, TDateTime desde, TDateTime hasta,
   TReservaHotel* reserva = linea ? linea->Reserva : nullptr;
 
   // Held by a stored stay of another (not cancelled) reservation.
+  const FiltroCupo cupo = reserva ? ElegirFiltroCupo(*reserva, *linea) : FiltroCupo::Ninguno;
   SetSQL(query,
          {"SELECT * ", "FROM DETALLERESERVA_HOTEL D ",
           "JOIN RESERVA_HOTEL R ON D.TIPO_=R.TIPO_ AND D.SERIE_=R.SERIE_ AND D.RESERVAHOTEL_=R.RESERVAHOTEL_ ",
           "WHERE D.HABITACION_ IS NOT NULL AND D.HABITACION_=:HABITACION_ AND (R.ANULADA='N' OR R.ANULADA IS NULL) ",
-          "AND D.FECHAIN_DETALLE<:f2 AND D.FECHAOUT_DETALLE>:f1 "});
-  const FiltroCupo cupo = reserva ? ElegirFiltroCupo(*reserva, *linea) : FiltroCupo::Ninguno;
-  if (reserva) {
-    query.SQL.Add("AND (R.SERIE_||'.'||R.RESERVAHOTEL_<>:RESERVA_ACTUAL) ");
-    switch (cupo) {
-      case FiltroCupo::ForzarCupo:
-        query.SQL.Add("AND (R.POR_CUPO='N' OR R.POR_CUPO IS NULL OR (R.POR_CUPO='S' AND D.CHECKIN='S')) ");
-        break;
-      case FiltroCupo::CupoSinCheckIn:
-        query.SQL.Add("AND (coalesce(R.SERIE_ORIGEN_,0)||'.'||coalesce(R.RESERVAHOTEL_ORIGEN_,0)<>:RESERVA_ACTUAL) ");
-        break;
-      case FiltroCupo::CupoConOrigen:
-        query.SQL.Add("AND (R.SERIE_||'.'||R.RESERVAHOTEL_<>:RESERVA_ORIGEN_) ");
-        break;
-      case FiltroCupo::Ninguno:
-        break;
-    }
-  }
+          "AND D.FECHAIN_DETALLE<:f2 AND D.FECHAOUT_DETALLE>:f1 ",
+          reserva ? "AND (R.SERIE_||'.'||R.RESERVAHOTEL_<>:RESERVA_ACTUAL) " : "", FiltroCupoSQL(cupo, "R", "D")});
   query.ParamByName("HABITACION_").SetString(HABITACION_);
   if (reserva) {
     query.ParamByName("RESERVA_ACTUAL").SetString(SerieNumero(*reserva));
@@ -221,8 +206,8 @@ bool THabitacion::EstaOcupada(TIBQuery& query, TDateTime desde, TDateTime hasta,
   // override blocks.
   if (!bloqueo && !(linea && !linea->IgnorarBloqueos)) return false;
   SetSQL(query, {"SELECT B.HABITACION_ ",
-                 "FROM BLOQUEO_HABITACION B WHERE B.HABITACION_=:HABITACION_ AND B.FECHA_INI<:f2 AND B.FECHA_FIN>:f1"});
-  if (bloqueo) query.SQL.Add("AND (B.BLOQUEO_<>:BLOQUEO_)");
+                 "FROM BLOQUEO_HABITACION B WHERE B.HABITACION_=:HABITACION_ AND B.FECHA_INI<:f2 AND B.FECHA_FIN>:f1",
+                 bloqueo ? "AND (B.BLOQUEO_<>:BLOQUEO_)" : ""});
   query.ParamByName("HABITACION_").SetString(HABITACION_);
   query.ParamByName("f1").SetDate(desde);
   query.ParamByName("f2").SetDate(hasta);

@@ -20,26 +20,6 @@ namespace {
 const char* const kSelectHabitaciones = "SELECT * FROM HABITACION H JOIN TIPOHABITACION T ON H.TIPOHABITACION_=T.TIPOHABITACION_ ";
 const char* const kJoinEstado = "LEFT OUTER JOIN ESTADO_HABITACION EH ON EH.ESTADOHABITACION_=H.ESTADOHABITACION_ ";
 
-// The filter on stays of quota reservations, in the alias spelling of each
-// statement.
-void AddFiltroCupo(TStringList& sql, FiltroCupo filtro, const std::string& r, const std::string& d) {
-  switch (filtro) {
-    case FiltroCupo::ForzarCupo:
-      sql.Add("AND (" + r + ".POR_CUPO='N' OR " + r + ".POR_CUPO IS NULL OR (" + r + ".POR_CUPO='S' AND " + d +
-              ".CHECKIN='S')) ");
-      break;
-    case FiltroCupo::CupoSinCheckIn:
-      sql.Add("AND (coalesce(" + r + ".SERIE_ORIGEN_,0)||'.'||coalesce(" + r +
-              ".RESERVAHOTEL_ORIGEN_,0)<>:RESERVA_ACTUAL) ");
-      break;
-    case FiltroCupo::CupoConOrigen:
-      sql.Add("AND (" + r + ".SERIE_||'.'||" + r + ".RESERVAHOTEL_<>:RESERVA_ORIGEN_) ");
-      break;
-    case FiltroCupo::Ninguno:
-      break;
-  }
-}
-
 }  // namespace
 
 TConjuntoHabitaciones::TConjuntoHabitaciones() = default;
@@ -127,20 +107,13 @@ int TConjuntoHabitaciones::BuscarHabitacionesLibres(TIBQuery& query, TTipoHabita
             "(select count(*) from DETALLERESERVA_HOTEL drh join reserva_hotel rh on rh.tipo_=drh.tipo_ and "
             "rh.serie_=drh.serie_ and rh.reservahotel_=drh.reservahotel_",
             " where (rh.anulada='N' or rh.anulada is null) and drh.TIPOHABITACION_=th.TIPOHABITACION_ and :F between "
-            "drh.FECHAIN_DETALLE and dateadd(-1 day to drh.FECHAOUT_DETALLE)"});
-    if (reserva) {
-      query.SQL.Add(" and (drh.TIPO_||'.'||drh.serie_||'.'||drh.RESERVAHOTEL_<>:RESERVA_EN_EDICION)");
-      AddFiltroCupo(query.SQL, cupo, "Rh", "drh");
-    }
-    query.SQL.Add(")");
-    if (!ignorarBloqueos) {
-      query.SQL.Add("-(select count(*) from BLOQUEO_HABITACION b join habitacion h on h.HABITACION_=b.HABITACION_ where "
-                    "h.TIPOHABITACION_=th.TIPOHABITACION_");
-      query.SQL.Add(" and :F between b.FECHA_INI and dateadd(-1 day to b.FECHA_FIN))");
-    }
-    query.SQL.Add(") as disp_real_dia");
-    query.SQL.Add("from tipohabitacion th");
-    if (tipo) query.SQL.Add("where th.tipohabitacion_=:tipohabitacion_");
+            "drh.FECHAIN_DETALLE and dateadd(-1 day to drh.FECHAOUT_DETALLE)",
+            reserva ? " and (drh.TIPO_||'.'||drh.serie_||'.'||drh.RESERVAHOTEL_<>:RESERVA_EN_EDICION)" : "",
+            FiltroCupoSQL(cupo, "Rh", "drh"), ")",
+            ignorarBloqueos ? "" : "-(select count(*) from BLOQUEO_HABITACION b join habitacion h on "
+                                   "h.HABITACION_=b.HABITACION_ where h.TIPOHABITACION_=th.TIPOHABITACION_",
+            ignorarBloqueos ? "" : " and :F between b.FECHA_INI and dateadd(-1 day to b.FECHA_FIN))",
+            ") as disp_real_dia", "from tipohabitacion th", tipo ? "where th.tipohabitacion_=:tipohabitacion_" : ""});
     if (reserva) {
       query.ParamByName("RESERVA_EN_EDICION").SetString(TipoSerieNumero(*reserva));
       if (cupo == FiltroCupo::CupoSinCheckIn) query.ParamByName("RESERVA_ACTUAL").SetString(SerieNumero(*reserva));
@@ -182,21 +155,15 @@ int TConjuntoHabitaciones::BuscarHabitacionesLibres(TIBQuery& query, TTipoHabita
           "(SELECT DISTINCT D.HABITACION_ FROM DETALLERESERVA_HOTEL D JOIN RESERVA_HOTEL R ON R.TIPO_=D.TIPO_ AND "
           "R.SERIE_=D.SERIE_ AND R.RESERVAHOTEL_=D.RESERVAHOTEL_ ",
           "WHERE D.HABITACION_ IS NOT NULL AND TRIM(D.HABITACION_)<>'' AND D.FECHAIN_DETALLE<:F2 AND "
-          "D.FECHAOUT_DETALLE>:F1 AND (R.ANULADA='N' OR R.ANULADA IS NULL) "});
-  if (reserva) {
-    query.SQL.Add(" AND (r.SERIE_||'.'||r.RESERVAHOTEL_<>:RESERVA_ACTUAL) ");
-    AddFiltroCupo(query.SQL, cupo, "R", "D");
-  }
-  query.SQL.Add(")");
-  if (tipo) query.SQL.Add(" AND H.TIPOHABITACION_=:TIPOHABITACION_");
-  if (soloWeb) query.SQL.Add(" AND (H.habVENTAENWEB='S' or t.TIPOVentaEnWeb='S')");
-  if (!ignorarBloqueos) {
-    query.SQL.Add(" AND H.HABITACION_ NOT IN ");
-    query.SQL.Add("(SELECT DISTINCT B.HABITACION_ FROM BLOQUEO_HABITACION B ");
-    // A block without a room must not make NOT IN false for every room.
-    query.SQL.Add("WHERE B.HABITACION_ IS NOT NULL AND B.FECHA_INI<:F2 AND B.FECHA_FIN>:F1)");
-  }
-  query.SQL.Add(" ORDER BY H.HABITACION_ ASC");
+          "D.FECHAOUT_DETALLE>:F1 AND (R.ANULADA='N' OR R.ANULADA IS NULL) ",
+          reserva ? " AND (r.SERIE_||'.'||r.RESERVAHOTEL_<>:RESERVA_ACTUAL) " : "", FiltroCupoSQL(cupo, "R", "D"), ")",
+          tipo ? " AND H.TIPOHABITACION_=:TIPOHABITACION_" : "",
+          soloWeb ? " AND (H.habVENTAENWEB='S' or t.TIPOVentaEnWeb='S')" : "",
+          // A block without a room must not make NOT IN false for every room.
+          ignorarBloqueos ? "" : " AND H.HABITACION_ NOT IN ",
+          ignorarBloqueos ? "" : "(SELECT DISTINCT B.HABITACION_ FROM BLOQUEO_HABITACION B ",
+          ignorarBloqueos ? "" : "WHERE B.HABITACION_ IS NOT NULL AND B.FECHA_INI<:F2 AND B.FECHA_FIN>:F1)",
+          " ORDER BY H.HABITACION_ ASC"});
   if (tipo) query.ParamByName("TIPOHABITACION_").SetString(tipo->TIPOHABITACION_);
   query.ParamByName("F1").SetDate(desde);
   query.ParamByName("F2").SetDate(hasta);

@@ -5,11 +5,11 @@
 #include <string>
 
 #include "erp/articles/articulo.h"
+#include "erp/documents/documento.h"
 #include "erp/documents/lineaalmacen.h"
 #include "foundation/cargarlista.h"
 #include "foundation/configalmacen.h"
 #include "foundation/dbfields.h"
-#include "foundation/documento.h"
 #include "foundation/geografia.h"
 #include "foundation/serie.h"
 #include "foundation/svccontext.h"
@@ -669,7 +669,7 @@ int TDetalleReservaHotel::GuardarDetalles(TIBSQL& sql, TReservaHotel& reserva,
     conserva[i] = l.numeroAlmacenado_ >= 0 ? l.numeroAlmacenado_ == posicion
                                            : l.NUMERO_DETALLE_ == posicion && !cargados.count(posicion);
     if (!conserva[i]) continue;
-    nombres.push_back("N" + std::to_string(i));
+    nombres.push_back('N' + std::to_string(i));
     lista += (lista.empty() ? ":" : ", :") + nombres.back();
   }
   SetSQL(sql, {"DELETE FROM DETALLERESERVA_HOTEL WHERE TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND "

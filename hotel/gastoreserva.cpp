@@ -4,9 +4,9 @@
 
 #include "customers/cliente.h"
 #include "erp/articles/articulo.h"
+#include "erp/documents/documento.h"
 #include "erp/documents/lineaalmacen.h"
 #include "foundation/dbfields.h"
-#include "foundation/documento.h"
 #include "foundation/iva.h"
 #include "foundation/serie.h"
 #include "hotel/clavedetallereserva.h"

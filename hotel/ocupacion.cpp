@@ -13,6 +13,21 @@ FiltroCupo ElegirFiltroCupo(const TReservaHotel& reserva, const TDetalleReservaH
   return FiltroCupo::Ninguno;
 }
 
+std::string FiltroCupoSQL(FiltroCupo filtro, const std::string& r, const std::string& d) {
+  switch (filtro) {
+    case FiltroCupo::ForzarCupo:
+      return "AND (" + r + ".POR_CUPO='N' OR " + r + ".POR_CUPO IS NULL OR (" + r + ".POR_CUPO='S' AND " + d +
+             ".CHECKIN='S')) ";
+    case FiltroCupo::CupoSinCheckIn:
+      return "AND (coalesce(" + r + ".SERIE_ORIGEN_,0)||'.'||coalesce(" + r + ".RESERVAHOTEL_ORIGEN_,0)<>:RESERVA_ACTUAL) ";
+    case FiltroCupo::CupoConOrigen:
+      return "AND (" + r + ".SERIE_||'.'||" + r + ".RESERVAHOTEL_<>:RESERVA_ORIGEN_) ";
+    case FiltroCupo::Ninguno:
+      break;
+  }
+  return "";
+}
+
 std::string SerieNumero(const TReservaHotel& reserva) {
   return std::to_string(reserva.GetSerie()->GetSerie()) + "." + std::to_string(reserva.GetNumero());
 }

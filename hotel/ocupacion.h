@@ -24,6 +24,10 @@ enum class FiltroCupo {
   CupoConOrigen,
 };
 FiltroCupo ElegirFiltroCupo(const TReservaHotel& reserva, const TDetalleReservaHotel& linea);
+// The SQL line of the filter, with `r` the alias of RESERVA_HOTEL and `d` that
+// of DETALLERESERVA_HOTEL in the statement; "" for Ninguno. Its parameters:
+// RESERVA_ACTUAL (CupoSinCheckIn) or RESERVA_ORIGEN_ (CupoConOrigen).
+std::string FiltroCupoSQL(FiltroCupo filtro, const std::string& r, const std::string& d);
 
 // "series.number" (series 3, number 1502: "3.1502"), as SERIE_||'.'||RESERVAHOTEL_ reads.
 std::string SerieNumero(const TReservaHotel& reserva);

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/documento.h"
+#include "erp/documents/documento.h"
 #include "platform/datetime.h"
 
 class ISesionDatos;

@@ -10,14 +10,14 @@
 
 #include "customers/cliente.h"
 #include "customers/subcuenta.h"
+#include "erp/documents/ficherosdocumento.h"
+#include "erp/documents/vendedor.h"
 #include "erp/receivables/formapago.h"
 #include "erp/receivables/vtoanticipo.h"
 #include "foundation/configalmacen.h"
 #include "foundation/dbfields.h"
-#include "foundation/ficherosobjeto.h"
 #include "foundation/serie.h"
 #include "foundation/svccontext.h"
-#include "foundation/vendedor.h"
 #include "hotel/bloqueoreservas.h"
 #include "hotel/detallereservahotel.h"
 #include "hotel/estadoreserva.h"
@@ -65,7 +65,7 @@ std::string SerieNumero(const TReservaHotel& r) {
 // + number (7 digits); one the caller gave is kept.
 void GenerarLocalizador(TReservaHotel& r) {
   if (!Trim(r.LOCALIZADOR_).empty()) return;
-  r.LOCALIZADOR_ = "R" + FormatDateTime("yyyymmdd", r.GetFecha()) + FormatFloat("0000", r.GetSerie()->GetSerie()) +
+  r.LOCALIZADOR_ = 'R' + FormatDateTime("yyyymmdd", r.GetFecha()) + FormatFloat("0000", r.GetSerie()->GetSerie()) +
                    FormatFloat("0000000", r.GetNumero());
 }
 
@@ -364,7 +364,7 @@ int TReservaHotel::EliminarDetallesSobrantes(TIBSQL& sql) {
   std::vector<int32_t> numeros;
   for (const auto& linea : Detalles) {
     const int32_t numero = linea->NumeroAlmacenado() >= 0 ? linea->NumeroAlmacenado() : linea->NUMERO_DETALLE_;
-    nombres.push_back("N" + std::to_string(nombres.size()));
+    nombres.push_back('N' + std::to_string(nombres.size()));
     numeros.push_back(numero);
     lista += (lista.empty() ? ":" : ", :") + nombres.back();
   }

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
+#include "erp/documents/vendedor.h"
 #include "foundation/cargarlista.h"
 #include "foundation/dbfields.h"
-#include "foundation/vendedor.h"
 #include "hotel/ofertahotel.h"
 #include "hotel/preciodiatarifa.h"
 #include "hotel/ratesupport.h"
@@ -372,10 +372,8 @@ int TTarifaCorvana::CargarPreciosDia(TIBQuery& query, TDateTime inicio, TDateTim
       query,
       {"SELECT *",
        "FROM PRECIODIA_ESTANCIA P JOIN TIPOHABITACION T ON T.TIPOHABITACION_=P.TIPOHABITACION_ JOIN REGIMEN R ON R.REGIMEN_=P.REGIMEN_",
-       "WHERE P.TARIFAHOTEL_=:TARIFAHOTEL_ AND P.DIA>=:FECHA_INI "});
-  if (Dada(fin)) query.SQL.Add("AND P.DIA<=:FECHA_FIN ");
-  if (regimen) query.SQL.Add("AND P.REGIMEN_=:REGIMEN_ ");
-  query.SQL.Add("ORDER BY P.TIPOHABITACION_, P.REGIMEN_, P.DIA ASC");
+       "WHERE P.TARIFAHOTEL_=:TARIFAHOTEL_ AND P.DIA>=:FECHA_INI ", Dada(fin) ? "AND P.DIA<=:FECHA_FIN " : "",
+       regimen ? "AND P.REGIMEN_=:REGIMEN_ " : "", "ORDER BY P.TIPOHABITACION_, P.REGIMEN_, P.DIA ASC"});
   query.ParamByName("TARIFAHOTEL_").SetString(TARIFAHOTEL_);
   query.ParamByName("FECHA_INI").SetDate(inicio);
   if (Dada(fin)) query.ParamByName("FECHA_FIN").SetDate(fin);
@@ -392,10 +390,8 @@ int TTarifaCorvana::CargarPreciosDia(TIBQuery& query, TDateTime inicio, TDateTim
       query,
       {"SELECT *",
        "FROM PRECIODIA_SUPLEMENTO P JOIN TIPOHABITACION T ON T.TIPOHABITACION_=P.TIPOHABITACION_ JOIN REGIMEN R ON R.REGIMEN_=P.REGIMEN_ JOIN SUPLEMENTO S ON S.SUPLEMENTO_=P.SUPLEMENTO_",
-       "WHERE P.TARIFAHOTEL_=:TARIFAHOTEL_ AND DIA>=:FECHA_INI "});
-  if (Dada(fin)) query.SQL.Add("AND DIA<=:FECHA_FIN ");
-  if (regimen) query.SQL.Add("AND P.REGIMEN_=:REGIMEN_ ");
-  query.SQL.Add("ORDER BY P.TIPOHABITACION_, P.REGIMEN_, P.SUPLEMENTO_, P.DIA ASC");
+       "WHERE P.TARIFAHOTEL_=:TARIFAHOTEL_ AND DIA>=:FECHA_INI ", Dada(fin) ? "AND DIA<=:FECHA_FIN " : "",
+       regimen ? "AND P.REGIMEN_=:REGIMEN_ " : "", "ORDER BY P.TIPOHABITACION_, P.REGIMEN_, P.SUPLEMENTO_, P.DIA ASC"});
   query.ParamByName("TARIFAHOTEL_").SetString(TARIFAHOTEL_);
   query.ParamByName("FECHA_INI").SetDate(inicio);
   if (Dada(fin)) query.ParamByName("FECHA_FIN").SetDate(fin);
@@ -429,9 +425,8 @@ int TTarifaCorvana::CargarCondicionesDiaIntervalo(TIBQuery& query, TDateTime ini
 
   SetSQL(query,
          {"SELECT *", "FROM CONDICIONESDIA_TARIFA C JOIN TIPOHABITACION T ON T.TIPOHABITACION_=C.TIPOHABITACION_ ",
-          "WHERE C.TARIFAHOTEL_=:TARIFAHOTEL_ AND DIA>=:FECHA_INI "});
-  if (Dada(fin)) query.SQL.Add("AND DIA<=:FECHA_FIN ");
-  query.SQL.Add("ORDER BY C.TIPOHABITACION_, C.DIA ASC");
+          "WHERE C.TARIFAHOTEL_=:TARIFAHOTEL_ AND DIA>=:FECHA_INI ", Dada(fin) ? "AND DIA<=:FECHA_FIN " : "",
+          "ORDER BY C.TIPOHABITACION_, C.DIA ASC"});
   query.ParamByName("TARIFAHOTEL_").SetString(TARIFAHOTEL_);
   query.ParamByName("FECHA_INI").SetDate(inicio);
   if (Dada(fin)) query.ParamByName("FECHA_FIN").SetDate(fin);

@@ -99,7 +99,7 @@ std::string FixedText(double v, int decimals, const TFormatSettings& fs, bool th
   Decimal d = ToDecimal(v);
   RoundDecimals(d, decimals);
   std::string ip = IntegerPart(d);
-  if (ip.empty()) ip = "0";
+  if (ip.empty()) ip.push_back('0');
   std::string out = d.negative ? "-" : "";
   out += thousands ? Group(ip, fs.ThousandSeparator) : ip;
   if (decimals > 0) {

@@ -239,7 +239,9 @@ std::string EncodeHeaderText(const std::string& s) {
 }
 
 std::string Mailbox(const std::string& name, const std::string& address) {
-  std::string addr = "<" + OneLine(address) + ">";
+  std::string addr = "<";
+  addr += OneLine(address);
+  addr += '>';
   if (name.empty()) return addr;
   std::string n = OneLine(name);
   if (!IsAscii(n)) return EncodeHeaderText(n) + " " + addr;
@@ -275,7 +277,12 @@ std::string MessageId(const std::string& fromAddress) {
   std::snprintf(buf, sizeof buf, "%016llx.%ld", (unsigned long long)gen(), long(time(nullptr)));
   size_t at = fromAddress.find('@');
   std::string domain = at == std::string::npos ? "localhost" : OneLine(fromAddress.substr(at + 1));
-  return "<" + std::string(buf) + "@" + domain + ">";
+  std::string id = "<";
+  id += buf;
+  id += '@';
+  id += domain;
+  id += '>';
+  return id;
 }
 
 std::string CrLfText(const std::string& s) {
@@ -320,7 +327,9 @@ std::string BuildMimeMessage(const SmtpMessage& m) {
   std::string to;
   for (const auto& a : m.to) {
     if (!to.empty()) to += ", ";
-    to += "<" + OneLine(a) + ">";
+    to += '<';
+    to += OneLine(a);
+    to += '>';
   }
   std::string msg;
   msg += "Date: " + RfcDate() + "\r\n";

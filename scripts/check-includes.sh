@@ -31,18 +31,12 @@ config_app:platform foundation components updater
 updater:platform foundation components
 '
 
-# The only files of foundation/ that may include customers/ and erp/: the
-# document bases embed a customer, a shift, a table position and a supplier by
-# value, and the seller owns its units and commission table. Matched on the
-# file name without its extension.
-FOUNDATION_DOCUMENTS='documento documentocompra documentoventa lineatablacomision vendedor'
-
 mapfile -d '' files < <(find . \( -path ./.git -o -path './build*' -o -path ./tests -o -path ./bench \
                                    -o -path ./fuzz -o -path ./demo-data \) -prune \
                                 -o -type f \( -name '*.h' -o -name '*.hpp' -o -name '*.cpp' \) -print0 | sort -z)
 [ ${#files[@]} -eq 0 ] && exit 0
 
-awk -v rules="$RULES" -v documents="$FOUNDATION_DOCUMENTS" '
+awk -v rules="$RULES" '
 BEGIN {
   n = split(rules, lines, "\n")
   for (i = 1; i <= n; i++) {
@@ -53,8 +47,6 @@ BEGIN {
     for (j = 1; j <= m; j++) allowed[kv[1], deps[j]] = 1
     text[kv[1]] = kv[2] == "" ? "nothing outside itself" : kv[2]
   }
-  m = split(documents, docs, " ")
-  for (j = 1; j <= m; j++) document[docs[j]] = 1
   bad = 0
 }
 function report(line, why) {
@@ -65,7 +57,6 @@ FNR == 1 {
   file = substr(FILENAME, 3)                       # drop "./"
   folder = file; sub(/\/.*/, "", folder)
   dir = file; sub(/\/[^\/]*$/, "", dir)
-  stem = file; sub(/.*\//, "", stem); sub(/\.[^.]*$/, "", stem)
   if (file !~ /\//) { report(1, "source file outside the source folders"); nextfile }
   if (!(folder in known)) { report(1, "folder " folder "/ has no place in the layers (scripts/check-includes.sh)"); nextfile }
 }
@@ -90,7 +81,6 @@ FNR == 1 {
   }
   if (!(target in known)) next                     # <boost/...>, <nlohmann/...>
   if (target == folder || allowed[folder, target]) next
-  if (folder == "foundation" && (target == "customers" || target == "erp") && (stem in document)) next
   report(FNR, "#include \"" name "\": " folder "/ may include " text[folder])
 }
 END { exit bad }

@@ -1,6 +1,6 @@
 #include "erp/articles/tablacomision.h"
 
-#include "foundation/lineatablacomision.h"
+#include "erp/documents/lineatablacomision.h"
 #include "platform/db/ibx.h"
 #include "platform/errors.h"
 

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "foundation/documento.h"
+#include "erp/documents/documento.h"
 
 class TFormaPago;
 class TProveedor;

@@ -1,6 +1,6 @@
 #include "erp/documents/posiblecliente.h"
 
-#include "foundation/vendedor.h"
+#include "erp/documents/vendedor.h"
 
 TPosibleCliente::TPosibleCliente() : vendedor_(std::make_unique<TVendedor>()) {}
 TPosibleCliente::~TPosibleCliente() = default;

@@ -2,7 +2,7 @@
 // A point-of-sale ticket (document type 13).
 #include <string>
 
-#include "foundation/documentoventa.h"
+#include "erp/documents/documentoventa.h"
 
 // Storing and loading tickets is not available yet: the store and load
 // operations raise.

@@ -6,7 +6,10 @@
 #include "erp/articles/proveedor.h"
 #include "erp/documents/entradaalmacen.h"
 #include "erp/documents/salidaalmacen.h"
-#include "erp/invoices/facturas.h"
+#include "erp/invoices/facturaentradaalmacen.h"
+#include "erp/invoices/facturasalidaalmacen.h"
+#include "erp/invoices/facturasalidarectificativa.h"
+#include "erp/invoices/facturatpv.h"
 #include "erp/pos/caja.h"
 #include "erp/pos/ticket.h"
 #include "erp/receivables/movimientocartera.h"
@@ -180,11 +183,9 @@ void SetSQLVencimientosCobro(TIBQuery& q, const TCliente* cliente, bool soloPend
              "LEFT OUTER JOIN CONCEPTOCARTERA C ON M.CONCEPTO_=C.CONCEPTO_ AND M.TIPO_=C.TIPO_",
              "LEFT OUTER JOIN SERIE S ON S.SERIE_=V.SERIE_ ",
              "LEFT OUTER JOIN FACTURA F ON V.SERIE_=F.SERIE_ AND V.FACTURA_=F.FACTURA_ ",
-             "LEFT OUTER JOIN FACTURA F2 ON F.SERIE_=F2.SERIEFRA_RECTIFICADA_ AND F.FACTURA_=F2.NUMFRA_RECTIFICADA_ "});
-  if (cliente) q.SQL.Add("WHERE V.CLIENTE_=:CLIENTE_");
-  if (soloPendientes)
-    q.SQL.Add(q.SQL.Text().find("WHERE") != std::string::npos ? "AND V.COBRADO='N'" : "WHERE V.COBRADO='N'");
-  q.SQL.Add(kOrdenVencimientos);
+             "LEFT OUTER JOIN FACTURA F2 ON F.SERIE_=F2.SERIEFRA_RECTIFICADA_ AND F.FACTURA_=F2.NUMFRA_RECTIFICADA_ ",
+             cliente ? "WHERE V.CLIENTE_=:CLIENTE_" : "",
+             soloPendientes ? (cliente ? "AND V.COBRADO='N'" : "WHERE V.COBRADO='N'") : "", kOrdenVencimientos});
   if (cliente) BindParams(q, {{"CLIENTE_", cliente->GetCliente()}});
 }
 
@@ -202,12 +203,10 @@ void SetSQLAnticiposCobro(TIBQuery& q, const TCliente* cliente, bool soloNoUsado
              "LEFT OUTER JOIN CLIENTE CL ON CL.CLIENTE_=V.CLIENTE_",
              "LEFT OUTER JOIN SALIDAALMACEN S ON S.TIPO_=V.TIPO_ AND S.SERIE_=V.SERIE_ AND "
              "S.NUMEROSALIDA_=V.NUMEROSALIDA_",
-             "WHERE M.NUMERO>1"});
-  if (cliente) q.SQL.Add(" and V.CLIENTE_=:CLIENTE_");
-  // A collection movement nothing has used yet may hold a NULL USADO: it
-  // counts as nothing used, not as unknown.
-  if (soloNoUsados) q.SQL.Add("AND COALESCE(USADO,0) < M.HABER");
-  q.SQL.Add(kOrdenVencimientos);
+             "WHERE M.NUMERO>1", cliente ? " and V.CLIENTE_=:CLIENTE_" : "",
+             // A collection movement nothing has used yet may hold a NULL
+             // USADO: it counts as nothing used, not as unknown.
+             soloNoUsados ? "AND COALESCE(USADO,0) < M.HABER" : "", kOrdenVencimientos});
   if (cliente) BindParams(q, {{"CLIENTE_", cliente->GetCliente()}});
 }
 
@@ -225,9 +224,8 @@ void SetSQLVencimientosTPV(TIBQuery& q, const TCliente* cliente) {
              "LEFT OUTER JOIN CONCEPTOCARTERA C ON M.CONCEPTO_=C.CONCEPTO_ AND M.TIPO_=C.TIPO_",
              "LEFT OUTER JOIN SERIE S ON S.SERIE_=V.SERIE_ LEFT OUTER JOIN FACTURA F ON V.CAJA_=F.CAJA_ AND "
              "V.SERIE_=F.SERIE_ AND V.FACTURA_=F.FACTURA_ ",
-             "LEFT OUTER JOIN TICKET T ON T.CAJA_=V.CAJA_ AND T.SERIE_=V.SERIE_ AND T.TICKET_=V.TICKET_ "});
-  if (cliente) q.SQL.Add("WHERE V.CLIENTE_=:CLIENTE_");
-  q.SQL.Add("ORDER BY V.VENCIMIENTO_ ASC, M.NUMERO ASC, M.FECHA DESC");
+             "LEFT OUTER JOIN TICKET T ON T.CAJA_=V.CAJA_ AND T.SERIE_=V.SERIE_ AND T.TICKET_=V.TICKET_ ",
+             cliente ? "WHERE V.CLIENTE_=:CLIENTE_" : "", "ORDER BY V.VENCIMIENTO_ ASC, M.NUMERO ASC, M.FECHA DESC"});
   if (cliente) BindParams(q, {{"CLIENTE_", cliente->GetCliente()}});
 }
 
@@ -239,9 +237,8 @@ void SetSQLVencimientosPago(TIBQuery& q, const TProveedor* proveedor) {
              "FROM (MOVIMIENTOCARTERA M JOIN VENCIMIENTOPAGO V ON M.VENCIMIENTO_=V.VENCIMIENTO_ JOIN VENCIMIENTO VTO "
              "ON VTO.VENCIMIENTO_=V.VENCIMIENTO_) ",
              "LEFT OUTER JOIN CONCEPTOCARTERA C ON M.CONCEPTO_=C.CONCEPTO_ AND M.TIPO_=C.TIPO_",
-             "LEFT OUTER JOIN FACTURACOMPRA F ON F.SERIEFAC_=V.SERIE_ AND F.FACTURA_=V.FACTURA_"});
-  if (proveedor) q.SQL.Add("WHERE V.PROVEEDOR_=:PROVEEDOR_");
-  q.SQL.Add(kOrdenVencimientos);
+             "LEFT OUTER JOIN FACTURACOMPRA F ON F.SERIEFAC_=V.SERIE_ AND F.FACTURA_=V.FACTURA_",
+             proveedor ? "WHERE V.PROVEEDOR_=:PROVEEDOR_" : "", kOrdenVencimientos});
   if (proveedor) BindParams(q, {{"PROVEEDOR_", proveedor->GetCodigo()}});
 }
 
@@ -256,9 +253,8 @@ void SetSQLAnticiposPago(TIBQuery& q, const TProveedor* proveedor) {
              "JOIN VENCIMIENTO VTO ON VTO.VENCIMIENTO_=V.VENCIMIENTO_) LEFT OUTER JOIN CONCEPTOCARTERA C ",
              "ON M.CONCEPTO_=C.CONCEPTO_ AND M.TIPO_=C.TIPO_) JOIN PROVEEDOR PR ON PR.PROVEEDOR_=V.PROVEEDOR_ join "
              "entradaalmacen e on e.tipo_=v.tipo_ and e.serie_=v.serie_ and e.numeroentrada_=v.numeroentrada_",
-             "WHERE M.NUMERO>1"});
-  if (proveedor) q.SQL.Add(" and V.PROVEEDOR_=:PROVEEDOR_");
-  q.SQL.Add("ORDER BY M.FECHA DESC, M.VENCIMIENTO_ ASC, M.NUMERO ASC");
+             "WHERE M.NUMERO>1", proveedor ? " and V.PROVEEDOR_=:PROVEEDOR_" : "",
+             "ORDER BY M.FECHA DESC, M.VENCIMIENTO_ ASC, M.NUMERO ASC"});
   if (proveedor) BindParams(q, {{"PROVEEDOR_", proveedor->GetCodigo()}});
 }
 

@@ -1,12 +1,12 @@
 #include "erp/receivables/movimientocartera.h"
 
+#include "erp/documents/vendedor.h"
 #include "erp/pos/caja.h"
 #include "erp/pos/movimientocaja.h"
 #include "erp/pos/turno.h"
 #include "erp/receivables/conceptocartera.h"
 #include "erp/receivables/vencimiento.h"
 #include "foundation/serie.h"
-#include "foundation/vendedor.h"
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
 #include "platform/errors.h"

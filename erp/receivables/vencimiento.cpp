@@ -1,9 +1,9 @@
 #include "erp/receivables/vencimiento.h"
 
+#include "erp/documents/vendedor.h"
 #include "erp/receivables/conceptocartera.h"
 #include "erp/receivables/movimientocartera.h"
 #include "foundation/cargarlista.h"
-#include "foundation/vendedor.h"
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
 #include "platform/formats.h"

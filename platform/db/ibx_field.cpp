@@ -25,7 +25,8 @@ std::string ScaledToString(int64_t v, int scale) {
   uint64_t a = neg ? uint64_t(0) - uint64_t(v) : uint64_t(v);
   uint64_t p = uint64_t(Pow10(digits));
   uint64_t whole = a / p, frac = a % p;
-  std::string s = (neg ? "-" : "") + std::to_string(whole);
+  std::string s = neg ? "-" : "";
+  s += std::to_string(whole);
   if (frac) {
     std::string f = std::to_string(frac);
     f.insert(0, size_t(digits) - f.size(), '0');

@@ -312,9 +312,8 @@ void Core::IdleList::Remove(SessionRec& rec) {
 }
 
 Core::Core(ServerConfig config)
-    : config_(std::move(config)), pool_(config_.Workers, config_.MaxWaitingCalls) {
+    : config_(std::move(config)), prefix_("/"), pool_(config_.Workers, config_.MaxWaitingCalls) {
   limit_logged_ = Clock::now() - kLimitLogInterval;
-  prefix_ = "/";
   for (std::string ctx : {config_.DataSnapContext, config_.RestContext}) {
     ctx = TrimSlashes(ctx);
     if (!ctx.empty()) prefix_ += ctx + "/";

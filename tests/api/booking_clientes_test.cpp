@@ -188,7 +188,7 @@ TEST_P(BookingAccountsTest, RecoveriesCountOnTheEmailAndFiftyFailuresRefuseTheAd
   EXPECT_EQ(Login("siete@example.com", ultima), 0);
 
   // 50 failures spread over many e-mails from this one address.
-  for (int i = 0; i < 50; ++i) EXPECT_EQ(Login("u" + std::to_string(i) + "@example.com", "x"), 0);
+  for (int i = 0; i < 50; ++i) EXPECT_EQ(Login('u' + std::to_string(i) + "@example.com", "x"), 0);
   EXPECT_EQ(Login("marta@example.com", "marta2026"), 0);
   EXPECT_TRUE(Logged(*api_, "50 intentos fallidos desde la direcci\xC3\xB3n 127.0.0.1"));
   now += std::chrono::minutes(15);

@@ -248,7 +248,8 @@ class OlderSaveChannelTest : public ::testing::Test {
       std::string fila = std::to_string(h) + ":";
       for (int d = desde; d <= hasta; ++d) {
         const auto u = wb.Availability(h, F(d));
-        fila += " " + (u ? std::to_string(*u) : "-");
+        fila += ' ';
+        fila += u ? std::to_string(*u) : "-";
       }
       v.push_back(fila);
     }

@@ -22,7 +22,7 @@ using Strings = std::vector<std::string>;
 
 // A day counted from today, as the REST parameters and SQL literals write it.
 std::string Dia(int desdeHoy) { return FormatDateTime("yyyy-mm-dd", Date() + desdeHoy); }
-std::string Sql(int desdeHoy) { return "'" + Dia(desdeHoy) + "'"; }
+std::string Sql(int desdeHoy) { return '\'' + Dia(desdeHoy) + '\''; }
 
 int Entero(const rest_test::Reply& r) {
   EXPECT_EQ(r.status, 200) << r.body;

@@ -78,7 +78,7 @@ TEST_P(BookingListsTest, DocumentTypesAreSevenInTheOlderGenerationAndNineWithBus
 
   std::string json = "{\"TIPOS_DOCUMENTO_IDENTIDAD\":[";
   for (size_t i = 0; i < expected.size(); ++i)
-    json += (i ? "," : "") + std::string("{\"TIPO_DOCUMENTO_IDENTIDAD\":\"") + expected[i] + "\"}";
+    json += std::string(i ? "," : "") + "{\"TIPO_DOCUMENTO_IDENTIDAD\":\"" + expected[i] + "\"}";
   json += "]}";
   EXPECT_EQ(ResultText(api_->Get("GetTiposDocumentosIdentidadJSON")), json);
 }

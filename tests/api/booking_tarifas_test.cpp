@@ -20,7 +20,7 @@ using api_test::Lines;
 using api_test::ResultText;
 using Strings = std::vector<std::string>;
 
-std::string DiaSQL(int desdeHoy) { return "'" + FormatDateTime("yyyy-mm-dd", Date() + desdeHoy) + "'"; }
+std::string DiaSQL(int desdeHoy) { return '\'' + FormatDateTime("yyyy-mm-dd", Date() + desdeHoy) + '\''; }
 
 void ExecAll(TestDb& db, std::initializer_list<std::string> sqls) {
   for (const std::string& sql : sqls) db.Exec(sql);

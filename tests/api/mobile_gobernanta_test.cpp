@@ -89,7 +89,10 @@ void Casa(TestDb& db) {
 // An entry as "room|booking|notes" (notes joined with ";" in the order given).
 std::string Resumen(const nlohmann::ordered_json& e) {
   std::string notas;
-  for (const auto& n : e.at("NOTAS")) notas += (notas.empty() ? "" : ";") + n.at("NOTAHABITACION").get<std::string>();
+  for (const auto& n : e.at("NOTAS")) {
+    if (!notas.empty()) notas += ';';
+    notas += n.at("NOTAHABITACION").get<std::string>();
+  }
   return e.at("HABITACION_").get<std::string>() + "|" + e.at("RESERVAHOTEL_").get<std::string>() + "|" + notas;
 }
 

@@ -105,7 +105,7 @@ TEST(MobileReservas, AChangeSentBackFromTheDetailsKeepsWhatItsJsonCannotCarry) {
   MobileApi m(schema::Kind::Hotel, [](TestDb& db) {
     ReservaSql r;
     r.numero = 1201;
-    r.checkinLinea = "S";
+    r.checkinLinea = 'S';
     r.columnas =
         ", LOCALIZADOR_, TIPO_TARJETA, NUMERO_TARJETA, CADUCIDAD_TARJETA, FACTURADA, DTO_ESTANCIA, OTA_, "
         "MEDIOPAGO, TITULARPAGO, NUMEROBONO, TIPO_ORIGEN_, SERIE_ORIGEN_, RESERVAHOTEL_ORIGEN_, TELEFONO";
@@ -213,7 +213,7 @@ TEST(MobileReservas, CancellationRefusalsAndARepeatedCancellation) {
     Insertar(db, r);  // came from the channel manager
     r.numero = 1103;
     r.idChannel = "";
-    r.checkinLinea = "S";
+    r.checkinLinea = 'S';
     Insertar(db, r);  // a line checked in
     r.numero = 1104;
     r.anulada = "S";
@@ -260,7 +260,7 @@ TEST(MobileReservas, DeletionTakesCheckedInAndChannelBookingsAndMissingOnes) {
   MobileApi m(schema::Kind::Hotel, [](TestDb& db) {
     ReservaSql r;
     r.numero = 1301;
-    r.checkinLinea = "S";
+    r.checkinLinea = 'S';
     r.idChannel = "RC-1";
     Insertar(db, r);
   });

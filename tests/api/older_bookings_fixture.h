@@ -19,7 +19,7 @@ using Strings = std::vector<std::string>;
 
 // A day counted from today, as "yyyy-mm-dd" and as an SQL literal.
 inline std::string Dia(int desdeHoy) { return FormatDateTime("yyyy-mm-dd", Date() + desdeHoy); }
-inline std::string Sql(int desdeHoy) { return "'" + Dia(desdeHoy) + "'"; }
+inline std::string Sql(int desdeHoy) { return '\'' + Dia(desdeHoy) + '\''; }
 // The same day as the database's dates read back ("dd/mm/yyyy").
 inline std::string F(int desdeHoy) { return FormatDateTime("dd/mm/yyyy", Date() + desdeHoy); }
 

@@ -17,7 +17,10 @@ namespace payment_test {
 // "<method>/<arg1>/<arg2>..." with every argument one path segment.
 inline std::string Path(const std::string& method, std::initializer_list<std::string> args) {
   std::string path = method;
-  for (const std::string& a : args) path += "/" + api_test::Segment(a);
+  for (const std::string& a : args) {
+    path += '/';
+    path += api_test::Segment(a);
+  }
   return path;
 }
 

@@ -13,12 +13,12 @@
 
 #include "channel/channelmanager.h"
 #include "channel/ota.h"
+#include "erp/documents/vendedor.h"
 #include "foundation/configalmacen.h"
 #include "foundation/dbsettingsstorage.h"
 #include "foundation/iva.h"
 #include "foundation/serie.h"
 #include "foundation/svccontext.h"
-#include "foundation/vendedor.h"
 #include "hotel/bloqueohabitacion.h"
 #include "hotel/detallereservahotel.h"
 #include "hotel/disponibilidaddia.h"

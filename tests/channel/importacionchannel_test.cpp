@@ -15,8 +15,8 @@
 #include <tuple>
 #include <vector>
 
+#include "erp/documents/vendedor.h"
 #include "foundation/serie.h"
-#include "foundation/vendedor.h"
 #include "hotel/detallereservahotel.h"
 #include "hotel/estadoreserva.h"
 #include "hotel/habitacion.h"

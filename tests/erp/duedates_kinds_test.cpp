@@ -10,7 +10,9 @@
 
 #include "customers/cliente.h"
 #include "erp/articles/proveedor.h"
-#include "erp/invoices/facturas.h"
+#include "erp/invoices/facturaentradaalmacen.h"
+#include "erp/invoices/facturasalidaalmacen.h"
+#include "erp/invoices/facturatpv.h"
 #include "erp/pos/caja.h"
 #include "erp/pos/ticket.h"
 #include "erp/receivables/movimientocartera.h"

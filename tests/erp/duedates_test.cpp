@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "erp/documents/vendedor.h"
 #include "erp/receivables/conceptocartera.h"
 #include "erp/receivables/movimientocartera.h"
 #include "erp/receivables/vencimiento.h"
-#include "foundation/vendedor.h"
 #include "platform/db/statement.h"
 #include "platform/formats.h"
 #include "platform/notifier.h"

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "customers/cliente.h"
+#include "erp/documents/ficherosdocumento.h"
 #include "erp/receivables/formapago.h"
 #include "erp/receivables/vtoanticipo.h"
-#include "foundation/ficherosobjeto.h"
 #include "foundation/serie.h"
 #include "hotel/detallereservahotel.h"
 #include "hotel/estadoreserva.h"

@@ -38,8 +38,9 @@ check "allowed includes, system headers, a header beside the file" hotel/x.cpp \
   '#include "hotel/x.h"\n#include <vector>\n#include <boost/asio.hpp>\n#include "erp/articles/c.h"\n#include "y.h"\n' ok
 check "platform includes a business header" platform/bad.cpp '#include "platform/a.h"\n#include "hotel/d.h"\n' platform/bad.cpp:2
 check "the same through angle brackets" platform/bad.h '#include <foundation/b.h>\n' platform/bad.h:1
-check "a document base of foundation includes erp" foundation/documentoventa.h '#include "erp/articles/c.h"\n' ok
-check "another foundation file includes erp" foundation/serie.cpp '\n#include "erp/articles/c.h"\n' foundation/serie.cpp:2
+check "a document base in erp includes customers" erp/documents/documentoventa.h '#include "customers/e.h"\n' ok
+check "foundation includes erp, even a document or the seller" foundation/documentoventa.h '#include "erp/articles/c.h"\n' foundation/documentoventa.h:1
+check "foundation includes customers" foundation/serie.cpp '\n#include "customers/e.h"\n' foundation/serie.cpp:2
 check "business code includes the service" hotel/x.cpp '#include "service/s.h"\n' hotel/x.cpp:1
 check "the service includes the test helpers" service/x.cpp '  #  include "tests/support/x.h"\n' service/x.cpp:1
 check "a folder without a place in the layers" gadgets/x.cpp '#include "platform/a.h"\n' gadgets/x.cpp:1

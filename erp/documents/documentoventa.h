@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "customers/cliente.h"
+#include "erp/documents/documento.h"
+#include "erp/documents/vendedor.h"
 #include "erp/pos/localizador.h"
 #include "erp/pos/turno.h"
-#include "foundation/documento.h"
-#include "foundation/vendedor.h"
 
 class TConjuntoImportesFP;
 class TLineaVenta;

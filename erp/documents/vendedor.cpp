@@ -1,4 +1,4 @@
-#include "foundation/vendedor.h"
+#include "erp/documents/vendedor.h"
 
 #include "erp/articles/magnitud.h"
 #include "erp/articles/tablacomision.h"
@@ -82,18 +82,16 @@ void TVendedor::Limpiar() {
 
 namespace {
 
-// A unit of measure from the row: its code when the code column is not NULL,
-// then its two flags. A row without the flag columns keeps what was set.
+// A unit of measure from the row: its code when the row has the code column
+// and it is not NULL, then each flag whose column the row has (a plain seller
+// row has none: the flags stay cleared).
 void ReadUnit(TDataSet& ds, TMagnitud& m, const char* codigo, const char* sexagesimal, const char* porCajas) {
   m.Limpiar();
-  try {
-    TField& f = ds.FieldByName(codigo);
-    if (f.IsNull()) return;
-    m.SetCodigo(f.AsString());
-    m.SetSexagesimal(IsYes(ds.FieldByName(sexagesimal).AsString()));
-    m.SetPorCajas(IsYes(ds.FieldByName(porCajas).AsString()));
-  } catch (const Exception&) {
-  }
+  TField* f = ds.FindField(codigo);
+  if (f == nullptr || f->IsNull()) return;
+  m.SetCodigo(f->AsString());
+  if (TField* flag = ds.FindField(sexagesimal)) m.SetSexagesimal(IsYes(flag->AsString()));
+  if (TField* flag = ds.FindField(porCajas)) m.SetPorCajas(IsYes(flag->AsString()));
 }
 
 }  // namespace
@@ -130,10 +128,8 @@ void TVendedor::CargarDeDataSet(TDataSet& ds) {
   ReadUnit(ds, *Magnitud2, "MAGNITUD2_", "sexagesimal1", "porcajas1");
 
   Departamento->Limpiar();
-  try {
-    TField& f = ds.FieldByName("DEPARTAMENTO_");
-    if (!f.IsNull()) Departamento->SetCodigo(f.AsString());
-  } catch (const Exception&) {
+  if (TField* f = ds.FindField("DEPARTAMENTO_"); f != nullptr && !f->IsNull()) {
+    Departamento->SetCodigo(f->AsString());
   }
 
   ReadIfPresent(ds, "USRTAGID", UsrTagId);
@@ -158,15 +154,14 @@ int TVendedor::Consultar(TIBQuery& query) {
   if (n > 0) {
     query.First();
     CargarDeDataSet(query);
+    // A unit whose code is not in MAGNITUD keeps the code alone; a failing
+    // look-up raises to the caller.
     auto lookUp = [&](TMagnitud& m, const char* codigo) {
       m.Limpiar();
-      try {
-        TField& f = query.FieldByName(codigo);
-        if (f.IsNull()) return;
-        m.SetCodigo(f.AsString());
-        m.Consultar(aux);
-      } catch (const Exception&) {
-      }
+      TField& f = query.FieldByName(codigo);
+      if (f.IsNull()) return;
+      m.SetCodigo(f.AsString());
+      m.Consultar(aux);
     };
     lookUp(*Magnitud, "MAGNITUD_");
     lookUp(*Magnitud2, "MAGNITUD2_");

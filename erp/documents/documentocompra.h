@@ -5,10 +5,10 @@
 #include <memory>
 #include <string>
 
+#include "erp/documents/documento.h"
+#include "erp/documents/vendedor.h"
 #include "erp/pos/localizador.h"
 #include "erp/pos/turno.h"
-#include "foundation/documento.h"
-#include "foundation/vendedor.h"
 
 class TProveedor;
 

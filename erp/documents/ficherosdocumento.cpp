@@ -1,5 +1,6 @@
 // Attachments of a document, keyed by its type, series and number.
-#include "foundation/documento.h"
+#include "erp/documents/documento.h"
+#include "erp/documents/ficherosdocumento.h"
 #include "foundation/cargarlista.h"
 #include "foundation/ficherosobjeto.h"
 #include "foundation/serie.h"

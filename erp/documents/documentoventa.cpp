@@ -1,4 +1,4 @@
-#include "foundation/documentoventa.h"
+#include "erp/documents/documentoventa.h"
 
 #include "erp/receivables/importesfp.h"
 

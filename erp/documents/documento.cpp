@@ -1,4 +1,4 @@
-#include "foundation/documento.h"
+#include "erp/documents/documento.h"
 
 #include <cmath>
 #include <sstream>
@@ -7,11 +7,14 @@
 #include "erp/articles/articulo.h"
 #include "erp/articles/familia.h"
 #include "erp/documents/albaranventa.h"
+#include "erp/documents/ficherosdocumento.h"
 #include "erp/documents/lineaalmacen.h"
-#include "erp/invoices/facturas.h"
+#include "erp/invoices/facturadirectaentrada.h"
+#include "erp/invoices/facturadirectasalida.h"
+#include "erp/invoices/facturaentradaalmacen.h"
+#include "erp/invoices/facturasalidaalmacen.h"
 #include "erp/pos/ticket.h"
 #include "platform/errors.h"
-#include "foundation/ficherosobjeto.h"
 #include "foundation/serie.h"
 #include "foundation/stringsutils.h"
 #include "foundation/vistapaths.h"

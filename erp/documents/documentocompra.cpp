@@ -1,4 +1,4 @@
-#include "foundation/documentocompra.h"
+#include "erp/documents/documentocompra.h"
 
 #include "erp/articles/proveedor.h"
 

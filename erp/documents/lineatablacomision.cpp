@@ -1,4 +1,4 @@
-#include "foundation/lineatablacomision.h"
+#include "erp/documents/lineatablacomision.h"
 
 #include <string>
 
