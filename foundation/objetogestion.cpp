@@ -113,6 +113,81 @@ Variant PrimerHueco(TIBQuery& query, const std::string& t, const std::string& k,
   return Variant(n);
 }
 
+// The first code after the prefix p with w digits that no code of the same
+// length (prefix and digits only) takes, walking them in order.
+std::string SiguienteConPrefijo(TIBQuery& query, const std::string& t, const std::string& k, const std::string& p,
+                                size_t w, size_t longitud) {
+  // Codes of the same length: the prefix followed by digits only. (The
+  // SUBSTRING bounds are cast: a bare parameter cannot be typed there.)
+  OpenSQL(query,
+          {"SELECT TRIM(" + k + ") AS " + k + " FROM " + t + " WHERE TRIM(" + k +
+           ") LIKE :CODPREFIXLIKE AND CHAR_LENGTH(TRIM(" + k + "))=:LENCOD AND SUBSTRING(TRIM(" + k +
+           ") FROM CAST(:START AS INTEGER) FOR CAST(:COUNT AS INTEGER)) SIMILAR TO '[0-9]*' AND TRIM(" + k +
+           ")>:CODPREFIX ORDER BY 1 ASC"},
+          {{"LENCOD", int32_t(longitud)},
+           {"CODPREFIXLIKE", p + "%"},
+           {"CODPREFIX", p},
+           {"START", int32_t(CharCount(p) + 1)},
+           {"COUNT", int32_t(w)}});
+  int64_t n = 1;
+  std::string c = p + Padded(n, w);
+  while (!query.Eof() && query.Fields(0).AsString() <= c) {
+    ++n;
+    c = p + Padded(n, w);
+    query.Next();
+  }
+  query.Close();
+  return c;
+}
+
+// A number code: the first free one after s (its width kept), of at most len characters.
+std::string SiguienteNumero(TIBQuery& query, const std::string& t, const std::string& k, const std::string& s,
+                            size_t len) {
+  const std::string n0 = s.empty() ? std::string("0") : s;
+  const std::string L = std::to_string(len);
+  // A code with leading zeros compares as text among codes of its length;
+  // any other as a number among codes up to the code length.
+  const bool conCeros = n0.size() > 1 && n0[0] == '0';
+  std::string where;
+  const char* orden;
+  if (conCeros) {
+    where = "WHERE TRIM(" + k + ") SIMILAR TO '[0-9]*' AND CHAR_LENGTH(TRIM(" + k + "))=:LENCOD AND TRIM(" + k +
+            ")>:CODIGO";
+    orden = "ORDER BY 1 ASC";
+  } else if (n0 == "0") {
+    where = "WHERE TRIM(" + k + ") <> '' AND SUBSTRING(TRIM(" + k + ") FROM 1 FOR 1)<>'0' AND TRIM(" + k +
+            ") SIMILAR TO '[0-9]*' AND CHAR_LENGTH(TRIM(" + k + "))<=:LENCOD AND CAST(" + k + " AS DECIMAL(" + L +
+            ",0))>:CODIGO";
+    orden = "ORDER BY 1 ASC, 2 ASC";
+  } else {
+    where = "WHERE TRIM(" + k + ")<>'' AND TRIM(" + k + ") SIMILAR TO '[0-9]*' AND CHAR_LENGTH(TRIM(" + k +
+            "))<=:LENCOD AND CAST(" + k + " AS DECIMAL(" + L + ",0))>:CODIGO";
+    orden = "ORDER BY 3 ASC, 1 ASC";
+  }
+  SetSQL(query, {"SELECT CAST(" + k + " AS DOUBLE PRECISION) AS CODNUM, TRIM(" + k + ") AS " + k +
+                     ", CHAR_LENGTH(TRIM(" + k + "))",
+                 "FROM " + t, where, orden});
+  if (conCeros) {
+    BindParams(query, {{"LENCOD", int32_t(s.size())}, {"CODIGO", s}});
+  } else {
+    BindParams(query, {{"LENCOD", int32_t(len)}, {"CODIGO", double(StrToInt64(n0))}});
+  }
+  query.Open();
+  const int64_t base = StrToInt64(n0);
+  int64_t n = 1;
+  std::string c = Padded(base + n, n0.size());
+  while (!query.Eof()) {
+    if (query.Fields(1).AsString() != c) break;
+    ++n;
+    c = Padded(base + n, n0.size());
+    query.Next();
+  }
+  // Either a row differed from the candidate or the rows ran out after the
+  // last taken candidate: the candidate is free.
+  query.Close();
+  return c;
+}
+
 }  // namespace
 
 Variant TObjetoGestion::SiguienteCodigoPositivoLibre(TIBQuery& query) {
@@ -150,26 +225,7 @@ Variant TObjetoGestion::SiguienteCodigoLibre(TIBQuery& query) {
         continue;
       }
 
-      // Codes of the same length: the prefix followed by digits only. (The
-      // SUBSTRING bounds are cast: a bare parameter cannot be typed there.)
-      OpenSQL(query,
-              {"SELECT TRIM(" + k + ") AS " + k + " FROM " + t + " WHERE TRIM(" + k +
-               ") LIKE :CODPREFIXLIKE AND CHAR_LENGTH(TRIM(" + k + "))=:LENCOD AND SUBSTRING(TRIM(" + k +
-               ") FROM CAST(:START AS INTEGER) FOR CAST(:COUNT AS INTEGER)) SIMILAR TO '[0-9]*' AND TRIM(" + k +
-               ")>:CODPREFIX ORDER BY 1 ASC"},
-              {{"LENCOD", int32_t(CharCount(s))},
-               {"CODPREFIXLIKE", p + "%"},
-               {"CODPREFIX", p},
-               {"START", int32_t(CharCount(p) + 1)},
-               {"COUNT", int32_t(w)}});
-      int64_t n = 1;
-      std::string c = p + Padded(n, w);
-      while (!query.Eof() && query.Fields(0).AsString() <= c) {
-        ++n;
-        c = p + Padded(n, w);
-        query.Next();
-      }
-      query.Close();
+      const std::string c = SiguienteConPrefijo(query, t, k, p, w, CharCount(s));
 
       // The candidate may still be taken by a code of another shape.
       OpenSQL(query, {"SELECT " + k + " FROM " + t, "WHERE " + k + "=:CODIGO"}, {{"CODIGO", c}});
@@ -181,50 +237,7 @@ Variant TObjetoGestion::SiguienteCodigoLibre(TIBQuery& query) {
       continue;
     }
 
-    // Number code.
-    const std::string n0 = s.empty() ? std::string("0") : s;
-    const std::string L = std::to_string(len);
-    // A code with leading zeros compares as text among codes of its length;
-    // any other as a number among codes up to the code length.
-    const bool conCeros = n0.size() > 1 && n0[0] == '0';
-    std::string where;
-    const char* orden;
-    if (conCeros) {
-      where = "WHERE TRIM(" + k + ") SIMILAR TO '[0-9]*' AND CHAR_LENGTH(TRIM(" + k + "))=:LENCOD AND TRIM(" + k +
-              ")>:CODIGO";
-      orden = "ORDER BY 1 ASC";
-    } else if (n0 == "0") {
-      where = "WHERE TRIM(" + k + ") <> '' AND SUBSTRING(TRIM(" + k + ") FROM 1 FOR 1)<>'0' AND TRIM(" + k +
-              ") SIMILAR TO '[0-9]*' AND CHAR_LENGTH(TRIM(" + k + "))<=:LENCOD AND CAST(" + k + " AS DECIMAL(" + L +
-              ",0))>:CODIGO";
-      orden = "ORDER BY 1 ASC, 2 ASC";
-    } else {
-      where = "WHERE TRIM(" + k + ")<>'' AND TRIM(" + k + ") SIMILAR TO '[0-9]*' AND CHAR_LENGTH(TRIM(" + k +
-              "))<=:LENCOD AND CAST(" + k + " AS DECIMAL(" + L + ",0))>:CODIGO";
-      orden = "ORDER BY 3 ASC, 1 ASC";
-    }
-    SetSQL(query, {"SELECT CAST(" + k + " AS DOUBLE PRECISION) AS CODNUM, TRIM(" + k + ") AS " + k +
-                       ", CHAR_LENGTH(TRIM(" + k + "))",
-                   "FROM " + t, where, orden});
-    if (conCeros) {
-      BindParams(query, {{"LENCOD", int32_t(s.size())}, {"CODIGO", s}});
-    } else {
-      BindParams(query, {{"LENCOD", int32_t(len)}, {"CODIGO", double(StrToInt64(n0))}});
-    }
-    query.Open();
-    const int64_t base = StrToInt64(n0);
-    int64_t n = 1;
-    std::string c = Padded(base + n, n0.size());
-    while (!query.Eof()) {
-      if (query.Fields(1).AsString() != c) break;
-      ++n;
-      c = Padded(base + n, n0.size());
-      query.Next();
-    }
-    // Either a row differed from the candidate or the rows ran out after the
-    // last taken candidate: the candidate is free.
-    query.Close();
-    return Variant(c);
+    return Variant(SiguienteNumero(query, t, k, s, len));
   }
   return Variant(std::string());
 }

@@ -133,6 +133,7 @@ struct StatementImpl {
 
   // Execution.
   void BindInput();
+  static void WriteInput(const TParam& p, short type, char* dst, const ISC_QUAD& blob);
   void Execute();             // runs the statement; a select leaves its cursor open
   bool FetchRow();            // appends one row; false at the end
   void CloseCursor();

@@ -129,6 +129,48 @@ void StatementImpl::ClearResult() {
   bof = eof = true;
 }
 
+// The field type of a described output column (its SQL type, scale and sub-type set).
+static void SetFieldType(Column& c) {
+  switch (c.sqltype) {
+    case SQL_TEXT: {
+      c.type = TFieldType::String;
+      c.isChar = true;
+      int bpc = BytesPerChar(c.subtype & 0xff);
+      if (bpc > 1) c.charLen = c.len / bpc;
+      break;
+    }
+    case SQL_VARYING: c.type = TFieldType::String; break;
+    case SQL_SHORT: c.type = c.scale ? TFieldType::Numeric : TFieldType::SmallInt; break;
+    case SQL_LONG: c.type = c.scale ? TFieldType::Numeric : TFieldType::Integer; break;
+    case SQL_INT64: c.type = c.scale ? TFieldType::Numeric : TFieldType::BigInt; break;
+    case SQL_FLOAT: c.type = TFieldType::Float; break;
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT: c.type = TFieldType::Double; break;
+    case SQL_TYPE_DATE: c.type = TFieldType::Date; break;
+    case SQL_TYPE_TIME: c.type = TFieldType::Time; break;
+    case SQL_TIMESTAMP: c.type = TFieldType::TimeStamp; break;
+    case SQL_BLOB: c.type = c.subtype == 1 ? TFieldType::Memo : TFieldType::Blob; break;
+    case SQL_BOOLEAN: c.type = TFieldType::Boolean; break;
+    default: c.type = TFieldType::Unknown; break;
+  }
+}
+
+// The column's alias (else its name, else "F<n>"); a repeated name: the first
+// keeps it, later ones become NAME1, NAME2 ...
+static std::string UniqueColumnName(const XSQLVAR& v, int i, std::unordered_set<std::string>& used) {
+  std::string name(v.aliasname, size_t(std::max<short>(v.aliasname_length, 0)));
+  if (name.empty()) name.assign(v.sqlname, size_t(std::max<short>(v.sqlname_length, 0)));
+  if (name.empty()) name = "F" + std::to_string(i + 1);
+  if (used.count(ToLowerAscii(name))) {
+    for (int k = 1;; ++k) {
+      std::string cand = name + std::to_string(k);
+      if (!used.count(ToLowerAscii(cand))) { name = cand; break; }
+    }
+  }
+  used.insert(ToLowerAscii(name));
+  return name;
+}
+
 void StatementImpl::Prepare() {
   Sync();
   if (prepared) return;
@@ -202,39 +244,8 @@ void StatementImpl::Prepare() {
     c.scale = v.sqlscale;
     c.subtype = v.sqlsubtype;
     c.len = v.sqllen;
-    switch (c.sqltype) {
-      case SQL_TEXT: {
-        c.type = TFieldType::String;
-        c.isChar = true;
-        int bpc = BytesPerChar(c.subtype & 0xff);
-        if (bpc > 1) c.charLen = c.len / bpc;
-        break;
-      }
-      case SQL_VARYING: c.type = TFieldType::String; break;
-      case SQL_SHORT: c.type = c.scale ? TFieldType::Numeric : TFieldType::SmallInt; break;
-      case SQL_LONG: c.type = c.scale ? TFieldType::Numeric : TFieldType::Integer; break;
-      case SQL_INT64: c.type = c.scale ? TFieldType::Numeric : TFieldType::BigInt; break;
-      case SQL_FLOAT: c.type = TFieldType::Float; break;
-      case SQL_DOUBLE:
-      case SQL_D_FLOAT: c.type = TFieldType::Double; break;
-      case SQL_TYPE_DATE: c.type = TFieldType::Date; break;
-      case SQL_TYPE_TIME: c.type = TFieldType::Time; break;
-      case SQL_TIMESTAMP: c.type = TFieldType::TimeStamp; break;
-      case SQL_BLOB: c.type = c.subtype == 1 ? TFieldType::Memo : TFieldType::Blob; break;
-      case SQL_BOOLEAN: c.type = TFieldType::Boolean; break;
-      default: c.type = TFieldType::Unknown; break;
-    }
-    std::string name(v.aliasname, size_t(std::max<short>(v.aliasname_length, 0)));
-    if (name.empty()) name.assign(v.sqlname, size_t(std::max<short>(v.sqlname_length, 0)));
-    if (name.empty()) name = "F" + std::to_string(i + 1);
-    if (used.count(ToLowerAscii(name))) {
-      // A repeated name: the first keeps it, later ones become NAME1, NAME2 ...
-      for (int k = 1;; ++k) {
-        std::string cand = name + std::to_string(k);
-        if (!used.count(ToLowerAscii(cand))) { name = cand; break; }
-      }
-    }
-    used.insert(ToLowerAscii(name));
+    SetFieldType(c);
+    std::string name = UniqueColumnName(v, i, used);
     names.push_back(std::move(name));
   }
   // The same columns again (prepared anew after a reconnect): the TField
@@ -300,6 +311,47 @@ ISC_QUAD StatementImpl::WriteBlob(const std::string& bytes, bool /*text*/) {
   }
   if (isc_close_blob(st, &bh)) RaiseStatus(st);
   return id;
+}
+
+// One parameter's value into its place in the input buffer, as `type` says.
+void StatementImpl::WriteInput(const TParam& p, short type, char* dst, const ISC_QUAD& blob) {
+  switch (type) {
+    case SQL_BLOB: std::memcpy(dst, &blob, sizeof(ISC_QUAD)); break;
+    case SQL_VARYING: {
+      short len = short(p.s_.size());
+      std::memcpy(dst, &len, 2);
+      std::memcpy(dst + 2, p.s_.data(), p.s_.size());
+      break;
+    }
+    case SQL_LONG: {
+      int32_t x = int32_t(p.i_);
+      std::memcpy(dst, &x, 4);
+      break;
+    }
+    case SQL_INT64: std::memcpy(dst, &p.i_, 8); break;
+    case SQL_DOUBLE: std::memcpy(dst, &p.d_, 8); break;
+    case SQL_FLOAT: {
+      float f = float(p.d_);
+      std::memcpy(dst, &f, 4);
+      break;
+    }
+    case SQL_BOOLEAN: *dst = p.i_ ? 1 : 0; break;
+    case SQL_TYPE_DATE:
+    case SQL_TYPE_TIME:
+    case SQL_TIMESTAMP: {
+      ISC_DATE dd;
+      ISC_TIME tt;
+      DaysToIsc(p.d_, dd, tt);
+      if (type == SQL_TYPE_DATE) std::memcpy(dst, &dd, 4);
+      else if (type == SQL_TYPE_TIME) std::memcpy(dst, &tt, 4);
+      else {
+        ISC_TIMESTAMP ts{dd, tt};
+        std::memcpy(dst, &ts, 8);
+      }
+      break;
+    }
+    default: break;
+  }
 }
 
 void StatementImpl::BindInput() {
@@ -374,44 +426,7 @@ void StatementImpl::BindInput() {
     v.sqldata = dst;
     v.sqlind = &inInd[i];
     if (inInd[i] < 0) continue;
-    short type = short(v.sqltype & ~1);
-    switch (type) {
-      case SQL_BLOB: std::memcpy(dst, &blobIds[i], sizeof(ISC_QUAD)); break;
-      case SQL_VARYING: {
-        short len = short(p.s_.size());
-        std::memcpy(dst, &len, 2);
-        std::memcpy(dst + 2, p.s_.data(), p.s_.size());
-        break;
-      }
-      case SQL_LONG: {
-        int32_t x = int32_t(p.i_);
-        std::memcpy(dst, &x, 4);
-        break;
-      }
-      case SQL_INT64: std::memcpy(dst, &p.i_, 8); break;
-      case SQL_DOUBLE: std::memcpy(dst, &p.d_, 8); break;
-      case SQL_FLOAT: {
-        float f = float(p.d_);
-        std::memcpy(dst, &f, 4);
-        break;
-      }
-      case SQL_BOOLEAN: *dst = p.i_ ? 1 : 0; break;
-      case SQL_TYPE_DATE:
-      case SQL_TYPE_TIME:
-      case SQL_TIMESTAMP: {
-        ISC_DATE dd;
-        ISC_TIME tt;
-        DaysToIsc(p.d_, dd, tt);
-        if (type == SQL_TYPE_DATE) std::memcpy(dst, &dd, 4);
-        else if (type == SQL_TYPE_TIME) std::memcpy(dst, &tt, 4);
-        else {
-          ISC_TIMESTAMP ts{dd, tt};
-          std::memcpy(dst, &ts, 8);
-        }
-        break;
-      }
-      default: break;
-    }
+    WriteInput(p, short(v.sqltype & ~1), dst, blobIds[i]);
   }
 }
 
