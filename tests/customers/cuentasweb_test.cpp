@@ -1,10 +1,13 @@
-// The older generation's next free customer code and a new customer's ledger
-// account, on the older fixture database (seed: customers 1-2).
+// The booking site's customer accounts on both schema generations (seeded web
+// customers 900, document 50000001A with a password and a card, and 901,
+// 50000002B without a password), and the older generation's next free
+// customer code and a new customer's ledger account (seed: customers 1-2).
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "customers/clienteweb.h"
 #include "customers/cuentasweb.h"
 #include "platform/db/ibx.h"
 #include "platform/errors.h"
@@ -76,5 +79,60 @@ TEST(OlderWebCustomers, TheLedgerAccountFollowsLONCCC) {
   TCuentasWeb cuentas(db.db, db.tr, /*older=*/true);
   EXPECT_THROW(cuentas.CuentaContableV4(1), EConvertError);
 }
+
+class WebAccounts : public ::testing::TestWithParam<bool> {  // the older generation
+ protected:
+  void SetUp() override { db.tr.StartTransaction(); }
+  TestDb db{GetParam() ? schema::Kind::HotelV4 : schema::Kind::Hotel};
+  TCuentasWeb cuentas{db.db, db.tr, GetParam()};
+};
+
+TEST_P(WebAccounts, ASignUpOpensAnAccountOnlyWhereNoneIsOpen) {
+  booking::ClienteWeb c;
+  c.email = "jon@nuevo.example";
+  c.documento = "50000002B";
+  EXPECT_EQ(cuentas.Alta(c, "clave-jon"), 901);
+  EXPECT_EQ(cuentas.Entrar("jon@nuevo.example", "clave-jon"), 901);
+  EXPECT_EQ(cuentas.Entrar("jon@nuevo.example", "otra"), 0);
+  struct Caso {
+    const char* nombre;
+    const char* documento;
+  } rechazos[] = {{"an account already open", "50000001A"}, {"no document number", ""}};
+  for (const Caso& r : rechazos) {
+    SCOPED_TRACE(r.nombre);
+    c.documento = r.documento;
+    EXPECT_THROW(cuentas.Alta(c, "intruso"), Exception);
+  }
+  EXPECT_EQ(cuentas.CuentaDeEmail("marta@example.com").codigo, 900);
+  EXPECT_TRUE(cuentas.CuentaDeEmail("marta@example.com").conClave);
+}
+
+TEST_P(WebAccounts, AChangeKeepsTheStoredCardWhenItsMaskComesBack) {
+  DatosClienteWeb antes;
+  ASSERT_TRUE(cuentas.Datos(900, antes));
+  ASSERT_GT(antes.numeroTarjeta.size(), 4u);
+  booking::ClienteWeb c;
+  c.documento = antes.dni;
+  c.tipoDocumento = antes.tipoDocumento;
+  c.nombre = antes.nombre;
+  c.apellido1 = antes.apellido1;
+  c.direccion = "Calle Nueva 2";
+  c.provincia = antes.provincia;
+  c.autonomia = antes.autonomia;
+  c.pais = antes.pais;
+  c.paisNacimiento = antes.paisNacimiento;
+  c.email = antes.email;
+  c.numeroTarjeta = "****" + antes.numeroTarjeta.substr(antes.numeroTarjeta.size() - 4);
+  EXPECT_EQ(cuentas.Modificar(c), 900);
+  DatosClienteWeb despues;
+  ASSERT_TRUE(cuentas.Datos(900, despues));
+  EXPECT_EQ(despues.direccion, "Calle Nueva 2");
+  EXPECT_EQ(despues.numeroTarjeta, antes.numeroTarjeta);
+  c.documento = "NADIE";
+  EXPECT_EQ(cuentas.Modificar(c), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Generations, WebAccounts, ::testing::Values(true, false),
+                         [](const auto& info) { return std::string(info.param ? "Older" : "BusinessObjects"); });
 
 }  // namespace
