@@ -8,10 +8,12 @@
 
 #include "foundation/codigolibre.h"
 #include "foundation/svccontext.h"
+#include "hotel/reservaweb.h"
 #include "hotel/v4/reservawebv4.h"
 #include "platform/db/ibx.h"
 #include "platform/db/pool.h"
 #include "platform/db/statement.h"
+#include "platform/errors.h"
 #include "support/testdb.h"
 
 namespace {
@@ -66,6 +68,39 @@ TEST(OlderWebBookings, AnInsertRefusedForItsCodeTakesTheNextFreeOne) {
   EXPECT_EQ(insertar(*segunda), 4);
   primera->Transaction().Commit();
   segunda->Transaction().Commit();
+}
+
+// The lines writer takes the free-room count it is given: a line the count
+// refuses is not written and fails the lines; a line without nights raises.
+// A change names its booking by code and locator together.
+TEST(OlderWebBookings, TheWriterFollowsTheCountItIsGivenAndChangesOnlyTheBookingOfTheLocator) {
+  TestDb db(schema::Kind::HotelV4);
+  db.tr.StartTransaction();
+  SinServicio svc;
+  int libres = 0;
+  TReservaWebV4 reservas(db.db, db.tr, svc,
+                         {[&](const std::string&, TDateTime, TDateTime) { return libres; },
+                          [](const std::string&, TDateTime, TDateTime) { return std::string("101"); }});
+  auto lineas = [&db] {
+    TIBQuery q(db.db, db.tr);
+    OpenSQL(q, {"SELECT COUNT(*) FROM DETALLERESERVA_CORVANA WHERE RESERVA_=1"});
+    return q.Fields(0).AsInteger();
+  };
+  const int antes = lineas();
+  booking::LineaWeb l;
+  l.tipoHabitacion = "IND";
+  l.regimen = "AD";
+  l.fechaEntrada = Date() + 10;
+  l.fechaSalida = Date() + 12;
+  EXPECT_FALSE(reservas.GuardarLineas(1, "CONH", {l}, true));
+  EXPECT_EQ(lineas(), antes);
+  libres = 1;
+  EXPECT_TRUE(reservas.GuardarLineas(1, "CONH", {l}, true));
+  EXPECT_EQ(lineas(), antes + 1);
+  l.fechaSalida = l.fechaEntrada;
+  EXPECT_THROW(reservas.GuardarLineas(1, "CONH", {l}, true), EConvertError);
+  EXPECT_FALSE(reservas.Modificar(1, "R202601100000002", "CONH", "Otro", "1", 0, {}));
+  EXPECT_EQ(lineas(), antes + 1);
 }
 
 }  // namespace
