@@ -18,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include "customers/clienteweb.h"
+#include "hotel/reservaweb.h"
 #include "platform/datetime.h"
 
 namespace booking {
@@ -82,16 +84,7 @@ class LectorCampos {
   bool citar_;
 };
 
-// Booking header: seven fields.
-struct CabeceraWeb {
-  std::string titular;                 // 1
-  std::string telefono;                // 2
-  TDateTime fechaReserva;              // 3, required
-  double deposito = 0;                 // 4, required
-  int plazoAnulacion = 0;              // 5
-  double importeAnulacion = 0;         // 6: read only when text follows the fifth "--"
-  std::string observaciones;           // 7: everything after the sixth "--"
-};
+// Booking header: seven fields (hotel/reservaweb.h).
 CabeceraWeb LeerCabecera(std::string_view texto, const LecturaEntrada& lectura);
 
 // The header of a change of a booking: six fields. Fields 3, 5 and 6 are
@@ -108,47 +101,7 @@ CabeceraCambio LeerCabeceraCambio(std::string_view texto, const LecturaEntrada& 
 
 // Customer text: 21 fields, each followed by "--"; what follows the 21st is
 // not read. Dates follow lectura.fechasCliente.
-struct ClienteWeb {
-  std::string tipoDocumento;           // 1
-  std::string documento;               // 2
-  TDateTime fechaExpedicion;           // 3
-  std::string nombre;                  // 4
-  std::string apellido1;               // 5
-  std::string apellido2;               // 6
-  std::string sexo;                    // 7
-  TDateTime fechaNacimiento;           // 8
-  int paisNacimiento = 0;              // 9
-  std::string direccion;               // 10
-  std::string poblacion;               // 11
-  int provincia = 0;                   // 12
-  int autonomia = 0;                   // 13
-  int pais = 0;                        // 14
-  std::string telefonoFijo;            // 15
-  std::string telefonoMovil;           // 16
-  std::string codigoPostal;            // 17
-  std::string email;                   // 18
-  std::string tipoTarjeta;             // 19
-  std::string numeroTarjeta;           // 20: a card number, never to be logged
-  TDateTime caducidadTarjeta;          // 21
-};
 ClienteWeb LeerCliente(std::string_view texto, const LecturaEntrada& lectura);
-
-// The labelled customer block that a booking to the generic web customer
-// keeps in its notes, the customer's own data being stored nowhere else:
-// five groups ("Nombre: ..." ... "Caducidad de Tarjeta: ..."), the present
-// items of a group joined by "  ||  ", each non-empty group of the first four
-// closed by CR LF. A text is present when not empty, a date when set
-// ("dd/mm/yyyy"), a code when not 0. It holds the card number: a booking's
-// notes, never a log line.
-std::string BloqueCliente(const ClienteWeb& c);
-
-// The seven supplements a line text can ask for, in the order of its flag
-// fields 5 to 11 and price fields 17 to 23.
-inline constexpr std::size_t kSuplementosLinea = 7;
-inline constexpr std::array<const char*, kSuplementosLinea> kCodigosSuplementoLinea = {"S", "I", "C", "M",
-                                                                                    "3H", "4H", "N"};
-// Position of the child supplement "N" in those arrays.
-inline constexpr std::size_t kSuplementoNino = 6;
 
 // The items of a line text: each is the text after the item's first
 // character (its opening bracket, whatever it is) up to the next "]", and the
@@ -156,56 +109,23 @@ inline constexpr std::size_t kSuplementoNino = 6;
 // without "]" raises EConvertError: the last item was never closed.
 std::vector<std::string> ItemsLineas(std::string_view texto);
 
-// One item of a line text: 23 fields.
-struct LineaWeb {
-  std::string tipoHabitacion;          // 1
-  std::string regimen;                 // 2
-  TDateTime fechaEntrada;              // 3: only a ten-character field is a date
-  TDateTime fechaSalida;               // 4: as 3
-  // Fields 5 to 11: the first character of each, "-" when empty.
-  std::array<std::string, kSuplementosLinea> marcas;
-  int unidadesNino = 0;                // 12
-  int comensales = 0;                  // 13
-  int ninos = 0;                       // 14
-  int adultos = 0;                     // 15
-  std::optional<double> precioEstancia;  // 16; empty: none
-  // Fields 17 to 23 (23 is the rest of the item, converted whenever it is
-  // not empty); none when empty or, under preciosSoloConMarca, left unread.
-  std::array<std::optional<double>, kSuplementosLinea> preciosSuplemento;
-
-  // The flag of supplement i is set ("S" first).
-  bool Marcado(std::size_t i) const { return marcas[i] == "S"; }
-};
+// One item of a line text: 23 fields (hotel/reservaweb.h).
 LineaWeb LeerLinea(std::string_view item, const LecturaEntrada& lectura);
+// Every item of a line text, read.
+std::vector<LineaWeb> LeerLineas(std::string_view texto, const LecturaEntrada& lectura);
+
+// How the older generation's writers read the texts: a customer date only
+// when it has ten characters, and every supplement price that is there,
+// flag or not. The newer generation's save and change read with the
+// defaults.
+LecturaEntrada LecturaV4();
 
 // The line array (JSON): the text is cut to 7-bit ASCII first (every other
 // character becomes "?") and must parse as one array of objects, each with
-// every member below (a missing member, a value that does not convert, or a
+// every member of LineaJson (hotel/reservaweb.h; a missing member, a value that does not convert, or a
 // text that is no such array raises EConvertError). Decimal values are texts
 // or number literals with "," decimals ("12,10", 180); integers that do not
 // convert read as 1; dates are "yyyy-mm-dd".
-struct SuplementoJson {
-  std::string codigo;                  // "SUPLEMENTO_"
-  int cantidad = 1;                    // "CANTIDAD"
-  double precio = 0;                   // "PRECIO": all units, whole stay, VAT included
-};
-struct GastoJson {
-  std::string articulo;                // "ARTICULO_"
-  int cantidad = 1;                    // "CANTIDAD"
-  double precio = 0;                   // "PRECIO": one unit, VAT included
-};
-struct LineaJson {
-  std::string tipoHabitacion;          // "TIPOHAB_"
-  std::string regimen;                 // "REGIMEN_"
-  TDateTime fechaEntrada;              // "FECHAIN"
-  TDateTime fechaSalida;               // "FECHAOUT"
-  std::vector<SuplementoJson> suplementos;  // "SUPLEMENTOS"
-  std::vector<GastoJson> gastos;       // "GASTOS"
-  int comensales = 1;                  // "COMENSALES"
-  int ninos = 1;                       // "NUMNINOS"
-  int adultos = 1;                     // "NUMADULTOS"
-  double precioEstancia = 0;           // "PRECIOESTANCIA"
-};
 std::vector<LineaJson> LeerLineasJson(std::string_view texto);
 
 }  // namespace booking

@@ -1,52 +1,61 @@
-// Booking site: a customer changes a web booking (holder, telephone, deposit
-// and the whole set of lines). The header is checked first; the change is
-// then one transaction of the call, committed only when every line found its
-// room, and rolled back on any failure after its first write.
-#include <memory>
+// Booking site: a customer changes a web booking. The header is checked
+// first; the change is then one transaction of the call in the one request
+// frame, committed only when every line found its room, and rolled back on
+// any failure after its first write.
+#include "api/booking_modificar.h"
+
 #include <string>
+#include <vector>
 
 #include "api/booking_entrada.h"
 #include "api/booking_frame.h"
-#include "api/corvanasvc.h"
-#include "foundation/svccontext.h"
+#include "api/booking_guardar.h"
+#include "api/frame.h"
+#include "hotel/reservawebv5.h"
+#include "hotel/v4/reservawebv4.h"
 #include "platform/db/ibx.h"
-#include "platform/errors.h"
+#include "api/corvanasvc.h"  // the session's instance the calls are made from, for now
+#include "platform/rest/server.h"
 
+namespace booking {
 namespace {
 
 constexpr const char* kErrorModificar = "ERROR. NO SE PUDO MODIFICAR LA RESERVA";
 
 }  // namespace
 
-std::string TCorvanaSvc::ModificarReserva(int32_t CodReserva, const std::string& localizador,
-                                          const std::string& TipoRes, const std::string& CabeceraReserva,
-                                          const std::string& DetallesReserva) {
+std::string ModificarReserva(api::CallContext& llamada, int32_t CodReserva, const std::string& localizador,
+                             const std::string& TipoRes, const std::string& CabeceraReserva,
+                             const std::string& DetallesReserva) {
+  static constexpr api::Marco kMarco{.metodo = "ModificarReserva", .conexion = api::Conexion::Llamada,
+                                     .fallo = api::Fallo::Valor,
+                                     .textoError = "No se ha podido modificar la reserva "};
   if (CabeceraReserva.empty()) return localizador;
-  const booking::CabeceraCambio cab = booking::LeerCabeceraCambio(booking::AnsiLine(CabeceraReserva), {});
-  const std::string lineas = booking::AnsiLine(DetallesReserva);
-
-  std::unique_ptr<TConexionLlamada> con;
-  try {
-    con = AbrirConexion();
-    bool hecho = false;
-    if (booking::CurrentGeneration(contexto_) == booking::SchemaGeneration::Older)
-      hecho = ModificarReservaV4(*con, CodReserva, localizador, TipoRes, cab.titular, cab.telefono, cab.deposito,
-                                 lineas);
-    else
-      hecho = ModificarReservaV5(*con, localizador, cab.titular, cab.telefono, cab.deposito, lineas);
-    if (!hecho) {
-      con->Transaccion().Rollback();
-      return kErrorModificar;
-    }
-    con->Transaccion().Commit();
-    return localizador;
-  } catch (const Exception& e) {
-    if (con && con->Transaccion().InTransaction()) con->Transaccion().Rollback();
-    contexto_.EscribirLog(2, "No se ha podido modificar la reserva " + localizador + ". Error: " + e.what());
-    return kErrorModificar;
-  }
+  const CabeceraCambio cab = LeerCabeceraCambio(AnsiLine(CabeceraReserva), {});
+  const std::string texto = AnsiLine(DetallesReserva);
+  return api::Enmarcar(
+      llamada, kMarco, std::string(kErrorModificar),
+      [&](api::Trabajo& t) -> std::string {
+        bool hecho = false;
+        if (CurrentGeneration(t.Svc()) == SchemaGeneration::Older) {
+          const std::vector<LineaWeb> lineas = LeerLineas(texto, LecturaV4());
+          TReservaWebV4 escritor(t.BD(), t.Transaccion(), t.Svc(), LibresWebV4(t));
+          hecho = escritor.Modificar(CodReserva, localizador, TipoRes, cab.titular, cab.telefono, cab.deposito, lineas);
+        } else {
+          const std::vector<LineaWeb> lineas = LeerLineas(texto, LecturaEntrada{});
+          TReservaWebV5 escritor(t.BD(), t.Transaccion(), t.Svc(), [&t] { return PorcentajeIvaEstancia(t); });
+          hecho = escritor.Modificar(localizador, cab.titular, cab.telefono, cab.deposito, lineas);
+        }
+        if (!hecho) {
+          t.Transaccion().Rollback();
+          return kErrorModificar;
+        }
+        t.Confirmar();
+        return localizador;
+      },
+      localizador);
 }
 
-void RegisterBookingModificar(api::ClaseServidor& cls) {
-  cls.Method("ModificarReserva", &TCorvanaSvc::ModificarReserva);
-}
+void RegisterBookingModificar(api::ClaseServidor& cls) { cls.Method("ModificarReserva", &ModificarReserva); }
+
+}  // namespace booking

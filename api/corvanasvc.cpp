@@ -1,5 +1,10 @@
 #include "api/corvanasvc.h"
 
+#include "api/booking_clientes.h"
+#include "api/booking_guardar.h"
+#include "api/booking_modificar.h"
+#include "api/booking_reservascliente.h"
+
 #include "foundation/svccontext.h"
 #include "platform/db/pool.h"
 #include "platform/servicelog.h"
@@ -39,10 +44,10 @@ void RegisterCorvanaSvc(api::ClaseServidor& cls) {
   RegisterBookingDatosTarifa(cls);
   RegisterBookingHabitaciones(cls);
   RegisterBookingChannel(cls);
-  RegisterBookingClientes(cls);
-  RegisterBookingReservasCliente(cls);
-  RegisterBookingModificar(cls);
-  RegisterBookingGuardar(cls);
+  booking::RegisterBookingClientes(cls);
+  booking::RegisterBookingReservasCliente(cls);
+  booking::RegisterBookingModificar(cls);
+  booking::RegisterBookingGuardar(cls);
   RegisterPaymentPasarela(cls);
   RegisterPaymentAnulacion(cls);
   RegisterPaymentFacturas(cls);

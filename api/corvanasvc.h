@@ -18,13 +18,10 @@
 #include "platform/db/ibx.h"
 #include "platform/rest/server.h"
 
-class TDetalleReservaHotel;
 class TIBLease;
-class TReservaHotel;
 class TSvcContext;
 namespace booking {
 class JsonText;
-struct LineaJson;
 }  // namespace booking
 
 class TCorvanaSvc : public api::EstadoSesion {
@@ -156,65 +153,6 @@ class TCorvanaSvc : public api::EstadoSesion {
   TSvcContext& contexto_;
 
  public:
-  // ---- Booking site: web bookings of the older generation
-  // (api/booking_codigos.cpp, api/booking_reservasv4.cpp) ----
-  //
-  // The first code from `desde` up that no row of the table uses, read afresh
-  // on con.QueryGeneral: bookings (RESERVA_CORVANA when [Reservas]
-  // AsignarHabitacion is on, else RESERVA_PROVISIONAL), booking sources and
-  // customers. Nothing reserves the code: the table's primary key refuses a
-  // code another call took meanwhile, and the writer asks again from the code
-  // above it (booking::InsertarConCodigoLibre, api/booking_codigos.h).
-  int32_t GetPrimerCodigoLibreReserva(TConexionLlamada& con, int32_t desde = 1);
-  int32_t GetPrimerCodigoLibreProcedencia(TConexionLlamada& con, int32_t desde = 1);
-  int32_t GetPrimerCodigoLibreCliente(TConexionLlamada& con, int32_t desde = 1);
-  // The ledger account of the new customer `codigo`: "430", zeros and the
-  // code, cut to the length of the CONFIG option LONCCC (section
-  // CONTABILIDAD); empty without that option.
-  std::string GetCuentaContableCliente(TConexionLlamada& con, int32_t codigo);
-
-  // Writes the lines text of the older booking `codigo` (tag "SINH": a
-  // provisional booking, else one with rooms) in con's transaction, after
-  // counting each line's free rooms as for a new line (a change deletes the
-  // booking's old lines first); widens the header's stay. With
-  // asignarHabitaciones the web chooses each line's room; otherwise a line of
-  // a booking with rooms names its room, counted over that room's type, and
-  // refused when another booking or a block holds it. False when the text
-  // holds no line or a line finds no free room (logged at level 0);
-  // EConvertError for a line that does not read or has no nights. Neither
-  // commits nor rolls back.
-  bool GuardarDetallesReservaV4(TConexionLlamada& con, int32_t codigo, const std::string& etiqueta,
-                                const std::string& lineas, bool asignarHabitaciones);
-  // The older generation's web booking save, under the booking write lock
-  // on its lines' room types: booking source, customer, header, lines and the
-  // channel manager's availability in one transaction. The locator ("R" or
-  // "P", the booking date, the code in seven digits), or
-  // "ERROR. NO SE HA PODIDO GUARDAR LA RESERVA" with nothing saved (an empty
-  // header keeps the source and customer steps).
-  std::string GuardarReservaV4(const std::string& CabeceraReserva, const std::string& DatosCliente,
-                               const std::string& DetallesReserva);
-  // The older generation's change of a web booking, in con's transaction,
-  // which the caller commits on true and rolls back otherwise: under the
-  // booking write lock, the booking CodReserva of TipoRes's table ("SINH":
-  // provisional) gets the holder, telephone and deposit and the lines of
-  // the text. False when that booking does not carry the locator, when the
-  // text holds no line, or when a line finds no free room (logged); errors
-  // of the database or of a line that does not read leave the call.
-  bool ModificarReservaV4(TConexionLlamada& con, int32_t CodReserva, const std::string& localizador,
-                          const std::string& TipoRes, const std::string& titular, const std::string& telefono,
-                          double deposito, const std::string& DetallesReserva);
-
-  // ---- Booking site: changing a web booking (api/booking_modificar.cpp) ----
-  //
-  // CabeceraReserva: holder--telephone--date--deposit--integer--number (the
-  // date, integer and number are only checked). The result is localizador
-  // when the change was written, and when the header is empty (nothing
-  // changed); "ERROR. NO SE PUDO MODIFICAR LA RESERVA" when it was refused or
-  // failed, with nothing changed. A header that does not convert raises
-  // EConvertError before anything is read.
-  std::string ModificarReserva(int32_t CodReserva, const std::string& localizador, const std::string& TipoRes,
-                               const std::string& CabeceraReserva, const std::string& DetallesReserva);
-
   // ---- Booking site: prices and rate data (api/booking_precios.cpp,
   // api/booking_datostarifa.cpp) ----
   //
@@ -317,96 +255,6 @@ class TCorvanaSvc : public api::EstadoSesion {
   void CargarTarifaDatos(TConexionLlamada& con, const std::string& usTarifa);
 
   TarifaActual tarifaActual_;
-
- public:
-  // ---- Booking site: customer accounts and the customer's bookings
-  // (api/booking_clientes.cpp, api/booking_reservascliente.cpp) ----
-  //
-  // A web account is a CLIENTE row with EMAIL and PASSWEB. The integer
-  // methods give the customer's code, 0 for none. Failed log-ins, password
-  // changes and recoveries are bounded per e-mail and per client address
-  // (booking::LimiteAccesosWeb); while a bound holds the method answers its
-  // failure value without reading the database.
-  int HacerLogin(const std::string& email, const std::string& pass);
-  int ExisteCliente(const std::string& email);
-  // By DNI in the older generation, by NIF in the newer one.
-  int ExisteClienteDNI(const std::string& dni);
-  // The outcome as a text; a change is committed before it is reported.
-  std::string CambioPass(const std::string& email, const std::string& AntiguoPass, const std::string& NuevoPass);
-  // Stores a new random password for the account of that e-mail, commits it
-  // and returns it; "" for an account without web password; "No existe el
-  // usuario indicado" for no account.
-  std::string RecuperarPass(const std::string& email);
-  // Sign-up and change from the 21-field customer text; the customer is
-  // found by its document number (never by an empty one). The code, or 0
-  // when nothing was written.
-  int AltaCliente(const std::string& DatosCliente, const std::string& pass);
-  int ModificaCliente(const std::string& DatosCliente);
-  // {"DATOS DEL CLIENTE":[{...}]}, with PASS always empty and the card number
-  // masked but for its last four characters.
-  std::string GetDatosCliente(int CodCli);
-  // One line per booking of the customer: an 11-field header and one
-  // "[...]" group of 18 fields per room line; the JSON twin cuts them.
-  std::unique_ptr<TStringList> GetReservasCliente(int CodCli);
-  std::string GetReservasClienteJSON(int CodCli);
-
- private:
-  std::unique_ptr<TStringList> GetReservasClienteV4(TConexionLlamada& con, int32_t cliente);
-  std::unique_ptr<TStringList> GetReservasClienteV5(TConexionLlamada& con, int32_t cliente);
-  std::string GetDatosClienteV4(TConexionLlamada& con, int32_t cliente);
-  std::string GetDatosClienteV5(TConexionLlamada& con, int32_t cliente);
-
- public:
-  // ---- Booking site: saving a web booking (api/booking_guardar.cpp) ----
-  //
-  // The texts of api/booking_entrada.h: header, customer text and lines (a
-  // text of bracketed items, or for the JSON method a JSON array). The
-  // result is the booking's locator; "" when the header is empty (nothing
-  // stored) and for GuardarReservaJSON on the older generation; or
-  // "SE HAN PRODUCIDO ERRORES AL GUARDAR LA RESERVA" when the booking could
-  // not be stored (logged at level 2). The 'Página Web' origin and a new
-  // customer are committed before the booking and stay when it fails. Once
-  // the booking is committed, a failure of the event or the channel push is
-  // logged ("Error tras guardar la reserva ...") and the locator returned.
-  std::string GuardarReserva(const std::string& CabeceraReserva, const std::string& DatosCliente,
-                             const std::string& DetallesReserva);
-  std::string GuardarReservaJSON(const std::string& CabeceraReserva, const std::string& DatosCliente,
-                                 const std::string& DetallesReserva);
-  std::string GuardarReservaV5(const std::string& CabeceraReserva, const std::string& DatosCliente,
-                               const std::string& DetallesReserva);
-  std::string GuardarReservaJSONV5(const std::string& CabeceraReserva, const std::string& DatosCliente,
-                                   const std::string& DetallesReserva);
-  // Newer generation: replace the reservation's lines with the lines of the
-  // text (an empty text leaves them and gives true) or of the array (an empty
-  // array leaves them). Each line keeps the site's prices (VAT included,
-  // whole stay) as per-night prices without VAT, fixed; a line whose room
-  // type has no room free for its dates (the reservation's earlier lines
-  // counted, its stored ones not) raises "No quedan habitaciones de tipo
-  // ..."; a priced line without nights, or a priced array supplement of
-  // 0 units, raises too. They first take the booking write lock on the
-  // lines' room types and the reservation's series, in con's transaction,
-  // which the caller commits or rolls back; nothing is written here.
-  bool GuardarDetallesReservaV5(TConexionLlamada& con, TReservaHotel& reserva, const std::string& DetallesReserva);
-  void GuardarDetallesReservaJSONV5(TConexionLlamada& con, TReservaHotel& reserva,
-                                    const std::vector<booking::LineaJson>& lineas);
-  // Newer generation's change of a web booking, in con's transaction, which
-  // the caller commits on true and rolls back otherwise: under the booking
-  // write lock, the reservation of `localizador` gets the holder, telephone
-  // and deposit total and, unless the line text is empty, the text's lines;
-  // its stay follows the lines. False when no reservation has that locator
-  // (logged); a line that does not read or finds no free room, the
-  // reservation's own refusals and database errors leave the call.
-  bool ModificarReservaV5(TConexionLlamada& con, const std::string& localizador, const std::string& titular,
-                          const std::string& telefono, double deposito, const std::string& DetallesReserva);
-
- private:
-  std::string GuardarReservaWebV5(const std::string& CabeceraReserva, const std::string& DatosCliente,
-                                  const std::string& DetallesReserva, bool json);
-  // The event and the channel steps of a committed booking; never raises.
-  void DespuesDeGuardarReservaWebV5(TConexionLlamada& con, TReservaHotel& reserva, bool json);
-  // Totals, free-room check, room choice; then the line joins the reservation.
-  void CerrarLineaWebV5(TConexionLlamada& con, TReservaHotel& reserva, std::unique_ptr<TDetalleReservaHotel> linea,
-                        const std::string& tipo);
 
  public:
   // ---- Payment gateway and booking billing (api/payment_*.cpp) ----
@@ -602,12 +450,6 @@ class TCorvanaSvc : public api::EstadoSesion {
   std::unique_ptr<TStringList> FormasPago(TConexionLlamada& con);
 };
 
-// Registration of the change of a web booking, called by RegisterCorvanaSvc.
-void RegisterBookingModificar(api::ClaseServidor& cls);
-// Registration of the web booking save (GuardarReserva, GuardarReservaJSON),
-// called by RegisterCorvanaSvc.
-void RegisterBookingGuardar(api::ClaseServidor& cls);
-
 // Registration of the price and rate-data methods, called by RegisterCorvanaSvc.
 void RegisterBookingPrecios(api::ClaseServidor& cls);
 void RegisterBookingDatosTarifa(api::ClaseServidor& cls);
@@ -620,10 +462,6 @@ void RegisterBookingCalendario(api::ClaseServidor& cls);
 void RegisterBookingHabitaciones(api::ClaseServidor& cls);
 // Registration of the channel-manager download, called by RegisterCorvanaSvc.
 void RegisterBookingChannel(api::ClaseServidor& cls);
-// Registration of the customer-account methods and the customer's bookings,
-// called by RegisterCorvanaSvc.
-void RegisterBookingClientes(api::ClaseServidor& cls);
-void RegisterBookingReservasCliente(api::ClaseServidor& cls);
 
 // Registration of the payment-gateway and billing methods, called by RegisterCorvanaSvc.
 void RegisterPaymentPasarela(api::ClaseServidor& cls);

@@ -85,7 +85,7 @@ bool EjecutarMarco(CallContext& llamada, const Marco& marco, const std::function
     }
   } catch (const std::exception& e) {
     const std::string texto = std::string(marco.textoError) + std::string(detalle);
-    svc.EscribirLog(kLogError, texto + ": " + e.what());
+    svc.EscribirLog(kLogError, marco.mensajeEnLog ? texto + ": " + e.what() : texto);
     Deshacer(svc, tr);
     if (marco.fallo == Fallo::Respuesta) throw Exception(texto);
     return false;

@@ -40,7 +40,8 @@ enum class Conexion : unsigned char {
 };
 
 // What a failure of the work becomes. Either way one level-2 line is logged:
-// textoError + the call's detail + ": " + the message.
+// textoError + the call's detail + ": " + the message (without mensajeEnLog,
+// textoError + the call's detail alone).
 enum class Fallo : unsigned char {
   Valor,      // the method's documented failure value
   Respuesta,  // an error reply holding textoError + the call's detail, never the database's message
@@ -55,6 +56,9 @@ struct Marco {
   // Tries of the whole work, its transaction rolled back between them, when
   // the database reports a key or lock conflict (200 ms apart).
   int intentos = 1;
+  // Whether the log line carries the error's message: off where the message
+  // may quote what must never be logged (a password the call writes).
+  bool mensajeEnLog = true;
 };
 
 // What the work of a framed call gets: the call and the connection the frame

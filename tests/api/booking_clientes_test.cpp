@@ -402,4 +402,45 @@ TEST(BookingAccountsMask, ShortCardNumbersAndNonAsciiCharactersKeepTheirLastFour
   }
 }
 
+// A read over a database that lacks its table answers an error naming what
+// failed, never the database's message, and logs the cause once; the methods
+// with a failure value answer it.
+TEST(BookingAccountsFailures, AMissingTableIsAnsweredByTheMethodsOwnText) {
+  struct Case {
+    const char* table;  // dropped
+    const char* path;
+    int status;
+    std::string answer;  // the error text (500) or the result (200)
+  } cases[] = {
+      {"CLIENTE", "HacerLogin/ana%40example.com/x", 500, "Error comprobando el acceso del cliente"},
+      {"CLIENTE", "ExisteCliente/ana%40example.com", 500, "Error buscando el cliente"},
+      {"CLIENTE", "ExisteClienteDNI/1", 500, "Error buscando el cliente"},
+      {"CLIENTE", "RecuperarPass/ana%40example.com", 500, "Error recuperando la contrase\xC3\xB1" "a del cliente"},
+      {"CLIENTE", "GetDatosCliente/7", 500, "Error leyendo los datos del cliente 7"},
+      {"CLIENTE", "CambioPass/ana%40example.com/x/y", 200, "Error modificando contrase\xC3\xB1" "a del cliente"},
+      {"RESERVA_CORVANA", "GetReservasCliente/7", 500, "Error leyendo las reservas del cliente 7"},
+      {"RESERVA_CORVANA", "GetReservasClienteJSON/7", 500, "Error leyendo las reservas del cliente 7"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    booking::LimiteAccesosWeb().Vaciar();
+    ApiServer api(schema::Kind::HotelV4, [&](TestDb& db) {
+      db.Exec(std::string("DROP TABLE ") + c.table);
+      db.tr.Commit();
+    });
+    const rest_test::Reply r = api.Get(c.path);
+    ASSERT_EQ(r.status, c.status) << r.body;
+    if (c.status == 500)
+      EXPECT_EQ(nlohmann::json::parse(r.body).at("error").get<std::string>(), c.answer);
+    else
+      EXPECT_EQ(ResultText(r), c.answer);
+    // The cause: the method's text and the database's message (the text
+    // alone where the call carries a password).
+    int causes = 0;
+    for (const auto& [level, line] : api.Log().Lines())
+      causes += level == 2 && (c.status == 200 ? line == c.answer : line.rfind(c.answer + ": ", 0) == 0);
+    EXPECT_EQ(causes, 1);
+  }
+}
+
 }  // namespace

@@ -1,0 +1,379 @@
+#include "customers/cuentasweb.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string_view>
+
+#include "customers/cliente.h"
+#include "customers/clienteweb.h"
+#include "foundation/codigolibre.h"
+#include "platform/db/ibx.h"
+#include "platform/db/statement.h"
+#include "platform/errors.h"
+#include "platform/formats.h"
+
+namespace {
+
+std::string Codigo6(int32_t codigo) {
+  char buf[24];
+  std::snprintf(buf, sizeof buf, "%06d", codigo);
+  return buf;
+}
+
+// CLIENTE_ of the first row of the open query, 0 without rows; closes it.
+int32_t PrimerCliente(TIBQuery& q) {
+  const int32_t codigo = q.Eof() ? 0 : q.FieldByName("CLIENTE_").AsInteger();
+  q.Close();
+  return codigo;
+}
+
+// The columns of an older CLIENTE row that the customer text fills (NTARJETA
+// is bound apart: a change may keep the stored one).
+constexpr const char* kColumnasV4[] = {"DNI",       "TIPODOCUMENTO", "FECHAEXPED",     "NOMBRE",    "APELLIDO1",
+                                       "APELLIDO2", "FECHANAC",      "PAIS_NACIMIENTO", "DIRECCION", "POBLACION",
+                                       "PROVINCIA_", "AUTONOMIA_",   "PAIS_",          "TLFFIJO",   "TLFMOVIL",
+                                       "CODPOSTAL", "EMAIL",         "TTARJETA",       "NTARJETA",  "CADUCIDADTJ",
+                                       "SEXO"};
+
+// A date column: NULL for no date.
+SqlParam FechaONulo(std::string_view nombre, TDateTime d) {
+  return d.Val != 0 ? SqlParam(nombre, SqlDate{d}) : SqlParam(nombre, SqlNull);
+}
+
+// A code column: the code when it is 1 or more, else NULL.
+SqlParam CodigoONulo(std::string_view nombre, int32_t codigo) {
+  return codigo >= 1 ? SqlParam(nombre, codigo) : SqlParam(nombre, SqlNull);
+}
+
+// Binds kColumnasV4 but NTARJETA from the text (no date and codes below 1 as NULL).
+void BindClienteV4(TIBSQL& sql, const booking::ClienteWeb& c) {
+  BindParams(sql, {{"DNI", c.documento},
+                   {"TIPODOCUMENTO", c.tipoDocumento},
+                   FechaONulo("FECHAEXPED", c.fechaExpedicion),
+                   {"NOMBRE", c.nombre},
+                   {"APELLIDO1", c.apellido1},
+                   {"APELLIDO2", c.apellido2},
+                   FechaONulo("FECHANAC", c.fechaNacimiento),
+                   CodigoONulo("PAIS_NACIMIENTO", c.paisNacimiento),
+                   {"DIRECCION", c.direccion},
+                   {"POBLACION", c.poblacion},
+                   CodigoONulo("PROVINCIA_", c.provincia),
+                   CodigoONulo("AUTONOMIA_", c.autonomia),
+                   CodigoONulo("PAIS_", c.pais),
+                   {"TLFFIJO", c.telefonoFijo},
+                   {"TLFMOVIL", c.telefonoMovil},
+                   {"CODPOSTAL", c.codigoPostal},
+                   {"EMAIL", c.email},
+                   {"TTARJETA", c.tipoTarjeta},
+                   FechaONulo("CADUCIDADTJ", c.caducidadTarjeta),
+                   {"SEXO", c.sexo}});
+}
+
+// The site shows the stored card number masked; a number that comes back
+// with "*" in it is that mask, not a new number.
+bool TarjetaOculta(const std::string& numero) { return numero.find('*') != std::string::npos; }
+
+// The fields of a newer customer that both the sign-up and the change take
+// from the customer text (the card number and its expiry apart).
+void CopiarClienteV5(TCliente& cli, const booking::ClienteWeb& c) {
+  cli.TIPODOCUMENTO = c.tipoDocumento;
+  cli.NIF = c.documento;
+  cli.FECHA_EXPED_DOC = c.fechaExpedicion;
+  cli.NOMBREPILA = c.nombre;
+  cli.NOMBRE = c.nombre + " " + c.apellido1 + " " + c.apellido2;
+  cli.APELLIDO1 = c.apellido1;
+  cli.APELLIDO2 = c.apellido2;
+  cli.FECHA_NAC = c.fechaNacimiento;
+  cli.PaisNacimiento.SetCodigo(c.paisNacimiento);
+  cli.DIRECCION = c.direccion;
+  cli.POBLACION = c.poblacion;
+  cli.Provincia.SetCodigo(c.provincia);
+  cli.Pais.SetCodigo(c.pais);
+  cli.TLFFIJO = c.telefonoFijo;
+  cli.TLFMOVIL = c.telefonoMovil;
+  cli.CPOSTAL = c.codigoPostal;
+  cli.EMAIL = c.email;
+  cli.TIPO_TJTA_CREDITO = c.tipoTarjeta;
+  cli.SEXO = c.sexo;
+}
+
+}  // namespace
+
+// The customers with a document number: the first one's code (0 for none)
+// and stored card number, and whether any of them has a web password.
+struct TCuentasWeb::ConDocumento {
+  int32_t codigo = 0;
+  bool conClave = false;
+  std::string tarjeta;
+};
+
+TCuentasWeb::TCuentasWeb(TIBDatabase& bd, TIBTransaction& tr, bool older)
+    : older_(older), q_(std::make_unique<TIBQuery>(bd, tr)), sql_(std::make_unique<TIBSQL>(bd, tr)) {}
+
+TCuentasWeb::~TCuentasWeb() = default;
+
+// ---------------------------------------------------------------- accounts
+
+int32_t TCuentasWeb::Entrar(const std::string& email, const std::string& clave) {
+  OpenSQL(*q_, {"SELECT CLIENTE_ FROM CLIENTE WHERE email=:email AND passweb=:pass"},
+          {{"email", email}, {"pass", clave}});
+  return PrimerCliente(*q_);
+}
+
+int32_t TCuentasWeb::PorEmail(const std::string& email) {
+  OpenSQL(*q_, {"SELECT CLIENTE_ FROM CLIENTE WHERE email=:email"}, {{"email", email}});
+  return PrimerCliente(*q_);
+}
+
+int32_t TCuentasWeb::PorDocumento(const std::string& documento) {
+  OpenSQL(*q_, {"SELECT CLIENTE_ FROM CLIENTE ", older_ ? "WHERE DNI=:DNI" : "WHERE NIF=:DNI"}, {{"DNI", documento}});
+  return PrimerCliente(*q_);
+}
+
+TCuentasWeb::Cuenta TCuentasWeb::CuentaDeEmail(const std::string& email) {
+  OpenSQL(*q_, {"SELECT CLIENTE_, PASSWEB FROM CLIENTE WHERE email=:email"}, {{"email", email}});
+  Cuenta c;
+  if (!q_->Eof()) {
+    c.codigo = q_->FieldByName("CLIENTE_").AsInteger();
+    c.conClave = !q_->FieldByName("PASSWEB").AsString().empty();
+  }
+  q_->Close();
+  return c;
+}
+
+void TCuentasWeb::FijarClave(int32_t codigo, const std::string& clave) {
+  ExecSQL(*sql_, {"UPDATE CLIENTE SET PASSWEB=:PASSWEB", "WHERE CLIENTE_=:CLIENTE_"},
+          {{"CLIENTE_", codigo}, {"PASSWEB", clave}});
+}
+
+// ---------------------------------------------------------------- sign-up and change
+
+TCuentasWeb::ConDocumento TCuentasWeb::BuscarPorDocumento(const std::string& documento) {
+  if (older_)
+    OpenSQL(*q_, {"SELECT CLIENTE_, PASSWEB, NTARJETA AS TARJETA FROM CLIENTE ", "WHERE DNI=:DNI"},
+            {{"DNI", documento}});
+  else
+    OpenSQL(*q_, {"SELECT CLIENTE_, PASSWEB, NUM_TJTA_CREDITO AS TARJETA FROM CLIENTE ", "WHERE NIF=:DNI"},
+            {{"DNI", documento}});
+  ConDocumento r;
+  if (!q_->Eof()) {
+    r.codigo = q_->FieldByName("CLIENTE_").AsInteger();
+    r.tarjeta = q_->FieldByName("TARJETA").AsString();
+  }
+  for (; !q_->Eof(); q_->Next()) r.conClave = r.conClave || !q_->FieldByName("PASSWEB").AsString().empty();
+  q_->Close();
+  return r;
+}
+
+namespace {
+
+void ExigirDocumento(const booking::ClienteWeb& c) {
+  if (c.documento.empty()) throw Exception("el texto del cliente no trae n\xC3\xBAmero de documento");
+}
+
+}  // namespace
+
+int32_t TCuentasWeb::Alta(const booking::ClienteWeb& c, const std::string& clave) {
+  ExigirDocumento(c);
+  const ConDocumento conocido = BuscarPorDocumento(c.documento);
+  // A sign-up must not take over an account someone already opened.
+  if (conocido.conClave)
+    throw Exception("el cliente " + Codigo6(conocido.codigo) + " ya tiene contrase\xC3\xB1" "a web");
+  if (conocido.codigo != 0) {
+    // Every customer with that number gets the e-mail and the password;
+    // nothing else of the text is used.
+    ExecSQL(*sql_,
+            {"UPDATE CLIENTE SET EMAIL=:EMAIL, PASSWEB=:PASSWEB ", older_ ? "WHERE DNI=:DNI" : "WHERE NIF=:DNI"},
+            {{"EMAIL", c.email}, {"PASSWEB", clave}, {"DNI", c.documento}});
+    return conocido.codigo;
+  }
+  if (older_) return InsertarV4(c, "PASSWEB", [&](int32_t) { return clave; });
+  return AltaNuevoV5(c, clave);
+}
+
+int32_t TCuentasWeb::AltaNuevoV5(const booking::ClienteWeb& c, const std::string& clave) {
+  TCliente cli;
+  CopiarClienteV5(cli, c);
+  cli.NUM_TJTA_CREDITO = c.numeroTarjeta;
+  // At sign-up the expiry is kept in the system's short date form.
+  if (c.caducidadTarjeta.Val != 0) cli.CAD_TJTA_CREDITO = DateToStr(c.caducidadTarjeta);
+  cli.PASSWEB = clave;
+  return InsertarConCodigoLibre([&](int32_t desde) { return cli.SiguienteCodigoLibreEnRango(*q_, desde, 999999); },
+                                [&](int32_t nuevo) {
+                                  cli.SetCliente(nuevo);
+                                  try {
+                                    cli.Insertar(*sql_);
+                                  } catch (const Exception&) {
+                                    // The customer's insert reports every failure as one kind.
+                                    // Whether another call holds the code shows when the key
+                                    // alone is written: that raises the typed key or lock
+                                    // conflict, and the next free code is tried; otherwise the
+                                    // insert's own error stands (the probe row goes with the
+                                    // caller's rollback).
+                                    ExecSQL(*sql_, {"INSERT INTO CLIENTE (CLIENTE_) VALUES (:CLIENTE_)"},
+                                            {{"CLIENTE_", nuevo}});
+                                    throw;
+                                  }
+                                });
+}
+
+int32_t TCuentasWeb::Modificar(const booking::ClienteWeb& c) {
+  ExigirDocumento(c);
+  const ConDocumento conocido = BuscarPorDocumento(c.documento);
+  if (conocido.codigo == 0) return 0;
+  const int32_t codigo = conocido.codigo;
+  if (older_) {
+    std::string columnas;
+    for (const char* columna : kColumnasV4)
+      columnas += std::string(columnas.empty() ? "" : ", ") + columna + "=:" + columna;
+    SetSQL(*sql_, {"UPDATE CLIENTE SET " + columnas, "WHERE CLIENTE_=:CLIENTE_"});
+    BindClienteV4(*sql_, c);
+    BindParams(*sql_, {{"CLIENTE_", codigo},
+                       {"NTARJETA", TarjetaOculta(c.numeroTarjeta) ? conocido.tarjeta : c.numeroTarjeta}});
+    ExecSQL(*sql_);
+    return codigo;
+  }
+  TCliente cli;
+  cli.SetCliente(codigo);
+  cli.Consultar(*q_);
+  CopiarClienteV5(cli, c);
+  if (!TarjetaOculta(c.numeroTarjeta)) cli.NUM_TJTA_CREDITO = c.numeroTarjeta;
+  // On a change the expiry is kept as "mmyy"; without a date it stays.
+  if (c.caducidadTarjeta.Val != 0) cli.CAD_TJTA_CREDITO = FormatDateTime("mmyy", c.caducidadTarjeta);
+  cli.Actualizar(*sql_);
+  return codigo;
+}
+
+// ---------------------------------------------------------------- the site's forms
+
+void TCuentasWeb::DatosV4(DatosClienteWeb& d) {
+  TIBQuery& q = *q_;
+  auto texto = [&](const char* c) { return q.FieldByName(c).AsString(); };
+  auto entero = [&](const char* c) { return int32_t(q.FieldByName(c).AsInteger()); };
+  auto fecha = [&](const char* c) { return q.FieldByName(c).AsDateTime(); };
+  d.dni = texto("DNI");
+  d.tipoDocumento = texto("TIPODOCUMENTO");
+  d.fechaExpedicion = fecha("FECHAEXPED");
+  d.nombre = texto("NOMBRE");
+  d.apellido1 = texto("APELLIDO1");
+  d.apellido2 = texto("APELLIDO2");
+  d.fechaNacimiento = fecha("FECHANAC");
+  d.lugarNacimiento = texto("LUGAR_NACIMIENTO");
+  d.paisNacimiento = entero("PAIS_NACIMIENTO");
+  d.direccion = texto("DIRECCION");
+  d.poblacion = texto("POBLACION");
+  d.provincia = entero("PROVINCIA_");
+  d.autonomia = entero("AUTONOMIA_");
+  d.pais = entero("PAIS_");
+  d.telefonoFijo = texto("TLFFIJO");
+  d.telefonoMovil = texto("TLFMOVIL");
+  d.codigoPostal = texto("CODPOSTAL");
+  d.email = texto("EMAIL");
+  d.tipoTarjeta = texto("TTARJETA");
+  d.numeroTarjeta = texto("NTARJETA");
+  d.caducidadTarjeta = FormatDateTime("yyyy-mm-dd", fecha("CADUCIDADTJ"));
+  d.sexo = texto("SEXO");
+}
+
+bool TCuentasWeb::Datos(int32_t codigo, DatosClienteWeb& d) {
+  if (older_) {
+    OpenSQL(*q_, {"SELECT * FROM CLIENTE", "WHERE CLIENTE_=:CLIENTE_"}, {{"CLIENTE_", codigo}});
+    const bool hay = !q_->Eof();
+    if (hay) DatosV4(d);
+    q_->Close();
+    return hay;
+  }
+  TCliente c;
+  c.SetCliente(codigo);
+  // A code that no customer has still gives one customer, empty.
+  c.Consultar(*q_);
+  d.dni = c.NIF;
+  d.tipoDocumento = c.TIPODOCUMENTO;
+  d.fechaExpedicion = c.FECHA_EXPED_DOC;
+  d.nombre = c.NOMBREPILA;
+  d.apellido1 = c.APELLIDO1;
+  d.apellido2 = c.APELLIDO2;
+  d.fechaNacimiento = c.FECHA_NAC;
+  d.lugarNacimiento = c.LUGAR_NACIMIENTO;
+  d.paisNacimiento = c.PaisNacimiento.GetCodigo();
+  d.direccion = c.DIRECCION;
+  d.poblacion = c.POBLACION;
+  d.provincia = c.Provincia.GetCodigo();
+  d.autonomia = c.Provincia.GetAutonomia();
+  d.pais = c.Pais.GetCodigo();
+  d.telefonoFijo = c.TLFFIJO;
+  d.telefonoMovil = c.TLFMOVIL;
+  d.codigoPostal = c.CPOSTAL;
+  d.email = c.EMAIL;
+  d.tipoTarjeta = c.TIPO_TJTA_CREDITO;
+  d.numeroTarjeta = c.NUM_TJTA_CREDITO;
+  d.caducidadTarjeta = c.CAD_TJTA_CREDITO;
+  d.sexo = c.SEXO;
+  return true;
+}
+
+// ---------------------------------------------------------------- a web booking's customer
+
+int32_t TCuentasWeb::InsertarV4(const booking::ClienteWeb& c, const char* extra,
+                                const std::function<std::string(int32_t codigo)>& valor) {
+  std::string columnas = "CLIENTE_", valores = ":CLIENTE_";
+  for (const char* columna : kColumnasV4) {
+    columnas += std::string(", ") + columna;
+    valores += std::string(", :") + columna;
+  }
+  columnas += std::string(", ") + extra;
+  valores += std::string(", :") + extra;
+  return InsertarConCodigoLibre([&](int32_t desde) { return PrimerCodigoLibreV4(desde); },
+                                [&](int32_t nuevo) {
+                                  const std::string otro = valor(nuevo);
+                                  SetSQL(*sql_, {"INSERT INTO CLIENTE (" + columnas + ") VALUES (" + valores + ")"});
+                                  BindClienteV4(*sql_, c);
+                                  BindParams(*sql_,
+                                             {{"CLIENTE_", nuevo}, {"NTARJETA", c.numeroTarjeta}, {extra, otro}});
+                                  ExecSQL(*sql_);
+                                });
+}
+
+int32_t TCuentasWeb::InsertarClienteReservaV4(const booking::ClienteWeb& c) {
+  return InsertarV4(c, "CCCLIENTE", [&](int32_t codigo) { return CuentaContableV4(codigo); });
+}
+
+int32_t TCuentasWeb::PorDocumentoSinMayusculasV4(const std::string& documento) {
+  OpenSQL(*q_, {"SELECT CLIENTE_ FROM CLIENTE WHERE UPPER(DNI)=UPPER(:DNI)"}, {{"DNI", documento}});
+  return PrimerCliente(*q_);
+}
+
+int32_t TCuentasWeb::PrimerCodigoLibreV4(int32_t desde) {
+  return PrimerCodigoLibreDesde(*q_, "SELECT CLIENTE_ FROM CLIENTE WHERE CLIENTE_>=:DESDE ORDER BY CLIENTE_ ASC",
+                                desde);
+}
+
+std::string TCuentasWeb::CuentaContableV4(int32_t codigo) {
+  OpenSQL(*q_, {"SELECT OPTIONVALUE FROM CONFIG WHERE OPTIONNAME='LONCCC' AND SECTION='CONTABILIDAD'"});
+  if (q_->Eof()) {
+    q_->Close();
+    return std::string();
+  }
+  // A value that is no integer raises and ends the caller's save.
+  const int longitud = q_->FieldByName("OPTIONVALUE").AsInteger();
+  q_->Close();
+  if (longitud <= 0) return std::string();
+  const std::string digitos = std::to_string(codigo);
+  std::string cuenta = "430";
+  const int ceros = longitud - int(digitos.size()) - 3;
+  if (ceros > 0) cuenta.append(std::size_t(ceros), '0');
+  cuenta += digitos;
+  cuenta.resize(std::min(cuenta.size(), std::size_t(longitud)));
+  return cuenta;
+}
+
+bool TCuentasWeb::CargarPorDocumentoV5(TCliente& cliente, const std::string& documento) {
+  OpenSQL(*q_, {"SELECT * FROM CLIENTE WHERE UPPER(NIF)=UPPER(:NIF)"}, {{"NIF", documento}});
+  const bool hay = !q_->Eof();
+  if (hay) {
+    cliente.SetCliente(q_->FieldByName("CLIENTE_").AsInteger());
+    cliente.CargarDeDataSet(*q_);
+  }
+  q_->Close();
+  return hay;
+}

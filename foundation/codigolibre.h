@@ -1,0 +1,28 @@
+#pragma once
+// Writing a row under a code taken from a gap scan (FirstFreeNumber, in
+// platform/db/statement.h). The scan sees committed rows only, so two calls at
+// the same time can take the same code: the table's primary key refuses the
+// second insert, and the writer scans again from the code above it, a bounded
+// number of times.
+//
+// Ownership: nothing is kept; the functions given are called during the call
+// only. Threads: the caller's, with its connection.
+#include <cstdint>
+#include <functional>
+
+// How many codes a writer tries before it gives up with the key's error.
+inline constexpr int kIntentosCodigoLibre = 20;
+
+// Calls insertar(codigo) with codigo = codigoLibre(1); when the insert is
+// refused for a key or lock conflict, tries again with codigoLibre(codigo + 1),
+// up to kIntentosCodigoLibre codes. Returns the code written; any other error,
+// or the last conflict, leaves the call.
+int32_t InsertarConCodigoLibre(const std::function<int32_t(int32_t desde)>& codigoLibre,
+                               const std::function<void(int32_t codigo)>& insertar);
+
+// The first code from `desde` up that the rows of `select` (one integer
+// column, ordered ascending, bound :DESDE as its lower limit) do not use.
+// Codes below `desde` (0 and negative ones included) are not read: they
+// neither stop the walk at 1 nor push it past a free code.
+class TIBQuery;
+int32_t PrimerCodigoLibreDesde(TIBQuery& q, const char* select, int32_t desde);

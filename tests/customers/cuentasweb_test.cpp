@@ -1,0 +1,138 @@
+// The booking site's customer accounts on both schema generations (seeded web
+// customers 900, document 50000001A with a password and a card, and 901,
+// 50000002B without a password), and the older generation's next free
+// customer code and a new customer's ledger account (seed: customers 1-2).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "customers/clienteweb.h"
+#include "customers/cuentasweb.h"
+#include "platform/db/ibx.h"
+#include "platform/errors.h"
+#include "support/testdb.h"
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+void Ejecutar(TestDb& db, const Strings& sentencias) {
+  for (const std::string& s : sentencias) db.Exec(s);
+  db.tr.Commit();
+}
+
+TEST(OlderWebCustomers, TheFirstFreeCodeFromOneThatBreaksTheRun) {
+  struct Caso {
+    const char* nombre;
+    Strings codigos;  // CLIENTE_ in use
+    int esperado;
+  } casos[] = {
+      {"empty table", {}, 1},
+      {"1, 2, 3", {"1", "2", "3"}, 4},
+      {"1, 3", {"1", "3"}, 2},
+      {"2, 3", {"2", "3"}, 1},
+      {"1, 2, 5", {"1", "2", "5"}, 3},
+      // Codes below 1 are not read: 1 is taken, so 1 is never answered.
+      {"0 and 1", {"0", "1"}, 2},
+      {"a negative code only", {"-4"}, 1},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    TestDb db(schema::Kind::HotelV4);
+    Strings filas{"DELETE FROM CLIENTE"};
+    for (const std::string& k : c.codigos) filas.push_back("INSERT INTO CLIENTE (CLIENTE_) VALUES (" + k + ")");
+    Ejecutar(db, filas);
+    db.tr.StartTransaction();
+    TCuentasWeb cuentas(db.db, db.tr, /*older=*/true);
+    EXPECT_EQ(cuentas.PrimerCodigoLibreV4(), c.esperado);
+  }
+}
+
+TEST(OlderWebCustomers, TheLedgerAccountFollowsLONCCC) {
+  struct Caso {
+    const char* nombre;
+    const char* loncc;  // nullptr: no option
+    int codigo;
+    const char* esperada;
+  } casos[] = {
+      {"no option", nullptr, 5, ""},
+      {"10, code 5", "10", 5, "4300000005"},
+      {"10, code 27", "10", 27, "4300000027"},
+      {"8, code 123456: the last digit cut off", "8", 123456, "43012345"},
+      {"3: the prefix alone", "3", 99, "430"},
+      {"0: empty", "0", 5, ""},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    TestDb db(schema::Kind::HotelV4);
+    if (c.loncc)
+      Ejecutar(db, {std::string("INSERT INTO CONFIG (SECTION, OPTIONNAME, OPTIONVALUE) VALUES ('CONTABILIDAD', "
+                                "'LONCCC', '") + c.loncc + "')"});
+    db.tr.StartTransaction();
+    TCuentasWeb cuentas(db.db, db.tr, /*older=*/true);
+    EXPECT_EQ(cuentas.CuentaContableV4(c.codigo), c.esperada);
+  }
+  TestDb db(schema::Kind::HotelV4);
+  Ejecutar(db, {"INSERT INTO CONFIG (SECTION, OPTIONNAME, OPTIONVALUE) VALUES ('CONTABILIDAD', 'LONCCC', 'diez')"});
+  db.tr.StartTransaction();
+  TCuentasWeb cuentas(db.db, db.tr, /*older=*/true);
+  EXPECT_THROW(cuentas.CuentaContableV4(1), EConvertError);
+}
+
+class WebAccounts : public ::testing::TestWithParam<bool> {  // the older generation
+ protected:
+  void SetUp() override { db.tr.StartTransaction(); }
+  TestDb db{GetParam() ? schema::Kind::HotelV4 : schema::Kind::Hotel};
+  TCuentasWeb cuentas{db.db, db.tr, GetParam()};
+};
+
+TEST_P(WebAccounts, ASignUpOpensAnAccountOnlyWhereNoneIsOpen) {
+  booking::ClienteWeb c;
+  c.email = "jon@nuevo.example";
+  c.documento = "50000002B";
+  EXPECT_EQ(cuentas.Alta(c, "clave-jon"), 901);
+  EXPECT_EQ(cuentas.Entrar("jon@nuevo.example", "clave-jon"), 901);
+  EXPECT_EQ(cuentas.Entrar("jon@nuevo.example", "otra"), 0);
+  struct Caso {
+    const char* nombre;
+    const char* documento;
+  } rechazos[] = {{"an account already open", "50000001A"}, {"no document number", ""}};
+  for (const Caso& r : rechazos) {
+    SCOPED_TRACE(r.nombre);
+    c.documento = r.documento;
+    EXPECT_THROW(cuentas.Alta(c, "intruso"), Exception);
+  }
+  EXPECT_EQ(cuentas.CuentaDeEmail("marta@example.com").codigo, 900);
+  EXPECT_TRUE(cuentas.CuentaDeEmail("marta@example.com").conClave);
+}
+
+TEST_P(WebAccounts, AChangeKeepsTheStoredCardWhenItsMaskComesBack) {
+  DatosClienteWeb antes;
+  ASSERT_TRUE(cuentas.Datos(900, antes));
+  ASSERT_GT(antes.numeroTarjeta.size(), 4u);
+  booking::ClienteWeb c;
+  c.documento = antes.dni;
+  c.tipoDocumento = antes.tipoDocumento;
+  c.nombre = antes.nombre;
+  c.apellido1 = antes.apellido1;
+  c.direccion = "Calle Nueva 2";
+  c.provincia = antes.provincia;
+  c.autonomia = antes.autonomia;
+  c.pais = antes.pais;
+  c.paisNacimiento = antes.paisNacimiento;
+  c.email = antes.email;
+  c.numeroTarjeta = "****" + antes.numeroTarjeta.substr(antes.numeroTarjeta.size() - 4);
+  EXPECT_EQ(cuentas.Modificar(c), 900);
+  DatosClienteWeb despues;
+  ASSERT_TRUE(cuentas.Datos(900, despues));
+  EXPECT_EQ(despues.direccion, "Calle Nueva 2");
+  EXPECT_EQ(despues.numeroTarjeta, antes.numeroTarjeta);
+  c.documento = "NADIE";
+  EXPECT_EQ(cuentas.Modificar(c), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Generations, WebAccounts, ::testing::Values(true, false),
+                         [](const auto& info) { return std::string(info.param ? "Older" : "BusinessObjects"); });
+
+}  // namespace
