@@ -1,5 +1,9 @@
 #include "api/corvanasvc.h"
 
+#include "api/payment_anulacion.h"
+#include "api/payment_facturas.h"
+#include "api/payment_listas.h"
+#include "api/payment_pasarela.h"
 #include "foundation/svccontext.h"
 #include "platform/db/pool.h"
 #include "platform/servicelog.h"
@@ -43,10 +47,10 @@ void RegisterCorvanaSvc(api::ClaseServidor& cls) {
   RegisterBookingReservasCliente(cls);
   RegisterBookingModificar(cls);
   RegisterBookingGuardar(cls);
-  RegisterPaymentPasarela(cls);
-  RegisterPaymentAnulacion(cls);
-  RegisterPaymentFacturas(cls);
-  RegisterPaymentListas(cls);
+  payment::RegisterPaymentPasarela(cls);
+  payment::RegisterPaymentAnulacion(cls);
+  payment::RegisterPaymentFacturas(cls);
+  payment::RegisterPaymentListas(cls);
   RegisterMobileLogin(cls);
   RegisterMobileReservas(cls);
   RegisterMobileHabitaciones(cls);
