@@ -120,7 +120,7 @@ bool AccesoPermitido(CallContext& llamada, Acceso acceso, std::string_view metod
         password = UnscrambleString(ini->ReadString(seccion, kIniPassword, ""), kSettingsScrambleKey,
                                     kSettingsScrambleC1, kSettingsScrambleC2);
       } catch (const std::exception&) {
-        contexto.EscribirLog(kLogError, "[" + std::string(seccion) + "] Password no se puede descifrar: se rechazan las llamadas");
+        contexto.EscribirLog(kLogError, std::string("[").append(seccion) + "] Password no se puede descifrar: se rechazan las llamadas");
         permitido = false;
       }
       if (permitido) {

@@ -5,6 +5,10 @@
 #include "api/booking_modificar.h"
 #include "api/booking_reservascliente.h"
 
+#include "api/payment_anulacion.h"
+#include "api/payment_facturas.h"
+#include "api/payment_listas.h"
+#include "api/payment_pasarela.h"
 #include "foundation/svccontext.h"
 #include "platform/db/pool.h"
 #include "platform/servicelog.h"
@@ -48,10 +52,10 @@ void RegisterCorvanaSvc(api::ClaseServidor& cls) {
   booking::RegisterBookingReservasCliente(cls);
   booking::RegisterBookingModificar(cls);
   booking::RegisterBookingGuardar(cls);
-  RegisterPaymentPasarela(cls);
-  RegisterPaymentAnulacion(cls);
-  RegisterPaymentFacturas(cls);
-  RegisterPaymentListas(cls);
+  payment::RegisterPaymentPasarela(cls);
+  payment::RegisterPaymentAnulacion(cls);
+  payment::RegisterPaymentFacturas(cls);
+  payment::RegisterPaymentListas(cls);
   RegisterMobileLogin(cls);
   RegisterMobileReservas(cls);
   RegisterMobileHabitaciones(cls);

@@ -257,42 +257,6 @@ class TCorvanaSvc : public api::EstadoSesion {
   TarifaActual tarifaActual_;
 
  public:
-  // ---- Payment gateway and booking billing (api/payment_*.cpp) ----
-  //
-  // Every one first checks the caller against [Pasarela] of CorvanaSvc.ini
-  // and logs the call (api/payment_frame.h); a refused call gets the
-  // method's failure value and changes nothing.
-  //
-  // The gateway, by booking locator (api/payment_pasarela.cpp): character 1
-  // the kind letter, 2 to 8 the booking number, which is the result (0 on
-  // any failure, logged). They work on the older tables through the
-  // session's connection in a transaction of their own; only the deposit has
-  // a business-object form, on the call's connection. Each changes exactly
-  // the one booking it names, or nothing.
-  int GetPrimerCodigoLibreFormaPago();
-  int AnadirDepositoReservaWeb(const std::string& Localizador, double Importe, const std::string& Observaciones,
-                               bool AnadirObs);
-  int AnadirObservacionesReservaWeb(const std::string& Localizador, const std::string& Observaciones);
-  int EliminarReservaWeb(const std::string& Localizador);
-  int AnularReservaWeb(const std::string& Localizador, const std::string& motivo);
-  // The booking site cancels a booking (api/payment_anulacion.cpp):
-  // "RESERVA ANULADA--" + the fee, or "ERROR. NO SE PUDO ANULAR LA RESERVA".
-  std::string AnularReserva(const std::string& TipoReserva, int CodReserva, int PlazoAnulacion,
-                            double ImporteAnulacion, TDateTime FechaEntrada, TDateTime FechaSalida,
-                            const std::string& usLocalizador);
-  // Invoices of series 1 (api/payment_facturas.cpp): "1/0000123", an
-  // "ERROR. ..." text, or "" on the business-object schema.
-  std::string Facturar(int CodReserva, const std::string& TipoRes, TDateTime FechaFactura,
-                       const std::string& CodTarifa, int FormaPago, double ImporteTotal, double deposito,
-                       const std::string& usLocalizador);
-  std::string FacturarAnulacion(int CodReserva, const std::string& TipoRes, double Importe, TDateTime FechaFactura,
-                                const std::string& CodTarifa, int FormaPago, const std::string& usLocalizador);
-  // Payment methods and a customer's invoices (api/payment_listas.cpp).
-  std::unique_ptr<TStringList> GetFormasPago();
-  std::string GetFormasPagoJSON();
-  std::unique_ptr<TStringList> GetFacturasCliente(int CodCli);
-  std::string GetFacturasClienteJSON(int CodCli);
-
   // Mobile staff app: company databases, log-in and versions
   // (api/mobile_login.cpp). Descriptions, logins and passwords lose every "^".
   // The descriptions of the company databases, in list order.
@@ -444,10 +408,6 @@ class TCorvanaSvc : public api::EstadoSesion {
 
 
  private:
-  // The next invoice number of series 1: CONFIG's CodigoInicialS1 when the
-  // highest invoice is below it, else one past the highest.
-  int32_t SiguienteNumeroFactura(TConexionLlamada& con);
-  std::unique_ptr<TStringList> FormasPago(TConexionLlamada& con);
 };
 
 // Registration of the price and rate-data methods, called by RegisterCorvanaSvc.
@@ -463,11 +423,6 @@ void RegisterBookingHabitaciones(api::ClaseServidor& cls);
 // Registration of the channel-manager download, called by RegisterCorvanaSvc.
 void RegisterBookingChannel(api::ClaseServidor& cls);
 
-// Registration of the payment-gateway and billing methods, called by RegisterCorvanaSvc.
-void RegisterPaymentPasarela(api::ClaseServidor& cls);
-void RegisterPaymentAnulacion(api::ClaseServidor& cls);
-void RegisterPaymentFacturas(api::ClaseServidor& cls);
-void RegisterPaymentListas(api::ClaseServidor& cls);
 // Registration of the mobile app's log-in methods, called by RegisterCorvanaSvc.
 void RegisterMobileLogin(api::ClaseServidor& cls);
 // Registration of the other mobile methods, one function per file (api/mobile_*.cpp).

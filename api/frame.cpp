@@ -58,7 +58,15 @@ void Deshacer(TSvcContext& svc, TIBTransaction* tr) {
 
 bool EjecutarMarco(CallContext& llamada, const Marco& marco, const std::function<void(Trabajo&)>& trabajo,
                    std::string_view detalle) {
-  if (!AccesoPermitido(llamada, marco.acceso, marco.metodo, detalle)) return false;
+  return EjecutarMarco(llamada, marco, trabajo, detalle, detalle);
+}
+
+bool EjecutarMarco(CallContext& llamada, const Marco& marco, const std::function<void(Trabajo&)>& trabajo,
+                   std::string_view referencia, std::string_view detalle) {
+  if (!AccesoPermitido(llamada, marco.acceso, marco.metodo, referencia)) {
+    if (marco.fallo == Fallo::Respuesta) throw Exception("Acceso denegado");
+    return false;
+  }
   TSvcContext& svc = llamada.Svc();
   std::unique_ptr<TConexionLlamada> propia;
   TConexionCorvanaBD* sesion = nullptr;
@@ -84,6 +92,10 @@ bool EjecutarMarco(CallContext& llamada, const Marco& marco, const std::function
       }
     }
   } catch (const std::exception& e) {
+    if (marco.fallo == Fallo::ValorBaseDatos && !dynamic_cast<const EDatabaseError*>(&e)) {
+      Deshacer(svc, tr);
+      throw;
+    }
     const std::string texto = std::string(marco.textoError) + std::string(detalle);
     svc.EscribirLog(kLogError, marco.mensajeEnLog ? texto + ": " + e.what() : texto);
     Deshacer(svc, tr);

@@ -39,12 +39,17 @@ enum class Conexion : unsigned char {
   Sesion,   // the session's "connCorvanaBD" (CallContext::ConexionSesion)
 };
 
-// What a failure of the work becomes. Either way one level-2 line is logged:
-// textoError + the call's detail + ": " + the message (without mensajeEnLog,
-// textoError + the call's detail alone).
+// What a failure of the work becomes. One level-2 line is logged for every
+// failure the frame answers: textoError + the call's detail + ": " + the
+// message (without mensajeEnLog, textoError + the call's detail alone).
 enum class Fallo : unsigned char {
   Valor,      // the method's documented failure value
   Respuesta,  // an error reply holding textoError + the call's detail, never the database's message
+  // The failure value for a database error (EDatabaseError and its kinds);
+  // any other error (a business rule's refusal, a value that does not
+  // convert) goes on to the transport as it is: the error reply with its own
+  // message, rolled back, with no line of the frame's.
+  ValorBaseDatos,
 };
 
 struct Marco {
@@ -86,17 +91,29 @@ class Trabajo {
 // Runs `trabajo` inside the frame: false when the access check refused the
 // call (the refusal is logged by the check) or the work failed under
 // Fallo::Valor; a failure under Fallo::Respuesta raises Exception with the
-// reply's text. `detalle` names what the call works on in the texts (a
-// locator, a booking; may be empty).
+// reply's text, and so does a refusal ("Acceso denegado"). `detalle` names
+// what the call works on in the texts (a locator, a booking; may be empty).
 bool EjecutarMarco(CallContext& llamada, const Marco& marco, const std::function<void(Trabajo&)>& trabajo,
                    std::string_view detalle = {});
+// The same where the access check's line names the call otherwise than its
+// failure does (`referencia`: a whole locator, `detalle`: its booking digits).
+bool EjecutarMarco(CallContext& llamada, const Marco& marco, const std::function<void(Trabajo&)>& trabajo,
+                   std::string_view referencia, std::string_view detalle);
 
-// The same for work that answers a value: the work's value, or `fallo`.
+// The same for work that answers a value: the work's value, or `fallo`
+// (which may be a move-only value).
+template <class R, class F>
+R Enmarcar(CallContext& llamada, const Marco& marco, R fallo, F&& trabajo, std::string_view referencia,
+           std::string_view detalle) {
+  // Holds `fallo` unless the work answered: the frame reports a failure only before that.
+  R resultado = std::move(fallo);
+  EjecutarMarco(llamada, marco, [&](Trabajo& t) { resultado = trabajo(t); }, referencia, detalle);
+  return resultado;
+}
+
 template <class R, class F>
 R Enmarcar(CallContext& llamada, const Marco& marco, R fallo, F&& trabajo, std::string_view detalle = {}) {
-  R resultado = fallo;
-  if (!EjecutarMarco(llamada, marco, [&](Trabajo& t) { resultado = trabajo(t); }, detalle)) return fallo;
-  return resultado;
+  return Enmarcar(llamada, marco, std::move(fallo), std::forward<F>(trabajo), detalle, detalle);
 }
 
 }  // namespace api

@@ -1,24 +1,11 @@
 #include "api/payment_frame.h"
 
-#include <algorithm>
+#include <cctype>
 
-#include "api/acceso.h"
-#include "api/callcontext.h"
-#include "foundation/svccontext.h"
 #include "platform/errors.h"
 #include "platform/formats.h"
-#include "platform/inifile.h"
-#include "platform/rest/session.h"
-#include "platform/scramble.h"
-#include "platform/servicelog.h"
 
 namespace payment {
-
-bool AccesoPermitido(TSvcContext& contexto, std::string_view metodo, std::string_view referencia) {
-  api::EstadoSesion estado(contexto);
-  api::CallContext llamada(estado);
-  return api::AccesoPermitido(llamada, api::Acceso::Pasarela, metodo, referencia);
-}
 
 Localizador LeerLocalizador(const std::string& localizador) {
   Localizador l;
@@ -45,7 +32,5 @@ std::string EnmascararTarjeta(std::string_view numero) {
   for (size_t i = 0; i + 4 < enmascarado.size(); ++i) enmascarado[i] = '*';
   return enmascarado;
 }
-
-double SinIva(double conIva, double porcentaje) { return conIva / (porcentaje / 100 + 1); }
 
 }  // namespace payment

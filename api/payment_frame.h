@@ -1,22 +1,15 @@
 #pragma once
-// What the payment-gateway and billing methods share: the booking locator as the gateway sends it, and the text
-// forms of amounts, invoice numbers and card numbers.
+// What the payment-gateway and billing methods share: the booking locator as
+// the gateway sends it, and the text forms of amounts, invoice numbers and
+// card numbers.
+// Who may call them is the request frame's check (api/frame.h, Acceso::Pasarela).
 //
-// Nothing here keeps state: the settings file is read on every call, so a
-// change applies from the next call. Every function may run on any thread.
+// Nothing here keeps state. Every function may run on any thread.
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-class TSvcContext;
-
 namespace payment {
-
-// ---- Access --------------------------------------------------------------
-
-// Checks the current request against [Pasarela] (api/acceso.h), for the
-// methods not yet run in the request frame.
-bool AccesoPermitido(TSvcContext& contexto, std::string_view metodo, std::string_view referencia);
 
 // ---- Locator -------------------------------------------------------------
 
@@ -47,7 +40,5 @@ std::string NumeroJson(double v);
 std::string NumeroFactura(int32_t numero);
 // Every character but the last four as "*".
 std::string EnmascararTarjeta(std::string_view numero);
-// The amount without VAT of an amount with VAT at `porcentaje` percent.
-double SinIva(double conIva, double porcentaje);
 
 }  // namespace payment

@@ -150,6 +150,16 @@ class TReservaHotel : public TDocumento {
   // Takes series, number and ANULADA of the reservation with this
   // ID_RESERVA_CHANNEL; returns whether there is one.
   bool CargarPorIdReservaChannel(TIBQuery& query);
+  // Takes type, series and number of a reservation whose locator starts with
+  // `letra` and ends with `cola`: its last 7 characters, or its last 11 when
+  // `larga` (a stored locator shorter than that is compared whole, and so
+  // never matches); returns whether there is one.
+  bool CargarPorColaLocalizador(TIBQuery& query, const std::string& letra, const std::string& cola, bool larga);
+  // Adds a deposit of `importe` dated `fecha` under the collection concept
+  // `concepto` and makes the deposit total the sum of every deposit held.
+  // Raises, adding nothing, when `concepto` is 0 (none configured).
+  // Actualizar stores it.
+  void AnadirDeposito(double importe, int32_t concepto, TDateTime fecha);
   // Moves the header row (its lines follow in the database) from the old
   // series and number to the object's, and the stored deposits too when the
   // object holds deposits; returns the header rows moved and clears new and

@@ -127,4 +127,64 @@ TEST_F(FrameTest, ARefusedCallerGetsTheFailureValueBeforeAnyWork) {
   }
 }
 
+// A refused caller of a method whose failure is an error reply gets the
+// reply "Acceso denegado"; the check's line names the call by `referencia`,
+// a failure's line by `detalle`.
+TEST_F(FrameTest, ARefusalIsAnErrorReplyWhereFailuresAreAndTheTextsNameTheCallEachTheirWay) {
+  context.GetIniServicio()->WriteString("Pasarela", "IPsPermitidas", "10.0.0.0/8");
+  api::CallContext fuera(context, nullptr, "192.168.1.9");
+  const api::Marco respuesta{.metodo = "Prueba", .acceso = Acceso::Pasarela, .fallo = Fallo::Respuesta};
+  try {
+    api::Enmarcar(fuera, respuesta, 0, [](api::Trabajo&) { return 1; });
+    ADD_FAILURE() << "no error reply";
+  } catch (const Exception& e) {
+    EXPECT_STREQ(e.what(), "Acceso denegado");
+  }
+  log.clear();
+  api::CallContext dentro(context, nullptr, "10.1.2.3");
+  const api::Marco valor{.metodo = "Prueba", .acceso = Acceso::Pasarela, .fallo = Fallo::Valor,
+                         .textoError = "Error de prueba "};
+  EXPECT_EQ(api::Enmarcar(dentro, valor, 0, [](api::Trabajo&) -> int { throw Exception("motivo"); }, "R0000007",
+                          "0000007"),
+            0);
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[0].second, "Prueba desde 10.1.2.3: R0000007");
+  EXPECT_EQ(log[1].second, "Error de prueba 0000007: motivo");
+}
+
+// Fallo::ValorBaseDatos: a database error is the failure value with its
+// line; any other error goes on as it is, with no line, and nothing stays.
+TEST_F(FrameTest, OnlyDatabaseErrorsBecomeTheValueWhereTheOthersGoOn) {
+  const api::Marco marco{.metodo = "Prueba", .conexion = Conexion::Llamada, .fallo = Fallo::ValorBaseDatos,
+                         .textoError = "Error de prueba "};
+  struct Case {
+    const char* name;
+    bool deBaseDatos;
+  } cases[] = {{"database", true}, {"business rule", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    log.clear();
+    api::CallContext llamada(context, nullptr, "");
+    auto trabajo = [&](api::Trabajo& t) -> int {
+      Insertar(t);
+      if (c.deBaseDatos) throw EIBError("deadlock", 335544336, -913);
+      throw Exception("No es posible anular");
+    };
+    if (c.deBaseDatos) {
+      EXPECT_EQ(api::Enmarcar(llamada, marco, -1, trabajo, "R7"), -1);
+      ASSERT_EQ(log.size(), 1u);
+      EXPECT_EQ(log[0].second, "Error de prueba R7: deadlock");
+    } else {
+      EXPECT_THROW(
+          try { api::Enmarcar(llamada, marco, -1, trabajo, "R7"); } catch (const Exception& e) {
+            EXPECT_STREQ(e.what(), "No es posible anular");
+            throw;
+          },
+          Exception);
+      EXPECT_TRUE(log.empty());
+    }
+    EXPECT_EQ(Paises(), "0");
+  }
+}
+
 }  // namespace

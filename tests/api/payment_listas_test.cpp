@@ -113,4 +113,29 @@ TEST(InvoiceListV5Test, BothFormsReadTheInvoicesAndDeliveryNoteLines) {
   EXPECT_EQ(formas.front().rfind("1--", 0), 0u) << formas.front();
 }
 
+// A read that fails answers the error reply naming what it read, never the
+// database's message, which goes to the log.
+TEST(PaymentReadFailureTest, TheReplyNamesTheReadNotTheDatabase) {
+  ApiServer api(schema::Kind::HotelV4, [](TestDb& db) {
+    db.ExecCommitted("DROP TABLE FORMAPAGO");
+    db.ExecCommitted("DROP TABLE LINEAFACTURA_CORVANA");
+  });
+  struct Case {
+    const char* path;
+    const char* reply;
+  } cases[] = {{"GetFormasPago", "Error leyendo las formas de pago"},
+               {"GetFormasPagoJSON", "Error leyendo las formas de pago"},
+               {"GetFacturasCliente/1", "Error leyendo las facturas del cliente 1"},
+               {"GetFacturasClienteJSON/1", "Error leyendo las facturas del cliente 1"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const rest_test::Reply r = api.Get(c.path);
+    EXPECT_EQ(r.status, 500);
+    EXPECT_EQ(nlohmann::json::parse(r.body).at("error").get<std::string>(), c.reply) << r.body;
+  }
+  // Each form logged its failure with the database's message.
+  for (const char* read : {"Error leyendo las formas de pago: ", "Error leyendo las facturas del cliente 1: "})
+    EXPECT_EQ(payment_test::LogLines(api, read, 2).size(), 2u) << read;
+}
+
 }  // namespace

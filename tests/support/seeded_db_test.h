@@ -17,7 +17,7 @@
 
 class SeededDbTest : public ::testing::Test {
  protected:
-  SeededDbTest() : q(db.Query()), sql(db.Sql()) {}
+  explicit SeededDbTest(schema::Kind kind = schema::Kind::Hotel) : db(kind), q(db.Query()), sql(db.Sql()) {}
   ~SeededDbTest() override {
     q->Close();
     sql->Close();

@@ -1,0 +1,40 @@
+// A deposit the payment gateway adds to a stored reservation: the look-up by
+// the tail of its locator and the advance it takes.
+#include "erp/receivables/vtoanticipo.h"
+#include "foundation/serie.h"
+#include "hotel/reservahotel.h"
+#include "platform/db/ibx.h"
+#include "platform/db/statement.h"
+#include "platform/errors.h"
+
+bool TReservaHotel::CargarPorColaLocalizador(TIBQuery& query, const std::string& letra, const std::string& cola,
+                                             bool larga) {
+  const char* const donde =
+      larga ? "WHERE SUBSTRING(LOCALIZADOR_ from 1 for 1)=:LOCALIZADOR and SUBSTRING(LOCALIZADOR_ from "
+              "maxvalue(char_length(localizador_)-10, 1) for char_length(localizador_))=:LOCALIZADOR2"
+            : "WHERE SUBSTRING(LOCALIZADOR_ from 1 for 1)=:LOCALIZADOR and SUBSTRING(LOCALIZADOR_ from "
+              "maxvalue(char_length(localizador_)-6, 1) for char_length(localizador_))=:LOCALIZADOR2";
+  OpenSQL(query, {"SELECT TIPO_, SERIE_, RESERVAHOTEL_ FROM RESERVA_HOTEL", donde},
+          {{"LOCALIZADOR", letra}, {"LOCALIZADOR2", cola}});
+  const bool hay = !query.Eof();
+  if (hay) {
+    SetTipo(query.FieldByName("TIPO_").AsInteger());
+    Serie->SetSerie(query.FieldByName("SERIE_").AsInteger());
+    Numero = query.FieldByName("RESERVAHOTEL_").AsInteger();
+  }
+  query.Close();
+  return hay;
+}
+
+void TReservaHotel::AnadirDeposito(double importe, int32_t concepto, TDateTime fecha) {
+  if (concepto == 0) throw Exception("No se ha configurado concepto de cobro por defecto en configuración.");
+  auto deposito = std::make_unique<TVtoAnticipoCobro>();
+  deposito->Reserva = this;
+  deposito->Fecha = fecha;
+  deposito->Importe = importe;
+  deposito->ConceptoCartera = concepto;
+  Depositos.push_back(std::move(deposito));
+  double total = 0;
+  for (const auto& d : Depositos) total += d->Importe;
+  TOTAL_DEPOSITO = total;
+}

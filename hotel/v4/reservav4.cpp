@@ -1,0 +1,115 @@
+#include "hotel/v4/reservav4.h"
+
+#include <cmath>
+
+#include "platform/db/ibx.h"
+#include "platform/db/statement.h"
+#include "platform/formats.h"
+
+namespace {
+
+// The stored booking of a locator: its kind letter and its locator from character 10 on.
+const char* const kCondicionLocalizador =
+    "WHERE SUBSTRING(LOCALIZADOR_ from 1 for 1)=:LOCALIZADOR and SUBSTRING(LOCALIZADOR_ from 10 for 16)=:LOCALIZADOR2";
+
+const char* const kObservaciones = "OBSERVACIONES = iif(OBSERVACIONES is null,'',OBSERVACIONES) || :OBSERVACIONES";
+
+}  // namespace
+
+double GastoAnulacionV4(int plazo, double importe, TDateTime hoy, TDateTime entrada) {
+  if (importe == 0) return 0;
+  if (plazo < 1) return importe;
+  const double dias = std::trunc(entrada.Val - hoy.Val);
+  return dias < plazo ? importe : 0;
+}
+
+TReservaV4 TReservaV4::PorCodigo(std::string_view tipo, int32_t codigo) {
+  TReservaV4 r;
+  r.provisional_ = tipo == "SINH";
+  r.codigo_ = codigo;
+  return r;
+}
+
+TReservaV4 TReservaV4::PorLocalizador(std::string letra, std::string numero) {
+  TReservaV4 r;
+  r.porLocalizador_ = true;
+  r.codigo_ = StrToInt(numero);
+  r.letra_ = std::move(letra);
+  r.numero_ = std::move(numero);
+  return r;
+}
+
+const char* TReservaV4::Tabla() const { return provisional_ ? "RESERVA_PROVISIONAL" : "RESERVA_CORVANA"; }
+
+const char* TReservaV4::Donde() const {
+  if (porLocalizador_) return kCondicionLocalizador;
+  return provisional_ ? "WHERE RESERVAPROV_=:RESERVA" : "WHERE RESERVA_=:RESERVA";
+}
+
+void TReservaV4::BindClave(TIBSQL& sql) const {
+  if (porLocalizador_)
+    BindParams(sql, {{"LOCALIZADOR", letra_}, {"LOCALIZADOR2", numero_}});
+  else
+    BindParams(sql, {{"RESERVA", codigo_}});
+}
+
+int TReservaV4::Anular(TIBSQL& sql, TDateTime hoy, double gasto) const {
+  SetSQL(sql, {"UPDATE", Tabla(),
+               "SET ANULADA=:ANULADA, FECHA_ANULACION=:FECHA_ANULACION, GASTO_ANULACION=:GASTO_ANULACION", Donde()});
+  BindParams(sql, {{"ANULADA", "S"}, {"FECHA_ANULACION", SqlDate{hoy}}, {"GASTO_ANULACION", gasto}});
+  BindClave(sql);
+  return ExecSQL(sql);
+}
+
+int TReservaV4::AnularConMotivo(TIBSQL& sql, TDateTime ahora, const std::string& motivo) const {
+  SetSQL(sql, {"UPDATE", Tabla(), "SET ANULADA = 'S', FECHA_ANULACION = :FECHA, MOTIVO_ANULACION = :MOTIVO", Donde()});
+  BindParams(sql, {{"FECHA", SqlTimeStamp{ahora}}, {"MOTIVO", motivo}});
+  BindClave(sql);
+  return ExecSQL(sql);
+}
+
+int TReservaV4::AnadirObservaciones(TIBSQL& sql, const std::string& texto) const {
+  SetSQL(sql, {"UPDATE", Tabla(), "SET", kObservaciones, Donde()});
+  BindParams(sql, {{"OBSERVACIONES", "\r\n" + texto}});
+  BindClave(sql);
+  return ExecSQL(sql);
+}
+
+int TReservaV4::AnadirDeposito(TIBSQL& sql, int32_t formaPago, const std::string& cuenta, double importe,
+                               TDateTime fecha, const std::string* observaciones) const {
+  ExecSQL(sql,
+          {"INSERT INTO DEPOSITO (FECHA,FORMAPAGO_,IMPORTE,CTACON,RESERVA_)",
+           "VALUES (:FECHA,:FORMAPAGO_,:IMPORTE,:CTACON,:RESERVA_)"},
+          {{"FECHA", SqlTimeStamp{fecha}},
+           {"FORMAPAGO_", formaPago},
+           {"IMPORTE", importe},
+           {"CTACON", cuenta},
+           {"RESERVA_", codigo_}});
+  if (observaciones) {
+    SetSQL(sql, {"UPDATE", Tabla(), "SET", kObservaciones, ", DEPOSITO = DEPOSITO + :DEPOSITO", Donde()});
+    BindParams(sql, {{"OBSERVACIONES", "\r\n" + *observaciones}});
+  } else {
+    SetSQL(sql, {"UPDATE", Tabla(), "SET DEPOSITO = DEPOSITO + :DEPOSITO", Donde()});
+  }
+  BindParams(sql, {{"DEPOSITO", importe}});
+  BindClave(sql);
+  return ExecSQL(sql);
+}
+
+int TReservaV4::Eliminar(TIBSQL& sql) const {
+  const char* const clave = provisional_ ? "RESERVAPROV_" : "RESERVA_";
+  SetSQL(sql, {provisional_ ? "DELETE FROM DETALLERESERVA_PROVISIONAL" : "DELETE FROM DETALLERESERVA_CORVANA",
+               "WHERE", clave, "= (SELECT", clave, "FROM", Tabla(), Donde(), ")"});
+  BindClave(sql);
+  ExecSQL(sql);
+  SetSQL(sql, {"DELETE FROM", Tabla(), Donde()});
+  BindClave(sql);
+  return ExecSQL(sql);
+}
+
+int TReservaV4::MarcarFacturaAnulacion(TIBSQL& sql, int32_t numero) const {
+  SetSQL(sql, {"UPDATE", Tabla(), "SET SERIEFAC_ANULACION='1', NUMFAC_ANULACION=:NUMFAC, LINFAC_ANULACION=0", Donde()});
+  BindParams(sql, {{"NUMFAC", numero}});
+  BindClave(sql);
+  return ExecSQL(sql);
+}
