@@ -1,5 +1,14 @@
 #include "api/corvanasvc.h"
 
+#include "api/mobile_catalogos.h"
+#include "api/mobile_channel.h"
+#include "api/mobile_clientes.h"
+#include "api/mobile_gobernanta.h"
+#include "api/mobile_habitaciones.h"
+#include "api/mobile_login.h"
+#include "api/mobile_notas.h"
+#include "api/mobile_ofertas.h"
+#include "api/mobile_reservas.h"
 #include "foundation/svccontext.h"
 #include "platform/db/pool.h"
 #include "platform/servicelog.h"
@@ -47,15 +56,15 @@ void RegisterCorvanaSvc(api::ClaseServidor& cls) {
   RegisterPaymentAnulacion(cls);
   RegisterPaymentFacturas(cls);
   RegisterPaymentListas(cls);
-  RegisterMobileLogin(cls);
-  RegisterMobileReservas(cls);
-  RegisterMobileHabitaciones(cls);
-  RegisterMobileCatalogos(cls);
-  RegisterMobileClientes(cls);
-  RegisterMobileChannel(cls);
-  RegisterMobileGobernanta(cls);
-  RegisterMobileOfertas(cls);
-  RegisterMobileNotas(cls);
+  mobile::RegisterMobileLogin(cls);
+  mobile::RegisterMobileReservas(cls);
+  mobile::RegisterMobileHabitaciones(cls);
+  mobile::RegisterMobileCatalogos(cls);
+  mobile::RegisterMobileClientes(cls);
+  mobile::RegisterMobileChannel(cls);
+  mobile::RegisterMobileGobernanta(cls);
+  mobile::RegisterMobileOfertas(cls);
+  mobile::RegisterMobileNotas(cls);
 }
 
 api::ClaseServidor ClaseCorvanaSvc(TSvcContext& contexto) {
