@@ -4,7 +4,15 @@
 #include "api/booking_guardar.h"
 #include "api/booking_modificar.h"
 #include "api/booking_reservascliente.h"
-
+#include "api/mobile_catalogos.h"
+#include "api/mobile_channel.h"
+#include "api/mobile_clientes.h"
+#include "api/mobile_gobernanta.h"
+#include "api/mobile_habitaciones.h"
+#include "api/mobile_login.h"
+#include "api/mobile_notas.h"
+#include "api/mobile_ofertas.h"
+#include "api/mobile_reservas.h"
 #include "api/payment_anulacion.h"
 #include "api/payment_facturas.h"
 #include "api/payment_listas.h"
@@ -56,15 +64,15 @@ void RegisterCorvanaSvc(api::ClaseServidor& cls) {
   payment::RegisterPaymentAnulacion(cls);
   payment::RegisterPaymentFacturas(cls);
   payment::RegisterPaymentListas(cls);
-  RegisterMobileLogin(cls);
-  RegisterMobileReservas(cls);
-  RegisterMobileHabitaciones(cls);
-  RegisterMobileCatalogos(cls);
-  RegisterMobileClientes(cls);
-  RegisterMobileChannel(cls);
-  RegisterMobileGobernanta(cls);
-  RegisterMobileOfertas(cls);
-  RegisterMobileNotas(cls);
+  mobile::RegisterMobileLogin(cls);
+  mobile::RegisterMobileReservas(cls);
+  mobile::RegisterMobileHabitaciones(cls);
+  mobile::RegisterMobileCatalogos(cls);
+  mobile::RegisterMobileClientes(cls);
+  mobile::RegisterMobileChannel(cls);
+  mobile::RegisterMobileGobernanta(cls);
+  mobile::RegisterMobileOfertas(cls);
+  mobile::RegisterMobileNotas(cls);
 }
 
 api::ClaseServidor ClaseCorvanaSvc(TSvcContext& contexto) {

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "api/callcontext.h"
+#include "api/frame_empresa.h"
 #include "foundation/svccontext.h"
 #include "platform/db/ibx.h"
 #include "platform/errors.h"
@@ -31,6 +32,11 @@ TConexionLlamada& Trabajo::Propia() const {
   return *propia_;
 }
 
+IModuloDatosSesion& Trabajo::Modulo() const {
+  if (!modulo_) throw EDatabaseError("La llamada no tiene base de datos de empresa");
+  return *modulo_;
+}
+
 void Trabajo::Confirmar() const {
   TIBTransaction& tr = Transaccion();
   if (tr.InTransaction()) tr.Commit();
@@ -43,8 +49,8 @@ bool EsConflicto(const std::exception& e) {
   return ib && ib->IsKeyOrLockConflict();
 }
 
-// Rolls back what the failed work began; a failing rollback is logged only:
-// the connection goes back to the pool after the call, which rolls back again.
+}  // namespace
+
 void Deshacer(TSvcContext& svc, TIBTransaction* tr) {
   if (!tr || !tr->InTransaction()) return;
   try {
@@ -54,19 +60,45 @@ void Deshacer(TSvcContext& svc, TIBTransaction* tr) {
   }
 }
 
-}  // namespace
+std::string RegistrarFallo(TSvcContext& svc, Fallo fallo, const char* texto, std::string_view detalle,
+                           std::string_view mensaje, bool mensajeEnLog) {
+  if (fallo == Fallo::Valor || fallo == Fallo::Respuesta || fallo == Fallo::ValorBaseDatos) {
+    std::string propio = std::string(texto) + std::string(detalle);
+    svc.EscribirLog(kLogError, mensajeEnLog ? propio + ": " + std::string(mensaje) : propio);
+    return propio;
+  }
+  std::string linea(texto);
+  if (const std::size_t p = linea.find("%s"); p != std::string::npos) linea.replace(p, 2, detalle);
+  linea += mensaje;
+  svc.EscribirLog(kLogError, linea);
+  return fallo == Fallo::Mensaje ? std::string(mensaje) : linea;
+}
 
 bool EjecutarMarco(CallContext& llamada, const Marco& marco, const std::function<void(Trabajo&)>& trabajo,
                    std::string_view detalle) {
-  return EjecutarMarco(llamada, marco, trabajo, detalle, detalle);
+  std::string texto;
+  return EjecutarMarco(llamada, marco, trabajo, detalle, detalle, texto);
 }
 
 bool EjecutarMarco(CallContext& llamada, const Marco& marco, const std::function<void(Trabajo&)>& trabajo,
                    std::string_view referencia, std::string_view detalle) {
+  std::string texto;
+  return EjecutarMarco(llamada, marco, trabajo, referencia, detalle, texto);
+}
+
+bool EjecutarMarco(CallContext& llamada, const Marco& marco, const std::function<void(Trabajo&)>& trabajo,
+                   std::string_view detalle, std::string& texto) {
+  return EjecutarMarco(llamada, marco, trabajo, detalle, detalle, texto);
+}
+
+bool EjecutarMarco(CallContext& llamada, const Marco& marco, const std::function<void(Trabajo&)>& trabajo,
+                   std::string_view referencia, std::string_view detalle, std::string& texto) {
+  texto.clear();
   if (!AccesoPermitido(llamada, marco.acceso, marco.metodo, referencia)) {
     if (marco.fallo == Fallo::Respuesta) throw Exception("Acceso denegado");
     return false;
   }
+  if (marco.conexion == Conexion::Empresa) return EjecutarEnEmpresa(llamada, marco, trabajo, detalle, texto);
   TSvcContext& svc = llamada.Svc();
   std::unique_ptr<TConexionLlamada> propia;
   TConexionCorvanaBD* sesion = nullptr;
@@ -96,8 +128,7 @@ bool EjecutarMarco(CallContext& llamada, const Marco& marco, const std::function
       Deshacer(svc, tr);
       throw;
     }
-    const std::string texto = std::string(marco.textoError) + std::string(detalle);
-    svc.EscribirLog(kLogError, marco.mensajeEnLog ? texto + ": " + e.what() : texto);
+    texto = RegistrarFallo(svc, marco.fallo, marco.textoError, detalle, e.what(), marco.mensajeEnLog);
     Deshacer(svc, tr);
     if (marco.fallo == Fallo::Respuesta) throw Exception(texto);
     return false;

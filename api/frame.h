@@ -11,6 +11,11 @@
 //     return api::Enmarcar(llamada, kMarco, 0, [&](api::Trabajo& t) { ...; return numero; }, loc);
 //   }
 //
+// The mobile staff app's methods run in it on their session's company
+// database (Conexion::Empresa, whose guard shapes and texts are the rows of
+// api/mobile_textos.cpp) and hand their failure back as a text (Fallo::Texto,
+// Fallo::Mensaje): see api/frame_empresa.h.
+//
 // The frame owns nothing past the call: the connection it opened goes with
 // it (rolled back unless the work committed). The work runs on the call's
 // thread; what it gets lives until it returns.
@@ -22,11 +27,15 @@
 
 #include "api/acceso.h"
 
+class IModuloDatosSesion;
 class TConexionCorvanaBD;
 class TConexionLlamada;
 class TIBDatabase;
 class TIBTransaction;
 class TSvcContext;
+namespace mobile {
+struct TextosMarco;
+}
 
 namespace api {
 
@@ -37,11 +46,21 @@ enum class Conexion : unsigned char {
   Ninguna,  // the work opens what it needs itself
   Llamada,  // an attachment of the call's own (CallContext::AbrirConexion)
   Sesion,   // the session's "connCorvanaBD" (CallContext::ConexionSesion)
+  // The company database of the mobile app: the one its REST session logged
+  // in to (or, with TextosMarco::porDescripcion, the one the call's detail
+  // names), on a session data module of the call's own (Trabajo::Modulo),
+  // with the session's user checked again and the permission of Marco::empresa
+  // tested. Failures become texts as Marco::empresa's guards say; only the
+  // platform's Exception is handled, any other error leaves for the REST server.
+  Empresa,
 };
 
 // What a failure of the work becomes. One level-2 line is logged for every
-// failure the frame answers: textoError + the call's detail + ": " + the
-// message (without mensajeEnLog, textoError + the call's detail alone).
+// failure the frame answers: for Valor, Respuesta and ValorBaseDatos
+// textoError + the call's detail + ": " + the message (without mensajeEnLog,
+// textoError + the call's detail alone); for Texto and Mensaje textoError (its
+// "%s", if any, replaced by the call's detail) followed by the message, the
+// texts carrying their own separators.
 enum class Fallo : unsigned char {
   Valor,      // the method's documented failure value
   Respuesta,  // an error reply holding textoError + the call's detail, never the database's message
@@ -50,6 +69,8 @@ enum class Fallo : unsigned char {
   // convert) goes on to the transport as it is: the error reply with its own
   // message, rolled back, with no line of the frame's.
   ValorBaseDatos,
+  Texto,      // false, and the line logged is the caller's failure text too
+  Mensaje,    // false, and the caller's failure text is the message alone
 };
 
 struct Marco {
@@ -64,14 +85,18 @@ struct Marco {
   // Whether the log line carries the error's message: off where the message
   // may quote what must never be logged (a password the call writes).
   bool mensajeEnLog = true;
+  // Conexion::Empresa: the method's guard shape, permission and texts (its row
+  // of api/mobile_textos.cpp); textoError is then unused.
+  const mobile::TextosMarco* empresa = nullptr;
 };
 
 // What the work of a framed call gets: the call and the connection the frame
 // opened (none for Conexion::Ninguna: BD() and Transaccion() then raise).
 class Trabajo {
  public:
-  Trabajo(CallContext& llamada, TConexionLlamada* propia, TConexionCorvanaBD* sesion)
-      : llamada_(llamada), propia_(propia), sesion_(sesion) {}
+  Trabajo(CallContext& llamada, TConexionLlamada* propia, TConexionCorvanaBD* sesion,
+          IModuloDatosSesion* modulo = nullptr)
+      : llamada_(llamada), propia_(propia), sesion_(sesion), modulo_(modulo) {}
 
   CallContext& Llamada() const { return llamada_; }
   TSvcContext& Svc() const;
@@ -79,6 +104,8 @@ class Trabajo {
   TIBTransaction& Transaccion() const;
   // The call's own connection with its queries (Conexion::Llamada); EDatabaseError otherwise.
   TConexionLlamada& Propia() const;
+  // The company database's session data module (Conexion::Empresa); EDatabaseError otherwise.
+  IModuloDatosSesion& Modulo() const;
   // Commits the transaction when one is active.
   void Confirmar() const;
 
@@ -86,6 +113,7 @@ class Trabajo {
   CallContext& llamada_;
   TConexionLlamada* propia_;
   TConexionCorvanaBD* sesion_;
+  IModuloDatosSesion* modulo_;
 };
 
 // Runs `trabajo` inside the frame: false when the access check refused the
@@ -99,6 +127,12 @@ bool EjecutarMarco(CallContext& llamada, const Marco& marco, const std::function
 // failure does (`referencia`: a whole locator, `detalle`: its booking digits).
 bool EjecutarMarco(CallContext& llamada, const Marco& marco, const std::function<void(Trabajo&)>& trabajo,
                    std::string_view referencia, std::string_view detalle);
+// The same handing the failure's text back (Fallo::Texto, Fallo::Mensaje):
+// `texto` is set to "" first, then to the text of whatever refused or failed.
+bool EjecutarMarco(CallContext& llamada, const Marco& marco, const std::function<void(Trabajo&)>& trabajo,
+                   std::string_view detalle, std::string& texto);
+bool EjecutarMarco(CallContext& llamada, const Marco& marco, const std::function<void(Trabajo&)>& trabajo,
+                   std::string_view referencia, std::string_view detalle, std::string& texto);
 
 // The same for work that answers a value: the work's value, or `fallo`
 // (which may be a move-only value).

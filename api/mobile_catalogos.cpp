@@ -2,11 +2,14 @@
 // prices for a stay, geography, portfolio concepts, booking states with the
 // app's default one, the settings that steer booking entry, and a probe.
 // Nothing here writes to the database.
+#include "api/mobile_catalogos.h"
+
 #include <initializer_list>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
+#include "api/callcontext.h"
 #include "api/corvanasvc.h"
 #include "api/mobile_frame.h"
 #include "api/mobile_json.h"
@@ -40,39 +43,40 @@ std::string UnoSiTrue(TIBQuery& q) { return q.FieldByName("OPTIONVALUE").AsStrin
 
 // The frame of the two methods that leave `error` as the app sent it unless
 // the call fails.
-void MarcoConservandoError(TSvcContext& contexto, const char* metodo, std::string& error,
+void MarcoConservandoError(api::CallContext& llamada, const char* metodo, std::string& error,
                            const mobile::Trabajo& trabajo) {
   std::string fallo;
-  mobile::EjecutarMarco(contexto, rest::CurrentSession(), mobile::TextosDe(metodo), fallo, trabajo);
+  mobile::EjecutarMarco(llamada, mobile::TextosDe(metodo), fallo, trabajo);
   if (!fallo.empty()) error = fallo;
 }
 
 }  // namespace
 
-rest::Json TCorvanaSvc::GetRegimenesJSONMobile(std::string& error) {
+namespace mobile {
+
+rest::Json GetRegimenesJSONMobile(api::CallContext& llamada, std::string& error) {
   mobile::JSON regimenes = mobile::JSON::array();
-  mobile::EjecutarMarco(contexto_, rest::CurrentSession(), mobile::TextosDe("GetRegimenesJSONMobile"), error,
+  mobile::EjecutarMarco(llamada, mobile::TextosDe("GetRegimenesJSONMobile"), error,
                         [&](IModuloDatosSesion& modulo) {
                           TConjuntoRegimenes conjunto;
                           conjunto.Cargar(modulo.GetQuery());
                           for (int32_t i = 0; i < conjunto.GetNumElementos(); ++i)
                             regimenes.push_back(mobile::RegimenAJSON(*conjunto.GetElemento(i)));
-                          contexto_.EscribirLog(kLogInfo, "Corvana Mobile. Devueltos " +
+                          llamada.Svc().EscribirLog(kLogInfo, "Corvana Mobile. Devueltos " +
                                                               IntToStr(conjunto.GetNumElementos()) + " regímenes.");
                         });
   return regimenes;
 }
 
-rest::Json TCorvanaSvc::GetDatosTarifaJSONMobile(const std::string& codTarifa, TDateTime FEntrada, TDateTime FSalida,
+rest::Json GetDatosTarifaJSONMobile(api::CallContext& llamada, const std::string& codTarifa, TDateTime FEntrada, TDateTime FSalida,
                                                  std::string& error) {
   mobile::JSON resultado = mobile::JSON::object();
   // The hotel's standard rate stands in for "no rate"; the handler's text names
   // the rate asked for, so it is known before the frame opens anything.
-  rest::Session* sesion = rest::CurrentSession();
+  rest::Session* sesion = llamada.Sesion();
   std::string codigo = codTarifa;
   if ((codigo.empty() || codigo == "0") && sesion) codigo = sesion->GetData("TarifaEstandar");
-  mobile::EjecutarMarco(
-      contexto_, sesion, mobile::TextosDe("GetDatosTarifaJSONMobile"), error,
+  mobile::EjecutarMarco(llamada, mobile::TextosDe("GetDatosTarifaJSONMobile"), error,
       [&](IModuloDatosSesion& modulo) {
         TIBQuery& q = modulo.GetQuery();
         TTarifaCorvana tarifa;
@@ -82,15 +86,15 @@ rest::Json TCorvanaSvc::GetDatosTarifaJSONMobile(const std::string& codTarifa, T
         tarifa.CargarOfertas(q);
         tarifa.CargarPreciosDia(q, FEntrada, FSalida, nullptr, true);
         resultado = mobile::TarifaAJSON(q, tarifa);
-        contexto_.EscribirLog(kLogInfo, "Devuelta información de la tarifa " + codigo + " correctamente.");
+        llamada.Svc().EscribirLog(kLogInfo, "Devuelta información de la tarifa " + codigo + " correctamente.");
       },
       codigo);
   return resultado;
 }
 
-rest::Json TCorvanaSvc::GetUbicacionesGeograficasJSONMobile(std::string& error) {
+rest::Json GetUbicacionesGeograficasJSONMobile(api::CallContext& llamada, std::string& error) {
   mobile::JSON ubicaciones = mobile::JSON::object();
-  MarcoConservandoError(contexto_, "GetUbicacionesGeograficasJSONMobile", error, [&](IModuloDatosSesion& modulo) {
+  MarcoConservandoError(llamada, "GetUbicacionesGeograficasJSONMobile", error, [&](IModuloDatosSesion& modulo) {
     TIBQuery& q = modulo.GetQuery();
     OpenSQL(q, {"SELECT PAIS_,PAIS FROM PAIS", "ORDER BY PAIS ASC"});
     ubicaciones["PAISES"] = FilasComoTexto(q, {"PAIS_", "PAIS"});
@@ -98,14 +102,14 @@ rest::Json TCorvanaSvc::GetUbicacionesGeograficasJSONMobile(std::string& error) 
     ubicaciones["AUTONOMIAS"] = FilasComoTexto(q, {"AUTONOMIA_", "PAIS_", "AUTONOMIA"});
     OpenSQL(q, {"SELECT PROVINCIA_,PAIS_,AUTONOMIA_,PROVINCIA FROM PROVINCIA", "ORDER BY PROVINCIA ASC"});
     ubicaciones["PROVINCIAS"] = FilasComoTexto(q, {"PROVINCIA_", "PAIS_", "AUTONOMIA_", "PROVINCIA"});
-    contexto_.EscribirLog(kLogInfo, "Corvana Mobile. Obtenidas ubicaciones geográficas correctamente");
+    llamada.Svc().EscribirLog(kLogInfo, "Corvana Mobile. Obtenidas ubicaciones geográficas correctamente");
   });
   return ubicaciones;
 }
 
-rest::Json TCorvanaSvc::GetConceptosCarteraJSONMobile(std::string& error) {
+rest::Json GetConceptosCarteraJSONMobile(api::CallContext& llamada, std::string& error) {
   mobile::JSON conceptos = mobile::JSON::array();
-  mobile::EjecutarMarco(contexto_, rest::CurrentSession(), mobile::TextosDe("GetConceptosCarteraJSONMobile"), error,
+  mobile::EjecutarMarco(llamada, mobile::TextosDe("GetConceptosCarteraJSONMobile"), error,
                         [&](IModuloDatosSesion& modulo) {
                           TIBQuery& q = modulo.GetQuery();
                           OpenSQL(q, {"SELECT CONCEPTO_, TIPO_, DESCRIPCION, PARTIDA, CONTRAPARTIDA from "
@@ -117,16 +121,15 @@ rest::Json TCorvanaSvc::GetConceptosCarteraJSONMobile(std::string& error) {
                             conceptos.push_back(mobile::ConceptoCarteraAJSON(concepto));
                           }
                           q.Close();
-                          contexto_.EscribirLog(
+                          llamada.Svc().EscribirLog(
                               kLogInfo, "Devueltos " + IntToStr(int32_t(conceptos.size())) + " conceptos de cartera.");
                         });
   return conceptos;
 }
 
-rest::Json TCorvanaSvc::GetEstadosReservaJSONMobile(std::string& error) {
+rest::Json GetEstadosReservaJSONMobile(api::CallContext& llamada, std::string& error) {
   mobile::JSON estados = mobile::JSON::array();
-  mobile::EjecutarMarco(
-      contexto_, rest::CurrentSession(), mobile::TextosDe("GetEstadosReservaJSONMobile"), error,
+  mobile::EjecutarMarco(llamada, mobile::TextosDe("GetEstadosReservaJSONMobile"), error,
       [&](IModuloDatosSesion& modulo) {
         TIBQuery& q = modulo.GetQuery();
         // The state the app offers for a new booking; none when the setting is missing.
@@ -143,16 +146,16 @@ rest::Json TCorvanaSvc::GetEstadosReservaJSONMobile(std::string& error) {
           if (hayDefecto && estado.ESTADORESERVA_ == defecto) e["DEF_MOBILE"] = "1";
           estados.push_back(std::move(e));
         }
-        contexto_.EscribirLog(kLogInfo, "Devueltos " + IntToStr(conjunto.GetNumElementos()) + " estados de reserva.");
+        llamada.Svc().EscribirLog(kLogInfo, "Devueltos " + IntToStr(conjunto.GetNumElementos()) + " estados de reserva.");
       });
   return estados;
 }
 
-bool TCorvanaSvc::Conectado() { return true; }
+bool Conectado(api::CallContext& /*llamada*/) { return true; }
 
-rest::Json TCorvanaSvc::GetConfiguracionCorvana(std::string& error) {
+rest::Json GetConfiguracionCorvana(api::CallContext& llamada, std::string& error) {
   mobile::JSON configuracion = mobile::JSON::object();
-  MarcoConservandoError(contexto_, "GetConfiguracionCorvana", error, [&](IModuloDatosSesion& modulo) {
+  MarcoConservandoError(llamada, "GetConfiguracionCorvana", error, [&](IModuloDatosSesion& modulo) {
     TIBQuery& q = modulo.GetQuery();
     // Each key only when its setting has a row; the first row counts.
     auto poner = [&](const char* clave, SqlLines lineas, std::string (*valor)(TIBQuery&)) {
@@ -191,17 +194,19 @@ rest::Json TCorvanaSvc::GetConfiguracionCorvana(std::string& error) {
     for (; !q.Eof(); q.Next()) tarifas.push_back({{"CODIGO", q.FieldByName("TARIFAHOTEL_").AsString()}});
     q.Close();
     configuracion["TARIFAS"] = std::move(tarifas);
-    contexto_.EscribirLog(kLogInfo, "Corvana Mobile. Obtenida la configuración inicial correctamente.");
+    llamada.Svc().EscribirLog(kLogInfo, "Corvana Mobile. Obtenida la configuración inicial correctamente.");
   });
   return configuracion;
 }
 
 void RegisterMobileCatalogos(api::ClaseServidor& cls) {
-  cls.Method("GetRegimenesJSONMobile", &TCorvanaSvc::GetRegimenesJSONMobile)
-      .Method("GetDatosTarifaJSONMobile", &TCorvanaSvc::GetDatosTarifaJSONMobile)
-      .Method("GetUbicacionesGeograficasJSONMobile", &TCorvanaSvc::GetUbicacionesGeograficasJSONMobile)
-      .Method("GetConceptosCarteraJSONMobile", &TCorvanaSvc::GetConceptosCarteraJSONMobile)
-      .Method("GetEstadosReservaJSONMobile", &TCorvanaSvc::GetEstadosReservaJSONMobile)
-      .Method("Conectado", &TCorvanaSvc::Conectado)
-      .Method("GetConfiguracionCorvana", &TCorvanaSvc::GetConfiguracionCorvana);
+  cls.Method("GetRegimenesJSONMobile", &GetRegimenesJSONMobile)
+      .Method("GetDatosTarifaJSONMobile", &GetDatosTarifaJSONMobile)
+      .Method("GetUbicacionesGeograficasJSONMobile", &GetUbicacionesGeograficasJSONMobile)
+      .Method("GetConceptosCarteraJSONMobile", &GetConceptosCarteraJSONMobile)
+      .Method("GetEstadosReservaJSONMobile", &GetEstadosReservaJSONMobile)
+      .Method("Conectado", &Conectado)
+      .Method("GetConfiguracionCorvana", &GetConfiguracionCorvana);
 }
+
+}  // namespace mobile

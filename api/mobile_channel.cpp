@@ -2,11 +2,14 @@
 // booking change and the download of the bookings waiting at the channel
 // manager. Both talk to the provider the session names whatever
 // ChannelManagerActivo says: the app's user asked for it.
+#include "api/mobile_channel.h"
+
 #include <memory>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
+#include "api/callcontext.h"
 #include "api/corvanasvc.h"
 #include "api/mobile_channel_entrega.h"
 #include "api/mobile_frame.h"
@@ -23,10 +26,11 @@
 #include "platform/rest/session.h"
 #include "platform/servicelog.h"
 
-bool TCorvanaSvc::ComprobarDisponibilidadChannelManager(const rest::Json& JSONDatosReserva, int iEliminada,
+namespace mobile {
+
+bool ComprobarDisponibilidadChannelManager(api::CallContext& llamada, const rest::Json& JSONDatosReserva, int iEliminada,
                                                         int bAumentarDisp, std::string& error) {
-  return mobile::EjecutarMarco(
-      contexto_, rest::CurrentSession(), mobile::TextosDe("ComprobarDisponibilidadChannelManager"), error,
+  return mobile::EjecutarMarco(llamada, mobile::TextosDe("ComprobarDisponibilidadChannelManager"), error,
       [&](IModuloDatosSesion& modulo) {
         const mobile::JSON& datos = JSONDatosReserva.Value();
         TIBQuery& query = modulo.GetQuery();
@@ -45,14 +49,13 @@ bool TCorvanaSvc::ComprobarDisponibilidadChannelManager(const rest::Json& JSONDa
         // A provider that names no channel manager skips the step (the
         // channel log says why); the check itself still counts as done.
         mobile::EntregarReservaAChannel(modulo, reserva, anterior.get(), iEliminada == 1);
-        contexto_.EscribirLog(kLogInfo, "Corvana Mobile. Comprobada la disponibilidad de la reserva " +
+        llamada.Svc().EscribirLog(kLogInfo, "Corvana Mobile. Comprobada la disponibilidad de la reserva " +
                                             TextoReserva(reserva) + " correctamente.");
       });
 }
 
-bool TCorvanaSvc::DescargarReservasChannelManager(std::string& error) {
-  return mobile::EjecutarMarco(
-      contexto_, rest::CurrentSession(), mobile::TextosDe("DescargarReservasChannelManager"), error,
+bool DescargarReservasChannelManager(api::CallContext& llamada, std::string& error) {
+  return mobile::EjecutarMarco(llamada, mobile::TextosDe("DescargarReservasChannelManager"), error,
       [&](IModuloDatosSesion& modulo) {
         // The imports read and write numbers with the format objects of
         // their own code (the Spanish "," where the provider's text needs
@@ -69,11 +72,13 @@ bool TCorvanaSvc::DescargarReservasChannelManager(std::string& error) {
           if (channel->DescargarReservas(modulo.GetSQL()) < 0)
             throw Exception("Se ha producido un error en la descarga de reservas");
         }
-        contexto_.EscribirLog(kLogInfo, "Corvana Mobile. Descargadas las reservas de Channel Manager correctamente.");
+        llamada.Svc().EscribirLog(kLogInfo, "Corvana Mobile. Descargadas las reservas de Channel Manager correctamente.");
       });
 }
 
 void RegisterMobileChannel(api::ClaseServidor& cls) {
-  cls.Method("ComprobarDisponibilidadChannelManager", &TCorvanaSvc::ComprobarDisponibilidadChannelManager)
-      .Method("DescargarReservasChannelManager", &TCorvanaSvc::DescargarReservasChannelManager);
+  cls.Method("ComprobarDisponibilidadChannelManager", &ComprobarDisponibilidadChannelManager)
+      .Method("DescargarReservasChannelManager", &DescargarReservasChannelManager);
 }
+
+}  // namespace mobile

@@ -1,9 +1,10 @@
 #pragma once
-// What the mobile staff app's methods of TCorvanaSvc share: finding a company
-// database by the description the app sends, and the request frame every
-// method that works on a company database runs in (user and database from the
-// REST session, a session data module of the call's own, the user checked
-// again, a permission test, the method's handler texts and log lines).
+// What the mobile staff app's methods share: finding a company database by
+// the description the app sends, and each method's guards and texts in the
+// one request frame (api/frame.h, Conexion::Empresa), which runs them on a
+// company database (user and database from the REST session, a session data
+// module of the call's own, the user checked again, a permission test, the
+// method's handler texts and log lines).
 //
 // Nothing here keeps state. The frame owns the call's session data module from
 // its creation to the end of the call; the work it runs gets it by reference
@@ -17,8 +18,9 @@
 class IModuloDatosSesion;
 struct TFormatSettings;
 class TConjuntoConexiones;
-class TSvcContext;
-namespace rest { class Session; }
+namespace api {
+class CallContext;
+}
 
 namespace mobile {
 
@@ -78,6 +80,9 @@ struct TextosMarco {
   // Three guards: the inner handler puts prefijoTrabajo + message in `error`
   // as well, not the message alone.
   bool prefijoEnError = false;
+  // Three guards, before the log-in: the database is the one the call's
+  // detail describes, and there is no user check nor permission test.
+  bool porDescripcion = false;
 };
 
 // The frame texts of a framed method, by its published name, from the one
@@ -95,13 +100,13 @@ void Confirmar(IModuloDatosSesion& modulo);
 // that the app reads with a point (dates stay in the regional format).
 const TFormatSettings& FormatoPunto();
 
-// Runs `trabajo` inside the frame of `textos` for the client of `sesion`
-// (nullptr: no session, answered like one without "login"). `error` is set
-// to "" first, then to the text of whatever refused or failed; every refusal
-// and failure writes one level-2 line. Exceptions of the platform's class are
-// handled here; any other leaves for the REST server to answer. Returns true
-// when the work ran to its end. `detalle` replaces the "%s" of the handler texts.
-bool EjecutarMarco(TSvcContext& contexto, rest::Session* sesion, const TextosMarco& textos, std::string& error,
-                   const Trabajo& trabajo, std::string_view detalle = {});
+// Runs `trabajo` in the one request frame (Conexion::Empresa) with the
+// guards and texts of `textos` (a row of TextosDe). `error` is set to "" first, then to the text of
+// whatever refused or failed; every refusal and failure writes one level-2
+// line. Exceptions of the platform's class are handled there; any other
+// leaves for the REST server to answer. Returns true when the work ran to its
+// end. `detalle` replaces the "%s" of the handler texts.
+bool EjecutarMarco(api::CallContext& llamada, const TextosMarco& textos, std::string& error, const Trabajo& trabajo,
+                   std::string_view detalle = {});
 
 }  // namespace mobile

@@ -2,11 +2,14 @@
 // list, the occupancy grid of a range of days, the blocks of a range, a room's
 // availability flag, and the free rooms of a stay (also for a line being
 // edited on the phone).
+#include "api/mobile_habitaciones.h"
+
 #include <memory>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
+#include "api/callcontext.h"
 #include "api/corvanasvc.h"
 #include "api/mobile_frame.h"
 #include "api/mobile_json.h"
@@ -99,11 +102,10 @@ const JSON& MiembroEdicion(const JSON& edicion, const char* clave) {
 // Both free-room methods in their frame: `edicion` is the edited line's
 // {"RESERVA","DETALLE"} (its JSON may be null), or nullptr for a plain
 // search, whose rooms carry the count.
-JSON LibresEnMarco(TSvcContext& contexto, std::string& error, TDateTime entrada, TDateTime salida,
+JSON LibresEnMarco(api::CallContext& llamada, std::string& error, TDateTime entrada, TDateTime salida,
                    const std::string& tipoHab, const rest::Json* edicion) {
   JSON resultado = JSON::object();
-  mobile::EjecutarMarco(
-      contexto, rest::CurrentSession(), mobile::TextosDe("GetHabitacionesDetalleLibres"), error,
+  mobile::EjecutarMarco(llamada, mobile::TextosDe("GetHabitacionesDetalleLibres"), error,
       [&](IModuloDatosSesion& modulo) {
         // The edited line belongs to the booking only by its link: the
         // booking's own lines are those of its JSON.
@@ -119,7 +121,7 @@ JSON LibresEnMarco(TSvcContext& contexto, std::string& error, TDateTime entrada,
           linea->Reserva = reserva.get();
         }
         resultado = HabitacionesLibres(modulo, entrada, salida, tipoHab, linea.get(), edicion == nullptr);
-        contexto.EscribirLog(kLogInfo, "Devueltas " + IntToStr(int(resultado.at("HABITACIONES").size())) +
+        llamada.Svc().EscribirLog(kLogInfo, "Devueltas " + IntToStr(int(resultado.at("HABITACIONES").size())) +
                                            " habitaciones libres entre " + DateToStr(entrada) + " y " +
                                            DateToStr(salida));
       },
@@ -129,10 +131,11 @@ JSON LibresEnMarco(TSvcContext& contexto, std::string& error, TDateTime entrada,
 
 }  // namespace
 
-rest::Json TCorvanaSvc::GetHabitacionesGobernantaJSON(rest::Out<std::string>& error) {
+namespace mobile {
+
+rest::Json GetHabitacionesGobernantaJSON(api::CallContext& llamada, rest::Out<std::string>& error) {
   JSON habitaciones = JSON::array();
-  mobile::EjecutarMarco(contexto_, rest::CurrentSession(), mobile::TextosDe("GetHabitacionesGobernantaJSON"),
-                        error.value, [&](IModuloDatosSesion& modulo) {
+  mobile::EjecutarMarco(llamada, mobile::TextosDe("GetHabitacionesGobernantaJSON"), error.value, [&](IModuloDatosSesion& modulo) {
                           TIBQuery& q = modulo.GetQuery();
                           TConjuntoHabitaciones todas;
                           todas.Cargar(q);
@@ -142,19 +145,18 @@ rest::Json TCorvanaSvc::GetHabitacionesGobernantaJSON(rest::Out<std::string>& er
                             h.TipoHabitacion->CargarCaracteristicas(q);
                             habitaciones.push_back(mobile::HabitacionAJSON(h));
                           }
-                          contexto_.EscribirLog(kLogInfo, "Corvana Mobile. Devueltas " +
+                          llamada.Svc().EscribirLog(kLogInfo, "Corvana Mobile. Devueltas " +
                                                               IntToStr(todas.GetNumElementos()) + " habitaciones");
                         });
   return habitaciones;
 }
 
-rest::Json TCorvanaSvc::GetHabitacionesOcupadasJSON(TDateTime f1, TDateTime f2, rest::Out<std::string>& error) {
+rest::Json GetHabitacionesOcupadasJSON(api::CallContext& llamada, TDateTime f1, TDateTime f2, rest::Out<std::string>& error) {
   const TFormatSettings& fs = FormatoPunto();
   JSON resultado = JSON::object();
   f1 = f1.DatePart();
   f2 = f2.DatePart();
-  mobile::EjecutarMarco(
-      contexto_, rest::CurrentSession(), mobile::TextosDe("GetHabitacionesOcupadasJSON"), error.value,
+  mobile::EjecutarMarco(llamada, mobile::TextosDe("GetHabitacionesOcupadasJSON"), error.value,
       [&](IModuloDatosSesion& modulo) {
         TIBQuery& q = modulo.GetQuery();
         TIBQuery notas(modulo.GetBaseDatos(), modulo.GetTransaccion());
@@ -189,27 +191,26 @@ rest::Json TCorvanaSvc::GetHabitacionesOcupadasJSON(TDateTime f1, TDateTime f2, 
 
         resultado["JSONBLOQUEOS"] = BloqueosIntervalo(q, f1, f2);
 
-        contexto_.EscribirLog(kLogInfo, "Corvana Mobile. Devueltas " + IntToStr(int(reservas.Reservas.size())) +
+        llamada.Svc().EscribirLog(kLogInfo, "Corvana Mobile. Devueltas " + IntToStr(int(reservas.Reservas.size())) +
                                             " reservas.");
       });
   return resultado;
 }
 
-rest::Json TCorvanaSvc::GetBloqueosHabitacionJSON(TDateTime f1, TDateTime f2, rest::Out<std::string>& error) {
+rest::Json GetBloqueosHabitacionJSON(api::CallContext& llamada, TDateTime f1, TDateTime f2, rest::Out<std::string>& error) {
   JSON lista = JSON::array();
-  mobile::EjecutarMarco(contexto_, rest::CurrentSession(), mobile::TextosDe("GetBloqueosHabitacionJSON"), error.value,
+  mobile::EjecutarMarco(llamada, mobile::TextosDe("GetBloqueosHabitacionJSON"), error.value,
                         [&](IModuloDatosSesion& modulo) {
                           lista = BloqueosIntervalo(modulo.GetQuery(), f1.DatePart(), f2.DatePart());
-                          contexto_.EscribirLog(kLogInfo, "Corvana Mobile. Devueltas " + IntToStr(int(lista.size())) +
+                          llamada.Svc().EscribirLog(kLogInfo, "Corvana Mobile. Devueltas " + IntToStr(int(lista.size())) +
                                                               " habitaciones bloqueadas.");
                         });
   return lista;
 }
 
-bool TCorvanaSvc::CambiarDisponibilidad(const std::string& habitacion_, const std::string& disponible,
+bool CambiarDisponibilidad(api::CallContext& llamada, const std::string& habitacion_, const std::string& disponible,
                                         rest::Out<std::string>& error) {
-  return mobile::EjecutarMarco(
-      contexto_, rest::CurrentSession(), mobile::TextosDe("CambiarDisponibilidad"), error.value,
+  return mobile::EjecutarMarco(llamada, mobile::TextosDe("CambiarDisponibilidad"), error.value,
       [&](IModuloDatosSesion& modulo) {
         TIBTransaction& tr = modulo.GetTransaccion();
         if (!tr.InTransaction()) tr.StartTransaction();
@@ -218,29 +219,31 @@ bool TCorvanaSvc::CambiarDisponibilidad(const std::string& habitacion_, const st
         habitacion.SetDisponible(disponible == "S");
         habitacion.ActualizarDisponible(modulo.GetSQL());
         mobile::Confirmar(modulo);
-        contexto_.EscribirLog(kLogInfo, "Corvana Mobile. Cambiada a " + disponible +
+        llamada.Svc().EscribirLog(kLogInfo, "Corvana Mobile. Cambiada a " + disponible +
                                             " la disponibilidad de la habitación " + habitacion_);
       },
       habitacion_);
 }
 
-rest::Json TCorvanaSvc::GetHabitacionesDetalleLibres(TDateTime FEntrada, TDateTime FSalida,
+rest::Json GetHabitacionesDetalleLibres(api::CallContext& llamada, TDateTime FEntrada, TDateTime FSalida,
                                                      const std::string& tipoHab, rest::Out<std::string>& error) {
-  return LibresEnMarco(contexto_, error.value, FEntrada, FSalida, tipoHab, nullptr);
+  return LibresEnMarco(llamada, error.value, FEntrada, FSalida, tipoHab, nullptr);
 }
 
-rest::Json TCorvanaSvc::GetHabitacionesDetalleLibresEdicion(TDateTime FEntrada, TDateTime FSalida,
+rest::Json GetHabitacionesDetalleLibresEdicion(api::CallContext& llamada, TDateTime FEntrada, TDateTime FSalida,
                                                             const std::string& tipoHab,
                                                             const rest::Json& JSONDetalleEdicion,
                                                             rest::Out<std::string>& error) {
-  return LibresEnMarco(contexto_, error.value, FEntrada, FSalida, tipoHab, &JSONDetalleEdicion);
+  return LibresEnMarco(llamada, error.value, FEntrada, FSalida, tipoHab, &JSONDetalleEdicion);
 }
 
 void RegisterMobileHabitaciones(api::ClaseServidor& cls) {
-  cls.Method("GetHabitacionesGobernantaJSON", &TCorvanaSvc::GetHabitacionesGobernantaJSON)
-      .Method("GetHabitacionesOcupadasJSON", &TCorvanaSvc::GetHabitacionesOcupadasJSON)
-      .Method("GetBloqueosHabitacionJSON", &TCorvanaSvc::GetBloqueosHabitacionJSON)
-      .Method("CambiarDisponibilidad", &TCorvanaSvc::CambiarDisponibilidad)
-      .Method("GetHabitacionesDetalleLibres", &TCorvanaSvc::GetHabitacionesDetalleLibres)
-      .Method("GetHabitacionesDetalleLibresEdicion", &TCorvanaSvc::GetHabitacionesDetalleLibresEdicion);
+  cls.Method("GetHabitacionesGobernantaJSON", &GetHabitacionesGobernantaJSON)
+      .Method("GetHabitacionesOcupadasJSON", &GetHabitacionesOcupadasJSON)
+      .Method("GetBloqueosHabitacionJSON", &GetBloqueosHabitacionJSON)
+      .Method("CambiarDisponibilidad", &CambiarDisponibilidad)
+      .Method("GetHabitacionesDetalleLibres", &GetHabitacionesDetalleLibres)
+      .Method("GetHabitacionesDetalleLibresEdicion", &GetHabitacionesDetalleLibresEdicion);
 }
+
+}  // namespace mobile

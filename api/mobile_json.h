@@ -13,6 +13,8 @@
 // missing required key raises EConvertError naming it.
 // No function keeps state; each runs on the thread of one request with that
 // request's objects.
+#include <string_view>
+
 #include <nlohmann/json_fwd.hpp>
 
 #include "platform/formats.h"
@@ -71,6 +73,10 @@ JSON BloqueoHabitacionAJSON(TBloqueoHabitacion& bloqueo, const TFormatSettings& 
 JSON NotaAJSON(TNota& nota, const TFormatSettings& fs = SpanishFormat());
 
 // ---- JSON to business objects ----
+// The value of a JSON text the app sent inside a parameter, parsed within
+// the limits of client data (rest::Json::Parse); null when it does not parse,
+// is nested too deeply or is too large.
+JSON ValorEnviado(std::string_view texto);
 // `query` belongs to the caller's open connection and transaction.
 void ClienteDesdeJSON(TIBQuery& query, const JSON& datos, TCliente& cliente);
 // Fills the booking and creates its deposits and lines; `modulo` gives the

@@ -40,6 +40,7 @@
 #include "platform/datetime.h"
 #include "platform/errors.h"
 #include "platform/formats.h"
+#include "platform/rest/json.h"
 
 namespace mobile {
 namespace {
@@ -419,6 +420,14 @@ void BloqueoHabitacionDesdeJSON(TIBQuery& /*query*/, const JSON& datos, TBloqueo
   SiHay(datos, "FECHAFIN", [&](const JSON& v) { bloqueo.SetFechaFin(Fecha(v)); });
   SiHay(datos, "OBS", [&](const JSON& v) { bloqueo.SetObservaciones(Texto(v)); });
   bloqueo.CalcularDias();
+}
+
+JSON ValorEnviado(std::string_view texto) {
+  try {
+    return rest::Json::Parse(texto).Value();
+  } catch (const EConvertError&) {
+    return JSON();
+  }
 }
 
 }  // namespace mobile

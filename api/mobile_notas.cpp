@@ -1,9 +1,12 @@
 // The mobile app's room notes and blocks: the notes of a day, the blocks of a
 // period, and saving and deleting either.
+#include "api/mobile_notas.h"
+
 #include <string>
 
 #include <nlohmann/json.hpp>
 
+#include "api/callcontext.h"
 #include "api/corvanasvc.h"
 #include "api/mobile_frame.h"
 #include "api/mobile_json.h"
@@ -13,7 +16,6 @@
 #include "hotel/habitacion.h"
 #include "hotel/nota.h"
 #include "platform/db/ibx.h"
-#include "platform/db/statement.h"
 #include "platform/errors.h"
 #include "platform/formats.h"
 #include "platform/rest/session.h"
@@ -23,52 +25,36 @@ namespace {
 
 // The object a saver was sent; any other text, JSON or not, is refused.
 mobile::JSON ObjetoEnviado(const std::string& texto) {
-  mobile::JSON datos = mobile::JSON::parse(texto, nullptr, false);
-  if (datos.is_discarded() || !datos.is_object()) throw Exception("JSON malformado");
+  mobile::JSON datos = mobile::ValorEnviado(texto);
+  if (!datos.is_object()) throw Exception("JSON malformado");
   return datos;
 }
 
 }  // namespace
 
-rest::Json TCorvanaSvc::GetNotasFecha(TDateTime Fecha, std::string& error) {
+namespace mobile {
+
+rest::Json GetNotasFecha(api::CallContext& llamada, TDateTime Fecha, std::string& error) {
   mobile::JSON notas = mobile::JSON::array();
   const std::string dia = DateTimeToStr(Fecha);
   const mobile::Trabajo leer = [&](IModuloDatosSesion& modulo) {
-    TIBQuery& q = modulo.GetQuery();
-    // The day's notes, and the whole-stay notes of the lines (of bookings not
-    // cancelled) that stay on that day, arrival and departure included.
-    OpenSQL(q,
-            {"SELECT N.NOTAHABITACION_, N.FECHA, N.HABITACION_,N.NOTAHABITACION, N.LISTADOGOBERNANTA, N.TIPO_, "
-             "N.SERIE_, N.RESERVAHOTEL_, N.NUMERO_DETALLE_, N.TODAESTANCIA, N.AUTOMATICA",
-             "FROM NOTA_HABITACION N",
-             "LEFT JOIN DETALLERESERVA_HOTEL D ON D.TIPO_=N.TIPO_ AND D.SERIE_=N.SERIE_ AND "
-             "D.RESERVAHOTEL_=N.RESERVAHOTEL_ AND D.NUMERO_DETALLE_=N.NUMERO_DETALLE_",
-             "LEFT JOIN RESERVA_HOTEL R ON R.TIPO_=D.TIPO_ AND R.SERIE_=D.SERIE_ AND R.RESERVAHOTEL_ = "
-             "D.RESERVAHOTEL_",
-             "WHERE (N.FECHA = :FECHA) OR (r.RESERVAHOTEL_ is not null and N.todaestancia='S' and cast(:FECHA as "
-             "date)>=D.FECHAIN_DETALLE and cast(:FECHA as date)<=D.FECHAOUT_DETALLE AND (R.ANULADA<>'S'))"},
-            {{"FECHA", SqlTimeStamp{Fecha}}});
-    for (; !q.Eof(); q.Next()) {
+    for (const TNotaTextos& columnas : NotasDelDia(modulo.GetQuery(), Fecha)) {
       mobile::JSON nota = mobile::JSON::object();
-      nota["NOTAHABITACION_"] = q.FieldByName("NOTAHABITACION_").AsString();
+      nota["NOTAHABITACION_"] = columnas.front().second;
       // The day asked for, also for a whole-stay note written on another day.
       nota["FECHA"] = dia;
-      for (const char* columna : {"NOTAHABITACION", "HABITACION_", "LISTADOGOBERNANTA", "TIPO_", "SERIE_",
-                                  "RESERVAHOTEL_", "NUMERO_DETALLE_", "TODAESTANCIA", "AUTOMATICA"})
-        nota[columna] = q.FieldByName(columna).AsString();
+      for (auto c = columnas.begin() + 1; c != columnas.end(); ++c) nota[c->first] = c->second;
       notas.push_back(std::move(nota));
     }
-    q.Close();
-    contexto_.EscribirLog(kLogInfo, "Corvana Mobile. Devueltas un total de " + IntToStr(int64_t(notas.size())) +
+    llamada.Svc().EscribirLog(kLogInfo, "Corvana Mobile. Devueltas un total de " + IntToStr(int64_t(notas.size())) +
                                         " notas de habitaciones del día " + dia);
   };
-  mobile::EjecutarMarco(contexto_, rest::CurrentSession(), mobile::TextosDe("GetNotasFecha"), error, leer, dia);
+  mobile::EjecutarMarco(llamada, mobile::TextosDe("GetNotasFecha"), error, leer, dia);
   return notas;
 }
 
-bool TCorvanaSvc::GuardarNota(const std::string& datosNotas, std::string& error) {
-  return mobile::EjecutarMarco(
-      contexto_, rest::CurrentSession(), mobile::TextosDe("GuardarNota"), error, [&](IModuloDatosSesion& modulo) {
+bool GuardarNota(api::CallContext& llamada, const std::string& datosNotas, std::string& error) {
+  return mobile::EjecutarMarco(llamada, mobile::TextosDe("GuardarNota"), error, [&](IModuloDatosSesion& modulo) {
         const mobile::JSON datos = ObjetoEnviado(datosNotas);
         TNota nota;
         nota.Limpiar();
@@ -83,23 +69,23 @@ bool TCorvanaSvc::GuardarNota(const std::string& datosNotas, std::string& error)
           throw Exception("No ha sido posible actualizar la nota " + IntToStr(nota.NOTAHABITACION_));
         }
         mobile::Confirmar(modulo);
-        contexto_.EscribirLog(kLogInfo, "Corvana Mobile. Nota con código " + IntToStr(nota.NOTAHABITACION_) +
+        llamada.Svc().EscribirLog(kLogInfo, "Corvana Mobile. Nota con código " + IntToStr(nota.NOTAHABITACION_) +
                                             (nueva ? " creada correctamente." : " actualizada correctamente."));
       });
 }
 
-bool TCorvanaSvc::EliminarNota(int idNota, std::string& error) {
-  return mobile::EjecutarMarco(
-      contexto_, rest::CurrentSession(), mobile::TextosDe("EliminarNota"), error, [&](IModuloDatosSesion& modulo) {
-        ExecSQL(modulo.GetSQL(), {"DELETE FROM NOTA_HABITACION WHERE NOTAHABITACION_=:NOTAHABITACION_"},
-                {{"NOTAHABITACION_", int32_t(idNota)}});
+bool EliminarNota(api::CallContext& llamada, int idNota, std::string& error) {
+  return mobile::EjecutarMarco(llamada, mobile::TextosDe("EliminarNota"), error, [&](IModuloDatosSesion& modulo) {
+        TNota nota;
+        nota.SetCodigo(idNota);
+        nota.Eliminar(modulo.GetSQL());
         mobile::Confirmar(modulo);
-        contexto_.EscribirLog(kLogInfo,
+        llamada.Svc().EscribirLog(kLogInfo,
                               "Corvana Mobile. Nota con código " + IntToStr(idNota) + " eliminada correctamente.");
       });
 }
 
-rest::Json TCorvanaSvc::GetBloqueosIntervalo(TDateTime FechaInicial, TDateTime FechaFinal, std::string& error) {
+rest::Json GetBloqueosIntervalo(api::CallContext& llamada, TDateTime FechaInicial, TDateTime FechaFinal, std::string& error) {
   mobile::JSON bloqueos = mobile::JSON::array();
   const std::string periodo = DateTimeToStr(FechaInicial) + " y " + DateTimeToStr(FechaFinal);
   const mobile::Trabajo leer = [&](IModuloDatosSesion& modulo) {
@@ -107,17 +93,16 @@ rest::Json TCorvanaSvc::GetBloqueosIntervalo(TDateTime FechaInicial, TDateTime F
     conjunto.CargarIntervalo(modulo.GetQuery(), FechaInicial, FechaFinal);
     for (int32_t i = 0; i < conjunto.GetNumElementos(); ++i)
       bloqueos.push_back(mobile::BloqueoHabitacionAJSON(*conjunto.GetElemento(i)));
-    contexto_.EscribirLog(kLogInfo, "Corvana Mobile. Devueltos un total de " + IntToStr(conjunto.GetNumElementos()) +
+    llamada.Svc().EscribirLog(kLogInfo, "Corvana Mobile. Devueltos un total de " + IntToStr(conjunto.GetNumElementos()) +
                                         " bloqueos de habitaciones entre " + periodo);
   };
-  mobile::EjecutarMarco(contexto_, rest::CurrentSession(), mobile::TextosDe("GetBloqueosIntervalo"), error, leer,
+  mobile::EjecutarMarco(llamada, mobile::TextosDe("GetBloqueosIntervalo"), error, leer,
                         periodo);
   return bloqueos;
 }
 
-bool TCorvanaSvc::GuardarBloqueo(const std::string& datosBloqueo, std::string& error) {
-  return mobile::EjecutarMarco(
-      contexto_, rest::CurrentSession(), mobile::TextosDe("GuardarBloqueo"), error, [&](IModuloDatosSesion& modulo) {
+bool GuardarBloqueo(api::CallContext& llamada, const std::string& datosBloqueo, std::string& error) {
+  return mobile::EjecutarMarco(llamada, mobile::TextosDe("GuardarBloqueo"), error, [&](IModuloDatosSesion& modulo) {
         const mobile::JSON datos = ObjetoEnviado(datosBloqueo);
         TBloqueoHabitacion bloqueo;
         bloqueo.Limpiar();
@@ -139,29 +124,31 @@ bool TCorvanaSvc::GuardarBloqueo(const std::string& datosBloqueo, std::string& e
           throw Exception("No ha sido posible actualizar el bloqueo");
         }
         mobile::Confirmar(modulo);
-        contexto_.EscribirLog(kLogInfo, "Corvana Mobile. Bloqueo con código " + IntToStr(bloqueo.BLOQUEO_) +
+        llamada.Svc().EscribirLog(kLogInfo, "Corvana Mobile. Bloqueo con código " + IntToStr(bloqueo.BLOQUEO_) +
                                             (nuevo ? " creado correctamente." : " actualizado correctamente."));
       });
 }
 
-bool TCorvanaSvc::EliminarBloqueo(int idBloqueo, std::string& error) {
-  return mobile::EjecutarMarco(contexto_, rest::CurrentSession(), mobile::TextosDe("EliminarBloqueo"), error,
+bool EliminarBloqueo(api::CallContext& llamada, int idBloqueo, std::string& error) {
+  return mobile::EjecutarMarco(llamada, mobile::TextosDe("EliminarBloqueo"), error,
                                [&](IModuloDatosSesion& modulo) {
                                  TBloqueoHabitacion bloqueo;
                                  bloqueo.SetCodigo(idBloqueo);
                                  bloqueo.Eliminar(modulo.GetSQL());
                                  mobile::Confirmar(modulo);
-                                 contexto_.EscribirLog(kLogInfo, "Corvana Mobile. Bloqueo de habitación con código " +
+                                 llamada.Svc().EscribirLog(kLogInfo, "Corvana Mobile. Bloqueo de habitación con código " +
                                                                      IntToStr(idBloqueo) +
                                                                      " eliminado correctamente.");
                                });
 }
 
 void RegisterMobileNotas(api::ClaseServidor& cls) {
-  cls.Method("GetNotasFecha", &TCorvanaSvc::GetNotasFecha)
-      .Method("GuardarNota", &TCorvanaSvc::GuardarNota)
-      .Method("EliminarNota", &TCorvanaSvc::EliminarNota)
-      .Method("GetBloqueosIntervalo", &TCorvanaSvc::GetBloqueosIntervalo)
-      .Method("GuardarBloqueo", &TCorvanaSvc::GuardarBloqueo)
-      .Method("EliminarBloqueo", &TCorvanaSvc::EliminarBloqueo);
+  cls.Method("GetNotasFecha", &GetNotasFecha)
+      .Method("GuardarNota", &GuardarNota)
+      .Method("EliminarNota", &EliminarNota)
+      .Method("GetBloqueosIntervalo", &GetBloqueosIntervalo)
+      .Method("GuardarBloqueo", &GuardarBloqueo)
+      .Method("EliminarBloqueo", &EliminarBloqueo);
 }
+
+}  // namespace mobile

@@ -1,11 +1,14 @@
 // The mobile app's offers for a booking line: while a booking is composed on
 // the phone, the line the app sends comes back with the offers of its day
 // prices' rates applied. Nothing is written; the line is priced in memory.
+#include "api/mobile_ofertas.h"
+
 #include <memory>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
+#include "api/callcontext.h"
 #include "api/corvanasvc.h"
 #include "api/mobile_frame.h"
 #include "api/mobile_json.h"
@@ -16,10 +19,11 @@
 #include "platform/rest/session.h"
 #include "platform/servicelog.h"
 
-rest::Json TCorvanaSvc::AplicarOfertasDetalleReserva(const rest::Json& JSONDetalleReserva, std::string& error) {
+namespace mobile {
+
+rest::Json AplicarOfertasDetalleReserva(api::CallContext& llamada, const rest::Json& JSONDetalleReserva, std::string& error) {
   mobile::JSON respuesta = mobile::JSON::object();
-  mobile::EjecutarMarco(
-      contexto_, rest::CurrentSession(), mobile::TextosDe("AplicarOfertasDetalleReserva"), error,
+  mobile::EjecutarMarco(llamada, mobile::TextosDe("AplicarOfertasDetalleReserva"), error,
       [&](IModuloDatosSesion& modulo) {
         TIBQuery& query = modulo.GetQuery();
         // What the offers read of the booking comes from an empty one made
@@ -34,12 +38,14 @@ rest::Json TCorvanaSvc::AplicarOfertasDetalleReserva(const rest::Json& JSONDetal
         // Only the day prices the app marked new or modified, that name a
         // rate and carry no offer yet take one; the totals are left as sent.
         linea.AplicarOfertas(query);
-        contexto_.EscribirLog(kLogInfo, "Intentando aplicar ofertas del detalle...");
+        llamada.Svc().EscribirLog(kLogInfo, "Intentando aplicar ofertas del detalle...");
         respuesta = mobile::DetalleReservaAJSON(linea, nullptr);
       });
   return respuesta;
 }
 
 void RegisterMobileOfertas(api::ClaseServidor& cls) {
-  cls.Method("AplicarOfertasDetalleReserva", &TCorvanaSvc::AplicarOfertasDetalleReserva);
+  cls.Method("AplicarOfertasDetalleReserva", &AplicarOfertasDetalleReserva);
 }
+
+}  // namespace mobile

@@ -3,7 +3,8 @@
 // booking write lock and are committed before the channel manager hears of
 // them, so that a channel that fails or cannot be reached neither loses the
 // booking nor makes the app send it again.
-#include <algorithm>
+#include "api/mobile_reservas.h"
+
 #include <exception>
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "api/callcontext.h"
 #include "api/corvanasvc.h"
 #include "api/mobile_channel_entrega.h"
 #include "api/mobile_frame.h"
@@ -92,10 +94,11 @@ void AvisarChannel(TSvcContext& contexto, IModuloDatosSesion& modulo, TReservaHo
 
 }  // namespace
 
-bool TCorvanaSvc::GuardarReservaMobile(const rest::Json& DatosReserva, std::string& error) {
+namespace mobile {
+
+bool GuardarReservaMobile(api::CallContext& llamada, const rest::Json& DatosReserva, std::string& error) {
   std::string fallo;
-  const bool guardada = mobile::EjecutarMarco(
-      contexto_, rest::CurrentSession(), mobile::TextosDe("GuardarReservaMobile"), fallo,
+  const bool guardada = mobile::EjecutarMarco(llamada, mobile::TextosDe("GuardarReservaMobile"), fallo,
       [&](IModuloDatosSesion& modulo) {
         TReservaHotel reserva;
         mobile::ReservaDesdeJSON(modulo.GetQuery(), DatosReserva.Value(), reserva, modulo);
@@ -107,17 +110,16 @@ bool TCorvanaSvc::GuardarReservaMobile(const rest::Json& DatosReserva, std::stri
         const std::string texto = TextoReserva(reserva);
         // A new booking always takes its nights from the channel.
         if (modulo.GetAjusteSesionBool("ChannelManagerActivo"))
-          AvisarChannel(contexto_, modulo, reserva, nullptr, false, texto);
-        contexto_.EscribirLog(kLogInfo, "Corvana Mobile. Añadida la reserva " + texto + " correctamente.");
+          AvisarChannel(llamada.Svc(), modulo, reserva, nullptr, false, texto);
+        llamada.Svc().EscribirLog(kLogInfo, "Corvana Mobile. Añadida la reserva " + texto + " correctamente.");
       });
   if (!guardada) error = fallo;
   return guardada;
 }
 
-bool TCorvanaSvc::ActualizarReservaMobile(const rest::Json& DatosReserva, std::string& error) {
+bool ActualizarReservaMobile(api::CallContext& llamada, const rest::Json& DatosReserva, std::string& error) {
   std::string fallo;
-  const bool guardada = mobile::EjecutarMarco(
-      contexto_, rest::CurrentSession(), mobile::TextosDe("ActualizarReservaMobile"), fallo,
+  const bool guardada = mobile::EjecutarMarco(llamada, mobile::TextosDe("ActualizarReservaMobile"), fallo,
       [&](IModuloDatosSesion& modulo) {
         TIBQuery& query = modulo.GetQuery();
         // The key and the new lines, as the app sent them.
@@ -141,53 +143,45 @@ bool TCorvanaSvc::ActualizarReservaMobile(const rest::Json& DatosReserva, std::s
         reserva.Cargar(query);
         mobile::Confirmar(modulo);
         const std::string texto = TextoReserva(reserva);
-        if (ChannelRecibeCambios(modulo)) AvisarChannel(contexto_, modulo, reserva, &anterior, false, texto);
-        contexto_.EscribirLog(kLogInfo, "Corvana Mobile. Modificada la reserva " + texto + " correctamente.");
+        if (ChannelRecibeCambios(modulo)) AvisarChannel(llamada.Svc(), modulo, reserva, &anterior, false, texto);
+        llamada.Svc().EscribirLog(kLogInfo, "Corvana Mobile. Modificada la reserva " + texto + " correctamente.");
       });
   if (!guardada) error = fallo;
   return guardada;
 }
 
-bool TCorvanaSvc::EliminarReservaMobile(int iSerie, int iReserva, std::string& error) {
+bool EliminarReservaMobile(api::CallContext& llamada, int iSerie, int iReserva, std::string& error) {
   const std::string texto = TextoReserva(iSerie, iReserva);
-  return mobile::EjecutarMarco(
-      contexto_, rest::CurrentSession(), mobile::TextosDe("EliminarReservaMobile"), error,
+  return mobile::EjecutarMarco(llamada, mobile::TextosDe("EliminarReservaMobile"), error,
       [&](IModuloDatosSesion& modulo) {
         TReservaHotel reserva;
         CargarBajoBloqueo(modulo, reserva, iSerie, iReserva);
         reserva.Eliminar(modulo.GetSQL());
         mobile::Confirmar(modulo);
-        if (ChannelRecibeCambios(modulo)) AvisarChannel(contexto_, modulo, reserva, nullptr, true, texto);
-        contexto_.EscribirLog(kLogInfo, "Corvana Mobile. Eliminada la reserva " + texto + " correctamente.");
+        if (ChannelRecibeCambios(modulo)) AvisarChannel(llamada.Svc(), modulo, reserva, nullptr, true, texto);
+        llamada.Svc().EscribirLog(kLogInfo, "Corvana Mobile. Eliminada la reserva " + texto + " correctamente.");
       },
       texto);
 }
 
-bool TCorvanaSvc::AnularReservaMobile(int iSerie, int iReserva, std::string& error) {
+bool AnularReservaMobile(api::CallContext& llamada, int iSerie, int iReserva, std::string& error) {
   const std::string texto = TextoReserva(iSerie, iReserva);
-  return mobile::EjecutarMarco(
-      contexto_, rest::CurrentSession(), mobile::TextosDe("AnularReservaMobile"), error,
+  return mobile::EjecutarMarco(llamada, mobile::TextosDe("AnularReservaMobile"), error,
       [&](IModuloDatosSesion& modulo) {
         TReservaHotel reserva;
         CargarBajoBloqueo(modulo, reserva, iSerie, iReserva);
-        if (!reserva.ID_RESERVA_CHANNEL.empty())
-          throw Exception("No se pueden cancelar/recuperar reservas procedentes del channel manager!");
-        if (!reserva.ANULADA && std::any_of(reserva.Detalles.begin(), reserva.Detalles.end(),
-                                            [](const auto& linea) { return linea->CHECKIN; }))
-          throw Exception("No se pueden cancelar reservas con detalles en estado check-in!");
         reserva.Anular(modulo.GetSQL());
         mobile::Confirmar(modulo);
-        if (ChannelRecibeCambios(modulo)) AvisarChannel(contexto_, modulo, reserva, nullptr, true, texto);
-        contexto_.EscribirLog(kLogInfo, "Corvana Mobile. Anulada la reserva " + texto + " correctamente.");
+        if (ChannelRecibeCambios(modulo)) AvisarChannel(llamada.Svc(), modulo, reserva, nullptr, true, texto);
+        llamada.Svc().EscribirLog(kLogInfo, "Corvana Mobile. Anulada la reserva " + texto + " correctamente.");
       },
       texto);
 }
 
-rest::Json TCorvanaSvc::GetDetallesReservaMobile(int iSerie, int iReserva, std::string& error) {
+rest::Json GetDetallesReservaMobile(api::CallContext& llamada, int iSerie, int iReserva, std::string& error) {
   mobile::JSON resultado = mobile::JSON::object();
   const std::string texto = TextoReserva(iSerie, iReserva);
-  mobile::EjecutarMarco(
-      contexto_, rest::CurrentSession(), mobile::TextosDe("GetDetallesReservaMobile"), error,
+  mobile::EjecutarMarco(llamada, mobile::TextosDe("GetDetallesReservaMobile"), error,
       [&](IModuloDatosSesion& modulo) {
         TReservaHotel reserva;
         reserva.SetTipo(kTipoReservaHotel);
@@ -196,7 +190,7 @@ rest::Json TCorvanaSvc::GetDetallesReservaMobile(int iSerie, int iReserva, std::
         reserva.SetNumero(iReserva);
         reserva.Cargar(modulo.GetQuery());
         resultado = mobile::ReservaAJSON(reserva, mobile::FormatoPunto());
-        contexto_.EscribirLog(kLogInfo,
+        llamada.Svc().EscribirLog(kLogInfo,
                               "Corvana Mobile. Información de la reserva " + texto + " devuelta correctamente.");
       },
       texto);
@@ -204,9 +198,11 @@ rest::Json TCorvanaSvc::GetDetallesReservaMobile(int iSerie, int iReserva, std::
 }
 
 void RegisterMobileReservas(api::ClaseServidor& cls) {
-  cls.Method("GuardarReservaMobile", &TCorvanaSvc::GuardarReservaMobile)
-      .Method("ActualizarReservaMobile", &TCorvanaSvc::ActualizarReservaMobile)
-      .Method("EliminarReservaMobile", &TCorvanaSvc::EliminarReservaMobile)
-      .Method("AnularReservaMobile", &TCorvanaSvc::AnularReservaMobile)
-      .Method("GetDetallesReservaMobile", &TCorvanaSvc::GetDetallesReservaMobile);
+  cls.Method("GuardarReservaMobile", &GuardarReservaMobile)
+      .Method("ActualizarReservaMobile", &ActualizarReservaMobile)
+      .Method("EliminarReservaMobile", &EliminarReservaMobile)
+      .Method("AnularReservaMobile", &AnularReservaMobile)
+      .Method("GetDetallesReservaMobile", &GetDetallesReservaMobile);
 }
+
+}  // namespace mobile

@@ -164,7 +164,7 @@ TAsignacionHabitacion AsignarHabitacionChannel(const TChannelManager& cm, TIBQue
 // ---- a stored booking ----
 
 bool AnularReservaChannel(TIBSQL& sql, TReservaHotel& reserva) {
-  if (reserva.Anular(sql) == 0) return false;
+  if (reserva.Anular(sql, TReservaHotel::OrigenAnulacion::ChannelManager) == 0) return false;
   const int32_t serie = reserva.GetSerie()->GetSerie();
   const int32_t numero = reserva.GetNumero();
   for (auto& linea : reserva.Detalles) {

@@ -723,3 +723,24 @@ void TCliente::LimpiarDireccionesEnvio() { DireccionesEnvio.clear(); }
 void TCliente::LimpiarContactos() { Contactos.clear(); }
 void TCliente::LimpiarSubcuentas() { Subcuentas.clear(); }
 void TCliente::LimpiarAutomoviles() { Automoviles.clear(); }
+
+std::vector<TClienteEncontrado> BuscarClientesPorNombre(TIBQuery& query, const std::string& patron) {
+  // The pattern is cast to the longest text a parameter holds, so that a
+  // pattern longer than any joined name finds nothing rather than failing.
+  OpenSQL(query,
+          {"SELECT CLIENTE_, NOMBRE,APELLIDO1,APELLIDO2,TARIFAHOTEL_,DTO_ESTANCIA,DTO_SUPLEMENTOS,DTO_GASTOS,"
+           "TLFFIJO,TLFMOVIL,EMAIL,EXENTOIVA FROM CLIENTE C",
+           "WHERE upper(C.NOMBRE)||' '||upper(C.APELLIDO1)||' '||upper(C.APELLIDO2) "
+           "LIKE CAST(:PATRON AS VARCHAR(8191))"},
+          {{"PATRON", "%" + patron + "%"}});
+  std::vector<TClienteEncontrado> clientes;
+  for (; !query.Eof(); query.Next()) {
+    auto texto = [&](const char* columna) { return query.FieldByName(columna).AsString(); };
+    auto real = [&](const char* columna) { return query.FieldByName(columna).AsFloat(); };
+    clientes.push_back({texto("CLIENTE_"), texto("NOMBRE"), texto("APELLIDO1"), texto("APELLIDO2"), texto("TLFFIJO"),
+                        texto("TLFMOVIL"), texto("EMAIL"), texto("TARIFAHOTEL_"), texto("EXENTOIVA"),
+                        real("DTO_ESTANCIA"), real("DTO_SUPLEMENTOS"), real("DTO_GASTOS")});
+  }
+  query.Close();
+  return clientes;
+}

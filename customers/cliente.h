@@ -336,3 +336,15 @@ class TCliente : public TObjetoGestion {
   // and key.
   void BindFila(TIBSQL& sql, bool insert);
 };
+
+// A customer as a search by name finds it: the contacts, rate and discounts a
+// new booking takes from it, every text as the database gives it.
+struct TClienteEncontrado {
+  std::string CLIENTE_, NOMBRE, APELLIDO1, APELLIDO2, TLFFIJO, TLFMOVIL, EMAIL, TARIFAHOTEL_, EXENTOIVA;
+  double DTO_ESTANCIA = 0, DTO_SUPLEMENTOS = 0, DTO_GASTOS = 0;
+};
+// The customers whose "NOMBRE APELLIDO1 APELLIDO2", upper-cased, holds
+// `patron` (itself upper-cased by the caller; "%" and "_" act as wildcards, a
+// bound value otherwise). A name with a NULL part matches nothing; a pattern
+// longer than any name finds nothing.
+std::vector<TClienteEncontrado> BuscarClientesPorNombre(TIBQuery& query, const std::string& patron);

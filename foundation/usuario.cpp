@@ -121,3 +121,27 @@ int TUsuario::CargarValoresDefecto(TIBQuery& query) {
   query.Close();
   return n;
 }
+
+std::vector<TEmpleadoPermisos> EmpleadosConPermisos(TIBQuery& query) {
+  OpenSQL(query, {"SELECT LOGIN AS LOGIN, LOGIN AS NOMBRE, 15 AS PHABITACIONES,15 AS PRESERVAS,15 AS PCLIENTES "
+                  "FROM USR",
+                  "UNION ALL",
+                  "SELECT V.LOGIN,V.NOMBRE,COALESCE(PERPM_HAB.VALOR,0) AS PHABITACIONES, "
+                  "COALESCE(PERPM_RES.VALOR,0) AS PRESERVAS, COALESCE(PERPM_CLI.VALOR,0) AS PCLIENTES",
+                  "FROM VENDEDOR V", "INNER JOIN PERFIL P ON P.PERFIL_=V.PERFIL_",
+                  "LEFT JOIN PERF_PERM PERPM_HAB ON PERPM_HAB.PERFIL_=P.PERFIL_ and "
+                  "PERPM_HAB.PERMISO_='HABITACION'",
+                  "LEFT JOIN PERF_PERM PERPM_RES ON PERPM_RES.PERFIL_=P.PERFIL_ and "
+                  "PERPM_RES.PERMISO_='RES_HOTEL'",
+                  "LEFT JOIN PERF_PERM PERPM_CLI ON PERPM_CLI.PERFIL_=P.PERFIL_ and "
+                  "PERPM_CLI.PERMISO_='CLIENTE'",
+                  "ORDER BY 2 ASC;"});
+  std::vector<TEmpleadoPermisos> empleados;
+  for (; !query.Eof(); query.Next()) {
+    auto texto = [&](const char* columna) { return query.FieldByName(columna).AsString(); };
+    empleados.push_back({texto("LOGIN"), texto("NOMBRE"), texto("PHABITACIONES"), texto("PRESERVAS"),
+                         texto("PCLIENTES")});
+  }
+  query.Close();
+  return empleados;
+}

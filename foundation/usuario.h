@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/objetogestion.h"
 
@@ -109,3 +110,12 @@ class TUsuario : public TObjetoGestion {
   std::shared_ptr<TPerfil> Perfil;
   TUsrDefValues ValoresDefecto;
 };
+
+// Someone who may log in, with the masks of the rooms, bookings and customers
+// rights as the database gives them (texts, as they are sent on).
+struct TEmpleadoPermisos {
+  std::string login, nombre, phabitaciones, preservas, pclientes;
+};
+// The administrators of USR (every right: 15) and the sellers with the rights
+// of their profile (0 where it has none), by name.
+std::vector<TEmpleadoPermisos> EmpleadosConPermisos(TIBQuery& query);

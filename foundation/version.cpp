@@ -1,6 +1,8 @@
 #include "foundation/version.h"
 
 #include "foundation/actualizacion.h"
+#include "platform/db/ibx.h"
+#include "platform/db/statement.h"
 #include "platform/errors.h"
 
 #include <cstdint>
@@ -108,3 +110,15 @@ void TVersion::LimpiarActualizaciones() { actualizaciones.clear(); }
 bool operator<(const TVersion& a, const TVersion& b) { return a.Clave(3) < b.Clave(3); }
 bool operator>(const TVersion& a, const TVersion& b) { return b.Clave(3) < a.Clave(3); }
 bool operator>=(const TVersion& a, const TVersion& b) { return !(a.Clave(3) < b.Clave(3)); }
+
+std::optional<std::array<std::string, 4>> VersionBaseDatos(TIBQuery& query) {
+  OpenSQL(query, {"SELECT V_MAYOR,V_MENOR,V_RELEASE,V_COMPILACION FROM APP_VERSION "});
+  std::optional<std::array<std::string, 4>> version;
+  for (; !query.Eof(); query.Next()) {
+    version = std::array<std::string, 4>{};
+    const char* columnas[] = {"V_MAYOR", "V_MENOR", "V_RELEASE", "V_COMPILACION"};
+    for (size_t i = 0; i < 4; ++i) (*version)[i] = query.FieldByName(columnas[i]).AsString();
+  }
+  query.Close();
+  return version;
+}

@@ -2,11 +2,14 @@
 // A four-part program version, major.minor.release.build, with its ordering,
 // its text forms and the 12-bit code of its first three parts.
 #include <cstdint>
+#include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 class TActualizacion;
+class TIBQuery;
 struct TPrograma;  // the online updater's descriptor of a program (defined by the updater)
 
 // Text of exactly `digits` binary digits of value, most significant first.
@@ -62,3 +65,8 @@ class TVersion {
 bool operator<(const TVersion& a, const TVersion& b);
 bool operator>(const TVersion& a, const TVersion& b);
 bool operator>=(const TVersion& a, const TVersion& b);
+
+// The company database's version in APP_VERSION (V_MAYOR, V_MENOR, V_RELEASE,
+// V_COMPILACION), each as text; of several rows the last one read; none
+// without rows.
+std::optional<std::array<std::string, 4>> VersionBaseDatos(TIBQuery& query);

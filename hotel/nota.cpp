@@ -168,3 +168,32 @@ void TNota::SetClave(const Variant& clave) { NOTAHABITACION_ = clave.IsEmpty() ?
 std::string TNota::GetDescripcion() const { return NOTAHABITACION; }
 
 std::string TNota::GetDescripcionCorta() const { return std::string(); }
+
+int TNota::Eliminar(TIBSQL& sql) {
+  return ExecSQL(sql, {"DELETE FROM NOTA_HABITACION WHERE NOTAHABITACION_=:NOTAHABITACION_"},
+                 {{"NOTAHABITACION_", NOTAHABITACION_}});
+}
+
+std::vector<TNotaTextos> NotasDelDia(TIBQuery& query, TDateTime fecha) {
+  OpenSQL(query,
+          {"SELECT N.NOTAHABITACION_, N.FECHA, N.HABITACION_,N.NOTAHABITACION, N.LISTADOGOBERNANTA, N.TIPO_, "
+           "N.SERIE_, N.RESERVAHOTEL_, N.NUMERO_DETALLE_, N.TODAESTANCIA, N.AUTOMATICA",
+           "FROM NOTA_HABITACION N",
+           "LEFT JOIN DETALLERESERVA_HOTEL D ON D.TIPO_=N.TIPO_ AND D.SERIE_=N.SERIE_ AND "
+           "D.RESERVAHOTEL_=N.RESERVAHOTEL_ AND D.NUMERO_DETALLE_=N.NUMERO_DETALLE_",
+           "LEFT JOIN RESERVA_HOTEL R ON R.TIPO_=D.TIPO_ AND R.SERIE_=D.SERIE_ AND R.RESERVAHOTEL_ = "
+           "D.RESERVAHOTEL_",
+           "WHERE (N.FECHA = :FECHA) OR (r.RESERVAHOTEL_ is not null and N.todaestancia='S' and cast(:FECHA as "
+           "date)>=D.FECHAIN_DETALLE and cast(:FECHA as date)<=D.FECHAOUT_DETALLE AND (R.ANULADA<>'S'))"},
+          {{"FECHA", SqlTimeStamp{fecha}}});
+  std::vector<TNotaTextos> notas;
+  for (; !query.Eof(); query.Next()) {
+    TNotaTextos nota;
+    for (const char* columna : {"NOTAHABITACION_", "NOTAHABITACION", "HABITACION_", "LISTADOGOBERNANTA", "TIPO_",
+                                "SERIE_", "RESERVAHOTEL_", "NUMERO_DETALLE_", "TODAESTANCIA", "AUTOMATICA"})
+      nota.emplace_back(columna, query.FieldByName(columna).AsString());
+    notas.push_back(std::move(nota));
+  }
+  query.Close();
+  return notas;
+}

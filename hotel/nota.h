@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "foundation/objetogestion.h"
 #include "platform/datetime.h"
@@ -31,6 +33,9 @@ class TNota : public TObjetoGestion {
   Variant SiguienteCodigoLibre(TIBQuery& query) override { return SiguienteCodigoPositivoLibre(query); }
   // As Insertar, but the room stored is always the note's own.
   int Actualizar(TIBSQL& sql) override;
+  // Deletes the stored note of this key; returns the rows deleted (0: none
+  // had it). Raises the database's error.
+  int Eliminar(TIBSQL& sql) override;
   Variant GetClave() const override;
   void SetClave(const Variant& clave) override;
   std::string GetDescripcion() const override;
@@ -70,3 +75,11 @@ class TNota : public TObjetoGestion {
   std::unique_ptr<TDetalleReservaHotel> LineaPropia;
   std::unique_ptr<TReservaHotel> ReservaPropia;
 };
+
+// The notes for the day `fecha`: those written for it and the whole-stay
+// notes of the lines (of reservations not cancelled) staying then, arrival
+// and departure included. Each as its columns' texts, in this order:
+// NOTAHABITACION_, NOTAHABITACION, HABITACION_, LISTADOGOBERNANTA, TIPO_,
+// SERIE_, RESERVAHOTEL_, NUMERO_DETALLE_, TODAESTANCIA, AUTOMATICA.
+using TNotaTextos = std::vector<std::pair<std::string, std::string>>;
+std::vector<TNotaTextos> NotasDelDia(TIBQuery& query, TDateTime fecha);

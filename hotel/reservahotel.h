@@ -140,7 +140,11 @@ class TReservaHotel : public TDocumento {
   // Raises, before any write, when the cancellation would charge a fee; the
   // object then already holds ANULADA, the date and the fee (for a partly
   // invoiced reservation also the reduced IMPORTEPOSIBLE_ANULACION).
-  int Anular(TIBSQL& sql);
+  // Refused first, before anything changes, for a reservation the channel
+  // manager sent (ID_RESERVA_CHANNEL) and for one not yet cancelled with a
+  // line checked in, unless the channel manager itself orders it.
+  enum class OrigenAnulacion { Hotel, ChannelManager };
+  int Anular(TIBSQL& sql, OrigenAnulacion origen = OrigenAnulacion::Hotel);
   // Sets ANULADA from the stored row of the series and number, if any.
   void ConsultarAnulada(TIBQuery& query);
   // Takes series, number and ANULADA of the reservation with this

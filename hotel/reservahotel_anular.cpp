@@ -1,6 +1,7 @@
 // Operations on a stored reservation that do not rewrite it whole: the
 // cancellation with its fee, the look-ups by key, locator and channel id, and
 // the move to another series and number.
+#include <algorithm>
 #include <cmath>
 
 #include "foundation/serie.h"
@@ -32,7 +33,13 @@ double ReduccionFacturado(const TReservaHotel& r) {
 }
 }  // namespace
 
-int TReservaHotel::Anular(TIBSQL& sql) {
+int TReservaHotel::Anular(TIBSQL& sql, OrigenAnulacion origen) {
+  if (origen == OrigenAnulacion::Hotel) {
+    if (!ID_RESERVA_CHANNEL.empty())
+      throw Exception("No se pueden cancelar/recuperar reservas procedentes del channel manager!");
+    if (!ANULADA && std::any_of(Detalles.begin(), Detalles.end(), [](const auto& linea) { return linea->CHECKIN; }))
+      throw Exception("No se pueden cancelar reservas con detalles en estado check-in!");
+  }
   const TDateTime ahora = Now();
   FECHA_ANULACION = ahora;
   double importe = 0;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "api/callcontext.h"
 #include "api/mobile_frame.h"
 #include "mobile_test_support.h"
 #include "platform/rest/session.h"
@@ -295,7 +296,8 @@ TEST(MobileCatalogos, RefusalTexts) {
     textos.derecho |= 16;
     std::string error;
     bool trabajado = false;
-    EXPECT_FALSE(mobile::EjecutarMarco(m.Api().Context(), &sesion, textos, error,
+    api::CallContext llamada(m.Api().Context(), &sesion, "");
+    EXPECT_FALSE(mobile::EjecutarMarco(llamada, textos, error,
                                        [&](IModuloDatosSesion&) { trabajado = true; }));
     EXPECT_FALSE(trabajado);
     EXPECT_EQ(error, c.error);

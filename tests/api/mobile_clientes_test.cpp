@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "api/callcontext.h"
 #include "api/mobile_frame.h"
 #include "hotel/bloqueoreservas.h"
 #include "mobile_test_support.h"
@@ -207,8 +208,8 @@ TEST(MobileClientes, RefusalTexts) {
     EXPECT_EQ(textos.derecho, c.derecho);
     textos.derecho |= 16;
     std::string error;
-    EXPECT_FALSE(
-        mobile::EjecutarMarco(m.Api().Context(), m.Api().LastSession(), textos, error, [](IModuloDatosSesion&) {}));
+    api::CallContext llamada(m.Api().Context(), m.Api().LastSession(), "");
+    EXPECT_FALSE(mobile::EjecutarMarco(llamada, textos, error, [](IModuloDatosSesion&) {}));
     EXPECT_EQ(error, c.error);
   }
 }

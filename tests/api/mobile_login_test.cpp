@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "api/corvanasvc.h"
+#include "api/callcontext.h"
 #include "api/mobile_frame.h"
 #include "api_test_server.h"
 #include "mobile_test_support.h"
@@ -284,7 +285,8 @@ TEST_F(MobileLogin, FrameGuardsAndHandlerTexts) {
     const size_t lineas = api_->Log().Lines().size();
     bool trabajado = false;
     std::string error = "previo";
-    const bool completo = mobile::EjecutarMarco(api_->Context(), &sesion, textos, error, [&](IModuloDatosSesion& m) {
+    api::CallContext llamada(api_->Context(), &sesion, "");
+    const bool completo = mobile::EjecutarMarco(llamada, textos, error, [&](IModuloDatosSesion& m) {
       trabajado = true;
       EXPECT_EQ(m.GetUsuario().GetLogin(), "recepcion");
       if (c.trabajo == Trabajo::Falla) throw Exception("roto");
@@ -310,9 +312,10 @@ TEST_F(MobileLogin, PasswordChangedAfterLogInRefusesTheSession) {
   ASSERT_EQ(Resultado(Login("Hotel Sól", "recepcion", "recepcion")).valor, 0);
   rest::Session& sesion = *api_->LastSession();
   std::string error;
-  EXPECT_TRUE(mobile::EjecutarMarco(api_->Context(), &sesion, kTres, error, [](IModuloDatosSesion&) {}));
+  api::CallContext llamada(api_->Context(), &sesion, "");
+  EXPECT_TRUE(mobile::EjecutarMarco(llamada, kTres, error, [](IModuloDatosSesion&) {}));
   api_->Db().ExecCommitted("UPDATE VENDEDOR SET PASS='nueva' WHERE LOGIN='recepcion'");
-  EXPECT_FALSE(mobile::EjecutarMarco(api_->Context(), &sesion, kTres, error, [](IModuloDatosSesion&) {}));
+  EXPECT_FALSE(mobile::EjecutarMarco(llamada, kTres, error, [](IModuloDatosSesion&) {}));
   EXPECT_EQ(error, mobile::kSesionExpirada);
 }
 

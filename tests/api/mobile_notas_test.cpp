@@ -147,9 +147,11 @@ TEST(MobileNotas, SavesNewAndStoredNotes) {
   EXPECT_EQ(Rows(m.Db(), "SELECT COUNT(*) FROM NOTA_HABITACION")[0], "7");
 }
 
-// Texts that are not a JSON object save nothing and say so.
+// Texts that are not a JSON object save nothing and say so; an object nested
+// deeper than client data may be is refused like text that is not JSON.
 TEST(MobileNotas, TextsThatAreNotAJsonObjectAreRefused) {
   MobileApi m(schema::Kind::Hotel);
+  const std::string profundo = "{\"NOTAHABITACION_\":" + std::string(600, '[') + std::string(600, ']') + "}";
   struct Caso {
     const char* metodo;
     const char* datos;
@@ -159,11 +161,12 @@ TEST(MobileNotas, TextsThatAreNotAJsonObjectAreRefused) {
       {"GuardarNota", "{\"NOTAHABITACION_\":\"-1\"", std::string(kErrorNota) + "JSON malformado"},
       {"GuardarNota", "no es JSON", std::string(kErrorNota) + "JSON malformado"},
       {"GuardarNota", "[{\"NOTAHABITACION_\":\"-1\"}]", std::string(kErrorNota) + "JSON malformado"},
+      {"GuardarNota", profundo.c_str(), std::string(kErrorNota) + "JSON malformado"},
       {"GuardarBloqueo", "{\"BLOQUEO_\":\"-1\",", std::string(kErrorBloqueo) + "JSON malformado"},
       {"GuardarBloqueo", "\"texto\"", std::string(kErrorBloqueo) + "JSON malformado"},
   };
   for (const Caso& c : casos) {
-    SCOPED_TRACE(std::string(c.metodo) + " " + c.datos);
+    SCOPED_TRACE(std::string(c.metodo) + " " + std::string(c.datos).substr(0, 40));
     const Respuesta r = Guardar(m, c.metodo, c.datos);
     EXPECT_EQ(r.valor, false);
     EXPECT_EQ(r.error, c.error);

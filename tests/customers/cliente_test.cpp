@@ -1008,3 +1008,44 @@ TEST_F(Cliente, InsertOfATakenCodeRaisesAPlainException) {
 }
 
 }  // namespace
+
+namespace {
+
+// The search by name of the mobile app: upper-cased joined name, the pattern
+// bound (its quote a plain character, "%" and "_" wildcards), a NULL name
+// part matching nothing.
+TEST_F(Cliente, BuscarPorNombre) {
+  t.Exec("INSERT INTO CLIENTE (CLIENTE_, NOMBRE, APELLIDO1, APELLIDO2, EMAIL, TARIFAHOTEL_, DTO_ESTANCIA) VALUES "
+         "(9901, 'Sean', 'O''Brien', 'Walsh', 'sean@example.com', 'STD', 12.5)");
+  t.Exec("INSERT INTO CLIENTE (CLIENTE_, NOMBRE, APELLIDO1, APELLIDO2) VALUES (9902, 'ana', 'Garcia', 'perez')");
+  t.Exec("INSERT INTO CLIENTE (CLIENTE_, NOMBRE, APELLIDO1, APELLIDO2) VALUES (9903, 'Pedro', 'Ruiz', NULL)");
+  struct Caso {
+    const char* nombre;
+    std::string patron;
+    std::vector<std::string> codigos;  // among 9901 to 9903
+  };
+  const Caso casos[] = {
+      {"a quote is a plain character", "O'BRIEN", {"9901"}},
+      {"across name and surname", "ANA GARCIA", {"9902"}},
+      {"the pattern is compared upper-cased only", "ana", {}},
+      {"underscore matches one character", "S_AN", {"9901"}},
+      {"a NULL surname matches nothing", "RUIZ", {}},
+      {"a pattern longer than any name finds nothing", std::string(8000, 'A'), {}},
+      {"an injection attempt is a plain text", "' OR 1=1 --", {}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    std::vector<std::string> codigos;
+    for (const TClienteEncontrado& e : BuscarClientesPorNombre(*q, c.patron))
+      if (e.CLIENTE_ == "9901" || e.CLIENTE_ == "9902" || e.CLIENTE_ == "9903") codigos.push_back(e.CLIENTE_);
+    EXPECT_EQ(codigos, c.codigos);
+  }
+  const std::vector<TClienteEncontrado> sean = BuscarClientesPorNombre(*q, "SEAN O'BRIEN WALSH");
+  ASSERT_EQ(sean.size(), 1u);
+  EXPECT_EQ(sean[0].EMAIL, "sean@example.com");
+  EXPECT_EQ(sean[0].TARIFAHOTEL_, "STD");
+  EXPECT_DOUBLE_EQ(sean[0].DTO_ESTANCIA, 12.5);
+  EXPECT_EQ(sean[0].TLFFIJO, "");
+}
+
+}  // namespace

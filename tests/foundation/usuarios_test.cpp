@@ -309,3 +309,21 @@ TEST(FoundationRuta, RoundTripAndNarrowRow) {
 
 
 }  // namespace
+
+// Who may log in, with the rooms, bookings and customers masks: 15 for the
+// administrators, the profile's values (0 where it has none) for the sellers,
+// by name.
+TEST(FoundationUsuario, EmployeesWithTheirRights) {
+  TestDb t;
+  t.Exec("UPDATE OR INSERT INTO PERMISO (PERMISO_) VALUES ('HABITACION') MATCHING (PERMISO_)");
+  t.Exec("INSERT INTO PERFIL (PERFIL_, NOMBRE) VALUES ('PHAB', 'Pisos')");
+  t.Exec("INSERT INTO PERF_PERM (PERFIL_, PERMISO_, VALOR) VALUES ('PHAB', 'HABITACION', 8)");
+  t.Exec("INSERT INTO VENDEDOR (VENDEDOR_, NOMBRE, LOGIN, PASS, PERFIL_) VALUES ('Z1', 'zoe', 'zoe', 'p', 'PHAB')");
+  auto q = t.Query();
+  std::vector<std::vector<std::string>> filas;
+  for (const TEmpleadoPermisos& e : EmpleadosConPermisos(*q))
+    if (e.login == "admin" || e.login == "zoe") filas.push_back({e.login, e.nombre, e.phabitaciones, e.preservas, e.pclientes});
+  const std::vector<std::vector<std::string>> esperadas = {{"admin", "admin", "15", "15", "15"},
+                                                           {"zoe", "zoe", "8", "0", "0"}};
+  EXPECT_EQ(filas, esperadas);
+}

@@ -1,9 +1,13 @@
 #include "foundation/version.h"
 
+#include <array>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "foundation/actualizacion.h"
 #include "platform/errors.h"
+#include "support/testdb.h"
 
 namespace {
 struct V { int a, b, c, d; };
@@ -112,4 +116,17 @@ TEST(Version, Copy) {
 
   dst.LimpiarActualizaciones();
   EXPECT_TRUE(dst.actualizaciones.empty());
+}
+
+// The company database's version: its last row's four columns as texts;
+// none without rows.
+TEST(Version, OfTheCompanyDatabase) {
+  TestDb t;
+  auto q = t.Query();
+  t.Exec("DELETE FROM APP_VERSION");
+  EXPECT_FALSE(VersionBaseDatos(*q).has_value());
+  t.Exec("INSERT INTO APP_VERSION (V_MAYOR, V_MENOR, V_RELEASE, V_COMPILACION) VALUES (3, 1, 0, 27)");
+  const auto version = VersionBaseDatos(*q);
+  ASSERT_TRUE(version.has_value());
+  EXPECT_EQ(*version, (std::array<std::string, 4>{"3", "1", "0", "27"}));
 }

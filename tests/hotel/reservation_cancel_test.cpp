@@ -166,6 +166,57 @@ TEST_F(ReservationCancelTest, WritesTheStoredRowAndLeavesTheObjectsState) {
   }
 }
 
+// A reservation the channel manager sent, and one not yet cancelled with a
+// line checked in, are refused before anything changes; the channel
+// manager's own cancellation of its reservation goes through.
+TEST_F(ReservationCancelTest, ChannelAndCheckedInReservationsAreRefusedUnlessTheChannelOrdersIt) {
+  using Origen = TReservaHotel::OrigenAnulacion;
+  const std::string kChannel = "No se pueden cancelar/recuperar reservas procedentes del channel manager!";
+  const std::string kCheckIn = "No se pueden cancelar reservas con detalles en estado check-in!";
+  struct Caso {
+    const char* nombre;
+    const char* idChannel;
+    bool lineaCheckIn;
+    bool yaAnulada;
+    Origen origen;
+    std::string rechazo;  // "" accepted
+  };
+  const Caso casos[] = {
+      {"from the channel manager", "BK-77", false, false, Origen::Hotel, kChannel},
+      {"from the channel manager, checked in too: the channel's text", "BK-77", true, false, Origen::Hotel, kChannel},
+      {"a line checked in", "", true, false, Origen::Hotel, kCheckIn},
+      {"a line checked in of a cancelled reservation", "", true, true, Origen::Hotel, ""},
+      {"no line checked in", "", false, false, Origen::Hotel, ""},
+      {"ordered by the channel manager", "BK-77", true, false, Origen::ChannelManager, ""},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    db.Exec("UPDATE RESERVA_HOTEL SET ANULADA='N', IMPORTEFINAL_ANULACION=NULL WHERE SERIE_=1 AND "
+            "RESERVAHOTEL_=1001");
+    TReservaHotel r;
+    Clave(r);
+    r.SetIdReservaChannel(c.idChannel);
+    r.ANULADA = c.yaAnulada;
+    for (bool checkIn : {false, c.lineaCheckIn}) {
+      r.Detalles.push_back(std::make_unique<TDetalleReservaHotel>());
+      r.Detalles.back()->SetCheckIn(checkIn);
+    }
+    if (c.rechazo.empty()) {
+      EXPECT_EQ(r.Anular(*sql, c.origen), 1);
+      EXPECT_EQ(Columna("ANULADA"), "S");
+      continue;
+    }
+    try {
+      r.Anular(*sql, c.origen);
+      ADD_FAILURE() << "the cancellation was accepted";
+    } catch (const Exception& e) {
+      EXPECT_EQ(std::string(e.what()), c.rechazo);
+    }
+    EXPECT_EQ(Columna("ANULADA"), "N");
+    EXPECT_EQ(r.ANULADA, c.yaAnulada);  // the object is left as it was too
+  }
+}
+
 TEST_F(ReservationCancelTest, ReservationNotStoredUpdatesNothing) {
   TReservaHotel r;
   Clave(r, 4242);

@@ -1,5 +1,8 @@
 // Housekeeping notes: their rows, their room, and their link to a
 // reservation line (loaded by the note itself or by the line).
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "foundation/serie.h"
@@ -126,6 +129,54 @@ TEST_F(HabitacionNotaTest, DeletingTheReservationDeletesItsLinesAndTheirNotes) {
   EXPECT_EQ(Count("FROM NOTA_HABITACION WHERE NOTAHABITACION_=2"), 1);
   EXPECT_EQ(r.Eliminar(*sql), 0);
   EXPECT_EQ(r.GetDescripcion(), "Reserva : 0001/0001001");
+}
+
+}  // namespace
+
+namespace {
+
+// The notes of a day: those written for it, and the whole-stay notes of the
+// lines staying then (arrival and departure included) of reservations not
+// cancelled.
+TEST_F(RoomsDbTest, NotesOfADay) {
+  AddReserva(950, "S");
+  AddLine(950, 0, "DOB", "103", 5, 8);
+  const char* insertar =
+      "INSERT INTO NOTA_HABITACION (NOTAHABITACION_, FECHA, HABITACION_, NOTAHABITACION, LISTADOGOBERNANTA, TIPO_, "
+      "SERIE_, RESERVAHOTEL_, NUMERO_DETALLE_, TODAESTANCIA, AUTOMATICA) VALUES ";
+  db.Exec(std::string(insertar) + "(901, '2027-03-20', '101', 'Pintar', 'S', NULL, NULL, NULL, NULL, 'N', 'N')");
+  db.Exec(std::string(insertar) + "(902, '2027-01-01', '101', 'Cuna', 'S', 40, 1, 1001, 0, 'S', 'N')");
+  db.Exec(std::string(insertar) + "(903, '2027-01-01', '103', 'Anulada', 'S', 40, 1, 950, 0, 'S', 'N')");
+  db.Exec(std::string(insertar) + "(904, '2027-01-01', '101', 'Un dia', 'S', 40, 1, 1001, 0, 'N', 'N')");
+  struct Caso {
+    int dia;
+    std::vector<std::string> notas;  // among 901 to 904
+  };
+  for (const Caso& c : {Caso{20, {"901"}}, Caso{5, {"902"}}, Caso{8, {"902"}}, Caso{9, {}}}) {
+    SCOPED_TRACE(c.dia);
+    std::vector<std::string> notas;
+    for (const TNotaTextos& n : NotasDelDia(*q, M(c.dia)))
+      if (n.front().second >= "901" && n.front().second <= "904") notas.push_back(n.front().second);
+    EXPECT_EQ(notas, c.notas);
+  }
+  const std::vector<TNotaTextos> dia20 = NotasDelDia(*q, M(20));
+  ASSERT_EQ(dia20.size(), 1u);
+  const TNotaTextos esperada = {{"NOTAHABITACION_", "901"}, {"NOTAHABITACION", "Pintar"}, {"HABITACION_", "101"},
+                                {"LISTADOGOBERNANTA", "S"},  {"TIPO_", ""},               {"SERIE_", ""},
+                                {"RESERVAHOTEL_", ""},       {"NUMERO_DETALLE_", ""},     {"TODAESTANCIA", "N"},
+                                {"AUTOMATICA", "N"}};
+  EXPECT_EQ(dia20[0], esperada);
+}
+
+// Deleting a note by its key: the rows deleted, 0 when none had it.
+TEST_F(RoomsDbTest, DeletingANoteByItsKey) {
+  db.Exec("INSERT INTO NOTA_HABITACION (NOTAHABITACION_, FECHA, HABITACION_, NOTAHABITACION) VALUES "
+          "(905, '2027-03-20', '101', 'Pintar')");
+  TNota nota;
+  nota.SetCodigo(905);
+  EXPECT_EQ(nota.Eliminar(*sql), 1);
+  EXPECT_EQ(Count("FROM NOTA_HABITACION WHERE NOTAHABITACION_=905"), 0);
+  EXPECT_EQ(nota.Eliminar(*sql), 0);
 }
 
 }  // namespace

@@ -1,0 +1,144 @@
+#include "api/frame_empresa.h"
+
+#include <memory>
+
+#include "api/callcontext.h"
+#include "api/mobile_frame.h"
+#include "foundation/conexionbd.h"
+#include "foundation/svccontext.h"
+#include "foundation/usuario.h"
+#include "platform/db/ibx.h"
+#include "platform/errors.h"
+#include "platform/formats.h"
+#include "platform/rest/session.h"
+#include "platform/servicelog.h"
+
+namespace api {
+
+namespace {
+
+using mobile::Guardas;
+using mobile::TextosMarco;
+
+// What the frame takes from the REST session of the app: its log-in and the
+// position of its company database.
+struct Ingreso {
+  std::string login, pass;
+  int id = -1;
+};
+
+// The log-in the session holds; false when it holds none.
+bool LeerSesion(rest::Session* sesion, Ingreso& ingreso) {
+  if (!sesion || !sesion->HasData(mobile::kClaveLogin)) return false;
+  ingreso.login = sesion->GetData(mobile::kClaveLogin);
+  ingreso.pass = sesion->GetData(mobile::kClavePass);
+  ingreso.id = StrToInt(sesion->GetData(mobile::kClaveId));
+  return true;
+}
+
+std::unique_ptr<IModuloDatosSesion> CrearModulo(TSvcContext& svc) {
+  std::unique_ptr<IModuloDatosSesion> modulo = svc.CrearModuloDatosSesion();
+  if (!modulo) throw Exception("El servicio no crea módulos de datos de sesión");
+  return modulo;
+}
+
+// Opens the company database at `id` on the module and loads the session's
+// settings when the method needs them.
+void AbrirBaseDatos(TSvcContext& svc, rest::Session* sesion, const TextosMarco& textos, int id,
+                    IModuloDatosSesion& modulo) {
+  TConjuntoConexiones* conexiones = svc.GetConexiones();
+  if (!conexiones) throw EListError("No hay lista de bases de datos de empresa");
+  const TConexionBD& bd = *conexiones->GetElemento(id);
+  modulo.AbrirBaseDatos(bd.GetIP(), bd.GetPort(), bd.GetPath(), IntToStr(bd.GetPrefijoCfg()), false);
+  if (textos.cargarConfiguracion && sesion) modulo.CargarConfiguracionSesion(*sesion);
+}
+
+// Checks the user again with the session's log-in, then the method's right.
+void ComprobarUsuarioYPermiso(const TextosMarco& textos, const Ingreso& ingreso, IModuloDatosSesion& modulo) {
+  if (textos.porDescripcion) return;
+  TUsuario& usuario = modulo.GetUsuario();
+  usuario.SetLogin(ingreso.login);
+  usuario.SetPass(ingreso.pass);
+  if (usuario.ValidarLogin(modulo.GetQuery(), false, "") < 1) {
+    usuario.SetLogin("");
+    usuario.SetPass("");
+    throw Exception(mobile::kSesionExpirada);
+  }
+  if (textos.modulo >= 0 && !usuario.TienePermiso(textos.modulo, textos.derecho)) throw Exception(textos.rechazo);
+}
+
+// One handler around opening, check and work; reading the session is outside it.
+bool UnaGuarda(CallContext& llamada, const TextosMarco& textos, const std::function<void(Trabajo&)>& trabajo,
+               std::string_view detalle, std::string& texto) {
+  TSvcContext& svc = llamada.Svc();
+  Ingreso ingreso;
+  if (!LeerSesion(llamada.Sesion(), ingreso)) {
+    texto = RegistrarFallo(svc, Fallo::Texto, mobile::kSesionExpirada, detalle, "");
+    return false;
+  }
+  std::unique_ptr<IModuloDatosSesion> modulo = CrearModulo(svc);
+  try {
+    AbrirBaseDatos(svc, llamada.Sesion(), textos, ingreso.id, *modulo);
+    ComprobarUsuarioYPermiso(textos, ingreso, *modulo);
+    Trabajo t(llamada, nullptr, nullptr, modulo.get());
+    trabajo(t);
+    return true;
+  } catch (const Exception& e) {
+    if (textos.escribe) Deshacer(svc, &modulo->GetTransaccion());
+    texto = RegistrarFallo(svc, Fallo::Texto, textos.textoMedio, detalle, textos.conMensaje ? e.what() : "");
+    return false;
+  }
+}
+
+// The outer handler (session, lookup), the middle one (opening) and the
+// inner one (check and work), each with its text.
+bool TresGuardas(CallContext& llamada, const TextosMarco& textos, const std::function<void(Trabajo&)>& trabajo,
+                 std::string_view detalle, std::string& texto) {
+  TSvcContext& svc = llamada.Svc();
+  try {
+    Ingreso ingreso;
+    if (textos.porDescripcion) {
+      ingreso.id = mobile::BuscarBaseDatos(svc.GetConexiones(), detalle);
+    } else if (!LeerSesion(llamada.Sesion(), ingreso)) {
+      texto = RegistrarFallo(svc, Fallo::Texto, mobile::kSesionExpirada, detalle, "");
+      return false;
+    }
+    std::unique_ptr<IModuloDatosSesion> modulo = CrearModulo(svc);
+    if (ingreso.id == -1) {
+      texto = RegistrarFallo(svc, Fallo::Texto, mobile::kBaseNoEncontrada, detalle, "");
+      return false;
+    }
+    bool completo = false;
+    try {
+      AbrirBaseDatos(svc, llamada.Sesion(), textos, ingreso.id, *modulo);
+      try {
+        ComprobarUsuarioYPermiso(textos, ingreso, *modulo);
+        Trabajo t(llamada, nullptr, nullptr, modulo.get());
+        trabajo(t);
+        completo = true;
+      } catch (const Exception& e) {
+        if (textos.escribe) Deshacer(svc, &modulo->GetTransaccion());
+        texto = RegistrarFallo(svc, textos.prefijoEnError ? Fallo::Texto : Fallo::Mensaje, textos.prefijoTrabajo,
+                               detalle, e.what());
+      }
+      modulo.reset();
+    } catch (const Exception& e) {
+      texto = RegistrarFallo(svc, Fallo::Texto, textos.textoMedio, detalle, e.what());
+    }
+    return completo;
+  } catch (const Exception& e) {
+    texto = RegistrarFallo(svc, Fallo::Texto, textos.textoExterior, detalle, e.what());
+    return false;
+  }
+}
+
+}  // namespace
+
+bool EjecutarEnEmpresa(CallContext& llamada, const Marco& marco, const std::function<void(Trabajo&)>& trabajo,
+                       std::string_view detalle, std::string& texto) {
+  if (!marco.empresa) throw Exception(std::string("Método sin guardas de empresa: ") + marco.metodo);
+  if (marco.empresa->guardas == Guardas::Una) return UnaGuarda(llamada, *marco.empresa, trabajo, detalle, texto);
+  return TresGuardas(llamada, *marco.empresa, trabajo, detalle, texto);
+}
+
+}  // namespace api
