@@ -1,5 +1,12 @@
 #include "api/corvanasvc.h"
 
+#include "api/booking_calendario.h"
+#include "api/booking_channel.h"
+#include "api/booking_datostarifa.h"
+#include "api/booking_habitaciones.h"
+#include "api/booking_listas.h"
+#include "api/booking_precios.h"
+#include "api/booking_tarifas.h"
 #include "foundation/svccontext.h"
 #include "platform/db/pool.h"
 #include "platform/servicelog.h"
@@ -22,17 +29,7 @@ TConexionCorvanaBD& TCorvanaSvc::ConexionSesion() {
 }
 
 void RegisterCorvanaSvc(api::ClaseServidor& cls) {
-  // Booking site: fixed lists and geography.
-  cls.Method("GetTiposDocumentosIdentidad", &TCorvanaSvc::GetTiposDocumentosIdentidad)
-      .Method("GetTiposDocumentosIdentidadJSON", &TCorvanaSvc::GetTiposDocumentosIdentidadJSON)
-      .Method("GetTiposTarjeta", &TCorvanaSvc::GetTiposTarjeta)
-      .Method("GetTiposTarjetaJSON", &TCorvanaSvc::GetTiposTarjetaJSON)
-      .Method("GetPaises", &TCorvanaSvc::GetPaises)
-      .Method("GetPaisesJSON", &TCorvanaSvc::GetPaisesJSON)
-      .Method("GetProvincias", &TCorvanaSvc::GetProvincias)
-      .Method("GetProvinciasJSON", &TCorvanaSvc::GetProvinciasJSON)
-      .Method("GetAutonomias", &TCorvanaSvc::GetAutonomias)
-      .Method("GetAutonomiasJSON", &TCorvanaSvc::GetAutonomiasJSON);
+  RegisterBookingListas(cls);
   RegisterBookingTarifas(cls);
   RegisterBookingCalendario(cls);
   RegisterBookingPrecios(cls);
