@@ -247,8 +247,10 @@ std::string GetTiposHabitacionJSON_V5(api::CallContext& llamada) {
 
 int GetHabitacionesLibresTipo(api::CallContext& llamada, const std::string& TipoHabitacion, TDateTime FEntrada,
                               TDateTime FSalida) {
+  static constexpr api::Marco kMarco =
+      MarcoLectura("GetHabitacionesLibresTipo", "Error contando las habitaciones libres del tipo ");
   return Leer(
-      llamada, kMarcoLibres, [&](api::Trabajo& t) { return LibresTipo(t, TipoHabitacion, FEntrada, FSalida); },
+      llamada, kMarco, [&](api::Trabajo& t) { return LibresTipo(t, TipoHabitacion, FEntrada, FSalida); },
       TipoHabitacion);
 }
 
