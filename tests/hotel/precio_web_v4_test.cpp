@@ -10,35 +10,25 @@
 #include "hotel/v4/preciodetallev4.h"
 #include "platform/db/ibx.h"
 #include "platform/errors.h"
+#include "support/older_rates.h"
 #include "support/testdb.h"
 
 namespace {
 
 TDateTime Dia(int mes, int dia) { return EncodeDate(2028, mes, dia); }
 
-// Rates of 2028, none with VAT included: 13 valid 03-01..03-10 at 100 with
-// alternative 14 (70, 10 % off any stay); 15 the same with alternative 16,
-// which is inactive; 17 Mondays only, no alternative.
+// The shared rates of 2028 (support/older_rates.h): 13 valid 03-01..03-10 at
+// 100 with alternative 14 (70, 10 % off any stay); 15 the same with
+// alternative 16, which is inactive; and here 17, Mondays only at 40, no
+// alternative.
 class PrecioDetalleV4Test : public ::testing::Test {
  protected:
   PrecioDetalleV4Test() {
+    older_rates::OlderRates(db);
     for (const char* sql : {
-             "INSERT INTO PERIODO (PERIODO_, PERIODO, FECHA_INI, FECHA_FIN) VALUES (10, '2028', '2028-01-01', "
-             "'2028-12-31')",
-             "INSERT INTO TARIFA_CORVANA (TARIFA_, TARIFA, IVA_INC, ESTADO, ALTERNATIVA_, FECHA_INI, FECHA_FIN) "
-             "VALUES (13, 'Marzo', 'N', 'A', 14, '2028-03-01', '2028-03-10')",
-             "INSERT INTO TARIFA_CORVANA (TARIFA_, TARIFA, IVA_INC, ESTADO) VALUES (14, 'Alternativa', 'N', 'A')",
-             "INSERT INTO TARIFA_CORVANA (TARIFA_, TARIFA, IVA_INC, ESTADO, ALTERNATIVA_, FECHA_INI, FECHA_FIN) "
-             "VALUES (15, 'Marzo bis', 'N', 'A', 16, '2028-03-01', '2028-03-10')",
-             "INSERT INTO TARIFA_CORVANA (TARIFA_, TARIFA, IVA_INC, ESTADO) VALUES (16, 'Retirada', 'N', 'B')",
              "INSERT INTO TARIFA_CORVANA (TARIFA_, TARIFA, IVA_INC, ESTADO) VALUES (17, 'Lunes', 'N', 'A')",
              "INSERT INTO TARIFA_AV_RESTRICCIONES (TARIFA_, LUNES, MARTES, MIERCOLES, JUEVES, VIERNES, SABADO, "
              "DOMINGO) VALUES (17, 'S', 'N', 'N', 'N', 'N', 'N', 'N')",
-             "INSERT INTO TARIFA_AV_PRECIOS (TARIFA_, PERIODO_, TIPOHAB_, REGIMEN_, PRECIO) VALUES (13, 10, 'DBL', 'SA', 100)",
-             "INSERT INTO TARIFA_AV_PRECIOS (TARIFA_, PERIODO_, TIPOHAB_, REGIMEN_, PRECIO) VALUES (14, 10, 'DBL', 'SA', 70)",
-             "INSERT INTO TARIFA_AV_DTOS_PERIODO (TARIFA_, PERIODO_, MIN_NOCHES, MAX_NOCHES, POR_DTO) VALUES (14, 10, 0, 0, 10)",
-             "INSERT INTO TARIFA_AV_PRECIOS (TARIFA_, PERIODO_, TIPOHAB_, REGIMEN_, PRECIO) VALUES (15, 10, 'DBL', 'SA', 100)",
-             "INSERT INTO TARIFA_AV_PRECIOS (TARIFA_, PERIODO_, TIPOHAB_, REGIMEN_, PRECIO) VALUES (16, 10, 'DBL', 'SA', 70)",
              "INSERT INTO TARIFA_AV_PRECIOS (TARIFA_, PERIODO_, TIPOHAB_, REGIMEN_, PRECIO) VALUES (17, 10, 'DBL', 'SA', 40)",
          })
       db.Exec(sql);
