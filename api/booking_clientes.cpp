@@ -21,7 +21,6 @@
 #include "foundation/svccontext.h"
 #include "platform/errors.h"
 #include "platform/formats.h"
-#include "api/corvanasvc.h"  // the session's instance the calls are made from, for now
 #include "platform/rest/server.h"
 #include "platform/servicelog.h"
 

@@ -1,20 +1,18 @@
-// Booking site: the terms of one rate (advance discount, limits, validity,
-// weekdays, room types and boards, refund, cancellation and deposit), as 18
-// text lines or as escaped JSON. Both fill the session's current rate first:
-// the older generation loads the whole rate; the newer one copies the seven
-// fields a rate object has, the others staying as the session holds them.
-// Nothing is caught here: a rate code that is no integer (older generation)
-// or a database error leaves the call.
-#include <memory>
-#include <string>
+// Booking site: the terms of one rate, as text lines or escaped JSON, read
+// per call into the rate as the booking site sees it.
+#include "api/booking_datostarifa.h"
+
 #include <vector>
 
 #include "api/booking_frame.h"
-#include "api/corvanasvc.h"
+#include "hotel/condicionestarifaweb.h"
 #include "hotel/tarifacorvana.h"
+#include "hotel/v4/preciodetallev4.h"
 #include "platform/formats.h"
+#include "platform/rest/server.h"
 #include "platform/stringlist.h"
 
+namespace booking {
 namespace {
 
 std::string Juntar(const std::vector<std::string>& lista, std::string_view separador) {
@@ -26,32 +24,34 @@ std::string Juntar(const std::vector<std::string>& lista, std::string_view separ
   return texto;
 }
 
-}  // namespace
-
-void TCorvanaSvc::CargarTarifaDatos(TConexionLlamada& con, const std::string& usTarifa) {
-  if (booking::CurrentGeneration(contexto_) == booking::SchemaGeneration::Older) {
-    CargarTarifa(con, StrToInt(usTarifa));
-    return;
-  }
+// The older generation's whole rate, or the seven fields of a newer rate object.
+TCondicionesTarifaWeb Condiciones(api::Trabajo& t, const std::string& usTarifa) {
+  TConexionLlamada& con = t.Propia();
+  if (CurrentGeneration(t.Svc()) == SchemaGeneration::Older) return CargarTarifaV4(con.QueryGeneral, StrToInt(usTarifa));
   TTarifaCorvana tarifa;
   tarifa.SetCodigo(usTarifa);
   tarifa.Consultar(con.Query);
-  TarifaActual& t = tarifaActual_;
-  t.Nombre = booking::AnsiLine(tarifa.TARIFAHOTEL);
-  t.FechaIni = tarifa.FECHA_ALTA;
-  t.FechaFin = tarifa.FECHA_BAJA;
-  t.Reembolsable = tarifa.REEMBOLSABLE;
-  t.PlazoAnulacion = tarifa.PLAZO_CANCELACION;
-  t.ImporteAnulacion = tarifa.IMPORTE_CANCELACION;
-  t.Deposito = tarifa.IMPORTE_DEPOSITO;
+  TCondicionesTarifaWeb c;
+  c.Nombre = AnsiLine(tarifa.TARIFAHOTEL);
+  c.FechaIni = tarifa.FECHA_ALTA;
+  c.FechaFin = tarifa.FECHA_BAJA;
+  c.Reembolsable = tarifa.REEMBOLSABLE;
+  c.PlazoAnulacion = tarifa.PLAZO_CANCELACION;
+  c.ImporteAnulacion = tarifa.IMPORTE_CANCELACION;
+  c.Deposito = tarifa.IMPORTE_DEPOSITO;
+  return c;
 }
 
-std::unique_ptr<TStringList> TCorvanaSvc::GetDatosTarifa(const std::string& usTarifa) {
-  {
-    auto con = AbrirConexion();
-    CargarTarifaDatos(*con, usTarifa);
-  }
-  const TarifaActual& t = tarifaActual_;
+TCondicionesTarifaWeb LeerCondiciones(api::CallContext& llamada, const char* metodo, const std::string& usTarifa) {
+  return Leer(
+      llamada, MarcoLectura(metodo, "Error leyendo los datos de la tarifa "),
+      [&](api::Trabajo& t) { return Condiciones(t, usTarifa); }, usTarifa);
+}
+
+}  // namespace
+
+std::unique_ptr<TStringList> GetDatosTarifa(api::CallContext& llamada, const std::string& usTarifa) {
+  const TCondicionesTarifaWeb t = LeerCondiciones(llamada, "GetDatosTarifa", usTarifa);
   auto lista = std::make_unique<TStringList>();
   for (const std::string& linea : {
            IntToStr(t.DiasAntelacionDto),
@@ -66,25 +66,21 @@ std::unique_ptr<TStringList> TCorvanaSvc::GetDatosTarifa(const std::string& usTa
            FormatDateTime("yyyy-mm-dd", t.FechaIni),
            FormatDateTime("yyyy-mm-dd", t.FechaFin),
            Juntar(t.DiasSemana, ""),
-           Juntar(t.TiposHabitacion, booking::kFieldSeparator),
-           Juntar(t.Regimenes, booking::kFieldSeparator),
+           Juntar(t.TiposHabitacion, kFieldSeparator),
+           Juntar(t.Regimenes, kFieldSeparator),
            std::string(t.Reembolsable ? "S" : "N"),
            IntToStr(t.PlazoAnulacion),
            FormatFloat("#0.00", t.ImporteAnulacion),
            FormatFloat("#0.00", t.Deposito),
        })
-    lista->Add(booking::AnsiLine(linea));
+    lista->Add(AnsiLine(linea));
   return lista;
 }
 
-std::string TCorvanaSvc::GetDatosTarifaJSON(const std::string& usTarifa) {
-  {
-    auto con = AbrirConexion();
-    CargarTarifaDatos(*con, usTarifa);
-  }
-  const TarifaActual& t = tarifaActual_;
+std::string GetDatosTarifaJSON(api::CallContext& llamada, const std::string& usTarifa) {
+  const TCondicionesTarifaWeb t = LeerCondiciones(llamada, "GetDatosTarifaJSON", usTarifa);
   // The site reads this one escaped: non-ASCII as \u, the slash plain.
-  booking::JsonText j(booking::JsonText::Form::Escaped);
+  JsonText j(JsonText::Form::Escaped);
   j.BeginObject().Key("DATOS_TARIFA").BeginArray().BeginObject();
   j.Member("TARIFA_", usTarifa)
       .Member("NOMBRE_TARIFA", t.Nombre)
@@ -100,8 +96,8 @@ std::string TCorvanaSvc::GetDatosTarifaJSON(const std::string& usTarifa) {
       .Member("INICIO_VIGENCIA", DateTimeToStr(t.FechaIni))
       .Member("FIN_VIGENCIA", t.FechaFin.Val > 0 ? DateTimeToStr(t.FechaFin) : std::string())
       .Member("DIAS_SEMANA", Juntar(t.DiasSemana, ""))
-      .Member("TIPOS_HABITACIONES", Juntar(t.TiposHabitacion, booking::kFieldSeparator))
-      .Member("REGIMENES", Juntar(t.Regimenes, booking::kFieldSeparator))
+      .Member("TIPOS_HABITACIONES", Juntar(t.TiposHabitacion, kFieldSeparator))
+      .Member("REGIMENES", Juntar(t.Regimenes, kFieldSeparator))
       .Member("REEMBOLSABLE", t.Reembolsable ? "S" : "N")
       .Key("PLAZO_CANCELACION")
       .Integer(t.PlazoAnulacion)
@@ -111,7 +107,8 @@ std::string TCorvanaSvc::GetDatosTarifaJSON(const std::string& usTarifa) {
   return j.Text();
 }
 
+}  // namespace booking
+
 void RegisterBookingDatosTarifa(api::ClaseServidor& cls) {
-  cls.Method("GetDatosTarifa", &TCorvanaSvc::GetDatosTarifa)
-      .Method("GetDatosTarifaJSON", &TCorvanaSvc::GetDatosTarifaJSON);
+  cls.Method("GetDatosTarifa", &booking::GetDatosTarifa).Method("GetDatosTarifaJSON", &booking::GetDatosTarifaJSON);
 }

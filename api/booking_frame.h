@@ -1,14 +1,20 @@
 #pragma once
-// What every booking-site method of TCorvanaSvc shares: the choice between the
-// two generations of the hotel schema, the "--" lines of the text lists and how
-// they are cut again, the compact JSON text of the JSON methods, and the code
-// lists that the service's ini file keeps in key names.
+// What every booking-site method shares: the choice between the two
+// generations of the hotel schema, the frame a reading method runs in, the
+// "--" lines of the text lists and how they are cut again, the compact JSON
+// text of the JSON methods, and the code lists that the service's ini file
+// keeps in key names. Nothing here keeps state; every function may run on any
+// thread with its own arguments.
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
+
+#include "api/frame.h"
 
 class TIniFile;
 class TStringList;
@@ -23,6 +29,29 @@ enum class SchemaGeneration { Older, BusinessObjects };
 SchemaGeneration GenerationOf(int majorVersion);
 // The generation of the service's hotel database, read on every call.
 SchemaGeneration CurrentGeneration(const TSvcContext& context);
+
+// ---- Frame ------------------------------------------------------------------
+
+// Runs `trabajo` (api::Trabajo& -> R) in the request frame and returns its
+// value, moved out (R may be move-only, a std::unique_ptr<TStringList>).
+// Meant for Fallo::Respuesta, where a failure raises the reply's error: the
+// value is never the default one a failed work would leave.
+template <class F>
+auto Leer(api::CallContext& llamada, const api::Marco& marco, F&& trabajo, std::string_view detalle = {}) {
+  std::invoke_result_t<F&, api::Trabajo&> resultado{};
+  api::EjecutarMarco(llamada, marco, [&](api::Trabajo& t) { resultado = trabajo(t); }, detalle);
+  return resultado;
+}
+
+// A reading method's frame: open access, the call's own connection, and an
+// error reply "Error leyendo <que>" on failure.
+constexpr api::Marco MarcoLectura(const char* metodo, const char* textoError) {
+  return api::Marco{.metodo = metodo,
+                    .acceso = api::Acceso::Libre,
+                    .conexion = api::Conexion::Llamada,
+                    .fallo = api::Fallo::Respuesta,
+                    .textoError = textoError};
+}
 
 // ---- Text lists -----------------------------------------------------------
 

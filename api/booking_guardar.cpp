@@ -13,13 +13,15 @@
 
 #include "api/booking_entrada.h"
 #include "api/booking_frame.h"
-#include "api/corvanasvc.h"  // the session's instance; the free-room count and the VAT, for now
+#include "api/booking_habitaciones.h"
+#include "api/booking_precios.h"
 #include "api/frame.h"
 #include "channel/channelmanager.h"
 #include "channel/fabricachannel.h"
 #include "channel/wubookv4.h"
 #include "customers/cliente.h"
 #include "foundation/svccontext.h"
+#include "hotel/habitacioneslibresv4.h"
 #include "hotel/procedenciareserva.h"
 #include "hotel/reservahotel.h"
 #include "hotel/reservawebv5.h"
@@ -179,18 +181,18 @@ std::string GuardarV5(api::Trabajo& t, const std::string& cabecera, const std::s
 }  // namespace
 
 HabitacionesLibresWebV4 LibresWebV4(api::Trabajo& t) {
-  // The count is still the method class's, on the call's connection.
-  auto svc = std::make_shared<TCorvanaSvc>(t.Svc());
+  // The older generation's free-room count and choice on the call's connection.
   TConexionLlamada& con = t.Propia();
-  return {[svc, &con](const std::string& tipo, TDateTime f1, TDateTime f2) {
-            return svc->ContarHabitacionesLibresV4(con, tipo, f1, f2, false, std::string(), 0);
+  const auto web = HabitacionesWebV4(t.Svc());
+  return {[web, &con](const std::string& tipo, TDateTime f1, TDateTime f2) {
+            return ContarHabitacionesLibresWebV4(con.QueryGeneral, web, tipo, f1, f2, false, std::string(), 0);
           },
-          [svc, &con](const std::string& tipo, TDateTime f1, TDateTime f2) {
-            return svc->BuscarHabitacionLibreV4(con.Query, tipo, f1, f2);
+          [web, &con](const std::string& tipo, TDateTime f1, TDateTime f2) {
+            return BuscarHabitacionLibreWebV4(con.Query, web, tipo, f1, f2);
           }};
 }
 
-double PorcentajeIvaEstancia(api::Trabajo& t) { return TCorvanaSvc(t.Svc()).GetPorcentajeIvaEstancia(t.Propia()); }
+double PorcentajeIvaEstancia(api::Trabajo& t) { return booking::PorcentajeIvaEstancia(t.Svc(), t.Propia()); }
 
 std::string GuardarReserva(api::CallContext& llamada, const std::string& CabeceraReserva,
                            const std::string& DatosCliente, const std::string& DetallesReserva) {

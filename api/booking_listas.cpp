@@ -1,15 +1,17 @@
-// Booking site: the fixed choices of the guest and payment forms (identity
-// documents, card types) and the geography lists (countries, provinces,
-// autonomous regions). Nothing here writes; database errors leave the call
-// and become the REST layer's error reply.
-#include <memory>
-#include <string>
+// Booking site: the fixed choices of the guest and payment forms and the
+// geography lists. Nothing here writes. A list that cannot be read answers
+// an error reply naming it ("Error leyendo ..."), never the database's text.
+#include "api/booking_listas.h"
+
+#include <vector>
 
 #include "api/booking_frame.h"
-#include "api/corvanasvc.h"
 #include "foundation/geografia.h"
-#include "platform/db/statement.h"
+#include "foundation/listageografica.h"
+#include "platform/rest/server.h"
+#include "platform/stringlist.h"
 
+namespace booking {
 namespace {
 
 // The identity documents every hotel database knows, then the two that only
@@ -31,128 +33,141 @@ const char* const kDocumentosObjetos[] = {
 const char* const kTarjetas[] = {"4B", "American Express", "Master Card", "Visa"};
 
 template <class F>
-void ForEachDocumento(booking::SchemaGeneration generation, F&& f) {
+void ForEachDocumento(SchemaGeneration generation, F&& f) {
   for (const char* d : kDocumentos) f(d);
-  if (generation == booking::SchemaGeneration::BusinessObjects)
+  if (generation == SchemaGeneration::BusinessObjects)
     for (const char* d : kDocumentosObjetos) f(d);
 }
 
-// "<code>--<name>" per row of a two-column SELECT, in the ANSI code page.
-std::unique_ptr<TStringList> LineasCodigoNombre(TIBQuery& q, const char* select, const char* orderBy,
-                                                const char* colCodigo, const char* colNombre) {
+// The fixed lists read no database.
+constexpr api::Marco MarcoFijo(const char* metodo) {
+  return api::Marco{.metodo = metodo, .conexion = api::Conexion::Ninguna, .textoError = "Error leyendo la lista "};
+}
+
+// "<code>--<name>" per row, in the ANSI code page.
+std::unique_ptr<TStringList> LineasCodigoNombre(const std::vector<TFilaGeografica>& filas) {
   auto lista = std::make_unique<TStringList>();
-  OpenSQL(q, {select, orderBy});
-  while (!q.Eof()) {
-    lista->Add(booking::JoinLine({q.FieldByName(colCodigo).AsString(), q.FieldByName(colNombre).AsString()}));
-    q.Next();
-  }
-  q.Close();
+  for (const TFilaGeografica& f : filas) lista->Add(JoinLine({f.codigo, f.nombre}));
   return lista;
 }
 
-}  // namespace
-
-std::unique_ptr<TStringList> TCorvanaSvc::GetTiposDocumentosIdentidad() {
-  auto lista = std::make_unique<TStringList>();
-  ForEachDocumento(booking::CurrentGeneration(contexto_), [&](const char* d) { lista->Add(d); });
-  return lista;
-}
-
-std::string TCorvanaSvc::GetTiposDocumentosIdentidadJSON() {
-  booking::JsonText j;
-  j.BeginObject().Key("TIPOS_DOCUMENTO_IDENTIDAD").BeginArray();
-  ForEachDocumento(booking::CurrentGeneration(contexto_),
-                   [&](const char* d) { j.BeginObject().Member("TIPO_DOCUMENTO_IDENTIDAD", d).EndObject(); });
-  j.EndArray().EndObject();
-  return j.Text();
-}
-
-std::unique_ptr<TStringList> TCorvanaSvc::GetTiposTarjeta() {
-  auto lista = std::make_unique<TStringList>();
-  for (const char* t : kTarjetas) lista->Add(t);
-  return lista;
-}
-
-std::string TCorvanaSvc::GetTiposTarjetaJSON() {
-  booking::JsonText j;
-  j.BeginObject().Key("TIPOS_TARJETA").BeginArray();
-  for (const char* t : kTarjetas) j.BeginObject().Member("TIPO_TARJETA", t).EndObject();
-  j.EndArray().EndObject();
-  return j.Text();
-}
-
-std::unique_ptr<TStringList> TCorvanaSvc::GetPaises() {
-  auto con = AbrirConexion();
-  if (booking::CurrentGeneration(contexto_) == booking::SchemaGeneration::Older) return GetPaisesV4(*con);
-  return GetPaisesV5(*con);
-}
-
-std::unique_ptr<TStringList> TCorvanaSvc::GetPaisesV4(TConexionLlamada& con) {
-  return LineasCodigoNombre(con.QueryGeneral, "SELECT PAIS_, PAIS FROM PAIS", "ORDER BY PAIS_ ASC;", "PAIS_",
-                            "PAIS");
-}
-
-std::unique_ptr<TStringList> TCorvanaSvc::GetPaisesV5(TConexionLlamada& con) {
+std::unique_ptr<TStringList> PaisesDeObjetos(TIBQuery& q) {
   TConjuntoPaises paises;
-  paises.SetQuery(&con.Query);
+  paises.SetQuery(&q);
   paises.Cargar();
   auto lista = std::make_unique<TStringList>();
   for (int32_t i = 0; i < paises.GetNumElementos(); ++i) {
     const TPais& p = *paises.GetElemento(i);
-    lista->Add(booking::JoinLine({std::to_string(p.GetCodigo()), p.GetNombre()}));
+    lista->Add(JoinLine({std::to_string(p.GetCodigo()), p.GetNombre()}));
   }
   return lista;
 }
 
-std::string TCorvanaSvc::GetPaisesJSON() {
-  return booking::JsonListOfLines("PAISES", *GetPaises(), {"CODIGO_PAIS", "NOMBRE_PAIS"});
-}
-
-std::unique_ptr<TStringList> TCorvanaSvc::GetProvincias() {
-  auto con = AbrirConexion();
-  return LineasCodigoNombre(con->QueryGeneral, "SELECT PROVINCIA_, PROVINCIA FROM PROVINCIA",
-                            "ORDER BY PROVINCIA_ ASC;", "PROVINCIA_", "PROVINCIA");
-}
-
-std::string TCorvanaSvc::GetProvinciasJSON() {
-  auto con = AbrirConexion();
-  TIBQuery& q = con->QueryGeneral;
-  OpenSQL(q, {"SELECT PROVINCIA_, PROVINCIA,PAIS_ FROM PROVINCIA", "ORDER BY PROVINCIA_ ASC;"});
-  booking::JsonText j;
-  j.BeginObject().Key("PROVINCIAS").BeginArray();
-  while (!q.Eof()) {
-    j.BeginObject()
-        .Member("CODIGO_PROVINCIA", q.FieldByName("PROVINCIA_").AsString())
-        .Member("NOMBRE_PROVINCIA", q.FieldByName("PROVINCIA").AsString())
-        .Member("PAIS_", q.FieldByName("PAIS_").AsString())
-        .EndObject();
-    q.Next();
+// {"<lista>":[{"<codigo>":..,"<nombre>":..[,"<pais>":..]},...]}: the country
+// only under a name.
+std::string JsonFilas(const std::vector<TFilaGeografica>& filas, const char* lista, const char* codigo,
+                      const char* nombre, const char* pais = nullptr) {
+  JsonText j;
+  j.BeginObject().Key(lista).BeginArray();
+  for (const TFilaGeografica& f : filas) {
+    j.BeginObject().Member(codigo, f.codigo).Member(nombre, f.nombre);
+    if (pais) j.Member(pais, f.pais);
+    j.EndObject();
   }
-  q.Close();
   j.EndArray().EndObject();
   return j.Text();
 }
 
-std::unique_ptr<TStringList> TCorvanaSvc::GetAutonomias() {
-  auto con = AbrirConexion();
-  return LineasCodigoNombre(con->QueryGeneral, "SELECT AUTONOMIA_, AUTONOMIA FROM AUTONOMIA",
-                            "ORDER BY AUTONOMIA_ ASC;", "AUTONOMIA_", "AUTONOMIA");
+constexpr api::Marco kMarcoPaises = MarcoLectura("GetPaises", "Error leyendo los pa\xC3\xADses");
+constexpr api::Marco kMarcoProvincias = MarcoLectura("GetProvincias", "Error leyendo las provincias");
+constexpr api::Marco kMarcoAutonomias = MarcoLectura("GetAutonomias", "Error leyendo las autonom\xC3\xAD" "as");
+
+}  // namespace
+
+std::unique_ptr<TStringList> GetTiposDocumentosIdentidad(api::CallContext& llamada) {
+  return Leer(llamada, MarcoFijo("GetTiposDocumentosIdentidad"), [](api::Trabajo& t) {
+    auto lista = std::make_unique<TStringList>();
+    ForEachDocumento(CurrentGeneration(t.Svc()), [&](const char* d) { lista->Add(d); });
+    return lista;
+  });
 }
 
-std::string TCorvanaSvc::GetAutonomiasJSON() {
-  auto con = AbrirConexion();
-  TIBQuery& q = con->QueryGeneral;
-  OpenSQL(q, {"SELECT AUTONOMIA_, AUTONOMIA FROM AUTONOMIA", "ORDER BY AUTONOMIA_ ASC;"});
-  booking::JsonText j;
-  j.BeginObject().Key("AUTONOMIAS").BeginArray();
-  while (!q.Eof()) {
-    j.BeginObject()
-        .Member("CODIGO_AUTONOMIA", q.FieldByName("AUTONOMIA_").AsString())
-        .Member("NOMBRE_AUTONOMIA", q.FieldByName("AUTONOMIA").AsString())
-        .EndObject();
-    q.Next();
-  }
-  q.Close();
-  j.EndArray().EndObject();
-  return j.Text();
+std::string GetTiposDocumentosIdentidadJSON(api::CallContext& llamada) {
+  return Leer(llamada, MarcoFijo("GetTiposDocumentosIdentidadJSON"), [](api::Trabajo& t) {
+    JsonText j;
+    j.BeginObject().Key("TIPOS_DOCUMENTO_IDENTIDAD").BeginArray();
+    ForEachDocumento(CurrentGeneration(t.Svc()),
+                     [&](const char* d) { j.BeginObject().Member("TIPO_DOCUMENTO_IDENTIDAD", d).EndObject(); });
+    j.EndArray().EndObject();
+    return j.Text();
+  });
+}
+
+std::unique_ptr<TStringList> GetTiposTarjeta(api::CallContext& llamada) {
+  return Leer(llamada, MarcoFijo("GetTiposTarjeta"), [](api::Trabajo&) {
+    auto lista = std::make_unique<TStringList>();
+    for (const char* t : kTarjetas) lista->Add(t);
+    return lista;
+  });
+}
+
+std::string GetTiposTarjetaJSON(api::CallContext& llamada) {
+  return Leer(llamada, MarcoFijo("GetTiposTarjetaJSON"), [](api::Trabajo&) {
+    JsonText j;
+    j.BeginObject().Key("TIPOS_TARJETA").BeginArray();
+    for (const char* t : kTarjetas) j.BeginObject().Member("TIPO_TARJETA", t).EndObject();
+    j.EndArray().EndObject();
+    return j.Text();
+  });
+}
+
+std::unique_ptr<TStringList> GetPaises(api::CallContext& llamada) {
+  return Leer(llamada, kMarcoPaises, [](api::Trabajo& t) {
+    TConexionLlamada& con = t.Propia();
+    if (CurrentGeneration(t.Svc()) == SchemaGeneration::Older) return LineasCodigoNombre(LeerFilasPaises(con.QueryGeneral));
+    return PaisesDeObjetos(con.Query);
+  });
+}
+
+std::string GetPaisesJSON(api::CallContext& llamada) {
+  return JsonListOfLines("PAISES", *GetPaises(llamada), {"CODIGO_PAIS", "NOMBRE_PAIS"});
+}
+
+std::unique_ptr<TStringList> GetProvincias(api::CallContext& llamada) {
+  return Leer(llamada, kMarcoProvincias,
+              [](api::Trabajo& t) { return LineasCodigoNombre(LeerFilasProvincias(t.Propia().QueryGeneral)); });
+}
+
+std::string GetProvinciasJSON(api::CallContext& llamada) {
+  return Leer(llamada, kMarcoProvincias, [](api::Trabajo& t) {
+    return JsonFilas(LeerFilasProvincias(t.Propia().QueryGeneral), "PROVINCIAS", "CODIGO_PROVINCIA", "NOMBRE_PROVINCIA",
+                     "PAIS_");
+  });
+}
+
+std::unique_ptr<TStringList> GetAutonomias(api::CallContext& llamada) {
+  return Leer(llamada, kMarcoAutonomias,
+              [](api::Trabajo& t) { return LineasCodigoNombre(LeerFilasAutonomias(t.Propia().QueryGeneral)); });
+}
+
+std::string GetAutonomiasJSON(api::CallContext& llamada) {
+  return Leer(llamada, kMarcoAutonomias, [](api::Trabajo& t) {
+    return JsonFilas(LeerFilasAutonomias(t.Propia().QueryGeneral), "AUTONOMIAS", "CODIGO_AUTONOMIA",
+                     "NOMBRE_AUTONOMIA");
+  });
+}
+
+}  // namespace booking
+
+void RegisterBookingListas(api::ClaseServidor& cls) {
+  cls.Method("GetTiposDocumentosIdentidad", &booking::GetTiposDocumentosIdentidad)
+      .Method("GetTiposDocumentosIdentidadJSON", &booking::GetTiposDocumentosIdentidadJSON)
+      .Method("GetTiposTarjeta", &booking::GetTiposTarjeta)
+      .Method("GetTiposTarjetaJSON", &booking::GetTiposTarjetaJSON)
+      .Method("GetPaises", &booking::GetPaises)
+      .Method("GetPaisesJSON", &booking::GetPaisesJSON)
+      .Method("GetProvincias", &booking::GetProvincias)
+      .Method("GetProvinciasJSON", &booking::GetProvinciasJSON)
+      .Method("GetAutonomias", &booking::GetAutonomias)
+      .Method("GetAutonomiasJSON", &booking::GetAutonomiasJSON);
 }

@@ -14,7 +14,6 @@
 #include "hotel/reservawebv5.h"
 #include "hotel/v4/reservawebv4.h"
 #include "platform/db/ibx.h"
-#include "api/corvanasvc.h"  // the session's instance the calls are made from, for now
 #include "platform/rest/server.h"
 
 namespace booking {

@@ -16,7 +16,6 @@
 #include "hotel/reservasclienteweb.h"
 #include "hotel/v4/reservasclientev4.h"
 #include "platform/formats.h"
-#include "api/corvanasvc.h"  // the session's instance the calls are made from, for now
 #include "platform/rest/server.h"
 #include "platform/stringlist.h"
 

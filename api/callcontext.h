@@ -102,16 +102,8 @@ struct EstadoSesion {
   TSvcContext& contexto;
 };
 
-}  // namespace api
-
-// Until every method is a free function the session's instance is still the
-// old method class; it is an EstadoSesion, from which each call's context is made.
-class TCorvanaSvc;
-
-namespace api {
-
 // The server class "TCorvanaSvc" as the topic files register their methods in it.
-using ClaseServidor = rest::ServerClass<TCorvanaSvc>;
+using ClaseServidor = rest::ServerClass<EstadoSesion>;
 
 class CallContext {
  public:

@@ -1,9 +1,16 @@
 #include "api/corvanasvc.h"
 
+#include "api/booking_calendario.h"
+#include "api/booking_channel.h"
 #include "api/booking_clientes.h"
+#include "api/booking_datostarifa.h"
 #include "api/booking_guardar.h"
+#include "api/booking_habitaciones.h"
+#include "api/booking_listas.h"
 #include "api/booking_modificar.h"
+#include "api/booking_precios.h"
 #include "api/booking_reservascliente.h"
+#include "api/booking_tarifas.h"
 #include "api/mobile_catalogos.h"
 #include "api/mobile_channel.h"
 #include "api/mobile_clientes.h"
@@ -21,35 +28,8 @@
 #include "platform/db/pool.h"
 #include "platform/servicelog.h"
 
-// ---------------------------------------------------------------- TCorvanaSvc
-
-TCorvanaSvc::TCorvanaSvc(TSvcContext& contexto) : api::EstadoSesion(contexto), contexto_(contexto) {}
-TCorvanaSvc::~TCorvanaSvc() = default;
-
-std::unique_ptr<TConexionLlamada> TCorvanaSvc::AbrirConexion() {
-  return std::make_unique<TConexionLlamada>(contexto_.AbrirConexionHotel());
-}
-
-TConexionCorvanaBD& TCorvanaSvc::ConexionSesion() {
-  rest::Session* sesion = rest::CurrentSession();
-  auto* conexion = sesion ? sesion->GetObjectAs<TConexionCorvanaBD>(kClaveConexionSesion) : nullptr;
-  if (!conexion) throw EDatabaseError("La sesión no tiene conexión con la base de datos");
-  conexion->Abrir();
-  return *conexion;
-}
-
 void RegisterCorvanaSvc(api::ClaseServidor& cls) {
-  // Booking site: fixed lists and geography.
-  cls.Method("GetTiposDocumentosIdentidad", &TCorvanaSvc::GetTiposDocumentosIdentidad)
-      .Method("GetTiposDocumentosIdentidadJSON", &TCorvanaSvc::GetTiposDocumentosIdentidadJSON)
-      .Method("GetTiposTarjeta", &TCorvanaSvc::GetTiposTarjeta)
-      .Method("GetTiposTarjetaJSON", &TCorvanaSvc::GetTiposTarjetaJSON)
-      .Method("GetPaises", &TCorvanaSvc::GetPaises)
-      .Method("GetPaisesJSON", &TCorvanaSvc::GetPaisesJSON)
-      .Method("GetProvincias", &TCorvanaSvc::GetProvincias)
-      .Method("GetProvinciasJSON", &TCorvanaSvc::GetProvinciasJSON)
-      .Method("GetAutonomias", &TCorvanaSvc::GetAutonomias)
-      .Method("GetAutonomiasJSON", &TCorvanaSvc::GetAutonomiasJSON);
+  RegisterBookingListas(cls);
   RegisterBookingTarifas(cls);
   RegisterBookingCalendario(cls);
   RegisterBookingPrecios(cls);
@@ -76,7 +56,7 @@ void RegisterCorvanaSvc(api::ClaseServidor& cls) {
 }
 
 api::ClaseServidor ClaseCorvanaSvc(TSvcContext& contexto) {
-  api::ClaseServidor cls("TCorvanaSvc", [&contexto] { return std::make_shared<TCorvanaSvc>(contexto); });
+  api::ClaseServidor cls("TCorvanaSvc", [&contexto] { return std::make_shared<api::EstadoSesion>(contexto); });
   RegisterCorvanaSvc(cls);
   return cls;
 }

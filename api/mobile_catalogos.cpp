@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "api/callcontext.h"
-#include "api/corvanasvc.h"
+#include "platform/rest/server.h"
 #include "api/mobile_frame.h"
 #include "api/mobile_json.h"
 #include "erp/receivables/conceptocartera.h"

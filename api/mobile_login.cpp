@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "api/callcontext.h"
-#include "api/corvanasvc.h"
+#include "platform/rest/server.h"
 #include "api/frame.h"
 #include "api/mobile_frame.h"
 #include "foundation/conexionbd.h"

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "api/booking_frame.h"
-#include "api/corvanasvc.h"  // the server class the methods register in
 #include "api/frame.h"
 #include "api/payment_frame.h"
 #include "erp/invoices/facturascliente.h"

@@ -1,5 +1,6 @@
 #include "hotel/v4/facturav4.h"
 
+#include "hotel/v4/preciodetallev4.h"
 #include "hotel/v4/reservav4.h"
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
@@ -43,12 +44,7 @@ int32_t TFacturaV4::SiguienteNumero(TIBQuery& q) {
   return mayor < inicial ? inicial : mayor + 1;
 }
 
-double TFacturaV4::IvaEstancia(TIBQuery& q) {
-  OpenSQL(q, {"SELECT I.IVA FROM IVA I JOIN DATOSEMPRESA D ON I.IVA_=D.IVA_", "ORDER BY I.IVA_"});
-  const double iva = q.Eof() ? 0 : q.FieldByName("IVA").AsFloat();
-  q.Close();
-  return iva;
-}
+double TFacturaV4::IvaEstancia(TIBQuery& q) { return PorcentajeIvaEstanciaV4(q); }
 
 bool TFacturaV4::LeerReserva(TIBQuery& q, bool provisional, int32_t codigo) {
   OpenSQL(q,

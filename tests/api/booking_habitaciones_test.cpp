@@ -8,7 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "api/corvanasvc.h"
+#include "api/booking_habitaciones.h"
+#include "hotel/habitacioneslibresv4.h"
 #include "api_test_server.h"
 #include "platform/formats.h"
 
@@ -304,7 +305,6 @@ TEST(BookingFreeRoomsOlder, ABookingBeingChangedGetsItsOwnLinesOfTheTypeBack) {
                    Strings{"INSERT INTO DETALLERESERVA_PROVISIONAL (RESERVAPROV_, NUMERO_, TIPOHAB_, FECHAIN, FECHAOUT) "
                            "VALUES (101, 2, 'DBL', " + Sql(10) + ", " + Sql(12) + ")"});
   api_test::FixtureContext contexto(db);
-  TCorvanaSvc svc(contexto);
   struct Caso {
     const char* nombre;
     bool cambiando;
@@ -322,8 +322,9 @@ TEST(BookingFreeRoomsOlder, ABookingBeingChangedGetsItsOwnLinesOfTheTypeBack) {
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
-    auto con = svc.AbrirConexion();
-    EXPECT_EQ(svc.ContarHabitacionesLibresV4(*con, "IND", Date() + 10, Date() + 12, c.cambiando, c.etiqueta, c.reserva),
+    auto con = api::CallContext(contexto, nullptr, "").AbrirConexion();
+    EXPECT_EQ(ContarHabitacionesLibresWebV4(con->QueryGeneral, booking::HabitacionesWebV4(contexto), "IND", Date() + 10,
+                                            Date() + 12, c.cambiando, c.etiqueta, c.reserva),
               c.esperado);
   }
 }
@@ -357,9 +358,10 @@ TEST(BookingFreeRoomsOlder, TheChosenRoomIsTheFirstListedFreeRoomOfTheType) {
     api_test::FixtureContext contexto(db);
     contexto.GetIniServicio()->WriteBool("Reservas", "AsignarHabitacion", true);
     ListaIni(*contexto.GetIniServicio(), "NumerosHabitaciones", c.web);
-    TCorvanaSvc svc(contexto);
-    auto con = svc.AbrirConexion();
-    EXPECT_EQ(svc.BuscarHabitacionLibreV4(con->Query, "DBL", Date() + c.entra, Date() + 12), c.esperada);
+    auto con = api::CallContext(contexto, nullptr, "").AbrirConexion();
+    EXPECT_EQ(BuscarHabitacionLibreWebV4(con->Query, booking::HabitacionesWebV4(contexto), "DBL", Date() + c.entra,
+                                         Date() + 12),
+              c.esperada);
   }
 }
 

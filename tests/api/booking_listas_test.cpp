@@ -185,18 +185,21 @@ TEST(BookingListsRest, UnknownMethodsAre404) {
   }
 }
 
-TEST(BookingListsRest, ADatabaseErrorIs500WithTheMessageAndTheServerErrorLogLine) {
+// A read that fails answers a 500 naming what could not be read, never the
+// database's message, which stays in the method's log line.
+TEST(BookingListsRest, ADatabaseErrorIs500NamingTheListAndTheCauseIsLogged) {
   struct Case {
     schema::Kind kind;
     const char* path;
     int status;
+    const char* message;
   } cases[] = {
-      {schema::Kind::HotelV4, "GetProvincias", 500},
-      {schema::Kind::HotelV4, "GetProvinciasJSON", 500},
-      {schema::Kind::HotelV4, "GetPaises", 200},  // the older generation reads PAIS alone
-      {schema::Kind::Hotel, "GetProvincias", 500},
-      {schema::Kind::Hotel, "GetPaises", 500},  // countries come with their provinces
-      {schema::Kind::Hotel, "GetPaisesJSON", 500},
+      {schema::Kind::HotelV4, "GetProvincias", 500, "Error leyendo las provincias"},
+      {schema::Kind::HotelV4, "GetProvinciasJSON", 500, "Error leyendo las provincias"},
+      {schema::Kind::HotelV4, "GetPaises", 200, ""},  // the older generation reads PAIS alone
+      {schema::Kind::Hotel, "GetProvincias", 500, "Error leyendo las provincias"},
+      {schema::Kind::Hotel, "GetPaises", 500, "Error leyendo los pa\xC3\xADses"},  // countries come with their provinces
+      {schema::Kind::Hotel, "GetPaisesJSON", 500, "Error leyendo los pa\xC3\xADses"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.path) + (c.kind == schema::Kind::Hotel ? " (business objects)" : " (older)"));
@@ -208,11 +211,15 @@ TEST(BookingListsRest, ADatabaseErrorIs500WithTheMessageAndTheServerErrorLogLine
     ASSERT_EQ(r.status, c.status) << r.body;
     if (c.status == 500) {
       const std::string message = nlohmann::json::parse(r.body).at("error").get<std::string>();
-      EXPECT_NE(message.find("PROVINCIA"), std::string::npos) << message;
-      bool logged = false;
-      for (const auto& [level, text] : api.Log().Lines())
-        logged = logged || (level == 2 && text == "Error del servidor: " + message);
-      EXPECT_TRUE(logged) << message;
+      EXPECT_EQ(message, c.message);
+      bool cause = false;
+      bool transport = false;
+      for (const auto& [level, text] : api.Log().Lines()) {
+        cause = cause || (level == 2 && text.rfind(message + ": ", 0) == 0 && text.find("PROVINCIA") != std::string::npos);
+        transport = transport || (level == 2 && text == "Error del servidor: " + message);
+      }
+      EXPECT_TRUE(cause) << message;
+      EXPECT_TRUE(transport) << message;
     }
     // The failed call leaves nothing behind: the next one works.
     EXPECT_EQ(api.Get("GetAutonomias").status, 200);

@@ -1,14 +1,14 @@
 // Boards, web rates and extras of the booking site: the published lists over
 // HTTPS on the real server class, on a database of each schema generation;
 // the extras and the article price (which other methods call) on the
-// server-methods class itself.
+// functions themselves, on a call made by hand.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "api/booking_frame.h"
-#include "api/corvanasvc.h"
+#include "api/booking_tarifas.h"
 #include "api_test_server.h"
 #include "platform/datetime.h"
 #include "platform/formats.h"
@@ -151,21 +151,21 @@ class BookingExtras : public ::testing::Test {
     SetArticles(db_);
     context_ = std::make_unique<api_test::FixtureContext>(
         db_, [this](int nivel, const std::string& texto) { log_.emplace_back(nivel, texto); });
-    svc_ = std::make_unique<TCorvanaSvc>(*context_);
   }
   void SetVatIncluded(bool included) { context_->GetConfigAlmacen()->IvaIncPrecios = included; }
   std::string Extras() {
-    auto con = svc_->AbrirConexion();
+    auto con = api::CallContext(*context_, nullptr, "").AbrirConexion();
     booking::JsonText j;
-    svc_->GetGastosJSON_V5(*con, j);
+    booking::GetGastosJSON_V5(*context_, *con, j);
     return j.Text();
   }
-  double Price(const std::string& code) { return svc_->GetPrecioArticulo(*svc_->AbrirConexion(), code); }
+  double Price(const std::string& code) {
+    return booking::GetPrecioArticulo(*context_, *api::CallContext(*context_, nullptr, "").AbrirConexion(), code);
+  }
 
   TestDb db_;
   std::vector<std::pair<int, std::string>> log_;  // the methods' log lines
   std::unique_ptr<api_test::FixtureContext> context_;
-  std::unique_ptr<TCorvanaSvc> svc_;
 };
 
 TEST_F(BookingExtras, HotelChargesSoldOnTheWebInCodeOrderWithVatAddedUnlessPricesIncludeIt) {

@@ -11,6 +11,8 @@
 #include <nlohmann/json.hpp>
 
 #include "api/booking_frame.h"
+#include "api/booking_calendario.h"
+#include "api/booking_precios.h"
 #include "api/corvanasvc.h"
 #include "foundation/configalmacen.h"
 #include "foundation/svccontext.h"
@@ -36,9 +38,9 @@ struct DemoContext : FakeSvcContext {
   }
 };
 
-std::string Base(TCorvanaSvc& svc, const char* tarifa, TDateTime in, TDateTime out) {
-  return svc.CalcularPrecioBaseDetalle("DOB", "SA", in, out, "N", "N", "N", "N", "N", "N", "N", 0, 0, 2, tarifa,
-                                       EncodeDate(2031, 1, 1));
+std::string Base(api::CallContext& llamada, const char* tarifa, TDateTime in, TDateTime out) {
+  return booking::CalcularPrecioBaseDetalle(llamada, "DOB", "SA", in, out, "N", "N", "N", "N", "N", "N", "N", 0, 0, 2,
+                                            tarifa, EncodeDate(2031, 1, 1));
 }
 
 // Built on 2031-03-01, far from the seeded year 2027: what the site shows then
@@ -51,7 +53,7 @@ TEST(DemoData, TheWebRatesArePricedForAYearFromTheBuildDay) {
   EXPECT_EQ(creados.size(), 2u);
 
   DemoContext contexto(Producto(dir));
-  TCorvanaSvc svc(contexto);
+  api::CallContext llamada(contexto, nullptr, "127.0.0.1");
   struct Case {
     const char* what;
     const char* tarifa;
@@ -65,10 +67,10 @@ TEST(DemoData, TheWebRatesArePricedForAYearFromTheBuildDay) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(Base(svc, c.tarifa, c.in, c.out), c.expected);
+    EXPECT_EQ(Base(llamada, c.tarifa, c.in, c.out), c.expected);
   }
   // The calendar's last priced web day is the year's last.
-  const auto calendario = nlohmann::json::parse(svc.GetDatosCalendarioJSON());
+  const auto calendario = nlohmann::json::parse(booking::GetDatosCalendarioJSON(llamada));
   EXPECT_EQ(calendario.value("FECHA_MAX", ""), FormatDateTime("yyyy-mm-dd", hoy + 365)) << calendario.dump();
 }
 
@@ -77,7 +79,7 @@ TEST(DemoData, SeededNightsKeepTheirPrices) {
   TempDir dir;
   demo::CrearDatosDemo(dir.path, EncodeDate(2026, 12, 20));
   DemoContext contexto(Producto(dir));
-  TCorvanaSvc svc(contexto);
+  api::CallContext llamada(contexto, nullptr, "127.0.0.1");
   struct Case {
     const char* what;
     TDateTime in, out;
@@ -90,7 +92,7 @@ TEST(DemoData, SeededNightsKeepTheirPrices) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(Base(svc, "STD", c.in, c.out), c.expected);
+    EXPECT_EQ(Base(llamada, "STD", c.in, c.out), c.expected);
   }
 }
 

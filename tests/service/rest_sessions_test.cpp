@@ -25,11 +25,12 @@ namespace {
 // registers it beside TCorvanaSvc.
 class MetodosConexionSesion {
  public:
-  explicit MetodosConexionSesion(TSvcContext& contexto) : svc_(contexto) {}
+  explicit MetodosConexionSesion(TSvcContext& contexto) : contexto_(contexto) {}
 
   // 1 when the session's connection answers within the call.
   int UsarConexionSesion() {
-    TConexionCorvanaBD& conexion = svc_.ConexionSesion();
+    api::CallContext llamada(contexto_, rest::CurrentSession(), rest::CurrentPeerAddress());
+    TConexionCorvanaBD& conexion = llamada.ConexionSesion();
     TIBQuery q(conexion.Database(), conexion.Transaction());
     q.SQL.Add("SELECT COUNT(*) AS N FROM RDB$DATABASE");
     q.Open();
@@ -39,7 +40,7 @@ class MetodosConexionSesion {
   }
 
  private:
-  TCorvanaSvc svc_;
+  TSvcContext& contexto_;
 };
 
 // User attachments to the database other than the one that asks.

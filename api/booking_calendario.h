@@ -1,0 +1,23 @@
+#pragma once
+// Booking site: the availability calendar of the date picker and the monthly
+// statistics. The calendar reads the business-object tables whatever the
+// generation. The statistics take years as decimal texts joined by "--" and
+// give per year twelve month figures: occupied room-nights, or the invoiced
+// total of the series `serie`. Each runs on the calling REST worker and keeps
+// nothing between calls.
+#include <string>
+
+#include "api/callcontext.h"
+
+namespace booking {
+
+std::string GetDatosCalendarioJSON(api::CallContext& llamada);
+std::string GetOcupacionMensual(api::CallContext& llamada, const std::string& anios);
+std::string GetOcupacionMensualJSON(api::CallContext& llamada, const std::string& anios);
+std::string GetFacturacionMensual(api::CallContext& llamada, const std::string& serie, const std::string& anios);
+std::string GetFacturacionMensualJSON(api::CallContext& llamada, const std::string& serie, const std::string& anios);
+
+}  // namespace booking
+
+// Registration of the calendar and statistics methods, called by RegisterCorvanaSvc.
+void RegisterBookingCalendario(api::ClaseServidor& cls);

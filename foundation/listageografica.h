@@ -1,0 +1,26 @@
+#pragma once
+// The geography masters as plain lists of codes and names (tables PAIS,
+// PROVINCIA and AUTONOMIA), for the selectors of the booking site: every row
+// by code, each value in its text form (a NULL reads ""). The address classes
+// of foundation/geografia.h are the objects; these are only their rows.
+//
+// Ownership: nothing is kept; each function runs one statement on the
+// caller's query (its database and transaction) and leaves it closed.
+// Database errors reach the caller. Threads: the caller's, with its query.
+#include <string>
+#include <vector>
+
+class TIBQuery;
+
+struct TFilaGeografica {
+  std::string codigo;
+  std::string nombre;
+  std::string pais;  // provinces only: the country's code
+};
+
+// PAIS_ and PAIS of every country.
+std::vector<TFilaGeografica> LeerFilasPaises(TIBQuery& q);
+// PROVINCIA_, PROVINCIA and PAIS_ of every province.
+std::vector<TFilaGeografica> LeerFilasProvincias(TIBQuery& q);
+// AUTONOMIA_ and AUTONOMIA of every autonomous region.
+std::vector<TFilaGeografica> LeerFilasAutonomias(TIBQuery& q);

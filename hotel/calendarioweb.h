@@ -1,0 +1,43 @@
+#pragma once
+// The availability calendar of the booking site's date picker, read from the
+// business-object tables whatever the schema generation: the days that cannot
+// be booked (full or unpriced), per room type the days it is full, the last
+// bookable day, and the lowest web price per room type and day. Days are
+// "yyyy-mm-dd" texts.
+//
+// Ownership: a plain value; Cargar runs its statements on the caller's query
+// (its database and transaction) and leaves it closed. Database errors reach
+// the caller. Threads: the caller's, with its query.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/datetime.h"
+
+class TIBQuery;
+
+class TCalendarioWeb {
+ public:
+  struct PrecioDia {
+    std::string tipo, dia, precio;  // the price in invariant decimal form, VAT included
+  };
+
+  // Reads the calendar from `hoy` on (one today for every statement and for
+  // the unpriced days, even across midnight).
+  void Cargar(TIBQuery& q, TDateTime hoy);
+
+  // Full and unpriced days together, by date; a day that is both is there twice.
+  std::vector<std::string> deshabilitados;
+  // Per room type (in code order) its full days.
+  std::vector<std::pair<std::string, std::vector<std::string>>> llenosPorTipo;
+  // The day after the last web price of a room type sold on the web; "" with none.
+  std::string fechaMax;
+  // By day, then room type.
+  std::vector<PrecioDia> precios;
+
+ private:
+  void CargarDiasLlenos(TIBQuery& q, TDateTime hoy);
+  void CargarLlenosPorTipo(TIBQuery& q, TDateTime hoy);
+  void CargarFechaMax(TIBQuery& q, TDateTime hoy);
+  void CargarPrecios(TIBQuery& q, TDateTime hoy);
+};
