@@ -156,7 +156,7 @@ std::string GetFacturacionMensualJSON(api::CallContext& llamada, const std::stri
 
 }  // namespace booking
 
-void RegisterBookingCalendario(api::ClaseServidor& cls) {
+void booking::RegisterBookingCalendario(api::ClaseServidor& cls) {
   cls.Method("GetDatosCalendarioJSON", &booking::GetDatosCalendarioJSON)
       .Method("GetOcupacionMensual", &booking::GetOcupacionMensual)
       .Method("GetOcupacionMensualJSON", &booking::GetOcupacionMensualJSON)

@@ -17,7 +17,7 @@ std::string GetOcupacionMensualJSON(api::CallContext& llamada, const std::string
 std::string GetFacturacionMensual(api::CallContext& llamada, const std::string& serie, const std::string& anios);
 std::string GetFacturacionMensualJSON(api::CallContext& llamada, const std::string& serie, const std::string& anios);
 
-}  // namespace booking
-
 // Registration of the calendar and statistics methods, called by RegisterCorvanaSvc.
 void RegisterBookingCalendario(api::ClaseServidor& cls);
+
+}  // namespace booking

@@ -77,6 +77,6 @@ int DescargarReservasChannelManagerWeb(api::CallContext& llamada) {
 
 }  // namespace booking
 
-void RegisterBookingChannel(api::ClaseServidor& cls) {
+void booking::RegisterBookingChannel(api::ClaseServidor& cls) {
   cls.Method("DescargarReservasChannelManagerWeb", &booking::DescargarReservasChannelManagerWeb);
 }

@@ -14,7 +14,7 @@ namespace booking {
 // Manager: ". Returns 0.
 int DescargarReservasChannelManagerWeb(api::CallContext& llamada);
 
-}  // namespace booking
-
 // Registration of the channel-manager download, called by RegisterCorvanaSvc.
 void RegisterBookingChannel(api::ClaseServidor& cls);
+
+}  // namespace booking

@@ -109,6 +109,6 @@ std::string GetDatosTarifaJSON(api::CallContext& llamada, const std::string& usT
 
 }  // namespace booking
 
-void RegisterBookingDatosTarifa(api::ClaseServidor& cls) {
+void booking::RegisterBookingDatosTarifa(api::ClaseServidor& cls) {
   cls.Method("GetDatosTarifa", &booking::GetDatosTarifa).Method("GetDatosTarifaJSON", &booking::GetDatosTarifaJSON);
 }

@@ -18,7 +18,7 @@ namespace booking {
 std::unique_ptr<TStringList> GetDatosTarifa(api::CallContext& llamada, const std::string& usTarifa);
 std::string GetDatosTarifaJSON(api::CallContext& llamada, const std::string& usTarifa);
 
-}  // namespace booking
-
 // Registration of the rate-data methods, called by RegisterCorvanaSvc.
 void RegisterBookingDatosTarifa(api::ClaseServidor& cls);
+
+}  // namespace booking

@@ -342,7 +342,7 @@ std::string GetHabitacionesNoLibres(api::CallContext& llamada, TDateTime f1, TDa
 
 }  // namespace booking
 
-void RegisterBookingHabitaciones(api::ClaseServidor& cls) {
+void booking::RegisterBookingHabitaciones(api::ClaseServidor& cls) {
   cls.Method("GetTiposHabitacion", &booking::GetTiposHabitacion)
       .Method("GetTiposHabitacionJSON", &booking::GetTiposHabitacionJSON)
       .Method("GetTiposHabitacionConLibresJSON", &booking::GetTiposHabitacionConLibresJSON)

@@ -42,7 +42,7 @@ std::string GetHabitacionesNoLibres(api::CallContext& llamada, TDateTime f1, TDa
 // (hotel/habitacioneslibresv4.h).
 THabitacionesWebV4 HabitacionesWebV4(TSvcContext& svc);
 
-}  // namespace booking
-
 // Registration of the room-type, free-room and room methods, called by RegisterCorvanaSvc.
 void RegisterBookingHabitaciones(api::ClaseServidor& cls);
+
+}  // namespace booking

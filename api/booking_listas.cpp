@@ -159,7 +159,7 @@ std::string GetAutonomiasJSON(api::CallContext& llamada) {
 
 }  // namespace booking
 
-void RegisterBookingListas(api::ClaseServidor& cls) {
+void booking::RegisterBookingListas(api::ClaseServidor& cls) {
   cls.Method("GetTiposDocumentosIdentidad", &booking::GetTiposDocumentosIdentidad)
       .Method("GetTiposDocumentosIdentidadJSON", &booking::GetTiposDocumentosIdentidadJSON)
       .Method("GetTiposTarjeta", &booking::GetTiposTarjeta)

@@ -24,7 +24,7 @@ std::string GetProvinciasJSON(api::CallContext& llamada);
 std::unique_ptr<TStringList> GetAutonomias(api::CallContext& llamada);
 std::string GetAutonomiasJSON(api::CallContext& llamada);
 
-}  // namespace booking
-
 // Registration of the fixed lists and geography, called by RegisterCorvanaSvc.
 void RegisterBookingListas(api::ClaseServidor& cls);
+
+}  // namespace booking

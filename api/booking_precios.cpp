@@ -355,7 +355,7 @@ std::string CalcularPrecioFinalDetalleJSON_V5(api::CallContext& llamada, const s
 
 // ---------------------------------------------------------------- registration
 
-void RegisterBookingPrecios(api::ClaseServidor& cls) {
+void booking::RegisterBookingPrecios(api::ClaseServidor& cls) {
   cls.Method("CalcularPrecioBaseDetalle", &booking::CalcularPrecioBaseDetalle)
       .Method("CalcularPrecioFinalDetalle", &booking::CalcularPrecioFinalDetalle)
       .Method("CalcularPrecioBaseDetalleJSON", &booking::CalcularPrecioBaseDetalleJSON)

@@ -43,7 +43,7 @@ std::string CalcularPrecioFinalDetalleJSON_V5(api::CallContext& llamada, const s
 // used by the saves and the billing.
 double PorcentajeIvaEstancia(TSvcContext& svc, TConexionLlamada& con);
 
-}  // namespace booking
-
 // Registration of the price methods, called by RegisterCorvanaSvc.
 void RegisterBookingPrecios(api::ClaseServidor& cls);
+
+}  // namespace booking

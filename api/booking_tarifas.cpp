@@ -139,7 +139,7 @@ double GetPrecioArticulo(TSvcContext& svc, TConexionLlamada& con, const std::str
 
 }  // namespace booking
 
-void RegisterBookingTarifas(api::ClaseServidor& cls) {
+void booking::RegisterBookingTarifas(api::ClaseServidor& cls) {
   cls.Method("GetRegimenes", &booking::GetRegimenes)
       .Method("GetRegimenesJSON", &booking::GetRegimenesJSON)
       .Method("GetTarifasWeb", &booking::GetTarifasWeb)

@@ -35,7 +35,7 @@ void GetGastosJSON_V5(TSvcContext& svc, TConexionLlamada& con, JsonText& j);
 // 0 returned.
 double GetPrecioArticulo(TSvcContext& svc, TConexionLlamada& con, const std::string& codigo);
 
-}  // namespace booking
-
 // Registration of the boards and web rates, called by RegisterCorvanaSvc.
 void RegisterBookingTarifas(api::ClaseServidor& cls);
+
+}  // namespace booking

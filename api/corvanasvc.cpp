@@ -29,13 +29,13 @@
 #include "platform/servicelog.h"
 
 void RegisterCorvanaSvc(api::ClaseServidor& cls) {
-  RegisterBookingListas(cls);
-  RegisterBookingTarifas(cls);
-  RegisterBookingCalendario(cls);
-  RegisterBookingPrecios(cls);
-  RegisterBookingDatosTarifa(cls);
-  RegisterBookingHabitaciones(cls);
-  RegisterBookingChannel(cls);
+  booking::RegisterBookingListas(cls);
+  booking::RegisterBookingTarifas(cls);
+  booking::RegisterBookingCalendario(cls);
+  booking::RegisterBookingPrecios(cls);
+  booking::RegisterBookingDatosTarifa(cls);
+  booking::RegisterBookingHabitaciones(cls);
+  booking::RegisterBookingChannel(cls);
   booking::RegisterBookingClientes(cls);
   booking::RegisterBookingReservasCliente(cls);
   booking::RegisterBookingModificar(cls);
