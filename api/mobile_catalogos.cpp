@@ -5,41 +5,42 @@
 #include "api/mobile_catalogos.h"
 
 #include <initializer_list>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "api/callcontext.h"
-#include "platform/rest/server.h"
 #include "api/mobile_frame.h"
 #include "api/mobile_json.h"
 #include "erp/receivables/conceptocartera.h"
+#include "foundation/listageografica.h"
 #include "foundation/svccontext.h"
+#include "hotel/configuracionmobile.h"
 #include "hotel/estadoreserva.h"
 #include "hotel/regimen.h"
 #include "hotel/tarifacorvana.h"
 #include "platform/db/ibx.h"
-#include "platform/db/statement.h"
 #include "platform/formats.h"
+#include "platform/rest/server.h"
 #include "platform/rest/session.h"
 #include "platform/servicelog.h"
 
 namespace {
 
-// Every row of the open query as an object of its columns, each as text.
-mobile::JSON FilasComoTexto(TIBQuery& q, std::initializer_list<const char*> columnas) {
-  mobile::JSON filas = mobile::JSON::array();
-  for (; !q.Eof(); q.Next()) {
+// Every row as an object of the app's column names, in the order given, each value as text.
+mobile::JSON Filas(const std::vector<TFilaGeografica>& filas,
+                   std::initializer_list<std::pair<const char*, std::string TFilaGeografica::*>> columnas) {
+  mobile::JSON json = mobile::JSON::array();
+  for (const TFilaGeografica& f : filas) {
     mobile::JSON fila = mobile::JSON::object();
-    for (const char* columna : columnas) fila[columna] = q.FieldByName(columna).AsString();
-    filas.push_back(std::move(fila));
+    for (const auto& [nombre, campo] : columnas) fila[nombre] = f.*campo;
+    json.push_back(std::move(fila));
   }
-  q.Close();
-  return filas;
+  return json;
 }
-
-// "1" when the setting holds exactly "TRUE" (a stored "True" is not).
-std::string UnoSiTrue(TIBQuery& q) { return q.FieldByName("OPTIONVALUE").AsString() == "TRUE" ? "1" : "0"; }
 
 // The frame of the two methods that leave `error` as the app sent it unless
 // the call fails.
@@ -96,12 +97,13 @@ rest::Json GetUbicacionesGeograficasJSONMobile(api::CallContext& llamada, std::s
   mobile::JSON ubicaciones = mobile::JSON::object();
   MarcoConservandoError(llamada, "GetUbicacionesGeograficasJSONMobile", error, [&](IModuloDatosSesion& modulo) {
     TIBQuery& q = modulo.GetQuery();
-    OpenSQL(q, {"SELECT PAIS_,PAIS FROM PAIS", "ORDER BY PAIS ASC"});
-    ubicaciones["PAISES"] = FilasComoTexto(q, {"PAIS_", "PAIS"});
-    OpenSQL(q, {"SELECT AUTONOMIA_,PAIS_,AUTONOMIA FROM AUTONOMIA", "ORDER BY AUTONOMIA ASC"});
-    ubicaciones["AUTONOMIAS"] = FilasComoTexto(q, {"AUTONOMIA_", "PAIS_", "AUTONOMIA"});
-    OpenSQL(q, {"SELECT PROVINCIA_,PAIS_,AUTONOMIA_,PROVINCIA FROM PROVINCIA", "ORDER BY PROVINCIA ASC"});
-    ubicaciones["PROVINCIAS"] = FilasComoTexto(q, {"PROVINCIA_", "PAIS_", "AUTONOMIA_", "PROVINCIA"});
+    using F = TFilaGeografica;
+    ubicaciones["PAISES"] = Filas(LeerPaisesPorNombre(q), {{"PAIS_", &F::codigo}, {"PAIS", &F::nombre}});
+    ubicaciones["AUTONOMIAS"] = Filas(LeerAutonomiasPorNombre(q),
+                                      {{"AUTONOMIA_", &F::codigo}, {"PAIS_", &F::pais}, {"AUTONOMIA", &F::nombre}});
+    ubicaciones["PROVINCIAS"] =
+        Filas(LeerProvinciasPorNombre(q), {{"PROVINCIA_", &F::codigo}, {"PAIS_", &F::pais},
+                                           {"AUTONOMIA_", &F::autonomia}, {"PROVINCIA", &F::nombre}});
     llamada.Svc().EscribirLog(kLogInfo, "Corvana Mobile. Obtenidas ubicaciones geográficas correctamente");
   });
   return ubicaciones;
@@ -111,16 +113,8 @@ rest::Json GetConceptosCarteraJSONMobile(api::CallContext& llamada, std::string&
   mobile::JSON conceptos = mobile::JSON::array();
   mobile::EjecutarMarco(llamada, mobile::TextosDe("GetConceptosCarteraJSONMobile"), error,
                         [&](IModuloDatosSesion& modulo) {
-                          TIBQuery& q = modulo.GetQuery();
-                          OpenSQL(q, {"SELECT CONCEPTO_, TIPO_, DESCRIPCION, PARTIDA, CONTRAPARTIDA from "
-                                      "CONCEPTOCARTERA",
-                                      "WHERE TIPO_ = 'C'"});
-                          for (; !q.Eof(); q.Next()) {
-                            TConceptoCarteraCliente concepto;
-                            concepto.CargarDeDataSet(q);
-                            conceptos.push_back(mobile::ConceptoCarteraAJSON(concepto));
-                          }
-                          q.Close();
+                          for (const auto& concepto : LeerConceptosCobro(modulo.GetQuery()))
+                            conceptos.push_back(mobile::ConceptoCarteraAJSON(*concepto));
                           llamada.Svc().EscribirLog(
                               kLogInfo, "Devueltos " + IntToStr(int32_t(conceptos.size())) + " conceptos de cartera.");
                         });
@@ -133,17 +127,13 @@ rest::Json GetEstadosReservaJSONMobile(api::CallContext& llamada, std::string& e
       [&](IModuloDatosSesion& modulo) {
         TIBQuery& q = modulo.GetQuery();
         // The state the app offers for a new booking; none when the setting is missing.
-        OpenSQL(q, {"SELECT r.OPTIONVALUE", "FROM CONFIG r",
-                    "where SECTION='CorvanaWS' and OPTIONNAME='EstadoResHotelMobile'"});
-        const bool hayDefecto = !q.Eof();
-        const std::string defecto = hayDefecto ? q.FieldByName("OPTIONVALUE").AsString() : std::string();
-        q.Close();
+        const std::optional<std::string> defecto = EstadoReservaMobile(q);
         TConjuntoEstadosReserva conjunto;
         conjunto.Cargar(q);
         for (int32_t i = 0; i < conjunto.GetNumElementos(); ++i) {
           TEstadoReserva& estado = *conjunto.GetElemento(i);
           mobile::JSON e = mobile::EstadoReservaAJSON(estado);
-          if (hayDefecto && estado.ESTADORESERVA_ == defecto) e["DEF_MOBILE"] = "1";
+          if (defecto && estado.ESTADORESERVA_ == *defecto) e["DEF_MOBILE"] = "1";
           estados.push_back(std::move(e));
         }
         llamada.Svc().EscribirLog(kLogInfo, "Devueltos " + IntToStr(conjunto.GetNumElementos()) + " estados de reserva.");
@@ -156,43 +146,17 @@ bool Conectado(api::CallContext& /*llamada*/) { return true; }
 rest::Json GetConfiguracionCorvana(api::CallContext& llamada, std::string& error) {
   mobile::JSON configuracion = mobile::JSON::object();
   MarcoConservandoError(llamada, "GetConfiguracionCorvana", error, [&](IModuloDatosSesion& modulo) {
-    TIBQuery& q = modulo.GetQuery();
-    // Each key only when its setting has a row; the first row counts.
-    auto poner = [&](const char* clave, SqlLines lineas, std::string (*valor)(TIBQuery&)) {
-      OpenSQL(q, lineas);
-      if (!q.Eof()) configuracion[clave] = valor(q);
-      q.Close();
-    };
-    auto texto = [](TIBQuery& c) { return c.FieldByName("OPTIONVALUE").AsString(); };
-    poner("REGIMENDEFECTO",
-          {"SELECT r.OPTIONNAME, r.OPTIONVALUE", "FROM CONFIG r", "WHERE UPPER(OPTIONNAME)='REGIMENDEFECTO'"}, texto);
+    const TConfiguracionMobile c = TConfiguracionMobile::Leer(modulo.GetQuery());
+    auto uno = [](bool si) { return std::string(si ? "1" : "0"); };
+    if (c.regimenDefecto) configuracion["REGIMENDEFECTO"] = *c.regimenDefecto;
     // The percentage of the VAT code the setting names; empty without a VAT row.
-    poner("IVAESTANCIA",
-          {"SELECT r.OPTIONNAME, r.OPTIONVALUE,IVA.IVA", "FROM CONFIG r", "LEFT JOIN IVA IVA ON R.OPTIONVALUE=IVA.IVA_",
-           "WHERE UPPER(OPTIONNAME)='IVAESTANCIA'"},
-          [](TIBQuery& c) {
-            const TField& iva = c.FieldByName("IVA");
-            return iva.IsNull() ? std::string() : FloatToStr(iva.AsFloat());
-          });
-    poner("PERMITIR_INCUMPLIR",
-          {"SELECT r.OPTIONNAME, r.OPTIONVALUE", "FROM CONFIG r", "WHERE UPPER(OPTIONNAME)='PERMITIRINCUMPLIRTARIFA'"},
-          UnoSiTrue);
-    poner("CONCEPTOCOBRO_DEFECTO",
-          {"SELECT r.OPTIONNAME, r.OPTIONVALUE", "FROM CONFIG r",
-           "WHERE UPPER(OPTIONNAME)='CONCEPTOCOBRO' and UPPER(SECTION)='VENTAS'"},
-          texto);
-    poner("CHANNELMANAGERACTIVO",
-          {"SELECT r.OPTIONNAME,r.OPTIONVALUE", "FROM CONFIG r",
-           "WHERE UPPER(OPTIONNAME)='CHANNELMANAGERACTIVO' and UPPER(SECTION)='CORVANA'"},
-          UnoSiTrue);
-    poner("INCREMENTARDISPONIBILIDAD",
-          {"SELECT r.OPTIONNAME,r.OPTIONVALUE", "FROM CONFIG r",
-           "WHERE UPPER(OPTIONNAME)='INCREMENTARDISPONIBILIDAD' and UPPER(SECTION)='CHANNELMANAGER'"},
-          texto);
-    OpenSQL(q, {"SELECT TARIFAHOTEL_ FROM TARIFA_HOTEL"});
+    if (c.hayIvaEstancia) configuracion["IVAESTANCIA"] = c.ivaEstancia ? FloatToStr(*c.ivaEstancia) : std::string();
+    if (c.permitirIncumplir) configuracion["PERMITIR_INCUMPLIR"] = uno(*c.permitirIncumplir);
+    if (c.conceptoCobro) configuracion["CONCEPTOCOBRO_DEFECTO"] = *c.conceptoCobro;
+    if (c.channelActivo) configuracion["CHANNELMANAGERACTIVO"] = uno(*c.channelActivo);
+    if (c.incrementarDisponibilidad) configuracion["INCREMENTARDISPONIBILIDAD"] = *c.incrementarDisponibilidad;
     mobile::JSON tarifas = mobile::JSON::array();
-    for (; !q.Eof(); q.Next()) tarifas.push_back({{"CODIGO", q.FieldByName("TARIFAHOTEL_").AsString()}});
-    q.Close();
+    for (const std::string& codigo : c.tarifas) tarifas.push_back({{"CODIGO", codigo}});
     configuracion["TARIFAS"] = std::move(tarifas);
     llamada.Svc().EscribirLog(kLogInfo, "Corvana Mobile. Obtenida la configuración inicial correctamente.");
   });

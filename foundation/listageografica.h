@@ -15,7 +15,8 @@ class TIBQuery;
 struct TFilaGeografica {
   std::string codigo;
   std::string nombre;
-  std::string pais;  // provinces only: the country's code
+  std::string pais;       // provinces (and autonomies by name): the country's code
+  std::string autonomia;  // provinces by name: the autonomy's code
 };
 
 // PAIS_ and PAIS of every country.
@@ -24,3 +25,10 @@ std::vector<TFilaGeografica> LeerFilasPaises(TIBQuery& q);
 std::vector<TFilaGeografica> LeerFilasProvincias(TIBQuery& q);
 // AUTONOMIA_ and AUTONOMIA of every autonomous region.
 std::vector<TFilaGeografica> LeerFilasAutonomias(TIBQuery& q);
+
+// The same masters ordered by name, as the staff app lists them: countries
+// (code, name), autonomies (code, name, country), provinces (code, name,
+// country, autonomy).
+std::vector<TFilaGeografica> LeerPaisesPorNombre(TIBQuery& q);
+std::vector<TFilaGeografica> LeerAutonomiasPorNombre(TIBQuery& q);
+std::vector<TFilaGeografica> LeerProvinciasPorNombre(TIBQuery& q);

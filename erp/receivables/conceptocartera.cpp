@@ -1,5 +1,6 @@
 #include "erp/receivables/conceptocartera.h"
 
+#include "foundation/cargarlista.h"
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
 
@@ -109,3 +110,10 @@ TConceptoCarteraCliente::TConceptoCarteraCliente()
 
 TConceptoCarteraProveedor::TConceptoCarteraProveedor()
     : TConceptoCartera('P', 'D', "Concepto Cartera Proveedor", "CCARPR") {}
+
+std::vector<std::unique_ptr<TConceptoCarteraCliente>> LeerConceptosCobro(TIBQuery& q) {
+  std::vector<std::unique_ptr<TConceptoCarteraCliente>> conceptos;
+  CargarLista(q, conceptos,
+              {"SELECT CONCEPTO_, TIPO_, DESCRIPCION, PARTIDA, CONTRAPARTIDA from CONCEPTOCARTERA", "WHERE TIPO_ = 'C'"});
+  return conceptos;
+}

@@ -11,7 +11,9 @@
 // plain values only.
 // Threads: one thread at a time, like the caller's query or statement.
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/objetogestion.h"
 
@@ -67,6 +69,10 @@ class TConceptoCarteraCliente final : public TConceptoCartera {
  public:
   TConceptoCarteraCliente();
 };
+
+// Every customer concept (TIPO_ 'C'), in the table's order, read on the
+// caller's query and left closed.
+std::vector<std::unique_ptr<TConceptoCarteraCliente>> LeerConceptosCobro(TIBQuery& q);
 
 // Supplier concepts: TIPO_ 'P', amounts on DEBE by default.
 class TConceptoCarteraProveedor final : public TConceptoCartera {
