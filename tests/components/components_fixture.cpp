@@ -83,3 +83,12 @@ std::string HexBytes(const std::string& bytes) {
   }
   return out;
 }
+
+std::string ErrorOf(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return "(no error)";
+}

@@ -4,6 +4,7 @@
 // product sub-folder, removed afterwards.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 class DataFolderTest : public ::testing::Test {
@@ -29,3 +30,5 @@ std::string ReadWholeFile(const std::string& path);
 void WriteWholeFile(const std::string& path, const std::string& bytes);
 // The bytes as "1F 24 03" (for readable failures).
 std::string HexBytes(const std::string& bytes);
+// The message of what the call raises; "(no error)" when it returns.
+std::string ErrorOf(const std::function<void()>& call);
