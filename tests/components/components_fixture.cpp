@@ -1,6 +1,7 @@
 #include "components_fixture.h"
 
 #include <unistd.h>
+#include <zip.h>
 
 #include <atomic>
 #include <cstdio>
@@ -91,4 +92,15 @@ std::string ErrorOf(const std::function<void()>& call) {
     return e.what();
   }
   return "(no error)";
+}
+
+void WriteZip(const std::string& path, const std::map<std::string, std::string>& entries) {
+  int err = 0;
+  zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+  if (!z) throw std::runtime_error("zip_open failed for " + path);
+  for (const auto& [name, content] : entries) {
+    zip_source_t* src = zip_source_buffer(z, content.data(), content.size(), 0);
+    if (zip_file_add(z, name.c_str(), src, ZIP_FL_OVERWRITE) < 0) throw std::runtime_error("zip_file_add failed");
+  }
+  if (zip_close(z) != 0) throw std::runtime_error("zip_close failed for " + path);
 }

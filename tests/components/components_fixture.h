@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 
 class DataFolderTest : public ::testing::Test {
@@ -32,3 +33,5 @@ void WriteWholeFile(const std::string& path, const std::string& bytes);
 std::string HexBytes(const std::string& bytes);
 // The message of what the call raises; "(no error)" when it returns.
 std::string ErrorOf(const std::function<void()>& call);
+// A zip archive holding the given entries (name → bytes).
+void WriteZip(const std::string& path, const std::map<std::string, std::string>& entries);
