@@ -260,15 +260,18 @@ void TReportCatalog::AddReportButton(TSetTouchBtn& grid, const std::string& path
 
 void TReportCatalog::PlaceGrids() {
   if (OwnerPanelCategories) categories_->Arrange();
-  for (int i = 0; i < categories_->Count; ++i)
-    if (OwnerPanelReports) categories_->GetButton(i)->Children->Arrange();
+  // Entries without a report grid are the category grid's navigation buttons.
+  auto reportsOf = [this](int i) { return i >= 0 && i < categories_->Count ? categories_->GetButton(i)->Children.get() : nullptr; };
+  if (OwnerPanelReports)
+    for (int i = 0; i < categories_->Count; ++i)
+      if (TSetTouchBtn* grid = reportsOf(i)) grid->Arrange();
   if (!OwnerPanelCategories) return;
   categories_->ShowPage(0);
   if (categories_->Count == 0) return;
   const int restore = categories_->RestoreIndex;
-  TSetTouchBtn& first = *categories_->GetButton(restore >= 0 && restore < categories_->Count ? restore : 0)->Children;
-  if (OwnerPanelReports && first.Count > 0) first.ShowPage(0);
-  if (restore >= 0 && restore < categories_->Count) categories_->SelectIndex(restore);
+  TSetTouchBtn* shown = reportsOf(restore >= 0 ? restore : 0);
+  if (OwnerPanelReports && shown && shown->Count > 0) shown->ShowPage(0);
+  if (restore >= 0 && shown) categories_->SelectIndex(restore);
 }
 
 void TReportCatalog::GetReports() {
@@ -298,7 +301,7 @@ void TReportCatalog::GetReports() {
 
 void TReportCatalog::FBtnCategClick(QObject*) {
   TTouchBtn* selected = categories_->Selected;
-  if (!StatusPanel || !selected) return;
+  if (!StatusPanel || !selected || !selected->Children) return;
   StatusPanel->setText(QString::fromStdString(Format("Mostrando %i informe(s) de la categoría '%s'",
                                                      selected->Children->RealCount(), selected->Caption)));
 }

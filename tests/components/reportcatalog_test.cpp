@@ -132,6 +132,20 @@ TEST_F(CatalogTest, GroupsBySubjectInCategoryOrder) {
   EXPECT_FALSE(Grid().GetButton(3)->Children->GetButton(1)->Control->isHidden());
 }
 
+TEST_F(CatalogTest, MoreCategoriesThanOnePage) {
+  catalog.SetCategoriesCols(3);
+  catalog.SetCategoriesRows(0);  // stored as 1
+  catalog.SetReportsCols(1);
+  catalog.SetReportsRows(3);
+  Load();
+  EXPECT_EQ(catalog.CategoriesRows(), 1);
+  EXPECT_EQ(CategoryCaptions(), (std::vector<std::string>{"SIN CATEGORÍA", "Otros", "Next", "Prev", "Caja", "Ventas"}));
+  Grid().GetButton(2)->Control->click();
+  EXPECT_EQ(Grid().Page, 1);
+  Grid().GetButton(5)->Control->click();
+  EXPECT_EQ(status.text().toStdString(), "Mostrando 2 informe(s) de la categoría 'Ventas'");
+}
+
 TEST_F(CatalogTest, SearchTextFiltersOnEveryProperty) {
   Load();
   struct Case {
