@@ -2,15 +2,19 @@
 # program entry and the entries of small tools in tools/ folders excluded).
 # New files are picked up at the next build. A folder with no sources yet (or
 # none at all) gives a library of cmake/empty.cpp, so that its link rules can
-# be set before its code exists.
+# be set before its code exists. EXCLUDE names sub-folders (relative to the
+# source root) whose sources belong to another target.
 function(corvana_library name)
-  cmake_parse_arguments(ARG "" "" "DIRS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DIRS;EXCLUDE" ${ARGN})
   set(srcs)
   foreach(dir ${ARG_DIRS})
     file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
     list(FILTER found EXCLUDE REGEX "/main/main\\.cpp$")
     list(FILTER found EXCLUDE REGEX "/tools/[^/]+\\.cpp$")
     list(APPEND srcs ${found})
+  endforeach()
+  foreach(sub ${ARG_EXCLUDE})
+    list(FILTER srcs EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/${sub}/")
   endforeach()
   if(srcs)
     add_library(${name} STATIC ${srcs})

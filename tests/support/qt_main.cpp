@@ -1,0 +1,23 @@
+// main() of the test programs of the Qt widgets: GoogleTest inside a
+// QApplication, or a registered child entry when started as
+// "--child NAME ARGS..." (see child_process.h), as test_main.cpp does.
+// Without a display Qt aborts, and ctest lists the tests without their
+// environment: so the offscreen platform is chosen here when none is set.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "support/child_process.h"
+
+int main(int argc, char** argv) {
+  if (argc >= 3 && std::string(argv[1]) == "--child") {
+    return testsupport::RunChildEntry(argv[2], std::vector<std::string>(argv + 3, argv + argc));
+  }
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  testing::InitGoogleTest(&argc, argv);
+  QApplication app(argc, argv);
+  return RUN_ALL_TESTS();
+}
