@@ -81,7 +81,7 @@ void TCalendarioWeb::Cargar(TIBQuery& q, TDateTime hoy) {
 // The booked web room-nights from today: a reservation line's night (its stay
 // price of that day) of a reservation not cancelled, on a room type sold on
 // the web or on a web room, counted per room type and day (in type and day
-// order); the line's departure bounds the walk by its index. Then, with the
+// order), the nights from today found by their day's index. Then, with the
 // blocks and rooms read once:
 // - the hotel is full on a day with booked nights when they and the blocked
 //   web rooms of the day reach its web rooms (a room is a web room by its own
@@ -101,7 +101,7 @@ void TCalendarioWeb::CargarDiasLlenos(TIBQuery& q, TDateTime hoy) {
            "RES.RESERVAHOTEL_=DRH.RESERVAHOTEL_",
            "INNER JOIN TIPOHABITACION TH ON TH.TIPOHABITACION_=DRH.TIPOHABITACION_",
            "LEFT JOIN HABITACION H ON DRH.HABITACION_=H.HABITACION_",
-           "WHERE DRH.FECHAOUT_DETALLE>:HOY AND DRP.DIA>=:HOY AND RES.ANULADA='N'",
+           "WHERE DRP.DIA>=:HOY AND RES.ANULADA='N'",
            "AND (TH.TIPOVENTAENWEB='S' OR H.HABVENTAENWEB='S')",
            "GROUP BY TH.TIPOHABITACION_, DRP.DIA", "ORDER BY TH.TIPOHABITACION_, DRP.DIA"},
           {{"HOY", SqlDate{hoy}}});
