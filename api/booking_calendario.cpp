@@ -132,9 +132,7 @@ std::string CalendarioJson(const TCalendarioWeb& c) {
 std::string GetDatosCalendarioJSON(api::CallContext& llamada) {
   static constexpr api::Marco kMarco = MarcoLectura("GetDatosCalendarioJSON", "Error leyendo el calendario");
   return Leer(llamada, kMarco, [](api::Trabajo& t) {
-    TCalendarioWeb calendario;
-    calendario.Cargar(t.Propia().QueryGeneral, Date());
-    return CalendarioJson(calendario);
+    return CalendarioJson(*CalendarioWeb(t.Propia().QueryGeneral, Date()));
   });
 }
 

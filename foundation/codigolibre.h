@@ -26,3 +26,22 @@ int32_t InsertarConCodigoLibre(const std::function<int32_t(int32_t desde)>& codi
 // neither stop the walk at 1 nor push it past a free code.
 class TIBQuery;
 int32_t PrimerCodigoLibreDesde(TIBQuery& q, const char* select, int32_t desde);
+
+// A table's codes: its integer key column (no two rows share a code). Both
+// names come from fixed texts in the code.
+struct TCodigosEnUso {
+  const char* tabla;
+  const char* columna;
+};
+
+// What the first-gap walk (FirstFreeNumber, from 1 up to `limite`) answers
+// over every code of the table in ascending order, without fetching the
+// codes: one COUNT and MAX answer a table without gaps (the next code is one
+// past the last), and otherwise the same walk runs inside the engine. As in
+// the walk, each code below 1 (0 and negative ones) moves the answer on by
+// one, so with such codes the answer can be past a free code.
+int32_t PrimerCodigoLibre(TIBQuery& q, const TCodigosEnUso& codigos, int32_t limite);
+
+// The same over the codes above `tomado` only, from tomado + 1: the first
+// free code above a code another writer took.
+int32_t PrimerCodigoLibreSobre(TIBQuery& q, const TCodigosEnUso& codigos, int32_t tomado, int32_t limite);

@@ -33,7 +33,8 @@ int TDetalleReservaHotel::AsignarHabitacion(TIBQuery& query) {
   // for the line's room type in its transaction before this search, so that
   // two saves cannot pick the same free room.
   Habitacion->Limpiar();
-  // A block without a room blocks no room: the NULL would otherwise make the
+  // A room out of order (DISPONIBLE 'N') is never given. A block without a
+  // room blocks no room: the NULL would otherwise make the
   // NOT IN unknown for every room and no room would ever be free.
   SetSQL(query, {"SELECT *",
                  "FROM HABITACION H JOIN TIPOHABITACION T ON H.TIPOHABITACION_=T.TIPOHABITACION_ ",
@@ -46,7 +47,7 @@ int TDetalleReservaHotel::AsignarHabitacion(TIBQuery& query) {
                  "AND HABITACION_ NOT IN ",
                  "(SELECT DISTINCT B.HABITACION_ FROM BLOQUEO_HABITACION B ",
                  "WHERE B.HABITACION_ IS NOT NULL AND (B.FECHA_INI<:f2 AND B.FECHA_FIN>:f1))",
-                 "AND (H.FECHABAJA IS NULL OR H.FECHABAJA>:f2)",
+                 "AND (H.FECHABAJA IS NULL OR H.FECHABAJA>:f2) AND H.DISPONIBLE IS DISTINCT FROM 'N'",
                  "ORDER BY H.habitacion_ ASC;"});
   BindParams(query, {{"tipohabitacion_", TipoHabitacion->TIPOHABITACION_},
                      {"f1", SqlTimeStamp{FECHAIN_DETALLE}},

@@ -1,6 +1,11 @@
 #include "hotel/calendarioweb.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
 #include <set>
 
 #include "foundation/stringsutils.h"
@@ -11,32 +16,55 @@
 namespace {
 
 std::string Dia(TDateTime d) { return FormatDateTime("yyyy-mm-dd", d); }
-
-// Lines shared by the hotel's and the room types' full days: a reservation
-// line's night (its stay price of that day) of a reservation not cancelled,
-// on a room type sold on the web or on a web room; the select list's count
-// adds the blocked web rooms of that night (a block covers FECHA_INI up to the
-// day before FECHA_FIN; a room is a web room by its own flag or its type's).
-const char* const kBloqueosWebDelDia =
-    "(select count(*) from bloqueo_habitacion b \n"
-    "inner join habitacion h on b.HABITACION_=h.HABITACION_ \n"
-    "inner join TIPOHABITACION t on t.tipohabitacion_=h.TIPOHABITACION_\n"
-    "where b.FECHA_INI<=drp.dia and b.FECHA_FIN>drp.DIA\n"
-    "and (h.HABVENTAENWEB='S' or t.TIPOVENTAENWEB='S')) \n"
-    "AS CANT_HABS";
-const char* const kNochesOcupadasWeb =
-    "FROM DETALLERESERVA_PRECIODIAEST DRP\n"
-    "INNER JOIN DETALLERESERVA_HOTEL DRH ON DRH.TIPO_=DRP.TIPO_ AND DRH.SERIE_=DRP.SERIE_ AND "
-    "DRH.RESERVAHOTEL_=DRP.RESERVAHOTEL_ AND DRH.NUMERO_DETALLE_=DRP.NUMERO_DETALLE_\n"
-    "INNER JOIN RESERVA_HOTEL RES ON RES.TIPO_=DRP.TIPO_ AND RES.SERIE_=DRP.SERIE_ AND "
-    "RES.RESERVAHOTEL_=DRP.RESERVAHOTEL_\n"
-    "INNER JOIN TIPOHABITACION TH ON TH.TIPOHABITACION_=DRH.TIPOHABITACION_\n"
-    "LEFT JOIN HABITACION H ON DRH.HABITACION_=H.HABITACION_\n"
-    "where dia>= :HOY AND RES.ANULADA='N' AND (TH.TIPOVENTAENWEB='S' OR H.HABVENTAENWEB='S')";
+int NumeroDia(TDateTime d) { return int(std::floor(d.Val)); }
 
 // A room type is sold on the web by its own flag or by one of its rooms'.
 const char* const kTipoVendidoEnWeb =
     "(TH.TIPOVENTAENWEB='S' OR TH.TIPOHABITACION_ IN (SELECT TIPOHABITACION_ FROM HABITACION WHERE HABVENTAENWEB='S'))";
+
+// Rooms per type, and how many of them count as web rooms (their own flag or
+// their type's).
+struct Habitaciones {
+  std::map<std::string, int> porTipo;
+  int web = 0;
+};
+Habitaciones LeerHabitaciones(TIBQuery& q) {
+  OpenSQL(q, {"SELECT H.TIPOHABITACION_, COUNT(*) AS HABS,",
+              "SUM(IIF(H.HABVENTAENWEB='S' OR T.TIPOVENTAENWEB='S', 1, 0)) AS WEB",
+              "FROM HABITACION H LEFT JOIN TIPOHABITACION T ON T.TIPOHABITACION_=H.TIPOHABITACION_",
+              "GROUP BY H.TIPOHABITACION_"});
+  Habitaciones h;
+  for (; !q.Eof(); q.Next()) {
+    if (!q.FieldByName("TIPOHABITACION_").IsNull())
+      h.porTipo[q.FieldByName("TIPOHABITACION_").AsString()] = q.FieldByName("HABS").AsInteger();
+    h.web += q.FieldByName("WEB").AsInteger();
+  }
+  q.Close();
+  return h;
+}
+
+// A block of a room over the nights [ini, fin); web when its room is a web
+// room of an existing type.
+struct Bloqueo {
+  std::string tipo;
+  int ini, fin;
+  bool web;
+  bool Cubre(int dia) const { return ini <= dia && dia < fin; }
+};
+std::vector<Bloqueo> LeerBloqueos(TIBQuery& q, TDateTime hoy) {
+  OpenSQL(q, {"SELECT H.TIPOHABITACION_, B.FECHA_INI, B.FECHA_FIN,",
+              "IIF(T.TIPOHABITACION_ IS NOT NULL AND (H.HABVENTAENWEB='S' OR T.TIPOVENTAENWEB='S'), 1, 0) AS WEB",
+              "FROM BLOQUEO_HABITACION B JOIN HABITACION H ON B.HABITACION_=H.HABITACION_",
+              "LEFT JOIN TIPOHABITACION T ON T.TIPOHABITACION_=H.TIPOHABITACION_",
+              "WHERE B.FECHA_FIN>:HOY AND B.FECHA_INI IS NOT NULL"},
+          {{"HOY", SqlDate{hoy}}});
+  std::vector<Bloqueo> bloqueos;
+  for (; !q.Eof(); q.Next())
+    bloqueos.push_back({q.FieldByName("TIPOHABITACION_").AsString(), NumeroDia(q.FieldByName("FECHA_INI").AsDateTime()),
+                        NumeroDia(q.FieldByName("FECHA_FIN").AsDateTime()), q.FieldByName("WEB").AsInteger() == 1});
+  q.Close();
+  return bloqueos;
+}
 
 }  // namespace
 
@@ -46,68 +74,64 @@ void TCalendarioWeb::Cargar(TIBQuery& q, TDateTime hoy) {
   fechaMax.clear();
   precios.clear();
   CargarDiasLlenos(q, hoy);
-  CargarLlenosPorTipo(q, hoy);
-  CargarFechaMax(q, hoy);
   CargarPrecios(q, hoy);
   std::stable_sort(deshabilitados.begin(), deshabilitados.end());
 }
 
-// Days on which the occupied and blocked rooms reach the larger of the number
-// of web room types and the number of web rooms. Blocks only add to days that
-// have at least one occupied room-night.
+// The booked web room-nights from today: a reservation line's night (its stay
+// price of that day) of a reservation not cancelled, on a room type sold on
+// the web or on a web room, counted per room type and day (in type and day
+// order), the nights from today found by their day's index. Then, with the
+// blocks and rooms read once:
+// - the hotel is full on a day with booked nights when they and the blocked
+//   web rooms of the day reach its web rooms (a room is a web room by its own
+//   flag or its type's);
+// - a room type is full on such a day when its booked nights and its blocked
+//   rooms (web or not) reach all its rooms.
+// Blocks only add to days that have at least one booked night.
 void TCalendarioWeb::CargarDiasLlenos(TIBQuery& q, TDateTime hoy) {
+  const Habitaciones habitaciones = LeerHabitaciones(q);
+  const std::vector<Bloqueo> bloqueos = LeerBloqueos(q, hoy);
   OpenSQL(q,
-          {"SELECT DRP.DIA,count(*)+", kBloqueosWebDelDia, kNochesOcupadasWeb, "group by DRP.DIA",
-           "having count(*)+(select count(*) from bloqueo_habitacion b inner join habitacion h on "
-           "b.HABITACION_=h.HABITACION_ inner join TIPOHABITACION t on "
-           "t.tipohabitacion_=h.TIPOHABITACION_ where b.FECHA_INI<=drp.dia and b.FECHA_FIN>drp.DIA and "
-           "(h.HABVENTAENWEB='S' or t.TIPOVENTAENWEB='S'))",
-           ">= (SELECT MAX(CONT) FROM(", "SELECT COUNT(*) AS CONT FROM TIPOHABITACION TH WHERE TH.TIPOVENTAENWEB='S'",
-           "UNION", "SELECT COUNT(*) AS CONT FROM HABITACION H WHERE H.HABVENTAENWEB='S')", ")"},
+          {"SELECT TH.TIPOHABITACION_, DRP.DIA, COUNT(*) AS NOCHES",
+           "FROM DETALLERESERVA_HOTEL DRH",
+           "INNER JOIN DETALLERESERVA_PRECIODIAEST DRP ON DRP.TIPO_=DRH.TIPO_ AND DRP.SERIE_=DRH.SERIE_ AND "
+           "DRP.RESERVAHOTEL_=DRH.RESERVAHOTEL_ AND DRP.NUMERO_DETALLE_=DRH.NUMERO_DETALLE_",
+           "INNER JOIN RESERVA_HOTEL RES ON RES.TIPO_=DRH.TIPO_ AND RES.SERIE_=DRH.SERIE_ AND "
+           "RES.RESERVAHOTEL_=DRH.RESERVAHOTEL_",
+           "INNER JOIN TIPOHABITACION TH ON TH.TIPOHABITACION_=DRH.TIPOHABITACION_",
+           "LEFT JOIN HABITACION H ON DRH.HABITACION_=H.HABITACION_",
+           "WHERE DRP.DIA>=:HOY AND RES.ANULADA='N'",
+           "AND (TH.TIPOVENTAENWEB='S' OR H.HABVENTAENWEB='S')",
+           "GROUP BY TH.TIPOHABITACION_, DRP.DIA", "ORDER BY TH.TIPOHABITACION_, DRP.DIA"},
           {{"HOY", SqlDate{hoy}}});
-  for (; !q.Eof(); q.Next()) deshabilitados.push_back(Dia(q.FieldByName("DIA").AsDateTime()));
-  q.Close();
-}
-
-// Per room type, the days on which its occupied and blocked rooms (web or
-// not) reach all its rooms. Ordered by type so that each type's days come
-// together.
-void TCalendarioWeb::CargarLlenosPorTipo(TIBQuery& q, TDateTime hoy) {
-  OpenSQL(q,
-          {"SELECT th.tipohabitacion_,DRP.DIA,count(*)+", kBloqueosWebDelDia, kNochesOcupadasWeb,
-           "group by th.tipohabitacion_,DRP.DIA",
-           "having count(*)+(select count(*) from bloqueo_habitacion b2 inner join habitacion h2 on "
-           "b2.HABITACION_=h2.HABITACION_ ",
-           "where b2.FECHA_INI<=drp.dia and b2.FECHA_FIN>drp.DIA and "
-           "h2.tipohabitacion_=th.tipohabitacion_ )",
-           ">= (SELECT COUNT(*) AS CONT FROM HABITACION TH2 WHERE "
-           "th2.tipohabitacion_=th.tipohabitacion_)",
-           "order by th.tipohabitacion_, DRP.DIA"},
-          {{"HOY", SqlDate{hoy}}});
+  std::map<int, int> nochesHotel;  // by day
   for (; !q.Eof(); q.Next()) {
     const std::string tipo = q.FieldByName("TIPOHABITACION_").AsString();
+    const int dia = NumeroDia(q.FieldByName("DIA").AsDateTime());
+    const int noches = q.FieldByName("NOCHES").AsInteger();
+    nochesHotel[dia] += noches;
+    int bloqueadas = 0;
+    for (const Bloqueo& b : bloqueos) bloqueadas += b.tipo == tipo && b.Cubre(dia) ? 1 : 0;
+    const auto habs = habitaciones.porTipo.find(tipo);
+    if (noches + bloqueadas < (habs == habitaciones.porTipo.end() ? 0 : habs->second)) continue;
     if (llenosPorTipo.empty() || llenosPorTipo.back().first != tipo)
       llenosPorTipo.emplace_back(tipo, std::vector<std::string>());
-    llenosPorTipo.back().second.push_back(Dia(q.FieldByName("DIA").AsDateTime()));
+    llenosPorTipo.back().second.push_back(Dia(TDateTime(dia)));
   }
   q.Close();
-}
-
-void TCalendarioWeb::CargarFechaMax(TIBQuery& q, TDateTime hoy) {
-  OpenSQL(q,
-          {"SELECT MAX(DIA) as DIA FROM PRECIODIA_ESTANCIA P ",
-           "INNER JOIN TARIFA_HOTEL T on T.TARIFAHOTEL_=P.TARIFAHOTEL_",
-           "INNER JOIN TIPOHABITACION TH ON TH.TIPOHABITACION_=P.TIPOHABITACION_",
-           "WHERE DIA>=:HOY AND T.VISIBLE_WEB='S' AND PRECIO>0 AND ", kTipoVendidoEnWeb},
-          {{"HOY", SqlDate{hoy}}});
-  if (!q.Eof() && !q.FieldByName("DIA").IsNull()) fechaMax = Dia(q.FieldByName("DIA").AsDateTime() + 1);
-  q.Close();
+  for (const auto& [dia, noches] : nochesHotel) {
+    int bloqueadas = 0;
+    for (const Bloqueo& b : bloqueos) bloqueadas += b.web && b.Cubre(dia) ? 1 : 0;
+    if (noches + bloqueadas >= habitaciones.web) deshabilitados.push_back(Dia(TDateTime(dia)));
+  }
 }
 
 // The lowest web price per room type and day, over every web rate and board,
 // with the stay VAT (none when the setting or its VAT row is missing)
 // whatever the hotel's prices include; then every day from today to the last
-// priced one that has no web price is not bookable.
+// priced one that has no web price is not bookable, and the day after the
+// last priced one is the last day of the calendar.
 void TCalendarioWeb::CargarPrecios(TIBQuery& q, TDateTime hoy) {
   OpenSQL(q,
           {"SELECT TH.TIPOHABITACION_,DIA,min(PRECIO) as PRECIO_MIN,(SELECT IVA FROM IVA WHERE IVA_=(SELECT "
@@ -129,7 +153,68 @@ void TCalendarioWeb::CargarPrecios(TIBQuery& q, TDateTime hoy) {
     ultimoDia = dia;
   }
   q.Close();
-  if (!diasConPrecio.empty())
-    for (TDateTime d = hoy; d <= ultimoDia; d = d + 1)
-      if (!diasConPrecio.count(d.Val)) deshabilitados.push_back(Dia(d));
+  if (diasConPrecio.empty()) return;
+  fechaMax = Dia(ultimoDia + 1);
+  for (TDateTime d = hoy; d <= ultimoDia; d = d + 1)
+    if (!diasConPrecio.count(d.Val)) deshabilitados.push_back(Dia(d));
+}
+
+namespace {
+
+// What a database's change counter says: the sequence's value and how many
+// committed changes lie in its last thousand values. A writer that took a
+// value and commits later changes the count even when no other change
+// followed; rows are never deleted, so the count only grows.
+struct Cambios {
+  int64_t secuencia = 0, recientes = 0;
+  bool operator==(const Cambios&) const = default;
+};
+
+bool TieneContador(TIBQuery& q) {
+  OpenSQL(q, {"SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME='CALENDARIO_CAMBIOS'"});
+  const bool tiene = q.Fields(0).AsInteger() > 0;
+  q.Close();
+  return tiene;
+}
+
+Cambios LeerCambios(TIBQuery& q) {
+  OpenSQL(q, {"SELECT S, (SELECT COUNT(*) FROM CALENDARIO_CAMBIOS WHERE CAMBIO_>S-1000) AS C",
+              "FROM (SELECT GEN_ID(SEQ_CALENDARIO_CAMBIOS, 0) AS S FROM RDB$DATABASE)"});
+  const Cambios c{q.FieldByName("S").AsInt64(), q.FieldByName("C").AsInt64()};
+  q.Close();
+  return c;
+}
+
+struct Guardado {
+  bool tieneContador = false;
+  int dia = 0;
+  Cambios cambios;
+  std::shared_ptr<const TCalendarioWeb> calendario;
+};
+
+std::mutex g_mutex;
+std::map<std::string, Guardado> g_guardados;  // by database name
+
+}  // namespace
+
+std::shared_ptr<const TCalendarioWeb> CalendarioWeb(TIBQuery& q, TDateTime hoy) {
+  const std::string base = q.Database().DatabaseName;
+  std::optional<Guardado> visto;
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    const auto it = g_guardados.find(base);
+    if (it != g_guardados.end()) visto = it->second;
+  }
+  const bool tieneContador = visto ? visto->tieneContador : TieneContador(q);
+  // The counter is read before the tables, so a calendar never goes under
+  // the counter of a state older than the one it was read from.
+  const Cambios cambios = tieneContador ? LeerCambios(q) : Cambios{};
+  if (visto && visto->calendario && tieneContador && visto->dia == NumeroDia(hoy) && visto->cambios == cambios)
+    return visto->calendario;
+
+  auto calendario = std::make_shared<TCalendarioWeb>();
+  calendario->Cargar(q, hoy);
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_guardados[base] = Guardado{tieneContador, NumeroDia(hoy), cambios, calendario};
+  return calendario;
 }

@@ -8,6 +8,14 @@
 // Ownership: a plain value; Cargar runs its statements on the caller's query
 // (its database and transaction) and leaves it closed. Database errors reach
 // the caller. Threads: the caller's, with its query.
+//
+// CalendarioWeb keeps the last calendar of each database (by its name) for
+// the whole process and hands it out again while the day is the same and the
+// database's change counter (CALENDARIO_CAMBIOS, bumped by triggers on every
+// table the calendar reads) says nothing has changed: one short read per
+// call. Any thread may call it; the calendars it hands out are shared and
+// never change.
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,7 +45,10 @@ class TCalendarioWeb {
 
  private:
   void CargarDiasLlenos(TIBQuery& q, TDateTime hoy);
-  void CargarLlenosPorTipo(TIBQuery& q, TDateTime hoy);
-  void CargarFechaMax(TIBQuery& q, TDateTime hoy);
   void CargarPrecios(TIBQuery& q, TDateTime hoy);
 };
+
+// The calendar of q's database from `hoy` on: the one kept for that database
+// while nothing it reads has changed, else read anew with q (and kept). A
+// database without the change counter is read anew on every call.
+std::shared_ptr<const TCalendarioWeb> CalendarioWeb(TIBQuery& q, TDateTime hoy);

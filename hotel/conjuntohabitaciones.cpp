@@ -99,21 +99,31 @@ int TConjuntoHabitaciones::BuscarHabitacionesLibres(TIBQuery& query, TTipoHabita
   const FiltroCupo cupo = reserva ? ElegirFiltroCupo(*reserva, *linea) : FiltroCupo::Ninguno;
 
   // Phase 1: sellable units on each night; the tightest night is the answer.
+  // Nights are plain ranges on the indexed dates (arrival <= F < departure).
+  // A room out of order (DISPONIBLE 'N') that no stay and no block holds
+  // that night is not a unit either.
+  const std::string estancias = std::string(
+      "from DETALLERESERVA_HOTEL drh join reserva_hotel rh on rh.tipo_=drh.tipo_ and rh.serie_=drh.serie_ and "
+      "rh.reservahotel_=drh.reservahotel_ where (rh.anulada='N' or rh.anulada is null) and "
+      "drh.FECHAIN_DETALLE<=:F and drh.FECHAOUT_DETALLE>:F") +
+      (reserva ? " and (drh.TIPO_||'.'||drh.serie_||'.'||drh.RESERVAHOTEL_<>:RESERVA_EN_EDICION)" : "") +
+      FiltroCupoSQL(cupo, "Rh", "drh");
+  const char* const bloqueos = "from BLOQUEO_HABITACION b where b.FECHA_INI<=:F and b.FECHA_FIN>:F";
   for (TDateTime f = desde; f < hasta; f = f.Val + 1) {
     SetSQL(query,
            {"select sum(",
             "iif(th.MAXIMO>0, th.maximo, (select count(*) from habitacion h where h.TIPOHABITACION_=th.TIPOHABITACION_ "
             "and (H.FECHABAJA IS NULL OR H.FECHABAJA>:F))) -",
-            "(select count(*) from DETALLERESERVA_HOTEL drh join reserva_hotel rh on rh.tipo_=drh.tipo_ and "
-            "rh.serie_=drh.serie_ and rh.reservahotel_=drh.reservahotel_",
-            " where (rh.anulada='N' or rh.anulada is null) and drh.TIPOHABITACION_=th.TIPOHABITACION_ and :F between "
-            "drh.FECHAIN_DETALLE and dateadd(-1 day to drh.FECHAOUT_DETALLE)",
-            reserva ? " and (drh.TIPO_||'.'||drh.serie_||'.'||drh.RESERVAHOTEL_<>:RESERVA_EN_EDICION)" : "",
-            FiltroCupoSQL(cupo, "Rh", "drh"), ")",
+            "(select count(*) " + estancias + " and drh.TIPOHABITACION_=th.TIPOHABITACION_)",
             ignorarBloqueos ? "" : "-(select count(*) from BLOQUEO_HABITACION b join habitacion h on "
                                    "h.HABITACION_=b.HABITACION_ where h.TIPOHABITACION_=th.TIPOHABITACION_",
-            ignorarBloqueos ? "" : " and :F between b.FECHA_INI and dateadd(-1 day to b.FECHA_FIN))",
-            ") as disp_real_dia", "from tipohabitacion th", tipo ? "where th.tipohabitacion_=:tipohabitacion_" : ""});
+            ignorarBloqueos ? "" : " and b.FECHA_INI<=:F and b.FECHA_FIN>:F)",
+            "-(select count(*) from habitacion h where h.TIPOHABITACION_=th.TIPOHABITACION_ and h.DISPONIBLE='N'",
+            " and (H.FECHABAJA IS NULL OR H.FECHABAJA>:F)",
+            " and not exists (select 1 " + estancias + " and drh.HABITACION_=h.HABITACION_)",
+            ignorarBloqueos ? std::string() : std::string(" and not exists (select 1 ") + bloqueos +
+                                                  " and b.HABITACION_=h.HABITACION_)",
+            ")) as disp_real_dia", "from tipohabitacion th", tipo ? "where th.tipohabitacion_=:tipohabitacion_" : ""});
     if (reserva) {
       query.ParamByName("RESERVA_EN_EDICION").SetString(TipoSerieNumero(*reserva));
       if (cupo == FiltroCupo::CupoSinCheckIn) query.ParamByName("RESERVA_ACTUAL").SetString(SerieNumero(*reserva));
@@ -143,7 +153,8 @@ int TConjuntoHabitaciones::BuscarHabitacionesLibres(TIBQuery& query, TTipoHabita
 
   if (resultado <= 0) return resultado;
 
-  // Phase 2: the physical rooms that nothing holds or blocks on any night.
+  // Phase 2: the physical rooms in order that nothing holds or blocks on any
+  // night.
   TIBQuery suplementos(query.Database(), query.Transaction());
   SetSQL(query,
          {"SELECT H.*, T.*, EH.*, CAR.* ",
@@ -151,18 +162,16 @@ int TConjuntoHabitaciones::BuscarHabitacionesLibres(TIBQuery& query, TTipoHabita
           "LEFT OUTER JOIN ESTADO_HABITACION EH ON EH.ESTADOHABITACION_=H.ESTADOHABITACION_ ",
           "LEFT OUTER JOIN HABITACION_CARACTERISTICAS HCAR ON HCAR.HABITACION_=H.HABITACION_ ",
           "LEFT OUTER JOIN CARACTERISTICA_HABITACION CAR ON CAR.CARACTERISTICA_=HCAR.CARACTERISTICA_ ",
-          "WHERE (H.FECHABAJA IS NULL OR H.FECHABAJA>=:F2) AND H.HABITACION_ NOT IN ",
-          "(SELECT DISTINCT D.HABITACION_ FROM DETALLERESERVA_HOTEL D JOIN RESERVA_HOTEL R ON R.TIPO_=D.TIPO_ AND "
+          "WHERE (H.FECHABAJA IS NULL OR H.FECHABAJA>=:F2) AND H.DISPONIBLE IS DISTINCT FROM 'N' AND NOT EXISTS ",
+          "(SELECT 1 FROM DETALLERESERVA_HOTEL D JOIN RESERVA_HOTEL R ON R.TIPO_=D.TIPO_ AND "
           "R.SERIE_=D.SERIE_ AND R.RESERVAHOTEL_=D.RESERVAHOTEL_ ",
-          "WHERE D.HABITACION_ IS NOT NULL AND TRIM(D.HABITACION_)<>'' AND D.FECHAIN_DETALLE<:F2 AND "
+          "WHERE D.HABITACION_=H.HABITACION_ AND TRIM(D.HABITACION_)<>'' AND D.FECHAIN_DETALLE<:F2 AND "
           "D.FECHAOUT_DETALLE>:F1 AND (R.ANULADA='N' OR R.ANULADA IS NULL) ",
           reserva ? " AND (r.SERIE_||'.'||r.RESERVAHOTEL_<>:RESERVA_ACTUAL) " : "", FiltroCupoSQL(cupo, "R", "D"), ")",
           tipo ? " AND H.TIPOHABITACION_=:TIPOHABITACION_" : "",
           soloWeb ? " AND (H.habVENTAENWEB='S' or t.TIPOVentaEnWeb='S')" : "",
-          // A block without a room must not make NOT IN false for every room.
-          ignorarBloqueos ? "" : " AND H.HABITACION_ NOT IN ",
-          ignorarBloqueos ? "" : "(SELECT DISTINCT B.HABITACION_ FROM BLOQUEO_HABITACION B ",
-          ignorarBloqueos ? "" : "WHERE B.HABITACION_ IS NOT NULL AND B.FECHA_INI<:F2 AND B.FECHA_FIN>:F1)",
+          ignorarBloqueos ? "" : " AND NOT EXISTS (SELECT 1 FROM BLOQUEO_HABITACION B ",
+          ignorarBloqueos ? "" : "WHERE B.HABITACION_=H.HABITACION_ AND B.FECHA_INI<:F2 AND B.FECHA_FIN>:F1)",
           " ORDER BY H.HABITACION_ ASC"});
   if (tipo) query.ParamByName("TIPOHABITACION_").SetString(tipo->TIPOHABITACION_);
   query.ParamByName("F1").SetDate(desde);
@@ -217,6 +226,7 @@ int TTipoHabitacion::CalcularDisponibilidadDia(TIBQuery& query, TDateTime dia) {
           {"SELECT COUNT(H.HABITACION_) AS TOTALHABITACIONES FROM HABITACION H JOIN TIPOHABITACION T ON "
            "H.TIPOHABITACION_=T.TIPOHABITACION_ ",
            "WHERE H.TIPOHABITACION_=:TIPOHABITACION_ ", "AND (H.FECHABAJA IS NULL OR H.FECHABAJA>:f) ",
+           "AND H.DISPONIBLE IS DISTINCT FROM 'N' ",
            "AND H.HABITACION_ NOT IN ",
            "(SELECT DISTINCT COALESCE(D.HABITACION_,'') FROM DETALLERESERVA_HOTEL D JOIN RESERVA_HOTEL R ON "
            "R.TIPO_=D.TIPO_ AND R.SERIE_=D.SERIE_ AND R.RESERVAHOTEL_=D.RESERVAHOTEL_ ",

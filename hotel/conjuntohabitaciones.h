@@ -32,7 +32,8 @@ class TConjuntoHabitaciones : public TConjuntoBaseClass {
   // the count may be above 0 with an empty list, and the list may be longer
   // than the count. `linea` is the line being edited or assigned (its own
   // reservation's stored lines are replaced by the reservation's lines in
-  // memory); `soloWeb` filters only the list.
+  // memory); `soloWeb` filters only the list. A room out of order
+  // (DISPONIBLE 'N') is neither a unit nor listed.
   virtual int BuscarHabitacionesLibres(TIBQuery& query, TTipoHabitacion* tipo, TDateTime desde,
                                        TDateTime hasta, TDetalleReservaHotel* linea,
                                        bool ignorarBloqueos, bool soloWeb);

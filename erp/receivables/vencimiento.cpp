@@ -4,6 +4,7 @@
 #include "erp/receivables/conceptocartera.h"
 #include "erp/receivables/movimientocartera.h"
 #include "foundation/cargarlista.h"
+#include "foundation/codigolibre.h"
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
 #include "platform/formats.h"
@@ -15,6 +16,7 @@ constexpr int32_t kUltimoVencimiento = 2147483647;
 // Codes that other transactions take while Insertar writes before it gives
 // up: each retry means another writer inserted the code chosen a moment ago.
 constexpr int kIntentosCodigo = 20;
+constexpr TCodigosEnUso kCodigosVencimiento{"VENCIMIENTO", "VENCIMIENTO_"};
 
 constexpr const char* kTituloEliminar = "Eliminar vencimiento";
 
@@ -47,8 +49,7 @@ void TVencimiento::AsignarVendedor(const TVencimiento& origen) {
 std::string TVencimiento::GetCodigoVendedor() const { return vendedor_ ? vendedor_->GetVendedor() : std::string(); }
 
 Variant TVencimiento::SiguienteCodigoLibre(TIBQuery& query) {
-  return Variant(FirstFreeNumber(query, {"SELECT vencimiento_ FROM vencimiento ORDER BY vencimiento_ ASC;"}, {},
-                                 kUltimoVencimiento));
+  return Variant(PrimerCodigoLibre(query, kCodigosVencimiento, kUltimoVencimiento));
 }
 
 bool TVencimiento::Existe(TIBQuery& query) {
@@ -93,9 +94,7 @@ int TVencimiento::Insertar(TIBSQL& sql) {
       // next free code above it (the failed statement left nothing behind).
       if (!e.IsKeyOrLockConflict() || intento >= kIntentosCodigo) throw;
       const int32_t tomado = Vencimiento;
-      Vencimiento = FirstFreeNumber(
-          query, {"SELECT vencimiento_ FROM vencimiento WHERE vencimiento_ > :vencimiento_ ORDER BY vencimiento_ ASC"},
-          {{"vencimiento_", tomado}}, kUltimoVencimiento, tomado + 1);
+      Vencimiento = PrimerCodigoLibreSobre(query, kCodigosVencimiento, tomado, kUltimoVencimiento);
     }
   }
 

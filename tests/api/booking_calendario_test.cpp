@@ -29,9 +29,10 @@ void ExecAll(TestDb& db, const std::vector<std::string>& sqls) {
 // A small hotel around today (T). Room types: DOB sold on the web (rooms D1
 // and D2 also flagged as web rooms, D3 not), SUI not sold on the web (S1 a
 // web room, S2 not), APT not on the web at all (A1). So the hotel is full at
-// 3 room-nights (3 web rooms against 1 web room type), DOB at 3, SUI at 2.
+// 4 room-nights (its web rooms: D1, D2 and S1 by their own flag, D3 by its
+// type's), DOB at 3, SUI at 2.
 //   T-1: D1, D2, D3 occupied (a full day before today).
-//   T:   D1, D2 occupied and D3 blocked: the hotel and DOB are full.
+//   T:   D1, D2 occupied, D3 and S1 blocked: the hotel and DOB are full.
 //   T+1: nothing occupied, D1, D2, D3 and S1 blocked: blocks alone fill nothing.
 //   T+2: a cancelled reservation on D1, D2, D3, and S2 (not on the web) occupied.
 //   T+3: S1 occupied and S2 blocked (T+3 only): SUI is full, the hotel not.
@@ -85,6 +86,7 @@ std::vector<std::string> CalendarHotel() {
                   std::to_string(++bloqueo) + ", '" + hab + "', '" + Dia(desde) + "', '" + Dia(hasta) + "')");
   };
   bloquea("D3", 0, 2);
+  bloquea("S1", 0, 1);
   bloquea("D1", 1, 2);
   bloquea("D2", 1, 2);
   bloquea("S1", 1, 2);
@@ -129,6 +131,30 @@ TEST_F(BookingCalendar, FullDaysLastDayLowestPricesWithVatAndUnpricedDays) {
             "{\"TIPO_HAB\":\"DOB\",\"DIA\":\"" + Dia(2) + "\",\"PRECIO\":\"110\"},"
             "{\"TIPO_HAB\":\"SUI\",\"DIA\":\"" + Dia(2) + "\",\"PRECIO\":\"165.55\"}],"
             "\"FECHAS_DESHABILITADAS\":[\"" + Dia(0) + "\",\"" + Dia(1) + "\"]}");
+}
+
+// The hotel is full on a day when its booked and blocked room-nights reach
+// its web rooms, by their own flag or their type's.
+TEST_F(BookingCalendar, TheHotelIsFullWhenItsWebRoomsAreTaken) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> sql;
+    nlohmann::json deshabilitadas;
+  } cases[] = {
+      {"every web room taken", {}, {Dia(0), Dia(1)}},
+      {"one web room free", {"DELETE FROM BLOQUEO_HABITACION WHERE HABITACION_='S1' AND FECHA_INI='" + Dia(0) + "'"},
+       {Dia(1)}},
+      // Sold by type only: DOB's three rooms are the web rooms.
+      {"no room flagged, the type's rooms taken", {"UPDATE HABITACION SET HABVENTAENWEB='N'"}, {Dia(0), Dia(1)}},
+      {"no room flagged, one of the type's rooms free",
+       {"UPDATE HABITACION SET HABVENTAENWEB='N'", "DELETE FROM BLOQUEO_HABITACION WHERE HABITACION_='D3'"},
+       {Dia(1)}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start(c.sql);
+    EXPECT_EQ(nlohmann::json::parse(Calendar()).at("FECHAS_DESHABILITADAS"), c.deshabilitadas);
+  }
 }
 
 TEST_F(BookingCalendar, StayVatSettingDecidesTheVatAdded) {

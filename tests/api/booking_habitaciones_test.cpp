@@ -405,8 +405,10 @@ TEST(BookingFreeRoomsBusinessObjects, TheCountIsTheNumberOfRoomsListed) {
        "TRI", 3},
       {"room withdrawn the day before the departure",
        {"UPDATE HABITACION SET FECHABAJA = " + Sql(11) + " WHERE HABITACION_ = 'T1'"}, "TRI", 2},
-      // DOB is sold through its type: 101 and 102, not marked themselves, count.
-      {"rooms sold through their type", {}, "DOB", 4},
+      // DOB is sold through its type: 101 and 102, not marked themselves,
+      // count; 104 is out of order (DISPONIBLE 'N') and counts once in order.
+      {"rooms sold through their type", {}, "DOB", 3},
+      {"a room back in order", {"UPDATE HABITACION SET DISPONIBLE = 'S' WHERE HABITACION_ = '104'"}, "DOB", 4},
       {"neither room nor type sold on the web", {}, "IND", 0},
       {"type that does not exist", {}, "XXX", 0},
   };

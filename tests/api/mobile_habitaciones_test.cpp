@@ -271,8 +271,16 @@ TEST(MobileHabitaciones, AvailabilityFlagIsSIfAndOnlyIfTheTextIsS) {
 
 // ---------------------------------------------------------------- free rooms
 
+// The seed's 104 is out of order (DISPONIBLE 'N'); the free-room cases below
+// are about stays, blocks, units and withdrawal, so there it is in order.
+void HabitacionesEnServicio(TestDb& db) {
+  db.Exec("UPDATE HABITACION SET DISPONIBLE='S' WHERE HABITACION_='104'");
+  db.tr.Commit();
+}
+
 // Two SUI lines without a room fill the suite's units on 2027-03-21.
 void PrepararLibres(TestDb& db) {
+  HabitacionesEnServicio(db);
   db.Exec("INSERT INTO RESERVA_HOTEL (TIPO_, SERIE_, RESERVAHOTEL_, FECHARESERVA, FECHAIN, FECHAOUT, TITULAR, ANULADA) "
           "VALUES (40, 1, 2101, '2027-02-01', '2027-03-21', '2027-03-22', 'Suites', 'N')");
   for (int n : {0, 1})
@@ -336,6 +344,33 @@ TEST(MobileHabitaciones, FreeRoomsCountTheTightestNightAndListTheRoomsNothingHol
   }
 }
 
+// A room out of order (state Averiada, DISPONIBLE 'N') is neither offered nor
+// counted, whether it is free or held.
+TEST(MobileHabitaciones, RoomsOutOfOrderAreNeitherOfferedNorCounted) {
+  MobileApi m(schema::Kind::Hotel, PrepararLibres);
+  struct Caso {
+    const char* nombre;
+    const char* averiada;
+    const char* entrada;
+    const char* salida;
+    const char* cantidad;
+    std::vector<std::string> habitaciones;
+  };
+  const Caso casos[] = {
+      {"a free room", "102", "2027-04-01", "2027-04-03", "3", {"101", "103", "104"}},
+      {"a room a stay holds", "101", "2027-03-05", "2027-03-08", "2", {"102", "103", "104"}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    m.Db().ExecCommitted("UPDATE HABITACION SET DISPONIBLE=IIF(HABITACION_='" + std::string(c.averiada) +
+                         "', 'N', 'S')");
+    const Respuesta r = m.Llamar(std::string("GetHabitacionesDetalleLibres/") + c.entrada + "/" + c.salida + "/DOB");
+    EXPECT_EQ(r.error, "");
+    EXPECT_EQ(r.valor.at("CANT_HABS_LIBRES"), c.cantidad);
+    EXPECT_EQ(Valores(r.valor.at("HABITACIONES"), "HABITACION_"), c.habitaciones);
+  }
+}
+
 // Booking 1001 as the app holds it while line 0 (room 101) is edited.
 Json Edicion(const char* habitacionLinea1 = nullptr) {
   auto linea = [](int n, const char* habitacion, const char* salida) {
@@ -360,7 +395,7 @@ Json Edicion(const char* habitacionLinea1 = nullptr) {
 }
 
 TEST(MobileHabitaciones, EditedLineKeepsItsRoomByTypeButNotWithTodos) {
-  MobileApi m(schema::Kind::Hotel);
+  MobileApi m(schema::Kind::Hotel, HabitacionesEnServicio);
   Json sinReserva = Edicion();
   sinReserva.erase("RESERVA");
   struct Caso {

@@ -17,6 +17,11 @@ namespace {
 
 class RoomAssignmentTest : public RoomsDbTest {
  protected:
+  // The seed's 104 is out of order (DISPONIBLE 'N'); these cases are about
+  // stays, blocks and withdrawal, so here it is in order. Rooms out of order
+  // have cases of their own.
+  RoomAssignmentTest() { db.ExecCommitted("UPDATE HABITACION SET DISPONIBLE='S' WHERE HABITACION_='104'"); }
+
   // A new line of `reserva` (not yet in its list) for the type and dates.
   std::unique_ptr<TDetalleReservaHotel> Linea(const std::string& tipo, TDateTime in, TDateTime out) {
     auto l = std::make_unique<TDetalleReservaHotel>();
@@ -32,6 +37,7 @@ class RoomAssignmentTest : public RoomsDbTest {
  public:
   void BloquearSuite() { AddBlock(50, "301", 1, 31); }
   void BloqueoSinHabitacion() { AddBlock(51, "", 1, 31); }
+  void AveriarDoble102() { db.Exec("UPDATE HABITACION SET DISPONIBLE='N' WHERE HABITACION_='102'"); }
 };
 
 TEST_F(RoomAssignmentTest, FirstFreeRoom) {
@@ -55,6 +61,7 @@ TEST_F(RoomAssignmentTest, FirstFreeRoom) {
       {"NULL block room blocks no room", &RoomAssignmentTest::BloqueoSinHabitacion, "IND", M(13), M(14), 3, "201"},
       {"withdrawn on the departure day: not offered", nullptr, "DOB", D(2027, 5, 30), D(2027, 6, 1), 3, "101"},
       {"withdrawn the day after the departure: offered", nullptr, "DOB", D(2027, 5, 29), D(2027, 5, 31), 4, "101"},
+      {"a room out of order is not given", &RoomAssignmentTest::AveriarDoble102, "DOB", M(5), M(8), 2, "103"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -30,6 +30,11 @@ std::string Codigos(const TConjuntoHabitaciones& c) {
 
 class LibresTest : public RoomsDbTest {
  protected:
+  // The seed's 104 is out of order (DISPONIBLE 'N'); these cases are about
+  // stays, blocks and withdrawal, so here it is in order. Rooms out of order
+  // have cases of their own.
+  LibresTest() { db.ExecCommitted("UPDATE HABITACION SET DISPONIBLE='S' WHERE HABITACION_='104'"); }
+
   // The search for a type ("" for every type); fills `lista`, returns the count.
   int Buscar(const std::string& tipo, TDateTime desde, TDateTime hasta, TDetalleReservaHotel* linea = nullptr,
              bool ignorarBloqueos = false, bool soloWeb = false) {
@@ -37,6 +42,10 @@ class LibresTest : public RoomsDbTest {
     TTipoHabitacion t;
     t.SetCodigo(tipo);
     return lista.BuscarHabitacionesLibres(*q, &t, desde, hasta, linea, ignorarBloqueos, soloWeb);
+  }
+
+  void Averiar(const std::string& habitacion) {
+    db.Exec("UPDATE HABITACION SET DISPONIBLE='N', ESTADOHABITACION_='AVE' WHERE HABITACION_='" + habitacion + "'");
   }
 
   TConjuntoHabitaciones lista;
@@ -92,6 +101,16 @@ TEST_F(LibresTest, CountAndListWithoutALine) {
       {"block without a room", [this] { AddBlock(50, "", 1, 31); }, "DOB", M(8), M(10), false, false,
        4, "101,102,103,104"},
       {"unknown type", nullptr, "NOPE", M(8), M(10), false, false, 0, ""},
+      // A room out of order (state Averiada, DISPONIBLE 'N') is neither a
+      // unit nor listed, once: not again when a stay or a block holds it.
+      {"a free room out of order", [this] { Averiar("103"); }, "DOB", M(8), M(10), false, false, 3, "101,102,104"},
+      {"out of order and held by a stay", [this] { Averiar("101"); }, "DOB", M(5), M(8), false, false, 2,
+       "102,103,104"},
+      {"out of order and blocked", [this] { Averiar("202"); }, "IND", M(10), M(12), false, false, 2, "201,203"},
+      {"out of order, blocks ignored", [this] { Averiar("202"); }, "IND", M(10), M(12), true, false, 2, "201,203"},
+      {"out of order under MAXIMO", [this] { Averiar("301"); }, "SUI", M(5), M(7), false, false, 1, ""},
+      {"out of order with the web filter", [this] { Averiar("101"); }, "DOB", M(8), M(9), false, true, 3,
+       "102,103,104"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -291,7 +310,9 @@ class LibresCanalTest : public RoomsDbTest {
     }
   };
 
+  // 104 in order, as in LibresTest.
   LibresCanalTest() : storage(db.tr), config(dir.File("QEWA.ini"), nullptr, &storage) {
+    db.ExecCommitted("UPDATE HABITACION SET DISPONIBLE='S' WHERE HABITACION_='104'");
     contexto.config = &config;
     SetSvcContext(&contexto);
   }
@@ -329,6 +350,9 @@ TEST_F(LibresCanalTest, FreeRoomsLessStaysWithoutARoom) {
   AddBlock(61, "", 1, 31);
   EXPECT_EQ(Unidades("DOB", M(5)), 0);
   EXPECT_EQ(Unidades("DOB", D(2027, 6, 1)), 3);
+  // A room out of order is not a free unit.
+  db.Exec("UPDATE HABITACION SET DISPONIBLE='N' WHERE HABITACION_='101'");
+  EXPECT_EQ(Unidades("DOB", D(2027, 6, 1)), 2);
 }
 
 TEST_F(LibresCanalTest, OverbookingAddsMaximoLessTheRooms) {

@@ -1,0 +1,41 @@
+-- Changes to what the booking site's calendar reads: stays and their nights,
+-- rooms, room types, blocks, web prices and rates, the stay VAT. Every
+-- transaction that writes one of those tables, from any program, adds one
+-- row here under the next value of the sequence, so that the calendar can
+-- tell with one read whether the answer it keeps still holds. Rows are never
+-- updated or deleted: writers never wait for each other here.
+CREATE SEQUENCE SEQ_CALENDARIO_CAMBIOS;
+
+-- The calendar counts the booked nights from today on.
+CREATE INDEX IX_DETRES_PRECIODIAEST_DIA ON DETALLERESERVA_PRECIODIAEST (DIA);
+
+CREATE TABLE CALENDARIO_CAMBIOS (
+  CAMBIO_  BIGINT NOT NULL,
+  CONSTRAINT PK_CALENDARIO_CAMBIOS PRIMARY KEY (CAMBIO_)
+);
+
+SET TERM ^ ;
+
+-- Once per transaction (the first row it writes to a watched table).
+CREATE PROCEDURE CALENDARIO_CAMBIO AS
+BEGIN
+  IF (RDB$GET_CONTEXT('USER_TRANSACTION', 'CALENDARIO_CAMBIO') IS NULL) THEN
+  BEGIN
+    INSERT INTO CALENDARIO_CAMBIOS (CAMBIO_) VALUES (NEXT VALUE FOR SEQ_CALENDARIO_CAMBIOS);
+    RDB$SET_CONTEXT('USER_TRANSACTION', 'CALENDARIO_CAMBIO', '1');
+  END
+END^
+
+-- One trigger per watched table, each calling the procedure above.
+EXECUTE BLOCK AS
+  DECLARE TABLA VARCHAR(31);
+BEGIN
+  FOR SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS
+      WHERE RDB$RELATION_NAME IN ('DETALLERESERVA_PRECIODIAEST', 'DETALLERESERVA_HOTEL', 'RESERVA_HOTEL',
+        'TIPOHABITACION', 'HABITACION', 'BLOQUEO_HABITACION', 'PRECIODIA_ESTANCIA', 'TARIFA_HOTEL', 'IVA', 'CONFIG')
+      INTO :TABLA DO
+    EXECUTE STATEMENT 'CREATE TRIGGER TR_CAL_' || LEFT(TABLA, 24) || ' FOR ' || TABLA ||
+      ' AFTER INSERT OR UPDATE OR DELETE AS BEGIN EXECUTE PROCEDURE CALENDARIO_CAMBIO; END';
+END^
+
+SET TERM ; ^
