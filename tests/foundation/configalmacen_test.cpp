@@ -301,8 +301,9 @@ TEST_F(FoundationConfigAlmacen, ImportCopiesThePerConnectionFileAndCommits) {
 
 }  // namespace
 
-// A store that outlives many calls (the service's) holds no transaction
-// between reads, and each read sees what other connections committed since.
+// A store that outlives many calls (the service's) leaves the caller's
+// transaction alone between reads, and each read sees what other
+// connections committed since.
 TEST(FoundationDBSettingsStorage, AReadOutsideABatchEndsItsTransactionAndSeesLaterCommits) {
   TestDb t;
   t.ExecCommitted("UPDATE OR INSERT INTO CONFIG (SECTION, OPTIONNAME, OPTIONVALUE) "
