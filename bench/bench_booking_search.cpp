@@ -29,6 +29,7 @@
 #include "bench/bench_context.h"
 #include "bench/fbclient_notes.h"
 #include "bench/hotel_year.h"
+#include "platform/db/ibx.h"
 #include "platform/rest/server.h"
 #include "platform/rest_test_support.h"
 
@@ -127,6 +128,7 @@ class Site {
 };
 
 int g_priced = -1, g_statements = 0;
+long long g_transactions = -1;
 
 void BM_Service(benchmark::State& state) {
   try {
@@ -147,6 +149,9 @@ const std::vector<bench::Executed>& SearchStatements() {
   static const std::vector<bench::Executed> statements = [] {
     Site site(TheService().served->server->Port());
     site.Search();  // the session and the first preparations out of the way
+    const uint64_t before = FirebirdTransactionsStarted();
+    site.Search();
+    g_transactions = static_cast<long long>(FirebirdTransactionsStarted() - before);
     return bench::NoteRun([&] { site.Search(); });
   }();
   return statements;
@@ -175,6 +180,7 @@ int main(int argc, char** argv) {
   if (getloadavg(load, 3) == 3) std::printf("load average: %.2f %.2f %.2f\n", load[0], load[1], load[2]);
   if (g_priced >= 0) std::printf("one search priced %d room type(s)\n", g_priced);
   if (g_statements > 0) std::printf("one search ran %d statements\n", g_statements);
+  if (g_transactions >= 0) std::printf("one search started %lld transactions\n", g_transactions);
   const auto& bareRates = reporter.rates["BM_BareFbclient"];
   for (const auto& [threads, service] : reporter.rates["BM_Service"]) {
     const auto bare = bareRates.find(threads);

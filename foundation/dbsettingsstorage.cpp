@@ -14,6 +14,8 @@ bool IsWord(const std::string& v, std::initializer_list<const char*> words) {
 
 TDBSettingsStorage::TDBSettingsStorage(TIBTransaction& tr) : tr_(&tr) {}
 
+TDBSettingsStorage::~TDBSettingsStorage() = default;
+
 TIBDatabase& TDBSettingsStorage::Database() const { return tr_->Database(); }
 
 void TDBSettingsStorage::Activate() {
@@ -43,23 +45,27 @@ void TDBSettingsStorage::SplitPath(const std::string& path, std::string& section
   }
 }
 
+TIBTransaction& TDBSettingsStorage::ReadTransaction() {
+  if (tr_->InTransaction()) return *tr_;
+  if (!reader_ || &reader_->Database() != &Database()) {
+    // Read-only and read committed: each read sees what was committed before
+    // it, and the engine keeps no row version for it, so it may stay open.
+    reader_ = std::make_unique<TIBTransaction>(Database());
+    reader_->Params = {"read", "read_committed", "rec_version", "nowait"};
+  }
+  return *reader_;
+}
+
 bool TDBSettingsStorage::Read(const std::string& path, std::string& value) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   std::string section, option;
   SplitPath(path, section, option);
-  // A read outside a batch of writes ends the transaction it starts: the
-  // service's store lives as long as the process, and a transaction left
-  // open by it would read stale values and keep every row version that the
-  // database's later commits leave.
-  const bool propia = !tr_->InTransaction();
-  if (propia) tr_->StartTransaction();
-  TIBQuery q(Database(), *tr_);
+  TIBQuery q(Database(), ReadTransaction());
   OpenSQL(q, {"SELECT OPTIONVALUE FROM CONFIG WHERE SECTION=:SECTION AND OPTIONNAME=:OPTIONNAME"},
           {{"SECTION", section}, {"OPTIONNAME", option}});
   const bool found = !q.IsEmpty();
   if (found) value = q.Fields(0).AsString();
   q.Close();
-  if (propia) tr_->Commit();
   return found;
 }
 

@@ -5,6 +5,14 @@
 // "FALSE, NO, N" (any case). Values are bound as parameters, never spliced
 // into the SQL. One storage may be read and written from several threads:
 // its calls take turns on its connection.
+//
+// Reads outside a batch of writes run on one read-only, read-committed
+// transaction of the storage's own, started on the first read and kept: it
+// sees every value committed before each read, holds back no garbage
+// collection (the engine ends such a transaction at its start) and costs no
+// transaction per value. The storage owns that transaction; the database and
+// the transaction it is given are the caller's.
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -15,6 +23,9 @@ class TDBSettingsStorage {
  public:
   // The table lives in the transaction's database; neither is owned.
   explicit TDBSettingsStorage(TIBTransaction& tr);
+  ~TDBSettingsStorage();
+  TDBSettingsStorage(const TDBSettingsStorage&) = delete;
+  TDBSettingsStorage& operator=(const TDBSettingsStorage&) = delete;
 
   TIBDatabase& Database() const;
   TIBTransaction& Transaction() const { return *tr_; }
@@ -31,9 +42,8 @@ class TDBSettingsStorage {
   // Commits the table's transaction when it is active.
   void Commit();
 
-  // Reads run on the table's transaction; one that was not active is
-  // started for the read and committed after it, so that a long-lived store
-  // holds no transaction between calls and sees values committed since.
+  // Reads run on the table's transaction while it is active (a batch of
+  // writes sees its own values), else on the storage's read-only one.
   bool ValueExists(const std::string& path);
   // A missing row gives the default; a row whose value is empty or NULL gives "".
   std::string ReadString(const std::string& path, const std::string& def);
@@ -53,6 +63,9 @@ class TDBSettingsStorage {
  private:
   bool Read(const std::string& path, std::string& value);
 
+  TIBTransaction& ReadTransaction();
+
   TIBTransaction* tr_;
+  std::unique_ptr<TIBTransaction> reader_;  // on tr_'s database
   std::recursive_mutex mutex_;
 };

@@ -20,6 +20,8 @@
 //  - DatabaseName: a path opens the file in-process (embedded engine);
 //    "host:path" or "host/port:path" reaches a server. The connection character
 //    set is UTF8; C++ strings are UTF-8.
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -52,6 +54,9 @@ namespace ibx_detail { struct DatabaseImpl; struct TransactionImpl; struct State
 // code that calls fbclient directly calls it first.
 void PrepareFirebirdClient();
 
+// Transactions this process has started (for diagnostics and benchmarks).
+uint64_t FirebirdTransactionsStarted();
+
 class TIBDatabase {
  public:
   TIBDatabase();
@@ -63,6 +68,12 @@ class TIBDatabase {
   std::string UserName = "SYSDBA";
   std::string Password;              // from settings; never logged
   std::string CharSet = "UTF8";
+  // Prepared statements the attachment keeps for the next statement of the
+  // same text (0: none kept), and how long one may sit unused before it is
+  // freed. Taken when the attachment opens. See StatementCache in
+  // ibx_internal.h for when a kept statement is dropped.
+  size_t StatementCacheSize = 64;
+  std::chrono::milliseconds StatementIdleLimit{10000};
 
   void Open();                       // attach; no-op when connected
   void Close();                      // detach (rolls back open transactions)

@@ -1,5 +1,6 @@
 // Attachments, transactions, errors and scripts.
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <string>
@@ -91,6 +92,7 @@ void DatabaseImpl::RequireConnected() const {
 void DatabaseImpl::Detach() {
   if (!handle) return;
   for (auto* s : statements) s->FreeHandle();
+  cache.reset();
   for (auto* t : transactions) t->RollbackNoThrow();
   ISC_STATUS_ARRAY st;
   if (isc_detach_database(st, &handle)) {
@@ -137,6 +139,10 @@ static std::string BuildTpb(const TStringList* params) {
   return tpb;
 }
 
+namespace {
+std::atomic<uint64_t> g_transactionsStarted{0};
+}  // namespace
+
 void TransactionImpl::Start() {
   if (handle) return;
   if (!db) throw EDatabaseError("Transaction has no database");
@@ -147,13 +153,16 @@ void TransactionImpl::Start() {
     handle = 0;
     RaiseStatus(st);
   }
+  g_transactionsStarted.fetch_add(1, std::memory_order_relaxed);
+  ranDdl = false;
+  if (db->cache) db->cache->Validate(*this);
 }
 
 void TransactionImpl::CloseCursors() {
   for (auto* s : statements) {
     if (s->cursorOpen) {
       ISC_STATUS_ARRAY st;
-      isc_dsql_free_statement(st, &s->stmt, DSQL_close);
+      if (isc_dsql_free_statement(st, &s->stmt, DSQL_close)) s->reusable = false;
       s->cursorOpen = false;
     }
   }
@@ -162,9 +171,15 @@ void TransactionImpl::CloseCursors() {
 void TransactionImpl::Commit(bool retaining) {
   if (!handle) throw EDatabaseError("Transaction is not active");
   if (!retaining) CloseCursors();
+  // Metadata changes take effect at the commit, which fails while another
+  // attachment's idle handle uses the object; those prepared meanwhile would
+  // keep the old definition.
+  if (ranDdl) StatementCache::FreeEverywhere();
   ISC_STATUS_ARRAY st;
   if (retaining ? isc_commit_retaining(st, &handle) : isc_commit_transaction(st, &handle)) RaiseStatus(st);
   if (!retaining) handle = 0;
+  if (ranDdl) StatementCache::FreeEverywhere();
+  ranDdl = false;
 }
 
 void TransactionImpl::Rollback(bool retaining) {
@@ -218,6 +233,14 @@ void RequireName(const std::string& name) {
   if (name.empty()) throw EDatabaseError("Database name is empty");
 }
 
+void Attached(TIBDatabase& db, isc_db_handle h) {
+  DatabaseImpl& impl = *db.impl();
+  impl.handle = h;
+  impl.charsetId = CharsetId(db.CharSet.empty() ? "UTF8" : db.CharSet);
+  if (db.StatementCacheSize > 0)
+    impl.cache = std::make_unique<StatementCache>(impl, db.StatementCacheSize, db.StatementIdleLimit);
+}
+
 }  // namespace
 
 void TIBDatabase::Open() {
@@ -228,8 +251,7 @@ void TIBDatabase::Open() {
   ISC_STATUS_ARRAY st;
   isc_db_handle h = 0;
   if (isc_attach_database(st, 0, DatabaseName.c_str(), &h, short(dpb.size()), dpb.data())) RaiseStatus(st);
-  impl_->handle = h;
-  impl_->charsetId = CharsetId(CharSet.empty() ? "UTF8" : CharSet);
+  Attached(*this, h);
 }
 
 void TIBDatabase::Close() { impl_->Detach(); }
@@ -250,13 +272,13 @@ void TIBDatabase::CreateDatabase(int pageSize, const std::string& defaultCharSet
   ISC_STATUS_ARRAY st;
   isc_db_handle h = 0;
   if (isc_create_database(st, 0, DatabaseName.c_str(), &h, short(dpb.size()), dpb.data(), 0)) RaiseStatus(st);
-  impl_->handle = h;
-  impl_->charsetId = CharsetId(CharSet.empty() ? "UTF8" : CharSet);
+  Attached(*this, h);
 }
 
 void TIBDatabase::DropDatabase() {
   impl_->RequireConnected();
   for (auto* s : impl_->statements) s->FreeHandle();
+  impl_->cache.reset();
   for (auto* t : impl_->transactions) t->RollbackNoThrow();
   ISC_STATUS_ARRAY st;
   if (isc_drop_database(st, &impl_->handle)) RaiseStatus(st);
@@ -304,6 +326,10 @@ void TIBDatabase::ExecuteScript(const std::string& script) {
       int len = isc_vax_integer(res + 1, 2);
       type = isc_vax_integer(res + 3, short(len));
     }
+    if (type == isc_info_sql_stmt_ddl) {
+      StatementCache::FreeEverywhere();
+      t.ranDdl = true;
+    }
     if (isc_dsql_execute(st, &t.handle, &stmt, 3, nullptr)) fail(st);
     if (type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd) {
       isc_dsql_free_statement(st, &stmt, DSQL_close);
@@ -329,6 +355,8 @@ TIBTransaction::~TIBTransaction() {
     v.erase(std::remove(v.begin(), v.end(), impl_.get()), v.end());
   }
 }
+
+uint64_t FirebirdTransactionsStarted() { return g_transactionsStarted.load(std::memory_order_relaxed); }
 
 void TIBTransaction::StartTransaction() {
   if (impl_->Active()) throw EDatabaseError("Transaction is active");

@@ -3,9 +3,11 @@
 // TIBDatabase, TIBTransaction and the statements, over fbclient's ISC API.
 #include <ibase.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -37,12 +39,14 @@ void DaysToIsc(double v, ISC_DATE& date, ISC_TIME& time);
 
 struct StatementImpl;
 struct TransactionImpl;
+class StatementCache;
 
 struct DatabaseImpl {
   isc_db_handle handle = 0;
   short charsetId = 4;  // UTF8
   std::vector<TransactionImpl*> transactions;
   std::vector<StatementImpl*> statements;
+  std::unique_ptr<StatementCache> cache;  // while attached and caching is on
 
   ~DatabaseImpl();
   bool Connected() const { return handle != 0; }
@@ -55,6 +59,7 @@ struct TransactionImpl {
   const TStringList* params = nullptr;  // the owner's Params
   isc_tr_handle handle = 0;
   std::vector<StatementImpl*> statements;
+  bool ranDdl = false;  // a metadata change ran since the transaction started
 
   ~TransactionImpl();
   bool Active() const { return handle != 0; }
@@ -65,6 +70,84 @@ struct TransactionImpl {
   void CloseCursors();      // open server cursors end with the transaction
   void RollbackNoThrow();   // used when the attachment goes away
 };
+
+// A statement prepared on the server, with what describing it gave: what a
+// statement hands to its attachment's cache and takes back from it.
+struct PreparedHandle {
+  std::string sql;                 // the text as prepared (parameters as "?")
+  isc_stmt_handle stmt = 0;
+  int stmtType = 0;
+  XSQLDA* out = nullptr;           // described output columns (owned)
+  std::vector<XSQLVAR> inDescribed;
+  uint64_t generation = 0;         // the cache's generation it was taken in
+  std::chrono::steady_clock::time_point since;  // when it was given back
+};
+
+// The prepared statements one attachment keeps for reuse, keyed by the exact
+// text: a statement takes a handle out while it uses it (two users of one
+// text get two handles) and gives it back, cursor closed, when its text
+// changes or it ends. At most `capacity` are kept, the least recently given
+// back dropped first; one idle longer than `idleLimit` is freed, so that it
+// does not hold the objects it uses against another program's DROP or ALTER.
+//
+// Never stale: a metadata change run by this process empties every cache
+// (the idle handles are freed at once, those taken out are dropped when
+// given back); one run elsewhere is seen through the database's change
+// counter (table CAMBIOS_ESQUEMA, written by the schema's DDL and version
+// triggers), read when a transaction starts and again before a reuse when
+// the last reading is older than a second. A database without the counter
+// keeps handles only within one transaction.
+//
+// Owned by its DatabaseImpl while attached. Threads: the attachment's own,
+// plus FreeEverywhere and DropIdle from any thread (a mutex guards it).
+class StatementCache {
+ public:
+  StatementCache(DatabaseImpl& db, size_t capacity, std::chrono::milliseconds idleLimit);
+  ~StatementCache();  // frees every handle held; the attachment must still be open
+  StatementCache(const StatementCache&) = delete;
+  StatementCache& operator=(const StatementCache&) = delete;
+
+  // A handle prepared for exactly `sql`, taken out; false when none is kept.
+  // `tr` (active) reads the change counter when the last reading is old.
+  bool Take(const std::string& sql, TransactionImpl& tr, PreparedHandle& into);
+  // Keeps a handle a statement no longer uses (cursor closed, not failed);
+  // frees it instead when the cache emptied since it was taken out.
+  void Give(PreparedHandle&& h);
+  // Reads the change counter on a transaction just started: empties the
+  // cache when the database's metadata changed since the last reading.
+  void Validate(TransactionImpl& tr);
+  // Frees the handles idle longer than the limit.
+  void DropIdle();
+  size_t Size() const;
+  // Moves on each time the cache is emptied: a handle prepared in an
+  // earlier generation is not kept.
+  uint64_t Generation() const;
+
+  // Before and after this process changes metadata: frees the idle handles
+  // of every attachment in the process and makes the handles taken out go
+  // when they come back.
+  static void FreeEverywhere();
+
+ private:
+  void ClearLocked();
+  void DropIdleLocked(std::chrono::steady_clock::time_point now);
+  void CheckCounterLocked(TransactionImpl& tr);
+
+  DatabaseImpl& db_;
+  const size_t capacity_;
+  const std::chrono::milliseconds idleLimit_;
+  mutable std::mutex mutex_;
+  std::vector<PreparedHandle> idle_;  // least recently given back first
+  uint64_t generation_ = 0;
+  uint64_t epoch_ = 0;                // this process's change epoch last seen
+  enum class Counter { Unknown, Present, Absent } counter_ = Counter::Unknown;
+  int64_t counterValue_ = -1;
+  isc_stmt_handle counterStmt_ = 0;
+  std::chrono::steady_clock::time_point checked_;  // last reading of the counter
+};
+
+// Frees a described output area and a server statement handle (no throw).
+void FreePrepared(DatabaseImpl* db, PreparedHandle& h);
 
 // Metadata of one result column.
 struct Column {
@@ -97,6 +180,8 @@ struct StatementImpl {
   // Prepared state.
   isc_stmt_handle stmt = 0;
   bool prepared = false;
+  bool reusable = false;      // the handle may go to the cache (no failure since it was prepared)
+  uint64_t generation = 0;    // of the cache, when the handle came from it
   int stmtType = 0;
   XSQLDA* in = nullptr;
   XSQLDA* out = nullptr;
@@ -127,8 +212,13 @@ struct StatementImpl {
   void Sync();
   void ParseParams();
   void Prepare();
+  void PrepareOnServer();
+  bool TakeCached();          // adopts a handle of the cache prepared for `rewritten`
+  void DescribeColumns();     // output buffers and fields from `out`
   void Unprepare();
+  void GiveBack();            // the handle to the cache, or freed when it cannot go there
   void FreeHandle();          // drops the server statement (no throw)
+  [[noreturn]] void Fail(const ISC_STATUS* status);  // raises; the handle is not reused
   void ClearResult();
 
   // Execution.

@@ -50,6 +50,7 @@ StatementImpl::StatementImpl(TIBDatabase& d, TIBTransaction& t, const TStringLis
 }
 
 StatementImpl::~StatementImpl() {
+  GiveBack();
   FreeHandle();
   if (in) std::free(in);
   if (out) std::free(out);
@@ -115,9 +116,58 @@ void StatementImpl::FreeHandle() {
 
 void StatementImpl::Unprepare() {
   CloseCursor();
+  GiveBack();
   prepared = false;
   active = false;
   ClearResult();
+}
+
+namespace {
+// Statements worth keeping prepared: DDL, transaction control and the like
+// run once.
+bool Reusable(int stmtType) {
+  switch (stmtType) {
+    case isc_info_sql_stmt_select:
+    case isc_info_sql_stmt_select_for_upd:
+    case isc_info_sql_stmt_insert:
+    case isc_info_sql_stmt_update:
+    case isc_info_sql_stmt_delete:
+    case isc_info_sql_stmt_exec_procedure:
+      return true;
+    default:
+      return false;
+  }
+}
+}  // namespace
+
+void StatementImpl::GiveBack() {
+  if (!stmt || !db || !db->cache) return;  // without a cache the handle stays for the next text
+  if (!prepared || !reusable || !Reusable(stmtType) || !db->handle) {
+    FreeHandle();
+    return;
+  }
+  CloseCursor();
+  if (!reusable) {
+    FreeHandle();
+    return;
+  }
+  PreparedHandle h;
+  h.sql = rewritten;
+  h.stmt = stmt;
+  h.stmtType = stmtType;
+  h.out = out;
+  h.inDescribed = std::move(inDescribed);
+  h.generation = generation;
+  stmt = 0;
+  out = nullptr;
+  prepared = false;
+  active = false;
+  db->cache->Give(std::move(h));
+}
+
+void StatementImpl::Fail(const ISC_STATUS* status) {
+  reusable = false;
+  RaiseStatus(status);
 }
 
 void StatementImpl::ClearResult() {
@@ -179,8 +229,34 @@ void StatementImpl::Prepare() {
   db->RequireConnected();
   if (rewritten.find_first_not_of(" \t\r\n") == std::string::npos) throw EDatabaseError("Empty SQL statement");
   tr->EnsureActive();
+  if (!in || in->sqln < int(placeholders.size())) {
+    if (in) std::free(in);
+    in = AllocSqlda(std::max<int>(int(placeholders.size()), 8));
+  }
+  if (!TakeCached()) PrepareOnServer();
+  in->sqld = short(inDescribed.size());
+  DescribeColumns();
+  reusable = true;
+  prepared = true;
+}
+
+bool StatementImpl::TakeCached() {
+  if (!db->cache || stmt) return false;
+  PreparedHandle h;
+  if (!db->cache->Take(rewritten, *tr, h)) return false;
+  stmt = h.stmt;
+  stmtType = h.stmtType;
+  if (out) std::free(out);
+  out = h.out;
+  inDescribed = std::move(h.inDescribed);
+  generation = h.generation;
+  return true;
+}
+
+void StatementImpl::PrepareOnServer() {
   ISC_STATUS_ARRAY st;
   if (!stmt && isc_dsql_allocate_statement(st, &db->handle, &stmt)) RaiseStatus(st);
+  generation = db->cache ? db->cache->Generation() : 0;
 
   if (!out) out = AllocSqlda(16);
   out->sqld = 0;
@@ -201,10 +277,6 @@ void StatementImpl::Prepare() {
     stmtType = isc_vax_integer(res + 3, short(len));
   }
 
-  if (!in || in->sqln < int(placeholders.size())) {
-    if (in) std::free(in);
-    in = AllocSqlda(std::max<int>(int(placeholders.size()), 8));
-  }
   in->sqld = 0;
   if (isc_dsql_describe_bind(st, &stmt, 3, in)) RaiseStatus(st);
   if (in->sqld > in->sqln) {
@@ -217,8 +289,9 @@ void StatementImpl::Prepare() {
     throw EDatabaseError("The SQL uses \"?\" parameters; name them as :NAME");
   }
   inDescribed.assign(in->sqlvar, in->sqlvar + in->sqld);
+}
 
-  // Output buffers and columns.
+void StatementImpl::DescribeColumns() {
   int n = out->sqld;
   size_t total = 0;
   std::vector<size_t> offs(static_cast<size_t>(n));
@@ -262,7 +335,6 @@ void StatementImpl::Prepare() {
       fields.push_back(std::make_unique<TField>(names[size_t(i)], cols[size_t(i)].type, i, this));
     }
   }
-  prepared = true;
 }
 
 uint64_t StatementImpl::AppendBytes(const char* p, size_t n) {
@@ -433,19 +505,24 @@ void StatementImpl::BindInput() {
 void StatementImpl::Execute() {
   Prepare();
   tr->EnsureActive();
+  if (stmtType == isc_info_sql_stmt_ddl) {
+    // Cached handles would keep the objects in use and the old definitions.
+    StatementCache::FreeEverywhere();
+    tr->ranDdl = true;
+  }
   CloseCursor();
   ClearResult();
   rowsAffected = -1;
   BindInput();
   ISC_STATUS_ARRAY st;
   if (IsSelect()) {
-    if (isc_dsql_execute(st, &tr->handle, &stmt, 3, in)) RaiseStatus(st);
+    if (isc_dsql_execute(st, &tr->handle, &stmt, 3, in)) Fail(st);
     cursorOpen = true;
   } else if (stmtType == isc_info_sql_stmt_exec_procedure && out->sqld > 0) {
-    if (isc_dsql_execute2(st, &tr->handle, &stmt, 3, in, out)) RaiseStatus(st);
+    if (isc_dsql_execute2(st, &tr->handle, &stmt, 3, in, out)) Fail(st);
     ReadRowsAffected();
   } else {
-    if (isc_dsql_execute(st, &tr->handle, &stmt, 3, in)) RaiseStatus(st);
+    if (isc_dsql_execute(st, &tr->handle, &stmt, 3, in)) Fail(st);
     ReadRowsAffected();
   }
 }
@@ -454,7 +531,8 @@ void StatementImpl::CloseCursor() {
   if (!cursorOpen) return;
   cursorOpen = false;
   ISC_STATUS_ARRAY st;
-  if (stmt && db && db->handle) isc_dsql_free_statement(st, &stmt, DSQL_close);
+  // A cursor that would not close must not be handed to the next user.
+  if (stmt && db && db->handle && isc_dsql_free_statement(st, &stmt, DSQL_close)) reusable = false;
 }
 
 void StatementImpl::ReadRowsAffected() {
@@ -576,7 +654,7 @@ bool StatementImpl::FetchRow() {
   ISC_STATUS_ARRAY st;
   ISC_STATUS r = isc_dsql_fetch(st, &stmt, 3, out);
   if (r == 100) return false;
-  if (r) RaiseStatus(st);
+  if (r) Fail(st);
   StoreRow(*this);
   return true;
 }

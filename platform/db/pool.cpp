@@ -1,11 +1,14 @@
 #include "platform/db/pool.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "platform/db/ibx.h"
+#include "platform/db/ibx_internal.h"
 
 namespace ibx_detail {
 
@@ -17,6 +20,8 @@ struct PoolState {
   bool closed = false;  // the pool is gone: returned attachments are closed
 
   std::chrono::milliseconds probeAfterIdle{5000};
+  size_t statementCacheSize = TIBDatabase().StatementCacheSize;
+  std::chrono::milliseconds statementIdleLimit = TIBDatabase().StatementIdleLimit;
 
   struct Idle {
     std::unique_ptr<TIBDatabase> db;
@@ -24,7 +29,25 @@ struct PoolState {
   };
   mutable std::mutex mutex;
   std::vector<Idle> idle;  // most recently returned last
+
+  // Frees the prepared statements that have waited too long in the idle
+  // attachments, which no call would otherwise touch.
+  std::condition_variable wake;
+  bool stopping = false;
+  std::thread sweeper;
+  void Sweep();
 };
+
+void PoolState::Sweep() {
+  std::unique_lock<std::mutex> lock(mutex);
+  while (!stopping) {
+    const auto limit = statementIdleLimit;
+    wake.wait_for(lock, limit.count() > 0 ? std::max(limit / 2, std::chrono::milliseconds(20)) : std::chrono::seconds(1));
+    if (stopping) break;
+    for (auto& i : idle)
+      if (auto* cache = i.db->impl()->cache.get()) cache->DropIdle();
+  }
+}
 
 }  // namespace ibx_detail
 
@@ -91,6 +114,7 @@ TIBConnectionPool::TIBConnectionPool(std::string databaseName, std::string userN
   state_->userName = std::move(userName);
   state_->password = std::move(password);
   state_->maxIdle = maxIdle;
+  state_->sweeper = std::thread([s = state_.get()] { s->Sweep(); });
 }
 
 TIBConnectionPool::~TIBConnectionPool() {
@@ -98,8 +122,11 @@ TIBConnectionPool::~TIBConnectionPool() {
   {
     std::lock_guard<std::mutex> lock(state_->mutex);
     state_->closed = true;
+    state_->stopping = true;
     idle.swap(state_->idle);
   }
+  state_->wake.notify_all();
+  state_->sweeper.join();
   for (auto& i : idle) CloseQuietly(*i.db);
 }
 
@@ -125,6 +152,11 @@ std::unique_ptr<TIBLease> TIBConnectionPool::Acquire() {
   db->DatabaseName = state_->databaseName;
   db->UserName = state_->userName;
   db->Password = state_->password;
+  {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    db->StatementCacheSize = state_->statementCacheSize;
+    db->StatementIdleLimit = state_->statementIdleLimit;
+  }
   db->Open();
   return std::unique_ptr<TIBLease>(new TIBLease(state_, std::move(db)));
 }
@@ -132,6 +164,13 @@ std::unique_ptr<TIBLease> TIBConnectionPool::Acquire() {
 void TIBConnectionPool::SetProbeAfterIdle(std::chrono::milliseconds idle) {
   std::lock_guard<std::mutex> lock(state_->mutex);
   state_->probeAfterIdle = idle;
+}
+
+void TIBConnectionPool::SetStatementCache(size_t perAttachment, std::chrono::milliseconds idleLimit) {
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  state_->statementCacheSize = perAttachment;
+  state_->statementIdleLimit = idleLimit;
+  state_->wake.notify_all();
 }
 
 const std::string& TIBConnectionPool::DatabaseName() const { return state_->databaseName; }

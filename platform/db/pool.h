@@ -13,6 +13,14 @@
 // An attachment is used by one lease at a time; leases may be taken and
 // ended on any thread. The queries and statements a caller creates on a
 // lease's database must be destroyed before the lease ends.
+//
+// Each attachment keeps the statements prepared on it (TIBDatabase's
+// StatementCacheSize), so a call that runs the texts of an earlier call
+// prepares nothing; a statement kept unused past the idle limit is freed, by
+// a thread of the pool while the attachment waits idle. Keep at least as
+// many idle attachments as calls run at once (the REST workers, 16 by
+// default), or the extra attachments take their prepared statements with
+// them when they close.
 #include <chrono>
 #include <cstddef>
 #include <memory>
@@ -67,6 +75,10 @@ class TIBConnectionPool {
   // An idle attachment is checked with a trivial query before it is lent
   // only when it has waited at least this long (default 5 s); 0 checks every one.
   void SetProbeAfterIdle(std::chrono::milliseconds idle);
+
+  // Prepared statements kept per attachment (0: none) and how long one may
+  // sit unused; for the attachments opened from now on.
+  void SetStatementCache(size_t perAttachment, std::chrono::milliseconds idleLimit);
 
   const std::string& DatabaseName() const;
   size_t IdleCount() const;

@@ -301,8 +301,9 @@ TEST_F(FoundationConfigAlmacen, ImportCopiesThePerConnectionFileAndCommits) {
 
 }  // namespace
 
-// A store that outlives many calls (the service's) holds no transaction
-// between reads, and each read sees what other connections committed since.
+// A store that outlives many calls (the service's) leaves the caller's
+// transaction alone between reads, and each read sees what other
+// connections committed since.
 TEST(FoundationDBSettingsStorage, AReadOutsideABatchEndsItsTransactionAndSeesLaterCommits) {
   TestDb t;
   t.ExecCommitted("UPDATE OR INSERT INTO CONFIG (SECTION, OPTIONNAME, OPTIONVALUE) "
@@ -320,4 +321,25 @@ TEST(FoundationDBSettingsStorage, AReadOutsideABatchEndsItsTransactionAndSeesLat
   EXPECT_EQ(storage.ReadString("Corvana\\TarifaEstandar", ""), "C");
   EXPECT_TRUE(propia.InTransaction());
   storage.Commit();
+}
+
+// The store's reads share one read-only, read-committed transaction that it
+// keeps, and that transaction holds back no other work: the oldest active
+// transaction of the database moves past it.
+TEST(FoundationDBSettingsStorage, KeptReadTransactionHoldsBackNothing) {
+  TestDb t;
+  TIBTransaction propia(t.db);
+  TDBSettingsStorage storage(propia);
+  EXPECT_EQ(storage.ReadString("Corvana\\TarifaEstandar", "-"), "-");
+  const std::string lector = t.Valor("SELECT MAX(MON$TRANSACTION_ID) FROM MON$TRANSACTIONS "
+                                     "WHERE MON$READ_ONLY = 1 AND MON$ATTACHMENT_ID = CURRENT_CONNECTION");
+  ASSERT_NE(lector, "");
+  for (const char* valor : {"A", "B"}) {
+    SCOPED_TRACE(valor);
+    t.ExecCommitted(std::string("UPDATE OR INSERT INTO CONFIG (SECTION, OPTIONNAME, OPTIONVALUE) VALUES "
+                                "('Corvana', 'TarifaEstandar', '") + valor + "') MATCHING (SECTION, OPTIONNAME)");
+    EXPECT_EQ(storage.ReadString("Corvana\\TarifaEstandar", "-"), valor);
+    EXPECT_GT(std::stoll(t.Valor("SELECT MON$OLDEST_ACTIVE FROM MON$DATABASE")), std::stoll(lector));
+  }
+  EXPECT_FALSE(propia.InTransaction());
 }
