@@ -1,102 +1,123 @@
-#include "api/booking_intentos.h"
+#include "api/intentos.h"
 
-namespace booking {
+#include "api/callcontext.h"
+#include "foundation/svccontext.h"
+#include "platform/servicelog.h"
+
+namespace api {
 
 namespace {
 
-// E-mails are compared without letter case (ASCII letters; other bytes as
-// they are), so "Ana@X.com" and "ana@x.com" share one count.
-std::string ClaveEmail(std::string_view email) {
-  std::string clave(email);
+using Instante = std::chrono::steady_clock::time_point;
+
+bool Vencida(Instante inicio, Instante ahora) { return ahora - inicio >= LimiteIntentos::kVentana; }
+
+}  // namespace
+
+std::string LimiteIntentos::Clave(std::string_view nombre) {
+  auto blanco = [](char c) { return c == ' ' || c == '\t'; };
+  while (!nombre.empty() && blanco(nombre.front())) nombre.remove_prefix(1);
+  while (!nombre.empty() && blanco(nombre.back())) nombre.remove_suffix(1);
+  std::string clave(nombre);
   for (char& c : clave)
     if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
   return clave;
 }
 
-}  // namespace
+LimiteIntentos::LimiteIntentos() { SetReloj({}); }
 
-LimiteAccesos::LimiteAccesos() { SetReloj({}); }
-
-void LimiteAccesos::SetReloj(Reloj reloj) {
+void LimiteIntentos::SetReloj(Reloj reloj) {
   if (!reloj) reloj = [] { return std::chrono::steady_clock::now(); };
   std::lock_guard<std::mutex> lock(mu_);
   reloj_ = std::move(reloj);
 }
 
-void LimiteAccesos::Vaciar() {
+void LimiteIntentos::Vaciar() {
   std::lock_guard<std::mutex> lock(mu_);
-  emails_.clear();
+  web_.clear();
+  personal_.clear();
   direcciones_.clear();
 }
 
-bool LimiteAccesos::Excede(Mapa& mapa, const std::string& clave, int limite,
-                           std::chrono::steady_clock::time_point ahora, bool& avisar) {
+bool LimiteIntentos::Bloqueado(Cuenta cuenta, std::string_view nombre, std::string& aviso) {
+  aviso.clear();
+  const std::string clave = Clave(nombre);
+  std::lock_guard<std::mutex> lock(mu_);
+  Mapa& mapa = Cuentas(cuenta);
   auto it = mapa.find(clave);
   if (it == mapa.end()) return false;
-  if (ahora - it->second.inicio >= kVentana) {
+  if (Vencida(it->second.inicio, reloj_())) {
     mapa.erase(it);
     return false;
   }
-  if (it->second.fallos < limite) return false;
-  avisar = !it->second.avisado;
-  it->second.avisado = true;
+  if (it->second.fallos < kFallosCuenta) return false;
+  if (!it->second.avisado) {
+    it->second.avisado = true;
+    aviso = (cuenta == Cuenta::Web ? "Acceso web rechazado durante 15 minutos: " : "Acceso rechazado durante 15 minutos: ") +
+            std::to_string(kFallosCuenta) +
+            (cuenta == Cuenta::Web ? " intentos fallidos con el email " : " intentos fallidos del usuario ") + clave;
+  }
   return true;
 }
 
-bool LimiteAccesos::Bloqueado(std::string_view email, std::string_view direccion, std::string& aviso) {
-  aviso.clear();
-  std::lock_guard<std::mutex> lock(mu_);
-  const auto ahora = reloj_();
-  bool avisar = false;
-  if (!email.empty() && Excede(emails_, ClaveEmail(email), kFallosEmail, ahora, avisar)) {
-    if (avisar)
-      aviso = "Acceso web rechazado durante 15 minutos: " + std::to_string(kFallosEmail) +
-              " intentos fallidos con el email " + std::string(email);
-    return true;
-  }
-  if (!direccion.empty() && Excede(direcciones_, std::string(direccion), kFallosDireccion, ahora, avisar)) {
-    if (avisar)
-      aviso = "Acceso web rechazado durante 15 minutos: " + std::to_string(kFallosDireccion) +
-              " intentos fallidos desde la direcci\xC3\xB3n " + std::string(direccion);
-    return true;
-  }
-  return false;
-}
-
-void LimiteAccesos::Contar(Mapa& mapa, const std::string& clave, std::chrono::steady_clock::time_point ahora) {
+LimiteIntentos::Contador* LimiteIntentos::Contar(Mapa& mapa, const std::string& clave, Instante ahora) {
   auto it = mapa.find(clave);
   if (it == mapa.end()) {
     if (mapa.size() >= kMaxClaves) {
-      for (auto i = mapa.begin(); i != mapa.end();) i = ahora - i->second.inicio >= kVentana ? mapa.erase(i) : ++i;
-      if (mapa.size() >= kMaxClaves) return;
+      for (auto i = mapa.begin(); i != mapa.end();) i = Vencida(i->second.inicio, ahora) ? mapa.erase(i) : ++i;
+      if (mapa.size() >= kMaxClaves) return nullptr;
     }
-    it = mapa.emplace(clave, Cuenta{0, ahora, false}).first;
-  } else if (ahora - it->second.inicio >= kVentana) {
-    it->second = Cuenta{0, ahora, false};
+    it = mapa.emplace(clave, Contador{0, ahora, false}).first;
+  } else if (Vencida(it->second.inicio, ahora)) {
+    it->second = Contador{0, ahora, false};
   }
   ++it->second.fallos;
+  return &it->second;
 }
 
-void LimiteAccesos::Fallo(std::string_view email, std::string_view direccion) {
+void LimiteIntentos::Fallo(Cuenta cuenta, std::string_view nombre, std::string_view direccion, std::string& aviso) {
+  aviso.clear();
+  const std::string clave = Clave(nombre);
   std::lock_guard<std::mutex> lock(mu_);
-  const auto ahora = reloj_();
-  if (!email.empty()) Contar(emails_, ClaveEmail(email), ahora);
-  if (!direccion.empty()) Contar(direcciones_, std::string(direccion), ahora);
+  const Instante ahora = reloj_();
+  Contar(Cuentas(cuenta), clave, ahora);
+  if (direccion.empty()) return;
+  Contador* d = Contar(direcciones_, std::string(direccion), ahora);
+  if (d && d->fallos > kFallosDireccion && !d->avisado) {
+    d->avisado = true;
+    aviso = "M\xC3\xA1s de " + std::to_string(kFallosDireccion) + " intentos fallidos de acceso desde la direcci\xC3\xB3n " +
+            std::string(direccion) + " en 15 minutos";
+  }
 }
 
-void LimiteAccesos::Intento(std::string_view email) {
+void LimiteIntentos::Intento(Cuenta cuenta, std::string_view nombre) {
+  const std::string clave = Clave(nombre);
   std::lock_guard<std::mutex> lock(mu_);
-  if (!email.empty()) Contar(emails_, ClaveEmail(email), reloj_());
+  Contar(Cuentas(cuenta), clave, reloj_());
 }
 
-void LimiteAccesos::Exito(std::string_view email) {
+void LimiteIntentos::Exito(Cuenta cuenta, std::string_view nombre) {
+  const std::string clave = Clave(nombre);
   std::lock_guard<std::mutex> lock(mu_);
-  emails_.erase(ClaveEmail(email));
+  Cuentas(cuenta).erase(clave);
 }
 
-LimiteAccesos& LimiteAccesosWeb() {
-  static LimiteAccesos limite;
+LimiteIntentos& LimiteIntentosLogin() {
+  static LimiteIntentos limite;
   return limite;
 }
 
-}  // namespace booking
+bool IntentoRechazado(CallContext& llamada, LimiteIntentos::Cuenta cuenta, std::string_view nombre) {
+  std::string aviso;
+  if (!LimiteIntentosLogin().Bloqueado(cuenta, nombre, aviso)) return false;
+  if (!aviso.empty()) llamada.Svc().EscribirLog(kLogError, aviso);
+  return true;
+}
+
+void IntentoFallido(CallContext& llamada, LimiteIntentos::Cuenta cuenta, std::string_view nombre) {
+  std::string aviso;
+  LimiteIntentosLogin().Fallo(cuenta, nombre, llamada.DireccionCliente(), aviso);
+  if (!aviso.empty()) llamada.Svc().EscribirLog(kLogWarning, aviso);
+}
+
+}  // namespace api
