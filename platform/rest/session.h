@@ -3,6 +3,7 @@
 // address) and a key-value store that lives as long as the session. Keys are
 // compared with their case. Objects put into the store belong to the session
 // and are freed when it ends, unless taken out before.
+// Threads: any; a mutex guards the store, the log-in mark is atomic.
 #include <atomic>
 #include <memory>
 #include <mutex>
