@@ -87,52 +87,83 @@ bool IgualesTiempoConstante(std::string_view a, std::string_view b) {
   return diferencia == 0;
 }
 
+bool DireccionLocal(std::string_view direccion) { return DireccionEnLista("127.0.0.0/8, ::1", direccion); }
+
 namespace {
 
-// The section of CorvanaSvc.ini that limits each family; none for open methods.
-const char* SeccionDe(Acceso acceso) {
-  switch (acceso) {
-    case Acceso::Pasarela:
-      return kIniSectionPasarela;
-    case Acceso::Libre:
-      break;
-  }
+// What CorvanaSvc.ini limits for each family.
+struct Familia {
+  Acceso acceso;
+  const char* seccion;
+  bool lineaPorLlamada;  // an information line for every call
+  bool soloLocal;        // with neither addresses nor a user set, only loopback callers
+  const char* denegado;  // the error reply of a refusal
+  const char* aviso;     // the start's warning while neither is set
+};
+
+constexpr Familia kFamilias[] = {
+    {Acceso::Pasarela, kIniSectionPasarela, true, false, "Acceso denegado",
+     "Pasarela de pago y facturaci\xC3\xB3n abiertas a cualquier cliente: configure [Pasarela] "
+     "IPsPermitidas o Usuario y Password"},
+    {Acceso::Web, kIniSectionWeb, false, true,
+     "Acceso denegado: configure [Web] IPsPermitidas o Usuario y Password en CorvanaSvc.ini",
+     "Cuentas de clientes y cambios de reservas de la web (HacerLogin, ExisteCliente, ExisteClienteDNI, "
+     "CambioPass, RecuperarPass, AltaCliente, ModificaCliente, GetDatosCliente, GetReservasCliente, "
+     "GetReservasClienteJSON, ModificarReserva) solo para clientes de esta m\xC3\xA1quina: configure [Web] "
+     "IPsPermitidas o Usuario y Password"},
+};
+
+const Familia* FamiliaDe(Acceso acceso) {
+  for (const Familia& f : kFamilias)
+    if (f.acceso == acceso) return &f;
   return nullptr;
+}
+
+// Whether the call carries the section's user and password.
+bool CredencialesValidas(CallContext& llamada, const char* seccion, const std::string& usuario, const TIniFile& ini) {
+  TSvcContext& contexto = llamada.Svc();
+  std::string password;
+  try {
+    password = UnscrambleString(ini.ReadString(seccion, kIniPassword, ""), kSettingsScrambleKey, kSettingsScrambleC1,
+                                kSettingsScrambleC2);
+  } catch (const std::exception&) {
+    contexto.EscribirLog(kLogError, std::string("[").append(seccion) + "] Password no se puede descifrar: se rechazan las llamadas");
+    return false;
+  }
+  const rest::BasicCredentials c = llamada.Credenciales();
+  // Both compared whatever the first gives, so the time says nothing of which failed.
+  const bool usuarioIgual = IgualesTiempoConstante(c.user, usuario);
+  const bool passwordIgual = IgualesTiempoConstante(c.password, password);
+  std::fill(password.begin(), password.end(), '\0');
+  return c.present && usuarioIgual && passwordIgual;
 }
 
 }  // namespace
 
+const char* TextoAccesoDenegado(Acceso acceso) {
+  const Familia* f = FamiliaDe(acceso);
+  return f ? f->denegado : "Acceso denegado";
+}
+
+bool RechazoEsRespuesta(Acceso acceso) { return acceso == Acceso::Web; }
+
 bool AccesoPermitido(CallContext& llamada, Acceso acceso, std::string_view metodo, std::string_view referencia) {
-  const char* const seccion = SeccionDe(acceso);
-  if (!seccion) return true;
+  const Familia* familia = FamiliaDe(acceso);
+  if (!familia) return true;
   TSvcContext& contexto = llamada.Svc();
   const std::string& direccion = llamada.DireccionCliente();
-  contexto.EscribirLog(kLogInfo, std::string(metodo) + " desde " + direccion + ": " + std::string(referencia));
+  if (familia->lineaPorLlamada)
+    contexto.EscribirLog(kLogInfo, std::string(metodo) + " desde " + direccion + ": " + std::string(referencia));
   const TIniFile* ini = contexto.GetIniServicio();
+  const std::string ips = ini ? Trim(ini->ReadString(familia->seccion, kIniIpsPermitidas, "")) : std::string();
+  const std::string usuario = ini ? ini->ReadString(familia->seccion, kIniUsuario, "") : std::string();
   bool permitido = true;
-  if (ini) {
-    const std::string ips = Trim(ini->ReadString(seccion, kIniIpsPermitidas, ""));
-    const std::string usuario = ini->ReadString(seccion, kIniUsuario, "");
-    if (!ips.empty() && !DireccionEnLista(ips, direccion)) permitido = false;
-    if (permitido && !usuario.empty()) {
-      std::string password;
-      try {
-        password = UnscrambleString(ini->ReadString(seccion, kIniPassword, ""), kSettingsScrambleKey,
-                                    kSettingsScrambleC1, kSettingsScrambleC2);
-      } catch (const std::exception&) {
-        contexto.EscribirLog(kLogError, std::string("[").append(seccion) + "] Password no se puede descifrar: se rechazan las llamadas");
-        permitido = false;
-      }
-      if (permitido) {
-        const rest::BasicCredentials c = llamada.Credenciales();
-        // Both compared whatever the first gives, so the time says nothing of which failed.
-        const bool usuarioIgual = IgualesTiempoConstante(c.user, usuario);
-        const bool passwordIgual = IgualesTiempoConstante(c.password, password);
-        permitido = c.present && usuarioIgual && passwordIgual;
-      }
-      std::fill(password.begin(), password.end(), '\0');
-    }
-  }
+  if (ips.empty() && usuario.empty())
+    permitido = !familia->soloLocal || DireccionLocal(direccion);
+  else if (!ips.empty() && !DireccionEnLista(ips, direccion))
+    permitido = false;
+  else if (!usuario.empty())
+    permitido = CredencialesValidas(llamada, familia->seccion, usuario, *ini);
   if (!permitido)
     contexto.EscribirLog(kLogError, "Acceso denegado a " + std::string(metodo) + " desde " + direccion);
   return permitido;
@@ -141,11 +172,10 @@ bool AccesoPermitido(CallContext& llamada, Acceso acceso, std::string_view metod
 void AvisarSiAccesoAbierto(TSvcContext& contexto) {
   const TIniFile* ini = contexto.GetIniServicio();
   if (!ini) return;
-  if (Trim(ini->ReadString(kIniSectionPasarela, kIniIpsPermitidas, "")).empty() &&
-      ini->ReadString(kIniSectionPasarela, kIniUsuario, "").empty())
-    contexto.EscribirLog(kLogWarning,
-                         "Pasarela de pago y facturación abiertas a cualquier cliente: configure [Pasarela] "
-                         "IPsPermitidas o Usuario y Password");
+  for (const Familia& f : kFamilias)
+    if (Trim(ini->ReadString(f.seccion, kIniIpsPermitidas, "")).empty() &&
+        ini->ReadString(f.seccion, kIniUsuario, "").empty())
+      contexto.EscribirLog(kLogWarning, f.aviso);
 }
 
 }  // namespace api

@@ -5,7 +5,8 @@
 // (addresses or a.b.c.d/n blocks, comma-separated) and Usuario with Password
 // (scrambled like the file's other passwords), the Basic credentials a call
 // must carry. Each one left empty (or absent) lets every caller through on
-// that count.
+// that count, except that while [Web] sets neither, its methods answer only
+// callers on this machine (loopback addresses).
 //
 // Nothing here keeps state: the settings file is read on every call, so a
 // change applies from the next call. Every function may run on any thread.
@@ -21,25 +22,39 @@ class CallContext;
 enum class Acceso : unsigned char {
   Libre,     // anyone
   Pasarela,  // the payment gateway and billing: [Pasarela]
+  Web,       // the booking site's accounts and booking changes: [Web]
 };
 
 inline constexpr const char* kIniSectionPasarela = "Pasarela";
+inline constexpr const char* kIniSectionWeb = "Web";
 inline constexpr const char* kIniIpsPermitidas = "IPsPermitidas";
 inline constexpr const char* kIniUsuario = "Usuario";
 inline constexpr const char* kIniPassword = "Password";
 
-// For a limited family, writes the call's information line (method, client
-// address and `referencia`, what the call names: a locator or booking, never
-// a card or a password), then checks the call's address and credentials
-// against the family's section. A refused call gets an error line naming the
-// method and the address, and false: the method answers its failure value and
-// touches nothing. A password that does not unscramble refuses every call.
-// Open methods pass without a line.
+// For a limited family, checks the call's address and credentials against
+// the family's section; [Pasarela] first writes the call's information line
+// (method, client address and `referencia`, what the call names: a locator or
+// booking, never a card or a password). A refused call gets an error line
+// naming the method and the address, and false: the frame then answers as
+// AccesoDenegado says and touches nothing. A password that does not
+// unscramble refuses every call. Open methods pass without a line.
 bool AccesoPermitido(CallContext& llamada, Acceso acceso, std::string_view metodo, std::string_view referencia);
 
+// The error reply's text for a refused call of the family ("Acceso denegado",
+// naming the settings to set for [Web]), and whether a refusal is that reply
+// whatever the method's failure value (so for [Web]).
+const char* TextoAccesoDenegado(Acceso acceso);
+bool RechazoEsRespuesta(Acceso acceso);
+
 // For the service's start: a warning line when [Pasarela] names neither
-// addresses nor a user, so that every client may call those methods.
+// addresses nor a user, so that every client may call those methods, and one
+// when [Web] names neither, so that the booking site's account and booking
+// methods answer only callers on this machine.
 void AvisarSiAccesoAbierto(TSvcContext& contexto);
+
+// Whether `direccion` is a loopback address (127.0.0.0/8, ::1, or 127.x
+// mapped into IPv6).
+bool DireccionLocal(std::string_view direccion);
 
 // Whether `direccion` (IPv4 dotted, an IPv4-mapped IPv6 address, or any other
 // address text compared as it is) is in the comma list: exact addresses and

@@ -15,8 +15,8 @@
 
 #include "api/booking_entrada.h"
 #include "api/booking_frame.h"
-#include "api/booking_intentos.h"
 #include "api/frame.h"
+#include "api/intentos.h"
 #include "customers/cuentasweb.h"
 #include "foundation/svccontext.h"
 #include "platform/errors.h"
@@ -34,14 +34,7 @@ constexpr const char* kSinCliente = "No existe ning\xC3\xBAn cliente con ese usu
 constexpr const char* kErrorCambio = "Error modificando contrase\xC3\xB1" "a del cliente";
 constexpr const char* kSinUsuario = "No existe el usuario indicado";
 
-// Whether the attempt bound refuses a call for this e-mail from this
-// address; the refusal is logged once per key and window.
-bool Rechazado(api::CallContext& llamada, const std::string& email) {
-  std::string aviso;
-  if (!LimiteAccesosWeb().Bloqueado(email, llamada.DireccionCliente(), aviso)) return false;
-  if (!aviso.empty()) llamada.Svc().EscribirLog(kLogError, aviso);
-  return true;
-}
+constexpr api::LimiteIntentos::Cuenta kWeb = api::LimiteIntentos::Cuenta::Web;
 
 TCuentasWeb Cuentas(api::Trabajo& t) {
   return TCuentasWeb(t.BD(), t.Transaccion(), CurrentGeneration(t.Svc()) == SchemaGeneration::Older);
@@ -132,27 +125,29 @@ ClienteWeb LeerDatosCliente(const std::string& datos) {
 // ---------------------------------------------------------------- log-in and passwords
 
 int HacerLogin(api::CallContext& llamada, const std::string& email, const std::string& pass) {
-  static constexpr api::Marco kMarco{.metodo = "HacerLogin", .conexion = api::Conexion::Llamada,
+  static constexpr api::Marco kMarco{.metodo = "HacerLogin", .acceso = api::Acceso::Web,
+                                     .conexion = api::Conexion::Llamada,
                                      .textoError = "Error comprobando el acceso del cliente"};
-  if (email.empty() || pass.empty() || Rechazado(llamada, email)) return 0;
+  if (email.empty() || pass.empty()) return 0;
   return api::Enmarcar(llamada, kMarco, 0, [&](api::Trabajo& t) {
+    if (api::IntentoRechazado(llamada, kWeb, email)) return 0;
     const int codigo = Cuentas(t).Entrar(email, pass);
     if (codigo > 0)
-      LimiteAccesosWeb().Exito(email);
+      api::LimiteIntentosLogin().Exito(kWeb, email);
     else
-      LimiteAccesosWeb().Fallo(email, llamada.DireccionCliente());
+      api::IntentoFallido(llamada, kWeb, email);
     return codigo;
   });
 }
 
 int ExisteCliente(api::CallContext& llamada, const std::string& email) {
-  static constexpr api::Marco kMarco{.metodo = "ExisteCliente", .conexion = api::Conexion::Llamada,
+  static constexpr api::Marco kMarco{.metodo = "ExisteCliente", .acceso = api::Acceso::Web, .conexion = api::Conexion::Llamada,
                                      .textoError = "Error buscando el cliente"};
   return api::Enmarcar(llamada, kMarco, 0, [&](api::Trabajo& t) { return int(Cuentas(t).PorEmail(email)); });
 }
 
 int ExisteClienteDNI(api::CallContext& llamada, const std::string& dni) {
-  static constexpr api::Marco kMarco{.metodo = "ExisteClienteDNI", .conexion = api::Conexion::Llamada,
+  static constexpr api::Marco kMarco{.metodo = "ExisteClienteDNI", .acceso = api::Acceso::Web, .conexion = api::Conexion::Llamada,
                                      .textoError = "Error buscando el cliente"};
   return api::Enmarcar(llamada, kMarco, 0, [&](api::Trabajo& t) { return int(Cuentas(t).PorDocumento(dni)); });
 }
@@ -160,16 +155,17 @@ int ExisteClienteDNI(api::CallContext& llamada, const std::string& dni) {
 std::string CambioPass(api::CallContext& llamada, const std::string& email, const std::string& AntiguoPass,
                        const std::string& NuevoPass) {
   // The message of a failed write may quote the new password: the line is the text alone.
-  static constexpr api::Marco kMarco{.metodo = "CambioPass", .conexion = api::Conexion::Llamada,
+  static constexpr api::Marco kMarco{.metodo = "CambioPass", .acceso = api::Acceso::Web,
+                                     .conexion = api::Conexion::Llamada,
                                      .fallo = api::Fallo::Valor, .textoError = kErrorCambio,
                                      .mensajeEnLog = false};
   if (email.empty() || AntiguoPass.empty() || NuevoPass.empty()) return kDatosIncompletos;
-  if (Rechazado(llamada, email)) return kSinCliente;
   return api::Enmarcar(llamada, kMarco, std::string(kErrorCambio), [&](api::Trabajo& t) -> std::string {
+    if (api::IntentoRechazado(llamada, kWeb, email)) return kSinCliente;
     TCuentasWeb cuentas = Cuentas(t);
     const int32_t codigo = cuentas.Entrar(email, AntiguoPass);
     if (codigo == 0) {
-      LimiteAccesosWeb().Fallo(email, llamada.DireccionCliente());
+      api::IntentoFallido(llamada, kWeb, email);
       return kSinCliente;
     }
     if (codigo < 0) return "";
@@ -177,7 +173,7 @@ std::string CambioPass(api::CallContext& llamada, const std::string& email, cons
     // Committed before it is reported: the next log-in, on any connection,
     // already takes the new password.
     t.Confirmar();
-    LimiteAccesosWeb().Exito(email);
+    api::LimiteIntentosLogin().Exito(kWeb, email);
     const std::string texto = "Modificada contrase\xC3\xB1" "a del cliente " + Codigo6(codigo);
     t.Svc().EscribirLog(kLogInfo, texto);
     return texto;
@@ -185,19 +181,21 @@ std::string CambioPass(api::CallContext& llamada, const std::string& email, cons
 }
 
 std::string RecuperarPass(api::CallContext& llamada, const std::string& email) {
-  static constexpr api::Marco kMarco{.metodo = "RecuperarPass", .conexion = api::Conexion::Llamada,
+  static constexpr api::Marco kMarco{.metodo = "RecuperarPass", .acceso = api::Acceso::Web,
+                                     .conexion = api::Conexion::Llamada,
                                      .textoError = "Error recuperando la contrase\xC3\xB1" "a del cliente"};
-  if (email.empty() || Rechazado(llamada, email)) return kSinUsuario;
+  if (email.empty()) return kSinUsuario;
   return api::Enmarcar(llamada, kMarco, std::string(), [&](api::Trabajo& t) -> std::string {
+    if (api::IntentoRechazado(llamada, kWeb, email)) return kSinUsuario;
     TCuentasWeb cuentas = Cuentas(t);
     const TCuentasWeb::Cuenta cuenta = cuentas.CuentaDeEmail(email);
     if (cuenta.codigo == 0) {
-      LimiteAccesosWeb().Fallo(email, llamada.DireccionCliente());
+      api::IntentoFallido(llamada, kWeb, email);
       return kSinUsuario;
     }
     // Every recovery counts on the e-mail, so that nobody can reset someone
     // else's password over and over.
-    LimiteAccesosWeb().Intento(email);
+    api::LimiteIntentosLogin().Intento(kWeb, email);
     if (!cuenta.conClave) return "";
     // The stored password is never sent: a new one replaces it, and the site
     // mails what it receives.
@@ -214,7 +212,8 @@ std::string RecuperarPass(api::CallContext& llamada, const std::string& email) {
 // ---------------------------------------------------------------- sign-up and change
 
 int AltaCliente(api::CallContext& llamada, const std::string& DatosCliente, const std::string& pass) {
-  static constexpr api::Marco kMarco{.metodo = "AltaCliente", .conexion = api::Conexion::Llamada,
+  static constexpr api::Marco kMarco{.metodo = "AltaCliente", .acceso = api::Acceso::Web,
+                                     .conexion = api::Conexion::Llamada,
                                      .fallo = api::Fallo::Valor,
                                      .textoError = "Error registrando cliente en la web"};
   return api::Enmarcar(llamada, kMarco, 0, [&](api::Trabajo& t) {
@@ -226,7 +225,8 @@ int AltaCliente(api::CallContext& llamada, const std::string& DatosCliente, cons
 }
 
 int ModificaCliente(api::CallContext& llamada, const std::string& DatosCliente) {
-  static constexpr api::Marco kMarco{.metodo = "ModificaCliente", .conexion = api::Conexion::Llamada,
+  static constexpr api::Marco kMarco{.metodo = "ModificaCliente", .acceso = api::Acceso::Web,
+                                     .conexion = api::Conexion::Llamada,
                                      .fallo = api::Fallo::Valor, .textoError = "Error modificando cliente"};
   return api::Enmarcar(llamada, kMarco, 0, [&](api::Trabajo& t) {
     const int32_t codigo = Cuentas(t).Modificar(LeerDatosCliente(DatosCliente));
@@ -240,7 +240,8 @@ int ModificaCliente(api::CallContext& llamada, const std::string& DatosCliente) 
 // ---------------------------------------------------------------- data for the site's forms
 
 std::string GetDatosCliente(api::CallContext& llamada, int CodCli) {
-  static constexpr api::Marco kMarco{.metodo = "GetDatosCliente", .conexion = api::Conexion::Llamada,
+  static constexpr api::Marco kMarco{.metodo = "GetDatosCliente", .acceso = api::Acceso::Web,
+                                     .conexion = api::Conexion::Llamada,
                                      .textoError = "Error leyendo los datos del cliente "};
   return api::Enmarcar(
       llamada, kMarco, std::string(),

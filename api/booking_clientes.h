@@ -3,11 +3,11 @@
 // and recovery, sign-up, change and the customer's data), free functions of
 // the call registered by RegisterBookingClientes. A web account is a CLIENTE
 // row with EMAIL and PASSWEB (customers/cuentasweb.h). The integer methods
-// give the customer's code, 0 for none. Failed log-ins, password changes and
-// recoveries are bounded per e-mail and per client address
-// (booking::LimiteAccesosWeb); while a bound holds the method answers its
-// failure value without reading the database. Each call runs on its own
-// connection, on the call's thread.
+// give the customer's code, 0 for none. Only the callers that [Web] allows
+// reach them (api/acceso.h). Failed log-ins, password changes and recoveries
+// are bounded per e-mail (api/intentos.h); while a bound holds the method
+// answers its failure value without reading the database. Each call runs on
+// its own connection, on the call's thread.
 #include <string>
 
 #include "api/callcontext.h"

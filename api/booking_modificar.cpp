@@ -26,7 +26,8 @@ constexpr const char* kErrorModificar = "ERROR. NO SE PUDO MODIFICAR LA RESERVA"
 std::string ModificarReserva(api::CallContext& llamada, int32_t CodReserva, const std::string& localizador,
                              const std::string& TipoRes, const std::string& CabeceraReserva,
                              const std::string& DetallesReserva) {
-  static constexpr api::Marco kMarco{.metodo = "ModificarReserva", .conexion = api::Conexion::Llamada,
+  static constexpr api::Marco kMarco{.metodo = "ModificarReserva", .acceso = api::Acceso::Web,
+                                     .conexion = api::Conexion::Llamada,
                                      .fallo = api::Fallo::Valor,
                                      .textoError = "No se ha podido modificar la reserva "};
   if (CabeceraReserva.empty()) return localizador;

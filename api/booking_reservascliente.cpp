@@ -59,7 +59,8 @@ std::string Cortar(std::string_view& resto, std::string_view fin) {
 }  // namespace
 
 std::unique_ptr<TStringList> GetReservasCliente(api::CallContext& llamada, int CodCli) {
-  static constexpr api::Marco kMarco{.metodo = "GetReservasCliente", .conexion = api::Conexion::Llamada,
+  static constexpr api::Marco kMarco{.metodo = "GetReservasCliente", .acceso = api::Acceso::Web,
+                                     .conexion = api::Conexion::Llamada,
                                      .textoError = "Error leyendo las reservas del cliente "};
   auto lista = std::make_unique<TStringList>();
   api::EjecutarMarco(

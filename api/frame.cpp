@@ -95,7 +95,8 @@ bool EjecutarMarco(CallContext& llamada, const Marco& marco, const std::function
                    std::string_view referencia, std::string_view detalle, std::string& texto) {
   texto.clear();
   if (!AccesoPermitido(llamada, marco.acceso, marco.metodo, referencia)) {
-    if (marco.fallo == Fallo::Respuesta) throw Exception("Acceso denegado");
+    if (marco.fallo == Fallo::Respuesta || RechazoEsRespuesta(marco.acceso))
+      throw Exception(TextoAccesoDenegado(marco.acceso));
     return false;
   }
   if (marco.conexion == Conexion::Empresa) return EjecutarEnEmpresa(llamada, marco, trabajo, detalle, texto);

@@ -119,7 +119,8 @@ class Trabajo {
 // Runs `trabajo` inside the frame: false when the access check refused the
 // call (the refusal is logged by the check) or the work failed under
 // Fallo::Valor; a failure under Fallo::Respuesta raises Exception with the
-// reply's text, and so does a refusal ("Acceso denegado"). `detalle` names
+// reply's text, and so does a refusal (api::TextoAccesoDenegado), as every
+// refusal of Acceso::Web does. `detalle` names
 // what the call works on in the texts (a locator, a booking; may be empty).
 bool EjecutarMarco(CallContext& llamada, const Marco& marco, const std::function<void(Trabajo&)>& trabajo,
                    std::string_view detalle = {});

@@ -13,6 +13,7 @@
 #include "api/callcontext.h"
 #include "platform/rest/server.h"
 #include "api/frame.h"
+#include "api/intentos.h"
 #include "api/mobile_frame.h"
 #include "foundation/conexionbd.h"
 #include "foundation/svccontext.h"
@@ -34,6 +35,9 @@ constexpr mobile::TextosMarco kEmpleados{
     .textoMedio = "Corvana Mobile. Error obteniendo empleados de la base de datos %s. ",
     .textoExterior = "Corvana Mobile. Error obteniendo empleados de la base de datos %s. ",
     .porDescripcion = true};
+constexpr api::LimiteIntentos::Cuenta kPersonal = api::LimiteIntentos::Cuenta::Personal;
+constexpr const char* kLoginIncorrecto = "Error haciendo login. Contraseña incorrecta.";
+
 constexpr mobile::TextosMarco kVersionBD{
     .prefijoTrabajo = "Corvana Mobile. Error obteniendo versión de la base de datos:\n",
     .textoMedio = "Corvana Mobile. Error obteniendo versión de la base de datos %s: ",
@@ -78,6 +82,11 @@ int LoginBDString(api::CallContext& llamada, const std::string& descripcion, con
   const bool hecho = api::EjecutarMarco(
       llamada, kMarco,
       [&](api::Trabajo&) {
+        // Past the attempt bound the log-in is refused like a wrong password, before the database is opened.
+        if (api::IntentoRechazado(llamada, kPersonal, usuarioLogin)) {
+          error = std::string(kLoginIncorrecto);
+          return;
+        }
         std::unique_ptr<IModuloDatosSesion> modulo = contexto.CrearModuloDatosSesion();
         if (!modulo) throw Exception("El servicio no crea módulos de datos de sesión");
         const TConexionBD& bd = *contexto.GetConexiones()->GetElemento(id);
@@ -88,12 +97,14 @@ int LoginBDString(api::CallContext& llamada, const std::string& descripcion, con
         TIBTransaction& tr = modulo->GetTransaccion();
         if (!tr.InTransaction()) tr.StartTransaction();
         if (usuario.ValidarLogin(modulo->GetQuery(), false, "") <= 0) {
+          api::IntentoFallido(llamada, kPersonal, usuarioLogin);
           usuario.SetLogin("");
           usuario.SetPass("");
           contexto.EscribirLog(kLogError, "Corvana Mobile. Error haciendo login. Usuario o contraseña incorrectas.");
-          error = std::string("Error haciendo login. Contraseña incorrecta.");
+          error = std::string(kLoginIncorrecto);
           resultado = -1;
         } else {
+          api::LimiteIntentosLogin().Exito(kPersonal, usuarioLogin);
           rest::Session* sesion = llamada.Sesion();
           if (!sesion) throw Exception("La llamada no tiene sesión");
           sesion->PutData(kClaveDescripcion, desc);
@@ -101,6 +112,7 @@ int LoginBDString(api::CallContext& llamada, const std::string& descripcion, con
           sesion->PutData(kClavePass, pass);
           sesion->PutData(kClaveId, IntToStr(id));
           modulo->GuardarConfiguracionSesion(*sesion);
+          sesion->SetLoggedIn();
           contexto.EscribirLog(kLogInfo, "Login correcto. Usuario: " + usuario.GetLogin());
           resultado = 0;
         }

@@ -115,8 +115,11 @@ TCuentasWeb::~TCuentasWeb() = default;
 // ---------------------------------------------------------------- accounts
 
 int32_t TCuentasWeb::Entrar(const std::string& email, const std::string& clave) {
-  OpenSQL(*q_, {"SELECT CLIENTE_ FROM CLIENTE WHERE email=:email AND passweb=:pass"},
+  OpenSQL(*q_, {"SELECT CLIENTE_, PASSWEB FROM CLIENTE WHERE email=:email AND passweb=:pass"},
           {{"email", email}, {"pass", clave}});
+  // The database compares texts without their trailing blanks: the stored
+  // password must be exactly the one given.
+  while (!q_->Eof() && q_->FieldByName("PASSWEB").AsString() != clave) q_->Next();
   return PrimerCliente(*q_);
 }
 

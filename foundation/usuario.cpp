@@ -69,6 +69,14 @@ TUsuario& TUsuario::Asignar(const TUsuario& origen) {
   return *this;
 }
 
+namespace {
+
+// The database compares texts without their trailing blanks: a row it finds
+// by password counts only when its PASS is exactly the one given.
+bool ClaveExacta(TIBQuery& query, const std::string& pass) { return query.FieldByName("PASS").AsString() == pass; }
+
+}  // namespace
+
 int TUsuario::ValidarLogin(TIBQuery& query, bool usarPin, const std::string& tag) {
   if (!tag.empty()) {
     OpenSQL(query, {"SELECT * FROM USR WHERE USRTAGID = :USRTAGID"}, {{"USRTAGID", tag}});
@@ -76,6 +84,7 @@ int TUsuario::ValidarLogin(TIBQuery& query, bool usarPin, const std::string& tag
     OpenSQL(query, {"SELECT * FROM USR WHERE login = :login AND pass = :pass"}, {{"login", Login}, {"pass", Pass}});
   }
   int n = query.RecordCount();
+  if (n > 0 && tag.empty() && !ClaveExacta(query, Pass)) n = 0;
   if (n > 0) {
     // Only the exact log-in "admin" of USR is the administrator; any other
     // USR row refuses the log-in (the sellers are not tried).
@@ -99,7 +108,11 @@ int TUsuario::ValidarLogin(TIBQuery& query, bool usarPin, const std::string& tag
   n = query.RecordCount();
   if (n > 0) {
     query.First();
-    CargarDeDataSet(query);
+    if (tag.empty() && !usarPin) {
+      while (!query.Eof() && !ClaveExacta(query, Pass)) query.Next();
+      if (query.Eof()) n = 0;
+    }
+    if (n > 0) CargarDeDataSet(query);
   }
   query.Close();
   CargarValoresDefecto(query);

@@ -285,7 +285,7 @@ struct Core::SessionRec {
   Clock::time_point last_used;
   int in_flight = 0;  // accepted calls not finished yet
   bool live = true;   // in sessions_
-  bool idle = false;  // in idle_ (live and no call in flight)
+  IdleList* idle_in = nullptr;  // the idle list it is in (live and no call in flight)
   SessionRec* idle_prev = nullptr;
   SessionRec* idle_next = nullptr;
   // Touched only by tasks of the lane.
@@ -295,21 +295,24 @@ struct Core::SessionRec {
 };
 
 void Core::IdleList::PushBack(SessionRec& rec) {
-  if (rec.idle) return;
+  if (rec.idle_in) return;
   rec.idle_prev = tail;
   rec.idle_next = nullptr;
   (tail ? tail->idle_next : head) = &rec;
   tail = &rec;
-  rec.idle = true;
+  rec.idle_in = this;
 }
 
-void Core::IdleList::Remove(SessionRec& rec) {
-  if (!rec.idle) return;
-  (rec.idle_prev ? rec.idle_prev->idle_next : head) = rec.idle_next;
-  (rec.idle_next ? rec.idle_next->idle_prev : tail) = rec.idle_prev;
+void Core::Unidle(SessionRec& rec) {
+  IdleList* list = rec.idle_in;
+  if (!list) return;
+  (rec.idle_prev ? rec.idle_prev->idle_next : list->head) = rec.idle_next;
+  (rec.idle_next ? rec.idle_next->idle_prev : list->tail) = rec.idle_prev;
   rec.idle_prev = rec.idle_next = nullptr;
-  rec.idle = false;
+  rec.idle_in = nullptr;
 }
+
+void Core::MarkIdle(SessionRec& rec) { (rec.session.LoggedIn() ? logged_in_idle_ : idle_).PushBack(rec); }
 
 Core::Core(ServerConfig config)
     : config_(std::move(config)), prefix_("/"), pool_(config_.Workers, config_.MaxWaitingCalls) {
@@ -444,7 +447,7 @@ void Core::Handle(Request request, std::shared_ptr<Replier> replier) {
 }
 
 std::shared_ptr<Core::SessionRec> Core::Detach(SessionRec& rec) {
-  idle_.Remove(rec);
+  Unidle(rec);
   rec.live = false;
   auto it = sessions_.find(rec.session.Id());
   std::shared_ptr<SessionRec> detached = std::move(it->second);
@@ -459,7 +462,7 @@ std::shared_ptr<Core::SessionRec> Core::Resolve(const Request& request, bool for
   bool log_limit = false;
   {
     std::lock_guard lock(sessions_mu_);
-    const auto now = Clock::now();  // under the lock, so that idle_ stays in order of last use
+    const auto now = Clock::now();  // under the lock, so that the idle lists stay in order of last use
     if (!id.empty()) {
       if (auto it = sessions_.find(id); it != sessions_.end()) {
         SessionRec& found = *it->second;
@@ -470,12 +473,12 @@ std::shared_ptr<Core::SessionRec> Core::Resolve(const Request& request, bool for
       }
     }
     if (rec) {
-      idle_.Remove(*rec);  // back at the tail below
+      Unidle(*rec);  // back at the tail below
     } else {
       std::string new_id;
       do new_id = NewSessionId();
       while (sessions_.count(new_id));
-      // Room for one more: the sessions idle longest give way.
+      // Room for one more: the sessions never logged in that are idle longest give way.
       while (sessions_.size() >= std::max<size_t>(1, config_.MaxSessions) && idle_.head) {
         ending.push_back(Detach(*idle_.head));
         if (now - limit_logged_ >= kLimitLogInterval) {
@@ -489,7 +492,7 @@ std::shared_ptr<Core::SessionRec> Core::Resolve(const Request& request, bool for
     }
     rec->last_used = now;
     if (for_call) ++rec->in_flight;
-    if (rec->in_flight == 0) idle_.PushBack(*rec);
+    if (rec->in_flight == 0) MarkIdle(*rec);
   }
   if (log_limit)
     Log(2, "Límite de sesiones alcanzado (" + std::to_string(config_.MaxSessions) +
@@ -501,7 +504,7 @@ std::shared_ptr<Core::SessionRec> Core::Resolve(const Request& request, bool for
 void Core::Finish(SessionRec& rec) {
   std::lock_guard lock(sessions_mu_);
   rec.last_used = Clock::now();
-  if (--rec.in_flight == 0 && rec.live) idle_.PushBack(rec);
+  if (--rec.in_flight == 0 && rec.live) MarkIdle(rec);
 }
 
 Response Core::RunCall(SessionRec& rec, const ClassDef& cls, const MethodFn& fn, std::vector<std::string> params,
@@ -579,7 +582,7 @@ void Core::EndAllSessions() {
     std::lock_guard lock(sessions_mu_);
     all.reserve(sessions_.size());
     for (auto& [id, rec] : sessions_) {
-      idle_.Remove(*rec);
+      Unidle(*rec);
       rec->live = false;
       all.push_back(std::move(rec));
     }
@@ -599,9 +602,10 @@ void Core::Sweep() {
     {
       std::lock_guard slock(sessions_mu_);
       const auto now = Clock::now();
-      // idle_ is in order of last use: the expired ones are at its head.
-      while (idle_.head && now - idle_.head->last_used >= config_.SessionTimeout)
-        expired.push_back(Detach(*idle_.head));
+      // Each idle list is in order of last use: the expired ones are at its head.
+      for (IdleList* list : {&idle_, &logged_in_idle_})
+        while (list->head && now - list->head->last_used >= config_.SessionTimeout)
+          expired.push_back(Detach(*list->head));
     }
     for (auto& rec : expired) EndSession(rec, nullptr);
   }

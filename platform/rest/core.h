@@ -157,18 +157,21 @@ class Core {
 
  private:
   struct SessionRec;
-  // The sessions with no call in flight, least recently used first: the next
-  // to expire or to give way to a new session is always at the head.
+  // Sessions with no call in flight, least recently used first: the next to
+  // expire (or to give way to a new session) is always at the head. A session
+  // is in one list at most.
   struct IdleList {
     SessionRec* head = nullptr;
     SessionRec* tail = nullptr;
     void PushBack(SessionRec& rec);
-    void Remove(SessionRec& rec);
   };
+  // Into the idle list its session belongs to, or out of the one it is in.
+  void MarkIdle(SessionRec& rec);
+  static void Unidle(SessionRec& rec);
 
   std::shared_ptr<SessionRec> Resolve(const Request& request, bool for_call);
   void Finish(SessionRec& rec);
-  // Takes the session out of sessions_ and idle_ (sessions_mu_ held).
+  // Takes the session out of sessions_ and its idle list (sessions_mu_ held).
   std::shared_ptr<SessionRec> Detach(SessionRec& rec);
   void EndSession(const std::shared_ptr<SessionRec>& rec, std::function<void()> then);
   void RunEnd(SessionRec& rec);
@@ -184,7 +187,10 @@ class Core {
   mutable std::mutex sessions_mu_;
   // Keyed by a view of the session's own id: the entry goes before the session.
   std::unordered_map<std::string_view, std::shared_ptr<SessionRec>> sessions_;
+  // Sessions never logged in give way to new ones past MaxSessions; those
+  // logged in (Session::LoggedIn) end only by their own idle time.
   IdleList idle_;
+  IdleList logged_in_idle_;
   std::chrono::steady_clock::time_point limit_logged_{};  // last "limit reached" line
 
   WorkerPool pool_;

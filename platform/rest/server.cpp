@@ -300,7 +300,8 @@ class Connection : public detail::Replier, public std::enable_shared_from_this<C
     }
     r.authorization = std::string(req[http::field::authorization]);
     r.body = std::move(req.body());
-    r.remote_address = remote_;
+    const auto& test_peer = owner_.core.Config().TestPeerAddress;
+    r.remote_address = test_peer ? test_peer(remote_) : remote_;
 
     io_.HandedOff();
     owner_.core.Handle(std::move(r), shared_from_this());

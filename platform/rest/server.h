@@ -219,9 +219,16 @@ struct ServerConfig {
   int IoThreads = 2;
   std::chrono::milliseconds SessionTimeout{2400000};
   // Live sessions at most. A request that would start one more first ends the
-  // session idle longest (one with no call accepted and unfinished); when
-  // every session is busy the new one is still started.
+  // session idle longest (one with no call accepted and unfinished) among
+  // those nobody logged in to (Session::LoggedIn); when there is none the new
+  // one is still started. A logged-in session ends only by its idle time.
   size_t MaxSessions = 10000;
+
+  // Tests only (the service leaves it unset): the client address calls and
+  // sessions see instead of the one the connection reports, given that one;
+  // a test machine reaches the server from loopback addresses alone. Called
+  // for every request on its I/O thread.
+  std::function<std::string(const std::string& peer)> TestPeerAddress;
 
   // Called from transport and worker threads, possibly at the same time.
   // Level 0 information, 2 error.

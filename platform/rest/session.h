@@ -3,6 +3,8 @@
 // address) and a key-value store that lives as long as the session. Keys are
 // compared with their case. Objects put into the store belong to the session
 // and are freed when it ends, unless taken out before.
+// Threads: any; a mutex guards the store, the log-in mark is atomic.
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -31,6 +33,12 @@ class Session {
   // The client's IP address as the connection reports it.
   const std::string& RemoteAddress() const { return remote_address_; }
 
+  // Set by a method once a user has logged in to the session with a
+  // password: the server's MaxSessions bound then never ends it; only its own
+  // idle time does. Never cleared.
+  void SetLoggedIn() { logged_in_.store(true, std::memory_order_relaxed); }
+  bool LoggedIn() const { return logged_in_.load(std::memory_order_relaxed); }
+
   // Text values.
   void PutData(const std::string& key, const std::string& value);
   std::string GetData(const std::string& key) const;  // "" when missing
@@ -52,6 +60,7 @@ class Session {
 
  private:
   const std::string id_, user_name_, remote_address_;
+  std::atomic<bool> logged_in_{false};
   mutable std::mutex mu_;
   // Ordered maps: a session holds from one key to a few dozen, and an empty or
   // small tree costs less than a hash table's bucket array.

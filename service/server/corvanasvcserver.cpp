@@ -210,7 +210,8 @@ std::string TCorvanaSvcServer::DSCertFiles1GetPEMFilePasskey() {
 void TCorvanaSvcServer::DSServer1Connect(rest::Session& sesion) {
   // The mobile app's sessions open their company database per call.
   if (sesion.UserName() == kUsuarioMobile) return;
-  datos_.EscribirLog(kLogInfo, "Conexión establecida: " + sesion.RemoteAddress());
+  for (const std::string& linea : registroConexiones_.NuevaSesion(sesion.RemoteAddress()))
+    datos_.EscribirLog(kLogInfo, linea);
   sesion.PutData("ClientIP", sesion.RemoteAddress());
   CrearConexionSesion(sesion, datos_);
 }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/servicecontrol.h"
+#include "service/server/registroconexiones.h"
 #include "service/server/temporizadores.h"
 
 namespace rest {
@@ -46,6 +47,8 @@ class TCorvanaSvcServer {
 
   // ---- events
   std::string DSCertFiles1GetPEMFilePasskey();
+  // A new session other than the mobile app's: its address in "ClientIP",
+  // its connection prepared, and its address logged (TRegistroConexiones).
   void DSServer1Connect(rest::Session& sesion);
   void DSServer1Disconnect(rest::Session& sesion);
   // After every REST call: the session's connection goes back to the pool,
@@ -78,6 +81,7 @@ class TCorvanaSvcServer {
   int httpPort_ = 8090;
   int maxSesiones_ = 10000;
   std::string carpetaCert_;
+  TRegistroConexiones registroConexiones_;  // before server_: its sessions log through it
   std::unique_ptr<rest::Server> server_;
   TBucleTemporizadores bucle_;
   std::atomic<ServiceState> estado_{ServiceState::Stopped};

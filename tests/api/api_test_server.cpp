@@ -40,6 +40,10 @@ ApiServer::ApiServer(schema::Kind kind, const std::function<void(TestDb&)>& prep
     CrearConexionSesion(sesion, *context_);
   };
   config.OnCallEnd = [](rest::Session& sesion) { DevolverConexionSesion(sesion); };
+  config.TestPeerAddress = [this](const std::string& peer) {
+    std::lock_guard lock(addressMu_);
+    return clientAddress_.empty() ? peer : clientAddress_;
+  };
   server_ = std::make_unique<rest::Server>(config);
   server_->AddClass(ClaseCorvanaSvc(*context_));
   server_->Start(0);
@@ -49,6 +53,11 @@ ApiServer::ApiServer(schema::Kind kind, const std::function<void(TestDb&)>& prep
 ApiServer::~ApiServer() {
   client_.reset();
   server_.reset();  // ends the sessions and waits for running calls, before their context goes
+}
+
+void ApiServer::SetClientAddress(const std::string& address) {
+  std::lock_guard lock(addressMu_);
+  clientAddress_ = address;
 }
 
 rest_test::Reply ApiServer::Get(const std::string& path,

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,11 @@ class ApiServer {
   rest_test::Reply GetWith(const std::string& path,
                            const std::vector<std::pair<std::string, std::string>>& headers);
 
+  // The client address the server's calls see from now on ("" for the real
+  // one, 127.0.0.1): a caller from elsewhere on a machine whose clients are
+  // all on loopback (rest::ServerConfig::TestPeerAddress).
+  void SetClientAddress(const std::string& address);
+
   TestDb& Db() { return *db_; }
   // The service's settings file as the methods read it (written at once).
   TIniFile& Ini() { return *context_->GetIniServicio(); }
@@ -83,6 +89,8 @@ class ApiServer {
   std::unique_ptr<rest_test::Client> client_;
   std::string session_;
   std::atomic<rest::Session*> lastSession_{nullptr};
+  std::mutex addressMu_;
+  std::string clientAddress_;
 };
 
 // The result values of a 200 reply ({"result":[...]}), parsed; throws when

@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "api/booking_intentos.h"
+#include "api/intentos.h"
 #include "api_test_server.h"
 
 namespace {
@@ -55,11 +55,22 @@ bool Logged(const ApiServer& api, const std::string& text) {
   return false;
 }
 
+// How many lines hold `text`; each of them must be at `level`.
+int LoggedAt(const ApiServer& api, const std::string& text, int level) {
+  int n = 0;
+  for (const auto& [l, line] : api.Log().Lines())
+    if (line.find(text) != std::string::npos) {
+      ++n;
+      EXPECT_EQ(l, level) << line;
+    }
+  return n;
+}
+
 class BookingAccountsTest : public ::testing::TestWithParam<Generation> {
  protected:
   void SetUp() override {
-    booking::LimiteAccesosWeb().Vaciar();
-    booking::LimiteAccesosWeb().SetReloj({});
+    api::LimiteIntentosLogin().Vaciar();
+    api::LimiteIntentosLogin().SetReloj({});
     api_ = std::make_unique<ApiServer>(GetParam().kind, [](TestDb& db) {
       // A customer with an empty e-mail and one with an empty password, and
       // one whose code has seven digits.
@@ -71,8 +82,8 @@ class BookingAccountsTest : public ::testing::TestWithParam<Generation> {
   }
   void TearDown() override {
     api_.reset();
-    booking::LimiteAccesosWeb().Vaciar();
-    booking::LimiteAccesosWeb().SetReloj({});
+    api::LimiteIntentosLogin().Vaciar();
+    api::LimiteIntentosLogin().SetReloj({});
   }
   bool BusinessObjects() const { return GetParam().businessObjects; }
   int Login(const std::string& email, const std::string& pass) {
@@ -150,7 +161,7 @@ TEST_P(BookingAccountsTest, RecoveryStoresANewRandomPasswordAndNeverSendsOrLogsT
 
 TEST_P(BookingAccountsTest, FiveFailuresForAnEmailRefuseEvenTheRightPasswordUntilTheWindowEnds) {
   auto now = std::chrono::steady_clock::now();
-  booking::LimiteAccesosWeb().SetReloj([&now] { return now; });
+  api::LimiteIntentosLogin().SetReloj([&now] { return now; });
   // Four failures and a success: the count starts again.
   for (int i = 0; i < 4; ++i) EXPECT_EQ(Login("marta@example.com", "mala"), 0);
   EXPECT_EQ(Login("marta@example.com", "marta2026"), 900);
@@ -164,13 +175,7 @@ TEST_P(BookingAccountsTest, FiveFailuresForAnEmailRefuseEvenTheRightPasswordUnti
   EXPECT_EQ(StoredPassword(api_->Db(), 900), "marta2026");
   EXPECT_EQ(ResultText(api_->Get("RecuperarPass/marta%40example.com")), "No existe el usuario indicado");
   EXPECT_EQ(StoredPassword(api_->Db(), 900), "marta2026");
-  int avisos = 0;
-  for (const auto& [level, line] : api_->Log().Lines())
-    if (line.find("intentos fallidos con el email marta@example.com") != std::string::npos) {
-      ++avisos;
-      EXPECT_EQ(level, 2);
-    }
-  EXPECT_EQ(avisos, 1);
+  EXPECT_EQ(LoggedAt(*api_, "intentos fallidos con el email marta@example.com", 2), 1);
   // Another e-mail from the same address is not affected.
   EXPECT_EQ(Login("siete@example.com", "abc"), 1234567);
 
@@ -180,19 +185,20 @@ TEST_P(BookingAccountsTest, FiveFailuresForAnEmailRefuseEvenTheRightPasswordUnti
   EXPECT_EQ(Login("marta@example.com", "marta2026"), 900);
 }
 
-TEST_P(BookingAccountsTest, RecoveriesCountOnTheEmailAndFiftyFailuresRefuseTheAddress) {
+TEST_P(BookingAccountsTest, RecoveriesCountOnTheEmailAndFiftyFailuresFromAnAddressAreLoggedNotRefused) {
   auto now = std::chrono::steady_clock::now();
-  booking::LimiteAccesosWeb().SetReloj([&now] { return now; });
+  api::LimiteIntentosLogin().SetReloj([&now] { return now; });
   for (int i = 0; i < 5; ++i) ResultText(api_->Get("RecuperarPass/siete%40example.com"));
   const std::string ultima = StoredPassword(api_->Db(), 1234567);
   EXPECT_EQ(Login("siete@example.com", ultima), 0);
 
-  // 50 failures spread over many e-mails from this one address.
-  for (int i = 0; i < 50; ++i) EXPECT_EQ(Login('u' + std::to_string(i) + "@example.com", "x"), 0);
-  EXPECT_EQ(Login("marta@example.com", "marta2026"), 0);
-  EXPECT_TRUE(Logged(*api_, "50 intentos fallidos desde la direcci\xC3\xB3n 127.0.0.1"));
-  now += std::chrono::minutes(15);
+  // 60 failures spread over many e-mails from this one address (every
+  // customer of a booking site comes from its address): one warning line,
+  // and the other accounts still log in.
+  for (int i = 0; i < 60; ++i) EXPECT_EQ(Login('u' + std::to_string(i) + "@example.com", "x"), 0);
   EXPECT_EQ(Login("marta@example.com", "marta2026"), 900);
+  EXPECT_EQ(LoggedAt(*api_, "intentos fallidos de acceso desde la direcci\xC3\xB3n 127.0.0.1", 1), 1);
+  now += std::chrono::minutes(15);
   EXPECT_EQ(Login("siete@example.com", ultima), 1234567);
 }
 
@@ -236,7 +242,7 @@ std::string SignUpText(const std::string& document, const std::string& card = "4
 class BookingSignUpTest : public BookingAccountsTest {
  protected:
   void SetUp() override {
-    booking::LimiteAccesosWeb().Vaciar();
+    api::LimiteIntentosLogin().Vaciar();
     // Codes 1, 2 and 4 in use (and the seeded 900 and 901): a new customer gets 3.
     const bool bo = BusinessObjects();
     api_ = std::make_unique<ApiServer>(GetParam().kind, [bo](TestDb& db) {
@@ -423,7 +429,7 @@ TEST(BookingAccountsFailures, AMissingTableIsAnsweredByTheMethodsOwnText) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    booking::LimiteAccesosWeb().Vaciar();
+    api::LimiteIntentosLogin().Vaciar();
     ApiServer api(schema::Kind::HotelV4, [&](TestDb& db) {
       db.Exec(std::string("DROP TABLE ") + c.table);
       db.tr.Commit();

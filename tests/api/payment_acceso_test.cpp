@@ -156,10 +156,16 @@ TEST(PaymentAccessStartTest, OpenAccessIsWarnedAtStart) {
   FakeSvcContext ctx;
   ctx.AbrirIni(dir.File("CorvanaSvc.ini"));
   api::AvisarSiAccesoAbierto(ctx);
-  const auto lines = ctx.log.Lineas();
-  ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0].first, kLogWarning);
-  EXPECT_NE(lines[0].second.find("[Pasarela]"), std::string::npos);
+  auto warnings = [](FakeSvcContext& c) {
+    int n = 0;
+    for (const auto& [level, text] : c.log.Lineas()) {
+      if (text.find("[Pasarela]") == std::string::npos) continue;
+      EXPECT_EQ(level, kLogWarning);
+      ++n;
+    }
+    return n;
+  };
+  EXPECT_EQ(warnings(ctx), 1);
 
   for (const char* key : {"IPsPermitidas", "Usuario"}) {
     SCOPED_TRACE(key);
@@ -167,7 +173,7 @@ TEST(PaymentAccessStartTest, OpenAccessIsWarnedAtStart) {
     set.AbrirIni(dir.File(std::string(key) + ".ini"));
     set.ini->WriteString("Pasarela", key, "127.0.0.1");
     api::AvisarSiAccesoAbierto(set);
-    EXPECT_TRUE(set.log.Lineas().empty());
+    EXPECT_EQ(warnings(set), 0);
   }
 }
 

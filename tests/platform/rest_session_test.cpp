@@ -76,6 +76,11 @@ class TSessionSvc {
     return 0;
   }
   int Fail() { throw std::runtime_error("failed on purpose"); }
+  // As a method does once a user has logged in with a password.
+  int LogIn() {
+    rest::CurrentSession()->SetLoggedIn();
+    return ++count_;
+  }
 
  private:
   int count_ = 0;
@@ -157,7 +162,8 @@ class RestSessionTest : public ::testing::Test {
         .Method("Keep", &TSessionSvc::Keep)
         .Method("Slow", &TSessionSvc::Slow)
         .Method("Hold", &TSessionSvc::Hold)
-        .Method("Fail", &TSessionSvc::Fail);
+        .Method("Fail", &TSessionSvc::Fail)
+        .Method("LogIn", &TSessionSvc::LogIn);
     server_->AddClass(cls);
     server_->Start(0);
   }
@@ -338,6 +344,42 @@ TEST_F(RestSessionTest, OverTheBoundTheSessionsIdleLongestEndFirstAndABusyOneSta
     ++limit_lines;
   }
   EXPECT_EQ(limit_lines, 1);  // once a minute at most
+}
+
+// Requests that never continue a session must not end a staff member's: past
+// the bound the sessions nobody logged in to give way, oldest first, and a
+// logged-in one ends only by its own idle time.
+TEST_F(RestSessionTest, OverTheBoundSessionsNeverLoggedInGoFirstAndALoggedInOneEndsOnlyWhenIdle) {
+  StartServer(std::chrono::milliseconds(3000), 4);
+  const std::string staff = rest_test::SessionOf(Call("LogIn").pragma);  // the oldest of all
+  std::vector<std::string> anonymous;
+  for (int i = 0; i < 3; ++i) anonymous.push_back(rest_test::SessionOf(Call("Counter").pragma));
+  const std::string staff2 = rest_test::SessionOf(Call("Counter").pragma);  // ends the oldest anonymous one
+  EXPECT_EQ(Call("LogIn", staff2).body, R"({"result":[2]})");              // and logs in
+
+  // A client that never sends its session back: one new session per request.
+  for (int i = 0; i < 40; ++i) anonymous.push_back(rest_test::SessionOf(Call("Counter").pragma));
+  ASSERT_TRUE(hooks_.WaitDisconnects(41));
+  {
+    std::lock_guard lock(hooks_.mu);
+    const std::vector<std::string> expected(anonymous.begin(), anonymous.begin() + 41);
+    EXPECT_EQ(hooks_.disconnected, expected);
+  }
+  EXPECT_EQ(Call("Counter", staff).body, R"({"result":[2]})");
+  EXPECT_EQ(Call("Counter", staff2).body, R"({"result":[3]})");
+
+  // Only logged-in sessions idle: a new one still starts, and none ends.
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(Call("LogIn", anonymous[41 + i]).body, R"({"result":[2]})");
+  const std::string extra = rest_test::SessionOf(Call("Counter").pragma);
+  EXPECT_EQ(Call("Counter", extra).body, R"({"result":[2]})");
+  EXPECT_EQ(Call("Counter", staff).body, R"({"result":[3]})");
+  {
+    std::lock_guard lock(hooks_.mu);
+    EXPECT_EQ(hooks_.disconnected.size(), 41u);
+  }
+  // Their own idle time ends them all.
+  ASSERT_TRUE(hooks_.WaitDisconnects(46));
+  EXPECT_NE(rest_test::SessionOf(Call("Counter", staff).pragma), staff);
 }
 
 TEST_F(RestSessionTest, StopKeepsSessionsAndEndAllSessionsEndsThem) {

@@ -117,7 +117,11 @@ TEST(ServiceSessions, SessionsThatNeverSendTheirPragmaHoldNoAttachmentOnceTheirC
   EXPECT_LE(AdjuntosAbiertos(hotel, datos->PasswordBD()) - antes, kInactivasDelPool);
 
   const auto log = LeerLog(datos->ServiceLogPath());
-  EXPECT_EQ(Contar(log, 0, "Conexión establecida: 127.0.0.1"), kSesiones);
+  // One line a minute for the address, not one per session (and a second
+  // should the run take longer than a minute).
+  const int lineas = Contar(log, 0, "Conexión establecida: 127.0.0.1");
+  EXPECT_GE(lineas, 1);
+  EXPECT_LE(lineas, 2);
   EXPECT_EQ(Contar(log, 0, "Abriendo conexión contra base de datos"), kSesiones / 2);
   EXPECT_TRUE(ConPrefijo(log, "Error abriendo conexión").empty());
 }

@@ -168,8 +168,9 @@ TEST(ServiceContainer, SessionsOtherThanTheMobileAppGetTheirIpAndAConnectionOpen
   struct Caso {
     const char* usuario;
     bool registrada;
+    const char* direccion;  // one per case: an address's line is written once a minute
   };
-  const Caso casos[] = {{"ZEKT", false}, {"zekt", true}, {"", true}};
+  const Caso casos[] = {{"ZEKT", false, "10.0.0.7"}, {"zekt", true, "10.0.0.7"}, {"", true, "10.0.0.8"}};
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.usuario);
     const size_t antes = LeerLog(datos->ServiceLogPath()).size();
@@ -178,11 +179,11 @@ TEST(ServiceContainer, SessionsOtherThanTheMobileAppGetTheirIpAndAConnectionOpen
       log.erase(log.begin(), log.begin() + long(antes));
       return log;
     };
-    rest::Session sesion("s1", c.usuario, "10.0.0.7");
+    rest::Session sesion("s1", c.usuario, c.direccion);
     servidor.DSServer1Connect(sesion);
     if (c.registrada) {
-      EXPECT_EQ(Contar(nuevas(), 0, "Conexión establecida: 10.0.0.7"), 1);
-      EXPECT_EQ(sesion.GetData("ClientIP"), "10.0.0.7");
+      EXPECT_EQ(Contar(nuevas(), 0, std::string("Conexión establecida: ") + c.direccion), 1);
+      EXPECT_EQ(sesion.GetData("ClientIP"), c.direccion);
       auto* conexion = sesion.GetObjectAs<TConexionCorvanaBD>("connCorvanaBD");
       ASSERT_NE(conexion, nullptr);
       EXPECT_FALSE(conexion->Abierta());  // nothing held until a method needs it
