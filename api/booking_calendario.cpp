@@ -43,17 +43,21 @@ std::vector<std::string> Anios(std::string_view texto) {
 template <class Figura>
 using FigurasPorAnio = std::vector<std::pair<std::string, std::array<Figura, 12>>>;
 
-// The figures of every year of the list, each read by `delAnio(query, anio)`;
-// a call without years opens no connection and runs no statement.
-template <class Figura, class DelAnio>
+// The figures of every year of the list, in its order and under its texts,
+// all read at once by `deAnios(query, antigua, years)`; a call without years
+// opens no connection and runs no statement. Years that are no whole
+// number, out of range or too many refuse the call (AniosEstadistica).
+template <class Figura, class DeAnios>
 FigurasPorAnio<Figura> Figuras(api::CallContext& llamada, const api::Marco& marco, const std::string& anios,
-                               DelAnio delAnio) {
+                               DeAnios deAnios) {
   const std::vector<std::string> lista = Anios(anios);
   if (lista.empty()) return {};
   return Leer(llamada, marco, [&](api::Trabajo& t) {
+    const std::vector<int> numeros = AniosEstadistica(lista);
     const bool antigua = CurrentGeneration(t.Svc()) == SchemaGeneration::Older;
+    const MesesPorAnio<Figura> meses = deAnios(t.Propia().QueryGeneral, antigua, numeros);
     FigurasPorAnio<Figura> figuras;
-    for (const std::string& anio : lista) figuras.emplace_back(anio, delAnio(t.Propia().QueryGeneral, antigua, anio));
+    for (std::size_t i = 0; i < lista.size(); ++i) figuras.emplace_back(lista[i], meses.at(numeros[i]));
     return figuras;
   });
 }
@@ -63,14 +67,14 @@ constexpr api::Marco kMarcoFacturacion =
     MarcoLectura("GetFacturacionMensual", "Error leyendo la facturaci\xC3\xB3n mensual");
 
 FigurasPorAnio<int64_t> Ocupacion(api::CallContext& llamada, const std::string& anios) {
-  return Figuras<int64_t>(llamada, kMarcoOcupacion, anios, [](TIBQuery& q, bool antigua, const std::string& anio) {
-    return antigua ? OcupacionMensualV4(q, anio) : OcupacionMensual(q, anio);
+  return Figuras<int64_t>(llamada, kMarcoOcupacion, anios, [](TIBQuery& q, bool antigua, const std::vector<int>& a) {
+    return antigua ? OcupacionMensualV4(q, a) : OcupacionMensual(q, a);
   });
 }
 
 FigurasPorAnio<double> Facturacion(api::CallContext& llamada, const std::string& serie, const std::string& anios) {
-  return Figuras<double>(llamada, kMarcoFacturacion, anios, [&](TIBQuery& q, bool antigua, const std::string& anio) {
-    return antigua ? FacturacionMensualV4(q, serie, anio) : FacturacionMensual(q, serie, anio);
+  return Figuras<double>(llamada, kMarcoFacturacion, anios, [&](TIBQuery& q, bool antigua, const std::vector<int>& a) {
+    return antigua ? FacturacionMensualV4(q, serie, a) : FacturacionMensual(q, serie, a);
   });
 }
 

@@ -17,6 +17,7 @@
 #include "api/booking_frame.h"
 #include "api/frame.h"
 #include "api/intentos.h"
+#include "api/puerta.h"
 #include "customers/cuentasweb.h"
 #include "foundation/svccontext.h"
 #include "platform/errors.h"
@@ -36,9 +37,13 @@ constexpr const char* kSinUsuario = "No existe el usuario indicado";
 
 constexpr api::LimiteIntentos::Cuenta kWeb = api::LimiteIntentos::Cuenta::Web;
 
-TCuentasWeb Cuentas(api::Trabajo& t) {
-  return TCuentasWeb(t.BD(), t.Transaccion(), CurrentGeneration(t.Svc()) == SchemaGeneration::Older);
-}
+bool Antigua(api::Trabajo& t) { return CurrentGeneration(t.Svc()) == SchemaGeneration::Older; }
+
+TCuentasWeb Cuentas(api::Trabajo& t) { return TCuentasWeb(t.BD(), t.Transaccion(), Antigua(t)); }
+
+// CLIENTE.EMAIL on both generations; PASSWEB is shorter on the older one.
+constexpr int kEmail = 100;
+int LongitudClave(api::Trabajo& t) { return Antigua(t) ? 60 : 100; }
 
 std::string Codigo6(int32_t codigo) {
   char buf[24];
@@ -130,6 +135,7 @@ int HacerLogin(api::CallContext& llamada, const std::string& email, const std::s
                                      .textoError = "Error comprobando el acceso del cliente"};
   if (email.empty() || pass.empty()) return 0;
   return api::Enmarcar(llamada, kMarco, 0, [&](api::Trabajo& t) {
+    api::ComprobarTextos({{"email", email, kEmail}, {"pass", pass, LongitudClave(t)}});
     if (api::IntentoRechazado(llamada, kWeb, email)) return 0;
     const int codigo = Cuentas(t).Entrar(email, pass);
     if (codigo > 0)
@@ -143,13 +149,19 @@ int HacerLogin(api::CallContext& llamada, const std::string& email, const std::s
 int ExisteCliente(api::CallContext& llamada, const std::string& email) {
   static constexpr api::Marco kMarco{.metodo = "ExisteCliente", .acceso = api::Acceso::Web, .conexion = api::Conexion::Llamada,
                                      .textoError = "Error buscando el cliente"};
-  return api::Enmarcar(llamada, kMarco, 0, [&](api::Trabajo& t) { return int(Cuentas(t).PorEmail(email)); });
+  return api::Enmarcar(llamada, kMarco, 0, [&](api::Trabajo& t) {
+    api::ComprobarTextos({{"email", email, kEmail}});
+    return int(Cuentas(t).PorEmail(email));
+  });
 }
 
 int ExisteClienteDNI(api::CallContext& llamada, const std::string& dni) {
   static constexpr api::Marco kMarco{.metodo = "ExisteClienteDNI", .acceso = api::Acceso::Web, .conexion = api::Conexion::Llamada,
                                      .textoError = "Error buscando el cliente"};
-  return api::Enmarcar(llamada, kMarco, 0, [&](api::Trabajo& t) { return int(Cuentas(t).PorDocumento(dni)); });
+  return api::Enmarcar(llamada, kMarco, 0, [&](api::Trabajo& t) {
+    api::ComprobarTextos({{"dni", dni, 20}});
+    return int(Cuentas(t).PorDocumento(dni));
+  });
 }
 
 std::string CambioPass(api::CallContext& llamada, const std::string& email, const std::string& AntiguoPass,
@@ -186,6 +198,7 @@ std::string RecuperarPass(api::CallContext& llamada, const std::string& email) {
                                      .textoError = "Error recuperando la contrase\xC3\xB1" "a del cliente"};
   if (email.empty()) return kSinUsuario;
   return api::Enmarcar(llamada, kMarco, std::string(), [&](api::Trabajo& t) -> std::string {
+    api::ComprobarTextos({{"email", email, kEmail}});
     if (api::IntentoRechazado(llamada, kWeb, email)) return kSinUsuario;
     TCuentasWeb cuentas = Cuentas(t);
     const TCuentasWeb::Cuenta cuenta = cuentas.CuentaDeEmail(email);
@@ -217,7 +230,10 @@ int AltaCliente(api::CallContext& llamada, const std::string& DatosCliente, cons
                                      .fallo = api::Fallo::Valor,
                                      .textoError = "Error registrando cliente en la web"};
   return api::Enmarcar(llamada, kMarco, 0, [&](api::Trabajo& t) {
-    const int32_t codigo = Cuentas(t).Alta(LeerDatosCliente(DatosCliente), pass);
+    const ClienteWeb cliente = LeerDatosCliente(DatosCliente);
+    ComprobarTextosCliente(cliente, Antigua(t));
+    api::ComprobarTextos({{"pass", pass, LongitudClave(t)}});
+    const int32_t codigo = Cuentas(t).Alta(cliente, pass);
     t.Confirmar();
     t.Svc().EscribirLog(kLogInfo, "Registrado cliente " + Codigo6(codigo) + " en la web");
     return int(codigo);
@@ -229,7 +245,9 @@ int ModificaCliente(api::CallContext& llamada, const std::string& DatosCliente) 
                                      .conexion = api::Conexion::Llamada,
                                      .fallo = api::Fallo::Valor, .textoError = "Error modificando cliente"};
   return api::Enmarcar(llamada, kMarco, 0, [&](api::Trabajo& t) {
-    const int32_t codigo = Cuentas(t).Modificar(LeerDatosCliente(DatosCliente));
+    const ClienteWeb cliente = LeerDatosCliente(DatosCliente);
+    ComprobarTextosCliente(cliente, Antigua(t));
+    const int32_t codigo = Cuentas(t).Modificar(cliente);
     if (codigo == 0) return 0;
     t.Confirmar();
     t.Svc().EscribirLog(kLogInfo, "Modificado cliente " + Codigo6(codigo));

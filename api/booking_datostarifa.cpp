@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "api/booking_frame.h"
+#include "api/puerta.h"
 #include "hotel/condicionestarifaweb.h"
 #include "hotel/tarifacorvana.h"
 #include "hotel/v4/preciodetallev4.h"
@@ -28,6 +29,7 @@ std::string Juntar(const std::vector<std::string>& lista, std::string_view separ
 TCondicionesTarifaWeb Condiciones(api::Trabajo& t, const std::string& usTarifa) {
   TConexionLlamada& con = t.Propia();
   if (CurrentGeneration(t.Svc()) == SchemaGeneration::Older) return CargarTarifaV4(con.QueryGeneral, StrToInt(usTarifa));
+  api::ComprobarTextos({{"usTarifa", usTarifa, 8}});
   TTarifaCorvana tarifa;
   tarifa.SetCodigo(usTarifa);
   tarifa.Consultar(con.Query);

@@ -1,11 +1,13 @@
 #include "api/booking_entrada.h"
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "api/booking_frame.h"
+#include "api/puerta.h"
 #include "platform/errors.h"
 #include "platform/formats.h"
 
@@ -317,6 +319,95 @@ std::vector<LineaWeb> LeerLineas(std::string_view texto, const LecturaEntrada& l
   std::vector<LineaWeb> lineas;
   for (const std::string& item : ItemsLineas(texto)) lineas.push_back(LeerLinea(item, lectura));
   return lineas;
+}
+
+void ComprobarTextosCliente(const ClienteWeb& c, bool older) {
+  // Named as GetDatosCliente names them; lengths of the older CLIENTE, then the newer.
+  const std::string nombreCompleto = c.nombre + " " + c.apellido1 + " " + c.apellido2;
+  api::ComprobarTextos({{"TIPO_DOCUMENTO", c.tipoDocumento, older ? 10 : 20},
+                        {"DNI", c.documento, 20},
+                        {"NOMBRE", c.nombre, 60},
+                        {"APELLIDO1", c.apellido1, 60},
+                        {"APELLIDO2", c.apellido2, 60},
+                        {"NOMBRE y apellidos", nombreCompleto, older ? 182 : 100},
+                        {"SEXO", c.sexo, 10},
+                        {"DIRECCION", c.direccion, older ? 200 : 150},
+                        {"POBLACION", c.poblacion, 60},
+                        {"TELEFONO_FIJO", c.telefonoFijo, 20},
+                        {"TELEFONO_MOVIL", c.telefonoMovil, 20},
+                        {"CODIGO_POSTAL", c.codigoPostal, 10},
+                        {"EMAIL", c.email, 100},
+                        {"TIPO_TARJETA", c.tipoTarjeta, older ? 20 : 30},
+                        {"NUMERO_TARJETA", c.numeroTarjeta, 30}});
+}
+
+namespace {
+
+constexpr int kMaxNoches = 365;
+constexpr int kMaxCantidad = 32767;
+
+void ComprobarFecha(std::string_view nombre, TDateTime f) {
+  static const TDateTime kDesde = EncodeDate(1900, 1, 1), kHasta = EncodeDate(2199, 12, 31);
+  if (!(f.Val >= kDesde.Val && f.Val < kHasta.Val + 1))
+    throw EConvertError(std::string(nombre) + ": fecha fuera de los a\xC3\xB1os 1900 a 2199");
+}
+
+void ComprobarImporte(std::string_view nombre, double importe) {
+  if (!std::isfinite(importe) || importe < 0) throw EConvertError(std::string(nombre) + ": importe no v\xC3\xA1lido");
+}
+
+void ComprobarCantidad(std::string_view nombre, int cantidad) {
+  if (cantidad < 1 || cantidad > kMaxCantidad)
+    throw EConvertError(std::string(nombre) + ": " + std::to_string(cantidad) + " unidades, fuera de 1 a " +
+                        std::to_string(kMaxCantidad));
+}
+
+void ComprobarCabecera(const CabeceraWeb& cab) {
+  ComprobarFecha("FECHARESERVA", cab.fechaReserva);
+  ComprobarImporte("DEPOSITO", cab.deposito);
+  ComprobarImporte("IMPORTE_ANULACION", cab.importeAnulacion);
+}
+
+void ComprobarLlegada(TDateTime entrada, TDateTime salida, TDateTime hoy) {
+  ComprobarEstancia(entrada, salida);
+  // A stay of no nights is the save's own refusal.
+  if (salida.DatePart().Val < entrada.DatePart().Val)
+    throw EConvertError("FECHAOUT: la salida es anterior a la llegada");
+  if (entrada.DatePart().Val < hoy.DatePart().Val) throw EConvertError("FECHAIN: llegada anterior a hoy");
+}
+
+}  // namespace
+
+void ComprobarEstancia(TDateTime entrada, TDateTime salida) {
+  ComprobarFecha("FECHAIN", entrada);
+  ComprobarFecha("FECHAOUT", salida);
+  if (std::fabs(salida.DatePart().Val - entrada.DatePart().Val) > kMaxNoches) throw EConvertError("FECHAOUT: m\xC3\xA1s de " + std::to_string(kMaxNoches) + " noches");
+}
+
+void ComprobarReserva(const CabeceraWeb& cab, const std::vector<LineaWeb>& lineas, TDateTime hoy) {
+  ComprobarCabecera(cab);
+  for (const LineaWeb& l : lineas) {
+    ComprobarLlegada(l.fechaEntrada, l.fechaSalida, hoy);
+    if (l.precioEstancia) ComprobarImporte("PRECIOESTANCIA", *l.precioEstancia);
+    for (const std::optional<double>& p : l.preciosSuplemento)
+      if (p) ComprobarImporte("PRECIO_SUPLEMENTO", *p);
+  }
+}
+
+void ComprobarReserva(const CabeceraWeb& cab, const std::vector<LineaJson>& lineas, TDateTime hoy) {
+  ComprobarCabecera(cab);
+  for (const LineaJson& l : lineas) {
+    ComprobarLlegada(l.fechaEntrada, l.fechaSalida, hoy);
+    ComprobarImporte("PRECIOESTANCIA", l.precioEstancia);
+    for (const SuplementoJson& s : l.suplementos) {
+      ComprobarCantidad("SUPLEMENTOS.CANTIDAD", s.cantidad);
+      ComprobarImporte("SUPLEMENTOS.PRECIO", s.precio);
+    }
+    for (const GastoJson& g : l.gastos) {
+      ComprobarCantidad("GASTOS.CANTIDAD", g.cantidad);
+      ComprobarImporte("GASTOS.PRECIO", g.precio);
+    }
+  }
 }
 
 LecturaEntrada LecturaV4() {

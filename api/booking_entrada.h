@@ -114,6 +114,26 @@ LineaWeb LeerLinea(std::string_view item, const LecturaEntrada& lectura);
 // Every item of a line text, read.
 std::vector<LineaWeb> LeerLineas(std::string_view texto, const LecturaEntrada& lectura);
 
+// Raises api::ETextoNoValido (api/puerta.h) for the first text of the
+// customer that its CLIENTE column cannot hold, on the older generation's
+// table or the newer one's (where the name, first name and surnames joined
+// by blanks fill NOMBRE as well).
+void ComprobarTextosCliente(const ClienteWeb& c, bool older);
+
+// ---- Values at the door: each raises EConvertError naming the field and
+// what is wrong, before anything is stored.
+
+// A stay whose price may be asked: both dates within 1900 to 2199, at most
+// 365 nights.
+void ComprobarEstancia(TDateTime entrada, TDateTime salida);
+// A booking to save, on top of that: no departure before the arrival (a
+// stay of no nights is refused by the save itself), no arrival before `hoy`
+// (the server's date), no negative or non-finite amount (deposit, cancellation charge,
+// stay and supplement prices, charges), quantities of supplements and
+// charges within 1 to 32767, the booking date within 1900 to 2199.
+void ComprobarReserva(const CabeceraWeb& cab, const std::vector<LineaWeb>& lineas, TDateTime hoy);
+void ComprobarReserva(const CabeceraWeb& cab, const std::vector<LineaJson>& lineas, TDateTime hoy);
+
 // How the older generation's writers read the texts: a customer date only
 // when it has ten characters, and every supplement price that is there,
 // flag or not. The newer generation's save and change read with the

@@ -144,7 +144,17 @@ void AppendJsonString(std::string& out, std::string_view value, JsonText::Form f
       case '\n': out += "\\n"; break;
       case '\f': out += "\\f"; break;
       case '\r': out += "\\r"; break;
-      default: out += c; break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20) {
+          // Any other control character a stored text may hold: JSON allows it only escaped.
+          static constexpr char kHex[] = "0123456789ABCDEF";
+          out += "\\u00";
+          out += kHex[(c >> 4) & 0xF];
+          out += kHex[c & 0xF];
+        } else {
+          out += c;
+        }
+        break;
     }
   }
   out += '"';

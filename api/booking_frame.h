@@ -106,8 +106,9 @@ bool AssignsRoomsOlder(TSvcContext& context);
 // break anywhere, members in the order they are written. In strings only the
 // quotation mark, the backslash and the slash are escaped with a backslash, and
 // backspace, tab, line feed, form feed and carriage return become \b \t \n \f
-// \r; every other character, control characters and non-ASCII letters
-// included, is written as it is (never as \u). Strings are UTF-8.
+// \r; the other control characters (below 32) become \u00 and two upper-case
+// hex digits; every other character, non-ASCII letters included, is written
+// as it is. Strings are UTF-8.
 //
 //   JsonText j;
 //   j.BeginObject().Key("PAISES").BeginArray();

@@ -26,6 +26,7 @@
 #include "hotel/reservahotel.h"
 #include "hotel/reservawebv5.h"
 #include "hotel/v4/reservawebv4.h"
+#include "platform/datetime.h"
 #include "platform/db/ibx.h"
 #include "platform/inifile.h"
 #include "platform/rest/server.h"
@@ -76,6 +77,7 @@ std::string GuardarV4(api::Trabajo& t, const std::string& cabecera, const std::s
   if (!cabecera.empty()) {
     lineas = LeerLineas(detalles, lectura);
     cab = LeerCabecera(cabecera, lectura);
+    ComprobarReserva(*cab, lineas, Date());
   }
   std::optional<ClienteWeb> datos;
   if (!cliente.empty()) datos = LeerCliente(cliente, lectura);
@@ -155,6 +157,21 @@ std::string GuardarV5(api::Trabajo& t, const std::string& cabecera, const std::s
   TReservaWebV5 escritor(t.BD(), t.Transaccion(), t.Svc(), [&t] { return PorcentajeIvaEstancia(t); });
   TProcedenciaReserva procedencia;
   escritor.CargarProcedenciaWeb(procedencia);
+  // The booking is read and its values checked before the customer is
+  // written: a refused booking stores nothing.
+  std::optional<CabeceraWeb> cab;
+  std::vector<LineaJson> lineasJson;
+  std::vector<LineaWeb> lineas;
+  if (!cabecera.empty()) {
+    cab = LeerCabecera(cabecera, lectura);
+    if (json) {
+      lineasJson = LeerLineasJson(detalles);
+      ComprobarReserva(*cab, lineasJson, Date());
+    } else {
+      lineas = LeerLineas(detalles, lectura);
+      ComprobarReserva(*cab, lineas, Date());
+    }
+  }
   TCliente elCliente;
   elCliente.Limpiar();
   ClienteWeb datos;
@@ -163,17 +180,11 @@ std::string GuardarV5(api::Trabajo& t, const std::string& cabecera, const std::s
     escritor.CargarCliente(elCliente, datos, ajustes);
   }
   // Nothing stored: no event to announce, no availability to push.
-  if (cabecera.empty()) return std::string();
-  const CabeceraWeb cab = LeerCabecera(cabecera, lectura);
+  if (!cab) return std::string();
   TReservaHotel reserva;
-  std::string localizador;
-  if (json) {
-    const std::vector<LineaJson> lineas = LeerLineasJson(detalles);
-    localizador = escritor.Guardar(reserva, procedencia, elCliente, datos, cab, nullptr, &lineas, ajustes);
-  } else {
-    const std::vector<LineaWeb> lineas = LeerLineas(detalles, lectura);
-    localizador = escritor.Guardar(reserva, procedencia, elCliente, datos, cab, &lineas, nullptr, ajustes);
-  }
+  const std::string localizador =
+      json ? escritor.Guardar(reserva, procedencia, elCliente, datos, *cab, nullptr, &lineasJson, ajustes)
+           : escritor.Guardar(reserva, procedencia, elCliente, datos, *cab, &lineas, nullptr, ajustes);
   DespuesDeGuardar(t, reserva, json);
   return localizador;
 }

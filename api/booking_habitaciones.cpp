@@ -13,6 +13,7 @@
 
 #include "api/booking_channel.h"
 #include "api/booking_frame.h"
+#include "api/puerta.h"
 #include "api/booking_tarifas.h"
 #include "foundation/configalmacen.h"
 #include "foundation/svccontext.h"
@@ -249,7 +250,11 @@ int GetHabitacionesLibresTipo(api::CallContext& llamada, const std::string& Tipo
   static constexpr api::Marco kMarco =
       MarcoLectura("GetHabitacionesLibresTipo", "Error contando las habitaciones libres del tipo ");
   return Leer(
-      llamada, kMarco, [&](api::Trabajo& t) { return LibresTipo(t, TipoHabitacion, FEntrada, FSalida); },
+      llamada, kMarco,
+      [&](api::Trabajo& t) {
+        api::ComprobarTextos({{"TipoHabitacion", TipoHabitacion, 8}});
+        return LibresTipo(t, TipoHabitacion, FEntrada, FSalida);
+      },
       TipoHabitacion);
 }
 

@@ -17,6 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "api/booking_entrada.h"
 #include "api/booking_frame.h"
 #include "api/booking_tarifas.h"
 #include "api/frame.h"
@@ -204,6 +205,7 @@ std::string PrecioDetalle(api::CallContext& llamada, const char* metodo, const T
   return Leer(
       llamada, marco,
       [&](api::Trabajo& t) {
+        ComprobarEstancia(p.fIn, p.fOut);
         TConexionLlamada& con = t.Propia();
         if (CurrentGeneration(t.Svc()) == SchemaGeneration::Older)
           return TextoImportes(TPrecioDetalleV4(con.QueryGeneral, p).Calcular(StrToInt(usTarifa), conIva));
@@ -274,6 +276,11 @@ namespace {
 // for (or, completo, every one the room type allows) and the extras.
 void PrecioPeticionV5(TSvcContext& svc, TConexionLlamada& con, const nlohmann::ordered_json& peticion, bool completo,
                       JsonText& j) {
+  const TDateTime llegada = FechaPeticion(peticion, "FECHAIN");
+  const TDateTime salida = FechaPeticion(peticion, "FECHAOUT");
+  const TDateTime fechaReserva = FechaPeticion(peticion, "FECHA_RESERVA");
+  ComprobarEstancia(llegada, salida);
+
   TIBQuery& q = con.QueryGeneral;
   TTarifaCorvana tarifa;
   tarifa.SetCodigo(TextoDe(peticion, "TARIFA_"));
@@ -281,10 +288,6 @@ void PrecioPeticionV5(TSvcContext& svc, TConexionLlamada& con, const nlohmann::o
   TTipoHabitacion tipo;
   tipo.SetCodigo(TextoDe(peticion, "TIPOHAB_"));
   tipo.Consultar(q);
-
-  const TDateTime llegada = FechaPeticion(peticion, "FECHAIN");
-  const TDateTime salida = FechaPeticion(peticion, "FECHAOUT");
-  const TDateTime fechaReserva = FechaPeticion(peticion, "FECHA_RESERVA");
   const int noches = int(std::trunc(std::fabs(salida.Val - llegada.Val)));
 
   if (!tarifa.EsAplicable(q, fechaReserva, llegada, salida, noches, tipo)) {

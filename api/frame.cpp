@@ -6,6 +6,7 @@
 
 #include "api/callcontext.h"
 #include "api/frame_empresa.h"
+#include "api/puerta.h"
 #include "foundation/svccontext.h"
 #include "platform/db/ibx.h"
 #include "platform/errors.h"
@@ -131,7 +132,9 @@ bool EjecutarMarco(CallContext& llamada, const Marco& marco, const std::function
     }
     texto = RegistrarFallo(svc, marco.fallo, marco.textoError, detalle, e.what(), marco.mensajeEnLog);
     Deshacer(svc, tr);
-    if (marco.fallo == Fallo::Respuesta) throw Exception(texto);
+    // A text refused at the door is answered with the refusal, which names
+    // the field (the database never saw it, so there is no message of its own).
+    if (marco.fallo == Fallo::Respuesta) throw Exception(dynamic_cast<const ETextoNoValido*>(&e) ? e.what() : texto);
     return false;
   }
 }

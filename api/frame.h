@@ -63,7 +63,10 @@ enum class Conexion : unsigned char {
 // texts carrying their own separators.
 enum class Fallo : unsigned char {
   Valor,      // the method's documented failure value
-  Respuesta,  // an error reply holding textoError + the call's detail, never the database's message
+  // An error reply holding textoError + the call's detail, never the
+  // database's message; for a text refused at the door (api/puerta.h) the
+  // refusal itself, which names the field.
+  Respuesta,
   // The failure value for a database error (EDatabaseError and its kinds);
   // any other error (a business rule's refusal, a value that does not
   // convert) goes on to the transport as it is: the error reply with its own

@@ -64,42 +64,21 @@ INSERT INTO PRECIODIA_ESTANCIA (TARIFAHOTEL_, TIPOHABITACION_, REGIMEN_, DIA, PR
 
 constexpr int kMaxThreads = 4;
 
-// The database (with the newer generation's version row), its context and
-// the server, made once for the whole program.
-struct Service {
-  bench::BenchDir dir;
-  std::string path = dir.path + "/hotel.fdb";
-  std::unique_ptr<bench::BenchService> served;
-
-  Service() {
-    bench::BuildHotelDatabase(path, std::string(bench::kHotelYear) + kTarifaWeb +
-                                        "INSERT INTO APP_VERSION (V_MAYOR, V_MENOR, V_RELEASE, V_COMPILACION) "
-                                        "VALUES (9, 0, 0, 0);\n");
-    served = std::make_unique<bench::BenchService>(dir.path, path, kMaxThreads);
-  }
-};
-
+// The database, its context and the server, made once for the whole program.
 std::once_flag g_serviceOnce;
-std::unique_ptr<Service> g_service;  // ended by main before the program's statics
+std::unique_ptr<bench::ServedHotel> g_service;  // ended by main before the program's statics
 
-Service& TheService() {
-  std::call_once(g_serviceOnce, [] { g_service = std::make_unique<Service>(); });
+bench::ServedHotel& TheService() {
+  std::call_once(g_serviceOnce, [] {
+    g_service = std::make_unique<bench::ServedHotel>(std::string(bench::kHotelYear) + kTarifaWeb, kMaxThreads);
+  });
   return *g_service;
 }
 
 // One thread's session: its TLS connection and REST session.
-class Site {
+class Site : public bench::SiteCaller {
  public:
-  explicit Site(int port) : client_(port) {}
-
-  std::string Call(const std::string& path) {
-    std::vector<std::pair<std::string, std::string>> headers;
-    if (!session_.empty()) headers.push_back(rest_test::SessionHeader(session_));
-    rest_test::Reply r = client_.Send("GET", "/cloud/service/TCorvanaSvc/" + path, "", headers);
-    if (r.status != 200) throw std::runtime_error(path + ": status " + std::to_string(r.status) + ": " + r.body);
-    session_ = rest_test::SessionOf(r.pragma);
-    return nlohmann::json::parse(r.body).at("result").at(0).get<std::string>();
-  }
+  using bench::SiteCaller::SiteCaller;
 
   // One search; the number of types priced at more than 0. Throws when the
   // stay has no free room at all (a search that has nothing to show).
@@ -121,10 +100,6 @@ class Site {
     }
     return priced;
   }
-
- private:
-  rest_test::Client client_;
-  std::string session_;
 };
 
 int g_priced = -1, g_statements = 0;
@@ -158,15 +133,7 @@ const std::vector<bench::Executed>& SearchStatements() {
 }
 
 void BM_BareFbclient(benchmark::State& state) {
-  try {
-    const std::vector<bench::Executed>& statements = SearchStatements();
-    if (statements.empty()) throw std::runtime_error("no statement of the search was noted");
-    if (state.thread_index() == 0) g_statements = int(statements.size());
-    bench::RunNotedLoop(state, TheService().path, statements);
-  } catch (const std::exception& e) {
-    state.SkipWithError(e.what());
-  }
-  state.SetItemsProcessed(state.iterations());
+  bench::BareBenchmark(state, TheService().path, SearchStatements, g_statements);
 }
 BENCHMARK(BM_BareFbclient)->Threads(1)->Threads(kMaxThreads)->UseRealTime()->Unit(benchmark::kMillisecond);
 
@@ -176,19 +143,10 @@ int main(int argc, char** argv) {
   bench::RateReporter reporter;
   if (!bench::RunBenchmarks(&argc, argv, &reporter)) return 1;
   g_service.reset();
-  double load[3] = {0, 0, 0};
-  if (getloadavg(load, 3) == 3) std::printf("load average: %.2f %.2f %.2f\n", load[0], load[1], load[2]);
   if (g_priced >= 0) std::printf("one search priced %d room type(s)\n", g_priced);
   if (g_statements > 0) std::printf("one search ran %d statements\n", g_statements);
   if (g_transactions >= 0) std::printf("one search started %lld transactions\n", g_transactions);
-  const auto& bareRates = reporter.rates["BM_BareFbclient"];
-  for (const auto& [threads, service] : reporter.rates["BM_Service"]) {
-    const auto bare = bareRates.find(threads);
-    if (bare == bareRates.end() || bare->second <= 0) continue;
-    std::printf("booking search, %d thread(s): HTTPS service / bare fbclient: %.1f / %.1f searches/s "
-                "(bare runs %.2fx as many)\n",
-                threads, service, bare->second, bare->second / service);
-  }
+  bench::PrintServiceVsBare(reporter, "booking search", "searches");
   benchmark::Shutdown();
   return 0;
 }

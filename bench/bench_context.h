@@ -7,14 +7,23 @@
 // tests' certificate. For the mobile app's methods a benchmark sets the
 // context's company list and session data modules before the server serves
 // calls.
+// ServedHotel builds a hotel database of the newer generation in a folder of
+// its own and serves it; SiteCaller is one booking-site caller on it.
 // Ownership and lifetime: BenchService owns the context and the server and
-// ends the server (waiting for running calls) before the context.
+// ends the server (waiting for running calls) before the context; a
+// ServedHotel owns its folder, database and service; a SiteCaller its TLS
+// connection and REST session, and must end before the server.
 // Threads: the pool and the log serve any thread; the settings store is used
 // as the service uses it.
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <cstdio>
+
+#include <nlohmann/json.hpp>
 
 #include "api/corvanasvc.h"
 #include "foundation/svccontext.h"
@@ -53,6 +62,41 @@ struct BenchService {
   }
   BenchService(const BenchService&) = delete;
   BenchService& operator=(const BenchService&) = delete;
+};
+
+// The hotel database built from `script` with the newer generation's
+// version row, and the service on it with `workers` threads.
+struct ServedHotel {
+  BenchDir dir;
+  std::string path = dir.path + "/hotel.fdb";
+  std::unique_ptr<BenchService> served;
+
+  ServedHotel(const std::string& script, int workers) {
+    BuildHotelDatabase(path, script +
+                                 "INSERT INTO APP_VERSION (V_MAYOR, V_MENOR, V_RELEASE, V_COMPILACION) "
+                                 "VALUES (9, 0, 0, 0);\n");
+    served = std::make_unique<BenchService>(dir.path, path, workers);
+  }
+};
+
+// One booking-site caller: its kept-alive TLS connection and REST session.
+class SiteCaller {
+ public:
+  explicit SiteCaller(int port) : client_(port) {}
+
+  // GET of the method path; the reply's first result as text. Throws unless 200.
+  std::string Call(const std::string& path) {
+    std::vector<std::pair<std::string, std::string>> headers;
+    if (!session_.empty()) headers.push_back(rest_test::SessionHeader(session_));
+    rest_test::Reply r = client_.Send("GET", "/cloud/service/TCorvanaSvc/" + path, "", headers);
+    if (r.status != 200) throw std::runtime_error(path + ": status " + std::to_string(r.status) + ": " + r.body);
+    session_ = rest_test::SessionOf(r.pragma);
+    return nlohmann::json::parse(r.body).at("result").at(0).get<std::string>();
+  }
+
+ private:
+  rest_test::Client client_;
+  std::string session_;
 };
 
 }  // namespace bench

@@ -160,6 +160,38 @@ inline void RunNotedLoop(benchmark::State& state, const std::string& path, const
   state.counters["rows"] = benchmark::Counter(double(rows), benchmark::Counter::kAvgThreads);
 }
 
+// A bare benchmark's body: the statements `noted` gives (noted once through
+// the service), run by RunNotedLoop on the database at `path`; their number
+// goes to `count` (thread 0). Any failure, none noted included, marks the
+// run failed.
+template <class Noted>
+void BareBenchmark(benchmark::State& state, const std::string& path, Noted&& noted, int& count) {
+  try {
+    const std::vector<Executed>& statements = noted();
+    if (statements.empty()) throw std::runtime_error("no statement was noted");
+    if (state.thread_index() == 0) count = int(statements.size());
+    RunNotedLoop(state, path, statements);
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+// The load average of the machine, then the rates of BM_Service and
+// BM_BareFbclient per thread count and their ratio: "<what>, <n> thread(s):
+// HTTPS service / bare fbclient: ...".
+inline void PrintServiceVsBare(RateReporter& reporter, const char* what, const char* unit) {
+  double load[3] = {0, 0, 0};
+  if (getloadavg(load, 3) == 3) std::printf("load average: %.2f %.2f %.2f\n", load[0], load[1], load[2]);
+  const auto& bareRates = reporter.rates["BM_BareFbclient"];
+  for (const auto& [threads, service] : reporter.rates["BM_Service"]) {
+    const auto bare = bareRates.find(threads);
+    if (bare == bareRates.end() || bare->second <= 0) continue;
+    std::printf("%s, %d thread(s): HTTPS service / bare fbclient: %.1f / %.1f %s/s (bare runs %.2fx as many)\n", what,
+                threads, service, bare->second, unit, bare->second / service);
+  }
+}
+
 }  // namespace bench
 
 extern "C" {

@@ -730,7 +730,8 @@ std::vector<TClienteEncontrado> BuscarClientesPorNombre(TIBQuery& query, const s
   OpenSQL(query,
           {"SELECT CLIENTE_, NOMBRE,APELLIDO1,APELLIDO2,TARIFAHOTEL_,DTO_ESTANCIA,DTO_SUPLEMENTOS,DTO_GASTOS,"
            "TLFFIJO,TLFMOVIL,EMAIL,EXENTOIVA FROM CLIENTE C",
-           "WHERE upper(C.NOMBRE)||' '||upper(C.APELLIDO1)||' '||upper(C.APELLIDO2) "
+           "WHERE " + UpperUnicodeSql("C.NOMBRE", 100) + "||' '||" + UpperUnicodeSql("C.APELLIDO1", 60) +
+               "||' '||" + UpperUnicodeSql("C.APELLIDO2", 60),
            "LIKE CAST(:PATRON AS VARCHAR(8191))"},
           {{"PATRON", "%" + patron + "%"}});
   std::vector<TClienteEncontrado> clientes;

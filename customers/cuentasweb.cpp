@@ -342,7 +342,8 @@ int32_t TCuentasWeb::InsertarClienteReservaV4(const booking::ClienteWeb& c) {
 }
 
 int32_t TCuentasWeb::PorDocumentoSinMayusculasV4(const std::string& documento) {
-  OpenSQL(*q_, {"SELECT CLIENTE_ FROM CLIENTE WHERE UPPER(DNI)=UPPER(:DNI)"}, {{"DNI", documento}});
+  OpenSQL(*q_, {"SELECT CLIENTE_ FROM CLIENTE WHERE " + UpperUnicodeSql("DNI", 20) + "=UPPER(:DNI)"},
+          {{"DNI", documento}});
   return PrimerCliente(*q_);
 }
 
@@ -371,7 +372,8 @@ std::string TCuentasWeb::CuentaContableV4(int32_t codigo) {
 }
 
 bool TCuentasWeb::CargarPorDocumentoV5(TCliente& cliente, const std::string& documento) {
-  OpenSQL(*q_, {"SELECT * FROM CLIENTE WHERE UPPER(NIF)=UPPER(:NIF)"}, {{"NIF", documento}});
+  OpenSQL(*q_, {"SELECT * FROM CLIENTE WHERE " + UpperUnicodeSql("NIF", 20) + "=UPPER(:NIF)"},
+          {{"NIF", documento}});
   const bool hay = !q_->Eof();
   if (hay) {
     cliente.SetCliente(q_->FieldByName("CLIENTE_").AsInteger());

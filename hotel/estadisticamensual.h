@@ -1,24 +1,34 @@
 #pragma once
 // Monthly statistics of the business-object generation for the booking
-// site: per month of a year, the occupied room-nights and the invoiced total
-// of a series. The older generation's are in hotel/v4/estadisticamensualv4.h.
+// site: per month of each year asked, the occupied room-nights and the
+// invoiced total of a series. The older generation's are in
+// hotel/v4/estadisticamensualv4.h.
 //
-// Ownership: nothing is kept; each function runs its statements on the
-// caller's query (its database and transaction) and leaves it closed.
-// Database and conversion errors reach the caller. Threads: the caller's.
+// Ownership: nothing is kept; each function runs one statement on the
+// caller's query (its database and transaction), whatever the number of
+// years, and leaves it closed. Database and conversion errors reach the
+// caller. Threads: the caller's.
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
+#include <vector>
 
 class TIBQuery;
 
-// Per month, the room-nights of reservation lines with a room whose stay
-// covers each day (arrival on or before it, departure after it), cancelled
-// reservations included: one count per day. A year that is not a whole
-// number raises EConvertError.
-std::array<int64_t, 12> OcupacionMensual(TIBQuery& q, const std::string& anio);
+template <class Figura>
+using MesesPorAnio = std::map<int, std::array<Figura, 12>>;
 
-// Per month, the invoiced total of the series (0 without invoices) by opening
-// date. The series and the year are bound as texts; one the database cannot
-// compare raises its conversion error.
-std::array<double, 12> FacturacionMensual(TIBQuery& q, const std::string& serie, const std::string& anio);
+// The years of a statistics call as numbers: each text a whole number from
+// 1900 to 2199, at most 10 distinct years; EConvertError otherwise.
+std::vector<int> AniosEstadistica(const std::vector<std::string>& textos);
+
+// Per month of each year, the room-nights of reservation lines with a room
+// whose stay covers each day (arrival on or before it, departure after it),
+// cancelled reservations included. Every year asked has its entry.
+MesesPorAnio<int64_t> OcupacionMensual(TIBQuery& q, const std::vector<int>& anios);
+
+// Per month of each year, the invoiced total of the series (0 without
+// invoices) by opening date. The series is bound as a text; one the database
+// cannot compare raises its conversion error.
+MesesPorAnio<double> FacturacionMensual(TIBQuery& q, const std::string& serie, const std::vector<int>& anios);

@@ -296,7 +296,8 @@ void TReservaWebV5::GuardarLineasJson(TReservaHotel& reserva, const std::vector<
       auto gasto = std::make_unique<TGastoReserva>();
       gasto->Detalle = linea.get();
       gasto->Articulo->SetCodigo(g.articulo);
-      gasto->Articulo->Consultar(*qg_);
+      // A charge of an article the hotel does not have refuses the booking.
+      if (!gasto->Articulo->Consultar(*qg_)) throw Exception("GASTOS.ARTICULO_: art\xC3\xAD" "culo desconocido");
       gasto->fecha = d.fechaEntrada;
       gasto->unidades = int16_t(g.cantidad);
       gasto->precio = Redondear(2, g.precio / (gasto->Articulo->GetIvaVenta().GetIva() / 100 + 1));

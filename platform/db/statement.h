@@ -25,6 +25,7 @@
 // Prepare() is needed first.
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 #include <string_view>
 
 #include "platform/datetime.h"
@@ -100,6 +101,14 @@ TIBQuery& OpenSQL(TIBQuery& q, SqlLines lines, SqlParams params = {});
 int ExecSQL(TIBSQL& s);
 // SetSQL, BindParams and ExecSQL.
 int ExecSQL(TIBSQL& s, SqlLines lines, SqlParams params = {});
+
+// The upper case of a text column (`column`, at most `chars` characters) for
+// a comparison in any letter case: "UPPER(CAST(column AS VARCHAR(chars)
+// CHARACTER SET UTF8))". The column's own set may lack the upper case of a
+// letter it holds (Windows-1252 has "\u0192" but not "\u0191"), and UPPER
+// in that set then fails on that row, for every caller of the statement;
+// in UTF8 every letter has its upper case. `column` comes from the code.
+std::string UpperUnicodeSql(std::string_view column, int chars);
 
 // The first-gap walk that numbers codes from the numbers in use: runs the
 // SELECT (one column, ascending) on a forward-only cursor of `on`'s connection

@@ -103,6 +103,16 @@ std::vector<std::string> Lines(const rest_test::Reply& r) {
   return lines;
 }
 
+void TipoTriple(TestDb& db) {
+  db.ExecCommitted(
+      "INSERT INTO TIPOHABITACION (TIPOHABITACION_, TIPOHABITACION, NUM_PLAZAS, NUM_CAMAS, MAXIMO, TIPOVENTAENWEB) "
+      "VALUES ('TRI', 'Triple', 3, 3, 0, 'S')");
+  for (const char* hab : {"501", "502", "503"})
+    db.ExecCommitted(std::string("INSERT INTO HABITACION (HABITACION_, HABITACION, TIPOHABITACION_, DISPONIBLE, "
+                                 "HABVENTAENWEB, FECHAALTA) VALUES ('") +
+                     hab + "', 'Triple " + hab + "', 'TRI', 'S', 'S', '2020-01-01 00:00:00')");
+}
+
 std::string Segment(const std::string& s) {
   static const char kHex[] = "0123456789ABCDEF";
   std::string out;

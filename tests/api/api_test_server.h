@@ -103,4 +103,8 @@ int ResultInt(const rest_test::Reply& r);                   // result[0] as a JS
 // "-_.~" percent-encoded.
 std::string Segment(const std::string& s);
 
+// Room type TRI ("Triple", sold on the web) with its three rooms 501 to 503
+// on sale, committed: a newer-generation fixture's stock for booking saves.
+void TipoTriple(TestDb& db);
+
 }  // namespace api_test

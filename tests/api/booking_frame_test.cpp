@@ -20,7 +20,7 @@ std::string Quoted(std::string_view s) {
   return out;
 }
 
-TEST(BookingJsonText, StringsEscapeOnlyQuoteBackslashSlashAndTheFiveNamedControls) {
+TEST(BookingJsonText, StringsEscapeQuoteBackslashSlashTheFiveNamedControlsAndEveryOtherControl) {
   struct Case {
     std::string in, out;
   } cases[] = {
@@ -29,8 +29,9 @@ TEST(BookingJsonText, StringsEscapeOnlyQuoteBackslashSlashAndTheFiveNamedControl
       {"say \"hi\"", R"("say \"hi\"")"},
       {"c:\\dir", R"("c:\\dir")"},
       {"\b\t\n\f\r", R"("\b\t\n\f\r")"},
-      // Other control characters and every non-ASCII letter go through as they are.
-      {std::string("x\x01y\x1f\x7f", 5), std::string("\"x\x01y\x1f\x7f\"", 7)},
+      // Other control characters (NUL too) as \u escapes; DEL and every non-ASCII letter as they are.
+      {std::string("x\x01y\x1f\x7f", 5), "\"x\\u0001y\\u001F\x7f\""},
+      {std::string("a\0b", 3), R"("a\u0000b")"},
       {"Espa\xC3\xB1" "a \xE2\x82\xAC \xC3\xAD", "\"Espa\xC3\xB1" "a \xE2\x82\xAC \xC3\xAD\""},
       {"", R"("")"},
   };

@@ -46,13 +46,7 @@ std::string Valor(TestDb& db, const std::string& sql) { return db.Valor(sql); }
 void Preparar(TestDb& db, bool eventoFalla = false) {
   for (const char* s : {"S", "I", "C", "M", "3H", "4H", "N"})
     db.ExecCommitted(std::string("INSERT INTO SUPLEMENTO (SUPLEMENTO_, SUPLEMENTO) VALUES ('") + s + "', '" + s + "')");
-  db.ExecCommitted(
-      "INSERT INTO TIPOHABITACION (TIPOHABITACION_, TIPOHABITACION, NUM_PLAZAS, NUM_CAMAS, MAXIMO, TIPOVENTAENWEB) "
-      "VALUES ('TRI', 'Triple', 3, 3, 0, 'S')");
-  for (const char* hab : {"501", "502", "503"})
-    db.ExecCommitted(std::string("INSERT INTO HABITACION (HABITACION_, HABITACION, TIPOHABITACION_, DISPONIBLE, "
-                                 "HABVENTAENWEB, FECHAALTA) VALUES ('") +
-                     hab + "', 'Triple " + hab + "', 'TRI', 'S', 'S', '2020-01-01 00:00:00')");
+  api_test::TipoTriple(db);
   db.ExecCommitted("CREATE TABLE EVENTOS (NOMBRE VARCHAR(127))");
   db.ExecCommitted("CREATE EXCEPTION E_SIN_EVENTOS 'los eventos no se pueden enviar'");
   db.db.ExecuteScript(std::string("SET TERM ^ ;\nALTER PROCEDURE POST_CUSTOM_EVENT (EVENT_NAME VARCHAR(127)) AS "

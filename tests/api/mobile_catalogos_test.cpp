@@ -77,8 +77,9 @@ TEST(MobileCatalogos, EachListHasItsShapeAndOrder) {
            {"ESTADORESERVA_":"CHANNEL","DESCRIPCION":"Channel","OBSERVACIONES":"","VALORDEFPARA":""},
            {"ESTADORESERVA_":"CONF","DESCRIPCION":"Confirmada","OBSERVACIONES":"","VALORDEFPARA":"P","DEF_MOBILE":"1"},
            {"ESTADORESERVA_":"ENTR","DESCRIPCION":"Entrada","OBSERVACIONES":"","VALORDEFPARA":"O"},
-           {"ESTADORESERVA_":"FACT","DESCRIPCION":"Facturada","OBSERVACIONES":"","VALORDEFPARA":"F"}])",
-       "Devueltos 7 estados de reserva."},
+           {"ESTADORESERVA_":"FACT","DESCRIPCION":"Facturada","OBSERVACIONES":"","VALORDEFPARA":"F"},
+           {"ESTADORESERVA_":"WEB","DESCRIPCION":"Web","OBSERVACIONES":"Reservas de la web","VALORDEFPARA":""}])",
+       "Devueltos 8 estados de reserva."},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.metodo);
@@ -108,7 +109,7 @@ TEST(MobileCatalogos, DefaultStateOnlyForAnExactSetting) {
     if (c.valor) Config(m.Db(), "CorvanaWS", "EstadoResHotelMobile", c.valor);
     const Respuesta r = m.Llamar("GetEstadosReservaJSONMobile");
     EXPECT_EQ(r.error, "");
-    ASSERT_EQ(r.valor.size(), 7u);
+    ASSERT_EQ(r.valor.size(), 8u);  // the seeded states
     std::string conDefecto;
     for (const JSON& e : r.valor)
       if (e.contains("DEF_MOBILE")) {

@@ -87,7 +87,9 @@ TEST(EstadisticaMensual, AYearThatIsNotANumberRaises) {
     SCOPED_TRACE(c.antigua ? "older" : "business objects");
     TestDb db(c.kind);
     auto q = db.Query();
-    EXPECT_THROW(c.antigua ? OcupacionMensualV4(*q, "20x5") : OcupacionMensual(*q, "20x5"), EConvertError);
+    EXPECT_THROW(c.antigua ? OcupacionMensualV4(*q, AniosEstadistica({"20x5"}))
+                           : OcupacionMensual(*q, AniosEstadistica({"20x5"})),
+                 EConvertError);
     EXPECT_FALSE(q->Active());
   }
 }

@@ -53,13 +53,13 @@ class ReservationRecordsTest : public SeededDbTest {
 
 TEST_F(ReservationRecordsTest, StateListFindsByCodeAndMarkerExactly) {
   TConjuntoEstadosReserva estados;
-  ASSERT_EQ(estados.Cargar(*q), 7);  // the seeded states, those of the occupancy roles included
+  ASSERT_EQ(estados.Cargar(*q), 8);  // the seeded states, those of the occupancy roles and the web included
   // A second state marked "A" whose code sorts first wins the marker.
   TEstadoReserva otro;
   otro.SetCodigo("AAA");
   otro.VALORDEFPARA = "A";
   otro.Insertar(*sql);
-  ASSERT_EQ(estados.Cargar(*q), 8);
+  ASSERT_EQ(estados.Cargar(*q), 9);
 
   struct Case {
     const char* what;

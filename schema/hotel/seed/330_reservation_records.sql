@@ -4,7 +4,8 @@
 -- States: CONF (default for new bookings of the site, marker "P"), ANUL
 -- (marker "A": the state of a cancelled booking), CHAN (marker "H": the state
 -- of channel-manager imports), ENTR (checked in, marker "O"), CHANNEL (no
--- marker: what channel imports take when no state carries "H").
+-- marker: what channel imports take when no state carries "H"), WEB (no
+-- marker: the state the booking site's bookings are stored in by default).
 
 INSERT INTO ESTADO_RESERVA (ESTADORESERVA_, ESTADORESERVA, COLOR_RESERVA, COLOR_FUENTE_RESERVA, VALORDEFPARA, OBS_ESTADORESERVA)
   VALUES ('ANUL', 'Anulada', 255, 16777215, 'A', NULL);
@@ -16,6 +17,8 @@ INSERT INTO ESTADO_RESERVA (ESTADORESERVA_, ESTADORESERVA, COLOR_RESERVA, COLOR_
   VALUES ('CONF', 'Confirmada', 65280, 1, 'P', NULL);
 INSERT INTO ESTADO_RESERVA (ESTADORESERVA_, ESTADORESERVA, COLOR_RESERVA, COLOR_FUENTE_RESERVA, VALORDEFPARA, OBS_ESTADORESERVA)
   VALUES ('ENTR', 'Entrada', 16711680, 16777215, 'O', NULL);
+INSERT INTO ESTADO_RESERVA (ESTADORESERVA_, ESTADORESERVA, COLOR_RESERVA, COLOR_FUENTE_RESERVA, VALORDEFPARA, OBS_ESTADORESERVA)
+  VALUES ('WEB', 'Web', 65535, 1, NULL, 'Reservas de la web');
 
 INSERT INTO PROCEDENCIA_RESERVA (PROCEDENCIA_, PROCEDENCIA, OBS_PROCEDENCIA) VALUES ('WEB', 'Página Web', '');
 INSERT INTO PROCEDENCIA_RESERVA (PROCEDENCIA_, PROCEDENCIA, OBS_PROCEDENCIA) VALUES ('TEL', 'Teléfono', '');

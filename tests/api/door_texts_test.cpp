@@ -1,0 +1,226 @@
+// Texts at the door, over HTTPS on the real server class and both schema
+// generations: a text its column cannot hold (too long, not UTF-8, a
+// character Windows-1252 lacks, a control character) is refused naming the
+// field before any statement, never with the database's message, and
+// nothing is stored; a stored character that another set lacks breaks no
+// other customer's call; and every JSON text escapes the control characters
+// a stored text holds. The seeded web customer 900 (marta@example.com,
+// "marta2026") answers the normal call after every refusal.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "api/booking_intentos.h"
+#include "api_test_server.h"
+#include "mobile_test_support.h"
+#include "older_bookings_fixture.h"
+#include "platform/datetime.h"
+#include "platform/formats.h"
+
+namespace {
+
+using api_test::ApiServer;
+using api_test::ResultInt;
+using api_test::ResultText;
+using api_test::Segment;
+
+struct Generation {
+  const char* name;
+  schema::Kind kind;
+  bool businessObjects;
+};
+void PrintTo(const Generation& g, std::ostream* os) { *os << g.name; }
+
+std::string Dia(int desdeHoy) { return FormatDateTime("yyyy-mm-dd", Date() + desdeHoy); }
+
+// The sign-up's customer text, 21 fields each followed by "--", with the
+// given fields (numbered from 1) replaced.
+std::string TextoCliente(const std::vector<std::pair<int, std::string>>& cambios) {
+  std::vector<std::string> v = {"D",         "DOOR1",    "2020-01-15", "Luis",      "Gil",   "",
+                                "M",         "1980-07-01", "724",      "Calle Sol 1", "Sevilla", "41",
+                                "1",         "724",      "954000000",  "600000000", "41001", "luis@example.com",
+                                "Visa",      "4000123412341234", "2026-05-31"};
+  for (const auto& [n, valor] : cambios) v[std::size_t(n - 1)] = valor;
+  std::string texto;
+  for (const std::string& c : v) texto += c + "--";
+  return texto;
+}
+
+bool Registrado(const ApiServer& api, const std::string& texto) {
+  for (const auto& [nivel, linea] : api.Log().Lines())
+    if (linea.find(texto) != std::string::npos) return true;
+  return false;
+}
+
+const std::string kEmoji = "\xF0\x9F\x98\x80";
+const std::string kNoValido = "Texto no v\xC3\xA1lido en ";
+
+class DoorTexts : public ::testing::TestWithParam<Generation> {
+ protected:
+  void SetUp() override {
+    booking::LimiteAccesosWeb().Vaciar();
+    api_ = std::make_unique<ApiServer>(GetParam().kind);
+  }
+  void TearDown() override {
+    api_.reset();
+    booking::LimiteAccesosWeb().Vaciar();
+  }
+  void NormalCallAnswers() {
+    EXPECT_EQ(ResultInt(api_->Get("HacerLogin/" + Segment("marta@example.com") + "/marta2026")), 900);
+  }
+  std::string Clientes() { return api_->Db().Valor("SELECT COUNT(*) FROM CLIENTE"); }
+  std::unique_ptr<ApiServer> api_;
+};
+
+TEST_P(DoorTexts, ATextItsColumnCannotHoldIsAnErrorReplyNamingTheFieldNeverTheDatabasesMessage) {
+  struct Caso {
+    const char* nombre;
+    std::string ruta;
+    const char* campo;
+  };
+  const std::string largo101(101, 'a');
+  std::vector<Caso> casos = {
+      {"e-mail over 100 characters", "HacerLogin/" + Segment(largo101 + "@x.es") + "/x", "email"},
+      {"password over its column", "HacerLogin/" + Segment("marta@example.com") + "/" + Segment(largo101), "pass"},
+      {"password not UTF-8", "HacerLogin/" + Segment("marta@example.com") + "/" + Segment("ma\xFFrta"), "pass"},
+      {"a control character", "ExisteCliente/" + Segment(std::string("a\x01" "b@x.es")), "email"},
+      {"NUL", "ExisteCliente/" + Segment(std::string("a\0b@x.es", 8)), "email"},
+      {"a character Windows-1252 lacks", "ExisteCliente/" + Segment(kEmoji + "@x.es"), "email"},
+      {"a line feed in an e-mail", "RecuperarPass/" + Segment("marta@example.com\n"), "email"},
+      {"a document over 20 characters", "ExisteClienteDNI/" + Segment(std::string(21, '1')), "dni"},
+      {"a room type over 8 characters",
+       "GetHabitacionesLibresTipo/" + Segment("DBLDBLDBL") + "/" + Dia(10) + "/" + Dia(12), "TipoHabitacion"},
+  };
+  if (GetParam().businessObjects) casos.push_back({"a rate over 8 characters", "GetDatosTarifaJSON/ABCDEFGHI", "usTarifa"});
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    const rest_test::Reply r = api_->Get(c.ruta);
+    EXPECT_EQ(r.status, 500) << r.body;
+    const std::string error = nlohmann::json::parse(r.body).at("error").get<std::string>();
+    EXPECT_EQ(error.rfind(kNoValido + c.campo + ": ", 0), 0u) << error;
+    for (const char* db : {"transliterate", "truncation", "overflow", "VARCHAR", "SQL"})
+      EXPECT_EQ(error.find(db), std::string::npos) << error;
+    NormalCallAnswers();
+  }
+  // Texts that fit are looked up as ever: the euro sign is a Windows-1252 character.
+  EXPECT_EQ(ResultInt(api_->Get("ExisteCliente/" + Segment("\xE2\x82\xAC@x.es"))), 0);
+  EXPECT_EQ(ResultInt(api_->Get("ExisteCliente/" + Segment(std::string(94, 'j') + "@x.es"))), 0);
+}
+
+TEST_P(DoorTexts, ASignUpWithATextItsColumnCannotHoldAnswersZeroStoresNothingAndLogsTheField) {
+  const std::string antes = Clientes();
+  struct Caso {
+    const char* nombre;
+    std::string texto, pass;
+    const char* campo;
+  } casos[] = {
+      {"a first name over 60 characters", TextoCliente({{4, std::string(61, 'L')}}), "clave", "NOMBRE"},
+      {"a control character in the address", TextoCliente({{10, "Calle\x1BSol"}}), "clave", "DIRECCION"},
+      {"a character Windows-1252 lacks in the e-mail", TextoCliente({{18, kEmoji + "@x.es"}}), "clave", "EMAIL"},
+      {"a document over 20 characters", TextoCliente({{2, std::string(21, 'D')}}), "clave", "DNI"},
+      {"a card number over 30 characters", TextoCliente({{20, std::string(31, '4')}}), "clave", "NUMERO_TARJETA"},
+      {"a password over its column", TextoCliente({}), std::string(101, 'p'), "pass"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    EXPECT_EQ(ResultInt(api_->Get("AltaCliente/" + Segment(c.texto) + "/" + Segment(c.pass))), 0);
+    EXPECT_TRUE(Registrado(*api_, kNoValido + c.campo + ": ")) << c.campo;
+    EXPECT_EQ(Clientes(), antes);
+    NormalCallAnswers();
+  }
+  // Nothing of the refused texts reached the log.
+  for (const auto& [nivel, linea] : api_->Log().Lines()) EXPECT_EQ(linea.find("4444444444"), std::string::npos) << linea;
+  EXPECT_GT(ResultInt(api_->Get("AltaCliente/" + Segment(TextoCliente({})) + "/clave")), 0);
+}
+
+TEST_P(DoorTexts, StoredControlCharactersComeBackEscapedInTheCustomersJson) {
+  api_->Db().ExecCommitted(
+      "INSERT INTO CLIENTE (CLIENTE_, EMAIL, DIRECCION, POBLACION) VALUES (950, 'c@x.es', "
+      "'A' || ASCII_CHAR(0) || 'B' || ASCII_CHAR(31), 'tab' || ASCII_CHAR(9) || 'bell' || ASCII_CHAR(7))");
+  const std::string texto = ResultText(api_->Get("GetDatosCliente/950"));
+  EXPECT_EQ(texto.find('\0'), std::string::npos);
+  EXPECT_NE(texto.find(R"("A\u0000B\u001F")"), std::string::npos) << texto;
+  const nlohmann::json c = nlohmann::json::parse(texto).at("DATOS DEL CLIENTE").at(0);
+  EXPECT_EQ(c.at("DIRECCION"), std::string("A\0B\x1F", 4));
+  EXPECT_EQ(c.at("POBLACION"), "tab\tbell\x07");
+  NormalCallAnswers();
+}
+
+INSTANTIATE_TEST_SUITE_P(Generations, DoorTexts,
+                         ::testing::Values(Generation{"hotel_v4", schema::Kind::HotelV4, false},
+                                           Generation{"hotel", schema::Kind::Hotel, true}),
+                         [](const auto& info) { return std::string(info.param.businessObjects ? "Newer" : "Older"); });
+
+// ---- A stored character that another character set lacks ---------------------
+
+// "ƒ" is Windows-1252 0x83; its upper case "Ƒ" is no Windows-1252 character.
+const std::string kF = "\xC6\x92";
+
+TEST(DoorCharacters, ADocumentHoldingACharacterWhoseUpperCaseTheSetLacksBreaksNoOtherSave) {
+  struct Caso {
+    const char* nombre;
+    schema::Kind kind;
+    std::string alta;  // the customer text that stores the document
+    std::function<std::string(ApiServer&)> guardar;  // a save with another document: its answer
+    const char* error;
+  };
+  const std::string conF = TextoCliente({{2, "X" + kF + "1"}, {18, "f@x.es"}});
+  const Caso casos[] = {
+      {"newer generation", schema::Kind::Hotel, conF,
+       [](ApiServer& api) {
+         // No header: only the customer of the text is looked up by its document and stored.
+         return ResultText(api.Get("GuardarReserva/" + Segment("") + "/" + Segment(TextoCliente({{2, "NUEVO9"}})) +
+                                   "/" + Segment("")));
+       },
+       "SE HAN PRODUCIDO ERRORES AL GUARDAR LA RESERVA"},
+      {"older generation", schema::Kind::HotelV4, conF,
+       [](ApiServer& api) {
+         return ResultText(api.Get("GuardarReserva/" + Segment("Eva Sol--600111222--" + Dia(0) + "--0--0--0--") + "/" +
+                                   Segment(TextoCliente({{2, "nuevo9"}})) + "/" +
+                                   Segment(older_bookings::Lineas({older_bookings::Linea{}}))));
+       },
+       "ERROR. NO SE HA PODIDO GUARDAR LA RESERVA"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    booking::LimiteAccesosWeb().Vaciar();
+    ApiServer api(c.kind);
+    EXPECT_GT(ResultInt(api.Get("AltaCliente/" + Segment(c.alta) + "/clave")), 0);
+    const std::string respuesta = c.guardar(api);
+    EXPECT_NE(respuesta, c.error);
+    for (const auto& [nivel, linea] : api.Log().Lines())
+      EXPECT_EQ(linea.find("transliterate"), std::string::npos) << linea;
+    // The stored document itself is still found.
+    EXPECT_EQ(ResultInt(api.Get("ExisteClienteDNI/" + Segment("X" + kF + "1"))) > 0, true);
+  }
+}
+
+TEST(DoorCharacters, ANameHoldingACharacterWhoseUpperCaseTheSetLacksBreaksNoSearchOfTheStaffApp) {
+  mobile_test::MobileApi m(schema::Kind::Hotel, [](TestDb& db) {
+    db.ExecCommitted("INSERT INTO CLIENTE (CLIENTE_, NOMBRE, APELLIDO1, APELLIDO2) VALUES (2, 'Sean', 'Walsh', 'Ruiz')");
+    db.ExecCommitted("INSERT INTO CLIENTE (CLIENTE_, NOMBRE, APELLIDO1, APELLIDO2) VALUES (3, 'Ana" + kF +
+                     "', 'Gil', 'Sanz')");
+  });
+  struct Caso {
+    const char* patron;
+    std::vector<std::string> codigos;
+  } casos[] = {{"walsh", {"2"}}, {"gil", {"3"}}, {"sanz", {"3"}}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.patron);
+    const mobile_test::Respuesta r = m.Llamar(std::string("getClientesJSON/") + c.patron);
+    EXPECT_EQ(r.error, "");
+    std::vector<std::string> codigos;
+    for (const auto& e : r.valor) codigos.push_back(e.at("CLIENTE_").get<std::string>());
+    EXPECT_EQ(codigos, c.codigos) << r.valor.dump();
+  }
+  // The name itself comes back as stored.
+  const mobile_test::Respuesta r = m.Llamar("getClientesJSON/ana");
+  ASSERT_EQ(r.valor.size(), 1u) << r.valor.dump() << r.error;
+  EXPECT_EQ(r.valor[0].at("NOMBRE"), "Ana" + kF);
+}
+
+}  // namespace

@@ -1,0 +1,316 @@
+// Values at the door, over HTTPS on the real server class: a booking save
+// refuses quantities outside 1 to 32767, negative or non-finite amounts,
+// articles the hotel does not have, arrivals before today, departures
+// before the arrival, stays over 365 nights and dates outside 1900 to 2199,
+// with the save's own error text, storing nothing; a price is asked only
+// for dates within 1900 to 2199 and at most 365 nights. After every refusal
+// a normal save or price still answers. And a booking whose state code has
+// no row, or the web's default state, is still listed to its customer and
+// on the staff app's occupancy grid.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "api_test_server.h"
+#include "mobile_test_support.h"
+#include "older_bookings_fixture.h"
+#include "platform/datetime.h"
+#include "platform/formats.h"
+
+namespace {
+
+using api_test::ApiServer;
+using api_test::Lines;
+using api_test::ResultText;
+using api_test::Segment;
+
+const char kErrorV5[] = "SE HAN PRODUCIDO ERRORES AL GUARDAR LA RESERVA";
+const char kErrorV4[] = "ERROR. NO SE HA PODIDO GUARDAR LA RESERVA";
+
+std::string Dia(int desdeHoy) { return FormatDateTime("yyyy-mm-dd", Date() + desdeHoy); }
+
+struct Esquema {
+  const char* nombre;
+  schema::Kind kind;
+};
+
+bool Registrado(const ApiServer& api, const std::string& texto) {
+  for (const auto& [nivel, linea] : api.Log().Lines())
+    if (nivel == 2 && linea.find(texto) != std::string::npos) return true;
+  return false;
+}
+
+std::string Ruta(const std::string& metodo, const std::string& cabecera, const std::string& lineas) {
+  return metodo + "/" + Segment(cabecera) + "/" + Segment("") + "/" + Segment(lineas);
+}
+
+std::string Cabecera(const std::string& deposito = "0") {
+  return "Ana Ruiz--600111222--" + Dia(0) + "--" + deposito + "--5--20,5--sin ruido";
+}
+
+// Supplement S and room type TRI with three rooms on sale.
+void TipoTri(TestDb& db) {
+  db.ExecCommitted("INSERT INTO SUPLEMENTO (SUPLEMENTO_, SUPLEMENTO) VALUES ('S', 'S')");
+  api_test::TipoTriple(db);
+}
+
+// One line of the JSON array with a supplement and a charge.
+struct LineaJson {
+  std::string entrada = Dia(30), salida = Dia(32);
+  std::string unidadesSuplemento = "1", articulo = "PARKING", unidadesGasto = "1", precioGasto = "\"12,10\"",
+              estancia = "\"220\"";
+  std::string Texto() const {
+    return R"([{"TIPOHAB_":"TRI","REGIMEN_":"AD","FECHAIN":")" + entrada + R"(","FECHAOUT":")" + salida +
+           R"(","SUPLEMENTOS":[{"SUPLEMENTO_":"S","CANTIDAD":)" + unidadesSuplemento + R"(,"PRECIO":44}],)" +
+           R"("GASTOS":[{"ARTICULO_":")" + articulo + R"(","CANTIDAD":)" + unidadesGasto + R"(,"PRECIO":)" +
+           precioGasto + R"(}],"COMENSALES":2,"NUMNINOS":0,"NUMADULTOS":2,"PRECIOESTANCIA":)" + estancia + "}]";
+  }
+};
+
+TEST(DoorValues, TheJsonSaveRefusesValuesOutOfRangeWithItsOwnTextAndStoresNothing) {
+  ApiServer api(schema::Kind::Hotel, TipoTri);
+  TestDb& db = api.Db();
+  auto con = [](auto cambio) {
+    LineaJson l;
+    cambio(l);
+    return l.Texto();
+  };
+  struct Caso {
+    const char* nombre;
+    std::string cabecera, lineas, motivo;
+  };
+  const Caso casos[] = {
+      {"a charge of 1e9 units", Cabecera(), con([](LineaJson& l) { l.unidadesGasto = "1000000000"; }),
+       "GASTOS.CANTIDAD: 1000000000 unidades"},
+      {"a charge of -50 units", Cabecera(), con([](LineaJson& l) { l.unidadesGasto = "-50"; }),
+       "GASTOS.CANTIDAD: -50 unidades"},
+      {"a charge of -1000", Cabecera(), con([](LineaJson& l) { l.precioGasto = "-1000"; }), "GASTOS.PRECIO: importe"},
+      {"a stay of -100", Cabecera(), con([](LineaJson& l) { l.estancia = "-100"; }), "PRECIOESTANCIA: importe"},
+      {"an article the hotel lacks", Cabecera(), con([](LineaJson& l) { l.articulo = "NOEXISTE"; }),
+       "GASTOS.ARTICULO_: art\xC3\xAD" "culo desconocido"},
+      {"a supplement of 40000 units", Cabecera(), con([](LineaJson& l) { l.unidadesSuplemento = "40000"; }),
+       "SUPLEMENTOS.CANTIDAD: 40000 unidades"},
+      {"an arrival yesterday", Cabecera(), con([](LineaJson& l) { l.entrada = Dia(-1); }),
+       "FECHAIN: llegada anterior a hoy"},
+      {"a departure before the arrival", Cabecera(), con([](LineaJson& l) { l.salida = Dia(29); }),
+       "FECHAOUT: la salida es anterior a la llegada"},
+      {"366 nights", Cabecera(), con([](LineaJson& l) { l.salida = Dia(396); }), "FECHAOUT: m\xC3\xA1s de 365 noches"},
+      {"year 0001", Cabecera(),
+       con([](LineaJson& l) {
+         l.entrada = "0001-01-10";
+         l.salida = "0001-01-12";
+       }),
+       "FECHAIN: fecha fuera de los a\xC3\xB1os 1900 a 2199"},
+      {"year 2200", Cabecera(),
+       con([](LineaJson& l) {
+         l.entrada = "2199-12-30";
+         l.salida = "2200-01-02";
+       }),
+       "FECHAOUT: fecha fuera de los a\xC3\xB1os 1900 a 2199"},
+      {"a negative deposit", Cabecera("-5"), LineaJson().Texto(), "DEPOSITO: importe"},
+  };
+  int dia = 40;
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    const std::string reservas = db.Valor("SELECT COUNT(*) FROM RESERVA_HOTEL");
+    const std::string gastos = db.Valor("SELECT COUNT(*) FROM DETALLERESERVA_GASTO");
+    EXPECT_EQ(ResultText(api.Get(Ruta("GuardarReservaJSON", c.cabecera, c.lineas))), kErrorV5);
+    EXPECT_TRUE(Registrado(api, c.motivo)) << c.motivo;
+    EXPECT_EQ(db.Valor("SELECT COUNT(*) FROM RESERVA_HOTEL"), reservas);
+    EXPECT_EQ(db.Valor("SELECT COUNT(*) FROM DETALLERESERVA_GASTO"), gastos);
+    // A normal save still answers (two nights further on each time, so that a room stays free).
+    LineaJson normal;
+    normal.entrada = Dia(dia);
+    normal.salida = Dia(dia + 2);
+    dia += 2;
+    EXPECT_EQ(ResultText(api.Get(Ruta("GuardarReservaJSON", Cabecera(), normal.Texto()))).size(), 20u);
+  }
+  // The charge of 1 unit at 12,10 stored as ever: 10.00 without its 21 % VAT, one unit.
+  EXPECT_EQ(db.Valor("SELECT MIN(UNIDADES) || ':' || CAST(MIN(PRECIO) AS NUMERIC(9,2)) FROM DETALLERESERVA_GASTO"),
+            "1:10.00");
+}
+
+TEST(DoorValues, TheTextSaveOfBothGenerationsRefusesStaysInThePastAndInYearOne) {
+  struct Caso {
+    const char* nombre;
+    std::string entrada, salida;
+  } casos[] = {
+      {"a stay in 2020", "2020-03-01", "2020-03-03"},
+      {"a stay in year 0001", "0001-01-10", "0001-01-12"},
+      {"a stay of 400 nights", Dia(30), Dia(430)},
+  };
+  // Older: the fixture's room type DBL; newer: TRI.
+  const older_bookings::Linea base;
+  const std::string lineaV4 = base.Texto();
+  const std::string lineaV5 = "[TRI--AD--" + Dia(10) + "--" + Dia(13) + "--N--N--N--N--N--N--N--0--2--0--2--220--------------]";
+  struct Generacion {
+    const char* nombre;
+    schema::Kind kind;
+    std::string linea, error, cuenta;
+  } generaciones[] = {
+      {"older", schema::Kind::HotelV4, lineaV4, kErrorV4,
+       "SELECT (SELECT COUNT(*) FROM RESERVA_CORVANA) || '/' || (SELECT COUNT(*) FROM RESERVA_PROVISIONAL) || '/' || "
+       "(SELECT COUNT(*) FROM DETALLERESERVA_PROVISIONAL) FROM RDB$DATABASE"},
+      {"newer", schema::Kind::Hotel, lineaV5, kErrorV5,
+       "SELECT (SELECT COUNT(*) FROM RESERVA_HOTEL) || '/' || (SELECT COUNT(*) FROM DETALLERESERVA_HOTEL) FROM "
+       "RDB$DATABASE"},
+  };
+  for (const Generacion& g : generaciones) {
+    SCOPED_TRACE(g.nombre);
+    ApiServer api(g.kind, g.kind == schema::Kind::Hotel ? TipoTri : std::function<void(TestDb&)>{});
+    for (const Caso& c : casos) {
+      SCOPED_TRACE(c.nombre);
+      std::string linea = g.linea;
+      linea.replace(linea.find(Dia(10)), 10, c.entrada);
+      linea.replace(linea.find(Dia(13)), 10, c.salida);
+      const std::string antes = api.Db().Valor(g.cuenta);
+      EXPECT_EQ(ResultText(api.Get(Ruta("GuardarReserva", Cabecera(), linea))), g.error);
+      EXPECT_EQ(api.Db().Valor(g.cuenta), antes);
+      const std::string normal = ResultText(api.Get(Ruta("GuardarReserva", Cabecera(), g.linea)));
+      EXPECT_NE(normal, g.error);
+      EXPECT_FALSE(normal.empty());
+    }
+  }
+}
+
+// method/type/board/arrival/departure/seven wishes/child units/children/adults/rate/booking date
+std::string RutaPrecio(const std::string& metodo, const std::string& entrada, const std::string& salida,
+                       const std::string& tarifa) {
+  std::string ruta = metodo + "/DBL/AD/" + entrada + "/" + salida;
+  for (int i = 0; i < 7; ++i) ruta += "/N";
+  return ruta + "/0/0/2/" + tarifa + "/" + Dia(0);
+}
+
+TEST(DoorValues, APriceIsAskedOnlyForDatesWithinTheCenturiesServedAndAtMostAYear) {
+  struct Generacion {
+    const char* nombre;
+    schema::Kind kind;
+    const char* tarifa;
+  } generaciones[] = {{"older", schema::Kind::HotelV4, "1"}, {"newer", schema::Kind::Hotel, "WEB"}};
+  struct Caso {
+    const char* nombre;
+    std::string entrada, salida;
+  } casos[] = {
+      {"years 0001 to 9999", "0001-01-01", "9999-12-31"},
+      {"366 nights", Dia(10), Dia(376)},
+      {"a departure in 2200", "2199-12-31", "2200-01-01"},
+      {"an arrival in 1899", "1899-12-31", "1900-01-02"},
+  };
+  for (const Generacion& g : generaciones) {
+    SCOPED_TRACE(g.nombre);
+    ApiServer api(g.kind);
+    for (const char* metodo : {"CalcularPrecioFinalDetalleJSON", "CalcularPrecioBaseDetalle"})
+      for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(metodo) + ": " + c.nombre);
+        const rest_test::Reply r = api.Get(RutaPrecio(metodo, c.entrada, c.salida, g.tarifa));
+        EXPECT_EQ(r.status, 500) << r.body;
+        EXPECT_NE(r.body.find("Error calculando el precio de la tarifa"), std::string::npos) << r.body;
+        EXPECT_EQ(api.Get(RutaPrecio(metodo, Dia(10), Dia(375), g.tarifa)).status, 200);
+      }
+  }
+  // The JSON request of the newer site answers its failure value.
+  ApiServer api(schema::Kind::Hotel);
+  const std::string peticion = R"({"TARIFA_":"WEB","TIPOHAB_":"DBL","REGIMEN_":"AD","FECHAIN":"0001-01-01",)"
+                               R"("FECHAOUT":"9999-12-31","FECHA_RESERVA":")" + Dia(0) +
+                               R"(","SUPLEMENTOS":[],"GASTOS":[],"NUM_NINOS":"0","NUM_ADULTOS":"2"})";
+  EXPECT_EQ(ResultText(api.Get("CalcularPrecioFinalDetalleJSON_V5/" + Segment(peticion) + "/false")), "{}");
+  EXPECT_TRUE(Registrado(api, "FECHAIN: fecha fuera de los a\xC3\xB1os 1900 a 2199"));
+}
+
+// ---- Monthly statistics ----------------------------------------------------------
+
+TEST(DoorValues, TheMonthlyStatisticsTakeAtMostTenDistinctYearsFrom1900To2199) {
+  std::string cien;  // 100 KB of years
+  while (cien.size() < 100 * 1024) cien += "2027--2028--";
+  std::string once;
+  for (int a = 2020; a <= 2030; ++a) once += std::to_string(a) + "--";
+  struct Caso {
+    const char* nombre;
+    std::string anios;
+    int estado;
+  } casos[] = {
+      {"100 KB of two years", cien, 200},
+      {"eleven distinct years", once, 500},
+      {"1899", "1899", 500},
+      {"2200", "2027--2200", 500},
+      {"year one and 9999", "1--9999", 500},
+      {"ten distinct years", once.substr(6), 200},
+  };
+  for (const Esquema& g : {Esquema{"older", schema::Kind::HotelV4}, Esquema{"newer", schema::Kind::Hotel}}) {
+    SCOPED_TRACE(g.nombre);
+    ApiServer api(g.kind);
+    for (const Caso& c : casos)
+      for (const bool ocupacion : {true, false}) {
+        SCOPED_TRACE(std::string(ocupacion ? "occupancy: " : "invoicing: ") + c.nombre);
+        // The years in the body: 100 KB do not fit a path.
+        const nlohmann::json parametros = ocupacion ? nlohmann::json::array({c.anios})
+                                                    : nlohmann::json::array({"1", c.anios});
+        const rest_test::Reply r = api.Post(ocupacion ? "GetOcupacionMensual" : "GetFacturacionMensualJSON",
+                                            nlohmann::json{{"_parameters", parametros}}.dump());
+        EXPECT_EQ(r.status, c.estado) << r.body.substr(0, 200);
+        if (c.estado == 500) {
+          EXPECT_NE(r.body.find("Error leyendo la"), std::string::npos) << r.body;
+        }
+        EXPECT_EQ(ResultText(api.Get("GetOcupacionMensual/2027")).rfind("[2027--", 0), 0u);
+      }
+  }
+}
+
+// ---- Bookings in a state without a row ------------------------------------------
+
+TEST(DoorStates, ABookingInTheWebsStateOrAStateWithoutARowIsListedToItsCustomer) {
+  ApiServer api(schema::Kind::Hotel, [](TestDb& db) {
+    const std::string cab =
+        "INSERT INTO RESERVA_HOTEL (TIPO_, SERIE_, RESERVAHOTEL_, CLIENTE_, LOCALIZADOR_, TITULAR, TELEFONO, "
+        "FECHARESERVA, FECHAIN, FECHAOUT, TOTAL_DEPOSITO, ANULADA, ESTADORESERVA_) VALUES ";
+    db.Exec(cab + "(40, 1, 45, 7, 'WEB45', 'ANA', '911', '2027-04-20', '2027-05-01', '2027-05-03', 0, 'N', 'WEB')");
+    db.Exec(cab + "(40, 1, 46, 7, 'NADA46', 'ANA', '911', '2027-04-21', '2027-06-01', '2027-06-02', 0, 'N', 'NADA')");
+    db.Exec(cab + "(40, 1, 47, 7, 'CONF47', 'ANA', '911', '2027-04-22', '2027-07-01', '2027-07-02', 0, 'N', 'CONF')");
+    db.tr.Commit();
+  });
+  const std::vector<std::string> lineas = Lines(api.Get("GetReservasCliente/7"));
+  ASSERT_EQ(lineas.size(), 3u);
+  for (const char* localizador : {"WEB45", "NADA46", "CONF47"}) {
+    SCOPED_TRACE(localizador);
+    EXPECT_EQ(std::count_if(lineas.begin(), lineas.end(),
+                            [&](const std::string& l) {
+                              return l.find(std::string("--") + localizador + "--") != std::string::npos;
+                            }),
+              1);
+  }
+  const nlohmann::json doc = nlohmann::json::parse(ResultText(api.Get("GetReservasClienteJSON/7")));
+  EXPECT_EQ(doc.at("RESERVAS").size(), 3u) << doc.dump();
+}
+
+TEST(DoorStates, TheOccupancyGridListsTheLinesOfBookingsInTheWebsStateOrAStateWithoutARow) {
+  mobile_test::MobileApi m(schema::Kind::Hotel, [](TestDb& db) {
+    db.ExecCommitted("UPDATE RESERVA_HOTEL SET ESTADORESERVA_='WEB' WHERE RESERVAHOTEL_=1001");
+    db.ExecCommitted("UPDATE RESERVA_HOTEL SET ESTADORESERVA_='NADA' WHERE RESERVAHOTEL_=1003");
+  });
+  const mobile_test::Respuesta r = m.Llamar("GetHabitacionesOcupadasJSON/2027-03-05/2027-03-08");
+  EXPECT_EQ(r.error, "");
+  struct Caso {
+    const char* reserva;
+    const char* habitacion;
+    const char* color;
+  } casos[] = {
+      {"1001", "101", "65535"},  // the WEB state's colour
+      {"1001", "", "65535"},
+      {"1003", "201", "0"},      // no state: no colour
+  };
+  const nlohmann::ordered_json& lineas = r.valor.at("JSONRESERVAS");
+  ASSERT_EQ(lineas.size(), std::size(casos)) << lineas.dump();
+  for (std::size_t i = 0; i < lineas.size(); ++i) {
+    SCOPED_TRACE(std::string(casos[i].reserva) + " " + casos[i].habitacion);
+    EXPECT_EQ(lineas[i].at("RESERVA_"), casos[i].reserva);
+    EXPECT_EQ(lineas[i].at("HABITACION_"), casos[i].habitacion);
+    EXPECT_EQ(lineas[i].at("COLOR"), casos[i].color);
+  }
+}
+
+}  // namespace
