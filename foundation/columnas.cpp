@@ -49,6 +49,10 @@ void Leer(TDataSet& ds, const char* columna, unsigned uso, uint8_t& v) {
   if (TField* f = Campo(ds, columna, uso)) v = IsYes(f->AsString()) ? 1 : 0;
 }
 
+void Leer(TDataSet& ds, const char* columna, unsigned uso, bool& v) {
+  if (TField* f = Campo(ds, columna, uso)) v = IsYes(f->AsString());
+}
+
 void Leer(TDataSet& ds, const char* columna, unsigned uso, char& v) {
   if (TField* f = Campo(ds, columna, uso)) {
     const std::string s = f->AsString();
@@ -79,6 +83,8 @@ void Enlazar(TIBCustomSQL& s, const char* columna, unsigned uso, TDateTime v) {
 }
 
 void Enlazar(TIBCustomSQL& s, const char* columna, unsigned, uint8_t v) { Aplicar(s, SqlParam(columna, YesNo(v))); }
+
+void Enlazar(TIBCustomSQL& s, const char* columna, unsigned, bool v) { Aplicar(s, SqlParam(columna, YesNo(v))); }
 
 void Enlazar(TIBCustomSQL& s, const char* columna, unsigned, const char& v) { Aplicar(s, SqlLetter(columna, v)); }
 
