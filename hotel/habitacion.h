@@ -88,6 +88,5 @@ class THabitacion : public TObjetoGestion {
   const std::unique_ptr<TEstadoHabitacion> EstadoHabitacion;
 
  private:
-  void BindRow(TIBSQL& sql) const;
   void CheckTipoHabitacion(TIBSQL& sql);
 };

@@ -86,7 +86,6 @@ class TTipoHabitacion : public TObjetoGestion {
   ISesionDatos* DatosSesion = nullptr;
 
  private:
-  void BindRow(TIBSQL& sql) const;
   void EliminarSuplementos(TIBSQL& sql);
   void InsertarSuplementos(TIBSQL& sql);
   void EliminarCaracteristicas(TIBSQL& sql);
