@@ -4,6 +4,7 @@
 
 #include "customers/cliente.h"
 #include "foundation/cargarlista.h"
+#include "foundation/columnas.h"
 #include "foundation/dbfields.h"
 #include "hotel/preciodiadetalle.h"
 #include "hotel/regimen.h"
@@ -27,22 +28,47 @@ TOfertaHotel::~TOfertaHotel() {
   LimpiarClientes();
 }
 
+namespace {
+
+using namespace columnas;
+
+// The OFERTA_HOTEL row, in the order of the insert's column list. The two
+// dates (NULL for exactly 0) and the read of DTO_XY_Y (a number cut to its
+// whole part) go by hand.
+const TColumnas<TOfertaHotel> kColumnas{
+    {"OFERTAHOTEL_", &TOfertaHotel::OFERTAHOTEL_, kFila | kClave},
+    {"OFERTAHOTEL", &TOfertaHotel::OFERTAHOTEL, kFila},
+    {"FECHAVIGENCIA_INI", &TOfertaHotel::FECHAVIGENCIA_INI, kLeer | kCopiar | kLimpiar},
+    {"FECHAVIGENCIA_FIN", &TOfertaHotel::FECHAVIGENCIA_FIN, kLeer | kCopiar | kLimpiar},
+    {"APLICABLE_ESTANCIA", &TOfertaHotel::APLICABLE_ESTANCIA, kFila, 1.0},
+    {"DTO_PORCENTAJE", &TOfertaHotel::DTO_PORCENTAJE, kFila},
+    {"DTO_IMPORTE", &TOfertaHotel::DTO_IMPORTE, kFila},
+    {"DTO_XY_X", &TOfertaHotel::DTO_XY_X, kFila},
+    {"DTO_XY_Y", &TOfertaHotel::DTO_XY_Y, kGrabar | kCopiar | kLimpiar},
+    {"ESTANCIA_MINIMA", &TOfertaHotel::ESTANCIA_MINIMA, kFila},
+    {"ESTANCIA_MAXIMA", &TOfertaHotel::ESTANCIA_MAXIMA, kFila},
+    {"ANTELACION_RESERVA", &TOfertaHotel::ANTELACION_RESERVA, kFila},
+    {"APLICABLE_LUNES", &TOfertaHotel::APLICABLE_LUNES, kFila, 1.0},
+    {"APLICABLE_MARTES", &TOfertaHotel::APLICABLE_MARTES, kFila, 1.0},
+    {"APLICABLE_MIERCOLES", &TOfertaHotel::APLICABLE_MIERCOLES, kFila, 1.0},
+    {"APLICABLE_JUEVES", &TOfertaHotel::APLICABLE_JUEVES, kFila, 1.0},
+    {"APLICABLE_VIERNES", &TOfertaHotel::APLICABLE_VIERNES, kFila, 1.0},
+    {"APLICABLE_SABADO", &TOfertaHotel::APLICABLE_SABADO, kFila, 1.0},
+    {"APLICABLE_DOMINGO", &TOfertaHotel::APLICABLE_DOMINGO, kFila, 1.0},
+    {"OBS_OFERTAHOTEL", &TOfertaHotel::OBS_OFERTAHOTEL, kFila},
+};
+
+// The insert's or the update's values.
+void BindOffer(TIBSQL& sql, const TOfertaHotel& o, bool alta) {
+  kColumnas.Enlazar(sql, o, alta);
+  BindDate(sql.ParamByName("FECHAVIGENCIA_INI"), o.FECHAVIGENCIA_INI);
+  BindDate(sql.ParamByName("FECHAVIGENCIA_FIN"), o.FECHAVIGENCIA_FIN);
+}
+
+}  // namespace
+
 void TOfertaHotel::Limpiar() {
-  OFERTAHOTEL_ = 0;
-  OFERTAHOTEL.clear();
-  FECHAVIGENCIA_INI = 0;
-  FECHAVIGENCIA_FIN = 0;
-  APLICABLE_ESTANCIA = true;
-  DTO_PORCENTAJE = 0;
-  DTO_IMPORTE = 0;
-  DTO_XY_X = 0;
-  DTO_XY_Y = 0;
-  ESTANCIA_MINIMA = 0;
-  ESTANCIA_MAXIMA = 0;
-  ANTELACION_RESERVA = 0;
-  APLICABLE_LUNES = APLICABLE_MARTES = APLICABLE_MIERCOLES = APLICABLE_JUEVES = true;
-  APLICABLE_VIERNES = APLICABLE_SABADO = APLICABLE_DOMINGO = true;
-  OBS_OFERTAHOTEL.clear();
+  kColumnas.Limpiar(*this);
   LimpiarSuplementos();
   LimpiarTiposHabitacion();
   LimpiarRegimenes();
@@ -56,27 +82,9 @@ void TOfertaHotel::CargarDeDataSet(TDataSet& ds) { LoadRow(ds); }
 
 int TOfertaHotel::LoadRow(TDataSet& ds) {
   return LeerFila([&] {
-    ReadIfPresent(ds, "OFERTAHOTEL_", OFERTAHOTEL_);
-    ReadIfPresent(ds, "OFERTAHOTEL", OFERTAHOTEL);
-    ReadIfPresent(ds, "FECHAVIGENCIA_INI", FECHAVIGENCIA_INI);
-    ReadIfPresent(ds, "FECHAVIGENCIA_FIN", FECHAVIGENCIA_FIN);
-    ReadYesNoIfPresent(ds, "APLICABLE_ESTANCIA", APLICABLE_ESTANCIA);
-    ReadIfPresent(ds, "DTO_PORCENTAJE", DTO_PORCENTAJE);
-    ReadIfPresent(ds, "DTO_IMPORTE", DTO_IMPORTE);
-    ReadIfPresent(ds, "DTO_XY_X", DTO_XY_X);
+    kColumnas.Leer(ds, *this);
     double y = 0;
     if (ReadIfPresent(ds, "DTO_XY_Y", y)) DTO_XY_Y = int32_t(std::trunc(y));
-    ReadIfPresent(ds, "ESTANCIA_MINIMA", ESTANCIA_MINIMA);
-    ReadIfPresent(ds, "ESTANCIA_MAXIMA", ESTANCIA_MAXIMA);
-    ReadIfPresent(ds, "ANTELACION_RESERVA", ANTELACION_RESERVA);
-    ReadYesNoIfPresent(ds, "APLICABLE_LUNES", APLICABLE_LUNES);
-    ReadYesNoIfPresent(ds, "APLICABLE_MARTES", APLICABLE_MARTES);
-    ReadYesNoIfPresent(ds, "APLICABLE_MIERCOLES", APLICABLE_MIERCOLES);
-    ReadYesNoIfPresent(ds, "APLICABLE_JUEVES", APLICABLE_JUEVES);
-    ReadYesNoIfPresent(ds, "APLICABLE_VIERNES", APLICABLE_VIERNES);
-    ReadYesNoIfPresent(ds, "APLICABLE_SABADO", APLICABLE_SABADO);
-    ReadYesNoIfPresent(ds, "APLICABLE_DOMINGO", APLICABLE_DOMINGO);
-    ReadIfPresent(ds, "OBS_OFERTAHOTEL", OBS_OFERTAHOTEL);
     Nuevo = 0;
     Modificado = 0;
     Cargado = 1;
@@ -213,46 +221,9 @@ void TOfertaHotel::InsertarClientes(TIBSQL& sql) {
 
 // ---- saving ----
 
-namespace {
-
-void BindOffer(TIBSQL& sql, const TOfertaHotel& o) {
-  sql.ParamByName("OFERTAHOTEL_").SetInteger(o.OFERTAHOTEL_);
-  sql.ParamByName("OFERTAHOTEL").SetString(o.OFERTAHOTEL);
-  BindDate(sql.ParamByName("FECHAVIGENCIA_INI"), o.FECHAVIGENCIA_INI);
-  BindDate(sql.ParamByName("FECHAVIGENCIA_FIN"), o.FECHAVIGENCIA_FIN);
-  sql.ParamByName("APLICABLE_ESTANCIA").SetString(YesNo(o.APLICABLE_ESTANCIA));
-  sql.ParamByName("DTO_PORCENTAJE").SetDouble(o.DTO_PORCENTAJE);
-  sql.ParamByName("DTO_IMPORTE").SetDouble(o.DTO_IMPORTE);
-  sql.ParamByName("DTO_XY_X").SetInteger(o.DTO_XY_X);
-  sql.ParamByName("DTO_XY_Y").SetInteger(o.DTO_XY_Y);
-  sql.ParamByName("ESTANCIA_MINIMA").SetInteger(o.ESTANCIA_MINIMA);
-  sql.ParamByName("ESTANCIA_MAXIMA").SetInteger(o.ESTANCIA_MAXIMA);
-  sql.ParamByName("ANTELACION_RESERVA").SetInteger(o.ANTELACION_RESERVA);
-  sql.ParamByName("APLICABLE_LUNES").SetString(YesNo(o.APLICABLE_LUNES));
-  sql.ParamByName("APLICABLE_MARTES").SetString(YesNo(o.APLICABLE_MARTES));
-  sql.ParamByName("APLICABLE_MIERCOLES").SetString(YesNo(o.APLICABLE_MIERCOLES));
-  sql.ParamByName("APLICABLE_JUEVES").SetString(YesNo(o.APLICABLE_JUEVES));
-  sql.ParamByName("APLICABLE_VIERNES").SetString(YesNo(o.APLICABLE_VIERNES));
-  sql.ParamByName("APLICABLE_SABADO").SetString(YesNo(o.APLICABLE_SABADO));
-  sql.ParamByName("APLICABLE_DOMINGO").SetString(YesNo(o.APLICABLE_DOMINGO));
-  sql.ParamByName("OBS_OFERTAHOTEL").SetString(o.OBS_OFERTAHOTEL);
-}
-
-}  // namespace
-
 int TOfertaHotel::Insertar(TIBSQL& sql) {
-  SetSQL(
-      sql,
-      {"INSERT INTO OFERTA_HOTEL ",
-       "(OFERTAHOTEL_, OFERTAHOTEL, FECHAVIGENCIA_INI, FECHAVIGENCIA_FIN, APLICABLE_ESTANCIA, ",
-       "DTO_PORCENTAJE, DTO_IMPORTE, DTO_XY_X, DTO_XY_Y, ESTANCIA_MINIMA, ESTANCIA_MAXIMA, ANTELACION_RESERVA, ",
-       "APLICABLE_LUNES, APLICABLE_MARTES, APLICABLE_MIERCOLES, APLICABLE_JUEVES, APLICABLE_VIERNES, APLICABLE_SABADO, ",
-       "APLICABLE_DOMINGO, OBS_OFERTAHOTEL) ",
-       "VALUES (:OFERTAHOTEL_, :OFERTAHOTEL, :FECHAVIGENCIA_INI, :FECHAVIGENCIA_FIN, :APLICABLE_ESTANCIA, ",
-       ":DTO_PORCENTAJE, :DTO_IMPORTE, :DTO_XY_X, :DTO_XY_Y, :ESTANCIA_MINIMA, :ESTANCIA_MAXIMA, :ANTELACION_RESERVA, ",
-       ":APLICABLE_LUNES, :APLICABLE_MARTES, :APLICABLE_MIERCOLES, :APLICABLE_JUEVES, :APLICABLE_VIERNES, :APLICABLE_SABADO, ",
-       ":APLICABLE_DOMINGO, :OBS_OFERTAHOTEL)"});
-  BindOffer(sql, *this);
+  SetSQL(sql, {kColumnas.TextoAlta("OFERTA_HOTEL")});
+  BindOffer(sql, *this, true);
   const int filas = ExecSQL(sql);
   GuardarListas(sql);
   Nuevo = 0;
@@ -261,15 +232,8 @@ int TOfertaHotel::Insertar(TIBSQL& sql) {
 }
 
 int TOfertaHotel::Actualizar(TIBSQL& sql) {
-  SetSQL(
-      sql,
-      {"UPDATE OFERTA_HOTEL SET OFERTAHOTEL=:OFERTAHOTEL, FECHAVIGENCIA_INI=:FECHAVIGENCIA_INI, FECHAVIGENCIA_FIN=:FECHAVIGENCIA_FIN, ",
-       "APLICABLE_ESTANCIA=:APLICABLE_ESTANCIA, DTO_PORCENTAJE=:DTO_PORCENTAJE, DTO_IMPORTE=:DTO_IMPORTE, DTO_XY_X=:DTO_XY_X, DTO_XY_Y=:DTO_XY_Y, ",
-       "ESTANCIA_MINIMA=:ESTANCIA_MINIMA, ESTANCIA_MAXIMA=:ESTANCIA_MAXIMA, ANTELACION_RESERVA=:ANTELACION_RESERVA, ",
-       "APLICABLE_LUNES=:APLICABLE_LUNES, APLICABLE_MARTES=:APLICABLE_MARTES, APLICABLE_MIERCOLES=:APLICABLE_MIERCOLES, ",
-       "APLICABLE_JUEVES=:APLICABLE_JUEVES, APLICABLE_VIERNES=:APLICABLE_VIERNES, APLICABLE_SABADO=:APLICABLE_SABADO, ",
-       "APLICABLE_DOMINGO=:APLICABLE_DOMINGO, OBS_OFERTAHOTEL=:OBS_OFERTAHOTEL ", "WHERE OFERTAHOTEL_=:OFERTAHOTEL_"});
-  BindOffer(sql, *this);
+  SetSQL(sql, {kColumnas.TextoCambio("OFERTA_HOTEL")});
+  BindOffer(sql, *this, false);
   const int filas = ExecSQL(sql);
   GuardarListas(sql);
   Nuevo = 0;
@@ -306,26 +270,7 @@ std::string TOfertaHotel::GetDescripcionCorta() const { return std::string(); }
 void TOfertaHotel::Copiar(const TOfertaHotel& origen) {
   // Appending an offer's lists to themselves would walk lists that grow.
   if (&origen == this) return;
-  OFERTAHOTEL_ = origen.OFERTAHOTEL_;
-  OFERTAHOTEL = origen.OFERTAHOTEL;
-  FECHAVIGENCIA_INI = origen.FECHAVIGENCIA_INI;
-  FECHAVIGENCIA_FIN = origen.FECHAVIGENCIA_FIN;
-  APLICABLE_ESTANCIA = origen.APLICABLE_ESTANCIA;
-  DTO_PORCENTAJE = origen.DTO_PORCENTAJE;
-  DTO_IMPORTE = origen.DTO_IMPORTE;
-  DTO_XY_X = origen.DTO_XY_X;
-  DTO_XY_Y = origen.DTO_XY_Y;
-  ESTANCIA_MINIMA = origen.ESTANCIA_MINIMA;
-  ESTANCIA_MAXIMA = origen.ESTANCIA_MAXIMA;
-  ANTELACION_RESERVA = origen.ANTELACION_RESERVA;
-  APLICABLE_LUNES = origen.APLICABLE_LUNES;
-  APLICABLE_MARTES = origen.APLICABLE_MARTES;
-  APLICABLE_MIERCOLES = origen.APLICABLE_MIERCOLES;
-  APLICABLE_JUEVES = origen.APLICABLE_JUEVES;
-  APLICABLE_VIERNES = origen.APLICABLE_VIERNES;
-  APLICABLE_SABADO = origen.APLICABLE_SABADO;
-  APLICABLE_DOMINGO = origen.APLICABLE_DOMINGO;
-  OBS_OFERTAHOTEL = origen.OBS_OFERTAHOTEL;
+  kColumnas.Copiar(*this, origen);
 
   for (const auto& s : origen.Suplementos) {
     auto copia = std::make_unique<TSuplemento>();
