@@ -146,19 +146,25 @@ class TColumnas {
           c.campo);
     }
   }
-  // "INSERT INTO tabla (A, B) VALUES (:A, :B)": every entry but kUnida.
-  std::string TextoAlta(const std::string& tabla) const {
-    std::string nombres, valores;
+  // "A, B": every entry but kUnida, for a SELECT of the same columns.
+  std::string Lista() const {
+    std::string nombres;
     for (const Columna& c : columnas_) {
       if (c.uso & columnas::kUnida) continue;
-      if (!nombres.empty()) {
-        nombres += ", ";
-        valores += ", ";
-      }
+      if (!nombres.empty()) nombres += ", ";
       nombres += c.nombre;
+    }
+    return nombres;
+  }
+  // "INSERT INTO tabla (A, B) VALUES (:A, :B)": every entry but kUnida.
+  std::string TextoAlta(const std::string& tabla) const {
+    std::string valores;
+    for (const Columna& c : columnas_) {
+      if (c.uso & columnas::kUnida) continue;
+      if (!valores.empty()) valores += ", ";
       valores += Valor(c);
     }
-    return "INSERT INTO " + tabla + " (" + nombres + ") VALUES (" + valores + ")";
+    return "INSERT INTO " + tabla + " (" + Lista() + ") VALUES (" + valores + ")";
   }
   // "UPDATE tabla SET A = :A WHERE K = :K": the key entries in the WHERE,
   // those of the insert only and kUnida left out.

@@ -17,6 +17,8 @@
 
 class TBanco;
 class TCuentaBancaria;
+template <class T>
+class TColumnas;
 
 class TFormaPago : public TObjetoGestion {
  public:
@@ -69,7 +71,10 @@ class TFormaPago : public TObjetoGestion {
   void SetTPV(bool v) { tpv_ = v; }
 
  private:
-  void BindRow(TIBSQL& sql) const;
+  // The FORMAPAGO row, in the order of the insert's column list.
+  static const TColumnas<TFormaPago>& Columnas();
+  // The insert's values (alta) or the update's.
+  void BindRow(TIBSQL& sql, bool alta) const;
 
   int16_t codigo_ = 0;
   std::string descripcion_;
