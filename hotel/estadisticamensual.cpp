@@ -1,14 +1,12 @@
 #include "hotel/estadisticamensual.h"
 
-#include "hotel/v4/estadisticamensualv4.h"
 #include "platform/datetime.h"
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
 #include "platform/formats.h"
 
-namespace {
+namespace estadistica_mensual {
 
-// Per day of the year, the one count of `sql` (binds dia1 and dia2 to the day), summed by month.
 std::array<int64_t, 12> NochesPorMes(TIBQuery& q, SqlLines sql, const std::string& anio) {
   const int year = StrToInt(anio);
   std::array<int64_t, 12> meses{};
@@ -23,7 +21,6 @@ std::array<int64_t, 12> NochesPorMes(TIBQuery& q, SqlLines sql, const std::strin
   return meses;
 }
 
-// Per month, the TOTAL of `sql` (binds SERIE_, YEAR and MES); 0 without a row.
 std::array<double, 12> TotalPorMes(TIBQuery& q, SqlLines sql, const std::string& serie, const std::string& anio) {
   std::array<double, 12> meses{};
   for (int32_t mes = 1; mes <= 12; ++mes) {
@@ -34,7 +31,10 @@ std::array<double, 12> TotalPorMes(TIBQuery& q, SqlLines sql, const std::string&
   return meses;
 }
 
-}  // namespace
+}  // namespace estadistica_mensual
+
+using estadistica_mensual::NochesPorMes;
+using estadistica_mensual::TotalPorMes;
 
 std::array<int64_t, 12> OcupacionMensual(TIBQuery& q, const std::string& anio) {
   return NochesPorMes(q,
@@ -48,19 +48,5 @@ std::array<double, 12> FacturacionMensual(TIBQuery& q, const std::string& serie,
                      {"SELECT SUM(IMPORTETOTAL) AS TOTAL", "FROM FACTURA",
                       "WHERE SERIE_=:SERIE_ AND EXTRACT(YEAR FROM FECHA_APERTURA)=:YEAR AND EXTRACT(MONTH FROM "
                       "FECHA_APERTURA)=:MES"},
-                     serie, anio);
-}
-
-std::array<int64_t, 12> OcupacionMensualV4(TIBQuery& q, const std::string& anio) {
-  return NochesPorMes(q,
-                      {"SELECT COUNT (HABITACION_) AS HabitacionesOcupadas", "FROM detallereserva_corvana D",
-                       "WHERE fechain<=:dia1 AND fechaout>:dia2"},
-                      anio);
-}
-
-std::array<double, 12> FacturacionMensualV4(TIBQuery& q, const std::string& serie, const std::string& anio) {
-  return TotalPorMes(q,
-                     {"SELECT SUM(IMPORTETOTAL) AS TOTAL", "FROM FACTURA_CORVANA",
-                      "WHERE SERIE_=:SERIE_ AND EXTRACT(YEAR FROM FECHA)=:YEAR AND EXTRACT(MONTH FROM FECHA)=:MES"},
                      serie, anio);
 }

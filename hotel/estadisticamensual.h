@@ -8,7 +8,9 @@
 // Database and conversion errors reach the caller. Threads: the caller's.
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 class TIBQuery;
 
@@ -22,3 +24,15 @@ std::array<int64_t, 12> OcupacionMensual(TIBQuery& q, const std::string& anio);
 // date. The series and the year are bound as texts; one the database cannot
 // compare raises its conversion error.
 std::array<double, 12> FacturacionMensual(TIBQuery& q, const std::string& serie, const std::string& anio);
+
+// The walks over the months that both generations' statistics share.
+namespace estadistica_mensual {
+
+// Per day of the year, the one count HabitacionesOcupadas of `sql` (dia1 and
+// dia2 bound to the day), summed by month.
+std::array<int64_t, 12> NochesPorMes(TIBQuery& q, std::initializer_list<std::string_view> sql, const std::string& anio);
+// Per month, the TOTAL of `sql` (SERIE_, YEAR and MES bound); 0 without a row.
+std::array<double, 12> TotalPorMes(TIBQuery& q, std::initializer_list<std::string_view> sql, const std::string& serie,
+                                   const std::string& anio);
+
+}  // namespace estadistica_mensual
