@@ -88,6 +88,8 @@ void Enlazar(TIBCustomSQL& s, const char* columna, unsigned, bool v) { Aplicar(s
 
 void Enlazar(TIBCustomSQL& s, const char* columna, unsigned, const char& v) { Aplicar(s, SqlLetter(columna, v)); }
 
+void Texto(TIBSQL& sql, const std::string& texto) { SetSQL(sql, {texto}); }
+
 void Inicializar(const Inicial& i, std::string& v) { v = i.texto; }
 
 void Inicializar(const Inicial& i, TDateTime& v) { v = i.ahora ? Now() : TDateTime(i.numero); }

@@ -44,6 +44,7 @@
 
 class TDataSet;
 class TIBCustomSQL;
+class TIBSQL;
 
 namespace columnas {
 
@@ -99,6 +100,8 @@ void Leer(TDataSet& ds, const char* columna, unsigned uso, bool& v);
 void Enlazar(TIBCustomSQL& s, const char* columna, unsigned uso, bool v);
 // Refers to `v` until the statement runs (SqlLetter).
 void Enlazar(TIBCustomSQL& s, const char* columna, unsigned uso, const char& v);
+// Sets the statement's text (SetSQL).
+void Texto(TIBSQL& sql, const std::string& texto);
 void Inicializar(const Inicial& i, std::string& v);
 void Inicializar(const Inicial& i, TDateTime& v);
 template <class N>
@@ -178,6 +181,12 @@ class TColumnas {
       lista += std::string(c.nombre) + " = " + Valor(c);
     }
     return "UPDATE " + tabla + " SET " + set + " WHERE " + clave;
+  }
+  // The insert (alta) or the update of `tabla` set on `sql`, with the
+  // table's values bound; the entries without a member are the caller's.
+  void Preparar(TIBSQL& sql, const std::string& tabla, const T& o, bool alta) const {
+    columnas::Texto(sql, alta ? TextoAlta(tabla) : TextoCambio(tabla));
+    Enlazar(sql, o, alta);
   }
   void Copiar(T& o, const T& origen) const {
     for (const Columna& c : columnas_) {

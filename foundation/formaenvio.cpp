@@ -88,15 +88,7 @@ void TFormaEnvio::BindRow(TIBSQL& sql) const {
   }
 }
 
-int TFormaEnvio::Insertar(TIBSQL& sql) {
-  SetSQL(sql, {Columnas().TextoAlta("FORMAENVIO")});
-  Columnas().Enlazar(sql, *this, true);
-  BindRow(sql);
-  const int filas = ExecSQL(sql);
-  Nuevo = 0;
-  Modificado = 0;
-  return filas;
-}
+int TFormaEnvio::Insertar(TIBSQL& sql) { return Guardar(sql, true); }
 
 int TFormaEnvio::Consultar(TIBQuery& query) {
   OpenSQL(query, {"SELECT *", "FROM FORMAENVIO", "WHERE formaenvio_=:formaenvio_"}, {{"formaenvio_", codigo_}});
@@ -111,9 +103,10 @@ int TFormaEnvio::Eliminar(TIBSQL& sql) {
   return filas;
 }
 
-int TFormaEnvio::Actualizar(TIBSQL& sql) {
-  SetSQL(sql, {Columnas().TextoCambio("FORMAENVIO")});
-  Columnas().Enlazar(sql, *this, false);
+int TFormaEnvio::Actualizar(TIBSQL& sql) { return Guardar(sql, false); }
+
+int TFormaEnvio::Guardar(TIBSQL& sql, bool alta) {
+  Columnas().Preparar(sql, "FORMAENVIO", *this, alta);
   BindRow(sql);
   const int filas = ExecSQL(sql);
   Nuevo = 0;

@@ -62,6 +62,8 @@ class TFormaEnvio : public TObjetoGestion {
   void SetRopo(const std::string& v) { ropo_ = v; }
 
  private:
+  // Insertar (alta) or Actualizar.
+  int Guardar(TIBSQL& sql, bool alta);
   // The FORMAENVIO row, in the order of the insert's column list.
   static const TColumnas<TFormaEnvio>& Columnas();
   void BindRow(TIBSQL& sql) const;

@@ -102,39 +102,30 @@ void BindRelacionados(TIBSQL& sql, const THabitacion& h) {
 }
 }  // namespace
 
-int THabitacion::Insertar(TIBSQL& sql) {
-  CheckTipoHabitacion(sql);
-  SetSQL(sql, {kColumnas.TextoAlta("HABITACION")});
-  kColumnas.Enlazar(sql, *this, true);
-  BindRelacionados(sql, *this);
-  // A new room is registered now and not withdrawn, whatever the fields say.
-  sql.ParamByName("FECHAALTA").SetDateTime(Now());
-  sql.ParamByName("FECHABAJA").Clear();
-  const int filas = ExecSQL(sql);
-  EliminarCaracteristicas(sql);
-  InsertarCaracteristicas(sql);
-  sql.Close();
-  Nuevo = 0;
-  Modificado = 0;
-  Cargado = 0;
-  return filas;
-}
+int THabitacion::Insertar(TIBSQL& sql) { return Guardar(sql, true); }
 
-int THabitacion::Actualizar(TIBSQL& sql) {
+int THabitacion::Actualizar(TIBSQL& sql) { return Guardar(sql, false); }
+
+int THabitacion::Guardar(TIBSQL& sql, bool alta) {
   CheckTipoHabitacion(sql);
-  SetSQL(sql, {kColumnas.TextoCambio("HABITACION")});
-  kColumnas.Enlazar(sql, *this, false);
+  kColumnas.Preparar(sql, "HABITACION", *this, alta);
   BindRelacionados(sql, *this);
-  // A zero registration date is stored as NULL, like every zero date.
-  if (FECHAALTA.Val != 0.0) sql.ParamByName("FECHAALTA").SetDateTime(FECHAALTA);
-  else sql.ParamByName("FECHAALTA").Clear();
-  if (FECHABAJA.DatePart().Val > 0) sql.ParamByName("FECHABAJA").SetDateTime(FECHABAJA);
-  else sql.ParamByName("FECHABAJA").Clear();
+  if (alta) {
+    // A new room is registered now and not withdrawn, whatever the fields say.
+    sql.ParamByName("FECHAALTA").SetDateTime(Now());
+    sql.ParamByName("FECHABAJA").Clear();
+  } else {
+    // A zero registration date is stored as NULL, like every zero date.
+    if (FECHAALTA.Val != 0.0) sql.ParamByName("FECHAALTA").SetDateTime(FECHAALTA);
+    else sql.ParamByName("FECHAALTA").Clear();
+    if (FECHABAJA.DatePart().Val > 0) sql.ParamByName("FECHABAJA").SetDateTime(FECHABAJA);
+    else sql.ParamByName("FECHABAJA").Clear();
+  }
   const int filas = ExecSQL(sql);
   EliminarCaracteristicas(sql);
   InsertarCaracteristicas(sql);
   sql.Close();
-  Cargado = 1;
+  Cargado = alta ? 0 : 1;
   Nuevo = 0;
   Modificado = 0;
   return filas;

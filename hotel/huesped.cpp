@@ -187,9 +187,8 @@ int THuesped::Consultar(TIBQuery& query) {
 
 int THuesped::Insertar(TIBSQL& sql) {
   try {
-    SetSQL(sql, {kColumnas.TextoAlta("HUESPED")});
     if (FECHAALTA.Val == 0) FECHAALTA = Now();
-    kColumnas.Enlazar(sql, *this, true);
+    kColumnas.Preparar(sql, "HUESPED", *this, true);
     BindRelacionados(sql, *this);
     const int filas = ExecSQL(sql);
     sql.SQL.Clear();
@@ -204,8 +203,7 @@ int THuesped::Insertar(TIBSQL& sql) {
 }
 
 int THuesped::Actualizar(TIBSQL& sql) {
-  SetSQL(sql, {kColumnas.TextoCambio("HUESPED")});
-  kColumnas.Enlazar(sql, *this, false);
+  kColumnas.Preparar(sql, "HUESPED", *this, false);
   BindRelacionados(sql, *this);
   const int filas = ExecSQL(sql);
   Nuevo = 0;

@@ -58,13 +58,6 @@ const TColumnas<TOfertaHotel> kColumnas{
     {"OBS_OFERTAHOTEL", &TOfertaHotel::OBS_OFERTAHOTEL, kFila},
 };
 
-// The insert's or the update's values.
-void BindOffer(TIBSQL& sql, const TOfertaHotel& o, bool alta) {
-  kColumnas.Enlazar(sql, o, alta);
-  BindDate(sql.ParamByName("FECHAVIGENCIA_INI"), o.FECHAVIGENCIA_INI);
-  BindDate(sql.ParamByName("FECHAVIGENCIA_FIN"), o.FECHAVIGENCIA_FIN);
-}
-
 }  // namespace
 
 void TOfertaHotel::Limpiar() {
@@ -180,60 +173,57 @@ void TOfertaHotel::LimpiarTiposHabitacion() { TiposHabitacion.clear(); }
 void TOfertaHotel::LimpiarRegimenes() { Regimenes.clear(); }
 void TOfertaHotel::LimpiarClientes() { Clientes.clear(); }
 
-void TOfertaHotel::EliminarSuplementos(TIBSQL& sql) {
-  ExecSQL(sql, {"DELETE FROM OFERTAHOTEL_SUPLEMENTOS WHERE OFERTAHOTEL_=:OFERTAHOTEL_"},
-          {{"OFERTAHOTEL_", OFERTAHOTEL_}});
-}
-void TOfertaHotel::EliminarTiposHabitacion(TIBSQL& sql) {
-  ExecSQL(sql, {"DELETE FROM OFERTAHOTEL_TIPOSHAB WHERE OFERTAHOTEL_=:OFERTAHOTEL_"}, {{"OFERTAHOTEL_", OFERTAHOTEL_}});
-}
-void TOfertaHotel::EliminarRegimenes(TIBSQL& sql) {
-  ExecSQL(sql, {"DELETE FROM OFERTAHOTEL_REGIMENES WHERE OFERTAHOTEL_=:OFERTAHOTEL_"},
-          {{"OFERTAHOTEL_", OFERTAHOTEL_}});
-}
-void TOfertaHotel::EliminarClientes(TIBSQL& sql) {
-  ExecSQL(sql, {"DELETE FROM OFERTAHOTEL_CLIENTES WHERE OFERTAHOTEL_=:OFERTAHOTEL_"}, {{"OFERTAHOTEL_", OFERTAHOTEL_}});
+namespace {
+
+// The offer's rows of a list table (a constant of this file).
+void EliminarLista(TIBSQL& sql, int32_t oferta, const char* tabla) {
+  ExecSQL(sql, {std::string("DELETE FROM ") + tabla, "WHERE OFERTAHOTEL_=:OFERTAHOTEL_"}, {{"OFERTAHOTEL_", oferta}});
 }
 
+// One row of the list table per object: the offer and the object's code in
+// `columna`.
+template <class T, class Codigo>
+void InsertarLista(TIBSQL& sql, int32_t oferta, const char* tabla, const char* columna,
+                   const std::vector<std::unique_ptr<T>>& lista, Codigo codigo) {
+  const std::string texto = std::string("INSERT INTO ") + tabla + " (OFERTAHOTEL_, " + columna +
+                            ") VALUES (:OFERTAHOTEL_, :" + columna + ")";
+  for (const auto& o : lista) ExecSQL(sql, {texto}, {{"OFERTAHOTEL_", oferta}, {columna, codigo(*o)}});
+}
+
+}  // namespace
+
+void TOfertaHotel::EliminarSuplementos(TIBSQL& sql) { EliminarLista(sql, OFERTAHOTEL_, "OFERTAHOTEL_SUPLEMENTOS"); }
+void TOfertaHotel::EliminarTiposHabitacion(TIBSQL& sql) { EliminarLista(sql, OFERTAHOTEL_, "OFERTAHOTEL_TIPOSHAB"); }
+void TOfertaHotel::EliminarRegimenes(TIBSQL& sql) { EliminarLista(sql, OFERTAHOTEL_, "OFERTAHOTEL_REGIMENES"); }
+void TOfertaHotel::EliminarClientes(TIBSQL& sql) { EliminarLista(sql, OFERTAHOTEL_, "OFERTAHOTEL_CLIENTES"); }
+
 void TOfertaHotel::InsertarSuplementos(TIBSQL& sql) {
-  for (const auto& s : Suplementos)
-    ExecSQL(sql,
-            {"INSERT INTO OFERTAHOTEL_SUPLEMENTOS (OFERTAHOTEL_, SUPLEMENTO_) VALUES (:OFERTAHOTEL_, :SUPLEMENTO_)"},
-            {{"OFERTAHOTEL_", OFERTAHOTEL_}, {"SUPLEMENTO_", s->SUPLEMENTO_}});
+  InsertarLista(sql, OFERTAHOTEL_, "OFERTAHOTEL_SUPLEMENTOS", "SUPLEMENTO_", Suplementos,
+                [](const TSuplemento& s) { return s.SUPLEMENTO_; });
 }
 void TOfertaHotel::InsertarTiposHabitacion(TIBSQL& sql) {
-  for (const auto& t : TiposHabitacion)
-    ExecSQL(
-        sql,
-        {"INSERT INTO OFERTAHOTEL_TIPOSHAB (OFERTAHOTEL_, TIPOHABITACION_) VALUES (:OFERTAHOTEL_, :TIPOHABITACION_)"},
-        {{"OFERTAHOTEL_", OFERTAHOTEL_}, {"TIPOHABITACION_", t->TIPOHABITACION_}});
+  InsertarLista(sql, OFERTAHOTEL_, "OFERTAHOTEL_TIPOSHAB", "TIPOHABITACION_", TiposHabitacion,
+                [](const TTipoHabitacion& t) { return t.TIPOHABITACION_; });
 }
 void TOfertaHotel::InsertarRegimenes(TIBSQL& sql) {
-  for (const auto& r : Regimenes)
-    ExecSQL(sql, {"INSERT INTO OFERTAHOTEL_REGIMENES (OFERTAHOTEL_, REGIMEN_) VALUES (:OFERTAHOTEL_, :REGIMEN_)"},
-            {{"OFERTAHOTEL_", OFERTAHOTEL_}, {"REGIMEN_", r->REGIMEN_}});
+  InsertarLista(sql, OFERTAHOTEL_, "OFERTAHOTEL_REGIMENES", "REGIMEN_", Regimenes,
+                [](const TRegimen& r) { return r.REGIMEN_; });
 }
 void TOfertaHotel::InsertarClientes(TIBSQL& sql) {
-  for (const auto& c : Clientes)
-    ExecSQL(sql, {"INSERT INTO OFERTAHOTEL_CLIENTES (OFERTAHOTEL_, CLIENTE_) VALUES (:OFERTAHOTEL_, :CLIENTE_)"},
-            {{"OFERTAHOTEL_", OFERTAHOTEL_}, {"CLIENTE_", c->GetCliente()}});
+  InsertarLista(sql, OFERTAHOTEL_, "OFERTAHOTEL_CLIENTES", "CLIENTE_", Clientes,
+                [](const TCliente& c) { return c.GetCliente(); });
 }
 
 // ---- saving ----
 
-int TOfertaHotel::Insertar(TIBSQL& sql) {
-  SetSQL(sql, {kColumnas.TextoAlta("OFERTA_HOTEL")});
-  BindOffer(sql, *this, true);
-  const int filas = ExecSQL(sql);
-  GuardarListas(sql);
-  Nuevo = 0;
-  Modificado = 0;
-  return filas;
-}
+int TOfertaHotel::Insertar(TIBSQL& sql) { return Guardar(sql, true); }
 
-int TOfertaHotel::Actualizar(TIBSQL& sql) {
-  SetSQL(sql, {kColumnas.TextoCambio("OFERTA_HOTEL")});
-  BindOffer(sql, *this, false);
+int TOfertaHotel::Actualizar(TIBSQL& sql) { return Guardar(sql, false); }
+
+int TOfertaHotel::Guardar(TIBSQL& sql, bool alta) {
+  kColumnas.Preparar(sql, "OFERTA_HOTEL", *this, alta);
+  BindDate(sql.ParamByName("FECHAVIGENCIA_INI"), FECHAVIGENCIA_INI);
+  BindDate(sql.ParamByName("FECHAVIGENCIA_FIN"), FECHAVIGENCIA_FIN);
   const int filas = ExecSQL(sql);
   GuardarListas(sql);
   Nuevo = 0;

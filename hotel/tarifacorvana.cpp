@@ -159,9 +159,8 @@ int TTarifaCorvana::Insertar(TIBSQL& sql) { return Guardar(sql, true); }
 int TTarifaCorvana::Actualizar(TIBSQL& sql) { return Guardar(sql, false); }
 
 int TTarifaCorvana::Guardar(TIBSQL& sql, bool nuevo) {
-  SetSQL(sql, {nuevo ? kColumnas.TextoAlta("TARIFA_HOTEL") : kColumnas.TextoCambio("TARIFA_HOTEL")});
   if (FECHA_ALTA.Val == 0) SetFechaAlta(Now());
-  kColumnas.Enlazar(sql, *this, nuevo);
+  kColumnas.Preparar(sql, "TARIFA_HOTEL", *this, nuevo);
   if (FECHA_BAJA.Val == 0) sql.ParamByName("FECHA_BAJA").Clear();
   else sql.ParamByName("FECHA_BAJA").SetDate(FECHA_BAJA);
   if (CCAR_DEPOSITO_ > 0) {

@@ -78,33 +78,21 @@ bool TTipoHabitacion::Existe(TIBQuery& query) {
   return existe;
 }
 
-int TTipoHabitacion::Insertar(TIBSQL& sql) {
-  SetSQL(sql, {kColumnas.TextoAlta("TIPOHABITACION")});
-  kColumnas.Enlazar(sql, *this, true);
-  const int filas = ExecSQL(sql);
-  EliminarSuplementos(sql);
-  InsertarSuplementos(sql);
-  EliminarCaracteristicas(sql);
-  InsertarCaracteristicas(sql);
-  sql.Close();
-  Nuevo = 0;
-  Modificado = 0;
-  Cargado = 0;
-  return filas;
-}
+int TTipoHabitacion::Insertar(TIBSQL& sql) { return Guardar(sql, true); }
 
-int TTipoHabitacion::Actualizar(TIBSQL& sql) {
-  SetSQL(sql, {kColumnas.TextoCambio("TIPOHABITACION")});
-  kColumnas.Enlazar(sql, *this, false);
+int TTipoHabitacion::Actualizar(TIBSQL& sql) { return Guardar(sql, false); }
+
+int TTipoHabitacion::Guardar(TIBSQL& sql, bool alta) {
+  kColumnas.Preparar(sql, "TIPOHABITACION", *this, alta);
   const int filas = ExecSQL(sql);
   EliminarSuplementos(sql);
   InsertarSuplementos(sql);
   EliminarCaracteristicas(sql);
   InsertarCaracteristicas(sql);
   sql.Close();
-  Cargado = 1;
   Nuevo = 0;
   Modificado = 0;
+  Cargado = alta ? 0 : 1;
   return filas;
 }
 

@@ -86,6 +86,8 @@ class TTipoHabitacion : public TObjetoGestion {
   ISesionDatos* DatosSesion = nullptr;
 
  private:
+  // Insertar (alta) or Actualizar, with the supplements and features.
+  int Guardar(TIBSQL& sql, bool alta);
   void EliminarSuplementos(TIBSQL& sql);
   void InsertarSuplementos(TIBSQL& sql);
   void EliminarCaracteristicas(TIBSQL& sql);

@@ -103,27 +103,18 @@ void TBanco::BindRow(TIBSQL& sql) const {
   BindCode(sql.ParamByName("PAIS_"), pais_.GetCodigo());
 }
 
-int TBanco::Insertar(TIBSQL& sql) {
-  SetSQL(sql, {Columnas().TextoAlta("BANCO")});
-  Columnas().Enlazar(sql, *this, true);
-  BindRow(sql);
-  const int filas = ExecSQL(sql);
-  GuardarCuentas(sql);
-  Nuevo = 0;
-  Modificado = 0;
-  Cargado = 0;
-  return filas;
-}
+int TBanco::Insertar(TIBSQL& sql) { return Guardar(sql, true); }
 
-int TBanco::Actualizar(TIBSQL& sql) {
-  SetSQL(sql, {Columnas().TextoCambio("BANCO")});
-  Columnas().Enlazar(sql, *this, false);
+int TBanco::Actualizar(TIBSQL& sql) { return Guardar(sql, false); }
+
+int TBanco::Guardar(TIBSQL& sql, bool alta) {
+  Columnas().Preparar(sql, "BANCO", *this, alta);
   BindRow(sql);
   const int filas = ExecSQL(sql);
   GuardarCuentas(sql);
-  Cargado = 1;
   Nuevo = 0;
   Modificado = 0;
+  Cargado = alta ? 0 : 1;
   return filas;
 }
 

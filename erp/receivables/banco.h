@@ -111,6 +111,8 @@ class TBanco : public TObjetoGestion {
   void SetCodigoAba(int32_t v) { codigoAba_ = v; }
 
  private:
+  // Insertar (alta) or Actualizar, with the accounts.
+  int Guardar(TIBSQL& sql, bool alta);
   // The BANCO row, in the order of the insert's column list.
   static const TColumnas<TBanco>& Columnas();
   void BindRow(TIBSQL& sql) const;

@@ -120,8 +120,7 @@ void TFormaPago::CargarDeDataSet(TDataSet& ds) {
   Modificado = 0;
 }
 
-void TFormaPago::BindRow(TIBSQL& sql, bool alta) const {
-  Columnas().Enlazar(sql, *this, alta);
+void TFormaPago::BindRow(TIBSQL& sql) const {
   BindParams(sql, {{"TIPOIMPORTES", std::string(1, tipoImportes_)},
                    {"VTOS_AL_FRA", std::string(1, vtosAlFra_)},
                    {"ESTADORECIBOS", std::string(1, estadoRecibos_)},
@@ -144,23 +143,17 @@ int TFormaPago::Consultar(TIBQuery& query) {
   return LeerFilaConsultada(query);
 }
 
-int TFormaPago::Insertar(TIBSQL& sql) {
-  SetSQL(sql, {Columnas().TextoAlta("FORMAPAGO")});
-  BindRow(sql, true);
-  const int filas = ExecSQL(sql);
-  Nuevo = 0;
-  Modificado = 0;
-  Cargado = 0;
-  return filas;
-}
+int TFormaPago::Insertar(TIBSQL& sql) { return Guardar(sql, true); }
 
-int TFormaPago::Actualizar(TIBSQL& sql) {
-  SetSQL(sql, {Columnas().TextoCambio("FORMAPAGO")});
-  BindRow(sql, false);
+int TFormaPago::Actualizar(TIBSQL& sql) { return Guardar(sql, false); }
+
+int TFormaPago::Guardar(TIBSQL& sql, bool alta) {
+  Columnas().Preparar(sql, "FORMAPAGO", *this, alta);
+  BindRow(sql);
   const int filas = ExecSQL(sql);
-  Cargado = 1;
   Nuevo = 0;
   Modificado = 0;
+  Cargado = alta ? 0 : 1;
   return filas;
 }
 

@@ -73,8 +73,10 @@ class TFormaPago : public TObjetoGestion {
  private:
   // The FORMAPAGO row, in the order of the insert's column list.
   static const TColumnas<TFormaPago>& Columnas();
-  // The insert's values (alta) or the update's.
-  void BindRow(TIBSQL& sql, bool alta) const;
+  // Insertar (alta) or Actualizar.
+  int Guardar(TIBSQL& sql, bool alta);
+  // The values the column table leaves by hand.
+  void BindRow(TIBSQL& sql) const;
 
   int16_t codigo_ = 0;
   std::string descripcion_;
