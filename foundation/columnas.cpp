@@ -49,6 +49,10 @@ void Leer(TDataSet& ds, const char* columna, unsigned uso, uint8_t& v) {
   if (TField* f = Campo(ds, columna, uso)) v = IsYes(f->AsString()) ? 1 : 0;
 }
 
+void Leer(TDataSet& ds, const char* columna, unsigned uso, bool& v) {
+  if (TField* f = Campo(ds, columna, uso)) v = IsYes(f->AsString());
+}
+
 void Leer(TDataSet& ds, const char* columna, unsigned uso, char& v) {
   if (TField* f = Campo(ds, columna, uso)) {
     const std::string s = f->AsString();
@@ -80,7 +84,11 @@ void Enlazar(TIBCustomSQL& s, const char* columna, unsigned uso, TDateTime v) {
 
 void Enlazar(TIBCustomSQL& s, const char* columna, unsigned, uint8_t v) { Aplicar(s, SqlParam(columna, YesNo(v))); }
 
+void Enlazar(TIBCustomSQL& s, const char* columna, unsigned, bool v) { Aplicar(s, SqlParam(columna, YesNo(v))); }
+
 void Enlazar(TIBCustomSQL& s, const char* columna, unsigned, const char& v) { Aplicar(s, SqlLetter(columna, v)); }
+
+void Texto(TIBSQL& sql, const std::string& texto) { SetSQL(sql, {texto}); }
 
 void Inicializar(const Inicial& i, std::string& v) { v = i.texto; }
 

@@ -11,7 +11,7 @@
 //   double      AsFloat; bound as a double
 //   TDateTime   AsDateTime; bound as a DATE (kHora: as a TIMESTAMP;
 //               kNulo: NULL before day 1)
-//   uint8_t     a yes/no flag: only the exact text "S" reads as 1; bound "S"/"N"
+//   uint8_t, bool  a yes/no flag: only the exact text "S" reads as 1; bound "S"/"N"
 //   char        a one-letter column: its first character, 0 for an empty
 //               text; bound with SqlLetter (character 0 is NULL)
 //
@@ -19,7 +19,8 @@
 // the entry is kRequerida: then a row without it raises. An entry without a
 // member only names a column that the class reads or binds by hand, so that
 // the table is still the class's whole column list (its statements are built
-// from it).
+// from it: TextoAlta, TextoCambio). An entry with a fixed text (`sql`) writes
+// that text in the statements instead of a parameter.
 //
 //   static const TColumnas<TCliente> columnas{{"CLIENTE_", &TCliente::CLIENTE_, kFila | kClave},
 //                                             {"TARIFA", &TCliente::TARIFA, kFila, "1"}, ...};
@@ -43,6 +44,7 @@
 
 class TDataSet;
 class TIBCustomSQL;
+class TIBSQL;
 
 namespace columnas {
 
@@ -58,6 +60,7 @@ enum Uso : unsigned {
   kNulo = 1u << 7,       // an empty text, a zero number or date is bound as NULL
   kHora = 1u << 8,       // a date bound as a TIMESTAMP
   kRecortar = 1u << 9,   // a text read without its outer blanks
+  kUnida = 1u << 10,     // a column of a joined row: in no statement of the table
   kFila = kLeer | kGrabar | kCopiar | kLimpiar,
 };
 
@@ -93,8 +96,12 @@ void Enlazar(TIBCustomSQL& s, const char* columna, unsigned uso, uint16_t v);
 void Enlazar(TIBCustomSQL& s, const char* columna, unsigned uso, double v);
 void Enlazar(TIBCustomSQL& s, const char* columna, unsigned uso, TDateTime v);
 void Enlazar(TIBCustomSQL& s, const char* columna, unsigned uso, uint8_t v);
+void Leer(TDataSet& ds, const char* columna, unsigned uso, bool& v);
+void Enlazar(TIBCustomSQL& s, const char* columna, unsigned uso, bool v);
 // Refers to `v` until the statement runs (SqlLetter).
 void Enlazar(TIBCustomSQL& s, const char* columna, unsigned uso, const char& v);
+// Sets the statement's text (SetSQL).
+void Texto(TIBSQL& sql, const std::string& texto);
 void Inicializar(const Inicial& i, std::string& v);
 void Inicializar(const Inicial& i, TDateTime& v);
 template <class N>
@@ -108,12 +115,14 @@ template <class T>
 class TColumnas {
  public:
   using Campo = std::variant<std::monostate, std::string T::*, int32_t T::*, int16_t T::*, uint16_t T::*,
-                             double T::*, TDateTime T::*, uint8_t T::*, char T::*>;
+                             double T::*, TDateTime T::*, uint8_t T::*, bool T::*, char T::*>;
   struct Columna {
     const char* nombre;
     Campo campo = {};
     unsigned uso = 0;
     columnas::Inicial inicial = {};
+    // The statements' text for the value when it is fixed ("null", "'E'").
+    const char* sql = nullptr;
   };
 
   TColumnas(std::initializer_list<Columna> columnas) : columnas_(columnas) {}
@@ -140,6 +149,45 @@ class TColumnas {
           c.campo);
     }
   }
+  // "A, B": every entry but kUnida, for a SELECT of the same columns.
+  std::string Lista() const {
+    std::string nombres;
+    for (const Columna& c : columnas_) {
+      if (c.uso & columnas::kUnida) continue;
+      if (!nombres.empty()) nombres += ", ";
+      nombres += c.nombre;
+    }
+    return nombres;
+  }
+  // "INSERT INTO tabla (A, B) VALUES (:A, :B)": every entry but kUnida.
+  std::string TextoAlta(const std::string& tabla) const {
+    std::string valores;
+    for (const Columna& c : columnas_) {
+      if (c.uso & columnas::kUnida) continue;
+      if (!valores.empty()) valores += ", ";
+      valores += Valor(c);
+    }
+    return "INSERT INTO " + tabla + " (" + Lista() + ") VALUES (" + valores + ")";
+  }
+  // "UPDATE tabla SET A = :A WHERE K = :K": the key entries in the WHERE,
+  // those of the insert only and kUnida left out.
+  std::string TextoCambio(const std::string& tabla) const {
+    std::string set, clave;
+    for (const Columna& c : columnas_) {
+      if (c.uso & columnas::kUnida) continue;
+      std::string& lista = (c.uso & columnas::kClave) ? clave : set;
+      if ((c.uso & columnas::kSoloAlta) && !(c.uso & columnas::kClave)) continue;
+      if (!lista.empty()) lista += (&lista == &clave) ? " AND " : ", ";
+      lista += std::string(c.nombre) + " = " + Valor(c);
+    }
+    return "UPDATE " + tabla + " SET " + set + " WHERE " + clave;
+  }
+  // The insert (alta) or the update of `tabla` set on `sql`, with the
+  // table's values bound; the entries without a member are the caller's.
+  void Preparar(TIBSQL& sql, const std::string& tabla, const T& o, bool alta) const {
+    columnas::Texto(sql, alta ? TextoAlta(tabla) : TextoCambio(tabla));
+    Enlazar(sql, o, alta);
+  }
   void Copiar(T& o, const T& origen) const {
     for (const Columna& c : columnas_) {
       if (!(c.uso & columnas::kCopiar)) continue;
@@ -163,6 +211,8 @@ class TColumnas {
           c.campo);
     }
   }
+
+  static std::string Valor(const Columna& c) { return c.sql ? std::string(c.sql) : ":" + std::string(c.nombre); }
 
   std::vector<Columna> columnas_;
 };

@@ -8,6 +8,9 @@
 #include "foundation/geografia.h"
 #include "foundation/objetogestion.h"
 
+template <class T>
+class TColumnas;
+
 class TFormaEnvio : public TObjetoGestion {
  public:
   TFormaEnvio();
@@ -59,6 +62,10 @@ class TFormaEnvio : public TObjetoGestion {
   void SetRopo(const std::string& v) { ropo_ = v; }
 
  private:
+  // Insertar (alta) or Actualizar.
+  int Guardar(TIBSQL& sql, bool alta);
+  // The FORMAENVIO row, in the order of the insert's column list.
+  static const TColumnas<TFormaEnvio>& Columnas();
   void BindRow(TIBSQL& sql) const;
 
   std::string codigo_;

@@ -433,9 +433,12 @@ bool TDetalleReservaHotel::Existe(TIBQuery& query) {
 
 namespace {
 
-int DeleteChildRows(TIBSQL& sql, const TDetalleReservaHotel& l, const char* operacion, std::string_view line) {
+// Deletes the line's rows of a child table (a constant of this file).
+int DeleteChildRows(TIBSQL& sql, const TDetalleReservaHotel& l, const char* operacion, const char* tabla) {
   RequireReserva(l.Reserva, operacion);
-  SetSQL(sql, {line});
+  SetSQL(sql, {std::string("DELETE FROM ") + tabla,
+               "WHERE TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND RESERVAHOTEL_=:RESERVAHOTEL_ AND "
+               "NUMERO_DETALLE_=:NUMERO_DETALLE_"});
   BindKeyOf(sql, l.Reserva, l.NUMERO_DETALLE_);
   return ExecSQL(sql);
 }
@@ -443,39 +446,27 @@ int DeleteChildRows(TIBSQL& sql, const TDetalleReservaHotel& l, const char* oper
 }  // namespace
 
 int TDetalleReservaHotel::EliminarHuespedes(TIBSQL& sql) {
-  return DeleteChildRows(sql, *this, "EliminarHuespedes",
-                         "DELETE FROM DETALLERESERVA_HUESPED WHERE TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND "
-                         "RESERVAHOTEL_=:RESERVAHOTEL_ AND NUMERO_DETALLE_=:NUMERO_DETALLE_");
+  return DeleteChildRows(sql, *this, "EliminarHuespedes", "DETALLERESERVA_HUESPED");
 }
 
 int TDetalleReservaHotel::EliminarComidas(TIBSQL& sql) {
-  return DeleteChildRows(sql, *this, "EliminarComidas",
-                         "DELETE FROM DETALLERESERVA_COMIDA WHERE tipo_=:tipo_ and serie_=:serie_ and "
-                         "reservahotel_=:reservahotel_ AND numero_detalle_=:numero_detalle_");
+  return DeleteChildRows(sql, *this, "EliminarComidas", "DETALLERESERVA_COMIDA");
 }
 
 int TDetalleReservaHotel::EliminarSuplementos(TIBSQL& sql) {
-  return DeleteChildRows(sql, *this, "EliminarSuplementos",
-                         "DELETE FROM DETALLERESERVA_SUPLEMENTO WHERE tipo_=:tipo_ and serie_=:serie_ and "
-                         "reservahotel_=:reservahotel_ AND numero_detalle_=:numero_detalle_");
+  return DeleteChildRows(sql, *this, "EliminarSuplementos", "DETALLERESERVA_SUPLEMENTO");
 }
 
 int TDetalleReservaHotel::EliminarNotas(TIBSQL& sql) {
-  return DeleteChildRows(sql, *this, "EliminarNotas",
-                         "DELETE FROM NOTA_HABITACION WHERE TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND "
-                         "RESERVAHOTEL_=:RESERVAHOTEL_ AND NUMERO_DETALLE_=:NUMERO_DETALLE_");
+  return DeleteChildRows(sql, *this, "EliminarNotas", "NOTA_HABITACION");
 }
 
 int TDetalleReservaHotel::EliminarPreciosDiaEstancia(TIBSQL& sql) {
-  return DeleteChildRows(sql, *this, "EliminarPreciosDiaEstancia",
-                         "DELETE FROM DETALLERESERVA_PRECIODIAEST WHERE tipo_=:tipo_ and SERIE_=:SERIE_ AND "
-                         "RESERVAHOTEL_=:RESERVAHOTEL_ AND NUMERO_DETALLE_=:NUMERO_DETALLE_");
+  return DeleteChildRows(sql, *this, "EliminarPreciosDiaEstancia", "DETALLERESERVA_PRECIODIAEST");
 }
 
 int TDetalleReservaHotel::EliminarPreciosDiaSuplemento(TIBSQL& sql) {
-  return DeleteChildRows(sql, *this, "EliminarPreciosDiaSuplemento",
-                         "DELETE FROM DETALLERESERVA_PRECIODIASUPL WHERE tipo_=:tipo_ and SERIE_=:SERIE_ AND "
-                         "RESERVAHOTEL_=:RESERVAHOTEL_ AND NUMERO_DETALLE_=:NUMERO_DETALLE_");
+  return DeleteChildRows(sql, *this, "EliminarPreciosDiaSuplemento", "DETALLERESERVA_PRECIODIASUPL");
 }
 
 // ---- supplements ----

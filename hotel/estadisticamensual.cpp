@@ -4,7 +4,6 @@
 #include <cmath>
 #include <set>
 
-#include "hotel/v4/estadisticamensualv4.h"
 #include "platform/datetime.h"
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
@@ -17,15 +16,20 @@ constexpr int kPrimerAnio = 1900;
 constexpr int kUltimoAnio = 2199;
 constexpr std::size_t kMaxAnios = 10;
 
+}  // namespace
+
+namespace estadistica_mensual {
+
+namespace {
+
 // From the first day of the earliest year asked to the first day after the latest.
 std::pair<TDateTime, TDateTime> Intervalo(const std::vector<int>& anios) {
   const auto [primero, ultimo] = std::minmax_element(anios.begin(), anios.end());
   return {EncodeDate(*primero, 1, 1), EncodeDate(*ultimo + 1, 1, 1)};
 }
 
-// The rows of `sql` (FECHAIN, FECHAOUT of the lines that touch DESDE to
-// HASTA), each counting the days d with FECHAIN <= d < FECHAOUT, summed by
-// month of the years asked.
+}  // namespace
+
 MesesPorAnio<int64_t> NochesPorMes(TIBQuery& q, SqlLines sql, const std::vector<int>& anios) {
   MesesPorAnio<int64_t> meses;
   for (int anio : anios) meses[anio] = {};
@@ -53,8 +57,6 @@ MesesPorAnio<int64_t> NochesPorMes(TIBQuery& q, SqlLines sql, const std::vector<
   return meses;
 }
 
-// The TOTAL of `sql` per ANIO and MES (binds SERIE_, DESDE and HASTA); 0
-// for a month without a row.
 MesesPorAnio<double> TotalPorMes(TIBQuery& q, SqlLines sql, const std::string& serie, const std::vector<int>& anios) {
   MesesPorAnio<double> meses;
   for (int anio : anios) meses[anio] = {};
@@ -70,7 +72,10 @@ MesesPorAnio<double> TotalPorMes(TIBQuery& q, SqlLines sql, const std::string& s
   return meses;
 }
 
-}  // namespace
+}  // namespace estadistica_mensual
+
+using estadistica_mensual::NochesPorMes;
+using estadistica_mensual::TotalPorMes;
 
 std::vector<int> AniosEstadistica(const std::vector<std::string>& textos) {
   std::vector<int> anios;
@@ -99,20 +104,5 @@ MesesPorAnio<double> FacturacionMensual(TIBQuery& q, const std::string& serie, c
                      {"SELECT EXTRACT(YEAR FROM FECHA_APERTURA) AS ANIO, EXTRACT(MONTH FROM FECHA_APERTURA) AS MES, "
                       "SUM(IMPORTETOTAL) AS TOTAL FROM FACTURA",
                       "WHERE SERIE_=:SERIE_ AND FECHA_APERTURA>=:DESDE AND FECHA_APERTURA<:HASTA GROUP BY 1, 2"},
-                     serie, anios);
-}
-
-MesesPorAnio<int64_t> OcupacionMensualV4(TIBQuery& q, const std::vector<int>& anios) {
-  return NochesPorMes(q,
-                      {"SELECT FECHAIN, FECHAOUT FROM DETALLERESERVA_CORVANA",
-                       "WHERE HABITACION_ IS NOT NULL AND FECHAIN<:HASTA AND FECHAOUT>:DESDE"},
-                      anios);
-}
-
-MesesPorAnio<double> FacturacionMensualV4(TIBQuery& q, const std::string& serie, const std::vector<int>& anios) {
-  return TotalPorMes(q,
-                     {"SELECT EXTRACT(YEAR FROM FECHA) AS ANIO, EXTRACT(MONTH FROM FECHA) AS MES, "
-                      "SUM(IMPORTETOTAL) AS TOTAL FROM FACTURA_CORVANA",
-                      "WHERE SERIE_=:SERIE_ AND FECHA>=:DESDE AND FECHA<:HASTA GROUP BY 1, 2"},
                      serie, anios);
 }

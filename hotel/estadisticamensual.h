@@ -10,8 +10,10 @@
 // caller. Threads: the caller's.
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class TIBQuery;
@@ -32,3 +34,18 @@ MesesPorAnio<int64_t> OcupacionMensual(TIBQuery& q, const std::vector<int>& anio
 // invoices) by opening date. The series is bound as a text; one the database
 // cannot compare raises its conversion error.
 MesesPorAnio<double> FacturacionMensual(TIBQuery& q, const std::string& serie, const std::vector<int>& anios);
+
+// The walks over the months that both generations' statistics share.
+namespace estadistica_mensual {
+
+// The rows of `sql` (FECHAIN, FECHAOUT of the lines that touch DESDE to
+// HASTA, both bound), each counting the days d with FECHAIN <= d < FECHAOUT,
+// summed by month of the years asked.
+MesesPorAnio<int64_t> NochesPorMes(TIBQuery& q, std::initializer_list<std::string_view> sql,
+                                   const std::vector<int>& anios);
+// The TOTAL of `sql` per ANIO and MES (SERIE_, DESDE and HASTA bound); 0 for
+// a month without a row.
+MesesPorAnio<double> TotalPorMes(TIBQuery& q, std::initializer_list<std::string_view> sql, const std::string& serie,
+                                 const std::vector<int>& anios);
+
+}  // namespace estadistica_mensual

@@ -1,5 +1,6 @@
 #include "hotel/estadohabitacion.h"
 
+#include "foundation/columnas.h"
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
 
@@ -13,45 +14,41 @@ TEstadoHabitacion::TEstadoHabitacion() {
 
 TEstadoHabitacion::~TEstadoHabitacion() = default;
 
+namespace {
+
+using namespace columnas;
+
+// The ESTADO_HABITACION row, in the order of the insert's column list.
+const TColumnas<TEstadoHabitacion> kColumnas{
+    {"ESTADOHABITACION_", &TEstadoHabitacion::ESTADOHABITACION_, kFila | kClave},
+    {"ESTADOHABITACION", &TEstadoHabitacion::ESTADOHABITACION, kFila},
+    {"COLOR_HABITACION", &TEstadoHabitacion::COLOR_HABITACION, kFila, double(0xFFFFFF)},
+    {"COLOR_FUENTE_HABITACION", &TEstadoHabitacion::COLOR_FUENTE_HABITACION, kFila},
+    {"OBS_ESTADOHABITACION", &TEstadoHabitacion::OBS_ESTADOHABITACION, kFila},
+};
+
+}  // namespace
+
 void TEstadoHabitacion::Limpiar() {
-  ESTADOHABITACION_.clear();
-  ESTADOHABITACION.clear();
-  COLOR_HABITACION = 0xFFFFFF;
-  COLOR_FUENTE_HABITACION = 0;
-  OBS_ESTADOHABITACION.clear();
+  kColumnas.Limpiar(*this);
   Nuevo = 1;
   Modificado = 0;
   Cargado = 0;
 }
 
 void TEstadoHabitacion::CargarDeDataSet(TDataSet& ds) {
-  ReadIfPresent(ds, "ESTADOHABITACION_", ESTADOHABITACION_);
-  ReadIfPresent(ds, "ESTADOHABITACION", ESTADOHABITACION);
-  ReadIfPresent(ds, "COLOR_HABITACION", COLOR_HABITACION);
-  ReadIfPresent(ds, "COLOR_FUENTE_HABITACION", COLOR_FUENTE_HABITACION);
-  ReadIfPresent(ds, "OBS_ESTADOHABITACION", OBS_ESTADOHABITACION);
+  kColumnas.Leer(ds, *this);
   Nuevo = 0;
   Modificado = 0;
   Cargado = 1;
 }
 
-namespace {
-void BindEstado(TIBSQL& sql, const TEstadoHabitacion& e) {
-  sql.ParamByName("ESTADOHABITACION_").SetString(e.ESTADOHABITACION_);
-  sql.ParamByName("ESTADOHABITACION").SetString(e.ESTADOHABITACION);
-  sql.ParamByName("COLOR_HABITACION").SetInteger(e.COLOR_HABITACION);
-  sql.ParamByName("COLOR_FUENTE_HABITACION").SetInteger(e.COLOR_FUENTE_HABITACION);
-  sql.ParamByName("OBS_ESTADOHABITACION").SetString(e.OBS_ESTADOHABITACION);
-}
-}  // namespace
+int TEstadoHabitacion::Insertar(TIBSQL& sql) { return Guardar(sql, true); }
 
-int TEstadoHabitacion::Insertar(TIBSQL& sql) {
-  SetSQL(
-      sql,
-      {"INSERT INTO ESTADO_HABITACION ",
-       " (ESTADOHABITACION_, ESTADOHABITACION, COLOR_HABITACION, COLOR_FUENTE_HABITACION, OBS_ESTADOHABITACION)",
-       " VALUES (:ESTADOHABITACION_, :ESTADOHABITACION, :COLOR_HABITACION, :COLOR_FUENTE_HABITACION, :OBS_ESTADOHABITACION)"});
-  BindEstado(sql, *this);
+int TEstadoHabitacion::Actualizar(TIBSQL& sql) { return Guardar(sql, false); }
+
+int TEstadoHabitacion::Guardar(TIBSQL& sql, bool alta) {
+  kColumnas.Preparar(sql, "ESTADO_HABITACION", *this, alta);
   const int filas = ExecSQL(sql);
   Nuevo = 0;
   Modificado = 0;
@@ -59,11 +56,9 @@ int TEstadoHabitacion::Insertar(TIBSQL& sql) {
 }
 
 int TEstadoHabitacion::Consultar(TIBQuery& query) {
-  OpenSQL(
-      query,
-      {"SELECT ESTADOHABITACION_, ESTADOHABITACION, COLOR_HABITACION, COLOR_FUENTE_HABITACION, OBS_ESTADOHABITACION ",
-       "FROM ESTADO_HABITACION", "WHERE ESTADOHABITACION_=:ESTADOHABITACION_"},
-      {{"ESTADOHABITACION_", ESTADOHABITACION_}});
+  OpenSQL(query,
+          {"SELECT " + kColumnas.Lista(), "FROM ESTADO_HABITACION", "WHERE ESTADOHABITACION_=:ESTADOHABITACION_"},
+          {{"ESTADOHABITACION_", ESTADOHABITACION_}});
   return LeerFilaConsultada(query);
 }
 
@@ -71,17 +66,6 @@ int TEstadoHabitacion::Eliminar(TIBSQL& sql) {
   const int filas = ExecSQL(sql, {"DELETE FROM ESTADO_HABITACION WHERE ESTADOHABITACION_=:ESTADOHABITACION_"},
                             {{"ESTADOHABITACION_", ESTADOHABITACION_}});
   Limpiar();
-  return filas;
-}
-
-int TEstadoHabitacion::Actualizar(TIBSQL& sql) {
-  SetSQL(sql, {"UPDATE ESTADO_HABITACION SET ESTADOHABITACION=:ESTADOHABITACION, COLOR_HABITACION=:COLOR_HABITACION, "
-               "COLOR_FUENTE_HABITACION=:COLOR_FUENTE_HABITACION, OBS_ESTADOHABITACION=:OBS_ESTADOHABITACION ",
-               "WHERE ESTADOHABITACION_=:ESTADOHABITACION_"});
-  BindEstado(sql, *this);
-  const int filas = ExecSQL(sql);
-  Nuevo = 0;
-  Modificado = 0;
   return filas;
 }
 
@@ -96,9 +80,5 @@ std::string TEstadoHabitacion::GetDescripcion() const { return ESTADOHABITACION;
 std::string TEstadoHabitacion::GetDescripcionCorta() const { return std::string(); }
 
 void TEstadoHabitacion::Copiar(const TEstadoHabitacion& o) {
-  ESTADOHABITACION_ = o.ESTADOHABITACION_;
-  ESTADOHABITACION = o.ESTADOHABITACION;
-  COLOR_HABITACION = o.COLOR_HABITACION;
-  COLOR_FUENTE_HABITACION = o.COLOR_FUENTE_HABITACION;
-  OBS_ESTADOHABITACION = o.OBS_ESTADOHABITACION;
+  kColumnas.Copiar(*this, o);
 }

@@ -31,4 +31,8 @@ class TEstadoHabitacion : public TObjetoGestion {
   int32_t COLOR_HABITACION = 0xFFFFFF;       // white
   int32_t COLOR_FUENTE_HABITACION = 0;       // black
   std::string OBS_ESTADOHABITACION;
+
+ private:
+  // Insertar (alta) or Actualizar.
+  int Guardar(TIBSQL& sql, bool alta);
 };

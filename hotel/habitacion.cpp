@@ -1,6 +1,7 @@
 #include "hotel/habitacion.h"
 
 #include "foundation/cargarlista.h"
+#include "foundation/columnas.h"
 #include "foundation/dbfields.h"
 #include "hotel/caracteristicahabitacion.h"
 #include "hotel/estadohabitacion.h"
@@ -23,21 +24,37 @@ THabitacion::THabitacion()
 
 THabitacion::~THabitacion() = default;
 
+namespace {
+
+using namespace columnas;
+
+// The HABITACION row, in the order of the insert's column list. The type's
+// and state's codes, the counts (stored as 16-bit numbers), the floor (stored
+// without its outer blanks) and the two dates (each statement has its own
+// rule) are bound by hand.
+const TColumnas<THabitacion> kColumnas{
+    {"HABITACION_", &THabitacion::HABITACION_, kFila | kClave | kRequerida},
+    {"HABITACION", &THabitacion::HABITACION, kFila},
+    {"TIPOHABITACION_"},
+    {"NUM_CAMAS", &THabitacion::NUM_CAMAS, kLeer | kCopiar | kLimpiar, 1.0},
+    {"TIPO_CAMA", &THabitacion::TIPO_CAMA, kFila},
+    {"NUM_PLAZAS", &THabitacion::NUM_PLAZAS, kLeer | kCopiar | kLimpiar, 1.0},
+    {"PLANTA", &THabitacion::PLANTA, kLeer | kCopiar | kLimpiar},
+    {"EXTENSION", &THabitacion::EXTENSION, kFila},
+    {"FOTO", &THabitacion::FOTO, kFila},
+    {"DISPONIBLE", &THabitacion::DISPONIBLE, kFila, 1.0},
+    {"ESTADOHABITACION_"},
+    {"INE", &THabitacion::INE, kFila, 1.0},
+    {"HABVENTAENWEB", &THabitacion::HABVentaEnWeb, kFila},
+    {"FECHAALTA", &THabitacion::FECHAALTA, kLeer | kCopiar | kLimpiar, kAhora},
+    {"FECHABAJA", &THabitacion::FECHABAJA, kLeer | kCopiar | kLimpiar},
+    {"ALERTA", &THabitacion::ALERTA, kFila},
+};
+
+}  // namespace
+
 void THabitacion::Limpiar() {
-  HABITACION_.clear();
-  NUM_PLAZAS = 1;
-  NUM_CAMAS = 1;
-  TIPO_CAMA.clear();
-  PLANTA.clear();
-  EXTENSION = 0;
-  DISPONIBLE = true;
-  FECHAALTA = Now();
-  FECHABAJA = 0;
-  HABITACION.clear();
-  FOTO.clear();
-  INE = true;
-  HABVentaEnWeb = false;
-  ALERTA.clear();
+  kColumnas.Limpiar(*this);
   LimpiarCaracteristicas();
   TipoHabitacion->Limpiar();
   EstadoHabitacion->Limpiar();
@@ -48,24 +65,11 @@ void THabitacion::Limpiar() {
 
 int THabitacion::LoadRow(TDataSet& ds) {
   return LeerFila<std::exception>([&] {
-    HABITACION_ = ds.FieldByName("habitacion_").AsString();
-    ReadIfPresent(ds, "habitacion", HABITACION);
+    kColumnas.Leer(ds, *this);
     if (TField* f = ds.FindField("tipohabitacion_")) {
       TipoHabitacion->SetCodigo(f->AsString());
       TipoHabitacion->CargarDeDataSet(ds);
     }
-    ReadIfPresent(ds, "num_camas", NUM_CAMAS);
-    ReadIfPresent(ds, "num_plazas", NUM_PLAZAS);
-    ReadIfPresent(ds, "tipo_cama", TIPO_CAMA);
-    ReadIfPresent(ds, "planta", PLANTA);
-    if (TField* f = ds.FindField("extension")) EXTENSION = static_cast<int16_t>(f->AsInteger());
-    ReadIfPresent(ds, "foto", FOTO);
-    ReadYesNoIfPresent(ds, "disponible", DISPONIBLE);
-    ReadYesNoIfPresent(ds, "INE", INE);
-    ReadYesNoIfPresent(ds, "HABVentaEnWeb", HABVentaEnWeb);
-    ReadIfPresent(ds, "FECHAALTA", FECHAALTA);
-    ReadIfPresent(ds, "FECHABAJA", FECHABAJA);
-    ReadIfPresent(ds, "alerta", ALERTA);
     TField* estado = ds.FindField("estadohabitacion_");
     if (estado && !estado->IsNull()) {
       EstadoHabitacion->SetCodigo(estado->AsString());
@@ -86,65 +90,42 @@ void THabitacion::CheckTipoHabitacion(TIBSQL& sql) {
   if (!TipoHabitacion->Existe(consulta)) throw Exception("¡Debe indicar un tipo de habitación válido!");
 }
 
-// Parameters shared by the INSERT and the UPDATE; the two dates are each
-// statement's own.
-void THabitacion::BindRow(TIBSQL& sql) const {
-  sql.ParamByName("HABITACION_").SetString(HABITACION_);
-  sql.ParamByName("HABITACION").SetString(HABITACION);
-  sql.ParamByName("TIPOHABITACION_").SetString(TipoHabitacion->TIPOHABITACION_);
-  sql.ParamByName("NUM_CAMAS").SetInteger(static_cast<int16_t>(NUM_CAMAS));
-  sql.ParamByName("TIPO_CAMA").SetString(TIPO_CAMA);
-  sql.ParamByName("NUM_PLAZAS").SetInteger(static_cast<int16_t>(NUM_PLAZAS));
-  sql.ParamByName("PLANTA").SetString(Trim(PLANTA));
-  sql.ParamByName("EXTENSION").SetInteger(EXTENSION);
-  sql.ParamByName("FOTO").SetString(FOTO);
-  sql.ParamByName("DISPONIBLE").SetString(YesNo(DISPONIBLE));
-  BindCode(sql.ParamByName("ESTADOHABITACION_"), EstadoHabitacion->ESTADOHABITACION_);
-  sql.ParamByName("INE").SetString(YesNo(INE));
-  sql.ParamByName("HABVentaEnWeb").SetString(YesNo(HABVentaEnWeb));
-  sql.ParamByName("ALERTA").SetString(ALERTA);
+namespace {
+// The values of the insert and the update that the table leaves by hand, but
+// the two dates.
+void BindRelacionados(TIBSQL& sql, const THabitacion& h) {
+  sql.ParamByName("TIPOHABITACION_").SetString(h.TipoHabitacion->TIPOHABITACION_);
+  sql.ParamByName("NUM_CAMAS").SetInteger(static_cast<int16_t>(h.NUM_CAMAS));
+  sql.ParamByName("NUM_PLAZAS").SetInteger(static_cast<int16_t>(h.NUM_PLAZAS));
+  sql.ParamByName("PLANTA").SetString(Trim(h.PLANTA));
+  BindCode(sql.ParamByName("ESTADOHABITACION_"), h.EstadoHabitacion->ESTADOHABITACION_);
 }
+}  // namespace
 
-int THabitacion::Insertar(TIBSQL& sql) {
+int THabitacion::Insertar(TIBSQL& sql) { return Guardar(sql, true); }
+
+int THabitacion::Actualizar(TIBSQL& sql) { return Guardar(sql, false); }
+
+int THabitacion::Guardar(TIBSQL& sql, bool alta) {
   CheckTipoHabitacion(sql);
-  SetSQL(sql,
-         {"INSERT INTO HABITACION ",
-          "(HABITACION_, HABITACION, TIPOHABITACION_, NUM_CAMAS, TIPO_CAMA, NUM_PLAZAS, PLANTA, EXTENSION, FOTO, "
-          "DISPONIBLE, ESTADOHABITACION_, INE, HABVentaEnWeb, FECHAALTA, FECHABAJA, ALERTA)",
-          "VALUES (:HABITACION_, :HABITACION, :TIPOHABITACION_,:NUM_CAMAS,:TIPO_CAMA,:NUM_PLAZAS,:PLANTA,:EXTENSION,"
-          ":FOTO,:DISPONIBLE,:ESTADOHABITACION_, :INE, :HABVentaEnWeb, :FECHAALTA, :FECHABAJA, :ALERTA)"});
-  BindRow(sql);
-  // A new room is registered now and not withdrawn, whatever the fields say.
-  sql.ParamByName("FECHAALTA").SetDateTime(Now());
-  sql.ParamByName("FECHABAJA").Clear();
+  kColumnas.Preparar(sql, "HABITACION", *this, alta);
+  BindRelacionados(sql, *this);
+  if (alta) {
+    // A new room is registered now and not withdrawn, whatever the fields say.
+    sql.ParamByName("FECHAALTA").SetDateTime(Now());
+    sql.ParamByName("FECHABAJA").Clear();
+  } else {
+    // A zero registration date is stored as NULL, like every zero date.
+    if (FECHAALTA.Val != 0.0) sql.ParamByName("FECHAALTA").SetDateTime(FECHAALTA);
+    else sql.ParamByName("FECHAALTA").Clear();
+    if (FECHABAJA.DatePart().Val > 0) sql.ParamByName("FECHABAJA").SetDateTime(FECHABAJA);
+    else sql.ParamByName("FECHABAJA").Clear();
+  }
   const int filas = ExecSQL(sql);
   EliminarCaracteristicas(sql);
   InsertarCaracteristicas(sql);
   sql.Close();
-  Nuevo = 0;
-  Modificado = 0;
-  Cargado = 0;
-  return filas;
-}
-
-int THabitacion::Actualizar(TIBSQL& sql) {
-  CheckTipoHabitacion(sql);
-  SetSQL(sql, {"UPDATE HABITACION SET HABITACION=:HABITACION, TIPOHABITACION_=:TIPOHABITACION_, NUM_CAMAS=:NUM_CAMAS, "
-               "TIPO_CAMA=:TIPO_CAMA, NUM_PLAZAS=:NUM_PLAZAS, PLANTA=:PLANTA, EXTENSION=:EXTENSION, ",
-               "FOTO=:FOTO, DISPONIBLE=:DISPONIBLE, ESTADOHABITACION_=:ESTADOHABITACION_, INE=:INE, "
-               "HABVentaEnWeb=:HABVentaEnWeb, FECHAALTA=:FECHAALTA, FECHABAJA=:FECHABAJA, ALERTA=:ALERTA ",
-               "WHERE HABITACION_=:HABITACION_"});
-  BindRow(sql);
-  // A zero registration date is stored as NULL, like every zero date.
-  if (FECHAALTA.Val != 0.0) sql.ParamByName("FECHAALTA").SetDateTime(FECHAALTA);
-  else sql.ParamByName("FECHAALTA").Clear();
-  if (FECHABAJA.DatePart().Val > 0) sql.ParamByName("FECHABAJA").SetDateTime(FECHABAJA);
-  else sql.ParamByName("FECHABAJA").Clear();
-  const int filas = ExecSQL(sql);
-  EliminarCaracteristicas(sql);
-  InsertarCaracteristicas(sql);
-  sql.Close();
-  Cargado = 1;
+  Cargado = alta ? 0 : 1;
   Nuevo = 0;
   Modificado = 0;
   return filas;
@@ -183,20 +164,7 @@ std::string THabitacion::GetDescripcion() const { return HABITACION; }
 std::string THabitacion::GetDescripcionCorta() const { return FOTO; }
 
 void THabitacion::Copiar(const THabitacion& o) {
-  HABITACION_ = o.HABITACION_;
-  NUM_PLAZAS = o.NUM_PLAZAS;
-  NUM_CAMAS = o.NUM_CAMAS;
-  TIPO_CAMA = o.TIPO_CAMA;
-  PLANTA = o.PLANTA;
-  EXTENSION = o.EXTENSION;
-  DISPONIBLE = o.DISPONIBLE;
-  FECHAALTA = o.FECHAALTA;
-  FECHABAJA = o.FECHABAJA;
-  HABITACION = o.HABITACION;
-  FOTO = o.FOTO;
-  INE = o.INE;
-  HABVentaEnWeb = o.HABVentaEnWeb;
-  ALERTA = o.ALERTA;
+  kColumnas.Copiar(*this, o);
   TipoHabitacion->Copiar(*o.TipoHabitacion);
   EstadoHabitacion->Copiar(*o.EstadoHabitacion);
   LimpiarCaracteristicas();

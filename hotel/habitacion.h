@@ -88,6 +88,7 @@ class THabitacion : public TObjetoGestion {
   const std::unique_ptr<TEstadoHabitacion> EstadoHabitacion;
 
  private:
-  void BindRow(TIBSQL& sql) const;
+  // Insertar (alta) or Actualizar, with the room's features.
+  int Guardar(TIBSQL& sql, bool alta);
   void CheckTipoHabitacion(TIBSQL& sql);
 };

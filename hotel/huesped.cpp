@@ -1,8 +1,7 @@
 #include "hotel/huesped.h"
 
-#include <cmath>
-
 #include "customers/cliente.h"
+#include "foundation/columnas.h"
 #include "foundation/dbfields.h"
 #include "foundation/geografia.h"
 #include "hotel/parentesco.h"
@@ -27,48 +26,131 @@ THuesped::THuesped()
 
 THuesped::~THuesped() = default;
 
+namespace {
+
+using namespace columnas;
+
+// The HUESPED row in the order of the insert's column list, then the values
+// of a stay that only a line's joined link row brings. Entries without a
+// member are read and bound by hand (the related objects' codes and names).
+const TColumnas<THuesped> kColumnas{
+    {"HUESPED_", &THuesped::HUESPED_, kLeer | kGrabar | kLimpiar | kClave},
+    {"FECHAALTA", &THuesped::FECHAALTA, kFila, kAhora},
+    {"NOMBRE", &THuesped::NOMBRE, kFila},
+    {"APELLIDO1", &THuesped::APELLIDO1, kFila},
+    {"APELLIDO2", &THuesped::APELLIDO2, kFila},
+    {"NIF", &THuesped::NIF, kFila},
+    {"DIRECCION", &THuesped::DIRECCION, kFila},
+    {"POBLACION", &THuesped::POBLACION, kFila},
+    // The names as read; the row is written from Provincia and Pais.
+    {"PROVINCIA", &THuesped::PROVINCIA, kLeer | kLimpiar},
+    {"CPOSTAL", &THuesped::CPOSTAL, kFila},
+    {"PAIS", &THuesped::PAIS, kLeer | kLimpiar},
+    {"TLFFIJO", &THuesped::TLFFIJO, kFila},
+    {"TLFMOVIL", &THuesped::TLFMOVIL, kFila},
+    {"ACTIVO", &THuesped::ACTIVO, kFila, double('S')},
+    {"OBSERVACIONES", &THuesped::OBSERVACIONES, kFila},
+    {"OBS_ESTADO", &THuesped::OBS_ESTADO, kFila},
+    {"FECHA_NAC", &THuesped::FECHA_NAC, kFila},
+    {"SINCRONIZADO", &THuesped::SINCRONIZADO, kFila},
+    {"TIMEUPDATE", &THuesped::TIMEUPDATE, kFila | kHora, kAhora},
+    {"PROVINCIA_"},
+    {"PAIS_"},
+    {"LOPD_FECFIRMA", &THuesped::LOPD_FECFIRMA, kFila | kHora | kNulo},
+    // Stored as 1 or NULL, read as a number above 0: by hand.
+    {"LOPD_FIRMADO", &THuesped::LOPD_FIRMADO, kLimpiar},
+    {"SEXO", &THuesped::SEXO, kFila | kNulo},
+    {"TIPODOCUMENTO", &THuesped::TIPODOCUMENTO, kFila},
+    {"FECHA_EXPED_DOC", &THuesped::FECHA_EXPED_DOC, kFila},
+    {"LUGAR_NACIMIENTO", &THuesped::LUGAR_NACIMIENTO, kFila},
+    {"PAIS_NACIMIENTO"},
+    {"NOMBRE_PADRE", &THuesped::NOMBRE_PADRE, kFila},
+    {"NOMBRE_MADRE", &THuesped::NOMBRE_MADRE, kFila},
+    {"ADULTO", &THuesped::Adulto, kFila, 1.0},
+    {"ULT_LIBRO_GC_IMPRESO", &THuesped::ULT_LIBRO_GC_IMPRESO, kFila},
+    {"ULT_PARTE_GC_IMPRESO", &THuesped::ULT_PARTE_GC_IMPRESO, kFila},
+    {"IMG_DOC_A", &THuesped::IMG_DOC_A, kLeer | kGrabar},
+    {"IMG_DOC_B", &THuesped::IMG_DOC_B, kLeer | kGrabar},
+    {"IMG_DOC_CARA", &THuesped::IMG_DOC_CARA, kLeer | kGrabar},
+    {"IMG_DOC_FIRMA", &THuesped::IMG_DOC_FIRMA, kLeer | kGrabar},
+    {"CLIENTE_"},
+    {"EMAIL", &THuesped::EMAIL, kFila},
+    {"NSOPORTE", &THuesped::NSOPORTE, kFila},
+    {"ENVIO_FELICITACIONES", &THuesped::ENVIO_FELICITACIONES, kFila},
+    // A new guest has had no greeting yet. The update leaves the date of the
+    // last greeting sent alone: it belongs to whoever sends greetings, and
+    // this object never holds it.
+    {"ULT_FELICITACION", {}, kSoloAlta, {}, "NULL"},
+    {"MUNICIPIO_"},
+    {"MUNICIPIO"},
+    // Per stay, from a line's link row.
+    {"LIBRO_PARTEGC", &THuesped::LIBRO_PARTEGC, kLeer | kLimpiar | kUnida},
+    {"NPARTEGC", &THuesped::NPARTEGC, kLimpiar | kUnida},
+    {"FECHAHORA_ENTRADA", &THuesped::FECHAHORA_ENTRADA, kLeer | kUnida},
+    {"ROL_MIR", &THuesped::ROL_MIR, kLeer | kLimpiar | kUnida, "VI"},
+    {"LOTE_MIR", &THuesped::LOTE_MIR, kLeer | kLimpiar | kUnida},
+    {"COD_RETORNO_MIR", &THuesped::COD_RETORNO_MIR, kLeer | kLimpiar | kUnida, -1.0},
+    {"DESC_RETORNO_MIR", &THuesped::DESC_RETORNO_MIR, kLeer | kLimpiar | kUnida},
+    {"COD_PROCESO_MIR", &THuesped::COD_PROCESO_MIR, kLeer | kLimpiar | kUnida},
+    {"DESC_PROCESO_MIR", &THuesped::DESC_PROCESO_MIR, kLeer | kLimpiar | kUnida},
+    {"COD_COMUNICACION_MIR", &THuesped::COD_COMUNICACION_MIR, kLeer | kLimpiar | kUnida},
+    {"TIPO_ERROR_PROC_MIR", &THuesped::TIPO_ERROR_PROC_MIR, kLeer | kLimpiar | kUnida},
+    {"DESC_ERROR_PROC_MIR", &THuesped::DESC_ERROR_PROC_MIR, kLeer | kLimpiar | kUnida},
+    {"ORDEN_MIR", &THuesped::ORDEN_MIR, kLeer | kLimpiar | kUnida, 1.0},
+};
+
+// The values the table leaves to the related objects.
+void BindRelacionados(TIBSQL& sql, const THuesped& h) {
+  const int32_t municipio = h.Municipio->GetCodigo();
+  const auto codigo = [](const char* nombre, int32_t v) {
+    return v != 0 ? SqlParam(nombre, v) : SqlParam(nombre, SqlNull);
+  };
+  BindParams(sql, {{"PROVINCIA", h.Provincia->GetNombre()},
+                   {"PAIS", h.Pais->GetNombre()},
+                   codigo("PROVINCIA_", h.Provincia->GetCodigo()),
+                   codigo("PAIS_", h.Pais->GetCodigo()),
+                   h.LOPD_FIRMADO ? SqlParam("LOPD_FIRMADO", int32_t(1)) : SqlParam("LOPD_FIRMADO", SqlNull),
+                   codigo("PAIS_NACIMIENTO", h.PaisNacimiento->GetCodigo()),
+                   codigo("CLIENTE_", h.Cliente ? h.Cliente->GetCliente() : 0),
+                   municipio >= 1 ? SqlParam("MUNICIPIO_", municipio) : SqlParam("MUNICIPIO_", SqlNull),
+                   municipio >= 1 ? SqlParam("MUNICIPIO", h.Municipio->GetNombre()) : SqlParam("MUNICIPIO", SqlNull)});
+}
+
+void LeerRelacionados(TDataSet& ds, THuesped& h) {
+  int32_t n = 0;
+  std::string s;
+  if (ReadIfPresent(ds, "PROVINCIA_", n)) h.Provincia->SetCodigo(n);
+  if (ReadIfPresent(ds, "AUTONOMIA_", n)) h.Provincia->SetAutonomia(n);
+  if (ReadIfPresent(ds, "AUTONOMIA", s)) h.Provincia->SetNombreAutonomia(s);
+  if (ReadIfPresent(ds, "PAIS_", n)) {
+    h.Provincia->GetPais().SetCodigo(n);
+    h.Pais->SetCodigo(n);
+  }
+  if (ReadIfPresent(ds, "LOPD_FIRMADO", n)) h.LOPD_FIRMADO = n > 0;
+  if (ReadIfPresent(ds, "PAIS_NACIMIENTO", n)) h.PaisNacimiento->SetCodigo(n);
+  // A line's link row (it has NPARTEGC) leaves the customer link alone; a
+  // row of the guest table alone brings it.
+  if (!ReadIfPresent(ds, "NPARTEGC", h.NPARTEGC)) {
+    TField& cliente = ds.FieldByName("CLIENTE_");
+    if (!cliente.IsNull()) {
+      if (!h.Cliente) h.Cliente = std::make_unique<TCliente>();
+      h.Cliente->SetCliente(cliente.AsInteger());
+    }
+  }
+  if (ReadIfPresent(ds, "PARENTESCO_", s)) h.Parentesco->PARENTESCO_ = s;
+  if (ReadIfPresent(ds, "MUNICIPIO_", n)) h.Municipio->SetCodigo(n);
+  if (ReadIfPresent(ds, "MUNICIPIO", s)) h.Municipio->SetNombre(s);
+}
+
+}  // namespace
+
 void THuesped::Limpiar() {
-  SINCRONIZADO = false;
-  TIMEUPDATE = Now();
-  HUESPED_ = 0;
-  for (std::string* s : {&NIF, &NOMBRE, &APELLIDO1, &APELLIDO2, &DIRECCION, &POBLACION, &CPOSTAL, &PROVINCIA, &PAIS})
-    s->clear();
+  kColumnas.Limpiar(*this);
   Provincia->Limpiar();
   Pais->Limpiar();
-  FECHAALTA = Now();
-  TLFFIJO.clear();
-  TLFMOVIL.clear();
-  ACTIVO = 'S';
-  OBS_ESTADO.clear();
-  OBSERVACIONES.clear();
-  FECHA_NAC = 0;
-  LOPD_FIRMADO = false;
-  LOPD_FECFIRMA = 0;
-  SEXO.clear();
-  FECHA_EXPED_DOC = 0;
-  LUGAR_NACIMIENTO.clear();
   PaisNacimiento->Limpiar();
-  NOMBRE_PADRE.clear();
-  NOMBRE_MADRE.clear();
-  Adulto = true;
-  ULT_LIBRO_GC_IMPRESO = 0;
-  ULT_PARTE_GC_IMPRESO = 0;
-  TIPODOCUMENTO.clear();
-  EMAIL.clear();
-  NSOPORTE.clear();
-  ENVIO_FELICITACIONES = false;
   Parentesco->Limpiar();
-  LIBRO_PARTEGC = 0;
-  NPARTEGC = 0;
-  ROL_MIR = "VI";
   Municipio->Limpiar();
-  LOTE_MIR.clear();
-  COD_RETORNO_MIR = -1;
-  DESC_RETORNO_MIR.clear();
-  COD_PROCESO_MIR = 0;
-  for (std::string* s : {&DESC_PROCESO_MIR, &COD_COMUNICACION_MIR, &TIPO_ERROR_PROC_MIR, &DESC_ERROR_PROC_MIR})
-    s->clear();
-  ORDEN_MIR = 1;
   Nuevo = 1;
   Modificado = 0;
 }
@@ -77,77 +159,8 @@ void THuesped::CargarDeDataSet(TDataSet& ds) { LoadRow(ds); }
 
 int THuesped::LoadRow(TDataSet& ds) {
   return LeerFila([&] {
-    ReadIfPresent(ds, "HUESPED_", HUESPED_);
-    ReadIfPresent(ds, "NIF", NIF);
-    ReadIfPresent(ds, "NOMBRE", NOMBRE);
-    ReadIfPresent(ds, "APELLIDO1", APELLIDO1);
-    ReadIfPresent(ds, "APELLIDO2", APELLIDO2);
-    ReadIfPresent(ds, "DIRECCION", DIRECCION);
-    ReadIfPresent(ds, "POBLACION", POBLACION);
-    ReadIfPresent(ds, "CPOSTAL", CPOSTAL);
-    ReadIfPresent(ds, "provincia", PROVINCIA);
-    ReadIfPresent(ds, "pais", PAIS);
-    int32_t n = 0;
-    std::string s;
-    if (ReadIfPresent(ds, "PROVINCIA_", n)) Provincia->SetCodigo(n);
-    if (ReadIfPresent(ds, "AUTONOMIA_", n)) Provincia->SetAutonomia(n);
-    if (ReadIfPresent(ds, "AUTONOMIA", s)) Provincia->SetNombreAutonomia(s);
-    if (ReadIfPresent(ds, "PAIS_", n)) {
-      Provincia->GetPais().SetCodigo(n);
-      Pais->SetCodigo(n);
-    }
-    ReadIfPresent(ds, "FECHAALTA", FECHAALTA);
-    ReadIfPresent(ds, "TLFFIJO", TLFFIJO);
-    ReadIfPresent(ds, "TLFMOVIL", TLFMOVIL);
-    ReadIfPresent(ds, "EMAIL", EMAIL);
-    if (ReadIfPresent(ds, "ACTIVO", s)) ACTIVO = s.empty() ? '\0' : s[0];
-    ReadIfPresent(ds, "OBS_ESTADO", OBS_ESTADO);
-    ReadIfPresent(ds, "OBSERVACIONES", OBSERVACIONES);
-    ReadYesNoIfPresent(ds, "SINCRONIZADO", SINCRONIZADO);
-    ReadIfPresent(ds, "TIMEUPDATE", TIMEUPDATE);
-    ReadIfPresent(ds, "FECHA_NAC", FECHA_NAC);
-    if (ReadIfPresent(ds, "LOPD_FIRMADO", n)) LOPD_FIRMADO = n > 0;
-    ReadIfPresent(ds, "LOPD_FECFIRMA", LOPD_FECFIRMA);
-    ReadIfPresent(ds, "SEXO", SEXO);
-    ReadIfPresent(ds, "TIPODOCUMENTO", TIPODOCUMENTO);
-    ReadIfPresent(ds, "FECHA_EXPED_DOC", FECHA_EXPED_DOC);
-    ReadIfPresent(ds, "LUGAR_NACIMIENTO", LUGAR_NACIMIENTO);
-    if (ReadIfPresent(ds, "PAIS_NACIMIENTO", n)) PaisNacimiento->SetCodigo(n);
-    ReadIfPresent(ds, "NOMBRE_PADRE", NOMBRE_PADRE);
-    ReadIfPresent(ds, "NOMBRE_MADRE", NOMBRE_MADRE);
-    ReadYesNoIfPresent(ds, "Adulto", Adulto);
-    ReadIfPresent(ds, "ULT_LIBRO_GC_IMPRESO", ULT_LIBRO_GC_IMPRESO);
-    ReadIfPresent(ds, "ULT_PARTE_GC_IMPRESO", ULT_PARTE_GC_IMPRESO);
-    ReadIfPresent(ds, "IMG_DOC_A", IMG_DOC_A);
-    ReadIfPresent(ds, "IMG_DOC_B", IMG_DOC_B);
-    ReadIfPresent(ds, "IMG_DOC_CARA", IMG_DOC_CARA);
-    ReadIfPresent(ds, "IMG_DOC_FIRMA", IMG_DOC_FIRMA);
-    ReadIfPresent(ds, "LIBRO_PARTEGC", LIBRO_PARTEGC);
-    // A line's link row (it has NPARTEGC) leaves the customer link alone; a
-    // row of the guest table alone brings it.
-    if (!ReadIfPresent(ds, "NPARTEGC", NPARTEGC)) {
-      TField& cliente = ds.FieldByName("CLIENTE_");
-      if (!cliente.IsNull()) {
-        if (!Cliente) Cliente = std::make_unique<TCliente>();
-        Cliente->SetCliente(cliente.AsInteger());
-      }
-    }
-    if (ReadIfPresent(ds, "PARENTESCO_", s)) Parentesco->PARENTESCO_ = s;
-    ReadIfPresent(ds, "NSOPORTE", NSOPORTE);
-    ReadYesNoIfPresent(ds, "ENVIO_FELICITACIONES", ENVIO_FELICITACIONES);
-    ReadIfPresent(ds, "FECHAHORA_ENTRADA", FECHAHORA_ENTRADA);
-    ReadIfPresent(ds, "ROL_MIR", ROL_MIR);
-    if (ReadIfPresent(ds, "MUNICIPIO_", n)) Municipio->SetCodigo(n);
-    if (ReadIfPresent(ds, "MUNICIPIO", s)) Municipio->SetNombre(s);
-    ReadIfPresent(ds, "LOTE_MIR", LOTE_MIR);
-    ReadIfPresent(ds, "COD_RETORNO_MIR", COD_RETORNO_MIR);
-    ReadIfPresent(ds, "DESC_RETORNO_MIR", DESC_RETORNO_MIR);
-    ReadIfPresent(ds, "COD_PROCESO_MIR", COD_PROCESO_MIR);
-    ReadIfPresent(ds, "DESC_PROCESO_MIR", DESC_PROCESO_MIR);
-    ReadIfPresent(ds, "COD_COMUNICACION_MIR", COD_COMUNICACION_MIR);
-    ReadIfPresent(ds, "TIPO_ERROR_PROC_MIR", TIPO_ERROR_PROC_MIR);
-    ReadIfPresent(ds, "DESC_ERROR_PROC_MIR", DESC_ERROR_PROC_MIR);
-    ReadIfPresent(ds, "ORDEN_MIR", ORDEN_MIR);
+    kColumnas.Leer(ds, *this);
+    LeerRelacionados(ds, *this);
     Nuevo = 0;
     Modificado = 0;
   });
@@ -172,89 +185,11 @@ int THuesped::Consultar(TIBQuery& query) {
   return filas;
 }
 
-namespace {
-// The values of the insert and the update but HUESPED_ and ULT_FELICITACION.
-void BindHuesped(TIBSQL& sql, const THuesped& h) {
-  const int32_t provincia = h.Provincia->GetCodigo();
-  const int32_t pais = h.Pais->GetCodigo();
-  const int32_t paisNacimiento = h.PaisNacimiento->GetCodigo();
-  const int32_t cliente = h.Cliente ? h.Cliente->GetCliente() : 0;
-  const int32_t municipio = h.Municipio->GetCodigo();
-  const auto codigo = [](const char* nombre, int32_t v) {
-    return v != 0 ? SqlParam(nombre, v) : SqlParam(nombre, SqlNull);
-  };
-  BindParams(sql, {{"FECHAALTA", SqlDate{h.FECHAALTA}},
-                   {"NOMBRE", h.NOMBRE},
-                   {"APELLIDO1", h.APELLIDO1},
-                   {"APELLIDO2", h.APELLIDO2},
-                   {"NIF", h.NIF},
-                   {"DIRECCION", h.DIRECCION},
-                   {"POBLACION", h.POBLACION},
-                   {"PROVINCIA", h.Provincia->GetNombre()},
-                   {"CPOSTAL", h.CPOSTAL},
-                   {"PAIS", h.Pais->GetNombre()},
-                   {"TLFFIJO", h.TLFFIJO},
-                   {"TLFMOVIL", h.TLFMOVIL},
-                   SqlLetter("ACTIVO", h.ACTIVO),
-                   {"OBSERVACIONES", h.OBSERVACIONES},
-                   {"OBS_ESTADO", h.OBS_ESTADO},
-                   {"FECHA_NAC", SqlDate{h.FECHA_NAC}},
-                   {"SINCRONIZADO", YesNo(h.SINCRONIZADO)},
-                   {"TIMEUPDATE", SqlTimeStamp{h.TIMEUPDATE}},
-                   codigo("PROVINCIA_", provincia),
-                   codigo("PAIS_", pais),
-                   std::trunc(h.LOPD_FECFIRMA.Val) < 1 ? SqlParam("LOPD_FECFIRMA", SqlNull)
-                                                       : SqlParam("LOPD_FECFIRMA", SqlTimeStamp{h.LOPD_FECFIRMA}),
-                   h.LOPD_FIRMADO ? SqlParam("LOPD_FIRMADO", int32_t(1)) : SqlParam("LOPD_FIRMADO", SqlNull),
-                   h.SEXO.empty() ? SqlParam("SEXO", SqlNull) : SqlParam("SEXO", h.SEXO),
-                   {"TIPODOCUMENTO", h.TIPODOCUMENTO},
-                   {"FECHA_EXPED_DOC", SqlDate{h.FECHA_EXPED_DOC}},
-                   {"LUGAR_NACIMIENTO", h.LUGAR_NACIMIENTO},
-                   codigo("PAIS_NACIMIENTO", paisNacimiento),
-                   {"NOMBRE_PADRE", h.NOMBRE_PADRE},
-                   {"NOMBRE_MADRE", h.NOMBRE_MADRE},
-                   {"ADULTO", YesNo(h.Adulto)},
-                   {"ULT_LIBRO_GC_IMPRESO", h.ULT_LIBRO_GC_IMPRESO},
-                   {"ULT_PARTE_GC_IMPRESO", h.ULT_PARTE_GC_IMPRESO},
-                   {"IMG_DOC_A", h.IMG_DOC_A},
-                   {"IMG_DOC_B", h.IMG_DOC_B},
-                   {"IMG_DOC_CARA", h.IMG_DOC_CARA},
-                   {"IMG_DOC_FIRMA", h.IMG_DOC_FIRMA},
-                   codigo("cliente_", cliente),
-                   {"EMAIL", h.EMAIL},
-                   {"NSOPORTE", h.NSOPORTE},
-                   {"ENVIO_FELICITACIONES", YesNo(h.ENVIO_FELICITACIONES)},
-                   municipio >= 1 ? SqlParam("MUNICIPIO_", municipio) : SqlParam("MUNICIPIO_", SqlNull),
-                   municipio >= 1 ? SqlParam("MUNICIPIO", h.Municipio->GetNombre()) : SqlParam("MUNICIPIO", SqlNull),
-                   {"HUESPED_", h.HUESPED_}});
-}
-}  // namespace
-
 int THuesped::Insertar(TIBSQL& sql) {
   try {
-    SetSQL(sql, {"INSERT INTO HUESPED ",
-                 "(HUESPED_, FECHAALTA, NOMBRE, APELLIDO1, APELLIDO2, NIF, DIRECCION, POBLACION, PROVINCIA, CPOSTAL, "
-                 "PAIS, ",
-                 "TLFFIJO, TLFMOVIL, ACTIVO, OBSERVACIONES, OBS_ESTADO, FECHA_NAC, SINCRONIZADO, TIMEUPDATE, "
-                 "PROVINCIA_, PAIS_, ",
-                 "LOPD_FECFIRMA,LOPD_FIRMADO, SEXO, TIPODOCUMENTO, FECHA_EXPED_DOC, ",
-                 "LUGAR_NACIMIENTO, PAIS_NACIMIENTO, NOMBRE_PADRE, NOMBRE_MADRE, ADULTO, ULT_LIBRO_GC_IMPRESO, "
-                 "ULT_PARTE_GC_IMPRESO, ",
-                 "IMG_DOC_A, IMG_DOC_B, IMG_DOC_CARA, IMG_DOC_FIRMA, CLIENTE_, EMAIL, NSOPORTE, ENVIO_FELICITACIONES, "
-                 "ULT_FELICITACION, MUNICIPIO_, MUNICIPIO)",
-                 "VALUES (:HUESPED_, :FECHAALTA, :NOMBRE, :APELLIDO1, :APELLIDO2, :NIF, :DIRECCION, :POBLACION, "
-                 ":PROVINCIA, :CPOSTAL, :PAIS, ",
-                 ":TLFFIJO, :TLFMOVIL, :ACTIVO, :OBSERVACIONES, :OBS_ESTADO, :FECHA_NAC, :SINCRONIZADO, :TIMEUPDATE, "
-                 ":PROVINCIA_, :PAIS_, ",
-                 ":LOPD_FECFIRMA,:LOPD_FIRMADO, :SEXO, :TIPODOCUMENTO, :FECHA_EXPED_DOC, :LUGAR_NACIMIENTO, "
-                 ":PAIS_NACIMIENTO, :NOMBRE_PADRE, ",
-                 ":NOMBRE_MADRE, :ADULTO, :ULT_LIBRO_GC_IMPRESO, :ULT_PARTE_GC_IMPRESO, :IMG_DOC_A, :IMG_DOC_B, "
-                 ":IMG_DOC_CARA, :IMG_DOC_FIRMA, :CLIENTE_, :EMAIL,:NSOPORTE, :ENVIO_FELICITACIONES, "
-                 ":ULT_FELICITACION, :MUNICIPIO_, :MUNICIPIO)"});
     if (FECHAALTA.Val == 0) FECHAALTA = Now();
-    BindHuesped(sql, *this);
-    // A new guest has had no greeting yet.
-    BindParams(sql, {{"ULT_FELICITACION", SqlNull}});
+    kColumnas.Preparar(sql, "HUESPED", *this, true);
+    BindRelacionados(sql, *this);
     const int filas = ExecSQL(sql);
     sql.SQL.Clear();
     Nuevo = 0;
@@ -268,26 +203,8 @@ int THuesped::Insertar(TIBSQL& sql) {
 }
 
 int THuesped::Actualizar(TIBSQL& sql) {
-  // ULT_FELICITACION is not in the SET list: the date of the last greeting
-  // sent belongs to whoever sends greetings, and this object never holds it.
-  SetSQL(sql, {"UPDATE HUESPED SET FECHAALTA = :FECHAALTA, NOMBRE = :NOMBRE, APELLIDO1 = :APELLIDO1, APELLIDO2 = "
-               ":APELLIDO2, ",
-               "NIF = :NIF, DIRECCION = :DIRECCION, POBLACION = :POBLACION, PROVINCIA = :PROVINCIA, CPOSTAL = "
-               ":CPOSTAL, PAIS = :PAIS, ",
-               "TLFFIJO = :TLFFIJO, TLFMOVIL = :TLFMOVIL, ACTIVO = :ACTIVO, OBSERVACIONES = :OBSERVACIONES, "
-               "OBS_ESTADO=:OBS_ESTADO, ",
-               "FECHA_NAC=:FECHA_NAC, SINCRONIZADO=:SINCRONIZADO, TIMEUPDATE=:TIMEUPDATE, PROVINCIA_=:PROVINCIA_, "
-               "PAIS_=:PAIS_, ",
-               "LOPD_FECFIRMA=:LOPD_FECFIRMA,LOPD_FIRMADO=:LOPD_FIRMADO, SEXO=:SEXO, TIPODOCUMENTO=:TIPODOCUMENTO, "
-               "FECHA_EXPED_DOC=:FECHA_EXPED_DOC, ",
-               "LUGAR_NACIMIENTO=:LUGAR_NACIMIENTO, PAIS_NACIMIENTO=:PAIS_NACIMIENTO, NOMBRE_PADRE=:NOMBRE_PADRE, "
-               "NOMBRE_MADRE=:NOMBRE_MADRE, ",
-               "Adulto=:Adulto, ULT_LIBRO_GC_IMPRESO=:ULT_LIBRO_GC_IMPRESO, ULT_PARTE_GC_IMPRESO=:ULT_PARTE_GC_IMPRESO, ",
-               "IMG_DOC_A=:IMG_DOC_A, IMG_DOC_B=:IMG_DOC_B, IMG_DOC_CARA=:IMG_DOC_CARA, IMG_DOC_FIRMA=:IMG_DOC_FIRMA, "
-               "CLIENTE_=:CLIENTE_, EMAIL=:EMAIL, NSOPORTE=:NSOPORTE, ",
-               "ENVIO_FELICITACIONES=:ENVIO_FELICITACIONES, MUNICIPIO_=:MUNICIPIO_, MUNICIPIO=:MUNICIPIO ",
-               "WHERE HUESPED_ = :HUESPED_"});
-  BindHuesped(sql, *this);
+  kColumnas.Preparar(sql, "HUESPED", *this, false);
+  BindRelacionados(sql, *this);
   const int filas = ExecSQL(sql);
   Nuevo = 0;
   Modificado = 0;

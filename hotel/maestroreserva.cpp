@@ -15,7 +15,7 @@ std::string S(std::initializer_list<const char*> piezas) {
 
 TMaestroReserva::TMaestroReserva(const Columnas& columnas, const char* nombreEntidad, const char* tag)
     : columnas_(columnas),
-      campos_({{columnas.clave, &TMaestroReserva::codigo_, columnas::kFila | columnas::kRequerida},
+      campos_({{columnas.clave, &TMaestroReserva::codigo_, columnas::kFila | columnas::kClave | columnas::kRequerida},
                {columnas.nombre, &TMaestroReserva::nombre_, columnas::kFila},
                {columnas.obs, &TMaestroReserva::obs_, columnas::kFila}}) {
   Tabla = columnas.tabla;
@@ -46,11 +46,7 @@ int TMaestroReserva::LoadRow(TDataSet& ds) {
 // The statements are built from the classes' constant names only; every
 // value is bound.
 int TMaestroReserva::Insertar(TIBSQL& sql) {
-  const Columnas& c = columnas_;
-  const std::string l1 = S({"INSERT INTO ", c.tabla, " (", c.clave, ", ", c.nombre, ", ", c.obs, ") "});
-  const std::string l2 = S({"VALUES (:", c.clave, ", :", c.nombre, ", :", c.obs, ")"});
-  SetSQL(sql, {l1, l2});
-  campos_.Enlazar(sql, *this, true);
+  campos_.Preparar(sql, columnas_.tabla, *this, true);
   const int filas = ExecSQL(sql);
   Nuevo = 0;
   Modificado = 0;
@@ -80,11 +76,7 @@ int TMaestroReserva::Eliminar(TIBSQL& sql) {
 }
 
 int TMaestroReserva::Actualizar(TIBSQL& sql) {
-  const Columnas& c = columnas_;
-  const std::string l1 = S({"UPDATE ", c.tabla, " SET ", c.nombre, "=:", c.nombre, ", ", c.obs, "=:", c.obs, " "});
-  const std::string l2 = S({"WHERE ", c.clave, "=:", c.clave});
-  SetSQL(sql, {l1, l2});
-  campos_.Enlazar(sql, *this, false);
+  campos_.Preparar(sql, columnas_.tabla, *this, false);
   const int filas = ExecSQL(sql);
   Nuevo = 0;
   Modificado = 0;

@@ -4,6 +4,7 @@
 
 #include "customers/cliente.h"
 #include "foundation/cargarlista.h"
+#include "foundation/columnas.h"
 #include "foundation/dbfields.h"
 #include "hotel/preciodiadetalle.h"
 #include "hotel/regimen.h"
@@ -27,22 +28,40 @@ TOfertaHotel::~TOfertaHotel() {
   LimpiarClientes();
 }
 
+namespace {
+
+using namespace columnas;
+
+// The OFERTA_HOTEL row, in the order of the insert's column list. The two
+// dates (NULL for exactly 0) and the read of DTO_XY_Y (a number cut to its
+// whole part) go by hand.
+const TColumnas<TOfertaHotel> kColumnas{
+    {"OFERTAHOTEL_", &TOfertaHotel::OFERTAHOTEL_, kFila | kClave},
+    {"OFERTAHOTEL", &TOfertaHotel::OFERTAHOTEL, kFila},
+    {"FECHAVIGENCIA_INI", &TOfertaHotel::FECHAVIGENCIA_INI, kLeer | kCopiar | kLimpiar},
+    {"FECHAVIGENCIA_FIN", &TOfertaHotel::FECHAVIGENCIA_FIN, kLeer | kCopiar | kLimpiar},
+    {"APLICABLE_ESTANCIA", &TOfertaHotel::APLICABLE_ESTANCIA, kFila, 1.0},
+    {"DTO_PORCENTAJE", &TOfertaHotel::DTO_PORCENTAJE, kFila},
+    {"DTO_IMPORTE", &TOfertaHotel::DTO_IMPORTE, kFila},
+    {"DTO_XY_X", &TOfertaHotel::DTO_XY_X, kFila},
+    {"DTO_XY_Y", &TOfertaHotel::DTO_XY_Y, kGrabar | kCopiar | kLimpiar},
+    {"ESTANCIA_MINIMA", &TOfertaHotel::ESTANCIA_MINIMA, kFila},
+    {"ESTANCIA_MAXIMA", &TOfertaHotel::ESTANCIA_MAXIMA, kFila},
+    {"ANTELACION_RESERVA", &TOfertaHotel::ANTELACION_RESERVA, kFila},
+    {"APLICABLE_LUNES", &TOfertaHotel::APLICABLE_LUNES, kFila, 1.0},
+    {"APLICABLE_MARTES", &TOfertaHotel::APLICABLE_MARTES, kFila, 1.0},
+    {"APLICABLE_MIERCOLES", &TOfertaHotel::APLICABLE_MIERCOLES, kFila, 1.0},
+    {"APLICABLE_JUEVES", &TOfertaHotel::APLICABLE_JUEVES, kFila, 1.0},
+    {"APLICABLE_VIERNES", &TOfertaHotel::APLICABLE_VIERNES, kFila, 1.0},
+    {"APLICABLE_SABADO", &TOfertaHotel::APLICABLE_SABADO, kFila, 1.0},
+    {"APLICABLE_DOMINGO", &TOfertaHotel::APLICABLE_DOMINGO, kFila, 1.0},
+    {"OBS_OFERTAHOTEL", &TOfertaHotel::OBS_OFERTAHOTEL, kFila},
+};
+
+}  // namespace
+
 void TOfertaHotel::Limpiar() {
-  OFERTAHOTEL_ = 0;
-  OFERTAHOTEL.clear();
-  FECHAVIGENCIA_INI = 0;
-  FECHAVIGENCIA_FIN = 0;
-  APLICABLE_ESTANCIA = true;
-  DTO_PORCENTAJE = 0;
-  DTO_IMPORTE = 0;
-  DTO_XY_X = 0;
-  DTO_XY_Y = 0;
-  ESTANCIA_MINIMA = 0;
-  ESTANCIA_MAXIMA = 0;
-  ANTELACION_RESERVA = 0;
-  APLICABLE_LUNES = APLICABLE_MARTES = APLICABLE_MIERCOLES = APLICABLE_JUEVES = true;
-  APLICABLE_VIERNES = APLICABLE_SABADO = APLICABLE_DOMINGO = true;
-  OBS_OFERTAHOTEL.clear();
+  kColumnas.Limpiar(*this);
   LimpiarSuplementos();
   LimpiarTiposHabitacion();
   LimpiarRegimenes();
@@ -56,27 +75,9 @@ void TOfertaHotel::CargarDeDataSet(TDataSet& ds) { LoadRow(ds); }
 
 int TOfertaHotel::LoadRow(TDataSet& ds) {
   return LeerFila([&] {
-    ReadIfPresent(ds, "OFERTAHOTEL_", OFERTAHOTEL_);
-    ReadIfPresent(ds, "OFERTAHOTEL", OFERTAHOTEL);
-    ReadIfPresent(ds, "FECHAVIGENCIA_INI", FECHAVIGENCIA_INI);
-    ReadIfPresent(ds, "FECHAVIGENCIA_FIN", FECHAVIGENCIA_FIN);
-    ReadYesNoIfPresent(ds, "APLICABLE_ESTANCIA", APLICABLE_ESTANCIA);
-    ReadIfPresent(ds, "DTO_PORCENTAJE", DTO_PORCENTAJE);
-    ReadIfPresent(ds, "DTO_IMPORTE", DTO_IMPORTE);
-    ReadIfPresent(ds, "DTO_XY_X", DTO_XY_X);
+    kColumnas.Leer(ds, *this);
     double y = 0;
     if (ReadIfPresent(ds, "DTO_XY_Y", y)) DTO_XY_Y = int32_t(std::trunc(y));
-    ReadIfPresent(ds, "ESTANCIA_MINIMA", ESTANCIA_MINIMA);
-    ReadIfPresent(ds, "ESTANCIA_MAXIMA", ESTANCIA_MAXIMA);
-    ReadIfPresent(ds, "ANTELACION_RESERVA", ANTELACION_RESERVA);
-    ReadYesNoIfPresent(ds, "APLICABLE_LUNES", APLICABLE_LUNES);
-    ReadYesNoIfPresent(ds, "APLICABLE_MARTES", APLICABLE_MARTES);
-    ReadYesNoIfPresent(ds, "APLICABLE_MIERCOLES", APLICABLE_MIERCOLES);
-    ReadYesNoIfPresent(ds, "APLICABLE_JUEVES", APLICABLE_JUEVES);
-    ReadYesNoIfPresent(ds, "APLICABLE_VIERNES", APLICABLE_VIERNES);
-    ReadYesNoIfPresent(ds, "APLICABLE_SABADO", APLICABLE_SABADO);
-    ReadYesNoIfPresent(ds, "APLICABLE_DOMINGO", APLICABLE_DOMINGO);
-    ReadIfPresent(ds, "OBS_OFERTAHOTEL", OBS_OFERTAHOTEL);
     Nuevo = 0;
     Modificado = 0;
     Cargado = 1;
@@ -172,104 +173,57 @@ void TOfertaHotel::LimpiarTiposHabitacion() { TiposHabitacion.clear(); }
 void TOfertaHotel::LimpiarRegimenes() { Regimenes.clear(); }
 void TOfertaHotel::LimpiarClientes() { Clientes.clear(); }
 
-void TOfertaHotel::EliminarSuplementos(TIBSQL& sql) {
-  ExecSQL(sql, {"DELETE FROM OFERTAHOTEL_SUPLEMENTOS WHERE OFERTAHOTEL_=:OFERTAHOTEL_"},
-          {{"OFERTAHOTEL_", OFERTAHOTEL_}});
-}
-void TOfertaHotel::EliminarTiposHabitacion(TIBSQL& sql) {
-  ExecSQL(sql, {"DELETE FROM OFERTAHOTEL_TIPOSHAB WHERE OFERTAHOTEL_=:OFERTAHOTEL_"}, {{"OFERTAHOTEL_", OFERTAHOTEL_}});
-}
-void TOfertaHotel::EliminarRegimenes(TIBSQL& sql) {
-  ExecSQL(sql, {"DELETE FROM OFERTAHOTEL_REGIMENES WHERE OFERTAHOTEL_=:OFERTAHOTEL_"},
-          {{"OFERTAHOTEL_", OFERTAHOTEL_}});
-}
-void TOfertaHotel::EliminarClientes(TIBSQL& sql) {
-  ExecSQL(sql, {"DELETE FROM OFERTAHOTEL_CLIENTES WHERE OFERTAHOTEL_=:OFERTAHOTEL_"}, {{"OFERTAHOTEL_", OFERTAHOTEL_}});
-}
-
-void TOfertaHotel::InsertarSuplementos(TIBSQL& sql) {
-  for (const auto& s : Suplementos)
-    ExecSQL(sql,
-            {"INSERT INTO OFERTAHOTEL_SUPLEMENTOS (OFERTAHOTEL_, SUPLEMENTO_) VALUES (:OFERTAHOTEL_, :SUPLEMENTO_)"},
-            {{"OFERTAHOTEL_", OFERTAHOTEL_}, {"SUPLEMENTO_", s->SUPLEMENTO_}});
-}
-void TOfertaHotel::InsertarTiposHabitacion(TIBSQL& sql) {
-  for (const auto& t : TiposHabitacion)
-    ExecSQL(
-        sql,
-        {"INSERT INTO OFERTAHOTEL_TIPOSHAB (OFERTAHOTEL_, TIPOHABITACION_) VALUES (:OFERTAHOTEL_, :TIPOHABITACION_)"},
-        {{"OFERTAHOTEL_", OFERTAHOTEL_}, {"TIPOHABITACION_", t->TIPOHABITACION_}});
-}
-void TOfertaHotel::InsertarRegimenes(TIBSQL& sql) {
-  for (const auto& r : Regimenes)
-    ExecSQL(sql, {"INSERT INTO OFERTAHOTEL_REGIMENES (OFERTAHOTEL_, REGIMEN_) VALUES (:OFERTAHOTEL_, :REGIMEN_)"},
-            {{"OFERTAHOTEL_", OFERTAHOTEL_}, {"REGIMEN_", r->REGIMEN_}});
-}
-void TOfertaHotel::InsertarClientes(TIBSQL& sql) {
-  for (const auto& c : Clientes)
-    ExecSQL(sql, {"INSERT INTO OFERTAHOTEL_CLIENTES (OFERTAHOTEL_, CLIENTE_) VALUES (:OFERTAHOTEL_, :CLIENTE_)"},
-            {{"OFERTAHOTEL_", OFERTAHOTEL_}, {"CLIENTE_", c->GetCliente()}});
-}
-
-// ---- saving ----
-
 namespace {
 
-void BindOffer(TIBSQL& sql, const TOfertaHotel& o) {
-  sql.ParamByName("OFERTAHOTEL_").SetInteger(o.OFERTAHOTEL_);
-  sql.ParamByName("OFERTAHOTEL").SetString(o.OFERTAHOTEL);
-  BindDate(sql.ParamByName("FECHAVIGENCIA_INI"), o.FECHAVIGENCIA_INI);
-  BindDate(sql.ParamByName("FECHAVIGENCIA_FIN"), o.FECHAVIGENCIA_FIN);
-  sql.ParamByName("APLICABLE_ESTANCIA").SetString(YesNo(o.APLICABLE_ESTANCIA));
-  sql.ParamByName("DTO_PORCENTAJE").SetDouble(o.DTO_PORCENTAJE);
-  sql.ParamByName("DTO_IMPORTE").SetDouble(o.DTO_IMPORTE);
-  sql.ParamByName("DTO_XY_X").SetInteger(o.DTO_XY_X);
-  sql.ParamByName("DTO_XY_Y").SetInteger(o.DTO_XY_Y);
-  sql.ParamByName("ESTANCIA_MINIMA").SetInteger(o.ESTANCIA_MINIMA);
-  sql.ParamByName("ESTANCIA_MAXIMA").SetInteger(o.ESTANCIA_MAXIMA);
-  sql.ParamByName("ANTELACION_RESERVA").SetInteger(o.ANTELACION_RESERVA);
-  sql.ParamByName("APLICABLE_LUNES").SetString(YesNo(o.APLICABLE_LUNES));
-  sql.ParamByName("APLICABLE_MARTES").SetString(YesNo(o.APLICABLE_MARTES));
-  sql.ParamByName("APLICABLE_MIERCOLES").SetString(YesNo(o.APLICABLE_MIERCOLES));
-  sql.ParamByName("APLICABLE_JUEVES").SetString(YesNo(o.APLICABLE_JUEVES));
-  sql.ParamByName("APLICABLE_VIERNES").SetString(YesNo(o.APLICABLE_VIERNES));
-  sql.ParamByName("APLICABLE_SABADO").SetString(YesNo(o.APLICABLE_SABADO));
-  sql.ParamByName("APLICABLE_DOMINGO").SetString(YesNo(o.APLICABLE_DOMINGO));
-  sql.ParamByName("OBS_OFERTAHOTEL").SetString(o.OBS_OFERTAHOTEL);
+// The offer's rows of a list table (a constant of this file).
+void EliminarLista(TIBSQL& sql, int32_t oferta, const char* tabla) {
+  ExecSQL(sql, {std::string("DELETE FROM ") + tabla, "WHERE OFERTAHOTEL_=:OFERTAHOTEL_"}, {{"OFERTAHOTEL_", oferta}});
+}
+
+// One row of the list table per object: the offer and the object's code in
+// `columna`.
+template <class T, class Codigo>
+void InsertarLista(TIBSQL& sql, int32_t oferta, const char* tabla, const char* columna,
+                   const std::vector<std::unique_ptr<T>>& lista, Codigo codigo) {
+  const std::string texto = std::string("INSERT INTO ") + tabla + " (OFERTAHOTEL_, " + columna +
+                            ") VALUES (:OFERTAHOTEL_, :" + columna + ")";
+  for (const auto& o : lista) ExecSQL(sql, {texto}, {{"OFERTAHOTEL_", oferta}, {columna, codigo(*o)}});
 }
 
 }  // namespace
 
-int TOfertaHotel::Insertar(TIBSQL& sql) {
-  SetSQL(
-      sql,
-      {"INSERT INTO OFERTA_HOTEL ",
-       "(OFERTAHOTEL_, OFERTAHOTEL, FECHAVIGENCIA_INI, FECHAVIGENCIA_FIN, APLICABLE_ESTANCIA, ",
-       "DTO_PORCENTAJE, DTO_IMPORTE, DTO_XY_X, DTO_XY_Y, ESTANCIA_MINIMA, ESTANCIA_MAXIMA, ANTELACION_RESERVA, ",
-       "APLICABLE_LUNES, APLICABLE_MARTES, APLICABLE_MIERCOLES, APLICABLE_JUEVES, APLICABLE_VIERNES, APLICABLE_SABADO, ",
-       "APLICABLE_DOMINGO, OBS_OFERTAHOTEL) ",
-       "VALUES (:OFERTAHOTEL_, :OFERTAHOTEL, :FECHAVIGENCIA_INI, :FECHAVIGENCIA_FIN, :APLICABLE_ESTANCIA, ",
-       ":DTO_PORCENTAJE, :DTO_IMPORTE, :DTO_XY_X, :DTO_XY_Y, :ESTANCIA_MINIMA, :ESTANCIA_MAXIMA, :ANTELACION_RESERVA, ",
-       ":APLICABLE_LUNES, :APLICABLE_MARTES, :APLICABLE_MIERCOLES, :APLICABLE_JUEVES, :APLICABLE_VIERNES, :APLICABLE_SABADO, ",
-       ":APLICABLE_DOMINGO, :OBS_OFERTAHOTEL)"});
-  BindOffer(sql, *this);
-  const int filas = ExecSQL(sql);
-  GuardarListas(sql);
-  Nuevo = 0;
-  Modificado = 0;
-  return filas;
+void TOfertaHotel::EliminarSuplementos(TIBSQL& sql) { EliminarLista(sql, OFERTAHOTEL_, "OFERTAHOTEL_SUPLEMENTOS"); }
+void TOfertaHotel::EliminarTiposHabitacion(TIBSQL& sql) { EliminarLista(sql, OFERTAHOTEL_, "OFERTAHOTEL_TIPOSHAB"); }
+void TOfertaHotel::EliminarRegimenes(TIBSQL& sql) { EliminarLista(sql, OFERTAHOTEL_, "OFERTAHOTEL_REGIMENES"); }
+void TOfertaHotel::EliminarClientes(TIBSQL& sql) { EliminarLista(sql, OFERTAHOTEL_, "OFERTAHOTEL_CLIENTES"); }
+
+void TOfertaHotel::InsertarSuplementos(TIBSQL& sql) {
+  InsertarLista(sql, OFERTAHOTEL_, "OFERTAHOTEL_SUPLEMENTOS", "SUPLEMENTO_", Suplementos,
+                [](const TSuplemento& s) { return s.SUPLEMENTO_; });
+}
+void TOfertaHotel::InsertarTiposHabitacion(TIBSQL& sql) {
+  InsertarLista(sql, OFERTAHOTEL_, "OFERTAHOTEL_TIPOSHAB", "TIPOHABITACION_", TiposHabitacion,
+                [](const TTipoHabitacion& t) { return t.TIPOHABITACION_; });
+}
+void TOfertaHotel::InsertarRegimenes(TIBSQL& sql) {
+  InsertarLista(sql, OFERTAHOTEL_, "OFERTAHOTEL_REGIMENES", "REGIMEN_", Regimenes,
+                [](const TRegimen& r) { return r.REGIMEN_; });
+}
+void TOfertaHotel::InsertarClientes(TIBSQL& sql) {
+  InsertarLista(sql, OFERTAHOTEL_, "OFERTAHOTEL_CLIENTES", "CLIENTE_", Clientes,
+                [](const TCliente& c) { return c.GetCliente(); });
 }
 
-int TOfertaHotel::Actualizar(TIBSQL& sql) {
-  SetSQL(
-      sql,
-      {"UPDATE OFERTA_HOTEL SET OFERTAHOTEL=:OFERTAHOTEL, FECHAVIGENCIA_INI=:FECHAVIGENCIA_INI, FECHAVIGENCIA_FIN=:FECHAVIGENCIA_FIN, ",
-       "APLICABLE_ESTANCIA=:APLICABLE_ESTANCIA, DTO_PORCENTAJE=:DTO_PORCENTAJE, DTO_IMPORTE=:DTO_IMPORTE, DTO_XY_X=:DTO_XY_X, DTO_XY_Y=:DTO_XY_Y, ",
-       "ESTANCIA_MINIMA=:ESTANCIA_MINIMA, ESTANCIA_MAXIMA=:ESTANCIA_MAXIMA, ANTELACION_RESERVA=:ANTELACION_RESERVA, ",
-       "APLICABLE_LUNES=:APLICABLE_LUNES, APLICABLE_MARTES=:APLICABLE_MARTES, APLICABLE_MIERCOLES=:APLICABLE_MIERCOLES, ",
-       "APLICABLE_JUEVES=:APLICABLE_JUEVES, APLICABLE_VIERNES=:APLICABLE_VIERNES, APLICABLE_SABADO=:APLICABLE_SABADO, ",
-       "APLICABLE_DOMINGO=:APLICABLE_DOMINGO, OBS_OFERTAHOTEL=:OBS_OFERTAHOTEL ", "WHERE OFERTAHOTEL_=:OFERTAHOTEL_"});
-  BindOffer(sql, *this);
+// ---- saving ----
+
+int TOfertaHotel::Insertar(TIBSQL& sql) { return Guardar(sql, true); }
+
+int TOfertaHotel::Actualizar(TIBSQL& sql) { return Guardar(sql, false); }
+
+int TOfertaHotel::Guardar(TIBSQL& sql, bool alta) {
+  kColumnas.Preparar(sql, "OFERTA_HOTEL", *this, alta);
+  BindDate(sql.ParamByName("FECHAVIGENCIA_INI"), FECHAVIGENCIA_INI);
+  BindDate(sql.ParamByName("FECHAVIGENCIA_FIN"), FECHAVIGENCIA_FIN);
   const int filas = ExecSQL(sql);
   GuardarListas(sql);
   Nuevo = 0;
@@ -306,26 +260,7 @@ std::string TOfertaHotel::GetDescripcionCorta() const { return std::string(); }
 void TOfertaHotel::Copiar(const TOfertaHotel& origen) {
   // Appending an offer's lists to themselves would walk lists that grow.
   if (&origen == this) return;
-  OFERTAHOTEL_ = origen.OFERTAHOTEL_;
-  OFERTAHOTEL = origen.OFERTAHOTEL;
-  FECHAVIGENCIA_INI = origen.FECHAVIGENCIA_INI;
-  FECHAVIGENCIA_FIN = origen.FECHAVIGENCIA_FIN;
-  APLICABLE_ESTANCIA = origen.APLICABLE_ESTANCIA;
-  DTO_PORCENTAJE = origen.DTO_PORCENTAJE;
-  DTO_IMPORTE = origen.DTO_IMPORTE;
-  DTO_XY_X = origen.DTO_XY_X;
-  DTO_XY_Y = origen.DTO_XY_Y;
-  ESTANCIA_MINIMA = origen.ESTANCIA_MINIMA;
-  ESTANCIA_MAXIMA = origen.ESTANCIA_MAXIMA;
-  ANTELACION_RESERVA = origen.ANTELACION_RESERVA;
-  APLICABLE_LUNES = origen.APLICABLE_LUNES;
-  APLICABLE_MARTES = origen.APLICABLE_MARTES;
-  APLICABLE_MIERCOLES = origen.APLICABLE_MIERCOLES;
-  APLICABLE_JUEVES = origen.APLICABLE_JUEVES;
-  APLICABLE_VIERNES = origen.APLICABLE_VIERNES;
-  APLICABLE_SABADO = origen.APLICABLE_SABADO;
-  APLICABLE_DOMINGO = origen.APLICABLE_DOMINGO;
-  OBS_OFERTAHOTEL = origen.OBS_OFERTAHOTEL;
+  kColumnas.Copiar(*this, origen);
 
   for (const auto& s : origen.Suplementos) {
     auto copia = std::make_unique<TSuplemento>();

@@ -115,5 +115,7 @@ class TOfertaHotel : public TObjetoGestion {
   void AplicarDescuento(TPrecioDiaEstanciaDetalle* precioEstancia, TPrecioDiaSuplementoDetalle* precioSuplemento);
 
  private:
+  // Insertar (alta) or Actualizar, with the four lists.
+  int Guardar(TIBSQL& sql, bool alta);
   void GuardarListas(TIBSQL& sql);
 };

@@ -4,6 +4,7 @@
 
 #include "erp/documents/vendedor.h"
 #include "foundation/cargarlista.h"
+#include "foundation/columnas.h"
 #include "foundation/dbfields.h"
 #include "hotel/ofertahotel.h"
 #include "hotel/preciodiatarifa.h"
@@ -34,49 +35,52 @@ TTarifaCorvana::~TTarifaCorvana() {
   LimpiarOfertas();
 }
 
+namespace {
+
+using namespace columnas;
+
+// The TARIFA_HOTEL row, in the order of the insert's column list. ID_CHANNEL
+// is always stored NULL; the withdrawal date (NULL for exactly 0), the
+// deposit's concept and kind and the channel board go by hand.
+const TColumnas<TTarifaCorvana> kColumnas{
+    {"TARIFAHOTEL_", &TTarifaCorvana::TARIFAHOTEL_, kFila | kClave | kRequerida},
+    {"TARIFAHOTEL", &TTarifaCorvana::TARIFAHOTEL, kFila},
+    {"REEMBOLSABLE", &TTarifaCorvana::REEMBOLSABLE, kFila},
+    {"VISIBLE_WEB", &TTarifaCorvana::VISIBLE_WEB, kFila},
+    {"ID_CHANNEL", {}, 0, {}, "null"},
+    {"ID_CHANNELMANAGER", &TTarifaCorvana::ID_CHANNELMANAGER, kFila},
+    {"OBS_TARIFAHOTEL", &TTarifaCorvana::OBS_TARIFAHOTEL, kFila},
+    {"FECHA_ALTA", &TTarifaCorvana::FECHA_ALTA, kFila, kAhora},
+    {"FECHA_BAJA", &TTarifaCorvana::FECHA_BAJA, kLeer | kCopiar | kLimpiar},
+    {"IMPORTE_DEPOSITO", &TTarifaCorvana::IMPORTE_DEPOSITO, kFila},
+    {"PORCENTAJE_DEPOSITO", &TTarifaCorvana::PORCENTAJE_DEPOSITO, kFila},
+    {"CCAR_DEPOSITO_", &TTarifaCorvana::CCAR_DEPOSITO_, kLeer | kCopiar | kLimpiar},
+    {"TIPO_CCAR_DEPOSITO"},
+    {"PLAZO_CANCELACION", &TTarifaCorvana::PLAZO_CANCELACION, kFila},
+    {"IMPORTE_CANCELACION", &TTarifaCorvana::IMPORTE_CANCELACION, kFila},
+    {"PORCENTAJE_CANCELACION", &TTarifaCorvana::PORCENTAJE_CANCELACION, kFila},
+    {"REGIMEN_CHANNEL"},
+    {"IDREST_CHANNEL", &TTarifaCorvana::IDREST_CHANNEL, kFila},
+    {"DESCRIPCION_CHANNELMANAGER", &TTarifaCorvana::Descripcion_ChannelManager, kFila},
+    {"DESC_REST_CHANNELMANAGER", &TTarifaCorvana::DESC_REST_CHANNELMANAGER, kFila},
+};
+
+}  // namespace
+
 void TTarifaCorvana::Limpiar() {
-  TARIFAHOTEL_.clear();
-  TARIFAHOTEL.clear();
-  OBS_TARIFAHOTEL.clear();
-  ID_CHANNELMANAGER.clear();
-  Descripcion_ChannelManager.clear();
-  DESC_REST_CHANNELMANAGER.clear();
-  REEMBOLSABLE = false;
-  VISIBLE_WEB = false;
+  kColumnas.Limpiar(*this);
   LimpiarPreciosDia();
   LimpiarCondicionesDia();
   LimpiarVendedores();
   LimpiarOfertas();
-  FECHA_ALTA = Now();
-  FECHA_BAJA = 0;
-  IMPORTE_DEPOSITO = 0;
-  PORCENTAJE_DEPOSITO = 0;
-  CCAR_DEPOSITO_ = 0;
-  PLAZO_CANCELACION = 0;
-  IMPORTE_CANCELACION = 0;
-  PORCENTAJE_CANCELACION = 0;
   regimenChannel_->Limpiar();
-  IDREST_CHANNEL = 0;
   Nuevo = 1;
   Modificado = 0;
   Cargado = 0;
 }
 
 void TTarifaCorvana::CargarDeDataSet(TDataSet& ds) {
-  TARIFAHOTEL_ = ds.FieldByName("TARIFAHOTEL_").AsString();
-  ReadIfPresent(ds, "TARIFAHOTEL", TARIFAHOTEL);
-  ReadYesNoIfPresent(ds, "REEMBOLSABLE", REEMBOLSABLE);
-  ReadYesNoIfPresent(ds, "VISIBLE_WEB", VISIBLE_WEB);
-  ReadIfPresent(ds, "OBS_TARIFAHOTEL", OBS_TARIFAHOTEL);
-  ReadIfPresent(ds, "FECHA_ALTA", FECHA_ALTA);
-  ReadIfPresent(ds, "FECHA_BAJA", FECHA_BAJA);
-  ReadIfPresent(ds, "IMPORTE_DEPOSITO", IMPORTE_DEPOSITO);
-  ReadIfPresent(ds, "PORCENTAJE_DEPOSITO", PORCENTAJE_DEPOSITO);
-  ReadIfPresent(ds, "CCAR_DEPOSITO_", CCAR_DEPOSITO_);
-  ReadIfPresent(ds, "PLAZO_CANCELACION", PLAZO_CANCELACION);
-  ReadIfPresent(ds, "IMPORTE_CANCELACION", IMPORTE_CANCELACION);
-  ReadIfPresent(ds, "PORCENTAJE_CANCELACION", PORCENTAJE_CANCELACION);
-  ReadIfPresent(ds, "ID_CHANNELMANAGER", ID_CHANNELMANAGER);
+  kColumnas.Leer(ds, *this);
   std::string regimen;
   if (ReadIfPresent(ds, "REGIMEN_CHANNEL", regimen)) {
     // The joined REGIMEN columns (NULL when the code names no board) fill the
@@ -84,9 +88,6 @@ void TTarifaCorvana::CargarDeDataSet(TDataSet& ds) {
     regimenChannel_->SetCodigo(regimen);
     regimenChannel_->CargarDeDataSet(ds);
   }
-  ReadIfPresent(ds, "IDREST_CHANNEL", IDREST_CHANNEL);
-  ReadIfPresent(ds, "Descripcion_ChannelManager", Descripcion_ChannelManager);
-  ReadIfPresent(ds, "DESC_REST_CHANNELMANAGER", DESC_REST_CHANNELMANAGER);
   Cargado = 1;
   Nuevo = 0;
   Modificado = 0;
@@ -158,37 +159,10 @@ int TTarifaCorvana::Insertar(TIBSQL& sql) { return Guardar(sql, true); }
 int TTarifaCorvana::Actualizar(TIBSQL& sql) { return Guardar(sql, false); }
 
 int TTarifaCorvana::Guardar(TIBSQL& sql, bool nuevo) {
-  if (nuevo) {
-    SetSQL(
-        sql,
-        {"INSERT INTO TARIFA_HOTEL (TARIFAHOTEL_, TARIFAHOTEL, REEMBOLSABLE, VISIBLE_WEB, ID_CHANNEL, ID_CHANNELMANAGER, OBS_TARIFAHOTEL, FECHA_ALTA, FECHA_BAJA, ",
-         "IMPORTE_DEPOSITO, PORCENTAJE_DEPOSITO, CCAR_DEPOSITO_, TIPO_CCAR_DEPOSITO, PLAZO_CANCELACION, IMPORTE_CANCELACION, PORCENTAJE_CANCELACION, ",
-         "REGIMEN_CHANNEL, IDREST_CHANNEL, Descripcion_ChannelManager, DESC_REST_CHANNELMANAGER)",
-         "VALUES (:TARIFAHOTEL_, :TARIFAHOTEL, :REEMBOLSABLE, :VISIBLE_WEB, null, :ID_CHANNELMANAGER, :OBS_TARIFAHOTEL, :FECHA_ALTA, :FECHA_BAJA, ",
-         ":IMPORTE_DEPOSITO, :PORCENTAJE_DEPOSITO, :CCAR_DEPOSITO_, :TIPO_CCAR_DEPOSITO, :PLAZO_CANCELACION, :IMPORTE_CANCELACION, :PORCENTAJE_CANCELACION, ",
-         ":REGIMEN_CHANNEL, :IDREST_CHANNEL, :Descripcion_ChannelManager, :DESC_REST_CHANNELMANAGER)"});
-  } else {
-    SetSQL(
-        sql,
-        {"UPDATE TARIFA_HOTEL SET TARIFAHOTEL=:TARIFAHOTEL, REEMBOLSABLE=:REEMBOLSABLE, VISIBLE_WEB=:VISIBLE_WEB, ID_CHANNEL=null, ",
-         "ID_CHANNELMANAGER=:ID_CHANNELMANAGER, OBS_TARIFAHOTEL=:OBS_TARIFAHOTEL, FECHA_ALTA=:FECHA_ALTA, FECHA_BAJA=:FECHA_BAJA, ",
-         "IMPORTE_DEPOSITO=:IMPORTE_DEPOSITO, PORCENTAJE_DEPOSITO=:PORCENTAJE_DEPOSITO, CCAR_DEPOSITO_=:CCAR_DEPOSITO_, TIPO_CCAR_DEPOSITO=:TIPO_CCAR_DEPOSITO, ",
-         "PLAZO_CANCELACION=:PLAZO_CANCELACION, IMPORTE_CANCELACION=:IMPORTE_CANCELACION, PORCENTAJE_CANCELACION=:PORCENTAJE_CANCELACION, ",
-         "REGIMEN_CHANNEL=:REGIMEN_CHANNEL, IDREST_CHANNEL=:IDREST_CHANNEL, Descripcion_ChannelManager=:Descripcion_ChannelManager, ",
-         "DESC_REST_CHANNELMANAGER=:DESC_REST_CHANNELMANAGER ", "WHERE TARIFAHOTEL_=:TARIFAHOTEL_"});
-  }
-  sql.ParamByName("TARIFAHOTEL_").SetString(TARIFAHOTEL_);
-  sql.ParamByName("TARIFAHOTEL").SetString(TARIFAHOTEL);
-  sql.ParamByName("REEMBOLSABLE").SetString(YesNo(REEMBOLSABLE));
-  sql.ParamByName("VISIBLE_WEB").SetString(YesNo(VISIBLE_WEB));
-  sql.ParamByName("ID_CHANNELMANAGER").SetString(ID_CHANNELMANAGER);
-  sql.ParamByName("OBS_TARIFAHOTEL").SetString(OBS_TARIFAHOTEL);
   if (FECHA_ALTA.Val == 0) SetFechaAlta(Now());
-  sql.ParamByName("FECHA_ALTA").SetDate(FECHA_ALTA);
+  kColumnas.Preparar(sql, "TARIFA_HOTEL", *this, nuevo);
   if (FECHA_BAJA.Val == 0) sql.ParamByName("FECHA_BAJA").Clear();
   else sql.ParamByName("FECHA_BAJA").SetDate(FECHA_BAJA);
-  sql.ParamByName("IMPORTE_DEPOSITO").SetDouble(IMPORTE_DEPOSITO);
-  sql.ParamByName("PORCENTAJE_DEPOSITO").SetDouble(PORCENTAJE_DEPOSITO);
   if (CCAR_DEPOSITO_ > 0) {
     sql.ParamByName("CCAR_DEPOSITO_").SetInteger(CCAR_DEPOSITO_);
     sql.ParamByName("TIPO_CCAR_DEPOSITO").SetString("C");
@@ -196,13 +170,7 @@ int TTarifaCorvana::Guardar(TIBSQL& sql, bool nuevo) {
     sql.ParamByName("CCAR_DEPOSITO_").Clear();
     sql.ParamByName("TIPO_CCAR_DEPOSITO").Clear();
   }
-  sql.ParamByName("PLAZO_CANCELACION").SetInteger(PLAZO_CANCELACION);
-  sql.ParamByName("IMPORTE_CANCELACION").SetDouble(IMPORTE_CANCELACION);
-  sql.ParamByName("PORCENTAJE_CANCELACION").SetDouble(PORCENTAJE_CANCELACION);
   sql.ParamByName("REGIMEN_CHANNEL").SetString(regimenChannel_->REGIMEN_);
-  sql.ParamByName("IDREST_CHANNEL").SetInteger(IDREST_CHANNEL);
-  sql.ParamByName("Descripcion_ChannelManager").SetString(Descripcion_ChannelManager);
-  sql.ParamByName("DESC_REST_CHANNELMANAGER").SetString(DESC_REST_CHANNELMANAGER);
   const int filas = ExecSQL(sql);
 
   GuardarListas(sql);
@@ -279,11 +247,7 @@ void TTarifaCorvana::Copiar(const TTarifaCorvana& origen) {
   // Copying a rate onto itself would empty its lists before reading them.
   if (&origen == this) return;
 
-  TARIFAHOTEL_ = origen.TARIFAHOTEL_;
-  TARIFAHOTEL = origen.TARIFAHOTEL;
-  REEMBOLSABLE = origen.REEMBOLSABLE;
-  VISIBLE_WEB = origen.VISIBLE_WEB;
-  OBS_TARIFAHOTEL = origen.OBS_TARIFAHOTEL;
+  kColumnas.Copiar(*this, origen);
 
   LimpiarPreciosDia();
   for (const auto& p : origen.PreciosDiaEstancia) {
@@ -315,15 +279,6 @@ void TTarifaCorvana::Copiar(const TTarifaCorvana& origen) {
     Ofertas.push_back(std::move(copia));
   }
 
-  FECHA_ALTA = origen.FECHA_ALTA;
-  FECHA_BAJA = origen.FECHA_BAJA;
-  IMPORTE_DEPOSITO = origen.IMPORTE_DEPOSITO;
-  PORCENTAJE_DEPOSITO = origen.PORCENTAJE_DEPOSITO;
-  CCAR_DEPOSITO_ = origen.CCAR_DEPOSITO_;
-  PLAZO_CANCELACION = origen.PLAZO_CANCELACION;
-  IMPORTE_CANCELACION = origen.IMPORTE_CANCELACION;
-  PORCENTAJE_CANCELACION = origen.PORCENTAJE_CANCELACION;
-
   LimpiarVendedores();
   for (const auto& v : origen.Vendedores) {
     auto copia = std::make_unique<TVendedor>();
@@ -331,11 +286,7 @@ void TTarifaCorvana::Copiar(const TTarifaCorvana& origen) {
     Vendedores.push_back(std::move(copia));
   }
 
-  ID_CHANNELMANAGER = origen.ID_CHANNELMANAGER;
   regimenChannel_->Copiar(*origen.regimenChannel_);
-  IDREST_CHANNEL = origen.IDREST_CHANNEL;
-  Descripcion_ChannelManager = origen.Descripcion_ChannelManager;
-  DESC_REST_CHANNELMANAGER = origen.DESC_REST_CHANNELMANAGER;
 }
 
 // ---- day prices and conditions by date ----

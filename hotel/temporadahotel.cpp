@@ -1,6 +1,7 @@
 #include "hotel/temporadahotel.h"
 
 #include "foundation/cargarlista.h"
+#include "foundation/columnas.h"
 #include "foundation/dbfields.h"
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
@@ -16,12 +17,23 @@ TTemporadaHotel::TTemporadaHotel() {
 
 TTemporadaHotel::~TTemporadaHotel() { Dias.Clear(); }
 
+namespace {
+
+using namespace columnas;
+
+// The TEMPORADA_HOTEL row, in the order of the insert's column list.
+const TColumnas<TTemporadaHotel> kColumnas{
+    {"TEMPORADA_", &TTemporadaHotel::TEMPORADA_, kFila | kClave | kRequerida},
+    {"TEMPORADA", &TTemporadaHotel::TEMPORADA, kFila},
+    {"COLOR_FONDO_TEMPORADA", &TTemporadaHotel::COLOR_FONDO_TEMPORADA, kFila},
+    {"COLOR_LETRA_TEMPORADA", &TTemporadaHotel::COLOR_LETRA_TEMPORADA, kFila, double(0xFFFFFF)},
+    {"OBS_TEMPORADA", &TTemporadaHotel::OBS_TEMPORADA, kFila},
+};
+
+}  // namespace
+
 void TTemporadaHotel::Limpiar() {
-  TEMPORADA_.clear();
-  TEMPORADA.clear();
-  OBS_TEMPORADA.clear();
-  COLOR_FONDO_TEMPORADA = 0;
-  COLOR_LETRA_TEMPORADA = 0xFFFFFF;
+  kColumnas.Limpiar(*this);
   Dias.Clear();
   Nuevo = 1;
   Modificado = 0;
@@ -32,35 +44,19 @@ void TTemporadaHotel::CargarDeDataSet(TDataSet& ds) { LoadRow(ds); }
 
 int TTemporadaHotel::LoadRow(TDataSet& ds) {
   return LeerFila([&] {
-    TEMPORADA_ = ds.FieldByName("TEMPORADA_").AsString();
-    ReadIfPresent(ds, "TEMPORADA", TEMPORADA);
-    ReadIfPresent(ds, "COLOR_FONDO_TEMPORADA", COLOR_FONDO_TEMPORADA);
-    ReadIfPresent(ds, "COLOR_LETRA_TEMPORADA", COLOR_LETRA_TEMPORADA);
-    ReadIfPresent(ds, "OBS_TEMPORADA", OBS_TEMPORADA);
+    kColumnas.Leer(ds, *this);
     Nuevo = 0;
     Modificado = 0;
     Cargado = 1;
   });
 }
 
-namespace {
+int TTemporadaHotel::Insertar(TIBSQL& sql) { return Guardar(sql, true); }
 
-void BindSeason(TIBSQL& sql, const TTemporadaHotel& t) {
-  sql.ParamByName("TEMPORADA_").SetString(t.TEMPORADA_);
-  sql.ParamByName("TEMPORADA").SetString(t.TEMPORADA);
-  sql.ParamByName("COLOR_FONDO_TEMPORADA").SetInteger(t.COLOR_FONDO_TEMPORADA);
-  sql.ParamByName("COLOR_LETRA_TEMPORADA").SetInteger(t.COLOR_LETRA_TEMPORADA);
-  sql.ParamByName("OBS_TEMPORADA").SetString(t.OBS_TEMPORADA);
-}
+int TTemporadaHotel::Actualizar(TIBSQL& sql) { return Guardar(sql, false); }
 
-}  // namespace
-
-int TTemporadaHotel::Insertar(TIBSQL& sql) {
-  SetSQL(
-      sql,
-      {"INSERT INTO TEMPORADA_HOTEL (TEMPORADA_, TEMPORADA, COLOR_FONDO_TEMPORADA, COLOR_LETRA_TEMPORADA, OBS_TEMPORADA) ",
-       "VALUES (:TEMPORADA_, :TEMPORADA, :COLOR_FONDO_TEMPORADA, :COLOR_LETRA_TEMPORADA, :OBS_TEMPORADA) "});
-  BindSeason(sql, *this);
+int TTemporadaHotel::Guardar(TIBSQL& sql, bool alta) {
+  kColumnas.Preparar(sql, "TEMPORADA_HOTEL", *this, alta);
   const int filas = ExecSQL(sql);
   EliminarDias(sql);
   InsertarDias(sql);
@@ -85,19 +81,6 @@ int TTemporadaHotel::Consultar(TIBQuery& query) {
 
 int TTemporadaHotel::Eliminar(TIBSQL& sql) {
   return ExecSQL(sql, {"DELETE FROM TEMPORADA_HOTEL WHERE TEMPORADA_ = :TEMPORADA_"}, {{"TEMPORADA_", TEMPORADA_}});
-}
-
-int TTemporadaHotel::Actualizar(TIBSQL& sql) {
-  SetSQL(sql,
-         {"UPDATE TEMPORADA_HOTEL SET TEMPORADA=:TEMPORADA, COLOR_FONDO_TEMPORADA=:COLOR_FONDO_TEMPORADA, ",
-          "COLOR_LETRA_TEMPORADA=:COLOR_LETRA_TEMPORADA, OBS_TEMPORADA=:OBS_TEMPORADA WHERE TEMPORADA_=:TEMPORADA_"});
-  BindSeason(sql, *this);
-  const int filas = ExecSQL(sql);
-  EliminarDias(sql);
-  InsertarDias(sql);
-  Nuevo = 0;
-  Modificado = 0;
-  return filas;
 }
 
 Variant TTemporadaHotel::GetClave() const { return Variant(TEMPORADA_); }

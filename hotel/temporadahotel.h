@@ -51,6 +51,10 @@ class TTemporadaHotel : public TObjetoGestion {
 
   void SetCodigo(const std::string& codigo) { TEMPORADA_ = codigo; }
   const std::string& GetCodigo() const { return TEMPORADA_; }
+
+ private:
+  // Insertar (alta) or Actualizar, with the days.
+  int Guardar(TIBSQL& sql, bool alta);
 };
 
 class TConjuntoTemporadas : public TConjuntoBaseClass {

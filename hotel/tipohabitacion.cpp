@@ -1,6 +1,7 @@
 #include "hotel/tipohabitacion.h"
 
 #include "foundation/cargarlista.h"
+#include "foundation/columnas.h"
 #include "foundation/dbfields.h"
 #include "hotel/caracteristicahabitacion.h"
 #include "hotel/disponibilidaddia.h"
@@ -21,22 +22,35 @@ TTipoHabitacion::TTipoHabitacion() {
 
 TTipoHabitacion::~TTipoHabitacion() = default;
 
+namespace {
+
+using namespace columnas;
+
+// The TIPOHABITACION row, in the order of the insert's column list.
+// IDCHANNEL is always stored NULL.
+const TColumnas<TTipoHabitacion> kColumnas{
+    {"TIPOHABITACION_", &TTipoHabitacion::TIPOHABITACION_, kFila | kClave | kRequerida},
+    {"TIPOHABITACION", &TTipoHabitacion::TIPOHABITACION, kFila},
+    {"DESCRIPCION_AMPLIADA", &TTipoHabitacion::DESCRIPCION_AMPLIADA, kFila},
+    {"NUM_PLAZAS", &TTipoHabitacion::NUM_PLAZAS, kFila},
+    {"NUM_CAMAS", &TTipoHabitacion::NUM_CAMAS, kFila},
+    {"TIPO_CAMA", &TTipoHabitacion::TIPO_CAMA, kFila},
+    {"MAXIMO", &TTipoHabitacion::MAXIMO, kFila},
+    {"IDCHANNEL", {}, 0, {}, "null"},
+    {"ID_CHANNELMANAGER", &TTipoHabitacion::ID_CHANNELMANAGER, kFila},
+    {"NOMBRECORTO_CHANNEL", &TTipoHabitacion::NOMBRECORTO_CHANNEL, kFila},
+    {"NOMBRECOMPLETO_CHANNEL", &TTipoHabitacion::NOMBRECOMPLETO_CHANNEL, kFila},
+    {"ADULTOS_CHANNEL", &TTipoHabitacion::ADULTOS_CHANNEL, kFila},
+    {"NINOS_CHANNEL", &TTipoHabitacion::NINOS_CHANNEL, kFila},
+    {"PRECIO_DEFECTO", &TTipoHabitacion::PRECIO_DEFECTO, kFila},
+    {"REGIMEN_CHANNEL", &TTipoHabitacion::REGIMEN_CHANNEL, kFila, "nb"},
+    {"TIPOVENTAENWEB", &TTipoHabitacion::TIPOVentaEnWeb, kFila},
+};
+
+}  // namespace
+
 void TTipoHabitacion::Limpiar() {
-  TIPOHABITACION_.clear();
-  TIPOHABITACION.clear();
-  DESCRIPCION_AMPLIADA.clear();
-  NUM_PLAZAS = 0;
-  NUM_CAMAS = 0;
-  TIPO_CAMA.clear();
-  MAXIMO = 0;
-  ID_CHANNELMANAGER.clear();
-  NOMBRECORTO_CHANNEL.clear();
-  NOMBRECOMPLETO_CHANNEL.clear();
-  ADULTOS_CHANNEL = 0;
-  NINOS_CHANNEL = 0;
-  PRECIO_DEFECTO = 0;
-  REGIMEN_CHANNEL = "nb";
-  TIPOVentaEnWeb = false;
+  kColumnas.Limpiar(*this);
   LimpiarSuplementos();
   LimpiarCaracteristicas();
   LimpiarDisponibilidad();
@@ -47,21 +61,7 @@ void TTipoHabitacion::Limpiar() {
 
 int TTipoHabitacion::LoadRow(TDataSet& ds) {
   return LeerFila<std::exception>([&] {
-    TIPOHABITACION_ = ds.FieldByName("tipohabitacion_").AsString();
-    ReadIfPresent(ds, "tipohabitacion", TIPOHABITACION);
-    ReadIfPresent(ds, "descripcion_ampliada", DESCRIPCION_AMPLIADA);
-    ReadIfPresent(ds, "tipo_cama", TIPO_CAMA);
-    ReadIfPresent(ds, "ID_CHANNELMANAGER", ID_CHANNELMANAGER);
-    ReadIfPresent(ds, "NOMBRECORTO_CHANNEL", NOMBRECORTO_CHANNEL);
-    ReadIfPresent(ds, "NOMBRECOMPLETO_CHANNEL", NOMBRECOMPLETO_CHANNEL);
-    ReadIfPresent(ds, "REGIMEN_CHANNEL", REGIMEN_CHANNEL);
-    ReadIfPresent(ds, "num_plazas", NUM_PLAZAS);
-    ReadIfPresent(ds, "num_camas", NUM_CAMAS);
-    ReadIfPresent(ds, "MAXIMO", MAXIMO);
-    ReadIfPresent(ds, "ADULTOS_CHANNEL", ADULTOS_CHANNEL);
-    ReadIfPresent(ds, "NINOS_CHANNEL", NINOS_CHANNEL);
-    ReadIfPresent(ds, "PRECIO_DEFECTO", PRECIO_DEFECTO);
-    ReadYesNoIfPresent(ds, "TIPOVentaEnWeb", TIPOVentaEnWeb);
+    kColumnas.Leer(ds, *this);
     Cargado = 1;
     Nuevo = 0;
     Modificado = 0;
@@ -78,34 +78,12 @@ bool TTipoHabitacion::Existe(TIBQuery& query) {
   return existe;
 }
 
-void TTipoHabitacion::BindRow(TIBSQL& sql) const {
-  sql.ParamByName("TIPOHABITACION_").SetString(TIPOHABITACION_);
-  sql.ParamByName("TIPOHABITACION").SetString(TIPOHABITACION);
-  sql.ParamByName("DESCRIPCION_AMPLIADA").SetString(DESCRIPCION_AMPLIADA);
-  sql.ParamByName("NUM_PLAZAS").SetInteger(NUM_PLAZAS);
-  sql.ParamByName("NUM_CAMAS").SetInteger(NUM_CAMAS);
-  sql.ParamByName("TIPO_CAMA").SetString(TIPO_CAMA);
-  sql.ParamByName("MAXIMO").SetInteger(MAXIMO);
-  sql.ParamByName("ID_CHANNELMANAGER").SetString(ID_CHANNELMANAGER);
-  sql.ParamByName("NOMBRECORTO_CHANNEL").SetString(NOMBRECORTO_CHANNEL);
-  sql.ParamByName("NOMBRECOMPLETO_CHANNEL").SetString(NOMBRECOMPLETO_CHANNEL);
-  sql.ParamByName("ADULTOS_CHANNEL").SetInteger(ADULTOS_CHANNEL);
-  sql.ParamByName("NINOS_CHANNEL").SetInteger(NINOS_CHANNEL);
-  sql.ParamByName("PRECIO_DEFECTO").SetDouble(PRECIO_DEFECTO);
-  sql.ParamByName("REGIMEN_CHANNEL").SetString(REGIMEN_CHANNEL);
-  sql.ParamByName("tipoventaenweb").SetString(YesNo(TIPOVentaEnWeb));
-}
+int TTipoHabitacion::Insertar(TIBSQL& sql) { return Guardar(sql, true); }
 
-int TTipoHabitacion::Insertar(TIBSQL& sql) {
-  SetSQL(
-      sql,
-      {"INSERT INTO TIPOHABITACION (TIPOHABITACION_, TIPOHABITACION, DESCRIPCION_AMPLIADA, NUM_PLAZAS, NUM_CAMAS, TIPO_CAMA, ",
-       "MAXIMO, IDCHANNEL, ID_CHANNELMANAGER, NOMBRECORTO_CHANNEL, NOMBRECOMPLETO_CHANNEL, ADULTOS_CHANNEL, "
-       "NINOS_CHANNEL, PRECIO_DEFECTO, REGIMEN_CHANNEL, tipoventaenweb)",
-       "VALUES (:TIPOHABITACION_, :TIPOHABITACION, :DESCRIPCION_AMPLIADA, :NUM_PLAZAS, :NUM_CAMAS, :TIPO_CAMA, ",
-       ":MAXIMO, null, :ID_CHANNELMANAGER, :NOMBRECORTO_CHANNEL, :NOMBRECOMPLETO_CHANNEL, :ADULTOS_CHANNEL, "
-       ":NINOS_CHANNEL, :PRECIO_DEFECTO, :REGIMEN_CHANNEL, :tipoventaenweb)"});
-  BindRow(sql);
+int TTipoHabitacion::Actualizar(TIBSQL& sql) { return Guardar(sql, false); }
+
+int TTipoHabitacion::Guardar(TIBSQL& sql, bool alta) {
+  kColumnas.Preparar(sql, "TIPOHABITACION", *this, alta);
   const int filas = ExecSQL(sql);
   EliminarSuplementos(sql);
   InsertarSuplementos(sql);
@@ -114,30 +92,7 @@ int TTipoHabitacion::Insertar(TIBSQL& sql) {
   sql.Close();
   Nuevo = 0;
   Modificado = 0;
-  Cargado = 0;
-  return filas;
-}
-
-int TTipoHabitacion::Actualizar(TIBSQL& sql) {
-  SetSQL(
-      sql,
-      {"UPDATE TIPOHABITACION SET TIPOHABITACION=:TIPOHABITACION, DESCRIPCION_AMPLIADA=:DESCRIPCION_AMPLIADA, ",
-       "NUM_PLAZAS=:NUM_PLAZAS, NUM_CAMAS=:NUM_CAMAS, TIPO_CAMA=:TIPO_CAMA, ",
-       "MAXIMO=:MAXIMO, IDCHANNEL=null, ID_CHANNELMANAGER=:ID_CHANNELMANAGER, NOMBRECORTO_CHANNEL=:NOMBRECORTO_CHANNEL, "
-       "NOMBRECOMPLETO_CHANNEL=:NOMBRECOMPLETO_CHANNEL, ",
-       "ADULTOS_CHANNEL=:ADULTOS_CHANNEL, NINOS_CHANNEL=:NINOS_CHANNEL, PRECIO_DEFECTO=:PRECIO_DEFECTO, "
-       "REGIMEN_CHANNEL=:REGIMEN_CHANNEL, tipoventaenweb=:tipoventaenweb ",
-       "WHERE TIPOHABITACION_ = :TIPOHABITACION_"});
-  BindRow(sql);
-  const int filas = ExecSQL(sql);
-  EliminarSuplementos(sql);
-  InsertarSuplementos(sql);
-  EliminarCaracteristicas(sql);
-  InsertarCaracteristicas(sql);
-  sql.Close();
-  Cargado = 1;
-  Nuevo = 0;
-  Modificado = 0;
+  Cargado = alta ? 0 : 1;
   return filas;
 }
 
@@ -174,21 +129,7 @@ std::string TTipoHabitacion::GetDescripcion() const { return TIPOHABITACION; }
 std::string TTipoHabitacion::GetDescripcionCorta() const { return std::string(); }
 
 void TTipoHabitacion::Copiar(const TTipoHabitacion& o) {
-  TIPOHABITACION_ = o.TIPOHABITACION_;
-  TIPOHABITACION = o.TIPOHABITACION;
-  DESCRIPCION_AMPLIADA = o.DESCRIPCION_AMPLIADA;
-  NUM_PLAZAS = o.NUM_PLAZAS;
-  NUM_CAMAS = o.NUM_CAMAS;
-  TIPO_CAMA = o.TIPO_CAMA;
-  MAXIMO = o.MAXIMO;
-  ID_CHANNELMANAGER = o.ID_CHANNELMANAGER;
-  NOMBRECORTO_CHANNEL = o.NOMBRECORTO_CHANNEL;
-  NOMBRECOMPLETO_CHANNEL = o.NOMBRECOMPLETO_CHANNEL;
-  ADULTOS_CHANNEL = o.ADULTOS_CHANNEL;
-  NINOS_CHANNEL = o.NINOS_CHANNEL;
-  PRECIO_DEFECTO = o.PRECIO_DEFECTO;
-  REGIMEN_CHANNEL = o.REGIMEN_CHANNEL;
-  TIPOVentaEnWeb = o.TIPOVentaEnWeb;
+  kColumnas.Copiar(*this, o);
   LimpiarSuplementos();
   for (const auto& s : o.Suplementos) {
     auto nuevo = std::make_unique<TSuplemento>();

@@ -86,7 +86,8 @@ class TTipoHabitacion : public TObjetoGestion {
   ISesionDatos* DatosSesion = nullptr;
 
  private:
-  void BindRow(TIBSQL& sql) const;
+  // Insertar (alta) or Actualizar, with the supplements and features.
+  int Guardar(TIBSQL& sql, bool alta);
   void EliminarSuplementos(TIBSQL& sql);
   void InsertarSuplementos(TIBSQL& sql);
   void EliminarCaracteristicas(TIBSQL& sql);

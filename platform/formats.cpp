@@ -563,113 +563,132 @@ bool TwelveHourClock(std::string_view f, size_t i) {
   return false;
 }
 
+void AppendDateTime(std::string& out, std::string_view f, TDateTime dt, const TFormatSettings& fs, int depth);
+
+// The moment being formatted, decoded once.
+struct Moment {
+  TDateTime dt;
+  DateParts dp;
+  TimeParts tp;
+};
+
+// A format letter in upper case; an "m" right after an hour is minutes ('N').
+// `last` follows the letters seen.
+char FieldToken(char starter, char& last) {
+  char token = starter;
+  if (token >= 'a' && token <= 'z') token -= 32;
+  if (token >= 'A' && token <= 'Z') {
+    if (token == 'M' && last == 'H') token = 'N';
+    last = token;
+  }
+  return token;
+}
+
+// A run of n letters Y, M or D.
+void AppendDateField(std::string& out, char token, int n, const Moment& m, const TFormatSettings& fs, int depth) {
+  if (token == 'Y') {
+    if (n <= 2) AppendNumber(out, m.dp.year % 100, 2); else AppendNumber(out, m.dp.year, 4);
+  } else if (token == 'M') {
+    if (n <= 2) AppendNumber(out, m.dp.month, n);
+    else if (n == 3) out += fs.ShortMonthNames[m.dp.month - 1];
+    else out += fs.LongMonthNames[m.dp.month - 1];
+  } else if (n <= 2) {
+    AppendNumber(out, m.dp.day, n);
+  } else if (n == 3) {
+    out += fs.ShortDayNames[DayOfWeek(m.dt) - 1];
+  } else if (n == 4) {
+    out += fs.LongDayNames[DayOfWeek(m.dt) - 1];
+  } else {
+    AppendDateTime(out, n == 5 ? fs.ShortDateFormat : fs.LongDateFormat, m.dt, fs, depth + 1);
+  }
+}
+
+// A run of n letters H, N, S or Z; the hour counts to 12 when an am/pm
+// marker follows.
+void AppendTimeField(std::string& out, char token, int n, bool twelveHours, const Moment& m) {
+  switch (token) {
+    case 'H': {
+      int h = m.tp.hour;
+      if (twelveHours) {
+        if (h == 0) h = 12;
+        else if (h > 12) h -= 12;
+      }
+      AppendNumber(out, h, n > 2 ? 2 : n);
+      break;
+    }
+    case 'N': AppendNumber(out, m.tp.minute, n > 2 ? 2 : n); break;
+    case 'S': AppendNumber(out, m.tp.second, n > 2 ? 2 : n); break;
+    default: AppendNumber(out, m.tp.msec, n > 3 ? 3 : n); break;
+  }
+}
+
+// "t" (short time), "tt" (long time) or "c" (short date, and the long time
+// when there is one).
+void AppendNamedFormat(std::string& out, char token, int n, TDateTime dt, const TFormatSettings& fs, int depth) {
+  if (token == 'T') {
+    AppendDateTime(out, n == 1 ? fs.ShortTimeFormat : fs.LongTimeFormat, dt, fs, depth + 1);
+    return;
+  }
+  AppendDateTime(out, fs.ShortDateFormat, dt, fs, depth + 1);
+  if (dt.HasTime()) {
+    out += ' ';
+    AppendDateTime(out, fs.LongTimeFormat, dt, fs, depth + 1);
+  }
+}
+
+// An am/pm marker at `start` ("am/pm", "a/p", "ampm"), or the letter as it
+// stands; returns where the format goes on.
+size_t AppendAmPm(std::string& out, std::string_view f, size_t start, bool pm, const TFormatSettings& fs) {
+  if (StartsNoCase(f, start, "AM/PM")) {
+    out += f.substr(pm ? start + 3 : start, 2);
+    return start + 5;
+  }
+  if (StartsNoCase(f, start, "A/P")) {
+    out += f[pm ? start + 2 : start];
+    return start + 3;
+  }
+  if (StartsNoCase(f, start, "AMPM")) {
+    out += pm ? fs.TimePMString : fs.TimeAMString;
+    return start + 4;
+  }
+  out += f[start];
+  return start + 1;
+}
+
+// A quoted text from `i` (after the quote) to the closing quote or the end;
+// returns where the format goes on.
+size_t AppendQuoted(std::string& out, std::string_view f, size_t i, char quote) {
+  size_t end = f.find(quote, i);
+  if (end == std::string_view::npos) end = f.size();
+  out.append(f.substr(i, end - i));
+  return end < f.size() ? end + 1 : end;
+}
+
 void AppendDateTime(std::string& out, std::string_view f, TDateTime dt, const TFormatSettings& fs, int depth) {
   if (depth > 2) return;  // formats naming formats: stop at a loop
-  const DateParts dp = DecodeDate(dt);
-  const TimeParts tp = DecodeTime(dt);
+  const Moment m{dt, DecodeDate(dt), DecodeTime(dt)};
   char last = 0;
   size_t i = 0;
   while (i < f.size()) {
-    char starter = f[i];
-    char token = starter;
-    if (token >= 'a' && token <= 'z') token -= 32;
-    if (token >= 'A' && token <= 'Z') {
-      if (token == 'M' && last == 'H') token = 'N';
-      last = token;
-    }
-    size_t start = i++;
-    auto count = [&] {
+    const char starter = f[i];
+    const char token = FieldToken(starter, last);
+    const size_t start = i++;
+    if (token != 0 && std::string_view("YMDHNSZTC").find(token) != std::string_view::npos) {
       while (i < f.size() && f[i] == starter) ++i;
-      return int(i - start);
-    };
-    switch (token) {
-      case 'Y': {
-        int n = count();
-        if (n <= 2) AppendNumber(out, dp.year % 100, 2); else AppendNumber(out, dp.year, 4);
-        break;
-      }
-      case 'M': {
-        int n = count();
-        if (n <= 2) AppendNumber(out, dp.month, n);
-        else if (n == 3) out += fs.ShortMonthNames[dp.month - 1];
-        else out += fs.LongMonthNames[dp.month - 1];
-        break;
-      }
-      case 'D': {
-        int n = count();
-        if (n <= 2) AppendNumber(out, dp.day, n);
-        else if (n == 3) out += fs.ShortDayNames[DayOfWeek(dt) - 1];
-        else if (n == 4) out += fs.LongDayNames[DayOfWeek(dt) - 1];
-        else if (n == 5) AppendDateTime(out, fs.ShortDateFormat, dt, fs, depth + 1);
-        else AppendDateTime(out, fs.LongDateFormat, dt, fs, depth + 1);
-        break;
-      }
-      case 'H': {
-        int n = count();
-        int h = tp.hour;
-        if (TwelveHourClock(f, i)) {
-          if (h == 0) h = 12;
-          else if (h > 12) h -= 12;
-        }
-        AppendNumber(out, h, n > 2 ? 2 : n);
-        break;
-      }
-      case 'N': {
-        int n = count();
-        AppendNumber(out, tp.minute, n > 2 ? 2 : n);
-        break;
-      }
-      case 'S': {
-        int n = count();
-        AppendNumber(out, tp.second, n > 2 ? 2 : n);
-        break;
-      }
-      case 'Z': {
-        int n = count();
-        AppendNumber(out, tp.msec, n > 3 ? 3 : n);
-        break;
-      }
-      case 'T': {
-        int n = count();
-        AppendDateTime(out, n == 1 ? fs.ShortTimeFormat : fs.LongTimeFormat, dt, fs, depth + 1);
-        break;
-      }
-      case 'C': {
-        count();
-        AppendDateTime(out, fs.ShortDateFormat, dt, fs, depth + 1);
-        if (dt.HasTime()) {
-          out += ' ';
-          AppendDateTime(out, fs.LongTimeFormat, dt, fs, depth + 1);
-        }
-        break;
-      }
-      case 'A': {
-        const bool pm = tp.hour >= 12;
-        if (StartsNoCase(f, start, "AM/PM")) {
-          std::string_view w = f.substr(pm ? start + 3 : start, 2);
-          out += w;
-          i = start + 5;
-        } else if (StartsNoCase(f, start, "A/P")) {
-          out += f[pm ? start + 2 : start];
-          i = start + 3;
-        } else if (StartsNoCase(f, start, "AMPM")) {
-          out += pm ? fs.TimePMString : fs.TimeAMString;
-          i = start + 4;
-        } else {
-          out += starter;
-        }
-        break;
-      }
-      case '/': out += fs.DateSeparator; break;
-      case ':': out += fs.TimeSeparator; break;
-      case '"': case '\'': {
-        size_t end = f.find(starter, i);
-        if (end == std::string_view::npos) end = f.size();
-        out.append(f.substr(i, end - i));
-        i = end < f.size() ? end + 1 : end;
-        break;
-      }
-      default: out += starter; break;
+      const int n = int(i - start);
+      if (token == 'Y' || token == 'M' || token == 'D') AppendDateField(out, token, n, m, fs, depth);
+      else if (token == 'T' || token == 'C') AppendNamedFormat(out, token, n, dt, fs, depth);
+      else AppendTimeField(out, token, n, token == 'H' && TwelveHourClock(f, i), m);
+    } else if (token == 'A') {
+      i = AppendAmPm(out, f, start, m.tp.hour >= 12, fs);
+    } else if (token == '/') {
+      out += fs.DateSeparator;
+    } else if (token == ':') {
+      out += fs.TimeSeparator;
+    } else if (token == '"' || token == '\'') {
+      i = AppendQuoted(out, f, i, starter);
+    } else {
+      out += starter;
     }
   }
 }
@@ -895,110 +914,175 @@ std::string Copy(std::string_view s, int index1, int count) {
 
 // ---------- Format ----------
 
-std::string FormatArgs(const TFormatSettings& fs, std::string_view fmt, std::initializer_list<FormatArg> args) {
-  const FormatArg* argv = args.begin();
-  const size_t argc = args.size();
-  size_t next = 0;
-  std::string out;
-  size_t i = 0;
-  auto takeArg = [&]() -> const FormatArg& {
-    if (next >= argc) ConvertError("No argument for format '%s'", fmt);
-    return argv[next++];
-  };
-  auto readNumber = [&](int& n) {
-    if (i < fmt.size() && fmt[i] == '*') {
-      const FormatArg& a = takeArg();
-      if (a.kind() != FormatArg::Kind::Int) BadFormat(fmt);
+namespace {
+
+// One conversion of a format: [index ":"] ["-"] [width] ["." prec] type.
+struct FormatSpec {
+  bool left = false;
+  int width = 0;
+  int prec = -1;
+  char type = 0;  // in lower case
+};
+
+// Walks a format's text and its arguments in order.
+class FormatReader {
+ public:
+  FormatReader(std::string_view fmt, std::initializer_list<FormatArg> args)
+      : fmt_(fmt), argv_(args.begin()), argc_(args.size()) {}
+
+  bool Done() const { return i_ >= fmt_.size(); }
+  char Next() { return fmt_[i_++]; }
+  // A "%%" after the '%' just read: skipped.
+  bool Percent() {
+    if (i_ < fmt_.size() && fmt_[i_] == '%') {
+      ++i_;
+      return true;
+    }
+    return false;
+  }
+  const FormatArg& TakeArg() {
+    if (next_ >= argc_) ConvertError("No argument for format '%s'", fmt_);
+    return argv_[next_++];
+  }
+  // The conversion after a '%'.
+  FormatSpec Spec() {
+    Index();
+    FormatSpec spec;
+    if (i_ < fmt_.size() && fmt_[i_] == '-') {
+      spec.left = true;
+      ++i_;
+    }
+    Number(spec.width);
+    if (spec.width < 0) {
+      spec.left = true;
+      spec.width = -spec.width;
+    }
+    if (i_ < fmt_.size() && fmt_[i_] == '.') {
+      ++i_;
+      if (!Number(spec.prec)) spec.prec = 0;
+    }
+    if (i_ >= fmt_.size()) BadFormat(fmt_);
+    spec.type = fmt_[i_++];
+    if (spec.type >= 'A' && spec.type <= 'Z') spec.type += 32;
+    return spec;
+  }
+
+ private:
+  // An argument index ("2:") sets the next argument.
+  void Index() {
+    size_t j = i_;
+    size_t index = 0;
+    while (j < fmt_.size() && fmt_[j] >= '0' && fmt_[j] <= '9' && index < 100000) index = index * 10 + (fmt_[j++] - '0');
+    if (j > i_ && j < fmt_.size() && fmt_[j] == ':') {
+      if (index >= argc_) ConvertError("No argument for format '%s'", fmt_);
+      next_ = index;
+      i_ = j + 1;
+    }
+  }
+  // A width or precision: digits, or '*' for the next argument (an integer).
+  bool Number(int& n) {
+    if (i_ < fmt_.size() && fmt_[i_] == '*') {
+      const FormatArg& a = TakeArg();
+      if (a.kind() != FormatArg::Kind::Int) BadFormat(fmt_);
       n = int(a.i());
-      ++i;
+      ++i_;
       return true;
     }
     bool any = false;
     n = 0;
-    while (i < fmt.size() && fmt[i] >= '0' && fmt[i] <= '9') {
-      n = n * 10 + (fmt[i] - '0');
-      if (n > 100000) BadFormat(fmt);
-      ++i;
+    while (i_ < fmt_.size() && fmt_[i_] >= '0' && fmt_[i_] <= '9') {
+      n = n * 10 + (fmt_[i_] - '0');
+      if (n > 100000) BadFormat(fmt_);
+      ++i_;
       any = true;
     }
     return any;
-  };
-  while (i < fmt.size()) {
-    char c = fmt[i++];
-    if (c != '%') { out += c; continue; }
-    if (i < fmt.size() && fmt[i] == '%') { out += '%'; ++i; continue; }
-    // [index ":"] ["-"] [width] ["." prec] type
-    size_t j = i;
-    size_t index = 0;
-    while (j < fmt.size() && fmt[j] >= '0' && fmt[j] <= '9' && index < 100000) index = index * 10 + (fmt[j++] - '0');
-    if (j > i && j < fmt.size() && fmt[j] == ':') {
-      if (index >= argc) ConvertError("No argument for format '%s'", fmt);
-      next = index;
-      i = j + 1;
+  }
+
+  std::string_view fmt_;
+  const FormatArg* argv_;
+  size_t argc_;
+  size_t next_ = 0;
+  size_t i_ = 0;
+};
+
+// d, i, u, x: at least `prec` digits.
+std::string IntegerText(const FormatArg& a, const FormatSpec& spec, std::string_view fmt) {
+  if (a.kind() != FormatArg::Kind::Int) BadFormat(fmt);
+  int64_t v = a.i();
+  std::string digits;
+  bool neg = false;
+  if (spec.type == 'x') {
+    uint64_t u = uint64_t(v);
+    if (v < 0 && !a.wide() && v >= INT32_MIN) u = uint32_t(v);
+    digits = Hex(u);
+  } else if (spec.type == 'u' && v < 0) {
+    digits = std::to_string(a.wide() ? uint64_t(v) : uint64_t(uint32_t(v)));
+  } else {
+    neg = v < 0;
+    digits = std::to_string(v);
+    if (neg) digits.erase(0, 1);
+  }
+  if (spec.prec > int(digits.size())) digits.insert(0, spec.prec - digits.size(), '0');
+  return neg ? "-" + digits : digits;
+}
+
+// f, n, m, e, g of a number.
+std::string RealText(const FormatArg& a, const FormatSpec& spec, const TFormatSettings& fs, std::string_view fmt) {
+  double v;
+  if (a.kind() == FormatArg::Kind::Double) v = a.d();
+  else if (a.kind() == FormatArg::Kind::Int) v = double(a.i());
+  else BadFormat(fmt);
+  if (!std::isfinite(v)) return NonFinite(v);
+  const int prec = spec.prec > 18 ? 18 : spec.prec;
+  switch (spec.type) {
+    case 'f': return FixedText(v, prec < 0 ? 2 : prec, fs, false);
+    case 'n': return FixedText(v, prec < 0 ? 2 : prec, fs, true);
+    case 'm': return MoneyText(v, prec < 0 ? fs.CurrencyDecimals : prec, fs);
+    case 'e': return ScientificText(v, prec < 0 ? 15 : prec, fs);
+    default: return GeneralText(v, prec < 0 ? 15 : prec, fs);
+  }
+}
+
+// s: at most `prec` characters.
+std::string StringText(const FormatArg& a, const FormatSpec& spec, std::string_view fmt) {
+  if (a.kind() != FormatArg::Kind::Text) BadFormat(fmt);
+  std::string_view s = a.s();
+  if (spec.prec >= 0) s = s.substr(0, Utf8Prefix(s, spec.prec));
+  return std::string(s);
+}
+
+std::string ConversionText(const FormatArg& a, const FormatSpec& spec, const TFormatSettings& fs,
+                           std::string_view fmt) {
+  switch (spec.type) {
+    case 'd': case 'i': case 'u': case 'x': return IntegerText(a, spec, fmt);
+    case 'f': case 'n': case 'm': case 'e': case 'g': return RealText(a, spec, fs, fmt);
+    case 's': return StringText(a, spec, fmt);
+    default: BadFormat(fmt);
+  }
+}
+
+}  // namespace
+
+std::string FormatArgs(const TFormatSettings& fs, std::string_view fmt, std::initializer_list<FormatArg> args) {
+  FormatReader reader(fmt, args);
+  std::string out;
+  while (!reader.Done()) {
+    const char c = reader.Next();
+    if (c != '%') {
+      out += c;
+      continue;
     }
-    bool left = false;
-    if (i < fmt.size() && fmt[i] == '-') { left = true; ++i; }
-    int width = 0;
-    readNumber(width);
-    if (width < 0) { left = true; width = -width; }
-    int prec = -1;
-    if (i < fmt.size() && fmt[i] == '.') {
-      ++i;
-      if (!readNumber(prec)) prec = 0;
+    if (reader.Percent()) {
+      out += '%';
+      continue;
     }
-    if (i >= fmt.size()) BadFormat(fmt);
-    char type = fmt[i++];
-    if (type >= 'A' && type <= 'Z') type += 32;
-    const FormatArg& a = takeArg();
-    std::string text;
-    switch (type) {
-      case 'd': case 'i': case 'u': case 'x': {
-        if (a.kind() != FormatArg::Kind::Int) BadFormat(fmt);
-        int64_t v = a.i();
-        std::string digits;
-        bool neg = false;
-        if (type == 'x') {
-          uint64_t u = uint64_t(v);
-          if (v < 0 && !a.wide() && v >= INT32_MIN) u = uint32_t(v);
-          digits = Hex(u);
-        } else if (type == 'u' && v < 0) {
-          digits = std::to_string(a.wide() ? uint64_t(v) : uint64_t(uint32_t(v)));
-        } else {
-          neg = v < 0;
-          digits = std::to_string(v);
-          if (neg) digits.erase(0, 1);
-        }
-        if (prec > int(digits.size())) digits.insert(0, prec - digits.size(), '0');
-        text = neg ? "-" + digits : digits;
-        break;
-      }
-      case 'f': case 'n': case 'm': case 'e': case 'g': {
-        double v;
-        if (a.kind() == FormatArg::Kind::Double) v = a.d();
-        else if (a.kind() == FormatArg::Kind::Int) v = double(a.i());
-        else BadFormat(fmt);
-        if (!std::isfinite(v)) { text = NonFinite(v); break; }
-        if (prec > 18) prec = 18;
-        if (type == 'f') text = FixedText(v, prec < 0 ? 2 : prec, fs, false);
-        else if (type == 'n') text = FixedText(v, prec < 0 ? 2 : prec, fs, true);
-        else if (type == 'm') text = MoneyText(v, prec < 0 ? fs.CurrencyDecimals : prec, fs);
-        else if (type == 'e') text = ScientificText(v, prec < 0 ? 15 : prec, fs);
-        else text = GeneralText(v, prec < 0 ? 15 : prec, fs);
-        break;
-      }
-      case 's': {
-        if (a.kind() != FormatArg::Kind::Text) BadFormat(fmt);
-        std::string_view s = a.s();
-        if (prec >= 0) s = s.substr(0, Utf8Prefix(s, prec));
-        text = std::string(s);
-        break;
-      }
-      default: BadFormat(fmt);
-    }
+    const FormatSpec spec = reader.Spec();
+    std::string text = ConversionText(reader.TakeArg(), spec, fs, fmt);
     const int shown = CharCount(text);
-    if (shown < width) {
-      if (left) text.append(width - shown, ' ');
-      else text.insert(0, width - shown, ' ');
+    if (shown < spec.width) {
+      if (spec.left) text.append(spec.width - shown, ' ');
+      else text.insert(0, spec.width - shown, ' ');
     }
     out += text;
   }

@@ -4,6 +4,8 @@
 
 #include "erp/receivables/cuentabancaria.h"
 #include "foundation/cargarlista.h"
+#include "foundation/columnas.h"
+#include "foundation/dbfields.h"
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
 #include "platform/errors.h"
@@ -19,49 +21,52 @@ TBanco::TBanco() {
 
 TBanco::~TBanco() { LimpiarCuentas(); }
 
+const TColumnas<TBanco>& TBanco::Columnas() {
+  using namespace columnas;
+  // The province's and country's codes go by hand.
+  static const TColumnas<TBanco> columnas{
+      {"ENTIDAD", &TBanco::entidad_, kLeer | kGrabar | kLimpiar | kClave},
+      {"SUCURSAL", &TBanco::sucursal_, kLeer | kGrabar | kLimpiar | kClave},
+      {"NOMBREENTIDAD", &TBanco::nombreEntidad_, kLeer | kGrabar | kLimpiar},
+      {"NOMBRESUCURSAL", &TBanco::nombreSucursal_, kLeer | kGrabar | kLimpiar},
+      {"TELEFONO", &TBanco::telefono_, kLeer | kGrabar | kLimpiar},
+      {"FAX", &TBanco::fax_, kLeer | kGrabar | kLimpiar},
+      {"EMAIL", &TBanco::email_, kLeer | kGrabar | kLimpiar},
+      {"DIRECCION", &TBanco::direccion_, kLeer | kGrabar | kLimpiar},
+      {"POBLACION", &TBanco::poblacion_, kLeer | kGrabar | kLimpiar},
+      {"PROVINCIA", &TBanco::provinciaNombre_, kLeer | kGrabar | kLimpiar},
+      {"NOMBRECONTACTO1", &TBanco::nombreContacto1_, kLeer | kGrabar | kLimpiar},
+      {"CARGOCONTACTO1", &TBanco::cargoContacto1_, kLeer | kGrabar | kLimpiar},
+      {"TELEFONOCONTACTO1", &TBanco::telefonoContacto1_, kLeer | kGrabar | kLimpiar},
+      {"EMAILCONTACTO1", &TBanco::emailContacto1_, kLeer | kGrabar | kLimpiar},
+      {"NOMBRECONTACTO2", &TBanco::nombreContacto2_, kLeer | kGrabar | kLimpiar},
+      {"CARGOCONTACTO2", &TBanco::cargoContacto2_, kLeer | kGrabar | kLimpiar},
+      {"TELEFONOCONTACTO2", &TBanco::telefonoContacto2_, kLeer | kGrabar | kLimpiar},
+      {"EMAILCONTACTO2", &TBanco::emailContacto2_, kLeer | kGrabar | kLimpiar},
+      {"CTACONTABLE", &TBanco::ctaContable_, kLeer | kGrabar | kLimpiar},
+      {"IDCEDENTECUADERNO32", &TBanco::idCedenteCuaderno32_, kLeer | kGrabar | kLimpiar},
+      {"SUFIJOCUADERNO19", &TBanco::sufijoCuaderno19_, kLeer | kGrabar | kLimpiar},
+      {"SUFIJOCUADERNO58", &TBanco::sufijoCuaderno58_, kLeer | kGrabar | kLimpiar},
+      {"BIC", &TBanco::bic_, kLeer | kGrabar | kLimpiar},
+      {"CODIGO_ABA", &TBanco::codigoAba_, kLeer | kGrabar | kLimpiar},
+      {"PROVINCIA_"},
+      {"PAIS_"},
+  };
+  return columnas;
+}
+
 void TBanco::Limpiar() {
   LimpiarCuentas();
   Nuevo = 1;
   Modificado = 0;
   Cargado = 0;
-  entidad_ = 0;
-  sucursal_ = 0;
-  for (std::string* s : {&nombreEntidad_, &nombreSucursal_, &direccion_, &poblacion_, &provinciaNombre_, &telefono_,
-                         &fax_, &email_, &nombreContacto1_, &cargoContacto1_, &telefonoContacto1_, &emailContacto1_,
-                         &nombreContacto2_, &cargoContacto2_, &telefonoContacto2_, &emailContacto2_,
-                         &sufijoCuaderno19_, &sufijoCuaderno58_, &ctaContable_, &bic_})
-    s->clear();
-  idCedenteCuaderno32_ = 0;
-  codigoAba_ = 0;
+  Columnas().Limpiar(*this);
   provincia_.Limpiar();
   pais_.Limpiar();
 }
 
 void TBanco::CargarDeDataSet(TDataSet& ds) {
-  ReadIfPresent(ds, "Entidad", entidad_);
-  ReadIfPresent(ds, "Sucursal", sucursal_);
-  ReadIfPresent(ds, "NombreEntidad", nombreEntidad_);
-  ReadIfPresent(ds, "NombreSucursal", nombreSucursal_);
-  ReadIfPresent(ds, "Direccion", direccion_);
-  ReadIfPresent(ds, "Poblacion", poblacion_);
-  ReadIfPresent(ds, "Provincia", provinciaNombre_);
-  ReadIfPresent(ds, "Telefono", telefono_);
-  ReadIfPresent(ds, "Fax", fax_);
-  ReadIfPresent(ds, "Email", email_);
-  ReadIfPresent(ds, "nombrecontacto1", nombreContacto1_);
-  ReadIfPresent(ds, "cargocontacto1", cargoContacto1_);
-  ReadIfPresent(ds, "telefonocontacto1", telefonoContacto1_);
-  ReadIfPresent(ds, "emailcontacto1", emailContacto1_);
-  ReadIfPresent(ds, "nombrecontacto2", nombreContacto2_);
-  ReadIfPresent(ds, "cargocontacto2", cargoContacto2_);
-  ReadIfPresent(ds, "telefonocontacto2", telefonoContacto2_);
-  ReadIfPresent(ds, "emailcontacto2", emailContacto2_);
-  ReadIfPresent(ds, "idcedentecuaderno32", idCedenteCuaderno32_);
-  ReadIfPresent(ds, "sufijocuaderno19", sufijoCuaderno19_);
-  ReadIfPresent(ds, "sufijocuaderno58", sufijoCuaderno58_);
-  ReadIfPresent(ds, "ctacontable", ctaContable_);
-  ReadIfPresent(ds, "BIC", bic_);
-  ReadIfPresent(ds, "CODIGO_ABA", codigoAba_);
+  Columnas().Leer(ds, *this);
   int32_t codigo = 0;
   if (ReadIfPresent(ds, "PROVINCIA_", codigo)) provincia_.SetCodigo(codigo);
   if (ReadIfPresent(ds, "PAIS_", codigo)) {
@@ -74,12 +79,9 @@ void TBanco::CargarDeDataSet(TDataSet& ds) {
 }
 
 int TBanco::Consultar(TIBQuery& query) {
+  // The row's columns and the country's name, which the country's look-up reads.
   OpenSQL(query,
-          {"SELECT ENTIDAD,SUCURSAL,NOMBREENTIDAD,NOMBRESUCURSAL,TELEFONO,FAX,EMAIL,DIRECCION,POBLACION,PROVINCIA,"
-           "NOMBRECONTACTO1,CARGOCONTACTO1,TELEFONOCONTACTO1,",
-           "EMAILCONTACTO1,\tNOMBRECONTACTO2,CARGOCONTACTO2,TELEFONOCONTACTO2,EMAILCONTACTO2,CTACONTABLE,"
-           "IDCEDENTECUADERNO32,SUFIJOCUADERNO19,SUFIJOCUADERNO58,BIC,",
-           "CODIGO_ABA, PAIS, PAIS_, PROVINCIA_", "FROM BANCO", "WHERE ENTIDAD=:ENTIDAD AND SUCURSAL=:SUCURSAL"},
+          {"SELECT " + Columnas().Lista() + ", PAIS", "FROM BANCO", "WHERE ENTIDAD=:ENTIDAD AND SUCURSAL=:SUCURSAL"},
           {{"ENTIDAD", entidad_}, {"SUCURSAL", sucursal_}});
   int filas = 0;
   if (!query.Eof()) {
@@ -97,68 +99,22 @@ int TBanco::Consultar(TIBQuery& query) {
 }
 
 void TBanco::BindRow(TIBSQL& sql) const {
-  BindParams(sql, {{"ENTIDAD", entidad_},
-                   {"SUCURSAL", sucursal_},
-                   {"NOMBREENTIDAD", nombreEntidad_},
-                   {"NOMBRESUCURSAL", nombreSucursal_},
-                   {"TELEFONO", telefono_},
-                   {"FAX", fax_},
-                   {"EMAIL", email_},
-                   {"DIRECCION", direccion_},
-                   {"POBLACION", poblacion_},
-                   {"PROVINCIA", provinciaNombre_},
-                   {"NOMBRECONTACTO1", nombreContacto1_},
-                   {"CARGOCONTACTO1", cargoContacto1_},
-                   {"TELEFONOCONTACTO1", telefonoContacto1_},
-                   {"EMAILCONTACTO1", emailContacto1_},
-                   {"NOMBRECONTACTO2", nombreContacto2_},
-                   {"CARGOCONTACTO2", cargoContacto2_},
-                   {"TELEFONOCONTACTO2", telefonoContacto2_},
-                   {"EMAILCONTACTO2", emailContacto2_},
-                   {"CTACONTABLE", ctaContable_},
-                   {"IDCEDENTECUADERNO32", idCedenteCuaderno32_},
-                   {"SUFIJOCUADERNO19", sufijoCuaderno19_},
-                   {"SUFIJOCUADERNO58", sufijoCuaderno58_},
-                   {"BIC", bic_},
-                   {"CODIGO_ABA", codigoAba_}});
   BindCode(sql.ParamByName("PROVINCIA_"), provincia_.GetCodigo());
   BindCode(sql.ParamByName("PAIS_"), pais_.GetCodigo());
 }
 
-int TBanco::Insertar(TIBSQL& sql) {
-  SetSQL(sql, {"INSERT INTO BANCO (ENTIDAD,SUCURSAL,NOMBREENTIDAD,NOMBRESUCURSAL,TELEFONO,FAX,EMAIL,DIRECCION,",
-               "POBLACION,PROVINCIA,NOMBRECONTACTO1,CARGOCONTACTO1,TELEFONOCONTACTO1,EMAILCONTACTO1,\t",
-               "NOMBRECONTACTO2,CARGOCONTACTO2,TELEFONOCONTACTO2,EMAILCONTACTO2,CTACONTABLE,IDCEDENTECUADERNO32,",
-               "SUFIJOCUADERNO19,SUFIJOCUADERNO58,BIC,CODIGO_ABA, PROVINCIA_, PAIS_)",
-               " VALUES (:ENTIDAD,:SUCURSAL,:NOMBREENTIDAD,:NOMBRESUCURSAL,:TELEFONO,:FAX,:EMAIL,:DIRECCION,",
-               ":POBLACION,:PROVINCIA,:NOMBRECONTACTO1,:CARGOCONTACTO1,:TELEFONOCONTACTO1,:EMAILCONTACTO1,\t",
-               ":NOMBRECONTACTO2,:CARGOCONTACTO2,:TELEFONOCONTACTO2,:EMAILCONTACTO2,:CTACONTABLE,",
-               ":IDCEDENTECUADERNO32,:SUFIJOCUADERNO19,:SUFIJOCUADERNO58, :BIC, :CODIGO_ABA, :PROVINCIA_, :PAIS_)"});
-  BindRow(sql);
-  const int filas = ExecSQL(sql);
-  GuardarCuentas(sql);
-  Nuevo = 0;
-  Modificado = 0;
-  Cargado = 0;
-  return filas;
-}
+int TBanco::Insertar(TIBSQL& sql) { return Guardar(sql, true); }
 
-int TBanco::Actualizar(TIBSQL& sql) {
-  SetSQL(sql, {"UPDATE BANCO SET NOMBREENTIDAD=:NOMBREENTIDAD,NOMBRESUCURSAL=:NOMBRESUCURSAL,TELEFONO=:TELEFONO,",
-               "FAX=:FAX,EMAIL=:EMAIL,DIRECCION=:DIRECCION,POBLACION=:POBLACION,PROVINCIA=:PROVINCIA,",
-               "NOMBRECONTACTO1=:NOMBRECONTACTO1,CARGOCONTACTO1=:CARGOCONTACTO1,TELEFONOCONTACTO1=:TELEFONOCONTACTO1,",
-               "EMAILCONTACTO1=:EMAILCONTACTO1,NOMBRECONTACTO2=:NOMBRECONTACTO2,CARGOCONTACTO2=:CARGOCONTACTO2,",
-               "TELEFONOCONTACTO2=:TELEFONOCONTACTO2,EMAILCONTACTO2=:EMAILCONTACTO2,CTACONTABLE=:CTACONTABLE,",
-               "IDCEDENTECUADERNO32=:IDCEDENTECUADERNO32,SUFIJOCUADERNO19=:SUFIJOCUADERNO19,"
-               "SUFIJOCUADERNO58=:SUFIJOCUADERNO58,",
-               "BIC=:BIC,CODIGO_ABA=:CODIGO_ABA, PROVINCIA_=:PROVINCIA_, PAIS_=:PAIS_",
-               "WHERE ENTIDAD=:ENTIDAD AND SUCURSAL=:SUCURSAL"});
+int TBanco::Actualizar(TIBSQL& sql) { return Guardar(sql, false); }
+
+int TBanco::Guardar(TIBSQL& sql, bool alta) {
+  Columnas().Preparar(sql, "BANCO", *this, alta);
   BindRow(sql);
   const int filas = ExecSQL(sql);
   GuardarCuentas(sql);
-  Cargado = 1;
   Nuevo = 0;
   Modificado = 0;
+  Cargado = alta ? 0 : 1;
   return filas;
 }
 

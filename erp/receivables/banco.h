@@ -19,6 +19,8 @@
 #include "foundation/objetogestion.h"
 
 class TCuentaBancaria;
+template <class T>
+class TColumnas;
 
 class TBanco : public TObjetoGestion {
  public:
@@ -109,6 +111,10 @@ class TBanco : public TObjetoGestion {
   void SetCodigoAba(int32_t v) { codigoAba_ = v; }
 
  private:
+  // Insertar (alta) or Actualizar, with the accounts.
+  int Guardar(TIBSQL& sql, bool alta);
+  // The BANCO row, in the order of the insert's column list.
+  static const TColumnas<TBanco>& Columnas();
   void BindRow(TIBSQL& sql) const;
   // ENTIDAD and SUCURSAL from the navigation dataset's current row.
   void TomarClave(TDataSet& ds) override;

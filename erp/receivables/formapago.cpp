@@ -2,22 +2,13 @@
 
 #include "erp/receivables/banco.h"
 #include "erp/receivables/cuentabancaria.h"
+#include "foundation/columnas.h"
+#include "foundation/dbfields.h"
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
 #include "platform/formats.h"
 
 namespace {
-
-// The first character of the column's text; NULL or empty gives '\0'.
-void ReadFlagIfPresent(TDataSet& ds, const char* column, char& dst) {
-  std::string texto;
-  if (ReadIfPresent(ds, column, texto)) dst = texto.empty() ? '\0' : texto[0];
-}
-
-void ReadInt16IfPresent(TDataSet& ds, const char* column, int16_t& dst) {
-  int32_t v = 0;
-  if (ReadIfPresent(ds, column, v)) dst = int16_t(v);
-}
 
 // One side's bank code, branch code and account number.
 void ReadCuenta(TDataSet& ds, const char* entidad, const char* sucursal, const char* numero, TBanco& banco,
@@ -49,6 +40,11 @@ void BindCuenta(TIBSQL& sql, const char* entidad, const char* sucursal, const ch
 const char* const kDias[] = {"DIA1", "DIA2", "DIA3", "DIA4", "DIA5", "DIA6"};
 const char* const kPors[] = {"POR1", "POR2", "POR3", "POR4", "POR5", "POR6"};
 
+void ReadInt16IfPresent(TDataSet& ds, const char* column, int16_t& dst) {
+  int32_t v = 0;
+  if (ReadIfPresent(ds, column, v)) dst = int16_t(v);
+}
+
 }  // namespace
 
 TFormaPago::TFormaPago()
@@ -67,18 +63,38 @@ TFormaPago::TFormaPago()
 
 TFormaPago::~TFormaPago() = default;
 
+const TColumnas<TFormaPago>& TFormaPago::Columnas() {
+  using namespace columnas;
+  // By hand: the three letters (stored as one-character texts, also for
+  // character 0), the instalments' days and percentages, both sides' banks
+  // and accounts, the point-of-sale flag (1 or 0) and the ledger account (NULL
+  // when blank).
+  static const TColumnas<TFormaPago> columnas{
+      {"FORMAPAGO_", &TFormaPago::codigo_, kFila | kClave},
+      {"DESCRIPCION", &TFormaPago::descripcion_, kFila},
+      {"NVENCIMIENTOS", &TFormaPago::nVencimientos_, kFila},
+      {"TIPOPAGO", &TFormaPago::tipoPago_, kFila, "CH"},
+      {"TIPOIMPORTES", &TFormaPago::tipoImportes_, kLeer | kCopiar | kLimpiar, double('I')},
+      {"VTOS_AL_FRA", &TFormaPago::vtosAlFra_, kLeer | kCopiar | kLimpiar, double('F')},
+      {"ESTADORECIBOS", &TFormaPago::estadoRecibos_, kLeer | kCopiar | kLimpiar, double('N')},
+      {"DIA1"}, {"DIA2"}, {"DIA3"}, {"DIA4"}, {"DIA5"}, {"DIA6"},
+      {"POR1"}, {"POR2"}, {"POR3"}, {"POR4"}, {"POR5"}, {"POR6"},
+      {"ENTIDAD_PAGO"},
+      {"SUCURSAL_PAGO"},
+      {"CUENTA_PAGO"},
+      {"ENTIDAD_COBRO"},
+      {"SUCURSAL_COBRO"},
+      {"CUENTA_COBRO"},
+      {"TPV", &TFormaPago::tpv_, kLimpiar},
+      {"CTACONTABLE", &TFormaPago::ctaContable_, kLeer | kCopiar | kLimpiar},
+  };
+  return columnas;
+}
+
 void TFormaPago::Limpiar() {
-  codigo_ = 0;
-  descripcion_.clear();
-  nVencimientos_ = 0;
-  tipoPago_ = "CH";
-  tipoImportes_ = 'I';
-  vtosAlFra_ = 'F';
-  estadoRecibos_ = 'N';
+  Columnas().Limpiar(*this);
   dias_.fill(0);
   pors_.fill(0);
-  tpv_ = false;
-  ctaContable_.clear();
   cuentaPago_->Limpiar();
   bancoPago_->Limpiar();
   cuentaCobro_->Limpiar();
@@ -89,13 +105,7 @@ void TFormaPago::Limpiar() {
 }
 
 void TFormaPago::CargarDeDataSet(TDataSet& ds) {
-  ReadInt16IfPresent(ds, "formapago_", codigo_);
-  ReadIfPresent(ds, "descripcion", descripcion_);
-  ReadInt16IfPresent(ds, "nvencimientos", nVencimientos_);
-  ReadIfPresent(ds, "tipopago", tipoPago_);
-  ReadFlagIfPresent(ds, "tipoimportes", tipoImportes_);
-  ReadFlagIfPresent(ds, "vtos_al_fra", vtosAlFra_);
-  ReadFlagIfPresent(ds, "estadorecibos", estadoRecibos_);
+  Columnas().Leer(ds, *this);
   for (size_t i = 0; i < 6; ++i) {
     ReadInt16IfPresent(ds, kDias[i], dias_[i]);
     ReadInt16IfPresent(ds, kPors[i], pors_[i]);
@@ -104,7 +114,6 @@ void TFormaPago::CargarDeDataSet(TDataSet& ds) {
   ReadCuenta(ds, "entidad_cobro", "sucursal_cobro", "cuenta_cobro", *bancoCobro_, *cuentaCobro_);
   int32_t tpv = 0;
   if (ReadIfPresent(ds, "TPV", tpv)) tpv_ = tpv != 0;
-  ReadIfPresent(ds, "CTACONTABLE", ctaContable_);
   if (tpv_) nVencimientos_ = 0;
   Cargado = 1;
   Nuevo = 0;
@@ -112,11 +121,7 @@ void TFormaPago::CargarDeDataSet(TDataSet& ds) {
 }
 
 void TFormaPago::BindRow(TIBSQL& sql) const {
-  BindParams(sql, {{"FORMAPAGO_", int32_t(codigo_)},
-                   {"DESCRIPCION", descripcion_},
-                   {"NVENCIMIENTOS", int32_t(nVencimientos_)},
-                   {"TIPOPAGO", tipoPago_},
-                   {"TIPOIMPORTES", std::string(1, tipoImportes_)},
+  BindParams(sql, {{"TIPOIMPORTES", std::string(1, tipoImportes_)},
                    {"VTOS_AL_FRA", std::string(1, vtosAlFra_)},
                    {"ESTADORECIBOS", std::string(1, estadoRecibos_)},
                    {"tpv", int32_t(tpv_ ? 1 : 0)}});
@@ -133,46 +138,22 @@ void TFormaPago::BindRow(TIBSQL& sql) const {
 }
 
 int TFormaPago::Consultar(TIBQuery& query) {
-  OpenSQL(query,
-          {"SELECT formapago_,descripcion,nvencimientos,tipopago,tipoimportes,vtos_al_fra,estadorecibos,dia1,dia2,"
-           "dia3,dia4,dia5,dia6,por1,por2,por3,por4,por5,por6",
-           ",entidad_pago,sucursal_pago,cuenta_pago,entidad_cobro,sucursal_cobro,cuenta_cobro,TPV,CTACONTABLE",
-           "FROM FORMAPAGO", "WHERE formapago_=:formapago_"},
+  OpenSQL(query, {"SELECT " + Columnas().Lista(), "FROM FORMAPAGO", "WHERE formapago_=:formapago_"},
           {{"formapago_", int32_t(codigo_)}});
   return LeerFilaConsultada(query);
 }
 
-int TFormaPago::Insertar(TIBSQL& sql) {
-  SetSQL(sql, {"INSERT INTO FORMAPAGO ",
-               "(FORMAPAGO_,DESCRIPCION,NVENCIMIENTOS,TIPOPAGO,TIPOIMPORTES,VTOS_AL_FRA,ESTADORECIBOS,DIA1,DIA2,DIA3,"
-               "DIA4,DIA5,DIA6,POR1,POR2,POR3,POR4,POR5,POR6",
-               ",entidad_pago,sucursal_pago,cuenta_pago,entidad_cobro,sucursal_cobro,cuenta_cobro,tpv,CTACONTABLE) ",
-               "VALUES (:FORMAPAGO_,:DESCRIPCION,:NVENCIMIENTOS,:TIPOPAGO,:TIPOIMPORTES,:VTOS_AL_FRA,:ESTADORECIBOS,"
-               ":DIA1,:DIA2,:DIA3,:DIA4,:DIA5,:DIA6,:POR1,:POR2,:POR3,",
-               ":POR4,:POR5,:POR6, :entidad_pago,:sucursal_pago,:cuenta_pago,:entidad_cobro,:sucursal_cobro,"
-               ":cuenta_cobro,:tpv,:CTACONTABLE)"});
-  BindRow(sql);
-  const int filas = ExecSQL(sql);
-  Nuevo = 0;
-  Modificado = 0;
-  Cargado = 0;
-  return filas;
-}
+int TFormaPago::Insertar(TIBSQL& sql) { return Guardar(sql, true); }
 
-int TFormaPago::Actualizar(TIBSQL& sql) {
-  SetSQL(sql, {"UPDATE FORMAPAGO SET DESCRIPCION=:DESCRIPCION,NVENCIMIENTOS=:NVENCIMIENTOS,TIPOPAGO=:TIPOPAGO,"
-               "TIPOIMPORTES=:TIPOIMPORTES,VTOS_AL_FRA=:VTOS_AL_FRA,",
-               "ESTADORECIBOS=:ESTADORECIBOS,DIA1=:DIA1,DIA2=:DIA2,DIA3=:DIA3,DIA4=:DIA4,DIA5=:DIA5,DIA6=:DIA6,"
-               "POR1=:POR1,POR2=:POR2,POR3=:POR3,POR4=:POR4,POR5=:POR5,POR6=:POR6",
-               ",entidad_pago=:entidad_pago,sucursal_pago=:sucursal_pago,cuenta_pago=:cuenta_pago,"
-               "entidad_cobro=:entidad_cobro,sucursal_cobro=:sucursal_cobro,cuenta_cobro=:cuenta_cobro,tpv=:tpv,"
-               "CTACONTABLE=:CTACONTABLE",
-               "WHERE FORMAPAGO_=:FORMAPAGO_"});
+int TFormaPago::Actualizar(TIBSQL& sql) { return Guardar(sql, false); }
+
+int TFormaPago::Guardar(TIBSQL& sql, bool alta) {
+  Columnas().Preparar(sql, "FORMAPAGO", *this, alta);
   BindRow(sql);
   const int filas = ExecSQL(sql);
-  Cargado = 1;
   Nuevo = 0;
   Modificado = 0;
+  Cargado = alta ? 0 : 1;
   return filas;
 }
 
@@ -183,17 +164,10 @@ void TFormaPago::SetClave(const Variant& clave) { codigo_ = clave.IsEmpty() ? 0 
 std::string TFormaPago::GetDescripcion() const { return descripcion_; }
 
 TFormaPago& TFormaPago::Copiar(const TFormaPago& o) {
-  codigo_ = o.codigo_;
-  descripcion_ = o.descripcion_;
-  nVencimientos_ = o.nVencimientos_;
-  tipoPago_ = o.tipoPago_;
-  tipoImportes_ = o.tipoImportes_;
-  vtosAlFra_ = o.vtosAlFra_;
-  estadoRecibos_ = o.estadoRecibos_;
+  Columnas().Copiar(*this, o);
   dias_ = o.dias_;
   pors_ = o.pors_;
   cuentaPago_->Copiar(*o.cuentaPago_);
   cuentaCobro_->Copiar(*o.cuentaCobro_);
-  ctaContable_ = o.ctaContable_;
   return *this;
 }

@@ -17,6 +17,8 @@
 
 class TBanco;
 class TCuentaBancaria;
+template <class T>
+class TColumnas;
 
 class TFormaPago : public TObjetoGestion {
  public:
@@ -69,6 +71,11 @@ class TFormaPago : public TObjetoGestion {
   void SetTPV(bool v) { tpv_ = v; }
 
  private:
+  // The FORMAPAGO row, in the order of the insert's column list.
+  static const TColumnas<TFormaPago>& Columnas();
+  // Insertar (alta) or Actualizar.
+  int Guardar(TIBSQL& sql, bool alta);
+  // The values the column table leaves by hand.
   void BindRow(TIBSQL& sql) const;
 
   int16_t codigo_ = 0;

@@ -1,8 +1,8 @@
 #pragma once
 // The monthly statistics of hotel/estadisticamensual.h on the older
 // generation's tables (DETALLERESERVA_CORVANA, FACTURA_CORVANA by invoice
-// date). Same ownership, errors and threads; defined with their newer twins
-// in hotel/estadisticamensual.cpp, which share the statements' shape.
+// date). Same ownership, errors and threads; they share the newer twins' walks
+// over the months (estadistica_mensual in hotel/estadisticamensual.h).
 #include <string>
 #include <vector>
 

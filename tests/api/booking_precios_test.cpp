@@ -1,6 +1,7 @@
 // Prices of a booking line for the booking site, called over HTTPS on the real
-// server class: the older generation night by night from its rate tables, the
-// newer one through the rate objects, and the whole-booking JSON pricing.
+// server class: the older generation's amounts as texts and JSON (its rules
+// night by night are tested with the class, tests/hotel/precio_web_v4_test.cpp),
+// the newer one through the rate objects, and the whole-booking JSON pricing.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -76,70 +77,6 @@ TEST_F(OlderPricesTest, BaseAndFinalTakeTheCompanyVatOffOrOnAndTheWishesChangeNo
   EXPECT_EQ(Price(api_, "CalcularPrecioBaseDetalleJSON", s),
             R"({"PRECIOS_DETALLE":[{"PRECIO_ESTANCIA":100,"PRECIO_SUPLETORIO":20,"PRECIO_USO_INDIVIDUAL":30,)"
             R"("PRECIO_CUNA":5,"PRECIO_MASCOTA":0,"PRECIO_3_HUESPED":0,"PRECIO_4_HUESPED":0,"PRECIO_NINO":10}]})");
-}
-
-TEST_F(OlderPricesTest, NightsOutsideTheRatesWeekdaysLengthsOrRoomTypesAddNothing) {
-  struct Case {
-    const char* what;
-    Stay stay;
-    const char* stayAmount;
-  } cases[] = {
-      {"Monday to Wednesday", {"DBL", "SA", "2028-03-06", "2028-03-08", "12", "2028-01-01"}, "200,00"},
-      {"Friday to Monday: only Friday", {"DBL", "SA", "2028-03-10", "2028-03-13", "12", "2028-01-01"}, "100,00"},
-      {"one night, below the minimum", {"DBL", "SA", "2028-03-06", "2028-03-07", "12", "2028-01-01"}, "0,00"},
-      {"six nights, above the maximum", {"DBL", "SA", "2028-03-06", "2028-03-12", "12", "2028-01-01"}, "0,00"},
-      {"departure on the arrival", {"DBL", "SA", "2028-03-06", "2028-03-06", "11", "2028-01-01"}, "0,00"},
-      {"departure before the arrival", {"DBL", "SA", "2028-03-08", "2028-03-06", "11", "2028-01-01"}, "0,00"},
-      {"dbl against the rate's DBL", {"dbl", "SA", "2028-03-06", "2028-03-08", "12", "2028-01-01"}, "0,00"},
-      {"dbl without a room-type list", {"dbl", "sa", "2028-03-06", "2028-03-08", "11", "2028-01-01"}, "200,00"},
-      {"no period in 2029", {"DBL", "SA", "2029-03-06", "2029-03-08", "11", "2028-01-01"}, "0,00"},
-      // The night keeps the arrival's time of day; its period is looked up by its date.
-      {"arrival at 10:00 on the period's last day",
-       {"DBL", "SA", "2028-12-31%2010:00:00", "2029-01-01%2010:00:00", "11", "2028-01-01"}, "100,00"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    const std::string text = Price(api_, "CalcularPrecioBaseDetalle", c.stay);
-    EXPECT_EQ(text.substr(0, text.find("--")), c.stayAmount) << text;
-  }
-}
-
-TEST_F(OlderPricesTest, NightsOutOfValidityTakeAnActiveAlternativeWithItsDiscount) {
-  struct Case {
-    const char* tarifa;
-    const char* expected;
-  } cases[] = {
-      // 9th and 10th at 100, the 11th at the alternative's 70 less 10 %.
-      {"13", "263,00--0,00--0,00--0,00--0,00--0,00--0,00--0,00"},
-      // The alternative is inactive: the 11th adds nothing.
-      {"15", "200,00--0,00--0,00--0,00--0,00--0,00--0,00--0,00"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.tarifa);
-    EXPECT_EQ(Price(api_, "CalcularPrecioBaseDetalle", {"DBL", "SA", "2028-03-09", "2028-03-12", c.tarifa, "2028-01-01"}),
-              c.expected);
-  }
-}
-
-TEST_F(OlderPricesTest, AdvanceDiscountNeedsItsDaysAndThePeriodDiscountItsNightsBothCompound) {
-  struct Case {
-    const char* what;
-    const char* in;
-    const char* out;
-    const char* booked;
-    const char* expected;
-  } cases[] = {
-      {"booked 30 days ahead, 4 nights", "2028-04-10", "2028-04-14", "2028-03-11",
-       "342,00--80,00--0,00--0,00--0,00--0,00--0,00--0,00"},  // 4 x 100 x 0.9 x 0.95
-      {"booked 29 days ahead, 4 nights", "2028-04-10", "2028-04-14", "2028-03-12",
-       "380,00--80,00--0,00--0,00--0,00--0,00--0,00--0,00"},
-      {"booked 30 days ahead, 2 nights", "2028-04-10", "2028-04-12", "2028-03-11",
-       "180,00--40,00--0,00--0,00--0,00--0,00--0,00--0,00"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    EXPECT_EQ(Price(api_, "CalcularPrecioBaseDetalle", {"DBL", "SA", c.in, c.out, "20", c.booked}), c.expected);
-  }
 }
 
 TEST_F(OlderPricesTest, AnUnknownRateGivesZerosRightAfterAnotherAndARateCodeThatIsNoIntegerFails) {

@@ -59,7 +59,63 @@ TEST_F(PrecioDetalleV4Test, ANightOutsideTheRateTakesItsAlternativeAndThenTheRat
     const std::vector<double> importes = TPrecioDetalleV4(*q, p).Calcular(c.tarifa, false);
     ASSERT_EQ(importes.size(), TPrecioDetalleV4::kImportes);
     EXPECT_DOUBLE_EQ(importes[0], c.estancia);
+    for (size_t i = 1; i < importes.size(); ++i) EXPECT_EQ(importes[i], 0) << "amount " << i;
     EXPECT_FALSE(q->Active());
+  }
+}
+
+// The rate's weekdays, stay lengths and room types, and the stay itself,
+// decide which nights are priced (the stay amount).
+TEST_F(PrecioDetalleV4Test, NightsOutsideTheRatesWeekdaysLengthsOrRoomTypesAddNothing) {
+  const TDateTime diez = EncodeTime(10, 0, 0, 0);
+  struct Caso {
+    const char* nombre;
+    const char* tipo;
+    const char* regimen;
+    TDateTime llegada, salida;
+    int32_t tarifa;
+    double estancia;
+  } casos[] = {
+      {"Monday to Wednesday", "DBL", "SA", Dia(3, 6), Dia(3, 8), 12, 200},
+      {"Friday to Monday: only Friday", "DBL", "SA", Dia(3, 10), Dia(3, 13), 12, 100},
+      {"one night, below the minimum", "DBL", "SA", Dia(3, 6), Dia(3, 7), 12, 0},
+      {"six nights, above the maximum", "DBL", "SA", Dia(3, 6), Dia(3, 12), 12, 0},
+      {"departure on the arrival", "DBL", "SA", Dia(3, 6), Dia(3, 6), 11, 0},
+      {"departure before the arrival", "DBL", "SA", Dia(3, 8), Dia(3, 6), 11, 0},
+      {"dbl against the rate's DBL", "dbl", "SA", Dia(3, 6), Dia(3, 8), 12, 0},
+      {"dbl without a room-type list", "dbl", "sa", Dia(3, 6), Dia(3, 8), 11, 200},
+      {"no period in 2029", "DBL", "SA", EncodeDate(2029, 3, 6), EncodeDate(2029, 3, 8), 11, 0},
+      // The night keeps the arrival's time of day; its period is looked up by its date.
+      {"arrival at 10:00 on the period's last day", "DBL", "SA", Dia(12, 31) + diez, EncodeDate(2029, 1, 1) + diez,
+       11, 100},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    const TPeticionPrecio p{c.tipo, c.regimen, c.llegada, c.salida, 0, 0, 2, Dia(1, 1)};
+    const std::vector<double> importes = TPrecioDetalleV4(*q, p).Calcular(c.tarifa, false);
+    ASSERT_EQ(importes.size(), TPrecioDetalleV4::kImportes);
+    EXPECT_NEAR(importes[0], c.estancia, 0.005);
+  }
+}
+
+// The advance discount needs its days before arrival and the period discount
+// its nights; both apply, one on the other.
+TEST_F(PrecioDetalleV4Test, AdvanceDiscountNeedsItsDaysAndThePeriodDiscountItsNightsBothCompound) {
+  struct Caso {
+    const char* nombre;
+    TDateTime llegada, salida, reserva;
+    std::vector<double> importes;
+  } casos[] = {
+      {"booked 30 days ahead, 4 nights", Dia(4, 10), Dia(4, 14), Dia(3, 11), {342, 80, 0, 0, 0, 0, 0, 0}},  // 4 x 100 x 0.9 x 0.95
+      {"booked 29 days ahead, 4 nights", Dia(4, 10), Dia(4, 14), Dia(3, 12), {380, 80, 0, 0, 0, 0, 0, 0}},
+      {"booked 30 days ahead, 2 nights", Dia(4, 10), Dia(4, 12), Dia(3, 11), {180, 40, 0, 0, 0, 0, 0, 0}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    const TPeticionPrecio p{"DBL", "SA", c.llegada, c.salida, 0, 0, 2, c.reserva};
+    const std::vector<double> importes = TPrecioDetalleV4(*q, p).Calcular(20, false);
+    ASSERT_EQ(importes.size(), c.importes.size());
+    for (size_t i = 0; i < importes.size(); ++i) EXPECT_NEAR(importes[i], c.importes[i], 0.005) << "amount " << i;
   }
 }
 
