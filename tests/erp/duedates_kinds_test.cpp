@@ -274,7 +274,7 @@ TEST_F(DueDateKinds, CustomerLookupLoadsItsInvoiceCustomerAndCollectedFlag) {
 }
 
 TEST_F(DueDateKinds, SupplierLookupLoadsItsInvoiceSupplierAndPaidFlag) {
-  t.Exec("INSERT INTO PROVEEDOR (PROVEEDOR_, NOMBRE, CTACONTABLE) VALUES ('P01', 'Lavandería Sur', '4000001')");
+  t.Exec("INSERT INTO PROVEEDOR (PROVEEDOR_, NOMBRE, CTACON) VALUES ('P01', 'Lavandería Sur', '4000001')");
   t.Exec("INSERT INTO FACTURACOMPRA (SERIEFAC_, FACTURA_, FECHA, REFERENCIA) VALUES (2, 30, '2027-02-03', 'F-30')");
   Document(compra, 2, 30);
   auto stored = Pago("P01", &compra, 80);
