@@ -58,18 +58,7 @@ std::string Valor(std::string_view columna) {
 }
 
 const std::string& TextoInsert() {
-  static const std::string texto = [] {
-    std::string cols, vals;
-    for (const auto& c : TCliente::Columnas().Todas()) {
-      if (!cols.empty()) {
-        cols += ", ";
-        vals += ", ";
-      }
-      cols += c.nombre;
-      vals += Valor(c.nombre);
-    }
-    return "INSERT INTO CLIENTE \n(" + cols + ")\nVALUES (" + vals + ")";
-  }();
+  static const std::string texto = TCliente::Columnas().TextoInsert("CLIENTE", Valor);
   return texto;
 }
 
@@ -77,15 +66,7 @@ const std::string& TextoInsert() {
 // insert only (IDSINQRO and the loyalty card's: a stored card and its balance
 // survive a change of the customer).
 const std::string& TextoUpdate() {
-  static const std::string texto = [] {
-    std::string set;
-    for (const auto& c : TCliente::Columnas().Todas()) {
-      if (c.uso & (columnas::kClave | columnas::kSoloAlta)) continue;
-      if (!set.empty()) set += ", ";
-      set += std::string(c.nombre) + " = " + Valor(c.nombre);
-    }
-    return "UPDATE CLIENTE SET " + set + "\n WHERE CLIENTE_ = :CLIENTE_";
-  }();
+  static const std::string texto = TCliente::Columnas().TextoUpdate("CLIENTE", Valor);
   return texto;
 }
 

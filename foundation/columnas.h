@@ -35,6 +35,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <variant>
 #include <vector>
@@ -140,6 +141,35 @@ class TColumnas {
           c.campo);
     }
   }
+  // The insert of every entry (the table's whole column list, in order) and
+  // the update of every entry but the key and those of the insert only, by
+  // the key. `valor` gives what a column takes in the text: its parameter
+  // ":NAME" unless it is a literal written in the statement.
+  std::string TextoInsert(std::string_view tabla, std::string (*valor)(std::string_view) = Parametro) const {
+    std::string cols, vals;
+    for (const Columna& c : columnas_) {
+      if (!cols.empty()) {
+        cols += ", ";
+        vals += ", ";
+      }
+      cols += c.nombre;
+      vals += valor(c.nombre);
+    }
+    return "INSERT INTO " + std::string(tabla) + " \n(" + cols + ")\nVALUES (" + vals + ")";
+  }
+  std::string TextoUpdate(std::string_view tabla, std::string (*valor)(std::string_view) = Parametro) const {
+    std::string set;
+    const char* clave = "";
+    for (const Columna& c : columnas_) {
+      if (c.uso & columnas::kClave) clave = c.nombre;
+      if (c.uso & (columnas::kClave | columnas::kSoloAlta)) continue;
+      if (!set.empty()) set += ", ";
+      set += std::string(c.nombre) + " = " + valor(c.nombre);
+    }
+    return "UPDATE " + std::string(tabla) + " SET " + set + "\n WHERE " + clave + " = :" + clave;
+  }
+  static std::string Parametro(std::string_view columna) { return ":" + std::string(columna); }
+
   void Copiar(T& o, const T& origen) const {
     for (const Columna& c : columnas_) {
       if (!(c.uso & columnas::kCopiar)) continue;

@@ -287,7 +287,7 @@ TEST_F(DueDateKinds, SupplierLookupLoadsItsInvoiceSupplierAndPaidFlag) {
   EXPECT_EQ(v->Importe, 80);
   EXPECT_EQ(v->GetProveedor().GetCodigo(), "P01");
   EXPECT_EQ(v->GetProveedor().GetNombre(), "Lavandería Sur");
-  EXPECT_EQ(v->GetProveedor().GetCtaContable(), "4000001");
+  EXPECT_EQ(v->GetProveedor().GetCtaCon(), "4000001");
   ASSERT_NE(v->Factura, nullptr);
   EXPECT_TRUE(v->GetPropietarioFactura());
   EXPECT_EQ(v->Factura->GetNumero(), 30);
