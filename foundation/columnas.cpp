@@ -1,5 +1,6 @@
 #include "foundation/columnas.h"
 
+#include <cctype>
 #include <cmath>
 
 #include "foundation/dbfields.h"
@@ -83,6 +84,17 @@ void Enlazar(TIBCustomSQL& s, const char* columna, unsigned, uint8_t v) { Aplica
 void Enlazar(TIBCustomSQL& s, const char* columna, unsigned, const char& v) { Aplicar(s, SqlLetter(columna, v)); }
 
 void Inicializar(const Inicial& i, std::string& v) { v = i.texto; }
+
+void PonerLiteral(std::string& texto, std::string_view columna, const std::string& valor) {
+  const std::string parametro = ":" + std::string(columna);
+  if (valor == parametro) return;
+  auto esNombre = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+  for (size_t i = texto.find(parametro); i != std::string::npos; i = texto.find(parametro, i + 1)) {
+    const size_t fin = i + parametro.size();
+    if (fin < texto.size() && esNombre(texto[fin])) continue;
+    texto.replace(i, parametro.size(), valor);
+  }
+}
 
 void Inicializar(const Inicial& i, TDateTime& v) { v = i.ahora ? Now() : TDateTime(i.numero); }
 

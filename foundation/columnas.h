@@ -97,6 +97,9 @@ void Enlazar(TIBCustomSQL& s, const char* columna, unsigned uso, uint8_t v);
 // Refers to `v` until the statement runs (SqlLetter).
 void Enlazar(TIBCustomSQL& s, const char* columna, unsigned uso, const char& v);
 void Inicializar(const Inicial& i, std::string& v);
+// Writes `valor` in place of the parameter ":columna" of `texto` (nothing
+// when `valor` is that parameter).
+void PonerLiteral(std::string& texto, std::string_view columna, const std::string& valor);
 void Inicializar(const Inicial& i, TDateTime& v);
 template <class N>
 void Inicializar(const Inicial& i, N& v) {
@@ -123,6 +126,16 @@ class TColumnas {
   // reading.
   const std::vector<Columna>& Todas() const { return columnas_; }
 
+  // TextoInsert and TextoUpdate where some columns take a literal written in
+  // the text: `valor` gives what a column takes (its parameter ":NAME" or the
+  // literal).
+  std::string TextoInsert(std::string_view tabla, std::string (*valor)(std::string_view)) const {
+    return ConLiterales(TextoInsert(std::string(tabla)), valor);
+  }
+  std::string TextoUpdate(std::string_view tabla, std::string (*valor)(std::string_view)) const {
+    return ConLiterales(TextoUpdate(std::string(tabla)), valor);
+  }
+
   void Limpiar(T& o) const {
     Cada(columnas::kLimpiar, o, [](const Columna& c, auto& v) { columnas::Inicializar(c.inicial, v); });
   }
@@ -141,35 +154,26 @@ class TColumnas {
           c.campo);
     }
   }
-  // The insert of every entry (the table's whole column list, in order) and
-  // the update of every entry but the key and those of the insert only, by
-  // the key. `valor` gives what a column takes in the text: its parameter
-  // ":NAME" unless it is a literal written in the statement.
-  std::string TextoInsert(std::string_view tabla, std::string (*valor)(std::string_view) = Parametro) const {
+  // "INSERT INTO <tabla> (<every column>) VALUES (:<every column>)".
+  std::string TextoInsert(const std::string& tabla) const {
     std::string cols, vals;
     for (const Columna& c : columnas_) {
-      if (!cols.empty()) {
-        cols += ", ";
-        vals += ", ";
-      }
-      cols += c.nombre;
-      vals += valor(c.nombre);
+      cols += (cols.empty() ? "" : ", ") + std::string(c.nombre);
+      vals += (vals.empty() ? ":" : ", :") + std::string(c.nombre);
     }
-    return "INSERT INTO " + std::string(tabla) + " \n(" + cols + ")\nVALUES (" + vals + ")";
+    return "INSERT INTO " + tabla + " (" + cols + ")\nVALUES (" + vals + ")";
   }
-  std::string TextoUpdate(std::string_view tabla, std::string (*valor)(std::string_view) = Parametro) const {
-    std::string set;
-    const char* clave = "";
+  // "UPDATE <tabla> SET" every column but the key and those of the insert
+  // only, "WHERE" the key columns.
+  std::string TextoUpdate(const std::string& tabla) const {
+    std::string set, where;
     for (const Columna& c : columnas_) {
-      if (c.uso & columnas::kClave) clave = c.nombre;
-      if (c.uso & (columnas::kClave | columnas::kSoloAlta)) continue;
-      if (!set.empty()) set += ", ";
-      set += std::string(c.nombre) + " = " + valor(c.nombre);
+      const std::string asignar = std::string(c.nombre) + "=:" + c.nombre;
+      if (c.uso & columnas::kClave) where += (where.empty() ? "" : " AND ") + asignar;
+      else if (!(c.uso & columnas::kSoloAlta)) set += (set.empty() ? "" : ", ") + asignar;
     }
-    return "UPDATE " + std::string(tabla) + " SET " + set + "\n WHERE " + clave + " = :" + clave;
+    return "UPDATE " + tabla + " SET " + set + "\nWHERE " + where;
   }
-  static std::string Parametro(std::string_view columna) { return ":" + std::string(columna); }
-
   void Copiar(T& o, const T& origen) const {
     for (const Columna& c : columnas_) {
       if (!(c.uso & columnas::kCopiar)) continue;
@@ -182,6 +186,11 @@ class TColumnas {
   }
 
  private:
+  std::string ConLiterales(std::string texto, std::string (*valor)(std::string_view)) const {
+    for (const Columna& c : columnas_) columnas::PonerLiteral(texto, c.nombre, valor(c.nombre));
+    return texto;
+  }
+
   template <class F>
   void Cada(unsigned uso, T& o, F&& f) const {
     for (const Columna& c : columnas_) {
