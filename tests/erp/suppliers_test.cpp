@@ -8,10 +8,14 @@
 #include <string>
 
 #include "customers/contacto.h"
+#include "erp/articles/familia.h"
+#include "erp/articles/magnitud.h"
 #include "erp/articles/proveedor.h"
+#include "erp/articles/refproveedor.h"
 #include "erp/documents/vendedor.h"
 #include "erp/receivables/banco.h"
 #include "erp/receivables/cuentabancaria.h"
+#include "foundation/iva.h"
 #include "support/testdb.h"
 
 namespace {
@@ -158,6 +162,57 @@ TEST_F(Suppliers, LimpiarGivesTheDefaultsOfANewSupplier) {
   EXPECT_EQ(p.GetProvincia().GetCodigo(), 0);
   EXPECT_EQ(p.GetNuevo(), 1);
   EXPECT_GT(p.GetFechaAlta().Val, EncodeDate(2024, 1, 1).Val);
+}
+
+TEST_F(Suppliers, ReferencesCarryTheArticlesCodesAsTheyAreWhenWritten) {
+  TMagnitud magnitud;
+  TIva iva;
+  TSubFamilia subfamilia;
+  TProveedor habitual;
+  struct Case {
+    const char* ref;
+    const char* magnitud;
+    int32_t iva;
+    const char* subfamilia;
+    const char* familia;
+    int rows;
+    const char* stored;  // MAGNITUD_|IVA_|SUBFAMILIA_|FAMILIA_|PROVEEDORHABITUAL_
+  } cases[] = {
+      {"R-1", "UD", 1, "BEB", "BEB", 1, "UD|1|BEB|BEB|"},
+      {"R-2", "", 0, "", "", 1, "NULL|NULL|NULL|NULL|"},
+      {"R-3", "KG", -1, "BEB", "", 1, "KG|NULL|BEB|NULL|"},
+      {"", "UD", 1, "BEB", "BEB", 0, ""},  // no reference: nothing stored
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ref);
+    magnitud.SetCodigo(c.magnitud);
+    iva.SetCodigo(c.iva);
+    subfamilia.SetCodigo(c.subfamilia);
+    subfamilia.GetFamilia().SetCodigo(c.familia);
+    TRefProveedor r;
+    r.Articulo = "CAFE";
+    r.Proveedor = "PROV0001";
+    r.Referencia = c.ref;
+    EXPECT_EQ(r.Insertar(*s), 0);  // no article yet
+    r.SetArticulo(magnitud, iva, subfamilia, habitual);
+    EXPECT_EQ(r.Insertar(*s), c.rows);
+    if (c.rows) t.tr.Commit();
+    EXPECT_EQ(t.Valor("SELECT COALESCE(MAGNITUD_,'NULL')||'|'||COALESCE(IVA_,'NULL')||'|'||COALESCE(SUBFAMILIA_,'NULL')"
+                      "||'|'||COALESCE(FAMILIA_,'NULL')||'|'||PROVEEDORHABITUAL_ FROM REFSPROVEEDOR WHERE "
+                      "REFARTICULO_='" + std::string(c.ref) + "'"),
+              c.stored);
+  }
+  // All three values must match.
+  TRefProveedor r;
+  r.Articulo = "CAFE";
+  r.Proveedor = "PROV0001";
+  r.Referencia = "R-1";
+  EXPECT_TRUE(r.Existe(*q));
+  r.Proveedor = "OTRO";
+  EXPECT_FALSE(r.Existe(*q));
+  r.Proveedor = "PROV0001";
+  r.Articulo = "TE";
+  EXPECT_FALSE(r.Existe(*q));
 }
 
 }  // namespace
