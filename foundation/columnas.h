@@ -140,6 +140,26 @@ class TColumnas {
           c.campo);
     }
   }
+  // "INSERT INTO <tabla> (<every column>) VALUES (:<every column>)".
+  std::string TextoInsert(const std::string& tabla) const {
+    std::string cols, vals;
+    for (const Columna& c : columnas_) {
+      cols += (cols.empty() ? "" : ", ") + std::string(c.nombre);
+      vals += (vals.empty() ? ":" : ", :") + std::string(c.nombre);
+    }
+    return "INSERT INTO " + tabla + " (" + cols + ")\nVALUES (" + vals + ")";
+  }
+  // "UPDATE <tabla> SET" every column but the key and those of the insert
+  // only, "WHERE" the key columns.
+  std::string TextoUpdate(const std::string& tabla) const {
+    std::string set, where;
+    for (const Columna& c : columnas_) {
+      const std::string asignar = std::string(c.nombre) + "=:" + c.nombre;
+      if (c.uso & columnas::kClave) where += (where.empty() ? "" : " AND ") + asignar;
+      else if (!(c.uso & columnas::kSoloAlta)) set += (set.empty() ? "" : ", ") + asignar;
+    }
+    return "UPDATE " + tabla + " SET " + set + "\nWHERE " + where;
+  }
   void Copiar(T& o, const T& origen) const {
     for (const Columna& c : columnas_) {
       if (!(c.uso & columnas::kCopiar)) continue;
