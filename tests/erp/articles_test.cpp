@@ -17,11 +17,12 @@
 #include "erp/articles/marca.h"
 #include "erp/articles/proveedor.h"
 #include "foundation/iva.h"
+#include "filas.h"
 #include "support/testdb.h"
 
 namespace {
 
-class Articles : public ::testing::Test {
+class Articles : public PruebaConBase {
  protected:
   Articles() {
     for (const char* sql : {
@@ -32,20 +33,6 @@ class Articles : public ::testing::Test {
       t.Exec(sql);
     t.tr.Commit();
   }
-  // The rows of a one-column select in the test's transaction, joined by
-  // "|", NULL as "<null>".
-  std::string Filas(const std::string& select) {
-    auto l = t.Query();
-    l->SQL.Add(select);
-    l->Open();
-    std::string r;
-    for (; !l->Eof(); l->Next()) r += (r.empty() ? "" : "|") + (l->Fields(0).IsNull() ? "<null>" : l->Fields(0).AsString());
-    l->Close();
-    return r;
-  }
-  TestDb t;
-  std::unique_ptr<TIBQuery> q = t.Query();
-  std::unique_ptr<TIBSQL> s = t.Sql();
 };
 
 TEST_F(Articles, ConsultarLoadsTheArticleWithItsSaleVat) {
