@@ -174,6 +174,41 @@ class TArticulo : public TObjetoGestion {
   bool GetArtWeb() const { return artweb != 0; }
   void SetArtWeb(bool v) { artweb = v ? 1 : 0; }
 
+  // Setters of one field each, storing the value as given.
+  void SetTarifa1(double v) { tarifa1 = v; }
+  void SetTarifa2(double v) { tarifa2 = v; }
+  void SetTarifa3(double v) { tarifa3 = v; }
+  void SetPtp(double v) { ptp = v; }
+  void SetPrecioCoste(double v) { preciocoste = v; }
+  void SetPuntoVerde(double v) { puntoverde = v; }
+  void SetFactor(double v) { factor = v; }
+  void SetFactorCompra(double v) { factorcompra = v; }
+  void SetComentario(const std::string& v) { Comentario = v; }
+  void SetColorBoton(int32_t v) { colorboton = v; }
+  void SetFechaAlta(TDateTime v) { fechaalta = v; }
+  void SetPorTasa(double v) { portasa = v; }
+  void SetImpTasa(double v) { imptasa = v; }
+  void SetCtaConTasaVen(const std::string& v) { ctacontasaven = v; }
+  void SetCtaConTasaCom(const std::string& v) { ctacontasacom = v; }
+  void SetTextoAmpliado(const std::string& v) { textoampliado = v; }
+  void SetPeso(double v) { peso = v; }
+  void SetFianza(double v) { fianza = v; }
+  void SetPortes(double v) { portes = v; }
+  void SetArtAsociado(const std::string& v) { art_asociado_ = v; }
+  void SetTimeUpdate(TDateTime v) { timeupdate = v; }
+  void SetSincronizado(bool v) { sincronizado = v; }
+  void SetIntstCn8(int32_t v) { intst_cn8 = v; }
+  void SetDtoCompra(double v) { dto_compra = v; }
+  void SetCosteBruto(double v) { coste_bruto = v; }
+  void SetLitros(double v) { litros = v; }
+  void SetPorDtoMaximo(double v) { pordto_maximo = v; }
+  void SetOrdArt(int16_t v) { ordart = v; }
+  void SetImporteExtras(double v) { ImporteExtras = v; }
+  void SetPosComensal(int32_t v) { PosComensal = v; }
+  void SetNumLinComanda(int32_t v) { NumLinComanda = v; }
+  void SetArtGastoHotel(bool v) { art_gastohotel = v; }
+  void SetFacturable(char v) { facturable = v; }
+
   // The row's fields, named as their columns are.
   std::string articulo_;
   std::string nombre;

@@ -172,6 +172,42 @@ TEST_F(Articles, ConsultarReadsTheJoinedUnitVatsFeeFontAndProfileLayout) {
   EXPECT_DOUBLE_EQ(a.portasa, 3);
 }
 
+TEST_F(Articles, ARowWithoutTheOptionalColumnsLeavesTheirFieldsAsTheyWere) {
+  const std::string requeridas =
+      "A.ARTICULO_, A.NOMBRE, A.FECHAALTA, A.FECHABAJA, A.TARIFA1, A.TARIFA1S, A.TARIFA2, A.TARIFA2S, A.TARIFA3, "
+      "A.TARIFA3S, A.PTP, A.PRECIOCOSTE, A.PUNTOVERDE, A.MARGENFIJO, A.MARGENT1, A.MARGENT2, A.MARGENT3, A.MARGENT1S, "
+      "A.MARGENT2S, A.MARGENT3S, A.MARGENCOMT1, A.MARGENCOMT2, A.MARGENCOMT3, A.MARGENCOMT1S, A.MARGENCOMT2S, "
+      "A.MARGENCOMT3S, A.FACTOR, A.FACTORCOMPRA, A.TEXTO, A.CTACONVEN, A.CTACONCOM, A.ULTPROVEEDOR, A.REFPROVEEDOR, "
+      "A.GRUPO_, A.POSICION, A.IMAGEN, A.COLORBOTON, A.FONTNAME, A.FONTCOLOR, A.FONTSIZE, A.FONTSTYLE, A.TASA_, "
+      "A.PORTASA, A.IMPTASA, A.CTACONTASAVEN, A.CTACONTASACOM, A.TEXTOAMPLIADO, A.PESO, A.PORTES, A.FIANZA, "
+      "A.ART_ASOCIADO_, A.SINCRONIZADO, A.TIMEUPDATE, A.INTST_CN8, A.DTO_COMPRA, A.COSTE_BRUTO, A.LITROS, "
+      "A.PORDTO_MAXIMO, A.MARCA_, A.ARTWEB, A.SUBFAMILIA_, A.FAMILIA_, A.IVA_, A.IVACOMPRA_, A.MAGNITUD_";
+  t.Exec("UPDATE ARTICULO SET ORDART = 3, EXTRASAUTO = 1, AFECTA_STOCK = 'S', FACTURABLE = 'S', TIEMPOPREPARACION = 9 "
+         "WHERE ARTICULO_ = 'A21'");
+  TArticulo a;
+  a.ordart = 5;
+  a.SetExtrasAuto(false);
+  a.SetAfectaStock(false);
+  a.facturable = 'X';
+  a.TIEMPOPREPARACION = 4;
+  q->SQL.Add("SELECT " + requeridas + " FROM ARTICULO A WHERE A.ARTICULO_ = 'A21'");
+  q->Open();
+  a.CargarDeDataSet(*q);
+  q->Close();
+  EXPECT_EQ(a.GetCodigo(), "A21");
+  EXPECT_EQ(a.GetIvaVenta().GetCodigo(), 1);
+  EXPECT_EQ(a.ordart, 5);
+  EXPECT_FALSE(a.GetExtrasAuto());
+  EXPECT_FALSE(a.GetAfectaStock());
+  EXPECT_EQ(a.facturable, 'X');
+  EXPECT_EQ(a.TIEMPOPREPARACION, 4);
+  // A required column missing is the dataset's error.
+  q->SQL.Clear();
+  q->SQL.Add("SELECT " + requeridas.substr(requeridas.find(", ") + 2) + " FROM ARTICULO A WHERE A.ARTICULO_ = 'A21'");
+  q->Open();
+  EXPECT_THROW(a.CargarDeDataSet(*q), EDatabaseError);
+}
+
 // An article with every list filled: two warehouse rows (one code with an
 // apostrophe), two barcodes, a printer, a monitor, an allergen, an extras
 // group without limits of its own and a property.
