@@ -158,7 +158,7 @@ BENCHMARK(BM_DescontarStock)->Unit(benchmark::kMillisecond);
 
 struct Sentencia {
   std::string sql;
-  std::vector<std::pair<std::string, std::string>> textos;
+  std::vector<std::pair<std::string, std::string>> textos;  // parameter names upper-cased
 };
 
 const char* const kArticulo =
@@ -211,10 +211,10 @@ std::string Desgloses() {
 // The statements Consultar runs for `codigo`, in its order; with
 // `propiedades`, those of its variants too.
 std::vector<Sentencia> Sentencias(const std::string& codigo, int propiedades) {
-  std::vector<Sentencia> v = {{kArticulo, {{"PERFIL_", ""}, {"articulo_", codigo}}},
+  std::vector<Sentencia> v = {{kArticulo, {{"PERFIL_", ""}, {"ARTICULO_", codigo}}},
                               {kPropiedades, {{"ARTICULO_", codigo}}}};
   if (propiedades > 0) {
-    v.push_back({Desgloses(), {{"articulo_", codigo}}});
+    v.push_back({Desgloses(), {{"ARTICULO_", codigo}}});
     for (int p = 1; p <= propiedades; ++p) {
       const std::string propiedad = "P" + std::to_string(p);
       v.push_back({"SELECT PROPIEDAD_, NOMBRE, DESCRIPCION, VALORESVARIABLES, VALORESDINAMICOS FROM PROPIEDAD\n"
@@ -227,7 +227,7 @@ std::vector<Sentencia> Sentencias(const std::string& codigo, int propiedades) {
     v.push_back({"SELECT D.DESGLOSE_,D.ARTICULO_,CB.CODIGO_, CB.TIPO\nFROM DESGLOSE D LEFT JOIN CODIGOBARRAS CB ON "
                  "(D.DESGLOSE_=CB.DESGLOSE_ AND D.ARTICULO_ = CB.ARTICULO_)\nWHERE D.ARTICULO_ = :articulo_\n"
                  "ORDER BY D.DESGLOSE_ ASC;",
-                 {{"articulo_", codigo}}});
+                 {{"ARTICULO_", codigo}}});
   }
   v.push_back({kFicheros, {{"KEYVALUE", codigo}}});
   return v;
@@ -269,10 +269,10 @@ void BM_BareDescontarStock(benchmark::State& state) {
                             "(almacen_ = :almacen_ AND articulo_ = :articulo_);");
     g_stockBareNs = Cronometrar(state, [&] {
                       for (int i = 0; i < kDescuentos; ++i) {
-                        st.SetDouble("cantidad", 1);
-                        st.SetText("sincronizado", "N");
-                        st.SetText("almacen_", "A01");
-                        st.SetText("articulo_", "CAMISETA");
+                        st.SetDouble("CANTIDAD", 1);
+                        st.SetText("SINCRONIZADO", "N");
+                        st.SetText("ALMACEN_", "A01");
+                        st.SetText("ARTICULO_", "CAMISETA");
                         st.Execute();
                       }
                       con.Commit();
