@@ -33,13 +33,11 @@ bool MismosValores(const TDesglose& a, const TDesglose& b) {
   return true;
 }
 
-// The first variant (in list order) with the candidate's values; the walk
-// ends at the first variant with another number of values.
+// The first variant (in list order) with the candidate's values; a variant
+// with another number of values is passed over.
 int BuscarEn(const std::vector<TDesglose*>& lista, const TDesglose& candidato) {
-  for (size_t i = 0; i < lista.size(); ++i) {
-    if (lista[i]->Valores.size() != candidato.Valores.size()) return -1;
-    if (MismosValores(*lista[i], candidato)) return int(i);
-  }
+  for (size_t i = 0; i < lista.size(); ++i)
+    if (lista[i]->Valores.size() == candidato.Valores.size() && MismosValores(*lista[i], candidato)) return int(i);
   return -1;
 }
 

@@ -37,7 +37,8 @@ class TConjuntoDesgloses {
   // property values (none with a variable-values property, nor without a
   // subfamily); returns the new count.
   int GenerarCombinaciones();
-  // Position of the variant with the same values as `candidato`, or -1.
+  // Position of the first variant with the same values as `candidato` (one
+  // with another number of values never matches), or -1.
   int Buscar(const TDesglose* candidato) const;
   void Copiar(const TConjuntoDesgloses& otro);
   // Appends the variant and makes this list's article its owner.

@@ -87,6 +87,41 @@ TEST(Variants, GenerarCombinacionesNumbersEveryCombinationFirstPropertySlowest) 
   }
 }
 
+TEST(Variants, BuscarPassesOverVariantsOfAnotherValueCount) {
+  auto variante = [](int numero, const std::vector<std::pair<std::string, std::string>>& valores) {
+    auto d = std::make_unique<TDesglose>();
+    d->Desglose = numero;
+    for (const auto& [propiedad, valor] : valores) {
+      TValorDesglose& v = d->Valores.emplace_back();
+      v.Propiedad = propiedad;
+      v.Valor = valor;
+    }
+    return d;
+  };
+  TArticulo a;
+  TConjuntoDesgloses& lista = a.GetDesgloses();
+  lista.Agregar(variante(1, {{"COLOR", "R"}}));
+  lista.Agregar(variante(2, {{"COLOR", "R"}, {"TALLA", "M"}}));
+  lista.Agregar(variante(3, {}));
+  lista.Agregar(variante(4, {{"COLOR", "A"}, {"TALLA", "M "}}));
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> values;
+    int found;
+  } cases[] = {
+      {"past a shorter first variant", {{"COLOR", "R"}, {"TALLA", "M"}}, 1},
+      {"outer blanks do not count", {{" COLOR", "A"}, {"TALLA", "M"}}, 3},
+      {"case counts", {{"COLOR", "a"}, {"TALLA", "M"}}, -1},
+      {"the one-value variant", {{"COLOR", "R"}}, 0},
+      {"no values never match", {}, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(lista.Buscar(variante(9, c.values).get()), c.found);
+  }
+  EXPECT_EQ(lista.Buscar(nullptr), -1);
+}
+
 class StoredVariants : public PruebaConBase {
  protected:
   // An article POLO with the T-shirt's properties and the given variants
