@@ -14,7 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "api/booking_intentos.h"
+#include "api/intentos.h"
 #include "api_test_server.h"
 #include "mobile_test_support.h"
 #include "older_bookings_fixture.h"
@@ -62,12 +62,12 @@ const std::string kNoValido = "Texto no v\xC3\xA1lido en ";
 class DoorTexts : public ::testing::TestWithParam<Generation> {
  protected:
   void SetUp() override {
-    booking::LimiteAccesosWeb().Vaciar();
+    api::LimiteIntentosLogin().Vaciar();
     api_ = std::make_unique<ApiServer>(GetParam().kind);
   }
   void TearDown() override {
     api_.reset();
-    booking::LimiteAccesosWeb().Vaciar();
+    api::LimiteIntentosLogin().Vaciar();
   }
   void NormalCallAnswers() {
     EXPECT_EQ(ResultInt(api_->Get("HacerLogin/" + Segment("marta@example.com") + "/marta2026")), 900);
@@ -187,7 +187,7 @@ TEST(DoorCharacters, ADocumentHoldingACharacterWhoseUpperCaseTheSetLacksBreaksNo
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
-    booking::LimiteAccesosWeb().Vaciar();
+    api::LimiteIntentosLogin().Vaciar();
     ApiServer api(c.kind);
     EXPECT_GT(ResultInt(api.Get("AltaCliente/" + Segment(c.alta) + "/clave")), 0);
     const std::string respuesta = c.guardar(api);

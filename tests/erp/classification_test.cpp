@@ -85,11 +85,12 @@ TEST_F(Classification, FamilyReadsAliasesFirstAndLoadsEverySubfamily) {
   EXPECT_EQ(huerfana.Consultar(*q), 0);
 
   // Cargar appends every subfamily of the table, without family.
-  EXPECT_EQ(f.Cargar(*q), 2);
-  EXPECT_EQ(f.Cargar(*q), 2);
-  ASSERT_EQ(f.GetNumElementos(), 4);
+  // (the seed's BEB and ROPA and this HUER, by code).
+  EXPECT_EQ(f.Cargar(*q), 3);
+  EXPECT_EQ(f.Cargar(*q), 3);
+  ASSERT_EQ(f.GetNumElementos(), 6);
   EXPECT_EQ(f.GetSubFamilia(0)->GetCodigo(), "BEB");
-  EXPECT_EQ(f.GetSubFamilia(3)->GetCodigo(), "HUER");
+  EXPECT_EQ(f.GetSubFamilia(4)->GetCodigo(), "HUER");
   EXPECT_EQ(f.GetSubFamilia(3)->GetFamilia().GetCodigo(), "");
   TConjuntoBaseClass& comoLista = f;
   comoLista.Limpiar();
@@ -152,7 +153,7 @@ TEST_F(Classification, BrandAndUnitRowsReadBack) {
 
 TEST_F(Classification, PropertiesStoreAndLoadTheirValues) {
   TPropiedad p;
-  p.SetCodigo("COLOR");
+  p.SetCodigo("ACABADO");
   p.ValoresDinamicos = true;
   p.NumDigitContador = 6;
   for (const char* v : {"R", "V", "A"}) {
@@ -163,10 +164,10 @@ TEST_F(Classification, PropertiesStoreAndLoadTheirValues) {
   p.AgregarValor(std::make_unique<TValorPropiedad>()).Propiedad = nullptr;  // counted, never stored
   EXPECT_EQ(p.Insertar(*s), 1);
   t.tr.Commit();
-  EXPECT_EQ(t.Valor("SELECT COUNT(*) FROM VALOR_PROP WHERE PROPIEDAD_='COLOR'"), "3");
+  EXPECT_EQ(t.Valor("SELECT COUNT(*) FROM VALOR_PROP WHERE PROPIEDAD_='ACABADO'"), "3");
 
   TPropiedad leida;
-  leida.SetCodigo("COLOR");
+  leida.SetCodigo("ACABADO");
   ASSERT_EQ(leida.Consultar(*q), 1);  // dynamic, but no article: every value
   EXPECT_TRUE(leida.ValoresDinamicos);
   EXPECT_EQ(leida.NumDigitContador, 6);
@@ -177,15 +178,16 @@ TEST_F(Classification, PropertiesStoreAndLoadTheirValues) {
   leida.LimpiarValores();
   EXPECT_EQ(leida.Actualizar(*s), 1);
   t.tr.Commit();
-  EXPECT_EQ(t.Valor("SELECT COUNT(*) FROM VALOR_PROP WHERE PROPIEDAD_='COLOR'"), "0");
+  EXPECT_EQ(t.Valor("SELECT COUNT(*) FROM VALOR_PROP WHERE PROPIEDAD_='ACABADO'"), "0");
 
+  // With the seed's COLOR and TALLA, by code.
   TConjuntoPropiedades lista;
-  EXPECT_EQ(lista.Cargar(*q), 2);
+  EXPECT_EQ(lista.Cargar(*q), 4);
   TPropiedad buscada;
   buscada.SetCodigo("TAMANO ");
-  EXPECT_EQ(lista.BuscarPropiedad(buscada), 1);
+  EXPECT_EQ(lista.BuscarPropiedad(buscada), 3);
   EXPECT_TRUE(lista.HayValoresDinamicos());
-  EXPECT_EQ(lista.GetPropiedad(1)->GetDescripcionCorta(), "");
+  EXPECT_EQ(lista.GetPropiedad(3)->GetDescripcionCorta(), "");
 }
 
 }  // namespace
