@@ -53,23 +53,8 @@ SqlParam Int64OrNull(std::string_view name, int64_t v) {
   return v == 0 ? SqlParam(name, SqlNull) : SqlParam(name, v);
 }
 
-std::string Valor(std::string_view columna) {
-  return columna == "INTST_TIPO" ? std::string("'E'") : ":" + std::string(columna);
-}
-
 const std::string& TextoInsert() {
-  static const std::string texto = [] {
-    std::string cols, vals;
-    for (const auto& c : TCliente::Columnas().Todas()) {
-      if (!cols.empty()) {
-        cols += ", ";
-        vals += ", ";
-      }
-      cols += c.nombre;
-      vals += Valor(c.nombre);
-    }
-    return "INSERT INTO CLIENTE \n(" + cols + ")\nVALUES (" + vals + ")";
-  }();
+  static const std::string texto = TCliente::Columnas().TextoAlta("CLIENTE");
   return texto;
 }
 
@@ -77,15 +62,7 @@ const std::string& TextoInsert() {
 // insert only (IDSINQRO and the loyalty card's: a stored card and its balance
 // survive a change of the customer).
 const std::string& TextoUpdate() {
-  static const std::string texto = [] {
-    std::string set;
-    for (const auto& c : TCliente::Columnas().Todas()) {
-      if (c.uso & (columnas::kClave | columnas::kSoloAlta)) continue;
-      if (!set.empty()) set += ", ";
-      set += std::string(c.nombre) + " = " + Valor(c.nombre);
-    }
-    return "UPDATE CLIENTE SET " + set + "\n WHERE CLIENTE_ = :CLIENTE_";
-  }();
+  static const std::string texto = TCliente::Columnas().TextoCambio("CLIENTE");
   return texto;
 }
 
@@ -184,7 +161,7 @@ const TColumnas<TCliente>& TCliente::Columnas() {
       {"INTST_TRANSPORTE_", &TCliente::INTST_TRANSPORTE_, kFila | kNulo},
       {"INTST_PUERTO_", &TCliente::INTST_PUERTO_, kFila | kNulo},
       {"INTST_REG_", &TCliente::INTST_REG_, kFila | kNulo},
-      {"INTST_TIPO", &TCliente::INTST_TIPO, kCopiar},
+      {"INTST_TIPO", &TCliente::INTST_TIPO, kCopiar, {}, "'E'"},
       // Read by hand: a NULL control stands for none, checked at the invoice.
       {"CONTROL_RIESGO", &TCliente::CONTROL_RIESGO, kGrabar | kCopiar | kLimpiar, 'N'},
       {"CONTROL_RIESGO_EN", &TCliente::CONTROL_RIESGO_EN, kGrabar | kCopiar | kLimpiar, 'F'},

@@ -50,13 +50,17 @@ TContacto& TContacto::Copiar(const TContacto& o) {
   return *this;
 }
 
-int TContactoCliente::Insertar(TIBSQL& sql, int32_t cliente, int32_t numero) const {
-  SetSQL(sql, {"INSERT INTO CONTACTOCLI (cliente_,numerocont_,CONTACTO_Nombre,CONTACTO_APELLIDO1,CONTACTO_APELLIDO2,"
-               "CONTACTO_NIF,CONTACTO_Direccion,CONTACTO_Poblacion,CONTACTO_Provincia,CONTACTO_CPostal,CONTACTO_Pais,"
-               "CONTACTO_Telefono1,CONTACTO_Telefono2,CONTACTO_Fax,CONTACTO_Email,Provincia_,Pais_,MUNICIPIO_, MUNICIPIO) ",
-               "VALUES (:cliente_,:numerocont_,:Nombre,:APELLIDO1,:APELLIDO2,:CONTACTO_NIF,:Direccion,:Poblacion,:Provincia,"
-               ":CPostal,:Pais,:Telefono1,:Telefono2,:Fax,:Email,:Provincia_,:Pais_,:MUNICIPIO_, :MUNICIPIO)"});
-  BindParams(sql, {{"cliente_", cliente},
+int TContacto::InsertarFila(TIBSQL& sql, std::string_view tabla, const SqlParam& dueno, std::string_view clave,
+                            int32_t numero) const {
+  const std::string k(clave);
+  SetSQL(sql, {"INSERT INTO " + std::string(tabla) + " (" + k +
+                   ",numerocont_,CONTACTO_Nombre,CONTACTO_APELLIDO1,CONTACTO_APELLIDO2,"
+                   "CONTACTO_NIF,CONTACTO_Direccion,CONTACTO_Poblacion,CONTACTO_Provincia,CONTACTO_CPostal,CONTACTO_Pais,"
+                   "CONTACTO_Telefono1,CONTACTO_Telefono2,CONTACTO_Fax,CONTACTO_Email,Provincia_,Pais_,MUNICIPIO_, MUNICIPIO) ",
+               "VALUES (:" + k +
+                   ",:numerocont_,:Nombre,:APELLIDO1,:APELLIDO2,:CONTACTO_NIF,:Direccion,:Poblacion,:Provincia,"
+                   ":CPostal,:Pais,:Telefono1,:Telefono2,:Fax,:Email,:Provincia_,:Pais_,:MUNICIPIO_, :MUNICIPIO)"});
+  BindParams(sql, {dueno,
                    {"numerocont_", numero},
                    {"Nombre", GetNombre()},
                    {"APELLIDO1", GetApellido1()},
@@ -73,6 +77,10 @@ int TContactoCliente::Insertar(TIBSQL& sql, int32_t cliente, int32_t numero) con
   return ExecSQL(sql);
 }
 
+int TContactoCliente::Insertar(TIBSQL& sql, int32_t cliente, int32_t numero) const {
+  return InsertarFila(sql, "CONTACTOCLI", {"cliente_", cliente}, "cliente_", numero);
+}
+
 int TContactoCliente::InsertarLista(TIBSQL& sql, int32_t cliente, const Lista& contactos) {
   int32_t numero = 0;
   for (const auto& c : contactos) c->Insertar(sql, cliente, ++numero);
@@ -81,4 +89,14 @@ int TContactoCliente::InsertarLista(TIBSQL& sql, int32_t cliente, const Lista& c
 
 int TContactoCliente::EliminarDeCliente(TIBSQL& sql, int32_t cliente) {
   return ExecSQL(sql, {"DELETE FROM CONTACTOCLI WHERE cliente_ = :cliente_"}, {{"cliente_", cliente}});
+}
+
+int TContactoProveedor::InsertarLista(TIBSQL& sql, const std::string& proveedor, const Lista& contactos) {
+  int32_t numero = 0;
+  for (const auto& c : contactos) c->InsertarFila(sql, "CONTACTOPROV", {"proveedor_", proveedor}, "proveedor_", ++numero);
+  return numero;
+}
+
+int TContactoProveedor::EliminarDeProveedor(TIBSQL& sql, const std::string& proveedor) {
+  return ExecSQL(sql, {"DELETE FROM CONTACTOPROV WHERE proveedor_ = :proveedor_"}, {{"proveedor_", proveedor}});
 }

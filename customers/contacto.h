@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "foundation/geografia.h"
+#include "platform/db/statement.h"
 
 class TDataSet;
 class TIBSQL;
@@ -76,6 +77,13 @@ class TContacto {
   void SetEmail(const std::string& v) { email_ = v; }
   void SetFax(const std::string& v) { fax_ = v; }
 
+ protected:
+  // Inserts the contact as number `numero` of the owner bound by `dueno` (the
+  // owner's key column `clave`) into `tabla`, a contact table the subclass
+  // names. Province, country and municipality as InsertarLista describes.
+  int InsertarFila(TIBSQL& sql, std::string_view tabla, const SqlParam& dueno, std::string_view clave,
+                   int32_t numero) const;
+
  private:
   int32_t numero_ = 0;
   std::string nombre_;
@@ -119,11 +127,20 @@ class TContactoCliente : public TContacto {
   static int EliminarDeCliente(TIBSQL& sql, int32_t cliente);
 };
 
-// A contact of a supplier; the supplier that lists it owns it.
+// A contact of a supplier (rows of CONTACTOPROV); the supplier that lists it
+// owns it. Stored whole like a customer's contacts.
 class TContactoProveedor : public TContacto {
  public:
+  using Lista = std::vector<std::unique_ptr<TContactoProveedor>>;
+
   TContactoProveedor& Copiar(const TContactoProveedor& o) {
     TContacto::Copiar(o);
     return *this;
   }
+
+  // Inserts the contacts of supplier `proveedor` numbered 1..n in list order,
+  // as TContactoCliente::InsertarLista does; returns the number written.
+  static int InsertarLista(TIBSQL& sql, const std::string& proveedor, const Lista& contactos);
+  // Deletes every stored contact of supplier `proveedor`; returns the rows affected.
+  static int EliminarDeProveedor(TIBSQL& sql, const std::string& proveedor);
 };

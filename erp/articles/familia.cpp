@@ -1,89 +1,233 @@
 #include "erp/articles/familia.h"
 
+#include "erp/articles/articulo.h"
+#include "erp/articles/propiedad.h"
+#include "foundation/cargarlista.h"
 #include "platform/db/ibx.h"
+#include "platform/db/statement.h"
+
+namespace {
+
+// The alias column of a joined row, or the plain one when the row has no alias.
+std::string AliasOColumna(TDataSet& ds, const char* alias, const char* columna) {
+  TField* f = ds.FindField(alias);
+  return (f ? *f : ds.FieldByName(columna)).AsString();
+}
+
+}  // namespace
 
 // ---- TFamilia ----
 
 TFamilia::TFamilia() {
   NombreEntidad = "Familia";
-  Tag = "FAM";
+  Tag = "FAMILI";
   Tabla = "FAMILIA";
   CampoClave = "FAMILIA_";
-  LongitudCodigo = 10;
+  LongitudCodigo = 3;
 }
 
-void TFamilia::Limpiar() {
+TFamilia::~TFamilia() = default;
+
+void TFamilia::LimpiarFamilia() {
+  LimpiarSubFamilias();
   codigo_.clear();
   nombre_.clear();
-  CtaCompras.clear();
-  CtaVentas.clear();
+  CtaConVentas.clear();
+  CtaConCompras.clear();
   Nuevo = 1;
   Modificado = 0;
   Cargado = 0;
 }
 
 void TFamilia::CargarDeDataSet(TDataSet& ds) {
-  ReadIfPresent(ds, "FAMILIA_", codigo_);
-  ReadIfPresent(ds, "NOMBRE", nombre_);
+  codigo_ = ds.FieldByName("FAMILIA_").AsString();
+  nombre_ = AliasOColumna(ds, "NOMFAM", "NOMBRE");
+  CtaConVentas = AliasOColumna(ds, "CTACONF_VENTAS", "CTACON");
+  CtaConCompras = AliasOColumna(ds, "CTACONF_COMPRAS", "CTACON_COMPRAS");
   Cargado = 1;
   Nuevo = 0;
   Modificado = 0;
 }
 
-Variant TFamilia::GetClave() const { return Variant(codigo_); }
+int TFamilia::Insertar(TIBSQL& sql) {
+  const int filas = ExecSQL(sql,
+                            {"INSERT INTO FAMILIA (FAMILIA_, NOMBRE, CTACON, CTACON_COMPRAS) VALUES (UPPER(:familia_), "
+                             ":nombre, :ctacon_ventas, :ctacon_compras)"},
+                            {{"familia_", codigo_},
+                             {"nombre", nombre_},
+                             {"ctacon_ventas", CtaConVentas},
+                             {"ctacon_compras", CtaConCompras}});
+  Nuevo = Modificado = Cargado = 0;
+  return filas;
+}
+
+int TFamilia::Consultar(TIBQuery& query) {
+  OpenSQL(query,
+          {"SELECT FAMILIA_, NOMBRE AS NOMFAM, CTACON AS CTACONF_VENTAS, CTACON_COMPRAS AS CTACONF_COMPRAS FROM "
+           "FAMILIA WHERE familia_ = :familia_"},
+          {{"familia_", codigo_}});
+  return LeerFilaConsultada(query);
+}
+
+int TFamilia::Actualizar(TIBSQL& sql) {
+  const int filas = ExecSQL(sql,
+                            {"UPDATE FAMILIA SET nombre = :nombre, ctacon = :ctacon_ventas, ctacon_compras = "
+                             ":ctacon_compras WHERE familia_ = :familia_"},
+                            {{"familia_", codigo_},
+                             {"nombre", nombre_},
+                             {"ctacon_ventas", CtaConVentas},
+                             {"ctacon_compras", CtaConCompras}});
+  Cargado = 1;
+  Nuevo = Modificado = 0;
+  return filas;
+}
+
 void TFamilia::SetClave(const Variant& clave) { codigo_ = clave.IsEmpty() ? std::string() : clave.AsString(); }
-std::string TFamilia::GetDescripcion() const { return nombre_; }
+
+int TFamilia::Cargar(TIBQuery& query) {
+  return CargarLista(query, subfamilias_,
+                     {"SELECT subfamilia_, nombre, ctacon, ctacon_compras", "FROM subfamilia", "ORDER BY subfamilia_ ASC"},
+                     {}, {.leer = [](TSubFamilia& s, TDataSet& fila) {
+                       s.SetCodigo(fila.FieldByName("subfamilia_").AsString());
+                       s.SetNombre(fila.FieldByName("nombre").AsString());
+                       s.CtaConVentas = fila.FieldByName("ctacon").AsString();
+                       s.CtaConCompras = fila.FieldByName("ctacon_compras").AsString();
+                       return 1;
+                     }});
+}
+
+int TFamilia::LimpiarSubFamilias() {
+  const int n = GetNumElementos();
+  subfamilias_.clear();
+  return n;
+}
+
+TObjetoGestion* TFamilia::GetElemento(int32_t index) const { return GetSubFamilia(index); }
+
+TSubFamilia* TFamilia::GetSubFamilia(int32_t index) const {
+  CheckIndex(index, GetNumElementos());
+  return subfamilias_[size_t(index)].get();
+}
 
 TFamilia& TFamilia::Copiar(const TFamilia& origen) {
   codigo_ = origen.codigo_;
   nombre_ = origen.nombre_;
-  CtaCompras = origen.CtaCompras;
-  CtaVentas = origen.CtaVentas;
+  CtaConVentas = origen.CtaConVentas;
+  CtaConCompras = origen.CtaConCompras;
   return *this;
 }
 
 // ---- TSubFamilia ----
 
-TSubFamilia::TSubFamilia() : familia_(std::make_unique<TFamilia>()) {
+TSubFamilia::TSubFamilia()
+    : familia_(std::make_unique<TFamilia>()), propiedades_(std::make_unique<TConjuntoPropiedades>()) {
   NombreEntidad = "Subfamilia";
   Tag = "SUBFAM";
   Tabla = "SUBFAMILIA";
   CampoClave = "SUBFAMILIA_";
-  LongitudCodigo = 10;
+  LongitudCodigo = 4;
 }
 
 TSubFamilia::~TSubFamilia() = default;
 
 void TSubFamilia::Limpiar() {
+  LimpiarArticulos();
   codigo_.clear();
   nombre_.clear();
-  CtaCompras.clear();
-  CtaVentas.clear();
+  CtaConVentas.clear();
+  CtaConCompras.clear();
+  FormulaStock.clear();
   familia_->Limpiar();
+  propiedades_->Limpiar();
   Nuevo = 1;
   Modificado = 0;
   Cargado = 0;
 }
 
 void TSubFamilia::CargarDeDataSet(TDataSet& ds) {
-  ReadIfPresent(ds, "SUBFAMILIA_", codigo_);
-  ReadIfPresent(ds, "NOMBRE", nombre_);
-  std::string fam;
-  if (ReadIfPresent(ds, "FAMILIA_", fam)) familia_->SetCodigo(fam);
+  codigo_ = ds.FieldByName("SUBFAMILIA_").AsString();
+  nombre_ = AliasOColumna(ds, "NOMSF", "NOMBRE");
+  CtaConVentas = AliasOColumna(ds, "CTACONSF_VENTAS", "CTACON");
+  CtaConCompras = AliasOColumna(ds, "CTACONSF_COMPRAS", "CTACON_COMPRAS");
+  // The family of a row that does not carry it keeps what it had.
+  LeerFila([&] { familia_->CargarDeDataSet(ds); });
+  ReadIfPresent(ds, "FORMULASTOCK", FormulaStock);
   Cargado = 1;
   Nuevo = 0;
   Modificado = 0;
 }
 
-Variant TSubFamilia::GetClave() const { return Variant(codigo_); }
+namespace {
+
+void BindSubFamilia(TIBSQL& sql, const TSubFamilia& s) {
+  const std::string& familia = s.GetFamilia().GetCodigo();
+  BindParams(sql, {{"subfamilia_", s.GetCodigo()},
+                   SqlNullIf(familia.empty(), "familia_", familia),
+                   {"nombre", s.GetNombre()},
+                   {"ctacon_ventas", s.CtaConVentas},
+                   {"ctacon_compras", s.CtaConCompras},
+                   {"formulastock", s.FormulaStock}});
+}
+
+}  // namespace
+
+int TSubFamilia::Insertar(TIBSQL& sql) {
+  SetSQL(sql, {"INSERT INTO SUBFAMILIA (subfamilia_, familia_, nombre, ctacon, formulastock, ctacon_compras) VALUES "
+               "(:subfamilia_, :familia_, :nombre, :ctacon_ventas, :formulastock, :ctacon_compras)"});
+  BindSubFamilia(sql, *this);
+  const int filas = ExecSQL(sql);
+  InsertarPropiedades(sql);
+  Nuevo = Modificado = Cargado = 0;
+  return filas;
+}
+
+int TSubFamilia::Consultar(TIBQuery& query) {
+  OpenSQL(query,
+          {"SELECT SF.SUBFAMILIA_, SF.NOMBRE AS NOMSF, SF.CTACON AS CTACONSF_VENTAS, SF.CTACON_COMPRAS AS "
+           "CTACONSF_COMPRAS, SF.FAMILIA_, F.NOMBRE AS NOMFAM, F.CTACON AS CTACONF_VENTAS, F.CTACON_COMPRAS AS "
+           "CTACONF_COMPRAS, SF.FORMULASTOCK",
+           "FROM SUBFAMILIA SF JOIN FAMILIA F ON SF.FAMILIA_=F.FAMILIA_", "WHERE SF.subfamilia_ = :subfamilia_"},
+          {{"subfamilia_", codigo_}});
+  return LeerFilaConsultada(query);
+}
+
+int TSubFamilia::Actualizar(TIBSQL& sql) {
+  SetSQL(sql, {"UPDATE SUBFAMILIA SET nombre = :nombre, ctacon = :ctacon_ventas, ctacon_compras = :ctacon_compras, "
+               "familia_ = :familia_, formulastock = :formulastock WHERE subfamilia_ = :subfamilia_"});
+  BindSubFamilia(sql, *this);
+  const int filas = ExecSQL(sql);
+  // The links are rewritten in the caller's transaction: a failure reaches
+  // it, so that a half-written list is rolled back rather than kept.
+  EliminarPropiedades(sql);
+  InsertarPropiedades(sql);
+  Cargado = 1;
+  Nuevo = Modificado = 0;
+  return filas;
+}
+
 void TSubFamilia::SetClave(const Variant& clave) { codigo_ = clave.IsEmpty() ? std::string() : clave.AsString(); }
-std::string TSubFamilia::GetDescripcion() const { return nombre_; }
+
+int TSubFamilia::InsertarPropiedades(TIBSQL& sql) {
+  for (const auto& p : propiedades_->Propiedades)
+    ExecSQL(sql, {"INSERT INTO SUBF_PROP (subfamilia_, propiedad_) VALUES (:subfamilia_, :propiedad_)"},
+            {{"subfamilia_", codigo_}, {"propiedad_", p->Codigo}});
+  return propiedades_->GetNumElementos();
+}
+
+int TSubFamilia::EliminarPropiedades(TIBSQL& sql) {
+  return ExecSQL(sql, {"DELETE FROM SUBF_PROP WHERE SUBFAMILIA_ = :SUBFAMILIA_"}, {{"SUBFAMILIA_", codigo_}});
+}
+
+void TSubFamilia::LimpiarArticulos() { articulos_.clear(); }
 
 TSubFamilia& TSubFamilia::Copiar(const TSubFamilia& origen) {
+  if (&origen == this) return *this;
   codigo_ = origen.codigo_;
   nombre_ = origen.nombre_;
-  CtaCompras = origen.CtaCompras;
-  CtaVentas = origen.CtaVentas;
+  CtaConVentas = origen.CtaConVentas;
+  CtaConCompras = origen.CtaConCompras;
+  propiedades_->Copiar(*origen.propiedades_);
+  FormulaStock = origen.FormulaStock;
   familia_->Copiar(*origen.familia_);
   CID = origen.CID;
   return *this;

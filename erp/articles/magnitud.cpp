@@ -5,10 +5,10 @@
 
 TMagnitud::TMagnitud() {
   NombreEntidad = "Magnitud";
-  Tag = "MAGN";
+  Tag = "MAGNIT";
   Tabla = "MAGNITUD";
   CampoClave = "MAGNITUD_";
-  LongitudCodigo = 10;
+  LongitudCodigo = 2;
 }
 
 void TMagnitud::Limpiar() {
@@ -18,10 +18,12 @@ void TMagnitud::Limpiar() {
   sexagesimal_ = false;
   porCajas_ = false;
   Nuevo = 1;
+  Modificado = 0;
+  Cargado = 0;
 }
 
 void TMagnitud::CargarDeDataSet(TDataSet& ds) {
-  ReadIfPresent(ds, "MAGNITUD_", codigo_);
+  codigo_ = ds.FieldByName("MAGNITUD_").AsString();
   ReadIfPresent(ds, "DESCRIPCION", descripcion_);
   ReadYesNoIfPresent(ds, "SEXAGESIMAL", sexagesimal_);
   ReadYesNoIfPresent(ds, "PORCAJAS", porCajas_);
@@ -33,13 +35,34 @@ void TMagnitud::CargarDeDataSet(TDataSet& ds) {
 
 int TMagnitud::Consultar(TIBQuery& query) {
   OpenSQL(query, {"SELECT * FROM magnitud WHERE magnitud_ = :magnitud_"}, {{"magnitud_", codigo_}});
-  int n = query.RecordCount();
-  if (n > 0) {
-    query.First();
-    CargarDeDataSet(query);
-  }
-  query.Close();
-  return n;
+  return LeerFilaConsultada(query);
+}
+
+int TMagnitud::Insertar(TIBSQL& sql) {
+  const int filas = ExecSQL(sql,
+                            {"INSERT INTO magnitud (MAGNITUD_, DESCRIPCION, SEXAGESIMAL, PORCAJAS, RETO_CODUD) VALUES "
+                             "(UPPER(:magnitud_), :descripcion, :sexagesimal, :porcajas, :RETO_CODUD)"},
+                            {{"magnitud_", codigo_},
+                             {"descripcion", descripcion_},
+                             {"sexagesimal", YesNo(sexagesimal_)},
+                             {"porcajas", YesNo(porCajas_)},
+                             {"RETO_CODUD", retoCodUd_}});
+  Nuevo = Modificado = Cargado = 0;
+  return filas;
+}
+
+int TMagnitud::Actualizar(TIBSQL& sql) {
+  const int filas = ExecSQL(sql,
+                            {"UPDATE magnitud SET descripcion = :descripcion, sexagesimal=:sexagesimal, "
+                             "porcajas=:porcajas, RETO_CODUD=:RETO_CODUD WHERE magnitud_ = :magnitud_"},
+                            {{"magnitud_", codigo_},
+                             {"descripcion", descripcion_},
+                             {"sexagesimal", YesNo(sexagesimal_)},
+                             {"porcajas", YesNo(porCajas_)},
+                             {"RETO_CODUD", retoCodUd_}});
+  Cargado = 1;
+  Nuevo = Modificado = 0;
+  return filas;
 }
 
 Variant TMagnitud::GetClave() const { return Variant(codigo_); }

@@ -1,5 +1,9 @@
 #pragma once
-// A unit of measure (table MAGNITUD).
+// A unit of measure (table MAGNITUD, code of up to 2 characters): its
+// description, whether its quantities are sexagesimal or counted by boxes
+// ("S"/"N") and a further unit code RETO_CODUD.
+// Ownership: plain values; the owner (an article, a seller ...) frees it.
+// Threads: one thread at a time.
 #include <string>
 
 #include "foundation/objetogestion.h"
@@ -13,6 +17,9 @@ class TMagnitud : public TObjetoGestion {
   // Each column only when the dataset has it.
   void CargarDeDataSet(TDataSet& ds) override;
   int Consultar(TIBQuery& query) override;
+  // Stores the code upper-cased; the object keeps it as it is.
+  int Insertar(TIBSQL& sql) override;
+  int Actualizar(TIBSQL& sql) override;
   Variant GetClave() const override;
   void SetClave(const Variant& clave) override;
   std::string GetDescripcion() const override;

@@ -1,38 +1,57 @@
 #include "erp/articles/marca.h"
 
 #include "platform/db/ibx.h"
+#include "platform/db/statement.h"
 
 TMarca::TMarca() {
   NombreEntidad = "Marca";
   Tag = "MARCA";
   Tabla = "MARCA";
   CampoClave = "MARCA_";
-  LongitudCodigo = 10;
+  LongitudCodigo = 8;
 }
 
 void TMarca::Limpiar() {
   codigo_.clear();
   nombre_.clear();
+  descripcion_.clear();
   Nuevo = 1;
   Modificado = 0;
   Cargado = 0;
 }
 
 void TMarca::CargarDeDataSet(TDataSet& ds) {
-  ReadIfPresent(ds, "MARCA_", codigo_);
-  ReadIfPresent(ds, "MARCA", nombre_);
+  codigo_ = ds.FieldByName("MARCA_").AsString();
+  nombre_ = ds.FieldByName("MARCA").AsString();
+  descripcion_ = ds.FieldByName("DESCRIPCION").AsString();
   Cargado = 1;
   Nuevo = 0;
   Modificado = 0;
 }
 
+int TMarca::Insertar(TIBSQL& sql) {
+  const int filas = ExecSQL(sql, {"INSERT INTO MARCA ", " (MARCA_,MARCA, DESCRIPCION)", " VALUES (:MARCA_,:MARCA,:DESCRIPCION)"},
+                            {{"MARCA_", codigo_}, {"MARCA", nombre_}, {"DESCRIPCION", descripcion_}});
+  Nuevo = Modificado = Cargado = 0;
+  return filas;
+}
+
+int TMarca::Actualizar(TIBSQL& sql) {
+  const int filas = ExecSQL(sql, {"UPDATE MARCA SET MARCA=:MARCA,DESCRIPCION = :DESCRIPCION WHERE MARCA_ = :MARCA_"},
+                            {{"MARCA_", codigo_}, {"MARCA", nombre_}, {"DESCRIPCION", descripcion_}});
+  Cargado = 1;
+  Nuevo = Modificado = 0;
+  return filas;
+}
+
 Variant TMarca::GetClave() const { return Variant(codigo_); }
 void TMarca::SetClave(const Variant& clave) { codigo_ = clave.IsEmpty() ? std::string() : clave.AsString(); }
-std::string TMarca::GetDescripcion() const { return nombre_; }
+std::string TMarca::GetDescripcion() const { return descripcion_; }
 
 TMarca& TMarca::Copiar(const TMarca& origen) {
   codigo_ = origen.codigo_;
   nombre_ = origen.nombre_;
+  descripcion_ = origen.descripcion_;
   CID = origen.CID;
   return *this;
 }

@@ -1,44 +1,195 @@
 #pragma once
-// Supplier master record (table PROVEEDOR): code (text), name, ledger
-// accounts, and the supplier's payables portfolio.
+// Supplier master record (table PROVEEDOR, text code of up to 8 characters):
+// name, fiscal and postal data, ledger accounts, payment terms, the two bank
+// accounts, Intrastat data, its contacts (CONTACTOPROV, stored whole and
+// numbered 1..n on update), its attached files (FICHERO_PROVEEDOR) and its
+// payables portfolio. Every purchase document, supplier due date and article
+// holds one; most only set its code.
 //
-// Ownership: the supplier creates its portfolio (TCarteraPagos), makes itself
-// the portfolio's owner and frees it with itself. Threads: one at a time.
+// Ownership: the supplier creates in its constructor and frees with itself
+// its payment method, both bank accounts with a bank each, seller,
+// municipality, contacts, attached files and portfolio (it makes itself the
+// portfolio's owner). Province and country are held by value.
+// Lifetime: that of its owner. Threads: one thread at a time.
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "foundation/geografia.h"
 #include "foundation/objetogestion.h"
 
+class TBanco;
 class TCarteraPagos;
+class TContactoProveedor;
+class TCuentaBancaria;
+class TFormaPago;
+class TVendedor;
+template <class T>
+class TColumnas;
 
 class TProveedor : public TObjetoGestion {
  public:
   TProveedor();
   ~TProveedor() override;
 
-  // Back to a new, empty supplier; the portfolio is emptied too (an error
-  // while emptying it is shown and does not stop the rest).
+  // Back to a new, empty supplier with the defaults of a new one (CEE 'N',
+  // VAT treatment 1, operation type "01", active, registered now); the
+  // contacts are freed and the portfolio emptied (an error while emptying it
+  // is shown and does not stop the rest).
   void Limpiar() override;
-  // Each column only when the dataset has it.
-  void CargarDeDataSet(TDataSet& ds) override;
+  // The current row, with its payment method and first bank account (the
+  // FP.*, CB.* and B.* columns of Consultar). 1, or 0 when a column does not
+  // read; the supplier ends up loaded either way.
+  int CargarFila(TDataSet& ds);
+  void CargarDeDataSet(TDataSet& ds) override { CargarFila(ds); }
+  // Stores the row (FECHAALTA now, the payment days sorted ascending) and its
+  // attached files; the contacts are not written. Returns the rows affected.
+  int Insertar(TIBSQL& sql) override;
+  // Loads the supplier of its code with its province, country, contacts and
+  // attached files; returns the rows found (0 leaves the object as it was).
+  // A row or a contact list that does not load raises: a supplier half read
+  // is never saved back over the stored one.
+  int Consultar(TIBQuery& query) override;
+  // Stores the row, then rewrites its contacts (numbered 1..n in list order),
+  // the first account's IBAN and its bank's BIC when they are modified, and
+  // the attached files. Returns the UPDATE's rows; with none, nothing else is
+  // written.
+  int Actualizar(TIBSQL& sql) override;
   Variant GetClave() const override;
   void SetClave(const Variant& clave) override;
   std::string GetDescripcion() const override;
+  std::string GetDescripcionCorta() const override { return std::string(); }
+
+  // Every field and related object but the contacts, portfolio, attached
+  // files and external identifier.
+  TProveedor& Copiar(const TProveedor& o);
+  int ActualizarSaldo(TIBSQL& sql);
+  int ActualizarDebeHaber(TIBSQL& sql, double debe, double haber);
+
+  int CargarContactos(TIBQuery& query);
+  int InsertarContactos(TIBSQL& sql);
+  int EliminarContactos(TIBSQL& sql);
+  void LimpiarContactos();
+  // Appends a contact (the supplier takes it) and returns it.
+  TContactoProveedor& AgregarContacto(std::unique_ptr<TContactoProveedor> c);
+  int32_t GetNumContactos() const { return int32_t(contactos_.size()); }
+  TContactoProveedor& GetContacto(int32_t index) const;
 
   void SetCodigo(const std::string& v) { codigo_ = v; }
   void SetNombre(const std::string& v) { nombre_ = v; }
-  void SetCtaContable(const std::string& v) { ctaContable_ = v; }
+  void SetNIF(const std::string& v) { nif_ = v; }
+  void SetCtaCon(const std::string& v) { ctaCon_ = v; }
   void SetCtaConAnticipos(const std::string& v) { ctaConAnticipos_ = v; }
+  void SetFechaAlta(TDateTime v) { fechaAlta_ = v; }
+  void SetSaldo(double v) { saldo_ = v; }
+  void SetActivo(char v) { activo_ = v; }
+  void SetObsEstado(const std::string& v) { obsEstado_ = v; }
+  void SetValidado(bool v) { validado_ = v; }
+  void SetDiasPago(int16_t d1, int16_t d2, int16_t d3) {
+    diaPago1_ = d1;
+    diaPago2_ = d2;
+    diaPago3_ = d3;
+  }
+  void SetIntstCondiciones(const std::string& v) { intstCondiciones_ = v; }
+  void SetIntstNaturaleza(int32_t v) { intstNaturaleza_ = v; }
+  void SetIntstTransporte(int32_t v) { intstTransporte_ = v; }
+  void SetIntstPuerto(int32_t v) { intstPuerto_ = v; }
+  void SetIntstReg(int32_t v) { intstReg_ = v; }
+
   const std::string& GetCodigo() const { return codigo_; }
   const std::string& GetNombre() const { return nombre_; }
-  const std::string& GetCtaContable() const { return ctaContable_; }
+  const std::string& GetNIF() const { return nif_; }
+  const std::string& GetCtaCon() const { return ctaCon_; }
   const std::string& GetCtaConAnticipos() const { return ctaConAnticipos_; }
+  const std::string& GetNombreProvincia() const { return nombreProvincia_; }
+  const std::string& GetNombrePais() const { return nombrePais_; }
+  TDateTime GetFechaAlta() const { return fechaAlta_; }
+  double GetSaldo() const { return saldo_; }
+  char GetCee() const { return cee_; }
+  char GetActivo() const { return activo_; }
+  const std::string& GetObsEstado() const { return obsEstado_; }
+  bool GetValidado() const { return validado_ != 0; }
+  // Payment day 1, 2 or 3.
+  int16_t GetDiaPago(int i) const { return i == 1 ? diaPago1_ : i == 2 ? diaPago2_ : diaPago3_; }
+  char GetIntstTipo() const { return intstTipo_; }
+  char GetControlRiesgo() const { return controlRiesgo_; }
+  char GetControlRiesgoEn() const { return controlRiesgoEn_; }
+  int32_t GetTipoIva() const { return tipoIva_; }
+  const std::string& GetTipoOper() const { return tipoOper_; }
+
+  TProvincia& GetProvincia() { return provincia_; }
+  TPais& GetPais() { return pais_; }
+  TMunicipio& GetMunicipio() const { return *municipio_; }
+  TVendedor& GetVendedor() const { return *vendedor_; }
+  TFormaPago& GetFormaPago() const { return *formaPago_; }
+  TCuentaBancaria& GetCuentaBancaria() const { return *cuenta_; }
+  TBanco& GetBanco() const { return *banco_; }
+  TCuentaBancaria& GetCuentaPago() const { return *cuentaPago_; }
+  TBanco& GetBancoPago() const { return *bancoPago_; }
   TCarteraPagos& GetCartera() const { return *cartera_; }
 
  private:
-  std::string codigo_;
+  static const TColumnas<TProveedor>& Columnas();
+  void BindFila(TIBSQL& sql, bool alta);
+
   std::string nombre_;
-  std::string ctaContable_;
-  std::string ctaConAnticipos_;  // ledger account of the supplier's advances
+  std::string nif_;
+  std::string direccion_;
+  std::string poblacion_;
+  std::string nombreProvincia_;  // PROVINCIA as loaded; written from the province object
+  std::string cpostal_;
+  std::string nombrePais_;  // PAIS as loaded; written from the country object
+  std::string tlfFijo_;
+  std::string tlfMovil_;
+  std::string fax_;
+  std::string email_;
+  char cee_ = 0;
+  std::string observaciones_;
+  int32_t tipoIva_ = 0;
+  double dto_ = 0;
+  std::string ctaCon_;
+  std::string tipoOper_;
+  char activo_ = 0;
+  TDateTime fechaAlta_ = 0;
+  std::string www_;
+  double debe_ = 0;
+  double haber_ = 0;
+  double saldo_ = 0;
+  int16_t diaPago1_ = 0;
+  int16_t diaPago2_ = 0;
+  int16_t diaPago3_ = 0;
+  double recFinanciero_ = 0;
+  std::string obsEstado_;
+  double porRetencion_ = 0;
+  int32_t tipoRetencion_ = 0;
+  double limiteCompra_ = 0;
+  double porImpEspecial_ = 0;
+  std::string ctaConAnticipos_;
+  double anticipos_ = 0;
+  uint8_t validado_ = 0;
+  std::string pathDocumentacion_;
+  TProvincia provincia_;
+  TPais pais_;
+  std::string intstCondiciones_;
+  int32_t intstNaturaleza_ = 0;
+  int32_t intstTransporte_ = 0;
+  int32_t intstPuerto_ = 0;
+  int32_t intstReg_ = 0;
+  char intstTipo_ = 0;
+  char controlRiesgo_ = 'N';
+  char controlRiesgoEn_ = 'F';
+  char criterioCaja_ = 'N';
+  std::string ropo_;
+  std::string retoTipoPer_;
+  std::vector<std::unique_ptr<TContactoProveedor>> contactos_;
+  std::unique_ptr<TVendedor> vendedor_;
+  std::unique_ptr<TMunicipio> municipio_;
+  std::unique_ptr<TFormaPago> formaPago_;
+  std::unique_ptr<TBanco> banco_;
+  std::unique_ptr<TCuentaBancaria> cuenta_;
   std::unique_ptr<TCarteraPagos> cartera_;
+  std::unique_ptr<TBanco> bancoPago_;
+  std::unique_ptr<TCuentaBancaria> cuentaPago_;
+  std::string codigo_;
 };

@@ -1,33 +1,208 @@
 #include "erp/articles/tarifaventa.h"
 
-#include "foundation/dbfields.h"
+#include "erp/articles/articulo.h"
+#include "erp/articles/familia.h"
+#include "foundation/iva.h"
+#include "platform/db/ibx.h"
+#include "platform/db/statement.h"
+#include "platform/errors.h"
+#include "platform/formats.h"
+
+// ---- TLineaTarifaVenta ----
+
+TLineaTarifaVenta::TLineaTarifaVenta()
+    : articulo_(std::make_unique<TArticulo>()),
+      iva_(std::make_unique<TIva>()),
+      subfamilia_(std::make_unique<TSubFamilia>()),
+      familia_(std::make_unique<TFamilia>()) {}
+
+TLineaTarifaVenta::~TLineaTarifaVenta() = default;
+
+TLineaTarifaVenta& TLineaTarifaVenta::Copiar(const TLineaTarifaVenta& o) {
+  if (&o == this) return *this;
+  articulo_->Copiar(*o.articulo_);
+  familia_->Copiar(*o.familia_);
+  subfamilia_->Copiar(*o.subfamilia_);
+  NumLinea = o.NumLinea;
+  Ptv = o.Ptv;
+  Dto = o.Dto;
+  ImpDto = o.ImpDto;
+  FechaAlta = o.FechaAlta;
+  FechaInicial = o.FechaInicial;
+  FechaFinal = o.FechaFinal;
+  PeriodoActivo = o.PeriodoActivo;
+  Concepto = o.Concepto;
+  Desglose = o.Desglose;
+  iva_->Copiar(*o.iva_);
+  return *this;
+}
+
+int TLineaTarifaVenta::Insertar(TIBSQL& sql) {
+  SetSQL(sql, {"INSERT INTO TARIFASVENTA",
+               "( TARIFA_,  ARTICULO_, FAMILIA_, SUBFAMILIA_,  NUMLIN_,  PTV,  DTO,  IMPDTO,  FECHAALTA,  FECHAINICIAL,  "
+               "FECHAFINAL,  PERIODOACTIVO,  DESGLOSE_,  CONCEPTO, IVA_)",
+               "VALUES",
+               "(:TARIFA_, :ARTICULO_, :FAMILIA_, :SUBFAMILIA_, :NUMLIN_, :PTV, :DTO, :IMPDTO, :FECHAALTA, :FECHAINICIAL, "
+               ":FECHAFINAL, :PERIODOACTIVO, :DESGLOSE_, :CONCEPTO, :IVA_)"});
+  const std::string& articulo = articulo_->GetCodigo();
+  const std::string& familia = familia_->GetCodigo();
+  const std::string& subfamilia = subfamilia_->GetCodigo();
+  const int32_t iva = iva_->GetCodigo();
+  BindParams(sql, {{"TARIFA_", Tarifa ? Tarifa->GetCodigo() : 0},
+                   SqlNullIf(articulo.empty(), "ARTICULO_", articulo),
+                   SqlNullIf(familia.empty(), "FAMILIA_", familia),
+                   SqlNullIf(subfamilia.empty(), "SUBFAMILIA_", subfamilia),
+                   {"NUMLIN_", NumLinea},
+                   {"PTV", Ptv},
+                   {"DTO", Dto},
+                   {"IMPDTO", ImpDto},
+                   {"FECHAALTA", SqlDate{FechaAlta.Val != 0 ? FechaAlta : Now()}},
+                   SqlNullIf(FechaInicial.Val == 0, "FECHAINICIAL", SqlDate{FechaInicial}),
+                   SqlNullIf(FechaFinal.Val == 0, "FECHAFINAL", SqlDate{FechaFinal}),
+                   {"PERIODOACTIVO", YesNo(PeriodoActivo)},
+                   {"DESGLOSE_", Desglose},
+                   {"CONCEPTO", Concepto},
+                   SqlNullIf(iva <= 0, "IVA_", iva)});
+  const int filas = ExecSQL(sql);
+  Nuevo = Cargado = Modificado = false;
+  return filas;
+}
+
+void TLineaTarifaVenta::CargarDeDataSet(TDataSet& ds) {
+  NumLinea = ds.FieldByName("NUMLIN_").AsInteger();
+  articulo_->SetCodigo(ds.FieldByName("ARTICULO_").AsString());
+  familia_->SetCodigo(ds.FieldByName("FAMILIA_").AsString());
+  subfamilia_->SetCodigo(ds.FieldByName("SUBFAMILIA_").AsString());
+  Ptv = ds.FieldByName("PTV").AsFloat();
+  Dto = ds.FieldByName("DTO").AsFloat();
+  ImpDto = ds.FieldByName("IMPDTO").AsFloat();
+  FechaAlta = ds.FieldByName("FECHAALTA").AsDateTime();
+  FechaInicial = ds.FieldByName("FECHAINICIAL").AsDateTime();
+  FechaFinal = ds.FieldByName("FECHAFINAL").AsDateTime();
+  PeriodoActivo = IsYes(ds.FieldByName("PERIODOACTIVO").AsString());
+  Concepto = ds.FieldByName("CONCEPTO").AsString();
+  if (ds.FieldByName("IVA_").IsNull()) iva_->Limpiar();
+  else iva_->CargarDeDataSet(ds);
+  Desglose = ds.FieldByName("DESGLOSE_").AsInteger();
+  Cargado = true;
+  Nuevo = Modificado = false;
+}
+
+// ---- TTarifaVenta ----
 
 TTarifaVenta::TTarifaVenta() {
-  NombreEntidad = "Tarifa de venta";
-  Tag = "TARIF";
+  NombreEntidad = "Tarifa venta";
+  Tag = "TARVEN";
   Tabla = "TARIFAVENTA";
   CampoClave = "TARIFA_";
   CodigoNumerico = 1;
 }
 
+TTarifaVenta::~TTarifaVenta() = default;
+
 void TTarifaVenta::Limpiar() {
   codigo_ = 0;
   descripcion_.clear();
+  LimpiarLineas();
   Nuevo = 1;
   Modificado = 0;
+  Cargado = 0;
 }
 
 void TTarifaVenta::CargarDeDataSet(TDataSet& ds) {
-  ReadIfPresent(ds, "TARIFA_", codigo_);
-  ReadIfPresent(ds, "DESCRIPCION", descripcion_);
+  codigo_ = ds.FieldByName("TARIFA_").AsInteger();
+  descripcion_ = ds.FieldByName("DESCTARIFA").AsString();
+  LimpiarLineas();
+  if (TField* numLin = ds.FindField("NUMLIN_")) {
+    for (ds.First(); !ds.Eof() && !numLin->IsNull(); ds.Next()) NuevaLinea().CargarDeDataSet(ds);
+  }
+  Cargado = 1;
+  Nuevo = 0;
+  Modificado = 0;
+}
+
+bool TTarifaVenta::Existe(TIBQuery& query) {
+  OpenSQL(query, {"SELECT TARIFA_", "FROM TARIFAVENTA", "WHERE TARIFA_ = :TARIFA_"}, {{"TARIFA_", codigo_}});
+  const bool existe = !query.Eof();
+  query.Close();
+  return existe;
+}
+
+int TTarifaVenta::Insertar(TIBSQL& sql) {
+  const int filas = ExecSQL(sql, {"INSERT INTO TARIFAVENTA (TARIFA_,DESCTARIFA) VALUES (:TARIFA_,:DESCTARIFA)"},
+                            {{"TARIFA_", codigo_}, {"DESCTARIFA", descripcion_}});
+  GuardarLineas(sql);
+  Nuevo = Modificado = Cargado = 0;
+  return filas;
+}
+
+int TTarifaVenta::Consultar(TIBQuery& query) {
+  OpenSQL(query,
+          {"SELECT T.*,L.*,I.*",
+           "FROM TARIFAVENTA T LEFT OUTER JOIN TARIFASVENTA L ON T.TARIFA_=L.TARIFA_ LEFT OUTER JOIN IVA I ON "
+           "L.IVA_=I.IVA_",
+           "WHERE T.TARIFA_ = :TARIFA_", "ORDER BY L.NUMLIN_"},
+          {{"TARIFA_", codigo_}});
+  return LeerFilaConsultada(query);
+}
+
+int TTarifaVenta::Eliminar(TIBSQL& sql) {
+  const int filas = ExecSQL(sql, {"DELETE FROM TARIFAVENTA WHERE TARIFA_ = :TARIFA_"}, {{"TARIFA_", codigo_}});
+  Nuevo = Modificado = Cargado = 0;
+  return filas;
+}
+
+int TTarifaVenta::Actualizar(TIBSQL& sql) {
+  const int filas = ExecSQL(sql, {"UPDATE TARIFAVENTA SET DESCTARIFA = :DESCTARIFA", "WHERE TARIFA_ = :TARIFA_"},
+                            {{"TARIFA_", codigo_}, {"DESCTARIFA", descripcion_}});
+  GuardarLineas(sql);
+  Cargado = 1;
+  Nuevo = Modificado = 0;
+  return filas;
 }
 
 Variant TTarifaVenta::GetClave() const { return Variant(codigo_); }
-
 void TTarifaVenta::SetClave(const Variant& clave) { codigo_ = clave.AsInteger(); }
 
+int TTarifaVenta::EliminarLineas(TIBSQL& sql) {
+  const int filas = ExecSQL(sql, {"DELETE FROM TARIFASVENTA WHERE TARIFA_ = :TARIFA_"}, {{"TARIFA_", codigo_}});
+  Nuevo = Modificado = Cargado = 0;
+  return filas;
+}
+
+int TTarifaVenta::LimpiarLineas() {
+  const int n = GetNumLineas();
+  lineas_.clear();
+  return n;
+}
+
+TLineaTarifaVenta& TTarifaVenta::NuevaLinea() {
+  auto& linea = lineas_.emplace_back(std::make_unique<TLineaTarifaVenta>());
+  linea->Tarifa = this;
+  return *linea;
+}
+
+TLineaTarifaVenta& TTarifaVenta::GetLinea(int32_t index) const {
+  if (index < 0 || index >= GetNumLineas()) throw EListError(Format("List index out of bounds (%d)", index));
+  return *lineas_[size_t(index)];
+}
+
+void TTarifaVenta::RenumerarLineas() {
+  for (size_t i = 0; i < lineas_.size(); ++i) lineas_[i]->SetNumLinea(int32_t(i));
+}
+
+int TTarifaVenta::GuardarLineas(TIBSQL& sql) {
+  RenumerarLineas();
+  EliminarLineas(sql);
+  for (const auto& l : lineas_) l->Insertar(sql);
+  return GetNumLineas();
+}
+
 TTarifaVenta& TTarifaVenta::Copiar(const TTarifaVenta& o) {
+  if (&o == this) return *this;
   codigo_ = o.codigo_;
   descripcion_ = o.descripcion_;
+  LimpiarLineas();
+  for (const auto& l : o.lineas_) NuevaLinea().Copiar(*l);
   return *this;
 }

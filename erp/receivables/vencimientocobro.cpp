@@ -111,7 +111,7 @@ void LeerTercero(TDataSet& ds, TCliente& cliente) {
 void LeerTercero(TDataSet& ds, TProveedor& proveedor) {
   proveedor.SetCodigo(ds.FieldByName("TERCERO_").AsString());
   proveedor.SetNombre(ds.FieldByName("NOMTERCERO").AsString());
-  proveedor.SetCtaContable(ds.FieldByName("CTACONTABLE").AsString());
+  proveedor.SetCtaCon(ds.FieldByName("CTACONTABLE").AsString());
 }
 
 // The refusals of the invoice kinds, before the base's: a collected or paid

@@ -83,6 +83,12 @@ inline SqlParam SqlLetter(std::string_view name, const char& letter) {
   return letter ? SqlParam(name, std::string_view(&letter, 1)) : SqlParam(name, SqlNull);
 }
 
+// NULL when `nulo`, else the value (a text is referred to, not copied).
+template <class V>
+SqlParam SqlNullIf(bool nulo, std::string_view name, const V& v) {
+  return nulo ? SqlParam(name, SqlNull) : SqlParam(name, v);
+}
+
 using SqlLines = std::initializer_list<std::string_view>;
 using SqlParams = std::initializer_list<SqlParam>;
 

@@ -58,10 +58,8 @@ CREATE TABLE FORMAENVIO (
 
 /* Articles: only the key here, because set menus, packs and vouchers take
    their codes from this table. The articles' own columns are added with the
-   article classes. */
+   article classes (600_articles.sql). */
 CREATE TABLE ARTICULO (
   ARTICULO_    VARCHAR(20) NOT NULL,
-  DESCRIPCION  VARCHAR(100),
-  NOMBRE       VARCHAR(100),
   CONSTRAINT PK_ARTICULO PRIMARY KEY (ARTICULO_)
 );

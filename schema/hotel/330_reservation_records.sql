@@ -88,10 +88,6 @@ CREATE TABLE HUESPED (
   CONSTRAINT PK_HUESPED PRIMARY KEY (HUESPED_)
 );
 
-/* What the charges read of their article: its stock flag and sale VAT. */
-ALTER TABLE ARTICULO ADD AFECTA_STOCK CHAR(1);
-ALTER TABLE ARTICULO ADD IVA_ INTEGER;
-
 /* Extra charges of a reservation line: one row per article and moment. */
 CREATE TABLE DETALLERESERVA_GASTO (
   TIPO_            INTEGER NOT NULL,

@@ -131,8 +131,8 @@ TEST(BookingWebRates, OlderRatesMustBeBothAdvancedAndVisibleOnTheWeb) {
 void SetArticles(TestDb& db) {
   auto art = [](const std::string& codigo, const std::string& iva, const char* tarifa, const char* gasto,
                 const char* web, const std::string& baja) {
-    return "INSERT INTO ARTICULO (ARTICULO_, DESCRIPCION, NOMBRE, IVA_, TARIFA1, ART_GASTOHOTEL, ARTWEB, FECHABAJA) "
-           "VALUES ('" + codigo + "', 'desc " + codigo + "', 'Art\xC3\xAD" "culo " + codigo + "', " + iva + ", " +
+    return "INSERT INTO ARTICULO (ARTICULO_, NOMBRE, IVA_, TARIFA1, ART_GASTOHOTEL, ARTWEB, FECHABAJA) "
+           "VALUES ('" + codigo + "', 'Art\xC3\xAD" "culo " + codigo + "', " + iva + ", " +
            tarifa + ", " + gasto + ", " + web + ", " + baja + ")";
   };
   ExecAll(db, {"DELETE FROM ARTICULO",

@@ -352,7 +352,7 @@ TEST_F(Advances, CustomerAdvanceWithoutReferencesOrHolder) {
 }
 
 TEST_F(Advances, SupplierAdvanceRoundTripAndMissingSupplier) {
-  t.Exec("INSERT INTO PROVEEDOR (PROVEEDOR_, NOMBRE, CTACONTABLE, CTACONANTICIPOS) VALUES ('P01', 'Lavandería', '4000001', '4070001')");
+  t.Exec("INSERT INTO PROVEEDOR (PROVEEDOR_, NOMBRE, CTACON, CTACONANTICIPOS) VALUES ('P01', 'Lavandería', '4000001', '4070001')");
   t.Exec("INSERT INTO ENTRADAALMACEN (TIPO_, SERIE_, NUMEROENTRADA_, PROVEEDOR_, FECHA) VALUES (9, 1, 4, 'P01', '2027-04-01')");
   TEntradaAlmacen pedido;
   Identificar(pedido, 9, 1, 4);

@@ -274,7 +274,7 @@ TEST_F(DueDateKinds, CustomerLookupLoadsItsInvoiceCustomerAndCollectedFlag) {
 }
 
 TEST_F(DueDateKinds, SupplierLookupLoadsItsInvoiceSupplierAndPaidFlag) {
-  t.Exec("INSERT INTO PROVEEDOR (PROVEEDOR_, NOMBRE, CTACONTABLE) VALUES ('P01', 'Lavandería Sur', '4000001')");
+  t.Exec("INSERT INTO PROVEEDOR (PROVEEDOR_, NOMBRE, CTACON) VALUES ('P01', 'Lavandería Sur', '4000001')");
   t.Exec("INSERT INTO FACTURACOMPRA (SERIEFAC_, FACTURA_, FECHA, REFERENCIA) VALUES (2, 30, '2027-02-03', 'F-30')");
   Document(compra, 2, 30);
   auto stored = Pago("P01", &compra, 80);
@@ -287,7 +287,7 @@ TEST_F(DueDateKinds, SupplierLookupLoadsItsInvoiceSupplierAndPaidFlag) {
   EXPECT_EQ(v->Importe, 80);
   EXPECT_EQ(v->GetProveedor().GetCodigo(), "P01");
   EXPECT_EQ(v->GetProveedor().GetNombre(), "Lavandería Sur");
-  EXPECT_EQ(v->GetProveedor().GetCtaContable(), "4000001");
+  EXPECT_EQ(v->GetProveedor().GetCtaCon(), "4000001");
   ASSERT_NE(v->Factura, nullptr);
   EXPECT_TRUE(v->GetPropietarioFactura());
   EXPECT_EQ(v->Factura->GetNumero(), 30);

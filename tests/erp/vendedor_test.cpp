@@ -261,7 +261,7 @@ TEST_F(Vendedor, DeleteLeavesDefaultsAndAsignarCopiesLines) {
   linea->SetComision(4);
   linea->GetFamilia().SetCodigo("F1");
   v.GetTablaComision().SetCodigo(2);
-  v.GetTablaComision().AnadirLinea(linea);
+  v.GetTablaComision().AgregarLinea(linea);
 
   TVendedor copia;
   copia.Asignar(v);
@@ -308,7 +308,7 @@ TEST(LineaTablaComision, StoreForAFamilyOnly) {
   EXPECT_EQ(l->GetNumLinea(), -1);
   l->GetFamilia().SetCodigo("BEB");
   l->SetComision(1.5);
-  tabla.AnadirLinea(l);
+  tabla.AgregarLinea(l);
   EXPECT_EQ(l->GetNumLinea(), 0);
   EXPECT_EQ(l->Insertar(*s), 1);
 

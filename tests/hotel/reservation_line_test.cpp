@@ -241,7 +241,7 @@ TEST_F(LineaTest, ChargesNoLongerOnTheLineAreDeleted) {
   TDetalleReservaHotel l;
   Llenar(l);
   // An article whose code holds a quote would break a key list written as text.
-  db.Exec("INSERT INTO ARTICULO (ARTICULO_, DESCRIPCION, NOMBRE, AFECTA_STOCK, IVA_) VALUES ('O''BAR', 'Bar', 'Bar', 'N', 1)");
+  db.Exec("INSERT INTO ARTICULO (ARTICULO_, NOMBRE, AFECTA_STOCK, IVA_) VALUES ('O''BAR', 'Bar', 'N', 1)");
   for (const char* articulo : {"PARKING", "O'BAR"}) {
     for (int d : {5, 6}) {
       auto g = std::make_unique<TGastoReserva>();

@@ -1,0 +1,201 @@
+#include "erp/articles/grupoextra.h"
+
+#include "erp/articles/articulo.h"
+#include "foundation/cargarlista.h"
+#include "platform/db/ibx.h"
+#include "platform/errors.h"
+#include "platform/formats.h"
+
+// ---- TExtraArticulo ----
+
+TExtraArticulo::TExtraArticulo() = default;
+TExtraArticulo::~TExtraArticulo() = default;
+
+std::string TExtraArticulo::GetDescripcion() const {
+  if (articulo_) return articulo_->GetNombre();
+  return Comentario.value_or(std::string());
+}
+
+TArticulo& TExtraArticulo::CrearArticulo() {
+  articulo_ = std::make_unique<TArticulo>();
+  return *articulo_;
+}
+
+TExtraArticulo& TExtraArticulo::Copiar(const TExtraArticulo& o) {
+  if (&o == this) return *this;
+  Factor = o.Factor;
+  Incremento = o.Incremento;
+  Orden = o.Orden;
+  GrupoExtra = o.GrupoExtra;
+  articulo_.reset();
+  if (o.articulo_) CrearArticulo().Copiar(*o.articulo_);
+  Comentario = o.Comentario;
+  return *this;
+}
+
+void TExtraArticulo::CargarDeDataSet(TDataSet& ds) {
+  Orden = ds.FieldByName("ORDENEXTRA").AsInteger();
+  Factor = ds.FieldByName("FACTOREXTRA").AsFloat();
+  Incremento = ds.FieldByName("INCEXTRA").AsFloat();
+  if (ds.FieldByName("ARTICULO_").IsNull()) {
+    if (const TField& c = ds.FieldByName("COMENTARIO"); !c.IsNull()) Comentario = c.AsString();
+    return;
+  }
+  TArticulo& a = CrearArticulo();
+  a.CargarDeDataSet(ds);
+  if (const TField& d = ds.FieldByName("DESCEXTRA"); !d.IsNull()) a.SetNombre(d.AsString());
+}
+
+// ---- TGrupoExtraArticulo ----
+
+TGrupoExtraArticulo::TGrupoExtraArticulo() {
+  NombreEntidad = "Grupo Extras";
+  Tag = "GREXTR";
+  Tabla = "GRUPOEXTRA";
+  CampoClave = "GRUPOEXTRA_";
+  LongitudCodigo = 8;
+}
+
+TGrupoExtraArticulo::~TGrupoExtraArticulo() = default;
+
+void TGrupoExtraArticulo::Limpiar() {
+  Codigo.clear();
+  Descripcion.clear();
+  Orden = 1;
+  Minimo = Maximo = 0;
+  LimpiarExtras();
+  Nuevo = 1;
+  Modificado = 0;
+}
+
+void TGrupoExtraArticulo::CargarDeDataSet(TDataSet& ds) {
+  Codigo = ds.FieldByName("GRUPOEXTRA_").AsString();
+  Descripcion = ds.FieldByName("DESCGRUPOEXTRA").AsString();
+  ReadIfPresent(ds, "ORDENEXTRA", Orden);
+  ReadIfPresent(ds, "MINIMO", Minimo);
+  ReadIfPresent(ds, "MAXIMO", Maximo);
+  ReadIfPresent(ds, "MINEXTRAS", Minimo);
+  ReadIfPresent(ds, "MAXEXTRAS", Maximo);
+  Nuevo = 0;
+  Modificado = 0;
+}
+
+int TGrupoExtraArticulo::Consultar(TIBQuery& query) {
+  LimpiarExtras();
+  OpenSQL(query,
+          {"SELECT G.GRUPOEXTRA_, G.DESCGRUPOEXTRA, G.MINIMO, G.MAXIMO", "FROM GRUPOEXTRA G",
+           "WHERE G.GRUPOEXTRA_ = :GRUPOEXTRA_"},
+          {{"GRUPOEXTRA_", Codigo}});
+  const int filas = query.RecordCount();
+  if (filas > 0) {
+    CargarDeDataSet(query);
+    CargarExtras(query);
+  }
+  query.Close();
+  return filas;
+}
+
+int TGrupoExtraArticulo::CargarExtras(TIBQuery& query) {
+  LimpiarExtras();
+  return CargarLista(
+      query, extras_,
+      {"SELECT E.ARTICULO_, E.DESCEXTRA, E.COMENTARIO, E.FACTOREXTRA, E.INCEXTRA, E.ORDENEXTRA, A.*",
+       "FROM EXTRAART E", "LEFT OUTER JOIN ARTICULO A ON E.ARTICULO_=A.ARTICULO_ ", "WHERE E.GRUPOEXTRA_ = :GRUPOEXTRA_",
+       "ORDER BY E.ORDENEXTRA ASC;"},
+      {{"GRUPOEXTRA_", Codigo}});
+}
+
+int TGrupoExtraArticulo::InsertarExtras(TIBSQL& sql) {
+  for (const auto& e : extras_) {
+    const TArticulo* a = e->GetArticulo();
+    const bool conArticulo = a && !a->GetCodigo().empty();
+    const bool conComentario = !a && e->Comentario && !Trim(*e->Comentario).empty();
+    const std::string comentario = conComentario ? *e->Comentario : std::string();
+    ExecSQL(sql,
+            {"INSERT INTO EXTRAART (GRUPOEXTRA_,ORDENEXTRA,FACTOREXTRA,INCEXTRA,ARTICULO_,DESCEXTRA,COMENTARIO) VALUES "
+             "(:GRUPOEXTRA_,:ORDENEXTRA,:FACTOREXTRA,:INCEXTRA,:ARTICULO_,:DESCEXTRA,:COMENTARIO)"},
+            {{"GRUPOEXTRA_", Codigo},
+             {"ORDENEXTRA", e->Orden},
+             {"FACTOREXTRA", e->Factor},
+             {"INCEXTRA", e->Incremento},
+             SqlNullIf(!conArticulo, "ARTICULO_", conArticulo ? a->GetCodigo() : std::string()),
+             SqlNullIf(!conArticulo, "DESCEXTRA", conArticulo ? a->GetNombre() : std::string()),
+             SqlNullIf(!conComentario, "COMENTARIO", comentario)});
+  }
+  return GetNumExtras();
+}
+
+int TGrupoExtraArticulo::Grabar(TIBSQL& sql, SqlLines texto) {
+  const int filas = ExecSQL(sql, texto,
+                            {{"GRUPOEXTRA_", Codigo},
+                             {"DESCGRUPOEXTRA", Descripcion},
+                             SqlNullIf(Minimo == 0, "MINIMO", Minimo),
+                             SqlNullIf(Maximo == 0, "MAXIMO", Maximo)});
+  Nuevo = 0;
+  Modificado = 0;
+  return filas;
+}
+
+int TGrupoExtraArticulo::Insertar(TIBSQL& sql) {
+  const int filas = Grabar(sql, {"INSERT INTO GRUPOEXTRA (GRUPOEXTRA_, DESCGRUPOEXTRA, MINIMO, MAXIMO) VALUES "
+                                 "(:GRUPOEXTRA_, :DESCGRUPOEXTRA, :MINIMO, :MAXIMO)"});
+  InsertarExtras(sql);
+  return filas;
+}
+
+int TGrupoExtraArticulo::Actualizar(TIBSQL& sql) {
+  const int filas = Grabar(sql, {"UPDATE GRUPOEXTRA SET DESCGRUPOEXTRA=:DESCGRUPOEXTRA, MINIMO=:MINIMO, MAXIMO=:MAXIMO "
+                                 "WHERE GRUPOEXTRA_=:GRUPOEXTRA_"});
+  EliminarExtras(sql);
+  InsertarExtras(sql);
+  return filas;
+}
+
+int TGrupoExtraArticulo::Eliminar(TIBSQL& sql) {
+  const int filas = ExecSQL(sql, {"DELETE FROM GRUPOEXTRA WHERE GRUPOEXTRA_ = :GRUPOEXTRA_"}, {{"GRUPOEXTRA_", Codigo}});
+  Nuevo = 0;
+  Modificado = 0;
+  return filas;
+}
+
+int TGrupoExtraArticulo::EliminarExtras(TIBSQL& sql) {
+  const int filas = ExecSQL(sql, {"DELETE FROM EXTRAART WHERE GRUPOEXTRA_ = :GRUPOEXTRA_"}, {{"GRUPOEXTRA_", Codigo}});
+  Nuevo = 0;
+  Modificado = 0;
+  return filas;
+}
+
+void TGrupoExtraArticulo::SetClave(const Variant& clave) { Codigo = clave.IsEmpty() ? std::string() : clave.AsString(); }
+
+int TGrupoExtraArticulo::LimpiarExtras() {
+  const int n = GetNumExtras();
+  extras_.clear();
+  return n;
+}
+
+TExtraArticulo& TGrupoExtraArticulo::GetExtra(int32_t index) const {
+  if (index < 0 || index >= GetNumExtras()) throw EListError(Format("List index out of bounds (%d)", index));
+  return *extras_[size_t(index)];
+}
+
+TExtraArticulo& TGrupoExtraArticulo::AgregarExtra(std::unique_ptr<TExtraArticulo> e) {
+  extras_.push_back(std::move(e));
+  return *extras_.back();
+}
+
+int TGrupoExtraArticulo::LimpiarArticulos() {
+  const int n = int(Articulos.size());
+  Articulos.clear();
+  return n;
+}
+
+TGrupoExtraArticulo& TGrupoExtraArticulo::Copiar(const TGrupoExtraArticulo& o) {
+  if (&o == this) return *this;
+  LimpiarExtras();
+  Codigo = o.Codigo;
+  Descripcion = o.Descripcion;
+  Minimo = o.Minimo;
+  Maximo = o.Maximo;
+  for (const auto& e : o.extras_) AgregarExtra(std::make_unique<TExtraArticulo>()).Copiar(*e);
+  return *this;
+}

@@ -1,0 +1,67 @@
+#include "erp/articles/tipoventa.h"
+
+#include "platform/db/ibx.h"
+#include "platform/db/statement.h"
+#include "platform/formats.h"
+
+TTipoVenta::TTipoVenta() {
+  NombreEntidad = "Tipo venta";
+  Tag = "TIPVEN";
+  Tabla = "TIPOVENTA";
+  CampoClave = "TIPOVENTA_";
+  LongitudCodigo = 8;
+}
+
+void TTipoVenta::Limpiar() {
+  Codigo.clear();
+  Descripcion.clear();
+  Nuevo = 1;
+  Modificado = 0;
+  Cargado = 0;
+}
+
+void TTipoVenta::CargarDeDataSet(TDataSet& ds) {
+  Codigo = ds.FieldByName("TIPOVENTA_").AsString();
+  Descripcion = ds.FieldByName("DESCTIPOVENTA").AsString();
+  Cargado = 1;
+  Nuevo = 0;
+  Modificado = 0;
+}
+
+int TTipoVenta::Insertar(TIBSQL& sql) {
+  const int filas = ExecSQL(sql, {"INSERT INTO TIPOVENTA(TIPOVENTA_,DESCTIPOVENTA) VALUES (UPPER(:TIPOVENTA_), :descripcion)"},
+                            {{"TIPOVENTA_", Codigo}, {"descripcion", Descripcion}});
+  Nuevo = Modificado = Cargado = 0;
+  return filas;
+}
+
+int TTipoVenta::Consultar(TIBQuery& query) {
+  OpenSQL(query, {"SELECT * FROM TIPOVENTA WHERE TIPOVENTA_ = :TIPOVENTA_"}, {{"TIPOVENTA_", Codigo}});
+  return LeerFilaConsultada(query);
+}
+
+int TTipoVenta::Eliminar(TIBSQL& sql) {
+  const int filas = ExecSQL(sql, {"DELETE FROM TIPOVENTA WHERE TIPOVENTA_ = :TIPOVENTA_"}, {{"TIPOVENTA_", Codigo}});
+  Nuevo = Modificado = Cargado = 0;
+  return filas;
+}
+
+int TTipoVenta::Actualizar(TIBSQL& sql) {
+  const int filas = ExecSQL(sql, {"UPDATE TIPOVENTA SET DESCTIPOVENTA = :descripcion WHERE TIPOVENTA_ = :TIPOVENTA_"},
+                            {{"TIPOVENTA_", Codigo}, {"descripcion", Descripcion}});
+  Cargado = 1;
+  Nuevo = Modificado = 0;
+  return filas;
+}
+
+void TTipoVenta::SetClave(const Variant& clave) { Codigo = clave.IsEmpty() ? std::string() : clave.AsString(); }
+
+TTipoVenta& TTipoVenta::Copiar(const TTipoVenta& o) {
+  Codigo = o.Codigo;
+  Descripcion = o.Descripcion;
+  return *this;
+}
+
+bool TTipoVenta::Distinto(const TTipoVenta& o) const {
+  return Codigo != o.Codigo || Trim(Descripcion) != Trim(o.Descripcion);
+}

@@ -1,0 +1,27 @@
+/* Sale price lists: a numbered header and its lines, numbered from 0 and
+   stored whole. A line names an article (and one of its variants, 0 for
+   none), a family or a subfamily. PERIODOACTIVO is 'S'/'N'. */
+CREATE TABLE TARIFAVENTA (
+  TARIFA_     INTEGER NOT NULL,
+  DESCTARIFA  VARCHAR(60),
+  CONSTRAINT PK_TARIFAVENTA PRIMARY KEY (TARIFA_)
+);
+
+CREATE TABLE TARIFASVENTA (
+  TARIFA_        INTEGER NOT NULL,
+  ARTICULO_      VARCHAR(20),
+  FAMILIA_       VARCHAR(10),
+  SUBFAMILIA_    VARCHAR(10),
+  NUMLIN_        INTEGER NOT NULL,
+  PTV            DOUBLE PRECISION DEFAULT 0,
+  DTO            DOUBLE PRECISION DEFAULT 0,
+  IMPDTO         DOUBLE PRECISION DEFAULT 0,
+  FECHAALTA      DATE,
+  FECHAINICIAL   DATE,
+  FECHAFINAL     DATE,
+  PERIODOACTIVO  CHAR(1) DEFAULT 'N',
+  DESGLOSE_      INTEGER DEFAULT 0,
+  CONCEPTO       VARCHAR(255),
+  IVA_           INTEGER,
+  CONSTRAINT PK_TARIFASVENTA PRIMARY KEY (TARIFA_, NUMLIN_)
+);

@@ -1,0 +1,4 @@
+/* The tourist tax charged per night, outside the price, at VAT 4 %. */
+INSERT INTO TASAS (TASA_, NOMBRE_TASA, IVAVENTA_TASA_, IVACOMPRA_TASA_, PORCENTAJE_TASA, IMPORTE_TASA, TASA_INCLUIDA,
+  CCVENTA_TASA, CCCOMPRA_TASA)
+  VALUES (1, 'Tasa turística', 3, NULL, 0, 2.5, 'N', '7590000001', NULL);
