@@ -11,6 +11,7 @@
 #include "erp/articles/magnitud.h"
 #include "erp/articles/marca.h"
 #include "erp/articles/proveedor.h"
+#include "erp/articles/tasa.h"
 #include "foundation/cargarlista.h"
 #include "foundation/dbfields.h"
 #include "foundation/ficherosobjeto.h"
@@ -238,9 +239,12 @@ void TArticulo::LeerFuente(TDataSet& ds) {
 }
 
 void TArticulo::LeerTasa(TDataSet& ds) {
-  const TField& tasa = ds.FieldByName("TASA_");
-  if (tasa.IsNull()) QuitarTasa();
-  else SetTasa(tasa.AsInteger());
+  QuitarTasa();
+  if (ds.FieldByName("TASA_").IsNull()) return;
+  // The fee reads its own columns of the row (TASAS and its VAT types when
+  // joined).
+  tasa_ = std::make_unique<TTasa>();
+  tasa_->CargarDeDataSet(ds);
 }
 
 void TArticulo::CargarDeDataSet(TDataSet& ds) {
@@ -344,11 +348,11 @@ void TArticulo::EnlazarFila(TIBSQL& sql, bool alta) const {
                    {"FONTCOLOR", Fuente.Color},
                    {"FONTSIZE", int32_t(Fuente.Tamano)},
                    conEstilo ? SqlParam("FONTSTYLE", int32_t(estilo)) : SqlParam("FONTSTYLE", SqlNull),
-                   tieneTasa_ ? SqlParam("TASA_", tasa_) : SqlParam("TASA_", SqlNull),
-                   DobleONulo("PORTASA", portasa, !tieneTasa_ || portasa == 0),
-                   DobleONulo("IMPTASA", imptasa, !tieneTasa_ || imptasa == 0),
-                   tieneTasa_ ? SqlParam("CTACONTASAVEN", ctacontasaven) : SqlParam("CTACONTASAVEN", SqlNull),
-                   tieneTasa_ ? SqlParam("CTACONTASACOM", ctacontasacom) : SqlParam("CTACONTASACOM", SqlNull),
+                   tasa_ ? SqlParam("TASA_", tasa_->Codigo) : SqlParam("TASA_", SqlNull),
+                   DobleONulo("PORTASA", portasa, !tasa_ || portasa == 0),
+                   DobleONulo("IMPTASA", imptasa, !tasa_ || imptasa == 0),
+                   tasa_ ? SqlParam("CTACONTASAVEN", ctacontasaven) : SqlParam("CTACONTASAVEN", SqlNull),
+                   tasa_ ? SqlParam("CTACONTASACOM", ctacontasacom) : SqlParam("CTACONTASACOM", SqlNull),
                    DobleONulo("PORDTO_MAXIMO", pordto_maximo, pordto_maximo == -1),
                    {"EXTRASAUTO", int32_t(extrasauto)},
                    TextoONulo("MARCA_", marca_->GetCodigo()),
@@ -626,8 +630,11 @@ TArticulo& TArticulo::Copiar(const TArticulo& origen) {
   MARGENFIJO = origen.MARGENFIJO;
   extrasauto = origen.extrasauto;
   artweb = origen.artweb;
-  tieneTasa_ = origen.tieneTasa_;
-  tasa_ = origen.tasa_;
+  QuitarTasa();
+  if (origen.tasa_) {
+    tasa_ = std::make_unique<TTasa>();
+    tasa_->Copiar(*origen.tasa_);
+  }
   Comentario = origen.Comentario;
   ImporteExtras = origen.ImporteExtras;
   PosComensal = origen.PosComensal;
@@ -684,6 +691,15 @@ TCodigoBarras& TArticulo::NuevoCodigoBarras() {
   codigosBarras_.back()->articulo = this;
   return *codigosBarras_.back();
 }
+
+int32_t TArticulo::GetTasa() const { return tasa_ ? tasa_->Codigo : 0; }
+
+void TArticulo::SetTasa(int32_t codigo) {
+  if (!tasa_) tasa_ = std::make_unique<TTasa>();
+  tasa_->SetCodigo(codigo);
+}
+
+void TArticulo::QuitarTasa() { tasa_.reset(); }
 
 const std::string& TArticulo::GetCodigoMarca() const { return marca_->GetCodigo(); }
 void TArticulo::SetCodigoMarca(const std::string& v) { marca_->SetCodigo(v); }

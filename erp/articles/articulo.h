@@ -38,6 +38,7 @@ class TMagnitud;
 class TMarca;
 class TProveedor;
 class TSubFamilia;
+class TTasa;
 
 // Kitchen-monitor working modes, in the order the monitors number them.
 extern const char* const ModosMonitorCocina[4];
@@ -167,11 +168,13 @@ class TArticulo : public TObjetoGestion {
   void SetAfectaStock(bool v) { AFECTA_STOCK = v; }
   const std::string& GetCtaConVen() const { return ctaconven; }
   void SetCtaConVen(const std::string& v) { ctaconven = v; }
-  // The fee (TASA_): present or not, and its code.
-  bool TieneTasa() const { return tieneTasa_; }
-  int32_t GetTasa() const { return tasa_; }
-  void SetTasa(int32_t codigo) { tieneTasa_ = true, tasa_ = codigo; }
-  void QuitarTasa() { tieneTasa_ = false, tasa_ = 0; }
+  // The fee (TASA_, a TTasa the article owns): present or not, its code, the
+  // fee itself (nullptr without one). SetTasa gives it a fee of that code.
+  bool TieneTasa() const { return tasa_ != nullptr; }
+  int32_t GetTasa() const;
+  TTasa* GetDatosTasa() const { return tasa_.get(); }
+  void SetTasa(int32_t codigo);
+  void QuitarTasa();
   bool GetMargenFijo() const { return MARGENFIJO != 0; }
   void SetMargenFijo(bool v) { MARGENFIJO = v ? 1 : 0; }
   bool GetExtrasAuto() const { return extrasauto != 0; }
@@ -264,8 +267,7 @@ class TArticulo : public TObjetoGestion {
   void ReescribirEnlaces(TIBSQL& sql);
 
   int16_t MARGENFIJO = 0, extrasauto = 1, artweb = 0;  // 1/0 columns
-  bool tieneTasa_ = false;
-  int32_t tasa_ = 0;
+  std::unique_ptr<TTasa> tasa_;
   std::unique_ptr<TSubFamilia> subfamilia_;
   std::unique_ptr<TFamilia> familia_;
   std::unique_ptr<TMagnitud> magnitud_;

@@ -17,6 +17,7 @@
 #include "erp/articles/marca.h"
 #include "erp/articles/proveedor.h"
 #include "erp/articles/refproveedor.h"
+#include "erp/articles/tasa.h"
 #include "foundation/iva.h"
 #include "filas.h"
 #include "support/testdb.h"
@@ -153,6 +154,13 @@ TEST_F(Articles, ConsultarReadsTheJoinedUnitVatsFeeFontAndProfileLayout) {
     EXPECT_EQ(a.TieneTasa(), c.fee);
     if (c.fee) {
       EXPECT_EQ(a.GetTasa(), 7);
+      // The fee with its own VAT types, from the same joined row.
+      ASSERT_NE(a.GetDatosTasa(), nullptr);
+      EXPECT_EQ(a.GetDatosTasa()->Nombre, "Ecotasa");
+      EXPECT_DOUBLE_EQ(a.GetDatosTasa()->GetIvaVenta().GetIva(), 10);
+      EXPECT_DOUBLE_EQ(a.GetDatosTasa()->GetIvaCompra().GetIva(), 4);
+    } else {
+      EXPECT_EQ(a.GetDatosTasa(), nullptr);
     }
     EXPECT_EQ(a.colorboton, c.colour);
     EXPECT_EQ(a.Fuente.Nombre, c.font);
@@ -439,6 +447,8 @@ TEST_F(Articles, CopiarCopiesTheSatellitesButNotTheBarcodes) {
   EXPECT_EQ(b.GetProveedor().GetCodigo(), "P1");
   EXPECT_EQ(b.GetCodigoMarca(), "CASA");
   EXPECT_TRUE(b.TieneTasa());
+  EXPECT_EQ(b.GetTasa(), 7);
+  EXPECT_NE(b.GetDatosTasa(), a.GetDatosTasa());  // a fee of its own
   ASSERT_EQ(b.GetAlmacenes().size(), 2u);
   EXPECT_EQ(b.GetAlmacenes()[1]->GetCodigo(), "O'K");
   EXPECT_EQ(b.GetAlmacenes()[1]->Articulo, &b);
