@@ -8,6 +8,7 @@
 #include "erp/articles/desglose.h"
 #include "erp/articles/eliminarausentes.h"
 #include "erp/articles/familia.h"
+#include "erp/articles/grupoextra.h"
 #include "erp/articles/magnitud.h"
 #include "erp/articles/marca.h"
 #include "erp/articles/proveedor.h"
@@ -494,15 +495,15 @@ int TArticulo::GuardarPosicion(TIBSQL& sql) {
 }
 
 int TArticulo::InsertarGruposExtras(TIBSQL& sql) {
-  for (const TGrupoExtraEnlazado& g : GruposExtras)
+  for (const auto& g : GruposExtras)
     ExecSQL(sql,
             {"INSERT INTO ARTGRUPOEXTRA (GRUPOEXTRA_, ARTICULO_, ORDENEXTRA, MINEXTRAS, MAXEXTRAS) VALUES "
              "(:GRUPOEXTRA_, :ARTICULO_, :ORDENEXTRA, :MINEXTRAS, :MAXEXTRAS)"},
-            {{"GRUPOEXTRA_", g.GrupoExtra},
+            {{"GRUPOEXTRA_", g->Codigo},
              {"ARTICULO_", articulo_},
-             {"ORDENEXTRA", g.Orden},
-             CodigoONulo("MINEXTRAS", g.Minimo),
-             CodigoONulo("MAXEXTRAS", g.Maximo)});
+             {"ORDENEXTRA", g->Orden},
+             CodigoONulo("MINEXTRAS", g->Minimo),
+             CodigoONulo("MAXEXTRAS", g->Maximo)});
   return int(GruposExtras.size());
 }
 
@@ -577,17 +578,13 @@ int TArticulo::CargarAlmacenes(TIBQuery& query) {
 
 int TArticulo::CargarGruposExtras(TIBQuery& query) {
   LimpiarGruposExtras();
-  return cargar_lista::Recorrer(
-      query,
+  return CargarLista(
+      query, GruposExtras,
       {"SELECT AG.GRUPOEXTRA_, AG.ARTICULO_, AG.ORDENEXTRA, COALESCE (AG.MINEXTRAS, G.MINIMO) AS MINEXTRAS, COALESCE "
        "(AG.MAXEXTRAS, G.MAXIMO) AS MAXEXTRAS, G.DESCGRUPOEXTRA",
        "FROM ARTGRUPOEXTRA AG JOIN GRUPOEXTRA G ON AG.GRUPOEXTRA_=G.GRUPOEXTRA_", "WHERE AG.ARTICULO_ = :ARTICULO_",
        "ORDER BY AG.ORDENEXTRA ASC;"},
-      {{"ARTICULO_", articulo_}}, [this](TDataSet& fila, int) {
-        GruposExtras.push_back({fila.FieldByName("GRUPOEXTRA_").AsString(), fila.FieldByName("ORDENEXTRA").AsInteger(),
-                                fila.FieldByName("MINEXTRAS").AsInteger(), fila.FieldByName("MAXEXTRAS").AsInteger(),
-                                fila.FieldByName("DESCGRUPOEXTRA").AsString()});
-      });
+      {{"ARTICULO_", articulo_}});
 }
 
 int TArticulo::CargarPropiedades(TIBQuery& query) {
@@ -664,7 +661,12 @@ TArticulo& TArticulo::Copiar(const TArticulo& origen) {
   desgloses_->Articulo = this;
   for (int i = 0; i < desgloses_->GetNumElementos(); ++i) desgloses_->GetElemento(i)->Articulo = this;
   RefsProveedor = origen.RefsProveedor;
-  GruposExtras = origen.GruposExtras;
+  LimpiarGruposExtras();
+  for (const auto& g : origen.GruposExtras) {
+    auto& copia = GruposExtras.emplace_back(std::make_unique<TGrupoExtraArticulo>());
+    copia->Copiar(*g);
+    copia->Orden = g->Orden;
+  }
   Impresoras = origen.Impresoras;
   Monitores = origen.Monitores;
   Alergenos = origen.Alergenos;

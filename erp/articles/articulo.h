@@ -33,6 +33,7 @@ class TAlmacen;
 class TCodigoBarras;
 class TConjuntoDesgloses;
 class TFamilia;
+class TGrupoExtraArticulo;
 class TIva;
 class TMagnitud;
 class TMarca;
@@ -42,15 +43,6 @@ class TTasa;
 
 // Kitchen-monitor working modes, in the order the monitors number them.
 extern const char* const ModosMonitorCocina[4];
-
-// An extras group linked to an article (ARTGRUPOEXTRA joined with GRUPOEXTRA).
-struct TGrupoExtraEnlazado {
-  std::string GrupoExtra;  // GRUPOEXTRA_
-  int32_t Orden = 0;       // ORDENEXTRA
-  int32_t Minimo = 0;      // MINEXTRAS (the group's MINIMO when the link has none); 0 stores NULL
-  int32_t Maximo = 0;      // MAXEXTRAS (the group's MAXIMO ...)
-  std::string Descripcion;  // DESCGRUPOEXTRA
-};
 
 class TArticulo : public TObjetoGestion {
  public:
@@ -139,7 +131,11 @@ class TArticulo : public TObjetoGestion {
   TCodigoBarras& NuevoCodigoBarras();
   const std::vector<std::unique_ptr<TAlmacen>>& GetAlmacenes() const { return almacenes_; }
   const std::vector<std::unique_ptr<TCodigoBarras>>& GetCodigosBarras() const { return codigosBarras_; }
-  std::vector<TGrupoExtraEnlazado> GruposExtras;
+  // The extras groups offered with the article (ARTGRUPOEXTRA joined with
+  // GRUPOEXTRA), each with the article's order (ORDENEXTRA) and limits
+  // (MINEXTRAS, MAXEXTRAS: the group's when the link has none; 0 stores
+  // NULL); their extras are not read.
+  std::vector<std::unique_ptr<TGrupoExtraArticulo>> GruposExtras;
   // The suppliers' references of the article, stored on insert and full
   // update (each pointed at this article first); the caller sets their texts.
   std::vector<TRefProveedor> RefsProveedor;

@@ -13,6 +13,7 @@
 #include "erp/articles/articulo.h"
 #include "erp/articles/codigobarras.h"
 #include "erp/articles/familia.h"
+#include "erp/articles/grupoextra.h"
 #include "erp/articles/magnitud.h"
 #include "erp/articles/marca.h"
 #include "erp/articles/proveedor.h"
@@ -251,7 +252,9 @@ void Llenar(TArticulo& a) {
   a.Impresoras = {"COC"};
   a.Monitores = {"M1"};
   a.Alergenos = {"GLU"};
-  a.GruposExtras = {{"3", 1, 0, 0, ""}};
+  auto& grupo = *a.GruposExtras.emplace_back(std::make_unique<TGrupoExtraArticulo>());
+  grupo.Codigo = "3";
+  grupo.Orden = 1;
   a.Propiedades.emplace_back().Codigo = "COLOR";
 }
 
@@ -433,6 +436,46 @@ TEST_F(Articles, EliminarDeletesStockBarcodesAndSupplierReferencesOnly) {
     SCOPED_TRACE(c.table);
     EXPECT_EQ(Filas(std::string("SELECT COUNT(*) FROM ") + c.table + " WHERE ARTICULO_='NUEVO'"), c.rows);
   }
+}
+
+TEST_F(Articles, TheLinkedExtrasGroupsTakeTheLinksOrderAndLimitsElseTheGroups) {
+  for (const char* sql : {
+           "INSERT INTO GRUPOEXTRA (GRUPOEXTRA_, DESCGRUPOEXTRA, MINIMO, MAXIMO) VALUES ('SALSAS', 'Salsas', 1, 3)",
+           "INSERT INTO ARTGRUPOEXTRA (GRUPOEXTRA_, ARTICULO_, ORDENEXTRA, MINEXTRAS, MAXEXTRAS) VALUES "
+           "('SALSAS', 'A21', 2, NULL, NULL)",
+           "INSERT INTO ARTGRUPOEXTRA (GRUPOEXTRA_, ARTICULO_, ORDENEXTRA, MINEXTRAS, MAXEXTRAS) VALUES "
+           "('CAFE', 'A21', 1, 1, NULL)",
+       })
+    t.Exec(sql);
+  TArticulo a;
+  a.SetCodigo("A21");
+  EXPECT_EQ(a.CargarGruposExtras(*q), 2);
+  struct Case {
+    const char* codigo;
+    const char* descripcion;
+    int32_t orden, minimo, maximo;
+  } cases[] = {
+      {"CAFE", "Extras del caf\xC3\xA9", 1, 1, 2},
+      {"SALSAS", "Salsas", 2, 1, 3},
+  };
+  ASSERT_EQ(a.GruposExtras.size(), 2u);
+  for (size_t i = 0; i < 2; ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.codigo);
+    const TGrupoExtraArticulo& g = *a.GruposExtras[i];
+    EXPECT_EQ(g.Codigo, c.codigo);
+    EXPECT_EQ(g.Descripcion, c.descripcion);
+    EXPECT_EQ(g.Orden, c.orden);
+    EXPECT_EQ(g.Minimo, c.minimo);
+    EXPECT_EQ(g.Maximo, c.maximo);
+  }
+  // A copy keeps the article's order of each group.
+  TArticulo b;
+  b.Copiar(a);
+  ASSERT_EQ(b.GruposExtras.size(), 2u);
+  EXPECT_EQ(b.GruposExtras[1]->Codigo, "SALSAS");
+  EXPECT_EQ(b.GruposExtras[1]->Orden, 2);
+  EXPECT_NE(b.GruposExtras[1].get(), a.GruposExtras[1].get());
 }
 
 TEST_F(Articles, CopiarCopiesTheSatellitesButNotTheBarcodes) {
