@@ -211,7 +211,7 @@ void TArticulo::Limpiar() {
   magnitud_->Limpiar();
   proveedor_->Limpiar();
   marca_->Limpiar();
-  Propiedades.clear();
+  Propiedades.Limpiar();
   desgloses_->Limpiar();
   LimpiarAlmacenes();
   LimpiarCodigosBarras();
@@ -524,7 +524,7 @@ int TArticulo::InsertarAlergenos(TIBSQL& sql) {
 
 int TArticulo::InsertarPropiedades(TIBSQL& sql) {
   std::vector<std::string> codigos;
-  for (const TPropiedadArticulo& p : Propiedades) codigos.push_back(p.Codigo);
+  for (const auto& p : Propiedades.Propiedades) codigos.push_back(p->Codigo);
   return InsertarCodigos(sql, "INSERT INTO ART_PROP (articulo_, propiedad_) VALUES (:articulo_, :propiedad_)",
                          "propiedad_", articulo_, codigos);
 }
@@ -588,14 +588,14 @@ int TArticulo::CargarGruposExtras(TIBQuery& query) {
 }
 
 int TArticulo::CargarPropiedades(TIBQuery& query) {
-  Propiedades.clear();
-  return cargar_lista::Recorrer(
-      query,
+  Propiedades.Limpiar();
+  return CargarLista(
+      query, Propiedades.Propiedades,
       {"SELECT P.PROPIEDAD_, P.NOMBRE, P.DESCRIPCION, P.VALORESVARIABLES, P.VALORESDINAMICOS, P.VALORESNUMERICOS, "
        "P.VALORESFECHA, P.VALORESFECHACAD, P.IMAGEN, P.CONTADOR_GA, P.MASCARA_GA, P.NUMDIGITCONTADOR",
        "FROM ARTICULO A JOIN ART_PROP AP ON A.ARTICULO_=AP.ARTICULO_ JOIN PROPIEDAD P ON AP.PROPIEDAD_=P.PROPIEDAD_ ",
        "WHERE AP.ARTICULO_ = :ARTICULO_", "ORDER BY P.PROPIEDAD_ ASC;"},
-      {{"ARTICULO_", articulo_}}, [this](TDataSet& fila, int) { Propiedades.emplace_back().CargarDeDataSet(fila); });
+      {{"ARTICULO_", articulo_}});
 }
 
 bool TArticulo::ExisteEnAlmacen(TIBQuery& query, const std::string& almacen) {
@@ -618,7 +618,7 @@ bool TArticulo::EstaEnMonitorCocina(const std::string& codigo) const {
 }
 
 bool TArticulo::TieneValoresDinamicos() const {
-  return std::any_of(Propiedades.begin(), Propiedades.end(), [](const auto& p) { return p.ValoresDinamicos; });
+  return Propiedades.HayValoresDinamicos();
 }
 
 TArticulo& TArticulo::Copiar(const TArticulo& origen) {
@@ -647,7 +647,7 @@ TArticulo& TArticulo::Copiar(const TArticulo& origen) {
   proveedor_->SetCtaCon(origen.proveedor_->GetCtaCon());
   proveedor_->SetCtaConAnticipos(origen.proveedor_->GetCtaConAnticipos());
   marca_->Copiar(*origen.marca_);
-  Propiedades = origen.Propiedades;
+  Propiedades.Copiar(origen.Propiedades);
   LimpiarAlmacenes();
   for (const auto& a : origen.almacenes_) {
     // Copied before it points at this article, so that the source row's

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "erp/articles/propiedadarticulo.h"
+#include "erp/articles/propiedad.h"
 #include "erp/articles/refproveedor.h"
 #include "foundation/columnas.h"
 #include "foundation/fuente.h"
@@ -142,7 +142,9 @@ class TArticulo : public TObjetoGestion {
   std::vector<std::string> Impresoras;  // CODIMPRE_
   std::vector<std::string> Monitores;   // CODMON_
   std::vector<std::string> Alergenos;   // CODALER_
-  std::vector<TPropiedadArticulo> Propiedades;
+  // The properties its variants differ in (ART_PROP), in code order; their
+  // values are read with the variants.
+  TConjuntoPropiedades Propiedades;
   TConjuntoDesgloses& GetDesgloses() const { return *desgloses_; }
 
   const std::string& GetCodigo() const { return articulo_; }

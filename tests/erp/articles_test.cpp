@@ -255,7 +255,7 @@ void Llenar(TArticulo& a) {
   auto& grupo = *a.GruposExtras.emplace_back(std::make_unique<TGrupoExtraArticulo>());
   grupo.Codigo = "3";
   grupo.Orden = 1;
-  a.Propiedades.emplace_back().Codigo = "COLOR";
+  a.Propiedades.AgregarPropiedad(std::make_unique<TPropiedad>()).Codigo = "COLOR";
 }
 
 TEST_F(Articles, InsertAndFullUpdateLeaveEachSatelliteTableEqualToItsList) {
@@ -318,7 +318,7 @@ TEST_F(Articles, InsertAndFullUpdateLeaveEachSatelliteTableEqualToItsList) {
       a.LimpiarMonitores();
       a.LimpiarAlergenos();
       a.LimpiarGruposExtras();
-      a.Propiedades.clear();
+      a.Propiedades.Limpiar();
       EXPECT_EQ(a.Actualizar(*s), 1);
     }
     for (size_t i = 0; i < std::size(kTablas); ++i) {
