@@ -245,6 +245,38 @@ TEST_F(Kits, DeletingAKitRemovesItsComponentRowsAndLeavesItsArticle) {
   }
 }
 
+TEST_F(Kits, CopiarTakesCodeNamePriceOwnArticleAndComponentsOfTheOther) {
+  for (auto [clase, codigo] : {std::pair{Clase::Pack, "PACKBIEN"}, std::pair{Clase::Bono, "BONOSPA"},
+                               std::pair{Clase::Combinado, "COMBIENS"}}) {
+    SCOPED_TRACE(codigo);
+    auto origen = Nuevo(clase);
+    origen->SetCodigo(codigo);
+    ASSERT_GT(origen->Consultar(*q), 0);
+    if (clase == Clase::Combinado) {
+      auto& combinado = static_cast<TCombinado&>(*origen);
+      combinado.GetValorPropiedad().Propiedad->SetCodigo("TALLA");
+      combinado.GetValorPropiedad().SetValor("XL");
+    }
+    auto copia = Nuevo(clase);
+    copia->Copiar(*origen);
+    EXPECT_EQ(copia->GetCodigo(), codigo);
+    EXPECT_EQ(copia->GetNombre(), origen->GetNombre());
+    EXPECT_DOUBLE_EQ(copia->GetPrecio(), origen->GetPrecio());
+    EXPECT_EQ(copia->GetArticulo().GetCodigo(), codigo);
+    ASSERT_EQ(copia->GetNumComponentes(), origen->GetNumComponentes());
+    for (int i = 0; i < copia->GetNumComponentes(); ++i) {
+      EXPECT_NE(&copia->GetComponente(i), &origen->GetComponente(i));
+      EXPECT_EQ(copia->GetComponente(i).GetCodigo(), origen->GetComponente(i).GetCodigo());
+      EXPECT_DOUBLE_EQ(copia->GetComponente(i).factor, origen->GetComponente(i).factor);
+    }
+    if (clase == Clase::Combinado) {
+      const auto& valor = static_cast<TCombinado&>(*copia).GetValorPropiedad();
+      EXPECT_EQ(valor.Propiedad->Codigo, "TALLA");
+      EXPECT_EQ(valor.Valor, "XL");
+    }
+  }
+}
+
 TEST_F(Kits, LimpiarPutsBackEachClassDefaults) {
   struct Case {
     Clase clase;
