@@ -217,11 +217,12 @@ std::vector<Sentencia> Sentencias(const std::string& codigo, int propiedades) {
     v.push_back({Desgloses(), {{"ARTICULO_", codigo}}});
     for (int p = 1; p <= propiedades; ++p) {
       const std::string propiedad = "P" + std::to_string(p);
-      v.push_back({"SELECT PROPIEDAD_, NOMBRE, DESCRIPCION, VALORESVARIABLES, VALORESDINAMICOS FROM PROPIEDAD\n"
-                   "WHERE PROPIEDAD_=:PROPIEDAD_",
+      v.push_back({"SELECT PROPIEDAD_, NOMBRE, DESCRIPCION, VALORESVARIABLES, VALORESNUMERICOS, VALORESDINAMICOS, "
+                   "VALORESFECHA, VALORESFECHACAD, IMAGEN, CONTADOR_GA, MASCARA_GA, NUMDIGITCONTADOR\nFROM PROPIEDAD\n"
+                   "WHERE PROPIEDAD_ = :PROPIEDAD_",
                    {{"PROPIEDAD_", propiedad}}});
-      v.push_back({"SELECT VALOR, DESCRIPCION, ORDEN, VALCOMBINABLE FROM VALOR_PROP\n"
-                   "WHERE PROPIEDAD_=:PROPIEDAD_ ORDER BY ORDEN ASC",
+      v.push_back({"SELECT PROPIEDAD_, VALOR, DESCRIPCION, ORDEN, VALCOMBINABLE\nFROM VALOR_PROP\n"
+                   "WHERE PROPIEDAD_=:PROPIEDAD_\nORDER BY ORDEN ASC;",
                    {{"PROPIEDAD_", propiedad}}});
     }
     v.push_back({"SELECT D.DESGLOSE_,D.ARTICULO_,CB.CODIGO_, CB.TIPO\nFROM DESGLOSE D LEFT JOIN CODIGOBARRAS CB ON "

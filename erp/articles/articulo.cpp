@@ -8,9 +8,11 @@
 #include "erp/articles/desglose.h"
 #include "erp/articles/eliminarausentes.h"
 #include "erp/articles/familia.h"
+#include "erp/articles/grupoextra.h"
 #include "erp/articles/magnitud.h"
 #include "erp/articles/marca.h"
 #include "erp/articles/proveedor.h"
+#include "erp/articles/tasa.h"
 #include "foundation/cargarlista.h"
 #include "foundation/dbfields.h"
 #include "foundation/ficherosobjeto.h"
@@ -209,7 +211,7 @@ void TArticulo::Limpiar() {
   magnitud_->Limpiar();
   proveedor_->Limpiar();
   marca_->Limpiar();
-  Propiedades.clear();
+  Propiedades.Limpiar();
   desgloses_->Limpiar();
   LimpiarAlmacenes();
   LimpiarCodigosBarras();
@@ -238,9 +240,12 @@ void TArticulo::LeerFuente(TDataSet& ds) {
 }
 
 void TArticulo::LeerTasa(TDataSet& ds) {
-  const TField& tasa = ds.FieldByName("TASA_");
-  if (tasa.IsNull()) QuitarTasa();
-  else SetTasa(tasa.AsInteger());
+  QuitarTasa();
+  if (ds.FieldByName("TASA_").IsNull()) return;
+  // The fee reads its own columns of the row (TASAS and its VAT types when
+  // joined).
+  tasa_ = std::make_unique<TTasa>();
+  tasa_->CargarDeDataSet(ds);
 }
 
 void TArticulo::CargarDeDataSet(TDataSet& ds) {
@@ -344,11 +349,11 @@ void TArticulo::EnlazarFila(TIBSQL& sql, bool alta) const {
                    {"FONTCOLOR", Fuente.Color},
                    {"FONTSIZE", int32_t(Fuente.Tamano)},
                    conEstilo ? SqlParam("FONTSTYLE", int32_t(estilo)) : SqlParam("FONTSTYLE", SqlNull),
-                   tieneTasa_ ? SqlParam("TASA_", tasa_) : SqlParam("TASA_", SqlNull),
-                   DobleONulo("PORTASA", portasa, !tieneTasa_ || portasa == 0),
-                   DobleONulo("IMPTASA", imptasa, !tieneTasa_ || imptasa == 0),
-                   tieneTasa_ ? SqlParam("CTACONTASAVEN", ctacontasaven) : SqlParam("CTACONTASAVEN", SqlNull),
-                   tieneTasa_ ? SqlParam("CTACONTASACOM", ctacontasacom) : SqlParam("CTACONTASACOM", SqlNull),
+                   tasa_ ? SqlParam("TASA_", tasa_->Codigo) : SqlParam("TASA_", SqlNull),
+                   DobleONulo("PORTASA", portasa, !tasa_ || portasa == 0),
+                   DobleONulo("IMPTASA", imptasa, !tasa_ || imptasa == 0),
+                   tasa_ ? SqlParam("CTACONTASAVEN", ctacontasaven) : SqlParam("CTACONTASAVEN", SqlNull),
+                   tasa_ ? SqlParam("CTACONTASACOM", ctacontasacom) : SqlParam("CTACONTASACOM", SqlNull),
                    DobleONulo("PORDTO_MAXIMO", pordto_maximo, pordto_maximo == -1),
                    {"EXTRASAUTO", int32_t(extrasauto)},
                    TextoONulo("MARCA_", marca_->GetCodigo()),
@@ -490,15 +495,15 @@ int TArticulo::GuardarPosicion(TIBSQL& sql) {
 }
 
 int TArticulo::InsertarGruposExtras(TIBSQL& sql) {
-  for (const TGrupoExtraEnlazado& g : GruposExtras)
+  for (const auto& g : GruposExtras)
     ExecSQL(sql,
             {"INSERT INTO ARTGRUPOEXTRA (GRUPOEXTRA_, ARTICULO_, ORDENEXTRA, MINEXTRAS, MAXEXTRAS) VALUES "
              "(:GRUPOEXTRA_, :ARTICULO_, :ORDENEXTRA, :MINEXTRAS, :MAXEXTRAS)"},
-            {{"GRUPOEXTRA_", g.GrupoExtra},
+            {{"GRUPOEXTRA_", g->Codigo},
              {"ARTICULO_", articulo_},
-             {"ORDENEXTRA", g.Orden},
-             CodigoONulo("MINEXTRAS", g.Minimo),
-             CodigoONulo("MAXEXTRAS", g.Maximo)});
+             {"ORDENEXTRA", g->Orden},
+             CodigoONulo("MINEXTRAS", g->Minimo),
+             CodigoONulo("MAXEXTRAS", g->Maximo)});
   return int(GruposExtras.size());
 }
 
@@ -519,7 +524,7 @@ int TArticulo::InsertarAlergenos(TIBSQL& sql) {
 
 int TArticulo::InsertarPropiedades(TIBSQL& sql) {
   std::vector<std::string> codigos;
-  for (const TPropiedadArticulo& p : Propiedades) codigos.push_back(p.Codigo);
+  for (const auto& p : Propiedades.Propiedades) codigos.push_back(p->Codigo);
   return InsertarCodigos(sql, "INSERT INTO ART_PROP (articulo_, propiedad_) VALUES (:articulo_, :propiedad_)",
                          "propiedad_", articulo_, codigos);
 }
@@ -573,28 +578,24 @@ int TArticulo::CargarAlmacenes(TIBQuery& query) {
 
 int TArticulo::CargarGruposExtras(TIBQuery& query) {
   LimpiarGruposExtras();
-  return cargar_lista::Recorrer(
-      query,
+  return CargarLista(
+      query, GruposExtras,
       {"SELECT AG.GRUPOEXTRA_, AG.ARTICULO_, AG.ORDENEXTRA, COALESCE (AG.MINEXTRAS, G.MINIMO) AS MINEXTRAS, COALESCE "
        "(AG.MAXEXTRAS, G.MAXIMO) AS MAXEXTRAS, G.DESCGRUPOEXTRA",
        "FROM ARTGRUPOEXTRA AG JOIN GRUPOEXTRA G ON AG.GRUPOEXTRA_=G.GRUPOEXTRA_", "WHERE AG.ARTICULO_ = :ARTICULO_",
        "ORDER BY AG.ORDENEXTRA ASC;"},
-      {{"ARTICULO_", articulo_}}, [this](TDataSet& fila, int) {
-        GruposExtras.push_back({fila.FieldByName("GRUPOEXTRA_").AsString(), fila.FieldByName("ORDENEXTRA").AsInteger(),
-                                fila.FieldByName("MINEXTRAS").AsInteger(), fila.FieldByName("MAXEXTRAS").AsInteger(),
-                                fila.FieldByName("DESCGRUPOEXTRA").AsString()});
-      });
+      {{"ARTICULO_", articulo_}});
 }
 
 int TArticulo::CargarPropiedades(TIBQuery& query) {
-  Propiedades.clear();
-  return cargar_lista::Recorrer(
-      query,
+  Propiedades.Limpiar();
+  return CargarLista(
+      query, Propiedades.Propiedades,
       {"SELECT P.PROPIEDAD_, P.NOMBRE, P.DESCRIPCION, P.VALORESVARIABLES, P.VALORESDINAMICOS, P.VALORESNUMERICOS, "
        "P.VALORESFECHA, P.VALORESFECHACAD, P.IMAGEN, P.CONTADOR_GA, P.MASCARA_GA, P.NUMDIGITCONTADOR",
        "FROM ARTICULO A JOIN ART_PROP AP ON A.ARTICULO_=AP.ARTICULO_ JOIN PROPIEDAD P ON AP.PROPIEDAD_=P.PROPIEDAD_ ",
        "WHERE AP.ARTICULO_ = :ARTICULO_", "ORDER BY P.PROPIEDAD_ ASC;"},
-      {{"ARTICULO_", articulo_}}, [this](TDataSet& fila, int) { Propiedades.emplace_back().CargarDeDataSet(fila); });
+      {{"ARTICULO_", articulo_}});
 }
 
 bool TArticulo::ExisteEnAlmacen(TIBQuery& query, const std::string& almacen) {
@@ -617,7 +618,7 @@ bool TArticulo::EstaEnMonitorCocina(const std::string& codigo) const {
 }
 
 bool TArticulo::TieneValoresDinamicos() const {
-  return std::any_of(Propiedades.begin(), Propiedades.end(), [](const auto& p) { return p.ValoresDinamicos; });
+  return Propiedades.HayValoresDinamicos();
 }
 
 TArticulo& TArticulo::Copiar(const TArticulo& origen) {
@@ -626,8 +627,11 @@ TArticulo& TArticulo::Copiar(const TArticulo& origen) {
   MARGENFIJO = origen.MARGENFIJO;
   extrasauto = origen.extrasauto;
   artweb = origen.artweb;
-  tieneTasa_ = origen.tieneTasa_;
-  tasa_ = origen.tasa_;
+  QuitarTasa();
+  if (origen.tasa_) {
+    tasa_ = std::make_unique<TTasa>();
+    tasa_->Copiar(*origen.tasa_);
+  }
   Comentario = origen.Comentario;
   ImporteExtras = origen.ImporteExtras;
   PosComensal = origen.PosComensal;
@@ -643,7 +647,7 @@ TArticulo& TArticulo::Copiar(const TArticulo& origen) {
   proveedor_->SetCtaCon(origen.proveedor_->GetCtaCon());
   proveedor_->SetCtaConAnticipos(origen.proveedor_->GetCtaConAnticipos());
   marca_->Copiar(*origen.marca_);
-  Propiedades = origen.Propiedades;
+  Propiedades.Copiar(origen.Propiedades);
   LimpiarAlmacenes();
   for (const auto& a : origen.almacenes_) {
     // Copied before it points at this article, so that the source row's
@@ -657,7 +661,12 @@ TArticulo& TArticulo::Copiar(const TArticulo& origen) {
   desgloses_->Articulo = this;
   for (int i = 0; i < desgloses_->GetNumElementos(); ++i) desgloses_->GetElemento(i)->Articulo = this;
   RefsProveedor = origen.RefsProveedor;
-  GruposExtras = origen.GruposExtras;
+  LimpiarGruposExtras();
+  for (const auto& g : origen.GruposExtras) {
+    auto& copia = GruposExtras.emplace_back(std::make_unique<TGrupoExtraArticulo>());
+    copia->Copiar(*g);
+    copia->Orden = g->Orden;
+  }
   Impresoras = origen.Impresoras;
   Monitores = origen.Monitores;
   Alergenos = origen.Alergenos;
@@ -684,6 +693,15 @@ TCodigoBarras& TArticulo::NuevoCodigoBarras() {
   codigosBarras_.back()->articulo = this;
   return *codigosBarras_.back();
 }
+
+int32_t TArticulo::GetTasa() const { return tasa_ ? tasa_->Codigo : 0; }
+
+void TArticulo::SetTasa(int32_t codigo) {
+  if (!tasa_) tasa_ = std::make_unique<TTasa>();
+  tasa_->SetCodigo(codigo);
+}
+
+void TArticulo::QuitarTasa() { tasa_.reset(); }
 
 const std::string& TArticulo::GetCodigoMarca() const { return marca_->GetCodigo(); }
 void TArticulo::SetCodigoMarca(const std::string& v) { marca_->SetCodigo(v); }

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "erp/articles/propiedadarticulo.h"
+#include "erp/articles/propiedad.h"
 #include "erp/articles/refproveedor.h"
 #include "foundation/columnas.h"
 #include "foundation/fuente.h"
@@ -33,23 +33,16 @@ class TAlmacen;
 class TCodigoBarras;
 class TConjuntoDesgloses;
 class TFamilia;
+class TGrupoExtraArticulo;
 class TIva;
 class TMagnitud;
 class TMarca;
 class TProveedor;
 class TSubFamilia;
+class TTasa;
 
 // Kitchen-monitor working modes, in the order the monitors number them.
 extern const char* const ModosMonitorCocina[4];
-
-// An extras group linked to an article (ARTGRUPOEXTRA joined with GRUPOEXTRA).
-struct TGrupoExtraEnlazado {
-  std::string GrupoExtra;  // GRUPOEXTRA_
-  int32_t Orden = 0;       // ORDENEXTRA
-  int32_t Minimo = 0;      // MINEXTRAS (the group's MINIMO when the link has none); 0 stores NULL
-  int32_t Maximo = 0;      // MAXEXTRAS (the group's MAXIMO ...)
-  std::string Descripcion;  // DESCGRUPOEXTRA
-};
 
 class TArticulo : public TObjetoGestion {
  public:
@@ -138,14 +131,20 @@ class TArticulo : public TObjetoGestion {
   TCodigoBarras& NuevoCodigoBarras();
   const std::vector<std::unique_ptr<TAlmacen>>& GetAlmacenes() const { return almacenes_; }
   const std::vector<std::unique_ptr<TCodigoBarras>>& GetCodigosBarras() const { return codigosBarras_; }
-  std::vector<TGrupoExtraEnlazado> GruposExtras;
+  // The extras groups offered with the article (ARTGRUPOEXTRA joined with
+  // GRUPOEXTRA), each with the article's order (ORDENEXTRA) and limits
+  // (MINEXTRAS, MAXEXTRAS: the group's when the link has none; 0 stores
+  // NULL); their extras are not read.
+  std::vector<std::unique_ptr<TGrupoExtraArticulo>> GruposExtras;
   // The suppliers' references of the article, stored on insert and full
   // update (each pointed at this article first); the caller sets their texts.
   std::vector<TRefProveedor> RefsProveedor;
   std::vector<std::string> Impresoras;  // CODIMPRE_
   std::vector<std::string> Monitores;   // CODMON_
   std::vector<std::string> Alergenos;   // CODALER_
-  std::vector<TPropiedadArticulo> Propiedades;
+  // The properties its variants differ in (ART_PROP), in code order; their
+  // values are read with the variants.
+  TConjuntoPropiedades Propiedades;
   TConjuntoDesgloses& GetDesgloses() const { return *desgloses_; }
 
   const std::string& GetCodigo() const { return articulo_; }
@@ -167,11 +166,13 @@ class TArticulo : public TObjetoGestion {
   void SetAfectaStock(bool v) { AFECTA_STOCK = v; }
   const std::string& GetCtaConVen() const { return ctaconven; }
   void SetCtaConVen(const std::string& v) { ctaconven = v; }
-  // The fee (TASA_): present or not, and its code.
-  bool TieneTasa() const { return tieneTasa_; }
-  int32_t GetTasa() const { return tasa_; }
-  void SetTasa(int32_t codigo) { tieneTasa_ = true, tasa_ = codigo; }
-  void QuitarTasa() { tieneTasa_ = false, tasa_ = 0; }
+  // The fee (TASA_, a TTasa the article owns): present or not, its code, the
+  // fee itself (nullptr without one). SetTasa gives it a fee of that code.
+  bool TieneTasa() const { return tasa_ != nullptr; }
+  int32_t GetTasa() const;
+  TTasa* GetDatosTasa() const { return tasa_.get(); }
+  void SetTasa(int32_t codigo);
+  void QuitarTasa();
   bool GetMargenFijo() const { return MARGENFIJO != 0; }
   void SetMargenFijo(bool v) { MARGENFIJO = v ? 1 : 0; }
   bool GetExtrasAuto() const { return extrasauto != 0; }
@@ -264,8 +265,7 @@ class TArticulo : public TObjetoGestion {
   void ReescribirEnlaces(TIBSQL& sql);
 
   int16_t MARGENFIJO = 0, extrasauto = 1, artweb = 0;  // 1/0 columns
-  bool tieneTasa_ = false;
-  int32_t tasa_ = 0;
+  std::unique_ptr<TTasa> tasa_;
   std::unique_ptr<TSubFamilia> subfamilia_;
   std::unique_ptr<TFamilia> familia_;
   std::unique_ptr<TMagnitud> magnitud_;

@@ -57,7 +57,7 @@ int TConjuntoDesgloses::Limpiar() {
 int TConjuntoDesgloses::Cargar(TIBQuery& query, bool soloGuardados) {
   if (!Articulo) return 0;
   Limpiar();
-  if (Articulo->Propiedades.empty()) return 0;
+  if (Articulo->Propiedades.Vacio()) return 0;
   SetSQL(query, {kSelectDesglose,
                  "DPV.PROPIEDAD_,DPV.VALOR_,VP.VALOR,VP.DESCRIPCION,VP.ORDEN,VP.VALCOMBINABLE,DA.ALMACEN_ AS ALMACEN_,"
                  "CAST(DA.STOCK AS DOUBLE PRECISION) AS STOCK,DA.EXMIN AS EXMIN,DA.EXMAX AS EXMAX, D.PRECIOCOSTE, "
@@ -117,26 +117,7 @@ int TConjuntoDesgloses::Cargar(TIBQuery& query, bool soloGuardados) {
 // all of them in ORDEN order, or, for dynamic values, those its stored
 // variants use, once per use.
 void TConjuntoDesgloses::CargarValoresPropiedades(TIBQuery& query) {
-  for (TPropiedadArticulo& p : Articulo->Propiedades) {
-    cargar_lista::Recorrer(query,
-                           {"SELECT PROPIEDAD_, NOMBRE, DESCRIPCION, VALORESVARIABLES, VALORESDINAMICOS FROM PROPIEDAD",
-                            "WHERE PROPIEDAD_=:PROPIEDAD_"},
-                           {{"PROPIEDAD_", p.Codigo}}, [&p](TDataSet& fila, int) { p.CargarDeDataSet(fila); });
-    p.Valores.clear();
-    const auto leer = [&p](TDataSet& fila, int) { p.Valores.emplace_back(p.ValorDe({})).CargarDeDataSet(fila); };
-    if (p.ValoresDinamicos)
-      cargar_lista::Recorrer(query,
-                             {"SELECT VP.VALOR, VP.DESCRIPCION, VP.ORDEN, VP.VALCOMBINABLE FROM DESG_PROP_VAL DPV",
-                              "JOIN VALOR_PROP VP ON VP.PROPIEDAD_=DPV.PROPIEDAD_ AND VP.VALOR=DPV.VALOR_",
-                              "WHERE DPV.ARTICULO_=:ARTICULO_ AND DPV.PROPIEDAD_=:PROPIEDAD_",
-                              "ORDER BY VP.ORDEN ASC, DPV.DESGLOSE_ ASC"},
-                             {{"ARTICULO_", Articulo->GetCodigo()}, {"PROPIEDAD_", p.Codigo}}, leer);
-    else
-      cargar_lista::Recorrer(query,
-                             {"SELECT VALOR, DESCRIPCION, ORDEN, VALCOMBINABLE FROM VALOR_PROP",
-                              "WHERE PROPIEDAD_=:PROPIEDAD_ ORDER BY ORDEN ASC"},
-                             {{"PROPIEDAD_", p.Codigo}}, leer);
-  }
+  for (const auto& p : Articulo->Propiedades.Propiedades) p->ConsultarConValores(query, Articulo->GetCodigo());
 }
 
 int TConjuntoDesgloses::AgregarCombinacionesQueFaltan() {
@@ -152,6 +133,7 @@ int TConjuntoDesgloses::AgregarCombinacionesQueFaltan() {
     auto d = std::make_unique<TDesglose>();
     d->Copiar(*c);
     d->Valores = c->Valores;
+    for (TValorPropiedad& v : d->Valores) v.Desglose = d.get();
     size_t j = 1;
     while (j <= desgloses_.size() && desgloses_[j - 1]->Desglose == int32_t(j)) ++j;
     d->Desglose = int32_t(j);
@@ -184,13 +166,13 @@ int TConjuntoDesgloses::CargarCodigosBarras(TIBQuery& query) {
 int TConjuntoDesgloses::GenerarCombinaciones() {
   if (!Articulo || Articulo->GetSubFamilia().GetCodigo().empty()) return 0;
   Limpiar();
-  const auto& propiedades = Articulo->Propiedades;
-  if (std::any_of(propiedades.begin(), propiedades.end(), [](const auto& p) { return p.ValoresVariables; })) {
+  const auto& propiedades = Articulo->Propiedades.Propiedades;
+  if (std::any_of(propiedades.begin(), propiedades.end(), [](const auto& p) { return p->ValoresVariables; })) {
     CombinacionesGeneradas = true;
     return 0;
   }
   size_t total = propiedades.empty() ? 0 : 1;
-  for (const auto& p : propiedades) total *= p.Valores.size();
+  for (const auto& p : propiedades) total *= p->Valores.size();
   for (size_t k = 1; k <= total; ++k) {
     auto d = std::make_unique<TDesglose>();
     d->Desglose = int32_t(k);
@@ -201,8 +183,11 @@ int TConjuntoDesgloses::GenerarCombinaciones() {
     // The first property varies slowest.
     size_t bloque = total;
     for (const auto& p : propiedades) {
-      bloque = std::max<size_t>(bloque / p.Valores.size(), 1);
-      d->Valores.push_back(p.ValorDe(p.Valores[((k - 1) / bloque) % p.Valores.size()]));
+      bloque = std::max<size_t>(bloque / p->Valores.size(), 1);
+      TValorPropiedad& v = d->Valores.emplace_back();
+      v.Copiar(*p->Valores[((k - 1) / bloque) % p->Valores.size()]);
+      v.NombrarPropiedad(*p);
+      v.Desglose = d.get();
     }
     desgloses_.push_back(std::move(d));
   }
@@ -222,12 +207,8 @@ void TConjuntoDesgloses::Copiar(const TConjuntoDesgloses& otro) {
   for (const auto& o : otro.desgloses_) {
     auto d = std::make_unique<TDesglose>();
     d->Copiar(*o);
-    for (size_t i = 0; i < d->Valores.size(); ++i) {
-      d->Valores[i].Propiedad = o->Valores[i].Propiedad;
-      d->Valores[i].NombrePropiedad = o->Valores[i].NombrePropiedad;
-      d->Valores[i].DescripcionPropiedad = o->Valores[i].DescripcionPropiedad;
-      d->Valores[i].ValoresVariables = o->Valores[i].ValoresVariables;
-    }
+    for (size_t i = 0; i < d->Valores.size(); ++i)
+      if (o->Valores[i].Propiedad) d->Valores[i].NombrarPropiedad(*o->Valores[i].Propiedad);
     desgloses_.push_back(std::move(d));
   }
   Articulo = otro.Articulo;

@@ -79,9 +79,10 @@ void TDesglose::CargarDeDataSet(TDataSet& ds) {
   for (; !ds.Eof() && ds.FieldByName("DESGLOSE_").AsInteger() == Desglose; ds.Next()) {
     const TField& almacen = ds.FieldByName("ALMACEN_");
     if (almacen.AsString() == primerAlmacen) {
-      TValorDesglose& v = Valores.emplace_back();
+      TValorPropiedad& v = Valores.emplace_back();
       v.CargarDeDataSet(ds);
-      v.Propiedad = ds.FieldByName("PROPIEDAD_").AsString();
+      v.Desglose = this;
+      v.PropiedadPropia().SetCodigo(ds.FieldByName("PROPIEDAD_").AsString());
     }
     if (almacen.IsNull()) sinAlmacen = true;
     if (!sinAlmacen && almacen.AsString() != ultimoAlmacen) {
@@ -191,13 +192,7 @@ void TDesglose::Copiar(const TDesglose& otro) {
   Modificado = otro.Modificado;
   Cargado = otro.Cargado;
   Valores.clear();
-  for (const TValorDesglose& v : otro.Valores) {
-    TValorDesglose& copia = Valores.emplace_back();
-    copia.Valor = v.Valor;
-    copia.Descripcion = v.Descripcion;
-    copia.Orden = v.Orden;
-    copia.Combinable = v.Combinable;
-  }
+  for (const TValorPropiedad& v : otro.Valores) Valores.emplace_back().Copiar(v).Desglose = this;
   LimpiarStock();
   for (const auto& s : otro.Stocks) {
     TStock& copia = NuevoStock();
@@ -255,8 +250,8 @@ int TDesglose::BuscarStock(const TAlmacen& almacen) const {
 }
 
 bool TDesglose::SinValoresVariables() const {
-  for (const TValorDesglose& v : Valores)
-    if (v.ValoresVariables) return false;
+  for (const TValorPropiedad& v : Valores)
+    if (v.Propiedad && v.Propiedad->ValoresVariables) return false;
   return true;
 }
 
@@ -284,11 +279,15 @@ bool TDesglose::DescontarStock(TIBSQL& sql, TAlmacen& almacen, double cantidad) 
 std::string TDesglose::Describir(bool conPropiedades) const {
   std::string texto;
   for (size_t i = 0; i < Valores.size(); ++i) {
-    const TValorDesglose& v = Valores[i];
+    const TValorPropiedad& v = Valores[i];
     if (i > 0) texto += ", ";
     std::string nombre;
-    if (conPropiedades)
-      nombre = Articulo && Articulo->Propiedades.size() > i ? Articulo->Propiedades[i].Nombre : v.NombrePropiedad;
+    if (conPropiedades) {
+      const TPropiedad* p = Articulo && size_t(Articulo->Propiedades.GetNumElementos()) > i
+                                ? Articulo->Propiedades.GetPropiedad(int32_t(i))
+                                : v.Propiedad;
+      nombre = p ? p->Nombre : std::string();
+    }
     texto += nombre.empty() ? v.Descripcion : nombre + ": " + v.Descripcion;
   }
   if (!Valores.empty() && std::trunc(FechaCad.Val) > 0) texto += " " + FormatDateTime("dd/mm/yyyy", FechaCad);
@@ -304,7 +303,7 @@ int TDesglose::InsertarValores(TIBSQL& sql) {
     filas = ExecSQL(sql,
                     {"INSERT INTO DESG_PROP_VAL (propiedad_, valor_, desglose_, articulo_) VALUES (:propiedad_, "
                      ":valor_, :desglose_, :articulo_)"},
-                    {{"propiedad_", v->Propiedad},
+                    {{"propiedad_", v->CodigoPropiedad()},
                      {"valor_", v->Valor},
                      {"desglose_", Desglose},
                      {"articulo_", Articulo->GetCodigo()}});

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "erp/articles/propiedadarticulo.h"
+#include "erp/articles/propiedad.h"
 #include "foundation/objetogestion.h"
 
 class TAlmacen;
@@ -103,7 +103,7 @@ class TDesglose : public TObjetoGestion {
   double PrecioCoste = 0, ImpTasa = 0, PorTasa = 0, DtoCompra = 0, CosteBruto = 0;
   TDateTime FechaCad;
   bool Visible = true;
-  std::vector<TValorDesglose> Valores;
+  std::vector<TValorPropiedad> Valores;  // each owns the property that names it
   std::vector<std::unique_ptr<TStock>> Stocks;
   std::vector<std::unique_ptr<TCodigoBarras>> CodigosBarras;
 

@@ -16,6 +16,49 @@ bool LeerFlag(TDataSet& ds, const char* columna) { return ds.FieldByName(columna
 
 // ---------------------------------------------------------------- values
 
+TValorPropiedad::TValorPropiedad() = default;
+TValorPropiedad::~TValorPropiedad() = default;
+TValorPropiedad::TValorPropiedad(TValorPropiedad&& o) noexcept = default;
+TValorPropiedad& TValorPropiedad::operator=(TValorPropiedad&& o) noexcept = default;
+
+TValorPropiedad::TValorPropiedad(const TValorPropiedad& o) { *this = o; }
+
+TValorPropiedad& TValorPropiedad::operator=(const TValorPropiedad& o) {
+  if (&o == this) return *this;
+  Copiar(o);
+  Desglose = o.Desglose;
+  propia_.reset();
+  Propiedad = o.Propiedad;
+  if (o.propia_) NombrarPropiedad(*o.propia_);
+  return *this;
+}
+
+TPropiedad& TValorPropiedad::PropiedadPropia() {
+  if (!propia_) propia_ = std::make_unique<TPropiedad>();
+  Propiedad = propia_.get();
+  return *propia_;
+}
+
+TPropiedad& TValorPropiedad::NombrarPropiedad(const TPropiedad& p) {
+  TPropiedad& propia = PropiedadPropia();
+  if (&p == &propia) return propia;
+  propia.Codigo = p.Codigo;
+  propia.Nombre = p.Nombre;
+  propia.Descripcion = p.Descripcion;
+  propia.ValoresVariables = p.ValoresVariables;
+  propia.ValoresDinamicos = p.ValoresDinamicos;
+  return propia;
+}
+
+const std::string& TValorPropiedad::CodigoPropiedad() const {
+  static const std::string kNinguna;
+  return Propiedad ? Propiedad->Codigo : kNinguna;
+}
+
+bool TValorPropiedad::Igual(const TValorPropiedad& o) const {
+  return !Distinto(o) && Trim(CodigoPropiedad()) == Trim(o.CodigoPropiedad());
+}
+
 TValorPropiedad& TValorPropiedad::Copiar(const TValorPropiedad& o) {
   Valor = o.Valor;
   Descripcion = o.Descripcion;
@@ -179,7 +222,8 @@ int TPropiedad::CargarValores(TIBQuery& query, const std::string& articulo) {
     return CargarLista(query, Valores,
                        {"SELECT VP.PROPIEDAD_, VP.VALOR, VP.DESCRIPCION, VP.ORDEN, VP.VALCOMBINABLE",
                         "FROM VALOR_PROP VP JOIN DESG_PROP_VAL DPV ON VP.PROPIEDAD_=DPV.PROPIEDAD_ AND VP.VALOR=DPV.VALOR_",
-                        "WHERE VP.PROPIEDAD_=:PROPIEDAD_ AND DPV.ARTICULO_=:ARTICULO_", "ORDER BY ORDEN ASC;"},
+                        "WHERE VP.PROPIEDAD_=:PROPIEDAD_ AND DPV.ARTICULO_=:ARTICULO_",
+                        "ORDER BY VP.ORDEN ASC, DPV.DESGLOSE_ ASC;"},
                        {{"PROPIEDAD_", Codigo}, {"ARTICULO_", articulo}}, opciones);
   return CargarLista(query, Valores,
                      {"SELECT PROPIEDAD_, VALOR, DESCRIPCION, ORDEN, VALCOMBINABLE", "FROM VALOR_PROP",

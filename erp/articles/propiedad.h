@@ -5,8 +5,10 @@
 // one article, only the values its variants use (DESG_PROP_VAL), once per use.
 //
 // Ownership: a property owns its values; each value points back to its
-// property and, when a variant holds it, to that variant (neither owned). A
-// property list owns its properties. Lifetime: that of the owner.
+// property and, when a variant holds it, to that variant (neither owned),
+// except that a variant's value owns the property object that names it
+// (NombrarPropiedad). A property list owns its properties. Lifetime: that of
+// the owner.
 // Threads: one thread at a time.
 #include <cstdint>
 #include <memory>
@@ -20,10 +22,30 @@ class TPropiedad;
 
 class TValorPropiedad {
  public:
+  TValorPropiedad();
+  ~TValorPropiedad();
+  // Every field and both references; a value that owns its property gives
+  // the copy a property of its own with the same names.
+  TValorPropiedad(const TValorPropiedad& o);
+  TValorPropiedad& operator=(const TValorPropiedad& o);
+  TValorPropiedad(TValorPropiedad&& o) noexcept;
+  TValorPropiedad& operator=(TValorPropiedad&& o) noexcept;
+
   // Valor, Descripcion, Orden and ValCombinable; not the two references.
   TValorPropiedad& Copiar(const TValorPropiedad& o);
   // Whether the values differ once their outer blanks are trimmed.
   bool Distinto(const TValorPropiedad& o) const;
+  // The same value of the same property: values and property codes equal
+  // once their outer blanks and control characters are trimmed.
+  bool Igual(const TValorPropiedad& o) const;
+  // Makes the value name a property object of its own (as a variant's value
+  // does) with the code, name, description and flags of `p`, without its
+  // values; returns it.
+  TPropiedad& NombrarPropiedad(const TPropiedad& p);
+  // The property object of its own, created empty the first time.
+  TPropiedad& PropiedadPropia();
+  // The code of the property it names; empty without one.
+  const std::string& CodigoPropiedad() const;
   // One VALOR_PROP row under its property's code; 0 without a property.
   int Insertar(TIBSQL& sql) const;
   // VALOR, VALOR_ (wins over VALOR), DESCRIPCION, ORDEN, VALCOMBINABLE (1 is
@@ -37,8 +59,11 @@ class TValorPropiedad {
   std::string Descripcion;
   int16_t Orden = 1;
   bool ValCombinable = false;
-  TPropiedad* Propiedad = nullptr;  // not owned
+  TPropiedad* Propiedad = nullptr;  // not owned, unless it is propia_
   TDesglose* Desglose = nullptr;    // not owned
+
+ private:
+  std::unique_ptr<TPropiedad> propia_;
 };
 
 class TPropiedad : public TObjetoGestion {
@@ -112,6 +137,7 @@ class TConjuntoPropiedades : public TConjuntoBaseClass {
 
   // Deep copy, values included.
   void Copiar(const TConjuntoPropiedades& o);
+  bool Vacio() const { return Propiedades.empty(); }
   // Index of the first property whose trimmed code is that of `p`; -1 if none.
   int32_t BuscarPropiedad(const TPropiedad& p) const;
   bool HayValoresDinamicos() const;

@@ -4,6 +4,7 @@
 
 #include "customers/contacto.h"
 #include "customers/ubicacion.h"
+#include "erp/documents/posibleproveedor.h"
 #include "erp/documents/vendedor.h"
 #include "erp/receivables/banco.h"
 #include "erp/receivables/cartera.h"
@@ -258,6 +259,27 @@ int TProveedor::Actualizar(TIBSQL& sql) {
 Variant TProveedor::GetClave() const { return Variant(codigo_); }
 void TProveedor::SetClave(const Variant& clave) { codigo_ = clave.IsEmpty() ? std::string() : clave.AsString(); }
 std::string TProveedor::GetDescripcion() const { return nombre_; }
+
+TProveedor& TProveedor::CopiarDePosibleProveedor(const TPosibleProveedor& p) {
+  codigo_ = p.Codigo;
+  nombre_ = p.Nombre;
+  nif_ = p.NIF;
+  direccion_ = p.Direccion;
+  poblacion_ = p.Poblacion;
+  nombreProvincia_ = p.NombreProvincia;
+  cpostal_ = p.CPostal;
+  nombrePais_ = p.NombrePais;
+  tlfFijo_ = p.TlfFijo;
+  tlfMovil_ = p.TlfMovil;
+  fax_ = p.Fax;
+  email_ = p.EMail;
+  observaciones_ = p.Observaciones;
+  vendedor_->Asignar(p.GetVendedor());
+  provincia_.Copiar(p.Provincia);
+  pais_.Copiar(p.Pais);
+  fechaAlta_ = Date();
+  return *this;
+}
 
 TProveedor& TProveedor::Copiar(const TProveedor& o) {
   if (&o == this) return *this;

@@ -24,6 +24,7 @@ class TCarteraPagos;
 class TContactoProveedor;
 class TCuentaBancaria;
 class TFormaPago;
+class TPosibleProveedor;
 class TVendedor;
 template <class T>
 class TColumnas;
@@ -64,6 +65,10 @@ class TProveedor : public TObjetoGestion {
   // Every field and related object but the contacts, portfolio, attached
   // files and external identifier.
   TProveedor& Copiar(const TProveedor& o);
+  // The prospect's code, name, tax id, address, town, province and country
+  // texts, postcode, phones, fax, e-mail and notes, its seller, province and
+  // country; registered today (no time). Nothing else changes.
+  TProveedor& CopiarDePosibleProveedor(const TPosibleProveedor& p);
   int ActualizarSaldo(TIBSQL& sql);
   int ActualizarDebeHaber(TIBSQL& sql, double debe, double haber);
 

@@ -1,6 +1,8 @@
 #include "erp/articles/tarifaventa.h"
 
 #include "erp/articles/articulo.h"
+#include "erp/articles/conjuntodesgloses.h"
+#include "erp/articles/desglose.h"
 #include "erp/articles/familia.h"
 #include "foundation/iva.h"
 #include "platform/db/ibx.h"
@@ -48,6 +50,7 @@ int TLineaTarifaVenta::Insertar(TIBSQL& sql) {
   const std::string& familia = familia_->GetCodigo();
   const std::string& subfamilia = subfamilia_->GetCodigo();
   const int32_t iva = iva_->GetCodigo();
+  const TDesglose* variante = articulo_->GetDesgloses().GetSeleccionado();
   BindParams(sql, {{"TARIFA_", Tarifa ? Tarifa->GetCodigo() : 0},
                    SqlNullIf(articulo.empty(), "ARTICULO_", articulo),
                    SqlNullIf(familia.empty(), "FAMILIA_", familia),
@@ -60,7 +63,7 @@ int TLineaTarifaVenta::Insertar(TIBSQL& sql) {
                    SqlNullIf(FechaInicial.Val == 0, "FECHAINICIAL", SqlDate{FechaInicial}),
                    SqlNullIf(FechaFinal.Val == 0, "FECHAFINAL", SqlDate{FechaFinal}),
                    {"PERIODOACTIVO", YesNo(PeriodoActivo)},
-                   {"DESGLOSE_", Desglose},
+                   {"DESGLOSE_", variante ? variante->Desglose : Desglose},
                    {"CONCEPTO", Concepto},
                    SqlNullIf(iva <= 0, "IVA_", iva)});
   const int filas = ExecSQL(sql);
@@ -84,8 +87,23 @@ void TLineaTarifaVenta::CargarDeDataSet(TDataSet& ds) {
   if (ds.FieldByName("IVA_").IsNull()) iva_->Limpiar();
   else iva_->CargarDeDataSet(ds);
   Desglose = ds.FieldByName("DESGLOSE_").AsInteger();
+  ResolverVariante(ds);
   Cargado = true;
   Nuevo = Modificado = false;
+}
+
+void TLineaTarifaVenta::ResolverVariante(TDataSet& ds) {
+  TConjuntoDesgloses& variantes = articulo_->GetDesgloses();
+  if (auto* fila = dynamic_cast<TIBQuery*>(&ds)) {
+    TIBQuery query(fila->Database(), fila->Transaction());
+    variantes.Cargar(query, false);
+  }
+  if (Desglose == 1 && variantes.GetNumElementos() == 0) {
+    auto unica = std::make_unique<TDesglose>();
+    unica->SetDesglose(1);
+    variantes.Agregar(std::move(unica));
+  }
+  variantes.Seleccionar(Desglose);
 }
 
 // ---- TTarifaVenta ----

@@ -35,11 +35,16 @@ class TLineaTarifaVenta {
   // period, text, VAT type and variant; not the list or the flags.
   TLineaTarifaVenta& Copiar(const TLineaTarifaVenta& o);
   // One TARIFASVENTA row under its list's code; empty codes and a VAT code
-  // not above 0 are NULL, a line without entry date is entered now.
+  // not above 0 are NULL, a line without entry date is entered now; the
+  // variant is the article's selected one, else the number it was read with.
   int Insertar(TIBSQL& sql);
   // The current row of a list joined with its lines and their VAT types:
   // codes only for article, family and subfamily; the VAT type from the
-  // joined IVA columns (cleared when IVA_ is NULL); the variant number.
+  // joined IVA columns (cleared when IVA_ is NULL); the variant number,
+  // resolved against the article's variants: they are read (none for an
+  // article that carries only its code, on a query of the row's database
+  // and transaction), variant 1 stands for itself when none was read, and
+  // the one of the number is selected.
   void CargarDeDataSet(TDataSet& ds);
   void SetNumLinea(int32_t v) { NumLinea = v; }
 
@@ -57,9 +62,8 @@ class TLineaTarifaVenta {
   bool PeriodoActivo = false;
   std::string Concepto;
   int32_t NumLinea = 0;
-  // The article's variant the line applies to (0 for none). Kept as stored
-  // until a variant is chosen: a line whose article has no variants loaded
-  // writes back the number it was read with.
+  // The variant number the line was read with (0 for none). A line whose
+  // article has no variant of that number selected writes it back as read.
   int32_t Desglose = 0;
   bool Nuevo = true;
   bool Cargado = false;
@@ -67,6 +71,8 @@ class TLineaTarifaVenta {
   TTarifaVenta* Tarifa = nullptr;  // not owned
 
  private:
+  void ResolverVariante(TDataSet& ds);
+
   std::unique_ptr<TArticulo> articulo_;
   std::unique_ptr<TIva> iva_;
   std::unique_ptr<TSubFamilia> subfamilia_;

@@ -13,10 +13,12 @@
 #include "erp/articles/articulo.h"
 #include "erp/articles/codigobarras.h"
 #include "erp/articles/familia.h"
+#include "erp/articles/grupoextra.h"
 #include "erp/articles/magnitud.h"
 #include "erp/articles/marca.h"
 #include "erp/articles/proveedor.h"
 #include "erp/articles/refproveedor.h"
+#include "erp/articles/tasa.h"
 #include "foundation/iva.h"
 #include "filas.h"
 #include "support/testdb.h"
@@ -153,6 +155,13 @@ TEST_F(Articles, ConsultarReadsTheJoinedUnitVatsFeeFontAndProfileLayout) {
     EXPECT_EQ(a.TieneTasa(), c.fee);
     if (c.fee) {
       EXPECT_EQ(a.GetTasa(), 7);
+      // The fee with its own VAT types, from the same joined row.
+      ASSERT_NE(a.GetDatosTasa(), nullptr);
+      EXPECT_EQ(a.GetDatosTasa()->Nombre, "Ecotasa");
+      EXPECT_DOUBLE_EQ(a.GetDatosTasa()->GetIvaVenta().GetIva(), 10);
+      EXPECT_DOUBLE_EQ(a.GetDatosTasa()->GetIvaCompra().GetIva(), 4);
+    } else {
+      EXPECT_EQ(a.GetDatosTasa(), nullptr);
     }
     EXPECT_EQ(a.colorboton, c.colour);
     EXPECT_EQ(a.Fuente.Nombre, c.font);
@@ -243,8 +252,10 @@ void Llenar(TArticulo& a) {
   a.Impresoras = {"COC"};
   a.Monitores = {"M1"};
   a.Alergenos = {"GLU"};
-  a.GruposExtras = {{"3", 1, 0, 0, ""}};
-  a.Propiedades.emplace_back().Codigo = "COLOR";
+  auto& grupo = *a.GruposExtras.emplace_back(std::make_unique<TGrupoExtraArticulo>());
+  grupo.Codigo = "3";
+  grupo.Orden = 1;
+  a.Propiedades.AgregarPropiedad(std::make_unique<TPropiedad>()).Codigo = "COLOR";
 }
 
 TEST_F(Articles, InsertAndFullUpdateLeaveEachSatelliteTableEqualToItsList) {
@@ -307,7 +318,7 @@ TEST_F(Articles, InsertAndFullUpdateLeaveEachSatelliteTableEqualToItsList) {
       a.LimpiarMonitores();
       a.LimpiarAlergenos();
       a.LimpiarGruposExtras();
-      a.Propiedades.clear();
+      a.Propiedades.Limpiar();
       EXPECT_EQ(a.Actualizar(*s), 1);
     }
     for (size_t i = 0; i < std::size(kTablas); ++i) {
@@ -427,6 +438,46 @@ TEST_F(Articles, EliminarDeletesStockBarcodesAndSupplierReferencesOnly) {
   }
 }
 
+TEST_F(Articles, TheLinkedExtrasGroupsTakeTheLinksOrderAndLimitsElseTheGroups) {
+  for (const char* sql : {
+           "INSERT INTO GRUPOEXTRA (GRUPOEXTRA_, DESCGRUPOEXTRA, MINIMO, MAXIMO) VALUES ('SALSAS', 'Salsas', 1, 3)",
+           "INSERT INTO ARTGRUPOEXTRA (GRUPOEXTRA_, ARTICULO_, ORDENEXTRA, MINEXTRAS, MAXEXTRAS) VALUES "
+           "('SALSAS', 'A21', 2, NULL, NULL)",
+           "INSERT INTO ARTGRUPOEXTRA (GRUPOEXTRA_, ARTICULO_, ORDENEXTRA, MINEXTRAS, MAXEXTRAS) VALUES "
+           "('CAFE', 'A21', 1, 1, NULL)",
+       })
+    t.Exec(sql);
+  TArticulo a;
+  a.SetCodigo("A21");
+  EXPECT_EQ(a.CargarGruposExtras(*q), 2);
+  struct Case {
+    const char* codigo;
+    const char* descripcion;
+    int32_t orden, minimo, maximo;
+  } cases[] = {
+      {"CAFE", "Extras del caf\xC3\xA9", 1, 1, 2},
+      {"SALSAS", "Salsas", 2, 1, 3},
+  };
+  ASSERT_EQ(a.GruposExtras.size(), 2u);
+  for (size_t i = 0; i < 2; ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.codigo);
+    const TGrupoExtraArticulo& g = *a.GruposExtras[i];
+    EXPECT_EQ(g.Codigo, c.codigo);
+    EXPECT_EQ(g.Descripcion, c.descripcion);
+    EXPECT_EQ(g.Orden, c.orden);
+    EXPECT_EQ(g.Minimo, c.minimo);
+    EXPECT_EQ(g.Maximo, c.maximo);
+  }
+  // A copy keeps the article's order of each group.
+  TArticulo b;
+  b.Copiar(a);
+  ASSERT_EQ(b.GruposExtras.size(), 2u);
+  EXPECT_EQ(b.GruposExtras[1]->Codigo, "SALSAS");
+  EXPECT_EQ(b.GruposExtras[1]->Orden, 2);
+  EXPECT_NE(b.GruposExtras[1].get(), a.GruposExtras[1].get());
+}
+
 TEST_F(Articles, CopiarCopiesTheSatellitesButNotTheBarcodes) {
   TArticulo a;
   Llenar(a);
@@ -439,6 +490,8 @@ TEST_F(Articles, CopiarCopiesTheSatellitesButNotTheBarcodes) {
   EXPECT_EQ(b.GetProveedor().GetCodigo(), "P1");
   EXPECT_EQ(b.GetCodigoMarca(), "CASA");
   EXPECT_TRUE(b.TieneTasa());
+  EXPECT_EQ(b.GetTasa(), 7);
+  EXPECT_NE(b.GetDatosTasa(), a.GetDatosTasa());  // a fee of its own
   ASSERT_EQ(b.GetAlmacenes().size(), 2u);
   EXPECT_EQ(b.GetAlmacenes()[1]->GetCodigo(), "O'K");
   EXPECT_EQ(b.GetAlmacenes()[1]->Articulo, &b);

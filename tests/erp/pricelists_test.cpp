@@ -7,6 +7,8 @@
 #include <string>
 
 #include "erp/articles/articulo.h"
+#include "erp/articles/conjuntodesgloses.h"
+#include "erp/articles/desglose.h"
 #include "erp/articles/familia.h"
 #include "erp/articles/tarifaventa.h"
 #include "foundation/iva.h"
@@ -105,6 +107,43 @@ TEST_F(PriceLists, HeaderWithoutLinesUnknownCodesAndDeletes) {
   EXPECT_EQ(t.Valor("SELECT COUNT(*) FROM TARIFASVENTA WHERE TARIFA_=1"), "2");
   EXPECT_EQ(tarifa.EliminarLineas(*s), 2);
   EXPECT_FALSE(tarifa.Existe(*q));
+}
+
+TEST_F(PriceLists, ALineNamesAVariantOfItsArticle) {
+  struct Case {
+    int32_t guardado;     // DESGLOSE_ stored
+    int32_t elegido;      // a variant of the article chosen after reading (0: none)
+    int32_t seleccionado;  // the article's selected variant after reading
+    int32_t escrito;      // DESGLOSE_ written back
+  } cases[] = {
+      {1, 0, 1, 1},  // variant 1 stands for itself
+      {3, 0, 0, 3},  // no variant 3 among those read: kept as stored
+      {0, 0, 0, 0},
+      {3, 2, 0, 2},  // a chosen variant wins
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.guardado) + " chosen " + std::to_string(c.elegido));
+    t.Exec("DELETE FROM TARIFASVENTA WHERE TARIFA_ = 1");
+    t.Exec("INSERT INTO TARIFASVENTA (TARIFA_, ARTICULO_, NUMLIN_, FECHAALTA, DESGLOSE_) VALUES (1, 'CAFE', 0, "
+           "'2024-02-01', " + std::to_string(c.guardado) + ")");
+    TTarifaVenta tarifa;
+    tarifa.SetCodigo(1);
+    ASSERT_EQ(tarifa.Consultar(*q), 1);
+    TConjuntoDesgloses& variantes = tarifa.GetLinea(0).GetArticulo().GetDesgloses();
+    EXPECT_EQ(variantes.GetNumeroSeleccionado(), c.seleccionado);
+    if (c.elegido) {
+      auto v = std::make_unique<TDesglose>();
+      v->SetDesglose(c.elegido);
+      variantes.Agregar(std::move(v));
+      variantes.Seleccionar(c.elegido);
+    }
+    ASSERT_EQ(tarifa.Actualizar(*s), 1);
+    auto leido = t.Query();
+    leido->SQL.Add("SELECT DESGLOSE_ FROM TARIFASVENTA WHERE TARIFA_ = 1");
+    leido->Open();
+    EXPECT_EQ(leido->Fields(0).AsInteger(), c.escrito);
+    leido->Close();
+  }
 }
 
 }  // namespace

@@ -12,10 +12,12 @@
 #include "erp/articles/magnitud.h"
 #include "erp/articles/proveedor.h"
 #include "erp/articles/refproveedor.h"
+#include "erp/documents/posibleproveedor.h"
 #include "erp/documents/vendedor.h"
 #include "erp/receivables/banco.h"
 #include "erp/receivables/cuentabancaria.h"
 #include "foundation/iva.h"
+#include "platform/formats.h"
 #include "support/testdb.h"
 
 namespace {
@@ -213,6 +215,58 @@ TEST_F(Suppliers, ReferencesCarryTheArticlesCodesAsTheyAreWhenWritten) {
   r.Proveedor = "PROV0001";
   r.Articulo = "TE";
   EXPECT_FALSE(r.Existe(*q));
+}
+
+TEST_F(Suppliers, ASupplierTakesAProspectsDataAndIsRegisteredToday) {
+  t.Exec("INSERT INTO POSIBLEPROVEEDOR (POSIBLEPROVEEDOR_, NOMBRE, NIF, DIRECCION, POBLACION, PROVINCIA, CPOSTAL, "
+         "PAIS, EMAIL, OBSERVACIONES, VENDEDOR_PRO, TLFFIJO, TLFMOVIL, FAX, FECHAALTA, PROVEEDOR_, PROVINCIA_, PAIS_) "
+         "VALUES ('PP01', 'Frutas Sur', 'B29000001', 'Calle Mar 1', 'Marbella', 'Málaga (prov.)', '29600', "
+         "'España (texto)', 'f@sur.es', 'Llamar lunes', 'V1', '951000001', '600000001', '951000002', '2020-05-05', "
+         "NULL, 29, 724)");
+  TPosibleProveedor prospecto;
+  prospecto.SetCodigo("NOHAY");
+  EXPECT_FALSE(prospecto.Existe(*q));
+  prospecto.SetCodigo("PP01");
+  ASSERT_TRUE(prospecto.Existe(*q));
+  ASSERT_EQ(prospecto.Consultar(*q), 1);
+  EXPECT_EQ(prospecto.GetProveedor().GetCodigo(), "");
+
+  TProveedor p;
+  p.SetCodigo("PROV0001");
+  ASSERT_EQ(p.Consultar(*q), 1);
+  const std::string cuenta = p.GetCtaCon();
+  p.SetDiasPago(5, 10, 20);
+  p.CopiarDePosibleProveedor(prospecto);
+  struct Case {
+    const char* campo;
+    std::string valor, esperado;
+  } cases[] = {
+      {"code", p.GetCodigo(), "PP01"},
+      {"name", p.GetNombre(), "Frutas Sur"},
+      {"tax id", p.GetNIF(), "B29000001"},
+      {"province text", p.GetNombreProvincia(), "Málaga (prov.)"},
+      {"country text", p.GetNombrePais(), "España (texto)"},
+      {"province", std::to_string(p.GetProvincia().GetCodigo()), "29"},
+      {"country", std::to_string(p.GetPais().GetCodigo()), "724"},
+      {"seller", p.GetVendedor().GetVendedor(), "V1"},
+      {"registered", DateToStr(p.GetFechaAlta()), DateToStr(Date())},
+      {"time of day", std::to_string(double(p.GetFechaAlta()) - double(Date())), "0.000000"},
+      // Untouched.
+      {"account", p.GetCtaCon(), cuenta},
+      {"payment days", std::to_string(p.GetDiaPago(1)) + "/" + std::to_string(p.GetDiaPago(3)), "5/20"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.campo);
+    EXPECT_EQ(c.valor, c.esperado);
+  }
+  // The rest reaches the row.
+  p.SetCtaCon("");
+  ASSERT_EQ(p.Insertar(*s), 1);
+  t.tr.Commit();
+  EXPECT_EQ(Fila(t, "PP01",
+                 "DIRECCION||'|'||POBLACION||'|'||CPOSTAL||'|'||TLFFIJO||'|'||TLFMOVIL||'|'||FAX||'|'||EMAIL||'|'||"
+                 "OBSERVACIONES"),
+            "Calle Mar 1|Marbella|29600|951000001|600000001|951000002|f@sur.es|Llamar lunes");
 }
 
 }  // namespace

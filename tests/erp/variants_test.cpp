@@ -18,6 +18,7 @@
 #include "erp/articles/conjuntodesgloses.h"
 #include "erp/articles/desglose.h"
 #include "erp/articles/familia.h"
+#include "erp/articles/propiedad.h"
 #include "erp/articles/stock.h"
 #include "platform/datetime.h"
 #include "filas.h"
@@ -26,13 +27,22 @@
 namespace {
 
 // A property with values given as "code" or "code=description".
-TPropiedadArticulo Propiedad(const std::string& codigo, const std::vector<std::string>& valores, bool variables = false) {
-  TPropiedadArticulo p;
-  p.Codigo = codigo;
-  p.Nombre = codigo;
-  p.ValoresVariables = variables;
-  for (const std::string& v : valores) p.Valores.emplace_back().Valor = v;
-  return p;
+struct Propiedad {
+  std::string codigo;
+  std::vector<std::string> valores;
+  bool variables = false;
+};
+
+// The article's properties made of those given, each named by its code.
+void PonerPropiedades(TArticulo& a, const std::vector<Propiedad>& propiedades) {
+  a.Propiedades.Limpiar();
+  for (const Propiedad& d : propiedades) {
+    TPropiedad& p = a.Propiedades.AgregarPropiedad(std::make_unique<TPropiedad>());
+    p.Codigo = d.codigo;
+    p.Nombre = d.codigo;
+    p.ValoresVariables = d.variables;
+    for (const std::string& v : d.valores) p.AgregarValor(std::make_unique<TValorPropiedad>()).Valor = v;
+  }
 }
 
 // "1:a1b1|2:a1b2..." of a list.
@@ -41,7 +51,7 @@ std::string Combinaciones(const TConjuntoDesgloses& lista) {
   for (int i = 0; i < lista.GetNumElementos(); ++i) {
     const TDesglose& d = *lista.GetElemento(i);
     r += (r.empty() ? "" : "|") + std::to_string(d.Desglose) + ":";
-    for (const TValorDesglose& v : d.Valores) r += v.Valor;
+    for (const TValorPropiedad& v : d.Valores) r += v.Valor;
   }
   return r;
 }
@@ -50,18 +60,18 @@ TEST(Variants, GenerarCombinacionesNumbersEveryCombinationFirstPropertySlowest) 
   struct Case {
     const char* name;
     const char* subfamily;
-    std::vector<TPropiedadArticulo> properties;
+    std::vector<Propiedad> properties;
     int count;
     const char* combinations;
   } cases[] = {
-      {"two by three", "ROPA", {Propiedad("A", {"a1", "a2"}), Propiedad("B", {"b1", "b2", "b3"})}, 6,
+      {"two by three", "ROPA", {{"A", {"a1", "a2"}}, {"B", {"b1", "b2", "b3"}}}, 6,
        "1:a1b1|2:a1b2|3:a1b3|4:a2b1|5:a2b2|6:a2b3"},
       {"three properties", "ROPA",
-       {Propiedad("A", {"a1", "a2"}), Propiedad("B", {"b1"}), Propiedad("C", {"c1", "c2"})}, 4,
+       {{"A", {"a1", "a2"}}, {"B", {"b1"}}, {"C", {"c1", "c2"}}}, 4,
        "1:a1b1c1|2:a1b1c2|3:a2b1c1|4:a2b1c2"},
-      {"no subfamily", "", {Propiedad("A", {"a1", "a2"})}, 0, "9:x"},
-      {"a variable-values property", "ROPA", {Propiedad("A", {"a1"}), Propiedad("B", {"b1"}, true)}, 0, ""},
-      {"a property without values", "ROPA", {Propiedad("A", {"a1", "a2"}), Propiedad("B", {})}, 0, ""},
+      {"no subfamily", "", {{"A", {"a1", "a2"}}}, 0, "9:x"},
+      {"a variable-values property", "ROPA", {{"A", {"a1"}}, {"B", {"b1"}, true}}, 0, ""},
+      {"a property without values", "ROPA", {{"A", {"a1", "a2"}}, {"B", {}}}, 0, ""},
       {"no properties", "ROPA", {}, 0, ""},
   };
   for (const auto& c : cases) {
@@ -69,7 +79,7 @@ TEST(Variants, GenerarCombinacionesNumbersEveryCombinationFirstPropertySlowest) 
     TArticulo a;
     a.factor = 6;
     a.GetSubFamilia().SetCodigo(c.subfamily);
-    a.Propiedades = c.properties;
+    PonerPropiedades(a, c.properties);
     TConjuntoDesgloses& lista = a.GetDesgloses();
     // A variant already there: replaced, except where nothing is generated.
     auto previa = std::make_unique<TDesglose>();
@@ -83,9 +93,39 @@ TEST(Variants, GenerarCombinacionesNumbersEveryCombinationFirstPropertySlowest) 
       EXPECT_TRUE(d.Generado);
       EXPECT_EQ(d.GetNuevo(), 1);
       EXPECT_DOUBLE_EQ(d.Factor, 6);
-      EXPECT_EQ(d.Valores[0].Propiedad, "A");
+      EXPECT_EQ(d.Valores[0].CodigoPropiedad(), "A");
     }
   }
+}
+
+TEST(Variants, EachValueOfACopiedVariantNamesAPropertyOfItsOwn) {
+  TArticulo a;
+  a.GetSubFamilia().SetCodigo("ROPA");
+  PonerPropiedades(a, {{"A", {"a1", "a2"}}, {"B", {"b1"}}});
+  ASSERT_EQ(a.GetDesgloses().GenerarCombinaciones(), 2);
+  TArticulo b;
+  b.Copiar(a);
+  struct Case {
+    const char* name;
+    const TValorPropiedad& valor;
+    const TValorPropiedad& original;
+  } cases[] = {
+      {"a generated value", a.GetDesgloses().GetElemento(1)->Valores[0], a.Propiedades.GetPropiedad(0)->GetValor(1)},
+      {"a copied value", b.GetDesgloses().GetElemento(1)->Valores[0], a.GetDesgloses().GetElemento(1)->Valores[0]},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NE(c.valor.Propiedad, nullptr);
+    EXPECT_NE(c.valor.Propiedad, c.original.Propiedad);
+    EXPECT_EQ(c.valor.CodigoPropiedad(), "A");
+    EXPECT_EQ(c.valor.Valor, "a2");
+    EXPECT_TRUE(c.valor.Igual(c.original));
+    EXPECT_EQ(c.valor.Propiedad->GetNumValores(), 0);
+  }
+  // Freeing the source leaves the copy's names whole.
+  TValorPropiedad copia = a.GetDesgloses().GetElemento(0)->Valores[1];
+  a.GetDesgloses().Limpiar();
+  EXPECT_EQ(copia.CodigoPropiedad(), "B");
 }
 
 TEST(Variants, BuscarPassesOverVariantsOfAnotherValueCount) {
@@ -93,8 +133,8 @@ TEST(Variants, BuscarPassesOverVariantsOfAnotherValueCount) {
     auto d = std::make_unique<TDesglose>();
     d->Desglose = numero;
     for (const auto& [propiedad, valor] : valores) {
-      TValorDesglose& v = d->Valores.emplace_back();
-      v.Propiedad = propiedad;
+      TValorPropiedad& v = d->Valores.emplace_back();
+      v.PropiedadPropia().SetCodigo(propiedad);
       v.Valor = valor;
     }
     return d;
@@ -243,7 +283,7 @@ TEST_F(StoredVariants, DescontarStockMovesTheVariantsRowOrTheArticlesOne) {
     ASSERT_EQ(a.Consultar(*q), 1);
     a.SetAfectaStock(c.movesStock);
     TDesglose& d = *a.GetDesgloses().GetElemento(0);
-    d.Valores[0].ValoresVariables = c.variable;
+    d.Valores[0].PropiedadPropia().ValoresVariables = c.variable;
     TAlmacen almacen;
     almacen.SetCodigo(c.warehouse);
     EXPECT_EQ(d.DescontarStock(*s, almacen, 3), c.result);
@@ -276,7 +316,7 @@ TEST_F(StoredVariants, StoringVariantsFollowsTheirFlagsAndTheArticlesFee) {
     a.GetSubFamilia().SetCodigo("ROPA");
     a.portasa = c.articlePercent;
     a.imptasa = c.articleAmount;
-    a.Propiedades = {Propiedad("COLOR", {"R"}), Propiedad("TALLA", {"M", "L"})};
+    PonerPropiedades(a, {{"COLOR", {"R"}}, {"TALLA", {"M", "L"}}});
     ASSERT_EQ(a.GetDesgloses().GenerarCombinaciones(), 2);
     TDesglose& d = *a.GetDesgloses().GetElemento(0);
     d.PorTasa = 5;
@@ -311,17 +351,18 @@ TEST_F(StoredVariants, ThePropertyAndValueFlagsReadFromTheirOneOrZero) {
     TArticulo a;
     a.SetCodigo("CAMISETA");
     ASSERT_EQ(a.ConsultarPorCodigoONombre(*q, true), 1);
-    const auto p = std::find_if(a.Propiedades.begin(), a.Propiedades.end(),
-                                [](const TPropiedadArticulo& x) { return x.Codigo == "COLOR"; });
-    ASSERT_NE(p, a.Propiedades.end());
-    EXPECT_EQ(p->ValoresVariables, c.expected);
-    EXPECT_EQ(p->ValoresDinamicos, c.expected);
+    const auto& propiedades = a.Propiedades.Propiedades;
+    const auto p = std::find_if(propiedades.begin(), propiedades.end(),
+                                [](const auto& x) { return x->Codigo == "COLOR"; });
+    ASSERT_NE(p, propiedades.end());
+    EXPECT_EQ((*p)->ValoresVariables, c.expected);
+    EXPECT_EQ((*p)->ValoresDinamicos, c.expected);
     ASSERT_GT(a.GetDesgloses().GetNumElementos(), 0);
     bool vistos = false;
-    for (const TValorDesglose& v : a.GetDesgloses().GetElemento(0)->Valores) {
-      if (v.Propiedad != "COLOR") continue;
+    for (const TValorPropiedad& v : a.GetDesgloses().GetElemento(0)->Valores) {
+      if (v.CodigoPropiedad() != "COLOR") continue;
       vistos = true;
-      EXPECT_EQ(v.Combinable, c.expected);
+      EXPECT_EQ(v.ValCombinable, c.expected);
     }
     EXPECT_TRUE(vistos);
   }
@@ -333,7 +374,7 @@ TEST_F(StoredVariants, AVariantOfAVariableValuesPropertyIsNeverStored) {
   TDesglose d;
   d.Articulo = &a;
   d.Desglose = 7;
-  d.Valores.emplace_back().ValoresVariables = true;
+  d.Valores.emplace_back().PropiedadPropia().ValoresVariables = true;
   d.SetModificado(1);
   EXPECT_EQ(d.Insertar(*s), 0);
   EXPECT_EQ(d.GetNuevo(), 0);
@@ -381,16 +422,16 @@ TEST(VariantText, DescribesTheValuesWithTheirPropertiesAndTheExpiryDate) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TArticulo a;
-    a.Propiedades = {Propiedad("COLOR", {}), Propiedad("TALLA", {})};
-    a.Propiedades[0].Nombre = "Color";
-    a.Propiedades[1].Nombre = "Talla";
-    a.Propiedades.resize(size_t(c.articleProperties));
+    PonerPropiedades(a, {{"COLOR", {}}, {"TALLA", {}}});
+    a.Propiedades.GetPropiedad(0)->Nombre = "Color";
+    a.Propiedades.GetPropiedad(1)->Nombre = "Talla";
+    a.Propiedades.Propiedades.resize(size_t(c.articleProperties));
     TDesglose d;
     d.Articulo = &a;
     for (const std::string& v : c.values) {
-      TValorDesglose& valor = d.Valores.emplace_back();
+      TValorPropiedad& valor = d.Valores.emplace_back();
       valor.Descripcion = v;
-      valor.NombrePropiedad = "Propia";
+      valor.PropiedadPropia().Nombre = "Propia";
     }
     d.FechaCad = c.expiry;
     EXPECT_EQ(d.GetDescripcionPropiedades(), c.withProperties);

@@ -1,0 +1,65 @@
+#pragma once
+// The point-of-sale set menu (tables MENU and ARTMENU): a kit whose code is
+// the menu code and whose own article is the ARTICULO row of that code
+// (family "MEN", subfamily "MENU", VAT 10, unit "U" by default), sold as a
+// sequence of course groups, each offering a choice of dishes. It reads its
+// groups with their dishes in one joined read, and writes them numbered by
+// their place: a group's order number is its index in the list.
+//
+// Ownership: the menu owns its groups (each owns its dishes and points back
+// at the menu); the rest as TKit (erp/articles/kit.h), with its lifetime and
+// threads.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "erp/articles/kit.h"
+
+class TGrupo;
+
+class TMenuTPV : public TKit {
+ public:
+  TMenuTPV();
+  ~TMenuTPV() override;
+
+  // The kit's reset, no dish count and no group; the two flags stay.
+  void Limpiar() override;
+  // Code (MMENU_, else MENU_), name (MNOMBRE, else NOMBRE), dish count
+  // (MNPLATOS, else NPLATOS) and the flags FIJO and ARTINDIVIDUAL, each only
+  // when the row has it; the menu is then a stored one.
+  void CargarDeDataSet(TDataSet& ds) override;
+  void CargarCabeceraDeDataSet(TDataSet& ds) override;
+  // The kit's write, then one ARTMENU row per dish, each group numbered by
+  // its index first (dishes by theirs).
+  int Insertar(TIBSQL& sql) override;
+  int Actualizar(TIBSQL& sql) override;
+  // The ARTMENU and MENU rows; the groups dropped. The own article stays.
+  int Eliminar(TIBSQL& sql) override;
+  // The header with its groups and dishes in menu order (dishes withdrawn
+  // from sale left out), then the own article with its warehouse rows. The
+  // rows of the joined read (0: no such menu, which keeps its values).
+  int Consultar(TIBQuery& query) override;
+  // The sum over the groups with dishes of their average cost × factor,
+  // stored as the own article's cost.
+  double CalcularPrecioCoste() override;
+
+  TGrupo& GetGrupo(int32_t indice) const;
+  int32_t GetNumGrupos() const { return int32_t(Grupos.size()); }
+  // Appends a new, empty group of this menu.
+  TGrupo& NuevoGrupo();
+  void LimpiarGrupos() { Grupos.clear(); }
+  void SetNPlatos(int32_t v) { NPlatos = v; }
+  void SetFijo(bool v) { Fijo = v; }
+  void SetArtIndividual(bool v) { ArtIndividual = v; }
+
+  int32_t NPlatos = 0;
+  bool Fijo = false;
+  bool ArtIndividual = false;
+  std::vector<std::unique_ptr<TGrupo>> Grupos;
+
+ protected:
+  void PrepararCabecera(TIBSQL& sql, bool alta) const override;
+
+ private:
+  void GuardarGrupos(TIBSQL& sql);
+};

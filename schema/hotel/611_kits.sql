@@ -1,0 +1,126 @@
+/* Articles sold as one unit and made of other articles. Each kit's own
+   article is the ARTICULO row of the kit's code. The component tables keep
+   the component's quantity in FACTOR; their copies of the article's unit,
+   VAT, subfamily, family and supplier are read back and never written. */
+
+/* Packs. */
+CREATE TABLE PACK (
+  PACK_   VARCHAR(20) NOT NULL,
+  NOMBRE  VARCHAR(100),
+  CONSTRAINT PK_PACK PRIMARY KEY (PACK_)
+);
+
+CREATE TABLE ARTPACK (
+  PACK_        VARCHAR(20) NOT NULL,
+  ARTICULO_    VARCHAR(20) NOT NULL,
+  FACTOR       DOUBLE PRECISION,
+  MAGNITUD_    VARCHAR(10),
+  IVA_         INTEGER,
+  SUBFAMILIA_  VARCHAR(10),
+  FAMILIA_     VARCHAR(10),
+  PROVEEDOR_   VARCHAR(10),
+  CONSTRAINT PK_ARTPACK PRIMARY KEY (PACK_, ARTICULO_)
+);
+
+/* Combined articles: the header names an article (ARTICULO_) and may be
+   qualified by one property value (both columns NULL or both set). */
+ALTER TABLE COMBINADO
+  ADD ARTICULO_   VARCHAR(20),
+  ADD NOMBRE      VARCHAR(100),
+  ADD PROPIEDAD_  VARCHAR(10),
+  ADD VALOR_PROP  VARCHAR(60);
+
+CREATE TABLE ARTCOMBINADO (
+  COMBINADO_   VARCHAR(20) NOT NULL,
+  ARTICULO_    VARCHAR(20) NOT NULL,
+  FACTOR       DOUBLE PRECISION,
+  MAGNITUD_    VARCHAR(10),
+  IVA_         INTEGER,
+  SUBFAMILIA_  VARCHAR(10),
+  FAMILIA_     VARCHAR(10),
+  PROVEEDOR_   VARCHAR(10),
+  CONSTRAINT PK_ARTCOMBINADO PRIMARY KEY (COMBINADO_, ARTICULO_)
+);
+
+/* Vouchers: the catalogue voucher with its days of validity once sold. */
+CREATE TABLE BONO (
+  BONO_          VARCHAR(20) NOT NULL,
+  NOMBRE         VARCHAR(100),
+  DIASCADUCIDAD  INTEGER DEFAULT 0,
+  CONSTRAINT PK_BONO PRIMARY KEY (BONO_)
+);
+
+CREATE TABLE ARTBONO (
+  BONO_      VARCHAR(20) NOT NULL,
+  ARTICULO_  VARCHAR(20) NOT NULL,
+  FACTOR     DOUBLE PRECISION,
+  CONSTRAINT PK_ARTBONO PRIMARY KEY (BONO_, ARTICULO_)
+);
+
+/* A voucher sold to a customer, numbered from the ids in use (a delegation
+   numbers in its own block of a million); the sale document's number is in
+   TICKET_ or FACTURA_. Units granted per article, and what sellers took. */
+CREATE TABLE CLIBONO (
+  IDCLIBONO_      INTEGER NOT NULL,
+  CLIENTE_        INTEGER,
+  BONO_           VARCHAR(20),
+  NOMBRE          VARCHAR(100),
+  FECHA           TIMESTAMP,
+  FECHACADUCIDAD  DATE,
+  SERIE_          INTEGER,
+  TICKET_         INTEGER,
+  FACTURA_        INTEGER,
+  DELEGACION      INTEGER,
+  OBSERVACIONES   VARCHAR(255),
+  CONSUMIDO       SMALLINT DEFAULT 0,
+  CONSTRAINT PK_CLIBONO PRIMARY KEY (IDCLIBONO_)
+);
+CREATE INDEX IX_CLIBONO_CLIENTE ON CLIBONO (CLIENTE_);
+
+CREATE TABLE ARTCLIBONO (
+  IDCLIBONO_      INTEGER NOT NULL,
+  ARTICULO_       VARCHAR(20) NOT NULL,
+  UDS             DOUBLE PRECISION,
+  UDS_CONSUMIDAS  DOUBLE PRECISION DEFAULT 0,
+  CONSTRAINT PK_ARTCLIBONO PRIMARY KEY (IDCLIBONO_, ARTICULO_)
+);
+
+CREATE TABLE CONSUMO_ARTCLIBONO (
+  IDCLIBONO_  INTEGER NOT NULL,
+  VENDEDOR_   VARCHAR(4),
+  ARTICULO_   VARCHAR(20) NOT NULL,
+  UDS         DOUBLE PRECISION
+);
+CREATE INDEX IX_CONSUMO_ARTCLIBONO ON CONSUMO_ARTCLIBONO (IDCLIBONO_, ARTICULO_);
+
+/* Point-of-sale set menus: the header, and one row per dish of each course
+   group (ORDGRUPO the group's place from 0, GORDART the dish's place in it;
+   the group's name and limits repeat on each of its rows). */
+CREATE TABLE MENU (
+  MENU_          VARCHAR(20) NOT NULL,
+  NOMBRE         VARCHAR(100),
+  NPLATOS        INTEGER DEFAULT 0,
+  FIJO           SMALLINT DEFAULT 0,
+  ARTINDIVIDUAL  SMALLINT DEFAULT 0,
+  CONSTRAINT PK_MENU PRIMARY KEY (MENU_)
+);
+
+CREATE TABLE ARTMENU (
+  MENU_        VARCHAR(20) NOT NULL,
+  ORDGRUPO     INTEGER NOT NULL,
+  GORDART      SMALLINT NOT NULL,
+  ARTICULO_    VARCHAR(20) NOT NULL,
+  DESGLOSE_    INTEGER,
+  CANTIDAD     DOUBLE PRECISION,
+  DESCRIPCION  VARCHAR(100),
+  MINPLATOS    INTEGER,
+  MAXPLATOS    INTEGER,
+  INCPRECIO    DOUBLE PRECISION,
+  MORDART      SMALLINT,
+  MAGNITUD_    VARCHAR(10),
+  IVA_         INTEGER,
+  SUBFAMILIA_  VARCHAR(10),
+  FAMILIA_     VARCHAR(10),
+  PROVEEDOR_   VARCHAR(10),
+  CONSTRAINT PK_ARTMENU PRIMARY KEY (MENU_, ORDGRUPO, GORDART)
+);
