@@ -297,6 +297,8 @@ bool TFActualizar::DescargarYAvisar(TActualizacion& entrada, const Modo& modo) {
   entrada.callbackDescarga = [this](uint64_t bytes, uint64_t total) { ProgresoDescarga(bytes, total); };
   const bool bien = entrada.Descargar(rutaDescarga_);
   descargando_ = nullptr;
+  entrada.clienteHttp = nullptr;
+  entrada.callbackDescarga = nullptr;
   QuitarFilaProgreso();
   if (!bien) return false;
   // Handed over, never run: the administrator checks and starts it.

@@ -5,11 +5,13 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 
 #include "foundation/actualizacion.h"
 #include "platform/errors.h"
 #include "platform/stringlist.h"
+#include "support/fake_http_server.h"
 #include "updater/colorapp.h"
 #include "updater/yesnodialog.h"
 
@@ -65,5 +67,36 @@ TEST(YesNoDialog, AnswersByButtonKeyAndCloseBox) {
     EXPECT_EQ(d.Mostrar(e, "¿Desea descargar la actualización?", "Actualizaciones"), c.respuesta);
     EXPECT_TRUE(d.lbNovedades->isHidden());
     EXPECT_EQ(d.windowTitle(), "Actualizaciones");
+  }
+}
+
+TEST(YesNoDialog, ReleaseNotesOnlyOverVerifiedHttps) {
+  testing_support::FakeHttpServer notas(
+      [](const testing_support::FakeHttpRequest&) {
+        return testing_support::FakeHttpResponse{200, "OK", {}, "<h1>Novedades 1.2.3.4</h1>"};
+      },
+      testing_support::FakeHttpTransport::Tls);
+  HttpClientOptions confiable;
+  confiable.caFile = notas.CaFile();
+  struct Case {
+    const char* name;
+    HttpClientOptions opciones;
+    std::string url;
+    bool enlace, pagina;
+  } cases[] = {
+      {"trusted page", confiable, notas.Url("/notas"), true, true},
+      {"untrusted certificate", HttpClientOptions{}, notas.Url("/notas"), true, false},
+      {"plain http", confiable, "http://127.0.0.1:" + std::to_string(notas.Port()) + "/notas", true, false},
+      {"no address", confiable, "", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TFYesNoDialog d(c.opciones);
+    TActualizacion e;
+    e.urlInstruccionesInstalacion = c.url;
+    d.Preparar(e, "pregunta", "titulo");
+    EXPECT_EQ(!d.lbURLDocumento->isHidden(), c.enlace);
+    EXPECT_EQ(!d.WebBrowser1->isHidden(), c.pagina);
+    EXPECT_EQ(d.WebBrowser1->toPlainText().contains("Novedades 1.2.3.4"), c.pagina);
   }
 }
