@@ -1,8 +1,9 @@
 #include "hotel/estadisticamensual.h"
 
 #include <algorithm>
-#include <cmath>
+#include <iterator>
 #include <set>
+#include <string>
 
 #include "platform/datetime.h"
 #include "platform/db/ibx.h"
@@ -28,30 +29,49 @@ std::pair<TDateTime, TDateTime> Intervalo(const std::vector<int>& anios) {
   return {EncodeDate(*primero, 1, 1), EncodeDate(*ultimo + 1, 1, 1)};
 }
 
+// The distinct years asked, bound as :A0 to :A9 (the last repeated where
+// fewer are asked: the table of years keeps each once).
+constexpr std::string_view kParametrosAnio[] = {"A0", "A1", "A2", "A3", "A4", "A5", "A6", "A7", "A8", "A9"};
+static_assert(std::size(kParametrosAnio) == kMaxAnios);
+
+// The statement of NochesPorMes for one table: the twelve months, the years
+// bound, their first days, and the lines joined to each month they touch.
+std::string TextoNochesPorMes(const LineasEstancia& l) {
+  std::string meses, anios;
+  for (int mes = 1; mes <= 12; ++mes)
+    meses += std::string(mes > 1 ? " UNION ALL " : "") + "SELECT " + std::to_string(mes) + " FROM RDB$DATABASE";
+  for (std::string_view a : kParametrosAnio)
+    anios += std::string(anios.empty() ? "" : " UNION ") + "SELECT CAST(:" + std::string(a) + " AS INTEGER) FROM RDB$DATABASE";
+  const std::string in = "L." + std::string(l.entrada), out = "L." + std::string(l.salida);
+  return "WITH MES (N) AS (" + meses + "), ANIO (A) AS (" + anios +
+         "), MESES (ANIO, MES, INICIO, FIN) AS (SELECT A, N, "
+         "DATEADD(N - 1 MONTH TO DATEADD(A - 1900 YEAR TO DATE '1900-01-01')), "
+         "DATEADD(N MONTH TO DATEADD(A - 1900 YEAR TO DATE '1900-01-01')) FROM ANIO CROSS JOIN MES) "
+         "SELECT M.ANIO, M.MES, SUM(DATEDIFF(DAY FROM MAXVALUE(" + in + ", M.INICIO) TO MINVALUE(" + out +
+         ", M.FIN))) AS NOCHES FROM MESES M JOIN " + std::string(l.tabla) + " L ON " + in + "<M.FIN AND " + out +
+         ">M.INICIO WHERE " + std::string(l.condicion) + " AND " + in + "<" + out + " AND " + in + "<:HASTA AND " +
+         out + ">:DESDE GROUP BY M.ANIO, M.MES";
+}
+
 }  // namespace
 
-MesesPorAnio<int64_t> NochesPorMes(TIBQuery& q, SqlLines sql, const std::vector<int>& anios) {
+MesesPorAnio<int64_t> NochesPorMes(TIBQuery& q, const LineasEstancia& lineas, const std::vector<int>& anios) {
   MesesPorAnio<int64_t> meses;
   for (int anio : anios) meses[anio] = {};
   if (anios.empty()) return meses;
+  if (meses.size() > kMaxAnios) throw EConvertError("M\xC3\xA1s de " + std::to_string(kMaxAnios) + " a\xC3\xB1os distintos");
   const auto [desde, hasta] = Intervalo(anios);
-  // Each month as the day numbers [inicio, fin).
-  std::vector<std::pair<double, double>> limites;
-  for (const auto& entrada : meses)
-    for (int mes = 1; mes <= 12; ++mes)
-      limites.emplace_back(EncodeDate(entrada.first, mes, 1).Val,
-                           mes < 12 ? EncodeDate(entrada.first, mes + 1, 1).Val : EncodeDate(entrada.first + 1, 1, 1).Val);
-  OpenSQL(q, sql, {{"DESDE", SqlDate{desde}}, {"HASTA", SqlDate{hasta}}});
+  SetSQL(q, {TextoNochesPorMes(lineas)});
+  BindParams(q, {{"DESDE", SqlDate{desde}}, {"HASTA", SqlDate{hasta}}});
+  auto anio = meses.begin();
+  for (std::string_view parametro : kParametrosAnio) {
+    SqlParam(parametro, int32_t(anio->first)).ApplyTo(q);
+    if (std::next(anio) != meses.end()) ++anio;
+  }
+  q.Open();
   for (; !q.Eof(); q.Next()) {
-    // The first day counted and the first one no longer counted.
-    const double primero = std::ceil(q.FieldByName("FECHAIN").AsDateTime().Val);
-    const double fin = std::ceil(q.FieldByName("FECHAOUT").AsDateTime().Val);
-    std::size_t i = 0;
-    for (auto& entrada : meses)
-      for (int64_t& noches : entrada.second) {
-        const auto [inicio, finMes] = limites[i++];
-        noches += int64_t(std::max(0.0, std::min(fin, finMes) - std::max(primero, inicio)));
-      }
+    const int mes = q.FieldByName("MES").AsInteger();
+    meses.at(q.FieldByName("ANIO").AsInteger())[std::size_t(mes - 1)] = q.FieldByName("NOCHES").AsInt64();
   }
   q.Close();
   return meses;
@@ -93,9 +113,7 @@ std::vector<int> AniosEstadistica(const std::vector<std::string>& textos) {
 }
 
 MesesPorAnio<int64_t> OcupacionMensual(TIBQuery& q, const std::vector<int>& anios) {
-  return NochesPorMes(q,
-                      {"SELECT FECHAIN_DETALLE AS FECHAIN, FECHAOUT_DETALLE AS FECHAOUT FROM DETALLERESERVA_HOTEL",
-                       "WHERE HABITACION_ IS NOT NULL AND FECHAIN_DETALLE<:HASTA AND FECHAOUT_DETALLE>:DESDE"},
+  return NochesPorMes(q, {"DETALLERESERVA_HOTEL", "FECHAIN_DETALLE", "FECHAOUT_DETALLE", "L.HABITACION_ IS NOT NULL"},
                       anios);
 }
 
