@@ -21,6 +21,7 @@
 #include "api/booking_frame.h"
 #include "api/booking_tarifas.h"
 #include "api/frame.h"
+#include "api/puerta.h"
 #include "foundation/configalmacen.h"
 #include "foundation/iva.h"
 #include "foundation/stringsutils.h"
@@ -205,7 +206,7 @@ std::string PrecioDetalle(api::CallContext& llamada, const char* metodo, const T
   return Leer(
       llamada, marco,
       [&](api::Trabajo& t) {
-        ComprobarEstancia(p.fIn, p.fOut);
+        api::ComprobarEstancia(p.fIn, p.fOut);
         TConexionLlamada& con = t.Propia();
         if (CurrentGeneration(t.Svc()) == SchemaGeneration::Older)
           return TextoImportes(TPrecioDetalleV4(con.QueryGeneral, p).Calcular(StrToInt(usTarifa), conIva));
@@ -279,7 +280,7 @@ void PrecioPeticionV5(TSvcContext& svc, TConexionLlamada& con, const nlohmann::o
   const TDateTime llegada = FechaPeticion(peticion, "FECHAIN");
   const TDateTime salida = FechaPeticion(peticion, "FECHAOUT");
   const TDateTime fechaReserva = FechaPeticion(peticion, "FECHA_RESERVA");
-  ComprobarEstancia(llegada, salida);
+  api::ComprobarEstancia(llegada, salida);
 
   TIBQuery& q = con.QueryGeneral;
   TTarifaCorvana tarifa;
