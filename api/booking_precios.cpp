@@ -206,9 +206,12 @@ std::string PrecioDetalle(api::CallContext& llamada, const char* metodo, const T
   return Leer(
       llamada, marco,
       [&](api::Trabajo& t) {
+        const bool older = CurrentGeneration(t.Svc()) == SchemaGeneration::Older;
+        // TIPOHAB_ and REGIMEN_ of both; the rate an integer's digits or TARIFAHOTEL_.
+        api::ComprobarTextos({{"TipoHab", p.TipoHab, 8}, {"Regimen", p.Regimen, 8}, {"usTarifa", usTarifa, older ? 11 : 8}});
         api::ComprobarEstancia(p.fIn, p.fOut);
         TConexionLlamada& con = t.Propia();
-        if (CurrentGeneration(t.Svc()) == SchemaGeneration::Older)
+        if (older)
           return TextoImportes(TPrecioDetalleV4(con.QueryGeneral, p).Calcular(StrToInt(usTarifa), conIva));
         return TextoImportes(PreciosDetalleV5(t.Svc(), con, p, usTarifa, conIva));
       },
@@ -277,6 +280,12 @@ namespace {
 // for (or, completo, every one the room type allows) and the extras.
 void PrecioPeticionV5(TSvcContext& svc, TConexionLlamada& con, const nlohmann::ordered_json& peticion, bool completo,
                       JsonText& j) {
+  // The codes the request holds (a missing one fails where it is read).
+  auto codigo = [&](const char* clave) {
+    return peticion.is_object() && peticion.contains(clave) ? TextoDe(peticion, clave) : std::string();
+  };
+  api::ComprobarTextos(
+      {{"TARIFA_", codigo("TARIFA_"), 8}, {"TIPOHAB_", codigo("TIPOHAB_"), 8}, {"REGIMEN_", codigo("REGIMEN_"), 8}});
   const TDateTime llegada = FechaPeticion(peticion, "FECHAIN");
   const TDateTime salida = FechaPeticion(peticion, "FECHAOUT");
   const TDateTime fechaReserva = FechaPeticion(peticion, "FECHA_RESERVA");

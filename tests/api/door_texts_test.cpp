@@ -95,6 +95,12 @@ TEST_P(DoorTexts, ATextItsColumnCannotHoldIsAnErrorReplyNamingTheFieldNeverTheDa
       {"a room type over 8 characters",
        "GetHabitacionesLibresTipo/" + Segment("DBLDBLDBL") + "/" + Dia(10) + "/" + Dia(12), "TipoHabitacion"},
   };
+  casos.push_back({"a board over 8 characters",
+                   "CalcularPrecioBaseDetalle/DBL/" + Segment("MEDIAPENSION") + "/" + Dia(10) + "/" + Dia(12) +
+                       "/N/N/N/N/N/N/N/0/0/2/1/" + Dia(0),
+                   "Regimen"});
+  casos.push_back({"an invoice series over its column", "GetFacturacionMensual/" + Segment(std::string(12, '1')) + "/2027",
+                   "serie"});
   if (GetParam().businessObjects) casos.push_back({"a rate over 8 characters", "GetDatosTarifaJSON/ABCDEFGHI", "usTarifa"});
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
@@ -218,6 +224,24 @@ TEST_P(DoorTexts, ABookingOrAccountWriteWithATextItsColumnCannotHoldAnswersItsFa
   EXPECT_EQ(r.status, 500) << r.body;
   EXPECT_NE(r.body.find("Texto no v\xC3\xA1lido en usLocalizador: "), std::string::npos) << r.body;
   NormalCallAnswers();
+  // The gateway's locator methods answer 0.
+  const std::string loc = "R202405010000060";
+  const Caso pasarela[] = {
+      {"a locator over 20 characters", "AnadirObservacionesReservaWeb/" + Segment(std::string(21, '1')) + "/nota", "0",
+       "Localizador"},
+      {"a control character in the observations",
+       "AnadirObservacionesReservaWeb/" + loc + "/" + Segment("pago\x02hecho"), "0", "Observaciones"},
+      {"a reason over 2000 characters", "AnularReservaWeb/" + loc + "/" + Segment(std::string(2001, 'm')), "0",
+       "motivo"},
+      {"a deposit's locator not UTF-8", "AnadirDepositoReservaWeb/" + Segment("R20\xFF") + "/10/nota/true", "0",
+       "Localizador"},
+  };
+  for (const Caso& c : pasarela) {
+    SCOPED_TRACE(c.nombre);
+    EXPECT_EQ(std::to_string(ResultInt(api_->Get(c.ruta))), c.respuesta);
+    EXPECT_TRUE(Registrado(*api_, kNoValido + c.campo + ": ")) << c.campo;
+    NormalCallAnswers();
+  }
 }
 
 TEST_P(DoorTexts, StoredControlCharactersComeBackEscapedInTheCustomersJson) {
@@ -264,6 +288,10 @@ TEST(DoorTextsStaffApp, ATextItsColumnCannotHoldFailsTheMethodNamingTheFieldAndS
       {"a room type over 8 characters",
        [&] { return m.Llamar("GetHabitacionesDetalleLibres/" + dia + "/" + salida + "/" + Segment("DOBLEDOBLE")); },
        "tipoHab"},
+      {"a floor over 20 characters",
+       [&] { return m.Llamar("GetListadoGobernanta/" + dia + "/" + Segment(std::string(21, 'p'))); }, "Plantas"},
+      {"a log-in name over 30 characters", [&] { return m.Login(std::string(31, 'l'), "admin"); }, "login"},
+      {"a password with a control character", [&] { return m.Login("admin", "ad\x7Fmin"); }, "password"},
       {"a customer's first name over 60 characters",
        [&] {
          return m.Enviar("AltaClienteMobile",

@@ -251,7 +251,9 @@ TEST(DoorValues, AChangeOfABookingRefusesValuesOutOfRangeButAStayUnderWayKeepsIt
     const std::size_t rechazadas = llegadasRechazadas();
     const std::string enCurso = modificar("0", linea(g.tipo, Dia(-1), Dia(2)));
     EXPECT_EQ(llegadasRechazadas(), rechazadas);
-    if (g.kind == schema::Kind::Hotel) EXPECT_EQ(enCurso, localizador);
+    if (g.kind == schema::Kind::Hotel) {
+      EXPECT_EQ(enCurso, localizador);
+    }
     EXPECT_EQ(modificar("12,5", linea(g.tipo, Dia(20), Dia(22))), localizador);
     EXPECT_EQ(api.Db().Valor(titular), "Otro");
   }
