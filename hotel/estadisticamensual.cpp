@@ -34,8 +34,13 @@ std::pair<TDateTime, TDateTime> Intervalo(const std::vector<int>& anios) {
 constexpr std::string_view kParametrosAnio[] = {"A0", "A1", "A2", "A3", "A4", "A5", "A6", "A7", "A8", "A9"};
 static_assert(std::size(kParametrosAnio) == kMaxAnios);
 
-// The statement of NochesPorMes for one table: the twelve months, the years
-// bound, their first days, and the lines joined to each month they touch.
+// The statement of NochesPorMes for one table. Each line, clipped to DESDE
+// to HASTA, is a +1 on its arrival and a -1 on its departure; the first days
+// of the months asked (and the day after each year asked) are changes of 0.
+// The changes summed per day and run in date order give the rooms occupied
+// from each such day to the next, a stretch that never crosses the start of a
+// month asked; the stretches summed by month give the nights. One pass over
+// the lines, whatever their length.
 std::string TextoNochesPorMes(const LineasEstancia& l) {
   std::string meses, anios;
   for (int mes = 1; mes <= 12; ++mes)
@@ -43,14 +48,19 @@ std::string TextoNochesPorMes(const LineasEstancia& l) {
   for (std::string_view a : kParametrosAnio)
     anios += std::string(anios.empty() ? "" : " UNION ") + "SELECT CAST(:" + std::string(a) + " AS INTEGER) FROM RDB$DATABASE";
   const std::string in = "L." + std::string(l.entrada), out = "L." + std::string(l.salida);
+  const std::string lineas = " FROM " + std::string(l.tabla) + " L WHERE " + std::string(l.condicion) + " AND " + in +
+                             "<" + out + " AND " + in + "<:HASTA AND " + out + ">:DESDE";
   return "WITH MES (N) AS (" + meses + "), ANIO (A) AS (" + anios +
-         "), MESES (ANIO, MES, INICIO, FIN) AS (SELECT A, N, "
-         "DATEADD(N - 1 MONTH TO DATEADD(A - 1900 YEAR TO DATE '1900-01-01')), "
-         "DATEADD(N MONTH TO DATEADD(A - 1900 YEAR TO DATE '1900-01-01')) FROM ANIO CROSS JOIN MES) "
-         "SELECT M.ANIO, M.MES, SUM(DATEDIFF(DAY FROM MAXVALUE(" + in + ", M.INICIO) TO MINVALUE(" + out +
-         ", M.FIN))) AS NOCHES FROM MESES M JOIN " + std::string(l.tabla) + " L ON " + in + "<M.FIN AND " + out +
-         ">M.INICIO WHERE " + std::string(l.condicion) + " AND " + in + "<" + out + " AND " + in + "<:HASTA AND " +
-         out + ">:DESDE GROUP BY M.ANIO, M.MES";
+         "), CAMBIO (D, DELTA) AS ("
+         "SELECT MAXVALUE(" + in + ", :DESDE), 1" + lineas +
+         " UNION ALL SELECT MINVALUE(" + out + ", :HASTA), -1" + lineas +
+         " UNION ALL SELECT DATEADD(N - 1 MONTH TO DATEADD(A - 1900 YEAR TO DATE '1900-01-01')), 0 FROM ANIO CROSS JOIN MES"
+         " UNION ALL SELECT DATEADD(A - 1899 YEAR TO DATE '1900-01-01'), 0 FROM ANIO), "
+         "DIA (D, DELTA) AS (SELECT D, SUM(DELTA) FROM CAMBIO GROUP BY D), "
+         "TRAMO (D, SIGUIENTE, OCUPADAS) AS (SELECT D, LEAD(D) OVER (ORDER BY D), SUM(DELTA) OVER (ORDER BY D) FROM DIA) "
+         "SELECT EXTRACT(YEAR FROM D) AS ANIO, EXTRACT(MONTH FROM D) AS MES, "
+         "SUM(OCUPADAS * DATEDIFF(DAY FROM D TO SIGUIENTE)) AS NOCHES FROM TRAMO "
+         "WHERE SIGUIENTE IS NOT NULL AND EXTRACT(YEAR FROM D) IN (SELECT A FROM ANIO) GROUP BY 1, 2";
 }
 
 }  // namespace

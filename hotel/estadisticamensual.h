@@ -46,8 +46,9 @@ struct LineasEstancia {
 };
 // Per month of the years asked (at most 10 distinct, else EConvertError), the
 // days d with arrival <= d < departure of every line of `lineas`, summed by
-// the engine in one statement: a table of the months asked joined to the
-// lines that touch each month, each line clipped to it.
+// the engine in one statement that reads each line once: the rooms occupied
+// between one arrival, departure or first day of a month and the next, summed
+// by month.
 MesesPorAnio<int64_t> NochesPorMes(TIBQuery& q, const LineasEstancia& lineas, const std::vector<int>& anios);
 // The TOTAL of `sql` per ANIO and MES (SERIE_, DESDE and HASTA bound); 0 for
 // a month without a row.
