@@ -34,13 +34,14 @@ std::pair<TDateTime, TDateTime> Intervalo(const std::vector<int>& anios) {
 constexpr std::string_view kParametrosAnio[] = {"A0", "A1", "A2", "A3", "A4", "A5", "A6", "A7", "A8", "A9"};
 static_assert(std::size(kParametrosAnio) == kMaxAnios);
 
-// The statement of NochesPorMes for one table. Each line, clipped to DESDE
-// to HASTA, is a +1 on its arrival and a -1 on its departure; the first days
-// of the months asked (and the day after each year asked) are changes of 0.
-// The changes summed per day and run in date order give the rooms occupied
-// from each such day to the next, a stretch that never crosses the start of a
-// month asked; the stretches summed by month give the nights. One pass over
-// the lines, whatever their length.
+// The statement of NochesPorMes for one table. The lines, clipped to DESDE
+// to HASTA, are counted as arrivals per day and departures per day (each
+// grouped in the order of its date's index, no sort of the lines); the first
+// days of the months asked (and the day after each year asked) are stops with
+// no change. The changes summed per day and run in date order give the rooms
+// occupied from each such day to the next, a stretch that never crosses the
+// start of a month asked; the stretches summed by month give the nights.
+// Each line is read twice, whatever its length.
 std::string TextoNochesPorMes(const LineasEstancia& l) {
   std::string meses, anios;
   for (int mes = 1; mes <= 12; ++mes)
@@ -49,11 +50,13 @@ std::string TextoNochesPorMes(const LineasEstancia& l) {
     anios += std::string(anios.empty() ? "" : " UNION ") + "SELECT CAST(:" + std::string(a) + " AS INTEGER) FROM RDB$DATABASE";
   const std::string in = "L." + std::string(l.entrada), out = "L." + std::string(l.salida);
   const std::string lineas = " FROM " + std::string(l.tabla) + " L WHERE " + std::string(l.condicion) + " AND " + in +
-                             "<" + out + " AND " + in + "<:HASTA AND " + out + ">:DESDE";
+                             "<" + out + " AND " + in + "<:HASTA AND " + out + ">:DESDE AND ";
   return "WITH MES (N) AS (" + meses + "), ANIO (A) AS (" + anios +
          "), CAMBIO (D, DELTA) AS ("
-         "SELECT MAXVALUE(" + in + ", :DESDE), 1" + lineas +
-         " UNION ALL SELECT MINVALUE(" + out + ", :HASTA), -1" + lineas +
+         "SELECT " + in + ", COUNT(*)" + lineas + in + ">=:DESDE GROUP BY " + in +
+         " UNION ALL SELECT CAST(:DESDE AS DATE), COUNT(*)" + lineas + in + "<:DESDE" +
+         " UNION ALL SELECT " + out + ", -COUNT(*)" + lineas + out + "<:HASTA GROUP BY " + out +
+         " UNION ALL SELECT CAST(:HASTA AS DATE), -COUNT(*)" + lineas + out + ">=:HASTA" +
          " UNION ALL SELECT DATEADD(N - 1 MONTH TO DATEADD(A - 1900 YEAR TO DATE '1900-01-01')), 0 FROM ANIO CROSS JOIN MES"
          " UNION ALL SELECT DATEADD(A - 1899 YEAR TO DATE '1900-01-01'), 0 FROM ANIO), "
          "DIA (D, DELTA) AS (SELECT D, SUM(DELTA) FROM CAMBIO GROUP BY D), "
