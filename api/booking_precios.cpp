@@ -276,16 +276,31 @@ double PorcentajeIvaEstancia(TSvcContext& svc, TConexionLlamada& con) {
 
 namespace {
 
+// The codes a JSON price request holds, against their columns (a missing one
+// fails where it is read): rate, room type and board, and the codes of the
+// supplements and extras listed.
+void ComprobarCodigosPeticion(const nlohmann::ordered_json& peticion) {
+  auto codigo = [](const nlohmann::ordered_json& o, const char* clave) {
+    return o.is_object() && o.contains(clave) ? TextoDe(o, clave) : std::string();
+  };
+  api::ComprobarTextos({{"TARIFA_", codigo(peticion, "TARIFA_"), 8},
+                        {"TIPOHAB_", codigo(peticion, "TIPOHAB_"), 8},
+                        {"REGIMEN_", codigo(peticion, "REGIMEN_"), 8}});
+  const struct {
+    const char* lista;
+    const char* clave;
+    int caracteres;
+  } listas[] = {{"SUPLEMENTOS", "SUPLEMENTO_", 8}, {"GASTOS", "ARTICULO_", 20}};
+  for (const auto& l : listas)
+    if (peticion.is_object() && peticion.contains(l.lista) && peticion.at(l.lista).is_array())
+      for (const auto& e : peticion.at(l.lista)) api::ComprobarTextos({{l.clave, codigo(e, l.clave), l.caracteres}});
+}
+
 // The stay of the request priced on a temporary line: the supplements asked
 // for (or, completo, every one the room type allows) and the extras.
 void PrecioPeticionV5(TSvcContext& svc, TConexionLlamada& con, const nlohmann::ordered_json& peticion, bool completo,
                       JsonText& j) {
-  // The codes the request holds (a missing one fails where it is read).
-  auto codigo = [&](const char* clave) {
-    return peticion.is_object() && peticion.contains(clave) ? TextoDe(peticion, clave) : std::string();
-  };
-  api::ComprobarTextos(
-      {{"TARIFA_", codigo("TARIFA_"), 8}, {"TIPOHAB_", codigo("TIPOHAB_"), 8}, {"REGIMEN_", codigo("REGIMEN_"), 8}});
+  ComprobarCodigosPeticion(peticion);
   const TDateTime llegada = FechaPeticion(peticion, "FECHAIN");
   const TDateTime salida = FechaPeticion(peticion, "FECHAOUT");
   const TDateTime fechaReserva = FechaPeticion(peticion, "FECHA_RESERVA");

@@ -203,6 +203,14 @@ TEST_P(DoorTexts, ABookingOrAccountWriteWithATextItsColumnCannotHoldAnswersItsFa
     casos.push_back({"a JSON article code over 20 characters",
                      guardar("GuardarReservaJSON", cabecera("Ana"), "", json + std::string(21, 'A') + jsonFin),
                      errorGuardar, "GASTOS.ARTICULO_"});
+    casos.push_back({"a price request's article code over 20 characters",
+                     "CalcularPrecioFinalDetalleJSON_V5/" +
+                         Segment(R"({"TARIFA_":"WEB","TIPOHAB_":"DBL","REGIMEN_":"AD","FECHAIN":")" + Dia(10) +
+                                 R"(","FECHAOUT":")" + Dia(12) + R"(","FECHA_RESERVA":")" + Dia(0) +
+                                 R"(","SUPLEMENTOS":[],"GASTOS":[{"ARTICULO_":")" + std::string(21, 'A') +
+                                 R"(","CANTIDAD":1}],"NUM_NINOS":"0","NUM_ADULTOS":"2"})") +
+                         "/false",
+                     "{}", "ARTICULO_"});
     casos.push_back({"a JSON article code with a control character",
                      guardar("GuardarReservaJSON", cabecera("Ana"), "", json + "PARK\\u0007" + jsonFin), errorGuardar,
                      "GASTOS.ARTICULO_"});
