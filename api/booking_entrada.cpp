@@ -383,9 +383,11 @@ void ComprobarTextosLinea(const LineaWeb& l, bool older) {
 
 void ComprobarTextosEnviados(const std::string& cabecera, const std::string& cliente, const std::string& lineas) {
   constexpr int kSinLimite = std::numeric_limits<int>::max();
+  // Tab, CR and LF pass here (JSON lines may be laid out with them); each
+  // field is checked for them on its own.
   api::ComprobarTextos({{"CabeceraReserva", cabecera, kSinLimite, true},
-                        {"DatosCliente", cliente, kSinLimite},
-                        {"DetallesReserva", lineas, kSinLimite}});
+                        {"DatosCliente", cliente, kSinLimite, true},
+                        {"DetallesReserva", lineas, kSinLimite, true}});
 }
 
 int DelanteDeObservaciones(const ClienteWeb& datos, bool generico) {

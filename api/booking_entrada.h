@@ -122,8 +122,9 @@ void ComprobarTextosCliente(const ClienteWeb& c, bool older);
 
 // The three texts of a booking save as they came, before they are cut into
 // fields: well-formed UTF-8 of Windows-1252 characters, without control
-// characters (tab, CR and LF only in the header, whose observations are a
-// note). Raises api::ETextoNoValido naming the parameter.
+// characters but tab, CR and LF (which the fields' own checks refuse where
+// their column takes no line break). Raises api::ETextoNoValido naming the
+// parameter.
 void ComprobarTextosEnviados(const std::string& cabecera, const std::string& cliente, const std::string& lineas);
 // The characters a booking save writes before the header's observations in
 // their column: its label, and the customer's block before it when the

@@ -133,6 +133,13 @@ TEST(DoorValues, TheJsonSaveRefusesValuesOutOfRangeWithItsOwnTextAndStoresNothin
     dia += 2;
     EXPECT_EQ(ResultText(api.Get(Ruta("GuardarReservaJSON", Cabecera(), normal.Texto()))).size(), 20u);
   }
+  // The array laid out over lines and tabs is saved as well.
+  LineaJson conSaltos;
+  conSaltos.entrada = Dia(dia);
+  conSaltos.salida = Dia(dia + 2);
+  EXPECT_EQ(ResultText(api.Get(Ruta("GuardarReservaJSON", Cabecera(), "[\r\n\t" + conSaltos.Texto().substr(1) + "\n")))
+                .size(),
+            20u);
   // The charge of 1 unit at 12,10 stored as ever: 10.00 without its 21 % VAT, one unit.
   EXPECT_EQ(db.Valor("SELECT MIN(UNIDADES) || ':' || CAST(MIN(PRECIO) AS NUMERIC(9,2)) FROM DETALLERESERVA_GASTO"),
             "1:10.00");
