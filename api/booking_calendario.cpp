@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "api/booking_frame.h"
+#include "api/puerta.h"
 #include "hotel/calendarioweb.h"
 #include "hotel/estadisticamensual.h"
 #include "hotel/v4/estadisticamensualv4.h"
@@ -74,6 +75,8 @@ FigurasPorAnio<int64_t> Ocupacion(api::CallContext& llamada, const std::string& 
 
 FigurasPorAnio<double> Facturacion(api::CallContext& llamada, const std::string& serie, const std::string& anios) {
   return Figuras<double>(llamada, kMarcoFacturacion, anios, [&](TIBQuery& q, bool antigua, const std::vector<int>& a) {
+    // SERIE_ of FACTURA_CORVANA, or the digits of FACTURA's integer one.
+    api::ComprobarTextos({{"serie", serie, antigua ? 10 : 11}});
     return antigua ? FacturacionMensualV4(q, serie, a) : FacturacionMensual(q, serie, a);
   });
 }

@@ -173,6 +173,14 @@ std::string CambioPass(api::CallContext& llamada, const std::string& email, cons
                                      .mensajeEnLog = false};
   if (email.empty() || AntiguoPass.empty() || NuevoPass.empty()) return kDatosIncompletos;
   return api::Enmarcar(llamada, kMarco, std::string(kErrorCambio), [&](api::Trabajo& t) -> std::string {
+    // The frame's line leaves the message out here; the refusal, which
+    // never quotes a text, is logged on its own.
+    const std::string rechazo = api::RechazoDeTextos(
+        {{"email", email, kEmail}, {"AntiguoPass", AntiguoPass, LongitudClave(t)}, {"NuevoPass", NuevoPass, LongitudClave(t)}});
+    if (!rechazo.empty()) {
+      t.Svc().EscribirLog(kLogError, std::string(kErrorCambio) + ": " + rechazo);
+      return kErrorCambio;
+    }
     if (api::IntentoRechazado(llamada, kWeb, email)) return kSinCliente;
     TCuentasWeb cuentas = Cuentas(t);
     const int32_t codigo = cuentas.Entrar(email, AntiguoPass);

@@ -1,7 +1,8 @@
 #include "api/booking_entrada.h"
 
-#include <cmath>
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -9,6 +10,7 @@
 #include "api/booking_frame.h"
 #include "api/puerta.h"
 #include "platform/errors.h"
+#include "platform/codepage.h"
 #include "platform/formats.h"
 
 namespace booking {
@@ -343,24 +345,10 @@ void ComprobarTextosCliente(const ClienteWeb& c, bool older) {
 
 namespace {
 
-constexpr int kMaxNoches = 365;
-constexpr int kMaxCantidad = 32767;
-
-void ComprobarFecha(std::string_view nombre, TDateTime f) {
-  static const TDateTime kDesde = EncodeDate(1900, 1, 1), kHasta = EncodeDate(2199, 12, 31);
-  if (!(f.Val >= kDesde.Val && f.Val < kHasta.Val + 1))
-    throw EConvertError(std::string(nombre) + ": fecha fuera de los a\xC3\xB1os 1900 a 2199");
-}
-
-void ComprobarImporte(std::string_view nombre, double importe) {
-  if (!std::isfinite(importe) || importe < 0) throw EConvertError(std::string(nombre) + ": importe no v\xC3\xA1lido");
-}
-
-void ComprobarCantidad(std::string_view nombre, int cantidad) {
-  if (cantidad < 1 || cantidad > kMaxCantidad)
-    throw EConvertError(std::string(nombre) + ": " + std::to_string(cantidad) + " unidades, fuera de 1 a " +
-                        std::to_string(kMaxCantidad));
-}
+using api::ComprobarCantidad;
+using api::ComprobarFecha;
+using api::ComprobarImporte;
+using api::ComprobarLlegada;
 
 void ComprobarCabecera(const CabeceraWeb& cab) {
   ComprobarFecha("FECHARESERVA", cab.fechaReserva);
@@ -368,29 +356,79 @@ void ComprobarCabecera(const CabeceraWeb& cab) {
   ComprobarImporte("IMPORTE_ANULACION", cab.importeAnulacion);
 }
 
-void ComprobarLlegada(TDateTime entrada, TDateTime salida, TDateTime hoy) {
-  ComprobarEstancia(entrada, salida);
-  // A stay of no nights is the save's own refusal.
-  if (salida.DatePart().Val < entrada.DatePart().Val)
-    throw EConvertError("FECHAOUT: la salida es anterior a la llegada");
-  if (entrada.DatePart().Val < hoy.DatePart().Val) throw EConvertError("FECHAIN: llegada anterior a hoy");
+void ComprobarPreciosLinea(const LineaWeb& l) {
+  if (l.precioEstancia) ComprobarImporte("PRECIOESTANCIA", *l.precioEstancia);
+  for (const std::optional<double>& p : l.preciosSuplemento)
+    if (p) ComprobarImporte("PRECIO_SUPLEMENTO", *p);
+}
+
+// The header's own texts: holder, telephone and observations (a note: line
+// breaks allowed), which the save writes after `delante` characters of its
+// own.
+void ComprobarTextosCabecera(const std::string& titular, const std::string& telefono,
+                             const std::string& observaciones, bool older, int delante) {
+  api::ComprobarTextos({{"TITULAR", titular, 100},
+                        {"TELEFONO", telefono, older ? 30 : 40},
+                        {"OBSERVACIONES", observaciones, std::max(0, (older ? 2000 : 4000) - delante), true}});
+}
+
+// The codes of a text line: the room type (a room, on the older generation,
+// when its lines name rooms), the board and the one-letter wishes.
+void ComprobarTextosLinea(const LineaWeb& l, bool older) {
+  api::ComprobarTextos({{"TIPOHAB_", l.tipoHabitacion, older ? 10 : 8}, {"REGIMEN_", l.regimen, 8}});
+  for (const std::string& marca : l.marcas) api::ComprobarTextos({{"SUPLEMENTO", marca, 1}});
 }
 
 }  // namespace
 
-void ComprobarEstancia(TDateTime entrada, TDateTime salida) {
-  ComprobarFecha("FECHAIN", entrada);
-  ComprobarFecha("FECHAOUT", salida);
-  if (std::fabs(salida.DatePart().Val - entrada.DatePart().Val) > kMaxNoches) throw EConvertError("FECHAOUT: m\xC3\xA1s de " + std::to_string(kMaxNoches) + " noches");
+void ComprobarTextosEnviados(const std::string& cabecera, const std::string& cliente, const std::string& lineas) {
+  constexpr int kSinLimite = std::numeric_limits<int>::max();
+  // Tab, CR and LF pass here (JSON lines may be laid out with them); each
+  // field is checked for them on its own.
+  api::ComprobarTextos({{"CabeceraReserva", cabecera, kSinLimite, true},
+                        {"DatosCliente", cliente, kSinLimite, true},
+                        {"DetallesReserva", lineas, kSinLimite, true}});
+}
+
+int DelanteDeObservaciones(const ClienteWeb& datos, bool generico) {
+  // "Observaciones de la reserva: ", after the customer's block and "\r\n "
+  // when the booking goes to the generic customer.
+  constexpr int kRotulo = 29;
+  return generico ? int(Utf8ToCp1252(BloqueCliente(datos)).size()) + 3 + kRotulo : kRotulo;
+}
+
+void ComprobarTextosReserva(const CabeceraWeb& cab, const std::vector<LineaWeb>& lineas, bool older, int delante) {
+  ComprobarTextosCabecera(cab.titular, cab.telefono, cab.observaciones, older, delante);
+  for (const LineaWeb& l : lineas) ComprobarTextosLinea(l, older);
+}
+
+void ComprobarTextosReserva(const CabeceraWeb& cab, const std::vector<LineaJson>& lineas, int delante) {
+  ComprobarTextosCabecera(cab.titular, cab.telefono, cab.observaciones, false, delante);
+  for (const LineaJson& l : lineas) {
+    api::ComprobarTextos({{"TIPOHAB_", l.tipoHabitacion, 8}, {"REGIMEN_", l.regimen, 8}});
+    for (const SuplementoJson& s : l.suplementos) api::ComprobarTextos({{"SUPLEMENTOS.SUPLEMENTO_", s.codigo, 8}});
+    for (const GastoJson& g : l.gastos) api::ComprobarTextos({{"GASTOS.ARTICULO_", g.articulo, 20}});
+  }
+}
+
+void ComprobarCambio(const CabeceraCambio& cab, const std::vector<LineaWeb>& lineas, bool older, TDateTime hoy) {
+  ComprobarTextosCabecera(cab.titular, cab.telefono, std::string(), older, 0);
+  for (const LineaWeb& l : lineas) ComprobarTextosLinea(l, older);
+  ComprobarFecha("fecha", cab.fecha);
+  ComprobarImporte("DEPOSITO", cab.deposito);
+  for (const LineaWeb& l : lineas) {
+    // A stay under way keeps the arrival it began on.
+    const bool enCurso = l.fechaSalida.DatePart().Val > hoy.DatePart().Val;
+    ComprobarLlegada(l.fechaEntrada, l.fechaSalida, enCurso ? TDateTime(0) : hoy);
+    ComprobarPreciosLinea(l);
+  }
 }
 
 void ComprobarReserva(const CabeceraWeb& cab, const std::vector<LineaWeb>& lineas, TDateTime hoy) {
   ComprobarCabecera(cab);
   for (const LineaWeb& l : lineas) {
     ComprobarLlegada(l.fechaEntrada, l.fechaSalida, hoy);
-    if (l.precioEstancia) ComprobarImporte("PRECIOESTANCIA", *l.precioEstancia);
-    for (const std::optional<double>& p : l.preciosSuplemento)
-      if (p) ComprobarImporte("PRECIO_SUPLEMENTO", *p);
+    ComprobarPreciosLinea(l);
   }
 }
 

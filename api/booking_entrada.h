@@ -120,19 +120,38 @@ std::vector<LineaWeb> LeerLineas(std::string_view texto, const LecturaEntrada& l
 // by blanks fill NOMBRE as well).
 void ComprobarTextosCliente(const ClienteWeb& c, bool older);
 
-// ---- Values at the door: each raises EConvertError naming the field and
-// what is wrong, before anything is stored.
+// The three texts of a booking save as they came, before they are cut into
+// fields: well-formed UTF-8 of Windows-1252 characters, without control
+// characters but tab, CR and LF (which the fields' own checks refuse where
+// their column takes no line break). Raises api::ETextoNoValido naming the
+// parameter.
+void ComprobarTextosEnviados(const std::string& cabecera, const std::string& cliente, const std::string& lineas);
+// The characters a booking save writes before the header's observations in
+// their column: its label, and the customer's block before it when the
+// booking goes to the generic customer.
+int DelanteDeObservaciones(const ClienteWeb& datos, bool generico);
+// Raises api::ETextoNoValido for the first text of the booking that its
+// column cannot hold: holder, telephone, observations (after `delante`
+// characters), and each line's codes.
+void ComprobarTextosReserva(const CabeceraWeb& cab, const std::vector<LineaWeb>& lineas, bool older, int delante);
+void ComprobarTextosReserva(const CabeceraWeb& cab, const std::vector<LineaJson>& lineas, int delante);
 
-// A stay whose price may be asked: both dates within 1900 to 2199, at most
-// 365 nights.
-void ComprobarEstancia(TDateTime entrada, TDateTime salida);
-// A booking to save, on top of that: no departure before the arrival (a
-// stay of no nights is refused by the save itself), no arrival before `hoy`
-// (the server's date), no negative or non-finite amount (deposit, cancellation charge,
-// stay and supplement prices, charges), quantities of supplements and
-// charges within 1 to 32767, the booking date within 1900 to 2199.
+// ---- Values at the door (api/puerta.h): each raises EConvertError naming
+// the field and what is wrong, before anything is stored.
+
+// A booking to save: no departure before the arrival (a stay of no nights is
+// refused by the save itself), no arrival before `hoy` (the server's date),
+// no negative or non-finite amount (deposit, cancellation charge, stay and
+// supplement prices, charges), quantities of supplements and charges within
+// 1 to 32767, every date within 1900 to 2199, at most 365 nights a line.
 void ComprobarReserva(const CabeceraWeb& cab, const std::vector<LineaWeb>& lineas, TDateTime hoy);
 void ComprobarReserva(const CabeceraWeb& cab, const std::vector<LineaJson>& lineas, TDateTime hoy);
+// A change of a booking: its texts as ComprobarTextosReserva (no
+// observations), then the values as ComprobarReserva, but a line whose
+// departure is after `hoy` may keep an arrival before it (a stay under way
+// is changed with the day it began). Raises api::ETextoNoValido or
+// EConvertError.
+void ComprobarCambio(const CabeceraCambio& cab, const std::vector<LineaWeb>& lineas, bool older, TDateTime hoy);
 
 // How the older generation's writers read the texts: a customer date only
 // when it has ten characters, and every supplement price that is there,

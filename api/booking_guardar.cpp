@@ -80,7 +80,12 @@ std::string GuardarV4(api::Trabajo& t, const std::string& cabecera, const std::s
     ComprobarReserva(*cab, lineas, Date());
   }
   std::optional<ClienteWeb> datos;
-  if (!cliente.empty()) datos = LeerCliente(cliente, lectura);
+  if (!cliente.empty()) {
+    datos = LeerCliente(cliente, lectura);
+    ComprobarTextosCliente(*datos, true);
+  }
+  if (cab)
+    ComprobarTextosReserva(*cab, lineas, true, DelanteDeObservaciones(datos ? *datos : ClienteWeb{}, ajustes.clienteGenerico > 0));
 
   TReservaWebV4 escritor(t.BD(), t.Transaccion(), t.Svc(), LibresWebV4(t));
   const TReservaWebV4::Guardada g = escritor.Guardar(cab ? &*cab : nullptr, datos ? &*datos : nullptr, lineas, ajustes);
@@ -154,31 +159,35 @@ std::string GuardarV5(api::Trabajo& t, const std::string& cabecera, const std::s
                       const std::string& detalles, bool json) {
   const LecturaEntrada lectura{};
   const AjustesReservaWebV5 ajustes(t.Svc().GetConfigAlmacen());
-  TReservaWebV5 escritor(t.BD(), t.Transaccion(), t.Svc(), [&t] { return PorcentajeIvaEstancia(t); });
-  TProcedenciaReserva procedencia;
-  escritor.CargarProcedenciaWeb(procedencia);
-  // The booking is read and its values checked before the customer is
-  // written: a refused booking stores nothing.
+  // The booking and the customer are read and their texts and values
+  // checked before any statement: a refused booking stores nothing.
   std::optional<CabeceraWeb> cab;
   std::vector<LineaJson> lineasJson;
   std::vector<LineaWeb> lineas;
-  if (!cabecera.empty()) {
-    cab = LeerCabecera(cabecera, lectura);
-    if (json) {
-      lineasJson = LeerLineasJson(detalles);
-      ComprobarReserva(*cab, lineasJson, Date());
-    } else {
-      lineas = LeerLineas(detalles, lectura);
-      ComprobarReserva(*cab, lineas, Date());
-    }
-  }
-  TCliente elCliente;
-  elCliente.Limpiar();
   ClienteWeb datos;
   if (!cliente.empty()) {
     datos = LeerCliente(cliente, lectura);
-    escritor.CargarCliente(elCliente, datos, ajustes);
+    ComprobarTextosCliente(datos, false);
   }
+  if (!cabecera.empty()) {
+    cab = LeerCabecera(cabecera, lectura);
+    const int delante = DelanteDeObservaciones(datos, ajustes.clienteGenerico > 0);
+    if (json) {
+      lineasJson = LeerLineasJson(detalles);
+      ComprobarTextosReserva(*cab, lineasJson, delante);
+      ComprobarReserva(*cab, lineasJson, Date());
+    } else {
+      lineas = LeerLineas(detalles, lectura);
+      ComprobarTextosReserva(*cab, lineas, false, delante);
+      ComprobarReserva(*cab, lineas, Date());
+    }
+  }
+  TReservaWebV5 escritor(t.BD(), t.Transaccion(), t.Svc(), [&t] { return PorcentajeIvaEstancia(t); });
+  TProcedenciaReserva procedencia;
+  escritor.CargarProcedenciaWeb(procedencia);
+  TCliente elCliente;
+  elCliente.Limpiar();
+  if (!cliente.empty()) escritor.CargarCliente(elCliente, datos, ajustes);
   // Nothing stored: no event to announce, no availability to push.
   if (!cab) return std::string();
   TReservaHotel reserva;
@@ -213,6 +222,7 @@ std::string GuardarReserva(api::CallContext& llamada, const std::string& Cabecer
   const bool older = Older(llamada.Svc());
   return api::Enmarcar(llamada, MarcoGuardar("GuardarReserva", older), std::string(older ? kErrorV4 : kErrorV5),
                        [&](api::Trabajo& t) {
+                         ComprobarTextosEnviados(CabeceraReserva, DatosCliente, DetallesReserva);
                          return older ? GuardarV4(t, cabecera, cliente, detalles)
                                       : GuardarV5(t, cabecera, cliente, detalles, false);
                        });
@@ -225,7 +235,10 @@ std::string GuardarReservaJSON(api::CallContext& llamada, const std::string& Cab
   const std::string cliente = AnsiLine(DatosCliente);
   const std::string detalles = AnsiLine(DetallesReserva);
   return api::Enmarcar(llamada, MarcoGuardar("GuardarReservaJSON", false), std::string(kErrorV5),
-                       [&](api::Trabajo& t) { return GuardarV5(t, cabecera, cliente, detalles, true); });
+                       [&](api::Trabajo& t) {
+                         ComprobarTextosEnviados(CabeceraReserva, DatosCliente, DetallesReserva);
+                         return GuardarV5(t, cabecera, cliente, detalles, true);
+                       });
 }
 
 void RegisterBookingGuardar(api::ClaseServidor& cls) {

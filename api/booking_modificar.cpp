@@ -1,5 +1,5 @@
 // Booking site: a customer changes a web booking. The header is checked
-// first; the change is then one transaction of the call in the one request
+// first, then the texts and values of the change; the change is then one transaction of the call in the one request
 // frame, committed only when every line found its room, and rolled back on
 // any failure after its first write.
 #include "api/booking_modificar.h"
@@ -11,7 +11,9 @@
 #include "api/booking_frame.h"
 #include "api/booking_guardar.h"
 #include "api/frame.h"
+#include "api/puerta.h"
 #include "hotel/reservawebv5.h"
+#include "platform/datetime.h"
 #include "hotel/v4/reservawebv4.h"
 #include "platform/db/ibx.h"
 #include "platform/rest/server.h"
@@ -36,13 +38,17 @@ std::string ModificarReserva(api::CallContext& llamada, int32_t CodReserva, cons
   return api::Enmarcar(
       llamada, kMarco, std::string(kErrorModificar),
       [&](api::Trabajo& t) -> std::string {
+        const bool older = CurrentGeneration(t.Svc()) == SchemaGeneration::Older;
+        // LOCALIZADOR_ of the older and the newer header; the tag is "SINH" or "CONH".
+        api::ComprobarTextos({{"localizador", localizador, older ? 20 : 40}, {"TipoRes", TipoRes, 4}});
+        ComprobarTextosEnviados(CabeceraReserva, std::string(), DetallesReserva);
+        const std::vector<LineaWeb> lineas = LeerLineas(texto, older ? LecturaV4() : LecturaEntrada{});
+        ComprobarCambio(cab, lineas, older, Date());
         bool hecho = false;
-        if (CurrentGeneration(t.Svc()) == SchemaGeneration::Older) {
-          const std::vector<LineaWeb> lineas = LeerLineas(texto, LecturaV4());
+        if (older) {
           TReservaWebV4 escritor(t.BD(), t.Transaccion(), t.Svc(), LibresWebV4(t));
           hecho = escritor.Modificar(CodReserva, localizador, TipoRes, cab.titular, cab.telefono, cab.deposito, lineas);
         } else {
-          const std::vector<LineaWeb> lineas = LeerLineas(texto, LecturaEntrada{});
           TReservaWebV5 escritor(t.BD(), t.Transaccion(), t.Svc(), [&t] { return PorcentajeIvaEstancia(t); });
           hecho = escritor.Modificar(localizador, cab.titular, cab.telefono, cab.deposito, lineas);
         }

@@ -21,6 +21,7 @@
 #include "api/booking_frame.h"
 #include "api/booking_tarifas.h"
 #include "api/frame.h"
+#include "api/puerta.h"
 #include "foundation/configalmacen.h"
 #include "foundation/iva.h"
 #include "foundation/stringsutils.h"
@@ -205,9 +206,12 @@ std::string PrecioDetalle(api::CallContext& llamada, const char* metodo, const T
   return Leer(
       llamada, marco,
       [&](api::Trabajo& t) {
-        ComprobarEstancia(p.fIn, p.fOut);
+        const bool older = CurrentGeneration(t.Svc()) == SchemaGeneration::Older;
+        // TIPOHAB_ and REGIMEN_ of both; the rate an integer's digits or TARIFAHOTEL_.
+        api::ComprobarTextos({{"TipoHab", p.TipoHab, 8}, {"Regimen", p.Regimen, 8}, {"usTarifa", usTarifa, older ? 11 : 8}});
+        api::ComprobarEstancia(p.fIn, p.fOut);
         TConexionLlamada& con = t.Propia();
-        if (CurrentGeneration(t.Svc()) == SchemaGeneration::Older)
+        if (older)
           return TextoImportes(TPrecioDetalleV4(con.QueryGeneral, p).Calcular(StrToInt(usTarifa), conIva));
         return TextoImportes(PreciosDetalleV5(t.Svc(), con, p, usTarifa, conIva));
       },
@@ -272,14 +276,35 @@ double PorcentajeIvaEstancia(TSvcContext& svc, TConexionLlamada& con) {
 
 namespace {
 
+// The codes a JSON price request holds, against their columns (a missing one
+// fails where it is read): rate, room type and board, and the codes of the
+// supplements and extras listed.
+void ComprobarCodigosPeticion(const nlohmann::ordered_json& peticion) {
+  auto codigo = [](const nlohmann::ordered_json& o, const char* clave) {
+    return o.is_object() && o.contains(clave) ? TextoDe(o, clave) : std::string();
+  };
+  api::ComprobarTextos({{"TARIFA_", codigo(peticion, "TARIFA_"), 8},
+                        {"TIPOHAB_", codigo(peticion, "TIPOHAB_"), 8},
+                        {"REGIMEN_", codigo(peticion, "REGIMEN_"), 8}});
+  const struct {
+    const char* lista;
+    const char* clave;
+    int caracteres;
+  } listas[] = {{"SUPLEMENTOS", "SUPLEMENTO_", 8}, {"GASTOS", "ARTICULO_", 20}};
+  for (const auto& l : listas)
+    if (peticion.is_object() && peticion.contains(l.lista) && peticion.at(l.lista).is_array())
+      for (const auto& e : peticion.at(l.lista)) api::ComprobarTextos({{l.clave, codigo(e, l.clave), l.caracteres}});
+}
+
 // The stay of the request priced on a temporary line: the supplements asked
 // for (or, completo, every one the room type allows) and the extras.
 void PrecioPeticionV5(TSvcContext& svc, TConexionLlamada& con, const nlohmann::ordered_json& peticion, bool completo,
                       JsonText& j) {
+  ComprobarCodigosPeticion(peticion);
   const TDateTime llegada = FechaPeticion(peticion, "FECHAIN");
   const TDateTime salida = FechaPeticion(peticion, "FECHAOUT");
   const TDateTime fechaReserva = FechaPeticion(peticion, "FECHA_RESERVA");
-  ComprobarEstancia(llegada, salida);
+  api::ComprobarEstancia(llegada, salida);
 
   TIBQuery& q = con.QueryGeneral;
   TTarifaCorvana tarifa;

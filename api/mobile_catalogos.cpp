@@ -15,6 +15,7 @@
 #include "api/callcontext.h"
 #include "api/mobile_frame.h"
 #include "api/mobile_json.h"
+#include "api/puerta.h"
 #include "erp/receivables/conceptocartera.h"
 #include "foundation/listageografica.h"
 #include "foundation/svccontext.h"
@@ -79,6 +80,7 @@ rest::Json GetDatosTarifaJSONMobile(api::CallContext& llamada, const std::string
   if ((codigo.empty() || codigo == "0") && sesion) codigo = sesion->GetData("TarifaEstandar");
   mobile::EjecutarMarco(llamada, mobile::TextosDe("GetDatosTarifaJSONMobile"), error,
       [&](IModuloDatosSesion& modulo) {
+        api::ComprobarTextos({{"codTarifa", codigo, 8}});
         TIBQuery& q = modulo.GetQuery();
         TTarifaCorvana tarifa;
         tarifa.SetCodigo(codigo);

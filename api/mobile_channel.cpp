@@ -33,6 +33,7 @@ bool ComprobarDisponibilidadChannelManager(api::CallContext& llamada, const rest
   return mobile::EjecutarMarco(llamada, mobile::TextosDe("ComprobarDisponibilidadChannelManager"), error,
       [&](IModuloDatosSesion& modulo) {
         const mobile::JSON& datos = JSONDatosReserva.Value();
+        mobile::ComprobarTextosReservaJSON(datos);
         TIBQuery& query = modulo.GetQuery();
         // The booking as stored when its series and number exist; otherwise
         // (not saved, or already deleted) as the app describes it.

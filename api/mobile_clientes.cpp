@@ -11,6 +11,7 @@
 #include "platform/rest/server.h"
 #include "api/mobile_frame.h"
 #include "api/mobile_json.h"
+#include "api/puerta.h"
 #include "customers/cliente.h"
 #include "foundation/svccontext.h"
 #include "hotel/bloqueoreservas.h"
@@ -26,6 +27,9 @@ namespace mobile {
 rest::Json getClientesJSON(api::CallContext& llamada, const std::string& patron, std::string& error) {
   mobile::JSON clientes = mobile::JSON::array();
   mobile::EjecutarMarco(llamada, mobile::TextosDe("getClientesJSON"), error, [&](IModuloDatosSesion& modulo) {
+        // A pattern, never stored: longer than any name it finds nothing,
+        // up to the text the search binds it as (8191 characters, with "%" at either end).
+        api::ComprobarTextos({{"patron", patron, 8189}});
         for (const TClienteEncontrado& c :
              BuscarClientesPorNombre(modulo.GetQuery(), mobile::MayusculasAZ(patron)))
           clientes.push_back({{"CLIENTE_", c.CLIENTE_},
@@ -50,10 +54,11 @@ int AltaClienteMobile(api::CallContext& llamada, const std::string& DatosCliente
   rest::Session* sesion = llamada.Sesion();
   mobile::EjecutarMarco(llamada, mobile::TextosDe("AltaClienteMobile"), error, [&](IModuloDatosSesion& modulo) {
         if (DatosCliente.empty()) return;
-        modulo.CargarConfiguracionSesion(*sesion);
         // Text that is not JSON is refused like JSON that is not an object.
         const mobile::JSON datos = mobile::ValorEnviado(DatosCliente);
         if (!datos.is_object()) throw Exception("Error al obtener los datos del nuevo cliente.");
+        mobile::ComprobarTextosClienteJSON(datos);
+        modulo.CargarConfiguracionSesion(*sesion);
 
         // Customer codes are taken under the booking write lock (on
         // the sales series), so that two sign-ups from the app run

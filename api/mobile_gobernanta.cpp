@@ -12,6 +12,7 @@
 #include "platform/rest/server.h"
 #include "api/mobile_frame.h"
 #include "api/mobile_json.h"
+#include "api/puerta.h"
 #include "foundation/svccontext.h"
 #include "hotel/listadogobernanta.h"
 #include "platform/errors.h"
@@ -34,6 +35,8 @@ rest::Json GetListadoGobernanta(api::CallContext& llamada, TDateTime Fecha, cons
                                 std::string& error) {
   mobile::JSON lista = mobile::JSON::array();
   mobile::EjecutarMarco(llamada, mobile::TextosDe("GetListadoGobernanta"), error, [&](IModuloDatosSesion& modulo) {
+    // One floor, HABITACION.PLANTA.
+    api::ComprobarTextos({{"Plantas", Plantas, 20}});
     const std::string fechaListado = DateToStr(Fecha, SpanishFormat());
     for (const TLineaGobernanta& l :
          ListadoGobernanta(modulo.GetQuery(), modulo.GetBaseDatos(), modulo.GetTransaccion(), Fecha, Plantas)) {

@@ -13,6 +13,7 @@
 #include "platform/rest/server.h"
 #include "api/mobile_frame.h"
 #include "api/mobile_json.h"
+#include "api/puerta.h"
 #include "foundation/svccontext.h"
 #include "hotel/bloqueohabitacion.h"
 #include "hotel/conjuntohabitaciones.h"
@@ -107,6 +108,12 @@ JSON LibresEnMarco(api::CallContext& llamada, std::string& error, TDateTime entr
   JSON resultado = JSON::object();
   mobile::EjecutarMarco(llamada, mobile::TextosDe("GetHabitacionesDetalleLibres"), error,
       [&](IModuloDatosSesion& modulo) {
+        // "Todos", or TIPOHABITACION_.
+        api::ComprobarTextos({{"tipoHab", tipoHab, 8}});
+        if (edicion && !edicion->IsNull()) {
+          mobile::ComprobarTextosReservaJSON(MiembroEdicion(edicion->Value(), "RESERVA"));
+          mobile::ComprobarTextosDetalleJSON(MiembroEdicion(edicion->Value(), "DETALLE"));
+        }
         // The edited line belongs to the booking only by its link: the
         // booking's own lines are those of its JSON.
         std::unique_ptr<TReservaHotel> reserva;
@@ -215,6 +222,7 @@ bool CambiarDisponibilidad(api::CallContext& llamada, const std::string& habitac
         TIBTransaction& tr = modulo.GetTransaccion();
         if (!tr.InTransaction()) tr.StartTransaction();
         THabitacion habitacion;
+        api::ComprobarTextos({{"habitacion_", habitacion_, 8}, {"disponible", disponible, 1}});
         habitacion.SetCodigo(habitacion_);
         habitacion.SetDisponible(disponible == "S");
         habitacion.ActualizarDisponible(modulo.GetSQL());

@@ -77,6 +77,16 @@ JSON NotaAJSON(TNota& nota, const TFormatSettings& fs = SpanishFormat());
 // the limits of client data (rest::Json::Parse); null when it does not parse,
 // is nested too deeply or is too large.
 JSON ValorEnviado(std::string_view texto);
+// Texts at the door (api/puerta.h): each raises api::ETextoNoValido, named
+// by its key, for the first text of the object (and of the lists it holds)
+// that its column cannot hold; an absent key is not checked. A method calls
+// it once on what the app sent, before its first statement.
+void ComprobarTextosClienteJSON(const JSON& datos);
+void ComprobarTextosReservaJSON(const JSON& datos);
+void ComprobarTextosDetalleJSON(const JSON& datos);
+void ComprobarTextosNotaJSON(const JSON& datos);
+void ComprobarTextosBloqueoJSON(const JSON& datos);
+
 // `query` belongs to the caller's open connection and transaction.
 void ClienteDesdeJSON(TIBQuery& query, const JSON& datos, TCliente& cliente);
 // Fills the booking and creates its deposits and lines; `modulo` gives the

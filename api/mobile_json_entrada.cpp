@@ -10,6 +10,7 @@
 // as its digit, so that an object the app received can be sent back
 // unchanged.
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -19,6 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "api/mobile_json.h"
+#include "api/puerta.h"
 #include "customers/cliente.h"
 #include "erp/receivables/vtoanticipo.h"
 #include "foundation/geografia.h"
@@ -195,7 +197,70 @@ void SiHay(const JSON& datos, const char* clave, F&& poner) {
   if (const JSON* valor = Buscar(datos, clave)) poner(*valor);
 }
 
+// A key and the column its text goes to.
+struct ColumnaJson {
+  const char* clave;
+  int caracteres;
+  bool saltos = false;  // a note: tab, CR and LF allowed
+};
+
+// Each key of `columnas` that `datos` holds, as the text it is read as.
+void ComprobarClaves(const JSON& datos, std::initializer_list<ColumnaJson> columnas) {
+  for (const ColumnaJson& c : columnas)
+    if (const JSON* v = Buscar(datos, c.clave)) api::ComprobarTextos({{c.clave, Texto(*v), c.caracteres, c.saltos}});
+}
+
+// Each element of the list under `clave`, when there is one.
+template <class F>
+void CadaElemento(const JSON& datos, const char* clave, F&& comprobar) {
+  if (const JSON* lista = Buscar(datos, clave); lista && lista->is_array())
+    for (const JSON& e : *lista) comprobar(e);
+}
+
 }  // namespace
+
+// ---- texts at the door ----
+
+void ComprobarTextosClienteJSON(const JSON& datos) {
+  // CLIENTE's columns; NOMBRE holds the name and surnames joined by blanks.
+  ComprobarClaves(datos, {{"TIPODOC", 20}, {"NUMDOC", 20}, {"NOMBRE", 60}, {"APE1", 60}, {"APE2", 60}, {"SEXO", 10},
+                          {"LUGAR_NAC", 100}, {"TLFFIJO", 20}, {"TLFMOVIL", 20}, {"DIRECCION", 150},
+                          {"POBLACION", 60}, {"CPOSTAL", 10}, {"EMAIL", 100}, {"TIPOTARJ", 30}, {"NUMTARJ", 30},
+                          {"CADTARJ", 10}});
+  std::string completo;
+  for (const char* clave : {"NOMBRE", "APE1", "APE2"})
+    if (const JSON* v = Buscar(datos, clave)) completo += (completo.empty() ? "" : " ") + Texto(*v);
+  api::ComprobarTextos({{"NOMBRE y apellidos", completo, 100}});
+}
+
+void ComprobarTextosReservaJSON(const JSON& datos) {
+  // RESERVA_HOTEL's columns.
+  ComprobarClaves(datos, {{"ESTADORESERVA_", 8}, {"REFERENCIA", 60}, {"IDRESERVACHANNEL", 60}, {"ID_OTA", 60},
+                          {"TIPORESERVA_", 8}, {"TITULAR", 100}, {"TLFTITULAR", 40}, {"EMAILTITULAR", 100},
+                          {"OBSERVACIONES", 4000, true}, {"TARIFAHOTEL_", 8}});
+  CadaElemento(datos, "DETALLES", ComprobarTextosDetalleJSON);
+}
+
+void ComprobarTextosDetalleJSON(const JSON& datos) {
+  // DETALLERESERVA_HOTEL's codes, its supplements' and its day prices'.
+  ComprobarClaves(datos, {{"TIPOHAB_", 8}, {"HABITACION_", 8}, {"REGIMEN_", 8}});
+  CadaElemento(datos, "SUPLEMENTOS", [](const JSON& e) { ComprobarClaves(e, {{"SUPLEMENTO_", 8}}); });
+  CadaElemento(datos, "PRECIOS_DIA_ESTANCIA_DETALLE",
+               [](const JSON& e) { ComprobarClaves(e, {{"TARIFA_APLICADA", 8}}); });
+  CadaElemento(datos, "PRECIOS_DIA_SUPL_DETALLE",
+               [](const JSON& e) { ComprobarClaves(e, {{"SUPLEMENTO_", 8}, {"TARIFA_APLICADA", 8}}); });
+}
+
+void ComprobarTextosNotaJSON(const JSON& datos) {
+  ComprobarClaves(datos, {{"HABITACION_", 8}});
+  // Stored with every bare LF made CR LF.
+  if (const JSON* v = Buscar(datos, "NOTAHABITACION"))
+    api::ComprobarTextos({{"NOTAHABITACION", ConCRLF(Texto(*v)), 2000, true}});
+}
+
+void ComprobarTextosBloqueoJSON(const JSON& datos) {
+  ComprobarClaves(datos, {{"HABITACION_", 8}, {"OBS", 500, true}});
+}
 
 // ---- customers ----
 

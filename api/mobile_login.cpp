@@ -15,6 +15,7 @@
 #include "api/frame.h"
 #include "api/intentos.h"
 #include "api/mobile_frame.h"
+#include "api/puerta.h"
 #include "foundation/conexionbd.h"
 #include "foundation/svccontext.h"
 #include "foundation/usuario.h"
@@ -82,6 +83,10 @@ int LoginBDString(api::CallContext& llamada, const std::string& descripcion, con
   const bool hecho = api::EjecutarMarco(
       llamada, kMarco,
       [&](api::Trabajo&) {
+        // USR.LOGIN and USR.PASS; a refused text is no attempt. Blanks, tabs
+        // and line ends around a name are a spelling of it (the log-in and its
+        // bound trim them), so the name's check lets them through.
+        api::ComprobarTextos({{"login", login, 30, true}, {"password", password, 30}});
         // Past the attempt bound the log-in is refused like a wrong password, before the database is opened.
         if (api::IntentoRechazado(llamada, kPersonal, usuarioLogin)) {
           error = std::string(kLoginIncorrecto);

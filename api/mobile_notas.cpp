@@ -56,6 +56,7 @@ rest::Json GetNotasFecha(api::CallContext& llamada, TDateTime Fecha, std::string
 bool GuardarNota(api::CallContext& llamada, const std::string& datosNotas, std::string& error) {
   return mobile::EjecutarMarco(llamada, mobile::TextosDe("GuardarNota"), error, [&](IModuloDatosSesion& modulo) {
         const mobile::JSON datos = ObjetoEnviado(datosNotas);
+        mobile::ComprobarTextosNotaJSON(datos);
         TNota nota;
         nota.Limpiar();
         mobile::NotaDesdeJSON(modulo.GetQuery(), datos, nota);
@@ -104,6 +105,7 @@ rest::Json GetBloqueosIntervalo(api::CallContext& llamada, TDateTime FechaInicia
 bool GuardarBloqueo(api::CallContext& llamada, const std::string& datosBloqueo, std::string& error) {
   return mobile::EjecutarMarco(llamada, mobile::TextosDe("GuardarBloqueo"), error, [&](IModuloDatosSesion& modulo) {
         const mobile::JSON datos = ObjetoEnviado(datosBloqueo);
+        mobile::ComprobarTextosBloqueoJSON(datos);
         TBloqueoHabitacion bloqueo;
         bloqueo.Limpiar();
         mobile::BloqueoHabitacionDesdeJSON(modulo.GetQuery(), datos, bloqueo);

@@ -25,6 +25,7 @@ rest::Json AplicarOfertasDetalleReserva(api::CallContext& llamada, const rest::J
   mobile::JSON respuesta = mobile::JSON::object();
   mobile::EjecutarMarco(llamada, mobile::TextosDe("AplicarOfertasDetalleReserva"), error,
       [&](IModuloDatosSesion& modulo) {
+        mobile::ComprobarTextosDetalleJSON(JSONDetalleReserva.Value());
         TIBQuery& query = modulo.GetQuery();
         // What the offers read of the booking comes from an empty one made
         // now: the lead time counts from this moment, and an offer kept for

@@ -5,6 +5,7 @@
 // booking nor makes the app send it again.
 #include "api/mobile_reservas.h"
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <string>
@@ -17,14 +18,19 @@
 #include "api/mobile_channel_entrega.h"
 #include "api/mobile_frame.h"
 #include "api/mobile_json.h"
+#include "api/puerta.h"
 #include "channel/fabricachannel.h"
 #include "foundation/serie.h"
 #include "foundation/stringsutils.h"
 #include "foundation/svccontext.h"
 #include "hotel/bloqueoreservas.h"
+#include "erp/receivables/vtoanticipo.h"
 #include "hotel/detallereservahotel.h"
+#include "hotel/preciodiadetalle.h"
 #include "hotel/reservahotel.h"
+#include "hotel/suplemento.h"
 #include "hotel/tipohabitacion.h"
+#include "platform/datetime.h"
 #include "platform/db/ibx.h"
 #include "platform/errors.h"
 #include "platform/formats.h"
@@ -67,6 +73,30 @@ int CargarBajoBloqueo(IModuloDatosSesion& modulo, TReservaHotel& reserva, int se
   return CargarReserva(modulo.GetQuery(), reserva, serie, numero);
 }
 
+// The values of a booking the app sent, as read into it, at the door
+// (api/puerta.h): each line's stay, with no arrival before `desde`, its
+// supplements' quantities and its day prices, the deposits and their total.
+void ComprobarValores(const TReservaHotel& r, TDateTime desde) {
+  api::ComprobarImporte("DEPOSITO", r.TOTAL_DEPOSITO);
+  for (const auto& d : r.Depositos) {
+    api::ComprobarFecha("DEPOSITOS.FECHA", d->Fecha);
+    api::ComprobarImporte("DEPOSITOS.IMPORTE", d->Importe);
+  }
+  for (const auto& l : r.Detalles) {
+    api::ComprobarLlegada(l->FECHAIN_DETALLE, l->FECHAOUT_DETALLE, desde);
+    for (const auto& s : l->Suplementos) api::ComprobarCantidad("SUPLEMENTOS.CANTIDAD", s->Cantidad);
+    for (const auto& p : l->PreciosDiaEstancia) {
+      api::ComprobarFecha("PRECIOS_DIA_ESTANCIA_DETALLE.DIA", p->DIA);
+      api::ComprobarImporte("PRECIOS_DIA_ESTANCIA_DETALLE.PRECIO", p->PRECIO);
+    }
+    for (const auto& p : l->PreciosDiaSuplemento) {
+      api::ComprobarFecha("PRECIOS_DIA_SUPL_DETALLE.DIA", p->DIA);
+      api::ComprobarImporte("PRECIOS_DIA_SUPL_DETALLE.PRECIO", p->PRECIO);
+      api::ComprobarCantidad("PRECIOS_DIA_SUPL_DETALLE.CANT", p->CANTIDAD_DIA);
+    }
+  }
+}
+
 // The session's channel manager is told of changes, deletions and
 // cancellations only when IncrementarDisponibilidad is "S" or "N"; with "N"
 // the nights a booking gives back are not offered again on the channel.
@@ -100,8 +130,10 @@ bool GuardarReservaMobile(api::CallContext& llamada, const rest::Json& DatosRese
   std::string fallo;
   const bool guardada = mobile::EjecutarMarco(llamada, mobile::TextosDe("GuardarReservaMobile"), fallo,
       [&](IModuloDatosSesion& modulo) {
+        mobile::ComprobarTextosReservaJSON(DatosReserva.Value());
         TReservaHotel reserva;
         mobile::ReservaDesdeJSON(modulo.GetQuery(), DatosReserva.Value(), reserva, modulo);
+        ComprobarValores(reserva, Date());
         BloquearReserva(modulo.GetSQL(), TiposDe({&reserva}), reserva.GetSerie()->GetSerie());
         reserva.CalcularTotales(modulo.GetQuery());
         reserva.Insertar(modulo.GetSQL());
@@ -121,6 +153,7 @@ bool ActualizarReservaMobile(api::CallContext& llamada, const rest::Json& DatosR
   std::string fallo;
   const bool guardada = mobile::EjecutarMarco(llamada, mobile::TextosDe("ActualizarReservaMobile"), fallo,
       [&](IModuloDatosSesion& modulo) {
+        mobile::ComprobarTextosReservaJSON(DatosReserva.Value());
         TIBQuery& query = modulo.GetQuery();
         // The key and the new lines, as the app sent them.
         TReservaHotel enviada;
@@ -138,6 +171,8 @@ bool ActualizarReservaMobile(api::CallContext& llamada, const rest::Json& DatosR
         reserva.LimpiarDetalles();
         reserva.LimpiarDepositos();
         mobile::ReservaDesdeJSON(query, DatosReserva.Value(), reserva, modulo);
+        // A stay that had begun keeps its arrival; no line moves before it.
+        ComprobarValores(reserva, TDateTime(std::min(Date().Val, anterior.FECHAIN.DatePart().Val)));
         reserva.CalcularTotales(query);
         reserva.Actualizar(modulo.GetSQL());
         reserva.Cargar(query);

@@ -9,6 +9,7 @@
 #include "api/booking_frame.h"
 #include "api/frame.h"
 #include "api/payment_frame.h"
+#include "api/puerta.h"
 #include "hotel/reservahotel.h"
 #include "hotel/v4/reservav4.h"
 #include "platform/db/ibx.h"
@@ -34,6 +35,8 @@ std::string AnularReserva(api::CallContext& llamada, const std::string& TipoRese
   return api::Enmarcar(
       llamada, kMarco, std::string(kErrorAnular),
       [&](api::Trabajo& t) -> std::string {
+        // The tag is "SINH" or "CONH"; LOCALIZADOR_ of the older and the newer header.
+        api::ComprobarTextos({{"TipoReserva", TipoReserva, 4}, {"usLocalizador", usLocalizador, older ? 20 : 40}});
         TConexionLlamada& con = t.Propia();
         if (older) {
           const TDateTime hoy = Date();

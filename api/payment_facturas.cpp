@@ -12,6 +12,7 @@
 #include "api/booking_frame.h"
 #include "api/frame.h"
 #include "api/payment_frame.h"
+#include "api/puerta.h"
 #include "hotel/reservahotel.h"
 #include "hotel/v4/facturav4.h"
 #include "platform/db/ibx.h"
@@ -48,6 +49,8 @@ std::string Facturacion(api::CallContext& llamada, const api::Marco& marco, cons
   return api::Enmarcar(
       llamada, marco, std::string(error),
       [&](api::Trabajo& t) -> std::string {
+        // The tag is "SINH" or "CONH"; LOCALIZADOR_ of the older and the newer header.
+        api::ComprobarTextos({{"TipoRes", tipo, 4}, {"usLocalizador", localizador, older ? 20 : 40}});
         TConexionLlamada& con = t.Propia();
         if (!older) {
           TReservaHotel reserva;

@@ -10,6 +10,7 @@
 #include "api/booking_frame.h"
 #include "api/frame.h"
 #include "api/payment_frame.h"
+#include "api/puerta.h"
 #include "foundation/configalmacen.h"
 #include "foundation/svccontext.h"
 #include "hotel/reservahotel.h"
@@ -46,15 +47,24 @@ std::string LineaDeposito(double importe, const std::string& reserva) {
   return ConPuntos("Añadido depósito de " + FloatToStr(importe) + " € a la reserva Nº " + reserva);
 }
 
+// The locator against LOCALIZADOR_ (the older tables' length, the shorter),
+// and the method's other texts, at the door.
+void ComprobarTextosLocalizador(const std::string& localizador, std::initializer_list<api::CampoTexto> textos = {}) {
+  api::ComprobarTextos({{"Localizador", localizador, 20}});
+  api::ComprobarTextos(textos);
+}
+
 // A locator method of the older tables: in the frame on the session's
 // connection, the booking the locator names gets `cambio` (which answers the
 // rows it changed and the information line), then the commit and the line.
+// `textos` are checked with the locator before anything is read.
 template <class Cambio>
 int PorLocalizador(api::CallContext& llamada, const api::Marco& marco, const std::string& localizador,
-                   Cambio&& cambio) {
+                   std::initializer_list<api::CampoTexto> textos, Cambio&& cambio) {
   return api::Enmarcar(
       llamada, marco, 0,
       [&](api::Trabajo& t) {
+        ComprobarTextosLocalizador(localizador, textos);
         const Localizador l = LeerLocalizador(localizador);
         TIBSQL sql(t.BD(), t.Transaccion());
         std::string info;
@@ -82,6 +92,7 @@ int DepositoReservaHotel(api::CallContext& llamada, const std::string& localizad
   return api::Enmarcar(
       llamada, kMarco, 0,
       [&](api::Trabajo& t) {
+        ComprobarTextosLocalizador(localizador);
         const Localizador l = LeerLocalizador(localizador);
         TIBQuery& q = t.Propia().QueryGeneral;
         TReservaHotel reserva;
@@ -118,7 +129,9 @@ int AnadirDepositoReservaWeb(api::CallContext& llamada, const std::string& Local
   static constexpr api::Marco kMarco =
       MarcoLocalizador("AnadirDepositoReservaWeb", api::Conexion::Sesion, kErrorDeposito, 2);
   std::lock_guard lock(DepositosV4());
-  return PorLocalizador(llamada, kMarco, Localizador,
+  // Appended to OBSERVACIONES after a line break, when they are added at all.
+  const std::string_view obs = AnadirObs ? std::string_view(Observaciones) : std::string_view();
+  return PorLocalizador(llamada, kMarco, Localizador, {{"Observaciones", obs, 1998, true}},
                         [&](api::Trabajo& t, TIBSQL& sql, const TReservaV4& reserva, const payment::Localizador& l,
                             std::string& info) {
                           TIBQuery q(t.BD(), t.Transaccion());
@@ -133,7 +146,8 @@ int AnadirObservacionesReservaWeb(api::CallContext& llamada, const std::string& 
                                   const std::string& Observaciones) {
   static constexpr api::Marco kMarco = MarcoLocalizador(
       "AnadirObservacionesReservaWeb", api::Conexion::Sesion, "Error al guardar las observaciones de la reserva ");
-  return PorLocalizador(llamada, kMarco, Localizador,
+  // Appended to OBSERVACIONES after a line break.
+  return PorLocalizador(llamada, kMarco, Localizador, {{"Observaciones", Observaciones, 1998, true}},
                         [&](api::Trabajo&, TIBSQL& sql, const TReservaV4& reserva, const payment::Localizador& l,
                             std::string& info) {
                           info = "Añadidas observaciones a la reserva Nº " + l.numero + " correctamente.";
@@ -144,7 +158,7 @@ int AnadirObservacionesReservaWeb(api::CallContext& llamada, const std::string& 
 int EliminarReservaWeb(api::CallContext& llamada, const std::string& Localizador) {
   static constexpr api::Marco kMarco =
       MarcoLocalizador("EliminarReservaWeb", api::Conexion::Sesion, "Error al eliminar la reserva web ");
-  return PorLocalizador(llamada, kMarco, Localizador,
+  return PorLocalizador(llamada, kMarco, Localizador, {},
                         [&](api::Trabajo&, TIBSQL& sql, const TReservaV4& reserva, const payment::Localizador& l,
                             std::string& info) {
                           info = "Eliminada la reserva " + l.numero + " correctamente.";
@@ -156,7 +170,7 @@ int AnularReservaWeb(api::CallContext& llamada, const std::string& Localizador, 
   static constexpr api::Marco kMarco =
       MarcoLocalizador("AnularReservaWeb", api::Conexion::Sesion, "Error al anular la reserva web ");
   const bool older = booking::CurrentGeneration(llamada.Svc()) == booking::SchemaGeneration::Older;
-  return PorLocalizador(llamada, kMarco, Localizador,
+  return PorLocalizador(llamada, kMarco, Localizador, {{"motivo", motivo, 2000, true}},
                         [&](api::Trabajo&, TIBSQL& sql, const TReservaV4& reserva, const payment::Localizador& l,
                             std::string& info) {
                           // The business-object schema keeps no web booking this method could cancel.

@@ -13,11 +13,18 @@
 // text itself, which may be a password), and the request frame answers it as
 // the method's failure value or as an error reply with that message
 // (api/frame.h). Free functions: nothing is kept; any thread.
+//
+// The values of a booking pass the door as well (quantities, amounts and
+// dates the hotel's columns and rules hold): each check below raises
+// EConvertError naming the field and what is wrong, and the save answers it
+// with its own failure text, before anything is stored.
 #include <initializer_list>
 #include <string>
 #include <string_view>
 
 #include "platform/errors.h"
+
+struct TDateTime;
 
 namespace api {
 
@@ -40,5 +47,23 @@ std::string FaltaDeTexto(const CampoTexto& campo);
 // Raises ETextoNoValido for the first field that does not fit:
 // "Texto no válido en <nombre>: <what is wrong>".
 void ComprobarTextos(std::initializer_list<CampoTexto> campos);
+// The same refusal as a text ("" when every field fits), for a method whose
+// failure log must name the field but never carry another error's message.
+std::string RechazoDeTextos(std::initializer_list<CampoTexto> campos);
+
+// ---- values
+
+// A date within the years 1900 to 2199.
+void ComprobarFecha(std::string_view nombre, TDateTime fecha);
+// An amount that is finite and not negative.
+void ComprobarImporte(std::string_view nombre, double importe);
+// A quantity from 1 to 32767 (the SMALLINT the hotel stores it in).
+void ComprobarCantidad(std::string_view nombre, int cantidad);
+// A stay: both dates within 1900 to 2199, at most 365 nights.
+void ComprobarEstancia(TDateTime entrada, TDateTime salida);
+// A stay to store, on top of that: the departure not before the arrival (a
+// stay of no nights is the save's own refusal) and the arrival not before
+// `desde` (today, the server's date, for a new stay).
+void ComprobarLlegada(TDateTime entrada, TDateTime salida, TDateTime desde);
 
 }  // namespace api

@@ -1,8 +1,9 @@
 #include "hotel/estadisticamensual.h"
 
 #include <algorithm>
-#include <cmath>
+#include <iterator>
 #include <set>
+#include <string>
 
 #include "platform/datetime.h"
 #include "platform/db/ibx.h"
@@ -28,30 +29,62 @@ std::pair<TDateTime, TDateTime> Intervalo(const std::vector<int>& anios) {
   return {EncodeDate(*primero, 1, 1), EncodeDate(*ultimo + 1, 1, 1)};
 }
 
+// The distinct years asked, bound as :A0 to :A9 (the last repeated where
+// fewer are asked: the table of years keeps each once).
+constexpr std::string_view kParametrosAnio[] = {"A0", "A1", "A2", "A3", "A4", "A5", "A6", "A7", "A8", "A9"};
+static_assert(std::size(kParametrosAnio) == kMaxAnios);
+
+// The statement of NochesPorMes for one table. The lines, clipped to DESDE
+// to HASTA, are counted as arrivals per day and departures per day (each
+// grouped in the order of its date's index, no sort of the lines); the first
+// days of the months asked (and the day after each year asked) are stops with
+// no change. The changes summed per day and run in date order give the rooms
+// occupied from each such day to the next, a stretch that never crosses the
+// start of a month asked; the stretches summed by month give the nights.
+// Each line is read twice, whatever its length.
+std::string TextoNochesPorMes(const LineasEstancia& l) {
+  std::string meses, anios;
+  for (int mes = 1; mes <= 12; ++mes)
+    meses += std::string(mes > 1 ? " UNION ALL " : "") + "SELECT " + std::to_string(mes) + " FROM RDB$DATABASE";
+  for (std::string_view a : kParametrosAnio)
+    anios += std::string(anios.empty() ? "" : " UNION ") + "SELECT CAST(:" + std::string(a) + " AS INTEGER) FROM RDB$DATABASE";
+  const std::string in = "L." + std::string(l.entrada), out = "L." + std::string(l.salida);
+  const std::string lineas = " FROM " + std::string(l.tabla) + " L WHERE " + std::string(l.condicion) + " AND " + in +
+                             "<" + out + " AND " + in + "<:HASTA AND " + out + ">:DESDE AND ";
+  return "WITH MES (N) AS (" + meses + "), ANIO (A) AS (" + anios +
+         "), CAMBIO (D, DELTA) AS ("
+         "SELECT " + in + ", COUNT(*)" + lineas + in + ">=:DESDE GROUP BY " + in +
+         " UNION ALL SELECT CAST(:DESDE AS DATE), COUNT(*)" + lineas + in + "<:DESDE" +
+         " UNION ALL SELECT " + out + ", -COUNT(*)" + lineas + out + "<:HASTA GROUP BY " + out +
+         " UNION ALL SELECT CAST(:HASTA AS DATE), -COUNT(*)" + lineas + out + ">=:HASTA" +
+         " UNION ALL SELECT DATEADD(N - 1 MONTH TO DATEADD(A - 1900 YEAR TO DATE '1900-01-01')), 0 FROM ANIO CROSS JOIN MES"
+         " UNION ALL SELECT DATEADD(A - 1899 YEAR TO DATE '1900-01-01'), 0 FROM ANIO), "
+         "DIA (D, DELTA) AS (SELECT D, SUM(DELTA) FROM CAMBIO GROUP BY D), "
+         "TRAMO (D, SIGUIENTE, OCUPADAS) AS (SELECT D, LEAD(D) OVER (ORDER BY D), SUM(DELTA) OVER (ORDER BY D) FROM DIA) "
+         "SELECT EXTRACT(YEAR FROM D) AS ANIO, EXTRACT(MONTH FROM D) AS MES, "
+         "SUM(OCUPADAS * DATEDIFF(DAY FROM D TO SIGUIENTE)) AS NOCHES FROM TRAMO "
+         "WHERE SIGUIENTE IS NOT NULL AND EXTRACT(YEAR FROM D) IN (SELECT A FROM ANIO) GROUP BY 1, 2";
+}
+
 }  // namespace
 
-MesesPorAnio<int64_t> NochesPorMes(TIBQuery& q, SqlLines sql, const std::vector<int>& anios) {
+MesesPorAnio<int64_t> NochesPorMes(TIBQuery& q, const LineasEstancia& lineas, const std::vector<int>& anios) {
   MesesPorAnio<int64_t> meses;
   for (int anio : anios) meses[anio] = {};
   if (anios.empty()) return meses;
+  if (meses.size() > kMaxAnios) throw EConvertError("M\xC3\xA1s de " + std::to_string(kMaxAnios) + " a\xC3\xB1os distintos");
   const auto [desde, hasta] = Intervalo(anios);
-  // Each month as the day numbers [inicio, fin).
-  std::vector<std::pair<double, double>> limites;
-  for (const auto& entrada : meses)
-    for (int mes = 1; mes <= 12; ++mes)
-      limites.emplace_back(EncodeDate(entrada.first, mes, 1).Val,
-                           mes < 12 ? EncodeDate(entrada.first, mes + 1, 1).Val : EncodeDate(entrada.first + 1, 1, 1).Val);
-  OpenSQL(q, sql, {{"DESDE", SqlDate{desde}}, {"HASTA", SqlDate{hasta}}});
+  SetSQL(q, {TextoNochesPorMes(lineas)});
+  BindParams(q, {{"DESDE", SqlDate{desde}}, {"HASTA", SqlDate{hasta}}});
+  auto anio = meses.begin();
+  for (std::string_view parametro : kParametrosAnio) {
+    SqlParam(parametro, int32_t(anio->first)).ApplyTo(q);
+    if (std::next(anio) != meses.end()) ++anio;
+  }
+  q.Open();
   for (; !q.Eof(); q.Next()) {
-    // The first day counted and the first one no longer counted.
-    const double primero = std::ceil(q.FieldByName("FECHAIN").AsDateTime().Val);
-    const double fin = std::ceil(q.FieldByName("FECHAOUT").AsDateTime().Val);
-    std::size_t i = 0;
-    for (auto& entrada : meses)
-      for (int64_t& noches : entrada.second) {
-        const auto [inicio, finMes] = limites[i++];
-        noches += int64_t(std::max(0.0, std::min(fin, finMes) - std::max(primero, inicio)));
-      }
+    const int mes = q.FieldByName("MES").AsInteger();
+    meses.at(q.FieldByName("ANIO").AsInteger())[std::size_t(mes - 1)] = q.FieldByName("NOCHES").AsInt64();
   }
   q.Close();
   return meses;
@@ -93,9 +126,7 @@ std::vector<int> AniosEstadistica(const std::vector<std::string>& textos) {
 }
 
 MesesPorAnio<int64_t> OcupacionMensual(TIBQuery& q, const std::vector<int>& anios) {
-  return NochesPorMes(q,
-                      {"SELECT FECHAIN_DETALLE AS FECHAIN, FECHAOUT_DETALLE AS FECHAOUT FROM DETALLERESERVA_HOTEL",
-                       "WHERE HABITACION_ IS NOT NULL AND FECHAIN_DETALLE<:HASTA AND FECHAOUT_DETALLE>:DESDE"},
+  return NochesPorMes(q, {"DETALLERESERVA_HOTEL", "FECHAIN_DETALLE", "FECHAOUT_DETALLE", "L.HABITACION_ IS NOT NULL"},
                       anios);
 }
 

@@ -38,11 +38,18 @@ MesesPorAnio<double> FacturacionMensual(TIBQuery& q, const std::string& serie, c
 // The walks over the months that both generations' statistics share.
 namespace estadistica_mensual {
 
-// The rows of `sql` (FECHAIN, FECHAOUT of the lines that touch DESDE to
-// HASTA, both bound), each counting the days d with FECHAIN <= d < FECHAOUT,
-// summed by month of the years asked.
-MesesPorAnio<int64_t> NochesPorMes(TIBQuery& q, std::initializer_list<std::string_view> sql,
-                                   const std::vector<int>& anios);
+// The lines of a stay table that count: their arrival and departure
+// columns and the condition the table adds (lines with a room). Names come
+// from the callers' fixed texts, never from a caller's value.
+struct LineasEstancia {
+  std::string_view tabla, entrada, salida, condicion;
+};
+// Per month of the years asked (at most 10 distinct, else EConvertError), the
+// days d with arrival <= d < departure of every line of `lineas`, summed by
+// the engine in one statement that reads each line once: the rooms occupied
+// between one arrival, departure or first day of a month and the next, summed
+// by month.
+MesesPorAnio<int64_t> NochesPorMes(TIBQuery& q, const LineasEstancia& lineas, const std::vector<int>& anios);
 // The TOTAL of `sql` per ANIO and MES (SERIE_, DESDE and HASTA bound); 0 for
 // a month without a row.
 MesesPorAnio<double> TotalPorMes(TIBQuery& q, std::initializer_list<std::string_view> sql, const std::string& serie,

@@ -6,10 +6,7 @@ using estadistica_mensual::NochesPorMes;
 using estadistica_mensual::TotalPorMes;
 
 MesesPorAnio<int64_t> OcupacionMensualV4(TIBQuery& q, const std::vector<int>& anios) {
-  return NochesPorMes(q,
-                      {"SELECT FECHAIN, FECHAOUT FROM DETALLERESERVA_CORVANA",
-                       "WHERE HABITACION_ IS NOT NULL AND FECHAIN<:HASTA AND FECHAOUT>:DESDE"},
-                      anios);
+  return NochesPorMes(q, {"DETALLERESERVA_CORVANA", "FECHAIN", "FECHAOUT", "L.HABITACION_ IS NOT NULL"}, anios);
 }
 
 MesesPorAnio<double> FacturacionMensualV4(TIBQuery& q, const std::string& serie, const std::vector<int>& anios) {

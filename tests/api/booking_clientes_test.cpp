@@ -373,7 +373,8 @@ TEST_P(BookingSignUpTest, AWriteTheDatabaseRefusesAnswersZeroOrTheErrorTextAndLe
     if (level != 2) continue;
     modifica += line.rfind("Error modificando cliente: ", 0) == 0;
     alta += line.rfind("Error registrando cliente en la web: ", 0) == 0;
-    cambio += line == changeError;
+    // Refused at the door: the line names the field, never the text.
+    cambio += line.rfind(changeError + ": Texto no v\xC3\xA1lido en NuevoPass: ", 0) == 0;
     EXPECT_EQ(line.find(tooLong), std::string::npos);
   }
   EXPECT_EQ(modifica, 1);

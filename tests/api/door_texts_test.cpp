@@ -95,6 +95,12 @@ TEST_P(DoorTexts, ATextItsColumnCannotHoldIsAnErrorReplyNamingTheFieldNeverTheDa
       {"a room type over 8 characters",
        "GetHabitacionesLibresTipo/" + Segment("DBLDBLDBL") + "/" + Dia(10) + "/" + Dia(12), "TipoHabitacion"},
   };
+  casos.push_back({"a board over 8 characters",
+                   "CalcularPrecioBaseDetalle/DBL/" + Segment("MEDIAPENSION") + "/" + Dia(10) + "/" + Dia(12) +
+                       "/N/N/N/N/N/N/N/0/0/2/1/" + Dia(0),
+                   "Regimen"});
+  casos.push_back({"an invoice series over its column", "GetFacturacionMensual/" + Segment(std::string(12, '1')) + "/2027",
+                   "serie"});
   if (GetParam().businessObjects) casos.push_back({"a rate over 8 characters", "GetDatosTarifaJSON/ABCDEFGHI", "usTarifa"});
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
@@ -137,6 +143,115 @@ TEST_P(DoorTexts, ASignUpWithATextItsColumnCannotHoldAnswersZeroStoresNothingAnd
   EXPECT_GT(ResultInt(api_->Get("AltaCliente/" + Segment(TextoCliente({})) + "/clave")), 0);
 }
 
+// The booking saves, the change of a booking, the password change and the
+// cancellation: each text checked against its column (or, for the three
+// texts of a save, as a whole before it is cut) answers the method's own
+// failure, logs the field and stores nothing.
+TEST_P(DoorTexts, ABookingOrAccountWriteWithATextItsColumnCannotHoldAnswersItsFailureAndStoresNothing) {
+  const bool older = !GetParam().businessObjects;
+  const std::string errorGuardar =
+      older ? "ERROR. NO SE HA PODIDO GUARDAR LA RESERVA" : "SE HAN PRODUCIDO ERRORES AL GUARDAR LA RESERVA";
+  const std::string errorModificar = "ERROR. NO SE PUDO MODIFICAR LA RESERVA";
+  const std::string errorCambio = "Error modificando contrase\xC3\xB1" "a del cliente";
+  auto cabecera = [](const std::string& titular, const std::string& obs = "sin ruido") {
+    return titular + "--600111222--" + Dia(0) + "--0--0--0--" + obs;
+  };
+  auto lineas = [](const std::string& tipo, const std::string& regimen = "AD") {
+    older_bookings::Linea l;
+    l.campo1 = tipo;
+    std::string t = l.Texto();
+    return t.replace(t.find("--AD--"), 6, "--" + regimen + "--");
+  };
+  auto guardar = [](const std::string& metodo, const std::string& cab, const std::string& cliente,
+                    const std::string& lin) {
+    return metodo + "/" + Segment(cab) + "/" + Segment(cliente) + "/" + Segment(lin);
+  };
+  auto modificar = [](const std::string& loc, const std::string& cab, const std::string& lin) {
+    return "ModificarReserva/7/" + Segment(loc) + "/CONH/" + Segment(cab) + "/" + Segment(lin);
+  };
+  const std::string json = R"([{"TIPOHAB_":"DBL","REGIMEN_":"AD","FECHAIN":")" + Dia(10) + R"(","FECHAOUT":")" +
+                           Dia(12) + R"(","SUPLEMENTOS":[],"GASTOS":[{"ARTICULO_":")";
+  const std::string jsonFin = R"(","CANTIDAD":1,"PRECIO":"1"}],"COMENSALES":2,"NUMNINOS":0,"NUMADULTOS":2,"PRECIOESTANCIA":"9"}])";
+  struct Caso {
+    const char* nombre;
+    std::string ruta, respuesta, campo;
+  };
+  std::vector<Caso> casos = {
+      {"a holder over 100 characters", guardar("GuardarReserva", cabecera(std::string(101, 'T')), "", lineas("DBL")),
+       errorGuardar, "TITULAR"},
+      {"a customer text not UTF-8", guardar("GuardarReserva", cabecera("Ana"), TextoCliente({{4, "Lu\xFFis"}}), lineas("DBL")),
+       errorGuardar, "DatosCliente"},
+      {"a control character in the observations",
+       guardar("GuardarReserva", cabecera("Ana", "llega\x07tarde"), "", lineas("DBL")), errorGuardar, "CabeceraReserva"},
+      {"a room type over its column", guardar("GuardarReserva", cabecera("Ana"), "", lineas("DBLDBLDBLDB")),
+       errorGuardar, "TIPOHAB_"},
+      {"a customer's address over its column",
+       guardar("GuardarReserva", cabecera("Ana"), TextoCliente({{10, std::string(201, 'C')}}), lineas("DBL")),
+       errorGuardar, "DIRECCION"},
+      // Over 30 characters on the older table, 40 on the newer.
+      {"a change's telephone over its column",
+       modificar("LOC1", "Ana--" + std::string(41, '6') + "--" + Dia(0) + "--0--0--0", lineas("DBL")), errorModificar,
+       "TELEFONO"},
+      {"a change's locator not UTF-8", modificar("LO\xFE", "Ana--600--" + Dia(0) + "--0--0--0", lineas("DBL")),
+       errorModificar, "localizador"},
+      {"a control character in a change's board", modificar("LOC1", "Ana--600--" + Dia(0) + "--0--0--0", lineas("DBL", "A\x01")),
+       errorModificar, "DetallesReserva"},
+      {"a new password not UTF-8", "CambioPass/" + Segment("marta@example.com") + "/marta2026/" + Segment("n\xC3ueva"),
+       errorCambio, "NuevoPass"},
+  };
+  if (!older) {
+    casos.push_back({"a JSON article code over 20 characters",
+                     guardar("GuardarReservaJSON", cabecera("Ana"), "", json + std::string(21, 'A') + jsonFin),
+                     errorGuardar, "GASTOS.ARTICULO_"});
+    casos.push_back({"a price request's article code over 20 characters",
+                     "CalcularPrecioFinalDetalleJSON_V5/" +
+                         Segment(R"({"TARIFA_":"WEB","TIPOHAB_":"DBL","REGIMEN_":"AD","FECHAIN":")" + Dia(10) +
+                                 R"(","FECHAOUT":")" + Dia(12) + R"(","FECHA_RESERVA":")" + Dia(0) +
+                                 R"(","SUPLEMENTOS":[],"GASTOS":[{"ARTICULO_":")" + std::string(21, 'A') +
+                                 R"(","CANTIDAD":1}],"NUM_NINOS":"0","NUM_ADULTOS":"2"})") +
+                         "/false",
+                     "{}", "ARTICULO_"});
+    casos.push_back({"a JSON article code with a control character",
+                     guardar("GuardarReservaJSON", cabecera("Ana"), "", json + "PARK\\u0007" + jsonFin), errorGuardar,
+                     "GASTOS.ARTICULO_"});
+  }
+  const std::string reservas = older ? "SELECT (SELECT COUNT(*) FROM RESERVA_PROVISIONAL) + (SELECT COUNT(*) FROM "
+                                       "RESERVA_CORVANA) FROM RDB$DATABASE"
+                                     : "SELECT COUNT(*) FROM RESERVA_HOTEL";
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    const std::string antes = api_->Db().Valor(reservas) + "/" + Clientes();
+    EXPECT_EQ(ResultText(api_->Get(c.ruta)), c.respuesta);
+    EXPECT_TRUE(Registrado(*api_, kNoValido + c.campo + ": ")) << c.campo;
+    EXPECT_EQ(api_->Db().Valor(reservas) + "/" + Clientes(), antes);
+    NormalCallAnswers();
+  }
+  // The gateway's cancellation answers an error reply naming the field.
+  const rest_test::Reply r =
+      api_->Get("AnularReserva/CONH/0/0/0/" + Dia(10) + "/" + Dia(12) + "/" + Segment(std::string(41, 'L')));
+  EXPECT_EQ(r.status, 500) << r.body;
+  EXPECT_NE(r.body.find("Texto no v\xC3\xA1lido en usLocalizador: "), std::string::npos) << r.body;
+  NormalCallAnswers();
+  // The gateway's locator methods answer 0.
+  const std::string loc = "R202405010000060";
+  const Caso pasarela[] = {
+      {"a locator over 20 characters", "AnadirObservacionesReservaWeb/" + Segment(std::string(21, '1')) + "/nota", "0",
+       "Localizador"},
+      {"a control character in the observations",
+       "AnadirObservacionesReservaWeb/" + loc + "/" + Segment("pago\x02hecho"), "0", "Observaciones"},
+      {"a reason over 2000 characters", "AnularReservaWeb/" + loc + "/" + Segment(std::string(2001, 'm')), "0",
+       "motivo"},
+      {"a deposit's locator not UTF-8", "AnadirDepositoReservaWeb/" + Segment("R20\xFF") + "/10/nota/true", "0",
+       "Localizador"},
+  };
+  for (const Caso& c : pasarela) {
+    SCOPED_TRACE(c.nombre);
+    EXPECT_EQ(std::to_string(ResultInt(api_->Get(c.ruta))), c.respuesta);
+    EXPECT_TRUE(Registrado(*api_, kNoValido + c.campo + ": ")) << c.campo;
+    NormalCallAnswers();
+  }
+}
+
 TEST_P(DoorTexts, StoredControlCharactersComeBackEscapedInTheCustomersJson) {
   api_->Db().ExecCommitted(
       "INSERT INTO CLIENTE (CLIENTE_, EMAIL, DIRECCION, POBLACION) VALUES (950, 'c@x.es', "
@@ -154,6 +269,81 @@ INSTANTIATE_TEST_SUITE_P(Generations, DoorTexts,
                          ::testing::Values(Generation{"hotel_v4", schema::Kind::HotelV4, false},
                                            Generation{"hotel", schema::Kind::Hotel, true}),
                          [](const auto& info) { return std::string(info.param.businessObjects ? "Newer" : "Older"); });
+
+// ---- The staff app -------------------------------------------------------------
+
+// Its methods with texts: each refused text answers the method's failure with
+// the refusal naming the field (its key in a JSON), stores nothing, and the
+// app's next call answers.
+TEST(DoorTextsStaffApp, ATextItsColumnCannotHoldFailsTheMethodNamingTheFieldAndStoresNothing) {
+  mobile_test::MobileApi m(schema::Kind::Hotel);
+  const std::string dia = Dia(30), salida = Dia(32);
+  auto reserva = [&](const nlohmann::json& cabecera) {
+    nlohmann::json r = {{"FECHAIN", dia}, {"FECHAOUT", salida}, {"TITULAR", "Eva"}, {"DETALLES", nlohmann::json::array()}};
+    r.update(cabecera);
+    return r.dump();
+  };
+  struct Caso {
+    const char* nombre;
+    std::function<mobile_test::Respuesta()> llamar;
+    const char* campo;
+  };
+  const Caso casos[] = {
+      {"a search pattern with a control character",
+       [&] { return m.Llamar("getClientesJSON/" + Segment("an\x01a")); }, "patron"},
+      {"a room code not UTF-8",
+       [&] { return m.Llamar("CambiarDisponibilidad/" + Segment("10\xFF") + "/S"); }, "habitacion_"},
+      {"a room type over 8 characters",
+       [&] { return m.Llamar("GetHabitacionesDetalleLibres/" + dia + "/" + salida + "/" + Segment("DOBLEDOBLE")); },
+       "tipoHab"},
+      {"a floor over 20 characters",
+       [&] { return m.Llamar("GetListadoGobernanta/" + dia + "/" + Segment(std::string(21, 'p'))); }, "Plantas"},
+      {"a log-in name over 30 characters", [&] { return m.Login(std::string(31, 'l'), "admin"); }, "login"},
+      {"a password with a control character", [&] { return m.Login("admin", "ad\x7Fmin"); }, "password"},
+      {"a customer's first name over 60 characters",
+       [&] {
+         return m.Enviar("AltaClienteMobile",
+                         nlohmann::json{{"_parameters", {nlohmann::json{{"NOMBRE", std::string(61, 'N')}, {"APE1", "Gil"}}.dump()}}}.dump());
+       },
+       "NOMBRE"},
+      {"a booking's holder over 100 characters",
+       [&] { return m.Enviar("GuardarReservaMobile", reserva({{"TITULAR", std::string(101, 'T')}})); }, "TITULAR"},
+      {"a control character in a booking's observations",
+       [&] { return m.Enviar("GuardarReservaMobile", reserva({{"OBSERVACIONES", "llega\x1Btarde"}})); }, "OBSERVACIONES"},
+      {"a line's board over 8 characters",
+       [&] {
+         return m.Enviar("GuardarReservaMobile",
+                         reserva({{"DETALLES", {{{"TIPOHAB_", "DOB"}, {"REGIMEN_", "ALOJAMIENTO"}}}}}));
+       },
+       "REGIMEN_"},
+      {"a note over 2000 characters once its line feeds are CR LF",
+       [&] {
+         std::string nota(1500, 'n');
+         nota += std::string(501, '\n');
+         return m.Enviar("GuardarNota", nlohmann::json{{"_parameters", {nlohmann::json{{"NOTAHABITACION_", -1},
+             {"FECHA", dia}, {"HABITACION_", "101"}, {"NOTAHABITACION", nota}}.dump()}}}.dump());
+       },
+       "NOTAHABITACION"},
+      {"a block's observations over 500 characters",
+       [&] {
+         return m.Enviar("GuardarBloqueo", nlohmann::json{{"_parameters", {nlohmann::json{{"BLOQUEO_", -1},
+             {"HABITACION_", "101"}, {"FECHAINI", dia}, {"FECHAFIN", salida}, {"OBS", std::string(501, 'o')}}.dump()}}}.dump());
+       },
+       "OBS"},
+  };
+  const std::string cuenta =
+      "SELECT (SELECT COUNT(*) FROM RESERVA_HOTEL) || '/' || (SELECT COUNT(*) FROM CLIENTE) || '/' || "
+      "(SELECT COUNT(*) FROM NOTA_HABITACION) || '/' || (SELECT COUNT(*) FROM BLOQUEO_HABITACION) FROM RDB$DATABASE";
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    const std::string antes = m.Db().Valor(cuenta);
+    const mobile_test::Respuesta r = c.llamar();
+    EXPECT_NE(r.error.find(kNoValido + c.campo + ": "), std::string::npos) << r.error;
+    EXPECT_NE(r.valor, true);
+    EXPECT_EQ(m.Db().Valor(cuenta), antes);
+    EXPECT_EQ(m.Llamar("getClientesJSON/walsh").error, "");
+  }
+}
 
 // ---- A stored character that another character set lacks ---------------------
 

@@ -1,10 +1,12 @@
 // Values at the door, over HTTPS on the real server class: a booking save
-// refuses quantities outside 1 to 32767, negative or non-finite amounts,
+// (the site's, a change of a booking, the staff app's) refuses quantities
+// outside 1 to 32767, negative or non-finite amounts,
 // articles the hotel does not have, arrivals before today, departures
 // before the arrival, stays over 365 nights and dates outside 1900 to 2199,
 // with the save's own error text, storing nothing; a price is asked only
 // for dates within 1900 to 2199 and at most 365 nights. After every refusal
-// a normal save or price still answers. And a booking whose state code has
+// a normal save or price still answers; a stay under way is changed with the
+// arrival it began on. And a booking whose state code has
 // no row, or the web's default state, is still listed to its customer and
 // on the staff app's occupancy grid.
 #include <gtest/gtest.h>
@@ -17,6 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include "api_test_server.h"
+#include "mobile_reservas_fixture.h"
 #include "mobile_test_support.h"
 #include "older_bookings_fixture.h"
 #include "platform/datetime.h"
@@ -130,6 +133,13 @@ TEST(DoorValues, TheJsonSaveRefusesValuesOutOfRangeWithItsOwnTextAndStoresNothin
     dia += 2;
     EXPECT_EQ(ResultText(api.Get(Ruta("GuardarReservaJSON", Cabecera(), normal.Texto()))).size(), 20u);
   }
+  // The array laid out over lines and tabs is saved as well.
+  LineaJson conSaltos;
+  conSaltos.entrada = Dia(dia);
+  conSaltos.salida = Dia(dia + 2);
+  EXPECT_EQ(ResultText(api.Get(Ruta("GuardarReservaJSON", Cabecera(), "[\r\n\t" + conSaltos.Texto().substr(1) + "\n")))
+                .size(),
+            20u);
   // The charge of 1 unit at 12,10 stored as ever: 10.00 without its 21 % VAT, one unit.
   EXPECT_EQ(db.Valor("SELECT MIN(UNIDADES) || ':' || CAST(MIN(PRECIO) AS NUMERIC(9,2)) FROM DETALLERESERVA_GASTO"),
             "1:10.00");
@@ -176,6 +186,151 @@ TEST(DoorValues, TheTextSaveOfBothGenerationsRefusesStaysInThePastAndInYearOne) 
       EXPECT_FALSE(normal.empty());
     }
   }
+}
+
+// A change of a booking refuses the same values with its own text and
+// changes nothing, on both generations; a stay under way keeps its arrival.
+TEST(DoorValues, AChangeOfABookingRefusesValuesOutOfRangeButAStayUnderWayKeepsItsArrival) {
+  const char kErrorModificar[] = "ERROR. NO SE PUDO MODIFICAR LA RESERVA";
+  auto linea = [](const std::string& tipo, const std::string& entrada, const std::string& salida,
+                  const std::string& precio = "220") {
+    return "[" + tipo + "--AD--" + entrada + "--" + salida + "--N--N--N--N--N--N--N--0--2--0--2--" + precio +
+           "--------------]";
+  };
+  struct Caso {
+    const char* nombre;
+    std::string deposito, entrada, salida, precio, motivo;
+  };
+  const Caso casos[] = {
+      {"a stay that ended", "0", Dia(-3), Dia(-1), "220", "FECHAIN: llegada anterior a hoy"},
+      {"year 0001", "0", "0001-01-10", "0001-01-12", "220", "FECHAIN: fecha fuera de los a\xC3\xB1os 1900 a 2199"},
+      {"400 nights", "0", Dia(5), Dia(405), "220", "FECHAOUT: m\xC3\xA1s de 365 noches"},
+      {"a departure before the arrival", "0", Dia(6), Dia(5), "220", "FECHAOUT: la salida es anterior a la llegada"},
+      {"a negative deposit", "-5", Dia(5), Dia(6), "220", "DEPOSITO: importe"},
+      {"a stay of -100", "0", Dia(5), Dia(6), "-100", "PRECIOESTANCIA: importe"},
+  };
+  struct Generacion {
+    const char* nombre;
+    schema::Kind kind;
+    const char* tipo;
+    std::function<void(TestDb&)> preparar;
+    std::string codigo, tipoRes, titular;
+  };
+  const Generacion generaciones[] = {
+      {"older", schema::Kind::HotelV4, "DBL",
+       [](TestDb& db) {
+         older_bookings::Ejecutar(
+             db, {"INSERT INTO RESERVA_PROVISIONAL (RESERVAPROV_, TITULAR, TELEFONO, DEPOSITO, LOCALIZADOR_, FECHAIN, "
+                  "FECHAOUT, NDIAS) VALUES (50, 'Ana', '1', 10, 'P50', " + older_bookings::Sql(10) + ", " +
+                  older_bookings::Sql(12) + ", 2)"});
+       },
+       "50", "SINH", "SELECT TITULAR FROM RESERVA_PROVISIONAL WHERE RESERVAPROV_=50"},
+      {"newer", schema::Kind::Hotel, "TRI", TipoTri, "0", "CONH", ""},
+  };
+  for (const Generacion& g : generaciones) {
+    SCOPED_TRACE(g.nombre);
+    ApiServer api(g.kind, g.preparar);
+    std::string localizador = "P50", titular = g.titular;
+    if (g.kind == schema::Kind::Hotel) {
+      localizador = ResultText(api.Get(Ruta("GuardarReserva", Cabecera(), linea(g.tipo, Dia(10), Dia(12)))));
+      ASSERT_EQ(localizador.size(), 20u) << localizador;
+      titular = "SELECT TITULAR FROM RESERVA_HOTEL WHERE LOCALIZADOR_='" + localizador + "'";
+    }
+    const std::string antes = api.Db().Valor(titular);
+    auto modificar = [&](const std::string& deposito, const std::string& lineas) {
+      return ResultText(api.Get("ModificarReserva/" + g.codigo + "/" + Segment(localizador) + "/" + g.tipoRes + "/" +
+                                Segment("Otro--1--" + Dia(0) + "--" + deposito + "--0--0") + "/" + Segment(lineas)));
+    };
+    for (const Caso& c : casos) {
+      SCOPED_TRACE(c.nombre);
+      EXPECT_EQ(modificar(c.deposito, linea(g.tipo, c.entrada, c.salida, c.precio)), kErrorModificar);
+      EXPECT_TRUE(Registrado(api, c.motivo)) << c.motivo;
+      EXPECT_EQ(api.Db().Valor(titular), antes);
+    }
+    // A stay that began yesterday passes the door (the older generation's
+    // writer then finds no free room for a past night: its own rule, logged
+    // at level 0); one ahead is changed.
+    auto llegadasRechazadas = [&] {
+      std::size_t n = 0;
+      for (const auto& [nivel, l] : api.Log().Lines()) n += l.find("FECHAIN: llegada anterior a hoy") != std::string::npos;
+      return n;
+    };
+    const std::size_t rechazadas = llegadasRechazadas();
+    const std::string enCurso = modificar("0", linea(g.tipo, Dia(-1), Dia(2)));
+    EXPECT_EQ(llegadasRechazadas(), rechazadas);
+    if (g.kind == schema::Kind::Hotel) {
+      EXPECT_EQ(enCurso, localizador);
+    }
+    EXPECT_EQ(modificar("12,5", linea(g.tipo, Dia(20), Dia(22))), localizador);
+    EXPECT_EQ(api.Db().Valor(titular), "Otro");
+  }
+}
+
+// The staff app's saves: the same values refused with the save's own text,
+// nothing stored; a change of a stay that began keeps its arrival but moves
+// no line before it.
+TEST(DoorValues, TheStaffAppsSavesRefuseValuesOutOfRangeWithTheirOwnText) {
+  mobile_test::MobileApi m(schema::Kind::Hotel, [](TestDb& db) {
+    mobile_reservas::ReservaSql r;
+    r.numero = 1801;
+    r.desde = -2;  // in the house since the day before yesterday
+    r.noches = 5;
+    mobile_reservas::Insertar(db, r);
+  });
+  using Json = nlohmann::ordered_json;
+  auto reserva = [](int desde, int hasta, const std::function<void(Json& cab, Json& linea)>& cambio) {
+    Json linea = {{"TIPOHAB_", "DOB"}, {"REGIMEN_", "AD"}, {"FECHA_ENTRADA", Dia(desde)}, {"FECHA_SALIDA", Dia(hasta)},
+                  {"NUMADULTOS", "2"}, {"NUMCOMENSALES", "2"}, {"SUPLEMENTOS", Json::array()},
+                  {"PRECIOS_DIA_ESTANCIA_DETALLE", Json::array()}, {"PRECIOS_DIA_SUPL_DETALLE", Json::array()}};
+    Json cab = {{"FECHAIN", Dia(desde)}, {"FECHAOUT", Dia(hasta)}, {"TITULAR", "Eva Mora"}};
+    cambio(cab, linea);
+    cab["DETALLES"] = Json::array({linea});
+    return cab;
+  };
+  const auto nada = [](Json&, Json&) {};
+  struct Caso {
+    const char* nombre;
+    Json datos;
+    std::string motivo;
+  };
+  const Caso casos[] = {
+      {"an arrival yesterday", reserva(-1, 2, nada), "FECHAIN: llegada anterior a hoy"},
+      {"year 0001", reserva(30, 32, [](Json&, Json& l) { l["FECHA_ENTRADA"] = "0001-01-10"; }),
+       "FECHAIN: fecha fuera de los a\xC3\xB1os 1900 a 2199"},
+      {"400 nights", reserva(30, 430, nada), "FECHAOUT: m\xC3\xA1s de 365 noches"},
+      {"a negative deposit",
+       reserva(30, 32, [](Json& c, Json&) { c["DEPOSITOS"] = {{{"FECHA", Dia(0)}, {"CONCEPTO_", "1"}, {"IMPORTE", "-50"}}}; }),
+       "DEPOSITOS.IMPORTE: importe"},
+      {"a supplement of 40000 units",
+       reserva(30, 32, [](Json&, Json& l) { l["SUPLEMENTOS"] = {{{"SUPLEMENTO_", "CAMA"}, {"CANTIDAD", "40000"}}}; }),
+       "SUPLEMENTOS.CANTIDAD: 40000 unidades"},
+      {"a day price of -5",
+       reserva(30, 32, [](Json&, Json& l) { l["PRECIOS_DIA_ESTANCIA_DETALLE"] = {{{"DIA", Dia(30)}, {"PRECIO", "-5"}}}; }),
+       "PRECIOS_DIA_ESTANCIA_DETALLE.PRECIO: importe"},
+  };
+  const std::string cuenta = "SELECT COUNT(*) FROM RESERVA_HOTEL";
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    const std::string antes = m.Db().Valor(cuenta);
+    const mobile_test::Respuesta r = m.Enviar("GuardarReservaMobile", c.datos.dump());
+    EXPECT_EQ(r.valor, false);
+    EXPECT_EQ(r.error.rfind("Error guardando reserva: " + c.motivo, 0), 0u) << r.error;
+    EXPECT_EQ(m.Db().Valor(cuenta), antes);
+    EXPECT_EQ(m.Enviar("GuardarReservaMobile", reserva(30, 32, nada).dump()).valor, true);
+  }
+  // The stay under way: kept from its arrival, refused from an earlier one.
+  auto cambio = [&](int desde) {
+    Json datos = reserva(desde, 4, nada);
+    datos["SERIE_"] = "1";
+    datos["RESERVA_"] = "1801";
+    return m.Enviar("ActualizarReservaMobile", datos.dump());
+  };
+  const mobile_test::Respuesta antes = cambio(-3);
+  EXPECT_EQ(antes.valor, false);
+  EXPECT_EQ(antes.error, "Error actualizando reserva: FECHAIN: llegada anterior a hoy");
+  const mobile_test::Respuesta r = cambio(-2);
+  EXPECT_EQ(r.valor, true) << r.error;
+  EXPECT_EQ(m.Db().Valor("SELECT FECHAOUT_DETALLE FROM DETALLERESERVA_HOTEL WHERE RESERVAHOTEL_=1801"), older_bookings::F(4));
 }
 
 // method/type/board/arrival/departure/seven wishes/child units/children/adults/rate/booking date

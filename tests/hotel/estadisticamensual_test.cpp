@@ -139,6 +139,31 @@ TEST(EstadisticaMensual, OneStatementGivesWhatTheStatementPerDayAndPerMonthGave)
   }
 }
 
+// Every one of the ten years a statement takes is counted as when it is
+// asked alone; an eleventh distinct year is refused before any statement.
+TEST(EstadisticaMensual, TenYearsAtOnceGiveWhatEachGivesAloneAndAnEleventhIsRefused) {
+  std::vector<int> diez;
+  for (int a = 2028; a >= 2019; --a) diez.push_back(a);
+  for (const Generacion& g : kGeneraciones) {
+    SCOPED_TRACE(g.nombre);
+    TestDb db(g.kind);
+    Cargar(db, g.antigua);
+    db.tr.StartTransaction();
+    auto q = db.Query();
+    auto ocupacion = [&](const std::vector<int>& anios) {
+      return g.antigua ? OcupacionMensualV4(*q, anios) : OcupacionMensual(*q, anios);
+    };
+    const MesesPorAnio<int64_t> juntos = ocupacion(diez);
+    for (int anio : diez) {
+      SCOPED_TRACE(anio);
+      EXPECT_EQ(juntos.at(anio), ocupacion({anio}).at(anio));
+    }
+    std::vector<int> once = diez;
+    once.push_back(2030);
+    EXPECT_THROW(ocupacion(once), EConvertError);
+  }
+}
+
 TEST(EstadisticaMensual, ACallAsksForAtMostTenDistinctYearsFrom1900To2199) {
   struct Caso {
     const char* nombre;
