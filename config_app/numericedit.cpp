@@ -1,0 +1,3 @@
+#include "config_app/numericedit.h"
+
+TNumericEdit::TNumericEdit(QWidget* parent) : QLineEdit(parent) {}

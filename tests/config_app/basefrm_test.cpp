@@ -1,0 +1,160 @@
+#include "config_app/basefrm.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeView>
+#include <QVBoxLayout>
+#include <functional>
+#include <memory>
+
+#include "config_app/numericedit.h"
+
+namespace {
+
+// A window of the shapes the keyboard rules tell apart, shown and active.
+struct FormaPrueba {
+  TFBaseForm form;
+  QLineEdit* primero;  // tab order 0
+  QLineEdit* segundo;
+  QLineEdit* conTeclas;  // handles its keys itself
+  TNumericEdit* importe;  // two decimals
+  TNumericEdit* unidades;  // no decimals
+  QPlainTextEdit* memo;
+  QTreeView* lista;
+  QCheckBox* casilla;
+  QPushButton* boton;
+  QLineEdit* criterio;
+  QPushButton* buscar;  // shows the search image
+  int pulsaciones = 0, busquedas = 0;
+
+  FormaPrueba() {
+    auto* lay = new QVBoxLayout(form.pnBaseMain);
+    auto add = [&](auto* w, const char* name) {
+      w->setObjectName(name);
+      lay->addWidget(w);
+      return w;
+    };
+    primero = add(new QLineEdit("uno"), "primero");
+    segundo = add(new QLineEdit("dos"), "segundo");
+    conTeclas = add(new QLineEdit, "conTeclas");
+    SetManejaTeclas(conTeclas);
+    importe = add(new TNumericEdit, "importe");
+    importe->SetDecimales(2);
+    unidades = add(new TNumericEdit, "unidades");
+    memo = add(new QPlainTextEdit, "memo");
+    lista = add(new QTreeView, "lista");
+    casilla = add(new QCheckBox("c"), "casilla");
+    boton = add(new QPushButton("b"), "boton");
+    criterio = add(new QLineEdit, "criterio");
+    buscar = add(new QPushButton("..."), "buscar");
+    SetIndiceImagen(buscar, kImagenBuscar);
+    QObject::connect(boton, &QPushButton::clicked, [this] { ++pulsaciones; });
+    QObject::connect(buscar, &QPushButton::clicked, [this] { ++busquedas; });
+    form.show();
+    form.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
+  }
+  QWidget* Foco() const { return form.focusWidget(); }
+};
+
+}  // namespace
+
+TEST(BaseForm, KeyRules) {
+  struct Case {
+    const char* name;
+    std::function<QWidget*(FormaPrueba&)> start;
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+    std::function<void(FormaPrueba&)> check;
+  } cases[] = {
+      {"Enter in a plain edit moves on", [](auto& f) { return f.primero; }, Qt::Key_Return, Qt::NoModifier,
+       [](auto& f) { EXPECT_EQ(f.Foco(), f.segundo); }},
+      {"Enter in an edit that handles keys stays", [](auto& f) { return f.conTeclas; }, Qt::Key_Return,
+       Qt::NoModifier, [](auto& f) { EXPECT_EQ(f.Foco(), f.conTeclas); }},
+      {"Enter in a memo is a line break", [](auto& f) { return f.memo; }, Qt::Key_Return, Qt::NoModifier,
+       [](auto& f) {
+         EXPECT_EQ(f.Foco(), f.memo);
+         EXPECT_EQ(f.memo->toPlainText(), "\n");
+       }},
+      {"Enter on a button clicks it", [](auto& f) { return f.boton; }, Qt::Key_Return, Qt::NoModifier,
+       [](auto& f) {
+         EXPECT_EQ(f.pulsaciones, 1);
+         EXPECT_EQ(f.Foco(), f.boton);
+       }},
+      {"Enter on a list without its own keys is swallowed", [](auto& f) { return f.lista; }, Qt::Key_Enter,
+       Qt::KeypadModifier, [](auto& f) { EXPECT_EQ(f.Foco(), f.lista); }},
+      {"Escape steps back and selects the edit left", [](auto& f) { return f.segundo; }, Qt::Key_Escape,
+       Qt::NoModifier,
+       [](auto& f) {
+         EXPECT_EQ(f.Foco(), f.primero);
+         EXPECT_EQ(f.segundo->selectedText(), "dos");
+         EXPECT_TRUE(f.form.isVisible());
+       }},
+      {"Escape on the first control closes cancelled", [](auto& f) { return f.primero; }, Qt::Key_Escape,
+       Qt::NoModifier,
+       [](auto& f) {
+         EXPECT_FALSE(f.form.isVisible());
+         EXPECT_EQ(f.form.result(), 2);
+       }},
+      {"End goes to OK", [](auto& f) { return f.segundo; }, Qt::Key_End, Qt::NoModifier,
+       [](auto& f) { EXPECT_EQ(f.Foco(), f.form.btnOk); }},
+      {"F3 runs the search button after the edit", [](auto& f) { return f.criterio; }, Qt::Key_F3,
+       Qt::NoModifier, [](auto& f) { EXPECT_EQ(f.busquedas, 1); }},
+      {"F3 elsewhere runs nothing", [](auto& f) { return f.segundo; }, Qt::Key_F3, Qt::NoModifier,
+       [](auto& f) { EXPECT_EQ(f.busquedas, 0); }},
+      {"Point in an amount is the comma", [](auto& f) { return f.importe; }, Qt::Key_Period, Qt::NoModifier,
+       [](auto& f) { EXPECT_EQ(f.importe->text(), ","); }},
+      {"Keypad decimal in an amount is the comma", [](auto& f) { return f.importe; }, Qt::Key_Period,
+       Qt::KeypadModifier, [](auto& f) { EXPECT_EQ(f.importe->text(), ","); }},
+      {"Point in a whole number stays", [](auto& f) { return f.unidades; }, Qt::Key_Period, Qt::NoModifier,
+       [](auto& f) { EXPECT_EQ(f.unidades->text(), "."); }},
+      {"S ticks a check box", [](auto& f) { return f.casilla; }, Qt::Key_S, Qt::NoModifier,
+       [](auto& f) { EXPECT_TRUE(f.casilla->isChecked()); }},
+      {"N clears a check box", [](auto& f) { f.casilla->setChecked(true); return f.casilla; }, Qt::Key_N,
+       Qt::NoModifier, [](auto& f) { EXPECT_FALSE(f.casilla->isChecked()); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FormaPrueba f;
+    QWidget* w = c.start(f);
+    w->setFocus();
+    ASSERT_EQ(f.Foco(), w);
+    QTest::keyClick(w, c.key, c.mods);
+    c.check(f);
+  }
+}
+
+TEST(BaseForm, KeyboardRulesFollowTheLastShownWindowAndComeBack) {
+  FormaPrueba opener;
+  EXPECT_EQ(TFBaseForm::PropietarioTeclado(), &opener.form);
+  {
+    auto* hija = new TFBaseForm(&opener.form);
+    hija->show();
+    EXPECT_EQ(TFBaseForm::PropietarioTeclado(), hija);
+    hija->acCloseExecute();
+    EXPECT_EQ(TFBaseForm::PropietarioTeclado(), &opener.form);
+    EXPECT_EQ(hija->result(), 2);
+    hija->show();
+    EXPECT_EQ(TFBaseForm::PropietarioTeclado(), hija);
+    delete hija;  // an owned window gives the keys back to its owner
+  }
+  EXPECT_EQ(TFBaseForm::PropietarioTeclado(), &opener.form);
+}
+
+TEST(BaseForm, OkReportsAcceptedAndTheStateIsKeptUntilErased) {
+  TFBaseForm form;
+  form.setObjectName("FBuscarCliente_1");
+  EXPECT_EQ(form.StoragePath(), "FBuscarCliente\\");
+  form.show();
+  form.acOkExecute();
+  EXPECT_EQ(form.result(), 1);
+  EXPECT_FALSE(form.EstadoGuardado().isEmpty());
+  form.acEraseFSSectionsExecute();
+  EXPECT_TRUE(form.EstadoGuardado().isEmpty());
+  EXPECT_FALSE(form.acEraseFSSections->isEnabled());
+}
