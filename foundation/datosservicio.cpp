@@ -9,6 +9,7 @@
 #include "platform/formats.h"
 #include "platform/http.h"
 #include "platform/inifile.h"
+#include "platform/paths.h"
 
 namespace {
 
@@ -96,9 +97,17 @@ SmtpMessage MensajeCorreo(const TCuentaCorreo& cuenta, const std::string& asunto
   return m;
 }
 
+std::string EnviarCorreo(const TCuentaCorreo& cuenta, const std::string& asunto, const std::string& texto,
+                         const std::string& html, const std::string& charsetHtml) {
+  SmtpMessage m = MensajeCorreo(cuenta, asunto, texto);
+  m.htmlBody = html;
+  if (!charsetHtml.empty()) m.htmlCharset = charsetHtml;
+  return SmtpSend(m);
+}
+
 void EnviarEmail(const TIniFile& ini, const std::string& asunto, const std::string& cuerpo, const TEscritorLog& log) {
   try {
-    const std::string error = SmtpSend(MensajeCorreo(LeerCuentaCorreo(ini), asunto, cuerpo));
+    const std::string error = EnviarCorreo(LeerCuentaCorreo(ini), asunto, cuerpo);
     if (!error.empty()) throw Exception(error);
   } catch (const std::exception& e) {
     // A notice that cannot go out must not stop its caller: the log keeps why.
@@ -155,6 +164,15 @@ std::string PasswordBD(const TIniFile* ini) {
 }
 
 std::string FicheroCA(const TIniFile* ini) { return ini ? LeerAjusteTexto(*ini, "Server", "FicheroCA") : std::string(); }
+
+std::string RutaBDSistema(const std::string& servidor, const std::string& carpeta, const std::string& fichero) {
+  if (servidor.empty() || servidor == "0.0.0.0") return NativePath(carpeta + "\\" + fichero);
+  // A remote server names its files its own way: keep the separator the folder uses.
+  const bool windows = carpeta.find('\\') != std::string::npos || (carpeta.size() >= 2 && carpeta[1] == ':');
+  std::string limpia = carpeta;
+  while (!limpia.empty() && (limpia.back() == '\\' || limpia.back() == '/')) limpia.pop_back();
+  return servidor + ":" + limpia + (windows ? "\\" : "/") + fichero;
+}
 
 void CrearBDSistema(TIBDatabase& bd) {
   bd.CreateDatabase();

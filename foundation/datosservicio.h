@@ -51,6 +51,12 @@ TCuentaCorreo LeerCuentaCorreo(const TIniFile& ini);
 // TLS is 1.2 or later whatever [Email] SSLEmail says.
 SmtpMessage MensajeCorreo(const TCuentaCorreo& cuenta, const std::string& asunto, const std::string& texto);
 
+// Sends one mail to the account's recipient; with `html` an HTML version
+// beside the text, in `charsetHtml` ("ISO-8859-1" ...). Returns an empty text
+// when it went out, else the reason.
+std::string EnviarCorreo(const TCuentaCorreo& cuenta, const std::string& asunto, const std::string& texto,
+                         const std::string& html = {}, const std::string& charsetHtml = {});
+
 // Sends one notice with the [Email] settings. Never raises: a failure is
 // logged at level 2 as "Error enviando correo electrónico: " + reason.
 void EnviarEmail(const TIniFile& ini, const std::string& asunto, const std::string& cuerpo, const TEscritorLog& log);
@@ -83,6 +89,11 @@ TRespuestaNoIp LeerRespuestaNoIp(const std::string& cuerpo);
 std::string PasswordBD(const TIniFile* ini);
 // [Server] FicheroCA: the CA bundle outgoing TLS trusts; empty: the system's.
 std::string FicheroCA(const TIniFile* ini);
+
+// Name of a system database file by the server and folder of "QEWA.ini"
+// ([Sistema] IPServidor, RutaBD): server "0.0.0.0" a local path, any other
+// "<server>:<folder><separator><file>" with the separator the folder uses.
+std::string RutaBDSistema(const std::string& servidor, const std::string& carpeta, const std::string& fichero);
 
 // Creates the service's system database under the name, user and password
 // already set on `bd`, with its CONFIG table, and leaves it closed.

@@ -27,14 +27,6 @@ TFCorvanaSvcData* FCorvanaSvcData = nullptr;
 
 namespace {
 
-std::string CarpetaPrograma() {
-  std::vector<char> buf(PATH_MAX + 1);
-  ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size() - 1);
-  if (n <= 0) return "./";
-  std::string exe(buf.data(), size_t(n));
-  return exe.substr(0, exe.rfind('/') + 1);
-}
-
 // "9.0.5.0" -> its four numbers; EConvertError when it is not four numbers.
 TVersion VersionDeTexto(const std::string& texto) {
   std::vector<std::string> partes;
@@ -79,7 +71,7 @@ TFCorvanaSvcData::TFCorvanaSvcData(const TOpcionesDatos& opciones)
   rutas_->SetSubcarpeta(kSubcarpetaProducto);
   CommonProductFolder = PathJoin(rutas_->GetCommonAppData(), kSubcarpetaProducto);
   UserProductFolder = PathJoin(rutas_->GetAppData(), kSubcarpetaProducto);
-  ProgramFolder = CarpetaPrograma();
+  ProgramFolder = ::ProgramFolder();
 
   // Versions of this service and of the suite's main program beside it.
   VersionServicio = TVersion(int(VersionInfo1.ProductVersionMajor()), int(VersionInfo1.ProductVersionMinor()),
@@ -191,14 +183,7 @@ void TFCorvanaSvcData::EnviarEmail(const std::string& asunto, const std::string&
 }
 
 std::string TFCorvanaSvcData::RutaBDSistema(const std::string& fichero) {
-  const std::string ip = ConfigAlmacenRutas->GetIPServidor();
-  const std::string ruta = ConfigAlmacenRutas->GetRutaBD();
-  if (ip.empty() || ip == "0.0.0.0") return NativePath(ruta + "\\" + fichero);
-  // A remote server names its files its own way: keep the separator the folder uses.
-  const bool windows = ruta.find('\\') != std::string::npos || (ruta.size() >= 2 && ruta[1] == ':');
-  std::string carpeta = ruta;
-  while (!carpeta.empty() && (carpeta.back() == '\\' || carpeta.back() == '/')) carpeta.pop_back();
-  return ip + ":" + carpeta + (windows ? "\\" : "/") + fichero;
+  return ::RutaBDSistema(ConfigAlmacenRutas->GetIPServidor(), ConfigAlmacenRutas->GetRutaBD(), fichero);
 }
 
 // ---------------------------------------------------------------- system databases
