@@ -54,10 +54,19 @@ void Escritorio::Ajuste(const std::string& seccion, const std::string& clave, co
 }
 
 std::string Escritorio::CrearHotel(int mayor, bool antiguo) {
-  const std::string ruta = datos + "/HOTEL.FDB";
-  schema::BuildDatabase(antiguo ? schema::Kind::HotelV4 : schema::Kind::Hotel, ruta, true);
+  hotel = datos + "/HOTEL.FDB";
+  schema::BuildDatabase(antiguo ? schema::Kind::HotelV4 : schema::Kind::Hotel, hotel, true);
+  EjecutarHotel({"DELETE FROM APP_VERSION"});
+  if (mayor > 0)
+    EjecutarHotel({"INSERT INTO APP_VERSION (V_MAYOR, V_MENOR, V_RELEASE, V_COMPILACION) VALUES (" +
+                   std::to_string(mayor) + ", 0, 0, 0)"});
+  Ajuste("DB Access", "BD", hotel);
+  return hotel;
+}
+
+void Escritorio::EjecutarHotel(std::initializer_list<std::string> sentencias) const {
   TIBDatabase db;
-  db.DatabaseName = ruta;
+  db.DatabaseName = hotel;
   db.UserName = "SYSDBA";
   db.Password = "qubitplow";
   db.Open();
@@ -65,15 +74,10 @@ std::string Escritorio::CrearHotel(int mayor, bool antiguo) {
     TIBTransaction tr(db);
     TIBSQL sql(db, tr);
     tr.StartTransaction();
-    ExecSQL(sql, {"DELETE FROM APP_VERSION"});
-    if (mayor > 0)
-      ExecSQL(sql, {"INSERT INTO APP_VERSION (V_MAYOR, V_MENOR, V_RELEASE, V_COMPILACION) VALUES (:M, 0, 0, 0)"},
-              {{"M", int32_t(mayor)}});
+    for (const std::string& s : sentencias) ExecSQL(sql, {s});
     tr.Commit();
   }
   db.Close();
-  Ajuste("DB Access", "BD", ruta);
-  return ruta;
 }
 
 std::unique_ptr<TFCorvanaSvcData> Escritorio::Abrir(int intentos) {

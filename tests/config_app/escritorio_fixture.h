@@ -45,6 +45,9 @@ struct Escritorio {
   // APP_VERSION's major `mayor` (0: no row), names it in [DB Access] BD.
   std::string CrearHotel(int mayor, bool antiguo = false);
   std::unique_ptr<TFCorvanaSvcData> Abrir(int intentos = 3);
+  // Runs statements on the hotel database in one committed transaction.
+  void EjecutarHotel(std::initializer_list<std::string> sentencias) const;
+  std::string hotel;  // path of the hotel database once made
 };
 
 // The records of a log file.
