@@ -51,3 +51,50 @@ std::string Capitalize(std::string_view text) {
   while (first < lower.size() && (static_cast<unsigned char>(lower[first]) & 0xC0) == 0x80) ++first;
   return AnsiUpperCase(lower.substr(0, first)) + lower.substr(first);
 }
+
+namespace {
+std::string_view Recortar(std::string_view s) {
+  while (!s.empty() && IsControlOrBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsControlOrBlank(s.back())) s.remove_suffix(1);
+  return s;
+}
+}  // namespace
+
+std::vector<std::string> PalabrasBusqueda(std::string_view texto) {
+  std::vector<std::string> palabras;
+  std::string_view resto = Recortar(texto);
+  while (!resto.empty()) {
+    if (resto.front() == '"') {
+      resto.remove_prefix(1);
+      if (size_t cierre = resto.find('"'); cierre != std::string_view::npos) {
+        palabras.emplace_back(resto.substr(0, cierre));
+        resto.remove_prefix(cierre + 1);
+      }
+    } else {
+      const size_t blanco = resto.find(' ');
+      palabras.emplace_back(resto.substr(0, blanco));
+      resto.remove_prefix(blanco == std::string_view::npos ? resto.size() : blanco + 1);
+    }
+    resto = Recortar(resto);
+  }
+  return palabras;
+}
+
+std::string ParametroTexto(std::string_view nombre) {
+  return "CAST(:" + std::string(nombre) + " AS VARCHAR(8191))";
+}
+
+TCondicionSQL CondicionContiene(std::string_view expresion, std::string_view texto, std::string_view funcion,
+                                std::string_view prefijo) {
+  TCondicionSQL c;
+  c.texto = "(";
+  const std::vector<std::string> palabras = PalabrasBusqueda(texto);
+  for (size_t i = 0; i < palabras.size(); ++i) {
+    const std::string nombre = std::string(prefijo) + std::to_string(i + 1);
+    if (i) c.texto += " AND ";
+    c.texto += std::string(expresion) + " CONTAINING " + std::string(funcion) + "(" + ParametroTexto(nombre) + ")";
+    c.parametros.emplace_back(nombre, palabras[i]);
+  }
+  c.texto += ")";
+  return c;
+}

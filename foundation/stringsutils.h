@@ -2,6 +2,8 @@
 // Small text and number helpers shared by the whole program.
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 // The capitals A to W without I, O and T.
 inline constexpr std::string_view kCodeLetters = "ABCDEFGHJKLMNPQRSUVW";
@@ -19,3 +21,25 @@ std::string RellenarConCeros(std::string_view text, int length);
 // Lower case with the first character in upper case, by the Windows-1252
 // rules. ERangeError for an empty text.
 std::string Capitalize(std::string_view text);
+
+// The words of a search criterion: split on blanks, a double-quoted phrase
+// is one word, an unmatched double quote is dropped. Blanks only: no words.
+std::vector<std::string> PalabrasBusqueda(std::string_view texto);
+
+// A text parameter of any length a search may bind: "CAST(:<nombre> AS
+// VARCHAR(8191))". A bare parameter would take the length of the column it
+// is compared with, and a longer criterion would fail as truncated.
+std::string ParametroTexto(std::string_view nombre);
+
+// A condition that holds when every word of the criterion occurs in
+// `expresion`: "(<expresion> CONTAINING <funcion>(<ParametroTexto(PREFIJO1)>)
+// AND ...)",
+// with the words as the values of the named parameters, in order (so every
+// expression searched with the same criterion and prefix shares them). A
+// criterion without words gives "()", which no database accepts.
+struct TCondicionSQL {
+  std::string texto;
+  std::vector<std::pair<std::string, std::string>> parametros;  // name (without ':'), value
+};
+TCondicionSQL CondicionContiene(std::string_view expresion, std::string_view texto, std::string_view funcion,
+                                std::string_view prefijo = "PALABRA");

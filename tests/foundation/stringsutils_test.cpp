@@ -43,3 +43,31 @@ TEST(CodeLetters, TwentyCapitalsWithoutIOT) {
 }
 
 }  // namespace
+
+TEST(CondicionContiene, OneBoundWordPerTermPhrasesKeptWhole) {
+  struct Case {
+    const char* texto;
+    std::vector<std::string> palabras;
+  } cases[] = {
+      {"juan \"de la\" o'neil", {"juan", "de la", "o'neil"}},
+      {"  ana   12  ", {"ana", "12"}},
+      {"\"sin cierre", {"sin", "cierre"}},
+      {"\"", {}},
+      {"   ", {}},
+      {"50% PeÃ±" "a", {"50%", "PeÃ±" "a"}},
+      {"x\"y", {"x\"y"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.texto);
+    const TCondicionSQL cond = CondicionContiene("UPPER(C.NOMBRE)", c.texto, "UPPER", "P");
+    std::string texto = "(";
+    std::vector<std::pair<std::string, std::string>> parametros;
+    for (size_t i = 0; i < c.palabras.size(); ++i) {
+      const std::string nombre = "P" + std::to_string(i + 1);
+      texto += (i ? " AND " : "") + std::string("UPPER(C.NOMBRE) CONTAINING UPPER(CAST(:") + nombre + " AS VARCHAR(8191)))";
+      parametros.emplace_back(nombre, c.palabras[i]);
+    }
+    EXPECT_EQ(cond.texto, texto + ")");
+    EXPECT_EQ(cond.parametros, parametros);
+  }
+}

@@ -1,0 +1,21 @@
+-- The customer columns that the configuration program's customer search
+-- lists and searches, with the types the newer schema gives them.
+ALTER TABLE CLIENTE
+  ADD NIF            VARCHAR(20),
+  ADD NOMCOMERCIAL   VARCHAR(100),
+  ADD CPOSTAL        VARCHAR(10),
+  ADD PROVINCIA      VARCHAR(60),
+  ADD PAIS           VARCHAR(60),
+  ADD FAX            VARCHAR(20),
+  ADD WWW            VARCHAR(100),
+  ADD DTO            DOUBLE PRECISION DEFAULT 0,
+  ADD SALDO          DOUBLE PRECISION DEFAULT 0,
+  ADD OBSERVACIONES  VARCHAR(2000),
+  ADD CONRECARGO     CHAR(1) DEFAULT 'N',
+  ADD EXENTOIVA      CHAR(1) DEFAULT 'N',
+  ADD RECFINANCIERO  DOUBLE PRECISION DEFAULT 0,
+  ADD GRUPO          VARCHAR(10),
+  ADD RUTA_          VARCHAR(5),
+  ADD PORRETENCION   DOUBLE PRECISION DEFAULT 0;
+
+COMMIT;
