@@ -15,6 +15,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "config_app/buscarcliente.h"
 #include "config_app/fcorvanasvcdata.h"
 #include "foundation/ajustesservicio.h"
 #include "platform/datetime.h"
@@ -99,6 +100,9 @@ TFConfiguracion::TFConfiguracion(QWidget* parent) : TFBaseForm(parent) {
     if (GuardarIni()) acOkExecute();
   });
   ConectarCambios();
+  SeleccionarCliente = [this](int& codigo) {
+    return ::SeleccionarCliente(codigo, FCorvanaSvcData->BDCorvana, FCorvanaSvcData->IBTransaction1, this);
+  };
   FConfiguracion = this;
   CargarIni();
 }
@@ -247,6 +251,7 @@ void TFConfiguracion::CrearEmail(QWidget* tab) {
   lay->addLayout(botones);
   lay->addStretch();
   connect(btTestEmail, &QPushButton::clicked, this, &TFConfiguracion::btTestEmailClick);
+  connect(btSMTPAutoconfig, &QPushButton::clicked, this, &TFConfiguracion::btSMTPAutoconfigClick);
 }
 
 void TFConfiguracion::ConectarCambios() {

@@ -103,6 +103,7 @@ class TFConfiguracion : public TFBaseForm {
   void cbAnularReservasNoPagadasV4Click();
   void btnoipClick();
   void btTestEmailClick();
+  void btSMTPAutoconfigClick();
   void cbAsignarHabitacionClick();
   void edClienteExit();
   void bbBuscarClienteClick();

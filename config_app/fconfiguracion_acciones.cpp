@@ -1,5 +1,6 @@
 // The settings dialog's actions: the database path, the dynamic-DNS test,
 // the test mail, and the older schema's room lists and web-booking customer.
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -10,6 +11,7 @@
 
 #include "config_app/fconfiguracion.h"
 #include "config_app/fcorvanasvcdata.h"
+#include "config_app/ispautoconfig.h"
 #include "foundation/ajustesservicio.h"
 #include "foundation/datosservicio.h"
 #include "platform/db/ibx.h"
@@ -104,6 +106,32 @@ void TFConfiguracion::btTestEmailClick() {
   } catch (const std::exception& e) {
     MessageBox(e.what(), FCorvanaSvcData->ProductTitle, MsgKind::Error);
   }
+}
+
+// ---------------------------------------------------------------- provider autoconfiguration
+
+void TFConfiguracion::btSMTPAutoconfigClick() {
+  const std::string remitente = S(edDirRemitente->text());
+  lbSMTPEstado->show();
+  const size_t arroba = remitente.find('@');
+  if (arroba != std::string::npos)
+    lbSMTPEstado->setText(Q("Consultando 'Mozilla ISP database' ...\r\nDominio: " + remitente.substr(arroba + 1) + " ..."));
+  QApplication::processEvents();
+  HttpClientOptions opciones;
+  opciones.caFile = FicheroCA(FCorvanaSvcData->IniFile.get());
+  opciones.timeoutMs = 30000;
+  const std::string base =
+      LeerAjusteTexto(*FCorvanaSvcData->IniFile, "Email", "URLAutoconfiguracion", LectorAjuste::Dialogo);
+  const TResultadoAutoconfig r = ConsultarAutoconfigSMTP(base, remitente, opciones);
+  if (!r.ok) {
+    lbSMTPEstado->setText(Q(r.estado));
+    return;
+  }
+  edSMTP->setText(Q(r.datos.host));
+  edPuerto->setText(QString::number(r.datos.puerto));
+  cbTLS->setChecked(r.datos.tls != TServidorCorreo::TLS::Ninguno);
+  if (r.datos.usuarioDado) edUsuario->setText(Q(r.datos.usuario));
+  lbSMTPEstado->hide();
 }
 
 // ---------------------------------------------------------------- rooms and customer (older schema)

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTabWidget>
 #include <fstream>
 #include <mutex>
@@ -330,4 +331,43 @@ TEST_F(Dialogo, RoomListsAndCustomerOfTheOlderSchema) {
   dlg->edClienteExit();
   EXPECT_EQ(e.notificador.Textos().back(), "El cliente indicado no existe en Corvana");
   EXPECT_EQ(dlg->edCliente->text(), "0");
+}
+
+// Autoconfiguration fills server, port, TLS and user from the provider's
+// document; a domain the mirror does not hold says so; without a mirror
+// address the button is off.
+TEST_F(Dialogo, ProviderAutoconfiguration) {
+  const std::string documento =
+      "<?xml version=\"1.0\"?><clientConfig version=\"1.1\"><emailProvider id=\"hotel.test\">"
+      "<domain>hotel.test</domain><outgoingServer type=\"smtp\"><hostname>smtp.hotel.test</hostname>"
+      "<port>587</port><socketType>STARTTLS</socketType><username>%EMAILADDRESS%</username>"
+      "<authentication>password-cleartext</authentication></outgoingServer></emailProvider></clientConfig>";
+  FakeHttpServer servidor(
+      [&](const FakeHttpRequest& r) {
+        if (r.target == "/isp/v1.1/hotel.test") return FakeHttpResponse{200, "OK", {}, documento};
+        return FakeHttpResponse{404, "Not Found", {}, ""};
+      },
+      testing_support::FakeHttpTransport::Tls);
+  {
+    Abrir();
+    EXPECT_FALSE(dlg->btSMTPAutoconfig->isEnabled());
+    dlg.reset();
+  }
+  e.Ajuste("Server", "FicheroCA", servidor.CaFile());
+  e.Ajuste("Email", "URLAutoconfiguracion", servidor.Url(""));
+  dlg = std::make_unique<TFConfiguracion>();
+  EXPECT_TRUE(dlg->btSMTPAutoconfig->isEnabled());
+  dlg->edDirRemitente->setText("web@otro.test");
+  dlg->btSMTPAutoconfigClick();
+  EXPECT_EQ(dlg->lbSMTPEstado->text(), "Dominio no encontrado");
+  EXPECT_FALSE(dlg->lbSMTPEstado->isHidden());
+
+  dlg->edDirRemitente->setText("web@hotel.test");
+  dlg->btSMTPAutoconfigClick();
+  EXPECT_EQ(dlg->edSMTP->text(), "smtp.hotel.test");
+  EXPECT_EQ(dlg->edPuerto->text(), "587");
+  EXPECT_TRUE(dlg->cbTLS->isChecked());
+  EXPECT_EQ(dlg->edUsuario->text(), "web@hotel.test");
+  EXPECT_TRUE(dlg->lbSMTPEstado->isHidden());
+  EXPECT_TRUE(dlg->Cambiado());
 }
