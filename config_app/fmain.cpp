@@ -12,7 +12,7 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QToolBar>
-#include <QTreeView>
+#include <QTableView>
 #include <QVBoxLayout>
 #include <system_error>
 
@@ -114,14 +114,16 @@ void TFMain::CrearLista() {
   lay->addWidget(ActionToolBar1);
 
   ModeloLog = new TModeloLog(FCorvanaSvcData->LogPath(), Icono, this);
-  lvLog = new QTreeView(pnBaseMain);
+  lvLog = new QTableView(pnBaseMain);
   lvLog->setObjectName(QStringLiteral("lvLog"));
-  lvLog->setRootIsDecorated(false);
-  lvLog->setUniformRowHeights(true);  // only the rows in view are read
+  lvLog->verticalHeader()->hide();
+  lvLog->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);  // only the rows in view are read
+  lvLog->setShowGrid(false);
+  lvLog->setSelectionBehavior(QAbstractItemView::SelectRows);
   lvLog->setModel(ModeloLog);
   lvLog->setColumnWidth(0, 20);
   lvLog->setColumnWidth(1, 150);
-  lvLog->header()->setStretchLastSection(true);
+  lvLog->horizontalHeader()->setStretchLastSection(true);
   lay->addWidget(lvLog, 1);
 
   imgSvcStatus = new QLabel(sbBaseMain);

@@ -25,7 +25,7 @@ class QLabel;
 class QSystemTrayIcon;
 class QTimer;
 class QToolBar;
-class QTreeView;
+class QTableView;
 class TModeloLog;
 class ServiceController;
 
@@ -45,7 +45,7 @@ class TFMain : public TFBaseForm {
   QAction* acComprobarURL;
   QAction* acAyudaAcerca;
   QToolBar* ActionToolBar1;
-  QTreeView* lvLog;
+  QTableView* lvLog;  // a table: its cost does not grow with the records
   TModeloLog* ModeloLog;
   QLabel* imgSvcStatus;
   QLabel* panelEstado;   // panel 0: state text
