@@ -4,6 +4,7 @@
 
 #include <cctype>
 
+#include "foundation/stringsutils.h"
 #include "platform/errors.h"
 #include "platform/formats.h"
 #include "platform/http.h"
@@ -23,22 +24,6 @@ TServidorCorreo Servidor(const pugi::xml_node& n) {
   return s;
 }
 
-// Characters a domain may hold go as they are; anything else %XX, so the
-// typed address can never reach another path of the server.
-std::string DominioEnRuta(const std::string& dominio) {
-  static const char* hex = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : dominio) {
-    if (std::isalnum(c) || c == '.' || c == '-') {
-      out += char(c);
-    } else {
-      out += '%';
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    }
-  }
-  return out;
-}
 
 }  // namespace
 
@@ -102,7 +87,7 @@ TResultadoAutoconfig ConsultarAutoconfigSMTP(const std::string& urlBase, const s
   }
   HttpRequest req;
   static_cast<HttpClientOptions&>(req) = opciones;
-  req.url = urlBase + "/isp/v1.1/" + DominioEnRuta(remitente.substr(arroba + 1));
+  req.url = urlBase + "/isp/v1.1/" + SegmentoURL(remitente.substr(arroba + 1));
   const HttpResponse resp = HttpFetch(req);
   r.estado = resp.error.empty() ? resp.statusLine : resp.error;
   try {

@@ -153,6 +153,11 @@ bool TActualizacion::Descargar(std::string& rutaSalida) {
     static_cast<HttpClientOptions&>(req) = clienteHttp ? *clienteHttp : HttpClientOptions{};
     req.url = UrlEncode(urlInstalacion);
     req.cancel = &cancelado_;
+    if (callbackDescarga)
+      req.progress = [this](uint64_t bytes, uint64_t total) {
+        callbackDescarga(bytes, total);
+        return !cancelado_.load();
+      };
     HttpResponse resp = HttpFetch(req);
 
     if (cancelado_.load()) {

@@ -4,6 +4,7 @@
 // instruction pages, and the version it brings. It downloads its
 // installation file on request.
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -32,6 +33,9 @@ class TActualizacion {
   // Messages of the download: kind 0 finished, 1 failure or cancellation,
   // -1 the error's own text under such a line.
   std::function<void(const std::string& mensaje, int tipo)> callbackProgreso;
+  // Progress of the download: bytes received so far and the expected total
+  // (0 while unknown). Runs on the downloading thread, between reads.
+  std::function<void(uint64_t bytes, uint64_t total)> callbackDescarga;
   TPrograma* programa = nullptr;  // not owned; set by the updater
   // Label of the program the update belongs to; names the download folder.
   std::string etiquetaPrograma;

@@ -1,5 +1,6 @@
 #include "foundation/stringsutils.h"
 
+#include <cctype>
 #include <cmath>
 
 #include "platform/codepage.h"
@@ -97,4 +98,19 @@ TCondicionSQL CondicionContiene(std::string_view expresion, std::string_view tex
   }
   c.texto += ")";
   return c;
+}
+
+std::string SegmentoURL(std::string_view texto) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : texto) {
+    if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+      out += char(c);
+    } else {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+  }
+  return out;
 }

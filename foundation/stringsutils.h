@@ -43,3 +43,7 @@ struct TCondicionSQL {
 };
 TCondicionSQL CondicionContiene(std::string_view expresion, std::string_view texto, std::string_view funcion,
                                 std::string_view prefijo = "PALABRA");
+
+// One segment of an address' path: letters, digits and "-._~" as they are,
+// every other byte as %XX, so no typed text can reach another path.
+std::string SegmentoURL(std::string_view texto);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -157,4 +158,39 @@ TEST(BaseForm, OkReportsAcceptedAndTheStateIsKeptUntilErased) {
   form.acEraseFSSectionsExecute();
   EXPECT_TRUE(form.EstadoGuardado().isEmpty());
   EXPECT_FALSE(form.acEraseFSSections->isEnabled());
+}
+
+TEST(BaseForm, ExportIsOfferedOnListsAndEnabledOnlyWithData) {
+  TFBaseForm form;
+  auto* lay = new QVBoxLayout(form.pnBaseMain);
+  auto* vacia = new QPlainTextEdit("   ");
+  auto* notas = new QPlainTextEdit("nota");
+  auto* propia = new QAction("Copiar", notas);
+  notas->setContextMenuPolicy(Qt::ActionsContextMenu);
+  notas->addAction(propia);
+  auto* lista = new QTreeView;
+  auto* edit = new QLineEdit("x");
+  for (QWidget* w : {static_cast<QWidget*>(vacia), static_cast<QWidget*>(notas), static_cast<QWidget*>(lista),
+                     static_cast<QWidget*>(edit)})
+    lay->addWidget(w);
+  form.show();
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  EXPECT_EQ(vacia->actions(), QList<QAction*>{form.acExport});
+  ASSERT_EQ(notas->actions().size(), 3);
+  EXPECT_EQ(notas->actions()[0], propia);
+  EXPECT_TRUE(notas->actions()[1]->isSeparator());
+  EXPECT_EQ(notas->actions()[2], form.acExport);
+  EXPECT_TRUE(edit->actions().isEmpty());
+  struct Case {
+    const char* name;
+    QWidget* foco;
+    bool activa;
+  } cases[] = {{"blank memo", vacia, false}, {"memo", notas, true}, {"list without model rows", lista, false},
+               {"edit box", edit, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.foco->setFocus();
+    EXPECT_EQ(form.acExportUpdate(), c.activa);
+  }
 }

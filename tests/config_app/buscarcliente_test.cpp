@@ -161,3 +161,28 @@ TEST(BusquedaBase, GenericWalkOverCustomersWithTheErrorShown) {
   EXPECT_EQ(f.FValor.toInt(), 112);
   SetNotifier(nullptr);
 }
+
+TEST(BusquedaBase, NumbersRoundedToTheWindowsDecimalsAndDayZeroDatesBlank) {
+  TestDb db(schema::Kind::Hotel, false);
+  struct Case {
+    int decimales;
+    const char* valor;
+    const char* texto;
+  } cases[] = {
+      {2, "CAST(12.346 AS DOUBLE PRECISION)", "12,35"},
+      {3, "CAST(2.5 AS DOUBLE PRECISION)", "2,5"},
+      {0, "CAST(-2.5 AS DOUBLE PRECISION)", "-3"},
+      {2, "CAST('1899-12-30' AS DATE)", ""},
+      {2, "CAST('2026-03-01' AS DATE)", "01/03/2026"},
+      {2, "'texto'", "texto"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.valor);
+    TFBusquedaBaseForm f(db.db, db.tr);
+    f.FDecimales = c.decimales;
+    f.FSQLBase = std::string("SELECT 1 AS K, ") + c.valor + " AS V FROM RDB$DATABASE";
+    f.FCampoClave = "K";
+    f.show();
+    EXPECT_EQ(f.TextoCelda(0, 1).toStdString(), c.texto);
+  }
+}

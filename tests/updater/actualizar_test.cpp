@@ -1,0 +1,280 @@
+#include "updater/actualizar.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QCheckBox>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
+#include "foundation/vistapaths.h"
+#include "platform/inifile.h"
+#include "updater/toluclient.h"
+#include "support/fake_http_server.h"
+#include "support/testdb.h"
+
+using testing_support::FakeHttpRequest;
+using testing_support::FakeHttpResponse;
+using testing_support::FakeHttpServer;
+using testing_support::FakeHttpTransport;
+
+namespace {
+
+// An installer that, were it ever run, would leave a file behind.
+const std::string kInstalador = "#!/bin/sh\ntouch \"$(dirname \"$0\")/ejecutado\"\n" + std::string(4096, '#') + "\n";
+
+std::string Json(const std::string& texto) { return "{\"result\":[\"" + texto + "\"]}"; }
+
+// The update service and its download server on 127.0.0.1 over TLS.
+struct Servicio {
+  std::string version = "1,2,3,4";  // major,minor,release,build offered
+  std::string esquema = "https";
+  size_t goteo = 0;                  // bytes per piece of the download (0: at once)
+  int pausaMs = 0;
+  FakeHttpServer server{[this](const FakeHttpRequest& r) { return Responder(r); }, FakeHttpTransport::Tls};
+
+  FakeHttpResponse Responder(const FakeHttpRequest& r) {
+    const std::string base = "/datasnap/rest/TTOLU/";
+    if (r.target == base + "IsAlive") return {200, "OK", {}, "{}"};
+    if (r.target == base + "GetDatosAPP/ZUBE")
+      return {200, "OK", {}, Json("codigo=7,nombre=CorvanaSvcConfig,descripcion=Configuracion")};
+    if (r.target == base + "GetActualizaciones2/ZUBE/42") {
+      std::istringstream v(version);
+      std::string p[4];
+      for (auto& x : p) std::getline(v, x, ',');
+      const std::string url = esquema + "://127.0.0.1:" + std::to_string(server.Port()) + "/descargas/Instalador.sh";
+      return {200, "OK", {},
+              Json("\\\"fecha=01/02/2026 10:00:00\\\",urlActualizacion=0,urlInstruccionesActualizacion=0,"
+                   "urlInstalacion=" + url + ",urlInstruccionesInstalacion=,major=" + p[0] + ",minor=" + p[1] +
+                   ",release=" + p[2] + ",build=" + p[3])};
+    }
+    if (r.target.rfind(base + "InsertLOG/", 0) == 0) return {200, "OK", {}, "{\"result\":[1]}"};
+    if (r.target == "/descargas/Instalador.sh") {
+      FakeHttpResponse d{200, "OK", {}, kInstalador};
+      d.trickleBytes = goteo;
+      d.trickleDelayMs = pausaMs;
+      return d;
+    }
+    return {404, "Not Found", {}, "{\"error\":\"no\"}"};
+  }
+  std::vector<std::string> Llamadas() const {
+    std::vector<std::string> out;
+    for (const auto& r : server.Requests()) out.push_back(r.target);
+    return out;
+  }
+};
+
+std::string Decodificar(const std::string& s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '%' && i + 2 < s.size()) {
+      out += char(std::stoi(s.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
+// The updater of the configuration program ("ZUBE", customer 42) on a
+// temporary folder, with tolu.ini pointing at the fake service.
+struct Actualizador {
+  TempDir dir;
+  Servicio servicio;
+  std::unique_ptr<TVistaPaths> carpetas;
+  TIniFile qx{dir.File("QXupdates.ini")};
+  TdmTOLUClient tolu{dir.File("tolu.ini")};
+  std::string ruta;
+  TProgramaInstalado programa{"ZUBE", TVersion(1, 2, 3, 3), 0};
+  TClienteTolu cliente{42};
+  std::vector<std::string> preguntas, carpetasAbiertas;
+  int respuesta = 6;
+
+  explicit Actualizador(bool conIni = true) {
+    ::setenv("XDG_DATA_HOME", dir.File("user").c_str(), 1);
+    ::setenv("CORVANA_COMMON_DATA", dir.File("common").c_str(), 1);
+    carpetas = std::make_unique<TVistaPaths>();
+    ::unsetenv("XDG_DATA_HOME");
+    ::unsetenv("CORVANA_COMMON_DATA");
+    if (conIni) {
+      TIniFile ini(dir.File("tolu.ini"));
+      ini.WriteString("Server", "URL", servicio.server.Url("/datasnap/rest/TTOLU/IsAlive"));
+      ini.WriteString("Server", "FicheroCA", servicio.server.CaFile());
+    }
+  }
+  std::unique_ptr<TFActualizar> Ventana() {
+    auto v = std::make_unique<TFActualizar>(qx, ruta, 0, &programa, &cliente, tolu);
+    v->carpetas = carpetas.get();
+    v->confirmar = [this](const TActualizacion&, const std::string& m, const std::string&) {
+      preguntas.push_back(m);
+      return respuesta;
+    };
+    v->abrirCarpeta = [this](const std::string& c) { carpetasAbiertas.push_back(c); };
+    return v;
+  }
+  std::string Destino() const { return dir.File("user") + "/Tavero/QXupdates/ZUBE/Instalador 1.2.3.4.sh"; }
+};
+
+bool Contiene(const std::vector<std::string>& v, const std::string& s) {
+  return std::find(v.begin(), v.end(), s) != v.end();
+}
+
+}  // namespace
+
+TEST(Actualizar, SearchOutcomesByVersionAndAnswer) {
+  struct Case {
+    const char* name;
+    TVersion instalada;
+    int respuesta;
+    bool pregunta, descarga;
+    const char* linea;
+  } cases[] = {
+      {"equal version", TVersion(1, 2, 3, 4), 6, false, false, "La aplicación está al día:"},
+      {"newer refused", TVersion(1, 2, 3, 3), 7, true, false, "Última versión disponible:"},
+      {"newer accepted", TVersion(1, 2, 3, 3), 6, true, true, "Descarga completa"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Actualizador a;
+    TVersion::Copiar(a.programa.version, c.instalada);
+    a.programa.version.build = c.instalada.build;
+    a.respuesta = c.respuesta;
+    auto v = a.Ventana();
+    v->Buscar();
+    const auto estados = v->Estados();
+    EXPECT_TRUE(Contiene(estados, c.linea));
+    EXPECT_EQ(estados.front(), "Buscando actualizaciones para el cliente 42 ...");
+    EXPECT_TRUE(Contiene(estados, "Buscando actualizaciones disponibles para CorvanaSvcConfig ..."));
+    ASSERT_EQ(a.preguntas.size(), c.pregunta ? 1u : 0u);
+    if (c.pregunta) {
+      EXPECT_EQ(a.preguntas[0],
+                "Se ha encontrado una nueva versión de la aplicación disponible para instalar.\n\n"
+                "Última versión disponible: CorvanaSvcConfig 1.2.3.4\n\n¿Desea descargar la actualización?");
+    }
+    EXPECT_EQ(std::filesystem::exists(a.Destino()), c.descarga);
+    EXPECT_NE(a.qx.ReadString("ZUBE", "Lastcheck", ""), "");
+    const auto llamadas = a.servicio.Llamadas();
+    const bool informado = std::any_of(llamadas.begin(), llamadas.end(),
+                                       [](const std::string& t) { return t.find("/InsertLOG/") != std::string::npos; });
+    EXPECT_EQ(informado, c.descarga);
+    if (!c.descarga) continue;
+    EXPECT_EQ(a.ruta, a.Destino());
+    struct stat st {};
+    ASSERT_EQ(::stat(a.ruta.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << "saved for the user only, never executable";
+    std::ifstream in(a.ruta, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), kInstalador);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(a.ruta).parent_path() / "ejecutado"));
+    EXPECT_EQ(a.carpetasAbiertas, std::vector<std::string>{std::filesystem::path(a.ruta).parent_path().string()});
+    EXPECT_TRUE(Contiene(estados, "Instalador descargado (no se ejecuta): " + a.ruta));
+    EXPECT_TRUE(std::any_of(estados.begin(), estados.end(),
+                            [](const std::string& s) { return s.rfind("SHA-256: ", 0) == 0 && s.size() == 9 + 64; }));
+    const std::string log = Decodificar(llamadas.back());
+    EXPECT_NE(log.find("/InsertLOG/"), std::string::npos);
+    EXPECT_NE(log.find("/sendUpdate::https://127.0.0.1:" + std::to_string(a.servicio.server.Port()) +
+                       "/descargas/Instalador.sh/0"),
+              std::string::npos)
+        << log;
+  }
+}
+
+TEST(Actualizar, CancelAndSpeedDuringATrickledDownload) {
+  Actualizador a;
+  a.servicio.goteo = 256;
+  a.servicio.pausaMs = 200;  // about 1.3 kB/s: the whole file would take over 3 seconds
+  auto v = a.Ventana();
+  QString velocidad;
+  QTimer::singleShot(1600, [&] {
+    velocidad = v->TextoVelocidadActual();
+    v->acCancelarExecute();
+  });
+  v->Buscar();
+  EXPECT_TRUE(Contiene(v->Estados(), "Descarga cancelada"));
+  EXPECT_FALSE(std::filesystem::exists(a.Destino()));
+  EXPECT_TRUE(velocidad.endsWith("  bytes/s") || velocidad.endsWith("  KB/s")) << velocidad.toStdString();
+  const auto llamadas = a.servicio.Llamadas();
+  EXPECT_TRUE(std::none_of(llamadas.begin(), llamadas.end(),
+                           [](const std::string& t) { return t.find("/InsertLOG/") != std::string::npos; }));
+}
+
+TEST(Actualizar, OnlyHttpsDownloadsAndNoServiceWithoutItsAddress) {
+  {
+    Actualizador a;
+    a.servicio.esquema = "http";
+    auto v = a.Ventana();
+    v->Buscar();
+    EXPECT_TRUE(Contiene(v->Estados(), "Error descargando actualización:"));
+    EXPECT_FALSE(std::filesystem::exists(a.Destino()));
+  }
+  {
+    Actualizador a(false);  // no tolu.ini: no built-in host
+    auto v = a.Ventana();
+    v->Buscar();
+    EXPECT_EQ(v->Estados().back(), "¡No se puede conectar con el servicio de actualizaciones T.O.L.U.!");
+    EXPECT_TRUE(a.servicio.Llamadas().empty());
+  }
+}
+
+TEST(Actualizar, SpeedTexts) {
+  struct Case {
+    uint64_t bytes;
+    int64_t segundos;
+    const char* texto;
+  } cases[] = {
+      {uint64_t(5) * 1048576 * 2, 2, "5.00  MB/s"}, {512 * 3, 3, "512.00  bytes/s"}, {1024, 1, "1024.00  bytes/s"},
+      {2048, 1, "2.00  KB/s"}, {1048576, 1, "1024.00  KB/s"}, {100, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.texto);
+    EXPECT_EQ(TextoVelocidad(c.bytes, c.segundos), c.texto);
+  }
+}
+
+TEST(Actualizar, CheckOnStartBoxFromTheSettings) {
+  struct Case {
+    const char* name;
+    const char* general;  // nullptr: key absent
+    double diasDesdeUltima;
+    bool marcada;
+  } cases[] = {
+      {"absent", nullptr, 0, true},
+      {"on", "1", 0, true},
+      {"off, checked 3 days ago", "0", 3, true},
+      {"off, checked yesterday", "0", 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Actualizador a;
+    if (c.general) a.qx.WriteString("General", "ZUBE", c.general);
+    a.qx.WriteDateTime("ZUBE", "Lastcheck", Now() - c.diasDesdeUltima);
+    EXPECT_EQ(a.Ventana()->cbCheckOnStart->isChecked(), c.marcada);
+  }
+}
+
+TEST(ToluClient, ProbesAtMostEveryFifteenMinutes) {
+  Actualizador a;
+  TDateTime ahora = Now();
+  a.tolu.reloj = [&] { return ahora; };
+  auto sondeos = [&] {
+    const auto l = a.servicio.Llamadas();
+    return std::count(l.begin(), l.end(), std::string("/datasnap/rest/TTOLU/IsAlive"));
+  };
+  EXPECT_TRUE(a.tolu.ComprobarServicio());
+  ahora = ahora + 14.0 / (24 * 60);
+  EXPECT_TRUE(a.tolu.ComprobarServicio());
+  EXPECT_EQ(sondeos(), 1);
+  ahora = ahora + 1.0 / (24 * 60);
+  EXPECT_TRUE(a.tolu.ComprobarServicio());
+  EXPECT_EQ(sondeos(), 2);
+  EXPECT_THROW(a.tolu.GetDatosAPP("ZUBE"), EDataSnapError) << "not connected yet";
+  a.tolu.Conectar();
+  EXPECT_EQ(a.tolu.GetDatosAPP("ZUBE"), "codigo=7,nombre=CorvanaSvcConfig,descripcion=Configuracion");
+  EXPECT_EQ(a.tolu.InsertLOG("h", "Debian GNU/Linux 12", "sendUpdate::x", 0), 1);
+  EXPECT_EQ(Decodificar(a.servicio.Llamadas().back()),
+            "/datasnap/rest/TTOLU/InsertLOG/h/Debian GNU/Linux 12/sendUpdate::x/0");
+  EXPECT_THROW(a.tolu.GetActualizaciones("NADA"), EDataSnapError);
+}

@@ -1,0 +1,102 @@
+#include "updater/programa.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTimer>
+
+#include "foundation/actualizacion.h"
+#include "platform/errors.h"
+#include "platform/stringlist.h"
+#include "support/fake_http_server.h"
+#include "updater/colorapp.h"
+#include "updater/yesnodialog.h"
+
+TEST(Programa, DescriptorFromItsList) {
+  struct Case {
+    const char* lista;
+    uint16_t codigo;
+  } cases[] = {{"codigo=7,nombre=Zube,descripcion=\"Config del servicio\"", 7}, {"codigo=70000", 4464}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lista);
+    TStringList l;
+    l.SetCommaText(c.lista);
+    TPrograma p;
+    p.CargarDeLista(l);
+    EXPECT_EQ(p.codigo, c.codigo);
+  }
+  TStringList sinCodigo;
+  sinCodigo.SetCommaText("nombre=x");
+  TPrograma p;
+  EXPECT_THROW(p.CargarDeLista(sinCodigo), EConvertError);
+}
+
+TEST(Programa, ProductColours) {
+  struct Case {
+    const char* codigo;
+    int color;
+  } cases[] = {{"ZUBE", 11024143}, {"zube", 6266376}, {"", 6266376}, {"KRUP", 197628}, {"YADE", 12870037}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.codigo);
+    SetCodigoAplicacion(c.codigo);
+    EXPECT_EQ(GetColorAplicacion(), c.color);
+  }
+  SetCodigoAplicacion("");
+}
+
+TEST(YesNoDialog, AnswersByButtonKeyAndCloseBox) {
+  struct Case {
+    const char* name;
+    std::function<void(TFYesNoDialog&)> accion;
+    int respuesta;
+  } cases[] = {
+      {"update", [](TFYesNoDialog& d) { d.OKBtn->click(); }, 6},
+      {"cancel", [](TFYesNoDialog& d) { d.CancelBtn->click(); }, 7},
+      {"escape", [](TFYesNoDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); }, 7},
+      {"close box", [](TFYesNoDialog& d) { d.close(); }, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TFYesNoDialog d(HttpClientOptions{});
+    TActualizacion e;
+    e.urlInstruccionesInstalacion = "";
+    QTimer::singleShot(0, [&] { c.accion(d); });
+    EXPECT_EQ(d.Mostrar(e, "¿Desea descargar la actualización?", "Actualizaciones"), c.respuesta);
+    EXPECT_TRUE(d.lbNovedades->isHidden());
+    EXPECT_EQ(d.windowTitle(), "Actualizaciones");
+  }
+}
+
+TEST(YesNoDialog, ReleaseNotesOnlyOverVerifiedHttps) {
+  testing_support::FakeHttpServer notas(
+      [](const testing_support::FakeHttpRequest&) {
+        return testing_support::FakeHttpResponse{200, "OK", {}, "<h1>Novedades 1.2.3.4</h1>"};
+      },
+      testing_support::FakeHttpTransport::Tls);
+  HttpClientOptions confiable;
+  confiable.caFile = notas.CaFile();
+  struct Case {
+    const char* name;
+    HttpClientOptions opciones;
+    std::string url;
+    bool enlace, pagina;
+  } cases[] = {
+      {"trusted page", confiable, notas.Url("/notas"), true, true},
+      {"untrusted certificate", HttpClientOptions{}, notas.Url("/notas"), true, false},
+      {"plain http", confiable, "http://127.0.0.1:" + std::to_string(notas.Port()) + "/notas", true, false},
+      {"no address", confiable, "", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TFYesNoDialog d(c.opciones);
+    TActualizacion e;
+    e.urlInstruccionesInstalacion = c.url;
+    d.Preparar(e, "pregunta", "titulo");
+    EXPECT_EQ(!d.lbURLDocumento->isHidden(), c.enlace);
+    EXPECT_EQ(!d.WebBrowser1->isHidden(), c.pagina);
+    EXPECT_EQ(d.WebBrowser1->toPlainText().contains("Novedades 1.2.3.4"), c.pagina);
+  }
+}

@@ -1,0 +1,380 @@
+#include "updater/actualizar.h"
+
+#include <unistd.h>
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDesktopServices>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <cstdio>
+#include <fstream>
+
+#include "foundation/actualizacion.h"
+#include "platform/formats.h"
+#include "platform/inifile.h"
+#include "platform/stringlist.h"
+#include "updater/colorapp.h"
+#include "updater/programa.h"
+#include "updater/toluclient.h"
+#include "updater/yesnodialog.h"
+
+// One of the four searches: who the customer line names, which list of
+// updates is asked for with which number, and the number of the report.
+struct TFActualizar::Modo {
+  enum Numero { Ninguno, DelPrograma, DelCliente, DelConjunto };
+  const char* nombre;
+  Numero lineaCliente;  // the number the customer line shows (Ninguno: no line)
+  Numero pedirCon;      // Ninguno: GetActualizaciones, else GetActualizaciones2 with that number
+  Numero informarCon;   // the number sent with the download report
+  const char* soloCodigo;  // the only program code the mode serves (nullptr: any)
+};
+
+namespace {
+
+const char kTitulo[] = "Actualizaciones Tavero Software";
+
+std::string SistemaOperativo() {
+  std::ifstream in("/etc/os-release");
+  for (std::string linea; std::getline(in, linea);) {
+    if (linea.rfind("PRETTY_NAME=", 0) != 0) continue;
+    std::string v = linea.substr(12);
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) v = v.substr(1, v.size() - 2);
+    if (!v.empty()) return v;
+  }
+  return "Unknown OS";
+}
+
+QString Sha256(const std::string& ruta) {
+  QFile f(QString::fromStdString(ruta));
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  QCryptographicHash h(QCryptographicHash::Sha256);
+  h.addData(&f);
+  return QString::fromLatin1(h.result().toHex());
+}
+
+}  // namespace
+
+std::string TextoVelocidad(uint64_t bytes, int64_t segundos) {
+  if (segundos <= 0) return {};
+  const uint64_t ritmo = bytes / uint64_t(segundos);
+  double valor = double(ritmo);
+  const char* unidad = " bytes/s";
+  if (ritmo > 1048576) {
+    valor = double(ritmo) / 1048576;
+    unidad = " MB/s";
+  } else if (ritmo > 1024) {
+    valor = double(ritmo) / 1024;
+    unidad = " KB/s";
+  }
+  char texto[64];
+  std::snprintf(texto, sizeof texto, "%.2f %s", valor, unidad);
+  return texto;
+}
+
+TFActualizar::TFActualizar(TIniFile& qxupdates, std::string& rutaDescarga, int numero, TProgramaInstalado* programa,
+                           TClienteTolu* cliente, TdmTOLUClient& tolu, QWidget* parent)
+    : QDialog(parent),
+      qxupdates_(qxupdates),
+      rutaDescarga_(rutaDescarga),
+      numero_(numero),
+      programa_(programa),
+      cliente_(cliente),
+      tolu_(tolu) {
+  setWindowTitle(kTitulo);
+  resize(644, 358);
+  auto* lay = new QVBoxLayout(this);
+  auto* titulo = new QLabel("Actualizaciones en línea", this);
+  titulo->setObjectName("pnTitulo");
+  titulo->setFixedHeight(59);
+  lvStatus = new QTreeWidget(this);
+  lvStatus->setColumnCount(3);
+  lvStatus->setHeaderLabels({"", "Hora", "Estado"});
+  lvStatus->setRootIsDecorated(false);
+  lvStatus->setColumnWidth(1, 80);
+  lvStatus->setColumnWidth(2, 524);
+  cbCheckOnStart = new QCheckBox("Comprobar la próxima vez que se inicie la aplicación", this);
+  lay->addWidget(titulo);
+  lay->addWidget(lvStatus, 1);
+  lay->addWidget(cbCheckOnStart);
+  if (programa_) cbCheckOnStart->setChecked(LeerComprobarAlIniciar(programa_->codigo));
+  connect(cbCheckOnStart, &QCheckBox::clicked, this, [this] { cbCheckOnStartClick(); });
+  confirmar = [this](const TActualizacion& e, const std::string& m, const std::string& t) {
+    TFYesNoDialog dialogo(tolu_.Opciones(), this);
+    return dialogo.Mostrar(e, m, t);
+  };
+  abrirCarpeta = [](const std::string& carpeta) {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(carpeta)));
+  };
+  ObtenerDatosEquipo();
+}
+
+TFActualizar::~TFActualizar() = default;
+
+void TFActualizar::ObtenerDatosEquipo() {
+  char nombre[256] = {};
+  hostName = ::gethostname(nombre, sizeof nombre - 1) == 0 ? std::string(nombre).substr(0, 80) : std::string();
+  sistemaOperativo = SistemaOperativo();
+}
+
+const TFActualizar::Modo& TFActualizar::ModoActual() const {
+  static const Modo kModos[] = {
+      {"BuscarActualizacionesConjunto", Modo::DelPrograma, Modo::DelPrograma, Modo::DelConjunto, nullptr},
+      {"BuscarActualizacionesAsociadas", Modo::DelCliente, Modo::Ninguno, Modo::Ninguno, nullptr},
+      {"BuscarActualizacionesCliente", Modo::DelCliente, Modo::DelCliente, Modo::Ninguno, nullptr},
+      {"BuscarActualizacionesPrograma", Modo::Ninguno, Modo::Ninguno, Modo::Ninguno, "PLOX"},
+  };
+  if (conjunto) return kModos[0];
+  if (cliente_ && segundo) return kModos[1];
+  if (cliente_) return kModos[2];
+  return kModos[3];
+}
+
+void TFActualizar::Buscar() {
+  if (!ocupado_) BuscarEn(ModoActual());
+}
+
+void TFActualizar::MostrarEstado(const std::string& texto, int imagen) {
+  auto* item = new QTreeWidgetItem(lvStatus);
+  item->setData(0, Qt::UserRole, imagen);
+  item->setText(1, imagen == -1 ? QString() : QTime::currentTime().toString("hh:mm:ss"));
+  item->setText(2, QString::fromStdString(texto));
+  lvStatus->scrollToItem(item);
+  if (imagen == 5) {
+    auto* fila = new QTreeWidgetItem(lvStatus);
+    filaProgreso_ = lvStatus->indexOfTopLevelItem(fila);
+    auto* celda = new QWidget;
+    auto* h = new QHBoxLayout(celda);
+    h->setContentsMargins(0, 0, 0, 0);
+    velocidad_ = new QLabel(celda);
+    barra_ = new QProgressBar(celda);
+    cancelar_ = new QPushButton("Cancelar", celda);
+    cancelar_->setToolTip("Cancela la descarga en curso ...");
+    connect(cancelar_, &QPushButton::clicked, this, [this] { acCancelarExecute(); });
+    h->addWidget(velocidad_);
+    h->addWidget(barra_, 1);
+    h->addWidget(cancelar_);
+    lvStatus->setItemWidget(fila, 2, celda);
+    lvStatus->scrollToItem(fila);
+  }
+  QCoreApplication::processEvents();
+}
+
+std::vector<std::string> TFActualizar::Estados() const {
+  std::vector<std::string> out;
+  for (int i = 0; i < lvStatus->topLevelItemCount(); ++i)
+    out.push_back(lvStatus->topLevelItem(i)->text(2).toStdString());
+  return out;
+}
+
+QString TFActualizar::TextoVelocidadActual() const { return velocidad_ ? velocidad_->text() : QString(); }
+
+bool TFActualizar::LeerComprobarAlIniciar(const std::string& codigo) {
+  bool valor = qxupdates_.ReadBool("General", codigo, true);
+  if (!valor) {
+    try {
+      const TDateTime ultima = qxupdates_.ReadDateTime(codigo, "Lastcheck", 0);
+      valor = int(Now() - ultima) >= 2;
+    } catch (const std::exception&) {
+      valor = false;
+    }
+  }
+  return valor;
+}
+
+void TFActualizar::cbCheckOnStartClick() {
+  if (programa_) qxupdates_.WriteBool("General", programa_->codigo, cbCheckOnStart->isChecked());
+  if (conjunto) qxupdates_.WriteBool("General", conjunto->codigo, cbCheckOnStart->isChecked());
+}
+
+void TFActualizar::acCancelarExecute() {
+  if (descargando_) descargando_->CerrarConexion();
+}
+
+void TFActualizar::EscribirUltimaBusqueda() {
+  if (programa_) qxupdates_.WriteDateTime(programa_->codigo, "Lastcheck", Now());
+}
+
+int TFActualizar::Numero(int cual) const {
+  switch (cual) {
+    case Modo::DelPrograma: return programa_ ? programa_->numero : 0;
+    case Modo::DelCliente: return cliente_ ? cliente_->numero : 0;
+    case Modo::DelConjunto: return conjunto ? conjunto->numero : 0;
+    default: return 0;
+  }
+}
+
+std::unique_ptr<TActualizacion> TFActualizar::PedirActualizacion(TPrograma& descriptor, const Modo& modo,
+                                                                 bool lineas) {
+  descriptor.codigoPrograma = programa_->codigo;
+  TStringList datos;
+  datos.SetCommaText(tolu_.GetDatosAPP(programa_->codigo));
+  if (datos.Count() > 0) descriptor.CargarDeLista(datos);
+  if (lineas) MostrarEstado("Buscando actualizaciones disponibles para " + descriptor.nombre + " ...", 0);
+  TStringList lista;
+  lista.SetCommaText(modo.pedirCon == Modo::Ninguno
+                         ? tolu_.GetActualizaciones(programa_->codigo)
+                         : tolu_.GetActualizaciones2(programa_->codigo, Numero(modo.pedirCon)));
+  if (lista.Count() == 0) return nullptr;
+  auto entrada = std::make_unique<TActualizacion>();
+  entrada->CargarDeLista(lista);
+  entrada->programa = &descriptor;
+  entrada->etiquetaPrograma = programa_->codigo;
+  entrada->carpetas = carpetas;
+  entrada->callbackProgreso = [this](const std::string& texto, int imagen) { MostrarEstado(texto, imagen); };
+  return entrada;
+}
+
+std::string TFActualizar::Pregunta(const TPrograma& descriptor, const TVersion& ultima) const {
+  return "Se ha encontrado una nueva versión de la aplicación disponible para instalar.\n\n"
+         "Última versión disponible: " +
+         descriptor.nombre + " " + ultima.Texto() + "\n\n¿Desea descargar la actualización?";
+}
+
+void TFActualizar::BuscarEn(const Modo& modo) {
+  lvStatus->clear();
+  if (modo.lineaCliente != Modo::Ninguno)
+    MostrarEstado("Buscando actualizaciones para el cliente " + std::to_string(Numero(modo.lineaCliente)) + " ...", 0);
+  MostrarEstado("Comprobando conexión a Internet ...", 0);
+  if (!tolu_.ComprobarServicio()) {
+    MostrarEstado("¡No se puede conectar con el servicio de actualizaciones T.O.L.U.!", 1);
+    return;
+  }
+  MostrarEstado("Conectando con el servicio web T.O.L.U. Cloud ...", 0);
+  if (!programa_ || (modo.soloCodigo && programa_->codigo != modo.soloCodigo)) return;
+  ocupado_ = true;
+  TPrograma descriptor;
+  descriptor.mensaje = [this](const std::string& texto, int imagen) { MostrarEstado(texto, imagen); };
+  programa_->version.programa = &descriptor;
+  try {
+    tolu_.Conectar();
+    std::unique_ptr<TActualizacion> entrada = PedirActualizacion(descriptor, modo, true);
+    if (!entrada) {
+      MostrarEstado("No hay actualizaciones disponibles", 0);
+    } else {
+      const TVersion ultima(entrada->major, entrada->minor, entrada->release, entrada->build);
+      if (!(ultima > programa_->version)) {
+        MostrarEstado("La aplicación está al día:", 0);
+        MostrarEstado("No hay actualizaciones más recientes", -1);
+      } else {
+        MostrarEstado("Última versión disponible:", 4);
+        MostrarEstado(descriptor.nombre + " " + ultima.Texto(), -1);
+        const bool aceptada = silencioso || confirmar(*entrada, Pregunta(descriptor, ultima), kTitulo) == 6;
+        if (!aceptada) QTimer::singleShot(0, this, [this] { QDialog::done(QDialog::Rejected); });
+        else DescargarYAvisar(*entrada, modo);
+      }
+    }
+  } catch (const EDataSnapError& e) {
+    MostrarEstado(e.what(), 1);
+  }
+  programa_->version.programa = nullptr;
+  EscribirUltimaBusqueda();
+  ocupado_ = false;
+}
+
+bool TFActualizar::DescargarYAvisar(TActualizacion& entrada, const Modo& modo) {
+  if (entrada.urlInstalacion.rfind("https://", 0) != 0) {
+    MostrarEstado("Error descargando actualización:", 1);
+    MostrarEstado("La dirección de descarga no es https: " + entrada.urlInstalacion, -1);
+    return false;
+  }
+  const HttpClientOptions opciones = tolu_.Opciones();
+  entrada.clienteHttp = &opciones;
+  MostrarEstado("Descargando actualización: " + entrada.urlInstalacion, 5);
+  inicioDescarga_ = Now();
+  descargando_ = &entrada;
+  entrada.callbackDescarga = [this](uint64_t bytes, uint64_t total) { ProgresoDescarga(bytes, total); };
+  const bool bien = entrada.Descargar(rutaDescarga_);
+  descargando_ = nullptr;
+  entrada.clienteHttp = nullptr;
+  entrada.callbackDescarga = nullptr;
+  QuitarFilaProgreso();
+  if (!bien) return false;
+  // Handed over, never run: the administrator checks and starts it.
+  MostrarEstado("Instalador descargado (no se ejecuta): " + rutaDescarga_, 0);
+  MostrarEstado("SHA-256: " + Sha256(rutaDescarga_).toStdString(), -1);
+  abrirCarpeta(QFileInfo(QString::fromStdString(rutaDescarga_)).absolutePath().toStdString());
+  tolu_.InsertLOG(hostName, sistemaOperativo, "sendUpdate::" + entrada.urlInstalacion, Numero(modo.informarCon));
+  descargado_ = true;
+  return true;
+}
+
+void TFActualizar::ProgresoDescarga(uint64_t bytes, uint64_t total) {
+  if (barra_) {
+    if (total > 0) barra_->setMaximum(int(std::min<uint64_t>(total, INT32_MAX)));
+    barra_->setValue(int(std::min<uint64_t>(bytes, INT32_MAX)));
+  }
+  const int64_t segundos = int64_t((Now() - inicioDescarga_) * 86400.0);
+  if (velocidad_ && segundos > 0) velocidad_->setText(QString::fromStdString(TextoVelocidad(bytes, segundos)));
+  QCoreApplication::processEvents();
+}
+
+void TFActualizar::QuitarFilaProgreso() {
+  if (filaProgreso_ >= 0 && filaProgreso_ < lvStatus->topLevelItemCount())
+    delete lvStatus->takeTopLevelItem(filaProgreso_);
+  filaProgreso_ = -1;
+}
+
+bool TFActualizar::ComprobarActualizacionesAutomatico(TClienteTolu* cliente, TProgramaInstalado* programa) {
+  cliente_ = cliente;
+  programa_ = programa;
+  if (!tolu_.ComprobarServicio() || !programa_) return false;
+  MostrarEstado("Conectando con el servicio web T.O.L.U. Cloud ...", 0);
+  tolu_.Conectar();
+  TPrograma descriptor;
+  programa_->version.programa = &descriptor;
+  bool resultado = false;
+  try {
+    std::unique_ptr<TActualizacion> entrada = PedirActualizacion(descriptor, ModoActual(), false);
+    if (entrada) {
+      const TVersion ultima(entrada->major, entrada->minor, entrada->release, entrada->build);
+      if (ultima > programa_->version) resultado = confirmar(*entrada, Pregunta(descriptor, ultima), kTitulo) == 6;
+    }
+  } catch (...) {
+    programa_->version.programa = nullptr;
+    EscribirUltimaBusqueda();
+    throw;
+  }
+  programa_->version.programa = nullptr;
+  EscribirUltimaBusqueda();
+  return resultado;
+}
+
+void TFActualizar::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  const int c = GetColorAplicacion();
+  if (auto* titulo = findChild<QLabel*>("pnTitulo"))
+    titulo->setStyleSheet(
+        QString("background: rgb(%1,%2,%3); color: white").arg(c & 255).arg((c >> 8) & 255).arg((c >> 16) & 255));
+}
+
+void TFActualizar::changeEvent(QEvent* event) {
+  QDialog::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange && isActiveWindow() && !ocupado_)
+    QTimer::singleShot(0, this, [this] { Buscar(); });
+}
+
+void TFActualizar::closeEvent(QCloseEvent* event) {
+  if (ocupado_) {
+    event->ignore();
+    return;
+  }
+  QDialog::closeEvent(event);
+}
+
+void TFActualizar::done(int resultado) {
+  if (ocupado_) return;
+  // After a download the caller learns of it however the window is closed.
+  QDialog::done(descargado_ ? QDialog::Accepted : resultado);
+}

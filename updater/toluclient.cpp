@@ -1,0 +1,106 @@
+#include "updater/toluclient.h"
+
+#include <nlohmann/json.hpp>
+#include <unistd.h>
+
+#include <cctype>
+
+#include "foundation/stringsutils.h"
+#include "platform/inifile.h"
+
+namespace {
+
+constexpr double kMinutosEntrePruebas = 15;
+
+
+std::string Base(const std::string& url) {
+  const size_t barra = url.find_last_of('/');
+  return barra == std::string::npos ? url : url.substr(0, barra);
+}
+
+}  // namespace
+
+TdmTOLUClient::TdmTOLUClient(std::string rutaIni) : rutaIni_(std::move(rutaIni)) {}
+
+TdmTOLUClient::Ajustes TdmTOLUClient::LeerAjustes() const {
+  Ajustes a;
+  if (::access(rutaIni_.c_str(), R_OK) != 0) return a;
+  TIniFile ini(rutaIni_);
+  a.url = ini.ReadString("Server", "URL", "");
+  a.connectTimeoutMs = ini.ReadInteger("Server", "ConnectTimeout", 2000);
+  a.communicationTimeoutMs = ini.ReadInteger("Server", "CommunicationTimeout", 3000);
+  a.caFile = ini.ReadString("Server", "FicheroCA", "");
+  return a;
+}
+
+HttpClientOptions TdmTOLUClient::Opciones() const {
+  HttpClientOptions o;
+  o.caFile = ajustes_.caFile;
+  o.connectTimeoutMs = ajustes_.connectTimeoutMs;
+  return o;
+}
+
+bool TdmTOLUClient::Conectar() {
+  ajustes_ = LeerAjustes();
+  if (ajustes_.url.empty())
+    throw EDataSnapError("Error abriendo conexión remota:\r\nNo se ha configurado la dirección del servicio");
+  conectado_ = true;
+  return true;
+}
+
+void TdmTOLUClient::Desconectar() { conectado_ = false; }
+
+bool TdmTOLUClient::ComprobarServicio() {
+  const TDateTime ahora = reloj();
+  if (ultimaPrueba_ != 0 && (ahora - ultimaPrueba_) * 24 * 60 < kMinutosEntrePruebas) return vivo_;
+  ajustes_ = LeerAjustes();
+  vivo_ = false;
+  if (!ajustes_.url.empty()) {
+    HttpRequest req;
+    static_cast<HttpClientOptions&>(req) = Opciones();
+    req.connectTimeoutMs = 2000;
+    req.timeoutMs = ajustes_.communicationTimeoutMs;
+    req.url = ajustes_.url;
+    for (int intento = 0; intento < 2 && !vivo_; ++intento) vivo_ = HttpFetch(req).Ok();
+  }
+  ultimaPrueba_ = reloj();
+  return vivo_;
+}
+
+std::string TdmTOLUClient::Llamar(const std::string& metodo, const std::vector<std::string>& parametros,
+                                  bool entero) {
+  if (!conectado_) throw EDataSnapError("Connection cannot be nil.  Make sure the connection has been opened.");
+  HttpRequest req;
+  static_cast<HttpClientOptions&>(req) = Opciones();
+  req.timeoutMs = ajustes_.connectTimeoutMs + ajustes_.communicationTimeoutMs;
+  req.url = Base(ajustes_.url) + "/" + SegmentoURL(metodo);
+  for (const std::string& p : parametros) req.url += "/" + SegmentoURL(p);
+  const HttpResponse resp = HttpFetch(req);
+  if (!resp.error.empty()) throw EDataSnapError(resp.error);
+  nlohmann::json cuerpo = nlohmann::json::parse(resp.body, nullptr, false);
+  if (!resp.Ok()) {
+    const bool conError = cuerpo.is_object() && cuerpo.contains("error") && cuerpo["error"].is_string();
+    throw EDataSnapError(conError ? cuerpo["error"].get<std::string>() : resp.statusLine);
+  }
+  if (!cuerpo.is_object() || !cuerpo.contains("result") || !cuerpo["result"].is_array() || cuerpo["result"].empty())
+    throw EDataSnapError("Respuesta no válida de " + metodo);
+  const nlohmann::json& valor = cuerpo["result"].back();
+  if (entero ? !valor.is_number_integer() : !valor.is_string())
+    throw EDataSnapError("Respuesta no válida de " + metodo);
+  return entero ? std::to_string(valor.get<long long>()) : valor.get<std::string>();
+}
+
+std::string TdmTOLUClient::GetDatosAPP(const std::string& codigo) { return Llamar("GetDatosAPP", {codigo}, false); }
+
+std::string TdmTOLUClient::GetActualizaciones(const std::string& codigo) {
+  return Llamar("GetActualizaciones", {codigo}, false);
+}
+
+std::string TdmTOLUClient::GetActualizaciones2(const std::string& codigo, int cliente) {
+  return Llamar("GetActualizaciones2", {codigo, std::to_string(cliente)}, false);
+}
+
+int TdmTOLUClient::InsertLOG(const std::string& host, const std::string& sistema, const std::string& texto,
+                             int numero) {
+  return std::stoi(Llamar("InsertLOG", {host, sistema, texto, std::to_string(numero)}, true));
+}

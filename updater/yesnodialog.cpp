@@ -1,0 +1,96 @@
+#include "updater/yesnodialog.h"
+
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "foundation/actualizacion.h"
+#include "updater/colorapp.h"
+
+TFYesNoDialog::TFYesNoDialog(const HttpClientOptions& opciones, QWidget* parent)
+    : QDialog(parent), opciones_(opciones) {
+  setWindowTitle("Dialog");
+  resize(1018, 671);
+  setStyleSheet("QDialog { background: white; }");
+  auto* lay = new QVBoxLayout(this);
+  lbMensaje = new QLabel(this);
+  lbMensaje->setStyleSheet("font-weight: bold");
+  lbMensaje->setWordWrap(true);
+  lbNovedades = new QLabel("Novedades de la versión:", this);
+  lbURLDocumento = new QLabel(this);
+  lbURLDocumento->setStyleSheet("color: blue; text-decoration: underline");
+  lbURLDocumento->setCursor(Qt::PointingHandCursor);
+  WebBrowser1 = new QTextBrowser(this);
+  WebBrowser1->setOpenLinks(false);
+  WebBrowser1->setVisible(false);
+  auto* pnBottom = new QWidget(this);
+  pnBottom->setFixedHeight(41);
+  pnBottom->setAutoFillBackground(true);
+  const int c = GetColorAplicacion();
+  pnBottom->setStyleSheet(QString("background: rgb(%1,%2,%3)").arg(c & 255).arg((c >> 8) & 255).arg((c >> 16) & 255));
+  auto* botones = new QHBoxLayout(pnBottom);
+  CancelBtn = new QPushButton("Cancelar", pnBottom);
+  OKBtn = new QPushButton("&Actualizar", pnBottom);
+  OKBtn->setDefault(true);
+  botones->addWidget(CancelBtn);
+  botones->addStretch();
+  botones->addWidget(OKBtn);
+  lay->addWidget(lbMensaje);
+  lay->addWidget(lbNovedades);
+  lay->addWidget(lbURLDocumento);
+  lay->addWidget(WebBrowser1, 1);
+  lay->addWidget(pnBottom);
+  abrirEnlace = [](const QString& url) { QDesktopServices::openUrl(QUrl(url)); };
+  connect(OKBtn, &QPushButton::clicked, this, [this] {
+    respuesta = 6;
+    accept();
+  });
+  connect(CancelBtn, &QPushButton::clicked, this, [this] {
+    respuesta = 7;
+    reject();
+  });
+  connect(lbURLDocumento, &QLabel::linkActivated, this, [this](const QString& url) { abrirEnlace(url); });
+}
+
+void TFYesNoDialog::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape) {
+    respuesta = 7;
+    reject();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+void TFYesNoDialog::Preparar(const TActualizacion& entrada, const std::string& mensaje, const std::string& titulo) {
+  setWindowTitle(QString::fromStdString(titulo));
+  lbMensaje->setText(QString::fromStdString(mensaje));
+  const std::string& url = entrada.urlInstruccionesInstalacion;
+  const bool hayNotas = !url.empty();
+  lbNovedades->setVisible(hayNotas);
+  lbURLDocumento->setVisible(hayNotas);
+  WebBrowser1->setVisible(false);
+  if (!hayNotas) return;
+  const QString enlace = QString::fromStdString(url).toHtmlEscaped();
+  lbURLDocumento->setText("<a href=\"" + enlace + "\">" + enlace + "</a>");
+  // The notes come over verified HTTPS or not at all; a page that cannot
+  // be had leaves the browser hidden and the question as it is.
+  HttpRequest req;
+  static_cast<HttpClientOptions&>(req) = opciones_;
+  req.url = url;
+  const HttpResponse resp = HttpFetch(req);
+  if (!resp.Ok()) return;
+  WebBrowser1->setHtml(QString::fromUtf8(resp.body.data(), qsizetype(resp.body.size())));
+  WebBrowser1->setVisible(true);
+}
+
+int TFYesNoDialog::Mostrar(const TActualizacion& entrada, const std::string& mensaje, const std::string& titulo) {
+  Preparar(entrada, mensaje, titulo);
+  respuesta = 0;
+  exec();
+  return respuesta;
+}

@@ -1,0 +1,46 @@
+#pragma once
+// TFYesNoDialog: asks whether a newer version is to be downloaded, with its
+// release notes (fetched over verified HTTPS, shown as HTML in a text
+// browser that follows no link) and a link that opens them in the default
+// browser. Answer: 6 yes, 7 no (Cancel or Escape), 0 closed otherwise.
+//
+// Ownership: a Qt dialog owned by its parent (the update window), shown
+// modally by Mostrar. User-interface thread only.
+#include <QDialog>
+#include <functional>
+#include <string>
+
+#include "platform/http.h"
+
+class QLabel;
+class QPushButton;
+class QTextBrowser;
+class TActualizacion;
+
+class TFYesNoDialog : public QDialog {
+  Q_OBJECT
+ public:
+  TFYesNoDialog(const HttpClientOptions& opciones, QWidget* parent = nullptr);
+
+  QLabel* lbMensaje;
+  QLabel* lbNovedades;
+  QLabel* lbURLDocumento;
+  QTextBrowser* WebBrowser1;
+  QPushButton* OKBtn;
+  QPushButton* CancelBtn;
+  int respuesta = 0;
+
+  // Fills the dialog and shows it modally; the answer.
+  int Mostrar(const TActualizacion& entrada, const std::string& mensaje, const std::string& titulo);
+  // Fills the dialog without showing it (Mostrar's first steps).
+  void Preparar(const TActualizacion& entrada, const std::string& mensaje, const std::string& titulo);
+
+  // Opens an address in the default browser (tests replace it).
+  std::function<void(const QString&)> abrirEnlace;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  HttpClientOptions opciones_;
+};
