@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <vector>
 
-#include "config_app/abrir.h"
 #include "foundation/ajustesservicio.h"
 #include "foundation/conexionbd.h"
 #include "foundation/configalmacen.h"
@@ -324,11 +323,9 @@ std::string TFCorvanaSvcData::GetVersionServicio() const {
 
 void TFCorvanaSvcData::ComprobarActualizaciones(bool silencioso) {
   EscribirLog(0, "Comprobando actualizaciones...");
-  if (!mostrarActualizador) return;
-  const std::string descarga = mostrarActualizador(silencioso);
-  // A downloaded installer is handed to the administrator, never run.
-  if (!descarga.empty() && QFileInfo::exists(QString::fromStdString(descarga)))
-    AbrirDireccion(QFileInfo(QString::fromStdString(descarga)).absolutePath().toStdString());
+  // A downloaded installer is handed to the administrator by the update
+  // window (its folder opened), never run: the program goes on.
+  if (mostrarActualizador) mostrarActualizador(silencioso);
 }
 
 std::string TFCorvanaSvcData::CarpetaRun() const { return ServiceRunFolder(CommonProductFolder); }

@@ -98,7 +98,7 @@ class TFCorvanaSvcData {
   // The update check. The window that asks the update service and offers
   // the download is handed in by the program (`mostrarActualizador`,
   // silent flag → path of a downloaded file or empty); a download is never
-  // run: its folder is opened and the program goes on.
+  // run (the update window opens its folder) and the program goes on.
   void ComprobarActualizaciones(bool silencioso);
   std::function<std::string(bool silencioso)> mostrarActualizador;
 

@@ -7,14 +7,17 @@
 #include <cctype>
 #include <memory>
 
-#include "config_app/colorapp.h"
+#include "updater/colorapp.h"
 #include "config_app/fcorvanasvcdata.h"
 #include "config_app/fmain.h"
 #include "config_app/fresources.h"
 #include "config_app/fsplash.h"
 #include "config_app/instanciaunica.h"
 #include "config_app/notificadorqt.h"
+#include "platform/inifile.h"
 #include "platform/versioninfo.h"
+#include "updater/actualizar.h"
+#include "updater/toluclient.h"
 
 namespace {
 
@@ -26,6 +29,25 @@ std::string CodigoProducto() {
   std::string codigo = vi.ProductName().substr(0, 4);
   for (char& c : codigo) c = char(std::toupper(static_cast<unsigned char>(c)));
   return codigo.empty() ? "ZUBE" : codigo;
+}
+
+// The update window on this program's entry: code and customer from
+// "tolu.ini" [Programa] beside the program (Codigo "ZUBE", Cliente 0), the
+// installed version this program's own.
+std::string MostrarActualizador(TFCorvanaSvcData& datos, bool silencioso) {
+  if (!datos.IniActualizar) return {};
+  const std::string rutaTolu = datos.ProgramFolder + "tolu.ini";
+  const TIniFile tolu(rutaTolu);
+  TProgramaInstalado programa;
+  programa.codigo = tolu.ReadString("Programa", "Codigo", "ZUBE");
+  TVersion::Copiar(programa.version, datos.VersionPropia);
+  TClienteTolu cliente{tolu.ReadInteger("Programa", "Cliente", 0)};
+  TdmTOLUClient servicio(rutaTolu);
+  std::string descarga;
+  TFActualizar ventana(*datos.IniActualizar, descarga, cliente.numero, &programa, &cliente, servicio, FMain);
+  ventana.silencioso = silencioso;
+  if (!silencioso || ventana.ComprobarActualizacionesAutomatico(&cliente, &programa)) ventana.exec();
+  return descarga;
 }
 
 }  // namespace
@@ -49,6 +71,7 @@ int main(int argc, char** argv) {
     TFResources recursos;
     TFCorvanaSvcData datos;
     SetCodigoAplicacion(CodigoProducto());
+    datos.mostrarActualizador = [&datos](bool silencioso) { return MostrarActualizador(datos, silencioso); };
     TFMain principal;
     TFSplash acerca(datos.GetVersionServicio());
     principal.showMinimized();

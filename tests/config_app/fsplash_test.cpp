@@ -6,7 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "config_app/colorapp.h"
+#include "updater/colorapp.h"
 
 TEST(AcercaDe, ServiceVersionSplitsAtItsLastDot) {
   struct Caso {
