@@ -321,6 +321,45 @@ size_t OnRead(char* buf, size_t size, size_t n, void* user) {
   return len;
 }
 
+// One body part: its type headers, a blank line and the text in base64 lines.
+void AppendPart(std::string& msg, const std::string& type, const std::string& charset, const std::string& text) {
+  msg += "Content-Type: " + type + "; charset=" + charset + "\r\n";
+  msg += "Content-Transfer-Encoding: base64\r\n";
+  msg += "\r\n";
+  const std::string encoded = Base64(CrLfText(text));
+  for (size_t i = 0; i < encoded.size(); i += 76) msg += encoded.substr(i, 76) + "\r\n";
+}
+
+bool IsLatin1Name(const std::string& charset) {
+  std::string n;
+  for (char c : charset) n += char(std::tolower(static_cast<unsigned char>(c)));
+  return n == "iso-8859-1" || n == "latin1" || n == "iso8859-1";
+}
+
+// UTF-8 to ISO-8859-1: code points above 0xFF and broken sequences become '?'.
+std::string Utf8ToLatin1(const std::string& s) {
+  std::string out;
+  for (size_t i = 0; i < s.size();) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {
+      out += char(c);
+      ++i;
+      continue;
+    }
+    size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    uint32_t cp = len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
+    bool ok = len > 1 && i + len <= s.size();
+    for (size_t k = 1; ok && k < len; ++k) {
+      const unsigned char cc = static_cast<unsigned char>(s[i + k]);
+      ok = (cc & 0xC0) == 0x80;
+      cp = (cp << 6) | (cc & 0x3F);
+    }
+    out += (ok && cp <= 0xFF) ? char(cp) : '?';
+    i += ok ? len : 1;
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string BuildMimeMessage(const SmtpMessage& m) {
@@ -338,11 +377,18 @@ std::string BuildMimeMessage(const SmtpMessage& m) {
   msg += "Subject: " + EncodeHeaderText(m.subject) + "\r\n";
   msg += "Message-ID: " + MessageId(m.fromAddress) + "\r\n";
   msg += "MIME-Version: 1.0\r\n";
-  msg += "Content-Type: text/plain; charset=utf-8\r\n";
-  msg += "Content-Transfer-Encoding: base64\r\n";
-  msg += "\r\n";
-  const std::string encoded = Base64(CrLfText(m.body));
-  for (size_t i = 0; i < encoded.size(); i += 76) msg += encoded.substr(i, 76) + "\r\n";
+  if (m.htmlBody.empty()) {
+    AppendPart(msg, "text/plain", "utf-8", m.body);
+    return msg;
+  }
+  const std::string boundary = "=_corvana_" + MessageId(m.fromAddress).substr(1, 16);
+  msg += "Content-Type: multipart/alternative; boundary=\"" + boundary + "\"\r\n\r\n";
+  msg += "--" + boundary + "\r\n";
+  AppendPart(msg, "text/plain", "utf-8", m.body);
+  msg += "--" + boundary + "\r\n";
+  const std::string charset = OneLine(m.htmlCharset.empty() ? std::string("utf-8") : m.htmlCharset);
+  AppendPart(msg, "text/html", charset, IsLatin1Name(charset) ? Utf8ToLatin1(m.htmlBody) : m.htmlBody);
+  msg += "--" + boundary + "--\r\n";
   return msg;
 }
 

@@ -79,9 +79,15 @@ struct SmtpMessage {
   std::vector<std::string> to;  // addresses
   std::string subject;          // UTF-8
   std::string body;             // UTF-8 text; line breaks LF or CR LF
+  // When not empty, an HTML version of the body (UTF-8 here), sent beside the
+  // text as multipart/alternative in htmlCharset: "utf-8" as it is,
+  // "ISO-8859-1" converted (a character outside it becomes '?').
+  std::string htmlBody;
+  std::string htmlCharset = "utf-8";
 };
 
-// The MIME text of the message (headers and base64 body, text/plain utf-8).
+// The MIME text of the message: headers, then the text/plain utf-8 body in
+// base64, or with an HTML body both parts of a multipart/alternative.
 std::string BuildMimeMessage(const SmtpMessage& message);
 
 // Sends the message. Returns an empty text on success, otherwise the reason.

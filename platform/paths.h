@@ -10,3 +10,7 @@ std::string NativePath(std::string path);
 
 // a + "/" + b as one native path; an empty side gives the other one.
 std::string PathJoin(const std::string& a, const std::string& b);
+
+// The folder of the running program, with its closing separator ("./" when
+// it cannot be read).
+std::string ProgramFolder();

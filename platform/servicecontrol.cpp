@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -91,8 +92,9 @@ bool StateFromName(const std::string& name, ServiceState& out) {
 }
 
 // Runs a program with arguments (no shell) and waits; its standard output
-// goes to `out` when given. Returns the exit code, or -1 when it could not run.
-int RunProgram(const std::vector<std::string>& args, std::string* out) {
+// (with withErrors its error output too) goes to `out` when given. Returns
+// the exit code, or -1 when it could not run.
+int RunProgram(const std::vector<std::string>& args, std::string* out, bool withErrors = false) {
   int pipeFd[2] = {-1, -1};
   if (out && ::pipe2(pipeFd, O_CLOEXEC) != 0) return -1;
   std::vector<char*> argv;
@@ -111,7 +113,7 @@ int RunProgram(const std::vector<std::string>& args, std::string* out) {
     if (devnull >= 0) {
       ::dup2(devnull, 0);
       ::dup2(out ? pipeFd[1] : devnull, 1);
-      ::dup2(devnull, 2);
+      ::dup2(out && withErrors ? pipeFd[1] : devnull, 2);
     }
     ::execvp(argv[0], argv.data());
     ::_exit(127);
@@ -132,6 +134,21 @@ int RunProgram(const std::vector<std::string>& args, std::string* out) {
     if (errno != EINTR) return -1;
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A systemctl request; `refused` tells a denial of the right to ask
+// (polkit's "Access denied", "Interactive authentication required", exit
+// code 4) from any other failure.
+std::string Systemctl(const std::vector<std::string>& args, bool* refused) {
+  std::string out;
+  const int rc = RunProgram(args, &out, true);
+  if (rc == 0) return {};
+  std::string lower;
+  for (char c : out) lower += char(std::tolower(static_cast<unsigned char>(c)));
+  if (refused)
+    *refused = rc == 4 || lower.find("access denied") != std::string::npos ||
+               lower.find("authentication required") != std::string::npos;
+  return args[0] + " " + args[1] + " failed";
 }
 
 }  // namespace
@@ -262,11 +279,9 @@ bool ServiceController::UnderSystemd() const {
   return out == "loaded";
 }
 
-std::string ServiceController::Start() const {
-  if (UnderSystemd()) {
-    return RunProgram({"systemctl", "start", name_}, nullptr) == 0 ? std::string()
-                                                                   : "systemctl start " + name_ + " failed";
-  }
+std::string ServiceController::Start(bool* refused) const {
+  if (refused) *refused = false;
+  if (UnderSystemd()) return Systemctl({"systemctl", "start", name_}, refused);
   if (Query().state != ServiceState::Stopped) return "The service is already running";
   if (programPath_.empty()) return "The service program is not known";
   // Started detached (own session, no terminal), and not left as our child.
@@ -294,26 +309,26 @@ std::string ServiceController::Start() const {
   return {};
 }
 
-std::string ServiceController::Stop() const {
-  if (UnderSystemd()) {
-    return RunProgram({"systemctl", "stop", name_}, nullptr) == 0 ? std::string()
-                                                                  : "systemctl stop " + name_ + " failed";
-  }
-  return Signal(SIGTERM, nullptr);
+std::string ServiceController::Stop(bool* refused) const {
+  if (refused) *refused = false;
+  if (UnderSystemd()) return Systemctl({"systemctl", "stop", name_}, refused);
+  return Signal(SIGTERM, nullptr, refused);
 }
 
-std::string ServiceController::Pause() const { return Signal(SIGUSR1, "SIGUSR1"); }
-std::string ServiceController::Continue() const { return Signal(SIGUSR2, "SIGUSR2"); }
+std::string ServiceController::Pause(bool* refused) const { return Signal(SIGUSR1, "SIGUSR1", refused); }
+std::string ServiceController::Continue(bool* refused) const { return Signal(SIGUSR2, "SIGUSR2", refused); }
 
-std::string ServiceController::Signal(int signo, const char* systemdSignal) const {
+std::string ServiceController::Signal(int signo, const char* systemdSignal, bool* refused) const {
+  if (refused) *refused = false;
   ServiceStatus s = Query();
   if (s.state == ServiceState::Stopped || s.pid <= 0) return "The service is not running";
-  if (systemdSignal && s.underSystemd) {
-    return RunProgram({"systemctl", "kill", "--kill-who=main", std::string("--signal=") + systemdSignal, name_},
-                      nullptr) == 0
-               ? std::string()
-               : "systemctl kill " + name_ + " failed";
+  if (systemdSignal && s.underSystemd)
+    return Systemctl({"systemctl", "kill", "--kill-who=main", std::string("--signal=") + systemdSignal, name_},
+                     refused);
+  if (::kill(s.pid, signo) != 0) {
+    const int err = errno;
+    if (refused) *refused = err == EPERM;
+    return std::string("Cannot signal the service: ") + std::strerror(err);
   }
-  if (::kill(s.pid, signo) != 0) return std::string("Cannot signal the service: ") + std::strerror(errno);
   return {};
 }

@@ -87,14 +87,17 @@ class ServiceController {
   // True when systemd runs or knows the unit (a loaded unit of that name).
   bool UnderSystemd() const;
 
-  // Each returns an empty text when the request was handed over, else the reason.
-  std::string Start() const;
-  std::string Stop() const;
-  std::string Pause() const;
-  std::string Continue() const;
+  // Each returns an empty text when the request was handed over, else the
+  // reason. `refused`, when given, tells whether the reason is a refusal of
+  // the right to control the service (kill's EPERM, systemctl's access
+  // denied): the administrator must ask with more rights.
+  std::string Start(bool* refused = nullptr) const;
+  std::string Stop(bool* refused = nullptr) const;
+  std::string Pause(bool* refused = nullptr) const;
+  std::string Continue(bool* refused = nullptr) const;
 
  private:
-  std::string Signal(int signo, const char* systemdSignal) const;
+  std::string Signal(int signo, const char* systemdSignal, bool* refused) const;
 
   std::string runFolder_;
   std::string programPath_;

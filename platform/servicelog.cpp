@@ -140,11 +140,9 @@ void InstallServiceLog(std::unique_ptr<TServiceLog> log) {
 
 // ---------------------------------------------------------------- reader
 
-namespace {
-
-LogRecord ParseRecord(const std::string& raw) {
+LogRecord ParseLogRecord(std::string_view raw) {
   LogRecord r;
-  std::string body = raw.substr(0, kRecordTextSize);
+  std::string body(raw.substr(0, kRecordTextSize));
   size_t first = body.find(", ");
   if (first == std::string::npos) {
     r.timeStamp = body;
@@ -173,8 +171,6 @@ LogRecord ParseRecord(const std::string& raw) {
   return r;
 }
 
-}  // namespace
-
 std::vector<LogRecord> ReadLogRecords(const std::string& path, int64_t firstRecord, int64_t maxCount) {
   std::vector<LogRecord> out;
   if (firstRecord < 0 || maxCount <= 0) return out;
@@ -191,7 +187,7 @@ std::vector<LogRecord> ReadLogRecords(const std::string& path, int64_t firstReco
       got += size_t(n);
     }
     if (got < buf.size()) break;
-    out.push_back(ParseRecord(buf));
+    out.push_back(ParseLogRecord(buf));
     pos += kLogRecordSize;
   }
   ::close(fd);

@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/datetime.h"
@@ -93,6 +94,9 @@ struct LogRecord {
   int level = -1;         // -1 when the field is not a number
   std::string text;       // UTF-8
 };
+
+// One record's 500 bytes as a reader sees them (the whole text, commas and all).
+LogRecord ParseLogRecord(std::string_view raw);
 
 // Records firstRecord .. firstRecord+maxCount-1 of a log file (fewer at its
 // end; an unfinished last record is left out). An unreadable file gives none.

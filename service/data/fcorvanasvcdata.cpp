@@ -10,7 +10,9 @@
 #include "channel/channelmanager.h"
 #include "channel/fabricachannel.h"
 #include "foundation/conexionbd.h"
+#include "foundation/ajustesservicio.h"
 #include "foundation/configalmacen.h"
+#include "foundation/datosservicio.h"
 #include "foundation/vistapaths.h"
 #include "platform/db/pool.h"
 #include "platform/db/statement.h"
@@ -18,43 +20,12 @@
 #include "platform/inifile.h"
 #include "platform/notifier.h"
 #include "platform/paths.h"
-#include "platform/scramble.h"
 #include "platform/servicelog.h"
 #include "service/session/corvanasvcsessiondata.h"
 
 TFCorvanaSvcData* FCorvanaSvcData = nullptr;
 
 namespace {
-
-const char* const kPasswordBDDefecto = "qubitplow";
-const char* const kPassphraseDefecto = "vuskeb";
-
-// Creation script of the service's own system database.
-const char* const kScriptBDSistema =
-    "CREATE TABLE CONFIG (\n"
-    "SECTION varchar(150) NOT NULL,\n"
-    "OPTIONNAME varchar(150) NOT NULL,\n"
-    "OPTIONVALUE varchar(500),\n"
-    "CONSTRAINT PK_CONFIG PRIMARY KEY (SECTION,OPTIONNAME)\n"
-    ");\n"
-    "GRANT DELETE, INSERT, REFERENCES, SELECT, UPDATE\n"
-    "ON CONFIG TO  SYSDBA WITH GRANT OPTION;\n";
-
-std::string CarpetaPrograma() {
-  std::vector<char> buf(PATH_MAX + 1);
-  ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size() - 1);
-  if (n <= 0) return "./";
-  std::string exe(buf.data(), size_t(n));
-  return exe.substr(0, exe.rfind('/') + 1);
-}
-
-// A password kept scrambled in the settings file; the default when the key
-// is missing or empty. A value that does not unscramble raises EConvertError.
-std::string LeerSecreto(const TIniFile* ini, const char* seccion, const char* clave, const char* defecto) {
-  const std::string valor = ini ? ini->ReadString(seccion, clave, "") : std::string();
-  if (valor.empty()) return defecto;
-  return UnscrambleString(valor, kSettingsScrambleKey, kSettingsScrambleC1, kSettingsScrambleC2);
-}
 
 // "9.0.5.0" -> its four numbers; EConvertError when it is not four numbers.
 TVersion VersionDeTexto(const std::string& texto) {
@@ -72,9 +43,7 @@ TVersion VersionDeTexto(const std::string& texto) {
 
 }  // namespace
 
-std::string PasswordBDServicio() {
-  return FCorvanaSvcData ? FCorvanaSvcData->PasswordBD() : std::string(kPasswordBDDefecto);
-}
+std::string PasswordBDServicio() { return FCorvanaSvcData ? FCorvanaSvcData->PasswordBD() : ::PasswordBD(nullptr); }
 
 TFCorvanaSvcData::TFCorvanaSvcData(const TOpcionesDatos& opciones)
     : IBTransaction1(BDCorvana),
@@ -102,7 +71,7 @@ TFCorvanaSvcData::TFCorvanaSvcData(const TOpcionesDatos& opciones)
   rutas_->SetSubcarpeta(kSubcarpetaProducto);
   CommonProductFolder = PathJoin(rutas_->GetCommonAppData(), kSubcarpetaProducto);
   UserProductFolder = PathJoin(rutas_->GetAppData(), kSubcarpetaProducto);
-  ProgramFolder = CarpetaPrograma();
+  ProgramFolder = ::ProgramFolder();
 
   // Versions of this service and of the suite's main program beside it.
   VersionServicio = TVersion(int(VersionInfo1.ProductVersionMajor()), int(VersionInfo1.ProductVersionMinor()),
@@ -200,27 +169,21 @@ std::unique_ptr<TChannelManager> TFCorvanaSvcData::CrearChannelManager(TIBQuery&
   return ::CrearChannelManager(query, sesion);
 }
 
-std::string TFCorvanaSvcData::PasswordBD() const {
-  return LeerSecreto(IniFile.get(), "DB Access", "PasswordBD", kPasswordBDDefecto);
-}
+std::string TFCorvanaSvcData::PasswordBD() const { return ::PasswordBD(IniFile.get()); }
 
 std::string TFCorvanaSvcData::PassphraseCertificado() const {
-  return LeerSecreto(IniFile.get(), "Server", "PassphraseCertificado", kPassphraseDefecto);
+  if (!IniFile) return AjusteServicio("Server", "PassphraseCertificado").defectoServicio;
+  return LeerAjusteSecreto(*IniFile, "Server", "PassphraseCertificado");
 }
 
-std::string TFCorvanaSvcData::FicheroCA() const {
-  return IniFile ? IniFile->ReadString("Server", "FicheroCA", "") : std::string();
+std::string TFCorvanaSvcData::FicheroCA() const { return ::FicheroCA(IniFile.get()); }
+
+void TFCorvanaSvcData::EnviarEmail(const std::string& asunto, const std::string& cuerpo) {
+  ::EnviarEmail(*IniFile, asunto, cuerpo, [this](uint8_t nivel, const std::string& texto) { EscribirLog(nivel, texto); });
 }
 
 std::string TFCorvanaSvcData::RutaBDSistema(const std::string& fichero) {
-  const std::string ip = ConfigAlmacenRutas->GetIPServidor();
-  const std::string ruta = ConfigAlmacenRutas->GetRutaBD();
-  if (ip.empty() || ip == "0.0.0.0") return NativePath(ruta + "\\" + fichero);
-  // A remote server names its files its own way: keep the separator the folder uses.
-  const bool windows = ruta.find('\\') != std::string::npos || (ruta.size() >= 2 && ruta[1] == ':');
-  std::string carpeta = ruta;
-  while (!carpeta.empty() && (carpeta.back() == '\\' || carpeta.back() == '/')) carpeta.pop_back();
-  return ip + ":" + carpeta + (windows ? "\\" : "/") + fichero;
+  return ::RutaBDSistema(ConfigAlmacenRutas->GetIPServidor(), ConfigAlmacenRutas->GetRutaBD(), fichero);
 }
 
 // ---------------------------------------------------------------- system databases
@@ -266,11 +229,7 @@ void TFCorvanaSvcData::CrearBDSistema() {
   BDSISTEMA.DatabaseName = RutaBDSistema("ZUBE.SISTEMA.FDB");
   BDSISTEMA.UserName = "SYSDBA";
   BDSISTEMA.Password = PasswordBD();
-  BDSISTEMA.CreateDatabase();
-  BDSISTEMA.Close();
-  BDSISTEMA.Open();
-  BDSISTEMA.ExecuteScript(kScriptBDSistema);
-  BDSISTEMA.Close();
+  ::CrearBDSistema(BDSISTEMA);
 }
 
 void TFCorvanaSvcData::AbrirBDSistemaHotel() {
@@ -341,12 +300,7 @@ void TFCorvanaSvcData::AbrirBDHotel(const std::string& nombre) {
   }
 }
 
-int TFCorvanaSvcData::GetVersionMayorBD() {
-  OpenSQL(QueryCorvana, {"SELECT V_MAYOR, V_MENOR, V_RELEASE, V_COMPILACION", "FROM APP_VERSION"});
-  const int mayor = QueryCorvana.IsEmpty() ? 0 : QueryCorvana.FieldByName("V_MAYOR").AsInteger();
-  QueryCorvana.Close();
-  return mayor;
-}
+int TFCorvanaSvcData::GetVersionMayorBD() { return ::GetVersionMayorBD(QueryCorvana); }
 
 bool TFCorvanaSvcData::ComprobarVersionBD() {
   try {

@@ -295,3 +295,50 @@ TEST(Smtp, BadSettingsFailWithoutConnecting) {
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_TRUE(server.Sessions().empty());
 }
+
+// The text and its HTML version travel as two parts of one alternative; the
+// HTML part is in the character set asked for.
+TEST(Smtp, HtmlVersionIsASecondPartInItsCharset) {
+  struct Caso {
+    const char* charset;
+    std::string htmlBytes;  // what the part must decode to
+  };
+  const std::string html = "<p>Prueba de correo electr\xC3\xB3nico \xE2\x82\xAC</p>";
+  const Caso casos[] = {
+      {"ISO-8859-1", "<p>Prueba de correo electr\xF3nico ?</p>"},
+      {"utf-8", html},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.charset);
+    FakeSmtpServer server;
+    SmtpMessage m = PlainMessage(server.Port());
+    m.body = "Prueba de correo electr\xC3\xB3nico";
+    m.htmlBody = html;
+    m.htmlCharset = c.charset;
+    ASSERT_EQ(SmtpSend(m), "");
+    auto sessions = server.WaitForSessions(1);
+    ASSERT_EQ(sessions.size(), 1u);
+    const std::string& data = sessions[0].data;
+    const std::string type = HeaderOf(data, "Content-Type");
+    const std::string marca = "multipart/alternative; boundary=\"";
+    ASSERT_EQ(type.rfind(marca, 0), 0u) << type;
+    const std::string boundary = "--" + type.substr(marca.size(), type.size() - marca.size() - 1);
+
+    // Preamble, text part, HTML part, closing marker.
+    std::vector<std::string> partes;
+    for (size_t at = data.find(boundary); at != std::string::npos;) {
+      const size_t next = data.find(boundary, at + boundary.size());
+      partes.push_back(data.substr(at + boundary.size(), next == std::string::npos ? std::string::npos
+                                                                                   : next - at - boundary.size()));
+      at = next;
+    }
+    ASSERT_EQ(partes.size(), 3u);
+    EXPECT_EQ(partes[2].rfind("--", 0), 0u) << "the last marker closes the alternative";
+    auto cuerpo = [](const std::string& parte) { return Base64Decode(parte.substr(parte.find("\r\n\r\n") + 4)); };
+    EXPECT_NE(partes[0].find("Content-Type: text/plain; charset=utf-8\r\n"), std::string::npos);
+    EXPECT_EQ(cuerpo(partes[0]), "Prueba de correo electr\xC3\xB3nico");
+    EXPECT_NE(partes[1].find(std::string("Content-Type: text/html; charset=") + c.charset + "\r\n"),
+              std::string::npos);
+    EXPECT_EQ(cuerpo(partes[1]), c.htmlBytes);
+  }
+}

@@ -4,7 +4,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 #include "platform/servicecontrol.h"
+#include "support/child_process.h"
 #include "support/testdb.h"
 
 namespace fs = std::filesystem;
@@ -51,4 +54,66 @@ TEST(ServiceStateFiles, StaleFilesOfACrashedServiceReadAsStopped) {
   ServiceController control(run);
   EXPECT_EQ(control.Stop(), "The service is not running");
   EXPECT_EQ(control.Start(), "The service program is not known");
+}
+
+namespace {
+
+// Asks the service in `run` to pause with the rights of `nobody`, or through
+// a systemctl that denies access; exit code 10 + refused flag, 2 when the
+// request went through, 3 when the child could not set itself up.
+int PedirPausa(const std::vector<std::string>& args) {
+  const std::string& run = args.at(0);
+  if (args.at(1) == "sin-derechos") {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) return 3;
+  } else {
+    const std::string bin = args.at(2);
+    ::setenv("PATH", (bin + ":/usr/bin:/bin").c_str(), 1);
+  }
+  bool rechazo = false;
+  const std::string motivo = ServiceController(run).Pause(&rechazo);
+  if (motivo.empty()) return 2;
+  return 10 + (rechazo ? 1 : 0);
+}
+testsupport::ChildRegistrar regPedirPausa("pedir-pausa", PedirPausa);
+
+}  // namespace
+
+// A request the system refuses for lack of rights is told from other
+// failures: by kill's EPERM, and by systemctl's access denied.
+TEST(ServiceControl, ARefusalOfRightsIsToldFromOtherFailures) {
+  if (::getuid() != 0) GTEST_SKIP() << "dropping to another user needs root";
+  TempDir dir;
+  fs::permissions(dir.path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec);
+  const std::string run = ServiceRunFolder(dir.path);
+  const std::string bin = dir.path + "/bin";
+  fs::create_directories(bin);
+  struct Caso {
+    const char* nombre;
+    const char* systemctl;  // script of the fake systemctl; nullptr: none
+    bool systemd;
+    int esperado;
+  };
+  const Caso casos[] = {
+      {"kill as another user", nullptr, false, 11},
+      {"systemctl access denied", "echo 'Failed to kill unit CorvanaSvcServer.service: Access denied' >&2; exit 1",
+       true, 11},
+      {"systemctl other failure", "echo 'Unit CorvanaSvcServer.service not loaded.' >&2; exit 5", true, 10},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    if (c.systemctl) {
+      std::ofstream(bin + "/systemctl") << "#!/bin/sh\n" << c.systemctl << "\n";
+      fs::permissions(bin + "/systemctl", fs::perms::owner_all);
+    }
+    ServiceStatePublisher publicador(run);
+    publicador.Publish(ServiceState::Running);
+    if (c.systemd) {
+      // The state as a service under systemd publishes it.
+      std::ofstream(run + "/CorvanaSvcServer.state")
+          << "State=Running\nPid=" << getpid() << "\nStartTime=\nSystemd=1\n";
+    }
+    EXPECT_EQ(testsupport::RunChild("pedir-pausa", {run, c.systemctl ? "systemctl" : "sin-derechos", bin}),
+              c.esperado);
+  }
 }

@@ -1,0 +1,13 @@
+#pragma once
+// Handing an address or a file to the desktop (the browser, the file
+// manager): the one place the configuration program does so, so that tests
+// put a fake opener in its place. User-interface thread only.
+#include <functional>
+#include <string>
+
+using TAbridor = std::function<void(const std::string& direccion)>;
+
+// Replaces the opener; an empty one puts back the desktop's (QDesktopServices).
+void SetAbridor(TAbridor abridor);
+// An address ("https://...") or a local path (a file or a folder).
+void AbrirDireccion(const std::string& direccion);

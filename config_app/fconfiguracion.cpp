@@ -1,0 +1,445 @@
+#include "config_app/fconfiguracion.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "config_app/buscarcliente.h"
+#include "config_app/fcorvanasvcdata.h"
+#include "foundation/ajustesservicio.h"
+#include "platform/datetime.h"
+#include "platform/formats.h"
+#include "platform/inifile.h"
+#include "platform/notifier.h"
+
+TFConfiguracion* FConfiguracion = nullptr;
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+std::string S(const QString& s) { return s.toStdString(); }
+
+QLineEdit* Campo(QFormLayout* f, const char* etiqueta, const char* nombre) {
+  auto* e = new QLineEdit;
+  e->setObjectName(nombre);
+  f->addRow(QString::fromUtf8(etiqueta), e);
+  return e;
+}
+
+QCheckBox* Casilla(QLayout* lay, const char* texto, const char* nombre) {
+  auto* c = new QCheckBox(QString::fromUtf8(texto));
+  c->setObjectName(nombre);
+  lay->addWidget(c);
+  return c;
+}
+
+QLineEdit* CampoNumerico(QFormLayout* f, const char* etiqueta, const char* nombre, int maxLen = 0) {
+  QLineEdit* e = Campo(f, etiqueta, nombre);
+  e->setValidator(new QIntValidator(0, 999999, e));  // digits only
+  if (maxLen > 0) e->setMaxLength(maxLen);
+  return e;
+}
+
+TDateTime DeQDate(const QDate& d) { return EncodeDate(d.year(), d.month(), d.day()); }
+
+QDate AQDate(TDateTime t) {
+  const DateParts p = DecodeDate(t);
+  return QDate(p.year, p.month, p.day);
+}
+
+const TIniFile& Ini() { return *FCorvanaSvcData->IniFile; }
+TIniFile& IniEscritura() { return *FCorvanaSvcData->IniFile; }
+
+constexpr LectorAjuste kDlg = LectorAjuste::Dialogo;
+
+}  // namespace
+
+TFConfiguracion::TFConfiguracion(QWidget* parent) : TFBaseForm(parent) {
+  setObjectName(QStringLiteral("FConfiguracion"));
+  setWindowTitle(QStringLiteral("Configuración"));
+  lbBaseCaption->setText(QStringLiteral("Configuración"));
+  setFixedSize(600, 650);
+  auto* raiz = new QVBoxLayout(pnBaseMain);
+  CrearConexion(pnBaseMain);
+  CrearNoIp(pnBaseMain);
+  pcOtras = new QTabWidget(pnBaseMain);
+  tsHabitaciones = new QWidget;
+  tsPasarela = new QWidget;
+  tsEmail = new QWidget;
+  tsConfigAdicional = new QWidget;
+  pcOtras->addTab(tsHabitaciones, QStringLiteral("Reservas"));
+  pcOtras->addTab(tsPasarela, QStringLiteral("Pasarela de Pago"));
+  pcOtras->addTab(tsEmail, QStringLiteral("E-mail"));
+  pcOtras->addTab(tsConfigAdicional, QStringLiteral("Configuración adicional"));
+  CrearReservas(tsHabitaciones);
+  CrearPasarela(tsPasarela);
+  CrearEmail(tsEmail);
+  auto* adicional = new QVBoxLayout(tsConfigAdicional);
+  cbCheckSvc = Casilla(adicional, "Aviso e-mail en caso de servicio web no iniciado/parado", "cbCheckSvc");
+  adicional->addStretch();
+  raiz->addWidget(pcOtras, 1);
+
+  acRefresh = new QAction(QStringLiteral("&Recargar"), this);
+  btnRefresh = new QPushButton(QStringLiteral("&Recargar"), btnOk->parentWidget());
+  static_cast<QHBoxLayout*>(btnOk->parentWidget()->layout())->insertWidget(0, btnRefresh);
+  connect(btnRefresh, &QPushButton::clicked, acRefresh, &QAction::trigger);
+  connect(acRefresh, &QAction::triggered, this, [this] { CargarIni(); });
+  disconnect(acOk, &QAction::triggered, this, nullptr);
+  connect(acOk, &QAction::triggered, this, [this] {
+    if (GuardarIni()) acOkExecute();
+  });
+  ConectarCambios();
+  SeleccionarCliente = [this](int& codigo) {
+    return ::SeleccionarCliente(codigo, FCorvanaSvcData->BDCorvana, FCorvanaSvcData->IBTransaction1, this);
+  };
+  FConfiguracion = this;
+  CargarIni();
+}
+
+TFConfiguracion::~TFConfiguracion() {
+  if (FConfiguracion == this) FConfiguracion = nullptr;
+}
+
+void TFConfiguracion::CrearConexion(QWidget* padre) {
+  auto* grupo = new QGroupBox(QStringLiteral("Conexión"), padre);
+  auto* f = new QFormLayout(grupo);
+  edHttpPort = CampoNumerico(f, "Puerto servidor http:", "edHttpPort");
+  edBDPort = CampoNumerico(f, "Puerto BD Firebird:", "edBDPort");
+  edBD = new QLineEdit;
+  edBD->setObjectName(QStringLiteral("edBD"));
+  auto* examinar = new QPushButton(QStringLiteral("..."));
+  auto* fila = new QHBoxLayout;
+  fila->addWidget(edBD, 1);
+  fila->addWidget(examinar);
+  f->addRow(QStringLiteral("Ruta de la base de datos:"), fila);
+  // The path acts when its editing ends, not at every key.
+  connect(edBD, &QLineEdit::editingFinished, this, &TFConfiguracion::edBDEditingFinished);
+  connect(examinar, &QPushButton::clicked, this, [this] {
+    const QString f = QFileDialog::getOpenFileName(this, QStringLiteral("Base de datos"), edBD->text());
+    if (f.isEmpty()) return;
+    edBD->setText(f);
+    edBDEditingFinished();
+  });
+  padre->layout()->addWidget(grupo);
+}
+
+void TFConfiguracion::CrearNoIp(QWidget* padre) {
+  gbNoIp = new QGroupBox(QStringLiteral("Mantenimiento IP dinámica (no-ip)"), padre);
+  auto* f = new QFormLayout(gbNoIp);
+  cbnoip = new QCheckBox(QStringLiteral("Habilitar IP dinámica"));
+  cbnoip->setObjectName(QStringLiteral("cbnoip"));
+  f->addRow(cbnoip);
+  ednoipHost = Campo(f, "Host:", "ednoipHost");
+  ednoipUsuario = Campo(f, "Usuario:", "ednoipUsuario");
+  ednoipPassword = Campo(f, "Password:", "ednoipPassword");
+  ednoipPassword->setEchoMode(QLineEdit::Password);
+  btnoip = new QPushButton(QStringLiteral("Actualizar ahora"));
+  f->addRow(btnoip);
+  connect(btnoip, &QPushButton::clicked, this, &TFConfiguracion::btnoipClick);
+  padre->layout()->addWidget(gbNoIp);
+}
+
+void TFConfiguracion::CrearReservas(QWidget* tab) {
+  auto* lay = new QVBoxLayout(tab);
+  auto* f = new QFormLayout;
+  lay->addLayout(f);
+  cbEstadoReserva = new QComboBox;
+  cbEstadoReserva->setEditable(true);
+  cbEstadoReserva->addItems({QStringLiteral("Confirmada"), QStringLiteral("No Confirmada"), QStringLiteral("Posible")});
+  f->addRow(QStringLiteral("Estado de la reserva:"), cbEstadoReserva);
+  edCliente = new QLineEdit;
+  edCliente->setValidator(new QIntValidator(0, 2147483647, edCliente));
+  bbCrearCliente = new QPushButton(QStringLiteral("+"));
+  bbBuscarCliente = new QPushButton(QStringLiteral("?"));
+  lbNombreCliente = new QLabel;
+  auto* fila = new QHBoxLayout;
+  for (QWidget* w : std::initializer_list<QWidget*>{edCliente, bbCrearCliente, bbBuscarCliente, lbNombreCliente})
+    fila->addWidget(w);
+  f->addRow(QStringLiteral("Cliente por defecto:"), fila);
+  cbAsignarHabitacion = Casilla(lay, "Asignar habitación", "cbAsignarHabitacion");
+  clbTiposHab = new QListWidget;
+  clbHabitaciones = new QListWidget;
+  clbHabitaciones->hide();
+  lay->addWidget(clbTiposHab, 1);
+  lay->addWidget(clbHabitaciones, 1);
+  bDesmarcarHabs = new QPushButton(QStringLiteral("Desmarcar"));
+  bMarcarHabs = new QPushButton(QStringLiteral("Marcar"));
+  auto* botones = new QHBoxLayout;
+  botones->addWidget(bMarcarHabs);
+  botones->addWidget(bDesmarcarHabs);
+  lay->addLayout(botones);
+  connect(cbAsignarHabitacion, &QCheckBox::clicked, this, &TFConfiguracion::cbAsignarHabitacionClick);
+  connect(edCliente, &QLineEdit::editingFinished, this, &TFConfiguracion::edClienteExit);
+  connect(bbBuscarCliente, &QPushButton::clicked, this, &TFConfiguracion::bbBuscarClienteClick);
+  connect(bbCrearCliente, &QPushButton::clicked, this, &TFConfiguracion::bbCrearClienteClick);
+  connect(bMarcarHabs, &QPushButton::clicked, this, [this] { MarcarHabitaciones(true); });
+  connect(bDesmarcarHabs, &QPushButton::clicked, this, [this] { MarcarHabitaciones(false); });
+}
+
+void TFConfiguracion::CrearPasarela(QWidget* tab) {
+  auto* lay = new QVBoxLayout(tab);
+  cbAnularReservasNoPagadasV4 =
+      Casilla(lay, "Anular las reservas web no pagadas automáticamente.", "cbAnularReservasNoPagadasV4");
+  auto* f = new QFormLayout;
+  lay->addLayout(f);
+  dpFechaMinimaV4 = new QDateEdit;
+  dpFechaMinimaV4->setCalendarPopup(true);
+  f->addRow(QStringLiteral("A partir de la fecha: "), dpFechaMinimaV4);
+  cbIntervaloTiempoV4 = new QComboBox;
+  for (int m = 10; m <= 60; m += 5) cbIntervaloTiempoV4->addItem(QString::number(m));
+  f->addRow(QStringLiteral("Intervalo de tiempo:"), cbIntervaloTiempoV4);
+  edMotivoAnulacionV4 = Campo(f, "Motivo anulación:", "edMotivoAnulacionV4");
+  edMotivoAnulacionV4->setMaxLength(150);
+  cbAnularSinIntentoPagoV4 =
+      Casilla(lay, "Anular únicamente reservas sin intento de pago.", "cbAnularSinIntentoPagoV4");
+  cbAumentarDispV4 =
+      Casilla(lay, "Aumentar disponibilidad en Channel Manager de reservas web anuladas.", "cbAumentarDispV4");
+  cbAvisoEmailAnulacion =
+      Casilla(lay, "Aviso e-mail al hotel de reservas anuladas automáticamente", "cbAvisoEmailAnulacion");
+  lay->addStretch();
+  connect(cbAnularReservasNoPagadasV4, &QCheckBox::toggled, this, &TFConfiguracion::cbAnularReservasNoPagadasV4Click);
+}
+
+void TFConfiguracion::CrearEmail(QWidget* tab) {
+  auto* lay = new QVBoxLayout(tab);
+  auto* f = new QFormLayout;
+  lay->addLayout(f);
+  edDestinatarios = Campo(f, "Emails destinatarios:", "edDestinatarios");
+  edRemitente = Campo(f, "Nombre del remitente:", "edRemitente");
+  edDirRemitente = Campo(f, "Dirección del remitente:", "edDirRemitente");
+  edSMTP = Campo(f, "Nombre servidor SMTP:", "edSMTP");
+  edPuerto = CampoNumerico(f, "Puerto:", "edPuerto", 6);
+  edPuerto->setAlignment(Qt::AlignRight);
+  edUsuario = Campo(f, "Usuario:", "edUsuario");
+  edPassword = Campo(f, "Password:", "edPassword");
+  edPassword->setEchoMode(QLineEdit::Password);
+  cbTLS = new QCheckBox(QStringLiteral("Usar TLS:"));
+  cbVersionSSL = new QComboBox;
+  cbVersionSSL->addItems({"SSLv2", "SSLv23", "SSLv3", "TLSv1", "TLSv1_1", "TLSv1_2"});
+  auto* tls = new QHBoxLayout;
+  tls->addWidget(cbTLS);
+  tls->addWidget(cbVersionSSL);
+  f->addRow(tls);
+  cbAutenticacion = new QCheckBox(QStringLiteral("Usar autenticación:"));
+  f->addRow(cbAutenticacion);
+  lbAvisoSinTLS = new QLabel(QStringLiteral(
+      "Atención: [Email] PermitirSinTLS permite enviar sin cifrar, con la contraseña a la vista, "
+      "cuando el puerto no es 465 y \"Usar TLS\" no está marcado."));
+  lbAvisoSinTLS->setWordWrap(true);
+  lbAvisoSinTLS->setStyleSheet(QStringLiteral("color: #b00000"));
+  lay->addWidget(lbAvisoSinTLS);
+  lbSMTPEstado = new QLabel;
+  lbSMTPEstado->setWordWrap(true);
+  lbSMTPEstado->hide();
+  lay->addWidget(lbSMTPEstado);
+  btSMTPAutoconfig = new QPushButton(QStringLiteral("Autoconfigurar SMTP"));
+  btTestEmail = new QPushButton(QStringLiteral("Probar"));
+  auto* botones = new QHBoxLayout;
+  botones->addWidget(btSMTPAutoconfig);
+  botones->addWidget(btTestEmail);
+  lay->addLayout(botones);
+  lay->addStretch();
+  connect(btTestEmail, &QPushButton::clicked, this, &TFConfiguracion::btTestEmailClick);
+  connect(btSMTPAutoconfig, &QPushButton::clicked, this, &TFConfiguracion::btSMTPAutoconfigClick);
+}
+
+void TFConfiguracion::ConectarCambios() {
+  for (QLineEdit* e : findChildren<QLineEdit*>())
+    if (e != edBD) connect(e, &QLineEdit::textChanged, this, &TFConfiguracion::MarcarCambiado);
+  for (QCheckBox* c : findChildren<QCheckBox*>()) connect(c, &QCheckBox::toggled, this, &TFConfiguracion::MarcarCambiado);
+  for (QComboBox* c : findChildren<QComboBox*>()) {
+    connect(c, &QComboBox::currentIndexChanged, this, &TFConfiguracion::MarcarCambiado);
+    connect(c, &QComboBox::editTextChanged, this, &TFConfiguracion::MarcarCambiado);
+  }
+  connect(dpFechaMinimaV4, &QDateEdit::dateChanged, this, &TFConfiguracion::MarcarCambiado);
+  for (QListWidget* l : {clbTiposHab, clbHabitaciones})
+    connect(l, &QListWidget::itemChanged, this, &TFConfiguracion::MarcarCambiado);
+}
+
+void TFConfiguracion::MarcarCambiado() {
+  if (cargando_) return;
+  cambiado_ = true;
+  acOk->setEnabled(true);
+  btnOk->setEnabled(true);
+  acRefresh->setEnabled(true);
+  btnRefresh->setEnabled(true);
+}
+
+// ---------------------------------------------------------------- loading
+
+void TFConfiguracion::CargarIni() {
+  cargando_ = true;
+  FCorvanaSvcData->CerrarBDHotel();
+  edHttpPort->setText(QString::number(LeerAjusteEntero(Ini(), "Server", "HttpPort", kDlg)));
+  edBDPort->setText(QString::number(LeerAjusteEntero(Ini(), "Server", "BDPort", kDlg)));
+  rutaGuardada_ = LeerAjusteTexto(Ini(), "DB Access", "BD", kDlg);
+  edBD->setText(Q(rutaGuardada_));
+  if (!rutaGuardada_.empty()) {
+    const int puerto = edBDPort->text().isEmpty() ? 3050 : edBDPort->text().toInt();
+    FCorvanaSvcData->AbrirBDHotelLocal(puerto, rutaGuardada_);
+    CambioEsquema();
+  }
+  CargarNoIp();
+  CargarPasarela();
+  CargarEmail();
+  cbCheckSvc->setChecked(LeerAjusteBool(Ini(), "Email", "CheckSvc", kDlg));
+  cargando_ = false;
+  cambiado_ = false;
+  for (QAction* a : {acOk, acRefresh}) a->setEnabled(false);
+  btnOk->setEnabled(false);
+  btnRefresh->setEnabled(false);
+}
+
+void TFConfiguracion::CambioEsquema() {
+  const bool nueva = FCorvanaSvcData->VersionBD > 4;
+  pcOtras->setTabVisible(pcOtras->indexOf(tsHabitaciones), !nueva);
+  pcOtras->setTabVisible(pcOtras->indexOf(tsEmail), nueva);
+  if (!nueva) CargarHabitacionesIni();
+}
+
+void TFConfiguracion::CargarHabitacionesIni() {
+  const bool previo = cargando_;
+  cargando_ = true;
+  cbAsignarHabitacion->setChecked(LeerAjusteBool(Ini(), "Reservas", "AsignarHabitacion", kDlg));
+  cbAsignarHabitacionClick();
+  const QString estado = Q(LeerAjusteTexto(Ini(), "Reservas", "EstadoReserva", kDlg));
+  cbEstadoReserva->setCurrentIndex(cbEstadoReserva->findText(estado));
+  if (cbEstadoReserva->currentIndex() < 0) cbEstadoReserva->setEditText(QString());
+  edCliente->setText(QString::number(LeerAjusteEntero(Ini(), "Reservas", "ClienteGenerico", kDlg)));
+  lbNombreCliente->setText(Q(LeerAjusteTexto(Ini(), "Reservas", "NombreClienteGenerico", kDlg)));
+  cargando_ = previo;
+}
+
+void TFConfiguracion::CargarNoIp() {
+  cbnoip->setChecked(LeerAjusteBool(Ini(), "No-Ip", "HabilitarNoIp", kDlg));
+  ednoipHost->setText(Q(LeerAjusteTexto(Ini(), "No-Ip", "Host", kDlg)));
+  ednoipUsuario->setText(Q(LeerAjusteTexto(Ini(), "No-Ip", "Usuario", kDlg)));
+  try {
+    ednoipPassword->setText(Q(LeerAjusteSecreto(Ini(), "No-Ip", "Password", kDlg)));
+  } catch (...) {
+    // A password that does not unscramble leaves the edit as it was.
+  }
+  FCorvanaSvcData->GetIPPublica();
+  gbNoIp->setTitle(Q("Mantenimiento IP dinámica (no-ip) - IP Pública(" + FCorvanaSvcData->UltimaIPPublica + ")"));
+}
+
+void TFConfiguracion::CargarPasarela() {
+  cbAnularReservasNoPagadasV4->setChecked(LeerAjusteBool(Ini(), "Reservas", "AnularReservasNoPagadas", kDlg));
+  cbAnularReservasNoPagadasV4Click();
+  dpFechaMinimaV4->setDate(AQDate(LeerAjusteFecha(Ini(), "Reservas", "FechaAnularReservas")));
+  cbIntervaloTiempoV4->setCurrentIndex(
+      cbIntervaloTiempoV4->findText(QString::number(LeerAjusteEntero(Ini(), "Reservas", "IntervaloAnularReservas", kDlg))));
+  edMotivoAnulacionV4->setText(Q(LeerAjusteTexto(Ini(), "Reservas", "MotivoAnulacion", kDlg)));
+  cbAnularSinIntentoPagoV4->setChecked(LeerAjusteBool(Ini(), "Reservas", "AnularReservasSinIntentoPago", kDlg));
+  cbAumentarDispV4->setChecked(LeerAjusteBool(Ini(), "Reservas", "AumentarDispChannel", kDlg));
+  cbAvisoEmailAnulacion->setChecked(LeerAjusteBool(Ini(), "Reservas", "AvisoEmailAnulaciones", kDlg));
+}
+
+void TFConfiguracion::CargarEmail() {
+  edDestinatarios->setText(Q(LeerAjusteTexto(Ini(), "Email", "DestinatarioEmail", kDlg)));
+  edRemitente->setText(Q(LeerAjusteTexto(Ini(), "Email", "RemitenteEmail", kDlg)));
+  edDirRemitente->setText(Q(LeerAjusteTexto(Ini(), "Email", "DirRemitenteEmail", kDlg)));
+  edSMTP->setText(Q(LeerAjusteTexto(Ini(), "Email", "HostSMTPEmail", kDlg)));
+  edPuerto->setText(QString::number(LeerAjusteEntero(Ini(), "Email", "PuertoSMTPEmail", kDlg)));
+  edUsuario->setText(Q(LeerAjusteTexto(Ini(), "Email", "UsuarioSMTPEmail", kDlg)));
+  try {
+    edPassword->setText(Q(LeerAjusteSecreto(Ini(), "Email", "PassSMTPEmail", kDlg)));
+  } catch (...) {
+    // A password that does not unscramble leaves the edit as it was.
+  }
+  cbTLS->setChecked(LeerAjusteBool(Ini(), "Email", "TLSEmail", kDlg));
+  cbVersionSSL->setCurrentIndex(LeerAjusteEntero(Ini(), "Email", "SSLEmail", kDlg));
+  cbAutenticacion->setChecked(LeerAjusteBool(Ini(), "Email", "AutentificacionEmail", kDlg));
+  lbAvisoSinTLS->setVisible(LeerAjusteBool(Ini(), "Email", "PermitirSinTLS", kDlg));
+  // The lookup has no built-in address: without [Email] URLAutoconfiguracion it is off.
+  btSMTPAutoconfig->setEnabled(!LeerAjusteTexto(Ini(), "Email", "URLAutoconfiguracion", kDlg).empty());
+}
+
+void TFConfiguracion::cbAnularReservasNoPagadasV4Click() {
+  const bool activa = cbAnularReservasNoPagadasV4->isChecked();
+  for (QWidget* w : std::initializer_list<QWidget*>{dpFechaMinimaV4, cbIntervaloTiempoV4, edMotivoAnulacionV4,
+                                                     cbAnularSinIntentoPagoV4})
+    w->setEnabled(activa);
+  MarcarCambiado();
+}
+
+// ---------------------------------------------------------------- saving
+
+std::string TFConfiguracion::ErroresValidacion() const {
+  std::string errores;
+  auto puerto = [&](const QLineEdit* e, const char* nombre) {
+    bool ok = false;
+    const int p = e->text().trimmed().toInt(&ok);
+    if (!ok || p < 1 || p > 65535) errores += std::string(nombre) + ": el puerto debe ser un número entre 1 y 65535.\n";
+  };
+  puerto(edHttpPort, "Puerto servidor http");
+  puerto(edBDPort, "Puerto BD Firebird");
+  if (cbIntervaloTiempoV4->currentIndex() < 0) errores += "Intervalo de tiempo: elija uno de la lista.\n";
+  return errores;
+}
+
+bool TFConfiguracion::GuardarIni() {
+  const std::string errores = ErroresValidacion();
+  if (!errores.empty()) {
+    MessageBox("No se ha guardado la configuración:\n\n" + errores, FCorvanaSvcData->ProductTitle, MsgKind::Warning);
+    return false;
+  }
+  TIniFile& ini = IniEscritura();
+  EscribirAjusteEntero(ini, "Server", "HttpPort", edHttpPort->text().trimmed().toInt());
+  EscribirAjusteEntero(ini, "Server", "BDPort", edBDPort->text().trimmed().toInt());
+  EscribirAjusteTexto(ini, "DB Access", "BD", S(edBD->text()));
+  GuardarNoIp();
+  if (FCorvanaSvcData->VersionBD <= 4) GuardarHabitaciones();
+  GuardarPasarela();
+  EscribirAjusteBool(ini, "Reservas", "AvisoEmailAnulaciones", cbAvisoEmailAnulacion->isChecked());
+  GuardarEmail();
+  EscribirAjusteBool(ini, "Email", "CheckSvc", cbCheckSvc->isChecked());
+  rutaGuardada_ = S(edBD->text());
+  cambiado_ = false;
+  return true;
+}
+
+void TFConfiguracion::GuardarNoIp() {
+  TIniFile& ini = IniEscritura();
+  EscribirAjusteBool(ini, "No-Ip", "HabilitarNoIp", cbnoip->isChecked());
+  EscribirAjusteTexto(ini, "No-Ip", "Host", S(ednoipHost->text()));
+  EscribirAjusteTexto(ini, "No-Ip", "Usuario", S(ednoipUsuario->text()));
+  EscribirAjusteSecreto(ini, "No-Ip", "Password", S(ednoipPassword->text()));
+}
+
+void TFConfiguracion::GuardarPasarela() {
+  TIniFile& ini = IniEscritura();
+  EscribirAjusteBool(ini, "Reservas", "AnularReservasNoPagadas", cbAnularReservasNoPagadasV4->isChecked());
+  EscribirAjusteFecha(ini, "Reservas", "FechaAnularReservas", DeQDate(dpFechaMinimaV4->date()));
+  EscribirAjusteEntero(ini, "Reservas", "IntervaloAnularReservas", cbIntervaloTiempoV4->currentText().toInt());
+  EscribirAjusteTexto(ini, "Reservas", "MotivoAnulacion", S(edMotivoAnulacionV4->text()));
+  EscribirAjusteBool(ini, "Reservas", "AnularReservasSinIntentoPago", cbAnularSinIntentoPagoV4->isChecked());
+  EscribirAjusteBool(ini, "Reservas", "AumentarDispChannel", cbAumentarDispV4->isChecked());
+}
+
+void TFConfiguracion::GuardarEmail() {
+  TIniFile& ini = IniEscritura();
+  EscribirAjusteTexto(ini, "Email", "DestinatarioEmail", S(edDestinatarios->text()));
+  EscribirAjusteTexto(ini, "Email", "RemitenteEmail", S(edRemitente->text()));
+  EscribirAjusteTexto(ini, "Email", "DirRemitenteEmail", S(edDirRemitente->text()));
+  EscribirAjusteTexto(ini, "Email", "HostSMTPEmail", S(edSMTP->text()));
+  bool ok = false;
+  const int puerto = edPuerto->text().toInt(&ok);
+  EscribirAjusteEntero(ini, "Email", "PuertoSMTPEmail", ok ? puerto : 465);
+  EscribirAjusteTexto(ini, "Email", "UsuarioSMTPEmail", S(edUsuario->text()));
+  EscribirAjusteSecreto(ini, "Email", "PassSMTPEmail", S(edPassword->text()));
+  EscribirAjusteBool(ini, "Email", "TLSEmail", cbTLS->isChecked());
+  EscribirAjusteEntero(ini, "Email", "SSLEmail", cbVersionSSL->currentIndex());
+  EscribirAjusteBool(ini, "Email", "AutentificacionEmail", cbAutenticacion->isChecked());
+}

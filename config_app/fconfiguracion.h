@@ -1,0 +1,139 @@
+#pragma once
+// TFConfiguracion: the administrator's editor of "CorvanaSvc.ini": ports and
+// hotel database, dynamic DNS with its update test, the unpaid-booking
+// settings, mail with its test mail, the service-down notice, and for a
+// hotel database of the older schema the web-booking state, customer and
+// room lists. Loads every key at construction ("&Recargar" again); saves
+// on "&Aceptar" after checking every control: a bad value is shown and
+// nothing is written. Keys the dialog does not own stay as they are.
+//
+// Works on the data module FCorvanaSvcData (settings file, hotel database),
+// which must outlive it. Opened modally by the main window while the
+// service is stopped. User-interface thread only.
+#include <functional>
+#include <string>
+
+#include "config_app/basefrm.h"
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QTabWidget;
+
+class TFConfiguracion : public TFBaseForm {
+  Q_OBJECT
+ public:
+  explicit TFConfiguracion(QWidget* parent = nullptr);
+  ~TFConfiguracion() override;
+
+  // Conexión
+  QLineEdit* edHttpPort;
+  QLineEdit* edBDPort;
+  QLineEdit* edBD;
+  // Dynamic DNS
+  QGroupBox* gbNoIp;
+  QCheckBox* cbnoip;
+  QLineEdit* ednoipHost;
+  QLineEdit* ednoipUsuario;
+  QLineEdit* ednoipPassword;
+  QPushButton* btnoip;
+  // Tabs
+  QTabWidget* pcOtras;
+  QWidget* tsHabitaciones;
+  QWidget* tsPasarela;
+  QWidget* tsEmail;
+  QWidget* tsConfigAdicional;
+  // Reservas (older schema)
+  QComboBox* cbEstadoReserva;
+  QLineEdit* edCliente;
+  QPushButton* bbCrearCliente;
+  QPushButton* bbBuscarCliente;
+  QLabel* lbNombreCliente;
+  QCheckBox* cbAsignarHabitacion;
+  QListWidget* clbTiposHab;
+  QListWidget* clbHabitaciones;
+  QPushButton* bDesmarcarHabs;
+  QPushButton* bMarcarHabs;
+  // Pasarela de Pago
+  QCheckBox* cbAnularReservasNoPagadasV4;
+  QDateEdit* dpFechaMinimaV4;
+  QComboBox* cbIntervaloTiempoV4;
+  QLineEdit* edMotivoAnulacionV4;
+  QCheckBox* cbAnularSinIntentoPagoV4;
+  QCheckBox* cbAumentarDispV4;
+  QCheckBox* cbAvisoEmailAnulacion;
+  // E-mail
+  QLineEdit* edDestinatarios;
+  QLineEdit* edRemitente;
+  QLineEdit* edDirRemitente;
+  QLineEdit* edSMTP;
+  QLineEdit* edPuerto;
+  QLineEdit* edUsuario;
+  QLineEdit* edPassword;
+  QCheckBox* cbTLS;
+  QComboBox* cbVersionSSL;
+  QCheckBox* cbAutenticacion;
+  QLabel* lbSMTPEstado;
+  QLabel* lbAvisoSinTLS;  // shown while [Email] PermitirSinTLS lets mail go without TLS
+  QPushButton* btSMTPAutoconfig;
+  QPushButton* btTestEmail;
+  // Configuración adicional
+  QCheckBox* cbCheckSvc;
+  QAction* acRefresh;
+  QPushButton* btnRefresh;
+
+  bool Cambiado() const { return cambiado_; }
+
+  // The customer search (code in and out → accepted); the program sets it.
+  std::function<bool(int& codigo)> SeleccionarCliente;
+
+  void CargarIni();
+  // Checks every control, then writes them all and closes; false (nothing
+  // written, the dialog stays) when a value is not acceptable.
+  bool GuardarIni();
+  // What is wrong with the controls' values, one line each; empty when all are acceptable.
+  std::string ErroresValidacion() const;
+
+  // Handlers
+  void edBDEditingFinished();
+  void cbAnularReservasNoPagadasV4Click();
+  void btnoipClick();
+  void btTestEmailClick();
+  void btSMTPAutoconfigClick();
+  void cbAsignarHabitacionClick();
+  void edClienteExit();
+  void bbBuscarClienteClick();
+  void bbCrearClienteClick();
+  void MarcarHabitaciones(bool marcar);
+
+ private:
+  void CrearConexion(QWidget* padre);
+  void CrearNoIp(QWidget* padre);
+  void CrearReservas(QWidget* tab);
+  void CrearPasarela(QWidget* tab);
+  void CrearEmail(QWidget* tab);
+  void ConectarCambios();
+  void MarcarCambiado();
+  void CambioEsquema();
+  void CargarHabitacionesIni();
+  void CargarLista(QListWidget& lista, const char* seccion, std::initializer_list<const char*> sql, bool tipos);
+  void CargarNoIp();
+  void CargarPasarela();
+  void CargarEmail();
+  void GuardarNoIp();
+  void GuardarPasarela();
+  void GuardarEmail();
+  void GuardarHabitaciones();
+  bool SinBaseDatos();
+  QListWidget& ListaEnUso() const;
+
+  bool cambiado_ = false;
+  bool cargando_ = false;
+  std::string rutaGuardada_;
+};
+
+extern TFConfiguracion* FConfiguracion;

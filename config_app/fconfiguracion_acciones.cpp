@@ -1,0 +1,281 @@
+// The settings dialog's actions: the database path, the dynamic-DNS test,
+// the test mail, and the older schema's room lists and web-booking customer.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include "config_app/fconfiguracion.h"
+#include "config_app/fcorvanasvcdata.h"
+#include "config_app/ispautoconfig.h"
+#include "foundation/ajustesservicio.h"
+#include "foundation/datosservicio.h"
+#include "platform/db/ibx.h"
+#include "platform/db/statement.h"
+#include "platform/formats.h"
+#include "platform/http.h"
+#include "platform/inifile.h"
+#include "platform/notifier.h"
+#include "platform/stringlist.h"
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+std::string S(const QString& s) { return s.toStdString(); }
+
+constexpr const char* kTextoPrueba =
+    "Si has recibido este e-mail ya puedes comenzar a usar los avisos de correo electrónico de Corv@na Svc.";
+constexpr const char* kClienteWeb = "RESERVA WEB";
+constexpr int32_t kPrimerCodigoWeb = 999999999;
+
+void Informar(const std::string& texto) {
+  MessageBox(texto, FCorvanaSvcData->ProductTitle, MsgKind::Information);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- database path
+
+void TFConfiguracion::edBDEditingFinished() {
+  std::string ruta = S(edBD->text());
+  if (!ruta.empty() && ruta != rutaGuardada_) {
+    FCorvanaSvcData->CerrarBDHotel();
+    ruta = StringReplace(ruta, "\"", "", true);
+    edBD->setText(Q(ruta));
+    FCorvanaSvcData->AbrirBDHotel(ruta);
+    CambioEsquema();
+  }
+  MarcarCambiado();
+}
+
+// ---------------------------------------------------------------- dynamic DNS
+
+void TFConfiguracion::btnoipClick() {
+  const HttpResponse r = PedirActualizacionNoIp(*FCorvanaSvcData->IniFile, S(ednoipHost->text()),
+                                                S(ednoipUsuario->text()), S(ednoipPassword->text()), "");
+  if (r.status == 0 || r.status >= 400) {
+    Informar("Error actualizando ip: " + (r.status == 0 ? r.error : r.statusLine));
+    return;
+  }
+  if (r.status != 200) {
+    Informar("No se ha podido actualizar la IP. Error: " + r.body);
+    return;
+  }
+  const TRespuestaNoIp respuesta = LeerRespuestaNoIp(r.body);
+  switch (respuesta.tipo) {
+    case TRespuestaNoIp::SinCambio:
+      FCorvanaSvcData->UltimaIPPublica = respuesta.ip;
+      Informar("Servidor No-ip actualizado: La IP no ha cambiado.");
+      break;
+    case TRespuestaNoIp::Cambiada:
+      FCorvanaSvcData->UltimaIPPublica = respuesta.ip;
+      Informar("Servidor No-ip actualizado: La IP ha cambiado a " + respuesta.ip);
+      break;
+    case TRespuestaNoIp::NoActualizada: Informar("Servidor No-ip no actualizado.  Error " + r.body); break;
+  }
+}
+
+// ---------------------------------------------------------------- test mail
+
+void TFConfiguracion::btTestEmailClick() {
+  try {
+    TCuentaCorreo c;
+    c.destinatario = S(edDestinatarios->text());
+    c.remitente = S(edRemitente->text());
+    c.dirRemitente = S(edDirRemitente->text());
+    c.host = S(edSMTP->text());
+    bool ok = false;
+    c.puerto = edPuerto->text().toInt(&ok);
+    if (!ok) c.puerto = 465;
+    c.usuario = S(edUsuario->text());
+    c.password = S(edPassword->text());
+    c.tls = cbTLS->isChecked();
+    c.permitirSinTLS = LeerAjusteBool(*FCorvanaSvcData->IniFile, "Email", "PermitirSinTLS", LectorAjuste::Dialogo);
+    c.ficheroCA = FicheroCA(FCorvanaSvcData->IniFile.get());
+    if (c.destinatario.empty() || c.remitente.empty() || c.dirRemitente.empty() || c.host.empty() ||
+        c.usuario.empty() || c.password.empty())
+      throw Exception("Fallo al enviar: se deben de completar todos los campos para el envío de e-mail.");
+    const std::string error =
+        EnviarCorreo(c, "Corvana Svc: Prueba de correo electrónico", kTextoPrueba, kTextoPrueba, "ISO-8859-1");
+    if (!error.empty()) throw Exception(error);
+    lbSMTPEstado->setText(QStringLiteral("E-mail enviado"));
+  } catch (const std::exception& e) {
+    MessageBox(e.what(), FCorvanaSvcData->ProductTitle, MsgKind::Error);
+  }
+}
+
+// ---------------------------------------------------------------- provider autoconfiguration
+
+void TFConfiguracion::btSMTPAutoconfigClick() {
+  const std::string remitente = S(edDirRemitente->text());
+  lbSMTPEstado->show();
+  const size_t arroba = remitente.find('@');
+  if (arroba != std::string::npos)
+    lbSMTPEstado->setText(Q("Consultando 'Mozilla ISP database' ...\r\nDominio: " + remitente.substr(arroba + 1) + " ..."));
+  QApplication::processEvents();
+  HttpClientOptions opciones;
+  opciones.caFile = FicheroCA(FCorvanaSvcData->IniFile.get());
+  opciones.timeoutMs = 30000;
+  const std::string base =
+      LeerAjusteTexto(*FCorvanaSvcData->IniFile, "Email", "URLAutoconfiguracion", LectorAjuste::Dialogo);
+  const TResultadoAutoconfig r = ConsultarAutoconfigSMTP(base, remitente, opciones);
+  if (!r.ok) {
+    lbSMTPEstado->setText(Q(r.estado));
+    return;
+  }
+  edSMTP->setText(Q(r.datos.host));
+  edPuerto->setText(QString::number(r.datos.puerto));
+  cbTLS->setChecked(r.datos.tls != TServidorCorreo::TLS::Ninguno);
+  if (r.datos.usuarioDado) edUsuario->setText(Q(r.datos.usuario));
+  lbSMTPEstado->hide();
+}
+
+// ---------------------------------------------------------------- rooms and customer (older schema)
+
+bool TFConfiguracion::SinBaseDatos() {
+  if (!edBD->text().isEmpty()) return false;
+  Informar("Seleccione primero una base de datos válida");
+  return true;
+}
+
+QListWidget& TFConfiguracion::ListaEnUso() const {
+  return cbAsignarHabitacion->isChecked() ? *clbHabitaciones : *clbTiposHab;
+}
+
+void TFConfiguracion::cbAsignarHabitacionClick() {
+  if (!cargando_ && SinBaseDatos()) {
+    const QSignalBlocker bloqueo(cbAsignarHabitacion);
+    cbAsignarHabitacion->setChecked(!cbAsignarHabitacion->isChecked());
+    return;
+  }
+  clbTiposHab->clear();
+  clbHabitaciones->clear();
+  const bool habitaciones = cbAsignarHabitacion->isChecked();
+  clbHabitaciones->setVisible(habitaciones);
+  clbTiposHab->setVisible(!habitaciones);
+  try {
+    if (habitaciones)
+      CargarLista(*clbHabitaciones, "NumerosHabitaciones",
+                  {"SELECT H.HABITACION_, H.TIPOHAB_ FROM HABITACION H ORDER BY H.TIPOHAB_ ASC;"}, false);
+    else
+      CargarLista(*clbTiposHab, "TiposHabitaciones",
+                  {"SELECT TIPOHAB_, DESCRIPCION, TIPO_CAMA FROM TIPOHAB ORDER BY TIPOHAB_ ASC;"}, true);
+  } catch (const std::exception& e) {
+    // While loading the list stays as far as it got; a click is told why.
+    if (!cargando_) MessageBox(e.what(), "Error", MsgKind::Error);
+  }
+  MarcarCambiado();
+}
+
+void TFConfiguracion::CargarLista(QListWidget& lista, const char* seccion, std::initializer_list<const char*> sql,
+                                  bool tipos) {
+  if (edBD->text().isEmpty() || !FCorvanaSvcData->BDCorvana.Connected()) return;
+  TStringList claves;
+  FCorvanaSvcData->IniFile->ReadSection(seccion, claves);
+  QStringList marcadas;
+  for (int i = 0; i < claves.Count(); ++i) marcadas << Q(claves[i]).toUpper();
+  TIBQuery q(FCorvanaSvcData->BDCorvana, FCorvanaSvcData->IBTransaction1);
+  SetSQL(q, {*sql.begin()});
+  q.Open();
+  for (; !q.Eof(); q.Next()) {
+    std::string texto;
+    if (tipos) {
+      const std::string cama = q.FieldByName("TIPO_CAMA").AsString();
+      texto = q.FieldByName("TIPOHAB_").AsString() + "  ( " + q.FieldByName("DESCRIPCION").AsString() +
+              (cama.empty() ? "" : " - " + cama) + " )";
+    } else {
+      texto = q.FieldByName("HABITACION_").AsString() + "  ( " + q.FieldByName("TIPOHAB_").AsString() + " )";
+    }
+    auto* item = new QListWidgetItem(Q(texto), &lista);
+    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+    item->setCheckState(marcadas.contains(Q(texto).toUpper()) ? Qt::Checked : Qt::Unchecked);
+  }
+  q.Close();
+}
+
+void TFConfiguracion::MarcarHabitaciones(bool marcar) {
+  QListWidget& lista = ListaEnUso();
+  for (int i = 0; i < lista.count(); ++i) lista.item(i)->setCheckState(marcar ? Qt::Checked : Qt::Unchecked);
+  MarcarCambiado();
+}
+
+void TFConfiguracion::edClienteExit() {
+  if (SinBaseDatos()) return;
+  TIBQuery q(FCorvanaSvcData->BDCorvana, FCorvanaSvcData->IBTransaction1);
+  OpenSQL(q, {"SELECT NOMBRE, APELLIDO1, APELLIDO2 FROM CLIENTE WHERE CLIENTE_=:CLIENTE_"},
+          {{"CLIENTE_", int32_t(edCliente->text().toInt())}});
+  if (q.Eof()) {
+    q.Close();
+    Informar("El cliente indicado no existe en Corvana");
+    edCliente->setText(QStringLiteral("0"));
+    lbNombreCliente->clear();
+    return;
+  }
+  lbNombreCliente->setText(Q(q.FieldByName("NOMBRE").AsString() + " " + q.FieldByName("APELLIDO1").AsString() + " " +
+                             q.FieldByName("APELLIDO2").AsString()));
+  q.Close();
+}
+
+void TFConfiguracion::bbBuscarClienteClick() {
+  if (SinBaseDatos()) return;
+  int codigo = edCliente->text().toInt();
+  if (SeleccionarCliente && SeleccionarCliente(codigo)) edCliente->setText(QString::number(codigo));
+  edClienteExit();
+}
+
+void TFConfiguracion::bbCrearClienteClick() {
+  if (SinBaseDatos()) return;
+  TFCorvanaSvcData& d = *FCorvanaSvcData;
+  // The generic customer sits at the top of the codes: walk down the
+  // unbroken run of taken codes from 999999999 to the first free one.
+  int32_t candidato = kPrimerCodigoWeb;
+  bool existe = false;
+  {
+    TIBQuery q(d.BDCorvana, d.IBTransaction1);
+    OpenSQL(q, {"SELECT CLIENTE_, NOMBRE FROM CLIENTE ORDER BY CLIENTE_ DESC;"});
+    for (; candidato > 0 && !q.Eof() && q.FieldByName("CLIENTE_").AsInteger() == candidato; q.Next()) {
+      if (q.FieldByName("NOMBRE").AsString() == kClienteWeb) {
+        existe = true;
+        break;
+      }
+      --candidato;
+    }
+    q.Close();
+  }
+  if (existe) {
+    Informar("El cliente RESERVA WEB ya existe");
+  } else {
+    try {
+      if (!d.IBTransaction1.InTransaction()) d.IBTransaction1.StartTransaction();
+      TIBSQL sql(d.BDCorvana, d.IBTransaction1);
+      ExecSQL(sql, {"INSERT INTO CLIENTE (CLIENTE_, NOMBRE) VALUES (:CLIENTE_, :NOMBRE)"},
+              {{"CLIENTE_", candidato}, {"NOMBRE", std::string(kClienteWeb)}});
+      d.IBTransaction1.Commit();
+    } catch (const std::exception&) {
+      if (d.IBTransaction1.InTransaction()) d.IBTransaction1.Rollback();
+      Informar("No se pudo crear el cliente genérico");
+      return;
+    }
+  }
+  edCliente->setText(QString::number(candidato));
+  lbNombreCliente->setText(QString::fromUtf8(kClienteWeb));
+}
+
+void TFConfiguracion::GuardarHabitaciones() {
+  TIniFile& ini = *FCorvanaSvcData->IniFile;
+  EscribirAjusteBool(ini, "Reservas", "AsignarHabitacion", cbAsignarHabitacion->isChecked());
+  ini.EraseSection("TiposHabitaciones");
+  ini.EraseSection("NumerosHabitaciones");
+  const char* seccion = cbAsignarHabitacion->isChecked() ? "NumerosHabitaciones" : "TiposHabitaciones";
+  QListWidget& lista = ListaEnUso();
+  for (int i = 0; i < lista.count(); ++i)
+    if (lista.item(i)->checkState() == Qt::Checked) ini.WriteString(seccion, S(lista.item(i)->text()), "");
+  EscribirAjusteTexto(ini, "Reservas", "EstadoReserva", S(cbEstadoReserva->currentText()));
+  const int codigo = edCliente->text().toInt();
+  EscribirAjusteEntero(ini, "Reservas", "ClienteGenerico", codigo > 0 ? codigo : 0);
+  EscribirAjusteTexto(ini, "Reservas", "NombreClienteGenerico", codigo > 0 ? S(lbNombreCliente->text()) : "");
+}

@@ -1,0 +1,139 @@
+#pragma once
+// TFCorvanaSvcData, the configuration program's data module: the folders and
+// files it shares with the service (settings "CorvanaSvc.ini", the monthly
+// service log and the channel log, "QEWA.ini"), the updater's settings
+// "QXupdates.ini", the service's and the suite's system databases, the hotel
+// database the settings name, and the queries on the service (state,
+// version, control). The operations it shares with the service's module
+// (mail, public IP, system database, database version, password) are those
+// of foundation/datosservicio.h.
+//
+// Ownership: one instance, created by the program's entry (or a test) and
+// destroyed before the application ends; FCorvanaSvcData points at it while
+// it lives. Questions and notices go through the notifier
+// (platform/notifier.h), so tests answer them.
+// Threads: the user-interface thread, except GetEstadoServicio and
+// EscribirLog, which the restart worker calls too (neither keeps state
+// between calls; the log writes whole records).
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "foundation/dbsettingsstorage.h"
+#include "foundation/version.h"
+#include "platform/db/ibx.h"
+#include "platform/errors.h"
+
+class TConfigAlmacen;
+class TConjuntoConexiones;
+class TIniFile;
+class TServiceLog;
+class TVistaPaths;
+
+// The administrator chose to end the program (Cancel on a system-database
+// question); the entry returns without running the program.
+class EFinPrograma : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+struct TOpcionesDatosConfig {
+  TVistaPaths* rutas = nullptr;   // nullptr: the shared GetVistaPaths()
+  std::string carpetaPrograma;    // with its closing separator; empty: this program's folder
+  // Tries on a suite system database the server cannot open (its file is
+  // missing: 335544344) before the administrator is asked.
+  int intentosBDSistema = 3;
+};
+
+class TFCorvanaSvcData {
+ public:
+  // Builds everything (folders, settings, logs, system databases, the hotel
+  // database of [DB Access] BD). Raises EFinPrograma when the administrator
+  // cancels a system-database question, and whatever keeps the service's
+  // system database from being opened or created.
+  explicit TFCorvanaSvcData(const TOpcionesDatosConfig& opciones = {});
+  ~TFCorvanaSvcData();
+  TFCorvanaSvcData(const TFCorvanaSvcData&) = delete;
+  TFCorvanaSvcData& operator=(const TFCorvanaSvcData&) = delete;
+
+  // ---- components (databases first: transactions and queries refer to them)
+  TIBDatabase BDCorvana;
+  TIBDatabase BDSISTEMA;
+  TIBDatabase BDCorvanaSistema;
+  TIBTransaction IBTransaction1;  // of BDCorvana: CONFIG and the dialog's lists
+  TIBTransaction tranCorvana;
+  TIBTransaction TranSIS;
+  TIBTransaction TranSISCorvana;
+  TIBQuery QSistemaCorvana;
+  TIBQuery QueryCorvana;
+  TDBSettingsStorage APPStorage;
+  TDBSettingsStorage DBStorage;
+
+  // ---- operations
+  void AbrirBDSistema();
+  void AbrirBDSistemaHotel();
+  // Opens the hotel database named `ruta`; on failure asks whether to see the
+  // error (Yes: shown, then tried again; No or Cancel: left closed). True
+  // when it is open.
+  bool AbrirBDHotel(const std::string& ruta);
+  // The settings dialog's way: through the local server on `puerto`, and
+  // when no server answers there (a network error), `ruta` itself.
+  bool AbrirBDHotelLocal(int puerto, const std::string& ruta);
+  void CerrarBDHotel();
+  void CrearBDSistema();
+  int GetVersionMayorBD();
+
+  void EscribirLog(uint8_t nivel, const std::string& texto) noexcept;
+  void EnviarEmail(const std::string& asunto, const std::string& cuerpo);
+  void GetIPPublica();
+
+  // 1 stopped ... 7 paused (ServiceState); 0 when no state can be read.
+  int GetEstadoServicio() const noexcept;
+  // "3.1.0.3" of the service program, empty when unknown. Read from
+  // "CorvanaSvcService.version" beside the program systemd runs as the unit
+  // (its ExecStart), else beside this program.
+  std::string GetVersionServicio() const;
+
+  // The update check. The window that asks the update service and offers
+  // the download is handed in by the program (`mostrarActualizador`,
+  // silent flag → path of a downloaded file or empty); a download is never
+  // run (the update window opens its folder) and the program goes on.
+  void ComprobarActualizaciones(bool silencioso);
+  std::function<std::string(bool silencioso)> mostrarActualizador;
+
+  // ---- paths and state
+  std::string CarpetaRun() const;       // where the service publishes its state
+  std::string ProgramaServicio() const; // the service program beside this one
+  std::string LogPath() const;          // this month's service log
+
+  std::unique_ptr<TIniFile> IniFile;        // "CorvanaSvc.ini"
+  std::unique_ptr<TIniFile> IniActualizar;  // "QXupdates.ini" (nullptr when it cannot be used)
+  std::string CommonProductFolder;
+  std::string UserProductFolder;
+  std::string CarpetaActualizaciones;       // user's data folder + "/Tavero/QXupdates"
+  std::string ProgramFolder;
+  std::string QEWAIniPath;
+  std::unique_ptr<TConfigAlmacen> ConfigAlmacenRutas;  // "QEWA.ini": the system databases
+  std::unique_ptr<TConfigAlmacen> ConfigAlmacen;       // "QEWA.ini" and the hotel database's CONFIG
+  std::unique_ptr<TConjuntoConexiones> Conexiones;
+  TVersion VersionPropia;
+  TVersion VersionMainApp;
+  int VersionBD = 0;  // major version of the open hotel database; 0 when none
+  std::string UltimaIPPublica;
+  int Tag = 0;        // 666 once the administrator chose to end the program
+  std::string ProductTitle = "Corvana Web Service";
+
+ private:
+  std::string RutaBDSistema(const std::string& fichero) const;
+  void AbrirHotel(const std::string& ruta);
+  // Asks `pregunta` about `error`; Yes shows it. False on No; raises EFinPrograma on Cancel when `cancelaTermina`.
+  bool PreguntarError(const std::string& pregunta, const std::string& error, bool cancelaTermina);
+  void DataModuleDestroy() noexcept;
+
+  TOpcionesDatosConfig opciones_;
+  TVistaPaths* rutas_;
+  std::unique_ptr<TServiceLog> log_;
+};
+
+extern TFCorvanaSvcData* FCorvanaSvcData;

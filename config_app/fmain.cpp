@@ -1,0 +1,373 @@
+#include "config_app/fmain.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QToolBar>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <system_error>
+
+#include "config_app/abrir.h"
+#include "config_app/fconfiguracion.h"
+#include "config_app/fcorvanasvcdata.h"
+#include "config_app/fresources.h"
+#include "config_app/fsplash.h"
+#include "config_app/logmodel.h"
+#include "foundation/ajustesservicio.h"
+#include "platform/formats.h"
+#include "platform/inifile.h"
+#include "platform/notifier.h"
+#include "platform/servicecontrol.h"
+
+TFMain* FMain = nullptr;
+
+namespace {
+
+const char* const kAsuntoAviso = "Corvana Web Service: Servicio detenido";
+const char* const kCuerpoAviso =
+    "El servicio CorvanaSvc se encuentra detenido. Si no deseas recibir estos avisos desactiva las notificaciones "
+    "en las opciones de configuración.";
+
+QString TextoEstado(int estado) {
+  static const char* const textos[] = {"",
+                                       "Servicio Parado",
+                                       "Servicio Pendiente de Arrancar",
+                                       "Servicio Pendiente de Parar",
+                                       "Servicio Arrancado",
+                                       "Servicio Pendiente de Continuar",
+                                       "Servicio Pendiente de Pausa",
+                                       "Servicio en Pausa"};
+  return estado >= 1 && estado <= 7 ? QString::fromUtf8(textos[estado]) : QString();
+}
+
+// The icon of a state: running or on its way, paused or on its way, stopped
+// or on its way; none while the state cannot be read.
+int ImagenEstado(int estado) {
+  switch (estado) {
+    case 2: case 4: case 5: return kImgArrancar;
+    case 6: case 7: return kImgPausar;
+    case 1: case 3: return kImgParar;
+  }
+  return -1;
+}
+
+QIcon Icono(int indice) { return FResources ? FResources->Icono16(indice) : QIcon(); }
+
+}  // namespace
+
+TFMain::TFMain(QWidget* parent) : TFBaseForm(parent) {
+  setObjectName(QStringLiteral("FMain"));
+  setWindowTitle(QStringLiteral("Corvana Web Service"));
+  lbBaseCaption->setText(QStringLiteral("Corvana Web Service"));
+  setMinimumSize(800, 500);
+  resize(800, 500);
+  btnOk->hide();
+  control_ = std::make_unique<ServiceController>(FCorvanaSvcData->CarpetaRun(), FCorvanaSvcData->ProgramaServicio());
+  CrearAcciones();
+  CrearLista();
+  CrearBandeja();
+  CrearTemporizadores();
+  FMain = this;
+}
+
+TFMain::~TFMain() {
+  EsperarReinicio();
+  if (FMain == this) FMain = nullptr;
+}
+
+void TFMain::CrearAcciones() {
+  auto accion = [this](const char* texto, int imagen, void (TFMain::*metodo)()) {
+    auto* a = new QAction(Icono(imagen), QString::fromUtf8(texto), this);
+    connect(a, &QAction::triggered, this, metodo);
+    return a;
+  };
+  acConfig = accion("Configuración", kImgConfiguracion, &TFMain::acConfigExecute);
+  acStartService = accion("Arrancar Servicio", kImgArrancar, &TFMain::acStartServiceExecute);
+  acPauseService = accion("Pausar Servicio", kImgPausar, &TFMain::acPauseServiceExecute);
+  acStopService = accion("Detener Servicio", kImgParar, &TFMain::acStopServiceExecute);
+  acReiniciarServer = accion("Reiniciar Servicio", kImgReiniciar, &TFMain::acReiniciarServerExecute);
+  acSalir = accion("Salir", kImgSalir, &TFMain::acSalirExecute);
+  acComprobarURL = accion("Comprobar URL", kImgURL, &TFMain::acComprobarURLExecute);
+  acAyudaAcerca = accion("&Acerca", -1, &TFMain::acAyudaAcercaExecute);
+  disconnect(btnClose, nullptr, nullptr, nullptr);
+  connect(btnClose, &QPushButton::clicked, this, &TFMain::acSalirExecute);
+  ActualizarAcciones();
+}
+
+void TFMain::CrearLista() {
+  auto* lay = new QVBoxLayout(pnBaseMain);
+  lay->setContentsMargins(0, 0, 0, 0);
+  ActionToolBar1 = new QToolBar(pnBaseMain);
+  ActionToolBar1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  for (QAction* a : {acConfig, acStartService, acPauseService, acStopService, acReiniciarServer, acComprobarURL})
+    ActionToolBar1->addAction(a);
+  ActionToolBar1->addAction(acAyudaAcerca);
+  lay->addWidget(ActionToolBar1);
+
+  ModeloLog = new TModeloLog(FCorvanaSvcData->LogPath(), Icono, this);
+  lvLog = new QTableView(pnBaseMain);
+  lvLog->setObjectName(QStringLiteral("lvLog"));
+  lvLog->verticalHeader()->hide();
+  lvLog->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);  // only the rows in view are read
+  lvLog->setShowGrid(false);
+  lvLog->setSelectionBehavior(QAbstractItemView::SelectRows);
+  lvLog->setModel(ModeloLog);
+  lvLog->setColumnWidth(0, 20);
+  lvLog->setColumnWidth(1, 150);
+  lvLog->horizontalHeader()->setStretchLastSection(true);
+  lay->addWidget(lvLog, 1);
+
+  imgSvcStatus = new QLabel(sbBaseMain);
+  imgSvcStatus->setFixedSize(16, 15);
+  panelEstado = new QLabel(sbBaseMain);
+  panelEstado->setMinimumWidth(180);
+  panelUrl = new QLabel(sbBaseMain);
+  panelUrl->setMinimumWidth(340);
+  panelTiempo = new QLabel(sbBaseMain);
+  sbBaseMain->addWidget(imgSvcStatus);
+  sbBaseMain->addWidget(panelEstado);
+  sbBaseMain->addWidget(panelUrl);
+  sbBaseMain->addWidget(panelTiempo, 1);
+
+  changeNotify = new QFileSystemWatcher(this);
+  changeNotify->addPath(QString::fromStdString(FCorvanaSvcData->CommonProductFolder));
+  if (QFileInfo::exists(QString::fromStdString(FCorvanaSvcData->LogPath())))
+    changeNotify->addPath(QString::fromStdString(FCorvanaSvcData->LogPath()));
+  auto alCambiar = [this] {
+    if (isVisible()) ActualizarListaLog();
+  };
+  connect(changeNotify, &QFileSystemWatcher::directoryChanged, this, alCambiar);
+  connect(changeNotify, &QFileSystemWatcher::fileChanged, this, alCambiar);
+}
+
+void TFMain::CrearBandeja() {
+  JvTrayIcon1 = nullptr;
+  if (!QSystemTrayIcon::isSystemTrayAvailable()) return;
+  JvTrayIcon1 = new QSystemTrayIcon(Icono(kImgArrancar), this);
+  JvTrayIcon1->setToolTip(QStringLiteral("CorvanaSvc"));
+  auto* menu = new QMenu(this);
+  menu->addAction(acStartService);
+  menu->addAction(acPauseService);
+  menu->addAction(acStopService);
+  menu->addSeparator();
+  menu->addAction(acConfig);
+  menu->addSeparator();
+  menu->addAction(acSalir);
+  JvTrayIcon1->setContextMenu(menu);
+  connect(JvTrayIcon1, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
+    if (r == QSystemTrayIcon::Trigger && !isVisible()) {
+      showNormal();
+      ActualizarListaLog();
+    }
+  });
+  JvTrayIcon1->show();
+}
+
+void TFMain::CrearTemporizadores() {
+  timLog = new QTimer(this);
+  timLog->setInterval(1000);
+  connect(timLog, &QTimer::timeout, this, &TFMain::timLogTimer);
+  TimerCheckSvc = new QTimer(this);
+  TimerCheckSvc->setInterval(1800000);
+  connect(TimerCheckSvc, &QTimer::timeout, this, &TFMain::TimerCheckSvcTimer);
+  TimerActualizacion = new QTimer(this);
+  TimerActualizacion->setInterval(20000);
+  TimerActualizacion->setSingleShot(true);
+  connect(TimerActualizacion, &QTimer::timeout, this, &TFMain::TimerActualizacionTimer);
+  timLog->start();
+  TimerCheckSvc->start();
+  TimerActualizacion->start();
+}
+
+// ---------------------------------------------------------------- status
+
+void TFMain::timLogTimer() {
+  EstadoServicio = FCorvanaSvcData->GetEstadoServicio();
+  panelEstado->setText(QStringLiteral("       ") + TextoEstado(EstadoServicio));
+  const int imagen = ImagenEstado(EstadoServicio);
+  imgSvcStatus->setPixmap(imagen < 0 ? QPixmap() : Icono(imagen).pixmap(16, 15));
+  if (EstadoServicio == 4) {
+    MostrarTiempo();
+  } else {
+    panelUrl->clear();
+    panelTiempo->clear();
+  }
+  ActualizarAcciones();
+}
+
+void TFMain::MostrarTiempo() {
+  const TIniFile& ini = *FCorvanaSvcData->IniFile;
+  if (!ini.ValueExists("Server", "StartTime")) return;
+  const TDateTime inicio = LeerAjusteFecha(ini, "Server", "StartTime");
+  long long s = (long long)((Now().Val - inicio.Val) * 86400.0 + 1e-6);
+  if (s < 0) s = 0;
+  panelUrl->setText(QString::fromStdString(LeerAjusteTexto(ini, "Server", "URL DS", LectorAjuste::Dialogo)));
+  panelTiempo->setText(QStringLiteral("Servidor activo desde    %1    -    Tiempo transcurrido:    %2 : %3 : %4 : %5")
+                           .arg(QString::fromStdString(DateTimeToStr(inicio)))
+                           .arg(s / 86400)
+                           .arg((s / 3600) % 24)
+                           .arg((s / 60) % 60)
+                           .arg(s % 60));
+}
+
+void TFMain::ActualizarAcciones() {
+  const int e = EstadoServicio;
+  acConfig->setEnabled(e == 1);
+  acStartService->setEnabled(e == 1);
+  acPauseService->setEnabled(e == 4 || e == 7);
+  acPauseService->setText(e == 7 ? QStringLiteral("Reanudar Servicio") : QStringLiteral("Pausar Servicio"));
+  acStopService->setEnabled(e == 4 || e == 7);
+  // One restart at a time.
+  acReiniciarServer->setEnabled(e == 4 && !reiniciando_);
+}
+
+void TFMain::ActualizarListaLog() {
+  if (ModeloLog->Actualizar() > 0) lvLog->scrollToBottom();
+  const QString ruta = QString::fromStdString(FCorvanaSvcData->LogPath());
+  if (!changeNotify->files().contains(ruta) && QFileInfo::exists(ruta)) changeNotify->addPath(ruta);
+}
+
+// ---------------------------------------------------------------- service actions
+
+void TFMain::AvisarSiRechazo(bool rechazo) {
+  if (rechazo) MessageBox("Se requieren privilegios de Administrador", "Advertencia", MsgKind::Warning);
+}
+
+void TFMain::acStartServiceExecute() {
+  FCorvanaSvcData->EscribirLog(0, "Iniciando servicio CorvanaSvc desde la aplicación...");
+  bool rechazo = false;
+  control_->Start(&rechazo);
+  AvisarSiRechazo(rechazo);
+}
+
+void TFMain::acPauseServiceExecute() {
+  const int estado = FCorvanaSvcData->GetEstadoServicio();
+  bool rechazo = false;
+  if (estado == 7) {
+    FCorvanaSvcData->EscribirLog(0, "Reanudando servicio CorvanaSvc desde la aplicación ...");
+    control_->Continue(&rechazo);
+  } else if (estado == 4) {
+    FCorvanaSvcData->EscribirLog(0, "Pausando servicio CorvanaSvc desde la aplicación ...");
+    control_->Pause(&rechazo);
+  }
+  EstadoServicio = estado;
+  AvisarSiRechazo(rechazo);
+}
+
+void TFMain::acStopServiceExecute() {
+  FCorvanaSvcData->EscribirLog(0, "Parando servicio CorvanaSvc desde la aplicación ...");
+  bool rechazo = false;
+  control_->Stop(&rechazo);
+  EstadoServicio = FCorvanaSvcData->GetEstadoServicio();
+  AvisarSiRechazo(rechazo);
+}
+
+void TFMain::acReiniciarServerExecute() {
+  if (reiniciando_.exchange(true)) return;  // one restart at a time
+  EsperarReinicio();
+  try {
+    hilo_ = std::thread([this] { HiloReiniciarServicio(); });
+  } catch (const std::system_error& e) {
+    reiniciando_ = false;
+    MessageBox(std::string("No se puede reiniciar el servicio: ") + e.what(), FCorvanaSvcData->ProductTitle, MsgKind::Error);
+  }
+  ActualizarAcciones();
+}
+
+void TFMain::HiloReiniciarServicio() {
+  try {
+    FCorvanaSvcData->EscribirLog(0, "Reiniciando servicio CorvanaSvc desde la aplicación...");
+    bool rechazo = false;
+    control_->Stop(&rechazo);
+    if (rechazo) {
+      // No box: this is not the user-interface thread.
+      FCorvanaSvcData->EscribirLog(0, "Se requieren privilegios de administrador");
+    } else {
+      int estado = 0;
+      for (int sondeo = 0; sondeo < 30; ++sondeo) {
+        estado = FCorvanaSvcData->GetEstadoServicio();
+        if (estado == 1) break;
+        std::this_thread::sleep_for(EsperaSondeo);
+      }
+      if (estado == 1) control_->Start();
+    }
+  } catch (...) {
+    // The restart is best effort: the next status tick shows where the service stands.
+  }
+  reiniciando_ = false;
+}
+
+void TFMain::EsperarReinicio() {
+  if (hilo_.joinable()) hilo_.join();
+}
+
+void TFMain::acConfigExecute() {
+  FCorvanaSvcData->EscribirLog(0, "Configurando aplicación ...");
+  TFConfiguracion dialogo(this);
+  dialogo.exec();
+}
+
+void TFMain::acComprobarURLExecute() {
+  const std::string url = LeerAjusteTexto(*FCorvanaSvcData->IniFile, "Server", "URL DS", LectorAjuste::Dialogo);
+  if (!url.empty()) AbrirDireccion(url + "Conectado");
+}
+
+void TFMain::acAyudaAcercaExecute() {
+  if (!FSplash) return;
+  FSplash->bCerrar->show();
+  FSplash->bActualizar->show();
+  FSplash->exec();
+  FSplash->bCerrar->hide();
+  FSplash->bActualizar->hide();
+}
+
+void TFMain::acSalirExecute() {
+  saliendo_ = true;
+  timLog->stop();
+  close();
+  QApplication::quit();
+}
+
+// ---------------------------------------------------------------- background
+
+void TFMain::TimerCheckSvcTimer() {
+  if (!LeerAjusteBool(*FCorvanaSvcData->IniFile, "Email", "CheckSvc", LectorAjuste::Dialogo)) return;
+  if (FCorvanaSvcData->GetEstadoServicio() == 4) return;
+  FCorvanaSvcData->EnviarEmail(kAsuntoAviso, kCuerpoAviso);
+}
+
+void TFMain::TimerActualizacionTimer() {
+  TimerActualizacion->stop();
+  try {
+    FCorvanaSvcData->ComprobarActualizaciones(true);
+  } catch (...) {
+    // The silent check at start never reaches the administrator.
+  }
+}
+
+void TFMain::AlBandeja() {
+  if (JvTrayIcon1 && JvTrayIcon1->isVisible())
+    hide();
+  else
+    showMinimized();  // without a tray the window stays reachable in the task bar
+}
+
+void TFMain::closeEvent(QCloseEvent* event) {
+  if (saliendo_) return TFBaseForm::closeEvent(event);
+  event->ignore();
+  AlBandeja();
+}
+
+void TFMain::reject() {
+  if (saliendo_) return TFBaseForm::reject();
+  AlBandeja();
+}

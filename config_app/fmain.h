@@ -1,0 +1,102 @@
+#pragma once
+// TFMain: the configuration program's main window: the service's actions
+// (start, pause/continue, stop, restart, settings while stopped, test
+// address), a status bar refreshed every second (state, address, time since
+// start), the live log list, the tray icon and the two background timers
+// (service-down notice every 30 minutes, one silent update check 20 s after
+// start). Closing the window never ends the program: it goes to the tray,
+// or is minimised when the desktop has no tray; "Salir" ends it.
+//
+// Ownership: made by the program's entry after the data module
+// (FCorvanaSvcData), which must outlive it; FMain points at it while it
+// lives. User-interface thread, except the restart worker, which only reads
+// the service state and writes the log through the data module; the window
+// joins it when destroyed.
+#include <QPointer>
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "config_app/basefrm.h"
+
+class QFileSystemWatcher;
+class QLabel;
+class QSystemTrayIcon;
+class QTimer;
+class QToolBar;
+class QTableView;
+class TModeloLog;
+class ServiceController;
+
+class TFMain : public TFBaseForm {
+  Q_OBJECT
+ public:
+  explicit TFMain(QWidget* parent = nullptr);
+  ~TFMain() override;
+
+  // Service actions, their state follows EstadoServicio after each tick.
+  QAction* acConfig;
+  QAction* acStartService;
+  QAction* acPauseService;
+  QAction* acStopService;
+  QAction* acReiniciarServer;
+  QAction* acSalir;
+  QAction* acComprobarURL;
+  QAction* acAyudaAcerca;
+  QToolBar* ActionToolBar1;
+  QTableView* lvLog;  // a table: its cost does not grow with the records
+  TModeloLog* ModeloLog;
+  QLabel* imgSvcStatus;
+  QLabel* panelEstado;   // panel 0: state text
+  QLabel* panelUrl;      // panel 2: the service's address
+  QLabel* panelTiempo;   // panel 3: running since
+  QTimer* timLog;
+  QTimer* TimerCheckSvc;
+  QTimer* TimerActualizacion;
+  QFileSystemWatcher* changeNotify;
+  QSystemTrayIcon* JvTrayIcon1;  // nullptr when the desktop has no tray
+
+  int EstadoServicio = -1;  // last state read; -1 before the first tick
+  // Pause between two state polls of the restart (tests shorten it).
+  std::chrono::milliseconds EsperaSondeo{1000};
+
+  // Handlers (also run by tests).
+  void acStartServiceExecute();
+  void acPauseServiceExecute();
+  void acStopServiceExecute();
+  void acReiniciarServerExecute();
+  void acConfigExecute();
+  void acComprobarURLExecute();
+  void acAyudaAcercaExecute();
+  void acSalirExecute();
+  void timLogTimer();
+  void TimerCheckSvcTimer();
+  void TimerActualizacionTimer();
+  void ActualizarListaLog();
+  void ActualizarAcciones();
+  bool Reiniciando() const { return reiniciando_; }
+  // Waits for a running restart worker to end.
+  void EsperarReinicio();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void reject() override;
+
+ private:
+  void CrearAcciones();
+  void CrearLista();
+  void CrearBandeja();
+  void CrearTemporizadores();
+  void MostrarTiempo();
+  void HiloReiniciarServicio();
+  void AvisarSiRechazo(bool rechazo);
+  void AlBandeja();
+
+  std::unique_ptr<ServiceController> control_;
+  std::thread hilo_;
+  std::atomic<bool> reiniciando_{false};
+  bool saliendo_ = false;
+};
+
+extern TFMain* FMain;

@@ -1,0 +1,103 @@
+#include "config_app/fsplash.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "config_app/abrir.h"
+#include "config_app/fcorvanasvcdata.h"
+#include "platform/versioninfo.h"
+
+TFSplash* FSplash = nullptr;
+
+namespace {
+
+QLabel* Etiqueta(QWidget* padre, QLayout* lay, const QString& texto) {
+  auto* l = new QLabel(texto, padre);
+  lay->addWidget(l);
+  return l;
+}
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+}  // namespace
+
+TFSplash::TFSplash(const std::string& servicioVersion, QWidget* parent) : QDialog(parent) {
+  setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+  resize(500, 417);
+  auto* raiz = new QVBoxLayout(this);
+  auto* arriba = new QVBoxLayout;
+  raiz->addLayout(arriba, 1);
+  TAppVersionInfo vi;
+  vi.SetEnabled(true);
+  setWindowTitle(Q(vi.ProductName() + " - " + vi.CompanyName() + " -> Acerca"));
+  lbProductVersion = Etiqueta(this, arriba, QStringLiteral("%1.%2.%3")
+                                                .arg(vi.ProductVersionMajor())
+                                                .arg(vi.ProductVersionMinor())
+                                                .arg(vi.ProductVersionRelease()));
+  lbBuildVersion = Etiqueta(this, arriba, QStringLiteral("build %1").arg(vi.FileVersionBuild()));
+  lbSVCVersion = Etiqueta(this, arriba, QStringLiteral("Versión SVC:"));
+  lbProductSvcVersion = Etiqueta(this, arriba, QString());
+  lbBuildSvcVersion = Etiqueta(this, arriba, QStringLiteral("build"));
+  LabelLegalCopyright = Etiqueta(this, arriba, Q(vi.LegalCopyright()));
+  LabelTelefono = Etiqueta(this, arriba, Q(vi.QueryStringValue("Telefono")));
+  LabelWWW = Etiqueta(this, arriba, QStringLiteral("Página Soporte"));
+  LabelWWW->setAlignment(Qt::AlignRight);
+  LabelWWW->setCursor(Qt::PointingHandCursor);
+  LabelWWW->setToolTip(QStringLiteral("Visitar la página web..."));
+  LabelWWW->installEventFilter(this);
+  DireccionSoporte = vi.QueryStringValue("WWW");
+  MostrarVersionServicio(servicioVersion);
+
+  auto* abajo = new QHBoxLayout;
+  raiz->addLayout(abajo);
+  bActualizar = new QPushButton(QStringLiteral("&Actualizar"), this);
+  bCerrar = new QPushButton(QStringLiteral("&Salir"), this);
+  bCerrar->hide();
+  bActualizar->hide();
+  abajo->addStretch();
+  abajo->addWidget(bActualizar);
+  abajo->addWidget(bCerrar);
+  connect(bActualizar, &QPushButton::clicked, this, [this] { bActualizarClick(); });
+  connect(bCerrar, &QPushButton::clicked, this, [this] { reject(); });
+  FSplash = this;
+}
+
+TFSplash::~TFSplash() {
+  if (FSplash == this) FSplash = nullptr;
+}
+
+void TFSplash::MostrarVersionServicio(const std::string& version) {
+  const size_t punto = version.rfind('.');
+  if (punto == std::string::npos) {
+    lbProductSvcVersion->setText(Q(version));
+    return;
+  }
+  lbProductSvcVersion->setText(Q(version.substr(0, punto)));
+  lbBuildSvcVersion->setText(Q("build " + version.substr(punto + 1)));
+}
+
+void TFSplash::bActualizarClick() {
+  if (FCorvanaSvcData) FCorvanaSvcData->ComprobarActualizaciones(false);
+}
+
+bool TFSplash::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == LabelWWW && event->type() == QEvent::MouseButtonPress) {
+    LabelWWW->setStyleSheet(QStringLiteral("color: red"));
+  } else if (watched == LabelWWW && event->type() == QEvent::MouseButtonRelease) {
+    LabelWWW->setStyleSheet(QStringLiteral("color: blue"));
+    const auto* raton = static_cast<QMouseEvent*>(event);
+    if (LabelWWW->rect().contains(raton->position().toPoint()) && !DireccionSoporte.empty())
+      AbrirDireccion(DireccionSoporte);
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void TFSplash::closeEvent(QCloseEvent* event) {
+  // Kept for every about request: closing hides it.
+  event->ignore();
+  hide();
+}

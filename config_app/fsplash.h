@@ -1,0 +1,41 @@
+#pragma once
+// TFSplash: the about window: versions of this program and of the service,
+// copyright, telephone, the support link and the update button. Made at
+// start-up and kept, hidden, until the program ends; the main window shows it
+// modally with its buttons visible. FSplash points at it while it lives.
+// User-interface thread only.
+#include <QDialog>
+#include <string>
+
+class QLabel;
+class QPushButton;
+
+class TFSplash : public QDialog {
+  Q_OBJECT
+ public:
+  // servicioVersion: the service's "3.1.0.3" (GetVersionServicio); empty when unknown.
+  explicit TFSplash(const std::string& servicioVersion, QWidget* parent = nullptr);
+  ~TFSplash() override;
+
+  QLabel* LabelLegalCopyright;
+  QLabel* LabelTelefono;
+  QLabel* LabelWWW;
+  QLabel* lbProductVersion;
+  QLabel* lbBuildVersion;
+  QLabel* lbSVCVersion;
+  QLabel* lbProductSvcVersion;
+  QLabel* lbBuildSvcVersion;
+  QPushButton* bActualizar;
+  QPushButton* bCerrar;
+  std::string DireccionSoporte;
+
+  // The service version as the labels show it: "3.1.0" and "build 3".
+  void MostrarVersionServicio(const std::string& version);
+  void bActualizarClick();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+};
+
+extern TFSplash* FSplash;

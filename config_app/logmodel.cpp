@@ -1,0 +1,73 @@
+#include "config_app/logmodel.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/servicelog.h"
+
+TModeloLog::TModeloLog(const std::string& ruta, FuenteIconos iconos, QObject* parent)
+    : QAbstractTableModel(parent), iconos_(std::move(iconos)) {
+  fd_ = ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC);
+  Actualizar();
+}
+
+TModeloLog::~TModeloLog() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+int64_t TModeloLog::Actualizar() {
+  struct stat st {};
+  const int64_t filas = (fd_ >= 0 && ::fstat(fd_, &st) == 0) ? int64_t(st.st_size) / kLogRecordSize : 0;
+  if (filas != filas_) {
+    beginResetModel();
+    filas_ = filas;
+    ultima_ = Fila{};
+    endResetModel();
+  }
+  return filas_;
+}
+
+int TModeloLog::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(filas_); }
+int TModeloLog::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 3; }
+
+const TModeloLog::Fila& TModeloLog::Leer(int64_t indice) const {
+  if (ultima_.indice == indice) return ultima_;
+  std::string buf(kLogRecordSize, ' ');
+  size_t leidos = 0;
+  while (leidos < buf.size()) {
+    const ssize_t n = ::pread(fd_, buf.data() + leidos, buf.size() - leidos, off_t(indice * kLogRecordSize + leidos));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    leidos += size_t(n);
+  }
+  const LogRecord r = ParseLogRecord(buf);
+  ultima_.indice = indice;
+  ultima_.fecha = QString::fromStdString(r.timeStamp);
+  ultima_.mensaje = QString::fromStdString(r.text);
+  ultima_.imagen = ImagenNivel(r.level);
+  return ultima_;
+}
+
+QVariant TModeloLog::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= filas_ || fd_ < 0) return {};
+  const Fila& f = Leer(index.row());
+  switch (index.column()) {
+    case 0:
+      if (role == Qt::UserRole) return f.imagen;
+      if (role == Qt::DecorationRole && iconos_) return iconos_(f.imagen);
+      return {};
+    case 1: return role == Qt::DisplayRole ? QVariant(f.fecha) : QVariant();
+    case 2: return role == Qt::DisplayRole || role == Qt::ToolTipRole ? QVariant(f.mensaje) : QVariant();
+  }
+  return {};
+}
+
+QVariant TModeloLog::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+  if (section == 1) return QStringLiteral("Fecha");
+  if (section == 2) return QStringLiteral("Mensaje");
+  return QString();
+}

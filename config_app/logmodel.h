@@ -1,0 +1,50 @@
+#pragma once
+// The live list of the service's monthly log: a table model of the file's
+// whole 500-byte records (size div 500 rows), each read with one pread at
+// row × 500 when the view asks for it, over one descriptor opened read-only
+// when the model is made and kept while it lives. The file may grow under
+// it (the service and this program append): Actualizar recounts.
+//
+// Columns: 0 the level's image index (Qt::UserRole; level + 9, 8 when the
+// level is not a number) and its icon when an icon source is given, 1
+// "Fecha", 2 "Mensaje" (the whole text). User-interface thread only.
+#include <QAbstractTableModel>
+#include <QIcon>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class TModeloLog : public QAbstractTableModel {
+  Q_OBJECT
+ public:
+  // An icon per image index of the 16-px list (may be empty).
+  using FuenteIconos = std::function<QIcon(int indice)>;
+
+  explicit TModeloLog(const std::string& ruta, FuenteIconos iconos = {}, QObject* parent = nullptr);
+  ~TModeloLog() override;
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+  // Recounts the records (the model is reset when the count changed).
+  // Returns the count.
+  int64_t Actualizar();
+  bool Abierto() const { return fd_ >= 0; }
+
+  static int ImagenNivel(int nivel) { return nivel + 9; }
+
+ private:
+  struct Fila {
+    int64_t indice = -1;
+    QString fecha, mensaje;
+    int imagen = 8;
+  };
+  const Fila& Leer(int64_t indice) const;
+
+  int fd_ = -1;
+  int64_t filas_ = 0;
+  FuenteIconos iconos_;
+  mutable Fila ultima_;
+};

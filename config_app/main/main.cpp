@@ -1,0 +1,85 @@
+// CorvanaSvcConfig: the administrator's desktop program. One instance per
+// user; a second start raises the first one's window and ends. Creates the
+// resources, the data module, the main window and the about window, then
+// runs minimised (in the tray when the desktop has one).
+#include <QApplication>
+#include <QMessageBox>
+#include <cctype>
+#include <memory>
+
+#include "updater/colorapp.h"
+#include "config_app/fcorvanasvcdata.h"
+#include "config_app/fmain.h"
+#include "config_app/fresources.h"
+#include "config_app/fsplash.h"
+#include "config_app/instanciaunica.h"
+#include "config_app/notificadorqt.h"
+#include "platform/inifile.h"
+#include "platform/versioninfo.h"
+#include "updater/actualizar.h"
+#include "updater/toluclient.h"
+
+namespace {
+
+// The product code of the theme colour: the first four letters of this
+// program's product name, upper-cased ("ZUBE" when it names none).
+std::string CodigoProducto() {
+  TAppVersionInfo vi;
+  vi.SetEnabled(true);
+  std::string codigo = vi.ProductName().substr(0, 4);
+  for (char& c : codigo) c = char(std::toupper(static_cast<unsigned char>(c)));
+  return codigo.empty() ? "ZUBE" : codigo;
+}
+
+// The update window on this program's entry: code and customer from
+// "tolu.ini" [Programa] beside the program (Codigo "ZUBE", Cliente 0), the
+// installed version this program's own.
+std::string MostrarActualizador(TFCorvanaSvcData& datos, bool silencioso) {
+  if (!datos.IniActualizar) return {};
+  const std::string rutaTolu = datos.ProgramFolder + "tolu.ini";
+  const TIniFile tolu(rutaTolu);
+  TProgramaInstalado programa;
+  programa.codigo = tolu.ReadString("Programa", "Codigo", "ZUBE");
+  TVersion::Copiar(programa.version, datos.VersionPropia);
+  TClienteTolu cliente{tolu.ReadInteger("Programa", "Cliente", 0)};
+  TdmTOLUClient servicio(rutaTolu);
+  std::string descarga;
+  TFActualizar ventana(*datos.IniActualizar, descarga, cliente.numero, &programa, &cliente, servicio, FMain);
+  ventana.silencioso = silencioso;
+  if (!silencioso || ventana.ComprobarActualizacionesAutomatico(&cliente, &programa)) ventana.exec();
+  return descarga;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Corvana Web Service"));
+  QApplication::setQuitOnLastWindowClosed(false);  // the tray keeps it running
+  TInstanciaUnica instancia(QStringLiteral("Corvana Web Service"));
+  if (!instancia.Adquirir([] {
+        if (!FMain) return;
+        FMain->showNormal();
+        FMain->raise();
+        FMain->activateWindow();
+      }))
+    return 0;
+
+  TNotificadorQt notificador;
+  ScopedNotifier instalado(notificador);
+  try {
+    TFResources recursos;
+    TFCorvanaSvcData datos;
+    SetCodigoAplicacion(CodigoProducto());
+    datos.mostrarActualizador = [&datos](bool silencioso) { return MostrarActualizador(datos, silencioso); };
+    TFMain principal;
+    TFSplash acerca(datos.GetVersionServicio());
+    principal.showMinimized();
+    return app.exec();
+  } catch (const EFinPrograma&) {
+    return 0;  // the administrator chose to end it
+  } catch (const std::exception& e) {
+    QMessageBox::critical(nullptr, QStringLiteral("Corvana Web Service"), QString::fromStdString(e.what()));
+    return 0;
+  }
+}

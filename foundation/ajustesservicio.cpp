@@ -1,0 +1,150 @@
+#include "foundation/ajustesservicio.h"
+
+#include <array>
+
+#include "platform/errors.h"
+#include "platform/formats.h"
+#include "platform/inifile.h"
+#include "platform/scramble.h"
+
+namespace {
+
+using F = FormaAjuste;
+
+constexpr const char* kMotivoAnulacion = "Error en el pago de Corv@na Web.";
+
+// Defaults as each reader has always used them. Where only one program
+// reads a key, both columns hold its default.
+constexpr std::array kAjustes{
+    // Server
+    TAjusteServicio{"Server", "HttpPort", F::Entero, "8090", "8090"},
+    TAjusteServicio{"Server", "BDPort", F::Entero, "3050", "3050"},
+    TAjusteServicio{"Server", "URL DS", F::Texto, "", ""},
+    TAjusteServicio{"Server", "StartTime", F::FechaHora, nullptr, nullptr},
+    TAjusteServicio{"Server", "FicheroCA", F::Texto, "", ""},  // CA bundle of outgoing TLS; "" = system store
+    TAjusteServicio{"Server", "PassphraseCertificado", F::Secreto, "vuskeb", "vuskeb"},
+    TAjusteServicio{"Server", "MaxSesiones", F::Entero, "10000", "10000"},
+    // DB Access
+    TAjusteServicio{"DB Access", "BD", F::Texto, "", ""},
+    TAjusteServicio{"DB Access", "PasswordBD", F::Secreto, "qubitplow", "qubitplow"},
+    // No-Ip
+    TAjusteServicio{"No-Ip", "HabilitarNoIp", F::Booleano, "0", "0"},
+    TAjusteServicio{"No-Ip", "Host", F::Texto, "", ""},
+    TAjusteServicio{"No-Ip", "Usuario", F::Texto, "", ""},
+    TAjusteServicio{"No-Ip", "Password", F::Secreto, "", ""},
+    TAjusteServicio{"No-Ip", "URLActualizacion", F::Texto, "https://dynupdate.no-ip.com/nic/update",
+                    "https://dynupdate.no-ip.com/nic/update"},
+    TAjusteServicio{"No-Ip", "URLIPPublica", F::Texto, "https://checkip.dyndns.org/", "https://checkip.dyndns.org/"},
+    TAjusteServicio{"No-Ip", "PermitirHTTP", F::Booleano, "0", "0"},
+    // Reservas
+    TAjusteServicio{"Reservas", "AnularReservasNoPagadas", F::Booleano, "0", "0"},
+    TAjusteServicio{"Reservas", "IntervaloAnularReservas", F::Entero, "15", "15"},
+    TAjusteServicio{"Reservas", "FechaAnularReservas", F::Fecha, nullptr, nullptr},
+    TAjusteServicio{"Reservas", "MotivoAnulacion", F::Texto, kMotivoAnulacion, kMotivoAnulacion},
+    TAjusteServicio{"Reservas", "AnularReservasSinIntentoPago", F::Booleano, "0", "0"},
+    TAjusteServicio{"Reservas", "AumentarDispChannel", F::Booleano, "0", "0"},
+    TAjusteServicio{"Reservas", "AvisoEmailAnulaciones", F::Booleano, "0", "0"},
+    TAjusteServicio{"Reservas", "AsignarHabitacion", F::Booleano, "0", "0"},
+    TAjusteServicio{"Reservas", "EstadoReserva", F::Texto, "No Confirmada", "No Confirmada"},
+    TAjusteServicio{"Reservas", "ClienteGenerico", F::Entero, "0", "0"},
+    TAjusteServicio{"Reservas", "NombreClienteGenerico", F::Texto, "", ""},
+    // Email
+    TAjusteServicio{"Email", "DestinatarioEmail", F::Texto, "", ""},
+    TAjusteServicio{"Email", "RemitenteEmail", F::Texto, "", ""},
+    TAjusteServicio{"Email", "DirRemitenteEmail", F::Texto, "", ""},
+    TAjusteServicio{"Email", "HostSMTPEmail", F::Texto, "", ""},
+    TAjusteServicio{"Email", "PuertoSMTPEmail", F::Entero, "465", "465"},
+    TAjusteServicio{"Email", "UsuarioSMTPEmail", F::Texto, "", ""},
+    TAjusteServicio{"Email", "PassSMTPEmail", F::Secreto, "", ""},
+    TAjusteServicio{"Email", "TLSEmail", F::Booleano, "0", "0"},
+    // The protocol list the dialog offers; every connection speaks TLS 1.2 or later whatever it says.
+    TAjusteServicio{"Email", "SSLEmail", F::Entero, "0", "2"},
+    TAjusteServicio{"Email", "AutentificacionEmail", F::Booleano, "0", "0"},
+    TAjusteServicio{"Email", "CheckSvc", F::Booleano, "0", "0"},
+    // A server without TLS is used only when this says so.
+    TAjusteServicio{"Email", "PermitirSinTLS", F::Booleano, "0", "0"},
+    // Base address of the mail-provider autoconfiguration lookup; no default.
+    TAjusteServicio{"Email", "URLAutoconfiguracion", F::Texto, "", ""},
+};
+
+bool Igual(std::string_view a, std::string_view b) { return SameText(a, b); }
+
+const char* Defecto(const TAjusteServicio& a, LectorAjuste lector) {
+  return lector == LectorAjuste::Dialogo ? a.defectoDialogo : a.defectoServicio;
+}
+
+const TAjusteServicio& DeForma(std::string_view seccion, std::string_view clave, FormaAjuste forma) {
+  const TAjusteServicio& a = AjusteServicio(seccion, clave);
+  if (a.forma != forma) throw Exception("CorvanaSvc.ini: [" + std::string(seccion) + "] " + std::string(clave) +
+                                        " is not read in that form");
+  return a;
+}
+
+}  // namespace
+
+std::span<const TAjusteServicio> AjustesServicio() { return kAjustes; }
+
+const TAjusteServicio& AjusteServicio(std::string_view seccion, std::string_view clave) {
+  for (const TAjusteServicio& a : kAjustes)
+    if (Igual(a.seccion, seccion) && Igual(a.clave, clave)) return a;
+  throw Exception("CorvanaSvc.ini has no key [" + std::string(seccion) + "] " + std::string(clave));
+}
+
+std::string LeerAjusteTexto(const TIniFile& ini, std::string_view seccion, std::string_view clave,
+                            LectorAjuste lector) {
+  const TAjusteServicio& a = DeForma(seccion, clave, F::Texto);
+  return ini.ReadString(a.seccion, a.clave, Defecto(a, lector));
+}
+
+int LeerAjusteEntero(const TIniFile& ini, std::string_view seccion, std::string_view clave, LectorAjuste lector) {
+  const TAjusteServicio& a = DeForma(seccion, clave, F::Entero);
+  return ini.ReadInteger(a.seccion, a.clave, StrToInt(Defecto(a, lector)));
+}
+
+bool LeerAjusteBool(const TIniFile& ini, std::string_view seccion, std::string_view clave, LectorAjuste lector) {
+  const TAjusteServicio& a = DeForma(seccion, clave, F::Booleano);
+  return ini.ReadBool(a.seccion, a.clave, std::string_view(Defecto(a, lector)) == "1");
+}
+
+TDateTime LeerAjusteFecha(const TIniFile& ini, std::string_view seccion, std::string_view clave) {
+  const TAjusteServicio& a = AjusteServicio(seccion, clave);
+  if (a.forma == F::Fecha) return ini.ReadDate(a.seccion, a.clave, Date());
+  DeForma(seccion, clave, F::FechaHora);
+  return ini.ReadDateTime(a.seccion, a.clave, Now());
+}
+
+std::string LeerAjusteSecreto(const TIniFile& ini, std::string_view seccion, std::string_view clave,
+                              LectorAjuste lector) {
+  const TAjusteServicio& a = DeForma(seccion, clave, F::Secreto);
+  const std::string valor = ini.ReadString(a.seccion, a.clave, "");
+  if (valor.empty()) return Defecto(a, lector);
+  return UnscrambleString(valor, kSettingsScrambleKey, kSettingsScrambleC1, kSettingsScrambleC2);
+}
+
+void EscribirAjusteTexto(TIniFile& ini, std::string_view seccion, std::string_view clave, const std::string& valor) {
+  const TAjusteServicio& a = DeForma(seccion, clave, F::Texto);
+  ini.WriteString(a.seccion, a.clave, valor);
+}
+
+void EscribirAjusteEntero(TIniFile& ini, std::string_view seccion, std::string_view clave, int valor) {
+  const TAjusteServicio& a = DeForma(seccion, clave, F::Entero);
+  ini.WriteInteger(a.seccion, a.clave, valor);
+}
+
+void EscribirAjusteBool(TIniFile& ini, std::string_view seccion, std::string_view clave, bool valor) {
+  const TAjusteServicio& a = DeForma(seccion, clave, F::Booleano);
+  ini.WriteBool(a.seccion, a.clave, valor);
+}
+
+void EscribirAjusteFecha(TIniFile& ini, std::string_view seccion, std::string_view clave, TDateTime valor) {
+  const TAjusteServicio& a = AjusteServicio(seccion, clave);
+  if (a.forma == F::Fecha) return ini.WriteDate(a.seccion, a.clave, valor);
+  DeForma(seccion, clave, F::FechaHora);
+  ini.WriteDateTime(a.seccion, a.clave, valor);
+}
+
+void EscribirAjusteSecreto(TIniFile& ini, std::string_view seccion, std::string_view clave, const std::string& plano) {
+  const TAjusteServicio& a = DeForma(seccion, clave, F::Secreto);
+  ini.WriteString(a.seccion, a.clave,
+                  ScrambleString(plano, kSettingsScrambleKey, kSettingsScrambleC1, kSettingsScrambleC2));
+}

@@ -1,0 +1,58 @@
+#pragma once
+// The keys of the service's settings file "CorvanaSvc.ini": one table that
+// gives each key its section, name, stored form and the default of each of
+// its two readers (the configuration program's settings dialog and the
+// service), and typed reads and writes through that table.
+//
+// Both programs read and write the file only through these functions (the
+// dialog and the data modules of either program), so a key's default lives
+// here once. The functions work on a TIniFile the caller owns and keep
+// nothing; they may be called from any thread that may use that file.
+// Asking for a key the table does not hold is a programming error and
+// raises Exception.
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/datetime.h"
+
+class TIniFile;
+
+enum class FormaAjuste { Texto, Entero, Booleano, Fecha, FechaHora, Secreto };
+// Which program reads: the two sometimes fall back on different defaults.
+enum class LectorAjuste { Dialogo, Servicio };
+
+struct TAjusteServicio {
+  const char* seccion;
+  const char* clave;
+  FormaAjuste forma;
+  // Defaults in their stored text form ("1"/"0" for booleans). Dates and
+  // date-times have none: they fall back on today or now.
+  const char* defectoDialogo;
+  const char* defectoServicio;
+};
+
+// Every key, section by section.
+std::span<const TAjusteServicio> AjustesServicio();
+const TAjusteServicio& AjusteServicio(std::string_view seccion, std::string_view clave);
+
+std::string LeerAjusteTexto(const TIniFile& ini, std::string_view seccion, std::string_view clave,
+                            LectorAjuste lector = LectorAjuste::Servicio);
+// A value that is not a number gives the reader's default.
+int LeerAjusteEntero(const TIniFile& ini, std::string_view seccion, std::string_view clave,
+                     LectorAjuste lector = LectorAjuste::Servicio);
+bool LeerAjusteBool(const TIniFile& ini, std::string_view seccion, std::string_view clave,
+                    LectorAjuste lector = LectorAjuste::Servicio);
+// Dates: today when absent; date-times: now.
+TDateTime LeerAjusteFecha(const TIniFile& ini, std::string_view seccion, std::string_view clave);
+// A password kept scrambled: the plain text, or the default when the key is
+// absent or empty. A value that does not unscramble raises EConvertError.
+std::string LeerAjusteSecreto(const TIniFile& ini, std::string_view seccion, std::string_view clave,
+                              LectorAjuste lector = LectorAjuste::Servicio);
+
+void EscribirAjusteTexto(TIniFile& ini, std::string_view seccion, std::string_view clave, const std::string& valor);
+void EscribirAjusteEntero(TIniFile& ini, std::string_view seccion, std::string_view clave, int valor);
+void EscribirAjusteBool(TIniFile& ini, std::string_view seccion, std::string_view clave, bool valor);
+void EscribirAjusteFecha(TIniFile& ini, std::string_view seccion, std::string_view clave, TDateTime valor);
+// Stores the scrambled form of `plano`.
+void EscribirAjusteSecreto(TIniFile& ini, std::string_view seccion, std::string_view clave, const std::string& plano);

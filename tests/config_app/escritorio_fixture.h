@@ -1,0 +1,56 @@
+#pragma once
+// An installation of the configuration program in a temporary folder: the
+// common and user data folders (read from the environment by a folder object
+// of its own), "QEWA.ini" naming a local "Datos" folder with the suite's
+// system database, optionally a hotel database named in "CorvanaSvc.ini";
+// questions answered by a scripted notifier; addresses handed to a fake opener.
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "config_app/fcorvanasvcdata.h"
+#include "foundation/vistapaths.h"
+#include "platform/notifier.h"
+#include "support/testdb.h"
+
+namespace escritorio_test {
+
+// Records every notice; answers the scripted answers in order, then `resto`.
+class NotificadorGuion : public INotifier {
+ public:
+  int Show(const std::string& caption, const std::string& text, MsgKind kind, int buttons) override;
+  std::deque<int> respuestas;
+  int resto = mrNone;  // mrNone: SafeAnswer
+  std::vector<CapturingNotifier::Shown> vistos;
+  std::vector<std::string> Textos() const;
+};
+
+struct Escritorio {
+  explicit Escritorio(bool conSistema = true);
+  ~Escritorio();
+
+  TempDir dir;
+  std::string producto;  // common data + "/Tavero/Corvana"
+  std::string datos;     // the system databases' folder
+  std::string programa;  // folder of the programs, with its closing "/"
+  std::unique_ptr<TVistaPaths> rutas;
+  NotificadorGuion notificador;
+  ScopedNotifier instalado{notificador};
+  std::vector<std::string> abiertas;  // what the fake opener was given
+
+  std::string IniServicio() const { return producto + "/CorvanaSvc.ini"; }
+  void Ajuste(const std::string& seccion, const std::string& clave, const std::string& valor) const;
+  // Builds "HOTEL.FDB" in Datos (the older generation when `antiguo`) with
+  // APP_VERSION's major `mayor` (0: no row), names it in [DB Access] BD.
+  std::string CrearHotel(int mayor, bool antiguo = false);
+  std::unique_ptr<TFCorvanaSvcData> Abrir(int intentos = 3);
+  // Runs statements on the hotel database in one committed transaction.
+  void EjecutarHotel(std::initializer_list<std::string> sentencias) const;
+  std::string hotel;  // path of the hotel database once made
+};
+
+// The records of a log file.
+std::vector<std::string> TextosLog(const std::string& ruta);
+
+}  // namespace escritorio_test

@@ -1,0 +1,373 @@
+// The settings dialog: loading and saving "CorvanaSvc.ini", its checks, the
+// tabs per schema generation, the path edit, the dynamic-DNS test, the test
+// mail and the older schema's web-booking customer and room lists.
+#include "config_app/fconfiguracion.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
+#include "escritorio_fixture.h"
+#include "platform/db/ibx.h"
+#include "platform/db/statement.h"
+#include "platform/inifile.h"
+#include "platform/stringlist.h"
+#include "platform/scramble.h"
+#include "support/fake_http_server.h"
+#include "support/fake_smtp_server.h"
+
+using namespace escritorio_test;
+using testing_support::FakeHttpRequest;
+using testing_support::FakeHttpResponse;
+using testing_support::FakeHttpServer;
+
+namespace {
+
+std::string Cifrada(const std::string& s) {
+  return ScrambleString(s, kSettingsScrambleKey, kSettingsScrambleC1, kSettingsScrambleC2);
+}
+
+std::string Contenido(const std::string& ruta) {
+  std::ifstream in(ruta, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// Every key the dialog owns, with a value other than its default.
+const std::vector<std::array<std::string, 3>>& AjustesDistintos() {
+  static const std::vector<std::array<std::string, 3>> v = {
+      {"Server", "HttpPort", "8443"},
+      {"Server", "BDPort", "3051"},
+      {"No-Ip", "HabilitarNoIp", "1"},
+      {"No-Ip", "Host", "hotel.ddns.net"},
+      {"No-Ip", "Usuario", "cuenta"},
+      {"Reservas", "AnularReservasNoPagadas", "1"},
+      {"Reservas", "IntervaloAnularReservas", "35"},
+      {"Reservas", "FechaAnularReservas", "15/03/2024"},
+      {"Reservas", "MotivoAnulacion", "Pago rechazado, sin aviso"},
+      {"Reservas", "AnularReservasSinIntentoPago", "1"},
+      {"Reservas", "AumentarDispChannel", "1"},
+      {"Reservas", "AvisoEmailAnulaciones", "1"},
+      {"Email", "DestinatarioEmail", "recepcion@hotel.test"},
+      {"Email", "RemitenteEmail", "Hotel Sol"},
+      {"Email", "DirRemitenteEmail", "web@hotel.test"},
+      {"Email", "HostSMTPEmail", "smtp.hotel.test"},
+      {"Email", "PuertoSMTPEmail", "587"},
+      {"Email", "UsuarioSMTPEmail", "usuario"},
+      {"Email", "TLSEmail", "1"},
+      {"Email", "SSLEmail", "5"},
+      {"Email", "AutentificacionEmail", "1"},
+      {"Email", "CheckSvc", "1"},
+  };
+  return v;
+}
+
+struct Dialogo : ::testing::Test {
+  Escritorio e;
+  std::unique_ptr<TFCorvanaSvcData> datos;
+  std::unique_ptr<TFConfiguracion> dlg;
+
+  void Abrir() {
+    e.Ajuste("No-Ip", "URLIPPublica", "http://127.0.0.1:1/");  // no echo page here
+    datos = e.Abrir();
+    dlg = std::make_unique<TFConfiguracion>();
+  }
+  std::string Leer(const std::string& s, const std::string& k) {
+    return TIniFile(e.IniServicio()).ReadString(s, k, "<ausente>");
+  }
+};
+
+}  // namespace
+
+// What the file holds shows in the controls and is written back as it was;
+// keys the dialog does not own stay.
+TEST_F(Dialogo, KeysRoundTripAndOthersStay) {
+  for (const auto& [s, k, v] : AjustesDistintos()) e.Ajuste(s, k, v);
+  e.Ajuste("No-Ip", "Password", Cifrada("clave dns"));
+  e.Ajuste("Email", "PassSMTPEmail", Cifrada("clave smtp"));
+  e.Ajuste("Server", "MaxSesiones", "55");
+  e.Ajuste("Server", "URL DS", "https://10.0.0.5:8443/cloud/service/TCorvanaSvc/");
+  e.Ajuste("Otra", "Clave", "valor");
+  Abrir();
+  EXPECT_EQ(dlg->edHttpPort->text(), "8443");
+  EXPECT_EQ(dlg->cbIntervaloTiempoV4->currentText(), "35");
+  EXPECT_EQ(dlg->dpFechaMinimaV4->date(), QDate(2024, 3, 15));
+  EXPECT_EQ(dlg->ednoipPassword->text(), "clave dns");
+  EXPECT_EQ(dlg->edPassword->text(), "clave smtp");
+  EXPECT_EQ(dlg->cbVersionSSL->currentIndex(), 5);
+  EXPECT_FALSE(dlg->Cambiado());
+
+  TIniFile(e.IniServicio()).EraseSection("Email");  // saving writes it all again
+  ASSERT_TRUE(dlg->GuardarIni());
+  for (const auto& [s, k, v] : AjustesDistintos()) {
+    SCOPED_TRACE(s + "/" + k);
+    EXPECT_EQ(Leer(s, k), v);
+  }
+  const TIniFile ini(e.IniServicio());
+  EXPECT_EQ(UnscrambleString(Leer("No-Ip", "Password"), kSettingsScrambleKey, kSettingsScrambleC1, kSettingsScrambleC2),
+            "clave dns");
+  EXPECT_EQ(UnscrambleString(Leer("Email", "PassSMTPEmail"), kSettingsScrambleKey, kSettingsScrambleC1,
+                             kSettingsScrambleC2),
+            "clave smtp");
+  EXPECT_EQ(Leer("Server", "MaxSesiones"), "55");
+  EXPECT_EQ(Leer("Server", "URL DS"), "https://10.0.0.5:8443/cloud/service/TCorvanaSvc/");
+  EXPECT_EQ(Leer("Otra", "Clave"), "valor");
+}
+
+// A bad port or interval is shown and nothing at all is written.
+TEST_F(Dialogo, BadValuesLeaveTheFileUnchanged) {
+  e.Ajuste("Server", "HttpPort", "8090");
+  Abrir();
+  struct Caso {
+    const char* nombre;
+    std::function<void(TFConfiguracion&)> estropear;
+  };
+  const Caso casos[] = {
+      {"http port 0", [](TFConfiguracion& d) { d.edHttpPort->setText("0"); }},
+      {"http port 70000", [](TFConfiguracion& d) { d.edHttpPort->setText("70000"); }},
+      {"empty firebird port", [](TFConfiguracion& d) { d.edBDPort->setText(""); }},
+      {"no interval", [](TFConfiguracion& d) { d.cbIntervaloTiempoV4->setCurrentIndex(-1); }},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    dlg->CargarIni();
+    dlg->ednoipHost->setText("otro.ddns.net");
+    c.estropear(*dlg);
+    const std::string antes = Contenido(e.IniServicio());
+    e.notificador.vistos.clear();
+    EXPECT_FALSE(dlg->GuardarIni());
+    EXPECT_EQ(Contenido(e.IniServicio()), antes);
+    ASSERT_EQ(e.notificador.vistos.size(), 1u);
+    EXPECT_EQ(e.notificador.vistos[0].kind, MsgKind::Warning);
+    EXPECT_TRUE(dlg->Cambiado());
+  }
+}
+
+// The tabs follow the hotel database's schema generation.
+TEST_F(Dialogo, TabsPerSchemaGeneration) {
+  struct Caso {
+    int mayor;  // -1: no database named
+    bool reservas, email;
+  };
+  const Caso casos[] = {{-1, true, true}, {0, true, false}, {4, true, false}, {5, false, true}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.mayor);
+    Escritorio local;
+    if (c.mayor >= 0) local.CrearHotel(c.mayor, c.mayor < 5);
+    local.Ajuste("No-Ip", "URLIPPublica", "http://127.0.0.1:1/");
+    auto d = local.Abrir();
+    TFConfiguracion dialogo;
+    EXPECT_EQ(dialogo.pcOtras->isTabVisible(0), c.reservas);
+    EXPECT_EQ(dialogo.pcOtras->isTabVisible(2), c.email);
+    EXPECT_TRUE(dialogo.pcOtras->isTabVisible(1));
+    EXPECT_TRUE(dialogo.pcOtras->isTabVisible(3));
+    EXPECT_TRUE(local.notificador.vistos.empty()) << "opened through the embedded engine without a question";
+  }
+}
+
+// The path acts when its editing ends: quotes go, the database opens once.
+TEST_F(Dialogo, PathActsWhenEditingEnds) {
+  const std::string ruta = e.CrearHotel(5);
+  e.Ajuste("DB Access", "BD", "");
+  Abrir();
+  dlg->edBD->setText(QString::fromStdString("\"" + ruta + "\""));
+  EXPECT_FALSE(datos->BDCorvana.Connected()) << "typing opens nothing";
+  emit dlg->edBD->editingFinished();
+  EXPECT_EQ(dlg->edBD->text().toStdString(), ruta);
+  EXPECT_TRUE(datos->BDCorvana.Connected());
+  EXPECT_FALSE(dlg->pcOtras->isTabVisible(0));
+  EXPECT_TRUE(dlg->Cambiado());
+}
+
+// The dynamic-DNS test over HTTPS with the account in the Authorization header.
+TEST_F(Dialogo, DynamicDnsTest) {
+  std::mutex mu;
+  FakeHttpResponse respuesta;
+  FakeHttpServer servidor(
+      [&](const FakeHttpRequest&) {
+        std::lock_guard<std::mutex> l(mu);
+        return respuesta;
+      },
+      testing_support::FakeHttpTransport::Tls);
+  e.Ajuste("Server", "FicheroCA", servidor.CaFile());
+  e.Ajuste("No-Ip", "URLActualizacion", servidor.Url("/nic/update"));
+  Abrir();
+  dlg->ednoipHost->setText("hotel.ddns.net");
+  dlg->ednoipUsuario->setText("cuenta");
+  dlg->ednoipPassword->setText("secreto");
+  const std::string fichero = Contenido(e.IniServicio());
+  struct Caso {
+    FakeHttpResponse r;
+    const char* mensaje;
+    const char* ip;
+  };
+  const Caso casos[] = {
+      {{200, "OK", {}, "good 5.6.7.8"}, "Servidor No-ip actualizado: La IP ha cambiado a 5.6.7.8", "5.6.7.8"},
+      {{200, "OK", {}, "nochg 1.2.3.4"}, "Servidor No-ip actualizado: La IP no ha cambiado.", "1.2.3.4"},
+      {{200, "OK", {}, "abuse"}, "Servidor No-ip no actualizado.  Error abuse", "1.2.3.4"},
+      {{401, "Unauthorized", {}, "badauth"}, "Error actualizando ip: HTTP/1.1 401 Unauthorized", "1.2.3.4"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.mensaje);
+    {
+      std::lock_guard<std::mutex> l(mu);
+      respuesta = c.r;
+    }
+    e.notificador.vistos.clear();
+    dlg->btnoipClick();
+    ASSERT_EQ(e.notificador.vistos.size(), 1u);
+    EXPECT_EQ(e.notificador.vistos[0].text, c.mensaje);
+    EXPECT_EQ(datos->UltimaIPPublica, c.ip);
+  }
+  const auto peticiones = servidor.Requests();
+  ASSERT_EQ(peticiones.size(), 4u);
+  EXPECT_EQ(peticiones[0].target, "/nic/update?hostname=hotel.ddns.net&myip=");
+  EXPECT_EQ(peticiones[0].headers.at("authorization"), "Basic Y3VlbnRhOnNlY3JldG8=");
+  EXPECT_EQ(Contenido(e.IniServicio()), fichero) << "the test writes no setting";
+}
+
+// The test mail goes with the values as typed: text and an ISO-8859-1 HTML
+// part; a missing value is refused before any connection.
+TEST_F(Dialogo, TestMail) {
+  testing_support::FakeSmtpServer smtp;
+  e.Ajuste("Email", "PermitirSinTLS", "1");
+  Abrir();
+  EXPECT_FALSE(dlg->lbAvisoSinTLS->isHidden()) << "mail without TLS is allowed: the dialog warns";
+  dlg->edDestinatarios->setText("recepcion@hotel.test");
+  dlg->edRemitente->setText("Hotel Sol");
+  dlg->edDirRemitente->setText("web@hotel.test");
+  dlg->edSMTP->setText("127.0.0.1");
+  dlg->edPuerto->setText(QString::number(smtp.Port()));
+  dlg->edUsuario->setText("usuario");
+  dlg->edPassword->setText("");
+  dlg->btTestEmailClick();
+  ASSERT_EQ(e.notificador.vistos.size(), 1u);
+  EXPECT_EQ(e.notificador.vistos[0].text,
+            "Fallo al enviar: se deben de completar todos los campos para el envío de e-mail.");
+  EXPECT_TRUE(smtp.Sessions().empty());
+
+  dlg->edPassword->setText("clave smtp");
+  dlg->btTestEmailClick();
+  const auto sesiones = smtp.WaitForSessions(1);
+  ASSERT_EQ(sesiones.size(), 1u);
+  EXPECT_EQ(sesiones[0].authPassword, "clave smtp");
+  EXPECT_NE(sesiones[0].data.find("multipart/alternative"), std::string::npos);
+  EXPECT_NE(sesiones[0].data.find("Content-Type: text/html; charset=ISO-8859-1"), std::string::npos);
+  EXPECT_EQ(dlg->lbSMTPEstado->text(), "E-mail enviado");
+  EXPECT_EQ(e.notificador.vistos.size(), 1u) << "no error box";
+}
+
+// The generic web-booking customer takes the first free code down from 999999999.
+TEST_F(Dialogo, GenericCustomerWalksDownFromTheTopCode) {
+  struct Caso {
+    const char* nombre;
+    std::vector<std::string> filas;  // "code,name"
+    const char* codigo;
+    const char* mensaje;  // nullptr: none
+  };
+  const Caso casos[] = {
+      {"no customers at the top", {"15,Juan"}, "999999999", nullptr},
+      {"two top codes taken", {"999999999,Ana", "999999998,Luis"}, "999999997", nullptr},
+      {"already there", {"999999999,Ana", "999999998,RESERVA WEB"}, "999999998", "El cliente RESERVA WEB ya existe"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    Escritorio local;
+    local.CrearHotel(4, true);
+    local.EjecutarHotel({"DELETE FROM CLIENTE"});
+    for (const std::string& f : c.filas) {
+      const size_t coma = f.find(',');
+      local.EjecutarHotel({"INSERT INTO CLIENTE (CLIENTE_, NOMBRE) VALUES (" + f.substr(0, coma) + ", '" +
+                           f.substr(coma + 1) + "')"});
+    }
+    local.Ajuste("No-Ip", "URLIPPublica", "http://127.0.0.1:1/");
+    auto d = local.Abrir();
+    TFConfiguracion dialogo;
+    dialogo.bbCrearClienteClick();
+    EXPECT_EQ(dialogo.edCliente->text().toStdString(), c.codigo);
+    EXPECT_EQ(dialogo.lbNombreCliente->text(), "RESERVA WEB");
+    if (c.mensaje) {
+      ASSERT_EQ(local.notificador.vistos.size(), 1u);
+      EXPECT_EQ(local.notificador.vistos[0].text, c.mensaje);
+    }
+    TIBQuery q(d->BDCorvana, d->IBTransaction1);
+    EXPECT_EQ(OpenSQL(q, {"SELECT COUNT(*) FROM CLIENTE WHERE NOMBRE = 'RESERVA WEB'"}).Fields(0).AsInteger(), 1);
+  }
+}
+
+// On the older schema the checked room types are saved, the other list's
+// section emptied; the code edit's customer is looked up.
+TEST_F(Dialogo, RoomListsAndCustomerOfTheOlderSchema) {
+  e.CrearHotel(4, true);
+  e.Ajuste("NumerosHabitaciones", "101  ( DOB )", "");
+  Abrir();
+  ASSERT_GT(dlg->clbTiposHab->count(), 1);
+  EXPECT_TRUE(dlg->clbHabitaciones->isHidden());
+  dlg->clbTiposHab->item(1)->setCheckState(Qt::Checked);
+  const std::string marcado = dlg->clbTiposHab->item(1)->text().toStdString();
+  EXPECT_EQ(marcado.find("  ( "), marcado.find(' ')) << marcado;
+  dlg->cbEstadoReserva->setCurrentText("Confirmada");
+  ASSERT_TRUE(dlg->GuardarIni());
+  TStringList tipos, habitaciones;
+  TIniFile(e.IniServicio()).ReadSection("TiposHabitaciones", tipos);
+  TIniFile(e.IniServicio()).ReadSection("NumerosHabitaciones", habitaciones);
+  ASSERT_EQ(tipos.Count(), 1);
+  EXPECT_EQ(tipos[0], marcado);
+  EXPECT_EQ(habitaciones.Count(), 0);
+  EXPECT_EQ(Leer("Reservas", "EstadoReserva"), "Confirmada");
+
+  dlg->edCliente->setText("424242");
+  dlg->edClienteExit();
+  EXPECT_EQ(e.notificador.Textos().back(), "El cliente indicado no existe en Corvana");
+  EXPECT_EQ(dlg->edCliente->text(), "0");
+}
+
+// Autoconfiguration fills server, port, TLS and user from the provider's
+// document; a domain the mirror does not hold says so; without a mirror
+// address the button is off.
+TEST_F(Dialogo, ProviderAutoconfiguration) {
+  const std::string documento =
+      "<?xml version=\"1.0\"?><clientConfig version=\"1.1\"><emailProvider id=\"hotel.test\">"
+      "<domain>hotel.test</domain><outgoingServer type=\"smtp\"><hostname>smtp.hotel.test</hostname>"
+      "<port>587</port><socketType>STARTTLS</socketType><username>%EMAILADDRESS%</username>"
+      "<authentication>password-cleartext</authentication></outgoingServer></emailProvider></clientConfig>";
+  FakeHttpServer servidor(
+      [&](const FakeHttpRequest& r) {
+        if (r.target == "/isp/v1.1/hotel.test") return FakeHttpResponse{200, "OK", {}, documento};
+        return FakeHttpResponse{404, "Not Found", {}, ""};
+      },
+      testing_support::FakeHttpTransport::Tls);
+  {
+    Abrir();
+    EXPECT_FALSE(dlg->btSMTPAutoconfig->isEnabled());
+    dlg.reset();
+  }
+  e.Ajuste("Server", "FicheroCA", servidor.CaFile());
+  e.Ajuste("Email", "URLAutoconfiguracion", servidor.Url(""));
+  dlg = std::make_unique<TFConfiguracion>();
+  EXPECT_TRUE(dlg->btSMTPAutoconfig->isEnabled());
+  dlg->edDirRemitente->setText("web@otro.test");
+  dlg->btSMTPAutoconfigClick();
+  EXPECT_EQ(dlg->lbSMTPEstado->text(), "Dominio no encontrado");
+  EXPECT_FALSE(dlg->lbSMTPEstado->isHidden());
+
+  dlg->edDirRemitente->setText("web@hotel.test");
+  dlg->btSMTPAutoconfigClick();
+  EXPECT_EQ(dlg->edSMTP->text(), "smtp.hotel.test");
+  EXPECT_EQ(dlg->edPuerto->text(), "587");
+  EXPECT_TRUE(dlg->cbTLS->isChecked());
+  EXPECT_EQ(dlg->edUsuario->text(), "web@hotel.test");
+  EXPECT_TRUE(dlg->lbSMTPEstado->isHidden());
+  EXPECT_TRUE(dlg->Cambiado());
+}

@@ -1,0 +1,103 @@
+// The configuration program's data module on an installation in a temporary
+// folder: its databases and the questions it asks, and the service version.
+#include "config_app/fcorvanasvcdata.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "escritorio_fixture.h"
+#include "platform/inifile.h"
+
+using namespace escritorio_test;
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kPreguntaSuite =
+    "No se puede abrir la base de datos de sistema de Corvana\r\r\t¿Desea ver el mensaje de error?";
+const char* const kPreguntaHotel = "No se puede abrir la base de datos seleccionada\r\r\t¿Desea ver el mensaje de error?";
+
+}  // namespace
+
+// First use: the service's system database is made and opened; the log, the
+// updater folder and the company list are in place.
+TEST(DatosConfig, FirstStartMakesTheSystemDatabaseAndOpensEverything) {
+  Escritorio e;
+  auto d = e.Abrir();
+  EXPECT_TRUE(d->BDSISTEMA.Connected());
+  EXPECT_TRUE(d->BDCorvanaSistema.Connected());
+  EXPECT_TRUE(fs::exists(e.datos + "/ZUBE.SISTEMA.FDB"));
+  EXPECT_TRUE(fs::is_directory(d->CarpetaActualizaciones));
+  EXPECT_NE(d->IniActualizar, nullptr);
+  EXPECT_FALSE(d->BDCorvana.Connected()) << "no [DB Access] BD, no hotel database and no question";
+  EXPECT_TRUE(e.notificador.vistos.empty());
+  d->EscribirLog(0, "Comprobando, con comas, todo el texto");
+  EXPECT_EQ(TextosLog(d->LogPath()).back(), "Comprobando, con comas, todo el texto");
+  EXPECT_EQ(FCorvanaSvcData, d.get());
+}
+
+// A missing suite database is tried three times, then the administrator
+// decides: Cancel ends the program, No tries again.
+TEST(DatosConfig, MissingSuiteDatabaseThreeTriesThenTheQuestion) {
+  struct Caso {
+    const char* nombre;
+    std::deque<int> respuestas;
+    size_t preguntas;
+  };
+  const Caso casos[] = {
+      {"cancel", {mrCancel}, 1},
+      {"no, then cancel", {mrNo, mrCancel}, 2},
+      {"yes shows the error, then cancel", {mrYes, mrCancel}, 2},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    Escritorio e(false);
+    e.notificador.respuestas = c.respuestas;
+    EXPECT_THROW(e.Abrir(), EFinPrograma);
+    size_t preguntas = 0;
+    for (const auto& v : e.notificador.vistos)
+      if (v.text == kPreguntaSuite) {
+        ++preguntas;
+        EXPECT_EQ(v.buttons, mbYesNoCancel);
+        EXPECT_EQ(v.caption, "Corvana Web Service");
+      }
+    EXPECT_EQ(preguntas, c.preguntas);
+  }
+}
+
+// The dialog's way in: through the local server, and without a server there
+// the file itself; a path that cannot be opened asks, and No leaves it closed.
+TEST(DatosConfig, HotelDatabaseThroughTheLocalServerOrTheFileItself) {
+  Escritorio e;
+  const std::string ruta = e.CrearHotel(5);
+  e.Ajuste("DB Access", "BD", "");
+  auto d = e.Abrir();
+  ASSERT_TRUE(d->AbrirBDHotelLocal(1, ruta));  // nobody listens on port 1
+  EXPECT_TRUE(d->BDCorvana.Connected());
+  EXPECT_EQ(d->BDCorvana.DatabaseName, ruta);
+  EXPECT_EQ(d->VersionBD, 5);
+  EXPECT_TRUE(e.notificador.vistos.empty());
+
+  d->CerrarBDHotel();
+  e.notificador.respuestas = {mrYes, mrNo};
+  EXPECT_FALSE(d->AbrirBDHotel(e.datos + "/NOEXISTE.FDB"));
+  EXPECT_FALSE(d->BDCorvana.Connected());
+  const auto textos = e.notificador.Textos();
+  ASSERT_EQ(textos.size(), 3u) << "question, the error, the question again";
+  EXPECT_EQ(textos[0], kPreguntaHotel);
+  EXPECT_EQ(e.notificador.vistos[1].caption, "Error");
+  EXPECT_EQ(textos[2], kPreguntaHotel);
+}
+
+// The service's version comes from the version file beside the service
+// program; without one it is unknown.
+TEST(DatosConfig, ServiceVersionFromItsVersionFile) {
+  Escritorio e;
+  auto d = e.Abrir();
+  EXPECT_EQ(d->GetVersionServicio(), "");
+  std::ofstream(e.programa + "CorvanaSvcService.version") << "FileVersion=3.1.0.3\nProductVersion=3.1.0.3\n";
+  EXPECT_EQ(d->GetVersionServicio(), "3.1.0.3");
+  EXPECT_EQ(d->GetEstadoServicio(), 1) << "nothing runs: stopped";
+}

@@ -1,0 +1,235 @@
+// The main window: its status bar and actions per service state, the
+// service's control through a stand-in service, closing, the notice mail.
+#include "config_app/fmain.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <QAction>
+#include <QLabel>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "config_app/fresources.h"
+#include "escritorio_fixture.h"
+#include "platform/inifile.h"
+#include "platform/scramble.h"
+#include "platform/servicecontrol.h"
+#include "support/fake_smtp_server.h"
+
+using namespace escritorio_test;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct VentanaPrincipal : ::testing::Test {
+  Escritorio e;
+  TFResources recursos;
+  std::unique_ptr<TFCorvanaSvcData> datos;
+  std::unique_ptr<TFMain> ventana;
+  std::vector<int> lanzados;  // stand-in services this test started
+
+  void Abrir() {
+    datos = e.Abrir();
+    ventana = std::make_unique<TFMain>();
+  }
+  ~VentanaPrincipal() override {
+    if (ventana) ventana->EsperarReinicio();
+    for (int pid : lanzados) ::kill(pid, SIGKILL);
+  }
+  // The service program beside this one: the stand-in, stopping `demoraMs` after SIGTERM (-1: never).
+  void InstalarSuplente(int demoraMs) {
+    const std::string guion = e.programa + "CorvanaSvcService";
+    std::ofstream(guion) << "#!/bin/sh\nexec " << fs::read_symlink("/proc/self/exe").string()
+                         << " --child servicio-suplente '" << ServiceRunFolder(e.producto) << "' " << demoraMs << "\n";
+    fs::permissions(guion, fs::perms::owner_all);
+  }
+  // Waits for the state the service publishes; true when it came.
+  bool Esperar(int estado) {
+    for (int i = 0; i < 500; ++i) {
+      if (datos->GetEstadoServicio() == estado) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+  int Pid() { return ReadServiceStatus(ServiceRunFolder(e.producto)).pid; }
+};
+
+}  // namespace
+
+// Each state gives its text, icon and actions; the pause action turns into
+// "Reanudar Servicio" while paused.
+TEST_F(VentanaPrincipal, StatesGiveTheirTextAndActions) {
+  Abrir();
+  struct Caso {
+    ServiceState estado;
+    const char* texto;
+    bool config, arrancar, pausar, parar, reiniciar;
+    const char* pausa;
+  };
+  const Caso casos[] = {
+      {ServiceState::StartPending, "Servicio Pendiente de Arrancar", false, false, false, false, false, "Pausar Servicio"},
+      {ServiceState::Running, "Servicio Arrancado", false, false, true, true, true, "Pausar Servicio"},
+      {ServiceState::PausePending, "Servicio Pendiente de Pausa", false, false, false, false, false, "Pausar Servicio"},
+      {ServiceState::Paused, "Servicio en Pausa", false, false, true, true, false, "Reanudar Servicio"},
+      {ServiceState::ContinuePending, "Servicio Pendiente de Continuar", false, false, false, false, false,
+       "Pausar Servicio"},
+      {ServiceState::StopPending, "Servicio Pendiente de Parar", false, false, false, false, false, "Pausar Servicio"},
+  };
+  {
+    ServiceStatePublisher publicador(ServiceRunFolder(e.producto));
+    for (const Caso& c : casos) {
+      SCOPED_TRACE(c.texto);
+      publicador.Publish(c.estado);
+      ventana->timLogTimer();
+      EXPECT_EQ(ventana->EstadoServicio, int(c.estado));
+      EXPECT_EQ(ventana->panelEstado->text().toStdString(), std::string("       ") + c.texto);
+      EXPECT_FALSE(ventana->imgSvcStatus->pixmap().isNull());
+      EXPECT_EQ(ventana->acConfig->isEnabled(), c.config);
+      EXPECT_EQ(ventana->acStartService->isEnabled(), c.arrancar);
+      EXPECT_EQ(ventana->acPauseService->isEnabled(), c.pausar);
+      EXPECT_EQ(ventana->acStopService->isEnabled(), c.parar);
+      EXPECT_EQ(ventana->acReiniciarServer->isEnabled(), c.reiniciar);
+      EXPECT_EQ(ventana->acPauseService->text().toStdString(), c.pausa);
+    }
+  }
+  ventana->timLogTimer();
+  EXPECT_EQ(ventana->panelEstado->text().toStdString(), "       Servicio Parado");
+  EXPECT_TRUE(ventana->acConfig->isEnabled());
+  EXPECT_TRUE(ventana->acStartService->isEnabled());
+  EXPECT_TRUE(ventana->panelTiempo->text().isEmpty());
+}
+
+// Running since 1 day, 2 hours, 3 minutes and 4 seconds: the four numbers
+// close panel 3; the address is in panel 2.
+TEST_F(VentanaPrincipal, UptimeInDaysHoursMinutesSeconds) {
+  e.Ajuste("Server", "URL DS", "https://10.0.0.5:8090/cloud/service/TCorvanaSvc/");
+  Abrir();
+  ServiceStatePublisher publicador(ServiceRunFolder(e.producto));
+  publicador.Publish(ServiceState::Running);
+  // At the start of a second, so that the whole seconds stored are the ones meant.
+  const auto ahora = std::chrono::system_clock::now();
+  std::this_thread::sleep_until(std::chrono::ceil<std::chrono::seconds>(ahora) + std::chrono::milliseconds(20));
+  const TDateTime inicio = Now() - TDateTime((((1 * 24 + 2) * 60 + 3) * 60 + 4) / 86400.0);
+  TIniFile(e.IniServicio()).WriteDateTime("Server", "StartTime", inicio);
+  ventana->timLogTimer();
+  const std::string tiempo = ventana->panelTiempo->text().toStdString();
+  EXPECT_EQ(tiempo.rfind("Servidor activo desde    ", 0), 0u) << tiempo;
+  const std::string fin = "Tiempo transcurrido:    1 : 2 : 3 : 4";
+  ASSERT_GE(tiempo.size(), fin.size());
+  EXPECT_EQ(tiempo.substr(tiempo.size() - fin.size()), fin) << tiempo;
+  EXPECT_EQ(ventana->panelUrl->text().toStdString(), "https://10.0.0.5:8090/cloud/service/TCorvanaSvc/");
+
+  ventana->acComprobarURLExecute();
+  ASSERT_EQ(e.abiertas.size(), 1u);
+  EXPECT_EQ(e.abiertas[0], "https://10.0.0.5:8090/cloud/service/TCorvanaSvc/Conectado");
+}
+
+// Start, pause, continue, restart and stop of a stand-in service that stops
+// three polls after it is told to.
+TEST_F(VentanaPrincipal, ControlsTheServiceAndRestartsIt) {
+  InstalarSuplente(250);
+  Abrir();
+  ventana->EsperaSondeo = std::chrono::milliseconds(100);
+  ventana->acStartServiceExecute();
+  ASSERT_TRUE(Esperar(4));
+  lanzados.push_back(Pid());
+  ventana->timLogTimer();
+  ventana->acPauseServiceExecute();
+  ASSERT_TRUE(Esperar(7));
+  ventana->timLogTimer();
+  EXPECT_EQ(ventana->acPauseService->text(), "Reanudar Servicio");
+  ventana->acPauseServiceExecute();
+  ASSERT_TRUE(Esperar(4));
+  ventana->timLogTimer();
+
+  const int antes = Pid();
+  ventana->acReiniciarServerExecute();
+  EXPECT_TRUE(ventana->Reiniciando());
+  EXPECT_FALSE(ventana->acReiniciarServer->isEnabled()) << "one restart at a time";
+  ventana->EsperarReinicio();
+  ASSERT_TRUE(Esperar(4)) << "started again once it had stopped";
+  EXPECT_NE(Pid(), antes);
+  lanzados.push_back(Pid());
+
+  ventana->acStopServiceExecute();
+  EXPECT_TRUE(Esperar(1));
+  const auto log = TextosLog(datos->LogPath());
+  for (const char* linea : {"Iniciando servicio CorvanaSvc desde la aplicación...",
+                            "Pausando servicio CorvanaSvc desde la aplicación ...",
+                            "Reanudando servicio CorvanaSvc desde la aplicación ...",
+                            "Reiniciando servicio CorvanaSvc desde la aplicación...",
+                            "Parando servicio CorvanaSvc desde la aplicación ..."}) {
+    SCOPED_TRACE(linea);
+    EXPECT_EQ(std::count(log.begin(), log.end(), linea), 1);
+  }
+}
+
+// A service that never stops is not started again; the restart gives up
+// after its polls.
+TEST_F(VentanaPrincipal, RestartGivesUpOnAServiceThatNeverStops) {
+  InstalarSuplente(-1);
+  Abrir();
+  ventana->EsperaSondeo = std::chrono::milliseconds(10);
+  ventana->acStartServiceExecute();
+  ASSERT_TRUE(Esperar(4));
+  const int pid = Pid();
+  lanzados.push_back(pid);
+  ventana->timLogTimer();
+  ventana->acReiniciarServerExecute();
+  ventana->EsperarReinicio();
+  EXPECT_FALSE(ventana->Reiniciando());
+  EXPECT_EQ(Pid(), pid) << "the same process, never started twice";
+  EXPECT_EQ(datos->GetEstadoServicio(), 4);
+}
+
+// Without a tray, closing the window minimises it; it stays reachable.
+TEST_F(VentanaPrincipal, ClosingWithoutATrayMinimises) {
+  Abrir();
+  ASSERT_EQ(ventana->JvTrayIcon1, nullptr) << "the offscreen desktop has no tray";
+  ventana->show();
+  EXPECT_FALSE(ventana->close());
+  EXPECT_TRUE(ventana->isVisible());
+  EXPECT_TRUE(ventana->isMinimized());
+}
+
+// The notice goes out only while it is asked for and the service is not running.
+TEST_F(VentanaPrincipal, ServiceDownNotice) {
+  testing_support::FakeSmtpServer smtp;
+  for (const auto& [clave, valor] : std::vector<std::pair<std::string, std::string>>{
+           {"DestinatarioEmail", "recepcion@hotel.test"}, {"RemitenteEmail", "Corvana Web"},
+           {"DirRemitenteEmail", "web@hotel.test"}, {"HostSMTPEmail", "127.0.0.1"},
+           {"PuertoSMTPEmail", std::to_string(smtp.Port())}, {"UsuarioSMTPEmail", "usuario"},
+           {"PassSMTPEmail", ScrambleString("clave smtp", kSettingsScrambleKey, kSettingsScrambleC1, kSettingsScrambleC2)}, {"PermitirSinTLS", "1"}})
+    e.Ajuste("Email", clave, valor);
+  Abrir();
+  struct Caso {
+    const char* nombre;
+    const char* checkSvc;  // nullptr: absent
+    bool enMarcha;
+    size_t correos;
+  };
+  const Caso casos[] = {
+      {"not asked for", nullptr, false, 0},
+      {"asked, running", "1", true, 0},
+      {"asked, stopped", "1", false, 1},
+  };
+  size_t total = 0;
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    if (c.checkSvc) e.Ajuste("Email", "CheckSvc", c.checkSvc);
+    std::unique_ptr<ServiceStatePublisher> publicador;
+    if (c.enMarcha) {
+      publicador = std::make_unique<ServiceStatePublisher>(ServiceRunFolder(e.producto));
+      publicador->Publish(ServiceState::Running);
+    }
+    ventana->TimerCheckSvcTimer();
+    total += c.correos;
+    EXPECT_EQ(smtp.WaitForSessions(total, c.correos ? 5000 : 200).size(), total);
+  }
+  const auto sesiones = smtp.Sessions();
+  ASSERT_EQ(sesiones.size(), 1u);
+  EXPECT_NE(sesiones[0].data.find("Subject: Corvana Web Service: Servicio detenido"), std::string::npos);
+}

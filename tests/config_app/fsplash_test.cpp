@@ -1,0 +1,47 @@
+// The about window's service version and the product's theme colour.
+#include "config_app/fsplash.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+
+#include "updater/colorapp.h"
+
+TEST(AcercaDe, ServiceVersionSplitsAtItsLastDot) {
+  struct Caso {
+    const char* version;
+    const char* producto;
+    const char* build;
+  };
+  const Caso casos[] = {
+      {"3.1.0.3", "3.1.0", "build 3"},
+      {"", "", "build"},
+      {"12", "12", "build"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.version);
+    TFSplash acerca(c.version);
+    EXPECT_EQ(acerca.lbProductSvcVersion->text().toStdString(), c.producto);
+    EXPECT_EQ(acerca.lbBuildSvcVersion->text().toStdString(), c.build);
+    EXPECT_TRUE(acerca.bCerrar->isHidden());
+    EXPECT_EQ(FSplash, &acerca);
+  }
+  EXPECT_EQ(FSplash, nullptr);
+}
+
+TEST(AcercaDe, ThemeColourOfTheProductCode) {
+  struct Caso {
+    const char* codigo;
+    int32_t color;
+  };
+  const Caso casos[] = {{"KRUP", 197628},   {"FENO", 1029114},  {"WOSP", 1029114}, {"YADE", 12870037},
+                        {"BRAQ", 11024143}, {"ZUBE", 11024143}, {"QEWA", 11024143}, {"zube", 6266376},
+                        {"", 6266376},      {"ABCD", 6266376}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.codigo);
+    SetCodigoAplicacion(c.codigo);
+    EXPECT_EQ(GetColorAplicacion(), c.color);
+  }
+  SetCodigoAplicacion("");
+}
