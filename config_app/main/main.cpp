@@ -4,7 +4,12 @@
 // runs minimised (in the tray when the desktop has one).
 #include <QApplication>
 #include <QMessageBox>
+#include <QSocketNotifier>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <csignal>
 #include <memory>
 
 #include "updater/colorapp.h"
@@ -50,6 +55,51 @@ std::string MostrarActualizador(TFCorvanaSvcData& datos, bool silencioso) {
   return descarga;
 }
 
+// Ends the program cleanly on SIGTERM, SIGINT or SIGHUP (log-out, kill). The
+// database engine installs handlers of its own for the first two that shut the
+// engine down and leave the program running; ours replace them once the data
+// module is up. The handler only writes a byte to a pipe; the event loop reads
+// it and leaves.
+class TFinPorSenal {
+ public:
+  TFinPorSenal() {
+    if (pipe2(tubo_, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    escritura_ = tubo_[1];
+    aviso_ = std::make_unique<QSocketNotifier>(tubo_[0], QSocketNotifier::Read);
+    // exit, not quit: quit asks the windows to close, and the main window
+    // only minimises when there is no tray.
+    QObject::connect(aviso_.get(), &QSocketNotifier::activated, qApp, [this] {
+      char bytes[16];
+      while (read(tubo_[0], bytes, sizeof bytes) > 0) {
+      }
+      QCoreApplication::exit(0);
+    });
+    struct sigaction accion {};
+    accion.sa_handler = [](int) {
+      const char byte = 1;
+      [[maybe_unused]] const ssize_t n = write(escritura_, &byte, 1);
+    };
+    sigemptyset(&accion.sa_mask);
+    accion.sa_flags = SA_RESTART;
+    for (int s : {SIGTERM, SIGINT, SIGHUP}) sigaction(s, &accion, nullptr);
+  }
+  ~TFinPorSenal() {
+    for (int s : {SIGTERM, SIGINT, SIGHUP}) signal(s, SIG_DFL);
+    aviso_.reset();
+    if (escritura_ < 0) return;
+    close(tubo_[0]);
+    close(tubo_[1]);
+    escritura_ = -1;
+  }
+  TFinPorSenal(const TFinPorSenal&) = delete;
+  TFinPorSenal& operator=(const TFinPorSenal&) = delete;
+
+ private:
+  static inline volatile sig_atomic_t escritura_ = -1;
+  int tubo_[2] = {-1, -1};
+  std::unique_ptr<QSocketNotifier> aviso_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -75,6 +125,7 @@ int main(int argc, char** argv) {
     TFMain principal;
     TFSplash acerca(datos.GetVersionServicio());
     principal.showMinimized();
+    TFinPorSenal finPorSenal;
     return app.exec();
   } catch (const EFinPrograma&) {
     return 0;  // the administrator chose to end it

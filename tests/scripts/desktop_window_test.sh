@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The one test with a real window: CorvanaSvcConfig on a fixture folder (the
 # demo data) on the X server that xvfb-run gives, the screen grabbed by
-# grab_screen; the picture must not be blank.
+# grab_screen; the picture must not be blank. Then SIGTERM ends it cleanly.
 #   desktop_window_test.sh <CorvanaSvcConfig> <grab_screen> <corvana_make_demo>
 set -euo pipefail
 PROGRAMA="$1" CAPTURA="$2" DEMO="$3"
@@ -9,9 +9,6 @@ DIR=$(mktemp -d)
 PID=""
 fin() {
   if [ -n "$PID" ]; then
-    # The embedded database engine takes SIGTERM for itself: a short grace, then SIGKILL.
-    kill "$PID" 2>/dev/null || true
-    for _ in $(seq 1 20); do kill -0 "$PID" 2>/dev/null || break; sleep 0.1; done
     kill -9 "$PID" 2>/dev/null || true
     wait "$PID" 2>/dev/null || true
   fi
@@ -33,7 +30,19 @@ PID=$!
 for _ in $(seq 1 40); do
   sleep 0.25
   if ! kill -0 "$PID" 2>/dev/null; then echo "CorvanaSvcConfig ended early" >&2; exit 1; fi
-  if QT_QPA_PLATFORM=xcb "$CAPTURA" "$DIR/pantalla.png"; then exit 0; fi
+  if QT_QPA_PLATFORM=xcb "$CAPTURA" "$DIR/pantalla.png"; then
+    kill -TERM "$PID"
+    for _ in $(seq 1 100); do
+      if ! kill -0 "$PID" 2>/dev/null; then
+        ESTADO=0; wait "$PID" || ESTADO=$?; PID=""
+        [ "$ESTADO" -eq 0 ] || { echo "CorvanaSvcConfig ended with $ESTADO on SIGTERM" >&2; exit 1; }
+        exit 0
+      fi
+      sleep 0.1
+    done
+    echo "CorvanaSvcConfig did not end on SIGTERM" >&2
+    exit 1
+  fi
 done
 echo "the screen stayed blank" >&2
 exit 1
