@@ -64,7 +64,8 @@ class TReservaHotel : public TDocumento {
   // saved back.
   int Cargar(TIBQuery& query) override;
   // Reads the reservations of the list, whose type, series and number are
-  // set, as Cargar reads each, in a few statements per 64 reservations, but
+  // set, as Cargar reads each, in a few statements per batch of
+  // TLoteReservas::kReservas (hotel/lotereservas.h), but
   // not all of it: the header row (which must be there) with the customer's
   // own row, the deposits (without their movements) and the lines with
   // their notes, supplements, charges (without invoice references), day
