@@ -146,12 +146,9 @@ rest::Json GetHabitacionesGobernantaJSON(api::CallContext& llamada, rest::Out<st
                           TIBQuery& q = modulo.GetQuery();
                           TConjuntoHabitaciones todas;
                           todas.Cargar(q);
-                          for (int32_t i = 0; i < todas.GetNumElementos(); ++i) {
-                            THabitacion& h = *todas.GetElemento(i);
-                            h.TipoHabitacion->CargarSuplementos(q);
-                            h.TipoHabitacion->CargarCaracteristicas(q);
-                            habitaciones.push_back(mobile::HabitacionAJSON(h));
-                          }
+                          todas.CargarListasDeTipos(q);
+                          for (int32_t i = 0; i < todas.GetNumElementos(); ++i)
+                            habitaciones.push_back(mobile::HabitacionAJSON(*todas.GetElemento(i)));
                           llamada.Svc().EscribirLog(kLogInfo, "Corvana Mobile. Devueltas " +
                                                               IntToStr(todas.GetNumElementos()) + " habitaciones");
                         });
@@ -166,7 +163,6 @@ rest::Json GetHabitacionesOcupadasJSON(api::CallContext& llamada, TDateTime f1, 
   mobile::EjecutarMarco(llamada, mobile::TextosDe("GetHabitacionesOcupadasJSON"), error.value,
       [&](IModuloDatosSesion& modulo) {
         TIBQuery& q = modulo.GetQuery();
-        TIBQuery notas(modulo.GetBaseDatos(), modulo.GetTransaccion());
 
         TConjuntoTemporadas temporadas;
         temporadas.Cargar(q);
@@ -183,14 +179,13 @@ rest::Json GetHabitacionesOcupadasJSON(api::CallContext& llamada, TDateTime f1, 
 
         TConjuntoReservasHotel reservas;
         reservas.CargarIntervalo(q, f1, f2);
+        TReservaHotel::CargarVarias(q, reservas.Reservas);
         TConjuntoEstadosReserva estados;
         estados.Cargar(q);
         JSON lineas = JSON::array();
         for (const auto& reserva : reservas.Reservas) {
-          reserva->Cargar(q);
           for (const auto& linea : reserva->Detalles) {
             TEstadoReserva& estado = EstadoDeLinea(estados, *reserva, *linea);
-            linea->CargarNotas(notas);
             lineas.push_back(mobile::DetalleReservaAJSON(*linea, &estado, fs));
           }
         }

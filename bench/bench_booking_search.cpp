@@ -6,8 +6,10 @@
 // type (CalcularPrecioFinalDetalle), each call over a kept-alive TLS
 // connection of its thread to the real TCorvanaSvc served in this process.
 //
-// The hotel is the year of bookings of bench/hotel_year.h plus a web rate
-// with a price for every night of 2027. The bare side runs what the service
+// The hotel is the season hotel of bench/hotel_year.h (100 rooms in five
+// types, 2,000 stays from March to November 2027, each booked night with the
+// stay price row a web save writes) plus a web rate with a price for every
+// night of 2027. The bare side runs what the service
 // ran: one search is made through the service first while this program
 // notes every statement executed (text and bound values, taken at fbclient's
 // isc_dsql_prepare / isc_dsql_execute, which this program interposes); each
@@ -43,7 +45,7 @@ const char* const kTarifa = "WEB";
 const char* const kRegimen = "SA";
 const char* const kFechaReserva = "2027-01-01";
 
-// The web rate WEB, room only: 80, 90, 100 and 110 a night for T1..T4 on
+// The web rate WEB, room only: 80, 90, 100, 110 and 120 a night for T1..T5 on
 // every night of 2027, 20 more in July and August; the stay VAT 10 %; the
 // site offers room types (not single rooms).
 const char* const kTarifaWeb = R"SQL(
@@ -70,7 +72,7 @@ std::unique_ptr<bench::ServedHotel> g_service;  // ended by main before the prog
 
 bench::ServedHotel& TheService() {
   std::call_once(g_serviceOnce, [] {
-    g_service = std::make_unique<bench::ServedHotel>(std::string(bench::kHotelYear) + kTarifaWeb, kMaxThreads);
+    g_service = std::make_unique<bench::ServedHotel>(std::string(bench::kHotelTemporada) + bench::kNochesPrecio + kTarifaWeb, kMaxThreads);
   });
   return *g_service;
 }

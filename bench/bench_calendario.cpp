@@ -1,7 +1,8 @@
-// The booking site's calendar (GetDatosCalendarioJSON's business part) over a
-// 100-room hotel with a year of bookings (bench/hotel_year.h: 20,000 lines)
-// plus one stay price row per booked night and one web price per room type
-// and day of 2027, seen from 1 March 2027:
+// The booking site's calendar (GetDatosCalendarioJSON's business part) over the
+// season hotel of bench/hotel_year.h (100 rooms in five types, 2,000 stays
+// from March to November 2027) with the stay price row of every booked night
+// a web save writes and one web price per room type and day of 2027, seen
+// from 1 March 2027:
 //
 //  - read: TCalendarioWeb::Cargar, every statement every call;
 //  - kept: CalendarioWeb, the calendar kept for the database while its change
@@ -30,17 +31,11 @@ using bench::BareStatement;
 
 TDateTime Hoy() { return EncodeDate(2027, 3, 1); }
 
-// A stay price row for each night of every line, a web rate with a price per
-// room type and day of 2027, and the stay VAT.
-const char* const kNochesYPrecios = R"SQL(
+// A web rate with a price per room type and day of 2027, and the stay VAT.
+const char* const kTarifaWeb = R"SQL(
 INSERT INTO IVA (IVA_, IVA, REC) VALUES (2, 10, 1.4);
 INSERT INTO CONFIG (SECTION, OPTIONNAME, OPTIONVALUE) VALUES ('Corvana', 'IVAEstancia', '2');
 INSERT INTO TARIFA_HOTEL (TARIFAHOTEL_, TARIFAHOTEL, VISIBLE_WEB) VALUES ('WEB', 'Web', 'S');
-INSERT INTO DETALLERESERVA_PRECIODIAEST (TIPO_, SERIE_, RESERVAHOTEL_, NUMERO_DETALLE_, DIA, PRECIO)
-  SELECT TIPO_, SERIE_, RESERVAHOTEL_, NUMERO_DETALLE_, FECHAIN_DETALLE, 90 FROM DETALLERESERVA_HOTEL;
-INSERT INTO DETALLERESERVA_PRECIODIAEST (TIPO_, SERIE_, RESERVAHOTEL_, NUMERO_DETALLE_, DIA, PRECIO)
-  SELECT TIPO_, SERIE_, RESERVAHOTEL_, NUMERO_DETALLE_, FECHAIN_DETALLE + 1, 90 FROM DETALLERESERVA_HOTEL
-  WHERE FECHAOUT_DETALLE > FECHAIN_DETALLE + 1;
 INSERT INTO PRECIODIA_ESTANCIA (TARIFAHOTEL_, TIPOHABITACION_, REGIMEN_, DIA, PRECIO)
   WITH RECURSIVE D (DIA) AS (
     SELECT CAST('2027-01-01' AS DATE) FROM RDB$DATABASE
@@ -51,7 +46,9 @@ INSERT INTO PRECIODIA_ESTANCIA (TARIFAHOTEL_, TIPOHABITACION_, REGIMEN_, DIA, PR
 struct Fixture {
   bench::BenchDir dir;
   std::string path = dir.path + "/calendar.fdb";
-  Fixture() { bench::BuildHotelDatabase(path, std::string(bench::kHotelYear) + kNochesYPrecios); }
+  Fixture() {
+    bench::BuildHotelDatabase(path, std::string(bench::kHotelTemporada) + bench::kNochesPrecio + kTarifaWeb);
+  }
 };
 
 Fixture& Data() {

@@ -29,6 +29,12 @@
 //   despues   runs on the object once it is in the list (owner pointers, its
 //             own lists read through another query).
 //
+// CargarListasDe fills the lists of several owners from one statement (the
+// query as the caller set and bound it): `duenos` names the owners a row
+// belongs to (none, one, or several when owners share what the row holds),
+// and each of them gets its own object, read as above with the options
+// `opciones` gives for that owner. Rows keep their order within each list.
+//
 // CodigoDeColumna<T>(query, "SUPLEMENTO_") is an `antes` that gives the object
 // its text code from that column of the row, for readers that expect it set.
 //
@@ -111,4 +117,16 @@ int CargarLista(TIBQuery& query, std::vector<std::unique_ptr<T>>& lista, SqlLine
 template <class T>
 int CargarLista(TIBQuery& query, std::vector<std::unique_ptr<T>>& lista, const OpcionesLista<T>& opciones = {}) {
   return cargar_lista::Recorrer(query, cargar_lista::PasoDe(lista, opciones));
+}
+
+template <class D, class T>
+int CargarListasDe(TIBQuery& query, std::vector<std::unique_ptr<T>> D::*lista,
+                   const std::function<std::vector<D*>(TDataSet&)>& duenos,
+                   const std::function<OpcionesLista<T>(D&)>& opciones) {
+  return cargar_lista::Recorrer(query, [&](TDataSet& fila, int indice) {
+    for (D* dueno : duenos(fila)) {
+      const OpcionesLista<T> o = opciones(*dueno);
+      cargar_lista::PasoDe(dueno->*lista, o)(fila, indice);
+    }
+  });
 }

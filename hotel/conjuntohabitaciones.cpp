@@ -41,10 +41,23 @@ int TConjuntoHabitaciones::BuscarHabitacion(const std::string& codigo) const {
   return -1;
 }
 
+std::vector<THabitacion*> TConjuntoHabitaciones::Todas() const {
+  std::vector<THabitacion*> todas;
+  for (const auto& h : Habitaciones) todas.push_back(h.get());
+  return todas;
+}
+
 int TConjuntoHabitaciones::CargarConCaracteristicas(TIBQuery& query) {
-  TIBQuery caracteristicas(query.Database(), query.Transaction());
-  return CargarLista(query, Habitaciones,
-                     {.despues = [&caracteristicas](THabitacion& h) { h.CargarCaracteristicas(caracteristicas); }});
+  const int filas = CargarLista(query, Habitaciones);
+  THabitacion::CargarCaracteristicasDe(query, Todas());
+  return filas;
+}
+
+void TConjuntoHabitaciones::CargarListasDeTipos(TIBQuery& query) {
+  std::vector<TTipoHabitacion*> tipos;
+  for (const auto& h : Habitaciones) tipos.push_back(h->TipoHabitacion.get());
+  TTipoHabitacion::CargarSuplementosDe(query, tipos);
+  TTipoHabitacion::CargarCaracteristicasDe(query, tipos);
 }
 
 int TConjuntoHabitaciones::Cargar(TIBQuery& query) {

@@ -50,14 +50,18 @@ class TConjuntoHabitaciones : public TConjuntoBaseClass {
   void CargarPorTipo(TIBQuery& query, const std::string& tipoHabitacion);
   // Index of the first room whose code is exactly `codigo`, -1 when none.
   int BuscarHabitacion(const std::string& codigo) const;
+  // Each room's type with its supplements and characteristics, as the
+  // type's own loaders give them (two statements for the whole list).
+  void CargarListasDeTipos(TIBQuery& query);
 
   // Session of the caller (not owned); none of the loaders reads it.
   ISesionDatos* DatosSesion = nullptr;
 
  private:
-  // Runs the query's SELECT of rooms and builds one room per row, loading
-  // each room's characteristics through a second query.
+  // Runs the query's SELECT of rooms and builds one room per row, then
+  // reads every room's characteristics with one statement.
   int CargarConCaracteristicas(TIBQuery& query);
+  std::vector<THabitacion*> Todas() const;
 
   std::vector<std::unique_ptr<THabitacion>> Habitaciones;
 };

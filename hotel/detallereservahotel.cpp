@@ -17,6 +17,7 @@
 #include "hotel/gastoreserva.h"
 #include "hotel/habitacion.h"
 #include "hotel/huesped.h"
+#include "hotel/lotereservas.h"
 #include "hotel/nota.h"
 #include "hotel/ofertahotel.h"
 #include "hotel/parentesco.h"
@@ -483,21 +484,105 @@ void TDetalleReservaHotel::InsertarSuplementos(TIBSQL& sql) {
   }
 }
 
+// ---- child lists: what the loader of one line and that of many lines share ----
+
+namespace {
+
+// A child list of the lines: the columns and tables it is read from (the
+// child table first, so that its key columns are the row's), its order, the
+// line's list and how a row becomes an item of a line.
+template <class T>
+struct HijoDeLinea {
+  std::string_view columnasYTablas[3];
+  std::string_view orden;
+  std::vector<std::unique_ptr<T>> TDetalleReservaHotel::*lista;
+  OpcionesLista<T> (*opciones)(TIBQuery& query, TDetalleReservaHotel& linea);
+};
+
+const HijoDeLinea<TSuplemento> kSuplementos = {
+    {"SELECT *", "FROM DETALLERESERVA_SUPLEMENTO DS JOIN SUPLEMENTO S ON S.SUPLEMENTO_=DS.SUPLEMENTO_ ", ""},
+    "ORDER BY DS.SUPLEMENTO_ ASC",
+    &TDetalleReservaHotel::Suplementos,
+    [](TIBQuery& query, TDetalleReservaHotel& linea) -> OpcionesLista<TSuplemento> {
+      return {.antes = CodigoDeColumna<TSuplemento>(query, "suplemento_"), .despues = [&query, &linea](TSuplemento& s) {
+                s.SetCantidad(query.FieldByName("cantidad").AsInteger());
+                s.DetalleReserva = &linea;
+              }};
+    }};
+
+const HijoDeLinea<TNota> kNotas = {
+    {"SELECT N.*, D.TIPOHABITACION_, H.DISPONIBLE FROM NOTA_HABITACION N ",
+     "JOIN DETALLERESERVA_HOTEL D ON D.TIPO_=N.TIPO_ AND D.SERIE_=N.SERIE_ AND D.RESERVAHOTEL_=N.RESERVAHOTEL_ "
+     "AND D.NUMERO_DETALLE_=N.NUMERO_DETALLE_ ",
+     "LEFT OUTER JOIN HABITACION H ON H.HABITACION_=N.HABITACION_ "},
+    "ORDER BY NOTAHABITACION_ ASC",
+    &TDetalleReservaHotel::Notas,
+    [](TIBQuery&, TDetalleReservaHotel& linea) -> OpcionesLista<TNota> {
+      return {.antes = [&linea](TNota& nota) { nota.SetLinea(&linea); }};
+    }};
+
+// Both day price lists: the price rows with their offer's name, by day.
+template <class T>
+HijoDeLinea<T> PreciosDia(std::string_view desde, std::vector<std::unique_ptr<T>> TDetalleReservaHotel::*lista) {
+  return {{"SELECT D.*, O.OFERTAHOTEL ", desde, "LEFT OUTER JOIN OFERTA_HOTEL O ON O.OFERTAHOTEL_=D.OFERTA_APLICADA_ "},
+          "ORDER BY DIA ASC;",
+          lista,
+          [](TIBQuery&, TDetalleReservaHotel& linea) -> OpcionesLista<T> {
+            return {.despues = [&linea](T& p) { p.Detalle = &linea; }};
+          }};
+}
+
+const HijoDeLinea<TPrecioDiaEstanciaDetalle> kPreciosDiaEstancia =
+    PreciosDia("FROM DETALLERESERVA_PRECIODIAEST D ", &TDetalleReservaHotel::PreciosDiaEstancia);
+const HijoDeLinea<TPrecioDiaSuplementoDetalle> kPreciosDiaSuplemento =
+    PreciosDia("FROM DETALLERESERVA_PRECIODIASUPL D ", &TDetalleReservaHotel::PreciosDiaSuplemento);
+
+const HijoDeLinea<TGastoReserva> kGastos = {
+    {"SELECT DRG.*, A.AFECTA_STOCK, A.IVA_, I.IVA ",
+     "FROM DETALLERESERVA_GASTO DRG LEFT OUTER JOIN ARTICULO A ON DRG.ARTICULO_=A.ARTICULO_",
+     "LEFT OUTER JOIN IVA I ON I.IVA_=A.IVA_"},
+    "ORDER BY FECHA ASC;",
+    &TDetalleReservaHotel::Gastos,
+    [](TIBQuery&, TDetalleReservaHotel& linea) -> OpcionesLista<TGastoReserva> {
+      return {.despues = [&linea](TGastoReserva& g) { g.Detalle = &linea; }};
+    }};
+
+// The line's own rows: the child's lines with the key of one line.
+template <class T>
+int CargarHijo(TIBQuery& query, TDetalleReservaHotel& linea, const HijoDeLinea<T>& hijo, std::string_view donde) {
+  const auto& c = hijo.columnasYTablas;
+  SetSQL(query, {c[0], c[1], c[2], donde, hijo.orden});
+  BindKeyOf(query, linea.Reserva, linea.NUMERO_DETALLE_);
+  return CargarLista(query, linea.*hijo.lista, hijo.opciones(query, linea));
+}
+
+// The rows of every line of a batch of reservations, each to its line.
+template <class T>
+void CargarHijoDeLote(TIBQuery& query, const TLoteReservas& lote, const HijoDeLinea<T>& hijo,
+                      const std::string& alias) {
+  const auto& c = hijo.columnasYTablas;
+  SetSQL(query, {c[0], c[1], c[2], "WHERE " + TLoteReservas::Filtro(alias), hijo.orden});
+  lote.Bind(query);
+  CargarListasDe<TDetalleReservaHotel, T>(
+      query, hijo.lista, [&lote](TDataSet& fila) { return lote.LineaDe(fila); },
+      [&query, &hijo](TDetalleReservaHotel& linea) { return hijo.opciones(query, linea); });
+}
+
+}  // namespace
+
+void TDetalleReservaHotel::CargarHijosDeLote(TIBQuery& query, const TLoteReservas& lote) {
+  CargarHijoDeLote(query, lote, kNotas, "N");
+  CargarHijoDeLote(query, lote, kSuplementos, "DS");
+  CargarHijoDeLote(query, lote, kGastos, "DRG");
+  CargarHijoDeLote(query, lote, kPreciosDiaEstancia, "D");
+  CargarHijoDeLote(query, lote, kPreciosDiaSuplemento, "D");
+}
+
 void TDetalleReservaHotel::CargarSuplementos(TIBQuery& query) {
   LimpiarSuplementos();
-  SetSQL(query, {"SELECT *",
-                 "FROM DETALLERESERVA_SUPLEMENTO DS JOIN SUPLEMENTO S ON S.SUPLEMENTO_=DS.SUPLEMENTO_ ",
-                 "WHERE tipo_=:tipo_ and serie_=:serie_ and reservahotel_=:reservahotel_ AND "
-                 "numero_detalle_=:numero_detalle_ ",
-                 "ORDER BY DS.SUPLEMENTO_ ASC"});
-  BindKeyOf(query, Reserva, NUMERO_DETALLE_);
-  CargarLista(query, Suplementos,
-              {.antes = CodigoDeColumna<TSuplemento>(query, "suplemento_"),
-               .despues =
-                   [&](TSuplemento& s) {
-                     s.SetCantidad(query.FieldByName("cantidad").AsInteger());
-                     s.DetalleReserva = this;
-                   }});
+  CargarHijo(query, *this, kSuplementos,
+             "WHERE tipo_=:tipo_ and serie_=:serie_ and reservahotel_=:reservahotel_ AND "
+             "numero_detalle_=:numero_detalle_ ");
 }
 
 // ---- notes ----
@@ -516,16 +601,9 @@ void TDetalleReservaHotel::InsertarNotas(TIBSQL& sql) {
 
 int TDetalleReservaHotel::CargarNotas(TIBQuery& query) {
   LimpiarNotas();
-  SetSQL(query,
-         {"SELECT N.*, D.TIPOHABITACION_, H.DISPONIBLE FROM NOTA_HABITACION N ",
-          "JOIN DETALLERESERVA_HOTEL D ON D.TIPO_=N.TIPO_ AND D.SERIE_=N.SERIE_ AND D.RESERVAHOTEL_=N.RESERVAHOTEL_ "
-          "AND D.NUMERO_DETALLE_=N.NUMERO_DETALLE_ ",
-          "LEFT OUTER JOIN HABITACION H ON H.HABITACION_=N.HABITACION_ ",
-          "WHERE N.TIPO_=:TIPO_ AND N.SERIE_=:SERIE_ AND N.RESERVAHOTEL_=:RESERVAHOTEL_ "
-          "AND N.NUMERO_DETALLE_=:NUMERO_DETALLE_ ",
-          "ORDER BY NOTAHABITACION_ ASC"});
-  BindKeyOf(query, Reserva, NUMERO_DETALLE_);
-  return CargarLista(query, Notas, {.antes = [this](TNota& nota) { nota.SetLinea(this); }});
+  return CargarHijo(query, *this, kNotas,
+                    "WHERE N.TIPO_=:TIPO_ AND N.SERIE_=:SERIE_ AND N.RESERVAHOTEL_=:RESERVAHOTEL_ "
+                    "AND N.NUMERO_DETALLE_=:NUMERO_DETALLE_ ");
 }
 
 // ---- day prices ----
@@ -562,16 +640,15 @@ void TDetalleReservaHotel::InsertarPreciosDiaEstancia(TIBSQL& sql) {
   }
 }
 
+namespace {
+// The key of one line, as the day price loaders read it.
+constexpr std::string_view kDondeLineaPrecios =
+    "WHERE tipo_=:tipo_ and SERIE_=:SERIE_ AND RESERVAHOTEL_=:RESERVAHOTEL_ AND NUMERO_DETALLE_=:NUMERO_DETALLE_ ";
+}  // namespace
+
 void TDetalleReservaHotel::CargarPreciosDiaEstancia(TIBQuery& query) {
   LimpiarPreciosDiaEstancia();
-  SetSQL(query, {"SELECT D.*, O.OFERTAHOTEL ",
-                  "FROM DETALLERESERVA_PRECIODIAEST D ",
-                  "LEFT OUTER JOIN OFERTA_HOTEL O ON O.OFERTAHOTEL_=D.OFERTA_APLICADA_ ",
-                  "WHERE tipo_=:tipo_ and SERIE_=:SERIE_ AND RESERVAHOTEL_=:RESERVAHOTEL_ AND "
-                  "NUMERO_DETALLE_=:NUMERO_DETALLE_ ",
-                  "ORDER BY DIA ASC;"});
-  BindKeyOf(query, Reserva, NUMERO_DETALLE_);
-  CargarLista(query, PreciosDiaEstancia, {.despues = [this](TPrecioDiaEstanciaDetalle& p) { p.Detalle = this; }});
+  CargarHijo(query, *this, kPreciosDiaEstancia, kDondeLineaPrecios);
 }
 
 void TDetalleReservaHotel::InsertarPreciosDiaSuplemento(TIBSQL& sql) {
@@ -596,15 +673,7 @@ void TDetalleReservaHotel::InsertarPreciosDiaSuplemento(TIBSQL& sql) {
 
 int TDetalleReservaHotel::CargarPreciosDiaSuplemento(TIBQuery& query) {
   LimpiarPreciosDiaSuplemento();
-  SetSQL(query, {"SELECT D.*, O.OFERTAHOTEL ",
-                  "FROM DETALLERESERVA_PRECIODIASUPL D ",
-                  "LEFT OUTER JOIN OFERTA_HOTEL O ON O.OFERTAHOTEL_=D.OFERTA_APLICADA_ ",
-                  "WHERE tipo_=:tipo_ and SERIE_=:SERIE_ AND RESERVAHOTEL_=:RESERVAHOTEL_ AND "
-                  "NUMERO_DETALLE_=:NUMERO_DETALLE_ ",
-                  "ORDER BY DIA ASC;"});
-  BindKeyOf(query, Reserva, NUMERO_DETALLE_);
-  return CargarLista(query, PreciosDiaSuplemento,
-                     {.despues = [this](TPrecioDiaSuplementoDetalle& p) { p.Detalle = this; }});
+  return CargarHijo(query, *this, kPreciosDiaSuplemento, kDondeLineaPrecios);
 }
 
 // ---- invoice references ----
@@ -882,18 +951,10 @@ void TDetalleReservaHotel::GuardarGastos(TIBSQL& sql) {
 
 void TDetalleReservaHotel::CargarGastos(TIBQuery& query) {
   LimpiarGastos();
-  SetSQL(query, {"SELECT DRG.*, A.AFECTA_STOCK, A.IVA_, I.IVA ",
-                 "FROM DETALLERESERVA_GASTO DRG LEFT OUTER JOIN ARTICULO A ON DRG.ARTICULO_=A.ARTICULO_",
-                 "LEFT OUTER JOIN IVA I ON I.IVA_=A.IVA_",
-                 "WHERE DRG.tipo_=:tipo_ and DRG.SERIE_=:SERIE_ AND DRG.RESERVAHOTEL_=:RESERVAHOTEL_ AND "
-                 "DRG.NUMERO_DETALLE_=:NUMERO_DETALLE_",
-                 "ORDER BY FECHA ASC;"});
-  BindKeyOf(query, Reserva, NUMERO_DETALLE_);
-  CargarLista(query, Gastos, {.despues = [&](TGastoReserva& g) {
-                g.Detalle = this;
-                if (g.facturado || g.presupuestado) {
-                  TIBQuery referencias(query.Database(), query.Transaction());
-                  g.CargarReferencias(referencias);
-                }
-              }});
+  CargarHijo(query, *this, kGastos,
+             "WHERE DRG.tipo_=:tipo_ and DRG.SERIE_=:SERIE_ AND DRG.RESERVAHOTEL_=:RESERVAHOTEL_ AND "
+             "DRG.NUMERO_DETALLE_=:NUMERO_DETALLE_");
+  TIBQuery referencias(query.Database(), query.Transaction());
+  for (const auto& g : Gastos)
+    if (g->facturado || g->presupuestado) g->CargarReferencias(referencias);
 }

@@ -39,6 +39,7 @@ class TGastoReserva;
 class TPrecioDiaEstanciaDetalle;
 class TPrecioDiaSuplementoDetalle;
 class TLineaAlmacen;
+class TLoteReservas;
 class TOfertaHotel;
 class TTarifaCorvana;
 
@@ -136,6 +137,12 @@ class TDetalleReservaHotel {
   int CargarPreciosDiaSuplemento(TIBQuery& query);
   // Nothing is stored to read back: returns 0 and leaves LineasFacturadas.
   int CargarReferencias(TIBQuery& query);
+  // For every line of a batch of reservations (whose lines the batch has
+  // indexed), five statements in all: its notes, supplements, charges (their
+  // invoice references are not read) and stay and supplement day prices,
+  // each list as the loader of one line gives it, appended to what the line
+  // holds.
+  static void CargarHijosDeLote(TIBQuery& query, const TLoteReservas& lote);
 
   // Each deletes the line's rows of one child table; returns the rows.
   int EliminarHuespedes(TIBSQL& sql);

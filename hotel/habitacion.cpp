@@ -1,5 +1,8 @@
 #include "hotel/habitacion.h"
 
+#include <map>
+#include <string_view>
+
 #include "foundation/cargarlista.h"
 #include "foundation/columnas.h"
 #include "foundation/dbfields.h"
@@ -171,14 +174,36 @@ void THabitacion::Copiar(const THabitacion& o) {
   CopiarCaracteristicas(Caracteristicas, o.Caracteristicas);
 }
 
+namespace {
+constexpr std::string_view kCaracteristicas =
+    "SELECT * FROM HABITACION_CARACTERISTICAS T JOIN CARACTERISTICA_HABITACION C ON C.CARACTERISTICA_=T.CARACTERISTICA_ ";
+}  // namespace
+
 int THabitacion::CargarCaracteristicas(TIBQuery& query) {
   LimpiarCaracteristicas();
   return CargarLista(query, Caracteristicas,
-                     {"SELECT * FROM HABITACION_CARACTERISTICAS T JOIN CARACTERISTICA_HABITACION C ON "
-                      "C.CARACTERISTICA_=T.CARACTERISTICA_ WHERE T.HABITACION_=:HABITACION_",
-                      "ORDER BY T.CARACTERISTICA_ ASC;"},
+                     {kCaracteristicas, "WHERE T.HABITACION_=:HABITACION_", "ORDER BY T.CARACTERISTICA_ ASC;"},
                      {{"HABITACION_", HABITACION_}},
                      {.antes = CodigoDeColumna<TCaracteristicaHabitacion>(query, "CARACTERISTICA_")});
+}
+
+void THabitacion::CargarCaracteristicasDe(TIBQuery& query, const std::vector<THabitacion*>& habitaciones) {
+  std::map<std::string, std::vector<THabitacion*>> porCodigo;
+  for (THabitacion* h : habitaciones) {
+    h->LimpiarCaracteristicas();
+    porCodigo[h->HABITACION_].push_back(h);
+  }
+  if (porCodigo.empty()) return;
+  SetSQL(query, {kCaracteristicas, "ORDER BY T.HABITACION_, T.CARACTERISTICA_ ASC;"});
+  CargarListasDe<THabitacion, TCaracteristicaHabitacion>(
+      query, &THabitacion::Caracteristicas,
+      [&](TDataSet& fila) {
+        const auto it = porCodigo.find(fila.FieldByName("HABITACION_").AsString());
+        return it == porCodigo.end() ? std::vector<THabitacion*>() : it->second;
+      },
+      [&](THabitacion&) -> OpcionesLista<TCaracteristicaHabitacion> {
+        return {.antes = CodigoDeColumna<TCaracteristicaHabitacion>(query, "CARACTERISTICA_")};
+      });
 }
 
 void THabitacion::LimpiarCaracteristicas() { Caracteristicas.clear(); }

@@ -47,6 +47,9 @@ class THabitacion : public TObjetoGestion {
   void SetDisponible(bool disponible) { DISPONIBLE = disponible; }
 
   int CargarCaracteristicas(TIBQuery& query);
+  // The characteristics of all the rooms given from one statement, each
+  // room's list as CargarCaracteristicas gives it. The rooms are the caller's.
+  static void CargarCaracteristicasDe(TIBQuery& query, const std::vector<THabitacion*>& habitaciones);
   void LimpiarCaracteristicas();
   void EliminarCaracteristicas(TIBSQL& sql);
   void InsertarCaracteristicas(TIBSQL& sql);

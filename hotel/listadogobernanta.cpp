@@ -1,5 +1,6 @@
 #include "hotel/listadogobernanta.h"
 
+#include <optional>
 #include <string_view>
 
 #include "platform/db/ibx.h"
@@ -61,26 +62,56 @@ std::optional<TDateTime> Fecha(const TField& campo) {
   return campo.AsDateTime();
 }
 
-// The texts of the notes of a line's room for the housekeeping list.
-std::vector<std::string> NotasDeLaLinea(TIBQuery& notas, const TLineaGobernanta& l, TDateTime fecha) {
+// A housekeeping note that may go on the day's list: one of the day, or one
+// for a whole stay.
+struct NotaDelListado {
+  std::optional<std::string> habitacion;  // NULL is no room
+  std::optional<int32_t> serie, reserva;
+  bool delDia = false;
+  bool todaEstancia = false;
+  std::string texto;
+};
+
+// Texts compare as the database compares them: trailing blanks do not count.
+std::string_view SinBlancosFinales(std::string_view t) {
+  while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+  return t;
+}
+
+// Whether the note goes with the line: a note of the day for its room and
+// no booking, or one of its booking and room that is of the day or for the
+// whole stay.
+bool EsDeLaLinea(const NotaDelListado& n, const TLineaGobernanta& l) {
+  if (!n.habitacion || SinBlancosFinales(*n.habitacion) != SinBlancosFinales(l.HABITACION_)) return false;
+  if (!n.reserva) return n.delDia;
+  return n.serie && *n.serie == l.SERIE_ && *n.reserva == l.RESERVAHOTEL_ && (n.delDia || n.todaEstancia);
+}
+
+// Every note that can go on the day's list, in stored order, one statement.
+std::vector<NotaDelListado> NotasDelListado(TIBQuery& notas, TDateTime fecha) {
   OpenSQL(notas,
-          {"SELECT NH.NOTAHABITACION, NH.LISTADOGOBERNANTA", "FROM NOTA_HABITACION NH",
-           "where ((NH.RESERVAHOTEL_ is null and NH.HABITACION_ = :HABITACION_ AND NH.FECHA=:FECHA) OR "
-           "(NH.SERIE_=:SERIE_ AND NH.RESERVAHOTEL_=:RESERVAHOTEL_ AND NH.HABITACION_=:HABITACION_ AND "
-           "NH.FECHA=:FECHA) OR (NH.SERIE_=:SERIE_ AND NH.RESERVAHOTEL_=:RESERVAHOTEL_ AND "
-           "NH.HABITACION_=:HABITACION_ AND NH.TODAESTANCIA='S')) ",
-           "AND NH.LISTADOGOBERNANTA='S'"},
-          {{"HABITACION_", l.HABITACION_},
-           {"SERIE_", l.SERIE_},
-           {"RESERVAHOTEL_", l.RESERVAHOTEL_},
-           {"FECHA", SqlTimeStamp{fecha}}});
-  std::vector<std::string> textos;
+          {"SELECT NH.NOTAHABITACION, NH.HABITACION_, NH.SERIE_, NH.RESERVAHOTEL_, NH.TODAESTANCIA,",
+           "IIF(NH.FECHA=:FECHA, 1, 0) AS DEL_DIA FROM NOTA_HABITACION NH",
+           "WHERE NH.LISTADOGOBERNANTA='S' AND (NH.FECHA=:FECHA OR NH.TODAESTANCIA='S')"},
+          {{"FECHA", SqlTimeStamp{fecha}}});
+  auto entero = [&](const char* columna) -> std::optional<int32_t> {
+    TField& f = notas.FieldByName(columna);
+    return f.IsNull() ? std::nullopt : std::optional<int32_t>(f.AsInteger());
+  };
+  std::vector<NotaDelListado> todas;
   for (notas.First(); !notas.Eof(); notas.Next()) {
-    std::string texto = notas.FieldByName("NOTAHABITACION").AsString();
-    if (!texto.empty()) textos.push_back(std::move(texto));
+    NotaDelListado n;
+    TField& habitacion = notas.FieldByName("HABITACION_");
+    if (!habitacion.IsNull()) n.habitacion = habitacion.AsString();
+    n.serie = entero("SERIE_");
+    n.reserva = entero("RESERVAHOTEL_");
+    n.delDia = notas.FieldByName("DEL_DIA").AsInteger() == 1;
+    n.todaEstancia = notas.FieldByName("TODAESTANCIA").AsString() == "S";
+    n.texto = notas.FieldByName("NOTAHABITACION").AsString();
+    if (!n.texto.empty()) todas.push_back(std::move(n));
   }
   notas.Close();
-  return textos;
+  return todas;
 }
 
 }  // namespace
@@ -95,6 +126,7 @@ std::vector<TLineaGobernanta> ListadoGobernanta(TIBQuery& q, TIBDatabase& bd, TI
   q.Open();
   q.First();
   TIBQuery notas(bd, tr);
+  const std::vector<NotaDelListado> delDia = NotasDelListado(notas, fecha);
   std::vector<TLineaGobernanta> lineas;
   for (; !q.Eof(); q.Next()) {
     TLineaGobernanta l;
@@ -107,7 +139,8 @@ std::vector<TLineaGobernanta> ListadoGobernanta(TIBQuery& q, TIBDatabase& bd, TI
     l.huespedes = int64_t(q.FieldByName("NUMNINOS").AsInteger()) + q.FieldByName("NUMADULTOS").AsInteger();
     l.FECHAIN = Fecha(q.FieldByName("FECHAIN_DETALLE"));
     l.FECHAOUT = Fecha(q.FieldByName("FECHAOUT_DETALLE"));
-    l.notas = NotasDeLaLinea(notas, l, fecha);
+    for (const NotaDelListado& n : delDia)
+      if (EsDeLaLinea(n, l)) l.notas.push_back(n.texto);
     lineas.push_back(std::move(l));
   }
   q.Close();

@@ -21,6 +21,7 @@
 #include "hotel/detallereservahotel.h"
 #include "hotel/estadoreserva.h"
 #include "hotel/huesped.h"
+#include "hotel/lotereservas.h"
 #include "hotel/ratesupport.h"
 #include "hotel/tipohabitacion.h"
 #include "hotel/procedenciareserva.h"
@@ -299,6 +300,57 @@ bool TReservaHotel::CargarResumenDeDataSet(TDataSet& ds) {
   });
 }
 
+namespace {
+
+// The header row with the columns of its type, origin, state, rate and
+// payment method; the header's own columns come first and win.
+constexpr std::string_view kCabeceraCompleta[] = {
+    "SELECT R.*, TR.*, P.*, ER.*, TH.*, FP.* FROM RESERVA_HOTEL R",
+    "LEFT OUTER JOIN TIPO_RESERVA TR ON TR.TIPORESERVA_=R.TIPORESERVA_",
+    "LEFT OUTER JOIN PROCEDENCIA_RESERVA P ON P.PROCEDENCIA_=R.PROCEDENCIA_",
+    "LEFT OUTER JOIN ESTADO_RESERVA ER ON ER.ESTADORESERVA_=R.ESTADORESERVA_",
+    "LEFT OUTER JOIN TARIFA_HOTEL TH ON TH.TARIFAHOTEL_=R.TARIFAHOTEL_",
+    "LEFT OUTER JOIN FORMAPAGO FP ON FP.FORMAPAGO_=R.FORMAPAGO_"};
+
+// The deposits' columns and tables: one row per due date; the collection movement is NUMERO 2,
+// later movements (settlements) would repeat the deposit.
+constexpr std::string_view kDepositos[] = {
+    "V.*, C.*, M.CONCEPTO_ AS CON_CARTERA, ",
+    "CAST (NULL AS INTEGER) AS TIPO_REF, CAST (NULL AS INTEGER) AS SERIE_REF, "
+    "CAST (NULL AS INTEGER) AS NUMDOC_REF, CAST (NULL AS INTEGER) AS FACTURA_REF, ",
+    "CAST (NULL AS DOUBLE PRECISION) AS IMPORTE_REF, M.VENDEDOR_ as MOV_VENDEDOR_, ",
+    "CLI.NOMBRE, CLI.CTACONANTICIPOS ",
+    "FROM VENCIMIENTO V ",
+    "JOIN VTOANTICOBRO C ON V.VENCIMIENTO_=C.VENCIMIENTO_",
+    "LEFT OUTER JOIN MOVIMIENTOCARTERA M ON M.VENCIMIENTO_=V.VENCIMIENTO_ AND M.NUMERO=2",
+    "LEFT JOIN CLIENTE CLI ON CLI.CLIENTE_=C.CLIENTE_ "};
+
+// The lines. Outer joins: a line whose room type or board is no longer on
+// file is still loaded (an update would otherwise delete it).
+constexpr std::string_view kLineas[] = {
+    "SELECT D.*, T.*, H.*, RG.* FROM DETALLERESERVA_HOTEL D ",
+    "LEFT OUTER JOIN TIPOHABITACION T ON T.TIPOHABITACION_=D.TIPOHABITACION_",
+    "LEFT OUTER JOIN HABITACION H ON H.HABITACION_=D.HABITACION_",
+    "LEFT OUTER JOIN REGIMEN RG ON RG.REGIMEN_=D.REGIMEN_"};
+
+// What a deposit row gives besides the due date's own columns.
+void LeerDeposito(TDataSet& fila, TVtoAnticipoCobro& deposito, TReservaHotel& reserva) {
+  if (TField* f = Clave(fila, "CON_CARTERA")) deposito.SetConceptoCartera(f->AsInteger());
+  if (TField* f = Clave(fila, "CLIENTE_")) {
+    deposito.GetCliente().SetCliente(f->AsInteger());
+    deposito.GetCliente().SetNombre(fila.FieldByName("NOMBRE").AsString());
+    deposito.GetCliente().SetCtaConAnticipos(fila.FieldByName("CTACONANTICIPOS").AsString());
+  }
+  deposito.Reserva = &reserva;
+}
+
+// A line that cannot be read fails the load of its reservation.
+[[noreturn]] void LineaIlegible(TReservaHotel& reserva, int fila) {
+  throw Exception("No se ha podido leer la línea " + std::to_string(fila) + " de la " + reserva.GetDescripcion() + ".");
+}
+
+}  // namespace
+
 int TReservaHotel::Cargar(TIBQuery& query) {
   // Everything is read through queries of our own on the caller's database
   // and transaction: the caller's query (possibly open on a list of
@@ -306,14 +358,9 @@ int TReservaHotel::Cargar(TIBQuery& query) {
   // columns of its type, origin, state, rate and payment method, which read
   // themselves from it; the header's own columns come first and win.
   TIBQuery propia(query.Database(), query.Transaction());
+  const auto& c = kCabeceraCompleta;
   OpenSQL(propia,
-          {"SELECT R.*, TR.*, P.*, ER.*, TH.*, FP.* FROM RESERVA_HOTEL R",
-           "LEFT OUTER JOIN TIPO_RESERVA TR ON TR.TIPORESERVA_=R.TIPORESERVA_",
-           "LEFT OUTER JOIN PROCEDENCIA_RESERVA P ON P.PROCEDENCIA_=R.PROCEDENCIA_",
-           "LEFT OUTER JOIN ESTADO_RESERVA ER ON ER.ESTADORESERVA_=R.ESTADORESERVA_",
-           "LEFT OUTER JOIN TARIFA_HOTEL TH ON TH.TARIFAHOTEL_=R.TARIFAHOTEL_",
-           "LEFT OUTER JOIN FORMAPAGO FP ON FP.FORMAPAGO_=R.FORMAPAGO_",
-           "WHERE R.TIPO_=:TIPO_ AND R.SERIE_=:SERIE_ AND R.RESERVAHOTEL_=:RESERVAHOTEL_"},
+          {c[0], c[1], c[2], c[3], c[4], c[5], "WHERE R.TIPO_=:TIPO_ AND R.SERIE_=:SERIE_ AND R.RESERVAHOTEL_=:RESERVAHOTEL_"},
           {{"TIPO_", Tipo}, {"SERIE_", Serie->GetSerie()}, {"RESERVAHOTEL_", Numero}});
   const int filas = propia.RecordCount();
   if (filas == 0) {
@@ -350,6 +397,83 @@ int TReservaHotel::Cargar(TIBQuery& query) {
   return filas;
 }
 
+namespace {
+
+// What CargarVarias reads of one batch, each step one statement.
+void CargarCabecerasDeLote(TIBQuery& query, const TLoteReservas& lote) {
+  const auto& c = kCabeceraCompleta;
+  SetSQL(query, {c[0], c[1], c[2], c[3], c[4], c[5], "WHERE " + TLoteReservas::Filtro("R")});
+  lote.Bind(query);
+  cargar_lista::Recorrer(query, [&](TDataSet& fila, int) {
+    for (TReservaHotel* r : lote.ReservaDe(fila, "TIPO_", "SERIE_", "RESERVAHOTEL_"))
+      if (!r->CargarDeDataSet(fila)) throw Exception("No se ha podido leer la cabecera de la " + r->GetDescripcion() + ".");
+  });
+}
+
+void CargarClientesDeLote(TIBQuery& query, const TLoteReservas& lote) {
+  SetSQL(query, {"SELECT R.TIPO_ AS LOTE_TIPO, R.SERIE_ AS LOTE_SERIE, R.RESERVAHOTEL_ AS LOTE_NUMERO, C.*",
+                 "FROM RESERVA_HOTEL R JOIN CLIENTE C ON C.CLIENTE_=R.CLIENTE_",
+                 "WHERE " + TLoteReservas::Filtro("R") + " AND R.CLIENTE_>0"});
+  lote.Bind(query);
+  cargar_lista::Recorrer(query, [&](TDataSet& fila, int) {
+    for (TReservaHotel* r : lote.ReservaDe(fila, "LOTE_TIPO", "LOTE_SERIE", "LOTE_NUMERO")) {
+      TCliente& cliente = *r->GetCliente();
+      if (!cliente.CargarFila(fila))
+        throw Exception("Consulta - Cliente: no se pudo leer el cliente " + std::to_string(cliente.GetCliente()));
+    }
+  });
+}
+
+void CargarDepositosDeLote(TIBQuery& query, const TLoteReservas& lote) {
+  for (TReservaHotel* r : lote.Reservas()) r->LimpiarDepositos();
+  const auto& c = kDepositos;
+  SetSQL(query, {"SELECT C.TIPO_ AS LOTE_TIPO, C.SERIE_ AS LOTE_SERIE, C.NUMEROSALIDA_ AS LOTE_NUMERO,", c[0], c[1],
+                 c[2], c[3], c[4], c[5], c[6], c[7],
+                 "WHERE " + TLoteReservas::Filtro("C.TIPO_", "C.SERIE_", "C.NUMEROSALIDA_"), "ORDER BY C.NUMERO ASC"});
+  lote.Bind(query);
+  CargarListasDe<TReservaHotel, TVtoAnticipoCobro>(
+      query, &TReservaHotel::Depositos,
+      [&](TDataSet& fila) { return lote.ReservaDe(fila, "LOTE_TIPO", "LOTE_SERIE", "LOTE_NUMERO"); },
+      [&](TReservaHotel& r) -> OpcionesLista<TVtoAnticipoCobro> {
+        return {.despues = [&query, &r](TVtoAnticipoCobro& d) { LeerDeposito(query, d, r); }};
+      });
+}
+
+void CargarLineasDeLote(TIBQuery& query, const TLoteReservas& lote) {
+  for (TReservaHotel* r : lote.Reservas()) r->LimpiarDetalles();
+  const auto& c = kLineas;
+  SetSQL(query, {c[0], c[1], c[2], c[3], "WHERE " + TLoteReservas::Filtro("D"), "ORDER BY D.NUMERO_DETALLE_ ASC"});
+  lote.Bind(query);
+  CargarListasDe<TReservaHotel, TDetalleReservaHotel>(
+      query, &TReservaHotel::Detalles,
+      [&](TDataSet& fila) { return lote.ReservaDe(fila, "TIPO_", "SERIE_", "RESERVAHOTEL_"); },
+      [](TReservaHotel& r) -> OpcionesLista<TDetalleReservaHotel> {
+        return {.antes = [&r](TDetalleReservaHotel& linea) { linea.Reserva = &r; },
+                .filaMala = [&r](int) -> bool { LineaIlegible(r, int(r.Detalles.size())); }};
+      });
+}
+
+}  // namespace
+
+void TReservaHotel::CargarVarias(TIBQuery& query, const std::vector<std::unique_ptr<TReservaHotel>>& reservas) {
+  std::vector<TTipoHabitacion*> tipos;
+  for (size_t desde = 0; desde < reservas.size(); desde += TLoteReservas::kReservas) {
+    TLoteReservas lote(reservas, desde);
+    CargarCabecerasDeLote(query, lote);
+    CargarClientesDeLote(query, lote);
+    CargarDepositosDeLote(query, lote);
+    CargarLineasDeLote(query, lote);
+    lote.IndexarLineas();
+    TDetalleReservaHotel::CargarHijosDeLote(query, lote);
+    for (TReservaHotel* r : lote.Reservas()) {
+      for (const auto& linea : r->Detalles) tipos.push_back(linea->TipoHabitacion.get());
+      r->SetNuevo(0);
+      r->SetModificado(0);
+    }
+  }
+  TTipoHabitacion::CargarSuplementosDe(query, tipos);
+}
+
 void TReservaHotel::CargarRelacionados(TIBQuery& query) {
   Serie->Consultar(query);
   if (Cliente->GetCliente() > 0) Cliente->Consultar(query);
@@ -360,53 +484,29 @@ void TReservaHotel::CargarRelacionados(TIBQuery& query) {
 int TReservaHotel::CargarDepositos(TIBQuery& query) {
   LimpiarDepositos();
   TIBQuery movimientos(query.Database(), query.Transaction());
-  // One row per due date: the collection movement is NUMERO 2; later
-  // movements (settlements) would repeat the deposit.
-  return CargarLista(
-      query, Depositos,
-      {"SELECT V.*, C.*, M.CONCEPTO_ AS CON_CARTERA, ",
-       "CAST (NULL AS INTEGER) AS TIPO_REF, CAST (NULL AS INTEGER) AS SERIE_REF, "
-       "CAST (NULL AS INTEGER) AS NUMDOC_REF, CAST (NULL AS INTEGER) AS FACTURA_REF, ",
-       "CAST (NULL AS DOUBLE PRECISION) AS IMPORTE_REF, M.VENDEDOR_ as MOV_VENDEDOR_, ",
-       "CLI.NOMBRE, CLI.CTACONANTICIPOS ",
-       "FROM VENCIMIENTO V ",
-       "JOIN VTOANTICOBRO C ON V.VENCIMIENTO_=C.VENCIMIENTO_",
-       "LEFT OUTER JOIN MOVIMIENTOCARTERA M ON M.VENCIMIENTO_=V.VENCIMIENTO_ AND M.NUMERO=2",
-       "LEFT JOIN CLIENTE CLI ON CLI.CLIENTE_=C.CLIENTE_ ",
-       "WHERE C.TIPO_=:TIPO_ AND C.SERIE_=:SERIE_ AND C.NUMEROSALIDA_=:NUMEROSALIDA_",
-       "ORDER BY C.NUMERO ASC"},
-      {{"TIPO_", kTipoReservaHotel}, {"SERIE_", Serie->GetSerie()}, {"NUMEROSALIDA_", Numero}},
-      {.despues = [&](TVtoAnticipoCobro& deposito) {
-        if (TField* f = Clave(query, "CON_CARTERA")) deposito.SetConceptoCartera(f->AsInteger());
-        if (TField* f = Clave(query, "CLIENTE_")) {
-          deposito.GetCliente().SetCliente(f->AsInteger());
-          deposito.GetCliente().SetNombre(query.FieldByName("NOMBRE").AsString());
-          deposito.GetCliente().SetCtaConAnticipos(query.FieldByName("CTACONANTICIPOS").AsString());
-        }
-        deposito.CargarMovimientos(movimientos);
-        deposito.Reserva = this;
-      }});
+  const auto& c = kDepositos;
+  return CargarLista(query, Depositos,
+                     {"SELECT", c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7],
+                      "WHERE C.TIPO_=:TIPO_ AND C.SERIE_=:SERIE_ AND C.NUMEROSALIDA_=:NUMEROSALIDA_",
+                      "ORDER BY C.NUMERO ASC"},
+                     {{"TIPO_", kTipoReservaHotel}, {"SERIE_", Serie->GetSerie()}, {"NUMEROSALIDA_", Numero}},
+                     {.despues = [&](TVtoAnticipoCobro& deposito) {
+                       LeerDeposito(query, deposito, *this);
+                       deposito.CargarMovimientos(movimientos);
+                     }});
 }
 
 void TReservaHotel::LimpiarDetalles() { Detalles.clear(); }
 
 int TReservaHotel::CargarDetalles(TIBQuery& query) {
   LimpiarDetalles();
-  return CargarLista(
-      query, Detalles,
-      // Outer joins: a line whose room type or board is no longer on
-      // file is still loaded (an update would otherwise delete it).
-      {"SELECT D.*, T.*, H.*, RG.* FROM DETALLERESERVA_HOTEL D ",
-       "LEFT OUTER JOIN TIPOHABITACION T ON T.TIPOHABITACION_=D.TIPOHABITACION_",
-       "LEFT OUTER JOIN HABITACION H ON H.HABITACION_=D.HABITACION_",
-       "LEFT OUTER JOIN REGIMEN RG ON RG.REGIMEN_=D.REGIMEN_",
-       "WHERE D.TIPO_=:TIPO_ AND D.SERIE_=:SERIE_ AND D.RESERVAHOTEL_=:RESERVAHOTEL_",
-       "ORDER BY D.NUMERO_DETALLE_ ASC"},
-      {{"TIPO_", Tipo}, {"SERIE_", Serie->GetSerie()}, {"RESERVAHOTEL_", Numero}},
-      {.antes = [this](TDetalleReservaHotel& linea) { linea.Reserva = this; },
-       .filaMala = [this](int fila) -> bool {
-         throw Exception("No se ha podido leer la línea " + std::to_string(fila) + " de la " + GetDescripcion() + ".");
-       }});
+  const auto& c = kLineas;
+  return CargarLista(query, Detalles,
+                     {c[0], c[1], c[2], c[3], "WHERE D.TIPO_=:TIPO_ AND D.SERIE_=:SERIE_ AND D.RESERVAHOTEL_=:RESERVAHOTEL_",
+                      "ORDER BY D.NUMERO_DETALLE_ ASC"},
+                     {{"TIPO_", Tipo}, {"SERIE_", Serie->GetSerie()}, {"RESERVAHOTEL_", Numero}},
+                     {.antes = [this](TDetalleReservaHotel& linea) { linea.Reserva = this; },
+                      .filaMala = [this](int fila) -> bool { LineaIlegible(*this, fila); }});
 }
 
 int TReservaHotel::CargarDetallesConHuespedes(TIBQuery& query) {

@@ -63,6 +63,17 @@ class TReservaHotel : public TDocumento {
   // line could not be read: a reservation read only in part must never be
   // saved back.
   int Cargar(TIBQuery& query) override;
+  // Reads the reservations of the list, whose type, series and number are
+  // set, as Cargar reads each, in a few statements per batch of
+  // TLoteReservas::kReservas (hotel/lotereservas.h), but
+  // not all of it: the header row (which must be there) with the customer's
+  // own row, the deposits (without their movements) and the lines with
+  // their notes, supplements, charges (without invoice references), day
+  // prices and their room type's supplements. Not read: the series and
+  // seller rows, the sub-account, the customer's satellites, meals, guests
+  // and attached files. Raises as Cargar does when a header, customer or
+  // line could not be read. For lists that show many reservations.
+  static void CargarVarias(TIBQuery& query, const std::vector<std::unique_ptr<TReservaHotel>>& reservas);
   void LimpiarLineas() override {}
   // Numbers the lines by position, hands the header discounts to the lines
   // that have none, has each line compute its totals (reading VAT rates with

@@ -1,5 +1,8 @@
 #include "hotel/tipohabitacion.h"
 
+#include <map>
+#include <string_view>
+
 #include "foundation/cargarlista.h"
 #include "foundation/columnas.h"
 #include "foundation/dbfields.h"
@@ -144,29 +147,70 @@ void TTipoHabitacion::Copiar(const TTipoHabitacion& o) {
   CopiarCaracteristicas(Caracteristicas, o.Caracteristicas);
 }
 
+namespace {
+
+constexpr std::string_view kSuplementosTipo =
+    "SELECT * FROM TIPOHAB_SUPLEMENTOS T JOIN SUPLEMENTO S ON S.SUPLEMENTO_=T.SUPLEMENTO_ ";
+constexpr std::string_view kCaracteristicasTipo =
+    "SELECT * FROM TIPOHAB_CARACTERISTICAS T JOIN CARACTERISTICA_HABITACION C ON C.CARACTERISTICA_=T.CARACTERISTICA_ ";
+
+OpcionesLista<TSuplemento> OpcionesSuplemento(TIBQuery& query, TTipoHabitacion& tipo) {
+  return {.antes = CodigoDeColumna<TSuplemento>(query, "suplemento_"), .despues = [&query, &tipo](TSuplemento& s) {
+            s.SetCantidadMaxima(query.FieldByName("cantidad_maxima").AsInteger());
+            s.TipoHabitacion = &tipo;
+          }};
+}
+
+OpcionesLista<TCaracteristicaHabitacion> OpcionesCaracteristica(TIBQuery& query, TTipoHabitacion&) {
+  return {.antes = CodigoDeColumna<TCaracteristicaHabitacion>(query, "CARACTERISTICA_")};
+}
+
+// Every type's rows of one list from one statement, each row to every object
+// of the row's type.
+template <class T>
+void CargarDeTodos(TIBQuery& query, const std::vector<TTipoHabitacion*>& tipos, std::string_view select,
+                   std::string_view orden, std::vector<std::unique_ptr<T>> TTipoHabitacion::*lista,
+                   OpcionesLista<T> (*opciones)(TIBQuery&, TTipoHabitacion&)) {
+  std::map<std::string, std::vector<TTipoHabitacion*>> porCodigo;
+  for (TTipoHabitacion* t : tipos) {
+    (t->*lista).clear();
+    porCodigo[t->TIPOHABITACION_].push_back(t);
+  }
+  if (porCodigo.empty()) return;
+  SetSQL(query, {select, orden});
+  CargarListasDe<TTipoHabitacion, T>(
+      query, lista,
+      [&](TDataSet& fila) {
+        const auto it = porCodigo.find(fila.FieldByName("TIPOHABITACION_").AsString());
+        return it == porCodigo.end() ? std::vector<TTipoHabitacion*>() : it->second;
+      },
+      [&](TTipoHabitacion& tipo) { return opciones(query, tipo); });
+}
+
+}  // namespace
+
 int TTipoHabitacion::CargarSuplementos(TIBQuery& query) {
   LimpiarSuplementos();
   return CargarLista(query, Suplementos,
-                     {"SELECT * FROM TIPOHAB_SUPLEMENTOS T JOIN SUPLEMENTO S ON S.SUPLEMENTO_=T.SUPLEMENTO_ "
-                      "WHERE T.TIPOHABITACION_ = :TIPOHABITACION_",
-                      "ORDER BY T.SUPLEMENTO_ ASC;"},
-                     {{"TIPOHABITACION_", TIPOHABITACION_}},
-                     {.antes = CodigoDeColumna<TSuplemento>(query, "suplemento_"),
-                      .despues =
-                          [&](TSuplemento& s) {
-                            s.SetCantidadMaxima(query.FieldByName("cantidad_maxima").AsInteger());
-                            s.TipoHabitacion = this;
-                          }});
+                     {kSuplementosTipo, "WHERE T.TIPOHABITACION_ = :TIPOHABITACION_", "ORDER BY T.SUPLEMENTO_ ASC;"},
+                     {{"TIPOHABITACION_", TIPOHABITACION_}}, OpcionesSuplemento(query, *this));
 }
 
 int TTipoHabitacion::CargarCaracteristicas(TIBQuery& query) {
   LimpiarCaracteristicas();
   return CargarLista(query, Caracteristicas,
-                     {"SELECT * FROM TIPOHAB_CARACTERISTICAS T JOIN CARACTERISTICA_HABITACION C ON "
-                      "C.CARACTERISTICA_=T.CARACTERISTICA_ WHERE T.TIPOHABITACION_=:TIPOHABITACION_",
-                      "ORDER BY T.CARACTERISTICA_ ASC;"},
-                     {{"TIPOHABITACION_", TIPOHABITACION_}},
-                     {.antes = CodigoDeColumna<TCaracteristicaHabitacion>(query, "CARACTERISTICA_")});
+                     {kCaracteristicasTipo, "WHERE T.TIPOHABITACION_=:TIPOHABITACION_", "ORDER BY T.CARACTERISTICA_ ASC;"},
+                     {{"TIPOHABITACION_", TIPOHABITACION_}}, OpcionesCaracteristica(query, *this));
+}
+
+void TTipoHabitacion::CargarSuplementosDe(TIBQuery& query, const std::vector<TTipoHabitacion*>& tipos) {
+  CargarDeTodos(query, tipos, kSuplementosTipo, "ORDER BY T.TIPOHABITACION_, T.SUPLEMENTO_ ASC;",
+                &TTipoHabitacion::Suplementos, &OpcionesSuplemento);
+}
+
+void TTipoHabitacion::CargarCaracteristicasDe(TIBQuery& query, const std::vector<TTipoHabitacion*>& tipos) {
+  CargarDeTodos(query, tipos, kCaracteristicasTipo, "ORDER BY T.TIPOHABITACION_, T.CARACTERISTICA_ ASC;",
+                &TTipoHabitacion::Caracteristicas, &OpcionesCaracteristica);
 }
 
 int TTipoHabitacion::CargarDisponibilidad(TIBQuery& query) {

@@ -47,6 +47,12 @@ class TTipoHabitacion : public TObjetoGestion {
   int CargarSuplementos(TIBQuery& query);
   int CargarCaracteristicas(TIBQuery& query);
   int CargarDisponibilidad(TIBQuery& query);
+  // The supplements (characteristics) of all the types given from one
+  // statement: each type's list as CargarSuplementos (CargarCaracteristicas)
+  // gives it, also when several objects are of one type. The objects are
+  // the caller's.
+  static void CargarSuplementosDe(TIBQuery& query, const std::vector<TTipoHabitacion*>& tipos);
+  static void CargarCaracteristicasDe(TIBQuery& query, const std::vector<TTipoHabitacion*>& tipos);
   // Index of the first supplement whose code is exactly `codigo`, -1 when none.
   int BuscarSuplemento(const std::string& codigo) const;
   // Index of the first day whose DIA equals `dia` exactly, -1 when none.

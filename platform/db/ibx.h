@@ -118,6 +118,16 @@ class TIBTransaction {
   void Rollback();
   void RollbackRetaining();
   bool InTransaction() const;
+  // Off by default. On: until its first statement that may write (anything
+  // but a plain SELECT without blob parameters), the transaction reads on
+  // its attachment's kept read-only, read-committed transaction instead of
+  // starting one, and that statement starts the transaction's own with
+  // Params, which holds every write up to the Commit or Rollback. A read
+  // sees what it would in a read-committed transaction of its own, since
+  // nothing was written before. Commit and Rollback of a transaction that
+  // only read end nothing on the server (its cursors close); the kept one is
+  // started at the attachment's first such read and ended at its detach.
+  void SetReadsOnAttachment(bool on);
 
   ibx_detail::TransactionImpl* impl() const { return impl_.get(); }
 

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cctype>
 #include <cmath>
+#include <mutex>
 #include <string>
 
 #include "platform/db/ibx_internal.h"
@@ -94,6 +95,7 @@ void DatabaseImpl::Detach() {
   for (auto* s : statements) s->FreeHandle();
   cache.reset();
   for (auto* t : transactions) t->RollbackNoThrow();
+  EndLecturas();
   ISC_STATUS_ARRAY st;
   if (isc_detach_database(st, &handle)) {
     handle = 0;  // the attachment is unusable either way
@@ -143,10 +145,71 @@ namespace {
 std::atomic<uint64_t> g_transactionsStarted{0};
 }  // namespace
 
+// The attachments whose kept read transaction is open, and the loans of each.
+std::mutex g_lecturasMutex;
+std::vector<DatabaseImpl*> g_conLecturas;
+
+// With g_lecturasMutex held.
+void CerrarLecturas(DatabaseImpl& db) {
+  ISC_STATUS_ARRAY st;
+  // Read only: nothing to keep or undo; the detach ends it if this fails.
+  isc_commit_transaction(st, &db.lecturas);
+  db.lecturas = 0;
+  db.terminar = false;
+  g_conLecturas.erase(std::remove(g_conLecturas.begin(), g_conLecturas.end(), &db), g_conLecturas.end());
+}
+
+isc_tr_handle DatabaseImpl::PrestarLecturas() {
+  std::lock_guard<std::mutex> lock(g_lecturasMutex);
+  if (!lecturas) {
+    // Read only and read committed: Firebird holds no garbage back for it,
+    // so it may stay open while the attachment is used.
+    static const char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version,
+                               isc_tpb_nowait};
+    ISC_STATUS_ARRAY st;
+    if (isc_start_transaction(st, &lecturas, 1, &handle, short(sizeof tpb), tpb)) {
+      lecturas = 0;
+      RaiseStatus(st);
+    }
+    g_transactionsStarted.fetch_add(1, std::memory_order_relaxed);
+    g_conLecturas.push_back(this);
+  }
+  ++prestamos;
+  return lecturas;
+}
+
+void DatabaseImpl::DevolverLecturas() noexcept {
+  std::lock_guard<std::mutex> lock(g_lecturasMutex);
+  if (--prestamos == 0 && terminar && lecturas) CerrarLecturas(*this);
+}
+
+void DatabaseImpl::EndLecturas() noexcept {
+  std::lock_guard<std::mutex> lock(g_lecturasMutex);
+  if (!lecturas) return;
+  if (prestamos > 0) terminar = true;
+  else CerrarLecturas(*this);
+}
+
+void DatabaseImpl::EndLecturasEverywhere() noexcept {
+  std::lock_guard<std::mutex> lock(g_lecturasMutex);
+  const std::vector<DatabaseImpl*> todas = g_conLecturas;
+  for (DatabaseImpl* db : todas) {
+    if (db->prestamos > 0) db->terminar = true;
+    else CerrarLecturas(*db);
+  }
+}
+
 void TransactionImpl::Start() {
   if (handle) return;
   if (!db) throw EDatabaseError("Transaction has no database");
   db->RequireConnected();
+  if (compartida) {
+    handle = db->PrestarLecturas();
+    prestada = true;
+    ranDdl = false;
+    if (db->cache) db->cache->Validate(*this);
+    return;
+  }
   const std::string tpb = BuildTpb(params);
   ISC_STATUS_ARRAY st;
   if (isc_start_transaction(st, &handle, 1, &db->handle, short(tpb.size()), tpb.data())) {
@@ -156,6 +219,32 @@ void TransactionImpl::Start() {
   g_transactionsStarted.fetch_add(1, std::memory_order_relaxed);
   ranDdl = false;
   if (db->cache) db->cache->Validate(*this);
+}
+
+void TransactionImpl::EnsureWritable() {
+  if (!prestada) return EnsureActive();
+  handle = 0;
+  prestada = false;
+  db->DevolverLecturas();
+  compartida = false;  // Start makes a transaction of its own
+  try {
+    Start();
+  } catch (...) {
+    compartida = true;
+    throw;
+  }
+  compartida = true;
+}
+
+// Ending a transaction that only read on the attachment's one gives the
+// handle back: its cursors close as at a commit, the handle stays open.
+static bool Devolver(TransactionImpl& t) {
+  if (!t.prestada) return false;
+  t.CloseCursors();
+  t.handle = 0;
+  t.prestada = false;
+  if (t.db) t.db->DevolverLecturas();
+  return true;
 }
 
 void TransactionImpl::CloseCursors() {
@@ -170,6 +259,10 @@ void TransactionImpl::CloseCursors() {
 
 void TransactionImpl::Commit(bool retaining) {
   if (!handle) throw EDatabaseError("Transaction is not active");
+  if (prestada) {
+    if (!retaining) Devolver(*this);
+    return;
+  }
   if (!retaining) CloseCursors();
   // Metadata changes take effect at the commit, which fails while another
   // attachment's idle handle uses the object; those prepared meanwhile would
@@ -184,6 +277,10 @@ void TransactionImpl::Commit(bool retaining) {
 
 void TransactionImpl::Rollback(bool retaining) {
   if (!handle) throw EDatabaseError("Transaction is not active");
+  if (prestada) {
+    if (!retaining) Devolver(*this);
+    return;
+  }
   if (!retaining) CloseCursors();
   ISC_STATUS_ARRAY st;
   if (retaining ? isc_rollback_retaining(st, &handle) : isc_rollback_transaction(st, &handle)) {
@@ -194,7 +291,7 @@ void TransactionImpl::Rollback(bool retaining) {
 }
 
 void TransactionImpl::RollbackNoThrow() {
-  if (!handle) return;
+  if (!handle || Devolver(*this)) return;
   CloseCursors();
   ISC_STATUS_ARRAY st;
   isc_rollback_transaction(st, &handle);
@@ -367,3 +464,4 @@ void TIBTransaction::CommitRetaining() { impl_->Commit(true); }
 void TIBTransaction::Rollback() { impl_->Rollback(false); }
 void TIBTransaction::RollbackRetaining() { impl_->Rollback(true); }
 bool TIBTransaction::InTransaction() const { return impl_->Active(); }
+void TIBTransaction::SetReadsOnAttachment(bool on) { impl_->compartida = on; }

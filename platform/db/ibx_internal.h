@@ -47,11 +47,27 @@ struct DatabaseImpl {
   std::vector<TransactionImpl*> transactions;
   std::vector<StatementImpl*> statements;
   std::unique_ptr<StatementCache> cache;  // while attached and caching is on
+  // The attachment's kept read-only, read-committed transaction, lent to the
+  // transactions that read on it until their first write (TransactionImpl::
+  // compartida). Started at the first loan, ended before the detach.
+  isc_tr_handle lecturas = 0;
+  int prestamos = 0;       // transactions that have it lent now
+  bool terminar = false;   // to end when the last loan ends
 
   ~DatabaseImpl();
   bool Connected() const { return handle != 0; }
   void RequireConnected() const;
   void Detach();  // rolls back transactions, drops statements, detaches
+  // Lends the kept read transaction (started when needed); every loan is
+  // given back with DevolverLecturas.
+  isc_tr_handle PrestarLecturas();
+  void DevolverLecturas() noexcept;
+  // Ends it now when nothing has it lent, else when the last loan ends: for
+  // an attachment that waits idle, and for every attachment of the process
+  // before and after this process changes metadata (it holds the objects
+  // its reads used). Any thread; a mutex of the process guards the loans.
+  void EndLecturas() noexcept;
+  static void EndLecturasEverywhere() noexcept;
 };
 
 struct TransactionImpl {
@@ -60,11 +76,18 @@ struct TransactionImpl {
   isc_tr_handle handle = 0;
   std::vector<StatementImpl*> statements;
   bool ranDdl = false;  // a metadata change ran since the transaction started
+  // Reads on the attachment's kept read transaction until the first statement
+  // that may write, which starts a transaction of its own (`prestada` while
+  // the handle is the attachment's).
+  bool compartida = false;
+  bool prestada = false;
 
   ~TransactionImpl();
   bool Active() const { return handle != 0; }
   void Start();
   void EnsureActive() { if (!handle) Start(); }
+  // Before a statement that may write: a transaction of its own.
+  void EnsureWritable();
   void Commit(bool retaining);
   void Rollback(bool retaining);
   void CloseCursors();      // open server cursors end with the transaction
@@ -228,6 +251,9 @@ struct StatementImpl {
   bool FetchRow();            // appends one row; false at the end
   void CloseCursor();
   void ReadRowsAffected();
+  // A plain SELECT (no WITH LOCK) without blob parameters: it may run on a
+  // transaction that only reads.
+  bool OnlyReads() const;
   bool IsSelect() const {
     return stmtType == isc_info_sql_stmt_select || stmtType == isc_info_sql_stmt_select_for_upd;
   }

@@ -502,9 +502,19 @@ void StatementImpl::BindInput() {
   }
 }
 
+bool StatementImpl::OnlyReads() const {
+  if (stmtType != isc_info_sql_stmt_select) return false;
+  // SELECT ... WITH LOCK locks its rows: a write, though the server calls it a select.
+  if (ToLowerAscii(rewritten).find("with lock") != std::string::npos) return false;
+  for (const XSQLVAR& v : inDescribed)
+    if ((v.sqltype & ~1) == SQL_BLOB) return false;  // its value is written as a blob first
+  return true;
+}
+
 void StatementImpl::Execute() {
   Prepare();
-  tr->EnsureActive();
+  if (OnlyReads()) tr->EnsureActive();
+  else tr->EnsureWritable();
   if (stmtType == isc_info_sql_stmt_ddl) {
     // Cached handles would keep the objects in use and the old definitions.
     StatementCache::FreeEverywhere();

@@ -31,7 +31,9 @@ struct PoolState {
   std::vector<Idle> idle;  // most recently returned last
 
   // Frees the prepared statements that have waited too long in the idle
-  // attachments, which no call would otherwise touch.
+  // attachments, which no call would otherwise touch, and ends the kept read
+  // transaction of an attachment idle that long (it holds the objects its
+  // reads used against another program's DROP or ALTER).
   std::condition_variable wake;
   bool stopping = false;
   std::thread sweeper;
@@ -44,8 +46,11 @@ void PoolState::Sweep() {
     const auto limit = statementIdleLimit;
     wake.wait_for(lock, limit.count() > 0 ? std::max(limit / 2, std::chrono::milliseconds(20)) : std::chrono::seconds(1));
     if (stopping) break;
-    for (auto& i : idle)
+    const auto now = std::chrono::steady_clock::now();
+    for (auto& i : idle) {
       if (auto* cache = i.db->impl()->cache.get()) cache->DropIdle();
+      if (now - i.since >= limit) i.db->impl()->EndLecturas();
+    }
   }
 }
 
@@ -66,6 +71,7 @@ bool Answers(TIBDatabase& db) {
   if (!db.Connected()) return false;
   try {
     TIBTransaction tr(db);
+    tr.SetReadsOnAttachment(true);
     TIBQuery q(db, tr);
     q.SQL.Add("SELECT 1 FROM RDB$DATABASE");
     q.Open();
@@ -85,6 +91,9 @@ TIBLease::TIBLease(std::shared_ptr<ibx_detail::PoolState> pool, std::unique_ptr<
   // committed, and a write that meets another call's lock fails at once
   // instead of waiting.
   tr_->Params = {"read_committed", "rec_version", "nowait"};
+  // A call that only reads starts no transaction: it reads on the
+  // attachment's kept read-only one; its first write starts its own.
+  tr_->SetReadsOnAttachment(true);
 }
 
 TIBLease::~TIBLease() {

@@ -181,6 +181,7 @@ void StatementCache::DropIdle() {
 }
 
 void StatementCache::FreeEverywhere() {
+  DatabaseImpl::EndLecturasEverywhere();
   g_epoch.fetch_add(1);
   std::lock_guard<std::mutex> registry(g_registryMutex);
   for (StatementCache* c : g_registry) {

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <thread>
 #include <vector>
@@ -267,6 +268,11 @@ void TFCorvanaSvcData::AbrirBDHotel(const std::string& nombre) {
       VersionBD = GetVersionMayorBD();
     }
     pool_ = std::make_unique<TIBConnectionPool>(nombre, "SYSDBA", BDCorvana.Password);
+    // Prepared statements kept per pooled attachment; 0 keeps none.
+    if (IniFile) {
+      const int sentencias = IniFile->ReadInteger("DB Access", "SentenciasPorConexion", 64);
+      pool_->SetStatementCache(size_t(std::max(0, sentencias)), TIBDatabase().StatementIdleLimit);
+    }
 
     // The company database's number names its own settings files.
     std::string numero = "0";

@@ -15,6 +15,11 @@
 #include <nlohmann/json.hpp>
 
 #include "api/mobile_frame.h"
+#include "api/mobile_json.h"
+#include "foundation/serie.h"
+#include "hotel/conjuntoreservashotel.h"
+#include "hotel/detallereservahotel.h"
+#include "hotel/reservahotel.h"
 #include "mobile_test_support.h"
 #include "platform/db/ibx.h"
 
@@ -163,6 +168,98 @@ TEST(MobileHabitaciones, OccupancyWithoutAStateForARoleFailsAfterTheDays) {
   EXPECT_TRUE(r.valor.contains("JSONDIAS"));
   EXPECT_FALSE(r.valor.contains("JSONRESERVAS"));
   EXPECT_TRUE(m.LogContiene(2, "Corvana Mobile. Error obteniendo habitaciones ocupadas:\n" + r.error));
+}
+
+// On top of PrepararOcupacion, what a line of the grid shows from its whole
+// booking: 1001 gets the customer, a deposit total (the seed has its deposit),
+// totals, two supplements with their day prices (both on the same days,
+// stored in the order opposite to their codes), stay day prices and a charge;
+// and 40 more bookings (more than one statement's batch) of one line each,
+// half of them with a note and day prices, touching the range.
+void PrepararOcupacionCompleta(TestDb& db) {
+  PrepararOcupacion(db);
+  db.ExecCommitted("UPDATE RESERVA_HOTEL SET CLIENTE_=1, TOTAL_DEPOSITO=50, TOTALBASE=200, TOTALIVA=20, TOTAL=220 "
+                   "WHERE RESERVAHOTEL_=1001");
+  for (const char* sup : {"CUNA", "CAMA"}) {
+    db.ExecCommitted(std::string("INSERT INTO DETALLERESERVA_SUPLEMENTO (TIPO_, SERIE_, RESERVAHOTEL_, "
+                                 "NUMERO_DETALLE_, SUPLEMENTO_, CANTIDAD) VALUES (40, 1, 1001, 0, '") + sup + "', 1)");
+    for (const char* dia : {"2027-03-06", "2027-03-05"})
+      db.ExecCommitted(std::string("INSERT INTO DETALLERESERVA_PRECIODIASUPL (TIPO_, SERIE_, RESERVAHOTEL_, "
+                                   "NUMERO_DETALLE_, SUPLEMENTO_, DIA, PRECIO, CANTIDAD_DIA) VALUES (40, 1, 1001, 0, '") +
+                       sup + "', '" + dia + "', 12.5, 1)");
+  }
+  db.ExecCommitted("INSERT INTO DETALLERESERVA_PRECIODIAEST (TIPO_, SERIE_, RESERVAHOTEL_, NUMERO_DETALLE_, DIA, "
+                   "TARIFA_APLICADA_, PRECIO) SELECT 40, 1, 1001, 0, DATEADD(DAY, N, DATE '2027-03-05'), NULL, 80 + N "
+                   "FROM (SELECT 0 AS N FROM RDB$DATABASE UNION ALL SELECT 1 FROM RDB$DATABASE UNION ALL "
+                   "SELECT 2 FROM RDB$DATABASE)");
+  db.ExecCommitted("INSERT INTO DETALLERESERVA_GASTO (TIPO_, SERIE_, RESERVAHOTEL_, NUMERO_DETALLE_, FECHA, ARTICULO_, "
+                   "UNIDADES, PRECIO) VALUES (40, 1, 2001, 2, '2027-03-06 10:00', 'CAFE', 2, 1.5)");
+  const char* const numeros =
+      "WITH RECURSIVE K (N) AS (SELECT 0 FROM RDB$DATABASE UNION ALL SELECT N + 1 FROM K WHERE N < 39) ";
+  db.ExecCommitted(std::string("INSERT INTO RESERVA_HOTEL (TIPO_, SERIE_, RESERVAHOTEL_, FECHARESERVA, FECHAIN, "
+                               "FECHAOUT, TITULAR, ANULADA, POR_CUPO, ESTADORESERVA_) ") +
+                   numeros + "SELECT 40, 1, 3000 + N, DATE '2027-02-01', DATE '2027-03-04' + MOD(N, 3), "
+                   "DATE '2027-03-09', 'Grupo ' || N, 'N', 'N', 'CONF' FROM K");
+  db.ExecCommitted(std::string("INSERT INTO DETALLERESERVA_HOTEL (TIPO_, SERIE_, RESERVAHOTEL_, NUMERO_DETALLE_, "
+                               "TIPOHABITACION_, HABITACION_, REGIMEN_, FECHAIN_DETALLE, FECHAOUT_DETALLE) ") +
+                   numeros + "SELECT 40, 1, 3000 + N, 0, 'IND', IIF(MOD(N, 4) = 0, NULL, '20' || (1 + MOD(N, 3))), "
+                   "'AD', DATE '2027-03-04' + MOD(N, 3), DATE '2027-03-09' FROM K");
+  db.ExecCommitted(std::string("INSERT INTO NOTA_HABITACION (NOTAHABITACION_, FECHA, HABITACION_, NOTAHABITACION, "
+                               "LISTADOGOBERNANTA, TIPO_, SERIE_, RESERVAHOTEL_, NUMERO_DETALLE_, AUTOMATICA, "
+                               "TODAESTANCIA) ") +
+                   numeros + "SELECT 5000 + N, DATE '2027-03-06', '201', 'Nota ' || N, 'S', 40, 1, 3000 + N, 0, 'N', "
+                   "'N' FROM K WHERE MOD(N, 2) = 0");
+  db.ExecCommitted(std::string("INSERT INTO DETALLERESERVA_PRECIODIAEST (TIPO_, SERIE_, RESERVAHOTEL_, "
+                               "NUMERO_DETALLE_, DIA, PRECIO) ") +
+                   numeros + "SELECT 40, 1, 3000 + N, 0, DATE '2027-03-07', 50 + N FROM K WHERE MOD(N, 2) = 1");
+}
+
+// Every line of the grid is the line of its booking read whole, one booking
+// at a time, with its notes: the bookings the range lists, each with all its
+// lines in order. The colours (the line's role) are the previous tests'.
+TEST(MobileHabitaciones, OccupancyLinesShowTheirBookingsReadWhole) {
+  MobileApi m(schema::Kind::Hotel, PrepararOcupacionCompleta);
+  const Respuesta r = m.Llamar("GetHabitacionesOcupadasJSON/2027-03-05/2027-03-08");
+  ASSERT_EQ(r.error, "");
+
+  TestDb& db = m.Db();
+  TIBTransaction tr(db.db);
+  tr.StartTransaction();
+  TIBQuery q(db.db, tr);
+  TConjuntoReservasHotel lista;
+  lista.CargarIntervalo(q, EncodeDate(2027, 3, 5), EncodeDate(2027, 3, 8));
+  Json esperadas = Json::array();
+  for (const auto& resumen : lista.Reservas) {
+    TReservaHotel reserva;
+    reserva.SetTipo(resumen->GetTipo());
+    reserva.GetSerie()->SetSerie(resumen->GetSerie()->GetSerie());
+    reserva.SetNumero(resumen->GetNumero());
+    ASSERT_EQ(reserva.Cargar(q), 1);
+    for (const auto& linea : reserva.Detalles) {
+      linea->CargarNotas(q);
+      esperadas.push_back(mobile::DetalleReservaAJSON(*linea, nullptr, mobile::FormatoPunto()));
+    }
+  }
+  tr.Rollback();
+
+  Json lineas = r.valor.at("JSONRESERVAS");
+  ASSERT_EQ(lineas.size(), esperadas.size());
+  ASSERT_GT(lineas.size(), 45u);
+  for (size_t i = 0; i < lineas.size(); ++i) {
+    SCOPED_TRACE(esperadas[i].at("RESERVA_").get<std::string>() + " " + esperadas[i].at("HABITACION_").get<std::string>());
+    for (const char* color : {"COLOR", "COLORTEXTO"}) {
+      lineas[i].erase(color);
+      esperadas[i].erase(color);
+    }
+    EXPECT_EQ(lineas[i], esperadas[i]);
+  }
+  // What the fixture put in is there to compare.
+  const Json& primera = lineas[0];
+  EXPECT_EQ(primera.at("NOMCLI"), "Viajes Aurora S.L.");
+  EXPECT_EQ(primera.at("DEPOSITOS").size(), 1u);
+  EXPECT_EQ(primera.at("SUPLEMENTOS").size(), 2u);
+  EXPECT_EQ(primera.at("PRECIOS_DIA_SUPL_DETALLE").size(), 4u);
+  EXPECT_EQ(primera.at("PRECIOS_DIA_ESTANCIA_DETALLE").size(), 3u);
 }
 
 // Ranges: a single day still brings what touches it; a range given backwards

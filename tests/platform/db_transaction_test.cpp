@@ -87,6 +87,65 @@ TEST(DbTransactions, SecondAttachmentSeesRowOnlyAfterCommit) {
   tr2.Commit();
 }
 
+// A transaction that reads on its attachment's kept read transaction until
+// its first write: reads start nothing and see every commit at once; the
+// first write starts its own transaction, which holds every write (and sees
+// them) until its end, whatever reads came before.
+TEST(DbTransactions, ReadsOnTheAttachmentUntilTheFirstWrite) {
+  TestDb t;
+  TIBDatabase otra;
+  otra.DatabaseName = t.path;
+  otra.Open();
+  TIBTransaction trOtra(otra);
+  TIBTransaction lee(t.db);
+  lee.SetReadsOnAttachment(true);
+  CountConfig(t.db, lee, "L");  // the attachment's kept one starts here
+  lee.Commit();
+
+  // Only reads, ended either way: no transaction starts; a commit made
+  // elsewhere between two reads shows in the second.
+  const uint64_t antes = FirebirdTransactionsStarted();
+  for (const bool confirma : {true, false}) {
+    SCOPED_TRACE(confirma ? "commit" : "rollback");
+    const int vistas = CountConfig(t.db, lee, "L");
+    EXPECT_TRUE(lee.InTransaction());
+    InsertConfig(otra, trOtra, "L", confirma ? "c" : "r");
+    trOtra.Commit();
+    EXPECT_EQ(CountConfig(t.db, lee, "L"), vistas + 1);
+    if (confirma) lee.Commit();
+    else lee.Rollback();
+    EXPECT_FALSE(lee.InTransaction());
+  }
+  EXPECT_EQ(FirebirdTransactionsStarted() - antes, 2u);  // the other attachment's two inserts only
+
+  // Read, write, read again, end: the writes are one transaction that sees
+  // them, held from other attachments and from a reader on the kept one
+  // until it ends; a rollback keeps none of them.
+  struct Caso {
+    bool confirma;
+    int quedan;
+  };
+  for (const Caso c : {Caso{false, 0}, Caso{true, 2}}) {
+    SCOPED_TRACE(c.confirma ? "commit" : "rollback");
+    const std::string seccion = c.confirma ? "W1" : "W0";
+    TIBTransaction otroLector(t.db);
+    otroLector.SetReadsOnAttachment(true);
+    EXPECT_EQ(CountConfig(t.db, lee, seccion), 0);
+    InsertConfig(t.db, lee, seccion, "a");
+    InsertConfig(t.db, lee, seccion, "b");
+    EXPECT_EQ(CountConfig(t.db, lee, seccion), 2);
+    EXPECT_EQ(CountConfig(t.db, otroLector, seccion), 0);
+    EXPECT_EQ(CountConfig(otra, trOtra, seccion), 0);
+    if (c.confirma) lee.Commit();
+    else lee.Rollback();
+    EXPECT_EQ(CountConfig(otra, trOtra, seccion), c.quedan);
+    EXPECT_EQ(CountConfig(t.db, otroLector, seccion), c.quedan);
+    EXPECT_EQ(CountConfig(t.db, lee, seccion), c.quedan);
+    lee.Commit();
+  }
+  trOtra.Commit();
+}
+
 TEST(DbTransactions, ParametersChooseLockWaitAndIsolation) {
   TestDb t;
   InsertConfig(t.db, t.tr, "L", "row");
