@@ -1,15 +1,20 @@
 #pragma once
 // The hotel of the room and booking-site benchmarks, as a script for
 // bench::BuildHotelDatabase: data only, on an empty newer-generation schema.
-// A constant; no ownership, lifetime or threads to speak of.
+// Texts built once at start-up; no ownership, lifetime or threads to speak of.
+
+#include <string>
 
 namespace bench {
 
-// 100 rooms R001..R100 in four types of 25 (T1..T4, all sold on the web), a
-// few characteristics and supplements, 20,000 one-line bookings of one or two
-// nights spread over 2027 (every tenth without a room, every twentieth
-// cancelled) and 60 blocks.
-inline constexpr const char* kHotelYear = R"SQL(
+// The rooms of both hotels: 100 rooms R001..R100 in `tipos` types T1..Tn of
+// 100 / tipos rooms each (all sold on the web), characteristics C1..C3 on
+// every second, third and fifth room, supplements S1 and S2 on every type;
+// then `reservas`, the body of the same EXECUTE BLOCK (I, T, H and ENTRADA
+// declared), which writes the bookings.
+inline std::string HotelDeHabitaciones(int tipos, const char* reservas) {
+  const std::string porTipo = std::to_string(100 / tipos);
+  return std::string(R"SQL(
 INSERT INTO CARACTERISTICA_HABITACION (CARACTERISTICA_, CARACTERISTICA) VALUES ('C1', 'Terraza');
 INSERT INTO CARACTERISTICA_HABITACION (CARACTERISTICA_, CARACTERISTICA) VALUES ('C2', 'Vistas');
 INSERT INTO CARACTERISTICA_HABITACION (CARACTERISTICA_, CARACTERISTICA) VALUES ('C3', 'Bañera');
@@ -22,8 +27,9 @@ EXECUTE BLOCK AS
   DECLARE I INTEGER = 1;
   DECLARE T VARCHAR(8);
   DECLARE H VARCHAR(8);
+  DECLARE ENTRADA DATE;
 BEGIN
-  WHILE (I <= 4) DO BEGIN
+  WHILE (I <= )SQL") + std::to_string(tipos) + R"SQL() DO BEGIN
     T = 'T' || I;
     INSERT INTO TIPOHABITACION (TIPOHABITACION_, TIPOHABITACION, NUM_PLAZAS, NUM_CAMAS, MAXIMO, ADULTOS_CHANNEL,
       NINOS_CHANNEL, PRECIO_DEFECTO, REGIMEN_CHANNEL, TIPOVENTAENWEB)
@@ -37,14 +43,23 @@ BEGIN
     H = 'R' || LPAD(I, 3, '0');
     INSERT INTO HABITACION (HABITACION_, HABITACION, TIPOHABITACION_, NUM_CAMAS, NUM_PLAZAS, PLANTA, EXTENSION,
       DISPONIBLE, ESTADOHABITACION_, INE, HABVENTAENWEB, FECHAALTA)
-      VALUES (:H, 'Habitación ' || :H, 'T' || (1 + (:I - 1) / 25), 2, 2, (:I - 1) / 25, :I, 'S', 'LIM', 'S', 'N',
+      VALUES (:H, 'Habitación ' || :H, 'T' || (1 + (:I - 1) / )SQL" + porTipo + R"SQL(), 2, 2, (:I - 1) / )SQL" +
+         porTipo + R"SQL(, :I, 'S', 'LIM', 'S', 'N',
         TIMESTAMP '2020-01-01 00:00:00');
     IF (MOD(I, 2) = 0) THEN INSERT INTO HABITACION_CARACTERISTICAS (HABITACION_, CARACTERISTICA_) VALUES (:H, 'C1');
     IF (MOD(I, 3) = 0) THEN INSERT INTO HABITACION_CARACTERISTICAS (HABITACION_, CARACTERISTICA_) VALUES (:H, 'C2');
     IF (MOD(I, 5) = 0) THEN INSERT INTO HABITACION_CARACTERISTICAS (HABITACION_, CARACTERISTICA_) VALUES (:H, 'C3');
     I = I + 1;
   END
-  I = 0;
+)SQL" + reservas + R"SQL(END^
+SET TERM ; ^
+)SQL";
+}
+
+// 100 rooms in four types of 25, 20,000 one-line bookings of one or two
+// nights spread over 2027 (every tenth without a room, every twentieth
+// cancelled) and 60 blocks.
+inline const std::string kHotelYear = HotelDeHabitaciones(4, R"SQL(  I = 0;
   WHILE (I < 20000) DO BEGIN
     -- Day I mod 364; the bookings of one day take consecutive rooms.
     H = 'R' || LPAD(1 + MOD(I / 364 + I, 100), 3, '0');
@@ -64,50 +79,13 @@ BEGIN
         DATE '2027-01-01' + MOD(:I * 61, 360) + 3, 3, 'Mantenimiento');
     I = I + 1;
   END
-END^
-SET TERM ; ^
-)SQL";
+)SQL");
 
-// The season hotel of the booking-site benchmarks: 100 rooms R001..R100 in
-// five types of 20 (T1..T5, all sold on the web), the characteristics and
-// supplements of kHotelYear, and 2,000 one-line stays of 2 to 6 nights from
-// March to November 2027, 20 a room one after another, each with its room.
-// Add kNochesPrecio for the stay price rows.
-inline constexpr const char* kHotelTemporada = R"SQL(
-INSERT INTO CARACTERISTICA_HABITACION (CARACTERISTICA_, CARACTERISTICA) VALUES ('C1', 'Terraza');
-INSERT INTO CARACTERISTICA_HABITACION (CARACTERISTICA_, CARACTERISTICA) VALUES ('C2', 'Vistas');
-INSERT INTO SUPLEMENTO (SUPLEMENTO_, SUPLEMENTO) VALUES ('S1', 'Cuna');
-INSERT INTO SUPLEMENTO (SUPLEMENTO_, SUPLEMENTO) VALUES ('S2', 'Cama');
-INSERT INTO ESTADO_HABITACION (ESTADOHABITACION_, ESTADOHABITACION, COLOR_HABITACION, COLOR_FUENTE_HABITACION)
-  VALUES ('LIM', 'Limpia', 16777215, 0);
-SET TERM ^ ;
-EXECUTE BLOCK AS
-  DECLARE I INTEGER = 1;
-  DECLARE T VARCHAR(8);
-  DECLARE H VARCHAR(8);
-  DECLARE ENTRADA DATE;
-BEGIN
-  WHILE (I <= 5) DO BEGIN
-    T = 'T' || I;
-    INSERT INTO TIPOHABITACION (TIPOHABITACION_, TIPOHABITACION, NUM_PLAZAS, NUM_CAMAS, MAXIMO, ADULTOS_CHANNEL,
-      NINOS_CHANNEL, PRECIO_DEFECTO, REGIMEN_CHANNEL, TIPOVENTAENWEB)
-      VALUES (:T, 'Tipo ' || :I, 2, 2, 0, 2, 0, 80, 'nb', 'S');
-    INSERT INTO TIPOHAB_SUPLEMENTOS (TIPOHABITACION_, SUPLEMENTO_, CANTIDAD_MAXIMA) VALUES (:T, 'S1', 1);
-    INSERT INTO TIPOHAB_SUPLEMENTOS (TIPOHABITACION_, SUPLEMENTO_, CANTIDAD_MAXIMA) VALUES (:T, 'S2', 2);
-    I = I + 1;
-  END
-  I = 1;
-  WHILE (I <= 100) DO BEGIN
-    H = 'R' || LPAD(I, 3, '0');
-    INSERT INTO HABITACION (HABITACION_, HABITACION, TIPOHABITACION_, NUM_CAMAS, NUM_PLAZAS, PLANTA, EXTENSION,
-      DISPONIBLE, ESTADOHABITACION_, INE, HABVENTAENWEB, FECHAALTA)
-      VALUES (:H, 'Habitación ' || :H, 'T' || (1 + (:I - 1) / 20), 2, 2, (:I - 1) / 20, :I, 'S', 'LIM', 'S', 'N',
-        TIMESTAMP '2020-01-01 00:00:00');
-    IF (MOD(I, 2) = 0) THEN INSERT INTO HABITACION_CARACTERISTICAS (HABITACION_, CARACTERISTICA_) VALUES (:H, 'C1');
-    IF (MOD(I, 3) = 0) THEN INSERT INTO HABITACION_CARACTERISTICAS (HABITACION_, CARACTERISTICA_) VALUES (:H, 'C2');
-    I = I + 1;
-  END
-  -- Stay I is the (I / 100)th of room 1 + MOD(I, 100): slots of 13 days from
+// The season hotel of the booking-site benchmarks: 100 rooms in five types of
+// 20 and 2,000 one-line stays of 2 to 6 nights from March to November 2027,
+// 20 a room one after another, each with its room. Add kNochesPrecio for the
+// stay price rows.
+inline const std::string kHotelTemporada = HotelDeHabitaciones(5, R"SQL(  -- Stay I is the (I / 100)th of room 1 + MOD(I, 100): slots of 13 days from
   -- 1 March shifted per room, each stay within its slot.
   I = 0;
   WHILE (I < 2000) DO BEGIN
@@ -120,9 +98,7 @@ BEGIN
       VALUES (40, 1, :I + 1, 0, 'T' || (1 + MOD(:I, 100) / 20), :H, :ENTRADA, :ENTRADA + 2 + MOD(:I, 5), 'N');
     I = I + 1;
   END
-END^
-SET TERM ; ^
-)SQL";
+)SQL");
 
 // What a web save writes for every night of a stay: one stay price row of the
 // applied rate (WEB) with its price and no offer, for every night of every
