@@ -1,3 +1,4 @@
+#include "foundation/ajustesservicio.h"
 #include "api/acceso.h"
 
 #include <algorithm>
@@ -124,8 +125,7 @@ bool CredencialesValidas(CallContext& llamada, const char* seccion, const std::s
   TSvcContext& contexto = llamada.Svc();
   std::string password;
   try {
-    password = UnscrambleString(ini.ReadString(seccion, kIniPassword, ""), kSettingsScrambleKey, kSettingsScrambleC1,
-                                kSettingsScrambleC2);
+    password = LeerAjusteSecreto(ini, seccion, kIniPassword);
   } catch (const std::exception&) {
     contexto.EscribirLog(kLogError, std::string("[").append(seccion) + "] Password no se puede descifrar: se rechazan las llamadas");
     return false;
@@ -155,8 +155,8 @@ bool AccesoPermitido(CallContext& llamada, Acceso acceso, std::string_view metod
   if (familia->lineaPorLlamada)
     contexto.EscribirLog(kLogInfo, std::string(metodo) + " desde " + direccion + ": " + std::string(referencia));
   const TIniFile* ini = contexto.GetIniServicio();
-  const std::string ips = ini ? Trim(ini->ReadString(familia->seccion, kIniIpsPermitidas, "")) : std::string();
-  const std::string usuario = ini ? ini->ReadString(familia->seccion, kIniUsuario, "") : std::string();
+  const std::string ips = ini ? Trim(LeerAjusteTexto(*ini, familia->seccion, kIniIpsPermitidas)) : std::string();
+  const std::string usuario = ini ? LeerAjusteTexto(*ini, familia->seccion, kIniUsuario) : std::string();
   bool permitido = true;
   if (ips.empty() && usuario.empty())
     permitido = !familia->soloLocal || DireccionLocal(direccion);
@@ -173,8 +173,8 @@ void AvisarSiAccesoAbierto(TSvcContext& contexto) {
   const TIniFile* ini = contexto.GetIniServicio();
   if (!ini) return;
   for (const Familia& f : kFamilias)
-    if (Trim(ini->ReadString(f.seccion, kIniIpsPermitidas, "")).empty() &&
-        ini->ReadString(f.seccion, kIniUsuario, "").empty())
+    if (Trim(LeerAjusteTexto(*ini, f.seccion, kIniIpsPermitidas)).empty() &&
+        LeerAjusteTexto(*ini, f.seccion, kIniUsuario).empty())
       contexto.EscribirLog(kLogWarning, f.aviso);
 }
 

@@ -1,3 +1,4 @@
+#include "foundation/ajustesservicio.h"
 #include "api/booking_frame.h"
 
 #include <stdexcept>
@@ -72,7 +73,7 @@ std::vector<std::string> ServiceIniListCodes(TSvcContext& context, const char* s
 
 bool AssignsRoomsOlder(TSvcContext& context) {
   const TIniFile* ini = context.GetIniServicio();
-  return ini && ini->ReadBool("Reservas", "AsignarHabitacion", false);
+  return ini && LeerAjusteBool(*ini, "Reservas", "AsignarHabitacion");
 }
 
 // ---- JSON text ---------------------------------------------------------------

@@ -4,6 +4,7 @@
 // header, lines and the WuBook availability before the commit); the newer
 // one's commits the origin and a new customer first, then the reservation,
 // and tells the database event and the channel manager after the commit.
+#include "foundation/ajustesservicio.h"
 #include "api/booking_guardar.h"
 
 #include <memory>
@@ -58,9 +59,9 @@ std::string ProveedorDesconocido(const std::string& proveedor) {
 AjustesReservaWebV4 AjustesV4(TSvcContext& svc) {
   AjustesReservaWebV4 a;
   if (const TIniFile* ini = svc.GetIniServicio()) {
-    a.clienteGenerico = ini->ReadInteger(kSeccionReservas, "ClienteGenerico", 0);
-    a.nombreGenerico = ini->ReadString(kSeccionReservas, "NombreClienteGenerico", "");
-    a.estado = ini->ReadString(kSeccionReservas, "EstadoReserva", "No Confirmada");
+    a.clienteGenerico = LeerAjusteEntero(*ini, kSeccionReservas, "ClienteGenerico");
+    a.nombreGenerico = LeerAjusteTexto(*ini, kSeccionReservas, "NombreClienteGenerico");
+    a.estado = LeerAjusteTexto(*ini, kSeccionReservas, "EstadoReserva");
   }
   a.conHabitaciones = AssignsRoomsOlder(svc);
   return a;

@@ -1,3 +1,4 @@
+#include "foundation/ajustesservicio.h"
 #include "channel/roomcloud.h"
 
 #include <algorithm>
@@ -102,16 +103,14 @@ int TRoomCloud::CargarParametros(TIBQuery&) {
   LeerParametrosConexion();
   TSvcContext* ctx = GetSvcContext();
   if (TIniFile* ini = ctx ? ctx->GetIniServicio() : nullptr) {
-    const std::string clave = ini->ReadString("ChannelManager", "APIKeyRoomCloud", "");
     try {
-      APIKey = clave.empty() ? std::string()
-                             : UnscrambleString(clave, kSettingsScrambleKey, kSettingsScrambleC1, kSettingsScrambleC2);
+      APIKey = LeerAjusteSecreto(*ini, "ChannelManager", "APIKeyRoomCloud");
     } catch (const EConvertError& e) {
       throw EConvertError(std::string("CorvanaSvc.ini [ChannelManager] APIKeyRoomCloud: ") + e.what());
     }
-    const int segundos = ini->ReadInteger("ChannelManager", "TimeoutChannel", 0);
+    const int segundos = LeerAjusteEntero(*ini, "ChannelManager", "TimeoutChannel");
     if (segundos > 0) Http.timeoutMs = long(segundos) * 1000;
-    const std::string ca = ini->ReadString("Server", "FicheroCA", "");
+    const std::string ca = LeerAjusteTexto(*ini, "Server", "FicheroCA");
     if (!ca.empty()) Http.caFile = ca;
   }
   return 1;

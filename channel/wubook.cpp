@@ -1,3 +1,4 @@
+#include "foundation/ajustesservicio.h"
 #include "channel/wubook.h"
 
 #include <algorithm>
@@ -161,15 +162,11 @@ int TWuBook::CargarParametros(TIBQuery&) {
   }
   TSvcContext* ctx = GetSvcContext();
   if (TIniFile* ini = ctx ? ctx->GetIniServicio() : nullptr) {
-    auto secreto = [&](const char* clave) {
-      const std::string v = ini->ReadString("ChannelManager", clave, "");
-      return v.empty() ? v : UnscrambleString(v, kSettingsScrambleKey, kSettingsScrambleC1, kSettingsScrambleC2);
-    };
-    TokenAcceso = secreto("TokenWuBook");
-    APIKey = secreto("APIKeyWuBook");
-    const int segundos = ini->ReadInteger("ChannelManager", "TimeoutChannel", 0);
+    TokenAcceso = LeerAjusteSecreto(*ini, "ChannelManager", "TokenWuBook");
+    APIKey = LeerAjusteSecreto(*ini, "ChannelManager", "APIKeyWuBook");
+    const int segundos = LeerAjusteEntero(*ini, "ChannelManager", "TimeoutChannel");
     if (segundos > 0) Http.timeoutMs = long(segundos) * 1000;
-    const std::string ca = ini->ReadString("Server", "FicheroCA", "");
+    const std::string ca = LeerAjusteTexto(*ini, "Server", "FicheroCA");
     if (!ca.empty()) Http.caFile = ca;
   }
   return 1;

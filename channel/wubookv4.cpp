@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/ajustesservicio.h"
 #include "channel/wubook.h"
 #include "channel/xmlrpc.h"
 #include "foundation/svccontext.h"
@@ -47,10 +48,10 @@ TConexionWuBookV4 LeerConexionWuBookV4(const TIniFile* ini) {
   c.url = kWuBookUrlDefecto;
   c.http.timeoutMs = kWuBookTimeoutDefectoMs;
   if (!ini) return c;
-  c.url = ini->ReadString("ChannelManager", "URLWuBook", kWuBookUrlDefecto);
-  const int segundos = ini->ReadInteger("ChannelManager", "TimeoutChannel", 0);
+  c.url = LeerAjusteTexto(*ini, "ChannelManager", "URLWuBook");
+  const int segundos = LeerAjusteEntero(*ini, "ChannelManager", "TimeoutChannel");
   if (segundos > 0) c.http.timeoutMs = long(segundos) * 1000;
-  c.http.caFile = ini->ReadString("Server", "FicheroCA", "");
+  c.http.caFile = LeerAjusteTexto(*ini, "Server", "FicheroCA");
   return c;
 }
 

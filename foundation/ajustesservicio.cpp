@@ -27,6 +27,8 @@ constexpr std::array kAjustes{
     // DB Access
     TAjusteServicio{"DB Access", "BD", F::Texto, "", ""},
     TAjusteServicio{"DB Access", "PasswordBD", F::Secreto, "qubitplow", "qubitplow"},
+    // Prepared statements kept per pooled attachment; 0 keeps none.
+    TAjusteServicio{"DB Access", "SentenciasPorConexion", F::Entero, "64", "64"},
     // No-Ip
     TAjusteServicio{"No-Ip", "HabilitarNoIp", F::Booleano, "0", "0"},
     TAjusteServicio{"No-Ip", "Host", F::Texto, "", ""},
@@ -48,6 +50,20 @@ constexpr std::array kAjustes{
     TAjusteServicio{"Reservas", "EstadoReserva", F::Texto, "No Confirmada", "No Confirmada"},
     TAjusteServicio{"Reservas", "ClienteGenerico", F::Entero, "0", "0"},
     TAjusteServicio{"Reservas", "NombreClienteGenerico", F::Texto, "", ""},
+    // Who may call the booking site's account methods and the payment gateway's.
+    TAjusteServicio{"Web", "IPsPermitidas", F::Texto, "", ""},
+    TAjusteServicio{"Web", "Usuario", F::Texto, "", ""},
+    TAjusteServicio{"Web", "Password", F::Secreto, "", ""},
+    TAjusteServicio{"Pasarela", "IPsPermitidas", F::Texto, "", ""},
+    TAjusteServicio{"Pasarela", "Usuario", F::Texto, "", ""},
+    TAjusteServicio{"Pasarela", "Password", F::Secreto, "", ""},
+    // ChannelManager: the channel managers' accounts; a timeout of 0 keeps each one's own.
+    TAjusteServicio{"ChannelManager", "APIKeyRoomCloud", F::Secreto, "", ""},
+    TAjusteServicio{"ChannelManager", "TokenWuBook", F::Secreto, "", ""},
+    TAjusteServicio{"ChannelManager", "APIKeyWuBook", F::Secreto, "", ""},
+    TAjusteServicio{"ChannelManager", "URLWuBook", F::Texto, "https://wired.wubook.net/xrws/",
+                    "https://wired.wubook.net/xrws/"},
+    TAjusteServicio{"ChannelManager", "TimeoutChannel", F::Entero, "0", "0"},
     // Email
     TAjusteServicio{"Email", "DestinatarioEmail", F::Texto, "", ""},
     TAjusteServicio{"Email", "RemitenteEmail", F::Texto, "", ""},

@@ -4,10 +4,9 @@
 // its two readers (the configuration program's settings dialog and the
 // service), and typed reads and writes through that table.
 //
-// The settings dialog and both programs' data modules read and write the file
-// through these functions, so a key's default lives here once. (The booking
-// site's and gateway's access sections, the channel manager's section and a
-// few of the service's own keys are still read directly by their users.) The functions work on a TIniFile the caller owns and keep
+// Both programs read and write the file's keys only through these functions,
+// so a key's default lives here once (the room-list sections, which hold
+// codes rather than keys, are read whole by their users). The functions work on a TIniFile the caller owns and keep
 // nothing; they may be called from any thread that may use that file.
 // Asking for a key the table does not hold is a programming error and
 // raises Exception.

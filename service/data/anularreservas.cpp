@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "channel/wubookv4.h"
+#include "foundation/ajustesservicio.h"
 #include "foundation/canalreservas.h"
 #include "foundation/configalmacen.h"
 #include "foundation/serie.h"
@@ -36,9 +37,9 @@ struct AjustesAnulacion {
 
 AjustesAnulacion LeerAjustes(const TIniFile& ini) {
   AjustesAnulacion a;
-  a.motivo = ini.ReadString(kSeccion, "MotivoAnulacion", "Error en el pago de Corv@na Web.");
-  a.aumentarDisponibilidad = ini.ReadBool(kSeccion, "AumentarDispChannel", false);
-  a.avisoEmail = ini.ReadBool(kSeccion, "AvisoEmailAnulaciones", false);
+  a.motivo = LeerAjusteTexto(ini, kSeccion, "MotivoAnulacion");
+  a.aumentarDisponibilidad = LeerAjusteBool(ini, kSeccion, "AumentarDispChannel");
+  a.avisoEmail = LeerAjusteBool(ini, kSeccion, "AvisoEmailAnulaciones");
   return a;
 }
 
@@ -78,7 +79,7 @@ struct ClaveReserva {
 void TFCorvanaSvcData::AnularReservasNoPagadas() {
   try {
     const TIniFile& ini = *IniFile;
-    const bool sinIntentoPago = ini.ReadBool(kSeccion, "AnularReservasSinIntentoPago", false);
+    const bool sinIntentoPago = LeerAjusteBool(ini, kSeccion, "AnularReservasSinIntentoPago");
     // Missing: today, so that only bookings made from tomorrow on qualify.
     const TDateTime fechaMinima = ini.ReadDate(kSeccion, "FechaAnularReservas", Date());
     const bool nueva = GetVersionBD() >= kVersionReservaHotel;

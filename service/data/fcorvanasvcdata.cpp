@@ -103,9 +103,9 @@ TFCorvanaSvcData::TFCorvanaSvcData(const TOpcionesDatos& opciones)
   AbrirBDSistema();
   AbrirBDSistemaHotel();
 
-  std::string bd = IniFile->ReadString("DB Access", "BD", "");
+  std::string bd = LeerAjusteTexto(*IniFile, "DB Access", "BD");
   if (!bd.empty()) AbrirBDHotel(bd);
-  bd = IniFile->ReadString("DB Access", "BD", "");
+  bd = LeerAjusteTexto(*IniFile, "DB Access", "BD");
   if (!bd.empty() && !ComprobarVersionBD()) Terminar(kSalidaErrorArranque);
 
   // The start-up reads are done: no transaction stays open on their behalf.
@@ -270,7 +270,7 @@ void TFCorvanaSvcData::AbrirBDHotel(const std::string& nombre) {
     pool_ = std::make_unique<TIBConnectionPool>(nombre, "SYSDBA", BDCorvana.Password);
     // Prepared statements kept per pooled attachment; 0 keeps none.
     if (IniFile) {
-      const int sentencias = IniFile->ReadInteger("DB Access", "SentenciasPorConexion", 64);
+      const int sentencias = LeerAjusteEntero(*IniFile, "DB Access", "SentenciasPorConexion");
       pool_->SetStatementCache(size_t(std::max(0, sentencias)), TIBDatabase().StatementIdleLimit);
     }
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <thread>
 
+#include "foundation/ajustesservicio.h"
 #include "api/corvanasvc.h"
 #include "api/acceso.h"
 #include "foundation/vistapaths.h"
@@ -64,14 +65,14 @@ std::string TCorvanaSvcServer::DireccionIPLocal() {
 
 TCorvanaSvcServer::TCorvanaSvcServer(TFCorvanaSvcData& datos) : datos_(datos) {
   const TIniFile& ini = *datos_.IniFile;
-  httpPort_ = ini.ReadInteger("Server", "HttpPort", 8090);
-  maxSesiones_ = std::max(1, ini.ReadInteger("Server", "MaxSesiones", 10000));
+  httpPort_ = LeerAjusteEntero(ini, "Server", "HttpPort");
+  maxSesiones_ = std::max(1, LeerAjusteEntero(ini, "Server", "MaxSesiones"));
 
   TimerNoIp.Interval = 600000;
-  TimerNoIp.Enabled = ini.ReadBool("No-Ip", "HabilitarNoIp", false);
+  TimerNoIp.Enabled = LeerAjusteBool(ini, "No-Ip", "HabilitarNoIp");
   TimerNoIp.OnTimer = [this] { TimerNoIpTimer(); };
-  if (ini.ReadBool("Reservas", "AnularReservasNoPagadas", false)) {
-    TimerAnularReservasNoPagadas.Interval = int64_t(ini.ReadInteger("Reservas", "IntervaloAnularReservas", 15)) * 60000;
+  if (LeerAjusteBool(ini, "Reservas", "AnularReservasNoPagadas")) {
+    TimerAnularReservasNoPagadas.Interval = int64_t(LeerAjusteEntero(ini, "Reservas", "IntervaloAnularReservas")) * 60000;
     TimerAnularReservasNoPagadas.Enabled = true;
   } else {
     TimerAnularReservasNoPagadas.Enabled = false;
