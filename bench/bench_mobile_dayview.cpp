@@ -4,8 +4,8 @@
 // that day (GetHabitacionesOcupadasJSON) and its housekeeping list
 // (GetListadoGobernanta), three calls over one kept-alive TLS connection in
 // one logged-in session of the real TCorvanaSvc served in this process. Each
-// call opens the company database on a connection of its own and checks the
-// user again, as the app's methods do.
+// call takes an attachment to the company database from its pool and checks
+// the user again, as the app's methods do.
 //
 // The hotel is the year of bookings of bench/hotel_year.h (100 rooms, 20,000
 // lines) with the booking states, check-ins, guests, a season and about
@@ -218,6 +218,10 @@ void BM_Service(benchmark::State& state) {
   try {
     App app(TheService().served->server->Port());
     const std::vector<Llamada>& llamadas = app.Servidas(g_ausentes);
+    // As the bare side prepares its texts before it is timed: one day view
+    // leaves the company database's pooled attachment with its statements.
+    app.DayView(llamadas);
+    g_tiempos.clear();
     for (auto _ : state) g_entradas = app.DayView(llamadas);
   } catch (const std::exception& e) {
     state.SkipWithError(e.what());
@@ -226,8 +230,8 @@ void BM_Service(benchmark::State& state) {
 }
 BENCHMARK(BM_Service)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// The statements of one day view made through the service, noted once (each
-// call opens its database afresh: no run before it prepares anything for it).
+// The statements of one day view made through the service, noted once (on a
+// fresh hotel database, before any run prepared anything for it).
 const std::vector<bench::Executed>& DayViewStatements() {
   static const std::vector<bench::Executed> statements = [] {
     App app(TheService().served->server->Port());

@@ -19,6 +19,7 @@
 #include "platform/servicelog.h"
 #include "service/data/fcorvanasvcdata.h"
 #include "service/server/corvanasvcserver.h"
+#include "service/session/basesempresa.h"
 #include "service/session/corvanasvcsessiondata.h"
 
 namespace {
@@ -58,6 +59,7 @@ int main() {
       servidor.SetPublicador(&publicador);
       codigo = servidor.Run();
       CorvanaSvcSessionData = nullptr;
+      CerrarBasesEmpresa();  // the staff app's company attachments, before the hotel database
     }
   } catch (const EArranqueServicio& e) {
     Fallo(e.what(), true);

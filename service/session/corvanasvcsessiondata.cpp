@@ -1,11 +1,13 @@
 #include "service/session/corvanasvcsessiondata.h"
 
 #include "foundation/vistapaths.h"
+#include "platform/db/pool.h"
 #include "platform/formats.h"
 #include "platform/paths.h"
 #include "platform/rest/session.h"
 #include "platform/servicelog.h"
 #include "service/data/fcorvanasvcdata.h"
+#include "service/session/basesempresa.h"
 
 TCorvanaSvcSessionData* CorvanaSvcSessionData = nullptr;
 
@@ -73,10 +75,19 @@ void Log(uint8_t nivel, const std::string& texto) {
 
 }  // namespace
 
+struct TCorvanaSvcSessionData::Componentes {
+  Componentes(TIBDatabase& db, TIBTransaction& transaccion)
+      : tr(transaccion), query(db, tr), sql(db, tr), storage(tr) {}
+  TIBTransaction& tr;
+  TIBQuery query;
+  TIBSQL sql;
+  TDBSettingsStorage storage;
+};
+
 TCorvanaSvcSessionData::TCorvanaSvcSessionData()
-    : IBTransaction(CorvanaDB), IBQuery(CorvanaDB, IBTransaction), IBSQL(CorvanaDB, IBTransaction),
-      DBStorage(IBTransaction) {
-  IBTransaction.Params = {"read_committed", "rec_version", "nowait"};
+    : sinBase_(std::make_unique<TIBTransaction>(CorvanaDB)),
+      componentes_(std::make_unique<Componentes>(CorvanaDB, *sinBase_)) {
+  sinBase_->Params = {"read_committed", "rec_version", "nowait"};
   try {
     TVistaPaths& rutas = FCorvanaSvcData ? FCorvanaSvcData->Rutas() : GetVistaPaths();
     rutas.SetSubcarpeta(kSubcarpetaProducto);
@@ -92,11 +103,14 @@ TCorvanaSvcSessionData::TCorvanaSvcSessionData()
 
 TCorvanaSvcSessionData::~TCorvanaSvcSessionData() {
   ConfigAlmacen.reset();
-  try {
-    CorvanaDB.Close();
-  } catch (...) {
-  }
+  componentes_.reset();
+  lease_.reset();  // rolls back what the call did not commit
 }
+
+TIBDatabase& TCorvanaSvcSessionData::GetBaseDatos() { return componentes_->tr.Database(); }
+TIBTransaction& TCorvanaSvcSessionData::GetTransaccion() { return componentes_->tr; }
+TIBQuery& TCorvanaSvcSessionData::GetQuery() { return componentes_->query; }
+TIBSQL& TCorvanaSvcSessionData::GetSQL() { return componentes_->sql; }
 
 std::string TCorvanaSvcSessionData::NombreBaseDatos(const std::string& host, int puerto, const std::string& ruta) {
   const std::string h = Trim(host);
@@ -108,10 +122,13 @@ void TCorvanaSvcSessionData::AbrirBaseDatos(const std::string& host, int puerto,
                                             const std::string& /*prefijoCfg*/, bool cargarConfiguracion) {
   try {
     CorvanaDB.DatabaseName = NombreBaseDatos(host, puerto, ruta);
-    CorvanaDB.Password = PasswordBDServicio();
-    CorvanaDB.Open();
+    std::unique_ptr<TIBLease> lease = ArrendarBaseEmpresa(CorvanaDB.DatabaseName, PasswordBDServicio());
+    ConfigAlmacen.reset();
+    componentes_.reset();
+    lease_ = std::move(lease);
+    componentes_ = std::make_unique<Componentes>(lease_->Database(), lease_->Transaction());
     if (cargarConfiguracion) {
-      ConfigAlmacen = std::make_unique<TConfigAlmacen>(RutaIniComun, nullptr, &DBStorage);
+      ConfigAlmacen = std::make_unique<TConfigAlmacen>(RutaIniComun, nullptr, &componentes_->storage);
       ConfigAlmacen->CargarConfiguracion();
     }
   } catch (const EDatabaseError& e) {

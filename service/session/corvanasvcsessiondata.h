@@ -7,6 +7,12 @@
 // Log-in call: create, AbrirBaseDatos(..., true), check the user,
 // GuardarConfiguracionSesion. Later calls: create, AbrirBaseDatos(..., false),
 // CargarConfiguracionSesion, check the user, work, commit or roll back.
+//
+// The connection is an attachment leased from the company database's pool
+// (service/session/basesempresa.h) with the lease's transaction: a call that
+// only reads starts none, and what the call did not commit is rolled back
+// when the module ends and gives the attachment back. One module serves one
+// call on one thread; its queries and statements end with it.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -16,6 +22,8 @@
 #include "foundation/svccontext.h"
 #include "foundation/usuario.h"
 #include "platform/db/ibx.h"
+
+class TIBLease;
 
 class TCorvanaSvcSessionData : public IModuloDatosSesion {
  public:
@@ -27,11 +35,9 @@ class TCorvanaSvcSessionData : public IModuloDatosSesion {
   TCorvanaSvcSessionData& operator=(const TCorvanaSvcSessionData&) = delete;
 
   // ---- components
+  // The company database before AbrirBaseDatos leased one, or when that
+  // failed: never connected, so the call's first statement fails.
   TIBDatabase CorvanaDB;
-  TIBTransaction IBTransaction;
-  TIBQuery IBQuery;
-  TIBSQL IBSQL;
-  TDBSettingsStorage DBStorage;  // CONFIG of CorvanaDB
 
   // ---- members
   std::unique_ptr<TConfigAlmacen> ConfigAlmacen;  // only after AbrirBaseDatos that loaded settings
@@ -79,14 +85,22 @@ class TCorvanaSvcSessionData : public IModuloDatosSesion {
   void CargarConfiguracionSesion(rest::Session& sesion) override;
   std::string GetAjusteSesion(const std::string& nombre) const override;
   bool SetAjusteSesion(const std::string& nombre, const std::string& valor) override;
-  TIBDatabase& GetBaseDatos() override { return CorvanaDB; }
-  TIBTransaction& GetTransaccion() override { return IBTransaction; }
-  TIBQuery& GetQuery() override { return IBQuery; }
-  TIBSQL& GetSQL() override { return IBSQL; }
+  TIBDatabase& GetBaseDatos() override;
+  TIBTransaction& GetTransaccion() override;
+  TIBQuery& GetQuery() override;
+  TIBSQL& GetSQL() override;
   TUsuario& GetUsuario() override { return *Usuario; }
   TConfigAlmacen* GetConfigAlmacen() override { return ConfigAlmacen.get(); }
   bool GetEnviarDisponibilidadChannel() const override { return EnviarDisponibilidadChannel; }
   void SetEnviarDisponibilidadChannel(bool valor) override { EnviarDisponibilidadChannel = valor; }
+
+ private:
+  // The transaction, query, statement and settings storage (CONFIG) on the
+  // leased attachment, or on CorvanaDB while there is none.
+  struct Componentes;
+  std::unique_ptr<TIBTransaction> sinBase_;  // CorvanaDB's
+  std::unique_ptr<TIBLease> lease_;
+  std::unique_ptr<Componentes> componentes_;
 };
 
 // The instance the program entry creates at start-up (serves no request).
