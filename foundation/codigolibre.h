@@ -27,11 +27,16 @@ int32_t InsertarConCodigoLibre(const std::function<int32_t(int32_t desde)>& codi
 class TIBQuery;
 int32_t PrimerCodigoLibreDesde(TIBQuery& q, const char* select, int32_t desde);
 
-// A table's codes: its integer key column (no two rows share a code). Both
+// A table's codes: its integer key column (no two rows share a code). The
 // names come from fixed texts in the code.
 struct TCodigosEnUso {
   const char* tabla;
   const char* columna;
+  // A table of the schema (one BIGINT column BAJA_, a row under a new value
+  // from every transaction that deletes a row of `tabla` or changes its
+  // code), or nullptr. With it, a database whose codes 1 .. n are all taken
+  // is counted once per process and code freed, not once per call.
+  const char* bajas = nullptr;
 };
 
 // What the first-gap walk (FirstFreeNumber, from 1 up to `limite`) answers
@@ -40,6 +45,15 @@ struct TCodigosEnUso {
 // past the last), and otherwise the same walk runs inside the engine. As in
 // the walk, each code below 1 (0 and negative ones) moves the answer on by
 // one, so with such codes the answer can be past a free code.
+//
+// With `bajas`, the process keeps per database the highest n such that the
+// committed codes 1 .. n are all taken, learned on the attachment's committed
+// state while the newest row of `bajas` stays the same, and extended over the
+// codes written above n since. A call then reads the codes below 1 and those
+// above n only, on the caller's transaction (its own writes included); it
+// counts the whole table as before when a code was freed since (by anyone,
+// the caller included) or n itself is no longer taken.
+// Threads: any; the kept values are guarded.
 int32_t PrimerCodigoLibre(TIBQuery& q, const TCodigosEnUso& codigos, int32_t limite);
 
 // The same over the codes above `tomado` only, from tomado + 1: the first

@@ -16,7 +16,7 @@ constexpr int32_t kUltimoVencimiento = 2147483647;
 // Codes that other transactions take while Insertar writes before it gives
 // up: each retry means another writer inserted the code chosen a moment ago.
 constexpr int kIntentosCodigo = 20;
-constexpr TCodigosEnUso kCodigosVencimiento{"VENCIMIENTO", "VENCIMIENTO_"};
+constexpr TCodigosEnUso kCodigosVencimiento{"VENCIMIENTO", "VENCIMIENTO_", "VENCIMIENTO_BAJAS"};
 
 constexpr const char* kTituloEliminar = "Eliminar vencimiento";
 

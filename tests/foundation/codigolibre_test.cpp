@@ -120,4 +120,80 @@ TEST_F(CodigoLibreTest, LargeTablesAnswerAsTheWalk) {
   }
 }
 
+// With the removals table the process keeps what it learned of the codes
+// between calls: every case above answers as the walk when each call follows
+// the ones before it on the same database, first call or not.
+TEST_F(CodigoLibreTest, KeptCodesAnswerAsTheWalk) {
+  const Caso casos[] = {
+      {"dense from 1", {1, 2, 3, 4}, kSinLimite, 5},
+      {"a code freed in the middle", {1, 2, 4, 5}, kSinLimite, 3},
+      {"filled again", {1, 2, 3, 4, 5}, kSinLimite, 6},
+      {"one written above", {1, 2, 3, 4, 5, 6}, kSinLimite, 7},
+      {"written above a gap", {1, 2, 3, 4, 5, 6, 9}, kSinLimite, 7},
+      {"zero and a negative skip free codes", {-7, 0, 1, 2, 3, 4, 5, 6, 9}, kSinLimite, 10},
+      {"1 freed", {2, 3, 4, 5, 6}, kSinLimite, 1},
+      {"dense again", {1, 2, 3, 4, 5, 6}, kSinLimite, 7},
+      {"limit below the kept codes", {1, 2, 3, 4, 5, 6}, 4, 4},
+      {"limit 1", {1, 2, 3, 4, 5, 6}, 1, 1},
+      {"no codes", {}, kSinLimite, 1},
+  };
+  constexpr TCodigosEnUso kConBajas{"VENCIMIENTO", "VENCIMIENTO_", "VENCIMIENTO_BAJAS"};
+  for (int vez = 0; vez < 2; ++vez) {
+    for (const Caso& c : casos) {
+      SCOPED_TRACE(std::string(c.nombre) + (vez ? ", again" : ""));
+      Guardar(c.codigos);
+      t.tr.Commit();
+      EXPECT_EQ(PrimerCodigoLibre(*q, kConBajas, c.limite), c.esperado);
+      EXPECT_EQ(Walk(c.limite), c.esperado);
+      t.tr.Commit();
+    }
+  }
+}
+
+// What the caller's own transaction wrote counts, and what it rolled back
+// does not: codes written and freed there, and a delete committed by another
+// attachment while the process kept what it learned.
+TEST_F(CodigoLibreTest, KeptCodesFollowWritesNotYetCommitted) {
+  constexpr TCodigosEnUso kConBajas{"VENCIMIENTO", "VENCIMIENTO_", "VENCIMIENTO_BAJAS"};
+  t.Exec("DELETE FROM VENCIMIENTO");
+  GuardarTramo(1, 3000);
+  t.tr.Commit();
+  ASSERT_EQ(PrimerCodigoLibre(*q, kConBajas, kSinLimite), 3001);
+
+  struct Paso {
+    const char* nombre;
+    const char* sql;  // run in the caller's transaction
+    bool deshacer;    // rolled back after the answer
+    int32_t esperado;
+  };
+  const Paso pasos[] = {
+      {"own code above", "INSERT INTO VENCIMIENTO (VENCIMIENTO_) VALUES (3001)", true, 3002},
+      {"rolled back", nullptr, false, 3001},
+      {"own code below 1", "INSERT INTO VENCIMIENTO (VENCIMIENTO_) VALUES (-1)", true, 3002},
+      {"own delete", "DELETE FROM VENCIMIENTO WHERE VENCIMIENTO_ = 1500", true, 1500},
+      {"delete rolled back", nullptr, false, 3001},
+      {"own code change", "UPDATE VENCIMIENTO SET VENCIMIENTO_ = 5000 WHERE VENCIMIENTO_ = 7", true, 7},
+      {"committed delete of the highest", "DELETE FROM VENCIMIENTO WHERE VENCIMIENTO_ = 3000", false, 3000},
+  };
+  for (const Paso& p : pasos) {
+    SCOPED_TRACE(p.nombre);
+    if (p.sql) t.Exec(p.sql);
+    EXPECT_EQ(PrimerCodigoLibre(*q, kConBajas, kSinLimite), p.esperado);
+    EXPECT_EQ(Walk(kSinLimite), p.esperado);
+    if (p.deshacer) t.tr.Rollback();
+    else if (t.tr.InTransaction()) t.tr.Commit();
+  }
+
+  // Freed by another attachment after this one learned 1 .. 2999.
+  TIBDatabase otra;
+  otra.DatabaseName = t.path;
+  otra.Open();
+  TIBTransaction tr(otra);
+  TIBSQL borrar(otra, tr);
+  ExecSQL(borrar, {"DELETE FROM VENCIMIENTO WHERE VENCIMIENTO_ = 20"}, {});
+  tr.Commit();
+  EXPECT_EQ(PrimerCodigoLibre(*q, kConBajas, kSinLimite), 20);
+  EXPECT_EQ(Walk(kSinLimite), 20);
+}
+
 }  // namespace
