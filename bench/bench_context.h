@@ -82,7 +82,8 @@ struct ServedHotel {
 // One booking-site caller: its kept-alive TLS connection and REST session.
 class SiteCaller {
  public:
-  explicit SiteCaller(int port) : client_(port) {}
+  // On 127.0.0.1:port, trusting the test certificate or those of `caFile`.
+  explicit SiteCaller(int port, const std::string& caFile = {}) : client_(port, caFile) {}
 
   // GET of the method path; the reply's first result as text. Throws unless 200.
   std::string Call(const std::string& path) {

@@ -87,7 +87,7 @@ struct Client::Impl {
   std::optional<beast::ssl_stream<beast::tcp_stream>> stream_;  // made once ctx is set up
   beast::flat_buffer buffer;
 
-  explicit Impl(int port, int version) {
+  Impl(int port, int version, const std::string& caFile = {}) {
     SSL_CTX_set_min_proto_version(ctx.native_handle(), version);
     SSL_CTX_set_max_proto_version(ctx.native_handle(), version);
     if (version < TLS1_2_VERSION) {
@@ -96,7 +96,7 @@ struct Client::Impl {
       SSL_CTX_set_cipher_list(ctx.native_handle(), "DEFAULT:@SECLEVEL=0");
     }
     ctx.set_verify_mode(ssl::verify_peer);
-    ctx.load_verify_file(Cert().cert_file);
+    ctx.load_verify_file(caFile.empty() ? Cert().cert_file : caFile);
     stream_.emplace(io, ctx);
     tcp::endpoint server(net::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port));
     auto ec = Run([&](auto handler) {
@@ -141,7 +141,7 @@ struct Client::Impl {
   }
 };
 
-Client::Client(int port) : impl_(std::make_unique<Impl>(port, TLS1_2_VERSION)) {}
+Client::Client(int port, const std::string& caFile) : impl_(std::make_unique<Impl>(port, TLS1_2_VERSION, caFile)) {}
 Client::~Client() = default;
 
 Reply Client::Send(const std::string& verb, const std::string& target, const std::string& body,

@@ -37,7 +37,9 @@ struct Reply {
 // a few seconds so that a fault shows as a failure, not a hang.
 class Client {
  public:
-  explicit Client(int port);  // connects and handshakes with TLS 1.2; throws on failure
+  // Connects and handshakes with TLS 1.2, trusting the test certificate or
+  // the certificates of `caFile`; throws on failure.
+  explicit Client(int port, const std::string& caFile = {});
   ~Client();
   Client(const Client&) = delete;
   Client& operator=(const Client&) = delete;

@@ -1,0 +1,224 @@
+// The booking-site search under load, from outside the service: N guests at
+// once, each on a kept-alive HTTPS connection of its own with its own REST
+// session, each doing one search after another (bench/booking_site.h: free
+// room types for 7 nights, the calendar, the final price of every type).
+// For 1, 4 and 16 connections prints searches per second, the 50th and 99th
+// percentile of one search's time, and the server's CPU per search (user and
+// system time of the service process, from /proc/<pid>/stat, over the run),
+// with the load average before and after.
+//
+//   booking_search_load                      # serves the season hotel itself
+//   booking_search_load --port 8443 --pid 1234 --ca server.crt  # a service already running
+//   options: --seconds S (each step, default 10), --connections 1,4,16
+//
+// Without --port the program forks a service of its own before it touches
+// the database engine: the child builds the season hotel of
+// bench/hotel_year.h (100 rooms, 5 types, 2,000 stays with their per-night
+// price rows, the web rate WEB) in a folder of its own, serves the real
+// TCorvanaSvc on it with 16 workers, reports its port and serves until this
+// program ends. A running service must serve that hotel's shape (the stay
+// searched is 2027-06-10 to 2027-06-17, rate WEB, room only) on 127.0.0.1.
+// Each connection makes one search before it is timed (its session, and the
+// attachments' prepared statements and the calendar as a running service has
+// them).
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/booking_site.h"
+
+namespace {
+
+constexpr int kWorkers = 16;
+
+struct Opciones {
+  int port = 0;
+  pid_t pid = 0;
+  std::string ca;  // the running service's certificate (or its issuer's)
+  int segundos = 10;
+  std::vector<int> conexiones = {1, 4, 16};
+};
+
+std::vector<int> Lista(const std::string& texto) {
+  std::vector<int> v;
+  std::stringstream ss(texto);
+  for (std::string n; std::getline(ss, n, ',');) v.push_back(std::stoi(n));
+  return v;
+}
+
+Opciones LeerOpciones(int argc, char** argv) {
+  Opciones o;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (i + 1 >= argc) throw std::runtime_error("missing the value of " + a);
+    const std::string v = argv[++i];
+    if (a == "--port") o.port = std::stoi(v);
+    else if (a == "--pid") o.pid = pid_t(std::stoi(v));
+    else if (a == "--ca") o.ca = v;
+    else if (a == "--seconds") o.segundos = std::stoi(v);
+    else if (a == "--connections") o.conexiones = Lista(v);
+    else throw std::runtime_error("unknown option " + a);
+  }
+  if (o.port && !o.pid) throw std::runtime_error("--port needs --pid (the service process, for its CPU time)");
+  return o;
+}
+
+// User plus system CPU time of a process, in seconds.
+double CpuDe(pid_t pid) {
+  std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  const size_t fin = stat.rfind(')');
+  if (fin == std::string::npos) throw std::runtime_error("no process " + std::to_string(pid));
+  std::istringstream campos(stat.substr(fin + 2));
+  std::string c;
+  unsigned long long utime = 0, stime = 0;
+  for (int i = 3; i <= 15 && campos >> c; ++i) {  // fields 3 .. 15 of proc(5)
+    if (i == 14) utime = std::stoull(c);
+    if (i == 15) stime = std::stoull(c);
+  }
+  return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+}
+
+std::string Carga() {
+  double l[3];
+  if (getloadavg(l, 3) != 3) return "?";
+  char b[64];
+  std::snprintf(b, sizeof b, "%.2f %.2f %.2f", l[0], l[1], l[2]);
+  return b;
+}
+
+// The service of this program: a child that builds the hotel and serves it,
+// writing its port to `aviso`, until `fin` closes (this program ended).
+[[noreturn]] void Servir(int aviso, int fin) {
+  int codigo = 0;
+  try {
+    bench::ServedHotel hotel(bench::HotelBusquedaWeb(), kWorkers);
+    const int port = hotel.served->server->Port();
+    if (write(aviso, &port, sizeof port) != sizeof port) throw std::runtime_error("cannot report the port");
+    close(aviso);
+    char c;
+    while (read(fin, &c, 1) > 0) {
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "the service did not start: %s\n", e.what());
+    codigo = 1;
+  }
+  std::fflush(nullptr);
+  _exit(codigo);
+}
+
+struct Paso {
+  int conexiones = 0;
+  std::vector<double> ms;  // every timed search
+  double segundos = 0, cpu = 0;
+  std::string cargaAntes, cargaDespues;
+};
+
+double Percentil(std::vector<double> v, double p) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[std::min(v.size() - 1, size_t(p * double(v.size())))];
+}
+
+// `n` connections searching for `segundos` seconds.
+Paso Medir(const Opciones& o, int n) {
+  Paso paso;
+  paso.conexiones = n;
+  std::vector<std::vector<double>> tiempos(static_cast<size_t>(n));
+  std::vector<std::string> errores(static_cast<size_t>(n));
+  std::atomic<int> listos{0};
+  std::atomic<bool> empezar{false}, parar{false};
+  std::vector<std::thread> hilos;
+  for (int i = 0; i < n; ++i)
+    hilos.emplace_back([&, i] {
+      try {
+        bench::BookingSite site(o.port, o.ca);
+        site.Search();
+        ++listos;
+        while (!empezar) std::this_thread::yield();
+        while (!parar) {
+          const auto t0 = std::chrono::steady_clock::now();
+          site.Search();
+          tiempos[size_t(i)].push_back(
+              std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        }
+      } catch (const std::exception& e) {
+        errores[size_t(i)] = e.what();
+        ++listos;
+      }
+    });
+  while (listos < n) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  paso.cargaAntes = Carga();
+  const double cpu0 = CpuDe(o.pid);
+  const auto t0 = std::chrono::steady_clock::now();
+  empezar = true;
+  std::this_thread::sleep_for(std::chrono::seconds(o.segundos));
+  parar = true;
+  for (auto& h : hilos) h.join();
+  paso.segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  paso.cpu = CpuDe(o.pid) - cpu0;
+  paso.cargaDespues = Carga();
+  for (const std::string& e : errores)
+    if (!e.empty()) throw std::runtime_error(e);
+  for (auto& t : tiempos) paso.ms.insert(paso.ms.end(), t.begin(), t.end());
+  return paso;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    Opciones o = LeerOpciones(argc, argv);
+    int fin[2] = {-1, -1};
+    pid_t hijo = 0;
+    if (!o.port) {
+      int aviso[2];
+      if (pipe(aviso) != 0 || pipe(fin) != 0) throw std::runtime_error("pipe failed");
+      rest_test::Cert();  // one certificate for the service and its callers
+      std::fflush(nullptr);
+      hijo = fork();
+      if (hijo < 0) throw std::runtime_error("fork failed");
+      if (hijo == 0) {
+        close(aviso[0]);
+        close(fin[1]);
+        Servir(aviso[1], fin[0]);
+      }
+      close(aviso[1]);
+      close(fin[0]);
+      if (read(aviso[0], &o.port, sizeof o.port) != sizeof o.port) throw std::runtime_error("the service did not start");
+      close(aviso[0]);
+      o.pid = hijo;
+      std::printf("serving the season hotel in process %d on port %d (%d workers)\n", int(hijo), o.port, kWorkers);
+    }
+    std::printf("%-11s %10s %9s %9s %14s  %s\n", "connections", "searches/s", "p50 ms", "p99 ms", "server CPU ms",
+                "load average before / after");
+    for (int n : o.conexiones) {
+      const Paso p = Medir(o, n);
+      const double busquedas = double(p.ms.size());
+      std::printf("%-11d %10.1f %9.1f %9.1f %14.1f  %s / %s\n", n, busquedas / p.segundos, Percentil(p.ms, 0.5),
+                  Percentil(p.ms, 0.99), busquedas > 0 ? 1000.0 * p.cpu / busquedas : 0.0, p.cargaAntes.c_str(),
+                  p.cargaDespues.c_str());
+      std::fflush(stdout);
+    }
+    if (hijo) {
+      close(fin[1]);
+      waitpid(hijo, nullptr, 0);
+    }
+    return 0;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "booking_search_load: %s\n", e.what());
+    return 1;
+  }
+}

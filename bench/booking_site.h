@@ -1,0 +1,80 @@
+#pragma once
+// The booking-site search of the booking-road benchmarks (bench_booking_search
+// and booking_search_load): the season hotel of bench/hotel_year.h with a web
+// rate, and one guest's search on it. A search is what the site asks when a
+// guest looks for a seven-night stay: the room types with their free rooms
+// (GetTiposHabitacionConLibresJSON), the availability calendar
+// (GetDatosCalendarioJSON) and the final price of the stay for every listed
+// type (CalcularPrecioFinalDetalle).
+// Ownership and lifetime: a BookingSite owns its TLS connection and REST
+// session (bench::SiteCaller) and must end before the server. Threads: one
+// BookingSite per thread.
+#include <stdexcept>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "bench/bench_context.h"
+#include "bench/hotel_year.h"
+
+namespace bench {
+
+// The stay searched, seven nights in June 2027 (ahead of today until then:
+// the site finds no free room for a stay that has begun).
+inline constexpr const char* kLlegadaWeb = "2027-06-10";
+inline constexpr const char* kSalidaWeb = "2027-06-17";
+inline constexpr const char* kTarifaWeb = "WEB";
+inline constexpr const char* kRegimenWeb = "SA";
+inline constexpr const char* kFechaReservaWeb = "2027-01-01";
+
+// The web rate WEB, room only: 80, 90, 100, 110 and 120 a night for T1..T5 on
+// every night of 2027, 20 more in July and August; the stay VAT 10 %; the
+// site offers room types (not single rooms).
+inline constexpr const char* kTarifaWebTemporada = R"SQL(
+INSERT INTO REGIMEN (REGIMEN_, REGIMEN, DESAYUNO, COMIDA, CENA) VALUES ('SA', 'Solo alojamiento', 'N', 'N', 'N');
+INSERT INTO IVA (IVA_, IVA, REC) VALUES (10, 10, 0);
+INSERT INTO CONFIG (SECTION, OPTIONNAME, OPTIONVALUE) VALUES ('CorvanaWS', 'AsignarHabReservasHotelWeb', 'FALSE');
+INSERT INTO TARIFA_HOTEL (TARIFAHOTEL_, TARIFAHOTEL, REEMBOLSABLE, VISIBLE_WEB, FECHA_ALTA, FECHA_BAJA,
+    IMPORTE_DEPOSITO, PORCENTAJE_DEPOSITO, PLAZO_CANCELACION, IMPORTE_CANCELACION, PORCENTAJE_CANCELACION)
+  VALUES ('WEB', 'Tarifa web', 'S', 'S', '2026-01-01', NULL, 0, 20, 2, 0, 50);
+INSERT INTO PRECIODIA_ESTANCIA (TARIFAHOTEL_, TIPOHABITACION_, REGIMEN_, DIA, PRECIO)
+  WITH RECURSIVE D (DIA) AS (
+    SELECT CAST('2027-01-01' AS DATE) FROM RDB$DATABASE
+    UNION ALL SELECT DIA + 1 FROM D WHERE DIA < CAST('2027-12-31' AS DATE))
+  SELECT 'WEB', T.TIPOHABITACION_, 'SA', D.DIA,
+    70 + 10 * CAST(SUBSTRING(T.TIPOHABITACION_ FROM 2) AS INTEGER) + IIF(EXTRACT(MONTH FROM D.DIA) IN (7, 8), 20, 0)
+  FROM D CROSS JOIN TIPOHABITACION T;
+)SQL";
+
+// The script of the searched hotel: 100 rooms in five types, 2,000 stays
+// with their per-night price rows, and the web rate.
+inline std::string HotelBusquedaWeb() { return kHotelTemporada + kNochesPrecio + kTarifaWebTemporada; }
+
+// One guest's caller: its TLS connection and REST session.
+class BookingSite : public SiteCaller {
+ public:
+  using SiteCaller::SiteCaller;
+
+  // One search; the number of types priced at more than 0. Throws when the
+  // stay has no free room at all (a search that has nothing to show).
+  int Search() {
+    const auto tipos = nlohmann::json::parse(Call(std::string("GetTiposHabitacionConLibresJSON/") + kLlegadaWeb + "/" +
+                                                  kSalidaWeb))
+                           .at("TIPOS_HABITACIONES");
+    int libres = 0;
+    for (const auto& t : tipos) libres += std::stoi(t.at("LIBRES").get<std::string>());
+    if (libres <= 0) throw std::runtime_error(std::string("no free room for the stay from ") + kLlegadaWeb);
+    Call("GetDatosCalendarioJSON");
+    int priced = 0;
+    for (const auto& t : tipos) {
+      std::string path = std::string("CalcularPrecioFinalDetalle/") + t.at("TIPOHAB_").get<std::string>() + "/" +
+                         kRegimenWeb + "/" + kLlegadaWeb + "/" + kSalidaWeb;
+      for (int i = 0; i < 7; ++i) path += "/N";
+      path += std::string("/0/0/2/") + kTarifaWeb + "/" + kFechaReservaWeb;
+      if (Call(path).rfind("0,00--", 0) != 0) ++priced;
+    }
+    return priced;
+  }
+};
+
+}  // namespace bench
