@@ -103,6 +103,9 @@ struct Familia {
   const char* aviso;     // the start's warning while it sets nothing
 };
 
+constexpr const char* kDenegadoWeb =
+    "Acceso denegado: configure [Web] IPsPermitidas o Usuario y Password en CorvanaSvc.ini";
+
 constexpr Familia kFamilias[] = {
     {Acceso::Pasarela, kIniSectionPasarela, true, "Acceso denegado",
      "Acceso denegado: configure [Pasarela] IPsPermitidas o Usuario y Password en CorvanaSvc.ini",
@@ -110,9 +113,8 @@ constexpr Familia kFamilias[] = {
      "AnadirObservacionesReservaWeb, EliminarReservaWeb, AnularReservaWeb, AnularReserva, Facturar, "
      "FacturarAnulacion, GetFormasPago, GetFormasPagoJSON, GetFacturasCliente, GetFacturasClienteJSON) solo para "
      "clientes de esta m\xC3\xA1quina: configure [Pasarela] IPsPermitidas o Usuario y Password"},
-    {Acceso::Web, kIniSectionWeb, false,
-     "Acceso denegado: configure [Web] IPsPermitidas o Usuario y Password en CorvanaSvc.ini",
-     "Acceso denegado: configure [Web] IPsPermitidas o Usuario y Password en CorvanaSvc.ini",
+    // Every refusal of [Web] names its keys.
+    {Acceso::Web, kIniSectionWeb, false, kDenegadoWeb, kDenegadoWeb,
      "Cuentas de clientes y cambios de reservas de la web (HacerLogin, ExisteCliente, ExisteClienteDNI, "
      "CambioPass, RecuperarPass, AltaCliente, ModificaCliente, GetDatosCliente, GetReservasCliente, "
      "GetReservasClienteJSON, ModificarReserva) solo para clientes de esta m\xC3\xA1quina: configure [Web] "

@@ -162,11 +162,7 @@ const Headers kCredencialesMalas = {{"Authorization", "Basic cGFzYXJlbGE6czNjcjN
 // with or without the credentials): while nothing is set only this machine
 // gets in, and a caller from elsewhere gets the error reply naming the setting.
 TEST_F(PaymentAccessApiTest, WithNothingSetOnlyThisMachineReachesTheGateway) {
-  struct Setting {
-    const char* name;
-    const char* ips;
-    const char* usuario;
-  };
+  using Setting = api_test::AccessSetting;
   const Setting kNone{"no setting", "", ""};
   const Setting kList{"address list", "192.0.2.0/24, 203.0.113.10", ""};
   const Setting kUser{"credentials", "", "pasarela"};
