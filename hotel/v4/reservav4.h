@@ -1,8 +1,9 @@
 #pragma once
 // A stored booking of the older schema generation: one with rooms
 // (RESERVA_CORVANA with its lines in DETALLERESERVA_CORVANA) or a provisional
-// one (RESERVA_PROVISIONAL), named by its key or, for a booking with rooms, by
-// the payment gateway's locator. It carries only the name: every operation is
+// one (RESERVA_PROVISIONAL), named by its key, by its key and stored locator,
+// or, for a booking with rooms, by the payment gateway's locator. It carries
+// only the name: every operation is
 // one statement (two for the deletion) on the caller's statement, which
 // reports the rows it changed (0: no such booking) and raises the database's
 // errors. The caller owns the transaction and commits.
