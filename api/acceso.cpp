@@ -92,22 +92,29 @@ bool DireccionLocal(std::string_view direccion) { return DireccionEnLista("127.0
 
 namespace {
 
-// What CorvanaSvc.ini limits for each family.
+// What CorvanaSvc.ini limits for each family. While a section sets neither
+// addresses nor a user, its methods answer only callers on this machine.
 struct Familia {
   Acceso acceso;
   const char* seccion;
   bool lineaPorLlamada;  // an information line for every call
-  bool soloLocal;        // with neither addresses nor a user set, only loopback callers
-  const char* denegado;  // the error reply of a refusal
-  const char* aviso;     // the start's warning while neither is set
+  const char* denegado;  // the error reply of a refusal by what the section sets
+  const char* sinAjuste; // the error reply to a caller from elsewhere while it sets nothing
+  const char* aviso;     // the start's warning while it sets nothing
 };
 
+constexpr const char* kDenegadoWeb =
+    "Acceso denegado: configure [Web] IPsPermitidas o Usuario y Password en CorvanaSvc.ini";
+
 constexpr Familia kFamilias[] = {
-    {Acceso::Pasarela, kIniSectionPasarela, true, false, "Acceso denegado",
-     "Pasarela de pago y facturaci\xC3\xB3n abiertas a cualquier cliente: configure [Pasarela] "
-     "IPsPermitidas o Usuario y Password"},
-    {Acceso::Web, kIniSectionWeb, false, true,
-     "Acceso denegado: configure [Web] IPsPermitidas o Usuario y Password en CorvanaSvc.ini",
+    {Acceso::Pasarela, kIniSectionPasarela, true, "Acceso denegado",
+     "Acceso denegado: configure [Pasarela] IPsPermitidas o Usuario y Password en CorvanaSvc.ini",
+     "Pasarela de pago y facturaci\xC3\xB3n (GetPrimerCodigoLibreFormaPago, AnadirDepositoReservaWeb, "
+     "AnadirObservacionesReservaWeb, EliminarReservaWeb, AnularReservaWeb, AnularReserva, Facturar, "
+     "FacturarAnulacion, GetFormasPago, GetFormasPagoJSON, GetFacturasCliente, GetFacturasClienteJSON) solo para "
+     "clientes de esta m\xC3\xA1quina: configure [Pasarela] IPsPermitidas o Usuario y Password"},
+    // Every refusal of [Web] names its keys.
+    {Acceso::Web, kIniSectionWeb, false, kDenegadoWeb, kDenegadoWeb,
      "Cuentas de clientes y cambios de reservas de la web (HacerLogin, ExisteCliente, ExisteClienteDNI, "
      "CambioPass, RecuperarPass, AltaCliente, ModificaCliente, GetDatosCliente, GetReservasCliente, "
      "GetReservasClienteJSON, ModificarReserva) solo para clientes de esta m\xC3\xA1quina: configure [Web] "
@@ -147,9 +154,14 @@ const char* TextoAccesoDenegado(Acceso acceso) {
 
 bool RechazoEsRespuesta(Acceso acceso) { return acceso == Acceso::Web; }
 
-bool AccesoPermitido(CallContext& llamada, Acceso acceso, std::string_view metodo, std::string_view referencia) {
+const char* TextoSinAjuste(Acceso acceso) {
+  const Familia* f = FamiliaDe(acceso);
+  return f ? f->sinAjuste : "Acceso denegado";
+}
+
+Veredicto ComprobarAcceso(CallContext& llamada, Acceso acceso, std::string_view metodo, std::string_view referencia) {
   const Familia* familia = FamiliaDe(acceso);
-  if (!familia) return true;
+  if (!familia) return Veredicto::Permitido;
   TSvcContext& contexto = llamada.Svc();
   const std::string& direccion = llamada.DireccionCliente();
   if (familia->lineaPorLlamada)
@@ -157,16 +169,17 @@ bool AccesoPermitido(CallContext& llamada, Acceso acceso, std::string_view metod
   const TIniFile* ini = contexto.GetIniServicio();
   const std::string ips = ini ? Trim(LeerAjusteTexto(*ini, familia->seccion, kIniIpsPermitidas)) : std::string();
   const std::string usuario = ini ? LeerAjusteTexto(*ini, familia->seccion, kIniUsuario) : std::string();
-  bool permitido = true;
-  if (ips.empty() && usuario.empty())
-    permitido = !familia->soloLocal || DireccionLocal(direccion);
-  else if (!ips.empty() && !DireccionEnLista(ips, direccion))
-    permitido = false;
-  else if (!usuario.empty())
-    permitido = CredencialesValidas(llamada, familia->seccion, usuario, *ini);
-  if (!permitido)
+  Veredicto veredicto = Veredicto::Permitido;
+  if (ips.empty() && usuario.empty()) {
+    if (!DireccionLocal(direccion)) veredicto = Veredicto::SinAjuste;
+  } else if (!ips.empty() && !DireccionEnLista(ips, direccion)) {
+    veredicto = Veredicto::Denegado;
+  } else if (!usuario.empty() && !CredencialesValidas(llamada, familia->seccion, usuario, *ini)) {
+    veredicto = Veredicto::Denegado;
+  }
+  if (veredicto != Veredicto::Permitido)
     contexto.EscribirLog(kLogError, "Acceso denegado a " + std::string(metodo) + " desde " + direccion);
-  return permitido;
+  return veredicto;
 }
 
 void AvisarSiAccesoAbierto(TSvcContext& contexto) {

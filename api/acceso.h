@@ -5,8 +5,9 @@
 // (addresses or a.b.c.d/n blocks, comma-separated) and Usuario with Password
 // (scrambled like the file's other passwords), the Basic credentials a call
 // must carry. Each one left empty (or absent) lets every caller through on
-// that count, except that while [Web] sets neither, its methods answer only
-// callers on this machine (loopback addresses).
+// that count, except that while a section sets neither, its methods answer
+// only callers on this machine (loopback addresses) and refuse the others
+// with an error reply naming the section's keys.
 //
 // Nothing here keeps state: the settings file is read on every call, so a
 // change applies from the next call. Every function may run on any thread.
@@ -31,25 +32,38 @@ inline constexpr const char* kIniIpsPermitidas = "IPsPermitidas";
 inline constexpr const char* kIniUsuario = "Usuario";
 inline constexpr const char* kIniPassword = "Password";
 
+// What the access check decided for a call.
+enum class Veredicto : unsigned char {
+  Permitido,
+  // Refused by what the section sets: the method answers its failure value
+  // ([Web]: the error reply, RechazoEsRespuesta).
+  Denegado,
+  // The section sets neither addresses nor a user and the caller is not on
+  // this machine: the error reply TextoSinAjuste, whatever the method.
+  SinAjuste,
+};
+
 // For a limited family, checks the call's address and credentials against
 // the family's section; [Pasarela] first writes the call's information line
 // (method, client address and `referencia`, what the call names: a locator or
 // booking, never a card or a password). A refused call gets an error line
-// naming the method and the address, and false: the frame then answers as
-// AccesoDenegado says and touches nothing. A password that does not
-// unscramble refuses every call. Open methods pass without a line.
-bool AccesoPermitido(CallContext& llamada, Acceso acceso, std::string_view metodo, std::string_view referencia);
+// naming the method and the address: the frame then answers as the verdict
+// says and touches nothing. A password that does not unscramble refuses every
+// call. Open methods pass without a line.
+Veredicto ComprobarAcceso(CallContext& llamada, Acceso acceso, std::string_view metodo, std::string_view referencia);
 
 // The error reply's text for a refused call of the family ("Acceso denegado",
 // naming the settings to set for [Web]), and whether a refusal is that reply
 // whatever the method's failure value (so for [Web]).
 const char* TextoAccesoDenegado(Acceso acceso);
 bool RechazoEsRespuesta(Acceso acceso);
+// The error reply's text for a caller from elsewhere while the family's
+// section sets nothing: it names the keys to set.
+const char* TextoSinAjuste(Acceso acceso);
 
-// For the service's start: a warning line when [Pasarela] names neither
-// addresses nor a user, so that every client may call those methods, and one
-// when [Web] names neither, so that the booking site's account and booking
-// methods answer only callers on this machine.
+// For the service's start: a warning line for each section that names
+// neither addresses nor a user, naming the methods that then answer only
+// callers on this machine.
 void AvisarSiAccesoAbierto(TSvcContext& contexto);
 
 // Whether `direccion` is a loopback address (127.0.0.0/8, ::1, or 127.x

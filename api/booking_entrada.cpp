@@ -411,6 +411,12 @@ void ComprobarTextosReserva(const CabeceraWeb& cab, const std::vector<LineaJson>
   }
 }
 
+void ComprobarNumeroLineas(std::size_t lineas, int maximo) {
+  if (maximo < 0 || lineas > std::size_t(maximo))
+    throw EConvertError("La reserva tiene " + std::to_string(lineas) + " l\xC3\xADneas: el m\xC3\xA1ximo es " +
+                        std::to_string(maximo) + " ([Reservas] MaxLineasReserva)");
+}
+
 void ComprobarCambio(const CabeceraCambio& cab, const std::vector<LineaWeb>& lineas, bool older, TDateTime hoy) {
   ComprobarTextosCabecera(cab.titular, cab.telefono, std::string(), older, 0);
   for (const LineaWeb& l : lineas) ComprobarTextosLinea(l, older);

@@ -146,6 +146,9 @@ void ComprobarTextosReserva(const CabeceraWeb& cab, const std::vector<LineaJson>
 // 1 to 32767, every date within 1900 to 2199, at most 365 nights a line.
 void ComprobarReserva(const CabeceraWeb& cab, const std::vector<LineaWeb>& lineas, TDateTime hoy);
 void ComprobarReserva(const CabeceraWeb& cab, const std::vector<LineaJson>& lineas, TDateTime hoy);
+// At most `maximo` lines in one booking save or change
+// ([Reservas] MaxLineasReserva).
+void ComprobarNumeroLineas(std::size_t lineas, int maximo);
 // A change of a booking: its texts as ComprobarTextosReserva (no
 // observations), then the values as ComprobarReserva, but a line whose
 // departure is after `hoy` may keep an arrival before it (a stay under way

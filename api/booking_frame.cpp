@@ -5,6 +5,7 @@
 
 #include "foundation/svccontext.h"
 #include "platform/codepage.h"
+#include "platform/formats.h"
 #include "platform/inifile.h"
 #include "platform/stringlist.h"
 
@@ -74,6 +75,12 @@ std::vector<std::string> ServiceIniListCodes(TSvcContext& context, const char* s
 bool AssignsRoomsOlder(TSvcContext& context) {
   const TIniFile* ini = context.GetIniServicio();
   return ini && LeerAjusteBool(*ini, "Reservas", "AsignarHabitacion");
+}
+
+int MaxLineasReserva(TSvcContext& context) {
+  const TIniFile* ini = context.GetIniServicio();
+  return ini ? LeerAjusteEntero(*ini, "Reservas", "MaxLineasReserva")
+             : StrToInt(AjusteServicio("Reservas", "MaxLineasReserva").defectoServicio);
 }
 
 // ---- JSON text ---------------------------------------------------------------

@@ -100,6 +100,10 @@ std::vector<std::string> ServiceIniListCodes(TSvcContext& context, const char* s
 // service has no settings file.
 bool AssignsRoomsOlder(TSvcContext& context);
 
+// [Reservas] MaxLineasReserva: the most lines one booking save or change may
+// carry (its default without a settings file).
+int MaxLineasReserva(TSvcContext& context);
+
 // ---- JSON text ---------------------------------------------------------------
 
 // Writes the compact JSON text that the booking site parses: no blank or line

@@ -77,6 +77,7 @@ std::string GuardarV4(api::Trabajo& t, const std::string& cabecera, const std::s
   std::vector<LineaWeb> lineas;
   if (!cabecera.empty()) {
     lineas = LeerLineas(detalles, lectura);
+    ComprobarNumeroLineas(lineas.size(), MaxLineasReserva(t.Svc()));
     cab = LeerCabecera(cabecera, lectura);
     ComprobarReserva(*cab, lineas, Date());
   }
@@ -175,10 +176,12 @@ std::string GuardarV5(api::Trabajo& t, const std::string& cabecera, const std::s
     const int delante = DelanteDeObservaciones(datos, ajustes.clienteGenerico > 0);
     if (json) {
       lineasJson = LeerLineasJson(detalles);
+      ComprobarNumeroLineas(lineasJson.size(), MaxLineasReserva(t.Svc()));
       ComprobarTextosReserva(*cab, lineasJson, delante);
       ComprobarReserva(*cab, lineasJson, Date());
     } else {
       lineas = LeerLineas(detalles, lectura);
+      ComprobarNumeroLineas(lineas.size(), MaxLineasReserva(t.Svc()));
       ComprobarTextosReserva(*cab, lineas, false, delante);
       ComprobarReserva(*cab, lineas, Date());
     }

@@ -43,6 +43,7 @@ std::string ModificarReserva(api::CallContext& llamada, int32_t CodReserva, cons
         api::ComprobarTextos({{"localizador", localizador, older ? 20 : 40}, {"TipoRes", TipoRes, 4}});
         ComprobarTextosEnviados(CabeceraReserva, std::string(), DetallesReserva);
         const std::vector<LineaWeb> lineas = LeerLineas(texto, older ? LecturaV4() : LecturaEntrada{});
+        ComprobarNumeroLineas(lineas.size(), MaxLineasReserva(t.Svc()));
         ComprobarCambio(cab, lineas, older, Date());
         bool hecho = false;
         if (older) {

@@ -95,7 +95,8 @@ bool EjecutarMarco(CallContext& llamada, const Marco& marco, const std::function
 bool EjecutarMarco(CallContext& llamada, const Marco& marco, const std::function<void(Trabajo&)>& trabajo,
                    std::string_view referencia, std::string_view detalle, std::string& texto) {
   texto.clear();
-  if (!AccesoPermitido(llamada, marco.acceso, marco.metodo, referencia)) {
+  if (const Veredicto v = ComprobarAcceso(llamada, marco.acceso, marco.metodo, referencia); v != Veredicto::Permitido) {
+    if (v == Veredicto::SinAjuste) throw Exception(TextoSinAjuste(marco.acceso));
     if (marco.fallo == Fallo::Respuesta || RechazoEsRespuesta(marco.acceso))
       throw Exception(TextoAccesoDenegado(marco.acceso));
     return false;

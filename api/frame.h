@@ -123,7 +123,8 @@ class Trabajo {
 // call (the refusal is logged by the check) or the work failed under
 // Fallo::Valor; a failure under Fallo::Respuesta raises Exception with the
 // reply's text, and so does a refusal (api::TextoAccesoDenegado), as every
-// refusal of Acceso::Web does. `detalle` names
+// refusal of Acceso::Web does and every refusal of a caller from elsewhere
+// while the family's section sets nothing (api::TextoSinAjuste). `detalle` names
 // what the call works on in the texts (a locator, a booking; may be empty).
 bool EjecutarMarco(CallContext& llamada, const Marco& marco, const std::function<void(Trabajo&)>& trabajo,
                    std::string_view detalle = {});

@@ -1,9 +1,13 @@
-// Cancellation by the booking site. A booking that is not there is not
-// cancelled and gets the error text; a database failure too. A booking of the
-// business-object schema that refuses its cancellation (a fee would be due)
-// gets the error reply with the refusal's text, nothing changed.
+// Cancellation by the booking site. The older schema's booking is the one of
+// the kind and number given that carries the locator given; the newer one's
+// is found by its locator. A booking that is not there is not cancelled and
+// gets the error text; a database failure too. A booking already cancelled is
+// answered as cancelled with the fee it was cancelled with, and left as it is.
+// A booking of the business-object schema that refuses its cancellation (a fee
+// would be due) gets the error reply with the refusal's text, nothing changed.
 #include "api/payment_anulacion.h"
 
+#include <optional>
 #include <string>
 
 #include "api/booking_frame.h"
@@ -29,7 +33,9 @@ std::string AnularReserva(api::CallContext& llamada, const std::string& TipoRese
                           TDateTime /*FechaSalida*/, const std::string& usLocalizador) {
   static constexpr api::Marco kMarco{.metodo = "AnularReserva", .acceso = api::Acceso::Pasarela,
                                      .conexion = api::Conexion::Llamada, .fallo = api::Fallo::ValorBaseDatos,
-                                     .textoError = "Error al anular la reserva "};
+                                     .textoError = "Error al anular la reserva ",
+                                     // A second cancellation of the same booking waits for the first.
+                                     .intentos = 2};
   const bool older = booking::CurrentGeneration(llamada.Svc()) == booking::SchemaGeneration::Older;
   const std::string referencia = older ? TipoReserva + " " + std::to_string(CodReserva) : usLocalizador;
   return api::Enmarcar(
@@ -41,7 +47,11 @@ std::string AnularReserva(api::CallContext& llamada, const std::string& TipoRese
         if (older) {
           const TDateTime hoy = Date();
           const double gasto = GastoAnulacionV4(PlazoAnulacion, ImporteAnulacion, hoy, FechaEntrada);
-          if (TReservaV4::PorCodigo(TipoReserva, CodReserva).Anular(con.SQL, hoy, gasto) != 1) return kErrorAnular;
+          const TReservaV4 reserva = TReservaV4::PorCodigoYLocalizador(TipoReserva, CodReserva, usLocalizador);
+          if (reserva.Anular(con.SQL, hoy, gasto) != 1) {
+            const std::optional<double> anterior = reserva.GastoSiAnulada(con.SQL);
+            return anterior ? kAnulada + Importe(*anterior) : kErrorAnular;
+          }
           t.Confirmar();
           return kAnulada + Importe(gasto);
         }
@@ -49,6 +59,8 @@ std::string AnularReserva(api::CallContext& llamada, const std::string& TipoRese
         reserva.SetLocalizador(usLocalizador);
         if (reserva.CargarPorLocalizador(con.QueryGeneral) == 0 || reserva.Cargar(con.QueryGeneral) == 0)
           return kErrorAnular;
+        // The site asks again for a booking it has cancelled: its answer stands.
+        if (reserva.ANULADA) return kAnulada + Importe(reserva.IMPORTEFINAL_ANULACION);
         if (reserva.Anular(con.SQL) != 1) return kErrorAnular;
         t.Confirmar();
         return kAnulada + Importe(reserva.IMPORTEFINAL_ANULACION);

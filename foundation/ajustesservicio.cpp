@@ -50,6 +50,8 @@ constexpr std::array kAjustes{
     TAjusteServicio{"Reservas", "EstadoReserva", F::Texto, "No Confirmada", "No Confirmada"},
     TAjusteServicio{"Reservas", "ClienteGenerico", F::Entero, "0", "0"},
     TAjusteServicio{"Reservas", "NombreClienteGenerico", F::Texto, "", ""},
+    // Lines one booking save or change may carry; the site sends a handful.
+    TAjusteServicio{"Reservas", "MaxLineasReserva", F::Entero, "50", "50"},
     // Who may call the booking site's account methods and the payment gateway's.
     TAjusteServicio{"Web", "IPsPermitidas", F::Texto, "", ""},
     TAjusteServicio{"Web", "Usuario", F::Texto, "", ""},

@@ -7,7 +7,9 @@ std::vector<std::string> HabitacionesLibresV4(TIBQuery& q, const std::string& ti
   // A line or block without a room, left in the NOT IN lists, would make the
   // test unknown for every room and close the whole type.
   OpenSQL(q,
-          {"SELECT H.HABITACION_ FROM HABITACION H", "WHERE H.TIPOHAB_ = :TIPOHAB_", "AND H.HABITACION_ NOT IN",
+          {"SELECT H.HABITACION_ FROM HABITACION H", "WHERE H.TIPOHAB_ = :TIPOHAB_",
+           // In service on every night: withdrawn, if at all, on the departure day or later.
+           "AND (H.FECHABAJA IS NULL OR H.FECHABAJA>=:F2)", "AND H.HABITACION_ NOT IN",
            "(SELECT D.HABITACION_ FROM RESERVA_CORVANA R JOIN DETALLERESERVA_CORVANA D ON D.RESERVA_=R.RESERVA_",
            " WHERE D.HABITACION_ IS NOT NULL AND D.FECHAIN<:F2 AND D.FECHAOUT>:F1",
            " AND (R.ANULADA='N' OR R.ANULADA IS NULL))",

@@ -16,8 +16,10 @@
 
 class TIBQuery;
 
-// Rooms of the type that no line of a booking that is not cancelled and no
-// block holds for any night of [f1, f2), by code. A line or block without a
+// Rooms of the type in service on every night of [f1, f2) (FECHABAJA empty,
+// or the departure day or later: a room withdrawn on or before a night is not
+// free that night) that no line of a booking that is not cancelled and no
+// block holds for any of those nights, by code. A line or block without a
 // room holds none.
 std::vector<std::string> HabitacionesLibresV4(TIBQuery& q, const std::string& tipo, TDateTime f1, TDateTime f2);
 

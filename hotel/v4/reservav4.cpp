@@ -30,6 +30,13 @@ TReservaV4 TReservaV4::PorCodigo(std::string_view tipo, int32_t codigo) {
   return r;
 }
 
+TReservaV4 TReservaV4::PorCodigoYLocalizador(std::string_view tipo, int32_t codigo, std::string localizador) {
+  TReservaV4 r = PorCodigo(tipo, codigo);
+  r.conLocalizador_ = true;
+  r.letra_ = std::move(localizador);
+  return r;
+}
+
 TReservaV4 TReservaV4::PorLocalizador(std::string letra, std::string numero) {
   TReservaV4 r;
   r.porLocalizador_ = true;
@@ -43,6 +50,9 @@ const char* TReservaV4::Tabla() const { return provisional_ ? "RESERVA_PROVISION
 
 const char* TReservaV4::Donde() const {
   if (porLocalizador_) return kCondicionLocalizador;
+  if (conLocalizador_)
+    return provisional_ ? "WHERE RESERVAPROV_=:RESERVA AND LOCALIZADOR_=:LOCALIZADOR"
+                        : "WHERE RESERVA_=:RESERVA AND LOCALIZADOR_=:LOCALIZADOR";
   return provisional_ ? "WHERE RESERVAPROV_=:RESERVA" : "WHERE RESERVA_=:RESERVA";
 }
 
@@ -51,14 +61,26 @@ void TReservaV4::BindClave(TIBSQL& sql) const {
     BindParams(sql, {{"LOCALIZADOR", letra_}, {"LOCALIZADOR2", numero_}});
   else
     BindParams(sql, {{"RESERVA", codigo_}});
+  if (conLocalizador_) BindParams(sql, {{"LOCALIZADOR", letra_}});
 }
 
 int TReservaV4::Anular(TIBSQL& sql, TDateTime hoy, double gasto) const {
   SetSQL(sql, {"UPDATE", Tabla(),
-               "SET ANULADA=:ANULADA, FECHA_ANULACION=:FECHA_ANULACION, GASTO_ANULACION=:GASTO_ANULACION", Donde()});
+               "SET ANULADA=:ANULADA, FECHA_ANULACION=:FECHA_ANULACION, GASTO_ANULACION=:GASTO_ANULACION", Donde(),
+               "AND (ANULADA='N' OR ANULADA IS NULL)"});
   BindParams(sql, {{"ANULADA", "S"}, {"FECHA_ANULACION", SqlDate{hoy}}, {"GASTO_ANULACION", gasto}});
   BindClave(sql);
   return ExecSQL(sql);
+}
+
+std::optional<double> TReservaV4::GastoSiAnulada(TIBSQL& sql) const {
+  SetSQL(sql, {"SELECT COALESCE(GASTO_ANULACION, 0) FROM", Tabla(), Donde(), "AND ANULADA IS NOT NULL AND ANULADA<>'N'"});
+  BindClave(sql);
+  sql.ExecQuery();
+  std::optional<double> gasto;
+  if (!sql.Eof()) gasto = sql.Fields(0).AsFloat();
+  sql.Close();
+  return gasto;
 }
 
 int TReservaV4::AnularConMotivo(TIBSQL& sql, TDateTime ahora, const std::string& motivo) const {

@@ -1,8 +1,9 @@
 #pragma once
 // A stored booking of the older schema generation: one with rooms
 // (RESERVA_CORVANA with its lines in DETALLERESERVA_CORVANA) or a provisional
-// one (RESERVA_PROVISIONAL), named by its key or, for a booking with rooms, by
-// the payment gateway's locator. It carries only the name: every operation is
+// one (RESERVA_PROVISIONAL), named by its key, by its key and stored locator,
+// or, for a booking with rooms, by the payment gateway's locator. It carries
+// only the name: every operation is
 // one statement (two for the deletion) on the caller's statement, which
 // reports the rows it changed (0: no such booking) and raises the database's
 // errors. The caller owns the transaction and commits.
@@ -10,6 +11,7 @@
 // Ownership: a small value; nothing of the database is kept. Threads: the
 // caller's, with its statement.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,6 +29,9 @@ class TReservaV4 {
  public:
   // By key: the kind "SINH" names a provisional booking, any other one with rooms.
   static TReservaV4 PorCodigo(std::string_view tipo, int32_t codigo);
+  // By key as PorCodigo, and only while the booking carries exactly the
+  // stored locator `localizador` (LOCALIZADOR_).
+  static TReservaV4 PorCodigoYLocalizador(std::string_view tipo, int32_t codigo, std::string localizador);
   // A booking with rooms by the gateway's locator: its kind letter (character
   // 1 of the stored locator) and the seven digits the stored locator carries
   // from its character 10 on. `numero` must be digits (the deposit row names
@@ -36,8 +41,12 @@ class TReservaV4 {
   bool Provisional() const { return provisional_; }
 
   // The older twin of TReservaHotel::Anular: marked cancelled on `hoy` with
-  // the fee `gasto` (GastoAnulacionV4).
+  // the fee `gasto` (GastoAnulacionV4). A booking already cancelled is left
+  // as it is (0 rows).
   int Anular(TIBSQL& sql, TDateTime hoy, double gasto) const;
+  // The stored fee of the booking when it is cancelled (NULL: 0); none when
+  // there is no such booking or it is not cancelled.
+  std::optional<double> GastoSiAnulada(TIBSQL& sql) const;
   // The gateway's cancellation: marked cancelled at `ahora` with its reason.
   int AnularConMotivo(TIBSQL& sql, TDateTime ahora, const std::string& motivo) const;
   // Appends `texto` to the remarks on a new line ("\r\n").
@@ -63,6 +72,7 @@ class TReservaV4 {
 
   bool provisional_ = false;
   bool porLocalizador_ = false;
+  bool conLocalizador_ = false;  // PorCodigoYLocalizador: the key and letra_ as the whole locator
   int32_t codigo_ = 0;
   std::string letra_, numero_;
 };

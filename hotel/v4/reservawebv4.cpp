@@ -127,20 +127,32 @@ std::string TReservaWebV4::TipoDeHabitacion(const std::string& habitacion) {
   return tipo;
 }
 
-// Whether a line of another booking that is not cancelled, or a block, holds
-// the room for a night of [f1, f2). Lines written earlier in this transaction
-// count.
-bool TReservaWebV4::HabitacionOcupada(const std::string& habitacion, TDateTime f1, TDateTime f2) {
+// Why the room a line names cannot take the line's stay [f1, f2), as a log
+// text; empty when it can. It must exist, be in service on every night
+// (withdrawn, if at all, on the departure day or later) and be held by no
+// line of another booking that is not cancelled nor by a block. Lines written
+// earlier in this transaction count. `tipo` gets the room's type.
+std::string TReservaWebV4::HabitacionNoDisponible(const std::string& habitacion, TDateTime f1, TDateTime f2,
+                                                  std::string& tipo) {
   OpenSQL(*q_,
-          {"SELECT (SELECT COUNT(*) FROM DETALLERESERVA_CORVANA D JOIN RESERVA_CORVANA R ON R.RESERVA_=D.RESERVA_",
-           " WHERE D.HABITACION_=:H AND D.FECHAIN<:F2 AND D.FECHAOUT>:F1 AND (R.ANULADA='N' OR R.ANULADA IS NULL))",
-           "+ (SELECT COUNT(*) FROM BLOQUEO_HABITACION B",
-           " WHERE B.HABITACION_=:H AND B.FECHA_INI<:F2 AND B.FECHA_FIN>:F1)",
-           "FROM RDB$DATABASE"},
+          {"SELECT H.TIPOHAB_, IIF(H.FECHABAJA IS NULL OR H.FECHABAJA>=:F2, 0, 1) AS DE_BAJA,",
+           " (SELECT COUNT(*) FROM DETALLERESERVA_CORVANA D JOIN RESERVA_CORVANA R ON R.RESERVA_=D.RESERVA_",
+           "  WHERE D.HABITACION_=H.HABITACION_ AND D.FECHAIN<:F2 AND D.FECHAOUT>:F1",
+           "  AND (R.ANULADA='N' OR R.ANULADA IS NULL))",
+           " + (SELECT COUNT(*) FROM BLOQUEO_HABITACION B",
+           "  WHERE B.HABITACION_=H.HABITACION_ AND B.FECHA_INI<:F2 AND B.FECHA_FIN>:F1) AS OCUPADA",
+           "FROM HABITACION H WHERE H.HABITACION_=:H"},
           {{"H", habitacion}, {"F1", SqlDate{f1}}, {"F2", SqlDate{f2}}});
-  const bool ocupada = q_->Fields(0).AsInteger() > 0;
+  const bool existe = !q_->Eof();
+  tipo = existe ? q_->FieldByName("TIPOHAB_").AsString() : std::string();
+  const bool deBaja = existe && q_->FieldByName("DE_BAJA").AsInteger() != 0;
+  const bool ocupada = existe && q_->FieldByName("OCUPADA").AsInteger() > 0;
   q_->Close();
-  return ocupada;
+  const std::string fechas = " entre las fechas " + Fecha(f1) + " y " + Fecha(f2);
+  if (!existe) return "No existe la habitaci\xC3\xB3n " + habitacion;
+  if (deBaja) return "La habitaci\xC3\xB3n " + habitacion + " est\xC3\xA1 de baja" + fechas;
+  if (ocupada) return "La habitaci\xC3\xB3n " + habitacion + " no est\xC3\xA1 libre" + fechas;
+  return std::string();
 }
 
 // The room types whose TIPOHAB rows a save of these lines locks: field 1 of
@@ -201,20 +213,23 @@ bool TReservaWebV4::GuardarLineas(int32_t codigo, const std::string& etiqueta,
       throw EConvertError("La línea " + std::to_string(numero) + " de la reserva no tiene noches (" +
                           Fecha(l.fechaEntrada) + " - " + Fecha(l.fechaSalida) + ")");
 
+    // A line that names its room needs that room itself, and is then counted
+    // over the room's type.
+    std::string tipo = l.tipoHabitacion;
+    if (nombraHabitacion) {
+      const std::string motivo = HabitacionNoDisponible(l.tipoHabitacion, l.fechaEntrada, l.fechaSalida, tipo);
+      if (!motivo.empty()) {
+        svc_.EscribirLog(0, motivo);
+        resultado = false;
+        continue;
+      }
+    }
     // Counted as for a new line, also when a booking is being changed: the
     // change has deleted the booking's old lines, so the booking's lines that
     // a count would give back are the ones written by this call, and giving
     // them back would let two overlapping lines share the last room.
-    const std::string tipo = nombraHabitacion ? TipoDeHabitacion(l.tipoHabitacion) : l.tipoHabitacion;
     if (libres_.contar(tipo, l.fechaEntrada, l.fechaSalida) <= 0) {
       svc_.EscribirLog(0, "No quedan habitaciones de tipo " + l.tipoHabitacion + " entre las fechas " +
-                              Fecha(l.fechaEntrada) + " y " + Fecha(l.fechaSalida));
-      resultado = false;
-      continue;
-    }
-    // A free room of the type is not enough when the line names its room.
-    if (nombraHabitacion && HabitacionOcupada(l.tipoHabitacion, l.fechaEntrada, l.fechaSalida)) {
-      svc_.EscribirLog(0, "La habitación " + l.tipoHabitacion + " no está libre entre las fechas " +
                               Fecha(l.fechaEntrada) + " y " + Fecha(l.fechaSalida));
       resultado = false;
       continue;

@@ -80,7 +80,9 @@ class TReservaWebV4 {
   // a new line (a change deletes the booking's old lines first); widens the
   // header's stay. With asignarHabitaciones the web chooses each line's room;
   // otherwise a line of a booking with rooms names its room, counted over that
-  // room's type, and refused when another booking or a block holds it. False
+  // room's type, and refused when no room has that code, when the room is
+  // withdrawn on or before a night of the line, or when another booking or a
+  // block holds it. False
   // when there is no line or a line finds no free room (logged at level 0);
   // EConvertError for a line without nights.
   bool GuardarLineas(int32_t codigo, const std::string& etiqueta, const std::vector<booking::LineaWeb>& lineas,
@@ -107,7 +109,7 @@ class TReservaWebV4 {
                            int32_t procedencia, int32_t codigoCliente, const AjustesReservaWebV4& ajustes,
                            std::string& localizador);
   std::string TipoDeHabitacion(const std::string& habitacion);
-  bool HabitacionOcupada(const std::string& habitacion, TDateTime f1, TDateTime f2);
+  std::string HabitacionNoDisponible(const std::string& habitacion, TDateTime f1, TDateTime f2, std::string& tipo);
   std::vector<std::string> TiposDeLineas(const std::vector<booking::LineaWeb>& lineas, bool nombranHabitacion);
   void AmpliarEstancia(const std::string& etiqueta, int32_t codigo, TDateTime entrada, TDateTime salida);
 

@@ -103,6 +103,14 @@ int ResultInt(const rest_test::Reply& r);                   // result[0] as a JS
 // "-_.~" percent-encoded.
 std::string Segment(const std::string& s);
 
+// What an access section of CorvanaSvc.ini ([Web], [Pasarela]) sets, for the
+// tables of the access tests: addresses, a user, or neither ("").
+struct AccessSetting {
+  const char* name;
+  const char* ips;
+  const char* usuario;
+};
+
 // Room type TRI ("Triple", sold on the web) with its three rooms 501 to 503
 // on sale, committed: a newer-generation fixture's stock for booking saves.
 void TipoTriple(TestDb& db);

@@ -276,9 +276,9 @@ TEST_F(OlderSaveChannelTest, TheChannelsBookedNightsAreLoweredToTheFreeCount) {
   EXPECT_EQ(loc, "R202405010000004");
   EXPECT_EQ(Filas(api.Db(), "SELECT HABITACION_, FECHAIN, FECHAOUT FROM DETALLERESERVA_CORVANA WHERE RESERVA_=4"),
             (Strings{"101|" + F(40) + "|" + F(42)}));
-  // The count takes every room of the type (104 included), one booked: three
-  // free on the booked nights only.
-  EXPECT_EQ(Ofrecidas(39, 43), (Strings{"1101: 5 3 3 5 5", "1102: 5 3 3 5 5"}));
+  // The count takes the rooms of the type in service (104 is withdrawn), one
+  // booked: two free on the booked nights only.
+  EXPECT_EQ(Ofrecidas(39, 43), (Strings{"1101: 5 2 2 5 5", "1102: 5 2 2 5 5"}));
   EXPECT_FALSE(Registrado(api, 2, "No se ha podido guardar la reserva"));
 }
 

@@ -84,9 +84,10 @@ TEST(BookingRoomTypesOlder, ADescriptionHoldingTheSeparatorShiftsTheLaterFieldsO
       R"("ADMITE_USO_INDIVIDUAL":"S","ADMITE_CUNA":"S","ADMITE_MASCOTA":"S","ADMITE_TERCER_HUESPED":"N",)"
       R"("ADMITE_CUARTO_HUESPED":"S","ADMITE_NINO":"N","ADMITE_MAXIMO_NINOS":"S--2")";
   EXPECT_EQ(ResultText(api.Get("GetTiposHabitacionJSON")), R"({"TIPOS_HABITACIONES":[{)" + desplazado + "}]}");
-  // The code, before the first separator, still finds the type's four free rooms.
+  // The code, before the first separator, still finds the type's three free
+  // rooms in service.
   EXPECT_EQ(ResultText(api.Get("GetTiposHabitacionConLibresJSON/" + Dia(10) + "/" + Dia(12))),
-            R"({"TIPOS_HABITACIONES":[{)" + desplazado + R"(,"LIBRES":"4"}]})");
+            R"({"TIPOS_HABITACIONES":[{)" + desplazado + R"(,"LIBRES":"3"}]})");
   EXPECT_EQ(ResultText(api.Get("GetTiposHabitacionConLibresJSON/" + Dia(-1) + "/" + Dia(2))),
             R"({"TIPOS_HABITACIONES":[{)" + desplazado + R"(,"LIBRES":"0"}]})");
 }
@@ -236,35 +237,39 @@ TEST(BookingFreeRoomsOlder, ConfirmedLinesBlocksProvisionalLinesOverbookingAndTh
     bool asignar = false;
     Strings web = {};
   } casos[] = {
-      {"nothing booked: the withdrawn room counts too", {}, "DBL", 10, 4},
-      {"arrival today is counted", {}, "DBL", 0, 4},
+      // DBL has rooms 101 to 103 in service and 104 withdrawn long ago.
+      {"nothing booked: the withdrawn room does not count", {}, "DBL", 10, 3},
+      {"arrival today is counted", {}, "DBL", 0, 3},
       {"arrival yesterday gives 0", {}, "DBL", -1, 0},
       {"type that does not exist", {}, "XXX", 10, 0},
-      {"booking leaving on the arrival day", ReservaConHabitacion(1, "101", 8, 10), "DBL", 10, 4},
-      {"booking leaving the day after the arrival", ReservaConHabitacion(1, "101", 8, 11), "DBL", 10, 3},
-      {"booking arriving on the departure day", ReservaConHabitacion(1, "101", 12, 14), "DBL", 10, 4},
-      {"cancelled booking", ReservaConHabitacion(1, "101", 9, 13, "'S'"), "DBL", 10, 4},
-      {"booking not marked cancelled (NULL)", ReservaConHabitacion(1, "101", 9, 13, "NULL"), "DBL", 10, 3},
-      {"block ending on the arrival day", Bloqueo(1, "102", 7, 10), "DBL", 10, 4},
-      {"block over the first night", Bloqueo(1, "102", 9, 11), "DBL", 10, 3},
+      {"booking leaving on the arrival day", ReservaConHabitacion(1, "101", 8, 10), "DBL", 10, 3},
+      {"booking leaving the day after the arrival", ReservaConHabitacion(1, "101", 8, 11), "DBL", 10, 2},
+      {"booking arriving on the departure day", ReservaConHabitacion(1, "101", 12, 14), "DBL", 10, 3},
+      {"cancelled booking", ReservaConHabitacion(1, "101", 9, 13, "'S'"), "DBL", 10, 3},
+      {"booking not marked cancelled (NULL)", ReservaConHabitacion(1, "101", 9, 13, "NULL"), "DBL", 10, 2},
+      {"block ending on the arrival day", Bloqueo(1, "102", 7, 10), "DBL", 10, 3},
+      {"block over the first night", Bloqueo(1, "102", 9, 11), "DBL", 10, 2},
       // Rows without a room hold no room; they must not close the whole type.
-      {"confirmed line without a room", ReservaConHabitacion(1, nullptr, 9, 13), "DBL", 10, 4},
-      {"block without a room", Bloqueo(1, nullptr, 9, 13), "DBL", 10, 4},
+      {"confirmed line without a room", ReservaConHabitacion(1, nullptr, 9, 13), "DBL", 10, 3},
+      {"block without a room", Bloqueo(1, nullptr, 9, 13), "DBL", 10, 3},
       {"two provisional lines, one free room",
        ReservaConHabitacion(1, "201", 10, 12) + Provisional(1, "IND", 10, 12) + Provisional(2, "IND", 11, 12), "IND",
        10, -1},
-      {"provisional line of another type", Provisional(1, "SUI", 10, 12), "DBL", 10, 4},
-      {"overbooking: 5 rooms, MAXIMO 7",
+      {"provisional line of another type", Provisional(1, "SUI", 10, 12), "DBL", 10, 3},
+      // The allowance is MAXIMO less every room of the type, the withdrawn one included.
+      {"overbooking: 4 rooms free of 5, MAXIMO 7",
        Overbooking("True") + Strings{"INSERT INTO HABITACION (HABITACION_, TIPOHAB_) VALUES ('105', 'DBL')",
                                      "UPDATE TIPOHAB SET MAXIMO = 7 WHERE TIPOHAB_ = 'DBL'"},
-       "DBL", 10, 7},
-      {"overbooking: 5 rooms, MAXIMO NULL",
+       "DBL", 10, 6},
+      {"overbooking: 4 rooms free of 5, MAXIMO NULL",
        Overbooking("yes") + Strings{"INSERT INTO HABITACION (HABITACION_, TIPOHAB_) VALUES ('105', 'DBL')",
                                     "UPDATE TIPOHAB SET MAXIMO = NULL WHERE TIPOHAB_ = 'DBL'"},
-       "DBL", 10, 0},
-      {"overbooking option '1' reads as off", Overbooking("1"), "DBL", 10, 4},
-      {"web assigns rooms: 4 free, 2 listed", {}, "DBL", 10, 2, true, {"101  ( DBL )", "103  ( DBL )", "201  ( IND )"}},
-      {"web does not assign rooms: the list is not a cap", {}, "DBL", 10, 4, false, {"101  ( DBL )"}},
+       "DBL", 10, -1},
+      {"overbooking option '1' reads as off", Overbooking("1"), "DBL", 10, 3},
+      {"web assigns rooms: 3 free, 2 listed", {}, "DBL", 10, 2, true, {"101  ( DBL )", "103  ( DBL )", "201  ( IND )"}},
+      {"web assigns rooms: the withdrawn room listed is not given", {}, "DBL", 10, 1, true,
+       {"101  ( DBL )", "104  ( DBL )"}},
+      {"web does not assign rooms: the list is not a cap", {}, "DBL", 10, 3, false, {"101  ( DBL )"}},
       {"web assigns rooms, none listed", {}, "DBL", 10, 0, true, {}},
   };
   ApiServer api(schema::Kind::HotelV4);
@@ -285,13 +290,13 @@ TEST(BookingFreeRoomsOlder, TheTotalSumsTheTypesNegativeCountsIncluded) {
     Ejecutar(db, ReservaConHabitacion(1, "201", 10, 12) + Provisional(1, "IND", 10, 12) + Provisional(2, "IND", 10, 12));
   });
   ListaIni(api.Ini(), "TiposHabitaciones", {"DBL  ( Doble )", "IND  ( Individual )", "SUI  ( Suite )"});
-  EXPECT_EQ(Entero(api.Get("GetHabitacionesLibres/" + Dia(10) + "/" + Dia(12))), 4 - 1 + 1);
+  EXPECT_EQ(Entero(api.Get("GetHabitacionesLibres/" + Dia(10) + "/" + Dia(12))), 3 - 1 + 1);
   EXPECT_EQ(Entero(api.Get("GetHabitacionesLibres/" + Dia(-1) + "/" + Dia(12))), 0);
   const Json tipos = Json::parse(ResultText(api.Get("GetTiposHabitacionConLibresJSON/" + Dia(10) + "/" + Dia(12))))
                          .at("TIPOS_HABITACIONES");
   Strings libres;
   for (const Json& t : tipos) libres.push_back(t.at("TIPOHAB_").get<std::string>() + "=" + t.at("LIBRES").get<std::string>());
-  EXPECT_EQ(libres, (Strings{"DBL=4", "IND=-1", "SUI=1"}));
+  EXPECT_EQ(libres, (Strings{"DBL=3", "IND=-1", "SUI=1"}));
 }
 
 // The count the older booking writer calls before each line: a booking being

@@ -4,8 +4,8 @@
 //
 // Fixture: provisional booking 50 ("SINH", one IND line) and booking with
 // rooms 60 ("CONH", room 101), both for days 10 to 12 from today; booking 61
-// holds room 103 on the same days. Older seed: DBL rooms 101-104, IND 201-202,
-// SUI 301.
+// holds room 103 on the same days. Older seed: DBL rooms 101-104 (104
+// withdrawn long ago), IND 201-202, SUI 301.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -129,6 +129,53 @@ TEST(OlderChangeBooking, ARefusedOrFailedChangeLeavesTheBookingAsItWas) {
       int porque = 0;
       for (const auto& [nivel, texto] : api.Log().Lines())
         if (nivel == 0 && texto == c.nivel0) ++porque;
+      EXPECT_EQ(porque, 1);
+    }
+  }
+}
+
+// A line of a booking with rooms names a room: the room itself must exist,
+// be in service on every night of the line and be free; anything else is
+// refused with nothing written and a level-0 line saying why.
+TEST(OlderChangeBooking, TheNamedRoomMustBeARealRoomInServiceAndFree) {
+  struct Caso {
+    const char* nombre;
+    const char* habitacion;
+    const char* fechaBaja;  // FECHABAJA of room 102, in days from today ("" leaves it empty)
+    std::string porque;     // "" when the change is made
+  } casos[] = {
+      {"a room type code as the room", "DBL", "", "No existe la habitación DBL"},
+      {"an unknown room", "999", "", "No existe la habitación 999"},
+      {"a withdrawn room", "104", "", "La habitación 104 está de baja entre las fechas " + F(10) + " y " + F(12)},
+      {"a room held by another booking", "103", "", "La habitación 103 no está libre entre las fechas " + F(10) +
+                                                        " y " + F(12)},
+      {"a room withdrawn on the line's last night", "102", "11",
+       "La habitación 102 está de baja entre las fechas " + F(10) + " y " + F(12)},
+      {"a room withdrawn before the line's first night", "102", "9",
+       "La habitación 102 está de baja entre las fechas " + F(10) + " y " + F(12)},
+      {"a room withdrawn on the departure day", "102", "12", ""},
+      {"a good room", "102", "", ""},
+      {"the booking's own room", "101", "", ""},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    ApiServer api(schema::Kind::HotelV4, [&c](TestDb& db) {
+      Reservas(db);
+      if (*c.fechaBaja) Ejecutar(db, {"UPDATE HABITACION SET FECHABAJA=" + Sql(std::stoi(c.fechaBaja)) +
+                                      " WHERE HABITACION_='102'"});
+    });
+    const Strings antes = Estado(api.Db());
+    const std::string respuesta = Modificar(api, 60, kLocConH, "CONH", kCabecera,
+                                            Linea{.campo1 = c.habitacion, .entra = 10, .sale = 12}.Texto());
+    int porque = 0;
+    for (const auto& [nivel, texto] : api.Log().Lines()) porque += nivel == 0 && texto == c.porque;
+    if (c.porque.empty()) {
+      EXPECT_EQ(respuesta, kLocConH);
+      EXPECT_EQ(Filas(api.Db(), "SELECT HABITACION_, FECHAIN, FECHAOUT FROM DETALLERESERVA_CORVANA WHERE RESERVA_=60"),
+                Strings{std::string(c.habitacion) + "|" + F(10) + "|" + F(12)});
+    } else {
+      EXPECT_EQ(respuesta, kError);
+      EXPECT_EQ(Estado(api.Db()), antes);
       EXPECT_EQ(porque, 1);
     }
   }

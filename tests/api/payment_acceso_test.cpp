@@ -151,6 +151,114 @@ TEST_F(PaymentAccessApiTest, EveryCallIsLoggedWithoutSecrets) {
   for (const auto& [level, text] : api.Log().Lines()) EXPECT_EQ(text.find("s3cr3t"), std::string::npos) << text;
 }
 
+const char* const kSinAjuste =
+    R"({"error":"Acceso denegado: configure [Pasarela] IPsPermitidas o Usuario y Password en CorvanaSvc.ini"})";
+const char* const kFuera = "203.0.113.10";
+using Headers = std::vector<std::pair<std::string, std::string>>;
+const Headers kCredenciales = {{"Authorization", "Basic cGFzYXJlbGE6czNjcjN0"}};      // pasarela:s3cr3t
+const Headers kCredencialesMalas = {{"Authorization", "Basic cGFzYXJlbGE6czNjcjNU"}};  // pasarela:s3cr3T
+
+// (no setting / an address list / credentials) x (this machine / elsewhere,
+// with or without the credentials): while nothing is set only this machine
+// gets in, and a caller from elsewhere gets the error reply naming the setting.
+TEST_F(PaymentAccessApiTest, WithNothingSetOnlyThisMachineReachesTheGateway) {
+  using Setting = api_test::AccessSetting;
+  const Setting kNone{"no setting", "", ""};
+  const Setting kList{"address list", "192.0.2.0/24, 203.0.113.10", ""};
+  const Setting kUser{"credentials", "", "pasarela"};
+  const Headers none;
+  struct Case {
+    const Setting& setting;
+    const char* address;  // "" for the real one, 127.0.0.1
+    const Headers& headers;
+    int result;           // -1: the error reply naming the setting
+  };
+  const Case cases[] = {
+      {kNone, "", none, 1},
+      {kNone, "::1", none, 1},
+      {kNone, kFuera, none, -1},
+      {kNone, kFuera, kCredenciales, -1},
+      {kList, "", none, 0},
+      {kList, kFuera, none, 1},
+      {kList, "192.0.2.77", none, 1},
+      {kList, "198.51.100.1", kCredenciales, 0},
+      {kUser, "", none, 0},
+      {kUser, "", kCredenciales, 1},
+      {kUser, kFuera, kCredenciales, 1},
+      {kUser, kFuera, kCredencialesMalas, 0},
+  };
+  for (const Case& c : cases) {
+    const std::string address = *c.address ? c.address : "127.0.0.1";
+    SCOPED_TRACE(std::string(c.setting.name) + " from " + address + (c.headers.empty() ? "" : " with credentials"));
+    api.Ini().WriteString("Pasarela", "IPsPermitidas", c.setting.ips);
+    api.Ini().WriteString("Pasarela", "Usuario", c.setting.usuario);
+    api.Ini().WriteString("Pasarela", "Password",
+                          ScrambleString("s3cr3t", kSettingsScrambleKey, kSettingsScrambleC1, kSettingsScrambleC2));
+    api.SetClientAddress(c.address);
+    const std::string denied = "Acceso denegado a AnadirObservacionesReservaWeb desde " + address;
+    const size_t before = LogLines(api, denied, 2).size();
+    const rest_test::Reply r = api.Get(Path("AnadirObservacionesReservaWeb", {"R0000001", "x"}), c.headers);
+    if (c.result < 0) {
+      EXPECT_EQ(r.status, 500);
+      EXPECT_EQ(r.body, kSinAjuste);
+    } else {
+      EXPECT_EQ(IntResult(r), c.result);
+    }
+    EXPECT_EQ(LogLines(api, denied, 2).size(), before + (c.result == 1 ? 0 : 1));
+  }
+}
+
+// Every method of the gateway and billing, on both schema generations, from
+// elsewhere with nothing set: the error reply, nothing changed; the same
+// call from this machine is answered.
+TEST(PaymentAccessDefaultTest, FromElsewhereEveryGatewayMethodIsRefusedOnBothGenerations) {
+  struct Fixture {
+    schema::Kind kind;
+    const char* name;
+    const char* state;
+  };
+  const Fixture fixtures[] = {
+      {schema::Kind::HotelV4, "older",
+       "SELECT (SELECT COUNT(*) FROM FACTURA_CORVANA) || ':' || (SELECT COUNT(*) FROM DEPOSITO) || ':' || "
+       "(SELECT COUNT(*) FROM RESERVA_CORVANA) || ':' || (SELECT COUNT(*) FROM FORMAPAGO) || ':' || "
+       "(SELECT LIST(COALESCE(ANULADA, '-') || COALESCE(GASTO_ANULACION, 0) || COALESCE(OBSERVACIONES, '')) FROM "
+       "RESERVA_CORVANA) || ':' || (SELECT LIST(COALESCE(ANULADA, '-') || COALESCE(GASTO_ANULACION, 0)) FROM "
+       "RESERVA_PROVISIONAL) FROM RDB$DATABASE"},
+      {schema::Kind::Hotel, "newer",
+       "SELECT (SELECT COUNT(*) FROM RESERVA_HOTEL) || ':' || (SELECT LIST(COALESCE(ANULADA, '-') || "
+       "COALESCE(OBS_RESERVAHOTEL, '')) FROM RESERVA_HOTEL) FROM RDB$DATABASE"},
+  };
+  const Strings paths = {
+      "GetPrimerCodigoLibreFormaPago",
+      Path("AnadirDepositoReservaWeb", {"R0000001", "10", "x", "true"}),
+      Path("AnadirObservacionesReservaWeb", {"R0000001", "x"}),
+      Path("EliminarReservaWeb", {"R0000001"}),
+      Path("AnularReservaWeb", {"R0000001", "x"}),
+      Path("AnularReserva", {"SINH", "1", "0", "999", "2030-01-01", "2030-01-02", "P202602050000001"}),
+      Path("Facturar", {"42", "SINH", "2024-07-13", "1", "2", "330", "50", ""}),
+      Path("FacturarAnulacion", {"42", "SINH", "55", "2024-07-13", "1", "1", ""}),
+      "GetFormasPago",
+      "GetFormasPagoJSON",
+      "GetFacturasCliente/1",
+      "GetFacturasClienteJSON/1",
+  };
+  for (const Fixture& f : fixtures) {
+    SCOPED_TRACE(f.name);
+    ApiServer api(f.kind);
+    const std::string before = One(api.Db(), f.state);
+    api.SetClientAddress(kFuera);
+    for (const std::string& path : paths) {
+      SCOPED_TRACE(path);
+      const rest_test::Reply r = api.Get(path);
+      EXPECT_EQ(r.status, 500);
+      EXPECT_EQ(r.body, kSinAjuste);
+    }
+    EXPECT_EQ(One(api.Db(), f.state), before);
+    api.SetClientAddress("");
+    EXPECT_EQ(api.Get("GetFormasPagoJSON").status, 200);
+  }
+}
+
 TEST(PaymentAccessStartTest, OpenAccessIsWarnedAtStart) {
   TempDir dir;
   FakeSvcContext ctx;
@@ -166,6 +274,14 @@ TEST(PaymentAccessStartTest, OpenAccessIsWarnedAtStart) {
     return n;
   };
   EXPECT_EQ(warnings(ctx), 1);
+  // It names the methods that then answer only this machine.
+  for (const auto& [level, text] : ctx.log.Lineas()) {
+    if (text.find("[Pasarela]") == std::string::npos) continue;
+    for (const char* method : {"AnularReservaWeb", "AnadirDepositoReservaWeb", "Facturar", "GetFacturasClienteJSON",
+                               "AnularReserva", "GetFormasPago"})
+      EXPECT_NE(text.find(method), std::string::npos) << method;
+    EXPECT_NE(text.find("solo para clientes de esta m\xC3\xA1quina"), std::string::npos) << text;
+  }
 
   for (const char* key : {"IPsPermitidas", "Usuario"}) {
     SCOPED_TRACE(key);

@@ -78,7 +78,7 @@ TEST(PaymentRoadV4Test, ASavedBookingWithRoomsIsPaidCancelledAndItsFeeInvoiced) 
                            "F.FORMAPAGO_=D.FORMAPAGO_"),
             Strings{"25|" + reserva + "|PAGO WEB"});
 
-  EXPECT_EQ(ResultText(api.Get(Path("AnularReserva", {"CONH", reserva, "7", "30", Dia(3), Dia(5), ""}))),
+  EXPECT_EQ(ResultText(api.Get(Path("AnularReserva", {"CONH", reserva, "7", "30", Dia(3), Dia(5), loc}))),
             "RESERVA ANULADA--30,00");
   ASSERT_EQ(ResultText(api.Get(Path("FacturarAnulacion", {reserva, "CONH", "30", Dia(0), "1", "2", ""}))),
             "1/0000100");
@@ -130,7 +130,7 @@ TEST(PaymentRoadV4Test, ASavedProvisionalBookingIsInvoicedCancelledAndNotTakenBy
                               reserva),
             "1|100|0");
 
-  EXPECT_EQ(ResultText(api.Get(Path("AnularReserva", {"SINH", reserva, "7", "30", Dia(3), Dia(6), ""}))),
+  EXPECT_EQ(ResultText(api.Get(Path("AnularReserva", {"SINH", reserva, "7", "30", Dia(3), Dia(6), loc}))),
             "RESERVA ANULADA--30,00");
   ASSERT_EQ(ResultText(api.Get(Path("FacturarAnulacion", {reserva, "SINH", "30", Dia(0), "1", "2", ""}))),
             "1/0000101");

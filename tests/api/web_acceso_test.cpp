@@ -99,11 +99,7 @@ TEST(WebAccessAddressTest, LoopbackAddresses) {
 // (no setting / an address list / credentials) x (loopback / elsewhere, with
 // or without the credentials) x (an account method / a catalogue method).
 TEST_F(WebAccessTest, TheSettingDecidesWhoReachesTheAccountsAndTheCatalogueStaysOpen) {
-  struct Setting {
-    const char* name;
-    const char* ips;
-    const char* usuario;
-  };
+  using Setting = api_test::AccessSetting;
   const Setting kNone{"no setting", "", ""};
   const Setting kList{"address list", "192.0.2.0/24, 203.0.113.10", ""};
   const Setting kUser{"credentials", "", "reservas"};

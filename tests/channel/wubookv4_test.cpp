@@ -179,6 +179,10 @@ TEST_F(WuBookV4Test, FreeCountLeavesOutBookedAndBlockedRoomsAndSubtractsUnassign
       {"a blocked room", bloqueo("'T2'", "2031-03-10", "2031-03-11"), 5},
       {"a block without a room closes no room", bloqueo("NULL", "2031-03-01", "2031-03-31"), 6},
       {"a block ending that day", bloqueo("'T2'", "2031-03-01", "2031-03-10"), 6},
+      // A room withdrawn on or before the night is not free that night.
+      {"a room withdrawn before the night", {"UPDATE HABITACION SET FECHABAJA='2031-03-09' WHERE HABITACION_='T3'"}, 5},
+      {"a room withdrawn on the night", {"UPDATE HABITACION SET FECHABAJA='2031-03-10' WHERE HABITACION_='T3'"}, 5},
+      {"a room withdrawn the next day", {"UPDATE HABITACION SET FECHABAJA='2031-03-11' WHERE HABITACION_='T3'"}, 6},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
@@ -208,7 +212,9 @@ TEST_F(WuBookV4Test, FreeCountLeavesOutBookedAndBlockedRoomsAndSubtractsUnassign
 TEST_F(WuBookV4Test, EachGroupedLineAndChannelRoomIsCheckedForItsNightsWithATokenOfItsOwn) {
   // DBL maps to two channel rooms (1101, 1102), IND to one (1201). Two DBL
   // lines with the same stay form one group per channel room; the line
-  // without a room takes no part. DBL keeps 2 of its 4 rooms, IND 1 of 2.
+  // without a room takes no part. DBL keeps 2 of its 4 rooms (104, withdrawn
+  // in the seed, is put back in service), IND 1 of 2.
+  db.Exec("UPDATE HABITACION SET FECHABAJA=NULL WHERE HABITACION_='104'");
   Reserva(kReserva, "N",
           {{"101", "2031-03-10", "2031-03-12"},
            {"102", "2031-03-10", "2031-03-12"},
