@@ -11,7 +11,10 @@ JOBS=$(nproc)
 GEN=()
 command -v ninja >/dev/null && GEN=(-G Ninja)
 
-cmake -S . -B build "${GEN[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# Line tables (-g1) are enough for a backtrace and keep the objects and the
+# links small on a 2-core machine; configure with -g for a debugger.
+cmake -S . -B build "${GEN[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" >/dev/null
 cmake --build build -j "$JOBS"
 
 # The platform layers run once more under AddressSanitizer and UBSan.
@@ -21,5 +24,8 @@ cmake --build build-asan -j "$JOBS"
 
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1
-(cd build-asan && ctest --output-on-failure -j "$JOBS" --timeout 600)
-(cd build && ctest --output-on-failure -j "$JOBS" --timeout 600)
+# A database test spends about half its time waiting on the engine's own
+# threads: two per core keep the cores busy.
+TEST_JOBS=$((JOBS * 2))
+(cd build-asan && ctest --output-on-failure -j "$TEST_JOBS" --timeout 600)
+(cd build && ctest --output-on-failure -j "$TEST_JOBS" --timeout 600)

@@ -22,6 +22,7 @@
 #include "platform/notifier.h"
 #include "platform/paths.h"
 #include "platform/servicelog.h"
+#include "service/session/basesempresa.h"
 #include "service/session/corvanasvcsessiondata.h"
 
 TFCorvanaSvcData* FCorvanaSvcData = nullptr;
@@ -272,6 +273,7 @@ void TFCorvanaSvcData::AbrirBDHotel(const std::string& nombre) {
     if (IniFile) {
       const int sentencias = LeerAjusteEntero(*IniFile, "DB Access", "SentenciasPorConexion");
       pool_->SetStatementCache(size_t(std::max(0, sentencias)), TIBDatabase().StatementIdleLimit);
+      SetSentenciasBasesEmpresa(size_t(std::max(0, sentencias)));
     }
 
     // The company database's number names its own settings files.

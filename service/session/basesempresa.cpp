@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/db/ibx.h"
 #include "platform/db/pool.h"
 
 namespace {
@@ -23,6 +24,7 @@ struct Bases {
 };
 
 std::atomic<Bases*> g_bases{nullptr};
+std::atomic<size_t> g_sentencias{64};
 
 // Made on the first lease, after the engine served the program's own
 // database, so that the exit hook closes the attachments before the engine's
@@ -59,6 +61,7 @@ std::unique_ptr<TIBLease> ArrendarBaseEmpresa(const std::string& nombre, const s
       if (base.pool) cerrar.push_back(std::move(base.pool));
       base.password = password;
       base.pool = std::make_shared<TIBConnectionPool>(nombre, "SYSDBA", password);
+      base.pool->SetStatementCache(g_sentencias, TIBDatabase().StatementIdleLimit);
     }
     base.usada = ahora;
     pool = base.pool;
@@ -66,6 +69,8 @@ std::unique_ptr<TIBLease> ArrendarBaseEmpresa(const std::string& nombre, const s
   cerrar.clear();
   return pool->Acquire();
 }
+
+void SetSentenciasBasesEmpresa(size_t porConexion) { g_sentencias = porConexion; }
 
 void CerrarBasesEmpresa() noexcept {
   Bases* bases = g_bases;

@@ -15,6 +15,7 @@
 // valid; their attachments are closed when they end.
 // Threads: any; a mutex guards the pools, never held while attaching.
 #include <chrono>
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -26,6 +27,10 @@ inline constexpr std::chrono::seconds kBaseEmpresaSinUso{60};
 // as SYSDBA, with a lease's transaction: from its pool, which is made on the
 // first lease (and again when the password changed).
 std::unique_ptr<TIBLease> ArrendarBaseEmpresa(const std::string& nombre, const std::string& password);
+
+// How many prepared statements each attachment of a pool made from now on
+// keeps ([DB Access] SentenciasPorConexion; 0 keeps none). Default 64.
+void SetSentenciasBasesEmpresa(size_t porConexion);
 
 // Closes every pool's idle attachments and forgets the pools.
 void CerrarBasesEmpresa() noexcept;
