@@ -14,6 +14,7 @@
 #include "erp/articles/articulo.h"
 #include "erp/articles/bono.h"
 #include "erp/articles/desglose.h"
+#include "erp/articles/familia.h"
 #include "erp/articles/conjuntodesgloses.h"
 #include "erp/articles/grupo.h"
 #include "erp/articles/grupoextra.h"
@@ -305,6 +306,58 @@ TEST_F(LineasVenta, KitchenRowOfAPlainLineWithExtrasAndPropertyValues) {
                     "PROPIEDAD_"),
               "HIELO=SI:0|SAB=LIMA:0|TAM=G:0");
   }
+}
+
+// Comments used before: distinct, sorted, of the article's family when it
+// has one; extras read from rows: an article, a comment or nothing.
+TEST_F(LineasVenta, CommentsUsedBeforeAndExtrasReadFromRows) {
+  t.Exec("DELETE FROM LINEAVENTA");
+  int n = 0;
+  for (auto [familia, comentario] : {std::pair{"BEB", "Sin hielo"}, std::pair{"BEB", "Sin hielo"},
+                                     std::pair{"BEB", "Con lim\xC3\xB3n"}, std::pair{"COM", "Al punto"},
+                                     std::pair{"COM", ""}}) {
+    t.Exec("INSERT INTO LINEAVENTA (TICKET_, CAJA_, SERIE_, NUM_LIN, FAMILIA_, COMENTARIO) VALUES (1, 1, 1, " +
+           std::to_string(n++) + ", '" + familia + "', '" + comentario + "')");
+  }
+  struct Caso {
+    const char* familia;
+    int filas;
+    std::string comentarios;
+  };
+  for (const Caso& c : {Caso{"BEB", 2, "Con lim\xC3\xB3n|Sin hielo"}, Caso{"", 3, "Al punto|Con lim\xC3\xB3n|Sin hielo"}}) {
+    SCOPED_TRACE(c.familia);
+    plana.GetArticulo().GetFamilia().SetCodigo(c.familia);
+    EXPECT_EQ(plana.ConsultarComentarios(*q), c.filas);
+    std::string leidos;
+    for (; !q->Eof(); q->Next()) leidos += (leidos.empty() ? "" : "|") + q->FieldByName("COMENTARIO").AsString();
+    EXPECT_EQ(leidos, c.comentarios);
+    q->Close();
+  }
+
+  TArticulo portador;
+  for (const char* fila : {"SELECT 'PAN' AS ARTICULO_, 'Pan' AS CONCEPTO, 2.0 AS FACTORV, 0.5 AS INCEXTRA, "
+                           "'G1' AS GRUPOEXTRA_ FROM RDB$DATABASE",
+                           "SELECT CAST(NULL AS VARCHAR(20)) AS ARTICULO_, 'Poco hecho' AS CONCEPTO, 1.0 AS FACTORV, "
+                           "0.0 AS INCEXTRA, 'G2' AS GRUPOEXTRA_ FROM RDB$DATABASE",
+                           "SELECT CAST(NULL AS VARCHAR(20)) AS ARTICULO_, CAST(NULL AS VARCHAR(9)) AS CONCEPTO, "
+                           "1.0 AS FACTORV, 0.0 AS INCEXTRA, '' AS GRUPOEXTRA_ FROM RDB$DATABASE"}) {
+    SCOPED_TRACE(fila);
+    q->SQL.Clear();
+    q->SQL.Add(fila);
+    q->Open();
+    EXPECT_EQ(plana.CargarExtra(*q, portador), 1);
+    q->Close();
+  }
+  ASSERT_EQ(portador.GetNumExtras(), 2);
+  const TExtraArticulo& articulo = portador.GetExtraArticulo(0);
+  ASSERT_NE(articulo.GetArticulo(), nullptr);
+  EXPECT_EQ(articulo.Factor, 2);
+  EXPECT_EQ(articulo.Incremento, 0.5);
+  EXPECT_EQ(articulo.GrupoExtra, "G1");
+  const TExtraArticulo& comentario = portador.GetExtraArticulo(1);
+  EXPECT_EQ(comentario.GetArticulo(), nullptr);
+  EXPECT_EQ(comentario.GetDescripcion(), "Poco hecho");
+  EXPECT_EQ(comentario.GrupoExtra, "G2");
 }
 
 }  // namespace
