@@ -1,25 +1,165 @@
 #include "erp/documents/albaranventa.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "customers/cliente.h"
+#include "customers/contacto.h"
+#include "customers/direccionenvio.h"
+#include "customers/subcuenta.h"
+#include "customers/tarjetafidelizacion.h"
+#include "erp/articles/almacen.h"
+#include "erp/articles/tipoventa.h"
 #include "erp/documents/lineaalmacen.h"
+#include "erp/documents/vendedor.h"
+#include "erp/receivables/formapago.h"
+#include "foundation/columnas.h"
+#include "foundation/formaenvio.h"
+#include "foundation/iva.h"
+#include "foundation/serie.h"
+#include "platform/db/ibx.h"
+#include "platform/db/statement.h"
 #include "platform/errors.h"
 #include "platform/formats.h"
+#include "platform/notifier.h"
 
-TAlbaranVenta::TAlbaranVenta() {
+namespace {
+
+std::string SN(bool v) { return v ? "S" : "N"; }
+
+// Two decimals, half away from zero.
+double DosDecimales(double v) { return std::trunc(v / 0.01 + (v < 0 ? -0.5 : 0.5)) * 0.01; }
+
+// The caption of the information boxes: the application's title.
+const std::string kTitulo;
+
+}  // namespace
+
+// The header row of SALIDAALMACEN as the sales documents read and write it;
+// entries without a member are bound (and read) by hand from the objects
+// that hold them.
+struct ColumnasAlbaranVenta {
+  static const TColumnas<TAlbaranVenta>& Todas() {
+    using namespace columnas;
+    using A = TAlbaranVenta;
+    static const TColumnas<A> columnas{
+        {"NUMEROSALIDA_", &A::Numero, kLeer | kGrabar | kClave},
+        {"SERIE_", {}, kClave},
+        {"TIPO_", &A::Tipo, kLeer | kGrabar | kClave},
+        {"CLIENTE_"},
+        {"ALMACEN_"},
+        {"VENDEDOR_"},
+        {"NOMVENDEDOR"},
+        {"FECHA", &A::Fecha, kLeer | kGrabar | kHora},
+        {"NUMLINEAS", &A::NUMLINEAS, kLeer},
+        {"NOMCLI", &A::NOMCLI, kLeer},
+        {"PORDTO", &A::PORDTO, kLeer | kGrabar},
+        {"IMPORTEDTO", &A::IMPORTEDTO, kLeer | kGrabar},
+        {"PORRECFINANCIERO", &A::PorRecFinanciero, kLeer | kGrabar},
+        {"IMPORTERECFINANCIERO", &A::ImporteRecFinanciero, kLeer | kGrabar},
+        {"BASE1", &A::BASE1, kLeer | kGrabar},
+        {"BASE2", &A::BASE2, kLeer | kGrabar},
+        {"BASE3", &A::BASE3, kLeer | kGrabar},
+        {"BASEEXENTA", &A::BASEEXENTA, kLeer | kGrabar},
+        {"IVA1", &A::IVA1, kLeer | kGrabar},
+        {"IVA2", &A::IVA2, kLeer | kGrabar},
+        {"IVA3", &A::IVA3, kLeer | kGrabar},
+        {"RECARGO1", &A::RECARGO1, kLeer | kGrabar},
+        {"RECARGO2", &A::RECARGO2, kLeer | kGrabar},
+        {"RECARGO3", &A::RECARGO3, kLeer | kGrabar},
+        {"TOTALBASE", &A::TOTALBASE, kLeer | kGrabar},
+        {"TOTALIVA", &A::TOTALIVA, kLeer | kGrabar},
+        {"TOTALRECARGO", &A::TOTALRECARGO, kLeer | kGrabar},
+        {"TOTAL", &A::Total, kLeer | kGrabar},
+        {"STOCK", &A::Stock, kLeer | kGrabar},
+        {"REFERENCIA", &A::REFERENCIA, kLeer | kGrabar},
+        {"FACTURADO", &A::Facturado, kLeer | kGrabar | kSoloAlta},
+        {"NUMBULTOS", &A::NUMBULTOS, kLeer | kGrabar},
+        {"SUBTOTAL", &A::SUBTOTAL, kLeer | kGrabar},
+        {"PORTES", &A::PORTES, kLeer | kGrabar},
+        {"CODIVAPORTES"},
+        {"CAJA_", {}, 0, {}, "0"},
+        {"COBRADO", &A::Cobrado, kLeer | kGrabar},
+        {"IVAPORTES", &A::IVAPORTES, kLeer | kGrabar},
+        {"RECPORTES", &A::RECPORTES, kLeer | kGrabar},
+        {"FORMAPAGO_"},
+        {"SERVIDO", {}, kSoloAlta, {}, "0"},
+        {"PEDIDO", {}, kSoloAlta, {}, "0"},
+        {"COMPRADO", {}, kSoloAlta, {}, "0"},
+        {"ENVIO_DIRECCION"},
+        {"ENVIO_POBLACION"},
+        {"ENVIO_PROVINCIA"},
+        {"ENVIO_CPOSTAL"},
+        {"ENVIO_PAIS"},
+        {"ENVIO_TELEFONO1"},
+        {"ENVIO_TELEFONO2"},
+        {"ENVIO_FAX"},
+        {"ENVIO_EMAIL"},
+        {"ENVIO_OBRA"},
+        {"FORMAENVIO_"},
+        {"REPARTIDOR"},
+        {"NOMREPARTIDOR"},
+        {"TRANSPORTISTA", &A::TRANSPORTISTA, kLeer | kGrabar | kNulo},
+        {"CONDUCTOR", &A::CONDUCTOR, kLeer | kGrabar | kNulo},
+        {"MATRICULA", &A::MATRICULA, kLeer | kGrabar | kNulo},
+        {"OBSERVACIONES", &A::OBSERVACIONES, kLeer | kGrabar},
+        {"NOMCOMERCIALCLI"},
+        {"NIFCLI"},
+        {"DIRECCIONCLI"},
+        {"CPOSTALCLI"},
+        {"POBLACIONCLI"},
+        {"PROVINCIACLI"},
+        {"PORRETENCION", {}, 0, {}, "0"},
+        {"IMPRETENCION", &A::IMPRETENCION, kLeer | kGrabar},
+        {"TOTALTASAS", &A::TOTALTASAS, kLeer | kGrabar},
+        {"ANTICIPO", &A::ANTICIPO, kGrabar},
+        {"CCARTANTICIPO", {}, 0, {}, "null"},
+        {"ANTICIPOTOTAL", &A::ANTICIPOTOTAL, kGrabar},
+        {"FINALIZADO", &A::FINALIZADO, kLeer | kGrabar},
+        {"SUBCUENTA"},
+        {"TOTALIVA_TASAS", &A::TOTALIVA_TASAS, kLeer | kGrabar},
+        {"TOTALRECARGO_TASAS", &A::TOTALRECARGO_TASAS, kLeer | kGrabar},
+        {"SA_FIRMA"},
+        {"SA_FECHAFIRMA"},
+        {"NUMEROCONT_"},
+        {"AUTORIZADO_"},
+        {"ID_TERMINAL"},
+        {"ENVIADO_EMAIL", &A::EnviadoEmail, kLeer | kGrabar},
+        {"TIPOVENTA_"},
+        {"DESCTIPOVENTA"},
+        {"TFIDE_NUMERO_"},
+        {"TFIDE_MOV_PUNTOS"},
+        {"SINCRONIZADO", &A::Sincronizado, kLeer},
+    };
+    return columnas;
+  }
+};
+
+TAlbaranVenta::TAlbaranVenta()
+    : almacen_(std::make_unique<TAlmacen>()),
+      vendedor_(std::make_unique<TVendedor>()),
+      ivaPortes_(std::make_unique<TIva>()),
+      direccionEnvio_(std::make_unique<TDireccionEnvio>()),
+      formaEnvio_(std::make_unique<TFormaEnvio>()),
+      subcuenta_(std::make_unique<TSubcuenta>()),
+      tipoVenta_(std::make_unique<TTipoVenta>()),
+      repartidor_(std::make_unique<TVendedor>()),
+      contacto_(std::make_unique<TContactoCliente>()),
+      autorizado_(std::make_unique<TContactoCliente>()) {
   Tipo = 10;
   MueveStock = 1;
   NombreClase = "TAlbaranVenta";
+  Fecha = Now();
+  direccionEnvio_->SetCliente(Cliente);
+  subcuenta_->SetAlbaran(this);
 }
 
 TAlbaranVenta::~TAlbaranVenta() = default;
 
-int TAlbaranVenta::Eliminar(TIBSQL&) { NoDisponible("Eliminar"); }
-int TAlbaranVenta::Actualizar(TIBSQL&) { NoDisponible("Actualizar"); }
-int TAlbaranVenta::Insertar(TIBSQL&) { NoDisponible("Insertar"); }
-int TAlbaranVenta::Cargar(TIBQuery&) { NoDisponible("Cargar"); }
-
-void TAlbaranVenta::LimpiarLineas() { lineas_.clear(); }
-
-std::string TAlbaranVenta::GetDescripcion() { return "Albar\xC3\xA1n de venta " + IntToStr(Numero); }
+std::string TAlbaranVenta::GetDescripcion() {
+  return Format("Albar\xC3\xA1n de Venta : %0.4d/%0.7d", Serie->GetSerie(), Numero);
+}
 
 TLineaAlmacen* TAlbaranVenta::AnadirLinea(std::unique_ptr<TLineaAlmacen> linea) {
   lineas_.push_back(std::move(linea));
@@ -30,3 +170,457 @@ TLineaAlmacen& TAlbaranVenta::GetLinea(int32_t index) const {
   if (index < 0 || index >= GetNumLineas()) throw EListError("List index out of bounds (" + std::to_string(index) + ")");
   return *lineas_[size_t(index)];
 }
+
+void TAlbaranVenta::Avisar() {
+  if (OnCambio) OnCambio(*this);
+}
+
+// ---------------------------------------------------------------- messages
+
+std::string TAlbaranVenta::Prefijo(const char* operacion) const {
+  const bool alta = std::string(operacion) == "Save";
+  switch (Tipo) {
+    case 8: return std::string(operacion) + (alta ? " - Presupuesto de Venta: \n\n" : " - Presupuesto: \n\n");
+    case 9: return std::string(operacion) + " - Pedido de Venta: \n\n";
+    default: return std::string(operacion) + " - Albar\xC3\xA1n de Venta: \n\n";
+  }
+}
+
+void TAlbaranVenta::MostrarFallo(const char* operacion, const std::string& mensaje) const {
+  if (Tipo == 10 && mensaje.find("anticipo") != std::string::npos) MessageBox(mensaje, kTitulo);
+  else ShowMessage(Prefijo(operacion) + mensaje);
+}
+
+// ---------------------------------------------------------------- checks and numbers
+
+void TAlbaranVenta::ComprobarAnticipo() {
+  const double a = DosDecimales(ANTICIPOTOTAL);
+  const double t = DosDecimales(Total);
+  if (a > 0 && a > t) throw Exception("El anticipo no puede superar el total del documento");
+  if (a > 0 && t > 0 && a >= t) Cobrado = 1;
+}
+
+void TAlbaranVenta::ComprobarCliente(TIBQuery& query) {
+  if (!Cliente->Existe(query)) throw Exception("\xC2\xA1" "El cliente indicado no existe!");
+}
+
+void TAlbaranVenta::Comprobar(TIBQuery& query) {
+  if (Serie->Consultar(query) == 0) throw Exception("\xC2\xA1La serie indicada no existe!");
+  TFormaPago& formaPago = GetFormaPago();
+  if (formaPago.GetFormaPago() != 0 && !formaPago.Existe(query))
+    throw Exception("\xC2\xA1La forma de pago indicada no existe!");
+  ComprobarCliente(query);
+  if (almacen_->Consultar(query) == 0) throw Exception("\xC2\xA1" "El almac\xC3\xA9n indicado no existe!");
+}
+
+int32_t TAlbaranVenta::SiguienteNumeroLibre(TIBQuery& query) {
+  int32_t inicio = 1;
+  switch (Tipo) {
+    case 8: inicio = Serie->GetContador(TSerie::SigPresupuestoVenta); break;
+    case 9: inicio = Serie->GetContador(TSerie::SigPedidoVenta); break;
+    case 10:
+      inicio = std::max(Serie->GetContador(TSerie::SigAlbaranVenta), Serie->GetContador(TSerie::IniAlbaranVenta));
+      break;
+    default: break;
+  }
+  Numero = FirstFreeNumber(query,
+                           {"SELECT numerosalida_ FROM salidaalmacen WHERE tipo_=:tipo_ AND serie_=:serie_ AND "
+                            "numerosalida_ >= :salidaIni ORDER BY numerosalida_ ASC;"},
+                           {{"tipo_", Tipo}, {"serie_", Serie->GetSerie()}, {"salidaIni", inicio}},
+                           std::numeric_limits<int32_t>::max(), inicio);
+  return Numero;
+}
+
+void TAlbaranVenta::Numerar(TIBQuery& query, TIBSQL& sql) {
+  const int32_t n = SiguienteNumeroLibre(query) + 1;
+  if (Tipo == 9) {
+    Serie->ActualizarSiguientePedidoVenta(sql, n);
+    Numero = Serie->GetContador(TSerie::SigPedidoVenta) - 1;
+  } else if (Tipo == 10) {
+    Serie->ActualizarSiguienteAlbaranVenta(sql, n);
+    Numero = Serie->GetContador(TSerie::SigAlbaranVenta) - 1;
+  }
+}
+
+// ---------------------------------------------------------------- header statements
+
+int TAlbaranVenta::GrabarCabecera(TIBSQL& sql, bool alta) {
+  const auto& columnas = ColumnasAlbaranVenta::Todas();
+  static const std::string insertar = columnas.TextoAlta("SALIDAALMACEN");
+  static const std::string cambiar = columnas.TextoCambio("SALIDAALMACEN");
+  SetSQL(sql, {alta ? insertar : cambiar});
+  columnas.Enlazar(sql, *this, alta);
+  const TCliente& c = *Cliente;
+  const TDireccionEnvio& e = *direccionEnvio_;
+  const std::string& formaEnvio = formaEnvio_->GetCodigo();
+  const std::string& repartidor = repartidor_->GetVendedor();
+  const std::string terminal = Trim(IdTerminal);
+  const std::string tipoVenta = Trim(tipoVenta_->Codigo);
+  const std::string tarjeta = Trim(NumeroTarjeta);
+  const int32_t formaPago = GetFormaPago().GetFormaPago();
+  const int32_t subcuenta = subcuenta_->GetNumero();
+  const int32_t contacto = contacto_->GetNumero();
+  const int32_t autorizado = autorizado_->GetNumero();
+  BindParams(sql, {
+                      {"SERIE_", Serie->GetSerie()},
+                      {"CLIENTE_", c.GetCliente()},
+                      {"ALMACEN_", almacen_->GetCodigo()},
+                      {"VENDEDOR_", vendedor_->GetVendedor()},
+                      {"NOMVENDEDOR", vendedor_->GetNombre()},
+                      {"NUMLINEAS", GetNumLineas()},
+                      {"NOMCLI", c.GetNombre()},
+                      {"CODIVAPORTES", ivaPortes_->GetCodigo()},
+                      SqlNullIf(formaPago == 0, "FORMAPAGO_", formaPago),
+                      {"ENVIO_DIRECCION", e.GetDireccion()},
+                      {"ENVIO_POBLACION", e.GetPoblacion()},
+                      {"ENVIO_PROVINCIA", e.GetNombreProvincia()},
+                      {"ENVIO_CPOSTAL", e.GetCPostal()},
+                      {"ENVIO_PAIS", e.GetNombrePais()},
+                      {"ENVIO_TELEFONO1", e.GetTelefono1()},
+                      {"ENVIO_TELEFONO2", e.GetTelefono2()},
+                      {"ENVIO_FAX", e.GetFax()},
+                      {"ENVIO_EMAIL", e.GetEmail()},
+                      {"ENVIO_OBRA", e.GetObra()},
+                      SqlNullIf(formaEnvio.empty(), "FORMAENVIO_", formaEnvio),
+                      SqlNullIf(repartidor.empty(), "REPARTIDOR", repartidor),
+                      SqlNullIf(repartidor.empty(), "NOMREPARTIDOR", repartidor_->GetNombre()),
+                      {"NOMCOMERCIALCLI", c.NOMCOMERCIAL},
+                      {"NIFCLI", c.NIF},
+                      {"DIRECCIONCLI", c.DIRECCION},
+                      {"CPOSTALCLI", c.CPOSTAL},
+                      {"POBLACIONCLI", c.POBLACION},
+                      {"PROVINCIACLI", c.NombreProvincia},
+                      SqlNullIf(subcuenta < 1, "SUBCUENTA", subcuenta),
+                      SqlNullIf(contacto < 1, "NUMEROCONT_", contacto),
+                      SqlNullIf(autorizado < 1, "AUTORIZADO_", autorizado),
+                      SqlNullIf(terminal.empty(), "ID_TERMINAL", terminal),
+                      SqlNullIf(tipoVenta.empty(), "TIPOVENTA_", tipoVenta),
+                      SqlNullIf(tipoVenta.empty(), "DESCTIPOVENTA", tipoVenta_->Descripcion),
+                      SqlNullIf(tarjeta.empty(), "TFIDE_NUMERO_", tarjeta),
+                      SqlNullIf(tarjeta.empty(), "TFIDE_MOV_PUNTOS", MovimientoPuntos),
+                      {"SINCRONIZADO", SN(alta && Sincronizado)},
+                  });
+  GuardarFirma(sql, "SA_FIRMA", "SA_FECHAFIRMA");
+  return ExecSQL(sql);
+}
+
+// ---------------------------------------------------------------- insert, update, delete
+
+int TAlbaranVenta::Insertar(TIBSQL& sql) {
+  int r = 0;
+  bool escrito = false;  // once true, a failure leaves rows for the caller to roll back
+  try {
+    if (Tipo == 10) ComprobarAnticipo();
+    TIBQuery propia(sql.Database(), sql.Transaction());
+    TIBQuery& query = QueryLectura ? *QueryLectura : propia;
+    Comprobar(query);
+    escrito = true;
+    if (Numero == 0) Numerar(query, sql);
+    r = GrabarCabecera(sql, true);
+    Nuevo = 0;
+    Modificado = 0;
+  } catch (const Exception& e) {
+    MostrarFallo("Save", e.Message());
+    Avisar();
+    if (escrito) throw;
+    return 0;
+  }
+  Avisar();
+  return r;
+}
+
+int TAlbaranVenta::Actualizar(TIBSQL& sql) {
+  try {
+    if (Tipo == 10) {
+      if (Cliente->GetTarjetaFidelizacion().TFIDE_SALDO < 0 &&
+          MessageBox("El saldo de puntos del cliente quedar\xC3\xA1 en NEGATIVO.\n\xC2\xBF" "Est\xC3\xA1 seguro de continuar?",
+                     kTitulo, MsgKind::Confirmation, mbYesNoCancel) != mrYes) {
+        TIBQuery recarga(sql.Database(), sql.Transaction());
+        Cargar(recarga);
+        Avisar();
+        throw Exception("Edici\xC3\xB3n cancelada");
+      }
+      ComprobarAnticipo();
+    }
+  } catch (const Exception& e) {
+    MessageBox(e.Message(), kTitulo);
+    return 0;
+  }
+  Nuevo = 0;
+  Modificado = 0;
+  int r = 0;
+  bool escrito = false;
+  try {
+    TIBQuery query(sql.Database(), sql.Transaction());
+    Comprobar(query);
+    escrito = true;
+    r = GrabarCabecera(sql, false);
+    if (Facturado) CobradoFactura(sql);
+  } catch (const Exception& e) {
+    MostrarFallo("Update", e.Message());
+    if (escrito) throw;
+    return 0;
+  }
+  return r;
+}
+
+// The invoice a note belongs to is collected when every note of it is.
+void TAlbaranVenta::CobradoFactura(TIBSQL& sql) {
+  TIBQuery query(sql.Database(), sql.Transaction());
+  const SqlParams factura = {{"SERIEFAC_", SERIEFAC_}, {"NUMEROFAC_", NUMEROFAC_}};
+  OpenSQL(query,
+          {"SELECT COUNT(*) AS NUMALB_COBRADOS, SUM(IIF(S.COBRADO = 'S', 1, 0)) AS COBRADOS",
+           "FROM SALIDAALMACEN S", "WHERE S.SERIEFAC_=:SERIEFAC_ AND S.NUMEROFAC_=:NUMEROFAC_"},
+          factura);
+  const bool cobrada = query.FieldByName("NUMALB_COBRADOS").AsInteger() == query.FieldByName("COBRADOS").AsInteger();
+  query.Close();
+  ExecSQL(sql, {"UPDATE FACTURA SET COBRADO=:COBRADO WHERE FACTURA_=:NUMEROFAC_ AND SERIE_=:SERIEFAC_;"},
+          {{"COBRADO", SN(cobrada)}, {"SERIEFAC_", SERIEFAC_}, {"NUMEROFAC_", NUMEROFAC_}});
+}
+
+int TAlbaranVenta::Eliminar(TIBSQL& sql) {
+  if (MovimientoPuntos != 0)
+    throw Exception("No se pueden eliminar documentos con movimiento de puntos de fidelizaci\xC3\xB3n");
+  Nuevo = 0;
+  Modificado = 0;
+  EliminarReferencias(sql);
+  const SqlParams clave = {{"TIPO_", Tipo}, {"SERIE_", Serie->GetSerie()}, {"NUMERO_", Numero}};
+  ExecSQL(sql,
+          {"UPDATE ORDEN_REPARACION SET FINALIZADA='N', FACTURADA='N' WHERE TIPO_ALB_ = :TIPO_ AND SERIE_ALB_ = "
+           ":SERIE_ AND NUMERO_ALB_ = :NUMERO_ "},
+          clave);
+  return ExecSQL(sql, {"DELETE FROM SALIDAALMACEN WHERE TIPO_ = :TIPO_ AND SERIE_ = :SERIE_ AND NUMEROSALIDA_ = :NUMERO_"},
+                 clave);
+}
+
+int TAlbaranVenta::EliminarReferencias(TIBSQL& sql) {
+  const SqlParams clave = {{"TIPO_", Tipo}, {"SERIE_", Serie->GetSerie()}, {"NUMERO_", Numero}};
+  ExecSQL(sql,
+          {"DELETE FROM REFERENCIASSALIDA ", "WHERE (TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND NUMERO_=:NUMERO_) ",
+           "OR (TIPO_REF=:TIPO_ AND SERIE_REF=:SERIE_ AND NUMERO_REF=:NUMERO_)"},
+          clave);
+  return ExecSQL(sql, {"DELETE FROM LINEASALIDA WHERE NUMERO_ = :NUMERO_ AND SERIE_ = :SERIE_ AND TIPO_ = :TIPO_"},
+                 clave);
+}
+
+bool TAlbaranVenta::Existe(TIBQuery& query) {
+  OpenSQL(query,
+          {"SELECT numerosalida_ FROM salidaalmacen WHERE numerosalida_ = :NUMEROSALIDA_ AND SERIE_ = :SERIE_ AND "
+           "TIPO_ = :TIPO_"},
+          {{"NUMEROSALIDA_", Numero}, {"SERIE_", Serie->GetSerie()}, {"TIPO_", Tipo}});
+  const bool existe = query.RecordCount() == 1;
+  query.Close();
+  return existe;
+}
+
+int TAlbaranVenta::GuardarEstadoStock(TIBSQL& sql) {
+  return ExecSQL(sql,
+                 {"UPDATE SALIDAALMACEN SET STOCK = :STOCK, SINCRONIZADO = :SINCRONIZADO WHERE NUMEROSALIDA_ "
+                  "=:NUMEROSALIDA_ AND SERIE_ =:SERIE_ AND TIPO_ =:TIPO_"},
+                 {{"STOCK", SN(Stock)},
+                  {"SINCRONIZADO", SN(Sincronizado)},
+                  {"NUMEROSALIDA_", Numero},
+                  {"SERIE_", Serie->GetSerie()},
+                  {"TIPO_", Tipo}});
+}
+
+// The rows keyed by the document's type, series and number, each with the
+// names of those three columns: renumbering moves them all.
+namespace {
+struct Dependiente {
+  const char* tabla;
+  const char* tipo;
+  const char* serie;
+  const char* numero;
+  const char* condicion;  // further restriction, or ""
+};
+constexpr Dependiente kDependientes[] = {
+    {"LINEASALIDA", "TIPO_", "SERIE_", "NUMERO_", ""},
+    {"REFERENCIASSALIDA", "TIPO_", "SERIE_", "NUMERO_", " AND ES = 'S'"},
+    {"REFERENCIASSALIDA", "TIPO_REF", "SERIE_REF", "NUMERO_REF", " AND ES_REF = 'S'"},
+    {"REFERENCIASENTRADA", "TIPO_", "SERIE_", "NUMERO_", " AND ES = 'S'"},
+    {"REFERENCIASENTRADA", "TIPO_REF", "SERIE_REF", "NUMERO_REF", " AND ES_REF = 'S'"},
+    {"VAL_PROP_LIN_SAL", "TIPO_", "SERIE_", "NUMERO_", ""},
+    {"FACE_AMP_LIN_FAC", "TIPO_", "SERIE_", "NUMERO_", ""},
+    {"INTST_DECLARACION", "TIPO_", "SERIE_", "NUMERO_", " AND ES = 'S'"},
+    {"REFERENCIASVTO", "TIPODOC_", "SERIE_", "NUMERODOC_", " AND ES = 'S'"},
+    {"REFERENCIASVTO", "TIPO_REF", "SERIE_REF", "NUMDOC_REF", " AND ES = 'S'"},
+    {"VTOANTICOBRO", "TIPO_", "SERIE_", "NUMEROSALIDA_", ""},
+};
+
+}  // namespace
+
+int TAlbaranVenta::ActualizarNumeracion(TIBSQL& sql, int32_t serieAnterior, int32_t numeroAnterior) {
+  Nuevo = 0;
+  Modificado = 0;
+  const SqlParams valores = {{"NEW_SERIE", Serie->GetSerie()},
+                             {"NEW_NUMERO", Numero},
+                             {"OLD_SERIE", serieAnterior},
+                             {"OLD_NUMERO", numeroAnterior},
+                             {"TIPO_", Tipo}};
+  int r = 0;
+  try {
+    for (const Dependiente& d : kDependientes) {
+      const std::string s = d.serie, n = d.numero;
+      ExecSQL(sql,
+              {std::string("UPDATE ") + d.tabla + " SET " + s + "=:NEW_SERIE, " + n + "=:NEW_NUMERO",
+               "WHERE " + n + "=:OLD_NUMERO AND " + s + "=:OLD_SERIE AND " + d.tipo + "=:TIPO_" + d.condicion},
+              valores);
+    }
+    r = ExecSQL(sql,
+                {"UPDATE SALIDAALMACEN SET ", "SERIE_=:NEW_SERIE , NUMEROSALIDA_=:NEW_NUMERO",
+                 "WHERE NUMEROSALIDA_=:OLD_NUMERO AND SERIE_=:OLD_SERIE AND TIPO_=:TIPO_"},
+                valores);
+  } catch (const Exception& e) {
+    ShowMessage("UpdateNumeraci\xC3\xB3n - Albar\xC3\xA1n de Venta: \n\n" + e.Message());
+    throw;
+  }
+  return r;
+}
+
+int TAlbaranVenta::GenerarDesdeReserva(TReservaHotel*, void*, int, int, int, TIBQuery*, TIBSQL*, int, int) {
+  return 0;
+}
+
+// ---------------------------------------------------------------- loading
+
+int TAlbaranVenta::Cargar(TIBQuery& query) {
+  OpenSQL(query,
+          {"SELECT * FROM SALIDAALMACEN S ", "LEFT OUTER JOIN FORMAPAGO FP ON S.FORMAPAGO_=FP.FORMAPAGO_ ",
+           "LEFT OUTER JOIN FORMAENVIO FE ON S.FORMAENVIO_=FE.FORMAENVIO_ ",
+           "LEFT OUTER JOIN SUBCUENTA SC ON S.CLIENTE_=SC.CLIENTE_ AND S.SUBCUENTA=SC.NUMERO ",
+           "LEFT OUTER JOIN AUTOMOVIL AUT ON SC.CLIENTE_=AUT.CLIENTE_ AND SC.NUMERO = AUT.NUMERO ",
+           "LEFT OUTER JOIN INTST_DECLARACION INTST ON INTST.ES='S' AND S.TIPO_=INTST.TIPO_ AND "
+           "S.SERIE_=INTST.SERIE_ AND S.NUMEROSALIDA_=INTST.NUMERO_ AND INTST.NUM_LIN=0",
+           "WHERE S.NUMEROSALIDA_=:NUMEROSALIDA_ AND S.SERIE_=:SERIE_ AND S.TIPO_=:TIPO_"},
+          {{"NUMEROSALIDA_", Numero}, {"SERIE_", Serie->GetSerie()}, {"TIPO_", Tipo}});
+  const int n = query.RecordCount();
+  if (n > 0) {
+    direccionEnvio_->CargarDeDataSet(query);
+    formaEnvio_->CargarDeDataSet(query);
+    if (const TField* f = query.FindField("TIPOVENTA_"); f && !f->IsNull()) tipoVenta_->CargarDeDataSet(query);
+    CargarDeDataSet(query);
+    if (subcuenta_->GetNumero() >= 1) subcuenta_->Consultar(query);
+  }
+  CargarLineas(query);
+  query.Close();
+  Nuevo = 0;
+  Modificado = 0;
+  return n;
+}
+
+namespace {
+
+// The customer's contact numbered as the column (NULL reads as 0), copied
+// into `destino`; no match leaves it as it was.
+void CopiarContacto(TDataSet& ds, const char* columna, const TCliente& cliente, TContactoCliente& destino) {
+  const TField* f = ds.FindField(columna);
+  if (!f) return;
+  const int32_t numero = f->IsNull() ? 0 : f->AsInteger();
+  for (const auto& c : cliente.Contactos)
+    if (c->GetNumero() == numero) {
+      destino.Copiar(*c);
+      return;
+    }
+}
+
+int32_t Entero(TDataSet& ds, const char* columna) {
+  int32_t v = 0;
+  ReadIfPresent(ds, columna, v);
+  return v;
+}
+
+std::string Texto(TDataSet& ds, const char* columna) {
+  std::string v;
+  ReadIfPresent(ds, columna, v);
+  return v;
+}
+
+}  // namespace
+
+int TAlbaranVenta::CargarDeDataSet(TDataSet& ds) {
+  try {
+    ColumnasAlbaranVenta::Todas().Leer(ds, *this);
+    if (Facturado) {
+      SERIEFAC_ = Entero(ds, "SERIEFAC_");
+      NUMEROFAC_ = Entero(ds, "NUMEROFAC_");
+      ReadIfPresent(ds, "FECHAFAC", FECHAFAC);
+    }
+    ReadIfPresent(ds, "TFIDE_NUMERO_", NumeroTarjeta);
+    ReadIfPresent(ds, "TFIDE_MOV_PUNTOS", MovimientoPuntos);
+    IdTerminal = Texto(ds, "ID_TERMINAL");
+    if (Tipo == 10) {
+      ReadIfPresent(ds, "ANTICIPO", ANTICIPO);
+      ReadIfPresent(ds, "ANTICIPOTOTAL", ANTICIPOTOTAL);
+    }
+    ivaPortes_->SetCodigo(Entero(ds, "CODIVAPORTES"));
+    Serie->SetSerie(Entero(ds, "SERIE_"));
+    Cliente->SetCliente(Entero(ds, "CLIENTE_"));
+    almacen_->SetCodigo(Texto(ds, "ALMACEN_"));
+    vendedor_->SetVendedor(Texto(ds, "VENDEDOR_"));
+    repartidor_->SetVendedor(Texto(ds, "REPARTIDOR"));
+    repartidor_->SetNombre(Texto(ds, "NOMREPARTIDOR"));
+    if (auto* fila = dynamic_cast<TIBQuery*>(&ds)) {
+      TIBQuery consulta(fila->Database(), fila->Transaction());
+      if (ivaPortes_->GetCodigo() > 0) ivaPortes_->Consultar(consulta);
+      Serie->Consultar(consulta);
+      Cliente->Consultar(consulta);
+      almacen_->Consultar(consulta);
+      vendedor_->Consultar(consulta);
+    }
+    CopiarContacto(ds, "NUMEROCONT_", *Cliente, *contacto_);
+    CopiarContacto(ds, "AUTORIZADO_", *Cliente, *autorizado_);
+    ReadIfPresent(ds, "NIFCLI", Cliente->NIF);
+    ReadIfPresent(ds, "NOMCLI", Cliente->NOMBRE);
+    ReadIfPresent(ds, "NOMCOMERCIALCLI", Cliente->NOMCOMERCIAL);
+    ReadIfPresent(ds, "DIRECCIONCLI", Cliente->DIRECCION);
+    ReadIfPresent(ds, "CPOSTALCLI", Cliente->CPOSTAL);
+    ReadIfPresent(ds, "POBLACIONCLI", Cliente->POBLACION);
+    ReadIfPresent(ds, "PROVINCIACLI", Cliente->NombreProvincia);
+    if (ds.FindField("FORMAPAGO_")) GetFormaPago().CargarDeDataSet(ds);
+    subcuenta_->CargarDeDataSet(ds);
+    CargarFirma(ds, "SA_FIRMA", "SA_FECHAFIRMA");
+  } catch (const Exception& e) {
+    // The message names the document; the caller's load fails with it, so
+    // that no half-read document is stored back.
+    if (Tipo == 9 || Tipo == 10) ShowMessage(Prefijo("SetDatos") + e.Message());
+    throw;
+  }
+  return 0;
+}
+
+int TAlbaranVenta::CargarCabecera(TIBQuery& query) {
+  OpenSQL(query,
+          {"SELECT * FROM salidaalmacen WHERE numerosalida_ = :NUMEROSALIDA_ AND SERIE_ = :SERIE_ AND TIPO_ = :TIPO_"},
+          {{"NUMEROSALIDA_", Numero}, {"SERIE_", Serie->GetSerie()}, {"TIPO_", Tipo}});
+  const int n = query.RecordCount();
+  if (n > 0) {
+    ColumnasAlbaranVenta::Todas().Leer(query, *this);
+    if (Facturado) {
+      SERIEFAC_ = Entero(query, "SERIEFAC_");
+      NUMEROFAC_ = Entero(query, "NUMEROFAC_");
+      ReadIfPresent(query, "FECHAFAC", FECHAFAC);
+    }
+    Servido = Entero(query, "SERVIDO");
+    Pedido = Entero(query, "PEDIDO");
+    ivaPortes_->SetCodigo(Entero(query, "CODIVAPORTES"));
+    Serie->SetSerie(Entero(query, "SERIE_"));
+    Cliente->SetCliente(Entero(query, "CLIENTE_"));
+    almacen_->SetCodigo(Texto(query, "ALMACEN_"));
+    vendedor_->SetVendedor(Texto(query, "VENDEDOR_"));
+    direccionEnvio_->CargarDeDataSet(query);
+  }
+  query.Close();
+  Nuevo = 0;
+  Modificado = 0;
+  return n;
+}
+
+int TAlbaranVenta::CargarLineas(TIBQuery& query) {
+  LimpiarLineas();
+  query.Close();
+  Servido = 0;
+  return 0;
+}
+
+void TAlbaranVenta::LimpiarLineas() { lineas_.clear(); }

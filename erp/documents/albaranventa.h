@@ -1,32 +1,172 @@
 #pragma once
-// A sales delivery note (document type 10) with its stock lines.
-// Ownership: the delivery note owns its lines. Threads: one at a time.
+// A sales delivery note (SALIDAALMACEN, TIPO_ 10) with its stock lines, and
+// the base of the customer order (9) and the sales quotation (8), which
+// store the same header and lines and reuse its checks, numbering, header
+// statements, loading, totals and renumbering; operations branch on the
+// type where the three differ. A note is keyed by (TIPO_, SERIE_,
+// NUMEROSALIDA_) in every statement.
+//
+// Ownership: the note owns its lines and every object it embeds (warehouse,
+// seller, carriage VAT, shipping address, shipping method, sub-account, sale
+// type, delivery person, contact, authorised person); they are filled,
+// never replaced. Lifetime: that of its holder. Threads: one thread at a
+// time. Every database operation runs on the caller's query or statement of
+// an open transaction and commits nothing.
+//
+// Failures: a store that is refused before it writes anything shows the
+// refusal and returns 0; a failure once something was written is shown and
+// raised again, for the caller to roll back. A header that does not read
+// shows its "SetDatos" message and raises out of Cargar. Deleting, stock,
+// totals and renumbering let database errors pass.
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "erp/documents/salidaalmacen.h"
 
+class TAlmacen;
+class TContactoCliente;
+class TDireccionEnvio;
+class TFormaEnvio;
+class TIva;
 class TLineaAlmacen;
+class TPedidoCliente;
+class TPresupuesto;
+class TReservaHotel;
+class TSubcuenta;
+class TTipoVenta;
+class TVendedor;
+class TDetalleReservaHotel;
 
 class TAlbaranVenta : public TSalidaAlmacen {
  public:
   TAlbaranVenta();
   ~TAlbaranVenta() override;
 
-  // Storing and loading delivery notes is not available yet: these raise.
+  // Deletes the note: refused (raises) when it moved loyalty points; then
+  // its references and lines, the repair orders it closed are reopened and
+  // the header goes. Returns the header rows deleted.
   int Eliminar(TIBSQL& sql) override;
+  // Checks the series, payment method, customer and warehouse, then writes
+  // the header (the key untouched) and recomputes the collected flag of the
+  // invoice an invoiced note belongs to. Returns the header rows updated.
   int Actualizar(TIBSQL& sql) override;
+  // The same checks, a number from the series when it is 0 (types 9 and
+  // 10), the header row. Returns the header rows inserted.
   int Insertar(TIBSQL& sql) override;
+  // The header of the type, series and number held, with its delivery data
+  // and looked-up master data, then the lines; the header rows found.
   int Cargar(TIBQuery& query) override;
   void LimpiarLineas() override;
+  // "Albarán de Venta : 0001/0000123".
   std::string GetDescripcion() override;
 
-  // Appends a line (the delivery note takes ownership) and returns it.
+  // The header from the current row of a dataset with the SALIDAALMACEN
+  // columns; customer, series, warehouse, seller and carriage VAT are read
+  // with a lookup query of the row's transaction. Returns 0.
+  virtual int CargarDeDataSet(TDataSet& ds);
+  // The header row alone, codes only; the rows found.
+  virtual int CargarCabecera(TIBQuery& query);
+  // The lines of the note (none are stored by this service yet: the list is
+  // emptied and the served state recomputed). Returns the rows read.
+  virtual int CargarLineas(TIBQuery& query);
+  // Moves the stored note from (serieAnterior, numeroAnterior) of its own
+  // type to its current series and number, with every row keyed by it.
+  // Returns the header rows moved.
+  virtual int ActualizarNumeracion(TIBSQL& sql, int32_t serieAnterior, int32_t numeroAnterior);
+  // Deletes the line references from and to the note, then its lines.
+  virtual int EliminarReferencias(TIBSQL& sql);
+  // Building a note from a hotel reservation is not offered: returns 0.
+  virtual int GenerarDesdeReserva(TReservaHotel* reserva, void* detalles, int a, int b, int c, TIBQuery* query,
+                                  TIBSQL* sql, int d, int e);
+  virtual int Reservado29() { return 0; }
+  virtual int Reservado34() { return 0; }
+  void Reservado13() override {}
+
+  // Whether exactly one stored row has the note's key.
+  bool Existe(TIBQuery& query);
+  // Stores STOCK and SINCRONIZADO; the rows updated.
+  int GuardarEstadoStock(TIBSQL& sql);
+
+  // Appends a line (the note takes ownership) and returns it.
   TLineaAlmacen* AnadirLinea(std::unique_ptr<TLineaAlmacen> linea);
   int32_t GetNumLineas() const { return int32_t(lineas_.size()); }
   TLineaAlmacen& GetLinea(int32_t index) const;
 
- private:
+  TAlmacen& GetAlmacen() const { return *almacen_; }
+  TVendedor& GetVendedor() const { return *vendedor_; }
+  TIva& GetIvaPortes() const { return *ivaPortes_; }
+  TDireccionEnvio& GetDireccionEnvio() const { return *direccionEnvio_; }
+  TFormaEnvio& GetFormaEnvio() const { return *formaEnvio_; }
+  TSubcuenta& GetSubcuenta() const { return *subcuenta_; }
+  TTipoVenta& GetTipoVenta() const { return *tipoVenta_; }
+  TVendedor& GetRepartidor() const { return *repartidor_; }
+  TContactoCliente& GetContacto() const { return *contacto_; }
+  TContactoCliente& GetAutorizado() const { return *autorizado_; }
+  double GetPorcentajeMargen() const { return PorcentajeMargen; }
+  double GetImporteMargen() const { return ImporteMargen; }
+
+  // ---- header amounts and texts (SALIDAALMACEN columns) ----
+  double PORDTO = 0, IMPORTEDTO = 0;
+  double BASE1 = 0, BASE2 = 0, BASE3 = 0, BASEEXENTA = 0;
+  double IVA1 = 0, IVA2 = 0, IVA3 = 0, RECARGO1 = 0, RECARGO2 = 0, RECARGO3 = 0;
+  double TOTALBASE = 0, TOTALIVA = 0, TOTALRECARGO = 0, SUBTOTAL = 0;
+  double PORTES = 0, IVAPORTES = 0, RECPORTES = 0;
+  double PORRETENCION = 0, IMPRETENCION = 0, TOTALTASAS = 0, TOTALIVA_TASAS = 0, TOTALRECARGO_TASAS = 0;
+  double ANTICIPO = 0, ANTICIPOTOTAL = 0;
+  int32_t NUMBULTOS = 0;
+  int32_t NUMLINEAS = 0;  // stored line count, as read
+  int32_t SERIEFAC_ = 0, NUMEROFAC_ = 0;
+  TDateTime FECHAFAC = 0;
+  std::string NOMCLI, REFERENCIA, OBSERVACIONES;
+  std::string TRANSPORTISTA, CONDUCTOR, MATRICULA;
+  uint8_t FINALIZADO = 0;
+
+ protected:
+  friend struct ColumnasAlbaranVenta;
+
+  // What Insertar and Actualizar check before writing: the series, the
+  // payment method, the customer (or prospect, for orders and quotations)
+  // and the warehouse. Raises with the refusal's text.
+  void Comprobar(TIBQuery& query);
+  // The checks' customer rule for orders and quotations (their prospect).
+  virtual void ComprobarCliente(TIBQuery& query);
+  // The header's INSERT or UPDATE, run; the rows affected.
+  int GrabarCabecera(TIBSQL& sql, bool alta);
+  // "Save - Albarán de Venta: \n\n" and the like, by type and operation.
+  std::string Prefijo(const char* operacion) const;
+  // Shows a store's failure as the type says ("anticipo" texts alone in an
+  // information box, the rest after the operation's prefix).
+  void MostrarFallo(const char* operacion, const std::string& mensaje) const;
+  // Raises "El anticipo no puede superar el total del documento" when the
+  // advance, at 2 decimals, exceeds the total; marks the note collected when
+  // it covers a positive total.
+  void ComprobarAnticipo();
+  // A number for a new order or note: the first free one + 1 stored as the
+  // series' next number; the series' counter - 1.
+  void Numerar(TIBQuery& query, TIBSQL& sql);
+  // The first number not in use from the series' start for the type (for a
+  // delivery note the greater of its next and initial numbers); it becomes
+  // the document's number.
+  int32_t SiguienteNumeroLibre(TIBQuery& query);
+  void Avisar();
+
+  double PorcentajeMargen = 0;
+  double ImporteMargen = 0;
   std::vector<std::unique_ptr<TLineaAlmacen>> lineas_;
+
+ private:
+  void CobradoFactura(TIBSQL& sql);
+
+  std::unique_ptr<TAlmacen> almacen_;
+  std::unique_ptr<TVendedor> vendedor_;
+  std::unique_ptr<TIva> ivaPortes_;
+  std::unique_ptr<TDireccionEnvio> direccionEnvio_;
+  std::unique_ptr<TFormaEnvio> formaEnvio_;
+  std::unique_ptr<TSubcuenta> subcuenta_;
+  std::unique_ptr<TTipoVenta> tipoVenta_;
+  std::unique_ptr<TVendedor> repartidor_;
+  std::unique_ptr<TContactoCliente> contacto_;
+  std::unique_ptr<TContactoCliente> autorizado_;
 };

@@ -106,7 +106,7 @@ TEST_F(PosibleCliente, LoadThenUpdateKeepsProvinceAndCountryNames) {
 // The customer a prospect becomes takes its data, not its code.
 TEST_F(PosibleCliente, FillsACustomerAndCopiesWhole) {
   t.Exec("INSERT INTO POSIBLECLIENTE (POSIBLECLIENTE_, NOMBRE, NIF, CLIENTE_, VENDEDOR_CLI, TIPODOCUMENTO) "
-         "VALUES (7, 'Luis', 'X1', 12, '0001', 'NIE')");
+         "VALUES (7, 'Luis', 'X1', 12, '0001', '02')");
   TPosibleCliente p;
   p.SetCodigo(7);
   ASSERT_EQ(p.Consultar(*q), 1);
@@ -120,7 +120,7 @@ TEST_F(PosibleCliente, FillsACustomerAndCopiesWhole) {
   EXPECT_EQ(c.GetCliente(), 0);
   EXPECT_EQ(c.NOMBRE, "Luis");
   EXPECT_EQ(c.NIF, "X1");
-  EXPECT_EQ(c.TIPODOCUMENTO, "NIE");
+  EXPECT_EQ(c.TIPODOCUMENTO, "02");
   EXPECT_EQ(p.GetDescripcion(), "Luis");
 }
 
