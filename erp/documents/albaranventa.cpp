@@ -12,6 +12,7 @@
 #include "erp/articles/almacen.h"
 #include "erp/articles/tipoventa.h"
 #include "erp/documents/lineaalmacen.h"
+#include "erp/documents/posiblecliente.h"
 #include "erp/documents/vendedor.h"
 #include "erp/receivables/formapago.h"
 #include "foundation/columnas.h"
@@ -155,10 +156,21 @@ TAlbaranVenta::TAlbaranVenta()
   subcuenta_->SetAlbaran(this);
 }
 
+TAlbaranVenta::TAlbaranVenta(int32_t tipo, const char* clase, const char* nombre) : TAlbaranVenta() {
+  Tipo = tipo;
+  NombreClase = clase;
+  nombre_ = nombre;
+  MueveStock = 0;
+  PreciosFijos = 0;
+  Cobrado = 0;
+  EsPedido = tipo == 9;
+  EsPresupuesto = tipo == 8;
+}
+
 TAlbaranVenta::~TAlbaranVenta() = default;
 
 std::string TAlbaranVenta::GetDescripcion() {
-  return Format("Albar\xC3\xA1n de Venta : %0.4d/%0.7d", Serie->GetSerie(), Numero);
+  return Format("%s : %0.4d/%0.7d", nombre_, Serie->GetSerie(), Numero);
 }
 
 TLineaAlmacen* TAlbaranVenta::AnadirLinea(std::unique_ptr<TLineaAlmacen> linea) {
@@ -178,9 +190,9 @@ void TAlbaranVenta::Avisar() {
 // ---------------------------------------------------------------- messages
 
 std::string TAlbaranVenta::Prefijo(const char* operacion) const {
-  const bool alta = std::string(operacion) == "Save";
   switch (Tipo) {
-    case 8: return std::string(operacion) + (alta ? " - Presupuesto de Venta: \n\n" : " - Presupuesto: \n\n");
+    case 8:
+      return std::string(operacion) + (std::string(operacion) == "Update" ? " - Presupuesto: \n\n" : " - Presupuesto de Venta: \n\n");
     case 9: return std::string(operacion) + " - Pedido de Venta: \n\n";
     default: return std::string(operacion) + " - Albar\xC3\xA1n de Venta: \n\n";
   }
@@ -193,15 +205,32 @@ void TAlbaranVenta::MostrarFallo(const char* operacion, const std::string& mensa
 
 // ---------------------------------------------------------------- checks and numbers
 
-void TAlbaranVenta::ComprobarAnticipo() {
+void TAlbaranVenta::ComprobarAnticipo(bool marcarCobrado) {
   const double a = DosDecimales(ANTICIPOTOTAL);
   const double t = DosDecimales(Total);
   if (a > 0 && a > t) throw Exception("El anticipo no puede superar el total del documento");
-  if (a > 0 && t > 0 && a >= t) Cobrado = 1;
+  if (marcarCobrado && a > 0 && t > 0 && a >= t) Cobrado = 1;
 }
 
 void TAlbaranVenta::ComprobarCliente(TIBQuery& query) {
-  if (!Cliente->Existe(query)) throw Exception("\xC2\xA1" "El cliente indicado no existe!");
+  const int32_t cliente = Cliente->GetCliente();
+  TPosibleCliente* posible = GetPosible();
+  if (!posible) {
+    if (!Cliente->Existe(query)) throw Exception("\xC2\xA1" "El cliente indicado no existe!");
+    return;
+  }
+  if (cliente <= 0 && posible->GetCodigo() <= 0) throw Exception("\xC2\xA1Indique un cliente/posible cliente!");
+  if (cliente >= 1 && !Cliente->Existe(query)) throw Exception("\xC2\xA1" "El cliente indicado no existe!");
+  if (posible->GetCodigo() >= 1 && !posible->Existe(query))
+    throw Exception("\xC2\xA1" "El posible cliente indicado no existe!");
+}
+
+void TAlbaranVenta::LeerPosible(TDataSet& ds, TIBQuery* consulta) {
+  TPosibleCliente* posible = GetPosible();
+  int32_t codigo = 0;
+  if (!posible || !ReadIfPresent(ds, "POSIBLECLIENTE_", codigo)) return;
+  posible->SetCodigo(codigo);
+  if (consulta) posible->Consultar(*consulta);
 }
 
 void TAlbaranVenta::Comprobar(TIBQuery& query) {
@@ -306,11 +335,13 @@ int TAlbaranVenta::GrabarCabecera(TIBSQL& sql, bool alta) {
 
 // ---------------------------------------------------------------- insert, update, delete
 
-int TAlbaranVenta::Insertar(TIBSQL& sql) {
+int TAlbaranVenta::Insertar(TIBSQL& sql) { return InsertarVenta(sql, false); }
+
+// Once `escrito` is true, a failure leaves rows for the caller to roll back.
+int TAlbaranVenta::InsertarVenta(TIBSQL& sql, bool escrito) {
   int r = 0;
-  bool escrito = false;  // once true, a failure leaves rows for the caller to roll back
   try {
-    if (Tipo == 10) ComprobarAnticipo();
+    if (Tipo == 10) ComprobarAnticipo(true);
     TIBQuery propia(sql.Database(), sql.Transaction());
     TIBQuery& query = QueryLectura ? *QueryLectura : propia;
     Comprobar(query);
@@ -340,7 +371,7 @@ int TAlbaranVenta::Actualizar(TIBSQL& sql) {
         Avisar();
         throw Exception("Edici\xC3\xB3n cancelada");
       }
-      ComprobarAnticipo();
+      ComprobarAnticipo(true);
     }
   } catch (const Exception& e) {
     MessageBox(e.Message(), kTitulo);
@@ -398,6 +429,14 @@ int TAlbaranVenta::EliminarReferencias(TIBSQL& sql) {
   ExecSQL(sql,
           {"DELETE FROM REFERENCIASSALIDA ", "WHERE (TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND NUMERO_=:NUMERO_) ",
            "OR (TIPO_REF=:TIPO_ AND SERIE_REF=:SERIE_ AND NUMERO_REF=:NUMERO_)"},
+          clave);
+  return EliminarLineasGuardadas(sql);
+}
+
+int TAlbaranVenta::EliminarLineasGuardadas(TIBSQL& sql) {
+  const SqlParams clave = {{"TIPO_", Tipo}, {"SERIE_", Serie->GetSerie()}, {"NUMERO_", Numero}};
+  ExecSQL(sql,
+          {"DELETE FROM INTST_DECLARACION WHERE ES = 'S' AND NUMERO_ = :NUMERO_ AND SERIE_ = :SERIE_ AND TIPO_ = :TIPO_"},
           clave);
   return ExecSQL(sql, {"DELETE FROM LINEASALIDA WHERE NUMERO_ = :NUMERO_ AND SERIE_ = :SERIE_ AND TIPO_ = :TIPO_"},
                  clave);
@@ -609,6 +648,8 @@ int TAlbaranVenta::CargarCabecera(TIBQuery& query) {
     almacen_->SetCodigo(Texto(query, "ALMACEN_"));
     vendedor_->SetVendedor(Texto(query, "VENDEDOR_"));
     direccionEnvio_->CargarDeDataSet(query);
+    LeerPosible(query, nullptr);
+    LeerCabeceraPropia(query);
   }
   query.Close();
   Nuevo = 0;
@@ -624,3 +665,18 @@ int TAlbaranVenta::CargarLineas(TIBQuery& query) {
 }
 
 void TAlbaranVenta::LimpiarLineas() { lineas_.clear(); }
+
+// The lines' states need the line model's served, ordered and purchased
+// states; a document without lines has its answer already.
+int32_t TAlbaranVenta::GetEstadoServido() const {
+  if (!lineas_.empty()) NoDisponible("GetEstadoServido");
+  return 0;
+}
+int32_t TAlbaranVenta::GetEstadoPedido() const {
+  if (!lineas_.empty()) NoDisponible("GetEstadoPedido");
+  return 0;
+}
+int32_t TAlbaranVenta::GetEstadoCompra() const {
+  if (!lineas_.empty()) NoDisponible("GetEstadoCompra");
+  return 2;
+}

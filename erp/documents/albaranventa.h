@@ -32,6 +32,7 @@ class TFormaEnvio;
 class TIva;
 class TLineaAlmacen;
 class TPedidoCliente;
+class TPosibleCliente;
 class TPresupuesto;
 class TReservaHotel;
 class TSubcuenta;
@@ -59,14 +60,16 @@ class TAlbaranVenta : public TSalidaAlmacen {
   // and looked-up master data, then the lines; the header rows found.
   int Cargar(TIBQuery& query) override;
   void LimpiarLineas() override;
-  // "Albarán de Venta : 0001/0000123".
+  // "Albarán de Venta : 0001/0000123" ("Pedido de Venta", "Presupuesto de
+  // Venta" for orders and quotations).
   std::string GetDescripcion() override;
 
   // The header from the current row of a dataset with the SALIDAALMACEN
   // columns; customer, series, warehouse, seller and carriage VAT are read
   // with a lookup query of the row's transaction. Returns 0.
   virtual int CargarDeDataSet(TDataSet& ds);
-  // The header row alone, codes only; the rows found.
+  // The header row alone, codes only (the prospect's code too); the rows
+  // found.
   virtual int CargarCabecera(TIBQuery& query);
   // The lines of the note (none are stored by this service yet: the list is
   // emptied and the served state recomputed). Returns the rows read.
@@ -126,12 +129,22 @@ class TAlbaranVenta : public TSalidaAlmacen {
  protected:
   friend struct ColumnasAlbaranVenta;
 
+  // For orders (9) and quotations (8): the type, class name and the name in
+  // descriptions; neither moves stock, fixes prices nor starts collected.
+  TAlbaranVenta(int32_t tipo, const char* clase, const char* nombre);
+  // The prospect customer of an order or a quotation; none for a note.
+  virtual TPosibleCliente* GetPosible() const { return nullptr; }
+  // The columns of its own that an order or a quotation reads with the
+  // header row (CargarCabecera).
+  virtual void LeerCabeceraPropia(TDataSet&) {}
+  // POSIBLECLIENTE_ as the prospect's code, and with `consulta` the
+  // prospect read on it.
+  void LeerPosible(TDataSet& ds, TIBQuery* consulta);
+
   // What Insertar and Actualizar check before writing: the series, the
   // payment method, the customer (or prospect, for orders and quotations)
   // and the warehouse. Raises with the refusal's text.
   void Comprobar(TIBQuery& query);
-  // The checks' customer rule for orders and quotations (their prospect).
-  virtual void ComprobarCliente(TIBQuery& query);
   // The header's INSERT or UPDATE, run; the rows affected.
   int GrabarCabecera(TIBSQL& sql, bool alta);
   // "Save - Albarán de Venta: \n\n" and the like, by type and operation.
@@ -140,9 +153,23 @@ class TAlbaranVenta : public TSalidaAlmacen {
   // information box, the rest after the operation's prefix).
   void MostrarFallo(const char* operacion, const std::string& mensaje) const;
   // Raises "El anticipo no puede superar el total del documento" when the
-  // advance, at 2 decimals, exceeds the total; marks the note collected when
-  // it covers a positive total.
-  void ComprobarAnticipo();
+  // advance, at 2 decimals, exceeds the total; with marcarCobrado, marks the
+  // note collected when it covers a positive total.
+  void ComprobarAnticipo(bool marcarCobrado);
+  // The customer must exist; for orders and quotations a customer or a
+  // prospect is needed, and the one given must exist.
+  void ComprobarCliente(TIBQuery& query);
+  // Insertar with `escrito` saying whether the caller already wrote rows
+  // (a quotation's counter): then a refusal is raised as well.
+  int InsertarVenta(TIBSQL& sql, bool escrito);
+  // States over the lines: 0 when every line has 0 (also without lines), 1
+  // when every line has 1, else 2; purchased: 2 when every line is (also
+  // without lines), 1 when one is partly, else 0.
+  int32_t GetEstadoServido() const;
+  int32_t GetEstadoPedido() const;
+  int32_t GetEstadoCompra() const;
+  // Deletes the stored lines and their Intrastat rows; the lines deleted.
+  int EliminarLineasGuardadas(TIBSQL& sql);
   // A number for a new order or note: the first free one + 1 stored as the
   // series' next number; the series' counter - 1.
   void Numerar(TIBQuery& query, TIBSQL& sql);
@@ -158,6 +185,8 @@ class TAlbaranVenta : public TSalidaAlmacen {
 
  private:
   void CobradoFactura(TIBSQL& sql);
+
+  const char* nombre_ = "Albar\xC3\xA1n de Venta";
 
   std::unique_ptr<TAlmacen> almacen_;
   std::unique_ptr<TVendedor> vendedor_;

@@ -13,11 +13,11 @@
 #include "erp/articles/almacen.h"
 #include "erp/documents/albaranventa.h"
 #include "erp/documents/vendedor.h"
+#include "avisos.h"
 #include "filas.h"
 #include "foundation/serie.h"
 #include "platform/db/statement.h"
 #include "platform/errors.h"
-#include "platform/notifier.h"
 
 namespace {
 
@@ -34,13 +34,8 @@ class AlbaranVenta : public PruebaConBase {
     a->SetFecha(EncodeDate(2026, 3, 4));
     return a;
   }
-  std::string Textos() {
-    std::string r;
-    for (const auto& m : avisos.Messages()) r += (r.empty() ? "" : "#") + m.text;
-    return r;
-  }
-  CapturingNotifier avisos;
-  ScopedNotifier instalado{avisos};
+  std::string Textos() const { return avisos.Textos(); }
+  Avisos avisos;
 };
 
 TEST_F(AlbaranVenta, AdvanceIsComparedAtTwoDecimals) {

@@ -1,0 +1,150 @@
+#include "erp/documents/pedidocliente.h"
+
+#include <cmath>
+#include <string>
+
+#include "erp/documents/posiblecliente.h"
+#include "foundation/serie.h"
+#include "platform/db/ibx.h"
+#include "platform/db/statement.h"
+#include "platform/errors.h"
+#include "platform/formats.h"
+#include "platform/notifier.h"
+
+TPedidoCliente::TPedidoCliente()
+    : TAlbaranVenta(9, "TPedidoCliente", "Pedido de Venta"), posible_(std::make_unique<TPosibleCliente>()) {}
+
+TPedidoCliente::~TPedidoCliente() = default;
+
+bool TPedidoCliente::AnticipoAdmitido() {
+  try {
+    ComprobarAnticipo(false);
+  } catch (const Exception& e) {
+    MessageBox(e.Message(), "");
+    return false;
+  }
+  return true;
+}
+
+int TPedidoCliente::GrabarPedido(TIBSQL& sql, int16_t estado) {
+  const bool servido = Servido == 1 || Servido == 2;
+  const std::string_view cabeza = "UPDATE SALIDAALMACEN SET ";
+  const std::string_view valores =
+      "POSIBLECLIENTE_=:POSIBLECLIENTE_, SERVIDO=:SERVIDO, FECHAPREVENTREGA=:FECHAPREVENTREGA, "
+      "ESTADOPEDIDO=:ESTADOPEDIDO, COMPRADO=:COMPRADO, FINALIZADO=:FINALIZADO";
+  const std::string_view clave = "WHERE TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND NUMEROSALIDA_=:NUMEROSALIDA_";
+  if (servido) {
+    SetSQL(sql, {cabeza, valores, ", FECHAREALENTREGA=:FECHAREALENTREGA", clave});
+    BindParams(sql, {{"FECHAREALENTREGA", SqlTimeStamp{FECHAREALENTREGA}}});
+  } else {
+    SetSQL(sql, {cabeza, valores, clave});
+  }
+  const bool prevista = std::trunc(FECHAPREVENTREGA.Val) != 0;
+  BindParams(sql, {{"TIPO_", Tipo},
+                   {"SERIE_", Serie->GetSerie()},
+                   {"NUMEROSALIDA_", Numero},
+                   {"SERVIDO", Servido},
+                   {"ESTADOPEDIDO", int32_t(estado)},
+                   {"COMPRADO", COMPRADO},
+                   {"FINALIZADO", FINALIZADO ? "S" : "N"},
+                   prevista ? SqlParam("FECHAPREVENTREGA", SqlTimeStamp{FECHAPREVENTREGA})
+                            : SqlParam("FECHAPREVENTREGA", SqlNull),
+                   {"POSIBLECLIENTE_", posible_->GetCodigo()}});
+  return ExecSQL(sql);
+}
+
+int TPedidoCliente::Insertar(TIBSQL& sql) {
+  if (!AnticipoAdmitido()) return 0;
+  if (TAlbaranVenta::Insertar(sql) == 0) return 0;
+  Servido = GetEstadoServido();
+  COMPRADO = GetEstadoCompra();
+  const int r = GrabarPedido(sql, ESTADOPEDIDO);
+  Nuevo = 0;
+  Modificado = 0;
+  Avisar();
+  return r;
+}
+
+int TPedidoCliente::Actualizar(TIBSQL& sql) {
+  if (!AnticipoAdmitido()) return 0;
+  const TDateTime prevista = FECHAPREVENTREGA, real = FECHAREALENTREGA;
+  const int base = TAlbaranVenta::Actualizar(sql);
+  FECHAPREVENTREGA = prevista;
+  FECHAREALENTREGA = real;
+  if (base == 0) return 0;
+  Servido = GetEstadoServido();
+  COMPRADO = GetEstadoCompra();
+  if (Servido == 1) ESTADOPEDIDO = 1;
+  return GrabarPedido(sql, Servido == 1 || Servido == 2 ? 1 : ESTADOPEDIDO);
+}
+
+int TPedidoCliente::Eliminar(TIBSQL& sql) {
+  Nuevo = 0;
+  Modificado = 0;
+  EliminarReferencias(sql);
+  return ExecSQL(
+      sql, {"DELETE FROM SALIDAALMACEN WHERE NUMEROSALIDA_ = :NUMEROSALIDA_ AND SERIE_ = :SERIE_ AND TIPO_ = :TIPO_"},
+      {{"NUMEROSALIDA_", Numero}, {"SERIE_", Serie->GetSerie()}, {"TIPO_", Tipo}});
+}
+
+int TPedidoCliente::EliminarReferencias(TIBSQL& sql) {
+  const SqlParams clave = {
+      {"NUMERO_", Numero}, {"SERIE_", Serie->GetSerie()}, {"TIPO_", Tipo}, {"ES", "S"}, {"ES_REF", "S"}};
+  int r = 0;
+  for (const char* tabla : {"REFERENCIASSALIDA", "REFERENCIASENTRADA"})
+    r = ExecSQL(sql,
+                {std::string("DELETE FROM ") + tabla, "WHERE (NUMERO_=:NUMERO_ AND SERIE_=:SERIE_ AND TIPO_=:TIPO_ ",
+                 "AND ES=:ES) ", "OR (NUMERO_REF=:NUMERO_ AND SERIE_REF=:SERIE_ AND TIPO_REF=:TIPO_ ",
+                 "AND ES_REF=:ES_REF) "},
+                clave);
+  EliminarLineasGuardadas(sql);
+  return r;
+}
+
+int TPedidoCliente::CargarDeDataSet(TDataSet& ds) {
+  TAlbaranVenta::CargarDeDataSet(ds);
+  ReadIfPresent(ds, "FECHAPREVENTREGA", FECHAPREVENTREGA);
+  ReadIfPresent(ds, "FECHAREALENTREGA", FECHAREALENTREGA);
+  ReadIfPresent(ds, "SERVIDO", Servido);
+  if (auto* fila = dynamic_cast<TIBQuery*>(&ds)) {
+    TIBQuery consulta(fila->Database(), fila->Transaction());
+    LeerPosible(ds, &consulta);
+  }
+  LeerCabeceraPropia(ds);
+  ReadIfPresent(ds, "ANTICIPO", ANTICIPO);
+  ReadIfPresent(ds, "ANTICIPOTOTAL", ANTICIPOTOTAL);
+  return 0;
+}
+
+void TPedidoCliente::LeerCabeceraPropia(TDataSet& ds) {
+  ReadIfPresent(ds, "COMPRADO", COMPRADO);
+  int32_t v = 0;
+  if (ReadIfPresent(ds, "ESTADOPEDIDO", v)) ESTADOPEDIDO = int16_t(v);
+}
+
+int TPedidoCliente::CargarLineas(TIBQuery& query) {
+  const int n = TAlbaranVenta::CargarLineas(query);
+  COMPRADO = GetEstadoCompra();
+  query.Close();
+  return n;
+}
+
+double TPedidoCliente::CalcularImportePendiente(TIBQuery& query) {
+  if (Servido == 0) return Total;
+  if (Servido != 2) return 0;
+  OpenSQL(query,
+          {"SELECT L.CANTIDAD, L.CANT_SERVIDA, L.IMPORTETOTAL, L.IMPORTEIVA, L.IMPORTERECARGO FROM LINEASALIDA L",
+           "WHERE L.TIPO_=:TIPO_ AND L.SERIE_=:SERIE_ AND L.NUMERO_=:NUMERO_"},
+          {{"TIPO_", Tipo}, {"SERIE_", Serie->GetSerie()}, {"NUMERO_", Numero}});
+  double p = 0;
+  for (; !query.Eof(); query.Next()) {
+    const double cantidad = query.FieldByName("CANTIDAD").AsFloat();
+    if (cantidad == 0) continue;  // nothing to share out: no pending amount
+    const double g = query.FieldByName("IMPORTETOTAL").AsFloat() + query.FieldByName("IMPORTEIVA").AsFloat() +
+                     query.FieldByName("IMPORTERECARGO").AsFloat();
+    const double d = cantidad - query.FieldByName("CANT_SERVIDA").AsFloat();
+    if (d > 0) p += g * d / cantidad;
+  }
+  query.Close();
+  return p;
+}

@@ -1,0 +1,19 @@
+#pragma once
+// What a document test shows to the user: a capturing notifier installed for
+// the test's lifetime, its texts joined by "#" ("" when nothing was shown).
+#include <string>
+#include <vector>
+
+#include "platform/notifier.h"
+
+struct Avisos {
+  CapturingNotifier notificador;
+  ScopedNotifier instalado{notificador};
+  std::string Textos() const {
+    std::string r;
+    for (const auto& m : notificador.Messages()) r += (r.empty() ? "" : "#") + m.text;
+    return r;
+  }
+  void Clear() { notificador.Clear(); }
+  std::vector<CapturingNotifier::Shown> Messages() const { return notificador.Messages(); }
+};
