@@ -138,10 +138,7 @@ struct ColumnasAlbaranVenta {
 };
 
 TAlbaranVenta::TAlbaranVenta()
-    : almacen_(std::make_unique<TAlmacen>()),
-      vendedor_(std::make_unique<TVendedor>()),
-      ivaPortes_(std::make_unique<TIva>()),
-      direccionEnvio_(std::make_unique<TDireccionEnvio>()),
+    : direccionEnvio_(std::make_unique<TDireccionEnvio>()),
       formaEnvio_(std::make_unique<TFormaEnvio>()),
       subcuenta_(std::make_unique<TSubcuenta>()),
       tipoVenta_(std::make_unique<TTipoVenta>()),
@@ -151,7 +148,6 @@ TAlbaranVenta::TAlbaranVenta()
   Tipo = 10;
   MueveStock = 1;
   NombreClase = "TAlbaranVenta";
-  Fecha = Now();
   direccionEnvio_->SetCliente(Cliente);
   subcuenta_->SetAlbaran(this);
 }
@@ -171,16 +167,6 @@ TAlbaranVenta::~TAlbaranVenta() = default;
 
 std::string TAlbaranVenta::GetDescripcion() {
   return Format("%s : %0.4d/%0.7d", nombre_, Serie->GetSerie(), Numero);
-}
-
-TLineaAlmacen* TAlbaranVenta::AnadirLinea(std::unique_ptr<TLineaAlmacen> linea) {
-  lineas_.push_back(std::move(linea));
-  return lineas_.back().get();
-}
-
-TLineaAlmacen& TAlbaranVenta::GetLinea(int32_t index) const {
-  if (index < 0 || index >= GetNumLineas()) throw EListError("List index out of bounds (" + std::to_string(index) + ")");
-  return *lineas_[size_t(index)];
 }
 
 void TAlbaranVenta::Avisar() {
@@ -239,25 +225,7 @@ void TAlbaranVenta::Comprobar(TIBQuery& query) {
   if (formaPago.GetFormaPago() != 0 && !formaPago.Existe(query))
     throw Exception("\xC2\xA1La forma de pago indicada no existe!");
   ComprobarCliente(query);
-  if (almacen_->Consultar(query) == 0) throw Exception("\xC2\xA1" "El almac\xC3\xA9n indicado no existe!");
-}
-
-int32_t TAlbaranVenta::SiguienteNumeroLibre(TIBQuery& query) {
-  int32_t inicio = 1;
-  switch (Tipo) {
-    case 8: inicio = Serie->GetContador(TSerie::SigPresupuestoVenta); break;
-    case 9: inicio = Serie->GetContador(TSerie::SigPedidoVenta); break;
-    case 10:
-      inicio = std::max(Serie->GetContador(TSerie::SigAlbaranVenta), Serie->GetContador(TSerie::IniAlbaranVenta));
-      break;
-    default: break;
-  }
-  Numero = FirstFreeNumber(query,
-                           {"SELECT numerosalida_ FROM salidaalmacen WHERE tipo_=:tipo_ AND serie_=:serie_ AND "
-                            "numerosalida_ >= :salidaIni ORDER BY numerosalida_ ASC;"},
-                           {{"tipo_", Tipo}, {"serie_", Serie->GetSerie()}, {"salidaIni", inicio}},
-                           std::numeric_limits<int32_t>::max(), inicio);
-  return Numero;
+  if (GetAlmacen().Consultar(query) == 0) throw Exception("\xC2\xA1" "El almac\xC3\xA9n indicado no existe!");
 }
 
 void TAlbaranVenta::Numerar(TIBQuery& query, TIBSQL& sql) {
@@ -293,12 +261,12 @@ int TAlbaranVenta::GrabarCabecera(TIBSQL& sql, bool alta) {
   BindParams(sql, {
                       {"SERIE_", Serie->GetSerie()},
                       {"CLIENTE_", c.GetCliente()},
-                      {"ALMACEN_", almacen_->GetCodigo()},
-                      {"VENDEDOR_", vendedor_->GetVendedor()},
-                      {"NOMVENDEDOR", vendedor_->GetNombre()},
+                      {"ALMACEN_", GetAlmacen().GetCodigo()},
+                      {"VENDEDOR_", GetVendedor().GetVendedor()},
+                      {"NOMVENDEDOR", GetVendedor().GetNombre()},
                       {"NUMLINEAS", GetNumLineas()},
                       {"NOMCLI", c.GetNombre()},
-                      {"CODIVAPORTES", ivaPortes_->GetCodigo()},
+                      {"CODIVAPORTES", GetIvaPortes().GetCodigo()},
                       SqlNullIf(formaPago == 0, "FORMAPAGO_", formaPago),
                       {"ENVIO_DIRECCION", e.GetDireccion()},
                       {"ENVIO_POBLACION", e.GetPoblacion()},
@@ -430,16 +398,7 @@ int TAlbaranVenta::EliminarReferencias(TIBSQL& sql) {
           {"DELETE FROM REFERENCIASSALIDA ", "WHERE (TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND NUMERO_=:NUMERO_) ",
            "OR (TIPO_REF=:TIPO_ AND SERIE_REF=:SERIE_ AND NUMERO_REF=:NUMERO_)"},
           clave);
-  return EliminarLineasGuardadas(sql);
-}
-
-int TAlbaranVenta::EliminarLineasGuardadas(TIBSQL& sql) {
-  const SqlParams clave = {{"TIPO_", Tipo}, {"SERIE_", Serie->GetSerie()}, {"NUMERO_", Numero}};
-  ExecSQL(sql,
-          {"DELETE FROM INTST_DECLARACION WHERE ES = 'S' AND NUMERO_ = :NUMERO_ AND SERIE_ = :SERIE_ AND TIPO_ = :TIPO_"},
-          clave);
-  return ExecSQL(sql, {"DELETE FROM LINEASALIDA WHERE NUMERO_ = :NUMERO_ AND SERIE_ = :SERIE_ AND TIPO_ = :TIPO_"},
-                 clave);
+  return EliminarLineas(sql);
 }
 
 bool TAlbaranVenta::Existe(TIBQuery& query) {
@@ -592,20 +551,20 @@ int TAlbaranVenta::CargarDeDataSet(TDataSet& ds) {
       ReadIfPresent(ds, "ANTICIPO", ANTICIPO);
       ReadIfPresent(ds, "ANTICIPOTOTAL", ANTICIPOTOTAL);
     }
-    ivaPortes_->SetCodigo(Entero(ds, "CODIVAPORTES"));
+    GetIvaPortes().SetCodigo(Entero(ds, "CODIVAPORTES"));
     Serie->SetSerie(Entero(ds, "SERIE_"));
     Cliente->SetCliente(Entero(ds, "CLIENTE_"));
-    almacen_->SetCodigo(Texto(ds, "ALMACEN_"));
-    vendedor_->SetVendedor(Texto(ds, "VENDEDOR_"));
+    GetAlmacen().SetCodigo(Texto(ds, "ALMACEN_"));
+    GetVendedor().SetVendedor(Texto(ds, "VENDEDOR_"));
     repartidor_->SetVendedor(Texto(ds, "REPARTIDOR"));
     repartidor_->SetNombre(Texto(ds, "NOMREPARTIDOR"));
     if (auto* fila = dynamic_cast<TIBQuery*>(&ds)) {
       TIBQuery consulta(fila->Database(), fila->Transaction());
-      if (ivaPortes_->GetCodigo() > 0) ivaPortes_->Consultar(consulta);
+      if (GetIvaPortes().GetCodigo() > 0) GetIvaPortes().Consultar(consulta);
       Serie->Consultar(consulta);
       Cliente->Consultar(consulta);
-      almacen_->Consultar(consulta);
-      vendedor_->Consultar(consulta);
+      GetAlmacen().Consultar(consulta);
+      GetVendedor().Consultar(consulta);
     }
     CopiarContacto(ds, "NUMEROCONT_", *Cliente, *contacto_);
     CopiarContacto(ds, "AUTORIZADO_", *Cliente, *autorizado_);
@@ -642,11 +601,11 @@ int TAlbaranVenta::CargarCabecera(TIBQuery& query) {
     }
     Servido = Entero(query, "SERVIDO");
     Pedido = Entero(query, "PEDIDO");
-    ivaPortes_->SetCodigo(Entero(query, "CODIVAPORTES"));
+    GetIvaPortes().SetCodigo(Entero(query, "CODIVAPORTES"));
     Serie->SetSerie(Entero(query, "SERIE_"));
     Cliente->SetCliente(Entero(query, "CLIENTE_"));
-    almacen_->SetCodigo(Texto(query, "ALMACEN_"));
-    vendedor_->SetVendedor(Texto(query, "VENDEDOR_"));
+    GetAlmacen().SetCodigo(Texto(query, "ALMACEN_"));
+    GetVendedor().SetVendedor(Texto(query, "VENDEDOR_"));
     direccionEnvio_->CargarDeDataSet(query);
     LeerPosible(query, nullptr);
     LeerCabeceraPropia(query);
@@ -662,21 +621,4 @@ int TAlbaranVenta::CargarLineas(TIBQuery& query) {
   query.Close();
   Servido = 0;
   return 0;
-}
-
-void TAlbaranVenta::LimpiarLineas() { lineas_.clear(); }
-
-// The lines' states need the line model's served, ordered and purchased
-// states; a document without lines has its answer already.
-int32_t TAlbaranVenta::GetEstadoServido() const {
-  if (!lineas_.empty()) NoDisponible("GetEstadoServido");
-  return 0;
-}
-int32_t TAlbaranVenta::GetEstadoPedido() const {
-  if (!lineas_.empty()) NoDisponible("GetEstadoPedido");
-  return 0;
-}
-int32_t TAlbaranVenta::GetEstadoCompra() const {
-  if (!lineas_.empty()) NoDisponible("GetEstadoCompra");
-  return 2;
 }

@@ -6,10 +6,9 @@
 // type where the three differ. A note is keyed by (TIPO_, SERIE_,
 // NUMEROSALIDA_) in every statement.
 //
-// Ownership: the note owns its lines and every object it embeds (warehouse,
-// seller, carriage VAT, shipping address, shipping method, sub-account, sale
-// type, delivery person, contact, authorised person); they are filled,
-// never replaced. Lifetime: that of its holder. Threads: one thread at a
+// Ownership: the note owns the delivery objects it adds to its base
+// (shipping address, shipping method, sub-account, sale type, delivery
+// person, contact, authorised person); they are filled, never replaced. Lifetime: that of its holder. Threads: one thread at a
 // time. Every database operation runs on the caller's query or statement of
 // an open transaction and commits nothing.
 //
@@ -59,7 +58,6 @@ class TAlbaranVenta : public TSalidaAlmacen {
   // The header of the type, series and number held, with its delivery data
   // and looked-up master data, then the lines; the header rows found.
   int Cargar(TIBQuery& query) override;
-  void LimpiarLineas() override;
   // "Albarán de Venta : 0001/0000123" ("Pedido de Venta", "Presupuesto de
   // Venta" for orders and quotations).
   std::string GetDescripcion() override;
@@ -67,13 +65,13 @@ class TAlbaranVenta : public TSalidaAlmacen {
   // The header from the current row of a dataset with the SALIDAALMACEN
   // columns; customer, series, warehouse, seller and carriage VAT are read
   // with a lookup query of the row's transaction. Returns 0.
-  virtual int CargarDeDataSet(TDataSet& ds);
+  int CargarDeDataSet(TDataSet& ds) override;
   // The header row alone, codes only (the prospect's code too); the rows
   // found.
-  virtual int CargarCabecera(TIBQuery& query);
+  int CargarCabecera(TIBQuery& query) override;
   // The lines of the note (none are stored by this service yet: the list is
   // emptied and the served state recomputed). Returns the rows read.
-  virtual int CargarLineas(TIBQuery& query);
+  int CargarLineas(TIBQuery& query) override;
   // Moves the stored note from (serieAnterior, numeroAnterior) of its own
   // type to its current series and number, with every row keyed by it.
   // Returns the header rows moved.
@@ -92,14 +90,6 @@ class TAlbaranVenta : public TSalidaAlmacen {
   // Stores STOCK and SINCRONIZADO; the rows updated.
   int GuardarEstadoStock(TIBSQL& sql);
 
-  // Appends a line (the note takes ownership) and returns it.
-  TLineaAlmacen* AnadirLinea(std::unique_ptr<TLineaAlmacen> linea);
-  int32_t GetNumLineas() const { return int32_t(lineas_.size()); }
-  TLineaAlmacen& GetLinea(int32_t index) const;
-
-  TAlmacen& GetAlmacen() const { return *almacen_; }
-  TVendedor& GetVendedor() const { return *vendedor_; }
-  TIva& GetIvaPortes() const { return *ivaPortes_; }
   TDireccionEnvio& GetDireccionEnvio() const { return *direccionEnvio_; }
   TFormaEnvio& GetFormaEnvio() const { return *formaEnvio_; }
   TSubcuenta& GetSubcuenta() const { return *subcuenta_; }
@@ -110,21 +100,8 @@ class TAlbaranVenta : public TSalidaAlmacen {
   double GetPorcentajeMargen() const { return PorcentajeMargen; }
   double GetImporteMargen() const { return ImporteMargen; }
 
-  // ---- header amounts and texts (SALIDAALMACEN columns) ----
-  double PORDTO = 0, IMPORTEDTO = 0;
-  double BASE1 = 0, BASE2 = 0, BASE3 = 0, BASEEXENTA = 0;
-  double IVA1 = 0, IVA2 = 0, IVA3 = 0, RECARGO1 = 0, RECARGO2 = 0, RECARGO3 = 0;
-  double TOTALBASE = 0, TOTALIVA = 0, TOTALRECARGO = 0, SUBTOTAL = 0;
-  double PORTES = 0, IVAPORTES = 0, RECPORTES = 0;
-  double PORRETENCION = 0, IMPRETENCION = 0, TOTALTASAS = 0, TOTALIVA_TASAS = 0, TOTALRECARGO_TASAS = 0;
-  double ANTICIPO = 0, ANTICIPOTOTAL = 0;
-  int32_t NUMBULTOS = 0;
-  int32_t NUMLINEAS = 0;  // stored line count, as read
-  int32_t SERIEFAC_ = 0, NUMEROFAC_ = 0;
-  TDateTime FECHAFAC = 0;
-  std::string NOMCLI, REFERENCIA, OBSERVACIONES;
+  // ---- delivery data (SALIDAALMACEN columns) ----
   std::string TRANSPORTISTA, CONDUCTOR, MATRICULA;
-  uint8_t FINALIZADO = 0;
 
  protected:
   friend struct ColumnasAlbaranVenta;
@@ -162,35 +139,20 @@ class TAlbaranVenta : public TSalidaAlmacen {
   // Insertar with `escrito` saying whether the caller already wrote rows
   // (a quotation's counter): then a refusal is raised as well.
   int InsertarVenta(TIBSQL& sql, bool escrito);
-  // States over the lines: 0 when every line has 0 (also without lines), 1
-  // when every line has 1, else 2; purchased: 2 when every line is (also
-  // without lines), 1 when one is partly, else 0.
-  int32_t GetEstadoServido() const;
-  int32_t GetEstadoPedido() const;
-  int32_t GetEstadoCompra() const;
-  // Deletes the stored lines and their Intrastat rows; the lines deleted.
-  int EliminarLineasGuardadas(TIBSQL& sql);
+
   // A number for a new order or note: the first free one + 1 stored as the
   // series' next number; the series' counter - 1.
   void Numerar(TIBQuery& query, TIBSQL& sql);
-  // The first number not in use from the series' start for the type (for a
-  // delivery note the greater of its next and initial numbers); it becomes
-  // the document's number.
-  int32_t SiguienteNumeroLibre(TIBQuery& query);
   void Avisar();
 
   double PorcentajeMargen = 0;
   double ImporteMargen = 0;
-  std::vector<std::unique_ptr<TLineaAlmacen>> lineas_;
 
  private:
   void CobradoFactura(TIBSQL& sql);
 
   const char* nombre_ = "Albar\xC3\xA1n de Venta";
 
-  std::unique_ptr<TAlmacen> almacen_;
-  std::unique_ptr<TVendedor> vendedor_;
-  std::unique_ptr<TIva> ivaPortes_;
   std::unique_ptr<TDireccionEnvio> direccionEnvio_;
   std::unique_ptr<TFormaEnvio> formaEnvio_;
   std::unique_ptr<TSubcuenta> subcuenta_;

@@ -97,7 +97,7 @@ int TPedidoCliente::EliminarReferencias(TIBSQL& sql) {
                  "AND ES=:ES) ", "OR (NUMERO_REF=:NUMERO_ AND SERIE_REF=:SERIE_ AND TIPO_REF=:TIPO_ ",
                  "AND ES_REF=:ES_REF) "},
                 clave);
-  EliminarLineasGuardadas(sql);
+  EliminarLineas(sql);
   return r;
 }
 

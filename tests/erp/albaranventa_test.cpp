@@ -23,6 +23,7 @@ namespace {
 
 class AlbaranVenta : public PruebaConBase {
  protected:
+  void SetUp() override { SinDocumentosDeVenta(t); }
   // A note of customer 1, warehouse A01, series 1, ready to insert.
   std::unique_ptr<TAlbaranVenta> Nota(int32_t numero = 0) {
     auto a = std::make_unique<TAlbaranVenta>();
@@ -217,6 +218,30 @@ TEST_F(AlbaranVenta, DeleteRefusesMovedPointsAndTakesItsRows) {
   EXPECT_EQ(Filas("SELECT (SELECT COUNT(*) FROM SALIDAALMACEN)||'|'||(SELECT COUNT(*) FROM LINEASALIDA)||'|'||"
                   "FINALIZADA||FACTURADA FROM ORDEN_REPARACION"),
             "0|0|NN");
+}
+
+// Renumbering moves the document's own rows: an order renumbered from 5 to
+// 6 leaves the delivery note 5 of the same series and its rows where they were.
+TEST_F(AlbaranVenta, RenumberingMovesOnlyTheDocumentsOwnType) {
+  for (int tipo : {9, 10}) {
+    const std::string k = std::to_string(tipo) + ", 1, 5";
+    t.Exec("INSERT INTO SALIDAALMACEN (TIPO_, SERIE_, NUMEROSALIDA_) VALUES (" + k + ")");
+    t.Exec("INSERT INTO LINEASALIDA (TIPO_, SERIE_, NUMERO_, NUM_LIN) VALUES (" + k + ", 0)");
+    t.Exec("INSERT INTO VAL_PROP_LIN_SAL (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, PROPIEDAD_) VALUES (" + k +
+           ", 0, 'A', 'P')");
+    t.Exec("INSERT INTO REFERENCIASSALIDA (TIPO_, SERIE_, NUMERO_, NUM_LIN, ES, TIPO_REF, SERIE_REF, NUMERO_REF, "
+           "NUM_LIN_REF, ES_REF) VALUES (" + k + ", 0, 'S', 8, 1, 1, 0, 'S')");
+  }
+  TAlbaranVenta pedido;
+  pedido.SetTipo(9);
+  pedido.GetSerie()->SetSerie(1);
+  pedido.SetNumero(6);
+  EXPECT_EQ(pedido.ActualizarNumeracion(*s, 1, 5), 1);
+  for (const char* tabla : {"LINEASALIDA", "VAL_PROP_LIN_SAL", "REFERENCIASSALIDA"}) {
+    SCOPED_TRACE(tabla);
+    EXPECT_EQ(Filas(std::string("SELECT TIPO_||'-'||NUMERO_ FROM ") + tabla + " ORDER BY TIPO_"), "9-6|10-5");
+  }
+  EXPECT_EQ(Filas("SELECT TIPO_||'-'||NUMEROSALIDA_ FROM SALIDAALMACEN ORDER BY TIPO_"), "9-6|10-5");
 }
 
 }  // namespace

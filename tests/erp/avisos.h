@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/notifier.h"
+#include "support/testdb.h"
 
 struct Avisos {
   CapturingNotifier notificador;
@@ -17,3 +18,11 @@ struct Avisos {
   void Clear() { notificador.Clear(); }
   std::vector<CapturingNotifier::Shown> Messages() const { return notificador.Messages(); }
 };
+
+// The seed's sales documents, their lines and references and its prospects
+// go, so that a test sees only the documents it writes.
+inline void SinDocumentosDeVenta(TestDb& t) {
+  for (const char* tabla : {"REFERENCIASSALIDA", "REFERENCIASENTRADA", "VAL_PROP_LIN_SAL", "LINEASALIDA", "SALIDAALMACEN",
+                            "POSIBLECLIENTE"})
+    t.ExecCommitted(std::string("DELETE FROM ") + tabla);
+}

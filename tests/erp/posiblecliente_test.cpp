@@ -9,12 +9,14 @@
 #include "customers/cliente.h"
 #include "erp/documents/posiblecliente.h"
 #include "erp/documents/vendedor.h"
+#include "avisos.h"
 #include "filas.h"
 
 namespace {
 
 class PosibleCliente : public PruebaConBase {
  protected:
+  void SetUp() override { SinDocumentosDeVenta(t); }
   std::string Fila(int32_t codigo, const std::string& columnas) {
     return Filas("SELECT " + columnas + " FROM POSIBLECLIENTE WHERE POSIBLECLIENTE_ = " + std::to_string(codigo));
   }

@@ -23,6 +23,7 @@ namespace {
 
 class PedidosPresupuestos : public PruebaConBase {
  protected:
+  void SetUp() override { SinDocumentosDeVenta(t); }
   template <class D>
   std::unique_ptr<D> Documento(int32_t numero = 0, int32_t cliente = 1) {
     auto d = std::make_unique<D>();
