@@ -12,7 +12,9 @@
 #include "erp/articles/almacen.h"
 #include "erp/articles/tipoventa.h"
 #include "erp/documents/lineaalmacen.h"
+#include "erp/documents/pedidocliente.h"
 #include "erp/documents/posiblecliente.h"
+#include "erp/documents/presupuesto.h"
 #include "erp/documents/vendedor.h"
 #include "erp/receivables/formapago.h"
 #include "foundation/columnas.h"
@@ -476,7 +478,8 @@ int TAlbaranVenta::ActualizarNumeracion(TIBSQL& sql, int32_t serieAnterior, int3
   return r;
 }
 
-int TAlbaranVenta::GenerarDesdeReserva(TReservaHotel*, void*, int, int, int, TIBQuery*, TIBSQL*, int, int) {
+int TAlbaranVenta::GenerarDesdeReserva(TReservaHotel*, std::vector<std::unique_ptr<TDetalleReservaHotel>>*, int, int,
+                                       int, TIBQuery*, TIBSQL*, int, int) {
   return 0;
 }
 
@@ -621,4 +624,55 @@ int TAlbaranVenta::CargarLineas(TIBQuery& query) {
   query.Close();
   Servido = 0;
   return 0;
+}
+
+// ---------------------------------------------------------------- referenced documents
+
+int TAlbaranVenta::CargarReferenciados(TIBSQL& sql, int32_t tipo, std::vector<std::unique_ptr<TAlbaranVenta>>& lista) {
+  TIBQuery query(sql.Database(), sql.Transaction());
+  OpenSQL(query,
+          {"SELECT DISTINCT TIPO_REF, SERIE_REF, NUMERO_REF ", "FROM REFERENCIASSALIDA ",
+           "WHERE NUMERO_=:NUMERO_ AND SERIE_=:SERIE_ AND TIPO_=:TIPO_"},
+          {{"NUMERO_", Numero}, {"SERIE_", Serie->GetSerie()}, {"TIPO_", Tipo}});
+  const int filas = query.RecordCount();
+  for (; !query.Eof(); query.Next()) {
+    if (query.FieldByName("TIPO_REF").AsInteger() != tipo) continue;
+    std::unique_ptr<TAlbaranVenta> d;
+    if (tipo == 9) d = std::make_unique<TPedidoCliente>();
+    else d = std::make_unique<TPresupuesto>();
+    d->GetSerie()->SetSerie(query.FieldByName("SERIE_REF").AsInteger());
+    d->SetNumero(query.FieldByName("NUMERO_REF").AsInteger());
+    lista.push_back(std::move(d));
+  }
+  query.Close();
+  return filas;
+}
+
+int TAlbaranVenta::CargarDocumentosReferenciados(TIBSQL& sql, std::vector<std::unique_ptr<TAlbaranVenta>>& lista) {
+  return CargarReferenciados(sql, 9, lista);
+}
+
+int TAlbaranVenta::CargarPresupuestosReferenciados(TIBSQL& sql, std::vector<std::unique_ptr<TAlbaranVenta>>& lista) {
+  return CargarReferenciados(sql, 8, lista);
+}
+
+int TAlbaranVenta::ActualizarServidoPedidos(TIBSQL& sql, const std::vector<std::unique_ptr<TAlbaranVenta>>& pedidos) {
+  int r = 0;
+  try {
+    TIBQuery query(sql.Database(), sql.Transaction());
+    for (const auto& pedido : pedidos) {
+      pedido->Cargar(query);
+      r = ExecSQL(sql,
+                  {"UPDATE SALIDAALMACEN SET ", "SERVIDO =:SERVIDO",
+                   "WHERE NUMEROSALIDA_ =:NUMEROSALIDA_ AND SERIE_ =:SERIE_ AND TIPO_ =:TIPO_"},
+                  {{"SERVIDO", pedido->GetServido()},
+                   {"NUMEROSALIDA_", pedido->GetNumero()},
+                   {"SERIE_", pedido->GetSerie()->GetSerie()},
+                   {"TIPO_", 9}});
+    }
+  } catch (const Exception& e) {
+    ShowMessage("Update - Albar\xC3\xA1n de Venta: \n\n" + e.Message());
+    throw;
+  }
+  return r;
 }

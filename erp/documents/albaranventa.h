@@ -78,12 +78,24 @@ class TAlbaranVenta : public TSalidaAlmacen {
   virtual int ActualizarNumeracion(TIBSQL& sql, int32_t serieAnterior, int32_t numeroAnterior);
   // Deletes the line references from and to the note, then its lines.
   virtual int EliminarReferencias(TIBSQL& sql);
-  // Building a note from a hotel reservation is not offered: returns 0.
-  virtual int GenerarDesdeReserva(TReservaHotel* reserva, void* detalles, int a, int b, int c, TIBQuery* query,
-                                  TIBSQL* sql, int d, int e);
+  // Building a note from a hotel reservation (with its lines) is not
+  // offered: returns 0 whatever it is given; the three arguments after the
+  // lines and the two after the statement have no meaning yet.
+  virtual int GenerarDesdeReserva(TReservaHotel* reserva,
+                                  std::vector<std::unique_ptr<TDetalleReservaHotel>>* detalles, int a, int b, int c,
+                                  TIBQuery* query, TIBSQL* sql, int d, int e);
   virtual int Reservado29() { return 0; }
   virtual int Reservado34() { return 0; }
   void Reservado13() override {}
+
+  // One keyed, unloaded customer order (respectively sales quotation) per
+  // document of that type that the note's lines refer to, appended to
+  // `lista` (the caller owns them); the reference rows read.
+  int CargarDocumentosReferenciados(TIBSQL& sql, std::vector<std::unique_ptr<TAlbaranVenta>>& lista);
+  int CargarPresupuestosReferenciados(TIBSQL& sql, std::vector<std::unique_ptr<TAlbaranVenta>>& lista);
+  // Loads each order and stores its served state; the rows of the last
+  // update (0 for none). A failure is shown and raised.
+  int ActualizarServidoPedidos(TIBSQL& sql, const std::vector<std::unique_ptr<TAlbaranVenta>>& pedidos);
 
   // Whether exactly one stored row has the note's key.
   bool Existe(TIBQuery& query);
@@ -150,6 +162,7 @@ class TAlbaranVenta : public TSalidaAlmacen {
 
  private:
   void CobradoFactura(TIBSQL& sql);
+  int CargarReferenciados(TIBSQL& sql, int32_t tipo, std::vector<std::unique_ptr<TAlbaranVenta>>& lista);
 
   const char* nombre_ = "Albar\xC3\xA1n de Venta";
 

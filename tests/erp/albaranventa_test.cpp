@@ -244,4 +244,33 @@ TEST_F(AlbaranVenta, RenumberingMovesOnlyTheDocumentsOwnType) {
   EXPECT_EQ(Filas("SELECT TIPO_||'-'||NUMEROSALIDA_ FROM SALIDAALMACEN ORDER BY TIPO_"), "9-6|10-5");
 }
 
+
+// The documents a note's lines refer to come back keyed, by type: orders in
+// one list, quotations in the other, nothing for other types.
+TEST_F(AlbaranVenta, ReferencedOrdersAndQuotations) {
+  // TIPO_REF, SERIE_REF, NUMERO_REF and the line of both sides.
+  const char* referencias[] = {"9, 1, 4, 0", "9, 1, 4, 1", "8, 2, 6, 0", "13, 1, 7, 0", "10, 1, 8, 0"};
+  for (const char* r : referencias)
+    t.Exec(std::string("INSERT INTO REFERENCIASSALIDA (TIPO_REF, SERIE_REF, NUMERO_REF, NUM_LIN, TIPO_, SERIE_, "
+                       "NUMERO_, ES, NUM_LIN_REF, ES_REF) SELECT ") +
+           r + ", 10, 1, 3, 'S', 0, 'S' FROM RDB$DATABASE");
+  auto a = Nota(3);
+  struct Case {
+    const char* name;
+    bool pedidos;
+    const char* esperado;  // class type/series/number of each document
+  } cases[] = {{"orders", true, "TPedidoCliente 9/1/4"}, {"quotations", false, "TPresupuesto 8/2/6"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::unique_ptr<TAlbaranVenta>> lista;
+    if (c.pedidos) a->CargarDocumentosReferenciados(*s, lista);
+    else a->CargarPresupuestosReferenciados(*s, lista);
+    std::string r;
+    for (const auto& d : lista)
+      r += (r.empty() ? "" : ",") + d->GetNombreClase() + " " + std::to_string(d->GetTipo()) + "/" +
+           std::to_string(d->GetSerie()->GetSerie()) + "/" + std::to_string(d->GetNumero());
+    EXPECT_EQ(r, c.esperado);
+  }
+}
+
 }  // namespace
