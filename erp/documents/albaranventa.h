@@ -156,6 +156,12 @@ class TAlbaranVenta : public TSalidaAlmacen {
   // series' next number; the series' counter - 1.
   void Numerar(TIBQuery& query, TIBSQL& sql);
   void Avisar();
+  // The base's states over the lines, answered here for a document without
+  // lines (served 0, ordered 0, purchased 2) so that header-only documents
+  // need nothing of the line model.
+  int32_t EstadoServido() const { return GetNumLineas() == 0 ? 0 : GetEstadoServido(); }
+  int32_t EstadoPedido() const { return GetNumLineas() == 0 ? 0 : GetEstadoPedido(); }
+  int32_t EstadoCompra() const { return GetNumLineas() == 0 ? 2 : GetEstadoCompra(); }
 
   double PorcentajeMargen = 0;
   double ImporteMargen = 0;

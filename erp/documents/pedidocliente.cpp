@@ -56,8 +56,8 @@ int TPedidoCliente::GrabarPedido(TIBSQL& sql, int16_t estado) {
 int TPedidoCliente::Insertar(TIBSQL& sql) {
   if (!AnticipoAdmitido()) return 0;
   if (TAlbaranVenta::Insertar(sql) == 0) return 0;
-  Servido = GetEstadoServido();
-  COMPRADO = GetEstadoCompra();
+  Servido = EstadoServido();
+  COMPRADO = EstadoCompra();
   const int r = GrabarPedido(sql, ESTADOPEDIDO);
   Nuevo = 0;
   Modificado = 0;
@@ -72,8 +72,8 @@ int TPedidoCliente::Actualizar(TIBSQL& sql) {
   FECHAPREVENTREGA = prevista;
   FECHAREALENTREGA = real;
   if (base == 0) return 0;
-  Servido = GetEstadoServido();
-  COMPRADO = GetEstadoCompra();
+  Servido = EstadoServido();
+  COMPRADO = EstadoCompra();
   if (Servido == 1) ESTADOPEDIDO = 1;
   return GrabarPedido(sql, Servido == 1 || Servido == 2 ? 1 : ESTADOPEDIDO);
 }
@@ -124,7 +124,7 @@ void TPedidoCliente::LeerCabeceraPropia(TDataSet& ds) {
 
 int TPedidoCliente::CargarLineas(TIBQuery& query) {
   const int n = TAlbaranVenta::CargarLineas(query);
-  COMPRADO = GetEstadoCompra();
+  COMPRADO = EstadoCompra();
   query.Close();
   return n;
 }
