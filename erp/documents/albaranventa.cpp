@@ -1,6 +1,7 @@
 #include "erp/documents/albaranventa.h"
 
 #include <algorithm>
+#include <cfenv>
 #include <cmath>
 #include <limits>
 
@@ -10,6 +11,11 @@
 #include "customers/subcuenta.h"
 #include "customers/tarjetafidelizacion.h"
 #include "erp/articles/almacen.h"
+#include "erp/articles/articulo.h"
+#include "erp/articles/conjuntodesgloses.h"
+#include "erp/articles/desglose.h"
+#include "erp/articles/magnitud.h"
+#include "erp/articles/pack.h"
 #include "erp/articles/tipoventa.h"
 #include "erp/documents/lineaalmacen.h"
 #include "erp/documents/pedidocliente.h"
@@ -26,13 +32,12 @@
 #include "platform/errors.h"
 #include "platform/formats.h"
 #include "platform/notifier.h"
+#include "platform/redondeo.h"
 
 namespace {
 
 std::string SN(bool v) { return v ? "S" : "N"; }
 
-// Two decimals, half away from zero.
-double DosDecimales(double v) { return std::trunc(v / 0.01 + (v < 0 ? -0.5 : 0.5)) * 0.01; }
 
 // The caption of the information boxes: the application's title.
 const std::string kTitulo;
@@ -194,8 +199,8 @@ void TAlbaranVenta::MostrarFallo(const char* operacion, const std::string& mensa
 // ---------------------------------------------------------------- checks and numbers
 
 void TAlbaranVenta::ComprobarAnticipo(bool marcarCobrado) {
-  const double a = DosDecimales(ANTICIPOTOTAL);
-  const double t = DosDecimales(Total);
+  const double a = Round2(ANTICIPOTOTAL);
+  const double t = Round2(Total);
   if (a > 0 && a > t) throw Exception("El anticipo no puede superar el total del documento");
   if (marcarCobrado && a > 0 && t > 0 && a >= t) Cobrado = 1;
 }
@@ -675,4 +680,219 @@ int TAlbaranVenta::ActualizarServidoPedidos(TIBSQL& sql, const std::vector<std::
     throw;
   }
   return r;
+}
+
+// ---------------------------------------------------------------- lines: states, totals, discounts, stock
+
+void TAlbaranVenta::CalcularTotales(TIBQuery&) {
+  TRedondeoHaciaArriba haciaArriba;
+  if (OnAntesCalcular) OnAntesCalcular(*this);
+  TOTALBASE = TOTALIVA = TOTALRECARGO = TOTALIVA_TASAS = TOTALRECARGO_TASAS = 0;
+  double coste = 0, retencion = 0, tasas = 0, bultos = 0;
+  for (size_t i = 0; i < GetLineas().size(); ++i) {
+    TLineaAlmacen& l = *GetLineas()[i];
+    l.SetNumLin(int32_t(i));
+    l.CalcularImportes();
+    bultos += l.BULTOSLIN;
+    const TArticulo& articulo = l.GetArticulo();
+    const TDesglose* variante = articulo.GetDesgloses().GetSeleccionado();
+    double unidades = l.CANTIDAD;
+    if (articulo.GetMagnitud().GetPorCajas()) unidades *= variante ? variante->Factor : articulo.factor;
+    // The cost of a returned quantity rounds downward, the rest upward.
+    std::fesetround(unidades < 0 ? FE_DOWNWARD : FE_UPWARD);
+    const double precioCoste = variante && variante->PrecioCoste > 0 ? variante->PrecioCoste : articulo.preciocoste;
+    TOTALBASE += Round2(l.IMPORTETOTAL);
+    coste += Round2(precioCoste * unidades);
+    TOTALIVA += l.CUANTIAIVA;
+    TOTALRECARGO += l.RECARGO;
+    TOTALIVA_TASAS += l.IMPIVA_TASAS;
+    TOTALRECARGO_TASAS += l.IMPRECARGO_TASAS;
+    retencion += l.IMPRETENCION;
+    tasas += l.IMPORTETASAS;
+  }
+  if (bultos > 0) NUMBULTOS = int32_t(bultos);
+  TOTALBASE = TOTALBASE + retencion - tasas;
+  SUBTOTAL = TOTALBASE;
+  IMPORTEDTO = SUBTOTAL * PORDTO / 100;
+  SUBTOTAL -= IMPORTEDTO;
+  ImporteRecFinanciero = SUBTOTAL * PorRecFinanciero / 100;
+  for (double* x : {&TOTALBASE, &TOTALIVA, &TOTALRECARGO}) *x -= *x * PORDTO / 100;
+  ImporteMargen = SUBTOTAL - coste;
+  PorcentajeMargen = coste == 0 ? 100 : (SUBTOTAL - coste) * 100 / coste;
+  IVAPORTES = 0;
+  RECPORTES = 0;
+  if (!Cliente->EXENTOIVA) {
+    IVAPORTES = PORTES * GetIvaPortes().GetIva() / 100;
+    if (Cliente->CONRECARGO || Serie->GetConRecargo()) RECPORTES = PORTES * GetIvaPortes().GetRecargo() / 100;
+  }
+  TOTALBASE += PORTES;
+  TOTALIVA += IVAPORTES;
+  TOTALRECARGO += RECPORTES;
+  IMPRETENCION = retencion - retencion * PORDTO / 100;
+  TOTALTASAS = tasas;
+  for (double* x : {&SUBTOTAL, &TOTALBASE, &TOTALIVA, &TOTALRECARGO, &ImporteRecFinanciero, &IMPORTEDTO}) *x = Round2(*x);
+  Total = TOTALBASE + TOTALIVA + TOTALRECARGO + ImporteRecFinanciero + TOTALTASAS + TOTALIVA_TASAS + TOTALRECARGO_TASAS;
+  Avisar();
+}
+
+void TAlbaranVenta::CalcularDescuentosLinea(TLineaAlmacen& l) {
+  const double g = l.PRECIO * l.CANTIDAD;
+  l.IMPDTO = g * l.DTO / 100;
+  l.IMPDTO2 = (g - l.IMPDTO) * l.DTO2 / 100;
+  l.IMPDTO3 = (g - l.IMPDTO - l.IMPDTO2) * l.DTO3 / 100;
+  l.IMPDTO4 = (g - l.IMPDTO - l.IMPDTO2 - l.IMPDTO3) * l.DTO4 / 100;
+}
+
+void TAlbaranVenta::AplicarStock(TIBSQL& sql) {
+  if (!Stock) MoverStock(sql, 1);
+}
+
+void TAlbaranVenta::RevertirStock(TIBSQL& sql) {
+  if (Stock) MoverStock(sql, -1);
+}
+
+void TAlbaranVenta::MoverStock(TIBSQL& sql, double signo) {
+  {
+    TIBQuery query(sql.Database(), sql.Transaction());
+    if (!Existe(query)) return;
+  }
+  for (const auto& l : GetLineas()) {
+    TArticulo& articulo = l->GetArticulo();
+    if (!articulo.GetAfectaStock()) continue;
+    TAlmacen& almacen = l->GetAlmacen();
+    if (almacen.GetCodigo().empty()) almacen.Copiar(GetAlmacen());
+    almacen.Articulo = &articulo;
+    almacen.SetSincronizado(false);
+    TDesglose* variante = articulo.GetDesgloses().GetSeleccionado();
+    if (!variante) almacen.DescontarStock(sql, l->CANTIDAD * articulo.factor * signo);
+    else if (variante->SinValoresVariables()) almacen.DescontarStock(sql, l->CANTIDAD * variante->Factor * signo);
+    if (auto* pack = dynamic_cast<TPack*>(l->Kit.get())) {
+      for (int32_t c = 0; c < pack->GetNumComponentes(); ++c) {
+        TArticulo& componente = pack->GetComponente(c);
+        almacen.Articulo = &componente;
+        almacen.DescontarStock(sql, componente.factor * l->CANTIDAD * signo);
+      }
+    }
+    almacen.Articulo = nullptr;
+    if (variante) variante->DescontarStock(sql, almacen, l->CANTIDAD * variante->Factor * signo);
+  }
+  Stock = signo > 0;
+  Sincronizado = 0;
+  Avisar();
+  GuardarEstadoStock(sql);
+}
+
+// ---------------------------------------------------------------- serving lines
+
+void TAlbaranVenta::GuardarReferenciasPendientes(TIBSQL& sql) {
+  for (const auto& l : GetLineas()) {
+    TLineaAlmacen* otra = l->LineaVinculada;
+    if (!otra) continue;
+    l->GuardarReferencia(sql, l.get(), otra);
+    l->GuardarReferencia(sql, otra, l.get());
+    l->LineaVinculada = nullptr;
+  }
+}
+
+TLineaAlmacen& TAlbaranVenta::TomarLinea(TLineaAlmacen& origen) {
+  auto linea = std::make_unique<TLineaAlmacen>();
+  linea->Copiar(origen);
+  linea->SetSalidaAlmacen(this);
+  linea->Propietario = this;
+  linea->SetNumLin(GetNumLineas());
+  linea->LineaVinculada = &origen;
+  origen.LineaVinculada = linea.get();
+  return *AnadirLinea(std::move(linea));
+}
+
+void TAlbaranVenta::EmpezarDesde(const TAlbaranVenta& d, TIBQuery& query) {
+  Nuevo = 1;
+  Modificado = 1;
+  Serie->SetSerie(d.Serie->GetSerie());
+  Serie->Consultar(query);
+  Fecha = Now();
+  GetVendedor().Asignar(d.GetVendedor());
+  Cliente->Copiar(*d.Cliente);
+  NOMCLI = d.Cliente->GetNombre();
+  GetAlmacen().Copiar(d.GetAlmacen());
+  PORDTO = d.PORDTO;
+  GetIvaPortes().Copiar(d.GetIvaPortes());
+  SiguienteNumeroLibre(query);
+}
+
+// The customer of a note served from an order addressed to a prospect: the
+// customer the prospect became, or a new one made from it now.
+void TAlbaranVenta::ClienteDePosible(TPosibleCliente& posible, TIBQuery& query, TIBSQL& sql) {
+  TCliente& enlazado = posible.GetCliente();
+  if (enlazado.GetCliente() > 0) {
+    const int32_t codigo = enlazado.GetCliente();
+    Cliente->CopiarDePosibleCliente(posible);
+    Cliente->SetCliente(codigo);
+    return;
+  }
+  TCliente nuevo;
+  nuevo.Limpiar();
+  nuevo.CopiarDePosibleCliente(posible);
+  nuevo.SetCliente(nuevo.SiguienteCodigoLibreEnRango(query, 1, 999999));
+  nuevo.Insertar(sql);
+  enlazado.SetCliente(nuevo.GetCliente());
+  posible.Actualizar(sql);
+  Cliente->Copiar(nuevo);
+  MessageBox("El posible cliente " + nuevo.GetNombre() + "\nha sido traspasado a la tabla clientes \ncon c\xC3\xB3" "digo '" +
+                 std::to_string(nuevo.GetCliente()) + "'",
+             kTitulo);
+}
+
+int TAlbaranVenta::ServirLinea(TLineaAlmacen* origen, TIBQuery& query, double cantidad) {
+  if (!origen) return 0;
+  TIBSQL sql(query.Database(), query.Transaction());
+  if (!query.Transaction().InTransaction()) query.Transaction().StartTransaction();
+  if (origen->SERVIDO == 1) return 0;
+  auto* d = dynamic_cast<TAlbaranVenta*>(origen->GetSalidaAlmacen());
+  if (!d) return 0;
+  TPosibleCliente* posible = d->GetPosible();
+  int r = 0;
+  if (GetLineas().empty()) {
+    EmpezarDesde(*d, query);
+    NumeroTarjeta = d->Cliente->GetTarjetaFidelizacion().GetNumero();
+    PORTES = d->PORTES;
+    if (posible && posible->GetCodigo() > 0) ClienteDePosible(*posible, query, sql);
+    // A note that could not be stored takes no line.
+    r = Insertar(sql) > 0 ? 1 : 0;
+  } else {
+    const int32_t cliente = Cliente->GetCliente();
+    r = Serie->GetSerie() == d->Serie->GetSerie() &&
+                (cliente == d->Cliente->GetCliente() || (posible && cliente == posible->GetCliente().GetCliente()))
+            ? 1
+            : 0;
+  }
+  if (r == 1) {
+    Modificado = 1;
+    TLineaAlmacen& linea = TomarLinea(*origen);
+    linea.CANTIDAD = cantidad;
+    linea.CANT_SERVIDA = cantidad;
+    CalcularDescuentosLinea(linea);
+    origen->CANT_SERVIDA += cantidad;
+  }
+  GuardarReferenciasPendientes(sql);
+  return r;
+}
+
+TAlbaranVenta& TAlbaranVenta::AgregarLineas(const TAlbaranVenta& otra) {
+  for (int32_t i = 0; i < otra.GetNumLineas(); ++i) {
+    auto linea = std::make_unique<TLineaAlmacen>();
+    linea->Copiar(otra.GetLinea(i));
+    linea->PEDIDO = 0;
+    linea->SERVIDO = 0;
+    linea->SetSalidaAlmacen(this);
+    linea->Propietario = this;
+    AnadirLinea(std::move(linea));
+  }
+  GetAlmacen().Copiar(otra.GetAlmacen());
+  PORTES = otra.PORTES;
+  GetIvaPortes().Copiar(otra.GetIvaPortes());
+  contacto_->Copiar(*otra.contacto_);
+  autorizado_->Copiar(*otra.autorizado_);
+  tipoVenta_->Copiar(*otra.tipoVenta_);
+  return *this;
 }

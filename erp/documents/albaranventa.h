@@ -58,6 +58,16 @@ class TAlbaranVenta : public TSalidaAlmacen {
   // The header of the type, series and number held, with its delivery data
   // and looked-up master data, then the lines; the header rows found.
   int Cargar(TIBQuery& query) override;
+  // Header totals and margin from the lines (each numbered by its
+  // position), rounding upward (downward for the cost of a returned
+  // quantity); the direction in force before comes back. The query is not
+  // used.
+  void CalcularTotales(TIBQuery& query) override;
+  // Take the lines' quantities out of stock, respectively back, once: only
+  // a stored note whose STOCK flag says the other way; a pack line moves its
+  // components too. STOCK and SINCRONIZADO are stored at once.
+  void AplicarStock(TIBSQL& sql) override;
+  void RevertirStock(TIBSQL& sql) override;
   // "Albarán de Venta : 0001/0000123" ("Pedido de Venta", "Presupuesto de
   // Venta" for orders and quotations).
   std::string GetDescripcion() override;
@@ -76,6 +86,19 @@ class TAlbaranVenta : public TSalidaAlmacen {
   // type to its current series and number, with every row keyed by it.
   // Returns the header rows moved.
   virtual int ActualizarNumeracion(TIBSQL& sql, int32_t serieAnterior, int32_t numeroAnterior);
+  // The line's cascaded discount amounts from its price, quantity and four
+  // percentages; nothing else of the line changes.
+  virtual void CalcularDescuentosLinea(TLineaAlmacen& linea);
+  // Serves `cantidad` of a line of an order (or another outgoing document)
+  // into this note. A note without lines starts from the line's document
+  // (turning an order's prospect into a customer when it has none) and is
+  // stored first; a note that cannot be stored takes no line. 1 when the
+  // line was taken; the references between the two lines are stored.
+  virtual int ServirLinea(TLineaAlmacen* origen, TIBQuery& query, double cantidad);
+  // Appends copies of the other note's lines (neither ordered nor served)
+  // and takes its warehouse, carriage, contact, authorised person and sale
+  // type. Returns this note.
+  TAlbaranVenta& AgregarLineas(const TAlbaranVenta& otra);
   // Deletes the line references from and to the note, then its lines.
   virtual int EliminarReferencias(TIBSQL& sql);
   // Building a note from a hotel reservation (with its lines) is not
@@ -156,6 +179,16 @@ class TAlbaranVenta : public TSalidaAlmacen {
   // series' next number; the series' counter - 1.
   void Numerar(TIBQuery& query, TIBSQL& sql);
   void Avisar();
+  // A copy of `origen` appended as this document's next line, the two
+  // referring to each other until GuardarReferenciasPendientes.
+  TLineaAlmacen& TomarLinea(TLineaAlmacen& origen);
+  // Stores the references of every line that refers to another, both ways,
+  // and forgets them.
+  void GuardarReferenciasPendientes(TIBSQL& sql);
+  // A new document taken from `d`: its series (read), seller, customer,
+  // warehouse, discount and carriage VAT, dated now, with the first free
+  // number (the series' counter unchanged).
+  void EmpezarDesde(const TAlbaranVenta& d, TIBQuery& query);
   // The base's states over the lines, answered here for a document without
   // lines (served 0, ordered 0, purchased 2) so that header-only documents
   // need nothing of the line model.
@@ -168,6 +201,8 @@ class TAlbaranVenta : public TSalidaAlmacen {
 
  private:
   void CobradoFactura(TIBSQL& sql);
+  void MoverStock(TIBSQL& sql, double signo);
+  void ClienteDePosible(TPosibleCliente& posible, TIBQuery& query, TIBSQL& sql);
   int CargarReferenciados(TIBSQL& sql, int32_t tipo, std::vector<std::unique_ptr<TAlbaranVenta>>& lista);
 
   const char* nombre_ = "Albar\xC3\xA1n de Venta";

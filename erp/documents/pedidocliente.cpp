@@ -3,7 +3,12 @@
 #include <cmath>
 #include <string>
 
+#include "customers/cliente.h"
+#include "customers/subcuenta.h"
+#include "erp/documents/lineaalmacen.h"
 #include "erp/documents/posiblecliente.h"
+#include "erp/documents/presupuesto.h"
+#include "erp/receivables/formapago.h"
 #include "foundation/serie.h"
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
@@ -147,4 +152,69 @@ double TPedidoCliente::CalcularImportePendiente(TIBQuery& query) {
   }
   query.Close();
   return p;
+}
+
+// ---------------------------------------------------------------- building from quotations
+
+int TPedidoCliente::ServirLinea(TLineaAlmacen* origen, TIBQuery& query, double cantidad) {
+  if (!origen || origen->PEDIDO == 1) return 0;
+  TIBSQL sql(query.Database(), query.Transaction());
+  auto* d = dynamic_cast<TAlbaranVenta*>(origen->GetSalidaAlmacen());
+  if (!d) return 0;
+  int r = 0;
+  if (GetLineas().empty()) {
+    EmpezarDesde(*d, query);
+    if (auto* p = dynamic_cast<TPresupuesto*>(d)) posible_->Copiar(p->GetPosibleCliente());
+    r = 1;
+  } else {
+    r = Serie->GetSerie() == d->GetSerie()->GetSerie() && Cliente->GetCliente() == d->GetCliente()->GetCliente() ? 1 : 0;
+  }
+  if (r == 1) {
+    TLineaAlmacen& linea = TomarLinea(*origen);
+    linea.CANTIDAD = cantidad;
+    linea.CANT_PEDIDA = cantidad;
+    origen->CANT_PEDIDA += cantidad;
+    CalcularDescuentosLinea(linea);
+    origen->IncrementarCantPedida(sql, cantidad);
+    GuardarReferenciasPendientes(sql);
+  }
+  return r;
+}
+
+int TPedidoCliente::GenerarDesdePresupuesto(TPresupuesto* p, TIBQuery& query) {
+  if (!p) return 0;
+  int r = 0;
+  if (p->GetPedido() != 1) {
+    TIBSQL sql(query.Database(), query.Transaction());
+    if (!query.Transaction().InTransaction()) query.Transaction().StartTransaction();
+    if (GetLineas().empty()) {
+      EmpezarDesde(*p, query);
+      posible_->Copiar(p->GetPosibleCliente());
+      GetSubcuenta().Copiar(p->GetSubcuenta());
+      PORTES = p->PORTES;
+      NUMBULTOS = p->NUMBULTOS;
+      GetFormaPago().Copiar(p->GetFormaPago());
+      PorRecFinanciero = p->GetPorRecFinanciero();
+      r = 1;
+    } else {
+      r = Serie->GetSerie() == p->GetSerie()->GetSerie() && Cliente->GetCliente() == p->GetCliente()->GetCliente() ? 1 : 0;
+    }
+    if (r == 1) {
+      for (const auto& q : p->GetLineas()) {
+        if (q->PEDIDO == 1) continue;
+        q->CargarImagen(query);
+        TLineaAlmacen& linea = TomarLinea(*q);
+        const double resto = q->CANTIDAD - q->CANT_PEDIDA;
+        q->CANT_PEDIDA += resto;
+        if (q->CANT_PEDIDA >= q->CANTIDAD) q->PEDIDO = 1;
+        linea.CANT_PEDIDA = resto;
+        linea.CANTIDAD = resto;
+        q->IncrementarCantPedida(sql, resto);
+      }
+      GuardarReferenciasPendientes(sql);
+    }
+  }
+  const TDateTime entrega = p->FECHAENTREGA;
+  FECHAPREVENTREGA = entrega.Val >= Now().Val ? TDateTime(std::trunc(entrega.Val)) : TDateTime(0);
+  return r;
 }

@@ -15,6 +15,7 @@
 #include "erp/documents/albaranventa.h"
 
 class TPosibleCliente;
+class TPresupuesto;
 
 class TPedidoCliente : public TAlbaranVenta {
  public:
@@ -35,6 +36,17 @@ class TPedidoCliente : public TAlbaranVenta {
   int CargarLineas(TIBQuery& query) override;
   void Reservado11() override {}
   void Reservado12() override {}
+
+  // Takes `cantidad` of a quotation line (not fully ordered) into the
+  // order: an order without lines starts from the quotation (its prospect
+  // too) and is not stored here; the quotation line's ordered quantity grows
+  // in memory and in its row. 1 when the line was taken.
+  int ServirLinea(TLineaAlmacen* origen, TIBQuery& query, double cantidad) override;
+  // Takes what is left to order of every quotation line not fully ordered;
+  // the expected delivery is the quotation's delivery day unless it is past.
+  // 1 when the lines were taken; 0 for no quotation, a fully ordered one or
+  // one of another series or customer.
+  int GenerarDesdePresupuesto(TPresupuesto* presupuesto, TIBQuery& query);
 
   // What is not served yet: TOTAL when nothing is; for a partly served order
   // each stored line's share of its amount with VAT and surcharge by the

@@ -5,13 +5,20 @@
 // type, and the description.
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <memory>
+#include <vector>
 #include <string>
 
 #include "customers/cliente.h"
 #include "customers/tarjetafidelizacion.h"
 #include "erp/articles/almacen.h"
+#include "erp/articles/articulo.h"
+#include "erp/articles/pack.h"
 #include "erp/documents/albaranventa.h"
+#include "erp/documents/lineaalmacen.h"
+#include "erp/documents/pedidocliente.h"
+#include "erp/documents/posiblecliente.h"
 #include "erp/documents/vendedor.h"
 #include "avisos.h"
 #include "filas.h"
@@ -271,6 +278,160 @@ TEST_F(AlbaranVenta, ReferencedOrdersAndQuotations) {
            std::to_string(d->GetSerie()->GetSerie()) + "/" + std::to_string(d->GetNumero());
     EXPECT_EQ(r, c.esperado);
   }
+}
+
+
+// A line of `articulo` with its amounts, owned by `d`.
+TLineaAlmacen& Linea(TAlbaranVenta& d, const std::string& articulo, double cantidad, double importe = 0) {
+  auto l = std::make_unique<TLineaAlmacen>();
+  l->GetArticulo().SetCodigo(articulo);
+  l->CANTIDAD = cantidad;
+  l->IMPORTETOTAL = importe;
+  l->SetSalidaAlmacen(&d);
+  l->Propietario = &d;
+  return *d.AnadirLinea(std::move(l));
+}
+
+TEST_F(AlbaranVenta, TotalsTakeTheHeaderDiscountAndTheMargin) {
+  struct Case {
+    const char* name;
+    double pordto, portes;
+    std::vector<double> importes;
+    double coste;  // per line, quantity 1
+    double importeDto, subtotal, totalBase, margen;
+  } cases[] = {
+      {"discount 10 on 100 + 50", 10, 0, {100, 50}, 0, 15, 135, 135, 100},
+      {"no lines: carriage only, margin 100", 0, 12.345, {}, 0, 0, 0, 12.35, 100},
+      {"margin over cost", 0, 0, {100}, 80, 0, 100, 100, 25},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TAlbaranVenta a;
+    a.PORDTO = c.pordto;
+    a.PORTES = c.portes;
+    a.NUMBULTOS = 7;
+    for (double importe : c.importes) Linea(a, "CAFE", 1, importe).GetArticulo().preciocoste = c.coste;
+    a.CalcularTotales(*q);
+    EXPECT_DOUBLE_EQ(a.IMPORTEDTO, c.importeDto);
+    EXPECT_DOUBLE_EQ(a.SUBTOTAL, c.subtotal);
+    EXPECT_DOUBLE_EQ(a.TOTALBASE, c.totalBase);
+    EXPECT_DOUBLE_EQ(a.GetPorcentajeMargen(), c.margen);
+    EXPECT_EQ(a.NUMBULTOS, 7);  // no line has packages
+    EXPECT_EQ(std::fegetround(), FE_TONEAREST);
+  }
+}
+
+TEST_F(AlbaranVenta, CascadedLineDiscounts) {
+  struct Case {
+    double dto, dto2, dto3, dto4;
+    double imp, imp2, imp3, imp4;
+  } cases[] = {{10, 5, 0, 0, 6, 2.7, 0, 0}, {0, 0, 0, 10, 0, 0, 0, 6}, {50, 50, 50, 50, 30, 15, 7.5, 3.75}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dto);
+    TAlbaranVenta a;
+    TLineaAlmacen& l = Linea(a, "CAFE", 3);
+    l.PRECIO = 20;
+    l.DTO = c.dto;
+    l.DTO2 = c.dto2;
+    l.DTO3 = c.dto3;
+    l.DTO4 = c.dto4;
+    a.CalcularDescuentosLinea(l);
+    EXPECT_NEAR(l.IMPDTO, c.imp, 1e-9);
+    EXPECT_NEAR(l.IMPDTO2, c.imp2, 1e-9);
+    EXPECT_NEAR(l.IMPDTO3, c.imp3, 1e-9);
+    EXPECT_NEAR(l.IMPDTO4, c.imp4, 1e-9);
+  }
+}
+
+// Stock moves once per direction, only for a stored note; a pack line moves
+// the pack article and each component by its factor.
+TEST_F(AlbaranVenta, StockMovesOnceWithPacks) {
+  for (const char* art : {"CAFE", "ENSALADA", "REFRESCO", "PACKBIEN"})
+    t.Exec(std::string("UPDATE OR INSERT INTO ARTALMACEN (ARTICULO_, ALMACEN_, STOCK) VALUES ('") + art +
+           "', 'A01', 100) MATCHING (ARTICULO_, ALMACEN_)");
+  const std::string stock =
+      "SELECT LIST(ARTICULO_ || '=' || CAST(STOCK AS INTEGER), ' ') FROM (SELECT ARTICULO_, STOCK FROM ARTALMACEN "
+      "WHERE ALMACEN_ = 'A01' AND ARTICULO_ IN ('CAFE', 'ENSALADA', 'REFRESCO', 'PACKBIEN') ORDER BY ARTICULO_)";
+  auto a = Nota(9);
+  Linea(*a, "CAFE", 3);
+  TLineaAlmacen& pack = Linea(*a, "PACKBIEN", 2);
+  auto p = std::make_unique<TPack>();
+  for (auto [codigo, factor] : {std::pair{"ENSALADA", 1.0}, std::pair{"REFRESCO", 2.0}}) {
+    auto& c = p->Componentes.emplace_back(std::make_unique<TArticulo>());
+    c->SetCodigo(codigo);
+    c->factor = factor;
+  }
+  pack.Kit = std::move(p);
+  a->AplicarStock(*s);  // not stored yet: nothing moves
+  EXPECT_EQ(a->GetStock(), 0);
+  EXPECT_EQ(Filas(stock), "CAFE=100 ENSALADA=100 PACKBIEN=100 REFRESCO=100");
+  ASSERT_EQ(a->Insertar(*s), 1);
+  struct Paso {
+    const char* name;
+    bool aplicar;
+    const char* esperado;
+    const char* columna;
+  } pasos[] = {
+      {"apply", true, "CAFE=97 ENSALADA=98 PACKBIEN=98 REFRESCO=96", "S"},
+      {"apply again", true, "CAFE=97 ENSALADA=98 PACKBIEN=98 REFRESCO=96", "S"},
+      {"revert", false, "CAFE=100 ENSALADA=100 PACKBIEN=100 REFRESCO=100", "N"},
+      {"revert again", false, "CAFE=100 ENSALADA=100 PACKBIEN=100 REFRESCO=100", "N"},
+  };
+  for (const auto& p : pasos) {
+    SCOPED_TRACE(p.name);
+    if (p.aplicar) a->AplicarStock(*s);
+    else a->RevertirStock(*s);
+    EXPECT_EQ(Filas(stock), p.esperado);
+    EXPECT_EQ(Filas("SELECT STOCK || SINCRONIZADO FROM SALIDAALMACEN WHERE TIPO_ = 10 AND NUMEROSALIDA_ = 9"),
+              std::string(p.columna) + "N");
+  }
+}
+
+// Serving the first line of an order addressed to a prospect with no
+// customer yet: the prospect becomes customer 1 of an empty customer table,
+// the note is stored before the line is added, and the two lines refer to
+// each other. Waits for the stock lines' references (GuardarReferencia).
+TEST(AlbaranVentaServir, DISABLED_ProspectBecomesCustomerOne) {
+  TestDb t(schema::Kind::Hotel, false);
+  Avisos avisos;
+  t.Exec("INSERT INTO SERIE (SERIE_, SIGALBARANVENTA, SIGPEDIDOVENTA) VALUES (1, 1, 1)");
+  t.Exec("INSERT INTO ALMACEN (ALMACEN_, NOMBRE) VALUES ('A01', 'Central')");
+  t.Exec("INSERT INTO POSIBLECLIENTE (POSIBLECLIENTE_, NOMBRE, NIF) VALUES (5, 'Eventos Costa', 'B29')");
+  auto q = t.Query();
+  auto s = t.Sql();
+  TPedidoCliente pedido;
+  pedido.GetSerie()->SetSerie(1);
+  pedido.SetNumero(4);
+  pedido.GetAlmacen().SetCodigo("A01");
+  pedido.GetPosibleCliente().SetCodigo(5);
+  ASSERT_EQ(pedido.GetPosibleCliente().Consultar(*q), 1);
+  auto l = std::make_unique<TLineaAlmacen>();
+  l->GetArticulo().SetCodigo("CAFE");
+  l->CANTIDAD = 10;
+  l->SetSalidaAlmacen(&pedido);
+  l->Propietario = &pedido;
+  l->SetNumLin(0);
+  TLineaAlmacen& origen = *pedido.AnadirLinea(std::move(l));
+
+  TAlbaranVenta nota;
+  EXPECT_EQ(nota.ServirLinea(&origen, *q, 4), 1);
+  EXPECT_EQ(nota.GetCliente()->GetCliente(), 1);
+  EXPECT_EQ(nota.GetCliente()->GetNombre(), "Eventos Costa");
+  EXPECT_EQ(nota.GetNumLineas(), 1);
+  EXPECT_EQ(nota.GetLinea(0).CANTIDAD, 4);
+  EXPECT_EQ(origen.CANT_SERVIDA, 4);
+  EXPECT_EQ(Filas(t, "SELECT CLIENTE_ || '|' || NOMBRE FROM CLIENTE"), "1|Eventos Costa");
+  EXPECT_EQ(Filas(t, "SELECT CLIENTE_ FROM POSIBLECLIENTE WHERE POSIBLECLIENTE_ = 5"), "1");
+  EXPECT_EQ(Filas(t, "SELECT TIPO_ || '-' || NUMEROSALIDA_ || '-' || CLIENTE_ FROM SALIDAALMACEN"), "10-1-1");
+  EXPECT_EQ(Filas(t, "SELECT COUNT(*) FROM REFERENCIASSALIDA"), "2");
+  EXPECT_NE(avisos.Textos().find("ha sido traspasado a la tabla clientes \ncon c\xC3\xB3" "digo '1'"), std::string::npos)
+      << avisos.Textos();
+
+  // A second note for the same order line of a fully served source takes nothing.
+  origen.SERVIDO = 1;
+  TAlbaranVenta otra;
+  EXPECT_EQ(otra.ServirLinea(&origen, *q, 1), 0);
+  EXPECT_EQ(otra.GetNumLineas(), 0);
 }
 
 }  // namespace

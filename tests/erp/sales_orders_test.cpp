@@ -11,6 +11,8 @@
 
 #include "customers/cliente.h"
 #include "erp/articles/almacen.h"
+#include "erp/articles/articulo.h"
+#include "erp/documents/lineaalmacen.h"
 #include "erp/documents/pedidocliente.h"
 #include "erp/documents/posiblecliente.h"
 #include "erp/documents/presupuesto.h"
@@ -191,5 +193,44 @@ TEST_F(PedidosPresupuestos, DeletingAnOrderTakesItsReferencesBothWays) {
                   "REFERENCIASENTRADA) FROM RDB$DATABASE"),
             "0|0|8|8");
 }
+
+
+// An order line of a quotation line of 10 already ordered for 4 is of 6; the
+// quotation line ends fully ordered, in memory and in its row. Waits for the
+// stock lines' picture, ordered quantity and references.
+TEST_F(PedidosPresupuestos, DISABLED_OrderFromAQuotationTakesWhatIsLeft) {
+  auto p = Documento<TPresupuesto>(12);
+  ASSERT_EQ(p->Insertar(*s), 1);
+  t.Exec("INSERT INTO LINEASALIDA (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, CANTIDAD, CANT_PEDIDA, PEDIDO) "
+         "VALUES (8, 1, 12, 0, 'CAFE', 10, 4, 2)");
+  auto l = std::make_unique<TLineaAlmacen>();
+  l->GetArticulo().SetCodigo("CAFE");
+  l->CANTIDAD = 10;
+  l->CANT_PEDIDA = 4;
+  l->PEDIDO = 2;
+  l->SetNumLin(0);
+  l->SetSalidaAlmacen(p.get());
+  l->Propietario = p.get();
+  TLineaAlmacen& q8 = *p->AnadirLinea(std::move(l));
+  p->FECHAENTREGA = EncodeDate(2099, 1, 2) + TDateTime(0.5);
+
+  TPedidoCliente o;
+  EXPECT_EQ(o.GenerarDesdePresupuesto(p.get(), *q), 1);
+  ASSERT_EQ(o.GetNumLineas(), 1);
+  EXPECT_EQ(o.GetLinea(0).CANTIDAD, 6);
+  EXPECT_EQ(o.GetLinea(0).CANT_PEDIDA, 6);
+  EXPECT_EQ(q8.CANT_PEDIDA, 10);
+  EXPECT_EQ(q8.PEDIDO, 1);
+  EXPECT_EQ(o.FECHAPREVENTREGA.Val, EncodeDate(2099, 1, 2).Val);
+  EXPECT_EQ(Filas("SELECT CAST(CANT_PEDIDA AS INTEGER) FROM LINEASALIDA WHERE TIPO_ = 8"), "10");
+
+  // Taken in full now: a second order gets nothing but the delivery date.
+  p->SetPedido(1);
+  TPedidoCliente otro;
+  EXPECT_EQ(otro.GenerarDesdePresupuesto(p.get(), *q), 0);
+  EXPECT_EQ(otro.GetNumLineas(), 0);
+  EXPECT_EQ(otro.FECHAPREVENTREGA.Val, EncodeDate(2099, 1, 2).Val);
+}
+
 
 }  // namespace
