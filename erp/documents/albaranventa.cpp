@@ -16,6 +16,8 @@
 #include "erp/articles/desglose.h"
 #include "erp/articles/magnitud.h"
 #include "erp/articles/pack.h"
+#include "erp/articles/propiedad.h"
+#include "erp/articles/tasa.h"
 #include "erp/articles/tipoventa.h"
 #include "erp/documents/lineaalmacen.h"
 #include "erp/documents/pedidocliente.h"
@@ -624,12 +626,6 @@ int TAlbaranVenta::CargarCabecera(TIBQuery& query) {
   return n;
 }
 
-int TAlbaranVenta::CargarLineas(TIBQuery& query) {
-  LimpiarLineas();
-  query.Close();
-  Servido = 0;
-  return 0;
-}
 
 // ---------------------------------------------------------------- referenced documents
 
@@ -683,6 +679,28 @@ int TAlbaranVenta::ActualizarServidoPedidos(TIBSQL& sql, const std::vector<std::
 }
 
 // ---------------------------------------------------------------- lines: states, totals, discounts, stock
+
+namespace {
+int32_t EstadoLineas(const TSalidaAlmacen& d, int32_t TLineaAlmacen::*campo) {
+  bool ninguno = true, todos = true;
+  for (int32_t i = 0; i < d.GetNumLineas(); ++i) {
+    ninguno = ninguno && d.GetLinea(i).*campo == 0;
+    todos = todos && d.GetLinea(i).*campo == 1;
+  }
+  return ninguno ? 0 : todos ? 1 : 2;
+}
+}  // namespace
+
+int32_t TAlbaranVenta::EstadoServido() const { return EstadoLineas(*this, &TLineaAlmacen::SERVIDO); }
+int32_t TAlbaranVenta::EstadoPedido() const { return EstadoLineas(*this, &TLineaAlmacen::PEDIDO); }
+int32_t TAlbaranVenta::EstadoCompra() const {
+  bool todos = true, alguno = false;
+  for (int32_t i = 0; i < GetNumLineas(); ++i) {
+    todos = todos && GetLinea(i).COMPRADO == 2;
+    alguno = alguno || GetLinea(i).COMPRADO == 1;
+  }
+  return todos ? 2 : alguno ? 1 : 0;
+}
 
 void TAlbaranVenta::CalcularTotales(TIBQuery&) {
   TRedondeoHaciaArriba haciaArriba;
@@ -895,4 +913,186 @@ TAlbaranVenta& TAlbaranVenta::AgregarLineas(const TAlbaranVenta& otra) {
   autorizado_->Copiar(*otra.autorizado_);
   tipoVenta_->Copiar(*otra.tipoVenta_);
   return *this;
+}
+
+// ---------------------------------------------------------------- loading the lines
+
+namespace {
+
+// The line columns of a LINEASALIDA row joined with its article, read as
+// they are named (a column the row lacks leaves the field as it was).
+const TColumnas<TLineaAlmacen>& ColumnasLinea() {
+  using namespace columnas;
+  using L = TLineaAlmacen;
+  static const TColumnas<L> columnas{
+      {"NUM_LIN", &L::NUM_LIN_ART, kLeer},
+      {"IMPORTETASAS", &L::IMPORTETASAS, kLeer},
+      {"IVA_TASAS", &L::IVA_TASAS, kLeer},
+      {"IMPIVA_TASAS", &L::IMPIVA_TASAS, kLeer},
+      {"RECARGO_TASAS", &L::RECARGO_TASAS, kLeer},
+      {"IMPRECARGO_TASAS", &L::IMPRECARGO_TASAS, kLeer},
+      {"DESCRIPCION_TASA", &L::descripcion_tasa, kLeer},
+      {"PORCENTAJE_TASA", &L::porcentaje_tasa, kLeer},
+      {"IMPORTE_TASA", &L::importe_tasa, kLeer},
+      {"CONCEPTO", &L::CONCEPTO, kLeer},
+      {"COMENTARIO", &L::COMENTARIO, kLeer},
+      {"DTO", &L::DTO, kLeer},
+      {"IMPDTO", &L::IMPDTO, kLeer},
+      {"IMPORTEDTO", &L::CUANTIADTO, kLeer},
+      {"DTO2", &L::DTO2, kLeer},
+      {"IMPDTO2", &L::IMPDTO2, kLeer},
+      {"DTO3", &L::DTO3, kLeer},
+      {"IMPDTO3", &L::IMPDTO3, kLeer},
+      {"DTO4", &L::DTO4, kLeer},
+      {"IMPDTO4", &L::IMPDTO4, kLeer},
+      {"PORCOMI", &L::PORCOMISION, kLeer},
+      {"PORRETENCION", &L::PORRETENCION, kLeer},
+      {"IMPRETENCION", &L::IMPRETENCION, kLeer},
+      {"CANT_SERVIDA", &L::CANT_SERVIDA, kLeer},
+      {"CANT_PEDIDA", &L::CANT_PEDIDA, kLeer},
+      {"PRECIO", &L::PRECIO, kLeer},
+      {"BASE", &L::BASE, kLeer},
+      {"IVA", &L::IVA, kLeer},
+      {"IMPORTEIVA", &L::CUANTIAIVA, kLeer},
+      {"HORA", &L::HORA, kLeer},
+      {"RECARGO", &L::PorRecargo, kLeer},
+      {"IMPORTERECARGO", &L::RECARGO, kLeer},
+      {"IMPORTETOTAL", &L::IMPORTETOTAL, kLeer},
+      {"SERVIDO", &L::SERVIDO, kLeer},
+      {"COMPRADO", &L::COMPRADO, kLeer},
+      {"TFIDE_PUNTOS_CANJEADOS", &L::TFIDE_PUNTOS_CANJEADOS, kLeer},
+      {"CAJAS", &L::CAJAS, kLeer},
+      {"BULTOSLIN", &L::BULTOSLIN, kLeer},
+      {"INFO_ADICIONAL", &L::INFO_ADICIONAL, kLeer},
+      {"REF_CONTRATO_EMI", &L::REF_CONTRATO_EMI, kLeer},
+      {"REF_OPE_EMI", &L::REF_OPE_EMI, kLeer},
+      {"REF_CONTRATO_REC", &L::REF_CONTRATO_REC, kLeer},
+      {"REF_OPE_REC", &L::REF_OPE_REC, kLeer},
+      {"REF_EXPEDIENTE", &L::REF_EXPEDIENTE, kLeer},
+      {"FECHA_CONTRATO_EMI", &L::FECHA_CONTRATO_EMI, kLeer},
+      {"FECHA_OPE_EMI", &L::FECHA_OPE_EMI, kLeer},
+      {"FECHA_CONTRATO_REC", &L::FECHA_CONTRATO_REC, kLeer},
+      {"FECHA_OPE_REC", &L::FECHA_OPE_REC, kLeer},
+      {"FECHA_EXPEDIENTE", &L::FECHA_EXPEDIENTE, kLeer},
+      {"NUM_LIN_PEDIDO", &L::num_lin_pedido, kLeer},
+      {"PERIOD_INI", &L::PERIOD_INI, kLeer},
+      {"PERIOD_FIN", &L::PERIOD_FIN, kLeer},
+      {"TARIFA", &L::tarifa, kLeer},
+      {"RETO_TIPOPER", &L::RETO_TIPOPER, kLeer},
+  };
+  return columnas;
+}
+
+}  // namespace
+
+int TAlbaranVenta::CargarLineas(TIBQuery& query) {
+  LimpiarLineas();
+  OpenSQL(query,
+          {"SELECT L.*, A.*,I.*,IC.*,IVT.*,ICT.*,M.*,V.*,D.FACTOR AS FACTOR_DESG_V,D.FACTORCOMPRA AS FACTOR_DESG_C, "
+           "D.PORTASA AS PORTASA_DESG, D.IMPTASA AS IMPTASA_DESG,F.*, O.TIPO_ AS TIPO_OFERTA",
+           "FROM LINEASALIDA L JOIN ARTICULO A ON L.ARTICULO_=A.ARTICULO_",
+           "LEFT OUTER JOIN IVA I ON A.IVA_=I.IVA_ ", "LEFT OUTER JOIN IVA IC ON A.IVACOMPRA_=IC.IVA_ ",
+           "LEFT OUTER JOIN IVA IVT ON A.IVAVENTATASAS_=IVT.IVA_ ", "LEFT OUTER JOIN IVA ICT ON A.IVACOMPRATASAS_=ICT.IVA_ ",
+           "LEFT OUTER JOIN MAGNITUD M ON A.MAGNITUD_=M.MAGNITUD_ LEFT OUTER JOIN VAL_PROP_LIN_SAL V ON "
+           "(L.TIPO_=V.TIPO_ AND L.SERIE_=V.SERIE_ AND L.NUMERO_=V.NUMERO_ AND L.NUM_LIN=V.NUM_LIN AND "
+           "L.ARTICULO_=V.ARTICULO_)",
+           "LEFT OUTER JOIN DESGLOSE D ON (V.DESGLOSE_=D.DESGLOSE_ AND L.TIPO_=V.TIPO_ AND L.SERIE_=V.SERIE_ AND "
+           "L.NUMERO_=V.NUMERO_ AND L.NUM_LIN=V.NUM_LIN AND L.ARTICULO_=D.ARTICULO_)",
+           "LEFT OUTER JOIN FACE_AMP_LIN_FAC F ON (L.TIPO_=F.TIPO_ AND L.SERIE_=F.SERIE_ AND L.NUMERO_=F.NUMERO_ AND "
+           "L.NUM_LIN=F.NUM_LIN)",
+           "LEFT OUTER JOIN OFERTA O ON O.OFERTA_=L.OFERTA_",
+           "WHERE L.NUMERO_ = :NUMERO_ AND L.SERIE_ = :SERIE_ AND L.TIPO_ = :TIPO_ ",
+           "ORDER BY L.NUM_LIN ASC, V.PROPIEDAD_ ASC;"},
+          {{"NUMERO_", Numero}, {"SERIE_", Serie->GetSerie()}, {"TIPO_", Tipo}});
+  if (query.RecordCount() > 0) {
+    TIBQuery consulta(query.Database(), query.Transaction());
+    for (; !query.Eof(); query.Next()) {
+      auto nueva = std::make_unique<TLineaAlmacen>();
+      nueva->SetSalidaAlmacen(this);
+      nueva->Propietario = this;
+      LeerLinea(query, consulta, *AnadirLinea(std::move(nueva)));
+    }
+  }
+  const int filas = query.RecordCount();
+  if (Tipo != 9) query.Close();
+  Servido = EstadoServido();
+  return filas;
+}
+
+void TAlbaranVenta::LeerLinea(TIBQuery& fila, TIBQuery& consulta, TLineaAlmacen& l) {
+  TArticulo& articulo = l.GetArticulo();
+  articulo.CargarDeDataSet(fila);
+  ColumnasLinea().Leer(fila, l);
+  if (const TField* f = fila.FindField("TASA_"); f && !f->IsNull()) {
+    auto t = std::make_unique<TTasa>();
+    t->SetCodigo(f->AsInteger());
+    l.SetTasa(std::move(t));
+  } else {
+    l.SetTasa(nullptr);
+  }
+  ReadIfPresent(fila, "FACTORV", articulo.factor);
+  ReadIfPresent(fila, "PRECIOCOSTE", articulo.preciocoste);
+  l.GetVendedor().SetVendedor(GetVendedor().GetVendedor());
+  l.GetAlmacen().Copiar(GetAlmacen());
+  const double cantidad = fila.FieldByName("CANTIDAD").AsFloat();
+  if (Tipo == 8) l.CANTIDAD = cantidad;
+  else if (Tipo == 9) l.CANTIDAD = l.CANT_PEDIDA > 0 ? l.CANT_PEDIDA : cantidad;
+  else if (Tipo == 10) l.CANTIDAD = l.CANT_SERVIDA > 0 ? l.CANT_SERVIDA : cantidad;
+  l.PEDIDO = 1;
+  if (Tipo == 8) ReadIfPresent(fila, "PEDIDO", l.PEDIDO);
+  for (auto [columna, campo] : {std::pair{"INDICAR_SERNUM_ALB", &l.indicar_sernum_alb},
+                                std::pair{"INDICAR_NUM_ALB", &l.indicar_num_alb},
+                                std::pair{"INDICAR_REF_ALB", &l.indicar_ref_alb}}) {
+    const TField* f = fila.FindField(columna);
+    *campo = f && !f->IsNull();
+  }
+  auto pack = std::make_unique<TPack>();
+  pack->SetCodigo(articulo.GetCodigo());
+  if (pack->Existe(consulta)) {
+    pack->Consultar(consulta);
+    l.Kit = std::move(pack);
+    l.EsKit = true;
+  }
+  articulo.CargarPropiedades(consulta);
+  if (!articulo.Propiedades.Vacio()) LeerVariante(fila, consulta, l);
+}
+
+// The property-value rows of one line make one variant of its article: an
+// equal variant the article has is selected, else the new one is added.
+void TAlbaranVenta::LeerVariante(TIBQuery& fila, TIBQuery& consulta, TLineaAlmacen& l) {
+  int32_t desglose = 0;
+  std::string propiedad;
+  ReadIfPresent(fila, "DESGLOSE_", desglose);
+  ReadIfPresent(fila, "PROPIEDAD_", propiedad);
+  if (desglose <= 0 && propiedad.empty()) return;
+  TArticulo& articulo = l.GetArticulo();
+  auto v = std::make_unique<TDesglose>();
+  v->Desglose = desglose;
+  ReadIfPresent(fila, "FACTORV", v->Factor);
+  ReadIfPresent(fila, "FACTOR_DESG_C", v->FactorCompra);
+  ReadIfPresent(fila, "PORTASA_DESG", v->PorTasa);
+  ReadIfPresent(fila, "IMPTASA_DESG", v->ImpTasa);
+  const int32_t linea = fila.FieldByName("NUM_LIN").AsInteger();
+  for (; !fila.Eof() && fila.FieldByName("NUM_LIN").AsInteger() == linea; fila.Next()) {
+    TValorPropiedad& valor = v->Valores.emplace_back();
+    TPropiedad& p = valor.PropiedadPropia();
+    p.SetCodigo(fila.FieldByName("PROPIEDAD_").AsString());
+    const int32_t i = articulo.Propiedades.BuscarPropiedad(p);
+    if (i >= 0) valor.NombrarPropiedad(*articulo.Propiedades.GetPropiedad(i));
+    valor.Valor = fila.FieldByName("VALOR_").AsString();
+    valor.Descripcion = fila.FieldByName("VALOR_LIN").AsString();
+    valor.Desglose = v.get();
+  }
+  TConjuntoDesgloses& variantes = articulo.GetDesgloses();
+  const int existente = variantes.Buscar(v.get());
+  if (existente >= 0) {
+    variantes.GetElemento(existente)->Seleccionado = true;
+  } else {
+    v->Seleccionado = true;
+    v->SetNuevo(0);
+    v->Articulo = &articulo;
+    v->CargarStock(consulta);
+    variantes.Agregar(std::move(v));
+  }
+  if (!fila.Eof()) fila.Prior();
 }

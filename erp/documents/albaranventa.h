@@ -79,8 +79,12 @@ class TAlbaranVenta : public TSalidaAlmacen {
   // The header row alone, codes only (the prospect's code too); the rows
   // found.
   int CargarCabecera(TIBQuery& query) override;
-  // The lines of the note (none are stored by this service yet: the list is
-  // emptied and the served state recomputed). Returns the rows read.
+  // The lines of the note from LINEASALIDA with their articles, fee, pack
+  // and e-invoice data; the property-value rows of a line fold into one
+  // selected variant of its article. The quantity is the ordered one of an
+  // order line, the served one of a note line, when above 0. The served
+  // state follows the lines. Returns the rows read (not the lines); an
+  // order's query stays open.
   int CargarLineas(TIBQuery& query) override;
   // Moves the stored note from (serieAnterior, numeroAnterior) of its own
   // type to its current series and number, with every row keyed by it.
@@ -189,12 +193,12 @@ class TAlbaranVenta : public TSalidaAlmacen {
   // warehouse, discount and carriage VAT, dated now, with the first free
   // number (the series' counter unchanged).
   void EmpezarDesde(const TAlbaranVenta& d, TIBQuery& query);
-  // The base's states over the lines, answered here for a document without
-  // lines (served 0, ordered 0, purchased 2) so that header-only documents
-  // need nothing of the line model.
-  int32_t EstadoServido() const { return GetNumLineas() == 0 ? 0 : GetEstadoServido(); }
-  int32_t EstadoPedido() const { return GetNumLineas() == 0 ? 0 : GetEstadoPedido(); }
-  int32_t EstadoCompra() const { return GetNumLineas() == 0 ? 2 : GetEstadoCompra(); }
+  // States over the lines: served and ordered 0 when every line has 0
+  // (also without lines), 1 when every line has 1, else 2; purchased 2 when
+  // every line has 2 (also without lines), else 1 when one has 1, else 0.
+  int32_t EstadoServido() const;
+  int32_t EstadoPedido() const;
+  int32_t EstadoCompra() const;
 
   double PorcentajeMargen = 0;
   double ImporteMargen = 0;
@@ -202,6 +206,8 @@ class TAlbaranVenta : public TSalidaAlmacen {
  private:
   void CobradoFactura(TIBSQL& sql);
   void MoverStock(TIBSQL& sql, double signo);
+  void LeerLinea(TIBQuery& fila, TIBQuery& consulta, TLineaAlmacen& linea);
+  void LeerVariante(TIBQuery& fila, TIBQuery& consulta, TLineaAlmacen& linea);
   void ClienteDePosible(TPosibleCliente& posible, TIBQuery& query, TIBSQL& sql);
   int CargarReferenciados(TIBSQL& sql, int32_t tipo, std::vector<std::unique_ptr<TAlbaranVenta>>& lista);
 

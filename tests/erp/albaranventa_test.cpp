@@ -19,6 +19,10 @@
 #include "erp/documents/lineaalmacen.h"
 #include "erp/documents/pedidocliente.h"
 #include "erp/documents/posiblecliente.h"
+#include "erp/documents/presupuesto.h"
+#include "erp/articles/conjuntodesgloses.h"
+#include "erp/articles/desglose.h"
+#include "platform/formats.h"
 #include "erp/documents/vendedor.h"
 #include "avisos.h"
 #include "filas.h"
@@ -432,6 +436,60 @@ TEST(AlbaranVentaServir, DISABLED_ProspectBecomesCustomerOne) {
   TAlbaranVenta otra;
   EXPECT_EQ(otra.ServirLinea(&origen, *q, 1), 0);
   EXPECT_EQ(otra.GetNumLineas(), 0);
+}
+
+
+// The stored lines come back one per line: the quantity by the document's
+// type, ordered state 1 but for quotations, a line's property rows folded
+// into one selected variant; the count is that of the rows read.
+TEST_F(AlbaranVenta, LinesLoadWithTheirQuantityAndVariant) {
+  struct Linea {
+    int32_t tipo, numLin;
+    const char* articulo;
+    double cantidad, servida, pedida;
+    int32_t pedido;
+  } lineas[] = {
+      {10, 0, "CAFE", 5, 0, 0, 0}, {10, 1, "CAFE", 5, 2, 0, 0}, {10, 2, "CAMISETA", 1, 0, 0, 0},
+      {9, 0, "CAFE", 5, 0, 0, 0},  {9, 1, "CAFE", 5, 0, 3, 0},  {8, 0, "CAFE", 5, 0, 4, 2},
+  };
+  for (int tipo : {8, 9, 10}) t.Exec("INSERT INTO SALIDAALMACEN (TIPO_, SERIE_, NUMEROSALIDA_, CLIENTE_, ALMACEN_) VALUES (" + std::to_string(tipo) + ", 1, 20, 1, 'A01')");
+  for (const Linea& l : lineas)
+    t.Exec("INSERT INTO LINEASALIDA (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, CANTIDAD, CANT_SERVIDA, CANT_PEDIDA, "
+           "PEDIDO) VALUES (" + std::to_string(l.tipo) + ", 1, 20, " + std::to_string(l.numLin) + ", '" + l.articulo +
+           "', " + std::to_string(l.cantidad) + ", " + std::to_string(l.servida) + ", " + std::to_string(l.pedida) +
+           ", " + std::to_string(l.pedido) + ")");
+  for (const char* v : {"'COLOR', 'A', 'Azul'", "'TALLA', 'L', 'L'"})
+    t.Exec(std::string("INSERT INTO VAL_PROP_LIN_SAL (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, PROPIEDAD_, VALOR_, "
+                       "VALOR_LIN) VALUES (10, 1, 20, 2, 'CAMISETA', ") + v + ")");
+  struct Case {
+    int32_t tipo;
+    int filas;
+    const char* lineas;  // quantity/ordered state of each line
+  } cases[] = {{10, 4, "5/1 2/1 1/1"}, {9, 2, "5/1 3/1"}, {8, 1, "5/2"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tipo);
+    std::unique_ptr<TAlbaranVenta> d;
+    if (c.tipo == 9) d = std::make_unique<TPedidoCliente>();
+    else if (c.tipo == 8) d = std::make_unique<TPresupuesto>();
+    else d = std::make_unique<TAlbaranVenta>();
+    d->GetSerie()->SetSerie(1);
+    d->SetNumero(20);
+    EXPECT_EQ(d->CargarLineas(*q), c.filas);
+    q->Close();
+    std::string r;
+    for (int32_t i = 0; i < d->GetNumLineas(); ++i)
+      r += (i ? " " : "") + FormatFloat("0", d->GetLinea(i).CANTIDAD) + "/" + std::to_string(d->GetLinea(i).PEDIDO);
+    EXPECT_EQ(r, c.lineas);
+  }
+  TAlbaranVenta nota;
+  nota.GetSerie()->SetSerie(1);
+  nota.SetNumero(20);
+  ASSERT_EQ(nota.Cargar(*q), 1);
+  ASSERT_EQ(nota.GetNumLineas(), 3);
+  const TDesglose* variante = nota.GetLinea(2).GetArticulo().GetDesgloses().GetSeleccionado();
+  ASSERT_NE(variante, nullptr);
+  EXPECT_EQ(variante->Valores.size(), 2u);
+  EXPECT_EQ(variante->GetDescripcionValores(), "Azul, L");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "customers/cliente.h"
 #include "erp/articles/almacen.h"
@@ -232,5 +233,35 @@ TEST_F(PedidosPresupuestos, DISABLED_OrderFromAQuotationTakesWhatIsLeft) {
   EXPECT_EQ(otro.FECHAPREVENTREGA.Val, EncodeDate(2099, 1, 2).Val);
 }
 
+
+// The actual delivery date is stored only while the order is served.
+TEST_F(PedidosPresupuestos, ActualDeliveryOnlyWhenServed) {
+  struct Case {
+    const char* name;
+    std::vector<int32_t> servidos;
+    const char* esperado;  // SERVIDO|FECHAREALENTREGA|ESTADOPEDIDO after an update
+  } cases[] = {
+      {"none served", {0, 0}, "0|NULL|0"},
+      {"partly served", {1, 0}, "2|2026-06-01|1"},
+      {"all served", {1, 1}, "1|2026-06-01|1"},
+  };
+  int32_t numero = 60;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto o = Documento<TPedidoCliente>(++numero);
+    for (int32_t servido : c.servidos) {
+      auto l = std::make_unique<TLineaAlmacen>();
+      l->SERVIDO = servido;
+      l->SetSalidaAlmacen(o.get());
+      o->AnadirLinea(std::move(l));
+    }
+    o->FECHAREALENTREGA = EncodeDate(2026, 6, 1);
+    ASSERT_EQ(o->Insertar(*s), 1);
+    EXPECT_EQ(o->Actualizar(*s), 1);
+    EXPECT_EQ(Filas("SELECT SERVIDO || '|' || COALESCE(CAST(FECHAREALENTREGA AS DATE), 'NULL') || '|' || ESTADOPEDIDO "
+                    "FROM SALIDAALMACEN WHERE TIPO_ = 9 AND NUMEROSALIDA_ = " + std::to_string(numero)),
+              c.esperado);
+  }
+}
 
 }  // namespace
