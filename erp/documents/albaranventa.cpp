@@ -1,32 +1,1098 @@
 #include "erp/documents/albaranventa.h"
 
+#include <algorithm>
+#include <cfenv>
+#include <cmath>
+#include <limits>
+
+#include "customers/cliente.h"
+#include "customers/contacto.h"
+#include "customers/direccionenvio.h"
+#include "customers/subcuenta.h"
+#include "customers/tarjetafidelizacion.h"
+#include "erp/articles/almacen.h"
+#include "erp/articles/articulo.h"
+#include "erp/articles/conjuntodesgloses.h"
+#include "erp/articles/desglose.h"
+#include "erp/articles/magnitud.h"
+#include "erp/articles/pack.h"
+#include "erp/articles/propiedad.h"
+#include "erp/articles/tasa.h"
+#include "erp/articles/tipoventa.h"
 #include "erp/documents/lineaalmacen.h"
+#include "erp/documents/pedidocliente.h"
+#include "erp/documents/posiblecliente.h"
+#include "erp/documents/presupuesto.h"
+#include "erp/documents/vendedor.h"
+#include "erp/receivables/formapago.h"
+#include "foundation/columnas.h"
+#include "foundation/formaenvio.h"
+#include "foundation/iva.h"
+#include "foundation/serie.h"
+#include "platform/db/ibx.h"
+#include "platform/db/statement.h"
 #include "platform/errors.h"
 #include "platform/formats.h"
+#include "platform/notifier.h"
+#include "platform/redondeo.h"
 
-TAlbaranVenta::TAlbaranVenta() {
+namespace {
+
+std::string SN(bool v) { return v ? "S" : "N"; }
+
+
+// The caption of the information boxes: the application's title.
+const std::string kTitulo;
+
+}  // namespace
+
+// The header row of SALIDAALMACEN as the sales documents read and write it;
+// entries without a member are bound (and read) by hand from the objects
+// that hold them.
+struct ColumnasAlbaranVenta {
+  static const TColumnas<TAlbaranVenta>& Todas() {
+    using namespace columnas;
+    using A = TAlbaranVenta;
+    static const TColumnas<A> columnas{
+        {"NUMEROSALIDA_", &A::Numero, kLeer | kGrabar | kClave},
+        {"SERIE_", {}, kClave},
+        {"TIPO_", &A::Tipo, kLeer | kGrabar | kClave},
+        {"CLIENTE_"},
+        {"ALMACEN_"},
+        {"VENDEDOR_"},
+        {"NOMVENDEDOR"},
+        {"FECHA", &A::Fecha, kLeer | kGrabar | kHora},
+        {"NUMLINEAS", &A::NUMLINEAS, kLeer},
+        {"NOMCLI", &A::NOMCLI, kLeer},
+        {"PORDTO", &A::PORDTO, kLeer | kGrabar},
+        {"IMPORTEDTO", &A::IMPORTEDTO, kLeer | kGrabar},
+        {"PORRECFINANCIERO", &A::PorRecFinanciero, kLeer | kGrabar},
+        {"IMPORTERECFINANCIERO", &A::ImporteRecFinanciero, kLeer | kGrabar},
+        {"BASE1", &A::BASE1, kLeer | kGrabar},
+        {"BASE2", &A::BASE2, kLeer | kGrabar},
+        {"BASE3", &A::BASE3, kLeer | kGrabar},
+        {"BASEEXENTA", &A::BASEEXENTA, kLeer | kGrabar},
+        {"IVA1", &A::IVA1, kLeer | kGrabar},
+        {"IVA2", &A::IVA2, kLeer | kGrabar},
+        {"IVA3", &A::IVA3, kLeer | kGrabar},
+        {"RECARGO1", &A::RECARGO1, kLeer | kGrabar},
+        {"RECARGO2", &A::RECARGO2, kLeer | kGrabar},
+        {"RECARGO3", &A::RECARGO3, kLeer | kGrabar},
+        {"TOTALBASE", &A::TOTALBASE, kLeer | kGrabar},
+        {"TOTALIVA", &A::TOTALIVA, kLeer | kGrabar},
+        {"TOTALRECARGO", &A::TOTALRECARGO, kLeer | kGrabar},
+        {"TOTAL", &A::Total, kLeer | kGrabar},
+        {"STOCK", &A::Stock, kLeer | kGrabar},
+        {"REFERENCIA", &A::REFERENCIA, kLeer | kGrabar},
+        {"FACTURADO", &A::Facturado, kLeer | kGrabar | kSoloAlta},
+        {"NUMBULTOS", &A::NUMBULTOS, kLeer | kGrabar},
+        {"SUBTOTAL", &A::SUBTOTAL, kLeer | kGrabar},
+        {"PORTES", &A::PORTES, kLeer | kGrabar},
+        {"CODIVAPORTES"},
+        {"CAJA_", {}, 0, {}, "0"},
+        {"COBRADO", &A::Cobrado, kLeer | kGrabar},
+        {"IVAPORTES", &A::IVAPORTES, kLeer | kGrabar},
+        {"RECPORTES", &A::RECPORTES, kLeer | kGrabar},
+        {"FORMAPAGO_"},
+        {"SERVIDO", {}, kSoloAlta, {}, "0"},
+        {"PEDIDO", {}, kSoloAlta, {}, "0"},
+        {"COMPRADO", {}, kSoloAlta, {}, "0"},
+        {"ENVIO_DIRECCION"},
+        {"ENVIO_POBLACION"},
+        {"ENVIO_PROVINCIA"},
+        {"ENVIO_CPOSTAL"},
+        {"ENVIO_PAIS"},
+        {"ENVIO_TELEFONO1"},
+        {"ENVIO_TELEFONO2"},
+        {"ENVIO_FAX"},
+        {"ENVIO_EMAIL"},
+        {"ENVIO_OBRA"},
+        {"FORMAENVIO_"},
+        {"REPARTIDOR"},
+        {"NOMREPARTIDOR"},
+        {"TRANSPORTISTA", &A::TRANSPORTISTA, kLeer | kGrabar | kNulo},
+        {"CONDUCTOR", &A::CONDUCTOR, kLeer | kGrabar | kNulo},
+        {"MATRICULA", &A::MATRICULA, kLeer | kGrabar | kNulo},
+        {"OBSERVACIONES", &A::OBSERVACIONES, kLeer | kGrabar},
+        {"NOMCOMERCIALCLI"},
+        {"NIFCLI"},
+        {"DIRECCIONCLI"},
+        {"CPOSTALCLI"},
+        {"POBLACIONCLI"},
+        {"PROVINCIACLI"},
+        {"PORRETENCION", {}, 0, {}, "0"},
+        {"IMPRETENCION", &A::IMPRETENCION, kLeer | kGrabar},
+        {"TOTALTASAS", &A::TOTALTASAS, kLeer | kGrabar},
+        {"ANTICIPO", &A::ANTICIPO, kGrabar},
+        {"CCARTANTICIPO", {}, 0, {}, "null"},
+        {"ANTICIPOTOTAL", &A::ANTICIPOTOTAL, kGrabar},
+        {"FINALIZADO", &A::FINALIZADO, kLeer | kGrabar},
+        {"SUBCUENTA"},
+        {"TOTALIVA_TASAS", &A::TOTALIVA_TASAS, kLeer | kGrabar},
+        {"TOTALRECARGO_TASAS", &A::TOTALRECARGO_TASAS, kLeer | kGrabar},
+        {"SA_FIRMA"},
+        {"SA_FECHAFIRMA"},
+        {"NUMEROCONT_"},
+        {"AUTORIZADO_"},
+        {"ID_TERMINAL"},
+        {"ENVIADO_EMAIL", &A::EnviadoEmail, kLeer | kGrabar},
+        {"TIPOVENTA_"},
+        {"DESCTIPOVENTA"},
+        {"TFIDE_NUMERO_"},
+        {"TFIDE_MOV_PUNTOS"},
+        {"SINCRONIZADO", &A::Sincronizado, kLeer},
+    };
+    return columnas;
+  }
+};
+
+TAlbaranVenta::TAlbaranVenta()
+    : direccionEnvio_(std::make_unique<TDireccionEnvio>()),
+      formaEnvio_(std::make_unique<TFormaEnvio>()),
+      subcuenta_(std::make_unique<TSubcuenta>()),
+      tipoVenta_(std::make_unique<TTipoVenta>()),
+      repartidor_(std::make_unique<TVendedor>()),
+      contacto_(std::make_unique<TContactoCliente>()),
+      autorizado_(std::make_unique<TContactoCliente>()) {
   Tipo = 10;
   MueveStock = 1;
   NombreClase = "TAlbaranVenta";
+  direccionEnvio_->SetCliente(Cliente);
+  subcuenta_->SetAlbaran(this);
+}
+
+TAlbaranVenta::TAlbaranVenta(int32_t tipo, const char* clase, const char* nombre) : TAlbaranVenta() {
+  Tipo = tipo;
+  NombreClase = clase;
+  nombre_ = nombre;
+  MueveStock = 0;
+  PreciosFijos = 0;
+  Cobrado = 0;
+  EsPedido = tipo == 9;
+  EsPresupuesto = tipo == 8;
 }
 
 TAlbaranVenta::~TAlbaranVenta() = default;
 
-int TAlbaranVenta::Eliminar(TIBSQL&) { NoDisponible("Eliminar"); }
-int TAlbaranVenta::Actualizar(TIBSQL&) { NoDisponible("Actualizar"); }
-int TAlbaranVenta::Insertar(TIBSQL&) { NoDisponible("Insertar"); }
-int TAlbaranVenta::Cargar(TIBQuery&) { NoDisponible("Cargar"); }
-
-void TAlbaranVenta::LimpiarLineas() { lineas_.clear(); }
-
-std::string TAlbaranVenta::GetDescripcion() { return "Albar\xC3\xA1n de venta " + IntToStr(Numero); }
-
-TLineaAlmacen* TAlbaranVenta::AnadirLinea(std::unique_ptr<TLineaAlmacen> linea) {
-  lineas_.push_back(std::move(linea));
-  return lineas_.back().get();
+std::string TAlbaranVenta::GetDescripcion() {
+  return Format("%s : %0.4d/%0.7d", nombre_, Serie->GetSerie(), Numero);
 }
 
-TLineaAlmacen& TAlbaranVenta::GetLinea(int32_t index) const {
-  if (index < 0 || index >= GetNumLineas()) throw EListError("List index out of bounds (" + std::to_string(index) + ")");
-  return *lineas_[size_t(index)];
+void TAlbaranVenta::Avisar() {
+  if (OnCambio) OnCambio(*this);
+}
+
+// ---------------------------------------------------------------- messages
+
+std::string TAlbaranVenta::Prefijo(const char* operacion) const {
+  switch (Tipo) {
+    case 8:
+      return std::string(operacion) + (std::string(operacion) == "Update" ? " - Presupuesto: \n\n" : " - Presupuesto de Venta: \n\n");
+    case 9: return std::string(operacion) + " - Pedido de Venta: \n\n";
+    default: return std::string(operacion) + " - Albar\xC3\xA1n de Venta: \n\n";
+  }
+}
+
+void TAlbaranVenta::MostrarFallo(const char* operacion, const std::string& mensaje) const {
+  if (Tipo == 10 && mensaje.find("anticipo") != std::string::npos) MessageBox(mensaje, kTitulo);
+  else ShowMessage(Prefijo(operacion) + mensaje);
+}
+
+// ---------------------------------------------------------------- checks and numbers
+
+void TAlbaranVenta::ComprobarAnticipo(bool marcarCobrado) {
+  const double a = Round2(ANTICIPOTOTAL);
+  const double t = Round2(Total);
+  if (a > 0 && a > t) throw Exception("El anticipo no puede superar el total del documento");
+  if (marcarCobrado && a > 0 && t > 0 && a >= t) Cobrado = 1;
+}
+
+void TAlbaranVenta::ComprobarCliente(TIBQuery& query) {
+  const int32_t cliente = Cliente->GetCliente();
+  TPosibleCliente* posible = GetPosible();
+  if (!posible) {
+    if (!Cliente->Existe(query)) throw Exception("\xC2\xA1" "El cliente indicado no existe!");
+    return;
+  }
+  if (cliente <= 0 && posible->GetCodigo() <= 0) throw Exception("\xC2\xA1Indique un cliente/posible cliente!");
+  if (cliente >= 1 && !Cliente->Existe(query)) throw Exception("\xC2\xA1" "El cliente indicado no existe!");
+  if (posible->GetCodigo() >= 1 && !posible->Existe(query))
+    throw Exception("\xC2\xA1" "El posible cliente indicado no existe!");
+}
+
+void TAlbaranVenta::LeerPosible(TDataSet& ds, TIBQuery* consulta) {
+  TPosibleCliente* posible = GetPosible();
+  int32_t codigo = 0;
+  if (!posible || !ReadIfPresent(ds, "POSIBLECLIENTE_", codigo)) return;
+  posible->SetCodigo(codigo);
+  if (consulta) posible->Consultar(*consulta);
+}
+
+void TAlbaranVenta::Comprobar(TIBQuery& query) {
+  if (Serie->Consultar(query) == 0) throw Exception("\xC2\xA1La serie indicada no existe!");
+  TFormaPago& formaPago = GetFormaPago();
+  if (formaPago.GetFormaPago() != 0 && !formaPago.Existe(query))
+    throw Exception("\xC2\xA1La forma de pago indicada no existe!");
+  ComprobarCliente(query);
+  if (GetAlmacen().Consultar(query) == 0) throw Exception("\xC2\xA1" "El almac\xC3\xA9n indicado no existe!");
+}
+
+void TAlbaranVenta::Numerar(TIBQuery& query, TIBSQL& sql) {
+  const int32_t n = SiguienteNumeroLibre(query) + 1;
+  if (Tipo == 9) {
+    Serie->ActualizarSiguientePedidoVenta(sql, n);
+    Numero = Serie->GetContador(TSerie::SigPedidoVenta) - 1;
+  } else if (Tipo == 10) {
+    Serie->ActualizarSiguienteAlbaranVenta(sql, n);
+    Numero = Serie->GetContador(TSerie::SigAlbaranVenta) - 1;
+  }
+}
+
+// ---------------------------------------------------------------- header statements
+
+int TAlbaranVenta::GrabarCabecera(TIBSQL& sql, bool alta) {
+  const auto& columnas = ColumnasAlbaranVenta::Todas();
+  static const std::string insertar = columnas.TextoAlta("SALIDAALMACEN");
+  static const std::string cambiar = columnas.TextoCambio("SALIDAALMACEN");
+  SetSQL(sql, {alta ? insertar : cambiar});
+  columnas.Enlazar(sql, *this, alta);
+  const TCliente& c = *Cliente;
+  const TDireccionEnvio& e = *direccionEnvio_;
+  const std::string& formaEnvio = formaEnvio_->GetCodigo();
+  const std::string& repartidor = repartidor_->GetVendedor();
+  const std::string terminal = Trim(IdTerminal);
+  const std::string tipoVenta = Trim(tipoVenta_->Codigo);
+  const std::string tarjeta = Trim(NumeroTarjeta);
+  const int32_t formaPago = GetFormaPago().GetFormaPago();
+  const int32_t subcuenta = subcuenta_->GetNumero();
+  const int32_t contacto = contacto_->GetNumero();
+  const int32_t autorizado = autorizado_->GetNumero();
+  BindParams(sql, {
+                      {"SERIE_", Serie->GetSerie()},
+                      {"CLIENTE_", c.GetCliente()},
+                      {"ALMACEN_", GetAlmacen().GetCodigo()},
+                      {"VENDEDOR_", GetVendedor().GetVendedor()},
+                      {"NOMVENDEDOR", GetVendedor().GetNombre()},
+                      {"NUMLINEAS", GetNumLineas()},
+                      {"NOMCLI", c.GetNombre()},
+                      {"CODIVAPORTES", GetIvaPortes().GetCodigo()},
+                      SqlNullIf(formaPago == 0, "FORMAPAGO_", formaPago),
+                      {"ENVIO_DIRECCION", e.GetDireccion()},
+                      {"ENVIO_POBLACION", e.GetPoblacion()},
+                      {"ENVIO_PROVINCIA", e.GetNombreProvincia()},
+                      {"ENVIO_CPOSTAL", e.GetCPostal()},
+                      {"ENVIO_PAIS", e.GetNombrePais()},
+                      {"ENVIO_TELEFONO1", e.GetTelefono1()},
+                      {"ENVIO_TELEFONO2", e.GetTelefono2()},
+                      {"ENVIO_FAX", e.GetFax()},
+                      {"ENVIO_EMAIL", e.GetEmail()},
+                      {"ENVIO_OBRA", e.GetObra()},
+                      SqlNullIf(formaEnvio.empty(), "FORMAENVIO_", formaEnvio),
+                      SqlNullIf(repartidor.empty(), "REPARTIDOR", repartidor),
+                      SqlNullIf(repartidor.empty(), "NOMREPARTIDOR", repartidor_->GetNombre()),
+                      {"NOMCOMERCIALCLI", c.NOMCOMERCIAL},
+                      {"NIFCLI", c.NIF},
+                      {"DIRECCIONCLI", c.DIRECCION},
+                      {"CPOSTALCLI", c.CPOSTAL},
+                      {"POBLACIONCLI", c.POBLACION},
+                      {"PROVINCIACLI", c.NombreProvincia},
+                      SqlNullIf(subcuenta < 1, "SUBCUENTA", subcuenta),
+                      SqlNullIf(contacto < 1, "NUMEROCONT_", contacto),
+                      SqlNullIf(autorizado < 1, "AUTORIZADO_", autorizado),
+                      SqlNullIf(terminal.empty(), "ID_TERMINAL", terminal),
+                      SqlNullIf(tipoVenta.empty(), "TIPOVENTA_", tipoVenta),
+                      SqlNullIf(tipoVenta.empty(), "DESCTIPOVENTA", tipoVenta_->Descripcion),
+                      SqlNullIf(tarjeta.empty(), "TFIDE_NUMERO_", tarjeta),
+                      SqlNullIf(tarjeta.empty(), "TFIDE_MOV_PUNTOS", MovimientoPuntos),
+                      {"SINCRONIZADO", SN(alta && Sincronizado)},
+                  });
+  GuardarFirma(sql, "SA_FIRMA", "SA_FECHAFIRMA");
+  return ExecSQL(sql);
+}
+
+// ---------------------------------------------------------------- insert, update, delete
+
+int TAlbaranVenta::Insertar(TIBSQL& sql) { return InsertarVenta(sql, false); }
+
+// Once `escrito` is true, a failure leaves rows for the caller to roll back.
+int TAlbaranVenta::InsertarVenta(TIBSQL& sql, bool escrito) {
+  int r = 0;
+  try {
+    if (Tipo == 10) ComprobarAnticipo(true);
+    TIBQuery propia(sql.Database(), sql.Transaction());
+    TIBQuery& query = QueryLectura ? *QueryLectura : propia;
+    Comprobar(query);
+    escrito = true;
+    if (Numero == 0) Numerar(query, sql);
+    r = GrabarCabecera(sql, true);
+    Nuevo = 0;
+    Modificado = 0;
+  } catch (const Exception& e) {
+    MostrarFallo("Save", e.Message());
+    Avisar();
+    if (escrito) throw;
+    return 0;
+  }
+  Avisar();
+  return r;
+}
+
+int TAlbaranVenta::Actualizar(TIBSQL& sql) {
+  try {
+    if (Tipo == 10) {
+      if (Cliente->GetTarjetaFidelizacion().TFIDE_SALDO < 0 &&
+          MessageBox("El saldo de puntos del cliente quedar\xC3\xA1 en NEGATIVO.\n\xC2\xBF" "Est\xC3\xA1 seguro de continuar?",
+                     kTitulo, MsgKind::Confirmation, mbYesNoCancel) != mrYes) {
+        TIBQuery recarga(sql.Database(), sql.Transaction());
+        Cargar(recarga);
+        Avisar();
+        throw Exception("Edici\xC3\xB3n cancelada");
+      }
+      ComprobarAnticipo(true);
+    }
+  } catch (const Exception& e) {
+    MessageBox(e.Message(), kTitulo);
+    return 0;
+  }
+  Nuevo = 0;
+  Modificado = 0;
+  int r = 0;
+  bool escrito = false;
+  try {
+    TIBQuery query(sql.Database(), sql.Transaction());
+    Comprobar(query);
+    escrito = true;
+    r = GrabarCabecera(sql, false);
+    if (Facturado) CobradoFactura(sql);
+  } catch (const Exception& e) {
+    MostrarFallo("Update", e.Message());
+    if (escrito) throw;
+    return 0;
+  }
+  return r;
+}
+
+// The invoice a note belongs to is collected when every note of it is.
+void TAlbaranVenta::CobradoFactura(TIBSQL& sql) {
+  TIBQuery query(sql.Database(), sql.Transaction());
+  const SqlParams factura = {{"SERIEFAC_", SERIEFAC_}, {"NUMEROFAC_", NUMEROFAC_}};
+  OpenSQL(query,
+          {"SELECT COUNT(*) AS NUMALB_COBRADOS, SUM(IIF(S.COBRADO = 'S', 1, 0)) AS COBRADOS",
+           "FROM SALIDAALMACEN S", "WHERE S.SERIEFAC_=:SERIEFAC_ AND S.NUMEROFAC_=:NUMEROFAC_"},
+          factura);
+  const bool cobrada = query.FieldByName("NUMALB_COBRADOS").AsInteger() == query.FieldByName("COBRADOS").AsInteger();
+  query.Close();
+  ExecSQL(sql, {"UPDATE FACTURA SET COBRADO=:COBRADO WHERE FACTURA_=:NUMEROFAC_ AND SERIE_=:SERIEFAC_;"},
+          {{"COBRADO", SN(cobrada)}, {"SERIEFAC_", SERIEFAC_}, {"NUMEROFAC_", NUMEROFAC_}});
+}
+
+int TAlbaranVenta::Eliminar(TIBSQL& sql) {
+  if (MovimientoPuntos != 0)
+    throw Exception("No se pueden eliminar documentos con movimiento de puntos de fidelizaci\xC3\xB3n");
+  Nuevo = 0;
+  Modificado = 0;
+  EliminarReferencias(sql);
+  const SqlParams clave = {{"TIPO_", Tipo}, {"SERIE_", Serie->GetSerie()}, {"NUMERO_", Numero}};
+  ExecSQL(sql,
+          {"UPDATE ORDEN_REPARACION SET FINALIZADA='N', FACTURADA='N' WHERE TIPO_ALB_ = :TIPO_ AND SERIE_ALB_ = "
+           ":SERIE_ AND NUMERO_ALB_ = :NUMERO_ "},
+          clave);
+  return ExecSQL(sql, {"DELETE FROM SALIDAALMACEN WHERE TIPO_ = :TIPO_ AND SERIE_ = :SERIE_ AND NUMEROSALIDA_ = :NUMERO_"},
+                 clave);
+}
+
+int TAlbaranVenta::EliminarReferencias(TIBSQL& sql) {
+  const SqlParams clave = {{"TIPO_", Tipo}, {"SERIE_", Serie->GetSerie()}, {"NUMERO_", Numero}};
+  ExecSQL(sql,
+          {"DELETE FROM REFERENCIASSALIDA ", "WHERE (TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND NUMERO_=:NUMERO_) ",
+           "OR (TIPO_REF=:TIPO_ AND SERIE_REF=:SERIE_ AND NUMERO_REF=:NUMERO_)"},
+          clave);
+  return EliminarLineas(sql);
+}
+
+bool TAlbaranVenta::Existe(TIBQuery& query) {
+  OpenSQL(query,
+          {"SELECT numerosalida_ FROM salidaalmacen WHERE numerosalida_ = :NUMEROSALIDA_ AND SERIE_ = :SERIE_ AND "
+           "TIPO_ = :TIPO_"},
+          {{"NUMEROSALIDA_", Numero}, {"SERIE_", Serie->GetSerie()}, {"TIPO_", Tipo}});
+  const bool existe = query.RecordCount() == 1;
+  query.Close();
+  return existe;
+}
+
+int TAlbaranVenta::GuardarEstadoStock(TIBSQL& sql) {
+  return ExecSQL(sql,
+                 {"UPDATE SALIDAALMACEN SET STOCK = :STOCK, SINCRONIZADO = :SINCRONIZADO WHERE NUMEROSALIDA_ "
+                  "=:NUMEROSALIDA_ AND SERIE_ =:SERIE_ AND TIPO_ =:TIPO_"},
+                 {{"STOCK", SN(Stock)},
+                  {"SINCRONIZADO", SN(Sincronizado)},
+                  {"NUMEROSALIDA_", Numero},
+                  {"SERIE_", Serie->GetSerie()},
+                  {"TIPO_", Tipo}});
+}
+
+// The rows keyed by the document's type, series and number, each with the
+// names of those three columns: renumbering moves them all.
+namespace {
+struct Dependiente {
+  const char* tabla;
+  const char* tipo;
+  const char* serie;
+  const char* numero;
+  const char* condicion;  // further restriction, or ""
+};
+constexpr Dependiente kDependientes[] = {
+    {"LINEASALIDA", "TIPO_", "SERIE_", "NUMERO_", ""},
+    {"REFERENCIASSALIDA", "TIPO_", "SERIE_", "NUMERO_", " AND ES = 'S'"},
+    {"REFERENCIASSALIDA", "TIPO_REF", "SERIE_REF", "NUMERO_REF", " AND ES_REF = 'S'"},
+    {"REFERENCIASENTRADA", "TIPO_", "SERIE_", "NUMERO_", " AND ES = 'S'"},
+    {"REFERENCIASENTRADA", "TIPO_REF", "SERIE_REF", "NUMERO_REF", " AND ES_REF = 'S'"},
+    {"VAL_PROP_LIN_SAL", "TIPO_", "SERIE_", "NUMERO_", ""},
+    {"FACE_AMP_LIN_FAC", "TIPO_", "SERIE_", "NUMERO_", ""},
+    {"INTST_DECLARACION", "TIPO_", "SERIE_", "NUMERO_", " AND ES = 'S'"},
+    {"REFERENCIASVTO", "TIPODOC_", "SERIE_", "NUMERODOC_", " AND ES = 'S'"},
+    {"REFERENCIASVTO", "TIPO_REF", "SERIE_REF", "NUMDOC_REF", " AND ES = 'S'"},
+    {"VTOANTICOBRO", "TIPO_", "SERIE_", "NUMEROSALIDA_", ""},
+};
+
+}  // namespace
+
+int TAlbaranVenta::ActualizarNumeracion(TIBSQL& sql, int32_t serieAnterior, int32_t numeroAnterior) {
+  Nuevo = 0;
+  Modificado = 0;
+  const SqlParams valores = {{"NEW_SERIE", Serie->GetSerie()},
+                             {"NEW_NUMERO", Numero},
+                             {"OLD_SERIE", serieAnterior},
+                             {"OLD_NUMERO", numeroAnterior},
+                             {"TIPO_", Tipo}};
+  int r = 0;
+  try {
+    for (const Dependiente& d : kDependientes) {
+      const std::string s = d.serie, n = d.numero;
+      ExecSQL(sql,
+              {std::string("UPDATE ") + d.tabla + " SET " + s + "=:NEW_SERIE, " + n + "=:NEW_NUMERO",
+               "WHERE " + n + "=:OLD_NUMERO AND " + s + "=:OLD_SERIE AND " + d.tipo + "=:TIPO_" + d.condicion},
+              valores);
+    }
+    r = ExecSQL(sql,
+                {"UPDATE SALIDAALMACEN SET ", "SERIE_=:NEW_SERIE , NUMEROSALIDA_=:NEW_NUMERO",
+                 "WHERE NUMEROSALIDA_=:OLD_NUMERO AND SERIE_=:OLD_SERIE AND TIPO_=:TIPO_"},
+                valores);
+  } catch (const Exception& e) {
+    ShowMessage("UpdateNumeraci\xC3\xB3n - Albar\xC3\xA1n de Venta: \n\n" + e.Message());
+    throw;
+  }
+  return r;
+}
+
+int TAlbaranVenta::GenerarDesdeReserva(TReservaHotel*, std::vector<std::unique_ptr<TDetalleReservaHotel>>*, int, int,
+                                       int, TIBQuery*, TIBSQL*, int, int) {
+  return 0;
+}
+
+// ---------------------------------------------------------------- loading
+
+int TAlbaranVenta::Cargar(TIBQuery& query) {
+  OpenSQL(query,
+          {"SELECT * FROM SALIDAALMACEN S ", "LEFT OUTER JOIN FORMAPAGO FP ON S.FORMAPAGO_=FP.FORMAPAGO_ ",
+           "LEFT OUTER JOIN FORMAENVIO FE ON S.FORMAENVIO_=FE.FORMAENVIO_ ",
+           "LEFT OUTER JOIN SUBCUENTA SC ON S.CLIENTE_=SC.CLIENTE_ AND S.SUBCUENTA=SC.NUMERO ",
+           "LEFT OUTER JOIN AUTOMOVIL AUT ON SC.CLIENTE_=AUT.CLIENTE_ AND SC.NUMERO = AUT.NUMERO ",
+           "LEFT OUTER JOIN INTST_DECLARACION INTST ON INTST.ES='S' AND S.TIPO_=INTST.TIPO_ AND "
+           "S.SERIE_=INTST.SERIE_ AND S.NUMEROSALIDA_=INTST.NUMERO_ AND INTST.NUM_LIN=0",
+           "WHERE S.NUMEROSALIDA_=:NUMEROSALIDA_ AND S.SERIE_=:SERIE_ AND S.TIPO_=:TIPO_"},
+          {{"NUMEROSALIDA_", Numero}, {"SERIE_", Serie->GetSerie()}, {"TIPO_", Tipo}});
+  const int n = query.RecordCount();
+  if (n > 0) {
+    direccionEnvio_->CargarDeDataSet(query);
+    formaEnvio_->CargarDeDataSet(query);
+    if (const TField* f = query.FindField("TIPOVENTA_"); f && !f->IsNull()) tipoVenta_->CargarDeDataSet(query);
+    CargarDeDataSet(query);
+    if (subcuenta_->GetNumero() >= 1) subcuenta_->Consultar(query);
+  }
+  CargarLineas(query);
+  query.Close();
+  Nuevo = 0;
+  Modificado = 0;
+  return n;
+}
+
+namespace {
+
+// The customer's contact numbered as the column (NULL reads as 0), copied
+// into `destino`; no match leaves it as it was.
+void CopiarContacto(TDataSet& ds, const char* columna, const TCliente& cliente, TContactoCliente& destino) {
+  const TField* f = ds.FindField(columna);
+  if (!f) return;
+  const int32_t numero = f->IsNull() ? 0 : f->AsInteger();
+  for (const auto& c : cliente.Contactos)
+    if (c->GetNumero() == numero) {
+      destino.Copiar(*c);
+      return;
+    }
+}
+
+int32_t Entero(TDataSet& ds, const char* columna) {
+  int32_t v = 0;
+  ReadIfPresent(ds, columna, v);
+  return v;
+}
+
+std::string Texto(TDataSet& ds, const char* columna) {
+  std::string v;
+  ReadIfPresent(ds, columna, v);
+  return v;
+}
+
+}  // namespace
+
+int TAlbaranVenta::CargarDeDataSet(TDataSet& ds) {
+  try {
+    ColumnasAlbaranVenta::Todas().Leer(ds, *this);
+    if (Facturado) {
+      SERIEFAC_ = Entero(ds, "SERIEFAC_");
+      NUMEROFAC_ = Entero(ds, "NUMEROFAC_");
+      ReadIfPresent(ds, "FECHAFAC", FECHAFAC);
+    }
+    ReadIfPresent(ds, "TFIDE_NUMERO_", NumeroTarjeta);
+    ReadIfPresent(ds, "TFIDE_MOV_PUNTOS", MovimientoPuntos);
+    IdTerminal = Texto(ds, "ID_TERMINAL");
+    if (Tipo == 10) {
+      ReadIfPresent(ds, "ANTICIPO", ANTICIPO);
+      ReadIfPresent(ds, "ANTICIPOTOTAL", ANTICIPOTOTAL);
+    }
+    GetIvaPortes().SetCodigo(Entero(ds, "CODIVAPORTES"));
+    Serie->SetSerie(Entero(ds, "SERIE_"));
+    Cliente->SetCliente(Entero(ds, "CLIENTE_"));
+    GetAlmacen().SetCodigo(Texto(ds, "ALMACEN_"));
+    GetVendedor().SetVendedor(Texto(ds, "VENDEDOR_"));
+    repartidor_->SetVendedor(Texto(ds, "REPARTIDOR"));
+    repartidor_->SetNombre(Texto(ds, "NOMREPARTIDOR"));
+    if (auto* fila = dynamic_cast<TIBQuery*>(&ds)) {
+      TIBQuery consulta(fila->Database(), fila->Transaction());
+      if (GetIvaPortes().GetCodigo() > 0) GetIvaPortes().Consultar(consulta);
+      Serie->Consultar(consulta);
+      Cliente->Consultar(consulta);
+      GetAlmacen().Consultar(consulta);
+      GetVendedor().Consultar(consulta);
+    }
+    CopiarContacto(ds, "NUMEROCONT_", *Cliente, *contacto_);
+    CopiarContacto(ds, "AUTORIZADO_", *Cliente, *autorizado_);
+    ReadIfPresent(ds, "NIFCLI", Cliente->NIF);
+    ReadIfPresent(ds, "NOMCLI", Cliente->NOMBRE);
+    ReadIfPresent(ds, "NOMCOMERCIALCLI", Cliente->NOMCOMERCIAL);
+    ReadIfPresent(ds, "DIRECCIONCLI", Cliente->DIRECCION);
+    ReadIfPresent(ds, "CPOSTALCLI", Cliente->CPOSTAL);
+    ReadIfPresent(ds, "POBLACIONCLI", Cliente->POBLACION);
+    ReadIfPresent(ds, "PROVINCIACLI", Cliente->NombreProvincia);
+    if (ds.FindField("FORMAPAGO_")) GetFormaPago().CargarDeDataSet(ds);
+    subcuenta_->CargarDeDataSet(ds);
+    CargarFirma(ds, "SA_FIRMA", "SA_FECHAFIRMA");
+  } catch (const Exception& e) {
+    // The message names the document; the caller's load fails with it, so
+    // that no half-read document is stored back.
+    if (Tipo == 9 || Tipo == 10) ShowMessage(Prefijo("SetDatos") + e.Message());
+    throw;
+  }
+  return 0;
+}
+
+int TAlbaranVenta::CargarCabecera(TIBQuery& query) {
+  OpenSQL(query,
+          {"SELECT * FROM salidaalmacen WHERE numerosalida_ = :NUMEROSALIDA_ AND SERIE_ = :SERIE_ AND TIPO_ = :TIPO_"},
+          {{"NUMEROSALIDA_", Numero}, {"SERIE_", Serie->GetSerie()}, {"TIPO_", Tipo}});
+  const int n = query.RecordCount();
+  if (n > 0) {
+    ColumnasAlbaranVenta::Todas().Leer(query, *this);
+    if (Facturado) {
+      SERIEFAC_ = Entero(query, "SERIEFAC_");
+      NUMEROFAC_ = Entero(query, "NUMEROFAC_");
+      ReadIfPresent(query, "FECHAFAC", FECHAFAC);
+    }
+    Servido = Entero(query, "SERVIDO");
+    Pedido = Entero(query, "PEDIDO");
+    GetIvaPortes().SetCodigo(Entero(query, "CODIVAPORTES"));
+    Serie->SetSerie(Entero(query, "SERIE_"));
+    Cliente->SetCliente(Entero(query, "CLIENTE_"));
+    GetAlmacen().SetCodigo(Texto(query, "ALMACEN_"));
+    GetVendedor().SetVendedor(Texto(query, "VENDEDOR_"));
+    direccionEnvio_->CargarDeDataSet(query);
+    LeerPosible(query, nullptr);
+    LeerCabeceraPropia(query);
+  }
+  query.Close();
+  Nuevo = 0;
+  Modificado = 0;
+  return n;
+}
+
+
+// ---------------------------------------------------------------- referenced documents
+
+int TAlbaranVenta::CargarReferenciados(TIBSQL& sql, int32_t tipo, std::vector<std::unique_ptr<TAlbaranVenta>>& lista) {
+  TIBQuery query(sql.Database(), sql.Transaction());
+  OpenSQL(query,
+          {"SELECT DISTINCT TIPO_REF, SERIE_REF, NUMERO_REF ", "FROM REFERENCIASSALIDA ",
+           "WHERE NUMERO_=:NUMERO_ AND SERIE_=:SERIE_ AND TIPO_=:TIPO_"},
+          {{"NUMERO_", Numero}, {"SERIE_", Serie->GetSerie()}, {"TIPO_", Tipo}});
+  const int filas = query.RecordCount();
+  for (; !query.Eof(); query.Next()) {
+    if (query.FieldByName("TIPO_REF").AsInteger() != tipo) continue;
+    std::unique_ptr<TAlbaranVenta> d;
+    if (tipo == 9) d = std::make_unique<TPedidoCliente>();
+    else d = std::make_unique<TPresupuesto>();
+    d->GetSerie()->SetSerie(query.FieldByName("SERIE_REF").AsInteger());
+    d->SetNumero(query.FieldByName("NUMERO_REF").AsInteger());
+    lista.push_back(std::move(d));
+  }
+  query.Close();
+  return filas;
+}
+
+int TAlbaranVenta::CargarDocumentosReferenciados(TIBSQL& sql, std::vector<std::unique_ptr<TAlbaranVenta>>& lista) {
+  return CargarReferenciados(sql, 9, lista);
+}
+
+int TAlbaranVenta::CargarPresupuestosReferenciados(TIBSQL& sql, std::vector<std::unique_ptr<TAlbaranVenta>>& lista) {
+  return CargarReferenciados(sql, 8, lista);
+}
+
+int TAlbaranVenta::ActualizarServidoPedidos(TIBSQL& sql, const std::vector<std::unique_ptr<TAlbaranVenta>>& pedidos) {
+  int r = 0;
+  try {
+    TIBQuery query(sql.Database(), sql.Transaction());
+    for (const auto& pedido : pedidos) {
+      pedido->Cargar(query);
+      r = ExecSQL(sql,
+                  {"UPDATE SALIDAALMACEN SET ", "SERVIDO =:SERVIDO",
+                   "WHERE NUMEROSALIDA_ =:NUMEROSALIDA_ AND SERIE_ =:SERIE_ AND TIPO_ =:TIPO_"},
+                  {{"SERVIDO", pedido->GetServido()},
+                   {"NUMEROSALIDA_", pedido->GetNumero()},
+                   {"SERIE_", pedido->GetSerie()->GetSerie()},
+                   {"TIPO_", 9}});
+    }
+  } catch (const Exception& e) {
+    ShowMessage("Update - Albar\xC3\xA1n de Venta: \n\n" + e.Message());
+    throw;
+  }
+  return r;
+}
+
+// ---------------------------------------------------------------- lines: states, totals, discounts, stock
+
+namespace {
+int32_t EstadoLineas(const TSalidaAlmacen& d, int32_t TLineaAlmacen::*campo) {
+  bool ninguno = true, todos = true;
+  for (int32_t i = 0; i < d.GetNumLineas(); ++i) {
+    ninguno = ninguno && d.GetLinea(i).*campo == 0;
+    todos = todos && d.GetLinea(i).*campo == 1;
+  }
+  return ninguno ? 0 : todos ? 1 : 2;
+}
+}  // namespace
+
+int32_t TAlbaranVenta::EstadoServido() const { return EstadoLineas(*this, &TLineaAlmacen::SERVIDO); }
+int32_t TAlbaranVenta::EstadoPedido() const { return EstadoLineas(*this, &TLineaAlmacen::PEDIDO); }
+int32_t TAlbaranVenta::EstadoCompra() const {
+  bool todos = true, alguno = false;
+  for (int32_t i = 0; i < GetNumLineas(); ++i) {
+    todos = todos && GetLinea(i).COMPRADO == 2;
+    alguno = alguno || GetLinea(i).COMPRADO == 1;
+  }
+  return todos ? 2 : alguno ? 1 : 0;
+}
+
+void TAlbaranVenta::CalcularTotales(TIBQuery&) {
+  TRedondeoHaciaArriba haciaArriba;
+  if (OnAntesCalcular) OnAntesCalcular(*this);
+  TOTALBASE = TOTALIVA = TOTALRECARGO = TOTALIVA_TASAS = TOTALRECARGO_TASAS = 0;
+  double coste = 0, retencion = 0, tasas = 0, bultos = 0;
+  for (size_t i = 0; i < GetLineas().size(); ++i) {
+    TLineaAlmacen& l = *GetLineas()[i];
+    l.SetNumLin(int32_t(i));
+    l.CalcularImportes();
+    bultos += l.BULTOSLIN;
+    const TArticulo& articulo = l.GetArticulo();
+    const TDesglose* variante = articulo.GetDesgloses().GetSeleccionado();
+    double unidades = l.CANTIDAD;
+    if (articulo.GetMagnitud().GetPorCajas()) unidades *= variante ? variante->Factor : articulo.factor;
+    // The cost of a returned quantity rounds downward, the rest upward.
+    std::fesetround(unidades < 0 ? FE_DOWNWARD : FE_UPWARD);
+    const double precioCoste = variante && variante->PrecioCoste > 0 ? variante->PrecioCoste : articulo.preciocoste;
+    TOTALBASE += Round2(l.IMPORTETOTAL);
+    coste += Round2(precioCoste * unidades);
+    TOTALIVA += l.CUANTIAIVA;
+    TOTALRECARGO += l.RECARGO;
+    TOTALIVA_TASAS += l.IMPIVA_TASAS;
+    TOTALRECARGO_TASAS += l.IMPRECARGO_TASAS;
+    retencion += l.IMPRETENCION;
+    tasas += l.IMPORTETASAS;
+  }
+  if (bultos > 0) NUMBULTOS = int32_t(bultos);
+  TOTALBASE = TOTALBASE + retencion - tasas;
+  SUBTOTAL = TOTALBASE;
+  IMPORTEDTO = SUBTOTAL * PORDTO / 100;
+  SUBTOTAL -= IMPORTEDTO;
+  ImporteRecFinanciero = SUBTOTAL * PorRecFinanciero / 100;
+  for (double* x : {&TOTALBASE, &TOTALIVA, &TOTALRECARGO}) *x -= *x * PORDTO / 100;
+  ImporteMargen = SUBTOTAL - coste;
+  PorcentajeMargen = coste == 0 ? 100 : (SUBTOTAL - coste) * 100 / coste;
+  IVAPORTES = 0;
+  RECPORTES = 0;
+  if (!Cliente->EXENTOIVA) {
+    IVAPORTES = PORTES * GetIvaPortes().GetIva() / 100;
+    if (Cliente->CONRECARGO || Serie->GetConRecargo()) RECPORTES = PORTES * GetIvaPortes().GetRecargo() / 100;
+  }
+  TOTALBASE += PORTES;
+  TOTALIVA += IVAPORTES;
+  TOTALRECARGO += RECPORTES;
+  IMPRETENCION = retencion - retencion * PORDTO / 100;
+  TOTALTASAS = tasas;
+  for (double* x : {&SUBTOTAL, &TOTALBASE, &TOTALIVA, &TOTALRECARGO, &ImporteRecFinanciero, &IMPORTEDTO}) *x = Round2(*x);
+  Total = TOTALBASE + TOTALIVA + TOTALRECARGO + ImporteRecFinanciero + TOTALTASAS + TOTALIVA_TASAS + TOTALRECARGO_TASAS;
+  Avisar();
+}
+
+void TAlbaranVenta::CalcularDescuentosLinea(TLineaAlmacen& l) {
+  const double g = l.PRECIO * l.CANTIDAD;
+  l.IMPDTO = g * l.DTO / 100;
+  l.IMPDTO2 = (g - l.IMPDTO) * l.DTO2 / 100;
+  l.IMPDTO3 = (g - l.IMPDTO - l.IMPDTO2) * l.DTO3 / 100;
+  l.IMPDTO4 = (g - l.IMPDTO - l.IMPDTO2 - l.IMPDTO3) * l.DTO4 / 100;
+}
+
+void TAlbaranVenta::AplicarStock(TIBSQL& sql) {
+  if (!Stock) MoverStock(sql, 1);
+}
+
+void TAlbaranVenta::RevertirStock(TIBSQL& sql) {
+  if (Stock) MoverStock(sql, -1);
+}
+
+void TAlbaranVenta::MoverStock(TIBSQL& sql, double signo) {
+  {
+    TIBQuery query(sql.Database(), sql.Transaction());
+    if (!Existe(query)) return;
+  }
+  for (const auto& l : GetLineas()) {
+    TArticulo& articulo = l->GetArticulo();
+    if (!articulo.GetAfectaStock()) continue;
+    TAlmacen& almacen = l->GetAlmacen();
+    if (almacen.GetCodigo().empty()) almacen.Copiar(GetAlmacen());
+    almacen.Articulo = &articulo;
+    almacen.SetSincronizado(false);
+    TDesglose* variante = articulo.GetDesgloses().GetSeleccionado();
+    if (!variante) almacen.DescontarStock(sql, l->CANTIDAD * articulo.factor * signo);
+    else if (variante->SinValoresVariables()) almacen.DescontarStock(sql, l->CANTIDAD * variante->Factor * signo);
+    if (auto* pack = dynamic_cast<TPack*>(l->Kit.get())) {
+      for (int32_t c = 0; c < pack->GetNumComponentes(); ++c) {
+        TArticulo& componente = pack->GetComponente(c);
+        almacen.Articulo = &componente;
+        almacen.DescontarStock(sql, componente.factor * l->CANTIDAD * signo);
+      }
+    }
+    almacen.Articulo = nullptr;
+    if (variante) variante->DescontarStock(sql, almacen, l->CANTIDAD * variante->Factor * signo);
+  }
+  Stock = signo > 0;
+  Sincronizado = 0;
+  Avisar();
+  GuardarEstadoStock(sql);
+}
+
+// ---------------------------------------------------------------- serving lines
+
+void TAlbaranVenta::GuardarReferenciasPendientes(TIBSQL& sql) {
+  for (const auto& l : GetLineas()) {
+    TLineaAlmacen* otra = l->LineaVinculada;
+    if (!otra) continue;
+    l->GuardarReferencia(sql, l.get(), otra);
+    l->GuardarReferencia(sql, otra, l.get());
+    l->LineaVinculada = nullptr;
+  }
+}
+
+TLineaAlmacen& TAlbaranVenta::TomarLinea(TLineaAlmacen& origen) {
+  auto linea = std::make_unique<TLineaAlmacen>();
+  linea->Copiar(origen);
+  linea->SetSalidaAlmacen(this);
+  linea->Propietario = this;
+  linea->SetNumLin(GetNumLineas());
+  linea->LineaVinculada = &origen;
+  origen.LineaVinculada = linea.get();
+  return *AnadirLinea(std::move(linea));
+}
+
+void TAlbaranVenta::EmpezarDesde(const TAlbaranVenta& d, TIBQuery& query) {
+  Nuevo = 1;
+  Modificado = 1;
+  Serie->SetSerie(d.Serie->GetSerie());
+  Serie->Consultar(query);
+  Fecha = Now();
+  GetVendedor().Asignar(d.GetVendedor());
+  Cliente->Copiar(*d.Cliente);
+  NOMCLI = d.Cliente->GetNombre();
+  GetAlmacen().Copiar(d.GetAlmacen());
+  PORDTO = d.PORDTO;
+  GetIvaPortes().Copiar(d.GetIvaPortes());
+  SiguienteNumeroLibre(query);
+}
+
+// The customer of a note served from an order addressed to a prospect: the
+// customer the prospect became, or a new one made from it now.
+void TAlbaranVenta::ClienteDePosible(TPosibleCliente& posible, TIBQuery& query, TIBSQL& sql) {
+  TCliente& enlazado = posible.GetCliente();
+  if (enlazado.GetCliente() > 0) {
+    const int32_t codigo = enlazado.GetCliente();
+    Cliente->CopiarDePosibleCliente(posible);
+    Cliente->SetCliente(codigo);
+    return;
+  }
+  TCliente nuevo;
+  nuevo.Limpiar();
+  nuevo.CopiarDePosibleCliente(posible);
+  nuevo.SetCliente(nuevo.SiguienteCodigoLibreEnRango(query, 1, 999999));
+  nuevo.Insertar(sql);
+  enlazado.SetCliente(nuevo.GetCliente());
+  posible.Actualizar(sql);
+  Cliente->Copiar(nuevo);
+  MessageBox("El posible cliente " + nuevo.GetNombre() + "\nha sido traspasado a la tabla clientes \ncon c\xC3\xB3" "digo '" +
+                 std::to_string(nuevo.GetCliente()) + "'",
+             kTitulo);
+}
+
+int TAlbaranVenta::ServirLinea(TLineaAlmacen* origen, TIBQuery& query, double cantidad) {
+  if (!origen) return 0;
+  TIBSQL sql(query.Database(), query.Transaction());
+  if (!query.Transaction().InTransaction()) query.Transaction().StartTransaction();
+  if (origen->SERVIDO == 1) return 0;
+  auto* d = dynamic_cast<TAlbaranVenta*>(origen->GetSalidaAlmacen());
+  if (!d) return 0;
+  TPosibleCliente* posible = d->GetPosible();
+  int r = 0;
+  if (GetLineas().empty()) {
+    EmpezarDesde(*d, query);
+    NumeroTarjeta = d->Cliente->GetTarjetaFidelizacion().GetNumero();
+    PORTES = d->PORTES;
+    if (posible && posible->GetCodigo() > 0) ClienteDePosible(*posible, query, sql);
+    // A note that could not be stored takes no line.
+    r = Insertar(sql) > 0 ? 1 : 0;
+  } else {
+    const int32_t cliente = Cliente->GetCliente();
+    r = Serie->GetSerie() == d->Serie->GetSerie() &&
+                (cliente == d->Cliente->GetCliente() || (posible && cliente == posible->GetCliente().GetCliente()))
+            ? 1
+            : 0;
+  }
+  if (r == 1) {
+    Modificado = 1;
+    TLineaAlmacen& linea = TomarLinea(*origen);
+    linea.CANTIDAD = cantidad;
+    linea.CANT_SERVIDA = cantidad;
+    CalcularDescuentosLinea(linea);
+    origen->CANT_SERVIDA += cantidad;
+  }
+  GuardarReferenciasPendientes(sql);
+  return r;
+}
+
+TAlbaranVenta& TAlbaranVenta::AgregarLineas(const TAlbaranVenta& otra) {
+  for (int32_t i = 0; i < otra.GetNumLineas(); ++i) {
+    auto linea = std::make_unique<TLineaAlmacen>();
+    linea->Copiar(otra.GetLinea(i));
+    linea->PEDIDO = 0;
+    linea->SERVIDO = 0;
+    linea->SetSalidaAlmacen(this);
+    linea->Propietario = this;
+    AnadirLinea(std::move(linea));
+  }
+  GetAlmacen().Copiar(otra.GetAlmacen());
+  PORTES = otra.PORTES;
+  GetIvaPortes().Copiar(otra.GetIvaPortes());
+  contacto_->Copiar(*otra.contacto_);
+  autorizado_->Copiar(*otra.autorizado_);
+  tipoVenta_->Copiar(*otra.tipoVenta_);
+  return *this;
+}
+
+// ---------------------------------------------------------------- loading the lines
+
+namespace {
+
+// The line columns of a LINEASALIDA row joined with its article, read as
+// they are named (a column the row lacks leaves the field as it was).
+const TColumnas<TLineaAlmacen>& ColumnasLinea() {
+  using namespace columnas;
+  using L = TLineaAlmacen;
+  static const TColumnas<L> columnas{
+      {"NUM_LIN", &L::NUM_LIN_ART, kLeer},
+      {"IMPORTETASAS", &L::IMPORTETASAS, kLeer},
+      {"IVA_TASAS", &L::IVA_TASAS, kLeer},
+      {"IMPIVA_TASAS", &L::IMPIVA_TASAS, kLeer},
+      {"RECARGO_TASAS", &L::RECARGO_TASAS, kLeer},
+      {"IMPRECARGO_TASAS", &L::IMPRECARGO_TASAS, kLeer},
+      {"DESCRIPCION_TASA", &L::descripcion_tasa, kLeer},
+      {"PORCENTAJE_TASA", &L::porcentaje_tasa, kLeer},
+      {"IMPORTE_TASA", &L::importe_tasa, kLeer},
+      {"CONCEPTO", &L::CONCEPTO, kLeer},
+      {"COMENTARIO", &L::COMENTARIO, kLeer},
+      {"DTO", &L::DTO, kLeer},
+      {"IMPDTO", &L::IMPDTO, kLeer},
+      {"IMPORTEDTO", &L::CUANTIADTO, kLeer},
+      {"DTO2", &L::DTO2, kLeer},
+      {"IMPDTO2", &L::IMPDTO2, kLeer},
+      {"DTO3", &L::DTO3, kLeer},
+      {"IMPDTO3", &L::IMPDTO3, kLeer},
+      {"DTO4", &L::DTO4, kLeer},
+      {"IMPDTO4", &L::IMPDTO4, kLeer},
+      {"PORCOMI", &L::PORCOMISION, kLeer},
+      {"PORRETENCION", &L::PORRETENCION, kLeer},
+      {"IMPRETENCION", &L::IMPRETENCION, kLeer},
+      {"CANT_SERVIDA", &L::CANT_SERVIDA, kLeer},
+      {"CANT_PEDIDA", &L::CANT_PEDIDA, kLeer},
+      {"PRECIO", &L::PRECIO, kLeer},
+      {"BASE", &L::BASE, kLeer},
+      {"IVA", &L::IVA, kLeer},
+      {"IMPORTEIVA", &L::CUANTIAIVA, kLeer},
+      {"HORA", &L::HORA, kLeer},
+      {"RECARGO", &L::PorRecargo, kLeer},
+      {"IMPORTERECARGO", &L::RECARGO, kLeer},
+      {"IMPORTETOTAL", &L::IMPORTETOTAL, kLeer},
+      {"SERVIDO", &L::SERVIDO, kLeer},
+      {"COMPRADO", &L::COMPRADO, kLeer},
+      {"TFIDE_PUNTOS_CANJEADOS", &L::TFIDE_PUNTOS_CANJEADOS, kLeer},
+      {"CAJAS", &L::CAJAS, kLeer},
+      {"BULTOSLIN", &L::BULTOSLIN, kLeer},
+      {"INFO_ADICIONAL", &L::INFO_ADICIONAL, kLeer},
+      {"REF_CONTRATO_EMI", &L::REF_CONTRATO_EMI, kLeer},
+      {"REF_OPE_EMI", &L::REF_OPE_EMI, kLeer},
+      {"REF_CONTRATO_REC", &L::REF_CONTRATO_REC, kLeer},
+      {"REF_OPE_REC", &L::REF_OPE_REC, kLeer},
+      {"REF_EXPEDIENTE", &L::REF_EXPEDIENTE, kLeer},
+      {"FECHA_CONTRATO_EMI", &L::FECHA_CONTRATO_EMI, kLeer},
+      {"FECHA_OPE_EMI", &L::FECHA_OPE_EMI, kLeer},
+      {"FECHA_CONTRATO_REC", &L::FECHA_CONTRATO_REC, kLeer},
+      {"FECHA_OPE_REC", &L::FECHA_OPE_REC, kLeer},
+      {"FECHA_EXPEDIENTE", &L::FECHA_EXPEDIENTE, kLeer},
+      {"NUM_LIN_PEDIDO", &L::num_lin_pedido, kLeer},
+      {"PERIOD_INI", &L::PERIOD_INI, kLeer},
+      {"PERIOD_FIN", &L::PERIOD_FIN, kLeer},
+      {"TARIFA", &L::tarifa, kLeer},
+      {"RETO_TIPOPER", &L::RETO_TIPOPER, kLeer},
+  };
+  return columnas;
+}
+
+}  // namespace
+
+int TAlbaranVenta::CargarLineas(TIBQuery& query) {
+  LimpiarLineas();
+  OpenSQL(query,
+          {"SELECT L.*, A.*,I.*,IC.*,IVT.*,ICT.*,M.*,V.*,D.FACTOR AS FACTOR_DESG_V,D.FACTORCOMPRA AS FACTOR_DESG_C, "
+           "D.PORTASA AS PORTASA_DESG, D.IMPTASA AS IMPTASA_DESG,F.*, O.TIPO_ AS TIPO_OFERTA",
+           "FROM LINEASALIDA L JOIN ARTICULO A ON L.ARTICULO_=A.ARTICULO_",
+           "LEFT OUTER JOIN IVA I ON A.IVA_=I.IVA_ ", "LEFT OUTER JOIN IVA IC ON A.IVACOMPRA_=IC.IVA_ ",
+           "LEFT OUTER JOIN IVA IVT ON A.IVAVENTATASAS_=IVT.IVA_ ", "LEFT OUTER JOIN IVA ICT ON A.IVACOMPRATASAS_=ICT.IVA_ ",
+           "LEFT OUTER JOIN MAGNITUD M ON A.MAGNITUD_=M.MAGNITUD_ LEFT OUTER JOIN VAL_PROP_LIN_SAL V ON "
+           "(L.TIPO_=V.TIPO_ AND L.SERIE_=V.SERIE_ AND L.NUMERO_=V.NUMERO_ AND L.NUM_LIN=V.NUM_LIN AND "
+           "L.ARTICULO_=V.ARTICULO_)",
+           "LEFT OUTER JOIN DESGLOSE D ON (V.DESGLOSE_=D.DESGLOSE_ AND L.TIPO_=V.TIPO_ AND L.SERIE_=V.SERIE_ AND "
+           "L.NUMERO_=V.NUMERO_ AND L.NUM_LIN=V.NUM_LIN AND L.ARTICULO_=D.ARTICULO_)",
+           "LEFT OUTER JOIN FACE_AMP_LIN_FAC F ON (L.TIPO_=F.TIPO_ AND L.SERIE_=F.SERIE_ AND L.NUMERO_=F.NUMERO_ AND "
+           "L.NUM_LIN=F.NUM_LIN)",
+           "LEFT OUTER JOIN OFERTA O ON O.OFERTA_=L.OFERTA_",
+           "WHERE L.NUMERO_ = :NUMERO_ AND L.SERIE_ = :SERIE_ AND L.TIPO_ = :TIPO_ ",
+           "ORDER BY L.NUM_LIN ASC, V.PROPIEDAD_ ASC;"},
+          {{"NUMERO_", Numero}, {"SERIE_", Serie->GetSerie()}, {"TIPO_", Tipo}});
+  if (query.RecordCount() > 0) {
+    TIBQuery consulta(query.Database(), query.Transaction());
+    for (; !query.Eof(); query.Next()) {
+      auto nueva = std::make_unique<TLineaAlmacen>();
+      nueva->SetSalidaAlmacen(this);
+      nueva->Propietario = this;
+      LeerLinea(query, consulta, *AnadirLinea(std::move(nueva)));
+    }
+  }
+  const int filas = query.RecordCount();
+  if (Tipo != 9) query.Close();
+  Servido = EstadoServido();
+  return filas;
+}
+
+void TAlbaranVenta::LeerLinea(TIBQuery& fila, TIBQuery& consulta, TLineaAlmacen& l) {
+  TArticulo& articulo = l.GetArticulo();
+  articulo.CargarDeDataSet(fila);
+  ColumnasLinea().Leer(fila, l);
+  if (const TField* f = fila.FindField("TASA_"); f && !f->IsNull()) {
+    auto t = std::make_unique<TTasa>();
+    t->SetCodigo(f->AsInteger());
+    l.SetTasa(std::move(t));
+  } else {
+    l.SetTasa(nullptr);
+  }
+  ReadIfPresent(fila, "FACTORV", articulo.factor);
+  ReadIfPresent(fila, "PRECIOCOSTE", articulo.preciocoste);
+  l.GetVendedor().SetVendedor(GetVendedor().GetVendedor());
+  l.GetAlmacen().Copiar(GetAlmacen());
+  const double cantidad = fila.FieldByName("CANTIDAD").AsFloat();
+  if (Tipo == 8) l.CANTIDAD = cantidad;
+  else if (Tipo == 9) l.CANTIDAD = l.CANT_PEDIDA > 0 ? l.CANT_PEDIDA : cantidad;
+  else if (Tipo == 10) l.CANTIDAD = l.CANT_SERVIDA > 0 ? l.CANT_SERVIDA : cantidad;
+  l.PEDIDO = 1;
+  if (Tipo == 8) ReadIfPresent(fila, "PEDIDO", l.PEDIDO);
+  for (auto [columna, campo] : {std::pair{"INDICAR_SERNUM_ALB", &l.indicar_sernum_alb},
+                                std::pair{"INDICAR_NUM_ALB", &l.indicar_num_alb},
+                                std::pair{"INDICAR_REF_ALB", &l.indicar_ref_alb}}) {
+    const TField* f = fila.FindField(columna);
+    *campo = f && !f->IsNull();
+  }
+  auto pack = std::make_unique<TPack>();
+  pack->SetCodigo(articulo.GetCodigo());
+  if (pack->Existe(consulta)) {
+    pack->Consultar(consulta);
+    l.Kit = std::move(pack);
+    l.EsKit = true;
+  }
+  articulo.CargarPropiedades(consulta);
+  if (!articulo.Propiedades.Vacio()) LeerVariante(fila, consulta, l);
+}
+
+// The property-value rows of one line make one variant of its article: an
+// equal variant the article has is selected, else the new one is added.
+void TAlbaranVenta::LeerVariante(TIBQuery& fila, TIBQuery& consulta, TLineaAlmacen& l) {
+  int32_t desglose = 0;
+  std::string propiedad;
+  ReadIfPresent(fila, "DESGLOSE_", desglose);
+  ReadIfPresent(fila, "PROPIEDAD_", propiedad);
+  if (desglose <= 0 && propiedad.empty()) return;
+  TArticulo& articulo = l.GetArticulo();
+  auto v = std::make_unique<TDesglose>();
+  v->Desglose = desglose;
+  ReadIfPresent(fila, "FACTORV", v->Factor);
+  ReadIfPresent(fila, "FACTOR_DESG_C", v->FactorCompra);
+  ReadIfPresent(fila, "PORTASA_DESG", v->PorTasa);
+  ReadIfPresent(fila, "IMPTASA_DESG", v->ImpTasa);
+  const int32_t linea = fila.FieldByName("NUM_LIN").AsInteger();
+  for (; !fila.Eof() && fila.FieldByName("NUM_LIN").AsInteger() == linea; fila.Next()) {
+    TValorPropiedad& valor = v->Valores.emplace_back();
+    TPropiedad& p = valor.PropiedadPropia();
+    p.SetCodigo(fila.FieldByName("PROPIEDAD_").AsString());
+    const int32_t i = articulo.Propiedades.BuscarPropiedad(p);
+    if (i >= 0) valor.NombrarPropiedad(*articulo.Propiedades.GetPropiedad(i));
+    valor.Valor = fila.FieldByName("VALOR_").AsString();
+    valor.Descripcion = fila.FieldByName("VALOR_LIN").AsString();
+    valor.Desglose = v.get();
+  }
+  TConjuntoDesgloses& variantes = articulo.GetDesgloses();
+  const int existente = variantes.Buscar(v.get());
+  if (existente >= 0) {
+    variantes.GetElemento(existente)->Seleccionado = true;
+  } else {
+    v->Seleccionado = true;
+    v->SetNuevo(0);
+    v->Articulo = &articulo;
+    v->CargarStock(consulta);
+    variantes.Agregar(std::move(v));
+  }
+  if (!fila.Eof()) fila.Prior();
 }

@@ -1,6 +1,154 @@
 #include "erp/documents/posiblecliente.h"
 
+#include "customers/cliente.h"
 #include "erp/documents/vendedor.h"
+#include "foundation/columnas.h"
+#include "platform/db/ibx.h"
+#include "platform/db/statement.h"
 
-TPosibleCliente::TPosibleCliente() : vendedor_(std::make_unique<TVendedor>()) {}
+namespace {
+
+// The row's columns; the codes and names of the related objects are bound
+// and read by hand.
+const TColumnas<TPosibleCliente>& Columnas() {
+  using namespace columnas;
+  using P = TPosibleCliente;
+  static const TColumnas<P> columnas{
+      {"POSIBLECLIENTE_", &P::Codigo, kFila | kClave},
+      {"NOMBRE", &P::NOMBRE, kFila},
+      {"NIF", &P::NIF, kFila},
+      {"DIRECCION", &P::DIRECCION, kFila},
+      {"POBLACION", &P::POBLACION, kFila},
+      {"PROVINCIA", &P::NombreProvincia, kLeer | kCopiar | kLimpiar},
+      {"CPOSTAL", &P::CPOSTAL, kFila},
+      {"PAIS", &P::NombrePais, kLeer | kCopiar | kLimpiar},
+      {"EMAIL", &P::EMAIL, kFila},
+      {"NOMCOMERCIAL", &P::NOMCOMERCIAL, kFila},
+      {"TLFFIJO", &P::TLFFIJO, kFila},
+      {"TLFMOVIL", &P::TLFMOVIL, kFila},
+      {"FAX", &P::FAX, kFila},
+      {"OBSERVACIONES", &P::OBSERVACIONES, kFila},
+      {"VENDEDOR_CLI"},
+      {"FECHAALTA", &P::FECHAALTA, kFila, kAhora},
+      {"CLIENTE_"},
+      {"PROVINCIA_"},
+      {"PAIS_"},
+      {"TIPODOCUMENTO", &P::TIPODOCUMENTO, kFila},
+  };
+  return columnas;
+}
+
+}  // namespace
+
+TPosibleCliente::TPosibleCliente()
+    : vendedor_(std::make_unique<TVendedor>()), cliente_(std::make_unique<TCliente>()) {
+  NombreEntidad = "Posible Cliente";
+  Tag = "POSCLI";
+  Tabla = "POSIBLECLIENTE";
+  CampoClave = "POSIBLECLIENTE_";
+  CodigoNumerico = 1;
+  Provincia.Limpiar();
+  Pais.Limpiar();
+}
+
 TPosibleCliente::~TPosibleCliente() = default;
+
+void TPosibleCliente::Limpiar() {
+  Columnas().Limpiar(*this);
+  vendedor_->Limpiar();
+  cliente_->Limpiar();
+  Provincia.Limpiar();
+  Pais.Limpiar();
+  Nuevo = 1;
+  Modificado = 0;
+}
+
+Variant TPosibleCliente::SiguienteCodigoLibre(TIBQuery& query) {
+  return Variant(FirstFreeNumber(query, {"SELECT posiblecliente_ FROM posiblecliente ORDER BY posiblecliente_ ASC;"},
+                                 {}, 9999));
+}
+
+void TPosibleCliente::CargarDeDataSet(TDataSet& ds) {
+  Columnas().Leer(ds, *this);
+  // The records take the row's names with their codes, so that storing the
+  // prospect again writes back the names it was read with.
+  int32_t codigo = 0;
+  if (ReadIfPresent(ds, "PROVINCIA_", codigo)) Provincia.SetCodigo(codigo);
+  if (ReadIfPresent(ds, "PAIS_", codigo)) {
+    Provincia.GetPais().SetCodigo(codigo);
+    Pais.SetCodigo(codigo);
+  }
+  if (ds.FindField("PROVINCIA")) Provincia.SetNombre(NombreProvincia);
+  if (ds.FindField("PAIS")) Pais.SetNombre(NombrePais);
+  std::string texto;
+  if (ReadIfPresent(ds, "VENDEDOR_CLI", texto)) vendedor_->SetVendedor(texto);
+  if (const TField* cliente = ds.FindField("CLIENTE_"); cliente && !cliente->IsNull())
+    cliente_->SetCliente(cliente->AsInteger());
+  Nuevo = 0;
+  Modificado = 0;
+}
+
+bool TPosibleCliente::Existe(TIBQuery& query) {
+  OpenSQL(query, {"SELECT POSIBLECLIENTE_ FROM POSIBLECLIENTE WHERE posiblecliente_ = :posiblecliente_"},
+          {{"posiblecliente_", Codigo}});
+  const bool existe = query.RecordCount() > 0;
+  query.Close();
+  return existe;
+}
+
+int TPosibleCliente::Consultar(TIBQuery& query) {
+  OpenSQL(query, {"SELECT * FROM POSIBLECLIENTE WHERE posiblecliente_ = :posiblecliente_"},
+          {{"posiblecliente_", Codigo}});
+  if (query.RecordCount() > 0) cliente_->Limpiar();
+  return LeerFilaConsultada(query);
+}
+
+int TPosibleCliente::Grabar(TIBSQL& sql, bool alta) {
+  static const std::string insertar = Columnas().TextoAlta("POSIBLECLIENTE");
+  static const std::string cambiar = Columnas().TextoCambio("POSIBLECLIENTE");
+  SetSQL(sql, {alta ? insertar : cambiar});
+  Columnas().Enlazar(sql, *this, alta);
+  const std::string& vendedor = vendedor_->GetVendedor();
+  const int32_t provincia = Provincia.GetCodigo();
+  const int32_t pais = Pais.GetCodigo();
+  const int32_t cliente = cliente_->GetCliente();
+  BindParams(sql, {
+                      {"PROVINCIA", Provincia.GetNombre()},
+                      {"PAIS", Pais.GetNombre()},
+                      SqlNullIf(provincia == 0, "PROVINCIA_", provincia),
+                      SqlNullIf(pais == 0, "PAIS_", pais),
+                      SqlNullIf(vendedor.empty() || vendedor == "0", "VENDEDOR_CLI", vendedor),
+                      SqlNullIf(cliente == 0, "CLIENTE_", cliente),
+                  });
+  const int filas = ExecSQL(sql);
+  Nuevo = 0;
+  Modificado = 0;
+  return filas;
+}
+
+int TPosibleCliente::Insertar(TIBSQL& sql) {
+  if (FECHAALTA.Val == 0) FECHAALTA = Now();
+  return Grabar(sql, true);
+}
+
+int TPosibleCliente::Actualizar(TIBSQL& sql) { return Grabar(sql, false); }
+
+int TPosibleCliente::Eliminar(TIBSQL& sql) {
+  const int filas =
+      ExecSQL(sql, {"DELETE FROM POSIBLECLIENTE WHERE posiblecliente_ = :posiblecliente_"}, {{"posiblecliente_", Codigo}});
+  Nuevo = 0;
+  Modificado = 0;
+  return filas;
+}
+
+void TPosibleCliente::SetClave(const Variant& clave) { Codigo = clave.IsEmpty() ? 0 : clave.AsInteger(); }
+
+TPosibleCliente& TPosibleCliente::Copiar(const TPosibleCliente& o) {
+  if (&o == this) return *this;
+  Columnas().Copiar(*this, o);
+  vendedor_->Asignar(*o.vendedor_);
+  cliente_->Copiar(*o.cliente_);
+  Provincia.Copiar(o.Provincia);
+  Pais.Copiar(o.Pais);
+  return *this;
+}

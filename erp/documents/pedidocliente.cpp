@@ -1,0 +1,220 @@
+#include "erp/documents/pedidocliente.h"
+
+#include <cmath>
+#include <string>
+
+#include "customers/cliente.h"
+#include "customers/subcuenta.h"
+#include "erp/documents/lineaalmacen.h"
+#include "erp/documents/posiblecliente.h"
+#include "erp/documents/presupuesto.h"
+#include "erp/receivables/formapago.h"
+#include "foundation/serie.h"
+#include "platform/db/ibx.h"
+#include "platform/db/statement.h"
+#include "platform/errors.h"
+#include "platform/formats.h"
+#include "platform/notifier.h"
+
+TPedidoCliente::TPedidoCliente()
+    : TAlbaranVenta(9, "TPedidoCliente", "Pedido de Venta"), posible_(std::make_unique<TPosibleCliente>()) {}
+
+TPedidoCliente::~TPedidoCliente() = default;
+
+bool TPedidoCliente::AnticipoAdmitido() {
+  try {
+    ComprobarAnticipo(false);
+  } catch (const Exception& e) {
+    MessageBox(e.Message(), "");
+    return false;
+  }
+  return true;
+}
+
+int TPedidoCliente::GrabarPedido(TIBSQL& sql, int16_t estado) {
+  const bool servido = Servido == 1 || Servido == 2;
+  const std::string_view cabeza = "UPDATE SALIDAALMACEN SET ";
+  const std::string_view valores =
+      "POSIBLECLIENTE_=:POSIBLECLIENTE_, SERVIDO=:SERVIDO, FECHAPREVENTREGA=:FECHAPREVENTREGA, "
+      "ESTADOPEDIDO=:ESTADOPEDIDO, COMPRADO=:COMPRADO, FINALIZADO=:FINALIZADO";
+  const std::string_view clave = "WHERE TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND NUMEROSALIDA_=:NUMEROSALIDA_";
+  if (servido) {
+    SetSQL(sql, {cabeza, valores, ", FECHAREALENTREGA=:FECHAREALENTREGA", clave});
+    BindParams(sql, {{"FECHAREALENTREGA", SqlTimeStamp{FECHAREALENTREGA}}});
+  } else {
+    SetSQL(sql, {cabeza, valores, clave});
+  }
+  const bool prevista = std::trunc(FECHAPREVENTREGA.Val) != 0;
+  BindParams(sql, {{"TIPO_", Tipo},
+                   {"SERIE_", Serie->GetSerie()},
+                   {"NUMEROSALIDA_", Numero},
+                   {"SERVIDO", Servido},
+                   {"ESTADOPEDIDO", int32_t(estado)},
+                   {"COMPRADO", COMPRADO},
+                   {"FINALIZADO", FINALIZADO ? "S" : "N"},
+                   prevista ? SqlParam("FECHAPREVENTREGA", SqlTimeStamp{FECHAPREVENTREGA})
+                            : SqlParam("FECHAPREVENTREGA", SqlNull),
+                   {"POSIBLECLIENTE_", posible_->GetCodigo()}});
+  return ExecSQL(sql);
+}
+
+int TPedidoCliente::Insertar(TIBSQL& sql) {
+  if (!AnticipoAdmitido()) return 0;
+  if (TAlbaranVenta::Insertar(sql) == 0) return 0;
+  Servido = EstadoServido();
+  COMPRADO = EstadoCompra();
+  const int r = GrabarPedido(sql, ESTADOPEDIDO);
+  Nuevo = 0;
+  Modificado = 0;
+  Avisar();
+  return r;
+}
+
+int TPedidoCliente::Actualizar(TIBSQL& sql) {
+  if (!AnticipoAdmitido()) return 0;
+  const TDateTime prevista = FECHAPREVENTREGA, real = FECHAREALENTREGA;
+  const int base = TAlbaranVenta::Actualizar(sql);
+  FECHAPREVENTREGA = prevista;
+  FECHAREALENTREGA = real;
+  if (base == 0) return 0;
+  Servido = EstadoServido();
+  COMPRADO = EstadoCompra();
+  if (Servido == 1) ESTADOPEDIDO = 1;
+  return GrabarPedido(sql, Servido == 1 || Servido == 2 ? 1 : ESTADOPEDIDO);
+}
+
+int TPedidoCliente::Eliminar(TIBSQL& sql) {
+  Nuevo = 0;
+  Modificado = 0;
+  EliminarReferencias(sql);
+  return ExecSQL(
+      sql, {"DELETE FROM SALIDAALMACEN WHERE NUMEROSALIDA_ = :NUMEROSALIDA_ AND SERIE_ = :SERIE_ AND TIPO_ = :TIPO_"},
+      {{"NUMEROSALIDA_", Numero}, {"SERIE_", Serie->GetSerie()}, {"TIPO_", Tipo}});
+}
+
+int TPedidoCliente::EliminarReferencias(TIBSQL& sql) {
+  const SqlParams clave = {
+      {"NUMERO_", Numero}, {"SERIE_", Serie->GetSerie()}, {"TIPO_", Tipo}, {"ES", "S"}, {"ES_REF", "S"}};
+  int r = 0;
+  for (const char* tabla : {"REFERENCIASSALIDA", "REFERENCIASENTRADA"})
+    r = ExecSQL(sql,
+                {std::string("DELETE FROM ") + tabla, "WHERE (NUMERO_=:NUMERO_ AND SERIE_=:SERIE_ AND TIPO_=:TIPO_ ",
+                 "AND ES=:ES) ", "OR (NUMERO_REF=:NUMERO_ AND SERIE_REF=:SERIE_ AND TIPO_REF=:TIPO_ ",
+                 "AND ES_REF=:ES_REF) "},
+                clave);
+  EliminarLineas(sql);
+  return r;
+}
+
+int TPedidoCliente::CargarDeDataSet(TDataSet& ds) {
+  TAlbaranVenta::CargarDeDataSet(ds);
+  ReadIfPresent(ds, "FECHAPREVENTREGA", FECHAPREVENTREGA);
+  ReadIfPresent(ds, "FECHAREALENTREGA", FECHAREALENTREGA);
+  ReadIfPresent(ds, "SERVIDO", Servido);
+  if (auto* fila = dynamic_cast<TIBQuery*>(&ds)) {
+    TIBQuery consulta(fila->Database(), fila->Transaction());
+    LeerPosible(ds, &consulta);
+  }
+  LeerCabeceraPropia(ds);
+  ReadIfPresent(ds, "ANTICIPO", ANTICIPO);
+  ReadIfPresent(ds, "ANTICIPOTOTAL", ANTICIPOTOTAL);
+  return 0;
+}
+
+void TPedidoCliente::LeerCabeceraPropia(TDataSet& ds) {
+  ReadIfPresent(ds, "COMPRADO", COMPRADO);
+  int32_t v = 0;
+  if (ReadIfPresent(ds, "ESTADOPEDIDO", v)) ESTADOPEDIDO = int16_t(v);
+}
+
+int TPedidoCliente::CargarLineas(TIBQuery& query) {
+  const int n = TAlbaranVenta::CargarLineas(query);
+  COMPRADO = EstadoCompra();
+  query.Close();
+  return n;
+}
+
+double TPedidoCliente::CalcularImportePendiente(TIBQuery& query) {
+  if (Servido == 0) return Total;
+  if (Servido != 2) return 0;
+  OpenSQL(query,
+          {"SELECT L.CANTIDAD, L.CANT_SERVIDA, L.IMPORTETOTAL, L.IMPORTEIVA, L.IMPORTERECARGO FROM LINEASALIDA L",
+           "WHERE L.TIPO_=:TIPO_ AND L.SERIE_=:SERIE_ AND L.NUMERO_=:NUMERO_"},
+          {{"TIPO_", Tipo}, {"SERIE_", Serie->GetSerie()}, {"NUMERO_", Numero}});
+  double p = 0;
+  for (; !query.Eof(); query.Next()) {
+    const double cantidad = query.FieldByName("CANTIDAD").AsFloat();
+    if (cantidad == 0) continue;  // nothing to share out: no pending amount
+    const double g = query.FieldByName("IMPORTETOTAL").AsFloat() + query.FieldByName("IMPORTEIVA").AsFloat() +
+                     query.FieldByName("IMPORTERECARGO").AsFloat();
+    const double d = cantidad - query.FieldByName("CANT_SERVIDA").AsFloat();
+    if (d > 0) p += g * d / cantidad;
+  }
+  query.Close();
+  return p;
+}
+
+// ---------------------------------------------------------------- building from quotations
+
+int TPedidoCliente::ServirLinea(TLineaAlmacen* origen, TIBQuery& query, double cantidad) {
+  if (!origen || origen->PEDIDO == 1) return 0;
+  TIBSQL sql(query.Database(), query.Transaction());
+  auto* d = dynamic_cast<TAlbaranVenta*>(origen->GetSalidaAlmacen());
+  if (!d) return 0;
+  int r = 0;
+  if (GetLineas().empty()) {
+    EmpezarDesde(*d, query);
+    if (auto* p = dynamic_cast<TPresupuesto*>(d)) posible_->Copiar(p->GetPosibleCliente());
+    r = 1;
+  } else {
+    r = Serie->GetSerie() == d->GetSerie()->GetSerie() && Cliente->GetCliente() == d->GetCliente()->GetCliente() ? 1 : 0;
+  }
+  if (r == 1) {
+    TLineaAlmacen& linea = TomarLinea(*origen);
+    linea.CANTIDAD = cantidad;
+    linea.CANT_PEDIDA = cantidad;
+    origen->CANT_PEDIDA += cantidad;
+    CalcularDescuentosLinea(linea);
+    origen->IncrementarCantPedida(sql, cantidad);
+    GuardarReferenciasPendientes(sql);
+  }
+  return r;
+}
+
+int TPedidoCliente::GenerarDesdePresupuesto(TPresupuesto* p, TIBQuery& query) {
+  if (!p) return 0;
+  int r = 0;
+  if (p->GetPedido() != 1) {
+    TIBSQL sql(query.Database(), query.Transaction());
+    if (!query.Transaction().InTransaction()) query.Transaction().StartTransaction();
+    if (GetLineas().empty()) {
+      EmpezarDesde(*p, query);
+      posible_->Copiar(p->GetPosibleCliente());
+      GetSubcuenta().Copiar(p->GetSubcuenta());
+      PORTES = p->PORTES;
+      NUMBULTOS = p->NUMBULTOS;
+      GetFormaPago().Copiar(p->GetFormaPago());
+      PorRecFinanciero = p->GetPorRecFinanciero();
+      r = 1;
+    } else {
+      r = Serie->GetSerie() == p->GetSerie()->GetSerie() && Cliente->GetCliente() == p->GetCliente()->GetCliente() ? 1 : 0;
+    }
+    if (r == 1) {
+      for (const auto& q : p->GetLineas()) {
+        if (q->PEDIDO == 1) continue;
+        q->CargarImagen(query);
+        TLineaAlmacen& linea = TomarLinea(*q);
+        const double resto = q->CANTIDAD - q->CANT_PEDIDA;
+        q->CANT_PEDIDA += resto;
+        if (q->CANT_PEDIDA >= q->CANTIDAD) q->PEDIDO = 1;
+        linea.CANT_PEDIDA = resto;
+        linea.CANTIDAD = resto;
+        q->IncrementarCantPedida(sql, resto);
+      }
+      GuardarReferenciasPendientes(sql);
+    }
+  }
+  const TDateTime entrega = p->FECHAENTREGA;
+  FECHAPREVENTREGA = entrega.Val >= Now().Val ? TDateTime(std::trunc(entrega.Val)) : TDateTime(0);
+  return r;
+}
