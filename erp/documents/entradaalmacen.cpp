@@ -1,21 +1,89 @@
 #include "erp/documents/entradaalmacen.h"
 
+#include "erp/articles/almacen.h"
 #include "erp/articles/proveedor.h"
+#include "erp/documents/documentoalmacen.h"
+#include "erp/documents/ficherosdocumento.h"
+#include "erp/documents/lineaalmacen.h"
+#include "erp/documents/vendedor.h"
 #include "erp/receivables/formapago.h"
+#include "erp/receivables/vtoanticipo.h"
+#include "foundation/iva.h"
 #include "foundation/serie.h"
+#include "platform/db/statement.h"
+#include "platform/errors.h"
 #include "platform/formats.h"
 
 TEntradaAlmacen::TEntradaAlmacen()
-    : proveedor_(std::make_unique<TProveedor>()), formaPago_(std::make_unique<TFormaPago>()) {
+    : almacen_(std::make_unique<TAlmacen>()),
+      proveedor_(std::make_unique<TProveedor>()),
+      vendedor_(std::make_unique<TVendedor>()),
+      ivaPortes_(std::make_unique<TIva>()),
+      ivaImpEspecial_(std::make_unique<TIva>()),
+      formaPago_(std::make_unique<TFormaPago>()) {
+  Cobrado = 0;
+  Fecha = Now();
+  Ficheros = std::make_unique<TConjuntoFicherosDocumento>(this, "FICHERO_ENTRADAALMACEN");
+  MueveStock = 1;
+  PreciosFijos = 1;
   NombreClase = "TEntradaAlmacen";
 }
-TEntradaAlmacen::~TEntradaAlmacen() = default;
 
-int TEntradaAlmacen::Eliminar(TIBSQL&) { NoDisponible("Eliminar"); }
-int TEntradaAlmacen::Actualizar(TIBSQL&) { NoDisponible("Actualizar"); }
-int TEntradaAlmacen::Insertar(TIBSQL&) { NoDisponible("Insertar"); }
-int TEntradaAlmacen::Cargar(TIBQuery&) { NoDisponible("Cargar"); }
+TEntradaAlmacen::~TEntradaAlmacen() {
+  LimpiarAnticipos();
+  LimpiarAnticiposReferenciados();
+  TEntradaAlmacen::LimpiarLineas();
+}
+
+int TEntradaAlmacen::Eliminar(TIBSQL&) { return 0; }
+int TEntradaAlmacen::Actualizar(TIBSQL&) { return 0; }
+int TEntradaAlmacen::Insertar(TIBSQL&) { return 0; }
+int TEntradaAlmacen::Cargar(TIBQuery&) { return 0; }
+int TEntradaAlmacen::CargarDeDataSet(TDataSet&) { return 0; }
+int TEntradaAlmacen::CargarCabecera(TIBQuery&) { return 0; }
+void TEntradaAlmacen::LimpiarLineas() { lineas_.clear(); }
+
 std::string TEntradaAlmacen::GetDescripcion() {
-  const char* nombre = Tipo == 9 ? "Pedido de compra " : Tipo == 8 ? "Presupuesto de compra " : "Albar\xC3\xA1n de compra ";
-  return nombre + FormatFloat("0000", GetSerie()->GetSerie()) + "/" + FormatFloat("0000000", Numero);
+  return "Albar\xC3\xA1n de Compra : " + FormatFloat("0000", GetSerie()->GetSerie()) + "/" +
+         FormatFloat("0000000", Numero);
+}
+
+TLineaAlmacen* TEntradaAlmacen::AnadirLinea(std::unique_ptr<TLineaAlmacen> linea) {
+  lineas_.push_back(std::move(linea));
+  return lineas_.back().get();
+}
+
+TLineaAlmacen& TEntradaAlmacen::GetLinea(int32_t index) const {
+  if (index < 0 || index >= GetNumLineas()) throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+  return *lineas_[size_t(index)];
+}
+
+int TEntradaAlmacen::EliminarLineas(TIBSQL& sql) {
+  return EliminarLineasAlmacen(sql, kLadoEntrada, {Tipo, GetSerie()->GetSerie(), Numero});
+}
+
+int32_t TEntradaAlmacen::SiguienteNumeroLibre(TIBQuery& query) {
+  Numero = SiguienteNumeroAlmacen(query, kLadoEntrada, Tipo, *GetSerie());
+  return Numero;
+}
+
+int TEntradaAlmacen::InsertarLineas(TIBSQL&) { NoDisponible("InsertarLineas"); }
+int TEntradaAlmacen::ActualizarLineas(TIBSQL&) { NoDisponible("ActualizarLineas"); }
+TEntradaAlmacen& TEntradaAlmacen::Copiar(const TEntradaAlmacen&) { NoDisponible("Copiar"); }
+int TEntradaAlmacen::GetEstadoServido() const { NoDisponible("GetEstadoServido"); }
+int TEntradaAlmacen::GetEstadoPedido() const { NoDisponible("GetEstadoPedido"); }
+int TEntradaAlmacen::CargarAnticipos(TIBQuery&) { NoDisponible("CargarAnticipos"); }
+void TEntradaAlmacen::EliminarAnticipos(TIBSQL&) { NoDisponible("EliminarAnticipos"); }
+int TEntradaAlmacen::GuardarAnticipos(TIBSQL&) { NoDisponible("GuardarAnticipos"); }
+int TEntradaAlmacen::GuardarReferenciasAnticipos(TIBSQL&) { NoDisponible("GuardarReferenciasAnticipos"); }
+void TEntradaAlmacen::EliminarReferenciasAnticipos(TIBSQL&) { NoDisponible("EliminarReferenciasAnticipos"); }
+int TEntradaAlmacen::LimpiarAnticipos() {
+  const int n = int(anticipos_.size());
+  anticipos_.clear();
+  return n;
+}
+int TEntradaAlmacen::LimpiarAnticiposReferenciados() {
+  const int n = int(anticiposReferenciados_.size());
+  anticiposReferenciados_.clear();
+  return n;
 }

@@ -1,28 +1,101 @@
 #include "erp/documents/salidaalmacen.h"
 
 #include "customers/cliente.h"
+#include "erp/articles/almacen.h"
+#include "erp/documents/documentoalmacen.h"
+#include "erp/documents/ficherosdocumento.h"
+#include "erp/documents/lineaalmacen.h"
+#include "erp/documents/vendedor.h"
 #include "erp/receivables/formapago.h"
+#include "erp/receivables/vtoanticipo.h"
+#include "foundation/iva.h"
 #include "foundation/serie.h"
+#include "platform/db/statement.h"
+#include "platform/errors.h"
 #include "platform/formats.h"
 
-namespace {
-// "0001/0000045": the series and number as documents show them.
-std::string SerieNumero(const TDocumento& d) {
-  return FormatFloat("0000", d.GetSerie()->GetSerie()) + "/" + FormatFloat("0000000", d.GetNumero());
-}
-}  // namespace
-
 TSalidaAlmacen::TSalidaAlmacen()
-    : cliente_(std::make_unique<TCliente>()), formaPago_(std::make_unique<TFormaPago>()) {
-  NombreClase = "TSalidaAlmacen";
+    : almacen_(std::make_unique<TAlmacen>()),
+      cliente_(std::make_unique<TCliente>()),
+      vendedor_(std::make_unique<TVendedor>()),
+      ivaPortes_(std::make_unique<TIva>()),
+      formaPago_(std::make_unique<TFormaPago>()) {
+  Cobrado = 0;
   Cliente = cliente_.get();
+  Fecha = Now();
+  Ficheros = std::make_unique<TConjuntoFicherosDocumento>(this, "FICHERO_SALIDAALMACEN");
+  MueveStock = 1;
+  PreciosFijos = 1;
+  NombreClase = "TSalidaAlmacen";
 }
-TSalidaAlmacen::~TSalidaAlmacen() = default;
 
-int TSalidaAlmacen::Eliminar(TIBSQL&) { NoDisponible("Eliminar"); }
-int TSalidaAlmacen::Actualizar(TIBSQL&) { NoDisponible("Actualizar"); }
-int TSalidaAlmacen::Insertar(TIBSQL&) { NoDisponible("Insertar"); }
-int TSalidaAlmacen::Cargar(TIBQuery&) { NoDisponible("Cargar"); }
+TSalidaAlmacen::~TSalidaAlmacen() {
+  LimpiarAnticipos();
+  LimpiarAnticiposReferenciados();
+  TSalidaAlmacen::LimpiarLineas();
+}
+
+int TSalidaAlmacen::Eliminar(TIBSQL&) { return 0; }
+int TSalidaAlmacen::Actualizar(TIBSQL&) { return 0; }
+int TSalidaAlmacen::Insertar(TIBSQL&) { return 0; }
+int TSalidaAlmacen::Cargar(TIBQuery&) { return 0; }
+int TSalidaAlmacen::CargarDeDataSet(TDataSet&) { return 0; }
+int TSalidaAlmacen::CargarCabecera(TIBQuery&) { return 0; }
+int TSalidaAlmacen::CargarLineas(TIBQuery&) { return 0; }
+void TSalidaAlmacen::LimpiarLineas() { lineas_.clear(); }
+
 std::string TSalidaAlmacen::GetDescripcion() {
-  return std::string(Tipo == 9 ? "Pedido " : "Albar\xC3\xA1n ") + SerieNumero(*this);
+  return "Albar\xC3\xA1n de Venta : " + FormatFloat("0000", GetSerie()->GetSerie()) + "/" +
+         FormatFloat("0000000", Numero);
+}
+
+TLineaAlmacen* TSalidaAlmacen::AnadirLinea(std::unique_ptr<TLineaAlmacen> linea) {
+  lineas_.push_back(std::move(linea));
+  return lineas_.back().get();
+}
+
+TLineaAlmacen& TSalidaAlmacen::GetLinea(int32_t index) const {
+  if (index < 0 || index >= GetNumLineas()) throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+  return *lineas_[size_t(index)];
+}
+
+int TSalidaAlmacen::GuardarEnviadoEmail(TIBSQL& sql) {
+  return ExecSQL(sql,
+                 {"UPDATE SALIDAALMACEN SET ENVIADO_EMAIL=:ENVIADO_EMAIL WHERE TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND "
+                  "NUMEROSALIDA_=:NUMEROSALIDA_"},
+                 {{"ENVIADO_EMAIL", EnviadoEmail ? "S" : "N"},
+                  {"TIPO_", Tipo},
+                  {"SERIE_", GetSerie()->GetSerie()},
+                  {"NUMEROSALIDA_", Numero}});
+}
+
+int TSalidaAlmacen::EliminarLineas(TIBSQL& sql) {
+  return EliminarLineasAlmacen(sql, kLadoSalida, {Tipo, GetSerie()->GetSerie(), Numero});
+}
+
+int32_t TSalidaAlmacen::SiguienteNumeroLibre(TIBQuery& query) {
+  Numero = SiguienteNumeroAlmacen(query, kLadoSalida, Tipo, *GetSerie());
+  return Numero;
+}
+
+int TSalidaAlmacen::InsertarLineas(TIBSQL&) { NoDisponible("InsertarLineas"); }
+int TSalidaAlmacen::ActualizarLineas(TIBSQL&) { NoDisponible("ActualizarLineas"); }
+TSalidaAlmacen& TSalidaAlmacen::Copiar(const TSalidaAlmacen&) { NoDisponible("Copiar"); }
+int TSalidaAlmacen::GetEstadoServido() const { NoDisponible("GetEstadoServido"); }
+int TSalidaAlmacen::GetEstadoPedido() const { NoDisponible("GetEstadoPedido"); }
+int TSalidaAlmacen::GetEstadoCompra() const { NoDisponible("GetEstadoCompra"); }
+int TSalidaAlmacen::CargarAnticipos(TIBQuery&) { NoDisponible("CargarAnticipos"); }
+void TSalidaAlmacen::EliminarAnticipos(TIBSQL&) { NoDisponible("EliminarAnticipos"); }
+int TSalidaAlmacen::GuardarAnticipos(TIBSQL&) { NoDisponible("GuardarAnticipos"); }
+int TSalidaAlmacen::GuardarReferenciasAnticipos(TIBSQL&) { NoDisponible("GuardarReferenciasAnticipos"); }
+void TSalidaAlmacen::EliminarReferenciasAnticipos(TIBSQL&) { NoDisponible("EliminarReferenciasAnticipos"); }
+int TSalidaAlmacen::LimpiarAnticipos() {
+  const int n = int(anticipos_.size());
+  anticipos_.clear();
+  return n;
+}
+int TSalidaAlmacen::LimpiarAnticiposReferenciados() {
+  const int n = int(anticiposReferenciados_.size());
+  anticiposReferenciados_.clear();
+  return n;
 }

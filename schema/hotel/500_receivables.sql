@@ -100,26 +100,6 @@ CREATE TABLE PROVEEDOR (
   CONSTRAINT PK_PROVEEDOR PRIMARY KEY (PROVEEDOR_)
 );
 
-/* Outgoing stock documents: 9 order, 10 delivery note. */
-CREATE TABLE SALIDAALMACEN (
-  TIPO_          INTEGER NOT NULL,
-  SERIE_         INTEGER NOT NULL,
-  NUMEROSALIDA_  INTEGER NOT NULL,
-  CLIENTE_       INTEGER,
-  FECHA          DATE,
-  CONSTRAINT PK_SALIDAALMACEN PRIMARY KEY (TIPO_, SERIE_, NUMEROSALIDA_)
-);
-
-/* Incoming stock documents: 8 quote, 9 purchase order, 10 goods receipt. */
-CREATE TABLE ENTRADAALMACEN (
-  TIPO_           INTEGER NOT NULL,
-  SERIE_          INTEGER NOT NULL,
-  NUMEROENTRADA_  INTEGER NOT NULL,
-  PROVEEDOR_      VARCHAR(10),
-  FECHA           DATE,
-  CONSTRAINT PK_ENTRADAALMACEN PRIMARY KEY (TIPO_, SERIE_, NUMEROENTRADA_)
-);
-
 /* Point-of-sale tickets, numbered per till and series. */
 CREATE TABLE TICKET (
   CAJA_           INTEGER NOT NULL,

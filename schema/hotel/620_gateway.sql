@@ -1,6 +1,6 @@
-/* Sales invoices and the delivery notes they invoice, as the booking site's
-   invoice list reads them: the invoice header's customer and amounts, the
-   invoice a delivery note went into, and the delivery note lines. */
+/* Sales invoices as the booking site's invoice list reads them: the invoice
+   header's customer and amounts (the delivery notes they invoice and their
+   lines are in 700_documents.sql). */
 ALTER TABLE FACTURA
   ADD CLIENTE_       INTEGER,
   ADD BASE           DOUBLE PRECISION,
@@ -9,29 +9,5 @@ ALTER TABLE FACTURA
   ADD ANTICIPOTOTAL  DOUBLE PRECISION,
   ADD COBRADO        CHAR(1);
 CREATE INDEX IX_FACTURA_CLIENTE ON FACTURA (CLIENTE_);
-
-ALTER TABLE SALIDAALMACEN
-  ADD SERIEFAC_   INTEGER,
-  ADD NUMEROFAC_  INTEGER;
-CREATE INDEX IX_SALIDAALMACEN_FACTURA ON SALIDAALMACEN (SERIEFAC_, NUMEROFAC_);
-
-/* One line of a delivery note (TIPO_, SERIE_, NUMERO_ name the note);
-   IMPORTEIVA and IMPORTEDTO are amounts, BASE the line without VAT. */
-CREATE TABLE LINEASALIDA (
-  TIPO_       INTEGER NOT NULL,
-  SERIE_      INTEGER NOT NULL,
-  NUMERO_     INTEGER NOT NULL,
-  NUM_LIN     INTEGER NOT NULL,
-  CONCEPTO    VARCHAR(200),
-  CANTIDAD    DOUBLE PRECISION,
-  PRECIO      DOUBLE PRECISION,
-  IMPORTEIVA  DOUBLE PRECISION,
-  IMPORTEDTO  DOUBLE PRECISION,
-  BASE        DOUBLE PRECISION,
-  COMENTARIO  VARCHAR(500),
-  CONSTRAINT PK_LINEASALIDA PRIMARY KEY (TIPO_, SERIE_, NUMERO_, NUM_LIN),
-  CONSTRAINT FK_LINEASALIDA_SALIDA FOREIGN KEY (TIPO_, SERIE_, NUMERO_)
-    REFERENCES SALIDAALMACEN (TIPO_, SERIE_, NUMEROSALIDA_) ON DELETE CASCADE
-);
 
 COMMIT;

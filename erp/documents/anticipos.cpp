@@ -1,0 +1,304 @@
+// The advance payments of stock documents: customer advances of outgoing
+// documents (TSalidaAlmacen, VTOANTICOBRO) and supplier advances of incoming
+// ones (TEntradaAlmacen, VTOANTIPAGO). Each document keeps its own advances
+// and the referenced ones (for a delivery note the advances of the documents
+// it was made from, for an order the uses of its own); both sides run the
+// same steps, with the tables and texts of their side (Lado below).
+#include <string>
+#include <vector>
+
+#include "customers/cliente.h"
+#include "erp/articles/proveedor.h"
+#include "erp/documents/entradaalmacen.h"
+#include "erp/documents/salidaalmacen.h"
+#include "erp/documents/vendedor.h"
+#include "erp/receivables/conceptocartera.h"
+#include "erp/receivables/movimientocartera.h"
+#include "erp/receivables/vtoanticipo.h"
+#include "foundation/serie.h"
+#include "platform/db/ibx.h"
+#include "platform/db/statement.h"
+#include "platform/formats.h"
+
+namespace {
+
+using Texto = std::vector<const char*>;
+
+// Closes the query or statement and sets the text's lines.
+template <class Sentencia>
+void Poner(Sentencia& s, const Texto& texto) {
+  SetSQL(s, {});
+  for (const char* linea : texto) s.SQL.Add(linea);
+}
+
+// What differs between the sides.
+struct Lado {
+  Texto propios;          // own advances, by :TIPO_, :SERIE_ and the number column
+  const char* numero;        // number column of the link table
+  Texto referenciados;    // every reference of an advance, restricted by one of these:
+  const char* usadosPorEste;     // type 10: the advances this document uses
+  const char* usosDeLosPropios;  // type 9: the uses of this document's advances
+  Texto eliminar;         // the document's own advances
+  Texto eliminarUsos;     // the rows where it uses an advance
+  Texto eliminarPropias;  // the rows where its advances are used
+  Texto insertarReferencia;
+  Texto usado;            // what invoices used of an advance (one column)
+  bool exigeDocumentoReferencia;  // references need NUMDOC_REF or FACTURA_REF above 0
+};
+
+const Lado kCobro{
+    {"SELECT V.*, C.*, M.CONCEPTO_ AS CON_CARTERA, ",
+     "CAST (NULL AS INTEGER) AS TIPO_REF, CAST (NULL AS INTEGER) AS SERIE_REF, CAST (NULL AS INTEGER) AS NUMDOC_REF, "
+     "CAST (NULL AS INTEGER) AS FACTURA_REF, CAST (NULL AS DOUBLE PRECISION) AS IMPORTE_REF, M.VENDEDOR_ as "
+     "MOV_VENDEDOR_",
+     "FROM VENCIMIENTO V ", "JOIN VTOANTICOBRO C ON V.VENCIMIENTO_=C.VENCIMIENTO_",
+     "LEFT OUTER JOIN MOVIMIENTOCARTERA M ON M.VENCIMIENTO_=V.VENCIMIENTO_ AND M.NUMERO>1",
+     "WHERE C.TIPO_=:TIPO_ AND C.SERIE_=:SERIE_ AND C.NUMEROSALIDA_=:NUMEROSALIDA_", "ORDER BY C.NUMERO ASC;"},
+    "NUMEROSALIDA_",
+    {"SELECT R.*,V.*, VA.*, M.CONCEPTO_ AS CON_CARTERA, M.VENDEDOR_ AS MOV_VENDEDOR_ FROM REFERENCIASVTO R ",
+     "JOIN VENCIMIENTO V ON R.VENCIMIENTO_=V.VENCIMIENTO_", "JOIN VTOANTICOBRO VA ON V.VENCIMIENTO_=VA.VENCIMIENTO_ ",
+     "LEFT OUTER JOIN MOVIMIENTOCARTERA M ON M.VENCIMIENTO_=R.VENCIMIENTO_ AND M.NUMERO>1"},
+    "WHERE R.TIPO_REF=:TIPO_REF AND R.SERIE_REF=:SERIE_REF AND R.NUMDOC_REF=:NUMDOC_REF AND ES='S'",
+    "WHERE R.TIPODOC_=:TIPODOC_ AND R.SERIE_=:SERIE_ AND R.NUMERODOC_=:NUMERODOC_ AND ES='S'",
+    {"DELETE FROM VENCIMIENTO WHERE VENCIMIENTO_ IN (",
+     "SELECT V.VENCIMIENTO_ FROM VENCIMIENTO V JOIN VTOANTICOBRO C ON C.VENCIMIENTO_=V.VENCIMIENTO_ ",
+     "WHERE C.TIPO_=:TIPO_ AND C.SERIE_=:SERIE_ AND C.NUMEROSALIDA_=:NUMEROSALIDA_)"},
+    {"DELETE FROM REFERENCIASVTO ", "WHERE TIPO_REF=:TIPO AND SERIE_REF=:SERIE AND NUMDOC_REF=:DOC AND ES='S'"},
+    {"DELETE FROM REFERENCIASVTO ", "WHERE TIPODOC_=:TIPO AND SERIE_=:SERIE AND NUMERODOC_=:DOC AND ES='S'"},
+    {"INSERT INTO REFERENCIASVTO (VENCIMIENTO_, SERIE_, ", "NUMERODOC_, TIPODOC_, TIPO_REF, SERIE_REF, NUMDOC_REF, ",
+     "FACTURA_REF, IMPORTE_REF, ES) ", "VALUES (:VENCIMIENTO_, :SERIE_, :NUMERODOC_, :TIPODOC_, ",
+     ":TIPO_REF, :SERIE_REF, :NUMDOC_REF, :FACTURA_REF, :IMPORTE_REF, 'S')"},
+    {"SELECT SUM(IMPORTE_REF) AS SUMA FROM REFERENCIASVTO ",
+     "WHERE VENCIMIENTO_=:VENCIMIENTO_ AND ES='S' AND (FACTURA_REF IS NOT NULL OR FACTURA_REF>0)"},
+    true};
+
+const Lado kPago{
+    {"SELECT V.*, C.*, M.CONCEPTO_ AS CON_CARTERA, ",
+     "CAST (NULL AS INTEGER) AS TIPO_REF, CAST (NULL AS INTEGER) AS SERIE_REF, CAST (NULL AS INTEGER) AS NUMDOC_REF, "
+     "CAST (NULL AS INTEGER) AS FACTURA_REF, CAST (NULL AS DOUBLE PRECISION) AS IMPORTE_REF",
+     "FROM VENCIMIENTO V ", "JOIN VTOANTIPAGO C ON V.VENCIMIENTO_=C.VENCIMIENTO_",
+     "LEFT OUTER JOIN MOVIMIENTOCARTERA M ON M.VENCIMIENTO_=V.VENCIMIENTO_ AND M.NUMERO>1",
+     "WHERE C.TIPO_=:TIPO_ AND C.SERIE_=:SERIE_ AND C.NUMEROENTRADA_=:NUMEROENTRADA_", "ORDER BY C.NUMERO ASC;"},
+    "NUMEROENTRADA_",
+    {"SELECT R.*,V.*, VA.*, M.CONCEPTO_ AS CON_CARTERA FROM REFERENCIASVTO R ",
+     "JOIN VENCIMIENTO V ON R.VENCIMIENTO_=V.VENCIMIENTO_", "JOIN VTOANTIPAGO VA ON V.VENCIMIENTO_=VA.VENCIMIENTO_ ",
+     "LEFT OUTER JOIN MOVIMIENTOCARTERA M ON M.VENCIMIENTO_=R.VENCIMIENTO_ AND M.NUMERO>1"},
+    "WHERE R.TIPO_REF=:TIPO_REF AND R.SERIE_REF=:SERIE_REF AND R.NUMDOC_REF=:NUMDOC_REF AND ES='E'",
+    "WHERE R.TIPODOC_=:TIPODOC_ AND R.SERIE_=:SERIE_ AND R.NUMERODOC_=:NUMERODOC_ AND ES='E'",
+    {"DELETE FROM VENCIMIENTO WHERE VENCIMIENTO_ IN (",
+     "SELECT V.VENCIMIENTO_ FROM VENCIMIENTO V JOIN VTOANTIPAGO C ON C.VENCIMIENTO_=V.VENCIMIENTO_ ",
+     "WHERE C.TIPO_=:TIPO_ AND C.SERIE_=:SERIE_ AND C.NUMEROENTRADA_=:NUMEROENTRADA_)"},
+    {"DELETE FROM REFERENCIASVTO ", "WHERE TIPO_REF=:TIPO AND SERIE_REF=:SERIE AND NUMDOC_REF=:DOC AND ES='E'"},
+    {"DELETE FROM REFERENCIASVTO ", "WHERE TIPODOC_=:TIPO AND SERIE_=:SERIE AND NUMERODOC_=:DOC AND ES='E'"},
+    {"INSERT INTO REFERENCIASVTO (VENCIMIENTO_, SERIE_, ", "NUMERODOC_, TIPODOC_, TIPO_REF, SERIE_REF, NUMDOC_REF, ",
+     "FACTURA_REF, IMPORTE_REF, ES) ", "VALUES (:VENCIMIENTO_, :SERIE_, :NUMERODOC_, :TIPODOC_, ",
+     ":TIPO_REF, :SERIE_REF, :NUMDOC_REF, :FACTURA_REF, :IMPORTE_REF, 'E')"},
+    {"SELECT SUM(IMPORTE_REF) AS IMP_USADO FROM REFERENCIASVTO ",
+     "WHERE VENCIMIENTO_=:VENCIMIENTO_ AND ES='E' AND (FACTURA_REF IS NOT NULL OR FACTURA_REF>0)"},
+    false};
+
+// The side's pieces by document class.
+template <class Doc>
+struct Lado_;
+template <>
+struct Lado_<TSalidaAlmacen> {
+  using Vto = TVtoAnticipoCobro;
+  using Mvto = TMvtoCarteraCobro;
+  static const Lado& De() { return kCobro; }
+  // The holder named by a referenced advance's row: type, series, number and
+  // customer.
+  static std::unique_ptr<TSalidaAlmacen> Titular(TDataSet& ds) {
+    auto d = std::make_unique<TSalidaAlmacen>();
+    d->GetClienteSalida().SetCliente(ds.FieldByName("CLIENTE_").AsInteger());
+    return d;
+  }
+  // The document a reference names: the advance's, else its reservation's.
+  static const TDocumento* DocumentoDe(const TVtoAnticipoCobro& a) {
+    return a.Documento ? static_cast<const TDocumento*>(a.Documento) : a.Reserva;
+  }
+  static void Vendedor(TMovimientoCartera& m, TVtoAnticipoCobro& a) { m.GetVendedor().Asignar(a.GetVendedor()); }
+};
+template <>
+struct Lado_<TEntradaAlmacen> {
+  using Vto = TVtoAnticipoPago;
+  using Mvto = TMvtoCarteraPago;
+  static const Lado& De() { return kPago; }
+  static std::unique_ptr<TEntradaAlmacen> Titular(TDataSet& ds) {
+    auto d = std::make_unique<TEntradaAlmacen>();
+    d->GetProveedor().SetCodigo(ds.FieldByName("PROVEEDOR_").AsString());
+    return d;
+  }
+  static const TDocumento* DocumentoDe(const TVtoAnticipoPago& a) { return a.Documento; }
+  // The supplier side's collection movement takes no seller of its own.
+  static void Vendedor(TMovimientoCartera&, TVtoAnticipoPago&) {}
+};
+
+int32_t SerieDe(const TDocumento& d) { return d.GetSerie()->GetSerie(); }
+
+// Fills one advance from the query's row: its values, its collection
+// concept and its movements (on `trabajo`).
+template <class Vto>
+void LeerAnticipo(TIBQuery& query, TIBQuery& trabajo, Vto& a) {
+  a.CargarDeDataSet(query);
+  if (!query.FieldByName("CON_CARTERA").IsNull()) a.SetConceptoCartera(query.FieldByName("CON_CARTERA").AsInteger());
+  a.CargarMovimientos(trabajo);
+}
+
+template <class Doc>
+int CargarDe(Doc& doc, TIBQuery& query) {
+  using L = Lado_<Doc>;
+  const Lado& lado = L::De();
+  doc.LimpiarAnticipos();
+  doc.LimpiarAnticiposReferenciados();
+  TIBQuery trabajo(query.Database(), query.Transaction());
+  const int32_t tipo = doc.GetTipo(), serie = SerieDe(doc), numero = doc.GetNumero();
+  int filas = 0;
+
+  Poner(query, lado.propios);
+  BindParams(query, {{"TIPO_", tipo}, {"SERIE_", serie}, {lado.numero, numero}});
+  for (query.Open(); !query.Eof(); query.Next(), ++filas) {
+    auto a = std::make_unique<typename L::Vto>();
+    LeerAnticipo(query, trabajo, *a);
+    a->Documento = &doc;
+    doc.GetAnticipos().push_back(std::move(a));
+  }
+  query.Close();
+
+  // Other types take no referenced advances.
+  if (tipo == 9 || tipo == 10) {
+    Poner(query, lado.referenciados);
+    query.SQL.Add(tipo == 10 ? lado.usadosPorEste : lado.usosDeLosPropios);
+    if (tipo == 10)
+      BindParams(query, {{"TIPO_REF", tipo}, {"SERIE_REF", serie}, {"NUMDOC_REF", numero}});
+    else
+      BindParams(query, {{"TIPODOC_", tipo}, {"SERIE_", serie}, {"NUMERODOC_", numero}});
+    for (query.Open(); !query.Eof(); query.Next(), ++filas) {
+      auto a = std::make_unique<typename L::Vto>();
+      std::unique_ptr<Doc> titular = L::Titular(query);
+      titular->SetTipo(query.FieldByName("TIPO_").AsInteger());
+      titular->GetSerie()->SetSerie(query.FieldByName("SERIE_").AsInteger());
+      titular->SetNumero(query.FieldByName(lado.numero).AsInteger());
+      LeerAnticipo(query, trabajo, *a);
+      a->SetDocumentoPropio(std::move(titular));
+      doc.GetAnticiposReferenciados().push_back(std::move(a));
+    }
+    query.Close();
+  }
+  return filas;
+}
+
+template <class Doc>
+void EliminarReferenciasDe(Doc& doc, TIBSQL& sql) {
+  const Lado& lado = Lado_<Doc>::De();
+  const int32_t tipo = doc.GetTipo(), serie = SerieDe(doc), numero = doc.GetNumero();
+  for (const Texto* texto : {&lado.eliminarUsos, &lado.eliminarPropias}) {
+    Poner(sql, *texto);
+    BindParams(sql, {{"TIPO", tipo}, {"SERIE", serie}, {"DOC", numero}});
+    ExecSQL(sql);
+  }
+}
+
+template <class Doc>
+void EliminarDe(Doc& doc, TIBSQL& sql) {
+  const Lado& lado = Lado_<Doc>::De();
+  Poner(sql, lado.eliminar);
+  BindParams(sql, {{"TIPO_", doc.GetTipo()}, {"SERIE_", SerieDe(doc)}, {lado.numero, doc.GetNumero()}});
+  ExecSQL(sql);
+  EliminarReferenciasDe(doc, sql);
+}
+
+template <class Doc>
+int GuardarReferenciasDe(Doc& doc, TIBSQL& sql) {
+  using L = Lado_<Doc>;
+  const Lado& lado = L::De();
+  int filas = 0;
+  for (const auto& a : doc.GetAnticiposReferenciados()) {
+    if (a->ImporteRef == 0) continue;
+    if (lado.exigeDocumentoReferencia && a->NumDocRef <= 0 && a->FacturaRef <= 0) continue;
+    const TDocumento* d = L::DocumentoDe(*a);
+    Poner(sql, lado.insertarReferencia);
+    BindParams(sql, {{"VENCIMIENTO_", a->GetVencimiento()},
+                     SqlNullIf(!d, "SERIE_", d ? SerieDe(*d) : 0),
+                     SqlNullIf(!d, "NUMERODOC_", d ? d->GetNumero() : 0),
+                     SqlNullIf(!d, "TIPODOC_", d ? d->GetTipo() : 0),
+                     {"TIPO_REF", a->TipoRef},
+                     {"SERIE_REF", a->SerieRef},
+                     {"NUMDOC_REF", a->NumDocRef},
+                     SqlNullIf(a->FacturaRef <= 0, "FACTURA_REF", a->FacturaRef),
+                     {"IMPORTE_REF", a->ImporteRef}});
+    filas += ExecSQL(sql);
+  }
+  return filas;
+}
+
+// "Anticipo Pedido 0001/0000012": the advance's text by its document.
+std::string ConceptoAnticipo(const TDocumento& d) {
+  const char* clase = d.GetTipo() == 9 ? "Pedido " : d.GetTipo() == 10 ? "Albar\xC3\xA1n " : "";
+  return std::string("Anticipo ") + clase + FormatFloat("0000", SerieDe(d)) + "/" +
+         FormatFloat("0000000", d.GetNumero());
+}
+
+// The collection (or payment) movement of a stored advance, with what
+// invoices have used of it so far.
+template <class Doc>
+void GuardarCobro(TIBSQL& sql, TIBQuery& trabajo, typename Lado_<Doc>::Vto& a) {
+  using L = Lado_<Doc>;
+  a.Movimientos.push_back(std::make_unique<typename L::Mvto>());
+  TMovimientoCartera& m = *a.Movimientos.back();
+  m.Vencimiento = &a;
+  m.Numero = static_cast<uint16_t>(m.SiguienteNumeroLibre(trabajo));
+  m.Fecha = a.GetFecha();
+  TConceptoCartera& concepto = *m.GetConceptoCartera();
+  concepto.SetConcepto(a.ConceptoCartera);
+  concepto.Consultar(trabajo);
+  m.Concepto = a.GetConcepto();
+  m.SetImporte(a.GetImporte());
+  m.Contrapartida = concepto.GetContrapartida();
+  L::Vendedor(m, a);
+  Poner(trabajo, L::De().usado);
+  BindParams(trabajo, {{"VENCIMIENTO_", a.GetVencimiento()}});
+  trabajo.Open();
+  m.Usado = trabajo.Fields(0).AsFloat();
+  trabajo.Close();
+  m.Insertar(sql);
+}
+
+template <class Doc>
+int GuardarDe(Doc& doc, TIBSQL& sql) {
+  TIBQuery trabajo(sql.Database(), sql.Transaction());
+  int total = 0;
+  for (const auto& a : doc.GetAnticipos()) {
+    if (!a->Documento || a->Documento->GetNumero() == 0) a->Documento = &doc;
+    a->Concepto = ConceptoAnticipo(*a->Documento);
+    total += a->Insertar(sql);
+  }
+  doc.GuardarReferenciasAnticipos(sql);
+  for (const auto& a : doc.GetAnticipos())
+    if (!a->Movimientos.empty()) GuardarCobro<Doc>(sql, trabajo, *a);
+  return total;
+}
+
+template <class Lista>
+int Limpiar(Lista& lista) {
+  const int n = int(lista.size());
+  lista.clear();
+  return n;
+}
+
+}  // namespace
+
+int TSalidaAlmacen::CargarAnticipos(TIBQuery& query) { return CargarDe(*this, query); }
+void TSalidaAlmacen::EliminarAnticipos(TIBSQL& sql) { EliminarDe(*this, sql); }
+int TSalidaAlmacen::GuardarAnticipos(TIBSQL& sql) { return GuardarDe(*this, sql); }
+int TSalidaAlmacen::GuardarReferenciasAnticipos(TIBSQL& sql) { return GuardarReferenciasDe(*this, sql); }
+void TSalidaAlmacen::EliminarReferenciasAnticipos(TIBSQL& sql) { EliminarReferenciasDe(*this, sql); }
+int TSalidaAlmacen::LimpiarAnticipos() { return Limpiar(anticipos_); }
+int TSalidaAlmacen::LimpiarAnticiposReferenciados() { return Limpiar(anticiposReferenciados_); }
+
+int TEntradaAlmacen::CargarAnticipos(TIBQuery& query) { return CargarDe(*this, query); }
+void TEntradaAlmacen::EliminarAnticipos(TIBSQL& sql) { EliminarDe(*this, sql); }
+int TEntradaAlmacen::GuardarAnticipos(TIBSQL& sql) { return GuardarDe(*this, sql); }
+int TEntradaAlmacen::GuardarReferenciasAnticipos(TIBSQL& sql) { return GuardarReferenciasDe(*this, sql); }
+void TEntradaAlmacen::EliminarReferenciasAnticipos(TIBSQL& sql) { EliminarReferenciasDe(*this, sql); }
+int TEntradaAlmacen::LimpiarAnticipos() { return Limpiar(anticipos_); }
+int TEntradaAlmacen::LimpiarAnticiposReferenciados() { return Limpiar(anticiposReferenciados_); }

@@ -1,0 +1,78 @@
+#pragma once
+// What the outgoing and incoming stock documents (TSalidaAlmacen,
+// TEntradaAlmacen) share about their stored lines: the next free number of a
+// type and series, the deletion of all lines, keeping the stored lines in
+// step with the line list (removed lines go with their dependent rows, the
+// others move to their new positions) and the served, ordered and purchased
+// states over the lines. Each document passes the tables of its side
+// (TLadoAlmacen, one constant per side).
+//
+// Ownership: nothing is kept; the lines and the warehouse stay the caller's.
+// Threads: one thread at a time, on the caller's statement or query; nothing
+// commits, and every database error reaches the caller.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class TAlmacen;
+class TIBQuery;
+class TIBSQL;
+class TLineaAlmacen;
+class TSerie;
+
+using TLineasAlmacen = std::vector<std::unique_ptr<TLineaAlmacen>>;
+
+// The tables and texts of one side.
+struct TLadoAlmacen {
+  const char* cabecera;        // SALIDAALMACEN / ENTRADAALMACEN
+  const char* lineas;          // LINEASALIDA / LINEAENTRADA
+  const char* valoresProp;     // VAL_PROP_LIN_SAL / VAL_PROP_LIN_ENT
+  const char* referencias;     // REFERENCIASSALIDA / REFERENCIASENTRADA
+  const char* es;              // "S" / "E"
+  const char* siguienteLibre;  // the numbers of a type and series from :ini up
+  bool datosFACe;              // lines keep FACE_AMP_LIN_FAC rows
+  bool intrastatSinLineas;     // a document without lines loses its Intrastat rows too
+  // Series counters that numbering starts from: quotation, order, delivery
+  // note and the note's first number.
+  int presupuesto, pedido, albaran, iniAlbaran;
+};
+
+extern const TLadoAlmacen kLadoSalida;
+extern const TLadoAlmacen kLadoEntrada;
+
+// A document's key: TIPO_, SERIE_ and number.
+struct TClaveDocumento {
+  int32_t tipo, serie, numero;
+};
+
+// The lowest number of the type and series, not below the type's start in
+// the series (quotation, order and part counters; for a delivery note the
+// greater of its next and first numbers; 1 for other types), that no stored
+// document uses.
+int32_t SiguienteNumeroAlmacen(TIBQuery& query, const TLadoAlmacen& lado, int32_t tipo, const TSerie& serie);
+
+// Deletes the document's Intrastat rows, then its lines; the lines deleted.
+int EliminarLineasAlmacen(TIBSQL& sql, const TLadoAlmacen& lado, const TClaveDocumento& clave);
+
+// Gives each line its position (index from 0) and a copy of the warehouse,
+// then its (empty) InsertarLinea; the number of lines.
+int InsertarLineasAlmacen(TIBSQL& sql, TLineasAlmacen& lineas, const TAlmacen& almacen);
+
+// Brings the stored rows in step with the list, whose lines still carry the
+// positions they were stored under (-1: not stored). Rows of positions no
+// line carries are deleted with everything keyed by them (variant values,
+// e-invoice rows, Intrastat rows, references from and to them); the others,
+// and every row keyed by them, move to their line's new position (its index),
+// in ascending order. Then each line is numbered, gets a copy of the
+// warehouse and its (empty) ActualizarLinea or InsertarLinea. Any number of
+// lines. Returns the number of lines.
+int ActualizarLineasAlmacen(TIBSQL& sql, const TLadoAlmacen& lado, const TClaveDocumento& clave,
+                            TLineasAlmacen& lineas, const TAlmacen& almacen);
+
+// Served (SERVIDO) or ordered (PEDIDO) state over the lines: 0 when every
+// line is 0 (also without lines), 1 when every line is 1, else 2.
+int EstadoServido(const TLineasAlmacen& lineas);
+int EstadoPedido(const TLineasAlmacen& lineas);
+// Purchased state: 2 when every line is 2 (also without lines), else 1 when
+// some line is 1, else 0.
+int EstadoCompra(const TLineasAlmacen& lineas);
