@@ -695,7 +695,7 @@ int TDetalleReservaHotel::GuardarReferencias(TIBSQL& sql) {
                      {"TIPO_REF", doc->GetTipo()},
                      {"SERIE_REF", doc->GetSerie()->GetSerie()},
                      {"NUMERO_REF", doc->GetNumero()},
-                     {"NUM_LIN_REF", linea->NUM_LIN}});
+                     {"NUM_LIN_REF", linea->NUM_LIN_ART}});
     filas += ExecSQL(sql);
   }
   return filas;

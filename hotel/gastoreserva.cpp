@@ -217,7 +217,7 @@ int TGastoReserva::GuardarReferencias(TIBSQL& sql) {
                       {"TIPO_REF", doc->GetTipo()},
                       {"SERIE_REF", doc->GetSerie() ? doc->GetSerie()->GetSerie() : 0},
                       {"NUMERO_REF", doc->GetNumero()},
-                      {"NUM_LIN_REF", linea->NUM_LIN}});
+                      {"NUM_LIN_REF", linea->NUM_LIN_ART}});
   }
   return filas;
 }

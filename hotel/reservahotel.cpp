@@ -1,7 +1,6 @@
 #include "hotel/reservahotel.h"
 
 #include <algorithm>
-#include <cfenv>
 #include <cmath>
 #include <cstdlib>
 #include <utility>
@@ -30,20 +29,10 @@
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
 #include "platform/formats.h"
+#include "platform/redondeo.h"
 
 namespace {
 constexpr int32_t kTipoReservaHotel = 40;
-
-// Rounds floating-point arithmetic upward while it lives and restores
-// round-to-nearest when it goes, whatever mode was in force before and
-// however the scope is left.
-class RedondeoHaciaArriba {
- public:
-  RedondeoHaciaArriba() { std::fesetround(FE_UPWARD); }
-  ~RedondeoHaciaArriba() { std::fesetround(FE_TONEAREST); }
-  RedondeoHaciaArriba(const RedondeoHaciaArriba&) = delete;
-  RedondeoHaciaArriba& operator=(const RedondeoHaciaArriba&) = delete;
-};
 
 // Halves away from zero, dividing and multiplying by 10^-n: under upward
 // rounding this gives the same bits as the suite's other programs.
@@ -96,7 +85,7 @@ int TReservaHotel::LimpiarDepositos() {
 
 void TReservaHotel::CalcularTotales(TIBQuery& query) {
   {
-    const RedondeoHaciaArriba redondeo;
+    const TRedondeoHaciaArriba redondeo;
     if (OnAntesCalcular) OnAntesCalcular(*this);
     BASE_ESTANCIA = BASE_GASTOS = 0;
     IMPDTO_ESTANCIA = IMPDTO_GASTOS = 0;

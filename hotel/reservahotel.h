@@ -79,8 +79,8 @@ class TReservaHotel : public TDocumento {
   // that have none, has each line compute its totals (reading VAT rates with
   // `query`) and sums them into the header and the document total. The
   // arithmetic runs rounding upward, as the suite's other programs compute
-  // these amounts; round-to-nearest is back in force on return, also when a
-  // line throws (the sums are then partly built and the error propagates).
+  // these amounts; the direction in force before is back on return, also when
+  // a line throws (the sums are then partly built and the error propagates).
   // Fires OnAntesCalcular before and OnCambio after, when attached.
   void CalcularTotales(TIBQuery& query) override;
   // "Reserva : 0012/0000345" for series 12, number 345.

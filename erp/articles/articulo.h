@@ -32,6 +32,7 @@
 class TAlmacen;
 class TCodigoBarras;
 class TConjuntoDesgloses;
+class TExtraArticulo;
 class TFamilia;
 class TGrupoExtraArticulo;
 class TIva;
@@ -146,6 +147,22 @@ class TArticulo : public TObjetoGestion {
   // values are read with the variants.
   TConjuntoPropiedades Propiedades;
   TConjuntoDesgloses& GetDesgloses() const { return *desgloses_; }
+
+  // On a sale line, or as a dish of its set menu: the extras chosen with the
+  // article (not stored with the article). NuevoExtraArticulo gives the new
+  // extra an article of its own, NuevoExtraComentario a comment; each is
+  // numbered by the list's new size.
+  TExtraArticulo& NuevoExtraArticulo();
+  TExtraArticulo& NuevoExtraComentario();
+  TExtraArticulo& GetExtraArticulo(int32_t indice) const;
+  int32_t GetNumExtras() const { return int32_t(ExtrasElegidos.size()); }
+  // The sum of the chosen extras' increments.
+  double GetImporteExtras() const;
+  std::vector<std::unique_ptr<TExtraArticulo>> ExtrasElegidos;
+  // Its kitchen state there: quantity chosen of a dish (1 unless set),
+  // kitchen order printed, to be sent again, sent-order marker.
+  double CantidadElegida = 1;
+  uint8_t COMANDAIMPRESA = 0, ACTCOM = 0, ORDENVIADO = 0;
 
   const std::string& GetCodigo() const { return articulo_; }
   const std::string& GetNombre() const { return nombre; }

@@ -35,6 +35,10 @@ class TDocumentoVenta : public TDocumento {
   TCliente& GetClienteDocumento() { return ClienteDoc; }
   std::vector<TLineaVenta*>* GetLineas() const { return Lineas; }
   TConjuntoImportesFP* GetFormasPago() const { return FormasPago; }
+  // The next NUM_LIN its sale lines take in their line table; each row a
+  // line writes (line, dish, extra) takes one. 0 after construction.
+  int32_t GetContadorLineas() const { return ContadorLineas; }
+  void SetContadorLineas(int32_t v) { ContadorLineas = v; }
 
   std::string NOMCLI;
   double BONIFICACION = 0;  // amount taken off the total
@@ -54,4 +58,5 @@ class TDocumentoVenta : public TDocumento {
   // Created and freed (with their items) by the subclasses; none here.
   std::vector<TLineaVenta*>* Lineas = nullptr;
   TConjuntoImportesFP* FormasPago = nullptr;
+  int32_t ContadorLineas = 0;
 };

@@ -1,33 +1,178 @@
 #pragma once
-// A line of a stock document (delivery notes, goods receipts ...).
+// A line of a stock document: sales delivery notes, customer orders and
+// quotations (LINEASALIDA), purchase delivery notes, orders and quotations
+// (LINEAENTRADA). A sale line with, in addition, its warehouse, three more
+// cascaded discounts, withholding, fees, the served, ordered and purchased
+// quantities and states, e-invoice data, a billing period, a picture, an
+// extended text, the line it was made from and its reference lines.
+//
+// Use: the document creates the line, adds it to its list, points it at
+// itself (SetSalidaAlmacen or SetEntradaAlmacen: exactly one) and numbers it:
+// NUM_LIN_ART, the position in the list, is the row's NUM_LIN. The row
+// itself is read and written by the documents; the line's own database
+// operations (lineaalmacen_bd.cpp) cover references, discounts, quantities,
+// picture and e-invoice data.
+// Ownership: the line owns its warehouse, fee, picture, extended text and
+// reference lines; a reference line owns its Documento. The document links
+// and the linked line are references.
+// Threads: one thread at a time; database work on the caller's query or
+// statement of an open transaction, never committed here.
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
-class TArticulo;
-class TDocumento;
+#include "erp/documents/lineaventa.h"
 
-class TLineaAlmacen {
+class TAlmacen;
+class TEntradaAlmacen;
+class TPicture;
+class TSalidaAlmacen;
+class TStringList;
+class TTasa;
+
+class TLineaAlmacen : public TLineaVenta {
  public:
   TLineaAlmacen();
-  virtual ~TLineaAlmacen();
-  TLineaAlmacen(const TLineaAlmacen&) = delete;
-  TLineaAlmacen& operator=(const TLineaAlmacen&) = delete;
+  ~TLineaAlmacen() override;
 
-  double IMPORTETOTAL = 0;      // line amount
-  double CUANTIAIVA = 0;        // VAT amount
-  double RECARGO = 0;           // surcharge amount
-  double IMPIVA_TASAS = 0;      // VAT amount of the line's fees
-  double IMPRECARGO_TASAS = 0;  // surcharge amount of the line's fees
+  // Stock documents compute their line amounts themselves: does nothing.
+  void CalcularImportes() override;
 
-  TArticulo& GetArticulo() const { return *articulo_; }
+  // The line's row is read and written by the documents: these do nothing
+  // (CargarLinea and ActualizarLinea give 0).
+  virtual void InsertarLinea(TIBSQL& sql);
+  virtual int CargarLinea(TIBQuery& query, bool completa);
+  virtual int ActualizarLinea(TIBSQL& sql);
+  virtual int Reservado8();
+  // References between this document's line and another's (REFERENCIASSALIDA
+  // or REFERENCIASENTRADA, by the side of this line's document).
+  virtual void GuardarReferencia(TIBSQL& sql, TLineaAlmacen* linea, TLineaAlmacen* otra);
+  virtual void ActualizarReferencias(TIBSQL& sql);
+  virtual void Reservado11();
+  // Re-reads discounts and amounts of the stored row: rows found, 0 on error.
+  virtual int CargarDescuentos(TIBQuery& query);
+  // The line's FACE_AMP_LIN_FAC row: rows inserted (0 or 1).
+  virtual int GuardarDatosFACe(TIBSQL& sql);
 
-  // Line number inside its document.
-  int32_t NUM_LIN = 0;
-  // The document (invoice, quote ...) the line belongs to, when the holder
-  // of the line knows it (type, series and number name the line in
-  // references); owned.
+  // Whether the line's row exists.
+  bool Cargar(TIBQuery& query);
+  int IncrementarCantServida(TIBSQL& sql, double cantidad);
+  int IncrementarCantPedida(TIBSQL& sql, double cantidad);
+  int ActualizarCompra(TIBSQL& sql, double cantidad);
+  int CargarImagen(TIBQuery& query);
+
+  // Every value of the source, its warehouse, fee, picture and extended text
+  // as copies; not its document links, linked line or references.
+  TLineaAlmacen& Copiar(const TLineaAlmacen& origen);
+  // Frees the reference lines with their documents; how many there were.
+  int LimpiarReferencias();
+
+  // The document holding the line: outgoing or incoming (nullptr when the
+  // line belongs to the other side). Setting one clears the other.
+  TSalidaAlmacen* GetSalidaAlmacen() const { return salida_; }
+  TEntradaAlmacen* GetEntradaAlmacen() const { return entrada_; }
+  void SetSalidaAlmacen(TSalidaAlmacen* doc);
+  void SetEntradaAlmacen(TEntradaAlmacen* doc);
+
+  TAlmacen& GetAlmacen() const { return *almacen_; }
+  TPicture& GetImagen() const { return *imagen_; }
+  TStringList& GetTextoAmpliado() const { return *textoAmpliado_; }
+  TTasa* GetTasa() const { return tasa_.get(); }
+  // Gives the line a fee object of its own (nullptr: none).
+  void SetTasa(std::unique_ptr<TTasa> tasa);
+  std::vector<std::unique_ptr<TLineaAlmacen>>& GetReferencias() { return referencias_; }
+
+  void SetServido(int32_t v) { SERVIDO = v; }
+  void SetPedido(int32_t v) { PEDIDO = v; }
+  void SetComprado(int32_t v) { COMPRADO = v; }
+  void SetCantServida(double v) { CANT_SERVIDA = v; }
+  void SetCantPedida(double v) { CANT_PEDIDA = v; }
+  void SetCantComprada(double v) { CANT_COMPRADA = v; }
+  void SetDto2(double v) { DTO2 = v; }
+  void SetImpDto2(double v) { IMPDTO2 = v; }
+  void SetDto3(double v) { DTO3 = v; }
+  void SetImpDto3(double v) { IMPDTO3 = v; }
+  void SetDto4(double v) { DTO4 = v; }
+  void SetImpDto4(double v) { IMPDTO4 = v; }
+  void SetPorRetencion(double v) { PORRETENCION = v; }
+  void SetImpRetencion(double v) { IMPRETENCION = v; }
+  // The stock line's own boxes (the sale line's CAJAS is apart).
+  void SetCajas(double v) { CAJAS = v; }
+  void SetRefContratoEmi(const std::string& v) { REF_CONTRATO_EMI = v; }
+  void SetFechaContratoEmi(TDateTime v) { FECHA_CONTRATO_EMI = v; }
+  void SetRefOpeEmi(const std::string& v) { REF_OPE_EMI = v; }
+  void SetFechaOpeEmi(TDateTime v) { FECHA_OPE_EMI = v; }
+  void SetRefContratoRec(const std::string& v) { REF_CONTRATO_REC = v; }
+  void SetFechaContratoRec(TDateTime v) { FECHA_CONTRATO_REC = v; }
+  void SetRefOpeRec(const std::string& v) { REF_OPE_REC = v; }
+  void SetFechaOpeRec(TDateTime v) { FECHA_OPE_REC = v; }
+  void SetRefExpediente(const std::string& v) { REF_EXPEDIENTE = v; }
+  void SetFechaExpediente(TDateTime v) { FECHA_EXPEDIENTE = v; }
+  void SetInfoAdicional(const std::string& v) { INFO_ADICIONAL = v; }
+  void SetNumLinPedido(double v) { num_lin_pedido = v; }
+  void SetIndicarSerNumAlb(uint8_t v) { indicar_sernum_alb = v; }
+  void SetIndicarNumAlb(uint8_t v) { indicar_num_alb = v; }
+  void SetIndicarRefAlb(uint8_t v) { indicar_ref_alb = v; }
+  void SetImporteTasas(double v) { IMPORTETASAS = v; }
+  void SetIvaTasas(double v) { IVA_TASAS = v; }
+  void SetImpIvaTasas(double v) { IMPIVA_TASAS = v; }
+  void SetRecargoTasas(double v) { RECARGO_TASAS = v; }
+  void SetImpRecargoTasas(double v) { IMPRECARGO_TASAS = v; }
+  void SetDescripcionTasa(const std::string& v) { descripcion_tasa = v; }
+  void SetPorcentajeTasa(double v) { porcentaje_tasa = v; }
+  void SetImporteTasa(double v) { importe_tasa = v; }
+  void SetDesglosada(int32_t v) { Desglosada = v; }
+  void SetTarifa(const std::string& v) { tarifa = v; }
+  void SetRetoTipoPer(const std::string& v) { RETO_TIPOPER = v; }
+  void SetPeriodIni(TDateTime v) { PERIOD_INI = v; }
+  void SetPeriodFin(TDateTime v) { PERIOD_FIN = v; }
+
+  // ---- fields (columns of LINEASALIDA / LINEAENTRADA) ----
+  double CANT_SERVIDA = 0;
+  double CANT_PEDIDA = 0;
+  double CANT_COMPRADA = 0;
+  double DTO2 = 0, IMPDTO2 = 0;
+  double DTO3 = 0, IMPDTO3 = 0;
+  double DTO4 = 0, IMPDTO4 = 0;
+  double PORRETENCION = 0, IMPRETENCION = 0;
+  double CAJAS = 0;  // hides the sale line's CAJAS, as the stock tables keep their own
+  double num_lin_pedido = 0;
+  uint8_t indicar_sernum_alb = 0, indicar_num_alb = 0, indicar_ref_alb = 0;
+  double IMPORTETASAS = 0;
+  double IVA_TASAS = 0, IMPIVA_TASAS = 0;
+  double RECARGO_TASAS = 0, IMPRECARGO_TASAS = 0;
+  std::string descripcion_tasa;
+  double porcentaje_tasa = 0, importe_tasa = 0;
+  int32_t Desglosada = 0;  // split into one line per variant entry
+  std::string tarifa;
+  std::string RETO_TIPOPER;
+  TDateTime PERIOD_INI = 0, PERIOD_FIN = 0;
+  // The line of another document this one was made from, or made from it;
+  // also the working pointer while references are written. Not owned.
+  TLineaAlmacen* LineaVinculada = nullptr;
+  int32_t SERVIDO = 0, PEDIDO = 0, COMPRADO = 0;
+  std::string REF_CONTRATO_EMI;
+  TDateTime FECHA_CONTRATO_EMI = 0;
+  std::string REF_OPE_EMI;
+  TDateTime FECHA_OPE_EMI = 0;
+  std::string REF_CONTRATO_REC;
+  TDateTime FECHA_CONTRATO_REC = 0;
+  std::string REF_OPE_REC;
+  TDateTime FECHA_OPE_REC = 0;
+  std::string REF_EXPEDIENTE;
+  TDateTime FECHA_EXPEDIENTE = 0;
+  std::string INFO_ADICIONAL;
+  // On a reference line: the document (invoice, note ...) it names by type,
+  // series and number; owned.
   std::unique_ptr<TDocumento> Documento;
 
  private:
-  std::unique_ptr<TArticulo> articulo_;
+  std::unique_ptr<TAlmacen> almacen_;
+  std::unique_ptr<TPicture> imagen_;
+  std::unique_ptr<TStringList> textoAmpliado_;
+  std::unique_ptr<TTasa> tasa_;
+  TEntradaAlmacen* entrada_ = nullptr;
+  TSalidaAlmacen* salida_ = nullptr;
+  std::vector<std::unique_ptr<TLineaAlmacen>> referencias_;
 };

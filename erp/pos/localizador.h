@@ -1,17 +1,36 @@
 #pragma once
-// A table position on a salon plan.
+// A table or bar position on a salon plan: its code, kind and number of
+// diners, and the sales documents open on it.
+//
+// Ownership: the position creates and owns its list of open documents
+// (which owns the documents); Limpiar empties it. Threads: one at a time.
+#include <cstdint>
+#include <memory>
 #include <string>
+
+class TConjuntoDocsVenta;
 
 class TLocalizador {
  public:
-  TLocalizador() = default;
-  virtual ~TLocalizador() = default;
+  TLocalizador();
+  virtual ~TLocalizador();
   TLocalizador(const TLocalizador&) = delete;
   TLocalizador& operator=(const TLocalizador&) = delete;
 
+  // Code, kind and diners back to none; the open documents deleted.
+  virtual void Limpiar();
+
   const std::string& GetCodigo() const { return codigo_; }
   void SetCodigo(const std::string& v) { codigo_ = v; }
+  const std::string& GetTipo() const { return tipo_; }
+  void SetTipo(const std::string& v) { tipo_ = v; }
+  int32_t GetNComensales() const { return nComensales_; }
+  void SetNComensales(int32_t v) { nComensales_ = v; }
+  TConjuntoDocsVenta& GetDocumentos() const { return *documentos_; }
 
  private:
   std::string codigo_;  // empty = none
+  std::string tipo_;
+  int32_t nComensales_ = 0;
+  std::unique_ptr<TConjuntoDocsVenta> documentos_;
 };

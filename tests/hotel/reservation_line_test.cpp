@@ -113,7 +113,7 @@ class LineaTest : public RoomsDbTest {
     }
     auto f = std::make_unique<TLineaAlmacen>();
     f->GetArticulo().SetCodigo("PARKING");
-    f->NUM_LIN = 3;
+    f->NUM_LIN_ART = 3;
     auto doc = std::make_unique<TReservaHotel>();
     doc->SetTipo(60);
     doc->GetSerie()->SetSerie(2);

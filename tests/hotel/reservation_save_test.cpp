@@ -770,7 +770,7 @@ TEST_F(ReservationSaveTest, UpdateOfAMissingReservationWritesNothing) {
 std::unique_ptr<TLineaAlmacen> LineaFactura(int numLin) {
   auto f = std::make_unique<TLineaAlmacen>();
   f->GetArticulo().SetCodigo("PARKING");
-  f->NUM_LIN = numLin;
+  f->NUM_LIN_ART = numLin;
   auto doc = std::make_unique<TReservaHotel>();
   doc->SetTipo(60);
   doc->GetSerie()->SetSerie(2);

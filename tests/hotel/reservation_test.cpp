@@ -152,9 +152,8 @@ TEST_F(ReservationTotalsTest, SumsRoundedLineBasesAndHandsDiscountsDown) {
 }
 
 // A line whose VAT rate cannot be read fails the computation: the error
-// reaches the caller and round-to-nearest is in force again, whatever the
-// direction was before the call.
-TEST_F(ReservationTotalsTest, FailingLineRestoresRoundToNearest) {
+// reaches the caller and the direction in force before the call is back.
+TEST_F(ReservationTotalsTest, FailingLineRestoresPreviousDirection) {
   TIBDatabase sinConexion;
   TIBTransaction tr(sinConexion);
   TIBQuery rota(sinConexion, tr);
@@ -164,7 +163,7 @@ TEST_F(ReservationTotalsTest, FailingLineRestoresRoundToNearest) {
   r.OnCambio = [&](TDocumento&) { cambio = true; };
   ASSERT_EQ(std::fesetround(FE_TOWARDZERO), 0);
   EXPECT_ANY_THROW(r.CalcularTotales(rota));
-  EXPECT_EQ(std::fegetround(), FE_TONEAREST);
+  EXPECT_EQ(std::fegetround(), FE_TOWARDZERO);
   EXPECT_FALSE(cambio);
   std::fesetround(FE_TONEAREST);
 }
