@@ -11,6 +11,7 @@
 // Threads: one thread at a time, on the caller's statement or query; nothing
 // commits, and every database error reaches the caller.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -68,6 +69,41 @@ int InsertarLineasAlmacen(TIBSQL& sql, TLineasAlmacen& lineas, const TAlmacen& a
 // lines. Returns the number of lines.
 int ActualizarLineasAlmacen(TIBSQL& sql, const TLadoAlmacen& lado, const TClaveDocumento& clave,
                             TLineasAlmacen& lineas, const TAlmacen& almacen);
+
+// Empties `destino` and appends a copy of each line of `origen`
+// (TLineaAlmacen::Copiar), which `enlazar` then points at its document.
+void CopiarLineas(const TLineasAlmacen& origen, TLineasAlmacen& destino,
+                  const std::function<void(TLineaAlmacen&)>& enlazar);
+
+// The header values both sides copy alike (TSalidaAlmacen::Copiar,
+// TEntradaAlmacen::Copiar): amounts, seller code, date, type, number, flags,
+// both notifications and the paid flag.
+template <class Doc>
+void CopiarCabeceraAlmacen(Doc& d, const Doc& o) {
+  d.BASE1 = o.BASE1, d.BASE2 = o.BASE2, d.BASE3 = o.BASE3, d.BASEEXENTA = o.BASEEXENTA;
+  d.CodigoVendedor = o.CodigoVendedor;
+  d.TOTALBASE = o.TOTALBASE, d.TOTALIVA = o.TOTALIVA, d.TOTALRECARGO = o.TOTALRECARGO;
+  d.SetFecha(o.GetFecha());
+  d.IMPORTEDTO = o.IMPORTEDTO;
+  d.SetImporteRecFinanciero(o.GetImporteRecFinanciero());
+  d.IVA1 = o.IVA1, d.IVA2 = o.IVA2, d.IVA3 = o.IVA3;
+  d.SetTotal(o.GetTotal());
+  d.NUMBULTOS = o.NUMBULTOS;
+  d.SetTipo(o.GetTipo());
+  d.SetNumero(o.GetNumero());
+  d.NUMLINEAS = o.NUMLINEAS;
+  d.PORDTO = o.PORDTO;
+  d.SetPorRecFinanciero(o.GetPorRecFinanciero());
+  d.PORTES = o.PORTES, d.IVAPORTES = o.IVAPORTES, d.RECPORTES = o.RECPORTES;
+  d.RECARGO1 = o.RECARGO1, d.RECARGO2 = o.RECARGO2, d.RECARGO3 = o.RECARGO3;
+  d.REFERENCIA = o.REFERENCIA;
+  d.SUBTOTAL = o.SUBTOTAL;
+  d.SetFacturado(o.GetFacturado());
+  d.FINALIZADO = o.FINALIZADO;
+  d.SetStock(o.GetStock());
+  d.OnCambio = o.OnCambio, d.OnAntesCalcular = o.OnAntesCalcular;
+  d.SetCobrado(o.GetCobrado());
+}
 
 // Served (SERVIDO) or ordered (PEDIDO) state over the lines: 0 when every
 // line is 0 (also without lines), 1 when every line is 1, else 2.

@@ -49,6 +49,7 @@ std::string TEntradaAlmacen::GetDescripcion() {
 }
 
 TLineaAlmacen* TEntradaAlmacen::AnadirLinea(std::unique_ptr<TLineaAlmacen> linea) {
+  linea->SetEntradaAlmacen(this);
   lineas_.push_back(std::move(linea));
   return lineas_.back().get();
 }
@@ -67,23 +68,28 @@ int32_t TEntradaAlmacen::SiguienteNumeroLibre(TIBQuery& query) {
   return Numero;
 }
 
-int TEntradaAlmacen::InsertarLineas(TIBSQL&) { NoDisponible("InsertarLineas"); }
-int TEntradaAlmacen::ActualizarLineas(TIBSQL&) { NoDisponible("ActualizarLineas"); }
-TEntradaAlmacen& TEntradaAlmacen::Copiar(const TEntradaAlmacen&) { NoDisponible("Copiar"); }
-int TEntradaAlmacen::GetEstadoServido() const { NoDisponible("GetEstadoServido"); }
-int TEntradaAlmacen::GetEstadoPedido() const { NoDisponible("GetEstadoPedido"); }
-int TEntradaAlmacen::CargarAnticipos(TIBQuery&) { NoDisponible("CargarAnticipos"); }
-void TEntradaAlmacen::EliminarAnticipos(TIBSQL&) { NoDisponible("EliminarAnticipos"); }
-int TEntradaAlmacen::GuardarAnticipos(TIBSQL&) { NoDisponible("GuardarAnticipos"); }
-int TEntradaAlmacen::GuardarReferenciasAnticipos(TIBSQL&) { NoDisponible("GuardarReferenciasAnticipos"); }
-void TEntradaAlmacen::EliminarReferenciasAnticipos(TIBSQL&) { NoDisponible("EliminarReferenciasAnticipos"); }
-int TEntradaAlmacen::LimpiarAnticipos() {
-  const int n = int(anticipos_.size());
-  anticipos_.clear();
-  return n;
+int TEntradaAlmacen::InsertarLineas(TIBSQL& sql) { return InsertarLineasAlmacen(sql, lineas_, *almacen_); }
+
+int TEntradaAlmacen::ActualizarLineas(TIBSQL& sql) {
+  return ActualizarLineasAlmacen(sql, kLadoEntrada, {Tipo, GetSerie()->GetSerie(), Numero}, lineas_, *almacen_);
 }
-int TEntradaAlmacen::LimpiarAnticiposReferenciados() {
-  const int n = int(anticiposReferenciados_.size());
-  anticiposReferenciados_.clear();
-  return n;
+
+int TEntradaAlmacen::GetEstadoServido() const { return EstadoServido(lineas_); }
+int TEntradaAlmacen::GetEstadoPedido() const { return EstadoPedido(lineas_); }
+
+TEntradaAlmacen& TEntradaAlmacen::Copiar(const TEntradaAlmacen& o) {
+  almacen_->Copiar(*o.almacen_);
+  proveedor_->Copiar(*o.proveedor_);
+  GetSerie()->Copiar(*o.GetSerie());
+  ivaPortes_->Copiar(*o.ivaPortes_);
+  vendedor_->Asignar(*o.vendedor_);
+  CopiarCabeceraAlmacen(*this, o);
+  NOMPROVEEDOR = o.NOMPROVEEDOR;
+  CopiarLineas(o.lineas_, lineas_, [this](TLineaAlmacen& l) { l.SetEntradaAlmacen(this); });
+  formaPago_->Copiar(*o.formaPago_);
+  PORRETENCION = o.PORRETENCION, IMPRETENCION = o.IMPRETENCION, TOTALTASAS = o.TOTALTASAS;
+  TOTALIVA_TASAS = o.TOTALIVA_TASAS, TOTALRECARGO_TASAS = o.TOTALRECARGO_TASAS;
+  ivaImpEspecial_->Copiar(*o.ivaImpEspecial_);
+  TOTALIMPESPECIAL = o.TOTALIMPESPECIAL, IMPIVAIMPESPECIAL = o.IMPIVAIMPESPECIAL, RECIMPESPECIAL = o.RECIMPESPECIAL;
+  return *this;
 }

@@ -50,6 +50,7 @@ std::string TSalidaAlmacen::GetDescripcion() {
 }
 
 TLineaAlmacen* TSalidaAlmacen::AnadirLinea(std::unique_ptr<TLineaAlmacen> linea) {
+  linea->SetSalidaAlmacen(this);
   lineas_.push_back(std::move(linea));
   return lineas_.back().get();
 }
@@ -78,24 +79,28 @@ int32_t TSalidaAlmacen::SiguienteNumeroLibre(TIBQuery& query) {
   return Numero;
 }
 
-int TSalidaAlmacen::InsertarLineas(TIBSQL&) { NoDisponible("InsertarLineas"); }
-int TSalidaAlmacen::ActualizarLineas(TIBSQL&) { NoDisponible("ActualizarLineas"); }
-TSalidaAlmacen& TSalidaAlmacen::Copiar(const TSalidaAlmacen&) { NoDisponible("Copiar"); }
-int TSalidaAlmacen::GetEstadoServido() const { NoDisponible("GetEstadoServido"); }
-int TSalidaAlmacen::GetEstadoPedido() const { NoDisponible("GetEstadoPedido"); }
-int TSalidaAlmacen::GetEstadoCompra() const { NoDisponible("GetEstadoCompra"); }
-int TSalidaAlmacen::CargarAnticipos(TIBQuery&) { NoDisponible("CargarAnticipos"); }
-void TSalidaAlmacen::EliminarAnticipos(TIBSQL&) { NoDisponible("EliminarAnticipos"); }
-int TSalidaAlmacen::GuardarAnticipos(TIBSQL&) { NoDisponible("GuardarAnticipos"); }
-int TSalidaAlmacen::GuardarReferenciasAnticipos(TIBSQL&) { NoDisponible("GuardarReferenciasAnticipos"); }
-void TSalidaAlmacen::EliminarReferenciasAnticipos(TIBSQL&) { NoDisponible("EliminarReferenciasAnticipos"); }
-int TSalidaAlmacen::LimpiarAnticipos() {
-  const int n = int(anticipos_.size());
-  anticipos_.clear();
-  return n;
+int TSalidaAlmacen::InsertarLineas(TIBSQL& sql) { return InsertarLineasAlmacen(sql, lineas_, *almacen_); }
+
+int TSalidaAlmacen::ActualizarLineas(TIBSQL& sql) {
+  return ActualizarLineasAlmacen(sql, kLadoSalida, {Tipo, GetSerie()->GetSerie(), Numero}, lineas_, *almacen_);
 }
-int TSalidaAlmacen::LimpiarAnticiposReferenciados() {
-  const int n = int(anticiposReferenciados_.size());
-  anticiposReferenciados_.clear();
-  return n;
+
+int TSalidaAlmacen::GetEstadoServido() const { return EstadoServido(lineas_); }
+int TSalidaAlmacen::GetEstadoPedido() const { return EstadoPedido(lineas_); }
+int TSalidaAlmacen::GetEstadoCompra() const { return EstadoCompra(lineas_); }
+
+TSalidaAlmacen& TSalidaAlmacen::Copiar(const TSalidaAlmacen& o) {
+  almacen_->Copiar(*o.almacen_);
+  cliente_->Copiar(*o.cliente_);
+  GetSerie()->Copiar(*o.GetSerie());
+  ivaPortes_->Copiar(*o.ivaPortes_);
+  vendedor_->Asignar(*o.vendedor_);
+  CopiarCabeceraAlmacen(*this, o);
+  NOMCLI = o.NOMCLI;
+  CopiarLineas(o.lineas_, lineas_, [this](TLineaAlmacen& l) { l.SetSalidaAlmacen(this); });
+  formaPago_->Copiar(*o.formaPago_);
+  OBSERVACIONES = o.OBSERVACIONES;
+  IMPRETENCION = o.IMPRETENCION, PORRETENCION = o.PORRETENCION, TOTALTASAS = o.TOTALTASAS;
+  TOTALIVA_TASAS = o.TOTALIVA_TASAS, TOTALRECARGO_TASAS = o.TOTALRECARGO_TASAS;
+  return *this;
 }

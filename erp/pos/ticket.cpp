@@ -9,6 +9,12 @@
 TTicket::TTicket() {
   Tipo = 13;
   NombreClase = "TTicket";
+  Lineas = new std::vector<TLineaVenta*>();
+}
+
+TTicket::~TTicket() {
+  for (TLineaVenta* l : *Lineas) delete l;
+  delete Lineas;
 }
 int TTicket::Eliminar(TIBSQL&) { NoDisponible("Eliminar"); }
 int TTicket::Actualizar(TIBSQL&) { NoDisponible("Actualizar"); }

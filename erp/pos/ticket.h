@@ -2,8 +2,9 @@
 // A point-of-sale ticket (document type 13): a sales document whose lines
 // are sale lines, stored, parked, reserved or kept as a temporary copy.
 //
-// Ownership: as TDocumentoVenta; the ticket owns no lines yet (the ticket's
-// own store and load operations are not available: they raise).
+// Ownership: as TDocumentoVenta; the ticket creates its line list and frees
+// it with its lines (the ticket's own store and load operations are not
+// available: they raise).
 // Threads: one thread at a time.
 #include <cstdint>
 #include <string>
@@ -13,6 +14,7 @@
 class TTicket : public TDocumentoVenta {
  public:
   TTicket();
+  ~TTicket() override;
   int Eliminar(TIBSQL& sql) override;
   int Actualizar(TIBSQL& sql) override;
   int Insertar(TIBSQL& sql) override;

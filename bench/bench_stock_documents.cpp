@@ -1,0 +1,203 @@
+// Stock documents on the seeded hotel database, against the same statements
+// run bare through fbclient (prepared once, bound, executed in the same
+// order):
+//  - TSalidaAlmacen::ActualizarLineas of a 2,000-line delivery note, each
+//    line with a variant value, an Intrastat row and a reference, whose
+//    line 1 was removed: the removed line's rows go, the other 1,998 lines
+//    move down one place with every row keyed by them, and each line's row
+//    is looked up. Each run is rolled back, outside the timing.
+// Prints the ratio and the load average at the end.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/bare_fbclient.h"
+#include "erp/documents/lineaalmacen.h"
+#include "erp/documents/salidaalmacen.h"
+#include "foundation/serie.h"
+#include "platform/db/ibx.h"
+#include "schema/fixture.h"
+
+namespace {
+
+constexpr int kLineas = 2000;
+
+// Delivery note 7/1 with kLineas lines, each with its dependent rows.
+const char* const kNota = R"(
+INSERT INTO SALIDAALMACEN (TIPO_, SERIE_, NUMEROSALIDA_, CLIENTE_) VALUES (10, 7, 1, 1);
+SET TERM ^ ;
+EXECUTE BLOCK AS
+  DECLARE n INTEGER = 0;
+BEGIN
+  WHILE (n < 2000) DO BEGIN
+    INSERT INTO LINEASALIDA (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, CONCEPTO, CANTIDAD, PRECIO)
+      VALUES (10, 7, 1, :n, 'CAFE', 'Caf' || :n, 1, 1.5);
+    INSERT INTO VAL_PROP_LIN_SAL (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, PROPIEDAD_, VALOR_)
+      VALUES (10, 7, 1, :n, 'CAFE', 'TAMANO', 'GRANDE');
+    INSERT INTO INTST_DECLARACION (ES, TIPO_, SERIE_, NUMERO_, NUM_LIN, REG_) VALUES ('S', 10, 7, 1, :n, 1);
+    INSERT INTO REFERENCIASSALIDA (TIPO_, SERIE_, NUMERO_, NUM_LIN, TIPO_REF, SERIE_REF, NUMERO_REF, NUM_LIN_REF, ES, ES_REF)
+      VALUES (10, 7, 1, :n, 9, 7, 1, :n, 'S', 'S');
+    n = n + 1;
+  END
+END^
+SET TERM ; ^
+)";
+
+struct Fixture {
+  bench::BenchDir dir;
+  std::string path = dir.path + "/bench.fdb";
+  Fixture() {
+    schema::BuildDatabase(schema::Kind::Hotel, path, true);
+    TIBDatabase db;
+    db.DatabaseName = path;
+    db.Open();
+    db.ExecuteScript(kNota);
+  }
+};
+
+Fixture& Data() {
+  static Fixture f;
+  return f;
+}
+
+double g_actualizarNs = 0, g_actualizarBareNs = 0;
+
+// Times `trabajo` per iteration; `antes` and `despues` run outside the timing.
+template <class A, class T, class D>
+double Cronometrar(benchmark::State& state, A&& antes, T&& trabajo, D&& despues) {
+  double totalNs = 0;
+  for (auto _ : state) {
+    antes();
+    auto t0 = std::chrono::steady_clock::now();
+    trabajo();
+    totalNs += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
+    despues();
+  }
+  return totalNs / double(state.iterations());
+}
+
+// The stored position of list entry i: line 1 is gone.
+int32_t Guardada(int32_t i) { return i == 0 ? 0 : i + 1; }
+
+void BM_ActualizarLineas(benchmark::State& state) {
+  TIBDatabase db;
+  db.DatabaseName = Data().path;
+  db.Open();
+  TIBTransaction tr(db);
+  TIBSQL sql(db, tr);
+  TSalidaAlmacen nota;
+  nota.SetTipo(10);
+  nota.GetSerie()->SetSerie(7);
+  nota.SetNumero(1);
+  for (int32_t i = 0; i < kLineas - 1; ++i) nota.AnadirLinea(std::make_unique<TLineaAlmacen>());
+  int lineas = 0;
+  g_actualizarNs = Cronometrar(
+      state,
+      [&] {
+        for (int32_t i = 0; i < kLineas - 1; ++i) nota.GetLinea(i).SetNumLin(Guardada(i));
+      },
+      [&] { lineas = nota.ActualizarLineas(sql); }, [&] { tr.Rollback(); });
+  if (lineas != kLineas - 1) state.SkipWithError("the lines were not all kept");
+}
+BENCHMARK(BM_ActualizarLineas)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// ---------------------------------------------------------------- bare
+
+// The tables whose rows hang on a line of an outgoing document, as
+// "<table> WHERE <document> AND <line column>".
+const char* const kDependientes[] = {
+    "LINEASALIDA WHERE TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND NUMERO_=:NUMERO_ AND NUM_LIN",
+    "INTST_DECLARACION WHERE TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND NUMERO_=:NUMERO_ AND ES='S' AND NUM_LIN",
+    "VAL_PROP_LIN_SAL WHERE TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND NUMERO_=:NUMERO_ AND NUM_LIN",
+    "FACE_AMP_LIN_FAC WHERE TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND NUMERO_=:NUMERO_ AND NUM_LIN",
+    "REFERENCIASSALIDA WHERE TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND NUMERO_=:NUMERO_ AND NUM_LIN",
+    "REFERENCIASSALIDA WHERE TIPO_REF=:TIPO_ AND SERIE_REF=:SERIE_ AND NUMERO_REF=:NUMERO_ AND ES_REF='S' AND "
+    "NUM_LIN_REF",
+    "REFERENCIASENTRADA WHERE TIPO_REF=:TIPO_ AND SERIE_REF=:SERIE_ AND NUMERO_REF=:NUMERO_ AND ES_REF='S' AND "
+    "NUM_LIN_REF",
+};
+
+void Documento(bench::BareStatement& st) {
+  st.SetInteger("TIPO_", 10);
+  st.SetInteger("SERIE_", 7);
+  st.SetInteger("NUMERO_", 1);
+}
+
+void BM_BareActualizarLineas(benchmark::State& state) {
+  bench::BareConnection con(Data().path);
+  con.Start();
+  try {
+    std::vector<std::unique_ptr<bench::BareStatement>> borrar, mover;
+    for (const char* d : kDependientes) {
+      const std::string tabla = d;
+      const std::string nombre = tabla.substr(0, tabla.find(' '));
+      const std::string donde = tabla.substr(tabla.find(' '));
+      borrar.push_back(std::make_unique<bench::BareStatement>(con, "DELETE FROM " + tabla +
+                                                                       " BETWEEN :DESDE AND :HASTA"));
+      const std::string columna = donde.substr(donde.rfind(' ') + 1);
+      mover.push_back(std::make_unique<bench::BareStatement>(
+          con, "UPDATE " + nombre + " SET " + columna + "=:NUEVA" + donde + "=:VIEJA"));
+    }
+    bench::BareStatement existe(con,
+                                "SELECT * FROM LINEASALIDA WHERE TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND "
+                                "NUMERO_=:NUMERO_ AND NUM_LIN=:NUM_LIN");
+    uint64_t suma = 0;
+    g_actualizarBareNs = Cronometrar(
+        state, [] {},
+        [&] {
+          const int64_t rangos[][2] = {{INT_MIN, -1}, {1, 1}, {kLineas, INT_MAX}};
+          for (auto& st : borrar)
+            for (const auto& r : rangos) {
+              Documento(*st);
+              st->SetInteger("DESDE", int32_t(r[0]));
+              st->SetInteger("HASTA", int32_t(r[1]));
+              st->Execute();
+            }
+          for (int32_t i = 1; i < kLineas - 1; ++i)
+            for (auto& st : mover) {
+              st->SetInteger("NUEVA", i);
+              Documento(*st);
+              st->SetInteger("VIEJA", Guardada(i));
+              st->Execute();
+            }
+          for (int32_t i = 0; i < kLineas - 1; ++i) {
+            Documento(existe);
+            existe.SetInteger("NUM_LIN", i);
+            existe.Execute();
+            while (existe.Fetch()) suma += existe.TouchRow();
+            existe.Close();
+          }
+        },
+        [&] {
+          ISC_STATUS_ARRAY st{};
+          if (isc_rollback_transaction(st, con.Tr())) throw bench::IscError(st);
+          con.Start();
+        });
+    benchmark::DoNotOptimize(suma);
+  } catch (const bench::IscError& e) {
+    return state.SkipWithError(e.what());
+  }
+  con.Commit();
+}
+BENCHMARK(BM_BareActualizarLineas)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!bench::RunBenchmarks(&argc, argv)) return 1;
+  if (g_actualizarNs > 0 && g_actualizarBareNs > 0)
+    std::printf("TSalidaAlmacen::ActualizarLineas, 2,000 lines, line 1 removed / bare statements: %.1f ms / %.1f ms "
+                "= %.2fx\n",
+                g_actualizarNs / 1e6, g_actualizarBareNs / 1e6, g_actualizarNs / g_actualizarBareNs);
+  double carga[3];
+  if (getloadavg(carga, 3) == 3) std::printf("load average: %.2f %.2f %.2f\n", carga[0], carga[1], carga[2]);
+  benchmark::Shutdown();
+  return 0;
+}

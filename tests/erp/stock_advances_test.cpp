@@ -1,0 +1,192 @@
+// Advance payments of stock documents against a real embedded database: a
+// customer order's own advance stored with its text, its collection movement
+// and what invoices used of it; the uses by other documents written and read
+// back from both ends; deletion of both; the supplier side. The seed holds
+// customer 1, supplier PROV0001 and portfolio concept 1 of each side.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "customers/cliente.h"
+#include "erp/articles/proveedor.h"
+#include "erp/documents/entradaalmacen.h"
+#include "erp/documents/salidaalmacen.h"
+#include "erp/documents/vendedor.h"
+#include "erp/receivables/vtoanticipo.h"
+#include "filas.h"
+#include "foundation/serie.h"
+
+namespace {
+
+template <class Doc>
+void Identificar(Doc& d, int32_t tipo, int32_t serie, int32_t numero) {
+  d.SetTipo(tipo);
+  d.GetSerie()->SetSerie(serie);
+  d.SetNumero(numero);
+}
+
+template <class Vto>
+Vto& NuevoAnticipo(std::vector<std::unique_ptr<Vto>>& lista, double importe) {
+  lista.push_back(std::make_unique<Vto>());
+  Vto& a = *lista.back();
+  a.Importe = importe;
+  a.SetFecha(EncodeDate(2027, 6, 1));
+  a.SetConceptoCartera(1);
+  return a;
+}
+
+// A use of advance `vencimiento` by document TIPO_REF/SERIE_REF/NUMDOC_REF or
+// invoice FACTURA_REF.
+template <class Vto>
+void NuevoUso(std::vector<std::unique_ptr<Vto>>& lista, int32_t vencimiento, int32_t tipoRef, int32_t numDoc,
+              int32_t factura, double importe) {
+  lista.push_back(std::make_unique<Vto>());
+  Vto& u = *lista.back();
+  u.Vencimiento = vencimiento;
+  u.SetTipoRef(tipoRef);
+  u.SetSerieRef(3);
+  u.SetNumDocRef(numDoc);
+  u.SetFacturaRef(factura);
+  u.SetImporteRef(importe);
+}
+
+class StockAdvances : public PruebaConBase {
+ protected:
+  std::string Usos() {
+    return Filas(
+        "SELECT TIPODOC_ || '/' || SERIE_ || '/' || NUMERODOC_ || '>' || TIPO_REF || '/' || NUMDOC_REF || '/' || "
+        "COALESCE(CAST(FACTURA_REF AS VARCHAR(10)), 'null') || '=' || CAST(IMPORTE_REF AS INTEGER) || ES FROM REFERENCIASVTO "
+        "ORDER BY TIPO_REF, NUMDOC_REF");
+  }
+};
+
+TEST_F(StockAdvances, TheAdvanceTextNamesItsDocument) {
+  struct Case {
+    int32_t tipo;
+    const char* texto;
+  };
+  const Case cases[] = {{9, "Anticipo Pedido 0003/0000045"},
+                        {10, "Anticipo Albar\xC3\xA1n 0003/0000045"},
+                        {8, "Anticipo 0003/0000045"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tipo);
+    TSalidaAlmacen doc;
+    Identificar(doc, c.tipo, 3, 45);
+    doc.GetClienteSalida().SetCliente(1);
+    TVtoAnticipoCobro& a = NuevoAnticipo(doc.GetAnticipos(), 10);
+    EXPECT_EQ(doc.GuardarAnticipos(*s), 1);
+    EXPECT_EQ(a.GetConcepto(), c.texto);
+    EXPECT_EQ(Filas("SELECT CONCEPTO FROM VENCIMIENTO WHERE VENCIMIENTO_=" + std::to_string(a.GetVencimiento())),
+              c.texto);
+    // Stored under the document it was entered on.
+    EXPECT_EQ(Filas("SELECT CLIENTE_ || '/' || SERIE_ || '/' || NUMEROSALIDA_ || '/' || TIPO_ FROM VTOANTICOBRO "
+                    "WHERE VENCIMIENTO_=" +
+                    std::to_string(a.GetVencimiento())),
+              "1/3/45/" + std::to_string(c.tipo));
+  }
+}
+
+// An order's advance of 50 used by delivery note 7 (20) and by invoice 88
+// (15): the uses written with it, USADO counting the invoice alone; read
+// back from the order and from the note; deleted from each end.
+TEST_F(StockAdvances, OrderAdvanceRoundTripWithItsUses) {
+  TSalidaAlmacen pedido;
+  Identificar(pedido, 9, 3, 45);
+  pedido.GetClienteSalida().SetCliente(1);
+  TVtoAnticipoCobro& a = NuevoAnticipo(pedido.GetAnticipos(), 50);
+  a.GetVendedor().SetVendedor("0001");
+  ASSERT_EQ(pedido.GuardarAnticipos(*s), 1);
+  const int32_t v = a.GetVencimiento();
+
+  NuevoUso(pedido.GetAnticiposReferenciados(), v, 10, 7, 0, 20);
+  NuevoUso(pedido.GetAnticiposReferenciados(), v, 11, 0, 88, 15);
+  NuevoUso(pedido.GetAnticiposReferenciados(), v, 10, 8, 0, 0);  // nothing used: not written
+  NuevoUso(pedido.GetAnticiposReferenciados(), v, 10, 0, 0, 9);   // no document, no invoice: not written
+  for (auto& u : pedido.GetAnticiposReferenciados()) u->Documento = &pedido;
+  // Stored again as a store does: delete, then write.
+  pedido.EliminarAnticipos(*s);
+  a.LimpiarMovimientos();
+  ASSERT_EQ(pedido.GuardarAnticipos(*s), 1);
+  EXPECT_EQ(a.GetVencimiento(), v);
+  EXPECT_EQ(Usos(), "9/3/45>10/7/null=20S|9/3/45>11/0/88=15S");
+  EXPECT_EQ(Filas("SELECT NUMERO || ' ' || SUBTIPO || ' ' || CAST(USADO AS INTEGER) || ' ' || CONCEPTO_ || ' ' || "
+                  "CAST(HABER AS INTEGER) || ' ' || VENDEDOR_ FROM MOVIMIENTOCARTERA WHERE NUMERO > 1 AND VENCIMIENTO_=" +
+                  std::to_string(v)),
+            "2 A 15 1 50 0001");
+
+  TSalidaAlmacen leido;
+  Identificar(leido, 9, 3, 45);
+  EXPECT_EQ(leido.CargarAnticipos(*q), 3);
+  EXPECT_FALSE(q->Active());
+  ASSERT_EQ(leido.GetAnticipos().size(), 1u);
+  EXPECT_EQ(leido.GetAnticipos()[0]->GetVencimiento(), v);
+  EXPECT_EQ(leido.GetAnticipos()[0]->ConceptoCartera, 1);
+  EXPECT_EQ(leido.GetAnticipos()[0]->Documento, &leido);
+  EXPECT_EQ(leido.GetAnticipos()[0]->Movimientos.size(), 2u);
+  ASSERT_EQ(leido.GetAnticiposReferenciados().size(), 2u);
+  const auto& usos = leido.GetAnticiposReferenciados();
+  const TVtoAnticipoCobro& uso = *usos[usos[0]->TipoRef == 10 ? 0 : 1];
+  EXPECT_EQ(uso.NumDocRef, 7);
+  EXPECT_EQ(uso.ImporteRef, 20);
+  ASSERT_NE(uso.Documento, nullptr);
+  EXPECT_EQ(uso.Documento->GetTipo(), 9);
+  EXPECT_EQ(uso.Documento->GetNumero(), 45);
+  EXPECT_EQ(uso.Documento->GetClienteSalida().GetCliente(), 1);
+
+  TSalidaAlmacen nota;
+  Identificar(nota, 10, 3, 7);
+  EXPECT_EQ(nota.CargarAnticipos(*q), 1);
+  ASSERT_EQ(nota.GetAnticiposReferenciados().size(), 1u);
+  EXPECT_EQ(nota.GetAnticiposReferenciados()[0]->ImporteRef, 20);
+  EXPECT_TRUE(nota.GetAnticipos().empty());
+
+  // Another type loads its own advances only.
+  TSalidaAlmacen presupuesto;
+  Identificar(presupuesto, 8, 3, 45);
+  EXPECT_EQ(presupuesto.CargarAnticipos(*q), 0);
+
+  nota.EliminarAnticipos(*s);
+  EXPECT_EQ(Usos(), "9/3/45>11/0/88=15S");
+  pedido.EliminarAnticipos(*s);
+  EXPECT_EQ(Usos(), "");
+  EXPECT_EQ(Filas("SELECT COUNT(*) FROM VENCIMIENTO WHERE VENCIMIENTO_=" + std::to_string(v)), "0");
+  EXPECT_EQ(Filas("SELECT COUNT(*) FROM MOVIMIENTOCARTERA WHERE VENCIMIENTO_=" + std::to_string(v)), "0");
+  EXPECT_EQ(pedido.LimpiarAnticipos(), 1);
+  EXPECT_EQ(pedido.LimpiarAnticiposReferenciados(), 4);
+}
+
+// The supplier side writes every use with an amount, whatever it names.
+TEST_F(StockAdvances, PurchaseOrderAdvanceAndItsUses) {
+  TEntradaAlmacen pedido;
+  Identificar(pedido, 9, 3, 12);
+  pedido.GetProveedor().SetCodigo("PROV0001");
+  TVtoAnticipoPago& a = NuevoAnticipo(pedido.GetAnticipos(), 80);
+  ASSERT_EQ(pedido.GuardarAnticipos(*s), 1);
+  const int32_t v = a.GetVencimiento();
+  NuevoUso(pedido.GetAnticiposReferenciados(), v, 10, 0, 0, 5);
+  NuevoUso(pedido.GetAnticiposReferenciados(), v, 11, 0, 31, 30);
+  for (auto& u : pedido.GetAnticiposReferenciados()) u->Documento = &pedido;
+  pedido.EliminarAnticipos(*s);
+  a.LimpiarMovimientos();
+  ASSERT_EQ(pedido.GuardarAnticipos(*s), 1);
+  EXPECT_EQ(a.GetConcepto(), "Anticipo Pedido 0003/0000012");
+  EXPECT_EQ(Usos(), "9/3/12>10/0/null=5E|9/3/12>11/0/31=30E");
+  EXPECT_EQ(Filas("SELECT CAST(USADO AS INTEGER) FROM MOVIMIENTOCARTERA WHERE NUMERO > 1 AND VENCIMIENTO_=" +
+                  std::to_string(v)),
+            "30");
+  EXPECT_EQ(Filas("SELECT PROVEEDOR_ || '/' || NUMEROENTRADA_ FROM VTOANTIPAGO WHERE VENCIMIENTO_=" + std::to_string(v)),
+            "PROV0001/12");
+
+  TEntradaAlmacen leido;
+  Identificar(leido, 9, 3, 12);
+  EXPECT_EQ(leido.CargarAnticipos(*q), 3);
+  ASSERT_EQ(leido.GetAnticiposReferenciados().size(), 2u);
+  ASSERT_NE(leido.GetAnticiposReferenciados()[0]->Documento, nullptr);
+  EXPECT_EQ(leido.GetAnticiposReferenciados()[0]->Documento->GetProveedor().GetCodigo(), "PROV0001");
+  leido.EliminarAnticipos(*s);
+  EXPECT_EQ(Usos(), "");
+}
+
+}  // namespace
