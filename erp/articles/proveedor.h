@@ -122,6 +122,8 @@ class TProveedor : public TObjetoGestion {
   char GetControlRiesgoEn() const { return controlRiesgoEn_; }
   int32_t GetTipoIva() const { return tipoIva_; }
   const std::string& GetTipoOper() const { return tipoOper_; }
+  // TIPORETENCION: 5 keeps the withholding out of a purchase's base.
+  int32_t GetTipoRetencion() const { return tipoRetencion_; }
 
   TProvincia& GetProvincia() { return provincia_; }
   TPais& GetPais() { return pais_; }

@@ -8,26 +8,27 @@
 
 namespace {
 
-// The row's columns; the codes of the related objects are read by hand.
+// The row's columns, in the order of the insert; the codes of the related
+// objects (NULL rules of their own) are read and bound by hand.
 const TColumnas<TPosibleProveedor>& Columnas() {
   using namespace columnas;
   using P = TPosibleProveedor;
   static const TColumnas<P> columnas{
-      {"POSIBLEPROVEEDOR_", &P::Codigo, kLeer | kCopiar | kLimpiar},
-      {"NOMBRE", &P::Nombre, kLeer | kCopiar | kLimpiar},
-      {"NIF", &P::NIF, kLeer | kCopiar | kLimpiar},
-      {"DIRECCION", &P::Direccion, kLeer | kCopiar | kLimpiar},
-      {"POBLACION", &P::Poblacion, kLeer | kCopiar | kLimpiar},
-      {"PROVINCIA", &P::NombreProvincia, kLeer | kCopiar | kLimpiar},
-      {"CPOSTAL", &P::CPostal, kLeer | kCopiar | kLimpiar},
-      {"PAIS", &P::NombrePais, kLeer | kCopiar | kLimpiar},
-      {"EMAIL", &P::EMail, kLeer | kCopiar | kLimpiar},
-      {"OBSERVACIONES", &P::Observaciones, kLeer | kCopiar | kLimpiar},
+      {"POSIBLEPROVEEDOR_", &P::Codigo, kFila | kClave},
+      {"NOMBRE", &P::Nombre, kFila},
+      {"NIF", &P::NIF, kFila},
+      {"DIRECCION", &P::Direccion, kFila},
+      {"POBLACION", &P::Poblacion, kFila},
+      {"PROVINCIA", &P::NombreProvincia, kFila},
+      {"CPOSTAL", &P::CPostal, kFila},
+      {"PAIS", &P::NombrePais, kFila},
+      {"EMAIL", &P::EMail, kFila},
+      {"OBSERVACIONES", &P::Observaciones, kFila},
       {"VENDEDOR_PRO"},
-      {"TLFFIJO", &P::TlfFijo, kLeer | kCopiar | kLimpiar},
-      {"TLFMOVIL", &P::TlfMovil, kLeer | kCopiar | kLimpiar},
-      {"FAX", &P::Fax, kLeer | kCopiar | kLimpiar},
-      {"FECHAALTA", &P::FechaAlta, kLeer | kCopiar | kLimpiar, kAhora},
+      {"TLFFIJO", &P::TlfFijo, kFila},
+      {"TLFMOVIL", &P::TlfMovil, kFila},
+      {"FAX", &P::Fax, kFila},
+      {"FECHAALTA", &P::FechaAlta, kFila, kAhora},
       {"PROVEEDOR_"},
       {"PROVINCIA_"},
       {"PAIS_"},
@@ -99,4 +100,44 @@ TPosibleProveedor& TPosibleProveedor::Copiar(const TPosibleProveedor& o) {
   Provincia.Copiar(o.Provincia);
   Pais.Copiar(o.Pais);
   return *this;
+}
+
+void TPosibleProveedor::BindFila(TIBSQL& sql, bool alta) const {
+  Columnas().Enlazar(sql, *this, alta);
+  const std::string& vendedor = vendedor_->GetVendedor();
+  const std::string& proveedor = proveedor_->GetCodigo();
+  BindParams(sql, {SqlNullIf(vendedor.empty() || vendedor == "0", "VENDEDOR_PRO", vendedor),
+                   SqlNullIf(proveedor.empty(), "PROVEEDOR_", proveedor),
+                   SqlNullIf(Provincia.GetCodigo() == 0, "PROVINCIA_", Provincia.GetCodigo()),
+                   SqlNullIf(Pais.GetCodigo() == 0, "PAIS_", Pais.GetCodigo())});
+}
+
+int TPosibleProveedor::Insertar(TIBSQL& sql) {
+  static const std::string texto = Columnas().TextoAlta("POSIBLEPROVEEDOR");
+  // Every insert registers the prospect on the day it is stored.
+  FechaAlta = Now();
+  SetSQL(sql, {texto});
+  BindFila(sql, true);
+  const int filas = ExecSQL(sql);
+  Nuevo = 0;
+  Modificado = 0;
+  return filas;
+}
+
+int TPosibleProveedor::Actualizar(TIBSQL& sql) {
+  static const std::string texto = Columnas().TextoCambio("POSIBLEPROVEEDOR");
+  SetSQL(sql, {texto});
+  BindFila(sql, false);
+  const int filas = ExecSQL(sql);
+  Nuevo = 0;
+  Modificado = 0;
+  return filas;
+}
+
+int TPosibleProveedor::Eliminar(TIBSQL& sql) {
+  const int filas = ExecSQL(sql, {"DELETE FROM POSIBLEPROVEEDOR WHERE posibleProveedor_ = :posibleProveedor_"},
+                            {{"posibleProveedor_", Codigo}});
+  Nuevo = 0;
+  Modificado = 0;
+  return filas;
 }

@@ -8,7 +8,8 @@
 // Ownership: the prospect owns its seller and its linked supplier and holds
 // its province and country by value. Lifetime: that of its owner (a purchase
 // quotation or order). Threads: one thread at a time; reads run on the
-// caller's query of an open transaction and let database errors pass.
+// caller's query or statement of an open transaction and let database errors
+// pass; nothing commits.
 #include <memory>
 #include <string>
 
@@ -36,6 +37,12 @@ class TPosibleProveedor : public TObjetoGestion {
   // The row of the code (the linked supplier cleared first); its rows (0:
   // the object stays as it was but that supplier).
   int Consultar(TIBQuery& query) override;
+  // The row, registered now (FECHAALTA takes the current time first); NULL
+  // for no seller (empty or "0"), no linked supplier, province or country 0.
+  int Insertar(TIBSQL& sql) override;
+  // The row of the code, by the insert's rules but with the date as held.
+  int Actualizar(TIBSQL& sql) override;
+  int Eliminar(TIBSQL& sql) override;
   Variant GetClave() const override { return Variant(Codigo); }
   void SetClave(const Variant& clave) override;
   std::string GetDescripcion() const override { return Nombre; }
@@ -66,6 +73,9 @@ class TPosibleProveedor : public TObjetoGestion {
   TPais Pais;            // PAIS_
 
  private:
+  // The table's values and the related codes by their NULL rules.
+  void BindFila(TIBSQL& sql, bool alta) const;
+
   std::unique_ptr<TVendedor> vendedor_;    // VENDEDOR_PRO
   std::unique_ptr<TProveedor> proveedor_;  // PROVEEDOR_
 };

@@ -1,0 +1,175 @@
+// A goods receipt (number 100) of 10,000 lines (100 articles that move stock, 100 lines
+// each, every article stocked in A01) on the seeded hotel database:
+// TAlbaranCompra::AplicarStock then RevertirStock, against the statements
+// they run, bare through fbclient, each prepared once: the receipt's
+// existence, per line the stock row's existence (apply) and the relative
+// stock update, then the receipt's STOCK flag.
+// Prints the ratio and the load average at the end.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "bench/bare_fbclient.h"
+#include "erp/documents/albarancompra.h"
+#include "foundation/serie.h"
+#include "platform/db/ibx.h"
+#include "schema/fixture.h"
+
+namespace {
+
+constexpr int kLineas = 10000;
+
+const char* const kRecepcion = R"(
+SET TERM ^ ;
+EXECUTE BLOCK AS
+  DECLARE i INTEGER = 0;
+BEGIN
+  WHILE (i < 100) DO BEGIN
+    INSERT INTO ARTICULO (ARTICULO_, NOMBRE, AFECTA_STOCK, FACTORCOMPRA)
+      VALUES ('B' || LPAD(:i, 3, '0'), 'Bench ' || :i, 'S', 1);
+    INSERT INTO ARTALMACEN (ARTICULO_, ALMACEN_, STOCK) VALUES ('B' || LPAD(:i, 3, '0'), 'A01', 0);
+    i = i + 1;
+  END
+  INSERT INTO ENTRADAALMACEN (TIPO_, SERIE_, NUMEROENTRADA_, PROVEEDOR_, ALMACEN_, STOCK)
+    VALUES (10, 1, 100, 'PROV0001', 'A01', 'N');
+  i = 0;
+  WHILE (i < 10000) DO BEGIN
+    INSERT INTO LINEAENTRADA (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, CONCEPTO, CANTIDAD, FACTORC)
+      VALUES (10, 1, 100, :i, 'B' || LPAD(MOD(:i, 100), 3, '0'), 'Linea', 2, 3);
+    i = i + 1;
+  END
+END^
+SET TERM ; ^
+)";
+
+struct Fixture {
+  bench::BenchDir dir;
+  std::string path = dir.path + "/bench.fdb";
+  Fixture() {
+    schema::BuildDatabase(schema::Kind::Hotel, path, true);
+    TIBDatabase db;
+    db.DatabaseName = path;
+    db.Open();
+    db.ExecuteScript(kRecepcion);
+  }
+};
+
+Fixture& Data() {
+  static Fixture f;
+  return f;
+}
+
+double g_objetoNs = 0, g_bareNs = 0;
+
+template <class F>
+double Cronometrar(benchmark::State& state, F&& iteracion) {
+  double totalNs = 0;
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    iteracion();
+    totalNs += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
+  }
+  return totalNs / double(state.iterations());
+}
+
+void BM_AplicarRevertirStock(benchmark::State& state) {
+  TIBDatabase db;
+  db.DatabaseName = Data().path;
+  db.Open();
+  TIBTransaction tr(db);
+  TIBQuery q(db, tr);
+  TIBSQL sql(db, tr);
+  TAlbaranCompra nota;
+  nota.GetSerie()->SetSerie(1);
+  nota.SetNumero(100);
+  if (nota.Cargar(q) != 1 || nota.GetNumLineas() != kLineas) return state.SkipWithError("the receipt did not load");
+  tr.Commit();
+  bool bien = true;
+  g_objetoNs = Cronometrar(state, [&] {
+    nota.AplicarStock(sql);
+    bien = bien && nota.GetStock();
+    nota.RevertirStock(sql);
+    bien = bien && !nota.GetStock();
+    tr.Commit();
+  });
+  if (!bien) state.SkipWithError("the stock flag did not move");
+}
+BENCHMARK(BM_AplicarRevertirStock)->Unit(benchmark::kMillisecond);
+
+// One pass of the receipt's stock statements; signo -1 applies, +1 reverts.
+void Pasada(bench::BareStatement& existe, bench::BareStatement& fila, bench::BareStatement& mover,
+            bench::BareStatement& marca, double signo) {
+  existe.SetInteger("NUMEROENTRADA_", 100);
+  existe.SetInteger("SERIE_", 1);
+  existe.SetInteger("TIPO_", 10);
+  existe.Execute();
+  while (existe.Fetch()) {
+  }
+  existe.Close();
+  char codigo[8];
+  for (int i = 0; i < kLineas; ++i) {
+    std::snprintf(codigo, sizeof codigo, "B%03d", i % 100);
+    if (signo < 0) {
+      fila.SetText("ARTICULO_", codigo);
+      fila.SetText("ALMACEN_", "A01");
+      fila.Execute();
+      while (fila.Fetch()) {
+      }
+      fila.Close();
+    }
+    mover.SetDouble("CANTIDAD", signo * 2 * 3);
+    mover.SetText("SINCRONIZADO", "N");
+    mover.SetText("ALMACEN_", "A01");
+    mover.SetText("ARTICULO_", codigo);
+    mover.Execute();
+  }
+  marca.SetText("STOCK", signo < 0 ? "S" : "N");
+  marca.SetInteger("NUMEROENTRADA_", 100);
+  marca.SetInteger("SERIE_", 1);
+  marca.SetInteger("TIPO_", 10);
+  marca.Execute();
+}
+
+void BM_BareAplicarRevertirStock(benchmark::State& state) {
+  bench::BareConnection con(Data().path);
+  con.Start();
+  try {
+    bench::BareStatement existe(con,
+                                "SELECT numeroentrada_ FROM entradaalmacen WHERE numeroentrada_ = :NUMEROENTRADA_ "
+                                "AND SERIE_ = :SERIE_ AND TIPO_ = :TIPO_");
+    bench::BareStatement fila(
+        con, "SELECT articulo_ FROM ARTALMACEN AA WHERE AA.ARTICULO_ = :articulo_ AND AA.ALMACEN_ = :almacen_");
+    bench::BareStatement mover(con,
+                               "UPDATE ARTALMACEN SET stock = stock - :cantidad, sincronizado_artalm=:sincronizado "
+                               "WHERE (almacen_ = :almacen_ AND articulo_ = :articulo_);");
+    bench::BareStatement marca(con,
+                               "UPDATE ENTRADAALMACEN SET STOCK = :STOCK WHERE NUMEROENTRADA_ =:NUMEROENTRADA_ AND "
+                               "SERIE_ =:SERIE_ AND TIPO_ =:TIPO_");
+    g_bareNs = Cronometrar(state, [&] {
+      Pasada(existe, fila, mover, marca, -1);
+      Pasada(existe, fila, mover, marca, +1);
+      con.Commit();
+      con.Start();
+    });
+  } catch (const bench::IscError& e) {
+    return state.SkipWithError(e.what());
+  }
+  con.Commit();
+}
+BENCHMARK(BM_BareAplicarRevertirStock)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!bench::RunBenchmarks(&argc, argv)) return 1;
+  if (g_objetoNs > 0 && g_bareNs > 0)
+    std::printf("TAlbaranCompra::AplicarStock + RevertirStock, %d lines / bare statements: %.1f ms / %.1f ms = %.2fx\n",
+                kLineas, g_objetoNs / 1e6, g_bareNs / 1e6, g_objetoNs / g_bareNs);
+  double carga[3];
+  if (getloadavg(carga, 3) == 3) std::printf("load average: %.2f %.2f %.2f\n", carga[0], carga[1], carga[2]);
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,300 @@
+#include "erp/documents/pedidocompra.h"
+
+#include <cmath>
+
+#include "erp/articles/almacen.h"
+#include "erp/articles/articulo.h"
+#include "erp/articles/proveedor.h"
+#include "erp/documents/lineaalmacen.h"
+#include "erp/documents/posibleproveedor.h"
+#include "erp/documents/propuestacompra.h"
+#include "erp/documents/salidaalmacen.h"
+#include "erp/documents/vendedor.h"
+#include "erp/receivables/formapago.h"
+#include "foundation/iva.h"
+#include "foundation/serie.h"
+#include "platform/db/ibx.h"
+#include "platform/db/statement.h"
+#include "platform/errors.h"
+#include "platform/formats.h"
+#include "platform/notifier.h"
+
+TPedidoCompra::TPedidoCompra() : posibleProveedor_(std::make_unique<TPosibleProveedor>()) {
+  Tipo = 9;
+  NombreClase = "TPedidoCompra";
+  MueveStock = 0;
+  PreciosFijos = 0;
+  Cobrado = 0;
+  EsPedido = 1;
+}
+
+TPedidoCompra::~TPedidoCompra() = default;
+
+std::string TPedidoCompra::GetDescripcion() {
+  return Format("Pedido de Compra : %0.4d/%0.7d", GetSerie()->GetSerie(), Numero);
+}
+
+// ---- storing ----
+
+int TPedidoCompra::GuardarPedido(TIBSQL& sql, int16_t estado, bool minusculas) {
+  const bool servido = Servido == 1 || Servido == 2;
+  const std::string& posible = posibleProveedor_->Codigo;
+  const std::string& nombre = posible.empty() ? GetProveedor().GetNombre() : posibleProveedor_->Nombre;
+  // The insert's text and the update's differ only in the letter case of one
+  // column, as the two texts of the suite do.
+  SetSQL(sql, {"UPDATE ENTRADAALMACEN SET ",
+               minusculas ? "POSIBLEPROVEEDOR_=:POSIBLEPROVEEDOR_, ESTADOPEDIDO=:ESTADOPEDIDO, SERVIDO=:SERVIDO, "
+                            "FECHAPREVRECEPCION=:FECHAPREVRECEPCION, finalizado=:finalizado, NOMPROVEEDOR=:NOMPROVEEDOR"
+                          : "POSIBLEPROVEEDOR_=:POSIBLEPROVEEDOR_, ESTADOPEDIDO=:ESTADOPEDIDO, SERVIDO=:SERVIDO, "
+                            "FECHAPREVRECEPCION=:FECHAPREVRECEPCION, FINALIZADO=:FINALIZADO, NOMPROVEEDOR=:NOMPROVEEDOR",
+               servido ? ", FECHAREALRECEPCION=:FECHAREALRECEPCION" : "",
+               "WHERE TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND NUMEROENTRADA_=:NUMEROENTRADA_"});
+  BindParams(sql, {{"TIPO_", Tipo},
+                   {"SERIE_", GetSerie()->GetSerie()},
+                   {"NUMEROENTRADA_", Numero},
+                   {"SERVIDO", Servido},
+                   {"ESTADOPEDIDO", int32_t(estado)},
+                   SqlNullIf(int(FECHAPREVRECEPCION.Val) == 0, "FECHAPREVRECEPCION", SqlTimeStamp{FECHAPREVRECEPCION}),
+                   {"POSIBLEPROVEEDOR_", posible},
+                   {"NOMPROVEEDOR", nombre},
+                   {"FINALIZADO", YesNo(FINALIZADO)}});
+  if (servido) BindParams(sql, {{"FECHAREALRECEPCION", SqlTimeStamp{FECHAREALRECEPCION}}});
+  return ExecSQL(sql);
+}
+
+void TPedidoCompra::GuardarAnticiposPedido(TIBSQL& sql) {
+  EliminarAnticipos(sql);
+  if (!GetAnticipos().empty()) GuardarAnticipos(sql);
+}
+
+int TPedidoCompra::InsertarConComprobacion(TIBSQL& sql, bool comprobar) {
+  if (!AnticipoAdmitido()) return 0;
+  // The note's insert shows its own refusals (0) and raises after a write.
+  if (TAlbaranCompra::InsertarConComprobacion(sql, comprobar) == 0) return 0;
+  int filas = 0;
+  try {
+    Servido = GetEstadoServido();
+    filas = GuardarPedido(sql, ESTADOPEDIDO, false);
+    GuardarAnticiposPedido(sql);
+  } catch (const Exception& e) {
+    MostrarFallo("Save", e.Message());
+    throw;
+  }
+  Nuevo = 0;
+  Modificado = 0;
+  if (OnCambio) OnCambio(*this);
+  return filas;
+}
+
+int TPedidoCompra::Actualizar(TIBSQL& sql) {
+  if (!AnticipoAdmitido()) return 0;
+  // The note's update runs first: its refusal (shown, 0) leaves nothing
+  // written; its later failures are shown and raised.
+  if (TAlbaranCompra::Actualizar(sql) == 0) return 0;
+  try {
+    Servido = GetEstadoServido();
+    const bool servido = Servido == 1 || Servido == 2;
+    const int filas = GuardarPedido(sql, servido ? int16_t(1) : ESTADOPEDIDO, true);
+    if (Servido == 1) ESTADOPEDIDO = 1;
+    GuardarAnticiposPedido(sql);
+    return filas;
+  } catch (const Exception& e) {
+    MostrarFallo("Update", e.Message());
+    throw;
+  }
+}
+
+int TPedidoCompra::EliminarReferencias(TIBSQL& sql) {
+  const SqlParams claves = {{"NUMERO_", Numero}, {"SERIE_", GetSerie()->GetSerie()}, {"TIPO_", Tipo},
+                            {"ES", "E"},         {"ES_REF", "E"}};
+  ExecSQL(sql,
+          {"DELETE FROM REFERENCIASENTRADA", "WHERE (NUMERO_=:NUMERO_ AND SERIE_=:SERIE_ AND TIPO_=:TIPO_ ",
+           "AND ES=:ES) ", "OR (NUMERO_REF=:NUMERO_ AND SERIE_REF=:SERIE_ AND TIPO_REF=:TIPO_ ", "AND ES_REF=:ES_REF) "},
+          claves);
+  const int filas = ExecSQL(sql,
+                            {"DELETE FROM REFERENCIASSALIDA", "WHERE (NUMERO_=:NUMERO_ AND SERIE_=:SERIE_ AND TIPO_=:TIPO_ ",
+                             "AND ES=:ES) ", "OR (NUMERO_REF=:NUMERO_ AND SERIE_REF=:SERIE_ AND TIPO_REF=:TIPO_ ",
+                             "AND ES_REF=:ES_REF) "},
+                            claves);
+  EliminarLineas(sql);
+  return filas;
+}
+
+// ---- loading ----
+
+int TPedidoCompra::CargarDeDataSet(TDataSet& ds) {
+  TAlbaranCompra::CargarDeDataSet(ds);
+  LeerFila(ds, true, [&](TIBQuery& consulta) {
+    FECHAPREVRECEPCION = ds.FieldByName("FECHAPREVRECEPCION").AsDateTime();
+    FECHAREALRECEPCION = ds.FieldByName("FECHAREALRECEPCION").AsDateTime();
+    Servido = ds.FieldByName("SERVIDO").AsInteger();
+    ESTADOPEDIDO = int16_t(ds.FieldByName("ESTADOPEDIDO").AsInteger());
+    posibleProveedor_->SetCodigo(ds.FieldByName("POSIBLEPROVEEDOR_").AsString());
+    posibleProveedor_->Consultar(consulta);
+    ANTICIPO = ds.FieldByName("ANTICIPO").AsFloat();
+    ANTICIPOTOTAL = ds.FieldByName("ANTICIPOTOTAL").AsFloat();
+    CargarAnticipos(consulta);
+    FINALIZADO = ds.FieldByName("FINALIZADO").AsString() == "S";
+  });
+  return 0;
+}
+
+int TPedidoCompra::CargarCabecera(TIBQuery& query) {
+  TAlbaranCompra::CargarCabecera(query);
+  const int filas = AbrirCabecera(query);
+  if (filas > 0) {
+    posibleProveedor_->SetCodigo(query.FieldByName("POSIBLEPROVEEDOR_").AsString());
+    ESTADOPEDIDO = int16_t(query.FieldByName("ESTADOPEDIDO").AsInteger());
+  }
+  query.Close();
+  return filas;
+}
+
+int TPedidoCompra::CargarLineas(TIBQuery& query) {
+  const int filas = TAlbaranCompra::CargarLineas(query);
+  query.Close();
+  return filas;
+}
+
+double TPedidoCompra::CalcularImportePendiente(TIBQuery& query) {
+  if (Servido == 0) return Total;
+  if (Servido != 2) return 0;
+  OpenSQL(query,
+          {"SELECT L.CANTIDAD, L.CANT_SERVIDA, L.IMPORTETOTAL, L.IMPORTEIVA, L.IMPORTERECARGO FROM LINEAENTRADA L",
+           "WHERE L.TIPO_=:TIPO_ AND L.SERIE_=:SERIE_ AND L.NUMERO_=:NUMERO_"},
+          {{"TIPO_", Tipo}, {"SERIE_", GetSerie()->GetSerie()}, {"NUMERO_", Numero}});
+  double pendiente = 0;
+  for (; !query.Eof(); query.Next()) {
+    const double cantidad = query.FieldByName("CANTIDAD").AsFloat();
+    const double resto = cantidad - query.FieldByName("CANT_SERVIDA").AsFloat();
+    // A line of no quantity has no price per unit: nothing is pending on it.
+    if (cantidad == 0 || resto <= 0) continue;
+    pendiente += resto *
+                 (query.FieldByName("IMPORTETOTAL").AsFloat() + query.FieldByName("IMPORTEIVA").AsFloat() +
+                  query.FieldByName("IMPORTERECARGO").AsFloat()) /
+                 cantidad;
+  }
+  query.Close();
+  return pendiente;
+}
+
+// ---- made from other documents ----
+
+int TPedidoCompra::TomarCabecera(const Origen& origen, TIBQuery& query) {
+  if (!GetLineas().empty())
+    return GetSerie()->GetSerie() == origen.serie && GetProveedor().GetCodigo() == origen.proveedor.GetCodigo();
+  Nuevo = 1;
+  Modificado = 1;
+  GetSerie()->SetSerie(origen.serie);
+  GetSerie()->Consultar(query);
+  Fecha = Now();
+  GetVendedor().Asignar(origen.vendedor);
+  GetProveedor().Copiar(origen.proveedor);
+  NOMPROVEEDOR = origen.proveedor.GetNombre();
+  GetAlmacen().Copiar(origen.almacen);
+  Numero = SiguienteNumeroLibre(query);
+  return 1;
+}
+
+TLineaAlmacen& TPedidoCompra::AnadirCopia(TLineaAlmacen& fuente) {
+  auto nueva = std::make_unique<TLineaAlmacen>();
+  nueva->Copiar(fuente);
+  nueva->SetEntradaAlmacen(this);
+  nueva->LineaVinculada = &fuente;
+  fuente.LineaVinculada = nueva.get();
+  nueva->NUM_LIN_ART = int32_t(GetLineas().size());
+  GetLineas().push_back(std::move(nueva));
+  return *GetLineas().back();
+}
+
+int TPedidoCompra::GenerarDesdePropuesta(TEntradaAlmacen* origen, TIBQuery& query) {
+  if (!origen) return 0;
+  int resultado = 0;
+  if (origen->GetPedido() != 1) {
+    TIBSQL sql(query.Database(), query.Transaction());
+    if (!query.Transaction().InTransaction()) query.Transaction().StartTransaction();
+    const bool nuevo = GetLineas().empty();
+    resultado = TomarCabecera({origen->GetSerie()->GetSerie(), origen->GetVendedor(), origen->GetProveedor(),
+                               origen->GetAlmacen()},
+                              query);
+    if (resultado && nuevo) {
+      if (auto* propuesta = dynamic_cast<TPropuestaCompra*>(origen))
+        posibleProveedor_->Copiar(propuesta->GetPosibleProveedor());
+      PORDTO = origen->PORDTO;
+      PORTES = origen->PORTES;
+      NUMBULTOS = origen->NUMBULTOS;
+      GetFormaPago().Copiar(origen->GetFormaPago());
+      PorRecFinanciero = origen->GetPorRecFinanciero();
+      GetIvaPortes().Copiar(origen->GetIvaPortes());
+    }
+    if (resultado) {
+      for (const auto& fuente : origen->GetLineas()) {
+        TLineaAlmacen& q = *fuente;
+        if (q.PEDIDO == 1) continue;
+        q.CargarImagen(query);
+        TLineaAlmacen& l = AnadirCopia(q);
+        const double resto = q.CANTIDAD - q.CANT_PEDIDA;
+        // What remains is ordered now: the source line is ordered in full.
+        q.CANT_PEDIDA += resto;
+        if (q.CANT_PEDIDA >= q.CANTIDAD) q.PEDIDO = 1;
+        l.CANT_PEDIDA = l.CANTIDAD = resto;
+        q.IncrementarCantPedida(sql, resto);
+      }
+      GuardarReferenciasLineas(sql);
+    }
+  }
+  if (auto* propuesta = dynamic_cast<TPropuestaCompra*>(origen)) {
+    const TDateTime recepcion = propuesta->GetFechaRecepcion();
+    FECHAPREVRECEPCION = Now().Val <= recepcion.Val ? TDateTime(std::floor(recepcion.Val)) : TDateTime(0);
+  }
+  return resultado;
+}
+
+int TPedidoCompra::AnadirLineaPropuesta(TLineaAlmacen* linea, TIBQuery& query, double cantidad) {
+  if (!linea || linea->PEDIDO == 1) return 0;
+  TEntradaAlmacen* origen = linea->GetEntradaAlmacen();
+  if (!origen) return 0;
+  TIBSQL sql(query.Database(), query.Transaction());
+  const bool nuevo = GetLineas().empty();
+  const int resultado = TomarCabecera(
+      {origen->GetSerie()->GetSerie(), origen->GetVendedor(), origen->GetProveedor(), origen->GetAlmacen()}, query);
+  if (!resultado) return 0;
+  if (nuevo) {
+    if (auto* propuesta = dynamic_cast<TPropuestaCompra*>(origen))
+      posibleProveedor_->Copiar(propuesta->GetPosibleProveedor());
+    PORDTO = origen->PORDTO;
+  }
+  TLineaAlmacen& l = AnadirCopia(*linea);
+  l.CANTIDAD = l.CANT_PEDIDA = cantidad;
+  linea->CANT_PEDIDA += cantidad;
+  linea->IncrementarCantPedida(sql, cantidad);
+  CalcularDescuentosLinea(l);
+  GuardarReferenciasLineas(sql);
+  return 1;
+}
+
+int TPedidoCompra::AnadirLineaVenta(TLineaAlmacen* linea, TIBQuery& query, TIBSQL& sql, double cantidad) {
+  if (!linea) return 0;
+  TSalidaAlmacen* origen = linea->GetSalidaAlmacen();
+  if (!origen) return 0;
+  TProveedor habitual;
+  habitual.SetCodigo(linea->GetArticulo().GetProveedor().GetCodigo());
+  habitual.Consultar(query);
+  const bool nuevo = GetLineas().empty();
+  const int resultado = TomarCabecera(
+      {origen->GetSerie()->GetSerie(), origen->GetVendedor(), habitual, origen->GetAlmacen()}, query);
+  if (!resultado) return 0;
+  if (nuevo) {
+    GetFormaPago().Copiar(habitual.GetFormaPago());
+    GetIvaPortes().Copiar(origen->GetIvaPortes());
+  }
+  TLineaAlmacen& l = AnadirCopia(*linea);
+  l.SERVIDO = l.PEDIDO = 0;
+  l.DTO = l.IMPDTO = l.DTO2 = l.IMPDTO2 = l.DTO3 = l.IMPDTO3 = l.DTO4 = l.IMPDTO4 = 0;
+  l.PRECIO = l.GetArticulo().preciocoste;
+  l.CANTIDAD = cantidad;
+  linea->COMPRADO = 1;
+  linea->ActualizarCompra(sql, cantidad);
+  GuardarReferenciasLineas(sql);
+  return 1;
+}
