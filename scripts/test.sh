@@ -24,8 +24,5 @@ cmake --build build-asan -j "$JOBS"
 
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1
-# A database test spends about half its time waiting on the engine's own
-# threads: two per core keep the cores busy.
-TEST_JOBS=$((JOBS * 2))
-(cd build-asan && ctest --output-on-failure -j "$TEST_JOBS" --timeout 600)
-(cd build && ctest --output-on-failure -j "$TEST_JOBS" --timeout 600)
+(cd build-asan && ctest --output-on-failure -j "$JOBS" --timeout 600)
+(cd build && ctest --output-on-failure -j "$JOBS" --timeout 600)
