@@ -15,6 +15,12 @@ double Redondear(int decimals, double value) {
   return value < 0 ? -r : r;
 }
 
+double Round2(double valor) {
+  double escalado = valor / 0.01;
+  escalado = valor < 0 ? escalado - 0.5 : escalado + 0.5;
+  return std::trunc(escalado) * 0.01;
+}
+
 namespace {
 bool IsControlOrBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
 

@@ -13,6 +13,12 @@ inline constexpr std::string_view kCodeLetters = "ABCDEFGHJKLMNPQRSUVW";
 // gives 2.68, but 1.005 gives 1.0 (its double lies just below 1.005).
 double Redondear(int decimals, double value);
 
+// Two decimals, half away from zero: value / 0.01, plus 0.5 (minus 0.5 for a
+// negative value), truncated toward zero, times 0.01. Under upward rounding
+// (TRedondeoHaciaArriba, platform/redondeo.h) it gives the same bits as the
+// suite's other programs.
+double Round2(double valor);
+
 // Fixed-width codes for log lines: drops blanks and control characters around
 // the text and blanks inside it, drops leading zeros, then pads with '0' on the
 // left up to `length` characters. A longer text is never cut.

@@ -1,6 +1,6 @@
 #pragma once
-// Floating-point rounding direction for money totals, and the rounding of
-// amounts to cents the totals use.
+// Floating-point rounding direction for money totals (the rounding of
+// amounts to cents is Round2, foundation/stringsutils.h).
 //
 // Use: a totals computation declares a TRedondeoHaciaArriba for its body;
 // arithmetic in that scope rounds upward, as the suite's other programs
@@ -20,8 +20,3 @@ class TRedondeoHaciaArriba {
  private:
   int anterior_;
 };
-
-// Two decimals, half away from zero: value / 0.01, plus 0.5 (minus 0.5 for a
-// negative value), truncated toward zero, times 0.01. Under upward rounding
-// it gives the same bits as the suite's other programs.
-double Round2(double valor);

@@ -34,6 +34,7 @@
 #include "platform/errors.h"
 #include "platform/formats.h"
 #include "platform/notifier.h"
+#include "foundation/stringsutils.h"
 #include "platform/redondeo.h"
 
 namespace {

@@ -22,6 +22,7 @@
 #include "hotel/reservahotel.h"
 #include "platform/db/ibx.h"
 #include "platform/picture.h"
+#include "foundation/stringsutils.h"
 #include "platform/redondeo.h"
 #include "platform/stringlist.h"
 
