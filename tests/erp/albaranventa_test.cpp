@@ -394,8 +394,8 @@ TEST_F(AlbaranVenta, StockMovesOnceWithPacks) {
 // Serving the first line of an order addressed to a prospect with no
 // customer yet: the prospect becomes customer 1 of an empty customer table,
 // the note is stored before the line is added, and the two lines refer to
-// each other. Waits for the stock lines' references (GuardarReferencia).
-TEST(AlbaranVentaServir, DISABLED_ProspectBecomesCustomerOne) {
+// each other.
+TEST(AlbaranVentaServir, ProspectBecomesCustomerOne) {
   TestDb t(schema::Kind::Hotel, false);
   Avisos avisos;
   t.Exec("INSERT INTO SERIE (SERIE_, SIGALBARANVENTA, SIGPEDIDOVENTA) VALUES (1, 1, 1)");

@@ -197,9 +197,8 @@ TEST_F(PedidosPresupuestos, DeletingAnOrderTakesItsReferencesBothWays) {
 
 
 // An order line of a quotation line of 10 already ordered for 4 is of 6; the
-// quotation line ends fully ordered, in memory and in its row. Waits for the
-// stock lines' picture, ordered quantity and references.
-TEST_F(PedidosPresupuestos, DISABLED_OrderFromAQuotationTakesWhatIsLeft) {
+// quotation line ends fully ordered, in memory and in its row.
+TEST_F(PedidosPresupuestos, OrderFromAQuotationTakesWhatIsLeft) {
   auto p = Documento<TPresupuesto>(12);
   ASSERT_EQ(p->Insertar(*s), 1);
   t.Exec("INSERT INTO LINEASALIDA (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, CANTIDAD, CANT_PEDIDA, PEDIDO) "
