@@ -3,7 +3,11 @@
 //  - TAlbaranVenta::AplicarStock then RevertirStock of a stored note of
 //    10,000 lines of one article that moves stock: the note's existence
 //    check, one stock update per line, the note's stock flags, both ways.
-// Prints the ratio and the load average at the end.
+//  - TAlbaranVenta::CargarLineas of a stored note of 2,000 lines of an
+//    article with variants, two property rows a line: the joined line
+//    select, then per line the pack check, the article's properties and
+//    the variant's stock.
+// Prints the ratios and the load average at the end.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -24,6 +28,7 @@
 namespace {
 
 constexpr int kLineas = 10000;
+constexpr int kLineasVariante = 2000;
 
 struct Fixture {
   bench::BenchDir dir;
@@ -35,6 +40,31 @@ struct Fixture {
     db.Open();
     db.ExecuteScript("INSERT INTO SALIDAALMACEN (TIPO_, SERIE_, NUMEROSALIDA_, CLIENTE_, ALMACEN_, STOCK) "
                      "VALUES (10, 1, 900, 1, 'A01', 'N');");
+    db.ExecuteScript(
+        "INSERT INTO SALIDAALMACEN (TIPO_, SERIE_, NUMEROSALIDA_, CLIENTE_, ALMACEN_, STOCK) "
+        "VALUES (10, 1, 901, 1, 'A01', 'N');\n"
+        "SET TERM ^ ;\n"
+        "EXECUTE BLOCK AS\n"
+        "  DECLARE i INTEGER = 0;\n"
+        "  DECLARE c VARCHAR(60);\n"
+        "  DECLARE t VARCHAR(60);\n"
+        "BEGIN\n"
+        "  SELECT VALOR_ FROM DESG_PROP_VAL WHERE ARTICULO_ = 'CAMISETA' AND DESGLOSE_ = 1 AND PROPIEDAD_ = 'COLOR' "
+        "INTO :c;\n"
+        "  SELECT VALOR_ FROM DESG_PROP_VAL WHERE ARTICULO_ = 'CAMISETA' AND DESGLOSE_ = 1 AND PROPIEDAD_ = 'TALLA' "
+        "INTO :t;\n"
+        "  WHILE (i < " + std::to_string(kLineasVariante) + ") DO\n"
+        "  BEGIN\n"
+        "    INSERT INTO LINEASALIDA (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, CANTIDAD) "
+        "VALUES (10, 1, 901, :i, 'CAMISETA', 1);\n"
+        "    INSERT INTO VAL_PROP_LIN_SAL (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, PROPIEDAD_, VALOR_, VALOR_LIN, "
+        "DESGLOSE_) VALUES (10, 1, 901, :i, 'CAMISETA', 'COLOR', :c, :c, 1);\n"
+        "    INSERT INTO VAL_PROP_LIN_SAL (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, PROPIEDAD_, VALOR_, VALOR_LIN, "
+        "DESGLOSE_) VALUES (10, 1, 901, :i, 'CAMISETA', 'TALLA', :t, :t, 1);\n"
+        "    i = i + 1;\n"
+        "  END\n"
+        "END^\n"
+        "SET TERM ; ^\n");
   }
 };
 
@@ -43,7 +73,7 @@ Fixture& Data() {
   return f;
 }
 
-double g_stockNs = 0, g_stockBareNs = 0;
+double g_stockNs = 0, g_stockBareNs = 0, g_cargarNs = 0, g_cargarBareNs = 0;
 
 template <class F>
 double Cronometrar(benchmark::State& state, F&& iteracion) {
@@ -128,6 +158,92 @@ void BM_BareAplicarRevertirStock(benchmark::State& state) {
 }
 BENCHMARK(BM_BareAplicarRevertirStock)->Unit(benchmark::kMillisecond);
 
+void BM_CargarLineasVariantes(benchmark::State& state) {
+  TIBDatabase db;
+  db.DatabaseName = Data().path;
+  db.Open();
+  TIBTransaction tr(db);
+  TIBQuery query(db, tr);
+  TAlbaranVenta nota;
+  nota.GetSerie()->SetSerie(1);
+  nota.SetNumero(901);
+  nota.GetAlmacen().SetCodigo("A01");
+  int filas = 0;
+  g_cargarNs = Cronometrar(state, [&] {
+    filas = nota.CargarLineas(query);
+    query.Close();
+  });
+  if (nota.GetNumLineas() != kLineasVariante || filas != 2 * kLineasVariante)
+    state.SkipWithError("the note did not load its lines");
+  tr.Commit();
+}
+BENCHMARK(BM_CargarLineasVariantes)->Unit(benchmark::kMillisecond);
+
+void BM_BareCargarLineasVariantes(benchmark::State& state) {
+  bench::BareConnection con(Data().path);
+  con.Start();
+  try {
+    bench::BareStatement lineas(
+        con,
+        "SELECT L.*, A.*,I.*,IC.*,IVT.*,ICT.*,M.*,V.*,D.FACTOR AS FACTOR_DESG_V,D.FACTORCOMPRA AS FACTOR_DESG_C, "
+        "D.PORTASA AS PORTASA_DESG, D.IMPTASA AS IMPTASA_DESG,F.*, O.TIPO_ AS TIPO_OFERTA "
+        "FROM LINEASALIDA L JOIN ARTICULO A ON L.ARTICULO_=A.ARTICULO_ "
+        "LEFT OUTER JOIN IVA I ON A.IVA_=I.IVA_ LEFT OUTER JOIN IVA IC ON A.IVACOMPRA_=IC.IVA_ "
+        "LEFT OUTER JOIN IVA IVT ON A.IVAVENTATASAS_=IVT.IVA_ LEFT OUTER JOIN IVA ICT ON A.IVACOMPRATASAS_=ICT.IVA_ "
+        "LEFT OUTER JOIN MAGNITUD M ON A.MAGNITUD_=M.MAGNITUD_ LEFT OUTER JOIN VAL_PROP_LIN_SAL V ON "
+        "(L.TIPO_=V.TIPO_ AND L.SERIE_=V.SERIE_ AND L.NUMERO_=V.NUMERO_ AND L.NUM_LIN=V.NUM_LIN AND "
+        "L.ARTICULO_=V.ARTICULO_) "
+        "LEFT OUTER JOIN DESGLOSE D ON (V.DESGLOSE_=D.DESGLOSE_ AND L.TIPO_=V.TIPO_ AND L.SERIE_=V.SERIE_ AND "
+        "L.NUMERO_=V.NUMERO_ AND L.NUM_LIN=V.NUM_LIN AND L.ARTICULO_=D.ARTICULO_) "
+        "LEFT OUTER JOIN FACE_AMP_LIN_FAC F ON (L.TIPO_=F.TIPO_ AND L.SERIE_=F.SERIE_ AND L.NUMERO_=F.NUMERO_ AND "
+        "L.NUM_LIN=F.NUM_LIN) "
+        "LEFT OUTER JOIN OFERTA O ON O.OFERTA_=L.OFERTA_ "
+        "WHERE L.NUMERO_ = :NUMERO_ AND L.SERIE_ = :SERIE_ AND L.TIPO_ = :TIPO_ "
+        "ORDER BY L.NUM_LIN ASC, V.PROPIEDAD_ ASC;");
+    bench::BareStatement pack(con, "SELECT PACK_ FROM PACK WHERE PACK_ = :codigo_");
+    bench::BareStatement propiedades(
+        con,
+        "SELECT P.PROPIEDAD_, P.NOMBRE, P.DESCRIPCION, P.VALORESVARIABLES, P.VALORESDINAMICOS, P.VALORESNUMERICOS, "
+        "P.VALORESFECHA, P.VALORESFECHACAD, P.IMAGEN, P.CONTADOR_GA, P.MASCARA_GA, P.NUMDIGITCONTADOR "
+        "FROM ARTICULO A JOIN ART_PROP AP ON A.ARTICULO_=AP.ARTICULO_ JOIN PROPIEDAD P ON AP.PROPIEDAD_=P.PROPIEDAD_ "
+        "WHERE AP.ARTICULO_ = :ARTICULO_ ORDER BY P.PROPIEDAD_ ASC;");
+    bench::BareStatement stock(con,
+                               "SELECT almacen_, stock, exmin, exmax FROM DESG_ALMACEN WHERE articulo_=:articulo_ AND "
+                               "desglose_=:desglose_");
+    uint64_t suma = 0;
+    auto recorrer = [&](bench::BareStatement& st) {
+      st.Execute();
+      while (st.Fetch()) suma += st.TouchRow();
+      st.Close();
+    };
+    g_cargarBareNs = Cronometrar(state, [&] {
+      lineas.SetInteger("NUMERO_", 901);
+      lineas.SetInteger("SERIE_", 1);
+      lineas.SetInteger("TIPO_", 10);
+      lineas.Execute();
+      // The rows come two a line (one per property): one round of look-ups
+      // for each line, as the loader does.
+      for (int fila = 0; lineas.Fetch(); ++fila) {
+        suma += lineas.TouchRow();
+        if (fila % 2) continue;
+        pack.SetText("CODIGO_", "CAMISETA");
+        recorrer(pack);
+        propiedades.SetText("ARTICULO_", "CAMISETA");
+        recorrer(propiedades);
+        stock.SetText("ARTICULO_", "CAMISETA");
+        stock.SetInteger("DESGLOSE_", 1);
+        recorrer(stock);
+      }
+      lineas.Close();
+    });
+    benchmark::DoNotOptimize(suma);
+  } catch (const bench::IscError& e) {
+    return state.SkipWithError(e.what());
+  }
+  con.Commit();
+}
+BENCHMARK(BM_BareCargarLineasVariantes)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -135,6 +251,9 @@ int main(int argc, char** argv) {
   if (g_stockNs > 0 && g_stockBareNs > 0)
     std::printf("TAlbaranVenta::AplicarStock + RevertirStock, 10,000 lines / bare statements: %.1f ms / %.1f ms = %.2fx\n",
                 g_stockNs / 1e6, g_stockBareNs / 1e6, g_stockNs / g_stockBareNs);
+  if (g_cargarNs > 0 && g_cargarBareNs > 0)
+    std::printf("TAlbaranVenta::CargarLineas, 2,000 lines with variants / bare statements: %.1f ms / %.1f ms = %.2fx\n",
+                g_cargarNs / 1e6, g_cargarBareNs / 1e6, g_cargarNs / g_cargarBareNs);
   double carga[3];
   if (getloadavg(carga, 3) == 3) std::printf("load average: %.2f %.2f %.2f\n", carga[0], carga[1], carga[2]);
   benchmark::Shutdown();

@@ -542,14 +542,6 @@ void TAlbaranCompra::Numerar(TIBQuery& consulta, TIBSQL& sql) {
   }
 }
 
-void TAlbaranCompra::GuardarAnticiposDocumento(TIBSQL& sql) {
-  EliminarAnticipos(sql);
-  if (!GetAnticipos().empty())
-    GuardarAnticipos(sql);
-  else if (!GetAnticiposReferenciados().empty())
-    GuardarReferenciasAnticipos(sql);
-}
-
 int TAlbaranCompra::Insertar(TIBSQL& sql) { return InsertarConComprobacion(sql, true); }
 
 int TAlbaranCompra::InsertarConComprobacion(TIBSQL& sql, bool comprobar) {
@@ -567,7 +559,7 @@ int TAlbaranCompra::InsertarConComprobacion(TIBSQL& sql, bool comprobar) {
     BindCabecera(sql, true);
     filas = ExecSQL(sql);
     InsertarLineas(sql);
-    if (Tipo == 10) GuardarAnticiposDocumento(sql);
+    if (Tipo == 10) RegrabarAnticipos(sql);
     Nuevo = 0;
     Modificado = 0;
   } catch (const Exception& e) {
@@ -606,7 +598,7 @@ int TAlbaranCompra::Actualizar(TIBSQL& sql) {
     SetSQL(sql, {texto});
     BindCabecera(sql, false);
     filas = ExecSQL(sql);
-    if (Tipo == 10) GuardarAnticiposDocumento(sql);
+    if (Tipo == 10) RegrabarAnticipos(sql);
     if (Tipo == 8 || Tipo == 9 || Tipo == 10) ActualizarLineas(sql);
   } catch (const Exception& e) {
     MostrarFallo("Update", e.Message());

@@ -154,7 +154,6 @@ class TAlbaranCompra : public TEntradaAlmacen {
   void Comprobar(TIBQuery& consulta, bool comprobarProveedor);
   void ComprobarProveedor(TIBQuery& consulta);
   void Numerar(TIBQuery& consulta, TIBSQL& sql);
-  void GuardarAnticiposDocumento(TIBSQL& sql);
   void SumarLineas(double& retencion, double& tasas);
   void CalcularImpuestosPortes();
   void MoverStock(TIBSQL& sql, double signo);

@@ -326,6 +326,8 @@ int TAlbaranVenta::InsertarVenta(TIBSQL& sql, bool escrito) {
     escrito = true;
     if (Numero == 0) Numerar(query, sql);
     r = GrabarCabecera(sql, true);
+    InsertarLineas(sql);
+    if (Tipo == 10) RegrabarAnticipos(sql);
     Nuevo = 0;
     Modificado = 0;
   } catch (const Exception& e) {
@@ -364,6 +366,8 @@ int TAlbaranVenta::Actualizar(TIBSQL& sql) {
     Comprobar(query);
     escrito = true;
     r = GrabarCabecera(sql, false);
+    if (Tipo == 10) RegrabarAnticipos(sql);
+    if (Tipo == 8 || Tipo == 9 || Tipo == 10) ActualizarLineas(sql);
     if (Facturado) CobradoFactura(sql);
   } catch (const Exception& e) {
     MostrarFallo("Update", e.Message());
@@ -393,6 +397,7 @@ int TAlbaranVenta::Eliminar(TIBSQL& sql) {
   Nuevo = 0;
   Modificado = 0;
   EliminarReferencias(sql);
+  EliminarAnticipos(sql);
   const SqlParams clave = {{"TIPO_", Tipo}, {"SERIE_", Serie->GetSerie()}, {"NUMERO_", Numero}};
   ExecSQL(sql,
           {"UPDATE ORDEN_REPARACION SET FINALIZADA='N', FACTURADA='N' WHERE TIPO_ALB_ = :TIPO_ AND SERIE_ALB_ = "
@@ -576,6 +581,7 @@ int TAlbaranVenta::CargarDeDataSet(TDataSet& ds) {
       Cliente->Consultar(consulta);
       GetAlmacen().Consultar(consulta);
       GetVendedor().Consultar(consulta);
+      if (Tipo == 10) CargarAnticipos(consulta);
     }
     CopiarContacto(ds, "NUMEROCONT_", *Cliente, *contacto_);
     CopiarContacto(ds, "AUTORIZADO_", *Cliente, *autorizado_);
@@ -680,28 +686,6 @@ int TAlbaranVenta::ActualizarServidoPedidos(TIBSQL& sql, const std::vector<std::
 }
 
 // ---------------------------------------------------------------- lines: states, totals, discounts, stock
-
-namespace {
-int32_t EstadoLineas(const TSalidaAlmacen& d, int32_t TLineaAlmacen::*campo) {
-  bool ninguno = true, todos = true;
-  for (int32_t i = 0; i < d.GetNumLineas(); ++i) {
-    ninguno = ninguno && d.GetLinea(i).*campo == 0;
-    todos = todos && d.GetLinea(i).*campo == 1;
-  }
-  return ninguno ? 0 : todos ? 1 : 2;
-}
-}  // namespace
-
-int32_t TAlbaranVenta::EstadoServido() const { return EstadoLineas(*this, &TLineaAlmacen::SERVIDO); }
-int32_t TAlbaranVenta::EstadoPedido() const { return EstadoLineas(*this, &TLineaAlmacen::PEDIDO); }
-int32_t TAlbaranVenta::EstadoCompra() const {
-  bool todos = true, alguno = false;
-  for (int32_t i = 0; i < GetNumLineas(); ++i) {
-    todos = todos && GetLinea(i).COMPRADO == 2;
-    alguno = alguno || GetLinea(i).COMPRADO == 1;
-  }
-  return todos ? 2 : alguno ? 1 : 0;
-}
 
 void TAlbaranVenta::CalcularTotales(TIBQuery&) {
   TRedondeoHaciaArriba haciaArriba;
@@ -1016,7 +1000,7 @@ int TAlbaranVenta::CargarLineas(TIBQuery& query) {
   }
   const int filas = query.RecordCount();
   if (Tipo != 9) query.Close();
-  Servido = EstadoServido();
+  Servido = GetEstadoServido();
   return filas;
 }
 

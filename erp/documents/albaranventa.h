@@ -193,12 +193,6 @@ class TAlbaranVenta : public TSalidaAlmacen {
   // warehouse, discount and carriage VAT, dated now, with the first free
   // number (the series' counter unchanged).
   void EmpezarDesde(const TAlbaranVenta& d, TIBQuery& query);
-  // States over the lines: served and ordered 0 when every line has 0
-  // (also without lines), 1 when every line has 1, else 2; purchased 2 when
-  // every line has 2 (also without lines), else 1 when one has 1, else 0.
-  int32_t EstadoServido() const;
-  int32_t EstadoPedido() const;
-  int32_t EstadoCompra() const;
 
   double PorcentajeMargen = 0;
   double ImporteMargen = 0;

@@ -278,6 +278,17 @@ int GuardarDe(Doc& doc, TIBSQL& sql) {
   return total;
 }
 
+// A stored document's advances replaced: its own with their references, or
+// else the references alone.
+template <class Doc>
+void RegrabarDe(Doc& doc, TIBSQL& sql) {
+  doc.EliminarAnticipos(sql);
+  if (!doc.GetAnticipos().empty())
+    doc.GuardarAnticipos(sql);
+  else if (!doc.GetAnticiposReferenciados().empty())
+    doc.GuardarReferenciasAnticipos(sql);
+}
+
 template <class Lista>
 int Limpiar(Lista& lista) {
   const int n = int(lista.size());
@@ -292,6 +303,7 @@ void TSalidaAlmacen::EliminarAnticipos(TIBSQL& sql) { EliminarDe(*this, sql); }
 int TSalidaAlmacen::GuardarAnticipos(TIBSQL& sql) { return GuardarDe(*this, sql); }
 int TSalidaAlmacen::GuardarReferenciasAnticipos(TIBSQL& sql) { return GuardarReferenciasDe(*this, sql); }
 void TSalidaAlmacen::EliminarReferenciasAnticipos(TIBSQL& sql) { EliminarReferenciasDe(*this, sql); }
+void TSalidaAlmacen::RegrabarAnticipos(TIBSQL& sql) { RegrabarDe(*this, sql); }
 int TSalidaAlmacen::LimpiarAnticipos() { return Limpiar(anticipos_); }
 int TSalidaAlmacen::LimpiarAnticiposReferenciados() { return Limpiar(anticiposReferenciados_); }
 
@@ -300,5 +312,6 @@ void TEntradaAlmacen::EliminarAnticipos(TIBSQL& sql) { EliminarDe(*this, sql); }
 int TEntradaAlmacen::GuardarAnticipos(TIBSQL& sql) { return GuardarDe(*this, sql); }
 int TEntradaAlmacen::GuardarReferenciasAnticipos(TIBSQL& sql) { return GuardarReferenciasDe(*this, sql); }
 void TEntradaAlmacen::EliminarReferenciasAnticipos(TIBSQL& sql) { EliminarReferenciasDe(*this, sql); }
+void TEntradaAlmacen::RegrabarAnticipos(TIBSQL& sql) { RegrabarDe(*this, sql); }
 int TEntradaAlmacen::LimpiarAnticipos() { return Limpiar(anticipos_); }
 int TEntradaAlmacen::LimpiarAnticiposReferenciados() { return Limpiar(anticiposReferenciados_); }

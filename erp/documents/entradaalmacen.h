@@ -74,6 +74,9 @@ class TEntradaAlmacen : public TDocumento {
   int GuardarAnticipos(TIBSQL& sql);
   int GuardarReferenciasAnticipos(TIBSQL& sql);
   void EliminarReferenciasAnticipos(TIBSQL& sql);
+  // Deletes the stored advances, then stores the own ones (with the
+  // references) or, when there are none, the references alone.
+  void RegrabarAnticipos(TIBSQL& sql);
   int LimpiarAnticipos();
   int LimpiarAnticiposReferenciados();
   Anticipos& GetAnticipos() { return anticipos_; }

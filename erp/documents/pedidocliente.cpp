@@ -55,14 +55,17 @@ int TPedidoCliente::GrabarPedido(TIBSQL& sql, int16_t estado) {
                    prevista ? SqlParam("FECHAPREVENTREGA", SqlTimeStamp{FECHAPREVENTREGA})
                             : SqlParam("FECHAPREVENTREGA", SqlNull),
                    {"POSIBLECLIENTE_", posible_->GetCodigo()}});
-  return ExecSQL(sql);
+  const int r = ExecSQL(sql);
+  EliminarAnticipos(sql);
+  if (!GetAnticipos().empty()) GuardarAnticipos(sql);
+  return r;
 }
 
 int TPedidoCliente::Insertar(TIBSQL& sql) {
   if (!AnticipoAdmitido()) return 0;
   if (TAlbaranVenta::Insertar(sql) == 0) return 0;
-  Servido = EstadoServido();
-  COMPRADO = EstadoCompra();
+  Servido = GetEstadoServido();
+  COMPRADO = GetEstadoCompra();
   const int r = GrabarPedido(sql, ESTADOPEDIDO);
   Nuevo = 0;
   Modificado = 0;
@@ -77,8 +80,8 @@ int TPedidoCliente::Actualizar(TIBSQL& sql) {
   FECHAPREVENTREGA = prevista;
   FECHAREALENTREGA = real;
   if (base == 0) return 0;
-  Servido = EstadoServido();
-  COMPRADO = EstadoCompra();
+  Servido = GetEstadoServido();
+  COMPRADO = GetEstadoCompra();
   if (Servido == 1) ESTADOPEDIDO = 1;
   return GrabarPedido(sql, Servido == 1 || Servido == 2 ? 1 : ESTADOPEDIDO);
 }
@@ -87,6 +90,8 @@ int TPedidoCliente::Eliminar(TIBSQL& sql) {
   Nuevo = 0;
   Modificado = 0;
   EliminarReferencias(sql);
+  EliminarAnticipos(sql);
+  EliminarReferenciasAnticipos(sql);
   return ExecSQL(
       sql, {"DELETE FROM SALIDAALMACEN WHERE NUMEROSALIDA_ = :NUMEROSALIDA_ AND SERIE_ = :SERIE_ AND TIPO_ = :TIPO_"},
       {{"NUMEROSALIDA_", Numero}, {"SERIE_", Serie->GetSerie()}, {"TIPO_", Tipo}});
@@ -118,6 +123,10 @@ int TPedidoCliente::CargarDeDataSet(TDataSet& ds) {
   LeerCabeceraPropia(ds);
   ReadIfPresent(ds, "ANTICIPO", ANTICIPO);
   ReadIfPresent(ds, "ANTICIPOTOTAL", ANTICIPOTOTAL);
+  if (auto* fila = dynamic_cast<TIBQuery*>(&ds)) {
+    TIBQuery consulta(fila->Database(), fila->Transaction());
+    CargarAnticipos(consulta);
+  }
   return 0;
 }
 
@@ -129,7 +138,7 @@ void TPedidoCliente::LeerCabeceraPropia(TDataSet& ds) {
 
 int TPedidoCliente::CargarLineas(TIBQuery& query) {
   const int n = TAlbaranVenta::CargarLineas(query);
-  COMPRADO = EstadoCompra();
+  COMPRADO = GetEstadoCompra();
   query.Close();
   return n;
 }

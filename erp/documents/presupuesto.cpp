@@ -25,7 +25,7 @@ TPresupuesto::TPresupuesto()
 TPresupuesto::~TPresupuesto() = default;
 
 int TPresupuesto::GrabarPresupuesto(TIBSQL& sql, int16_t estado) {
-  Pedido = EstadoPedido();
+  Pedido = GetEstadoPedido();
   try {
     return ExecSQL(sql,
                    {"UPDATE SALIDAALMACEN SET ",
@@ -63,7 +63,7 @@ int TPresupuesto::Insertar(TIBSQL& sql) {
 
 int TPresupuesto::Actualizar(TIBSQL& sql) {
   if (TAlbaranVenta::Actualizar(sql) == 0) return 0;
-  const int32_t pedido = EstadoPedido();
+  const int32_t pedido = GetEstadoPedido();
   if (pedido == 1) ESTADOPRESUPUESTO = 1;
   return GrabarPresupuesto(sql, pedido == 1 || pedido == 2 ? 1 : ESTADOPRESUPUESTO);
 }
@@ -93,6 +93,6 @@ void TPresupuesto::LeerCabeceraPropia(TDataSet& ds) {
 
 int TPresupuesto::CargarLineas(TIBQuery& query) {
   const int n = TAlbaranVenta::CargarLineas(query);
-  Pedido = EstadoPedido();
+  Pedido = GetEstadoPedido();
   return n;
 }

@@ -24,6 +24,7 @@
 #include "erp/articles/desglose.h"
 #include "platform/formats.h"
 #include "erp/documents/vendedor.h"
+#include "erp/receivables/vtoanticipo.h"
 #include "avisos.h"
 #include "filas.h"
 #include "foundation/serie.h"
@@ -394,8 +395,8 @@ TEST_F(AlbaranVenta, StockMovesOnceWithPacks) {
 // Serving the first line of an order addressed to a prospect with no
 // customer yet: the prospect becomes customer 1 of an empty customer table,
 // the note is stored before the line is added, and the two lines refer to
-// each other. Waits for the stock lines' references (GuardarReferencia).
-TEST(AlbaranVentaServir, DISABLED_ProspectBecomesCustomerOne) {
+// each other.
+TEST(AlbaranVentaServir, ProspectBecomesCustomerOne) {
   TestDb t(schema::Kind::Hotel, false);
   Avisos avisos;
   t.Exec("INSERT INTO SERIE (SERIE_, SIGALBARANVENTA, SIGPEDIDOVENTA) VALUES (1, 1, 1)");
@@ -490,6 +491,61 @@ TEST_F(AlbaranVenta, LinesLoadWithTheirQuantityAndVariant) {
   ASSERT_NE(variante, nullptr);
   EXPECT_EQ(variante->Valores.size(), 2u);
   EXPECT_EQ(variante->GetDescripcionValores(), "Azul, L");
+}
+
+// A note stored with two lines and an advance of its own reads back whole;
+// with its first line removed and stored again, the other line takes
+// position 0 and the advance is still the note's, once.
+TEST_F(AlbaranVenta, LinesAndAdvanceRoundTrip) {
+  auto a = Nota(31);
+  a->GetAnticipos().push_back(std::make_unique<TVtoAnticipoCobro>());
+  TVtoAnticipoCobro& anticipo = *a->GetAnticipos().back();
+  anticipo.Importe = 40;
+  anticipo.SetFecha(EncodeDate(2026, 3, 4));
+  anticipo.SetConceptoCartera(1);
+  ASSERT_EQ(a->Insertar(*s), 1);
+  for (const char* l : {"0, 'CAFE', 3", "1, 'REFRESCO', 2"})
+    t.Exec(std::string("INSERT INTO LINEASALIDA (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, CANTIDAD) VALUES (10, 1, 31, ") +
+           l + ")");
+  const std::string lineas = "SELECT NUM_LIN || ':' || TRIM(ARTICULO_) FROM LINEASALIDA WHERE TIPO_ = 10 AND NUMERO_ = 31 "
+                             "ORDER BY NUM_LIN";
+  const std::string anticipos =
+      "SELECT CAST(V.IMPORTE AS INTEGER) || '|' || V.CONCEPTO FROM VTOANTICOBRO A JOIN VENCIMIENTO V ON "
+      "V.VENCIMIENTO_ = A.VENCIMIENTO_ WHERE A.TIPO_ = 10 AND A.SERIE_ = 1 AND A.NUMEROSALIDA_ = 31";
+  const std::string anticipo40 = "40|Anticipo Albar\xC3\xA1n 0001/0000031";
+
+  struct Paso {
+    const char* name;
+    bool quitarPrimera;  // remove the first line and store before loading
+    const char* lineas;  // articles of the loaded note, in order
+    const char* filas;   // LINEASALIDA rows
+  } pasos[] = {
+      {"stored", false, "CAFE REFRESCO", "0:CAFE|1:REFRESCO"},
+      {"first line removed", true, "REFRESCO", "0:REFRESCO"},
+  };
+  for (const auto& p : pasos) {
+    SCOPED_TRACE(p.name);
+    if (p.quitarPrimera) {
+      a->GetLineas().erase(a->GetLineas().begin());
+      EXPECT_EQ(a->Actualizar(*s), 1);
+    }
+    a = Nota(31);
+    ASSERT_EQ(a->Cargar(*q), 1);
+    EXPECT_FALSE(q->Active());
+    std::string cargadas;
+    for (int32_t i = 0; i < a->GetNumLineas(); ++i)
+      cargadas += (i ? " " : "") + a->GetLinea(i).GetArticulo().GetCodigo();
+    EXPECT_EQ(cargadas, p.lineas);
+    EXPECT_EQ(Filas(lineas), p.filas);
+    ASSERT_EQ(a->GetAnticipos().size(), 1u);
+    EXPECT_EQ(a->GetAnticipos()[0]->Importe, 40);
+    EXPECT_EQ(a->GetAnticipos()[0]->Documento, a.get());
+    EXPECT_TRUE(a->GetAnticiposReferenciados().empty());
+    EXPECT_EQ(Filas(anticipos), anticipo40);
+  }
+  EXPECT_EQ(a->Eliminar(*s), 1);
+  EXPECT_EQ(Filas(anticipos), "");
+  EXPECT_EQ(Filas(lineas), "");
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "erp/documents/pedidocliente.h"
 #include "erp/documents/posiblecliente.h"
 #include "erp/documents/presupuesto.h"
+#include "erp/receivables/vtoanticipo.h"
 #include "avisos.h"
 #include "filas.h"
 #include "foundation/serie.h"
@@ -197,9 +198,8 @@ TEST_F(PedidosPresupuestos, DeletingAnOrderTakesItsReferencesBothWays) {
 
 
 // An order line of a quotation line of 10 already ordered for 4 is of 6; the
-// quotation line ends fully ordered, in memory and in its row. Waits for the
-// stock lines' picture, ordered quantity and references.
-TEST_F(PedidosPresupuestos, DISABLED_OrderFromAQuotationTakesWhatIsLeft) {
+// quotation line ends fully ordered, in memory and in its row.
+TEST_F(PedidosPresupuestos, OrderFromAQuotationTakesWhatIsLeft) {
   auto p = Documento<TPresupuesto>(12);
   ASSERT_EQ(p->Insertar(*s), 1);
   t.Exec("INSERT INTO LINEASALIDA (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, CANTIDAD, CANT_PEDIDA, PEDIDO) "
@@ -262,6 +262,37 @@ TEST_F(PedidosPresupuestos, ActualDeliveryOnlyWhenServed) {
                     "FROM SALIDAALMACEN WHERE TIPO_ = 9 AND NUMEROSALIDA_ = " + std::to_string(numero)),
               c.esperado);
   }
+}
+
+// An order's own advance is stored with it, read back on load, stored once
+// more by an update and removed with the order.
+TEST_F(PedidosPresupuestos, OrderKeepsItsAdvance) {
+  auto o = Documento<TPedidoCliente>(33);
+  o->GetAnticipos().push_back(std::make_unique<TVtoAnticipoCobro>());
+  TVtoAnticipoCobro& a = *o->GetAnticipos().back();
+  a.Importe = 25;
+  a.SetFecha(EncodeDate(2026, 5, 1));
+  a.SetConceptoCartera(1);
+  const std::string anticipos =
+      "SELECT CAST(V.IMPORTE AS INTEGER) || '|' || V.CONCEPTO FROM VTOANTICOBRO A JOIN VENCIMIENTO V ON "
+      "V.VENCIMIENTO_ = A.VENCIMIENTO_ WHERE A.TIPO_ = 9 AND A.SERIE_ = 1 AND A.NUMEROSALIDA_ = 33";
+  struct Paso {
+    const char* name;
+    bool actualizar;
+  } pasos[] = {{"inserted", false}, {"updated", true}};
+  for (const auto& p : pasos) {
+    SCOPED_TRACE(p.name);
+    EXPECT_EQ(p.actualizar ? o->Actualizar(*s) : o->Insertar(*s), 1);
+    EXPECT_EQ(Filas(anticipos), "25|Anticipo Pedido 0001/0000033");
+    o = Documento<TPedidoCliente>(33);
+    ASSERT_EQ(o->Cargar(*q), 1);
+    q->Close();
+    ASSERT_EQ(o->GetAnticipos().size(), 1u);
+    EXPECT_EQ(o->GetAnticipos()[0]->Importe, 25);
+    EXPECT_EQ(o->GetAnticipos()[0]->Documento, o.get());
+  }
+  EXPECT_EQ(o->Eliminar(*s), 1);
+  EXPECT_EQ(Filas(anticipos), "");
 }
 
 }  // namespace
