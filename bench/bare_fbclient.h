@@ -18,6 +18,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <cstdint>
 #include <cstring>
@@ -59,6 +60,41 @@ struct BenchDir {
   BenchDir(const BenchDir&) = delete;
   BenchDir& operator=(const BenchDir&) = delete;
 };
+
+// A seeded hotel database in a folder of its own, then filled by `script`
+// (ExecuteScript syntax); removed with its folder. A benchmark program keeps
+// one in a function-local static.
+struct SeededHotel {
+  BenchDir dir;
+  std::string path = dir.path + "/bench.fdb";
+  explicit SeededHotel(const std::string& script) {
+    schema::BuildDatabase(schema::Kind::Hotel, path, true);
+    TIBDatabase db;
+    db.DatabaseName = path;
+    db.Open();
+    db.ExecuteScript(script);
+  }
+};
+
+// Mean nanoseconds of one `trabajo` over the benchmark's iterations;
+// `antes` and `despues` run around each one, outside the timing.
+template <class A, class T, class D>
+double Cronometrar(benchmark::State& state, A&& antes, T&& trabajo, D&& despues) {
+  double totalNs = 0;
+  for (auto _ : state) {
+    antes();
+    auto t0 = std::chrono::steady_clock::now();
+    trabajo();
+    totalNs += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
+    despues();
+  }
+  return totalNs / double(state.iterations());
+}
+
+template <class T>
+double Cronometrar(benchmark::State& state, T&& trabajo) {
+  return Cronometrar(state, [] {}, trabajo, [] {});
+}
 
 // A hotel database (schema only, no seed) at `path`, filled by `script`
 // (ExecuteScript syntax: "SET TERM" and EXECUTE BLOCK allowed).

@@ -8,7 +8,6 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
-#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -16,7 +15,6 @@
 #include "erp/documents/albarancompra.h"
 #include "foundation/serie.h"
 #include "platform/db/ibx.h"
-#include "schema/fixture.h"
 
 namespace {
 
@@ -45,35 +43,14 @@ END^
 SET TERM ; ^
 )";
 
-struct Fixture {
-  bench::BenchDir dir;
-  std::string path = dir.path + "/bench.fdb";
-  Fixture() {
-    schema::BuildDatabase(schema::Kind::Hotel, path, true);
-    TIBDatabase db;
-    db.DatabaseName = path;
-    db.Open();
-    db.ExecuteScript(kRecepcion);
-  }
-};
-
-Fixture& Data() {
-  static Fixture f;
+bench::SeededHotel& Data() {
+  static bench::SeededHotel f(kRecepcion);
   return f;
 }
 
 double g_objetoNs = 0, g_bareNs = 0;
 
-template <class F>
-double Cronometrar(benchmark::State& state, F&& iteracion) {
-  double totalNs = 0;
-  for (auto _ : state) {
-    auto t0 = std::chrono::steady_clock::now();
-    iteracion();
-    totalNs += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
-  }
-  return totalNs / double(state.iterations());
-}
+using bench::Cronometrar;
 
 void BM_AplicarRevertirStock(benchmark::State& state) {
   TIBDatabase db;

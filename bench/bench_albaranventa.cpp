@@ -11,7 +11,6 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
-#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -23,24 +22,16 @@
 #include "erp/documents/lineaalmacen.h"
 #include "foundation/serie.h"
 #include "platform/db/ibx.h"
-#include "schema/fixture.h"
 
 namespace {
 
 constexpr int kLineas = 10000;
 constexpr int kLineasVariante = 2000;
 
-struct Fixture {
-  bench::BenchDir dir;
-  std::string path = dir.path + "/bench.fdb";
-  Fixture() {
-    schema::BuildDatabase(schema::Kind::Hotel, path, true);
-    TIBDatabase db;
-    db.DatabaseName = path;
-    db.Open();
-    db.ExecuteScript("INSERT INTO SALIDAALMACEN (TIPO_, SERIE_, NUMEROSALIDA_, CLIENTE_, ALMACEN_, STOCK) "
-                     "VALUES (10, 1, 900, 1, 'A01', 'N');");
-    db.ExecuteScript(
+bench::SeededHotel& Data() {
+  static bench::SeededHotel f(
+        "INSERT INTO SALIDAALMACEN (TIPO_, SERIE_, NUMEROSALIDA_, CLIENTE_, ALMACEN_, STOCK) "
+        "VALUES (10, 1, 900, 1, 'A01', 'N');\n"
         "INSERT INTO SALIDAALMACEN (TIPO_, SERIE_, NUMEROSALIDA_, CLIENTE_, ALMACEN_, STOCK) "
         "VALUES (10, 1, 901, 1, 'A01', 'N');\n"
         "SET TERM ^ ;\n"
@@ -65,26 +56,12 @@ struct Fixture {
         "  END\n"
         "END^\n"
         "SET TERM ; ^\n");
-  }
-};
-
-Fixture& Data() {
-  static Fixture f;
   return f;
 }
 
 double g_stockNs = 0, g_stockBareNs = 0, g_cargarNs = 0, g_cargarBareNs = 0;
 
-template <class F>
-double Cronometrar(benchmark::State& state, F&& iteracion) {
-  double totalNs = 0;
-  for (auto _ : state) {
-    auto t0 = std::chrono::steady_clock::now();
-    iteracion();
-    totalNs += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
-  }
-  return totalNs / double(state.iterations());
-}
+using bench::Cronometrar;
 
 void BM_AplicarRevertirStock(benchmark::State& state) {
   TIBDatabase db;

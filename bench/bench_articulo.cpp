@@ -13,7 +13,6 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -25,7 +24,6 @@
 #include "erp/articles/articulo.h"
 #include "erp/articles/conjuntodesgloses.h"
 #include "platform/db/ibx.h"
-#include "schema/fixture.h"
 
 namespace {
 
@@ -80,36 +78,15 @@ END^
 SET TERM ; ^
 )";
 
-struct Fixture {
-  bench::BenchDir dir;
-  std::string path = dir.path + "/bench.fdb";
-  Fixture() {
-    schema::BuildDatabase(schema::Kind::Hotel, path, true);
-    TIBDatabase db;
-    db.DatabaseName = path;
-    db.Open();
-    db.ExecuteScript(kVarios);
-  }
-};
-
-Fixture& Data() {
-  static Fixture f;
+bench::SeededHotel& Data() {
+  static bench::SeededHotel f(kVarios);
   return f;
 }
 
 double g_cargoNs = 0, g_cargoBareNs = 0, g_variosNs = 0, g_variosBareNs = 0, g_stockNs = 0, g_stockBareNs = 0;
 constexpr int kDescuentos = 10000;
 
-template <class F>
-double Cronometrar(benchmark::State& state, F&& iteracion) {
-  double totalNs = 0;
-  for (auto _ : state) {
-    auto t0 = std::chrono::steady_clock::now();
-    iteracion();
-    totalNs += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
-  }
-  return totalNs / double(state.iterations());
-}
+using bench::Cronometrar;
 
 void Consultar(benchmark::State& state, const char* codigo, int variantes, double& ns) {
   TIBDatabase db;

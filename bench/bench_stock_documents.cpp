@@ -10,7 +10,6 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
-#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -23,7 +22,6 @@
 #include "erp/documents/salidaalmacen.h"
 #include "foundation/serie.h"
 #include "platform/db/ibx.h"
-#include "schema/fixture.h"
 
 namespace {
 
@@ -50,38 +48,14 @@ END^
 SET TERM ; ^
 )";
 
-struct Fixture {
-  bench::BenchDir dir;
-  std::string path = dir.path + "/bench.fdb";
-  Fixture() {
-    schema::BuildDatabase(schema::Kind::Hotel, path, true);
-    TIBDatabase db;
-    db.DatabaseName = path;
-    db.Open();
-    db.ExecuteScript(kNota);
-  }
-};
-
-Fixture& Data() {
-  static Fixture f;
+bench::SeededHotel& Data() {
+  static bench::SeededHotel f(kNota);
   return f;
 }
 
 double g_actualizarNs = 0, g_actualizarBareNs = 0;
 
-// Times `trabajo` per iteration; `antes` and `despues` run outside the timing.
-template <class A, class T, class D>
-double Cronometrar(benchmark::State& state, A&& antes, T&& trabajo, D&& despues) {
-  double totalNs = 0;
-  for (auto _ : state) {
-    antes();
-    auto t0 = std::chrono::steady_clock::now();
-    trabajo();
-    totalNs += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
-    despues();
-  }
-  return totalNs / double(state.iterations());
-}
+using bench::Cronometrar;
 
 // The stored position of list entry i: line 1 is gone.
 int32_t Guardada(int32_t i) { return i == 0 ? 0 : i + 1; }
