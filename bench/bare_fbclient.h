@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cctype>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -60,6 +61,13 @@ struct BenchDir {
   BenchDir(const BenchDir&) = delete;
   BenchDir& operator=(const BenchDir&) = delete;
 };
+
+// Prints "load average: a b c" (1, 5 and 15 minutes) under a benchmark's
+// ratios, so a figure taken on a busy machine shows it.
+inline void PrintLoadAverage() {
+  double load[3] = {0, 0, 0};
+  if (getloadavg(load, 3) == 3) std::printf("load average: %.2f %.2f %.2f\n", load[0], load[1], load[2]);
+}
 
 // A seeded hotel database in a folder of its own, then filled by `script`
 // (ExecuteScript syntax); removed with its folder. A benchmark program keeps

@@ -145,8 +145,7 @@ int main(int argc, char** argv) {
   if (g_objetoNs > 0 && g_bareNs > 0)
     std::printf("TAlbaranCompra::AplicarStock + RevertirStock, %d lines / bare statements: %.1f ms / %.1f ms = %.2fx\n",
                 kLineas, g_objetoNs / 1e6, g_bareNs / 1e6, g_objetoNs / g_bareNs);
-  double carga[3];
-  if (getloadavg(carga, 3) == 3) std::printf("load average: %.2f %.2f %.2f\n", carga[0], carga[1], carga[2]);
+  bench::PrintLoadAverage();
   benchmark::Shutdown();
   return 0;
 }

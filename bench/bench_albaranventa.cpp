@@ -231,8 +231,7 @@ int main(int argc, char** argv) {
   if (g_cargarNs > 0 && g_cargarBareNs > 0)
     std::printf("TAlbaranVenta::CargarLineas, 2,000 lines with variants / bare statements: %.1f ms / %.1f ms = %.2fx\n",
                 g_cargarNs / 1e6, g_cargarBareNs / 1e6, g_cargarNs / g_cargarBareNs);
-  double carga[3];
-  if (getloadavg(carga, 3) == 3) std::printf("load average: %.2f %.2f %.2f\n", carga[0], carga[1], carga[2]);
+  bench::PrintLoadAverage();
   benchmark::Shutdown();
   return 0;
 }

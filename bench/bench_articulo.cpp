@@ -277,8 +277,7 @@ int main(int argc, char** argv) {
   Ratio("TArticulo::Consultar, charge article", g_cargoNs, g_cargoBareNs, "us", 1e3);
   Ratio("TArticulo::Consultar, 100 stored + 25 generated variants", g_variosNs, g_variosBareNs, "us", 1e3);
   Ratio("TAlmacen::DescontarStock, per call of 10,000", g_stockNs, g_stockBareNs, "us", 1e3);
-  double carga[3];
-  if (getloadavg(carga, 3) == 3) std::printf("load average: %.2f %.2f %.2f\n", carga[0], carga[1], carga[2]);
+  bench::PrintLoadAverage();
   benchmark::Shutdown();
   return 0;
 }

@@ -123,8 +123,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   if (!bench::RunBenchmarks(&argc, argv)) return 1;
   benchmark::Shutdown();
-  double load[3] = {0, 0, 0};
-  if (getloadavg(load, 3) == 3) std::printf("load average: %.2f %.2f %.2f\n", load[0], load[1], load[2]);
+  bench::PrintLoadAverage();
   if (g_formNs > 0 && g_bareNs > 0)
     std::printf("%d customers, three keystrokes: search window / bare fbclient: %.2f / %.2f ms (window %.2fx bare)\n",
                 kClientes, g_formNs / 1e6, g_bareNs / 1e6, g_formNs / g_bareNs);

@@ -107,8 +107,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   if (!bench::RunBenchmarks(&argc, argv)) return 1;
   benchmark::Shutdown();
-  double load[3] = {0, 0, 0};
-  if (getloadavg(load, 3) == 3) std::printf("load average: %.2f %.2f %.2f\n", load[0], load[1], load[2]);
+  bench::PrintLoadAverage();
   if (g_listaNs > 0 && g_bareNs > 0)
     std::printf("%lld records, %d in view: log list to its end / bare preads: %.3f / %.3f ms (list %.1fx bare)\n",
                 (long long)kRegistros, g_visibles, g_listaNs / 1e6, g_bareNs / 1e6, g_listaNs / g_bareNs);

@@ -170,8 +170,7 @@ int main(int argc, char** argv) {
     std::printf("TSalidaAlmacen::ActualizarLineas, 2,000 lines, line 1 removed / bare statements: %.1f ms / %.1f ms "
                 "= %.2fx\n",
                 g_actualizarNs / 1e6, g_actualizarBareNs / 1e6, g_actualizarNs / g_actualizarBareNs);
-  double carga[3];
-  if (getloadavg(carga, 3) == 3) std::printf("load average: %.2f %.2f %.2f\n", carga[0], carga[1], carga[2]);
+  bench::PrintLoadAverage();
   benchmark::Shutdown();
   return 0;
 }

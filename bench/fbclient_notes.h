@@ -181,8 +181,7 @@ void BareBenchmark(benchmark::State& state, const std::string& path, Noted&& not
 // BM_BareFbclient per thread count and their ratio: "<what>, <n> thread(s):
 // HTTPS service / bare fbclient: ...".
 inline void PrintServiceVsBare(RateReporter& reporter, const char* what, const char* unit) {
-  double load[3] = {0, 0, 0};
-  if (getloadavg(load, 3) == 3) std::printf("load average: %.2f %.2f %.2f\n", load[0], load[1], load[2]);
+  bench::PrintLoadAverage();
   const auto& bareRates = reporter.rates["BM_BareFbclient"];
   for (const auto& [threads, service] : reporter.rates["BM_Service"]) {
     const auto bare = bareRates.find(threads);
