@@ -493,6 +493,38 @@ TEST_F(AlbaranVenta, LinesLoadWithTheirQuantityAndVariant) {
   EXPECT_EQ(variante->GetDescripcionValores(), "Azul, L");
 }
 
+// Lines of different articles, in turns, each read with its own article's
+// row, while a name both tables have (IVA) reads the line's value.
+TEST_F(AlbaranVenta, EachLineReadsItsOwnArticle) {
+  t.Exec("UPDATE ARTICULO SET NOMBRE = 'Cafe solo' WHERE ARTICULO_ = 'CAFE'");
+  t.Exec("UPDATE ARTICULO SET NOMBRE = 'Refresco de cola' WHERE ARTICULO_ = 'REFRESCO'");
+  t.Exec("INSERT INTO SALIDAALMACEN (TIPO_, SERIE_, NUMEROSALIDA_, CLIENTE_, ALMACEN_) VALUES (10, 1, 22, 1, 'A01')");
+  struct Linea {
+    const char* articulo;
+    double iva;
+    const char* nombre;
+  } lineas[] = {{"CAFE", 10, "Cafe solo"},
+                {"REFRESCO", 21, "Refresco de cola"},
+                {"CAFE", 4, "Cafe solo"},
+                {"REFRESCO", 0, "Refresco de cola"}};
+  for (int i = 0; i < 4; ++i)
+    t.Exec("INSERT INTO LINEASALIDA (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, CANTIDAD, IVA) VALUES (10, 1, 22, " +
+           std::to_string(i) + ", '" + lineas[i].articulo + "', 1, " + std::to_string(lineas[i].iva) + ")");
+  TAlbaranVenta nota;
+  nota.GetSerie()->SetSerie(1);
+  nota.SetNumero(22);
+  ASSERT_EQ(nota.CargarLineas(*q), 4);
+  q->Close();
+  ASSERT_EQ(nota.GetNumLineas(), 4);
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    TLineaAlmacen& l = nota.GetLinea(i);
+    EXPECT_EQ(l.GetArticulo().GetCodigo(), lineas[i].articulo);
+    EXPECT_EQ(l.GetArticulo().GetNombre(), lineas[i].nombre);
+    EXPECT_DOUBLE_EQ(l.IVA, lineas[i].iva);
+  }
+}
+
 // A note stored with two lines and an advance of its own reads back whole;
 // with its first line removed and stored again, the other line takes
 // position 0 and the advance is still the note's, once.
