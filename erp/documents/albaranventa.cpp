@@ -512,6 +512,13 @@ int TAlbaranVenta::CargarDeDataSet(TDataSet& ds) {
     ReadIfPresent(ds, "POBLACIONCLI", Cliente->POBLACION);
     ReadIfPresent(ds, "PROVINCIACLI", Cliente->NombreProvincia);
     if (ds.FindField("FORMAPAGO_")) GetFormaPago().CargarDeDataSet(ds);
+    // The customer's Intrastat terms, from the joined declaration header
+    // when the row has its columns.
+    ReadIfPresent(ds, "CONDICIONES_", Cliente->INTST_CONDICIONES_);
+    ReadIfPresent(ds, "NATURALEZA_", Cliente->INTST_NATURALEZA_);
+    ReadIfPresent(ds, "TRANSPORTE_", Cliente->INTST_TRANSPORTE_);
+    ReadIfPresent(ds, "PUERTO_", Cliente->INTST_PUERTO_);
+    ReadIfPresent(ds, "REG_", Cliente->INTST_REG_);
     subcuenta_->CargarDeDataSet(ds);
     CargarFirma(ds, "SA_FIRMA", "SA_FECHAFIRMA");
   } catch (const Exception& e) {
@@ -970,6 +977,7 @@ void TAlbaranVenta::LeerLinea(TDataSet& fila, TIBQuery& consulta, TLineaAlmacen&
     *campo = f && !f->IsNull();
   }
   CargarPackLinea(l, consulta);
+  if (const TField* f = fila.FindField("TEXTO_AMP")) l.GetTextoAmpliado().SetText(f->AsString());
   articulo.CargarPropiedades(consulta);
   if (!articulo.Propiedades.Vacio()) LeerVariante(fila, consulta, l);
 }
