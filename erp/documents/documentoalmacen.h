@@ -4,12 +4,17 @@
 // type and series, the deletion of all lines, keeping the stored lines in
 // step with the line list (removed lines go with their dependent rows, the
 // others move to their new positions) and the served, ordered and purchased
-// states over the lines. Each document passes the tables of its side
+// states over the lines; and what the delivery notes of both sides
+// (TAlbaranVenta, TAlbaranCompra) do alike with their header: checks and
+// refusals, numbers from the series, existence, the stock flag, references,
+// renumbering, the served state of orders and the documents referred to,
+// cascaded discounts, packs. Each document passes the tables of its side
 // (TLadoAlmacen, one constant per side).
 //
 // Ownership: nothing is kept; the lines and the warehouse stay the caller's.
 // Threads: one thread at a time, on the caller's statement or query; nothing
-// commits, and every database error reaches the caller.
+// commits. Every database error reaches the caller; the routines that show
+// a failure say so, and raise it again.
 #include <cstdint>
 #include <functional>
 #include <memory>
