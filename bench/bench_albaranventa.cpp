@@ -4,9 +4,9 @@
 //    10,000 lines of one article that moves stock: the note's existence
 //    check, one stock update per line, the note's stock flags, both ways.
 //  - TAlbaranVenta::CargarLineas of a stored note of 2,000 lines of an
-//    article with variants, two property rows a line: the joined line
-//    select, then per line the pack check, the article's properties and
-//    the variant's stock.
+//    article with variants, two property rows a line: the note's articles
+//    read once, the line select, then per line the pack check, the
+//    article's properties and the variant's stock.
 // Prints the ratios and the load average at the end.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -160,14 +160,20 @@ void BM_BareCargarLineasVariantes(benchmark::State& state) {
   bench::BareConnection con(Data().path);
   con.Start();
   try {
-    bench::BareStatement lineas(
+    bench::BareStatement articulos(
         con,
-        "SELECT L.*, A.*,I.*,IC.*,IVT.*,ICT.*,M.*,V.*,D.FACTOR AS FACTOR_DESG_V,D.FACTORCOMPRA AS FACTOR_DESG_C, "
-        "D.PORTASA AS PORTASA_DESG, D.IMPTASA AS IMPTASA_DESG,F.*, O.TIPO_ AS TIPO_OFERTA "
-        "FROM LINEASALIDA L JOIN ARTICULO A ON L.ARTICULO_=A.ARTICULO_ "
+        "SELECT A.*,I.*,IC.*,IVT.*,ICT.*,M.* FROM ARTICULO A "
         "LEFT OUTER JOIN IVA I ON A.IVA_=I.IVA_ LEFT OUTER JOIN IVA IC ON A.IVACOMPRA_=IC.IVA_ "
         "LEFT OUTER JOIN IVA IVT ON A.IVAVENTATASAS_=IVT.IVA_ LEFT OUTER JOIN IVA ICT ON A.IVACOMPRATASAS_=ICT.IVA_ "
-        "LEFT OUTER JOIN MAGNITUD M ON A.MAGNITUD_=M.MAGNITUD_ LEFT OUTER JOIN VAL_PROP_LIN_SAL V ON "
+        "LEFT OUTER JOIN MAGNITUD M ON A.MAGNITUD_=M.MAGNITUD_ "
+        "WHERE A.ARTICULO_ IN (SELECT L.ARTICULO_ FROM LINEASALIDA L "
+        "WHERE L.NUMERO_ = :NUMERO_ AND L.SERIE_ = :SERIE_ AND L.TIPO_ = :TIPO_)");
+    bench::BareStatement lineas(
+        con,
+        "SELECT L.*, V.*,D.FACTOR AS FACTOR_DESG_V,D.FACTORCOMPRA AS FACTOR_DESG_C, "
+        "D.PORTASA AS PORTASA_DESG, D.IMPTASA AS IMPTASA_DESG,F.*, O.TIPO_ AS TIPO_OFERTA "
+        "FROM LINEASALIDA L JOIN ARTICULO A ON L.ARTICULO_=A.ARTICULO_ "
+        "LEFT OUTER JOIN VAL_PROP_LIN_SAL V ON "
         "(L.TIPO_=V.TIPO_ AND L.SERIE_=V.SERIE_ AND L.NUMERO_=V.NUMERO_ AND L.NUM_LIN=V.NUM_LIN AND "
         "L.ARTICULO_=V.ARTICULO_) "
         "LEFT OUTER JOIN DESGLOSE D ON (V.DESGLOSE_=D.DESGLOSE_ AND L.TIPO_=V.TIPO_ AND L.SERIE_=V.SERIE_ AND "
@@ -194,6 +200,11 @@ void BM_BareCargarLineasVariantes(benchmark::State& state) {
       st.Close();
     };
     g_cargarBareNs = Cronometrar(state, [&] {
+      // The note's articles once, then its lines.
+      articulos.SetInteger("NUMERO_", 901);
+      articulos.SetInteger("SERIE_", 1);
+      articulos.SetInteger("TIPO_", 10);
+      recorrer(articulos);
       lineas.SetInteger("NUMERO_", 901);
       lineas.SetInteger("SERIE_", 1);
       lineas.SetInteger("TIPO_", 10);

@@ -15,6 +15,7 @@
 #include "erp/articles/proveedor.h"
 #include "erp/articles/stock.h"
 #include "erp/articles/tasa.h"
+#include "erp/documents/documentoalmacen.h"
 #include "erp/documents/lineaalmacen.h"
 #include "erp/documents/pedidocompra.h"
 #include "erp/documents/posibleproveedor.h"
@@ -74,10 +75,7 @@ std::string TAlbaranCompra::NombreMensajes() const {
 
 void TAlbaranCompra::MostrarFallo(const std::string& operacion, const std::string& mensaje) {
   rechazo_ = mensaje;
-  if (Tipo == 10 && mensaje.find("anticipo") != std::string::npos)
-    MessageBox(mensaje, kTituloAplicacion, MsgKind::Information, mbOK);
-  else
-    ShowMessage(operacion + " - " + NombreMensajes() + ": \n\n" + mensaje);
+  MostrarFalloAlmacen(Tipo, operacion + " - " + NombreMensajes() + ": \n\n", mensaje);
 }
 
 // ---- the header row ----
@@ -153,6 +151,14 @@ const TColumnas<TAlbaranCompra>& TAlbaranCompra::Cabecera() {
       {"FORMAENVIO_", {}, kGrabar},
   };
   return columnas;
+}
+
+int TAlbaranCompra::GrabarCabecera(TIBSQL& sql, bool alta) {
+  static const std::string insertar = Cabecera().TextoAlta("ENTRADAALMACEN");
+  static const std::string cambiar = Cabecera().TextoCambio("ENTRADAALMACEN");
+  SetSQL(sql, {alta ? insertar : cambiar});
+  BindCabecera(sql, alta);
+  return ExecSQL(sql);
 }
 
 void TAlbaranCompra::BindCabecera(TIBSQL& sql, bool alta) {
@@ -418,13 +424,7 @@ void TAlbaranCompra::LeerLinea(TIBQuery& query, TIBQuery& consulta) {
   linea.SetEntradaAlmacen(this);
   LeerArticuloDeFila(linea, query, consulta);
   LeerImportesDeFila(linea, query);
-  auto pack = std::make_unique<TPack>();
-  pack->SetCodigo(linea.GetArticulo().GetCodigo());
-  if (pack->Existe(consulta)) {
-    pack->Consultar(consulta);
-    linea.Kit = std::move(pack);
-    linea.EsKit = true;
-  }
+  CargarPackLinea(linea, consulta);
   linea.CAJAS = query.FieldByName("CAJAS").AsFloat();
   linea.BULTOSLIN = query.FieldByName("BULTOSLIN").AsInteger();
   linea.RETO_TIPOPER = query.FieldByName("RETO_TIPOPER").AsString();
@@ -499,18 +499,13 @@ void TAlbaranCompra::SeleccionarVariante(TArticulo& articulo, std::unique_ptr<TD
 
 void TAlbaranCompra::ComprobarAnticipo() {
   if (Tipo != 9 && Tipo != 10) return;
-  const double anticipo = Round2(ANTICIPOTOTAL);
-  const double total = Round2(Total);
-  if (anticipo > 0 && anticipo > total) throw Exception("El anticipo no puede superar el total del documento");
-  if (Tipo == 10 && anticipo > 0 && total > 0 && anticipo >= total) Cobrado = 1;
+  if (AnticipoCubreTotal(ANTICIPOTOTAL, Total) && Tipo == 10) Cobrado = 1;
 }
 
 void TAlbaranCompra::Comprobar(TIBQuery& consulta, bool comprobarProveedor) {
-  if (GetSerie()->Consultar(consulta) == 0) throw Exception("\xC2\xA1La serie indicada no existe!");
-  if (GetFormaPago().GetFormaPago() != 0 && !GetFormaPago().Existe(consulta))
-    throw Exception("\xC2\xA1La forma de pago indicada no existe!");
-  if (comprobarProveedor) ComprobarProveedor(consulta);
-  if (GetAlmacen().Consultar(consulta) == 0) throw Exception("\xC2\xA1" "El almac\xC3\xA9n indicado no existe!");
+  ComprobarCabeceraAlmacen(consulta, *GetSerie(), GetFormaPago(), GetAlmacen(), [&] {
+    if (comprobarProveedor) ComprobarProveedor(consulta);
+  });
 }
 
 void TAlbaranCompra::ComprobarProveedor(TIBQuery& consulta) {
@@ -532,44 +527,32 @@ void TAlbaranCompra::ComprobarProveedor(TIBQuery& consulta) {
 void TAlbaranCompra::Numerar(TIBQuery& consulta, TIBSQL& sql) {
   if (Numero != 0 || (Tipo != 9 && Tipo != 10)) return;
   const int32_t siguiente = SiguienteNumeroLibre(consulta) + 1;
-  TSerie& serie = *GetSerie();
-  if (Tipo == 9) {
-    serie.ActualizarSiguientePedidoCompra(sql, siguiente);
-    Numero = serie.GetContador(TSerie::SigPedidoCompra) - 1;
-  } else {
-    serie.ActualizarSiguienteAlbaranCompra(sql, siguiente);
-    Numero = serie.GetContador(TSerie::SigAlbaranCompra) - 1;
-  }
+  Numero = NumeroDeSerie(sql, kLadoEntrada, Tipo, *GetSerie(), siguiente, Numero);
 }
 
 int TAlbaranCompra::Insertar(TIBSQL& sql) { return InsertarConComprobacion(sql, true); }
 
 int TAlbaranCompra::InsertarConComprobacion(TIBSQL& sql, bool comprobar) {
-  int filas = 0;
-  bool escribiendo = false;
-  try {
-    ComprobarAnticipo();
-    TIBQuery consulta(sql.Database(), sql.Transaction());
-    // A quotation checks its supplier always; an order or a note when asked.
-    Comprobar(consulta, comprobar || ComprobacionesSiempre());
-    escribiendo = true;
-    Numerar(consulta, sql);
-    static const std::string texto = Cabecera().TextoAlta("ENTRADAALMACEN");
-    SetSQL(sql, {texto});
-    BindCabecera(sql, true);
-    filas = ExecSQL(sql);
-    InsertarLineas(sql);
-    if (Tipo == 10) RegrabarAnticipos(sql);
-    Nuevo = 0;
-    Modificado = 0;
-  } catch (const Exception& e) {
-    MostrarFallo("Save", e.Message());
-    if (OnCambio) OnCambio(*this);
-    // A refusal before any write gives 0; after a write the caller must roll
-    // the document back.
-    if (escribiendo) throw;
-    return 0;
-  }
+  TIBQuery consulta(sql.Database(), sql.Transaction());
+  const int filas = GrabarDocumentoAlmacen(
+      [&] {
+        ComprobarAnticipo();
+        // A quotation checks its supplier always; an order or a note when asked.
+        Comprobar(consulta, comprobar || ComprobacionesSiempre());
+      },
+      [&] {
+        Numerar(consulta, sql);
+        const int escritas = GrabarCabecera(sql, true);
+        InsertarLineas(sql);
+        if (Tipo == 10) RegrabarAnticipos(sql);
+        Nuevo = 0;
+        Modificado = 0;
+        return escritas;
+      },
+      [&](const std::string& mensaje) {
+        MostrarFallo("Save", mensaje);
+        if (OnCambio) OnCambio(*this);
+      });
   if (OnCambio) OnCambio(*this);
   return filas;
 }
@@ -588,24 +571,15 @@ int TAlbaranCompra::Actualizar(TIBSQL& sql) {
   if (!AnticipoAdmitido()) return 0;
   Nuevo = 0;
   Modificado = 0;
-  int filas = 0;
-  bool escribiendo = false;
-  try {
-    TIBQuery consulta(sql.Database(), sql.Transaction());
-    Comprobar(consulta, true);
-    escribiendo = true;
-    static const std::string texto = Cabecera().TextoCambio("ENTRADAALMACEN");
-    SetSQL(sql, {texto});
-    BindCabecera(sql, false);
-    filas = ExecSQL(sql);
-    if (Tipo == 10) RegrabarAnticipos(sql);
-    if (Tipo == 8 || Tipo == 9 || Tipo == 10) ActualizarLineas(sql);
-  } catch (const Exception& e) {
-    MostrarFallo("Update", e.Message());
-    if (escribiendo) throw;
-    return 0;
-  }
-  return filas;
+  TIBQuery consulta(sql.Database(), sql.Transaction());
+  return GrabarDocumentoAlmacen([&] { Comprobar(consulta, true); },
+                                [&] {
+                                  const int filas = GrabarCabecera(sql, false);
+                                  if (Tipo == 10) RegrabarAnticipos(sql);
+                                  if (Tipo == 8 || Tipo == 9 || Tipo == 10) ActualizarLineas(sql);
+                                  return filas;
+                                },
+                                [&](const std::string& mensaje) { MostrarFallo("Update", mensaje); });
 }
 
 int TAlbaranCompra::Eliminar(TIBSQL& sql) {
@@ -621,11 +595,7 @@ int TAlbaranCompra::Eliminar(TIBSQL& sql) {
 }
 
 int TAlbaranCompra::EliminarReferencias(TIBSQL& sql) {
-  const int filas = ExecSQL(sql,
-                            {"DELETE FROM REFERENCIASENTRADA ",
-                             "WHERE (TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND NUMERO_=:NUMERO_) ",
-                             "OR (TIPO_REF=:TIPO_ AND SERIE_REF=:SERIE_ AND NUMERO_REF=:NUMERO_)"},
-                            {{"TIPO_", Tipo}, {"SERIE_", GetSerie()->GetSerie()}, {"NUMERO_", Numero}});
+  const int filas = EliminarReferenciasAlmacen(sql, kLadoEntrada, {Tipo, GetSerie()->GetSerie(), Numero});
   EliminarLineas(sql);
   return filas;
 }
@@ -708,34 +678,16 @@ void TAlbaranCompra::CalcularTotales(TIBQuery&) {
   if (OnCambio) OnCambio(*this);
 }
 
-void TAlbaranCompra::CalcularDescuentosLinea(TLineaAlmacen& linea) {
-  const double bruto = linea.PRECIO * linea.CANTIDAD;
-  linea.IMPDTO = bruto * linea.DTO / 100;
-  linea.IMPDTO2 = (bruto - linea.IMPDTO) * linea.DTO2 / 100;
-  linea.IMPDTO3 = (bruto - linea.IMPDTO - linea.IMPDTO2) * linea.DTO3 / 100;
-  linea.IMPDTO4 = (bruto - linea.IMPDTO - linea.IMPDTO2 - linea.IMPDTO3) * linea.DTO4 / 100;
-}
+void TAlbaranCompra::CalcularDescuentosLinea(TLineaAlmacen& linea) { DescuentosEnCascada(linea); }
 
 // ---- stock ----
 
 bool TAlbaranCompra::Existe(TIBQuery& query) {
-  OpenSQL(query,
-          {"SELECT numeroentrada_ FROM entradaalmacen WHERE numeroentrada_ = :NUMEROENTRADA_ AND SERIE_ = :SERIE_ "
-           "AND TIPO_ = :TIPO_"},
-          {{"NUMEROENTRADA_", Numero}, {"SERIE_", GetSerie()->GetSerie()}, {"TIPO_", Tipo}});
-  const bool existe = query.RecordCount() == 1;
-  query.Close();
-  return existe;
+  return ExisteDocumentoAlmacen(query, kLadoEntrada, {Tipo, GetSerie()->GetSerie(), Numero});
 }
 
 int TAlbaranCompra::GuardarEstadoStock(TIBSQL& sql) {
-  return ExecSQL(sql,
-                 {"UPDATE ENTRADAALMACEN SET STOCK = :STOCK WHERE NUMEROENTRADA_ =:NUMEROENTRADA_ AND SERIE_ "
-                  "=:SERIE_ AND TIPO_ =:TIPO_"},
-                 {{"STOCK", YesNo(Stock)},
-                  {"NUMEROENTRADA_", Numero},
-                  {"SERIE_", GetSerie()->GetSerie()},
-                  {"TIPO_", Tipo}});
+  return GuardarStockAlmacen(sql, kLadoEntrada, {Tipo, GetSerie()->GetSerie(), Numero}, Stock);
 }
 
 void TAlbaranCompra::AplicarStock(TIBSQL& sql) {
@@ -761,14 +713,7 @@ void TAlbaranCompra::MoverStockLinea(TLineaAlmacen& linea, TIBQuery& consulta, T
     almacen.DescontarStock(sql, signo * linea.CANTIDAD * articulo.factorcompra);
   else if (variante->SinValoresVariables())
     almacen.DescontarStock(sql, signo * linea.CANTIDAD * variante->FactorCompra);
-  if (const auto* pack = dynamic_cast<const TPack*>(linea.Kit.get())) {
-    for (int32_t i = 0; i < pack->GetNumComponentes(); ++i) {
-      TArticulo& componente = pack->GetComponente(i);
-      almacen.Articulo = &componente;
-      almacen.DescontarStock(sql, signo * componente.factor * linea.CANTIDAD);
-    }
-  }
-  almacen.Articulo = nullptr;
+  MoverStockComponentes(almacen, linea, sql, signo * linea.CANTIDAD);
   if (!variante) return;
   if (aplicar) {
     if (!variante->Existe(consulta)) variante->Insertar(sql);
@@ -798,63 +743,11 @@ void TAlbaranCompra::MoverStock(TIBSQL& sql, double signo) {
 
 // ---- renumbering ----
 
-namespace {
-
-// Every row keyed by an incoming document, with the columns of its type,
-// series and number (and the side column and letter that keep them to the
-// incoming side), ahead of the header row itself.
-struct TablaNumerada {
-  const char* tabla;
-  const char* tipo;
-  const char* serie;
-  const char* numero;
-  const char* lado;  // nullptr: the table holds incoming documents only
-};
-constexpr TablaNumerada kTablasNumeradas[] = {
-    {"LINEAENTRADA", "TIPO_", "SERIE_", "NUMERO_", nullptr},
-    {"VAL_PROP_LIN_ENT", "TIPO_", "SERIE_", "NUMERO_", nullptr},
-    {"REFERENCIASENTRADA", "TIPO_", "SERIE_", "NUMERO_", "ES"},
-    {"REFERENCIASENTRADA", "TIPO_REF", "SERIE_REF", "NUMERO_REF", "ES_REF"},
-    {"REFERENCIASSALIDA", "TIPO_REF", "SERIE_REF", "NUMERO_REF", "ES_REF"},
-    {"INTST_DECLARACION", "TIPO_", "SERIE_", "NUMERO_", "ES"},
-    {"FICHERO_ENTRADAALMACEN", "TIPO_", "SERIE_", "NUMERO_", nullptr},
-    {"VTOANTIPAGO", "TIPO_", "SERIE_", "NUMEROENTRADA_", nullptr},
-    {"REFERENCIASVTO", "TIPODOC_", "SERIE_", "NUMERODOC_", "ES"},
-    {"REFERENCIASVTO", "TIPO_REF", "SERIE_REF", "NUMDOC_REF", "ES"},
-    {"ENTRADAALMACEN", "TIPO_", "SERIE_", "NUMEROENTRADA_", nullptr},
-};
-
-// The statement that moves one table's rows: built from the fixed names above.
-std::string TextoRenumerar(const TablaNumerada& t) {
-  std::string texto = std::string("UPDATE ") + t.tabla + " SET " + t.serie + "=:NEW_SERIE, " + t.numero +
-                      "=:NEW_NUMERO WHERE " + t.numero + "=:OLD_NUMERO AND " + t.serie + "=:OLD_SERIE AND " +
-                      t.tipo + "=:TIPO_";
-  if (t.lado) texto += std::string(" AND ") + t.lado + "='E'";
-  return texto;
-}
-
-}  // namespace
-
 int TAlbaranCompra::ActualizarNumeracion(TIBSQL& sql, int32_t serieAnterior, int32_t numeroAnterior) {
   Nuevo = 0;
   Modificado = 0;
-  int filas = 0;
-  try {
-    for (const TablaNumerada& t : kTablasNumeradas) {
-      SetSQL(sql, {TextoRenumerar(t)});
-      BindParams(sql, {{"NEW_SERIE", GetSerie()->GetSerie()},
-                       {"NEW_NUMERO", Numero},
-                       {"OLD_NUMERO", numeroAnterior},
-                       {"OLD_SERIE", serieAnterior},
-                       {"TIPO_", Tipo}});
-      filas = ExecSQL(sql);
-    }
-  } catch (const Exception& e) {
-    // Rows already moved stay in the caller's transaction: it must roll back.
-    ShowMessage("UpdateNumeraci\xC3\xB3n - Albar\xC3\xA1n de Compra: \n\n" + e.Message());
-    throw;
-  }
-  return filas;
+  return RenumerarAlmacen(sql, kLadoEntrada, {Tipo, GetSerie()->GetSerie(), Numero}, serieAnterior, numeroAnterior,
+                          "UpdateNumeraci\xC3\xB3n - Albar\xC3\xA1n de Compra: \n\n");
 }
 
 // ---- taking over an order's or quotation's lines ----
@@ -1017,40 +910,14 @@ void TAlbaranCompra::DesglosarPorVariantes() {
     for (size_t i = 0; i < GetLineas().size(); ++i) GetLineas()[i]->NUM_LIN_ART = int32_t(i);
 }
 
-void TAlbaranCompra::GuardarReferenciasLineas(TIBSQL& sql) {
-  for (const auto& linea : GetLineas()) {
-    TLineaAlmacen* otra = linea->LineaVinculada;
-    if (!otra) continue;
-    linea->GuardarReferencia(sql, linea.get(), otra);
-    linea->GuardarReferencia(sql, otra, linea.get());
-    linea->LineaVinculada = nullptr;
-    if (otra->LineaVinculada == linea.get()) otra->LineaVinculada = nullptr;
-  }
-}
+void TAlbaranCompra::GuardarReferenciasLineas(TIBSQL& sql) { GuardarReferenciasVinculadas(sql, GetLineas()); }
 
 // ---- the documents a note comes from ----
 
 int TAlbaranCompra::ActualizarServidoPedidos(TIBSQL& sql, std::vector<std::unique_ptr<TEntradaAlmacen>>& pedidos) {
-  int filas = 0;
-  try {
-    TIBQuery consulta(sql.Database(), sql.Transaction());
-    for (const auto& pedido : pedidos) {
-      // Loading its lines gives the order its served state.
-      pedido->Cargar(consulta);
-      filas = ExecSQL(sql,
-                      {"UPDATE ENTRADAALMACEN SET ", "SERVIDO =:SERVIDO ",
-                       "WHERE NUMEROENTRADA_ =:NUMEROENTRADA_ AND SERIE_ =:SERIE_ AND TIPO_ =:TIPO_"},
-                      {{"SERVIDO", pedido->GetServido()},
-                       {"NUMEROENTRADA_", pedido->GetNumero()},
-                       {"SERIE_", pedido->GetSerie()->GetSerie()},
-                       {"TIPO_", int32_t(9)}});
-    }
-  } catch (const Exception& e) {
-    // An order's state may already be stored: the caller rolls back.
-    ShowMessage("Update - Albar\xC3\xA1n de Compra: \n\n" + e.Message());
-    throw;
-  }
-  return filas;
+  std::vector<TDocumento*> lista;
+  for (const auto& pedido : pedidos) lista.push_back(pedido.get());
+  return GuardarServidoPedidos(sql, kLadoEntrada, lista, "Update - Albar\xC3\xA1n de Compra: \n\n");
 }
 
 // The source documents of type `tipo` that this document's lines come from,
@@ -1058,22 +925,15 @@ int TAlbaranCompra::ActualizarServidoPedidos(TIBSQL& sql, std::vector<std::uniqu
 template <class F>
 int TAlbaranCompra::CargarReferenciados(TIBSQL& sql, int32_t tipo, F nuevo,
                                         std::vector<std::unique_ptr<TEntradaAlmacen>>& lista) {
-  SetSQL(sql, {"SELECT DISTINCT TIPO_REF, SERIE_REF, NUMERO_REF ", "FROM REFERENCIASENTRADA ",
-               "WHERE NUMERO_=:NUMERO_ AND SERIE_=:SERIE_ AND TIPO_=:TIPO_"});
-  BindParams(sql, {{"NUMERO_", Numero}, {"SERIE_", GetSerie()->GetSerie()}, {"TIPO_", Tipo}});
-  sql.ExecQuery();
-  int filas = 0;
-  for (; !sql.Eof(); sql.Next()) {
-    ++filas;
-    if (sql.FieldByName("TIPO_REF").AsInteger() != tipo) continue;
-    std::unique_ptr<TEntradaAlmacen> documento = nuevo();
-    documento->SetTipo(tipo);
-    documento->GetSerie()->SetSerie(sql.FieldByName("SERIE_REF").AsInteger());
-    documento->SetNumero(sql.FieldByName("NUMERO_REF").AsInteger());
-    lista.push_back(std::move(documento));
-  }
-  sql.Close();
-  return filas;
+  TIBQuery query(sql.Database(), sql.Transaction());
+  return LeerReferenciados(query, kLadoEntrada, {Tipo, GetSerie()->GetSerie(), Numero}, tipo,
+                           [&](int32_t serie, int32_t numero) {
+                             std::unique_ptr<TEntradaAlmacen> documento = nuevo();
+                             documento->SetTipo(tipo);
+                             documento->GetSerie()->SetSerie(serie);
+                             documento->SetNumero(numero);
+                             lista.push_back(std::move(documento));
+                           });
 }
 
 int TAlbaranCompra::CargarDocumentosReferenciados(TIBSQL& sql, std::vector<std::unique_ptr<TEntradaAlmacen>>& lista) {

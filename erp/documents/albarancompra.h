@@ -142,6 +142,8 @@ class TAlbaranCompra : public TEntradaAlmacen {
  private:
   static const TColumnas<TAlbaranCompra>& Cabecera();
   void BindCabecera(TIBSQL& sql, bool alta);
+  // The header's INSERT (alta) or UPDATE, run; the rows written.
+  int GrabarCabecera(TIBSQL& sql, bool alta);
   void LeerFactura(TDataSet& ds);
   void LeerCodigos(TDataSet& ds);
   void CargarCabeceraDeFila(TDataSet& ds, TIBQuery& consulta);

@@ -19,6 +19,7 @@
 #include "erp/articles/propiedad.h"
 #include "erp/articles/tasa.h"
 #include "erp/articles/tipoventa.h"
+#include "erp/documents/documentoalmacen.h"
 #include "erp/documents/lineaalmacen.h"
 #include "erp/documents/pedidocliente.h"
 #include "erp/documents/posiblecliente.h"
@@ -195,17 +196,13 @@ std::string TAlbaranVenta::Prefijo(const char* operacion) const {
 }
 
 void TAlbaranVenta::MostrarFallo(const char* operacion, const std::string& mensaje) const {
-  if (Tipo == 10 && mensaje.find("anticipo") != std::string::npos) MessageBox(mensaje, kTitulo);
-  else ShowMessage(Prefijo(operacion) + mensaje);
+  MostrarFalloAlmacen(Tipo, Prefijo(operacion), mensaje);
 }
 
 // ---------------------------------------------------------------- checks and numbers
 
 void TAlbaranVenta::ComprobarAnticipo(bool marcarCobrado) {
-  const double a = Round2(ANTICIPOTOTAL);
-  const double t = Round2(Total);
-  if (a > 0 && a > t) throw Exception("El anticipo no puede superar el total del documento");
-  if (marcarCobrado && a > 0 && t > 0 && a >= t) Cobrado = 1;
+  if (AnticipoCubreTotal(ANTICIPOTOTAL, Total) && marcarCobrado) Cobrado = 1;
 }
 
 void TAlbaranVenta::ComprobarCliente(TIBQuery& query) {
@@ -230,23 +227,12 @@ void TAlbaranVenta::LeerPosible(TDataSet& ds, TIBQuery* consulta) {
 }
 
 void TAlbaranVenta::Comprobar(TIBQuery& query) {
-  if (Serie->Consultar(query) == 0) throw Exception("\xC2\xA1La serie indicada no existe!");
-  TFormaPago& formaPago = GetFormaPago();
-  if (formaPago.GetFormaPago() != 0 && !formaPago.Existe(query))
-    throw Exception("\xC2\xA1La forma de pago indicada no existe!");
-  ComprobarCliente(query);
-  if (GetAlmacen().Consultar(query) == 0) throw Exception("\xC2\xA1" "El almac\xC3\xA9n indicado no existe!");
+  ComprobarCabeceraAlmacen(query, *Serie, GetFormaPago(), GetAlmacen(), [&] { ComprobarCliente(query); });
 }
 
 void TAlbaranVenta::Numerar(TIBQuery& query, TIBSQL& sql) {
   const int32_t n = SiguienteNumeroLibre(query) + 1;
-  if (Tipo == 9) {
-    Serie->ActualizarSiguientePedidoVenta(sql, n);
-    Numero = Serie->GetContador(TSerie::SigPedidoVenta) - 1;
-  } else if (Tipo == 10) {
-    Serie->ActualizarSiguienteAlbaranVenta(sql, n);
-    Numero = Serie->GetContador(TSerie::SigAlbaranVenta) - 1;
-  }
+  Numero = NumeroDeSerie(sql, kLadoSalida, Tipo, *Serie, n, Numero);
 }
 
 // ---------------------------------------------------------------- header statements
@@ -317,25 +303,27 @@ int TAlbaranVenta::Insertar(TIBSQL& sql) { return InsertarVenta(sql, false); }
 
 // Once `escrito` is true, a failure leaves rows for the caller to roll back.
 int TAlbaranVenta::InsertarVenta(TIBSQL& sql, bool escrito) {
-  int r = 0;
-  try {
-    if (Tipo == 10) ComprobarAnticipo(true);
-    TIBQuery propia(sql.Database(), sql.Transaction());
-    TIBQuery& query = QueryLectura ? *QueryLectura : propia;
-    Comprobar(query);
-    escrito = true;
-    if (Numero == 0) Numerar(query, sql);
-    r = GrabarCabecera(sql, true);
-    InsertarLineas(sql);
-    if (Tipo == 10) RegrabarAnticipos(sql);
-    Nuevo = 0;
-    Modificado = 0;
-  } catch (const Exception& e) {
-    MostrarFallo("Save", e.Message());
-    Avisar();
-    if (escrito) throw;
-    return 0;
-  }
+  TIBQuery propia(sql.Database(), sql.Transaction());
+  TIBQuery& query = QueryLectura ? *QueryLectura : propia;
+  const int r = GrabarDocumentoAlmacen(
+      [&] {
+        if (Tipo == 10) ComprobarAnticipo(true);
+        Comprobar(query);
+      },
+      [&] {
+        if (Numero == 0) Numerar(query, sql);
+        const int filas = GrabarCabecera(sql, true);
+        InsertarLineas(sql);
+        if (Tipo == 10) RegrabarAnticipos(sql);
+        Nuevo = 0;
+        Modificado = 0;
+        return filas;
+      },
+      [&](const std::string& mensaje) {
+        MostrarFallo("Save", mensaje);
+        Avisar();
+      },
+      escrito);
   Avisar();
   return r;
 }
@@ -359,22 +347,16 @@ int TAlbaranVenta::Actualizar(TIBSQL& sql) {
   }
   Nuevo = 0;
   Modificado = 0;
-  int r = 0;
-  bool escrito = false;
-  try {
-    TIBQuery query(sql.Database(), sql.Transaction());
-    Comprobar(query);
-    escrito = true;
-    r = GrabarCabecera(sql, false);
-    if (Tipo == 10) RegrabarAnticipos(sql);
-    if (Tipo == 8 || Tipo == 9 || Tipo == 10) ActualizarLineas(sql);
-    if (Facturado) CobradoFactura(sql);
-  } catch (const Exception& e) {
-    MostrarFallo("Update", e.Message());
-    if (escrito) throw;
-    return 0;
-  }
-  return r;
+  TIBQuery query(sql.Database(), sql.Transaction());
+  return GrabarDocumentoAlmacen([&] { Comprobar(query); },
+                                [&] {
+                                  const int filas = GrabarCabecera(sql, false);
+                                  if (Tipo == 10) RegrabarAnticipos(sql);
+                                  if (Tipo == 8 || Tipo == 9 || Tipo == 10) ActualizarLineas(sql);
+                                  if (Facturado) CobradoFactura(sql);
+                                  return filas;
+                                },
+                                [&](const std::string& mensaje) { MostrarFallo("Update", mensaje); });
 }
 
 // The invoice a note belongs to is collected when every note of it is.
@@ -408,87 +390,24 @@ int TAlbaranVenta::Eliminar(TIBSQL& sql) {
 }
 
 int TAlbaranVenta::EliminarReferencias(TIBSQL& sql) {
-  const SqlParams clave = {{"TIPO_", Tipo}, {"SERIE_", Serie->GetSerie()}, {"NUMERO_", Numero}};
-  ExecSQL(sql,
-          {"DELETE FROM REFERENCIASSALIDA ", "WHERE (TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND NUMERO_=:NUMERO_) ",
-           "OR (TIPO_REF=:TIPO_ AND SERIE_REF=:SERIE_ AND NUMERO_REF=:NUMERO_)"},
-          clave);
+  EliminarReferenciasAlmacen(sql, kLadoSalida, {Tipo, Serie->GetSerie(), Numero});
   return EliminarLineas(sql);
 }
 
 bool TAlbaranVenta::Existe(TIBQuery& query) {
-  OpenSQL(query,
-          {"SELECT numerosalida_ FROM salidaalmacen WHERE numerosalida_ = :NUMEROSALIDA_ AND SERIE_ = :SERIE_ AND "
-           "TIPO_ = :TIPO_"},
-          {{"NUMEROSALIDA_", Numero}, {"SERIE_", Serie->GetSerie()}, {"TIPO_", Tipo}});
-  const bool existe = query.RecordCount() == 1;
-  query.Close();
-  return existe;
+  return ExisteDocumentoAlmacen(query, kLadoSalida, {Tipo, Serie->GetSerie(), Numero});
 }
 
 int TAlbaranVenta::GuardarEstadoStock(TIBSQL& sql) {
-  return ExecSQL(sql,
-                 {"UPDATE SALIDAALMACEN SET STOCK = :STOCK, SINCRONIZADO = :SINCRONIZADO WHERE NUMEROSALIDA_ "
-                  "=:NUMEROSALIDA_ AND SERIE_ =:SERIE_ AND TIPO_ =:TIPO_"},
-                 {{"STOCK", SN(Stock)},
-                  {"SINCRONIZADO", SN(Sincronizado)},
-                  {"NUMEROSALIDA_", Numero},
-                  {"SERIE_", Serie->GetSerie()},
-                  {"TIPO_", Tipo}});
+  const bool sincronizado = Sincronizado;
+  return GuardarStockAlmacen(sql, kLadoSalida, {Tipo, Serie->GetSerie(), Numero}, Stock, &sincronizado);
 }
-
-// The rows keyed by the document's type, series and number, each with the
-// names of those three columns: renumbering moves them all.
-namespace {
-struct Dependiente {
-  const char* tabla;
-  const char* tipo;
-  const char* serie;
-  const char* numero;
-  const char* condicion;  // further restriction, or ""
-};
-constexpr Dependiente kDependientes[] = {
-    {"LINEASALIDA", "TIPO_", "SERIE_", "NUMERO_", ""},
-    {"REFERENCIASSALIDA", "TIPO_", "SERIE_", "NUMERO_", " AND ES = 'S'"},
-    {"REFERENCIASSALIDA", "TIPO_REF", "SERIE_REF", "NUMERO_REF", " AND ES_REF = 'S'"},
-    {"REFERENCIASENTRADA", "TIPO_", "SERIE_", "NUMERO_", " AND ES = 'S'"},
-    {"REFERENCIASENTRADA", "TIPO_REF", "SERIE_REF", "NUMERO_REF", " AND ES_REF = 'S'"},
-    {"VAL_PROP_LIN_SAL", "TIPO_", "SERIE_", "NUMERO_", ""},
-    {"FACE_AMP_LIN_FAC", "TIPO_", "SERIE_", "NUMERO_", ""},
-    {"INTST_DECLARACION", "TIPO_", "SERIE_", "NUMERO_", " AND ES = 'S'"},
-    {"REFERENCIASVTO", "TIPODOC_", "SERIE_", "NUMERODOC_", " AND ES = 'S'"},
-    {"REFERENCIASVTO", "TIPO_REF", "SERIE_REF", "NUMDOC_REF", " AND ES = 'S'"},
-    {"VTOANTICOBRO", "TIPO_", "SERIE_", "NUMEROSALIDA_", ""},
-};
-
-}  // namespace
 
 int TAlbaranVenta::ActualizarNumeracion(TIBSQL& sql, int32_t serieAnterior, int32_t numeroAnterior) {
   Nuevo = 0;
   Modificado = 0;
-  const SqlParams valores = {{"NEW_SERIE", Serie->GetSerie()},
-                             {"NEW_NUMERO", Numero},
-                             {"OLD_SERIE", serieAnterior},
-                             {"OLD_NUMERO", numeroAnterior},
-                             {"TIPO_", Tipo}};
-  int r = 0;
-  try {
-    for (const Dependiente& d : kDependientes) {
-      const std::string s = d.serie, n = d.numero;
-      ExecSQL(sql,
-              {std::string("UPDATE ") + d.tabla + " SET " + s + "=:NEW_SERIE, " + n + "=:NEW_NUMERO",
-               "WHERE " + n + "=:OLD_NUMERO AND " + s + "=:OLD_SERIE AND " + d.tipo + "=:TIPO_" + d.condicion},
-              valores);
-    }
-    r = ExecSQL(sql,
-                {"UPDATE SALIDAALMACEN SET ", "SERIE_=:NEW_SERIE , NUMEROSALIDA_=:NEW_NUMERO",
-                 "WHERE NUMEROSALIDA_=:OLD_NUMERO AND SERIE_=:OLD_SERIE AND TIPO_=:TIPO_"},
-                valores);
-  } catch (const Exception& e) {
-    ShowMessage("UpdateNumeraci\xC3\xB3n - Albar\xC3\xA1n de Venta: \n\n" + e.Message());
-    throw;
-  }
-  return r;
+  return RenumerarAlmacen(sql, kLadoSalida, {Tipo, Serie->GetSerie(), Numero}, serieAnterior, numeroAnterior,
+                          "UpdateNumeraci\xC3\xB3n - Albar\xC3\xA1n de Venta: \n\n");
 }
 
 int TAlbaranVenta::GenerarDesdeReserva(TReservaHotel*, std::vector<std::unique_ptr<TDetalleReservaHotel>>*, int, int,
@@ -593,6 +512,13 @@ int TAlbaranVenta::CargarDeDataSet(TDataSet& ds) {
     ReadIfPresent(ds, "POBLACIONCLI", Cliente->POBLACION);
     ReadIfPresent(ds, "PROVINCIACLI", Cliente->NombreProvincia);
     if (ds.FindField("FORMAPAGO_")) GetFormaPago().CargarDeDataSet(ds);
+    // The customer's Intrastat terms, from the joined declaration header
+    // when the row has its columns.
+    ReadIfPresent(ds, "CONDICIONES_", Cliente->INTST_CONDICIONES_);
+    ReadIfPresent(ds, "NATURALEZA_", Cliente->INTST_NATURALEZA_);
+    ReadIfPresent(ds, "TRANSPORTE_", Cliente->INTST_TRANSPORTE_);
+    ReadIfPresent(ds, "PUERTO_", Cliente->INTST_PUERTO_);
+    ReadIfPresent(ds, "REG_", Cliente->INTST_REG_);
     subcuenta_->CargarDeDataSet(ds);
     CargarFirma(ds, "SA_FIRMA", "SA_FECHAFIRMA");
   } catch (const Exception& e) {
@@ -638,22 +564,14 @@ int TAlbaranVenta::CargarCabecera(TIBQuery& query) {
 
 int TAlbaranVenta::CargarReferenciados(TIBSQL& sql, int32_t tipo, std::vector<std::unique_ptr<TAlbaranVenta>>& lista) {
   TIBQuery query(sql.Database(), sql.Transaction());
-  OpenSQL(query,
-          {"SELECT DISTINCT TIPO_REF, SERIE_REF, NUMERO_REF ", "FROM REFERENCIASSALIDA ",
-           "WHERE NUMERO_=:NUMERO_ AND SERIE_=:SERIE_ AND TIPO_=:TIPO_"},
-          {{"NUMERO_", Numero}, {"SERIE_", Serie->GetSerie()}, {"TIPO_", Tipo}});
-  const int filas = query.RecordCount();
-  for (; !query.Eof(); query.Next()) {
-    if (query.FieldByName("TIPO_REF").AsInteger() != tipo) continue;
+  return LeerReferenciados(query, kLadoSalida, {Tipo, Serie->GetSerie(), Numero}, tipo, [&](int32_t serie, int32_t numero) {
     std::unique_ptr<TAlbaranVenta> d;
     if (tipo == 9) d = std::make_unique<TPedidoCliente>();
     else d = std::make_unique<TPresupuesto>();
-    d->GetSerie()->SetSerie(query.FieldByName("SERIE_REF").AsInteger());
-    d->SetNumero(query.FieldByName("NUMERO_REF").AsInteger());
+    d->GetSerie()->SetSerie(serie);
+    d->SetNumero(numero);
     lista.push_back(std::move(d));
-  }
-  query.Close();
-  return filas;
+  });
 }
 
 int TAlbaranVenta::CargarDocumentosReferenciados(TIBSQL& sql, std::vector<std::unique_ptr<TAlbaranVenta>>& lista) {
@@ -665,24 +583,9 @@ int TAlbaranVenta::CargarPresupuestosReferenciados(TIBSQL& sql, std::vector<std:
 }
 
 int TAlbaranVenta::ActualizarServidoPedidos(TIBSQL& sql, const std::vector<std::unique_ptr<TAlbaranVenta>>& pedidos) {
-  int r = 0;
-  try {
-    TIBQuery query(sql.Database(), sql.Transaction());
-    for (const auto& pedido : pedidos) {
-      pedido->Cargar(query);
-      r = ExecSQL(sql,
-                  {"UPDATE SALIDAALMACEN SET ", "SERVIDO =:SERVIDO",
-                   "WHERE NUMEROSALIDA_ =:NUMEROSALIDA_ AND SERIE_ =:SERIE_ AND TIPO_ =:TIPO_"},
-                  {{"SERVIDO", pedido->GetServido()},
-                   {"NUMEROSALIDA_", pedido->GetNumero()},
-                   {"SERIE_", pedido->GetSerie()->GetSerie()},
-                   {"TIPO_", 9}});
-    }
-  } catch (const Exception& e) {
-    ShowMessage("Update - Albar\xC3\xA1n de Venta: \n\n" + e.Message());
-    throw;
-  }
-  return r;
+  std::vector<TDocumento*> lista;
+  for (const auto& pedido : pedidos) lista.push_back(pedido.get());
+  return GuardarServidoPedidos(sql, kLadoSalida, lista, "Update - Albar\xC3\xA1n de Venta: \n\n");
 }
 
 // ---------------------------------------------------------------- lines: states, totals, discounts, stock
@@ -738,13 +641,7 @@ void TAlbaranVenta::CalcularTotales(TIBQuery&) {
   Avisar();
 }
 
-void TAlbaranVenta::CalcularDescuentosLinea(TLineaAlmacen& l) {
-  const double g = l.PRECIO * l.CANTIDAD;
-  l.IMPDTO = g * l.DTO / 100;
-  l.IMPDTO2 = (g - l.IMPDTO) * l.DTO2 / 100;
-  l.IMPDTO3 = (g - l.IMPDTO - l.IMPDTO2) * l.DTO3 / 100;
-  l.IMPDTO4 = (g - l.IMPDTO - l.IMPDTO2 - l.IMPDTO3) * l.DTO4 / 100;
-}
+void TAlbaranVenta::CalcularDescuentosLinea(TLineaAlmacen& l) { DescuentosEnCascada(l); }
 
 void TAlbaranVenta::AplicarStock(TIBSQL& sql) {
   if (!Stock) MoverStock(sql, 1);
@@ -769,14 +666,7 @@ void TAlbaranVenta::MoverStock(TIBSQL& sql, double signo) {
     TDesglose* variante = articulo.GetDesgloses().GetSeleccionado();
     if (!variante) almacen.DescontarStock(sql, l->CANTIDAD * articulo.factor * signo);
     else if (variante->SinValoresVariables()) almacen.DescontarStock(sql, l->CANTIDAD * variante->Factor * signo);
-    if (auto* pack = dynamic_cast<TPack*>(l->Kit.get())) {
-      for (int32_t c = 0; c < pack->GetNumComponentes(); ++c) {
-        TArticulo& componente = pack->GetComponente(c);
-        almacen.Articulo = &componente;
-        almacen.DescontarStock(sql, componente.factor * l->CANTIDAD * signo);
-      }
-    }
-    almacen.Articulo = nullptr;
+    MoverStockComponentes(almacen, *l, sql, l->CANTIDAD * signo);
     if (variante) variante->DescontarStock(sql, almacen, l->CANTIDAD * variante->Factor * signo);
   }
   Stock = signo > 0;
@@ -787,15 +677,7 @@ void TAlbaranVenta::MoverStock(TIBSQL& sql, double signo) {
 
 // ---------------------------------------------------------------- serving lines
 
-void TAlbaranVenta::GuardarReferenciasPendientes(TIBSQL& sql) {
-  for (const auto& l : GetLineas()) {
-    TLineaAlmacen* otra = l->LineaVinculada;
-    if (!otra) continue;
-    l->GuardarReferencia(sql, l.get(), otra);
-    l->GuardarReferencia(sql, otra, l.get());
-    l->LineaVinculada = nullptr;
-  }
-}
+void TAlbaranVenta::GuardarReferenciasPendientes(TIBSQL& sql) { GuardarReferenciasVinculadas(sql, GetLineas()); }
 
 TLineaAlmacen& TAlbaranVenta::TomarLinea(TLineaAlmacen& origen) {
   auto linea = std::make_unique<TLineaAlmacen>();
@@ -970,15 +852,75 @@ const TColumnas<TLineaAlmacen>& ColumnasLinea() {
 
 }  // namespace
 
+namespace {
+
+// One line's row as the loaders read it: the line's own row (LINEASALIDA
+// with its variant values, e-invoice data and offer) and its article's row
+// (ARTICULO with its VAT rates and magnitude), by name, the line's columns
+// first. No name of the article's tables is also one of the variant,
+// e-invoice or offer columns that the line lacks, so a name reads what it
+// would in one joined row; that row, as wide as all those tables together,
+// costs the database far more to fetch than the two narrow ones.
+class TFilaLinea : public TDataSet {
+ public:
+  TFilaLinea(TIBQuery& linea, TIBQuery& articulos) : linea_(linea), articulos_(articulos) {}
+
+  // Puts the article rows on the article of the current line's row.
+  void SituarArticulo() {
+    const std::string codigo = linea_.FieldByName("ARTICULO_").AsString();
+    if (articulos_.FieldByName("ARTICULO_").AsString() != codigo) articulos_.Locate("ARTICULO_", {Variant(codigo)});
+  }
+
+  TField* FindField(const std::string& name) override {
+    if (TField* f = linea_.FindField(name)) return f;
+    return articulos_.FindField(name);
+  }
+  TField& FieldByName(const std::string& name) override {
+    if (TField* f = FindField(name)) return *f;
+    throw EDatabaseError("Field '" + name + "' not found");
+  }
+  int FieldCount() const override { return linea_.FieldCount() + articulos_.FieldCount(); }
+  TField& Fields(int i) override {
+    return i < linea_.FieldCount() ? linea_.Fields(i) : articulos_.Fields(i - linea_.FieldCount());
+  }
+  bool Eof() const override { return linea_.Eof(); }
+  bool Bof() const override { return linea_.Bof(); }
+  void First() override { linea_.First(); }
+  void Next() override { linea_.Next(); }
+  void Prior() override { linea_.Prior(); }
+  void Last() override { linea_.Last(); }
+  int RecordCount() const override { return linea_.RecordCount(); }
+  int RecNo() const override { return linea_.RecNo(); }
+  bool Active() const override { return linea_.Active(); }
+  bool Locate(const std::string& keyFields, const std::vector<Variant>& values, bool caseInsensitive,
+              bool partialKey) override {
+    return linea_.Locate(keyFields, values, caseInsensitive, partialKey);
+  }
+
+ private:
+  TIBQuery& linea_;
+  TIBQuery& articulos_;
+};
+
+}  // namespace
+
 int TAlbaranVenta::CargarLineas(TIBQuery& query) {
   LimpiarLineas();
-  OpenSQL(query,
-          {"SELECT L.*, A.*,I.*,IC.*,IVT.*,ICT.*,M.*,V.*,D.FACTOR AS FACTOR_DESG_V,D.FACTORCOMPRA AS FACTOR_DESG_C, "
-           "D.PORTASA AS PORTASA_DESG, D.IMPTASA AS IMPTASA_DESG,F.*, O.TIPO_ AS TIPO_OFERTA",
-           "FROM LINEASALIDA L JOIN ARTICULO A ON L.ARTICULO_=A.ARTICULO_",
+  const int32_t serie = Serie->GetSerie();
+  TIBQuery articulos(query.Database(), query.Transaction());
+  OpenSQL(articulos,
+          {"SELECT A.*,I.*,IC.*,IVT.*,ICT.*,M.* FROM ARTICULO A",
            "LEFT OUTER JOIN IVA I ON A.IVA_=I.IVA_ ", "LEFT OUTER JOIN IVA IC ON A.IVACOMPRA_=IC.IVA_ ",
            "LEFT OUTER JOIN IVA IVT ON A.IVAVENTATASAS_=IVT.IVA_ ", "LEFT OUTER JOIN IVA ICT ON A.IVACOMPRATASAS_=ICT.IVA_ ",
-           "LEFT OUTER JOIN MAGNITUD M ON A.MAGNITUD_=M.MAGNITUD_ LEFT OUTER JOIN VAL_PROP_LIN_SAL V ON "
+           "LEFT OUTER JOIN MAGNITUD M ON A.MAGNITUD_=M.MAGNITUD_",
+           "WHERE A.ARTICULO_ IN (SELECT L.ARTICULO_ FROM LINEASALIDA L",
+           "WHERE L.NUMERO_ = :NUMERO_ AND L.SERIE_ = :SERIE_ AND L.TIPO_ = :TIPO_)"},
+          {{"NUMERO_", Numero}, {"SERIE_", serie}, {"TIPO_", Tipo}});
+  OpenSQL(query,
+          {"SELECT L.*, V.*,D.FACTOR AS FACTOR_DESG_V,D.FACTORCOMPRA AS FACTOR_DESG_C, "
+           "D.PORTASA AS PORTASA_DESG, D.IMPTASA AS IMPTASA_DESG,F.*, O.TIPO_ AS TIPO_OFERTA",
+           "FROM LINEASALIDA L JOIN ARTICULO A ON L.ARTICULO_=A.ARTICULO_",
+           "LEFT OUTER JOIN VAL_PROP_LIN_SAL V ON "
            "(L.TIPO_=V.TIPO_ AND L.SERIE_=V.SERIE_ AND L.NUMERO_=V.NUMERO_ AND L.NUM_LIN=V.NUM_LIN AND "
            "L.ARTICULO_=V.ARTICULO_)",
            "LEFT OUTER JOIN DESGLOSE D ON (V.DESGLOSE_=D.DESGLOSE_ AND L.TIPO_=V.TIPO_ AND L.SERIE_=V.SERIE_ AND "
@@ -988,23 +930,26 @@ int TAlbaranVenta::CargarLineas(TIBQuery& query) {
            "LEFT OUTER JOIN OFERTA O ON O.OFERTA_=L.OFERTA_",
            "WHERE L.NUMERO_ = :NUMERO_ AND L.SERIE_ = :SERIE_ AND L.TIPO_ = :TIPO_ ",
            "ORDER BY L.NUM_LIN ASC, V.PROPIEDAD_ ASC;"},
-          {{"NUMERO_", Numero}, {"SERIE_", Serie->GetSerie()}, {"TIPO_", Tipo}});
+          {{"NUMERO_", Numero}, {"SERIE_", serie}, {"TIPO_", Tipo}});
   if (query.RecordCount() > 0) {
     TIBQuery consulta(query.Database(), query.Transaction());
+    TFilaLinea fila(query, articulos);
     for (; !query.Eof(); query.Next()) {
+      fila.SituarArticulo();
       auto nueva = std::make_unique<TLineaAlmacen>();
       nueva->SetSalidaAlmacen(this);
       nueva->Propietario = this;
-      LeerLinea(query, consulta, *AnadirLinea(std::move(nueva)));
+      LeerLinea(fila, consulta, *AnadirLinea(std::move(nueva)));
     }
   }
+  articulos.Close();
   const int filas = query.RecordCount();
   if (Tipo != 9) query.Close();
   Servido = GetEstadoServido();
   return filas;
 }
 
-void TAlbaranVenta::LeerLinea(TIBQuery& fila, TIBQuery& consulta, TLineaAlmacen& l) {
+void TAlbaranVenta::LeerLinea(TDataSet& fila, TIBQuery& consulta, TLineaAlmacen& l) {
   TArticulo& articulo = l.GetArticulo();
   articulo.CargarDeDataSet(fila);
   ColumnasLinea().Leer(fila, l);
@@ -1031,20 +976,15 @@ void TAlbaranVenta::LeerLinea(TIBQuery& fila, TIBQuery& consulta, TLineaAlmacen&
     const TField* f = fila.FindField(columna);
     *campo = f && !f->IsNull();
   }
-  auto pack = std::make_unique<TPack>();
-  pack->SetCodigo(articulo.GetCodigo());
-  if (pack->Existe(consulta)) {
-    pack->Consultar(consulta);
-    l.Kit = std::move(pack);
-    l.EsKit = true;
-  }
+  CargarPackLinea(l, consulta);
+  if (const TField* f = fila.FindField("TEXTO_AMP")) l.GetTextoAmpliado().SetText(f->AsString());
   articulo.CargarPropiedades(consulta);
   if (!articulo.Propiedades.Vacio()) LeerVariante(fila, consulta, l);
 }
 
 // The property-value rows of one line make one variant of its article: an
 // equal variant the article has is selected, else the new one is added.
-void TAlbaranVenta::LeerVariante(TIBQuery& fila, TIBQuery& consulta, TLineaAlmacen& l) {
+void TAlbaranVenta::LeerVariante(TDataSet& fila, TIBQuery& consulta, TLineaAlmacen& l) {
   int32_t desglose = 0;
   std::string propiedad;
   ReadIfPresent(fila, "DESGLOSE_", desglose);

@@ -200,8 +200,8 @@ class TAlbaranVenta : public TSalidaAlmacen {
  private:
   void CobradoFactura(TIBSQL& sql);
   void MoverStock(TIBSQL& sql, double signo);
-  void LeerLinea(TIBQuery& fila, TIBQuery& consulta, TLineaAlmacen& linea);
-  void LeerVariante(TIBQuery& fila, TIBQuery& consulta, TLineaAlmacen& linea);
+  void LeerLinea(TDataSet& fila, TIBQuery& consulta, TLineaAlmacen& linea);
+  void LeerVariante(TDataSet& fila, TIBQuery& consulta, TLineaAlmacen& linea);
   void ClienteDePosible(TPosibleCliente& posible, TIBQuery& query, TIBSQL& sql);
   int CargarReferenciados(TIBSQL& sql, int32_t tipo, std::vector<std::unique_ptr<TAlbaranVenta>>& lista);
 

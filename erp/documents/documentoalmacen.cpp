@@ -5,10 +5,52 @@
 #include <string>
 
 #include "erp/articles/almacen.h"
+#include "erp/articles/articulo.h"
+#include "erp/articles/pack.h"
+#include "erp/documents/documento.h"
 #include "erp/documents/lineaalmacen.h"
+#include "erp/receivables/formapago.h"
 #include "foundation/serie.h"
+#include "foundation/stringsutils.h"
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
+#include "platform/errors.h"
+#include "platform/notifier.h"
+
+namespace {
+
+// The rows renumbering moves with an outgoing document, the header last.
+constexpr TTablaDocumento kNumeradasSalida[] = {
+    {"LINEASALIDA", "TIPO_", "SERIE_", "NUMERO_", nullptr},
+    {"REFERENCIASSALIDA", "TIPO_", "SERIE_", "NUMERO_", "ES"},
+    {"REFERENCIASSALIDA", "TIPO_REF", "SERIE_REF", "NUMERO_REF", "ES_REF"},
+    {"REFERENCIASENTRADA", "TIPO_", "SERIE_", "NUMERO_", "ES"},
+    {"REFERENCIASENTRADA", "TIPO_REF", "SERIE_REF", "NUMERO_REF", "ES_REF"},
+    {"VAL_PROP_LIN_SAL", "TIPO_", "SERIE_", "NUMERO_", nullptr},
+    {"FACE_AMP_LIN_FAC", "TIPO_", "SERIE_", "NUMERO_", nullptr},
+    {"INTST_DECLARACION", "TIPO_", "SERIE_", "NUMERO_", "ES"},
+    {"REFERENCIASVTO", "TIPODOC_", "SERIE_", "NUMERODOC_", "ES"},
+    {"REFERENCIASVTO", "TIPO_REF", "SERIE_REF", "NUMDOC_REF", "ES"},
+    {"VTOANTICOBRO", "TIPO_", "SERIE_", "NUMEROSALIDA_", nullptr},
+    {"SALIDAALMACEN", "TIPO_", "SERIE_", "NUMEROSALIDA_", nullptr},
+};
+
+// The same for an incoming document.
+constexpr TTablaDocumento kNumeradasEntrada[] = {
+    {"LINEAENTRADA", "TIPO_", "SERIE_", "NUMERO_", nullptr},
+    {"VAL_PROP_LIN_ENT", "TIPO_", "SERIE_", "NUMERO_", nullptr},
+    {"REFERENCIASENTRADA", "TIPO_", "SERIE_", "NUMERO_", "ES"},
+    {"REFERENCIASENTRADA", "TIPO_REF", "SERIE_REF", "NUMERO_REF", "ES_REF"},
+    {"REFERENCIASSALIDA", "TIPO_REF", "SERIE_REF", "NUMERO_REF", "ES_REF"},
+    {"INTST_DECLARACION", "TIPO_", "SERIE_", "NUMERO_", "ES"},
+    {"FICHERO_ENTRADAALMACEN", "TIPO_", "SERIE_", "NUMERO_", nullptr},
+    {"VTOANTIPAGO", "TIPO_", "SERIE_", "NUMEROENTRADA_", nullptr},
+    {"REFERENCIASVTO", "TIPODOC_", "SERIE_", "NUMERODOC_", "ES"},
+    {"REFERENCIASVTO", "TIPO_REF", "SERIE_REF", "NUMDOC_REF", "ES"},
+    {"ENTRADAALMACEN", "TIPO_", "SERIE_", "NUMEROENTRADA_", nullptr},
+};
+
+}  // namespace
 
 const TLadoAlmacen kLadoSalida{
     "SALIDAALMACEN",
@@ -23,7 +65,11 @@ const TLadoAlmacen kLadoSalida{
     TSerie::SigPresupuestoVenta,
     TSerie::SigPedidoVenta,
     TSerie::SigAlbaranVenta,
-    TSerie::IniAlbaranVenta};
+    TSerie::IniAlbaranVenta,
+    "NUMEROSALIDA_",
+    &TSerie::ActualizarSiguientePedidoVenta,
+    &TSerie::ActualizarSiguienteAlbaranVenta,
+    kNumeradasSalida};
 
 const TLadoAlmacen kLadoEntrada{
     "ENTRADAALMACEN",
@@ -38,7 +84,11 @@ const TLadoAlmacen kLadoEntrada{
     TSerie::SigPresupuestoCompra,
     TSerie::SigPedidoCompra,
     TSerie::SigAlbaranCompra,
-    TSerie::IniAlbaranCompra};
+    TSerie::IniAlbaranCompra,
+    "NUMEROENTRADA_",
+    &TSerie::ActualizarSiguientePedidoCompra,
+    &TSerie::ActualizarSiguienteAlbaranCompra,
+    kNumeradasEntrada};
 
 namespace {
 
@@ -224,4 +274,195 @@ int EstadoCompra(const TLineasAlmacen& lineas) {
     if (l->COMPRADO == 1) alguna = true;
   }
   return todas ? 2 : alguna ? 1 : 0;
+}
+
+// ---------------------------------------------------------------- header rows
+
+namespace {
+
+// " WHERE <number>=:NUMERO_ AND SERIE_=:SERIE_ AND TIPO_=:TIPO_" on the header.
+std::string DondeCabecera(const TLadoAlmacen& lado) {
+  return std::string(" WHERE ") + lado.numero + "=:NUMERO_ AND SERIE_=:SERIE_ AND TIPO_=:TIPO_";
+}
+
+const char* Letra(bool v) { return v ? "S" : "N"; }
+
+}  // namespace
+
+int GrabarDocumentoAlmacen(const std::function<void()>& comprobar, const std::function<int()>& escribir,
+                           const std::function<void(const std::string&)>& fallo, bool escrito) {
+  try {
+    comprobar();
+    escrito = true;
+    return escribir();
+  } catch (const Exception& e) {
+    fallo(e.Message());
+    if (escrito) throw;
+    return 0;
+  }
+}
+
+bool ExisteDocumentoAlmacen(TIBQuery& query, const TLadoAlmacen& lado, const TClaveDocumento& clave) {
+  OpenSQL(query, {std::string("SELECT ") + lado.numero + " FROM " + lado.cabecera + DondeCabecera(lado)},
+          {{"NUMERO_", clave.numero}, {"SERIE_", clave.serie}, {"TIPO_", clave.tipo}});
+  const bool existe = query.RecordCount() == 1;
+  query.Close();
+  return existe;
+}
+
+int GuardarStockAlmacen(TIBSQL& sql, const TLadoAlmacen& lado, const TClaveDocumento& clave, bool stock,
+                        const bool* sincronizado) {
+  const std::string texto = std::string("UPDATE ") + lado.cabecera + " SET STOCK = :STOCK" +
+                            (sincronizado ? ", SINCRONIZADO = :SINCRONIZADO" : "") + DondeCabecera(lado);
+  SetSQL(sql, {texto});
+  BindParams(sql, {{"STOCK", Letra(stock)}, {"NUMERO_", clave.numero}, {"SERIE_", clave.serie}, {"TIPO_", clave.tipo}});
+  if (sincronizado) BindParams(sql, {{"SINCRONIZADO", Letra(*sincronizado)}});
+  return ExecSQL(sql);
+}
+
+int EliminarReferenciasAlmacen(TIBSQL& sql, const TLadoAlmacen& lado, const TClaveDocumento& clave) {
+  return ExecSQL(sql,
+                 {std::string("DELETE FROM ") + lado.referencias,
+                  "WHERE (TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND NUMERO_=:NUMERO_) ",
+                  "OR (TIPO_REF=:TIPO_ AND SERIE_REF=:SERIE_ AND NUMERO_REF=:NUMERO_)"},
+                 {{"TIPO_", clave.tipo}, {"SERIE_", clave.serie}, {"NUMERO_", clave.numero}});
+}
+
+int RenumerarAlmacen(TIBSQL& sql, const TLadoAlmacen& lado, const TClaveDocumento& nueva, int32_t serieAnterior,
+                     int32_t numeroAnterior, const std::string& aviso) {
+  const SqlParams valores = {{"NEW_SERIE", nueva.serie},
+                             {"NEW_NUMERO", nueva.numero},
+                             {"OLD_SERIE", serieAnterior},
+                             {"OLD_NUMERO", numeroAnterior},
+                             {"TIPO_", nueva.tipo}};
+  int filas = 0;
+  try {
+    for (const TTablaDocumento& t : lado.numeradas) {
+      std::string texto = std::string("UPDATE ") + t.tabla + " SET " + t.serie + "=:NEW_SERIE, " + t.numero +
+                          "=:NEW_NUMERO WHERE " + t.numero + "=:OLD_NUMERO AND " + t.serie + "=:OLD_SERIE AND " +
+                          t.tipo + "=:TIPO_";
+      if (t.lado) texto += std::string(" AND ") + t.lado + "='" + lado.es + "'";
+      filas = ExecSQL(sql, {texto}, valores);
+    }
+  } catch (const Exception& e) {
+    ShowMessage(aviso + e.Message());
+    throw;
+  }
+  return filas;
+}
+
+int GuardarServidoPedidos(TIBSQL& sql, const TLadoAlmacen& lado, const std::vector<TDocumento*>& pedidos,
+                          const std::string& aviso) {
+  int filas = 0;
+  try {
+    TIBQuery consulta(sql.Database(), sql.Transaction());
+    for (TDocumento* pedido : pedidos) {
+      // Loading its lines gives the order its served state.
+      pedido->Cargar(consulta);
+      filas = ExecSQL(sql, {std::string("UPDATE ") + lado.cabecera + " SET SERVIDO =:SERVIDO" + DondeCabecera(lado)},
+                      {{"SERVIDO", pedido->GetServido()},
+                       {"NUMERO_", pedido->GetNumero()},
+                       {"SERIE_", pedido->GetSerie()->GetSerie()},
+                       {"TIPO_", int32_t(9)}});
+    }
+  } catch (const Exception& e) {
+    // An order's state may already be stored: the caller rolls back.
+    ShowMessage(aviso + e.Message());
+    throw;
+  }
+  return filas;
+}
+
+int LeerReferenciados(TIBQuery& query, const TLadoAlmacen& lado, const TClaveDocumento& clave, int32_t tipo,
+                      const std::function<void(int32_t serie, int32_t numero)>& tomar) {
+  OpenSQL(query,
+          {"SELECT DISTINCT TIPO_REF, SERIE_REF, NUMERO_REF ", std::string("FROM ") + lado.referencias,
+           "WHERE NUMERO_=:NUMERO_ AND SERIE_=:SERIE_ AND TIPO_=:TIPO_"},
+          {{"NUMERO_", clave.numero}, {"SERIE_", clave.serie}, {"TIPO_", clave.tipo}});
+  const int filas = query.RecordCount();
+  for (; !query.Eof(); query.Next())
+    if (query.FieldByName("TIPO_REF").AsInteger() == tipo)
+      tomar(query.FieldByName("SERIE_REF").AsInteger(), query.FieldByName("NUMERO_REF").AsInteger());
+  query.Close();
+  return filas;
+}
+
+int32_t NumeroDeSerie(TIBSQL& sql, const TLadoAlmacen& lado, int32_t tipo, TSerie& serie, int32_t siguiente,
+                      int32_t numero) {
+  if (tipo == 9) {
+    (serie.*lado.guardarPedido)(sql, siguiente);
+    return serie.GetContador(TSerie::Contador(lado.pedido)) - 1;
+  }
+  if (tipo == 10) {
+    (serie.*lado.guardarAlbaran)(sql, siguiente);
+    return serie.GetContador(TSerie::Contador(lado.albaran)) - 1;
+  }
+  return numero;
+}
+
+// ---------------------------------------------------------------- checks and messages
+
+void ComprobarCabeceraAlmacen(TIBQuery& query, TSerie& serie, TFormaPago& formaPago, TAlmacen& almacen,
+                              const std::function<void()>& tercero) {
+  if (serie.Consultar(query) == 0) throw Exception("\xC2\xA1La serie indicada no existe!");
+  if (formaPago.GetFormaPago() != 0 && !formaPago.Existe(query))
+    throw Exception("\xC2\xA1La forma de pago indicada no existe!");
+  tercero();
+  if (almacen.Consultar(query) == 0) throw Exception("\xC2\xA1" "El almac\xC3\xA9n indicado no existe!");
+}
+
+bool AnticipoCubreTotal(double anticipo, double total) {
+  const double a = Round2(anticipo);
+  const double t = Round2(total);
+  if (a > 0 && a > t) throw Exception("El anticipo no puede superar el total del documento");
+  return a > 0 && t > 0 && a >= t;
+}
+
+void MostrarFalloAlmacen(int32_t tipo, const std::string& prefijo, const std::string& mensaje) {
+  // The service has no application title: its notices carry none.
+  if (tipo == 10 && mensaje.find("anticipo") != std::string::npos)
+    MessageBox(mensaje, std::string(), MsgKind::Information, mbOK);
+  else
+    ShowMessage(prefijo + mensaje);
+}
+
+// ---------------------------------------------------------------- lines
+
+void DescuentosEnCascada(TLineaAlmacen& l) {
+  const double bruto = l.PRECIO * l.CANTIDAD;
+  l.IMPDTO = bruto * l.DTO / 100;
+  l.IMPDTO2 = (bruto - l.IMPDTO) * l.DTO2 / 100;
+  l.IMPDTO3 = (bruto - l.IMPDTO - l.IMPDTO2) * l.DTO3 / 100;
+  l.IMPDTO4 = (bruto - l.IMPDTO - l.IMPDTO2 - l.IMPDTO3) * l.DTO4 / 100;
+}
+
+void GuardarReferenciasVinculadas(TIBSQL& sql, TLineasAlmacen& lineas) {
+  for (const auto& linea : lineas) {
+    TLineaAlmacen* otra = linea->LineaVinculada;
+    if (!otra) continue;
+    linea->GuardarReferencia(sql, linea.get(), otra);
+    linea->GuardarReferencia(sql, otra, linea.get());
+    linea->LineaVinculada = nullptr;
+    if (otra->LineaVinculada == linea.get()) otra->LineaVinculada = nullptr;
+  }
+}
+
+void CargarPackLinea(TLineaAlmacen& linea, TIBQuery& consulta) {
+  auto pack = std::make_unique<TPack>();
+  pack->SetCodigo(linea.GetArticulo().GetCodigo());
+  if (!pack->Existe(consulta)) return;
+  pack->Consultar(consulta);
+  linea.Kit = std::move(pack);
+  linea.EsKit = true;
+}
+
+void MoverStockComponentes(TAlmacen& almacen, const TLineaAlmacen& linea, TIBSQL& sql, double cantidad) {
+  if (const auto* pack = dynamic_cast<const TPack*>(linea.Kit.get())) {
+    for (int32_t i = 0; i < pack->GetNumComponentes(); ++i) {
+      TArticulo& componente = pack->GetComponente(i);
+      almacen.Articulo = &componente;
+      almacen.DescontarStock(sql, componente.factor * cantidad);
+    }
+  }
+  almacen.Articulo = nullptr;
 }

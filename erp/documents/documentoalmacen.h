@@ -4,24 +4,44 @@
 // type and series, the deletion of all lines, keeping the stored lines in
 // step with the line list (removed lines go with their dependent rows, the
 // others move to their new positions) and the served, ordered and purchased
-// states over the lines. Each document passes the tables of its side
+// states over the lines; and what the delivery notes of both sides
+// (TAlbaranVenta, TAlbaranCompra) do alike with their header: checks and
+// refusals, numbers from the series, existence, the stock flag, references,
+// renumbering, the served state of orders and the documents referred to,
+// cascaded discounts, packs. Each document passes the tables of its side
 // (TLadoAlmacen, one constant per side).
 //
 // Ownership: nothing is kept; the lines and the warehouse stay the caller's.
 // Threads: one thread at a time, on the caller's statement or query; nothing
-// commits, and every database error reaches the caller.
+// commits. Every database error reaches the caller; the routines that show
+// a failure say so, and raise it again.
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
+#include <string>
 #include <vector>
 
 class TAlmacen;
+class TDocumento;
+class TFormaPago;
 class TIBQuery;
 class TIBSQL;
 class TLineaAlmacen;
 class TSerie;
 
 using TLineasAlmacen = std::vector<std::unique_ptr<TLineaAlmacen>>;
+
+// A table whose rows are keyed by a stock document: the columns of its type,
+// series and number, and the column holding the side's letter (nullptr: the
+// table holds one side's documents only).
+struct TTablaDocumento {
+  const char* tabla;
+  const char* tipo;
+  const char* serie;
+  const char* numero;
+  const char* lado;
+};
 
 // The tables and texts of one side.
 struct TLadoAlmacen {
@@ -36,6 +56,12 @@ struct TLadoAlmacen {
   // Series counters that numbering starts from: quotation, order, delivery
   // note and the note's first number.
   int presupuesto, pedido, albaran, iniAlbaran;
+  const char* numero;  // the header's number column: NUMEROSALIDA_ / NUMEROENTRADA_
+  // Store the series' next order, respectively delivery-note, number.
+  int32_t (TSerie::*guardarPedido)(TIBSQL&, int32_t);
+  int32_t (TSerie::*guardarAlbaran)(TIBSQL&, int32_t);
+  // Every table renumbering moves, in order; the header last.
+  std::span<const TTablaDocumento> numeradas;
 };
 
 extern const TLadoAlmacen kLadoSalida;
@@ -104,6 +130,79 @@ void CopiarCabeceraAlmacen(Doc& d, const Doc& o) {
   d.OnCambio = o.OnCambio, d.OnAntesCalcular = o.OnAntesCalcular;
   d.SetCobrado(o.GetCobrado());
 }
+
+// A store in two steps: `comprobar` may refuse (raise) before anything is
+// written, `escribir` writes and gives the rows written. A failure goes to
+// `fallo`; then a refusal gives 0 (unless `escrito` says the caller wrote
+// rows already) and a failure while writing is raised again, for the caller
+// to roll back.
+int GrabarDocumentoAlmacen(const std::function<void()>& comprobar, const std::function<int()>& escribir,
+                           const std::function<void(const std::string&)>& fallo, bool escrito = false);
+
+// Whether exactly one header row has the key.
+bool ExisteDocumentoAlmacen(TIBQuery& query, const TLadoAlmacen& lado, const TClaveDocumento& clave);
+
+// Stores the header's STOCK flag ('S'/'N'), and SINCRONIZADO when given; the
+// rows updated.
+int GuardarStockAlmacen(TIBSQL& sql, const TLadoAlmacen& lado, const TClaveDocumento& clave, bool stock,
+                        const bool* sincronizado = nullptr);
+
+// Deletes the side's line references from and to the document; the rows
+// deleted.
+int EliminarReferenciasAlmacen(TIBSQL& sql, const TLadoAlmacen& lado, const TClaveDocumento& clave);
+
+// Moves the document of `nueva`'s type from (serieAnterior, numeroAnterior)
+// to `nueva`'s series and number in every table of the side. A failure is
+// shown after `aviso` and raised (rows already moved stay for the caller to
+// roll back). Returns the header rows moved.
+int RenumerarAlmacen(TIBSQL& sql, const TLadoAlmacen& lado, const TClaveDocumento& nueva, int32_t serieAnterior,
+                     int32_t numeroAnterior, const std::string& aviso);
+
+// Loads each order (type 9) and stores its served state; the rows of the
+// last update (0 for none). A failure is shown after `aviso` and raised.
+int GuardarServidoPedidos(TIBSQL& sql, const TLadoAlmacen& lado, const std::vector<TDocumento*>& pedidos,
+                          const std::string& aviso);
+
+// Calls `tomar(serie, numero)` for each document of type `tipo` the
+// document's lines refer to, once each; the distinct reference rows read.
+int LeerReferenciados(TIBQuery& query, const TLadoAlmacen& lado, const TClaveDocumento& clave, int32_t tipo,
+                      const std::function<void(int32_t serie, int32_t numero)>& tomar);
+
+// A new order's (type 9) or delivery note's (10) number: `siguiente` is
+// stored as the series' next one and the number is that counter - 1. Other
+// types keep `numero`.
+int32_t NumeroDeSerie(TIBSQL& sql, const TLadoAlmacen& lado, int32_t tipo, TSerie& serie, int32_t siguiente,
+                      int32_t numero);
+
+// The header checks both sides make before writing: the series, the payment
+// method (when one is given), `tercero` (customer or supplier), the
+// warehouse. Raises with the refusal's text.
+void ComprobarCabeceraAlmacen(TIBQuery& query, TSerie& serie, TFormaPago& formaPago, TAlmacen& almacen,
+                              const std::function<void()>& tercero);
+
+// Raises "El anticipo no puede superar el total del documento" when the
+// advance, at 2 decimals, exceeds the total; whether a positive advance
+// covers a positive total.
+bool AnticipoCubreTotal(double anticipo, double total);
+
+// Shows a store's failure: a delivery note's (type 10) message on its
+// advance alone in an information box, any other after `prefijo`.
+void MostrarFalloAlmacen(int32_t tipo, const std::string& prefijo, const std::string& mensaje);
+
+// The line's four cascaded discount amounts from its price and quantity.
+void DescuentosEnCascada(TLineaAlmacen& linea);
+
+// Stores both ways the reference of each line linked to another document's
+// line, then both forget the link.
+void GuardarReferenciasVinculadas(TIBSQL& sql, TLineasAlmacen& lineas);
+
+// The line's pack, when its article is one: read and kept as its kit.
+void CargarPackLinea(TLineaAlmacen& linea, TIBQuery& consulta);
+
+// Moves `cantidad` (signed, in the line's units) of each component of the
+// line's pack in the warehouse (nothing for a line without a pack); then the
+// warehouse points at no article.
+void MoverStockComponentes(TAlmacen& almacen, const TLineaAlmacen& linea, TIBSQL& sql, double cantidad);
 
 // Served (SERVIDO) or ordered (PEDIDO) state over the lines: 0 when every
 // line is 0 (also without lines), 1 when every line is 1, else 2.

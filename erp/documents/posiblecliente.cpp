@@ -1,6 +1,7 @@
 #include "erp/documents/posiblecliente.h"
 
 #include "customers/cliente.h"
+#include "erp/documents/posibletercero.h"
 #include "erp/documents/vendedor.h"
 #include "foundation/columnas.h"
 #include "platform/db/ibx.h"
@@ -72,12 +73,7 @@ void TPosibleCliente::CargarDeDataSet(TDataSet& ds) {
   Columnas().Leer(ds, *this);
   // The records take the row's names with their codes, so that storing the
   // prospect again writes back the names it was read with.
-  int32_t codigo = 0;
-  if (ReadIfPresent(ds, "PROVINCIA_", codigo)) Provincia.SetCodigo(codigo);
-  if (ReadIfPresent(ds, "PAIS_", codigo)) {
-    Provincia.GetPais().SetCodigo(codigo);
-    Pais.SetCodigo(codigo);
-  }
+  LeerProvinciaPais(ds, Provincia, Pais);
   if (ds.FindField("PROVINCIA")) Provincia.SetNombre(NombreProvincia);
   if (ds.FindField("PAIS")) Pais.SetNombre(NombrePais);
   std::string texto;
@@ -88,17 +84,10 @@ void TPosibleCliente::CargarDeDataSet(TDataSet& ds) {
   Modificado = 0;
 }
 
-bool TPosibleCliente::Existe(TIBQuery& query) {
-  OpenSQL(query, {"SELECT POSIBLECLIENTE_ FROM POSIBLECLIENTE WHERE posiblecliente_ = :posiblecliente_"},
-          {{"posiblecliente_", Codigo}});
-  const bool existe = query.RecordCount() > 0;
-  query.Close();
-  return existe;
-}
+bool TPosibleCliente::Existe(TIBQuery& query) { return ExistePosible(query, *this, Codigo); }
 
 int TPosibleCliente::Consultar(TIBQuery& query) {
-  OpenSQL(query, {"SELECT * FROM POSIBLECLIENTE WHERE posiblecliente_ = :posiblecliente_"},
-          {{"posiblecliente_", Codigo}});
+  AbrirPosible(query, *this, Codigo);
   if (query.RecordCount() > 0) cliente_->Limpiar();
   return LeerFilaConsultada(query);
 }

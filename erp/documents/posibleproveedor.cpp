@@ -1,6 +1,7 @@
 #include "erp/documents/posibleproveedor.h"
 
 #include "erp/articles/proveedor.h"
+#include "erp/documents/posibletercero.h"
 #include "erp/documents/vendedor.h"
 #include "foundation/columnas.h"
 #include "platform/db/ibx.h"
@@ -61,12 +62,7 @@ void TPosibleProveedor::Limpiar() {
 
 void TPosibleProveedor::CargarDeDataSet(TDataSet& ds) {
   Columnas().Leer(ds, *this);
-  int32_t codigo = 0;
-  if (ReadIfPresent(ds, "PROVINCIA_", codigo)) Provincia.SetCodigo(codigo);
-  if (ReadIfPresent(ds, "PAIS_", codigo)) {
-    Provincia.GetPais().SetCodigo(codigo);
-    Pais.SetCodigo(codigo);
-  }
+  LeerProvinciaPais(ds, Provincia, Pais);
   std::string texto;
   if (ReadIfPresent(ds, "VENDEDOR_PRO", texto)) vendedor_->SetVendedor(texto);
   if (const TField* proveedor = ds.FindField("PROVEEDOR_"); proveedor && !proveedor->IsNull())
@@ -75,18 +71,11 @@ void TPosibleProveedor::CargarDeDataSet(TDataSet& ds) {
   Modificado = 0;
 }
 
-bool TPosibleProveedor::Existe(TIBQuery& query) {
-  OpenSQL(query, {"SELECT POSIBLEPROVEEDOR_ FROM POSIBLEPROVEEDOR WHERE POSIBLEPROVEEDOR_ = :POSIBLEPROVEEDOR_"},
-          {{"POSIBLEPROVEEDOR_", Codigo}});
-  const bool existe = query.RecordCount() > 0;
-  query.Close();
-  return existe;
-}
+bool TPosibleProveedor::Existe(TIBQuery& query) { return ExistePosible(query, *this, Codigo); }
 
 int TPosibleProveedor::Consultar(TIBQuery& query) {
   proveedor_->Limpiar();
-  OpenSQL(query, {"SELECT * FROM POSIBLEPROVEEDOR WHERE posibleproveedor_ = :posibleproveedor_"},
-          {{"posibleproveedor_", Codigo}});
+  AbrirPosible(query, *this, Codigo);
   return LeerFilaConsultada(query);
 }
 
@@ -112,27 +101,24 @@ void TPosibleProveedor::BindFila(TIBSQL& sql, bool alta) const {
                    SqlNullIf(Pais.GetCodigo() == 0, "PAIS_", Pais.GetCodigo())});
 }
 
-int TPosibleProveedor::Insertar(TIBSQL& sql) {
-  static const std::string texto = Columnas().TextoAlta("POSIBLEPROVEEDOR");
-  // Every insert registers the prospect on the day it is stored.
-  FechaAlta = Now();
-  SetSQL(sql, {texto});
-  BindFila(sql, true);
+int TPosibleProveedor::Grabar(TIBSQL& sql, bool alta) {
+  static const std::string insertar = Columnas().TextoAlta("POSIBLEPROVEEDOR");
+  static const std::string cambiar = Columnas().TextoCambio("POSIBLEPROVEEDOR");
+  SetSQL(sql, {alta ? insertar : cambiar});
+  BindFila(sql, alta);
   const int filas = ExecSQL(sql);
   Nuevo = 0;
   Modificado = 0;
   return filas;
 }
 
-int TPosibleProveedor::Actualizar(TIBSQL& sql) {
-  static const std::string texto = Columnas().TextoCambio("POSIBLEPROVEEDOR");
-  SetSQL(sql, {texto});
-  BindFila(sql, false);
-  const int filas = ExecSQL(sql);
-  Nuevo = 0;
-  Modificado = 0;
-  return filas;
+int TPosibleProveedor::Insertar(TIBSQL& sql) {
+  // Every insert registers the prospect on the day it is stored.
+  FechaAlta = Now();
+  return Grabar(sql, true);
 }
+
+int TPosibleProveedor::Actualizar(TIBSQL& sql) { return Grabar(sql, false); }
 
 int TPosibleProveedor::Eliminar(TIBSQL& sql) {
   const int filas = ExecSQL(sql, {"DELETE FROM POSIBLEPROVEEDOR WHERE posibleProveedor_ = :posibleProveedor_"},

@@ -75,6 +75,8 @@ class TPosibleProveedor : public TObjetoGestion {
  private:
   // The table's values and the related codes by their NULL rules.
   void BindFila(TIBSQL& sql, bool alta) const;
+  // The row's INSERT (alta) or UPDATE, run; the rows written.
+  int Grabar(TIBSQL& sql, bool alta);
 
   std::unique_ptr<TVendedor> vendedor_;    // VENDEDOR_PRO
   std::unique_ptr<TProveedor> proveedor_;  // PROVEEDOR_

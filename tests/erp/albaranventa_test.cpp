@@ -1,8 +1,9 @@
 // Sales delivery notes against a real embedded database: the advance test
 // at two decimals, refusals that write nothing against failures after a
 // write that raise for the caller's rollback, the invoice's collected flag
-// from its notes, the header read back, renumbering with the document's own
-// type, and the description.
+// from its notes, the header read back (with the customer's Intrastat
+// terms), renumbering with the document's own type, the description, and
+// lines loaded with their articles, variants and extended texts.
 #include <gtest/gtest.h>
 
 #include <cfenv>
@@ -23,6 +24,7 @@
 #include "erp/articles/conjuntodesgloses.h"
 #include "erp/articles/desglose.h"
 #include "platform/formats.h"
+#include "platform/stringlist.h"
 #include "erp/documents/vendedor.h"
 #include "erp/receivables/vtoanticipo.h"
 #include "avisos.h"
@@ -182,6 +184,44 @@ TEST_F(AlbaranVenta, HeaderReadsBackWhatWasStored) {
   EXPECT_EQ(ninguna.Cargar(*q), 0);
   EXPECT_EQ(ninguna.GetNuevo(), 0);
   EXPECT_EQ(ninguna.GetDescripcion(), "Albar\xC3\xA1n de Venta : 0001/0000099");
+}
+
+// A loaded note gives its customer the Intrastat terms of its declaration
+// header (none read as empty and 0) and each line its extended text.
+TEST_F(AlbaranVenta, LoadReadsIntrastatTermsAndExtendedText) {
+  for (int n : {40, 41})
+    t.Exec("INSERT INTO SALIDAALMACEN (TIPO_, SERIE_, NUMEROSALIDA_, CLIENTE_, ALMACEN_) VALUES (10, 1, " +
+           std::to_string(n) + ", 1, 'A01')");
+  t.Exec("INSERT INTO INTST_DECLARACION (ES, TIPO_, SERIE_, NUMERO_, NUM_LIN, CONDICIONES_, NATURALEZA_, TRANSPORTE_, "
+         "PUERTO_, REG_) VALUES ('S', 10, 1, 40, 0, 'EXW', 11, 3, 4, 1)");
+  // The other side's declaration of the same key is not this note's.
+  t.Exec("INSERT INTO INTST_DECLARACION (ES, TIPO_, SERIE_, NUMERO_, NUM_LIN, CONDICIONES_) VALUES ('E', 10, 1, 41, 0, "
+         "'FOB')");
+  t.Exec("INSERT INTO LINEASALIDA (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, CANTIDAD, TEXTO_AMP) VALUES "
+         "(10, 1, 40, 0, 'CAFE', 1, 'uno' || ASCII_CHAR(10) || 'dos')");
+  t.Exec("INSERT INTO LINEASALIDA (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, CANTIDAD) VALUES (10, 1, 41, 0, 'CAFE', 1)");
+  struct Case {
+    int32_t numero;
+    const char* intrastat;  // terms|nature|transport|port|regime
+    const char* texto;      // the line's text lines, "/"-joined
+  } cases[] = {{40, "EXW|11|3|4|1", "uno/dos"}, {41, "|0|0|0|0", ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.numero);
+    TAlbaranVenta nota;
+    nota.GetSerie()->SetSerie(1);
+    nota.SetNumero(c.numero);
+    ASSERT_EQ(nota.Cargar(*q), 1);
+    const TCliente& k = *nota.GetCliente();
+    EXPECT_EQ(k.INTST_CONDICIONES_ + "|" + std::to_string(k.INTST_NATURALEZA_) + "|" +
+                  std::to_string(k.INTST_TRANSPORTE_) + "|" + std::to_string(k.INTST_PUERTO_) + "|" +
+                  std::to_string(k.INTST_REG_),
+              c.intrastat);
+    ASSERT_EQ(nota.GetNumLineas(), 1);
+    const TStringList& texto = nota.GetLinea(0).GetTextoAmpliado();
+    std::string r;
+    for (int i = 0; i < texto.Count(); ++i) r += (i ? "/" : "") + texto[i];
+    EXPECT_EQ(r, c.texto);
+  }
 }
 
 // A header that does not read names the document and fails the load.
@@ -491,6 +531,38 @@ TEST_F(AlbaranVenta, LinesLoadWithTheirQuantityAndVariant) {
   ASSERT_NE(variante, nullptr);
   EXPECT_EQ(variante->Valores.size(), 2u);
   EXPECT_EQ(variante->GetDescripcionValores(), "Azul, L");
+}
+
+// Lines of different articles, in turns, each read with its own article's
+// row, while a name both tables have (IVA) reads the line's value.
+TEST_F(AlbaranVenta, EachLineReadsItsOwnArticle) {
+  t.Exec("UPDATE ARTICULO SET NOMBRE = 'Cafe solo' WHERE ARTICULO_ = 'CAFE'");
+  t.Exec("UPDATE ARTICULO SET NOMBRE = 'Refresco de cola' WHERE ARTICULO_ = 'REFRESCO'");
+  t.Exec("INSERT INTO SALIDAALMACEN (TIPO_, SERIE_, NUMEROSALIDA_, CLIENTE_, ALMACEN_) VALUES (10, 1, 22, 1, 'A01')");
+  struct Linea {
+    const char* articulo;
+    double iva;
+    const char* nombre;
+  } lineas[] = {{"CAFE", 10, "Cafe solo"},
+                {"REFRESCO", 21, "Refresco de cola"},
+                {"CAFE", 4, "Cafe solo"},
+                {"REFRESCO", 0, "Refresco de cola"}};
+  for (int i = 0; i < 4; ++i)
+    t.Exec("INSERT INTO LINEASALIDA (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, CANTIDAD, IVA) VALUES (10, 1, 22, " +
+           std::to_string(i) + ", '" + lineas[i].articulo + "', 1, " + std::to_string(lineas[i].iva) + ")");
+  TAlbaranVenta nota;
+  nota.GetSerie()->SetSerie(1);
+  nota.SetNumero(22);
+  ASSERT_EQ(nota.CargarLineas(*q), 4);
+  q->Close();
+  ASSERT_EQ(nota.GetNumLineas(), 4);
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    TLineaAlmacen& l = nota.GetLinea(i);
+    EXPECT_EQ(l.GetArticulo().GetCodigo(), lineas[i].articulo);
+    EXPECT_EQ(l.GetArticulo().GetNombre(), lineas[i].nombre);
+    EXPECT_DOUBLE_EQ(l.IVA, lineas[i].iva);
+  }
 }
 
 // A note stored with two lines and an advance of its own reads back whole;

@@ -367,8 +367,10 @@ TEST_F(PurchaseNotes, RenumberingMovesEveryRowOfTheDocumentOnly) {
     t.Exec("INSERT INTO REFERENCIASVTO (VENCIMIENTO_, SERIE_, NUMERODOC_, TIPODOC_, TIPO_REF, SERIE_REF, NUMDOC_REF, "
            "ES) VALUES (900, 1, 7, " + std::to_string(tipo) + ", " + std::to_string(tipo) + ", 1, 7, 'E')");
   }
-  // A sales document of the same key is the other side's.
+  // A sales document of the same key is the other side's; e-invoice line
+  // rows belong to sales documents alone.
   t.Exec("INSERT INTO INTST_DECLARACION (ES, TIPO_, SERIE_, NUMERO_, NUM_LIN) VALUES ('S', 9, 1, 7, 0)");
+  t.Exec("INSERT INTO FACE_AMP_LIN_FAC (TIPO_, SERIE_, NUMERO_, NUM_LIN, REF_OPE_EMI) VALUES (9, 1, 7, 0, 'OP-1')");
 
   TPedidoCompra pedido;
   Preparar(pedido, 12);
@@ -386,6 +388,7 @@ TEST_F(PurchaseNotes, RenumberingMovesEveryRowOfTheDocumentOnly) {
       {"SELECT NUMERO_REF FROM REFERENCIASENTRADA WHERE TIPO_ = 8 ORDER BY TIPO_REF", "12|7"},
       {"SELECT NUMEROENTRADA_ FROM VTOANTIPAGO ORDER BY TIPO_", "12|7"},
       {"SELECT NUMERODOC_||'/'||NUMDOC_REF FROM REFERENCIASVTO ORDER BY TIPODOC_", "12/12|7/7"},
+      {"SELECT NUMERO_ FROM FACE_AMP_LIN_FAC", "7"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.tabla);

@@ -1,14 +1,19 @@
 // Purchase quotations and orders against a real embedded database: their
 // own columns on insert and update, numbering, a refusal after the counter
 // moved, an order made from a quotation (what remains of each line), the
-// amount still to be received and the order's advance check.
+// amount still to be received, the order's advance check, orders made line
+// by line from quotations and from sales lines, deleting an order with its
+// links, and a receipt's orders (served state, source lists).
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "erp/articles/almacen.h"
+#include "erp/articles/articulo.h"
 #include "erp/articles/proveedor.h"
+#include "erp/documents/albaranventa.h"
 #include "erp/documents/lineaalmacen.h"
 #include "erp/documents/pedidocompra.h"
 #include "erp/documents/posibleproveedor.h"
@@ -221,3 +226,191 @@ TEST_F(PurchaseOrders, AnOrdersAdvanceMayNotPassItsTotal) {
 }
 
 }  // namespace
+
+// One line of a quotation at a time: each taken line is ordered on the
+// quotation's line (in memory and stored) and linked both ways; a line
+// ordered already, another supplier's line once the order has lines, or no
+// line at all add nothing.
+TEST_F(PurchaseOrders, AnOrderTakesSingleQuotationLines) {
+  t.Exec("INSERT INTO PROVEEDOR (PROVEEDOR_, NOMBRE) VALUES ('PROV0002', 'Otro proveedor')");
+  for (int numero : {3, 4})
+    t.Exec("INSERT INTO LINEAENTRADA (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, CANTIDAD, CANT_PEDIDA) VALUES "
+           "(8, 1, " + std::to_string(numero) + ", 0, 'CAFE', 10, 0)");
+  TPropuestaCompra propuesta, otra;
+  Preparar(propuesta, 3);
+  propuesta.SetPorDto(5);
+  Preparar(otra, 4);
+  otra.GetProveedor().SetCodigo("PROV0002");
+  TLineaAlmacen& linea = Linea(propuesta, 10);
+  linea.NUM_LIN_ART = 0;
+  TLineaAlmacen& pedida = Linea(propuesta, 2, 2, 1);
+  TLineaAlmacen& ajena = Linea(otra, 10);
+  ajena.NUM_LIN_ART = 0;
+
+  TPedidoCompra pedido;
+  struct Paso {
+    const char* name;
+    TLineaAlmacen* linea;
+    double cantidad;
+    int resultado;
+    int lineas;           // lines of the order after the step
+    const char* pedidas;  // stored CANT_PEDIDA of quotation 3 and 4
+  } pasos[] = {
+      {"first line starts the order", &linea, 4, 1, 1, "4|0"},
+      {"same quotation again", &linea, 3, 1, 2, "7|0"},
+      {"line ordered already", &pedida, 1, 0, 2, "7|0"},
+      {"another supplier's line", &ajena, 1, 0, 2, "7|0"},
+      {"no line", nullptr, 1, 0, 2, "7|0"},
+  };
+  for (const auto& p : pasos) {
+    SCOPED_TRACE(p.name);
+    EXPECT_EQ(pedido.AnadirLineaPropuesta(p.linea, *q, p.cantidad), p.resultado);
+    EXPECT_EQ(pedido.GetNumLineas(), p.lineas);
+    EXPECT_EQ(Filas("SELECT LIST(CAST(CANT_PEDIDA AS INTEGER), '|') FROM (SELECT CANT_PEDIDA FROM LINEAENTRADA "
+                    "WHERE TIPO_ = 8 ORDER BY NUMERO_)"),
+              p.pedidas);
+  }
+  EXPECT_DOUBLE_EQ(linea.CANT_PEDIDA, 7);
+  EXPECT_EQ(pedido.GetProveedor().GetCodigo(), "PROV0001");
+  EXPECT_DOUBLE_EQ(pedido.PORDTO, 5);
+  EXPECT_DOUBLE_EQ(pedido.GetLinea(1).CANTIDAD, 3);
+  EXPECT_DOUBLE_EQ(pedido.GetLinea(1).CANT_PEDIDA, 3);
+  // Two taken lines, each linked both ways.
+  EXPECT_EQ(Filas("SELECT COUNT(*) FROM REFERENCIASENTRADA"), "4");
+}
+
+// A sales line bought from its article's usual supplier: at the article's
+// cost price, without the sale's discounts, the sales line marked bought
+// (stored); a line of another usual supplier does not join the order.
+TEST_F(PurchaseOrders, AnOrderBuysSalesLinesFromTheUsualSupplier) {
+  t.Exec("INSERT INTO PROVEEDOR (PROVEEDOR_, NOMBRE) VALUES ('PROV0002', 'Otro proveedor')");
+  t.Exec("DELETE FROM LINEASALIDA");
+  t.Exec("INSERT INTO LINEASALIDA (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, CANTIDAD) VALUES (9, 1, 5, 0, 'CAFE', 6)");
+  TAlbaranVenta venta;
+  venta.GetSerie()->SetSerie(1);
+  venta.SetNumero(5);
+  venta.SetTipo(9);
+  venta.GetAlmacen().SetCodigo("A01");
+  auto nueva = [&](const char* proveedor, int32_t numLin) -> TLineaAlmacen& {
+    auto l = std::make_unique<TLineaAlmacen>();
+    l->SetNumLin(numLin);
+    l->GetArticulo().SetCodigo("CAFE");
+    l->GetArticulo().GetProveedor().SetCodigo(proveedor);
+    l->GetArticulo().preciocoste = 1.5;
+    l->PRECIO = 3;
+    l->CANTIDAD = 6;
+    l->DTO = 10;
+    l->IMPDTO = 1.8;
+    l->SERVIDO = l->PEDIDO = 1;
+    return *venta.AnadirLinea(std::move(l));
+  };
+  TLineaAlmacen& propia = nueva("PROV0001", 0);
+  TLineaAlmacen& ajena = nueva("PROV0002", 1);
+
+  TPedidoCompra pedido;
+  struct Paso {
+    const char* name;
+    TLineaAlmacen* linea;
+    int resultado, lineas;
+  } pasos[] = {{"usual supplier", &propia, 1, 1}, {"another usual supplier", &ajena, 0, 1}, {"no line", nullptr, 0, 1}};
+  for (const auto& p : pasos) {
+    SCOPED_TRACE(p.name);
+    EXPECT_EQ(pedido.AnadirLineaVenta(p.linea, *q, *s, 4), p.resultado);
+    EXPECT_EQ(pedido.GetNumLineas(), p.lineas);
+  }
+  EXPECT_EQ(pedido.GetProveedor().GetCodigo(), "PROV0001");
+  const TLineaAlmacen& l = pedido.GetLinea(0);
+  EXPECT_DOUBLE_EQ(l.PRECIO, 1.5);
+  EXPECT_DOUBLE_EQ(l.CANTIDAD, 4);
+  EXPECT_EQ(l.DTO + l.IMPDTO, 0);
+  EXPECT_EQ(l.SERVIDO + l.PEDIDO, 0);
+  EXPECT_EQ(propia.COMPRADO, 1);
+  EXPECT_EQ(ajena.COMPRADO, 0);
+  EXPECT_EQ(Filas("SELECT COMPRADO || '|' || CAST(CANT_COMPRADA AS INTEGER) FROM LINEASALIDA"), "1|4");
+}
+
+// Deleting an order takes its lines and every link of its lines on both
+// sides; another document's links stay.
+TEST_F(PurchaseOrders, DeletingAnOrderTakesItsLinesAndLinks) {
+  t.Exec("DELETE FROM REFERENCIASSALIDA");
+  for (int n : {5, 6}) {
+    const std::string k = "9, 1, " + std::to_string(n);
+    t.Exec("INSERT INTO ENTRADAALMACEN (TIPO_, SERIE_, NUMEROENTRADA_, PROVEEDOR_) VALUES (" + k + ", 'PROV0001')");
+    t.Exec("INSERT INTO LINEAENTRADA (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, CANTIDAD) VALUES (" + k + ", 0, 'CAFE', 1)");
+  }
+  const char* enlaces[] = {
+      // the order's line made from a quotation's line, and back
+      "REFERENCIASENTRADA VALUES (9, 1, 5, 0, 8, 1, 3, 0, 'E', 'E')",
+      "REFERENCIASENTRADA VALUES (8, 1, 3, 0, 9, 1, 5, 0, 'E', 'E')",
+      // a sales order's line bought through it, and back
+      "REFERENCIASSALIDA VALUES (9, 1, 7, 0, 9, 1, 5, 0, 'S', 'E')",
+      "REFERENCIASSALIDA VALUES (9, 1, 5, 0, 9, 1, 7, 0, 'E', 'S')",
+      // kept: the other order's link, and a sales order of the same key's
+      "REFERENCIASENTRADA VALUES (9, 1, 6, 0, 8, 1, 3, 0, 'E', 'E')",
+      "REFERENCIASSALIDA VALUES (9, 1, 5, 0, 10, 1, 2, 0, 'S', 'S')",
+  };
+  for (const char* e : enlaces) t.Exec(std::string("INSERT INTO ") + e);
+  TPedidoCompra pedido;
+  Preparar(pedido, 5);
+  pedido.SetTipo(9);
+  pedido.Eliminar(*s);
+  EXPECT_EQ(Filas("SELECT LIST(NUMEROENTRADA_) FROM ENTRADAALMACEN"), "6");
+  EXPECT_EQ(Filas("SELECT LIST(NUMERO_) FROM LINEAENTRADA"), "6");
+  EXPECT_EQ(Filas("SELECT LIST(NUMERO_ || '>' || NUMERO_REF) FROM REFERENCIASENTRADA"), "6>3");
+  EXPECT_EQ(Filas("SELECT LIST(ES || NUMERO_ || '>' || NUMERO_REF) FROM REFERENCIASSALIDA"), "S5>2");
+}
+
+// A receipt stores each order's served state from its lines; it lists the
+// orders, respectively the quotations, its lines come from, once each.
+TEST_F(PurchaseOrders, AReceiptStoresItsOrdersServedStateAndListsItsSources) {
+  struct Pedido {
+    int32_t numero;
+    const char* servidas;  // SERVIDO of each line
+    const char* estado;    // stored SERVIDO afterwards
+  } pedidos[] = {{5, "1,1", "1"}, {6, "1,0", "2"}, {7, "0", "0"}};
+  for (const Pedido& p : pedidos) {
+    const std::string k = "9, 1, " + std::to_string(p.numero);
+    t.Exec("INSERT INTO ENTRADAALMACEN (TIPO_, SERIE_, NUMEROENTRADA_, PROVEEDOR_, ALMACEN_, SERVIDO) VALUES (" + k +
+           ", 'PROV0001', 'A01', 0)");
+    int lin = 0;
+    for (const char* c = p.servidas; *c; ++c)
+      if (*c != ',')
+        t.Exec("INSERT INTO LINEAENTRADA (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, CANTIDAD, SERVIDO) VALUES (" + k +
+               ", " + std::to_string(lin++) + ", 'CAFE', 1, " + *c + ")");
+  }
+  TAlbaranCompra nota;
+  Preparar(nota, 11);
+  std::vector<std::unique_ptr<TEntradaAlmacen>> lista;
+  for (const Pedido& p : pedidos) {
+    lista.push_back(std::make_unique<TPedidoCompra>());
+    lista.back()->GetSerie()->SetSerie(1);
+    lista.back()->SetNumero(p.numero);
+  }
+  nota.ActualizarServidoPedidos(*s, lista);
+  for (const Pedido& p : pedidos) {
+    SCOPED_TRACE(p.numero);
+    EXPECT_EQ(Filas("SELECT SERVIDO FROM ENTRADAALMACEN WHERE TIPO_ = 9 AND NUMEROENTRADA_ = " + std::to_string(p.numero)),
+              p.estado);
+  }
+
+  // Lines 0 and 1 from order 5, line 2 from order 6 and from quotation 3.
+  for (const char* r : {"0, 9, 1, 5, 0", "1, 9, 1, 5, 1", "2, 9, 1, 6, 0", "2, 8, 1, 3, 0"})
+    t.Exec(std::string("INSERT INTO REFERENCIASENTRADA VALUES (10, 1, 11, ") + r + ", 'E', 'E')");
+  struct Fuente {
+    const char* name;
+    int filas;
+    const char* documentos;  // type/number of each listed document
+  } fuentes[] = {{"orders", 3, "9/5 9/6"}, {"quotations", 3, "8/3"}};
+  for (const Fuente& f : fuentes) {
+    SCOPED_TRACE(f.name);
+    std::vector<std::unique_ptr<TEntradaAlmacen>> fuentesLeidas;
+    const bool ordenes = std::string(f.name) == "orders";
+    EXPECT_EQ(ordenes ? nota.CargarDocumentosReferenciados(*s, fuentesLeidas)
+                     : nota.CargarPropuestasReferenciadas(*s, fuentesLeidas),
+              f.filas);
+    std::string r;
+    for (const auto& d : fuentesLeidas)
+      r += (r.empty() ? "" : " ") + std::to_string(d->GetTipo()) + "/" + std::to_string(d->GetNumero());
+    EXPECT_EQ(r, f.documentos);
+  }
+}
