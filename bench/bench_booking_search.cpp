@@ -15,9 +15,12 @@
 // isc_dsql_prepare / isc_dsql_execute, which this program interposes); each
 // bare thread then prepares those texts once on its own attachment and, per
 // search, executes them all in one transaction, reading every row and column.
-// Prints searches per second of both and their ratio at the end.
+// Prints searches per second of both and their ratio at the end; with
+// BENCH_LIST_STATEMENTS set in the environment, also how often each text ran
+// in one search.
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -96,6 +99,7 @@ int main(int argc, char** argv) {
   if (g_priced >= 0) std::printf("one search priced %d room type(s)\n", g_priced);
   if (g_statements > 0) std::printf("one search ran %d statements\n", g_statements);
   if (g_transactions >= 0) std::printf("one search started %lld transactions\n", g_transactions);
+  if (std::getenv("BENCH_LIST_STATEMENTS") && g_statements > 0) bench::PrintStatementsPerText(SearchStatements());
   bench::PrintServiceVsBare(reporter, "booking search", "searches");
   benchmark::Shutdown();
   return 0;

@@ -18,6 +18,7 @@
 #include <dlfcn.h>
 #include <ibase.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
@@ -28,6 +29,7 @@
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "bench/bare_fbclient.h"
@@ -101,6 +103,24 @@ std::vector<Executed> NoteRun(Run&& run) {
   StartNoting();
   run();
   return StopNoting();
+}
+
+// Prints how often each text ran among `statements`, most frequent first,
+// with the total: where a run's statements come from. The text is shown on
+// one line, cut at `width` characters.
+inline void PrintStatementsPerText(const std::vector<Executed>& statements, size_t width = 150) {
+  std::map<std::string, int> count;
+  for (const Executed& e : statements) ++count[e.sql];
+  std::vector<std::pair<int, std::string>> rows;
+  for (const auto& [sql, n] : count) rows.emplace_back(n, sql);
+  std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::printf("%zu statements, %zu texts\n", statements.size(), rows.size());
+  for (const auto& [n, sql] : rows) {
+    std::string line;
+    for (char c : sql) line += (c == '\n' || c == '\r' || c == '\t') ? ' ' : c;
+    if (line.size() > width) line = line.substr(0, width) + "...";
+    std::printf("%5d  %s\n", n, line.c_str());
+  }
 }
 
 // The noted statements prepared on one bare connection, by text.
