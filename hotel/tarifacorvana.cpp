@@ -311,8 +311,8 @@ bool Dada(TDateTime fecha) { return fecha.DatePart().Val > 0; }
 }  // namespace
 
 int TTarifaCorvana::CargarPreciosDia(TIBQuery& query, TDateTime inicio, TDateTime fin, const TRegimen* regimen,
-                                     bool comprobar) {
-  RefrescarFechaBaja(query);
+                                     bool comprobar, FechaBaja fechaBaja) {
+  if (fechaBaja == FechaBaja::Releer) RefrescarFechaBaja(query);
   if (comprobar && TieneFechaBaja() && fin.Val >= FECHA_BAJA.Val) {
     query.Close();
     throw Exception(MensajeNoAplicable());
@@ -366,8 +366,9 @@ int TTarifaCorvana::CargarCondicionesDia(TIBQuery& query) {
       {{"TARIFAHOTEL_", TARIFAHOTEL_}}, {.despues = [this](TCondicionesDiaTarifa& c) { c.Tarifa = this; }});
 }
 
-int TTarifaCorvana::CargarCondicionesDiaIntervalo(TIBQuery& query, TDateTime inicio, TDateTime fin, bool comprobar) {
-  RefrescarFechaBaja(query);
+int TTarifaCorvana::CargarCondicionesDiaIntervalo(TIBQuery& query, TDateTime inicio, TDateTime fin, bool comprobar,
+                                                  FechaBaja fechaBaja) {
+  if (fechaBaja == FechaBaja::Releer) RefrescarFechaBaja(query);
   if (comprobar && TieneFechaBaja() && fin.Val >= FECHA_BAJA.Val) {
     query.Close();
     MessageBox(MensajeNoAplicable(), rates::TituloAplicacion(), MsgKind::Warning, mbOK);
@@ -390,11 +391,11 @@ int TTarifaCorvana::CargarCondicionesDiaIntervalo(TIBQuery& query, TDateTime ini
 }
 
 bool TTarifaCorvana::EsAplicable(TIBQuery& query, TDateTime fechaReserva, TDateTime llegada, TDateTime salida,
-                                 int noches, const TTipoHabitacion& tipoHabitacion) {
+                                 int noches, const TTipoHabitacion& tipoHabitacion, FechaBaja fechaBaja) {
   if (TieneFechaBaja() && salida.Val >= FECHA_BAJA.Val) return false;
 
   LimpiarCondicionesDia();
-  CargarCondicionesDiaIntervalo(query, llegada, salida, true);
+  CargarCondicionesDiaIntervalo(query, llegada, salida, true, fechaBaja);
   if (TieneFechaBaja() && salida.Val >= FECHA_BAJA.Val) return false;
   if (CondicionesDia.empty()) return true;
 
