@@ -137,9 +137,9 @@ std::unique_ptr<TStringList> TiposHabitacion(api::Trabajo& t) {
 
 int LibresTipoV5(TConexionLlamada& con, const std::string& tipoHabitacion, TDateTime FEntrada, TDateTime FSalida) {
   if (FEntrada.DatePart() < Date()) return 0;
+  // The search reads the type by its code only.
   TTipoHabitacion tipo;
   tipo.SetCodigo(tipoHabitacion);
-  tipo.Consultar(con.Query);
   // The rooms listed, not the loader's figure for the tightest night: the site
   // offers rooms, and a night's figure may count units no room can give.
   TConjuntoHabitaciones habitaciones;

@@ -133,9 +133,13 @@ struct LineaTemporal {
     linea.Suplementos.push_back(std::move(s));
   }
   // Day prices of the rate (loaded here for the stay and the line's board),
-  // then the line's own pricing with the rate's offers.
+  // then the line's own pricing with the rate's offers. The rate was read
+  // whole in this call: the reservation holds it, so its withdrawal date and
+  // offers are taken as read.
   void Calcular(TIBQuery& q, TTarifaCorvana& tarifa) {
-    tarifa.CargarPreciosDia(q, linea.FECHAIN_DETALLE, linea.FECHAOUT_DETALLE, linea.Regimen.get(), true);
+    reserva.Tarifa->Copiar(tarifa);
+    tarifa.CargarPreciosDia(q, linea.FECHAIN_DETALLE, linea.FECHAOUT_DETALLE, linea.Regimen.get(), true,
+                            TTarifaCorvana::FechaBaja::ComoSeLeyo);
     linea.CalcularPreciosDia(q, &tarifa);
   }
   // The stay: the sum of the night prices (each times `factor`), 0 unless
@@ -175,12 +179,14 @@ Importes PreciosDetalleV5(TSvcContext& svc, TConexionLlamada& con, const TPetici
   TTarifaCorvana tarifa;
   tarifa.SetCodigo(codigo);
   tarifa.Consultar(q);
+  // The rate's conditions are looked up by the type's code alone, and the
+  // line prices the code as given.
   TTipoHabitacion tipo;
   tipo.SetCodigo(p.TipoHab);
-  tipo.Consultar(q);
 
   const int noches = int(std::trunc(std::fabs(p.fOut.Val - p.fIn.Val)));
-  if (!tarifa.EsAplicable(q, p.FechaReserva, p.fIn, p.fOut, noches, tipo)) return importes;
+  if (!tarifa.EsAplicable(q, p.FechaReserva, p.fIn, p.fOut, noches, tipo, TTarifaCorvana::FechaBaja::ComoSeLeyo))
+    return importes;
 
   LineaTemporal t(p.TipoHab, p.Regimen, p.fIn, p.fOut);
   for (const char* s : kSuplementosV5) t.AnadirSuplemento(s, std::string(s) == "N" ? p.Cant_Nino : 1);
@@ -315,7 +321,7 @@ void PrecioPeticionV5(TSvcContext& svc, TConexionLlamada& con, const nlohmann::o
   tipo.Consultar(q);
   const int noches = int(std::trunc(std::fabs(salida.Val - llegada.Val)));
 
-  if (!tarifa.EsAplicable(q, fechaReserva, llegada, salida, noches, tipo)) {
+  if (!tarifa.EsAplicable(q, fechaReserva, llegada, salida, noches, tipo, TTarifaCorvana::FechaBaja::ComoSeLeyo)) {
     // Not applicable: these three are strings, as the site reads them.
     j.Member("PRECIO_ESTANCIA", "0").Member("PRECIOS_SUPLEMENTOS", "[]").Member("PRECIOS_GASTOS", "[]");
     return;

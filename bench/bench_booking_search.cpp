@@ -15,9 +15,13 @@
 // isc_dsql_prepare / isc_dsql_execute, which this program interposes); each
 // bare thread then prepares those texts once on its own attachment and, per
 // search, executes them all in one transaction, reading every row and column.
-// Prints searches per second of both and their ratio at the end.
+// Prints searches per second of both and their ratio at the end; with
+// BENCH_LIST_STATEMENTS set in the environment, also how often each text ran
+// in one search and how long its runs take bare.
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -92,11 +96,15 @@ BENCHMARK(BM_BareFbclient)->Threads(1)->Threads(kMaxThreads)->UseRealTime()->Uni
 int main(int argc, char** argv) {
   bench::RateReporter reporter;
   if (!bench::RunBenchmarks(&argc, argv, &reporter)) return 1;
+  const bool listar = std::getenv("BENCH_LIST_STATEMENTS") && g_statements > 0;
+  const auto msPorTexto = listar ? bench::BareMsPerText(TheService().path, SearchStatements())
+                                 : std::map<std::string, double>{};
   g_service.reset();
   if (g_priced >= 0) std::printf("one search priced %d room type(s)\n", g_priced);
   if (g_statements > 0) std::printf("one search ran %d statements\n", g_statements);
   if (g_transactions >= 0) std::printf("one search started %lld transactions\n", g_transactions);
   bench::PrintServiceVsBare(reporter, "booking search", "searches");
+  if (listar) bench::PrintStatementsPerText(SearchStatements(), msPorTexto);
   benchmark::Shutdown();
   return 0;
 }

@@ -1,9 +1,9 @@
 // The free-room search of a booking-site request (one room type, three
 // nights, blocks respected, web rooms only) over a 100-room hotel with a year
 // of bookings (20,000 room lines), through TConjuntoHabitaciones against the
-// same statements run bare through fbclient (isc_dsql_*): the nightly counts,
-// the free rooms with their characteristics, and each free room's type
-// supplements. Prints the ratio at the end.
+// same statements run bare through fbclient (isc_dsql_*): the units of every
+// night in one statement, the free rooms with their characteristics, and the
+// rooms' type supplements in one. Prints the ratio at the end.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -71,26 +71,26 @@ BENCHMARK(BM_TConjuntoHabitaciones)->Unit(benchmark::kMillisecond);
 // The statements of the search as the room collection builds them (lines
 // joined with line breaks), for one room type, no line, blocks respected
 // and the web filter on.
-const char* const kNoche =
-    "select sum(\n"
+const char* const kNoches =
+    "with recursive D (F) as (select cast(:DESDE as date) from rdb$database "
+    "union all select F + 1 from D where F < :ULTIMO)\n"
+    "select D.F, (select sum(\n"
     "iif(th.MAXIMO>0, th.maximo, (select count(*) from habitacion h where h.TIPOHABITACION_=th.TIPOHABITACION_ "
-    "and (H.FECHABAJA IS NULL OR H.FECHABAJA>:F))) -\n"
+    "and (H.FECHABAJA IS NULL OR H.FECHABAJA>D.F))) -\n"
     "(select count(*) from DETALLERESERVA_HOTEL drh join reserva_hotel rh on rh.tipo_=drh.tipo_ and "
     "rh.serie_=drh.serie_ and rh.reservahotel_=drh.reservahotel_ where (rh.anulada='N' or rh.anulada is null) and "
-    "drh.FECHAIN_DETALLE<=:F and drh.FECHAOUT_DETALLE>:F and drh.TIPOHABITACION_=th.TIPOHABITACION_)\n"
-    "-(select count(*) from BLOQUEO_HABITACION b join habitacion h on h.HABITACION_=b.HABITACION_ where "
-    "h.TIPOHABITACION_=th.TIPOHABITACION_\n"
-    " and b.FECHA_INI<=:F and b.FECHA_FIN>:F)\n"
-    "-(select count(*) from habitacion h where h.TIPOHABITACION_=th.TIPOHABITACION_ and h.DISPONIBLE='N'\n"
-    " and (H.FECHABAJA IS NULL OR H.FECHABAJA>:F)\n"
+    "drh.FECHAIN_DETALLE<=D.F and drh.FECHAOUT_DETALLE>D.F and drh.TIPOHABITACION_=th.TIPOHABITACION_)\n"
+    "-(select count(*) from BLOQUEO_HABITACION b join habitacion h on h.HABITACION_=b.HABITACION_ "
+    "where h.TIPOHABITACION_=th.TIPOHABITACION_ and b.FECHA_INI<=D.F and b.FECHA_FIN>D.F)\n"
+    "-(select count(*) from habitacion h where h.TIPOHABITACION_=th.TIPOHABITACION_ and h.DISPONIBLE='N'"
+    " and (H.FECHABAJA IS NULL OR H.FECHABAJA>D.F)"
     " and not exists (select 1 from DETALLERESERVA_HOTEL drh join reserva_hotel rh on rh.tipo_=drh.tipo_ and "
     "rh.serie_=drh.serie_ and rh.reservahotel_=drh.reservahotel_ where (rh.anulada='N' or rh.anulada is null) and "
-    "drh.FECHAIN_DETALLE<=:F and drh.FECHAOUT_DETALLE>:F and drh.HABITACION_=h.HABITACION_)\n"
-    " and not exists (select 1 from BLOQUEO_HABITACION b where b.FECHA_INI<=:F and b.FECHA_FIN>:F and "
-    "b.HABITACION_=h.HABITACION_)\n"
-    ")) as disp_real_dia\n"
-    "from tipohabitacion th\n"
-    "where th.tipohabitacion_=:tipohabitacion_";
+    "drh.FECHAIN_DETALLE<=D.F and drh.FECHAOUT_DETALLE>D.F and drh.HABITACION_=h.HABITACION_)"
+    " and not exists (select 1 from BLOQUEO_HABITACION b where b.FECHA_INI<=D.F and b.FECHA_FIN>D.F and "
+    "b.HABITACION_=h.HABITACION_)"
+    "))\nfrom tipohabitacion th where th.tipohabitacion_=:tipohabitacion_) as disp_real_dia\n"
+    "from D order by D.F";
 
 const char* const kLibres =
     "SELECT H.*, T.*, EH.*, CAR.* \n"
@@ -111,9 +111,8 @@ const char* const kLibres =
     " ORDER BY H.HABITACION_ ASC";
 
 const char* const kSuplementos =
-    "SELECT * FROM TIPOHAB_SUPLEMENTOS T JOIN SUPLEMENTO S ON S.SUPLEMENTO_=T.SUPLEMENTO_ "
-    "WHERE T.TIPOHABITACION_ = :TIPOHABITACION_\n"
-    "ORDER BY T.SUPLEMENTO_ ASC;";
+    "SELECT * FROM TIPOHAB_SUPLEMENTOS T JOIN SUPLEMENTO S ON S.SUPLEMENTO_=T.SUPLEMENTO_ \n"
+    "ORDER BY T.TIPOHABITACION_, T.SUPLEMENTO_ ASC;";
 
 using bench::BareConnection;
 using bench::BareStatement;
@@ -127,16 +126,17 @@ struct BareResult {
 BareResult BareSearch(isc_db_handle* db, isc_tr_handle* tr) {
   BareResult r;
   {
-    BareStatement noche(db, tr, kNoche);
-    for (TDateTime f = Desde(); f < Hasta(); f = f.Val + 1) {
-      noche.SetText("TIPOHABITACION_", kTipo);
-      noche.SetDate("F", f);
-      noche.Execute();
-      int unidades = noche.Fetch() && !noche.IsNull(0) ? int(noche.Integer(0)) : 0;
-      noche.Close();
+    BareStatement noches(db, tr, kNoches);
+    noches.SetText("TIPOHABITACION_", kTipo);
+    noches.SetDate("DESDE", Desde());
+    noches.SetDate("ULTIMO", Hasta().Val - 1);
+    noches.Execute();
+    while (noches.Fetch()) {
+      const int unidades = noches.IsNull(1) ? 0 : int(noches.Integer(1));
       if (unidades < 1) return BareResult{};
       if (r.units == 0 || r.units > unidades) r.units = unidades;
     }
+    noches.Close();
   }
   BareStatement libres(db, tr, kLibres);
   BareStatement suplementos(db, tr, kSuplementos);
@@ -145,7 +145,6 @@ BareResult BareSearch(isc_db_handle* db, isc_tr_handle* tr) {
   libres.SetDate("F2", Hasta());
   libres.Execute();
   const int colHabitacion = libres.Column("HABITACION_");
-  const int colTipo = libres.Column("TIPOHABITACION_");
   std::string actual;
   while (libres.Fetch()) {
     r.checksum += libres.TouchRow();
@@ -153,12 +152,14 @@ BareResult BareSearch(isc_db_handle* db, isc_tr_handle* tr) {
     if (!r.rooms.empty() && codigo == actual) continue;  // another characteristic of the same room
     actual = codigo;
     r.rooms.push_back(codigo);
-    suplementos.SetText("TIPOHABITACION_", libres.Text(colTipo));
+  }
+  libres.Close();
+  // The listed rooms' type supplements, every type's in one statement.
+  if (!r.rooms.empty()) {
     suplementos.Execute();
     while (suplementos.Fetch()) r.checksum += suplementos.TouchRow();
     suplementos.Close();
   }
-  libres.Close();
   return r;
 }
 

@@ -18,7 +18,9 @@
 #include <dlfcn.h>
 #include <ibase.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +30,7 @@
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "bench/bare_fbclient.h"
@@ -103,6 +106,27 @@ std::vector<Executed> NoteRun(Run&& run) {
   return StopNoting();
 }
 
+// Prints how often each text ran among `statements` and, with `msPerRun`,
+// the milliseconds its executions of one run took bare, most frequent
+// first, with the total: where a run's statements and time come from. The
+// text is shown on one line, cut at `width` characters.
+inline void PrintStatementsPerText(const std::vector<Executed>& statements,
+                                   const std::map<std::string, double>& msPerRun = {}, size_t width = 140) {
+  std::map<std::string, int> count;
+  for (const Executed& e : statements) ++count[e.sql];
+  std::vector<std::pair<int, std::string>> rows;
+  for (const auto& [sql, n] : count) rows.emplace_back(n, sql);
+  std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::printf("%zu statements, %zu texts (count, bare ms per run, text)\n", statements.size(), rows.size());
+  for (const auto& [n, sql] : rows) {
+    std::string line;
+    for (char c : sql) line += (c == '\n' || c == '\r' || c == '\t') ? ' ' : c;
+    if (line.size() > width) line = line.substr(0, width) + "...";
+    const auto ms = msPerRun.find(sql);
+    std::printf("%5d %7.2f  %s\n", n, ms == msPerRun.end() ? 0.0 : ms->second, line.c_str());
+  }
+}
+
 // The noted statements prepared on one bare connection, by text.
 using BarePrepared = std::map<std::string, std::unique_ptr<BareStatement>>;
 
@@ -114,35 +138,40 @@ inline void PrepareNoted(BareConnection& c, BarePrepared& prepared, const std::v
   c.Commit();
 }
 
+// One noted statement with its values on the open transaction; rows and
+// columns all read into `checksum`. Returns the rows read.
+inline uint64_t RunOneNoted(BareConnection& c, BarePrepared& prepared, const Executed& e, uint64_t& checksum) try {
+  uint64_t rows = 0;
+  auto& s = prepared[e.sql];
+  if (!s) s = std::make_unique<BareStatement>(c, e.sql);
+  for (size_t i = 0; i < e.parameters.size(); ++i) {
+    const RawValue& p = e.parameters[i];
+    s->SetParameter(int(i), p.type, p.subtype, p.scale, p.len, p.bytes, p.null);
+  }
+  if (e.procedure) {
+    s->Execute2();
+    checksum += s->TouchRow();
+    return 1;
+  }
+  s->Execute();
+  if (!s->HasColumns()) return 0;
+  while (s->Fetch()) {
+    checksum += s->TouchRow();
+    ++rows;
+  }
+  s->Close();
+  return rows;
+} catch (const std::exception& x) {
+  throw std::runtime_error(std::string(x.what()) + " in: " + e.sql);
+}
+
 // Every statement, in order, with its noted values, in one transaction; rows
 // and columns all read into `checksum`. Returns the rows read.
 inline uint64_t RunNoted(BareConnection& c, BarePrepared& prepared, const std::vector<Executed>& statements,
                          uint64_t& checksum) {
   uint64_t rows = 0;
   c.Start();
-  for (const Executed& e : statements) try {
-    auto& s = prepared[e.sql];
-    if (!s) s = std::make_unique<BareStatement>(c, e.sql);
-    for (size_t i = 0; i < e.parameters.size(); ++i) {
-      const RawValue& p = e.parameters[i];
-      s->SetParameter(int(i), p.type, p.subtype, p.scale, p.len, p.bytes, p.null);
-    }
-    if (e.procedure) {
-      s->Execute2();
-      checksum += s->TouchRow();
-      ++rows;
-      continue;
-    }
-    s->Execute();
-    if (!s->HasColumns()) continue;
-    while (s->Fetch()) {
-      checksum += s->TouchRow();
-      ++rows;
-    }
-    s->Close();
-  } catch (const std::exception& x) {
-    throw std::runtime_error(std::string(x.what()) + " in: " + e.sql);
-  }
+  for (const Executed& e : statements) rows += RunOneNoted(c, prepared, e, checksum);
   c.Commit();
   return rows;
 }
@@ -158,6 +187,28 @@ inline void RunNotedLoop(benchmark::State& state, const std::string& path, const
   for (auto _ : state) rows = RunNoted(c, prepared, statements, checksum);
   benchmark::DoNotOptimize(checksum);
   state.counters["rows"] = benchmark::Counter(double(rows), benchmark::Counter::kAvgThreads);
+}
+
+// The milliseconds each text's executions of one run of `statements` take
+// bare on the database at `path` (prepared first, `runs` runs averaged), as
+// RunNoted executes them.
+inline std::map<std::string, double> BareMsPerText(const std::string& path, const std::vector<Executed>& statements,
+                                                   int runs = 20) {
+  BareConnection c(path);
+  BarePrepared prepared;
+  PrepareNoted(c, prepared, statements);
+  std::map<std::string, double> ms;
+  uint64_t checksum = 0;
+  c.Start();
+  for (int r = 0; r < runs; ++r)
+    for (const Executed& e : statements) {
+      const auto t0 = std::chrono::steady_clock::now();
+      RunOneNoted(c, prepared, e, checksum);
+      ms[e.sql] += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() / runs;
+    }
+  c.Commit();
+  benchmark::DoNotOptimize(checksum);
+  return ms;
 }
 
 // A bare benchmark's body: the statements `noted` gives (noted once through

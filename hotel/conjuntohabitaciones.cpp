@@ -1,5 +1,7 @@
 #include "hotel/conjuntohabitaciones.h"
 
+#include <algorithm>
+
 #include "foundation/cargarlista.h"
 #include "foundation/configalmacen.h"
 #include "foundation/svccontext.h"
@@ -19,6 +21,88 @@ namespace {
 
 const char* const kSelectHabitaciones = "SELECT * FROM HABITACION H JOIN TIPOHABITACION T ON H.TIPOHABITACION_=T.TIPOHABITACION_ ";
 const char* const kJoinEstado = "LEFT OUTER JOIN ESTADO_HABITACION EH ON EH.ESTADOHABITACION_=H.ESTADOHABITACION_ ";
+
+// Phase 1 of the free-room search: the sellable units of every night from
+// :DESDE to :ULTIMO (dates), one row per night in date order. Nights are
+// plain ranges on the indexed dates (arrival <= night < departure). A room
+// out of order (DISPONIBLE 'N') that no stay and no block holds that night
+// is not a unit either.
+std::string SentenciaUnidades(bool conReserva, FiltroCupo cupo, bool conTipo, bool ignorarBloqueos) {
+  const std::string estancias =
+      std::string("from DETALLERESERVA_HOTEL drh join reserva_hotel rh on rh.tipo_=drh.tipo_ and rh.serie_=drh.serie_ and "
+                  "rh.reservahotel_=drh.reservahotel_ where (rh.anulada='N' or rh.anulada is null) and "
+                  "drh.FECHAIN_DETALLE<=D.F and drh.FECHAOUT_DETALLE>D.F") +
+      (conReserva ? " and (drh.TIPO_||'.'||drh.serie_||'.'||drh.RESERVAHOTEL_<>:RESERVA_EN_EDICION)" : "") +
+      FiltroCupoSQL(cupo, "Rh", "drh");
+  const std::string bloqueos = "from BLOQUEO_HABITACION b where b.FECHA_INI<=D.F and b.FECHA_FIN>D.F";
+  std::string sql =
+      "with recursive D (F) as (select cast(:DESDE as date) from rdb$database "
+      "union all select F + 1 from D where F < :ULTIMO)\n"
+      "select D.F, (select sum(\n"
+      "iif(th.MAXIMO>0, th.maximo, (select count(*) from habitacion h where h.TIPOHABITACION_=th.TIPOHABITACION_ "
+      "and (H.FECHABAJA IS NULL OR H.FECHABAJA>D.F))) -\n"
+      "(select count(*) " + estancias + " and drh.TIPOHABITACION_=th.TIPOHABITACION_)\n";
+  if (!ignorarBloqueos)
+    sql += "-(select count(*) from BLOQUEO_HABITACION b join habitacion h on h.HABITACION_=b.HABITACION_ "
+           "where h.TIPOHABITACION_=th.TIPOHABITACION_ and b.FECHA_INI<=D.F and b.FECHA_FIN>D.F)\n";
+  sql += "-(select count(*) from habitacion h where h.TIPOHABITACION_=th.TIPOHABITACION_ and h.DISPONIBLE='N'"
+         " and (H.FECHABAJA IS NULL OR H.FECHABAJA>D.F)"
+         " and not exists (select 1 " + estancias + " and drh.HABITACION_=h.HABITACION_)";
+  if (!ignorarBloqueos) sql += " and not exists (select 1 " + bloqueos + " and b.HABITACION_=h.HABITACION_)";
+  sql += "))\nfrom tipohabitacion th";
+  if (conTipo) sql += " where th.tipohabitacion_=:tipohabitacion_";
+  sql += ") as disp_real_dia\nfrom D order by D.F";
+  return sql;
+}
+
+// Nights one statement of phase 1 covers at most (the engine's recursion
+// ends at 1,024 levels).
+constexpr int kNochesPorSentencia = 1000;
+
+// The units of the tightest night of [desde, hasta), 0 as soon as a night
+// has none (or there is no night). The reservation's own lines count from
+// memory, since their stored rows are left out.
+int UnidadesDeLaEstancia(TIBQuery& query, TTipoHabitacion* tipo, TDateTime desde, TDateTime hasta,
+                         TDetalleReservaHotel* linea, FiltroCupo cupo, bool ignorarBloqueos) {
+  TReservaHotel* reserva = linea ? linea->Reserva : nullptr;
+  std::vector<TDateTime> noches;
+  for (TDateTime f = desde; f < hasta; f = f.Val + 1) noches.push_back(f);
+  int resultado = 0;
+  for (size_t primera = 0; primera < noches.size(); primera += kNochesPorSentencia) {
+    const size_t ultima = std::min(noches.size(), primera + kNochesPorSentencia) - 1;
+    SetSQL(query, {SentenciaUnidades(reserva != nullptr, cupo, tipo != nullptr, ignorarBloqueos)});
+    if (reserva) {
+      query.ParamByName("RESERVA_EN_EDICION").SetString(TipoSerieNumero(*reserva));
+      if (cupo == FiltroCupo::CupoSinCheckIn) query.ParamByName("RESERVA_ACTUAL").SetString(SerieNumero(*reserva));
+      if (cupo == FiltroCupo::CupoConOrigen)
+        query.ParamByName("RESERVA_ORIGEN_").SetString(SerieNumero(*reserva->ReservaOrigen));
+    }
+    if (tipo) query.ParamByName("tipohabitacion_").SetString(tipo->TIPOHABITACION_);
+    query.ParamByName("DESDE").SetDate(noches[primera]);
+    query.ParamByName("ULTIMO").SetDate(noches[ultima]);
+    query.Open();
+    std::vector<int> porNoche;
+    for (query.First(); !query.Eof(); query.Next()) porNoche.push_back(query.FieldByName("disp_real_dia").AsInteger());
+    query.Close();
+    if (porNoche.size() != ultima - primera + 1) throw EDatabaseError("The free-room search lost a night");
+
+    for (size_t i = primera; i <= ultima; ++i) {
+      const TDateTime f = noches[i];
+      int unidades = porNoche[i - primera];
+      if (unidades > 0 && reserva) {
+        for (const auto& otra : reserva->Detalles) {
+          if (!EsOtraLinea(*otra, *linea)) continue;
+          if (otra->FECHAIN_DETALLE <= f && otra->FECHAOUT_DETALLE > f &&
+              (!tipo || otra->TipoHabitacion->TIPOHABITACION_ == tipo->TIPOHABITACION_))
+            --unidades;
+        }
+      }
+      if (unidades < 1) return 0;
+      if (resultado == 0 || resultado > unidades) resultado = unidades;
+    }
+  }
+  return resultado;
+}
 
 }  // namespace
 
@@ -104,7 +188,6 @@ int TConjuntoHabitaciones::BuscarHabitacionesLibresSinTipo(TIBQuery& query, TDat
 int TConjuntoHabitaciones::BuscarHabitacionesLibres(TIBQuery& query, TTipoHabitacion* tipo, TDateTime desde,
                                                     TDateTime hasta, TDetalleReservaHotel* linea,
                                                     bool ignorarBloqueos, bool soloWeb) {
-  int resultado = 0;
   Limpiar();
 
   // A line outside any reservation has no stored lines to replace.
@@ -112,58 +195,7 @@ int TConjuntoHabitaciones::BuscarHabitacionesLibres(TIBQuery& query, TTipoHabita
   const FiltroCupo cupo = reserva ? ElegirFiltroCupo(*reserva, *linea) : FiltroCupo::Ninguno;
 
   // Phase 1: sellable units on each night; the tightest night is the answer.
-  // Nights are plain ranges on the indexed dates (arrival <= F < departure).
-  // A room out of order (DISPONIBLE 'N') that no stay and no block holds
-  // that night is not a unit either.
-  const std::string estancias = std::string(
-      "from DETALLERESERVA_HOTEL drh join reserva_hotel rh on rh.tipo_=drh.tipo_ and rh.serie_=drh.serie_ and "
-      "rh.reservahotel_=drh.reservahotel_ where (rh.anulada='N' or rh.anulada is null) and "
-      "drh.FECHAIN_DETALLE<=:F and drh.FECHAOUT_DETALLE>:F") +
-      (reserva ? " and (drh.TIPO_||'.'||drh.serie_||'.'||drh.RESERVAHOTEL_<>:RESERVA_EN_EDICION)" : "") +
-      FiltroCupoSQL(cupo, "Rh", "drh");
-  const char* const bloqueos = "from BLOQUEO_HABITACION b where b.FECHA_INI<=:F and b.FECHA_FIN>:F";
-  for (TDateTime f = desde; f < hasta; f = f.Val + 1) {
-    SetSQL(query,
-           {"select sum(",
-            "iif(th.MAXIMO>0, th.maximo, (select count(*) from habitacion h where h.TIPOHABITACION_=th.TIPOHABITACION_ "
-            "and (H.FECHABAJA IS NULL OR H.FECHABAJA>:F))) -",
-            "(select count(*) " + estancias + " and drh.TIPOHABITACION_=th.TIPOHABITACION_)",
-            ignorarBloqueos ? "" : "-(select count(*) from BLOQUEO_HABITACION b join habitacion h on "
-                                   "h.HABITACION_=b.HABITACION_ where h.TIPOHABITACION_=th.TIPOHABITACION_",
-            ignorarBloqueos ? "" : " and b.FECHA_INI<=:F and b.FECHA_FIN>:F)",
-            "-(select count(*) from habitacion h where h.TIPOHABITACION_=th.TIPOHABITACION_ and h.DISPONIBLE='N'",
-            " and (H.FECHABAJA IS NULL OR H.FECHABAJA>:F)",
-            " and not exists (select 1 " + estancias + " and drh.HABITACION_=h.HABITACION_)",
-            ignorarBloqueos ? std::string() : std::string(" and not exists (select 1 ") + bloqueos +
-                                                  " and b.HABITACION_=h.HABITACION_)",
-            ")) as disp_real_dia", "from tipohabitacion th", tipo ? "where th.tipohabitacion_=:tipohabitacion_" : ""});
-    if (reserva) {
-      query.ParamByName("RESERVA_EN_EDICION").SetString(TipoSerieNumero(*reserva));
-      if (cupo == FiltroCupo::CupoSinCheckIn) query.ParamByName("RESERVA_ACTUAL").SetString(SerieNumero(*reserva));
-      if (cupo == FiltroCupo::CupoConOrigen)
-        query.ParamByName("RESERVA_ORIGEN_").SetString(SerieNumero(*reserva->ReservaOrigen));
-    }
-    if (tipo) query.ParamByName("tipohabitacion_").SetString(tipo->TIPOHABITACION_);
-    query.ParamByName("F").SetDate(f);
-    query.Open();
-    int unidades = query.IsEmpty() ? 0 : query.FieldByName("disp_real_dia").AsInteger();
-    query.Close();
-
-    // The reservation's own lines count from memory, since their stored rows
-    // were left out above.
-    if (unidades > 0 && reserva) {
-      for (const auto& otra : reserva->Detalles) {
-        if (!EsOtraLinea(*otra, *linea)) continue;
-        if (otra->FECHAIN_DETALLE <= f && otra->FECHAOUT_DETALLE > f &&
-            (!tipo || otra->TipoHabitacion->TIPOHABITACION_ == tipo->TIPOHABITACION_))
-          --unidades;
-      }
-    }
-
-    if (unidades < 1) return 0;
-    if (resultado == 0 || resultado > unidades) resultado = unidades;
-  }
-
+  const int resultado = UnidadesDeLaEstancia(query, tipo, desde, hasta, linea, cupo, ignorarBloqueos);
   if (resultado <= 0) return resultado;
 
   // Phase 2: the physical rooms in order that nothing holds or blocks on any
@@ -202,7 +234,6 @@ int TConjuntoHabitaciones::BuscarHabitacionesLibres(TIBQuery& query, TTipoHabita
     Habitaciones.push_back(std::make_unique<THabitacion>());
     THabitacion& h = *Habitaciones.back();
     h.CargarDeDataSet(query);
-    h.TipoHabitacion->CargarSuplementos(suplementos);
     TField& car = query.FieldByName("CARACTERISTICA_");
     if (car.IsNull() || Trim(car.AsString()).empty()) {
       query.Next();
@@ -217,6 +248,10 @@ int TConjuntoHabitaciones::BuscarHabitacionesLibres(TIBQuery& query, TTipoHabita
     }
   }
   query.Close();
+  // Each room's type with its supplements, all types in one statement.
+  std::vector<TTipoHabitacion*> tipos;
+  for (const auto& h : Habitaciones) tipos.push_back(h->TipoHabitacion.get());
+  TTipoHabitacion::CargarSuplementosDe(suplementos, tipos);
 
   // Rooms that other lines of the same reservation hold in memory, whatever
   // their dates.

@@ -58,6 +58,7 @@ class TConjuntoHabitaciones : public TConjuntoBaseClass {
   ISesionDatos* DatosSesion = nullptr;
 
  private:
+
   // Runs the query's SELECT of rooms and builds one room per row, then
   // reads every room's characteristics with one statement.
   int CargarConCaracteristicas(TIBQuery& query);

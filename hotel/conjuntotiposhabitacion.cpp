@@ -19,13 +19,13 @@ int TConjuntoTiposHabitacion::CargarVentaWeb(TIBQuery& query) {
 
 int TConjuntoTiposHabitacion::CargarTipos(TIBQuery& query, const char* sentencia) {
   Limpiar();
-  // The types' lists are read through a second query, so the rows of the
-  // first stay where they are.
-  TIBQuery listas(query.Database(), query.Transaction());
-  return CargarLista(query, Tipos, {sentencia}, {}, {.despues = [&listas](TTipoHabitacion& tipo) {
-                       tipo.CargarSuplementos(listas);
-                       tipo.CargarCaracteristicas(listas);
-                     }});
+  const int filas = CargarLista(query, Tipos, {sentencia});
+  // Every type's supplements, then characteristics, each list in one statement.
+  std::vector<TTipoHabitacion*> tipos;
+  for (const auto& t : Tipos) tipos.push_back(t.get());
+  TTipoHabitacion::CargarSuplementosDe(query, tipos);
+  TTipoHabitacion::CargarCaracteristicasDe(query, tipos);
+  return filas;
 }
 
 void TConjuntoTiposHabitacion::Limpiar() { Tipos.clear(); }

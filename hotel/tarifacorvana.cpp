@@ -308,11 +308,23 @@ namespace {
 
 bool Dada(TDateTime fecha) { return fecha.DatePart().Val > 0; }
 
+// The day prices come in key order by walking the primary key, the days
+// picked through the rate's day index: a sort of the joined rows would
+// carry every wide column of the room type (its long description) and cost
+// far more than the rows themselves. The rate is fixed by the WHERE, so the
+// order is that of type, board (supplement) and day.
+const char* const kPlanPreciosEstancia =
+    "PLAN JOIN (P ORDER PK_PRECIODIA_ESTANCIA INDEX (IX_PRECIODIA_ESTANCIA_DIA), T INDEX (PK_TIPOHABITACION), "
+    "R INDEX (PK_REGIMEN)) ";
+const char* const kPlanPreciosSuplemento =
+    "PLAN JOIN (P ORDER PK_PRECIODIA_SUPLEMENTO INDEX (IX_PRECIODIA_SUPL_DIA), T INDEX (PK_TIPOHABITACION), "
+    "R INDEX (PK_REGIMEN), S INDEX (PK_SUPLEMENTO)) ";
+
 }  // namespace
 
 int TTarifaCorvana::CargarPreciosDia(TIBQuery& query, TDateTime inicio, TDateTime fin, const TRegimen* regimen,
-                                     bool comprobar) {
-  RefrescarFechaBaja(query);
+                                     bool comprobar, FechaBaja fechaBaja) {
+  if (fechaBaja == FechaBaja::Releer) RefrescarFechaBaja(query);
   if (comprobar && TieneFechaBaja() && fin.Val >= FECHA_BAJA.Val) {
     query.Close();
     throw Exception(MensajeNoAplicable());
@@ -324,7 +336,8 @@ int TTarifaCorvana::CargarPreciosDia(TIBQuery& query, TDateTime inicio, TDateTim
       {"SELECT *",
        "FROM PRECIODIA_ESTANCIA P JOIN TIPOHABITACION T ON T.TIPOHABITACION_=P.TIPOHABITACION_ JOIN REGIMEN R ON R.REGIMEN_=P.REGIMEN_",
        "WHERE P.TARIFAHOTEL_=:TARIFAHOTEL_ AND P.DIA>=:FECHA_INI ", Dada(fin) ? "AND P.DIA<=:FECHA_FIN " : "",
-       regimen ? "AND P.REGIMEN_=:REGIMEN_ " : "", "ORDER BY P.TIPOHABITACION_, P.REGIMEN_, P.DIA ASC"});
+       regimen ? "AND P.REGIMEN_=:REGIMEN_ " : "", kPlanPreciosEstancia,
+       "ORDER BY P.TARIFAHOTEL_, P.TIPOHABITACION_, P.REGIMEN_, P.DIA ASC"});
   query.ParamByName("TARIFAHOTEL_").SetString(TARIFAHOTEL_);
   query.ParamByName("FECHA_INI").SetDate(inicio);
   if (Dada(fin)) query.ParamByName("FECHA_FIN").SetDate(fin);
@@ -342,7 +355,8 @@ int TTarifaCorvana::CargarPreciosDia(TIBQuery& query, TDateTime inicio, TDateTim
       {"SELECT *",
        "FROM PRECIODIA_SUPLEMENTO P JOIN TIPOHABITACION T ON T.TIPOHABITACION_=P.TIPOHABITACION_ JOIN REGIMEN R ON R.REGIMEN_=P.REGIMEN_ JOIN SUPLEMENTO S ON S.SUPLEMENTO_=P.SUPLEMENTO_",
        "WHERE P.TARIFAHOTEL_=:TARIFAHOTEL_ AND DIA>=:FECHA_INI ", Dada(fin) ? "AND DIA<=:FECHA_FIN " : "",
-       regimen ? "AND P.REGIMEN_=:REGIMEN_ " : "", "ORDER BY P.TIPOHABITACION_, P.REGIMEN_, P.SUPLEMENTO_, P.DIA ASC"});
+       regimen ? "AND P.REGIMEN_=:REGIMEN_ " : "", kPlanPreciosSuplemento,
+       "ORDER BY P.TARIFAHOTEL_, P.TIPOHABITACION_, P.REGIMEN_, P.SUPLEMENTO_, P.DIA ASC"});
   query.ParamByName("TARIFAHOTEL_").SetString(TARIFAHOTEL_);
   query.ParamByName("FECHA_INI").SetDate(inicio);
   if (Dada(fin)) query.ParamByName("FECHA_FIN").SetDate(fin);
@@ -366,8 +380,9 @@ int TTarifaCorvana::CargarCondicionesDia(TIBQuery& query) {
       {{"TARIFAHOTEL_", TARIFAHOTEL_}}, {.despues = [this](TCondicionesDiaTarifa& c) { c.Tarifa = this; }});
 }
 
-int TTarifaCorvana::CargarCondicionesDiaIntervalo(TIBQuery& query, TDateTime inicio, TDateTime fin, bool comprobar) {
-  RefrescarFechaBaja(query);
+int TTarifaCorvana::CargarCondicionesDiaIntervalo(TIBQuery& query, TDateTime inicio, TDateTime fin, bool comprobar,
+                                                  FechaBaja fechaBaja) {
+  if (fechaBaja == FechaBaja::Releer) RefrescarFechaBaja(query);
   if (comprobar && TieneFechaBaja() && fin.Val >= FECHA_BAJA.Val) {
     query.Close();
     MessageBox(MensajeNoAplicable(), rates::TituloAplicacion(), MsgKind::Warning, mbOK);
@@ -390,11 +405,11 @@ int TTarifaCorvana::CargarCondicionesDiaIntervalo(TIBQuery& query, TDateTime ini
 }
 
 bool TTarifaCorvana::EsAplicable(TIBQuery& query, TDateTime fechaReserva, TDateTime llegada, TDateTime salida,
-                                 int noches, const TTipoHabitacion& tipoHabitacion) {
+                                 int noches, const TTipoHabitacion& tipoHabitacion, FechaBaja fechaBaja) {
   if (TieneFechaBaja() && salida.Val >= FECHA_BAJA.Val) return false;
 
   LimpiarCondicionesDia();
-  CargarCondicionesDiaIntervalo(query, llegada, salida, true);
+  CargarCondicionesDiaIntervalo(query, llegada, salida, true, fechaBaja);
   if (TieneFechaBaja() && salida.Val >= FECHA_BAJA.Val) return false;
   if (CondicionesDia.empty()) return true;
 

@@ -94,22 +94,29 @@ class TTarifaCorvana : public TObjetoGestion {
   void LimpiarCondicionesDia();
   void LimpiarPreciosDia();
 
+  // How the loaders below learn the withdrawal date they check: read again
+  // first (a rate object kept a while), or as the object holds it (its row
+  // read by Consultar in the same call, passed along).
+  enum class FechaBaja { Releer, ComoSeLeyo };
+
   // Adds the stay and supplement day prices of [inicio, fin] (fin 0: open),
   // of one board when given, that are not held yet; returns the rows read.
   // With `comprobar` set, a rate withdrawn on or before `fin` raises an
   // Exception and loads nothing.
-  int CargarPreciosDia(TIBQuery& query, TDateTime inicio, TDateTime fin, const TRegimen* regimen, bool comprobar);
+  int CargarPreciosDia(TIBQuery& query, TDateTime inicio, TDateTime fin, const TRegimen* regimen, bool comprobar,
+                       FechaBaja fechaBaja = FechaBaja::Releer);
   // Replaces the conditions by every condition of the rate.
   int CargarCondicionesDia(TIBQuery& query);
   // Adds the conditions of [inicio, fin] not held yet. With `comprobar` set,
   // a rate withdrawn on or before `fin` gets a warning and 0, nothing loaded.
-  int CargarCondicionesDiaIntervalo(TIBQuery& query, TDateTime inicio, TDateTime fin, bool comprobar);
+  int CargarCondicionesDiaIntervalo(TIBQuery& query, TDateTime inicio, TDateTime fin, bool comprobar,
+                                    FechaBaja fechaBaja = FechaBaja::Releer);
   // Whether the rate may sell `noches` nights of the room type arriving on
   // `llegada` and leaving on `salida`, booked on `fechaReserva`: not
   // withdrawn, and the arrival day's advance, maximum and minimum stay limits
   // and no closed night in [llegada, salida).
   bool EsAplicable(TIBQuery& query, TDateTime fechaReserva, TDateTime llegada, TDateTime salida, int noches,
-                   const TTipoHabitacion& tipoHabitacion);
+                   const TTipoHabitacion& tipoHabitacion, FechaBaja fechaBaja = FechaBaja::Releer);
 
   // Look-ups in the loaded lists: the price, 0 when none.
   double GetPrecioDiaEstancia(TDateTime dia, const std::string& tipoHabitacion, const std::string& regimen) const;

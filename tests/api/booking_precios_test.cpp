@@ -106,7 +106,8 @@ TEST_F(OlderPricesTest, AnUnknownRateGivesZerosRightAfterAnotherAndARateCodeThat
 // The seeded rate STD (DOB SA 80 and IND SA 50 a night in 2027, the offer
 // 3-for-2 from 2027-01-07 to 03-31) with day prices for the supplements S
 // (extra bed, 20) and N (child, 10) in April for DOB and IND, IND having no
-// price on 2027-04-06; the stay VAT code 10 is 10 %. Every article sells at
+// price on 2027-04-06, STD closed for IND on 2027-04-20 and selling DOB
+// arrivals on 2027-04-24 for 3 nights at least; the stay VAT code 10 is 10 %. Every article sells at
 // 10 (PARKING at 21 % VAT), so a look-up that matched any other row would show.
 void NewerRates(TestDb& db) {
   auto q = db.Query();
@@ -131,6 +132,10 @@ void NewerRates(TestDb& db) {
            "WHERE T.TIPOHABITACION_ IN ('DOB', 'IND') AND S.SUPLEMENTO_ IN ('S', 'N')",
            "DELETE FROM PRECIODIA_ESTANCIA WHERE TARIFAHOTEL_='STD' AND TIPOHABITACION_='IND' AND "
            "DIA='2027-04-06'",
+           "INSERT INTO CONDICIONESDIA_TARIFA (TARIFAHOTEL_, TIPOHABITACION_, DIA, TARIFA_CERRADA) "
+           "VALUES ('STD', 'IND', '2027-04-20', 'C')",
+           "INSERT INTO CONDICIONESDIA_TARIFA (TARIFAHOTEL_, TIPOHABITACION_, DIA, ESTANCIA_MINIMA) "
+           "VALUES ('STD', 'DOB', '2027-04-24', 3)",
        })
     db.Exec(sql);
   db.tr.Commit();
@@ -167,6 +172,19 @@ TEST_F(NewerPricesTest, TheLinePricesItselfFromTheRateWithOffersAndFinalAddsTheS
        {"DOB", "SA", "2027-09-29", "2027-10-02", "NRF", "2027-01-01", 0, 2, 0}, kZeros},
       {"a rate code that matches no rate", "CalcularPrecioFinalDetalle",
        {"DOB", "SA", "2027-04-05", "2027-04-08", "NOPE", "2027-01-01", 0, 2, 0}, kZeros},
+      // The rate's conditions are the room type's own.
+      {"an arrival the rate closes for the type", "CalcularPrecioBaseDetalle",
+       {"IND", "SA", "2027-04-20", "2027-04-23", "STD", "2027-01-01", 0, 1, 0}, kZeros},
+      {"an arrival the rate closes for another type", "CalcularPrecioBaseDetalle",
+       {"DOB", "SA", "2027-04-20", "2027-04-23", "STD", "2027-01-01", 0, 2, 0},
+       "240,00--60,00--0,00--0,00--0,00--0,00--0,00--30,00"},
+      {"shorter than the arrival's minimum stay", "CalcularPrecioFinalDetalle",
+       {"DOB", "SA", "2027-04-24", "2027-04-26", "STD", "2027-01-01", 0, 2, 0}, kZeros},
+      {"the arrival's minimum stay", "CalcularPrecioBaseDetalle",
+       {"DOB", "SA", "2027-04-24", "2027-04-27", "STD", "2027-01-01", 0, 2, 0},
+       "240,00--60,00--0,00--0,00--0,00--0,00--0,00--30,00"},
+      {"a room type that matches no type", "CalcularPrecioFinalDetalle",
+       {"NOPE", "SA", "2027-04-05", "2027-04-08", "STD", "2027-01-01", 0, 2, 0}, kZeros},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -96,6 +96,26 @@ TEST_F(LibresTest, CountAndListWithoutALine) {
        },
        "SUI", M(5), M(8), false, false, 1, "301"},
       {"every type", nullptr, "", M(5), M(6), false, false, 7, "102,103,104,201,202,203,301"},
+      // Nights run from the arrival a day at a time while before the
+      // departure, whatever the time of day of either.
+      {"arrival with a time of day", nullptr, "DOB", M(5).Val + 0.75, M(8), false, false, 2, "102,103,104"},
+      {"departure with a time of day takes its night", nullptr, "DOB", M(7), M(8).Val + 0.25, false, false, 3,
+       "102,103,104"},
+      {"a tight night between free ones",
+       [this] {
+         AddReserva(4000);
+         AddLine(4000, 0, "SUI", "", 20, 21);
+       },
+       "SUI", M(18), M(24), false, false, 1, "301"},
+      // More nights than one statement covers: the night that has none comes late.
+      {"a long stay with a full night late",
+       [this] {
+         AddReserva(4000);
+         AddLine(4000, 0, "SUI", "", 6, 7);
+         AddLine(4000, 1, "SUI", "", 6, 7);
+       },
+       "SUI", M(6).Val - 1100, M(7), false, false, 0, ""},
+      {"a long stay over a stay and a block", nullptr, "IND", M(12).Val - 1100, M(13), false, false, 2, "203"},
       {"no nights", nullptr, "DOB", M(8), M(8), false, false, 0, ""},
       // A block without a room must not hide every room.
       {"block without a room", [this] { AddBlock(50, "", 1, 31); }, "DOB", M(8), M(10), false, false,
