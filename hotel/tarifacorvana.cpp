@@ -1,6 +1,9 @@
 #include "hotel/tarifacorvana.h"
 
 #include <cmath>
+#include <mutex>
+#include <set>
+#include <string>
 
 #include "erp/documents/vendedor.h"
 #include "foundation/cargarlista.h"
@@ -312,13 +315,40 @@ bool Dada(TDateTime fecha) { return fecha.DatePart().Val > 0; }
 // picked through the rate's day index: a sort of the joined rows would
 // carry every wide column of the room type (its long description) and cost
 // far more than the rows themselves. The rate is fixed by the WHERE, so the
-// order is that of type, board (supplement) and day.
+// order is that of type, board (supplement) and day. The plans name the
+// indexes of our own DDL: a hotel database made by another program may call
+// them otherwise, and is then read without a plan (same rows, same order).
 const char* const kPlanPreciosEstancia =
     "PLAN JOIN (P ORDER PK_PRECIODIA_ESTANCIA INDEX (IX_PRECIODIA_ESTANCIA_DIA), T INDEX (PK_TIPOHABITACION), "
     "R INDEX (PK_REGIMEN)) ";
 const char* const kPlanPreciosSuplemento =
     "PLAN JOIN (P ORDER PK_PRECIODIA_SUPLEMENTO INDEX (IX_PRECIODIA_SUPL_DIA), T INDEX (PK_TIPOHABITACION), "
     "R INDEX (PK_REGIMEN), S INDEX (PK_SUPLEMENTO)) ";
+
+
+// Databases (by name) whose day-price indexes are not those the plans name.
+std::mutex mutexSinPlan;
+std::set<std::string> basesSinPlan;
+
+// Sets and prepares the statement through `preparar` with `plan`; when the
+// database refuses the plan, marks it and does so without one.
+template <class F>
+void PrepararConPlan(TIBQuery& query, const char* plan, F&& preparar) {
+  const std::string& base = query.Database().DatabaseName;
+  {
+    std::lock_guard<std::mutex> cerrojo(mutexSinPlan);
+    if (basesSinPlan.count(base)) return preparar("");
+  }
+  try {
+    preparar(plan);
+  } catch (const EIBError&) {
+    {
+      std::lock_guard<std::mutex> cerrojo(mutexSinPlan);
+      basesSinPlan.insert(base);
+    }
+    preparar("");
+  }
+}
 
 }  // namespace
 
@@ -331,17 +361,24 @@ int TTarifaCorvana::CargarPreciosDia(TIBQuery& query, TDateTime inicio, TDateTim
   }
 
   int filas = 0;
-  SetSQL(
-      query,
-      {"SELECT *",
-       "FROM PRECIODIA_ESTANCIA P JOIN TIPOHABITACION T ON T.TIPOHABITACION_=P.TIPOHABITACION_ JOIN REGIMEN R ON R.REGIMEN_=P.REGIMEN_",
-       "WHERE P.TARIFAHOTEL_=:TARIFAHOTEL_ AND P.DIA>=:FECHA_INI ", Dada(fin) ? "AND P.DIA<=:FECHA_FIN " : "",
-       regimen ? "AND P.REGIMEN_=:REGIMEN_ " : "", kPlanPreciosEstancia,
-       "ORDER BY P.TARIFAHOTEL_, P.TIPOHABITACION_, P.REGIMEN_, P.DIA ASC"});
-  query.ParamByName("TARIFAHOTEL_").SetString(TARIFAHOTEL_);
-  query.ParamByName("FECHA_INI").SetDate(inicio);
-  if (Dada(fin)) query.ParamByName("FECHA_FIN").SetDate(fin);
-  if (regimen) query.ParamByName("REGIMEN_").SetString(regimen->REGIMEN_);
+  // The rate, the days and the board, bound on the statement set before.
+  const auto enlazar = [&] {
+    query.ParamByName("TARIFAHOTEL_").SetString(TARIFAHOTEL_);
+    query.ParamByName("FECHA_INI").SetDate(inicio);
+    if (Dada(fin)) query.ParamByName("FECHA_FIN").SetDate(fin);
+    if (regimen) query.ParamByName("REGIMEN_").SetString(regimen->REGIMEN_);
+  };
+  PrepararConPlan(query, kPlanPreciosEstancia, [&](const char* plan) {
+    SetSQL(
+        query,
+        {"SELECT *",
+         "FROM PRECIODIA_ESTANCIA P JOIN TIPOHABITACION T ON T.TIPOHABITACION_=P.TIPOHABITACION_ JOIN REGIMEN R ON R.REGIMEN_=P.REGIMEN_",
+         "WHERE P.TARIFAHOTEL_=:TARIFAHOTEL_ AND P.DIA>=:FECHA_INI ", Dada(fin) ? "AND P.DIA<=:FECHA_FIN " : "",
+         regimen ? "AND P.REGIMEN_=:REGIMEN_ " : "", plan,
+         "ORDER BY P.TARIFAHOTEL_, P.TIPOHABITACION_, P.REGIMEN_, P.DIA ASC"});
+    query.Prepare();
+    enlazar();
+  });
   filas += CargarLista(query, PreciosDiaEstancia,
                        {.tomar =
                             [this](const TPrecioDiaEstancia& p) {
@@ -350,17 +387,17 @@ int TTarifaCorvana::CargarPreciosDia(TIBQuery& query, TDateTime inicio, TDateTim
                             },
                         .despues = [this](TPrecioDiaEstancia& p) { p.Tarifa = this; }});
 
-  SetSQL(
-      query,
-      {"SELECT *",
-       "FROM PRECIODIA_SUPLEMENTO P JOIN TIPOHABITACION T ON T.TIPOHABITACION_=P.TIPOHABITACION_ JOIN REGIMEN R ON R.REGIMEN_=P.REGIMEN_ JOIN SUPLEMENTO S ON S.SUPLEMENTO_=P.SUPLEMENTO_",
-       "WHERE P.TARIFAHOTEL_=:TARIFAHOTEL_ AND DIA>=:FECHA_INI ", Dada(fin) ? "AND DIA<=:FECHA_FIN " : "",
-       regimen ? "AND P.REGIMEN_=:REGIMEN_ " : "", kPlanPreciosSuplemento,
-       "ORDER BY P.TARIFAHOTEL_, P.TIPOHABITACION_, P.REGIMEN_, P.SUPLEMENTO_, P.DIA ASC"});
-  query.ParamByName("TARIFAHOTEL_").SetString(TARIFAHOTEL_);
-  query.ParamByName("FECHA_INI").SetDate(inicio);
-  if (Dada(fin)) query.ParamByName("FECHA_FIN").SetDate(fin);
-  if (regimen) query.ParamByName("REGIMEN_").SetString(regimen->REGIMEN_);
+  PrepararConPlan(query, kPlanPreciosSuplemento, [&](const char* plan) {
+    SetSQL(
+        query,
+        {"SELECT *",
+         "FROM PRECIODIA_SUPLEMENTO P JOIN TIPOHABITACION T ON T.TIPOHABITACION_=P.TIPOHABITACION_ JOIN REGIMEN R ON R.REGIMEN_=P.REGIMEN_ JOIN SUPLEMENTO S ON S.SUPLEMENTO_=P.SUPLEMENTO_",
+         "WHERE P.TARIFAHOTEL_=:TARIFAHOTEL_ AND DIA>=:FECHA_INI ", Dada(fin) ? "AND DIA<=:FECHA_FIN " : "",
+         regimen ? "AND P.REGIMEN_=:REGIMEN_ " : "", plan,
+         "ORDER BY P.TARIFAHOTEL_, P.TIPOHABITACION_, P.REGIMEN_, P.SUPLEMENTO_, P.DIA ASC"});
+    query.Prepare();
+    enlazar();
+  });
   filas += CargarLista(query, PreciosDiaSuplemento,
                        {.tomar =
                             [this](const TPrecioDiaSuplemento& p) {

@@ -220,6 +220,36 @@ TEST_F(TarifaTest, DeletingARateTakesItsRowsAlong) {
   EXPECT_EQ(Count("FROM OFERTA_HOTEL"), 2);  // the offers themselves stay
 }
 
+// A hotel database made by another program may name its day indexes
+// otherwise: the day prices read the same, in the same order.
+TEST_F(TarifaTest, DayPricesReadTheSameWhereTheDayIndexesHaveOtherNames) {
+  const auto leer = [](TestDb& base) {
+    auto consulta = base.Query();
+    TTarifaCorvana t;
+    t.SetCodigo("STD");
+    EXPECT_EQ(t.Consultar(*consulta), 1);
+    t.CargarPreciosDia(*consulta, D(2027, 3, 1), D(2027, 3, 3), nullptr, true);
+    std::string r;
+    for (const auto& p : t.PreciosDiaEstancia)
+      r += FormatDateTime("yyyy-mm-dd", p->DIA) + " " + p->TipoHabitacion().TIPOHABITACION_ + " " +
+           p->Regimen().REGIMEN_ + " " + FloatToStr(p->PRECIO) + "; ";
+    for (const auto& p : t.PreciosDiaSuplemento)
+      r += FormatDateTime("yyyy-mm-dd", p->DIA) + " " + p->Suplemento().SUPLEMENTO_ + " " + FloatToStr(p->PRECIO) + "; ";
+    EXPECT_FALSE(consulta->Active());
+    return r;
+  };
+  const std::string nuestra = leer(db);
+  ASSERT_NE(nuestra.find("SUI"), std::string::npos);
+  ASSERT_NE(nuestra.find("CUNA"), std::string::npos);
+  TestDb otra;
+  for (const char* ddl : {"DROP INDEX IX_PRECIODIA_ESTANCIA_DIA", "DROP INDEX IX_PRECIODIA_SUPL_DIA",
+                          "CREATE INDEX PRECIO_DIA_IDX ON PRECIODIA_ESTANCIA (TARIFAHOTEL_, DIA)",
+                          "CREATE INDEX SUPLEMENTO_DIA_IDX ON PRECIODIA_SUPLEMENTO (TARIFAHOTEL_, DIA)"})
+    otra.ExecCommitted(ddl);
+  EXPECT_EQ(leer(otra), nuestra);
+  EXPECT_EQ(leer(otra), nuestra);  // and again, once that database is known to take no plan
+}
+
 TEST_F(TarifaTest, CopiarIsDeepAndIndependent) {
   auto origen = std::make_unique<TTarifaCorvana>();
   origen->SetCodigo("STD");
