@@ -208,6 +208,34 @@ TEST_F(FacturaTPV, UpdateRebuildsTheDueDateFromCuentaAndTheBalanceFollows) {
   }
 }
 
+// The single-column updates: the TicketBAI id only on the invoice's own till,
+// the cash, change and remarks, and e-mail flag on the number and series.
+TEST_F(FacturaTPV, SingleColumnUpdatesFindTheirRow) {
+  ASSERT_EQ(Factura()->Insertar(*s), 1);
+  struct Caso {
+    const char* nombre;
+    int32_t caja;
+    int filasTicketBai, filasColumna;
+  } casos[] = {{"own till", 1, 1, 1}, {"another till", 2, 0, 1}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    auto f = Factura();
+    f->GetTurno().GetCaja().SetCodigo(c.caja);
+    f->SetTicketBaiId(40 + c.caja);
+    f->CONTADO = 7.5;
+    f->CAMBIO = 2.5;
+    f->OBSERVACIONES = "Mesa 4";
+    f->SetEnviadoEmail(1);
+    EXPECT_EQ(f->GuardarTicketBaiId(*s), c.filasTicketBai);
+    EXPECT_EQ(f->GuardarContado(*s), c.filasColumna);
+    EXPECT_EQ(f->GuardarCambioObservaciones(*s), c.filasColumna);
+    EXPECT_EQ(f->GuardarEnviadoEmail(*s), c.filasColumna);
+  }
+  EXPECT_EQ(Filas("SELECT TICKETBAI_ID || ':' || CAST(CONTADO * 10 AS INTEGER) || ':' || CAST(CAMBIO * 10 AS INTEGER) "
+                  "|| ':' || OBSERVACIONES || ':' || ENVIADO_EMAIL FROM FACTURA WHERE SERIE_ = 2 AND FACTURA_ = 15"),
+            "41:75:25:Mesa 4:S");
+}
+
 TEST_F(FacturaTPV, TwoInvoicesOfOneCustomerReadBeforeEitherKeepBothAmounts) {
   const double debe = Debe();
   auto a = Factura(15), b = Factura(16);
@@ -327,6 +355,7 @@ TEST_F(FacturaTPV, ReadsBackSetMenusExtrasAndVariants) {
   ASSERT_EQ(variantes.GetNumElementos(), 4);
   variantes.GetElemento(2)->Seleccionado = true;  // blue, M
   ASSERT_EQ(f->Insertar(*s), 1);
+  ASSERT_EQ(f->Actualizar(*s), 1);  // the lines and their property values written again
 
   auto leida = Leida();
   ASSERT_EQ(leida->GetLineas()->size(), 3u);
