@@ -219,6 +219,19 @@ void TConjuntoDesgloses::Agregar(std::unique_ptr<TDesglose> desglose) {
   desgloses_.push_back(std::move(desglose));
 }
 
+void TConjuntoDesgloses::SeleccionarOAgregar(TIBQuery& query, std::unique_ptr<TDesglose> leido) {
+  const int existente = Buscar(leido.get());
+  if (existente >= 0) {
+    GetElemento(existente)->Seleccionado = true;
+    return;
+  }
+  leido->Seleccionado = true;
+  leido->SetNuevo(0);
+  leido->Articulo = Articulo;
+  leido->CargarStock(query);
+  Agregar(std::move(leido));
+}
+
 TDesglose* TConjuntoDesgloses::GetSeleccionado() const {
   for (const auto& d : desgloses_)
     if (d->Seleccionado) return d.get();

@@ -43,6 +43,10 @@ class TConjuntoDesgloses {
   void Copiar(const TConjuntoDesgloses& otro);
   // Appends the variant and makes this list's article its owner.
   void Agregar(std::unique_ptr<TDesglose> desglose);
+  // A document line's variant read back: selects the first variant with the
+  // same values (`leido` is dropped), else appends `leido` selected, as a
+  // stored one, with its stock rows read.
+  void SeleccionarOAgregar(TIBQuery& query, std::unique_ptr<TDesglose> leido);
   int GetNumElementos() const { return int(desgloses_.size()); }
   TDesglose* GetElemento(int i) const { return desgloses_[size_t(i)].get(); }
   TDesglose* GetSeleccionado() const;

@@ -1008,16 +1008,6 @@ void TAlbaranVenta::LeerVariante(TDataSet& fila, TIBQuery& consulta, TLineaAlmac
     valor.Descripcion = fila.FieldByName("VALOR_LIN").AsString();
     valor.Desglose = v.get();
   }
-  TConjuntoDesgloses& variantes = articulo.GetDesgloses();
-  const int existente = variantes.Buscar(v.get());
-  if (existente >= 0) {
-    variantes.GetElemento(existente)->Seleccionado = true;
-  } else {
-    v->Seleccionado = true;
-    v->SetNuevo(0);
-    v->Articulo = &articulo;
-    v->CargarStock(consulta);
-    variantes.Agregar(std::move(v));
-  }
+  articulo.GetDesgloses().SeleccionarOAgregar(consulta, std::move(v));
   if (!fila.Eof()) fila.Prior();
 }

@@ -1,15 +1,501 @@
 #include "erp/invoices/facturatpv.h"
 
+#include <cmath>
+#include <string>
+
+#include "customers/cliente.h"
+#include "erp/articles/almacen.h"
+#include "erp/documents/lineaventa.h"
+#include "erp/invoices/ticketbai.h"
+#include "erp/pos/caja.h"
+#include "erp/receivables/formapago.h"
+#include "erp/receivables/importesfp.h"
+#include "erp/receivables/vencimientocobro.h"
+#include "foundation/columnas.h"
+#include "foundation/dbfields.h"
+#include "foundation/serie.h"
+#include "foundation/stringsutils.h"
+#include "foundation/svccontext.h"
+#include "platform/db/ibx.h"
+#include "platform/db/statement.h"
 #include "platform/errors.h"
 #include "platform/formats.h"
+#include "platform/notifier.h"
+#include "platform/redondeo.h"
 
-TFacturaTPV::TFacturaTPV() { NombreClase = "TFacturaTPV"; }
-int TFacturaTPV::Eliminar(TIBSQL&) { NoDisponible("Eliminar"); }
-int TFacturaTPV::Actualizar(TIBSQL&) { NoDisponible("Actualizar"); }
-int TFacturaTPV::Insertar(TIBSQL&) { NoDisponible("Insertar"); }
-int TFacturaTPV::Cargar(TIBQuery&) { NoDisponible("Cargar"); }
-std::string TFacturaTPV::GetDescripcion() { return "Factura TPV " + IntToStr(Numero); }
-void TFacturaTPV::CargarDeDataSet(TDataSet&) { NoDisponible("CargarDeDataSet"); }
-bool TFacturaTPV::Existe(TIBQuery&) { NoDisponible("Existe"); }
-void TFacturaTPV::CargarLineas(TIBQuery&) { NoDisponible("CargarLineas"); }
-void TFacturaTPV::EliminarLineas(TIBSQL&) { NoDisponible("EliminarLineas"); }
+namespace {
+
+// Invoice numbers never pass this.
+constexpr int32_t kUltimoNumero = 2147483647;
+
+}  // namespace
+
+// Every FACTURA column of the point-of-sale invoice, in the insert's order.
+// The entries without a member hold values of the shift, till, seller,
+// table position and customer (EnlazarCabecera, LeerCabecera).
+const TColumnas<TFacturaTPV>& TFacturaTPV::Columnas() {
+  using namespace columnas;
+  constexpr unsigned kCabecera = kLeer | kGrabar | kRequerida;
+  constexpr unsigned kOpcional = kLeer | kGrabar;
+  static const TColumnas<TFacturaTPV> columnas{
+      {"FACTURA_", &TFacturaTPV::Numero, kCabecera | kClave},
+      {"CAJA_"},
+      {"TURNO"},
+      {"VENDEDOR_"},
+      {"NOMVENDEDOR"},
+      {"ALMACEN_"},
+      {"SERIE_", {}, kClave},
+      {"FECHA_APERTURA"},
+      {"CLIENTE_"},
+      {"LOCALIZADOR"},
+      {"TIPOLOCALIZADOR"},
+      {"NCOMENSALES"},
+      {"FECHACIERRE", &TFacturaTPV::FECHACIERRE, kCabecera | kHora},
+      {"NUMLINEAS"},
+      {"NOMCLI"},
+      {"APELLIDOSCLI"},
+      {"NIF"},
+      {"PORDTO", &TFacturaTPV::PORDTO, kCabecera},
+      {"IMPORTEDTO", &TFacturaTPV::IMPORTEDTO, kCabecera},
+      {"PORCOMI_VENDEDOR", &TFacturaTPV::PORCOMI_VENDEDOR, kCabecera},
+      {"BASE", &TFacturaTPV::SUBTOTAL, kCabecera},
+      {"CUANTIAIVA", &TFacturaTPV::CUANTIAIVA, kCabecera},
+      {"CUANTIARECARGO", &TFacturaTPV::CUANTIARECARGO, kCabecera},
+      {"IMPORTETOTAL", &TFacturaTPV::Total, kCabecera},
+      {"CONTADO", &TFacturaTPV::CONTADO, kCabecera},
+      {"CUENTA", &TFacturaTPV::CUENTA, kCabecera},
+      {"TARJETA", &TFacturaTPV::TARJETA, kCabecera},
+      {"VALE", &TFacturaTPV::VALE, kCabecera},
+      {"OTRASFP"},
+      {"BASE1", &TFacturaTPV::BASE1, kCabecera},
+      {"BASE2", &TFacturaTPV::BASE2, kCabecera},
+      {"BASE3", &TFacturaTPV::BASE3, kCabecera},
+      {"BASEEXENTA", &TFacturaTPV::BASEEXENTA, kCabecera},
+      {"IMPORTEIVA1", &TFacturaTPV::IMPORTEIVA1, kCabecera},
+      {"IMPORTEIVA2", &TFacturaTPV::IMPORTEIVA2, kCabecera},
+      {"IMPORTEIVA3", &TFacturaTPV::IMPORTEIVA3, kCabecera},
+      {"RECARGO1", &TFacturaTPV::RECARGO1, kCabecera},
+      {"RECARGO2", &TFacturaTPV::RECARGO2, kCabecera},
+      {"RECARGO3", &TFacturaTPV::RECARGO3, kCabecera},
+      {"CAMBIO", &TFacturaTPV::CAMBIO, kCabecera},
+      {"VALIDADO", &TFacturaTPV::Validado, kCabecera},
+      {"TIPO_FACTURA", {}, 0, {}, "1"},
+      {"BONIFICACION", &TFacturaTPV::BONIFICACION, kCabecera},
+      {"APAGAR", &TFacturaTPV::APAGAR, kCabecera},
+      {"SINCRONIZADO", &TFacturaTPV::Sincronizado, kCabecera},
+      {"OBSERVACIONES", &TFacturaTPV::OBSERVACIONES, kCabecera},
+      {"NUMCOMANDA", &TFacturaTPV::NUMCOMANDA, kOpcional},
+      {"REFERENCIA", &TFacturaTPV::REFERENCIA, kOpcional},
+      {"ID_TERMINAL", &TFacturaTPV::IdTerminal, kLeer | kSoloAlta},
+      {"HORAIMPCUENTA", &TFacturaTPV::HORAIMPCUENTA, kLeer | kSoloAlta},
+      {"ID", &TFacturaTPV::ID, kLeer | kSoloAlta},
+      {"TFIDE_NUMERO_", &TFacturaTPV::NumeroTarjeta, kLeer},
+      {"TFIDE_MOV_PUNTOS", &TFacturaTPV::MovimientoPuntos, kLeer},
+      {"TPVPC_CECABANK", &TFacturaTPV::TPVPC_CECABANK, kOpcional},
+      {"TPVPC_REDSYS", &TFacturaTPV::TPVPC_REDSYS, kOpcional},
+      {"TICKETBAI_ID", &TFacturaTPV::TicketBaiId, kGrabar | kSoloAlta},
+      {"ENVIADO_EMAIL", &TFacturaTPV::EnviadoEmail, kOpcional},
+      {"CID", &TFacturaTPV::CID, kLeer | kUnida},
+  };
+  return columnas;
+}
+
+TFacturaTPV::TFacturaTPV() {
+  Tipo = 12;
+  NombreClase = "TFacturaTPV";
+  Lineas = new std::vector<TLineaVenta*>();
+  FormasPago = new TConjuntoImportesFP();
+}
+
+TFacturaTPV::~TFacturaTPV() {
+  LimpiarLineas();
+  delete Lineas;
+  delete FormasPago;
+}
+
+int32_t TFacturaTPV::SerieCaja() const { return Turno.GetCaja().GetSerie().GetSerie(); }
+int32_t TFacturaTPV::CodigoCaja() const { return Turno.GetCaja().GetCodigo(); }
+
+void TFacturaTPV::LimpiarLineas() {
+  for (TLineaVenta* l : *Lineas) delete l;
+  Lineas->clear();
+}
+
+TLineaVenta* TFacturaTPV::GetLinea(int32_t indice) const {
+  if (indice < 0 || size_t(indice) >= Lineas->size())
+    throw EListError(Format("List index out of bounds (%d)", indice));
+  return (*Lineas)[size_t(indice)];
+}
+
+// ---------------------------------------------------------------- numbering, load
+
+int32_t TFacturaTPV::SiguienteNumero(TIBQuery& query) {
+  Numero = FirstFreeNumber(
+      query, {"SELECT DISTINCT factura_ FROM factura WHERE serie_=:serie_ AND factura_ >= 1 ORDER BY factura_ ASC;"},
+      {{"serie_", SerieCaja()}}, kUltimoNumero);
+  return Numero;
+}
+
+namespace {
+
+void AbrirCabecera(TIBQuery& query, int32_t numero, int32_t serie) {
+  OpenSQL(query, {"SELECT * FROM FACTURA WHERE FACTURA_ = :FACTURA_ AND SERIE_ = :SERIE_"},
+          {{"FACTURA_", numero}, {"SERIE_", serie}});
+}
+
+}  // namespace
+
+int TFacturaTPV::Cargar(TIBQuery& query) {
+  AbrirCabecera(query, Numero, SerieCaja());
+  const int filas = query.RecordCount();
+  if (filas > 0) {
+    query.First();
+    CargarDeDataSet(query);
+  }
+  CargarFormasPago(query);
+  return filas;
+}
+
+bool TFacturaTPV::Existe(TIBQuery& query) {
+  AbrirCabecera(query, Numero, SerieCaja());
+  const bool existe = query.RecordCount() == 1;
+  query.Close();
+  return existe;
+}
+
+void TFacturaTPV::CargarDeDataSet(TDataSet& ds) {
+  auto* fila = dynamic_cast<TIBQuery*>(&ds);
+  if (!fila) throw Exception("TFacturaTPV.CargarDeDataSet: la fila no es de una consulta de la base de datos");
+  TIBQuery consulta(fila->Database(), fila->Transaction());
+  LeerCabecera(ds, consulta);
+  LimpiarLineas();
+  CargarLineas(consulta);
+  CargarVencimiento(consulta);
+  ReadIfPresent(ds, "TICKETBAI_ID", TicketBaiId);
+  CargarTicketBai(consulta);
+}
+
+void TFacturaTPV::LeerCabecera(TDataSet& ds, TIBQuery& consulta) {
+  TCaja& caja = Turno.GetCaja();
+  Turno.SetCodigo(ds.FieldByName("TURNO").AsInteger());
+  Vendedor.SetVendedor(ds.FieldByName("VENDEDOR_").AsString());
+  Vendedor.SetNombre(ds.FieldByName("NOMVENDEDOR").AsString());
+  caja.GetAlmacen().SetCodigo(ds.FieldByName("ALMACEN_").AsString());
+  caja.SetCodigo(ds.FieldByName("CAJA_").AsInteger());
+  caja.GetSerie().SetSerie(ds.FieldByName("SERIE_").AsInteger());
+  Turno.SetFechaApertura(ds.FieldByName("FECHA_APERTURA").AsDateTime());
+  ClienteDoc.SetCliente(ds.FieldByName("CLIENTE_").AsInteger());
+  ClienteDoc.Consultar(consulta);
+  Localizador.SetCodigo(ds.FieldByName("LOCALIZADOR").AsString());
+  Localizador.SetTipo(ds.FieldByName("TIPOLOCALIZADOR").AsString());
+  Localizador.SetNComensales(ds.FieldByName("NCOMENSALES").AsInteger());
+  Columnas().Leer(ds, *this);
+  // The invoice's own copy of the customer's name, tax id and discount.
+  ClienteDoc.NOMBRE = ds.FieldByName("NOMCLI").AsString();
+  ClienteDoc.NIF = ds.FieldByName("NIF").AsString();
+  ClienteDoc.DTO = PORDTO;
+}
+
+void TFacturaTPV::CargarTicketBai(TIBQuery& consulta) {
+  SetTicketBai(nullptr);
+  if (TicketBaiId < 1) return;
+  try {
+    CrearTicketBai(TicketBaiId);
+    GetTicketBai()->Consultar(consulta);
+  } catch (const Exception& e) {
+    SetTicketBai(nullptr);
+    // The invoice is read without its TicketBAI record rather than not at
+    // all; the failure is logged.
+    if (TSvcContext* contexto = GetSvcContext())
+      contexto->EscribirLog(2, Format("Factura TPV %0.4d/%0.7d: no se pudo leer el registro TicketBAI %d: ",
+                                      SerieCaja(), Numero, TicketBaiId) +
+                                   e.Message());
+  }
+}
+
+// ---------------------------------------------------------------- totals
+
+void TFacturaTPV::CalcularTotales(TIBQuery&) {
+  TRedondeoHaciaArriba haciaArriba;
+  SUBTOTAL = CUANTIAIVA = CUANTIARECARGO = Total = 0;
+  double totalLineas = 0;
+  for (const TLineaVenta* l : *Lineas) {
+    if (!l) continue;
+    SUBTOTAL += l->BASE;
+    CUANTIAIVA += l->CUANTIAIVA;
+    CUANTIARECARGO += l->RECARGO;
+    totalLineas += l->IMPORTETOTAL;
+  }
+  if (ticketsAgrupados_.empty()) {
+    const double d = ClienteDoc.DTO;
+    PORDTO = d;
+    IMPORTEDTO = SUBTOTAL * d / 100;
+    for (double* x : {&SUBTOTAL, &CUANTIAIVA, &CUANTIARECARGO}) *x -= *x * d / 100;
+  } else {
+    PORDTO = IMPORTEDTO = SUBTOTAL = CUANTIAIVA = CUANTIARECARGO = 0;
+    for (const TDocumentoVenta* t : ticketsAgrupados_) {
+      IMPORTEDTO += t->IMPORTEDTO;
+      SUBTOTAL += t->SUBTOTAL;
+      CUANTIAIVA += t->CUANTIAIVA;
+      CUANTIARECARGO += t->CUANTIARECARGO;
+    }
+  }
+  Total = SUBTOTAL + CUANTIAIVA + CUANTIARECARGO;
+  // The discount the grouped tickets gave, as a percentage of the lines;
+  // lines that add up to 0 give none.
+  if (Total != 0 && IMPORTEDTO != 0 && PORDTO == 0 && totalLineas != 0)
+    PORDTO = Redondear(2, (1 - Total / totalLineas) * 100);
+  Total = Redondear(2, Total);
+  CUANTIAIVA = Redondear(2, CUANTIAIVA);
+  CUANTIARECARGO = Redondear(2, CUANTIARECARGO);
+  SUBTOTAL = Total - (CUANTIAIVA + CUANTIARECARGO);
+  APAGAR = Total - BONIFICACION;
+}
+
+// ---------------------------------------------------------------- storing
+
+void TFacturaTPV::EnlazarCabecera(TIBSQL& sql, bool alta) {
+  const TCaja& caja = Turno.GetCaja();
+  const bool sinLocalizador = Localizador.GetCodigo().empty();
+  const bool sinTarjeta = Trim(NumeroTarjeta).empty();
+  const std::string apellidos = ClienteDoc.APELLIDO1 + " " + ClienteDoc.APELLIDO2;
+  Columnas().Enlazar(sql, *this, alta);
+  BindParams(sql, {{"CAJA_", caja.GetCodigo()},
+                   {"TURNO", Turno.GetCodigo()},
+                   {"VENDEDOR_", Vendedor.GetVendedor()},
+                   {"NOMVENDEDOR", Vendedor.GetNombre()},
+                   {"ALMACEN_", caja.GetAlmacen().GetCodigo()},
+                   {"SERIE_", caja.GetSerie().GetSerie()},
+                   {"FECHA_APERTURA", SqlTimeStamp{Turno.GetFechaApertura()}},
+                   {"CLIENTE_", ClienteDoc.GetCliente()},
+                   SqlNullIf(sinLocalizador, "LOCALIZADOR", Localizador.GetCodigo()),
+                   SqlNullIf(sinLocalizador, "TIPOLOCALIZADOR", Localizador.GetTipo()),
+                   SqlNullIf(sinLocalizador, "NCOMENSALES", Localizador.GetNComensales()),
+                   {"NUMLINEAS", int32_t(Lineas->size())},
+                   {"NOMCLI", ClienteDoc.NOMBRE},
+                   {"APELLIDOSCLI", apellidos},
+                   {"NIF", ClienteDoc.NIF},
+                   {"OTRASFP", FormasPago->GetTotal()},
+                   SqlNullIf(sinTarjeta, "TFIDE_NUMERO_", NumeroTarjeta),
+                   SqlNullIf(sinTarjeta, "TFIDE_MOV_PUNTOS", MovimientoPuntos)});
+  if (!alta) return;
+  BindParams(sql, {SqlNullIf(Trim(IdTerminal).empty(), "ID_TERMINAL", IdTerminal),
+                   SqlNullIf(std::trunc(HORAIMPCUENTA.Val) == 0, "HORAIMPCUENTA", SqlTimeStamp{HORAIMPCUENTA}),
+                   SqlNullIf(Trim(ID).empty(), "ID", ID)});
+}
+
+int TFacturaTPV::Insertar(TIBSQL& sql) {
+  static const std::string texto = Columnas().TextoAlta("FACTURA");
+  SetSQL(sql, {texto});
+  EnlazarCabecera(sql, true);
+  const int filas = ExecSQL(sql);
+  InsertarLineas(sql);
+  InsertarVencimiento(sql);
+  InsertarFormasPago(sql);
+  Nuevo = 0;
+  Modificado = 0;
+  if (OnCambio) OnCambio(*this);
+  return filas;
+}
+
+int TFacturaTPV::Actualizar(TIBSQL& sql) {
+  static const std::string texto = Columnas().TextoCambio("FACTURA");
+  SetSQL(sql, {texto});
+  EnlazarCabecera(sql, false);
+  const int filas = ExecSQL(sql);
+  EliminarLineas(sql);
+  InsertarLineas(sql);
+  EliminarFormasPago(sql);
+  InsertarFormasPago(sql);
+  EliminarVencimientos(sql);
+  if (CUENTA != 0) {
+    TIBQuery query(sql.Database(), sql.Transaction());
+    GenerarVencimiento(query, CUENTA);
+    InsertarVencimiento(sql);
+  }
+  return filas;
+}
+
+int TFacturaTPV::Eliminar(TIBSQL& sql) {
+  bool cobrada;
+  {
+    TIBQuery query(sql.Database(), sql.Transaction());
+    OpenSQL(query,
+            {"SELECT VT.VENCIMIENTO_", "FROM VENCIMIENTOTPV VT", "JOIN VENCIMIENTO V ON V.VENCIMIENTO_=VT.VENCIMIENTO_",
+             "WHERE (VT.SERIE_=:SERIE_ AND VT.FACTURA_=:FACTURA_) AND ",
+             "(((SELECT MAX(MC.NUMERO) FROM MOVIMIENTOCARTERA MC WHERE MC.VENCIMIENTO_=VT.VENCIMIENTO_)>1) OR "
+             "V.REMESADO='S')"},
+            {{"SERIE_", SerieCaja()}, {"FACTURA_", Numero}});
+    cobrada = query.RecordCount() > 0;
+    query.Close();
+  }
+  if (cobrada) {
+    MessageBox(Format("No se puede eliminar la factura %0.4d/%0.7d ya que tiene vencimientos cobrados y/o remesados",
+                      SerieCaja(), Numero),
+               "Eliminar factura", MsgKind::Warning, mbOK);
+    return 0;
+  }
+  EliminarLineas(sql);
+  EliminarVencimientos(sql);
+  EliminarFormasPago(sql);
+  return ExecSQL(sql, {"DELETE FROM FACTURA WHERE factura_ = :factura_ AND caja_ = :caja_ AND serie_ = :serie_"},
+                 {{"factura_", Numero}, {"caja_", CodigoCaja()}, {"serie_", SerieCaja()}});
+}
+
+void TFacturaTPV::EliminarLineas(TIBSQL& sql) {
+  // The lines' property values go with them, so that the lines can be
+  // written again under the same numbers.
+  const SqlParams clave = {{"factura_", Numero}, {"caja_", CodigoCaja()}, {"serie_", SerieCaja()}};
+  ExecSQL(sql, {"DELETE FROM VAL_PROP_LINEAFACTURA WHERE factura_ = :factura_ AND caja_ = :caja_ AND serie_ = :serie_"},
+          clave);
+  ExecSQL(sql, {"DELETE FROM LINEAFACTURA WHERE factura_ = :factura_ AND caja_ = :caja_ AND serie_ = :serie_"}, clave);
+}
+
+int TFacturaTPV::InsertarLineas(TIBSQL& sql) {
+  ContadorLineas = 0;
+  for (size_t i = 0; i < Lineas->size(); ++i) {
+    TLineaVenta* l = (*Lineas)[i];
+    l->SetNumLin(int32_t(i));
+    l->Insertar(sql, "LINEAFACTURA");
+  }
+  return int(Lineas->size());
+}
+
+void TFacturaTPV::SetValidado(TIBSQL& sql) {
+  ExecSQL(sql,
+          {"UPDATE FACTURA SET VALIDADO = :VALIDADO WHERE FACTURA_ = :FACTURA_ AND CAJA_ = :CAJA_ AND SERIE_ = :SERIE_"},
+          {{"VALIDADO", YesNo(Validado)}, {"FACTURA_", Numero}, {"CAJA_", CodigoCaja()}, {"SERIE_", SerieCaja()}});
+}
+
+int TFacturaTPV::GuardarTicketBaiId(TIBSQL& sql) {
+  return ExecSQL(sql,
+                 {"UPDATE FACTURA SET TICKETBAI_ID = :TICKETBAI_ID WHERE FACTURA_ = :FACTURA_ AND CAJA_ = :CAJA_ AND "
+                  "SERIE_ = :SERIE_"},
+                 {{"TICKETBAI_ID", TicketBaiId}, {"FACTURA_", Numero}, {"CAJA_", CodigoCaja()}, {"SERIE_", SerieCaja()}});
+}
+
+int TFacturaTPV::GuardarContado(TIBSQL& sql) {
+  return ExecSQL(sql, {"UPDATE FACTURA SET CONTADO = :CONTADO WHERE FACTURA_ = :FACTURA_ AND SERIE_ = :SERIE_"},
+                 {{"CONTADO", CONTADO}, {"FACTURA_", Numero}, {"SERIE_", SerieCaja()}});
+}
+
+int TFacturaTPV::GuardarCambioObservaciones(TIBSQL& sql) {
+  return ExecSQL(sql,
+                 {"UPDATE FACTURA SET CAMBIO = :CAMBIO, OBSERVACIONES = :OBSERVACIONES WHERE FACTURA_ = :FACTURA_ AND "
+                  "SERIE_ = :SERIE_"},
+                 {{"CAMBIO", CAMBIO}, {"OBSERVACIONES", OBSERVACIONES}, {"FACTURA_", Numero}, {"SERIE_", SerieCaja()}});
+}
+
+int TFacturaTPV::GuardarEnviadoEmail(TIBSQL& sql) {
+  return ExecSQL(sql, {"UPDATE FACTURA SET ENVIADO_EMAIL=:ENVIADO_EMAIL WHERE FACTURA_=:FACTURA_ AND SERIE_=:SERIE_"},
+                 {{"ENVIADO_EMAIL", YesNo(EnviadoEmail)}, {"FACTURA_", Numero}, {"SERIE_", SerieCaja()}});
+}
+
+// ---------------------------------------------------------------- payment split
+
+int TFacturaTPV::CargarFormasPago(TIBQuery& query) {
+  FormasPago->Limpiar();
+  OpenSQL(query,
+          {"SELECT FFP.FORMAPAGO_,FFP.DESCFORMAPAGO AS DESCRIPCION, FFP.IMPORTE, COALESCE(FFP.CTACONTABLEFP, "
+           "FP.CTACONTABLE) AS CTACONTABLE, FP.*",
+           "FROM FACTURA_FP FFP JOIN FORMAPAGO FP ON FFP.FORMAPAGO_=FP.FORMAPAGO_",
+           "WHERE FFP.SERIE_=:SERIE_ AND FFP.FACTURA_=:FACTURA_", "ORDER BY FFP.NUMERO ASC;"},
+          {{"SERIE_", SerieCaja()}, {"FACTURA_", Numero}});
+  for (; !query.Eof(); query.Next()) FormasPago->AnadirImporte(query, query.FieldByName("IMPORTE").AsFloat());
+  const int filas = query.RecordCount();
+  query.Close();
+  return filas;
+}
+
+int TFacturaTPV::InsertarFormasPago(TIBSQL& sql) {
+  const int32_t n = FormasPago->GetNumElementos();
+  for (int32_t i = 0; i < n; ++i) {
+    const TImporteFP& item = FormasPago->GetElemento(i);
+    const TFormaPago& fp = *item.FormaPago;
+    ExecSQL(sql,
+            {"INSERT INTO FACTURA_FP (SERIE_, FACTURA_, NUMERO, FORMAPAGO_, DESCFORMAPAGO, CTACONTABLEFP, IMPORTE) "
+             "VALUES (:SERIE_, :FACTURA_, :NUMERO, :FORMAPAGO_, :DESCFORMAPAGO, :CTACONTABLEFP, :IMPORTE)"},
+            {{"SERIE_", SerieCaja()},
+             {"FACTURA_", Numero},
+             {"NUMERO", i},
+             {"FORMAPAGO_", int32_t(fp.GetFormaPago())},
+             {"DESCFORMAPAGO", fp.GetDescripcionFormaPago()},
+             SqlNullIf(Trim(fp.GetCtaContable()).empty(), "CTACONTABLEFP", fp.GetCtaContable()),
+             {"IMPORTE", item.Importe}});
+  }
+  return n;
+}
+
+void TFacturaTPV::EliminarFormasPago(TIBSQL& sql) {
+  ExecSQL(sql, {"DELETE FROM FACTURA_FP WHERE SERIE_=:SERIE_ AND FACTURA_=:FACTURA_"},
+          {{"SERIE_", SerieCaja()}, {"FACTURA_", Numero}});
+}
+
+// ---------------------------------------------------------------- due date
+
+int TFacturaTPV::CargarVencimiento(TIBQuery& query) {
+  OpenSQL(query,
+          {"SELECT * FROM VENCIMIENTO V JOIN VENCIMIENTOTPV C ON V.VENCIMIENTO_=C.VENCIMIENTO_",
+           "WHERE c.caja_=:CAJA_ and C.SERIE_=:SERIE_ AND C.FACTURA_=:FACTURA_", "ORDER BY NUMERO ASC;"},
+          {{"CAJA_", CodigoCaja()}, {"SERIE_", SerieCaja()}, {"FACTURA_", Numero}});
+  const int filas = query.RecordCount();
+  if (filas > 0) {
+    TVencimientoTPV leido;
+    leido.CargarDeDataSet(query);
+    leido.GetCliente().SetCliente(query.FieldByName("CLIENTE_").AsInteger());
+    leido.FacturaTPV = this;
+    vencimiento_ = std::make_unique<TVencimientoTPV>();
+    vencimiento_->Copiar(leido);
+  }
+  query.Close();
+  return filas;
+}
+
+void TFacturaTPV::GenerarVencimiento(TIBQuery&, double importe) {
+  TVencimientoTPV nuevo;
+  nuevo.FacturaTPV = this;
+  nuevo.GetCliente().Copiar(ClienteDoc);
+  nuevo.Importe = importe;
+  nuevo.Fecha = FECHACIERRE;
+  nuevo.Numero = 1;
+  nuevo.Concepto = "Vto. Fac TPV: " + RellenarConCeros(IntToStr(CodigoCaja()), 3) + "/" +
+                   RellenarConCeros(IntToStr(SerieCaja()), 4) + "/" + RellenarConCeros(IntToStr(Numero), 7);
+  vencimiento_ = std::make_unique<TVencimientoTPV>();
+  vencimiento_->Copiar(nuevo);
+}
+
+int TFacturaTPV::InsertarVencimiento(TIBSQL& sql) {
+  if (!vencimiento_) return 0;
+  const int filas = vencimiento_->Insertar(sql);
+  // Added to the stored balance, not written over it: another invoice of
+  // the same customer may have moved it since the customer was read.
+  if (vencimiento_->Importe != 0) ClienteDoc.SumarDebeHaber(sql, vencimiento_->Importe, 0);
+  return filas;
+}
+
+void TFacturaTPV::EliminarVencimientos(TIBSQL& sql) {
+  int32_t cliente = 0;
+  double debe = 0, haber = 0;
+  {
+    TIBQuery query(sql.Database(), sql.Transaction());
+    OpenSQL(query,
+            {"SELECT M.DEBE, M.HABER, VT.CLIENTE_ "
+             "FROM MOVIMIENTOCARTERA M JOIN VENCIMIENTOTPV VT ON VT.VENCIMIENTO_=M.VENCIMIENTO_ AND "
+             "VT.FACTURA_=:FACTURA_ AND VT.SERIE_=:SERIE_ AND VT.CAJA_=:CAJA_"},
+            {{"FACTURA_", Numero}, {"SERIE_", SerieCaja()}, {"CAJA_", CodigoCaja()}});
+    if (!query.Eof()) cliente = query.FieldByName("CLIENTE_").AsInteger();
+    for (; !query.Eof(); query.Next()) {
+      debe += query.FieldByName("DEBE").AsFloat();
+      haber += query.FieldByName("HABER").AsFloat();
+    }
+    query.Close();
+  }
+  ExecSQL(sql,
+          {"delete from VENCIMIENTO where VENCIMIENTO_ IN (select V.VENCIMIENTO_ FROM VENCIMIENTO V JOIN VENCIMIENTOTPV "
+           "C ON C.VENCIMIENTO_=v.VENCIMIENTO_ AND C.FACTURA_=:FACTURA_ AND C.SERIE_=:SERIE_ AND C.CAJA_=:CAJA_)"},
+          {{"FACTURA_", Numero}, {"SERIE_", SerieCaja()}, {"CAJA_", CodigoCaja()}});
+  if (debe == 0 && haber == 0) return;
+  TCliente c;
+  c.SetCliente(cliente);
+  c.SumarDebeHaber(sql, -debe, -haber);
+}

@@ -1,11 +1,12 @@
 #include "erp/pos/caja.h"
 
+#include "erp/articles/almacen.h"
 #include "erp/pos/movimientocaja.h"
 #include "erp/pos/turno.h"
 #include "erp/receivables/importesfp.h"
 #include "foundation/serie.h"
 
-TCaja::TCaja() : serie_(std::make_unique<TSerie>()) {
+TCaja::TCaja() : serie_(std::make_unique<TSerie>()), almacen_(std::make_unique<TAlmacen>()) {
   for (auto& i : importes_) i = std::make_unique<TConjuntoImportesFP>();
 }
 TCaja::~TCaja() = default;

@@ -1,0 +1,323 @@
+// A point-of-sale invoice on the seeded hotel database, against the same
+// statements run bare through fbclient (prepared once, bound, executed in the
+// same order):
+//  - TFacturaTPV::Insertar of a 20-line invoice of an anonymous customer
+//    paid by two payment methods (the FACTURA row, one LINEAFACTURA row a
+//    line, the two FACTURA_FP rows), then TFacturaTPV::Cargar of it into a
+//    fresh object: the header, the customer look-up, the lines with their
+//    VAT, kit and property look-ups per line, the due date and the payment
+//    split. Each run is rolled back, outside the timing.
+// Prints the ratio and the load average at the end.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "bench/bare_fbclient.h"
+#include "customers/cliente.h"
+#include "erp/articles/almacen.h"
+#include "erp/articles/articulo.h"
+#include "erp/documents/lineaventa.h"
+#include "erp/invoices/facturatpv.h"
+#include "erp/pos/caja.h"
+#include "erp/receivables/importesfp.h"
+#include "foundation/iva.h"
+#include "foundation/serie.h"
+#include "platform/db/ibx.h"
+#include "platform/db/statement.h"
+
+namespace {
+
+constexpr int kLineas = 20;
+
+bench::SeededHotel& Data() {
+  static bench::SeededHotel f("");
+  return f;
+}
+
+double g_objetoNs = 0, g_bareNs = 0;
+
+// Invoice 500 of till 1, series 2, with kLineas lines of soft drinks and a
+// split of cash and transfer.
+void Preparar(TFacturaTPV& f, TIBQuery& query) {
+  f.SetNumero(500);
+  TCaja& caja = f.GetTurno().GetCaja();
+  caja.SetCodigo(1);
+  caja.GetSerie().SetSerie(2);
+  caja.GetAlmacen().SetCodigo("A01");
+  f.GetTurno().SetCodigo(3);
+  f.FECHACIERRE = EncodeDateTime(2026, 5, 2, 13, 30, 0);
+  f.GetVendedor().SetVendedor("0001");
+  for (int i = 0; i < kLineas; ++i) {
+    auto* l = new TLineaVenta();
+    f.GetLineas()->push_back(l);
+    l->Propietario = &f;
+    l->GetArticulo().SetCodigo("REFRESCO");
+    l->GetArticulo().GetIvaVenta().SetCodigo(10);
+    l->SetConcepto("Refresco");
+    l->SetCantidad(2);
+    l->SetPrecio(2.5);
+    l->SetBase(5);
+    l->SetPorIva(10);
+    l->SetCuantiaIva(0.5);
+  }
+  for (auto [codigo, importe] : {std::pair{1, 50.0}, std::pair{2, 60.0}}) {
+    OpenSQL(query, {"SELECT FORMAPAGO_, DESCRIPCION, CTACONTABLE FROM FORMAPAGO WHERE FORMAPAGO_ = :F"}, {{"F", codigo}});
+    f.GetFormasPago()->AnadirImporte(query, importe);
+    query.Close();
+  }
+  f.CONTADO = 50;
+}
+
+void BM_GuardarYCargar(benchmark::State& state) {
+  TIBDatabase db;
+  db.DatabaseName = Data().path;
+  db.Open();
+  TIBTransaction tr(db);
+  TIBSQL sql(db, tr);
+  TIBQuery query(db, tr);
+  std::unique_ptr<TFacturaTPV> factura;
+  size_t leidas = 0;
+  g_objetoNs = bench::Cronometrar(
+      state,
+      [&] {
+        factura = std::make_unique<TFacturaTPV>();
+        Preparar(*factura, query);
+      },
+      [&] {
+        factura->Insertar(sql);
+        TFacturaTPV leida;
+        leida.SetNumero(500);
+        leida.GetTurno().GetCaja().SetCodigo(1);
+        leida.GetTurno().GetCaja().GetSerie().SetSerie(2);
+        leida.Cargar(query);
+        leidas = leida.GetLineas()->size();
+      },
+      [&] { tr.Rollback(); });
+  if (leidas != size_t(kLineas)) state.SkipWithError("the invoice did not load its lines");
+}
+BENCHMARK(BM_GuardarYCargar)->Unit(benchmark::kMillisecond);
+
+// The FACTURA columns of the insert, in its order.
+const char* const kColumnasFactura[] = {
+    "FACTURA_", "CAJA_", "TURNO", "VENDEDOR_", "NOMVENDEDOR", "ALMACEN_", "SERIE_", "FECHA_APERTURA", "CLIENTE_",
+    "LOCALIZADOR", "TIPOLOCALIZADOR", "NCOMENSALES", "FECHACIERRE", "NUMLINEAS", "NOMCLI", "APELLIDOSCLI", "NIF",
+    "PORDTO", "IMPORTEDTO", "PORCOMI_VENDEDOR", "BASE", "CUANTIAIVA", "CUANTIARECARGO", "IMPORTETOTAL", "CONTADO",
+    "CUENTA", "TARJETA", "VALE", "OTRASFP", "BASE1", "BASE2", "BASE3", "BASEEXENTA", "IMPORTEIVA1", "IMPORTEIVA2",
+    "IMPORTEIVA3", "RECARGO1", "RECARGO2", "RECARGO3", "CAMBIO", "VALIDADO", "TIPO_FACTURA", "BONIFICACION",
+    "APAGAR", "SINCRONIZADO", "OBSERVACIONES", "NUMCOMANDA", "REFERENCIA", "ID_TERMINAL", "HORAIMPCUENTA", "ID",
+    "TFIDE_NUMERO_", "TFIDE_MOV_PUNTOS", "TPVPC_CECABANK", "TPVPC_REDSYS", "TICKETBAI_ID", "ENVIADO_EMAIL"};
+
+// The LINEAFACTURA columns a plain line writes, in its order.
+const char* const kColumnasLinea[] = {
+    "FACTURA_", "CAJA_", "SERIE_", "VENDEDOR_", "ARTICULO_", "MAGNITUD_", "IVA_", "SUBFAMILIA_", "FAMILIA_",
+    "PROVEEDOR_", "COMENTARIO", "PARTEDEMENU", "GRUPO", "CODIGOMENU", "CONCEPTO", "DTO", "CANTIDAD", "INVITACION",
+    "PRECIO", "BASE", "PRECIOCOSTE", "IVA", "CUANTIAIVA", "HORA", "RECARGO", "ENOFERTA", "CUANTIADTO", "COMISION",
+    "NUM_LIN", "PORCOMISION", "CODBARRAS", "CAJAS", "SERIE_TICKET", "NUM_TICKET", "LORDART", "POSCOMENSAL",
+    "FACTORV", "LIN_ANULADA", "NUM_LIN_ANULADA", "COMBINADO_", "UDS_COMANDA", "NUM_LIN_ART", "ID_TERMINAL_LIN",
+    "OFERTA_", "TFIDE_PUNTOS_CANJEADOS", "CITA_", "ARTCARGAUTO", "ESTADO_ART", "CODTARIFA"};
+
+template <size_t N>
+std::string Insercion(const char* tabla, const char* const (&columnas)[N]) {
+  std::string lista, valores;
+  for (const char* c : columnas) {
+    lista += (lista.empty() ? "" : ", ") + std::string(c);
+    valores += (valores.empty() ? ":" : ", :") + std::string(c);
+  }
+  return std::string("INSERT INTO ") + tabla + " (" + lista + ") VALUES (" + valores + ")";
+}
+
+// Every parameter as a text or a double, as the values the object binds;
+// NULL where the object binds none.
+template <size_t N>
+void Enlazar(bench::BareStatement& st, const char* const (&columnas)[N], const std::vector<std::string>& nulos,
+             const std::vector<std::pair<std::string, std::string>>& textos) {
+  for (const char* c : columnas) {
+    bool hecho = false;
+    for (const auto& n : nulos)
+      if (n == c) st.SetNull(c), hecho = true;
+    for (const auto& [nombre, valor] : textos)
+      if (nombre == c) st.SetText(c, valor), hecho = true;
+    if (!hecho) st.SetDouble(c, 0);
+  }
+}
+
+struct Bare {
+  explicit Bare(bench::BareConnection& con)
+      : factura(con, Insercion("FACTURA", kColumnasFactura)),
+        linea(con, Insercion("LINEAFACTURA", kColumnasLinea)),
+        pago(con,
+             "INSERT INTO FACTURA_FP (SERIE_, FACTURA_, NUMERO, FORMAPAGO_, DESCFORMAPAGO, CTACONTABLEFP, IMPORTE) "
+             "VALUES (:SERIE_, :FACTURA_, :NUMERO, :FORMAPAGO_, :DESCFORMAPAGO, :CTACONTABLEFP, :IMPORTE)"),
+        cabecera(con, "SELECT * FROM FACTURA WHERE FACTURA_ = :FACTURA_ AND SERIE_ = :SERIE_"),
+        cliente(con,
+                "SELECT C.*, FP.*, RT.*, CB.*, B.*, GC.*, FTT.*, PR.AUTONOMIA_, A.AUTONOMIA, A3I.CLIENTE_CID "
+                "FROM CLIENTE C LEFT OUTER JOIN FORMAPAGO FP ON C.FORMAPAGO_=FP.FORMAPAGO_ "
+                "LEFT OUTER JOIN RUTA RT ON C.RUTA_=RT.RUTA_ LEFT OUTER JOIN CUENTABANCARIA CB ON "
+                "C.CUENTA_=CB.CUENTA_ AND C.ENTIDAD=CB.ENTIDAD AND C.SUCURSAL=CB.SUCURSAL "
+                "LEFT OUTER JOIN BANCO B ON CB.ENTIDAD=B.ENTIDAD AND CB.SUCURSAL=B.SUCURSAL "
+                "LEFT OUTER JOIN GRUPO_CLIENTE GC ON GC.GRUPO_CLIENTE_=C.GRUPO LEFT OUTER JOIN FIDE_TIPO_TARJETA FTT "
+                "ON FTT.FIDE_TT_TIPO_=C.TFIDE_TIPO_ LEFT OUTER JOIN PROVINCIA PR ON PR.PROVINCIA_=C.PROVINCIA_ "
+                "LEFT OUTER JOIN AUTONOMIA A ON A.AUTONOMIA_=PR.AUTONOMIA_ LEFT OUTER JOIN A3INNUVA_CLIENTE A3I ON "
+                "A3I.CLIENTE_=C.CLIENTE_ WHERE C.cliente_ = :cliente_"),
+        lineas(con,
+               "SELECT DISTINCT L.*, V.*, A.*, M.*, AGE.ARTICULO_ AS TIENEEXTRAS, EMP.NOMBRE AS NOMVENDEDOR, "
+               "O.TIPO_ AS TIPO_OFERTA FROM LINEAFACTURA L LEFT OUTER JOIN ARTICULO A ON L.ARTICULO_=A.ARTICULO_ "
+               "LEFT OUTER JOIN MAGNITUD M ON M.MAGNITUD_=A.MAGNITUD_ LEFT OUTER JOIN ARTGRUPOEXTRA AGE ON "
+               "AGE.ARTICULO_=A.ARTICULO_ LEFT OUTER JOIN VAL_PROP_LINEAFACTURA V ON (L.SERIE_=V.SERIE_ AND "
+               "L.FACTURA_=V.FACTURA_ AND L.NUM_LIN=V.NUM_LIN) LEFT OUTER JOIN VENDEDOR EMP ON "
+               "L.VENDEDOR_=EMP.VENDEDOR_ LEFT OUTER JOIN OFERTA O ON O.OFERTA_=L.OFERTA_ WHERE L.FACTURA_ = "
+               ":FACTURA_ AND L.SERIE_ = :SERIE_ ORDER BY L.NUM_LIN ASC;"),
+        iva(con, "SELECT * FROM iva WHERE iva_ = :iva_"),
+        combinado(con, "SELECT COMBINADO_ FROM COMBINADO WHERE COMBINADO_ = :codigo_"),
+        pack(con, "SELECT PACK_ FROM PACK WHERE PACK_ = :codigo_"),
+        bono(con, "SELECT BONO_ FROM BONO WHERE BONO_ = :codigo_"),
+        propiedades(con,
+                    "SELECT P.PROPIEDAD_, P.NOMBRE, P.DESCRIPCION, P.VALORESVARIABLES, P.VALORESDINAMICOS, "
+                    "P.VALORESNUMERICOS, P.VALORESFECHA, P.VALORESFECHACAD, P.IMAGEN, P.CONTADOR_GA, P.MASCARA_GA, "
+                    "P.NUMDIGITCONTADOR FROM ARTICULO A JOIN ART_PROP AP ON A.ARTICULO_=AP.ARTICULO_ JOIN PROPIEDAD P "
+                    "ON AP.PROPIEDAD_=P.PROPIEDAD_ WHERE AP.ARTICULO_ = :ARTICULO_ ORDER BY P.PROPIEDAD_ ASC;"),
+        vencimiento(con,
+                    "SELECT * FROM VENCIMIENTO V JOIN VENCIMIENTOTPV C ON V.VENCIMIENTO_=C.VENCIMIENTO_ WHERE "
+                    "c.caja_=:CAJA_ and C.SERIE_=:SERIE_ AND C.FACTURA_=:FACTURA_ ORDER BY NUMERO ASC;"),
+        pagos(con,
+              "SELECT FFP.FORMAPAGO_,FFP.DESCFORMAPAGO AS DESCRIPCION, FFP.IMPORTE, COALESCE(FFP.CTACONTABLEFP, "
+              "FP.CTACONTABLE) AS CTACONTABLE, FP.* FROM FACTURA_FP FFP JOIN FORMAPAGO FP ON "
+              "FFP.FORMAPAGO_=FP.FORMAPAGO_ WHERE FFP.SERIE_=:SERIE_ AND FFP.FACTURA_=:FACTURA_ ORDER BY FFP.NUMERO "
+              "ASC;") {}
+
+  uint64_t Leer(bench::BareStatement& st) {
+    uint64_t suma = 0;
+    st.Execute();
+    while (st.Fetch()) suma += st.TouchRow();
+    st.Close();
+    return suma;
+  }
+
+  void Guardar() {
+    Enlazar(factura, kColumnasFactura,
+            {"LOCALIZADOR", "TIPOLOCALIZADOR", "NCOMENSALES", "TFIDE_NUMERO_", "TFIDE_MOV_PUNTOS", "ID_TERMINAL",
+             "HORAIMPCUENTA", "ID"},
+            {{"VENDEDOR_", "0001"}, {"ALMACEN_", "A01"}, {"VALIDADO", "N"}, {"SINCRONIZADO", "N"},
+             {"ENVIADO_EMAIL", "N"}, {"NOMVENDEDOR", ""}, {"NOMCLI", ""}, {"APELLIDOSCLI", " "}, {"NIF", ""},
+             {"OBSERVACIONES", ""}, {"REFERENCIA", ""}, {"TPVPC_CECABANK", ""}, {"TPVPC_REDSYS", ""},
+             {"FECHA_APERTURA", "2026-05-02 08:00:00"}, {"FECHACIERRE", "2026-05-02 13:30:00"}});
+    factura.SetInteger("FACTURA_", 500);
+    factura.SetInteger("CAJA_", 1);
+    factura.SetInteger("SERIE_", 2);
+    factura.SetInteger("TIPO_FACTURA", 1);
+    factura.Execute();
+    for (int i = 0; i < kLineas; ++i) {
+      Enlazar(linea, kColumnasLinea,
+              {"GRUPO", "CODBARRAS", "SERIE_TICKET", "NUM_TICKET", "NUM_LIN_ANULADA", "COMBINADO_", "ID_TERMINAL_LIN",
+               "OFERTA_", "CITA_", "CODTARIFA"},
+              {{"VENDEDOR_", ""}, {"ARTICULO_", "REFRESCO"}, {"MAGNITUD_", ""}, {"SUBFAMILIA_", ""}, {"FAMILIA_", ""},
+               {"PROVEEDOR_", ""}, {"COMENTARIO", ""}, {"PARTEDEMENU", "N"}, {"CODIGOMENU", "0"},
+               {"CONCEPTO", "Refresco"}, {"INVITACION", "N"}, {"ENOFERTA", "N"}, {"HORA", "2026-05-02 13:00:00"}});
+      linea.SetInteger("FACTURA_", 500);
+      linea.SetInteger("CAJA_", 1);
+      linea.SetInteger("SERIE_", 2);
+      linea.SetInteger("NUM_LIN", i);
+      linea.SetInteger("NUM_LIN_ART", i);
+      linea.SetInteger("IVA_", 10);
+      linea.SetDouble("CANTIDAD", 2);
+      linea.SetDouble("PRECIO", 2.5);
+      linea.SetDouble("BASE", 5);
+      linea.SetDouble("IVA", 10);
+      linea.SetDouble("CUANTIAIVA", 0.5);
+      linea.Execute();
+    }
+    for (auto [n, codigo, descripcion, importe] : {std::tuple{0, 1, "Contado", 50.0}, {1, 2, "Transferencia", 60.0}}) {
+      pago.SetInteger("SERIE_", 2);
+      pago.SetInteger("FACTURA_", 500);
+      pago.SetInteger("NUMERO", n);
+      pago.SetInteger("FORMAPAGO_", codigo);
+      pago.SetText("DESCFORMAPAGO", descripcion);
+      if (codigo == 1) pago.SetText("CTACONTABLEFP", "5700000000");
+      else pago.SetNull("CTACONTABLEFP");
+      pago.SetDouble("IMPORTE", importe);
+      pago.Execute();
+    }
+  }
+
+  uint64_t Cargar() {
+    uint64_t suma = 0;
+    cabecera.SetInteger("FACTURA_", 500);
+    cabecera.SetInteger("SERIE_", 2);
+    suma += Leer(cabecera);
+    cliente.SetInteger("CLIENTE_", 0);
+    suma += Leer(cliente);
+    lineas.SetInteger("FACTURA_", 500);
+    lineas.SetInteger("SERIE_", 2);
+    lineas.Execute();
+    std::vector<std::string> articulos;
+    while (lineas.Fetch()) {
+      suma += lineas.TouchRow();
+      articulos.push_back(lineas.Text(lineas.Column("ARTICULO_")));
+    }
+    lineas.Close();
+    for (const std::string& articulo : articulos) {
+      iva.SetInteger("IVA_", 10);
+      suma += Leer(iva);
+      combinado.SetText("CODIGO_", "");
+      suma += Leer(combinado);
+      pack.SetText("CODIGO_", articulo);
+      suma += Leer(pack);
+      bono.SetText("CODIGO_", articulo);
+      suma += Leer(bono);
+      propiedades.SetText("ARTICULO_", articulo);
+      suma += Leer(propiedades);
+    }
+    vencimiento.SetInteger("CAJA_", 1);
+    vencimiento.SetInteger("SERIE_", 2);
+    vencimiento.SetInteger("FACTURA_", 500);
+    suma += Leer(vencimiento);
+    pagos.SetInteger("SERIE_", 2);
+    pagos.SetInteger("FACTURA_", 500);
+    return suma + Leer(pagos) + articulos.size();
+  }
+
+  bench::BareStatement factura, linea, pago, cabecera, cliente, lineas, iva, combinado, pack, bono, propiedades,
+      vencimiento, pagos;
+};
+
+void BM_BareGuardarYCargar(benchmark::State& state) {
+  bench::BareConnection con(Data().path);
+  con.Start();
+  try {
+    Bare bare(con);
+    uint64_t suma = 0;
+    g_bareNs = bench::Cronometrar(
+        state, [] {},
+        [&] {
+          bare.Guardar();
+          suma += bare.Cargar();
+        },
+        [&] {
+          ISC_STATUS_ARRAY estado{};
+          if (isc_rollback_transaction(estado, con.Tr())) throw bench::IscError(estado);
+          con.Start();
+        });
+    benchmark::DoNotOptimize(suma);
+  } catch (const bench::IscError& e) {
+    return state.SkipWithError(e.what());
+  }
+}
+BENCHMARK(BM_BareGuardarYCargar)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!bench::RunBenchmarks(&argc, argv)) return 1;
+  if (g_bareNs > 0)
+    std::printf("TFacturaTPV::Insertar + Cargar, %d lines / bare statements: %.2f ms / %.2f ms = %.2fx\n", kLineas,
+                g_objetoNs / 1e6, g_bareNs / 1e6, g_objetoNs / g_bareNs);
+  bench::PrintLoadAverage();
+  benchmark::Shutdown();
+  return 0;
+}
