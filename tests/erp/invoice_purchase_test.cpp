@@ -138,25 +138,14 @@ TEST_F(InvoicePurchase, NumbersFromTheLargerOfNextAndFirstUpToTheFirstGap) {
 // the key refuses the second's row and its insert reports it.
 TEST_F(InvoicePurchase, TwoConnectionsOneNumberOneStoresTheOtherReports) {
   t.tr.Commit();
-  TIBDatabase otra;
-  otra.DatabaseName = t.path;
-  otra.Open();
-  TIBTransaction trOtra(otra);
-  TIBQuery qOtra(otra, trOtra);
-  TIBSQL sOtra(otra, trOtra);
+  OtraConexion otra(t.path);
   TFacturaEntradaAlmacen a, b;
   for (TFacturaEntradaAlmacen* f : {&a, &b}) f->GetSerie()->SetSerie(1);
-  ASSERT_EQ(a.SiguienteNumero(*q), b.SiguienteNumero(qOtra));
+  ASSERT_EQ(a.SiguienteNumero(*q), b.SiguienteNumero(otra.q));
   EXPECT_EQ(a.Insertar(*s), 1);
   t.tr.Commit();
-  bool conflicto = false;
-  try {
-    b.Insertar(sOtra);
-  } catch (const EIBError& e) {
-    conflicto = e.IsKeyOrLockConflict();
-  }
-  EXPECT_TRUE(conflicto);
-  trOtra.Rollback();
+  EXPECT_TRUE(ChocaConLaClave([&] { b.Insertar(otra.s); }));
+  otra.tr.Rollback();
   EXPECT_EQ(t.Valor("SELECT COUNT(*) FROM FACTURACOMPRA"), "1");
 }
 
