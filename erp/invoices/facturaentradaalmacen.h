@@ -154,7 +154,7 @@ class TFacturaEntradaAlmacen : public TDocumentoCompra {
   // FDIRECTA: 1 on an invoice stored by a direct purchase invoice.
   int32_t GetFDirecta() const { return fDirecta_; }
   void SetFDirecta(int32_t v) { fDirecta_ = v; }
-  const std::string& GetCidDocumento() const { return cid_; }
+  const std::string& GetCID() const { return cid_; }
   TIva& GetIvaPortes() const { return *ivaPortes_; }
   TIva& GetIvaImpEspecial() const { return *ivaImpEspecial_; }
   TStringList& GetXmlEFactura() const { return *xml_; }
