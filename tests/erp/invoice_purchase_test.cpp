@@ -17,6 +17,7 @@
 #include "erp/articles/proveedor.h"
 #include "erp/documents/albarancompra.h"
 #include "erp/invoices/facturaentradaalmacen.h"
+#include "erp/invoices/ticketbai.h"
 #include "erp/receivables/banco.h"
 #include "erp/receivables/cuentabancaria.h"
 #include "erp/receivables/vencimientocobro.h"
@@ -268,6 +269,45 @@ TEST_F(InvoicePurchase, StoresMarksTheReceiptsAndLoadsBack) {
   ninguna.SetNumero(numero + 1);
   EXPECT_EQ(ninguna.Cargar(*q), 0);
   EXPECT_TRUE(ninguna.GetAlbaranes().empty());
+}
+
+// The TicketBAI record comes with the invoice when its id is set.
+TEST_F(InvoicePurchase, TheTicketBaiRecordLoadsWithItsId) {
+  t.Exec("INSERT INTO TICKETBAI (TICKETBAI_ID, TIPO_DOC, SERIE_, NUMERO_, IDTBAI) VALUES (5, 'FC', 1, 1, 'TBAI-5')");
+  TFacturaEntradaAlmacen f;
+  f.GetSerie()->SetSerie(1);
+  f.SetNumero(1);
+  f.Insertar(*s);
+  struct Case {
+    int id;
+    const char* idTBai;  // nullptr: no record
+  } cases[] = {{0, nullptr}, {5, "TBAI-5"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    t.Exec("UPDATE FACTURACOMPRA SET TICKETBAI_ID=" + std::to_string(c.id));
+    TFacturaEntradaAlmacen leida;
+    leida.GetSerie()->SetSerie(1);
+    leida.SetNumero(1);
+    EXPECT_EQ(leida.Cargar(*q), 1);
+    EXPECT_EQ(leida.GetTicketBaiId(), c.id);
+    ASSERT_EQ(leida.GetTicketBai() != nullptr, c.idTBai != nullptr);
+    if (c.idTBai) {
+      EXPECT_EQ(leida.GetTicketBai()->GetIdTBai(), c.idTBai);
+    }
+  }
+}
+
+// The seed's purchase invoice of series 9 loads.
+TEST(InvoicePurchaseSeed, TheSeededInvoiceLoads) {
+  TestDb t;
+  auto q = t.Query();
+  TFacturaEntradaAlmacen f;
+  f.GetSerie()->SetSerie(9);
+  f.SetNumero(1);
+  ASSERT_EQ(f.Cargar(*q), 1);
+  EXPECT_EQ(f.GetReferencia(), "FRA-2027-118");
+  EXPECT_EQ(f.GetProveedor().GetNombre(), "Suministros Hosteleros");
+  EXPECT_DOUBLE_EQ(f.GetTotal(), 7.26);
 }
 
 // The update writes PAGADO only while no due date and no advance decide it,
