@@ -18,8 +18,9 @@ class TDocumentoCompra : public TDocumento {
   ~TDocumentoCompra() override;
 
   virtual void CargarDeDataSet(TDataSet& ds) = 0;
-  virtual void CargarLineas(TIBQuery& query) = 0;
-  virtual void EliminarLineas(TIBSQL& sql) = 0;
+  // The documents invoiced, read (rows found) or released (rows updated).
+  virtual int CargarLineas(TIBQuery& query) = 0;
+  virtual int EliminarLineas(TIBSQL& sql) = 0;
 
   TTurno& GetTurno() { return Turno; }
   TVendedor& GetVendedor() { return Vendedor; }

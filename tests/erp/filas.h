@@ -28,3 +28,28 @@ class PruebaConBase : public ::testing::Test {
   std::unique_ptr<TIBQuery> q = t.Query();
   std::unique_ptr<TIBSQL> s = t.Sql();
 };
+
+// A second connection to the test's database with its own transaction, as
+// another program working at the same time.
+struct OtraConexion {
+  explicit OtraConexion(const std::string& path) {
+    db.DatabaseName = path;
+    db.Open();
+  }
+  TIBDatabase db;
+  TIBTransaction tr{db};
+  TIBQuery q{db, tr};
+  TIBSQL s{db, tr};
+};
+
+// Whether `escribir` fails on a key or lock conflict (any other failure
+// passes through).
+template <class F>
+bool ChocaConLaClave(F&& escribir) {
+  try {
+    escribir();
+  } catch (const EIBError& e) {
+    return e.IsKeyOrLockConflict();
+  }
+  return false;
+}

@@ -150,29 +150,18 @@ TEST_F(StockDocuments, NextFreeNumberStartsFromTheSeriesCounterOfTheType) {
 // it: once the first has committed, the other's insert fails and it can
 // report that.
 TEST_F(StockDocuments, TwoConnectionsOneNumberOneStoresTheOtherFails) {
-  TIBDatabase otra;
-  otra.DatabaseName = t.path;
-  otra.Open();
-  TIBTransaction trOtra(otra);
-  TIBQuery qOtra(otra, trOtra);
-  TIBSQL sOtra(otra, trOtra);
+  OtraConexion otra(t.path);
   const char* insertar = "INSERT INTO SALIDAALMACEN (TIPO_, SERIE_, NUMEROSALIDA_) VALUES (10, 7, :N)";
 
   TSalidaAlmacen a, b;
   for (TSalidaAlmacen* d : {&a, &b}) d->GetSerie()->SetSerie(7);
   const int32_t na = a.SiguienteNumeroLibre(*q);
-  const int32_t nb = b.SiguienteNumeroLibre(qOtra);
+  const int32_t nb = b.SiguienteNumeroLibre(otra.q);
   ASSERT_EQ(na, nb);
   ExecSQL(*s, {insertar}, {{"N", na}});
   t.tr.Commit();
-  bool conflicto = false;
-  try {
-    ExecSQL(sOtra, {insertar}, {{"N", nb}});
-  } catch (const EIBError& e) {
-    conflicto = e.IsKeyOrLockConflict();
-  }
-  EXPECT_TRUE(conflicto);
-  trOtra.Rollback();
+  EXPECT_TRUE(ChocaConLaClave([&] { ExecSQL(otra.s, {insertar}, {{"N", nb}}); }));
+  otra.tr.Rollback();
   EXPECT_EQ(t.Valor("SELECT COUNT(*) FROM SALIDAALMACEN WHERE SERIE_=7"), "1");
 }
 
