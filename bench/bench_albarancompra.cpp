@@ -4,10 +4,15 @@
 // they run, bare through fbclient, each prepared once: the receipt's
 // existence, per line the stock row's existence (apply) and the relative
 // stock update, then the receipt's STOCK flag.
-// Prints the ratio and the load average at the end.
+// And TAlbaranCompra::CargarLineas of a stored receipt (number 101) of 2,000
+// lines of those articles in turns: the receipt's articles read once, the
+// line select, then per line both VAT rates of its article, the pack check
+// and the article's properties.
+// Prints the ratios and the load average at the end.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -19,6 +24,7 @@
 namespace {
 
 constexpr int kLineas = 10000;
+constexpr int kLineasCarga = 2000;
 
 const char* const kRecepcion = R"(
 SET TERM ^ ;
@@ -39,6 +45,14 @@ BEGIN
       VALUES (10, 1, 100, :i, 'B' || LPAD(MOD(:i, 100), 3, '0'), 'Linea', 2, 3);
     i = i + 1;
   END
+  INSERT INTO ENTRADAALMACEN (TIPO_, SERIE_, NUMEROENTRADA_, PROVEEDOR_, ALMACEN_, STOCK)
+    VALUES (10, 1, 101, 'PROV0001', 'A01', 'N');
+  i = 0;
+  WHILE (i < 2000) DO BEGIN
+    INSERT INTO LINEAENTRADA (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, CONCEPTO, CANTIDAD, FACTORC)
+      VALUES (10, 1, 101, :i, 'B' || LPAD(MOD(:i, 100), 3, '0'), 'Linea', 2, 3);
+    i = i + 1;
+  END
 END^
 SET TERM ; ^
 )";
@@ -48,7 +62,7 @@ bench::SeededHotel& Data() {
   return f;
 }
 
-double g_objetoNs = 0, g_bareNs = 0;
+double g_objetoNs = 0, g_bareNs = 0, g_cargarNs = 0, g_cargarBareNs = 0;
 
 using bench::Cronometrar;
 
@@ -138,6 +152,96 @@ void BM_BareAplicarRevertirStock(benchmark::State& state) {
 }
 BENCHMARK(BM_BareAplicarRevertirStock)->Unit(benchmark::kMillisecond);
 
+void BM_CargarLineas(benchmark::State& state) {
+  TIBDatabase db;
+  db.DatabaseName = Data().path;
+  db.Open();
+  TIBTransaction tr(db);
+  TIBQuery query(db, tr);
+  TAlbaranCompra nota;
+  nota.GetSerie()->SetSerie(1);
+  nota.SetNumero(101);
+  int filas = 0;
+  g_cargarNs = Cronometrar(state, [&] { filas = nota.CargarLineas(query); });
+  if (nota.GetNumLineas() != kLineasCarga || filas != kLineasCarga)
+    state.SkipWithError("the receipt did not load its lines");
+  tr.Commit();
+}
+BENCHMARK(BM_CargarLineas)->Unit(benchmark::kMillisecond);
+
+void BM_BareCargarLineas(benchmark::State& state) {
+  bench::BareConnection con(Data().path);
+  con.Start();
+  try {
+    bench::BareStatement articulos(
+        con,
+        "SELECT A.*,I.*,IC.*,IVT.*,ICT.*,M.*,I.IVA_ AS ARTIVAVENTA_,IC.IVA_ AS ARTIVACOMPRA_ FROM ARTICULO A "
+        "LEFT OUTER JOIN IVA I ON A.IVA_=I.IVA_ LEFT OUTER JOIN IVA IC ON A.IVACOMPRA_=IC.IVA_ "
+        "LEFT OUTER JOIN IVA IVT ON A.IVAVENTATASAS_=IVT.IVA_ LEFT OUTER JOIN IVA ICT ON A.IVACOMPRATASAS_=ICT.IVA_ "
+        "LEFT OUTER JOIN MAGNITUD M ON A.MAGNITUD_=M.MAGNITUD_ "
+        "WHERE A.ARTICULO_ IN (SELECT L.ARTICULO_ FROM LINEAENTRADA L "
+        "WHERE L.NUMERO_ = :NUMERO_ AND L.SERIE_ = :SERIE_ AND L.TIPO_ = :TIPO_)");
+    bench::BareStatement lineas(
+        con,
+        "SELECT ROUND(L.CANT_SERVIDA,10) AS CANT_SERVIDA, L.*, V.*,D.FACTOR AS FACTOR_DESG_V,D.FACTORCOMPRA AS "
+        "FACTOR_DESG_C, D.PORTASA AS PORTASA_DESG, D.IMPTASA AS IMPTASA_DESG "
+        "FROM LINEAENTRADA L JOIN ARTICULO A ON L.ARTICULO_=A.ARTICULO_ "
+        "LEFT OUTER JOIN VAL_PROP_LIN_ENT V ON "
+        "(L.TIPO_=V.TIPO_ AND L.SERIE_=V.SERIE_ AND L.NUMERO_=V.NUMERO_ AND L.NUM_LIN=V.NUM_LIN AND "
+        "L.ARTICULO_=V.ARTICULO_) "
+        "LEFT OUTER JOIN DESGLOSE D ON (V.DESGLOSE_=D.DESGLOSE_ AND L.TIPO_=V.TIPO_ AND L.SERIE_=V.SERIE_ AND "
+        "L.NUMERO_=V.NUMERO_ AND L.NUM_LIN=V.NUM_LIN AND L.ARTICULO_=D.ARTICULO_) "
+        "WHERE L.NUMERO_ = :NUMERO_ AND L.SERIE_ = :SERIE_ AND L.TIPO_ = :TIPO_ "
+        "ORDER BY L.NUM_LIN ASC, V.PROPIEDAD_ ASC;");
+    bench::BareStatement iva(con, "SELECT * FROM iva WHERE iva_ = :iva_");
+    bench::BareStatement pack(con, "SELECT PACK_ FROM PACK WHERE PACK_ = :codigo_");
+    bench::BareStatement propiedades(
+        con,
+        "SELECT P.PROPIEDAD_, P.NOMBRE, P.DESCRIPCION, P.VALORESVARIABLES, P.VALORESDINAMICOS, P.VALORESNUMERICOS, "
+        "P.VALORESFECHA, P.VALORESFECHACAD, P.IMAGEN, P.CONTADOR_GA, P.MASCARA_GA, P.NUMDIGITCONTADOR "
+        "FROM ARTICULO A JOIN ART_PROP AP ON A.ARTICULO_=AP.ARTICULO_ JOIN PROPIEDAD P ON AP.PROPIEDAD_=P.PROPIEDAD_ "
+        "WHERE AP.ARTICULO_ = :ARTICULO_ ORDER BY P.PROPIEDAD_ ASC;");
+    uint64_t suma = 0;
+    auto recorrer = [&](bench::BareStatement& st) {
+      st.Execute();
+      while (st.Fetch()) suma += st.TouchRow();
+      st.Close();
+    };
+    auto porDocumento = [](bench::BareStatement& st) {
+      st.SetInteger("NUMERO_", 101);
+      st.SetInteger("SERIE_", 1);
+      st.SetInteger("TIPO_", 10);
+    };
+    char codigo[8];
+    g_cargarBareNs = Cronometrar(state, [&] {
+      // The receipt's articles once, then its lines, one row a line, each
+      // with the loader's look-ups (the articles have no VAT codes: 0).
+      porDocumento(articulos);
+      recorrer(articulos);
+      porDocumento(lineas);
+      lineas.Execute();
+      for (int fila = 0; lineas.Fetch(); ++fila) {
+        suma += lineas.TouchRow();
+        std::snprintf(codigo, sizeof codigo, "B%03d", fila % 100);
+        for (int vez = 0; vez < 2; ++vez) {
+          iva.SetInteger("IVA_", 0);
+          recorrer(iva);
+        }
+        pack.SetText("CODIGO_", codigo);
+        recorrer(pack);
+        propiedades.SetText("ARTICULO_", codigo);
+        recorrer(propiedades);
+      }
+      lineas.Close();
+    });
+    benchmark::DoNotOptimize(suma);
+  } catch (const bench::IscError& e) {
+    return state.SkipWithError(e.what());
+  }
+  con.Commit();
+}
+BENCHMARK(BM_BareCargarLineas)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -145,6 +249,9 @@ int main(int argc, char** argv) {
   if (g_objetoNs > 0 && g_bareNs > 0)
     std::printf("TAlbaranCompra::AplicarStock + RevertirStock, %d lines / bare statements: %.1f ms / %.1f ms = %.2fx\n",
                 kLineas, g_objetoNs / 1e6, g_bareNs / 1e6, g_objetoNs / g_bareNs);
+  if (g_cargarNs > 0 && g_cargarBareNs > 0)
+    std::printf("TAlbaranCompra::CargarLineas, %d lines / bare statements: %.1f ms / %.1f ms = %.2fx\n", kLineasCarga,
+                g_cargarNs / 1e6, g_cargarBareNs / 1e6, g_cargarNs / g_cargarBareNs);
   bench::PrintLoadAverage();
   benchmark::Shutdown();
   return 0;

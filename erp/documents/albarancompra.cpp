@@ -302,30 +302,20 @@ int TAlbaranCompra::CargarCabecera(TIBQuery& query) {
 
 int TAlbaranCompra::CargarLineas(TIBQuery& query) {
   LimpiarLineas();
-  OpenSQL(query,
-          {"SELECT ROUND(L.CANT_SERVIDA,10) AS CANT_SERVIDA, L.*, A.*,I.*,I.IVA_ AS ARTIVAVENTA_, IC.*,IC.IVA_ AS "
-           "ARTIVACOMPRA_,IVT.*,ICT.*,M.*,V.*,D.FACTOR AS FACTOR_DESG_V,D.FACTORCOMPRA AS FACTOR_DESG_C, D.PORTASA "
-           "AS PORTASA_DESG, D.IMPTASA AS IMPTASA_DESG",
-           "FROM LINEAENTRADA L JOIN ARTICULO A ON L.ARTICULO_=A.ARTICULO_",
-           "LEFT OUTER JOIN IVA I ON A.IVA_=I.IVA_ ",
-           "LEFT OUTER JOIN IVA IC ON A.IVACOMPRA_=IC.IVA_ ",
-           "LEFT OUTER JOIN IVA IVT ON A.IVAVENTATASAS_=IVT.IVA_ ",
-           "LEFT OUTER JOIN IVA ICT ON A.IVACOMPRATASAS_=ICT.IVA_ ",
-           "LEFT OUTER JOIN MAGNITUD M ON A.MAGNITUD_=M.MAGNITUD_ LEFT OUTER JOIN VAL_PROP_LIN_ENT V ON "
-           "(L.TIPO_=V.TIPO_ AND L.SERIE_=V.SERIE_ AND L.NUMERO_=V.NUMERO_ AND L.NUM_LIN=V.NUM_LIN AND "
-           "L.ARTICULO_=V.ARTICULO_)",
-           "LEFT OUTER JOIN DESGLOSE D ON (V.DESGLOSE_=D.DESGLOSE_ AND L.TIPO_=V.TIPO_ AND L.SERIE_=V.SERIE_ AND "
-           "L.NUMERO_=V.NUMERO_ AND L.NUM_LIN=V.NUM_LIN AND L.ARTICULO_=D.ARTICULO_)",
-           "WHERE L.NUMERO_ = :NUMERO_ AND L.SERIE_ = :SERIE_ AND L.TIPO_ = :TIPO_ ",
-           "ORDER BY L.NUM_LIN ASC, V.PROPIEDAD_ ASC;"},
-          {{"NUMERO_", Numero}, {"SERIE_", GetSerie()->GetSerie()}, {"TIPO_", Tipo}});
-  if (!query.IsEmpty()) {
-    TIBQuery consulta(query.Database(), query.Transaction());
-    while (!query.Eof()) {
-      LeerLinea(query, consulta);
-      query.Next();
-    }
-  }
+  LeerLineasConArticulo(
+      query, kLadoEntrada, {Tipo, GetSerie()->GetSerie(), Numero},
+      {"SELECT ROUND(L.CANT_SERVIDA,10) AS CANT_SERVIDA, L.*, V.*,D.FACTOR AS FACTOR_DESG_V,D.FACTORCOMPRA AS "
+       "FACTOR_DESG_C, D.PORTASA AS PORTASA_DESG, D.IMPTASA AS IMPTASA_DESG",
+       "FROM LINEAENTRADA L JOIN ARTICULO A ON L.ARTICULO_=A.ARTICULO_",
+       "LEFT OUTER JOIN VAL_PROP_LIN_ENT V ON "
+       "(L.TIPO_=V.TIPO_ AND L.SERIE_=V.SERIE_ AND L.NUMERO_=V.NUMERO_ AND L.NUM_LIN=V.NUM_LIN AND "
+       "L.ARTICULO_=V.ARTICULO_)",
+       "LEFT OUTER JOIN DESGLOSE D ON (V.DESGLOSE_=D.DESGLOSE_ AND L.TIPO_=V.TIPO_ AND L.SERIE_=V.SERIE_ AND "
+       "L.NUMERO_=V.NUMERO_ AND L.NUM_LIN=V.NUM_LIN AND L.ARTICULO_=D.ARTICULO_)",
+       "WHERE L.NUMERO_ = :NUMERO_ AND L.SERIE_ = :SERIE_ AND L.TIPO_ = :TIPO_ ",
+       "ORDER BY L.NUM_LIN ASC, V.PROPIEDAD_ ASC;"},
+      ",I.IVA_ AS ARTIVAVENTA_,IC.IVA_ AS ARTIVACOMPRA_",
+      [&](TDataSet& fila, TIBQuery& consulta) { LeerLinea(fila, consulta); });
   const int filas = query.RecordCount();
   // An order's loader leaves the query open for its caller.
   if (Tipo != 9) query.Close();
@@ -350,7 +340,7 @@ double TAlbaranCompra::CantidadDeFila(TDataSet& ds) const {
   }
 }
 
-void TAlbaranCompra::LeerArticuloDeFila(TLineaAlmacen& linea, TIBQuery& query, TIBQuery& consulta) {
+void TAlbaranCompra::LeerArticuloDeFila(TLineaAlmacen& linea, TDataSet& query, TIBQuery& consulta) {
   TArticulo& articulo = linea.GetArticulo();
   articulo.SetCodigo(query.FieldByName("ARTICULO_").AsString());
   linea.CONCEPTO = query.FieldByName("CONCEPTO").AsString();
@@ -385,7 +375,7 @@ void TAlbaranCompra::LeerArticuloDeFila(TLineaAlmacen& linea, TIBQuery& query, T
   articulo.SetFactorCompra(query.FieldByName("factorc").AsFloat());
 }
 
-void TAlbaranCompra::LeerImportesDeFila(TLineaAlmacen& linea, TIBQuery& query) {
+void TAlbaranCompra::LeerImportesDeFila(TLineaAlmacen& linea, TDataSet& query) {
   linea.GetVendedor().SetVendedor(GetVendedor().GetVendedor());
   linea.GetAlmacen().SetCodigo(query.FieldByName("ALMACEN_").AsString());
   linea.GetAlmacen().Copiar(GetAlmacen());
@@ -418,7 +408,7 @@ void TAlbaranCompra::LeerImportesDeFila(TLineaAlmacen& linea, TIBQuery& query) {
   linea.PEDIDO = query.FieldByName("PEDIDO").AsInteger();
 }
 
-void TAlbaranCompra::LeerLinea(TIBQuery& query, TIBQuery& consulta) {
+void TAlbaranCompra::LeerLinea(TDataSet& query, TIBQuery& consulta) {
   GetLineas().push_back(std::make_unique<TLineaAlmacen>());
   TLineaAlmacen& linea = *GetLineas().back();
   linea.SetEntradaAlmacen(this);
@@ -435,7 +425,7 @@ void TAlbaranCompra::LeerLinea(TIBQuery& query, TIBQuery& consulta) {
 
 // The variant of a line: its value rows, one per property, follow the line's
 // row; they are folded into one variant and the query is left on the last.
-void TAlbaranCompra::LeerVariante(TLineaAlmacen& linea, TIBQuery& query, TIBQuery& consulta) {
+void TAlbaranCompra::LeerVariante(TLineaAlmacen& linea, TDataSet& query, TIBQuery& consulta) {
   TArticulo& articulo = linea.GetArticulo();
   if (articulo.Propiedades.Vacio()) return;
   if (query.FieldByName("DESGLOSE_").AsInteger() <= 0 && Recortado(query.FieldByName("PROPIEDAD_").AsString()).empty())

@@ -148,10 +148,10 @@ class TAlbaranCompra : public TEntradaAlmacen {
   void LeerCodigos(TDataSet& ds);
   void CargarCabeceraDeFila(TDataSet& ds, TIBQuery& consulta);
   double CantidadDeFila(TDataSet& ds) const;
-  void LeerLinea(TIBQuery& query, TIBQuery& consulta);
-  void LeerArticuloDeFila(TLineaAlmacen& linea, TIBQuery& query, TIBQuery& consulta);
-  void LeerImportesDeFila(TLineaAlmacen& linea, TIBQuery& query);
-  void LeerVariante(TLineaAlmacen& linea, TIBQuery& query, TIBQuery& consulta);
+  void LeerLinea(TDataSet& query, TIBQuery& consulta);
+  void LeerArticuloDeFila(TLineaAlmacen& linea, TDataSet& query, TIBQuery& consulta);
+  void LeerImportesDeFila(TLineaAlmacen& linea, TDataSet& query);
+  void LeerVariante(TLineaAlmacen& linea, TDataSet& query, TIBQuery& consulta);
   void SeleccionarVariante(TArticulo& articulo, std::unique_ptr<TDesglose> variante, TIBQuery& consulta);
   void Comprobar(TIBQuery& consulta, bool comprobarProveedor);
   void ComprobarProveedor(TIBQuery& consulta);

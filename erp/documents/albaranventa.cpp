@@ -852,97 +852,29 @@ const TColumnas<TLineaAlmacen>& ColumnasLinea() {
 
 }  // namespace
 
-namespace {
-
-// One line's row as the loaders read it: the line's own row (LINEASALIDA
-// with its variant values, e-invoice data and offer) and its article's row
-// (ARTICULO with its VAT rates and magnitude), by name, the line's columns
-// first. No name of the article's tables is also one of the variant,
-// e-invoice or offer columns that the line lacks, so a name reads what it
-// would in one joined row; that row, as wide as all those tables together,
-// costs the database far more to fetch than the two narrow ones.
-class TFilaLinea : public TDataSet {
- public:
-  TFilaLinea(TIBQuery& linea, TIBQuery& articulos) : linea_(linea), articulos_(articulos) {}
-
-  // Puts the article rows on the article of the current line's row.
-  void SituarArticulo() {
-    const std::string codigo = linea_.FieldByName("ARTICULO_").AsString();
-    if (articulos_.FieldByName("ARTICULO_").AsString() != codigo) articulos_.Locate("ARTICULO_", {Variant(codigo)});
-  }
-
-  TField* FindField(const std::string& name) override {
-    if (TField* f = linea_.FindField(name)) return f;
-    return articulos_.FindField(name);
-  }
-  TField& FieldByName(const std::string& name) override {
-    if (TField* f = FindField(name)) return *f;
-    throw EDatabaseError("Field '" + name + "' not found");
-  }
-  int FieldCount() const override { return linea_.FieldCount() + articulos_.FieldCount(); }
-  TField& Fields(int i) override {
-    return i < linea_.FieldCount() ? linea_.Fields(i) : articulos_.Fields(i - linea_.FieldCount());
-  }
-  bool Eof() const override { return linea_.Eof(); }
-  bool Bof() const override { return linea_.Bof(); }
-  void First() override { linea_.First(); }
-  void Next() override { linea_.Next(); }
-  void Prior() override { linea_.Prior(); }
-  void Last() override { linea_.Last(); }
-  int RecordCount() const override { return linea_.RecordCount(); }
-  int RecNo() const override { return linea_.RecNo(); }
-  bool Active() const override { return linea_.Active(); }
-  bool Locate(const std::string& keyFields, const std::vector<Variant>& values, bool caseInsensitive,
-              bool partialKey) override {
-    return linea_.Locate(keyFields, values, caseInsensitive, partialKey);
-  }
-
- private:
-  TIBQuery& linea_;
-  TIBQuery& articulos_;
-};
-
-}  // namespace
-
 int TAlbaranVenta::CargarLineas(TIBQuery& query) {
   LimpiarLineas();
-  const int32_t serie = Serie->GetSerie();
-  TIBQuery articulos(query.Database(), query.Transaction());
-  OpenSQL(articulos,
-          {"SELECT A.*,I.*,IC.*,IVT.*,ICT.*,M.* FROM ARTICULO A",
-           "LEFT OUTER JOIN IVA I ON A.IVA_=I.IVA_ ", "LEFT OUTER JOIN IVA IC ON A.IVACOMPRA_=IC.IVA_ ",
-           "LEFT OUTER JOIN IVA IVT ON A.IVAVENTATASAS_=IVT.IVA_ ", "LEFT OUTER JOIN IVA ICT ON A.IVACOMPRATASAS_=ICT.IVA_ ",
-           "LEFT OUTER JOIN MAGNITUD M ON A.MAGNITUD_=M.MAGNITUD_",
-           "WHERE A.ARTICULO_ IN (SELECT L.ARTICULO_ FROM LINEASALIDA L",
-           "WHERE L.NUMERO_ = :NUMERO_ AND L.SERIE_ = :SERIE_ AND L.TIPO_ = :TIPO_)"},
-          {{"NUMERO_", Numero}, {"SERIE_", serie}, {"TIPO_", Tipo}});
-  OpenSQL(query,
-          {"SELECT L.*, V.*,D.FACTOR AS FACTOR_DESG_V,D.FACTORCOMPRA AS FACTOR_DESG_C, "
-           "D.PORTASA AS PORTASA_DESG, D.IMPTASA AS IMPTASA_DESG,F.*, O.TIPO_ AS TIPO_OFERTA",
-           "FROM LINEASALIDA L JOIN ARTICULO A ON L.ARTICULO_=A.ARTICULO_",
-           "LEFT OUTER JOIN VAL_PROP_LIN_SAL V ON "
-           "(L.TIPO_=V.TIPO_ AND L.SERIE_=V.SERIE_ AND L.NUMERO_=V.NUMERO_ AND L.NUM_LIN=V.NUM_LIN AND "
-           "L.ARTICULO_=V.ARTICULO_)",
-           "LEFT OUTER JOIN DESGLOSE D ON (V.DESGLOSE_=D.DESGLOSE_ AND L.TIPO_=V.TIPO_ AND L.SERIE_=V.SERIE_ AND "
-           "L.NUMERO_=V.NUMERO_ AND L.NUM_LIN=V.NUM_LIN AND L.ARTICULO_=D.ARTICULO_)",
-           "LEFT OUTER JOIN FACE_AMP_LIN_FAC F ON (L.TIPO_=F.TIPO_ AND L.SERIE_=F.SERIE_ AND L.NUMERO_=F.NUMERO_ AND "
-           "L.NUM_LIN=F.NUM_LIN)",
-           "LEFT OUTER JOIN OFERTA O ON O.OFERTA_=L.OFERTA_",
-           "WHERE L.NUMERO_ = :NUMERO_ AND L.SERIE_ = :SERIE_ AND L.TIPO_ = :TIPO_ ",
-           "ORDER BY L.NUM_LIN ASC, V.PROPIEDAD_ ASC;"},
-          {{"NUMERO_", Numero}, {"SERIE_", serie}, {"TIPO_", Tipo}});
-  if (query.RecordCount() > 0) {
-    TIBQuery consulta(query.Database(), query.Transaction());
-    TFilaLinea fila(query, articulos);
-    for (; !query.Eof(); query.Next()) {
-      fila.SituarArticulo();
-      auto nueva = std::make_unique<TLineaAlmacen>();
-      nueva->SetSalidaAlmacen(this);
-      nueva->Propietario = this;
-      LeerLinea(fila, consulta, *AnadirLinea(std::move(nueva)));
-    }
-  }
-  articulos.Close();
+  LeerLineasConArticulo(
+      query, kLadoSalida, {Tipo, Serie->GetSerie(), Numero},
+      {"SELECT L.*, V.*,D.FACTOR AS FACTOR_DESG_V,D.FACTORCOMPRA AS FACTOR_DESG_C, "
+       "D.PORTASA AS PORTASA_DESG, D.IMPTASA AS IMPTASA_DESG,F.*, O.TIPO_ AS TIPO_OFERTA",
+       "FROM LINEASALIDA L JOIN ARTICULO A ON L.ARTICULO_=A.ARTICULO_",
+       "LEFT OUTER JOIN VAL_PROP_LIN_SAL V ON "
+       "(L.TIPO_=V.TIPO_ AND L.SERIE_=V.SERIE_ AND L.NUMERO_=V.NUMERO_ AND L.NUM_LIN=V.NUM_LIN AND "
+       "L.ARTICULO_=V.ARTICULO_)",
+       "LEFT OUTER JOIN DESGLOSE D ON (V.DESGLOSE_=D.DESGLOSE_ AND L.TIPO_=V.TIPO_ AND L.SERIE_=V.SERIE_ AND "
+       "L.NUMERO_=V.NUMERO_ AND L.NUM_LIN=V.NUM_LIN AND L.ARTICULO_=D.ARTICULO_)",
+       "LEFT OUTER JOIN FACE_AMP_LIN_FAC F ON (L.TIPO_=F.TIPO_ AND L.SERIE_=F.SERIE_ AND L.NUMERO_=F.NUMERO_ AND "
+       "L.NUM_LIN=F.NUM_LIN)",
+       "LEFT OUTER JOIN OFERTA O ON O.OFERTA_=L.OFERTA_",
+       "WHERE L.NUMERO_ = :NUMERO_ AND L.SERIE_ = :SERIE_ AND L.TIPO_ = :TIPO_ ",
+       "ORDER BY L.NUM_LIN ASC, V.PROPIEDAD_ ASC;"},
+      "", [&](TDataSet& fila, TIBQuery& consulta) {
+        auto nueva = std::make_unique<TLineaAlmacen>();
+        nueva->SetSalidaAlmacen(this);
+        nueva->Propietario = this;
+        LeerLinea(fila, consulta, *AnadirLinea(std::move(nueva)));
+      });
   const int filas = query.RecordCount();
   if (Tipo != 9) query.Close();
   Servido = GetEstadoServido();

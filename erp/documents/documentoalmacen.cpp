@@ -447,6 +447,78 @@ void GuardarReferenciasVinculadas(TIBSQL& sql, TLineasAlmacen& lineas) {
   }
 }
 
+namespace {
+
+// One line's row as the line loaders read it: the line's own row and its
+// article's row, by name, the line's columns first. No name of the article's
+// tables is also one of the line's joined columns that the line's own table
+// lacks, so a name reads what it would in one row joining them all.
+class TFilaLinea : public TDataSet {
+ public:
+  TFilaLinea(TIBQuery& linea, TIBQuery& articulos) : linea_(linea), articulos_(articulos) {}
+
+  // Puts the article rows on the article of the current line's row.
+  void SituarArticulo() {
+    const std::string codigo = linea_.FieldByName("ARTICULO_").AsString();
+    if (articulos_.FieldByName("ARTICULO_").AsString() != codigo) articulos_.Locate("ARTICULO_", {Variant(codigo)});
+  }
+
+  TField* FindField(const std::string& name) override {
+    if (TField* f = linea_.FindField(name)) return f;
+    return articulos_.FindField(name);
+  }
+  TField& FieldByName(const std::string& name) override {
+    if (TField* f = FindField(name)) return *f;
+    throw EDatabaseError("Field '" + name + "' not found");
+  }
+  int FieldCount() const override { return linea_.FieldCount() + articulos_.FieldCount(); }
+  TField& Fields(int i) override {
+    return i < linea_.FieldCount() ? linea_.Fields(i) : articulos_.Fields(i - linea_.FieldCount());
+  }
+  bool Eof() const override { return linea_.Eof(); }
+  bool Bof() const override { return linea_.Bof(); }
+  void First() override { linea_.First(); }
+  void Next() override { linea_.Next(); }
+  void Prior() override { linea_.Prior(); }
+  void Last() override { linea_.Last(); }
+  int RecordCount() const override { return linea_.RecordCount(); }
+  int RecNo() const override { return linea_.RecNo(); }
+  bool Active() const override { return linea_.Active(); }
+  bool Locate(const std::string& keyFields, const std::vector<Variant>& values, bool caseInsensitive,
+              bool partialKey) override {
+    return linea_.Locate(keyFields, values, caseInsensitive, partialKey);
+  }
+
+ private:
+  TIBQuery& linea_;
+  TIBQuery& articulos_;
+};
+
+}  // namespace
+
+void LeerLineasConArticulo(TIBQuery& query, const TLadoAlmacen& lado, const TClaveDocumento& clave,
+                           std::initializer_list<std::string_view> lineas, std::string_view masArticulo,
+                           const std::function<void(TDataSet& fila, TIBQuery& consulta)>& leer) {
+  const SqlParams claveLineas = {{"NUMERO_", clave.numero}, {"SERIE_", clave.serie}, {"TIPO_", clave.tipo}};
+  TIBQuery articulos(query.Database(), query.Transaction());
+  OpenSQL(articulos,
+          {"SELECT A.*,I.*,IC.*,IVT.*,ICT.*,M.*", masArticulo, " FROM ARTICULO A",
+           "LEFT OUTER JOIN IVA I ON A.IVA_=I.IVA_ ", "LEFT OUTER JOIN IVA IC ON A.IVACOMPRA_=IC.IVA_ ",
+           "LEFT OUTER JOIN IVA IVT ON A.IVAVENTATASAS_=IVT.IVA_ ", "LEFT OUTER JOIN IVA ICT ON A.IVACOMPRATASAS_=ICT.IVA_ ",
+           "LEFT OUTER JOIN MAGNITUD M ON A.MAGNITUD_=M.MAGNITUD_",
+           std::string("WHERE A.ARTICULO_ IN (SELECT L.ARTICULO_ FROM ") + lado.lineas + " L",
+           "WHERE L.NUMERO_ = :NUMERO_ AND L.SERIE_ = :SERIE_ AND L.TIPO_ = :TIPO_)"},
+          claveLineas);
+  OpenSQL(query, lineas, claveLineas);
+  if (query.IsEmpty()) return;
+  TIBQuery consulta(query.Database(), query.Transaction());
+  TFilaLinea fila(query, articulos);
+  for (; !query.Eof(); query.Next()) {
+    fila.SituarArticulo();
+    leer(fila, consulta);
+  }
+}
+
 void CargarPackLinea(TLineaAlmacen& linea, TIBQuery& consulta) {
   auto pack = std::make_unique<TPack>();
   pack->SetCodigo(linea.GetArticulo().GetCodigo());

@@ -17,12 +17,15 @@
 // a failure say so, and raise it again.
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class TAlmacen;
+class TDataSet;
 class TDocumento;
 class TFormaPago;
 class TIBQuery;
@@ -95,6 +98,20 @@ int InsertarLineasAlmacen(TIBSQL& sql, TLineasAlmacen& lineas, const TAlmacen& a
 // lines. Returns the number of lines.
 int ActualizarLineasAlmacen(TIBSQL& sql, const TLadoAlmacen& lado, const TClaveDocumento& clave,
                             TLineasAlmacen& lineas, const TAlmacen& almacen);
+
+// Reads a document's stored lines: opens `query` on the line select
+// `lineas` (the lines' own tables joined to ARTICULO, rows in line order;
+// :NUMERO_, :SERIE_ and :TIPO_ bound from `clave`), reads the document's
+// articles once (ARTICULO with its VAT rates and magnitude, then
+// `masArticulo`, more columns of those tables, aliased I, IC, IVT, ICT and M)
+// and calls `leer` on each line's first row with a view of it that finds a
+// name among the line's columns first, then among its article's: the values
+// one row joining all those tables would give, at a fraction of the cost.
+// `leer` may move the view on over its line's further rows and leaves it on
+// the line's last one. `query` is left open on the line rows.
+void LeerLineasConArticulo(TIBQuery& query, const TLadoAlmacen& lado, const TClaveDocumento& clave,
+                           std::initializer_list<std::string_view> lineas, std::string_view masArticulo,
+                           const std::function<void(TDataSet& fila, TIBQuery& consulta)>& leer);
 
 // Empties `destino` and appends a copy of each line of `origen`
 // (TLineaAlmacen::Copiar), which `enlazar` then points at its document.

@@ -322,6 +322,42 @@ TEST_F(PurchaseNotes, LinesLoadTheirQuantityByTypeAndFoldTheirVariantRows) {
   }
 }
 
+// Lines of different articles, in turns, each read with its own article's
+// row (name, sale VAT), while the names both tables have (IVA_, IVA) read
+// the line's values.
+TEST_F(PurchaseNotes, EachLineReadsItsOwnArticle) {
+  t.Exec("UPDATE ARTICULO SET NOMBRE = 'Cafe molido', IVA_ = 3 WHERE ARTICULO_ = 'CAFE'");
+  t.Exec("UPDATE ARTICULO SET NOMBRE = 'Camiseta blanca', IVA_ = 1 WHERE ARTICULO_ = 'CAMISETA'");
+  Cabecera(10, 31);
+  struct Fila {
+    const char* articulo;
+    int ivaLinea;
+    double iva;
+    const char* nombre;
+    int ivaVenta;
+  } filas[] = {{"CAFE", 2, 10, "Cafe molido", 3},
+               {"CAMISETA", 4, 0, "Camiseta blanca", 1},
+               {"CAFE", 1, 21, "Cafe molido", 3},
+               {"CAMISETA", 3, 4, "Camiseta blanca", 1}};
+  for (int i = 0; i < 4; ++i)
+    Linea(10, 31, i, filas[i].articulo, 1, ", IVA_, IVA",
+          ", " + std::to_string(filas[i].ivaLinea) + ", " + std::to_string(filas[i].iva));
+  TAlbaranCompra nota;
+  Preparar(nota, 31);
+  ASSERT_EQ(nota.CargarLineas(*q), 4);
+  ASSERT_EQ(nota.GetNumLineas(), 4);
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    TLineaAlmacen& l = nota.GetLinea(i);
+    EXPECT_EQ(l.GetArticulo().GetCodigo(), filas[i].articulo);
+    EXPECT_EQ(l.GetArticulo().GetNombre(), filas[i].nombre);
+    EXPECT_EQ(l.GetArticulo().GetIvaVenta().GetCodigo(), filas[i].ivaVenta);
+    EXPECT_EQ(l.GetArticulo().GetIvaCompra().GetCodigo(), filas[i].ivaLinea);
+    EXPECT_DOUBLE_EQ(l.GetArticulo().GetIvaCompra().GetIva(), filas[i].iva);
+    EXPECT_DOUBLE_EQ(l.IVA, filas[i].iva);
+  }
+}
+
 TEST_F(PurchaseNotes, AHeaderThatDoesNotReadIsShownAndRaised) {
   Cabecera(10, 31);
   Cabecera(9, 31);
