@@ -38,6 +38,9 @@ class TFacturaSalidaAlmacen : public TDocumentoVenta {
   TFacturaSalidaRectificativa* GetRectificativa() const { return rectificativa_.get(); }
   void SetRectificativa(std::unique_ptr<TFacturaSalidaRectificativa> f);
 
+  // --- From notes, due dates and advances ---
+  // --- end ---
+
  private:
   // Declared so that the bank is freed before the account.
   std::unique_ptr<TCuentaBancaria> cuenta_;
