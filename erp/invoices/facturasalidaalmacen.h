@@ -150,13 +150,15 @@ class TFacturaSalidaAlmacen : public TDocumentoVenta {
   std::string CID;
 
   // --- From notes, due dates and advances ---
+  virtual int MarcarAlbaranesFacturados(TIBSQL& sql);
+  int InsertarVencimientos(TIBSQL& sql, bool actualizarCliente);
+  int EliminarVencimientos(TIBSQL& sql);
+  int CargarVencimientos(TIBQuery& query);
+  int LimpiarVencimientos();
+  void EliminarReferenciasAnticipos(TIBSQL& sql);
+  void CargarAnticipos(TIBQuery& query);
+  int LimpiarAnticipos();
   // --- end ---
-
- protected:
-  // Steps the corrective invoice wraps: the FACTURA insert or update alone
-  // with the steps that follow it; rows of the FACTURA statement.
-  int InsertarFactura(TIBSQL& sql);
-  int ActualizarFactura(TIBSQL& sql);
 
  private:
   int GrabarCabecera(TIBSQL& sql, bool alta);
