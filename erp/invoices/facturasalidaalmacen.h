@@ -161,9 +161,11 @@ class TFacturaSalidaAlmacen : public TDocumentoVenta {
   // --- end ---
 
  private:
+  friend struct ColumnasFacturaVenta;
+
   int GrabarCabecera(TIBSQL& sql, bool alta);
   void LeerCliente(TDataSet& ds, TIBQuery& consulta);
-  void LeerFace(TDataSet& ds);
+  void LeerCuenta(TDataSet& ds);
   void CargarTicketBai(TDataSet& ds, TIBQuery& consulta);
 
   // Declared so that the bank is freed before the account.
