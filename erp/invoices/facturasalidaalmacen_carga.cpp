@@ -1,5 +1,7 @@
 // Loading a sales invoice: its header with the FACe header and collection
 // account, the notes it invoices, a row of an invoice list.
+#include "erp/invoices/facturasalidaalmacen.h"
+
 #include <tuple>
 #include <vector>
 
@@ -8,11 +10,10 @@
 #include "erp/articles/tipoventa.h"
 #include "erp/documents/albaranventa.h"
 #include "erp/documents/salidaalmacen.h"
-#include "erp/invoices/facturasalidaalmacen.h"
+#include "erp/invoices/facturasalidaalmacen_columnas.h"
 #include "erp/pos/caja.h"
 #include "erp/receivables/banco.h"
 #include "erp/receivables/cuentabancaria.h"
-#include "erp/invoices/facturasalidaalmacen_columnas.h"
 #include "foundation/dbfields.h"
 #include "foundation/iva.h"
 #include "foundation/serie.h"
@@ -25,6 +26,25 @@ int32_t Entero(TDataSet& ds, const char* columna) {
   int32_t v = 0;
   ReadIfPresent(ds, columna, v);
   return v;
+}
+
+// The customer's data as printed on the invoice (its tax id in `nif`).
+void LeerImpreso(TDataSet& ds, const char* nif, TCliente& c) {
+  ReadIfPresent(ds, nif, c.NIF);
+  ReadIfPresent(ds, "NOMCLI", c.NOMBRE);
+  ReadIfPresent(ds, "NOMCOMERCIALCLI", c.NOMCOMERCIAL);
+  ReadIfPresent(ds, "DIRECCIONCLI", c.DIRECCION);
+  ReadIfPresent(ds, "CPOSTALCLI", c.CPOSTAL);
+  ReadIfPresent(ds, "POBLACIONCLI", c.POBLACION);
+  ReadIfPresent(ds, "PROVINCIACLI", c.NombreProvincia);
+}
+
+void LeerVendedor(TDataSet& ds, TVendedor& v) {
+  std::string codigo, nombre;
+  ReadIfPresent(ds, "VENDEDOR_", codigo);
+  ReadIfPresent(ds, "NOMVENDEDOR", nombre);
+  v.SetVendedor(codigo);
+  v.SetNombre(nombre);
 }
 
 }  // namespace
@@ -85,13 +105,7 @@ void TFacturaSalidaAlmacen::LeerCliente(TDataSet& ds, TIBQuery& consulta) {
     for (const auto& c : ClienteDoc.Contactos)
       if (c->GetNumero() == numero) contacto_->Copiar(*c);
   }
-  ReadIfPresent(ds, "NIF", ClienteDoc.NIF);
-  ReadIfPresent(ds, "NOMCLI", ClienteDoc.NOMBRE);
-  ReadIfPresent(ds, "NOMCOMERCIALCLI", ClienteDoc.NOMCOMERCIAL);
-  ReadIfPresent(ds, "DIRECCIONCLI", ClienteDoc.DIRECCION);
-  ReadIfPresent(ds, "CPOSTALCLI", ClienteDoc.CPOSTAL);
-  ReadIfPresent(ds, "POBLACIONCLI", ClienteDoc.POBLACION);
-  ReadIfPresent(ds, "PROVINCIACLI", ClienteDoc.NombreProvincia);
+  LeerImpreso(ds, "NIF", ClienteDoc);
   ReadIfPresent(ds, "NOMCLI", NOMCLI);
 }
 
@@ -114,11 +128,7 @@ void TFacturaSalidaAlmacen::CargarDeDataSet(TDataSet& ds) {
   Serie->SetSerie(Entero(ds, "SERIE_"));
   Serie->Consultar(consulta);
   LeerCliente(ds, consulta);
-  std::string vendedor, nombre;
-  ReadIfPresent(ds, "VENDEDOR_", vendedor);
-  ReadIfPresent(ds, "NOMVENDEDOR", nombre);
-  Vendedor.SetVendedor(vendedor);
-  Vendedor.SetNombre(nombre);
+  LeerVendedor(ds, Vendedor);
   LeerCuenta(ds);
   ivaPortes_->SetCodigo(Entero(ds, "CODIVAPORTES"));
   if (ivaPortes_->GetCodigo() > 0) ivaPortes_->Consultar(consulta);
@@ -136,21 +146,11 @@ int TFacturaSalidaAlmacen::CargarDeListado(TDataSet& ds) {
   ReadIfPresent(ds, "FACTURA_", Numero);
   Turno.GetCaja().SetCodigo(Entero(ds, "CAJA_"));
   ReadIfPresent(ds, "NOMCLI", NOMCLI);
-  std::string vendedor, nombre;
-  ReadIfPresent(ds, "VENDEDOR_", vendedor);
-  ReadIfPresent(ds, "NOMVENDEDOR", nombre);
-  Vendedor.SetVendedor(vendedor);
-  Vendedor.SetNombre(nombre);
+  LeerVendedor(ds, Vendedor);
   ColumnasFacturaVenta::Todas().Leer(ds, *this);
   ColumnasFacturaVenta::Face().Leer(ds, *this);
   ClienteDoc.CargarDeDataSet(ds);
-  ReadIfPresent(ds, "NIFCLI", ClienteDoc.NIF);
-  ReadIfPresent(ds, "NOMCLI", ClienteDoc.NOMBRE);
-  ReadIfPresent(ds, "NOMCOMERCIALCLI", ClienteDoc.NOMCOMERCIAL);
-  ReadIfPresent(ds, "DIRECCIONCLI", ClienteDoc.DIRECCION);
-  ReadIfPresent(ds, "CPOSTALCLI", ClienteDoc.CPOSTAL);
-  ReadIfPresent(ds, "POBLACIONCLI", ClienteDoc.POBLACION);
-  ReadIfPresent(ds, "PROVINCIACLI", ClienteDoc.NombreProvincia);
+  LeerImpreso(ds, "NIFCLI", ClienteDoc);
   ReadYesNoIfPresent(ds, "EFACTURABLE", ClienteDoc.EFACTURABLE);
   return 1;
 }
