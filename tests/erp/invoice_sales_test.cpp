@@ -447,4 +447,27 @@ TEST_F(FacturaVenta, CorrectiveLinksLoadBothWays) {
   EXPECT_EQ(original->GetEsRectificativa(), 0);
 }
 
+// The seed's invoices of series 9 load as stored: the sales invoice with its
+// note, rectified by the corrective one.
+class FacturaSembrada : public PruebaConBase {};
+
+TEST_F(FacturaSembrada, SeededSalesInvoicesLoad) {
+  TFacturaSalidaAlmacen f;
+  f.GetSerie()->SetSerie(9);
+  f.SetNumero(1);
+  ASSERT_EQ(f.Cargar(*q), 1);
+  EXPECT_EQ(f.GetRectificada(), 1);
+  EXPECT_DOUBLE_EQ(f.GetTotal(), 121);
+  ASSERT_EQ(f.GetAlbaranes().size(), 1u);
+  EXPECT_DOUBLE_EQ(f.GetAlbaranes()[0]->GetTotal(), 121);
+
+  TFacturaSalidaRectificativa r;
+  r.GetSerie()->SetSerie(9);
+  r.SetNumero(2);
+  ASSERT_EQ(r.Cargar(*q), 1);
+  ASSERT_NE(r.GetRectificada(), nullptr);
+  EXPECT_EQ(r.GetRectificada()->GetNumero(), 1);
+  EXPECT_DOUBLE_EQ(r.GetTotal(), -121);
+}
+
 }  // namespace
