@@ -10,6 +10,7 @@
 #include "erp/articles/tipoventa.h"
 #include "erp/documents/albaranventa.h"
 #include "erp/documents/salidaalmacen.h"
+#include "erp/invoices/ticketbai.h"
 #include "erp/invoices/facturasalidaalmacen_columnas.h"
 #include "erp/pos/caja.h"
 #include "erp/receivables/banco.h"
@@ -19,6 +20,9 @@
 #include "foundation/serie.h"
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
+#include "platform/errors.h"
+#include "platform/formats.h"
+#include "platform/notifier.h"
 
 namespace {
 
@@ -139,7 +143,25 @@ void TFacturaSalidaAlmacen::CargarDeDataSet(TDataSet& ds) {
   CargarTicketBai(ds, consulta);
 }
 
-void TFacturaSalidaAlmacen::CargarTicketBai(TDataSet&, TIBQuery&) {}
+// The record is read apart from the header: one that does not read must not
+// stop the invoice's load. Its failure is a notice (a log line in the
+// service) and the invoice keeps no record.
+void TFacturaSalidaAlmacen::CargarTicketBai(TDataSet& ds, TIBQuery& consulta) {
+  if (!ds.FindField("TICKETBAI_ID")) return;
+  if (TicketBaiId < 1) {
+    SetTicketBai(nullptr);
+    return;
+  }
+  try {
+    CrearTicketBai(TicketBaiId).Consultar(consulta);
+  } catch (const Exception& e) {
+    SetTicketBai(nullptr);
+    MessageBox(Format("No se pudo leer el registro TicketBAI %d de la factura %0.4d/%0.7d: ", TicketBaiId,
+                      Serie->GetSerie(), Numero) +
+                   e.Message(),
+               "Factura Venta", MsgKind::Warning);
+  }
+}
 
 int TFacturaSalidaAlmacen::CargarDeListado(TDataSet& ds) {
   Serie->SetSerie(Entero(ds, "SERIE_"));

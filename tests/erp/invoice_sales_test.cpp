@@ -13,6 +13,7 @@
 #include "erp/documents/albaranventa.h"
 #include "erp/invoices/facturasalidaalmacen.h"
 #include "erp/invoices/facturasalidarectificativa.h"
+#include "erp/invoices/ticketbai.h"
 #include "erp/receivables/banco.h"
 #include "erp/receivables/cuentabancaria.h"
 #include "erp/receivables/vencimientocobro.h"
@@ -371,6 +372,31 @@ TEST_F(FacturaVenta, NarrowRowLeavesOptionalFieldsAlone) {
   EXPECT_EQ(f->GetTicketBaiId(), 9);
   EXPECT_EQ(f->GetBanco().GetEntidad(), 77);
   EXPECT_EQ(f->NOMCLI, "Cliente habitual");
+}
+
+// The record of the row's TICKETBAI_ID is loaded; without one the invoice
+// drops the record it held.
+TEST_F(FacturaVenta, LoadTakesTheTicketBaiRecordOfTheRow) {
+  t.Exec("INSERT INTO TICKETBAI (TICKETBAI_ID, TIPO_DOC, SERIE_, NUMERO_, IDTBAI) VALUES (5, 'FT', 1, 42, 'TBAI-42')");
+  struct Case {
+    int32_t numero, id;
+    const char* idTBai;  // nullptr: no record
+  } cases[] = {{42, 5, "TBAI-42"}, {43, 0, nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.numero);
+    auto f = Factura(c.numero);
+    f->SetTicketBaiId(c.id);
+    ASSERT_EQ(f->Insertar(*s), 1);
+    auto leida = Factura(c.numero);
+    leida->CrearTicketBai(99);
+    ASSERT_EQ(leida->Cargar(*q), 1);
+    if (!c.idTBai) {
+      EXPECT_EQ(leida->GetTicketBai(), nullptr);
+      continue;
+    }
+    ASSERT_NE(leida->GetTicketBai(), nullptr);
+    EXPECT_EQ(leida->GetTicketBai()->GetIdTBai(), c.idTBai);
+  }
 }
 
 // ---------------------------------------------------------------- corrective invoices
