@@ -34,6 +34,9 @@ class DueDateKinds : public ::testing::Test {
   TestDb t;
   std::unique_ptr<TIBQuery> q = t.Query();
   std::unique_ptr<TIBSQL> s = t.Sql();
+  // The tests read and count whole tables: of the seed's due dates only the
+  // deposit (code 1) stays.
+  void SetUp() override { t.ExecCommitted("DELETE FROM VENCIMIENTO WHERE VENCIMIENTO_ <> 1"); }
 
   // The caller's documents (a due date never owns these).
   TFacturaSalidaAlmacen venta;
