@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cfenv>
+#include <cstdio>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -21,6 +22,7 @@
 #include "filas.h"
 #include "foundation/iva.h"
 #include "foundation/serie.h"
+#include "platform/db/statement.h"
 #include "platform/errors.h"
 
 namespace {
@@ -255,6 +257,167 @@ TEST_F(InvoiceFromNotes, MarcarAlbaranesFacturadosWritesTheInvoiceIntoEachNote) 
               "602 1/42 2027-04-02 12:00:00.0000 S" + segunda + " 2027-03-02 10:00:00.0000|"
               "603 - - NN 2027-03-03 10:00:00.0000");
   }
+}
+
+// ---------------------------------------------------------------- due dates and advances
+
+class InvoiceDueDates : public PruebaConBase {
+ protected:
+  // DEBE/HABER/SALDO of customer 1, to cents.
+  std::string Cuenta() {
+    return Filas("SELECT CAST(COALESCE(DEBE,0) AS NUMERIC(15,2)) || '/' || CAST(COALESCE(HABER,0) AS NUMERIC(15,2)) "
+                 "|| '/' || CAST(COALESCE(SALDO,0) AS NUMERIC(15,2)) FROM CLIENTE WHERE CLIENTE_=1");
+  }
+  // What Cuenta() gives after adding these amounts to DEBE and HABER.
+  std::string CuentaMas(double debe, double haber) {
+    auto c = t.Query();
+    OpenSQL(*c, {"SELECT COALESCE(DEBE,0), COALESCE(HABER,0) FROM CLIENTE WHERE CLIENTE_=1"});
+    const double d = c->Fields(0).AsFloat() + debe, h = c->Fields(1).AsFloat() + haber;
+    char texto[64];
+    std::snprintf(texto, sizeof texto, "%.2f/%.2f/%.2f", d, h, d - h);
+    return texto;
+  }
+  // Invoice 1/`numero` of customer 1 with due dates of these amounts.
+  std::unique_ptr<TFacturaSalidaAlmacen> Factura(int32_t numero, const std::vector<double>& importes) {
+    auto f = std::make_unique<TFacturaSalidaAlmacen>();
+    f->GetSerie()->SetSerie(1);
+    f->SetNumero(numero);
+    f->GetClienteDocumento().SetCliente(1);
+    uint16_t n = 0;
+    for (double importe : importes) {
+      auto v = std::make_unique<TVencimientoCobro>();
+      v->Importe = importe;
+      v->Numero = ++n;
+      v->SetFecha(EncodeDate(2027, 5, n));
+      f->GetVencimientos().push_back(std::move(v));
+    }
+    return f;
+  }
+  std::string Vencimientos(int32_t numero) {
+    return Filas("SELECT C.NUMERO || '=' || CAST(V.IMPORTE AS NUMERIC(15,2)) || ' ' || C.CLIENTE_ FROM VENCIMIENTO V "
+                 "JOIN VENCIMIENTOCOBRO C ON C.VENCIMIENTO_=V.VENCIMIENTO_ WHERE C.SERIE_=1 AND C.FACTURA_=" +
+                 std::to_string(numero) + " ORDER BY C.NUMERO");
+  }
+  // A stored advance of `importe` held by document `tipo`/1/`numero`.
+  int32_t Anticipo(int32_t tipo, int32_t numero, double importe) {
+    TSalidaAlmacen d;
+    d.SetTipo(tipo);
+    d.GetSerie()->SetSerie(1);
+    d.SetNumero(numero);
+    d.GetClienteSalida().SetCliente(1);
+    d.GetAnticipos().push_back(std::make_unique<TVtoAnticipoCobro>());
+    TVtoAnticipoCobro& a = *d.GetAnticipos().back();
+    a.Importe = importe;
+    a.SetFecha(EncodeDate(2027, 4, 1));
+    a.SetConceptoCartera(1);
+    d.GuardarAnticipos(*s);
+    return a.GetVencimiento();
+  }
+  std::string Usado(int32_t vencimiento) {
+    return Filas("SELECT CAST(COALESCE(USADO,0) AS NUMERIC(15,2)) FROM MOVIMIENTOCARTERA WHERE NUMERO=2 AND "
+                 "VENCIMIENTO_=" + std::to_string(vencimiento));
+  }
+};
+
+TEST_F(InvoiceDueDates, WithoutAdvancesEveryDueDateIsStoredAndOwed) {
+  const std::string despues = CuentaMas(150, 0);
+  auto f = Factura(42, {100, 0, 50});
+  EXPECT_EQ(f->InsertarVencimientos(*s, true), 3);
+  EXPECT_EQ(Vencimientos(42), "1=100.00 1|2=0.00 1|3=50.00 1");
+  EXPECT_EQ(Cuenta(), despues);
+
+  TFacturaSalidaAlmacen leida;
+  leida.GetSerie()->SetSerie(1);
+  leida.SetNumero(42);
+  ASSERT_EQ(leida.CargarVencimientos(*q), 3);
+  EXPECT_DOUBLE_EQ(leida.GetVencimientos()[2]->Importe, 50);
+  EXPECT_EQ(leida.GetVencimientos()[2]->Factura, &leida);
+  EXPECT_EQ(leida.GetVencimientos()[2]->GetCliente().GetCliente(), 1);
+
+  // Without the customer update the balance stays.
+  auto g = Factura(43, {10});
+  EXPECT_EQ(g->InsertarVencimientos(*s, false), 1);
+  EXPECT_EQ(Cuenta(), despues);
+}
+
+TEST_F(InvoiceDueDates, TwoInvoicesReadBeforeEitherBothCount) {
+  const std::string despues = CuentaMas(140, 0);
+  auto a = Factura(42, {100});
+  auto b = Factura(43, {40});
+  a->GetClienteDocumento().ConsultarSaldo(*q);
+  b->GetClienteDocumento().ConsultarSaldo(*q);
+  a->InsertarVencimientos(*s, true);
+  b->InsertarVencimientos(*s, true);
+  EXPECT_EQ(Cuenta(), despues);
+}
+
+TEST_F(InvoiceDueDates, AdvancesSettleTheLastDueDateOnceAndGoBackOnDelete) {
+  for (int32_t n : {601, 602})
+    t.Exec("INSERT INTO SALIDAALMACEN (TIPO_, SERIE_, NUMEROSALIDA_, CLIENTE_, FACTURADO) VALUES (10, 1, " +
+           std::to_string(n) + ", 1, 'N')");
+  const int32_t propio = Anticipo(10, 601, 30);
+  const int32_t pedido = Anticipo(9, 700, 40);
+  // The order's advance is used by both notes: it reaches the invoice twice.
+  for (const char* uso : {"601, 15", "602, 25"})
+    t.Exec("INSERT INTO REFERENCIASVTO (VENCIMIENTO_, SERIE_, NUMERODOC_, TIPODOC_, TIPO_REF, SERIE_REF, NUMDOC_REF, "
+           "IMPORTE_REF, ES) VALUES (" + std::to_string(pedido) + ", 1, 700, 9, 10, 1, " + uso + ", 'S')");
+  const std::string antes = Cuenta();
+  const std::string despues = CuentaMas(150, 70);
+
+  auto f = Factura(42, {100, 0.004, 50});
+  f->SetAnticipoTotal(70);
+  for (int32_t n : {601, 602}) {
+    TSalidaAlmacen d;
+    d.SetTipo(10);
+    d.GetSerie()->SetSerie(1);
+    d.SetNumero(n);
+    d.GetClienteSalida().SetCliente(1);
+    ASSERT_EQ(f->AnadirAlbaran(&d, *q), 1);
+  }
+  EXPECT_EQ(f->InsertarVencimientos(*s, true), 2);
+  EXPECT_EQ(Vencimientos(42), "1=100.00 1|3=50.00 1");  // 0.004 is 0 to cents
+  EXPECT_EQ(Filas("SELECT TIPODOC_ || '/' || SERIE_ || '/' || NUMERODOC_ || '=' || CAST(IMPORTE_REF AS "
+                  "NUMERIC(15,2)) || ' ' || COALESCE(TIPO_REF, '-') FROM REFERENCIASVTO WHERE SERIE_REF=1 AND "
+                  "FACTURA_REF=42 AND ES='S' ORDER BY 1"),
+            "10/1/601=30.00 -|9/1/700=15.00 -|9/1/700=25.00 -");
+  EXPECT_EQ(Usado(propio), "30");
+  EXPECT_EQ(Usado(pedido), "40");  // once, for both uses
+  EXPECT_EQ(Filas("SELECT M.VTO_REF || ' ' || CAST(M.HABER AS NUMERIC(15,2)) || ' ' || M.SUBTIPO FROM "
+                  "MOVIMIENTOCARTERA M JOIN VENCIMIENTOCOBRO C ON C.VENCIMIENTO_=M.VENCIMIENTO_ WHERE C.FACTURA_=42 "
+                  "AND C.NUMERO=3 AND M.NUMERO>1 ORDER BY M.HABER"),
+            std::to_string(propio) + " 30.00 F|" + std::to_string(pedido) + " 40.00 F");
+  EXPECT_EQ(Cuenta(), despues);
+
+  TFacturaSalidaAlmacen leida;
+  leida.GetSerie()->SetSerie(1);
+  leida.SetNumero(42);
+  t.Exec("UPDATE SALIDAALMACEN SET SERIEFAC_=1, NUMEROFAC_=42 WHERE TIPO_=10");
+  leida.CargarAnticipos(*q);
+  // The note's own advance, then the order's as each invoiced note uses it.
+  std::string cargados;
+  for (const auto& a : leida.GetAnticipos())
+    cargados += std::to_string(a->GetVencimiento() == propio) + ":" + std::to_string(a->Documento->GetTipo()) + "/" +
+                std::to_string(a->Documento->GetNumero()) + "=" + std::to_string(int(a->ImporteRef)) + " ";
+  EXPECT_EQ(cargados, "1:10/601=30 0:9/700=15 0:9/700=25 ");
+
+  EXPECT_EQ(f->EliminarVencimientos(*s), 2);
+  EXPECT_TRUE(f->GetVencimientos().empty());
+  EXPECT_EQ(Vencimientos(42), "");
+  EXPECT_EQ(Usado(propio), "0");
+  EXPECT_EQ(Usado(pedido), "0");
+  EXPECT_EQ(Cuenta(), antes);
+}
+
+TEST_F(InvoiceDueDates, AdvancesWithoutDueDatesAreRefusedBeforeAnyWrite) {
+  auto f = Factura(42, {});
+  f->SetAnticipoTotal(10);
+  try {
+    f->InsertarVencimientos(*s, true);
+    FAIL() << "no error";
+  } catch (const Exception& e) {
+    EXPECT_STREQ(e.what(), "La factura 0001/0000042 aplica anticipos y no tiene vencimientos");
+  }
+  EXPECT_EQ(Filas("SELECT COUNT(*) FROM VENCIMIENTOCOBRO"), "0");
 }
 
 }  // namespace
