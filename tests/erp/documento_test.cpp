@@ -144,22 +144,21 @@ TEST_F(FoundationFirma, NoPictureAndZeroDateAreNull) {
   EXPECT_DOUBLE_EQ(l.GetFechaFirma().Val, 45000);
 }
 
-TEST(FoundationDocumento, LimpiarFirmaOfADirectInvoiceClearsItsDeliveryNote) {
-  TFacturaDirectaSalida f;
-  for (TDocumento* d : {static_cast<TDocumento*>(&f), static_cast<TDocumento*>(&f.GetAlbaran())}) {
-    d->SetFirma(std::make_unique<TPicture>());
-    d->SetFechaFirma(45000);
+TEST(FoundationDocumento, LimpiarFirmaOfADirectInvoiceClearsItsInvoice) {
+  TFacturaDirectaSalida venta;
+  TFacturaDirectaEntrada compra;
+  for (TFacturaDirecta* f : {static_cast<TFacturaDirecta*>(&venta), static_cast<TFacturaDirecta*>(&compra)}) {
+    SCOPED_TRACE(f->GetNombreClase());
+    for (TDocumento* d : {static_cast<TDocumento*>(f), &f->GetFacturaDocumento()}) {
+      d->SetFirma(std::make_unique<TPicture>());
+      d->SetFechaFirma(45000);
+    }
+    f->LimpiarFirma();
+    EXPECT_EQ(f->GetFirma(), nullptr);
+    EXPECT_EQ(f->GetFechaFirma().Val, 0.0);
+    EXPECT_EQ(f->GetFacturaDocumento().GetFirma(), nullptr);
+    EXPECT_EQ(f->GetFacturaDocumento().GetFechaFirma().Val, 0.0);
   }
-  f.LimpiarFirma();
-  EXPECT_EQ(f.GetFirma(), nullptr);
-  EXPECT_EQ(f.GetFechaFirma().Val, 0.0);
-  EXPECT_EQ(f.GetAlbaran().GetFirma(), nullptr);
-  EXPECT_EQ(f.GetAlbaran().GetFechaFirma().Val, 0.0);
-
-  TFacturaDirectaEntrada e;  // without an embedded goods receipt
-  e.SetFechaFirma(1);
-  e.LimpiarFirma();
-  EXPECT_EQ(e.GetFechaFirma().Val, 0.0);
 }
 
 // ---------------------------------------------------------------- TicketBAI id
@@ -188,12 +187,20 @@ TEST(FoundationDocumento, TicketBaiIdGoesToTheInvoiceRow) {
   EXPECT_EQ(stored("SELECT TICKETBAI_ID FROM FACTURA WHERE SERIE_ = 1 AND FACTURA_ = 5"), 321);
   EXPECT_EQ(stored("SELECT TICKETBAI_ID FROM FACTURA WHERE SERIE_ = 2 AND FACTURA_ = 5"), -1);
 
+  // Direct invoices by their own series and number.
   TFacturaDirectaEntrada compra;
   compra.GetSerie()->SetSerie(1);
   compra.SetNumero(5);
   compra.SetTicketBaiId(654);
   EXPECT_EQ(compra.GuardarTicketBaiId(*sql), 1);
   EXPECT_EQ(stored("SELECT TICKETBAI_ID FROM FACTURACOMPRA WHERE SERIEFAC_ = 1 AND FACTURA_ = 5"), 654);
+  TFacturaDirectaSalida directa;
+  directa.GetSerie()->SetSerie(2);
+  directa.SetNumero(5);
+  directa.SetTicketBaiId(987);
+  EXPECT_EQ(directa.GuardarTicketBaiId(*sql), 1);
+  EXPECT_EQ(stored("SELECT TICKETBAI_ID FROM FACTURA WHERE SERIE_ = 2 AND FACTURA_ = 5"), 987);
+  EXPECT_EQ(stored("SELECT TICKETBAI_ID FROM FACTURA WHERE SERIE_ = 1 AND FACTURA_ = 5"), 321);
 
   // A delivery note stores nothing and runs no statement.
   TAlbaranVenta albaran;
