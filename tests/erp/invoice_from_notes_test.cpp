@@ -54,6 +54,14 @@ std::unique_ptr<TSalidaAlmacen> HacerNota(const Nota& n, int32_t numero) {
   return d;
 }
 
+// Document `tipo`/1/`numero` of customer 1.
+void Identificar(TSalidaAlmacen& d, int32_t tipo, int32_t numero) {
+  d.SetTipo(tipo);
+  d.GetSerie()->SetSerie(1);
+  d.SetNumero(numero);
+  d.GetClienteSalida().SetCliente(1);
+}
+
 class InvoiceFromNotes : public PruebaConBase {};
 
 TEST_F(InvoiceFromNotes, AnadirAlbaranAcceptsOnlyMatchingNotes) {
@@ -150,10 +158,7 @@ void Cargar(TFacturaSalidaAlmacen& f, TIBQuery& q, const std::vector<NotaImporte
   int32_t numero = 600;
   for (const NotaImportes& n : notas) {
     TSalidaAlmacen d;
-    d.SetTipo(10);
-    d.SetNumero(++numero);
-    d.GetSerie()->SetSerie(1);
-    d.GetClienteSalida().SetCliente(1);
+    Identificar(d, 10, ++numero);
     d.PORDTO = n.pordto;
     d.IMPORTEDTO = n.importedto;
     d.PORTES = n.portes;
@@ -236,10 +241,7 @@ TEST_F(InvoiceFromNotes, MarcarAlbaranesFacturadosWritesTheInvoiceIntoEachNote) 
     EXPECT_EQ(f.MarcarAlbaranesFacturados(*sql), 0);
     for (int32_t numero : {601, 602}) {
       TSalidaAlmacen d;
-      d.SetTipo(10);
-      d.GetSerie()->SetSerie(1);
-      d.SetNumero(numero);
-      d.GetClienteSalida().SetCliente(1);
+      Identificar(d, 10, numero);
       d.SetCobrado(numero == 601);
       d.SetFecha(EncodeDateTime(2027, 3, numero - 600, 10, 0, 0));
       ASSERT_EQ(f.AnadirAlbaran(&d, *query), 1);
@@ -301,10 +303,7 @@ class InvoiceDueDates : public PruebaConBase {
   // A stored advance of `importe` held by document `tipo`/1/`numero`.
   int32_t Anticipo(int32_t tipo, int32_t numero, double importe) {
     TSalidaAlmacen d;
-    d.SetTipo(tipo);
-    d.GetSerie()->SetSerie(1);
-    d.SetNumero(numero);
-    d.GetClienteSalida().SetCliente(1);
+    Identificar(d, tipo, numero);
     d.GetAnticipos().push_back(std::make_unique<TVtoAnticipoCobro>());
     TVtoAnticipoCobro& a = *d.GetAnticipos().back();
     a.Importe = importe;
@@ -368,10 +367,7 @@ TEST_F(InvoiceDueDates, AdvancesSettleTheLastDueDateOnceAndGoBackOnDelete) {
   f->SetAnticipoTotal(70);
   for (int32_t n : {601, 602}) {
     TSalidaAlmacen d;
-    d.SetTipo(10);
-    d.GetSerie()->SetSerie(1);
-    d.SetNumero(n);
-    d.GetClienteSalida().SetCliente(1);
+    Identificar(d, 10, n);
     ASSERT_EQ(f->AnadirAlbaran(&d, *q), 1);
   }
   EXPECT_EQ(f->InsertarVencimientos(*s, true), 2);
