@@ -19,6 +19,7 @@
 #include "erp/receivables/cuentabancaria.h"
 #include "erp/receivables/formapago.h"
 #include "foundation/cargarlista.h"
+#include "foundation/debehaber.h"
 #include "foundation/departamento.h"
 #include "foundation/ficherosobjeto.h"
 #include "platform/db/ibx.h"
@@ -543,6 +544,18 @@ int TCliente::ActualizarSaldo(TIBSQL& sql) {
 int TCliente::ActualizarDebeHaber(TIBSQL& sql, double debe, double haber) {
   return ExecSQL(sql, {"UPDATE CLIENTE SET DEBE = :DEBE, HABER = :HABER WHERE CLIENTE_ = :CLIENTE_"},
                  {{"CLIENTE_", CLIENTE_}, {"DEBE", debe}, {"HABER", haber}});
+}
+
+int TCliente::SumarDebeHaber(TIBSQL& sql, double debe, double haber) {
+  TDebeHaber suma;
+  const int filas =
+      ::SumarDebeHaber(sql, "CLIENTE", {"CLIENTE_", CLIENTE_}, TSentidoSaldo::DebeMenosHaber, debe, haber, suma);
+  if (filas > 0) {
+    DEBE = suma.debe;
+    HABER = suma.haber;
+    SALDO = suma.saldo;
+  }
+  return filas;
 }
 
 double TCliente::ConsultarSaldo(TIBQuery& query) {

@@ -109,6 +109,12 @@ class TCliente : public TObjetoGestion {
   int ActualizarSaldo(TIBSQL& sql);
   // Writes the given debit and credit; the record's own are not touched.
   int ActualizarDebeHaber(TIBSQL& sql, double debe, double haber);
+  // Adds `debe` and `haber` to the stored DEBE and HABER (NULL as 0) and sets
+  // SALDO = DEBE - HABER from the same sums, in one statement, so that two
+  // transactions adding to one customer keep both; the record takes the
+  // stored results. Returns the rows changed (0: no such customer, record
+  // untouched).
+  int SumarDebeHaber(TIBSQL& sql, double debe, double haber);
   // Reads SALDO, DEBE, HABER and IMPRIESGO; returns SALDO.
   double ConsultarSaldo(TIBQuery& query);
   // Fills the customer from a prospect; no row is written.

@@ -455,14 +455,6 @@ int CharCount(std::string_view s) {
   return n;
 }
 
-size_t Utf8Prefix(std::string_view s, int chars) {
-  size_t i = 0;
-  for (int n = 0; i < s.size(); ++i) {
-    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80 && n++ == chars) break;
-  }
-  return i;
-}
-
 std::string MoneyText(double v, int decimals, const TFormatSettings& fs) {
   std::string num = FixedText(v, decimals, fs, true);
   bool neg = !num.empty() && num[0] == '-';
@@ -494,6 +486,14 @@ std::string ScientificText(double v, int precision, const TFormatSettings& fs) {
 }
 
 }  // namespace
+
+size_t Utf8Prefix(std::string_view s, int chars) {
+  size_t i = 0;
+  for (int n = 0; i < s.size(); ++i) {
+    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80 && n++ == chars) break;
+  }
+  return i;
+}
 
 const TFormatSettings& SpanishFormat() {
   static const TFormatSettings fs;

@@ -87,6 +87,8 @@ std::string StringReplace(std::string_view s, std::string_view oldPattern, std::
                           bool replaceAll = true, bool ignoreCase = false);
 int Pos(std::string_view sub, std::string_view s);  // 1-based, 0 when missing or sub is empty
 std::string Copy(std::string_view s, int index1, int count);  // 1-based, clamped to the text
+// Bytes of the first `chars` UTF-8 characters of `s` (all of it when shorter).
+size_t Utf8Prefix(std::string_view s, int chars);
 
 // ---- Format ----
 // One argument of Format: integers, floating-point numbers, texts and characters.

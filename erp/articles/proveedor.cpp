@@ -12,6 +12,7 @@
 #include "erp/receivables/formapago.h"
 #include "foundation/cargarlista.h"
 #include "foundation/columnas.h"
+#include "foundation/debehaber.h"
 #include "foundation/ficherosobjeto.h"
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
@@ -303,6 +304,18 @@ int TProveedor::ActualizarSaldo(TIBSQL& sql) {
 int TProveedor::ActualizarDebeHaber(TIBSQL& sql, double debe, double haber) {
   return ExecSQL(sql, {"UPDATE PROVEEDOR SET DEBE = :DEBE, HABER = :HABER WHERE PROVEEDOR_ = :PROVEEDOR_"},
                  {{"PROVEEDOR_", codigo_}, {"DEBE", debe}, {"HABER", haber}});
+}
+
+int TProveedor::SumarDebeHaber(TIBSQL& sql, double debe, double haber) {
+  TDebeHaber suma;
+  const int filas =
+      ::SumarDebeHaber(sql, "PROVEEDOR", {"PROVEEDOR_", codigo_}, TSentidoSaldo::HaberMenosDebe, debe, haber, suma);
+  if (filas > 0) {
+    debe_ = suma.debe;
+    haber_ = suma.haber;
+    saldo_ = suma.saldo;
+  }
+  return filas;
 }
 
 // ---------------------------------------------------------------- contacts

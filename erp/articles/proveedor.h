@@ -71,6 +71,12 @@ class TProveedor : public TObjetoGestion {
   TProveedor& CopiarDePosibleProveedor(const TPosibleProveedor& p);
   int ActualizarSaldo(TIBSQL& sql);
   int ActualizarDebeHaber(TIBSQL& sql, double debe, double haber);
+  // Adds `debe` and `haber` to the stored DEBE and HABER (NULL as 0) and sets
+  // SALDO = HABER - DEBE from the same sums, in one statement, so that two
+  // transactions adding to one supplier keep both; the record takes the
+  // stored results. Returns the rows changed (0: no such supplier, record
+  // untouched).
+  int SumarDebeHaber(TIBSQL& sql, double debe, double haber);
 
   int CargarContactos(TIBQuery& query);
   int InsertarContactos(TIBSQL& sql);

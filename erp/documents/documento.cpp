@@ -13,6 +13,7 @@
 #include "erp/invoices/facturadirectasalida.h"
 #include "erp/invoices/facturaentradaalmacen.h"
 #include "erp/invoices/facturasalidaalmacen.h"
+#include "erp/invoices/ticketbai.h"
 #include "erp/pos/ticket.h"
 #include "platform/errors.h"
 #include "foundation/serie.h"
@@ -31,6 +32,14 @@ void TDocumento::NoDisponible(const char* op) const {
 }
 
 void TDocumento::SetFirma(std::unique_ptr<TPicture> p) { Firma = std::move(p); }
+
+void TDocumento::SetTicketBai(std::unique_ptr<TTicketBai> t) { TicketBai = std::move(t); }
+
+TTicketBai& TDocumento::CrearTicketBai(int32_t id) {
+  TicketBai = std::make_unique<TTicketBai>();
+  TicketBai->SetId(id);
+  return *TicketBai;
+}
 
 void TDocumento::Guardar(TIBSQL& sql) {
   TIBQuery query(sql.Database(), sql.Transaction());

@@ -105,8 +105,12 @@ class TDocumento {
   void SetNumeroTarjeta(const std::string& v) { NumeroTarjeta = v; }
   TCliente* GetCliente() const { return Cliente; }
   void SetCliente(TCliente* c) { Cliente = c; }
-  TTicketBai* GetTicketBai() const { return TicketBai; }
-  void SetTicketBai(TTicketBai* t) { TicketBai = t; }
+  // The TicketBAI record the document owns; nullptr when it has none.
+  TTicketBai* GetTicketBai() const { return TicketBai.get(); }
+  // Takes the record (nullptr drops it).
+  void SetTicketBai(std::unique_ptr<TTicketBai> t);
+  // Replaces the record with a new one of id `id` (not read) and returns it.
+  TTicketBai& CrearTicketBai(int32_t id);
   TConjuntoFicherosDocumento* GetFicheros() const { return Ficheros.get(); }
   const std::string& GetNombreClase() const { return NombreClase; }
   TDateTime GetFechaFirma() const { return FechaFirma; }
@@ -160,7 +164,7 @@ class TDocumento {
   int32_t MovimientoPuntos = 0;     // TFIDE_MOV_PUNTOS
   std::string NumeroTarjeta;        // TFIDE_NUMERO_
   TCliente* Cliente = nullptr;      // not owned
-  TTicketBai* TicketBai = nullptr;  // not owned
+  std::unique_ptr<TTicketBai> TicketBai;
   // Created by the constructors of the documents that keep attached files.
   std::unique_ptr<TConjuntoFicherosDocumento> Ficheros;
   std::string NombreClase = "TDocumento";

@@ -49,6 +49,10 @@ class TDocumentoVenta : public TDocumento {
   double BASE1 = 0, BASE2 = 0, BASE3 = 0, BASEEXENTA = 0;
   double IMPORTEIVA1 = 0, IMPORTEIVA2 = 0, IMPORTEIVA3 = 0;
   double RECARGO1 = 0, RECARGO2 = 0, RECARGO3 = 0;
+  double PORCOMI_VENDEDOR = 0;  // the seller's commission rate
+  // The cash desk's amounts: paid in cash, change given, put on the account,
+  // paid by card, paid with vouchers.
+  double CONTADO = 0, CAMBIO = 0, CUENTA = 0, TARJETA = 0, VALE = 0;
 
  protected:
   TTurno Turno;

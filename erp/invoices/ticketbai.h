@@ -1,12 +1,103 @@
 #pragma once
-// The stored TicketBAI record of a document (documents only refer to it).
+// The stored TicketBAI record of a sales document (table TICKETBAI): the
+// signature value, the QR picture and data, the TicketBAI identifier and the
+// state of its sending and validation. Records are only stored and read
+// here: they arrive filled in; nothing builds, signs or sends them. An
+// invoice or ticket refers to its record by TICKETBAI_ID and owns the object
+// it loads it into.
+//
+// Ownership: the record owns its QR picture. Lifetime: that of its document.
+// Threads: one at a time; operations run on the caller's statement or query
+// of an open transaction, commit nothing and let database errors pass.
 #include <cstdint>
+#include <memory>
+#include <string>
 
-class TTicketBai {
+#include "foundation/objetogestion.h"
+#include "platform/datetime.h"
+
+class TPicture;
+template <class T>
+class TColumnas;
+
+class TTicketBai : public TObjetoGestion {
  public:
-  int32_t GetId() const { return id_; }
-  void SetId(int32_t v) { id_ = v; }
+  TTicketBai();
+  ~TTicketBai() override;
+
+  // Clears the record's fields and drops the QR picture; the sending date
+  // and the validation date and result are kept. The state flags stay.
+  void Limpiar() override;
+  // Every column of a TICKETBAI row (all required); a QR blob is read into
+  // the record's picture, made when it has none.
+  void CargarDeDataSet(TDataSet& ds) override;
+  // Inserts the record stamped with the current time (texts cut to their
+  // first 254 characters, no QR picture -> NULL) and takes the id the
+  // database gave the row. The sending and validation columns are not
+  // written. Returns the rows inserted.
+  int Insertar(TIBSQL& sql) override;
+  // Loads the record of the held id; 0 rows leave the fields as they were.
+  int Consultar(TIBQuery& query) override;
+  // Records are never changed nor deleted: both do nothing and give 0.
+  int Eliminar(TIBSQL& sql) override;
+  int Actualizar(TIBSQL& sql) override;
+  // Loads the first record of the held document kind, series and number;
+  // 0 rows leave the fields as they were.
+  int BuscarPorDocumento(TIBQuery& query);
+
+  Variant GetClave() const override { return Variant(Id); }
+  void SetClave(const Variant& clave) override { Id = clave.IsEmpty() ? 0 : clave.AsInteger(); }
+
+  int32_t GetId() const { return Id; }
+  void SetId(int32_t v) { Id = v; }
+  TDateTime GetFechaTicketBai() const { return FechaTicketBai; }
+  void SetFechaTicketBai(TDateTime v) { FechaTicketBai = v; }
+  // "TI" for a ticket, "FT" for an invoice.
+  const std::string& GetTipoDoc() const { return TipoDoc; }
+  void SetTipoDoc(const std::string& v) { TipoDoc = v; }
+  int32_t GetSerie() const { return Serie; }
+  void SetSerie(int32_t v) { Serie = v; }
+  int32_t GetNumero() const { return Numero; }
+  void SetNumero(int32_t v) { Numero = v; }
+  TDateTime GetFechaDoc() const { return FechaDoc; }
+  void SetFechaDoc(TDateTime v) { FechaDoc = v; }
+  const std::string& GetSignatureValue() const { return SignatureValue; }
+  void SetSignatureValue(const std::string& v) { SignatureValue = v; }
+  // The QR picture; nullptr when the record has none.
+  TPicture* GetQR() const { return QR.get(); }
+  void SetQR(std::unique_ptr<TPicture> p);
+  const std::string& GetQRData() const { return QRData; }
+  void SetQRData(const std::string& v) { QRData = v; }
+  const std::string& GetIdTBai() const { return IdTBai; }
+  void SetIdTBai(const std::string& v) { IdTBai = v; }
+  const std::string& GetResultadoEnvio() const { return ResultadoEnvio; }
+  void SetResultadoEnvio(const std::string& v) { ResultadoEnvio = v; }
+  const std::string& GetEstadoEnvio() const { return EstadoEnvio; }
+  void SetEstadoEnvio(const std::string& v) { EstadoEnvio = v; }
+  TDateTime GetFechaEnvio() const { return FechaEnvio; }
+  void SetFechaEnvio(TDateTime v) { FechaEnvio = v; }
+  const std::string& GetResultadoValidacion() const { return ResultadoValidacion; }
+  void SetResultadoValidacion(const std::string& v) { ResultadoValidacion = v; }
+  TDateTime GetFechaValidacion() const { return FechaValidacion; }
+  void SetFechaValidacion(TDateTime v) { FechaValidacion = v; }
 
  private:
-  int32_t id_ = 0;
+  // The row's columns but the QR blob.
+  static const TColumnas<TTicketBai>& Columnas();
+
+  int32_t Id = 0;                 // TICKETBAI_ID
+  TDateTime FechaTicketBai = 0;   // FECHA_TICKETBAI
+  std::string TipoDoc;            // TIPO_DOC
+  int32_t Serie = 0;              // SERIE_
+  int32_t Numero = 0;             // NUMERO_
+  TDateTime FechaDoc = 0;         // FECHA_DOC
+  std::string SignatureValue;     // SIGNATURE_VALUE
+  std::unique_ptr<TPicture> QR;   // QR
+  std::string QRData;             // QR_DATA
+  std::string IdTBai;             // IDTBAI
+  std::string ResultadoEnvio;     // RESULTADO_ENVIO
+  std::string EstadoEnvio;        // ESTADO_ENVIO
+  TDateTime FechaEnvio = 0;       // FECHA_ENVIO
+  std::string ResultadoValidacion;  // RESULTADO_VALIDACION
+  TDateTime FechaValidacion = 0;  // FECHA_VALIDACION
 };

@@ -66,6 +66,7 @@ class SqlParam {
   // Sets the value on the statement's parameter of that name (EDatabaseError
   // when the SQL has none).
   void ApplyTo(TIBCustomSQL& s) const;
+  std::string_view Name() const { return name_; }
 
  private:
   enum class Kind { Text, Int32, Int64, Double, Float, Date, TimeStamp, Null };
