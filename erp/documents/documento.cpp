@@ -51,11 +51,7 @@ void TDocumento::Guardar(TIBSQL& sql) {
 void TDocumento::LimpiarFirma() {
   Firma.reset();
   FechaFirma = 0;
-  if (auto* f = dynamic_cast<TFacturaDirectaSalida*>(this)) {
-    f->GetAlbaran().LimpiarFirma();
-  } else if (auto* f = dynamic_cast<TFacturaDirectaEntrada*>(this)) {
-    if (f->GetAlbaran()) f->GetAlbaran()->LimpiarFirma();
-  }
+  if (auto* f = dynamic_cast<TFacturaDirecta*>(this)) f->GetFacturaDocumento().LimpiarFirma();
 }
 
 void TDocumento::CargarFirma(TDataSet& ds, const std::string& campoImagen, const std::string& campoFecha) {
@@ -82,8 +78,8 @@ void TDocumento::GuardarFirma(TIBSQL& sql, const std::string& paramImagen, const
 }
 
 int TDocumento::GuardarTicketBaiId(TIBSQL& sql) {
-  const bool venta = dynamic_cast<TFacturaSalidaAlmacen*>(this) != nullptr;  // direct ones included
-  const bool compra = dynamic_cast<TFacturaEntradaAlmacen*>(this) != nullptr;
+  const bool venta = dynamic_cast<TFacturaSalidaAlmacen*>(this) || dynamic_cast<TFacturaDirectaSalida*>(this);
+  const bool compra = dynamic_cast<TFacturaEntradaAlmacen*>(this) || dynamic_cast<TFacturaDirectaEntrada*>(this);
   if (!venta && !compra) return 0;
   if (venta) {
     SetSQL(sql, {"UPDATE FACTURA SET TICKETBAI_ID = :TICKETBAI_ID WHERE FACTURA_ = :FACTURA_ AND SERIE_ = :SERIE_"});

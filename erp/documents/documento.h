@@ -51,7 +51,7 @@ class TDocumento {
   virtual void Reservado13() {}
   virtual void Reservado14() {}
   // Forgets the captured signature (picture and date); a direct invoice also
-  // forgets that of the document it embeds.
+  // forgets that of its invoice.
   virtual void LimpiarFirma();
   // Adds the loyalty points that the sale earns with the card to the points
   // moved by the document. Always returns 0.

@@ -1,22 +1,44 @@
 #pragma once
-// A direct purchase invoice: a purchase invoice that may embed the goods
-// receipt it comes with.
+// A direct purchase invoice: a goods receipt and the purchase invoice over
+// it, entered and stored together (facturadirecta.h).
 //
-// Ownership: it owns the goods receipt once given (and, as a purchase invoice,
-// its bank account and bank). Lifetime: the receipt lives as long as the
-// invoice or until replaced. Threads: one at a time.
-#include <memory>
+// Ownership: it owns the receipt and the invoice, both made by the
+// constructor. Lifetime: the getters' objects live as long as the direct
+// invoice. Threads: one at a time.
+#include "erp/invoices/facturadirecta.h"
 
-#include "erp/invoices/facturaentradaalmacen.h"
+class TAlbaranCompra;
+class TFacturaEntradaAlmacen;
 
-class TFacturaDirectaEntrada : public TFacturaEntradaAlmacen {
+class TFacturaDirectaEntrada : public TFacturaDirecta {
  public:
   TFacturaDirectaEntrada();
   ~TFacturaDirectaEntrada() override;
-  // The goods receipt the invoice embeds; nullptr while none is attached.
-  TDocumento* GetAlbaran() const { return albaran_.get(); }
-  void SetAlbaran(std::unique_ptr<TDocumento> d);
+
+  // Stores the receipt, rebuilds the invoice and saves it as an update.
+  int Actualizar(TIBSQL& sql) override;
+  // Loads the receipt, then the invoice (the caller has set the keys of
+  // both); the total, series and number are the invoice's.
+  int Cargar(TIBQuery& query) override;
+  // A new direct invoice is inserted (Insertar), an old one updated
+  // (Actualizar).
+  void GuardarDocumentos(TIBSQL& sql, TIBQuery& query) override;
+  // Inserts receipt and invoice; the invoice always takes the series' next
+  // free number.
+  void InsertarDocumentos(TIBSQL& sql, TIBQuery& query) override;
+
+  TAlbaranCompra& GetAlbaran() const { return *albaran_; }
+  TFacturaEntradaAlmacen& GetFactura() const { return *factura_; }
+
+ protected:
+  void Reconstruir(TIBQuery& query) override;
+  void PrepararAlbaran(TIBQuery& query) override;
+  void InsertarFactura(TIBSQL& sql, TIBQuery& query) override;
 
  private:
-  std::unique_ptr<TDocumento> albaran_;
+  // The series' next free number becomes the invoice's and the series'
+  // counter goes past it.
+  void Numerar(TIBSQL& sql, TIBQuery& query);
+  TAlbaranCompra* albaran_;          // owned by the base
+  TFacturaEntradaAlmacen* factura_;  // owned by the base
 };

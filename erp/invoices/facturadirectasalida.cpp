@@ -1,8 +1,125 @@
 #include "erp/invoices/facturadirectasalida.h"
 
-#include "erp/documents/albaranventa.h"
+#include <memory>
 
-TFacturaDirectaSalida::TFacturaDirectaSalida() : albaran_(std::make_unique<TAlbaranVenta>()) {
+#include "customers/cliente.h"
+#include "customers/direccionenvio.h"
+#include "customers/subcuenta.h"
+#include "erp/articles/almacen.h"
+#include "erp/documents/albaranventa.h"
+#include "erp/documents/vendedor.h"
+#include "erp/invoices/facturasalidaalmacen.h"
+#include "erp/receivables/formapago.h"
+#include "foundation/serie.h"
+#include "platform/db/ibx.h"
+#include "platform/errors.h"
+
+namespace {
+
+// What the note takes of the first note its invoice holds when loaded.
+void CopiarDatos(TAlbaranVenta& d, const TAlbaranVenta& o) {
+  d.GetClienteSalida().Copiar(o.GetClienteSalida());
+  d.SetNumeroTarjeta(o.GetNumeroTarjeta());
+  d.GetSubcuenta().Copiar(o.GetSubcuenta());
+  d.GetDireccionEnvio().Copiar(o.GetDireccionEnvio());
+  d.GetVendedor().Asignar(o.GetVendedor());
+  d.REFERENCIA = o.REFERENCIA;
+  d.NUMBULTOS = o.NUMBULTOS;
+  d.PORDTO = o.PORDTO;
+  d.SetPorRecFinanciero(o.GetPorRecFinanciero());
+  d.GetFormaPago().Copiar(o.GetFormaPago());
+  d.IMPRETENCION = o.IMPRETENCION;
+  d.TOTALTASAS = o.TOTALTASAS;
+  d.TOTALIVA_TASAS = o.TOTALIVA_TASAS;
+  d.TOTALRECARGO_TASAS = o.TOTALRECARGO_TASAS;
+}
+
+}  // namespace
+
+TFacturaDirectaSalida::TFacturaDirectaSalida()
+    : TFacturaDirecta(std::make_unique<TFacturaSalidaAlmacen>(), std::make_unique<TAlbaranVenta>()),
+      albaran_(static_cast<TAlbaranVenta*>(&Albaran())),
+      factura_(static_cast<TFacturaSalidaAlmacen*>(&Factura())) {
   NombreClase = "TFacturaDirectaSalida";
 }
+
 TFacturaDirectaSalida::~TFacturaDirectaSalida() = default;
+
+void TFacturaDirectaSalida::Reconstruir(TIBQuery& query) {
+  factura_->LimpiarLineas();
+  factura_->SetAnticipoTotal(0);
+  albaran_->SetFacturado(0);
+  factura_->AnadirAlbaran(albaran_, query);
+}
+
+void TFacturaDirectaSalida::PrepararAlbaran(TIBQuery& query) {
+  if (!albaran_->GetClienteSalida().Existe(query)) throw Exception("\xC2\xA1" "El cliente indicado no existe!");
+  if (albaran_->GetAlmacen().Consultar(query) == 0) throw Exception("\xC2\xA1" "El almac\xC3\xA9n indicado no existe!");
+  albaran_->SetFinalizado(0);
+}
+
+void TFacturaDirectaSalida::InsertarFactura(TIBSQL& sql, TIBQuery& query) {
+  factura_->PORDTO = albaran_->PORDTO;
+  if (factura_->GetNumero() == 0) {
+    TSerie& serie = *factura_->GetSerie();
+    serie.ActualizarSiguienteFactura(sql, factura_->SiguienteNumero(query) + 1);
+    factura_->SetNumero(serie.GetContador(TSerie::SiguienteFactura) - 1);
+  }
+  factura_->SetFechaFactura(albaran_->GetFecha());
+  factura_->CalcularTotales(query);
+  factura_->PORDTO = albaran_->PORDTO;
+  factura_->SetFDirecta(1);
+  factura_->Insertar(sql);
+}
+
+void TFacturaDirectaSalida::GuardarFactura(TIBQuery& query, TIBSQL& sql) {
+  albaran_->Guardar(sql);
+  albaran_->AplicarStock(sql);
+  Reconstruir(query);
+  factura_->SetNuevo(0);
+  factura_->SetFDirecta(1);
+  factura_->Guardar(sql);
+}
+
+int TFacturaDirectaSalida::Actualizar(TIBSQL& sql) {
+  TIBQuery query(sql.Database(), sql.Transaction());
+  GuardarFactura(query, sql);
+  factura_->EliminarVencimientos(sql);
+  factura_->GetClienteDocumento().ConsultarSaldo(query);
+  factura_->InsertarVencimientos(sql, true);
+  LimpiarIndicadores();
+  return 1;
+}
+
+int TFacturaDirectaSalida::Cargar(TIBQuery& query) {
+  factura_->GetSerie()->SetSerie(Serie->GetSerie());
+  factura_->SetNumero(Numero);
+  const int filas = factura_->Cargar(query);
+  bool primera = true;
+  for (const auto& nota : factura_->GetAlbaranes()) {
+    auto* venta = dynamic_cast<const TAlbaranVenta*>(nota.get());
+    if (!venta) continue;
+    albaran_->AgregarLineas(*venta);
+    if (primera) CopiarDatos(*albaran_, *venta);
+    primera = false;
+  }
+  factura_->LimpiarLineas();
+  factura_->LimpiarVencimientos();
+  Total = factura_->GetTotal();
+  TomarClave();
+  return filas;
+}
+
+void TFacturaDirectaSalida::GuardarDocumentos(TIBSQL& sql, TIBQuery& query) {
+  GuardarFactura(query, sql);
+  LimpiarIndicadores();
+}
+
+void TFacturaDirectaSalida::InsertarDocumentos(TIBSQL& sql, TIBQuery& query) {
+  albaran_->Insertar(sql);
+  albaran_->AplicarStock(sql);
+  Reconstruir(query);
+  factura_->SetFDirecta(1);
+  factura_->Insertar(sql);
+  TomarClave();
+}

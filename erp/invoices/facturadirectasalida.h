@@ -1,23 +1,42 @@
 #pragma once
-// A direct sales invoice: a sales invoice that embeds its own delivery note
-// instead of being made from one.
+// A direct sales invoice: a sales delivery note and the sales invoice over
+// it, entered and stored together (facturadirecta.h).
 //
-// Ownership: it owns the embedded delivery note (and, as a sales invoice, its
-// bank account and bank). Lifetime: the delivery note lives as long as the
-// invoice. Threads: one at a time.
-#include <memory>
-
-#include "erp/invoices/facturasalidaalmacen.h"
+// Ownership: it owns the note and the invoice, both made by the constructor.
+// Lifetime: the getters' objects live as long as the direct invoice.
+// Threads: one at a time.
+#include "erp/invoices/facturadirecta.h"
 
 class TAlbaranVenta;
+class TFacturaSalidaAlmacen;
 
-class TFacturaDirectaSalida : public TFacturaSalidaAlmacen {
+class TFacturaDirectaSalida : public TFacturaDirecta {
  public:
   TFacturaDirectaSalida();
   ~TFacturaDirectaSalida() override;
-  // The delivery note the invoice embeds.
+
+  // Stores the note, rebuilds the invoice, saves it and stores its due dates
+  // again (taken off the customer's balance and added back).
+  int Actualizar(TIBSQL& sql) override;
+  // Loads the invoice of the direct invoice's series and number; the note
+  // takes the lines of every note the invoice holds, and its parties and
+  // figures from the first. The invoice keeps no notes or due dates after.
+  int Cargar(TIBQuery& query) override;
+  void GuardarDocumentos(TIBSQL& sql, TIBQuery& query) override;
+  // Inserts note and invoice; the invoice keeps the number it has.
+  void InsertarDocumentos(TIBSQL& sql, TIBQuery& query) override;
+
   TAlbaranVenta& GetAlbaran() const { return *albaran_; }
+  TFacturaSalidaAlmacen& GetFactura() const { return *factura_; }
+
+ protected:
+  void Reconstruir(TIBQuery& query) override;
+  void PrepararAlbaran(TIBQuery& query) override;
+  void InsertarFactura(TIBSQL& sql, TIBQuery& query) override;
 
  private:
-  std::unique_ptr<TAlbaranVenta> albaran_;
+  // Rebuilds the invoice, marks it direct and saves it as an update.
+  void GuardarFactura(TIBQuery& query, TIBSQL& sql);
+  TAlbaranVenta* albaran_;          // owned by the base
+  TFacturaSalidaAlmacen* factura_;  // owned by the base
 };

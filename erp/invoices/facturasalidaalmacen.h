@@ -158,6 +158,31 @@ class TFacturaSalidaAlmacen : public TDocumentoVenta {
   void EliminarReferenciasAnticipos(TIBSQL& sql);
   void CargarAnticipos(TIBQuery& query);
   int LimpiarAnticipos();
+  // Takes `albaran` into the invoice when it may join (never an invoiced
+  // note; after the first, only with the same customer, shipping VAT, sale
+  // type and, without `serie`, series). The invoice keeps a private copy; the
+  // caller's note points at the invoice and is marked invoiced and finished
+  // in memory. The first note gives customer, seller, series (`serie`'s when
+  // given) and sale type. 1 when it joined, else 0; nothing is written and
+  // `query` is not used.
+  int AnadirAlbaran(TSalidaAlmacen* albaran, TIBQuery& query, TSerie* serie = nullptr);
+  // The totals from the held notes, rounding upward meanwhile: each line
+  // amount to cents, each note's discount, the sums to cents at the end, VAT
+  // and surcharge recomputed so that the parts add up to the total.
+  void CalcularTotales(TIBQuery& query) override;
+  // Writes the uses of the applied advances (REFERENCIASVTO, sales side)
+  // whose amount is not 0; the rows written.
+  int GuardarReferenciasAnticipos(TIBSQL& sql);
+
+ private:
+  // Gathers the held notes' advances, stores their uses and settles the last
+  // due date with them; the credit they give the customer.
+  double AplicarAnticipos(TIBSQL& sql);
+  // The notes loaded to apply their advances: an own advance names its note.
+  // Declared before the advance lists so that the advances go first.
+  Albaranes albaranesAnticipos_;
+
+ public:
   // --- end ---
 
  private:

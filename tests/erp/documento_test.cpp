@@ -144,22 +144,21 @@ TEST_F(FoundationFirma, NoPictureAndZeroDateAreNull) {
   EXPECT_DOUBLE_EQ(l.GetFechaFirma().Val, 45000);
 }
 
-TEST(FoundationDocumento, LimpiarFirmaOfADirectInvoiceClearsItsDeliveryNote) {
-  TFacturaDirectaSalida f;
-  for (TDocumento* d : {static_cast<TDocumento*>(&f), static_cast<TDocumento*>(&f.GetAlbaran())}) {
-    d->SetFirma(std::make_unique<TPicture>());
-    d->SetFechaFirma(45000);
+TEST(FoundationDocumento, LimpiarFirmaOfADirectInvoiceClearsItsInvoice) {
+  TFacturaDirectaSalida venta;
+  TFacturaDirectaEntrada compra;
+  for (TFacturaDirecta* f : {static_cast<TFacturaDirecta*>(&venta), static_cast<TFacturaDirecta*>(&compra)}) {
+    SCOPED_TRACE(f->GetNombreClase());
+    for (TDocumento* d : {static_cast<TDocumento*>(f), &f->GetFacturaDocumento()}) {
+      d->SetFirma(std::make_unique<TPicture>());
+      d->SetFechaFirma(45000);
+    }
+    f->LimpiarFirma();
+    EXPECT_EQ(f->GetFirma(), nullptr);
+    EXPECT_EQ(f->GetFechaFirma().Val, 0.0);
+    EXPECT_EQ(f->GetFacturaDocumento().GetFirma(), nullptr);
+    EXPECT_EQ(f->GetFacturaDocumento().GetFechaFirma().Val, 0.0);
   }
-  f.LimpiarFirma();
-  EXPECT_EQ(f.GetFirma(), nullptr);
-  EXPECT_EQ(f.GetFechaFirma().Val, 0.0);
-  EXPECT_EQ(f.GetAlbaran().GetFirma(), nullptr);
-  EXPECT_EQ(f.GetAlbaran().GetFechaFirma().Val, 0.0);
-
-  TFacturaDirectaEntrada e;  // without an embedded goods receipt
-  e.SetFechaFirma(1);
-  e.LimpiarFirma();
-  EXPECT_EQ(e.GetFechaFirma().Val, 0.0);
 }
 
 // ---------------------------------------------------------------- TicketBAI id
@@ -180,20 +179,33 @@ TEST(FoundationDocumento, TicketBaiIdGoesToTheInvoiceRow) {
     return v;
   };
 
+  // Plain and direct invoices, each by its own series and number 5.
   TFacturaSalidaAlmacen venta;
-  venta.GetSerie()->SetSerie(1);
-  venta.SetNumero(5);
-  venta.SetTicketBaiId(321);
-  EXPECT_EQ(venta.GuardarTicketBaiId(*sql), 1);
-  EXPECT_EQ(stored("SELECT TICKETBAI_ID FROM FACTURA WHERE SERIE_ = 1 AND FACTURA_ = 5"), 321);
-  EXPECT_EQ(stored("SELECT TICKETBAI_ID FROM FACTURA WHERE SERIE_ = 2 AND FACTURA_ = 5"), -1);
-
   TFacturaDirectaEntrada compra;
-  compra.GetSerie()->SetSerie(1);
-  compra.SetNumero(5);
-  compra.SetTicketBaiId(654);
-  EXPECT_EQ(compra.GuardarTicketBaiId(*sql), 1);
-  EXPECT_EQ(stored("SELECT TICKETBAI_ID FROM FACTURACOMPRA WHERE SERIEFAC_ = 1 AND FACTURA_ = 5"), 654);
+  TFacturaDirectaSalida directa;
+  const char* kSerie1 = "SELECT TICKETBAI_ID FROM FACTURA WHERE SERIE_ = 1 AND FACTURA_ = 5";
+  const char* kSerie2 = "SELECT TICKETBAI_ID FROM FACTURA WHERE SERIE_ = 2 AND FACTURA_ = 5";
+  struct Case {
+    TDocumento& factura;
+    int32_t serie, id;
+    const char* lectura;
+    const char* otra;  // the row of another invoice, as it stands after the write
+    int otroValor;
+  };
+  const Case cases[] = {
+      {venta, 1, 321, kSerie1, kSerie2, -1},
+      {compra, 1, 654, "SELECT TICKETBAI_ID FROM FACTURACOMPRA WHERE SERIEFAC_ = 1 AND FACTURA_ = 5", kSerie2, -1},
+      {directa, 2, 987, kSerie2, kSerie1, 321},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.factura.GetNombreClase());
+    c.factura.GetSerie()->SetSerie(c.serie);
+    c.factura.SetNumero(5);
+    c.factura.SetTicketBaiId(c.id);
+    EXPECT_EQ(c.factura.GuardarTicketBaiId(*sql), 1);
+    EXPECT_EQ(stored(c.lectura), c.id);
+    EXPECT_EQ(stored(c.otra), c.otroValor);
+  }
 
   // A delivery note stores nothing and runs no statement.
   TAlbaranVenta albaran;

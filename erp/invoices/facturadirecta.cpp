@@ -1,0 +1,48 @@
+#include "erp/invoices/facturadirecta.h"
+
+#include "foundation/serie.h"
+#include "platform/db/ibx.h"
+#include "platform/errors.h"
+
+TFacturaDirecta::TFacturaDirecta(std::unique_ptr<TDocumento> factura, std::unique_ptr<TDocumento> albaran)
+    : factura_(std::move(factura)), albaran_(std::move(albaran)) {}
+
+TFacturaDirecta::~TFacturaDirecta() = default;
+
+int TFacturaDirecta::Eliminar(TIBSQL& sql) {
+  const int filas = factura_->Eliminar(sql);
+  if (filas == 0) return 0;
+  albaran_->RevertirStock(sql);
+  albaran_->Eliminar(sql);
+  return filas;
+}
+
+int TFacturaDirecta::Insertar(TIBSQL& sql) {
+  TIBQuery query(sql.Database(), sql.Transaction());
+  if (albaran_->GetSerie()->Consultar(query) == 0) throw Exception("\xC2\xA1La serie indicada no existe!");
+  PrepararAlbaran(query);
+  if (albaran_->Insertar(sql) == 0) return 0;
+  albaran_->AplicarStock(sql);
+  Reconstruir(query);
+  factura_->GetSerie()->Consultar(query);
+  InsertarFactura(sql, query);
+  TomarClave();
+  return 1;
+}
+
+void TFacturaDirecta::CalcularTotales(TIBQuery& query) {
+  albaran_->CalcularTotales(query);
+  const uint8_t nueva = factura_->GetNuevo();
+  Reconstruir(query);
+  factura_->SetNuevo(nueva);
+  factura_->CalcularTotales(query);
+  Total = factura_->GetTotal();
+}
+
+std::string TFacturaDirecta::GetDescripcion() { return factura_->GetDescripcion(); }
+
+void TFacturaDirecta::TomarClave() {
+  Serie->SetSerie(factura_->GetSerie()->GetSerie());
+  Numero = factura_->GetNumero();
+  LimpiarIndicadores();
+}
