@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -84,15 +85,17 @@ void Facturar(std::vector<std::unique_ptr<TSalidaAlmacen>>& notas, TIBSQL& sql, 
   f.GetSerie()->SetSerie(kSerie);
   for (auto& d : notas) f.AnadirAlbaran(d.get(), query);
   f.CalcularTotales(query);
-  f.SetNumero(kNumero);
+  f.GetSerie()->Consultar(query);
+  f.SetNumero(f.SiguienteNumero(query));
+  // Each run is undone, so the series' first free number is the same.
+  if (f.GetNumero() != kNumero) throw std::runtime_error("unexpected invoice number " + std::to_string(f.GetNumero()));
   f.SetFechaFactura(EncodeDateTime(2026, 12, 2, 12, 0, 0));
-  f.MarcarAlbaranesFacturados(sql);
   auto v = std::make_unique<TVencimientoCobro>();
   v->Importe = f.GetTotal();
   v->Numero = 1;
   v->SetFecha(EncodeDate(2027, 1, 2));
   f.GetVencimientos().push_back(std::move(v));
-  f.InsertarVencimientos(sql, true);
+  f.Insertar(sql);  // the row, the notes marked, the due date
   sql.Transaction().Commit();
 }
 
@@ -101,6 +104,7 @@ void Facturar(std::vector<std::unique_ptr<TSalidaAlmacen>>& notas, TIBSQL& sql, 
 constexpr const char* kDeshacerVencimiento =
     "DELETE FROM VENCIMIENTO WHERE VENCIMIENTO_ IN (SELECT VENCIMIENTO_ FROM VENCIMIENTOCOBRO WHERE SERIE_ = 5 AND "
     "FACTURA_ = 50001)";
+constexpr const char* kDeshacerFactura = "DELETE FROM FACTURA WHERE SERIE_ = 5 AND FACTURA_ = 50001";
 
 double g_facturarNs = 0, g_facturarBareNs = 0;
 int g_sentencias = 0;
@@ -109,6 +113,7 @@ using bench::Cronometrar;
 
 void Deshacer(TIBSQL& sql, std::vector<std::unique_ptr<TSalidaAlmacen>>& notas) {
   ExecSQL(sql, {kDeshacerVencimiento});
+  ExecSQL(sql, {kDeshacerFactura});
   sql.Transaction().Commit();
   for (auto& d : notas) {
     d->SetFacturado(0);

@@ -10,20 +10,6 @@
 #include "platform/db/ibx.h"
 #include "platform/errors.h"
 
-namespace {
-
-// What the direct invoice asks of the purchase invoice besides the
-// document's operations.
-[[noreturn]] void SinFacturaCompra(const char* op) {
-  throw Exception(std::string("TFacturaEntradaAlmacen.") + op + ": operaci\xC3\xB3n no disponible");
-}
-int AnadirAlbaran(TFacturaEntradaAlmacen&, TAlbaranCompra&, TIBQuery&) { SinFacturaCompra("AnadirAlbaran"); }
-void SetAnticipoTotal(TFacturaEntradaAlmacen&, double) { SinFacturaCompra("SetAnticipoTotal"); }
-int32_t SiguienteNumero(TFacturaEntradaAlmacen&, TIBQuery&) { SinFacturaCompra("SiguienteNumero"); }
-void SetFDirecta(TFacturaEntradaAlmacen&, int32_t) { SinFacturaCompra("SetFDirecta"); }
-
-}  // namespace
-
 TFacturaDirectaEntrada::TFacturaDirectaEntrada()
     : TFacturaDirecta(std::make_unique<TFacturaEntradaAlmacen>(), std::make_unique<TAlbaranCompra>()),
       albaran_(static_cast<TAlbaranCompra*>(&Albaran())),
@@ -35,9 +21,9 @@ TFacturaDirectaEntrada::~TFacturaDirectaEntrada() = default;
 
 void TFacturaDirectaEntrada::Reconstruir(TIBQuery& query) {
   factura_->LimpiarLineas();
-  SetAnticipoTotal(*factura_, 0);
+  factura_->SetAnticipoTotal(0);
   albaran_->SetFacturado(0);
-  AnadirAlbaran(*factura_, *albaran_, query);
+  factura_->AnadirAlbaran(albaran_, query);
 }
 
 void TFacturaDirectaEntrada::PrepararAlbaran(TIBQuery& query) {
@@ -48,14 +34,14 @@ void TFacturaDirectaEntrada::PrepararAlbaran(TIBQuery& query) {
 
 void TFacturaDirectaEntrada::Numerar(TIBSQL& sql, TIBQuery& query) {
   TSerie& serie = *factura_->GetSerie();
-  serie.ActualizarSiguienteFacturaCompra(sql, SiguienteNumero(*factura_, query) + 1);
+  serie.ActualizarSiguienteFacturaCompra(sql, factura_->SiguienteNumero(query) + 1);
   factura_->SetNumero(serie.GetContador(TSerie::SigFacturaCompra) - 1);
 }
 
 void TFacturaDirectaEntrada::InsertarFactura(TIBSQL& sql, TIBQuery& query) {
   if (factura_->GetNumero() == 0) Numerar(sql, query);
   factura_->SetFechaFactura(albaran_->GetFecha());
-  SetFDirecta(*factura_, 1);
+  factura_->SetFDirecta(1);
   factura_->Insertar(sql);
 }
 
@@ -65,7 +51,7 @@ int TFacturaDirectaEntrada::Actualizar(TIBSQL& sql) {
   albaran_->AplicarStock(sql);
   Reconstruir(query);
   factura_->SetNuevo(0);
-  SetFDirecta(*factura_, 1);
+  factura_->SetFDirecta(1);
   factura_->Guardar(sql);
   LimpiarIndicadores();
   return 1;
@@ -90,7 +76,7 @@ void TFacturaDirectaEntrada::InsertarDocumentos(TIBSQL& sql, TIBQuery& query) {
   Reconstruir(query);
   factura_->GetSerie()->Consultar(query);
   Numerar(sql, query);
-  SetFDirecta(*factura_, 1);
+  factura_->SetFDirecta(1);
   factura_->Insertar(sql);
   TomarClave();
 }

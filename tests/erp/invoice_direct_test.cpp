@@ -78,9 +78,9 @@ TEST_F(InvoiceDirect, ARefusedDeleteKeepsTheNote) {
   t.Exec("INSERT INTO SALIDAALMACEN (TIPO_, SERIE_, NUMEROSALIDA_, CLIENTE_, FACTURADO, SERIEFAC_, NUMEROFAC_) "
          "VALUES (10, 1, 601, 1, 'S', 1, 42)");
   t.Exec("INSERT INTO FACTURA (SERIE_, FACTURA_, CLIENTE_) VALUES (1, 42, 1)");
-  t.Exec("INSERT INTO VENCIMIENTO (VENCIMIENTO_, TIPO, IMPORTE) VALUES (9001, 'C', 100)");
+  t.Exec("INSERT INTO VENCIMIENTO (VENCIMIENTO_, TIPO, IMPORTE) VALUES (8001, 'C', 100)");
   t.Exec("INSERT INTO VENCIMIENTOCOBRO (VENCIMIENTO_, CLIENTE_, SERIE_, FACTURA_, NUMERO, COBRADO) "
-         "VALUES (9001, 1, 1, 42, 1, 'S')");
+         "VALUES (8001, 1, 1, 42, 1, 'S')");
   const std::string antes = Guardado();
   TFacturaDirectaSalida directa;
   for (TDocumento* d : {static_cast<TDocumento*>(&directa), static_cast<TDocumento*>(&directa.GetFactura())}) {

@@ -413,7 +413,7 @@ TEST_F(InvoiceDueDates, AdvancesWithoutDueDatesAreRefusedBeforeAnyWrite) {
   } catch (const Exception& e) {
     EXPECT_STREQ(e.what(), "La factura 0001/0000042 aplica anticipos y no tiene vencimientos");
   }
-  EXPECT_EQ(Filas("SELECT COUNT(*) FROM VENCIMIENTOCOBRO"), "0");
+  EXPECT_EQ(Filas("SELECT COUNT(*) FROM VENCIMIENTOCOBRO WHERE SERIE_ = 1 AND FACTURA_ = 42"), "0");
 }
 
 }  // namespace

@@ -176,7 +176,7 @@ TEST_F(FacturaTPV, StoresAndReadsBackRowLinesSplitDueDateAndRecord) {
 
 TEST_F(FacturaTPV, ReadsTheSeededInvoiceOfTill9) {
   TFacturaTPV f;
-  f.SetNumero(1);
+  f.SetNumero(101);
   f.GetTurno().GetCaja().GetSerie().SetSerie(9);
   ASSERT_EQ(f.Cargar(*q), 1);
   EXPECT_EQ(f.GetTurno().GetCaja().GetCodigo(), 9);
