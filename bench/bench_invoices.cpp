@@ -159,6 +159,7 @@ void BM_BareFacturarAlbaranes(benchmark::State& state) {
     bench::BarePrepared prepared;  // ends before the connection
     c.Start();
     bench::BareStatement deshacer(c, kDeshacerVencimiento);
+    bench::BareStatement deshacerFactura(c, kDeshacerFactura);
     c.Commit();
     bench::PrepareNoted(c, prepared, statements);
     uint64_t checksum = 0;
@@ -167,6 +168,7 @@ void BM_BareFacturarAlbaranes(benchmark::State& state) {
         [&] {
           c.Start();
           deshacer.Execute();
+          deshacerFactura.Execute();
           c.Commit();
         });
     benchmark::DoNotOptimize(checksum);
