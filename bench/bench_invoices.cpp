@@ -184,8 +184,8 @@ int main(int argc, char** argv) {
   if (!bench::RunBenchmarks(&argc, argv)) return 1;
   if (g_facturarNs > 0 && g_facturarBareNs > 0)
     std::printf(
-        "Sales invoice over 1,000 five-line notes (AnadirAlbaran, CalcularTotales, MarcarAlbaranesFacturados, "
-        "InsertarVencimientos), series of 50,000 invoices / the same %d statements bare: %.1f ms / %.1f ms = %.2fx\n",
+        "Sales invoice over 1,000 five-line notes (AnadirAlbaran, CalcularTotales, SiguienteNumero, "
+        "Insertar with the notes marked and one due date), series of 50,000 invoices / the same %d statements bare: %.1f ms / %.1f ms = %.2fx\n",
         g_sentencias, g_facturarNs / 1e6, g_facturarBareNs / 1e6, g_facturarNs / g_facturarBareNs);
   bench::PrintLoadAverage();
   benchmark::Shutdown();
