@@ -14,6 +14,11 @@ struct TFuente {
   int16_t Tamano = 7;
   uint8_t Estilos = kNegrita;
 
+  // The point of sale's text font (table labels, kitchen monitors): Arial
+  // 11 in the system's window-text colour, no style.
+  static TFuente DeTexto() { return TFuente{"Arial", kColorTextoVentana, 11, 0}; }
+  static constexpr int32_t kColorTextoVentana = -16777208;
+
   bool Tiene(Estilo e) const { return (Estilos & e) != 0; }
   bool operator==(const TFuente&) const = default;
 };

@@ -53,6 +53,8 @@ class TDocumentoVenta : public TDocumento {
   // The cash desk's amounts: paid in cash, change given, put on the account,
   // paid by card, paid with vouchers.
   double CONTADO = 0, CAMBIO = 0, CUENTA = 0, TARJETA = 0, VALE = 0;
+  // When set, an update leaves the stored shift opening date as it is.
+  bool MantenerFechaApertura = false;
 
  protected:
   TTurno Turno;

@@ -12,3 +12,9 @@ void TLocalizador::Limpiar() {
   nComensales_ = 0;
   documentos_->Limpiar();
 }
+
+void TLocalizador::VaciarParaVenta() {
+  tipo_.clear();
+  nComensales_ = 0;
+  documentos_->Limpiar();
+}

@@ -19,6 +19,10 @@ class TLocalizador {
 
   // Code, kind and diners back to none; the open documents deleted.
   virtual void Limpiar();
+  // Ready for a new sale on the same position: the code stays; kind and
+  // second text empty, rate "1", no diners, the plan's figures 0, the open
+  // documents deleted, an empty font and picture.
+  void VaciarParaVenta();
 
   const std::string& GetCodigo() const { return codigo_; }
   void SetCodigo(const std::string& v) { codigo_ = v; }
