@@ -17,34 +17,8 @@ class Monitors : public PruebaConBase {};
 
 const TFuente kPorDefecto{"Arial", TFuente::kColorTextoVentana, 11, 0};
 
-TEST_F(Monitors, DefaultsOfANewMonitorAndOfARowWithEmptyColumns) {
-  TMonitorCocina nuevo;
-  TMonitorCocina leido;
-  leido.Codigo = "COC";
-  ASSERT_EQ(leido.Consultar(*q), 1);
-  EXPECT_FALSE(q->Active());
-  struct Case {
-    const char* name;
-    const TMonitorCocina& m;
-    int16_t tipoAviso, anchoComanda;
-  } cases[] = {{"new", nuevo, 1, 270}, {"row with only a description", leido, 0, 0}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(c.m.Modo, 0);
-    EXPECT_EQ(c.m.TipoAviso, c.tipoAviso);
-    EXPECT_EQ(c.m.UltHoraFinal, 4);
-    EXPECT_EQ(c.m.AnchoComanda, c.anchoComanda);
-    EXPECT_EQ(c.m.FuenteCabecera, kPorDefecto);
-    EXPECT_EQ(c.m.FuenteContenido, kPorDefecto);
-    EXPECT_EQ(c.m.Salon, 0);
-  }
-  EXPECT_EQ(nuevo.GetNuevo(), 1);
-  EXPECT_EQ(leido.GetNuevo(), 0);
-  EXPECT_EQ(leido.GetCargado(), 1);
-}
-
-TEST_F(Monitors, EveryColumnComesBackAsStored) {
-  TMonitorCocina m;
+// Every field a value no default has.
+void Rellenar(TMonitorCocina& m) {
   m.Codigo = "PLANCHA";
   m.Descripcion = "Plancha";
   m.Modo = 2;
@@ -58,28 +32,48 @@ TEST_F(Monitors, EveryColumnComesBackAsStored) {
   m.FuenteCabecera = {"Tahoma", 255, 14, TFuente::kNegrita};
   m.FuenteContenido = {"Verdana", 65280, 9, 0};
   m.Salon = 3;
+}
+
+std::string Texto(const TFuente& f) {
+  return f.Nombre + "/" + std::to_string(f.Color) + "/" + std::to_string(f.Tamano) + "/" + std::to_string(f.Estilos);
+}
+
+// Every field but the preparation-time limit and the voice, "|"-joined.
+std::string Campos(const TMonitorCocina& m) {
+  return m.Codigo + "|" + m.Descripcion + "|" + std::to_string(m.Modo) + "|" + std::to_string(m.AnchoComanda) + "|" +
+         std::to_string(m.TipoAviso) + "|" + m.PathSonidoAviso + "|" + m.TextoTtsAviso + "|" +
+         std::to_string(m.UltHoraFinal) + "|" + Texto(m.FuenteCabecera) + "|" + Texto(m.FuenteContenido) + "|" +
+         std::to_string(m.Salon);
+}
+
+TEST_F(Monitors, DefaultsOfANewMonitorAndOfARowWithEmptyColumns) {
+  TMonitorCocina nuevo;
+  EXPECT_EQ(Campos(nuevo), "||0|270|1|||4|Arial/-16777208/11/0|Arial/-16777208/11/0|0");
+  EXPECT_EQ(nuevo.GetNuevo(), 1);
+
+  TMonitorCocina leido;
+  leido.Codigo = "COC";
+  ASSERT_EQ(leido.Consultar(*q), 1);
+  EXPECT_FALSE(q->Active());
+  EXPECT_EQ(Campos(leido), "COC|Cocina principal|0|0|0|||4|Arial/-16777208/11/0|Arial/-16777208/11/0|0");
+  EXPECT_EQ(leido.GetNuevo(), 0);
+  EXPECT_EQ(leido.GetCargado(), 1);
+}
+
+TEST_F(Monitors, EveryColumnComesBackAsStored) {
+  TMonitorCocina m;
+  Rellenar(m);
   EXPECT_EQ(m.Insertar(*s), 1);
   EXPECT_EQ(m.GetNuevo() + m.GetModificado() + m.GetCargado(), 0);
-  EXPECT_EQ(Filas("SELECT HEADERFONTNAME||'/'||HEADERFONTCOLOR||'/'||HEADERFONTSIZE||'|'||CONTENTFONTNAME||'/'||"
-                  "CONTENTFONTCOLOR||'/'||CONTENTFONTSIZE||'|'||SALON_ FROM MONITORCOCINA WHERE CODMON_='PLANCHA'"),
-            "Tahoma/255/14|Verdana/65280/9|3");
 
   TMonitorCocina r;
   r.Codigo = "PLANCHA";
   ASSERT_EQ(r.Consultar(*q), 1);
-  EXPECT_EQ(r.Descripcion, "Plancha");
-  EXPECT_EQ(r.Modo, 2);
-  EXPECT_EQ(r.AnchoComanda, 320);
-  EXPECT_EQ(r.TipoAviso, 2);
-  EXPECT_EQ(r.PathSonidoAviso, m.PathSonidoAviso);
-  EXPECT_EQ(r.TextoTtsAviso, "Nueva comanda");
+  // Styles are not stored.
+  EXPECT_EQ(Campos(r),
+            "PLANCHA|Plancha|2|320|2|C:\\sonidos\\campana.wav|Nueva comanda|6|Tahoma/255/14/0|Verdana/65280/9/0|3");
   EXPECT_EQ(r.MaxTiempoPreparacion, 15);
   EXPECT_EQ(r.IdxVoice, 2);
-  EXPECT_EQ(r.UltHoraFinal, 6);
-  // Styles are not stored.
-  EXPECT_EQ(r.FuenteCabecera, (TFuente{"Tahoma", 255, 14, 0}));
-  EXPECT_EQ(r.FuenteContenido, m.FuenteContenido);
-  EXPECT_EQ(r.Salon, 3);
 
   r.Descripcion = "Plancha 2";
   r.Salon = 0;
@@ -129,47 +123,23 @@ TEST_F(Monitors, FinalHourSalonAndFontNameRules) {
 
 TEST_F(Monitors, LimpiarAndCopiarKeepTheLimitAndVoice) {
   TMonitorCocina origen;
-  origen.Codigo = "ORIG";
-  origen.Descripcion = "Origen";
-  origen.Modo = 3;
-  origen.AnchoComanda = 300;
-  origen.TipoAviso = 2;
-  origen.PathSonidoAviso = "a.wav";
-  origen.TextoTtsAviso = "hola";
-  origen.UltHoraFinal = 5;
-  origen.MaxTiempoPreparacion = 30;
-  origen.IdxVoice = 4;
-  origen.FuenteCabecera = {"Tahoma", 1, 12, TFuente::kSubrayado};
-  origen.Salon = 2;
+  Rellenar(origen);
 
   TMonitorCocina copia;
   copia.MaxTiempoPreparacion = 7;
   copia.IdxVoice = 1;
   copia.Articulos.push_back(std::make_unique<TArticulo>());
   copia.Copiar(origen);
-  EXPECT_EQ(copia.Codigo + "|" + copia.Descripcion + "|" + copia.PathSonidoAviso + "|" + copia.TextoTtsAviso,
-            "ORIG|Origen|a.wav|hola");
-  EXPECT_EQ(copia.Modo, 3);
-  EXPECT_EQ(copia.AnchoComanda, 300);
-  EXPECT_EQ(copia.TipoAviso, 2);
-  EXPECT_EQ(copia.UltHoraFinal, 5);
-  EXPECT_EQ(copia.FuenteCabecera, origen.FuenteCabecera);
-  EXPECT_EQ(copia.Salon, 2);
+  EXPECT_EQ(Campos(copia), Campos(origen));
   EXPECT_EQ(copia.MaxTiempoPreparacion, 7);
   EXPECT_EQ(copia.IdxVoice, 1);
   EXPECT_TRUE(copia.Articulos.empty());
 
   origen.SetCargado(1);
   origen.Limpiar();
-  EXPECT_EQ(origen.Codigo + origen.Descripcion + origen.PathSonidoAviso + origen.TextoTtsAviso, "");
-  EXPECT_EQ(origen.Modo, 0);
-  EXPECT_EQ(origen.TipoAviso, 1);
-  EXPECT_EQ(origen.UltHoraFinal, 4);
-  EXPECT_EQ(origen.FuenteCabecera, kPorDefecto);
-  EXPECT_EQ(origen.Salon, 0);
-  EXPECT_EQ(origen.MaxTiempoPreparacion, 30);
-  EXPECT_EQ(origen.AnchoComanda, 300);
-  EXPECT_EQ(origen.IdxVoice, 4);
+  EXPECT_EQ(Campos(origen), "||0|320|1|||4|Arial/-16777208/11/0|Arial/-16777208/11/0|0");
+  EXPECT_EQ(origen.MaxTiempoPreparacion, 15);
+  EXPECT_EQ(origen.IdxVoice, 2);
   EXPECT_EQ(origen.GetNuevo(), 1);
   EXPECT_EQ(origen.GetCargado(), 0);
 }
