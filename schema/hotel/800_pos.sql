@@ -16,6 +16,53 @@
 
 /* ---- appointments ---- */
 
+/* Appointment states: a name, a description and a display colour. */
+CREATE TABLE ESTADOCITA (
+  ESTADO_      INTEGER NOT NULL,
+  NOMBRE       VARCHAR(60),
+  DESCRIPCION  VARCHAR(255),
+  COLOR        INTEGER,
+  CONSTRAINT PK_ESTADOCITA PRIMARY KEY (ESTADO_)
+);
+
+/* An appointment of a customer with a seller: its time span, contact data,
+   state (NULL for none), the outside calendar's event, whether it was sent
+   ("S"/"N"), notes and deposit. E-mail, id, notes and the cancellation
+   reason are free text from anywhere: UTF8. */
+CREATE TABLE CITA (
+  CITA_               INTEGER NOT NULL,
+  VENDEDOR_           VARCHAR(4),
+  CLIENTE_            INTEGER,
+  CONTACTO            VARCHAR(100),
+  TELEFONO            VARCHAR(30),
+  FECHA_INI           TIMESTAMP,
+  FECHA_FIN           TIMESTAMP,
+  ESTADO_             INTEGER,
+  EVENTID             VARCHAR(255),
+  EVENTCALENDARID     VARCHAR(255),
+  EVENTSEQUENCE       INTEGER,
+  ENVIADA             CHAR(1),
+  EMAIL               VARCHAR(255) CHARACTER SET UTF8,
+  ID                  VARCHAR(255) CHARACTER SET UTF8,
+  OBSERVACIONES       VARCHAR(4000) CHARACTER SET UTF8,
+  MOTIVO_CANCELACION  VARCHAR(1000) CHARACTER SET UTF8,
+  FIANZA              DOUBLE PRECISION,
+  CONSTRAINT PK_CITA PRIMARY KEY (CITA_)
+);
+
+/* The services of an appointment, in list order (ORDEN from 0): the article,
+   its text, its minutes and the chosen variant (NULL for none). */
+CREATE TABLE ARTCITA (
+  CITA_      INTEGER NOT NULL,
+  ARTICULO_  VARCHAR(20) NOT NULL,
+  CONCEPTO   VARCHAR(100),
+  ORDEN      INTEGER NOT NULL,
+  TIEMPO_MM  INTEGER,
+  DESGLOSE_  INTEGER,
+  CONSTRAINT PK_ARTCITA PRIMARY KEY (CITA_, ORDEN),
+  CONSTRAINT FK_ARTCITA_CITA FOREIGN KEY (CITA_) REFERENCES CITA (CITA_)
+);
+
 /* ---- appointments: end ---- */
 
 
