@@ -54,11 +54,13 @@ void NuevoUso(std::vector<std::unique_ptr<Vto>>& lista, int32_t vencimiento, int
 
 class StockAdvances : public PruebaConBase {
  protected:
+  // The uses of advances of series 3 documents (the tests' own; the seed
+  // has others).
   std::string Usos() {
     return Filas(
         "SELECT TIPODOC_ || '/' || SERIE_ || '/' || NUMERODOC_ || '>' || TIPO_REF || '/' || NUMDOC_REF || '/' || "
         "COALESCE(CAST(FACTURA_REF AS VARCHAR(10)), 'null') || '=' || CAST(IMPORTE_REF AS INTEGER) || ES FROM REFERENCIASVTO "
-        "ORDER BY TIPO_REF, NUMDOC_REF");
+        "WHERE SERIE_ = 3 ORDER BY TIPO_REF, NUMDOC_REF");
   }
 };
 
