@@ -187,11 +187,15 @@ int TMovimientoCaja::Insertar(TIBSQL& sql) {
   return filas;
 }
 
+// The split is rewritten only when the row was: a movement whose shift does
+// not hold the row must not replace the stored movement's split.
 int TMovimientoCaja::Actualizar(TIBSQL& sql) {
   Preparar(sql, false);
   const int filas = ExecSQL(sql);
-  EliminarFormasPago(sql);
-  InsertarFormasPago(sql);
+  if (filas > 0) {
+    EliminarFormasPago(sql);
+    InsertarFormasPago(sql);
+  }
   Cargado = 1;
   Nuevo = 0;
   Modificado = 0;

@@ -55,8 +55,8 @@ class TMovimientoCaja : public TObjetoGestion {
   // Loads the movement of its series and number (1 or 0), then its
   // portfolio movements and split whether found or not.
   int Consultar(TIBQuery& query) override;
-  // Rewrites the row (same number) and its split; not the portfolio
-  // movements.
+  // Rewrites the row (same number) and, when a row was updated, its split;
+  // not the portfolio movements.
   int Actualizar(TIBSQL& sql) override;
 
   int32_t LiberarMovimientosCartera();
