@@ -29,6 +29,7 @@
 #include "platform/db/statement.h"
 #include "platform/errors.h"
 #include "platform/formats.h"
+#include "platform/notifier.h"
 #include "support/testdb.h"
 
 namespace {
@@ -279,6 +280,20 @@ TEST_F(Cash, ClearingKeepsCashCardCustomerAndSet) {
   EXPECT_EQ(m.Tarjeta, 20.25);
   ASSERT_NE(m.GetCliente(), nullptr);
   EXPECT_EQ(&m.GetTurno(), &turno);
+}
+
+TEST_F(Cash, DeletingAMovementIsRefusedForItHasNoKeyOfItsOwn) {
+  // Numbers repeat across series: a delete by number alone would take both.
+  GuardarFila(1, 1);
+  GuardarFila(9, 1);
+  CapturingNotifier avisos;
+  ScopedNotifier instalado(avisos);
+  TMovimientoCaja& m = Nuevo();
+  m.Numero = 1;
+  EXPECT_EQ(m.Eliminar(*s), 0);
+  ASSERT_EQ(avisos.Messages().size(), 1u);
+  EXPECT_EQ(avisos.Messages()[0].caption, "Error");
+  EXPECT_EQ(Filas("SELECT SERIE_ FROM MOVIMIENTOCAJA ORDER BY 1"), "1|9");
 }
 
 // ---- portfolio movements through a cash movement ----
