@@ -1,24 +1,130 @@
 #include "erp/pos/caja.h"
 
 #include "erp/articles/almacen.h"
-#include "erp/pos/movimientocaja.h"
+#include "erp/documents/vendedor.h"
+#include "erp/pos/conjuntomovimientoscaja.h"
 #include "erp/pos/turno.h"
 #include "erp/receivables/importesfp.h"
+#include "foundation/dbfields.h"
 #include "foundation/serie.h"
+#include "platform/db/ibx.h"
+#include "platform/db/statement.h"
 
-TCaja::TCaja() : serie_(std::make_unique<TSerie>()), almacen_(std::make_unique<TAlmacen>()) {
-  for (auto& i : importes_) i = std::make_unique<TConjuntoImportesFP>();
+// ALMACEN_, SERIE_ and ACTIVO belong to other objects or convert by hand:
+// their entries only name them.
+const TColumnas<TCaja>& TCaja::Columnas() {
+  using namespace columnas;
+  using C = TCaja;
+  constexpr unsigned uso = kFila | kRequerida;
+  static const TColumnas<C> columnas{
+      {"CAJA_", &C::Codigo, uso | kClave},
+      {"ALMACEN_"},
+      {"SERIE_"},
+      {"NOMBRE", &C::Nombre, uso},
+      {"CTACONTABLE", &C::CtaContable, uso},
+      {"CCCONTADO_FAC", &C::CCContado_Fac, uso},
+      {"CCTARJETA_FAC", &C::CCTarjeta_Fac, uso},
+      {"CCCONTADO_TIC", &C::CCContado_Tic, uso},
+      {"CCTARJETA_TIC", &C::CCTarjeta_Tic, uso},
+      {"CCCONTADO_ING", &C::CCContado_Ing, uso},
+      {"CCTARJETA_ING", &C::CCTarjeta_Ing, uso},
+      {"CCCONTADO_RET", &C::CCContado_Ret, uso},
+      {"NUMINICIERRE", &C::NumIniCierre, uso, 1.0},
+      {"FMTTICKET", &C::FmtTicket, uso},
+      {"FMTTICKETBORRADOR", &C::FmtTicketBorrador, uso},
+      {"FMTTICKETREGALO", &C::FmtTicketRegalo, uso},
+      {"FMTRESUMENTICKET", &C::FmtResumenTicket, uso},
+      {"FMTRESUMENCIERRE", &C::FmtResumenCierre, uso},
+      {"FMTRESUMENCIERRETURNO", &C::FmtResumenCierreTurno, uso},
+      {"FMTVALE", &C::FmtVale, uso},
+      {"FMTFACTURA", &C::FmtFactura, uso},
+      {"FMTCOMANDA", &C::FmtComanda, uso},
+      {"FMTRESUMENIVA", &C::FmtResumenIVA, uso},
+      {"FMTCITA", &C::FmtCita, uso},
+      {"ACTIVO"},
+  };
+  return columnas;
 }
-TCaja::~TCaja() = default;
+
+TCaja::TCaja()
+    : serie_(std::make_unique<TSerie>()),
+      almacen_(std::make_unique<TAlmacen>()),
+      movimientos_(std::make_unique<TConjuntoMovimientosCaja>()) {
+  for (int i = 0; i < 4; ++i) importes_.push_back(std::make_unique<TConjuntoImportesFP>());
+  Tabla = "CAJA";
+  CampoClave = "CAJA_";
+  CodigoNumerico = 1;
+  NombreEntidad = "Caja";
+  Tag = "CAJA";
+}
+
+// The shifts first (each with its own till), then the movement set and the
+// payment-method sets; the rest with the members.
+TCaja::~TCaja() {
+  turnos_.clear();
+  movimientos_.reset();
+  importes_.clear();
+}
+
+TVendedor& TCaja::GetVendedorCierre() {
+  if (!vendedorCierre_) vendedorCierre_ = std::make_unique<TVendedor>();
+  return *vendedorCierre_;
+}
 
 void TCaja::Limpiar() {
-  codigo_ = 0;
+  Columnas().Limpiar(*this);
+  Activo = true;
+  serie_->Limpiar();
+  almacen_->Limpiar();
+  ObservacionesCierre.clear();
+  Ingresos = 0;
+  Retiradas = 0;
+  Totales[OtrasFP] = 0;
+  for (TotalOrigen t : {OtrasFPTickets, OtrasFPFacturas, OtrasFPIngresos}) TotalesOrigen[t] = 0;
   for (auto& i : importes_) i->Limpiar();
+  Nuevo = 1;
+  Modificado = 0;
+  Cargado = 0;
 }
 
-TTurno::TTurno() : caja_(std::make_unique<TCaja>()) {}
-TTurno::~TTurno() = default;
+void TCaja::CargarDeDataSet(TDataSet& ds) {
+  Columnas().Leer(ds, *this);
+  almacen_->SetCodigo(ds.FieldByName("ALMACEN_").AsString());
+  serie_->SetSerie(ds.FieldByName("SERIE_").AsInteger());
+  Activo = ds.FieldByName("ACTIVO").AsInteger() > 0;
+  Cargado = 1;
+  Nuevo = 0;
+  Modificado = 0;
+}
 
-TMovimientoCaja::TMovimientoCaja()
-    : turno_(std::make_unique<TTurno>()), importes_(std::make_unique<TConjuntoImportesFP>()) {}
-TMovimientoCaja::~TMovimientoCaja() = default;
+void TCaja::EnlazarPropios(TIBSQL& sql) const {
+  BindParams(sql, {{"ALMACEN_", almacen_->GetCodigo()},
+                   {"SERIE_", serie_->GetSerie()},
+                   {"ACTIVO", int32_t(Activo ? 1 : 0)}});
+}
+
+int TCaja::Insertar(TIBSQL& sql) {
+  Columnas().Preparar(sql, "CAJA", *this, true);
+  EnlazarPropios(sql);
+  const int filas = ExecSQL(sql);
+  Nuevo = 0;
+  Modificado = 0;
+  Cargado = 0;
+  return filas;
+}
+
+int TCaja::Actualizar(TIBSQL& sql) {
+  Columnas().Preparar(sql, "CAJA", *this, false);
+  EnlazarPropios(sql);
+  const int filas = ExecSQL(sql);
+  Cargado = 1;
+  Nuevo = 0;
+  Modificado = 0;
+  return filas;
+}
+
+Variant TCaja::GetClave() const { return Variant(Codigo); }
+
+void TCaja::SetClave(const Variant& clave) { Codigo = clave.AsInteger(); }
+
+std::string TCaja::GetDescripcion() const { return Nombre; }

@@ -164,7 +164,7 @@ int TMovimientoCartera::Consultar(TIBQuery& query) {
   const char tipo = tipo_;
   OpenSQL(query,
           {"SELECT *", "FROM MOVIMIENTOCARTERA M ",
-           "left outer join movimientocaja caj on caj.movimiento_=m.movimientocaja_",
+           "left outer join movimientocaja caj on caj.movimiento_=m.movimientocaja_ and caj.serie_=m.serie_mov_",
            "left outer join conceptomovimientocaja cm on caj.concepto_=cm.concepto_",
            "WHERE tipo_=:tipo_ AND vencimiento_=:vencimiento_ AND numero=:numero"},
           {SqlLetter("tipo_", tipo), {"vencimiento_", v.GetVencimiento()}, {"numero", int32_t(Numero)}});

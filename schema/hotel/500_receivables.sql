@@ -111,18 +111,56 @@ CREATE TABLE TICKET (
   CONSTRAINT PK_TICKET PRIMARY KEY (CAJA_, SERIE_, TICKET_)
 );
 
-/* Cash movements and their concepts, joined by a portfolio movement that
-   points to a cash movement. No column of theirs shares a name with a
-   portfolio movement's or concept's column that the movement reads. */
+/* Cash movements and their concepts. A movement is numbered per series
+   (SERIE_, MOVIMIENTO_) and carries its till, shift, warehouse and shift
+   opening date, its amounts and its count of coins and notes. A portfolio
+   movement points to one by (SERIE_MOV_, MOVIMIENTOCAJA_). Its payment
+   split is MOVIMIENTOCAJA_FP (with the point of sale). */
 CREATE TABLE CONCEPTOMOVIMIENTOCAJA (
-  CONCEPTO_  INTEGER NOT NULL,
+  CONCEPTO_            INTEGER NOT NULL,
+  TIPOMOVIMIENTO       INTEGER DEFAULT 0,
+  DESCRIPCIONCONCEPTO  VARCHAR(60),
+  CTACONTABLE          VARCHAR(20),
   CONSTRAINT PK_CONCEPTOMOVIMIENTOCAJA PRIMARY KEY (CONCEPTO_)
 );
 
 CREATE TABLE MOVIMIENTOCAJA (
-  MOVIMIENTO_  INTEGER NOT NULL,
-  CONCEPTO_    INTEGER,
-  CONSTRAINT PK_MOVIMIENTOCAJA PRIMARY KEY (MOVIMIENTO_)
+  SERIE_           INTEGER NOT NULL,
+  MOVIMIENTO_      INTEGER NOT NULL,
+  CAJA_            INTEGER,
+  TURNO_           INTEGER,
+  ALMACEN_         VARCHAR(3),
+  FECHA_APERTURA_  TIMESTAMP,
+  FECHAHORA        TIMESTAMP,
+  CONCEPTO_        INTEGER,
+  DESCRIPCION      VARCHAR(100),
+  REFERENCIA       VARCHAR(60),
+  IMPORTE          DOUBLE PRECISION DEFAULT 0,
+  CONTADO          DOUBLE PRECISION DEFAULT 0,
+  TARJETA          DOUBLE PRECISION DEFAULT 0,
+  OTRASFP          DOUBLE PRECISION DEFAULT 0,
+  SINCRONIZADO     CHAR(1) DEFAULT 'N',
+  CTACONTABLE      VARCHAR(20),
+  CONTABILIZADO    CHAR(1) DEFAULT 'N',
+  CLIENTE_         INTEGER,
+  TPVPC_CECABANK   VARCHAR(100),
+  TPVPC_REDSYS     VARCHAR(100),
+  CANT001C         INTEGER DEFAULT 0,
+  CANT002C         INTEGER DEFAULT 0,
+  CANT005C         INTEGER DEFAULT 0,
+  CANT010C         INTEGER DEFAULT 0,
+  CANT020C         INTEGER DEFAULT 0,
+  CANT050C         INTEGER DEFAULT 0,
+  CANT001E         INTEGER DEFAULT 0,
+  CANT002E         INTEGER DEFAULT 0,
+  CANT005E         INTEGER DEFAULT 0,
+  CANT010E         INTEGER DEFAULT 0,
+  CANT020E         INTEGER DEFAULT 0,
+  CANT050E         INTEGER DEFAULT 0,
+  CANT100E         INTEGER DEFAULT 0,
+  CANT200E         INTEGER DEFAULT 0,
+  CANT500E         INTEGER DEFAULT 0,
+  CONSTRAINT PK_MOVIMIENTOCAJA PRIMARY KEY (SERIE_, MOVIMIENTO_)
 );
 
 /* Due dates: one row per amount that falls due, whatever its kind (TIPO:

@@ -592,7 +592,7 @@ TEST_F(Movements, LookupLoadsTheRowOfItsSide) {
   StoreVto(12);
   StoreMov(12, 2, 0, 15);
   t.Exec("UPDATE MOVIMIENTOCARTERA SET CONCEPTO='Cobro', REMESA_=4, MOVIMIENTOCAJA_=9 WHERE VENCIMIENTO_=12");
-  t.Exec("INSERT INTO MOVIMIENTOCAJA (MOVIMIENTO_, CONCEPTO_) VALUES (9, 1)");
+  t.Exec("INSERT INTO MOVIMIENTOCAJA (SERIE_, MOVIMIENTO_, CONCEPTO_) VALUES (1, 9, 1)");
   Vto vto('C');
   vto.Vencimiento = 12;
   TMvtoCarteraCobro cobro;

@@ -1,0 +1,26 @@
+#include "erp/pos/conjuntomovimientoscaja.h"
+
+#include "erp/pos/movimientocaja.h"
+#include "platform/errors.h"
+#include "platform/formats.h"
+
+TConjuntoMovimientosCaja::TConjuntoMovimientosCaja() = default;
+
+TConjuntoMovimientosCaja::~TConjuntoMovimientosCaja() { Limpiar(); }
+
+void TConjuntoMovimientosCaja::Limpiar() {
+  movimientos_.clear();
+  Vista1.clear();
+  Vista2.clear();
+}
+
+TMovimientoCaja& TConjuntoMovimientosCaja::Agregar(std::unique_ptr<TMovimientoCaja> movimiento) {
+  movimiento->Conjunto = this;
+  movimientos_.push_back(std::move(movimiento));
+  return *movimientos_.back();
+}
+
+TMovimientoCaja& TConjuntoMovimientosCaja::GetElemento(int index) const {
+  if (index < 0 || index >= GetNumElementos()) throw EListError(Format("List index out of bounds (%d)", index));
+  return *movimientos_[size_t(index)];
+}
