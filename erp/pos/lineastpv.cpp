@@ -282,6 +282,20 @@ void TLectorLineas::LeerLinea() {
 
 }  // namespace
 
+void AbrirLineasTPV(TIBQuery& query, const std::string& tabla, const std::string& enlace, const TDocumentoTPV& d) {
+  const std::string columna = d.columna;
+  OpenSQL(query,
+          {"SELECT DISTINCT L.*, V.*, A.*, M.*, AGE.ARTICULO_ AS TIENEEXTRAS, EMP.NOMBRE AS NOMVENDEDOR, O.TIPO_ AS "
+           "TIPO_OFERTA",
+           "FROM " + tabla + " L ", "LEFT OUTER JOIN ARTICULO A ON L.ARTICULO_=A.ARTICULO_ ",
+           "LEFT OUTER JOIN MAGNITUD M ON M.MAGNITUD_=A.MAGNITUD_ ",
+           "LEFT OUTER JOIN ARTGRUPOEXTRA AGE ON AGE.ARTICULO_=A.ARTICULO_ ",
+           "LEFT OUTER JOIN VAL_PROP_" + tabla + " V ON (" + enlace + ")",
+           "LEFT OUTER JOIN VENDEDOR EMP ON L.VENDEDOR_=EMP.VENDEDOR_", "LEFT OUTER JOIN OFERTA O ON O.OFERTA_=L.OFERTA_",
+           "WHERE L." + columna + " = :" + columna + " AND L.SERIE_ = :SERIE_", "ORDER BY L.NUM_LIN ASC;"},
+          {{columna, d.numero}, {"SERIE_", d.serie}});
+}
+
 int LeerLineasTPV(TIBQuery& filas, TDocumentoVenta& doc, TOrigenLineas origen, const std::string& documento) {
   const int leidas = filas.RecordCount();
   if (leidas > 0) {

@@ -42,6 +42,11 @@ enum class TOrigenLineas {
   Factura,    // every line column plus the ticket the line came from
 };
 
+// Opens the joined rows of the document's stored lines in `tabla` with their
+// property values in VAL_PROP_ + `tabla` (matched on `enlace`), for its
+// number and series, ordered by NUM_LIN.
+void AbrirLineasTPV(TIBQuery& query, const std::string& tabla, const std::string& enlace, const TDocumentoTPV& d);
+
 // Walks the open query (one row per line, variant value, menu dish and
 // extra, ordered by NUM_LIN) to its end, appending one line per stored line
 // to the document's list, and closes it. Related objects are read with one

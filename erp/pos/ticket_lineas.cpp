@@ -11,17 +11,8 @@ TDocumentoTPV TTicket::Filas() const {
 }
 
 void TTicket::CargarLineas(TIBQuery& query) {
-  OpenSQL(query,
-          {"SELECT DISTINCT L.*, V.*, A.*, M.*, AGE.ARTICULO_ AS TIENEEXTRAS, EMP.NOMBRE AS NOMVENDEDOR, O.TIPO_ AS "
-           "TIPO_OFERTA",
-           "FROM LINEAVENTA L ", "LEFT OUTER JOIN ARTICULO A ON L.ARTICULO_=A.ARTICULO_ ",
-           "LEFT OUTER JOIN MAGNITUD M ON M.MAGNITUD_=A.MAGNITUD_ ",
-           "LEFT OUTER JOIN ARTGRUPOEXTRA AGE ON AGE.ARTICULO_=A.ARTICULO_ ",
-           "LEFT OUTER JOIN VAL_PROP_LINEAVENTA V ON (L.CAJA_=V.CAJA_ AND L.SERIE_=V.SERIE_ AND L.TICKET_=V.TICKET_ AND "
-           "L.NUM_LIN=V.NUM_LIN)",
-           "LEFT OUTER JOIN VENDEDOR EMP ON L.VENDEDOR_=EMP.VENDEDOR_", "LEFT OUTER JOIN OFERTA O ON O.OFERTA_=L.OFERTA_",
-           "WHERE L.TICKET_ = :TICKET_ AND L.SERIE_ = :SERIE_", "ORDER BY L.NUM_LIN ASC;"},
-          {{"TICKET_", Numero}, {"SERIE_", SerieCaja()}});
+  AbrirLineasTPV(query, "LINEAVENTA",
+                 "L.CAJA_=V.CAJA_ AND L.SERIE_=V.SERIE_ AND L.TICKET_=V.TICKET_ AND L.NUM_LIN=V.NUM_LIN", Filas());
   LeerLineasTPV(query, *this, TOrigenLineas::Ticket, Format("del ticket %0.4d/%0.7d", SerieCaja(), Numero));
 }
 

@@ -26,16 +26,27 @@ void TTicket::DescontarYRedondear() {
   SUBTOTAL = Total - (CUANTIAIVA + CUANTIARECARGO);
 }
 
+namespace {
+
+// BASE, CUANTIAIVA and CUANTIARECARGO: the sums of the lines' amounts, each
+// line computing its own first when `calcular`.
+void SumarLineas(TTicket& k, bool calcular) {
+  k.SUBTOTAL = k.CUANTIAIVA = k.CUANTIARECARGO = 0;
+  for (TLineaVenta* l : *k.GetLineas()) {
+    if (!l) continue;
+    if (calcular) l->CalcularImportes();
+    k.SUBTOTAL += l->BASE;
+    k.CUANTIAIVA += l->CUANTIAIVA;
+    k.CUANTIARECARGO += l->RECARGO;
+  }
+}
+
+}  // namespace
+
 void TTicket::CalcularTotales(TIBQuery&) {
   if (OnAntesCalcular) OnAntesCalcular(*this);
-  SUBTOTAL = CUANTIAIVA = CUANTIARECARGO = Total = 0;
-  for (TLineaVenta* l : *Lineas) {
-    if (!l) continue;
-    l->CalcularImportes();
-    SUBTOTAL += l->BASE;
-    CUANTIAIVA += l->CUANTIAIVA;
-    CUANTIARECARGO += l->RECARGO;
-  }
+  Total = 0;
+  SumarLineas(*this, true);
   DescontarYRedondear();
   APAGAR = Total - BONIFICACION;
   if (OnCambio) OnCambio(*this);
@@ -108,13 +119,7 @@ void TTicket::RecalcularLineas(bool ivaIncluido, bool recargoIncluido, bool refr
 }
 
 void TTicket::AplicarDescuento() {
-  SUBTOTAL = CUANTIAIVA = CUANTIARECARGO = 0;
-  for (const TLineaVenta* l : *Lineas) {
-    if (!l) continue;
-    SUBTOTAL += l->BASE;
-    CUANTIAIVA += l->CUANTIAIVA;
-    CUANTIARECARGO += l->RECARGO;
-  }
+  SumarLineas(*this, false);
   DescontarYRedondear();
   APAGAR = Total - BONIFICACION;
   if (OnCambio) OnCambio(*this);

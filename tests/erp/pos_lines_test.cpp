@@ -28,6 +28,7 @@
 #include "erp/receivables/formapago.h"
 #include "erp/receivables/importesfp.h"
 #include "filas.h"
+#include "tpv.h"
 #include "foundation/iva.h"
 #include "foundation/serie.h"
 #include "platform/db/statement.h"
@@ -47,27 +48,9 @@ void AsegurarTicketFP(TestDb& t) {
 
 class LineasTicket : public PruebaConBase {
  protected:
-  // Ticket 57 of till 2, series 1, warehouse A01.
-  std::unique_ptr<TTicket> Ticket(int32_t numero = 57) {
-    auto k = std::make_unique<TTicket>();
-    k->SetNumero(numero);
-    TCaja& caja = k->GetTurno().GetCaja();
-    caja.SetCodigo(2);
-    caja.GetSerie().SetSerie(1);
-    caja.GetAlmacen().SetCodigo("A01");
-    return k;
-  }
-  // One stored row of ticket 57 (or of the reserved ticket 57) at NUM_LIN
-  // `n`, with the given further columns.
+  std::unique_ptr<TTicket> Ticket() { return TicketDePrueba(); }
   void Fila(int n, const std::string& columnas, const std::string& valores, const char* tabla = "LINEAVENTA") {
-    const bool reservado = std::string(tabla) == "LINEAVENTA_RESERVADO";
-    t.Exec(std::string("INSERT INTO ") + tabla + " (TICKET_, CAJA_, " + (reservado ? "" : "SERIE_, ") + "NUM_LIN, " +
-           columnas + ") VALUES (57, 2, " + (reservado ? "" : "1, ") + std::to_string(n) + ", " + valores + ")");
-  }
-  void Valor(int n, const char* propiedad, const char* valor, const char* articulo = "CAMISETA") {
-    t.Exec(std::string("INSERT INTO VAL_PROP_LINEAVENTA (CAJA_, SERIE_, TICKET_, NUM_LIN, PROPIEDAD_, DESGLOSE_, "
-                       "ARTICULO_, VALOR_, VALOR_LIN) VALUES (2, 1, 57, ") +
-           std::to_string(n) + ", '" + propiedad + "', 0, '" + articulo + "', '" + valor + "', '" + valor + "')");
+    FilaDeLinea(t, n, columnas, valores, tabla);
   }
   std::unique_ptr<TTicket> Leido() {
     auto k = Ticket();
@@ -92,8 +75,8 @@ TEST_F(LineasTicket, PropertyRowsMakeOneLineWithOneSelectedVariant) {
     t.Exec("DELETE FROM VAL_PROP_LINEAVENTA");
     t.Exec("DELETE FROM LINEAVENTA");
     Fila(0, "ARTICULO_, CONCEPTO, CANTIDAD, PRECIO, FACTORV", "'CAMISETA', 'Camiseta', 1, 15, 1");
-    Valor(0, "COLOR", c.color);
-    Valor(0, "TALLA", "M");
+    ValorDeLinea(t, 0, "COLOR", c.color);
+    ValorDeLinea(t, 0, "TALLA", "M");
     Fila(1, "ARTICULO_, CONCEPTO, CANTIDAD, PRECIO", "'REFRESCO', 'Refresco', 2, 2.5");
     auto k = Leido();
     ASSERT_EQ(k->GetLineas()->size(), 2u);

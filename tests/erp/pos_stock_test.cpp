@@ -21,6 +21,7 @@
 #include "erp/pos/ticket.h"
 #include "erp/receivables/vencimientocobro.h"
 #include "filas.h"
+#include "tpv.h"
 #include "foundation/serie.h"
 #include "platform/db/statement.h"
 
@@ -33,15 +34,9 @@ class StockTicket : public PruebaConBase {
       t.Exec(std::string("INSERT INTO ARTALMACEN (ARTICULO_, ALMACEN_, STOCK) VALUES ('") + a + "', 'A01', 100)");
     t.Exec("UPDATE ARTICULO SET AFECTA_STOCK = 'S'");
   }
-  // Ticket 57 of till 2, series 1, warehouse A01, customer 1, closed on
-  // 2 May 2026.
+  // Ticket 57 (or `numero`) for customer 1, closed on 2 May 2026.
   std::unique_ptr<TTicket> Ticket(int32_t numero = 57) {
-    auto k = std::make_unique<TTicket>();
-    k->SetNumero(numero);
-    TCaja& caja = k->GetTurno().GetCaja();
-    caja.SetCodigo(2);
-    caja.GetSerie().SetSerie(1);
-    caja.GetAlmacen().SetCodigo("A01");
+    auto k = TicketDePrueba(numero);
     k->GetClienteDocumento().SetCliente(1);
     k->FECHACIERRE = EncodeDateTime(2026, 5, 2, 13, 30, 0);
     return k;
@@ -131,14 +126,11 @@ TEST_F(StockTicket, RevertingRestoresEveryStockRowApplyingMoved) {
   const std::string menu = "CODIGOMENU, GRUPO, PARTEDEMENU, ESEXTRA, ARTICULO_, CONCEPTO, CANTIDAD, FACTORV";
   const std::string extra = "ESEXTRA, NUM_LIN_REF, ARTICULO_, CONCEPTO, INCEXTRA, FACTORV, GRUPOEXTRA_";
   auto fila = [&](int n, const std::string& columnas, const std::string& valores) {
-    t.Exec("INSERT INTO LINEAVENTA (TICKET_, CAJA_, SERIE_, NUM_LIN, " + columnas + ") VALUES (57, 2, 1, " +
-           std::to_string(n) + ", " + valores + ")");
+    FilaDeLinea(t, n, columnas, valores);
   };
   fila(0, cols, "'CAMISETA', 'Camiseta', 2, 15, 1");
-  t.Exec("INSERT INTO VAL_PROP_LINEAVENTA (CAJA_, SERIE_, TICKET_, NUM_LIN, PROPIEDAD_, ARTICULO_, VALOR_) VALUES "
-         "(2, 1, 57, 0, 'COLOR', 'CAMISETA', 'A')");
-  t.Exec("INSERT INTO VAL_PROP_LINEAVENTA (CAJA_, SERIE_, TICKET_, NUM_LIN, PROPIEDAD_, ARTICULO_, VALOR_) VALUES "
-         "(2, 1, 57, 0, 'TALLA', 'CAMISETA', 'M')");
+  ValorDeLinea(t, 0, "COLOR", "A");
+  ValorDeLinea(t, 0, "TALLA", "M");
   fila(1, cols, "'PACKBIEN', 'Pack', 1, 20, 1");
   fila(2, cols + ", COMBINADO_", "'COMBIENS', 'Combinado', 2, 9.5, 1, 'COMBIENS'");
   fila(3, cols + ", CODIGOMENU", "'MENUDIA', 'Menu', 1, 15, 1, 'MENUDIA'");
