@@ -243,33 +243,30 @@ TEST_F(LineasTicket, LineColumnsAndWhatTheReservedCopyLeavesOut) {
   }
 }
 
+// The whole message of a refused read names the line, the ticket and the
+// position it cancels.
 TEST_F(LineasTicket, ACancellingLineMustNameALineReadBeforeIt) {
-  struct Caso {
-    const char* nombre;
-    int32_t anulada;
-    const char* error;  // "" when it loads
-  } casos[] = {
-      {"cancels the first line", 0, ""},
-      {"cancels itself", 1, "La l\xC3\xADnea 1 del ticket 0001/0000057 anula la l\xC3\xADnea 1"},
-      {"cancels a line beyond", 7, "anula la l\xC3\xADnea 7"},
+  const std::string resto = ", que no est\xC3\xA1 entre las le\xC3\xAD" "das";
+  const std::pair<int32_t, std::string> casos[] = {
+      {0, ""},  // the line before: it loads
+      {1, "La l\xC3\xADnea 1 del ticket 0001/0000057 anula la l\xC3\xADnea 1" + resto},
+      {7, "La l\xC3\xADnea 1 del ticket 0001/0000057 anula la l\xC3\xADnea 7" + resto},
+      {-1, "La l\xC3\xADnea 1 del ticket 0001/0000057 anula la l\xC3\xADnea -1" + resto},
   };
   Fila(0, "ARTICULO_, CONCEPTO, CANTIDAD, PRECIO", "'REFRESCO', 'Refresco', 2, 2.5");
   Fila(1, "ARTICULO_, CONCEPTO, CANTIDAD, PRECIO, LIN_ANULADA", "'REFRESCO', 'Refresco', -2, 2.5, 1");
-  for (const Caso& c : casos) {
-    SCOPED_TRACE(c.nombre);
-    t.Exec("UPDATE LINEAVENTA SET NUM_LIN_ANULADA = " + std::to_string(c.anulada) + " WHERE NUM_LIN = 1");
+  for (const auto& [anulada, mensaje] : casos) {
+    SCOPED_TRACE(anulada);
+    t.Exec("UPDATE LINEAVENTA SET NUM_LIN_ANULADA = " + std::to_string(anulada) + " WHERE NUM_LIN = 1");
     auto k = Ticket();
-    if (*c.error) {
-      try {
-        k->CargarLineas(*q);
-        ADD_FAILURE() << "loaded";
-      } catch (const Exception& e) {
-        EXPECT_NE(e.Message().find(c.error), std::string::npos) << e.Message();
-      }
-    } else {
+    std::string error;
+    try {
       k->CargarLineas(*q);
-      EXPECT_EQ(k->GetLinea(1)->LineaAnulada, k->GetLinea(0));
+    } catch (const Exception& e) {
+      error = e.Message();
     }
+    EXPECT_EQ(error, mensaje);
+    if (mensaje.empty()) EXPECT_EQ(k->GetLinea(1)->LineaAnulada, k->GetLinea(0));
   }
 }
 
