@@ -9,6 +9,7 @@
 
 #include "customers/cliente.h"
 #include "erp/articles/articulo.h"
+#include "erp/articles/oferta.h"
 #include "erp/documents/lineaventa.h"
 #include "erp/pos/caja.h"
 #include "erp/pos/ticket.h"
@@ -167,6 +168,44 @@ TEST_F(TotalesTicket, DiscountAppliesToTheLinesStoredAmounts) {
   EXPECT_NEAR(k.APAGAR, 111.58, 1e-9);
   EXPECT_DOUBLE_EQ(l.BASE, 100);
   EXPECT_EQ(eventos, 1);
+}
+
+// An offer of no particular kind.
+struct Oferta : TOferta {
+  void CargarDeDataSet(TDataSet&) override {}
+};
+
+// Refreshing offers frees every line's offer (by object or by flag) with its
+// discount, only on a new or modified ticket.
+TEST_F(TotalesTicket, RefreshingOffersClearsThemOnANewOrModifiedTicket) {
+  struct Caso {
+    const char* nombre;
+    bool nuevo, modificado, refrescar;
+    int quitadas;  // lines whose offer went
+  } casos[] = {{"new", true, false, true, 2},
+               {"modified", false, true, true, 2},
+               {"stored, unchanged", false, false, true, 0},
+               {"not asked", true, true, false, 0}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    TTicket k;
+    Llenar(k, {{1, 100}, {1, 100}, {1, 100}});
+    k.GetLinea(0)->Oferta = std::make_unique<Oferta>();
+    k.GetLinea(1)->OfertaAplicada = true;
+    for (int32_t i = 0; i < 3; ++i) k.GetLinea(i)->SetDto(50);
+    k.SetNuevo(c.nuevo);
+    k.SetModificado(c.modificado);
+    k.RecalcularLineas(false, false, c.refrescar, 0);
+    int quitadas = 0;
+    for (int32_t i = 0; i < 2; ++i) {
+      const TLineaVenta& l = *k.GetLinea(i);
+      const bool quitada = l.DTO == 0 && !l.Oferta && !l.OfertaAplicada;
+      quitadas += quitada;
+      EXPECT_DOUBLE_EQ(l.BASE, quitada ? 100 : 50);
+    }
+    EXPECT_EQ(quitadas, c.quitadas);
+    EXPECT_DOUBLE_EQ(k.GetLinea(2)->DTO, 50);  // no offer: its own discount stays
+  }
 }
 
 }  // namespace
