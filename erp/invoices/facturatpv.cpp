@@ -8,6 +8,7 @@
 #include "erp/documents/lineaventa.h"
 #include "erp/invoices/ticketbai.h"
 #include "erp/pos/caja.h"
+#include "erp/pos/lineastpv.h"
 #include "erp/receivables/formapago.h"
 #include "erp/receivables/importesfp.h"
 #include "erp/receivables/vencimientocobro.h"
@@ -391,111 +392,24 @@ int TFacturaTPV::GuardarEnviadoEmail(TIBSQL& sql) {
                  {{"ENVIADO_EMAIL", YesNo(EnviadoEmail)}, {"FACTURA_", Numero}, {"SERIE_", SerieCaja()}});
 }
 
-// ---------------------------------------------------------------- payment split
+// ---------------------------------------------------------------- payment split, due date
 
-int TFacturaTPV::CargarFormasPago(TIBQuery& query) {
-  FormasPago->Limpiar();
-  OpenSQL(query,
-          {"SELECT FFP.FORMAPAGO_,FFP.DESCFORMAPAGO AS DESCRIPCION, FFP.IMPORTE, COALESCE(FFP.CTACONTABLEFP, "
-           "FP.CTACONTABLE) AS CTACONTABLE, FP.*",
-           "FROM FACTURA_FP FFP JOIN FORMAPAGO FP ON FFP.FORMAPAGO_=FP.FORMAPAGO_",
-           "WHERE FFP.SERIE_=:SERIE_ AND FFP.FACTURA_=:FACTURA_", "ORDER BY FFP.NUMERO ASC;"},
-          {{"SERIE_", SerieCaja()}, {"FACTURA_", Numero}});
-  for (; !query.Eof(); query.Next()) FormasPago->AnadirImporte(query, query.FieldByName("IMPORTE").AsFloat());
-  const int filas = query.RecordCount();
-  query.Close();
-  return filas;
+TDocumentoTPV TFacturaTPV::Filas() const {
+  return {"FACTURA", "FACTURA_", "Vto. Fac TPV: ", Numero, SerieCaja(), CodigoCaja()};
 }
 
-int TFacturaTPV::InsertarFormasPago(TIBSQL& sql) {
-  const int32_t n = FormasPago->GetNumElementos();
-  for (int32_t i = 0; i < n; ++i) {
-    const TImporteFP& item = FormasPago->GetElemento(i);
-    const TFormaPago& fp = *item.FormaPago;
-    ExecSQL(sql,
-            {"INSERT INTO FACTURA_FP (SERIE_, FACTURA_, NUMERO, FORMAPAGO_, DESCFORMAPAGO, CTACONTABLEFP, IMPORTE) "
-             "VALUES (:SERIE_, :FACTURA_, :NUMERO, :FORMAPAGO_, :DESCFORMAPAGO, :CTACONTABLEFP, :IMPORTE)"},
-            {{"SERIE_", SerieCaja()},
-             {"FACTURA_", Numero},
-             {"NUMERO", i},
-             {"FORMAPAGO_", int32_t(fp.GetFormaPago())},
-             {"DESCFORMAPAGO", fp.GetDescripcionFormaPago()},
-             SqlNullIf(Trim(fp.GetCtaContable()).empty(), "CTACONTABLEFP", fp.GetCtaContable()),
-             {"IMPORTE", item.Importe}});
-  }
-  return n;
-}
+int TFacturaTPV::CargarFormasPago(TIBQuery& query) { return CargarFormasPagoTPV(query, *FormasPago, Filas()); }
 
-void TFacturaTPV::EliminarFormasPago(TIBSQL& sql) {
-  ExecSQL(sql, {"DELETE FROM FACTURA_FP WHERE SERIE_=:SERIE_ AND FACTURA_=:FACTURA_"},
-          {{"SERIE_", SerieCaja()}, {"FACTURA_", Numero}});
-}
+int TFacturaTPV::InsertarFormasPago(TIBSQL& sql) { return InsertarFormasPagoTPV(sql, *FormasPago, Filas()); }
 
-// ---------------------------------------------------------------- due date
+void TFacturaTPV::EliminarFormasPago(TIBSQL& sql) { EliminarFormasPagoTPV(sql, Filas()); }
 
-int TFacturaTPV::CargarVencimiento(TIBQuery& query) {
-  OpenSQL(query,
-          {"SELECT * FROM VENCIMIENTO V JOIN VENCIMIENTOTPV C ON V.VENCIMIENTO_=C.VENCIMIENTO_",
-           "WHERE c.caja_=:CAJA_ and C.SERIE_=:SERIE_ AND C.FACTURA_=:FACTURA_", "ORDER BY NUMERO ASC;"},
-          {{"CAJA_", CodigoCaja()}, {"SERIE_", SerieCaja()}, {"FACTURA_", Numero}});
-  const int filas = query.RecordCount();
-  if (filas > 0) {
-    TVencimientoTPV leido;
-    leido.CargarDeDataSet(query);
-    leido.GetCliente().SetCliente(query.FieldByName("CLIENTE_").AsInteger());
-    leido.FacturaTPV = this;
-    vencimiento_ = std::make_unique<TVencimientoTPV>();
-    vencimiento_->Copiar(leido);
-  }
-  query.Close();
-  return filas;
-}
+int TFacturaTPV::CargarVencimiento(TIBQuery& query) { return CargarVencimientoTPV(query, *this, Filas(), vencimiento_); }
 
 void TFacturaTPV::GenerarVencimiento(TIBQuery&, double importe) {
-  TVencimientoTPV nuevo;
-  nuevo.FacturaTPV = this;
-  nuevo.GetCliente().Copiar(ClienteDoc);
-  nuevo.Importe = importe;
-  nuevo.Fecha = FECHACIERRE;
-  nuevo.Numero = 1;
-  nuevo.Concepto = "Vto. Fac TPV: " + RellenarConCeros(IntToStr(CodigoCaja()), 3) + "/" +
-                   RellenarConCeros(IntToStr(SerieCaja()), 4) + "/" + RellenarConCeros(IntToStr(Numero), 7);
-  vencimiento_ = std::make_unique<TVencimientoTPV>();
-  vencimiento_->Copiar(nuevo);
+  vencimiento_ = NuevoVencimientoTPV(*this, Filas(), importe);
 }
 
-int TFacturaTPV::InsertarVencimiento(TIBSQL& sql) {
-  if (!vencimiento_) return 0;
-  const int filas = vencimiento_->Insertar(sql);
-  // Added to the stored balance, not written over it: another invoice of
-  // the same customer may have moved it since the customer was read.
-  if (vencimiento_->Importe != 0) ClienteDoc.SumarDebeHaber(sql, vencimiento_->Importe, 0);
-  return filas;
-}
+int TFacturaTPV::InsertarVencimiento(TIBSQL& sql) { return InsertarVencimientoTPV(sql, vencimiento_.get(), ClienteDoc); }
 
-void TFacturaTPV::EliminarVencimientos(TIBSQL& sql) {
-  int32_t cliente = 0;
-  double debe = 0, haber = 0;
-  {
-    TIBQuery query(sql.Database(), sql.Transaction());
-    OpenSQL(query,
-            {"SELECT M.DEBE, M.HABER, VT.CLIENTE_ "
-             "FROM MOVIMIENTOCARTERA M JOIN VENCIMIENTOTPV VT ON VT.VENCIMIENTO_=M.VENCIMIENTO_ AND "
-             "VT.FACTURA_=:FACTURA_ AND VT.SERIE_=:SERIE_ AND VT.CAJA_=:CAJA_"},
-            {{"FACTURA_", Numero}, {"SERIE_", SerieCaja()}, {"CAJA_", CodigoCaja()}});
-    if (!query.Eof()) cliente = query.FieldByName("CLIENTE_").AsInteger();
-    for (; !query.Eof(); query.Next()) {
-      debe += query.FieldByName("DEBE").AsFloat();
-      haber += query.FieldByName("HABER").AsFloat();
-    }
-    query.Close();
-  }
-  ExecSQL(sql,
-          {"delete from VENCIMIENTO where VENCIMIENTO_ IN (select V.VENCIMIENTO_ FROM VENCIMIENTO V JOIN VENCIMIENTOTPV "
-           "C ON C.VENCIMIENTO_=v.VENCIMIENTO_ AND C.FACTURA_=:FACTURA_ AND C.SERIE_=:SERIE_ AND C.CAJA_=:CAJA_)"},
-          {{"FACTURA_", Numero}, {"SERIE_", SerieCaja()}, {"CAJA_", CodigoCaja()}});
-  if (debe == 0 && haber == 0) return;
-  TCliente c;
-  c.SetCliente(cliente);
-  c.SumarDebeHaber(sql, -debe, -haber);
-}
+void TFacturaTPV::EliminarVencimientos(TIBSQL& sql) { EliminarVencimientosTPV(sql, Filas()); }

@@ -27,6 +27,7 @@
 #include "erp/documents/documentoventa.h"
 
 class TVencimientoTPV;
+struct TDocumentoTPV;
 template <class T>
 class TColumnas;
 
@@ -124,9 +125,10 @@ class TFacturaTPV : public TDocumentoVenta {
 
  private:
   static const TColumnas<TFacturaTPV>& Columnas();
+  // How its payment split and due dates are addressed.
+  TDocumentoTPV Filas() const;
   void LeerCabecera(TDataSet& ds, TIBQuery& consulta);
   void CargarTicketBai(TIBQuery& consulta);
-  void LeerLinea(TIBQuery& fila, TIBQuery& consulta);
   void EnlazarCabecera(TIBSQL& sql, bool alta);
   // Takes `signo` times the sold quantities out of the till's warehouse.
   void MoverStock(TIBSQL& sql, double signo);

@@ -25,6 +25,7 @@
 
 class TObjetoGestion;
 class TVencimientoTPV;
+struct TDocumentoTPV;
 
 class TTicket : public TDocumentoVenta {
  public:
@@ -77,23 +78,45 @@ class TTicket : public TDocumentoVenta {
   int EliminarReservado(TIBSQL& sql);
 
   // ---- lines and payment split (ticket_lineas.cpp)
+  // Appends the stored LINEAVENTA rows of the number in the till's series
+  // to the line list (the caller empties it), rebuilding set menus, kits,
+  // variants and extras. A line cancelling a position not read yet raises.
   void CargarLineas(TIBQuery& query) override;
+  // The same from LINEAVENTA_RESERVADO by number only, with fewer columns
+  // and no vouchers; returns the rows read (not the lines).
   int CargarLineasReservado(TIBQuery& query);
+  // Payment split in TICKET_FP: read back by NUMERO (emptied first; rows
+  // read), written one row per item from NUMERO 0 (items), deleted (rows).
   int CargarFormasPago(TIBQuery& query);
   int InsertarFormasPago(TIBSQL& sql);
   int EliminarFormasPago(TIBSQL& sql);
 
   // ---- totals, stock and on-account due date (ticket_totales.cpp)
+  // Each line computes its amounts, then BASE, CUANTIAIVA, CUANTIARECARGO
+  // and the total less the customer's discount, at two decimals with the
+  // parts adding up to the rounded total; APAGAR = total - BONIFICACION.
   void CalcularTotales(TIBQuery& query) override;
+  // Recomputes every line from its price (which may include VAT and
+  // surcharge), then the totals as CalcularTotales does; clears the room
+  // charge and BONIFICACION (APAGAR = total).
   void RecalcularLineas(bool ivaIncluido, bool recargoIncluido, bool refrescarOfertas, int32_t ofertaArg);
+  // The customer's discount on the sums of the lines' stored amounts.
   void AplicarDescuento();
   // For each line with an offer or its offer-applied flag: the offer freed,
   // DTO, IMPDTO and CUANTIADTO 0, the amounts computed again and the flag
   // cleared. Returns how many lines changed.
   int QuitarOfertas();
   void AplicarOfertas(int32_t, bool) {}
+  // Take the sold quantities (variants, extras, kit components, set-menu
+  // dishes) out of the till's warehouse, or put exactly the same back.
+  // Neither looks at or changes the STOCK flag.
   void AplicarStock(TIBSQL& sql) override;
   void RevertirStock(TIBSQL& sql) override;
+  // Due date on the customer's account: built in memory ("Vto. Ticket: "
+  // till/series/number, at FECHACIERRE); the held one written with its
+  // amount added to the customer's DEBE (0 without one); the stored ones
+  // deleted with their movements taken off their customer; the first
+  // stored one read (rows).
   void CrearVencimiento(double importe);
   int GuardarVencimiento(TIBSQL& sql);
   void EliminarVencimientos(TIBSQL& sql);
@@ -160,4 +183,11 @@ class TTicket : public TDocumentoVenta {
   bool ValidadoAparcado = false;
   std::unique_ptr<TVencimientoTPV> vencimiento_;
   TObjetoGestion* companero_ = nullptr;
+
+  // ---- ticket_lineas.cpp, ticket_totales.cpp
+  // How its payment split and due dates are addressed.
+  TDocumentoTPV Filas() const;
+  // The customer's discount off BASE, CUANTIAIVA and CUANTIARECARGO, then
+  // the total and the taxes at two decimals and BASE what is left.
+  void DescontarYRedondear();
 };

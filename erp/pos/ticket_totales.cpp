@@ -1,13 +1,129 @@
 // The ticket's totals and discounts, the stock it moves and the amount it
 // puts on the customer's account.
+#include "customers/cliente.h"
+#include "erp/articles/articulo.h"
 #include "erp/articles/oferta.h"
 #include "erp/documents/lineaventa.h"
+#include "erp/pos/caja.h"
+#include "erp/pos/lineastpv.h"
 #include "erp/pos/ticket.h"
 #include "erp/receivables/vencimientocobro.h"
+#include "foundation/iva.h"
+#include "foundation/serie.h"
+#include "foundation/stringsutils.h"
 
-void TTicket::CalcularTotales(TIBQuery&) { NoDisponible("CalcularTotales"); }
-void TTicket::RecalcularLineas(bool, bool, bool, int32_t) { NoDisponible("RecalcularLineas"); }
-void TTicket::AplicarDescuento() { NoDisponible("AplicarDescuento"); }
+// ---------------------------------------------------------------- totals
+
+void TTicket::DescontarYRedondear() {
+  const double d = ClienteDoc.DTO;
+  PORDTO = d;
+  IMPORTEDTO = SUBTOTAL * d / 100;
+  for (double* x : {&SUBTOTAL, &CUANTIAIVA, &CUANTIARECARGO}) *x -= *x * d / 100;
+  Total = Redondear(2, SUBTOTAL + CUANTIAIVA + CUANTIARECARGO);
+  CUANTIAIVA = Redondear(2, CUANTIAIVA);
+  CUANTIARECARGO = Redondear(2, CUANTIARECARGO);
+  // The parts always add up to the rounded total.
+  SUBTOTAL = Total - (CUANTIAIVA + CUANTIARECARGO);
+}
+
+namespace {
+
+// BASE, CUANTIAIVA and CUANTIARECARGO: the sums of the lines' amounts, each
+// line computing its own first when `calcular`.
+void SumarLineas(TTicket& k, bool calcular) {
+  k.SUBTOTAL = k.CUANTIAIVA = k.CUANTIARECARGO = 0;
+  for (TLineaVenta* l : *k.GetLineas()) {
+    if (!l) continue;
+    if (calcular) l->CalcularImportes();
+    k.SUBTOTAL += l->BASE;
+    k.CUANTIAIVA += l->CUANTIAIVA;
+    k.CUANTIARECARGO += l->RECARGO;
+  }
+}
+
+}  // namespace
+
+void TTicket::CalcularTotales(TIBQuery&) {
+  if (OnAntesCalcular) OnAntesCalcular(*this);
+  Total = 0;
+  SumarLineas(*this, true);
+  DescontarYRedondear();
+  APAGAR = Total - BONIFICACION;
+  if (OnCambio) OnCambio(*this);
+}
+
+namespace {
+
+// The line's amounts from its price for a price that may include VAT and
+// surcharge. `g` is what the line sells for before taxes are taken out.
+void RecalcularLinea(TLineaVenta& l, bool ivaIncluido, bool recargoIncluido, bool exento, bool conRecargo) {
+  const TIva& iva = l.GetArticulo().GetIvaVenta();
+  l.IMPDTO = l.PRECIO * l.DTO / 100;
+  const double g = (l.PRECIO - l.IMPDTO) * l.CANTIDAD;
+  l.PorRecargo = 0;
+  l.RECARGO = 0;
+  if (ivaIncluido || exento) {
+    double r = 0;
+    if (!exento) r = (iva.GetIva() + (recargoIncluido && conRecargo ? iva.GetRecargo() : 0)) / 100;
+    l.BASE = g / (r + 1);
+    l.IVA = exento ? 0 : iva.GetIva();
+    l.CUANTIAIVA = exento ? 0 : g - l.BASE;
+  } else {
+    l.IVA = iva.GetIva();
+    l.CUANTIAIVA = g * l.IVA / 100;
+    l.BASE = g;
+  }
+  if (!exento && conRecargo) {
+    l.PorRecargo = iva.GetRecargo();
+    if (!recargoIncluido) {
+      l.RECARGO = l.PorRecargo * l.BASE / 100;
+    } else if (ivaIncluido) {
+      // The base already came out net of both: what is above it is VAT
+      // plus surcharge, split by their rates.
+      l.RECARGO = l.BASE * l.PorRecargo / 100;
+      l.CUANTIAIVA = g - l.BASE - l.RECARGO;
+    } else {
+      // The price holds the surcharge but not the VAT: the VAT goes on the
+      // base net of the surcharge.
+      const double b0 = l.BASE;
+      l.BASE = b0 / (l.PorRecargo / 100 + 1);
+      l.RECARGO = b0 - l.BASE;
+      l.CUANTIAIVA = l.BASE * l.IVA / 100;
+    }
+  }
+  l.IMPORTETOTAL = l.CANTIDAD * l.PRECIO - l.CANTIDAD * l.IMPDTO;
+}
+
+}  // namespace
+
+void TTicket::RecalcularLineas(bool ivaIncluido, bool recargoIncluido, bool refrescarOfertas, int32_t ofertaArg) {
+  CORVANA = 0;
+  HABITACION_CORVANA.clear();
+  if (refrescarOfertas && (Nuevo || Modificado)) {
+    QuitarOfertas();
+    AplicarOfertas(ofertaArg, ivaIncluido);
+  }
+  const bool exento = ClienteDoc.EXENTOIVA != 0;
+  const bool conRecargo = ClienteDoc.CONRECARGO != 0 || Turno.GetCaja().GetSerie().GetConRecargo();
+  SUBTOTAL = CUANTIAIVA = CUANTIARECARGO = 0;
+  for (TLineaVenta* l : *Lineas) {
+    if (!l) continue;
+    RecalcularLinea(*l, ivaIncluido, recargoIncluido, exento, conRecargo);
+    SUBTOTAL += l->BASE;
+    if (!exento) CUANTIAIVA += l->CUANTIAIVA;
+    if (conRecargo) CUANTIARECARGO += l->RECARGO;
+  }
+  DescontarYRedondear();
+  APAGAR = Total;
+  BONIFICACION = 0;
+}
+
+void TTicket::AplicarDescuento() {
+  SumarLineas(*this, false);
+  DescontarYRedondear();
+  APAGAR = Total - BONIFICACION;
+  if (OnCambio) OnCambio(*this);
+}
 
 int TTicket::QuitarOfertas() {
   int cambiadas = 0;
@@ -24,9 +140,24 @@ int TTicket::QuitarOfertas() {
   return cambiadas;
 }
 
-void TTicket::AplicarStock(TIBSQL&) { NoDisponible("AplicarStock"); }
-void TTicket::RevertirStock(TIBSQL&) { NoDisponible("RevertirStock"); }
-void TTicket::CrearVencimiento(double) { NoDisponible("CrearVencimiento"); }
-int TTicket::GuardarVencimiento(TIBSQL&) { NoDisponible("GuardarVencimiento"); }
-void TTicket::EliminarVencimientos(TIBSQL&) { NoDisponible("EliminarVencimientos"); }
-int TTicket::CargarVencimientos(TIBQuery&) { NoDisponible("CargarVencimientos"); }
+// ---------------------------------------------------------------- stock
+
+void TTicket::AplicarStock(TIBSQL& sql) {
+  MoverStockTPV(sql, *this, 1);
+  if (OnCambio) OnCambio(*this);
+}
+
+void TTicket::RevertirStock(TIBSQL& sql) {
+  MoverStockTPV(sql, *this, -1);
+  if (OnCambio) OnCambio(*this);
+}
+
+// ---------------------------------------------------------------- due date
+
+void TTicket::CrearVencimiento(double importe) { vencimiento_ = NuevoVencimientoTPV(*this, Filas(), importe); }
+
+int TTicket::GuardarVencimiento(TIBSQL& sql) { return InsertarVencimientoTPV(sql, vencimiento_.get(), ClienteDoc); }
+
+void TTicket::EliminarVencimientos(TIBSQL& sql) { EliminarVencimientosTPV(sql, Filas()); }
+
+int TTicket::CargarVencimientos(TIBQuery& query) { return CargarVencimientoTPV(query, *this, Filas(), vencimiento_); }
