@@ -182,11 +182,15 @@ void TMovimientoCartera::CargarDeDataSet(TDataSet& ds) {
   TField& concepto = ds.FieldByName("CONCEPTO_");
   if (concepto_ && !concepto.IsNull()) {
     concepto_->SetConcepto(concepto.AsInteger());
-    // The due date's movement loader joins the concept for these two.
+    // The due date's movement loader joins the concept for these two. A row
+    // without the concept's PARTIDA did not join it: its DESCRIPCION, if any,
+    // is another table's (a cash movement's).
     std::string partida;
-    if (ReadIfPresent(ds, "PARTIDA", partida)) concepto_->SetPartida(partida.empty() ? '\0' : partida[0]);
-    std::string descripcion;
-    if (ReadIfPresent(ds, "DESCRIPCION", descripcion)) concepto_->SetDescripcionConcepto(descripcion);
+    if (ReadIfPresent(ds, "PARTIDA", partida)) {
+      concepto_->SetPartida(partida.empty() ? '\0' : partida[0]);
+      std::string descripcion;
+      if (ReadIfPresent(ds, "DESCRIPCION", descripcion)) concepto_->SetDescripcionConcepto(descripcion);
+    }
   }
   Fecha = ds.FieldByName("FECHA").AsDateTime();
   Numero = uint16_t(ds.FieldByName("NUMERO").AsInteger());

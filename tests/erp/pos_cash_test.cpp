@@ -19,6 +19,7 @@
 #include "erp/pos/movimientocaja.h"
 #include "erp/pos/recuentosaldofinal.h"
 #include "erp/pos/turno.h"
+#include "erp/receivables/conceptocartera.h"
 #include "erp/receivables/formapago.h"
 #include "erp/receivables/importesfp.h"
 #include "erp/receivables/movimientocartera.h"
@@ -317,10 +318,12 @@ TEST_F(CashPortfolio, InsertedPortfolioMovementsPointAtTheMovementAndLoadBack) {
   v32.Vencimiento = 32;
   TMovimientoCaja& m = Nuevo();
   m.GetConcepto().Concepto = 9003;
+  m.Descripcion = "Fondo de caja";
   for (TVencimiento* v : {&v32, &v31}) {
     auto pm = std::make_unique<TMvtoCarteraCobro>();
     pm->Vencimiento = v;
     pm->Haber = 20;
+    pm->GetConceptoCartera()->SetConcepto(1);
     m.AgregarMovimientoCartera(std::move(pm));
   }
   GuardarFila(1, 1);
@@ -352,7 +355,11 @@ TEST_F(CashPortfolio, InsertedPortfolioMovementsPointAtTheMovementAndLoadBack) {
   TMvtoCarteraCobro cobro;
   cobro.Vencimiento = &v31;
   cobro.Numero = 2;
+  ASSERT_NE(cobro.GetConceptoCartera(), nullptr);
+  cobro.GetConceptoCartera()->SetDescripcionConcepto("Cobro");
   EXPECT_EQ(cobro.Consultar(*q), 1);
+  // The cash movement's DESCRIPCION is not the portfolio concept's.
+  EXPECT_EQ(cobro.GetConceptoCartera()->GetDescripcionConcepto(), "Cobro");
 }
 
 // ---- concepts ----
