@@ -161,6 +161,21 @@ TEST_F(Tickets, ReloadGivesBackEveryFieldSaved) {
   EXPECT_EQ(ausente.GetFormasPago()->GetNumElementos(), 0);
 }
 
+TEST_F(Tickets, ReadsTheSeededTicketOfTill9) {
+  if (!ConLineas()) GTEST_SKIP() << kSinLineas;
+  TTicket seeded;
+  seeded.SetNumero(1);
+  seeded.GetTurno().GetCaja().GetSerie().SetSerie(9);
+  ASSERT_EQ(seeded.Cargar(*q), 1);
+  EXPECT_EQ(seeded.GetTurno().GetCaja().GetCodigo(), 9);
+  EXPECT_DOUBLE_EQ(seeded.GetTotal(), 5.5);
+  ASSERT_EQ(seeded.GetNumLineas(), 1);
+  EXPECT_DOUBLE_EQ(seeded.GetLinea(0)->BASE, 5);
+  ASSERT_EQ(seeded.GetFormasPago()->GetNumElementos(), 2);
+  EXPECT_DOUBLE_EQ(seeded.GetFormasPago()->GetTotal(), 5.5);
+  EXPECT_FALSE(seeded.FACTURADO);
+}
+
 TEST_F(Tickets, EmptyValuesAreStoredAsNull) {
   const std::string columnas =
       "COALESCE(LOCALIZADOR, '-') || ':' || COALESCE(TIPOLOCALIZADOR, '-') || ':' || COALESCE(NCOMENSALES, '-') || ':' "
