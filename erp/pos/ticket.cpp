@@ -9,6 +9,7 @@
 #include "erp/documents/conjuntodocsventa.h"
 #include "erp/documents/lineaventa.h"
 #include "erp/invoices/ticketbai.h"
+#include "erp/pos/cabeceracaja.h"
 #include "erp/pos/caja.h"
 #include "erp/pos/ticket_columnas.h"
 #include "erp/receivables/importesfp.h"
@@ -24,13 +25,6 @@ namespace {
 
 // Ticket numbers never pass this.
 constexpr int32_t kUltimoNumero = 2147483647;
-
-// Sets each value whose parameter the statement names; the others are left
-// out (one set of values serves the ticket's row and both copies).
-void EnlazarPresentes(TIBCustomSQL& s, SqlParams params) {
-  for (const SqlParam& p : params)
-    if (s.FindParam(std::string(p.Name()))) p.ApplyTo(s);
-}
 
 bool SinDia(TDateTime t) { return std::trunc(t.Val) == 0; }
 
@@ -211,27 +205,11 @@ int32_t TTicket::GetNumLineas() const {
 // ---------------------------------------------------------------- header row
 
 void TTicket::EnlazarCabecera(TIBSQL& sql, bool alta, const std::string& vendedor) {
-  const TCaja& caja = Turno.GetCaja();
-  const bool sinLocalizador = Localizador.GetCodigo().empty();
-  const bool sinTarjeta = Trim(NumeroTarjeta).empty();
+  using cabeceracaja::EnlazarPresentes;
   const bool sinRectificado = SERIE_TICKET_RECT < 1 || NUMERO_TICKET_RECT < 1;
-  EnlazarPresentes(sql, {{"CAJA_", caja.GetCodigo()},
-                         {"TURNO", Turno.GetCodigo()},
-                         {"VENDEDOR_", vendedor},
-                         {"NOMVENDEDOR", Vendedor.GetNombre()},
-                         {"ALMACEN_", caja.GetAlmacen().GetCodigo()},
-                         {"SERIE_", caja.GetSerie().GetSerie()},
-                         {"FECHA_APERTURA", SqlTimeStamp{Turno.GetFechaApertura()}},
-                         {"CLIENTE_", ClienteDoc.GetCliente()},
-                         SqlNullIf(sinLocalizador, "LOCALIZADOR", Localizador.GetCodigo()),
-                         SqlNullIf(sinLocalizador, "TIPOLOCALIZADOR", Localizador.GetTipo()),
-                         SqlNullIf(sinLocalizador, "NCOMENSALES", Localizador.GetNComensales()),
-                         {"NUMLINEAS", GetNumLineas()},
-                         {"NOMCLI", ClienteDoc.NOMBRE},
-                         {"OTRASFP", FormasPago->GetTotal()},
+  cabeceracaja::Enlazar(*this, sql, vendedor);
+  EnlazarPresentes(sql, {{"NUMLINEAS", GetNumLineas()},
                          SqlNullIf(SinDia(HORAIMPCUENTA), "HORAIMPCUENTA", SqlTimeStamp{HORAIMPCUENTA}),
-                         SqlNullIf(sinTarjeta, "TFIDE_NUMERO_", NumeroTarjeta),
-                         SqlNullIf(sinTarjeta, "TFIDE_MOV_PUNTOS", MovimientoPuntos),
                          SqlNullIf(sinRectificado, "SERIE_TICKET_RECT", SERIE_TICKET_RECT),
                          SqlNullIf(sinRectificado, "NUMERO_TICKET_RECT", NUMERO_TICKET_RECT),
                          SqlNullIf(TICKET_DEF < 1, "TICKET_DEF", TICKET_DEF),
@@ -246,19 +224,7 @@ void TTicket::EnlazarCabecera(TIBSQL& sql, bool alta, const std::string& vendedo
 // customer code and table position (the reserved copy has no series), then
 // the members the filter takes.
 void TTicket::LeerCabecera(TDataSet& ds, const ticketcol::Filtro& filtro) {
-  TCaja& caja = Turno.GetCaja();
-  Turno.SetCodigo(ds.FieldByName("TURNO").AsInteger());
-  Vendedor.SetVendedor(ds.FieldByName("VENDEDOR_").AsString());
-  Vendedor.SetNombre(ds.FieldByName("NOMVENDEDOR").AsString());
-  caja.SetCodigo(ds.FieldByName("CAJA_").AsInteger());
-  caja.GetAlmacen().SetCodigo(ds.FieldByName("ALMACEN_").AsString());
-  if (!(filtro.con & ticketcol::kReservado))
-    caja.GetSerie().SetSerie(ds.FieldByName("SERIE_").AsInteger());
-  Turno.SetFechaApertura(ds.FieldByName("FECHA_APERTURA").AsDateTime());
-  ClienteDoc.SetCliente(ds.FieldByName("CLIENTE_").AsInteger());
-  Localizador.SetCodigo(ds.FieldByName("LOCALIZADOR").AsString());
-  Localizador.SetTipo(ds.FieldByName("TIPOLOCALIZADOR").AsString());
-  Localizador.SetNComensales(ds.FieldByName("NCOMENSALES").AsInteger());
+  cabeceracaja::Leer(*this, ds, !(filtro.con & ticketcol::kReservado));
   ticketcol::Leer(ds, *this, filtro);
 }
 
