@@ -278,19 +278,6 @@ bool TTicket::Existe(TIBQuery& query) {
 
 // ---------------------------------------------------------------- storing
 
-namespace {
-
-// Stamps the companion record with the ticket's key and runs `guardar`.
-template <class F>
-void Acompanar(TRegistroTicket* companero, int32_t numero, int32_t serie, F&& guardar) {
-  if (!companero) return;
-  companero->SetNumero(numero);
-  companero->SetSerie(serie);
-  guardar(*companero);
-}
-
-}  // namespace
-
 int TTicket::Insertar(TIBSQL& sql) {
   EliminarAparcado(sql, true);
   std::string vendedor = Vendedor.GetVendedor();
@@ -305,7 +292,7 @@ int TTicket::Insertar(TIBSQL& sql) {
   ticketcol::Enlazar(sql, *this, ticketcol::kTicket, true);
   EnlazarCabecera(sql, true, vendedor);
   const int filas = ExecSQL(sql);
-  Acompanar(companero_, Numero, SerieCaja(), [&](TRegistroTicket& c) {
+  ticketcol::Acompanar(companero_, Numero, SerieCaja(), [&](TRegistroTicket& c) {
     c.SetEstado(0);
     c.SetTexto("tasmiro");
     c.Insertar(sql);
@@ -346,7 +333,6 @@ int TTicket::Actualizar(TIBSQL& sql) {
     }
     GuardarVencimiento(sql);
   }
-  Acompanar(companero_, Numero, SerieCaja(), [&](TRegistroTicket& c) { c.Actualizar(sql); });
   return filas;
 }
 
@@ -358,7 +344,7 @@ int TTicket::Eliminar(TIBSQL& sql) {
   EliminarFormasPago(sql);
   const int filas = ExecSQL(sql, {"DELETE FROM TICKET WHERE ticket_ = :ticket_ AND serie_ = :serie_"},
                             {{"ticket_", Numero}, {"serie_", SerieCaja()}});
-  Acompanar(companero_, Numero, SerieCaja(), [&](TRegistroTicket& c) { c.Eliminar(sql); });
+  ticketcol::Acompanar(companero_, Numero, SerieCaja(), [&](TRegistroTicket& c) { c.Eliminar(sql); });
   return filas;
 }
 

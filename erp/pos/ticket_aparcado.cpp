@@ -93,11 +93,7 @@ int TTicket::ActualizarAparcado(TIBSQL& sql) {
     InsertarLineasAparcado(sql);
     AparcadoGuardado = true;
   }
-  if (companero_) {
-    companero_->SetNumero(TICKET_APARCADO);
-    companero_->SetSerie(SERIE_APARCADO);
-    companero_->Actualizar(sql);
-  }
+  ticketcol::Acompanar(companero_, TICKET_APARCADO, SERIE_APARCADO, [&](TRegistroTicket& c) { c.Actualizar(sql); });
   return filas;
 }
 
@@ -126,11 +122,7 @@ int TTicket::EliminarAparcado(TIBSQL& sql, bool porAparcado) {
   if (TieneComanda)
     ExecSQL(sql, {"DELETE FROM COMANDA WHERE ticket_aparcado = :ticket_ AND serie_aparcado = :serie_"},
             {{"ticket_", numero}, {"serie_", serie}});
-  if (companero_) {
-    companero_->SetNumero(numero);
-    companero_->SetSerie(serie);
-    companero_->Eliminar(sql);
-  }
+  ticketcol::Acompanar(companero_, numero, serie, [&](TRegistroTicket& c) { c.Eliminar(sql); });
   AparcadoGuardado = false;
   if (!porAparcado) Numero = 0;
   TICKET_APARCADO = SERIE_APARCADO = CAJA_APARCADO = 0;

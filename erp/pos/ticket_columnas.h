@@ -54,6 +54,16 @@ void Enlazar(TIBCustomSQL& s, const TTicket& t, const Filtro& f, bool alta);
 // lacks raises).
 void Leer(TDataSet& ds, TTicket& t, const Filtro& f);
 
+// Stamps the companion record (when there is one) with a ticket's key and
+// runs `guardar` on it.
+template <class F>
+void Acompanar(TRegistroTicket* companero, int32_t numero, int32_t serie, F&& guardar) {
+  if (!companero) return;
+  companero->SetNumero(numero);
+  companero->SetSerie(serie);
+  guardar(*companero);
+}
+
 // Puts back the ticket's number, till code and series when it goes, also
 // when a write in between raised.
 class Restaurar {

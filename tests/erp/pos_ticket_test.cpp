@@ -428,6 +428,26 @@ TEST_F(Tickets, TheCompanionRecordIsStampedAndStoredWithTheTicket) {
   ASSERT_EQ(ticket->Insertar(*s), 1);
   // The parked copy goes first, then the ticket's own.
   EXPECT_EQ(companero.registro, "n8 s2 baja|n15 s2 e0 tasmiro alta|");
+  struct Paso {
+    const char* nombre;
+    int (*guardar)(TTicket&, TIBSQL&);
+    const char* registro;
+  } pasos[] = {
+      {"parked copy written back", [](TTicket& t, TIBSQL& s) { return t.ActualizarAparcado(s); }, "n8 s2 cambio|"},
+      {"parked copy deleted by its identity", [](TTicket& t, TIBSQL& s) { return t.EliminarAparcado(s, true); },
+       "n8 s2 baja|"},
+      {"deleted by the ticket's own number", [](TTicket& t, TIBSQL& s) { return t.EliminarAparcado(s, false); },
+       "n15 s2 baja|"},
+  };
+  for (const Paso& p : pasos) {
+    SCOPED_TRACE(p.nombre);
+    ticket->SetNumero(15);
+    ticket->SetNumeroAparcado(8);
+    ticket->SetSerieAparcado(2);
+    companero.registro.clear();
+    p.guardar(*ticket, *s);
+    EXPECT_EQ(companero.registro, p.registro);
+  }
 }
 
 }  // namespace
