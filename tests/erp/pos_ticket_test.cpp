@@ -321,6 +321,33 @@ TEST_F(Tickets, HeaderReaderTakesOptionalColumnsOnlyWhenTheRowHasThem) {
   }
 }
 
+// Lines are written again under the same numbers on every update, so their
+// property values go with them (and only theirs).
+TEST_F(Tickets, DeletingLinesTakesTheirPropertyValues) {
+  struct Caso {
+    const char* tabla;
+    int (*eliminar)(TTicket&, TIBSQL&);
+  } casos[] = {{"LINEAVENTA", [](TTicket& t, TIBSQL& s) { return t.EliminarLineas(s), 0; }},
+               {"LINEAVENTA_APARCADO", [](TTicket& t, TIBSQL& s) { return t.EliminarLineasAparcado(s, false); }},
+               {"LINEAVENTA_RESERVADO", [](TTicket& t, TIBSQL& s) { return t.EliminarLineasReservado(s); }}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.tabla);
+    const std::string tabla = c.tabla, valores = "VAL_PROP_" + tabla;
+    const bool conSerie = tabla != "LINEAVENTA_RESERVADO";
+    for (int32_t numero : {15, 16}) {
+      const std::string n = std::to_string(numero);
+      t.Exec("INSERT INTO " + tabla + " (TICKET_, CAJA_, " + (conSerie ? "SERIE_, " : "") +
+             "NUM_LIN, ARTICULO_) VALUES (" + n + ", 1, " + (conSerie ? "2, " : "") + "0, 'CAMISETA')");
+      for (const char* propiedad : {"COLOR", "TALLA"})
+        t.Exec("INSERT INTO " + valores + " (CAJA_, SERIE_, TICKET_, NUM_LIN, PROPIEDAD_, ARTICULO_) VALUES (1, 2, " +
+               n + ", 0, '" + propiedad + "', 'CAMISETA')");
+    }
+    c.eliminar(*Ticket(15), *s);
+    for (const std::string& de : {tabla, valores})
+      EXPECT_EQ(Filas("SELECT LIST(DISTINCT TICKET_) FROM " + de + " WHERE TICKET_ IN (15, 16)"), "16") << de;
+  }
+}
+
 TEST_F(Tickets, SingleColumnUpdatesFindTheirRow) {
   ASSERT_EQ(Ticket()->Insertar(*s), 1);
   struct Caso {
@@ -354,6 +381,9 @@ TEST_F(Tickets, SingleColumnUpdatesFindTheirRow) {
 TEST_F(Tickets, ClearingStartsANewSaleKeepingTheTillsIdentityFields) {
   auto ticket = Completo();
   Linea(*ticket, 1, 2);
+  OpenSQL(*q, {"SELECT FORMAPAGO_, DESCRIPCION, CTACONTABLE FROM FORMAPAGO WHERE FORMAPAGO_ = 1"});
+  ticket->GetFormasPago()->AnadirImporte(*q, 20);
+  q->Close();
   ticket->SetTicketDef(5);
   ticket->SetSerieDef(2);
   ticket->SetNumeroAparcado(8);
@@ -380,6 +410,8 @@ TEST_F(Tickets, ClearingStartsANewSaleKeepingTheTillsIdentityFields) {
                    ticket->IMPORTEIVA3, ticket->RECARGO2, ticket->CAMBIO, ticket->BONIFICACION, ticket->APAGAR,
                    ticket->HORAIMPCUENTA.Val, ticket->HORAENVORDEN.Val, ticket->GetFormasPago()->GetTotal()})
     EXPECT_EQ(v, 0);
+  // The last sale's payments are not the next one's.
+  EXPECT_EQ(ticket->GetFormasPago()->GetNumElementos(), 0);
   EXPECT_EQ(ticket->HABITACION_CORVANA, "");
   EXPECT_EQ(ticket->OBSERVACIONES, "");
   EXPECT_TRUE(ticket->IMPRESO);
