@@ -45,7 +45,10 @@ std::string TextoCambio(const std::string& tabla, const Filtro& f) {
   for (const Columna& c : TTicket::Columnas().Todas()) {
     if (!f(c) || ((c.uso & columnas::kUnida) && !(c.uso & kSoloCopia))) continue;
     const bool esClave = c.uso & columnas::kClave;
-    if (!esClave && (c.uso & columnas::kSoloAlta)) continue;
+    // The copies are written by their update only: what TICKET takes on its
+    // insert only, they take there.
+    const bool copia = f.con & (kAparcado | kReservado);
+    if (!esClave && !copia && (c.uso & columnas::kSoloAlta)) continue;
     std::string& lista = esClave ? clave : set;
     if (!lista.empty()) lista += esClave ? " AND " : ", ";
     lista += std::string(c.nombre) + " = :" + c.nombre;
@@ -105,7 +108,7 @@ const TColumnas<TTicket>& TTicket::Columnas() {
   constexpr unsigned kDeCopia = kUnida | kSoloCopia | kAparcado;
   static const TColumnas<TTicket> columnas{
       {"TICKET_", &TTicket::Numero, kCabecera | kClave | kCopias},
-      {"CAJA_", {}, kCopias},
+      {"CAJA_", {}, kSoloAlta | kCopias},
       {"TURNO", {}, kCopias},
       {"VENDEDOR_", {}, kCopias},
       {"NOMVENDEDOR", {}, kCopias},

@@ -42,8 +42,8 @@ inline constexpr Filtro kLecturaAparcada{columnas::kLeer | kAparcado, 0};
 inline constexpr Filtro kLecturaReservada{columnas::kLeer | kReservado, 0};
 
 // "UPDATE tabla SET A = :A, ... WHERE K = :K AND ...": the entries `f` takes
-// that are in statements (not kUnida unless of a copy) and not of the insert
-// only; the key entries form the WHERE.
+// that are in statements (not kUnida unless of a copy) and, for TICKET, not
+// of the insert only; the key entries form the WHERE.
 std::string TextoCambio(const std::string& tabla, const Filtro& f);
 
 // Binds the members of the entries `f` takes that are bound (kGrabar; on an

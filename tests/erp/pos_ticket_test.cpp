@@ -257,9 +257,11 @@ TEST_F(Tickets, UpdateKeepsThePrintedFlagOfADefinitiveTicketAndTheOpeningDateWhe
     ticket->SetTicketDef(c.ticketDef);
     ticket->MantenerFechaApertura = c.mantenerFecha;
     ticket->OBSERVACIONES = "cambiado";
+    ticket->GetTurno().GetCaja().SetCodigo(2);  // the till it was stored on stays
     EXPECT_EQ(ticket->Actualizar(*s), 1);
-    EXPECT_EQ(Columna("IMPRESO || ':' || EXTRACT(HOUR FROM FECHA_APERTURA) || ':' || OBSERVACIONES", numero),
-              std::string(c.guardado) + ":cambiado");
+    EXPECT_EQ(Columna("IMPRESO || ':' || EXTRACT(HOUR FROM FECHA_APERTURA) || ':' || OBSERVACIONES || ':' || CAJA_",
+                      numero),
+              std::string(c.guardado) + ":cambiado:1");
   }
 }
 
