@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "bench/bare_fbclient.h"
+#include "bench/bare_venta.h"
 #include "customers/cliente.h"
 #include "erp/articles/almacen.h"
 #include "erp/articles/articulo.h"
@@ -206,36 +207,12 @@ const char* const kColumnasLinea[] = {
     "NUM_LIN_ANULADA", "COMBINADO_", "UDS_COMANDA", "NUM_LIN_ART", "ID_TERMINAL_LIN", "OFERTA_",
     "TFIDE_PUNTOS_CANJEADOS", "CITA_", "ARTCARGAUTO", "ESTADO_ART", "CODTARIFA"};
 
-std::string InsercionLinea() {
-  std::string lista, valores;
-  for (const char* c : kColumnasLinea) {
-    lista += (lista.empty() ? "" : ", ") + std::string(c);
-    valores += (valores.empty() ? ":" : ", :") + std::string(c);
-  }
-  return "INSERT INTO LINEAVENTA (" + lista + ") VALUES (" + valores + ")";
-}
-
 // The TICKET columns of the insert (the ticket's own column table).
 std::vector<std::string> ColumnasTicket() {
   std::vector<std::string> r;
   for (const auto& c : TTicket::Columnas().Todas())
     if (!(c.uso & columnas::kUnida)) r.push_back(c.nombre);
   return r;
-}
-
-// Every parameter as a text or a double, as the values the object binds;
-// NULL where the object binds none.
-template <class Columnas>
-void Enlazar(bench::BareStatement& st, const Columnas& columnas, const std::vector<std::string>& nulos,
-             const std::vector<std::pair<std::string, std::string>>& textos) {
-  for (const std::string c : columnas) {
-    bool hecho = false;
-    for (const auto& n : nulos)
-      if (n == c) st.SetNull(c), hecho = true;
-    for (const auto& [nombre, valor] : textos)
-      if (nombre == c) st.SetText(c, valor), hecho = true;
-    if (!hecho) st.SetDouble(c, 0);
-  }
 }
 
 struct Bare {
@@ -245,21 +222,12 @@ struct Bare {
         lineasAparcado(con, "DELETE FROM LINEAVENTA_APARCADO WHERE ticket_ = :ticket_ AND serie_ = :serie_;"),
         aparcado(con, "DELETE FROM TICKET_APARCADO WHERE ticket_ = :ticket_ AND serie_ = :serie_"),
         ticket(con, TTicket::Columnas().TextoAlta("TICKET")),
-        linea(con, InsercionLinea()),
+        linea(con, bench::Insercion("LINEAVENTA", kColumnasLinea)),
         pago(con,
              "INSERT INTO TICKET_FP (SERIE_, TICKET_, NUMERO, FORMAPAGO_, DESCFORMAPAGO, CTACONTABLEFP, IMPORTE) "
              "VALUES (:SERIE_, :TICKET_, :NUMERO, :FORMAPAGO_, :DESCFORMAPAGO, :CTACONTABLEFP, :IMPORTE)"),
         cabecera(con, "SELECT * FROM TICKET WHERE TICKET_ = :TICKET_ AND SERIE_ = :SERIE_"),
-        cliente(con,
-                "SELECT C.*, FP.*, RT.*, CB.*, B.*, GC.*, FTT.*, PR.AUTONOMIA_, A.AUTONOMIA, A3I.CLIENTE_CID "
-                "FROM CLIENTE C LEFT OUTER JOIN FORMAPAGO FP ON C.FORMAPAGO_=FP.FORMAPAGO_ "
-                "LEFT OUTER JOIN RUTA RT ON C.RUTA_=RT.RUTA_ LEFT OUTER JOIN CUENTABANCARIA CB ON "
-                "C.CUENTA_=CB.CUENTA_ AND C.ENTIDAD=CB.ENTIDAD AND C.SUCURSAL=CB.SUCURSAL "
-                "LEFT OUTER JOIN BANCO B ON CB.ENTIDAD=B.ENTIDAD AND CB.SUCURSAL=B.SUCURSAL "
-                "LEFT OUTER JOIN GRUPO_CLIENTE GC ON GC.GRUPO_CLIENTE_=C.GRUPO LEFT OUTER JOIN FIDE_TIPO_TARJETA FTT "
-                "ON FTT.FIDE_TT_TIPO_=C.TFIDE_TIPO_ LEFT OUTER JOIN PROVINCIA PR ON PR.PROVINCIA_=C.PROVINCIA_ "
-                "LEFT OUTER JOIN AUTONOMIA A ON A.AUTONOMIA_=PR.AUTONOMIA_ LEFT OUTER JOIN A3INNUVA_CLIENTE A3I ON "
-                "A3I.CLIENTE_=C.CLIENTE_ WHERE C.cliente_ = :cliente_"),
+        cliente(con, bench::kSqlCliente),
         lineas(con,
                "SELECT DISTINCT L.*, V.*, A.*, M.*, AGE.ARTICULO_ AS TIENEEXTRAS, EMP.NOMBRE AS NOMVENDEDOR, "
                "O.TIPO_ AS TIPO_OFERTA FROM LINEAVENTA L LEFT OUTER JOIN ARTICULO A ON L.ARTICULO_=A.ARTICULO_ "
@@ -268,15 +236,11 @@ struct Bare {
                "L.SERIE_=V.SERIE_ AND L.TICKET_=V.TICKET_ AND L.NUM_LIN=V.NUM_LIN) LEFT OUTER JOIN VENDEDOR EMP ON "
                "L.VENDEDOR_=EMP.VENDEDOR_ LEFT OUTER JOIN OFERTA O ON O.OFERTA_=L.OFERTA_ WHERE L.TICKET_ = "
                ":TICKET_ AND L.SERIE_ = :SERIE_ ORDER BY L.NUM_LIN ASC;"),
-        iva(con, "SELECT * FROM iva WHERE iva_ = :iva_"),
-        combinado(con, "SELECT COMBINADO_ FROM COMBINADO WHERE COMBINADO_ = :codigo_"),
-        pack(con, "SELECT PACK_ FROM PACK WHERE PACK_ = :codigo_"),
-        bono(con, "SELECT BONO_ FROM BONO WHERE BONO_ = :codigo_"),
-        propiedades(con,
-                    "SELECT P.PROPIEDAD_, P.NOMBRE, P.DESCRIPCION, P.VALORESVARIABLES, P.VALORESDINAMICOS, "
-                    "P.VALORESNUMERICOS, P.VALORESFECHA, P.VALORESFECHACAD, P.IMAGEN, P.CONTADOR_GA, P.MASCARA_GA, "
-                    "P.NUMDIGITCONTADOR FROM ARTICULO A JOIN ART_PROP AP ON A.ARTICULO_=AP.ARTICULO_ JOIN PROPIEDAD P "
-                    "ON AP.PROPIEDAD_=P.PROPIEDAD_ WHERE AP.ARTICULO_ = :ARTICULO_ ORDER BY P.PROPIEDAD_ ASC;"),
+        iva(con, bench::kSqlIva),
+        combinado(con, bench::kSqlCombinado),
+        pack(con, bench::kSqlPack),
+        bono(con, bench::kSqlBono),
+        propiedades(con, bench::kSqlPropiedades),
         stock(con, "SELECT * FROM DESG_ALMACEN WHERE ARTICULO_ = :ARTICULO_ AND DESGLOSE_ = :DESGLOSE_"),
         vencimiento(con,
                     "SELECT * FROM VENCIMIENTO V JOIN VENCIMIENTOTPV C ON V.VENCIMIENTO_=C.VENCIMIENTO_ WHERE "
@@ -287,13 +251,7 @@ struct Bare {
               "TFP.FORMAPAGO_=FP.FORMAPAGO_ WHERE TFP.SERIE_=:SERIE_ AND TFP.TICKET_=:TICKET_ ORDER BY TFP.NUMERO "
               "ASC;") {}
 
-  uint64_t Leer(bench::BareStatement& st) {
-    uint64_t suma = 0;
-    st.Execute();
-    while (st.Fetch()) suma += st.TouchRow();
-    st.Close();
-    return suma;
-  }
+  static uint64_t Leer(bench::BareStatement& st) { return bench::LeerTodo(st); }
 
   void Guardar() {
     for (bench::BareStatement* st : {&valoresAparcado, &lineasAparcado, &aparcado}) {
@@ -301,7 +259,7 @@ struct Bare {
       st->SetInteger("SERIE_", 0);
       st->Execute();
     }
-    Enlazar(ticket, ColumnasTicket(),
+    bench::EnlazarFila(ticket, ColumnasTicket(),
             {"LOCALIZADOR", "TIPOLOCALIZADOR", "NCOMENSALES", "TFIDE_NUMERO_", "TFIDE_MOV_PUNTOS", "ID_TERMINAL",
              "HORAIMPCUENTA", "ID", "SERIE_TICKET_RECT", "NUMERO_TICKET_RECT"},
             {{"VENDEDOR_", "0001"}, {"ALMACEN_", "A01"}, {"IMPRESO", "S"}, {"VALIDADO", "N"}, {"SINCRONIZADO", "N"},
@@ -316,7 +274,7 @@ struct Bare {
     ticket.SetInteger("NUMLINEAS", kLineasGuardar);
     ticket.Execute();
     for (int i = 0; i < kLineasGuardar; ++i) {
-      Enlazar(linea, kColumnasLinea,
+      bench::EnlazarFila(linea, kColumnasLinea,
               {"GRUPO", "CODBARRAS", "NUM_LIN_ANULADA", "COMBINADO_", "ID_TERMINAL_LIN", "OFERTA_", "CITA_",
                "CODTARIFA"},
               {{"VENDEDOR_", ""}, {"ARTICULO_", "REFRESCO"}, {"MAGNITUD_", ""}, {"SUBFAMILIA_", ""}, {"FAMILIA_", ""},
@@ -413,11 +371,7 @@ double Desnudo(benchmark::State& state, F&& trabajo) {
     uint64_t suma = 0;
     const double ns = bench::Cronometrar(
         state, [] {}, [&] { suma += trabajo(bare); },
-        [&] {
-          ISC_STATUS_ARRAY estado{};
-          if (isc_rollback_transaction(estado, con.Tr())) throw bench::IscError(estado);
-          con.Start();
-        });
+        [&] { bench::Deshacer(con); });
     benchmark::DoNotOptimize(suma);
     return ns;
   } catch (const bench::IscError& e) {
