@@ -103,16 +103,33 @@ class TTicket : public TDocumentoVenta {
   int32_t GetTicketTemporal() const { return TicketTemporal; }
 
   // ---- parked and reserved copies (ticket_aparcado.cpp)
+  // The parked row of the number in the till's series (or of the GUID ID):
+  // it becomes the parked identity (number, series, till), its VALIDADO the
+  // parked validated flag, with the kitchen's furthest state in ESTADO_PREP.
+  // Positive when found; no lines are read.
   int CargarAparcado(TIBQuery& query);
   int CargarAparcadoPorId(TIBQuery& query);
+  // Writes the parked row of the parked identity (a definitive ticket that
+  // no longer exists is forgotten first) and, when the row is there, its
+  // lines. The rows updated.
   int ActualizarAparcado(TIBSQL& sql);
+  // Deletes the parked row, its lines and (TieneComanda) its kitchen orders
+  // by the parked identity (porAparcado) or by the ticket's own number (then
+  // set to 0); the parked identity is cleared. The rows deleted.
   int EliminarAparcado(TIBSQL& sql, bool porAparcado);
+  // Every parked line: kitchen order printed, all units sent.
   int MarcarComandaImpresa(TIBSQL& sql);
   void CargarAparcadoDeDataSet(TDataSet& ds);
   void CargarLineasAparcado(TIBQuery&) {}
+  // The lines under the parked identity; the ticket's own keys come back
+  // afterwards, also when a write raised.
   void InsertarLineasAparcado(TIBSQL& sql);
   int EliminarLineasAparcado(TIBSQL& sql, bool porAparcado);
+  // Whether TICKET has the row of TICKET_DEF / SERIE_DEF.
   bool ExisteDefinitivo(TIBSQL& sql);
+  // The reserved copy is keyed by the number alone (every series shares the
+  // numbers); loading it keeps the till's series. Its update rewrites the
+  // lines only when the row is there.
   int CargarReservado(TIBQuery& query);
   void CargarReservadoDeDataSet(TDataSet& ds);
   int ActualizarReservado(TIBSQL& sql);
