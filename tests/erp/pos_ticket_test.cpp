@@ -9,7 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "erp/articles/conjuntodesgloses.h"
+#include "erp/articles/desglose.h"
+#include "erp/articles/grupo.h"
+#include "erp/articles/grupoextra.h"
 #include "erp/invoices/ticketbai.h"
+#include "erp/pos/menutpv.h"
 #include "erp/receivables/importesfp.h"
 #include "platform/db/statement.h"
 #include "platform/formats.h"
@@ -263,6 +268,31 @@ TEST_F(Tickets, UpdateKeepsThePrintedFlagOfADefinitiveTicketAndTheOpeningDateWhe
                       numero),
               std::string(c.guardado) + ":cambiado:1");
   }
+}
+
+TEST_F(Tickets, UpdateWritesVariantMenuAndExtraRowsAgainUnderTheSameNumbers) {
+  if (!ConLineas()) GTEST_SKIP() << kSinLineas;
+  auto ticket = Ticket();
+  TExtraArticulo& extra = Linea(*ticket, 1, 1.5).GetArticulo().NuevoExtraArticulo();
+  extra.GetArticulo()->SetCodigo("SOPA");
+  extra.Incremento = 0.5;
+  TLineaVenta& menu = Linea(*ticket, 1, 12);
+  menu.GetArticulo().SetCodigo("MENUDIA");
+  menu.Menu = std::make_unique<TMenuTPV>();
+  for (const char* plato : {"ENSALADA", "PESCADO"}) menu.Menu->NuevoGrupo().NuevoArticulo().SetCodigo(plato);
+  TLineaVenta& camiseta = Linea(*ticket, 1, 15);
+  camiseta.GetArticulo().SetCodigo("CAMISETA");
+  camiseta.GetArticulo().ConsultarPorCodigoONombre(*q, true);
+  ASSERT_EQ(camiseta.GetArticulo().GetDesgloses().GetNumElementos(), 4);
+  camiseta.GetArticulo().GetDesgloses().GetElemento(2)->Seleccionado = true;
+  ASSERT_EQ(ticket->Insertar(*s), 1);
+  const std::string filas =
+      "SELECT (SELECT COUNT(*) FROM LINEAVENTA WHERE SERIE_ = 2 AND TICKET_ = 15) || ':' || (SELECT COUNT(*) FROM "
+      "VAL_PROP_LINEAVENTA WHERE SERIE_ = 2 AND TICKET_ = 15) FROM RDB$DATABASE";
+  const std::string escritas = Filas(filas);
+  EXPECT_EQ(escritas, "6:2");  // three lines, an extra, two dishes; two property values
+  EXPECT_EQ(ticket->Actualizar(*s), 1);
+  EXPECT_EQ(Filas(filas), escritas);
 }
 
 TEST_F(Tickets, PaymentSplitIsNumberedFromZeroAndGoesWithTheTicket) {
