@@ -140,6 +140,9 @@ TEST_F(Tickets, InsertWritesEveryColumnUnderTheNumberHeld) {
   }
   // Inserting draws no number and writes no due date from CUENTA.
   EXPECT_EQ(Filas("SELECT COUNT(*) FROM VENCIMIENTOTPV WHERE SERIE_ = 2 AND TICKET_ = 15"), "0");
+  EXPECT_TRUE(t->Existe(*q));
+  t->GetTurno().GetCaja().GetSerie().SetSerie(3);
+  EXPECT_FALSE(t->Existe(*q));
 }
 
 TEST_F(Tickets, ReloadGivesBackEveryFieldSaved) {
