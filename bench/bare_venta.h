@@ -1,17 +1,29 @@
 #pragma once
 // What the point-of-sale document benchmarks (point-of-sale invoice, ticket)
-// share on their bare side: the texts of the look-ups a document's load
-// runs (customer, VAT, kits, properties), binding a whole row as the object
-// binds it, reading a statement to its end, and the rollback between runs.
+// share: the sale they store (PrepararVenta) and, on their bare side, the
+// texts of the look-ups a document's load runs (customer, VAT, kits,
+// properties), binding a whole row as the object binds it, the row of one
+// of the sale's lines, reading a statement to its end, and the rollback
+// between runs.
 //
 // Ownership and threads: as bare_fbclient.h (statements of one connection,
 // one thread at a time); the texts are constants.
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "bench/bare_fbclient.h"
+#include "erp/articles/almacen.h"
+#include "erp/articles/articulo.h"
+#include "erp/documents/documentoventa.h"
+#include "erp/documents/lineaventa.h"
+#include "erp/pos/caja.h"
+#include "erp/receivables/importesfp.h"
+#include "foundation/iva.h"
+#include "foundation/serie.h"
+#include "platform/db/statement.h"
 
 namespace bench {
 
@@ -72,6 +84,67 @@ inline uint64_t LeerTodo(BareStatement& st) {
   while (st.Fetch()) suma += st.TouchRow();
   st.Close();
   return suma;
+}
+
+// A sale `numero` of till 1, series 2 (shift 3 opened on 2 May 2026 at 8:00,
+// warehouse A01, seller 0001, closed at 13:30) with `lineas` lines of two
+// soft drinks at 2.50 plus 10% VAT, paid with `pagos` (payment method,
+// amount).
+inline void PrepararVenta(TDocumentoVenta& doc, TIBQuery& query, int32_t numero, int lineas,
+                          std::initializer_list<std::pair<int32_t, double>> pagos) {
+  doc.SetNumero(numero);
+  TCaja& caja = doc.GetTurno().GetCaja();
+  caja.SetCodigo(1);
+  caja.GetSerie().SetSerie(2);
+  caja.GetAlmacen().SetCodigo("A01");
+  doc.GetTurno().SetCodigo(3);
+  doc.GetTurno().SetFechaApertura(EncodeDateTime(2026, 5, 2, 8, 0, 0));
+  doc.FECHACIERRE = EncodeDateTime(2026, 5, 2, 13, 30, 0);
+  doc.GetVendedor().SetVendedor("0001");
+  for (int i = 0; i < lineas; ++i) {
+    auto* l = new TLineaVenta();
+    doc.GetLineas()->push_back(l);
+    l->Propietario = &doc;
+    l->GetArticulo().SetCodigo("REFRESCO");
+    l->GetArticulo().GetIvaVenta().SetCodigo(10);
+    l->SetConcepto("Refresco");
+    l->SetCantidad(2);
+    l->SetPrecio(2.5);
+    l->SetBase(5);
+    l->SetPorIva(10);
+    l->SetCuantiaIva(0.5);
+    l->SetImporteTotal(5.5);
+  }
+  for (auto [codigo, importe] : pagos) {
+    OpenSQL(query, {"SELECT FORMAPAGO_, DESCRIPCION, CTACONTABLE FROM FORMAPAGO WHERE FORMAPAGO_ = :F"}, {{"F", codigo}});
+    doc.GetFormasPago()->AnadirImporte(query, importe);
+    query.Close();
+  }
+}
+
+// Writes line `i` of that sale through `linea`, an insert over `columnas`
+// whose document number is `columnaDoc`.
+template <class Columnas>
+void InsertarLineaVenta(BareStatement& linea, const Columnas& columnas, const char* columnaDoc, int32_t numero,
+                        int32_t i) {
+  EnlazarFila(linea, columnas,
+              {"GRUPO", "CODBARRAS", "SERIE_TICKET", "NUM_TICKET", "NUM_LIN_ANULADA", "COMBINADO_", "ID_TERMINAL_LIN",
+               "OFERTA_", "CITA_", "CODTARIFA"},
+              {{"VENDEDOR_", ""}, {"ARTICULO_", "REFRESCO"}, {"MAGNITUD_", ""}, {"SUBFAMILIA_", ""}, {"FAMILIA_", ""},
+               {"PROVEEDOR_", ""}, {"COMENTARIO", ""}, {"PARTEDEMENU", "N"}, {"CODIGOMENU", "0"},
+               {"CONCEPTO", "Refresco"}, {"INVITACION", "N"}, {"ENOFERTA", "N"}, {"HORA", "2026-05-02 13:00:00"}});
+  linea.SetInteger(columnaDoc, numero);
+  linea.SetInteger("CAJA_", 1);
+  linea.SetInteger("SERIE_", 2);
+  linea.SetInteger("NUM_LIN", i);
+  linea.SetInteger("NUM_LIN_ART", i);
+  linea.SetInteger("IVA_", 10);
+  linea.SetDouble("CANTIDAD", 2);
+  linea.SetDouble("PRECIO", 2.5);
+  linea.SetDouble("BASE", 5);
+  linea.SetDouble("IVA", 10);
+  linea.SetDouble("CUANTIAIVA", 0.5);
+  linea.Execute();
 }
 
 // Rolls the connection's transaction back and starts the next one.

@@ -46,32 +46,7 @@ double g_objetoNs = 0, g_bareNs = 0;
 // Invoice 500 of till 1, series 2, with kLineas lines of soft drinks and a
 // split of cash and transfer.
 void Preparar(TFacturaTPV& f, TIBQuery& query) {
-  f.SetNumero(500);
-  TCaja& caja = f.GetTurno().GetCaja();
-  caja.SetCodigo(1);
-  caja.GetSerie().SetSerie(2);
-  caja.GetAlmacen().SetCodigo("A01");
-  f.GetTurno().SetCodigo(3);
-  f.FECHACIERRE = EncodeDateTime(2026, 5, 2, 13, 30, 0);
-  f.GetVendedor().SetVendedor("0001");
-  for (int i = 0; i < kLineas; ++i) {
-    auto* l = new TLineaVenta();
-    f.GetLineas()->push_back(l);
-    l->Propietario = &f;
-    l->GetArticulo().SetCodigo("REFRESCO");
-    l->GetArticulo().GetIvaVenta().SetCodigo(10);
-    l->SetConcepto("Refresco");
-    l->SetCantidad(2);
-    l->SetPrecio(2.5);
-    l->SetBase(5);
-    l->SetPorIva(10);
-    l->SetCuantiaIva(0.5);
-  }
-  for (auto [codigo, importe] : {std::pair{1, 50.0}, std::pair{2, 60.0}}) {
-    OpenSQL(query, {"SELECT FORMAPAGO_, DESCRIPCION, CTACONTABLE FROM FORMAPAGO WHERE FORMAPAGO_ = :F"}, {{"F", codigo}});
-    f.GetFormasPago()->AnadirImporte(query, importe);
-    query.Close();
-  }
+  bench::PrepararVenta(f, query, 500, kLineas, {{1, 50.0}, {2, 60.0}});
   f.CONTADO = 50;
 }
 
@@ -169,26 +144,7 @@ struct Bare {
     factura.SetInteger("SERIE_", 2);
     factura.SetInteger("TIPO_FACTURA", 1);
     factura.Execute();
-    for (int i = 0; i < kLineas; ++i) {
-      bench::EnlazarFila(linea, kColumnasLinea,
-              {"GRUPO", "CODBARRAS", "SERIE_TICKET", "NUM_TICKET", "NUM_LIN_ANULADA", "COMBINADO_", "ID_TERMINAL_LIN",
-               "OFERTA_", "CITA_", "CODTARIFA"},
-              {{"VENDEDOR_", ""}, {"ARTICULO_", "REFRESCO"}, {"MAGNITUD_", ""}, {"SUBFAMILIA_", ""}, {"FAMILIA_", ""},
-               {"PROVEEDOR_", ""}, {"COMENTARIO", ""}, {"PARTEDEMENU", "N"}, {"CODIGOMENU", "0"},
-               {"CONCEPTO", "Refresco"}, {"INVITACION", "N"}, {"ENOFERTA", "N"}, {"HORA", "2026-05-02 13:00:00"}});
-      linea.SetInteger("FACTURA_", 500);
-      linea.SetInteger("CAJA_", 1);
-      linea.SetInteger("SERIE_", 2);
-      linea.SetInteger("NUM_LIN", i);
-      linea.SetInteger("NUM_LIN_ART", i);
-      linea.SetInteger("IVA_", 10);
-      linea.SetDouble("CANTIDAD", 2);
-      linea.SetDouble("PRECIO", 2.5);
-      linea.SetDouble("BASE", 5);
-      linea.SetDouble("IVA", 10);
-      linea.SetDouble("CUANTIAIVA", 0.5);
-      linea.Execute();
-    }
+    for (int i = 0; i < kLineas; ++i) bench::InsertarLineaVenta(linea, kColumnasLinea, "FACTURA_", 500, i);
     for (auto [n, codigo, descripcion, importe] : {std::tuple{0, 1, "Contado", 50.0}, {1, 2, "Transferencia", 60.0}}) {
       pago.SetInteger("SERIE_", 2);
       pago.SetInteger("FACTURA_", 500);

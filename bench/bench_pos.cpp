@@ -115,37 +115,9 @@ bench::SeededHotel& Data() {
 
 double g_guardarNs = 0, g_guardarBareNs = 0, g_cargarNs = 0, g_cargarBareNs = 0;
 
-// Ticket 800 of till 1, series 2 (shift 3), with kLineasGuardar lines of soft
-// drinks and a split of cash and card.
+// Ticket 800 of kLineasGuardar lines paid in cash and by card.
 void Preparar(TTicket& t, TIBQuery& query) {
-  t.SetNumero(800);
-  TCaja& caja = t.GetTurno().GetCaja();
-  caja.SetCodigo(1);
-  caja.GetSerie().SetSerie(2);
-  caja.GetAlmacen().SetCodigo("A01");
-  t.GetTurno().SetCodigo(3);
-  t.GetTurno().SetFechaApertura(EncodeDateTime(2026, 5, 2, 8, 0, 0));
-  t.FECHACIERRE = EncodeDateTime(2026, 5, 2, 13, 30, 0);
-  t.GetVendedor().SetVendedor("0001");
-  for (int i = 0; i < kLineasGuardar; ++i) {
-    auto* l = new TLineaVenta();
-    t.GetLineas()->push_back(l);
-    l->Propietario = &t;
-    l->GetArticulo().SetCodigo("REFRESCO");
-    l->GetArticulo().GetIvaVenta().SetCodigo(10);
-    l->SetConcepto("Refresco");
-    l->SetCantidad(2);
-    l->SetPrecio(2.5);
-    l->SetBase(5);
-    l->SetPorIva(10);
-    l->SetCuantiaIva(0.5);
-    l->SetImporteTotal(5.5);
-  }
-  for (auto [codigo, importe] : {std::pair{1, 25.0}, std::pair{4, 30.0}}) {
-    OpenSQL(query, {"SELECT FORMAPAGO_, DESCRIPCION, CTACONTABLE FROM FORMAPAGO WHERE FORMAPAGO_ = :F"}, {{"F", codigo}});
-    t.GetFormasPago()->AnadirImporte(query, importe);
-    query.Close();
-  }
+  bench::PrepararVenta(t, query, 800, kLineasGuardar, {{1, 25.0}, {4, 30.0}});
   t.CONTADO = 25;
   t.TARJETA = 30;
 }
@@ -273,26 +245,7 @@ struct Bare {
     ticket.SetInteger("TURNO", 3);
     ticket.SetInteger("NUMLINEAS", kLineasGuardar);
     ticket.Execute();
-    for (int i = 0; i < kLineasGuardar; ++i) {
-      bench::EnlazarFila(linea, kColumnasLinea,
-              {"GRUPO", "CODBARRAS", "NUM_LIN_ANULADA", "COMBINADO_", "ID_TERMINAL_LIN", "OFERTA_", "CITA_",
-               "CODTARIFA"},
-              {{"VENDEDOR_", ""}, {"ARTICULO_", "REFRESCO"}, {"MAGNITUD_", ""}, {"SUBFAMILIA_", ""}, {"FAMILIA_", ""},
-               {"PROVEEDOR_", ""}, {"COMENTARIO", ""}, {"PARTEDEMENU", "N"}, {"CODIGOMENU", "0"},
-               {"CONCEPTO", "Refresco"}, {"INVITACION", "N"}, {"ENOFERTA", "N"}, {"HORA", "2026-05-02 13:00:00"}});
-      linea.SetInteger("TICKET_", 800);
-      linea.SetInteger("CAJA_", 1);
-      linea.SetInteger("SERIE_", 2);
-      linea.SetInteger("NUM_LIN", i);
-      linea.SetInteger("NUM_LIN_ART", i);
-      linea.SetInteger("IVA_", 10);
-      linea.SetDouble("CANTIDAD", 2);
-      linea.SetDouble("PRECIO", 2.5);
-      linea.SetDouble("BASE", 5);
-      linea.SetDouble("IVA", 10);
-      linea.SetDouble("CUANTIAIVA", 0.5);
-      linea.Execute();
-    }
+    for (int i = 0; i < kLineasGuardar; ++i) bench::InsertarLineaVenta(linea, kColumnasLinea, "TICKET_", 800, i);
     for (auto [n, codigo, descripcion, importe] : {std::tuple{0, 1, "Contado", 25.0}, {1, 4, "Tarjeta TPV", 30.0}}) {
       pago.SetInteger("SERIE_", 2);
       pago.SetInteger("TICKET_", 800);
