@@ -143,7 +143,10 @@ void BM_Guardar(benchmark::State& state) {
         Preparar(*ticket, c.query);
       },
       [&] { ticket->Guardar(c.sql); }, [&] { c.tr.Rollback(); });
-  if (ticket->GetNuevo()) state.SkipWithError("the ticket was not inserted");
+  if (ticket->GetNuevo()) {
+    g_guardarNs = 0;  // no ratio of a run that did not store
+    state.SkipWithError("the ticket was not inserted");
+  }
 }
 BENCHMARK(BM_Guardar)->Unit(benchmark::kMillisecond);
 
@@ -164,7 +167,10 @@ void BM_Cargar(benchmark::State& state) {
         leidas = ticket->GetLineas()->size();
       },
       [&] { c.tr.Rollback(); });
-  if (leidas != size_t(kLineasCargar)) state.SkipWithError("the ticket did not load its lines");
+  if (leidas != size_t(kLineasCargar)) {
+    g_cargarNs = 0;  // no ratio of a run that did not load
+    state.SkipWithError("the ticket did not load its lines");
+  }
 }
 BENCHMARK(BM_Cargar)->Unit(benchmark::kMillisecond);
 
