@@ -35,6 +35,7 @@
 #include "foundation/serie.h"
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
+#include "platform/errors.h"
 
 namespace {
 
@@ -133,44 +134,46 @@ struct Conexion {
   TIBQuery query{db, tr};
 };
 
-void BM_Guardar(benchmark::State& state) {
+// Times `trabajo` on a fresh ticket from `preparar`, each run rolled back
+// outside the timing; `hecho` says whether the last run did its work. A run
+// that fails or raises leaves no time (and so no ratio).
+template <class P, class T, class H>
+double Objeto(benchmark::State& state, P&& preparar, T&& trabajo, H&& hecho, const char* fallo) {
   Conexion c;
   std::unique_ptr<TTicket> ticket;
-  g_guardarNs = bench::Cronometrar(
-      state,
-      [&] {
-        ticket = std::make_unique<TTicket>();
-        Preparar(*ticket, c.query);
-      },
-      [&] { ticket->Guardar(c.sql); }, [&] { c.tr.Rollback(); });
-  if (ticket->GetNuevo()) {
-    g_guardarNs = 0;  // no ratio of a run that did not store
-    state.SkipWithError("the ticket was not inserted");
+  try {
+    const double ns = bench::Cronometrar(
+        state,
+        [&] {
+          ticket = std::make_unique<TTicket>();
+          preparar(*ticket, c.query);
+        },
+        [&] { trabajo(*ticket, c); }, [&] { c.tr.Rollback(); });
+    if (hecho(*ticket)) return ns;
+    state.SkipWithError(fallo);
+  } catch (const Exception& e) {
+    state.SkipWithError(e.what());
   }
+  return 0;
+}
+
+void BM_Guardar(benchmark::State& state) {
+  g_guardarNs = Objeto(
+      state, Preparar, [](TTicket& t, Conexion& c) { t.Guardar(c.sql); }, [](TTicket& t) { return !t.GetNuevo(); },
+      "the ticket was not inserted");
 }
 BENCHMARK(BM_Guardar)->Unit(benchmark::kMillisecond);
 
 void BM_Cargar(benchmark::State& state) {
-  Conexion c;
-  std::unique_ptr<TTicket> ticket;
-  size_t leidas = 0;
-  g_cargarNs = bench::Cronometrar(
+  g_cargarNs = Objeto(
       state,
-      [&] {
-        ticket = std::make_unique<TTicket>();
-        ticket->SetNumero(700);
-        ticket->GetTurno().GetCaja().SetCodigo(1);
-        ticket->GetTurno().GetCaja().GetSerie().SetSerie(2);
+      [](TTicket& t, TIBQuery&) {
+        t.SetNumero(700);
+        t.GetTurno().GetCaja().SetCodigo(1);
+        t.GetTurno().GetCaja().GetSerie().SetSerie(2);
       },
-      [&] {
-        ticket->Cargar(c.query);
-        leidas = ticket->GetLineas()->size();
-      },
-      [&] { c.tr.Rollback(); });
-  if (leidas != size_t(kLineasCargar)) {
-    g_cargarNs = 0;  // no ratio of a run that did not load
-    state.SkipWithError("the ticket did not load its lines");
-  }
+      [](TTicket& t, Conexion& c) { t.Cargar(c.query); },
+      [](TTicket& t) { return t.GetLineas()->size() == size_t(kLineasCargar); }, "the ticket did not load its lines");
 }
 BENCHMARK(BM_Cargar)->Unit(benchmark::kMillisecond);
 
