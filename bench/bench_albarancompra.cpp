@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <string>
 
+#include "bench/bare_documentos.h"
 #include "bench/bare_fbclient.h"
 #include "erp/documents/albarancompra.h"
 #include "foundation/serie.h"
@@ -133,9 +134,7 @@ void BM_BareAplicarRevertirStock(benchmark::State& state) {
                                 "AND SERIE_ = :SERIE_ AND TIPO_ = :TIPO_");
     bench::BareStatement fila(
         con, "SELECT articulo_ FROM ARTALMACEN AA WHERE AA.ARTICULO_ = :articulo_ AND AA.ALMACEN_ = :almacen_");
-    bench::BareStatement mover(con,
-                               "UPDATE ARTALMACEN SET stock = stock - :cantidad, sincronizado_artalm=:sincronizado "
-                               "WHERE (almacen_ = :almacen_ AND articulo_ = :articulo_);");
+    bench::BareStatement mover(con, bench::kMoverStock);
     bench::BareStatement marca(con,
                                "UPDATE ENTRADAALMACEN SET STOCK = :STOCK WHERE NUMEROENTRADA_ =:NUMEROENTRADA_ AND "
                                "SERIE_ =:SERIE_ AND TIPO_ =:TIPO_");
@@ -173,14 +172,7 @@ void BM_BareCargarLineas(benchmark::State& state) {
   bench::BareConnection con(Data().path);
   con.Start();
   try {
-    bench::BareStatement articulos(
-        con,
-        "SELECT A.*,I.*,IC.*,IVT.*,ICT.*,M.*,I.IVA_ AS ARTIVAVENTA_,IC.IVA_ AS ARTIVACOMPRA_ FROM ARTICULO A "
-        "LEFT OUTER JOIN IVA I ON A.IVA_=I.IVA_ LEFT OUTER JOIN IVA IC ON A.IVACOMPRA_=IC.IVA_ "
-        "LEFT OUTER JOIN IVA IVT ON A.IVAVENTATASAS_=IVT.IVA_ LEFT OUTER JOIN IVA ICT ON A.IVACOMPRATASAS_=ICT.IVA_ "
-        "LEFT OUTER JOIN MAGNITUD M ON A.MAGNITUD_=M.MAGNITUD_ "
-        "WHERE A.ARTICULO_ IN (SELECT L.ARTICULO_ FROM LINEAENTRADA L "
-        "WHERE L.NUMERO_ = :NUMERO_ AND L.SERIE_ = :SERIE_ AND L.TIPO_ = :TIPO_)");
+    bench::LecturasArticulos lecturas(con, "LINEAENTRADA", ",I.IVA_ AS ARTIVAVENTA_,IC.IVA_ AS ARTIVACOMPRA_");
     bench::BareStatement lineas(
         con,
         "SELECT ROUND(L.CANT_SERVIDA,10) AS CANT_SERVIDA, L.*, V.*,D.FACTOR AS FACTOR_DESG_V,D.FACTORCOMPRA AS "
@@ -194,43 +186,22 @@ void BM_BareCargarLineas(benchmark::State& state) {
         "WHERE L.NUMERO_ = :NUMERO_ AND L.SERIE_ = :SERIE_ AND L.TIPO_ = :TIPO_ "
         "ORDER BY L.NUM_LIN ASC, V.PROPIEDAD_ ASC;");
     bench::BareStatement iva(con, "SELECT * FROM iva WHERE iva_ = :iva_");
-    bench::BareStatement pack(con, "SELECT PACK_ FROM PACK WHERE PACK_ = :codigo_");
-    bench::BareStatement propiedades(
-        con,
-        "SELECT P.PROPIEDAD_, P.NOMBRE, P.DESCRIPCION, P.VALORESVARIABLES, P.VALORESDINAMICOS, P.VALORESNUMERICOS, "
-        "P.VALORESFECHA, P.VALORESFECHACAD, P.IMAGEN, P.CONTADOR_GA, P.MASCARA_GA, P.NUMDIGITCONTADOR "
-        "FROM ARTICULO A JOIN ART_PROP AP ON A.ARTICULO_=AP.ARTICULO_ JOIN PROPIEDAD P ON AP.PROPIEDAD_=P.PROPIEDAD_ "
-        "WHERE AP.ARTICULO_ = :ARTICULO_ ORDER BY P.PROPIEDAD_ ASC;");
     uint64_t suma = 0;
-    auto recorrer = [&](bench::BareStatement& st) {
-      st.Execute();
-      while (st.Fetch()) suma += st.TouchRow();
-      st.Close();
-    };
-    auto porDocumento = [](bench::BareStatement& st) {
-      st.SetInteger("NUMERO_", 101);
-      st.SetInteger("SERIE_", 1);
-      st.SetInteger("TIPO_", 10);
-    };
     char codigo[8];
     g_cargarBareNs = Cronometrar(state, [&] {
       // The receipt's articles once, then its lines, one row a line, each
       // with the loader's look-ups (the articles have no VAT codes: 0).
-      porDocumento(articulos);
-      recorrer(articulos);
-      porDocumento(lineas);
+      lecturas.DelDocumento(101, suma);
+      bench::PorDocumento(lineas, 101);
       lineas.Execute();
       for (int fila = 0; lineas.Fetch(); ++fila) {
         suma += lineas.TouchRow();
         std::snprintf(codigo, sizeof codigo, "B%03d", fila % 100);
         for (int vez = 0; vez < 2; ++vez) {
           iva.SetInteger("IVA_", 0);
-          recorrer(iva);
+          bench::Recorrer(iva, suma);
         }
-        pack.SetText("CODIGO_", codigo);
-        recorrer(pack);
-        propiedades.SetText("ARTICULO_", codigo);
-        recorrer(propiedades);
+        lecturas.DeLinea(codigo, suma);
       }
       lineas.Close();
     });

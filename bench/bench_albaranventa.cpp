@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/bare_documentos.h"
 #include "bench/bare_fbclient.h"
 #include "erp/articles/almacen.h"
 #include "erp/articles/articulo.h"
@@ -95,9 +96,7 @@ void BM_BareAplicarRevertirStock(benchmark::State& state) {
     bench::BareStatement existe(con,
                                 "SELECT numerosalida_ FROM salidaalmacen WHERE numerosalida_ = :NUMEROSALIDA_ AND "
                                 "SERIE_ = :SERIE_ AND TIPO_ = :TIPO_");
-    bench::BareStatement stock(con,
-                               "UPDATE ARTALMACEN SET stock = stock - :cantidad, sincronizado_artalm=:sincronizado "
-                               "WHERE (almacen_ = :almacen_ AND articulo_ = :articulo_);");
+    bench::BareStatement stock(con, bench::kMoverStock);
     bench::BareStatement estado(con,
                                 "UPDATE SALIDAALMACEN SET STOCK = :STOCK, SINCRONIZADO = :SINCRONIZADO WHERE "
                                 "NUMEROSALIDA_ =:NUMEROSALIDA_ AND SERIE_ =:SERIE_ AND TIPO_ =:TIPO_");
@@ -160,14 +159,7 @@ void BM_BareCargarLineasVariantes(benchmark::State& state) {
   bench::BareConnection con(Data().path);
   con.Start();
   try {
-    bench::BareStatement articulos(
-        con,
-        "SELECT A.*,I.*,IC.*,IVT.*,ICT.*,M.* FROM ARTICULO A "
-        "LEFT OUTER JOIN IVA I ON A.IVA_=I.IVA_ LEFT OUTER JOIN IVA IC ON A.IVACOMPRA_=IC.IVA_ "
-        "LEFT OUTER JOIN IVA IVT ON A.IVAVENTATASAS_=IVT.IVA_ LEFT OUTER JOIN IVA ICT ON A.IVACOMPRATASAS_=ICT.IVA_ "
-        "LEFT OUTER JOIN MAGNITUD M ON A.MAGNITUD_=M.MAGNITUD_ "
-        "WHERE A.ARTICULO_ IN (SELECT L.ARTICULO_ FROM LINEASALIDA L "
-        "WHERE L.NUMERO_ = :NUMERO_ AND L.SERIE_ = :SERIE_ AND L.TIPO_ = :TIPO_)");
+    bench::LecturasArticulos lecturas(con, "LINEASALIDA");
     bench::BareStatement lineas(
         con,
         "SELECT L.*, V.*,D.FACTOR AS FACTOR_DESG_V,D.FACTORCOMPRA AS FACTOR_DESG_C, "
@@ -183,44 +175,24 @@ void BM_BareCargarLineasVariantes(benchmark::State& state) {
         "LEFT OUTER JOIN OFERTA O ON O.OFERTA_=L.OFERTA_ "
         "WHERE L.NUMERO_ = :NUMERO_ AND L.SERIE_ = :SERIE_ AND L.TIPO_ = :TIPO_ "
         "ORDER BY L.NUM_LIN ASC, V.PROPIEDAD_ ASC;");
-    bench::BareStatement pack(con, "SELECT PACK_ FROM PACK WHERE PACK_ = :codigo_");
-    bench::BareStatement propiedades(
-        con,
-        "SELECT P.PROPIEDAD_, P.NOMBRE, P.DESCRIPCION, P.VALORESVARIABLES, P.VALORESDINAMICOS, P.VALORESNUMERICOS, "
-        "P.VALORESFECHA, P.VALORESFECHACAD, P.IMAGEN, P.CONTADOR_GA, P.MASCARA_GA, P.NUMDIGITCONTADOR "
-        "FROM ARTICULO A JOIN ART_PROP AP ON A.ARTICULO_=AP.ARTICULO_ JOIN PROPIEDAD P ON AP.PROPIEDAD_=P.PROPIEDAD_ "
-        "WHERE AP.ARTICULO_ = :ARTICULO_ ORDER BY P.PROPIEDAD_ ASC;");
     bench::BareStatement stock(con,
                                "SELECT almacen_, stock, exmin, exmax FROM DESG_ALMACEN WHERE articulo_=:articulo_ AND "
                                "desglose_=:desglose_");
     uint64_t suma = 0;
-    auto recorrer = [&](bench::BareStatement& st) {
-      st.Execute();
-      while (st.Fetch()) suma += st.TouchRow();
-      st.Close();
-    };
     g_cargarBareNs = Cronometrar(state, [&] {
       // The note's articles once, then its lines.
-      articulos.SetInteger("NUMERO_", 901);
-      articulos.SetInteger("SERIE_", 1);
-      articulos.SetInteger("TIPO_", 10);
-      recorrer(articulos);
-      lineas.SetInteger("NUMERO_", 901);
-      lineas.SetInteger("SERIE_", 1);
-      lineas.SetInteger("TIPO_", 10);
+      lecturas.DelDocumento(901, suma);
+      bench::PorDocumento(lineas, 901);
       lineas.Execute();
       // The rows come two a line (one per property): one round of look-ups
       // for each line, as the loader does.
       for (int fila = 0; lineas.Fetch(); ++fila) {
         suma += lineas.TouchRow();
         if (fila % 2) continue;
-        pack.SetText("CODIGO_", "CAMISETA");
-        recorrer(pack);
-        propiedades.SetText("ARTICULO_", "CAMISETA");
-        recorrer(propiedades);
+        lecturas.DeLinea("CAMISETA", suma);
         stock.SetText("ARTICULO_", "CAMISETA");
         stock.SetInteger("DESGLOSE_", 1);
-        recorrer(stock);
+        bench::Recorrer(stock, suma);
       }
       lineas.Close();
     });

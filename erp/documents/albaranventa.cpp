@@ -25,6 +25,7 @@
 #include "erp/documents/posiblecliente.h"
 #include "erp/documents/presupuesto.h"
 #include "erp/documents/vendedor.h"
+#include "erp/invoices/facturasalidaalmacen.h"
 #include "erp/receivables/formapago.h"
 #include "foundation/columnas.h"
 #include "foundation/formaenvio.h"
@@ -471,14 +472,26 @@ std::string Texto(TDataSet& ds, const char* columna) {
 
 }  // namespace
 
+void TAlbaranVenta::LeerFactura(TDataSet& ds) {
+  if (!Facturado) return;
+  // An invoice being built or loaded over this note is the authority on
+  // where the note went: the row may not carry it yet, or still carry an
+  // older invoice.
+  if (const TFacturaSalidaAlmacen* factura = GetFacturaContenedora()) {
+    SERIEFAC_ = factura->GetSerie()->GetSerie();
+    NUMEROFAC_ = factura->GetNumero();
+    FECHAFAC = factura->GetFechaFactura();
+    return;
+  }
+  SERIEFAC_ = Entero(ds, "SERIEFAC_");
+  NUMEROFAC_ = Entero(ds, "NUMEROFAC_");
+  ReadIfPresent(ds, "FECHAFAC", FECHAFAC);
+}
+
 int TAlbaranVenta::CargarDeDataSet(TDataSet& ds) {
   try {
     ColumnasAlbaranVenta::Todas().Leer(ds, *this);
-    if (Facturado) {
-      SERIEFAC_ = Entero(ds, "SERIEFAC_");
-      NUMEROFAC_ = Entero(ds, "NUMEROFAC_");
-      ReadIfPresent(ds, "FECHAFAC", FECHAFAC);
-    }
+    LeerFactura(ds);
     ReadIfPresent(ds, "TFIDE_NUMERO_", NumeroTarjeta);
     ReadIfPresent(ds, "TFIDE_MOV_PUNTOS", MovimientoPuntos);
     IdTerminal = Texto(ds, "ID_TERMINAL");
@@ -537,11 +550,7 @@ int TAlbaranVenta::CargarCabecera(TIBQuery& query) {
   const int n = query.RecordCount();
   if (n > 0) {
     ColumnasAlbaranVenta::Todas().Leer(query, *this);
-    if (Facturado) {
-      SERIEFAC_ = Entero(query, "SERIEFAC_");
-      NUMEROFAC_ = Entero(query, "NUMEROFAC_");
-      ReadIfPresent(query, "FECHAFAC", FECHAFAC);
-    }
+    LeerFactura(query);
     Servido = Entero(query, "SERVIDO");
     Pedido = Entero(query, "PEDIDO");
     GetIvaPortes().SetCodigo(Entero(query, "CODIVAPORTES"));

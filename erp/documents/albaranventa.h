@@ -198,6 +198,10 @@ class TAlbaranVenta : public TSalidaAlmacen {
   double ImporteMargen = 0;
 
  private:
+  // SERIEFAC_, NUMEROFAC_ and FECHAFAC of an invoiced note: from the holding
+  // invoice when there is one, else from the row. A note not invoiced keeps
+  // them as they were.
+  void LeerFactura(TDataSet& ds);
   void CobradoFactura(TIBSQL& sql);
   void MoverStock(TIBSQL& sql, double signo);
   void LeerLinea(TDataSet& fila, TIBQuery& consulta, TLineaAlmacen& linea);

@@ -4,9 +4,10 @@
 #include "erp/articles/conjuntodesgloses.h"
 #include "erp/articles/desglose.h"
 #include "erp/articles/grupo.h"
-#include "foundation/cargarlista.h"
+#include "foundation/dbfields.h"
 #include "foundation/columnas.h"
 #include "platform/db/ibx.h"
+#include "platform/db/statement.h"
 #include "platform/errors.h"
 
 namespace {
@@ -57,6 +58,48 @@ const TColumnas<FilaMenu>& ColumnasFila() {
 bool Bandera(TDataSet& ds, const char* columna, bool actual) {
   int32_t v = 0;
   return ReadIfPresent(ds, columna, v) ? v != 0 : actual;
+}
+
+std::string Texto(TDataSet& fila, const char* columna) { return fila.FieldByName(columna).AsString(); }
+int32_t Entero(TDataSet& fila, const char* columna) { return fila.FieldByName(columna).AsInteger(); }
+
+// The dish's chosen variant (DESGLOSE_ above 0) from its property-value rows,
+// which follow one another: an equal variant the dish has is selected, else
+// the rebuilt one is added selected. Leaves the query on the dish's last row.
+void LeerVarianteElegida(TIBQuery& fila, TIBQuery& consulta, TArticulo& plato) {
+  const int32_t numero = Entero(fila, "DESGLOSE_");
+  if (numero <= 0 || fila.FieldByName("PROPIEDAD_").IsNull()) return;
+  plato.CargarPropiedades(consulta);
+  if (plato.Propiedades.Vacio()) return;
+  auto variante = std::make_unique<TDesglose>();
+  variante->Desglose = numero;
+  const int32_t grupo = Entero(fila, "AMORDGRUPO");
+  const std::string codigo = Texto(fila, "AMARTICULO_");
+  while (!fila.Eof() && Entero(fila, "AMORDGRUPO") == grupo && Texto(fila, "AMARTICULO_") == codigo &&
+         Entero(fila, "DESGLOSE_") == numero) {
+    TValorPropiedad& valor = variante->Valores.emplace_back();
+    valor.PropiedadPropia().SetCodigo(Texto(fila, "PROPIEDAD_"));
+    const int32_t propiedad = plato.Propiedades.BuscarPropiedad(valor.PropiedadPropia());
+    if (propiedad >= 0) valor.NombrarPropiedad(*plato.Propiedades.GetPropiedad(propiedad));
+    valor.SetValor(Texto(fila, "VALOR_"));
+    valor.SetDescripcion(Texto(fila, "VALORDESC"));
+    valor.Desglose = variante.get();
+    fila.Next();
+  }
+  plato.GetDesgloses().SeleccionarOAgregar(consulta, std::move(variante));
+  if (!fila.Eof()) fila.Prior();
+}
+
+// The dish of the current row: its article, its place in the menu and its
+// chosen variant, whose values follow its name.
+void LeerPlato(TIBQuery& fila, TIBQuery& consulta, TArticulo& plato) {
+  plato.CargarDeDataSet(fila);
+  plato.IncPrecio = fila.FieldByName("AMINCPRECIO").AsFloat();
+  plato.SetFactor(fila.FieldByName("AMCANTIDAD").AsFloat());
+  plato.SetOrdArt(int16_t(Entero(fila, "MORDART")));
+  LeerVarianteElegida(fila, consulta, plato);
+  if (const TDesglose* elegida = plato.GetDesgloses().GetSeleccionado())
+    plato.SetNombre(plato.GetNombre() + " " + elegida->GetDescripcionValores());
 }
 
 }  // namespace
@@ -135,39 +178,56 @@ int TMenuTPV::Eliminar(TIBSQL& sql) {
 
 int TMenuTPV::Consultar(TIBQuery& query) {
   LimpiarGrupos();
+  OpenSQL(query,
+          {std::string("SELECT M.MENU_ AS MMENU_, M.NOMBRE AS MNOMBRE, M.NPLATOS AS MNPLATOS, M.FIJO, M.ARTINDIVIDUAL, "
+                       "AM.ORDGRUPO AS AMORDGRUPO, AM.ARTICULO_ AS AMARTICULO_, AM.DESGLOSE_, DPV.PROPIEDAD_, "
+                       "DPV.VALOR_, VP.DESCRIPCION AS VALORDESC, AM.SUBFAMILIA_ AS AMSUBFAMILIA_, AM.FAMILIA_ AS "
+                       "AMFAMILIA_, AM.IVA_ AS AMIVA_, AM.MAGNITUD_ AS AMMAGNITUD_, AM.PROVEEDOR_ AS AMPROVEEDOR_, "
+                       "AM.CANTIDAD AS AMCANTIDAD, AM.DESCRIPCION AS AMDESCRIPCION, AM.MINPLATOS AS AMMINPLATOS, "
+                       "AM.MAXPLATOS AS AMMAXPLATOS, AM.INCPRECIO AS AMINCPRECIO, AM.MORDART, A.AFECTA_STOCK AS "
+                       "AMAFECTA_STOCK, ") +
+               kColumnasComponente + ", A.TIEMPOPREPARACION",
+           "FROM MENU M LEFT OUTER JOIN ARTMENU AM ON M.MENU_=AM.MENU_ LEFT OUTER JOIN ARTICULO A ON "
+           "A.ARTICULO_=AM.ARTICULO_ LEFT OUTER JOIN IVA I ON A.IVA_=I.IVA_",
+           "LEFT OUTER JOIN DESG_PROP_VAL DPV ON AM.ARTICULO_=DPV.ARTICULO_ AND AM.DESGLOSE_=DPV.DESGLOSE_",
+           "LEFT OUTER JOIN VALOR_PROP VP ON VP.PROPIEDAD_=DPV.PROPIEDAD_ AND VP.VALOR=DPV.VALOR_",
+           "WHERE M.MENU_ = :menu_ AND A.FECHABAJA IS NULL", "ORDER BY M.MENU_, AM.ORDGRUPO, AM.GORDART"},
+          {{"menu_", Codigo}});
+  const int filas = query.RecordCount();
+  if (filas == 0) {
+    query.Close();
+    return 0;
+  }
+  TIBQuery consulta(query.Database(), query.Transaction());
+  CargarDeDataSet(query);
   TGrupo* grupo = nullptr;
-  const int filas = cargar_lista::Recorrer(
-      query,
-      {std::string("SELECT M.MENU_ AS MMENU_, M.NOMBRE AS MNOMBRE, M.NPLATOS AS MNPLATOS, M.FIJO, M.ARTINDIVIDUAL, "
-                   "AM.ORDGRUPO AS AMORDGRUPO, AM.ARTICULO_ AS AMARTICULO_, AM.CANTIDAD AS AMCANTIDAD, "
-                   "AM.DESCRIPCION AS AMDESCRIPCION, AM.MINPLATOS AS AMMINPLATOS, AM.MAXPLATOS AS AMMAXPLATOS, "
-                   "AM.INCPRECIO AS AMINCPRECIO, AM.MORDART, ") +
-           kColumnasComponente + ", A.TIEMPOPREPARACION",
-       "FROM MENU M LEFT OUTER JOIN ARTMENU AM ON M.MENU_=AM.MENU_ LEFT OUTER JOIN ARTICULO A ON "
-       "A.ARTICULO_=AM.ARTICULO_ LEFT OUTER JOIN IVA I ON A.IVA_=I.IVA_",
-       "WHERE M.MENU_ = :menu_ AND A.FECHABAJA IS NULL", "ORDER BY M.MENU_, AM.ORDGRUPO, AM.GORDART"},
-      {{"menu_", Codigo}}, [this, &grupo](TDataSet& fila, int indice) {
-        if (indice == 0) CargarDeDataSet(fila);
-        // A menu without dishes gives one row without a group.
-        const TField& orden = fila.FieldByName("AMORDGRUPO");
-        if (orden.IsNull()) return;
-        if (!grupo || grupo->OrdGrupo != orden.AsInteger()) {
-          grupo = &NuevoGrupo();
-          grupo->OrdGrupo = orden.AsInteger();
-          grupo->Descripcion = fila.FieldByName("AMDESCRIPCION").AsString();
-          grupo->MinPlatos = fila.FieldByName("AMMINPLATOS").AsInteger();
-          grupo->MaxPlatos = fila.FieldByName("AMMAXPLATOS").AsInteger();
-        }
-        TArticulo& plato = grupo->NuevoArticulo();
-        plato.CargarDeDataSet(fila);
-        plato.IncPrecio = fila.FieldByName("AMINCPRECIO").AsFloat();
-        plato.SetFactor(fila.FieldByName("AMCANTIDAD").AsFloat());
-        plato.SetOrdArt(int16_t(fila.FieldByName("MORDART").AsInteger()));
-      });
-  if (filas == 0) return 0;
+  for (; !query.Eof(); query.Next()) {
+    // A menu without dishes gives one row without a group.
+    if (query.FieldByName("AMORDGRUPO").IsNull()) continue;
+    const int32_t orden = query.FieldByName("AMORDGRUPO").AsInteger();
+    if (!grupo || grupo->OrdGrupo != orden) {
+      grupo = &NuevoGrupo();
+      grupo->OrdGrupo = orden;
+      grupo->Descripcion = query.FieldByName("AMDESCRIPCION").AsString();
+      grupo->MinPlatos = query.FieldByName("AMMINPLATOS").AsInteger();
+      grupo->MaxPlatos = query.FieldByName("AMMAXPLATOS").AsInteger();
+    }
+    LeerPlato(query, consulta, grupo->NuevoArticulo());
+  }
+  query.Close();
   GetArticulo().Consultar(query);
   GetArticulo().CargarAlmacenes(query);
   return filas;
+}
+
+int TMenuTPV::CargarGruposExtras(TIBQuery& query) {
+  int platos = 0;
+  for (const auto& g : Grupos)
+    for (const auto& plato : g->Articulos) {
+      plato->CargarGruposExtras(query);
+      ++platos;
+    }
+  return platos;
 }
 
 double TMenuTPV::CalcularPrecioCoste() {

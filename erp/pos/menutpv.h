@@ -36,12 +36,15 @@ class TMenuTPV : public TKit {
   // The ARTMENU and MENU rows; the groups dropped. The own article stays.
   int Eliminar(TIBSQL& sql) override;
   // The header with its groups and dishes in menu order (dishes withdrawn
-  // from sale left out), then the own article with its warehouse rows. The
-  // rows of the joined read (0: no such menu, which keeps its values).
+  // from sale left out; a dish's chosen variant selected and named after its
+  // name), then the own article with its warehouse rows. The rows of the
+  // joined read (0: no such menu, which keeps its values and no group).
   int Consultar(TIBQuery& query) override;
   // The sum over the groups with dishes of their average cost × factor,
   // stored as the own article's cost.
   double CalcularPrecioCoste() override;
+  // Each dish's extras groups, in menu order; the number of dishes.
+  virtual int CargarGruposExtras(TIBQuery& query);
 
   TGrupo& GetGrupo(int32_t indice) const;
   int32_t GetNumGrupos() const { return int32_t(Grupos.size()); }

@@ -1,7 +1,63 @@
 #include "erp/pos/monitorcocina.h"
 
+#include "foundation/columnas.h"
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
+
+namespace {
+
+// A card font's columns: HEADERFONTNAME, HEADERFONTCOLOR, HEADERFONTSIZE for
+// the prefix "HEADER".
+struct ColumnasFuente {
+  std::string nombre, color, tamano;
+  explicit ColumnasFuente(const std::string& prefijo)
+      : nombre(prefijo + "FONTNAME"), color(prefijo + "FONTCOLOR"), tamano(prefijo + "FONTSIZE") {}
+};
+const ColumnasFuente kCabecera("HEADER");
+const ColumnasFuente kContenido("CONTENT");
+
+// The stored font, or the default one as it stands when the name is empty.
+void LeerFuente(TDataSet& ds, const ColumnasFuente& c, TFuente& f) {
+  const std::string nombre = ds.FieldByName(c.nombre).AsString();
+  if (nombre.empty()) return;
+  f.Nombre = nombre;
+  f.Color = ds.FieldByName(c.color).AsInteger();
+  f.Tamano = int16_t(ds.FieldByName(c.tamano).AsInteger());
+  f.Estilos = 0;
+}
+
+void EnlazarFuente(TIBSQL& sql, const ColumnasFuente& c, const TFuente& f) {
+  BindParams(sql, {{c.nombre, f.Nombre}, {c.color, f.Color}, {c.tamano, int32_t(f.Tamano)}});
+}
+
+}  // namespace
+
+const TColumnas<TMonitorCocina>& TMonitorCocina::Columnas() {
+  using namespace columnas;
+  constexpr unsigned kCampo = kLeer | kGrabar | kCopiar | kRequerida;
+  // In the order of the insert's column list. Limpiar sets its own values
+  // (some fields keep theirs); fonts and salon are read and bound by hand.
+  static const TColumnas<TMonitorCocina> columnas{
+      {"CODMON_", &TMonitorCocina::Codigo, kCampo | kClave},
+      {"DESCMON", &TMonitorCocina::Descripcion, kCampo},
+      {"MODO", &TMonitorCocina::Modo, kCampo},
+      {"ANCHOCOMANDA", &TMonitorCocina::AnchoComanda, kCampo},
+      {"TIPOAVISO", &TMonitorCocina::TipoAviso, kCampo},
+      {"PATHSONIDOAVISO", &TMonitorCocina::PathSonidoAviso, kCampo},
+      {"TEXTOTTSAVISO", &TMonitorCocina::TextoTtsAviso, kCampo},
+      {"MAXTIEMPOPREPARACION", &TMonitorCocina::MaxTiempoPreparacion, kCampo & ~kCopiar},
+      {"IDXVOICE", &TMonitorCocina::IdxVoice, kCampo & ~kCopiar},
+      {"ULTHORAFINAL", &TMonitorCocina::UltHoraFinal, kCampo},
+      {"HEADERFONTNAME"},
+      {"HEADERFONTCOLOR"},
+      {"HEADERFONTSIZE"},
+      {"CONTENTFONTNAME"},
+      {"CONTENTFONTCOLOR"},
+      {"CONTENTFONTSIZE"},
+      {"SALON_"},
+  };
+  return columnas;
+}
 
 TMonitorCocina::TMonitorCocina() {
   NombreEntidad = "Monitor Cocina";
@@ -9,26 +65,56 @@ TMonitorCocina::TMonitorCocina() {
   Tabla = "MONITORCOCINA";
   CampoClave = "CODMON_";
   tablaEnlace_ = "ARTMONITOR";
+  Limpiar();
+}
+
+TMonitorCocina::~TMonitorCocina() = default;
+
+void TMonitorCocina::Limpiar() {
+  Modo = 0;
+  TipoAviso = 1;
+  PathSonidoAviso.clear();
+  TextoTtsAviso.clear();
+  UltHoraFinal = 4;
+  FuenteCabecera = FuenteContenido = TFuente::DeTexto();
+  Salon = 0;
+  TDispositivoSalida::Limpiar();
+  Cargado = 0;
 }
 
 void TMonitorCocina::CargarDeDataSet(TDataSet& ds) {
-  Codigo = ds.FieldByName("CODMON_").AsString();
-  Descripcion = ds.FieldByName("DESCMON").AsString();
+  Limpiar();
+  Columnas().Leer(ds, *this);
+  if (UltHoraFinal < 1) UltHoraFinal = 4;
+  LeerFuente(ds, kCabecera, FuenteCabecera);
+  LeerFuente(ds, kContenido, FuenteContenido);
+  Salon = ds.FieldByName("SALON_").AsInteger();
   Nuevo = 0;
   Modificado = 0;
+  Cargado = 1;
+}
+
+int TMonitorCocina::Grabar(TIBSQL& sql, const std::string& texto) {
+  SetSQL(sql, {texto});
+  Columnas().Enlazar(sql, *this, true);
+  EnlazarFuente(sql, kCabecera, FuenteCabecera);
+  EnlazarFuente(sql, kContenido, FuenteContenido);
+  BindParams(sql, {SqlNullIf(Salon <= 0, "SALON_", Salon)});
+  return ExecSQL(sql);
 }
 
 int TMonitorCocina::Insertar(TIBSQL& sql) {
-  const int filas = ExecSQL(sql, {"INSERT INTO MONITORCOCINA (CODMON_, DESCMON) VALUES (:CODMON_, :DESCMON)"},
-                            {{"CODMON_", Codigo}, {"DESCMON", Descripcion}});
-  Nuevo = Modificado = 0;
+  static const std::string texto = Columnas().TextoAlta("MONITORCOCINA");
+  const int filas = Grabar(sql, texto);
+  Nuevo = Modificado = Cargado = 0;
   return filas;
 }
 
 int TMonitorCocina::Actualizar(TIBSQL& sql) {
-  const int filas = ExecSQL(sql, {"UPDATE MONITORCOCINA SET DESCMON = :DESCMON WHERE CODMON_ = :CODMON_"},
-                            {{"CODMON_", Codigo}, {"DESCMON", Descripcion}});
+  static const std::string texto = Columnas().TextoCambio("MONITORCOCINA");
+  const int filas = Grabar(sql, texto);
   Nuevo = Modificado = 0;
+  Cargado = 1;
   return filas;
 }
 
@@ -37,8 +123,11 @@ bool TMonitorCocina::BuscarCodigo(TIBQuery& query, bool porNombre) {
 }
 
 TMonitorCocina& TMonitorCocina::Copiar(const TMonitorCocina& o) {
-  Codigo = o.Codigo;
-  Descripcion = o.Descripcion;
+  if (&o == this) return *this;
+  Columnas().Copiar(*this, o);
+  FuenteCabecera = o.FuenteCabecera;
+  FuenteContenido = o.FuenteContenido;
+  Salon = o.Salon;
   LimpiarArticulos();
   return *this;
 }

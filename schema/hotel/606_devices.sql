@@ -33,9 +33,29 @@ CREATE TABLE IMPRESORA (
   CONSTRAINT PK_IMPRESORA PRIMARY KEY (CODIMPRE_)
 );
 
+/* A kitchen monitor's screen: its working mode, the alert for a new order
+   (sound file or spoken text with a voice), the preparation-time limit, the
+   final hour (below 1 reads as 4), the order card's width and the fonts of
+   its header and lines (an empty name keeps the default font), and the room
+   it serves (NULL for none). */
 CREATE TABLE MONITORCOCINA (
-  CODMON_  VARCHAR(8) NOT NULL,
-  DESCMON  VARCHAR(60),
+  CODMON_               VARCHAR(8) NOT NULL,
+  DESCMON               VARCHAR(60),
+  MODO                  SMALLINT,
+  ANCHOCOMANDA          SMALLINT,
+  TIPOAVISO             SMALLINT,
+  PATHSONIDOAVISO       VARCHAR(255),
+  TEXTOTTSAVISO         VARCHAR(255),
+  MAXTIEMPOPREPARACION  SMALLINT,
+  IDXVOICE              SMALLINT,
+  ULTHORAFINAL          SMALLINT,
+  HEADERFONTNAME        VARCHAR(60),
+  HEADERFONTCOLOR       INTEGER,
+  HEADERFONTSIZE        SMALLINT,
+  CONTENTFONTNAME       VARCHAR(60),
+  CONTENTFONTCOLOR      INTEGER,
+  CONTENTFONTSIZE       SMALLINT,
+  SALON_                INTEGER,
   CONSTRAINT PK_MONITORCOCINA PRIMARY KEY (CODMON_)
 );
 

@@ -1,8 +1,8 @@
 // Sales delivery notes against a real embedded database: the advance test
 // at two decimals, refusals that write nothing against failures after a
 // write that raise for the caller's rollback, the invoice's collected flag
-// from its notes, the header read back (with the customer's Intrastat
-// terms), renumbering with the document's own type, the description, and
+// from its notes, the invoice data of a note held by an invoice, the
+// header read back (with the customer's Intrastat terms), renumbering with the document's own type, the description, and
 // lines loaded with their articles, variants and extended texts.
 #include <gtest/gtest.h>
 
@@ -26,6 +26,7 @@
 #include "platform/formats.h"
 #include "platform/stringlist.h"
 #include "erp/documents/vendedor.h"
+#include "erp/invoices/facturasalidaalmacen.h"
 #include "erp/receivables/vtoanticipo.h"
 #include "avisos.h"
 #include "filas.h"
@@ -141,6 +142,49 @@ TEST_F(AlbaranVenta, InvoiceIsCollectedWhenAllItsNotesAre) {
     EXPECT_EQ(nota.Actualizar(*s), 1);
     EXPECT_EQ(Filas("SELECT COBRADO FROM FACTURA WHERE SERIE_ = 1 AND FACTURA_ = 7"), c.factura);
   }
+  EXPECT_EQ(Textos(), "");
+}
+
+// An invoiced note held by an invoice object takes the invoice's series,
+// number and date over its columns, with either reader; a note not invoiced
+// keeps what it had.
+TEST_F(AlbaranVenta, HoldingInvoiceGivesTheInvoiceData) {
+  for (const char* fila : {"50, 'S'", "51, 'N'"})
+    t.Exec(std::string("INSERT INTO SALIDAALMACEN (TIPO_, SERIE_, NUMEROSALIDA_, FACTURADO, CLIENTE_, ALMACEN_, SERIEFAC_, "
+                       "NUMEROFAC_, FECHAFAC) VALUES (10, 1, ") +
+           fila + ", 1, 'A01', 1, 7, '2026-05-01')");
+  TFacturaSalidaAlmacen factura;
+  factura.GetSerie()->SetSerie(2);
+  factura.SetNumero(9);
+  factura.SetFechaFactura(EncodeDate(2027, 4, 2));
+  struct Case {
+    const char* name;
+    int32_t numero;
+    bool retenida;         // held by the invoice object
+    const char* esperado;  // SERIEFAC_/NUMEROFAC_/FECHAFAC after loading
+  } cases[] = {
+      {"invoiced, held", 50, true, "2/9/02/04/2027"},
+      {"invoiced, not held", 50, false, "1/7/01/05/2026"},
+      {"not invoiced, held", 51, true, "5/55/03/03/2020"},
+  };
+  const struct {
+    const char* name;
+    int (TAlbaranVenta::*cargar)(TIBQuery&);
+  } lectores[] = {{"Cargar", &TAlbaranVenta::Cargar}, {"CargarCabecera", &TAlbaranVenta::CargarCabecera}};
+  for (const auto& c : cases)
+    for (const auto& l : lectores) {
+      SCOPED_TRACE(std::string(c.name) + " / " + l.name);
+      TAlbaranVenta nota;
+      nota.GetSerie()->SetSerie(1);
+      nota.SetNumero(c.numero);
+      nota.SetSerieFactura(5);
+      nota.SetNumeroFactura(55);
+      nota.SetFechaFactura(EncodeDate(2020, 3, 3));
+      if (c.retenida) nota.SetFacturaContenedora(&factura);
+      ASSERT_EQ((nota.*l.cargar)(*q), 1);
+      EXPECT_EQ(std::to_string(nota.SERIEFAC_) + "/" + std::to_string(nota.NUMEROFAC_) + "/" + DateToStr(nota.FECHAFAC),
+                c.esperado);
+    }
   EXPECT_EQ(Textos(), "");
 }
 

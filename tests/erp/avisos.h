@@ -19,9 +19,12 @@ struct Avisos {
   std::vector<CapturingNotifier::Shown> Messages() const { return notificador.Messages(); }
 };
 
-// The seed's sales documents, their lines and references and its prospects
-// go, so that a test sees only the documents it writes.
+// The seed's sales documents, their lines, references and advances and its
+// prospects go, so that a test sees only the documents it writes.
 inline void SinDocumentosDeVenta(TestDb& t) {
+  // An advance's due date takes its link, movements and uses with it.
+  t.ExecCommitted("DELETE FROM VENCIMIENTO WHERE VENCIMIENTO_ IN (SELECT VENCIMIENTO_ FROM VTOANTICOBRO WHERE TIPO_ IN "
+                  "(8, 9, 10))");
   for (const char* tabla : {"REFERENCIASSALIDA", "REFERENCIASENTRADA", "VAL_PROP_LIN_SAL", "LINEASALIDA", "SALIDAALMACEN",
                             "POSIBLECLIENTE"})
     t.ExecCommitted(std::string("DELETE FROM ") + tabla);

@@ -387,7 +387,7 @@ TEST_F(InvoiceDueDates, AdvancesSettleTheLastDueDateOnceAndGoBackOnDelete) {
   TFacturaSalidaAlmacen leida;
   leida.GetSerie()->SetSerie(1);
   leida.SetNumero(42);
-  t.Exec("UPDATE SALIDAALMACEN SET SERIEFAC_=1, NUMEROFAC_=42 WHERE TIPO_=10");
+  t.Exec("UPDATE SALIDAALMACEN SET SERIEFAC_=1, NUMEROFAC_=42 WHERE TIPO_=10 AND NUMEROSALIDA_ IN (601, 602)");
   leida.CargarAnticipos(*q);
   // The note's own advance, then the order's as each invoiced note uses it.
   std::string cargados;

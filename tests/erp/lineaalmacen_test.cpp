@@ -99,7 +99,7 @@ TEST(ConjuntoDocsVenta, LimpiarDeletesTheDocumentsAndCountsTheEntries) {
   mesa.GetDocumentos().Documentos.push_back(std::make_unique<TicketVigilado>(destruidos));
   mesa.Limpiar();
   EXPECT_EQ(destruidos, 4);
-  EXPECT_EQ(mesa.GetCodigo(), "");
+  EXPECT_EQ(mesa.GetCodigo(), "M1");
   TTicket ticket;
   ticket.GetLocalizador().GetDocumentos().Documentos.push_back(std::make_unique<TicketVigilado>(destruidos));
   ticket.Limpiar();

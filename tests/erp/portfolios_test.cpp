@@ -1,8 +1,9 @@
 // Customer and supplier portfolios loaded from real embedded databases. The
 // rows are written with plain INSERTs so that only the loaders are under
 // test. The hotel seed holds one reservation deposit (due date 1, customer
-// 0, type 40, collection movement 2 with USADO 0): it shows up in every
-// portfolio without owner.
+// 0, type 40, collection movement 2 with USADO 0) and the advance of its
+// customer order (due date 7001, customer 1, the same movement): they show
+// up in every portfolio without owner.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -216,7 +217,8 @@ TEST_F(Portfolios, CustomerPortfolioListsInvoiceDueDatesThenAdvancesThenPointOfS
       {"customer, all", ana.GetCartera(), false, 5,
        "C11.1#1 C12.1#2 C13.1#1 C13.2#1 C14.1#2 A31.2#1 A32.2#1 A33.2#1 T41.1#1 T42.1#1 T43.1#1"},
       {"every customer, pending only", todos, true, 5,
-       "C11.1#1 C13.1#1 C13.2#1 C14.1#2 C21.1#1 A1.2#1 A31.2#1 A32.2#1 A33.2#1 T41.1#1 T42.1#1 T43.1#1 T44.1#1"},
+       "C11.1#1 C13.1#1 C13.2#1 C14.1#2 C21.1#1 A1.2#1 A31.2#1 A32.2#1 A33.2#1 A7001.2#1 T41.1#1 T42.1#1 T43.1#1 "
+       "T44.1#1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,8 +1,9 @@
 // Advance payments of stock documents against a real embedded database: a
 // customer order's own advance stored with its text, its collection movement
 // and what invoices used of it; the uses by other documents written and read
-// back from both ends; deletion of both; the supplier side. The seed holds
-// customer 1, supplier PROV0001 and portfolio concept 1 of each side.
+// back from both ends; deletion of both; the supplier side; the seed's order
+// advance stored again as it stands. The seed holds customer 1, supplier
+// PROV0001 and portfolio concept 1 of each side.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -54,11 +55,13 @@ void NuevoUso(std::vector<std::unique_ptr<Vto>>& lista, int32_t vencimiento, int
 
 class StockAdvances : public PruebaConBase {
  protected:
+  // The uses of advances of series 3 documents (the tests' own; the seed
+  // has others).
   std::string Usos() {
     return Filas(
         "SELECT TIPODOC_ || '/' || SERIE_ || '/' || NUMERODOC_ || '>' || TIPO_REF || '/' || NUMDOC_REF || '/' || "
         "COALESCE(CAST(FACTURA_REF AS VARCHAR(10)), 'null') || '=' || CAST(IMPORTE_REF AS INTEGER) || ES FROM REFERENCIASVTO "
-        "ORDER BY TIPO_REF, NUMDOC_REF");
+        "WHERE SERIE_ = 3 ORDER BY TIPO_REF, NUMDOC_REF");
   }
 };
 
@@ -187,6 +190,53 @@ TEST_F(StockAdvances, PurchaseOrderAdvanceAndItsUses) {
   EXPECT_EQ(leido.GetAnticiposReferenciados()[0]->Documento->GetProveedor().GetCodigo(), "PROV0001");
   leido.EliminarAnticipos(*s);
   EXPECT_EQ(Usos(), "");
+}
+
+// The seed's order advance (due date 7001) and the delivery note's use of
+// it read back and stored again by the advance code give the same rows.
+TEST_F(StockAdvances, SeedOrderAdvanceIsWhatTheCodeWrites) {
+  // Every column of the advance's rows, table by table.
+  auto filas = [&] {
+    return Filas("SELECT TIPO || '|' || FECHA || '|' || CONCEPTO || '|' || CAST(IMPORTE AS NUMERIC(15,2)) || '|' || "
+                 "ESTADO || REMESADO || CONTABILIZADO || DEVUELTO || '|' || COALESCE(TIPOPAGO, '-') || '|' || "
+                 "COALESCE(REFERENCIA, '-') || '|' || COALESCE(VENDEDOR_, '-') FROM VENCIMIENTO WHERE "
+                 "VENCIMIENTO_ = 7001") +
+           "#" +
+           Filas("SELECT NUMERO || '|' || FECHA || '|' || TIPO_ || '|' || COALESCE(CONCEPTO_, -1) || '|' || CONCEPTO "
+                 "|| '|' || CAST(DEBE AS NUMERIC(15,2)) || '|' || CAST(HABER AS NUMERIC(15,2)) || '|' || "
+                 "CONTABILIZADO || '|' || COALESCE(CONTRAPARTIDA, '-') || '|' || SUBTIPO || '|' || "
+                 "COALESCE(CAST(USADO AS NUMERIC(15,2)), -1) || '|' || COALESCE(VENDEDOR_, '-') FROM "
+                 "MOVIMIENTOCARTERA WHERE VENCIMIENTO_ = 7001 ORDER BY NUMERO") +
+           "#" +
+           Filas("SELECT CLIENTE_ || '/' || SERIE_ || '/' || NUMEROSALIDA_ || '/' || TIPO_ || '/' || NUMERO FROM "
+                 "VTOANTICOBRO WHERE VENCIMIENTO_ = 7001") +
+           "#" +
+           Filas("SELECT TIPODOC_ || '/' || SERIE_ || '/' || NUMERODOC_ || '>' || TIPO_REF || '/' || SERIE_REF || "
+                 "'/' || NUMDOC_REF || '/' || COALESCE(FACTURA_REF, -1) || '=' || CAST(IMPORTE_REF AS "
+                 "NUMERIC(15,2)) || ES FROM REFERENCIASVTO WHERE VENCIMIENTO_ = 7001");
+  };
+  const std::string sembradas = filas();
+  ASSERT_NE(sembradas.find("Anticipo Pedido 0001/0000001"), std::string::npos) << sembradas;
+
+  // The note finds the use it makes of the order's advance.
+  TSalidaAlmacen nota;
+  Identificar(nota, 10, 1, 1);
+  EXPECT_EQ(nota.CargarAnticipos(*q), 1);
+  ASSERT_EQ(nota.GetAnticiposReferenciados().size(), 1u);
+  EXPECT_DOUBLE_EQ(nota.GetAnticiposReferenciados()[0]->ImporteRef, 7.26);
+
+  // The order finds its advance and the use, and stores them again as a
+  // store does: delete, then write.
+  TSalidaAlmacen pedido;
+  Identificar(pedido, 9, 1, 1);
+  pedido.GetClienteSalida().SetCliente(1);  // as the order's header gives it
+  EXPECT_EQ(pedido.CargarAnticipos(*q), 2);
+  ASSERT_EQ(pedido.GetAnticipos().size(), 1u);
+  EXPECT_EQ(pedido.GetAnticipos()[0]->GetVencimiento(), 7001);
+  EXPECT_EQ(pedido.GetAnticipos()[0]->Movimientos.size(), 2u);
+  pedido.GetAnticipos()[0]->LimpiarMovimientos();
+  pedido.RegrabarAnticipos(*s);
+  EXPECT_EQ(filas(), sembradas);
 }
 
 }  // namespace
