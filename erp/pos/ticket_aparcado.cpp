@@ -59,10 +59,12 @@ int TTicket::LeerAparcado(TIBQuery& query) {
 }
 
 // The customer is taken by its code (and the row's name), not read: a
-// ticket row is no customer row.
+// ticket row is no customer row. The table position's rate comes with the
+// row when it is joined (TARLOC; NULL without a position).
 void TTicket::CargarAparcadoDeDataSet(TDataSet& ds) {
   LeerCabecera(ds, ticketcol::kLecturaAparcada);
   ReadIfPresent(ds, "NOMCLI", ClienteDoc.NOMBRE);
+  if (TField* tarifa = ds.FindField("TARLOC"); tarifa && !tarifa->IsNull()) Localizador.SetTarifa(tarifa->AsString());
 }
 
 bool TTicket::ExisteDefinitivo(TIBSQL& sql) {

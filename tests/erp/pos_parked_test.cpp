@@ -45,14 +45,12 @@ class Aparcados : public PruebaTickets {
   std::string Cuenta(const char* tabla, const char* donde) {
     return Filas(std::string("SELECT COUNT(*) FROM ") + tabla + " WHERE " + donde);
   }
-  // The parked load joins the salons' table positions.
-  bool ConPosiciones() { return Filas("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'LOCALIZADOR'") == "1"; }
 };
 
 TEST_F(Aparcados, LoadTakesTheParkedIdentityAndTheKitchensFurthestState) {
-  if (!ConPosiciones()) GTEST_SKIP() << "needs the salons' table positions";
   Aparcado(8, 1);
-  Aparcado(9);
+  Aparcado(9, 0, ", LOCALIZADOR", ", 'M02'");
+  t.Exec("UPDATE LOCALIZADOR SET TARIFA = '3' WHERE LOCALIZADOR_ = 'M02'");
   Comanda(1, 9, 1);
   Comanda(2, 9, 3);
   struct Caso {
@@ -60,8 +58,10 @@ TEST_F(Aparcados, LoadTakesTheParkedIdentityAndTheKitchensFurthestState) {
     int32_t numero;
     bool porId;
     const char* estado;
-  } casos[] = {{"no kitchen lines", 8, false, "0"}, {"kitchen lines in states 1 and 3", 9, false, "3"},
-               {"by GUID", 9, true, "3"}};
+    const char* tarifa;  // of the table position
+  } casos[] = {{"no kitchen lines, no position", 8, false, "0", "1"},
+               {"kitchen lines in states 1 and 3", 9, false, "3", "3"},
+               {"by GUID", 9, true, "3", "3"}};
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
     auto ticket = Ticket(c.porId ? 0 : c.numero);
@@ -71,6 +71,7 @@ TEST_F(Aparcados, LoadTakesTheParkedIdentityAndTheKitchensFurthestState) {
     ticket->MarcarValidado();
     EXPECT_GT(c.porId ? ticket->CargarAparcadoPorId(*q) : ticket->CargarAparcado(*q), 0);
     EXPECT_EQ(ticket->ESTADO_PREP, c.estado);
+    EXPECT_EQ(ticket->GetLocalizador().GetTarifa(), c.tarifa);
     EXPECT_EQ(ticket->TICKET_APARCADO, c.numero);
     EXPECT_EQ(ticket->SERIE_APARCADO, 2);
     EXPECT_EQ(ticket->CAJA_APARCADO, 1);
