@@ -1,10 +1,10 @@
 #pragma once
 // What the point-of-sale document benchmarks (point-of-sale invoice, ticket)
 // share: the sale they store (PrepararVenta) and, on their bare side, the
-// texts of the look-ups a document's load runs (customer, VAT, kits,
-// properties), binding a whole row as the object binds it, the row of one
-// of the sale's lines, reading a statement to its end, and the rollback
-// between runs.
+// look-ups a document's load runs (customer, and per line VAT, kits and
+// properties), binding a whole row as the object binds it, the rows of the
+// sale's lines and payments, reading a statement to its end, and the
+// rollback between runs.
 //
 // Ownership and threads: as bare_fbclient.h (statements of one connection,
 // one thread at a time); the texts are constants.
@@ -38,17 +38,6 @@ inline constexpr const char* kSqlCliente =
     "ON FTT.FIDE_TT_TIPO_=C.TFIDE_TIPO_ LEFT OUTER JOIN PROVINCIA PR ON PR.PROVINCIA_=C.PROVINCIA_ "
     "LEFT OUTER JOIN AUTONOMIA A ON A.AUTONOMIA_=PR.AUTONOMIA_ LEFT OUTER JOIN A3INNUVA_CLIENTE A3I ON "
     "A3I.CLIENTE_=C.CLIENTE_ WHERE C.cliente_ = :cliente_";
-// The look-ups of a sale line's article: VAT, the three kits, properties.
-inline constexpr const char* kSqlIva = "SELECT * FROM iva WHERE iva_ = :iva_";
-inline constexpr const char* kSqlCombinado = "SELECT COMBINADO_ FROM COMBINADO WHERE COMBINADO_ = :codigo_";
-inline constexpr const char* kSqlPack = "SELECT PACK_ FROM PACK WHERE PACK_ = :codigo_";
-inline constexpr const char* kSqlBono = "SELECT BONO_ FROM BONO WHERE BONO_ = :codigo_";
-inline constexpr const char* kSqlPropiedades =
-    "SELECT P.PROPIEDAD_, P.NOMBRE, P.DESCRIPCION, P.VALORESVARIABLES, P.VALORESDINAMICOS, "
-    "P.VALORESNUMERICOS, P.VALORESFECHA, P.VALORESFECHACAD, P.IMAGEN, P.CONTADOR_GA, P.MASCARA_GA, "
-    "P.NUMDIGITCONTADOR FROM ARTICULO A JOIN ART_PROP AP ON A.ARTICULO_=AP.ARTICULO_ JOIN PROPIEDAD P "
-    "ON AP.PROPIEDAD_=P.PROPIEDAD_ WHERE AP.ARTICULO_ = :ARTICULO_ ORDER BY P.PROPIEDAD_ ASC;";
-
 // "INSERT INTO tabla (A, B) VALUES (:A, :B)".
 template <class Columnas>
 std::string Insercion(const std::string& tabla, const Columnas& columnas) {
@@ -145,6 +134,51 @@ void InsertarLineaVenta(BareStatement& linea, const Columnas& columnas, const ch
   linea.SetDouble("IVA", 10);
   linea.SetDouble("CUANTIAIVA", 0.5);
   linea.Execute();
+}
+
+// What a sale line's load looks up of its article: the line's own VAT and
+// the three kits its code may stand for, and, for a dish too, its
+// properties. Each returns a sum of what it read.
+struct LecturasLinea {
+  explicit LecturasLinea(BareConnection& con)
+      : iva(con, "SELECT * FROM iva WHERE iva_ = :iva_"),
+        combinado(con, "SELECT COMBINADO_ FROM COMBINADO WHERE COMBINADO_ = :codigo_"),
+        pack(con, "SELECT PACK_ FROM PACK WHERE PACK_ = :codigo_"),
+        bono(con, "SELECT BONO_ FROM BONO WHERE BONO_ = :codigo_"),
+        propiedades(con,
+                    "SELECT P.PROPIEDAD_, P.NOMBRE, P.DESCRIPCION, P.VALORESVARIABLES, P.VALORESDINAMICOS, "
+                    "P.VALORESNUMERICOS, P.VALORESFECHA, P.VALORESFECHACAD, P.IMAGEN, P.CONTADOR_GA, P.MASCARA_GA, "
+                    "P.NUMDIGITCONTADOR FROM ARTICULO A JOIN ART_PROP AP ON A.ARTICULO_=AP.ARTICULO_ JOIN PROPIEDAD P "
+                    "ON AP.PROPIEDAD_=P.PROPIEDAD_ WHERE AP.ARTICULO_ = :ARTICULO_ ORDER BY P.PROPIEDAD_ ASC;") {}
+
+  uint64_t Propias(const std::string& articulo) {
+    iva.SetInteger("IVA_", 10);
+    combinado.SetText("CODIGO_", "");
+    pack.SetText("CODIGO_", articulo);
+    bono.SetText("CODIGO_", articulo);
+    return LeerTodo(iva) + LeerTodo(combinado) + LeerTodo(pack) + LeerTodo(bono);
+  }
+  uint64_t Propiedades(const std::string& articulo) {
+    propiedades.SetText("ARTICULO_", articulo);
+    return LeerTodo(propiedades);
+  }
+
+  BareStatement iva, combinado, pack, bono, propiedades;
+};
+
+// One row of a payment split: item `n` of method `codigo` (`cuenta` NULL
+// when empty) of document `numero` of series 2.
+inline void InsertarPago(BareStatement& pago, const char* columnaDoc, int32_t numero, int32_t n, int32_t codigo,
+                         const char* descripcion, const char* cuenta, double importe) {
+  pago.SetInteger("SERIE_", 2);
+  pago.SetInteger(columnaDoc, numero);
+  pago.SetInteger("NUMERO", n);
+  pago.SetInteger("FORMAPAGO_", codigo);
+  pago.SetText("DESCFORMAPAGO", descripcion);
+  if (*cuenta) pago.SetText("CTACONTABLEFP", cuenta);
+  else pago.SetNull("CTACONTABLEFP");
+  pago.SetDouble("IMPORTE", importe);
+  pago.Execute();
 }
 
 // Rolls the connection's transaction back and starts the next one.

@@ -115,11 +115,7 @@ struct Bare {
                "L.FACTURA_=V.FACTURA_ AND L.NUM_LIN=V.NUM_LIN) LEFT OUTER JOIN VENDEDOR EMP ON "
                "L.VENDEDOR_=EMP.VENDEDOR_ LEFT OUTER JOIN OFERTA O ON O.OFERTA_=L.OFERTA_ WHERE L.FACTURA_ = "
                ":FACTURA_ AND L.SERIE_ = :SERIE_ ORDER BY L.NUM_LIN ASC;"),
-        iva(con, bench::kSqlIva),
-        combinado(con, bench::kSqlCombinado),
-        pack(con, bench::kSqlPack),
-        bono(con, bench::kSqlBono),
-        propiedades(con, bench::kSqlPropiedades),
+        lecturas(con),
         vencimiento(con,
                     "SELECT * FROM VENCIMIENTO V JOIN VENCIMIENTOTPV C ON V.VENCIMIENTO_=C.VENCIMIENTO_ WHERE "
                     "c.caja_=:CAJA_ and C.SERIE_=:SERIE_ AND C.FACTURA_=:FACTURA_ ORDER BY NUMERO ASC;"),
@@ -145,17 +141,8 @@ struct Bare {
     factura.SetInteger("TIPO_FACTURA", 1);
     factura.Execute();
     for (int i = 0; i < kLineas; ++i) bench::InsertarLineaVenta(linea, kColumnasLinea, "FACTURA_", 500, i);
-    for (auto [n, codigo, descripcion, importe] : {std::tuple{0, 1, "Contado", 50.0}, {1, 2, "Transferencia", 60.0}}) {
-      pago.SetInteger("SERIE_", 2);
-      pago.SetInteger("FACTURA_", 500);
-      pago.SetInteger("NUMERO", n);
-      pago.SetInteger("FORMAPAGO_", codigo);
-      pago.SetText("DESCFORMAPAGO", descripcion);
-      if (codigo == 1) pago.SetText("CTACONTABLEFP", "5700000000");
-      else pago.SetNull("CTACONTABLEFP");
-      pago.SetDouble("IMPORTE", importe);
-      pago.Execute();
-    }
+    bench::InsertarPago(pago, "FACTURA_", 500, 0, 1, "Contado", "5700000000", 50);
+    bench::InsertarPago(pago, "FACTURA_", 500, 1, 2, "Transferencia", "", 60);
   }
 
   uint64_t Cargar() {
@@ -174,18 +161,7 @@ struct Bare {
       articulos.push_back(lineas.Text(lineas.Column("ARTICULO_")));
     }
     lineas.Close();
-    for (const std::string& articulo : articulos) {
-      iva.SetInteger("IVA_", 10);
-      suma += Leer(iva);
-      combinado.SetText("CODIGO_", "");
-      suma += Leer(combinado);
-      pack.SetText("CODIGO_", articulo);
-      suma += Leer(pack);
-      bono.SetText("CODIGO_", articulo);
-      suma += Leer(bono);
-      propiedades.SetText("ARTICULO_", articulo);
-      suma += Leer(propiedades);
-    }
+    for (const std::string& articulo : articulos) suma += lecturas.Propias(articulo) + lecturas.Propiedades(articulo);
     vencimiento.SetInteger("CAJA_", 1);
     vencimiento.SetInteger("SERIE_", 2);
     vencimiento.SetInteger("FACTURA_", 500);
@@ -195,8 +171,9 @@ struct Bare {
     return suma + Leer(pagos) + articulos.size();
   }
 
-  bench::BareStatement factura, linea, pago, cabecera, cliente, lineas, iva, combinado, pack, bono, propiedades,
-      vencimiento, pagos;
+  bench::BareStatement factura, linea, pago, cabecera, cliente, lineas;
+  bench::LecturasLinea lecturas;
+  bench::BareStatement vencimiento, pagos;
 };
 
 void BM_BareGuardarYCargar(benchmark::State& state) {

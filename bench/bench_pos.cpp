@@ -217,11 +217,7 @@ struct Bare {
                "L.SERIE_=V.SERIE_ AND L.TICKET_=V.TICKET_ AND L.NUM_LIN=V.NUM_LIN) LEFT OUTER JOIN VENDEDOR EMP ON "
                "L.VENDEDOR_=EMP.VENDEDOR_ LEFT OUTER JOIN OFERTA O ON O.OFERTA_=L.OFERTA_ WHERE L.TICKET_ = "
                ":TICKET_ AND L.SERIE_ = :SERIE_ ORDER BY L.NUM_LIN ASC;"),
-        iva(con, bench::kSqlIva),
-        combinado(con, bench::kSqlCombinado),
-        pack(con, bench::kSqlPack),
-        bono(con, bench::kSqlBono),
-        propiedades(con, bench::kSqlPropiedades),
+        lecturas(con),
         stock(con, "SELECT * FROM DESG_ALMACEN WHERE ARTICULO_ = :ARTICULO_ AND DESGLOSE_ = :DESGLOSE_"),
         vencimiento(con,
                     "SELECT * FROM VENCIMIENTO V JOIN VENCIMIENTOTPV C ON V.VENCIMIENTO_=C.VENCIMIENTO_ WHERE "
@@ -255,16 +251,8 @@ struct Bare {
     ticket.SetInteger("NUMLINEAS", kLineasGuardar);
     ticket.Execute();
     for (int i = 0; i < kLineasGuardar; ++i) bench::InsertarLineaVenta(linea, kColumnasLinea, "TICKET_", 800, i);
-    for (auto [n, codigo, descripcion, importe] : {std::tuple{0, 1, "Contado", 25.0}, {1, 4, "Tarjeta TPV", 30.0}}) {
-      pago.SetInteger("SERIE_", 2);
-      pago.SetInteger("TICKET_", 800);
-      pago.SetInteger("NUMERO", n);
-      pago.SetInteger("FORMAPAGO_", codigo);
-      pago.SetText("DESCFORMAPAGO", descripcion);
-      pago.SetText("CTACONTABLEFP", codigo == 1 ? "5700000000" : "5720000001");
-      pago.SetDouble("IMPORTE", importe);
-      pago.Execute();
-    }
+    bench::InsertarPago(pago, "TICKET_", 800, 0, 1, "Contado", "5700000000", 25);
+    bench::InsertarPago(pago, "TICKET_", 800, 1, 4, "Tarjeta TPV", "5720000001", 30);
   }
 
   uint64_t Cargar() {
@@ -292,18 +280,8 @@ struct Bare {
     }
     lineas.Close();
     for (const auto& [articulo, propia, variante] : filas) {
-      if (propia) {
-        iva.SetInteger("IVA_", 10);
-        suma += Leer(iva);
-        combinado.SetText("CODIGO_", "");
-        suma += Leer(combinado);
-        pack.SetText("CODIGO_", articulo);
-        suma += Leer(pack);
-        bono.SetText("CODIGO_", articulo);
-        suma += Leer(bono);
-      }
-      propiedades.SetText("ARTICULO_", articulo);
-      suma += Leer(propiedades);
+      if (propia) suma += lecturas.Propias(articulo);
+      suma += lecturas.Propiedades(articulo);
       if (variante) {
         stock.SetText("ARTICULO_", articulo);
         stock.SetInteger("DESGLOSE_", 1);
@@ -319,8 +297,9 @@ struct Bare {
     return suma + Leer(pagos) + filas.size();
   }
 
-  bench::BareStatement valoresAparcado, lineasAparcado, aparcado, ticket, linea, pago, cabecera, cliente, lineas, iva,
-      combinado, pack, bono, propiedades, stock, vencimiento, pagos;
+  bench::BareStatement valoresAparcado, lineasAparcado, aparcado, ticket, linea, pago, cabecera, cliente, lineas;
+  bench::LecturasLinea lecturas;
+  bench::BareStatement stock, vencimiento, pagos;
 };
 
 // Runs `trabajo` on the bare statements, each run rolled back outside the timing.
