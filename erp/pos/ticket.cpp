@@ -5,8 +5,6 @@
 #include <string>
 
 #include "customers/cliente.h"
-#include "erp/articles/almacen.h"
-#include "erp/documents/conjuntodocsventa.h"
 #include "erp/documents/lineaventa.h"
 #include "erp/invoices/ticketbai.h"
 #include "erp/pos/cabeceracaja.h"
