@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "bench/bare_fbclient.h"
+#include "bench/bare_venta.h"
 #include "customers/cliente.h"
 #include "erp/articles/almacen.h"
 #include "erp/articles/articulo.h"
@@ -45,32 +46,7 @@ double g_objetoNs = 0, g_bareNs = 0;
 // Invoice 500 of till 1, series 2, with kLineas lines of soft drinks and a
 // split of cash and transfer.
 void Preparar(TFacturaTPV& f, TIBQuery& query) {
-  f.SetNumero(500);
-  TCaja& caja = f.GetTurno().GetCaja();
-  caja.SetCodigo(1);
-  caja.GetSerie().SetSerie(2);
-  caja.GetAlmacen().SetCodigo("A01");
-  f.GetTurno().SetCodigo(3);
-  f.FECHACIERRE = EncodeDateTime(2026, 5, 2, 13, 30, 0);
-  f.GetVendedor().SetVendedor("0001");
-  for (int i = 0; i < kLineas; ++i) {
-    auto* l = new TLineaVenta();
-    f.GetLineas()->push_back(l);
-    l->Propietario = &f;
-    l->GetArticulo().SetCodigo("REFRESCO");
-    l->GetArticulo().GetIvaVenta().SetCodigo(10);
-    l->SetConcepto("Refresco");
-    l->SetCantidad(2);
-    l->SetPrecio(2.5);
-    l->SetBase(5);
-    l->SetPorIva(10);
-    l->SetCuantiaIva(0.5);
-  }
-  for (auto [codigo, importe] : {std::pair{1, 50.0}, std::pair{2, 60.0}}) {
-    OpenSQL(query, {"SELECT FORMAPAGO_, DESCRIPCION, CTACONTABLE FROM FORMAPAGO WHERE FORMAPAGO_ = :F"}, {{"F", codigo}});
-    f.GetFormasPago()->AnadirImporte(query, importe);
-    query.Close();
-  }
+  bench::PrepararVenta(f, query, 500, kLineas, {{1, 50.0}, {2, 60.0}});
   f.CONTADO = 50;
 }
 
@@ -122,49 +98,15 @@ const char* const kColumnasLinea[] = {
     "FACTORV", "LIN_ANULADA", "NUM_LIN_ANULADA", "COMBINADO_", "UDS_COMANDA", "NUM_LIN_ART", "ID_TERMINAL_LIN",
     "OFERTA_", "TFIDE_PUNTOS_CANJEADOS", "CITA_", "ARTCARGAUTO", "ESTADO_ART", "CODTARIFA"};
 
-template <size_t N>
-std::string Insercion(const char* tabla, const char* const (&columnas)[N]) {
-  std::string lista, valores;
-  for (const char* c : columnas) {
-    lista += (lista.empty() ? "" : ", ") + std::string(c);
-    valores += (valores.empty() ? ":" : ", :") + std::string(c);
-  }
-  return std::string("INSERT INTO ") + tabla + " (" + lista + ") VALUES (" + valores + ")";
-}
-
-// Every parameter as a text or a double, as the values the object binds;
-// NULL where the object binds none.
-template <size_t N>
-void Enlazar(bench::BareStatement& st, const char* const (&columnas)[N], const std::vector<std::string>& nulos,
-             const std::vector<std::pair<std::string, std::string>>& textos) {
-  for (const char* c : columnas) {
-    bool hecho = false;
-    for (const auto& n : nulos)
-      if (n == c) st.SetNull(c), hecho = true;
-    for (const auto& [nombre, valor] : textos)
-      if (nombre == c) st.SetText(c, valor), hecho = true;
-    if (!hecho) st.SetDouble(c, 0);
-  }
-}
-
 struct Bare {
   explicit Bare(bench::BareConnection& con)
-      : factura(con, Insercion("FACTURA", kColumnasFactura)),
-        linea(con, Insercion("LINEAFACTURA", kColumnasLinea)),
+      : factura(con, bench::Insercion("FACTURA", kColumnasFactura)),
+        linea(con, bench::Insercion("LINEAFACTURA", kColumnasLinea)),
         pago(con,
              "INSERT INTO FACTURA_FP (SERIE_, FACTURA_, NUMERO, FORMAPAGO_, DESCFORMAPAGO, CTACONTABLEFP, IMPORTE) "
              "VALUES (:SERIE_, :FACTURA_, :NUMERO, :FORMAPAGO_, :DESCFORMAPAGO, :CTACONTABLEFP, :IMPORTE)"),
         cabecera(con, "SELECT * FROM FACTURA WHERE FACTURA_ = :FACTURA_ AND SERIE_ = :SERIE_"),
-        cliente(con,
-                "SELECT C.*, FP.*, RT.*, CB.*, B.*, GC.*, FTT.*, PR.AUTONOMIA_, A.AUTONOMIA, A3I.CLIENTE_CID "
-                "FROM CLIENTE C LEFT OUTER JOIN FORMAPAGO FP ON C.FORMAPAGO_=FP.FORMAPAGO_ "
-                "LEFT OUTER JOIN RUTA RT ON C.RUTA_=RT.RUTA_ LEFT OUTER JOIN CUENTABANCARIA CB ON "
-                "C.CUENTA_=CB.CUENTA_ AND C.ENTIDAD=CB.ENTIDAD AND C.SUCURSAL=CB.SUCURSAL "
-                "LEFT OUTER JOIN BANCO B ON CB.ENTIDAD=B.ENTIDAD AND CB.SUCURSAL=B.SUCURSAL "
-                "LEFT OUTER JOIN GRUPO_CLIENTE GC ON GC.GRUPO_CLIENTE_=C.GRUPO LEFT OUTER JOIN FIDE_TIPO_TARJETA FTT "
-                "ON FTT.FIDE_TT_TIPO_=C.TFIDE_TIPO_ LEFT OUTER JOIN PROVINCIA PR ON PR.PROVINCIA_=C.PROVINCIA_ "
-                "LEFT OUTER JOIN AUTONOMIA A ON A.AUTONOMIA_=PR.AUTONOMIA_ LEFT OUTER JOIN A3INNUVA_CLIENTE A3I ON "
-                "A3I.CLIENTE_=C.CLIENTE_ WHERE C.cliente_ = :cliente_"),
+        cliente(con, bench::kSqlCliente),
         lineas(con,
                "SELECT DISTINCT L.*, V.*, A.*, M.*, AGE.ARTICULO_ AS TIENEEXTRAS, EMP.NOMBRE AS NOMVENDEDOR, "
                "O.TIPO_ AS TIPO_OFERTA FROM LINEAFACTURA L LEFT OUTER JOIN ARTICULO A ON L.ARTICULO_=A.ARTICULO_ "
@@ -173,15 +115,7 @@ struct Bare {
                "L.FACTURA_=V.FACTURA_ AND L.NUM_LIN=V.NUM_LIN) LEFT OUTER JOIN VENDEDOR EMP ON "
                "L.VENDEDOR_=EMP.VENDEDOR_ LEFT OUTER JOIN OFERTA O ON O.OFERTA_=L.OFERTA_ WHERE L.FACTURA_ = "
                ":FACTURA_ AND L.SERIE_ = :SERIE_ ORDER BY L.NUM_LIN ASC;"),
-        iva(con, "SELECT * FROM iva WHERE iva_ = :iva_"),
-        combinado(con, "SELECT COMBINADO_ FROM COMBINADO WHERE COMBINADO_ = :codigo_"),
-        pack(con, "SELECT PACK_ FROM PACK WHERE PACK_ = :codigo_"),
-        bono(con, "SELECT BONO_ FROM BONO WHERE BONO_ = :codigo_"),
-        propiedades(con,
-                    "SELECT P.PROPIEDAD_, P.NOMBRE, P.DESCRIPCION, P.VALORESVARIABLES, P.VALORESDINAMICOS, "
-                    "P.VALORESNUMERICOS, P.VALORESFECHA, P.VALORESFECHACAD, P.IMAGEN, P.CONTADOR_GA, P.MASCARA_GA, "
-                    "P.NUMDIGITCONTADOR FROM ARTICULO A JOIN ART_PROP AP ON A.ARTICULO_=AP.ARTICULO_ JOIN PROPIEDAD P "
-                    "ON AP.PROPIEDAD_=P.PROPIEDAD_ WHERE AP.ARTICULO_ = :ARTICULO_ ORDER BY P.PROPIEDAD_ ASC;"),
+        lecturas(con),
         vencimiento(con,
                     "SELECT * FROM VENCIMIENTO V JOIN VENCIMIENTOTPV C ON V.VENCIMIENTO_=C.VENCIMIENTO_ WHERE "
                     "c.caja_=:CAJA_ and C.SERIE_=:SERIE_ AND C.FACTURA_=:FACTURA_ ORDER BY NUMERO ASC;"),
@@ -191,16 +125,10 @@ struct Bare {
               "FFP.FORMAPAGO_=FP.FORMAPAGO_ WHERE FFP.SERIE_=:SERIE_ AND FFP.FACTURA_=:FACTURA_ ORDER BY FFP.NUMERO "
               "ASC;") {}
 
-  uint64_t Leer(bench::BareStatement& st) {
-    uint64_t suma = 0;
-    st.Execute();
-    while (st.Fetch()) suma += st.TouchRow();
-    st.Close();
-    return suma;
-  }
+  static uint64_t Leer(bench::BareStatement& st) { return bench::LeerTodo(st); }
 
   void Guardar() {
-    Enlazar(factura, kColumnasFactura,
+    bench::EnlazarFila(factura, kColumnasFactura,
             {"LOCALIZADOR", "TIPOLOCALIZADOR", "NCOMENSALES", "TFIDE_NUMERO_", "TFIDE_MOV_PUNTOS", "ID_TERMINAL",
              "HORAIMPCUENTA", "ID"},
             {{"VENDEDOR_", "0001"}, {"ALMACEN_", "A01"}, {"VALIDADO", "N"}, {"SINCRONIZADO", "N"},
@@ -212,37 +140,9 @@ struct Bare {
     factura.SetInteger("SERIE_", 2);
     factura.SetInteger("TIPO_FACTURA", 1);
     factura.Execute();
-    for (int i = 0; i < kLineas; ++i) {
-      Enlazar(linea, kColumnasLinea,
-              {"GRUPO", "CODBARRAS", "SERIE_TICKET", "NUM_TICKET", "NUM_LIN_ANULADA", "COMBINADO_", "ID_TERMINAL_LIN",
-               "OFERTA_", "CITA_", "CODTARIFA"},
-              {{"VENDEDOR_", ""}, {"ARTICULO_", "REFRESCO"}, {"MAGNITUD_", ""}, {"SUBFAMILIA_", ""}, {"FAMILIA_", ""},
-               {"PROVEEDOR_", ""}, {"COMENTARIO", ""}, {"PARTEDEMENU", "N"}, {"CODIGOMENU", "0"},
-               {"CONCEPTO", "Refresco"}, {"INVITACION", "N"}, {"ENOFERTA", "N"}, {"HORA", "2026-05-02 13:00:00"}});
-      linea.SetInteger("FACTURA_", 500);
-      linea.SetInteger("CAJA_", 1);
-      linea.SetInteger("SERIE_", 2);
-      linea.SetInteger("NUM_LIN", i);
-      linea.SetInteger("NUM_LIN_ART", i);
-      linea.SetInteger("IVA_", 10);
-      linea.SetDouble("CANTIDAD", 2);
-      linea.SetDouble("PRECIO", 2.5);
-      linea.SetDouble("BASE", 5);
-      linea.SetDouble("IVA", 10);
-      linea.SetDouble("CUANTIAIVA", 0.5);
-      linea.Execute();
-    }
-    for (auto [n, codigo, descripcion, importe] : {std::tuple{0, 1, "Contado", 50.0}, {1, 2, "Transferencia", 60.0}}) {
-      pago.SetInteger("SERIE_", 2);
-      pago.SetInteger("FACTURA_", 500);
-      pago.SetInteger("NUMERO", n);
-      pago.SetInteger("FORMAPAGO_", codigo);
-      pago.SetText("DESCFORMAPAGO", descripcion);
-      if (codigo == 1) pago.SetText("CTACONTABLEFP", "5700000000");
-      else pago.SetNull("CTACONTABLEFP");
-      pago.SetDouble("IMPORTE", importe);
-      pago.Execute();
-    }
+    for (int i = 0; i < kLineas; ++i) bench::InsertarLineaVenta(linea, kColumnasLinea, "FACTURA_", 500, i);
+    bench::InsertarPago(pago, "FACTURA_", 500, 0, 1, "Contado", "5700000000", 50);
+    bench::InsertarPago(pago, "FACTURA_", 500, 1, 2, "Transferencia", "", 60);
   }
 
   uint64_t Cargar() {
@@ -261,18 +161,7 @@ struct Bare {
       articulos.push_back(lineas.Text(lineas.Column("ARTICULO_")));
     }
     lineas.Close();
-    for (const std::string& articulo : articulos) {
-      iva.SetInteger("IVA_", 10);
-      suma += Leer(iva);
-      combinado.SetText("CODIGO_", "");
-      suma += Leer(combinado);
-      pack.SetText("CODIGO_", articulo);
-      suma += Leer(pack);
-      bono.SetText("CODIGO_", articulo);
-      suma += Leer(bono);
-      propiedades.SetText("ARTICULO_", articulo);
-      suma += Leer(propiedades);
-    }
+    for (const std::string& articulo : articulos) suma += lecturas.Propias(articulo) + lecturas.Propiedades(articulo);
     vencimiento.SetInteger("CAJA_", 1);
     vencimiento.SetInteger("SERIE_", 2);
     vencimiento.SetInteger("FACTURA_", 500);
@@ -282,8 +171,9 @@ struct Bare {
     return suma + Leer(pagos) + articulos.size();
   }
 
-  bench::BareStatement factura, linea, pago, cabecera, cliente, lineas, iva, combinado, pack, bono, propiedades,
-      vencimiento, pagos;
+  bench::BareStatement factura, linea, pago, cabecera, cliente, lineas;
+  bench::LecturasLinea lecturas;
+  bench::BareStatement vencimiento, pagos;
 };
 
 void BM_BareGuardarYCargar(benchmark::State& state) {
@@ -298,11 +188,7 @@ void BM_BareGuardarYCargar(benchmark::State& state) {
           bare.Guardar();
           suma += bare.Cargar();
         },
-        [&] {
-          ISC_STATUS_ARRAY estado{};
-          if (isc_rollback_transaction(estado, con.Tr())) throw bench::IscError(estado);
-          con.Start();
-        });
+        [&] { bench::Deshacer(con); });
     benchmark::DoNotOptimize(suma);
   } catch (const bench::IscError& e) {
     return state.SkipWithError(e.what());

@@ -7,6 +7,7 @@
 #include "erp/articles/almacen.h"
 #include "erp/documents/lineaventa.h"
 #include "erp/invoices/ticketbai.h"
+#include "erp/pos/cabeceracaja.h"
 #include "erp/pos/caja.h"
 #include "erp/pos/lineastpv.h"
 #include "erp/receivables/formapago.h"
@@ -177,19 +178,8 @@ void TFacturaTPV::CargarDeDataSet(TDataSet& ds) {
 }
 
 void TFacturaTPV::LeerCabecera(TDataSet& ds, TIBQuery& consulta) {
-  TCaja& caja = Turno.GetCaja();
-  Turno.SetCodigo(ds.FieldByName("TURNO").AsInteger());
-  Vendedor.SetVendedor(ds.FieldByName("VENDEDOR_").AsString());
-  Vendedor.SetNombre(ds.FieldByName("NOMVENDEDOR").AsString());
-  caja.GetAlmacen().SetCodigo(ds.FieldByName("ALMACEN_").AsString());
-  caja.SetCodigo(ds.FieldByName("CAJA_").AsInteger());
-  caja.GetSerie().SetSerie(ds.FieldByName("SERIE_").AsInteger());
-  Turno.SetFechaApertura(ds.FieldByName("FECHA_APERTURA").AsDateTime());
-  ClienteDoc.SetCliente(ds.FieldByName("CLIENTE_").AsInteger());
+  cabeceracaja::Leer(*this, ds);
   ClienteDoc.Consultar(consulta);
-  Localizador.SetCodigo(ds.FieldByName("LOCALIZADOR").AsString());
-  Localizador.SetTipo(ds.FieldByName("TIPOLOCALIZADOR").AsString());
-  Localizador.SetNComensales(ds.FieldByName("NCOMENSALES").AsInteger());
   Columnas().Leer(ds, *this);
   // The invoice's own copy of the customer's name, tax id and discount.
   ClienteDoc.NOMBRE = ds.FieldByName("NOMCLI").AsString();
@@ -256,29 +246,10 @@ void TFacturaTPV::CalcularTotales(TIBQuery&) {
 // ---------------------------------------------------------------- storing
 
 void TFacturaTPV::EnlazarCabecera(TIBSQL& sql, bool alta) {
-  const TCaja& caja = Turno.GetCaja();
-  const bool sinLocalizador = Localizador.GetCodigo().empty();
-  const bool sinTarjeta = Trim(NumeroTarjeta).empty();
   const std::string apellidos = ClienteDoc.APELLIDO1 + " " + ClienteDoc.APELLIDO2;
   Columnas().Enlazar(sql, *this, alta);
-  BindParams(sql, {{"CAJA_", caja.GetCodigo()},
-                   {"TURNO", Turno.GetCodigo()},
-                   {"VENDEDOR_", Vendedor.GetVendedor()},
-                   {"NOMVENDEDOR", Vendedor.GetNombre()},
-                   {"ALMACEN_", caja.GetAlmacen().GetCodigo()},
-                   {"SERIE_", caja.GetSerie().GetSerie()},
-                   {"FECHA_APERTURA", SqlTimeStamp{Turno.GetFechaApertura()}},
-                   {"CLIENTE_", ClienteDoc.GetCliente()},
-                   SqlNullIf(sinLocalizador, "LOCALIZADOR", Localizador.GetCodigo()),
-                   SqlNullIf(sinLocalizador, "TIPOLOCALIZADOR", Localizador.GetTipo()),
-                   SqlNullIf(sinLocalizador, "NCOMENSALES", Localizador.GetNComensales()),
-                   {"NUMLINEAS", int32_t(Lineas->size())},
-                   {"NOMCLI", ClienteDoc.NOMBRE},
-                   {"APELLIDOSCLI", apellidos},
-                   {"NIF", ClienteDoc.NIF},
-                   {"OTRASFP", FormasPago->GetTotal()},
-                   SqlNullIf(sinTarjeta, "TFIDE_NUMERO_", NumeroTarjeta),
-                   SqlNullIf(sinTarjeta, "TFIDE_MOV_PUNTOS", MovimientoPuntos)});
+  cabeceracaja::Enlazar(*this, sql, Vendedor.GetVendedor());
+  BindParams(sql, {{"NUMLINEAS", int32_t(Lineas->size())}, {"APELLIDOSCLI", apellidos}, {"NIF", ClienteDoc.NIF}});
   if (!alta) return;
   BindParams(sql, {SqlNullIf(Trim(IdTerminal).empty(), "ID_TERMINAL", IdTerminal),
                    SqlNullIf(std::trunc(HORAIMPCUENTA.Val) == 0, "HORAIMPCUENTA", SqlTimeStamp{HORAIMPCUENTA}),

@@ -1,13 +1,180 @@
 #include "erp/pos/ticket.h"
 
-#include "erp/documents/conjuntodocsventa.h"
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "customers/cliente.h"
 #include "erp/documents/lineaventa.h"
+#include "erp/invoices/ticketbai.h"
+#include "erp/pos/cabeceracaja.h"
 #include "erp/pos/caja.h"
+#include "erp/pos/ticket_columnas.h"
 #include "erp/receivables/importesfp.h"
 #include "erp/receivables/vencimientocobro.h"
+#include "foundation/dbfields.h"
 #include "foundation/serie.h"
+#include "platform/db/ibx.h"
+#include "platform/db/statement.h"
 #include "platform/errors.h"
 #include "platform/formats.h"
+
+namespace {
+
+// Ticket numbers never pass this.
+constexpr int32_t kUltimoNumero = 2147483647;
+
+bool SinDia(TDateTime t) { return std::trunc(t.Val) == 0; }
+
+}  // namespace
+
+// ---------------------------------------------------------------- the column table
+
+namespace ticketcol {
+
+bool Filtro::operator()(const Columna& c) const {
+  if ((c.uso & con) != con || (c.uso & sin)) return false;
+  const std::string_view nombre(c.nombre);
+  return !(omitir1 && nombre == omitir1) && !(omitir2 && nombre == omitir2);
+}
+
+std::string TextoCambio(const std::string& tabla, const Filtro& f) {
+  std::string set, clave;
+  for (const Columna& c : TTicket::Columnas().Todas()) {
+    if (!f(c) || ((c.uso & columnas::kUnida) && !(c.uso & kSoloCopia))) continue;
+    const bool esClave = c.uso & columnas::kClave;
+    // The copies are written by their update only: what TICKET takes on its
+    // insert only, they take there.
+    const bool copia = f.con & (kAparcado | kReservado);
+    if (!esClave && !copia && (c.uso & columnas::kSoloAlta)) continue;
+    std::string& lista = esClave ? clave : set;
+    if (!lista.empty()) lista += esClave ? " AND " : ", ";
+    lista += std::string(c.nombre) + " = :" + c.nombre;
+  }
+  return "UPDATE " + tabla + " SET " + set + " WHERE " + clave;
+}
+
+Restaurar::Restaurar(TTicket& t)
+    : t_(t), numero_(t.GetNumero()), caja_(t.GetTurno().GetCaja().GetCodigo()),
+      serie_(t.GetTurno().GetCaja().GetSerie().GetSerie()) {}
+
+Restaurar::~Restaurar() {
+  t_.SetNumero(numero_);
+  t_.GetTurno().GetCaja().SetCodigo(caja_);
+  t_.GetTurno().GetCaja().GetSerie().SetSerie(serie_);
+}
+
+namespace {
+
+template <class F>
+void CadaMiembro(const Filtro& filtro, F&& f) {
+  for (const Columna& c : TTicket::Columnas().Todas()) {
+    if (!filtro(c)) continue;
+    std::visit(
+        [&](auto campo) {
+          if constexpr (!std::is_same_v<decltype(campo), std::monostate>) f(c, campo);
+        },
+        c.campo);
+  }
+}
+
+}  // namespace
+
+void Enlazar(TIBCustomSQL& s, const TTicket& t, const Filtro& filtro, bool alta) {
+  CadaMiembro(filtro, [&](const Columna& c, auto campo) {
+    if (!(c.uso & columnas::kGrabar) || (!alta && (c.uso & columnas::kSoloAlta))) return;
+    columnas::Enlazar(s, c.nombre, c.uso, t.*campo);
+  });
+}
+
+void Leer(TDataSet& ds, TTicket& t, const Filtro& filtro) {
+  CadaMiembro(filtro, [&](const Columna& c, auto campo) { columnas::Leer(ds, c.nombre, c.uso, t.*campo); });
+}
+
+}  // namespace ticketcol
+
+// Every column of TICKET and of its parked and reserved copies, in the
+// insert's order. The entries without a member are values of the shift,
+// till, seller, customer and table position (EnlazarCabecera, LeerCabecera);
+// the members of those with a NULL rule are bound there too.
+const TColumnas<TTicket>& TTicket::Columnas() {
+  using namespace columnas;
+  using ticketcol::kAparcado, ticketcol::kReservado, ticketcol::kSoloCopia, ticketcol::kSoloLeida;
+  constexpr unsigned kCopias = kAparcado | kReservado;
+  constexpr unsigned kCabecera = kLeer | kGrabar | kRequerida | kLimpiar;
+  constexpr unsigned kOpcional = kLeer | kGrabar;
+  constexpr unsigned kDeCopia = kUnida | kSoloCopia | kAparcado;
+  static const TColumnas<TTicket> columnas{
+      {"TICKET_", &TTicket::Numero, kCabecera | kClave | kCopias},
+      {"CAJA_", {}, kSoloAlta | kCopias},
+      {"TURNO", {}, kCopias},
+      {"VENDEDOR_", {}, kCopias},
+      {"NOMVENDEDOR", {}, kCopias},
+      {"ALMACEN_", {}, kCopias},
+      {"SERIE_", {}, kClave | kAparcado},
+      {"FECHA_APERTURA", {}, kCopias},
+      {"CLIENTE_", {}, kCopias},
+      {"LOCALIZADOR", {}, kCopias},
+      {"TIPOLOCALIZADOR", {}, kCopias},
+      {"NCOMENSALES", {}, kCopias},
+      {"FECHAAPERTURA", &TTicket::FECHAAPERTURA, kCabecera | kHora | kCopias},
+      {"FECHACIERRE", &TTicket::FECHACIERRE, kCabecera | kHora | kCopias},
+      {"NUMLINEAS", {}, kCopias},
+      {"NOMCLI", {}, kCopias},
+      {"PORDTO", &TTicket::PORDTO, kCabecera | kCopias},
+      {"IMPORTEDTO", &TTicket::IMPORTEDTO, kCabecera | kCopias},
+      {"PORCOMI_VENDEDOR", &TTicket::PORCOMI_VENDEDOR, kCabecera | kCopias},
+      {"BASE", &TTicket::SUBTOTAL, kCabecera | kCopias},
+      {"CUANTIAIVA", &TTicket::CUANTIAIVA, kCabecera | kCopias},
+      {"CUANTIARECARGO", &TTicket::CUANTIARECARGO, kCabecera | kCopias},
+      {"IMPORTETOTAL", &TTicket::Total, kCabecera | kCopias},
+      {"CONTADO", &TTicket::CONTADO, kCabecera | kCopias},
+      {"CUENTA", &TTicket::CUENTA, kCabecera | kCopias},
+      {"TARJETA", &TTicket::TARJETA, kCabecera | kCopias},
+      {"VALE", &TTicket::VALE, kCabecera | kCopias},
+      {"OTRASFP"},
+      {"CORVANA", &TTicket::CORVANA, kCabecera | kCopias},
+      {"HABITACION_CORVANA", &TTicket::HABITACION_CORVANA, kCabecera | kCopias},
+      {"BASE1", &TTicket::BASE1, kCabecera | kCopias},
+      {"BASE2", &TTicket::BASE2, kCabecera | kCopias},
+      {"BASE3", &TTicket::BASE3, kCabecera | kCopias},
+      {"BASEEXENTA", &TTicket::BASEEXENTA, kCabecera | kCopias},
+      {"IMPORTEIVA1", &TTicket::IMPORTEIVA1, kCabecera | kCopias},
+      {"IMPORTEIVA2", &TTicket::IMPORTEIVA2, kCabecera | kCopias},
+      {"IMPORTEIVA3", &TTicket::IMPORTEIVA3, kCabecera | kCopias},
+      {"RECARGO1", &TTicket::RECARGO1, kCabecera | kCopias},
+      {"RECARGO2", &TTicket::RECARGO2, kCabecera | kCopias},
+      {"RECARGO3", &TTicket::RECARGO3, kCabecera | kCopias},
+      {"CAMBIO", &TTicket::CAMBIO, kCabecera | kAparcado},
+      {"IMPRESO", &TTicket::IMPRESO, kCabecera | kAparcado, 1.0},
+      {"VALIDADO", &TTicket::Validado, kCabecera | kAparcado},
+      {"BONIFICACION", &TTicket::BONIFICACION, kCabecera},
+      {"APAGAR", &TTicket::APAGAR, kCabecera},
+      {"SINCRONIZADO", &TTicket::Sincronizado, kOpcional | kLimpiar | kAparcado | kSoloLeida},
+      {"OBSERVACIONES", &TTicket::OBSERVACIONES, kCabecera},
+      {"NUMCOMANDA", &TTicket::NUMCOMANDA, kOpcional | kAparcado},
+      {"REFERENCIA", &TTicket::REFERENCIA, kOpcional | kCopias},
+      {"ID_TERMINAL", &TTicket::IdTerminal, kLeer | kSoloAlta | kCopias | kSoloLeida},
+      {"HORAIMPCUENTA", &TTicket::HORAIMPCUENTA, kLeer | kLimpiar | kAparcado},
+      {"ID", &TTicket::ID, kLeer | kSoloAlta | kAparcado | kSoloLeida},
+      {"TFIDE_NUMERO_", &TTicket::NumeroTarjeta, kLeer | kAparcado},
+      {"TFIDE_MOV_PUNTOS", &TTicket::MovimientoPuntos, kLeer | kAparcado},
+      {"TPVPC_CECABANK", &TTicket::TPVPC_CECABANK, kOpcional},
+      {"TPVPC_REDSYS", &TTicket::TPVPC_REDSYS, kOpcional},
+      {"TICKETBAI_ID", &TTicket::TicketBaiId, kLeer | kGrabar | kSoloAlta},
+      {"SERIE_TICKET_RECT", &TTicket::SERIE_TICKET_RECT, kLeer},
+      {"NUMERO_TICKET_RECT", &TTicket::NUMERO_TICKET_RECT, kLeer},
+      {"ENVIADO_EMAIL", &TTicket::EnviadoEmail, kOpcional | kAparcado | kSoloLeida},
+      {"CID", &TTicket::CID, kLeer | kUnida},
+      {"FACTURADO", {}, kUnida},
+      {"IMPRESOBORRADOR", &TTicket::IMPRESOBORRADOR, kDeCopia | kLeer | kGrabar | kLimpiar},
+      {"SERIE_DEF", &TTicket::SERIE_DEF, kDeCopia | kLeer | kRequerida | kLimpiar},
+      {"TICKET_DEF", &TTicket::TICKET_DEF, kDeCopia | kLeer | kRequerida | kLimpiar},
+      {"MAXORDENVIADO", &TTicket::MAXORDENVIADO, kDeCopia | kLeer | kGrabar | kRequerida | kLimpiar},
+      {"HORAENVORDEN", &TTicket::HORAENVORDEN, kDeCopia | kLeer | kLimpiar},
+  };
+  return columnas;
+}
 
 TTicket::TTicket() {
   Tipo = 13;
@@ -17,7 +184,7 @@ TTicket::TTicket() {
 }
 
 TTicket::~TTicket() {
-  for (TLineaVenta* l : *Lineas) delete l;
+  LimpiarLineas();
   delete Lineas;
   delete FormasPago;
 }
@@ -25,38 +192,294 @@ TTicket::~TTicket() {
 int32_t TTicket::SerieCaja() const { return Turno.GetCaja().GetSerie().GetSerie(); }
 int32_t TTicket::CodigoCaja() const { return Turno.GetCaja().GetCodigo(); }
 
-int TTicket::Eliminar(TIBSQL&) { NoDisponible("Eliminar"); }
-int TTicket::Actualizar(TIBSQL&) { NoDisponible("Actualizar"); }
-int TTicket::Insertar(TIBSQL&) { NoDisponible("Insertar"); }
-int TTicket::Cargar(TIBQuery&) { NoDisponible("Cargar"); }
 void TTicket::LimpiarLineas() {
   for (TLineaVenta* l : *Lineas) delete l;
   Lineas->clear();
 }
-void TTicket::SetValidado(TIBSQL&) { NoDisponible("SetValidado"); }
-int TTicket::GuardarTicketBaiId(TIBSQL&) { NoDisponible("GuardarTicketBaiId"); }
-void TTicket::CargarDeDataSet(TDataSet&) { NoDisponible("CargarDeDataSet"); }
-bool TTicket::Existe(TIBQuery&) { NoDisponible("Existe"); }
-void TTicket::EliminarLineas(TIBSQL&) { NoDisponible("EliminarLineas"); }
-int TTicket::InsertarLineas(TIBSQL&) { NoDisponible("InsertarLineas"); }
-int TTicket::GuardarImpreso(TIBSQL&) { NoDisponible("GuardarImpreso"); }
-int TTicket::GuardarContado(TIBSQL&) { NoDisponible("GuardarContado"); }
-int TTicket::GuardarCambio(TIBSQL&) { NoDisponible("GuardarCambio"); }
-int TTicket::GuardarEnviadoEmail(TIBSQL&) { NoDisponible("GuardarEnviadoEmail"); }
+
 int32_t TTicket::GetNumLineas() const {
   int32_t n = 0;
   for (TLineaVenta* l : *Lineas) n += l != nullptr;
   return n;
 }
 
-int32_t TTicket::SiguienteNumeroLibre(TIBQuery&) { NoDisponible("SiguienteNumeroLibre"); }
-int32_t TTicket::GetUltimoTicket(TIBQuery&) { NoDisponible("GetUltimoTicket"); }
-int32_t TTicket::SiguienteNumeroAparcado(TIBQuery&) { NoDisponible("SiguienteNumeroAparcado"); }
-int32_t TTicket::SiguienteNumeroReservado(TIBQuery&) { NoDisponible("SiguienteNumeroReservado"); }
+// ---------------------------------------------------------------- header row
 
+void TTicket::EnlazarCabecera(TIBSQL& sql, bool alta, const std::string& vendedor) {
+  using cabeceracaja::EnlazarPresentes;
+  const bool sinRectificado = SERIE_TICKET_RECT < 1 || NUMERO_TICKET_RECT < 1;
+  cabeceracaja::Enlazar(*this, sql, vendedor);
+  EnlazarPresentes(sql, {{"NUMLINEAS", GetNumLineas()},
+                         SqlNullIf(SinDia(HORAIMPCUENTA), "HORAIMPCUENTA", SqlTimeStamp{HORAIMPCUENTA}),
+                         SqlNullIf(sinRectificado, "SERIE_TICKET_RECT", SERIE_TICKET_RECT),
+                         SqlNullIf(sinRectificado, "NUMERO_TICKET_RECT", NUMERO_TICKET_RECT),
+                         SqlNullIf(TICKET_DEF < 1, "TICKET_DEF", TICKET_DEF),
+                         SqlNullIf(SERIE_DEF < 1, "SERIE_DEF", SERIE_DEF),
+                         SqlNullIf(SinDia(HORAENVORDEN), "HORAENVORDEN", SqlTimeStamp{HORAENVORDEN})});
+  if (!alta) return;
+  EnlazarPresentes(sql, {SqlNullIf(Trim(IdTerminal).empty(), "ID_TERMINAL", IdTerminal),
+                         SqlNullIf(Trim(ID).empty(), "ID", ID)});
+}
+
+// The columns every row of a ticket has of its shift, till, seller,
+// customer code and table position (the reserved copy has no series), then
+// the members the filter takes.
+void TTicket::LeerCabecera(TDataSet& ds, const ticketcol::Filtro& filtro) {
+  cabeceracaja::Leer(*this, ds, !(filtro.con & ticketcol::kReservado));
+  ticketcol::Leer(ds, *this, filtro);
+}
+
+void TTicket::CargarDeDataSet(TDataSet& ds) {
+  auto* fila = dynamic_cast<TIBQuery*>(&ds);
+  if (!fila) throw Exception("TTicket.CargarDeDataSet: la fila no es de una consulta de la base de datos");
+  TIBQuery consulta(fila->Database(), fila->Transaction());
+  LeerCabecera(ds, ticketcol::kLecturaTicket);
+  ClienteDoc.Consultar(consulta);
+  // The ticket's own copy of the customer's name and discount.
+  ClienteDoc.NOMBRE = ds.FieldByName("NOMCLI").AsString();
+  ClienteDoc.DTO = PORDTO;
+  int32_t facturado = 0;
+  if (ReadIfPresent(ds, "FACTURADO", facturado)) FACTURADO = facturado > 0;
+  LimpiarLineas();
+  CargarLineas(consulta);
+  CargarVencimientos(consulta);
+  SetTicketBai(nullptr);
+  if (TicketBaiId >= 1) CrearTicketBai(TicketBaiId).Consultar(consulta);
+}
+
+namespace {
+
+void AbrirTicket(TIBQuery& query, const char* columnas, int32_t numero, int32_t serie) {
+  SetSQL(query, {std::string("SELECT ") + columnas + " FROM TICKET WHERE TICKET_ = :TICKET_ AND SERIE_ = :SERIE_"});
+  BindParams(query, {{"TICKET_", numero}, {"SERIE_", serie}});
+  query.Open();
+}
+
+}  // namespace
+
+int TTicket::Cargar(TIBQuery& query) {
+  LimpiarLineas();
+  AbrirTicket(query, "*", Numero, SerieCaja());
+  const int filas = query.RecordCount();
+  if (filas > 0) {
+    query.First();
+    CargarDeDataSet(query);
+  }
+  CargarFormasPago(query);
+  query.Close();
+  return filas;
+}
+
+bool TTicket::Existe(TIBQuery& query) {
+  AbrirTicket(query, "TICKET_", Numero, SerieCaja());
+  const bool existe = query.RecordCount() == 1;
+  query.Close();
+  return existe;
+}
+
+// ---------------------------------------------------------------- storing
+
+int TTicket::Insertar(TIBSQL& sql) {
+  EliminarAparcado(sql, true);
+  std::string vendedor = Vendedor.GetVendedor();
+  if (Trim(vendedor).empty())
+    for (const TLineaVenta* l : *Lineas)
+      if (l) {
+        vendedor = l->GetVendedor().GetVendedor();
+        break;
+      }
+  static const std::string texto = Columnas().TextoAlta("TICKET");
+  SetSQL(sql, {texto});
+  ticketcol::Enlazar(sql, *this, ticketcol::kTicket, true);
+  EnlazarCabecera(sql, true, vendedor);
+  const int filas = ExecSQL(sql);
+  ticketcol::Acompanar(companero_, Numero, SerieCaja(), [&](TRegistroTicket& c) {
+    c.SetEstado(0);
+    c.SetTexto("tasmiro");
+    c.Insertar(sql);
+  });
+  InsertarLineas(sql);
+  // Nothing to write without a due date or a payment split.
+  if (vencimiento_) GuardarVencimiento(sql);
+  if (FormasPago->GetNumElementos() > 0) InsertarFormasPago(sql);
+  Nuevo = 0;
+  Modificado = 0;
+  if (OnCambio) OnCambio(*this);
+  return filas;
+}
+
+int TTicket::Actualizar(TIBSQL& sql) {
+  // FECHA_APERTURA stays under the keep-opening-date flag, IMPRESO once the
+  // ticket has a definitive one.
+  static const std::string textos[2][2] = {
+      {ticketcol::TextoCambio("TICKET", {0, ticketcol::kSoloCopia}),
+       ticketcol::TextoCambio("TICKET", {0, ticketcol::kSoloCopia, "IMPRESO"})},
+      {ticketcol::TextoCambio("TICKET", {0, ticketcol::kSoloCopia, "FECHA_APERTURA"}),
+       ticketcol::TextoCambio("TICKET", {0, ticketcol::kSoloCopia, "FECHA_APERTURA", "IMPRESO"})}};
+  const bool sinImpreso = TICKET_DEF >= 1;
+  SetSQL(sql, {textos[MantenerFechaApertura][sinImpreso]});
+  ticketcol::Enlazar(sql, *this, {0, ticketcol::kSoloCopia, sinImpreso ? "IMPRESO" : nullptr}, false);
+  EnlazarCabecera(sql, false, Vendedor.GetVendedor());
+  const int filas = ExecSQL(sql);
+  EliminarLineas(sql);
+  InsertarLineas(sql);
+  EliminarFormasPago(sql);
+  InsertarFormasPago(sql);
+  EliminarVencimientos(sql);
+  if (CUENTA != 0) {
+    {
+      TIBQuery consulta(sql.Database(), sql.Transaction());
+      CrearVencimiento(CUENTA);
+      ClienteDoc.Consultar(consulta);
+    }
+    GuardarVencimiento(sql);
+  }
+  return filas;
+}
+
+int TTicket::Eliminar(TIBSQL& sql) {
+  EliminarLineas(sql);
+  EliminarVencimientos(sql);
+  // The split goes with the ticket: a later ticket of the same number would
+  // otherwise read these payments as its own.
+  EliminarFormasPago(sql);
+  const int filas = ExecSQL(sql, {"DELETE FROM TICKET WHERE ticket_ = :ticket_ AND serie_ = :serie_"},
+                            {{"ticket_", Numero}, {"serie_", SerieCaja()}});
+  ticketcol::Acompanar(companero_, Numero, SerieCaja(), [&](TRegistroTicket& c) { c.Eliminar(sql); });
+  return filas;
+}
+
+void TTicket::EliminarLineas(TIBSQL& sql) {
+  // The lines' property values go with them, so that the lines can be
+  // written again under the same numbers.
+  const SqlParams clave = {{"ticket_", Numero}, {"serie_", SerieCaja()}};
+  ExecSQL(sql, {"DELETE FROM VAL_PROP_LINEAVENTA WHERE ticket_ = :ticket_ AND serie_ = :serie_"}, clave);
+  ExecSQL(sql, {"DELETE FROM LINEAVENTA WHERE ticket_ = :ticket_ AND serie_ = :serie_"}, clave);
+}
+
+int TTicket::EscribirLineas(TIBSQL& sql, const char* tabla) {
+  int escritas = 0;
+  for (size_t i = 0; i < Lineas->size(); ++i) {
+    TLineaVenta* l = (*Lineas)[i];
+    if (!l) continue;
+    l->SetNumLin(int32_t(i));
+    l->Insertar(sql, tabla);
+    ++escritas;
+  }
+  return escritas;
+}
+
+int TTicket::InsertarLineas(TIBSQL& sql) {
+  ContadorLineas = 0;
+  ticketcol::Restaurar restaurar(*this);
+  // A ticket with a definitive one keeps the lines on the till it was stored on.
+  if (TICKET_DEF >= 1) {
+    TIBQuery consulta(sql.Database(), sql.Transaction());
+    OpenSQL(consulta, {"SELECT CAJA_ FROM TICKET WHERE TICKET_=:TICKET_ AND SERIE_=:SERIE_"},
+            {{"TICKET_", Numero}, {"SERIE_", SerieCaja()}});
+    const int32_t caja = consulta.Eof() ? 0 : consulta.FieldByName("CAJA_").AsInteger();
+    consulta.Close();
+    if (caja > 0) Turno.GetCaja().SetCodigo(caja);
+  }
+  return EscribirLineas(sql, "LINEAVENTA");
+}
+
+// ---------------------------------------------------------------- single columns
+
+int TTicket::GuardarColumna(TIBSQL& sql, const char* texto, std::initializer_list<SqlParam> valores, bool conCaja) {
+  SetSQL(sql, {texto});
+  BindParams(sql, valores);
+  BindParams(sql, {{"TICKET_", Numero}, {"SERIE_", SerieCaja()}});
+  if (conCaja) BindParams(sql, {{"CAJA_", CodigoCaja()}});
+  return ExecSQL(sql);
+}
+
+void TTicket::SetValidado(TIBSQL& sql) {
+  GuardarColumna(sql,
+                 "UPDATE TICKET SET VALIDADO = :VALIDADO WHERE TICKET_ = :TICKET_ AND CAJA_ = :CAJA_ AND SERIE_ = :SERIE_",
+                 {{"VALIDADO", YesNo(Validado)}}, true);
+}
+
+int TTicket::GuardarTicketBaiId(TIBSQL& sql) {
+  return GuardarColumna(
+      sql, "UPDATE TICKET SET TICKETBAI_ID = :TICKETBAI_ID WHERE TICKET_ = :TICKET_ AND CAJA_ = :CAJA_ AND SERIE_ = :SERIE_",
+      {{"TICKETBAI_ID", TicketBaiId}}, true);
+}
+
+int TTicket::GuardarImpreso(TIBSQL& sql) {
+  return GuardarColumna(
+      sql, "UPDATE TICKET SET IMPRESO = :IMPRESO WHERE TICKET_ = :TICKET_ AND CAJA_ = :CAJA_ AND SERIE_ = :SERIE_",
+      {{"IMPRESO", YesNo(IMPRESO)}}, true);
+}
+
+int TTicket::GuardarContado(TIBSQL& sql) {
+  return GuardarColumna(sql, "UPDATE TICKET SET CONTADO = :CONTADO WHERE TICKET_ = :TICKET_ AND SERIE_ = :SERIE_",
+                        {{"CONTADO", CONTADO}}, false);
+}
+
+int TTicket::GuardarCambio(TIBSQL& sql) {
+  return GuardarColumna(sql,
+                        "UPDATE TICKET SET CAMBIO = :CAMBIO, OBSERVACIONES = :OBSERVACIONES WHERE TICKET_ = :TICKET_ AND "
+                        "SERIE_ = :SERIE_",
+                        {{"CAMBIO", CAMBIO}, {"OBSERVACIONES", OBSERVACIONES}}, false);
+}
+
+int TTicket::GuardarEnviadoEmail(TIBSQL& sql) {
+  return GuardarColumna(sql,
+                        "UPDATE TICKET SET ENVIADO_EMAIL=:ENVIADO_EMAIL WHERE TICKET_=:TICKET_ AND SERIE_=:SERIE_",
+                        {{"ENVIADO_EMAIL", YesNo(EnviadoEmail)}}, false);
+}
+
+// ---------------------------------------------------------------- numbering
+
+int32_t TTicket::SiguienteNumeroLibre(TIBQuery& query) {
+  Numero = FirstFreeNumber(
+      query, {"SELECT DISTINCT ticket_ FROM ticket WHERE serie_=:serie_ AND ticket_ >= 1 ORDER BY ticket_ ASC;"},
+      {{"serie_", SerieCaja()}}, kUltimoNumero);
+  return Numero;
+}
+
+int32_t TTicket::GetUltimoTicket(TIBQuery& query) {
+  OpenSQL(query, {"SELECT MAX(ticket_) as LASTTICKET FROM ticket WHERE serie_=:serie_ AND caja_=:caja_;"},
+          {{"serie_", SerieCaja()}, {"caja_", CodigoCaja()}});
+  const int32_t ultimo = query.FieldByName("LASTTICKET").AsInteger();
+  query.Close();
+  return ultimo;
+}
+
+int32_t TTicket::SiguienteNumeroAparcado(TIBQuery& query) {
+  OpenSQL(query, {"SELECT NEXT VALUE FOR ID_TICKETAPARCADO AS NUMERO FROM RDB$DATABASE;"});
+  Numero = query.FieldByName("NUMERO").AsInteger();
+  query.Close();
+  return Numero;
+}
+
+int32_t TTicket::SiguienteNumeroReservado(TIBQuery& query) {
+  Numero = FirstFreeNumber(query, {"SELECT ticket_ FROM ticket_reservado WHERE ticket_ >= 1 ORDER BY ticket_ ASC;"}, {},
+                           kUltimoNumero);
+  return Numero;
+}
+
+// ---------------------------------------------------------------- clearing
+
+// A new sale on the same till. What stays: the kitchen-order number,
+// reference, GUID, card-terminal references, rectified ticket, invoiced
+// flag, parked till, loyalty card, terminal id and TicketBAI id.
 void TTicket::Limpiar() {
   LimpiarLineas();
+  vencimiento_.reset();
+  Columnas().Limpiar(*this);
+  Turno.SetCodigo(0);
+  Turno.GetCaja().Limpiar();
+  Localizador.VaciarParaVenta();
+  Vendedor.Limpiar();
+  ClienteDoc.Limpiar();
+  FormasPago->Limpiar();
   TicketTemporal = 0;
   ContadorLineas = 0;
-  Localizador.GetDocumentos().Limpiar();
+  AparcadoGuardado = false;
+  MantenerFechaApertura = false;
+  TICKET_APARCADO = SERIE_APARCADO = 0;
+  ValidadoAparcado = false;
+  ESTADO_PREP = "0";
 }

@@ -18,14 +18,36 @@
 // statement of an open transaction, never commits, and lets database errors
 // reach the caller.
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
 #include "erp/documents/documentoventa.h"
 
-class TObjetoGestion;
+class SqlParam;
+template <class T>
+class TColumnas;
+namespace ticketcol {
+struct Filtro;
+}
+
 class TVencimientoTPV;
 struct TDocumentoTPV;
+
+// A record kept in step with a ticket: the ticket stamps it with its own
+// number and series (state 0, text "tasmiro") and stores or deletes it with
+// the ticket's statement. Nothing in the suite attaches one.
+class TRegistroTicket {
+ public:
+  virtual ~TRegistroTicket() = default;
+  virtual void SetNumero(int32_t numero) = 0;
+  virtual void SetSerie(int32_t serie) = 0;
+  virtual void SetEstado(int32_t estado) = 0;
+  virtual void SetTexto(const std::string& texto) = 0;
+  virtual int Insertar(TIBSQL& sql) = 0;
+  virtual int Actualizar(TIBSQL& sql) = 0;
+  virtual int Eliminar(TIBSQL& sql) = 0;
+};
 
 class TTicket : public TDocumentoVenta {
  public:
@@ -33,19 +55,34 @@ class TTicket : public TDocumentoVenta {
   ~TTicket() override;
 
   // ---- record and persistence (ticket.cpp)
+  // Lines (with their property values), due dates, payment split and row.
   int Eliminar(TIBSQL& sql) override;
+  // The row (FECHA_APERTURA kept under MantenerFechaApertura, IMPRESO once
+  // there is a definitive ticket), then lines, split and due date rewritten;
+  // a CUENTA other than 0 makes a new due date. The flags stay.
   int Actualizar(TIBSQL& sql) override;
+  // Deletes the parked copy, then writes the row under the number held
+  // (never drawn here), lines, the due date held and the split.
   int Insertar(TIBSQL& sql) override;
+  // The ticket of the number in the till's series with lines, due date,
+  // TicketBAI record and split; the rows found (0 leaves the header, with no
+  // lines and an empty split).
   int Cargar(TIBQuery& query) override;
   void LimpiarLineas() override;
   void SetValidado(TIBSQL& sql) override;
   void Reservado13() override {}
   int GuardarTicketBaiId(TIBSQL& sql) override;
   std::string GetDescripcion() override { return ""; }
+  // The TICKET row the dataset (a TIBQuery) stands on, the customer read in
+  // full, then lines, due date and TicketBAI record. Optional columns are
+  // read when the row has them; a missing required one raises.
   void CargarDeDataSet(TDataSet& ds) override;
   bool Existe(TIBQuery& query) override;
+  // Ready for a new sale on the same till (see ticket.cpp for what stays).
   void Limpiar() override;
   void EliminarLineas(TIBSQL& sql) override;
+  // The lines into LINEAVENTA from NUM_LIN 0 (under the stored till of a
+  // ticket that has a definitive one); their count.
   int InsertarLineas(TIBSQL& sql);
   int GuardarImpreso(TIBSQL& sql);
   int GuardarContado(TIBSQL& sql);
@@ -55,6 +92,10 @@ class TTicket : public TDocumentoVenta {
   int32_t GetNumLineas() const;
 
   // ---- numbering (ticket.cpp)
+  // Each sets the ticket's number to the one it returns (GetUltimoTicket
+  // aside): the first free one from 1 in the till's series, the highest of
+  // the till, the parked generator's next, the first free reserved one over
+  // every series.
   int32_t SiguienteNumeroLibre(TIBQuery& query);
   int32_t GetUltimoTicket(TIBQuery& query);
   int32_t SiguienteNumeroAparcado(TIBQuery& query);
@@ -63,19 +104,39 @@ class TTicket : public TDocumentoVenta {
   int32_t GetTicketTemporal() const { return TicketTemporal; }
 
   // ---- parked and reserved copies (ticket_aparcado.cpp)
+  // The parked row of the number in the till's series (or of the GUID ID):
+  // it becomes the parked identity (number, series, till), its VALIDADO the
+  // parked validated flag, with the kitchen's furthest state in ESTADO_PREP.
+  // Positive when found; no lines are read.
   int CargarAparcado(TIBQuery& query);
   int CargarAparcadoPorId(TIBQuery& query);
+  // Writes the parked row of the parked identity (a definitive ticket that
+  // no longer exists is forgotten first) and, when the row is there, its
+  // lines. The rows updated.
   int ActualizarAparcado(TIBSQL& sql);
+  // Deletes the parked row, its lines and (TieneComanda) its kitchen orders
+  // by the parked identity (porAparcado) or by the ticket's own number (then
+  // set to 0); the parked identity is cleared. The rows deleted.
   int EliminarAparcado(TIBSQL& sql, bool porAparcado);
+  // Every parked line: kitchen order printed, all units sent.
   int MarcarComandaImpresa(TIBSQL& sql);
   void CargarAparcadoDeDataSet(TDataSet& ds);
   void CargarLineasAparcado(TIBQuery&) {}
+  // The lines under the parked identity; the ticket's own keys come back
+  // afterwards, also when a write raised.
   void InsertarLineasAparcado(TIBSQL& sql);
   int EliminarLineasAparcado(TIBSQL& sql, bool porAparcado);
+  // Whether TICKET has the row of TICKET_DEF / SERIE_DEF.
   bool ExisteDefinitivo(TIBSQL& sql);
+  // The reserved copy is keyed by the number alone (every series shares the
+  // numbers); loading it keeps the till's series. Its update rewrites the
+  // lines only when the row is there.
   int CargarReservado(TIBQuery& query);
+  void CargarReservadoDeDataSet(TDataSet& ds);
   int ActualizarReservado(TIBSQL& sql);
   int EliminarReservado(TIBSQL& sql);
+  int InsertarLineasReservado(TIBSQL& sql);
+  int EliminarLineasReservado(TIBSQL& sql);
 
   // ---- lines and payment split (ticket_lineas.cpp)
   // Appends the stored LINEAVENTA rows of the number in the till's series
@@ -124,7 +185,7 @@ class TTicket : public TDocumentoVenta {
   TVencimientoTPV* GetVencimiento() const { return vencimiento_.get(); }
 
   // ---- the fields a ticket adds
-  void SetImporteCorvana(float v) { CORVANA = v; }
+  void SetImporteCorvana(double v) { CORVANA = v; }
   void SetHabitacionCorvana(const std::string& v) { HABITACION_CORVANA = v; }
   void SetAparcadoGuardado(bool v) { AparcadoGuardado = v; }
   bool GetAparcadoGuardado() const { return AparcadoGuardado; }
@@ -140,10 +201,10 @@ class TTicket : public TDocumentoVenta {
   void SetId(const std::string& v) { ID = v; }
   // A record kept in step with the ticket (stamped and stored with it);
   // not owned, none unless the caller sets one.
-  void SetCompanero(TObjetoGestion* v) { companero_ = v; }
+  void SetCompanero(TRegistroTicket* v) { companero_ = v; }
 
   TDateTime FECHAAPERTURA = 0;  // when the ticket was opened
-  float CORVANA = 0;            // amount charged to a hotel room
+  double CORVANA = 0;           // amount charged to a hotel room
   std::string HABITACION_CORVANA;
   bool IMPRESO = true;
   bool IMPRESOBORRADOR = false;  // bill printed; parked copy only
@@ -182,7 +243,31 @@ class TTicket : public TDocumentoVenta {
   bool AparcadoGuardado = false;
   bool ValidadoAparcado = false;
   std::unique_ptr<TVencimientoTPV> vencimiento_;
-  TObjetoGestion* companero_ = nullptr;
+  TRegistroTicket* companero_ = nullptr;
+
+  // ---- ticket.cpp, ticket_aparcado.cpp
+ public:
+  // Every column of TICKET and of its parked and reserved copies.
+  static const TColumnas<TTicket>& Columnas();
+
+ protected:
+  // Binds the values of the shift, till, seller (`vendedor`), customer,
+  // table position and the columns with a NULL rule that the statement set
+  // on `sql` names.
+  void EnlazarCabecera(TIBSQL& sql, bool alta, const std::string& vendedor);
+  // Reads the shift, till, seller, customer code and position of a row,
+  // then the members `filtro` takes.
+  void LeerCabecera(TDataSet& ds, const ticketcol::Filtro& filtro);
+  // Reads the parked row the query is open on (if any) and closes it.
+  int LeerAparcado(TIBQuery& query);
+  // Writes every line into `tabla`, each numbered by its place; the count.
+  int EscribirLineas(TIBSQL& sql, const char* tabla);
+  // Runs the single-column update `texto` keyed by number and series (and
+  // till with `conCaja`); the rows changed.
+  int GuardarColumna(TIBSQL& sql, const char* texto, std::initializer_list<SqlParam> valores, bool conCaja);
+  // The parked number and series (porAparcado) or the ticket's own.
+  int32_t NumeroAparcadoOPropio(bool porAparcado) const { return porAparcado ? TICKET_APARCADO : Numero; }
+  int32_t SerieAparcadoOPropia(bool porAparcado) const { return porAparcado ? SERIE_APARCADO : SerieCaja(); }
 
   // ---- ticket_lineas.cpp, ticket_totales.cpp
   // How its payment split and due dates are addressed.

@@ -36,16 +36,6 @@
 
 namespace {
 
-// The split table as the ticket's header tables define it, for a database
-// built without them.
-void AsegurarTicketFP(TestDb& t) {
-  t.ExecCommitted(
-      "EXECUTE BLOCK AS BEGIN IF (NOT EXISTS(SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'TICKET_FP')) "
-      "THEN EXECUTE STATEMENT 'CREATE TABLE TICKET_FP (SERIE_ INTEGER NOT NULL, TICKET_ INTEGER NOT NULL, NUMERO "
-      "INTEGER NOT NULL, FORMAPAGO_ SMALLINT, DESCFORMAPAGO VARCHAR(60), CTACONTABLEFP VARCHAR(20), IMPORTE DOUBLE "
-      "PRECISION DEFAULT 0, CONSTRAINT PK_TICKET_FP PRIMARY KEY (SERIE_, TICKET_, NUMERO))'; END");
-}
-
 class LineasTicket : public PruebaConBase {
  protected:
   std::unique_ptr<TTicket> Ticket() { return TicketDePrueba(); }
@@ -272,7 +262,6 @@ TEST_F(LineasTicket, ACancellingLineMustNameALineReadBeforeIt) {
 
 class FormasPagoTicket : public LineasTicket {
  protected:
-  void SetUp() override { AsegurarTicketFP(t); }
   void Pago(TTicket& k, int32_t codigo, double importe) {
     OpenSQL(*q, {"SELECT FORMAPAGO_, DESCRIPCION, CTACONTABLE FROM FORMAPAGO WHERE FORMAPAGO_ = :F"}, {{"F", codigo}});
     k.GetFormasPago()->AnadirImporte(*q, importe);
@@ -280,7 +269,7 @@ class FormasPagoTicket : public LineasTicket {
   }
   std::string Guardadas() {
     return Filas("SELECT SERIE_ || ':' || TICKET_ || ':' || NUMERO || ':' || FORMAPAGO_ || ':' || CAST(IMPORTE * 10 AS "
-                 "INTEGER) || ':' || COALESCE(CTACONTABLEFP, '-') FROM TICKET_FP ORDER BY SERIE_, TICKET_, NUMERO");
+                 "INTEGER) || ':' || COALESCE(CTACONTABLEFP, '-') FROM TICKET_FP WHERE SERIE_ = 1 ORDER BY TICKET_, NUMERO");
   }
 };
 

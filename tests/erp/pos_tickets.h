@@ -1,0 +1,53 @@
+#pragma once
+// What the ticket tests work on: a seeded database (filas.h) and tickets of
+// till 1 in series 2 built in memory.
+#include <memory>
+#include <string>
+
+#include "customers/cliente.h"
+#include "erp/articles/almacen.h"
+#include "erp/articles/articulo.h"
+#include "erp/documents/lineaventa.h"
+#include "erp/documents/vendedor.h"
+#include "erp/pos/caja.h"
+#include "erp/pos/ticket.h"
+#include "filas.h"
+#include "foundation/serie.h"
+#include "platform/errors.h"
+
+class PruebaTickets : public PruebaConBase {
+ protected:
+  // Ticket `numero` of till 1, series 2 (shift 3 opened on 2 May 2026 at
+  // 8:00, warehouse A01), seller 0001 and customer 1, closed at 13:30, with
+  // no lines, no payment split and nothing on account.
+  std::unique_ptr<TTicket> Ticket(int32_t numero = 15) {
+    auto t = std::make_unique<TTicket>();
+    t->SetNumero(numero);
+    TCaja& caja = t->GetTurno().GetCaja();
+    caja.SetCodigo(1);
+    caja.GetSerie().SetSerie(2);
+    caja.GetAlmacen().SetCodigo("A01");
+    t->GetTurno().SetCodigo(3);
+    t->GetTurno().SetFechaApertura(EncodeDateTime(2026, 5, 2, 8, 0, 0));
+    t->GetVendedor().SetVendedor("0001");
+    t->GetVendedor().SetNombre("Barra");
+    t->GetClienteDocumento().SetCliente(1);
+    t->GetClienteDocumento().NOMBRE = "Cliente habitual";
+    t->FECHACIERRE = EncodeDateTime(2026, 5, 2, 13, 30, 0);
+    return t;
+  }
+  // A line of `cantidad` x `precio` of a seeded article sold by `vendedor`.
+  TLineaVenta& Linea(TTicket& t, double cantidad, double precio, const char* vendedor = "0001") {
+    auto* l = new TLineaVenta();
+    t.GetLineas()->push_back(l);
+    l->Propietario = &t;
+    l->GetArticulo().SetCodigo("REFRESCO");
+    l->GetVendedor().SetVendedor(vendedor);
+    l->SetConcepto("Refresco");
+    l->SetCantidad(cantidad);
+    l->SetPrecio(precio);
+    l->SetBase(cantidad * precio);
+    l->SetImporteTotal(cantidad * precio);
+    return *l;
+  }
+};
