@@ -16,6 +16,7 @@ void TDispositivoSalida::Limpiar() {
   LimpiarArticulos();
   Nuevo = 1;
   Modificado = 0;
+  Cargado = 0;
 }
 
 int TDispositivoSalida::Consultar(TIBQuery& query) {
@@ -29,6 +30,7 @@ int TDispositivoSalida::Eliminar(TIBSQL& sql) {
   const int filas = ExecSQL(sql, {"DELETE FROM " + Tabla + " WHERE " + CampoClave + " = :COD_"}, {{"COD_", Codigo}});
   Nuevo = 0;
   Modificado = 0;
+  Cargado = 0;
   return filas;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // A kitchen monitor of the point of sale (table MONITORCOCINA): a screen in
 // the kitchen showing the orders sent from the tills. Besides the device's
-// code and description DESCMON it keeps its working mode, the alert for a
+// code and description DESCMON it keeps its working mode (named by
+// ModosMonitorCocina, erp/articles/articulo.h), the alert for a
 // new order (sound file, or text spoken with a voice), the preparation-time
 // limit, the final hour, the width of an order card, the fonts of a card's
 // header and lines, and the salon it serves. Articles are linked to monitors
@@ -18,10 +19,6 @@ class TColumnas;
 
 class TMonitorCocina : public TDispositivoSalida {
  public:
-  // How a monitor works, indexed by Modo.
-  static constexpr const char* kModos[] = {"Modo Restaurante", "Modo Fastfood", "Modo Comanda sin Orden",
-                                           "Modo Comanda con Orden"};
-
   TMonitorCocina();
   ~TMonitorCocina() override;
 

@@ -83,11 +83,14 @@ TEST_F(Devices, PrinterLookUpClearCopyAndDelete) {
   EXPECT_EQ(p.FmtTicket, "Ticket.fr3");
   EXPECT_TRUE(p.Articulos.empty());
   EXPECT_EQ(p.GetNuevo(), 1);
+  EXPECT_EQ(p.GetCargado(), 0);  // no longer the row it was loaded from
 
   p.Codigo = "NOHAY";
   EXPECT_EQ(p.Eliminar(*s), 0);
   p.Codigo = "COC2";
+  ASSERT_EQ(p.Consultar(*q), 1);
   EXPECT_EQ(p.Eliminar(*s), 1);
+  EXPECT_EQ(p.GetNuevo() + p.GetModificado() + p.GetCargado(), 0);
 }
 
 TEST_F(Devices, MonitorAndAllergenReadByTheirOwnColumns) {
