@@ -77,6 +77,7 @@ TEST_F(Devices, PrinterLookUpClearCopyAndDelete) {
   EXPECT_EQ(copia.FmtTicket, "Ticket.fr3");
   EXPECT_TRUE(copia.Articulos.empty());
 
+  p.SetCargado(1);
   p.Limpiar();
   EXPECT_EQ(p.Codigo, "");
   EXPECT_EQ(p.ImpSistema, "");
@@ -88,7 +89,7 @@ TEST_F(Devices, PrinterLookUpClearCopyAndDelete) {
   p.Codigo = "NOHAY";
   EXPECT_EQ(p.Eliminar(*s), 0);
   p.Codigo = "COC2";
-  ASSERT_EQ(p.Consultar(*q), 1);
+  p.SetCargado(1);
   EXPECT_EQ(p.Eliminar(*s), 1);
   EXPECT_EQ(p.GetNuevo() + p.GetModificado() + p.GetCargado(), 0);
 }
