@@ -30,6 +30,7 @@
 #include "erp/receivables/vencimientocobro.h"
 #include "avisos.h"
 #include "filas.h"
+#include "tpv.h"
 #include "foundation/serie.h"
 #include "platform/db/statement.h"
 #include "platform/errors.h"
@@ -77,11 +78,7 @@ class FacturaTPV : public PruebaConBase {
     return *l;
   }
   // An item of payment method `codigo` (as stored) in the invoice's split.
-  void Pago(TFacturaTPV& f, int32_t codigo, double importe) {
-    OpenSQL(*q, {"SELECT FORMAPAGO_, DESCRIPCION, CTACONTABLE FROM FORMAPAGO WHERE FORMAPAGO_ = :F"}, {{"F", codigo}});
-    f.GetFormasPago()->AnadirImporte(*q, importe);
-    q->Close();
-  }
+  void Pago(TFacturaTPV& f, int32_t codigo, double importe) { AnadirPago(f, *q, codigo, importe); }
   // A fresh invoice object of the same key, loaded.
   std::unique_ptr<TFacturaTPV> Leida(int32_t numero = 15) {
     auto f = std::make_unique<TFacturaTPV>();

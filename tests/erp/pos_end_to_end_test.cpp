@@ -106,19 +106,10 @@ class VidaDeUnTicket : public PruebaConBase {
     LineaDeKit<TPack>(k, "PACKBIEN", 1, 20);
     LineaDeKit<TCombinado>(k, "COMBIENS", 2, 9.5);
   }
-  void Pago(TTicket& k, int32_t codigo, double importe) {
-    OpenSQL(*q, {"SELECT FORMAPAGO_, DESCRIPCION, CTACONTABLE FROM FORMAPAGO WHERE FORMAPAGO_ = :F"}, {{"F", codigo}});
-    k.GetFormasPago()->AnadirImporte(*q, importe);
-    q->Close();
-  }
+  void Pago(TTicket& k, int32_t codigo, double importe) { AnadirPago(k, *q, codigo, importe); }
 
   // Every stock row of the warehouse, variants' included.
-  std::string Existencias() {
-    return Filas(
-        "SELECT LIST(R, ' ') FROM (SELECT ARTICULO_ || '=' || CAST(STOCK * 100 AS INTEGER) AS R FROM ARTALMACEN WHERE "
-        "ALMACEN_ = 'A01' UNION ALL SELECT ARTICULO_ || '/' || DESGLOSE_ || '=' || CAST(STOCK * 100 AS INTEGER) FROM "
-        "DESG_ALMACEN WHERE ALMACEN_ = 'A01' ORDER BY 1)");
-  }
+  std::string Existencias() { return Filas(kExistenciasA01); }
   std::string Cliente() {
     return Filas("SELECT CAST(DEBE * 100 AS INTEGER) || '/' || CAST(HABER * 100 AS INTEGER) || '/' || "
                  "CAST(SALDO * 100 AS INTEGER) FROM CLIENTE WHERE CLIENTE_ = 1");

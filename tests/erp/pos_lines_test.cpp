@@ -262,11 +262,7 @@ TEST_F(LineasTicket, ACancellingLineMustNameALineReadBeforeIt) {
 
 class FormasPagoTicket : public LineasTicket {
  protected:
-  void Pago(TTicket& k, int32_t codigo, double importe) {
-    OpenSQL(*q, {"SELECT FORMAPAGO_, DESCRIPCION, CTACONTABLE FROM FORMAPAGO WHERE FORMAPAGO_ = :F"}, {{"F", codigo}});
-    k.GetFormasPago()->AnadirImporte(*q, importe);
-    q->Close();
-  }
+  void Pago(TTicket& k, int32_t codigo, double importe) { AnadirPago(k, *q, codigo, importe); }
   std::string Guardadas() {
     return Filas("SELECT SERIE_ || ':' || TICKET_ || ':' || NUMERO || ':' || FORMAPAGO_ || ':' || CAST(IMPORTE * 10 AS "
                  "INTEGER) || ':' || COALESCE(CTACONTABLEFP, '-') FROM TICKET_FP WHERE SERIE_ = 1 ORDER BY TICKET_, NUMERO");

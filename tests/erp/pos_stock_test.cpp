@@ -55,12 +55,7 @@ class StockTicket : public PruebaConBase {
                            articulo + "'"));
   }
   // Every stock row of the warehouse, variants' included.
-  std::string Existencias() {
-    return Filas(
-        "SELECT LIST(R, ' ') FROM (SELECT ARTICULO_ || '=' || CAST(STOCK * 100 AS INTEGER) AS R FROM ARTALMACEN WHERE "
-        "ALMACEN_ = 'A01' UNION ALL SELECT ARTICULO_ || '/' || DESGLOSE_ || '=' || CAST(STOCK * 100 AS INTEGER) FROM "
-        "DESG_ALMACEN WHERE ALMACEN_ = 'A01' ORDER BY 1)");
-  }
+  std::string Existencias() { return Filas(kExistenciasA01); }
 };
 
 // Units times the factor, or boxes as they are; the STOCK flag is neither

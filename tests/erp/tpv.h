@@ -6,8 +6,11 @@
 
 #include "erp/articles/almacen.h"
 #include "erp/pos/caja.h"
+#include "erp/documents/documentoventa.h"
 #include "erp/pos/ticket.h"
+#include "erp/receivables/importesfp.h"
 #include "foundation/serie.h"
+#include "platform/db/statement.h"
 #include "support/testdb.h"
 
 inline std::unique_ptr<TTicket> TicketDePrueba(int32_t numero = 57) {
@@ -36,3 +39,17 @@ inline void ValorDeLinea(TestDb& t, int n, const std::string& propiedad, const s
          "VALOR_LIN) VALUES (2, 1, 57, " +
          std::to_string(n) + ", '" + propiedad + "', 0, '" + articulo + "', '" + valor + "', '" + valor + "')");
 }
+
+// Adds an item of payment method `codigo` (as stored) with `importe` to the
+// document's split.
+inline void AnadirPago(TDocumentoVenta& d, TIBQuery& q, int32_t codigo, double importe) {
+  OpenSQL(q, {"SELECT FORMAPAGO_, DESCRIPCION, CTACONTABLE FROM FORMAPAGO WHERE FORMAPAGO_ = :F"}, {{"F", codigo}});
+  d.GetFormasPago()->AnadirImporte(q, importe);
+  q.Close();
+}
+
+// Every stock row of warehouse A01, variants' included, as one text.
+inline constexpr const char* kExistenciasA01 =
+    "SELECT LIST(R, ' ') FROM (SELECT ARTICULO_ || '=' || CAST(STOCK * 100 AS INTEGER) AS R FROM ARTALMACEN WHERE "
+    "ALMACEN_ = 'A01' UNION ALL SELECT ARTICULO_ || '/' || DESGLOSE_ || '=' || CAST(STOCK * 100 AS INTEGER) FROM "
+    "DESG_ALMACEN WHERE ALMACEN_ = 'A01' ORDER BY 1)";
