@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "bench/bare_fbclient.h"
+#include "bench/fbclient_notes.h"
 #include "channel/roomcloud.h"
 #include "foundation/configalmacen.h"
 #include "foundation/dbsettingsstorage.h"
@@ -90,6 +91,7 @@ struct Datos {
   bench::BenchDir dir;
   std::string importacion = dir.path + "/import.fdb";
   std::string bare = dir.path + "/bare.fdb";
+  std::string replay = dir.path + "/replay.fdb";
   testing_support::FakeRoomCloud rc;
   std::unique_ptr<TIniFile> ini;
   TIBDatabase ajustesDb;
@@ -103,11 +105,13 @@ struct Datos {
   using Fila = std::vector<bench::RawValue>;
   std::map<std::pair<int, int>, std::vector<std::pair<int, Fila>>> filas;
   std::vector<std::string> columnas[std::size(kTablas)];
-  double importadasPorSegundo = 0, barePorSegundo = 0;
+  // The statements the import ran through fbclient, in order.
+  std::vector<bench::Executed> anotadas;
+  double importadasPorSegundo = 0, barePorSegundo = 0, anotadasPorSegundo = 0;
 
   Datos() : rc(Cuenta()) {
     ::setenv("CORVANA_COMMON_DATA", dir.path.c_str(), 1);  // the raw replies
-    for (const std::string& path : {importacion, bare}) {
+    for (const std::string& path : {importacion, bare, replay}) {
       schema::BuildDatabase(schema::Kind::Hotel, path, true);
       TIBDatabase db;
       db.DatabaseName = path;
@@ -207,8 +211,10 @@ void BM_ImportarRoomCloud(benchmark::State& state) {
     // The import stores every booking on a transaction of its own; the
     // caller's would only hold back the row versions its commits leave.
     tr.Commit();
+    // Noting costs a copy of each statement's values, well under 1% here.
+    int resultado = 0;
     const auto t0 = std::chrono::steady_clock::now();
-    const int resultado = cm.DescargarReservas(sql);
+    d.anotadas = bench::NoteRun([&] { resultado = cm.DescargarReservas(sql); });
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     if (resultado != 1) {
       state.SkipWithError(("the import gave result " + std::to_string(resultado)).c_str());
@@ -281,6 +287,31 @@ void BM_InsertarBare(benchmark::State& state) {
 }
 BENCHMARK(BM_InsertarBare)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
+// Runs bare, on a third database built alike, every statement the import
+// ran (searches, checks, numbering and inserts), prepared first, in order with
+// their noted values, in one transaction (the import commits per booking).
+void BM_AnotadasBare(benchmark::State& state) {
+  Datos& d = Data();
+  if (d.anotadas.empty()) {
+    state.SkipWithError("the import did not run: nothing noted");
+    return;
+  }
+  for (auto _ : state) {
+    bench::BareConnection c(d.replay);
+    bench::BarePrepared prepared;  // ends before the connection
+    bench::PrepareNoted(c, prepared, d.anotadas);
+    uint64_t checksum = 0;
+    const auto t0 = std::chrono::steady_clock::now();
+    bench::RunNoted(c, prepared, d.anotadas, checksum);
+    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    benchmark::DoNotOptimize(checksum);
+    d.anotadasPorSegundo = kReservas / s;
+  }
+  state.counters["bookings/s"] = d.anotadasPorSegundo;
+  state.counters["statements"] = double(d.anotadas.size());
+}
+BENCHMARK(BM_AnotadasBare)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -292,5 +323,9 @@ int main(int argc, char** argv) {
               kReservas, d.forcedWrites.c_str(), d.importadasPorSegundo, d.barePorSegundo);
   if (d.importadasPorSegundo > 0 && d.barePorSegundo > 0)
     std::printf("bare / import: %.2f\n", d.barePorSegundo / d.importadasPorSegundo);
+  if (d.importadasPorSegundo > 0 && d.anotadasPorSegundo > 0)
+    std::printf("the import's own %zu statements run bare %.1f per second; import / the same statements bare: %.2fx\n",
+                d.anotadas.size(), d.anotadasPorSegundo, d.anotadasPorSegundo / d.importadasPorSegundo);
+  bench::PrintLoadAverage();
   return 0;
 }
