@@ -1,6 +1,9 @@
 #include "erp/documents/documentoventa.h"
 
+#include "erp/documents/lineaventa.h"
+#include "erp/pos/caja.h"
 #include "erp/receivables/importesfp.h"
+#include "foundation/serie.h"
 
 TDocumentoVenta::TDocumentoVenta() {
   EsFactura = 1;
@@ -8,6 +11,15 @@ TDocumentoVenta::TDocumentoVenta() {
 }
 
 TDocumentoVenta::~TDocumentoVenta() = default;
+
+int32_t TDocumentoVenta::SerieCaja() const { return Turno.GetCaja().GetSerie().GetSerie(); }
+int32_t TDocumentoVenta::CodigoCaja() const { return Turno.GetCaja().GetCodigo(); }
+
+void TDocumentoVenta::VaciarLineas() {
+  if (!Lineas) return;
+  for (TLineaVenta* l : *Lineas) delete l;
+  Lineas->clear();
+}
 
 void TDocumentoVenta::SetTotalFormasPago(double total) {
   if (FormasPago) FormasPago->SetTotal(total);

@@ -57,6 +57,13 @@ class TDocumentoVenta : public TDocumento {
   bool MantenerFechaApertura = false;
 
  protected:
+  // The series and the code of the till of the document's shift (the
+  // point-of-sale documents' identity).
+  int32_t SerieCaja() const;
+  int32_t CodigoCaja() const;
+  // Frees the lines of the list (when there is one) and empties it.
+  void VaciarLineas();
+
   TTurno Turno;
   TVendedor Vendedor;
   TLocalizador Localizador;

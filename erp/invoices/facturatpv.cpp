@@ -115,13 +115,7 @@ TFacturaTPV::~TFacturaTPV() {
   delete FormasPago;
 }
 
-int32_t TFacturaTPV::SerieCaja() const { return Turno.GetCaja().GetSerie().GetSerie(); }
-int32_t TFacturaTPV::CodigoCaja() const { return Turno.GetCaja().GetCodigo(); }
-
-void TFacturaTPV::LimpiarLineas() {
-  for (TLineaVenta* l : *Lineas) delete l;
-  Lineas->clear();
-}
+void TFacturaTPV::LimpiarLineas() { VaciarLineas(); }
 
 TLineaVenta* TFacturaTPV::GetLinea(int32_t indice) const {
   if (indice < 0 || size_t(indice) >= Lineas->size())

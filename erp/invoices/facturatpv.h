@@ -133,8 +133,6 @@ class TFacturaTPV : public TDocumentoVenta {
   // Takes `signo` times the sold quantities out of the till's warehouse.
   void MoverStock(TIBSQL& sql, double signo);
   // The till's series and code.
-  int32_t SerieCaja() const;
-  int32_t CodigoCaja() const;
 
   std::vector<TDocumentoVenta*> ticketsAgrupados_;
   std::unique_ptr<TVencimientoTPV> vencimiento_;

@@ -189,13 +189,7 @@ TTicket::~TTicket() {
   delete FormasPago;
 }
 
-int32_t TTicket::SerieCaja() const { return Turno.GetCaja().GetSerie().GetSerie(); }
-int32_t TTicket::CodigoCaja() const { return Turno.GetCaja().GetCodigo(); }
-
-void TTicket::LimpiarLineas() {
-  for (TLineaVenta* l : *Lineas) delete l;
-  Lineas->clear();
-}
+void TTicket::LimpiarLineas() { VaciarLineas(); }
 
 int32_t TTicket::GetNumLineas() const {
   int32_t n = 0;

@@ -236,9 +236,6 @@ class TTicket : public TDocumentoVenta {
   int32_t Delegacion = -1;
 
  protected:
-  int32_t SerieCaja() const;
-  int32_t CodigoCaja() const;
-
   int32_t TicketTemporal = 0;
   bool AparcadoGuardado = false;
   bool ValidadoAparcado = false;
