@@ -107,7 +107,7 @@ DatabaseLocation Served(const std::string& host, const std::string& port, const 
   return l;
 }
 
-// "inet://host[:port]/path", "inet4://", "inet6://" and "xnet://path".
+// "inet://host[:port]/path", "inet4://", "inet6://", "wnet://host/path" and "xnet://path".
 bool ParseUrl(const std::string& s, DatabaseLocation& out) {
   const size_t scheme = s.find("://");
   if (scheme == std::string::npos) return false;
@@ -117,7 +117,7 @@ bool ParseUrl(const std::string& s, DatabaseLocation& out) {
     out = Plain(rest);
     return true;
   }
-  if (protocol != "inet" && protocol != "inet4" && protocol != "inet6") return false;
+  if (protocol != "inet" && protocol != "inet4" && protocol != "inet6" && protocol != "wnet") return false;
   size_t hostEnd;
   std::string host;
   if (!rest.empty() && rest[0] == '[') {

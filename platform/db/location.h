@@ -4,7 +4,7 @@
 //
 //   "/srv/datos/HOTEL.FDB", "C:\Datos\HOTEL.FDB"   a file on this machine
 //   "host:path", "host/3051:path", "[::1]:path"     a file a server serves
-//   "inet://host:3051/path", "xnet://path"          the URL forms
+//   "inet://host:3051/path", "xnet://path"          the URL forms (inet4, inet6, wnet too)
 //
 //   DatabaseLocation a = DatabaseLocation::Parse(ini's [DB Access] BD);
 //   DatabaseLocation b = DatabaseLocation::FromParts(row IP, row PORT, row PATH);

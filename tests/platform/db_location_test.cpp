@@ -50,6 +50,7 @@ TEST(DatabaseLocationParse, HostPortAndFileAsFirebirdReadsThem) {
       {"inet://servidor:3051/C:\\Datos\\HOTEL.FDB", "servidor", 3051, "C:\\Datos\\HOTEL.FDB"},
       {"inet://[::1]/hotel", "::1", 3050, "hotel"},
       {"xnet://hotel", "", 3050, "hotel"},
+      {"wnet://servidor/C:\\Datos\\HOTEL.FDB", "servidor", 3050, "C:\\Datos\\HOTEL.FDB"},
       {"10.0.0.5:\"C:\\\\Datos\\\\HOTEL.FDB\"", "10.0.0.5", 3050, "C:\\Datos\\HOTEL.FDB"},
   };
   for (const Caso& c : casos) {
