@@ -19,6 +19,7 @@
 #include "erp/receivables/cuentabancaria.h"
 #include "erp/receivables/formapago.h"
 #include "foundation/cargarlista.h"
+#include "foundation/codigolibre.h"
 #include "foundation/debehaber.h"
 #include "foundation/departamento.h"
 #include "foundation/ficherosobjeto.h"
@@ -522,6 +523,42 @@ int32_t TCliente::SiguienteCodigoLibreEnRango(TIBQuery& query, int32_t inicial, 
                          {"SELECT cliente_ FROM cliente where cliente_>=:inicial and cliente_<=:final "
                           "ORDER BY cliente_ ASC;"},
                          {{"inicial", inicial}, {"final", final}}, final, inicial);
+}
+
+namespace {
+
+// Insertar reports every failure as one kind. Whether another writer holds
+// `codigo` shows when the key alone is written: that raises the typed key or
+// lock conflict; otherwise the probe row is undone at once.
+void SondearCodigo(TIBSQL& sql, int32_t codigo) {
+  ExecSQL(sql, {"SAVEPOINT SONDA_CLIENTE"});
+  try {
+    ExecSQL(sql, {"INSERT INTO CLIENTE (CLIENTE_) VALUES (:CLIENTE_)"}, {{"CLIENTE_", codigo}});
+  } catch (const EIBError& e) {
+    if (e.IsKeyOrLockConflict()) throw;
+  }
+  ExecSQL(sql, {"ROLLBACK TO SAVEPOINT SONDA_CLIENTE"});
+}
+
+}  // namespace
+
+int32_t TCliente::InsertarNuevo(TIBQuery& query, TIBSQL& sql, const std::function<void()>& conCodigo) {
+  return InsertarConCodigoLibre(
+      [&](int32_t desde) { return SiguienteCodigoLibreEnRango(query, desde, kUltimoCodigoCliente); },
+      [&](int32_t codigo) {
+        SetCliente(codigo);
+        if (conCodigo) conCodigo();
+        ExecSQL(sql, {"SAVEPOINT NUEVO_CLIENTE"});
+        try {
+          Insertar(sql);
+        } catch (const Exception&) {
+          // The notes or files written before a later failure go with it.
+          ExecSQL(sql, {"ROLLBACK TO SAVEPOINT NUEVO_CLIENTE"});
+          SondearCodigo(sql, codigo);
+          throw;
+        }
+        ExecSQL(sql, {"RELEASE SAVEPOINT NUEVO_CLIENTE ONLY"});
+      });
 }
 
 std::string TCliente::GenerarCuentasContables(int32_t n) {

@@ -130,10 +130,9 @@ void PreciosDiaSuplemento(TDetalleReservaHotel& linea, const std::string& codigo
   }
 }
 
-// A new customer from the customer text, as the save creates it.
-void LlenarClienteNuevo(TIBQuery& q, TCliente& cliente, const booking::ClienteWeb& c, int longitudCuenta) {
-  cliente.SetCliente(cliente.SiguienteCodigoLibreEnRango(q, 1, 999999));
-  cliente.SetCtaContable(CuentaContable(cliente.CLIENTE_, longitudCuenta));
+// A new customer from the customer text, as the save creates it (its code
+// and ledger account are set when it is written).
+void LlenarClienteNuevo(TIBQuery& q, TCliente& cliente, const booking::ClienteWeb& c) {
   cliente.SetTipoDocumento(c.tipoDocumento);
   cliente.SetNif(c.documento);
   cliente.SetFechaExpedDoc(c.fechaExpedicion);
@@ -225,9 +224,10 @@ void TReservaWebV5::CargarCliente(TCliente& cliente, const booking::ClienteWeb& 
       return;
     }
   }
-  LlenarClienteNuevo(*q_, cliente, datos, ajustes.longitudCuenta);
+  LlenarClienteNuevo(*q_, cliente, datos);
   Iniciar();
-  cliente.Insertar(*sql_);
+  cliente.InsertarNuevo(*q_, *sql_,
+                        [&] { cliente.SetCtaContable(CuentaContable(cliente.CLIENTE_, ajustes.longitudCuenta)); });
   tr_.Commit();
   svc_.EscribirLog(kLogInfo, "Nuevo cliente " + Format("%.6d", cliente.CLIENTE_));
 }
