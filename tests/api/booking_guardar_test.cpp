@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <functional>
 #include <set>
 #include <string>
@@ -18,6 +20,7 @@
 
 #include "api/corvanasvc.h"
 #include "api_test_server.h"
+#include "hotel/procedenciareserva.h"
 #include "platform/errors.h"
 #include "platform/formats.h"
 
@@ -267,6 +270,34 @@ TEST(BookingSaveNewer, TheWebOriginIsCreatedOnceAndAnEmptyHeaderStoresNoBooking)
   EXPECT_EQ(Reserva(db, a, "PROCEDENCIA_"), origen);
   EXPECT_EQ(Reserva(db, b, "PROCEDENCIA_"), origen);
   EXPECT_EQ(Reserva(db, a, "CLIENTE_"), "");  // no customer text: the holder carries the booking
+}
+
+// On a database without the web origin another save is creating it (written,
+// not yet committed) when this one looks: this save waits for it instead of
+// failing, and both use the one origin.
+TEST(BookingSaveNewer, AWebOriginAnotherSaveIsCreatingIsWaitedForAndShared) {
+  ApiServer api(schema::Kind::Hotel, [](TestDb& db) {
+    Preparar(db);
+    db.ExecCommitted("DELETE FROM PROCEDENCIA_RESERVA WHERE PROCEDENCIA_='WEB'");
+  });
+  TestDb& db = api.Db();
+  TProcedenciaReserva otra;
+  db.tr.StartTransaction();
+  auto q = db.Query();
+  otra.SetCodigo(otra.SiguienteCodigoLibre(*q).AsString());
+  otra.SetDescripcion("P\xC3\xA1gina Web");
+  otra.Insertar(*db.Sql());
+  auto guardar = std::async(std::launch::async, [&api] {
+    rest_test::Client cliente(api.Server().Port());
+    return ResultText(cliente.Send(
+        "GET", "/cloud/service/TCorvanaSvc/" + Ruta("GuardarReserva", Cabecera(), "", Linea("TRI", 30, 2, "220")), ""));
+  });
+  EXPECT_EQ(guardar.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+  db.tr.Commit();
+  const std::string loc = guardar.get();
+  ASSERT_EQ(loc.size(), 20u) << loc;
+  EXPECT_EQ(Reserva(db, loc, "PROCEDENCIA_"), otra.GetCodigo());
+  EXPECT_EQ(Valor(db, "SELECT COUNT(*) FROM PROCEDENCIA_RESERVA WHERE PROCEDENCIA='P\xC3\xA1gina Web'"), "1");
 }
 
 TEST(BookingSaveNewer, RefusalsStoreNothingOfTheBookingAndLogWhy) {
