@@ -13,6 +13,7 @@
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
 #include "platform/errors.h"
+#include "support/otra_conexion.h"
 #include "support/testdb.h"
 
 namespace {
@@ -22,15 +23,13 @@ class ClienteNuevo : public ::testing::Test {
   ClienteNuevo() {
     t.ExecCommitted("DELETE FROM CLIENTE WHERE CLIENTE_ > 1");
     t.tr.Params = {"read_committed", "rec_version", "nowait"};
-    otra.DatabaseName = t.path;
-    otra.Open();
   }
 
   // Another writer's customers desde .. hasta, not committed.
   void Retener(int32_t desde, int32_t hasta) {
-    if (!otraTr.InTransaction()) otraTr.StartTransaction();
+    if (!otra.tr.InTransaction()) otra.tr.StartTransaction();
     for (int32_t c = desde; c <= hasta; ++c)
-      ExecSQL(otraSql, {"INSERT INTO CLIENTE (CLIENTE_, NOMBRE) VALUES (:C, 'Otra llamada')"}, {{"C", c}});
+      ExecSQL(otra.s, {"INSERT INTO CLIENTE (CLIENTE_, NOMBRE) VALUES (:C, 'Otra llamada')"}, {{"C", c}});
   }
 
   // A new customer named `nif`, written on t's transaction (started).
@@ -52,9 +51,7 @@ class ClienteNuevo : public ::testing::Test {
   TestDb t;
   std::unique_ptr<TIBQuery> q = t.Query();
   std::unique_ptr<TIBSQL> s = t.Sql();
-  TIBDatabase otra;
-  TIBTransaction otraTr{otra};
-  TIBSQL otraSql{otra, otraTr};
+  OtraConexion otra{t.path};
 };
 
 TEST_F(ClienteNuevo, ACodeAnotherWriterHoldsIsPassedOverUpToTheBound) {
@@ -93,7 +90,7 @@ TEST_F(ClienteNuevo, ACodeAnotherWriterHoldsIsPassedOverUpToTheBound) {
                     std::to_string(c.esperado));
       t.ExecCommitted("DELETE FROM CLIENTE WHERE NIF='B0000001'");
     }
-    if (otraTr.InTransaction()) otraTr.Rollback();
+    if (otra.tr.InTransaction()) otra.tr.Rollback();
   }
 }
 

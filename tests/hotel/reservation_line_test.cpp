@@ -34,6 +34,7 @@
 #include "platform/notifier.h"
 #include "rooms_fixture.h"
 #include "support/fake_svc_context.h"
+#include "support/otra_conexion.h"
 #include "support/testdb.h"
 
 namespace {
@@ -246,17 +247,13 @@ TEST_F(LineaTest, ANoteKeyAnotherWriterTakesMeanwhileIsPassedOver) {
   TNota libre;
   const int32_t tomada = libre.SiguienteCodigoLibre(*q).AsInteger();
   ASSERT_EQ(Count("FROM NOTA_HABITACION WHERE NOTAHABITACION_=" + std::to_string(tomada + 1)), 0);
-  TIBDatabase otra;
-  otra.DatabaseName = db.path;
-  otra.Open();
-  TIBTransaction tr(otra);
-  TIBSQL escritor(otra, tr);
-  tr.StartTransaction();
-  ExecSQL(escritor, {"INSERT INTO NOTA_HABITACION (NOTAHABITACION_, NOTAHABITACION) VALUES (:N, 'Otra')"},
+  OtraConexion otra(db.path);
+  otra.tr.StartTransaction();
+  ExecSQL(otra.s, {"INSERT INTO NOTA_HABITACION (NOTAHABITACION_, NOTAHABITACION) VALUES (:N, 'Otra')"},
           {{"N", tomada}});
-  std::thread confirmar([&tr] {
+  std::thread confirmar([&otra] {
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    tr.Commit();
+    otra.tr.Commit();
   });
   EXPECT_EQ(l.Insertar(*sql), 1);
   confirmar.join();
