@@ -525,23 +525,6 @@ int32_t TCliente::SiguienteCodigoLibreEnRango(TIBQuery& query, int32_t inicial, 
                          {{"inicial", inicial}, {"final", final}}, final, inicial);
 }
 
-namespace {
-
-// Insertar reports every failure as one kind. Whether another writer holds
-// `codigo` shows when the key alone is written: that raises the typed key or
-// lock conflict; otherwise the probe row is undone at once.
-void SondearCodigo(TIBSQL& sql, int32_t codigo) {
-  ExecSQL(sql, {"SAVEPOINT SONDA_CLIENTE"});
-  try {
-    ExecSQL(sql, {"INSERT INTO CLIENTE (CLIENTE_) VALUES (:CLIENTE_)"}, {{"CLIENTE_", codigo}});
-  } catch (const EIBError& e) {
-    if (e.IsKeyOrLockConflict()) throw;
-  }
-  ExecSQL(sql, {"ROLLBACK TO SAVEPOINT SONDA_CLIENTE"});
-}
-
-}  // namespace
-
 int32_t TCliente::InsertarNuevo(TIBQuery& query, TIBSQL& sql, const std::function<void()>& conCodigo) {
   return InsertarConCodigoLibre(
       [&](int32_t desde) { return SiguienteCodigoLibreEnRango(query, desde, kUltimoCodigoCliente); },
@@ -552,9 +535,19 @@ int32_t TCliente::InsertarNuevo(TIBQuery& query, TIBSQL& sql, const std::functio
         try {
           Insertar(sql);
         } catch (const Exception&) {
-          // The notes or files written before a later failure go with it.
+          // What the insert wrote before it failed (notes, files) goes with it.
           ExecSQL(sql, {"ROLLBACK TO SAVEPOINT NUEVO_CLIENTE"});
-          SondearCodigo(sql, codigo);
+          // Insertar reports every failure as one kind. Whether another
+          // writer holds the code shows when the key alone is written: that
+          // raises the typed key or lock conflict, and the next code is
+          // tried; otherwise the probe row is undone and the insert's own
+          // error stands.
+          try {
+            ExecSQL(sql, {"INSERT INTO CLIENTE (CLIENTE_) VALUES (:CLIENTE_)"}, {{"CLIENTE_", codigo}});
+          } catch (const EIBError& e) {
+            if (e.IsKeyOrLockConflict()) throw;
+          }
+          ExecSQL(sql, {"ROLLBACK TO SAVEPOINT NUEVO_CLIENTE"});
           throw;
         }
         ExecSQL(sql, {"RELEASE SAVEPOINT NUEVO_CLIENTE ONLY"});
