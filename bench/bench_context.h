@@ -15,6 +15,8 @@
 // connection and REST session, and must end before the server.
 // Threads: the pool and the log serve any thread; the settings store is used
 // as the service uses it.
+#include <sys/stat.h>
+
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -66,16 +68,25 @@ struct BenchService {
 };
 
 // The hotel database built from `script` with the newer generation's
-// version row, and the service on it with `workers` threads.
+// version row, and the service on it with `workers` threads. With `server`
+// ("host/port" of a Firebird server that can reach this folder, and
+// ISC_USER / ISC_PASSWORD in the environment) the file is built here, then
+// handed to that server, and the service opens it through the server.
 struct ServedHotel {
   BenchDir dir;
   std::string path = dir.path + "/hotel.fdb";
   std::unique_ptr<BenchService> served;
 
-  ServedHotel(const std::string& script, int workers) {
+  ServedHotel(const std::string& script, int workers, const std::string& server = {}) {
     BuildHotelDatabase(path, script +
                                  "INSERT INTO APP_VERSION (V_MAYOR, V_MENOR, V_RELEASE, V_COMPILACION) "
                                  "VALUES (9, 0, 0, 0);\n");
+    if (!server.empty()) {
+      // The server runs as a user of its own.
+      if (chmod(dir.path.c_str(), 0777) != 0 || chmod(path.c_str(), 0666) != 0)
+        throw std::runtime_error("cannot open " + path + " to the server");
+      path = server + ":" + path;
+    }
     served = std::make_unique<BenchService>(dir.path, path, workers);
   }
 };

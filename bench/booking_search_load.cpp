@@ -9,6 +9,7 @@
 //
 //   booking_search_load                      # serves the season hotel itself
 //   booking_search_load --port 8443 --pid 1234 --ca server.crt  # a service already running
+//   booking_search_load --server 127.0.0.1/3051  # the season hotel through a Firebird server
 //   options: --seconds S (each step, default 10), --connections 1,4,16
 //
 // Without --port the program forks a service of its own before it touches
@@ -16,7 +17,10 @@
 // bench/hotel_year.h (100 rooms, 5 types, 2,000 stays with their per-night
 // price rows, the web rate WEB) in a folder of its own, serves the real
 // TCorvanaSvc on it with 16 workers, reports its port and serves until this
-// program ends. A running service must serve that hotel's shape (the stay
+// program ends. With --server the hotel's file is handed to that Firebird
+// server once built (it must reach $TMPDIR; ISC_USER and ISC_PASSWORD in the
+// environment log in) and the service opens it through the server.
+// A running service must serve that hotel's shape (the stay
 // searched is 2027-06-10 to 2027-06-17, rate WEB, room only) on 127.0.0.1.
 // Each connection makes one search before it is timed (its session, and the
 // attachments' prepared statements and the calendar as a running service has
@@ -47,6 +51,7 @@ struct Opciones {
   int port = 0;
   pid_t pid = 0;
   std::string ca;  // the running service's certificate (or its issuer's)
+  std::string servidor;  // "host/port" of the Firebird server of our own service
   int segundos = 10;
   std::vector<int> conexiones = {1, 4, 16};
 };
@@ -67,6 +72,7 @@ Opciones LeerOpciones(int argc, char** argv) {
     if (a == "--port") o.port = std::stoi(v);
     else if (a == "--pid") o.pid = pid_t(std::stoi(v));
     else if (a == "--ca") o.ca = v;
+    else if (a == "--server") o.servidor = v;
     else if (a == "--seconds") o.segundos = std::stoi(v);
     else if (a == "--connections") o.conexiones = Lista(v);
     else throw std::runtime_error("unknown option " + a);
@@ -101,10 +107,10 @@ std::string Carga() {
 
 // The service of this program: a child that builds the hotel and serves it,
 // writing its port to `aviso`, until `fin` closes (this program ended).
-[[noreturn]] void Servir(int aviso, int fin) {
+[[noreturn]] void Servir(int aviso, int fin, const std::string& servidor) {
   int codigo = 0;
   try {
-    bench::ServedHotel hotel(bench::HotelBusquedaWeb(), kWorkers);
+    bench::ServedHotel hotel(bench::HotelBusquedaWeb(), kWorkers, servidor);
     const int port = hotel.served->server->Port();
     if (write(aviso, &port, sizeof port) != sizeof port) throw std::runtime_error("cannot report the port");
     close(aviso);
@@ -193,14 +199,15 @@ int main(int argc, char** argv) {
       if (hijo == 0) {
         close(aviso[0]);
         close(fin[1]);
-        Servir(aviso[1], fin[0]);
+        Servir(aviso[1], fin[0], o.servidor);
       }
       close(aviso[1]);
       close(fin[0]);
       if (read(aviso[0], &o.port, sizeof o.port) != sizeof o.port) throw std::runtime_error("the service did not start");
       close(aviso[0]);
       o.pid = hijo;
-      std::printf("serving the season hotel in process %d on port %d (%d workers)\n", int(hijo), o.port, kWorkers);
+      std::printf("serving the season hotel in process %d on port %d (%d workers)%s%s\n", int(hijo), o.port, kWorkers,
+                  o.servidor.empty() ? ", embedded" : " through the Firebird server ", o.servidor.c_str());
     }
     std::printf("%-11s %10s %9s %9s %14s  %s\n", "connections", "searches/s", "p50 ms", "p99 ms", "server CPU ms",
                 "load average before / after");
