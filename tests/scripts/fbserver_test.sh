@@ -54,6 +54,8 @@ cleanup() {
   fi
 }
 trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
 
@@ -127,30 +129,32 @@ sql() {
 }
 
 # ---------------------------------------------------------------- 1. the REST suites
-# Every suite of the booking_* and mobile_* files (and their instantiations).
-FILTER="$(grep -ho '^\(TEST\|TEST_F\|TEST_P\|TYPED_TEST\)(\w\+' "$SRC"/tests/api/booking_*.cpp "$SRC"/tests/api/mobile_*.cpp |
-  sed 's/.*(//' | sort -u | sed 's|.*|&.*:*/&.*|' | paste -sd:)"
-chmod 0711 "$CACHE"
-if [ "${FBSERVER_SUITES:-1}" != 0 ]; then
-# Shards in parallel: a test spends much of its time waiting for the server.
-SHARDS="${FBSERVER_SHARDS:-3}"
-say "1. test_api booking_* and mobile_* suites through $SERVER ($SHARDS shards)"
-shard_pids=()
-for ((shard = 0; shard < SHARDS; ++shard)); do
-  env -u FIREBIRD TMPDIR="$CACHE" CORVANA_TEST_FBSERVER="$SERVER" GTEST_TOTAL_SHARDS=$SHARDS GTEST_SHARD_INDEX=$shard \
-    "$TEST_API" --gtest_filter="$FILTER" --gtest_brief=1 >"$WORK/test_api.$shard.out" 2>&1 &
-  shard_pids+=($!)
-done
-suites_ok=1
-for ((shard = 0; shard < SHARDS; ++shard)); do
-  if ! wait "${shard_pids[$shard]}"; then suites_ok=0; fi
-  tail -n 3 "$WORK/test_api.$shard.out"
-done
-if [ "$suites_ok" -ne 1 ]; then
-  cat "$WORK"/test_api.*.out >&2
-  fail "the REST suites through the server"
-fi
-fi
+chmod 0711 "$CACHE"  # the fixtures' folders below it are the server's to reach
+run_suites() {
+  # Every suite of the booking_* and mobile_* files (and their instantiations).
+  local filter shards shard pids=() ok=1 ran
+  filter="$(grep -ho '^\(TEST\|TEST_F\|TEST_P\|TYPED_TEST\)(\w\+' "$SRC"/tests/api/booking_*.cpp \
+    "$SRC"/tests/api/mobile_*.cpp | sed 's/.*(//' | sort -u | sed 's|.*|&.*:*/&.*|' | paste -sd:)"
+  # Shards in parallel: a test spends much of its time waiting for the server.
+  shards="${FBSERVER_SHARDS:-3}"
+  say "1. test_api booking_* and mobile_* suites through $SERVER ($shards shards)"
+  for ((shard = 0; shard < shards; ++shard)); do
+    env -u FIREBIRD TMPDIR="$CACHE" CORVANA_TEST_FBSERVER="$SERVER" GTEST_TOTAL_SHARDS="$shards" \
+      GTEST_SHARD_INDEX="$shard" "$TEST_API" --gtest_filter="$filter" --gtest_brief=1 >"$WORK/test_api.$shard.out" 2>&1 &
+    pids+=($!)
+  done
+  for ((shard = 0; shard < shards; ++shard)); do
+    wait "${pids[$shard]}" || ok=0
+  done
+  ran="$(cat "$WORK"/test_api.*.out | sed -n 's/^\[==========\] \([0-9]*\) tests from.*/\1/p' | awk '{ n += $1 } END { print n + 0 }')"
+  grep -h '^\[  \(PASSED\|FAILED\)' "$WORK"/test_api.*.out
+  if [ "$ok" != 1 ] || [ "${ran:-0}" -eq 0 ]; then
+    cat "$WORK"/test_api.*.out >&2
+    fail "the REST suites through the server (${ran:-0} tests ran)"
+  fi
+  echo "   ${ran} tests passed through the server"
+}
+[ "${FBSERVER_SUITES:-1}" = 0 ] || run_suites
 
 # ---------------------------------------------------------------- 2. two instances, one race
 # The demo's databases, made in-process in the first instance's folder, move
@@ -160,6 +164,7 @@ INST1="$WORK/inst1/Tavero/Corvana" INST2="$WORK/inst2/Tavero/Corvana" INST3="$WO
 say "2. demo data, moved to the server's folder $DATA"
 env -u FIREBIRD TMPDIR="$CACHE" bash -c '. "$1/scripts/demo.sh"; prepare_demo_data "$2" "$3"' \
   _ "$SRC" "$(dirname "$MAKE_DEMO")" "$WORK/inst1" >/dev/null
+say "   the company rows, the lookup copy and the race's rooms, through the server"
 mv "$INST1/Datos/HOTEL.FDB" "$INST1/Datos/CORVANA.SISTEMA.FDB" "$DATA/"
 cp "$DATA/HOTEL.FDB" "$DATA/LOOKUP.FDB"
 rm -rf "$INST1/Datos"
@@ -201,7 +206,9 @@ instance() {
 }
 start_instance() {  # NAME PORT
   say "   instance $1 on https://127.0.0.1:$2 (BD=$(sed -n 's/^BD=//p' "$WORK/$1/Tavero/Corvana/CorvanaSvc.ini" | tr -d '\r'))"
-  env -u FIREBIRD TMPDIR="$CACHE" CORVANA_COMMON_DATA="$WORK/$1" "$SERVICE" >"$WORK/$1.out" 2>&1 &
+  # The instance attaches with the password of its settings file only.
+  env -u FIREBIRD -u ISC_USER -u ISC_PASSWORD TMPDIR="$CACHE" CORVANA_COMMON_DATA="$WORK/$1" "$SERVICE" \
+    >"$WORK/$1.out" 2>&1 &
   SERVICE_PIDS+=($!)
 }
 answers() {  # NAME PORT PID
