@@ -40,18 +40,22 @@ done
 [ -n "$SYSROOT" ] || fail "no Firebird 3 folder with plugins/ and firebird.msg"
 
 FB_PID="" SERVICE_PIDS=()
-cleanup() {
-  local pid
-  for pid in "${SERVICE_PIDS[@]}"; do
-    kill -TERM "$pid" 2>/dev/null || true
-  done
-  for pid in "${SERVICE_PIDS[@]}"; do
+stop() {  # PID...: asked to end, killed after 10 seconds
+  local pid i
+  for pid in "$@"; do kill -TERM "$pid" 2>/dev/null || true; done
+  for pid in "$@"; do
+    for ((i = 0; i < 100; ++i)); do
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill -KILL "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
   done
-  if [ -n "$FB_PID" ]; then
-    kill -TERM "$FB_PID" 2>/dev/null || true
-    wait "$FB_PID" 2>/dev/null || true
-  fi
+}
+# The instances before the server they are attached to.
+cleanup() {
+  [ ${#SERVICE_PIDS[@]} -eq 0 ] || stop "${SERVICE_PIDS[@]}"
+  [ -z "$FB_PID" ] || stop "$FB_PID"
 }
 trap cleanup EXIT
 trap 'exit 130' INT
@@ -100,10 +104,13 @@ server_env=(env FIREBIRD="$ROOT" FIREBIRD_LOCK="$WORK/lock" FIREBIRD_TMP="$WORK/
 printf "CREATE DATABASE '%s';\nCREATE USER SYSDBA PASSWORD '%s' USING PLUGIN Srp;\nCOMMIT;\n" \
   "$ROOT/security3.fdb" "$ISC_PASSWORD" | "${server_env[@]}" "$ISQL" -q -user SYSDBA >/dev/null
 
+: >"$ROOT/firebird.log"
 AS_SERVER=()
 if [ "$(id -u)" -eq 0 ] && id firebird >/dev/null 2>&1; then
-  chown -R firebird:firebird "$ROOT/security3.fdb" "$WORK/lock" "$WORK/tmp" "$WORK/data"
+  chown -R firebird:firebird "$ROOT/security3.fdb" "$ROOT/firebird.log" "$WORK/lock" "$WORK/tmp" "$WORK/data"
   AS_SERVER=(setpriv --reuid=firebird --regid=firebird --clear-groups)
+  "${AS_SERVER[@]}" test -w "$WORK/data" ||
+    fail "the firebird user cannot reach $WORK/data: every folder above it needs o+x"
   say "starting the Firebird server (Super) on $SERVER as the firebird user"
 else
   say "starting the Firebird server (Super) on $SERVER as $(id -un) (not root: no change of user)"
@@ -119,7 +126,8 @@ wait_port() {  # PORT SECONDS PID: until the port takes a connection
   done
   return 1
 }
-wait_port "$PORT" 20 "$FB_PID" || { cat "$WORK/server.out" >&2; fail "the server did not answer on $PORT"; }
+wait_port "$PORT" 20 "$FB_PID" ||
+  { cat "$WORK/server.out" "$ROOT/firebird.log" >&2; fail "the server did not answer on $PORT"; }
 
 # SQL on a database of the server's folder; prints the rows without headers.
 DATA="$WORK/data"
@@ -193,7 +201,8 @@ COMMIT;
 SQL
 )" >/dev/null
 
-# instance NAME FOLDER DATABASE: settings of an instance on the server, on a free port.
+# instance NAME DATABASE: the settings of instance NAME on the server's
+# DATABASE, on a free port, which it prints.
 instance() {
   local product="$WORK/$1/Tavero/Corvana" port
   port="$(free_port)"
