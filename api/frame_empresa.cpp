@@ -48,8 +48,7 @@ void AbrirBaseDatos(TSvcContext& svc, rest::Session* sesion, const TextosMarco& 
                     IModuloDatosSesion& modulo) {
   TConjuntoConexiones* conexiones = svc.GetConexiones();
   if (!conexiones) throw EListError("No hay lista de bases de datos de empresa");
-  const TConexionBD& bd = *conexiones->GetElemento(id);
-  modulo.AbrirBaseDatos(bd.GetIP(), bd.GetPort(), bd.GetPath(), IntToStr(bd.GetPrefijoCfg()), false);
+  AbrirBaseEmpresa(svc, modulo, *conexiones->GetElemento(id), false);
   if (textos.cargarConfiguracion && sesion) modulo.CargarConfiguracionSesion(*sesion);
 }
 

@@ -94,8 +94,7 @@ int LoginBDString(api::CallContext& llamada, const std::string& descripcion, con
         }
         std::unique_ptr<IModuloDatosSesion> modulo = contexto.CrearModuloDatosSesion();
         if (!modulo) throw Exception("El servicio no crea módulos de datos de sesión");
-        const TConexionBD& bd = *contexto.GetConexiones()->GetElemento(id);
-        modulo->AbrirBaseDatos(bd.GetIP(), bd.GetPort(), bd.GetPath(), IntToStr(bd.GetPrefijoCfg()), true);
+        AbrirBaseEmpresa(contexto, *modulo, *contexto.GetConexiones()->GetElemento(id), true);
         TUsuario& usuario = modulo->GetUsuario();
         usuario.SetLogin(usuarioLogin);
         usuario.SetPass(pass);

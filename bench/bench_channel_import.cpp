@@ -9,8 +9,10 @@
 // the insertion and its channel log rows. The bare side then copies, booking
 // by booking, the rows the import stored (header, line, day prices, channel
 // log rows, and the series counter it moved) into a second database built
-// alike, with prepared INSERTs and one commit per booking. Prints bookings per
-// second of both and their ratio at the end.
+// alike, with prepared INSERTs and one commit per booking. Two more bare
+// sides run the very statements the import ran (noted at fbclient) on
+// databases built alike: in one transaction, and committing where the import
+// committed. Prints bookings per second of each and the ratios at the end.
 //
 // The hotel is the seeded one plus a room type of 40 rooms mapped to channel
 // room 900; the stays are two nights, spread over 200 arrival days in 2027.
@@ -92,6 +94,7 @@ struct Datos {
   std::string importacion = dir.path + "/import.fdb";
   std::string bare = dir.path + "/bare.fdb";
   std::string replay = dir.path + "/replay.fdb";
+  std::string replayCommits = dir.path + "/replay_commits.fdb";
   testing_support::FakeRoomCloud rc;
   std::unique_ptr<TIniFile> ini;
   TIBDatabase ajustesDb;
@@ -107,11 +110,11 @@ struct Datos {
   std::vector<std::string> columnas[std::size(kTablas)];
   // The statements the import ran through fbclient, in order.
   std::vector<bench::Executed> anotadas;
-  double importadasPorSegundo = 0, barePorSegundo = 0, anotadasPorSegundo = 0;
+  double importadasPorSegundo = 0, barePorSegundo = 0, anotadasPorSegundo = 0, confirmandoPorSegundo = 0;
 
   Datos() : rc(Cuenta()) {
     ::setenv("CORVANA_COMMON_DATA", dir.path.c_str(), 1);  // the raw replies
-    for (const std::string& path : {importacion, bare, replay}) {
+    for (const std::string& path : {importacion, bare, replay, replayCommits}) {
       schema::BuildDatabase(schema::Kind::Hotel, path, true);
       TIBDatabase db;
       db.DatabaseName = path;
@@ -287,30 +290,42 @@ void BM_InsertarBare(benchmark::State& state) {
 }
 BENCHMARK(BM_InsertarBare)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// Runs bare, on a third database built alike, every statement the import
-// ran (searches, checks, numbering and inserts), prepared first, in order with
-// their noted values, in one transaction (the import commits per booking).
-void BM_AnotadasBare(benchmark::State& state) {
+// Runs bare, on a database built alike, every statement the import ran
+// (searches, checks, numbering and inserts), prepared first, in order with
+// their noted values: in one transaction, or committing wherever the import
+// committed a transaction that wrote (once per booking, forced writes and all).
+template <class Run>
+void Anotadas(benchmark::State& state, const std::string& path, double& porSegundo, Run&& run) {
   Datos& d = Data();
   if (d.anotadas.empty()) {
     state.SkipWithError("the import did not run: nothing noted");
     return;
   }
   for (auto _ : state) {
-    bench::BareConnection c(d.replay);
+    bench::BareConnection c(path);
     bench::BarePrepared prepared;  // ends before the connection
     bench::PrepareNoted(c, prepared, d.anotadas);
     uint64_t checksum = 0;
     const auto t0 = std::chrono::steady_clock::now();
-    bench::RunNoted(c, prepared, d.anotadas, checksum);
+    run(c, prepared, d.anotadas, checksum);
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     benchmark::DoNotOptimize(checksum);
-    d.anotadasPorSegundo = kReservas / s;
+    porSegundo = kReservas / s;
   }
-  state.counters["bookings/s"] = d.anotadasPorSegundo;
-  state.counters["statements"] = double(d.anotadas.size());
+  state.counters["bookings/s"] = porSegundo;
+  state.counters["statements"] = double(d.anotadas.size() - bench::NotedCommits(d.anotadas));
+}
+
+void BM_AnotadasBare(benchmark::State& state) {
+  Anotadas(state, Data().replay, Data().anotadasPorSegundo, bench::RunNoted);
 }
 BENCHMARK(BM_AnotadasBare)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_AnotadasBareConfirmando(benchmark::State& state) {
+  Anotadas(state, Data().replayCommits, Data().confirmandoPorSegundo, bench::RunNotedCommitting);
+  state.counters["commits"] = double(bench::NotedCommits(Data().anotadas));
+}
+BENCHMARK(BM_AnotadasBareConfirmando)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -323,9 +338,16 @@ int main(int argc, char** argv) {
               kReservas, d.forcedWrites.c_str(), d.importadasPorSegundo, d.barePorSegundo);
   if (d.importadasPorSegundo > 0 && d.barePorSegundo > 0)
     std::printf("bare / import: %.2f\n", d.barePorSegundo / d.importadasPorSegundo);
+  const size_t sentencias = d.anotadas.size() - bench::NotedCommits(d.anotadas);
   if (d.importadasPorSegundo > 0 && d.anotadasPorSegundo > 0)
-    std::printf("the import's own %zu statements run bare %.1f per second; import / the same statements bare: %.2fx\n",
-                d.anotadas.size(), d.anotadasPorSegundo, d.anotadasPorSegundo / d.importadasPorSegundo);
+    std::printf("the import's own %zu statements run bare in one transaction %.1f per second; import / the same "
+                "statements bare: %.2fx\n",
+                sentencias, d.anotadasPorSegundo, d.anotadasPorSegundo / d.importadasPorSegundo);
+  if (d.importadasPorSegundo > 0 && d.confirmandoPorSegundo > 0)
+    std::printf("the same statements bare, committing where the import did (%zu commits) %.1f per second; import / "
+                "the same statements and commits bare: %.2fx\n",
+                bench::NotedCommits(d.anotadas), d.confirmandoPorSegundo,
+                d.confirmandoPorSegundo / d.importadasPorSegundo);
   bench::PrintLoadAverage();
   return 0;
 }

@@ -18,6 +18,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -92,7 +93,34 @@ class SiteCaller {
     rest_test::Reply r = client_.Send("GET", "/cloud/service/TCorvanaSvc/" + path, "", headers);
     if (r.status != 200) throw std::runtime_error(path + ": status " + std::to_string(r.status) + ": " + r.body);
     session_ = rest_test::SessionOf(r.pragma);
-    return nlohmann::json::parse(r.body).at("result").at(0).get<std::string>();
+    return PrimerResultado(r.body);
+  }
+
+  // The first result of a reply {"result":["…",…]} as text. The site only
+  // hands the text on, so a caller takes it out without a JSON tree of the
+  // whole reply (the calendar's is over 100 KB); a reply of another shape, or
+  // with \u escapes, goes through the JSON parser.
+  static std::string PrimerResultado(const std::string& body) {
+    static constexpr std::string_view kInicio = "{\"result\":[\"";
+    if (body.compare(0, kInicio.size(), kInicio) == 0) {
+      std::string texto;
+      texto.reserve(body.size());
+      for (std::size_t i = kInicio.size(); i < body.size(); ++i) {
+        const std::size_t corte = body.find_first_of("\"\\", i);
+        if (corte == std::string::npos) break;
+        texto.append(body, i, corte - i);
+        if (body[corte] == '"') return texto;
+        if (corte + 1 >= body.size()) break;
+        const char e = body[corte + 1];
+        const char* const de = "\"\\/bfnrt";
+        const char* const a = "\"\\/\b\f\n\r\t";
+        const char* const p = std::char_traits<char>::find(de, 8, e);
+        if (!p) break;  // \u and anything else: the parser below
+        texto += a[p - de];
+        i = corte + 1;
+      }
+    }
+    return nlohmann::json::parse(body).at("result").at(0).get<std::string>();
   }
 
  private:

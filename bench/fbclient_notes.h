@@ -3,10 +3,12 @@
 // bound values, taken where isc_dsql_prepare / isc_dsql_execute /
 // isc_dsql_execute2 are entered), so that a benchmark can run the very same
 // statements bare: prepared once on its own attachment, executed in order in
-// one transaction, every row and column read.
+// one transaction, every row and column read. The commits of transactions
+// that wrote (isc_commit_transaction, isc_commit_retaining) are noted too,
+// for a run that commits where the service did (RunNotedCommitting).
 //
 // Include this header in exactly one file of a benchmark program (it defines
-// those three fbclient functions, each handing on to the library's own found
+// those fbclient functions, each handing on to the library's own found
 // with dlsym(RTLD_NEXT); link with ${CMAKE_DL_LIBS}).
 // Ownership and lifetime: what is noted lives in this program's statics until
 // it ends; StopNoting hands a copy over. BarePrepared belongs to the caller
@@ -19,6 +21,7 @@
 #include <ibase.h>
 
 #include <algorithm>
+#include <cctype>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -41,6 +44,7 @@ struct Executed {
   std::string sql;
   bool procedure = false;  // executed with its output row (isc_dsql_execute2)
   std::vector<RawValue> parameters;
+  bool commit = false;  // no statement: a transaction that wrote committed here
 };
 
 namespace notes_detail {
@@ -49,6 +53,18 @@ inline std::mutex mutex;
 inline std::unordered_map<isc_stmt_handle, std::string> prepared;  // the last text prepared on each handle
 inline std::atomic<bool> noting{false};
 inline std::vector<Executed> executed;
+inline std::unordered_map<isc_tr_handle, bool> wrote;  // transactions that ran a statement other than a query
+
+// A statement that may write: its first word is neither SELECT nor WITH.
+inline bool MayWrite(const std::string& sql) {
+  size_t i = sql.find_first_not_of(" \t\r\n(");
+  if (i == std::string::npos) return false;
+  size_t end = i;
+  while (end < sql.size() && std::isalpha(static_cast<unsigned char>(sql[end]))) ++end;
+  std::string word = sql.substr(i, end - i);
+  for (char& ch : word) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+  return word != "SELECT" && word != "WITH";
+}
 
 template <class F>
 F Next(const char* name) {
@@ -69,11 +85,12 @@ struct Inside {
   ~Inside() { inside = false; }
 };
 
-inline void Note(isc_stmt_handle* stmt, const XSQLDA* in, bool procedure) {
+inline void Note(isc_tr_handle* tr, isc_stmt_handle* stmt, const XSQLDA* in, bool procedure) {
   if (inside || !noting.load(std::memory_order_relaxed)) return;
   std::lock_guard lock(mutex);
   const auto it = prepared.find(*stmt);
   if (it == prepared.end()) return;
+  if (tr && MayWrite(it->second)) wrote[*tr] = true;
   Executed e{it->second, procedure, {}};
   for (int i = 0; in && i < in->sqld; ++i) {
     const XSQLVAR& v = in->sqlvar[i];
@@ -82,12 +99,32 @@ inline void Note(isc_stmt_handle* stmt, const XSQLDA* in, bool procedure) {
   executed.push_back(std::move(e));
 }
 
+// A commit of `tr`: noted when the transaction wrote since it began or last
+// committed.
+inline void NoteCommit(isc_tr_handle tr) {
+  if (!noting.load(std::memory_order_relaxed)) return;
+  std::lock_guard lock(mutex);
+  const auto it = wrote.find(tr);
+  if (it == wrote.end()) return;
+  wrote.erase(it);
+  Executed e;
+  e.commit = true;
+  executed.push_back(std::move(e));
+}
+
+// A transaction rolled back: its writes are gone.
+inline void Forget(isc_tr_handle tr) {
+  std::lock_guard lock(mutex);
+  wrote.erase(tr);
+}
+
 }  // namespace notes_detail
 
 // Notes every statement executed from now on (forgetting those noted before).
 inline void StartNoting() {
   std::lock_guard lock(notes_detail::mutex);
   notes_detail::executed.clear();
+  notes_detail::wrote.clear();
   notes_detail::noting = true;
 }
 
@@ -113,7 +150,8 @@ std::vector<Executed> NoteRun(Run&& run) {
 inline void PrintStatementsPerText(const std::vector<Executed>& statements,
                                    const std::map<std::string, double>& msPerRun = {}, size_t width = 140) {
   std::map<std::string, int> count;
-  for (const Executed& e : statements) ++count[e.sql];
+  for (const Executed& e : statements)
+    if (!e.commit) ++count[e.sql];
   std::vector<std::pair<int, std::string>> rows;
   for (const auto& [sql, n] : count) rows.emplace_back(n, sql);
   std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
@@ -134,7 +172,7 @@ using BarePrepared = std::map<std::string, std::unique_ptr<BareStatement>>;
 inline void PrepareNoted(BareConnection& c, BarePrepared& prepared, const std::vector<Executed>& statements) {
   c.Start();
   for (const Executed& e : statements)
-    if (!prepared[e.sql]) prepared[e.sql] = std::make_unique<BareStatement>(c, e.sql);
+    if (!e.commit && !prepared[e.sql]) prepared[e.sql] = std::make_unique<BareStatement>(c, e.sql);
   c.Commit();
 }
 
@@ -142,6 +180,7 @@ inline void PrepareNoted(BareConnection& c, BarePrepared& prepared, const std::v
 // columns all read into `checksum`. Returns the rows read.
 inline uint64_t RunOneNoted(BareConnection& c, BarePrepared& prepared, const Executed& e, uint64_t& checksum) try {
   uint64_t rows = 0;
+  if (e.commit) return 0;
   auto& s = prepared[e.sql];
   if (!s) s = std::make_unique<BareStatement>(c, e.sql);
   for (size_t i = 0; i < e.parameters.size(); ++i) {
@@ -174,6 +213,28 @@ inline uint64_t RunNoted(BareConnection& c, BarePrepared& prepared, const std::v
   for (const Executed& e : statements) rows += RunOneNoted(c, prepared, e, checksum);
   c.Commit();
   return rows;
+}
+
+// As RunNoted, but committing (and starting anew) at every noted commit, as
+// the service did. Returns the rows read.
+inline uint64_t RunNotedCommitting(BareConnection& c, BarePrepared& prepared, const std::vector<Executed>& statements,
+                                   uint64_t& checksum) {
+  uint64_t rows = 0;
+  c.Start();
+  for (const Executed& e : statements) {
+    if (e.commit) {
+      c.Commit();
+      c.Start();
+    }
+    rows += RunOneNoted(c, prepared, e, checksum);
+  }
+  c.Commit();
+  return rows;
+}
+
+// The noted commits among `statements`.
+inline size_t NotedCommits(const std::vector<Executed>& statements) {
+  return size_t(std::count_if(statements.begin(), statements.end(), [](const Executed& e) { return e.commit; }));
 }
 
 // The loop of a bare benchmark: `statements` prepared on an attachment of
@@ -263,7 +324,7 @@ ISC_STATUS ISC_EXPORT isc_dsql_execute(ISC_STATUS* st, isc_tr_handle* tr, isc_st
                                        unsigned short dialect, const XSQLDA* in) {
   using Fn = ISC_STATUS (*)(ISC_STATUS*, isc_tr_handle*, isc_stmt_handle*, unsigned short, const XSQLDA*);
   static const Fn next = bench::notes_detail::Next<Fn>("isc_dsql_execute");
-  bench::notes_detail::Note(stmt, in, false);
+  bench::notes_detail::Note(tr, stmt, in, false);
   const bench::notes_detail::Inside inside;
   return next(st, tr, stmt, dialect, in);
 }
@@ -273,9 +334,33 @@ ISC_STATUS ISC_EXPORT isc_dsql_execute2(ISC_STATUS* st, isc_tr_handle* tr, isc_s
   using Fn = ISC_STATUS (*)(ISC_STATUS*, isc_tr_handle*, isc_stmt_handle*, unsigned short, const XSQLDA*,
                             const XSQLDA*);
   static const Fn next = bench::notes_detail::Next<Fn>("isc_dsql_execute2");
-  bench::notes_detail::Note(stmt, in, true);
+  bench::notes_detail::Note(tr, stmt, in, true);
   const bench::notes_detail::Inside inside;
   return next(st, tr, stmt, dialect, in, out);
+}
+
+ISC_STATUS ISC_EXPORT isc_commit_transaction(ISC_STATUS* st, isc_tr_handle* tr) {
+  using Fn = ISC_STATUS (*)(ISC_STATUS*, isc_tr_handle*);
+  static const Fn next = bench::notes_detail::Next<Fn>("isc_commit_transaction");
+  const isc_tr_handle handle = tr ? *tr : 0;  // cleared by the commit
+  const ISC_STATUS r = next(st, tr);
+  if (!r) bench::notes_detail::NoteCommit(handle);
+  return r;
+}
+
+ISC_STATUS ISC_EXPORT isc_commit_retaining(ISC_STATUS* st, isc_tr_handle* tr) {
+  using Fn = ISC_STATUS (*)(ISC_STATUS*, isc_tr_handle*);
+  static const Fn next = bench::notes_detail::Next<Fn>("isc_commit_retaining");
+  const ISC_STATUS r = next(st, tr);
+  if (!r && tr) bench::notes_detail::NoteCommit(*tr);
+  return r;
+}
+
+ISC_STATUS ISC_EXPORT isc_rollback_transaction(ISC_STATUS* st, isc_tr_handle* tr) {
+  using Fn = ISC_STATUS (*)(ISC_STATUS*, isc_tr_handle*);
+  static const Fn next = bench::notes_detail::Next<Fn>("isc_rollback_transaction");
+  if (tr) bench::notes_detail::Forget(*tr);  // what it wrote is undone: no commit to note
+  return next(st, tr);
 }
 
 }  // extern "C"

@@ -211,13 +211,7 @@ void TFCorvanaSvcData::AbrirHotel(const std::string& ruta) {
     VersionBD = GetVersionMayorBD();
   }
   // The company database's number names its own settings files.
-  std::string numero = "0";
-  for (int32_t i = 0; Conexiones && i < Conexiones->GetNumElementos(); ++i) {
-    if (Conexiones->GetElemento(i)->GetPath() == ruta) {
-      numero = IntToStr(Conexiones->GetElemento(i)->GetPrefijoCfg());
-      break;
-    }
-  }
+  const std::string numero = Conexiones ? Conexiones->NumeroConexion(ruta) : "0";
   rutas_->SetSubcarpeta(kSubcarpetaProducto);
   ConfigAlmacen->SetStorageHotel(&DBStorage);
   ConfigAlmacen->SetStorageSistema(&APPStorage);

@@ -2,31 +2,16 @@
 
 #include <sstream>
 
+#include "foundation/ajustesservicio.h"
 #include "foundation/cargarlista.h"
+#include "foundation/svccontext.h"
 #include "foundation/vistapaths.h"
 #include "platform/db/ibx.h"
+#include "platform/db/location.h"
 #include "platform/db/statement.h"
+#include "platform/formats.h"
+#include "platform/inifile.h"
 #include "platform/picture.h"
-
-namespace {
-
-// Drops the double quotes, then turns each pair of backslashes into one
-// (left to right, without looking at the replacement again).
-std::string NormalPath(const std::string& s) {
-  std::string noQuotes;
-  noQuotes.reserve(s.size());
-  for (char c : s)
-    if (c != '"') noQuotes += c;
-  std::string out;
-  out.reserve(noQuotes.size());
-  for (size_t i = 0; i < noQuotes.size(); ++i) {
-    out += noQuotes[i];
-    if (noQuotes[i] == '\\' && i + 1 < noQuotes.size() && noQuotes[i + 1] == '\\') ++i;
-  }
-  return out;
-}
-
-}  // namespace
 
 TConexionBD::TConexionBD() : logo_(std::make_unique<TPicture>()) {
   Tabla = "CONEXIONBD";
@@ -48,7 +33,19 @@ void TConexionBD::Limpiar() {
 
 std::string TConexionBD::GetPath() const { return path_; }
 
-void TConexionBD::SetPath(const std::string& path) { path_ = NormalPath(path); }
+void TConexionBD::SetPath(const std::string& path) { path_ = NormalDatabasePath(path); }
+
+DatabaseLocation TConexionBD::GetUbicacion() const { return DatabaseLocation::FromParts(ip_, port_, GetPath()); }
+
+DatabaseLocation TConexionBD::UbicacionApertura(const std::string& bdServicio) const {
+  const DatabaseLocation propia = GetUbicacion();
+  const DatabaseLocation servicio = DatabaseLocation::Parse(bdServicio);
+  if (propia.HasHost() || !servicio.HasHost() || !servicio.OnThisMachine()) return propia;
+  DatabaseLocation porServidor = propia;
+  porServidor.host = servicio.host;
+  porServidor.port = servicio.port;
+  return porServidor;
+}
 
 void TConexionBD::CargarDeDataSet(TDataSet& ds) {
   id_ = ds.FieldByName("ID").AsInteger();
@@ -128,3 +125,25 @@ TConexionBD* TConjuntoConexiones::GetElemento(int32_t index) const {
 }
 
 int32_t TConjuntoConexiones::GetNumElementos() const { return int32_t(lista_.size()); }
+
+const TConexionBD* TConjuntoConexiones::BuscarUbicacion(const std::string& nombreBD) const {
+  const DatabaseLocation buscada = DatabaseLocation::Parse(nombreBD);
+  for (const auto& c : lista_)
+    if (c->GetUbicacion().SameDatabase(buscada)) return c.get();
+  return nullptr;
+}
+
+std::string TConjuntoConexiones::NumeroConexion(const std::string& nombreBD) const {
+  const TConexionBD* c = BuscarUbicacion(nombreBD);
+  return c ? IntToStr(c->GetPrefijoCfg()) : "0";
+}
+
+void AbrirBaseEmpresa(TSvcContext& svc, IModuloDatosSesion& modulo, const TConexionBD& bd, bool cargarConfiguracion) {
+  const TIniFile* ini = svc.GetIniServicio();
+  const DatabaseLocation u = bd.UbicacionApertura(ini ? LeerAjusteTexto(*ini, "DB Access", "BD") : std::string());
+  const std::string prefijo = IntToStr(bd.GetPrefijoCfg());
+  if (u.HasHost())
+    modulo.AbrirBaseDatos(u.HostText(), u.port, u.file, prefijo, cargarConfiguracion);
+  else
+    modulo.AbrirBaseDatos(bd.GetIP(), bd.GetPort(), bd.GetPath(), prefijo, cargarConfiguracion);
+}

@@ -7,8 +7,11 @@
 #include <vector>
 
 #include "foundation/objetogestion.h"
+#include "platform/db/location.h"
 
+class IModuloDatosSesion;
 class TPicture;
+class TSvcContext;
 
 class TConexionBD : public TObjetoGestion {
  public:
@@ -28,6 +31,16 @@ class TConexionBD : public TObjetoGestion {
   // backslashes made one.
   std::string GetPath() const;
   void SetPath(const std::string& path);
+
+  // Where the row's database lives (address "0.0.0.0" or blank: the path on
+  // this machine).
+  DatabaseLocation GetUbicacion() const;
+  // The location this process opens for the row while its own hotel
+  // database is `bdServicio` (a connection string): a row without a server
+  // goes through the service's server when that server runs on this machine,
+  // so that no file a server may hold is opened in-process; any other row
+  // as it stands.
+  DatabaseLocation UbicacionApertura(const std::string& bdServicio) const;
 
   int32_t GetId() const { return id_; }
   const std::string& GetIP() const { return ip_; }
@@ -67,9 +80,22 @@ class TConjuntoConexiones : public TConjuntoBaseClass {
   TConexionBD* GetElemento(int32_t index) const override;
   int32_t GetNumElementos() const override;
 
+  // The first company, in list order, whose database is the one the
+  // connection string `nombreBD` names (same server and file, however
+  // written); nullptr when none is.
+  const TConexionBD* BuscarUbicacion(const std::string& nombreBD) const;
+  // That company's settings number (PREFIJOCFG) in decimal, which names its
+  // own settings files ("<n>QEWA.ini"); "0" when no company is.
+  std::string NumeroConexion(const std::string& nombreBD) const;
+
  private:
   std::vector<std::unique_ptr<TConexionBD>> lista_;
 };
 
 // The same list under the name some callers use.
 using TConjuntoConexionesBD = TConjuntoConexiones;
+
+// Opens the company database of `bd` on a mobile call's module
+// (IModuloDatosSesion::AbrirBaseDatos) at its UbicacionApertura for the hotel
+// database the service opened ([DB Access] BD of svc's settings file).
+void AbrirBaseEmpresa(TSvcContext& svc, IModuloDatosSesion& modulo, const TConexionBD& bd, bool cargarConfiguracion);

@@ -4,6 +4,7 @@
 
 #include "foundation/ajustesservicio.h"
 #include "platform/db/ibx.h"
+#include "platform/db/location.h"
 #include "platform/db/statement.h"
 #include "platform/errors.h"
 #include "platform/formats.h"
@@ -168,7 +169,7 @@ std::string FicheroCA(const TIniFile* ini) { return ini ? LeerAjusteTexto(*ini, 
 std::string RutaBDSistema(const std::string& servidor, const std::string& carpeta, const std::string& fichero) {
   if (servidor.empty() || servidor == "0.0.0.0") return NativePath(carpeta + "\\" + fichero);
   // A remote server names its files its own way: keep the separator the folder uses.
-  const bool windows = carpeta.find('\\') != std::string::npos || (carpeta.size() >= 2 && carpeta[1] == ':');
+  const bool windows = IsWindowsDatabasePath(carpeta);
   std::string limpia = carpeta;
   while (!limpia.empty() && (limpia.back() == '\\' || limpia.back() == '/')) limpia.pop_back();
   return servidor + ":" + limpia + (windows ? "\\" : "/") + fichero;

@@ -232,7 +232,28 @@ namespace rest::wire {
 
 namespace {
 
-std::string DumpJson(const ojson& v) { return v.dump(-1, ' ', false, ojson::error_handler_t::replace); }
+// As ojson::dump with invalid UTF-8 replaced, into a string made `reserve`
+// bytes large at once: a reply carrying a long text (a calendar of a whole
+// season is over 100 KB) is then written without growing its buffer again
+// and again.
+std::string DumpJson(const ojson& v, std::size_t reserve = 0) {
+  std::string text;
+  text.reserve(reserve);
+  nlohmann::detail::serializer<ojson> serializer(nlohmann::detail::output_adapter<char, std::string>(text), ' ',
+                                                 ojson::error_handler_t::replace);
+  serializer.dump(v, false, false, 0);
+  return text;
+}
+
+// What a reply's results take written out, about: their texts' lengths, a
+// little more for escapes, and room for the rest.
+std::size_t ReplySize(const ojson& results) {
+  std::size_t size = 64;
+  for (const ojson& r : results)
+    if (r.is_string()) size += r.get_ref<const std::string&>().size() * 9 / 8;
+    else size += 32;
+  return size;
+}
 
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -602,8 +623,9 @@ Reply Run(const detail::MethodFn& method, void* instance, std::vector<std::strin
     WireCall call(std::move(params), body);
     method(instance, call);
     ojson out = ojson::object();
+    const std::size_t size = ReplySize(call.Results());
     out["result"] = std::move(call.Results());
-    return {200, DumpJson(out)};
+    return {200, DumpJson(out, size)};
   } catch (const std::exception& e) {
     message = e.what();
   } catch (...) {

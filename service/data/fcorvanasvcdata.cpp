@@ -277,14 +277,7 @@ void TFCorvanaSvcData::AbrirBDHotel(const std::string& nombre) {
     }
 
     // The company database's number names its own settings files.
-    std::string numero = "0";
-    for (int32_t i = 0; i < Conexiones->GetNumElementos(); ++i) {
-      const TConexionBD* c = Conexiones->GetElemento(i);
-      if (c->GetPath() == BDCorvana.DatabaseName) {
-        numero = IntToStr(c->GetPrefijoCfg());
-        break;
-      }
-    }
+    const std::string numero = Conexiones->NumeroConexion(BDCorvana.DatabaseName);
     rutas_->SetSubcarpeta(kSubcarpetaProducto);
     const std::string iniComun = PathJoin(CommonProductFolder, numero + "QEWA.ini");
     const std::string iniUsuario = PathJoin(UserProductFolder, numero + "QEWA.ini");

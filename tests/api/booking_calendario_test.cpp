@@ -202,6 +202,28 @@ TEST_F(BookingCalendar, CancellingTheReservationsEmptiesTheFullDays) {
   EXPECT_EQ(r.at("FECHAS_DESHABILITADAS"), nlohmann::json({Dia(1)}));
 }
 
+// The text answered is kept with the calendar: asked again it is the same,
+// a committed change answers the new one, and two databases in one process
+// each answer their own.
+TEST_F(BookingCalendar, TheKeptTextFollowsItsDatabaseAndItsChanges) {
+  Start();
+  ApiServer otra(schema::Kind::Hotel, [&](TestDb& db) {
+    ExecAll(db, CalendarHotel());
+    ExecAll(db, {"UPDATE RESERVA_HOTEL SET ANULADA='S'"});
+  });
+  const std::string primera = Calendar();
+  const std::string deOtra = ResultText(otra.Get("GetDatosCalendarioJSON"));
+  ASSERT_NE(primera, deOtra);
+  EXPECT_EQ(Calendar(), primera);
+  EXPECT_EQ(ResultText(otra.Get("GetDatosCalendarioJSON")), deOtra);
+
+  api_->Db().ExecCommitted("UPDATE PRECIODIA_ESTANCIA SET PRECIO=90 WHERE TARIFAHOTEL_='WEB' AND "
+                           "TIPOHABITACION_='DOB' AND DIA='" + Dia(2) + "'");
+  const nlohmann::json nueva = nlohmann::json::parse(Calendar());
+  EXPECT_EQ(nueva.at("PRECIOS_DIA").at(1).at("PRECIO"), "99");
+  EXPECT_EQ(ResultText(otra.Get("GetDatosCalendarioJSON")), deOtra);
+}
+
 TEST(BookingCalendarOlder, TheOlderTablesLackWhatTheCalendarReadsAndTheCallFails) {
   ApiServer api(schema::Kind::HotelV4);
   rest_test::Reply r = api.Get("GetDatosCalendarioJSON");

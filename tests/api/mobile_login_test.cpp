@@ -155,6 +155,29 @@ TEST_F(MobileLogin, AcceptedLogInFillsTheSessionAndARefusedOneLeavesIt) {
   EXPECT_TRUE(LogContiene(*api_, 0, "Login correcto. Usuario: recepcion"));
 }
 
+// The company rows are at "0.0.0.0": while the service's own database goes
+// through a server on this machine, the app's calls go through it too and
+// never open the file in-process (no server answers on port 1 here).
+TEST_F(MobileLogin, CompanyWithoutServerGoesThroughTheServiceServer) {
+  struct Caso {
+    std::string bd;
+    int resultado;
+  };
+  const Caso casos[] = {
+      {"127.0.0.1/1:" + api_->Db().path, -1},
+      {api_->Db().path, 0},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.bd);
+    api_->Ini().WriteString("DB Access", "BD", c.bd);
+    const Respuesta login = Resultado(Login("Hotel Sól", "admin", "admin"));
+    EXPECT_EQ(login.valor, c.resultado);
+    EXPECT_EQ(login.error.empty(), c.resultado == 0) << login.error;
+    const Respuesta version = Resultado(api_->Get("getVersionBD/" + Segment("Hotel Sól"), {kBasicMobile}));
+    EXPECT_EQ(version.error.empty(), c.resultado == 0) << version.error;
+  }
+}
+
 TEST_F(MobileLogin, EmployeesAndDatabaseVersion) {
   Respuesta r = Resultado(api_->Get("getEmpleados/" + Segment("HOTEL S^óL"), {kBasicMobile}));
   EXPECT_EQ(r.error, "");

@@ -165,6 +165,42 @@ TEST(DataModule, CompanySettingsFileIsImportedOnceIntoAnEmptyConfig) {
   EXPECT_EQ(datos->GetConfigAlmacen()->GetTarifaEstandar(), "WEB");
 }
 
+// The service's own hotel database is found in the company list by server
+// and file, however [DB Access] BD and the row write them; that company's
+// number names the settings files it reads.
+TEST(DataModule, CompanyIsFoundByServerAndFileNotByText) {
+  Instalacion inst;
+  const std::string hotel = inst.CrearHotel();
+  Ejecutar(hotel, "DELETE FROM CONFIG");  // the seed's own settings out
+  inst.AgregarEmpresa(1, inst.datos + "/OTRO.FDB", 3);
+  inst.AgregarEmpresa(2, hotel, 2, "10.0.0.5");  // the same path on another server comes first
+  inst.AgregarEmpresa(3, "\"" + hotel + "\"", 1, "127.0.0.1");
+  for (const char* n : {"0", "1", "2", "3"})
+    TIniFile(inst.producto + "/" + n + "QEWA.ini").WriteString("Corvana", "TarifaEstandar", std::string("T") + n);
+  auto datos = inst.Arrancar();
+  ASSERT_NE(datos->GetConfigAlmacen(), nullptr);
+  EXPECT_EQ(datos->GetConfigAlmacen()->GetTarifaEstandar(), "T1");
+
+  struct Caso {
+    std::string bd;
+    const char* numero;
+  };
+  const Caso casos[] = {
+      {hotel, "1"},
+      {"127.0.0.1:" + hotel, "1"},
+      {"localhost/3050:" + hotel, "1"},
+      {"10.0.0.5:" + hotel, "2"},
+      {"10.0.0.5/3051:" + hotel, "0"},
+      {"10.0.0.6:" + hotel, "0"},
+      {"127.0.0.1:" + inst.datos + "/OTRO.FDB", "3"},  // a row at "0.0.0.0" is a file on this machine
+      {"127.0.0.1:" + inst.datos + "/otro.fdb", "0"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.bd);
+    EXPECT_EQ(datos->Conexiones->NumeroConexion(c.bd), c.numero);
+  }
+}
+
 TEST(DataModule, SystemDatabasePathsFollowTheSuiteSettings) {
   Instalacion inst;
   auto datos = inst.Arrancar();

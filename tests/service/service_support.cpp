@@ -85,15 +85,18 @@ void Instalacion::ConfigurarEmail(int puerto) const {
   Ajuste("Email", "PermitirSinTLS", "1");  // the fake speaks no TLS
 }
 
-void Instalacion::AgregarEmpresa(int id, const std::string& ruta, int prefijoCfg) {
+void Instalacion::AgregarEmpresa(int id, const std::string& ruta, int prefijoCfg, const std::string& ip,
+                                 int puerto) {
   TIBDatabase db;
   db.DatabaseName = datos + "/CORVANA.SISTEMA.FDB";
   db.Open();
   TIBTransaction tr(db);
   TIBSQL sql(db, tr);
   sql.SQL.Add("INSERT INTO CONEXIONBD (ID, DESCRIPCION, IP, PORT, PATH, PREFIJOCFG, ORDEN)");
-  sql.SQL.Add("VALUES (:ID, 'Empresa', '0.0.0.0', 3050, :PATH, :PREFIJOCFG, :ID)");
+  sql.SQL.Add("VALUES (:ID, 'Empresa', :IP, :PORT, :PATH, :PREFIJOCFG, :ID)");
   sql.ParamByName("ID").SetInteger(id);
+  sql.ParamByName("IP").SetString(ip);
+  sql.ParamByName("PORT").SetInteger(puerto);
   sql.ParamByName("PATH").SetString(ruta);
   sql.ParamByName("PREFIJOCFG").SetInteger(prefijoCfg);
   sql.ExecQuery();

@@ -43,8 +43,9 @@ struct Instalacion {
   // (user "usuario", password "clave smtp", sender web@hotel.test, recipient
   // recepcion@hotel.test).
   void ConfigurarEmail(int puerto) const;
-  // Adds a company row to the suite's system database.
-  void AgregarEmpresa(int id, const std::string& ruta, int prefijoCfg);
+  // Adds a company row to the suite's system database (ORDEN is the id).
+  void AgregarEmpresa(int id, const std::string& ruta, int prefijoCfg, const std::string& ip = "0.0.0.0",
+                      int puerto = 3050);
 
   // Writes Cert/server.crt and Cert/server.key (the key encrypted with `frase`).
   void CrearCertificado(const std::string& frase = "vuskeb") const;

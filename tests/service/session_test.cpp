@@ -2,6 +2,7 @@
 // settings that travel from the log-in call to the later calls of a REST session.
 #include <gtest/gtest.h>
 
+#include "foundation/conexionbd.h"
 #include "platform/http.h"
 #include "platform/rest/server.h"
 #include "platform/rest/session.h"
@@ -183,4 +184,45 @@ TEST(SessionData, ServiceMakesSessionModulesForTheApi) {
   EXPECT_FALSE(modulo->SetAjusteSesion("NoExiste", "1"));
   modulo->SetEnviarDisponibilidadChannel(false);
   EXPECT_EQ(modulo->GetAjusteSesion("EnviarDisponibilidadChannel"), "0");
+}
+
+// A company row left at "0.0.0.0" names a file on this machine. While the
+// service reaches its hotel database through a server here, the staff app's
+// calls reach the row's file through that server too: opened in-process it
+// would lock the server out of its own file. With no server (embedded) the
+// path is opened as it stands; a row with its own server keeps it.
+TEST(SessionData, CompanyFileIsNeverOpenedInProcessWhileTheServiceUsesAServer) {
+  Instalacion inst;
+  const std::string hotel = inst.CrearHotel();
+  auto datos = inst.Arrancar();
+  const std::string libre = std::to_string(PuertoLibre());  // no server answers there
+  const std::string otroLibre = std::to_string(PuertoLibre() + 1);
+  TConexionBD local, conServidor;
+  local.SetIP("0.0.0.0");
+  local.SetPath(hotel);
+  conServidor.SetIP("127.0.0.1");
+  conServidor.SetPort(std::stoi(otroLibre));
+  conServidor.SetPath(hotel);
+  struct Caso {
+    std::string bdServicio;
+    const TConexionBD* fila;
+    std::string abierta;  // the name handed to the client library
+    bool conectada;
+  };
+  const Caso casos[] = {
+      {hotel, &local, hotel, true},
+      {"127.0.0.1/" + libre + ":" + hotel, &local, "127.0.0.1/" + libre + ":" + hotel, false},
+      {"localhost/" + libre + ":" + hotel, &local, "localhost/" + libre + ":" + hotel, false},
+      {"10.255.255.1:" + hotel, &local, hotel, true},  // a server elsewhere does not hold this machine's file
+      {"127.0.0.1/" + libre + ":" + hotel, &conServidor, "127.0.0.1/" + otroLibre + ":" + hotel, false},
+      {hotel, &conServidor, "127.0.0.1/" + otroLibre + ":" + hotel, false},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.bdServicio + " | " + c.fila->GetIP());
+    inst.Ajuste("DB Access", "BD", c.bdServicio);
+    TCorvanaSvcSessionData m;
+    AbrirBaseEmpresa(*datos, m, *c.fila, false);
+    EXPECT_EQ(m.GetBaseDatos().DatabaseName, c.abierta);
+    EXPECT_EQ(m.GetBaseDatos().Connected(), c.conectada);
+  }
 }
