@@ -9,7 +9,9 @@
 //
 // Exit code 0 when done, 1 on an error (on stderr), 2 for a wrong call.
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
