@@ -60,18 +60,22 @@ int AltaClienteMobile(api::CallContext& llamada, const std::string& DatosCliente
         mobile::ComprobarTextosClienteJSON(datos);
         modulo.CargarConfiguracionSesion(*sesion);
 
-        // Customer codes are taken under the booking write lock (on
-        // the sales series), so that two sign-ups from the app run
-        // one after the other and never pick the same free code.
+        // Sign-ups from the app run one after the other under the
+        // booking write lock (on the sales series); other writers of
+        // customers may still take the same free code, which the
+        // insert then passes over.
         BloquearReserva(modulo.GetSQL(), {}, StrToInt(modulo.GetAjusteSesion("SerieVentas")));
         TIBQuery& q = modulo.GetQuery();
         TCliente cliente;
         cliente.Limpiar();
-        codigo = cliente.SiguienteCodigoLibreEnRango(q, 1, 999999);
-        cliente.SetCliente(codigo);
-        mobile::ClienteDesdeJSON(q, datos, cliente);
-        cliente.GenerarCuentasContables(StrToInt(modulo.GetAjusteSesion("LongCtaConA3")));
-        cliente.Insertar(modulo.GetSQL());
+        const int32_t longitudCuenta = StrToInt(modulo.GetAjusteSesion("LongCtaConA3"));
+        // The customer is read from the JSON once its code is chosen: a
+        // refused JSON still answers the code it was given.
+        codigo = cliente.InsertarNuevo(q, modulo.GetSQL(), [&] {
+          codigo = cliente.GetCliente();
+          mobile::ClienteDesdeJSON(q, datos, cliente);
+          cliente.GenerarCuentasContables(longitudCuenta);
+        });
         mobile::Confirmar(modulo);
         llamada.Svc().EscribirLog(kLogInfo, "Corvana Mobile. Registrado cliente " + IntToStr(codigo) + ".");
       });

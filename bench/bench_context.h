@@ -106,8 +106,9 @@ class SiteCaller {
       std::string texto;
       texto.reserve(body.size());
       for (std::size_t i = kInicio.size(); i < body.size(); ++i) {
-        const std::size_t corte = body.find_first_of("\"\\", i);
-        if (corte == std::string::npos) break;
+        std::size_t corte = i;
+        while (corte < body.size() && body[corte] != '"' && body[corte] != '\\') ++corte;
+        if (corte == body.size()) break;
         texto.append(body, i, corte - i);
         if (body[corte] == '"') return texto;
         if (corte + 1 >= body.size()) break;

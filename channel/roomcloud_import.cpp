@@ -330,7 +330,6 @@ class ImportacionRoomCloud {
 
   void Huesped(TDetalleReservaHotel& l, const TRoomCloudHuesped& g, TTransaccionImportacion& t) {
     auto h = std::make_unique<THuesped>();
-    h->SetCodigo(int32_t(h->SiguienteCodigoLibre(t.Query()).AsInt64()));
     h->NOMBRE = g.FirstName();
     h->APELLIDO1 = g.SecondName();
     h->EMAIL = g.Email();
@@ -340,7 +339,7 @@ class ImportacionRoomCloud {
     h->POBLACION = g.City();
     const int32_t pais = paises_.BuscarIso2(g.Country());
     if (pais >= 0) h->Pais->Copiar(*paises_.GetElemento(pais));
-    h->Insertar(t.Sql());
+    h->InsertarNuevo(t.Query(), t.Sql());
     h->Detalle = &l;
     l.Huespedes.push_back(std::move(h));
   }

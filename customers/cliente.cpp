@@ -19,6 +19,7 @@
 #include "erp/receivables/cuentabancaria.h"
 #include "erp/receivables/formapago.h"
 #include "foundation/cargarlista.h"
+#include "foundation/codigolibre.h"
 #include "foundation/debehaber.h"
 #include "foundation/departamento.h"
 #include "foundation/ficherosobjeto.h"
@@ -522,6 +523,35 @@ int32_t TCliente::SiguienteCodigoLibreEnRango(TIBQuery& query, int32_t inicial, 
                          {"SELECT cliente_ FROM cliente where cliente_>=:inicial and cliente_<=:final "
                           "ORDER BY cliente_ ASC;"},
                          {{"inicial", inicial}, {"final", final}}, final, inicial);
+}
+
+int32_t TCliente::InsertarNuevo(TIBQuery& query, TIBSQL& sql, const std::function<void()>& conCodigo) {
+  return InsertarConCodigoLibre(
+      [&](int32_t desde) { return SiguienteCodigoLibreEnRango(query, desde, kUltimoCodigoCliente); },
+      [&](int32_t codigo) {
+        SetCliente(codigo);
+        if (conCodigo) conCodigo();
+        ExecSQL(sql, {"SAVEPOINT NUEVO_CLIENTE"});
+        try {
+          Insertar(sql);
+        } catch (const Exception&) {
+          // What the insert wrote before it failed (notes, files) goes with it.
+          ExecSQL(sql, {"ROLLBACK TO SAVEPOINT NUEVO_CLIENTE"});
+          // Insertar reports every failure as one kind. Whether another
+          // writer holds the code shows when the key alone is written: that
+          // raises the typed key or lock conflict, and the next code is
+          // tried; otherwise the probe row is undone and the insert's own
+          // error stands.
+          try {
+            ExecSQL(sql, {"INSERT INTO CLIENTE (CLIENTE_) VALUES (:CLIENTE_)"}, {{"CLIENTE_", codigo}});
+          } catch (const EIBError& e) {
+            if (e.IsKeyOrLockConflict()) throw;
+          }
+          ExecSQL(sql, {"ROLLBACK TO SAVEPOINT NUEVO_CLIENTE"});
+          throw;
+        }
+        ExecSQL(sql, {"RELEASE SAVEPOINT NUEVO_CLIENTE ONLY"});
+      });
 }
 
 std::string TCliente::GenerarCuentasContables(int32_t n) {

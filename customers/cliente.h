@@ -22,6 +22,7 @@
 // Threads: one thread at a time; no database work outside the operations
 // that take the caller's query or statement.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,6 +47,9 @@ class TSubcuenta;
 class TTarifaVenta;
 class TTarjetaFidelizacion;
 class TVendedor;
+
+// The highest code a new customer takes.
+inline constexpr int32_t kUltimoCodigoCliente = 999999;
 
 // VAT-regime codes of sales and of purchases (the supplier keeps the same).
 extern const char* const RegimenesIvaVentas[9];
@@ -103,6 +107,18 @@ class TCliente : public TObjetoGestion {
   // The first code from `inicial` that no customer holds (`final` when every
   // code below it is taken). Reads on its own forward-only cursor.
   int32_t SiguienteCodigoLibreEnRango(TIBQuery& query, int32_t inicial, int32_t final);
+  // Writes this customer as a new one (as Insertar) under the first free code
+  // from 1 up to kUltimoCodigoCliente. That code is read from committed rows,
+  // so another writer may hold it: when the row is refused for a key or lock
+  // conflict on its code, the next free code above is tried, a bounded number
+  // of times (foundation/codigolibre.h). Each attempt runs under a savepoint:
+  // a failed one leaves nothing of its own, and the rows the transaction
+  // already held stay. `conCodigo`, when given, runs once the code is set and
+  // before each insert (what is made from the code, such as ledger
+  // accounts); what it raises leaves the call.
+  // Returns the code written; a conflict past the bound, or any other error,
+  // reaches the caller.
+  int32_t InsertarNuevo(TIBQuery& query, TIBSQL& sql, const std::function<void()>& conCodigo = {});
   // Builds CTACONTABLE (430...) and CTACONANTICIPOS (438...) of length n from
   // the code; returns both joined by ",".
   std::string GenerarCuentasContables(int32_t n);

@@ -201,23 +201,7 @@ int32_t TCuentasWeb::AltaNuevoV5(const booking::ClienteWeb& c, const std::string
   // At sign-up the expiry is kept in the system's short date form.
   if (c.caducidadTarjeta.Val != 0) cli.CAD_TJTA_CREDITO = DateToStr(c.caducidadTarjeta);
   cli.PASSWEB = clave;
-  return InsertarConCodigoLibre([&](int32_t desde) { return cli.SiguienteCodigoLibreEnRango(*q_, desde, 999999); },
-                                [&](int32_t nuevo) {
-                                  cli.SetCliente(nuevo);
-                                  try {
-                                    cli.Insertar(*sql_);
-                                  } catch (const Exception&) {
-                                    // The customer's insert reports every failure as one kind.
-                                    // Whether another call holds the code shows when the key
-                                    // alone is written: that raises the typed key or lock
-                                    // conflict, and the next free code is tried; otherwise the
-                                    // insert's own error stands (the probe row goes with the
-                                    // caller's rollback).
-                                    ExecSQL(*sql_, {"INSERT INTO CLIENTE (CLIENTE_) VALUES (:CLIENTE_)"},
-                                            {{"CLIENTE_", nuevo}});
-                                    throw;
-                                  }
-                                });
+  return cli.InsertarNuevo(*q_, *sql_);
 }
 
 int32_t TCuentasWeb::Modificar(const booking::ClienteWeb& c) {

@@ -594,8 +594,7 @@ void TDetalleReservaHotel::InsertarNotas(TIBSQL& sql) {
   for (const auto& nota : Notas) {
     // The note is stored under this line's key whatever line it was given.
     nota->SetLinea(this);
-    nota->SetCodigo(nota->SiguienteCodigoLibre(libre).AsInteger());
-    nota->Insertar(sql);
+    nota->InsertarNueva(libre, sql);
   }
 }
 

@@ -1,6 +1,7 @@
 #include "hotel/huesped.h"
 
 #include "customers/cliente.h"
+#include "foundation/codigolibre.h"
 #include "foundation/columnas.h"
 #include "foundation/dbfields.h"
 #include "foundation/geografia.h"
@@ -185,18 +186,40 @@ int THuesped::Consultar(TIBQuery& query) {
   return filas;
 }
 
+int THuesped::InsertarFila(TIBSQL& sql) {
+  if (FECHAALTA.Val == 0) FECHAALTA = Now();
+  kColumnas.Preparar(sql, "HUESPED", *this, true);
+  BindRelacionados(sql, *this);
+  const int filas = ExecSQL(sql);
+  sql.SQL.Clear();
+  Nuevo = 0;
+  Modificado = 0;
+  return filas;
+}
+
 int THuesped::Insertar(TIBSQL& sql) {
   try {
-    if (FECHAALTA.Val == 0) FECHAALTA = Now();
-    kColumnas.Preparar(sql, "HUESPED", *this, true);
-    BindRelacionados(sql, *this);
-    const int filas = ExecSQL(sql);
-    sql.SQL.Clear();
-    Nuevo = 0;
-    Modificado = 0;
-    return filas;
+    return InsertarFila(sql);
   } catch (const Exception& e) {
     // Shown, then passed on: the caller's transaction holds a failed insert.
+    MessageBox(e.Message(), "", MsgKind::Error, mbOK);
+    throw;
+  }
+}
+
+int32_t THuesped::InsertarNuevo(TIBQuery& query, TIBSQL& sql) {
+  try {
+    // A conflict that the next code settles is not shown.
+    return InsertarConCodigoLibre(
+        [&](int32_t desde) {
+          return PrimerCodigoLibreDesde(query, "SELECT HUESPED_ FROM HUESPED WHERE HUESPED_>=:DESDE ORDER BY HUESPED_",
+                                        desde);
+        },
+        [&](int32_t codigo) {
+          HUESPED_ = codigo;
+          InsertarFila(sql);
+        });
+  } catch (const Exception& e) {
     MessageBox(e.Message(), "", MsgKind::Error, mbOK);
     throw;
   }

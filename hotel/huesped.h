@@ -53,6 +53,12 @@ class THuesped : public TObjetoGestion {
   // object too); ULT_FELICITACION is stored NULL. Errors are shown and then
   // passed on to the caller, who rolls back.
   int Insertar(TIBSQL& sql) override;
+  // Inserts the row as a new guest under the first free code from 1 (codes
+  // below 1 are not read). Another writer may hold that code: on a key or
+  // lock conflict the next free code above is tried, a bounded number of
+  // times (foundation/codigolibre.h). Returns the code written; a conflict
+  // past the bound or any other error is shown and passed on.
+  int32_t InsertarNuevo(TIBQuery& query, TIBSQL& sql);
   // Rewrites the HUESPED row of HUESPED_; ULT_FELICITACION keeps its stored
   // value. Errors pass.
   int Actualizar(TIBSQL& sql) override;
@@ -154,4 +160,8 @@ class THuesped : public TObjetoGestion {
   std::unique_ptr<TCliente> Cliente;
   // Always present; per stay.
   const std::unique_ptr<TParentesco> Parentesco;
+
+ private:
+  // The insert itself; errors pass unshown.
+  int InsertarFila(TIBSQL& sql);
 };

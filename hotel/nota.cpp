@@ -1,5 +1,6 @@
 #include "hotel/nota.h"
 
+#include "foundation/codigolibre.h"
 #include "foundation/serie.h"
 #include "hotel/detallereservahotel.h"
 #include "hotel/habitacion.h"
@@ -127,6 +128,19 @@ int TNota::Insertar(TIBSQL& sql) {
   Nuevo = 0;
   Modificado = 0;
   return filas;
+}
+
+int32_t TNota::InsertarNueva(TIBQuery& query, TIBSQL& sql) {
+  return InsertarConCodigoLibre(
+      [&](int32_t desde) {
+        return PrimerCodigoLibreDesde(
+            query, "SELECT NOTAHABITACION_ FROM NOTA_HABITACION WHERE NOTAHABITACION_>=:DESDE ORDER BY NOTAHABITACION_",
+            desde);
+      },
+      [&](int32_t codigo) {
+        SetCodigo(codigo);
+        Insertar(sql);
+      });
 }
 
 int TNota::Actualizar(TIBSQL& sql) {

@@ -28,6 +28,12 @@ class TNota : public TObjetoGestion {
   void CargarDeDataSet(TDataSet& ds) override;
   // With a line, the line's key and the line's room are stored.
   int Insertar(TIBSQL& sql) override;
+  // Inserts the note as a new one under the first free positive key. Another
+  // writer may hold that key: on a key or lock conflict the next free key
+  // above is tried, a bounded number of times (foundation/codigolibre.h).
+  // Returns the key written; a conflict past the bound or any other error
+  // reaches the caller.
+  int32_t InsertarNueva(TIBQuery& query, TIBSQL& sql);
   int Consultar(TIBQuery& query) override;
   // The first free positive key: a stored key of 0 or below never hides a taken one.
   Variant SiguienteCodigoLibre(TIBQuery& query) override { return SiguienteCodigoPositivoLibre(query); }

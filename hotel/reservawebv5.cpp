@@ -1,12 +1,15 @@
 #include "hotel/reservawebv5.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "customers/cliente.h"
 #include "customers/clienteweb.h"
 #include "customers/cuentasweb.h"
 #include "erp/articles/articulo.h"
+#include "foundation/codigolibre.h"
 #include "foundation/configalmacen.h"
 #include "foundation/iva.h"
 #include "foundation/serie.h"
@@ -130,10 +133,9 @@ void PreciosDiaSuplemento(TDetalleReservaHotel& linea, const std::string& codigo
   }
 }
 
-// A new customer from the customer text, as the save creates it.
-void LlenarClienteNuevo(TIBQuery& q, TCliente& cliente, const booking::ClienteWeb& c, int longitudCuenta) {
-  cliente.SetCliente(cliente.SiguienteCodigoLibreEnRango(q, 1, 999999));
-  cliente.SetCtaContable(CuentaContable(cliente.CLIENTE_, longitudCuenta));
+// A new customer from the customer text, as the save creates it (its code
+// and ledger account are set when it is written).
+void LlenarClienteNuevo(TIBQuery& q, TCliente& cliente, const booking::ClienteWeb& c) {
   cliente.SetTipoDocumento(c.tipoDocumento);
   cliente.SetNif(c.documento);
   cliente.SetFechaExpedDoc(c.fechaExpedicion);
@@ -193,21 +195,47 @@ void TReservaWebV5::Iniciar() {
 
 // ---------------------------------------------------------------- origin and customer
 
-void TReservaWebV5::CargarProcedenciaWeb(TProcedenciaReserva& procedencia) {
-  OpenSQL(*q_, {"SELECT * FROM PROCEDENCIA_RESERVA WHERE PROCEDENCIA=:PROCEDENCIA"},
+namespace {
+
+// The stored web origin, as committed now; false when there is none.
+bool ProcedenciaWebGuardada(TIBQuery& q, TProcedenciaReserva& procedencia) {
+  OpenSQL(q, {"SELECT * FROM PROCEDENCIA_RESERVA WHERE PROCEDENCIA=:PROCEDENCIA"},
           {{"PROCEDENCIA", std::string(kProcedenciaWeb)}});
-  if (!q_->Eof()) {
-    procedencia.SetCodigo(q_->FieldByName("PROCEDENCIA_").AsString());
-    procedencia.CargarDeDataSet(*q_);
-    q_->Close();
-    return;
+  const bool hay = !q.Eof();
+  if (hay) {
+    procedencia.SetCodigo(q.FieldByName("PROCEDENCIA_").AsString());
+    procedencia.CargarDeDataSet(q);
   }
-  q_->Close();
-  procedencia.SetCodigo(procedencia.SiguienteCodigoLibre(*q_).AsString());
-  procedencia.SetDescripcion(kProcedenciaWeb);
-  Iniciar();
-  procedencia.Insertar(*sql_);
-  tr_.Commit();
+  q.Close();
+  return hay;
+}
+
+}  // namespace
+
+void TReservaWebV5::CargarProcedenciaWeb(TProcedenciaReserva& procedencia) {
+  // Two first web saves may create the origin at once: the second meets the
+  // first's row (its code taken, or its insert not yet committed) and looks
+  // again after a short growing pause, a bounded number of times; once the
+  // first has committed, it finds that origin.
+  std::chrono::milliseconds pausa{2};
+  for (int intento = 1;; ++intento) {
+    if (ProcedenciaWebGuardada(*q_, procedencia)) return;
+    // The next code is walked from no code, as on the first look: the
+    // code just refused must not lead the walk past it.
+    procedencia.SetCodigo(std::string());
+    procedencia.SetCodigo(procedencia.SiguienteCodigoLibre(*q_).AsString());
+    procedencia.SetDescripcion(kProcedenciaWeb);
+    Iniciar();
+    try {
+      procedencia.Insertar(*sql_);
+      tr_.Commit();
+      return;
+    } catch (const EIBError& e) {
+      if (!e.IsKeyOrLockConflict() || intento >= kIntentosCodigoLibre) throw;
+    }
+    std::this_thread::sleep_for(pausa);
+    pausa = std::min(pausa * 2, std::chrono::milliseconds(50));
+  }
 }
 
 void TReservaWebV5::CargarCliente(TCliente& cliente, const booking::ClienteWeb& datos,
@@ -225,9 +253,10 @@ void TReservaWebV5::CargarCliente(TCliente& cliente, const booking::ClienteWeb& 
       return;
     }
   }
-  LlenarClienteNuevo(*q_, cliente, datos, ajustes.longitudCuenta);
+  LlenarClienteNuevo(*q_, cliente, datos);
   Iniciar();
-  cliente.Insertar(*sql_);
+  cliente.InsertarNuevo(*q_, *sql_,
+                        [&] { cliente.SetCtaContable(CuentaContable(cliente.CLIENTE_, ajustes.longitudCuenta)); });
   tr_.Commit();
   svc_.EscribirLog(kLogInfo, "Nuevo cliente " + Format("%.6d", cliente.CLIENTE_));
 }

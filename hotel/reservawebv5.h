@@ -57,11 +57,14 @@ class TReservaWebV5 {
   TReservaWebV5(const TReservaWebV5&) = delete;
   TReservaWebV5& operator=(const TReservaWebV5&) = delete;
 
-  // The 'Página Web' origin, made and committed the first time.
+  // The 'Página Web' origin, made and committed the first time. A save that
+  // meets another one making it waits for that one's commit (a bounded
+  // number of short pauses) and takes its origin.
   void CargarProcedenciaWeb(TProcedenciaReserva& procedencia);
   // The booking's customer from the customer text: the generic one when the
   // settings name one, the customer of the document number (any letter
-  // case), or a new one, committed.
+  // case), or a new one, committed (under the next free code when another
+  // writer holds the first one: TCliente::InsertarNuevo).
   void CargarCliente(TCliente& cliente, const booking::ClienteWeb& datos, const AjustesReservaWebV5& ajustes);
 
   // Fills `reserva` from the header, the customer and the lines (text or

@@ -727,8 +727,7 @@ void TAlbaranVenta::ClienteDePosible(TPosibleCliente& posible, TIBQuery& query, 
   TCliente nuevo;
   nuevo.Limpiar();
   nuevo.CopiarDePosibleCliente(posible);
-  nuevo.SetCliente(nuevo.SiguienteCodigoLibreEnRango(query, 1, 999999));
-  nuevo.Insertar(sql);
+  nuevo.InsertarNuevo(query, sql);
   enlazado.SetCliente(nuevo.GetCliente());
   posible.Actualizar(sql);
   Cliente->Copiar(nuevo);

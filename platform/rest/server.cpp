@@ -419,6 +419,7 @@ void Server::Start(int port) {
   Impl& m = *impl_;
   std::lock_guard lock(m.state_mu);
   if (m.running) throw Exception("The REST server is already running");
+  wire::KeepFreedMemory();
   auto tls = MakeTlsContext(m.core.Config());
 
   for (auto& t : m.ios) t->io.restart();

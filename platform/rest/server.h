@@ -53,6 +53,8 @@ class Call {
   virtual void ReadJson(Json& v) = 0;
 
   virtual void WriteText(const std::string& v) = 0;
+  // A result text the call may keep as it is (a long reply is not copied).
+  virtual void WriteText(std::string&& v) { WriteText(static_cast<const std::string&>(v)); }
   virtual void WriteInt(int64_t v) = 0;
   virtual void WriteDouble(double v) = 0;
   virtual void WriteBool(bool v) = 0;
@@ -70,6 +72,7 @@ inline void ReadValue(Call& c, TDateTime& v) { c.ReadDateTime(v); }
 inline void ReadValue(Call& c, Json& v) { c.ReadJson(v); }
 
 inline void WriteValue(Call& c, const std::string& v) { c.WriteText(v); }
+inline void WriteValue(Call& c, std::string&& v) { c.WriteText(std::move(v)); }
 inline void WriteValue(Call& c, int v) { c.WriteInt(v); }
 inline void WriteValue(Call& c, int64_t v) { c.WriteInt(v); }
 inline void WriteValue(Call& c, double v) { c.WriteDouble(v); }
@@ -131,7 +134,7 @@ void InvokeWith(Invoke&& invoke, Call& call, std::index_sequence<I...>) {
                   "std::unique_ptr<TStringList> or rest::Json");
     R result = invoke(static_cast<A&&>(std::get<I>(args))...);
     (Param<A>::Write(call, std::get<I>(args)), ...);
-    WriteValue(call, result);
+    WriteValue(call, std::move(result));
   }
 }
 

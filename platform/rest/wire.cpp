@@ -232,27 +232,69 @@ namespace rest::wire {
 
 namespace {
 
-// As ojson::dump with invalid UTF-8 replaced, into a string made `reserve`
-// bytes large at once: a reply carrying a long text (a calendar of a whole
-// season is over 100 KB) is then written without growing its buffer again
-// and again.
-std::string DumpJson(const ojson& v, std::size_t reserve = 0) {
-  std::string text;
-  text.reserve(reserve);
-  nlohmann::detail::serializer<ojson> serializer(nlohmann::detail::output_adapter<char, std::string>(text), ' ',
-                                                 ojson::error_handler_t::replace);
-  serializer.dump(v, false, false, 0);
-  return text;
+std::string DumpJson(const ojson& v) { return v.dump(-1, ' ', false, ojson::error_handler_t::replace); }
+
+// Appends `text` as a JSON string, exactly as DumpJson writes it. ASCII text
+// (the long replies: calendars, lists) is copied a run at a time between the
+// bytes to escape; text with other bytes goes through the JSON library,
+// which checks its UTF-8 and replaces what is not.
+void AppendJsonString(std::string& out, const std::string& text) {
+  const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (!ascii) {
+    out += DumpJson(ojson(text));
+    return;
+  }
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += '"';
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto u = static_cast<unsigned char>(text[i]);
+    if (u >= 0x20 && u != '"' && u != '\\') continue;
+    out.append(text, run, i - run);
+    run = i + 1;
+    switch (u) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default: out += "\\u00"; out += kHex[u >> 4]; out += kHex[u & 15];
+    }
+  }
+  out.append(text, run, std::string::npos);
+  out += '"';
 }
 
-// What a reply's results take written out, about: their texts' lengths, a
-// little more for escapes, and room for the rest.
-std::size_t ReplySize(const ojson& results) {
-  std::size_t size = 64;
-  for (const ojson& r : results)
-    if (r.is_string()) size += r.get_ref<const std::string&>().size() * 9 / 8;
-    else size += 32;
+// The bytes a text takes written as a JSON string (quotes included) when it
+// is ASCII; a close guess otherwise.
+std::size_t JsonStringSize(const std::string& text) {
+  std::size_t size = text.size() + 2;
+  for (const char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u == '"' || u == '\\') size += 1;
+    else if (u < 0x20) size += (u == '\b' || u == '\f' || u == '\n' || u == '\r' || u == '\t') ? 1 : 5;
+  }
   return size;
+}
+
+// A reply {"result":[...]} as DumpJson writes it, made in a string sized
+// once: a reply carrying a long text (a season's calendar is over 100 KB)
+// is written without growing its buffer again and again.
+std::string ResultBody(const ojson& results) {
+  std::size_t size = 16;
+  for (const ojson& r : results) size += r.is_string() ? JsonStringSize(r.get_ref<const std::string&>()) + 1 : 64;
+  std::string out;
+  out.reserve(size);
+  out += "{\"result\":[";
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    if (i) out += ',';
+    if (results[i].is_string()) AppendJsonString(out, results[i].get_ref<const std::string&>());
+    else out += DumpJson(results[i]);
+  }
+  out += "]}";
+  return out;
 }
 
 int HexValue(char c) {
@@ -420,6 +462,7 @@ class WireCall final : public detail::Call {
   }
 
   void WriteText(const std::string& v) override { results_.push_back(v); }
+  void WriteText(std::string&& v) override { results_.push_back(std::move(v)); }
   void WriteInt(int64_t v) override { results_.push_back(v); }
   void WriteDouble(double v) override { results_.push_back(v); }
   void WriteBool(bool v) override { results_.push_back(v); }
@@ -622,10 +665,7 @@ Reply Run(const detail::MethodFn& method, void* instance, std::vector<std::strin
   try {
     WireCall call(std::move(params), body);
     method(instance, call);
-    ojson out = ojson::object();
-    const std::size_t size = ReplySize(call.Results());
-    out["result"] = std::move(call.Results());
-    return {200, DumpJson(out, size)};
+    return {200, ResultBody(call.Results())};
   } catch (const std::exception& e) {
     message = e.what();
   } catch (...) {
@@ -637,16 +677,26 @@ Reply Run(const detail::MethodFn& method, void* instance, std::vector<std::strin
 
 }  // namespace
 
+void KeepFreedMemory() {
+#ifdef __GLIBC__
+  // By default glibc follows the largest block freed: its mmap threshold rises
+  // to it and an arena hands back the free pages at its top beyond twice that.
+  // A reply of some hundred KB is then given back and faulted in again on
+  // every call (and each give-back stops every CPU to flush its TLB). Fixed,
+  // blocks of 1 MiB and more are mapped apart and unmapped when freed, and an
+  // arena keeps up to kKeepFree free at its top for the next call.
+  static const bool fixed = mallopt(M_MMAP_THRESHOLD, int(kTrimAfterBody)) == 1 &&
+                            mallopt(M_TRIM_THRESHOLD, int(kKeepFree)) == 1;
+  (void)fixed;
+#endif
+}
+
 Reply Execute(const detail::MethodFn& method, void* instance, std::vector<std::string> params,
               std::string_view body, const std::function<void(const std::string&)>& on_error) {
   Reply reply = Run(method, instance, std::move(params), body, on_error);
 #ifdef __GLIBC__
   if (body.size() >= kTrimAfterBody) {
-    // glibc raises its mmap threshold to the size of each large block freed, so
-    // that later bodies and large vectors land in the arenas and stay there.
-    // Fixed, blocks of 1 MiB and more are mapped apart and unmapped when freed.
-    static const bool fixed_threshold = mallopt(M_MMAP_THRESHOLD, int(kTrimAfterBody)) == 1;
-    (void)fixed_threshold;
+    KeepFreedMemory();  // the server sets it when it starts; a call made without one too
     // The parsed values were many small blocks: hand the arenas' free pages back.
     malloc_trim(0);
   }

@@ -31,10 +31,15 @@ TDateTime ParseDateTime(std::string_view s);
 constexpr size_t kMaxJsonDepth = 512;
 constexpr size_t kMaxJsonCost = 96u << 20;
 // After a call whose body was this large, the free memory of malloc's arenas
-// goes back to the system, and from the first such call on, blocks of this
-// size and more are mapped apart (glibc's mmap threshold is fixed instead of
-// following the largest block freed); see Execute.
+// goes back to the system (see Execute). Blocks of this size and more are
+// mapped apart (glibc's mmap threshold is fixed instead of following the
+// largest block freed), and each arena keeps up to kKeepFree free at its top
+// instead of handing it back after every large reply; see KeepFreedMemory.
 constexpr size_t kTrimAfterBody = 1u << 20;
+constexpr size_t kKeepFree = 4u << 20;
+// Sets the allocator as above, once per process; the server calls it when it
+// starts.
+void KeepFreedMemory();
 
 enum class JsonStatus { Ok, Invalid, TooDeep, TooLarge };
 // Parses `text` into `out` (null unless Ok). Numbers out of a double's range,

@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <future>
+#include <functional>
 #include <set>
 #include <string>
 #include <thread>
@@ -17,6 +20,7 @@
 
 #include "api/corvanasvc.h"
 #include "api_test_server.h"
+#include "hotel/procedenciareserva.h"
 #include "platform/errors.h"
 #include "platform/formats.h"
 
@@ -268,6 +272,34 @@ TEST(BookingSaveNewer, TheWebOriginIsCreatedOnceAndAnEmptyHeaderStoresNoBooking)
   EXPECT_EQ(Reserva(db, a, "CLIENTE_"), "");  // no customer text: the holder carries the booking
 }
 
+// On a database without the web origin another save is creating it (written,
+// not yet committed) when this one looks: this save waits for it instead of
+// failing, and both use the one origin.
+TEST(BookingSaveNewer, AWebOriginAnotherSaveIsCreatingIsWaitedForAndShared) {
+  ApiServer api(schema::Kind::Hotel, [](TestDb& db) {
+    Preparar(db);
+    db.ExecCommitted("DELETE FROM PROCEDENCIA_RESERVA WHERE PROCEDENCIA_='WEB'");
+  });
+  TestDb& db = api.Db();
+  TProcedenciaReserva otra;
+  db.tr.StartTransaction();
+  auto q = db.Query();
+  otra.SetCodigo(otra.SiguienteCodigoLibre(*q).AsString());
+  otra.SetDescripcion("P\xC3\xA1gina Web");
+  otra.Insertar(*db.Sql());
+  auto guardar = std::async(std::launch::async, [&api] {
+    rest_test::Client cliente(api.Server().Port());
+    return ResultText(cliente.Send(
+        "GET", "/cloud/service/TCorvanaSvc/" + Ruta("GuardarReserva", Cabecera(), "", Linea("TRI", 30, 2, "220")), ""));
+  });
+  EXPECT_EQ(guardar.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+  db.tr.Commit();
+  const std::string loc = guardar.get();
+  ASSERT_EQ(loc.size(), 20u) << loc;
+  EXPECT_EQ(Reserva(db, loc, "PROCEDENCIA_"), otra.GetCodigo());
+  EXPECT_EQ(Valor(db, "SELECT COUNT(*) FROM PROCEDENCIA_RESERVA WHERE PROCEDENCIA='P\xC3\xA1gina Web'"), "1");
+}
+
 TEST(BookingSaveNewer, RefusalsStoreNothingOfTheBookingAndLogWhy) {
   ApiServer api(schema::Kind::Hotel, [](TestDb& db) { Preparar(db); });
   TestDb& db = api.Db();
@@ -340,25 +372,30 @@ TEST(BookingSaveNewer, AnUnknownChannelProviderSkipsTheChannelStepsWithALine) {
   EXPECT_EQ(Valor(api.Db(), "SELECT LIST(NOMBRE) FROM EVENTOS"), "RESERVA_WEB,RESERVA_WEB");
 }
 
-TEST(BookingSaveNewer, TwentyParallelSavesForThreeFreeRoomsGiveThreeBookings) {
-  ApiServer api(schema::Kind::Hotel, [](TestDb& db) { Preparar(db); });
-  constexpr int kSaves = 20;
+// kSaves saves sent at once, each on a connection (and session) of its own:
+// the path of save i; the answers in that order.
+constexpr int kSaves = 20;
+std::vector<std::string> GuardarALaVez(ApiServer& api, const std::function<std::string(int)>& ruta) {
   std::vector<std::string> resultados(kSaves);
   std::vector<std::thread> hilos;
   std::atomic<int> listos{0};
   for (int i = 0; i < kSaves; ++i)
     hilos.emplace_back([&, i] {
-      rest_test::Client cliente(api.Server().Port());  // a connection (and session) of its own
+      rest_test::Client cliente(api.Server().Port());
       ++listos;
       while (listos < kSaves) std::this_thread::yield();
-      const rest_test::Reply r =
-          cliente.Send("GET", "/cloud/service/TCorvanaSvc/" +
-                                  Ruta("GuardarReserva", Cabecera("Guest " + std::to_string(i)), "",
-                                       Linea("TRI", 40, 3, "330")),
-                      "");
+      const rest_test::Reply r = cliente.Send("GET", "/cloud/service/TCorvanaSvc/" + ruta(i), "");
       resultados[std::size_t(i)] = r.status == 200 ? ResultText(r) : r.body;
     });
   for (auto& h : hilos) h.join();
+  return resultados;
+}
+
+TEST(BookingSaveNewer, TwentyParallelSavesForThreeFreeRoomsGiveThreeBookings) {
+  ApiServer api(schema::Kind::Hotel, [](TestDb& db) { Preparar(db); });
+  const std::vector<std::string> resultados = GuardarALaVez(api, [](int i) {
+    return Ruta("GuardarReserva", Cabecera("Guest " + std::to_string(i)), "", Linea("TRI", 40, 3, "330"));
+  });
 
   std::set<std::string> localizadores;
   int errores = 0;
@@ -375,6 +412,87 @@ TEST(BookingSaveNewer, TwentyParallelSavesForThreeFreeRoomsGiveThreeBookings) {
             "3/3");
   EXPECT_TRUE(Registrado(api, 2, "No quedan habitaciones de tipo TRI entre las fechas " + DiaLog(40) + " y " +
                                      DiaLog(43)));
+}
+
+// Log lines of the given level that hold `texto`.
+int Lineas(const ApiServer& api, int nivel, const std::string& texto) {
+  int n = 0;
+  for (const auto& [l, t] : api.Log().Lines())
+    if (l == nivel && t.find(texto) != std::string::npos) ++n;
+  return n;
+}
+
+// Twenty guests new to the hotel book the last three rooms at once: each
+// save first writes its customer under a free code, all of them racing for
+// the same codes. Three bookings are stored, the other seventeen are refused
+// for want of a room only, and every guest is stored once.
+TEST(BookingSaveNewer, TwentyNewGuestsAtOnceForThreeFreeRoomsAreRefusedForTheRoomOnly) {
+  ApiServer api(schema::Kind::Hotel, [](TestDb& db) { Preparar(db); });
+  TestDb& db = api.Db();
+  const std::string antes = Valor(db, "SELECT COUNT(*) FROM CLIENTE");
+  const std::vector<std::string> resultados = GuardarALaVez(api, [](int i) {
+    return Ruta("GuardarReserva", Cabecera("Guest " + std::to_string(i)), Cliente("RACE" + std::to_string(i)),
+                Linea("TRI", 40, 3, "330"));
+  });
+
+  int guardadas = 0, rechazadas = 0;
+  for (const std::string& r : resultados) {
+    if (r == kError) ++rechazadas;
+    else if (r.size() == 20) ++guardadas;
+    else ADD_FAILURE() << r;
+  }
+  EXPECT_EQ(guardadas, 3);
+  EXPECT_EQ(rechazadas, 17);
+  EXPECT_EQ(Lineas(api, 2, "No quedan habitaciones de tipo TRI"), 17);
+  for (const char* conflicto : {"PRIMARY or UNIQUE KEY", "lock conflict", "update conflict", "deadlock"}) {
+    SCOPED_TRACE(conflicto);
+    EXPECT_EQ(Lineas(api, 2, conflicto), 0);
+  }
+  EXPECT_EQ(std::stoi(Valor(db, "SELECT COUNT(*) FROM CLIENTE")) - std::stoi(antes), kSaves);
+  EXPECT_EQ(Valor(db, "SELECT COUNT(DISTINCT NIF) FROM CLIENTE WHERE NIF STARTING WITH 'RACE'"), "20");
+  // No room in two live bookings that overlap.
+  EXPECT_EQ(Valor(db, "SELECT COUNT(*) FROM DETALLERESERVA_HOTEL A JOIN RESERVA_HOTEL RA ON RA.TIPO_=A.TIPO_ AND "
+                      "RA.SERIE_=A.SERIE_ AND RA.RESERVAHOTEL_=A.RESERVAHOTEL_ JOIN DETALLERESERVA_HOTEL B ON "
+                      "B.HABITACION_=A.HABITACION_ AND B.FECHAIN_DETALLE<A.FECHAOUT_DETALLE AND "
+                      "A.FECHAIN_DETALLE<B.FECHAOUT_DETALLE AND (B.SERIE_<>A.SERIE_ OR "
+                      "B.RESERVAHOTEL_<>A.RESERVAHOTEL_ OR B.NUMERO_DETALLE_<>A.NUMERO_DETALLE_) JOIN RESERVA_HOTEL "
+                      "RB ON RB.TIPO_=B.TIPO_ AND RB.SERIE_=B.SERIE_ AND RB.RESERVAHOTEL_=B.RESERVAHOTEL_ WHERE "
+                      "COALESCE(RA.ANULADA,'N')<>'S' AND COALESCE(RB.ANULADA,'N')<>'S'"),
+            "0");
+  EXPECT_EQ(Valor(db, "SELECT COUNT(DISTINCT HABITACION_) || '/' || COUNT(*) FROM DETALLERESERVA_HOTEL "
+                      "WHERE TIPOHABITACION_='TRI'"),
+            "3/3");
+}
+
+// Another call has written customer code 2 (the first free one) and not yet
+// committed: the scan still sees 2 free, the key refuses it, and the new
+// guest is stored under the next free code, with the ledger account of that
+// code. Both forms of the save.
+TEST(BookingSaveNewer, ACustomerCodeAnotherCallHoldsMakesTheSaveTakeTheNextFreeOne) {
+  ApiServer api(schema::Kind::Hotel, [](TestDb& db) { Preparar(db); });
+  TestDb& db = api.Db();
+  const std::string json = R"([{"TIPOHAB_":"TRI","REGIMEN_":"AD","FECHAIN":")" + Dia(30) + R"(","FECHAOUT":")" +
+                           Dia(32) + R"(","SUPLEMENTOS":[],"GASTOS":[],"COMENSALES":2,"NUMNINOS":0,"NUMADULTOS":2,"PRECIOESTANCIA":"220"}])";
+  struct Caso {
+    const char* metodo;
+    std::string lineas;
+    const char* codigo;  // 3 went to the first save
+    const char* cuenta;
+  } casos[] = {{"GuardarReserva", Linea("TRI", 30, 2, "220"), "3", "4300000003"},
+               {"GuardarReservaJSON", json, "4", "4300000004"}};
+  db.Exec("INSERT INTO CLIENTE (CLIENTE_, NOMBRE) VALUES (2, 'Otra llamada')");
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.metodo);
+    const std::string nif = std::string("HELD") + c.codigo;
+    const std::string loc = ResultText(api.Get(Ruta(c.metodo, Cabecera(), Cliente(nif), c.lineas)));
+    ASSERT_EQ(loc.size(), 20u) << loc;
+    EXPECT_EQ(Reserva(db, loc, "CLIENTE_"), c.codigo);
+    EXPECT_EQ(Valor(db, std::string("SELECT NIF || ':' || CTACONTABLE FROM CLIENTE WHERE CLIENTE_=") + c.codigo),
+              nif + ":" + c.cuenta);
+    EXPECT_TRUE(Registrado(api, 0, std::string("Nuevo cliente 00000") + c.codigo));
+  }
+  db.tr.Rollback();
+  EXPECT_EQ(Valor(db, "SELECT COUNT(*) FROM CLIENTE WHERE CLIENTE_=2"), "0");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "api/callcontext.h"
 #include "api/mobile_frame.h"
+#include "foundation/codigolibre.h"
 #include "hotel/bloqueoreservas.h"
 #include "mobile_test_support.h"
 #include "platform/db/ibx.h"
@@ -170,6 +171,48 @@ TEST(MobileClientes, SignUpWaitsForTheBookingWriteLock) {
   const Respuesta r = alta.get();
   EXPECT_EQ(r.error, "");
   EXPECT_EQ(r.valor, 6);
+}
+
+// A writer that does not take the booking write lock (the web) holds codes
+// it has written and not committed: the sign-up passes over them, up to the
+// bound; past it the sign-up fails with its error and stores nothing.
+TEST(MobileClientes, SignUpPassesOverCodesAnotherWriterHolds) {
+  MobileApi m(schema::Kind::Hotel, [](TestDb& db) {
+    Clientes(db);
+    db.ExecCommitted("INSERT INTO CONFIG (SECTION, OPTIONNAME, OPTIONVALUE) VALUES ('A3', 'LongCtaCon', '12')");
+  });
+  struct Caso {
+    const char* nombre;
+    std::vector<int32_t> retenidos;  // 5 is stored: the walk goes 4, 6, 7 ...
+    int codigo;                      // 0: refused
+  } casos[] = {
+      {"the first free code held", {4}, 6},
+      {"every code it may try held", {}, 0},
+  };
+  for (int32_t c = 4; c <= 5 + kIntentosCodigoLibre; ++c)
+    if (c != 5) casos[1].retenidos.push_back(c);
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    TIBTransaction otra(m.Db().db);
+    otra.Params = {"read_committed", "rec_version", "nowait"};
+    TIBSQL sql(m.Db().db, otra);
+    otra.StartTransaction();
+    for (int32_t k : c.retenidos)
+      ExecSQL(sql, {"INSERT INTO CLIENTE (CLIENTE_, NOMBRE) VALUES (:C, 'Otra llamada')"}, {{"C", k}});
+    const Respuesta r = m.Enviar("AltaClienteMobile", R"({"_parameters":["{\"NOMBRE\":\"Eva\",\"APE1\":\"Mar\"}"]})");
+    otra.Rollback();
+    if (c.codigo == 0) {
+      EXPECT_EQ(r.error.rfind("Error insertando nuevo cliente: ", 0), 0u) << r.error;
+      EXPECT_EQ(Fila(m.Db(), "SELECT COUNT(*) FROM CLIENTE WHERE NOMBRE STARTING WITH 'Eva'"),
+                std::vector<std::string>{"0"});
+    } else {
+      EXPECT_EQ(r.error, "");
+      EXPECT_EQ(r.valor, c.codigo);
+      EXPECT_EQ(Fila(m.Db(), "SELECT NOMBRE, CTACONTABLE FROM CLIENTE WHERE CLIENTE_=" + std::to_string(c.codigo)),
+                (std::vector<std::string>{"Eva Mar", "430000000006"}));
+      m.Db().ExecCommitted("DELETE FROM CLIENTE WHERE CLIENTE_=" + std::to_string(c.codigo));
+    }
+  }
 }
 
 // A stale session fails each method through its own handler, text in `error`.

@@ -24,7 +24,9 @@
 #include "platform/formats.h"
 #include "platform/inifile.h"
 #include "platform/scramble.h"
+#include "platform/db/statement.h"
 #include "support/fake_roomcloud.h"
+#include "support/otra_conexion.h"
 #include "channel_context.h"
 #include "support/seeded_db_test.h"
 
@@ -340,6 +342,28 @@ TEST_F(RoomCloudImportTest, ABookingResentAsNewIsNotStoredTwice) {
   rc.AddReservation(r);
   EXPECT_EQ(Importar(), 1);
   EXPECT_EQ(Count("FROM RESERVA_HOTEL WHERE ID_RESERVA_CHANNEL='RC-400'"), 2);
+}
+
+// Another connection has written guest codes 1 and 2 (the first free ones,
+// the seed has no guest) and not committed: the booking is stored, its
+// guests under the next free codes.
+TEST_F(RoomCloudImportTest, GuestCodesAnotherWriterHoldsArePassedOver) {
+  OtraConexion otra(db.path);
+  otra.tr.StartTransaction();
+  for (int codigo : {1, 2})
+    ExecSQL(otra.s, {"INSERT INTO HUESPED (HUESPED_, NOMBRE) VALUES (:H, 'Otra llamada')"}, {{"H", codigo}});
+  XmlElement r = Reserva("RC-450", "4", Dia(6, 10), Dia(6, 12));
+  r.Add(RoomCloudRoom("102", "5001", Dia(6, 10), Dia(6, 12))
+            .Add(RoomCloudGuest("Ana", "Ruiz"))
+            .Add(RoomCloudGuest("Jon", "Ruiz")));
+  rc.AddReservation(r);
+  EXPECT_EQ(Importar(), 1);
+  otra.tr.Rollback();
+  EXPECT_EQ(Scalar("SELECT LIST(HUESPED_ || ':' || NOMBRE, ' ') FROM (SELECT * FROM HUESPED ORDER BY HUESPED_)"),
+            "3:Ana 4:Jon");
+  EXPECT_EQ(Count("FROM DETALLERESERVA_HUESPED DH JOIN RESERVA_HOTEL R ON R.SERIE_=DH.SERIE_ AND "
+                  "R.RESERVAHOTEL_=DH.RESERVAHOTEL_ WHERE R.ID_RESERVA_CHANNEL='RC-450' AND DH.HUESPED_ IN (3, 4)"),
+            2);
 }
 
 // Two imports of the same reply at once, each on its own connection: one

@@ -480,27 +480,37 @@ TEST_F(AlbaranVenta, StockMovesOnceWithPacks) {
 // customer yet: the prospect becomes customer 1 of an empty customer table,
 // the note is stored before the line is added, and the two lines refer to
 // each other.
+// Order 4 of series 1 addressed to prospect 5 (no customer yet), with one
+// line of 10 CAFE; its rows are written, not committed, on t's transaction.
+struct PedidoDePosible {
+  explicit PedidoDePosible(TestDb& t) {
+    t.Exec("INSERT INTO SERIE (SERIE_, SIGALBARANVENTA, SIGPEDIDOVENTA) VALUES (1, 1, 1)");
+    t.Exec("INSERT INTO ALMACEN (ALMACEN_, NOMBRE) VALUES ('A01', 'Central')");
+    t.Exec("INSERT INTO POSIBLECLIENTE (POSIBLECLIENTE_, NOMBRE, NIF) VALUES (5, 'Eventos Costa', 'B29')");
+    auto q = t.Query();
+    pedido.GetSerie()->SetSerie(1);
+    pedido.SetNumero(4);
+    pedido.GetAlmacen().SetCodigo("A01");
+    pedido.GetPosibleCliente().SetCodigo(5);
+    EXPECT_EQ(pedido.GetPosibleCliente().Consultar(*q), 1);
+    auto l = std::make_unique<TLineaAlmacen>();
+    l->GetArticulo().SetCodigo("CAFE");
+    l->CANTIDAD = 10;
+    l->SetSalidaAlmacen(&pedido);
+    l->Propietario = &pedido;
+    l->SetNumLin(0);
+    origen = pedido.AnadirLinea(std::move(l));
+  }
+  TPedidoCliente pedido;
+  TLineaAlmacen* origen = nullptr;
+};
+
 TEST(AlbaranVentaServir, ProspectBecomesCustomerOne) {
   TestDb t(schema::Kind::Hotel, false);
   Avisos avisos;
-  t.Exec("INSERT INTO SERIE (SERIE_, SIGALBARANVENTA, SIGPEDIDOVENTA) VALUES (1, 1, 1)");
-  t.Exec("INSERT INTO ALMACEN (ALMACEN_, NOMBRE) VALUES ('A01', 'Central')");
-  t.Exec("INSERT INTO POSIBLECLIENTE (POSIBLECLIENTE_, NOMBRE, NIF) VALUES (5, 'Eventos Costa', 'B29')");
+  PedidoDePosible p(t);
+  TLineaAlmacen& origen = *p.origen;
   auto q = t.Query();
-  auto s = t.Sql();
-  TPedidoCliente pedido;
-  pedido.GetSerie()->SetSerie(1);
-  pedido.SetNumero(4);
-  pedido.GetAlmacen().SetCodigo("A01");
-  pedido.GetPosibleCliente().SetCodigo(5);
-  ASSERT_EQ(pedido.GetPosibleCliente().Consultar(*q), 1);
-  auto l = std::make_unique<TLineaAlmacen>();
-  l->GetArticulo().SetCodigo("CAFE");
-  l->CANTIDAD = 10;
-  l->SetSalidaAlmacen(&pedido);
-  l->Propietario = &pedido;
-  l->SetNumLin(0);
-  TLineaAlmacen& origen = *pedido.AnadirLinea(std::move(l));
 
   TAlbaranVenta nota;
   EXPECT_EQ(nota.ServirLinea(&origen, *q, 4), 1);
@@ -521,6 +531,30 @@ TEST(AlbaranVentaServir, ProspectBecomesCustomerOne) {
   TAlbaranVenta otra;
   EXPECT_EQ(otra.ServirLinea(&origen, *q, 1), 0);
   EXPECT_EQ(otra.GetNumLineas(), 0);
+}
+
+// Another connection holds customer code 1 (written, not committed) when the
+// prospect becomes a customer: it takes code 2 instead, and the rows the
+// note's transaction wrote before stay.
+TEST(AlbaranVentaServir, ProspectTakesTheNextFreeCodeWhenAnotherWriterHoldsTheFirst) {
+  TestDb t(schema::Kind::Hotel, false);
+  t.tr.Params = {"read_committed", "rec_version", "nowait"};
+  Avisos avisos;
+  PedidoDePosible p(t);
+  OtraConexion otra(t.path);
+  otra.tr.StartTransaction();
+  ExecSQL(otra.s, {"INSERT INTO CLIENTE (CLIENTE_, NOMBRE) VALUES (1, 'Otra llamada')"});
+  auto q = t.Query();
+
+  TAlbaranVenta nota;
+  EXPECT_EQ(nota.ServirLinea(p.origen, *q, 4), 1);
+  EXPECT_EQ(nota.GetCliente()->GetCliente(), 2);
+  t.tr.Commit();
+  otra.tr.Rollback();
+  EXPECT_EQ(Filas(t, "SELECT CLIENTE_ || '|' || NOMBRE FROM CLIENTE"), "2|Eventos Costa");
+  EXPECT_EQ(Filas(t, "SELECT CLIENTE_ FROM POSIBLECLIENTE WHERE POSIBLECLIENTE_ = 5"), "2");
+  EXPECT_EQ(Filas(t, "SELECT TIPO_ || '-' || NUMEROSALIDA_ || '-' || CLIENTE_ FROM SALIDAALMACEN"), "10-1-2");
+  EXPECT_EQ(Filas(t, "SELECT NOMBRE FROM ALMACEN WHERE ALMACEN_ = 'A01'"), "Central");
 }
 
 

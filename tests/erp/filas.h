@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "support/otra_conexion.h"
 #include "support/testdb.h"
 
 // The first column of every row, joined by "|", NULL as "<null>" ("" without
@@ -29,18 +30,6 @@ class PruebaConBase : public ::testing::Test {
   std::unique_ptr<TIBSQL> s = t.Sql();
 };
 
-// A second connection to the test's database with its own transaction, as
-// another program working at the same time.
-struct OtraConexion {
-  explicit OtraConexion(const std::string& path) {
-    db.DatabaseName = path;
-    db.Open();
-  }
-  TIBDatabase db;
-  TIBTransaction tr{db};
-  TIBQuery q{db, tr};
-  TIBSQL s{db, tr};
-};
 
 // Whether `escribir` fails on a key or lock conflict (any other failure
 // passes through).

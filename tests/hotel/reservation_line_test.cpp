@@ -4,8 +4,10 @@
 // look-up, the list-row reader and the defaults of a cleared line.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "erp/articles/articulo.h"
@@ -32,6 +34,7 @@
 #include "platform/notifier.h"
 #include "rooms_fixture.h"
 #include "support/fake_svc_context.h"
+#include "support/otra_conexion.h"
 #include "support/testdb.h"
 
 namespace {
@@ -233,6 +236,30 @@ TEST_F(LineaTest, InsertWritesTheRowAndEveryChildTableAndReadsBack) {
   ASSERT_EQ(r.PreciosDiaSuplemento.size(), 1u);
   EXPECT_EQ(r.PreciosDiaSuplemento[0]->Suplemento().GetCodigo(), "CAMA");
   EXPECT_EQ(r.PreciosDiaSuplemento[0]->CANTIDAD_DIA, 2);
+}
+
+// Another connection writes the first free note key after this line's
+// writer looked and commits while the writer waits on it: the line's note
+// goes under the next free key.
+TEST_F(LineaTest, ANoteKeyAnotherWriterTakesMeanwhileIsPassedOver) {
+  TDetalleReservaHotel l;
+  Llenar(l);
+  TNota libre;
+  const int32_t tomada = libre.SiguienteCodigoLibre(*q).AsInteger();
+  ASSERT_EQ(Count("FROM NOTA_HABITACION WHERE NOTAHABITACION_=" + std::to_string(tomada + 1)), 0);
+  OtraConexion otra(db.path);
+  otra.tr.StartTransaction();
+  ExecSQL(otra.s, {"INSERT INTO NOTA_HABITACION (NOTAHABITACION_, NOTAHABITACION) VALUES (:N, 'Otra')"},
+          {{"N", tomada}});
+  std::thread confirmar([&otra] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    otra.tr.Commit();
+  });
+  EXPECT_EQ(l.Insertar(*sql), 1);
+  confirmar.join();
+  EXPECT_EQ(Scalar("SELECT NOTAHABITACION_ FROM NOTA_HABITACION WHERE NOTAHABITACION='Almohada extra'"),
+            std::to_string(tomada + 1));
+  EXPECT_EQ(l.Notas[0]->NOTAHABITACION_, tomada + 1);
 }
 
 // Stored charges that are no longer on the line go, matched by date and

@@ -263,4 +263,43 @@ TEST(RestWireJsonTest, TheBodyIsReadOnlyWhenAParameterComesFromIt) {
   }
 }
 
+// The reply is written as the JSON library writes {"result":[...]}, byte for
+// byte, whatever the texts hold: escapes, control characters, UTF-8 and
+// bytes that are not UTF-8 (replaced), beside results of other kinds.
+struct TReplies {
+  std::string Text(const std::string& s) { return s; }
+  std::string Pair(const std::string& s, rest::Out<int>& n, rest::Out<std::string>& t) {
+    n.value = 7;
+    t.value = s + s;
+    return s;
+  }
+};
+
+TEST(RestWireJsonTest, RepliesAreWrittenAsTheJsonLibraryWritesThem) {
+  rest::ServerClass<TReplies> cls("TReplies");
+  cls.Method("Text", &TReplies::Text).Method("Pair", &TReplies::Pair);
+  TReplies instance;
+  const std::string texts[] = {
+      "",
+      "plain",
+      "quote \" backslash \\ slash / del \x7f",
+      std::string("controls \b\f\n\r\t \x01\x1f and nul ") + '\0' + " end",
+      "{\"FECHAS\":[\"2027-06-10\",\"2027-06-11\"],\"PRECIO\":\"99.5\"}",
+      "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8F\xA8",
+      "broken \xC3 utf-8 \xFF\xFE here \"quoted\"",
+      std::string(70000, 'x') + "\"" + std::string(70000, '\\'),
+  };
+  const auto dump = [](const nlohmann::ordered_json& v) {
+    return v.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text.substr(0, 40));
+    Reply r = Execute(cls.Def().methods.at("Text"), &instance, {text}, "", nullptr);
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(r.body, dump({{"result", {text}}}));
+    r = Execute(cls.Def().methods.at("Pair"), &instance, {text}, "", nullptr);
+    EXPECT_EQ(r.body, dump({{"result", {7, text + text, text}}}));
+  }
+}
+
 }  // namespace

@@ -1,0 +1,133 @@
+// A new customer written under the first free code while another connection
+// holds codes it has written and not committed (of the seed's customers only
+// 1 is kept, so the first free code is 2). The writer's transaction is a
+// per-call one of the service: read committed, no wait.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "customers/cliente.h"
+#include "customers/observacionseguimiento.h"
+#include "foundation/codigolibre.h"
+#include "platform/db/ibx.h"
+#include "platform/db/statement.h"
+#include "platform/errors.h"
+#include "support/otra_conexion.h"
+#include "support/testdb.h"
+
+namespace {
+
+class ClienteNuevo : public ::testing::Test {
+ protected:
+  ClienteNuevo() {
+    t.ExecCommitted("DELETE FROM CLIENTE WHERE CLIENTE_ > 1");
+    t.tr.Params = {"read_committed", "rec_version", "nowait"};
+  }
+
+  // Another writer's customers desde .. hasta, not committed.
+  void Retener(int32_t desde, int32_t hasta) {
+    if (!otra.tr.InTransaction()) otra.tr.StartTransaction();
+    for (int32_t c = desde; c <= hasta; ++c)
+      ExecSQL(otra.s, {"INSERT INTO CLIENTE (CLIENTE_, NOMBRE) VALUES (:C, 'Otra llamada')"}, {{"C", c}});
+  }
+
+  // A new customer named `nif`, written on t's transaction (started).
+  int32_t Alta(const std::string& nif, TCliente& c) {
+    if (!t.tr.InTransaction()) t.tr.StartTransaction();
+    c.Limpiar();
+    c.SetNif(nif);
+    return c.InsertarNuevo(*q, *s, [&c] { c.GenerarCuentasContables(8); });
+  }
+
+  // What t's transaction sees of a column of customer `codigo` ("" without a row).
+  std::string Visto(int32_t codigo, const char* columna) {
+    OpenSQL(*q, {std::string("SELECT ") + columna + " FROM CLIENTE WHERE CLIENTE_=:C"}, {{"C", codigo}});
+    const std::string v = q->Eof() ? std::string() : q->Fields(0).AsString();
+    q->Close();
+    return v;
+  }
+
+  TestDb t;
+  std::unique_ptr<TIBQuery> q = t.Query();
+  std::unique_ptr<TIBSQL> s = t.Sql();
+  OtraConexion otra{t.path};
+};
+
+TEST_F(ClienteNuevo, ACodeAnotherWriterHoldsIsPassedOverUpToTheBound) {
+  struct Caso {
+    const char* nombre;
+    int32_t retenidoHasta;  // codes 2 .. this held (1: none)
+    int32_t esperado;       // 0: the call fails with the conflict
+  } casos[] = {
+      {"nothing held", 1, 2},
+      {"the first free code held", 2, 3},
+      {"a run held", 6, 7},
+      {"one code fewer than the tries held", 1 + kIntentosCodigoLibre - 1, 1 + kIntentosCodigoLibre},
+      {"as many codes as the tries held", 1 + kIntentosCodigoLibre, 0},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    if (c.retenidoHasta >= 2) Retener(2, c.retenidoHasta);
+    TCliente cliente;
+    if (c.esperado == 0) {
+      bool conflicto = false;
+      try {
+        Alta("B0000001", cliente);
+      } catch (const EIBError& e) {
+        conflicto = e.IsKeyOrLockConflict();
+      }
+      EXPECT_TRUE(conflicto);
+      t.tr.Commit();
+      EXPECT_EQ(t.Valor("SELECT COUNT(*) FROM CLIENTE WHERE NIF='B0000001'"), "0");
+    } else {
+      EXPECT_EQ(Alta("B0000001", cliente), c.esperado);
+      EXPECT_EQ(cliente.GetCliente(), c.esperado);
+      t.tr.Commit();
+      // The ledger account is made from the code written.
+      EXPECT_EQ(t.Valor("SELECT CLIENTE_ || ':' || CTACONTABLE FROM CLIENTE WHERE NIF='B0000001'"),
+                std::to_string(c.esperado) + ":430" + std::string(5 - std::to_string(c.esperado).size(), '0') +
+                    std::to_string(c.esperado));
+      t.ExecCommitted("DELETE FROM CLIENTE WHERE NIF='B0000001'");
+    }
+    if (otra.tr.InTransaction()) otra.tr.Rollback();
+  }
+}
+
+// A customer whose note is refused after its row was written: nothing of it
+// stays, the code is not passed over for another, and the rows the
+// transaction wrote before stay.
+TEST_F(ClienteNuevo, AFailureThatIsNoConflictUndoesTheCustomerOnlyAndPasses) {
+  t.db.ExecuteScript(
+      "CREATE EXCEPTION E_NOTA 'nota rechazada';\n"
+      "SET TERM ^ ;\n"
+      "CREATE TRIGGER NOTA_RECHAZADA FOR OBSERVACIONES BEFORE INSERT AS BEGIN EXCEPTION E_NOTA; END^\n"
+      "SET TERM ; ^\n");
+  t.tr.StartTransaction();
+  ExecSQL(*s, {"INSERT INTO CLIENTE (CLIENTE_, NOMBRE) VALUES (50, 'Antes')"});
+  TCliente c;
+  c.ObservacionesSeguimiento.push_back(std::make_unique<TObservacionSeguimiento>());
+  c.ObservacionesSeguimiento.back()->SetTexto("una nota");
+  bool conflicto = true;
+  std::string mensaje;
+  try {
+    c.SetNif("B0000002");
+    c.InsertarNuevo(*q, *s);
+  } catch (const EIBError& e) {
+    conflicto = e.IsKeyOrLockConflict();
+    mensaje = e.Message();
+  } catch (const Exception& e) {
+    conflicto = false;
+    mensaje = e.Message();
+  }
+  EXPECT_FALSE(conflicto);
+  EXPECT_NE(mensaje.find("nota rechazada"), std::string::npos) << mensaje;
+  EXPECT_EQ(Visto(50, "NOMBRE"), "Antes");
+  OpenSQL(*q, {"SELECT COUNT(*) FROM CLIENTE WHERE CLIENTE_ > 1 AND CLIENTE_ <> 50"});
+  EXPECT_EQ(q->Fields(0).AsInteger(), 0);
+  q->Close();
+  t.tr.Commit();
+  EXPECT_EQ(t.Valor("SELECT LIST(CLIENTE_) FROM CLIENTE WHERE CLIENTE_ > 1"), "50");
+}
+
+}  // namespace
