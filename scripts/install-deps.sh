@@ -8,7 +8,7 @@ PACKAGES=(
   libboost-dev libboost-system-dev libssl-dev openssl libcurl4-openssl-dev
   nlohmann-json3-dev libpugixml-dev libfmt-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  firebird3.0-server-core firebird3.0-utils firebird-dev libfbclient2
+  firebird3.0-server firebird3.0-server-core firebird3.0-utils firebird-dev libfbclient2
   nginx-light wrk curl
   qt6-base-dev qt6-base-dev-tools libzip-dev libpng-dev fonts-dejavu-core
   libxlsxwriter-dev xvfb xauth
@@ -27,6 +27,8 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 echo "Installing: ${missing[*]}"
 $SUDO apt-get update -qq
 # The packaged nginx would start a system-wide server; the benchmark starts its own.
+# firebird3.0-server may start one on port 3050 too: tests/scripts/fbserver_test.sh
+# starts a server of its own and neither uses nor needs that one.
 DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 if [ -d /run/systemd/system ] && systemctl is-active --quiet nginx 2>/dev/null; then
   $SUDO systemctl disable --now nginx >/dev/null 2>&1 || true

@@ -93,6 +93,7 @@ TCorvanaSvcSessionData::TCorvanaSvcSessionData()
     rutas.SetSubcarpeta(kSubcarpetaProducto);
     RutaIniComun = PathJoin(PathJoin(rutas.GetCommonAppData(), kSubcarpetaProducto), "QEWA.ini");
     CorvanaDB.UserName = "SYSDBA";
+    PasswordBD = PasswordBDServicio();
     EnviarDisponibilidadChannel = true;
     Usuario = std::make_unique<TUsuario>();
   } catch (...) {
@@ -122,7 +123,7 @@ void TCorvanaSvcSessionData::AbrirBaseDatos(const std::string& host, int puerto,
                                             const std::string& /*prefijoCfg*/, bool cargarConfiguracion) {
   try {
     CorvanaDB.DatabaseName = NombreBaseDatos(host, puerto, ruta);
-    std::unique_ptr<TIBLease> lease = ArrendarBaseEmpresa(CorvanaDB.DatabaseName, PasswordBDServicio());
+    std::unique_ptr<TIBLease> lease = ArrendarBaseEmpresa(CorvanaDB.DatabaseName, PasswordBD);
     ConfigAlmacen.reset();
     componentes_.reset();
     lease_ = std::move(lease);

@@ -42,6 +42,9 @@ class TCorvanaSvcSessionData : public IModuloDatosSesion {
   // ---- members
   std::unique_ptr<TConfigAlmacen> ConfigAlmacen;  // only after AbrirBaseDatos that loaded settings
   std::string RutaIniComun;                       // the common "QEWA.ini"
+  // The password AbrirBaseDatos attaches with: the service's [DB Access]
+  // PasswordBD when the module is made.
+  std::string PasswordBD;
   std::unique_ptr<TUsuario> Usuario;
 
   // Session settings (REST session keys of the same names).

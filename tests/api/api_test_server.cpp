@@ -24,7 +24,12 @@ FixtureContext::FixtureContext(TestDb& db, std::function<void(int, const std::st
 
   AbrirConfig(db.path, db.dir.File("QEWA.ini"));
   AbrirIni(db.dir.File("CorvanaSvc.ini"));
-  crearModuloSesion = [] { return std::make_unique<TCorvanaSvcSessionData>(); };
+  crearModuloSesion = [] {
+    auto modulo = std::make_unique<TCorvanaSvcSessionData>();
+    // Through the tests' server the company databases take its password.
+    if (ServidorDePruebas().Activo()) modulo->PasswordBD = ServidorDePruebas().password;
+    return modulo;
+  };
 }
 
 ApiServer::ApiServer(schema::Kind kind, const std::function<void(TestDb&)>& prepare)

@@ -30,7 +30,9 @@ namespace api_test {
 // "CorvanaSvc.ini" of the test's own in the fixture's folder, empty at first.
 // The methods' log lines go to `onLog` when one is given. The mobile methods
 // get the company list a test sets (none at first) and session data modules
-// as the service makes them, each on its own connection.
+// as the service makes them, each on its own connection. With the tests' own
+// Firebird server (support/testdb.h) every attachment goes through it, the
+// session modules' with the server's password.
 class FixtureContext : public FakeSvcContext {
  public:
   explicit FixtureContext(TestDb& db, std::function<void(int, const std::string&)> onLog = {});

@@ -163,9 +163,11 @@ TEST_F(MobileLogin, CompanyWithoutServerGoesThroughTheServiceServer) {
     std::string bd;
     int resultado;
   };
+  // The rows name the file alone (the fixture may be served by the tests' server).
+  api_->Context().SetConexiones(ListaEmpresas(api_->Db().fichero));
   const Caso casos[] = {
-      {"127.0.0.1/1:" + api_->Db().path, -1},
-      {api_->Db().path, 0},
+      {"127.0.0.1/1:" + api_->Db().fichero, -1},
+      {api_->Db().path, 0},  // the file, or the tests' server's name for it
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.bd);

@@ -9,13 +9,16 @@ namespace mobile_test {
 
 const std::pair<std::string, std::string> kBasicMobile{"Authorization", "Basic WkVLVDo="};
 
-std::unique_ptr<TConjuntoConexiones> ListaConFixture(const std::string& ruta, const std::string& descripcion) {
+std::unique_ptr<TConjuntoConexiones> ListaConFixture(const TestDb& fixture, const std::string& descripcion) {
+  const ServidorPruebas& servidor = ServidorDePruebas();
   TestDb sistema(schema::Kind::Sistema, false);
   TIBTransaction tr(sistema.db);
   TIBQuery q(sistema.db, tr);
-  q.SQL.Add("INSERT INTO CONEXIONBD (ID, DESCRIPCION, IP, PORT, PATH, ORDEN) VALUES (1, :D, '0.0.0.0', 3050, :P, 1)");
+  q.SQL.Add("INSERT INTO CONEXIONBD (ID, DESCRIPCION, IP, PORT, PATH, ORDEN) VALUES (1, :D, :IP, :PORT, :P, 1)");
   q.ParamByName("D").SetString(descripcion);
-  q.ParamByName("P").SetString(ruta);
+  q.ParamByName("IP").SetString(servidor.Activo() ? servidor.ip : "0.0.0.0");
+  q.ParamByName("PORT").SetInteger(servidor.Activo() ? servidor.puerto : 3050);
+  q.ParamByName("P").SetString(servidor.Activo() ? fixture.fichero : fixture.path);
   q.ExecSQL();
   q.Close();
   q.SQL.Clear();
@@ -42,7 +45,7 @@ bool LogContiene(const api_test::ApiServer& api, int nivel, const std::string& t
 MobileApi::MobileApi(schema::Kind kind, const std::function<void(TestDb&)>& prepare, const std::string& login,
                      const std::string& pass)
     : api_(std::make_unique<api_test::ApiServer>(kind, prepare)) {
-  api_->Context().SetConexiones(ListaConFixture(api_->Db().path));
+  api_->Context().SetConexiones(ListaConFixture(api_->Db()));
   const Respuesta r = Login(login, pass);
   EXPECT_EQ(r.valor, 0) << "log-in as " << login << ": " << r.error;
 }

@@ -27,8 +27,9 @@ extern const std::pair<std::string, std::string> kBasicMobile;
 // The description the fixture database has in MobileApi's company list.
 inline constexpr const char* kEmpresa = "Hotel Fixture";
 
-// A company list with the database at `ruta` under `descripcion`.
-std::unique_ptr<TConjuntoConexiones> ListaConFixture(const std::string& ruta, const std::string& descripcion = kEmpresa);
+// A company list with the fixture database under `descripcion`: its file on
+// this machine ("0.0.0.0"), or the tests' server's address, port and file.
+std::unique_ptr<TConjuntoConexiones> ListaConFixture(const TestDb& fixture, const std::string& descripcion = kEmpresa);
 
 // A mobile method's answer: its value, and the text of its `error` (out
 // parameters travel before the value; a method without one gives "").

@@ -20,8 +20,38 @@ TempDir::~TempDir() {
 
 std::string TempDir::File(const std::string& name) const { return path + "/" + name; }
 
-TestDb::TestDb(schema::Kind kind, bool seed) : path(dir.File("test.fdb")), tr(db) {
-  schema::BuildDatabase(kind, path, seed);
+std::string ServidorPruebas::Nombre(const std::string& fichero) const {
+  return Activo() ? ip + "/" + std::to_string(puerto) + ":" + fichero : fichero;
+}
+
+const ServidorPruebas& ServidorDePruebas() {
+  static const ServidorPruebas servidor = [] {
+    ServidorPruebas s;
+    const char* host = std::getenv("CORVANA_TEST_FBSERVER");
+    if (!host || !*host) return s;
+    const std::string h = host;
+    const size_t barra = h.find('/');
+    if (barra == std::string::npos || barra == 0)
+      throw std::runtime_error("CORVANA_TEST_FBSERVER is not host/port: " + h);
+    s.ip = h.substr(0, barra);
+    s.puerto = std::stoi(h.substr(barra + 1));
+    const char* password = std::getenv("ISC_PASSWORD");
+    s.password = password ? password : "";
+    return s;
+  }();
+  return servidor;
+}
+
+TestDb::TestDb(schema::Kind kind, bool seed)
+    : fichero(dir.File("test.fdb")), path(ServidorDePruebas().Nombre(fichero)), tr(db) {
+  schema::BuildDatabase(kind, fichero, seed);
+  if (ServidorDePruebas().Activo()) {
+    // The server runs as a user of its own: it walks into the folder and
+    // reads and writes the file.
+    fs::permissions(dir.path, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    fs::permissions(fichero, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                 fs::perms::group_write | fs::perms::others_read | fs::perms::others_write);
+  }
   db.DatabaseName = path;
   db.Open();
 }

@@ -16,11 +16,29 @@ struct TempDir {
   std::string File(const std::string& name) const;
 };
 
-// An embedded database built from schema/ in its own folder.
+// The tests' own Firebird server, when $CORVANA_TEST_FBSERVER names it
+// ("host/port", as tests/scripts/fbserver_test.sh sets it together with
+// ISC_USER and ISC_PASSWORD, which fbclient takes for an attachment that names
+// no password). Without it every fixture database is opened in-process.
+struct ServidorPruebas {
+  std::string ip;        // "" without a server
+  int puerto = 0;
+  std::string password;  // the server's SYSDBA password ($ISC_PASSWORD)
+  bool Activo() const { return !ip.empty(); }
+  // The name a database file is opened by: "host/port:file" through the
+  // server, else the file itself.
+  std::string Nombre(const std::string& fichero) const;
+};
+const ServidorPruebas& ServidorDePruebas();
+
+// A database built from schema/ in its own folder, opened in-process or,
+// with the tests' server, through it (file and folder then readable and
+// writable by the server's user).
 struct TestDb {
   explicit TestDb(schema::Kind kind = schema::Kind::Hotel, bool seed = true);
   TempDir dir;
-  std::string path;
+  std::string fichero;  // the database file
+  std::string path;     // the name it is opened by (the file, or "host/port:file")
   TIBDatabase db;       // connected
   TIBTransaction tr;    // not started
   std::unique_ptr<TIBQuery> Query();
