@@ -25,43 +25,22 @@ set -euo pipefail
 
 TEST_API="$1" SERVICE="$2" MAKE_DEMO="$3" TOOL="$4" WORK="$5"
 SRC="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
-FIREBIRD_BIN=/usr/sbin/firebird
-ISQL=isql-fb
-
 say() { printf '== [%3ds] %s\n' "$SECONDS" "$*"; }
 fail() { printf 'FAILED: %s\n' "$*" >&2; exit 1; }
 
-[ -x "$FIREBIRD_BIN" ] || fail "$FIREBIRD_BIN not found: scripts/install-deps.sh installs firebird3.0-server"
-command -v "$ISQL" >/dev/null || fail "$ISQL not found (firebird3.0-utils)"
-SYSROOT=""
-for d in /usr/lib/*/firebird/3.0 /usr/lib/firebird/3.0; do
-  [ -d "$d/plugins" ] && [ -f "$d/firebird.msg" ] && { SYSROOT="$d"; break; }
-done
-[ -n "$SYSROOT" ] || fail "no Firebird 3 folder with plugins/ and firebird.msg"
+. "$SRC/scripts/fbserver.sh"
+fbserver_check || fail "$FBSERVER_ERROR"
 
-FB_PID="" SERVICE_PIDS=()
-stop() {  # PID...: asked to end, killed after 10 seconds
-  local pid i
-  for pid in "$@"; do kill -TERM "$pid" 2>/dev/null || true; done
-  for pid in "$@"; do
-    for ((i = 0; i < 100; ++i)); do
-      kill -0 "$pid" 2>/dev/null || break
-      sleep 0.1
-    done
-    kill -KILL "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-  done
-}
+SERVICE_PIDS=()
 # The instances before the server they are attached to.
 cleanup() {
-  [ ${#SERVICE_PIDS[@]} -eq 0 ] || stop "${SERVICE_PIDS[@]}"
-  [ -z "$FB_PID" ] || stop "$FB_PID"
+  [ ${#SERVICE_PIDS[@]} -eq 0 ] || fbserver_stop_pids "${SERVICE_PIDS[@]}"
+  fbserver_stop
 }
 trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
 
 # ---------------------------------------------------------------- the server
 # WORK/cache is kept between runs: the tests' and the demo's $TMPDIR, whose
@@ -70,64 +49,14 @@ if [ -d "$WORK" ]; then find "$WORK" -mindepth 1 -maxdepth 1 ! -name cache -exec
 mkdir -p "$WORK"/{root,lock,tmp,data,cache}
 CACHE="$WORK/cache"
 
-ROOT="$WORK/root"
-for name in plugins.conf plugins UDF lib firebird.msg; do ln -s "$SYSROOT/$name" "$ROOT/$name"; done
-# The engine loads the character sets' module only from a real file.
-mkdir "$ROOT/intl"
-cp "$SYSROOT/intl/libfbintl.so" "$ROOT/intl/"
-ln -s "$SYSROOT/intl/fbintl.conf" "$ROOT/intl/fbintl.conf"
-: >"$ROOT/databases.conf"
-PORT="$(free_port)"
-cat >"$ROOT/firebird.conf" <<EOF
-ServerMode = Super
-RemoteBindAddress = 127.0.0.1
-RemoteServicePort = $PORT
-SecurityDatabase = $ROOT/security3.fdb
-AuthServer = Srp
-UserManager = Srp
-WireCrypt = Enabled
-UdfAccess = None
 # Every fixture is a database of its own: a small page cache each keeps
 # opening them cheap.
-DefaultDbCachePages = 256
-EOF
-SERVER="127.0.0.1/$PORT"
-# Read by fbclient for every attachment that names no password: isql-fb here,
-# the fixtures of the tests, the tool.
-export ISC_USER=SYSDBA
-ISC_PASSWORD="$(openssl rand -hex 16)"
-export ISC_PASSWORD
-
-# SYSDBA's password, set in-process in a security database of our own (isql
-# reads it on stdin: it never shows in a process list).
-server_env=(env FIREBIRD="$ROOT" FIREBIRD_LOCK="$WORK/lock" FIREBIRD_TMP="$WORK/tmp")
-printf "CREATE DATABASE '%s';\nCREATE USER SYSDBA PASSWORD '%s' USING PLUGIN Srp;\nCOMMIT;\n" \
-  "$ROOT/security3.fdb" "$ISC_PASSWORD" | "${server_env[@]}" "$ISQL" -q -user SYSDBA >/dev/null
-
-: >"$ROOT/firebird.log"
-AS_SERVER=()
-if [ "$(id -u)" -eq 0 ] && id firebird >/dev/null 2>&1; then
-  chown -R firebird:firebird "$ROOT/security3.fdb" "$ROOT/firebird.log" "$WORK/lock" "$WORK/tmp" "$WORK/data"
-  AS_SERVER=(setpriv --reuid=firebird --regid=firebird --clear-groups)
-  "${AS_SERVER[@]}" test -w "$WORK/data" ||
-    fail "the firebird user cannot reach $WORK/data: every folder above it needs o+x"
-  say "starting the Firebird server (Super) on $SERVER as the firebird user"
+fbserver_start "$WORK" 256 || fail "$FBSERVER_ERROR"
+if [ ${#AS_SERVER[@]} -eq 0 ]; then
+  say "the Firebird server (Super) on $SERVER as $(id -un) (not root: no change of user)"
 else
-  say "starting the Firebird server (Super) on $SERVER as $(id -un) (not root: no change of user)"
+  say "the Firebird server (Super) on $SERVER as the firebird user"
 fi
-(cd "$WORK" && exec "${server_env[@]}" "${AS_SERVER[@]}" "$FIREBIRD_BIN") >"$WORK/server.out" 2>&1 &
-FB_PID=$!
-wait_port() {  # PORT SECONDS PID: until the port takes a connection
-  local i
-  for ((i = 0; i < $2 * 10; ++i)); do
-    (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null && return 0
-    kill -0 "$3" 2>/dev/null || return 1
-    sleep 0.1
-  done
-  return 1
-}
-wait_port "$PORT" 20 "$FB_PID" ||
-  { cat "$WORK/server.out" "$ROOT/firebird.log" >&2; fail "the server did not answer on $PORT"; }
 
 # SQL on a database of the server's folder; prints the rows without headers.
 DATA="$WORK/data"
