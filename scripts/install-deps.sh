@@ -27,9 +27,14 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 echo "Installing: ${missing[*]}"
 $SUDO apt-get update -qq
 # The packaged nginx would start a system-wide server; the benchmark starts its own.
-# firebird3.0-server may start one on port 3050 too: tests/scripts/fbserver_test.sh
-# starts a server of its own and neither uses nor needs that one.
 DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 if [ -d /run/systemd/system ] && systemctl is-active --quiet nginx 2>/dev/null; then
   $SUDO systemctl disable --now nginx >/dev/null 2>&1 || true
+fi
+# So would firebird3.0-server, on port 3050: the server test and the load script start
+# servers of their own. Only a server this script has just installed is stopped; one the
+# machine already had may be serving a hotel.
+if [[ " ${missing[*]} " == *" firebird3.0-server "* ]] && [ -d /run/systemd/system ] &&
+   systemctl is-active --quiet firebird3.0 2>/dev/null; then
+  $SUDO systemctl disable --now firebird3.0 >/dev/null 2>&1 || true
 fi
