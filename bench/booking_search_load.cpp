@@ -10,7 +10,8 @@
 //   booking_search_load                      # serves the season hotel itself
 //   booking_search_load --port 8443 --pid 1234 --ca server.crt  # a service already running
 //   booking_search_load --server 127.0.0.1/3051  # the season hotel through a Firebird server
-//   options: --seconds S (each step, default 10), --connections 1,4,16
+//   options: --seconds S (each step, default 10), --connections 1,4,16,
+//            --types-only 1 (each "search" is its first call alone, the free room types)
 //
 // Without --port the program forks a service of its own before it touches
 // the database engine: the child builds the season hotel of
@@ -52,6 +53,7 @@ struct Opciones {
   pid_t pid = 0;
   std::string ca;  // the running service's certificate (or its issuer's)
   std::string servidor;  // "host/port" of the Firebird server of our own service
+  bool soloTipos = false;  // the free room types alone instead of the whole search
   int segundos = 10;
   std::vector<int> conexiones = {1, 4, 16};
 };
@@ -73,6 +75,7 @@ Opciones LeerOpciones(int argc, char** argv) {
     else if (a == "--pid") o.pid = pid_t(std::stoi(v));
     else if (a == "--ca") o.ca = v;
     else if (a == "--server") o.servidor = v;
+    else if (a == "--types-only") o.soloTipos = v == "1";
     else if (a == "--seconds") o.segundos = std::stoi(v);
     else if (a == "--connections") o.conexiones = Lista(v);
     else throw std::runtime_error("unknown option " + a);
@@ -151,12 +154,13 @@ Paso Medir(const Opciones& o, int n) {
     hilos.emplace_back([&, i] {
       try {
         bench::BookingSite site(o.port, o.ca);
-        site.Search();
+        const auto buscar = [&] { o.soloTipos ? void(site.FreeTypes()) : void(site.Search()); };
+        buscar();
         ++listos;
         while (!empezar) std::this_thread::yield();
         while (!parar) {
           const auto t0 = std::chrono::steady_clock::now();
-          site.Search();
+          buscar();
           tiempos[size_t(i)].push_back(
               std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
         }

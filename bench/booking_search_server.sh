@@ -4,10 +4,12 @@
 # one after the other, with the searches per second of both side by side and
 # their ratio, and the Firebird server's own CPU per search.
 #
-#   bench/booking_search_server.sh [BUILD_DIR] [CONNECTIONS] [SECONDS]   (build, 8, 10)
+#   bench/booking_search_server.sh [BUILD_DIR] [CONNECTIONS] [SECONDS] [LOAD OPTIONS...]   (build, 8, 10)
+# (--types-only 1 measures the search's first call alone, the free room types.)
 set -euo pipefail
 SRC="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${1:-$SRC/build}" CONNECTIONS="${2:-8}" SECONDS_EACH="${3:-10}"
+EXTRA=("${@:4}")
 LOAD="$BUILD/bench/booking_search_load"
 [ -x "$LOAD" ] || { echo "no $LOAD: build with -DCORVANA_BENCH=ON" >&2; exit 1; }
 . "$SRC/scripts/fbserver.sh"
@@ -26,10 +28,10 @@ cpu_of() { awk '{ print ($14 + $15) / 100 }' "/proc/$1/stat"; }
 rate_of() { awk -v n="$CONNECTIONS" '$1 == n { print $2 }' "$1"; }
 
 echo "== embedded"
-TMPDIR="$HOTEL_TMP" "$LOAD" --connections "$CONNECTIONS" --seconds "$SECONDS_EACH" | tee "$WORK/embedded.out"
+TMPDIR="$HOTEL_TMP" "$LOAD" --connections "$CONNECTIONS" --seconds "$SECONDS_EACH" "${EXTRA[@]}" | tee "$WORK/embedded.out"
 echo "== through the Firebird server $SERVER (Super)"
 before="$(cpu_of "$FB_PID")"
-TMPDIR="$HOTEL_TMP" "$LOAD" --server "$SERVER" --connections "$CONNECTIONS" --seconds "$SECONDS_EACH" |
+TMPDIR="$HOTEL_TMP" "$LOAD" --server "$SERVER" --connections "$CONNECTIONS" --seconds "$SECONDS_EACH" "${EXTRA[@]}" |
   tee "$WORK/server.out"
 after="$(cpu_of "$FB_PID")"
 

@@ -55,15 +55,22 @@ class BookingSite : public SiteCaller {
  public:
   using SiteCaller::SiteCaller;
 
-  // One search; the number of types priced at more than 0. Throws when the
-  // stay has no free room at all (a search that has nothing to show).
-  int Search() {
-    const auto tipos = nlohmann::json::parse(Call(std::string("GetTiposHabitacionConLibresJSON/") + kLlegadaWeb + "/" +
-                                                  kSalidaWeb))
-                           .at("TIPOS_HABITACIONES");
+  // The room types with their free rooms for the stay (the search's first
+  // call). Throws when the stay has no free room at all (a search that has
+  // nothing to show).
+  nlohmann::json FreeTypes() {
+    auto tipos = nlohmann::json::parse(Call(std::string("GetTiposHabitacionConLibresJSON/") + kLlegadaWeb + "/" +
+                                            kSalidaWeb))
+                     .at("TIPOS_HABITACIONES");
     int libres = 0;
     for (const auto& t : tipos) libres += std::stoi(t.at("LIBRES").get<std::string>());
     if (libres <= 0) throw std::runtime_error(std::string("no free room for the stay from ") + kLlegadaWeb);
+    return tipos;
+  }
+
+  // One search; the number of types priced at more than 0.
+  int Search() {
+    const auto tipos = FreeTypes();
     Call("GetDatosCalendarioJSON");
     int priced = 0;
     for (const auto& t : tipos) {
