@@ -210,13 +210,24 @@ bool ProcedenciaWebGuardada(TIBQuery& q, TProcedenciaReserva& procedencia) {
   return hay;
 }
 
+// Whether a web origin other than `propia` is committed now.
+bool OtraProcedenciaWeb(TIBQuery& q, const std::string& propia) {
+  OpenSQL(q, {"SELECT FIRST 1 PROCEDENCIA_ FROM PROCEDENCIA_RESERVA WHERE PROCEDENCIA=:PROCEDENCIA AND PROCEDENCIA_<>:PROPIA"},
+          {{"PROCEDENCIA", std::string(kProcedenciaWeb)}, {"PROPIA", propia}});
+  const bool hay = !q.Eof();
+  q.Close();
+  return hay;
+}
+
 }  // namespace
 
 void TReservaWebV5::CargarProcedenciaWeb(TProcedenciaReserva& procedencia) {
   // Two first web saves may create the origin at once: the second meets the
   // first's row (its code taken, or its insert not yet committed) and looks
   // again after a short growing pause, a bounded number of times; once the
-  // first has committed, it finds that origin.
+  // first has committed, it finds that origin. One that committed between
+  // this save's look and its choice of a code is found after the insert,
+  // which is then undone.
   std::chrono::milliseconds pausa{2};
   for (int intento = 1;; ++intento) {
     if (ProcedenciaWebGuardada(*q_, procedencia)) return;
@@ -228,8 +239,12 @@ void TReservaWebV5::CargarProcedenciaWeb(TProcedenciaReserva& procedencia) {
     Iniciar();
     try {
       procedencia.Insertar(*sql_);
-      tr_.Commit();
-      return;
+      if (!OtraProcedenciaWeb(*q_, procedencia.GetCodigo())) {
+        tr_.Commit();
+        return;
+      }
+      tr_.Rollback();
+      continue;  // the other origin is there to be found
     } catch (const EIBError& e) {
       if (!e.IsKeyOrLockConflict() || intento >= kIntentosCodigoLibre) throw;
     }
