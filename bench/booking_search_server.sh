@@ -5,7 +5,8 @@
 # their ratio, and the Firebird server's own CPU per search.
 #
 #   bench/booking_search_server.sh [BUILD_DIR] [CONNECTIONS] [SECONDS] [LOAD OPTIONS...]   (build, 8, 10)
-# (--types-only 1 measures the search's first call alone, the free room types.)
+# (--types-only 1 measures the search's first call alone, the free room types;
+# FBSERVER_MODE=SuperClassic in the environment serves in that mode instead of Super.)
 set -euo pipefail
 SRC="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${1:-$SRC/build}" CONNECTIONS="${2:-8}" SECONDS_EACH="${3:-10}"
@@ -29,7 +30,7 @@ rate_of() { awk -v n="$CONNECTIONS" '$1 == n { print $2 }' "$1"; }
 
 echo "== embedded"
 TMPDIR="$HOTEL_TMP" "$LOAD" --connections "$CONNECTIONS" --seconds "$SECONDS_EACH" "${EXTRA[@]}" | tee "$WORK/embedded.out"
-echo "== through the Firebird server $SERVER (Super)"
+echo "== through the Firebird server $SERVER (${FBSERVER_MODE:-Super})"
 before="$(cpu_of "$FB_PID")"
 TMPDIR="$HOTEL_TMP" "$LOAD" --server "$SERVER" --connections "$CONNECTIONS" --seconds "$SECONDS_EACH" "${EXTRA[@]}" |
   tee "$WORK/server.out"

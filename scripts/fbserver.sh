@@ -14,6 +14,8 @@
 #                                       # ISC_PASSWORD; WORK/data is the server's
 #   ...
 #   fbserver_stop                       # by its pid (the caller's EXIT trap)
+#
+# FBSERVER_MODE=SuperClassic in the environment starts that mode instead of Super.
 
 FIREBIRD_BIN=/usr/sbin/firebird
 ISQL=isql-fb
@@ -83,7 +85,7 @@ fbserver_start() {
   rm -f "$root/security3.fdb"
   PORT="$(free_port)"
   cat >"$root/firebird.conf" <<EOC
-ServerMode = Super
+ServerMode = ${FBSERVER_MODE:-Super}
 RemoteBindAddress = 127.0.0.1
 RemoteServicePort = $PORT
 SecurityDatabase = $root/security3.fdb

@@ -51,7 +51,7 @@ CACHE="$WORK/cache"
 
 # Every fixture is a database of its own: a small page cache each keeps
 # opening them cheap.
-fbserver_start "$WORK" 256 || fail "$FBSERVER_ERROR"
+FBSERVER_MODE=Super fbserver_start "$WORK" 256 || fail "$FBSERVER_ERROR"
 if [ ${#AS_SERVER[@]} -eq 0 ]; then
   say "the Firebird server (Super) on $SERVER as $(id -un) (not root: no change of user)"
 else
