@@ -143,8 +143,7 @@ int LibresTipoV5(TConexionLlamada& con, const std::string& tipoHabitacion, TDate
   // The rooms listed, not the loader's figure for the tightest night: the site
   // offers rooms, and a night's figure may count units no room can give.
   TConjuntoHabitaciones habitaciones;
-  habitaciones.BuscarHabitacionesLibres(con.Query, &tipo, FEntrada, FSalida, nullptr, false, true);
-  return habitaciones.GetNumElementos();
+  return habitaciones.ContarHabitacionesLibres(con.Query, &tipo, FEntrada, FSalida, false, true);
 }
 
 int LibresTipo(api::Trabajo& t, const std::string& tipo, TDateTime FEntrada, TDateTime FSalida) {

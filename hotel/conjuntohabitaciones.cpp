@@ -23,41 +23,82 @@ const char* const kSelectHabitaciones = "SELECT * FROM HABITACION H JOIN TIPOHAB
 const char* const kJoinEstado = "LEFT OUTER JOIN ESTADO_HABITACION EH ON EH.ESTADOHABITACION_=H.ESTADOHABITACION_ ";
 
 // Phase 1 of the free-room search: the sellable units of every night from
-// :DESDE to :ULTIMO (dates), one row per night in date order. Nights are
-// plain ranges on the indexed dates (arrival <= night < departure). A room
-// out of order (DISPONIBLE 'N') that no stay and no block holds that night
-// is not a unit either.
+// :DESDE to :ULTIMO (dates), one row per night in date order. The stays and
+// blocks that touch the period are read once, by plain ranges on the indexed
+// dates, and each is spread over its nights (arrival <= night < departure);
+// every night then adds its capacity and takes one unit off per stay, block
+// and room out of order (DISPONIBLE 'N') that no stay and no block holds. A
+// type's capacity is its MAXIMO when above zero, else its rooms not withdrawn
+// by that night.
 std::string SentenciaUnidades(bool conReserva, FiltroCupo cupo, bool conTipo, bool ignorarBloqueos) {
-  const std::string estancias =
-      std::string("from DETALLERESERVA_HOTEL drh join reserva_hotel rh on rh.tipo_=drh.tipo_ and rh.serie_=drh.serie_ and "
-                  "rh.reservahotel_=drh.reservahotel_ where (rh.anulada='N' or rh.anulada is null) and "
-                  "drh.FECHAIN_DETALLE<=D.F and drh.FECHAOUT_DETALLE>D.F") +
-      (conReserva ? " and (drh.TIPO_||'.'||drh.serie_||'.'||drh.RESERVAHOTEL_<>:RESERVA_EN_EDICION)" : "") +
-      FiltroCupoSQL(cupo, "Rh", "drh");
-  const std::string bloqueos = "from BLOQUEO_HABITACION b where b.FECHA_INI<=D.F and b.FECHA_FIN>D.F";
   std::string sql =
       "with recursive D (F) as (select cast(:DESDE as date) from rdb$database "
-      "union all select F + 1 from D where F < :ULTIMO)\n"
-      "select D.F, (select sum(\n"
-      "iif(th.MAXIMO>0, th.maximo, (select count(*) from habitacion h where h.TIPOHABITACION_=th.TIPOHABITACION_ "
-      "and (H.FECHABAJA IS NULL OR H.FECHABAJA>D.F))) -\n"
-      "(select count(*) " + estancias + " and drh.TIPOHABITACION_=th.TIPOHABITACION_)\n";
-  if (!ignorarBloqueos)
-    sql += "-(select count(*) from BLOQUEO_HABITACION b join habitacion h on h.HABITACION_=b.HABITACION_ "
-           "where h.TIPOHABITACION_=th.TIPOHABITACION_ and b.FECHA_INI<=D.F and b.FECHA_FIN>D.F)\n";
-  sql += "-(select count(*) from habitacion h where h.TIPOHABITACION_=th.TIPOHABITACION_ and h.DISPONIBLE='N'"
-         " and (H.FECHABAJA IS NULL OR H.FECHABAJA>D.F)"
-         " and not exists (select 1 " + estancias + " and drh.HABITACION_=h.HABITACION_)";
-  if (!ignorarBloqueos) sql += " and not exists (select 1 " + bloqueos + " and b.HABITACION_=h.HABITACION_)";
-  sql += "))\nfrom tipohabitacion th";
+      "union all select F + 1 from D where F < cast(:ULTIMO as date)),\n"
+      "T as (select th.TIPOHABITACION_, th.MAXIMO from tipohabitacion th";
   if (conTipo) sql += " where th.tipohabitacion_=:tipohabitacion_";
-  sql += ") as disp_real_dia\nfrom D order by D.F";
+  sql += "),\n"
+         "V as (select drh.HABITACION_, drh.TIPOHABITACION_, drh.FECHAIN_DETALLE I, drh.FECHAOUT_DETALLE O "
+         "from DETALLERESERVA_HOTEL drh join reserva_hotel rh on rh.tipo_=drh.tipo_ and rh.serie_=drh.serie_ and "
+         "rh.reservahotel_=drh.reservahotel_ where (rh.anulada='N' or rh.anulada is null) and "
+         "drh.FECHAIN_DETALLE<=cast(:ULTIMO as date) and drh.FECHAOUT_DETALLE>cast(:DESDE as date)";
+  if (conReserva) sql += " and (drh.TIPO_||'.'||drh.serie_||'.'||drh.RESERVAHOTEL_<>:RESERVA_EN_EDICION)";
+  sql += " " + FiltroCupoSQL(cupo, "Rh", "drh") + "),\n";
+  sql += "K as (select b.HABITACION_, b.FECHA_INI I, b.FECHA_FIN O from BLOQUEO_HABITACION b "
+         "where b.FECHA_INI<=cast(:ULTIMO as date) and b.FECHA_FIN>cast(:DESDE as date))\n"
+         "select F, sum(N) as disp_real_dia from (\n"
+         "select D.F, (select sum(iif(T.MAXIMO>0, T.MAXIMO, (select count(*) from habitacion h "
+         "where h.TIPOHABITACION_=T.TIPOHABITACION_ and (h.FECHABAJA IS NULL OR h.FECHABAJA>D.F)))) from T) N from D\n"
+         // Each stay, block or room is the outer stream of its join, so
+         // that it is read once and the few nights are walked per row.
+         "union all select D.F, -1 from V join T on T.TIPOHABITACION_=V.TIPOHABITACION_ "
+         "left join D on V.I<=D.F and V.O>D.F where D.F is not null\n";
+  if (!ignorarBloqueos)
+    sql += "union all select D.F, -1 from K join habitacion h on h.HABITACION_=K.HABITACION_ "
+           "join T on T.TIPOHABITACION_=h.TIPOHABITACION_ left join D on K.I<=D.F and K.O>D.F where D.F is not null\n";
+  sql += "union all select D.F, -1 from habitacion h join T on T.TIPOHABITACION_=h.TIPOHABITACION_ "
+         "left join D on (h.FECHABAJA IS NULL OR h.FECHABAJA>D.F) where D.F is not null and h.DISPONIBLE='N' "
+         "and not exists (select 1 from V where V.HABITACION_=h.HABITACION_ and V.I<=D.F and V.O>D.F)";
+  if (!ignorarBloqueos)
+    sql += " and not exists (select 1 from K where K.HABITACION_=h.HABITACION_ and K.I<=D.F and K.O>D.F)";
+  sql += "\n) group by F order by F";
   return sql;
 }
 
 // Nights one statement of phase 1 covers at most (the engine's recursion
 // ends at 1,024 levels).
 constexpr int kNochesPorSentencia = 1000;
+
+// Phase 2's conditions: the rooms in service at departure, not out of
+// order, that no live stay holds and (unless blocks are ignored) no block
+// holds on any night of [:F1, :F2); `H` and `T` are the room and its type.
+std::string CondicionesLibres(bool conReserva, FiltroCupo cupo, bool conTipo, bool ignorarBloqueos, bool soloWeb) {
+  std::string sql =
+      "WHERE (H.FECHABAJA IS NULL OR H.FECHABAJA>=:F2) AND H.DISPONIBLE IS DISTINCT FROM 'N' AND NOT EXISTS "
+      "(SELECT 1 FROM DETALLERESERVA_HOTEL D JOIN RESERVA_HOTEL R ON R.TIPO_=D.TIPO_ AND "
+      "R.SERIE_=D.SERIE_ AND R.RESERVAHOTEL_=D.RESERVAHOTEL_ "
+      "WHERE D.HABITACION_=H.HABITACION_ AND TRIM(D.HABITACION_)<>'' AND D.FECHAIN_DETALLE<:F2 AND "
+      "D.FECHAOUT_DETALLE>:F1 AND (R.ANULADA='N' OR R.ANULADA IS NULL) ";
+  if (conReserva) sql += " AND (r.SERIE_||'.'||r.RESERVAHOTEL_<>:RESERVA_ACTUAL) ";
+  sql += FiltroCupoSQL(cupo, "R", "D") + ")";
+  if (conTipo) sql += " AND H.TIPOHABITACION_=:TIPOHABITACION_";
+  if (soloWeb) sql += " AND (H.habVENTAENWEB='S' or t.TIPOVentaEnWeb='S')";
+  if (!ignorarBloqueos)
+    sql += " AND NOT EXISTS (SELECT 1 FROM BLOQUEO_HABITACION B "
+           "WHERE B.HABITACION_=H.HABITACION_ AND B.FECHA_INI<:F2 AND B.FECHA_FIN>:F1)";
+  return sql;
+}
+
+void ParametrosLibres(TIBQuery& query, TTipoHabitacion* tipo, TDateTime desde, TDateTime hasta,
+                      TReservaHotel* reserva, FiltroCupo cupo) {
+  if (tipo) query.ParamByName("TIPOHABITACION_").SetString(tipo->TIPOHABITACION_);
+  query.ParamByName("F1").SetDate(desde);
+  query.ParamByName("F2").SetDate(hasta);
+  if (reserva) {
+    query.ParamByName("RESERVA_ACTUAL").SetString(SerieNumero(*reserva));
+    if (cupo == FiltroCupo::CupoConOrigen)
+      query.ParamByName("RESERVA_ORIGEN_").SetString(SerieNumero(*reserva->ReservaOrigen));
+  }
+}
 
 // The units of the tightest night of [desde, hasta), 0 as soon as a night
 // has none (or there is no night). The reservation's own lines count from
@@ -201,31 +242,14 @@ int TConjuntoHabitaciones::BuscarHabitacionesLibres(TIBQuery& query, TTipoHabita
   // Phase 2: the physical rooms in order that nothing holds or blocks on any
   // night.
   TIBQuery suplementos(query.Database(), query.Transaction());
-  SetSQL(query,
-         {"SELECT H.*, T.*, EH.*, CAR.* ",
-          "FROM HABITACION H JOIN TIPOHABITACION T ON T.TIPOHABITACION_=H.TIPOHABITACION_ ",
-          "LEFT OUTER JOIN ESTADO_HABITACION EH ON EH.ESTADOHABITACION_=H.ESTADOHABITACION_ ",
-          "LEFT OUTER JOIN HABITACION_CARACTERISTICAS HCAR ON HCAR.HABITACION_=H.HABITACION_ ",
-          "LEFT OUTER JOIN CARACTERISTICA_HABITACION CAR ON CAR.CARACTERISTICA_=HCAR.CARACTERISTICA_ ",
-          "WHERE (H.FECHABAJA IS NULL OR H.FECHABAJA>=:F2) AND H.DISPONIBLE IS DISTINCT FROM 'N' AND NOT EXISTS ",
-          "(SELECT 1 FROM DETALLERESERVA_HOTEL D JOIN RESERVA_HOTEL R ON R.TIPO_=D.TIPO_ AND "
-          "R.SERIE_=D.SERIE_ AND R.RESERVAHOTEL_=D.RESERVAHOTEL_ ",
-          "WHERE D.HABITACION_=H.HABITACION_ AND TRIM(D.HABITACION_)<>'' AND D.FECHAIN_DETALLE<:F2 AND "
-          "D.FECHAOUT_DETALLE>:F1 AND (R.ANULADA='N' OR R.ANULADA IS NULL) ",
-          reserva ? " AND (r.SERIE_||'.'||r.RESERVAHOTEL_<>:RESERVA_ACTUAL) " : "", FiltroCupoSQL(cupo, "R", "D"), ")",
-          tipo ? " AND H.TIPOHABITACION_=:TIPOHABITACION_" : "",
-          soloWeb ? " AND (H.habVENTAENWEB='S' or t.TIPOVentaEnWeb='S')" : "",
-          ignorarBloqueos ? "" : " AND NOT EXISTS (SELECT 1 FROM BLOQUEO_HABITACION B ",
-          ignorarBloqueos ? "" : "WHERE B.HABITACION_=H.HABITACION_ AND B.FECHA_INI<:F2 AND B.FECHA_FIN>:F1)",
-          " ORDER BY H.HABITACION_ ASC"});
-  if (tipo) query.ParamByName("TIPOHABITACION_").SetString(tipo->TIPOHABITACION_);
-  query.ParamByName("F1").SetDate(desde);
-  query.ParamByName("F2").SetDate(hasta);
-  if (reserva) {
-    query.ParamByName("RESERVA_ACTUAL").SetString(SerieNumero(*reserva));
-    if (cupo == FiltroCupo::CupoConOrigen)
-      query.ParamByName("RESERVA_ORIGEN_").SetString(SerieNumero(*reserva->ReservaOrigen));
-  }
+  SetSQL(query, {"SELECT H.*, T.*, EH.*, CAR.* ",
+                 "FROM HABITACION H JOIN TIPOHABITACION T ON T.TIPOHABITACION_=H.TIPOHABITACION_ ",
+                 "LEFT OUTER JOIN ESTADO_HABITACION EH ON EH.ESTADOHABITACION_=H.ESTADOHABITACION_ ",
+                 "LEFT OUTER JOIN HABITACION_CARACTERISTICAS HCAR ON HCAR.HABITACION_=H.HABITACION_ ",
+                 "LEFT OUTER JOIN CARACTERISTICA_HABITACION CAR ON CAR.CARACTERISTICA_=HCAR.CARACTERISTICA_ ",
+                 CondicionesLibres(reserva != nullptr, cupo, tipo != nullptr, ignorarBloqueos, soloWeb),
+                 " ORDER BY H.HABITACION_ ASC"});
+  ParametrosLibres(query, tipo, desde, hasta, reserva, cupo);
   query.Open();
 
   // One row per room and characteristic, the rows of a room together.
@@ -265,6 +289,19 @@ int TConjuntoHabitaciones::BuscarHabitacionesLibres(TIBQuery& query, TTipoHabita
     }
   }
   return resultado;
+}
+
+int TConjuntoHabitaciones::ContarHabitacionesLibres(TIBQuery& query, TTipoHabitacion* tipo, TDateTime desde,
+                                                    TDateTime hasta, bool ignorarBloqueos, bool soloWeb) {
+  Limpiar();
+  if (UnidadesDeLaEstancia(query, tipo, desde, hasta, nullptr, FiltroCupo::Ninguno, ignorarBloqueos) <= 0) return 0;
+  SetSQL(query, {"SELECT COUNT(*) FROM HABITACION H JOIN TIPOHABITACION T ON T.TIPOHABITACION_=H.TIPOHABITACION_ ",
+                 CondicionesLibres(false, FiltroCupo::Ninguno, tipo != nullptr, ignorarBloqueos, soloWeb)});
+  ParametrosLibres(query, tipo, desde, hasta, nullptr, FiltroCupo::Ninguno);
+  query.Open();
+  const int habitaciones = query.Fields(0).AsInteger();
+  query.Close();
+  return habitaciones;
 }
 
 // Free units of a room type on one day, for the channel managers; it

@@ -37,6 +37,11 @@ class TConjuntoHabitaciones : public TConjuntoBaseClass {
   virtual int BuscarHabitacionesLibres(TIBQuery& query, TTipoHabitacion* tipo, TDateTime desde,
                                        TDateTime hasta, TDetalleReservaHotel* linea,
                                        bool ignorarBloqueos, bool soloWeb);
+  // The number of rooms BuscarHabitacionesLibres lists for no line, counted
+  // in the database without loading them (0 when a night has no unit);
+  // leaves the collection empty.
+  int ContarHabitacionesLibres(TIBQuery& query, TTipoHabitacion* tipo, TDateTime desde, TDateTime hasta,
+                               bool ignorarBloqueos, bool soloWeb);
   // Rooms in service after `fecha`, ordered by "TipoHabitacion" or "Planta",
   // then by code.
   virtual int CargarOrdenadas(TIBQuery& query, TDateTime fecha, const std::string& orden);

@@ -44,6 +44,14 @@ class LibresTest : public RoomsDbTest {
     return lista.BuscarHabitacionesLibres(*q, &t, desde, hasta, linea, ignorarBloqueos, soloWeb);
   }
 
+  // The count of the same search, made in the database without the list.
+  int Contar(const std::string& tipo, TDateTime desde, TDateTime hasta, bool ignorarBloqueos, bool soloWeb) {
+    TConjuntoHabitaciones otra;
+    TTipoHabitacion t;
+    t.SetCodigo(tipo);
+    return otra.ContarHabitacionesLibres(*q, tipo.empty() ? nullptr : &t, desde, hasta, ignorarBloqueos, soloWeb);
+  }
+
   void Averiar(const std::string& habitacion) {
     db.Exec("UPDATE HABITACION SET DISPONIBLE='N', ESTADOHABITACION_='AVE' WHERE HABITACION_='" + habitacion + "'");
   }
@@ -138,6 +146,8 @@ TEST_F(LibresTest, CountAndListWithoutALine) {
     if (c.preparar) c.preparar();
     EXPECT_EQ(Buscar(c.tipo, c.desde, c.hasta, nullptr, c.ignorarBloqueos, c.soloWeb), c.unidades);
     EXPECT_EQ(Codigos(lista), c.habitaciones);
+    EXPECT_EQ(Contar(c.tipo, c.desde, c.hasta, c.ignorarBloqueos, c.soloWeb), lista.GetNumElementos());
+    EXPECT_FALSE(q->Active());
   }
 }
 
