@@ -156,13 +156,18 @@ bool LimiteIntentos::Bloqueado(TIBDatabase& db, Cuenta cuenta, std::string_view 
   return true;
 }
 
-void LimiteIntentos::Intento(TIBDatabase& db, Cuenta cuenta, std::string_view nombre) {
+void LimiteIntentos::Anotar(TIBDatabase& db, Cuenta cuenta, std::string_view nombre, EnTabla enTabla,
+                            EnMemoria enMemoria) {
   const std::string clave = Clave(nombre);
   TIntentosAcceso tabla(db, HoraFija());
   if (tabla.Disponible())
-    tabla.Fallo(cuenta, clave);
+    (tabla.*enTabla)(cuenta, clave);
   else
-    FalloEnMemoria(db.DatabaseName, cuenta, clave);
+    (this->*enMemoria)(db.DatabaseName, cuenta, clave);
+}
+
+void LimiteIntentos::Intento(TIBDatabase& db, Cuenta cuenta, std::string_view nombre) {
+  Anotar(db, cuenta, nombre, &TIntentosAcceso::Fallo, &LimiteIntentos::FalloEnMemoria);
 }
 
 void LimiteIntentos::Fallo(TIBDatabase& db, Cuenta cuenta, std::string_view nombre, std::string_view direccion,
@@ -173,12 +178,7 @@ void LimiteIntentos::Fallo(TIBDatabase& db, Cuenta cuenta, std::string_view nomb
 }
 
 void LimiteIntentos::Exito(TIBDatabase& db, Cuenta cuenta, std::string_view nombre) {
-  const std::string clave = Clave(nombre);
-  TIntentosAcceso tabla(db, HoraFija());
-  if (tabla.Disponible())
-    tabla.Exito(cuenta, clave);
-  else
-    ExitoEnMemoria(db.DatabaseName, cuenta, clave);
+  Anotar(db, cuenta, nombre, &TIntentosAcceso::Exito, &LimiteIntentos::ExitoEnMemoria);
 }
 
 LimiteIntentos& LimiteIntentosLogin() {

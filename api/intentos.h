@@ -107,6 +107,10 @@ class LimiteIntentos {
   bool BloqueadoEnMemoria(std::string_view base, Cuenta cuenta, const std::string& clave, std::string& aviso);
   void FalloEnMemoria(std::string_view base, Cuenta cuenta, const std::string& clave);
   void ExitoEnMemoria(std::string_view base, Cuenta cuenta, const std::string& clave);
+  // A failure or a success of the account on `db`: in its table, or in memory when it has none.
+  using EnTabla = void (TIntentosAcceso::*)(Cuenta, const std::string&);
+  using EnMemoria = void (LimiteIntentos::*)(std::string_view, Cuenta, const std::string&);
+  void Anotar(TIBDatabase& db, Cuenta cuenta, std::string_view nombre, EnTabla enTabla, EnMemoria enMemoria);
   // One failure from the address; `aviso` as Fallo says.
   void FalloDeDireccion(std::string_view direccion, std::string& aviso);
   // Counts one failure on the key; its counter, or nullptr when the key is not tracked.

@@ -1,6 +1,7 @@
-/* Failed log-in attempts per account, shared by every service process that
-   works on this database: web customers' e-mails (TIPO_ 'W') and staff
-   log-ins (TIPO_ 'P'), each key trimmed and in lower case. FALLOS counts the
+/* Failed log-in attempts of the booking site's accounts (TIPO_ 'W', by
+   e-mail, trimmed and in lower case), shared by every service process that
+   works on this older-generation database; the same table as the newer
+   generation's, which also counts staff log-ins. FALLOS counts the
    failures of the window that began at INICIO; AVISADO ('S'/'N') says whether
    the refusal was already reported in it. Rows whose window has ended are
    deleted by INICIO. */
