@@ -1,16 +1,44 @@
 #include "api/intentos.h"
 
+#include <ctime>
+
 #include "api/callcontext.h"
 #include "foundation/svccontext.h"
+#include "platform/db/ibx.h"
 #include "platform/servicelog.h"
 
 namespace api {
 
 namespace {
 
-using Instante = std::chrono::steady_clock::time_point;
+bool Vencida(std::chrono::nanoseconds inicio, std::chrono::nanoseconds ahora) {
+  return ahora - inicio >= LimiteIntentos::kVentana;
+}
 
-bool Vencida(Instante inicio, Instante ahora) { return ahora - inicio >= LimiteIntentos::kVentana; }
+// A moment of the system clock as the local date and time, to the millisecond.
+TDateTime HoraLocal(std::chrono::system_clock::time_point t) {
+  using namespace std::chrono;
+  const auto segundos = floor<seconds>(t);
+  const std::time_t s = system_clock::to_time_t(segundos);
+  std::tm tm{};
+  localtime_r(&s, &tm);
+  return EncodeDateTime(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec,
+                        int(duration_cast<milliseconds>(t - segundos).count()));
+}
+
+std::string TextoRechazo(LimiteIntentos::Cuenta cuenta, const std::string& clave) {
+  const bool web = cuenta == LimiteIntentos::Cuenta::Web;
+  return (web ? "Acceso web rechazado durante 15 minutos: " : "Acceso rechazado durante 15 minutos: ") +
+         std::to_string(LimiteIntentos::kFallosCuenta) +
+         (web ? " intentos fallidos con el email " : " intentos fallidos del usuario ") + clave;
+}
+
+std::string ClaveMemoria(std::string_view base, const std::string& clave) {
+  std::string k(base);
+  k += '\n';
+  k += clave;
+  return k;
+}
 
 }  // namespace
 
@@ -24,10 +52,9 @@ std::string LimiteIntentos::Clave(std::string_view nombre) {
   return clave;
 }
 
-LimiteIntentos::LimiteIntentos() { SetReloj({}); }
+LimiteIntentos::LimiteIntentos() = default;
 
 void LimiteIntentos::SetReloj(Reloj reloj) {
-  if (!reloj) reloj = [] { return std::chrono::steady_clock::now(); };
   std::lock_guard<std::mutex> lock(mu_);
   reloj_ = std::move(reloj);
 }
@@ -39,23 +66,32 @@ void LimiteIntentos::Vaciar() {
   direcciones_.clear();
 }
 
-bool LimiteIntentos::Bloqueado(Cuenta cuenta, std::string_view nombre, std::string& aviso) {
-  aviso.clear();
-  const std::string clave = Clave(nombre);
+LimiteIntentos::Instante LimiteIntentos::Ahora() const {
+  return reloj_ ? reloj_().time_since_epoch() : std::chrono::steady_clock::now().time_since_epoch();
+}
+
+std::optional<TDateTime> LimiteIntentos::HoraFija() {
+  std::lock_guard<std::mutex> lock(mu_);
+  if (!reloj_) return std::nullopt;
+  return HoraLocal(reloj_());
+}
+
+// ---------------------------------------------------------------- in memory
+
+bool LimiteIntentos::BloqueadoEnMemoria(std::string_view base, Cuenta cuenta, const std::string& clave,
+                                        std::string& aviso) {
   std::lock_guard<std::mutex> lock(mu_);
   Mapa& mapa = Cuentas(cuenta);
-  auto it = mapa.find(clave);
+  auto it = mapa.find(ClaveMemoria(base, clave));
   if (it == mapa.end()) return false;
-  if (Vencida(it->second.inicio, reloj_())) {
+  if (Vencida(it->second.inicio, Ahora())) {
     mapa.erase(it);
     return false;
   }
   if (it->second.fallos < kFallosCuenta) return false;
   if (!it->second.avisado) {
     it->second.avisado = true;
-    aviso = (cuenta == Cuenta::Web ? "Acceso web rechazado durante 15 minutos: " : "Acceso rechazado durante 15 minutos: ") +
-            std::to_string(kFallosCuenta) +
-            (cuenta == Cuenta::Web ? " intentos fallidos con el email " : " intentos fallidos del usuario ") + clave;
+    aviso = TextoRechazo(cuenta, clave);
   }
   return true;
 }
@@ -75,14 +111,20 @@ LimiteIntentos::Contador* LimiteIntentos::Contar(Mapa& mapa, const std::string& 
   return &it->second;
 }
 
-void LimiteIntentos::Fallo(Cuenta cuenta, std::string_view nombre, std::string_view direccion, std::string& aviso) {
-  aviso.clear();
-  const std::string clave = Clave(nombre);
+void LimiteIntentos::FalloEnMemoria(std::string_view base, Cuenta cuenta, const std::string& clave) {
   std::lock_guard<std::mutex> lock(mu_);
-  const Instante ahora = reloj_();
-  Contar(Cuentas(cuenta), clave, ahora);
+  Contar(Cuentas(cuenta), ClaveMemoria(base, clave), Ahora());
+}
+
+void LimiteIntentos::ExitoEnMemoria(std::string_view base, Cuenta cuenta, const std::string& clave) {
+  std::lock_guard<std::mutex> lock(mu_);
+  Cuentas(cuenta).erase(ClaveMemoria(base, clave));
+}
+
+void LimiteIntentos::FalloDeDireccion(std::string_view direccion, std::string& aviso) {
   if (direccion.empty()) return;
-  Contador* d = Contar(direcciones_, std::string(direccion), ahora);
+  std::lock_guard<std::mutex> lock(mu_);
+  Contador* d = Contar(direcciones_, std::string(direccion), Ahora());
   if (d && d->fallos > kFallosDireccion && !d->avisado) {
     d->avisado = true;
     aviso = "M\xC3\xA1s de " + std::to_string(kFallosDireccion) + " intentos fallidos de acceso desde la direcci\xC3\xB3n " +
@@ -90,16 +132,53 @@ void LimiteIntentos::Fallo(Cuenta cuenta, std::string_view nombre, std::string_v
   }
 }
 
-void LimiteIntentos::Intento(Cuenta cuenta, std::string_view nombre) {
-  const std::string clave = Clave(nombre);
-  std::lock_guard<std::mutex> lock(mu_);
-  Contar(Cuentas(cuenta), clave, reloj_());
+bool LimiteIntentos::Bloqueado(Cuenta cuenta, std::string_view nombre, std::string& aviso) {
+  aviso.clear();
+  return BloqueadoEnMemoria({}, cuenta, Clave(nombre), aviso);
 }
 
-void LimiteIntentos::Exito(Cuenta cuenta, std::string_view nombre) {
+void LimiteIntentos::Fallo(Cuenta cuenta, std::string_view nombre, std::string_view direccion, std::string& aviso) {
+  aviso.clear();
+  FalloEnMemoria({}, cuenta, Clave(nombre));
+  FalloDeDireccion(direccion, aviso);
+}
+
+// ---------------------------------------------------------------- on a database
+
+bool LimiteIntentos::Bloqueado(TIBDatabase& db, Cuenta cuenta, std::string_view nombre, std::string& aviso) {
+  aviso.clear();
   const std::string clave = Clave(nombre);
-  std::lock_guard<std::mutex> lock(mu_);
-  Cuentas(cuenta).erase(clave);
+  TIntentosAcceso tabla(db, HoraFija());
+  if (!tabla.Disponible()) return BloqueadoEnMemoria(db.DatabaseName, cuenta, clave, aviso);
+  bool avisar = false;
+  if (!tabla.Bloqueado(cuenta, clave, avisar)) return false;
+  if (avisar) aviso = TextoRechazo(cuenta, clave);
+  return true;
+}
+
+void LimiteIntentos::Anotar(TIBDatabase& db, Cuenta cuenta, std::string_view nombre, EnTabla enTabla,
+                            EnMemoria enMemoria) {
+  const std::string clave = Clave(nombre);
+  TIntentosAcceso tabla(db, HoraFija());
+  if (tabla.Disponible())
+    (tabla.*enTabla)(cuenta, clave);
+  else
+    (this->*enMemoria)(db.DatabaseName, cuenta, clave);
+}
+
+void LimiteIntentos::Intento(TIBDatabase& db, Cuenta cuenta, std::string_view nombre) {
+  Anotar(db, cuenta, nombre, &TIntentosAcceso::Fallo, &LimiteIntentos::FalloEnMemoria);
+}
+
+void LimiteIntentos::Fallo(TIBDatabase& db, Cuenta cuenta, std::string_view nombre, std::string_view direccion,
+                           std::string& aviso) {
+  aviso.clear();
+  Intento(db, cuenta, nombre);
+  FalloDeDireccion(direccion, aviso);
+}
+
+void LimiteIntentos::Exito(TIBDatabase& db, Cuenta cuenta, std::string_view nombre) {
+  Anotar(db, cuenta, nombre, &TIntentosAcceso::Exito, &LimiteIntentos::ExitoEnMemoria);
 }
 
 LimiteIntentos& LimiteIntentosLogin() {
@@ -107,16 +186,16 @@ LimiteIntentos& LimiteIntentosLogin() {
   return limite;
 }
 
-bool IntentoRechazado(CallContext& llamada, LimiteIntentos::Cuenta cuenta, std::string_view nombre) {
+bool IntentoRechazado(CallContext& llamada, TIBDatabase& db, LimiteIntentos::Cuenta cuenta, std::string_view nombre) {
   std::string aviso;
-  if (!LimiteIntentosLogin().Bloqueado(cuenta, nombre, aviso)) return false;
+  if (!LimiteIntentosLogin().Bloqueado(db, cuenta, nombre, aviso)) return false;
   if (!aviso.empty()) llamada.Svc().EscribirLog(kLogError, aviso);
   return true;
 }
 
-void IntentoFallido(CallContext& llamada, LimiteIntentos::Cuenta cuenta, std::string_view nombre) {
+void IntentoFallido(CallContext& llamada, TIBDatabase& db, LimiteIntentos::Cuenta cuenta, std::string_view nombre) {
   std::string aviso;
-  LimiteIntentosLogin().Fallo(cuenta, nombre, llamada.DireccionCliente(), aviso);
+  LimiteIntentosLogin().Fallo(db, cuenta, nombre, llamada.DireccionCliente(), aviso);
   if (!aviso.empty()) llamada.Svc().EscribirLog(kLogWarning, aviso);
 }
 

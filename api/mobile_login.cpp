@@ -87,28 +87,31 @@ int LoginBDString(api::CallContext& llamada, const std::string& descripcion, con
         // and line ends around a name are a spelling of it (the log-in and its
         // bound trim them), so the name's check lets them through.
         api::ComprobarTextos({{"login", login, 30, true}, {"password", password, 30}});
-        // Past the attempt bound the log-in is refused like a wrong password, before the database is opened.
-        if (api::IntentoRechazado(llamada, kPersonal, usuarioLogin)) {
-          error = std::string(kLoginIncorrecto);
-          return;
-        }
         std::unique_ptr<IModuloDatosSesion> modulo = contexto.CrearModuloDatosSesion();
         if (!modulo) throw Exception("El servicio no crea módulos de datos de sesión");
         AbrirBaseEmpresa(contexto, *modulo, *contexto.GetConexiones()->GetElemento(id), true);
+        // The attempt bound is counted in the company database, where USR
+        // lives; past it the log-in is refused like a wrong password, before
+        // the password is read.
+        TIBDatabase& base = modulo->GetBaseDatos();
+        if (api::IntentoRechazado(llamada, base, kPersonal, usuarioLogin)) {
+          error = std::string(kLoginIncorrecto);
+          return;
+        }
         TUsuario& usuario = modulo->GetUsuario();
         usuario.SetLogin(usuarioLogin);
         usuario.SetPass(pass);
         TIBTransaction& tr = modulo->GetTransaccion();
         if (!tr.InTransaction()) tr.StartTransaction();
         if (usuario.ValidarLogin(modulo->GetQuery(), false, "") <= 0) {
-          api::IntentoFallido(llamada, kPersonal, usuarioLogin);
+          api::IntentoFallido(llamada, base, kPersonal, usuarioLogin);
           usuario.SetLogin("");
           usuario.SetPass("");
           contexto.EscribirLog(kLogError, "Corvana Mobile. Error haciendo login. Usuario o contraseña incorrectas.");
           error = std::string(kLoginIncorrecto);
           resultado = -1;
         } else {
-          api::LimiteIntentosLogin().Exito(kPersonal, usuarioLogin);
+          api::LimiteIntentosLogin().Exito(base, kPersonal, usuarioLogin);
           rest::Session* sesion = llamada.Sesion();
           if (!sesion) throw Exception("La llamada no tiene sesión");
           sesion->PutData(kClaveDescripcion, desc);

@@ -160,7 +160,7 @@ TEST_P(BookingAccountsTest, RecoveryStoresANewRandomPasswordAndNeverSendsOrLogsT
 }
 
 TEST_P(BookingAccountsTest, FiveFailuresForAnEmailRefuseEvenTheRightPasswordUntilTheWindowEnds) {
-  auto now = std::chrono::steady_clock::now();
+  auto now = std::chrono::system_clock::now();
   api::LimiteIntentosLogin().SetReloj([&now] { return now; });
   // Four failures and a success: the count starts again.
   for (int i = 0; i < 4; ++i) EXPECT_EQ(Login("marta@example.com", "mala"), 0);
@@ -169,6 +169,9 @@ TEST_P(BookingAccountsTest, FiveFailuresForAnEmailRefuseEvenTheRightPasswordUnti
   for (int i = 0; i < 3; ++i) EXPECT_EQ(Login("Marta@Example.com", "mala"), 0);
   EXPECT_EQ(Change("MARTA@example.com", "mala", "otra"), kSinCliente);
   EXPECT_EQ(Login("marta@example.com", "mala"), 0);
+  // The count is the hotel database's: a process that has never seen it
+  // (another instance, or this one restarted) refuses too.
+  api::LimiteIntentosLogin().Vaciar();
   // The sixth try, right password: refused, and logged once for the window.
   EXPECT_EQ(Login("marta@example.com", "marta2026"), 0);
   EXPECT_EQ(Change("marta@example.com", "marta2026", "otra"), kSinCliente);
@@ -186,7 +189,7 @@ TEST_P(BookingAccountsTest, FiveFailuresForAnEmailRefuseEvenTheRightPasswordUnti
 }
 
 TEST_P(BookingAccountsTest, RecoveriesCountOnTheEmailAndFiftyFailuresFromAnAddressAreLoggedNotRefused) {
-  auto now = std::chrono::steady_clock::now();
+  auto now = std::chrono::system_clock::now();
   api::LimiteIntentosLogin().SetReloj([&now] { return now; });
   for (int i = 0; i < 5; ++i) ResultText(api_->Get("RecuperarPass/siete%40example.com"));
   const std::string ultima = StoredPassword(api_->Db(), 1234567);

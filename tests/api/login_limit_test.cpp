@@ -1,7 +1,9 @@
 // The one bound on failed log-ins: keys by the account name as the database
 // matches it (blanks trimmed, letters in any case), web and staff accounts
-// apart, no refusal by address; over HTTPS the staff log-in of the mobile app
-// and the web log-in, with passwords compared exactly.
+// apart, no refusal by address; counts shared through the database by
+// several processes, in memory for a database without the table; over
+// HTTPS the staff log-in of the mobile app and the web log-in, with
+// passwords compared exactly.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,6 +13,7 @@
 #include "api/intentos.h"
 #include "api_test_server.h"
 #include "mobile_test_support.h"
+#include "support/testdb.h"
 
 namespace {
 
@@ -19,7 +22,7 @@ using api_test::ApiServer;
 using api_test::ResultInt;
 using api_test::Segment;
 using Cuenta = LimiteIntentos::Cuenta;
-using Clock = std::chrono::steady_clock;
+using Clock = std::chrono::system_clock;
 
 TEST(LoginLimit, AnAccountIsOneKeyWhateverItsBlanksAndLetterCase) {
   struct Case {
@@ -80,6 +83,63 @@ TEST(LoginLimit, AnAddressPastFiftyFailuresIsLoggedOnceAndRefusesNobody) {
   }
 }
 
+// Two service processes on one database, each with its own bound and its
+// own attachment: the failures of one refuse the account in the other, the
+// refusal is logged once between them, and a success in either clears it.
+TEST(LoginLimit, TwoProcessesOnOneDatabaseShareTheAccountCounts) {
+  TestDb t;
+  TIBDatabase otra;
+  otra.DatabaseName = t.path;
+  otra.Open();
+  struct Caso {
+    const char* name;
+    bool clearedByTheOther;
+  };
+  for (const Caso& c : {Caso{"cleared where it failed", false}, Caso{"cleared by the other", true}}) {
+    SCOPED_TRACE(c.name);
+    LimiteIntentos uno, dos;
+    std::string aviso;
+    for (const char* name : {"ana@x.com", "Ana@x.com ", " ANA@X.COM", "ana@x.com\t"})
+      uno.Fallo(t.db, Cuenta::Web, name, "192.0.2.1", aviso);
+    EXPECT_FALSE(dos.Bloqueado(otra, Cuenta::Web, "ana@x.com", aviso));
+    dos.Intento(otra, Cuenta::Web, "ANA@x.com");  // a recovery through the other counts too
+    EXPECT_TRUE(dos.Bloqueado(otra, Cuenta::Web, "ana@x.com", aviso));
+    EXPECT_EQ(aviso, "Acceso web rechazado durante 15 minutos: 5 intentos fallidos con el email ana@x.com");
+    EXPECT_TRUE(uno.Bloqueado(t.db, Cuenta::Web, " ana@x.com", aviso));
+    EXPECT_EQ(aviso, "");  // once per window, whichever process logged it
+    EXPECT_FALSE(uno.Bloqueado(t.db, Cuenta::Personal, "ana@x.com", aviso));
+    (c.clearedByTheOther ? dos : uno).Exito(c.clearedByTheOther ? otra : t.db, Cuenta::Web, "Ana@X.com");
+    EXPECT_FALSE(uno.Bloqueado(t.db, Cuenta::Web, "ana@x.com", aviso));
+    EXPECT_FALSE(dos.Bloqueado(otra, Cuenta::Web, "ana@x.com", aviso));
+  }
+}
+
+// A database without the table (not upgraded) is counted in the process's
+// memory, for that database alone; one with the table is not touched.
+TEST(LoginLimit, ADatabaseWithoutTheTableIsCountedInMemoryForItselfAlone) {
+  TestDb sin, con;
+  sin.ExecCommitted("DROP TABLE INTENTOS_ACCESO");
+  LimiteIntentos limite;
+  auto now = Clock::now();
+  limite.SetReloj([&now] { return now; });
+  std::string aviso;
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_FALSE(limite.Bloqueado(sin.db, Cuenta::Personal, "admin", aviso)) << i;
+    limite.Fallo(sin.db, Cuenta::Personal, "Admin", "", aviso);
+  }
+  EXPECT_TRUE(limite.Bloqueado(sin.db, Cuenta::Personal, "admin", aviso));
+  EXPECT_EQ(aviso, "Acceso rechazado durante 15 minutos: 5 intentos fallidos del usuario admin");
+  EXPECT_FALSE(limite.Bloqueado(con.db, Cuenta::Personal, "admin", aviso));
+  EXPECT_FALSE(limite.Bloqueado(Cuenta::Personal, "admin", aviso));  // nor under no database
+  EXPECT_EQ(con.Valor("SELECT COUNT(*) FROM INTENTOS_ACCESO"), "0");
+  now += LimiteIntentos::kVentana;
+  EXPECT_FALSE(limite.Bloqueado(sin.db, Cuenta::Personal, "admin", aviso));
+  limite.Fallo(sin.db, Cuenta::Personal, "admin", "", aviso);
+  limite.Exito(sin.db, Cuenta::Personal, "admin");
+  for (int i = 0; i < 4; ++i) limite.Fallo(sin.db, Cuenta::Personal, "admin", "", aviso);
+  EXPECT_FALSE(limite.Bloqueado(sin.db, Cuenta::Personal, "admin", aviso));  // the success cleared the fifth
+}
+
 class LoginLimitApiTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -110,6 +170,9 @@ TEST_F(LoginLimitApiTest, ThreeHundredWrongStaffPasswordsAreRefusedFromTheSixthT
     EXPECT_EQ(r.valor, -1);
     EXPECT_EQ(r.error, "Error haciendo login. Contrase\xC3\xB1" "a incorrecta.");
   }
+  // The count is the company database's: a process that has never seen it
+  // (another instance, or this one restarted) refuses too.
+  api::LimiteIntentosLogin().Vaciar();
   EXPECT_EQ(m.Login("admin", "admin").valor, -1);  // the sixth, with the right password
   for (int i = 6; i < 300; ++i) ASSERT_EQ(m.Login("admin", "wrong-" + std::to_string(i)).valor, -1) << i;
   EXPECT_EQ(m.Login("admin", "admin").valor, -1);

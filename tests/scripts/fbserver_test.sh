@@ -8,7 +8,9 @@
 #      exactly 3 stored, 17 refused with the save's own text, none for a key
 #      conflict, and no room in two overlapping live bookings;
 #   3. an instance whose [DB Access] BD is "host/port:path" finds its company
-#      in CONEXIONBD and takes that company's settings file ("<n>QEWA.ini").
+#      in CONEXIONBD and takes that company's settings file ("<n>QEWA.ini");
+#   4. five failed web log-ins through one instance refuse the sixth, with the
+#      right password, through the other (the counts live in the database).
 #
 # The server: /usr/sbin/firebird in Super mode with its own firebird.conf,
 # security database, lock and temporary folders under WORK (FIREBIRD,
@@ -234,6 +236,25 @@ echo "   3. the instance on $SERVER:$DATA/LOOKUP.FDB took the settings of \"${nu
 lookup_ok=1
 [ "$numero" = 2 ] || lookup_ok=0
 
+# ---------------------------------------------------------------- 4. the log-in bound across instances
+# A web account of its own: its right password through inst2, five wrong
+# ones through inst1, then the right one through inst2 again, refused: the
+# failures are counted in the hotel database, not in the instance.
+say "4. five failed web log-ins through inst1 refuse the right password through inst2"
+sql HOTEL.FDB "INSERT INTO CLIENTE (CLIENTE_, NOMBRE, EMAIL, PASSWEB) VALUES (99001, 'Bound', 'bound@example.com', 'clave-bound'); COMMIT;" >/dev/null
+login() {  # PORT PASSWORD: the answer's result
+  curl -sk --max-time 30 "https://127.0.0.1:$1/cloud/service/TCorvanaSvc/HacerLogin/bound%40example.com/$2" |
+    sed -n 's/.*"result":\[\(-\?[0-9]*\)\].*/\1/p'
+}
+logins="$(login "$P2" clave-bound)"
+for i in 1 2 3 4 5; do logins="$logins $(login "$P1" "wrong-$i")"; done
+logins="$logins $(login "$P2" clave-bound)"
+counted="$(sql HOTEL.FDB "SELECT FALLOS FROM INTENTOS_ACCESO WHERE TIPO_='W' AND CLAVE_='bound@example.com';")"
+echo "   the log-ins answered: $logins (expected 99001 0 0 0 0 0 0); failures counted in the database: ${counted:-none}"
+bound_ok=1
+[ "$logins" = "99001 0 0 0 0 0 0" ] && [ "$counted" = 5 ] || bound_ok=0
+
 [ "$race_ok" = 1 ] || fail "the race across two instances"
 [ "$lookup_ok" = 1 ] || fail "the company lookup of an instance with BD=host/port:path"
+[ "$bound_ok" = 1 ] || fail "the log-in bound across two instances"
 say "all checks passed"

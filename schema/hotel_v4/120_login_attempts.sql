@@ -1,0 +1,20 @@
+/* Failed log-in attempts of the booking site's accounts (TIPO_ 'W', by
+   e-mail, trimmed and in lower case), shared by every service process that
+   works on this older-generation database; the same table as the newer
+   generation's, which also counts staff log-ins. FALLOS counts the
+   failures of the window that began at INICIO; AVISADO ('S'/'N') says whether
+   the refusal was already reported in it. Rows whose window has ended are
+   deleted by INICIO. */
+
+CREATE TABLE INTENTOS_ACCESO (
+  TIPO_    CHAR(1) NOT NULL,
+  CLAVE_   VARCHAR(100) CHARACTER SET UTF8 NOT NULL,
+  FALLOS   INTEGER NOT NULL,
+  INICIO   TIMESTAMP NOT NULL,
+  AVISADO  CHAR(1) DEFAULT 'N' NOT NULL,
+  CONSTRAINT PK_INTENTOS_ACCESO PRIMARY KEY (TIPO_, CLAVE_)
+);
+
+CREATE INDEX IDX_INTENTOS_ACCESO_INICIO ON INTENTOS_ACCESO (INICIO);
+
+COMMIT;
