@@ -152,6 +152,20 @@ int LibresTipo(api::Trabajo& t, const std::string& tipo, TDateTime FEntrada, TDa
   return LibresTipoV5(t.Propia(), tipo, FEntrada, FSalida);
 }
 
+// LibresTipo of each type line, in their order; the business-object
+// generation counts every type in one statement.
+std::vector<int> LibresTipos(api::Trabajo& t, const TStringList& lineas, TDateTime FEntrada, TDateTime FSalida) {
+  std::vector<std::string> tipos;
+  for (const std::string& linea : lineas.Lines()) tipos.push_back(FirstField(linea));
+  if (Antigua(t.Svc())) {
+    std::vector<int> libres;
+    for (const std::string& tipo : tipos) libres.push_back(LibresTipo(t, tipo, FEntrada, FSalida));
+    return libres;
+  }
+  if (FEntrada.DatePart() < Date()) return std::vector<int>(tipos.size(), 0);
+  return TConjuntoHabitaciones().ContarHabitacionesLibresPorTipo(t.Propia().Query, tipos, FEntrada, FSalida, false, true);
+}
+
 constexpr api::Marco kMarcoTipos = MarcoLectura("GetTiposHabitacion", "Error leyendo los tipos de habitaci\xC3\xB3n");
 constexpr api::Marco kMarcoLibres = MarcoLectura("GetHabitacionesLibres", "Error contando las habitaciones libres");
 constexpr api::Marco kMarcoHabitaciones = MarcoLectura("GetHabitaciones", "Error leyendo las habitaciones");
@@ -188,11 +202,12 @@ std::string GetTiposHabitacionJSON(api::CallContext& llamada) {
 std::string GetTiposHabitacionConLibresJSON(api::CallContext& llamada, TDateTime FEntrada, TDateTime FSalida) {
   return Leer(llamada, kMarcoTipos, [&](api::Trabajo& t) {
     const std::unique_ptr<TStringList> lineas = TiposHabitacion(t);
+    const std::vector<int> libres = LibresTipos(t, *lineas, FEntrada, FSalida);
     JsonText j;
     j.BeginObject().Key("TIPOS_HABITACIONES").BeginArray();
-    for (const std::string& linea : lineas->Lines()) {
-      const std::string tipo = AbrirObjetoTipo(j, linea);
-      j.Member("LIBRES", std::to_string(LibresTipo(t, tipo, FEntrada, FSalida)));
+    for (std::size_t i = 0; i < libres.size(); ++i) {
+      AbrirObjetoTipo(j, lineas->Lines()[i]);
+      j.Member("LIBRES", std::to_string(libres[i]));
       j.EndObject();
     }
     j.EndArray().EndObject();
@@ -263,7 +278,7 @@ int GetHabitacionesLibres(api::CallContext& llamada, TDateTime FEntrada, TDateTi
     // A type's count may be negative (more provisional lines than free rooms);
     // it is summed as it is.
     int total = 0;
-    for (const std::string& linea : lineas->Lines()) total += LibresTipo(t, FirstField(linea), FEntrada, FSalida);
+    for (const int libres : LibresTipos(t, *lineas, FEntrada, FSalida)) total += libres;
     return total;
   });
 }

@@ -1,6 +1,7 @@
 #include "hotel/conjuntohabitaciones.h"
 
 #include <algorithm>
+#include <map>
 
 #include "foundation/cargarlista.h"
 #include "foundation/configalmacen.h"
@@ -22,15 +23,17 @@ namespace {
 const char* const kSelectHabitaciones = "SELECT * FROM HABITACION H JOIN TIPOHABITACION T ON H.TIPOHABITACION_=T.TIPOHABITACION_ ";
 const char* const kJoinEstado = "LEFT OUTER JOIN ESTADO_HABITACION EH ON EH.ESTADOHABITACION_=H.ESTADOHABITACION_ ";
 
-// Phase 1 of the free-room search: the sellable units of every night from
-// :DESDE to :ULTIMO (dates), one row per night in date order. The stays and
-// blocks that touch the period are read once, by plain ranges on the indexed
-// dates, and each is spread over its nights (arrival <= night < departure);
-// every night then adds its capacity and takes one unit off per stay, block
-// and room out of order (DISPONIBLE 'N') that no stay and no block holds. A
-// type's capacity is its MAXIMO when above zero, else its rooms not withdrawn
-// by that night.
-std::string SentenciaUnidades(bool conReserva, FiltroCupo cupo, bool conTipo, bool ignorarBloqueos) {
+// Phase 1 of the free-room search counts the sellable units of every night
+// from :DESDE to :ULTIMO (dates). The stays and blocks that touch the period
+// are read once, by plain ranges on the indexed dates, and each is spread
+// over its nights (arrival <= night < departure); every night then adds its
+// capacity and takes one unit off per stay, block and room out of order
+// (DISPONIBLE 'N') that no stay and no block holds. A type's capacity is its
+// MAXIMO when above zero, else its rooms not withdrawn by that night.
+
+// The named sets phase 1 reads: D the nights, T the types, V the live stays
+// and K the blocks that touch the period.
+std::string ConjuntosUnidades(bool conReserva, FiltroCupo cupo, bool conTipo) {
   std::string sql =
       "with recursive D (F) as (select cast(:DESDE as date) from rdb$database "
       "union all select F + 1 from D where F < cast(:ULTIMO as date)),\n"
@@ -44,24 +47,47 @@ std::string SentenciaUnidades(bool conReserva, FiltroCupo cupo, bool conTipo, bo
   if (conReserva) sql += " and (drh.TIPO_||'.'||drh.serie_||'.'||drh.RESERVAHOTEL_<>:RESERVA_EN_EDICION)";
   sql += " " + FiltroCupoSQL(cupo, "Rh", "drh") + "),\n";
   sql += "K as (select b.HABITACION_, b.FECHA_INI I, b.FECHA_FIN O from BLOQUEO_HABITACION b "
-         "where b.FECHA_INI<=cast(:ULTIMO as date) and b.FECHA_FIN>cast(:DESDE as date))\n"
-         "select F, sum(N) as disp_real_dia from (\n"
-         "select D.F, (select sum(iif(T.MAXIMO>0, T.MAXIMO, (select count(*) from habitacion h "
-         "where h.TIPOHABITACION_=T.TIPOHABITACION_ and (h.FECHABAJA IS NULL OR h.FECHABAJA>D.F)))) from T) N from D\n"
-         // Each stay, block or room is the outer stream of its join, so
-         // that it is read once and the few nights are walked per row.
-         "union all select D.F, -1 from V join T on T.TIPOHABITACION_=V.TIPOHABITACION_ "
-         "left join D on V.I<=D.F and V.O>D.F where D.F is not null\n";
+         "where b.FECHA_INI<=cast(:ULTIMO as date) and b.FECHA_FIN>cast(:DESDE as date))\n";
+  return sql;
+}
+
+// The rows that take one unit off a night, `columnas` first (the night, and
+// the type before it when counted per type). Each stay, block or room is the
+// outer stream of its join, so that it is read once and the few nights are
+// walked per row.
+std::string UnidadesMenos(const std::string& columnas, bool ignorarBloqueos) {
+  std::string sql = "union all select " + columnas + ", -1 from V join T on T.TIPOHABITACION_=V.TIPOHABITACION_ " +
+                    "left join D on V.I<=D.F and V.O>D.F where D.F is not null\n";
   if (!ignorarBloqueos)
-    sql += "union all select D.F, -1 from K join habitacion h on h.HABITACION_=K.HABITACION_ "
+    sql += "union all select " + columnas + ", -1 from K join habitacion h on h.HABITACION_=K.HABITACION_ " +
            "join T on T.TIPOHABITACION_=h.TIPOHABITACION_ left join D on K.I<=D.F and K.O>D.F where D.F is not null\n";
-  sql += "union all select D.F, -1 from habitacion h join T on T.TIPOHABITACION_=h.TIPOHABITACION_ "
-         "left join D on (h.FECHABAJA IS NULL OR h.FECHABAJA>D.F) where D.F is not null and h.DISPONIBLE='N' "
+  sql += "union all select " + columnas + ", -1 from habitacion h join T on T.TIPOHABITACION_=h.TIPOHABITACION_ " +
+         "left join D on (h.FECHABAJA IS NULL OR h.FECHABAJA>D.F) where D.F is not null and h.DISPONIBLE='N' " +
          "and not exists (select 1 from V where V.HABITACION_=h.HABITACION_ and V.I<=D.F and V.O>D.F)";
   if (!ignorarBloqueos)
     sql += " and not exists (select 1 from K where K.HABITACION_=h.HABITACION_ and K.I<=D.F and K.O>D.F)";
-  sql += "\n) group by F order by F";
   return sql;
+}
+
+// A type's capacity on night D.F.
+const char* const kCapacidad =
+    "iif(T.MAXIMO>0, T.MAXIMO, (select count(*) from habitacion h where h.TIPOHABITACION_=T.TIPOHABITACION_ "
+    "and (h.FECHABAJA IS NULL OR h.FECHABAJA>D.F)))";
+
+// Phase 1 for one type or every type together: one row per night in date
+// order, its units in disp_real_dia.
+std::string SentenciaUnidades(bool conReserva, FiltroCupo cupo, bool conTipo, bool ignorarBloqueos) {
+  return ConjuntosUnidades(conReserva, cupo, conTipo) + "select F, sum(N) as disp_real_dia from (\n" +
+         "select D.F, (select sum(" + kCapacidad + ") from T) N from D\n" + UnidadesMenos("D.F", ignorarBloqueos) +
+         "\n) group by F order by F";
+}
+
+// The nights of a stay: from the arrival a day at a time while before the
+// departure, whatever the time of day of either.
+std::vector<TDateTime> Noches(TDateTime desde, TDateTime hasta) {
+  std::vector<TDateTime> noches;
+  for (TDateTime f = desde; f < hasta; f = f.Val + 1) noches.push_back(f);
+  return noches;
 }
 
 // Nights one statement of phase 1 covers at most (the engine's recursion
@@ -100,14 +126,26 @@ void ParametrosLibres(TIBQuery& query, TTipoHabitacion* tipo, TDateTime desde, T
   }
 }
 
+// Phase 1 and the count of phase 2 for every type at once: rows ('U', type,
+// units of its tightest night) and ('L', type, free rooms), a type without
+// free rooms missing from the second kind.
+std::string SentenciaLibresPorTipo(bool ignorarBloqueos, bool soloWeb) {
+  return ConjuntosUnidades(false, FiltroCupo::Ninguno, false) +
+         "select 'U' CLASE, TIPO, min(N) CANTIDAD from (select TIPO, F, sum(N) N from (\n" +
+         "select T.TIPOHABITACION_ TIPO, D.F, " + kCapacidad + " N from T join D on 1=1\n" +
+         UnidadesMenos("T.TIPOHABITACION_, D.F", ignorarBloqueos) + "\n) group by TIPO, F) group by TIPO\n" +
+         "union all select 'L', H.TIPOHABITACION_, count(*) " +
+         "FROM HABITACION H JOIN TIPOHABITACION T ON T.TIPOHABITACION_=H.TIPOHABITACION_ " +
+         CondicionesLibres(false, FiltroCupo::Ninguno, false, ignorarBloqueos, soloWeb) + " group by H.TIPOHABITACION_";
+}
+
 // The units of the tightest night of [desde, hasta), 0 as soon as a night
 // has none (or there is no night). The reservation's own lines count from
 // memory, since their stored rows are left out.
 int UnidadesDeLaEstancia(TIBQuery& query, TTipoHabitacion* tipo, TDateTime desde, TDateTime hasta,
                          TDetalleReservaHotel* linea, FiltroCupo cupo, bool ignorarBloqueos) {
   TReservaHotel* reserva = linea ? linea->Reserva : nullptr;
-  std::vector<TDateTime> noches;
-  for (TDateTime f = desde; f < hasta; f = f.Val + 1) noches.push_back(f);
+  const std::vector<TDateTime> noches = Noches(desde, hasta);
   int resultado = 0;
   for (size_t primera = 0; primera < noches.size(); primera += kNochesPorSentencia) {
     const size_t ultima = std::min(noches.size(), primera + kNochesPorSentencia) - 1;
@@ -302,6 +340,38 @@ int TConjuntoHabitaciones::ContarHabitacionesLibres(TIBQuery& query, TTipoHabita
   const int habitaciones = query.Fields(0).AsInteger();
   query.Close();
   return habitaciones;
+}
+
+std::vector<int> TConjuntoHabitaciones::ContarHabitacionesLibresPorTipo(TIBQuery& query,
+                                                                     const std::vector<std::string>& tipos,
+                                                                     TDateTime desde, TDateTime hasta,
+                                                                     bool ignorarBloqueos, bool soloWeb) {
+  Limpiar();
+  std::vector<int> libres(tipos.size(), 0);
+  const std::vector<TDateTime> noches = Noches(desde, hasta);
+  if (noches.empty()) return libres;
+  if (noches.size() > size_t(kNochesPorSentencia)) {
+    for (size_t i = 0; i < tipos.size(); ++i) {
+      TTipoHabitacion tipo;
+      tipo.SetCodigo(tipos[i]);
+      libres[i] = ContarHabitacionesLibres(query, &tipo, desde, hasta, ignorarBloqueos, soloWeb);
+    }
+    return libres;
+  }
+  SetSQL(query, {SentenciaLibresPorTipo(ignorarBloqueos, soloWeb)});
+  query.ParamByName("DESDE").SetDate(noches.front());
+  query.ParamByName("ULTIMO").SetDate(noches.back());
+  ParametrosLibres(query, nullptr, desde, hasta, nullptr, FiltroCupo::Ninguno);
+  std::map<std::string, int> unidades, habitaciones;
+  for (query.Open(); !query.Eof(); query.Next())
+    (query.Fields(0).AsString() == "U" ? unidades : habitaciones)[query.Fields(1).AsString()] = query.Fields(2).AsInteger();
+  query.Close();
+  for (size_t i = 0; i < tipos.size(); ++i) {
+    const auto u = unidades.find(tipos[i]);
+    const auto h = habitaciones.find(tipos[i]);
+    if (u != unidades.end() && u->second > 0 && h != habitaciones.end()) libres[i] = h->second;
+  }
+  return libres;
 }
 
 // Free units of a room type on one day, for the channel managers; it

@@ -42,6 +42,11 @@ class TConjuntoHabitaciones : public TConjuntoBaseClass {
   // leaves the collection empty.
   int ContarHabitacionesLibres(TIBQuery& query, TTipoHabitacion* tipo, TDateTime desde, TDateTime hasta,
                                bool ignorarBloqueos, bool soloWeb);
+  // ContarHabitacionesLibres for each of `tipos` (codes), in the same order;
+  // every type in one statement when the stay has at most 1,000 nights.
+  std::vector<int> ContarHabitacionesLibresPorTipo(TIBQuery& query, const std::vector<std::string>& tipos,
+                                                   TDateTime desde, TDateTime hasta, bool ignorarBloqueos,
+                                                   bool soloWeb);
   // Rooms in service after `fecha`, ordered by "TipoHabitacion" or "Planta",
   // then by code.
   virtual int CargarOrdenadas(TIBQuery& query, TDateTime fecha, const std::string& orden);

@@ -147,6 +147,13 @@ TEST_F(LibresTest, CountAndListWithoutALine) {
     EXPECT_EQ(Buscar(c.tipo, c.desde, c.hasta, nullptr, c.ignorarBloqueos, c.soloWeb), c.unidades);
     EXPECT_EQ(Codigos(lista), c.habitaciones);
     EXPECT_EQ(Contar(c.tipo, c.desde, c.hasta, c.ignorarBloqueos, c.soloWeb), lista.GetNumElementos());
+    // Every type in one statement counts as each type alone.
+    const std::vector<std::string> tipos{"DOB", "IND", "SUI", "NOPE"};
+    std::vector<int> unoAUno;
+    for (const std::string& t : tipos) unoAUno.push_back(Contar(t, c.desde, c.hasta, c.ignorarBloqueos, c.soloWeb));
+    EXPECT_EQ(TConjuntoHabitaciones().ContarHabitacionesLibresPorTipo(*q, tipos, c.desde, c.hasta, c.ignorarBloqueos,
+                                                                       c.soloWeb),
+              unoAUno);
     EXPECT_FALSE(q->Active());
   }
 }
