@@ -78,6 +78,23 @@ std::string ToLowerAscii(std::string s) {
   return s;
 }
 
+namespace {
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
+}  // namespace
+
+size_t NoCaseHash::operator()(std::string_view s) const noexcept {
+  uint64_t h = 1469598103934665603ull;  // FNV-1a over the lower-case bytes
+  for (char c : s) h = (h ^ uint8_t(LowerAscii(c))) * 1099511628211ull;
+  return size_t(h);
+}
+
+bool NoCaseEqual::operator()(std::string_view a, std::string_view b) const noexcept {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+  return true;
+}
+
 // ---------------------------------------------------------------- database
 
 DatabaseImpl::~DatabaseImpl() {

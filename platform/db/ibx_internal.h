@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -94,6 +95,25 @@ struct TransactionImpl {
   void RollbackNoThrow();   // used when the attachment goes away
 };
 
+// Hashing and comparing names without regard to ASCII case, for a lookup by
+// any spelling without making a lower-case copy.
+struct NoCaseHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const noexcept;
+};
+struct NoCaseEqual {
+  using is_transparent = void;
+  bool operator()(std::string_view a, std::string_view b) const noexcept;
+};
+
+// The names of a statement's result columns as its fields carry them, and an
+// index by name in any case. Made once when a text is prepared and shared by
+// every statement that takes the prepared handle from the cache.
+struct ColumnNames {
+  std::vector<std::string> names;
+  std::unordered_map<std::string, int, NoCaseHash, NoCaseEqual> index;
+};
+
 // A statement prepared on the server, with what describing it gave: what a
 // statement hands to its attachment's cache and takes back from it.
 struct PreparedHandle {
@@ -102,6 +122,7 @@ struct PreparedHandle {
   int stmtType = 0;
   XSQLDA* out = nullptr;           // described output columns (owned)
   std::vector<XSQLVAR> inDescribed;
+  std::shared_ptr<const ColumnNames> columns;  // of `out`
   uint64_t generation = 0;         // the cache's generation it was taken in
   std::chrono::steady_clock::time_point since;  // when it was given back
 };
@@ -216,8 +237,8 @@ struct StatementImpl {
 
   // Result columns and fields.
   std::vector<Column> cols;
-  std::vector<std::unique_ptr<TField>> fields;
-  std::unordered_map<std::string, int> fieldIndex;  // lower-case name -> index
+  std::vector<TField> fields;                      // made once per column list
+  std::shared_ptr<const ColumnNames> columnNames;  // of `out`; null until described
 
   // Buffered rows: one 8-byte cell per column and row, one null flag per cell;
   // text and blob bytes live in the arena as [uint32 length][bytes].
@@ -260,7 +281,7 @@ struct StatementImpl {
 
   TParam& ParamByName(const std::string& name);
   TParam* FindParam(const std::string& name);
-  TField* FindField(const std::string& name);
+  TField* FindField(std::string_view name);
   TField& FieldByName(const std::string& name);
   TField& FieldAt(int i);
 

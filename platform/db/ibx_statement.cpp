@@ -1,7 +1,6 @@
 // Statements: SQL text and parameters, prepare, bind, execute, buffered fetch.
 #include <algorithm>
 #include <cstdlib>
-#include <unordered_set>
 
 #include "platform/db/ibx_internal.h"
 #include "platform/db/script_splitter.h"
@@ -78,7 +77,7 @@ void StatementImpl::Sync() {
   Unprepare();
   cols.clear();
   fields.clear();
-  fieldIndex.clear();
+  columnNames.reset();
   ParseParams();
 }
 
@@ -157,6 +156,7 @@ void StatementImpl::GiveBack() {
   h.stmtType = stmtType;
   h.out = out;
   h.inDescribed = std::move(inDescribed);
+  h.columns = columnNames;
   h.generation = generation;
   stmt = 0;
   out = nullptr;
@@ -205,20 +205,23 @@ static void SetFieldType(Column& c) {
   }
 }
 
-// The column's alias (else its name, else "F<n>"); a repeated name: the first
-// keeps it, later ones become NAME1, NAME2 ...
-static std::string UniqueColumnName(const XSQLVAR& v, int i, std::unordered_set<std::string>& used) {
-  std::string name(v.aliasname, size_t(std::max<short>(v.aliasname_length, 0)));
-  if (name.empty()) name.assign(v.sqlname, size_t(std::max<short>(v.sqlname_length, 0)));
-  if (name.empty()) name = "F" + std::to_string(i + 1);
-  if (used.count(ToLowerAscii(name))) {
-    for (int k = 1;; ++k) {
+// The columns' names: each its alias (else its name, else "F<n>"); a repeated
+// name: the first keeps it, later ones become NAME1, NAME2 ...
+static std::shared_ptr<const ColumnNames> NameColumns(const XSQLDA& out) {
+  auto c = std::make_shared<ColumnNames>();
+  for (int i = 0; i < out.sqld; ++i) {
+    const XSQLVAR& v = out.sqlvar[i];
+    std::string name(v.aliasname, size_t(std::max<short>(v.aliasname_length, 0)));
+    if (name.empty()) name.assign(v.sqlname, size_t(std::max<short>(v.sqlname_length, 0)));
+    if (name.empty()) name = "F" + std::to_string(i + 1);
+    for (int k = 1; c->index.count(name); ++k) {
       std::string cand = name + std::to_string(k);
-      if (!used.count(ToLowerAscii(cand))) { name = cand; break; }
+      if (!c->index.count(cand)) name = std::move(cand);
     }
+    c->index.emplace(name, i);
+    c->names.push_back(std::move(name));
   }
-  used.insert(ToLowerAscii(name));
-  return name;
+  return c;
 }
 
 void StatementImpl::Prepare() {
@@ -249,6 +252,7 @@ bool StatementImpl::TakeCached() {
   if (out) std::free(out);
   out = h.out;
   inDescribed = std::move(h.inDescribed);
+  columnNames = std::move(h.columns);
   generation = h.generation;
   return true;
 }
@@ -257,6 +261,7 @@ void StatementImpl::PrepareOnServer() {
   ISC_STATUS_ARRAY st;
   if (!stmt && isc_dsql_allocate_statement(st, &db->handle, &stmt)) RaiseStatus(st);
   generation = db->cache ? db->cache->Generation() : 0;
+  columnNames.reset();
 
   if (!out) out = AllocSqlda(16);
   out->sqld = 0;
@@ -305,8 +310,6 @@ void StatementImpl::DescribeColumns() {
   outBuf.assign(std::max<size_t>(total, 8), 0);
   outInd.assign(size_t(std::max(n, 1)), 0);
   cols.assign(size_t(n), Column{});
-  std::vector<std::string> names;
-  std::unordered_set<std::string> used;
   for (int i = 0; i < n; ++i) {
     XSQLVAR& v = out->sqlvar[i];
     v.sqldata = outBuf.data() + offs[size_t(i)];
@@ -318,22 +321,19 @@ void StatementImpl::DescribeColumns() {
     c.subtype = v.sqlsubtype;
     c.len = v.sqllen;
     SetFieldType(c);
-    std::string name = UniqueColumnName(v, i, used);
-    names.push_back(std::move(name));
   }
+  if (!columnNames) columnNames = NameColumns(*out);
+  const std::vector<std::string>& names = columnNames->names;
   // The same columns again (prepared anew after a reconnect): the TField
   // objects callers hold stay valid.
   bool same = fields.size() == size_t(n);
   for (int i = 0; same && i < n; ++i) {
-    same = fields[size_t(i)]->FieldName() == names[size_t(i)] && fields[size_t(i)]->DataType() == cols[size_t(i)].type;
+    same = fields[size_t(i)].FieldName() == names[size_t(i)] && fields[size_t(i)].DataType() == cols[size_t(i)].type;
   }
   if (!same) {
     fields.clear();
-    fieldIndex.clear();
-    for (int i = 0; i < n; ++i) {
-      fieldIndex.emplace(ToLowerAscii(names[size_t(i)]), i);
-      fields.push_back(std::make_unique<TField>(names[size_t(i)], cols[size_t(i)].type, i, this));
-    }
+    fields.reserve(size_t(n));
+    for (int i = 0; i < n; ++i) fields.emplace_back(names[size_t(i)], cols[size_t(i)].type, i, this);
   }
 }
 
@@ -680,10 +680,11 @@ TParam& StatementImpl::ParamByName(const std::string& name) {
   throw EDatabaseError("Parameter '" + name + "' not found");
 }
 
-TField* StatementImpl::FindField(const std::string& name) {
+TField* StatementImpl::FindField(std::string_view name) {
   Sync();
-  auto it = fieldIndex.find(ToLowerAscii(name));
-  return it == fieldIndex.end() ? nullptr : fields[size_t(it->second)].get();
+  if (!columnNames) return nullptr;
+  auto it = columnNames->index.find(name);
+  return it == columnNames->index.end() ? nullptr : &fields[size_t(it->second)];
 }
 
 TField& StatementImpl::FieldByName(const std::string& name) {
@@ -693,7 +694,7 @@ TField& StatementImpl::FieldByName(const std::string& name) {
 
 TField& StatementImpl::FieldAt(int i) {
   if (i < 0 || size_t(i) >= fields.size()) throw EListError("Field index out of range (" + std::to_string(i) + ")");
-  return *fields[size_t(i)];
+  return fields[size_t(i)];
 }
 
 }  // namespace ibx_detail

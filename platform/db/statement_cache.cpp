@@ -54,7 +54,10 @@ bool ReadInteger(DatabaseImpl& db, TransactionImpl& tr, isc_stmt_handle& stmt, c
   var.sqllen = sizeof v;
   var.sqldata = reinterpret_cast<char*>(&v);
   var.sqlind = &nullFlag;
-  if (isc_dsql_execute2(st, &tr.handle, &stmt, 3, nullptr, da)) {
+  // Executed and fetched as a cursor: the singleton form costs the engine
+  // an exception of its own on every run.
+  if (isc_dsql_execute(st, &tr.handle, &stmt, 3, nullptr) || isc_dsql_fetch(st, &stmt, 3, da) != 0 ||
+      isc_dsql_free_statement(st, &stmt, DSQL_close)) {
     DropStatement(db, stmt);
     return false;
   }

@@ -5,6 +5,9 @@
 #endif
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -234,63 +237,109 @@ namespace {
 
 std::string DumpJson(const ojson& v) { return v.dump(-1, ' ', false, ojson::error_handler_t::replace); }
 
+// How a byte goes into a JSON string as DumpJson writes it: kAsIs, the
+// length of its escape ("\n" 2, "\u0001" 6), or kNotAscii.
+constexpr std::uint8_t kAsIs = 0, kNotAscii = 0xFF;
+constexpr auto kEscape = [] {
+  std::array<std::uint8_t, 256> t{};
+  for (int u = 0; u < 0x20; ++u) t[u] = 6;
+  for (const char c : {'\b', '\f', '\n', '\r', '\t', '"', '\\'}) t[static_cast<unsigned char>(c)] = 2;
+  for (int u = 0x80; u < 0x100; ++u) t[u] = kNotAscii;
+  return t;
+}();
+
+// Whether any of the 8 bytes of `w` is a control byte, '"', '\\' or not
+// ASCII: text is scanned a word at a time past the long runs that need
+// nothing.
+bool WordNeedsLook(std::uint64_t w) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+  const auto hasZero = [](std::uint64_t v) { return (v - kOnes) & ~v & kHigh; };
+  const std::uint64_t below = (w - 0x20 * kOnes) & ~w & kHigh;
+  return ((w & kHigh) | below | hasZero(w ^ ('"' * kOnes)) | hasZero(w ^ ('\\' * kOnes))) != 0;
+}
+
+// Index of the first byte at or after `i` that is not written as it is.
+std::size_t NextToLook(const std::string& text, std::size_t i) {
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, text.data() + i, 8);
+    if (WordNeedsLook(w)) break;
+  }
+  while (i < text.size() && kEscape[static_cast<unsigned char>(text[i])] == kAsIs) ++i;
+  return i;
+}
+
+// The bytes `text` takes written as a JSON string, quotes included;
+// std::string::npos when it is not ASCII.
+std::size_t AsciiJsonStringSize(const std::string& text) {
+  std::size_t size = text.size() + 2;
+  for (std::size_t i = NextToLook(text, 0); i < text.size(); i = NextToLook(text, i + 1)) {
+    const std::uint8_t e = kEscape[static_cast<unsigned char>(text[i])];
+    if (e == kNotAscii) return std::string::npos;
+    size += e - 1;
+  }
+  return size;
+}
+
 // Appends `text` as a JSON string, exactly as DumpJson writes it. ASCII text
 // (the long replies: calendars, lists) is copied a run at a time between the
-// bytes to escape; text with other bytes goes through the JSON library,
-// which checks its UTF-8 and replaces what is not.
-void AppendJsonString(std::string& out, const std::string& text) {
-  const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  if (!ascii) {
+// bytes to escape into room made once (`size`, from AsciiJsonStringSize);
+// text with other bytes (npos) goes through the JSON library, which checks
+// its UTF-8 and replaces what is not.
+void AppendJsonString(std::string& out, const std::string& text, std::size_t size) {
+  if (size == std::string::npos) {
     out += DumpJson(ojson(text));
     return;
   }
   static constexpr char kHex[] = "0123456789abcdef";
-  out += '"';
+  const std::size_t at = out.size();
+  out.resize(at + size);
+  char* p = out.data() + at;
+  *p++ = '"';
   std::size_t run = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto u = static_cast<unsigned char>(text[i]);
-    if (u >= 0x20 && u != '"' && u != '\\') continue;
-    out.append(text, run, i - run);
+  for (std::size_t i = NextToLook(text, 0); i < text.size(); i = NextToLook(text, i + 1)) {
+    std::memcpy(p, text.data() + run, i - run);
+    p += i - run;
     run = i + 1;
+    const auto u = static_cast<unsigned char>(text[i]);
+    *p++ = '\\';
     switch (u) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default: out += "\\u00"; out += kHex[u >> 4]; out += kHex[u & 15];
+      case '"': *p++ = '"'; break;
+      case '\\': *p++ = '\\'; break;
+      case '\b': *p++ = 'b'; break;
+      case '\f': *p++ = 'f'; break;
+      case '\n': *p++ = 'n'; break;
+      case '\r': *p++ = 'r'; break;
+      case '\t': *p++ = 't'; break;
+      default: p = std::copy_n("u00", 3, p); *p++ = kHex[u >> 4]; *p++ = kHex[u & 15];
     }
   }
-  out.append(text, run, std::string::npos);
-  out += '"';
-}
-
-// The bytes a text takes written as a JSON string (quotes included) when it
-// is ASCII; a close guess otherwise.
-std::size_t JsonStringSize(const std::string& text) {
-  std::size_t size = text.size() + 2;
-  for (const char c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u == '"' || u == '\\') size += 1;
-    else if (u < 0x20) size += (u == '\b' || u == '\f' || u == '\n' || u == '\r' || u == '\t') ? 1 : 5;
-  }
-  return size;
+  std::memcpy(p, text.data() + run, text.size() - run);
+  p += text.size() - run;
+  *p = '"';
 }
 
 // A reply {"result":[...]} as DumpJson writes it, made in a string sized
 // once: a reply carrying a long text (a season's calendar is over 100 KB)
 // is written without growing its buffer again and again.
 std::string ResultBody(const ojson& results) {
-  std::size_t size = 16;
-  for (const ojson& r : results) size += r.is_string() ? JsonStringSize(r.get_ref<const std::string&>()) + 1 : 64;
+  std::vector<std::size_t> sizes(results.size(), std::string::npos);
+  std::size_t total = 16;
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    if (!results[i].is_string()) {
+      total += 64;
+      continue;
+    }
+    const std::string& text = results[i].get_ref<const std::string&>();
+    sizes[i] = AsciiJsonStringSize(text);
+    total += (sizes[i] != std::string::npos ? sizes[i] : text.size() + 2) + 1;  // a close guess when not ASCII
+  }
   std::string out;
-  out.reserve(size);
+  out.reserve(total);
   out += "{\"result\":[";
   for (std::size_t i = 0; i < results.size(); ++i) {
     if (i) out += ',';
-    if (results[i].is_string()) AppendJsonString(out, results[i].get_ref<const std::string&>());
+    if (results[i].is_string()) AppendJsonString(out, results[i].get_ref<const std::string&>(), sizes[i]);
     else out += DumpJson(results[i]);
   }
   out += "]}";

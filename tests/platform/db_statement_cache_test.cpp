@@ -231,7 +231,7 @@ TEST(DbStatementCache, TwoUsersOfOneTextAtOnce) {
     std::vector<int> seen;
     for (int i = 0; i < 2; ++i) {
       seen.push_back(a->Fields(0).AsInteger());
-      seen.push_back(b->Fields(0).AsInteger());
+      seen.push_back(b->FieldByName("v").AsInteger());  // the name index comes with the kept handle
       a->Next();
       b->Next();
     }

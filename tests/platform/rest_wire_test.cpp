@@ -279,7 +279,7 @@ TEST(RestWireJsonTest, RepliesAreWrittenAsTheJsonLibraryWritesThem) {
   rest::ServerClass<TReplies> cls("TReplies");
   cls.Method("Text", &TReplies::Text).Method("Pair", &TReplies::Pair);
   TReplies instance;
-  const std::string texts[] = {
+  std::vector<std::string> texts = {
       "",
       "plain",
       "quote \" backslash \\ slash / del \x7f",
@@ -289,6 +289,9 @@ TEST(RestWireJsonTest, RepliesAreWrittenAsTheJsonLibraryWritesThem) {
       "broken \xC3 utf-8 \xFF\xFE here \"quoted\"",
       std::string(70000, 'x') + "\"" + std::string(70000, '\\'),
   };
+  // Each byte that needs care at every place of a text read a word at a time.
+  for (const std::string special : {"\"", "\\", "\n", "\x01", "\x1f", "\x7f", " ", "\xC3\xA9"})
+    for (std::size_t at = 0; at < 17; ++at) texts.push_back(std::string(at, 'a') + special + std::string(17 - at, 'b'));
   const auto dump = [](const nlohmann::ordered_json& v) {
     return v.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
   };
