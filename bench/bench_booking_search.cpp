@@ -37,7 +37,7 @@
 #include "bench/fbclient_notes.h"
 #include "platform/db/ibx.h"
 #include "platform/rest/server.h"
-#include "platform/rest_test_support.h"
+#include "restclient/https_client.h"
 
 namespace {
 

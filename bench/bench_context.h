@@ -32,7 +32,7 @@
 #include "foundation/svccontext.h"
 #include "bench/bare_fbclient.h"
 #include "platform/rest/server.h"
-#include "platform/rest_test_support.h"
+#include "restclient/https_client.h"
 #include "support/fake_svc_context.h"
 
 namespace bench {

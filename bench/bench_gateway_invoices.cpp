@@ -15,7 +15,7 @@
 
 #include "bench/bare_fbclient.h"
 #include "bench/bench_context.h"
-#include "platform/rest_test_support.h"
+#include "restclient/https_client.h"
 
 namespace {
 

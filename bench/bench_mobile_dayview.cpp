@@ -36,7 +36,7 @@
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
 #include "platform/rest/server.h"
-#include "platform/rest_test_support.h"
+#include "restclient/https_client.h"
 #include "service/session/corvanasvcsessiondata.h"
 
 namespace {

@@ -23,7 +23,7 @@
 #include "bench/fbclient_notes.h"
 #include "bench/hotel_year.h"
 #include "platform/rest/server.h"
-#include "platform/rest_test_support.h"
+#include "restclient/https_client.h"
 
 namespace {
 

@@ -29,6 +29,7 @@ service:platform foundation customers erp hotel channel api schema
 components:platform foundation
 config_app:platform foundation components updater
 updater:platform foundation components
+restclient:platform
 '
 
 mapfile -d '' files < <(find . \( -path ./.git -o -path './build*' -o -path ./tests -o -path ./bench \

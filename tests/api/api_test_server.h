@@ -16,7 +16,7 @@
 #include "foundation/svccontext.h"
 #include "platform/inifile.h"
 #include "platform/rest/server.h"
-#include "platform/rest_test_support.h"
+#include "restclient/https_client.h"
 #include "support/fake_svc_context.h"
 #include "support/testdb.h"
 

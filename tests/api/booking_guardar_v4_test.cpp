@@ -17,7 +17,7 @@
 
 #include "api_test_server.h"
 #include "older_bookings_fixture.h"
-#include "platform/rest_test_support.h"
+#include "restclient/https_client.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "platform/datetime.h"
 #include "platform/rest/server.h"
-#include "rest_test_support.h"
+#include "restclient/https_client.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "platform/rest/server.h"
-#include "rest_test_support.h"
+#include "restclient/https_client.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include "platform/errors.h"
 #include "platform/rest/server.h"
-#include "rest_test_support.h"
+#include "restclient/https_client.h"
 
 namespace {
 

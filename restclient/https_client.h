@@ -1,6 +1,9 @@
 #pragma once
-// Helpers of the REST transport tests: a throw-away certificate and a small
-// HTTPS client that speaks to the server under test on 127.0.0.1.
+// A throw-away certificate and a small HTTPS client that speaks to a server
+// on 127.0.0.1: the REST transport and API tests and the benchmarks that call
+// the service from outside use it. Not part of the service.
+// Threads: a Client belongs to one thread at a time; Cert() may be called
+// from any thread.
 #include <functional>
 #include <memory>
 #include <mutex>

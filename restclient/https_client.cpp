@@ -1,4 +1,4 @@
-#include "rest_test_support.h"
+#include "restclient/https_client.h"
 
 #include <stdlib.h>
 #include <unistd.h>
