@@ -18,6 +18,7 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
+#include <openssl/x509v3.h>
 
 namespace rest_test {
 
@@ -42,29 +43,7 @@ struct CertFolder {
     cert.cert_file = (dir / "server.crt").string();
     cert.key_file = (dir / "server.key").string();
 
-    EVP_PKEY* key = EVP_EC_gen("P-256");
-    X509* x = X509_new();
-    X509_set_version(x, 2);
-    ASN1_INTEGER_set(X509_get_serialNumber(x), 1);
-    X509_gmtime_adj(X509_getm_notBefore(x), -60);
-    X509_gmtime_adj(X509_getm_notAfter(x), 24 * 3600);
-    X509_set_pubkey(x, key);
-    X509_NAME* name = X509_get_subject_name(x);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("localhost"), -1,
-                               -1, 0);
-    X509_set_issuer_name(x, name);
-    X509_sign(x, key, EVP_sha256());
-
-    FILE* f = fopen(cert.cert_file.c_str(), "w");
-    PEM_write_X509(f, x);
-    fclose(f);
-    f = fopen(cert.key_file.c_str(), "w");
-    const std::string phrase = KeyPassphrase();
-    PEM_write_PrivateKey(f, key, EVP_aes_256_cbc(), reinterpret_cast<const unsigned char*>(phrase.data()),
-                         int(phrase.size()), nullptr, nullptr);
-    fclose(f);
-    X509_free(x);
-    EVP_PKEY_free(key);
+    WriteSelfSignedCertificate(cert.cert_file, cert.key_file, KeyPassphrase());
   }
   ~CertFolder() {
     std::error_code ec;
@@ -75,6 +54,44 @@ struct CertFolder {
 }  // namespace
 
 const char* KeyPassphrase() { return "pass phrase of the test key"; }
+
+void WriteSelfSignedCertificate(const std::string& certFile, const std::string& keyFile,
+                                const std::string& passphrase) {
+  EVP_PKEY* key = EVP_EC_gen("P-256");
+  X509* x = X509_new();
+  X509_set_version(x, 2);
+  ASN1_INTEGER_set(X509_get_serialNumber(x), 1);
+  X509_gmtime_adj(X509_getm_notBefore(x), -60);
+  X509_gmtime_adj(X509_getm_notAfter(x), 24 * 3600);
+  X509_set_pubkey(x, key);
+  X509_NAME* name = X509_get_subject_name(x);
+  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("localhost"), -1, -1,
+                             0);
+  X509_set_issuer_name(x, name);
+  X509V3_CTX ctx;
+  X509V3_set_ctx_nodb(&ctx);
+  X509V3_set_ctx(&ctx, x, x, nullptr, nullptr, 0);
+  X509_EXTENSION* san = X509V3_EXT_conf_nid(nullptr, &ctx, NID_subject_alt_name, "DNS:localhost,IP:127.0.0.1");
+  X509_add_ext(x, san, -1);
+  X509_EXTENSION_free(san);
+  X509_sign(x, key, EVP_sha256());
+
+  FILE* f = std::fopen(certFile.c_str(), "w");
+  if (!f) throw std::runtime_error("cannot write " + certFile);
+  PEM_write_X509(f, x);
+  std::fclose(f);
+  f = std::fopen(keyFile.c_str(), "w");
+  if (!f) throw std::runtime_error("cannot write " + keyFile);
+  if (passphrase.empty()) {
+    PEM_write_PrivateKey(f, key, nullptr, nullptr, 0, nullptr, nullptr);
+  } else {
+    PEM_write_PrivateKey(f, key, EVP_aes_256_cbc(), reinterpret_cast<const unsigned char*>(passphrase.data()),
+                         int(passphrase.size()), nullptr, nullptr);
+  }
+  std::fclose(f);
+  X509_free(x);
+  EVP_PKEY_free(key);
+}
 
 const TestCert& Cert() {
   static CertFolder folder;

@@ -24,6 +24,11 @@ struct TestCert {
 const TestCert& Cert();
 const char* KeyPassphrase();
 
+// Writes a self-signed certificate for localhost and 127.0.0.1, valid for a
+// day, and its P-256 key, encrypted with `passphrase` unless that is empty.
+void WriteSelfSignedCertificate(const std::string& certFile, const std::string& keyFile,
+                                const std::string& passphrase);
+
 // A server configuration that serves the test certificate with the given
 // thread counts; the caller sets the rest (hooks, limits) before starting.
 rest::ServerConfig TestServerConfig(int workers, int io_threads);

@@ -5,17 +5,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <stdexcept>
 
-#include <openssl/evp.h>
-#include <openssl/pem.h>
-#include <openssl/x509.h>
-#include <openssl/x509v3.h>
-
 #include "platform/db/ibx.h"
 #include "platform/scramble.h"
+#include "restclient/https_client.h"
 #include "schema/fixture.h"
 #include "support/fake_smtp_server.h"
 #include "support/loopback.h"
@@ -106,38 +101,7 @@ void Instalacion::AgregarEmpresa(int id, const std::string& ruta, int prefijoCfg
 void Instalacion::CrearCertificado(const std::string& frase) const {
   const std::string carpeta = producto + "/Cert";
   fs::create_directories(carpeta);
-  EVP_PKEY* key = EVP_EC_gen("P-256");
-  X509* x = X509_new();
-  X509_set_version(x, 2);
-  ASN1_INTEGER_set(X509_get_serialNumber(x), 1);
-  X509_gmtime_adj(X509_getm_notBefore(x), -60);
-  X509_gmtime_adj(X509_getm_notAfter(x), 24 * 3600);
-  X509_set_pubkey(x, key);
-  X509_NAME* name = X509_get_subject_name(x);
-  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("localhost"), -1, -1,
-                             0);
-  X509_set_issuer_name(x, name);
-  X509V3_CTX ctx;
-  X509V3_set_ctx_nodb(&ctx);
-  X509V3_set_ctx(&ctx, x, x, nullptr, nullptr, 0);
-  X509_EXTENSION* san = X509V3_EXT_conf_nid(nullptr, &ctx, NID_subject_alt_name, "DNS:localhost,IP:127.0.0.1");
-  X509_add_ext(x, san, -1);
-  X509_EXTENSION_free(san);
-  X509_sign(x, key, EVP_sha256());
-
-  FILE* f = std::fopen((carpeta + "/server.crt").c_str(), "w");
-  PEM_write_X509(f, x);
-  std::fclose(f);
-  f = std::fopen((carpeta + "/server.key").c_str(), "w");
-  if (frase.empty()) {
-    PEM_write_PrivateKey(f, key, nullptr, nullptr, 0, nullptr, nullptr);
-  } else {
-    PEM_write_PrivateKey(f, key, EVP_aes_256_cbc(), reinterpret_cast<const unsigned char*>(frase.data()),
-                         int(frase.size()), nullptr, nullptr);
-  }
-  std::fclose(f);
-  X509_free(x);
-  EVP_PKEY_free(key);
+  rest_test::WriteSelfSignedCertificate(carpeta + "/server.crt", carpeta + "/server.key", frase);
 }
 
 std::unique_ptr<TFCorvanaSvcData> Instalacion::Arrancar(int intentos) {
