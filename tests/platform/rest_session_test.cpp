@@ -2,6 +2,7 @@
 // the service container, one server-class instance per session.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -102,6 +103,16 @@ struct HookLog {
   bool WaitDisconnects(size_t n) {
     std::unique_lock lock(mu);
     return cv.wait_for(lock, 5s, [&] { return disconnected.size() >= n; });
+  }
+  // The sessions ended so far. Ended sessions leave on their own lanes, so
+  // their hooks may run in any order: which ones ended is what counts.
+  std::vector<std::string> Ended() {
+    std::lock_guard lock(mu);
+    return Sorted(disconnected);
+  }
+  static std::vector<std::string> Sorted(std::vector<std::string> ids) {
+    std::sort(ids.begin(), ids.end());
+    return ids;
   }
 };
 
@@ -311,9 +322,9 @@ TEST_F(RestSessionTest, OverTheBoundTheSessionsIdleLongestEndFirstAndABusyOneSta
   Call("Counter");
   Call("Counter");
   ASSERT_TRUE(hooks_.WaitDisconnects(2));
+  EXPECT_EQ(hooks_.Ended(), HookLog::Sorted({idle[0], idle[2]}));
   {
     std::lock_guard lock(hooks_.mu);
-    EXPECT_EQ(hooks_.disconnected, (std::vector<std::string>{idle[0], idle[2]}));
     EXPECT_EQ(hooks_.taken.size(), 2u);
   }
   // Their instances and the objects left in them are freed.
@@ -332,10 +343,7 @@ TEST_F(RestSessionTest, OverTheBoundTheSessionsIdleLongestEndFirstAndABusyOneSta
   EXPECT_EQ(busy.status, 200);
   const std::string busy_id = rest_test::SessionOf(busy.pragma);
   EXPECT_EQ(rest_test::SessionOf(Call("Counter", busy_id).pragma), busy_id);
-  {
-    std::lock_guard lock(hooks_.mu);
-    EXPECT_EQ(hooks_.disconnected, (std::vector<std::string>{idle[0], idle[2], idle[3]}));
-  }
+  EXPECT_EQ(hooks_.Ended(), HookLog::Sorted({idle[0], idle[2], idle[3]}));
   int limit_lines = 0;
   for (const auto& [level, text] : log_.Lines()) {
     if (text.find("sesiones") == std::string::npos) continue;
@@ -360,11 +368,9 @@ TEST_F(RestSessionTest, OverTheBoundSessionsNeverLoggedInGoFirstAndALoggedInOneE
   // A client that never sends its session back: one new session per request.
   for (int i = 0; i < 40; ++i) anonymous.push_back(rest_test::SessionOf(Call("Counter").pragma));
   ASSERT_TRUE(hooks_.WaitDisconnects(41));
-  {
-    std::lock_guard lock(hooks_.mu);
-    const std::vector<std::string> expected(anonymous.begin(), anonymous.begin() + 41);
-    EXPECT_EQ(hooks_.disconnected, expected);
-  }
+  // Each new one ended the oldest anonymous one: a newer one ended instead
+  // would leave an older one alive and change this set.
+  EXPECT_EQ(hooks_.Ended(), HookLog::Sorted({anonymous.begin(), anonymous.begin() + 41}));
   EXPECT_EQ(Call("Counter", staff).body, R"({"result":[2]})");
   EXPECT_EQ(Call("Counter", staff2).body, R"({"result":[3]})");
 
