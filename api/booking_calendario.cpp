@@ -48,14 +48,14 @@ using FigurasPorAnio = std::vector<std::pair<std::string, std::array<Figura, 12>
 
 // The figures of every year of the list, in its order and under its texts,
 // all read at once by `deAnios(query, antigua, years)`; a call without years
-// opens no connection and runs no statement. Years that are no whole
+// runs no statement. Years that are no whole
 // number, out of range or too many refuse the call (AniosEstadistica).
 template <class Figura, class DeAnios>
 FigurasPorAnio<Figura> Figuras(api::CallContext& llamada, const api::Marco& marco, const std::string& anios,
                                DeAnios deAnios) {
   const std::vector<std::string> lista = Anios(anios);
-  if (lista.empty()) return {};
   return Leer(llamada, marco, [&](api::Trabajo& t) {
+    if (lista.empty()) return FigurasPorAnio<Figura>();
     const std::vector<int> numeros = AniosEstadistica(lista);
     const bool antigua = CurrentGeneration(t.Svc()) == SchemaGeneration::Older;
     const MesesPorAnio<Figura> meses = deAnios(t.Propia().QueryGeneral, antigua, numeros);
@@ -65,9 +65,11 @@ FigurasPorAnio<Figura> Figuras(api::CallContext& llamada, const api::Marco& marc
   });
 }
 
-constexpr api::Marco kMarcoOcupacion = MarcoLectura("GetOcupacionMensual", "Error leyendo la ocupaci\xC3\xB3n mensual");
+// The hotel's figures are the site's own, behind [Web].
+constexpr api::Marco kMarcoOcupacion =
+    MarcoLectura("GetOcupacionMensual", "Error leyendo la ocupaci\xC3\xB3n mensual", api::Acceso::Web);
 constexpr api::Marco kMarcoFacturacion =
-    MarcoLectura("GetFacturacionMensual", "Error leyendo la facturaci\xC3\xB3n mensual");
+    MarcoLectura("GetFacturacionMensual", "Error leyendo la facturaci\xC3\xB3n mensual", api::Acceso::Web);
 
 FigurasPorAnio<int64_t> Ocupacion(api::CallContext& llamada, const std::string& anios) {
   return Figuras<int64_t>(llamada, kMarcoOcupacion, anios, [](TIBQuery& q, bool antigua, const std::vector<int>& a) {

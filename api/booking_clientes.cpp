@@ -133,8 +133,8 @@ int HacerLogin(api::CallContext& llamada, const std::string& email, const std::s
   static constexpr api::Marco kMarco{.metodo = "HacerLogin", .acceso = api::Acceso::Web,
                                      .conexion = api::Conexion::Llamada,
                                      .textoError = "Error comprobando el acceso del cliente"};
-  if (email.empty() || pass.empty()) return 0;
   return api::Enmarcar(llamada, kMarco, 0, [&](api::Trabajo& t) {
+    if (email.empty() || pass.empty()) return 0;
     api::ComprobarTextos({{"email", email, kEmail}, {"pass", pass, LongitudClave(t)}});
     if (api::IntentoRechazado(llamada, t.BD(), kWeb, email)) return 0;
     const int codigo = Cuentas(t).Entrar(email, pass);
@@ -171,8 +171,8 @@ std::string CambioPass(api::CallContext& llamada, const std::string& email, cons
                                      .conexion = api::Conexion::Llamada,
                                      .fallo = api::Fallo::Valor, .textoError = kErrorCambio,
                                      .mensajeEnLog = false};
-  if (email.empty() || AntiguoPass.empty() || NuevoPass.empty()) return kDatosIncompletos;
   return api::Enmarcar(llamada, kMarco, std::string(kErrorCambio), [&](api::Trabajo& t) -> std::string {
+    if (email.empty() || AntiguoPass.empty() || NuevoPass.empty()) return kDatosIncompletos;
     // The frame's line leaves the message out here; the refusal, which
     // never quotes a text, is logged on its own.
     const std::string rechazo = api::RechazoDeTextos(
@@ -204,8 +204,8 @@ std::string RecuperarPass(api::CallContext& llamada, const std::string& email) {
   static constexpr api::Marco kMarco{.metodo = "RecuperarPass", .acceso = api::Acceso::Web,
                                      .conexion = api::Conexion::Llamada,
                                      .textoError = "Error recuperando la contrase\xC3\xB1" "a del cliente"};
-  if (email.empty()) return kSinUsuario;
   return api::Enmarcar(llamada, kMarco, std::string(), [&](api::Trabajo& t) -> std::string {
+    if (email.empty()) return kSinUsuario;
     api::ComprobarTextos({{"email", email, kEmail}});
     if (api::IntentoRechazado(llamada, t.BD(), kWeb, email)) return kSinUsuario;
     TCuentasWeb cuentas = Cuentas(t);

@@ -5,6 +5,8 @@
 
 #include <thread>
 
+#include <nlohmann/json.hpp>
+
 #include "api/payment_frame.h"
 #include "foundation/configalmacen.h"
 #include "payment_test_support.h"
@@ -248,6 +250,36 @@ TEST_F(GatewayV5Test, UnknownLocatorAndCancellationAnswerZero) {
   EXPECT_EQ(IntResult(api.Get(Path("AnularReservaWeb", {"W0001001", "motivo"}))), 0);
   EXPECT_EQ(LogLines(api, "Error al anular la reserva web 0001001: ", 2).size(), 1u);
   EXPECT_EQ(One(api.Db(), "SELECT ANULADA FROM RESERVA_HOTEL WHERE RESERVAHOTEL_=1001"), "N");
+}
+
+// Remarks and deletion work on the older tables alone: on this schema they
+// answer an error naming the generation, touch nothing and log no database
+// text; a normal call answers after each.
+TEST_F(GatewayV5Test, RemarksAndDeletionAnswerThatTheyNeedTheOlderGeneration) {
+  struct Case {
+    const char* method;
+    std::string path;
+  };
+  const Case cases[] = {
+      {"AnadirObservacionesReservaWeb", Path("AnadirObservacionesReservaWeb", {"W0001001", "una nota"})},
+      {"EliminarReservaWeb", Path("EliminarReservaWeb", {"W0001001"})},
+  };
+  const std::string before = One(api.Db(), "SELECT COUNT(*) FROM RESERVA_HOTEL");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method);
+    const rest_test::Reply r = api.Get(c.path);
+    EXPECT_EQ(r.status, 500);
+    EXPECT_EQ(r.body, nlohmann::json({{"error", std::string(c.method) +
+                                                    " solo est\xC3\xA1 disponible en bases de datos del hotel de la "
+                                                    "generaci\xC3\xB3n anterior (versi\xC3\xB3n 4 o inferior): esta es "
+                                                    "de la generaci\xC3\xB3n de objetos de negocio (versi\xC3\xB3n " +
+                                                    std::to_string(api.Context().GetVersionBD()) + ")"}})
+                          .dump());
+    EXPECT_EQ(api.Get("GetTiposTarjetaJSON").status, 200);
+  }
+  EXPECT_EQ(One(api.Db(), "SELECT COUNT(*) FROM RESERVA_HOTEL"), before);
+  for (const auto& [level, line] : api.Log().Lines())
+    EXPECT_EQ(line.find("RESERVA_CORVANA"), std::string::npos) << line;
 }
 
 }  // namespace
