@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "api/callcontext.h"
+#include "api/intentos.h"
 #include "foundation/svccontext.h"
 #include "platform/errors.h"
 #include "platform/formats.h"
@@ -141,11 +142,24 @@ bool CredencialesValidas(CallContext& llamada, const char* seccion, const std::s
     return false;
   }
   const rest::BasicCredentials c = llamada.Credenciales();
-  // Both compared whatever the first gives, so the time says nothing of which failed.
-  const bool usuarioIgual = IgualesTiempoConstante(c.user, usuario);
-  const bool passwordIgual = IgualesTiempoConstante(c.password, password);
+  // A call without credentials guesses nothing; every pair it sends counts
+  // on the section's bound, per address and from everywhere (api/intentos.h).
+  bool validas = false;
+  if (c.present) {
+    LimiteIntentos::Aviso aviso;
+    validas = LimiteIntentosLogin().ComprobarCredenciales(
+        LimiteIntentos::Cuenta::Credenciales, std::string("[") + seccion + "]", llamada.DireccionCliente(),
+        [&] {
+          // Both compared whatever the first gives, so the time says nothing of which failed.
+          const bool usuarioIgual = IgualesTiempoConstante(c.user, usuario);
+          const bool passwordIgual = IgualesTiempoConstante(c.password, password);
+          return usuarioIgual && passwordIgual;
+        },
+        aviso);
+    if (!aviso.texto.empty()) contexto.EscribirLog(uint8_t(aviso.nivel), aviso.texto);
+  }
   std::fill(password.begin(), password.end(), '\0');
-  return c.present && usuarioIgual && passwordIgual;
+  return validas;
 }
 
 }  // namespace

@@ -4,14 +4,18 @@
 // work. A limited family has its section in the file: IPsPermitidas
 // (addresses or a.b.c.d/n blocks, comma-separated) and Usuario with Password
 // (scrambled like the file's other passwords), the Basic credentials a call
-// must carry. Each one left empty (or absent) lets every caller through on
-// that count, except that while a section sets neither, its methods answer
+// must carry (the pairs a caller sends count on the one bound of log-in
+// attempts, api/intentos.h, in this process's memory: 5 wrong ones refuse
+// that address for 15 minutes, 50 from everywhere the section). Each one
+// left empty (or absent) lets every caller through on that count, except
+// that while a section sets neither, its methods answer
 // only callers on this machine (loopback addresses, and not a request a proxy
 // passed on: one with a Forwarded, X-Forwarded-For or X-Real-IP header) and
 // refuse the others with an error reply naming the section's keys.
 //
-// Nothing here keeps state: the settings file is read on every call, so a
-// change applies from the next call. Every function may run on any thread.
+// Nothing here keeps state but the credentials' counts of the process's
+// bound: the settings file is read on every call, so a change applies from
+// the next call. Every function may run on any thread.
 #include <string_view>
 
 class TSvcContext;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "api/acceso.h"
+#include "api/intentos.h"
 #include "api/corvanasvc.h"
 #include "api_test_server.h"
 #include "mobile_test_support.h"
@@ -189,6 +191,52 @@ TEST(AccessFamilies, ARequestAProxyPassedOnIsNoLocalCaller) {
       EXPECT_EQ(api.Get("GetTiposTarjetaJSON", c.headers).status, 200);
     }
   }
+}
+
+// The credentials of [Web] and [Pasarela] cannot be guessed without limit:
+// five wrong pairs from an address refuse that address (the right pair too)
+// for 15 minutes, while the site from its own address goes on; a call
+// without credentials guesses nothing. A normal call answers after each.
+TEST(AccessFamilies, TheSectionsCredentialsTakeFiveGuessesPerAddress) {
+  api::LimiteIntentosLogin().Vaciar();
+  auto now = std::chrono::system_clock::now();
+  api::LimiteIntentosLogin().SetReloj([&now] { return now; });
+  ApiServer api(schema::Kind::Hotel);
+  const Headers buenas = {{"Authorization", "Basic cmVzZXJ2YXM6czNjcjN0"}};  // reservas:s3cr3t
+  const Headers malas = {{"Authorization", "Basic cmVzZXJ2YXM6czNjcjNU"}};   // reservas:s3cr3T
+  struct Case {
+    const char* seccion;
+    const char* path;
+  };
+  for (const Case& c : {Case{"Web", "ExisteCliente/marta%40example.com"}, Case{"Pasarela", "GetFormasPagoJSON"}}) {
+    SCOPED_TRACE(c.seccion);
+    api.Ini().WriteString(c.seccion, "Usuario", "reservas");
+    api.Ini().WriteString(c.seccion, "Password",
+                          ScrambleString("s3cr3t", kSettingsScrambleKey, kSettingsScrambleC1, kSettingsScrambleC2));
+    auto answers = [&](const Headers& h) {
+      const bool ok = api.Get(c.path, h).body.find("Acceso denegado") == std::string::npos;
+      EXPECT_EQ(api.Get("GetTiposTarjetaJSON").status, 200);
+      return ok;
+    };
+    api.SetClientAddress(kFuera);
+    for (int i = 0; i < 20; ++i) EXPECT_FALSE(answers({})) << i;  // no credentials: nothing counted
+    EXPECT_TRUE(answers(buenas));
+    for (int i = 0; i < 5; ++i) EXPECT_FALSE(answers(malas)) << i;
+    EXPECT_FALSE(answers(buenas));
+    api.SetClientAddress("198.51.100.20");
+    EXPECT_TRUE(answers(buenas));
+    api.SetClientAddress(kFuera);
+    now += std::chrono::minutes(15);
+    EXPECT_TRUE(answers(buenas));
+    api.Ini().WriteString(c.seccion, "Usuario", "");
+  }
+  int lineas = 0;
+  for (const auto& [level, line] : api.Log().Lines())
+    lineas += line.rfind("Acceso rechazado durante 15 minutos: 5 credenciales fallidas de [", 0) == 0 &&
+              line.find("desde la direcci\xC3\xB3n 203.0.113.10") != std::string::npos;
+  EXPECT_EQ(lineas, 2);
+  api::LimiteIntentosLogin().Vaciar();
+  api::LimiteIntentosLogin().SetReloj({});
 }
 
 // The start says what a proxy needs: a user, whenever nothing is set and
