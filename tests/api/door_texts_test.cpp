@@ -232,18 +232,21 @@ TEST_P(DoorTexts, ABookingOrAccountWriteWithATextItsColumnCannotHoldAnswersItsFa
   EXPECT_EQ(r.status, 500) << r.body;
   EXPECT_NE(r.body.find("Texto no v\xC3\xA1lido en usLocalizador: "), std::string::npos) << r.body;
   NormalCallAnswers();
-  // The gateway's locator methods answer 0.
+  // The gateway's locator methods answer 0 (remarks on the older schema only:
+  // on the newer one they answer the generation they need, whatever the text).
   const std::string loc = "R202405010000060";
-  const Caso pasarela[] = {
-      {"a locator over 20 characters", "AnadirObservacionesReservaWeb/" + Segment(std::string(21, '1')) + "/nota", "0",
-       "Localizador"},
-      {"a control character in the observations",
-       "AnadirObservacionesReservaWeb/" + loc + "/" + Segment("pago\x02hecho"), "0", "Observaciones"},
+  std::vector<Caso> pasarela = {
       {"a reason over 2000 characters", "AnularReservaWeb/" + loc + "/" + Segment(std::string(2001, 'm')), "0",
        "motivo"},
       {"a deposit's locator not UTF-8", "AnadirDepositoReservaWeb/" + Segment("R20\xFF") + "/10/nota/true", "0",
        "Localizador"},
   };
+  if (older) {
+    pasarela.push_back({"a locator over 20 characters",
+                        "AnadirObservacionesReservaWeb/" + Segment(std::string(21, '1')) + "/nota", "0", "Localizador"});
+    pasarela.push_back({"a control character in the observations",
+                        "AnadirObservacionesReservaWeb/" + loc + "/" + Segment("pago\x02hecho"), "0", "Observaciones"});
+  }
   for (const Caso& c : pasarela) {
     SCOPED_TRACE(c.nombre);
     EXPECT_EQ(std::to_string(ResultInt(api_->Get(c.ruta))), c.respuesta);
