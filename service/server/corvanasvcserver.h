@@ -39,7 +39,10 @@ class TCorvanaSvcServer {
 
   // ---- control requests (Run calls them on its control thread)
   // Loads the certificates, starts the REST server and writes [Server]
-  // "URL DS" and StartTime. A failure is logged; `started` is left true.
+  // "URL DS" and StartTime. A failure is logged and empties "URL DS";
+  // `started` is left true. A stop empties "URL DS" too, so that it names
+  // an address only while the REST server answers there (the published
+  // state's start time likewise).
   void ServiceStart(bool& started);
   void DoPause();
   void DoContinue();
@@ -76,6 +79,10 @@ class TCorvanaSvcServer {
 
  private:
   void Publicar(ServiceState s);
+  // Starts the REST server and publishes its address (the start time of the
+  // first start that worked).
+  void ArrancarServidorREST();
+  void PublicarDireccion(bool escuchando) noexcept;
 
   TFCorvanaSvcData& datos_;
   int httpPort_ = 8090;
@@ -86,6 +93,8 @@ class TCorvanaSvcServer {
   TBucleTemporizadores bucle_;
   std::atomic<ServiceState> estado_{ServiceState::Stopped};
   ServiceStatePublisher* publicador_ = nullptr;
+  std::string url_;   // the REST server's base address once it has started
+  TDateTime inicio_;  // when it first started; 0 until then
 };
 
 // The program's service container (set while one exists).

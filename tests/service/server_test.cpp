@@ -18,6 +18,7 @@
 #include "platform/servicecontrol.h"
 #include "service/server/corvanasvcserver.h"
 #include "service_support.h"
+#include "support/loopback.h"
 
 namespace fs = std::filesystem;
 using namespace service_test;
@@ -117,7 +118,7 @@ TEST(ServiceContainer, StartWritesUrlAndStartTimeAndPauseStopsAnswering) {
   servidor.DoStop();
   EXPECT_EQ(servidor.Estado(), ServiceState::Stopped);
   EXPECT_EQ(Llamar(puerto, inst.Certificado()).status, 0);
-  EXPECT_EQ(inst.LeerAjuste("Server", "URL DS"), url);  // kept after a stop
+  EXPECT_EQ(inst.LeerAjuste("Server", "URL DS"), "");  // no address once stopped
 
   const auto log = LeerLog(datos->ServiceLogPath());
   EXPECT_EQ(Contar(log, 0, "Iniciando servicio CorvanaSvc"), 1);
@@ -151,13 +152,48 @@ TEST(ServiceContainer, CertificateThatDoesNotLoadIsLoggedAndTheServiceStillRuns)
     servidor.ServiceStart(iniciado);
     EXPECT_TRUE(iniciado);
     EXPECT_EQ(servidor.Estado(), ServiceState::Running);
-    EXPECT_EQ(inst.LeerAjuste("Server", "URL DS"), "la de antes");
+    EXPECT_EQ(inst.LeerAjuste("Server", "URL DS"), "") << "no address while the REST server does not answer";
     const auto log = LeerLog(datos->ServiceLogPath());
     EXPECT_EQ(Contar(log, 2, "Error cargando los certificados. Asegúrese de que están en " + inst.producto + "/Cert"),
               1);
     EXPECT_EQ(Contar(log, 0, "Servicio iniciado correctamente"), 0);
     EXPECT_EQ(ConPrefijo(log, "GetPEMFilePasskey Error: ").size(), c.errorFrase ? 1u : 0u);
   }
+}
+
+// With its port taken the REST server does not start: the service runs, but
+// neither the settings file nor the published state names an address or a
+// start time, so the configuration program shows none; a continue once the
+// port is free publishes them.
+TEST(ServiceContainer, PortTakenPublishesNoAddressUntilTheServerAnswers) {
+  Instalacion inst;
+  inst.CrearHotel();
+  inst.CrearCertificado("vuskeb");
+  int puerto = 0;
+  int ocupado = ListenOnLoopback(4, puerto);
+  inst.Ajuste("Server", "HttpPort", std::to_string(puerto));
+  inst.Ajuste("Server", "URL DS", "https://10.0.0.5:8090/cloud/service/TCorvanaSvc/");
+  auto datos = inst.Arrancar();
+  const std::string run = ServiceRunFolder(inst.producto);
+  ServiceStatePublisher publicador(run);
+  TCorvanaSvcServer servidor(*datos);
+  servidor.SetPublicador(&publicador);
+  bool iniciado = false;
+  servidor.ServiceStart(iniciado);
+  EXPECT_EQ(ReadServiceStatus(run).state, ServiceState::Running);
+  EXPECT_EQ(ReadServiceStatus(run).startTime.Val, 0);
+  EXPECT_EQ(inst.LeerAjuste("Server", "URL DS"), "");
+  EXPECT_EQ(ConPrefijo(LeerLog(datos->ServiceLogPath()), "Error iniciando servicio: ").size(), 1u);
+
+  ::close(ocupado);
+  servidor.DoPause();
+  servidor.DoContinue();
+  EXPECT_EQ(Llamar(puerto, inst.Certificado()).status, 200);
+  EXPECT_EQ(inst.LeerAjuste("Server", "URL DS"), "https://" + TCorvanaSvcServer::DireccionIPLocal() + ":" +
+                                                     std::to_string(puerto) + "/cloud/service/TCorvanaSvc/");
+  EXPECT_GT(ReadServiceStatus(run).startTime.Val, 0);
+  servidor.DoStop();
+  EXPECT_EQ(inst.LeerAjuste("Server", "URL DS"), "");
 }
 
 TEST(ServiceContainer, SessionsOtherThanTheMobileAppGetTheirIpAndAConnectionOpenedOnlyWhenUsed) {
