@@ -428,6 +428,7 @@ std::string SmtpSend(const SmtpMessage& m) {
   if (!m.user.empty()) {
     curl_easy_setopt(c, CURLOPT_USERNAME, m.user.c_str());
     curl_easy_setopt(c, CURLOPT_PASSWORD, m.password.c_str());
+    if (!m.loginOptions.empty()) curl_easy_setopt(c, CURLOPT_LOGIN_OPTIONS, m.loginOptions.c_str());
   }
   curl_easy_setopt(c, CURLOPT_MAIL_FROM, from.c_str());
   curl_easy_setopt(c, CURLOPT_MAIL_RCPT, rcpt.get());

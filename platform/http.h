@@ -74,6 +74,9 @@ struct SmtpMessage {
   long timeoutMs = 60000;
   std::string user;             // logs in when not empty
   std::string password;
+  // Restricts the log-in ("AUTH=LOGIN": that mechanism only, and the send
+  // fails when the server does not offer it); empty: the best offered.
+  std::string loginOptions;
   std::string fromName;         // UTF-8
   std::string fromAddress;
   std::vector<std::string> to;  // addresses
