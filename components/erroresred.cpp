@@ -16,6 +16,7 @@ const TErrorRed kErrores[] = {
     {"request cancelled", "Operación cancelada."},
     {"timed out", "El servidor no ha respondido a tiempo."},
     {"timeout", "El servidor no ha respondido a tiempo."},
+    {"stalled", "El servidor no ha respondido a tiempo."},
     {"resolve", "No se encuentra el servidor: revise su nombre."},
     {"couldn't connect", "No se puede conectar con el servidor."},
     {"connection refused", "No se puede conectar con el servidor."},
@@ -43,11 +44,11 @@ const TErrorRed kErrores[] = {
 
 }  // namespace
 
-std::string TextoErrorRed(const std::string& detalle) {
+std::string TextoErrorRed(const std::string& detalle, const char* desconocido) {
   std::string minusculas;
   std::transform(detalle.begin(), detalle.end(), std::back_inserter(minusculas),
                  [](unsigned char c) { return char(std::tolower(c)); });
   for (const TErrorRed& e : kErrores)
     if (minusculas.find(e.fragmento) != std::string::npos) return e.texto;
-  return "Error de comunicación con el servidor.";
+  return desconocido ? std::string(desconocido) : detalle;
 }

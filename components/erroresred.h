@@ -9,5 +9,7 @@
 
 // "No se puede conectar con el servidor." for "Failed to connect to ... :
 // Couldn't connect to server", and so on; a message it does not know gives
-// "Error de comunicación con el servidor.".
-std::string TextoErrorRed(const std::string& detalle);
+// `desconocido`, or the message itself when that is null (a text that may
+// not come from the network: an HTTP status line, a file that cannot be saved).
+std::string TextoErrorRed(const std::string& detalle,
+                          const char* desconocido = "Error de comunicación con el servidor.");

@@ -19,6 +19,8 @@ struct HttpClientOptions {
   bool allowPlainHttp = false;   // accept http:// URLs
   long connectTimeoutMs = 30000;
   long timeoutMs = 0;            // whole request; 0 = no limit
+  long stallTimeoutMs = 0;       // ends a transfer that receives nothing for this long (checked about
+                                 // once a second); 0 = no limit
   std::string userAgent = "Corvana";
 };
 

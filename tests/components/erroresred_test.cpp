@@ -57,4 +57,7 @@ TEST(ErroresRed, MailServerMessagesAndUnknownOnes) {
     SCOPED_TRACE(c.detalle);
     EXPECT_EQ(TextoErrorRed(c.detalle), c.texto);
   }
+  // Where a text may come from elsewhere, an unknown one is kept as it is.
+  EXPECT_EQ(TextoErrorRed("HTTP/1.1 404 Not Found", nullptr), "HTTP/1.1 404 Not Found");
+  EXPECT_EQ(TextoErrorRed("Login denied", nullptr), "El servidor ha rechazado el usuario o la contraseña.");
 }
