@@ -83,6 +83,10 @@ constexpr std::array kAjustes{
     TAjusteServicio{"Email", "PermitirSinTLS", F::Booleano, "0", "0"},
     // Base address of the mail-provider autoconfiguration lookup; no default.
     TAjusteServicio{"Email", "URLAutoconfiguracion", F::Texto, "", ""},
+    // Escritorio: only the configuration program. Whole-request limit, in
+    // seconds, of each of its network calls (public IP, dynamic-DNS test,
+    // test mail, provider lookup, service-down notice).
+    TAjusteServicio{"Escritorio", "LimiteRed", F::Entero, "8", "8"},
 };
 
 bool Igual(std::string_view a, std::string_view b) { return SameText(a, b); }
@@ -165,4 +169,12 @@ void EscribirAjusteSecreto(TIniFile& ini, std::string_view seccion, std::string_
   const TAjusteServicio& a = DeForma(seccion, clave, F::Secreto);
   ini.WriteString(a.seccion, a.clave,
                   ScrambleString(plano, kSettingsScrambleKey, kSettingsScrambleC1, kSettingsScrambleC2));
+}
+
+std::string ClaveTipoHabitacion(const std::string& tipo, const std::string& descripcion, const std::string& cama) {
+  return tipo + "  ( " + descripcion + (cama.empty() ? "" : " - " + cama) + " )";
+}
+
+std::string ClaveHabitacion(const std::string& habitacion, const std::string& tipo) {
+  return habitacion + "  ( " + tipo + " )";
 }
