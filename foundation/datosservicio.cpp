@@ -114,9 +114,11 @@ void EnviarEmail(const TIniFile& ini, const std::string& asunto, const std::stri
     if (!error.empty()) throw Exception(error);
   } catch (const std::exception& e) {
     // A notice that cannot go out must not stop its caller: the log keeps why.
-    if (log) log(2, std::string("Error enviando correo electrónico: ") + e.what());
+    if (log) log(2, LineaErrorCorreo(e.what()));
   }
 }
+
+std::string LineaErrorCorreo(const std::string& motivo) { return "Error enviando correo electrónico: " + motivo; }
 
 // ---------------------------------------------------------------- public IP and dynamic DNS
 

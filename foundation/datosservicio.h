@@ -63,8 +63,10 @@ std::string EnviarCorreo(const TCuentaCorreo& cuenta, const std::string& asunto,
                          const std::string& html = {}, const std::string& charsetHtml = {});
 
 // Sends one notice with the [Email] settings. Never raises: a failure is
-// logged at level 2 as "Error enviando correo electrónico: " + reason.
+// logged at level 2 as LineaErrorCorreo(reason).
 void EnviarEmail(const TIniFile& ini, const std::string& asunto, const std::string& cuerpo, const TEscritorLog& log);
+// "Error enviando correo electrónico: " + reason.
+std::string LineaErrorCorreo(const std::string& motivo);
 
 // ---- public IP and dynamic DNS
 

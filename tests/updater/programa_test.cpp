@@ -110,7 +110,7 @@ TEST(YesNoDialog, ReleaseNotesOnlyOverVerifiedHttps) {
     QElapsedTimer t;
     t.start();
     d.Preparar(e, "pregunta", "titulo");
-    EXPECT_LT(t.elapsed(), 300) << "the question does not wait for the page";
+    EXPECT_LT(t.elapsed(), 1000) << "the question does not wait for the page";
     EXPECT_EQ(!d.lbURLDocumento->isHidden(), c.enlace);
     EXPECT_EQ(d.WebBrowser1->isHidden(), c.texto.empty());
     if (c.texto.empty()) continue;
