@@ -391,7 +391,7 @@ void TFMain::TimerActualizacionTimer() {
 }
 
 void TFMain::AlBandeja() {
-  if (hayBandeja())
+  if (hayBandeja && hayBandeja())
     hide();
   else
     showMinimized();  // without a tray the window stays reachable in the task bar
@@ -407,10 +407,10 @@ void TFMain::changeEvent(QEvent* event) {
   if (event->type() != QEvent::WindowStateChange || saliendo_) return;
   if (!isMinimized()) {
     ActualizarListaLog();  // restored: what was written meanwhile
-  } else if (hayBandeja()) {
+  } else if (hayBandeja && hayBandeja()) {
     // Minimising sends the window to the tray; hidden after the state change is through.
     QTimer::singleShot(0, this, [this] {
-      if (isMinimized() && hayBandeja()) hide();
+      if (isMinimized() && hayBandeja && hayBandeja()) hide();
     });
   }
 }

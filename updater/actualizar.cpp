@@ -109,7 +109,8 @@ class TDelegadoEstado : public QStyledItemDelegate {
   explicit TDelegadoEstado(QTreeWidget* vista) : QStyledItemDelegate(vista), vista_(vista) {}
   QSize sizeHint(const QStyleOptionViewItem& opcion, const QModelIndex& indice) const override {
     QStyleOptionViewItem conAncho(opcion);
-    conAncho.rect = QRect(0, 0, vista_->columnWidth(indice.column()), 1);  // a valid rectangle: the style wraps in it
+    // A valid rectangle of the column's width: the style wraps the text in it.
+    conAncho.rect = QRect(0, 0, vista_->columnWidth(indice.column()), 1);
     return QStyledItemDelegate::sizeHint(conAncho, indice);
   }
 
@@ -336,7 +337,9 @@ void TFActualizar::MostrarFallo(const std::exception& e) {
   const auto* remoto = dynamic_cast<const EDataSnapError*>(&e);
   MostrarEstado(remoto ? e.what() : "Error buscando actualizaciones", 1);
   if (!remoto) MostrarEstado(e.what(), -1);
-  if (registrar) registrar(std::string("Actualizaciones: ") + e.what() + (remoto && !remoto->detalle.empty() ? ": " + remoto->detalle : ""));
+  if (!registrar) return;
+  const std::string detalle = remoto && !remoto->detalle.empty() ? ": " + remoto->detalle : std::string();
+  registrar(std::string("Actualizaciones: ") + e.what() + detalle);
 }
 
 void TFActualizar::BuscarPasos(const Modo& modo) {
@@ -395,10 +398,13 @@ bool TFActualizar::DescargarYAvisar(TActualizacion& entrada, const Modo& modo) {
   // window's events, its progress through two counters the timer shows.
   entrada.callbackProgreso = [this](const std::string& texto, int imagen) {
     QMetaObject::invokeMethod(
-        this, [this, texto, imagen] { MostrarEstado(imagen == -1 ? TextoErrorRed(texto, nullptr) : texto, imagen); },
+        this,
+        [this, texto, imagen] {
+          // A failure's own text (-1) reads in Spanish when it is the network's; the log keeps it.
+          MostrarEstado(imagen == -1 ? TextoErrorRed(texto, nullptr) : texto, imagen);
+          if (imagen == -1 && registrar) registrar("Descarga: " + texto);
+        },
         Qt::QueuedConnection);
-    if (imagen == -1 && registrar)
-      QMetaObject::invokeMethod(this, [this, texto] { registrar("Descarga: " + texto); }, Qt::QueuedConnection);
   };
   entrada.callbackDescarga = [this](uint64_t bytes, uint64_t total) {
     bytesDescarga_ = bytes;

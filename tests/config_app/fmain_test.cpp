@@ -267,7 +267,8 @@ TEST_F(VentanaPrincipal, StatusBarShowsWhatTheServicePublishes) {
     }
     ventana->timLogTimer();
     EXPECT_EQ(ventana->panelUrl->text().toStdString(), c.url);
-    EXPECT_EQ(ventana->panelTiempo->text().toStdString().rfind(c.tiempo, 0), 0u) << ventana->panelTiempo->text().toStdString();
+    const std::string tiempo = ventana->panelTiempo->text().toStdString();
+    EXPECT_EQ(tiempo.rfind(c.tiempo, 0), 0u) << tiempo;
     EXPECT_EQ(ventana->acComprobarURL->isEnabled(), c.arrancoREST);
     e.abiertas.clear();
     ventana->acComprobarURLExecute();

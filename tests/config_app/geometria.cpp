@@ -23,7 +23,8 @@ bool Controla(const QWidget* w) {
         qobject_cast<const QTabBar*>(w)))
     return false;
   for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget())
-    if (qobject_cast<const QComboBox*>(p) || qobject_cast<const QAbstractSpinBox*>(p) || qobject_cast<const QTabBar*>(p))
+    if (qobject_cast<const QComboBox*>(p) || qobject_cast<const QAbstractSpinBox*>(p) ||
+        qobject_cast<const QTabBar*>(p))
       return false;
   return true;
 }
@@ -84,7 +85,8 @@ std::vector<std::string> ProblemasGeometria(QWidget& raiz) {
       const QWidget* b = vistos[j];
       if (a->isAncestorOf(b) || b->isAncestorOf(a)) continue;
       const QRect ra(a->mapTo(&raiz, QPoint(0, 0)), a->size()), rb(b->mapTo(&raiz, QPoint(0, 0)), b->size());
-      if (ra.intersects(rb)) problemas.push_back(Nombre(a) + " " + Texto(ra) + " overlaps " + Nombre(b) + " " + Texto(rb));
+      if (ra.intersects(rb))
+        problemas.push_back(Nombre(a) + " " + Texto(ra) + " overlaps " + Nombre(b) + " " + Texto(rb));
     }
   return problemas;
 }

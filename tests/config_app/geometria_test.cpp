@@ -91,7 +91,7 @@ TEST(Geometria, EverySettingsTabAtItsDefaultSizeAndAt800x600) {
                               .arg(pestana)
                               .arg(tamano.width())
                               .arg(tamano.height()));
-        EXPECT_EQ(Lista(ProblemasGeometria(dialogo)), "") << dialogo.width() << "x" << dialogo.height() << " min " << dialogo.minimumSize().width() << "x" << dialogo.minimumSize().height() << " hint " << dialogo.sizeHint().height() << " minhint " << dialogo.minimumSizeHint().height();
+        EXPECT_EQ(Lista(ProblemasGeometria(dialogo)), "");
       }
     }
     dialogo.hide();
