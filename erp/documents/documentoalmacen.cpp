@@ -29,6 +29,7 @@ constexpr TTablaDocumento kNumeradasSalida[] = {
     {"VAL_PROP_LIN_SAL", "TIPO_", "SERIE_", "NUMERO_", nullptr},
     {"FACE_AMP_LIN_FAC", "TIPO_", "SERIE_", "NUMERO_", nullptr},
     {"INTST_DECLARACION", "TIPO_", "SERIE_", "NUMERO_", "ES"},
+    {"FICHERO_SALIDAALMACEN", "TIPO_", "SERIE_", "NUMERO_", nullptr},
     {"REFERENCIASVTO", "TIPODOC_", "SERIE_", "NUMERODOC_", "ES"},
     {"REFERENCIASVTO", "TIPO_REF", "SERIE_REF", "NUMDOC_REF", "ES"},
     {"VTOANTICOBRO", "TIPO_", "SERIE_", "NUMEROSALIDA_", nullptr},

@@ -316,8 +316,9 @@ TEST_F(AlbaranVenta, DeleteRefusesMovedPointsAndTakesItsRows) {
             "0|0|NN");
 }
 
-// Renumbering moves the document's own rows: an order renumbered from 5 to
-// 6 leaves the delivery note 5 of the same series and its rows where they were.
+// Renumbering moves the document's own rows, its attached files too: an
+// order renumbered from 5 to 6 leaves the delivery note 5 of the same series
+// and its rows where they were.
 TEST_F(AlbaranVenta, RenumberingMovesOnlyTheDocumentsOwnType) {
   for (int tipo : {9, 10}) {
     const std::string k = std::to_string(tipo) + ", 1, 5";
@@ -327,13 +328,14 @@ TEST_F(AlbaranVenta, RenumberingMovesOnlyTheDocumentsOwnType) {
            ", 0, 'A', 'P')");
     t.Exec("INSERT INTO REFERENCIASSALIDA (TIPO_, SERIE_, NUMERO_, NUM_LIN, ES, TIPO_REF, SERIE_REF, NUMERO_REF, "
            "NUM_LIN_REF, ES_REF) VALUES (" + k + ", 0, 'S', 8, 1, 1, 0, 'S')");
+    t.Exec("INSERT INTO FICHERO_SALIDAALMACEN (TIPO_, SERIE_, NUMERO_, DESCRIPCION) VALUES (" + k + ", 'plano')");
   }
   TAlbaranVenta pedido;
   pedido.SetTipo(9);
   pedido.GetSerie()->SetSerie(1);
   pedido.SetNumero(6);
   EXPECT_EQ(pedido.ActualizarNumeracion(*s, 1, 5), 1);
-  for (const char* tabla : {"LINEASALIDA", "VAL_PROP_LIN_SAL", "REFERENCIASSALIDA"}) {
+  for (const char* tabla : {"LINEASALIDA", "VAL_PROP_LIN_SAL", "REFERENCIASSALIDA", "FICHERO_SALIDAALMACEN"}) {
     SCOPED_TRACE(tabla);
     EXPECT_EQ(Filas(std::string("SELECT TIPO_||'-'||NUMERO_ FROM ") + tabla + " ORDER BY TIPO_"), "9-6|10-5");
   }
