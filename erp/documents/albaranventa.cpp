@@ -604,9 +604,10 @@ void TAlbaranVenta::CalcularTotales(TIBQuery&) {
   if (OnAntesCalcular) OnAntesCalcular(*this);
   TOTALBASE = TOTALIVA = TOTALRECARGO = TOTALIVA_TASAS = TOTALRECARGO_TASAS = 0;
   double coste = 0, retencion = 0, tasas = 0, bultos = 0;
-  for (size_t i = 0; i < GetLineas().size(); ++i) {
-    TLineaAlmacen& l = *GetLineas()[i];
-    l.SetNumLin(int32_t(i));
+  // The lines keep the positions they are stored under: storing the note
+  // numbers them once the stored rows follow the list.
+  for (const auto& linea : GetLineas()) {
+    TLineaAlmacen& l = *linea;
     l.CalcularImportes();
     bultos += l.BULTOSLIN;
     const TArticulo& articulo = l.GetArticulo();

@@ -58,9 +58,10 @@ class TAlbaranVenta : public TSalidaAlmacen {
   // The header of the type, series and number held, with its delivery data
   // and looked-up master data, then the lines; the header rows found.
   int Cargar(TIBQuery& query) override;
-  // Header totals and margin from the lines (each numbered by its
-  // position), rounding upward (downward for the cost of a returned
-  // quantity); the direction in force before comes back. The query is not
+  // Header totals and margin from the lines, rounding upward (downward for
+  // the cost of a returned quantity); the direction in force before comes
+  // back. The lines keep the positions they were stored under, which the
+  // store needs to keep each stored line's rows with it. The query is not
   // used.
   void CalcularTotales(TIBQuery& query) override;
   // Take the lines' quantities out of stock, respectively back, once: only
