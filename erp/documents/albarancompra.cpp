@@ -343,26 +343,17 @@ double TAlbaranCompra::CantidadDeFila(TDataSet& ds) const {
 void TAlbaranCompra::LeerArticuloDeFila(TLineaAlmacen& linea, TDataSet& query, TIBQuery& consulta) {
   TArticulo& articulo = linea.GetArticulo();
   articulo.SetCodigo(query.FieldByName("ARTICULO_").AsString());
-  linea.CONCEPTO = query.FieldByName("CONCEPTO").AsString();
   articulo.CargarDeDataSet(query);
   articulo.GetIvaVenta().SetCodigo(query.FieldByName("ARTIVAVENTA_").AsInteger());
   articulo.GetIvaVenta().Consultar(consulta);
   articulo.GetIvaCompra().SetCodigo(query.FieldByName("ARTIVACOMPRA_").AsInteger());
   articulo.GetIvaCompra().Consultar(consulta);
-  linea.IMPORTETASAS = query.FieldByName("IMPORTETASAS").AsFloat();
-  linea.IVA_TASAS = query.FieldByName("IVA_TASAS").AsFloat();
-  linea.IMPIVA_TASAS = query.FieldByName("IMPIVA_TASAS").AsFloat();
-  linea.RECARGO_TASAS = query.FieldByName("RECARGO_TASAS").AsFloat();
-  linea.IMPRECARGO_TASAS = query.FieldByName("IMPRECARGO_TASAS").AsFloat();
   linea.SetTasa(nullptr);
   if (!query.FieldByName("tasa_").IsNull()) {
     auto tasa = std::make_unique<TTasa>();
     tasa->SetCodigo(query.FieldByName("tasa_").AsInteger());
     linea.SetTasa(std::move(tasa));
   }
-  linea.descripcion_tasa = query.FieldByName("descripcion_tasa").AsString();
-  linea.porcentaje_tasa = query.FieldByName("porcentaje_tasa").AsFloat();
-  linea.importe_tasa = query.FieldByName("importe_tasa").AsFloat();
   articulo.GetMagnitud().SetCodigo(query.FieldByName("MAGNITUD_").AsString());
   articulo.GetMagnitud().SetPorCajas(query.FieldByName("PORCAJAS").AsString() == "S");
   TIva& iva = articulo.GetIvaCompra();
@@ -375,36 +366,17 @@ void TAlbaranCompra::LeerArticuloDeFila(TLineaAlmacen& linea, TDataSet& query, T
   articulo.SetFactorCompra(query.FieldByName("factorc").AsFloat());
 }
 
+// The line's values of its row (the line's column table), then what this
+// document reads by its own rules: the quantity by type, the served and
+// ordered quantities to 10 decimals, the ordered state, the article's cost.
 void TAlbaranCompra::LeerImportesDeFila(TLineaAlmacen& linea, TDataSet& query) {
+  TLineaAlmacen::Columnas(true).Leer(query, linea);
   linea.GetVendedor().SetVendedor(GetVendedor().GetVendedor());
-  linea.GetAlmacen().SetCodigo(query.FieldByName("ALMACEN_").AsString());
   linea.GetAlmacen().Copiar(GetAlmacen());
-  linea.COMENTARIO = query.FieldByName("COMENTARIO").AsString();
-  linea.DTO = query.FieldByName("DTO").AsFloat();
-  linea.IMPDTO = query.FieldByName("IMPDTO").AsFloat();
-  linea.CUANTIADTO = query.FieldByName("IMPORTEDTO").AsFloat();
-  linea.DTO2 = query.FieldByName("DTO2").AsFloat();
-  linea.IMPDTO2 = query.FieldByName("IMPDTO2").AsFloat();
-  linea.DTO3 = query.FieldByName("DTO3").AsFloat();
-  linea.IMPDTO3 = query.FieldByName("IMPDTO3").AsFloat();
-  linea.DTO4 = query.FieldByName("DTO4").AsFloat();
-  linea.IMPDTO4 = query.FieldByName("IMPDTO4").AsFloat();
-  linea.PORRETENCION = query.FieldByName("PORRETENCION").AsFloat();
-  linea.IMPRETENCION = query.FieldByName("IMPRETENCION").AsFloat();
   linea.CANTIDAD = CantidadDeFila(query);
-  linea.CANT_SERVIDA = Redondear(10, query.FieldByName("CANT_SERVIDA").AsFloat());
-  linea.CANT_PEDIDA = Redondear(10, query.FieldByName("CANT_PEDIDA").AsFloat());
-  linea.PRECIO = query.FieldByName("PRECIO").AsFloat();
+  linea.CANT_SERVIDA = Redondear(10, linea.CANT_SERVIDA);
+  linea.CANT_PEDIDA = Redondear(10, linea.CANT_PEDIDA);
   linea.GetArticulo().SetPrecioCoste(query.FieldByName("PRECIOCOSTE").AsFloat());
-  linea.BASE = query.FieldByName("BASE").AsFloat();
-  linea.IVA = query.FieldByName("IVA").AsFloat();
-  linea.CUANTIAIVA = query.FieldByName("IMPORTEIVA").AsFloat();
-  linea.HORA = query.FieldByName("HORA").AsDateTime();
-  linea.PorRecargo = query.FieldByName("RECARGO").AsFloat();
-  linea.RECARGO = query.FieldByName("IMPORTERECARGO").AsFloat();
-  linea.IMPORTETOTAL = query.FieldByName("IMPORTETOTAL").AsFloat();
-  linea.NUM_LIN_ART = query.FieldByName("NUM_LIN").AsInteger();
-  linea.SERVIDO = query.FieldByName("SERVIDO").AsInteger();
   linea.PEDIDO = query.FieldByName("PEDIDO").AsInteger();
 }
 
@@ -415,9 +387,6 @@ void TAlbaranCompra::LeerLinea(TDataSet& query, TIBQuery& consulta) {
   LeerArticuloDeFila(linea, query, consulta);
   LeerImportesDeFila(linea, query);
   CargarPackLinea(linea, consulta);
-  linea.CAJAS = query.FieldByName("CAJAS").AsFloat();
-  linea.BULTOSLIN = query.FieldByName("BULTOSLIN").AsInteger();
-  linea.RETO_TIPOPER = query.FieldByName("RETO_TIPOPER").AsString();
   linea.GetTextoAmpliado().SetText(query.FieldByName("TEXTO_AMP").AsString());
   linea.GetArticulo().CargarPropiedades(consulta);
   LeerVariante(linea, query, consulta);

@@ -767,6 +767,8 @@ int TAlbaranVenta::ServirLinea(TLineaAlmacen* origen, TIBQuery& query, double ca
     linea.CANT_SERVIDA = cantidad;
     CalcularDescuentosLinea(linea);
     origen->CANT_SERVIDA += cantidad;
+    origen->SERVIDO = EstadoDeCantidad(origen->CANT_SERVIDA, origen->CANTIDAD);
+    origen->IncrementarCantServida(sql, cantidad);
   }
   GuardarReferenciasPendientes(sql);
   return r;
@@ -792,74 +794,6 @@ TAlbaranVenta& TAlbaranVenta::AgregarLineas(const TAlbaranVenta& otra) {
 }
 
 // ---------------------------------------------------------------- loading the lines
-
-namespace {
-
-// The line columns of a LINEASALIDA row joined with its article, read as
-// they are named (a column the row lacks leaves the field as it was).
-const TColumnas<TLineaAlmacen>& ColumnasLinea() {
-  using namespace columnas;
-  using L = TLineaAlmacen;
-  static const TColumnas<L> columnas{
-      {"NUM_LIN", &L::NUM_LIN_ART, kLeer},
-      {"IMPORTETASAS", &L::IMPORTETASAS, kLeer},
-      {"IVA_TASAS", &L::IVA_TASAS, kLeer},
-      {"IMPIVA_TASAS", &L::IMPIVA_TASAS, kLeer},
-      {"RECARGO_TASAS", &L::RECARGO_TASAS, kLeer},
-      {"IMPRECARGO_TASAS", &L::IMPRECARGO_TASAS, kLeer},
-      {"DESCRIPCION_TASA", &L::descripcion_tasa, kLeer},
-      {"PORCENTAJE_TASA", &L::porcentaje_tasa, kLeer},
-      {"IMPORTE_TASA", &L::importe_tasa, kLeer},
-      {"CONCEPTO", &L::CONCEPTO, kLeer},
-      {"COMENTARIO", &L::COMENTARIO, kLeer},
-      {"DTO", &L::DTO, kLeer},
-      {"IMPDTO", &L::IMPDTO, kLeer},
-      {"IMPORTEDTO", &L::CUANTIADTO, kLeer},
-      {"DTO2", &L::DTO2, kLeer},
-      {"IMPDTO2", &L::IMPDTO2, kLeer},
-      {"DTO3", &L::DTO3, kLeer},
-      {"IMPDTO3", &L::IMPDTO3, kLeer},
-      {"DTO4", &L::DTO4, kLeer},
-      {"IMPDTO4", &L::IMPDTO4, kLeer},
-      {"PORCOMI", &L::PORCOMISION, kLeer},
-      {"PORRETENCION", &L::PORRETENCION, kLeer},
-      {"IMPRETENCION", &L::IMPRETENCION, kLeer},
-      {"CANT_SERVIDA", &L::CANT_SERVIDA, kLeer},
-      {"CANT_PEDIDA", &L::CANT_PEDIDA, kLeer},
-      {"PRECIO", &L::PRECIO, kLeer},
-      {"BASE", &L::BASE, kLeer},
-      {"IVA", &L::IVA, kLeer},
-      {"IMPORTEIVA", &L::CUANTIAIVA, kLeer},
-      {"HORA", &L::HORA, kLeer},
-      {"RECARGO", &L::PorRecargo, kLeer},
-      {"IMPORTERECARGO", &L::RECARGO, kLeer},
-      {"IMPORTETOTAL", &L::IMPORTETOTAL, kLeer},
-      {"SERVIDO", &L::SERVIDO, kLeer},
-      {"COMPRADO", &L::COMPRADO, kLeer},
-      {"TFIDE_PUNTOS_CANJEADOS", &L::TFIDE_PUNTOS_CANJEADOS, kLeer},
-      {"CAJAS", &L::CAJAS, kLeer},
-      {"BULTOSLIN", &L::BULTOSLIN, kLeer},
-      {"INFO_ADICIONAL", &L::INFO_ADICIONAL, kLeer},
-      {"REF_CONTRATO_EMI", &L::REF_CONTRATO_EMI, kLeer},
-      {"REF_OPE_EMI", &L::REF_OPE_EMI, kLeer},
-      {"REF_CONTRATO_REC", &L::REF_CONTRATO_REC, kLeer},
-      {"REF_OPE_REC", &L::REF_OPE_REC, kLeer},
-      {"REF_EXPEDIENTE", &L::REF_EXPEDIENTE, kLeer},
-      {"FECHA_CONTRATO_EMI", &L::FECHA_CONTRATO_EMI, kLeer},
-      {"FECHA_OPE_EMI", &L::FECHA_OPE_EMI, kLeer},
-      {"FECHA_CONTRATO_REC", &L::FECHA_CONTRATO_REC, kLeer},
-      {"FECHA_OPE_REC", &L::FECHA_OPE_REC, kLeer},
-      {"FECHA_EXPEDIENTE", &L::FECHA_EXPEDIENTE, kLeer},
-      {"NUM_LIN_PEDIDO", &L::num_lin_pedido, kLeer},
-      {"PERIOD_INI", &L::PERIOD_INI, kLeer},
-      {"PERIOD_FIN", &L::PERIOD_FIN, kLeer},
-      {"TARIFA", &L::tarifa, kLeer},
-      {"RETO_TIPOPER", &L::RETO_TIPOPER, kLeer},
-  };
-  return columnas;
-}
-
-}  // namespace
 
 int TAlbaranVenta::CargarLineas(TIBQuery& query) {
   LimpiarLineas();
@@ -893,7 +827,7 @@ int TAlbaranVenta::CargarLineas(TIBQuery& query) {
 void TAlbaranVenta::LeerLinea(TDataSet& fila, TIBQuery& consulta, TLineaAlmacen& l) {
   TArticulo& articulo = l.GetArticulo();
   articulo.CargarDeDataSet(fila);
-  ColumnasLinea().Leer(fila, l);
+  TLineaAlmacen::Columnas(false).Leer(fila, l);
   if (const TField* f = fila.FindField("TASA_"); f && !f->IsNull()) {
     auto t = std::make_unique<TTasa>();
     t->SetCodigo(f->AsInteger());

@@ -98,7 +98,8 @@ class TAlbaranVenta : public TSalidaAlmacen {
   // into this note. A note without lines starts from the line's document
   // (turning an order's prospect into a customer when it has none) and is
   // stored first; a note that cannot be stored takes no line. 1 when the
-  // line was taken; the references between the two lines are stored.
+  // line was taken; the references between the two lines are stored, and
+  // so are the source line's served quantity and state (also in memory).
   virtual int ServirLinea(TLineaAlmacen* origen, TIBQuery& query, double cantidad);
   // Appends copies of the other note's lines (neither ordered nor served)
   // and takes its warehouse, carriage, contact, authorised person and sale

@@ -201,16 +201,16 @@ void Renumerar(TIBSQL& sql, const std::vector<Dependiente>& deps, const TClaveDo
   }
 }
 
-// Each line's position, warehouse and (empty) row write.
-void NumerarLineas(TIBSQL& sql, TLineasAlmacen& lineas, const TAlmacen& almacen, TIBQuery* consulta) {
+// Each line's position, warehouse and row: a line stored before (its stored
+// position in `viejas`, none for a new document) rewrites its row, which is
+// inserted when there is none; any other line inserts it.
+void NumerarLineas(TIBSQL& sql, TLineasAlmacen& lineas, const TAlmacen& almacen, const std::vector<int32_t>& viejas) {
   for (int32_t i = 0; i < int32_t(lineas.size()); ++i) {
     TLineaAlmacen& l = *lineas[size_t(i)];
     l.SetNumLin(i);
     l.GetAlmacen().Copiar(almacen);
-    if (consulta && l.Cargar(*consulta))
-      l.ActualizarLinea(sql);
-    else
-      l.InsertarLinea(sql);
+    const bool guardada = size_t(i) < viejas.size() && viejas[size_t(i)] >= 0;
+    if (!guardada || l.ActualizarLinea(sql) == 0) l.InsertarLinea(sql);
   }
 }
 
@@ -226,7 +226,7 @@ int EstadoDe(const TLineasAlmacen& lineas, int32_t TLineaAlmacen::*estado) {
 }  // namespace
 
 int InsertarLineasAlmacen(TIBSQL& sql, TLineasAlmacen& lineas, const TAlmacen& almacen) {
-  NumerarLineas(sql, lineas, almacen, nullptr);
+  NumerarLineas(sql, lineas, almacen, {});
   return int(lineas.size());
 }
 
@@ -248,9 +248,7 @@ int ActualizarLineasAlmacen(TIBSQL& sql, const TLadoAlmacen& lado, const TClaveD
     Borrar(sql, d, clave, desde, INT_MAX);
   }
   Renumerar(sql, deps, clave, viejas);
-
-  TIBQuery consulta(sql.Database(), sql.Transaction());
-  NumerarLineas(sql, lineas, almacen, &consulta);
+  NumerarLineas(sql, lineas, almacen, viejas);
   return int(lineas.size());
 }
 
@@ -264,6 +262,8 @@ void CopiarLineas(const TLineasAlmacen& origen, TLineasAlmacen& destino,
     destino.push_back(std::move(copia));
   }
 }
+
+int32_t EstadoDeCantidad(double hecha, double cantidad) { return hecha >= cantidad ? 1 : hecha > 0 ? 2 : 0; }
 
 int EstadoServido(const TLineasAlmacen& lineas) { return EstadoDe(lineas, &TLineaAlmacen::SERVIDO); }
 int EstadoPedido(const TLineasAlmacen& lineas) { return EstadoDe(lineas, &TLineaAlmacen::PEDIDO); }

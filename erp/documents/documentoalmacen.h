@@ -85,7 +85,7 @@ int32_t SiguienteNumeroAlmacen(TIBQuery& query, const TLadoAlmacen& lado, int32_
 int EliminarLineasAlmacen(TIBSQL& sql, const TLadoAlmacen& lado, const TClaveDocumento& clave);
 
 // Gives each line its position (index from 0) and a copy of the warehouse,
-// then its (empty) InsertarLinea; the number of lines.
+// then writes its row (InsertarLinea); the number of lines.
 int InsertarLineasAlmacen(TIBSQL& sql, TLineasAlmacen& lineas, const TAlmacen& almacen);
 
 // Brings the stored rows in step with the list, whose lines still carry the
@@ -94,7 +94,8 @@ int InsertarLineasAlmacen(TIBSQL& sql, TLineasAlmacen& lineas, const TAlmacen& a
 // e-invoice rows, Intrastat rows, references from and to them); the others,
 // and every row keyed by them, move to their line's new position (its index),
 // in ascending order. Then each line is numbered, gets a copy of the
-// warehouse and its (empty) ActualizarLinea or InsertarLinea. Any number of
+// warehouse and writes its row: a stored line rewrites it (ActualizarLinea),
+// inserting it when it is missing; a new line inserts it. Any number of
 // lines. Returns the number of lines.
 int ActualizarLineasAlmacen(TIBSQL& sql, const TLadoAlmacen& lado, const TClaveDocumento& clave,
                             TLineasAlmacen& lineas, const TAlmacen& almacen);
@@ -220,6 +221,11 @@ void CargarPackLinea(TLineaAlmacen& linea, TIBQuery& consulta);
 // line's pack in the warehouse (nothing for a line without a pack); then the
 // warehouse points at no article.
 void MoverStockComponentes(TAlmacen& almacen, const TLineaAlmacen& linea, TIBSQL& sql, double cantidad);
+
+// A line's served or ordered state by its quantity done: 1 once it reaches
+// the line's quantity, 2 while above 0, else 0 (as IncrementarCantServida and
+// IncrementarCantPedida store it).
+int32_t EstadoDeCantidad(double hecha, double cantidad);
 
 // Served (SERVIDO) or ordered (PEDIDO) state over the lines: 0 when every
 // line is 0 (also without lines), 1 when every line is 1, else 2.

@@ -26,9 +26,7 @@ TLineaAlmacen::~TLineaAlmacen() {
 }
 
 void TLineaAlmacen::CalcularImportes() {}
-void TLineaAlmacen::InsertarLinea(TIBSQL&) {}
 int TLineaAlmacen::CargarLinea(TIBQuery&, bool) { return 0; }
-int TLineaAlmacen::ActualizarLinea(TIBSQL&) { return 0; }
 int TLineaAlmacen::Reservado8() { return 0; }
 void TLineaAlmacen::Reservado11() {}
 

@@ -35,7 +35,7 @@ namespace {
 
 class PurchaseNotes : public PruebaCompras {
  protected:
-  // A stored line of a document, written as the suite's other programs do.
+  // A stored line of a document, written by SQL.
   void Linea(int tipo, int numero, int numLin, const std::string& articulo, double cantidad,
              const std::string& otras = "", const std::string& valores = "") {
     t.Exec("INSERT INTO LINEAENTRADA (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, CONCEPTO, CANTIDAD" + otras +

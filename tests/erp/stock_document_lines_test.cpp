@@ -15,6 +15,9 @@
 #include "customers/cliente.h"
 #include "erp/articles/almacen.h"
 #include "erp/articles/articulo.h"
+#include "erp/articles/conjuntodesgloses.h"
+#include "erp/articles/desglose.h"
+#include "erp/articles/kit.h"
 #include "erp/articles/proveedor.h"
 #include "erp/documents/albarancompra.h"
 #include "erp/documents/albaranventa.h"
@@ -28,6 +31,7 @@
 #include "filas.h"
 #include "foundation/serie.h"
 #include "platform/formats.h"
+#include "platform/stringlist.h"
 
 namespace {
 
@@ -79,6 +83,27 @@ TLineasAlmacen& LineasDe(TDocumento& d) {
   return dynamic_cast<TSalidaAlmacen&>(d).GetLineas();
 }
 
+// What a line holds that its document stores, as one text.
+std::string Describir(const TLineaAlmacen& l) {
+  auto n = [](double v) { return FormatFloat("0.####", v); };
+  const TDesglose* variante = l.GetArticulo().GetDesgloses().GetSeleccionado();
+  std::string texto;
+  for (int i = 0; i < l.GetTextoAmpliado().Count(); ++i) texto += (i ? "/" : "") + l.GetTextoAmpliado()[i];
+  return l.GetArticulo().GetCodigo() + " '" + l.CONCEPTO + "' " + n(l.CANTIDAD) + "x" + n(l.PRECIO) + " servida " + n(l.CANT_SERVIDA) +
+         " pedida " + n(l.CANT_PEDIDA) + " dto " +
+         n(l.DTO) + "/" + n(l.IMPDTO) + "+" + n(l.DTO2) + "/" + n(l.IMPDTO2) + " base " + n(l.BASE) + " total " +
+         n(l.IMPORTETOTAL) + " iva " + n(l.IVA) + "/" + n(l.CUANTIAIVA) + " '" + l.COMENTARIO + "' [" + texto +
+         "] tarifa " + l.tarifa + " cajas " + n(l.CAJAS) + " bultos " + std::to_string(l.BULTOSLIN) + " coste " +
+         n(l.GetArticulo().preciocoste) + " variante " + (variante ? variante->GetDescripcionValores() : "-") +
+         " kit " + (l.Kit ? l.Kit->GetCodigo() : "-") + " factura '" + l.INFO_ADICIONAL + "'";
+}
+
+std::string Describir(TDocumento& d) {
+  std::string r;
+  for (const auto& l : LineasDe(d)) r += (r.empty() ? "" : "\n") + Describir(*l);
+  return r;
+}
+
 class StockDocumentLines : public PruebaConBase {
  protected:
   void SetUp() override {
@@ -111,6 +136,29 @@ class StockDocumentLines : public PruebaConBase {
              linea + ", 20, 1, 99, " + std::to_string(n - 1) + ", '" + d.Es() + "', '" + d.Es() + "')");
     }
   }
+  // A line of the article read from the database, `cantidad` at `precio`,
+  // appended to the document; a pack article's line holds its pack.
+  TLineaAlmacen& Linea(TDocumento& d, const char* articulo, double cantidad, double precio) {
+    auto l = std::make_unique<TLineaAlmacen>();
+    l->GetArticulo().SetCodigo(articulo);
+    EXPECT_GT(l->GetArticulo().Consultar(*q), 0) << articulo;
+    l->CONCEPTO = articulo;
+    l->CANTIDAD = cantidad;
+    l->PRECIO = precio;
+    l->BASE = l->IMPORTETOTAL = cantidad * precio;
+    CargarPackLinea(*l, *q);
+    TLineaAlmacen& r = *l;
+    if (auto* e = dynamic_cast<TEntradaAlmacen*>(&d)) e->AnadirLinea(std::move(l));
+    else dynamic_cast<TSalidaAlmacen&>(d).AnadirLinea(std::move(l));
+    return r;
+  }
+  // Variant `i` of the seed's CAMISETA (colour and size) selected.
+  static void Variante(TLineaAlmacen& l, int i) { l.GetArticulo().GetDesgloses().GetElemento(i)->Seleccionado = true; }
+  std::unique_ptr<TDocumento> Cargado(const Documento& d, int32_t numero) {
+    std::unique_ptr<TDocumento> doc = d.Nuevo(numero);
+    EXPECT_EQ(doc->Cargar(*q), 1);
+    return doc;
+  }
   Avisos avisos;
 };
 
@@ -132,6 +180,141 @@ TEST_F(StockDocumentLines, RemovingALineKeepsEachStoredLinesRows) {
               "0>0|1>2");
     EXPECT_EQ(avisos.Textos(), "");
   }
+}
+
+// A document stored, loaded, changed (a line removed, a quantity changed, a
+// line added) and stored again reads back as it was stored each time.
+TEST_F(StockDocumentLines, StoredLinesLoadBackAsTheyWereStored) {
+  for (const Documento& d : kDocumentos) {
+    SCOPED_TRACE(d.nombre);
+    std::unique_ptr<TDocumento> nuevo = d.Nuevo(6);
+    TLineaAlmacen& cafe = Linea(*nuevo, "CAFE", 3, 1.5);
+    cafe.DTO = 10;
+    cafe.IMPDTO = 0.45;
+    cafe.DTO2 = 5;
+    cafe.IMPDTO2 = 0.2025;
+    cafe.BASE = cafe.IMPORTETOTAL = 3.8475;
+    cafe.IVA = 10;
+    cafe.CUANTIAIVA = 0.38475;
+    cafe.COMENTARIO = "sin azucar";
+    cafe.GetTextoAmpliado().SetText("uno\ndos");
+    cafe.tarifa = "T1";
+    cafe.CAJAS = 2;
+    cafe.BULTOSLIN = 1;
+    if (!d.entrada) cafe.SetInfoAdicional("pedido 77");
+    // Served and ordered in full: an order and a note read their quantity
+    // from there.
+    TLineaAlmacen& camiseta = Linea(*nuevo, "CAMISETA", 2, 15);
+    Variante(camiseta, 3);
+    camiseta.CANT_SERVIDA = camiseta.CANT_PEDIDA = 2;
+    Linea(*nuevo, "PACKBIEN", 1, 20);
+    nuevo->Guardar(*s);
+    ASSERT_EQ(avisos.Textos(), "");
+    EXPECT_EQ(Filas(d, 6), "0:CAFE|1:CAMISETA|2:PACKBIEN");
+    std::unique_ptr<TDocumento> cargado = Cargado(d, 6);
+    EXPECT_EQ(Describir(*cargado), Describir(*nuevo));
+    ASSERT_EQ(LineasDe(*cargado).size(), 3u);
+
+    LineasDe(*cargado).erase(LineasDe(*cargado).begin());
+    LineasDe(*cargado)[0]->CANTIDAD = 4;
+    Variante(Linea(*cargado, "CAMISETA", 1, 15), 0);
+    cargado->Guardar(*s);
+    EXPECT_EQ(Filas(d, 6), "0:CAMISETA|1:PACKBIEN|2:CAMISETA");
+    EXPECT_EQ(Describir(*Cargado(d, 6)), Describir(*cargado));
+    EXPECT_EQ(avisos.Textos(), "");
+  }
+}
+
+// Stock applied by a stored document and reverted by a copy loaded from the
+// database: every stock row, the variant's and the pack's components'
+// included, is back where it was, and the document's STOCK flag is clear.
+TEST_F(StockDocumentLines, StockRevertedFromALoadedCopyComesBackWhole) {
+  const std::string articulos =
+      "SELECT LIST(ARTICULO_ || '=' || CAST(STOCK AS INTEGER), ' ') FROM (SELECT ARTICULO_, STOCK FROM ARTALMACEN "
+      "WHERE ALMACEN_ = 'A01' AND ARTICULO_ IN ('CAFE', 'CAMISETA', 'PACKBIEN', 'ENSALADA', 'REFRESCO') ORDER BY "
+      "ARTICULO_)";
+  const std::string variante =
+      "SELECT CAST(STOCK AS INTEGER) FROM DESG_ALMACEN WHERE ALMACEN_ = 'A01' AND ARTICULO_ = 'CAMISETA' AND DESGLOSE_ = 2";
+  for (const char* a : {"CAFE", "PACKBIEN", "ENSALADA", "REFRESCO", "CAMISETA"})
+    t.Exec(std::string("UPDATE OR INSERT INTO ARTALMACEN (ARTICULO_, ALMACEN_, STOCK) VALUES ('") + a +
+           "', 'A01', 100) MATCHING (ARTICULO_, ALMACEN_)");
+  const std::string antes = PruebaConBase::Filas(articulos) + " v=" + PruebaConBase::Filas(variante);
+  struct Case {
+    const Documento& documento;
+    const char* aplicado;  // the stock rows once applied
+  } cases[] = {
+      {kDocumentos[0], "CAFE=97 CAMISETA=98 ENSALADA=99 PACKBIEN=99 REFRESCO=98 v=8"},
+      {kDocumentos[3], "CAFE=103 CAMISETA=102 ENSALADA=101 PACKBIEN=101 REFRESCO=102 v=12"},
+  };
+  for (const Case& c : cases) {
+    const Documento& d = c.documento;
+    SCOPED_TRACE(d.nombre);
+    std::unique_ptr<TDocumento> doc = d.Nuevo(8);
+    Linea(*doc, "CAFE", 3, 1);
+    TLineaAlmacen& camiseta = Linea(*doc, "CAMISETA", 2, 15);
+    Variante(camiseta, 1);
+    ASSERT_EQ(camiseta.GetArticulo().GetDesgloses().GetSeleccionado()->Desglose, 2);
+    Linea(*doc, "PACKBIEN", 1, 20);
+    doc->Guardar(*s);
+    doc->AplicarStock(*s);
+    EXPECT_EQ(PruebaConBase::Filas(articulos) + " v=" + PruebaConBase::Filas(variante), c.aplicado);
+
+    std::unique_ptr<TDocumento> copia = Cargado(d, 8);
+    ASSERT_EQ(copia->GetStock(), 1);
+    copia->RevertirStock(*s);
+    EXPECT_EQ(PruebaConBase::Filas(articulos) + " v=" + PruebaConBase::Filas(variante), antes);
+    EXPECT_EQ(PruebaConBase::Filas(std::string("SELECT STOCK FROM ") + d.Cabecera() + " WHERE TIPO_ = 10 AND " +
+                                   d.Numero() + " = 8"),
+              "N");
+  }
+  EXPECT_EQ(avisos.Textos(), "");
+}
+
+// An order stored here and served by a delivery note or goods receipt stored
+// here: the order's SERVIDO is 1 once all of it is served, 2 while part is.
+TEST_F(StockDocumentLines, AnOrderServedByNotesStoredHereReadsItsServedState) {
+  struct Case {
+    const char* name;
+    const Documento& pedido;
+    std::vector<double> servir;  // of each order line (CAFE 5, REFRESCO 3); a purchase takes all
+    const char* servido;
+  } cases[] = {
+      {"sales, all", kDocumentos[1], {5, 3}, "1"},
+      {"sales, part", kDocumentos[1], {2}, "2"},
+      {"purchase, all", kDocumentos[4], {}, "1"},
+  };
+  int32_t numero = 10;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Documento& d = c.pedido;
+    ++numero;
+    std::unique_ptr<TDocumento> nuevo = d.Nuevo(numero);
+    Linea(*nuevo, "CAFE", 5, 1);
+    Linea(*nuevo, "REFRESCO", 3, 2);
+    nuevo->Guardar(*s);
+    std::unique_ptr<TDocumento> pedido = Cargado(d, numero);
+    ASSERT_EQ(LineasDe(*pedido).size(), 2u);
+    if (d.entrada) {
+      TAlbaranCompra nota;
+      ASSERT_EQ(nota.ServirDocumento(dynamic_cast<TEntradaAlmacen*>(pedido.get()), *q, *s), 1);
+      nota.Guardar(*s);
+      std::vector<std::unique_ptr<TEntradaAlmacen>> pedidos;
+      nota.CargarDocumentosReferenciados(*s, pedidos);
+      nota.ActualizarServidoPedidos(*s, pedidos);
+    } else {
+      TAlbaranVenta nota;
+      for (size_t i = 0; i < c.servir.size(); ++i)
+        ASSERT_EQ(nota.ServirLinea(LineasDe(*pedido)[i].get(), *q, c.servir[i]), 1);
+      nota.Guardar(*s);
+      std::vector<std::unique_ptr<TAlbaranVenta>> pedidos;
+      nota.CargarDocumentosReferenciados(*s, pedidos);
+      nota.ActualizarServidoPedidos(*s, pedidos);
+    }
+    EXPECT_EQ(PruebaConBase::Filas(std::string("SELECT SERVIDO FROM ") + d.Cabecera() + " WHERE TIPO_ = 9 AND " +
+                                   d.Numero() + " = " + std::to_string(numero)),
+              c.servido);
+  }
+  EXPECT_EQ(avisos.Textos(), "");
 }
 
 }  // namespace
