@@ -78,8 +78,9 @@ class TLineaAlmacen : public TLineaVenta {
   int ActualizarCompra(TIBSQL& sql, double cantidad);
   int CargarImagen(TIBQuery& query);
 
-  // Every value of the source, its warehouse, fee, picture and extended text
-  // as copies; not its document links, linked line or references.
+  // Every value of the source; its warehouse, fee, picture, extended text,
+  // kit, set menu and the extras chosen with its article as copies of this
+  // line's own; not its document links, linked line or references.
   TLineaAlmacen& Copiar(const TLineaAlmacen& origen);
   // Frees the reference lines with their documents; how many there were.
   int LimpiarReferencias();

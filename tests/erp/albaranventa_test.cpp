@@ -17,6 +17,7 @@
 #include "erp/articles/articulo.h"
 #include "erp/articles/pack.h"
 #include "erp/documents/albaranventa.h"
+#include "erp/documents/documentoalmacen.h"
 #include "erp/documents/lineaalmacen.h"
 #include "erp/documents/pedidocliente.h"
 #include "erp/documents/posiblecliente.h"
@@ -476,6 +477,37 @@ TEST_F(AlbaranVenta, StockMovesOnceWithPacks) {
     EXPECT_EQ(Filas("SELECT STOCK || SINCRONIZADO FROM SALIDAALMACEN WHERE TIPO_ = 10 AND NUMEROSALIDA_ = 9"),
               std::string(p.columna) + "N");
   }
+}
+
+// A note served from an order's pack line takes the pack with the line:
+// applying its stock moves the pack and each component by its factor.
+TEST_F(AlbaranVenta, ANoteServedFromAPackLineMovesItsComponents) {
+  for (const char* art : {"ENSALADA", "REFRESCO", "PACKBIEN"})
+    t.Exec(std::string("UPDATE OR INSERT INTO ARTALMACEN (ARTICULO_, ALMACEN_, STOCK) VALUES ('") + art +
+           "', 'A01', 100) MATCHING (ARTICULO_, ALMACEN_)");
+  TPedidoCliente pedido;
+  pedido.GetSerie()->SetSerie(1);
+  pedido.SetNumero(4);
+  pedido.GetCliente()->SetCliente(1);
+  pedido.GetAlmacen().SetCodigo("A01");
+  auto l = std::make_unique<TLineaAlmacen>();
+  l->GetArticulo().SetCodigo("PACKBIEN");
+  ASSERT_GT(l->GetArticulo().Consultar(*q), 0);
+  l->CANTIDAD = 3;
+  l->SetNumLin(0);
+  CargarPackLinea(*l, *q);
+  ASSERT_NE(l->Kit, nullptr);
+  TLineaAlmacen& linea = *pedido.AnadirLinea(std::move(l));
+
+  TAlbaranVenta nota;
+  ASSERT_EQ(nota.ServirLinea(&linea, *q, 2), 1);
+  nota.Guardar(*s);
+  nota.AplicarStock(*s);
+  EXPECT_EQ(Filas("SELECT LIST(ARTICULO_ || '=' || CAST(STOCK AS INTEGER), ' ') FROM (SELECT ARTICULO_, STOCK FROM "
+                  "ARTALMACEN WHERE ALMACEN_ = 'A01' AND ARTICULO_ IN ('ENSALADA', 'REFRESCO', 'PACKBIEN') ORDER BY "
+                  "ARTICULO_)"),
+            "ENSALADA=98 PACKBIEN=98 REFRESCO=96");
+  EXPECT_EQ(Textos(), "");
 }
 
 // Serving the first line of an order addressed to a prospect with no
