@@ -639,6 +639,10 @@ void TAlbaranCompra::CalcularTotales(TIBQuery&) {
 
 void TAlbaranCompra::CalcularDescuentosLinea(TLineaAlmacen& linea) { DescuentosEnCascada(linea); }
 
+void TAlbaranCompra::TomarCantidadLinea(TLineaAlmacen& linea, double cantidad) {
+  TomarCantidad(linea, cantidad, [this](TLineaAlmacen& l) { CalcularDescuentosLinea(l); });
+}
+
 // ---- stock ----
 
 bool TAlbaranCompra::Existe(TIBQuery& query) {
@@ -813,16 +817,18 @@ void TAlbaranCompra::TomarLineasPendientes(TEntradaAlmacen& origen, TIBQuery& qu
     TLineaAlmacen& l = *GetLineas().back();
     q.SERVIDO = 1;
     q.CANT_SERVIDA = q.CANTIDAD;
-    l.CANTIDAD = l.CANT_SERVIDA = pendiente;
+    TomarCantidadLinea(l, pendiente);
+    l.CANT_SERVIDA = pendiente;
     q.IncrementarCantServida(sql, l.CANT_SERVIDA);
   }
 }
 
 // Gives a split line the quantity of variant `v` and names it after it.
-void TAlbaranCompra::AsignarVariante(TLineaAlmacen& linea, const TDesglose& v) const {
+void TAlbaranCompra::AsignarVariante(TLineaAlmacen& linea, const TDesglose& v) {
   const TArticulo& articulo = linea.GetArticulo();
   const double factor = articulo.GetMagnitud().GetPorCajas() ? articulo.factor : 1;
-  linea.CANTIDAD = linea.CANT_SERVIDA = v.Cantidad * factor;
+  TomarCantidadLinea(linea, v.Cantidad * factor);
+  linea.CANT_SERVIDA = linea.CANTIDAD;
   const std::string descripcion = v.GetDescripcionPropiedades();
   if (!descripcion.empty()) linea.CONCEPTO = articulo.GetNombre() + " " + descripcion;
 }

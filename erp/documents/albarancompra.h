@@ -81,7 +81,8 @@ class TAlbaranCompra : public TEntradaAlmacen {
   // note from its series, inserts the row, its lines and (type 10) its
   // advances. The rows inserted; 0 when refused before writing.
   virtual int InsertarConComprobacion(TIBSQL& sql, bool comprobar);
-  // Takes the pending lines of an order or quotation: 1 when taken, 0 when
+  // Takes the pending lines of an order or quotation, each with the amounts
+  // of what it takes (TomarCantidadLinea): 1 when taken, 0 when
   // the source is absent, fully served or of another series or supplier.
   // Raises with the prompt's text when the prospect supplier's code is taken
   // and no other code can be asked for.
@@ -138,6 +139,9 @@ class TAlbaranCompra : public TEntradaAlmacen {
   // Stores both ways the link of each line made from another document's
   // line, then forgets the link.
   void GuardarReferenciasLineas(TIBSQL& sql);
+  // A line taken over for `cantidad`: that quantity and its amounts
+  // (TomarCantidad with CalcularDescuentosLinea).
+  void TomarCantidadLinea(TLineaAlmacen& linea, double cantidad);
 
  private:
   static const TColumnas<TAlbaranCompra>& Cabecera();
@@ -163,7 +167,7 @@ class TAlbaranCompra : public TEntradaAlmacen {
   void EmpezarDesde(TEntradaAlmacen& origen, TIBQuery& query, TIBSQL& sql);
   void TraspasarPosibleProveedor(TPedidoCompra& pedido, TIBQuery& query, TIBSQL& sql);
   void TomarLineasPendientes(TEntradaAlmacen& origen, TIBQuery& query, TIBSQL& sql);
-  void AsignarVariante(TLineaAlmacen& linea, const TDesglose& v) const;
+  void AsignarVariante(TLineaAlmacen& linea, const TDesglose& v);
   void DesglosarPorVariantes();
   template <class F>
   int CargarReferenciados(TIBSQL& sql, int32_t tipo, F nuevo, std::vector<std::unique_ptr<TEntradaAlmacen>>& lista);

@@ -653,6 +653,10 @@ void TAlbaranVenta::CalcularTotales(TIBQuery&) {
 
 void TAlbaranVenta::CalcularDescuentosLinea(TLineaAlmacen& l) { DescuentosEnCascada(l); }
 
+void TAlbaranVenta::TomarCantidadLinea(TLineaAlmacen& linea, double cantidad) {
+  TomarCantidad(linea, cantidad, [this](TLineaAlmacen& l) { CalcularDescuentosLinea(l); });
+}
+
 void TAlbaranVenta::AplicarStock(TIBSQL& sql) {
   if (!Stock) MoverStock(sql, 1);
 }
@@ -763,9 +767,8 @@ int TAlbaranVenta::ServirLinea(TLineaAlmacen* origen, TIBQuery& query, double ca
   if (r == 1) {
     Modificado = 1;
     TLineaAlmacen& linea = TomarLinea(*origen);
-    linea.CANTIDAD = cantidad;
+    TomarCantidadLinea(linea, cantidad);
     linea.CANT_SERVIDA = cantidad;
-    CalcularDescuentosLinea(linea);
     origen->CANT_SERVIDA += cantidad;
     origen->SERVIDO = EstadoDeCantidad(origen->CANT_SERVIDA, origen->CANTIDAD);
     origen->IncrementarCantServida(sql, cantidad);

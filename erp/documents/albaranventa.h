@@ -188,6 +188,9 @@ class TAlbaranVenta : public TSalidaAlmacen {
   // A copy of `origen` appended as this document's next line, the two
   // referring to each other until GuardarReferenciasPendientes.
   TLineaAlmacen& TomarLinea(TLineaAlmacen& origen);
+  // A line taken over for `cantidad`: that quantity and its amounts
+  // (TomarCantidad with CalcularDescuentosLinea).
+  void TomarCantidadLinea(TLineaAlmacen& linea, double cantidad);
   // Stores the references of every line that refers to another, both ways,
   // and forgets them.
   void GuardarReferenciasPendientes(TIBSQL& sql);

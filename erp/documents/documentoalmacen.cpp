@@ -437,6 +437,20 @@ void DescuentosEnCascada(TLineaAlmacen& l) {
   l.IMPDTO4 = (bruto - l.IMPDTO - l.IMPDTO2 - l.IMPDTO3) * l.DTO4 / 100;
 }
 
+void TomarCantidad(TLineaAlmacen& l, double cantidad, const std::function<void(TLineaAlmacen&)>& descuentos) {
+  const double anterior = l.CANTIDAD;
+  l.CANTIDAD = cantidad;
+  descuentos(l);
+  l.CUANTIADTO = l.IMPDTO + l.IMPDTO2 + l.IMPDTO3 + l.IMPDTO4;
+  l.BASE = l.PRECIO * cantidad - l.CUANTIADTO;
+  l.IMPORTETOTAL = l.BASE;
+  l.CUANTIAIVA = l.BASE * l.IVA / 100;
+  l.RECARGO = l.BASE * l.PorRecargo / 100;
+  if (anterior == 0) return;
+  for (double* porUnidad : {&l.IMPRETENCION, &l.IMPORTETASAS, &l.IMPIVA_TASAS, &l.IMPRECARGO_TASAS})
+    *porUnidad = *porUnidad * cantidad / anterior;
+}
+
 void GuardarReferenciasVinculadas(TIBSQL& sql, TLineasAlmacen& lineas) {
   for (const auto& linea : lineas) {
     TLineaAlmacen* otra = linea->LineaVinculada;

@@ -210,6 +210,15 @@ void MostrarFalloAlmacen(int32_t tipo, const std::string& prefijo, const std::st
 // The line's four cascaded discount amounts from its price and quantity.
 void DescuentosEnCascada(TLineaAlmacen& linea);
 
+// Gives a line taken over from another document's line (served, ordered,
+// received, bought, split by variant) the quantity `cantidad` and the
+// amounts of it: `descuentos` recomputes the cascaded discounts (the
+// document's CalcularDescuentosLinea); IMPORTEDTO is their sum, BASE and
+// IMPORTETOTAL price × quantity less it, VAT and surcharge their percentages
+// of that; withholding and fees keep their amount per unit (kept as they are
+// when the quantity was 0).
+void TomarCantidad(TLineaAlmacen& linea, double cantidad, const std::function<void(TLineaAlmacen&)>& descuentos);
+
 // Stores both ways the reference of each line linked to another document's
 // line, then both forget the link.
 void GuardarReferenciasVinculadas(TIBSQL& sql, TLineasAlmacen& lineas);
