@@ -661,44 +661,15 @@ void TAlbaranCompra::RevertirStock(TIBSQL& sql) {
   if (Stock && MueveStock) MoverStock(sql, +1);
 }
 
-// The stock of one line: `signo` -1 puts its quantity into the warehouse
-// (apply), +1 takes it out again (revert).
-void TAlbaranCompra::MoverStockLinea(TLineaAlmacen& linea, TIBQuery& consulta, TIBSQL& sql, double signo) {
-  TArticulo& articulo = linea.GetArticulo();
-  TAlmacen& almacen = linea.GetAlmacen();
-  if (almacen.GetCodigo().empty()) almacen.Copiar(GetAlmacen());
-  almacen.Articulo = &articulo;
-  almacen.SetSincronizado(false);
-  const bool aplicar = signo < 0;
-  if (aplicar && !articulo.ExisteEnAlmacen(consulta, almacen.GetCodigo())) almacen.InsertarArtAlmacen(sql);
-  TDesglose* variante = articulo.GetDesgloses().GetSeleccionado();
-  if (!variante)
-    almacen.DescontarStock(sql, signo * linea.CANTIDAD * articulo.factorcompra);
-  else if (variante->SinValoresVariables())
-    almacen.DescontarStock(sql, signo * linea.CANTIDAD * variante->FactorCompra);
-  MoverStockComponentes(almacen, linea, sql, signo * linea.CANTIDAD);
-  if (!variante) return;
-  if (aplicar) {
-    if (!variante->Existe(consulta)) variante->Insertar(sql);
-    if (variante->SinValoresVariables()) {
-      if (variante->ExisteEnAlmacen(consulta, almacen)) {
-        variante->CargarStock(consulta);
-      } else {
-        TStock& stock = variante->NuevoStock();
-        stock.GetAlmacen().SetCodigo(almacen.GetCodigo());
-        stock.Insertar(sql);
-      }
-    }
-  }
-  variante->DescontarStock(sql, almacen, signo * linea.CANTIDAD * variante->FactorCompra);
-}
-
 void TAlbaranCompra::MoverStock(TIBSQL& sql, double signo) {
   TIBQuery consulta(sql.Database(), sql.Transaction());
   if (!Existe(consulta)) return;
   CalcularTotales(consulta);
+  // `signo` -1 puts the quantities into the warehouse (apply), +1 takes
+  // them out again (revert).
   for (const auto& linea : GetLineas())
-    if (linea->GetArticulo().GetAfectaStock()) MoverStockLinea(*linea, consulta, sql, signo);
+    if (linea->GetArticulo().GetAfectaStock())
+      MoverStockLinea(*linea, GetAlmacen(), consulta, sql, signo * linea->CANTIDAD, signo < 0, kFactoresCompra);
   Stock = signo < 0;
   if (OnCambio) OnCambio(*this);
   GuardarEstadoStock(sql);

@@ -56,8 +56,9 @@ class TAlbaranCompra : public TEntradaAlmacen {
   int Cargar(TIBQuery& query) override;
   // The header totals from the lines, rounding upward while it runs.
   void CalcularTotales(TIBQuery& query) override;
-  // Adds the quantities to the warehouse stock once (STOCK clear), or takes
-  // them out again (STOCK set); the flag is stored.
+  // Adds the quantities to the warehouse stock once (STOCK clear), making
+  // the stock rows it lacks, or takes them out again (STOCK set); the flag is
+  // stored.
   void AplicarStock(TIBSQL& sql) override;
   void RevertirStock(TIBSQL& sql) override;
   void Reservado13() override {}
@@ -163,7 +164,6 @@ class TAlbaranCompra : public TEntradaAlmacen {
   void SumarLineas(double& retencion, double& tasas);
   void CalcularImpuestosPortes();
   void MoverStock(TIBSQL& sql, double signo);
-  void MoverStockLinea(TLineaAlmacen& linea, TIBQuery& consulta, TIBSQL& sql, double signo);
   void EmpezarDesde(TEntradaAlmacen& origen, TIBQuery& query, TIBSQL& sql);
   void TraspasarPosibleProveedor(TPedidoCompra& pedido, TIBQuery& query, TIBSQL& sql);
   void TomarLineasPendientes(TEntradaAlmacen& origen, TIBQuery& query, TIBSQL& sql);

@@ -666,23 +666,11 @@ void TAlbaranVenta::RevertirStock(TIBSQL& sql) {
 }
 
 void TAlbaranVenta::MoverStock(TIBSQL& sql, double signo) {
-  {
-    TIBQuery query(sql.Database(), sql.Transaction());
-    if (!Existe(query)) return;
-  }
-  for (const auto& l : GetLineas()) {
-    TArticulo& articulo = l->GetArticulo();
-    if (!articulo.GetAfectaStock()) continue;
-    TAlmacen& almacen = l->GetAlmacen();
-    if (almacen.GetCodigo().empty()) almacen.Copiar(GetAlmacen());
-    almacen.Articulo = &articulo;
-    almacen.SetSincronizado(false);
-    TDesglose* variante = articulo.GetDesgloses().GetSeleccionado();
-    if (!variante) almacen.DescontarStock(sql, l->CANTIDAD * articulo.factor * signo);
-    else if (variante->SinValoresVariables()) almacen.DescontarStock(sql, l->CANTIDAD * variante->Factor * signo);
-    MoverStockComponentes(almacen, *l, sql, l->CANTIDAD * signo);
-    if (variante) variante->DescontarStock(sql, almacen, l->CANTIDAD * variante->Factor * signo);
-  }
+  TIBQuery consulta(sql.Database(), sql.Transaction());
+  if (!Existe(consulta)) return;
+  for (const auto& l : GetLineas())
+    if (l->GetArticulo().GetAfectaStock())
+      MoverStockLinea(*l, GetAlmacen(), consulta, sql, l->CANTIDAD * signo, signo > 0, kFactoresVenta);
   Stock = signo > 0;
   Sincronizado = 0;
   Avisar();

@@ -66,7 +66,8 @@ class TAlbaranVenta : public TSalidaAlmacen {
   void CalcularTotales(TIBQuery& query) override;
   // Take the lines' quantities out of stock, respectively back, once: only
   // a stored note whose STOCK flag says the other way; a pack line moves its
-  // components too. STOCK and SINCRONIZADO are stored at once.
+  // components too, and applying makes the stock rows it lacks (below 0
+  // then). STOCK and SINCRONIZADO are stored at once.
   void AplicarStock(TIBSQL& sql) override;
   void RevertirStock(TIBSQL& sql) override;
   // "Albarán de Venta : 0001/0000123" ("Pedido de Venta", "Presupuesto de

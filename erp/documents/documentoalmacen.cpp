@@ -6,7 +6,10 @@
 
 #include "erp/articles/almacen.h"
 #include "erp/articles/articulo.h"
+#include "erp/articles/conjuntodesgloses.h"
+#include "erp/articles/desglose.h"
 #include "erp/articles/pack.h"
+#include "erp/articles/stock.h"
 #include "erp/documents/documento.h"
 #include "erp/documents/lineaalmacen.h"
 #include "erp/receivables/formapago.h"
@@ -543,13 +546,64 @@ void CargarPackLinea(TLineaAlmacen& linea, TIBQuery& consulta) {
   linea.EsKit = true;
 }
 
-void MoverStockComponentes(TAlmacen& almacen, const TLineaAlmacen& linea, TIBSQL& sql, double cantidad) {
+const TFactoresStock kFactoresVenta{&TArticulo::factor, &TDesglose::Factor};
+const TFactoresStock kFactoresCompra{&TArticulo::factorcompra, &TDesglose::FactorCompra};
+
+namespace {
+
+// The stock of the article the warehouse points at moves by `cantidad`; on
+// apply, a row it lacks is made at 0 first.
+void Descontar(TAlmacen& almacen, TIBSQL& sql, double cantidad, bool aplicar) {
+  if (almacen.DescontarStock(sql, cantidad) > 0 || !aplicar || !almacen.Articulo->GetAfectaStock()) return;
+  almacen.SetStock(0);
+  almacen.InsertarArtAlmacen(sql);
+  almacen.DescontarStock(sql, cantidad);
+}
+
+// The variant's own stock moves by `cantidad`: its row in the warehouse, or
+// for a variant of variable values its article's. On apply, a variant not
+// stored is stored and a row it lacks is made at 0.
+void DescontarVariante(TDesglose& v, TAlmacen& almacen, TIBQuery& consulta, TIBSQL& sql, double cantidad,
+                       bool aplicar) {
+  if (aplicar && !v.Existe(consulta)) v.Insertar(sql);
+  if (v.SinValoresVariables() && v.BuscarStock(almacen) < 0) {
+    if (v.ExisteEnAlmacen(consulta, almacen)) {
+      v.CargarStock(consulta);
+    } else if (aplicar) {
+      TStock& fila = v.NuevoStock();
+      fila.GetAlmacen().SetCodigo(almacen.GetCodigo());
+      fila.Insertar(sql);
+    }
+  }
+  if (v.DescontarStock(sql, almacen, cantidad) || !aplicar) return;
+  almacen.Articulo = v.Articulo;
+  almacen.SetStock(0);
+  almacen.InsertarArtAlmacen(sql);
+  almacen.Articulo = nullptr;
+  v.DescontarStock(sql, almacen, cantidad);
+}
+
+}  // namespace
+
+void MoverStockLinea(TLineaAlmacen& linea, const TAlmacen& almacenDocumento, TIBQuery& consulta, TIBSQL& sql,
+                     double cantidad, bool aplicar, const TFactoresStock& factores) {
+  TArticulo& articulo = linea.GetArticulo();
+  TAlmacen& almacen = linea.GetAlmacen();
+  if (almacen.GetCodigo().empty()) almacen.Copiar(almacenDocumento);
+  almacen.Articulo = &articulo;
+  almacen.SetSincronizado(false);
+  TDesglose* variante = articulo.GetDesgloses().GetSeleccionado();
+  if (!variante)
+    Descontar(almacen, sql, cantidad * (articulo.*factores.articulo), aplicar);
+  else if (variante->SinValoresVariables())
+    Descontar(almacen, sql, cantidad * (variante->*factores.variante), aplicar);
   if (const auto* pack = dynamic_cast<const TPack*>(linea.Kit.get())) {
     for (int32_t i = 0; i < pack->GetNumComponentes(); ++i) {
       TArticulo& componente = pack->GetComponente(i);
       almacen.Articulo = &componente;
-      almacen.DescontarStock(sql, componente.factor * cantidad);
+      Descontar(almacen, sql, componente.factor * cantidad, aplicar);
     }
   }
   almacen.Articulo = nullptr;
+  if (variante) DescontarVariante(*variante, almacen, consulta, sql, cantidad * (variante->*factores.variante), aplicar);
 }

@@ -25,7 +25,9 @@
 #include <vector>
 
 class TAlmacen;
+class TArticulo;
 class TDataSet;
+class TDesglose;
 class TDocumento;
 class TFormaPago;
 class TIBQuery;
@@ -226,10 +228,27 @@ void GuardarReferenciasVinculadas(TIBSQL& sql, TLineasAlmacen& lineas);
 // The line's pack, when its article is one: read and kept as its kit.
 void CargarPackLinea(TLineaAlmacen& linea, TIBQuery& consulta);
 
-// Moves `cantidad` (signed, in the line's units) of each component of the
-// line's pack in the warehouse (nothing for a line without a pack); then the
-// warehouse points at no article.
-void MoverStockComponentes(TAlmacen& almacen, const TLineaAlmacen& linea, TIBSQL& sql, double cantidad);
+// The factors a side moves stock by: the article's and its selected
+// variant's (sales: FACTOR; purchases: FACTORCOMPRA).
+struct TFactoresStock {
+  double TArticulo::*articulo;
+  double TDesglose::*variante;
+};
+extern const TFactoresStock kFactoresVenta;
+extern const TFactoresStock kFactoresCompra;
+
+// Moves one line's stock in its warehouse (a copy of `almacenDocumento` when
+// it has none): `cantidad` of the line's units (signed as DescontarStock
+// takes them: above 0 takes stock out) of its article by the article's
+// factor, or by its selected variant's when the variant has no variable
+// values; of each pack component by the component's factor; and of the
+// selected variant. When `aplicar` (the document's stock is being applied),
+// a stock row the article, a component or the variant lacks in the warehouse
+// is made at 0 first (a variant not stored is stored), so that every unit
+// applied is moved and comes back when reverted. The warehouse then points at
+// no article.
+void MoverStockLinea(TLineaAlmacen& linea, const TAlmacen& almacenDocumento, TIBQuery& consulta, TIBSQL& sql,
+                     double cantidad, bool aplicar, const TFactoresStock& factores);
 
 // A line's served or ordered state by its quantity done: 1 once it reaches
 // the line's quantity, 2 while above 0, else 0 (as IncrementarCantServida and

@@ -395,4 +395,40 @@ TEST_F(StockDocumentLines, ALineTakenOverCarriesTheAmountsOfItsQuantity) {
   }
 }
 
+// Stock applied for articles, a variant and pack components that have no
+// stock row in the warehouse: each row is made, holding what moved (below 0
+// for a sale), and reverting brings it back to 0.
+TEST_F(StockDocumentLines, StockAppliedWithoutAStockRowMakesTheRow) {
+  const std::string stock =
+      "SELECT LIST(ARTICULO_ || '=' || CAST(STOCK AS INTEGER), ' ') FROM (SELECT ARTICULO_, STOCK FROM ARTALMACEN "
+      "WHERE ALMACEN_ = 'A01' AND ARTICULO_ IN ('CAFE', 'CAMISETA', 'PACKBIEN', 'ENSALADA', 'REFRESCO') ORDER BY "
+      "ARTICULO_) UNION ALL SELECT 'v=' || CAST(STOCK AS INTEGER) FROM DESG_ALMACEN WHERE ALMACEN_ = 'A01' AND "
+      "ARTICULO_ = 'CAMISETA' AND DESGLOSE_ = 2";
+  struct Case {
+    const Documento& documento;
+    const char* aplicado;
+  } cases[] = {
+      {kDocumentos[0], "CAFE=-3 CAMISETA=38 ENSALADA=-1 PACKBIEN=-1 REFRESCO=-2|v=-2"},
+      {kDocumentos[3], "CAFE=3 CAMISETA=42 ENSALADA=1 PACKBIEN=1 REFRESCO=2|v=2"},
+  };
+  for (const Case& c : cases) {
+    const Documento& d = c.documento;
+    SCOPED_TRACE(d.nombre);
+    t.Exec("DELETE FROM ARTALMACEN WHERE ALMACEN_ = 'A01' AND ARTICULO_ IN ('CAFE', 'PACKBIEN', 'ENSALADA', 'REFRESCO')");
+    t.Exec("DELETE FROM DESG_ALMACEN WHERE ALMACEN_ = 'A01' AND ARTICULO_ = 'CAMISETA' AND DESGLOSE_ = 2");
+    t.Exec("UPDATE ARTALMACEN SET STOCK = 40 WHERE ALMACEN_ = 'A01' AND ARTICULO_ = 'CAMISETA'");
+    std::unique_ptr<TDocumento> doc = d.Nuevo(9);
+    Linea(*doc, "CAFE", 3, 1);
+    Variante(Linea(*doc, "CAMISETA", 2, 15), 1);
+    Linea(*doc, "PACKBIEN", 1, 20);
+    doc->Guardar(*s);
+    doc->AplicarStock(*s);
+    EXPECT_EQ(PruebaConBase::Filas(stock), c.aplicado);
+    std::unique_ptr<TDocumento> copia = Cargado(d, 9);
+    copia->RevertirStock(*s);
+    EXPECT_EQ(PruebaConBase::Filas(stock), "CAFE=0 CAMISETA=40 ENSALADA=0 PACKBIEN=0 REFRESCO=0|v=0");
+  }
+  EXPECT_EQ(avisos.Textos(), "");
+}
+
 }  // namespace
