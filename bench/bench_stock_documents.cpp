@@ -4,9 +4,12 @@
 //  - TSalidaAlmacen::ActualizarLineas of a 2,000-line delivery note, each
 //    line with a variant value, an Intrastat row and a reference, whose
 //    line 1 was removed: the removed line's rows go, the other 1,998 lines
-//    move down one place with every row keyed by them, and each line's row
-//    is looked up. Each run is rolled back, outside the timing.
-// Prints the ratio and the load average at the end.
+//    move down one place with every row keyed by them, and each line
+//    rewrites its row (with its variant values and e-invoice row);
+//  - TSalidaAlmacen::InsertarLineas of a new 2,000-line delivery note: each
+//    line writes its row (no e-invoice data, so no e-invoice row).
+// Each run is rolled back, outside the timing. Prints the ratios and the
+// load average at the end.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -15,10 +18,13 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "bench/bare_fbclient.h"
+#include "erp/articles/articulo.h"
 #include "erp/documents/lineaalmacen.h"
+#include "foundation/columnas.h"
 #include "erp/documents/salidaalmacen.h"
 #include "foundation/serie.h"
 #include "platform/db/ibx.h"
@@ -53,7 +59,7 @@ bench::SeededHotel& Data() {
   return f;
 }
 
-double g_actualizarNs = 0, g_actualizarBareNs = 0;
+double g_actualizarNs = 0, g_actualizarBareNs = 0, g_insertarNs = 0, g_insertarBareNs = 0;
 
 using bench::Cronometrar;
 
@@ -82,6 +88,33 @@ void BM_ActualizarLineas(benchmark::State& state) {
 }
 BENCHMARK(BM_ActualizarLineas)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// Line i of the new note 7/2: 2 coffees at 1.5.
+void LlenarLinea(TLineaAlmacen& l, int32_t i) {
+  l.GetArticulo().SetCodigo("CAFE");
+  l.SetConcepto("Caf" + std::to_string(i));
+  l.SetCantidad(2);
+  l.SetPrecio(1.5);
+  l.SetBase(3);
+  l.SetImporteTotal(3);
+}
+
+void BM_InsertarLineas(benchmark::State& state) {
+  TIBDatabase db;
+  db.DatabaseName = Data().path;
+  db.Open();
+  TIBTransaction tr(db);
+  TIBSQL sql(db, tr);
+  TSalidaAlmacen nota;
+  nota.SetTipo(10);
+  nota.GetSerie()->SetSerie(7);
+  nota.SetNumero(2);
+  for (int32_t i = 0; i < kLineas; ++i) LlenarLinea(*nota.AnadirLinea(std::make_unique<TLineaAlmacen>()), i);
+  int lineas = 0;
+  g_insertarNs = Cronometrar(state, [] {}, [&] { lineas = nota.InsertarLineas(sql); }, [&] { tr.Rollback(); });
+  if (lineas != kLineas) state.SkipWithError("the lines were not all written");
+}
+BENCHMARK(BM_InsertarLineas)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 // ---------------------------------------------------------------- bare
 
 // The tables whose rows hang on a line of an outgoing document, as
@@ -98,11 +131,39 @@ const char* const kDependientes[] = {
     "NUM_LIN_REF",
 };
 
-void Documento(bench::BareStatement& st) {
+void Documento(bench::BareStatement& st, int32_t numero = 1) {
   st.SetInteger("TIPO_", 10);
   st.SetInteger("SERIE_", 7);
-  st.SetInteger("NUMERO_", 1);
+  st.SetInteger("NUMERO_", numero);
 }
+
+// The statement of a line's row as the line writes it (insert or update),
+// bound as a line holding `concepto`, `cantidad` units of `articulo` at
+// `precio` and nothing else does: NULL for an empty code or text of its own,
+// 0 for a number.
+std::unique_ptr<bench::BareStatement> FilaLinea(bench::BareConnection& con, bool alta, const char* articulo,
+                                                const std::string& concepto, double cantidad, double precio) {
+  const TColumnas<TLineaAlmacen>& tabla = TLineaAlmacen::Columnas(false);
+  auto st = std::make_unique<bench::BareStatement>(con,
+                                                   alta ? tabla.TextoAlta("LINEASALIDA") : tabla.TextoCambio("LINEASALIDA"));
+  for (const auto& c : tabla.Todas()) {
+    if (c.uso & columnas::kUnida) continue;
+    const std::string nombre = c.nombre;
+    if (std::holds_alternative<std::string TLineaAlmacen::*>(c.campo)) st->SetText(nombre, "");
+    else if (std::holds_alternative<std::monostate>(c.campo) || std::holds_alternative<TDateTime TLineaAlmacen::*>(c.campo))
+      st->SetNull(nombre);
+    else st->SetDouble(nombre, 0);
+  }
+  if (articulo) st->SetText("ARTICULO_", articulo);
+  st->SetText("CONCEPTO", concepto);
+  st->SetDouble("CANTIDAD", cantidad);
+  st->SetDouble("PRECIO", precio);
+  st->SetDouble("BASE", cantidad * precio);
+  st->SetDouble("IMPORTETOTAL", cantidad * precio);
+  st->SetDouble("PRECIOCOSTE", 0);
+  return st;
+}
+
 
 void BM_BareActualizarLineas(benchmark::State& state) {
   bench::BareConnection con(Data().path);
@@ -119,10 +180,13 @@ void BM_BareActualizarLineas(benchmark::State& state) {
       mover.push_back(std::make_unique<bench::BareStatement>(
           con, "UPDATE " + nombre + " SET " + columna + "=:NUEVA" + donde + "=:VIEJA"));
     }
-    bench::BareStatement existe(con,
-                                "SELECT * FROM LINEASALIDA WHERE TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND "
-                                "NUMERO_=:NUMERO_ AND NUM_LIN=:NUM_LIN");
-    uint64_t suma = 0;
+    std::unique_ptr<bench::BareStatement> fila = FilaLinea(con, false, nullptr, "", 1, 0);
+    bench::BareStatement valores(con,
+                                 "DELETE FROM VAL_PROP_LIN_SAL WHERE TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND "
+                                 "NUMERO_=:NUMERO_ AND NUM_LIN=:NUM_LIN");
+    bench::BareStatement face(con,
+                              "DELETE FROM FACE_AMP_LIN_FAC WHERE TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND "
+                              "NUMERO_=:NUMERO_ AND NUM_LIN=:NUM_LIN");
     g_actualizarBareNs = Cronometrar(
         state, [] {},
         [&] {
@@ -141,12 +205,38 @@ void BM_BareActualizarLineas(benchmark::State& state) {
               st->SetInteger("VIEJA", Guardada(i));
               st->Execute();
             }
-          for (int32_t i = 0; i < kLineas - 1; ++i) {
-            Documento(existe);
-            existe.SetInteger("NUM_LIN", i);
-            existe.Execute();
-            while (existe.Fetch()) suma += existe.TouchRow();
-            existe.Close();
+          for (int32_t i = 0; i < kLineas - 1; ++i)
+            for (bench::BareStatement* st : {fila.get(), &valores, &face}) {
+              Documento(*st);
+              st->SetInteger("NUM_LIN", i);
+              st->Execute();
+            }
+        },
+        [&] {
+          ISC_STATUS_ARRAY st{};
+          if (isc_rollback_transaction(st, con.Tr())) throw bench::IscError(st);
+          con.Start();
+        });
+  } catch (const bench::IscError& e) {
+    return state.SkipWithError(e.what());
+  }
+  con.Commit();
+}
+BENCHMARK(BM_BareActualizarLineas)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_BareInsertarLineas(benchmark::State& state) {
+  bench::BareConnection con(Data().path);
+  con.Start();
+  try {
+    std::unique_ptr<bench::BareStatement> fila = FilaLinea(con, true, "CAFE", "", 2, 1.5);
+    g_insertarBareNs = Cronometrar(
+        state, [] {},
+        [&] {
+          for (int32_t i = 0; i < kLineas; ++i) {
+            fila->SetText("CONCEPTO", "Caf" + std::to_string(i));
+            Documento(*fila, 2);
+            fila->SetInteger("NUM_LIN", i);
+            fila->Execute();
           }
         },
         [&] {
@@ -154,13 +244,12 @@ void BM_BareActualizarLineas(benchmark::State& state) {
           if (isc_rollback_transaction(st, con.Tr())) throw bench::IscError(st);
           con.Start();
         });
-    benchmark::DoNotOptimize(suma);
   } catch (const bench::IscError& e) {
     return state.SkipWithError(e.what());
   }
   con.Commit();
 }
-BENCHMARK(BM_BareActualizarLineas)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_BareInsertarLineas)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 
@@ -170,6 +259,9 @@ int main(int argc, char** argv) {
     std::printf("TSalidaAlmacen::ActualizarLineas, 2,000 lines, line 1 removed / bare statements: %.1f ms / %.1f ms "
                 "= %.2fx\n",
                 g_actualizarNs / 1e6, g_actualizarBareNs / 1e6, g_actualizarNs / g_actualizarBareNs);
+  if (g_insertarNs > 0 && g_insertarBareNs > 0)
+    std::printf("TSalidaAlmacen::InsertarLineas, 2,000 new lines / bare statements: %.1f ms / %.1f ms = %.2fx\n",
+                g_insertarNs / 1e6, g_insertarBareNs / 1e6, g_insertarNs / g_insertarBareNs);
   bench::PrintLoadAverage();
   benchmark::Shutdown();
   return 0;

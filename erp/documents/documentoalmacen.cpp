@@ -122,6 +122,12 @@ int EliminarLineasAlmacen(TIBSQL& sql, const TLadoAlmacen& lado, const TClaveDoc
   ExecSQL(sql, {std::string("DELETE FROM INTST_DECLARACION WHERE ES = '") + lado.es +
                 "' AND NUMERO_ = :NUMERO_ AND SERIE_ = :SERIE_ AND TIPO_ = :TIPO_"},
           params);
+  ExecSQL(sql, {std::string("DELETE FROM ") + lado.valoresProp +
+                " WHERE NUMERO_ = :NUMERO_ AND SERIE_ = :SERIE_ AND TIPO_ = :TIPO_"},
+          params);
+  if (lado.datosFACe)
+    ExecSQL(sql, {"DELETE FROM FACE_AMP_LIN_FAC WHERE NUMERO_ = :NUMERO_ AND SERIE_ = :SERIE_ AND TIPO_ = :TIPO_"},
+            params);
   return ExecSQL(sql, {std::string("DELETE FROM ") + lado.lineas +
                        " WHERE NUMERO_ = :NUMERO_ AND SERIE_ = :SERIE_ AND TIPO_ = :TIPO_"},
                  params);

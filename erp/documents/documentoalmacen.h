@@ -83,7 +83,8 @@ struct TClaveDocumento {
 // document uses.
 int32_t SiguienteNumeroAlmacen(TIBQuery& query, const TLadoAlmacen& lado, int32_t tipo, const TSerie& serie);
 
-// Deletes the document's Intrastat rows, then its lines; the lines deleted.
+// Deletes the document's Intrastat rows, its lines' variant values and (on
+// the outgoing side) e-invoice rows, then its lines; the lines deleted.
 int EliminarLineasAlmacen(TIBSQL& sql, const TLadoAlmacen& lado, const TClaveDocumento& clave);
 
 // Gives each line its position (index from 0) and a copy of the warehouse,

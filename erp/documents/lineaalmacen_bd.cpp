@@ -62,6 +62,19 @@ bool AntesDelDia1(TDateTime f) { return std::trunc(f.Val) < 1; }
 SqlParam FechaRef(std::string_view nombre, TDateTime f) { return SqlNullIf(SinDia(f), nombre, SqlDate{f}); }
 SqlParam FechaPeriodo(std::string_view nombre, TDateTime f) { return SqlNullIf(AntesDelDia1(f), nombre, SqlDate{f}); }
 
+// Whether the line has e-invoice data to store: a text, a reference date with
+// a day, an order line number, a flag or a period date from day 1.
+bool TieneDatosFACe(const TLineaAlmacen& l) {
+  const TDateTime fechas[] = {l.FECHA_CONTRATO_EMI, l.FECHA_OPE_EMI, l.FECHA_CONTRATO_REC, l.FECHA_OPE_REC,
+                              l.FECHA_EXPEDIENTE};
+  bool datos = !l.INFO_ADICIONAL.empty() || !l.REF_CONTRATO_EMI.empty() || !l.REF_OPE_EMI.empty() ||
+               !l.REF_CONTRATO_REC.empty() || !l.REF_OPE_REC.empty() || !l.REF_EXPEDIENTE.empty() ||
+               l.num_lin_pedido != 0 || l.indicar_sernum_alb || l.indicar_num_alb || l.indicar_ref_alb ||
+               !AntesDelDia1(l.PERIOD_INI) || !AntesDelDia1(l.PERIOD_FIN);
+  for (TDateTime f : fechas) datos = datos || !SinDia(f);
+  return datos;
+}
+
 int Incrementar(TIBSQL& sql, const TLineaAlmacen& l, const char* asignacion, const char* param, double cantidad) {
   const Lado lado = LadoDe(l);
   SetSQL(sql, {lado.entrada ? "UPDATE LINEAENTRADA SET " : "UPDATE LINEASALIDA SET ", asignacion, kFila,
@@ -198,14 +211,7 @@ int TLineaAlmacen::GuardarDatosFACe(TIBSQL& sql) {
                "NUM_LIN=:NUM_LIN"});
   BindFila(sql, *this, lado);
   ExecSQL(sql);
-
-  const TDateTime fechas[] = {FECHA_CONTRATO_EMI, FECHA_OPE_EMI, FECHA_CONTRATO_REC, FECHA_OPE_REC, FECHA_EXPEDIENTE};
-  bool datos = !INFO_ADICIONAL.empty() || !REF_CONTRATO_EMI.empty() || !REF_OPE_EMI.empty() ||
-               !REF_CONTRATO_REC.empty() || !REF_OPE_REC.empty() || !REF_EXPEDIENTE.empty() ||
-               num_lin_pedido != 0 || indicar_sernum_alb || indicar_num_alb || indicar_ref_alb ||
-               !AntesDelDia1(PERIOD_INI) || !AntesDelDia1(PERIOD_FIN);
-  for (TDateTime f : fechas) datos = datos || !SinDia(f);
-  if (!datos) return 0;
+  if (!TieneDatosFACe(*this)) return 0;
 
   SetSQL(sql, {"INSERT INTO FACE_AMP_LIN_FAC (TIPO_, SERIE_, NUMERO_, NUM_LIN, ",
                "REF_CONTRATO_EMI, FECHA_CONTRATO_EMI, REF_OPE_EMI, FECHA_OPE_EMI, ",
@@ -409,9 +415,10 @@ void GuardarValores(TIBSQL& sql, const TLineaAlmacen& l, const Lado& lado, bool 
 }
 
 // Writes the row (alta: a new one), then what hangs on it: the variant's
-// values, an outgoing line's e-invoice data and the picture when the line has
-// one (a picture not loaded stays as stored). The rows of the row's
-// statement; an update that finds no row writes nothing else.
+// values, an outgoing line's e-invoice data (a new row without any has none
+// to clear) and the picture when the line has one (a picture not loaded stays
+// as stored). The rows of the row's statement; an update that finds no row
+// writes nothing else.
 int GrabarFila(TIBSQL& sql, TLineaAlmacen& l, bool alta) {
   const Lado lado = LadoDe(l);
   SeguirCantidad(l, lado.doc->GetTipo());
@@ -422,7 +429,7 @@ int GrabarFila(TIBSQL& sql, TLineaAlmacen& l, bool alta) {
   const int filas = ExecSQL(sql);
   if (filas == 0) return 0;
   GuardarValores(sql, l, lado, !alta);
-  if (!lado.entrada) l.GuardarDatosFACe(sql);
+  if (!lado.entrada && (!alta || TieneDatosFACe(l))) l.GuardarDatosFACe(sql);
   if (!l.GetImagen().Empty()) {
     SetSQL(sql, {textos.imagen});
     BindFila(sql, l, lado);

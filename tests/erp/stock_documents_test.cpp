@@ -244,14 +244,21 @@ TEST_F(StockDocuments, ActualizarLineasWorksForAnyNumberOfLines) {
             "L0|L699|L701|L1500");
 }
 
-TEST_F(StockDocuments, EliminarLineasTakesTheLinesAndIntrastatRowsOfItsSide) {
+// The lines go with the rows keyed by them: Intrastat rows of the side,
+// variant values and e-invoice rows (a document stored again under the
+// same number finds none of them).
+TEST_F(StockDocuments, EliminarLineasTakesTheLinesAndTheRowsKeyedByThem) {
   for (const Lado* l : {&kSalida, &kEntrada}) {
     SCOPED_TRACE(l->nombre);
     for (int32_t n = 0; n < 2; ++n) LineaGuardada(*l, n);
     Doc d(*l);
     EXPECT_EQ(l->entrada ? d.entrada.EliminarLineas(*s) : d.salida.EliminarLineas(*s), 2);
-    EXPECT_EQ(Filas(std::string("SELECT COUNT(*) FROM ") + l->lineas + " WHERE SERIE_=7"), "0");
-    EXPECT_EQ(Filas(std::string("SELECT COUNT(*) FROM INTST_DECLARACION WHERE SERIE_=7 AND ES='") + l->es + "'"), "0");
+    for (const std::string tabla : {std::string(l->lineas), std::string(l->valores), std::string("FACE_AMP_LIN_FAC"),
+                                    "INTST_DECLARACION WHERE ES='" + std::string(l->es) + "' AND"}) {
+      SCOPED_TRACE(tabla);
+      const std::string donde = tabla.find(" AND") == std::string::npos ? " WHERE" : "";
+      EXPECT_EQ(Filas("SELECT COUNT(*) FROM " + tabla + donde + " SERIE_=7"), "0");
+    }
   }
 }
 
