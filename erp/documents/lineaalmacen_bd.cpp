@@ -21,12 +21,12 @@
 #include "foundation/columnas.h"
 #include "foundation/iva.h"
 #include "foundation/serie.h"
-#include "platform/stringlist.h"
 #include "foundation/vistapaths.h"
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
 #include "platform/errors.h"
 #include "platform/picture.h"
+#include "platform/stringlist.h"
 
 namespace {
 

@@ -113,8 +113,8 @@ class StockDocumentLines : public PruebaConBase {
       t.ExecCommitted(std::string("DELETE FROM ") + tabla);
   }
   // "n:ARTICLE" of each stored line of the document, in order.
-  std::string Filas(const Documento& d, int32_t numero, const std::string& columna = "TRIM(ARTICULO_)") {
-    return PruebaConBase::Filas("SELECT NUM_LIN || ':' || " + columna + " FROM " + d.Lineas() + " WHERE TIPO_ = " +
+  std::string Filas(const Documento& d, int32_t numero) {
+    return PruebaConBase::Filas(std::string("SELECT NUM_LIN || ':' || TRIM(ARTICULO_) FROM ") + d.Lineas() + " WHERE TIPO_ = " +
                                 std::to_string(d.tipo) + " AND SERIE_ = 1 AND NUMERO_ = " + std::to_string(numero) +
                                 " ORDER BY NUM_LIN");
   }
