@@ -155,8 +155,8 @@ class Core {
   void EndAllSessions();
   void Log(int level, const std::string& text) const;
   // Asks for the free memory of malloc's arenas to go back to the system
-  // (wire::GiveBackFreedMemory), on the sweeper's next turn: at most once a
-  // second, never on the caller's thread. Any thread.
+  // (wire::GiveBackFreedMemory) on the sweeper's next turn (a second apart at
+  // most), never on the caller's thread. Any thread.
   void GiveMemoryBackSoon() { give_back_.store(true, std::memory_order_relaxed); }
 
  private:
@@ -204,12 +204,14 @@ class Core {
   std::unordered_map<std::string, std::vector<SessionRec*>> by_user_;
   std::chrono::steady_clock::time_point limit_logged_{};  // last "limit reached" line
 
+  // Before the pool: a connection that a queued task still holds may ask
+  // while the pool runs its last tasks.
+  std::atomic<bool> give_back_{false};
   WorkerPool pool_;
 
   std::mutex sweep_mu_;
   std::condition_variable sweep_cv_;
   bool sweep_stop_ = false;
-  std::atomic<bool> give_back_{false};
   std::thread sweeper_;  // last: starts when everything above exists
 };
 
