@@ -18,6 +18,7 @@
 #include "foundation/version.h"
 #include "platform/db/ibx.h"
 #include "platform/errors.h"
+#include "platform/loglimiter.h"
 #include "platform/versioninfo.h"
 
 class ISesionDatos;
@@ -86,6 +87,10 @@ class TFCorvanaSvcData : public TSvcContext {
   int GetVersionMayorBD();
   bool ComprobarVersionBD();
 
+  // A warning or error written while a REST call runs is a line its client
+  // can cause at will: at most one a minute is written per client address
+  // and reason (the text before its first ": "), then a count of the rest
+  // (platform/loglimiter.h). Every other line is written as it comes.
   void EscribirLog(uint8_t nivel, const std::string& texto) noexcept override;
   void EscribirLogChannel(uint8_t nivel, const std::string& texto) noexcept override;
 
@@ -180,6 +185,7 @@ class TFCorvanaSvcData : public TSvcContext {
   TOpcionesDatos opciones_;
   TVistaPaths* rutas_;
   TServiceLog* log_ = nullptr;  // installed as the process's log; lives until the process ends
+  LogLimiter lineasDeLlamadas_;  // the warnings and errors of REST calls, per client address
   std::unique_ptr<TIBConnectionPool> pool_;
   bool terminado_ = false;
   int codigoSalida_ = 0;

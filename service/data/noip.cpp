@@ -24,7 +24,7 @@ void TFCorvanaSvcData::ActualizarNoIp() {
     GetIPPublica();
     if (UltimaIPPublica == anterior) return;
   } catch (const std::exception& e) {
-    EscribirLog(kLogWarning, std::string("Error actualziando ip. ") + e.what());
+    EscribirLog(kLogWarning, std::string("Error actualizando ip. ") + e.what());
     return;
   }
 
