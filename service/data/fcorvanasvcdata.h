@@ -10,6 +10,7 @@
 // itself serves the start-up queries and the global settings store.
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -98,9 +99,14 @@ class TFCorvanaSvcData : public TSvcContext {
   // settings, selects the qualifying web bookings on an attachment of the
   // pool and cancels each one. Never raises; failures are logged.
   void AnularReservasNoPagadas();
+  // Run by that job between the selection (committed) and the first
+  // cancellation; empty unless a test puts a change made elsewhere there.
+  std::function<void()> TrasSeleccionarReservasNoPagadas;
   // One booking of that job, cancelled in a transaction of its own on `bd`
   // (an attachment of the hotel database): the older schema's by its number,
-  // the newer schema's by type, series and number. A failure is logged as
+  // the newer schema's by type, series and number. The booking is locked and
+  // read again with the selection's conditions first: one that no longer
+  // qualifies is left as it is, with a level-0 line. A failure is logged as
   // that booking's error, its work rolled back, and never reaches the caller.
   void AnularReservaNoPagada(TIBDatabase& bd, int32_t reserva);
   void AnularReservaNoPagada_V5(TIBDatabase& bd, int32_t tipo, int32_t serie, int32_t numero);
