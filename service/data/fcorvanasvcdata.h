@@ -90,7 +90,11 @@ class TFCorvanaSvcData : public TSvcContext {
   void EscribirLog(uint8_t nivel, const std::string& texto) noexcept override;
   void EscribirLogChannel(uint8_t nivel, const std::string& texto) noexcept override;
 
-  // Dynamic DNS (timer job, main thread only).
+  // Dynamic DNS (timer job, main thread only). The update is sent when the
+  // public address is not the one No-IP last took ("good", "nochg"); one it
+  // did not take is sent again at the next tick, except after a refusal that
+  // would only repeat (bad account, unknown host...), which is logged once
+  // and waits for another address.
   void GetIPPublica();
   void ActualizarNoIp();
   // E-mail notice to the configured recipient; never raises.
@@ -182,6 +186,7 @@ class TFCorvanaSvcData : public TSvcContext {
  private:
   void DataModuleDestroy() noexcept;
   void Esperar() const;
+  void ConfirmarIPNoIp(const std::string& ip);
 
   TOpcionesDatos opciones_;
   TVistaPaths* rutas_;
@@ -189,6 +194,8 @@ class TFCorvanaSvcData : public TSvcContext {
   std::unique_ptr<TIBConnectionPool> pool_;
   bool terminado_ = false;
   int codigoSalida_ = 0;
+  std::string ipNoIpConfirmada_;  // the address No-IP last took
+  std::string ipNoIpRechazada_;   // the address No-IP refused for good, until another is taken
 };
 
 // The program's global data module (set while one exists).
