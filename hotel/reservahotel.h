@@ -132,10 +132,13 @@ class TReservaHotel : public TDocumento {
   int EliminarDetallesSobrantes(TIBSQL& sql);
   // Writes every line numbered by its position; returns the lines written.
   int GuardarDetalles(TIBSQL& sql);
-  // Deletes the stored deposits of this reservation that no document uses.
+  // Deletes the stored deposits of this reservation that hold nothing a
+  // save did not write: none that a document uses, none with a movement
+  // besides the opening and the collection one (a refund, a settlement).
   void EliminarDepositosNoUsados(TIBSQL& sql);
-  // Stores the deposits no document has used yet (a used one keeps its
-  // stored rows), each with its collection movement. A deposit naming no
+  // Stores each deposit held, with its opening and collection movements,
+  // except one the clean-up kept (used, or with a movement the save did not
+  // write): its stored rows stand as they are. A deposit naming no
   // collection concept takes DatosSesion's default, else the global settings
   // store's; with none at all it raises before writing any deposit.
   void GuardarDepositos(TIBSQL& sql);
