@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -316,6 +317,7 @@ class ImportacionWuBook {
         return;
       }
       if (!Trim(d.codigo).empty() && !Almacenada(lectura_.Query(), d.codigo)) {
+        nuevasEnRespuesta_.insert(d.codigo);
         std::unique_ptr<TReservaHotel> r = constructor_.Construir(lectura_.Query(), d);
         if (r->Detalles.size() != EntradasHabitaciones(d.habitaciones)) {
           ++contadores_.errores;
@@ -409,9 +411,7 @@ class ImportacionWuBook {
       }
       Log(kLogChannelError,
           "No se ha podido importar la cancelación de la reserva " + codigo + " porque no se ha encontrado en Corv@na");
-      const bool enEstaRespuesta = std::any_of(nuevas_.begin(), nuevas_.end(),
-                                               [&](const auto& n) { return n->ID_RESERVA_CHANNEL == codigo; });
-      if (!enEstaRespuesta) cm_.MarcarReservaDescargada(codigo);
+      if (!nuevasEnRespuesta_.count(codigo)) cm_.MarcarReservaDescargada(codigo);
     }
   }
 
@@ -522,8 +522,10 @@ class ImportacionWuBook {
   ConstructorReserva constructor_;
   TContadoresImportacion contadores_;
   std::vector<std::unique_ptr<TReservaHotel>> anular_, nuevas_, recuperar_;
-  // Cancellations (code, reason) whose booking was not stored yet.
+  // Cancellations (code, reason) whose booking was not stored yet, and the
+  // codes of the reply's new bookings (stored or failed).
   std::vector<std::pair<std::string, std::string>> anularTrasNuevas_;
+  std::set<std::string> nuevasEnRespuesta_;
 };
 
 }  // namespace

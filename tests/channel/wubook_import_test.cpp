@@ -333,7 +333,8 @@ TEST_F(WuBookImportTest, ACancellationCancelsTheStoredBookingAndAnUnknownOneIsOn
 }
 
 // A cancellation in the same reply as its new booking, before or after it:
-// the booking is stored, then cancelled, and both are marked taken. A
+// the booking is stored, then cancelled, and both are marked taken; when
+// the new booking fails, neither is marked, so both come again. A
 // cancellation of a booking already cancelled changes nothing.
 TEST_F(WuBookImportTest, ACancellationEndsWithItsBookingCancelledAndIsAppliedOnce) {
   Guardada(9006, "6020", Dia(10, 3), Dia(10, 5), {{"DOB", "101"}}, true, "Nota\nCancelada en origen: Antes");
@@ -343,8 +344,10 @@ TEST_F(WuBookImportTest, ACancellationEndsWithItsBookingCancelledAndIsAppliedOnc
   wb.AddBooking(Cancelacion(6022, "Al revés"));
   wb.AddBooking(Reserva(6022, {Habitacion(kIndividual, Dia(10, 3), Dia(10, 4))}));
   wb.AddBooking(Cancelacion(6020, "Otra vez"));
+  wb.AddBooking(Reserva(6023, {Habitacion(999, Dia(10, 3), Dia(10, 4))}));  // a room of no mapped type
+  wb.AddBooking(Cancelacion(6023, "Tampoco"));
 
-  EXPECT_EQ(cm.DescargarReservas(*sql), 1) << Log();
+  EXPECT_EQ(cm.DescargarReservas(*sql), 3) << Log();  // imported, with the one error
 
   for (const char* codigo : {"6021", "6022"}) {
     SCOPED_TRACE(codigo);
@@ -354,8 +357,12 @@ TEST_F(WuBookImportTest, ACancellationEndsWithItsBookingCancelledAndIsAppliedOnc
   EXPECT_EQ(DeReserva("MOTIVO_ANULACION", "6021"), "Cancelada en origen: Se equivocó");
   EXPECT_EQ(DeReserva("OBS_RESERVAHOTEL", "6020"), "Nota\nCancelada en origen: Antes");
   EXPECT_EQ(DeReserva("MOTIVO_ANULACION", "6020"), "Cancelada en origen: Antes");
-  EXPECT_FALSE(Logged(2, "No se ha podido importar la cancelación")) << Log();
-  EXPECT_EQ(wb.UnmarkedBookings(), 0u);
+  for (const char* codigo : {"6021", "6022"})
+    EXPECT_FALSE(Logged(2, std::string("No se ha podido importar la cancelación de la reserva ") + codigo +
+                               " porque no se ha encontrado en Corv@na"))
+        << Log();
+  EXPECT_EQ(Contar("FROM RESERVA_HOTEL WHERE ID_RESERVA_CHANNEL='6023'"), 0);
+  EXPECT_EQ(wb.UnmarkedBookings(), 2u);  // 6023 and its cancellation
 }
 
 // The first stage only sorts; the second cancels, then inserts, then
