@@ -253,6 +253,22 @@ TEST_P(DoorTexts, ABookingOrAccountWriteWithATextItsColumnCannotHoldAnswersItsFa
     EXPECT_TRUE(Registrado(*api_, kNoValido + c.campo + ": ")) << c.campo;
     NormalCallAnswers();
   }
+  if (!older) {
+    // The same hostile remarks on the newer schema: the error reply naming
+    // the generation, never the database's text.
+    for (const std::string& ruta : {"AnadirObservacionesReservaWeb/" + Segment(std::string(21, '1')) + "/nota",
+                                    "AnadirObservacionesReservaWeb/" + loc + "/" + Segment("pago\x02hecho")}) {
+      SCOPED_TRACE(ruta);
+      const rest_test::Reply g = api_->Get(ruta);
+      EXPECT_EQ(g.status, 500) << g.body;
+      EXPECT_NE(g.body.find("AnadirObservacionesReservaWeb solo est\xC3\xA1 disponible en bases de datos del hotel "
+                            "de la generaci\xC3\xB3n anterior"),
+                std::string::npos)
+          << g.body;
+      EXPECT_EQ(g.body.find("RESERVA_CORVANA"), std::string::npos) << g.body;
+      NormalCallAnswers();
+    }
+  }
 }
 
 TEST_P(DoorTexts, StoredControlCharactersComeBackEscapedInTheCustomersJson) {
