@@ -134,6 +134,7 @@ bool GuardarReservaMobile(api::CallContext& llamada, const rest::Json& DatosRese
         TReservaHotel reserva;
         mobile::ReservaDesdeJSON(modulo.GetQuery(), DatosReserva.Value(), reserva, modulo);
         ComprobarValores(reserva, Date());
+        reserva.TotalDepositoDeDepositos(mobile::DepositoIndicado(DatosReserva.Value()));
         BloquearReserva(modulo.GetSQL(), TiposDe({&reserva}), reserva.GetSerie()->GetSerie());
         reserva.CalcularTotales(modulo.GetQuery());
         reserva.Insertar(modulo.GetSQL());
@@ -173,6 +174,7 @@ bool ActualizarReservaMobile(api::CallContext& llamada, const rest::Json& DatosR
         mobile::ReservaDesdeJSON(query, DatosReserva.Value(), reserva, modulo);
         // A stay that had begun keeps its arrival; no line moves before it.
         ComprobarValores(reserva, TDateTime(std::min(Date().Val, anterior.FECHAIN.DatePart().Val)));
+        reserva.TotalDepositoDeDepositos(mobile::DepositoIndicado(DatosReserva.Value()));
         reserva.CalcularTotales(query);
         reserva.Actualizar(modulo.GetSQL());
         reserva.Cargar(query);

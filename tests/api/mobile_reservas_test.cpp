@@ -275,6 +275,67 @@ TEST(MobileReservas, DeletionTakesCheckedInAndChannelBookingsAndMissingOnes) {
   EXPECT_TRUE(Filas(m.Db(), "SELECT 1 FROM DETALLERESERVA_HOTEL WHERE RESERVAHOTEL_=1301").empty());
 }
 
+// The deposit total of a booking the app saves is the sum of the deposits it
+// holds: without the DEPOSITO key it is that sum, with the key the key must
+// agree with it, and the deposit-above-total guard runs on it.
+TEST(MobileReservas, TheDepositTotalIsTheSumOfTheDepositsTheBookingHolds) {
+  MobileApi m(schema::Kind::Hotel);
+  // Two nights at 100 (200 in all) with deposits of 30 and 20,25.
+  auto reserva = [](const char* titular, const char* precio, const char* deposito) {
+    Json r = ReservaApp(titular, 40, 2);
+    Json& dias = r["DETALLES"][0]["PRECIOS_DIA_ESTANCIA_DETALLE"];
+    for (int d : {40, 41}) dias.push_back({{"DIA", Dia(d)}, {"PRECIO", precio}});
+    r["DEPOSITOS"] = {{{"FECHA", Dia(0)}, {"CONCEPTO_", "1"}, {"IMPORTE", "30"}},
+                      {{"FECHA", Dia(0)}, {"CONCEPTO_", "1"}, {"IMPORTE", "20,25"}}};
+    if (deposito) r["DEPOSITO"] = deposito;
+    return r;
+  };
+  struct Caso {
+    const char* titular;
+    const char* precio;  // a night
+    const char* deposito;  // the DEPOSITO key, nullptr for none
+    const char* error;     // after "Error guardando reserva: "; nullptr when saved
+  } casos[] = {
+      {"Sin clave", "100", nullptr, nullptr},
+      {"Clave igual", "100", "50,25", nullptr},
+      {"Clave distinta", "100", "60", "no coincide con la suma de sus depósitos"},
+      {"Sin importe", "0", nullptr, "El depósito no puede superar el total del documento"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.titular);
+    const std::string anticipos = m.Db().Valor("SELECT COUNT(*) FROM VTOANTICOBRO");
+    const Respuesta r = m.Enviar("GuardarReservaMobile", reserva(c.titular, c.precio, c.deposito).dump());
+    if (c.error) {
+      EXPECT_EQ(r.valor, false);
+      EXPECT_NE(r.error.find(c.error), std::string::npos) << r.error;
+      EXPECT_TRUE(Claves(m.Db(), c.titular).empty());
+      EXPECT_EQ(m.Db().Valor("SELECT COUNT(*) FROM VTOANTICOBRO"), anticipos);
+      continue;
+    }
+    ASSERT_EQ(r.valor, true) << r.error;
+    const Strings claves = Claves(m.Db(), c.titular);
+    ASSERT_EQ(claves.size(), 1u);
+    const std::string numero = claves[0].substr(claves[0].find('|') + 1);
+    EXPECT_EQ(m.Db().Valor("SELECT TOTAL_DEPOSITO FROM RESERVA_HOTEL WHERE SERIE_=1 AND RESERVAHOTEL_=" + numero),
+              "50.25");
+    // The app reads back the total and, on its line, the deposits.
+    const Respuesta d = m.Llamar("GetDetallesReservaMobile/1/" + numero);
+    EXPECT_EQ(d.valor.at("TOTAL_DEPOSITO"), "50.25");
+    EXPECT_EQ(d.valor.at("DEPOSITOS").size(), 2u);
+    EXPECT_EQ(d.valor.at("DETALLES").at(0).at("DEPOSITOS").size(), 2u);
+  }
+
+  // A change that drops a deposit makes the total what is left.
+  const std::string numero = Claves(m.Db(), "Sin clave").at(0).substr(2);
+  Json cambio = reserva("Sin clave", "100", nullptr);
+  cambio["SERIE_"] = "1";
+  cambio["RESERVA_"] = numero;
+  cambio["DEPOSITOS"].erase(1);
+  const Respuesta r = m.Enviar("ActualizarReservaMobile", cambio.dump());
+  ASSERT_EQ(r.valor, true) << r.error;
+  EXPECT_EQ(m.Db().Valor("SELECT TOTAL_DEPOSITO FROM RESERVA_HOTEL WHERE SERIE_=1 AND RESERVAHOTEL_=" + numero), "30");
+}
+
 TEST(MobileReservas, DetailsOfABookingThatIsNotStoredAreAnEmptyBookingWithItsKey) {
   MobileApi m(schema::Kind::Hotel);
   const Respuesta r = m.Llamar("GetDetallesReservaMobile/1/9999");
