@@ -254,9 +254,8 @@ TEST(MobileReservas, CancellationRefusalsAndARepeatedCancellation) {
   }
 }
 
-// Deleting tests neither the channel id nor the check-in flags, and a booking
-// that is not stored deletes nothing and still answers true.
-TEST(MobileReservas, DeletionTakesCheckedInAndChannelBookingsAndMissingOnes) {
+// Deleting tests neither the channel id nor the check-in flags.
+TEST(MobileReservas, DeletionTakesCheckedInAndChannelBookings) {
   MobileApi m(schema::Kind::Hotel, [](TestDb& db) {
     ReservaSql r;
     r.numero = 1301;
@@ -264,15 +263,37 @@ TEST(MobileReservas, DeletionTakesCheckedInAndChannelBookingsAndMissingOnes) {
     r.idChannel = "RC-1";
     Insertar(db, r);
   });
-  for (int numero : {1301, 9999}) {
-    SCOPED_TRACE(numero);
-    const Respuesta r = m.Llamar("EliminarReservaMobile/1/" + std::to_string(numero));
-    EXPECT_EQ(r.valor, true);
-    EXPECT_EQ(r.error, "");
-    EXPECT_TRUE(m.LogContiene(0, "Corvana Mobile. Eliminada la reserva " + Texto(numero) + " correctamente."));
-  }
+  const Respuesta r = m.Llamar("EliminarReservaMobile/1/1301");
+  EXPECT_EQ(r.valor, true);
+  EXPECT_EQ(r.error, "");
+  EXPECT_TRUE(m.LogContiene(0, "Corvana Mobile. Eliminada la reserva " + Texto(1301) + " correctamente."));
   EXPECT_TRUE(Filas(m.Db(), "SELECT 1 FROM RESERVA_HOTEL WHERE RESERVAHOTEL_=1301").empty());
   EXPECT_TRUE(Filas(m.Db(), "SELECT 1 FROM DETALLERESERVA_HOTEL WHERE RESERVAHOTEL_=1301").empty());
+}
+
+// Deleting or cancelling a booking that is not stored fails, naming it; no
+// success is logged.
+TEST(MobileReservas, DeletingOrCancellingABookingThatIsNotStoredFails) {
+  MobileApi m(schema::Kind::Hotel);
+  const std::string error = "La reserva " + Texto(9999) + " no existe.";
+  struct Caso {
+    const char* metodo;
+    std::string log;
+    std::string exito;
+  } casos[] = {
+      {"EliminarReservaMobile", "Corvana Mobile. Error eliminando la reserva " + Texto(9999) + ": " + error,
+       "Corvana Mobile. Eliminada la reserva " + Texto(9999)},
+      {"AnularReservaMobile", "Corvana Mobile. Error anulando la reserva " + Texto(9999) + ": " + error,
+       "Corvana Mobile. Anulada la reserva " + Texto(9999)},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.metodo);
+    const Respuesta r = m.Llamar(std::string(c.metodo) + "/1/9999");
+    EXPECT_EQ(r.valor, false);
+    EXPECT_EQ(r.error, error);
+    EXPECT_TRUE(m.LogContiene(2, c.log));
+    EXPECT_FALSE(m.LogContiene(0, c.exito + " correctamente."));
+  }
 }
 
 // The deposit total of a booking the app saves is the sum of the deposits it
