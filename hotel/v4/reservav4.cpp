@@ -84,10 +84,14 @@ std::optional<double> TReservaV4::GastoSiAnulada(TIBSQL& sql) const {
 }
 
 int TReservaV4::AnularConMotivo(TIBSQL& sql, TDateTime ahora, const std::string& motivo) const {
-  SetSQL(sql, {"UPDATE", Tabla(), "SET ANULADA = 'S', FECHA_ANULACION = :FECHA, MOTIVO_ANULACION = :MOTIVO", Donde()});
+  SetSQL(sql, {"UPDATE", Tabla(), "SET ANULADA = 'S', FECHA_ANULACION = :FECHA, MOTIVO_ANULACION = :MOTIVO", Donde(),
+               "AND (ANULADA='N' OR ANULADA IS NULL)"});
   BindParams(sql, {{"FECHA", SqlTimeStamp{ahora}}, {"MOTIVO", motivo}});
   BindClave(sql);
-  return ExecSQL(sql);
+  const int filas = ExecSQL(sql);
+  if (filas > 0) return filas;
+  // Cancelled before: left as it was, and reported as the cancellation was.
+  return GastoSiAnulada(sql) ? 1 : 0;
 }
 
 int TReservaV4::AnadirObservaciones(TIBSQL& sql, const std::string& texto) const {

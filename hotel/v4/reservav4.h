@@ -48,6 +48,8 @@ class TReservaV4 {
   // there is no such booking or it is not cancelled.
   std::optional<double> GastoSiAnulada(TIBSQL& sql) const;
   // The gateway's cancellation: marked cancelled at `ahora` with its reason.
+  // A booking already cancelled keeps its reason and date and counts as the
+  // one row a cancellation reports.
   int AnularConMotivo(TIBSQL& sql, TDateTime ahora, const std::string& motivo) const;
   // Appends `texto` to the remarks on a new line ("\r\n").
   int AnadirObservaciones(TIBSQL& sql, const std::string& texto) const;
