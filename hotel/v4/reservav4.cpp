@@ -133,6 +133,26 @@ int TReservaV4::Eliminar(TIBSQL& sql) const {
   return ExecSQL(sql);
 }
 
+bool TReservaV4::Bloquear(TIBSQL& sql) const {
+  SetSQL(sql, {"SELECT", provisional_ ? "RESERVAPROV_" : "RESERVA_", "FROM", Tabla(), Donde(), "WITH LOCK"});
+  BindClave(sql);
+  sql.ExecQuery();
+  const bool hay = !sql.Eof();
+  sql.Close();
+  return hay;
+}
+
+int32_t TReservaV4::FacturaAnulacion(TIBSQL& sql) const {
+  SetSQL(sql, {"SELECT NUMFAC_ANULACION FROM", Tabla(), Donde(),
+               "AND EXISTS (SELECT 1 FROM FACTURA_CORVANA F WHERE F.SERIE_=SERIEFAC_ANULACION AND "
+               "F.FACTURA_=NUMFAC_ANULACION)"});
+  BindClave(sql);
+  sql.ExecQuery();
+  const int32_t numero = sql.Eof() ? 0 : sql.Fields(0).AsInteger();
+  sql.Close();
+  return numero;
+}
+
 int TReservaV4::MarcarFacturaAnulacion(TIBSQL& sql, int32_t numero) const {
   SetSQL(sql, {"UPDATE", Tabla(), "SET SERIEFAC_ANULACION='1', NUMFAC_ANULACION=:NUMFAC, LINFAC_ANULACION=0", Donde()});
   BindParams(sql, {{"NUMFAC", numero}});

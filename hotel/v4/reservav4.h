@@ -64,6 +64,14 @@ class TReservaV4 {
   int Eliminar(TIBSQL& sql) const;
   // Records the invoice of series 1 `numero` as the one of its cancellation fee (line 0).
   int MarcarFacturaAnulacion(TIBSQL& sql, int32_t numero) const;
+  // The number of the fee invoice recorded on the booking, while that
+  // invoice exists; 0 otherwise.
+  int32_t FacturaAnulacion(TIBSQL& sql) const;
+  // Locks the booking's row (SELECT ... WITH LOCK) until the transaction
+  // ends, so that writers of the same booking run one after the other; a
+  // lock another transaction holds is its key or lock conflict. False when
+  // there is no such booking.
+  bool Bloquear(TIBSQL& sql) const;
 
  private:
   TReservaV4() = default;
