@@ -189,13 +189,15 @@ bool ActualizarReservaMobile(api::CallContext& llamada, const rest::Json& DatosR
         TReservaHotel anterior;
         CargarExistenteBajoBloqueo(modulo, anterior, serie, numero, &enviada);
         // The JSON applied onto the stored booking, whose lines and deposits
-        // it replaces: the header columns it does not carry (locator, card,
-        // payment, sales channel, origin, guest register) stay as stored.
+        // it replaces (a deposit sent back as read is the stored one): the
+        // header columns it does not carry (locator, card, payment, sales
+        // channel, origin, guest register) stay as stored.
         TReservaHotel reserva;
         CargarReserva(query, reserva, serie, numero);
         reserva.LimpiarDetalles();
         reserva.LimpiarDepositos();
         mobile::ReservaDesdeJSON(query, DatosReserva.Value(), reserva, modulo);
+        reserva.ReconocerDepositosGuardados(anterior.Depositos);
         // A stay that had begun keeps its arrival; no line moves before it.
         ComprobarValores(reserva, TDateTime(std::min(Date().Val, anterior.FECHAIN.DatePart().Val)),
                          booking::MaxElementosLinea(llamada.Svc()));

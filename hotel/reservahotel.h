@@ -188,6 +188,15 @@ class TReservaHotel : public TDocumento {
   // total the caller was sent along with them, must agree with that sum to
   // the cent: otherwise it raises, naming both, and nothing changes.
   void TotalDepositoDeDepositos(std::optional<double> indicado);
+  // Takes the deposits a client sent back as it read them for the stored
+  // ones they stand for. `guardados`: this reservation's stored deposits as
+  // Cargar read them. A held deposit without a due-date code whose collection
+  // concept is the due-date code of one of them (the read side writes that
+  // code in the concept's key), of the same amount to the cent and the same
+  // day, and not taken by an earlier one, becomes a copy of it (code,
+  // concept, customer): the save leaves its receivable as it stands instead
+  // of storing the payment twice. Any other held deposit stays new.
+  void ReconocerDepositosGuardados(const std::vector<std::unique_ptr<TVtoAnticipoCobro>>& guardados);
   // Moves the header row (its lines follow in the database) and the stored
   // deposits, held by the object or not, from the old series and number to
   // the object's; returns the header rows moved and clears new and

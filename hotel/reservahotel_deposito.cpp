@@ -1,6 +1,8 @@
 // A reservation's deposits: the payment gateway's look-up by the tail of its
-// locator and the advance it takes, and the deposit total they make.
+// locator and the advance it takes, the deposit total they make, and the
+// stored deposits a client sends back.
 #include <cmath>
+#include <vector>
 
 #include "erp/receivables/vtoanticipo.h"
 #include "foundation/serie.h"
@@ -52,4 +54,23 @@ void TReservaHotel::TotalDepositoDeDepositos(std::optional<double> indicado) {
     throw Exception("El depósito indicado (" + FormatFloat("0.00", *indicado) +
                     ") no coincide con la suma de sus depósitos (" + FormatFloat("0.00", suma) + ").");
   TOTAL_DEPOSITO = suma;
+}
+
+void TReservaHotel::ReconocerDepositosGuardados(const std::vector<std::unique_ptr<TVtoAnticipoCobro>>& guardados) {
+  const auto centimos = [](double importe) { return std::llround(importe * 100); };
+  std::vector<bool> tomado(guardados.size(), false);
+  for (const auto& deposito : Depositos) {
+    if (deposito->Vencimiento > 0) continue;
+    for (size_t i = 0; i < guardados.size(); ++i) {
+      const TVtoAnticipoCobro& guardado = *guardados[i];
+      if (tomado[i] || guardado.Vencimiento != deposito->ConceptoCartera ||
+          centimos(guardado.Importe) != centimos(deposito->Importe) ||
+          guardado.Fecha.DatePart().Val != deposito->Fecha.DatePart().Val)
+        continue;
+      deposito->Copiar(guardado);
+      deposito->Reserva = this;
+      tomado[i] = true;
+      break;
+    }
+  }
 }

@@ -5,6 +5,7 @@
 // changed after the log-in.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -41,6 +42,18 @@ Json ReservaApp(const std::string& titular, int desde, int noches) {
   return {{"RESERVA_", "5"},      {"FECHAIN", Dia(desde)}, {"FECHAOUT", Dia(desde + noches)},
           {"TITULAR", titular},   {"TLFTITULAR", "600111222"},
           {"DETALLES", Json::array({linea})}};
+}
+
+// Two nights at `precio` from day 40, with deposits of 30 and 20,25 paid
+// today under collection concept 1, and the DEPOSITO key unless nullptr.
+Json ReservaConDepositos(const char* titular, const char* precio, const char* deposito) {
+  Json r = ReservaApp(titular, 40, 2);
+  Json& dias = r["DETALLES"][0]["PRECIOS_DIA_ESTANCIA_DETALLE"];
+  for (int d : {40, 41}) dias.push_back({{"DIA", Dia(d)}, {"PRECIO", precio}});
+  r["DEPOSITOS"] = {{{"FECHA", Dia(0)}, {"CONCEPTO_", "1"}, {"IMPORTE", "30"}},
+                    {{"FECHA", Dia(0)}, {"CONCEPTO_", "1"}, {"IMPORTE", "20,25"}}};
+  if (deposito) r["DEPOSITO"] = deposito;
+  return r;
 }
 
 // "serie|numero" of the bookings held by `titular`.
@@ -301,16 +314,7 @@ TEST(MobileReservas, DeletingOrCancellingABookingThatIsNotStoredFails) {
 // agree with it, and the deposit-above-total guard runs on it.
 TEST(MobileReservas, TheDepositTotalIsTheSumOfTheDepositsTheBookingHolds) {
   MobileApi m(schema::Kind::Hotel);
-  // Two nights at 100 (200 in all) with deposits of 30 and 20,25.
-  auto reserva = [](const char* titular, const char* precio, const char* deposito) {
-    Json r = ReservaApp(titular, 40, 2);
-    Json& dias = r["DETALLES"][0]["PRECIOS_DIA_ESTANCIA_DETALLE"];
-    for (int d : {40, 41}) dias.push_back({{"DIA", Dia(d)}, {"PRECIO", precio}});
-    r["DEPOSITOS"] = {{{"FECHA", Dia(0)}, {"CONCEPTO_", "1"}, {"IMPORTE", "30"}},
-                      {{"FECHA", Dia(0)}, {"CONCEPTO_", "1"}, {"IMPORTE", "20,25"}}};
-    if (deposito) r["DEPOSITO"] = deposito;
-    return r;
-  };
+  const auto reserva = ReservaConDepositos;
   struct Caso {
     const char* titular;
     const char* precio;  // a night
@@ -355,6 +359,75 @@ TEST(MobileReservas, TheDepositTotalIsTheSumOfTheDepositsTheBookingHolds) {
   const Respuesta r = m.Enviar("ActualizarReservaMobile", cambio.dump());
   ASSERT_EQ(r.valor, true) << r.error;
   EXPECT_EQ(m.Db().Valor("SELECT TOTAL_DEPOSITO FROM RESERVA_HOTEL WHERE SERIE_=1 AND RESERVAHOTEL_=" + numero), "30");
+}
+
+// Deposits the app read with GetDetallesReservaMobile and sends back with a
+// change, in its input keys, are the deposits the booking holds: their
+// receivables stay as they were (used by an invoice, refunded in part or
+// neither), and one the app adds beside them is stored as one more.
+TEST(MobileReservas, DepositsSentBackAsReadLeaveTheirReceivablesAsTheyWere) {
+  MobileApi m(schema::Kind::Hotel);
+  struct Caso {
+    const char* titular;
+    const char* marca;  // what happened to the first deposit, "%s" its code; nullptr for nothing
+  } casos[] = {
+      {"Usado", "INSERT INTO REFERENCIASVTO (VENCIMIENTO_, SERIE_, NUMERODOC_, TIPODOC_, TIPO_REF, SERIE_REF, "
+                "NUMDOC_REF, FACTURA_REF, IMPORTE_REF, ES) VALUES (%s, 1, 1, 40, 0, 1, 0, 5, 30, 'S')"},
+      {"Reembolsado", "INSERT INTO MOVIMIENTOCARTERA (VENCIMIENTO_, NUMERO, FECHA, TIPO_, CONCEPTO_, CONCEPTO, DEBE, "
+                      "HABER, CONTABILIZADO, SUBTIPO, USADO) VALUES (%s, 3, CURRENT_DATE, 'C', 1, 'Devolución', 10, "
+                      "0, 'N', 'A', 0)"},
+      {"Libre", nullptr},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.titular);
+    Respuesta r = m.Enviar("GuardarReservaMobile", ReservaConDepositos(c.titular, "100", nullptr).dump());
+    ASSERT_EQ(r.valor, true) << r.error;
+    const std::string numero = Claves(m.Db(), c.titular).at(0).substr(2);
+    const std::string deLaReserva = "FROM VTOANTICOBRO C WHERE C.TIPO_=40 AND C.SERIE_=1 AND C.NUMEROSALIDA_=" + numero;
+    // Each receivable with its collection concept, its movements and its uses.
+    const std::string cobros =
+        "SELECT V.VENCIMIENTO_, V.FECHA, V.IMPORTE, V.CONCEPTO, M.CONCEPTO_, "
+        "(SELECT COUNT(*) FROM MOVIMIENTOCARTERA X WHERE X.VENCIMIENTO_=V.VENCIMIENTO_), "
+        "(SELECT COUNT(*) FROM REFERENCIASVTO RV WHERE RV.VENCIMIENTO_=V.VENCIMIENTO_) FROM VENCIMIENTO V "
+        "LEFT JOIN MOVIMIENTOCARTERA M ON M.VENCIMIENTO_=V.VENCIMIENTO_ AND M.NUMERO=2 WHERE V.VENCIMIENTO_ IN "
+        "(SELECT C.VENCIMIENTO_ " + deLaReserva + ") ORDER BY V.VENCIMIENTO_";
+    if (c.marca) {
+      std::string marca = c.marca;
+      marca.replace(marca.find("%s"), 2, m.Db().Valor("SELECT MIN(C.VENCIMIENTO_) " + deLaReserva));
+      m.Db().ExecCommitted(marca);
+    }
+    const Strings antes = Filas(m.Db(), cobros);
+    ASSERT_EQ(antes.size(), 2u);
+    const std::string conceptos = m.Db().Valor("SELECT COUNT(*) FROM CONCEPTOCARTERA");
+
+    const Respuesta d = m.Llamar("GetDetallesReservaMobile/1/" + numero);
+    ASSERT_EQ(d.valor.at("DEPOSITOS").size(), 2u);
+    Json cambio = ReservaConDepositos(c.titular, "100", nullptr);
+    cambio["SERIE_"] = "1";
+    cambio["RESERVA_"] = numero;
+    cambio["DEPOSITOS"] = Json::array();
+    for (const Json& e : d.valor.at("DEPOSITOS")) {
+      // The app writes the day FECHADEPOSITO gives as "yyyy-MM-dd".
+      ASSERT_EQ(e.at("FECHADEPOSITO").get<std::string>().substr(0, 10), older_bookings::F(0));
+      cambio["DEPOSITOS"].push_back({{"FECHA", Dia(0)}, {"CONCEPTO_", e.at("CONCEPTO_")}, {"IMPORTE", e.at("IMPORTE")}});
+    }
+    r = m.Enviar("ActualizarReservaMobile", cambio.dump());
+    ASSERT_EQ(r.valor, true) << r.error;
+    EXPECT_EQ(Filas(m.Db(), cobros), antes);
+    EXPECT_EQ(m.Db().Valor("SELECT COUNT(*) FROM CONCEPTOCARTERA"), conceptos);
+    EXPECT_EQ(m.Db().Valor("SELECT TOTAL_DEPOSITO FROM RESERVA_HOTEL WHERE SERIE_=1 AND RESERVAHOTEL_=" + numero),
+              "50.25");
+
+    // One more deposit sent beside them is one more receivable.
+    cambio["DEPOSITOS"].push_back({{"FECHA", Dia(0)}, {"CONCEPTO_", "1"}, {"IMPORTE", "10"}});
+    r = m.Enviar("ActualizarReservaMobile", cambio.dump());
+    ASSERT_EQ(r.valor, true) << r.error;
+    const Strings despues = Filas(m.Db(), cobros);
+    EXPECT_EQ(despues.size(), 3u);
+    for (const std::string& cobro : antes) EXPECT_NE(std::find(despues.begin(), despues.end(), cobro), despues.end());
+    EXPECT_EQ(m.Db().Valor("SELECT TOTAL_DEPOSITO FROM RESERVA_HOTEL WHERE SERIE_=1 AND RESERVAHOTEL_=" + numero),
+              "60.25");
+  }
 }
 
 TEST(MobileReservas, DetailsOfABookingThatIsNotStoredAreAnEmptyBookingWithItsKey) {
