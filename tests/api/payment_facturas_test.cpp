@@ -202,7 +202,7 @@ TEST_F(InvoiceV4Test, AmountsBeyondWhatTheColumnHoldsToTheCentAreRefusedBeforeAn
 
 // Six calls at once, two for each of three provisional bookings: one
 // invoice per booking, under distinct numbers, both calls of a booking
-// answered with its invoice.
+// answered with its invoice; the same for the bookings' fee invoices.
 TEST_F(InvoiceV4Test, ParallelCallsEndWithOneInvoicePerBookingUnderDistinctNumbers) {
   const std::string lineColumns =
       "NUMERO_, TIPOHAB_, REGIMEN_, FECHAIN, FECHAOUT, NDIAS, SUPLETORIO, USOINDIVIDUAL, CUNA, MASCOTA, "
@@ -215,33 +215,49 @@ TEST_F(InvoiceV4Test, ParallelCallsEndWithOneInvoicePerBookingUnderDistinctNumbe
     api.Db().ExecCommitted("INSERT INTO DETALLERESERVA_PROVISIONAL (RESERVAPROV_, " + lineColumns + ") SELECT " + copy +
                            ", " + lineColumns + " FROM DETALLERESERVA_PROVISIONAL WHERE RESERVAPROV_=42");
   }
+  const struct {
+    const char* name;
+    std::function<std::string(const std::string&)> path;  // of one booking
+    const char* mark;  // the invoice number the booking records, before its code
+    int lines;         // a booking's invoice lines
+  } cases[] = {
+      {"booking invoices",
+       [](const std::string& b) { return Path("Facturar", {b, "SINH", "2024-07-13", "1", "2", "462", "50", ""}); },
+       "SELECT MAX(NUMFAC_) FROM DETALLERESERVA_PROVISIONAL WHERE RESERVAPROV_=", 3},
+      {"fee invoices",
+       [](const std::string& b) { return Path("FacturarAnulacion", {b, "SINH", "55", "2024-07-01", "1", "1", ""}); },
+       "SELECT NUMFAC_ANULACION FROM RESERVA_PROVISIONAL WHERE RESERVAPROV_=", 1},
+  };
   const std::string bookings[] = {"42", "43", "44", "42", "43", "44"};
   constexpr int kCalls = 6;
-  std::vector<std::string> answers(kCalls);
-  std::vector<std::thread> threads;
-  for (int i = 0; i < kCalls; ++i)
-    threads.emplace_back([&, i] {
-      try {
-        rest_test::Client client(api.Server().Port());
-        answers[i] = ResultText(client.Send(
-            "GET", "/cloud/service/TCorvanaSvc/" +
-                       Path("Facturar", {bookings[i], "SINH", "2024-07-13", "1", "2", "462", "50", ""})));
-      } catch (const std::exception& e) {
-        answers[i] = e.what();
-      }
-    });
-  for (auto& t : threads) t.join();
-  std::set<std::string> numbers;
-  for (int i = 0; i < 3; ++i) {
-    SCOPED_TRACE(bookings[i]);
-    EXPECT_EQ(answers[i], answers[i + 3]);
-    EXPECT_EQ(answers[i], "1/0000" + One(api.Db(), "SELECT MAX(NUMFAC_) FROM DETALLERESERVA_PROVISIONAL WHERE "
-                                                   "RESERVAPROV_=" + bookings[i]));
-    numbers.insert(answers[i]);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int invoices = std::stoi(Invoices()), lines = std::stoi(Lines());
+    std::vector<std::string> answers(kCalls);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kCalls; ++i)
+      threads.emplace_back([&, i] {
+        try {
+          rest_test::Client client(api.Server().Port());
+          answers[i] = ResultText(client.Send("GET", "/cloud/service/TCorvanaSvc/" + c.path(bookings[i])));
+        } catch (const std::exception& e) {
+          answers[i] = e.what();
+        }
+      });
+    for (auto& t : threads) t.join();
+    std::set<std::string> numbers;
+    for (int i = 0; i < 3; ++i) {
+      SCOPED_TRACE(bookings[i]);
+      EXPECT_EQ(answers[i], answers[i + 3]);
+      EXPECT_EQ(answers[i], "1/0000" + One(api.Db(), c.mark + bookings[i]));
+      numbers.insert(answers[i]);
+    }
+    EXPECT_EQ(numbers.size(), 3u);
+    EXPECT_EQ(Invoices(), std::to_string(invoices + 3));
+    EXPECT_EQ(Lines(), std::to_string(lines + 3 * c.lines));
   }
-  EXPECT_EQ(numbers, (std::set<std::string>{"1/0000100", "1/0000101", "1/0000102"}));
-  EXPECT_EQ(One(api.Db(), "SELECT COUNT(*) FROM FACTURA_CORVANA WHERE FACTURA_ >= 100"), "3");
-  EXPECT_EQ(One(api.Db(), "SELECT COUNT(*) FROM LINEAFACTURA_CORVANA WHERE FACTURA_ >= 100"), "9");
+  EXPECT_EQ(One(api.Db(), "SELECT MIN(FACTURA_) || '-' || MAX(FACTURA_) FROM FACTURA_CORVANA WHERE FACTURA_ >= 100"),
+            "100-105");
 }
 
 // Another program holds invoice 100 uncommitted: the number it took is not
