@@ -409,7 +409,8 @@ TEST(MobileReservas, DepositsSentBackAsReadLeaveTheirReceivablesAsTheyWere) {
     for (const Json& e : d.valor.at("DEPOSITOS")) {
       // The app writes the day FECHADEPOSITO gives as "yyyy-MM-dd".
       ASSERT_EQ(e.at("FECHADEPOSITO").get<std::string>().substr(0, 10), older_bookings::F(0));
-      cambio["DEPOSITOS"].push_back({{"FECHA", Dia(0)}, {"CONCEPTO_", e.at("CONCEPTO_")}, {"IMPORTE", e.at("IMPORTE")}});
+      cambio["DEPOSITOS"].push_back(
+          {{"FECHA", Dia(0)}, {"CONCEPTO_", e.at("CONCEPTO_")}, {"IMPORTE", e.at("IMPORTE")}});
     }
     r = m.Enviar("ActualizarReservaMobile", cambio.dump());
     ASSERT_EQ(r.valor, true) << r.error;
