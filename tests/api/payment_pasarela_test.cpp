@@ -3,6 +3,7 @@
 // remarks, deletion and cancellation, and the locator forms.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 
 #include <nlohmann/json.hpp>
@@ -167,15 +168,35 @@ TEST_F(GatewayV4Test, LocatorsOfEightNineAndTwelveCharacters) {
 }
 
 TEST_F(GatewayV4Test, DeletionTakesTheBookingWithItsLinesAndCancellationMarksIt) {
-  ASSERT_EQ(IntResult(api.Get(Path("AnularReservaWeb", {"R0000002", "Pago rechazado"}))), 2);
-  EXPECT_EQ(One(api.Db(), "SELECT ANULADA, MOTIVO_ANULACION FROM RESERVA_CORVANA WHERE RESERVA_=2"),
+  ASSERT_EQ(IntResult(api.Get(Path("AnularReservaWeb", {"R0000001", "Pago rechazado"}))), 1);
+  EXPECT_EQ(One(api.Db(), "SELECT ANULADA, MOTIVO_ANULACION FROM RESERVA_CORVANA WHERE RESERVA_=1"),
             "S|Pago rechazado");
-  EXPECT_EQ(LogLines(api, "Reserva 0000002 anulada correctamente").size(), 1u);
+  EXPECT_EQ(LogLines(api, "Reserva 0000001 anulada correctamente").size(), 1u);
 
   ASSERT_EQ(IntResult(api.Get(Path("EliminarReservaWeb", {"R0000001"}))), 1);
   EXPECT_EQ(Rows(api.Db(), "SELECT RESERVA_ FROM RESERVA_CORVANA WHERE RESERVA_ < 3"), Strings{"2"});
   EXPECT_EQ(Rows(api.Db(), "SELECT DISTINCT RESERVA_ FROM DETALLERESERVA_CORVANA WHERE RESERVA_ < 3"), Strings{"2"});
   EXPECT_EQ(LogLines(api, "Eliminada la reserva 0000001 correctamente.").size(), 1u);
+}
+
+// A cancellation of a cancelled booking answers as the first did and keeps
+// the first reason and date: booking 1 cancelled twice, and booking 2, seeded
+// cancelled without a reason.
+TEST_F(GatewayV4Test, ACancellationOfACancelledBookingChangesNothing) {
+  ASSERT_EQ(IntResult(api.Get(Path("AnularReservaWeb", {"R0000001", "Pago rechazado"}))), 1);
+  const std::string kFila = "SELECT ANULADA, MOTIVO_ANULACION, FECHA_ANULACION FROM RESERVA_CORVANA WHERE RESERVA_=";
+  const std::string primera = One(api.Db(), kFila + "1");
+  ASSERT_EQ(primera.substr(0, 17), "S|Pago rechazado|") << primera;
+  const std::string sembrada = One(api.Db(), kFila + "2");
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  for (int reserva : {1, 2}) {
+    SCOPED_TRACE(reserva);
+    EXPECT_EQ(IntResult(api.Get(Path("AnularReservaWeb", {"R000000" + std::to_string(reserva), "Otro motivo"}))),
+              reserva);
+  }
+  EXPECT_EQ(One(api.Db(), kFila + "1"), primera);
+  EXPECT_EQ(One(api.Db(), kFila + "2"), sembrada);
+  EXPECT_EQ(LogLines(api, "Error al anular la reserva web ", 2).size(), 0u);
 }
 
 // The mobile app's sessions have no connection of their own: the locator
