@@ -24,6 +24,11 @@ constexpr std::array kAjustes{
     TAjusteServicio{"Server", "FicheroCA", F::Texto, "", ""},  // CA bundle of outgoing TLS; "" = system store
     TAjusteServicio{"Server", "PassphraseCertificado", F::Secreto, "vuskeb", "vuskeb"},
     TAjusteServicio{"Server", "MaxSesiones", F::Entero, "10000", "10000"},
+    // Logged-in sessions of one staff user; 0: no bound.
+    TAjusteServicio{"Server", "MaxSesionesUsuario", F::Entero, "10", "10"},
+    // Open connections in all and from one client address.
+    TAjusteServicio{"Server", "MaxConexiones", F::Entero, "2000", "2000"},
+    TAjusteServicio{"Server", "MaxConexionesPorIP", F::Entero, "200", "200"},
     // DB Access
     TAjusteServicio{"DB Access", "BD", F::Texto, "", ""},
     TAjusteServicio{"DB Access", "PasswordBD", F::Secreto, "qubitplow", "qubitplow"},
@@ -52,6 +57,8 @@ constexpr std::array kAjustes{
     TAjusteServicio{"Reservas", "NombreClienteGenerico", F::Texto, "", ""},
     // Lines one booking save or change may carry; the site sends a handful.
     TAjusteServicio{"Reservas", "MaxLineasReserva", F::Entero, "50", "50"},
+    // Supplements and extra charges one booking line may carry, each.
+    TAjusteServicio{"Reservas", "MaxElementosLinea", F::Entero, "50", "50"},
     // Who may call the booking site's account methods and the payment gateway's.
     TAjusteServicio{"Web", "IPsPermitidas", F::Texto, "", ""},
     TAjusteServicio{"Web", "Usuario", F::Texto, "", ""},

@@ -67,6 +67,9 @@ TCorvanaSvcServer::TCorvanaSvcServer(TFCorvanaSvcData& datos) : datos_(datos) {
   const TIniFile& ini = *datos_.IniFile;
   httpPort_ = LeerAjusteEntero(ini, "Server", "HttpPort");
   maxSesiones_ = std::max(1, LeerAjusteEntero(ini, "Server", "MaxSesiones"));
+  maxSesionesUsuario_ = std::max(0, LeerAjusteEntero(ini, "Server", "MaxSesionesUsuario"));
+  maxConexiones_ = std::max(1, LeerAjusteEntero(ini, "Server", "MaxConexiones"));
+  maxConexionesPorIP_ = std::max(1, LeerAjusteEntero(ini, "Server", "MaxConexionesPorIP"));
 
   TimerNoIp.Interval = 600000;
   TimerNoIp.Enabled = LeerAjusteBool(ini, "No-Ip", "HabilitarNoIp");
@@ -92,6 +95,9 @@ TCorvanaSvcServer::TCorvanaSvcServer(TFCorvanaSvcData& datos) : datos_(datos) {
   cfg.MaxWaitingCalls = 150;
   cfg.SessionTimeout = std::chrono::milliseconds(2400000);
   cfg.MaxSessions = size_t(maxSesiones_);
+  cfg.MaxSessionsPerUser = size_t(maxSesionesUsuario_);
+  cfg.MaxConnections = size_t(maxConexiones_);
+  cfg.MaxConnectionsPerAddress = size_t(maxConexionesPorIP_);
   cfg.OnLog = [this](int nivel, const std::string& texto) { datos_.EscribirLog(uint8_t(nivel), texto); };
   cfg.OnSessionConnect = [this](rest::Session& s) { DSServer1Connect(s); };
   cfg.OnSessionDisconnect = [this](rest::Session& s) { DSServer1Disconnect(s); };

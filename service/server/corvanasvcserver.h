@@ -68,6 +68,10 @@ class TCorvanaSvcServer {
 
   int GetHttpPort() const { return httpPort_; }  // as configured
   int GetMaxSesiones() const { return maxSesiones_; }  // [Server] MaxSesiones: live REST sessions at most
+  // [Server] MaxSesionesUsuario (0: no bound), MaxConexiones, MaxConexionesPorIP (rest::ServerConfig).
+  int GetMaxSesionesUsuario() const { return maxSesionesUsuario_; }
+  int GetMaxConexiones() const { return maxConexiones_; }
+  int GetMaxConexionesPorIP() const { return maxConexionesPorIP_; }
   std::string CarpetaCertificados() const { return carpetaCert_; }
   ServiceState Estado() const { return estado_.load(); }
   // Where the state is published (the program entry's publisher); may be null.
@@ -87,6 +91,9 @@ class TCorvanaSvcServer {
   TFCorvanaSvcData& datos_;
   int httpPort_ = 8090;
   int maxSesiones_ = 10000;
+  int maxSesionesUsuario_ = 10;
+  int maxConexiones_ = 2000;
+  int maxConexionesPorIP_ = 200;
   std::string carpetaCert_;
   TRegistroConexiones registroConexiones_;  // before server_: its sessions log through it
   std::unique_ptr<rest::Server> server_;

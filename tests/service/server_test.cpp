@@ -35,6 +35,16 @@ HttpResponse Llamar(int puerto, const std::string& ca, const std::string& metodo
   return HttpFetch(r);
 }
 
+// A hotel, a certificate whose key `frase` opens and a free port in the
+// settings file; the port.
+int HotelEnPuertoLibre(Instalacion& inst, const std::string& frase = "vuskeb") {
+  inst.CrearHotel();
+  inst.CrearCertificado(frase);
+  const int puerto = PuertoLibre();
+  inst.Ajuste("Server", "HttpPort", std::to_string(puerto));
+  return puerto;
+}
+
 std::string Cifrar(const std::string& s) {
   return ScrambleString(s, kSettingsScrambleKey, kSettingsScrambleC1, kSettingsScrambleC2);
 }
@@ -50,12 +60,19 @@ TEST(ServiceContainer, PortAndTimersFromTheSettingsFile) {
     bool anular;
     int64_t intervalo;  // of the unpaid-booking timer, when enabled
     int maxSesiones = 10000;
+    std::array<int, 3> conexiones = {10, 2000, 200};  // sessions per user, connections in all and per address
   };
   const Caso casos[] = {
       {"nothing set", {}, 8090, false, false, 0},
       {"port and dynamic DNS", {{"Server", "HttpPort", "9443"}, {"No-Ip", "HabilitarNoIp", "1"}}, 9443, true, false, 0},
       {"session bound", {{"Server", "MaxSesiones", "500"}}, 8090, false, false, 0, 500},
       {"session bound 0 keeps one", {{"Server", "MaxSesiones", "0"}}, 8090, false, false, 0, 1},
+      {"bounds per user and on connections",
+       {{"Server", "MaxSesionesUsuario", "3"}, {"Server", "MaxConexiones", "300"}, {"Server", "MaxConexionesPorIP", "20"}},
+       8090, false, false, 0, 10000, {3, 300, 20}},
+      {"no bound per user, connection bounds of 0 keep one",
+       {{"Server", "MaxSesionesUsuario", "0"}, {"Server", "MaxConexiones", "0"}, {"Server", "MaxConexionesPorIP", "0"}},
+       8090, false, false, 0, 10000, {0, 1, 1}},
       {"unpaid bookings, default interval", {{"Reservas", "AnularReservasNoPagadas", "1"}}, 8090, false, true, 900000},
       {"unpaid bookings every 2 minutes",
        {{"Reservas", "AnularReservasNoPagadas", "1"}, {"Reservas", "IntervaloAnularReservas", "2"}},
@@ -73,6 +90,9 @@ TEST(ServiceContainer, PortAndTimersFromTheSettingsFile) {
     TCorvanaSvcServer servidor(*datos);
     EXPECT_EQ(servidor.GetHttpPort(), c.puerto);
     EXPECT_EQ(servidor.GetMaxSesiones(), c.maxSesiones);
+    EXPECT_EQ((std::array<int, 3>{servidor.GetMaxSesionesUsuario(), servidor.GetMaxConexiones(),
+                                  servidor.GetMaxConexionesPorIP()}),
+              c.conexiones);
     EXPECT_EQ(servidor.TimerNoIp.Enabled, c.noIp);
     EXPECT_EQ(servidor.TimerNoIp.Interval, 600000);
     EXPECT_EQ(servidor.TimerAnularReservasNoPagadas.Enabled, c.anular);
@@ -84,11 +104,8 @@ TEST(ServiceContainer, PortAndTimersFromTheSettingsFile) {
 
 TEST(ServiceContainer, StartWritesUrlAndStartTimeAndPauseStopsAnswering) {
   Instalacion inst;
-  inst.CrearHotel();
-  inst.CrearCertificado("frase de prueba");
+  const int puerto = HotelEnPuertoLibre(inst, "frase de prueba");
   inst.Ajuste("Server", "PassphraseCertificado", Cifrar("frase de prueba"));
-  const int puerto = PuertoLibre();
-  inst.Ajuste("Server", "HttpPort", std::to_string(puerto));
   auto datos = inst.Arrancar();
   TCorvanaSvcServer servidor(*datos);
 
@@ -263,6 +280,36 @@ TEST(ServiceContainer, SessionConnectionThatFailsIsLoggedWhenAMethodNeedsIt) {
   servidor.DSServer1Disconnect(sesion);
   servidor.DSServer1Disconnect(sesion);  // nothing left: nothing happens
   EXPECT_FALSE(sesion.HasObject("connCorvanaBD"));
+}
+
+// A client that repeats a refused or failing call writes one line a minute
+// per reason, not one per call (platform/loglimiter.h); a line written
+// outside a call, and the calls that succeed, are not held back.
+TEST(ServiceContainer, TheErrorLinesOfOneClientsCallsAreWrittenOnceAMinutePerReason) {
+  Instalacion inst;
+  const int puerto = HotelEnPuertoLibre(inst);
+  auto datos = inst.Arrancar();
+  TCorvanaSvcServer servidor(*datos);
+  bool iniciado = false;
+  servidor.ServiceStart(iniciado);
+  ASSERT_TRUE(servidor.DSServer1().Running());
+  struct Caso {
+    const char* metodo;
+    const char* linea;  // the start of the line each call writes
+    int estado;
+  } casos[] = {
+      {"GuardarReserva/Ana--600--x--0--//", "SE HAN PRODUCIDO ERRORES AL GUARDAR LA RESERVA. Error: El campo fecha", 200},
+      {"GetReservasCliente/abc", "Error del servidor: Invalid integer value for parameter 1", 500},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.metodo);
+    for (int i = 0; i < 60; ++i) ASSERT_EQ(Llamar(puerto, inst.Certificado(), c.metodo).status, c.estado);
+    EXPECT_EQ(Llamar(puerto, inst.Certificado()).status, 200);
+    EXPECT_EQ(ConPrefijo(LeerLog(datos->ServiceLogPath()), c.linea).size(), 1u);
+  }
+  datos->EscribirLog(kLogError, "Error del servidor: fuera de una llamada");
+  datos->EscribirLog(kLogError, "Error del servidor: fuera de una llamada");
+  EXPECT_EQ(ConPrefijo(LeerLog(datos->ServiceLogPath()), "Error del servidor: fuera").size(), 2u);
 }
 
 // ---------------------------------------------------------------- timers
