@@ -7,7 +7,11 @@
 //  - TTicket::Cargar of a stored 40-line ticket into a fresh object: plain
 //    lines, lines of a sized and coloured variant, set menus of two courses
 //    and lines with an extra, with every look-up the loader makes.
-// Prints both ratios and the load average at the end.
+//  - TTicket::Actualizar of that ticket, loaded beforehand (outside the
+//    timing), with 20 put on the customer's account: the stored due dates
+//    read, the row, its lines and split rewritten, the due date made and the
+//    customer's balance moved.
+// Prints the ratios and the load average at the end.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -112,7 +116,8 @@ bench::SeededHotel& Data() {
   return f;
 }
 
-double g_guardarNs = 0, g_guardarBareNs = 0, g_cargarNs = 0, g_cargarBareNs = 0;
+double g_guardarNs = 0, g_guardarBareNs = 0, g_cargarNs = 0, g_cargarBareNs = 0, g_actualizarNs = 0,
+       g_actualizarBareNs = 0;
 
 // Ticket 800 of kLineasGuardar lines paid in cash and by card.
 void Preparar(TTicket& t, TIBQuery& query) {
@@ -126,6 +131,14 @@ void PrepararCarga(TTicket& t, TIBQuery&) {
   t.SetNumero(700);
   t.GetTurno().GetCaja().SetCodigo(1);
   t.GetTurno().GetCaja().GetSerie().SetSerie(2);
+}
+
+// Ticket 700 loaded, then 20 of it put on the customer's account.
+void PrepararCambio(TTicket& t, TIBQuery& query) {
+  PrepararCarga(t, query);
+  t.Cargar(query);
+  t.CUENTA = 20;
+  t.OBSERVACIONES = "Mesa 4";
 }
 
 struct Conexion {
@@ -175,6 +188,13 @@ void BM_Cargar(benchmark::State& state) {
       [](TTicket& t) { return t.GetLineas()->size() == size_t(kLineasCargar); }, "the ticket did not load its lines");
 }
 BENCHMARK(BM_Cargar)->Unit(benchmark::kMillisecond);
+
+void BM_Actualizar(benchmark::State& state) {
+  g_actualizarNs = Objeto(
+      state, PrepararCambio, [](TTicket& t, Conexion& c) { t.Actualizar(c.sql); },
+      [](TTicket& t) { return t.GetVencimiento() != nullptr; }, "the ticket's due date was not made");
+}
+BENCHMARK(BM_Actualizar)->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------- bare statements
 
@@ -227,6 +247,12 @@ void BM_BareCargar(benchmark::State& state) {
 }
 BENCHMARK(BM_BareCargar)->Unit(benchmark::kMillisecond);
 
+void BM_BareActualizar(benchmark::State& state) {
+  static const auto statements = Anotadas(PrepararCambio, [](TTicket& t, Conexion& c) { t.Actualizar(c.sql); });
+  g_actualizarBareNs = Desnudo(state, statements);
+}
+BENCHMARK(BM_BareActualizar)->Unit(benchmark::kMillisecond);
+
 void Ratio(const char* que, double objetoNs, double bareNs) {
   if (objetoNs > 0 && bareNs > 0)
     std::printf("%s / bare statements: %.2f ms / %.2f ms = %.2fx\n", que, objetoNs / 1e6, bareNs / 1e6,
@@ -239,6 +265,7 @@ int main(int argc, char** argv) {
   if (!bench::RunBenchmarks(&argc, argv)) return 1;
   Ratio("TTicket::Guardar, 10 lines and a two-item split", g_guardarNs, g_guardarBareNs);
   Ratio("TTicket::Cargar, 40 lines with menus, variants and extras", g_cargarNs, g_cargarBareNs);
+  Ratio("TTicket::Actualizar, 40 lines and 20 on account", g_actualizarNs, g_actualizarBareNs);
   bench::PrintLoadAverage();
   benchmark::Shutdown();
   return 0;

@@ -83,30 +83,11 @@ int32_t ConceptoCobroDefecto(const ISesionDatos* sesion) {
   return global ? global->GetConceptoCobro() : 0;
 }
 
-// A deposit's due date that the reservation's save did not write alone: some
-// document (of any series) has used it, or it holds a movement besides the
-// opening and the collection the save writes (a refund, a settlement). The
-// save never deletes or rewrites what it did not write.
-constexpr std::string_view kAjeno =
-    "(EXISTS (SELECT 1 FROM REFERENCIASVTO RV WHERE RV.VENCIMIENTO_=C.VENCIMIENTO_) OR "
-    "EXISTS (SELECT 1 FROM MOVIMIENTOCARTERA M WHERE M.VENCIMIENTO_=C.VENCIMIENTO_ AND M.NUMERO>2))";
-
-// A deposit whose due date this reservation holds and that kAjeno keeps: the
-// clean-up keeps its rows, and it is not written again.
+// A deposit whose due date this reservation holds and that kAnticipoAjeno
+// keeps (used by a document, or holding movements the save did not write):
+// the clean-up keeps its rows, and it is not written again.
 bool DepositoConservado(TIBQuery& trabajo, const TReservaHotel& r, const TVtoAnticipoCobro& deposito) {
-  if (deposito.Vencimiento <= 0) return false;
-  OpenSQL(trabajo,
-          {"SELECT C.VENCIMIENTO_ FROM VTOANTICOBRO C",
-           "WHERE C.VENCIMIENTO_=:VENCIMIENTO_ AND C.TIPO_=:TIPO_ AND C.SERIE_=:SERIE_ AND "
-           "C.NUMEROSALIDA_=:NUMEROSALIDA_",
-           "AND", kAjeno},
-          {{"VENCIMIENTO_", deposito.Vencimiento},
-           {"TIPO_", r.GetTipo()},
-           {"SERIE_", r.GetSerie()->GetSerie()},
-           {"NUMEROSALIDA_", r.GetNumero()}});
-  const bool conservado = !trabajo.Eof();
-  trabajo.Close();
-  return conservado;
+  return AnticipoAjeno(trabajo, "VTOANTICOBRO", "NUMEROSALIDA_", r, deposito.Vencimiento);
 }
 
 // The default collection concept for the deposits to be written; raises,
@@ -399,7 +380,7 @@ void TReservaHotel::EliminarDepositosNoUsados(TIBSQL& sql) {
   ExecSQL(sql,
           {"DELETE FROM VENCIMIENTO WHERE VENCIMIENTO_ IN (",
            "SELECT C.VENCIMIENTO_ FROM VTOANTICOBRO C ",
-           "WHERE C.TIPO_=:TIPO_ AND C.SERIE_=:SERIE_ AND C.NUMEROSALIDA_=:NUMEROSALIDA_ AND NOT", kAjeno, ")"},
+           "WHERE C.TIPO_=:TIPO_ AND C.SERIE_=:SERIE_ AND C.NUMEROSALIDA_=:NUMEROSALIDA_ AND NOT", kAnticipoAjeno, ")"},
           {{"TIPO_", Tipo}, {"SERIE_", Serie->GetSerie()}, {"NUMEROSALIDA_", Numero}});
 }
 

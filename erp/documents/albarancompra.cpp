@@ -534,6 +534,7 @@ int TAlbaranCompra::Actualizar(TIBSQL& sql) {
   return GrabarDocumentoAlmacen([&] { Comprobar(consulta, true); },
                                 [&] {
                                   const int filas = GrabarCabecera(sql, false);
+                                  ExigirCabecera(filas, GetDescripcion());
                                   if (Tipo == 10) RegrabarAnticipos(sql);
                                   if (Tipo == 8 || Tipo == 9 || Tipo == 10) ActualizarLineas(sql);
                                   return filas;

@@ -352,6 +352,7 @@ int TAlbaranVenta::Actualizar(TIBSQL& sql) {
   return GrabarDocumentoAlmacen([&] { Comprobar(query); },
                                 [&] {
                                   const int filas = GrabarCabecera(sql, false);
+                                  ExigirCabecera(filas, GetDescripcion());
                                   if (Tipo == 10) RegrabarAnticipos(sql);
                                   if (Tipo == 8 || Tipo == 9 || Tipo == 10) ActualizarLineas(sql);
                                   if (Facturado) CobradoFactura(sql);

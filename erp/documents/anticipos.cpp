@@ -38,12 +38,13 @@ struct Lado {
   Texto referenciados;    // every reference of an advance, restricted by one of these:
   const char* usadosPorEste;     // type 10: the advances this document uses
   const char* usosDeLosPropios;  // type 9: the uses of this document's advances
-  Texto eliminar;         // the document's own advances
+  Texto eliminar;         // the document's own advances (the subquery left open)
   Texto eliminarUsos;     // the rows where it uses an advance
   Texto eliminarPropias;  // the rows where its advances are used
   Texto insertarReferencia;
   Texto usado;            // what invoices used of an advance (one column)
   bool exigeDocumentoReferencia;  // references need NUMDOC_REF or FACTURA_REF above 0
+  const char* tabla;              // the advances' link table, VTOANTICOBRO or VTOANTIPAGO
 };
 
 const Lado kCobro{
@@ -52,17 +53,17 @@ const Lado kCobro{
      "CAST (NULL AS INTEGER) AS FACTURA_REF, CAST (NULL AS DOUBLE PRECISION) AS IMPORTE_REF, M.VENDEDOR_ as "
      "MOV_VENDEDOR_",
      "FROM VENCIMIENTO V ", "JOIN VTOANTICOBRO C ON V.VENCIMIENTO_=C.VENCIMIENTO_",
-     "LEFT OUTER JOIN MOVIMIENTOCARTERA M ON M.VENCIMIENTO_=V.VENCIMIENTO_ AND M.NUMERO>1",
+     "LEFT OUTER JOIN MOVIMIENTOCARTERA M ON M.VENCIMIENTO_=V.VENCIMIENTO_ AND M.NUMERO=2",
      "WHERE C.TIPO_=:TIPO_ AND C.SERIE_=:SERIE_ AND C.NUMEROSALIDA_=:NUMEROSALIDA_", "ORDER BY C.NUMERO ASC;"},
     "NUMEROSALIDA_",
     {"SELECT R.*,V.*, VA.*, M.CONCEPTO_ AS CON_CARTERA, M.VENDEDOR_ AS MOV_VENDEDOR_ FROM REFERENCIASVTO R ",
      "JOIN VENCIMIENTO V ON R.VENCIMIENTO_=V.VENCIMIENTO_", "JOIN VTOANTICOBRO VA ON V.VENCIMIENTO_=VA.VENCIMIENTO_ ",
-     "LEFT OUTER JOIN MOVIMIENTOCARTERA M ON M.VENCIMIENTO_=R.VENCIMIENTO_ AND M.NUMERO>1"},
+     "LEFT OUTER JOIN MOVIMIENTOCARTERA M ON M.VENCIMIENTO_=R.VENCIMIENTO_ AND M.NUMERO=2"},
     "WHERE R.TIPO_REF=:TIPO_REF AND R.SERIE_REF=:SERIE_REF AND R.NUMDOC_REF=:NUMDOC_REF AND ES='S'",
     "WHERE R.TIPODOC_=:TIPODOC_ AND R.SERIE_=:SERIE_ AND R.NUMERODOC_=:NUMERODOC_ AND ES='S'",
     {"DELETE FROM VENCIMIENTO WHERE VENCIMIENTO_ IN (",
      "SELECT V.VENCIMIENTO_ FROM VENCIMIENTO V JOIN VTOANTICOBRO C ON C.VENCIMIENTO_=V.VENCIMIENTO_ ",
-     "WHERE C.TIPO_=:TIPO_ AND C.SERIE_=:SERIE_ AND C.NUMEROSALIDA_=:NUMEROSALIDA_)"},
+     "WHERE C.TIPO_=:TIPO_ AND C.SERIE_=:SERIE_ AND C.NUMEROSALIDA_=:NUMEROSALIDA_"},
     {"DELETE FROM REFERENCIASVTO ", "WHERE TIPO_REF=:TIPO AND SERIE_REF=:SERIE AND NUMDOC_REF=:DOC AND ES='S'"},
     {"DELETE FROM REFERENCIASVTO ", "WHERE TIPODOC_=:TIPO AND SERIE_=:SERIE AND NUMERODOC_=:DOC AND ES='S'"},
     {"INSERT INTO REFERENCIASVTO (VENCIMIENTO_, SERIE_, ", "NUMERODOC_, TIPODOC_, TIPO_REF, SERIE_REF, NUMDOC_REF, ",
@@ -70,24 +71,25 @@ const Lado kCobro{
      ":TIPO_REF, :SERIE_REF, :NUMDOC_REF, :FACTURA_REF, :IMPORTE_REF, 'S')"},
     {"SELECT SUM(IMPORTE_REF) AS SUMA FROM REFERENCIASVTO ",
      "WHERE VENCIMIENTO_=:VENCIMIENTO_ AND ES='S' AND (FACTURA_REF IS NOT NULL OR FACTURA_REF>0)"},
-    true};
+    true,
+    "VTOANTICOBRO"};
 
 const Lado kPago{
     {"SELECT V.*, C.*, M.CONCEPTO_ AS CON_CARTERA, ",
      "CAST (NULL AS INTEGER) AS TIPO_REF, CAST (NULL AS INTEGER) AS SERIE_REF, CAST (NULL AS INTEGER) AS NUMDOC_REF, "
      "CAST (NULL AS INTEGER) AS FACTURA_REF, CAST (NULL AS DOUBLE PRECISION) AS IMPORTE_REF",
      "FROM VENCIMIENTO V ", "JOIN VTOANTIPAGO C ON V.VENCIMIENTO_=C.VENCIMIENTO_",
-     "LEFT OUTER JOIN MOVIMIENTOCARTERA M ON M.VENCIMIENTO_=V.VENCIMIENTO_ AND M.NUMERO>1",
+     "LEFT OUTER JOIN MOVIMIENTOCARTERA M ON M.VENCIMIENTO_=V.VENCIMIENTO_ AND M.NUMERO=2",
      "WHERE C.TIPO_=:TIPO_ AND C.SERIE_=:SERIE_ AND C.NUMEROENTRADA_=:NUMEROENTRADA_", "ORDER BY C.NUMERO ASC;"},
     "NUMEROENTRADA_",
     {"SELECT R.*,V.*, VA.*, M.CONCEPTO_ AS CON_CARTERA FROM REFERENCIASVTO R ",
      "JOIN VENCIMIENTO V ON R.VENCIMIENTO_=V.VENCIMIENTO_", "JOIN VTOANTIPAGO VA ON V.VENCIMIENTO_=VA.VENCIMIENTO_ ",
-     "LEFT OUTER JOIN MOVIMIENTOCARTERA M ON M.VENCIMIENTO_=R.VENCIMIENTO_ AND M.NUMERO>1"},
+     "LEFT OUTER JOIN MOVIMIENTOCARTERA M ON M.VENCIMIENTO_=R.VENCIMIENTO_ AND M.NUMERO=2"},
     "WHERE R.TIPO_REF=:TIPO_REF AND R.SERIE_REF=:SERIE_REF AND R.NUMDOC_REF=:NUMDOC_REF AND ES='E'",
     "WHERE R.TIPODOC_=:TIPODOC_ AND R.SERIE_=:SERIE_ AND R.NUMERODOC_=:NUMERODOC_ AND ES='E'",
     {"DELETE FROM VENCIMIENTO WHERE VENCIMIENTO_ IN (",
      "SELECT V.VENCIMIENTO_ FROM VENCIMIENTO V JOIN VTOANTIPAGO C ON C.VENCIMIENTO_=V.VENCIMIENTO_ ",
-     "WHERE C.TIPO_=:TIPO_ AND C.SERIE_=:SERIE_ AND C.NUMEROENTRADA_=:NUMEROENTRADA_)"},
+     "WHERE C.TIPO_=:TIPO_ AND C.SERIE_=:SERIE_ AND C.NUMEROENTRADA_=:NUMEROENTRADA_"},
     {"DELETE FROM REFERENCIASVTO ", "WHERE TIPO_REF=:TIPO AND SERIE_REF=:SERIE AND NUMDOC_REF=:DOC AND ES='E'"},
     {"DELETE FROM REFERENCIASVTO ", "WHERE TIPODOC_=:TIPO AND SERIE_=:SERIE AND NUMERODOC_=:DOC AND ES='E'"},
     {"INSERT INTO REFERENCIASVTO (VENCIMIENTO_, SERIE_, ", "NUMERODOC_, TIPODOC_, TIPO_REF, SERIE_REF, NUMDOC_REF, ",
@@ -95,7 +97,8 @@ const Lado kPago{
      ":TIPO_REF, :SERIE_REF, :NUMDOC_REF, :FACTURA_REF, :IMPORTE_REF, 'E')"},
     {"SELECT SUM(IMPORTE_REF) AS IMP_USADO FROM REFERENCIASVTO ",
      "WHERE VENCIMIENTO_=:VENCIMIENTO_ AND ES='E' AND (FACTURA_REF IS NOT NULL OR FACTURA_REF>0)"},
-    false};
+    false,
+    "VTOANTIPAGO"};
 
 // The side's pieces by document class.
 template <class Doc>
@@ -187,24 +190,32 @@ int CargarDe(Doc& doc, TIBQuery& query) {
   return filas;
 }
 
+// The rows where the document uses an advance and those where its advances
+// are used; for a save (`guardando`), the latter only when it read them (an
+// order), so that a note's save keeps the uses invoices made of its own.
 template <class Doc>
-void EliminarReferenciasDe(Doc& doc, TIBSQL& sql) {
+void EliminarReferenciasDe(Doc& doc, TIBSQL& sql, bool guardando = false) {
   const Lado& lado = Lado_<Doc>::De();
   const int32_t tipo = doc.GetTipo(), serie = SerieDe(doc), numero = doc.GetNumero();
   for (const Texto* texto : {&lado.eliminarUsos, &lado.eliminarPropias}) {
+    if (guardando && texto == &lado.eliminarPropias && tipo != 9) continue;
     Poner(sql, *texto);
     BindParams(sql, {{"TIPO", tipo}, {"SERIE", serie}, {"DOC", numero}});
     ExecSQL(sql);
   }
 }
 
+// The document's own advances with their references; for a save
+// (`guardando`), none that kAnticipoAjeno keeps.
 template <class Doc>
-void EliminarDe(Doc& doc, TIBSQL& sql) {
+void EliminarDe(Doc& doc, TIBSQL& sql, bool guardando = false) {
   const Lado& lado = Lado_<Doc>::De();
   Poner(sql, lado.eliminar);
+  if (guardando) sql.SQL.Add("AND NOT " + std::string(kAnticipoAjeno));
+  sql.SQL.Add(")");
   BindParams(sql, {{"TIPO_", doc.GetTipo()}, {"SERIE_", SerieDe(doc)}, {lado.numero, doc.GetNumero()}});
   ExecSQL(sql);
-  EliminarReferenciasDe(doc, sql);
+  EliminarReferenciasDe(doc, sql, guardando);
 }
 
 template <class Doc>
@@ -266,23 +277,27 @@ void GuardarCobro(TIBSQL& sql, TIBQuery& trabajo, typename Lado_<Doc>::Vto& a) {
 template <class Doc>
 int GuardarDe(Doc& doc, TIBSQL& sql) {
   TIBQuery trabajo(sql.Database(), sql.Transaction());
-  int total = 0;
+  std::vector<typename Lado_<Doc>::Vto*> escritos;
   for (const auto& a : doc.GetAnticipos()) {
+    // One that kAnticipoAjeno keeps stands as stored.
+    if (AnticipoAjeno(trabajo, Lado_<Doc>::De().tabla, Lado_<Doc>::De().numero, doc, a->Vencimiento)) continue;
     if (!a->Documento || a->Documento->GetNumero() == 0) a->Documento = &doc;
     a->Concepto = ConceptoAnticipo(*a->Documento);
-    total += a->Insertar(sql);
+    a->Insertar(sql);
+    escritos.push_back(a.get());
   }
   doc.GuardarReferenciasAnticipos(sql);
-  for (const auto& a : doc.GetAnticipos())
+  for (auto* a : escritos)
     if (!a->Movimientos.empty()) GuardarCobro<Doc>(sql, trabajo, *a);
-  return total;
+  return int(escritos.size());
 }
 
 // A stored document's advances replaced: its own with their references, or
-// else the references alone.
+// else the references alone. An advance holding movements the save did not
+// write stays as stored.
 template <class Doc>
 void RegrabarDe(Doc& doc, TIBSQL& sql) {
-  doc.EliminarAnticipos(sql);
+  EliminarDe(doc, sql, true);
   if (!doc.GetAnticipos().empty())
     doc.GuardarAnticipos(sql);
   else if (!doc.GetAnticiposReferenciados().empty())

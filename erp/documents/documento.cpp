@@ -31,6 +31,10 @@ void TDocumento::NoDisponible(const char* op) const {
   throw Exception(NombreClase + "." + op + ": operaci\xC3\xB3n no disponible");
 }
 
+void TDocumento::ExigirCabecera(int filas, const std::string& documento) {
+  if (filas == 0) throw Exception(documento + " no est\xC3\xA1 en la base de datos: no se ha guardado nada");
+}
+
 void TDocumento::SetFirma(std::unique_ptr<TPicture> p) { Firma = std::move(p); }
 
 void TDocumento::SetTicketBai(std::unique_ptr<TTicketBai> t) { TicketBai = std::move(t); }

@@ -146,6 +146,11 @@ class TDocumento {
   // For the operations a document class does not offer yet: raises
   // "<class>.<op>: operación no disponible".
   [[noreturn]] void NoDisponible(const char* op) const;
+  // After the update of the stored header: when it touched no row (a
+  // document flagged as stored whose row is missing, as after its
+  // transaction was rolled back), raises "<documento> no está en la base de
+  // datos: no se ha guardado nada", so that nothing is written around it.
+  static void ExigirCabecera(int filas, const std::string& documento);
 
   int32_t Tipo = 0;                 // TIPO_: 10 delivery note, 13 ticket, 40 hotel reservation ...
   std::unique_ptr<TSerie> Serie;    // its SERIE_ is the series part of the key

@@ -34,6 +34,9 @@ class TDocumentoVenta : public TDocumento {
   // The customer the document embeds (the base's customer reference is separate).
   TCliente& GetClienteDocumento() { return ClienteDoc; }
   std::vector<TLineaVenta*>* GetLineas() const { return Lineas; }
+  // The entry at `indice` of the line list; an index outside the list (or a
+  // document without one) raises EListError.
+  TLineaVenta* GetLinea(int32_t indice) const;
   TConjuntoImportesFP* GetFormasPago() const { return FormasPago; }
   // The next NUM_LIN its sale lines take in their line table; each row a
   // line writes (line, dish, extra) takes one. 0 after construction.

@@ -75,8 +75,10 @@ class TEntradaAlmacen : public TDocumento {
   int GuardarAnticipos(TIBSQL& sql);
   int GuardarReferenciasAnticipos(TIBSQL& sql);
   void EliminarReferenciasAnticipos(TIBSQL& sql);
-  // Deletes the stored advances, then stores the own ones (with the
-  // references) or, when there are none, the references alone.
+  // A save's: deletes the stored advances, then stores the own ones (with
+  // the references) or, when there are none, the references alone. An
+  // advance whose due date holds movements the save does not write (a
+  // refund entered afterwards) is neither deleted nor written again.
   void RegrabarAnticipos(TIBSQL& sql);
   int LimpiarAnticipos();
   int LimpiarAnticiposReferenciados();

@@ -57,8 +57,7 @@ int TPedidoCliente::GrabarPedido(TIBSQL& sql, int16_t estado) {
                             : SqlParam("FECHAPREVENTREGA", SqlNull),
                    {"POSIBLECLIENTE_", posible_->GetCodigo()}});
   const int r = ExecSQL(sql);
-  EliminarAnticipos(sql);
-  if (!GetAnticipos().empty()) GuardarAnticipos(sql);
+  RegrabarAnticipos(sql);
   return r;
 }
 

@@ -63,10 +63,7 @@ int TPedidoCompra::GuardarPedido(TIBSQL& sql, int16_t estado, bool minusculas) {
   return ExecSQL(sql);
 }
 
-void TPedidoCompra::GuardarAnticiposPedido(TIBSQL& sql) {
-  EliminarAnticipos(sql);
-  if (!GetAnticipos().empty()) GuardarAnticipos(sql);
-}
+void TPedidoCompra::GuardarAnticiposPedido(TIBSQL& sql) { RegrabarAnticipos(sql); }
 
 int TPedidoCompra::InsertarConComprobacion(TIBSQL& sql, bool comprobar) {
   if (!AnticipoAdmitido()) return 0;

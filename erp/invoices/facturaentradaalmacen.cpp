@@ -347,6 +347,7 @@ int TFacturaEntradaAlmacen::Actualizar(TIBSQL& sql) {
   Enlazar(sql, false);
   if (pagado) BindParams(sql, {{"PAGADO", YesNo(Cobrado)}});
   const int filas = ExecSQL(sql);
+  ExigirCabecera(filas, GetDescripcion());
   EliminarLineas(sql);
   MarcarAlbaranesFacturados(sql);
   return filas;

@@ -222,6 +222,7 @@ int TFacturaSalidaAlmacen::Actualizar(TIBSQL& sql) {
   Nuevo = 0;
   Modificado = 0;
   const int filas = GrabarCabecera(sql, false);
+  ExigirCabecera(filas, GetDescripcion());
   if (vencimientos_.empty() && ANTICIPOTOTAL == 0)
     ExecSQL(sql, {"UPDATE FACTURA SET COBRADO=:COBRADO WHERE SERIE_=:SERIE_ AND FACTURA_=:FACTURA_"},
             {{"COBRADO", YesNo(Cobrado)}, {"SERIE_", Serie->GetSerie()}, {"FACTURA_", Numero}});

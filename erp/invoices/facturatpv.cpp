@@ -23,7 +23,6 @@
 #include "platform/errors.h"
 #include "platform/formats.h"
 #include "platform/notifier.h"
-#include "platform/redondeo.h"
 
 namespace {
 
@@ -117,12 +116,6 @@ TFacturaTPV::~TFacturaTPV() {
 
 void TFacturaTPV::LimpiarLineas() { VaciarLineas(); }
 
-TLineaVenta* TFacturaTPV::GetLinea(int32_t indice) const {
-  if (indice < 0 || size_t(indice) >= Lineas->size())
-    throw EListError(Format("List index out of bounds (%d)", indice));
-  return (*Lineas)[size_t(indice)];
-}
-
 // ---------------------------------------------------------------- numbering, load
 
 int32_t TFacturaTPV::SiguienteNumero(TIBQuery& query) {
@@ -200,8 +193,9 @@ void TFacturaTPV::CargarTicketBai(TIBQuery& consulta) {
 
 // ---------------------------------------------------------------- totals
 
+// In the ordinary rounding direction, as the ticket: the invoice made from a
+// ticket totals what the ticket totals.
 void TFacturaTPV::CalcularTotales(TIBQuery&) {
-  TRedondeoHaciaArriba haciaArriba;
   SUBTOTAL = CUANTIAIVA = CUANTIARECARGO = Total = 0;
   double totalLineas = 0;
   for (const TLineaVenta* l : *Lineas) {
@@ -265,15 +259,20 @@ int TFacturaTPV::Insertar(TIBSQL& sql) {
 }
 
 int TFacturaTPV::Actualizar(TIBSQL& sql) {
+  const TVencimientosTPV guardados = ComprobarCuentaTPV(sql, Filas(), CUENTA, ClienteDoc.GetCliente());
   static const std::string texto = Columnas().TextoCambio("FACTURA");
   SetSQL(sql, {texto});
   EnlazarCabecera(sql, false);
   const int filas = ExecSQL(sql);
+  ExigirCabecera(filas, NombreTPV(Filas(), true));
   EliminarLineas(sql);
   InsertarLineas(sql);
   EliminarFormasPago(sql);
   InsertarFormasPago(sql);
-  EliminarVencimientos(sql);
+  // A collected or remitted due date stays as it is (it charges what the
+  // invoice charges, or the update was refused above).
+  if (guardados.cobrado) return filas;
+  EliminarVencimientosTPV(sql, Filas(), guardados);
   if (CUENTA != 0) {
     TIBQuery query(sql.Database(), sql.Transaction());
     GenerarVencimiento(query, CUENTA);
@@ -283,26 +282,10 @@ int TFacturaTPV::Actualizar(TIBSQL& sql) {
 }
 
 int TFacturaTPV::Eliminar(TIBSQL& sql) {
-  bool cobrada;
-  {
-    TIBQuery query(sql.Database(), sql.Transaction());
-    OpenSQL(query,
-            {"SELECT VT.VENCIMIENTO_", "FROM VENCIMIENTOTPV VT", "JOIN VENCIMIENTO V ON V.VENCIMIENTO_=VT.VENCIMIENTO_",
-             "WHERE (VT.SERIE_=:SERIE_ AND VT.FACTURA_=:FACTURA_) AND ",
-             "(((SELECT MAX(MC.NUMERO) FROM MOVIMIENTOCARTERA MC WHERE MC.VENCIMIENTO_=VT.VENCIMIENTO_)>1) OR "
-             "V.REMESADO='S')"},
-            {{"SERIE_", SerieCaja()}, {"FACTURA_", Numero}});
-    cobrada = query.RecordCount() > 0;
-    query.Close();
-  }
-  if (cobrada) {
-    MessageBox(Format("No se puede eliminar la factura %0.4d/%0.7d ya que tiene vencimientos cobrados y/o remesados",
-                      SerieCaja(), Numero),
-               "Eliminar factura", MsgKind::Warning, mbOK);
-    return 0;
-  }
+  const TVencimientosTPV guardados = LeerVencimientosTPV(sql, Filas());
+  if (RehusarEliminarTPV(Filas(), guardados)) return 0;
   EliminarLineas(sql);
-  EliminarVencimientos(sql);
+  EliminarVencimientosTPV(sql, Filas(), guardados);
   EliminarFormasPago(sql);
   return ExecSQL(sql, {"DELETE FROM FACTURA WHERE factura_ = :factura_ AND caja_ = :caja_ AND serie_ = :serie_"},
                  {{"factura_", Numero}, {"caja_", CodigoCaja()}, {"serie_", SerieCaja()}});
@@ -360,7 +343,7 @@ int TFacturaTPV::GuardarEnviadoEmail(TIBSQL& sql) {
 // ---------------------------------------------------------------- payment split, due date
 
 TDocumentoTPV TFacturaTPV::Filas() const {
-  return {"FACTURA", "FACTURA_", "Vto. Fac TPV: ", Numero, SerieCaja(), CodigoCaja()};
+  return {"FACTURA", "FACTURA_", "Vto. Fac TPV: ", Numero, SerieCaja(), CodigoCaja(), "la", "factura"};
 }
 
 int TFacturaTPV::CargarFormasPago(TIBQuery& query) { return CargarFormasPagoTPV(query, *FormasPago, Filas()); }

@@ -42,7 +42,10 @@ class TFacturaTPV : public TDocumentoVenta {
   int Eliminar(TIBSQL& sql) override;
   // The row, then lines and payment split rewritten and the due dates
   // rebuilt: the stored ones go (their amounts off the customer's balance)
-  // and a CUENTA other than 0 makes a new one. The flags stay.
+  // and a CUENTA other than 0 makes a new one. A collected or remitted due
+  // date stays as it is: an update that would charge another amount or
+  // customer raises before writing anything. Raises, writing nothing, when
+  // the row is not stored. The flags stay.
   int Actualizar(TIBSQL& sql) override;
   // The row, its lines, the due date held (its amount on the customer's
   // DEBE) and the payment split; the invoice is then neither new nor
@@ -54,8 +57,8 @@ class TFacturaTPV : public TDocumentoVenta {
   int Cargar(TIBQuery& query) override;
   void LimpiarLineas() override;
   // BASE, CUANTIAIVA, CUANTIARECARGO, the discount and the total from the
-  // lines (or the grouped tickets), in upward rounding, the total and the
-  // taxes at two decimals; APAGAR = total - BONIFICACION.
+  // lines (or the grouped tickets), the total and the taxes at two decimals
+  // (half away from zero, as the ticket's); APAGAR = total - BONIFICACION.
   void CalcularTotales(TIBQuery& query) override;
   // Takes the sold quantities out of the till's warehouse (variants, extras,
   // kit components and set-menu dishes included); RevertirStock puts the
@@ -107,7 +110,6 @@ class TFacturaTPV : public TDocumentoVenta {
   int InsertarVencimiento(TIBSQL& sql);
   void EliminarVencimientos(TIBSQL& sql);
 
-  TLineaVenta* GetLinea(int32_t indice) const;
   TVencimientoTPV* GetVencimiento() const { return vencimiento_.get(); }
   // The tickets this invoice groups; not owned.
   std::vector<TDocumentoVenta*>& GetTicketsAgrupados() { return ticketsAgrupados_; }

@@ -1,5 +1,6 @@
 #include "erp/pos/lineastpv.h"
 
+#include <cctype>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -36,6 +37,7 @@
 #include "platform/db/statement.h"
 #include "platform/errors.h"
 #include "platform/formats.h"
+#include "platform/notifier.h"
 
 // ---------------------------------------------------------------- line reader
 
@@ -132,6 +134,12 @@ void TLectorLineas::LeerPlato(TArticulo& plato) {
   const double cantidad = Real(fila_, "CANTIDAD");
   plato.CantidadElegida = cantidad == 0 ? 1 : cantidad;
   plato.SetAfectaStock(Texto(fila_, "AFECTA_STOCK") == "S");
+  if (origen_ == TOrigenLineas::Aparcado) {
+    plato.COMANDAIMPRESA = Texto(fila_, "COMANDAIMPRESA") == "S";
+    plato.ORDENVIADO = uint8_t(Entero(fila_, "ORDENVIADO"));
+    plato.ACTCOM = Entero(fila_, "ACTCOM") != 0;
+    if (!Nulo(fila_, "NUM_LIN_COMANDA")) plato.SetNumLinComanda(Entero(fila_, "NUM_LIN_COMANDA"));
+  }
   plato.CargarPropiedades(consulta_);
   if (!plato.Propiedades.Vacio()) LeerVariante(plato, true);
 }
@@ -237,7 +245,14 @@ void TLectorLineas::LeerAnulada(TLineaVenta& l, int32_t posicion) {
 
 void TLectorLineas::LeerColumnasVenta(TLineaVenta& l) {
   if (Completa()) l.SetUdsComanda(Real(fila_, "UDS_COMANDA"));
-  if (Completa()) l.SetPuntosCanjeados(Entero(fila_, "TFIDE_PUNTOS_CANJEADOS"));
+  if (origen_ == TOrigenLineas::Aparcado) {
+    // What the kitchen was sent and printed, so that writing the lines back keeps it.
+    l.COMANDAIMPRESA = Texto(fila_, "COMANDAIMPRESA") == "S";
+    l.ORDENVIADO = uint8_t(Entero(fila_, "ORDENVIADO"));
+    l.ACTCOM = Entero(fila_, "ACTCOM") != 0;
+  } else if (Completa()) {
+    l.SetPuntosCanjeados(Entero(fila_, "TFIDE_PUNTOS_CANJEADOS"));
+  }
   l.SetArtCargaAuto(Entero(fila_, "ARTCARGAUTO") > 0);
   l.SetCodTarifa(Texto(fila_, "CODTARIFA"));
   if (origen_ != TOrigenLineas::Factura) return;
@@ -485,33 +500,81 @@ int InsertarVencimientoTPV(TIBSQL& sql, TVencimientoTPV* vencimiento, TCliente& 
   return filas;
 }
 
-void EliminarVencimientosTPV(TIBSQL& sql, const TDocumentoTPV& d) {
+namespace {
+
+// The document's due dates in VENCIMIENTOTPV (alias C), with its binds.
+std::string EnlaceVencimientos(const TDocumentoTPV& d) {
   const std::string columna = d.columna;
-  const std::string enlace = "C." + columna + "=:" + columna + " AND C.SERIE_=:SERIE_ AND C.CAJA_=:CAJA_";
-  int32_t cliente = 0;
-  double debe = 0, haber = 0;
-  bool hay = false;
-  {
-    TIBQuery query(sql.Database(), sql.Transaction());
-    OpenSQL(query,
-            {"SELECT M.DEBE, M.HABER, C.CLIENTE_ ",
-             "FROM MOVIMIENTOCARTERA M JOIN VENCIMIENTOTPV C ON C.VENCIMIENTO_=M.VENCIMIENTO_ AND " + enlace},
-            {{columna, d.numero}, {"SERIE_", d.serie}, {"CAJA_", d.caja}});
-    hay = !query.Eof();
-    if (hay) cliente = query.FieldByName("CLIENTE_").AsInteger();
-    for (; !query.Eof(); query.Next()) {
-      debe += query.FieldByName("DEBE").AsFloat();
-      haber += query.FieldByName("HABER").AsFloat();
-    }
-    query.Close();
+  return "C." + columna + "=:" + columna + " AND C.SERIE_=:SERIE_ AND C.CAJA_=:CAJA_";
+}
+
+// "del ticket 0002/0000015", "de la factura 0002/0000015".
+std::string DeNombreTPV(const TDocumentoTPV& d) {
+  const std::string nombre = NombreTPV(d);
+  return nombre.rfind("el ", 0) == 0 ? "d" + nombre : "de " + nombre;
+}
+
+}  // namespace
+
+std::string NombreTPV(const TDocumentoTPV& d, bool mayuscula) {
+  std::string r = Format("%s %s %0.4d/%0.7d", d.articulo, d.nombre, d.serie, d.numero);
+  if (mayuscula && !r.empty()) r[0] = char(std::toupper(static_cast<unsigned char>(r[0])));
+  return r;
+}
+
+TVencimientosTPV LeerVencimientosTPV(TIBSQL& sql, const TDocumentoTPV& d) {
+  TVencimientosTPV g;
+  TIBQuery query(sql.Database(), sql.Transaction());
+  // One row per movement of each due date (one without movements too).
+  OpenSQL(query,
+          {"SELECT C.VENCIMIENTO_, C.CLIENTE_, V.IMPORTE, V.REMESADO, M.NUMERO, M.DEBE, M.HABER",
+           "FROM VENCIMIENTOTPV C JOIN VENCIMIENTO V ON V.VENCIMIENTO_=C.VENCIMIENTO_",
+           "LEFT JOIN MOVIMIENTOCARTERA M ON M.VENCIMIENTO_=C.VENCIMIENTO_", "WHERE " + EnlaceVencimientos(d),
+           "ORDER BY C.VENCIMIENTO_"},
+          {{d.columna, d.numero}, {"SERIE_", d.serie}, {"CAJA_", d.caja}});
+  if (!query.Eof()) g.cliente = query.FieldByName("CLIENTE_").AsInteger();
+  int32_t anterior = 0;
+  for (bool primera = true; !query.Eof(); query.Next(), primera = false) {
+    const int32_t vencimiento = query.FieldByName("VENCIMIENTO_").AsInteger();
+    if (primera || vencimiento != anterior) g.importe += query.FieldByName("IMPORTE").AsFloat();
+    anterior = vencimiento;
+    g.cobrado = g.cobrado || query.FieldByName("REMESADO").AsString() == "S";
+    if (query.FieldByName("NUMERO").IsNull()) continue;
+    g.cobrado = g.cobrado || query.FieldByName("NUMERO").AsInteger() > 1;
+    g.debe += query.FieldByName("DEBE").AsFloat();
+    g.haber += query.FieldByName("HABER").AsFloat();
   }
+  query.Close();
+  return g;
+}
+
+void EliminarVencimientosTPV(TIBSQL& sql, const TDocumentoTPV& d) {
+  EliminarVencimientosTPV(sql, d, LeerVencimientosTPV(sql, d));
+}
+
+void EliminarVencimientosTPV(TIBSQL& sql, const TDocumentoTPV& d, const TVencimientosTPV& guardados) {
   ExecSQL(sql,
           {"delete from VENCIMIENTO where VENCIMIENTO_ IN (select V.VENCIMIENTO_ FROM VENCIMIENTO V JOIN VENCIMIENTOTPV "
-           "C ON C.VENCIMIENTO_=v.VENCIMIENTO_ AND " + enlace + ")"},
-          {{columna, d.numero}, {"SERIE_", d.serie}, {"CAJA_", d.caja}});
+           "C ON C.VENCIMIENTO_=v.VENCIMIENTO_ AND " + EnlaceVencimientos(d) + ")"},
+          {{d.columna, d.numero}, {"SERIE_", d.serie}, {"CAJA_", d.caja}});
   // Taken off the stored balance, as the insert added it.
-  if (!hay || (debe == 0 && haber == 0)) return;
+  if (guardados.debe == 0 && guardados.haber == 0) return;
   TCliente c;
-  c.SetCliente(cliente);
-  c.SumarDebeHaber(sql, -debe, -haber);
+  c.SetCliente(guardados.cliente);
+  c.SumarDebeHaber(sql, -guardados.debe, -guardados.haber);
+}
+
+TVencimientosTPV ComprobarCuentaTPV(TIBSQL& sql, const TDocumentoTPV& d, double cuenta, int32_t cliente) {
+  TVencimientosTPV g = LeerVencimientosTPV(sql, d);
+  if (g.cobrado && (std::fabs(cuenta - g.importe) >= 0.005 || cliente != g.cliente))
+    throw Exception("No se puede cambiar lo cargado a cuenta " + DeNombreTPV(d) +
+                    " ya que tiene vencimientos cobrados y/o remesados");
+  return g;
+}
+
+bool RehusarEliminarTPV(const TDocumentoTPV& d, const TVencimientosTPV& guardados) {
+  if (!guardados.cobrado) return false;
+  MessageBox("No se puede eliminar " + NombreTPV(d) + " ya que tiene vencimientos cobrados y/o remesados",
+             std::string("Eliminar ") + d.nombre, MsgKind::Warning, mbOK);
+  return true;
 }

@@ -24,7 +24,7 @@ class TIBQuery;
 class TIBSQL;
 class TVencimientoTPV;
 
-// How a document's rows are addressed.
+// How a document's rows are addressed and its messages name it.
 struct TDocumentoTPV {
   const char* tabla;     // header table: "TICKET" or "FACTURA" (split in tabla + "_FP")
   const char* columna;   // number column in the split and due-date tables: "TICKET_" or "FACTURA_"
@@ -32,12 +32,18 @@ struct TDocumentoTPV {
   int32_t numero = 0;
   int32_t serie = 0;
   int32_t caja = 0;
+  const char* articulo = "el";   // "el" ticket, "la" factura
+  const char* nombre = "ticket";
 };
+
+// "el ticket 0002/0000015" (the article capitalised with `mayuscula`).
+std::string NombreTPV(const TDocumentoTPV& d, bool mayuscula = false);
 
 // Which line table the rows come from: the columns they carry and the kits
 // a line may stand for.
 enum class TOrigenLineas {
   Ticket,     // every line column; the line amount is computed
+  Aparcado,   // as a ticket's, without redeemed loyalty points, with the kitchen state of lines and dishes
   Reservado,  // no seller name, barcode, boxes, diner position, kitchen or rebate columns; no vouchers
   Factura,    // every line column plus the ticket the line came from
 };
@@ -79,3 +85,25 @@ int CargarVencimientoTPV(TIBQuery& query, TDocumentoVenta& doc, const TDocumento
 std::unique_ptr<TVencimientoTPV> NuevoVencimientoTPV(TDocumentoVenta& doc, const TDocumentoTPV& d, double importe);
 int InsertarVencimientoTPV(TIBSQL& sql, TVencimientoTPV* vencimiento, TCliente& cliente);
 void EliminarVencimientosTPV(TIBSQL& sql, const TDocumentoTPV& d);
+
+// What the document's stored due dates (those the delete above takes) hold,
+// read with a query of the statement's transaction.
+struct TVencimientosTPV {
+  bool cobrado = false;        // one has a movement after its opening one, or was remitted
+  double importe = 0;          // the sum of their amounts
+  int32_t cliente = 0;         // the customer of the first
+  double debe = 0, haber = 0;  // over all their movements
+};
+TVencimientosTPV LeerVencimientosTPV(TIBSQL& sql, const TDocumentoTPV& d);
+// The delete above with what was read before it.
+void EliminarVencimientosTPV(TIBSQL& sql, const TDocumentoTPV& d, const TVencimientosTPV& guardados);
+
+// Before an update writes anything: the stored due dates. A collected or
+// remitted one is never deleted nor charged again, so an update that would
+// charge another amount (`cuenta`, to the cent) or another customer than
+// they do raises, naming the document.
+TVencimientosTPV ComprobarCuentaTPV(TIBSQL& sql, const TDocumentoTPV& d, double cuenta, int32_t cliente);
+// Before a delete: while a stored due date is collected or remitted, shows
+// the warning "No se puede eliminar el ticket ... ya que tiene vencimientos
+// cobrados y/o remesados" and answers true (the caller deletes nothing).
+bool RehusarEliminarTPV(const TDocumentoTPV& d, const TVencimientosTPV& guardados);

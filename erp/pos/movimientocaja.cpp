@@ -16,6 +16,7 @@
 #include "platform/db/statement.h"
 #include "platform/errors.h"
 #include "platform/formats.h"
+#include "platform/notifier.h"
 
 namespace {
 constexpr int32_t kUltimoMovimiento = 2147483647;
@@ -199,6 +200,40 @@ int TMovimientoCaja::Actualizar(TIBSQL& sql) {
   Cargado = 1;
   Nuevo = 0;
   Modificado = 0;
+  return filas;
+}
+
+bool TMovimientoCaja::Existe(TIBQuery& query) {
+  OpenSQL(query, {"SELECT MOVIMIENTO_ FROM MOVIMIENTOCAJA WHERE SERIE_=:SERIE_ AND MOVIMIENTO_=:MOVIMIENTO_"},
+          {{"SERIE_", Serie()}, {"MOVIMIENTO_", Numero}});
+  const bool existe = !query.Eof();
+  query.Close();
+  return existe;
+}
+
+int TMovimientoCaja::Eliminar(TIBSQL& sql) {
+  const int32_t serie = Serie();
+  bool salda = false;
+  {
+    TIBQuery query(sql.Database(), sql.Transaction());
+    OpenSQL(query,
+            {"SELECT FIRST 1 VENCIMIENTO_ FROM MOVIMIENTOCARTERA WHERE MOVIMIENTOCAJA_=:MOV AND SERIE_MOV_=:SERIE_MOV_"},
+            {{"MOV", Numero}, {"SERIE_MOV_", serie}});
+    salda = !query.Eof();
+    query.Close();
+  }
+  if (salda) {
+    MessageBox(Format("No se puede eliminar el movimiento de caja %0.4d/%0.7d ya que cobra o paga vencimientos", serie,
+                      Numero),
+               "Eliminar movimiento de caja", MsgKind::Warning, mbOK);
+    return 0;
+  }
+  EliminarFormasPago(sql);
+  const int filas = ExecSQL(sql, {"DELETE FROM MOVIMIENTOCAJA WHERE SERIE_=:SERIE_ AND MOVIMIENTO_=:MOVIMIENTO_"},
+                            {{"SERIE_", serie}, {"MOVIMIENTO_", Numero}});
+  Nuevo = 0;
+  Modificado = 0;
+  Cargado = 0;
   return filas;
 }
 

@@ -58,6 +58,13 @@ class TMovimientoCaja : public TObjetoGestion {
   // Rewrites the row (same number) and, when a row was updated, its split;
   // not the portfolio movements.
   int Actualizar(TIBSQL& sql) override;
+  // Whether its series holds its number.
+  bool Existe(TIBQuery& query) override;
+  // Refused (a notice, 0, nothing deleted) while stored portfolio movements
+  // settle due dates through it: their collections or payments would go
+  // with it. Else its split and its row, by series and number; the rows
+  // deleted (0 when it is not stored).
+  int Eliminar(TIBSQL& sql) override;
 
   int32_t LiberarMovimientosCartera();
   int CargarMovimientosCartera(TIBQuery& query, int32_t serie);

@@ -9,6 +9,7 @@
 #include "erp/invoices/ticketbai.h"
 #include "erp/pos/cabeceracaja.h"
 #include "erp/pos/caja.h"
+#include "erp/pos/lineastpv.h"
 #include "erp/pos/ticket_columnas.h"
 #include "erp/receivables/importesfp.h"
 #include "erp/receivables/vencimientocobro.h"
@@ -303,6 +304,7 @@ int TTicket::Insertar(TIBSQL& sql) {
 }
 
 int TTicket::Actualizar(TIBSQL& sql) {
+  const TVencimientosTPV guardados = ComprobarCuentaTPV(sql, Filas(), CUENTA, ClienteDoc.GetCliente());
   // FECHA_APERTURA stays under the keep-opening-date flag, IMPRESO once the
   // ticket has a definitive one.
   static const std::string textos[2][2] = {
@@ -315,11 +317,15 @@ int TTicket::Actualizar(TIBSQL& sql) {
   ticketcol::Enlazar(sql, *this, {0, ticketcol::kSoloCopia, sinImpreso ? "IMPRESO" : nullptr}, false);
   EnlazarCabecera(sql, false, Vendedor.GetVendedor());
   const int filas = ExecSQL(sql);
+  ExigirCabecera(filas, NombreTPV(Filas(), true));
   EliminarLineas(sql);
   InsertarLineas(sql);
   EliminarFormasPago(sql);
   InsertarFormasPago(sql);
-  EliminarVencimientos(sql);
+  // A collected or remitted due date stays as it is (it charges what the
+  // ticket charges, or the update was refused above).
+  if (guardados.cobrado) return filas;
+  EliminarVencimientosTPV(sql, Filas(), guardados);
   if (CUENTA != 0) {
     {
       TIBQuery consulta(sql.Database(), sql.Transaction());
@@ -332,8 +338,10 @@ int TTicket::Actualizar(TIBSQL& sql) {
 }
 
 int TTicket::Eliminar(TIBSQL& sql) {
+  const TVencimientosTPV guardados = LeerVencimientosTPV(sql, Filas());
+  if (RehusarEliminarTPV(Filas(), guardados)) return 0;
   EliminarLineas(sql);
-  EliminarVencimientos(sql);
+  EliminarVencimientosTPV(sql, Filas(), guardados);
   // The split goes with the ticket: a later ticket of the same number would
   // otherwise read these payments as its own.
   EliminarFormasPago(sql);

@@ -55,11 +55,16 @@ class TTicket : public TDocumentoVenta {
   ~TTicket() override;
 
   // ---- record and persistence (ticket.cpp)
-  // Lines (with their property values), due dates, payment split and row.
+  // Refused (a warning, 0, nothing deleted) while a due date of the ticket
+  // was collected or remitted; else lines (with their property values), due
+  // dates (their amounts off the customer's balance), payment split and row.
   int Eliminar(TIBSQL& sql) override;
   // The row (FECHA_APERTURA kept under MantenerFechaApertura, IMPRESO once
   // there is a definitive ticket), then lines, split and due date rewritten;
-  // a CUENTA other than 0 makes a new due date. The flags stay.
+  // a CUENTA other than 0 makes a new due date. A collected or remitted due
+  // date stays as it is: an update that would charge another amount or
+  // customer raises before writing anything. Raises, writing nothing, when
+  // the row is not stored. The flags stay.
   int Actualizar(TIBSQL& sql) override;
   // Deletes the parked copy, then writes the row under the number held
   // (never drawn here), lines, the due date held and the split.
@@ -88,7 +93,6 @@ class TTicket : public TDocumentoVenta {
   int GuardarContado(TIBSQL& sql);
   int GuardarCambio(TIBSQL& sql);
   int GuardarEnviadoEmail(TIBSQL& sql);
-  TLineaVenta* GetLinea(int32_t indice) const { return (*Lineas)[size_t(indice)]; }
   int32_t GetNumLineas() const;
 
   // ---- numbering (ticket.cpp)
@@ -106,8 +110,9 @@ class TTicket : public TDocumentoVenta {
   // ---- parked and reserved copies (ticket_aparcado.cpp)
   // The parked row of the number in the till's series (or of the GUID ID):
   // it becomes the parked identity (number, series, till), its VALIDADO the
-  // parked validated flag, with the kitchen's furthest state in ESTADO_PREP.
-  // Positive when found; no lines are read.
+  // parked validated flag, with the kitchen's furthest state in ESTADO_PREP,
+  // and its lines the ticket's (so that ActualizarAparcado writes back what
+  // was read). Positive when found; the line list is emptied either way.
   int CargarAparcado(TIBQuery& query);
   int CargarAparcadoPorId(TIBQuery& query);
   // Writes the parked row of the parked identity (a definitive ticket that
@@ -121,7 +126,9 @@ class TTicket : public TDocumentoVenta {
   // Every parked line: kitchen order printed, all units sent.
   int MarcarComandaImpresa(TIBSQL& sql);
   void CargarAparcadoDeDataSet(TDataSet& ds);
-  void CargarLineasAparcado(TIBQuery&) {}
+  // Appends the parked identity's stored lines (LINEAVENTA_APARCADO) with
+  // their kitchen state to the line list (ticket_lineas.cpp).
+  void CargarLineasAparcado(TIBQuery& query);
   // The lines under the parked identity; the ticket's own keys come back
   // afterwards, also when a write raised.
   void InsertarLineasAparcado(TIBSQL& sql);

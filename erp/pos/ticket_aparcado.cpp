@@ -51,10 +51,12 @@ int TTicket::LeerAparcado(TIBQuery& query) {
     CAJA_APARCADO = CodigoCaja();
     TField& estado = query.FieldByName("ESTADO_PREP");
     ESTADO_PREP = estado.IsNull() ? "0" : estado.AsString();
-    CargarLineasAparcado(query);
   }
   query.Close();
-  if (filas > 0) AparcadoGuardado = true;
+  if (filas > 0) {
+    CargarLineasAparcado(query);
+    AparcadoGuardado = true;
+  }
   return filas;
 }
 

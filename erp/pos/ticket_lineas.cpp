@@ -7,13 +7,28 @@
 #include "platform/formats.h"
 
 TDocumentoTPV TTicket::Filas() const {
-  return {"TICKET", "TICKET_", "Vto. Ticket: ", Numero, SerieCaja(), CodigoCaja()};
+  return {"TICKET", "TICKET_", "Vto. Ticket: ", Numero, SerieCaja(), CodigoCaja(), "el", "ticket"};
 }
 
+namespace {
+
+// A line's property values in VAL_PROP_ of its line table.
+constexpr const char* kEnlaceValores = "L.CAJA_=V.CAJA_ AND L.SERIE_=V.SERIE_ AND L.TICKET_=V.TICKET_ AND L.NUM_LIN=V.NUM_LIN";
+
+}  // namespace
+
 void TTicket::CargarLineas(TIBQuery& query) {
-  AbrirLineasTPV(query, "LINEAVENTA",
-                 "L.CAJA_=V.CAJA_ AND L.SERIE_=V.SERIE_ AND L.TICKET_=V.TICKET_ AND L.NUM_LIN=V.NUM_LIN", Filas());
+  AbrirLineasTPV(query, "LINEAVENTA", kEnlaceValores, Filas());
   LeerLineasTPV(query, *this, TOrigenLineas::Ticket, Format("del ticket %0.4d/%0.7d", SerieCaja(), Numero));
+}
+
+void TTicket::CargarLineasAparcado(TIBQuery& query) {
+  TDocumentoTPV aparcado = Filas();
+  aparcado.numero = TICKET_APARCADO;
+  aparcado.serie = SERIE_APARCADO;
+  AbrirLineasTPV(query, "LINEAVENTA_APARCADO", kEnlaceValores, aparcado);
+  LeerLineasTPV(query, *this, TOrigenLineas::Aparcado,
+                Format("del ticket aparcado %0.4d/%0.7d", SERIE_APARCADO, TICKET_APARCADO));
 }
 
 int TTicket::CargarLineasReservado(TIBQuery& query) {

@@ -294,3 +294,20 @@ bool GuardarDepositoReserva(TIBSQL& sql, TVtoAnticipoCobro& deposito, int32_t co
   cobro.Insertar(sql);
   return true;
 }
+
+bool AnticipoAjeno(TIBQuery& query, const char* tabla, const char* columnaNumero, const TDocumento& titular,
+                   int32_t vencimiento) {
+  if (vencimiento <= 0) return false;
+  OpenSQL(query,
+          {std::string("SELECT C.VENCIMIENTO_ FROM ") + tabla + " C",
+           std::string("WHERE C.VENCIMIENTO_=:VENCIMIENTO_ AND C.TIPO_=:TIPO_ AND C.SERIE_=:SERIE_ AND C.") +
+               columnaNumero + "=:" + columnaNumero,
+           "AND", kAnticipoAjeno},
+          {{"VENCIMIENTO_", vencimiento},
+           {"TIPO_", titular.GetTipo()},
+           {"SERIE_", titular.GetSerie()->GetSerie()},
+           {columnaNumero, titular.GetNumero()}});
+  const bool ajeno = !query.Eof();
+  query.Close();
+  return ajeno;
+}

@@ -14,6 +14,7 @@
 // it. Threads: one thread at a time, like the caller's query or statement.
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 #include "erp/receivables/vencimiento.h"
 
@@ -131,3 +132,19 @@ class TVtoAnticipoPago : public TVencimiento {
 // Depósito" when missing; the amount on the concept's side; its counterpart
 // account. Returns true.
 bool GuardarDepositoReserva(TIBSQL& sql, TVtoAnticipoCobro& deposito, int32_t conceptoDefecto);
+
+// An SQL condition on an advance's row of VTOANTICOBRO or VTOANTIPAGO under
+// alias C: its due date holds what its holder's save did not write alone,
+// a use by some document or invoice (REFERENCIASVTO, of any series), or a
+// movement besides the opening one and the collection (or payment) one the
+// save writes (a refund or a settlement entered afterwards). A holder's save
+// neither deletes nor writes again such an advance: its rows stand as stored.
+inline constexpr std::string_view kAnticipoAjeno =
+    "(EXISTS (SELECT 1 FROM REFERENCIASVTO RV WHERE RV.VENCIMIENTO_=C.VENCIMIENTO_) OR "
+    "EXISTS (SELECT 1 FROM MOVIMIENTOCARTERA M WHERE M.VENCIMIENTO_=C.VENCIMIENTO_ AND M.NUMERO>2))";
+// Whether the advance of code `vencimiento`, held in `tabla` (VTOANTICOBRO or
+// VTOANTIPAGO, number column `columnaNumero`) by `titular` (its type, series
+// and number), is one kAnticipoAjeno keeps; false for a code below 1. Reads
+// with `query`, closed afterwards.
+bool AnticipoAjeno(TIBQuery& query, const char* tabla, const char* columnaNumero, const TDocumento& titular,
+                   int32_t vencimiento);

@@ -388,6 +388,10 @@ TEST_F(InvoiceDueDates, AdvancesSettleTheLastDueDateOnceAndGoBackOnDelete) {
   leida.GetSerie()->SetSerie(1);
   leida.SetNumero(42);
   t.Exec("UPDATE SALIDAALMACEN SET SERIEFAC_=1, NUMEROFAC_=42 WHERE TIPO_=10 AND NUMEROSALIDA_ IN (601, 602)");
+  // A refund entered afterwards on each advance does not repeat it.
+  for (int32_t v : {propio, pedido})
+    t.Exec("INSERT INTO MOVIMIENTOCARTERA (VENCIMIENTO_, NUMERO, FECHA, TIPO_, CONCEPTO, DEBE) VALUES (" +
+           std::to_string(v) + ", 3, '2026-03-10', 'C', 'Devoluci\xC3\xB3n', 5)");
   leida.CargarAnticipos(*q);
   // The note's own advance, then the order's as each invoiced note uses it.
   std::string cargados;

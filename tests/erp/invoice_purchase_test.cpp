@@ -427,6 +427,10 @@ TEST_F(InvoicePurchase, AdvancesAreAppliedOnceToTheLastDueDateAndGivenBackOnDele
   TFacturaEntradaAlmacen leida;
   leida.GetSerie()->SetSerie(1);
   leida.SetNumero(f->GetNumero());
+  // A refund entered afterwards on each advance does not repeat it.
+  for (int32_t v : {propio, delPedido})
+    t.Exec("INSERT INTO MOVIMIENTOCARTERA (VENCIMIENTO_, NUMERO, FECHA, TIPO_, CONCEPTO, HABER) VALUES (" +
+           std::to_string(v) + ", 3, '2026-03-10', 'P', 'Devoluci\xC3\xB3n', 5)");
   leida.Cargar(*q);
   ASSERT_EQ(leida.GetAnticipos().size(), 3u);
   EXPECT_EQ(leida.GetAnticipos()[0]->GetVencimiento(), propio);

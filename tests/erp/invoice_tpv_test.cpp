@@ -31,6 +31,7 @@
 #include "avisos.h"
 #include "filas.h"
 #include "tpv.h"
+#include "foundation/iva.h"
 #include "foundation/serie.h"
 #include "platform/db/statement.h"
 #include "platform/errors.h"
@@ -322,6 +323,49 @@ TEST_F(FacturaTPV, TotalsTakeTheCustomerDiscountOrTheGroupedTickets) {
     EXPECT_NEAR(f->CUANTIAIVA, c.iva, 1e-9);
     EXPECT_NEAR(f->GetTotal(), c.total, 1e-9);
     EXPECT_NEAR(f->APAGAR, c.total - 0.9, 1e-9);
+  }
+}
+
+// The invoice made from a ticket totals what the ticket totals, to the last
+// bit: both round half away from zero in the ordinary direction.
+TEST_F(FacturaTPV, TheSameSaleTotalsAlikeOnTheTicketAndOnItsInvoice) {
+  struct Caso {
+    const char* nombre;
+    double precio, iva, dto;
+    double total;  // on both
+  } casos[] = {
+      {"1.005 without VAT", 1.005, 0, 0, 1.00},
+      {"0.285 without VAT", 0.285, 0, 0, 0.28},
+      {"4.35 with 10% VAT", 4.35, 10, 0, 4.78},
+      {"4.35 with a 10% discount", 4.35, 0, 10, 3.91},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    auto ticket = TicketDePrueba();
+    ticket->GetClienteDocumento().DTO = c.dto;
+    auto* l = new TLineaVenta();
+    ticket->GetLineas()->push_back(l);
+    l->Propietario = ticket.get();
+    l->GetArticulo().SetCodigo("REFRESCO");
+    l->GetArticulo().GetIvaVenta().SetIva(c.iva);
+    l->SetCantidad(1);
+    l->SetPrecio(c.precio);
+    ticket->CalcularTotales(*q);
+
+    auto f = Factura();
+    f->LimpiarLineas();
+    TLineaVenta& copia = Linea(*f, "REFRESCO", 1, c.precio);
+    copia.SetBase(l->BASE);
+    copia.SetCuantiaIva(l->CUANTIAIVA);
+    copia.SetImporteTotal(l->IMPORTETOTAL);
+    f->GetClienteDocumento().DTO = c.dto;
+    f->CalcularTotales(*q);
+    EXPECT_EQ(ticket->GetTotal(), c.total);
+    EXPECT_EQ(f->GetTotal(), ticket->GetTotal());
+    EXPECT_EQ(f->CUANTIAIVA, ticket->CUANTIAIVA);
+    EXPECT_EQ(f->SUBTOTAL, ticket->SUBTOTAL);
+    EXPECT_EQ(f->IMPORTEDTO, ticket->IMPORTEDTO);
+    EXPECT_EQ(f->APAGAR, ticket->APAGAR);
   }
 }
 

@@ -283,20 +283,6 @@ TEST_F(Cash, ClearingKeepsCashCardCustomerAndSet) {
   EXPECT_EQ(&m.GetTurno(), &turno);
 }
 
-TEST_F(Cash, DeletingAMovementIsRefusedForItHasNoKeyOfItsOwn) {
-  // Numbers repeat across series: a delete by number alone would take both.
-  GuardarFila(1, 1);
-  GuardarFila(9, 1);
-  CapturingNotifier avisos;
-  ScopedNotifier instalado(avisos);
-  TMovimientoCaja& m = Nuevo();
-  m.Numero = 1;
-  EXPECT_EQ(m.Eliminar(*s), 0);
-  ASSERT_EQ(avisos.Messages().size(), 1u);
-  EXPECT_EQ(avisos.Messages()[0].caption, "Error");
-  EXPECT_EQ(Filas("SELECT SERIE_ FROM MOVIMIENTOCAJA ORDER BY 1"), "1|9");
-}
-
 // ---- portfolio movements through a cash movement ----
 
 class CashPortfolio : public Cash {
@@ -360,6 +346,56 @@ TEST_F(CashPortfolio, InsertedPortfolioMovementsPointAtTheMovementAndLoadBack) {
   EXPECT_EQ(cobro.Consultar(*q), 1);
   // The cash movement's DESCRIPCION is not the portfolio concept's.
   EXPECT_EQ(cobro.GetConceptoCartera()->GetDescripcionConcepto(), "Cobro");
+}
+
+// A movement is deleted by its series and number with its split; one that
+// settles due dates is refused, since their collections would go with it.
+TEST_F(CashPortfolio, DeletingAMovementTakesItsRowAndSplitUnlessItSettlesDueDates) {
+  struct Caso {
+    const char* nombre;
+    bool salda;  // settles due date 31
+    int filas;
+    const char* aviso;
+  } casos[] = {
+      {"plain", false, 1, ""},
+      {"settling a due date", true, 0,
+       "No se puede eliminar el movimiento de caja 0001/0000001 ya que cobra o paga vencimientos"},
+  };
+  TVencimientoTPV v31;
+  v31.Vencimiento = 31;
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    t.Exec("DELETE FROM MOVIMIENTOCAJA");
+    t.Exec("DELETE FROM MOVIMIENTOCARTERA WHERE NUMERO > 1");
+    // The same number in another series is another movement.
+    GuardarFila(9, 1);
+    CapturingNotifier avisos;
+    ScopedNotifier instalado(avisos);
+    TMovimientoCaja& m = Lleno();
+    if (c.salda) {
+      auto pm = std::make_unique<TMvtoCarteraCobro>();
+      pm->Vencimiento = &v31;
+      pm->Haber = 20;
+      pm->GetConceptoCartera()->SetConcepto(1);
+      m.AgregarMovimientoCartera(std::move(pm));
+    }
+    ASSERT_EQ(m.Insertar(*s), 1);
+    ASSERT_EQ(m.Numero, 1);
+    EXPECT_TRUE(m.Existe(*q));
+    EXPECT_EQ(m.Eliminar(*s), c.filas);
+    std::string textos;
+    for (const auto& a : avisos.Messages()) textos += a.text;
+    EXPECT_EQ(textos, c.aviso);
+    const std::string queda = c.filas ? "0" : "1";
+    EXPECT_EQ(Filas("SELECT COUNT(*) FROM MOVIMIENTOCAJA WHERE SERIE_ = 1"), queda);
+    EXPECT_EQ(Filas("SELECT COUNT(*) FROM MOVIMIENTOCAJA_FP WHERE SERIE_ = 1"), c.filas ? "0" : "3");
+    EXPECT_EQ(Filas("SELECT COUNT(*) FROM MOVIMIENTOCAJA WHERE SERIE_ = 9"), "1");
+    EXPECT_EQ(m.Existe(*q), !c.filas);
+    // Once gone, there is nothing to delete.
+    if (c.filas) {
+      EXPECT_EQ(m.Eliminar(*s), 0);
+    }
+  }
 }
 
 // ---- concepts ----

@@ -59,9 +59,10 @@ TEST_F(Aparcados, LoadTakesTheParkedIdentityAndTheKitchensFurthestState) {
     bool porId;
     const char* estado;
     const char* tarifa;  // of the table position
-  } casos[] = {{"no kitchen lines, no position", 8, false, "0", "1"},
-               {"kitchen lines in states 1 and 3", 9, false, "3", "3"},
-               {"by GUID", 9, true, "3", "3"}};
+    size_t lineas;
+  } casos[] = {{"no kitchen lines, no position", 8, false, "0", "1", 1},
+               {"kitchen lines in states 1 and 3", 9, false, "3", "3", 0},
+               {"by GUID", 9, true, "3", "3", 0}};
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
     auto ticket = Ticket(c.porId ? 0 : c.numero);
@@ -84,8 +85,8 @@ TEST_F(Aparcados, LoadTakesTheParkedIdentityAndTheKitchensFurthestState) {
     EXPECT_EQ(ticket->MAXORDENVIADO, 2);
     EXPECT_EQ(ticket->GetClienteDocumento().GetCliente(), 1);
     EXPECT_EQ(ticket->GetClienteDocumento().NOMBRE, "Mesa 3");
-    // Its lines are not read back here.
-    EXPECT_EQ(ticket->GetLineas()->size(), 0u);
+    // The ticket's own line gave way to the parked ones.
+    EXPECT_EQ(ticket->GetLineas()->size(), c.lineas);
   }
   auto ausente = Ticket(10);
   ausente->SetAparcadoGuardado(true);
@@ -131,6 +132,30 @@ TEST_F(Aparcados, UpdateWritesTheParkedRowAndItsLinesUnderTheParkedKey) {
     EXPECT_EQ(ticket->GetTurno().GetCaja().GetCodigo(), 1);
     EXPECT_EQ(ticket->GetTurno().GetCaja().GetSerie().GetSerie(), 2);
   }
+}
+
+// A parked ticket loaded and written back keeps its lines as they were
+// stored, kitchen state included.
+TEST_F(Aparcados, ALoadedParkedTicketIsWrittenBackWithItsLines) {
+  Aparcado(40);
+  t.Exec("INSERT INTO LINEAVENTA_APARCADO (TICKET_, CAJA_, SERIE_, NUM_LIN, NUM_LIN_ART, ARTICULO_, CONCEPTO, CANTIDAD, "
+         "PRECIO, UDS_COMANDA, COMANDAIMPRESA, ORDENVIADO, ACTCOM) VALUES (40, 1, 2, 0, 0, 'REFRESCO', 'Refresco', 2, "
+         "2.5, 2, 'S', 1, 0)");
+  t.Exec("INSERT INTO LINEAVENTA_APARCADO (TICKET_, CAJA_, SERIE_, NUM_LIN, NUM_LIN_ART, ARTICULO_, CONCEPTO, CANTIDAD, "
+         "PRECIO, UDS_COMANDA, COMANDAIMPRESA, ORDENVIADO, ACTCOM) VALUES (40, 1, 2, 1, 1, 'CAFE', 'Caf\xC3\xA9', 1, "
+         "1.5, 0, 'N', 0, 1)");
+  const std::string lineas =
+      "SELECT NUM_LIN || ':' || ARTICULO_ || ':' || CONCEPTO || ':' || CAST(CANTIDAD * 10 AS INTEGER) || ':' || "
+      "CAST(PRECIO * 10 AS INTEGER) || ':' || CAST(UDS_COMANDA AS INTEGER) || ':' || COMANDAIMPRESA || ':' || "
+      "ORDENVIADO || ':' || ACTCOM FROM LINEAVENTA_APARCADO WHERE SERIE_ = 2 AND TICKET_ = 40 ORDER BY NUM_LIN";
+  const std::string guardadas = Filas(lineas);
+  ASSERT_EQ(guardadas, "0:REFRESCO:Refresco:20:25:2:S:1:0|1:CAFE:Caf\xC3\xA9:10:15:0:N:0:1");
+  auto ticket = Ticket(40);
+  ASSERT_GT(ticket->CargarAparcado(*q), 0);
+  ASSERT_EQ(ticket->GetNumLineas(), 2);
+  EXPECT_EQ(ticket->ActualizarAparcado(*s), 1);
+  EXPECT_EQ(Filas(lineas), guardadas);
+  EXPECT_EQ(Filas("SELECT NUMLINEAS FROM TICKET_APARCADO WHERE SERIE_ = 2 AND TICKET_ = 40"), "2");
 }
 
 TEST_F(Aparcados, UpdateOfAMissingParkedRowLeavesTheLinesUnderItsKey) {

@@ -182,6 +182,16 @@ TEST_F(Tickets, ReadsTheSeededTicketOfTill9) {
   EXPECT_FALSE(seeded.FACTURADO);
 }
 
+TEST_F(Tickets, ALineOutsideTheListIsAnError) {
+  auto t = Ticket();
+  TLineaVenta& l = Linea(*t, 1, 2.5);
+  EXPECT_EQ(t->GetLinea(0), &l);
+  for (int32_t indice : {-1, 1, 100}) {
+    SCOPED_TRACE(indice);
+    EXPECT_THROW(t->GetLinea(indice), EListError);
+  }
+}
+
 TEST_F(Tickets, EmptyValuesAreStoredAsNull) {
   const std::string columnas =
       "COALESCE(LOCALIZADOR, '-') || ':' || COALESCE(TIPOLOCALIZADOR, '-') || ':' || COALESCE(NCOMENSALES, '-') || ':' "

@@ -14,6 +14,7 @@
 #include "filas.h"
 #include "foundation/serie.h"
 #include "platform/errors.h"
+#include "tpv.h"
 
 class PruebaTickets : public PruebaConBase {
  protected:
@@ -21,33 +22,18 @@ class PruebaTickets : public PruebaConBase {
   // 8:00, warehouse A01), seller 0001 and customer 1, closed at 13:30, with
   // no lines, no payment split and nothing on account.
   std::unique_ptr<TTicket> Ticket(int32_t numero = 15) {
-    auto t = std::make_unique<TTicket>();
-    t->SetNumero(numero);
-    TCaja& caja = t->GetTurno().GetCaja();
-    caja.SetCodigo(1);
-    caja.GetSerie().SetSerie(2);
-    caja.GetAlmacen().SetCodigo("A01");
-    t->GetTurno().SetCodigo(3);
+    auto t = DocumentoDeCaja<TTicket>(numero);
     t->GetTurno().SetFechaApertura(EncodeDateTime(2026, 5, 2, 8, 0, 0));
-    t->GetVendedor().SetVendedor("0001");
     t->GetVendedor().SetNombre("Barra");
-    t->GetClienteDocumento().SetCliente(1);
     t->GetClienteDocumento().NOMBRE = "Cliente habitual";
     t->FECHACIERRE = EncodeDateTime(2026, 5, 2, 13, 30, 0);
     return t;
   }
   // A line of `cantidad` x `precio` of a seeded article sold by `vendedor`.
   TLineaVenta& Linea(TTicket& t, double cantidad, double precio, const char* vendedor = "0001") {
-    auto* l = new TLineaVenta();
-    t.GetLineas()->push_back(l);
-    l->Propietario = &t;
-    l->GetArticulo().SetCodigo("REFRESCO");
-    l->GetVendedor().SetVendedor(vendedor);
-    l->SetConcepto("Refresco");
-    l->SetCantidad(cantidad);
-    l->SetPrecio(precio);
-    l->SetBase(cantidad * precio);
-    l->SetImporteTotal(cantidad * precio);
-    return *l;
+    TLineaVenta& l = LineaDeCaja(t, "REFRESCO", cantidad, precio);
+    l.GetVendedor().SetVendedor(vendedor);
+    l.SetConcepto("Refresco");
+    return l;
   }
 };

@@ -2,12 +2,14 @@
 // customer order's own advance stored with its text, its collection movement
 // and what invoices used of it; the uses by other documents written and read
 // back from both ends; deletion of both; the supplier side; the seed's order
-// advance stored again as it stands. The seed holds customer 1, supplier
+// advance stored again as it stands; a save keeping the movements it did not
+// write. The seed holds customer 1, supplier
 // PROV0001 and portfolio concept 1 of each side.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "customers/cliente.h"
@@ -63,6 +65,8 @@ class StockAdvances : public PruebaConBase {
         "COALESCE(CAST(FACTURA_REF AS VARCHAR(10)), 'null') || '=' || CAST(IMPORTE_REF AS INTEGER) || ES FROM REFERENCIASVTO "
         "WHERE SERIE_ = 3 ORDER BY TIPO_REF, NUMDOC_REF");
   }
+  template <class Doc>
+  void GuardarDeNuevo(const char* tabla, const char* columna, const char* tipoMovimiento);
 };
 
 TEST_F(StockAdvances, TheAdvanceTextNamesItsDocument) {
@@ -237,6 +241,79 @@ TEST_F(StockAdvances, SeedOrderAdvanceIsWhatTheCodeWrites) {
   pedido.GetAnticipos()[0]->LimpiarMovimientos();
   pedido.RegrabarAnticipos(*s);
   EXPECT_EQ(filas(), sembradas);
+}
+
+// A stored note's or order's advance of 50 (opening movement 1, collection
+// 2), read back and stored again as a save does: a movement entered on its
+// due date afterwards (a refund of 20 as movement 3) and an invoice's use of
+// it are not the save's to delete, and the advance reads back once, whatever
+// movements it holds.
+// Movements read "number:opening side:collection side" (DEBE:HABER for a
+// customer's advance, HABER:DEBE for a supplier's).
+template <class Doc>
+void StockAdvances::GuardarDeNuevo(const char* tabla, const char* columna, const char* tipoMovimiento) {
+  constexpr bool cobro = std::is_same_v<Doc, TSalidaAlmacen>;
+  struct Caso {
+    const char* nombre;
+    int32_t tipo;
+    bool devolucion;  // movement 3 entered after the save
+    bool factura;     // invoice 88 used 15 of it after the save
+    const char* movimientos;
+  } casos[] = {
+      {"note, refunded", 10, true, false, "1:50:0|2:0:50|3:20:0"},
+      {"order, refunded", 9, true, false, "1:50:0|2:0:50|3:20:0"},
+      {"note, used by an invoice", 10, false, true, "1:50:0|2:0:50"},
+      {"note, collected only", 10, false, false, "1:50:0|2:0:50"},
+  };
+  const std::string apertura = cobro ? "DEBE" : "HABER", cobrado = cobro ? "HABER" : "DEBE";
+  const std::string movimientos = "SELECT M.NUMERO || ':' || CAST(M." + apertura + " AS INTEGER) || ':' || CAST(M." +
+                                  cobrado + " AS INTEGER) FROM MOVIMIENTOCARTERA M JOIN " + tabla +
+                                  " A ON A.VENCIMIENTO_ = M.VENCIMIENTO_ WHERE A.SERIE_ = 3 AND A." + columna +
+                                  " = 45 ORDER BY M.NUMERO";
+  auto documento = [](Doc& d, int32_t tipo) {
+    Identificar(d, tipo, 3, 45);
+    if constexpr (cobro)
+      d.GetClienteSalida().SetCliente(1);
+    else
+      d.GetProveedor().SetCodigo("PROV0001");
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(std::string(tabla) + ", " + c.nombre);
+    t.Exec(std::string("DELETE FROM VENCIMIENTO WHERE VENCIMIENTO_ IN (SELECT VENCIMIENTO_ FROM ") + tabla +
+           " WHERE SERIE_ = 3)");
+    Doc guardado;
+    documento(guardado, c.tipo);
+    NuevoAnticipo(guardado.GetAnticipos(), 50);
+    ASSERT_EQ(guardado.GuardarAnticipos(*s), 1);
+    const std::string v = std::to_string(guardado.GetAnticipos()[0]->GetVencimiento());
+    if (c.devolucion)
+      t.Exec("INSERT INTO MOVIMIENTOCARTERA (VENCIMIENTO_, NUMERO, FECHA, TIPO_, CONCEPTO, " + apertura +
+             ") VALUES (" + v + ", 3, '2027-06-10', '" + tipoMovimiento + "', 'Devoluci\xC3\xB3n', 20)");
+    if (c.factura)
+      t.Exec("INSERT INTO REFERENCIASVTO (VENCIMIENTO_, SERIE_, NUMERODOC_, TIPODOC_, TIPO_REF, SERIE_REF, "
+             "NUMDOC_REF, FACTURA_REF, IMPORTE_REF, ES) VALUES (" + v + ", 3, 45, " + std::to_string(c.tipo) +
+             ", 11, 3, 0, 88, 15, '" + (cobro ? "S" : "E") + "')");
+    ASSERT_EQ(Filas(movimientos), c.movimientos);
+    const std::string usos = Usos();
+
+    Doc leido;
+    documento(leido, c.tipo);
+    EXPECT_EQ(leido.CargarAnticipos(*q), 1);
+    EXPECT_EQ(leido.GetAnticipos().size(), 1u);
+    if (!leido.GetAnticipos().empty())
+      EXPECT_EQ(leido.GetAnticipos()[0]->Movimientos.size(), c.devolucion ? 3u : 2u);
+    leido.RegrabarAnticipos(*s);
+    EXPECT_EQ(Filas(movimientos), c.movimientos);
+    EXPECT_EQ(Usos(), usos);
+    EXPECT_EQ(Filas(std::string("SELECT COUNT(*) || ':' || MIN(VENCIMIENTO_) FROM ") + tabla +
+                    " WHERE SERIE_ = 3 AND " + columna + " = 45"),
+              "1:" + v);
+  }
+}
+
+TEST_F(StockAdvances, ASaveKeepsTheMovementsItDidNotWrite) {
+  GuardarDeNuevo<TSalidaAlmacen>("VTOANTICOBRO", "NUMEROSALIDA_", "C");
+  GuardarDeNuevo<TEntradaAlmacen>("VTOANTIPAGO", "NUMEROENTRADA_", "P");
 }
 
 }  // namespace

@@ -4,9 +4,13 @@
 #include <memory>
 #include <string>
 
+#include "customers/cliente.h"
 #include "erp/articles/almacen.h"
+#include "erp/articles/articulo.h"
 #include "erp/pos/caja.h"
 #include "erp/documents/documentoventa.h"
+#include "erp/documents/lineaventa.h"
+#include "erp/documents/vendedor.h"
 #include "erp/pos/ticket.h"
 #include "erp/receivables/importesfp.h"
 #include "foundation/serie.h"
@@ -21,6 +25,37 @@ inline std::unique_ptr<TTicket> TicketDePrueba(int32_t numero = 57) {
   caja.GetSerie().SetSerie(1);
   caja.GetAlmacen().SetCodigo("A01");
   return k;
+}
+
+// Document `numero` of class D (a ticket or a point-of-sale invoice) of till
+// 1, series 2 (shift 3, warehouse A01), seller 0001 and customer 1, with no
+// lines, no payment split and nothing on account.
+template <class D>
+std::unique_ptr<D> DocumentoDeCaja(int32_t numero = 15) {
+  auto d = std::make_unique<D>();
+  d->SetNumero(numero);
+  TCaja& caja = d->GetTurno().GetCaja();
+  caja.SetCodigo(1);
+  caja.GetSerie().SetSerie(2);
+  caja.GetAlmacen().SetCodigo("A01");
+  d->GetTurno().SetCodigo(3);
+  d->GetVendedor().SetVendedor("0001");
+  d->GetClienteDocumento().SetCliente(1);
+  return d;
+}
+
+// Appends a line of `cantidad` x `precio` of article `articulo` (its base
+// and total the product) to the document.
+inline TLineaVenta& LineaDeCaja(TDocumentoVenta& d, const char* articulo, double cantidad, double precio) {
+  auto* l = new TLineaVenta();
+  d.GetLineas()->push_back(l);
+  l->Propietario = &d;
+  l->GetArticulo().SetCodigo(articulo);
+  l->SetCantidad(cantidad);
+  l->SetPrecio(precio);
+  l->SetBase(cantidad * precio);
+  l->SetImporteTotal(cantidad * precio);
+  return *l;
 }
 
 // One row of ticket 57 in `tabla` (LINEAVENTA or LINEAVENTA_RESERVADO, which
