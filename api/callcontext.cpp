@@ -61,6 +61,7 @@ namespace api {
 CallContext::CallContext(EstadoSesion& estado)
     : CallContext(estado.contexto, rest::CurrentSession(), rest::CurrentPeerAddress()) {
   peticionActual_ = true;
+  limite_.emplace(kLimiteLlamada);
 }
 
 CallContext::CallContext(TSvcContext& contexto, rest::Session* sesion, std::string direccion)
