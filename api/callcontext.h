@@ -69,7 +69,8 @@ class TConexionCorvanaBD : public rest::SessionObject {
 
   // Takes an attachment unless one is held, logging "Abriendo conexión contra
   // base de datos"; when it cannot, logs "Error abriendo conexión contra base
-  // de datos: " with the message and raises the error.
+  // de datos: " with the message (unless the database is down, which the log
+  // says once per outage) and raises the error.
   void Abrir();
   bool Abierta() const { return lease_ != nullptr; }
   void Devolver();

@@ -84,7 +84,8 @@ bool UnaGuarda(CallContext& llamada, const TextosMarco& textos, const std::funct
     return true;
   } catch (const Exception& e) {
     if (textos.escribe) Deshacer(svc, &modulo->GetTransaccion());
-    texto = RegistrarFallo(svc, Fallo::Texto, textos.textoMedio, detalle, textos.conMensaje ? e.what() : "");
+    texto = RegistrarFallo(svc, Fallo::Texto, textos.textoMedio, detalle, textos.conMensaje ? e.what() : "", true,
+                           !ConexionPerdida(e));
     return false;
   }
 }
@@ -118,15 +119,15 @@ bool TresGuardas(CallContext& llamada, const TextosMarco& textos, const std::fun
       } catch (const Exception& e) {
         if (textos.escribe) Deshacer(svc, &modulo->GetTransaccion());
         texto = RegistrarFallo(svc, textos.prefijoEnError ? Fallo::Texto : Fallo::Mensaje, textos.prefijoTrabajo,
-                               detalle, e.what());
+                               detalle, e.what(), true, !ConexionPerdida(e));
       }
       modulo.reset();
     } catch (const Exception& e) {
-      texto = RegistrarFallo(svc, Fallo::Texto, textos.textoMedio, detalle, e.what());
+      texto = RegistrarFallo(svc, Fallo::Texto, textos.textoMedio, detalle, e.what(), true, !ConexionPerdida(e));
     }
     return completo;
   } catch (const Exception& e) {
-    texto = RegistrarFallo(svc, Fallo::Texto, textos.textoExterior, detalle, e.what());
+    texto = RegistrarFallo(svc, Fallo::Texto, textos.textoExterior, detalle, e.what(), true, !ConexionPerdida(e));
     return false;
   }
 }

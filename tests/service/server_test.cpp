@@ -25,14 +25,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-HttpResponse Llamar(int puerto, const std::string& ca, const std::string& metodo = "GetTiposTarjeta") {
-  HttpRequest r;
-  r.url = "https://127.0.0.1:" + std::to_string(puerto) + "/cloud/service/TCorvanaSvc/" + metodo;
-  r.caFile = ca;
-  r.connectTimeoutMs = 3000;
-  r.timeoutMs = 10000;
-  return HttpFetch(r);
-}
+HttpResponse Llamar(int puerto, const std::string& ca) { return LlamarServicio(puerto, ca, "GetTiposTarjeta"); }
 
 std::string Cifrar(const std::string& s) {
   return ScrambleString(s, kSettingsScrambleKey, kSettingsScrambleC1, kSettingsScrambleC2);
