@@ -426,9 +426,7 @@ void TIBDatabase::Open() {
   ISC_STATUS_ARRAY st;
   isc_db_handle h = 0;
   if (isc_attach_database(st, 0, DatabaseName.c_str(), &h, short(dpb.size()), dpb.data())) {
-    EIBError e = ErrorFromStatus(st);
-    attempt.Failed(e);
-    throw e;
+    throw attempt.Failed(ErrorFromStatus(st));
   }
   attempt.Succeeded();
   Attached(*this, h);

@@ -35,7 +35,9 @@ void NoteLost(DatabaseImpl* db, const EIBError& e);
 // One attach to the database `name`, as platform/db/reachability.h says: the
 // constructor raises the last connection error at once while the database
 // is lost and its back-off has not passed (or another attach is trying it);
-// the caller then reports how the attach went.
+// the caller then reports how the attach went. A failed attach's error is
+// what Failed returns: a log-in refused while the database is lost (a server
+// shutting down) counts as a lost connection.
 class AttachAttempt {
  public:
   explicit AttachAttempt(std::string name);
@@ -43,7 +45,7 @@ class AttachAttempt {
   AttachAttempt(const AttachAttempt&) = delete;
   AttachAttempt& operator=(const AttachAttempt&) = delete;
   void Succeeded();
-  void Failed(const EIBError& e);
+  EIBError Failed(EIBError e);
 
  private:
   std::string name_;

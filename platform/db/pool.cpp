@@ -27,7 +27,7 @@ struct PoolState {
   struct Idle {
     std::unique_ptr<TIBDatabase> db;
     std::chrono::steady_clock::time_point since;  // when it was given back
-    uint64_t losses = 0;  // ConnectionLossCount() then: it moved on, a dead server may have taken this one too
+    uint64_t losses = 0;  // ConnectionLossCount() then; once it moves on, the server may have dropped this one too
   };
   mutable std::mutex mutex;
   std::vector<Idle> idle;  // most recently returned last

@@ -5,8 +5,11 @@
 //
 // A database becomes unreachable at the first error that says the connection
 // is lost (EIBError::IsConnectionLost: an attachment the server dropped when
-// it stopped or restarted, or an attach it refused or never answered), and
-// reachable again when an attach to it succeeds or a pool's probe answers.
+// it stopped or restarted, or an attach it refused or never answered; while
+// it is unreachable, also an attach whose log-in a server shutting down
+// refuses), and reachable again when an attach to it succeeds or a pool's
+// probe answers. A loss met on an attachment made before the database was
+// last reached again (a leftover of an outage that is over) changes nothing.
 // While it is unreachable TIBDatabase::Open tries the server once per
 // back-off interval (at once after a broken attachment; after a failed
 // attach 100 ms, doubling up to 1 s), one attempt at a time; the opens in
