@@ -332,7 +332,7 @@ for MODE in $MODES; do
     lost="$(log_lines "Sin conexi.n con la base de datos $SERVER:$DATA/HOTEL.FDB" "$name" | wc -l)"
     back="$(log_lines "La base de datos $SERVER:$DATA/HOTEL.FDB responde de nuevo" "$name" | wc -l)"
     # Other lines of the outage: one for each call that failed, as before.
-    others="$(log_lines "the connection" "$name" | grep -vc "Sin conexi.n con la base de datos" || true)"
+    others="$(log_lines "the connection" "$name" | LC_ALL=C grep -avc "Sin conexi.n con la base de datos" || true)"
     echo "   $name logged the outage $lost time(s), its end $back time(s), a failed call's lost connection $others time(s)"
     check "$name logs the outage once, its end once, no call's lost connection" [ "$lost/$back/$others" = 1/1/0 ]
   done
