@@ -331,8 +331,12 @@ for MODE in $MODES; do
   for name in inst1 inst2 inst3; do
     lost="$(log_lines "Sin conexi.n con la base de datos $SERVER:$DATA/HOTEL.FDB" "$name" | wc -l)"
     back="$(log_lines "La base de datos $SERVER:$DATA/HOTEL.FDB responde de nuevo" "$name" | wc -l)"
-    # Other lines of the outage: one for each call that failed, as before.
-    others="$(log_lines "the connection" "$name" | LC_ALL=C grep -avc "Sin conexi.n con la base de datos" || true)"
+    # Other lines of the outage: one for each call that failed, as before. A
+    # booking stored just before the server went whose event and channel push
+    # were cut off keeps its line ("Error tras guardar la reserva <locator>"):
+    # that call did not fail, and the line says what the hotel must push again.
+    others="$(log_lines "the connection" "$name" |
+      LC_ALL=C grep -avc "Sin conexi.n con la base de datos\|Error tras guardar la reserva" || true)"
     echo "   $name logged the outage $lost time(s), its end $back time(s), a failed call's lost connection $others time(s)"
     check "$name logs the outage once, its end once, no call's lost connection" [ "$lost/$back/$others" = 1/1/0 ]
   done
