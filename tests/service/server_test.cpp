@@ -26,7 +26,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-HttpResponse Llamar(int puerto, const std::string& ca) { return LlamarServicio(puerto, ca, "GetTiposTarjeta"); }
+HttpResponse Llamar(int puerto, const std::string& ca, const std::string& metodo = "GetTiposTarjeta") {
+  return LlamarServicio(puerto, ca, metodo);
+}
 
 // A hotel, a certificate whose key `frase` opens and a free port in the
 // settings file; the port.
