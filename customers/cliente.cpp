@@ -525,6 +525,10 @@ int32_t TCliente::SiguienteCodigoLibreEnRango(TIBQuery& query, int32_t inicial, 
                          {{"inicial", inicial}, {"final", final}}, final, inicial);
 }
 
+// How often a new customer's insert runs on a code that turns out free after
+// it failed: holders of that code that rolled back, one after another.
+constexpr int kIntentosCodigoLiberado = 10;
+
 int32_t TCliente::InsertarNuevo(TIBQuery& query, TIBSQL& sql, const std::function<void()>& conCodigo) {
   return InsertarConCodigoLibre(
       [&](int32_t desde) { return SiguienteCodigoLibreEnRango(query, desde, kUltimoCodigoCliente); },
@@ -543,11 +547,12 @@ int32_t TCliente::InsertarNuevo(TIBQuery& query, TIBSQL& sql, const std::functio
             // writer holds the code shows when the key alone is written: that
             // raises the typed key or lock conflict, and the next code is
             // tried. Written, the code was free, or has become free (its
-            // holder rolled back): the insert runs once more, and a second
-            // failure with the code free is the insert's own.
+            // holder rolled back, and another may take it before the insert
+            // runs again): the insert runs again, and failures with the code
+            // free every time are the insert's own.
             ExecSQL(sql, {"INSERT INTO CLIENTE (CLIENTE_) VALUES (:CLIENTE_)"}, {{"CLIENTE_", codigo}});
             ExecSQL(sql, {"ROLLBACK TO SAVEPOINT NUEVO_CLIENTE"});
-            if (vez == 2) throw;
+            if (vez == kIntentosCodigoLiberado) throw;
           }
         }
         ExecSQL(sql, {"RELEASE SAVEPOINT NUEVO_CLIENTE ONLY"});
