@@ -117,8 +117,10 @@ std::string GuardarV4(api::Trabajo& t, const std::string& cabecera, const std::s
 void DespuesDeGuardar(api::Trabajo& t, TReservaHotel& reserva, bool json) {
   TConexionLlamada& con = t.Propia();
   TSvcContext& svc = t.Svc();
-  const AjustesReservaWebV5 ajustes(svc.GetConfigAlmacen());
   try {
+    // Read here, so that a database that went away right after the commit
+    // leaves the guest's answer the locator.
+    const AjustesReservaWebV5 ajustes(svc.GetConfigAlmacen());
     if (json) {
       // The channel log rows are committed with the event below.
       if (std::unique_ptr<TChannelManager> cm = NuevoChannelManager(ajustes.proveedorChannel)) {

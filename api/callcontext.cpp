@@ -26,7 +26,10 @@ void TConexionCorvanaBD::Abrir() {
   try {
     lease_ = contexto_.AbrirConexionHotel();
   } catch (const std::exception& e) {
-    contexto_.EscribirLog(kLogError, std::string("Error abriendo conexión contra base de datos: ") + e.what());
+    // A database that is down is logged once for the whole outage.
+    const auto* ib = dynamic_cast<const EIBError*>(&e);
+    if (!ib || !ib->IsConnectionLost())
+      contexto_.EscribirLog(kLogError, std::string("Error abriendo conexión contra base de datos: ") + e.what());
     throw;
   }
 }
@@ -61,6 +64,7 @@ namespace api {
 CallContext::CallContext(EstadoSesion& estado)
     : CallContext(estado.contexto, rest::CurrentSession(), rest::CurrentPeerAddress()) {
   peticionActual_ = true;
+  limite_.emplace(kLimiteLlamada);
 }
 
 CallContext::CallContext(TSvcContext& contexto, rest::Session* sesion, std::string direccion)

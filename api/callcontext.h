@@ -14,10 +14,13 @@
 // needs the session's own connection (ConexionSesion) gets an attachment of the
 // same pool for the rest of the call; the service gives it back when the call
 // ends. Nothing here is shared between threads.
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/db/ibx.h"
+#include "platform/deadline.h"
 #include "platform/rest/session.h"
 
 class TIBLease;
@@ -66,7 +69,8 @@ class TConexionCorvanaBD : public rest::SessionObject {
 
   // Takes an attachment unless one is held, logging "Abriendo conexión contra
   // base de datos"; when it cannot, logs "Error abriendo conexión contra base
-  // de datos: " with the message and raises the error.
+  // de datos: " with the message (unless the database is down, which the log
+  // says once per outage) and raises the error.
   void Abrir();
   bool Abierta() const { return lease_ != nullptr; }
   void Devolver();
@@ -105,10 +109,17 @@ struct EstadoSesion {
 // The server class "TCorvanaSvc" as the topic files register their methods in it.
 using ClaseServidor = rest::ServerClass<EstadoSesion>;
 
+// How long the work of a REST call may take before it answers: a wait for
+// what another call or process holds (the booking write lock) lasts until
+// then (CallDeadline, platform/deadline.h), well inside the transport's two
+// minutes and a booking site's own time-out.
+inline constexpr std::chrono::seconds kLimiteLlamada{60};
+
 class CallContext {
  public:
-  // The call running on this thread: its session (none outside a REST call)
-  // and the address its request came from.
+  // The call running on this thread: its session (none outside a REST call),
+  // the address its request came from, and its deadline (kLimiteLlamada from
+  // now, while this context lives).
   explicit CallContext(EstadoSesion& estado);
   // A call made by hand, as tests and tools make them.
   CallContext(TSvcContext& contexto, rest::Session* sesion, std::string direccion);
@@ -144,6 +155,7 @@ class CallContext {
   std::string direccion_;
   bool peticionActual_ = false;  // made for the request running on this thread
   rest::BasicCredentials credenciales_;
+  std::optional<CallDeadline> limite_;  // of the request running on this thread
 };
 
 }  // namespace api

@@ -55,7 +55,67 @@ bool EsConflicto(const std::exception& e) {
   return ib && ib->IsKeyOrLockConflict();
 }
 
+// The connections a framed call works on, (re)opened as the method's frame says.
+struct Conexiones {
+  std::unique_ptr<TConexionLlamada> propia;
+  TConexionCorvanaBD* sesion = nullptr;
+  TIBTransaction* tr = nullptr;
+
+  void Abrir(CallContext& llamada, Conexion conexion) {
+    if (conexion == Conexion::Llamada) {
+      propia = llamada.AbrirConexion();
+      tr = &propia->Transaccion();
+    } else if (conexion == Conexion::Sesion) {
+      sesion = &llamada.ConexionSesion();
+      tr = &sesion->Transaction();
+    }
+  }
+  // After the server dropped them: the lost attachments go (nothing of
+  // theirs is kept by the server) and new ones are taken.
+  void Reabrir(CallContext& llamada, Conexion conexion) {
+    tr = nullptr;
+    propia.reset();
+    if (sesion) sesion->Devolver();
+    Abrir(llamada, conexion);
+  }
+};
+
+// Runs the work, again after a key or lock conflict as the frame allows, and
+// once more after a lost connection when the work has committed nothing yet
+// (the server then keeps nothing of it: running it again is as running it
+// once), so that a call that met an attachment the server dropped while it
+// waited in the pool is answered.
+void Trabajar(CallContext& llamada, const Marco& marco, const std::function<void(Trabajo&)>& trabajo,
+              Conexiones& c) {
+  bool reabierta = false;
+  for (int intento = 1;;) {
+    const uint64_t commits = FirebirdCommitsStartedOnThisThread();
+    try {
+      if (c.tr && !c.tr->InTransaction()) c.tr->StartTransaction();
+      Trabajo t(llamada, c.propia.get(), c.sesion);
+      trabajo(t);
+      return;
+    } catch (const std::exception& e) {
+      if (c.tr && EsConflicto(e) && intento < marco.intentos) {
+        ++intento;
+        c.tr->Rollback();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      } else if (ConexionPerdida(e) && !reabierta && FirebirdCommitsStartedOnThisThread() == commits) {
+        reabierta = true;
+        c.Reabrir(llamada, marco.conexion);
+      } else {
+        throw;
+      }
+    }
+  }
+}
+
 }  // namespace
+
+bool ConexionPerdida(const std::exception& e) {
+  const auto* ib = dynamic_cast<const EIBError*>(&e);
+  return ib && ib->IsConnectionLost();
+}
 
 void Deshacer(TSvcContext& svc, TIBTransaction* tr) {
   if (!tr || !tr->InTransaction()) return;
@@ -67,16 +127,16 @@ void Deshacer(TSvcContext& svc, TIBTransaction* tr) {
 }
 
 std::string RegistrarFallo(TSvcContext& svc, Fallo fallo, const char* texto, std::string_view detalle,
-                           std::string_view mensaje, bool mensajeEnLog) {
+                           std::string_view mensaje, bool mensajeEnLog, bool registrar) {
   if (fallo == Fallo::Valor || fallo == Fallo::Respuesta || fallo == Fallo::ValorBaseDatos) {
     std::string propio = std::string(texto) + std::string(detalle);
-    svc.EscribirLog(kLogError, mensajeEnLog ? propio + ": " + std::string(mensaje) : propio);
+    if (registrar) svc.EscribirLog(kLogError, mensajeEnLog ? propio + ": " + std::string(mensaje) : propio);
     return propio;
   }
   std::string linea(texto);
   if (const std::size_t p = linea.find("%s"); p != std::string::npos) linea.replace(p, 2, detalle);
   linea += mensaje;
-  svc.EscribirLog(kLogError, linea);
+  if (registrar) svc.EscribirLog(kLogError, linea);
   return fallo == Fallo::Mensaje ? std::string(mensaje) : linea;
 }
 
@@ -112,39 +172,25 @@ bool EjecutarMarco(CallContext& llamada, const Marco& marco, const std::function
   if (marco.soloGeneracionAnterior && booking::CurrentGeneration(svc) != booking::SchemaGeneration::Older)
     throw Exception(std::string(marco.metodo) + kSoloGeneracionAnterior + std::to_string(svc.GetVersionBD()) + ")");
   if (marco.conexion == Conexion::Empresa) return EjecutarEnEmpresa(llamada, marco, trabajo, detalle, texto);
-  std::unique_ptr<TConexionLlamada> propia;
-  TConexionCorvanaBD* sesion = nullptr;
-  TIBTransaction* tr = nullptr;
+  Conexiones c;
   try {
-    if (marco.conexion == Conexion::Llamada) {
-      propia = llamada.AbrirConexion();
-      tr = &propia->Transaccion();
-    } else if (marco.conexion == Conexion::Sesion) {
-      sesion = &llamada.ConexionSesion();
-      tr = &sesion->Transaction();
-    }
-    Trabajo t(llamada, propia.get(), sesion);
-    for (int intento = 1;; ++intento) {
-      try {
-        if (tr && !tr->InTransaction()) tr->StartTransaction();
-        trabajo(t);
-        return true;
-      } catch (const std::exception& e) {
-        if (!tr || !EsConflicto(e) || intento >= marco.intentos) throw;
-        tr->Rollback();
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-      }
-    }
+    c.Abrir(llamada, marco.conexion);
+    Trabajar(llamada, marco, trabajo, c);
+    return true;
   } catch (const std::exception& e) {
     if (marco.fallo == Fallo::ValorBaseDatos && !dynamic_cast<const EDatabaseError*>(&e)) {
-      Deshacer(svc, tr);
+      Deshacer(svc, c.tr);
       throw;
     }
-    texto = RegistrarFallo(svc, marco.fallo, marco.textoError, detalle, e.what(), marco.mensajeEnLog);
-    Deshacer(svc, tr);
+    const bool perdida = ConexionPerdida(e);
+    texto = RegistrarFallo(svc, marco.fallo, marco.textoError, detalle, e.what(), marco.mensajeEnLog, !perdida);
+    Deshacer(svc, c.tr);
     // A text refused at the door is answered with the refusal, which names
     // the field (the database never saw it, so there is no message of its own).
-    if (marco.fallo == Fallo::Respuesta) throw Exception(dynamic_cast<const ETextoNoValido*>(&e) ? e.what() : texto);
+    if (marco.fallo == Fallo::Respuesta) {
+      if (perdida) throw EFalloRegistrado(texto);
+      throw Exception(dynamic_cast<const ETextoNoValido*>(&e) ? e.what() : texto);
+    }
     return false;
   }
 }

@@ -16,6 +16,12 @@
 // api/mobile_textos.cpp) and hand their failure back as a text (Fallo::Texto,
 // Fallo::Mensaje): see api/frame_empresa.h.
 //
+// A lost connection to the database (its server stopped or restarted:
+// EIBError::IsConnectionLost) runs the work once more on new connections
+// when the work has committed nothing yet (Conexion::Empresa excepted); a
+// failure for a lost connection writes no log line of the frame's or the
+// transport's (the log reports the outage once, platform/db/reachability.h).
+//
 // The frame owns nothing past the call: the connection it opened goes with
 // it (rolled back unless the work committed). The work runs on the call's
 // thread; what it gets lives until it returns.

@@ -93,7 +93,8 @@ bool UnaGuarda(CallContext& llamada, const TextosMarco& textos, const std::funct
     return true;
   } catch (const Exception& e) {
     if (textos.escribe) Deshacer(svc, &modulo->GetTransaccion());
-    texto = RegistrarFallo(svc, Fallo::Texto, textos.textoMedio, detalle, textos.conMensaje ? e.what() : "");
+    texto = RegistrarFallo(svc, Fallo::Texto, textos.textoMedio, detalle, textos.conMensaje ? e.what() : "", true,
+                           !ConexionPerdida(e));
     // The app is told a refused permission by its refusal text alone.
     if (dynamic_cast<const ERechazoPermiso*>(&e) && !textos.rechazoEnTexto) texto = e.what();
     return false;
@@ -129,15 +130,15 @@ bool TresGuardas(CallContext& llamada, const TextosMarco& textos, const std::fun
       } catch (const Exception& e) {
         if (textos.escribe) Deshacer(svc, &modulo->GetTransaccion());
         texto = RegistrarFallo(svc, textos.prefijoEnError ? Fallo::Texto : Fallo::Mensaje, textos.prefijoTrabajo,
-                               detalle, e.what());
+                               detalle, e.what(), true, !ConexionPerdida(e));
       }
       modulo.reset();
     } catch (const Exception& e) {
-      texto = RegistrarFallo(svc, Fallo::Texto, textos.textoMedio, detalle, e.what());
+      texto = RegistrarFallo(svc, Fallo::Texto, textos.textoMedio, detalle, e.what(), true, !ConexionPerdida(e));
     }
     return completo;
   } catch (const Exception& e) {
-    texto = RegistrarFallo(svc, Fallo::Texto, textos.textoExterior, detalle, e.what());
+    texto = RegistrarFallo(svc, Fallo::Texto, textos.textoExterior, detalle, e.what(), true, !ConexionPerdida(e));
     return false;
   }
 }

@@ -10,6 +10,7 @@
 // text, or one handler around opening, check and work. The session data
 // module is the call's own from its creation to the end of the frame. Nothing
 // here keeps state; any thread.
+#include <exception>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -25,9 +26,15 @@ bool EjecutarEnEmpresa(CallContext& llamada, const Marco& marco, const std::func
 
 // Writes the failure's level-2 line as `fallo` composes it (see Fallo) from
 // `texto`, the call's detail and the error's message, and returns the
-// caller's text: for Valor and Respuesta texto + detail.
+// caller's text: for Valor and Respuesta texto + detail. With `registrar`
+// false the text alone (a failure another line already accounts for).
 std::string RegistrarFallo(TSvcContext& svc, Fallo fallo, const char* texto, std::string_view detalle,
-                           std::string_view mensaje, bool mensajeEnLog = true);
+                           std::string_view mensaje, bool mensajeEnLog = true, bool registrar = true);
+
+// The failure is a lost connection to a database: the log says so once per
+// outage (platform/db/reachability.h), so the call that failed for it writes
+// no line of its own.
+bool ConexionPerdida(const std::exception& e);
 
 // Rolls back what the failed work began; a failing rollback is logged only:
 // the connection goes back to the pool after the call, which rolls back again.

@@ -144,7 +144,7 @@ rest::Json GetEstadosReservaJSONMobile(api::CallContext& llamada, std::string& e
   return estados;
 }
 
-bool Conectado(api::CallContext& /*llamada*/) { return true; }
+bool Conectado(api::CallContext& llamada) { return llamada.Svc().BaseDatosAlcanzable(); }
 
 rest::Json GetConfiguracionCorvana(api::CallContext& llamada, std::string& error) {
   mobile::JSON configuracion = mobile::JSON::object();

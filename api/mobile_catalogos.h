@@ -29,7 +29,9 @@ rest::Json GetUbicacionesGeograficasJSONMobile(api::CallContext& llamada, std::s
 rest::Json GetConceptosCarteraJSONMobile(api::CallContext& llamada, std::string& error);
 // Booking states in code order; CorvanaWS\EstadoResHotelMobile's gets "DEF_MOBILE":"1".
 rest::Json GetEstadosReservaJSONMobile(api::CallContext& llamada, std::string& error);
-// Always true: the app's probe that the service answers.
+// The app's probe that the service answers: true while the service reaches
+// its hotel database (false while that database is down; true without one).
+// No session, no log line.
 bool Conectado(api::CallContext& llamada);
 // The settings of booking entry that the database holds, and "TARIFAS".
 rest::Json GetConfiguracionCorvana(api::CallContext& llamada, std::string& error);

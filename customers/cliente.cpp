@@ -525,6 +525,10 @@ int32_t TCliente::SiguienteCodigoLibreEnRango(TIBQuery& query, int32_t inicial, 
                          {{"inicial", inicial}, {"final", final}}, final, inicial);
 }
 
+// How often a new customer's insert runs on a code that turns out free after
+// it failed: holders of that code that rolled back, one after another.
+constexpr int kIntentosCodigoLiberado = 10;
+
 int32_t TCliente::InsertarNuevo(TIBQuery& query, TIBSQL& sql, const std::function<void()>& conCodigo) {
   return InsertarConCodigoLibre(
       [&](int32_t desde) { return SiguienteCodigoLibreEnRango(query, desde, kUltimoCodigoCliente); },
@@ -532,23 +536,24 @@ int32_t TCliente::InsertarNuevo(TIBQuery& query, TIBSQL& sql, const std::functio
         SetCliente(codigo);
         if (conCodigo) conCodigo();
         ExecSQL(sql, {"SAVEPOINT NUEVO_CLIENTE"});
-        try {
-          Insertar(sql);
-        } catch (const Exception&) {
-          // What the insert wrote before it failed (notes, files) goes with it.
-          ExecSQL(sql, {"ROLLBACK TO SAVEPOINT NUEVO_CLIENTE"});
-          // Insertar reports every failure as one kind. Whether another
-          // writer holds the code shows when the key alone is written: that
-          // raises the typed key or lock conflict, and the next code is
-          // tried; otherwise the probe row is undone and the insert's own
-          // error stands.
+        for (int vez = 1;; ++vez) {
           try {
+            Insertar(sql);
+            break;
+          } catch (const Exception&) {
+            // What the insert wrote before it failed (notes, files) goes with it.
+            ExecSQL(sql, {"ROLLBACK TO SAVEPOINT NUEVO_CLIENTE"});
+            // Insertar reports every failure as one kind. Whether another
+            // writer holds the code shows when the key alone is written: that
+            // raises the typed key or lock conflict, and the next code is
+            // tried. Written, the code was free, or has become free (its
+            // holder rolled back, and another may take it before the insert
+            // runs again): the insert runs again, and failures with the code
+            // free every time are the insert's own.
             ExecSQL(sql, {"INSERT INTO CLIENTE (CLIENTE_) VALUES (:CLIENTE_)"}, {{"CLIENTE_", codigo}});
-          } catch (const EIBError& e) {
-            if (e.IsKeyOrLockConflict()) throw;
+            ExecSQL(sql, {"ROLLBACK TO SAVEPOINT NUEVO_CLIENTE"});
+            if (vez == kIntentosCodigoLiberado) throw;
           }
-          ExecSQL(sql, {"ROLLBACK TO SAVEPOINT NUEVO_CLIENTE"});
-          throw;
         }
         ExecSQL(sql, {"RELEASE SAVEPOINT NUEVO_CLIENTE ONLY"});
       });

@@ -114,12 +114,14 @@ class TCliente : public TObjetoGestion {
   // Writes this customer as a new one (as Insertar) under the first free code
   // from 1 up to kUltimoCodigoCliente. That code is read from committed rows,
   // so another writer may hold it: when the row is refused for a key or lock
-  // conflict on its code, the next free code above is tried, a bounded number
-  // of times (foundation/codigolibre.h). Each attempt runs under a savepoint:
-  // a failed one leaves nothing of its own, and the rows the transaction
-  // already held stay. `conCodigo`, when given, runs once the code is set and
-  // before each insert (what is made from the code, such as ledger
-  // accounts); what it raises leaves the call.
+  // conflict on its code, the next free code above is tried, until a code is
+  // won (foundation/codigolibre.h bounds the tries far above the writers
+  // that ever run at once); a code whose holder rolled back meanwhile is
+  // tried again. Each attempt runs under a savepoint: a failed one leaves
+  // nothing of its own, and the rows the transaction already held stay.
+  // `conCodigo`, when given, runs once the code is set and before each
+  // code's insert (what is made from the code, such as ledger accounts);
+  // what it raises leaves the call.
   // Returns the code written; a conflict past the bound, or any other error,
   // reaches the caller.
   int32_t InsertarNuevo(TIBQuery& query, TIBSQL& sql, const std::function<void()>& conCodigo = {});

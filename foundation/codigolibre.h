@@ -1,17 +1,22 @@
 #pragma once
 // Writing a row under a code taken from a gap scan (FirstFreeNumber, in
-// platform/db/statement.h). The scan sees committed rows only, so two calls at
-// the same time can take the same code: the table's primary key refuses the
-// second insert, and the writer scans again from the code above it, a bounded
-// number of times.
+// platform/db/statement.h). The scan sees committed rows only, so calls at
+// the same time, in this process or in other service instances on the same
+// server, can take the same code: the table's primary key refuses every
+// insert but the first, and each other writer scans again from the code
+// above it, until it wins one. Every conflict is a code another writer
+// holds and the codes only go up, so a writer tries at most as many codes as
+// there are writers at once; the bound below only stops a runaway.
 //
 // Ownership: nothing is kept; the functions given are called during the call
 // only. Threads: the caller's, with its connection.
 #include <cstdint>
 #include <functional>
 
-// How many codes a writer tries before it gives up with the key's error.
-inline constexpr int kIntentosCodigoLibre = 20;
+// How many codes a writer tries before it gives up with the key's error: far
+// more than the writers of a busy hotel at once (45 new guests at once over
+// three instances conflict at most 44 times each).
+inline constexpr int kIntentosCodigoLibre = 200;
 
 // Calls insertar(codigo) with codigo = codigoLibre(1); when the insert is
 // refused for a key or lock conflict, tries again with codigoLibre(codigo + 1),

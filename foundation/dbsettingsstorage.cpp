@@ -20,6 +20,9 @@ TIBDatabase& TDBSettingsStorage::Database() const { return tr_->Database(); }
 
 void TDBSettingsStorage::Activate() {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
+  // An attachment the server dropped (stopped, restarted) is closed and
+  // opened anew; its read transaction ended with it.
+  if (Database().Broken()) Database().Close();
   if (!Database().Connected()) Database().Open();
 }
 
@@ -60,6 +63,25 @@ bool TDBSettingsStorage::Read(const std::string& path, std::string& value) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   std::string section, option;
   SplitPath(path, section, option);
+  for (int vez = 1;; ++vez) {
+    try {
+      if (perdida_) Activate();
+      const bool found = ReadOnce(section, option, value);
+      perdida_ = false;
+      return found;
+    } catch (const EIBError& e) {
+      // The attachment was lost outside a batch of writes, which would go
+      // with it: the read runs once more on a new one (Activate, here and in
+      // the reads that follow until one succeeds), which raises at once
+      // while the server is known to be down.
+      if (!e.IsConnectionLost() || tr_->InTransaction()) throw;
+      perdida_ = true;
+      if (vez > 1) throw;
+    }
+  }
+}
+
+bool TDBSettingsStorage::ReadOnce(const std::string& section, const std::string& option, std::string& value) {
   TIBQuery q(Database(), ReadTransaction());
   OpenSQL(q, {"SELECT OPTIONVALUE FROM CONFIG WHERE SECTION=:SECTION AND OPTIONNAME=:OPTIONNAME"},
           {{"SECTION", section}, {"OPTIONNAME", option}});

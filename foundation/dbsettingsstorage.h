@@ -11,7 +11,10 @@
 // sees every value committed before each read, holds back no garbage
 // collection (the engine ends such a transaction at its start) and costs no
 // transaction per value. The storage owns that transaction; the database and
-// the transaction it is given are the caller's.
+// the transaction it is given are the caller's. When the server drops the
+// attachment (it stopped or restarted), a read outside a batch of writes
+// closes it, opens it again and reads once more, so a long-lived storage
+// outlives its server's restarts.
 #include <memory>
 #include <mutex>
 #include <string>
@@ -32,7 +35,8 @@ class TDBSettingsStorage {
   // Works through another transaction (for example a call's own).
   void SetTransaction(TIBTransaction& tr) { tr_ = &tr; }
 
-  // Makes the table ready: connects the database when needed.
+  // Makes the table ready: connects the database when needed (again, when
+  // its attachment was lost).
   void Activate();
   // Starts the table's transaction when it is not active.
   void StartTransaction();
@@ -62,10 +66,12 @@ class TDBSettingsStorage {
 
  private:
   bool Read(const std::string& path, std::string& value);
+  bool ReadOnce(const std::string& section, const std::string& option, std::string& value);
 
   TIBTransaction& ReadTransaction();
 
   TIBTransaction* tr_;
   std::unique_ptr<TIBTransaction> reader_;  // on tr_'s database
+  bool perdida_ = false;  // the attachment was lost: the next read opens it again first
   std::recursive_mutex mutex_;
 };

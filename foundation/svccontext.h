@@ -83,6 +83,10 @@ class TSvcContext {
   // uncommitted. Raises EDatabaseError when no hotel database is open, or the
   // database's error when it cannot be reached.
   virtual std::unique_ptr<TIBLease> AbrirConexionHotel();
+  // Whether the hotel database answers now: a trivial query on an attachment
+  // of the pool, or false at once while the database is known to be down
+  // (platform/db/reachability.h). True without a hotel database.
+  virtual bool BaseDatosAlcanzable() { return true; }
   // Major version of the hotel database (0 when none is open): below 5 the
   // older schema.
   virtual int GetVersionBD() const { return 0; }

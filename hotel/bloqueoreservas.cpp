@@ -7,6 +7,7 @@
 
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
+#include "platform/deadline.h"
 
 namespace {
 
@@ -52,11 +53,18 @@ void BloquearTipos(TIBSQL& sql, std::vector<std::string> tipos, std::string_view
   }
 }
 
+// Until when a save waits: `espera` from now, else its call's deadline, else
+// the default wait.
+Reloj::time_point Limite(const EsperaBloqueo& espera) {
+  if (espera) return Reloj::now() + *espera;
+  if (const std::optional<CallDeadline::Clock::time_point> fin = CallDeadline::Current()) return *fin;
+  return Reloj::now() + kEsperaBloqueoReservas;
+}
+
 }  // namespace
 
-void BloquearReserva(TIBSQL& sql, std::vector<std::string> tiposHabitacion, int32_t serie,
-                     std::chrono::milliseconds espera) {
-  const Reloj::time_point limite = Reloj::now() + espera;
+void BloquearReserva(TIBSQL& sql, std::vector<std::string> tiposHabitacion, int32_t serie, EsperaBloqueo espera) {
+  const Reloj::time_point limite = Limite(espera);
   BloquearTipos(sql, std::move(tiposHabitacion),
                 "SELECT TIPOHABITACION_ FROM TIPOHABITACION WHERE TIPOHABITACION_=:TIPOHABITACION_ WITH LOCK",
                 "TIPOHABITACION_", limite);
@@ -65,7 +73,7 @@ void BloquearReserva(TIBSQL& sql, std::vector<std::string> tiposHabitacion, int3
                  "serie " + std::to_string(serie));
 }
 
-void BloquearTodosLosTipos(TIBSQL& sql, std::chrono::milliseconds espera) {
+void BloquearTodosLosTipos(TIBSQL& sql, EsperaBloqueo espera) {
   std::vector<std::string> tipos;
   TIBQuery query(sql.Database(), sql.Transaction());
   OpenSQL(query, {"SELECT TIPOHABITACION_ FROM TIPOHABITACION"});
@@ -74,7 +82,7 @@ void BloquearTodosLosTipos(TIBSQL& sql, std::chrono::milliseconds espera) {
   BloquearReserva(sql, std::move(tipos), 0, espera);
 }
 
-void BloquearReservaV4(TIBSQL& sql, std::vector<std::string> tiposHabitacion, std::chrono::milliseconds espera) {
+void BloquearReservaV4(TIBSQL& sql, std::vector<std::string> tiposHabitacion, EsperaBloqueo espera) {
   BloquearTipos(sql, std::move(tiposHabitacion), "SELECT TIPOHAB_ FROM TIPOHAB WHERE TIPOHAB_=:TIPOHAB_ WITH LOCK",
-                "TIPOHAB_", Reloj::now() + espera);
+                "TIPOHAB_", Limite(espera));
 }

@@ -14,10 +14,16 @@
 // Per-call transactions do not wait on a lock (nowait): a conflict is retried
 // with a short growing pause until `espera` has passed, then EBloqueoReservas
 // is raised, with the transaction unchanged otherwise (the caller rolls back).
+// Without `espera` a save waits as long as its call may (CallDeadline,
+// platform/deadline.h: a REST call's limit), or kEsperaBloqueoReservas
+// outside a call (timed jobs): many saves at once on a busy hotel, from
+// several instances, queue on one series, and each waits its turn rather
+// than a fixed time.
 // Locks taken in one fixed order cannot deadlock each other.
 // Ownership: nothing is kept. Threads: the caller's, with its statement.
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,21 +36,22 @@ class EBloqueoReservas : public Exception {
   using Exception::Exception;
 };
 
-// How long a save waits for the booking write lock by default.
+// How long a save outside a call with a deadline waits for the booking write lock.
 inline constexpr std::chrono::milliseconds kEsperaBloqueoReservas{10000};
+
+using EsperaBloqueo = std::optional<std::chrono::milliseconds>;
 
 // Locks the room types (duplicates and empty codes ignored) in code order,
 // then the series when it is above 0, on the statement's transaction.
 void BloquearReserva(TIBSQL& sql, std::vector<std::string> tiposHabitacion, int32_t serie,
-                     std::chrono::milliseconds espera = kEsperaBloqueoReservas);
+                     EsperaBloqueo espera = std::nullopt);
 
 // The lock on every room type, in code order (no series): for the writes that
 // take a next key the booking saves take as well (room notes) or that check a
 // room against the bookings and blocks of every save (room blocks), so that
 // they run after any booking save under way and before the next one.
-void BloquearTodosLosTipos(TIBSQL& sql, std::chrono::milliseconds espera = kEsperaBloqueoReservas);
+void BloquearTodosLosTipos(TIBSQL& sql, EsperaBloqueo espera = std::nullopt);
 
 // The same lock on an older-generation hotel database: the TIPOHAB rows of
 // the room types (duplicates and empty codes ignored), in code order.
-void BloquearReservaV4(TIBSQL& sql, std::vector<std::string> tiposHabitacion,
-                       std::chrono::milliseconds espera = kEsperaBloqueoReservas);
+void BloquearReservaV4(TIBSQL& sql, std::vector<std::string> tiposHabitacion, EsperaBloqueo espera = std::nullopt);

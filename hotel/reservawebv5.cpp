@@ -28,7 +28,9 @@
 #include "hotel/suplemento.h"
 #include "hotel/tipohabitacion.h"
 #include "platform/db/ibx.h"
+#include "platform/db/pool.h"
 #include "platform/db/statement.h"
+#include "platform/deadline.h"
 #include "platform/errors.h"
 #include "platform/formats.h"
 #include "platform/servicelog.h"
@@ -390,9 +392,44 @@ std::string TReservaWebV5::Guardar(TReservaHotel& reserva, const TProcedenciaRes
   reserva.CalcularTotales(*q_);
   Iniciar();
   reserva.Insertar(*sql_);
-  tr_.Commit();
+  Confirmar(reserva);
   svc_.EscribirLog(kLogInfo, "Reserva guardada con éxito. Localizador: " + reserva.LOCALIZADOR_);
   return reserva.LOCALIZADOR_;
+}
+
+void TReservaWebV5::Confirmar(const TReservaHotel& reserva) {
+  try {
+    tr_.Commit();
+  } catch (const EIBError& e) {
+    if (!e.IsConnectionLost() || !Guardada(reserva)) throw;
+    svc_.EscribirLog(kLogWarning, "La conexión se perdió al confirmar la reserva " + reserva.LOCALIZADOR_ +
+                                      ", que quedó guardada");
+  }
+}
+
+bool TReservaWebV5::Guardada(const TReservaHotel& r) const {
+  using Reloj = std::chrono::steady_clock;
+  const Reloj::time_point fin = CallDeadline::Current().value_or(Reloj::now() + kEsperaBloqueoReservas);
+  for (;;) {
+    try {
+      std::unique_ptr<TIBLease> lease = svc_.AbrirConexionHotel();
+      TIBQuery q(lease->Database(), lease->Transaction());
+      OpenSQL(q,
+              {"SELECT COUNT(*) FROM RESERVA_HOTEL WHERE TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND RESERVAHOTEL_=:NUMERO",
+               "AND LOCALIZADOR_=:LOCALIZADOR AND TITULAR=:TITULAR AND CLIENTE_=:CLIENTE"},
+              {{"TIPO_", r.GetTipo()},
+               {"SERIE_", r.GetSerie()->GetSerie()},
+               {"NUMERO", r.GetNumero()},
+               {"LOCALIZADOR", r.LOCALIZADOR_},
+               {"TITULAR", r.TITULAR},
+               {"CLIENTE", r.GetCliente()->CLIENTE_}});
+      return q.Fields(0).AsInteger() > 0;
+    } catch (const EIBError& e) {
+      // Unknown until the server answers; past the deadline the save's own error stands.
+      if (!e.IsConnectionLost() || Reloj::now() >= fin) return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
 }
 
 // ---------------------------------------------------------------- changing a booking

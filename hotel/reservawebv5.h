@@ -95,6 +95,15 @@ class TReservaWebV5 {
  private:
   void CerrarLinea(TReservaHotel& reserva, std::unique_ptr<TDetalleReservaHotel> linea, const std::string& tipo);
   void Iniciar();
+  // The booking's commit. A server may carry out a commit and lose the
+  // attachment before it answers: the booking is then stored, and the guest
+  // must hear so. It is looked for on a new attachment, while the server
+  // comes back, until the call's deadline (platform/deadline.h); found, the
+  // save stands, else the commit's error leaves.
+  void Confirmar(const TReservaHotel& reserva);
+  // Whether the booking is stored as this save wrote it; false when that
+  // cannot be known before the deadline.
+  bool Guardada(const TReservaHotel& reserva) const;
 
   TIBDatabase& bd_;
   TIBTransaction& tr_;

@@ -19,3 +19,7 @@ class EOSError : public Exception { public: using Exception::Exception; };
 class EIniFileException : public Exception { public: using Exception::Exception; };
 // A position or range that does not exist (for example the first character of an empty text).
 class ERangeError : public Exception { public: using Exception::Exception; };
+// A failure the log already accounts for (a call that failed because its
+// database is down, which the log reports once per outage): the REST
+// transport answers it as any error, without a line of its own.
+class EFalloRegistrado : public Exception { public: using Exception::Exception; };

@@ -14,6 +14,9 @@
 #                                       # ISC_PASSWORD; WORK/data is the server's
 #   ...
 #   fbserver_stop                       # by its pid (the caller's EXIT trap)
+#   fbserver_kill                       # SIGKILL, as a crash of the server
+#   fbserver_launch                     # the same server again: same port,
+#                                       # password, databases (after a stop or kill)
 #
 # FBSERVER_MODE=SuperClassic in the environment starts that mode instead of Super.
 
@@ -69,6 +72,11 @@ fbserver_stop() {
   FB_PID=""
 }
 
+fbserver_kill() {
+  [ -z "$FB_PID" ] || { kill -KILL "$FB_PID" 2>/dev/null || true; wait "$FB_PID" 2>/dev/null || true; }
+  FB_PID=""
+}
+
 # Starts the server on WORK (root/, lock/, tmp/ and data/ made there) with
 # CACHE_PAGES pages of cache per database (the Super default without it);
 # returns 1 with FBSERVER_ERROR set when it does not answer.
@@ -120,7 +128,16 @@ EOC
       return 1
     fi
   fi
-  (cd "$work" && exec "${server_env[@]}" "${AS_SERVER[@]}" "$FIREBIRD_BIN") >"$work/server.out" 2>&1 &
+  FBSERVER_WORK="$work"
+  fbserver_launch
+}
+
+# Runs the server fbserver_start set up (again after fbserver_stop or
+# fbserver_kill) and waits until its port takes a connection.
+fbserver_launch() {
+  local work="$FBSERVER_WORK" root="$FBSERVER_WORK/root"
+  (cd "$work" && exec env FIREBIRD="$root" FIREBIRD_LOCK="$work/lock" FIREBIRD_TMP="$work/tmp" "${AS_SERVER[@]}" \
+    "$FIREBIRD_BIN") >>"$work/server.out" 2>&1 &
   FB_PID=$!
   if ! wait_port "$PORT" 20 "$FB_PID"; then
     cat "$work/server.out" "$root/firebird.log" >&2

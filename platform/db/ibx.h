@@ -38,13 +38,19 @@ class EDatabaseError : public Exception { public: using Exception::Exception; };
 // (335544344 file not found, 335544665 unique key violation ...).
 class EIBError : public EDatabaseError {
  public:
-  EIBError(const std::string& msg, long ibErrorCode, int sqlCode)
-      : EDatabaseError(msg), IBErrorCode(ibErrorCode), SQLCode(sqlCode) {}
+  EIBError(const std::string& msg, long ibErrorCode, int sqlCode, bool connectionLost = false)
+      : EDatabaseError(msg), IBErrorCode(ibErrorCode), SQLCode(sqlCode), ConnectionLost(connectionLost) {}
   // Another transaction holds the key or the row: a unique-key violation, a
   // lock or update conflict, a deadlock. Worth a retry with another key.
   bool IsKeyOrLockConflict() const;
+  // The attachment is gone, or none could be made: the server stopped,
+  // restarted or shut the attachment down, or the network to it failed (any
+  // code of the error's status says so). Nothing the attachment did after its
+  // last commit is kept; a new attachment, once the server answers, is the cure.
+  bool IsConnectionLost() const { return ConnectionLost; }
   long IBErrorCode;
   int SQLCode;
+  bool ConnectionLost;
 };
 
 namespace ibx_detail { struct DatabaseImpl; struct TransactionImpl; struct StatementImpl; }
@@ -56,6 +62,12 @@ void PrepareFirebirdClient();
 
 // Transactions this process has started (for diagnostics and benchmarks).
 uint64_t FirebirdTransactionsStarted();
+
+// Commits (retaining ones too) this thread has asked a server for, whatever
+// came of them; the end of a transaction that only read on its attachment's
+// kept one is none. Work that failed without one since it began has left
+// nothing in the database.
+uint64_t FirebirdCommitsStartedOnThisThread();
 
 class TIBDatabase {
  public:
@@ -75,9 +87,16 @@ class TIBDatabase {
   size_t StatementCacheSize = 64;
   std::chrono::milliseconds StatementIdleLimit{10000};
 
-  void Open();                       // attach; no-op when connected
+  // Attach; no-op when connected. While the database is unreachable
+  // (platform/db/reachability.h) it may raise the last connection error at
+  // once instead of trying the server again.
+  void Open();
   void Close();                      // detach (rolls back open transactions)
   bool Connected() const;
+  // A call on this attachment raised an error with IsConnectionLost: it stays
+  // Connected() but answers nothing. Close() then raises nothing; Open()
+  // after it attaches anew.
+  bool Broken() const;
 
   // Creates the database file DatabaseName (dialect 3, given page size and
   // default character set) and leaves this object connected to it.
@@ -115,6 +134,8 @@ class TIBTransaction {
   void StartTransaction();
   void Commit();
   void CommitRetaining();
+  // A rollback the server cannot hear because the attachment is lost raises
+  // nothing: the server discards a lost attachment's transactions itself.
   void Rollback();
   void RollbackRetaining();
   bool InTransaction() const;

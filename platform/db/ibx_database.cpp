@@ -13,7 +13,50 @@ namespace ibx_detail {
 
 // ---------------------------------------------------------------- errors
 
-void RaiseStatus(const ISC_STATUS* status, const std::string& context) {
+namespace {
+
+// The codes that say an attachment is gone or none can be made: the network
+// failed, the server stopped or shut the attachment or the database down.
+bool LostCode(ISC_STATUS code) {
+  switch (code) {
+    case isc_network_error:
+    case isc_net_connect_err:
+    case isc_net_connect_listen_err:
+    case isc_net_read_err:
+    case isc_net_write_err:
+    case isc_lost_db_connection:
+    case isc_conn_lost:
+    case isc_att_shutdown:
+    case isc_shutdown:
+    case isc_shutinprog:
+    case isc_unavailable:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Whether any error code of the status vector says so (the first is often a
+// general one, the cause behind it).
+bool LostStatus(const ISC_STATUS* s) {
+  for (size_t i = 0; i + 1 < ISC_STATUS_LENGTH && s[i] != isc_arg_end && s[i] != isc_arg_warning;
+       i += s[i] == isc_arg_cstring ? 3 : 2) {
+    if (s[i] == isc_arg_gds && LostCode(s[i + 1])) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void RaiseStatus(const ISC_STATUS* status, const std::string& context) { throw ErrorFromStatus(status, context); }
+
+void RaiseStatusOn(DatabaseImpl* db, const ISC_STATUS* status, const std::string& context) {
+  EIBError e = ErrorFromStatus(status, context);
+  NoteLost(db, e);
+  throw e;
+}
+
+EIBError ErrorFromStatus(const ISC_STATUS* status, const std::string& context) {
   long code = long(status[1]);
   int sqlCode = int(isc_sqlcode(status));
   std::string msg;
@@ -26,7 +69,7 @@ void RaiseStatus(const ISC_STATUS* status, const std::string& context) {
   if (msg.empty()) msg = "Firebird error " + std::to_string(code);
   msg += "\nSQL error code = " + std::to_string(sqlCode);
   if (!context.empty()) msg += "\n" + context;
-  throw EIBError(msg, code, sqlCode);
+  return EIBError(msg, code, sqlCode, LostStatus(status));
 }
 
 // ---------------------------------------------------------------- values
@@ -116,9 +159,13 @@ void DatabaseImpl::Detach() {
   ISC_STATUS_ARRAY st;
   if (isc_detach_database(st, &handle)) {
     handle = 0;  // the attachment is unusable either way
-    RaiseStatus(st);
+    EIBError e = ErrorFromStatus(st);
+    NoteLost(this, e);
+    // The server has already let go of a lost attachment: nothing is left to end.
+    if (!broken) throw e;
   }
   handle = 0;
+  broken = false;
 }
 
 // ---------------------------------------------------------------- transaction
@@ -160,6 +207,7 @@ static std::string BuildTpb(const TStringList* params) {
 
 namespace {
 std::atomic<uint64_t> g_transactionsStarted{0};
+thread_local uint64_t t_commitsStarted = 0;
 }  // namespace
 
 // The attachments whose kept read transaction is open, and the loans of each.
@@ -186,7 +234,7 @@ isc_tr_handle DatabaseImpl::PrestarLecturas() {
     ISC_STATUS_ARRAY st;
     if (isc_start_transaction(st, &lecturas, 1, &handle, short(sizeof tpb), tpb)) {
       lecturas = 0;
-      RaiseStatus(st);
+      RaiseStatusOn(this, st);
     }
     g_transactionsStarted.fetch_add(1, std::memory_order_relaxed);
     g_conLecturas.push_back(this);
@@ -231,7 +279,7 @@ void TransactionImpl::Start() {
   ISC_STATUS_ARRAY st;
   if (isc_start_transaction(st, &handle, 1, &db->handle, short(tpb.size()), tpb.data())) {
     handle = 0;
-    RaiseStatus(st);
+    RaiseStatusOn(db, st);
   }
   g_transactionsStarted.fetch_add(1, std::memory_order_relaxed);
   ranDdl = false;
@@ -285,8 +333,9 @@ void TransactionImpl::Commit(bool retaining) {
   // attachment's idle handle uses the object; those prepared meanwhile would
   // keep the old definition.
   if (ranDdl) StatementCache::FreeEverywhere();
+  ++t_commitsStarted;
   ISC_STATUS_ARRAY st;
-  if (retaining ? isc_commit_retaining(st, &handle) : isc_commit_transaction(st, &handle)) RaiseStatus(st);
+  if (retaining ? isc_commit_retaining(st, &handle) : isc_commit_transaction(st, &handle)) RaiseStatusOn(db, st);
   if (!retaining) handle = 0;
   if (ranDdl) StatementCache::FreeEverywhere();
   ranDdl = false;
@@ -301,8 +350,16 @@ void TransactionImpl::Rollback(bool retaining) {
   if (!retaining) CloseCursors();
   ISC_STATUS_ARRAY st;
   if (retaining ? isc_rollback_retaining(st, &handle) : isc_rollback_transaction(st, &handle)) {
-    if (!retaining) handle = 0;
-    RaiseStatus(st);
+    EIBError e = ErrorFromStatus(st);
+    NoteLost(db, e);
+    // The server discards a lost attachment's transactions itself: the
+    // rollback has happened, or will, without it.
+    if (!e.IsConnectionLost()) {
+      if (!retaining) handle = 0;
+      throw e;
+    }
+    handle = 0;
+    return;
   }
   if (!retaining) handle = 0;
 }
@@ -350,6 +407,9 @@ void RequireName(const std::string& name) {
 void Attached(TIBDatabase& db, isc_db_handle h) {
   DatabaseImpl& impl = *db.impl();
   impl.handle = h;
+  impl.name = db.DatabaseName;
+  impl.broken = false;
+  impl.era = TimesReachedAgain(db.DatabaseName);
   impl.charsetId = CharsetId(db.CharSet.empty() ? "UTF8" : db.CharSet);
   if (db.StatementCacheSize > 0)
     impl.cache = std::make_unique<StatementCache>(impl, db.StatementCacheSize, db.StatementIdleLimit);
@@ -362,13 +422,19 @@ void TIBDatabase::Open() {
   RequireName(DatabaseName);
   EnsureClientEnvironment();
   std::string dpb = BuildDpb(*this);
+  AttachAttempt attempt(DatabaseName);
   ISC_STATUS_ARRAY st;
   isc_db_handle h = 0;
-  if (isc_attach_database(st, 0, DatabaseName.c_str(), &h, short(dpb.size()), dpb.data())) RaiseStatus(st);
+  if (isc_attach_database(st, 0, DatabaseName.c_str(), &h, short(dpb.size()), dpb.data())) {
+    throw attempt.Failed(ErrorFromStatus(st));
+  }
+  attempt.Succeeded();
   Attached(*this, h);
 }
 
 void TIBDatabase::Close() { impl_->Detach(); }
+
+bool TIBDatabase::Broken() const { return impl_->broken; }
 
 void TIBDatabase::CreateDatabase(int pageSize, const std::string& defaultCharSet) {
   if (impl_->Connected()) throw EDatabaseError("Database already connected");
@@ -429,7 +495,7 @@ void TIBDatabase::ExecuteScript(const std::string& script) {
     auto fail = [&](const ISC_STATUS* status) {
       std::string shown = s.text.size() > 400 ? s.text.substr(0, 400) + "..." : s.text;
       t.RollbackNoThrow();
-      RaiseStatus(status, "Statement: " + shown);
+      RaiseStatusOn(impl_.get(), status, "Statement: " + shown);
     };
     if (isc_dsql_prepare(st, &t.handle, &stmt, 0, s.text.c_str(), 3, nullptr)) fail(st);
     char item = isc_info_sql_stmt_type;
@@ -471,6 +537,8 @@ TIBTransaction::~TIBTransaction() {
 }
 
 uint64_t FirebirdTransactionsStarted() { return g_transactionsStarted.load(std::memory_order_relaxed); }
+
+uint64_t FirebirdCommitsStartedOnThisThread() { return t_commitsStarted; }
 
 void TIBTransaction::StartTransaction() {
   if (impl_->Active()) throw EDatabaseError("Transaction is active");

@@ -3,6 +3,7 @@
 // TIBDatabase, TIBTransaction and the statements, over fbclient's ISC API.
 #include <ibase.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -17,12 +18,46 @@
 
 namespace ibx_detail {
 
-// Raises EIBError from a failed status vector. `context` is appended to the
+struct DatabaseImpl;
+
+// The EIBError of a failed status vector. `context` is appended to the
 // message (e.g. the statement of a script that failed).
+EIBError ErrorFromStatus(const ISC_STATUS* status, const std::string& context = {});
+// Raises it.
 [[noreturn]] void RaiseStatus(const ISC_STATUS* status, const std::string& context = {});
-inline void Check(const ISC_STATUS* status) {
-  if (status[0] == 1 && status[1] != 0) RaiseStatus(status);
-}
+// The same for a call on the attachment `db`: a lost connection marks it
+// broken first and the database lost (NoteLost).
+[[noreturn]] void RaiseStatusOn(DatabaseImpl* db, const ISC_STATUS* status, const std::string& context = {});
+// When `e` says the connection is lost: `db` (may be null) is broken and its
+// database is lost (platform/db/reachability.h).
+void NoteLost(DatabaseImpl* db, const EIBError& e);
+
+// One attach to the database `name`, as platform/db/reachability.h says: the
+// constructor raises the last connection error at once while the database
+// is lost and its back-off has not passed (or another attach is trying it);
+// the caller then reports how the attach went. A failed attach's error is
+// what Failed returns: a log-in refused while the database is lost (a server
+// shutting down) counts as a lost connection.
+class AttachAttempt {
+ public:
+  explicit AttachAttempt(std::string name);
+  ~AttachAttempt();
+  AttachAttempt(const AttachAttempt&) = delete;
+  AttachAttempt& operator=(const AttachAttempt&) = delete;
+  void Succeeded();
+  EIBError Failed(EIBError e);
+
+ private:
+  std::string name_;
+  bool trying_ = false;  // let through while the database is lost
+  bool reported_ = false;
+};
+
+// A probe of an attachment to `name` answered: the database is reachable.
+void ReachedDatabase(const std::string& name);
+// How often `name` was reached again after it was lost, for an attachment
+// to note when it is made (DatabaseImpl::era).
+uint64_t TimesReachedAgain(const std::string& name);
 
 // Sets up the embedded engine's configuration before the first fbclient call
 // (see firebird_env.cpp). Safe to call from any thread, any number of times.
@@ -45,6 +80,12 @@ class StatementCache;
 struct DatabaseImpl {
   isc_db_handle handle = 0;
   short charsetId = 4;  // UTF8
+  std::string name;     // what it was attached by
+  // A call on the attachment raised a lost connection (IsConnectionLost):
+  // the handle stays set until the detach, which then raises nothing. Read
+  // by the pool's threads too.
+  std::atomic<bool> broken{false};
+  uint64_t era = 0;  // TimesReachedAgain(name) at the attach
   std::vector<TransactionImpl*> transactions;
   std::vector<StatementImpl*> statements;
   std::unique_ptr<StatementCache> cache;  // while attached and caching is on

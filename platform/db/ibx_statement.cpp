@@ -167,7 +167,7 @@ void StatementImpl::GiveBack() {
 
 void StatementImpl::Fail(const ISC_STATUS* status) {
   reusable = false;
-  RaiseStatus(status);
+  RaiseStatusOn(db, status);
 }
 
 void StatementImpl::ClearResult() {
@@ -259,23 +259,23 @@ bool StatementImpl::TakeCached() {
 
 void StatementImpl::PrepareOnServer() {
   ISC_STATUS_ARRAY st;
-  if (!stmt && isc_dsql_allocate_statement(st, &db->handle, &stmt)) RaiseStatus(st);
+  if (!stmt && isc_dsql_allocate_statement(st, &db->handle, &stmt)) Fail(st);
   generation = db->cache ? db->cache->Generation() : 0;
   columnNames.reset();
 
   if (!out) out = AllocSqlda(16);
   out->sqld = 0;
-  if (isc_dsql_prepare(st, &tr->handle, &stmt, 0, rewritten.c_str(), 3, out)) RaiseStatus(st);
+  if (isc_dsql_prepare(st, &tr->handle, &stmt, 0, rewritten.c_str(), 3, out)) Fail(st);
   if (out->sqld > out->sqln) {
     int n = out->sqld;
     std::free(out);
     out = AllocSqlda(n);
-    if (isc_dsql_describe(st, &stmt, 3, out)) RaiseStatus(st);
+    if (isc_dsql_describe(st, &stmt, 3, out)) Fail(st);
   }
 
   char item = isc_info_sql_stmt_type;
   char res[16] = {};
-  if (isc_dsql_sql_info(st, &stmt, 1, &item, sizeof res, res)) RaiseStatus(st);
+  if (isc_dsql_sql_info(st, &stmt, 1, &item, sizeof res, res)) Fail(st);
   stmtType = 0;
   if (res[0] == isc_info_sql_stmt_type) {
     int len = isc_vax_integer(res + 1, 2);
@@ -283,12 +283,12 @@ void StatementImpl::PrepareOnServer() {
   }
 
   in->sqld = 0;
-  if (isc_dsql_describe_bind(st, &stmt, 3, in)) RaiseStatus(st);
+  if (isc_dsql_describe_bind(st, &stmt, 3, in)) Fail(st);
   if (in->sqld > in->sqln) {
     int n = in->sqld;
     std::free(in);
     in = AllocSqlda(n);
-    if (isc_dsql_describe_bind(st, &stmt, 3, in)) RaiseStatus(st);
+    if (isc_dsql_describe_bind(st, &stmt, 3, in)) Fail(st);
   }
   if (in->sqld != int(placeholders.size())) {
     throw EDatabaseError("The SQL uses \"?\" parameters; name them as :NAME");
@@ -349,7 +349,7 @@ void StatementImpl::ReadBlob(const ISC_QUAD& idIn, std::string& into) {
   ISC_QUAD id = idIn;
   isc_blob_handle bh = 0;
   ISC_STATUS_ARRAY st;
-  if (isc_open_blob2(st, &db->handle, &tr->handle, &bh, &id, 0, nullptr)) RaiseStatus(st);
+  if (isc_open_blob2(st, &db->handle, &tr->handle, &bh, &id, 0, nullptr)) Fail(st);
   char buf[32768];
   for (;;) {
     unsigned short got = 0;
@@ -361,27 +361,27 @@ void StatementImpl::ReadBlob(const ISC_QUAD& idIn, std::string& into) {
     if (r == isc_segstr_eof) break;
     ISC_STATUS_ARRAY st2;
     isc_close_blob(st2, &bh);
-    RaiseStatus(st);
+    Fail(st);
   }
-  if (isc_close_blob(st, &bh)) RaiseStatus(st);
+  if (isc_close_blob(st, &bh)) Fail(st);
 }
 
 ISC_QUAD StatementImpl::WriteBlob(const std::string& bytes, bool /*text*/) {
   ISC_QUAD id{};
   isc_blob_handle bh = 0;
   ISC_STATUS_ARRAY st;
-  if (isc_create_blob2(st, &db->handle, &tr->handle, &bh, &id, 0, nullptr)) RaiseStatus(st);
+  if (isc_create_blob2(st, &db->handle, &tr->handle, &bh, &id, 0, nullptr)) Fail(st);
   size_t pos = 0;
   while (pos < bytes.size()) {
     size_t n = std::min<size_t>(bytes.size() - pos, 32768);
     if (isc_put_segment(st, &bh, (unsigned short)n, bytes.data() + pos)) {
       ISC_STATUS_ARRAY st2;
       isc_cancel_blob(st2, &bh);
-      RaiseStatus(st);
+      Fail(st);
     }
     pos += n;
   }
-  if (isc_close_blob(st, &bh)) RaiseStatus(st);
+  if (isc_close_blob(st, &bh)) Fail(st);
   return id;
 }
 
@@ -549,7 +549,7 @@ void StatementImpl::ReadRowsAffected() {
   char item = isc_info_sql_records;
   char res[64] = {};
   ISC_STATUS_ARRAY st;
-  if (isc_dsql_sql_info(st, &stmt, 1, &item, sizeof res, res)) RaiseStatus(st);
+  if (isc_dsql_sql_info(st, &stmt, 1, &item, sizeof res, res)) Fail(st);
   long ins = 0, upd = 0, del = 0, sel = 0;
   if (res[0] == isc_info_sql_records) {
     const char* p = res + 3;

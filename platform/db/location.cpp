@@ -199,8 +199,10 @@ DatabaseLocation DatabaseLocation::Parse(const std::string& connectionString) {
 DatabaseLocation DatabaseLocation::FromParts(const std::string& address, int port, const std::string& path) {
   std::string host = Trim(address);
   if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
-  if (host.empty() || host == "0.0.0.0") return Plain(path);
-  DatabaseLocation l = Served(host, {}, path);
+  // The server opens a name with blanks around it as the same file.
+  const std::string file = Trim(path);
+  if (host.empty() || host == "0.0.0.0") return Plain(file);
+  DatabaseLocation l = Served(host, {}, file);
   l.port = port;
   return l;
 }

@@ -33,8 +33,9 @@ struct DatabaseLocation {
   // A connection string ([DB Access] BD, a database name). A single letter
   // before the first colon is a drive, not a host.
   static DatabaseLocation Parse(const std::string& connectionString);
-  // A company row: server address, port and path; an address "0.0.0.0" or
-  // blank means the path itself (a database on this machine).
+  // A company row: server address, port and path, each without the blanks
+  // around it; an address "0.0.0.0" or blank means the path itself (a
+  // database on this machine).
   static DatabaseLocation FromParts(const std::string& address, int port, const std::string& path);
 
   bool HasHost() const { return !host.empty(); }

@@ -9,6 +9,7 @@
 
 #include "platform/db/ibx.h"
 #include "platform/db/ibx_internal.h"
+#include "platform/db/reachability.h"
 
 namespace ibx_detail {
 
@@ -26,6 +27,7 @@ struct PoolState {
   struct Idle {
     std::unique_ptr<TIBDatabase> db;
     std::chrono::steady_clock::time_point since;  // when it was given back
+    uint64_t losses = 0;  // ConnectionLossCount() then; once it moves on, the server may have dropped this one too
   };
   mutable std::mutex mutex;
   std::vector<Idle> idle;  // most recently returned last
@@ -67,8 +69,8 @@ void CloseQuietly(TIBDatabase& db) {
 }
 
 // True when the attachment still answers a trivial query.
-bool Answers(TIBDatabase& db) {
-  if (!db.Connected()) return false;
+bool AttachmentAnswers(TIBDatabase& db) {
+  if (!db.Connected() || db.Broken()) return false;
   try {
     TIBTransaction tr(db);
     tr.SetReadsOnAttachment(true);
@@ -77,10 +79,12 @@ bool Answers(TIBDatabase& db) {
     q.Open();
     q.Close();
     tr.Rollback();
-    return true;
-  } catch (...) {
+  } catch (const EDatabaseError&) {
+    // The answer is the probe's result: a dead attachment is replaced.
     return false;
   }
+  ibx_detail::ReachedDatabase(db.DatabaseName);
+  return true;
 }
 
 }  // namespace
@@ -106,10 +110,11 @@ TIBLease::~TIBLease() {
     }
   }
   tr_.reset();
-  if (!discard_ && db_->Connected()) {
+  // An attachment the server dropped is closed, never lent again.
+  if (!discard_ && db_->Connected() && !db_->Broken()) {
     std::lock_guard<std::mutex> lock(pool_->mutex);
     if (!pool_->closed && pool_->idle.size() < pool_->maxIdle) {
-      pool_->idle.push_back({std::move(db_), std::chrono::steady_clock::now()});
+      pool_->idle.push_back({std::move(db_), std::chrono::steady_clock::now(), ConnectionLossCount()});
       return;
     }
   }
@@ -147,13 +152,15 @@ std::unique_ptr<TIBLease> TIBConnectionPool::Acquire() {
       std::lock_guard<std::mutex> lock(state_->mutex);
       if (state_->idle.empty()) break;
       auto& last = state_->idle.back();
-      recent = std::chrono::steady_clock::now() - last.since < state_->probeAfterIdle;
+      recent = std::chrono::steady_clock::now() - last.since < state_->probeAfterIdle &&
+               last.losses == ConnectionLossCount();
       db = std::move(last.db);
       state_->idle.pop_back();
     }
     // Probing costs a round trip and a statement on every call; an attachment
-    // that worked moments ago is lent as it is.
-    if ((recent && db->Connected()) || Answers(*db))
+    // that worked moments ago, with no connection found lost since, is lent
+    // as it is.
+    if ((recent && db->Connected()) || AttachmentAnswers(*db))
       return std::unique_ptr<TIBLease>(new TIBLease(state_, std::move(db)));
     CloseQuietly(*db);  // dead (server restarted, attachment shut down): try the next one
   }
@@ -168,6 +175,21 @@ std::unique_ptr<TIBLease> TIBConnectionPool::Acquire() {
   }
   db->Open();
   return std::unique_ptr<TIBLease>(new TIBLease(state_, std::move(db)));
+}
+
+bool TIBConnectionPool::Answers() {
+  // A second lease when the first met an attachment the server dropped
+  // unnoticed: that one has gone, and the others are probed.
+  for (int vez = 1; vez <= 2; ++vez) {
+    std::unique_ptr<TIBLease> lease;
+    try {
+      lease = Acquire();
+    } catch (const EDatabaseError&) {
+      return false;  // the answer: no attachment can be made
+    }
+    if (AttachmentAnswers(lease->Database())) return true;
+  }
+  return false;
 }
 
 void TIBConnectionPool::SetProbeAfterIdle(std::chrono::milliseconds idle) {

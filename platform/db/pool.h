@@ -72,8 +72,15 @@ class TIBConnectionPool {
   // when no attachment can be made.
   std::unique_ptr<TIBLease> Acquire();
 
+  // Whether the database answers now: a lease runs a trivial query on its
+  // attachment. False at once while the database is lost and its back-off
+  // has not passed (platform/db/reachability.h).
+  bool Answers();
+
   // An idle attachment is checked with a trivial query before it is lent
-  // only when it has waited at least this long (default 5 s); 0 checks every one.
+  // when it has waited at least this long (default 5 s; 0 checks every one),
+  // and whenever a connection was found lost since it was given back. One
+  // the server dropped is closed instead of being given back.
   void SetProbeAfterIdle(std::chrono::milliseconds idle);
 
   // Prepared statements kept per attachment (0: none) and how long one may

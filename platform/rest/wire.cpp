@@ -715,6 +715,8 @@ Reply Run(const detail::MethodFn& method, void* instance, std::vector<std::strin
     WireCall call(std::move(params), body);
     method(instance, call);
     return {200, ResultBody(call.Results())};
+  } catch (const EFalloRegistrado& e) {
+    return {500, ErrorBody(e.what())};
   } catch (const std::exception& e) {
     message = e.what();
   } catch (...) {

@@ -17,6 +17,7 @@
 #include "foundation/datosservicio.h"
 #include "foundation/vistapaths.h"
 #include "platform/db/pool.h"
+#include "platform/db/reachability.h"
 #include "platform/db/statement.h"
 #include "platform/formats.h"
 #include "platform/inifile.h"
@@ -102,6 +103,7 @@ TFCorvanaSvcData::TFCorvanaSvcData(const TOpcionesDatos& opciones)
   LogFolder = log->LogFolder();
   ChannelLogPath = log->ChannelLogPath();
   InstallServiceLog(std::move(log));
+  SetDatabaseStateListener([this](const DatabaseStateChange& c) { RegistrarEstadoBD(c); });
 
   AbrirBDSistema();
   AbrirBDSistemaHotel();
@@ -129,6 +131,7 @@ TFCorvanaSvcData::TFCorvanaSvcData(const TOpcionesDatos& opciones)
 TFCorvanaSvcData::~TFCorvanaSvcData() { DataModuleDestroy(); }
 
 void TFCorvanaSvcData::DataModuleDestroy() noexcept {
+  SetDatabaseStateListener({});
   if (GetSvcContext() == this) SetSvcContext(nullptr);
   if (FCorvanaSvcData == this) FCorvanaSvcData = nullptr;
   pool_.reset();
@@ -176,6 +179,14 @@ void TFCorvanaSvcData::EscribirLog(uint8_t nivel, const std::string& texto) noex
     // Out of memory for the count: the line itself still goes out.
     log_->EscribirLog(nivel, texto);
   }
+}
+
+void TFCorvanaSvcData::RegistrarEstadoBD(const DatabaseStateChange& c) noexcept {
+  if (c.reachable)
+    EscribirLog(kLogWarning, "La base de datos " + c.database + " responde de nuevo; " + std::to_string(c.failures) +
+                                 " operaciones fallaron sin conexión");
+  else
+    EscribirLog(kLogError, "Sin conexión con la base de datos " + c.database + ": " + c.error);
 }
 
 void TFCorvanaSvcData::EscribirLogChannel(uint8_t nivel, const std::string& texto) noexcept {
@@ -358,6 +369,8 @@ std::unique_ptr<TIBLease> TFCorvanaSvcData::AbrirConexionHotel() {
   if (!pool_) throw EDatabaseError("No hay ninguna base de datos de hotel abierta");
   return pool_->Acquire();
 }
+
+bool TFCorvanaSvcData::BaseDatosAlcanzable() { return !pool_ || pool_->Answers(); }
 
 std::unique_ptr<IModuloDatosSesion> TFCorvanaSvcData::CrearModuloDatosSesion() {
   return std::make_unique<TCorvanaSvcSessionData>();

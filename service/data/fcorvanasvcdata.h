@@ -8,6 +8,13 @@
 // The hotel database is reached through a pool: every call and job takes an
 // attachment and a transaction of its own (AbrirConexionHotel). BDCorvana
 // itself serves the start-up queries and the global settings store.
+//
+// When the database server stops or restarts, every attachment it dropped
+// is replaced: the pool's when they are next leased, BDCorvana's when the
+// settings store next reads (foundation/dbsettingsstorage.h), with the
+// back-off of platform/db/reachability.h. The log says once that a database
+// is lost and once that it answers again, with how many operations failed
+// meanwhile; the calls that failed for it write no line of their own.
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -30,6 +37,7 @@ class TIBConnectionPool;
 class TIniFile;
 class TServiceLog;
 class TVistaPaths;
+struct DatabaseStateChange;
 
 // A start-up failure after which the service must not run.
 class EArranqueServicio : public Exception {
@@ -155,6 +163,7 @@ class TFCorvanaSvcData : public TSvcContext {
   // ---- TSvcContext
   TConfigAlmacen* GetConfigAlmacen() override;
   std::unique_ptr<TIBLease> AbrirConexionHotel() override;
+  bool BaseDatosAlcanzable() override;
   int GetVersionBD() const override { return VersionBD; }
   TIniFile* GetIniServicio() override { return IniFile.get(); }
   std::array<int, 4> GetVersionServicio() const override {
@@ -191,6 +200,8 @@ class TFCorvanaSvcData : public TSvcContext {
  private:
   void DataModuleDestroy() noexcept;
   void Esperar() const;
+  // The log's two lines of an outage of a database (platform/db/reachability.h).
+  void RegistrarEstadoBD(const DatabaseStateChange& c) noexcept;
   void ConfirmarIPNoIp(const std::string& ip);
 
   TOpcionesDatos opciones_;

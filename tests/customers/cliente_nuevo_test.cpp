@@ -4,7 +4,10 @@
 // per-call one of the service: read committed, no wait.
 #include <gtest/gtest.h>
 
+#include <barrier>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "customers/cliente.h"
@@ -128,6 +131,57 @@ TEST_F(ClienteNuevo, AFailureThatIsNoConflictUndoesTheCustomerOnlyAndPasses) {
   q->Close();
   t.tr.Commit();
   EXPECT_EQ(t.Valor("SELECT LIST(CLIENTE_) FROM CLIENTE WHERE CLIENTE_ > 1"), "50");
+}
+
+// Forty-five new guests saved at once, each on an attachment and a no-wait
+// transaction of its own as the service's calls (of one instance or of
+// several) are; every fifth save rolls back after its customer was written,
+// freeing its code again. Every other save gets a code of its own, and none
+// is refused for another's code.
+TEST(ClientesNuevosALaVez, NoSaveIsRefusedForACodeAnotherHeld) {
+  TestDb t;
+  t.ExecCommitted("DELETE FROM CLIENTE WHERE CLIENTE_ > 1");
+  constexpr int kAltas = 45;
+  struct Alta {
+    int32_t codigo = 0;
+    bool confirmada = false;
+    std::string error;
+  };
+  std::vector<Alta> altas(kAltas);
+  std::barrier<> salida(kAltas);
+  std::vector<std::thread> hilos;
+  for (int i = 0; i < kAltas; ++i) {
+    hilos.emplace_back([&, i] {
+      Alta& a = altas[size_t(i)];
+      OtraConexion c(t.path);
+      c.tr.Params = {"read_committed", "rec_version", "nowait"};
+      c.tr.StartTransaction();
+      TCliente cliente;
+      cliente.Limpiar();
+      cliente.SetNif("N" + std::to_string(1000 + i));
+      salida.arrive_and_wait();
+      try {
+        a.codigo = cliente.InsertarNuevo(c.q, c.s);
+        a.confirmada = i % 5 != 4;
+        if (a.confirmada) c.tr.Commit(); else c.tr.Rollback();
+      } catch (const Exception& e) {
+        a.error = e.Message();
+        c.tr.Rollback();
+      }
+    });
+  }
+  for (auto& h : hilos) h.join();
+  std::set<int32_t> codigos;
+  int confirmadas = 0;
+  for (int i = 0; i < kAltas; ++i) {
+    SCOPED_TRACE("save " + std::to_string(i));
+    EXPECT_EQ(altas[size_t(i)].error, "");
+    if (!altas[size_t(i)].confirmada) continue;
+    ++confirmadas;
+    EXPECT_TRUE(codigos.insert(altas[size_t(i)].codigo).second) << "code " << altas[size_t(i)].codigo << " twice";
+  }
+  EXPECT_EQ(confirmadas, kAltas - kAltas / 5);
+  EXPECT_EQ(t.Valor("SELECT COUNT(*) FROM CLIENTE WHERE NIF STARTING WITH 'N1'"), std::to_string(confirmadas));
 }
 
 }  // namespace

@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "foundation/configalmacen.h"
 #include "foundation/dbsettingsstorage.h"
+#include "support/apagado_bd.h"
 #include "support/testdb.h"
 
 namespace {
@@ -342,4 +345,44 @@ TEST(FoundationDBSettingsStorage, KeptReadTransactionHoldsBackNothing) {
     EXPECT_GT(std::stoll(t.Valor("SELECT MON$OLDEST_ACTIVE FROM MON$DATABASE")), std::stoll(lector));
   }
   EXPECT_FALSE(propia.InTransaction());
+}
+
+// The service's store lives as long as the service, on one attachment of its
+// own. When the database server stops and starts again, the next read opens
+// the attachment again and reads; while the database is down a read raises
+// the lost connection (and never a stale value).
+TEST(FoundationDBSettingsStorage, AReadAfterTheServerRestartedOpensTheAttachmentAgain) {
+  TestDb t;
+  t.ExecCommitted("UPDATE OR INSERT INTO CONFIG (SECTION, OPTIONNAME, OPTIONVALUE) "
+                  "VALUES ('Corvana', 'TarifaEstandar', 'A') MATCHING (SECTION, OPTIONNAME)");
+  TIBDatabase suya;
+  suya.DatabaseName = t.path;
+  TIBTransaction propia(suya);
+  TDBSettingsStorage storage(propia);
+  storage.Activate();
+  ASSERT_EQ(storage.ReadString("Corvana\\TarifaEstandar", ""), "A");
+  t.db.Close();
+
+  ApagarBaseDatos(t.fichero);
+  bool perdida = false;
+  try {
+    storage.ReadString("Corvana\\TarifaEstandar", "");
+  } catch (const EIBError& e) {
+    perdida = e.IsConnectionLost();
+  }
+  EXPECT_TRUE(perdida);
+
+  EncenderBaseDatos(t.fichero);
+  std::string leido;
+  for (int vez = 0; vez < 50 && leido.empty(); ++vez) {
+    try {
+      leido = storage.ReadString("Corvana\\TarifaEstandar", "");
+    } catch (const EIBError& e) {
+      // Within the back-off after the failed attach (at most a second).
+      ASSERT_TRUE(e.IsConnectionLost()) << e.what();
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
+  EXPECT_EQ(leido, "A");
+  EXPECT_TRUE(suya.Connected());
 }

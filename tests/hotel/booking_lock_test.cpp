@@ -6,10 +6,12 @@
 #include <future>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "hotel/bloqueoreservas.h"
 #include "platform/db/ibx.h"
+#include "platform/deadline.h"
 #include "support/testdb.h"
 
 namespace {
@@ -106,6 +108,41 @@ TEST_F(BookingLock, TheWaitingSaveGoesOnOnceTheFirstCommits) {
   a.tr.Commit();
   EXPECT_NO_THROW(segundo.get());
   b.tr.Commit();
+}
+
+// Inside a call the wait is the call's: a save queued behind longer work
+// than the default wait (many saves on one series, from several instances)
+// goes on when the lock comes free before its call's deadline, and one whose
+// deadline has passed gives up at once.
+TEST_F(BookingLock, InsideACallTheSaveWaitsUntilTheCallsDeadline) {
+  struct Caso {
+    const char* nombre;
+    std::chrono::milliseconds limite;  // of the call
+    std::chrono::milliseconds libre;   // when the first save commits
+    bool guarda;
+  } casos[] = {
+      {"free after the default wait, before the deadline", milliseconds(20000),
+       kEsperaBloqueoReservas + milliseconds(500), true},
+      {"the deadline has passed", milliseconds(0), milliseconds(300), false},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    Llamada a(t.path), b(t.path);
+    BloquearReserva(a.sql, {"DOB"}, 1);
+    std::thread primero([&] {
+      std::this_thread::sleep_for(c.libre);
+      a.tr.Commit();
+    });
+    {
+      CallDeadline limite(c.limite);
+      if (c.guarda)
+        EXPECT_NO_THROW(BloquearReserva(b.sql, {"DOB"}, 1));
+      else
+        EXPECT_THROW(BloquearReserva(b.sql, {"DOB"}, 1), EBloqueoReservas);
+    }
+    primero.join();
+    b.tr.Rollback();
+  }
 }
 
 }  // namespace

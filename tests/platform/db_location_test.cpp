@@ -76,6 +76,9 @@ TEST(DatabaseLocationParse, CompanyRowPartsAndTheirConnectionString) {
       {" 192.168.1.20 ", 3050, "D:\\Datos\\HOTEL.FDB", "192.168.1.20/3050:D:\\Datos\\HOTEL.FDB"},
       {"::1", 3051, "/srv/HOTEL.FDB", "[::1]/3051:/srv/HOTEL.FDB"},
       {"[::1]", 3051, "/srv/HOTEL.FDB", "[::1]/3051:/srv/HOTEL.FDB"},
+      // A row's path with blanks around it: the server opens the file without them.
+      {"127.0.0.1", 3050, "/srv/HOTEL.FDB   ", "127.0.0.1/3050:/srv/HOTEL.FDB"},
+      {"0.0.0.0", 3050, " \"C:\\Datos\\HOTEL.FDB\"  ", "C:\\Datos\\HOTEL.FDB"},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(std::string(c.ip) + " " + c.ruta);
@@ -118,6 +121,9 @@ TEST(DatabaseLocationCompare, SameServerAndSameFileOnlyHoweverWritten) {
       {{"10.0.0.5:C:\\Datos\\HOTEL.FDB"}, {"C:\\Datos\\OTRO.FDB", "10.0.0.5"}, false},
       // A drive letter is no host.
       {{"C:\\Datos\\HOTEL.FDB"}, {"\\Datos\\HOTEL.FDB", "C"}, false},
+      // A row's path with trailing blanks names the same file.
+      {{"127.0.0.1/3051:/srv/HOTEL.FDB"}, {"/srv/HOTEL.FDB  ", "localhost", 3051}, true},
+      {{"/srv/HOTEL.FDB"}, {"/srv/HOTEL.FDB ", "0.0.0.0"}, true},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(std::string(c.a.texto) + " | " + (c.b.ip ? c.b.ip : "") + " " + c.b.texto);

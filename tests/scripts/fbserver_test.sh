@@ -3,31 +3,45 @@
 #   1. the REST suites of the booking site and the mobile API (the booking_*
 #      and mobile_* tests of test_api) with every fixture database opened
 #      through the server;
-#   2. two service instances on the demo's databases on that server, and 20
-#      web saves split across both for the last 3 free rooms of a stay:
-#      exactly 3 stored, 17 refused with the save's own text, none for a key
-#      conflict, and no room in two overlapping live bookings;
-#   3. an instance whose [DB Access] BD is "host/port:path" finds its company
-#      in CONEXIONBD and takes that company's settings file ("<n>QEWA.ini");
-#   4. five failed web log-ins through one instance refuse the sixth, with the
-#      right password, through the other (the counts live in the database).
+#   2. the company lookup of instances whose [DB Access] BD is
+#      "host/port:path": each finds its company in CONEXIONBD (by localhost,
+#      by this machine's name, by a quoted path, by a path with trailing
+#      blanks) and takes that company's settings file ("<n>QEWA.ini");
+#   3. five failed web log-ins through one instance refuse the sixth, with the
+#      right password, through another (the counts live in the database);
+# then, with the server in Super mode and again in SuperClassic mode, three
+# instances on the demo hotel:
+#   4. 20 web saves (text and JSON) split across them for the last 3 free
+#      rooms of a night: exactly 3 stored, 17 refused with the save's own
+#      text, none for a key or lock conflict;
+#   5. 45 new guests at once over the three, every stay fitting: none refused;
+#   6. saves and searches going on while the server stops (killed in Super,
+#      stopped in SuperClassic) and starts again: every instance answers
+#      within 5 s of the server taking connections again, every booking
+#      answered as saved is stored and none answered as failed is;
+#   7. one instance killed during 30 saves: the others store every save
+#      sent to them;
+# and after each of 4 to 7 no room is in two overlapping live bookings.
 #
-# The server: /usr/sbin/firebird in Super mode with its own firebird.conf,
-# security database, lock and temporary folders under WORK (FIREBIRD,
-# FIREBIRD_LOCK, FIREBIRD_TMP), bound to 127.0.0.1 on a free port, run as the
-# firebird user (as root; else as the caller), SYSDBA with a password made for
-# this run, stopped by its pid when the script ends, failed or not. A system
-# server on 3050 is neither used nor disturbed.
+# The server: /usr/sbin/firebird with its own firebird.conf, security
+# database, lock and temporary folders under WORK (FIREBIRD, FIREBIRD_LOCK,
+# FIREBIRD_TMP), bound to 127.0.0.1 on a free port, run as the firebird user
+# (as root; else as the caller), SYSDBA with a password made for each mode,
+# stopped by its pid when the script ends, failed or not. A system server on
+# 3050 is neither used nor disturbed. The saves come from
+# tests/scripts/fbserver_saves.py.
 #
 #   tests/scripts/fbserver_test.sh TEST_API SERVICE MAKE_DEMO FBSERVER_TOOL WORK
 # (ctest -R '^fbserver$' runs it with the build's programs and WORK=build/fbserver.)
 # FBSERVER_SUITES=0 leaves out the REST suites; FBSERVER_SHARDS sets how many
-# test_api processes share them (3).
+# test_api processes share them (3); FBSERVER_MODES the modes of 4 to 7
+# ("Super SuperClassic").
 set -euo pipefail
 
 TEST_API="$1" SERVICE="$2" MAKE_DEMO="$3" TOOL="$4" WORK="$5"
 SRC="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 say() { printf '== [%3ds] %s\n' "$SECONDS" "$*"; }
+SAVES="$SRC/tests/scripts/fbserver_saves.py"
 fail() { printf 'FAILED: %s\n' "$*" >&2; exit 1; }
 
 . "$SRC/scripts/fbserver.sh"
@@ -95,119 +109,112 @@ run_suites() {
 }
 [ "${FBSERVER_SUITES:-1}" = 0 ] || run_suites
 
-# ---------------------------------------------------------------- 2. two instances, one race
+# ---------------------------------------------------------------- the demo hotel on the server
 # The demo's databases, made in-process in the first instance's folder, move
-# to the server's folder; LOOKUP.FDB is a copy of the hotel with empty
-# settings, for the company lookup.
-INST1="$WORK/inst1/Tavero/Corvana" INST2="$WORK/inst2/Tavero/Corvana" INST3="$WORK/inst3/Tavero/Corvana"
-say "2. demo data, moved to the server's folder $DATA"
+# to the server's folder; LOOKUP1..4.FDB are copies of the hotel whose
+# settings are emptied, for the company lookup.
+say "the demo data, moved to the server's folder $DATA"
 env -u FIREBIRD TMPDIR="$CACHE" bash -c '. "$1/scripts/demo.sh"; prepare_demo_data "$2" "$3"' \
   _ "$SRC" "$(dirname "$MAKE_DEMO")" "$WORK/inst1" >/dev/null
-say "   the company rows, the lookup copy and the race's rooms, through the server"
-mv "$INST1/Datos/HOTEL.FDB" "$INST1/Datos/CORVANA.SISTEMA.FDB" "$DATA/"
-cp "$DATA/HOTEL.FDB" "$DATA/LOOKUP.FDB"
-rm -rf "$INST1/Datos"
+mv "$WORK/inst1/Tavero/Corvana/Datos/HOTEL.FDB" "$WORK/inst1/Tavero/Corvana/Datos/CORVANA.SISTEMA.FDB" "$DATA/"
+rm -rf "$WORK/inst1/Tavero/Corvana/Datos"
+for k in 1 2 3 4; do cp "$DATA/HOTEL.FDB" "$DATA/LOOKUP$k.FDB"; done
 [ ${#AS_SERVER[@]} -eq 0 ] || chown firebird:firebird "$DATA"/*.FDB
-cp -r "$WORK/inst1" "$WORK/inst2"
-cp -r "$WORK/inst1" "$WORK/inst3"
+for name in inst2 inst3 look1 look2 look3 look4; do cp -r "$WORK/inst1" "$WORK/$name"; done
 
-# The company rows at the server's address, the hotel and its lookup copy.
-"$TOOL" empresa "$SERVER:$DATA/CORVANA.SISTEMA.FDB" 1 1 127.0.0.1 "$PORT" "$DATA/HOTEL.FDB"
-"$TOOL" empresa "$SERVER:$DATA/CORVANA.SISTEMA.FDB" 2 2 127.0.0.1 "$PORT" "$DATA/LOOKUP.FDB"
-sql LOOKUP.FDB "DELETE FROM CONFIG; COMMIT;" >/dev/null
-"$TOOL" ajuste "$INST3/2QEWA.ini" Empresa Numero 2
-"$TOOL" ajuste "$INST3/0QEWA.ini" Empresa Numero 0
-
-# The race's stock: room type TRI, sold on the web, with its three rooms.
+# The races' stock, sold on the web: TRI with three rooms (for the last rooms
+# of a night) and QUA with five (for saves whose stays all fit).
 sql HOTEL.FDB "$(cat <<'SQL'
 INSERT INTO TIPOHABITACION (TIPOHABITACION_, TIPOHABITACION, NUM_PLAZAS, NUM_CAMAS, MAXIMO, TIPOVENTAENWEB)
   VALUES ('TRI', 'Triple', 3, 3, 0, 'S');
-INSERT INTO HABITACION (HABITACION_, HABITACION, TIPOHABITACION_, DISPONIBLE, HABVENTAENWEB, FECHAALTA)
-  VALUES ('501', 'Triple 501', 'TRI', 'S', 'S', '2020-01-01 00:00:00');
-INSERT INTO HABITACION (HABITACION_, HABITACION, TIPOHABITACION_, DISPONIBLE, HABVENTAENWEB, FECHAALTA)
-  VALUES ('502', 'Triple 502', 'TRI', 'S', 'S', '2020-01-01 00:00:00');
-INSERT INTO HABITACION (HABITACION_, HABITACION, TIPOHABITACION_, DISPONIBLE, HABVENTAENWEB, FECHAALTA)
-  VALUES ('503', 'Triple 503', 'TRI', 'S', 'S', '2020-01-01 00:00:00');
+INSERT INTO TIPOHABITACION (TIPOHABITACION_, TIPOHABITACION, NUM_PLAZAS, NUM_CAMAS, MAXIMO, TIPOVENTAENWEB)
+  VALUES ('QUA', 'Cuadruple', 4, 4, 0, 'S');
 COMMIT;
 SQL
 )" >/dev/null
+for room in TRI:501 TRI:502 TRI:503 QUA:601 QUA:602 QUA:603 QUA:604 QUA:605; do
+  sql HOTEL.FDB "INSERT INTO HABITACION (HABITACION_, HABITACION, TIPOHABITACION_, DISPONIBLE, HABVENTAENWEB, FECHAALTA)
+    VALUES ('${room#*:}', 'Web ${room#*:}', '${room%:*}', 'S', 'S', '2020-01-01 00:00:00'); COMMIT;" >/dev/null
+done
 
-# instance NAME DATABASE: the settings of instance NAME on the server's
-# DATABASE, on a free port, which it prints.
-instance() {
-  local product="$WORK/$1/Tavero/Corvana" port
-  port="$(free_port)"
-  "$TOOL" ajuste "$product/CorvanaSvc.ini" Server HttpPort "$port"
+# An instance's settings: NAME on DATABASE of the server (its HTTP port
+# kept, or a free one the first time).
+declare -A HTTP_PORT INSTANCE_PID
+configure() {
+  local product="$WORK/$1/Tavero/Corvana"
+  [ -n "${HTTP_PORT[$1]:-}" ] || HTTP_PORT[$1]="$(free_port)"
+  "$TOOL" ajuste "$product/CorvanaSvc.ini" Server HttpPort "${HTTP_PORT[$1]}"
   "$TOOL" ajuste "$product/CorvanaSvc.ini" "DB Access" BD "$SERVER:$DATA/$2"
   "$TOOL" password "$product/CorvanaSvc.ini"
   "$TOOL" ajuste "$product/QEWA.ini" Sistema IPServidor "$SERVER"
   "$TOOL" ajuste "$product/QEWA.ini" Sistema RutaBD "$DATA"
-  echo "$port"
 }
-start_instance() {  # NAME PORT
-  say "   instance $1 on https://127.0.0.1:$2 (BD=$(sed -n 's/^BD=//p' "$WORK/$1/Tavero/Corvana/CorvanaSvc.ini" | tr -d '\r'))"
+start_instance() {  # NAME
   # The instance attaches with the password of its settings file only.
   env -u FIREBIRD -u ISC_USER -u ISC_PASSWORD TMPDIR="$CACHE" CORVANA_COMMON_DATA="$WORK/$1" "$SERVICE" \
-    >"$WORK/$1.out" 2>&1 &
+    >>"$WORK/$1.out" 2>&1 &
+  INSTANCE_PID[$1]=$!
   SERVICE_PIDS+=($!)
 }
-answers() {  # NAME PORT PID
-  wait_port "$2" 30 "$3" && curl -sk -o /dev/null --max-time 5 "https://127.0.0.1:$2/cloud/service/TCorvanaSvc/GetTiposTarjetaJSON" ||
-    { cat "$WORK/$1.out" "$WORK/$1"/Tavero/Corvana/CorvanaSvc_*.log >&2 2>/dev/null; fail "instance $1 did not answer on $2"; }
+answers() {  # NAME...: each answers a search
+  local name
+  for name in "$@"; do
+    wait_port "${HTTP_PORT[$name]}" 30 "${INSTANCE_PID[$name]}" &&
+      curl -sk -o /dev/null --max-time 10 "https://127.0.0.1:${HTTP_PORT[$name]}/cloud/service/TCorvanaSvc/GetTiposTarjetaJSON" ||
+      { cat "$WORK/$name.out" "$WORK/$name"/Tavero/Corvana/CorvanaSvc_*.log >&2 2>/dev/null; fail "instance $name did not answer"; }
+  done
 }
-P1="$(instance inst1 HOTEL.FDB)" P2="$(instance inst2 HOTEL.FDB)" P3="$(instance inst3 LOOKUP.FDB)"
-# The first one makes the system database the others then open.
-start_instance inst1 "$P1"
-answers inst1 "$P1" "${SERVICE_PIDS[0]}"
-start_instance inst2 "$P2"
-start_instance inst3 "$P3"
-answers inst2 "$P2" "${SERVICE_PIDS[1]}"
-answers inst3 "$P3" "${SERVICE_PIDS[2]}"
+stop_instances() {  # NAME...
+  local name pids=()
+  for name in "$@"; do pids+=("${INSTANCE_PID[$name]}"); done
+  fbserver_stop_pids "${pids[@]}"
+}
+# The instances' logs are Windows-1252 text.
+log_lines() {  # PATTERN NAME...: the lines of their logs that hold PATTERN
+  local pattern="$1" name
+  shift
+  for name in "$@"; do LC_ALL=C grep -ah -- "$pattern" "$WORK/$name"/Tavero/Corvana/CorvanaSvc_*.log || true; done
+}
 
-ERROR_TEXT="SE HAN PRODUCIDO ERRORES AL GUARDAR LA RESERVA"
-say "   20 web saves at once, split across both instances, each for a new guest, for the last 3 rooms TRI"
-python3 - "$P1" "$P2" >"$WORK/race.out" <<'PY'
-# One GuardarReserva per thread, each on a TLS connection of its own, all let
-# go together; prints each answer's result[0] (or the HTTP failure), one a line.
-import datetime, http.client, json, ssl, sys, threading, urllib.parse
-ports = [int(p) for p in sys.argv[1:]]
-day = lambda n: (datetime.date.today() + datetime.timedelta(days=n)).isoformat()
-seg = lambda s: urllib.parse.quote(s, safe="-_.~")
-def path(i):
-    header = f"Guest {i}--600111222--{day(0)}--0--5--20,5--Llegada tarde--sin ruido"
-    customer = (f"DNI--{71000000 + i}R--2015-06-01--Guest{i}--Ruiz--Sanz--M--1980-02-29--724--Calle Mayor 1--"
-                "Bilbao--48--16--724--944000000--600000000--48001--guest@example.com--VISA--4111111111111111--"
-                "2026-03-31--")
-    line = f"[TRI--AD--{day(40)}--{day(43)}--N--N--N--N--N--N--N--0--2--0--2--330--------------]"
-    return "/cloud/service/TCorvanaSvc/GuardarReserva/" + "/".join(seg(x) for x in (header, customer, line))
-results = [None] * 20
-go = threading.Barrier(20)
-def save(i):
-    c = http.client.HTTPSConnection("127.0.0.1", ports[i % len(ports)], context=ssl._create_unverified_context(),
-                                    timeout=60)
-    try:
-        c.connect()
-        go.wait()
-        c.request("GET", path(i))
-        r = c.getresponse()
-        body = r.read().decode("utf-8", "replace")
-        results[i] = json.loads(body)["result"][0] if r.status == 200 else f"HTTP {r.status}: {body}"
-    except Exception as e:
-        results[i] = f"failed: {e}"
-    finally:
-        c.close()
-threads = [threading.Thread(target=save, args=(i,)) for i in range(20)]
-for t in threads: t.start()
-for t in threads: t.join()
-print("\n".join(str(r) for r in results))
-PY
-stored="$(grep -cE '^[[:alnum:]]{20}$' "$WORK/race.out" || true)"
-refused="$(grep -cxF "$ERROR_TEXT" "$WORK/race.out" || true)"
-# The instances' logs are Windows-1252 text; a refusal's line names its cause.
-refusals() { cat "$INST1"/CorvanaSvc_*.log "$INST2"/CorvanaSvc_*.log | LC_ALL=C grep -a ", 2, $ERROR_TEXT" || true; }
-key_conflicts="$(refusals | grep -ciE 'PRIMARY or UNIQUE KEY|lock conflict|update conflicts|deadlock' || true)"
-rooms="$(sql HOTEL.FDB "SELECT COUNT(DISTINCT HABITACION_) || '/' || COUNT(*) FROM DETALLERESERVA_HOTEL WHERE TIPOHABITACION_='TRI';")"
-double_booked="$(sql HOTEL.FDB "$(cat <<'SQL'
+# ---------------------------------------------------------------- 2. the company lookup
+# lookK's BD names LOOKUPK.FDB through the server; CONEXIONBD row 10+K names
+# it in another form, under number 10+K: its empty settings take "<10+K>QEWA.ini".
+say "2. the company lookup of four instances with BD=$SERVER:path"
+i=0
+for form in localhost "$(hostname)" quoted blanks; do
+  i=$((i + 1))
+  ip=127.0.0.1 path="$DATA/LOOKUP$i.FDB"
+  case "$form" in
+    quoted) path="\"$path\"" ;;
+    blanks) path="$path   " ;;
+    *) ip="$form" ;;
+  esac
+  "$TOOL" empresa "$SERVER:$DATA/CORVANA.SISTEMA.FDB" $((10 + i)) $((10 + i)) "$ip" "$PORT" "$path"
+  sql "LOOKUP$i.FDB" "DELETE FROM CONFIG; COMMIT;" >/dev/null
+  "$TOOL" ajuste "$WORK/look$i/Tavero/Corvana/$((10 + i))QEWA.ini" Empresa Numero $((10 + i))
+  "$TOOL" ajuste "$WORK/look$i/Tavero/Corvana/0QEWA.ini" Empresa Numero 0
+  configure "look$i" "LOOKUP$i.FDB"
+done
+# The first one makes the service's system database the others then open.
+start_instance look1
+answers look1
+for i in 2 3 4; do start_instance "look$i"; done
+answers look2 look3 look4
+lookup_ok=1
+i=0
+for form in localhost "host name" "quoted path" "trailing blanks"; do
+  i=$((i + 1))
+  numero="$(sql "LOOKUP$i.FDB" "SELECT OPTIONVALUE FROM CONFIG WHERE OPTIONNAME='Numero';")"
+  echo "   the row by $form: the instance took \"${numero:-none}QEWA.ini\" (expected \"$((10 + i))QEWA.ini\")"
+  [ "$numero" = $((10 + i)) ] || lookup_ok=0
+done
+stop_instances look1 look2 look3 look4
+[ "$lookup_ok" = 1 ] || fail "the company lookup of an instance with BD=host/port:path"
+
+# ---------------------------------------------------------------- the checks of 3 to 7
+# Pairs of live bookings that hold one room on a common night.
+double_booked() {
+  sql HOTEL.FDB "$(cat <<'SQL'
 SELECT COUNT(*) FROM DETALLERESERVA_HOTEL A
   JOIN RESERVA_HOTEL RA ON RA.TIPO_=A.TIPO_ AND RA.SERIE_=A.SERIE_ AND RA.RESERVAHOTEL_=A.RESERVAHOTEL_
   JOIN DETALLERESERVA_HOTEL B ON B.HABITACION_=A.HABITACION_
@@ -216,46 +223,143 @@ SELECT COUNT(*) FROM DETALLERESERVA_HOTEL A
   JOIN RESERVA_HOTEL RB ON RB.TIPO_=B.TIPO_ AND RB.SERIE_=B.SERIE_ AND RB.RESERVAHOTEL_=B.RESERVAHOTEL_
 WHERE COALESCE(RA.ANULADA, 'N')<>'S' AND COALESCE(RB.ANULADA, 'N')<>'S';
 SQL
-)")"
-echo "   stored $stored, refused with the save's text $refused, key conflicts logged $key_conflicts," \
-     "TRI rooms/lines $rooms, rooms in two overlapping live bookings $double_booked"
-race_ok=1
-[ "$stored" = 3 ] && [ "$refused" = 17 ] && [ "$key_conflicts" = 0 ] && [ "$rooms" = 3/3 ] && [ "$double_booked" = 0 ] ||
-  race_ok=0
-if [ "$race_ok" != 1 ]; then
-  echo "   the answers: $(sort "$WORK/race.out" | uniq -c | paste -sd';')" >&2
-  echo "   the refusals logged:" >&2
-  refusals | sed 's/^[^,]*, 2, /   /' | sort | uniq -c >&2
-fi
+)"
+}
+# RESULTS TAG: what fbserver_saves.py printed against what is stored; prints
+# the counts of each outcome and every disagreement; false on one.
+agree() {
+  sql HOTEL.FDB "SELECT TITULAR || ' ' || LOCALIZADOR_ FROM RESERVA_HOTEL WHERE TITULAR STARTING WITH '$2-';" \
+    >"$1.stored"
+  awk -F'\t' -v stored="$1.stored" '
+    BEGIN { while ((getline line < stored) > 0) { split(line, f, " "); held[f[1]] = f[2] } }
+    { n[$2]++ }
+    $2 == "saved" && held[$1] != $3 { print "   answered saved, not stored: " $1 " " $3; bad++ }
+    $2 == "failed" && ($1 in held) { print "   answered failed, stored: " $1 " (" $3 ")"; bad++ }
+    END { printf "   saved %d, failed %d, unanswered %d\n", n["saved"], n["failed"], n["unanswered"]; exit bad > 0 }' "$1"
+}
+# The refusals the three hotel instances logged for a key or lock conflict.
+conflicts() {
+  log_lines ", 2, " inst1 inst2 inst3 | grep -ciE 'PRIMARY or UNIQUE KEY|lock conflict|update conflicts|deadlock|Otra reserva' || true
+}
+FAILED_CHECKS=()
+check() {  # WHAT CONDITION...: records WHAT when the condition is false
+  local what="$1"
+  shift
+  "$@" || { FAILED_CHECKS+=("$MODE: $what"); echo "   FAILED: $what" >&2; }
+}
 
-# ---------------------------------------------------------------- 3. the company lookup
-# inst3's BD names LOOKUP.FDB through the server; CONEXIONBD names it by IP,
-# port and path under number 2: its empty settings take "2QEWA.ini".
-numero="$(sql LOOKUP.FDB "SELECT OPTIONVALUE FROM CONFIG WHERE OPTIONNAME='Numero';")"
-echo "   3. the instance on $SERVER:$DATA/LOOKUP.FDB took the settings of \"${numero:-none}QEWA.ini\" (expected \"2QEWA.ini\")"
-lookup_ok=1
-[ "$numero" = 2 ] || lookup_ok=0
-
-# ---------------------------------------------------------------- 4. the log-in bound across instances
+# ---------------------------------------------------------------- 3. the log-in bound across instances
 # A web account of its own: its right password through inst2, five wrong
 # ones through inst1, then the right one through inst2 again from the same
 # address, refused: the failures are counted in the hotel database (per
 # account and address), not in the instance.
-say "4. five failed web log-ins through inst1 refuse the right password from that address through inst2"
-sql HOTEL.FDB "INSERT INTO CLIENTE (CLIENTE_, NOMBRE, EMAIL, PASSWEB) VALUES (99001, 'Bound', 'bound@example.com', 'clave-bound'); COMMIT;" >/dev/null
-login() {  # PORT PASSWORD: the answer's result
-  curl -sk --max-time 30 "https://127.0.0.1:$1/cloud/service/TCorvanaSvc/HacerLogin/bound%40example.com/$2" |
-    sed -n 's/.*"result":\[\(-\?[0-9]*\)\].*/\1/p'
+login_bound() {
+  say "3. five failed web log-ins through inst1 refuse the right password from that address through inst2"
+  sql HOTEL.FDB "INSERT INTO CLIENTE (CLIENTE_, NOMBRE, EMAIL, PASSWEB) VALUES (99001, 'Bound', 'bound@example.com', 'clave-bound'); COMMIT;" >/dev/null
+  login() {  # INSTANCE PASSWORD: the answer's result
+    curl -sk --max-time 30 "https://127.0.0.1:${HTTP_PORT[$1]}/cloud/service/TCorvanaSvc/HacerLogin/bound%40example.com/$2" |
+      sed -n 's/.*"result":\[\(-\?[0-9]*\)\].*/\1/p'
+  }
+  local logins counted i
+  logins="$(login inst2 clave-bound)"
+  for i in 1 2 3 4 5; do logins="$logins $(login inst1 "wrong-$i")"; done
+  logins="$logins $(login inst2 clave-bound)"
+  counted="$(sql HOTEL.FDB "SELECT FALLOS FROM INTENTOS_ACCESO WHERE TIPO_='W' AND CLAVE_='bound@example.com' AND DIRECCION_='127.0.0.1';")"
+  echo "   the log-ins answered: $logins (expected 99001 0 0 0 0 0 0); failures counted in the database: ${counted:-none}"
+  check "the log-in bound across two instances" [ "$logins $counted" = "99001 0 0 0 0 0 0 5" ]
 }
-logins="$(login "$P2" clave-bound)"
-for i in 1 2 3 4 5; do logins="$logins $(login "$P1" "wrong-$i")"; done
-logins="$logins $(login "$P2" clave-bound)"
-counted="$(sql HOTEL.FDB "SELECT FALLOS FROM INTENTOS_ACCESO WHERE TIPO_='W' AND CLAVE_='bound@example.com' AND DIRECCION_='127.0.0.1';")"
-echo "   the log-ins answered: $logins (expected 99001 0 0 0 0 0 0); failures counted in the database: ${counted:-none}"
-bound_ok=1
-[ "$logins" = "99001 0 0 0 0 0 0" ] && [ "$counted" = 5 ] || bound_ok=0
 
-[ "$race_ok" = 1 ] || fail "the race across two instances"
-[ "$lookup_ok" = 1 ] || fail "the company lookup of an instance with BD=host/port:path"
-[ "$bound_ok" = 1 ] || fail "the log-in bound across two instances"
+# ---------------------------------------------------------------- 4 to 7, in each mode
+MODES="${FBSERVER_MODES:-Super SuperClassic}"
+CURRENT_MODE=Super
+m=0
+for MODE in $MODES; do
+  m=$((m + 1))
+  M="${MODE:0:1}${MODE: -1}"  # Sr, Sc
+  if [ "$MODE" != "$CURRENT_MODE" ]; then
+    fbserver_stop
+    FBSERVER_MODE="$MODE" fbserver_start "$WORK" 256 || fail "$FBSERVER_ERROR"
+    CURRENT_MODE="$MODE"
+  fi
+  say "the server in $MODE mode on $SERVER; three instances on HOTEL.FDB"
+  "$TOOL" empresa "$SERVER:$DATA/CORVANA.SISTEMA.FDB" 1 1 127.0.0.1 "$PORT" "$DATA/HOTEL.FDB"
+  for name in inst1 inst2 inst3; do
+    configure "$name" HOTEL.FDB
+    for f in "$WORK/$name"/Tavero/Corvana/CorvanaSvc_*.log; do [ -f "$f" ] && mv "$f" "$f.before-$MODE"; done
+  done
+  for name in inst1 inst2 inst3; do start_instance "$name"; done
+  answers inst1 inst2 inst3
+  PORTS="${HTTP_PORT[inst1]},${HTTP_PORT[inst2]},${HTTP_PORT[inst3]}"
+  DNI=$((73000000 + m * 100000))
+
+  say "4. 20 web saves at once (text and JSON) across the three for the last 3 rooms TRI of a night"
+  python3 "$SAVES" race "$PORTS" "${M}4" "$((DNI + 10000))" 20 TRI $((40 + m)) 1 >"$WORK/race4.$M.out"
+  check "the answers of the race for the last rooms agree with the database" agree "$WORK/race4.$M.out" "${M}4"
+  stored="$(grep -c $'\tsaved\t' "$WORK/race4.$M.out" || true)"
+  refused="$(grep -c $'\tfailed\tSE HAN PRODUCIDO ERRORES AL GUARDAR LA RESERVA\t' "$WORK/race4.$M.out" || true)"
+  echo "   stored $stored (expected 3), refused with the save's text $refused (expected 17)"
+  check "3 of 20 stored for the last rooms" [ "$stored/$refused" = 3/17 ]
+  check "no refusal for a key or lock conflict" [ "$(conflicts)" = 0 ]
+
+  say "5. 45 new guests at once across the three, every stay fitting (QUA, 9 nights x 5 rooms)"
+  python3 "$SAVES" race "$PORTS" "${M}5" "$((DNI + 20000))" 45 QUA $((60 + 10 * m)) 9 >"$WORK/race5.$M.out"
+  check "the answers of the race of new guests agree with the database" agree "$WORK/race5.$M.out" "${M}5"
+  stored="$(grep -c $'\tsaved\t' "$WORK/race5.$M.out" || true)"
+  echo "   stored $stored of 45; the last answered after $(sort -t$'\t' -k4 -n "$WORK/race5.$M.out" | tail -1 | cut -f4) s"
+  [ "$stored" = 45 ] || sed -n '/\tsaved\t/!s/^/   /p' "$WORK/race5.$M.out" | sort -t$'\t' -k3 | head -20 >&2
+  check "45 new guests stored, none refused" [ "$stored" = 45 ]
+  check "no refusal for a key or lock conflict" [ "$(conflicts)" = 0 ]
+  [ "$m" != 1 ] || login_bound
+
+  say "6. saves and searches while the server $([ "$MODE" = Super ] && echo "is killed" || echo "stops") and starts again"
+  rm -f "$WORK/load.stop"
+  python3 "$SAVES" load "$PORTS" "${M}6" "$((DNI + 30000))" "$WORK/load.stop" QUA $((200 + 400 * m)) 6 \
+    >"$WORK/load6.$M.out" &
+  LOAD_PID=$!
+  sleep 4
+  if [ "$MODE" = Super ]; then fbserver_kill; else fbserver_stop; fi
+  sleep 2
+  fbserver_launch || fail "$FBSERVER_ERROR"
+  back_ok=1
+  python3 "$SAVES" back "$PORTS" 5 >"$WORK/back6.$M.out" || back_ok=0
+  sed 's/^\([0-9]*\)\t\([0-9.]*\)\t\(.*\)/   the instance on port \1: \3 after \2 s/' "$WORK/back6.$M.out"
+  check "every instance answers within 5 s of the server's return" [ "$back_ok" = 1 ]
+  sleep 2
+  touch "$WORK/load.stop"
+  wait "$LOAD_PID" || fail "the load of saves"
+  check "the answers of the saves across the restart agree with the database" agree "$WORK/load6.$M.out" "${M}6"
+  check "saves stored after the restart" grep -q $'\tsaved\t' <(tail -n 12 "$WORK/load6.$M.out")
+  for name in inst1 inst2 inst3; do
+    lost="$(log_lines "Sin conexi.n con la base de datos $SERVER:$DATA/HOTEL.FDB" "$name" | wc -l)"
+    back="$(log_lines "La base de datos $SERVER:$DATA/HOTEL.FDB responde de nuevo" "$name" | wc -l)"
+    # Other lines of the outage: one for each call that failed, as before. A
+    # booking stored just before the server went whose event and channel push
+    # were cut off keeps its line ("Error tras guardar la reserva <locator>"):
+    # that call did not fail, and the line says what the hotel must push again.
+    others="$(log_lines "the connection" "$name" |
+      LC_ALL=C grep -avc "Sin conexi.n con la base de datos\|Error tras guardar la reserva" || true)"
+    echo "   $name logged the outage $lost time(s), its end $back time(s), a failed call's lost connection $others time(s)"
+    check "$name logs the outage once, its end once, no call's lost connection" [ "$lost/$back/$others" = 1/1/0 ]
+  done
+
+  say "7. 30 saves across the three, one instance killed during them"
+  python3 "$SAVES" race "$PORTS" "${M}7" "$((DNI + 40000))" 30 QUA $((150 + 10 * m)) 6 "${INSTANCE_PID[inst3]}" 0.3 \
+    >"$WORK/race7.$M.out"
+  wait "${INSTANCE_PID[inst3]}" 2>/dev/null || true
+  check "the answers of the saves with an instance killed agree with the database" agree "$WORK/race7.$M.out" "${M}7"
+  others="$(awk -F'\t' '{ split($1, p, "-"); if (p[2] % 3 != 2) n[$2]++ } END { print n["saved"] + 0 "/" n["failed"] + n["unanswered"] + 0 }' "$WORK/race7.$M.out")"
+  echo "   the saves sent to the two others: stored/not $others (expected 20/0)"
+  check "the other instances store every save sent to them" [ "$others" = 20/0 ]
+
+  rooms="$(double_booked)"
+  echo "   rooms in two overlapping live bookings: $rooms"
+  check "no room in two overlapping live bookings" [ "$rooms" = 0 ]
+  stop_instances inst1 inst2
+  unset 'INSTANCE_PID[inst3]'
+done
+
+if [ ${#FAILED_CHECKS[@]} -gt 0 ]; then
+  printf 'FAILED: %s\n' "${FAILED_CHECKS[@]}" >&2
+  exit 1
+fi
 say "all checks passed"

@@ -4,12 +4,16 @@
 #include <atomic>
 #include <barrier>
 #include <chrono>
+#include <optional>
 #include <set>
 #include <thread>
 #include <vector>
 
 #include "platform/db/ibx.h"
 #include "platform/db/pool.h"
+#include "platform/db/reachability.h"
+#include "service_support.h"
+#include "support/apagado_bd.h"
 #include "support/testdb.h"
 
 namespace {
@@ -34,6 +38,25 @@ void Insertar(TIBLease& l, const std::string& opcion) {
   s.SQL.Add("INSERT INTO CONFIG (SECTION, OPTIONNAME, OPTIONVALUE) VALUES ('Pool', :O, 'x')");
   s.ParamByName("O").SetString(opcion);
   s.ExecQuery();
+}
+
+// The changes of every database's state the process hears while it lives.
+struct Oyente {
+  Oyente() {
+    SetDatabaseStateListener([this](const DatabaseStateChange& c) { cambios.push_back(c); });
+  }
+  ~Oyente() { SetDatabaseStateListener({}); }
+  std::vector<DatabaseStateChange> cambios;
+};
+
+// The error of a lease's first statement; nothing when it answers.
+std::optional<EIBError> FalloDe(TIBLease& l) {
+  try {
+    Conexion(l);
+    return std::nullopt;
+  } catch (const EIBError& e) {
+    return e;
+  }
 }
 
 }  // namespace
@@ -117,4 +140,96 @@ TEST(ConnectionPool, UnreachableDatabaseRaisesItsError) {
   } catch (const EIBError& e) {
     EXPECT_EQ(e.IBErrorCode, 335544344);
   }
+}
+
+// The server stops and starts again while three attachments wait in the
+// pool, lately used (so lent without a probe). The first lease meets its
+// dropped attachment: the connection is lost, and that attachment is never
+// lent again; the others are probed and replaced, so the next lease answers
+// on a new attachment. The state changes are heard once each.
+TEST(ConnectionPool, AttachmentsOfAServerThatRestartedAreReplaced) {
+  TestDb db;
+  TIBConnectionPool pool(db.path, "SYSDBA", "");
+  pool.SetProbeAfterIdle(std::chrono::minutes(10));
+  std::set<int64_t> antes;
+  {
+    auto a = pool.Acquire(), b = pool.Acquire(), c = pool.Acquire();
+    for (TIBLease* l : {a.get(), b.get(), c.get()}) antes.insert(Conexion(*l));
+  }
+  ASSERT_EQ(pool.IdleCount(), 3u);
+  Oyente oyente;
+  db.db.Close();
+  ApagarBaseDatos(db.fichero);
+  EncenderBaseDatos(db.fichero);
+
+  {
+    auto l = pool.Acquire();
+    const std::optional<EIBError> fallo = FalloDe(*l);
+    ASSERT_TRUE(fallo.has_value()) << "an attachment the server dropped answered";
+    EXPECT_TRUE(fallo->IsConnectionLost()) << fallo->what();
+  }
+  EXPECT_EQ(pool.IdleCount(), 2u) << "the dropped attachment went back to the pool";
+  {
+    auto l = pool.Acquire();
+    const std::optional<EIBError> fallo = FalloDe(*l);
+    EXPECT_FALSE(fallo.has_value()) << fallo->what();
+    if (!fallo) EXPECT_EQ(antes.count(Conexion(*l)), 0u);
+  }
+  EXPECT_EQ(pool.IdleCount(), 1u);
+  ASSERT_EQ(oyente.cambios.size(), 2u);
+  EXPECT_FALSE(oyente.cambios[0].reachable);
+  EXPECT_EQ(oyente.cambios[0].database, db.path);
+  EXPECT_TRUE(oyente.cambios[1].reachable);
+  EXPECT_GE(oyente.cambios[1].failures, 1u);
+  EXPECT_TRUE(DatabaseReachable(db.path));
+}
+
+// While the database is down no attachment can be made: every lease raises
+// a lost connection, the pool says it does not answer, the state change is
+// heard once however many calls fail, and when the database is back the
+// next lease answers (the back-off lets an attach through within a second).
+TEST(ConnectionPool, ADatabaseThatIsDownIsReportedOnceAndFoundAgain) {
+  TestDb db;
+  db.db.Close();
+  TIBConnectionPool pool(db.path, "SYSDBA", "");
+  Oyente oyente;
+  ApagarBaseDatos(db.fichero);
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    try {
+      pool.Acquire();
+      ADD_FAILURE() << "a lease on a database that is down";
+    } catch (const EIBError& e) {
+      EXPECT_TRUE(e.IsConnectionLost()) << e.what();
+    }
+  }
+  EXPECT_FALSE(pool.Answers());
+  EXPECT_FALSE(DatabaseReachable(db.path));
+  ASSERT_EQ(oyente.cambios.size(), 1u);
+  EXPECT_FALSE(oyente.cambios[0].reachable);
+
+  EncenderBaseDatos(db.fichero);
+  const auto hasta = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  bool responde = false;
+  while (!(responde = pool.Answers()) && std::chrono::steady_clock::now() < hasta)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_TRUE(responde);
+  ASSERT_EQ(oyente.cambios.size(), 2u);
+  EXPECT_TRUE(oyente.cambios[1].reachable);
+  EXPECT_GE(oyente.cambios[1].failures, 6u);
+}
+
+// A server that nothing listens for: the attach fails as a lost connection,
+// not as a database error of its own.
+TEST(ConnectionPool, AServerThatDoesNotListenIsALostConnection) {
+  const std::string nombre = "127.0.0.1/" + std::to_string(service_test::PuertoLibre()) + ":/no/existe.fdb";
+  TIBConnectionPool pool(nombre, "SYSDBA", "x");
+  try {
+    pool.Acquire();
+    FAIL() << "a lease on a server that does not listen";
+  } catch (const EIBError& e) {
+    EXPECT_TRUE(e.IsConnectionLost()) << e.what();
+  }
+  EXPECT_FALSE(pool.Answers());
+  EXPECT_FALSE(DatabaseReachable(nombre));
 }

@@ -66,10 +66,8 @@ int AdjuntosAbiertos(const std::string& ruta, const std::string& clave) {
 
 TEST(ServiceSessions, SessionsThatNeverSendTheirPragmaHoldNoAttachmentOnceTheirCallHasEnded) {
   Instalacion inst;
-  const std::string hotel = inst.CrearHotel();
-  inst.CrearCertificado();
-  const int puerto = PuertoLibre();
-  inst.Ajuste("Server", "HttpPort", std::to_string(puerto));
+  std::string hotel;
+  const int puerto = inst.PrepararServidor(hotel);
   auto datos = inst.Arrancar();
   TCorvanaSvcServer servidor(*datos);
   TSvcContext& contexto = *datos;

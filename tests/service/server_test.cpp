@@ -27,12 +27,7 @@ using namespace std::chrono_literals;
 namespace {
 
 HttpResponse Llamar(int puerto, const std::string& ca, const std::string& metodo = "GetTiposTarjeta") {
-  HttpRequest r;
-  r.url = "https://127.0.0.1:" + std::to_string(puerto) + "/cloud/service/TCorvanaSvc/" + metodo;
-  r.caFile = ca;
-  r.connectTimeoutMs = 3000;
-  r.timeoutMs = 10000;
-  return HttpFetch(r);
+  return LlamarServicio(puerto, ca, metodo);
 }
 
 // A hotel, a certificate whose key `frase` opens and a free port in the

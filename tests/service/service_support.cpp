@@ -145,6 +145,23 @@ std::string CuerpoCorreo(const std::string& mensaje) {
 
 int PuertoLibre() { return FreeLoopbackPort(); }
 
+int Instalacion::PrepararServidor(std::string& hotel) {
+  hotel = CrearHotel();
+  CrearCertificado();
+  const int puerto = PuertoLibre();
+  Ajuste("Server", "HttpPort", std::to_string(puerto));
+  return puerto;
+}
+
+HttpResponse LlamarServicio(int puerto, const std::string& ca, const std::string& metodo) {
+  HttpRequest r;
+  r.url = "https://127.0.0.1:" + std::to_string(puerto) + "/cloud/service/TCorvanaSvc/" + metodo;
+  r.caFile = ca;
+  r.connectTimeoutMs = 3000;
+  r.timeoutMs = 10000;
+  return HttpFetch(r);
+}
+
 void Ejecutar(const std::string& ruta, const std::string& sql) {
   TIBDatabase db;
   db.DatabaseName = ruta;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/vistapaths.h"
+#include "platform/http.h"
 #include "platform/inifile.h"
 #include "platform/servicelog.h"
 #include "service/data/fcorvanasvcdata.h"
@@ -49,6 +50,10 @@ struct Instalacion {
 
   // Writes Cert/server.crt and Cert/server.key (the key encrypted with `frase`).
   void CrearCertificado(const std::string& frase = "vuskeb") const;
+  // A service to start over HTTPS: the hotel database (CrearHotel, its path
+  // in `hotel`), the certificate and [Server] HttpPort a free port, which it
+  // returns.
+  int PrepararServidor(std::string& hotel);
   std::string Certificado() const { return producto + "/Cert/server.crt"; }
 
   // Opens the data layer on this installation (no waiting between retries).
@@ -70,6 +75,10 @@ std::string CuerpoCorreo(const std::string& mensaje);
 
 // A TCP port that was free a moment ago.
 int PuertoLibre();
+
+// A GET of a TCorvanaSvc method (with its path parameters) of the service on
+// that port, trusting the certificate `ca`.
+HttpResponse LlamarServicio(int puerto, const std::string& ca, const std::string& metodo);
 
 // Runs one SQL statement on a database file and commits.
 void Ejecutar(const std::string& ruta, const std::string& sql);

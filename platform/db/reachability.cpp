@@ -1,0 +1,175 @@
+// What the process knows of which databases answer (platform/db/reachability.h),
+// and the back-off of the attaches to one that does not.
+#include "platform/db/reachability.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <utility>
+
+#include "platform/db/ibx_internal.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+constexpr milliseconds kFirstWait{100};
+constexpr milliseconds kLongestWait{1000};
+
+// A database found lost and not reached since.
+struct Lost {
+  uint64_t failures = 0;
+  bool trying = false;             // an attach is trying the server now
+  Clock::time_point nextTry{};     // no attach before this
+  milliseconds wait{0};            // the back-off after the last failed attach
+  EIBError last{"", 0, 0, true};   // what an open in the back-off raises
+};
+
+// What the process knows, guarded by `mutex`. Never destroyed: attachments
+// closed while the process exits (pools of static lifetime) may still report.
+struct Estados {
+  std::mutex mutex;
+  std::map<std::string, Lost> lost;
+  // How often each database was reached again after it was lost (only those
+  // that ever were): an attachment made before the last time is from before
+  // the outage, and its loss is no news.
+  std::map<std::string, uint64_t> regresos;
+  std::function<void(const DatabaseStateChange&)> listener;
+};
+Estados& G() {
+  static Estados* estados = new Estados;
+  return *estados;
+}
+std::atomic<size_t> g_lostCount{0};      // G().lost.size(): nothing to look up while 0
+std::atomic<size_t> g_regresosCount{0};  // G().regresos.size()
+std::atomic<uint64_t> g_losses{0};
+
+// With G().mutex held: the database is lost (anew or still), one more failure.
+Lost& MarkLost(const std::string& name, const EIBError& e) {
+  auto [it, nuevo] = G().lost.try_emplace(name);
+  Lost& l = it->second;
+  if (nuevo) {
+    g_lostCount = G().lost.size();
+    if (G().listener) G().listener({name, false, 0, e.what()});
+  }
+  ++l.failures;
+  l.last = EIBError(e.what(), e.IBErrorCode, e.SQLCode, true);
+  g_losses.fetch_add(1, std::memory_order_relaxed);
+  return l;
+}
+
+// With G().mutex held.
+uint64_t Regresos(const std::string& name) {
+  auto it = G().regresos.find(name);
+  return it == G().regresos.end() ? 0 : it->second;
+}
+
+// With G().mutex held: the database answers.
+void MarkReached(const std::string& name) {
+  auto it = G().lost.find(name);
+  if (it == G().lost.end()) return;
+  const uint64_t failures = it->second.failures;
+  G().lost.erase(it);
+  g_lostCount = G().lost.size();
+  ++G().regresos[name];
+  g_regresosCount = G().regresos.size();
+  if (G().listener) G().listener({name, true, failures, {}});
+}
+
+}  // namespace
+
+namespace ibx_detail {
+
+void NoteLost(DatabaseImpl* db, const EIBError& e) {
+  if (!e.IsConnectionLost()) return;
+  if (!db) {
+    g_losses.fetch_add(1, std::memory_order_relaxed);
+    return;
+  }
+  db->broken = true;
+  std::lock_guard<std::mutex> lock(G().mutex);
+  const std::string& name = db->name;
+  if (db->era < Regresos(name)) {
+    // Made before the database was last reached again: a leftover of an
+    // outage already over (found by a pool's probe), not a new one.
+    g_losses.fetch_add(1, std::memory_order_relaxed);
+    return;
+  }
+  MarkLost(name, e);
+}
+
+uint64_t TimesReachedAgain(const std::string& name) {
+  if (g_regresosCount.load() == 0) return 0;
+  std::lock_guard<std::mutex> lock(G().mutex);
+  return Regresos(name);
+}
+
+AttachAttempt::AttachAttempt(std::string name) : name_(std::move(name)) {
+  if (g_lostCount.load() == 0) return;
+  std::lock_guard<std::mutex> lock(G().mutex);
+  auto it = G().lost.find(name_);
+  if (it == G().lost.end()) return;
+  Lost& l = it->second;
+  if (l.trying || Clock::now() < l.nextTry) {
+    ++l.failures;
+    throw l.last;
+  }
+  l.trying = trying_ = true;
+}
+
+AttachAttempt::~AttachAttempt() {
+  if (!trying_ || reported_) return;
+  std::lock_guard<std::mutex> lock(G().mutex);
+  auto it = G().lost.find(name_);
+  if (it != G().lost.end()) it->second.trying = false;
+}
+
+void AttachAttempt::Succeeded() {
+  reported_ = true;
+  if (g_lostCount.load() == 0) return;
+  std::lock_guard<std::mutex> lock(G().mutex);
+  MarkReached(name_);
+}
+
+EIBError AttachAttempt::Failed(EIBError e) {
+  reported_ = true;
+  std::lock_guard<std::mutex> lock(G().mutex);
+  auto it = G().lost.find(name_);
+  // A server that is shutting down still takes connections for a while but
+  // lets nobody log in: while the database is lost, that is the outage going on.
+  if (!e.IsConnectionLost() && e.IBErrorCode == isc_login_error && it != G().lost.end()) e.ConnectionLost = true;
+  if (!e.IsConnectionLost()) {
+    // The server answered (a wrong password, a missing file): not a lost connection.
+    if (it != G().lost.end()) it->second.trying = false;
+    return e;
+  }
+  Lost& l = MarkLost(name_, e);
+  l.trying = false;
+  l.wait = l.wait.count() == 0 ? kFirstWait : std::min(l.wait * 2, kLongestWait);
+  l.nextTry = Clock::now() + l.wait;
+  return e;
+}
+
+void ReachedDatabase(const std::string& name) {
+  if (g_lostCount.load() == 0) return;
+  std::lock_guard<std::mutex> lock(G().mutex);
+  MarkReached(name);
+}
+
+}  // namespace ibx_detail
+
+void SetDatabaseStateListener(std::function<void(const DatabaseStateChange&)> listener) {
+  std::lock_guard<std::mutex> lock(G().mutex);
+  G().listener = std::move(listener);
+}
+
+bool DatabaseReachable(const std::string& databaseName) {
+  if (g_lostCount.load() == 0) return true;
+  std::lock_guard<std::mutex> lock(G().mutex);
+  return G().lost.find(databaseName) == G().lost.end();
+}
+
+uint64_t ConnectionLossCount() { return g_losses.load(std::memory_order_relaxed); }

@@ -1,0 +1,52 @@
+#pragma once
+// Whether this process can reach each database, by the name attachments open
+// it with (path, host:path or host/port:path), as every attachment, pool and
+// thread of the process has found it.
+//
+// A database becomes unreachable at the first error that says the connection
+// is lost (EIBError::IsConnectionLost: an attachment the server dropped when
+// it stopped or restarted, or an attach it refused or never answered; while
+// it is unreachable, also an attach whose log-in a server shutting down
+// refuses), and reachable again when an attach to it succeeds or a pool's
+// probe answers. A loss met on an attachment made before the database was
+// last reached again (a leftover of an outage that is over) changes nothing.
+// While it is unreachable TIBDatabase::Open tries the server once per
+// back-off interval (at once after a broken attachment; after a failed
+// attach 100 ms, doubling up to 1 s), one attempt at a time; the opens in
+// between raise the last error at once (IsConnectionLost true), so calls
+// neither pile up on a server that is down nor wait for its time-outs, and
+// the first attach after the server is back comes within a second.
+//
+//   SetDatabaseStateListener([&](const DatabaseStateChange& c) {
+//     log(c.reachable ? "back after " + n(c.failures) + " failures" : "lost: " + c.error);
+//   });
+//
+// The listener hears each change once: lost, with the first error's
+// message, and back, with how many operations failed with a lost connection
+// meanwhile; so a log writes two lines per outage instead of one per call.
+//
+// Threads: any. One mutex guards the states; the listener runs with it held
+// (in the order the changes happened) and must not call back into this
+// header. The process keeps a state only for a database that was ever lost.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+struct DatabaseStateChange {
+  std::string database;  // the name it is opened by
+  bool reachable = false;
+  uint64_t failures = 0;  // back again: operations that failed while it was lost
+  std::string error;      // lost: the first error's message
+};
+
+// Replaces the process's listener (an empty one: none).
+void SetDatabaseStateListener(std::function<void(const DatabaseStateChange&)> listener);
+
+// False from a lost connection to the database until it answers again. Asks
+// no server.
+bool DatabaseReachable(const std::string& databaseName);
+
+// Moves on whenever an attachment of any database is found lost: an idle
+// attachment given back before that may be dead too (the pools probe it
+// before they lend it).
+uint64_t ConnectionLossCount();
