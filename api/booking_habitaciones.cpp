@@ -143,6 +143,7 @@ int LibresTipoV5(TConexionLlamada& con, const std::string& tipoHabitacion, TDate
   // The rooms listed, not the loader's figure for the tightest night: the site
   // offers rooms, and a night's figure may count units no room can give.
   TConjuntoHabitaciones habitaciones;
+  habitaciones.LeerGuardado = true;
   return habitaciones.ContarHabitacionesLibres(con.Query, &tipo, FEntrada, FSalida, false, true);
 }
 
@@ -163,7 +164,9 @@ std::vector<int> LibresTipos(api::Trabajo& t, const TStringList& lineas, TDateTi
     return libres;
   }
   if (FEntrada.DatePart() < Date()) return std::vector<int>(tipos.size(), 0);
-  return TConjuntoHabitaciones().ContarHabitacionesLibresPorTipo(t.Propia().Query, tipos, FEntrada, FSalida, false, true);
+  TConjuntoHabitaciones habitaciones;
+  habitaciones.LeerGuardado = true;
+  return habitaciones.ContarHabitacionesLibresPorTipo(t.Propia().Query, tipos, FEntrada, FSalida, false, true);
 }
 
 constexpr api::Marco kMarcoTipos = MarcoLectura("GetTiposHabitacion", "Error leyendo los tipos de habitaci\xC3\xB3n");

@@ -84,6 +84,7 @@ void Measure(benchmark::State& state, Figure& f, Call call) {
   db.DatabaseName = Data().path;
   db.Open();
   TIBTransaction tr(db);
+  tr.SetReadsOnAttachment(true);  // as the service's calls read: what is kept serves them
   TIBQuery q(db, tr);
   call(q);
   f.loadBefore = LoadAverage();

@@ -128,6 +128,10 @@ class TIBTransaction {
   // only read end nothing on the server (its cursors close); the kept one is
   // started at the attachment's first such read and ended at its detach.
   void SetReadsOnAttachment(bool on);
+  // True while the transaction holds no write of its own: SetReadsOnAttachment
+  // is on and no statement that may write has run since it started, so every
+  // read sees only what others committed.
+  bool HoldsNoWrites() const;
 
   ibx_detail::TransactionImpl* impl() const { return impl_.get(); }
 

@@ -482,3 +482,4 @@ void TIBTransaction::Rollback() { impl_->Rollback(false); }
 void TIBTransaction::RollbackRetaining() { impl_->Rollback(true); }
 bool TIBTransaction::InTransaction() const { return impl_->Active(); }
 void TIBTransaction::SetReadsOnAttachment(bool on) { impl_->compartida = on; }
+bool TIBTransaction::HoldsNoWrites() const { return impl_->compartida && (!impl_->handle || impl_->prestada); }
