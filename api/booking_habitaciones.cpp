@@ -125,6 +125,7 @@ std::unique_ptr<TStringList> TiposHabitacionV5(TSvcContext& svc, TConexionLlamad
     for (const auto& tipo : TiposDeHabitacionesWeb(con.Query)) lineas->Add(LineaTipoV5(*tipo));
   } else {
     TConjuntoTiposHabitacion tipos;
+    tipos.LeerGuardado = true;
     tipos.CargarVentaWeb(con.Query);
     for (int32_t i = 0; i < tipos.GetNumElementos(); ++i) AnadirSinRepetir(*lineas, LineaTipoV5(*tipos.GetElemento(i)));
   }
@@ -252,6 +253,7 @@ std::string GetTiposHabitacionJSON_V5(api::CallContext& llamada) {
       for (const auto& tipo : TiposDeHabitacionesWeb(con.Query)) EscribirTipoV5(t, *tipo, true, j);
     } else {
       TConjuntoTiposHabitacion tipos;
+      tipos.LeerGuardado = true;
       tipos.CargarVentaWeb(con.Query);
       for (int32_t i = 0; i < tipos.GetNumElementos(); ++i) EscribirTipoV5(t, *tipos.GetElemento(i), false, j);
     }

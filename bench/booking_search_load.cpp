@@ -8,7 +8,8 @@
 // with the load average before and after. Then, on the first number of
 // connections, each method alone (the free room types, the calendar, the
 // prices of the listed types): calls per second, the server's CPU per call
-// and what that method costs one search.
+// and what that method costs one search. Last, the server's CPU while idle
+// and while calls come one every 20 ms.
 //
 //   booking_search_load                      # serves the season hotel itself
 //   booking_search_load --port 8443 --pid 1234 --ca server.crt  # a service already running
@@ -18,7 +19,9 @@
 //            --stay 2027-06-10/2027-06-17 (arrival/departure; default seven
 //            nights from 180 days after today),
 //            --types-only 1 (each "search" is its first call alone, the free room types),
-//            --per-method 0 (leaves out the methods alone)
+//            --per-method 0 (leaves out the methods alone),
+//            --only-method NAME (that method alone and nothing else; see
+//            bench/reply_syscalls.sh)
 //
 // Without --port the program forks a service of its own before it touches
 // the database engine: the child builds the season hotel of
@@ -67,6 +70,7 @@ struct Opciones {
   bench::Estancia estancia = bench::EstanciaPorDefecto();
   bool soloTipos = false;  // the free room types alone instead of the whole search
   bool porMetodo = true;   // each method alone after the searches
+  std::string soloMetodo;  // only this method alone
   int segundos = 10;
   std::vector<int> conexiones = {1, 4, 16};
 };
@@ -96,6 +100,7 @@ Opciones LeerOpciones(int argc, char** argv) {
     else if (a == "--server") o.servidor = v;
     else if (a == "--types-only") o.soloTipos = v == "1";
     else if (a == "--per-method") o.porMetodo = v == "1";
+    else if (a == "--only-method") o.soloMetodo = v;
     else if (a == "--stay") o.estancia = LeerEstancia(v);
     else if (a == "--hotel-file") o.ficheroHotel = v;
     else if (a == "--seconds") o.segundos = std::stoi(v);
@@ -235,6 +240,29 @@ void MedirBusquedas(const Opciones& o) {
   }
 }
 
+// The server's CPU while idle, and while one connection makes a call (the
+// free room types) every 20 ms: what the threads spend between calls.
+void MedirReposo(const Opciones& o) {
+  constexpr int kSegundos = 3;
+  const double cpu0 = CpuDe(o.pid);
+  std::this_thread::sleep_for(std::chrono::seconds(kSegundos));
+  const double reposo = CpuDe(o.pid) - cpu0;
+  bench::BookingSite site(o.port, o.ca, o.estancia);
+  site.Call(site.FreeTypesPath());
+  int llamadas = 0;
+  const double cpu1 = CpuDe(o.pid);
+  const auto fin = std::chrono::steady_clock::now() + std::chrono::seconds(kSegundos);
+  while (std::chrono::steady_clock::now() < fin) {
+    site.Call(site.FreeTypesPath());
+    ++llamadas;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  const double ligera = CpuDe(o.pid) - cpu1;
+  std::printf("\nidle: server CPU %.1f ms a second; a call every 20 ms: %.3f ms a call (load average %s)\n",
+              1000.0 * reposo / kSegundos, llamadas ? 1000.0 * ligera / llamadas : 0.0, Carga().c_str());
+  std::fflush(stdout);
+}
+
 // Each method of the search alone on the first number of connections: its
 // calls per second, the server's CPU per call and per search (times the
 // calls one search makes of it).
@@ -261,10 +289,12 @@ void MedirMetodos(const Opciones& o) {
   std::printf("\neach method alone, %d connection(s):\n%-32s %9s %12s %16s  %s\n", n, "method", "calls/s",
               "CPU ms/call", "CPU ms/search", "load average before / after");
   for (const auto& m : metodos) {
+    if (!o.soloMetodo.empty() && o.soloMetodo != m.nombre) continue;
     const Paso p = Medir(o, n, m.ronda);
     const double porLlamada = p.llamadas > 0 ? 1000.0 * p.cpu / double(p.llamadas) : 0.0;
     std::printf("%-32s %9.1f %12.3f %16.3f  %s / %s\n", m.nombre, double(p.llamadas) / p.segundos, porLlamada,
                 porLlamada * m.porBusqueda, p.cargaAntes.c_str(), p.cargaDespues.c_str());
+    std::printf("%lld calls timed\n", p.llamadas);
     std::fflush(stdout);
   }
 }
@@ -300,10 +330,17 @@ int main(int argc, char** argv) {
       o.pid = hijo;
       std::printf("serving the season hotel in process %d on port %d (%d workers)%s%s\n", int(hijo), o.port, kWorkers,
                   o.servidor.empty() ? ", embedded" : " through the Firebird server ", o.servidor.c_str());
+      std::fflush(stdout);
     }
     std::printf("the stay searched: %s to %s\n", o.estancia.llegada.c_str(), o.estancia.salida.c_str());
-    MedirBusquedas(o);
-    if (o.porMetodo) MedirMetodos(o);
+    std::fflush(stdout);
+    if (!o.soloMetodo.empty()) {
+      MedirMetodos(o);
+    } else {
+      MedirBusquedas(o);
+      if (o.porMetodo) MedirMetodos(o);
+      MedirReposo(o);
+    }
     if (hijo) {
       close(fin[1]);
       waitpid(hijo, nullptr, 0);

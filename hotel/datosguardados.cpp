@@ -55,12 +55,43 @@ std::map<std::string, PorBase> g_bases;  // by database name
 
 }  // namespace
 
+namespace {
+
+// What the last call on this thread read: a transaction reads the counter
+// once, and its later look-ups take what that read gave.
+struct LeidoEnTransaccion {
+  const TIBTransaction* transaccion = nullptr;
+  uint64_t inicios = 0;
+  std::string base;
+  int dia = 0;
+  std::shared_ptr<TDatosGuardados> datos;
+};
+thread_local LeidoEnTransaccion t_leido;
+
+std::shared_ptr<TDatosGuardados> LeerDatosGuardados(TIBQuery& q, const std::string& base, int dia);
+
+}  // namespace
+
 std::shared_ptr<TDatosGuardados> DatosGuardados(TIBQuery& q, TDateTime hoy) {
   // A transaction with writes of its own would see them in the counter and
   // the tables, and keep what no other transaction sees.
-  if (!q.Transaction().HoldsNoWrites()) return nullptr;
-  const std::string base = q.Database().DatabaseName;
+  const TIBTransaction& tr = q.Transaction();
+  if (!tr.HoldsNoWrites()) return nullptr;
+  const std::string& base = q.Database().DatabaseName;
   const int dia = int(std::floor(hoy.Val));
+  LeidoEnTransaccion& leido = t_leido;
+  if (leido.transaccion == &tr && tr.InTransaction() && leido.inicios == tr.Starts() && leido.dia == dia &&
+      leido.base == base)
+    return leido.datos;
+  std::shared_ptr<TDatosGuardados> datos = LeerDatosGuardados(q, base, dia);
+  // The read started the transaction when it had not started yet.
+  if (tr.InTransaction()) leido = {&tr, tr.Starts(), base, dia, datos};
+  return datos;
+}
+
+namespace {
+
+std::shared_ptr<TDatosGuardados> LeerDatosGuardados(TIBQuery& q, const std::string& base, int dia) {
   std::optional<PorBase> visto;
   {
     std::lock_guard lock(g_mutex);
@@ -91,3 +122,5 @@ std::shared_ptr<TDatosGuardados> DatosGuardados(TIBQuery& q, TDateTime hoy) {
   if (!anterior) porBase.ultimos = nuevos;
   return nuevos;
 }
+
+}  // namespace

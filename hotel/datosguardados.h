@@ -7,9 +7,10 @@
 // 360_calendar_counter.sql), from this process or any other program, so one
 // short read tells whether what is kept still holds.
 //
-// DatosGuardados(q, hoy) reads the counter once (one statement on q) and
-// hands out the TDatosGuardados of q's database for that value of the
-// counter and that day; its parts are built on first use with the query of
+// DatosGuardados(q, hoy) reads the counter once per transaction of q (one
+// statement; the call's later look-ups take what it gave) and hands out the
+// TDatosGuardados of q's database for that value of the counter and that
+// day; its parts are built on first use with the query of
 // the call that first needs them, then shared by every call that read the
 // same counter. A database without the counter gets none: its callers read
 // the tables every time. What is kept serves reads only: a query whose
@@ -90,7 +91,8 @@ inline std::string_view ClaveBase(std::string_view codigo) {
   return codigo;
 }
 
-// The kept data of q's database for the counter as it reads now and the day
-// of `hoy`; null when the database has no change counter or q's transaction
-// may hold writes of its own. One statement on q.
+// The kept data of q's database for the counter as q's transaction read it
+// (the first time in that transaction) and the day of `hoy`; null when the
+// database has no change counter or q's transaction may hold writes of its
+// own. One statement on q, the first time.
 std::shared_ptr<TDatosGuardados> DatosGuardados(TIBQuery& q, TDateTime hoy);

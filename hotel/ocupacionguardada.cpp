@@ -27,12 +27,11 @@ char Letra(TField& campo) {
 // starts later that day covers it no more.
 int PrimeraNoche(double fecha) { return int(std::ceil(fecha)); }
 
-// Takes a unit off every night of `unidades` (from `primera`) that
-// [entrada, salida) covers.
-void Restar(double entrada, double salida, int primera, std::vector<int>& unidades) {
-  const int n = int(unidades.size());
-  const int desde = std::max(primera, PrimeraNoche(entrada));
-  const int hasta = std::min(primera + n, PrimeraNoche(salida));
+// Takes a unit off every night of `unidades` (from `primera`) in
+// [primeraNoche, finNoches).
+void Restar(int primeraNoche, int finNoches, int primera, std::vector<int>& unidades) {
+  const int desde = std::max(primera, primeraNoche);
+  const int hasta = std::min(primera + int(unidades.size()), finNoches);
   for (int f = desde; f < hasta; ++f) --unidades[size_t(f - primera)];
 }
 
@@ -99,6 +98,8 @@ void TOcupacionGuardada::LeerEstancias(TIBQuery& q) {
     }
     e.entrada = q.Fields(2).AsDateTime().Val;
     e.salida = q.Fields(3).AsDateTime().Val;
+    e.primeraNoche = PrimeraNoche(e.entrada);
+    e.finNoches = PrimeraNoche(e.salida);
     e.checkin = Letra(q.Fields(4));
     e.porCupo = Letra(q.Fields(5));
     e.tipoReserva = q.Fields(6).AsInteger();
@@ -121,7 +122,10 @@ void TOcupacionGuardada::LeerBloqueos(TIBQuery& q) {
     const int habitacion = BuscarHabitacion(q.Fields(0).AsString());
     if (habitacion < 0) continue;
     habitaciones_[size_t(habitacion)].bloqueos.push_back(int(bloqueos_.size()));
-    bloqueos_.push_back({habitacion, q.Fields(1).AsDateTime().Val, q.Fields(2).AsDateTime().Val});
+    Bloqueo b{habitacion, q.Fields(1).AsDateTime().Val, q.Fields(2).AsDateTime().Val};
+    b.primeraNoche = PrimeraNoche(b.ini);
+    b.finNoches = PrimeraNoche(b.fin);
+    bloqueos_.push_back(b);
   }
   q.Close();
 }
@@ -181,33 +185,37 @@ std::vector<bool> TOcupacionGuardada::TiposDe(const std::string* tipo) const {
 
 // A type's capacity (MAXIMO when above 0, else its rooms in service that
 // night) less its stays and its rooms' blocks.
-void TOcupacionGuardada::SumarUnidades(const std::vector<bool>& tipos, int primera, std::vector<int>& unidades,
+void TOcupacionGuardada::SumarUnidades(const std::vector<std::vector<int>*>& porTipo, int primera,
                                        const Filtro& filtro, bool ignorarBloqueos) const {
   for (size_t t = 0; t < tipos_.size(); ++t) {
-    if (!tipos[t]) continue;
-    for (size_t i = 0; i < unidades.size(); ++i) {
+    std::vector<int>* unidades = porTipo[t];
+    if (!unidades) continue;
+    for (size_t i = 0; i < unidades->size(); ++i) {
       int capacidad = tipos_[t].maximo;
       if (capacidad <= 0) {
         capacidad = 0;
         for (int h : tipos_[t].habitaciones) capacidad += habitaciones_[size_t(h)].EnServicioNoche(primera + int(i));
       }
-      unidades[i] += capacidad;
+      (*unidades)[i] += capacidad;
     }
   }
   for (const Estancia& e : estancias_)
-    if (e.tipo >= 0 && tipos[size_t(e.tipo)] && CuentaEnUnidades(e, filtro)) Restar(e.entrada, e.salida, primera, unidades);
+    if (e.tipo >= 0 && porTipo[size_t(e.tipo)] && CuentaEnUnidades(e, filtro))
+      Restar(e.primeraNoche, e.finNoches, primera, *porTipo[size_t(e.tipo)]);
   if (ignorarBloqueos) return;
   for (const Bloqueo& b : bloqueos_)
-    if (tipos[size_t(habitaciones_[size_t(b.habitacion)].tipo)]) Restar(b.ini, b.fin, primera, unidades);
+    if (std::vector<int>* unidades = porTipo[size_t(habitaciones_[size_t(b.habitacion)].tipo)])
+      Restar(b.primeraNoche, b.finNoches, primera, *unidades);
 }
 
 // A room out of order takes a unit off every night it is in service and no
 // stay (of any type) or block holds it.
-void TOcupacionGuardada::RestarAveriadas(const std::vector<bool>& tipos, int primera, std::vector<int>& unidades,
+void TOcupacionGuardada::RestarAveriadas(const std::vector<std::vector<int>*>& porTipo, int primera,
                                          const Filtro& filtro, bool ignorarBloqueos) const {
   for (const Habitacion& h : habitaciones_) {
-    if (!h.averiada || !tipos[size_t(h.tipo)]) continue;
-    for (size_t i = 0; i < unidades.size(); ++i) {
+    std::vector<int>* unidades = porTipo[size_t(h.tipo)];
+    if (!h.averiada || !unidades) continue;
+    for (size_t i = 0; i < unidades->size(); ++i) {
       const int noche = primera + int(i);
       if (!h.EnServicioNoche(noche)) continue;
       const bool ocupada = std::any_of(h.estancias.begin(), h.estancias.end(), [&](int e) {
@@ -217,7 +225,7 @@ void TOcupacionGuardada::RestarAveriadas(const std::vector<bool>& tipos, int pri
       const bool bloqueada = !ignorarBloqueos && std::any_of(h.bloqueos.begin(), h.bloqueos.end(), [&](int b) {
         return Cubre(bloqueos_[size_t(b)].ini, bloqueos_[size_t(b)].fin, noche);
       });
-      if (!ocupada && !bloqueada) --unidades[i];
+      if (!ocupada && !bloqueada) --(*unidades)[i];
     }
   }
 }
@@ -226,22 +234,21 @@ std::vector<int> TOcupacionGuardada::UnidadesPorNoche(const std::string* tipo, i
                                                       const Filtro& filtro, bool ignorarBloqueos) const {
   std::vector<int> unidades(size_t(std::max(noches, 0)), 0);
   const std::vector<bool> tipos = TiposDe(tipo);
-  SumarUnidades(tipos, primera, unidades, filtro, ignorarBloqueos);
-  RestarAveriadas(tipos, primera, unidades, filtro, ignorarBloqueos);
+  std::vector<std::vector<int>*> porTipo(tipos_.size(), nullptr);
+  for (size_t t = 0; t < tipos_.size(); ++t)
+    if (tipos[t]) porTipo[t] = &unidades;
+  SumarUnidades(porTipo, primera, filtro, ignorarBloqueos);
+  RestarAveriadas(porTipo, primera, filtro, ignorarBloqueos);
   return unidades;
 }
 
 std::vector<std::vector<int>> TOcupacionGuardada::UnidadesPorTipo(int primera, int noches, bool ignorarBloqueos) const {
-  std::vector<std::vector<int>> porTipo;
-  for (size_t t = 0; t < tipos_.size(); ++t) {
-    std::vector<bool> tipos(tipos_.size(), false);
-    tipos[t] = true;
-    std::vector<int> unidades(size_t(std::max(noches, 0)), 0);
-    SumarUnidades(tipos, primera, unidades, Filtro{}, ignorarBloqueos);
-    RestarAveriadas(tipos, primera, unidades, Filtro{}, ignorarBloqueos);
-    porTipo.push_back(std::move(unidades));
-  }
-  return porTipo;
+  std::vector<std::vector<int>> unidades(tipos_.size(), std::vector<int>(size_t(std::max(noches, 0)), 0));
+  std::vector<std::vector<int>*> porTipo;
+  for (auto& u : unidades) porTipo.push_back(&u);
+  SumarUnidades(porTipo, primera, Filtro{}, ignorarBloqueos);
+  RestarAveriadas(porTipo, primera, Filtro{}, ignorarBloqueos);
+  return unidades;
 }
 
 // ---- phase 2 ----

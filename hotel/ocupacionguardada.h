@@ -88,20 +88,25 @@ class TOcupacionGuardada {
     int habitacion = -1;   // the kept room of the same code, -1 none
     bool conHabitacion = false;  // a room code that is not blank
     double entrada = 0, salida = 0;  // as stored
+    int primeraNoche = 0, finNoches = 0;  // the nights covered: [primeraNoche, finNoches)
     char checkin = 0, porCupo = 0;  // 0 for NULL
     int32_t tipoReserva = 0, serie = 0, numero = 0, serieOrigen = 0, numeroOrigen = 0;
   };
   struct Bloqueo {
     int habitacion = -1;
     double ini = 0, fin = 0;  // as stored
+    int primeraNoche = 0, finNoches = 0;
   };
 
   bool CuentaEnUnidades(const Estancia& e, const Filtro& f) const;
   bool CuentaEnLibres(const Estancia& e, const Filtro& f) const;
   std::vector<bool> TiposDe(const std::string* tipo) const;
-  void SumarUnidades(const std::vector<bool>& tipos, int primera, std::vector<int>& unidades, const Filtro& filtro,
+  // Adds each selected type's capacity less its stays and blocks to the
+  // nights of `porTipo` (one list per type, nullptr for a type not counted;
+  // several may be the same list).
+  void SumarUnidades(const std::vector<std::vector<int>*>& porTipo, int primera, const Filtro& filtro,
                      bool ignorarBloqueos) const;
-  void RestarAveriadas(const std::vector<bool>& tipos, int primera, std::vector<int>& unidades, const Filtro& filtro,
+  void RestarAveriadas(const std::vector<std::vector<int>*>& porTipo, int primera, const Filtro& filtro,
                        bool ignorarBloqueos) const;
   void LeerTiposYHabitaciones(TIBQuery& q);
   void LeerEstancias(TIBQuery& q);

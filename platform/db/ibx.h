@@ -132,6 +132,10 @@ class TIBTransaction {
   // is on and no statement that may write has run since it started, so every
   // read sees only what others committed.
   bool HoldsNoWrites() const;
+  // A number the process gives each start of a transaction (a read on the
+  // attachment's kept transaction starts it too), never the same twice: reads
+  // made under one number belong to one transaction.
+  uint64_t Starts() const;
 
   ibx_detail::TransactionImpl* impl() const { return impl_.get(); }
 

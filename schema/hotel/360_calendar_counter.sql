@@ -2,7 +2,7 @@
 -- datosguardados.h): the booking site's calendar (stays and their nights,
 -- rooms, room types, blocks, web prices and rates, the stay VAT), the
 -- free-room search (stays, rooms with their states and characteristics, room
--- types with their supplements, blocks) and the rates that price a stay
+-- types with their supplements and characteristics, blocks) and the rates that price a stay
 -- (rows, boards, barred sellers, offers with their lists, day conditions and
 -- prices, VAT types; of the customers an offer lists, only which codes
 -- exist). Every transaction that writes one of
@@ -40,6 +40,7 @@ BEGIN
       WHERE RDB$RELATION_NAME IN ('DETALLERESERVA_PRECIODIAEST', 'DETALLERESERVA_HOTEL', 'RESERVA_HOTEL',
         'TIPOHABITACION', 'HABITACION', 'BLOQUEO_HABITACION', 'PRECIODIA_ESTANCIA', 'TARIFA_HOTEL', 'IVA', 'CONFIG',
         'ESTADO_HABITACION', 'HABITACION_CARACTERISTICAS', 'CARACTERISTICA_HABITACION', 'TIPOHAB_SUPLEMENTOS',
+        'TIPOHAB_CARACTERISTICAS',
         'SUPLEMENTO', 'REGIMEN', 'VENDEDOR', 'USR_BLOQ_TARIFA', 'TARIFAHOTEL_OFERTAS', 'OFERTA_HOTEL',
         'OFERTAHOTEL_SUPLEMENTOS', 'OFERTAHOTEL_TIPOSHAB', 'OFERTAHOTEL_REGIMENES', 'OFERTAHOTEL_CLIENTES',
         'PRECIODIA_SUPLEMENTO', 'CONDICIONESDIA_TARIFA')

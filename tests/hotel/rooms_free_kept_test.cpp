@@ -20,6 +20,7 @@
 #include "hotel/bloqueohabitacion.h"
 #include "hotel/caracteristicahabitacion.h"
 #include "hotel/conjuntohabitaciones.h"
+#include "hotel/conjuntotiposhabitacion.h"
 #include "hotel/detallereservahotel.h"
 #include "hotel/estadohabitacion.h"
 #include "hotel/habitacion.h"
@@ -381,6 +382,45 @@ TEST_F(LibresTrasEscribirTest, EveryKindOfWriteShowsInTheNextAnswer) {
     const Respuestas despues = Responder();
     EXPECT_EQ(despues.guardadas, despues.leidas);
     EXPECT_NE(despues.guardadas, antes.guardadas) << "the write does not show";
+  }
+}
+
+// The room types kept (TConjuntoTiposHabitacion::LeerGuardado) are the ones
+// read, with their supplements and characteristics, after each change.
+TEST_F(LibresTrasEscribirTest, RoomTypesAsTheDatabaseGivesThem) {
+  const auto huella = [](const TConjuntoTiposHabitacion& c) {
+    std::string s;
+    for (int i = 0; i < c.GetNumElementos(); ++i) {
+      const TTipoHabitacion& t = *c.GetElemento(i);
+      s += t.TIPOHABITACION_ + "/" + t.TIPOHABITACION + "/" + t.TIPO_CAMA + "/" + std::to_string(t.MAXIMO);
+      for (const auto& sup : t.Suplementos) s += " s:" + sup->SUPLEMENTO_ + "=" + sup->SUPLEMENTO + "x" +
+                                                std::to_string(sup->CantidadMaxima);
+      for (const auto& car : t.Caracteristicas) s += " c:" + car->CARACTERISTICA_ + "=" + car->CARACTERISTICA;
+      s += "; ";
+    }
+    return s;
+  };
+  const auto comparar = [&](bool web) {
+    TConjuntoTiposHabitacion leidos, guardados;
+    guardados.LeerGuardado = true;
+    web ? leidos.CargarVentaWeb(*q) : leidos.Cargar(*q);
+    web ? guardados.CargarVentaWeb(guardada) : guardados.Cargar(guardada);
+    lectura.Fin();
+    db.tr.Commit();
+    EXPECT_EQ(huella(guardados), huella(leidos));
+    return huella(guardados);
+  };
+  const char* const cambios[] = {
+      "UPDATE TIPOHABITACION SET TIPOVENTAENWEB='S' WHERE TIPOHABITACION_='IND'",
+      "UPDATE TIPOHAB_SUPLEMENTOS SET CANTIDAD_MAXIMA=3 WHERE TIPOHABITACION_='DOB' AND SUPLEMENTO_='CAMA'",
+      "INSERT INTO TIPOHAB_CARACTERISTICAS (TIPOHABITACION_, CARACTERISTICA_) VALUES ('DOB', 'ACC')",
+      "UPDATE CARACTERISTICA_HABITACION SET CARACTERISTICA='Mar' WHERE CARACTERISTICA_='VMAR'",
+  };
+  for (const char* cambio : cambios) {
+    SCOPED_TRACE(cambio);
+    const std::string antes = comparar(true) + "|" + comparar(false);
+    db.ExecCommitted(cambio);
+    EXPECT_NE(comparar(true) + "|" + comparar(false), antes) << "the change does not show";
   }
 }
 
