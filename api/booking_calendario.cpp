@@ -46,16 +46,21 @@ std::vector<std::string> Anios(std::string_view texto) {
 template <class Figura>
 using FigurasPorAnio = std::vector<std::pair<std::string, std::array<Figura, 12>>>;
 
+// The years of a call: a few (AniosEstadistica) and their separators.
+constexpr int kLargoAnios = 100;
+
 // The figures of every year of the list, in its order and under its texts,
 // all read at once by `deAnios(query, antigua, years)`; a call without years
-// opens no connection and runs no statement. Years that are no whole
-// number, out of range or too many refuse the call (AniosEstadistica).
+// opens no connection and runs no statement. A list longer than
+// kLargoAnios, or years that are no whole number, out of range or too many,
+// refuse the call (AniosEstadistica) before it is cut into years.
 template <class Figura, class DeAnios>
 FigurasPorAnio<Figura> Figuras(api::CallContext& llamada, const api::Marco& marco, const std::string& anios,
                                DeAnios deAnios) {
-  const std::vector<std::string> lista = Anios(anios);
-  if (lista.empty()) return {};
+  if (anios.empty()) return {};
   return Leer(llamada, marco, [&](api::Trabajo& t) {
+    api::ComprobarTextos({{"anios", anios, kLargoAnios}});
+    const std::vector<std::string> lista = Anios(anios);
     const std::vector<int> numeros = AniosEstadistica(lista);
     const bool antigua = CurrentGeneration(t.Svc()) == SchemaGeneration::Older;
     const MesesPorAnio<Figura> meses = deAnios(t.Propia().QueryGeneral, antigua, numeros);

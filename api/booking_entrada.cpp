@@ -12,6 +12,7 @@
 #include "platform/errors.h"
 #include "platform/codepage.h"
 #include "platform/formats.h"
+#include "platform/rest/json.h"
 
 namespace booking {
 
@@ -244,7 +245,7 @@ LineaWeb LeerLinea(std::string_view item, const LecturaEntrada& lectura) {
 
 namespace {
 
-using Json = nlohmann::json;
+using Json = nlohmann::ordered_json;
 
 // Every character outside 7-bit ASCII becomes one "?".
 std::string SoloAscii(std::string_view texto) {
@@ -356,7 +357,10 @@ void ComprobarCabecera(const CabeceraWeb& cab) {
   ComprobarImporte("IMPORTE_ANULACION", cab.importeAnulacion);
 }
 
-void ComprobarPreciosLinea(const LineaWeb& l) {
+// A text line's guests, child units and prices.
+void ComprobarValoresLinea(const LineaWeb& l) {
+  api::ComprobarHuespedes(l.adultos, l.ninos, l.comensales);
+  api::ComprobarPersonas("CANT_SUP_NINO", l.unidadesNino);
   if (l.precioEstancia) ComprobarImporte("PRECIOESTANCIA", *l.precioEstancia);
   for (const std::optional<double>& p : l.preciosSuplemento)
     if (p) ComprobarImporte("PRECIO_SUPLEMENTO", *p);
@@ -417,6 +421,18 @@ void ComprobarNumeroLineas(std::size_t lineas, int maximo) {
                         std::to_string(maximo) + " ([Reservas] MaxLineasReserva)");
 }
 
+void ComprobarElementosLineas(const std::vector<LineaJson>& lineas, int maximo) {
+  std::vector<std::string_view> codigos;
+  for (const LineaJson& l : lineas) {
+    codigos.clear();
+    for (const SuplementoJson& s : l.suplementos) codigos.push_back(s.codigo);
+    api::ComprobarElementosLinea("SUPLEMENTOS", codigos, maximo);
+    codigos.clear();
+    for (const GastoJson& g : l.gastos) codigos.push_back(g.articulo);
+    api::ComprobarElementosLinea("GASTOS", codigos, maximo);
+  }
+}
+
 void ComprobarCambio(const CabeceraCambio& cab, const std::vector<LineaWeb>& lineas, bool older, TDateTime hoy) {
   ComprobarTextosCabecera(cab.titular, cab.telefono, std::string(), older, 0);
   for (const LineaWeb& l : lineas) ComprobarTextosLinea(l, older);
@@ -426,7 +442,7 @@ void ComprobarCambio(const CabeceraCambio& cab, const std::vector<LineaWeb>& lin
     // A stay under way keeps the arrival it began on.
     const bool enCurso = l.fechaSalida.DatePart().Val > hoy.DatePart().Val;
     ComprobarLlegada(l.fechaEntrada, l.fechaSalida, enCurso ? TDateTime(0) : hoy);
-    ComprobarPreciosLinea(l);
+    ComprobarValoresLinea(l);
   }
 }
 
@@ -434,7 +450,7 @@ void ComprobarReserva(const CabeceraWeb& cab, const std::vector<LineaWeb>& linea
   ComprobarCabecera(cab);
   for (const LineaWeb& l : lineas) {
     ComprobarLlegada(l.fechaEntrada, l.fechaSalida, hoy);
-    ComprobarPreciosLinea(l);
+    ComprobarValoresLinea(l);
   }
 }
 
@@ -442,6 +458,7 @@ void ComprobarReserva(const CabeceraWeb& cab, const std::vector<LineaJson>& line
   ComprobarCabecera(cab);
   for (const LineaJson& l : lineas) {
     ComprobarLlegada(l.fechaEntrada, l.fechaSalida, hoy);
+    api::ComprobarHuespedes(l.adultos, l.ninos, l.comensales);
     ComprobarImporte("PRECIOESTANCIA", l.precioEstancia);
     for (const SuplementoJson& s : l.suplementos) {
       ComprobarCantidad("SUPLEMENTOS.CANTIDAD", s.cantidad);
@@ -462,7 +479,14 @@ LecturaEntrada LecturaV4() {
 }
 
 std::vector<LineaJson> LeerLineasJson(std::string_view texto) {
-  const Json lista = Json::parse(SoloAscii(texto), nullptr, /*allow_exceptions=*/false);
+  // Parsed with the bounds of all client JSON (nesting, size).
+  rest::Json leida;
+  try {
+    leida = rest::Json::Parse(SoloAscii(texto));
+  } catch (const EConvertError&) {
+    leida = rest::Json();  // refused below with the save's own words
+  }
+  const Json& lista = leida.Value();
   if (!lista.is_array()) throw EConvertError("Las líneas de la reserva no son una lista JSON válida");
   std::vector<LineaJson> lineas;
   lineas.reserve(lista.size());

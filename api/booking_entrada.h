@@ -141,14 +141,20 @@ void ComprobarTextosReserva(const CabeceraWeb& cab, const std::vector<LineaJson>
 
 // A booking to save: no departure before the arrival (a stay of no nights is
 // refused by the save itself), no arrival before `hoy` (the server's date),
-// no negative or non-finite amount (deposit, cancellation charge, stay and
-// supplement prices, charges), quantities of supplements and charges within
-// 1 to 32767, every date within 1900 to 2199, at most 365 nights a line.
+// no amount that is negative, not finite or more than an amount column holds
+// to the cent (deposit, cancellation charge, stay and supplement prices,
+// charges), quantities of supplements and charges within 1 to 32767, guests
+// of a line within 0 to 99 with at least one adult (and the text's child
+// units within 0 to 99), every date within 1900 to 2199, at most 365 nights
+// a line.
 void ComprobarReserva(const CabeceraWeb& cab, const std::vector<LineaWeb>& lineas, TDateTime hoy);
 void ComprobarReserva(const CabeceraWeb& cab, const std::vector<LineaJson>& lineas, TDateTime hoy);
 // At most `maximo` lines in one booking save or change
 // ([Reservas] MaxLineasReserva).
 void ComprobarNumeroLineas(std::size_t lineas, int maximo);
+// At most `maximo` supplements and `maximo` charges in each line of the array
+// ([Reservas] MaxElementosLinea), none of them twice in a line.
+void ComprobarElementosLineas(const std::vector<LineaJson>& lineas, int maximo);
 // A change of a booking: its texts as ComprobarTextosReserva (no
 // observations), then the values as ComprobarReserva, but a line whose
 // departure is after `hoy` may keep an arrival before it (a stay under way

@@ -77,11 +77,19 @@ bool AssignsRoomsOlder(TSvcContext& context) {
   return ini && LeerAjusteBool(*ini, "Reservas", "AsignarHabitacion");
 }
 
-int MaxLineasReserva(TSvcContext& context) {
+namespace {
+
+// An integer of [Reservas]: its default without a settings file.
+int AjusteReservas(TSvcContext& context, const char* clave) {
   const TIniFile* ini = context.GetIniServicio();
-  return ini ? LeerAjusteEntero(*ini, "Reservas", "MaxLineasReserva")
-             : StrToInt(AjusteServicio("Reservas", "MaxLineasReserva").defectoServicio);
+  return ini ? LeerAjusteEntero(*ini, "Reservas", clave) : StrToInt(AjusteServicio("Reservas", clave).defectoServicio);
 }
+
+}  // namespace
+
+int MaxLineasReserva(TSvcContext& context) { return AjusteReservas(context, "MaxLineasReserva"); }
+
+int MaxElementosLinea(TSvcContext& context) { return AjusteReservas(context, "MaxElementosLinea"); }
 
 // ---- JSON text ---------------------------------------------------------------
 

@@ -103,6 +103,9 @@ bool AssignsRoomsOlder(TSvcContext& context);
 // [Reservas] MaxLineasReserva: the most lines one booking save or change may
 // carry (its default without a settings file).
 int MaxLineasReserva(TSvcContext& context);
+// [Reservas] MaxElementosLinea: the most supplements, and the most charges,
+// one booking line may carry (the booking site's and the staff app's saves).
+int MaxElementosLinea(TSvcContext& context);
 
 // ---- JSON text ---------------------------------------------------------------
 

@@ -177,6 +177,7 @@ std::string GuardarV5(api::Trabajo& t, const std::string& cabecera, const std::s
     if (json) {
       lineasJson = LeerLineasJson(detalles);
       ComprobarNumeroLineas(lineasJson.size(), MaxLineasReserva(t.Svc()));
+      ComprobarElementosLineas(lineasJson, MaxElementosLinea(t.Svc()));
       ComprobarTextosReserva(*cab, lineasJson, delante);
       ComprobarReserva(*cab, lineasJson, Date());
     } else {

@@ -81,6 +81,7 @@ rest::Json GetDatosTarifaJSONMobile(api::CallContext& llamada, const std::string
   mobile::EjecutarMarco(llamada, mobile::TextosDe("GetDatosTarifaJSONMobile"), error,
       [&](IModuloDatosSesion& modulo) {
         api::ComprobarTextos({{"codTarifa", codigo, 8}});
+        api::ComprobarIntervalo(FEntrada, FSalida);
         TIBQuery& q = modulo.GetQuery();
         TTarifaCorvana tarifa;
         tarifa.SetCodigo(codigo);

@@ -37,6 +37,7 @@ rest::Json GetListadoGobernanta(api::CallContext& llamada, TDateTime Fecha, cons
   mobile::EjecutarMarco(llamada, mobile::TextosDe("GetListadoGobernanta"), error, [&](IModuloDatosSesion& modulo) {
     // One floor, HABITACION.PLANTA.
     api::ComprobarTextos({{"Plantas", Plantas, 20}});
+    api::ComprobarFecha("Fecha", Fecha);
     const std::string fechaListado = DateToStr(Fecha, SpanishFormat());
     for (const TLineaGobernanta& l :
          ListadoGobernanta(modulo.GetQuery(), modulo.GetBaseDatos(), modulo.GetTransaccion(), Fecha, Plantas)) {
@@ -66,6 +67,7 @@ rest::Json GetListadoCocina(api::CallContext& llamada, TDateTime FechaInicial, T
                             std::string& error) {
   mobile::JSON lista = mobile::JSON::array();
   mobile::EjecutarMarco(llamada, mobile::TextosDe("GetListadoCocina"), error, [&](IModuloDatosSesion& modulo) {
+    api::ComprobarIntervalo(FechaInicial, FechaFinal);
     for (const TComidaCocina& c : ListadoCocina(modulo.GetQuery(), FechaInicial, FechaFinal)) {
       mobile::JSON entrada = mobile::JSON::object();
       entrada["TIPO"] = "R";

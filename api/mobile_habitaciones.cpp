@@ -111,6 +111,7 @@ JSON LibresEnMarco(api::CallContext& llamada, std::string& error, TDateTime entr
       [&](IModuloDatosSesion& modulo) {
         // "Todos", or TIPOHABITACION_.
         api::ComprobarTextos({{"tipoHab", tipoHab, 8}});
+        api::ComprobarIntervalo(entrada, salida);
         if (edicion && !edicion->IsNull()) {
           mobile::ComprobarTextosReservaJSON(MiembroEdicion(edicion->Value(), "RESERVA"));
           mobile::ComprobarTextosDetalleJSON(MiembroEdicion(edicion->Value(), "DETALLE"));
@@ -163,6 +164,7 @@ rest::Json GetHabitacionesOcupadasJSON(api::CallContext& llamada, TDateTime f1, 
   f2 = f2.DatePart();
   mobile::EjecutarMarco(llamada, mobile::TextosDe("GetHabitacionesOcupadasJSON"), error.value,
       [&](IModuloDatosSesion& modulo) {
+        api::ComprobarIntervalo(f1, f2);
         TIBQuery& q = modulo.GetQuery();
 
         TConjuntoTemporadas temporadas;
@@ -204,6 +206,7 @@ rest::Json GetBloqueosHabitacionJSON(api::CallContext& llamada, TDateTime f1, TD
   JSON lista = JSON::array();
   mobile::EjecutarMarco(llamada, mobile::TextosDe("GetBloqueosHabitacionJSON"), error.value,
                         [&](IModuloDatosSesion& modulo) {
+                          api::ComprobarIntervalo(f1, f2);
                           lista = BloqueosIntervalo(modulo.GetQuery(), f1.DatePart(), f2.DatePart());
                           llamada.Svc().EscribirLog(kLogInfo, "Corvana Mobile. Devueltas " + IntToStr(int(lista.size())) +
                                                               " habitaciones bloqueadas.");

@@ -115,6 +115,13 @@ int32_t Entero(const JSON& valor) {
   return v;
 }
 
+// An integer its SMALLINT column holds.
+int16_t EnteroCorto(const JSON& valor) {
+  const int32_t v = Entero(valor);
+  if (v < INT16_MIN || v > INT16_MAX) Rechazar("'%s' is not a valid integer value", Texto(valor));
+  return static_cast<int16_t>(v);
+}
+
 int32_t EnteroO0(const JSON& valor) {
   int32_t v = 0;
   return LeerEntero(Texto(valor), v) ? v : 0;
@@ -380,9 +387,9 @@ void DetalleReservaDesdeJSON(TIBQuery& query, const JSON& datos, TDetalleReserva
     detalle.SetFechaOut(Fecha(v));
     detalle.CalcularDias();
   });
-  SiHay(datos, "NUMADULTOS", [&](const JSON& v) { detalle.SetNumAdultos(static_cast<int16_t>(Entero(v))); });
-  SiHay(datos, "NUMNINOS", [&](const JSON& v) { detalle.SetNumNinos(static_cast<int16_t>(Entero(v))); });
-  SiHay(datos, "NUMCOMENSALES", [&](const JSON& v) { detalle.SetComensales(static_cast<int16_t>(Entero(v))); });
+  SiHay(datos, "NUMADULTOS", [&](const JSON& v) { detalle.SetNumAdultos(EnteroCorto(v)); });
+  SiHay(datos, "NUMNINOS", [&](const JSON& v) { detalle.SetNumNinos(EnteroCorto(v)); });
+  SiHay(datos, "NUMCOMENSALES", [&](const JSON& v) { detalle.SetComensales(EnteroCorto(v)); });
   SiHay(datos, "DTO_ESTANCIA", [&](const JSON& v) { detalle.SetDtoEstancia(Real(v)); });
   SiHay(datos, "DTO_SUPLEMENTOS", [&](const JSON& v) { detalle.SetDtoSuplementos(Real(v)); });
   SiHay(datos, "CHECKIN", [&](const JSON& v) { detalle.SetCheckIn(MarcaTrue(v)); });

@@ -119,7 +119,8 @@ int LoginBDString(api::CallContext& llamada, const std::string& descripcion, con
           sesion->PutData(kClavePass, pass);
           sesion->PutData(kClaveId, IntToStr(id));
           modulo->GuardarConfiguracionSesion(*sesion);
-          sesion->SetLoggedIn();
+          // One user of one company: the bound on a user's sessions counts them together.
+          sesion->SetLoggedIn(IntToStr(id) + "/" + usuario.GetLogin());
           contexto.EscribirLog(kLogInfo, "Login correcto. Usuario: " + usuario.GetLogin());
           resultado = 0;
         }

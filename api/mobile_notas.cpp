@@ -10,6 +10,7 @@
 #include "platform/rest/server.h"
 #include "api/mobile_frame.h"
 #include "api/mobile_json.h"
+#include "api/puerta.h"
 #include "foundation/svccontext.h"
 #include "hotel/bloqueohabitacion.h"
 #include "hotel/bloqueoreservas.h"
@@ -38,6 +39,7 @@ rest::Json GetNotasFecha(api::CallContext& llamada, TDateTime Fecha, std::string
   mobile::JSON notas = mobile::JSON::array();
   const std::string dia = DateTimeToStr(Fecha);
   const mobile::Trabajo leer = [&](IModuloDatosSesion& modulo) {
+    api::ComprobarFecha("Fecha", Fecha);
     for (const TNotaTextos& columnas : NotasDelDia(modulo.GetQuery(), Fecha)) {
       mobile::JSON nota = mobile::JSON::object();
       nota["NOTAHABITACION_"] = columnas.front().second;
@@ -90,6 +92,7 @@ rest::Json GetBloqueosIntervalo(api::CallContext& llamada, TDateTime FechaInicia
   mobile::JSON bloqueos = mobile::JSON::array();
   const std::string periodo = DateTimeToStr(FechaInicial) + " y " + DateTimeToStr(FechaFinal);
   const mobile::Trabajo leer = [&](IModuloDatosSesion& modulo) {
+    api::ComprobarIntervalo(FechaInicial, FechaFinal);
     TConjuntoBloqueosHabitaciones conjunto;
     conjunto.CargarIntervalo(modulo.GetQuery(), FechaInicial, FechaFinal);
     for (int32_t i = 0; i < conjunto.GetNumElementos(); ++i)

@@ -9,10 +9,12 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "api/booking_frame.h"
 #include "api/callcontext.h"
 #include "platform/rest/server.h"
 #include "api/mobile_channel_entrega.h"
@@ -75,15 +77,30 @@ int CargarBajoBloqueo(IModuloDatosSesion& modulo, TReservaHotel& reserva, int se
 
 // The values of a booking the app sent, as read into it, at the door
 // (api/puerta.h): each line's stay, with no arrival before `desde`, its
-// supplements' quantities and its day prices, the deposits and their total.
-void ComprobarValores(const TReservaHotel& r, TDateTime desde) {
+// guests, its supplements (at most `maxElementos`, none twice) and their
+// quantities, its day prices (at most one a night, and one a night for each
+// supplement) and discounts, the booking's discounts, deposits and their total.
+void ComprobarValores(const TReservaHotel& r, TDateTime desde, int maxElementos) {
+  constexpr int kDiasLinea = 366;  // a line has at most 365 nights
   api::ComprobarImporte("DEPOSITO", r.TOTAL_DEPOSITO);
+  api::ComprobarImporteConSigno("DTO_ESTANCIA", r.DTO_ESTANCIA);
+  api::ComprobarImporteConSigno("DTO_SUPLEMENTOS", r.DTO_SUPLEMENTOS);
   for (const auto& d : r.Depositos) {
     api::ComprobarFecha("DEPOSITOS.FECHA", d->Fecha);
     api::ComprobarImporte("DEPOSITOS.IMPORTE", d->Importe);
   }
+  std::vector<std::string_view> codigos;
   for (const auto& l : r.Detalles) {
     api::ComprobarLlegada(l->FECHAIN_DETALLE, l->FECHAOUT_DETALLE, desde);
+    api::ComprobarHuespedes(l->NUMADULTOS, l->NUMNINOS, l->COMENSALES);
+    api::ComprobarImporteConSigno("DTO_ESTANCIA", l->DTO_ESTANCIA);
+    api::ComprobarImporteConSigno("DTO_SUPLEMENTOS", l->DTO_SUPLEMENTOS);
+    codigos.clear();
+    for (const auto& s : l->Suplementos) codigos.push_back(s->GetCodigo());
+    api::ComprobarElementosLinea("SUPLEMENTOS", codigos, maxElementos);
+    api::ComprobarNumeroElementos("PRECIOS_DIA_ESTANCIA_DETALLE", l->PreciosDiaEstancia.size(), kDiasLinea);
+    api::ComprobarNumeroElementos("PRECIOS_DIA_SUPL_DETALLE", l->PreciosDiaSuplemento.size(),
+                                  kDiasLinea * std::max(1, maxElementos));
     for (const auto& s : l->Suplementos) api::ComprobarCantidad("SUPLEMENTOS.CANTIDAD", s->Cantidad);
     for (const auto& p : l->PreciosDiaEstancia) {
       api::ComprobarFecha("PRECIOS_DIA_ESTANCIA_DETALLE.DIA", p->DIA);
@@ -133,7 +150,7 @@ bool GuardarReservaMobile(api::CallContext& llamada, const rest::Json& DatosRese
         mobile::ComprobarTextosReservaJSON(DatosReserva.Value());
         TReservaHotel reserva;
         mobile::ReservaDesdeJSON(modulo.GetQuery(), DatosReserva.Value(), reserva, modulo);
-        ComprobarValores(reserva, Date());
+        ComprobarValores(reserva, Date(), booking::MaxElementosLinea(llamada.Svc()));
         BloquearReserva(modulo.GetSQL(), TiposDe({&reserva}), reserva.GetSerie()->GetSerie());
         reserva.CalcularTotales(modulo.GetQuery());
         reserva.Insertar(modulo.GetSQL());
@@ -172,7 +189,8 @@ bool ActualizarReservaMobile(api::CallContext& llamada, const rest::Json& DatosR
         reserva.LimpiarDepositos();
         mobile::ReservaDesdeJSON(query, DatosReserva.Value(), reserva, modulo);
         // A stay that had begun keeps its arrival; no line moves before it.
-        ComprobarValores(reserva, TDateTime(std::min(Date().Val, anterior.FECHAIN.DatePart().Val)));
+        ComprobarValores(reserva, TDateTime(std::min(Date().Val, anterior.FECHAIN.DatePart().Val)),
+                         booking::MaxElementosLinea(llamada.Svc()));
         reserva.CalcularTotales(query);
         reserva.Actualizar(modulo.GetSQL());
         reserva.Cargar(query);

@@ -43,6 +43,7 @@ std::string AnularReserva(api::CallContext& llamada, const std::string& TipoRese
       [&](api::Trabajo& t) -> std::string {
         // The tag is "SINH" or "CONH"; LOCALIZADOR_ of the older and the newer header.
         api::ComprobarTextos({{"TipoReserva", TipoReserva, 4}, {"usLocalizador", usLocalizador, older ? 20 : 40}});
+        api::ComprobarImporteConSigno("ImporteAnulacion", ImporteAnulacion);
         TConexionLlamada& con = t.Propia();
         if (older) {
           const TDateTime hoy = Date();

@@ -85,6 +85,8 @@ std::string Facturar(api::CallContext& llamada, int CodReserva, const std::strin
   return Facturacion(llamada, kMarco, kError, CodReserva, TipoRes, usLocalizador,
                      [&](api::Trabajo& t, TFacturaV4& f) -> std::string {
                        if (TipoRes != "SINH") return "ERROR. ESTA RESERVA NO SE PUEDE FACTURAR POR ESTE MEDIO";
+                       api::ComprobarImporteConSigno("ImporteTotal", ImporteTotal);
+                       api::ComprobarImporteConSigno("deposito", deposito);
                        f.tarifa = StrToInt(CodTarifa);  // before anything is written
                        if (!f.LeerReserva(t.Propia().QueryGeneral, true, CodReserva)) return kError;
                        f.fecha = FechaFactura;
@@ -102,6 +104,7 @@ std::string FacturarAnulacion(api::CallContext& llamada, int CodReserva, const s
   const char* const kError = "ERROR. NO SE PUDO FACTURAR LA ANULACIÓN DE LA RESERVA";
   return Facturacion(llamada, kMarco, kError, CodReserva, TipoRes, usLocalizador,
                      [&](api::Trabajo& t, TFacturaV4& f) -> std::string {
+                       api::ComprobarImporteConSigno("Importe", Importe);
                        f.tarifa = StrToInt(CodTarifa);  // before anything is written
                        if (!f.LeerReserva(t.Propia().QueryGeneral, TipoRes == "SINH", CodReserva)) return kError;
                        f.fecha = FechaFactura;

@@ -93,6 +93,7 @@ int DepositoReservaHotel(api::CallContext& llamada, const std::string& localizad
       llamada, kMarco, 0,
       [&](api::Trabajo& t) {
         ComprobarTextosLocalizador(localizador);
+        api::ComprobarImporteConSigno("Importe", importe);
         const Localizador l = LeerLocalizador(localizador);
         TIBQuery& q = t.Propia().QueryGeneral;
         TReservaHotel reserva;
@@ -134,6 +135,7 @@ int AnadirDepositoReservaWeb(api::CallContext& llamada, const std::string& Local
   return PorLocalizador(llamada, kMarco, Localizador, {{"Observaciones", obs, 1998, true}},
                         [&](api::Trabajo& t, TIBSQL& sql, const TReservaV4& reserva, const payment::Localizador& l,
                             std::string& info) {
+                          api::ComprobarImporteConSigno("Importe", Importe);
                           TIBQuery q(t.BD(), t.Transaccion());
                           const FormaPagoV4 forma = FormaPagoWebV4(q, sql);
                           info = LineaDeposito(Importe, l.numero);

@@ -1,6 +1,7 @@
 #include "api/puerta.h"
 
 #include <cmath>
+#include <set>
 
 #include "platform/codepage.h"
 #include "platform/datetime.h"
@@ -48,6 +49,11 @@ namespace {
 
 constexpr int kMaxNoches = 365;
 constexpr int kMaxCantidad = 32767;
+constexpr int kMaxPersonas = 99;
+
+[[noreturn]] void ImporteNoValido(std::string_view nombre) {
+  throw EConvertError(std::string(nombre) + ": importe no v\xC3\xA1lido");
+}
 
 }  // namespace
 
@@ -58,13 +64,52 @@ void ComprobarFecha(std::string_view nombre, TDateTime f) {
 }
 
 void ComprobarImporte(std::string_view nombre, double importe) {
-  if (!std::isfinite(importe) || importe < 0) throw EConvertError(std::string(nombre) + ": importe no v\xC3\xA1lido");
+  if (!(importe >= 0 && importe <= kImporteMaximo)) ImporteNoValido(nombre);  // NaN fails both
+}
+
+void ComprobarImporteConSigno(std::string_view nombre, double importe) {
+  if (!(std::fabs(importe) <= kImporteMaximo)) ImporteNoValido(nombre);
 }
 
 void ComprobarCantidad(std::string_view nombre, int cantidad) {
   if (cantidad < 1 || cantidad > kMaxCantidad)
     throw EConvertError(std::string(nombre) + ": " + std::to_string(cantidad) + " unidades, fuera de 1 a " +
                         std::to_string(kMaxCantidad));
+}
+
+void ComprobarPersonas(std::string_view nombre, int personas, int minimo) {
+  if (personas < minimo || personas > kMaxPersonas)
+    throw EConvertError(std::string(nombre) + ": " + std::to_string(personas) + " personas, fuera de " +
+                        std::to_string(minimo) + " a " + std::to_string(kMaxPersonas));
+}
+
+void ComprobarHuespedes(int adultos, int ninos, int comensales) {
+  ComprobarPersonas("NUMADULTOS", adultos, 1);
+  ComprobarPersonas("NUMNINOS", ninos);
+  ComprobarPersonas("COMENSALES", comensales);
+}
+
+void ComprobarNumeroElementos(std::string_view nombre, std::size_t elementos, int maximo) {
+  if (maximo < 0 || elementos > std::size_t(maximo))
+    throw EConvertError(std::string(nombre) + ": " + std::to_string(elementos) +
+                        " en una l\xC3\xADnea, el m\xC3\xA1ximo es " + std::to_string(maximo));
+}
+
+void ComprobarElementosLinea(std::string_view nombre, const std::vector<std::string_view>& codigos, int maximo) {
+  ComprobarNumeroElementos(nombre, codigos.size(), maximo);
+  std::set<std::string_view> vistos;
+  for (std::string_view codigo : codigos) {
+    while (!codigo.empty() && codigo.back() == ' ') codigo.remove_suffix(1);
+    if (!vistos.insert(codigo).second)
+      throw EConvertError(std::string(nombre) + ": c\xC3\xB3" "digo repetido en una l\xC3\xADnea");
+  }
+}
+
+void ComprobarIntervalo(TDateTime desde, TDateTime hasta) {
+  ComprobarFecha("Fecha inicial", desde);
+  ComprobarFecha("Fecha final", hasta);
+  if (std::fabs(hasta.DatePart().Val - desde.DatePart().Val) > kMaxDiasConsulta)
+    throw EConvertError("Fechas: m\xC3\xA1s de " + std::to_string(kMaxDiasConsulta) + " d\xC3\xAD" "as entre una y otra");
 }
 
 void ComprobarEstancia(TDateTime entrada, TDateTime salida) {

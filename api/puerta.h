@@ -18,9 +18,11 @@
 // dates the hotel's columns and rules hold): each check below raises
 // EConvertError naming the field and what is wrong, and the save answers it
 // with its own failure text, before anything is stored.
+#include <cstddef>
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/errors.h"
 
@@ -55,10 +57,30 @@ std::string RechazoDeTextos(std::initializer_list<CampoTexto> campos);
 
 // A date within the years 1900 to 2199.
 void ComprobarFecha(std::string_view nombre, TDateTime fecha);
-// An amount that is finite and not negative.
+// The largest amount the hotel's amount columns (DOUBLE PRECISION) hold
+// exactly to the cent: 2^53 - 1 cents.
+inline constexpr double kImporteMaximo = 9007199254740991.0 / 100;
+// An amount that is finite, not negative and at most kImporteMaximo.
 void ComprobarImporte(std::string_view nombre, double importe);
+// The same for an amount that may be negative (a payment given back, a
+// discount): finite and at most kImporteMaximo either way.
+void ComprobarImporteConSigno(std::string_view nombre, double importe);
 // A quantity from 1 to 32767 (the SMALLINT the hotel stores it in).
 void ComprobarCantidad(std::string_view nombre, int cantidad);
+// A count of guests from `minimo` to 99.
+void ComprobarPersonas(std::string_view nombre, int personas, int minimo = 0);
+// The guests of a booking line: adults 1 to 99, children and diners 0 to 99.
+void ComprobarHuespedes(int adultos, int ninos, int comensales);
+// At most `maximo` items of one kind in a booking line.
+void ComprobarNumeroElementos(std::string_view nombre, std::size_t elementos, int maximo);
+// The items of one kind of a booking line (its supplements, its charges), by
+// their codes: at most `maximo` ([Reservas] MaxElementosLinea), and no code
+// twice (blanks at its end do not count, as in the database).
+void ComprobarElementosLinea(std::string_view nombre, const std::vector<std::string_view>& codigos, int maximo);
+// The days a staff list asks for: both dates within 1900 to 2199, at most
+// kMaxDiasConsulta days apart.
+inline constexpr int kMaxDiasConsulta = 3 * 366;
+void ComprobarIntervalo(TDateTime desde, TDateTime hasta);
 // A stay: both dates within 1900 to 2199, at most 365 nights.
 void ComprobarEstancia(TDateTime entrada, TDateTime salida);
 // A stay to store, on top of that: the departure not before the arrival (a

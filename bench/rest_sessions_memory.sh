@@ -38,12 +38,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-PORT="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')"
-export CORVANA_COMMON_DATA="$WORK/data"
-PRODUCT="$CORVANA_COMMON_DATA/Tavero/Corvana"
-mkdir -p "$PRODUCT"
-printf '[Server]\r\nHttpPort=%s\r\n' "$PORT" >"$PRODUCT/CorvanaSvc.ini"  # kept by the demo tool
-prepare_demo_data "$BUILD" "$CORVANA_COMMON_DATA" >/dev/null
+demo_on_free_port "$BUILD" "$WORK"
 
 "$ROOT/$BUILD/CorvanaSvcService" >"$WORK/service.out" 2>&1 &
 SERVICE_PID=$!

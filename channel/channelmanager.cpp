@@ -372,7 +372,9 @@ std::unique_ptr<TReservaHotel> TChannelManager::BuscarReservaChannel(TIBQuery& q
                                                                     const std::string& idReservaChannel) {
   // Bookings made here carry an empty channel id: it names none of them.
   if (idReservaChannel.empty()) return nullptr;
-  OpenSQL(query, {"select * from reserva_hotel where id_reserva_channel=:id_reserva_channel "},
+  OpenSQL(query,
+          {"select * from reserva_hotel where id_reserva_channel=:id_reserva_channel ",
+           "order by iif(anulada='S', 1, 0), serie_, reservahotel_"},
           {{"id_reserva_channel", idReservaChannel}});
   if (query.Eof()) {
     query.Close();

@@ -138,9 +138,11 @@ class TChannelManager {
   // Empty when none applies.
   virtual std::string AsignarRegimen(const std::string& respuesta, int32_t idHabitacionChannel) = 0;
 
-  // The booking whose ID_RESERVA_CHANNEL is `idReservaChannel` (the first row
-  // the database returns, cancelled or not), header and lines loaded, owned by
-  // the caller; nullptr when none. An empty id matches no booking.
+  // The booking whose ID_RESERVA_CHANNEL is `idReservaChannel`, header and
+  // lines loaded, owned by the caller; nullptr when none. A live one comes
+  // before a cancelled one (a channel id may come again as a new booking
+  // once its first is cancelled), then the lowest series and number. An
+  // empty id matches no booking.
   virtual std::unique_ptr<TReservaHotel> BuscarReservaChannel(TIBQuery& query, const std::string& idReservaChannel);
   // One LOG_CHANNEL row per line of the booking, in line order, on `sql`;
   // returns the rows of the last insert (0 when the booking has no lines).

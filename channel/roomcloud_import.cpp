@@ -136,6 +136,12 @@ class ImportacionRoomCloud {
       Log(kLogChannelError, "La reserva con ID " + id + " anulada en origen no está registrada en Corv@na");
       return;
     }
+    // Sent again for a booking already cancelled: nothing changes, its notes
+    // get no second line.
+    if (reserva->ANULADA) {
+      Log(kLogChannelInicio, "La reserva con ID " + id + " ya está anulada en Corv@na: no se anula otra vez");
+      return;
+    }
     Log(kLogChannelInicio, "Cancelando reserva " + FormatFloat("0000", reserva->GetSerie()->GetSerie()) + "/" +
                                FormatFloat("0000000", reserva->GetNumero()) +
                                " con ID_CHANNEL: " + reserva->ID_RESERVA_CHANNEL);

@@ -1,10 +1,12 @@
 // The WuBook booking import: one fetch_new_bookings call, its raw reply kept,
 // then two stages. The first reads every booking of the reply and sorts it
 // into bookings to cancel, new bookings and stored cancelled bookings sent
-// again, dealing at once with what needs no database change (an unknown
-// cancellation, a booking already stored). The second stores each booking of
-// the three lists in that order, each on a transaction of its own under the
-// booking write lock, and marks it taken at WuBook after its commit. A booking
+// again, dealing at once with what needs no database change (a booking
+// already stored, a cancellation of a cancelled one). The second stores each
+// booking of the three lists in that order, the cancellations whose booking
+// was not stored yet right after the new bookings, each on a transaction of
+// its own under the booking write lock, and marks it taken at WuBook after
+// its commit. A booking
 // that fails (unreadable member, unmapped room, refused insert or cancel) is
 // counted, logged, rolled back and left unmarked, so that WuBook sends it
 // again; the import goes on with the next one.
@@ -13,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,7 +23,6 @@
 #include "channel/importacionchannel.h"
 #include "channel/wubook.h"
 #include "channel/xmlrpc.h"
-#include "erp/receivables/vtoanticipo.h"
 #include "foundation/geografia.h"
 #include "foundation/iva.h"
 #include "foundation/serie.h"
@@ -306,18 +308,16 @@ class ImportacionWuBook {
       const ReservaWuBook d = LeerReserva(v);
       if (d.status == 5 || d.status == 6) {
         std::unique_ptr<TReservaHotel> r = cm_.BuscarReservaChannel(lectura_.Query(), d.codigo);
-        if (!r) {
-          Log(kLogChannelError, "No se ha podido importar la cancelación de la reserva " + d.codigo +
-                                    " porque no se ha encontrado en Corv@na");
-          cm_.MarcarReservaDescargada(d.codigo);
-          return;
-        }
-        r->MOTIVO_ANULACION = "Cancelada en origen: " + d.motivo;
-        r->OBS_RESERVAHOTEL += "\n" + r->MOTIVO_ANULACION;
-        anular_.push_back(std::move(r));
+        // Not stored yet: its booking may come in this same reply, so it is
+        // looked for again once the new bookings are stored.
+        if (!r)
+          anularTrasNuevas_.push_back({d.codigo, d.motivo});
+        else
+          ParaAnular(std::move(r), d.motivo);
         return;
       }
       if (!Trim(d.codigo).empty() && !Almacenada(lectura_.Query(), d.codigo)) {
+        nuevasEnRespuesta_.insert(d.codigo);
         std::unique_ptr<TReservaHotel> r = constructor_.Construir(lectura_.Query(), d);
         if (r->Detalles.size() != EntradasHabitaciones(d.habitaciones)) {
           ++contadores_.errores;
@@ -362,6 +362,7 @@ class ImportacionWuBook {
       lectura_.Renovar();
       Insertar(*r);
     }
+    AnularTrasNuevas();
     for (auto& r : recuperar_) {
       lectura_.Renovar();
       Recuperar(*r);
@@ -380,6 +381,40 @@ class ImportacionWuBook {
 
 
  private:
+  // A cancellation of a stored booking: one already cancelled changes
+  // nothing and is only marked taken; a live one goes to the cancellations.
+  // Returns the booking to cancel, or nullptr.
+  TReservaHotel* ParaAnular(std::unique_ptr<TReservaHotel> r, const std::string& motivo) {
+    if (r->ANULADA) {
+      Log(kLogChannelInicio, "La cancelación de la reserva con ID_CHANNEL: " + r->ID_RESERVA_CHANNEL +
+                                 " ya se encuentra registrada en Corvana con el número " + TextoReserva(*r));
+      cm_.MarcarReservaDescargada(r->ID_RESERVA_CHANNEL);
+      return nullptr;
+    }
+    r->MOTIVO_ANULACION = "Cancelada en origen: " + motivo;
+    r->OBS_RESERVAHOTEL += "\n" + r->MOTIVO_ANULACION;
+    anular_.push_back(std::move(r));
+    return anular_.back().get();
+  }
+
+  // The cancellations whose booking was not stored when the reply was read,
+  // now that its new bookings are: the booking ends cancelled whatever the
+  // order of the two in the reply. One whose booking is still not stored is
+  // marked taken with its line, unless that booking came in this reply and
+  // failed: then both stay unmarked and come again.
+  void AnularTrasNuevas() {
+    for (const auto& [codigo, motivo] : anularTrasNuevas_) {
+      lectura_.Renovar();
+      if (std::unique_ptr<TReservaHotel> r = cm_.BuscarReservaChannel(lectura_.Query(), codigo)) {
+        if (TReservaHotel* viva = ParaAnular(std::move(r), motivo)) Anular(*viva);
+        continue;
+      }
+      Log(kLogChannelError,
+          "No se ha podido importar la cancelación de la reserva " + codigo + " porque no se ha encontrado en Corv@na");
+      if (!nuevasEnRespuesta_.count(codigo)) cm_.MarcarReservaDescargada(codigo);
+    }
+  }
+
   static bool Almacenada(TIBQuery& query, const std::string& codigo) {
     TReservaHotel busqueda;
     busqueda.ID_RESERVA_CHANNEL = codigo;
@@ -442,10 +477,14 @@ class ImportacionWuBook {
             sinHabitacion = true;
       }
       r.CalcularFechas();
-      if (r.ReservaOrigen) TomarDeOrigen(t.Query(), r);
+      if (r.ReservaOrigen) TomarNotasDeOrigen(r);
       AsignarCanalVenta(cm_, estados_, r);
       r.CalcularTotales(t.Query());
-      return r.Insertar(t.Sql()) != 0;
+      if (r.Insertar(t.Sql()) == 0) return false;
+      // The deposits move rather than being copied: the booking replaced
+      // keeps none, so what was paid counts once.
+      if (r.ReservaOrigen) r.TomarDepositosDe(t.Sql(), *r.ReservaOrigen);
+      return true;
     });
     if (!guardada || omitida) return;
     Log(kLogChannelInicio, "Reserva guardada con éxito. Número de reserva en Corvana: " + TextoReserva(r));
@@ -459,16 +498,10 @@ class ImportacionWuBook {
     ++contadores_.importadas;
   }
 
-  // A booking that replaces another takes over its deposits and its notes.
-  static void TomarDeOrigen(TIBQuery& query, TReservaHotel& r) {
-    TReservaHotel& origen = *r.ReservaOrigen;
-    origen.CargarDepositos(query);
-    for (const auto& dep : origen.Depositos) {
-      auto copia = std::make_unique<TVtoAnticipoCobro>();
-      copia->Copiar(*dep);
-      copia->Reserva = &r;
-      r.Depositos.push_back(std::move(copia));
-    }
+  // A booking that replaces another takes over its notes (and, once
+  // stored, its deposits).
+  static void TomarNotasDeOrigen(TReservaHotel& r) {
+    const TReservaHotel& origen = *r.ReservaOrigen;
     if (!origen.OBS_RESERVAHOTEL.empty())
       r.OBS_RESERVAHOTEL += "\nObservaciones de la reserva original:\n" + origen.OBS_RESERVAHOTEL;
   }
@@ -489,6 +522,10 @@ class ImportacionWuBook {
   ConstructorReserva constructor_;
   TContadoresImportacion contadores_;
   std::vector<std::unique_ptr<TReservaHotel>> anular_, nuevas_, recuperar_;
+  // Cancellations (code, reason) whose booking was not stored yet, and the
+  // codes of the reply's new bookings (stored or failed).
+  std::vector<std::pair<std::string, std::string>> anularTrasNuevas_;
+  std::set<std::string> nuevasEnRespuesta_;
 };
 
 }  // namespace

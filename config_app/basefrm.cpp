@@ -93,13 +93,18 @@ TFBaseForm::TFBaseForm(QWidget* parent) : QDialog(parent) {
   auto* pnBaseTop = new QWidget(this);
   pnBaseTop->setFixedHeight(63);
   imgBaseMain = new QLabel(pnBaseTop);
-  imgBaseMain->setGeometry(5, 5, 48, 48);
+  imgBaseMain->setFixedSize(48, 48);
   lbBaseCaption = new QLabel("Form Title", pnBaseTop);
   QFont titulo("Arial Black");
   titulo.setPixelSize(20);
   lbBaseCaption->setFont(titulo);
   lbBaseCaption->setStyleSheet("color: #626262");
-  lbBaseCaption->move(65, 14);
+  auto* cabecera = new QHBoxLayout(pnBaseTop);
+  cabecera->setContentsMargins(5, 5, 5, 5);
+  cabecera->setSpacing(12);
+  cabecera->addWidget(imgBaseMain);
+  cabecera->addWidget(lbBaseCaption);
+  cabecera->addStretch();
   pnAPPColor = new QWidget(this);
   pnAPPColor->setFixedHeight(5);
   pnAPPColor->setAutoFillBackground(true);
@@ -112,11 +117,12 @@ TFBaseForm::TFBaseForm(QWidget* parent) : QDialog(parent) {
   auto* pnBaseBottom = new QWidget(this);
   pnBaseBottom->setFixedHeight(41);
   auto* abajo = new QHBoxLayout(pnBaseBottom);
+  abajo->setContentsMargins(8, 5, 8, 5);
   abajo->addStretch();
   btnOk = new QPushButton("&Aceptar", pnBaseBottom);
   btnClose = new QPushButton("Cerrar", pnBaseBottom);
-  btnOk->setFixedSize(100, 30);
-  btnClose->setFixedSize(100, 30);
+  btnOk->setMinimumSize(100, 30);
+  btnClose->setMinimumSize(100, 30);
   btnClose->setFocusPolicy(Qt::ClickFocus);  // not a tab stop
   btnOk->setAutoDefault(false);
   btnClose->setAutoDefault(false);
@@ -125,13 +131,13 @@ TFBaseForm::TFBaseForm(QWidget* parent) : QDialog(parent) {
 
   sbBaseMain = new QStatusBar(this);
   sbBaseMain->setSizeGripEnabled(false);
-  auto* panel0 = new QLabel(sbBaseMain);
-  panel0->setFixedWidth(120);
+  lbPanel0 = new QLabel(sbBaseMain);
+  lbPanel0->setFixedWidth(120);
   pbProgreso = new QProgressBar(sbBaseMain);
   pbProgreso->setFixedWidth(100);
   pbProgreso->setVisible(false);
   lbEstado = new QLabel(sbBaseMain);
-  sbBaseMain->addWidget(panel0);
+  sbBaseMain->addWidget(lbPanel0);
   sbBaseMain->addWidget(pbProgreso);
   sbBaseMain->addWidget(lbEstado, 1);
 
@@ -203,7 +209,7 @@ void TFBaseForm::showEvent(QShowEvent* event) {
     menusAdjuntos_ = true;
     AttachExportMenus();
   }
-  if (imgBaseMain->pixmap().isNull()) lbBaseCaption->move(imgBaseMain->x(), lbBaseCaption->y());
+  imgBaseMain->setVisible(!imgBaseMain->pixmap().isNull());  // the caption takes its place
   if (storageActive_ && !estado_.isEmpty()) restoreGeometry(estado_);
   if (g_propietario != this) {
     FOldOnMessage = g_propietario;

@@ -64,6 +64,7 @@ class TFBaseForm : public QDialog {
   QPushButton* btnOk;
   QPushButton* btnClose;
   QStatusBar* sbBaseMain;
+  QLabel* lbPanel0;  // status panel 0 (120 px)
   QProgressBar* pbProgreso;
   QLabel* lbEstado;  // status panel 2: progress texts
   QAction* acOk;

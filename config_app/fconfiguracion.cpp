@@ -15,11 +15,15 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "components/erroresred.h"
+#include "components/qt/trabajofondo.h"
 #include "config_app/buscarcliente.h"
 #include "config_app/fcorvanasvcdata.h"
 #include "foundation/ajustesservicio.h"
+#include "foundation/datosservicio.h"
 #include "platform/datetime.h"
 #include "platform/formats.h"
+#include "platform/http.h"
 #include "platform/inifile.h"
 #include "platform/notifier.h"
 
@@ -69,19 +73,24 @@ TFConfiguracion::TFConfiguracion(QWidget* parent) : TFBaseForm(parent) {
   setObjectName(QStringLiteral("FConfiguracion"));
   setWindowTitle(QStringLiteral("Configuración"));
   lbBaseCaption->setText(QStringLiteral("Configuración"));
-  setFixedSize(600, 650);
+  // One tab per area, each as large as its controls ask: the dialog can
+  // grow, and never shrinks below what shows every label and value.
   auto* raiz = new QVBoxLayout(pnBaseMain);
-  CrearConexion(pnBaseMain);
-  CrearNoIp(pnBaseMain);
   pcOtras = new QTabWidget(pnBaseMain);
+  tsConexion = new QWidget;
   tsHabitaciones = new QWidget;
   tsPasarela = new QWidget;
   tsEmail = new QWidget;
   tsConfigAdicional = new QWidget;
+  pcOtras->addTab(tsConexion, QStringLiteral("Conexión"));
   pcOtras->addTab(tsHabitaciones, QStringLiteral("Reservas"));
   pcOtras->addTab(tsPasarela, QStringLiteral("Pasarela de Pago"));
   pcOtras->addTab(tsEmail, QStringLiteral("E-mail"));
   pcOtras->addTab(tsConfigAdicional, QStringLiteral("Configuración adicional"));
+  auto* conexion = new QVBoxLayout(tsConexion);
+  CrearConexion(tsConexion);
+  CrearNoIp(tsConexion);
+  conexion->addStretch();
   CrearReservas(tsHabitaciones);
   CrearPasarela(tsPasarela);
   CrearEmail(tsEmail);
@@ -92,6 +101,7 @@ TFConfiguracion::TFConfiguracion(QWidget* parent) : TFBaseForm(parent) {
 
   acRefresh = new QAction(QStringLiteral("&Recargar"), this);
   btnRefresh = new QPushButton(QStringLiteral("&Recargar"), btnOk->parentWidget());
+  btnRefresh->setMinimumSize(btnOk->minimumSize());
   static_cast<QHBoxLayout*>(btnOk->parentWidget()->layout())->insertWidget(0, btnRefresh);
   connect(btnRefresh, &QPushButton::clicked, acRefresh, &QAction::trigger);
   connect(acRefresh, &QAction::triggered, this, [this] { CargarIni(); });
@@ -105,6 +115,8 @@ TFConfiguracion::TFConfiguracion(QWidget* parent) : TFBaseForm(parent) {
   };
   FConfiguracion = this;
   CargarIni();
+  // What the tabs ask for, within an 800 x 600 screen.
+  resize(sizeHint().expandedTo(QSize(640, 0)).boundedTo(QSize(800, 600)));
 }
 
 TFConfiguracion::~TFConfiguracion() {
@@ -162,6 +174,8 @@ void TFConfiguracion::CrearReservas(QWidget* tab) {
   edCliente->setValidator(new QIntValidator(0, 2147483647, edCliente));
   bbCrearCliente = new QPushButton(QStringLiteral("+"));
   bbBuscarCliente = new QPushButton(QStringLiteral("?"));
+  bbCrearCliente->setToolTip(QStringLiteral("Crear el cliente genérico RESERVA WEB"));
+  bbBuscarCliente->setToolTip(QStringLiteral("Buscar un cliente"));
   lbNombreCliente = new QLabel;
   auto* fila = new QHBoxLayout;
   for (QWidget* w : std::initializer_list<QWidget*>{edCliente, bbCrearCliente, bbBuscarCliente, lbNombreCliente})
@@ -230,17 +244,19 @@ void TFConfiguracion::CrearEmail(QWidget* tab) {
   auto* tls = new QHBoxLayout;
   tls->addWidget(cbTLS);
   tls->addWidget(cbVersionSSL);
+  tls->addStretch();
   f->addRow(tls);
   cbAutenticacion = new QCheckBox(QStringLiteral("Usar autenticación:"));
   f->addRow(cbAutenticacion);
+  // Lines broken by hand: a label that wraps by itself asks for its height
+  // too late for the tab to make room for it.
   lbAvisoSinTLS = new QLabel(QStringLiteral(
-      "Atención: [Email] PermitirSinTLS permite enviar sin cifrar, con la contraseña a la vista, "
+      "Atención: [Email] PermitirSinTLS permite enviar sin cifrar, con la contraseña a la vista,\n"
       "cuando el puerto no es 465 y \"Usar TLS\" no está marcado."));
-  lbAvisoSinTLS->setWordWrap(true);
   lbAvisoSinTLS->setStyleSheet(QStringLiteral("color: #b00000"));
   lay->addWidget(lbAvisoSinTLS);
   lbSMTPEstado = new QLabel;
-  lbSMTPEstado->setWordWrap(true);
+  lbSMTPEstado->setObjectName(QStringLiteral("lbSMTPEstado"));
   lbSMTPEstado->hide();
   lay->addWidget(lbSMTPEstado);
   btSMTPAutoconfig = new QPushButton(QStringLiteral("Autoconfigurar SMTP"));
@@ -330,8 +346,27 @@ void TFConfiguracion::CargarNoIp() {
   } catch (...) {
     // A password that does not unscramble leaves the edit as it was.
   }
-  FCorvanaSvcData->GetIPPublica();
-  gbNoIp->setTitle(Q("Mantenimiento IP dinámica (no-ip) - IP Pública(" + FCorvanaSvcData->UltimaIPPublica + ")"));
+  BuscarIPPublica();
+}
+
+void TFConfiguracion::BuscarIPPublica() {
+  // The echo page answers off this thread; meanwhile the caption says so.
+  const std::string titulo = "Mantenimiento IP dinámica (no-ip) - IP Pública(";
+  gbNoIp->setTitle(Q(titulo + "…)"));
+  HttpRequest peticion = PeticionIPPublica(Ini());
+  FCorvanaSvcData->LimitarRed(peticion);
+  EnFondo<HttpResponse>(
+      this, [peticion] { return HttpFetch(peticion); },
+      [this, titulo](HttpResponse r) {
+        std::string ip = FCorvanaSvcData->UltimaIPPublica;
+        if (auto leida = LeerIPPublica(r)) {
+          ip = FCorvanaSvcData->UltimaIPPublica = *leida;
+        } else {
+          FCorvanaSvcData->EscribirLog(2, "Error consultando la IP pública: " + r.error);
+          if (ip.empty()) ip = TextoErrorRed(r.error);
+        }
+        gbNoIp->setTitle(Q(titulo + ip + ")"));
+      });
 }
 
 void TFConfiguracion::CargarPasarela() {

@@ -9,7 +9,10 @@
 //
 // Works on the data module FCorvanaSvcData (settings file, hotel database),
 // which must outlive it. Opened modally by the main window while the
-// service is stopped. User-interface thread only.
+// service is stopped. User-interface thread only; its network calls (public
+// IP, dynamic-DNS test, test mail, provider lookup) run on workers within
+// [Escritorio] LimiteRed and answer in the dialog ("…" meanwhile), or not at
+// all once it is gone. Failures read in Spanish, their detail in the log.
 #include <functional>
 #include <string>
 
@@ -23,6 +26,8 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QTabWidget;
+struct HttpResponse;
+struct TResultadoAutoconfig;
 
 class TFConfiguracion : public TFBaseForm {
   Q_OBJECT
@@ -43,6 +48,7 @@ class TFConfiguracion : public TFBaseForm {
   QPushButton* btnoip;
   // Tabs
   QTabWidget* pcOtras;
+  QWidget* tsConexion;  // ports, database and dynamic DNS
   QWidget* tsHabitaciones;
   QWidget* tsPasarela;
   QWidget* tsEmail;
@@ -122,6 +128,9 @@ class TFConfiguracion : public TFBaseForm {
   void CargarHabitacionesIni();
   void CargarLista(QListWidget& lista, const char* seccion, std::initializer_list<const char*> sql, bool tipos);
   void CargarNoIp();
+  void BuscarIPPublica();
+  void MostrarRespuestaNoIp(const HttpResponse& r);
+  void AplicarAutoconfig(const TResultadoAutoconfig& r);
   void CargarPasarela();
   void CargarEmail();
   void GuardarNoIp();

@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include "components/erroresred.h"
+#include "components/qt/trabajofondo.h"
 #include "config_app/fconfiguracion.h"
 #include "config_app/fcorvanasvcdata.h"
 #include "config_app/ispautoconfig.h"
@@ -55,10 +57,28 @@ void TFConfiguracion::edBDEditingFinished() {
 // ---------------------------------------------------------------- dynamic DNS
 
 void TFConfiguracion::btnoipClick() {
-  const HttpResponse r = PedirActualizacionNoIp(*FCorvanaSvcData->IniFile, S(ednoipHost->text()),
-                                                S(ednoipUsuario->text()), S(ednoipPassword->text()), "");
-  if (r.status == 0 || r.status >= 400) {
-    Informar("Error actualizando ip: " + (r.status == 0 ? r.error : r.statusLine));
+  HttpRequest peticion = PeticionActualizacionNoIp(*FCorvanaSvcData->IniFile, S(ednoipHost->text()),
+                                                   S(ednoipUsuario->text()), S(ednoipPassword->text()), "");
+  FCorvanaSvcData->LimitarRed(peticion);
+  btnoip->setEnabled(false);
+  btnoip->setText(QStringLiteral("Actualizando…"));
+  EnFondo<HttpResponse>(
+      this, [peticion] { return HttpFetch(peticion); },
+      [this](HttpResponse r) {
+        btnoip->setText(QStringLiteral("Actualizar ahora"));
+        btnoip->setEnabled(true);
+        MostrarRespuestaNoIp(r);
+      });
+}
+
+void TFConfiguracion::MostrarRespuestaNoIp(const HttpResponse& r) {
+  if (r.status == 0) {
+    FCorvanaSvcData->EscribirLog(2, "Error actualizando ip: " + r.error);
+    Informar("Error actualizando ip: " + TextoErrorRed(r.error));
+    return;
+  }
+  if (r.status >= 400) {
+    Informar("Error actualizando ip: " + r.statusLine);
     return;
   }
   if (r.status != 200) {
@@ -82,48 +102,72 @@ void TFConfiguracion::btnoipClick() {
 // ---------------------------------------------------------------- test mail
 
 void TFConfiguracion::btTestEmailClick() {
-  try {
-    TCuentaCorreo c;
-    c.destinatario = S(edDestinatarios->text());
-    c.remitente = S(edRemitente->text());
-    c.dirRemitente = S(edDirRemitente->text());
-    c.host = S(edSMTP->text());
-    bool ok = false;
-    c.puerto = edPuerto->text().toInt(&ok);
-    if (!ok) c.puerto = 465;
-    c.usuario = S(edUsuario->text());
-    c.password = S(edPassword->text());
-    c.tls = cbTLS->isChecked();
-    c.permitirSinTLS = LeerAjusteBool(*FCorvanaSvcData->IniFile, "Email", "PermitirSinTLS", LectorAjuste::Dialogo);
-    c.ficheroCA = FicheroCA(FCorvanaSvcData->IniFile.get());
-    if (c.destinatario.empty() || c.remitente.empty() || c.dirRemitente.empty() || c.host.empty() ||
-        c.usuario.empty() || c.password.empty())
-      throw Exception("Fallo al enviar: se deben de completar todos los campos para el envío de e-mail.");
-    const std::string error =
-        EnviarCorreo(c, "Corvana Svc: Prueba de correo electrónico", kTextoPrueba, kTextoPrueba, "ISO-8859-1");
-    if (!error.empty()) throw Exception(error);
-    lbSMTPEstado->setText(QStringLiteral("E-mail enviado"));
-  } catch (const std::exception& e) {
-    MessageBox(e.what(), FCorvanaSvcData->ProductTitle, MsgKind::Error);
+  TCuentaCorreo c;
+  c.destinatario = S(edDestinatarios->text());
+  c.remitente = S(edRemitente->text());
+  c.dirRemitente = S(edDirRemitente->text());
+  c.host = S(edSMTP->text());
+  bool ok = false;
+  c.puerto = edPuerto->text().toInt(&ok);
+  if (!ok) c.puerto = 465;
+  c.usuario = S(edUsuario->text());
+  c.password = S(edPassword->text());
+  c.tls = cbTLS->isChecked();
+  c.soloLogin = cbAutenticacion->isChecked();
+  c.permitirSinTLS = LeerAjusteBool(*FCorvanaSvcData->IniFile, "Email", "PermitirSinTLS", LectorAjuste::Dialogo);
+  c.ficheroCA = FicheroCA(FCorvanaSvcData->IniFile.get());
+  if (c.destinatario.empty() || c.remitente.empty() || c.dirRemitente.empty() || c.host.empty() ||
+      c.usuario.empty() || c.password.empty()) {
+    MessageBox("Fallo al enviar: se deben de completar todos los campos para el envío de e-mail.",
+               FCorvanaSvcData->ProductTitle, MsgKind::Error);
+    return;
   }
+  SmtpMessage mensaje =
+      MensajeCorreo(c, "Corvana Svc: Prueba de correo electrónico", kTextoPrueba, kTextoPrueba, "ISO-8859-1");
+  mensaje.timeoutMs = FCorvanaSvcData->LimiteRedMs();
+  btTestEmail->setEnabled(false);
+  lbSMTPEstado->setText(QStringLiteral("Enviando e-mail…"));
+  lbSMTPEstado->show();
+  EnFondo<std::string>(
+      this, [mensaje] { return SmtpSend(mensaje); },
+      [this](std::string error) {
+        btTestEmail->setEnabled(true);
+        if (error.empty()) {
+          lbSMTPEstado->setText(QStringLiteral("E-mail enviado"));
+          return;
+        }
+        lbSMTPEstado->setText(QStringLiteral("E-mail no enviado"));
+        FCorvanaSvcData->EscribirLog(2, "Error enviando el e-mail de prueba: " + error);
+        MessageBox("Fallo al enviar: " + TextoErrorRed(error), FCorvanaSvcData->ProductTitle, MsgKind::Error);
+      });
 }
 
 // ---------------------------------------------------------------- provider autoconfiguration
 
 void TFConfiguracion::btSMTPAutoconfigClick() {
   const std::string remitente = S(edDirRemitente->text());
+  lbSMTPEstado->setText(QString());
   lbSMTPEstado->show();
   const size_t arroba = remitente.find('@');
   if (arroba != std::string::npos)
     lbSMTPEstado->setText(Q("Consultando 'Mozilla ISP database' ...\r\nDominio: " + remitente.substr(arroba + 1) + " ..."));
-  QApplication::processEvents();
   HttpClientOptions opciones;
   opciones.caFile = FicheroCA(FCorvanaSvcData->IniFile.get());
-  opciones.timeoutMs = 30000;
+  FCorvanaSvcData->LimitarRed(opciones);
   const std::string base =
       LeerAjusteTexto(*FCorvanaSvcData->IniFile, "Email", "URLAutoconfiguracion", LectorAjuste::Dialogo);
-  const TResultadoAutoconfig r = ConsultarAutoconfigSMTP(base, remitente, opciones);
+  btSMTPAutoconfig->setEnabled(false);
+  EnFondo<TResultadoAutoconfig>(
+      this, [base, remitente, opciones] { return ConsultarAutoconfigSMTP(base, remitente, opciones); },
+      [this](TResultadoAutoconfig r) {
+        btSMTPAutoconfig->setEnabled(true);
+        AplicarAutoconfig(r);
+      });
+}
+
+void TFConfiguracion::AplicarAutoconfig(const TResultadoAutoconfig& r) {
   if (!r.ok) {
+    if (!r.detalle.empty()) FCorvanaSvcData->EscribirLog(2, "Error consultando la configuración SMTP: " + r.detalle);
     lbSMTPEstado->setText(Q(r.estado));
     return;
   }
@@ -182,14 +226,10 @@ void TFConfiguracion::CargarLista(QListWidget& lista, const char* seccion, std::
   SetSQL(q, {*sql.begin()});
   q.Open();
   for (; !q.Eof(); q.Next()) {
-    std::string texto;
-    if (tipos) {
-      const std::string cama = q.FieldByName("TIPO_CAMA").AsString();
-      texto = q.FieldByName("TIPOHAB_").AsString() + "  ( " + q.FieldByName("DESCRIPCION").AsString() +
-              (cama.empty() ? "" : " - " + cama) + " )";
-    } else {
-      texto = q.FieldByName("HABITACION_").AsString() + "  ( " + q.FieldByName("TIPOHAB_").AsString() + " )";
-    }
+    const std::string texto =
+        tipos ? ClaveTipoHabitacion(q.FieldByName("TIPOHAB_").AsString(), q.FieldByName("DESCRIPCION").AsString(),
+                                    q.FieldByName("TIPO_CAMA").AsString())
+              : ClaveHabitacion(q.FieldByName("HABITACION_").AsString(), q.FieldByName("TIPOHAB_").AsString());
     auto* item = new QListWidgetItem(Q(texto), &lista);
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
     item->setCheckState(marcadas.contains(Q(texto).toUpper()) ? Qt::Checked : Qt::Unchecked);

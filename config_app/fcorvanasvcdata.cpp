@@ -4,9 +4,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <algorithm>
 #include <filesystem>
 #include <vector>
 
+#include "components/qt/trabajofondo.h"
 #include "foundation/ajustesservicio.h"
 #include "foundation/conexionbd.h"
 #include "foundation/configalmacen.h"
@@ -14,6 +16,7 @@
 #include "foundation/vistapaths.h"
 #include "platform/db/statement.h"
 #include "platform/formats.h"
+#include "platform/http.h"
 #include "platform/inifile.h"
 #include "platform/notifier.h"
 #include "platform/paths.h"
@@ -282,16 +285,30 @@ void TFCorvanaSvcData::EscribirLog(uint8_t nivel, const std::string& texto) noex
   if (log_) log_->EscribirLog(nivel, texto);
 }
 
-void TFCorvanaSvcData::EnviarEmail(const std::string& asunto, const std::string& cuerpo) {
-  ::EnviarEmail(*IniFile, asunto, cuerpo, [this](uint8_t nivel, const std::string& t) { EscribirLog(nivel, t); });
+void TFCorvanaSvcData::EnviarEmail(const std::string& asunto, const std::string& cuerpo, QObject* receptor) {
+  SmtpMessage mensaje;
+  try {
+    mensaje = MensajeCorreo(LeerCuentaCorreo(*IniFile), asunto, cuerpo);
+  } catch (const std::exception& e) {
+    // A notice that cannot go out must not stop the timer: the log keeps why.
+    EscribirLog(2, LineaErrorCorreo(e.what()));
+    return;
+  }
+  mensaje.timeoutMs = LimiteRedMs();
+  EnFondo<std::string>(
+      receptor, [mensaje] { return SmtpSend(mensaje); },
+      [](std::string error) {
+        if (!error.empty() && FCorvanaSvcData) FCorvanaSvcData->EscribirLog(2, LineaErrorCorreo(error));
+      });
 }
 
-void TFCorvanaSvcData::GetIPPublica() {
-  try {
-    if (auto ip = ConsultarIPPublica(*IniFile)) UltimaIPPublica = *ip;
-  } catch (...) {
-    // Without the echo page the address stays as it was known.
-  }
+long TFCorvanaSvcData::LimiteRedMs() const {
+  return std::max(1, LeerAjusteEntero(*IniFile, "Escritorio", "LimiteRed", LectorAjuste::Dialogo)) * 1000L;
+}
+
+void TFCorvanaSvcData::LimitarRed(HttpClientOptions& opciones) const {
+  opciones.timeoutMs = LimiteRedMs();
+  opciones.connectTimeoutMs = std::min(opciones.connectTimeoutMs, opciones.timeoutMs);
 }
 
 int TFCorvanaSvcData::GetEstadoServicio() const noexcept {
@@ -315,11 +332,11 @@ std::string TFCorvanaSvcData::GetVersionServicio() const {
   }
 }
 
-void TFCorvanaSvcData::ComprobarActualizaciones(bool silencioso) {
+void TFCorvanaSvcData::ComprobarActualizaciones(bool silencioso, QWidget* padre) {
   EscribirLog(0, "Comprobando actualizaciones...");
   // A downloaded installer is handed to the administrator by the update
   // window (its folder opened), never run: the program goes on.
-  if (mostrarActualizador) mostrarActualizador(silencioso);
+  if (mostrarActualizador) mostrarActualizador(silencioso, padre);
 }
 
 std::string TFCorvanaSvcData::CarpetaRun() const { return ServiceRunFolder(CommonProductFolder); }

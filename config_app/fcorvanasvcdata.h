@@ -5,8 +5,9 @@
 // "QXupdates.ini", the service's and the suite's system databases, the hotel
 // database the settings name, and the queries on the service (state,
 // version, control). The operations it shares with the service's module
-// (mail, public IP, system database, database version, password) are those
-// of foundation/datosservicio.h.
+// (mail, system database, database version, password) are those of
+// foundation/datosservicio.h; its network calls run off the user-interface
+// thread within [Escritorio] LimiteRed.
 //
 // Ownership: one instance, created by the program's entry (or a test) and
 // destroyed before the application ends; FCorvanaSvcData points at it while
@@ -25,7 +26,10 @@
 #include "platform/db/ibx.h"
 #include "platform/errors.h"
 
+class QObject;
+class QWidget;
 class TConfigAlmacen;
+struct HttpClientOptions;
 class TConjuntoConexiones;
 class TIniFile;
 class TServiceLog;
@@ -85,8 +89,16 @@ class TFCorvanaSvcData {
   int GetVersionMayorBD();
 
   void EscribirLog(uint8_t nivel, const std::string& texto) noexcept;
-  void EnviarEmail(const std::string& asunto, const std::string& cuerpo);
-  void GetIPPublica();
+  // The service-down notice with the [Email] settings, sent off the
+  // user-interface thread within the network limit; a failure is logged.
+  // `receptor` (a window) must still exist for the failure to be logged.
+  void EnviarEmail(const std::string& asunto, const std::string& cuerpo, QObject* receptor);
+
+  // [Escritorio] LimiteRed in milliseconds (at least one second): the whole
+  // limit of each network call of this program.
+  long LimiteRedMs() const;
+  // A request bounded by that limit.
+  void LimitarRed(HttpClientOptions& opciones) const;
 
   // 1 stopped ... 7 paused (ServiceState); 0 when no state can be read.
   int GetEstadoServicio() const noexcept;
@@ -96,11 +108,12 @@ class TFCorvanaSvcData {
   std::string GetVersionServicio() const;
 
   // The update check. The window that asks the update service and offers
-  // the download is handed in by the program (`mostrarActualizador`,
-  // silent flag → path of a downloaded file or empty); a download is never
-  // run (the update window opens its folder) and the program goes on.
-  void ComprobarActualizaciones(bool silencioso);
-  std::function<std::string(bool silencioso)> mostrarActualizador;
+  // the download is handed in by the program (`mostrarActualizador`: silent
+  // flag and the window to stack it on → path of a downloaded file or
+  // empty); a download is never run (the update window opens its folder)
+  // and the program goes on.
+  void ComprobarActualizaciones(bool silencioso, QWidget* padre = nullptr);
+  std::function<std::string(bool silencioso, QWidget* padre)> mostrarActualizador;
 
   // ---- paths and state
   std::string CarpetaRun() const;       // where the service publishes its state

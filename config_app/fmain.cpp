@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
+#include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -107,7 +108,9 @@ void TFMain::CrearLista() {
   auto* lay = new QVBoxLayout(pnBaseMain);
   lay->setContentsMargins(0, 0, 0, 0);
   ActionToolBar1 = new QToolBar(pnBaseMain);
-  ActionToolBar1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  ActionToolBar1->setObjectName(QStringLiteral("ActionToolBar1"));
+  // Captions under the icons: every action fits at 800 px, none behind "»".
+  ActionToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
   for (QAction* a : {acConfig, acStartService, acPauseService, acStopService, acReiniciarServer, acComprobarURL})
     ActionToolBar1->addAction(a);
   ActionToolBar1->addAction(acAyudaAcerca);
@@ -126,17 +129,29 @@ void TFMain::CrearLista() {
   lvLog->horizontalHeader()->setStretchLastSection(true);
   lay->addWidget(lvLog, 1);
 
-  imgSvcStatus = new QLabel(sbBaseMain);
+  // Two rows: the state and the address, then the time since the start (the
+  // three side by side need some 1250 px).
+  lbPanel0->hide();
+  auto* estado = new QWidget(sbBaseMain);
+  auto* filas = new QGridLayout(estado);
+  filas->setContentsMargins(2, 0, 2, 0);
+  filas->setVerticalSpacing(0);
+  imgSvcStatus = new QLabel(estado);
   imgSvcStatus->setFixedSize(16, 15);
-  panelEstado = new QLabel(sbBaseMain);
+  panelEstado = new QLabel(estado);
   panelEstado->setMinimumWidth(180);
-  panelUrl = new QLabel(sbBaseMain);
-  panelUrl->setMinimumWidth(340);
-  panelTiempo = new QLabel(sbBaseMain);
-  sbBaseMain->addWidget(imgSvcStatus);
-  sbBaseMain->addWidget(panelEstado);
-  sbBaseMain->addWidget(panelUrl);
-  sbBaseMain->addWidget(panelTiempo, 1);
+  panelUrl = new QLabel(estado);
+  panelUrl->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  panelTiempo = new QLabel(estado);
+  filas->addWidget(imgSvcStatus, 0, 0);
+  filas->addWidget(panelEstado, 0, 1);
+  filas->addWidget(panelUrl, 0, 2);
+  filas->addWidget(panelTiempo, 1, 1, 1, 2);
+  filas->setColumnStretch(2, 1);
+  sbBaseMain->removeWidget(lbEstado);  // the export's progress text after, taking no room meanwhile
+  sbBaseMain->addWidget(estado, 1);
+  sbBaseMain->addWidget(lbEstado);
+  lbEstado->show();
 
   changeNotify = new QFileSystemWatcher(this);
   changeNotify->addPath(QString::fromStdString(FCorvanaSvcData->CommonProductFolder));
@@ -150,6 +165,7 @@ void TFMain::CrearLista() {
 }
 
 void TFMain::CrearBandeja() {
+  hayBandeja = [this] { return JvTrayIcon1 && JvTrayIcon1->isVisible(); };
   JvTrayIcon1 = nullptr;
   if (!QSystemTrayIcon::isSystemTrayAvailable()) return;
   JvTrayIcon1 = new QSystemTrayIcon(Icono(kImgArrancar), this);
@@ -164,12 +180,17 @@ void TFMain::CrearBandeja() {
   menu->addAction(acSalir);
   JvTrayIcon1->setContextMenu(menu);
   connect(JvTrayIcon1, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
-    if (r == QSystemTrayIcon::Trigger && !isVisible()) {
-      showNormal();
-      ActualizarListaLog();
-    }
+    if (r == QSystemTrayIcon::Trigger) JvTrayIcon1Click();
   });
   JvTrayIcon1->show();
+}
+
+void TFMain::JvTrayIcon1Click() {
+  // Hidden in the tray, minimised, or behind other windows: in front.
+  showNormal();
+  raise();
+  activateWindow();
+  ActualizarListaLog();
 }
 
 void TFMain::CrearTemporizadores() {
@@ -191,12 +212,19 @@ void TFMain::CrearTemporizadores() {
 // ---------------------------------------------------------------- status
 
 void TFMain::timLogTimer() {
-  EstadoServicio = FCorvanaSvcData->GetEstadoServicio();
+  ServiceStatus publicado;
+  try {
+    publicado = control_->Query();
+    EstadoServicio = int(publicado.state);
+  } catch (...) {
+    EstadoServicio = 0;  // no state could be read
+  }
   panelEstado->setText(QStringLiteral("       ") + TextoEstado(EstadoServicio));
   const int imagen = ImagenEstado(EstadoServicio);
   imgSvcStatus->setPixmap(imagen < 0 ? QPixmap() : Icono(imagen).pixmap(16, 15));
+  urlServicio_.clear();
   if (EstadoServicio == 4) {
-    MostrarTiempo();
+    MostrarTiempo(publicado.startTime);
   } else {
     panelUrl->clear();
     panelTiempo->clear();
@@ -204,13 +232,18 @@ void TFMain::timLogTimer() {
   ActualizarAcciones();
 }
 
-void TFMain::MostrarTiempo() {
-  const TIniFile& ini = *FCorvanaSvcData->IniFile;
-  if (!ini.ValueExists("Server", "StartTime")) return;
-  const TDateTime inicio = LeerAjusteFecha(ini, "Server", "StartTime");
+void TFMain::MostrarTiempo(TDateTime inicio) {
+  // The service publishes its start only once its REST server answers; a
+  // start that failed (the port taken) shows no address and no time.
+  if (inicio.Val == 0) {
+    panelUrl->clear();
+    panelTiempo->setText(QStringLiteral("Servidor REST no iniciado: vea el registro"));
+    return;
+  }
+  urlServicio_ = LeerAjusteTexto(*FCorvanaSvcData->IniFile, "Server", "URL DS", LectorAjuste::Dialogo);
   long long s = (long long)((Now().Val - inicio.Val) * 86400.0 + 1e-6);
   if (s < 0) s = 0;
-  panelUrl->setText(QString::fromStdString(LeerAjusteTexto(ini, "Server", "URL DS", LectorAjuste::Dialogo)));
+  panelUrl->setText(QString::fromStdString(urlServicio_));
   panelTiempo->setText(QStringLiteral("Servidor activo desde    %1    -    Tiempo transcurrido:    %2 : %3 : %4 : %5")
                            .arg(QString::fromStdString(DateTimeToStr(inicio)))
                            .arg(s / 86400)
@@ -228,10 +261,13 @@ void TFMain::ActualizarAcciones() {
   acStopService->setEnabled(e == 4 || e == 7);
   // One restart at a time.
   acReiniciarServer->setEnabled(e == 4 && !reiniciando_);
+  acComprobarURL->setEnabled(!urlServicio_.empty());
 }
 
 void TFMain::ActualizarListaLog() {
-  if (ModeloLog->Actualizar() > 0) lvLog->scrollToBottom();
+  ModeloLog->Actualizar();
+  // Once the view has its rows laid out: the newest record in view.
+  QTimer::singleShot(0, lvLog, [this] { lvLog->scrollToBottom(); });
   const QString ruta = QString::fromStdString(FCorvanaSvcData->LogPath());
   if (!changeNotify->files().contains(ruta) && QFileInfo::exists(ruta)) changeNotify->addPath(ruta);
 }
@@ -317,8 +353,8 @@ void TFMain::acConfigExecute() {
 }
 
 void TFMain::acComprobarURLExecute() {
-  const std::string url = LeerAjusteTexto(*FCorvanaSvcData->IniFile, "Server", "URL DS", LectorAjuste::Dialogo);
-  if (!url.empty()) AbrirDireccion(url + "Conectado");
+  // The address of the status bar: none while the REST server does not answer.
+  if (!urlServicio_.empty()) AbrirDireccion(urlServicio_ + "Conectado");
 }
 
 void TFMain::acAyudaAcercaExecute() {
@@ -342,7 +378,7 @@ void TFMain::acSalirExecute() {
 void TFMain::TimerCheckSvcTimer() {
   if (!LeerAjusteBool(*FCorvanaSvcData->IniFile, "Email", "CheckSvc", LectorAjuste::Dialogo)) return;
   if (FCorvanaSvcData->GetEstadoServicio() == 4) return;
-  FCorvanaSvcData->EnviarEmail(kAsuntoAviso, kCuerpoAviso);
+  FCorvanaSvcData->EnviarEmail(kAsuntoAviso, kCuerpoAviso, this);
 }
 
 void TFMain::TimerActualizacionTimer() {
@@ -355,10 +391,28 @@ void TFMain::TimerActualizacionTimer() {
 }
 
 void TFMain::AlBandeja() {
-  if (JvTrayIcon1 && JvTrayIcon1->isVisible())
+  if (hayBandeja && hayBandeja())
     hide();
   else
     showMinimized();  // without a tray the window stays reachable in the task bar
+}
+
+void TFMain::showEvent(QShowEvent* event) {
+  TFBaseForm::showEvent(event);
+  ActualizarListaLog();
+}
+
+void TFMain::changeEvent(QEvent* event) {
+  TFBaseForm::changeEvent(event);
+  if (event->type() != QEvent::WindowStateChange || saliendo_) return;
+  if (!isMinimized()) {
+    ActualizarListaLog();  // restored: what was written meanwhile
+  } else if (hayBandeja && hayBandeja()) {
+    // Minimising sends the window to the tray; hidden after the state change is through.
+    QTimer::singleShot(0, this, [this] {
+      if (isMinimized() && hayBandeja && hayBandeja()) hide();
+    });
+  }
 }
 
 void TFMain::closeEvent(QCloseEvent* event) {

@@ -4,8 +4,12 @@
 // address), a status bar refreshed every second (state, address, time since
 // start), the live log list, the tray icon and the two background timers
 // (service-down notice every 30 minutes, one silent update check 20 s after
-// start). Closing the window never ends the program: it goes to the tray,
-// or is minimised when the desktop has no tray; "Salir" ends it.
+// start). Closing or minimising the window never ends the program: it goes
+// to the tray, or stays minimised when the desktop has no tray; a click on
+// the tray icon (or a second start) brings it back in front, its log
+// refreshed and scrolled to the newest record; "Salir" ends it. The status
+// bar shows what the service publishes: an address and a start time only
+// while its REST server answers.
 //
 // Ownership: made by the program's entry after the data module
 // (FCorvanaSvcData), which must outlive it; FMain points at it while it
@@ -15,10 +19,12 @@
 #include <QPointer>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 
 #include "config_app/basefrm.h"
+#include "platform/datetime.h"
 
 class QFileSystemWatcher;
 class QLabel;
@@ -50,7 +56,7 @@ class TFMain : public TFBaseForm {
   QLabel* imgSvcStatus;
   QLabel* panelEstado;   // panel 0: state text
   QLabel* panelUrl;      // panel 2: the service's address
-  QLabel* panelTiempo;   // panel 3: running since
+  QLabel* panelTiempo;   // panel 3: running since (a second row)
   QTimer* timLog;
   QTimer* TimerCheckSvc;
   QTimer* TimerActualizacion;
@@ -60,6 +66,8 @@ class TFMain : public TFBaseForm {
   int EstadoServicio = -1;  // last state read; -1 before the first tick
   // Pause between two state polls of the restart (tests shorten it).
   std::chrono::milliseconds EsperaSondeo{1000};
+  // Whether the desktop shows a tray icon (tests pretend either way).
+  std::function<bool()> hayBandeja;
 
   // Handlers (also run by tests).
   void acStartServiceExecute();
@@ -75,6 +83,9 @@ class TFMain : public TFBaseForm {
   void TimerActualizacionTimer();
   void ActualizarListaLog();
   void ActualizarAcciones();
+  // The tray icon's click, and a second start of the program: the window
+  // shown, in front and active, whatever state it was in.
+  void JvTrayIcon1Click();
   bool Reiniciando() const { return reiniciando_; }
   // Waits for a running restart worker to end.
   void EsperarReinicio();
@@ -82,13 +93,15 @@ class TFMain : public TFBaseForm {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void reject() override;
+  void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   void CrearAcciones();
   void CrearLista();
   void CrearBandeja();
   void CrearTemporizadores();
-  void MostrarTiempo();
+  void MostrarTiempo(TDateTime inicio);
   void HiloReiniciarServicio();
   void AvisarSiRechazo(bool rechazo);
   void AlBandeja();
@@ -97,6 +110,7 @@ class TFMain : public TFBaseForm {
   std::thread hilo_;
   std::atomic<bool> reiniciando_{false};
   bool saliendo_ = false;
+  std::string urlServicio_;  // the address the running service answers on; empty: none
 };
 
 extern TFMain* FMain;

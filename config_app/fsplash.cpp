@@ -1,6 +1,7 @@
 #include "config_app/fsplash.h"
 
 #include <QCloseEvent>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -26,30 +27,43 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 }  // namespace
 
 TFSplash::TFSplash(const std::string& servicioVersion, QWidget* parent) : QDialog(parent) {
-  setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+  // A window of its own: it can be moved, and the update window it opens
+  // stacks above it.
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   resize(500, 417);
   auto* raiz = new QVBoxLayout(this);
-  auto* arriba = new QVBoxLayout;
-  raiz->addLayout(arriba, 1);
   TAppVersionInfo vi;
   vi.SetEnabled(true);
   setWindowTitle(Q(vi.ProductName() + " - " + vi.CompanyName() + " -> Acerca"));
-  lbProductVersion = Etiqueta(this, arriba, QStringLiteral("%1.%2.%3")
-                                                .arg(vi.ProductVersionMajor())
-                                                .arg(vi.ProductVersionMinor())
-                                                .arg(vi.ProductVersionRelease()));
-  lbBuildVersion = Etiqueta(this, arriba, QStringLiteral("build %1").arg(vi.FileVersionBuild()));
-  lbSVCVersion = Etiqueta(this, arriba, QStringLiteral("Versión SVC:"));
-  lbProductSvcVersion = Etiqueta(this, arriba, QString());
-  lbBuildSvcVersion = Etiqueta(this, arriba, QStringLiteral("build"));
+  // Each version with its label: the program's, then the service's.
+  auto* versiones = new QGridLayout;
+  raiz->addLayout(versiones);
+  lbVersion = new QLabel(QStringLiteral("Versión:"), this);
+  lbProductVersion = new QLabel(QStringLiteral("%1.%2.%3")
+                                    .arg(vi.ProductVersionMajor())
+                                    .arg(vi.ProductVersionMinor())
+                                    .arg(vi.ProductVersionRelease()),
+                                this);
+  lbBuildVersion = new QLabel(QStringLiteral("build %1").arg(vi.FileVersionBuild()), this);
+  lbSVCVersion = new QLabel(QStringLiteral("Versión SVC:"), this);
+  lbProductSvcVersion = new QLabel(this);
+  lbBuildSvcVersion = new QLabel(QStringLiteral("build"), this);
+  QLabel* const filas[2][3] = {{lbVersion, lbProductVersion, lbBuildVersion},
+                               {lbSVCVersion, lbProductSvcVersion, lbBuildSvcVersion}};
+  for (int f = 0; f < 2; ++f)
+    for (int c = 0; c < 3; ++c) versiones->addWidget(filas[f][c], f, c);
+  versiones->setColumnStretch(3, 1);
+  auto* arriba = new QVBoxLayout;
+  raiz->addLayout(arriba, 1);
   LabelLegalCopyright = Etiqueta(this, arriba, Q(vi.LegalCopyright()));
   LabelTelefono = Etiqueta(this, arriba, Q(vi.QueryStringValue("Telefono")));
   LabelWWW = Etiqueta(this, arriba, QStringLiteral("Página Soporte"));
   LabelWWW->setAlignment(Qt::AlignRight);
   LabelWWW->setCursor(Qt::PointingHandCursor);
   LabelWWW->setToolTip(QStringLiteral("Visitar la página web..."));
+  LabelWWW->setStyleSheet(QStringLiteral("color: blue"));
   LabelWWW->installEventFilter(this);
-  DireccionSoporte = vi.QueryStringValue("WWW");
+  MostrarSoporte(vi.QueryStringValue("WWW"));
   MostrarVersionServicio(servicioVersion);
 
   auto* abajo = new QHBoxLayout;
@@ -64,6 +78,12 @@ TFSplash::TFSplash(const std::string& servicioVersion, QWidget* parent) : QDialo
   connect(bActualizar, &QPushButton::clicked, this, [this] { bActualizarClick(); });
   connect(bCerrar, &QPushButton::clicked, this, [this] { reject(); });
   FSplash = this;
+}
+
+void TFSplash::MostrarSoporte(const std::string& direccion) {
+  // A link that leads nowhere is not offered.
+  DireccionSoporte = direccion;
+  LabelWWW->setVisible(!direccion.empty());
 }
 
 TFSplash::~TFSplash() {
@@ -81,7 +101,7 @@ void TFSplash::MostrarVersionServicio(const std::string& version) {
 }
 
 void TFSplash::bActualizarClick() {
-  if (FCorvanaSvcData) FCorvanaSvcData->ComprobarActualizaciones(false);
+  if (FCorvanaSvcData) FCorvanaSvcData->ComprobarActualizaciones(false, this);
 }
 
 bool TFSplash::eventFilter(QObject* watched, QEvent* event) {

@@ -1,6 +1,8 @@
 #pragma once
 // TFSplash: the about window: versions of this program and of the service,
-// copyright, telephone, the support link and the update button. Made at
+// each with its label, copyright, telephone, the support link (offered only
+// when the program names a support address) and the update button, whose
+// update window stacks above it. A movable window with a title bar. Made at
 // start-up and kept, hidden, until the program ends; the main window shows it
 // modally with its buttons visible. FSplash points at it while it lives.
 // User-interface thread only.
@@ -20,6 +22,7 @@ class TFSplash : public QDialog {
   QLabel* LabelLegalCopyright;
   QLabel* LabelTelefono;
   QLabel* LabelWWW;
+  QLabel* lbVersion;  // "Versión:", beside this program's version
   QLabel* lbProductVersion;
   QLabel* lbBuildVersion;
   QLabel* lbSVCVersion;
@@ -31,6 +34,8 @@ class TFSplash : public QDialog {
 
   // The service version as the labels show it: "3.1.0" and "build 3".
   void MostrarVersionServicio(const std::string& version);
+  // The support link: shown, and opening `direccion`, when it is not empty.
+  void MostrarSoporte(const std::string& direccion);
   void bActualizarClick();
 
  protected:

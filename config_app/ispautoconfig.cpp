@@ -4,6 +4,7 @@
 
 #include <cctype>
 
+#include "components/erroresred.h"
 #include "foundation/stringsutils.h"
 #include "platform/errors.h"
 #include "platform/formats.h"
@@ -89,7 +90,8 @@ TResultadoAutoconfig ConsultarAutoconfigSMTP(const std::string& urlBase, const s
   static_cast<HttpClientOptions&>(req) = opciones;
   req.url = urlBase + "/isp/v1.1/" + SegmentoURL(remitente.substr(arroba + 1));
   const HttpResponse resp = HttpFetch(req);
-  r.estado = resp.error.empty() ? resp.statusLine : resp.error;
+  r.estado = resp.error.empty() ? resp.statusLine : TextoErrorRed(resp.error);
+  r.detalle = resp.error;
   try {
     if (!resp.Ok()) throw Exception(r.estado);
     r.datos = LeerAutoconfigSMTP(GetclientConfig(resp.body), remitente);

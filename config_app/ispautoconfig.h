@@ -53,10 +53,12 @@ TAutoconfigSMTP LeerAutoconfigSMTP(const TClientConfig& doc, const std::string& 
 // GET <urlBase>/isp/v1.1/<domain of remitente> and read the answer. ok with
 // the values; otherwise estado holds what the dialog shows: "Dominio
 // incorrecto.\r\nRevise dirección remitente." without "@", "Dominio no
-// encontrado" on 404, else the reply's status line or the failure's text.
+// encontrado" on 404, else the reply's status line or the failure in
+// Spanish (components/erroresred.h), the transport's own text in detalle.
 struct TResultadoAutoconfig {
   bool ok = false;
   std::string estado;
+  std::string detalle;
   TAutoconfigSMTP datos;
 };
 TResultadoAutoconfig ConsultarAutoconfigSMTP(const std::string& urlBase, const std::string& remitente,

@@ -694,8 +694,17 @@ int TCliente::Actualizar(TIBSQL& sql) {
 }
 
 int TCliente::Eliminar(TIBSQL& sql) {
+  const int filas = TObjetoGestion::Eliminar(sql);
+  // A customer that was not deleted keeps all it has.
+  if (filas == 0) return 0;
   EliminarObservaciones(sql);
-  return TObjetoGestion::Eliminar(sql);
+  EliminarDireccionesEnvio(sql);
+  EliminarContactos(sql);
+  Ficheros->Eliminar(sql);
+  // Rows of their own that the customer object only lists or reads.
+  for (const char* tabla : {"AUTOMOVIL", "SUBCUENTA", "A3INNUVA_CLIENTE"})
+    ExecSQL(sql, {std::string("DELETE FROM ") + tabla + " WHERE CLIENTE_=:CLIENTE_"}, {{"CLIENTE_", CLIENTE_}});
+  return filas;
 }
 
 // ---------------------------------------------------------------- satellite rows

@@ -92,7 +92,11 @@ class TCliente : public TObjetoGestion {
   // flags. Returns the rows matched; 0 writes nothing else and leaves the
   // flags. Errors reach the caller as raised.
   int Actualizar(TIBSQL& sql) override;
-  // Deletes the follow-up notes, then the row (base delete).
+  // Deletes the row (base delete: a failure is shown and gives 0) and, once
+  // it is gone, every row that hangs off it: notes, delivery addresses,
+  // contacts, sub-accounts, vehicles, attached files and the outside
+  // accounting code, so that a customer later given the freed code starts
+  // empty. Returns the customer rows deleted.
   int Eliminar(TIBSQL& sql) override;
   Variant GetClave() const override;
   void SetClave(const Variant& clave) override;

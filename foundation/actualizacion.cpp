@@ -138,12 +138,11 @@ void TActualizacion::Informar(const std::string& mensaje, int tipo) noexcept {
 bool TActualizacion::Descargar(std::string& rutaSalida) {
   cancelado_.store(false);
   try {
-    TVistaPaths& paths = carpetas ? *carpetas : GetVistaPaths();
+    const TVistaPaths& paths = carpetas ? *carpetas : GetVistaPaths();
     if (paths.GetAppData().empty()) throw Exception("No hay carpeta de datos de aplicación del usuario");
-    // The updates folder becomes the product sub-folder of the shared folders,
-    // which creates it under the user's and the common application-data folders.
+    // Only the user's folder: the shared folders keep their product
+    // sub-folder, and nothing is made under the common data folder.
     const std::string subcarpeta = "\\Tavero\\QXupdates\\" + FolderLabel(etiquetaPrograma) + "\\";
-    paths.SetSubcarpeta(subcarpeta);
     std::string folder = PathJoin(paths.GetAppData(), subcarpeta);
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     fs::create_directories(folder);

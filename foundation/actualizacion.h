@@ -58,10 +58,9 @@ class TActualizacion {
   // Downloads urlInstalacion into
   //   <user's application data>/Tavero/QXupdates/<label>/<name> <major.minor.release.build><ext>
   // where name and ext come from the last segment of the address' path
-  // ("update" when it gives no usable name). "\Tavero\QXupdates\<label>\"
-  // becomes the product sub-folder of the folders used, so it is also made
-  // under the common application-data folder. An existing file of that name
-  // is replaced. True with the saved file's path in rutaSalida; false after
+  // ("update" when it gives no usable name), made when missing; the folders
+  // object keeps its product sub-folder and nothing is made under the common
+  // application-data folder. An existing file of that name is replaced. True with the saved file's path in rutaSalida; false after
   // reporting the failure or the cancellation through callbackProgreso.
   bool Descargar(std::string& rutaSalida);
 

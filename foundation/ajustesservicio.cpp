@@ -24,6 +24,11 @@ constexpr std::array kAjustes{
     TAjusteServicio{"Server", "FicheroCA", F::Texto, "", ""},  // CA bundle of outgoing TLS; "" = system store
     TAjusteServicio{"Server", "PassphraseCertificado", F::Secreto, "vuskeb", "vuskeb"},
     TAjusteServicio{"Server", "MaxSesiones", F::Entero, "10000", "10000"},
+    // Logged-in sessions of one staff user; 0: no bound.
+    TAjusteServicio{"Server", "MaxSesionesUsuario", F::Entero, "10", "10"},
+    // Open connections in all and from one client address.
+    TAjusteServicio{"Server", "MaxConexiones", F::Entero, "2000", "2000"},
+    TAjusteServicio{"Server", "MaxConexionesPorIP", F::Entero, "200", "200"},
     // DB Access
     TAjusteServicio{"DB Access", "BD", F::Texto, "", ""},
     TAjusteServicio{"DB Access", "PasswordBD", F::Secreto, "qubitplow", "qubitplow"},
@@ -52,6 +57,8 @@ constexpr std::array kAjustes{
     TAjusteServicio{"Reservas", "NombreClienteGenerico", F::Texto, "", ""},
     // Lines one booking save or change may carry; the site sends a handful.
     TAjusteServicio{"Reservas", "MaxLineasReserva", F::Entero, "50", "50"},
+    // Supplements and extra charges one booking line may carry, each.
+    TAjusteServicio{"Reservas", "MaxElementosLinea", F::Entero, "50", "50"},
     // Who may call the booking site's account methods and the payment gateway's.
     TAjusteServicio{"Web", "IPsPermitidas", F::Texto, "", ""},
     TAjusteServicio{"Web", "Usuario", F::Texto, "", ""},
@@ -83,6 +90,10 @@ constexpr std::array kAjustes{
     TAjusteServicio{"Email", "PermitirSinTLS", F::Booleano, "0", "0"},
     // Base address of the mail-provider autoconfiguration lookup; no default.
     TAjusteServicio{"Email", "URLAutoconfiguracion", F::Texto, "", ""},
+    // Escritorio: only the configuration program. Whole-request limit, in
+    // seconds, of each of its network calls (public IP, dynamic-DNS test,
+    // test mail, provider lookup, service-down notice).
+    TAjusteServicio{"Escritorio", "LimiteRed", F::Entero, "8", "8"},
 };
 
 bool Igual(std::string_view a, std::string_view b) { return SameText(a, b); }
@@ -165,4 +176,12 @@ void EscribirAjusteSecreto(TIniFile& ini, std::string_view seccion, std::string_
   const TAjusteServicio& a = DeForma(seccion, clave, F::Secreto);
   ini.WriteString(a.seccion, a.clave,
                   ScrambleString(plano, kSettingsScrambleKey, kSettingsScrambleC1, kSettingsScrambleC2));
+}
+
+std::string ClaveTipoHabitacion(const std::string& tipo, const std::string& descripcion, const std::string& cama) {
+  return tipo + "  ( " + descripcion + (cama.empty() ? "" : " - " + cama) + " )";
+}
+
+std::string ClaveHabitacion(const std::string& habitacion, const std::string& tipo) {
+  return habitacion + "  ( " + tipo + " )";
 }

@@ -56,3 +56,10 @@ void EscribirAjusteBool(TIniFile& ini, std::string_view seccion, std::string_vie
 void EscribirAjusteFecha(TIniFile& ini, std::string_view seccion, std::string_view clave, TDateTime valor);
 // Stores the scrambled form of `plano`.
 void EscribirAjusteSecreto(TIniFile& ini, std::string_view seccion, std::string_view clave, const std::string& plano);
+
+// The keys of the room lists, each with an empty value, as the settings
+// dialog shows and writes them (readers take the code before the first
+// "  ("): [TiposHabitaciones] "DBL  ( Doble - Matrimonio )" (no " - " without
+// a bed type), [NumerosHabitaciones] "101  ( DBL )".
+std::string ClaveTipoHabitacion(const std::string& tipo, const std::string& descripcion, const std::string& cama);
+std::string ClaveHabitacion(const std::string& habitacion, const std::string& tipo);

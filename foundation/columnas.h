@@ -37,6 +37,7 @@
 #include <initializer_list>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -126,6 +127,8 @@ class TColumnas {
   };
 
   TColumnas(std::initializer_list<Columna> columnas) : columnas_(columnas) {}
+  // A list built in code, for a class whose row differs by where it is kept.
+  explicit TColumnas(std::vector<Columna> columnas) : columnas_(std::move(columnas)) {}
 
   // In the order given: the order of the statements' column lists and of
   // reading.

@@ -63,6 +63,7 @@ TCuentaCorreo LeerCuentaCorreo(const TIniFile& ini) {
   const std::string passCifrada = ini.ReadString("Email", "PassSMTPEmail", "");
   c.tls = LeerAjusteBool(ini, "Email", "TLSEmail");
   c.permitirSinTLS = LeerAjusteBool(ini, "Email", "PermitirSinTLS");
+  c.soloLogin = LeerAjusteBool(ini, "Email", "AutentificacionEmail");
   c.ficheroCA = FicheroCA(&ini);
   if (c.destinatario.empty() || c.remitente.empty() || c.dirRemitente.empty() || c.host.empty() ||
       c.usuario.empty() || passCifrada.empty())
@@ -75,12 +76,14 @@ TCuentaCorreo LeerCuentaCorreo(const TIniFile& ini) {
   return c;
 }
 
-SmtpMessage MensajeCorreo(const TCuentaCorreo& cuenta, const std::string& asunto, const std::string& texto) {
+SmtpMessage MensajeCorreo(const TCuentaCorreo& cuenta, const std::string& asunto, const std::string& texto,
+                          const std::string& html, const std::string& charsetHtml) {
   SmtpMessage m;
   m.host = cuenta.host;
   m.port = cuenta.puerto;
   m.user = cuenta.usuario;
   m.password = cuenta.password;
+  if (cuenta.soloLogin) m.loginOptions = "AUTH=LOGIN";
   // Port 465 is implicit TLS; any other port upgrades with STARTTLS, and
   // only an explicit setting lets a server without TLS be used.
   if (cuenta.puerto == 465)
@@ -95,15 +98,14 @@ SmtpMessage MensajeCorreo(const TCuentaCorreo& cuenta, const std::string& asunto
   m.to = {cuenta.destinatario};
   m.subject = asunto;
   m.body = texto;
+  m.htmlBody = html;
+  if (!charsetHtml.empty()) m.htmlCharset = charsetHtml;
   return m;
 }
 
 std::string EnviarCorreo(const TCuentaCorreo& cuenta, const std::string& asunto, const std::string& texto,
                          const std::string& html, const std::string& charsetHtml) {
-  SmtpMessage m = MensajeCorreo(cuenta, asunto, texto);
-  m.htmlBody = html;
-  if (!charsetHtml.empty()) m.htmlCharset = charsetHtml;
-  return SmtpSend(m);
+  return SmtpSend(MensajeCorreo(cuenta, asunto, texto, html, charsetHtml));
 }
 
 void EnviarEmail(const TIniFile& ini, const std::string& asunto, const std::string& cuerpo, const TEscritorLog& log) {
@@ -112,19 +114,28 @@ void EnviarEmail(const TIniFile& ini, const std::string& asunto, const std::stri
     if (!error.empty()) throw Exception(error);
   } catch (const std::exception& e) {
     // A notice that cannot go out must not stop its caller: the log keeps why.
-    if (log) log(2, std::string("Error enviando correo electrónico: ") + e.what());
+    if (log) log(2, LineaErrorCorreo(e.what()));
   }
 }
+
+std::string LineaErrorCorreo(const std::string& motivo) { return "Error enviando correo electrónico: " + motivo; }
 
 // ---------------------------------------------------------------- public IP and dynamic DNS
 
 std::optional<std::string> ConsultarIPPublica(const TIniFile& ini) {
+  return LeerIPPublica(HttpFetch(PeticionIPPublica(ini)));
+}
+
+HttpRequest PeticionIPPublica(const TIniFile& ini) {
   HttpRequest req;
   AplicarOpcionesNoIp(ini, req);
   req.userAgent = "Mozilla/3.0 (compatible; Indy Library)";
   req.headers.emplace_back("Accept", "text/html, */*");
   req.url = LeerAjusteTexto(ini, "No-Ip", "URLIPPublica");
-  const HttpResponse resp = HttpFetch(req);
+  return req;
+}
+
+std::optional<std::string> LeerIPPublica(const HttpResponse& resp) {
   if (resp.status == 0) return std::nullopt;
   if (resp.status != 200) return std::string();
   std::string ip;
@@ -139,6 +150,11 @@ std::optional<std::string> ConsultarIPPublica(const TIniFile& ini) {
 
 HttpResponse PedirActualizacionNoIp(const TIniFile& ini, const std::string& host, const std::string& usuario,
                                     const std::string& password, const std::string& ip) {
+  return HttpFetch(PeticionActualizacionNoIp(ini, host, usuario, password, ip));
+}
+
+HttpRequest PeticionActualizacionNoIp(const TIniFile& ini, const std::string& host, const std::string& usuario,
+                                      const std::string& password, const std::string& ip) {
   // The account travels in the Authorization header, never in the URL.
   HttpRequest req;
   AplicarOpcionesNoIp(ini, req);
@@ -146,7 +162,7 @@ HttpResponse PedirActualizacionNoIp(const TIniFile& ini, const std::string& host
             "&myip=" + CodificarURL(ip);
   req.user = usuario;
   req.password = password;
-  return HttpFetch(req);
+  return req;
 }
 
 TRespuestaNoIp LeerRespuestaNoIp(const std::string& cuerpo) {

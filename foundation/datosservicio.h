@@ -8,8 +8,9 @@
 // Free functions over what the caller owns (settings file, database,
 // query); they keep nothing between calls. Settings are read at every call,
 // so a change applies from the next one. The network calls block for up to
-// their time limits: the caller runs them where that is acceptable (the
-// service's timer jobs, the desktop's user actions).
+// their time limits: the service runs them in its timer jobs; the desktop
+// builds the request here (PeticionIPPublica, PeticionActualizacionNoIp,
+// MensajeCorreo), sets its own limit and sends it off its user-interface thread.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -18,6 +19,7 @@
 class TIBDatabase;
 class TIBQuery;
 class TIniFile;
+struct HttpRequest;
 struct HttpResponse;
 struct SmtpMessage;
 
@@ -37,6 +39,7 @@ struct TCuentaCorreo {
   std::string password;      // plain
   bool tls = false;          // [Email] TLSEmail
   bool permitirSinTLS = false;  // [Email] PermitirSinTLS: a port other than 465 may go without TLS
+  bool soloLogin = false;    // [Email] AutentificacionEmail: log in only by AUTH LOGIN, refused when not offered
   std::string ficheroCA;     // [Server] FicheroCA
 };
 
@@ -48,8 +51,10 @@ TCuentaCorreo LeerCuentaCorreo(const TIniFile& ini);
 
 // The message to the account's recipient: port 465 implicit TLS; any other
 // port STARTTLS, plain only when the account allows it and asks for no TLS.
-// TLS is 1.2 or later whatever [Email] SSLEmail says.
-SmtpMessage MensajeCorreo(const TCuentaCorreo& cuenta, const std::string& asunto, const std::string& texto);
+// TLS is 1.2 or later whatever [Email] SSLEmail says. With `html`, an HTML
+// version beside the text, in `charsetHtml` ("ISO-8859-1" ...).
+SmtpMessage MensajeCorreo(const TCuentaCorreo& cuenta, const std::string& asunto, const std::string& texto,
+                          const std::string& html = {}, const std::string& charsetHtml = {});
 
 // Sends one mail to the account's recipient; with `html` an HTML version
 // beside the text, in `charsetHtml` ("ISO-8859-1" ...). Returns an empty text
@@ -58,8 +63,10 @@ std::string EnviarCorreo(const TCuentaCorreo& cuenta, const std::string& asunto,
                          const std::string& html = {}, const std::string& charsetHtml = {});
 
 // Sends one notice with the [Email] settings. Never raises: a failure is
-// logged at level 2 as "Error enviando correo electrónico: " + reason.
+// logged at level 2 as LineaErrorCorreo(reason).
 void EnviarEmail(const TIniFile& ini, const std::string& asunto, const std::string& cuerpo, const TEscritorLog& log);
+// "Error enviando correo electrónico: " + reason.
+std::string LineaErrorCorreo(const std::string& motivo);
 
 // ---- public IP and dynamic DNS
 
@@ -68,12 +75,18 @@ void EnviarEmail(const TIniFile& ini, const std::string& asunto, const std::stri
 // status other than 200, else the text between "Current IP Address: " and
 // "</body></html>", trimmed.
 std::optional<std::string> ConsultarIPPublica(const TIniFile& ini);
+// Its two halves: the request, and the reading of its reply.
+HttpRequest PeticionIPPublica(const TIniFile& ini);
+std::optional<std::string> LeerIPPublica(const HttpResponse& respuesta);
 
 // The dynamic-DNS update request for `host` with the account in the
 // Authorization header, over HTTPS ([No-Ip] URLActualizacion; plain HTTP
 // only with [No-Ip] PermitirHTTP). `ip` may be empty.
 HttpResponse PedirActualizacionNoIp(const TIniFile& ini, const std::string& host, const std::string& usuario,
                                     const std::string& password, const std::string& ip);
+// The request PedirActualizacionNoIp sends.
+HttpRequest PeticionActualizacionNoIp(const TIniFile& ini, const std::string& host, const std::string& usuario,
+                                      const std::string& password, const std::string& ip);
 
 // The meaning of a status-200 reply of the update request.
 struct TRespuestaNoIp {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <iterator>
-#include <set>
 #include <string>
 
 #include "platform/datetime.h"
@@ -111,15 +110,14 @@ using estadistica_mensual::NochesPorMes;
 using estadistica_mensual::TotalPorMes;
 
 std::vector<int> AniosEstadistica(const std::vector<std::string>& textos) {
+  // Each year asked is a part of the reply, a repeated one too.
+  if (textos.size() > kMaxAnios)
+    throw EConvertError("M\xC3\xA1s de " + std::to_string(kMaxAnios) + " a\xC3\xB1os");
   std::vector<int> anios;
-  std::set<int> distintos;
   for (const std::string& texto : textos) {
     const int anio = StrToInt(texto);
     if (anio < kPrimerAnio || anio > kUltimoAnio)
       throw EConvertError("A\xC3\xB1o fuera de " + std::to_string(kPrimerAnio) + " a " + std::to_string(kUltimoAnio));
-    distintos.insert(anio);
-    if (distintos.size() > kMaxAnios)
-      throw EConvertError("M\xC3\xA1s de " + std::to_string(kMaxAnios) + " a\xC3\xB1os distintos");
     anios.push_back(anio);
   }
   return anios;

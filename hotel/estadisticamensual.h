@@ -22,7 +22,8 @@ template <class Figura>
 using MesesPorAnio = std::map<int, std::array<Figura, 12>>;
 
 // The years of a statistics call as numbers: each text a whole number from
-// 1900 to 2199, at most 10 distinct years; EConvertError otherwise.
+// 1900 to 2199, at most 10 years (a repeated one counts again); EConvertError
+// otherwise.
 std::vector<int> AniosEstadistica(const std::vector<std::string>& textos);
 
 // Per month of each year, the room-nights of reservation lines with a room

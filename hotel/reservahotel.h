@@ -132,10 +132,13 @@ class TReservaHotel : public TDocumento {
   int EliminarDetallesSobrantes(TIBSQL& sql);
   // Writes every line numbered by its position; returns the lines written.
   int GuardarDetalles(TIBSQL& sql);
-  // Deletes the stored deposits of this reservation that no document uses.
+  // Deletes the stored deposits of this reservation that hold nothing a
+  // save did not write: none that a document uses, none with a movement
+  // besides the opening and the collection one (a refund, a settlement).
   void EliminarDepositosNoUsados(TIBSQL& sql);
-  // Stores the deposits no document has used yet (a used one keeps its
-  // stored rows), each with its collection movement. A deposit naming no
+  // Stores each deposit held, with its opening and collection movements,
+  // except one the clean-up kept (used, or with a movement the save did not
+  // write): its stored rows stand as they are. A deposit naming no
   // collection concept takes DatosSesion's default, else the global settings
   // store's; with none at all it raises before writing any deposit.
   void GuardarDepositos(TIBSQL& sql);
@@ -147,10 +150,11 @@ class TReservaHotel : public TDocumento {
   // ---- Cancellation, lookups and renumbering ----
   // Cancels the stored reservation: ANULADA, the day, the fee, reason and
   // notes, and the state marked "A" (NULL when none is) are written; the
-  // object's EstadoReserva is left as it was. Returns the rows updated.
-  // Raises, before any write, when the cancellation would charge a fee; the
-  // object then already holds ANULADA, the date and the fee (for a partly
+  // object's EstadoReserva is left as it was. Returns the rows updated;
+  // the object then holds ANULADA, the date and the fee (for a partly
   // invoiced reservation also the reduced IMPORTEPOSIBLE_ANULACION).
+  // Raises, before any write, when the cancellation would charge a fee; a
+  // refusal (or a database error) leaves the object as it was.
   // Refused first, before anything changes, for a reservation the channel
   // manager sent (ID_RESERVA_CHANNEL) and for one not yet cancelled with a
   // line checked in, unless the channel manager itself orders it.
@@ -175,11 +179,17 @@ class TReservaHotel : public TDocumento {
   // Raises, adding nothing, when `concepto` is 0 (none configured).
   // Actualizar stores it.
   void AnadirDeposito(double importe, int32_t concepto, TDateTime fecha);
-  // Moves the header row (its lines follow in the database) from the old
-  // series and number to the object's, and the stored deposits too when the
-  // object holds deposits; returns the header rows moved and clears new and
+  // Moves the header row (its lines follow in the database) and the stored
+  // deposits, held by the object or not, from the old series and number to
+  // the object's; returns the header rows moved and clears new and
   // modified. Database errors reach the caller, who rolls back.
   int ActualizarNumeracion(TIBSQL& sql, int32_t serieAnterior, int32_t numeroAnterior);
+  // For a stored reservation that replaces `origen` (stored too): moves
+  // every deposit stored under `origen` to this reservation, with its
+  // movements and uses, and its stored TOTAL_DEPOSITO onto this one's
+  // (whatever this one's total; the money was paid), leaving `origen` none.
+  // Returns the deposits moved. The objects' deposit lists are not touched.
+  int TomarDepositosDe(TIBSQL& sql, const TReservaHotel& origen);
   // Hooks of the channel-manager imports, with no stored form yet: Recuperar
   // restores nothing and returns 0, RegistrarModificacion writes nothing.
   int Recuperar(TIBSQL& sql);
@@ -310,6 +320,9 @@ class TReservaHotel : public TDocumento {
   // The columns both header readers take alike: key, holder, state and
   // origin (with their columns of the row), stay, notes and three flags.
   void LeerCabeceraComun(TDataSet& ds);
+  // Moves the stored deposits of (40, serie, numero) under this
+  // reservation's key; returns the rows moved.
+  int MoverDepositos(TIBSQL& sql, int32_t serieAnterior, int32_t numeroAnterior);
 
   // The customer the base points at.
   std::unique_ptr<TCliente> cliente_;

@@ -31,6 +31,35 @@ double ReduccionFacturado(const TReservaHotel& r) {
   }
   return reduccion;
 }
+
+// The fee a cancellation at `ahora` would charge, and in `posible` the
+// possible fee as the reservation would show it afterwards (a partly
+// invoiced one reduces it; the result may be negative and is then stored as
+// it is).
+double CuotaAnulacion(const TReservaHotel& r, TDateTime ahora, double& posible) {
+  posible = r.IMPORTEPOSIBLE_ANULACION;
+  if (posible == 0) return 0;
+  if (r.PLAZO_ANULACION < 1) return posible;
+  // Whole days left before the arrival; an arrival already past is always
+  // late.
+  const double dias = std::trunc(r.FECHAIN.Val - ahora.Val);
+  if (dias >= r.PLAZO_ANULACION) return 0;
+  if (r.FACTURADA == 1) return 0;
+  if (r.FACTURADA == 2) posible -= ReduccionFacturado(r);
+  return posible;
+}
+
+// Runs `lineas`, which move rows from a reservation's old series and number
+// to `destino`'s, with both keys bound; returns the rows moved.
+int MoverClave(TIBSQL& sql, SqlLines lineas, int32_t serieAnterior, int32_t numeroAnterior,
+               const TReservaHotel& destino) {
+  return ExecSQL(sql, lineas,
+                 {{"OLD_RESERVAHOTEL_", numeroAnterior},
+                  {"OLD_SERIE_", serieAnterior},
+                  {"NEW_RESERVAHOTEL_", destino.GetNumero()},
+                  {"NEW_SERIE_", destino.GetSerie()->GetSerie()},
+                  {"TIPO_", kTipoReservaHotel}});
+}
 }  // namespace
 
 int TReservaHotel::Anular(TIBSQL& sql, OrigenAnulacion origen) {
@@ -40,32 +69,11 @@ int TReservaHotel::Anular(TIBSQL& sql, OrigenAnulacion origen) {
     if (!ANULADA && std::any_of(Detalles.begin(), Detalles.end(), [](const auto& linea) { return linea->CHECKIN; }))
       throw Exception("No se pueden cancelar reservas con detalles en estado check-in!");
   }
+  // Worked out aside: a refusal, or a failed write, leaves the object as it
+  // was, so that asking again gives the same answer.
   const TDateTime ahora = Now();
-  FECHA_ANULACION = ahora;
-  double importe = 0;
-  if (IMPORTEPOSIBLE_ANULACION == 0) {
-    importe = 0;
-  } else if (PLAZO_ANULACION < 1) {
-    importe = IMPORTEPOSIBLE_ANULACION;
-  } else {
-    // Whole days left before the arrival; an arrival already past is always
-    // late.
-    const double dias = std::trunc(FECHAIN.Val - ahora.Val);
-    if (dias >= PLAZO_ANULACION) {
-      importe = 0;
-    } else if (FACTURADA == 1) {
-      importe = 0;
-    } else if (FACTURADA == 2) {
-      // The possible fee itself is reduced, as the reservation shows it. The
-      // result may be negative and is then stored as it is.
-      IMPORTEPOSIBLE_ANULACION -= ReduccionFacturado(*this);
-      importe = IMPORTEPOSIBLE_ANULACION;
-    } else {
-      importe = IMPORTEPOSIBLE_ANULACION;
-    }
-  }
-  IMPORTEFINAL_ANULACION = importe;
-  ANULADA = true;
+  double posible = 0;
+  const double importe = CuotaAnulacion(*this, ahora, posible);
   if (importe > 0)
     throw Exception("No es posible anular reservas desde Corv@na Mobile que generen gastos de anulación.");
 
@@ -86,7 +94,7 @@ int TReservaHotel::Anular(TIBSQL& sql, OrigenAnulacion origen) {
                    {"serie_", Serie->GetSerie()},
                    {"reservahotel_", Numero},
                    {"anulada", "S"},
-                   {"fecha_anulacion", SqlDate{FECHA_ANULACION}},
+                   {"fecha_anulacion", SqlDate{ahora}},
                    {"importefinal_anulacion", SqlFloat{importe}},
                    {"motivo_anulacion", MOTIVO_ANULACION},
                    {"obs_reservahotel", OBS_RESERVAHOTEL}});
@@ -94,7 +102,12 @@ int TReservaHotel::Anular(TIBSQL& sql, OrigenAnulacion origen) {
     BindParams(sql, {{"estadoreserva_", SqlNull}});
   else
     BindParams(sql, {{"estadoreserva_", estados.GetElemento(anulado)->ESTADORESERVA_}});
-  return ExecSQL(sql);
+  const int filas = ExecSQL(sql);
+  FECHA_ANULACION = ahora;
+  IMPORTEPOSIBLE_ANULACION = posible;
+  IMPORTEFINAL_ANULACION = importe;
+  ANULADA = true;
+  return filas;
 }
 
 void TReservaHotel::ConsultarAnulada(TIBQuery& query) {
@@ -143,23 +156,45 @@ bool TReservaHotel::CargarPorIdReservaChannel(TIBQuery& query) {
 int TReservaHotel::ActualizarNumeracion(TIBSQL& sql, int32_t serieAnterior, int32_t numeroAnterior) {
   Nuevo = 0;
   Modificado = 0;
-  // Both rows take the same five values. The lines and their child rows
-  // follow the header through the database's cascades. A database error
-  // reaches the caller, who rolls the move back.
-  auto mover = [&](SqlLines lineas) {
-    return ExecSQL(sql, lineas,
-                   {{"OLD_RESERVAHOTEL_", numeroAnterior},
-                    {"OLD_SERIE_", serieAnterior},
-                    {"NEW_RESERVAHOTEL_", Numero},
-                    {"NEW_SERIE_", Serie->GetSerie()},
-                    {"TIPO_", kTipoReservaHotel}});
-  };
-  const int filas = mover({"UPDATE RESERVA_HOTEL SET SERIE_=:NEW_SERIE_,RESERVAHOTEL_=:NEW_RESERVAHOTEL_",
-                           "WHERE RESERVAHOTEL_=:OLD_RESERVAHOTEL_ AND SERIE_=:OLD_SERIE_ AND TIPO_=:TIPO_"});
-  if (!Depositos.empty()) {
-    mover({"UPDATE VTOANTICOBRO SET SERIE_=:NEW_SERIE_, NUMEROSALIDA_=:NEW_RESERVAHOTEL_",
-           "WHERE NUMEROSALIDA_=:OLD_RESERVAHOTEL_ AND SERIE_=:OLD_SERIE_ AND TIPO_=:TIPO_"});
-  }
+  // The lines and their child rows follow the header through the
+  // database's cascades. A database error reaches the caller, who rolls the
+  // move back.
+  const int filas = MoverClave(sql,
+                               {"UPDATE RESERVA_HOTEL SET SERIE_=:NEW_SERIE_,RESERVAHOTEL_=:NEW_RESERVAHOTEL_",
+                                "WHERE RESERVAHOTEL_=:OLD_RESERVAHOTEL_ AND SERIE_=:OLD_SERIE_ AND TIPO_=:TIPO_"},
+                               serieAnterior, numeroAnterior, *this);
+  // The deposits go by their key, loaded or not: left under the old one they
+  // would be taken as unused by the next reservation given that number.
+  MoverDepositos(sql, serieAnterior, numeroAnterior);
+  return filas;
+}
+
+int TReservaHotel::MoverDepositos(TIBSQL& sql, int32_t serieAnterior, int32_t numeroAnterior) {
+  return MoverClave(sql,
+                    {"UPDATE VTOANTICOBRO SET SERIE_=:NEW_SERIE_, NUMEROSALIDA_=:NEW_RESERVAHOTEL_",
+                     "WHERE NUMEROSALIDA_=:OLD_RESERVAHOTEL_ AND SERIE_=:OLD_SERIE_ AND TIPO_=:TIPO_"},
+                    serieAnterior, numeroAnterior, *this);
+}
+
+int TReservaHotel::TomarDepositosDe(TIBSQL& sql, const TReservaHotel& origen) {
+  const int32_t serieOrigen = origen.Serie->GetSerie();
+  const int32_t numeroOrigen = origen.Numero;
+  const int filas = MoverDepositos(sql, serieOrigen, numeroOrigen);
+  // The stored total follows the money, whatever this reservation's own
+  // total is now: it was paid.
+  ExecSQL(sql,
+          {"UPDATE RESERVA_HOTEL SET TOTAL_DEPOSITO=COALESCE(TOTAL_DEPOSITO,0)+COALESCE((SELECT O.TOTAL_DEPOSITO ",
+           "FROM RESERVA_HOTEL O WHERE O.TIPO_=:TIPO_ AND O.SERIE_=:SERIE_ORIGEN AND O.RESERVAHOTEL_=:NUMERO_ORIGEN),0)",
+           "WHERE TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND RESERVAHOTEL_=:RESERVAHOTEL_"},
+          {{"TIPO_", kTipoReservaHotel},
+           {"SERIE_ORIGEN", serieOrigen},
+           {"NUMERO_ORIGEN", numeroOrigen},
+           {"SERIE_", Serie->GetSerie()},
+           {"RESERVAHOTEL_", Numero}});
+  ExecSQL(sql,
+          {"UPDATE RESERVA_HOTEL SET TOTAL_DEPOSITO=0",
+           "WHERE TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND RESERVAHOTEL_=:RESERVAHOTEL_"},
+          {{"TIPO_", kTipoReservaHotel}, {"SERIE_", serieOrigen}, {"RESERVAHOTEL_", numeroOrigen}});
   return filas;
 }
 

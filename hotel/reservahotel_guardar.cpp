@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "customers/cliente.h"
@@ -77,15 +78,23 @@ int32_t ConceptoCobroDefecto(const ISesionDatos* sesion) {
   return global ? global->GetConceptoCobro() : 0;
 }
 
-// A deposit whose due date this reservation holds and some document (of any
-// series) has used: the clean-up keeps its rows, and it is not written again.
+// A deposit's due date that the reservation's save did not write alone: some
+// document (of any series) has used it, or it holds a movement besides the
+// opening and the collection the save writes (a refund, a settlement). The
+// save never deletes or rewrites what it did not write.
+constexpr std::string_view kAjeno =
+    "(EXISTS (SELECT 1 FROM REFERENCIASVTO RV WHERE RV.VENCIMIENTO_=C.VENCIMIENTO_) OR "
+    "EXISTS (SELECT 1 FROM MOVIMIENTOCARTERA M WHERE M.VENCIMIENTO_=C.VENCIMIENTO_ AND M.NUMERO>2))";
+
+// A deposit whose due date this reservation holds and that kAjeno keeps: the
+// clean-up keeps its rows, and it is not written again.
 bool DepositoConservado(TIBQuery& trabajo, const TReservaHotel& r, const TVtoAnticipoCobro& deposito) {
   if (deposito.Vencimiento <= 0) return false;
   OpenSQL(trabajo,
           {"SELECT C.VENCIMIENTO_ FROM VTOANTICOBRO C",
            "WHERE C.VENCIMIENTO_=:VENCIMIENTO_ AND C.TIPO_=:TIPO_ AND C.SERIE_=:SERIE_ AND "
            "C.NUMEROSALIDA_=:NUMEROSALIDA_",
-           "AND EXISTS (SELECT 1 FROM REFERENCIASVTO RV WHERE RV.VENCIMIENTO_=C.VENCIMIENTO_)"},
+           "AND", kAjeno},
           {{"VENCIMIENTO_", deposito.Vencimiento},
            {"TIPO_", r.GetTipo()},
            {"SERIE_", r.GetSerie()->GetSerie()},
@@ -384,10 +393,8 @@ int TReservaHotel::GuardarDetalles(TIBSQL& sql) {
 void TReservaHotel::EliminarDepositosNoUsados(TIBSQL& sql) {
   ExecSQL(sql,
           {"DELETE FROM VENCIMIENTO WHERE VENCIMIENTO_ IN (",
-           "SELECT V.VENCIMIENTO_ FROM VENCIMIENTO V JOIN VTOANTICOBRO C ON C.VENCIMIENTO_=V.VENCIMIENTO_ ",
-           "WHERE C.TIPO_=:TIPO_ AND C.SERIE_=:SERIE_ AND C.NUMEROSALIDA_=:NUMEROSALIDA_) ",
-           // NOT IN over a NULL would keep every due date.
-           "AND VENCIMIENTO_ NOT IN (SELECT RV.VENCIMIENTO_ FROM REFERENCIASVTO RV WHERE RV.VENCIMIENTO_ IS NOT NULL)"},
+           "SELECT C.VENCIMIENTO_ FROM VTOANTICOBRO C ",
+           "WHERE C.TIPO_=:TIPO_ AND C.SERIE_=:SERIE_ AND C.NUMEROSALIDA_=:NUMEROSALIDA_ AND NOT", kAjeno, ")"},
           {{"TIPO_", Tipo}, {"SERIE_", Serie->GetSerie()}, {"NUMEROSALIDA_", Numero}});
 }
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <ctime>
 #include <memory>
@@ -89,6 +90,10 @@ std::string CurlError(CURLcode rc, const char* errbuf) {
 struct Transfer {
   const HttpRequest* req;
   HttpResponse* resp;
+  // For the stall limit: the bytes received when they last changed, and when.
+  curl_off_t lastBytes = -1;
+  std::chrono::steady_clock::time_point lastChange = std::chrono::steady_clock::now();
+  bool stalled = false;
 };
 
 size_t OnBody(char* data, size_t size, size_t n, void* user) {
@@ -119,6 +124,15 @@ int OnProgress(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, cur
   }
   if (t->req->progress && !t->req->progress(uint64_t(dlnow), uint64_t(dltotal))) {
     t->resp->cancelled = true;
+    return 1;
+  }
+  const auto now = std::chrono::steady_clock::now();
+  if (dlnow != t->lastBytes) {
+    t->lastBytes = dlnow;
+    t->lastChange = now;
+  } else if (t->req->stallTimeoutMs > 0 &&
+             now - t->lastChange > std::chrono::milliseconds(t->req->stallTimeoutMs)) {
+    t->stalled = true;
     return 1;
   }
   return 0;
@@ -212,7 +226,12 @@ HttpResponse HttpFetch(const HttpRequest& req) {
   resp.status = 0;
   resp.body.clear();
   resp.headers.clear();
-  resp.error = resp.cancelled ? "Request cancelled" : CurlError(rc, errbuf);
+  if (resp.cancelled)
+    resp.error = "Request cancelled";
+  else if (t.stalled)
+    resp.error = "Transfer stalled: nothing received for " + std::to_string(req.stallTimeoutMs) + " ms";
+  else
+    resp.error = CurlError(rc, errbuf);
   return resp;
 }
 
@@ -428,6 +447,7 @@ std::string SmtpSend(const SmtpMessage& m) {
   if (!m.user.empty()) {
     curl_easy_setopt(c, CURLOPT_USERNAME, m.user.c_str());
     curl_easy_setopt(c, CURLOPT_PASSWORD, m.password.c_str());
+    if (!m.loginOptions.empty()) curl_easy_setopt(c, CURLOPT_LOGIN_OPTIONS, m.loginOptions.c_str());
   }
   curl_easy_setopt(c, CURLOPT_MAIL_FROM, from.c_str());
   curl_easy_setopt(c, CURLOPT_MAIL_RCPT, rcpt.get());

@@ -19,6 +19,8 @@ struct HttpClientOptions {
   bool allowPlainHttp = false;   // accept http:// URLs
   long connectTimeoutMs = 30000;
   long timeoutMs = 0;            // whole request; 0 = no limit
+  long stallTimeoutMs = 0;       // ends a transfer that receives nothing for this long (checked about
+                                 // once a second); 0 = no limit
   std::string userAgent = "Corvana";
 };
 
@@ -74,6 +76,9 @@ struct SmtpMessage {
   long timeoutMs = 60000;
   std::string user;             // logs in when not empty
   std::string password;
+  // Restricts the log-in ("AUTH=LOGIN": that mechanism only, and the send
+  // fails when the server does not offer it); empty: the best offered.
+  std::string loginOptions;
   std::string fromName;         // UTF-8
   std::string fromAddress;
   std::vector<std::string> to;  // addresses

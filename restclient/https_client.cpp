@@ -194,6 +194,16 @@ bool Client::ServerClosed() {
   return ec && ec != net::error::timed_out;
 }
 
+std::string Client::HowServerClosed() {
+  char bytes[4096];
+  for (;;) {
+    auto ec = impl_->Run([&](auto handler) { impl_->stream_->async_read_some(net::buffer(bytes), handler); });
+    if (ec == net::error::eof) return "close_notify";  // what asio makes of SSL_ERROR_ZERO_RETURN
+    if (ec == net::error::timed_out) return "timed out";
+    if (ec) return ec.message();
+  }
+}
+
 std::string HandshakeError(int port, int tls_version) {
   try {
     Client::Impl c(port, tls_version);

@@ -60,6 +60,10 @@ class Client {
   Reply ReadReply();
   // True when the server has closed the connection (read gives end of stream or an error).
   bool ServerClosed();
+  // How the server ended the connection, read up to its end: "close_notify"
+  // when it ended TLS cleanly, else the client's error ("stream truncated"
+  // for a TCP close without it, "timed out" while it stays open).
+  std::string HowServerClosed();
 
  private:
   friend std::string HandshakeError(int port, int tls_version);

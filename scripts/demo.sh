@@ -28,3 +28,16 @@ prepare_demo_data() {
     echo "Made a self-signed certificate in $product/Cert"
   fi
 }
+
+# demo_on_free_port BUILD_DIR WORK: a free port of 127.0.0.1 in PORT and fresh
+# demo data under WORK/data (exported as CORVANA_COMMON_DATA, its product
+# folder in PRODUCT) whose CorvanaSvc.ini serves on that port. Needs python3.
+demo_on_free_port() {
+  local build="$1" work="$2"
+  PORT="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')"
+  export CORVANA_COMMON_DATA="$work/data"
+  PRODUCT="$CORVANA_COMMON_DATA/Tavero/Corvana"
+  mkdir -p "$PRODUCT"
+  printf '[Server]\r\nHttpPort=%s\r\n' "$PORT" >"$PRODUCT/CorvanaSvc.ini"  # kept by the demo tool
+  prepare_demo_data "$build" "$CORVANA_COMMON_DATA" >/dev/null
+}

@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
@@ -21,7 +23,10 @@
 #include <cstdio>
 #include <fstream>
 
+#include "components/erroresred.h"
+#include "components/qt/trabajofondo.h"
 #include "foundation/actualizacion.h"
+#include "platform/errors.h"
 #include "platform/formats.h"
 #include "platform/inifile.h"
 #include "platform/stringlist.h"
@@ -64,6 +69,74 @@ QString Sha256(const std::string& ruta) {
   return QString::fromLatin1(h.result().toHex());
 }
 
+// A reply's field longer than this is refused: no name, address or number
+// the service sends comes near it.
+constexpr size_t kCampoMaximo = 2048;
+
+// The name=value list of a reply, every value within kCampoMaximo.
+void LeerLista(const std::string& metodo, const std::string& texto, TStringList& lista) {
+  lista.SetCommaText(texto);
+  for (int i = 0; i < lista.Count(); ++i)
+    if (lista[i].size() > kCampoMaximo)
+      throw RespuestaNoValida(metodo, "a field of " + std::to_string(lista[i].size()) + " characters");
+}
+
+// Runs the reading of a reply: a value that does not convert makes the reply invalid.
+template <class F>
+void Convertir(const std::string& metodo, F leer) {
+  try {
+    leer();
+  } catch (const EConvertError& e) {
+    throw RespuestaNoValida(metodo, e.what());
+  }
+}
+
+// The icon of a status line: a step, a failure, a newer version, the download.
+QIcon IconoEstado(const QStyle& estilo, int imagen) {
+  switch (imagen) {
+    case 0: return estilo.standardIcon(QStyle::SP_MessageBoxInformation);
+    case 1: return estilo.standardIcon(QStyle::SP_MessageBoxCritical);
+    case 4: return estilo.standardIcon(QStyle::SP_ArrowUp);
+    case 5: return estilo.standardIcon(QStyle::SP_ArrowDown);
+  }
+  return {};
+}
+
+// Rows as tall as their text wrapped within its column (a tree view asks
+// its delegate for heights without the column's width).
+class TDelegadoEstado : public QStyledItemDelegate {
+ public:
+  explicit TDelegadoEstado(QTreeWidget* vista) : QStyledItemDelegate(vista), vista_(vista) {}
+  QSize sizeHint(const QStyleOptionViewItem& opcion, const QModelIndex& indice) const override {
+    QStyleOptionViewItem conAncho(opcion);
+    // A valid rectangle of the column's width: the style wraps the text in it.
+    conAncho.rect = QRect(0, 0, vista_->columnWidth(indice.column()), 1);
+    return QStyledItemDelegate::sizeHint(conAncho, indice);
+  }
+
+ private:
+  QTreeWidget* vista_;
+};
+
+// Marks the window busy for one search, whichever way the search ends.
+class TBusqueda {
+ public:
+  TBusqueda(bool& ocupado, TVersion& version, TPrograma* descriptor) : ocupado_(ocupado), version_(version) {
+    ocupado_ = true;
+    version_.programa = descriptor;
+  }
+  ~TBusqueda() {
+    version_.programa = nullptr;
+    ocupado_ = false;
+  }
+  TBusqueda(const TBusqueda&) = delete;
+  TBusqueda& operator=(const TBusqueda&) = delete;
+
+ private:
+  bool& ocupado_;
+  TVersion& version_;
+};
+
 }  // namespace
 
 std::string TextoVelocidad(uint64_t bytes, int64_t segundos) {
@@ -93,7 +166,7 @@ TFActualizar::TFActualizar(TIniFile& qxupdates, std::string& rutaDescarga, int n
       cliente_(cliente),
       tolu_(tolu) {
   setWindowTitle(kTitulo);
-  resize(644, 358);
+  resize(700, 400);
   auto* lay = new QVBoxLayout(this);
   auto* titulo = new QLabel("Actualizaciones en línea", this);
   titulo->setObjectName("pnTitulo");
@@ -102,8 +175,15 @@ TFActualizar::TFActualizar(TIniFile& qxupdates, std::string& rutaDescarga, int n
   lvStatus->setColumnCount(3);
   lvStatus->setHeaderLabels({"", "Hora", "Estado"});
   lvStatus->setRootIsDecorated(false);
+  lvStatus->setColumnWidth(0, 28);
   lvStatus->setColumnWidth(1, 80);
-  lvStatus->setColumnWidth(2, 524);
+  // Long lines (a path, a checksum) wrap within the column: nothing is cut.
+  lvStatus->setWordWrap(true);
+  lvStatus->setUniformRowHeights(false);
+  lvStatus->setTextElideMode(Qt::ElideNone);
+  lvStatus->header()->setStretchLastSection(true);
+  lvStatus->setItemDelegate(new TDelegadoEstado(lvStatus));
+  connect(lvStatus->header(), &QHeaderView::sectionResized, lvStatus, [this] { lvStatus->doItemsLayout(); });
   cbCheckOnStart = new QCheckBox("Comprobar la próxima vez que se inicie la aplicación", this);
   lay->addWidget(titulo);
   lay->addWidget(lvStatus, 1);
@@ -148,8 +228,10 @@ void TFActualizar::Buscar() {
 void TFActualizar::MostrarEstado(const std::string& texto, int imagen) {
   auto* item = new QTreeWidgetItem(lvStatus);
   item->setData(0, Qt::UserRole, imagen);
+  item->setIcon(0, IconoEstado(*style(), imagen));
   item->setText(1, imagen == -1 ? QString() : QTime::currentTime().toString("hh:mm:ss"));
   item->setText(2, QString::fromStdString(texto));
+  item->setToolTip(2, QString::fromStdString(texto));
   lvStatus->scrollToItem(item);
   if (imagen == 5) {
     auto* fila = new QTreeWidgetItem(lvStatus);
@@ -168,7 +250,6 @@ void TFActualizar::MostrarEstado(const std::string& texto, int imagen) {
     lvStatus->setItemWidget(fila, 2, celda);
     lvStatus->scrollToItem(fila);
   }
-  QCoreApplication::processEvents();
 }
 
 std::vector<std::string> TFActualizar::Estados() const {
@@ -219,16 +300,18 @@ std::unique_ptr<TActualizacion> TFActualizar::PedirActualizacion(TPrograma& desc
                                                                  bool lineas) {
   descriptor.codigoPrograma = programa_->codigo;
   TStringList datos;
-  datos.SetCommaText(tolu_.GetDatosAPP(programa_->codigo));
-  if (datos.Count() > 0) descriptor.CargarDeLista(datos);
+  LeerLista("GetDatosAPP", tolu_.GetDatosAPP(programa_->codigo), datos);
+  if (datos.Count() > 0) Convertir("GetDatosAPP", [&] { descriptor.CargarDeLista(datos); });
   if (lineas) MostrarEstado("Buscando actualizaciones disponibles para " + descriptor.nombre + " ...", 0);
+  const char* metodo = modo.pedirCon == Modo::Ninguno ? "GetActualizaciones" : "GetActualizaciones2";
   TStringList lista;
-  lista.SetCommaText(modo.pedirCon == Modo::Ninguno
-                         ? tolu_.GetActualizaciones(programa_->codigo)
-                         : tolu_.GetActualizaciones2(programa_->codigo, Numero(modo.pedirCon)));
+  LeerLista(metodo,
+            modo.pedirCon == Modo::Ninguno ? tolu_.GetActualizaciones(programa_->codigo)
+                                           : tolu_.GetActualizaciones2(programa_->codigo, Numero(modo.pedirCon)),
+            lista);
   if (lista.Count() == 0) return nullptr;
   auto entrada = std::make_unique<TActualizacion>();
-  entrada->CargarDeLista(lista);
+  Convertir(metodo, [&] { entrada->CargarDeLista(lista); });
   entrada->programa = &descriptor;
   entrada->etiquetaPrograma = programa_->codigo;
   entrada->carpetas = carpetas;
@@ -243,6 +326,27 @@ std::string TFActualizar::Pregunta(const TPrograma& descriptor, const TVersion& 
 }
 
 void TFActualizar::BuscarEn(const Modo& modo) {
+  try {
+    BuscarPasos(modo);
+  } catch (const std::exception& e) {
+    MostrarFallo(e);
+  }
+}
+
+void TFActualizar::MostrarFallo(const std::exception& e) {
+  const auto* remoto = dynamic_cast<const EDataSnapError*>(&e);
+  MostrarEstado(remoto ? e.what() : "Error buscando actualizaciones", 1);
+  if (!remoto) MostrarEstado(e.what(), -1);
+  if (!registrar) return;
+  const std::string detalle = remoto && !remoto->detalle.empty() ? ": " + remoto->detalle : std::string();
+  registrar(std::string("Actualizaciones: ") + e.what() + detalle);
+}
+
+void TFActualizar::BuscarPasos(const Modo& modo) {
+  TPrograma descriptor;
+  descriptor.mensaje = [this](const std::string& texto, int imagen) { MostrarEstado(texto, imagen); };
+  TVersion sinPrograma;
+  TBusqueda busqueda(ocupado_, programa_ ? programa_->version : sinPrograma, &descriptor);
   lvStatus->clear();
   if (modo.lineaCliente != Modo::Ninguno)
     MostrarEstado("Buscando actualizaciones para el cliente " + std::to_string(Numero(modo.lineaCliente)) + " ...", 0);
@@ -253,10 +357,6 @@ void TFActualizar::BuscarEn(const Modo& modo) {
   }
   MostrarEstado("Conectando con el servicio web T.O.L.U. Cloud ...", 0);
   if (!programa_ || (modo.soloCodigo && programa_->codigo != modo.soloCodigo)) return;
-  ocupado_ = true;
-  TPrograma descriptor;
-  descriptor.mensaje = [this](const std::string& texto, int imagen) { MostrarEstado(texto, imagen); };
-  programa_->version.programa = &descriptor;
   try {
     tolu_.Conectar();
     std::unique_ptr<TActualizacion> entrada = PedirActualizacion(descriptor, modo, true);
@@ -275,12 +375,10 @@ void TFActualizar::BuscarEn(const Modo& modo) {
         else DescargarYAvisar(*entrada, modo);
       }
     }
-  } catch (const EDataSnapError& e) {
-    MostrarEstado(e.what(), 1);
+  } catch (const std::exception& e) {
+    MostrarFallo(e);
   }
-  programa_->version.programa = nullptr;
   EscribirUltimaBusqueda();
-  ocupado_ = false;
 }
 
 bool TFActualizar::DescargarYAvisar(TActualizacion& entrada, const Modo& modo) {
@@ -289,35 +387,67 @@ bool TFActualizar::DescargarYAvisar(TActualizacion& entrada, const Modo& modo) {
     MostrarEstado("La dirección de descarga no es https: " + entrada.urlInstalacion, -1);
     return false;
   }
-  const HttpClientOptions opciones = tolu_.Opciones();
+  const HttpClientOptions opciones = tolu_.OpcionesDescarga();
   entrada.clienteHttp = &opciones;
   MostrarEstado("Descargando actualización: " + entrada.urlInstalacion, 5);
   inicioDescarga_ = Now();
   descargando_ = &entrada;
-  entrada.callbackDescarga = [this](uint64_t bytes, uint64_t total) { ProgresoDescarga(bytes, total); };
-  const bool bien = entrada.Descargar(rutaDescarga_);
+  bytesDescarga_ = 0;
+  totalDescarga_ = 0;
+  // The download runs on a worker: its lines come here through this
+  // window's events, its progress through two counters the timer shows.
+  entrada.callbackProgreso = [this](const std::string& texto, int imagen) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, texto, imagen] {
+          // A failure's own text (-1) reads in Spanish when it is the network's; the log keeps it.
+          MostrarEstado(imagen == -1 ? TextoErrorRed(texto, nullptr) : texto, imagen);
+          if (imagen == -1 && registrar) registrar("Descarga: " + texto);
+        },
+        Qt::QueuedConnection);
+  };
+  entrada.callbackDescarga = [this](uint64_t bytes, uint64_t total) {
+    bytesDescarga_ = bytes;
+    totalDescarga_ = total;
+  };
+  QTimer progreso;
+  connect(&progreso, &QTimer::timeout, this, [this] { ProgresoDescarga(); });
+  progreso.start(200);
+  struct Resultado {
+    bool bien = false;
+    QString sha;
+  };
+  std::string& ruta = rutaDescarga_;
+  const Resultado r = EsperarEnFondo<Resultado>([&entrada, &ruta] {
+    Resultado res;
+    res.bien = entrada.Descargar(ruta);
+    if (res.bien) res.sha = Sha256(ruta);
+    return res;
+  });
+  progreso.stop();
   descargando_ = nullptr;
   entrada.clienteHttp = nullptr;
   entrada.callbackDescarga = nullptr;
+  entrada.callbackProgreso = nullptr;
   QuitarFilaProgreso();
-  if (!bien) return false;
+  if (!r.bien) return false;
   // Handed over, never run: the administrator checks and starts it.
   MostrarEstado("Instalador descargado (no se ejecuta): " + rutaDescarga_, 0);
-  MostrarEstado("SHA-256: " + Sha256(rutaDescarga_).toStdString(), -1);
+  MostrarEstado("SHA-256: " + r.sha.toStdString(), -1);
   abrirCarpeta(QFileInfo(QString::fromStdString(rutaDescarga_)).absolutePath().toStdString());
-  tolu_.InsertLOG(hostName, sistemaOperativo, "sendUpdate::" + entrada.urlInstalacion, Numero(modo.informarCon));
   descargado_ = true;
+  tolu_.InsertLOG(hostName, sistemaOperativo, "sendUpdate::" + entrada.urlInstalacion, Numero(modo.informarCon));
   return true;
 }
 
-void TFActualizar::ProgresoDescarga(uint64_t bytes, uint64_t total) {
+void TFActualizar::ProgresoDescarga() {
+  const uint64_t bytes = bytesDescarga_, total = totalDescarga_;
   if (barra_) {
     if (total > 0) barra_->setMaximum(int(std::min<uint64_t>(total, INT32_MAX)));
     barra_->setValue(int(std::min<uint64_t>(bytes, INT32_MAX)));
   }
   const int64_t segundos = int64_t((Now() - inicioDescarga_) * 86400.0);
   if (velocidad_ && segundos > 0) velocidad_->setText(QString::fromStdString(TextoVelocidad(bytes, segundos)));
-  QCoreApplication::processEvents();
 }
 
 void TFActualizar::QuitarFilaProgreso() {
@@ -333,7 +463,7 @@ bool TFActualizar::ComprobarActualizacionesAutomatico(TClienteTolu* cliente, TPr
   MostrarEstado("Conectando con el servicio web T.O.L.U. Cloud ...", 0);
   tolu_.Conectar();
   TPrograma descriptor;
-  programa_->version.programa = &descriptor;
+  TBusqueda busqueda(ocupado_, programa_->version, &descriptor);
   bool resultado = false;
   try {
     std::unique_ptr<TActualizacion> entrada = PedirActualizacion(descriptor, ModoActual(), false);
@@ -342,11 +472,9 @@ bool TFActualizar::ComprobarActualizacionesAutomatico(TClienteTolu* cliente, TPr
       if (ultima > programa_->version) resultado = confirmar(*entrada, Pregunta(descriptor, ultima), kTitulo) == 6;
     }
   } catch (...) {
-    programa_->version.programa = nullptr;
     EscribirUltimaBusqueda();
     throw;
   }
-  programa_->version.programa = nullptr;
   EscribirUltimaBusqueda();
   return resultado;
 }

@@ -11,12 +11,18 @@
 // <application data>/Tavero/QXupdates/<code>/; the window shows its path and
 // SHA-256 and opens its folder, and the program keeps running.
 //
+// Whatever the service answers, nothing escapes the window's handlers: a
+// failure, a malformed or oversized reply is a status line (the detail goes
+// to `registrar`).
+//
 // Ownership: a Qt dialog; the settings file, the path place, the program
 // entry, the customer record and the service client are the caller's and
-// must outlive it. User-interface thread only; pending events are processed
-// after every status line and during the download, so Cancel stays usable.
+// must outlive it. User-interface thread only; the requests and the download
+// run on workers while the window keeps its events (trabajofondo.h), so
+// Cancel stays usable; a search marks the window busy from its first step.
 #include <QDialog>
 #include <QPointer>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -75,6 +81,8 @@ class TFActualizar : public QDialog {
   std::function<int(const TActualizacion&, const std::string& mensaje, const std::string& titulo)> confirmar;
   // Opens the folder of a downloaded file (the file manager by default).
   std::function<void(const std::string& carpeta)> abrirCarpeta;
+  // Where the detail of a failure goes (the program's log); none by default.
+  std::function<void(const std::string& detalle)> registrar;
 
   // The search of the window's mode (what its activation runs).
   void Buscar();
@@ -101,13 +109,15 @@ class TFActualizar : public QDialog {
   struct Modo;
   const Modo& ModoActual() const;
   void BuscarEn(const Modo& modo);
+  void BuscarPasos(const Modo& modo);
+  void MostrarFallo(const std::exception& e);
   int Numero(int cual) const;
   // Steps shared by the searches: the descriptor, then the first update
   // entry offered (none: nullptr), prepared for its download; with
   // `lineas`, the status line between them.
   std::unique_ptr<TActualizacion> PedirActualizacion(TPrograma& descriptor, const Modo& modo, bool lineas);
   bool DescargarYAvisar(TActualizacion& entrada, const Modo& modo);
-  void ProgresoDescarga(uint64_t bytes, uint64_t total);
+  void ProgresoDescarga();
   void QuitarFilaProgreso();
   std::string Pregunta(const TPrograma& descriptor, const TVersion& ultima) const;
   void EscribirUltimaBusqueda();
@@ -122,6 +132,8 @@ class TFActualizar : public QDialog {
   bool ocupado_ = false;
   TActualizacion* descargando_ = nullptr;
   bool descargado_ = false;
+  // Progress of the running download, written by its worker.
+  std::atomic<uint64_t> bytesDescarga_{0}, totalDescarga_{0};
   double inicioDescarga_ = 0;
   QPointer<QProgressBar> barra_;
   QPointer<QLabel> velocidad_;

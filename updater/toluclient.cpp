@@ -5,12 +5,17 @@
 
 #include <cctype>
 
+#include "components/erroresred.h"
+#include "components/qt/trabajofondo.h"
 #include "foundation/stringsutils.h"
+#include "platform/formats.h"
 #include "platform/inifile.h"
 
 namespace {
 
 constexpr double kMinutosEntrePruebas = 15;
+constexpr uint64_t kRespuestaMaxima = 64 * 1024;
+constexpr long kSinDatosDescargaMs = 30000;
 
 
 std::string Base(const std::string& url) {
@@ -19,6 +24,10 @@ std::string Base(const std::string& url) {
 }
 
 }  // namespace
+
+EDataSnapError RespuestaNoValida(const std::string& metodo, const std::string& detalle) {
+  return EDataSnapError("Respuesta no válida del servicio de actualizaciones (" + metodo + ")", detalle);
+}
 
 TdmTOLUClient::TdmTOLUClient(std::string rutaIni) : rutaIni_(std::move(rutaIni)) {}
 
@@ -34,9 +43,17 @@ TdmTOLUClient::Ajustes TdmTOLUClient::LeerAjustes() const {
 }
 
 HttpClientOptions TdmTOLUClient::Opciones() const {
+  HttpClientOptions o = OpcionesDescarga();
+  o.stallTimeoutMs = 0;
+  o.timeoutMs = ajustes_.connectTimeoutMs + ajustes_.communicationTimeoutMs;
+  return o;
+}
+
+HttpClientOptions TdmTOLUClient::OpcionesDescarga() const {
   HttpClientOptions o;
   o.caFile = ajustes_.caFile;
   o.connectTimeoutMs = ajustes_.connectTimeoutMs;
+  o.stallTimeoutMs = kSinDatosDescargaMs;
   return o;
 }
 
@@ -59,9 +76,9 @@ bool TdmTOLUClient::ComprobarServicio() {
     HttpRequest req;
     static_cast<HttpClientOptions&>(req) = Opciones();
     req.connectTimeoutMs = 2000;
-    req.timeoutMs = ajustes_.communicationTimeoutMs;
+    req.timeoutMs = 2000 + ajustes_.communicationTimeoutMs;
     req.url = ajustes_.url;
-    for (int intento = 0; intento < 2 && !vivo_; ++intento) vivo_ = HttpFetch(req).Ok();
+    for (int intento = 0; intento < 2 && !vivo_; ++intento) vivo_ = HttpFetchEnFondo(req).Ok();
   }
   ultimaPrueba_ = reloj();
   return vivo_;
@@ -72,21 +89,21 @@ std::string TdmTOLUClient::Llamar(const std::string& metodo, const std::vector<s
   if (!conectado_) throw EDataSnapError("Connection cannot be nil.  Make sure the connection has been opened.");
   HttpRequest req;
   static_cast<HttpClientOptions&>(req) = Opciones();
-  req.timeoutMs = ajustes_.connectTimeoutMs + ajustes_.communicationTimeoutMs;
   req.url = Base(ajustes_.url) + "/" + SegmentoURL(metodo);
   for (const std::string& p : parametros) req.url += "/" + SegmentoURL(p);
-  const HttpResponse resp = HttpFetch(req);
-  if (!resp.error.empty()) throw EDataSnapError(resp.error);
+  req.progress = [](uint64_t recibido, uint64_t) { return recibido <= kRespuestaMaxima; };
+  const HttpResponse resp = HttpFetchEnFondo(req);
+  if (resp.cancelled) throw RespuestaNoValida(metodo, "more than 64 KiB");
+  if (!resp.error.empty()) throw EDataSnapError(TextoErrorRed(resp.error), resp.error);
   nlohmann::json cuerpo = nlohmann::json::parse(resp.body, nullptr, false);
   if (!resp.Ok()) {
     const bool conError = cuerpo.is_object() && cuerpo.contains("error") && cuerpo["error"].is_string();
     throw EDataSnapError(conError ? cuerpo["error"].get<std::string>() : resp.statusLine);
   }
   if (!cuerpo.is_object() || !cuerpo.contains("result") || !cuerpo["result"].is_array() || cuerpo["result"].empty())
-    throw EDataSnapError("Respuesta no válida de " + metodo);
+    throw RespuestaNoValida(metodo, resp.body.substr(0, 200));
   const nlohmann::json& valor = cuerpo["result"].back();
-  if (entero ? !valor.is_number_integer() : !valor.is_string())
-    throw EDataSnapError("Respuesta no válida de " + metodo);
+  if (entero ? !valor.is_number_integer() : !valor.is_string()) throw RespuestaNoValida(metodo, valor.dump());
   return entero ? std::to_string(valor.get<long long>()) : valor.get<std::string>();
 }
 
@@ -102,5 +119,8 @@ std::string TdmTOLUClient::GetActualizaciones2(const std::string& codigo, int cl
 
 int TdmTOLUClient::InsertLOG(const std::string& host, const std::string& sistema, const std::string& texto,
                              int numero) {
-  return std::stoi(Llamar("InsertLOG", {host, sistema, texto, std::to_string(numero)}, true));
+  const std::string r = Llamar("InsertLOG", {host, sistema, texto, std::to_string(numero)}, true);
+  int valor = 0;
+  if (!TryStrToInt(r, valor)) throw RespuestaNoValida("InsertLOG", r);
+  return valor;
 }

@@ -4,13 +4,17 @@
 // {"result":[...]} (the service's REST convention, the return value last).
 // The base is the [Server] "URL" of "tolu.ini" (the liveness probe address)
 // less its last segment; [Server] "ConnectTimeout" (2000 ms) and
-// "CommunicationTimeout" (3000 ms) are the time limits and "FicheroCA" a
-// CA file to trust besides the system's. There is no built-in host: without
-// the file or its URL the service is unreachable.
+// "CommunicationTimeout" (3000 ms) are the time limits (their sum bounds a
+// whole call) and "FicheroCA" a CA file to trust besides the system's. There
+// is no built-in host: without the file or its URL the service is
+// unreachable. A reply over 64 KiB is refused.
 //
 // Ownership: one per program (the updater's data module); not copyable.
-// Threads: user-interface thread only. Remote failures raise EDataSnapError
-// with the service's or the transport's message.
+// Threads: called from the user-interface thread; every request runs on a
+// worker while the caller's event loop keeps turning (trabajofondo.h), so
+// the caller guards itself against being entered again. Remote failures
+// raise EDataSnapError with a Spanish text, the transport's own message in
+// its `detalle`.
 #include <functional>
 #include <string>
 
@@ -20,8 +24,14 @@
 
 class EDataSnapError : public Exception {
  public:
-  using Exception::Exception;
+  explicit EDataSnapError(const std::string& mensaje, std::string detalle = {})
+      : Exception(mensaje), detalle(std::move(detalle)) {}
+  std::string detalle;  // for the log: what the transport or the reply said
 };
+
+// "Respuesta no válida del servicio de actualizaciones (<method>)", with what
+// was wrong in its detail.
+EDataSnapError RespuestaNoValida(const std::string& metodo, const std::string& detalle);
 
 class TdmTOLUClient {
  public:
@@ -45,8 +55,11 @@ class TdmTOLUClient {
   std::string GetActualizaciones2(const std::string& codigo, int cliente);
   int InsertLOG(const std::string& host, const std::string& sistema, const std::string& texto, int numero);
 
-  // Trust and limits of the service, for the downloads and pages it names.
+  // Trust and limits of the service, for the pages it names (the whole
+  // request bounded), and for the downloads (no whole limit: they end when
+  // nothing arrives for 30 s, or on Cancel).
   HttpClientOptions Opciones() const;
+  HttpClientOptions OpcionesDescarga() const;
 
   // The clock of the 15-minute rule (tests move it).
   std::function<TDateTime()> reloj = Now;

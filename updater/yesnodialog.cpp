@@ -9,8 +9,16 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "components/erroresred.h"
+#include "components/qt/trabajofondo.h"
 #include "foundation/actualizacion.h"
 #include "updater/colorapp.h"
+
+namespace {
+
+constexpr uint64_t kNotasMaximo = 4 * 1024 * 1024;
+
+}  // namespace
 
 TFYesNoDialog::TFYesNoDialog(const HttpClientOptions& opciones, QWidget* parent)
     : QDialog(parent), opciones_(opciones) {
@@ -77,15 +85,27 @@ void TFYesNoDialog::Preparar(const TActualizacion& entrada, const std::string& m
   if (!hayNotas) return;
   const QString enlace = QString::fromStdString(url).toHtmlEscaped();
   lbURLDocumento->setText("<a href=\"" + enlace + "\">" + enlace + "</a>");
-  // The notes come over verified HTTPS or not at all; a page that cannot
-  // be had leaves the browser hidden and the question as it is.
+  // The notes come over verified HTTPS or not at all, off this thread: the
+  // question can be answered while they come.
   HttpRequest req;
   static_cast<HttpClientOptions&>(req) = opciones_;
   req.url = url;
-  const HttpResponse resp = HttpFetch(req);
-  if (!resp.Ok()) return;
-  WebBrowser1->setHtml(QString::fromUtf8(resp.body.data(), qsizetype(resp.body.size())));
+  req.progress = [](uint64_t recibido, uint64_t) { return recibido <= kNotasMaximo; };
+  WebBrowser1->setPlainText(QStringLiteral("…"));
   WebBrowser1->setVisible(true);
+  EnFondo<HttpResponse>(
+      this, [req] { return HttpFetch(req); }, [this](HttpResponse resp) { MostrarNotas(resp); });
+}
+
+void TFYesNoDialog::MostrarNotas(const HttpResponse& resp) {
+  if (resp.Ok()) {
+    WebBrowser1->setHtml(QString::fromUtf8(resp.body.data(), qsizetype(resp.body.size())));
+    return;
+  }
+  const std::string causa = resp.cancelled       ? "la página es demasiado grande."
+                            : resp.error.empty() ? resp.statusLine
+                                                 : TextoErrorRed(resp.error);
+  WebBrowser1->setPlainText(QString::fromStdString("No se pueden mostrar las novedades: " + causa));
 }
 
 int TFYesNoDialog::Mostrar(const TActualizacion& entrada, const std::string& mensaje, const std::string& titulo) {

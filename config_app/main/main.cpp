@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "updater/colorapp.h"
+#include "config_app/aplicacion.h"
 #include "config_app/fcorvanasvcdata.h"
 #include "config_app/fmain.h"
 #include "config_app/fresources.h"
@@ -39,7 +40,7 @@ std::string CodigoProducto() {
 // The update window on this program's entry: code and customer from
 // "tolu.ini" [Programa] beside the program (Codigo "ZUBE", Cliente 0), the
 // installed version this program's own.
-std::string MostrarActualizador(TFCorvanaSvcData& datos, bool silencioso) {
+std::string MostrarActualizador(TFCorvanaSvcData& datos, bool silencioso, QWidget* padre) {
   if (!datos.IniActualizar) return {};
   const std::string rutaTolu = datos.ProgramFolder + "tolu.ini";
   const TIniFile tolu(rutaTolu);
@@ -49,8 +50,11 @@ std::string MostrarActualizador(TFCorvanaSvcData& datos, bool silencioso) {
   TClienteTolu cliente{tolu.ReadInteger("Programa", "Cliente", 0)};
   TdmTOLUClient servicio(rutaTolu);
   std::string descarga;
-  TFActualizar ventana(*datos.IniActualizar, descarga, cliente.numero, &programa, &cliente, servicio, FMain);
+  // Stacked on the window that asked (the about window), never under it.
+  TFActualizar ventana(*datos.IniActualizar, descarga, cliente.numero, &programa, &cliente, servicio,
+                       padre ? padre : FMain);
   ventana.silencioso = silencioso;
+  ventana.registrar = [&datos](const std::string& detalle) { datos.EscribirLog(2, detalle); };
   if (!silencioso || ventana.ComprobarActualizacionesAutomatico(&cliente, &programa)) ventana.exec();
   return descarga;
 }
@@ -103,15 +107,12 @@ class TFinPorSenal {
 }  // namespace
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
+  TAplicacion app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Corvana Web Service"));
   QApplication::setQuitOnLastWindowClosed(false);  // the tray keeps it running
   TInstanciaUnica instancia(QStringLiteral("Corvana Web Service"));
   if (!instancia.Adquirir([] {
-        if (!FMain) return;
-        FMain->showNormal();
-        FMain->raise();
-        FMain->activateWindow();
+        if (FMain) FMain->JvTrayIcon1Click();
       }))
     return 0;
 
@@ -121,7 +122,9 @@ int main(int argc, char** argv) {
     TFResources recursos;
     TFCorvanaSvcData datos;
     SetCodigoAplicacion(CodigoProducto());
-    datos.mostrarActualizador = [&datos](bool silencioso) { return MostrarActualizador(datos, silencioso); };
+    datos.mostrarActualizador = [&datos](bool silencioso, QWidget* padre) {
+      return MostrarActualizador(datos, silencioso, padre);
+    };
     TFMain principal;
     TFSplash acerca(datos.GetVersionServicio());
     principal.showMinimized();

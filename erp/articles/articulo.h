@@ -158,6 +158,10 @@ class TArticulo : public TObjetoGestion {
   int32_t GetNumExtras() const { return int32_t(ExtrasElegidos.size()); }
   // The sum of the chosen extras' increments.
   double GetImporteExtras() const;
+  // What was chosen with the other article on a sale line: copies of its
+  // chosen extras, the quantity chosen and the kitchen state (Copiar takes
+  // none of them).
+  void CopiarEleccion(const TArticulo& otro);
   std::vector<std::unique_ptr<TExtraArticulo>> ExtrasElegidos;
   // Its kitchen state there: quantity chosen of a dish (1 unless set),
   // kitchen order printed, to be sent again, sent-order marker.

@@ -66,6 +66,12 @@ TBono::TBono() : TPack(kBono) {}
 
 TBono::~TBono() = default;
 
+TBono& TBono::Copiar(const TKit& otro) {
+  TKit::Copiar(otro);
+  if (const auto* bono = dynamic_cast<const TBono*>(&otro)) DiasCaducidad = bono->DiasCaducidad;
+  return *this;
+}
+
 void TBono::LimpiarBonoCliente() {
   DiasCaducidad = 0;
   IdCliBono = 0;

@@ -32,6 +32,9 @@ class TBono : public TPack {
   void CargarDeDataSet(TDataSet& ds) override;
   // The key and name, and DIASCADUCIDAD.
   void CargarCabeceraDeDataSet(TDataSet& ds) override;
+  // The kit's copy, and the days of validity of another voucher.
+  TBono& Copiar(const TKit& otro) override;
+  std::unique_ptr<TKit> Clonar() const override { return CopiaDe(*this); }
 
   // The first free customer voucher id, also stored in IdCliBono: from 1
   // over every id in use without a delegation (code 0 or -1), else from

@@ -30,6 +30,7 @@ class TCombinado : public TKit {
   void CargarCabeceraDeDataSet(TDataSet& ds) override;
   // The kit's copy, and the qualifying value with its property.
   TCombinado& Copiar(const TKit& otro) override;
+  std::unique_ptr<TKit> Clonar() const override { return CopiaDe(*this); }
 
   TValorPropiedad& GetValorPropiedad() const { return *valor_; }
 

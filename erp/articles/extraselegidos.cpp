@@ -25,6 +25,16 @@ TExtraArticulo& TArticulo::GetExtraArticulo(int32_t indice) const {
   return *ExtrasElegidos[size_t(indice)];
 }
 
+void TArticulo::CopiarEleccion(const TArticulo& otro) {
+  if (&otro == this) return;
+  ExtrasElegidos.clear();
+  for (const auto& e : otro.ExtrasElegidos) ExtrasElegidos.emplace_back(std::make_unique<TExtraArticulo>())->Copiar(*e);
+  CantidadElegida = otro.CantidadElegida;
+  COMANDAIMPRESA = otro.COMANDAIMPRESA;
+  ACTCOM = otro.ACTCOM;
+  ORDENVIADO = otro.ORDENVIADO;
+}
+
 double TArticulo::GetImporteExtras() const {
   double suma = 0;
   for (const auto& e : ExtrasElegidos) suma += e->Incremento;

@@ -96,6 +96,9 @@ class TKit : public TObjetoGestion {
   virtual double CalcularPrecioCoste();
   // Code, name, price, own article and components of the other kit.
   virtual TKit& Copiar(const TKit& otro);
+  // A new kit of this one's class holding a copy of it (its Copiar); the
+  // caller owns it.
+  virtual std::unique_ptr<TKit> Clonar() const = 0;
 
   // Kit code and name, also the own article's.
   void SetCodigo(const std::string& v);
@@ -120,6 +123,13 @@ class TKit : public TObjetoGestion {
 
  protected:
   explicit TKit(const TDescripcionKit& descripcion);
+  // Clonar of a concrete kit class K.
+  template <class K>
+  static std::unique_ptr<TKit> CopiaDe(const K& kit) {
+    auto copia = std::make_unique<K>();
+    copia->Copiar(kit);
+    return copia;
+  }
 
   const TDescripcionKit& Descripcion() const { return *descripcion_; }
   // The own article reset with the kit's defaults, no component, then

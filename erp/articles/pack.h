@@ -15,6 +15,7 @@ class TPack : public TKit {
   // Code from PPACK_ (else PACK_), name from PNOMBRE (else NOMBRE), each
   // only when the row has it; the kit is then a stored one.
   void CargarDeDataSet(TDataSet& ds) override;
+  std::unique_ptr<TKit> Clonar() const override { return CopiaDe(*this); }
 
  protected:
   explicit TPack(const TDescripcionKit& descripcion);

@@ -343,26 +343,17 @@ double TAlbaranCompra::CantidadDeFila(TDataSet& ds) const {
 void TAlbaranCompra::LeerArticuloDeFila(TLineaAlmacen& linea, TDataSet& query, TIBQuery& consulta) {
   TArticulo& articulo = linea.GetArticulo();
   articulo.SetCodigo(query.FieldByName("ARTICULO_").AsString());
-  linea.CONCEPTO = query.FieldByName("CONCEPTO").AsString();
   articulo.CargarDeDataSet(query);
   articulo.GetIvaVenta().SetCodigo(query.FieldByName("ARTIVAVENTA_").AsInteger());
   articulo.GetIvaVenta().Consultar(consulta);
   articulo.GetIvaCompra().SetCodigo(query.FieldByName("ARTIVACOMPRA_").AsInteger());
   articulo.GetIvaCompra().Consultar(consulta);
-  linea.IMPORTETASAS = query.FieldByName("IMPORTETASAS").AsFloat();
-  linea.IVA_TASAS = query.FieldByName("IVA_TASAS").AsFloat();
-  linea.IMPIVA_TASAS = query.FieldByName("IMPIVA_TASAS").AsFloat();
-  linea.RECARGO_TASAS = query.FieldByName("RECARGO_TASAS").AsFloat();
-  linea.IMPRECARGO_TASAS = query.FieldByName("IMPRECARGO_TASAS").AsFloat();
   linea.SetTasa(nullptr);
   if (!query.FieldByName("tasa_").IsNull()) {
     auto tasa = std::make_unique<TTasa>();
     tasa->SetCodigo(query.FieldByName("tasa_").AsInteger());
     linea.SetTasa(std::move(tasa));
   }
-  linea.descripcion_tasa = query.FieldByName("descripcion_tasa").AsString();
-  linea.porcentaje_tasa = query.FieldByName("porcentaje_tasa").AsFloat();
-  linea.importe_tasa = query.FieldByName("importe_tasa").AsFloat();
   articulo.GetMagnitud().SetCodigo(query.FieldByName("MAGNITUD_").AsString());
   articulo.GetMagnitud().SetPorCajas(query.FieldByName("PORCAJAS").AsString() == "S");
   TIva& iva = articulo.GetIvaCompra();
@@ -375,36 +366,17 @@ void TAlbaranCompra::LeerArticuloDeFila(TLineaAlmacen& linea, TDataSet& query, T
   articulo.SetFactorCompra(query.FieldByName("factorc").AsFloat());
 }
 
+// The line's values of its row (the line's column table), then what this
+// document reads by its own rules: the quantity by type, the served and
+// ordered quantities to 10 decimals, the ordered state, the article's cost.
 void TAlbaranCompra::LeerImportesDeFila(TLineaAlmacen& linea, TDataSet& query) {
+  TLineaAlmacen::Columnas(true).Leer(query, linea);
   linea.GetVendedor().SetVendedor(GetVendedor().GetVendedor());
-  linea.GetAlmacen().SetCodigo(query.FieldByName("ALMACEN_").AsString());
   linea.GetAlmacen().Copiar(GetAlmacen());
-  linea.COMENTARIO = query.FieldByName("COMENTARIO").AsString();
-  linea.DTO = query.FieldByName("DTO").AsFloat();
-  linea.IMPDTO = query.FieldByName("IMPDTO").AsFloat();
-  linea.CUANTIADTO = query.FieldByName("IMPORTEDTO").AsFloat();
-  linea.DTO2 = query.FieldByName("DTO2").AsFloat();
-  linea.IMPDTO2 = query.FieldByName("IMPDTO2").AsFloat();
-  linea.DTO3 = query.FieldByName("DTO3").AsFloat();
-  linea.IMPDTO3 = query.FieldByName("IMPDTO3").AsFloat();
-  linea.DTO4 = query.FieldByName("DTO4").AsFloat();
-  linea.IMPDTO4 = query.FieldByName("IMPDTO4").AsFloat();
-  linea.PORRETENCION = query.FieldByName("PORRETENCION").AsFloat();
-  linea.IMPRETENCION = query.FieldByName("IMPRETENCION").AsFloat();
   linea.CANTIDAD = CantidadDeFila(query);
-  linea.CANT_SERVIDA = Redondear(10, query.FieldByName("CANT_SERVIDA").AsFloat());
-  linea.CANT_PEDIDA = Redondear(10, query.FieldByName("CANT_PEDIDA").AsFloat());
-  linea.PRECIO = query.FieldByName("PRECIO").AsFloat();
+  linea.CANT_SERVIDA = Redondear(10, linea.CANT_SERVIDA);
+  linea.CANT_PEDIDA = Redondear(10, linea.CANT_PEDIDA);
   linea.GetArticulo().SetPrecioCoste(query.FieldByName("PRECIOCOSTE").AsFloat());
-  linea.BASE = query.FieldByName("BASE").AsFloat();
-  linea.IVA = query.FieldByName("IVA").AsFloat();
-  linea.CUANTIAIVA = query.FieldByName("IMPORTEIVA").AsFloat();
-  linea.HORA = query.FieldByName("HORA").AsDateTime();
-  linea.PorRecargo = query.FieldByName("RECARGO").AsFloat();
-  linea.RECARGO = query.FieldByName("IMPORTERECARGO").AsFloat();
-  linea.IMPORTETOTAL = query.FieldByName("IMPORTETOTAL").AsFloat();
-  linea.NUM_LIN_ART = query.FieldByName("NUM_LIN").AsInteger();
-  linea.SERVIDO = query.FieldByName("SERVIDO").AsInteger();
   linea.PEDIDO = query.FieldByName("PEDIDO").AsInteger();
 }
 
@@ -415,9 +387,6 @@ void TAlbaranCompra::LeerLinea(TDataSet& query, TIBQuery& consulta) {
   LeerArticuloDeFila(linea, query, consulta);
   LeerImportesDeFila(linea, query);
   CargarPackLinea(linea, consulta);
-  linea.CAJAS = query.FieldByName("CAJAS").AsFloat();
-  linea.BULTOSLIN = query.FieldByName("BULTOSLIN").AsInteger();
-  linea.RETO_TIPOPER = query.FieldByName("RETO_TIPOPER").AsString();
   linea.GetTextoAmpliado().SetText(query.FieldByName("TEXTO_AMP").AsString());
   linea.GetArticulo().CargarPropiedades(consulta);
   LeerVariante(linea, query, consulta);
@@ -670,6 +639,10 @@ void TAlbaranCompra::CalcularTotales(TIBQuery&) {
 
 void TAlbaranCompra::CalcularDescuentosLinea(TLineaAlmacen& linea) { DescuentosEnCascada(linea); }
 
+void TAlbaranCompra::TomarCantidadLinea(TLineaAlmacen& linea, double cantidad) {
+  TomarCantidad(linea, cantidad, [this](TLineaAlmacen& l) { CalcularDescuentosLinea(l); });
+}
+
 // ---- stock ----
 
 bool TAlbaranCompra::Existe(TIBQuery& query) {
@@ -688,44 +661,15 @@ void TAlbaranCompra::RevertirStock(TIBSQL& sql) {
   if (Stock && MueveStock) MoverStock(sql, +1);
 }
 
-// The stock of one line: `signo` -1 puts its quantity into the warehouse
-// (apply), +1 takes it out again (revert).
-void TAlbaranCompra::MoverStockLinea(TLineaAlmacen& linea, TIBQuery& consulta, TIBSQL& sql, double signo) {
-  TArticulo& articulo = linea.GetArticulo();
-  TAlmacen& almacen = linea.GetAlmacen();
-  if (almacen.GetCodigo().empty()) almacen.Copiar(GetAlmacen());
-  almacen.Articulo = &articulo;
-  almacen.SetSincronizado(false);
-  const bool aplicar = signo < 0;
-  if (aplicar && !articulo.ExisteEnAlmacen(consulta, almacen.GetCodigo())) almacen.InsertarArtAlmacen(sql);
-  TDesglose* variante = articulo.GetDesgloses().GetSeleccionado();
-  if (!variante)
-    almacen.DescontarStock(sql, signo * linea.CANTIDAD * articulo.factorcompra);
-  else if (variante->SinValoresVariables())
-    almacen.DescontarStock(sql, signo * linea.CANTIDAD * variante->FactorCompra);
-  MoverStockComponentes(almacen, linea, sql, signo * linea.CANTIDAD);
-  if (!variante) return;
-  if (aplicar) {
-    if (!variante->Existe(consulta)) variante->Insertar(sql);
-    if (variante->SinValoresVariables()) {
-      if (variante->ExisteEnAlmacen(consulta, almacen)) {
-        variante->CargarStock(consulta);
-      } else {
-        TStock& stock = variante->NuevoStock();
-        stock.GetAlmacen().SetCodigo(almacen.GetCodigo());
-        stock.Insertar(sql);
-      }
-    }
-  }
-  variante->DescontarStock(sql, almacen, signo * linea.CANTIDAD * variante->FactorCompra);
-}
-
 void TAlbaranCompra::MoverStock(TIBSQL& sql, double signo) {
   TIBQuery consulta(sql.Database(), sql.Transaction());
   if (!Existe(consulta)) return;
   CalcularTotales(consulta);
+  // `signo` -1 puts the quantities into the warehouse (apply), +1 takes
+  // them out again (revert).
   for (const auto& linea : GetLineas())
-    if (linea->GetArticulo().GetAfectaStock()) MoverStockLinea(*linea, consulta, sql, signo);
+    if (linea->GetArticulo().GetAfectaStock())
+      MoverStockLinea(*linea, GetAlmacen(), consulta, sql, signo * linea->CANTIDAD, signo < 0, kFactoresCompra);
   Stock = signo < 0;
   if (OnCambio) OnCambio(*this);
   GuardarEstadoStock(sql);
@@ -844,16 +788,18 @@ void TAlbaranCompra::TomarLineasPendientes(TEntradaAlmacen& origen, TIBQuery& qu
     TLineaAlmacen& l = *GetLineas().back();
     q.SERVIDO = 1;
     q.CANT_SERVIDA = q.CANTIDAD;
-    l.CANTIDAD = l.CANT_SERVIDA = pendiente;
+    TomarCantidadLinea(l, pendiente);
+    l.CANT_SERVIDA = pendiente;
     q.IncrementarCantServida(sql, l.CANT_SERVIDA);
   }
 }
 
 // Gives a split line the quantity of variant `v` and names it after it.
-void TAlbaranCompra::AsignarVariante(TLineaAlmacen& linea, const TDesglose& v) const {
+void TAlbaranCompra::AsignarVariante(TLineaAlmacen& linea, const TDesglose& v) {
   const TArticulo& articulo = linea.GetArticulo();
   const double factor = articulo.GetMagnitud().GetPorCajas() ? articulo.factor : 1;
-  linea.CANTIDAD = linea.CANT_SERVIDA = v.Cantidad * factor;
+  TomarCantidadLinea(linea, v.Cantidad * factor);
+  linea.CANT_SERVIDA = linea.CANTIDAD;
   const std::string descripcion = v.GetDescripcionPropiedades();
   if (!descripcion.empty()) linea.CONCEPTO = articulo.GetNombre() + " " + descripcion;
 }

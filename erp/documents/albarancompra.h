@@ -56,8 +56,9 @@ class TAlbaranCompra : public TEntradaAlmacen {
   int Cargar(TIBQuery& query) override;
   // The header totals from the lines, rounding upward while it runs.
   void CalcularTotales(TIBQuery& query) override;
-  // Adds the quantities to the warehouse stock once (STOCK clear), or takes
-  // them out again (STOCK set); the flag is stored.
+  // Adds the quantities to the warehouse stock once (STOCK clear), making
+  // the stock rows it lacks, or takes them out again (STOCK set); the flag is
+  // stored.
   void AplicarStock(TIBSQL& sql) override;
   void RevertirStock(TIBSQL& sql) override;
   void Reservado13() override {}
@@ -81,7 +82,8 @@ class TAlbaranCompra : public TEntradaAlmacen {
   // note from its series, inserts the row, its lines and (type 10) its
   // advances. The rows inserted; 0 when refused before writing.
   virtual int InsertarConComprobacion(TIBSQL& sql, bool comprobar);
-  // Takes the pending lines of an order or quotation: 1 when taken, 0 when
+  // Takes the pending lines of an order or quotation, each with the amounts
+  // of what it takes (TomarCantidadLinea): 1 when taken, 0 when
   // the source is absent, fully served or of another series or supplier.
   // Raises with the prompt's text when the prospect supplier's code is taken
   // and no other code can be asked for.
@@ -138,6 +140,9 @@ class TAlbaranCompra : public TEntradaAlmacen {
   // Stores both ways the link of each line made from another document's
   // line, then forgets the link.
   void GuardarReferenciasLineas(TIBSQL& sql);
+  // A line taken over for `cantidad`: that quantity and its amounts
+  // (TomarCantidad with CalcularDescuentosLinea).
+  void TomarCantidadLinea(TLineaAlmacen& linea, double cantidad);
 
  private:
   static const TColumnas<TAlbaranCompra>& Cabecera();
@@ -159,11 +164,10 @@ class TAlbaranCompra : public TEntradaAlmacen {
   void SumarLineas(double& retencion, double& tasas);
   void CalcularImpuestosPortes();
   void MoverStock(TIBSQL& sql, double signo);
-  void MoverStockLinea(TLineaAlmacen& linea, TIBQuery& consulta, TIBSQL& sql, double signo);
   void EmpezarDesde(TEntradaAlmacen& origen, TIBQuery& query, TIBSQL& sql);
   void TraspasarPosibleProveedor(TPedidoCompra& pedido, TIBQuery& query, TIBSQL& sql);
   void TomarLineasPendientes(TEntradaAlmacen& origen, TIBQuery& query, TIBSQL& sql);
-  void AsignarVariante(TLineaAlmacen& linea, const TDesglose& v) const;
+  void AsignarVariante(TLineaAlmacen& linea, const TDesglose& v);
   void DesglosarPorVariantes();
   template <class F>
   int CargarReferenciados(TIBSQL& sql, int32_t tipo, F nuevo, std::vector<std::unique_ptr<TEntradaAlmacen>>& lista);

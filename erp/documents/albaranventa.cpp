@@ -604,9 +604,10 @@ void TAlbaranVenta::CalcularTotales(TIBQuery&) {
   if (OnAntesCalcular) OnAntesCalcular(*this);
   TOTALBASE = TOTALIVA = TOTALRECARGO = TOTALIVA_TASAS = TOTALRECARGO_TASAS = 0;
   double coste = 0, retencion = 0, tasas = 0, bultos = 0;
-  for (size_t i = 0; i < GetLineas().size(); ++i) {
-    TLineaAlmacen& l = *GetLineas()[i];
-    l.SetNumLin(int32_t(i));
+  // The lines keep the positions they are stored under: storing the note
+  // numbers them once the stored rows follow the list.
+  for (const auto& linea : GetLineas()) {
+    TLineaAlmacen& l = *linea;
     l.CalcularImportes();
     bultos += l.BULTOSLIN;
     const TArticulo& articulo = l.GetArticulo();
@@ -652,6 +653,10 @@ void TAlbaranVenta::CalcularTotales(TIBQuery&) {
 
 void TAlbaranVenta::CalcularDescuentosLinea(TLineaAlmacen& l) { DescuentosEnCascada(l); }
 
+void TAlbaranVenta::TomarCantidadLinea(TLineaAlmacen& linea, double cantidad) {
+  TomarCantidad(linea, cantidad, [this](TLineaAlmacen& l) { CalcularDescuentosLinea(l); });
+}
+
 void TAlbaranVenta::AplicarStock(TIBSQL& sql) {
   if (!Stock) MoverStock(sql, 1);
 }
@@ -661,23 +666,11 @@ void TAlbaranVenta::RevertirStock(TIBSQL& sql) {
 }
 
 void TAlbaranVenta::MoverStock(TIBSQL& sql, double signo) {
-  {
-    TIBQuery query(sql.Database(), sql.Transaction());
-    if (!Existe(query)) return;
-  }
-  for (const auto& l : GetLineas()) {
-    TArticulo& articulo = l->GetArticulo();
-    if (!articulo.GetAfectaStock()) continue;
-    TAlmacen& almacen = l->GetAlmacen();
-    if (almacen.GetCodigo().empty()) almacen.Copiar(GetAlmacen());
-    almacen.Articulo = &articulo;
-    almacen.SetSincronizado(false);
-    TDesglose* variante = articulo.GetDesgloses().GetSeleccionado();
-    if (!variante) almacen.DescontarStock(sql, l->CANTIDAD * articulo.factor * signo);
-    else if (variante->SinValoresVariables()) almacen.DescontarStock(sql, l->CANTIDAD * variante->Factor * signo);
-    MoverStockComponentes(almacen, *l, sql, l->CANTIDAD * signo);
-    if (variante) variante->DescontarStock(sql, almacen, l->CANTIDAD * variante->Factor * signo);
-  }
+  TIBQuery consulta(sql.Database(), sql.Transaction());
+  if (!Existe(consulta)) return;
+  for (const auto& l : GetLineas())
+    if (l->GetArticulo().GetAfectaStock())
+      MoverStockLinea(*l, GetAlmacen(), consulta, sql, l->CANTIDAD * signo, signo > 0, kFactoresVenta);
   Stock = signo > 0;
   Sincronizado = 0;
   Avisar();
@@ -762,10 +755,11 @@ int TAlbaranVenta::ServirLinea(TLineaAlmacen* origen, TIBQuery& query, double ca
   if (r == 1) {
     Modificado = 1;
     TLineaAlmacen& linea = TomarLinea(*origen);
-    linea.CANTIDAD = cantidad;
+    TomarCantidadLinea(linea, cantidad);
     linea.CANT_SERVIDA = cantidad;
-    CalcularDescuentosLinea(linea);
     origen->CANT_SERVIDA += cantidad;
+    origen->SERVIDO = EstadoDeCantidad(origen->CANT_SERVIDA, origen->CANTIDAD);
+    origen->IncrementarCantServida(sql, cantidad);
   }
   GuardarReferenciasPendientes(sql);
   return r;
@@ -791,74 +785,6 @@ TAlbaranVenta& TAlbaranVenta::AgregarLineas(const TAlbaranVenta& otra) {
 }
 
 // ---------------------------------------------------------------- loading the lines
-
-namespace {
-
-// The line columns of a LINEASALIDA row joined with its article, read as
-// they are named (a column the row lacks leaves the field as it was).
-const TColumnas<TLineaAlmacen>& ColumnasLinea() {
-  using namespace columnas;
-  using L = TLineaAlmacen;
-  static const TColumnas<L> columnas{
-      {"NUM_LIN", &L::NUM_LIN_ART, kLeer},
-      {"IMPORTETASAS", &L::IMPORTETASAS, kLeer},
-      {"IVA_TASAS", &L::IVA_TASAS, kLeer},
-      {"IMPIVA_TASAS", &L::IMPIVA_TASAS, kLeer},
-      {"RECARGO_TASAS", &L::RECARGO_TASAS, kLeer},
-      {"IMPRECARGO_TASAS", &L::IMPRECARGO_TASAS, kLeer},
-      {"DESCRIPCION_TASA", &L::descripcion_tasa, kLeer},
-      {"PORCENTAJE_TASA", &L::porcentaje_tasa, kLeer},
-      {"IMPORTE_TASA", &L::importe_tasa, kLeer},
-      {"CONCEPTO", &L::CONCEPTO, kLeer},
-      {"COMENTARIO", &L::COMENTARIO, kLeer},
-      {"DTO", &L::DTO, kLeer},
-      {"IMPDTO", &L::IMPDTO, kLeer},
-      {"IMPORTEDTO", &L::CUANTIADTO, kLeer},
-      {"DTO2", &L::DTO2, kLeer},
-      {"IMPDTO2", &L::IMPDTO2, kLeer},
-      {"DTO3", &L::DTO3, kLeer},
-      {"IMPDTO3", &L::IMPDTO3, kLeer},
-      {"DTO4", &L::DTO4, kLeer},
-      {"IMPDTO4", &L::IMPDTO4, kLeer},
-      {"PORCOMI", &L::PORCOMISION, kLeer},
-      {"PORRETENCION", &L::PORRETENCION, kLeer},
-      {"IMPRETENCION", &L::IMPRETENCION, kLeer},
-      {"CANT_SERVIDA", &L::CANT_SERVIDA, kLeer},
-      {"CANT_PEDIDA", &L::CANT_PEDIDA, kLeer},
-      {"PRECIO", &L::PRECIO, kLeer},
-      {"BASE", &L::BASE, kLeer},
-      {"IVA", &L::IVA, kLeer},
-      {"IMPORTEIVA", &L::CUANTIAIVA, kLeer},
-      {"HORA", &L::HORA, kLeer},
-      {"RECARGO", &L::PorRecargo, kLeer},
-      {"IMPORTERECARGO", &L::RECARGO, kLeer},
-      {"IMPORTETOTAL", &L::IMPORTETOTAL, kLeer},
-      {"SERVIDO", &L::SERVIDO, kLeer},
-      {"COMPRADO", &L::COMPRADO, kLeer},
-      {"TFIDE_PUNTOS_CANJEADOS", &L::TFIDE_PUNTOS_CANJEADOS, kLeer},
-      {"CAJAS", &L::CAJAS, kLeer},
-      {"BULTOSLIN", &L::BULTOSLIN, kLeer},
-      {"INFO_ADICIONAL", &L::INFO_ADICIONAL, kLeer},
-      {"REF_CONTRATO_EMI", &L::REF_CONTRATO_EMI, kLeer},
-      {"REF_OPE_EMI", &L::REF_OPE_EMI, kLeer},
-      {"REF_CONTRATO_REC", &L::REF_CONTRATO_REC, kLeer},
-      {"REF_OPE_REC", &L::REF_OPE_REC, kLeer},
-      {"REF_EXPEDIENTE", &L::REF_EXPEDIENTE, kLeer},
-      {"FECHA_CONTRATO_EMI", &L::FECHA_CONTRATO_EMI, kLeer},
-      {"FECHA_OPE_EMI", &L::FECHA_OPE_EMI, kLeer},
-      {"FECHA_CONTRATO_REC", &L::FECHA_CONTRATO_REC, kLeer},
-      {"FECHA_OPE_REC", &L::FECHA_OPE_REC, kLeer},
-      {"FECHA_EXPEDIENTE", &L::FECHA_EXPEDIENTE, kLeer},
-      {"NUM_LIN_PEDIDO", &L::num_lin_pedido, kLeer},
-      {"PERIOD_INI", &L::PERIOD_INI, kLeer},
-      {"PERIOD_FIN", &L::PERIOD_FIN, kLeer},
-      {"TARIFA", &L::tarifa, kLeer},
-      {"RETO_TIPOPER", &L::RETO_TIPOPER, kLeer},
-  };
-  return columnas;
-}
-
-}  // namespace
 
 int TAlbaranVenta::CargarLineas(TIBQuery& query) {
   LimpiarLineas();
@@ -892,7 +818,7 @@ int TAlbaranVenta::CargarLineas(TIBQuery& query) {
 void TAlbaranVenta::LeerLinea(TDataSet& fila, TIBQuery& consulta, TLineaAlmacen& l) {
   TArticulo& articulo = l.GetArticulo();
   articulo.CargarDeDataSet(fila);
-  ColumnasLinea().Leer(fila, l);
+  TLineaAlmacen::Columnas(false).Leer(fila, l);
   if (const TField* f = fila.FindField("TASA_"); f && !f->IsNull()) {
     auto t = std::make_unique<TTasa>();
     t->SetCodigo(f->AsInteger());

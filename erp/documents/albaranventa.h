@@ -58,14 +58,16 @@ class TAlbaranVenta : public TSalidaAlmacen {
   // The header of the type, series and number held, with its delivery data
   // and looked-up master data, then the lines; the header rows found.
   int Cargar(TIBQuery& query) override;
-  // Header totals and margin from the lines (each numbered by its
-  // position), rounding upward (downward for the cost of a returned
-  // quantity); the direction in force before comes back. The query is not
+  // Header totals and margin from the lines, rounding upward (downward for
+  // the cost of a returned quantity); the direction in force before comes
+  // back. The lines keep the positions they were stored under, which the
+  // store needs to keep each stored line's rows with it. The query is not
   // used.
   void CalcularTotales(TIBQuery& query) override;
   // Take the lines' quantities out of stock, respectively back, once: only
   // a stored note whose STOCK flag says the other way; a pack line moves its
-  // components too. STOCK and SINCRONIZADO are stored at once.
+  // components too, and applying makes the stock rows it lacks (below 0
+  // then). STOCK and SINCRONIZADO are stored at once.
   void AplicarStock(TIBSQL& sql) override;
   void RevertirStock(TIBSQL& sql) override;
   // "Albarán de Venta : 0001/0000123" ("Pedido de Venta", "Presupuesto de
@@ -97,7 +99,8 @@ class TAlbaranVenta : public TSalidaAlmacen {
   // into this note. A note without lines starts from the line's document
   // (turning an order's prospect into a customer when it has none) and is
   // stored first; a note that cannot be stored takes no line. 1 when the
-  // line was taken; the references between the two lines are stored.
+  // line was taken; the references between the two lines are stored, and
+  // so are the source line's served quantity and state (also in memory).
   virtual int ServirLinea(TLineaAlmacen* origen, TIBQuery& query, double cantidad);
   // Appends copies of the other note's lines (neither ordered nor served)
   // and takes its warehouse, carriage, contact, authorised person and sale
@@ -186,6 +189,9 @@ class TAlbaranVenta : public TSalidaAlmacen {
   // A copy of `origen` appended as this document's next line, the two
   // referring to each other until GuardarReferenciasPendientes.
   TLineaAlmacen& TomarLinea(TLineaAlmacen& origen);
+  // A line taken over for `cantidad`: that quantity and its amounts
+  // (TomarCantidad with CalcularDescuentosLinea).
+  void TomarCantidadLinea(TLineaAlmacen& linea, double cantidad);
   // Stores the references of every line that refers to another, both ways,
   // and forgets them.
   void GuardarReferenciasPendientes(TIBSQL& sql);

@@ -6,7 +6,10 @@
 
 #include "erp/articles/almacen.h"
 #include "erp/articles/articulo.h"
+#include "erp/articles/conjuntodesgloses.h"
+#include "erp/articles/desglose.h"
 #include "erp/articles/pack.h"
+#include "erp/articles/stock.h"
 #include "erp/documents/documento.h"
 #include "erp/documents/lineaalmacen.h"
 #include "erp/receivables/formapago.h"
@@ -29,6 +32,7 @@ constexpr TTablaDocumento kNumeradasSalida[] = {
     {"VAL_PROP_LIN_SAL", "TIPO_", "SERIE_", "NUMERO_", nullptr},
     {"FACE_AMP_LIN_FAC", "TIPO_", "SERIE_", "NUMERO_", nullptr},
     {"INTST_DECLARACION", "TIPO_", "SERIE_", "NUMERO_", "ES"},
+    {"FICHERO_SALIDAALMACEN", "TIPO_", "SERIE_", "NUMERO_", nullptr},
     {"REFERENCIASVTO", "TIPODOC_", "SERIE_", "NUMERODOC_", "ES"},
     {"REFERENCIASVTO", "TIPO_REF", "SERIE_REF", "NUMDOC_REF", "ES"},
     {"VTOANTICOBRO", "TIPO_", "SERIE_", "NUMEROSALIDA_", nullptr},
@@ -118,6 +122,12 @@ int EliminarLineasAlmacen(TIBSQL& sql, const TLadoAlmacen& lado, const TClaveDoc
   ExecSQL(sql, {std::string("DELETE FROM INTST_DECLARACION WHERE ES = '") + lado.es +
                 "' AND NUMERO_ = :NUMERO_ AND SERIE_ = :SERIE_ AND TIPO_ = :TIPO_"},
           params);
+  ExecSQL(sql, {std::string("DELETE FROM ") + lado.valoresProp +
+                " WHERE NUMERO_ = :NUMERO_ AND SERIE_ = :SERIE_ AND TIPO_ = :TIPO_"},
+          params);
+  if (lado.datosFACe)
+    ExecSQL(sql, {"DELETE FROM FACE_AMP_LIN_FAC WHERE NUMERO_ = :NUMERO_ AND SERIE_ = :SERIE_ AND TIPO_ = :TIPO_"},
+            params);
   return ExecSQL(sql, {std::string("DELETE FROM ") + lado.lineas +
                        " WHERE NUMERO_ = :NUMERO_ AND SERIE_ = :SERIE_ AND TIPO_ = :TIPO_"},
                  params);
@@ -200,16 +210,16 @@ void Renumerar(TIBSQL& sql, const std::vector<Dependiente>& deps, const TClaveDo
   }
 }
 
-// Each line's position, warehouse and (empty) row write.
-void NumerarLineas(TIBSQL& sql, TLineasAlmacen& lineas, const TAlmacen& almacen, TIBQuery* consulta) {
+// Each line's position, warehouse and row: a line stored before (its stored
+// position in `viejas`, none for a new document) rewrites its row, which is
+// inserted when there is none; any other line inserts it.
+void NumerarLineas(TIBSQL& sql, TLineasAlmacen& lineas, const TAlmacen& almacen, const std::vector<int32_t>& viejas) {
   for (int32_t i = 0; i < int32_t(lineas.size()); ++i) {
     TLineaAlmacen& l = *lineas[size_t(i)];
     l.SetNumLin(i);
     l.GetAlmacen().Copiar(almacen);
-    if (consulta && l.Cargar(*consulta))
-      l.ActualizarLinea(sql);
-    else
-      l.InsertarLinea(sql);
+    const bool guardada = size_t(i) < viejas.size() && viejas[size_t(i)] >= 0;
+    if (!guardada || l.ActualizarLinea(sql) == 0) l.InsertarLinea(sql);
   }
 }
 
@@ -225,7 +235,7 @@ int EstadoDe(const TLineasAlmacen& lineas, int32_t TLineaAlmacen::*estado) {
 }  // namespace
 
 int InsertarLineasAlmacen(TIBSQL& sql, TLineasAlmacen& lineas, const TAlmacen& almacen) {
-  NumerarLineas(sql, lineas, almacen, nullptr);
+  NumerarLineas(sql, lineas, almacen, {});
   return int(lineas.size());
 }
 
@@ -247,9 +257,7 @@ int ActualizarLineasAlmacen(TIBSQL& sql, const TLadoAlmacen& lado, const TClaveD
     Borrar(sql, d, clave, desde, INT_MAX);
   }
   Renumerar(sql, deps, clave, viejas);
-
-  TIBQuery consulta(sql.Database(), sql.Transaction());
-  NumerarLineas(sql, lineas, almacen, &consulta);
+  NumerarLineas(sql, lineas, almacen, viejas);
   return int(lineas.size());
 }
 
@@ -263,6 +271,8 @@ void CopiarLineas(const TLineasAlmacen& origen, TLineasAlmacen& destino,
     destino.push_back(std::move(copia));
   }
 }
+
+int32_t EstadoDeCantidad(double hecha, double cantidad) { return hecha >= cantidad ? 1 : hecha > 0 ? 2 : 0; }
 
 int EstadoServido(const TLineasAlmacen& lineas) { return EstadoDe(lineas, &TLineaAlmacen::SERVIDO); }
 int EstadoPedido(const TLineasAlmacen& lineas) { return EstadoDe(lineas, &TLineaAlmacen::PEDIDO); }
@@ -436,6 +446,20 @@ void DescuentosEnCascada(TLineaAlmacen& l) {
   l.IMPDTO4 = (bruto - l.IMPDTO - l.IMPDTO2 - l.IMPDTO3) * l.DTO4 / 100;
 }
 
+void TomarCantidad(TLineaAlmacen& l, double cantidad, const std::function<void(TLineaAlmacen&)>& descuentos) {
+  const double anterior = l.CANTIDAD;
+  l.CANTIDAD = cantidad;
+  descuentos(l);
+  l.CUANTIADTO = l.IMPDTO + l.IMPDTO2 + l.IMPDTO3 + l.IMPDTO4;
+  l.BASE = l.PRECIO * cantidad - l.CUANTIADTO;
+  l.IMPORTETOTAL = l.BASE;
+  l.CUANTIAIVA = l.BASE * l.IVA / 100;
+  l.RECARGO = l.BASE * l.PorRecargo / 100;
+  if (anterior == 0) return;
+  for (double* porUnidad : {&l.IMPRETENCION, &l.IMPORTETASAS, &l.IMPIVA_TASAS, &l.IMPRECARGO_TASAS})
+    *porUnidad = *porUnidad * cantidad / anterior;
+}
+
 void GuardarReferenciasVinculadas(TIBSQL& sql, TLineasAlmacen& lineas) {
   for (const auto& linea : lineas) {
     TLineaAlmacen* otra = linea->LineaVinculada;
@@ -528,13 +552,64 @@ void CargarPackLinea(TLineaAlmacen& linea, TIBQuery& consulta) {
   linea.EsKit = true;
 }
 
-void MoverStockComponentes(TAlmacen& almacen, const TLineaAlmacen& linea, TIBSQL& sql, double cantidad) {
+const TFactoresStock kFactoresVenta{&TArticulo::factor, &TDesglose::Factor};
+const TFactoresStock kFactoresCompra{&TArticulo::factorcompra, &TDesglose::FactorCompra};
+
+namespace {
+
+// The stock of the article the warehouse points at moves by `cantidad`; on
+// apply, a row it lacks is made at 0 first.
+void Descontar(TAlmacen& almacen, TIBSQL& sql, double cantidad, bool aplicar) {
+  if (almacen.DescontarStock(sql, cantidad) > 0 || !aplicar || !almacen.Articulo->GetAfectaStock()) return;
+  almacen.SetStock(0);
+  almacen.InsertarArtAlmacen(sql);
+  almacen.DescontarStock(sql, cantidad);
+}
+
+// The variant's own stock moves by `cantidad`: its row in the warehouse, or
+// for a variant of variable values its article's. On apply, a variant not
+// stored is stored and a row it lacks is made at 0.
+void DescontarVariante(TDesglose& v, TAlmacen& almacen, TIBQuery& consulta, TIBSQL& sql, double cantidad,
+                       bool aplicar) {
+  if (aplicar && !v.Existe(consulta)) v.Insertar(sql);
+  if (v.SinValoresVariables() && v.BuscarStock(almacen) < 0) {
+    if (v.ExisteEnAlmacen(consulta, almacen)) {
+      v.CargarStock(consulta);
+    } else if (aplicar) {
+      TStock& fila = v.NuevoStock();
+      fila.GetAlmacen().SetCodigo(almacen.GetCodigo());
+      fila.Insertar(sql);
+    }
+  }
+  if (v.DescontarStock(sql, almacen, cantidad) || !aplicar) return;
+  almacen.Articulo = v.Articulo;
+  almacen.SetStock(0);
+  almacen.InsertarArtAlmacen(sql);
+  almacen.Articulo = nullptr;
+  v.DescontarStock(sql, almacen, cantidad);
+}
+
+}  // namespace
+
+void MoverStockLinea(TLineaAlmacen& linea, const TAlmacen& almacenDocumento, TIBQuery& consulta, TIBSQL& sql,
+                     double cantidad, bool aplicar, const TFactoresStock& factores) {
+  TArticulo& articulo = linea.GetArticulo();
+  TAlmacen& almacen = linea.GetAlmacen();
+  if (almacen.GetCodigo().empty()) almacen.Copiar(almacenDocumento);
+  almacen.Articulo = &articulo;
+  almacen.SetSincronizado(false);
+  TDesglose* variante = articulo.GetDesgloses().GetSeleccionado();
+  if (!variante)
+    Descontar(almacen, sql, cantidad * (articulo.*factores.articulo), aplicar);
+  else if (variante->SinValoresVariables())
+    Descontar(almacen, sql, cantidad * (variante->*factores.variante), aplicar);
   if (const auto* pack = dynamic_cast<const TPack*>(linea.Kit.get())) {
     for (int32_t i = 0; i < pack->GetNumComponentes(); ++i) {
       TArticulo& componente = pack->GetComponente(i);
       almacen.Articulo = &componente;
-      almacen.DescontarStock(sql, componente.factor * cantidad);
+      Descontar(almacen, sql, componente.factor * cantidad, aplicar);
     }
   }
   almacen.Articulo = nullptr;
+  if (variante) DescontarVariante(*variante, almacen, consulta, sql, cantidad * (variante->*factores.variante), aplicar);
 }

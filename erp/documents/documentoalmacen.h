@@ -25,7 +25,9 @@
 #include <vector>
 
 class TAlmacen;
+class TArticulo;
 class TDataSet;
+class TDesglose;
 class TDocumento;
 class TFormaPago;
 class TIBQuery;
@@ -81,11 +83,12 @@ struct TClaveDocumento {
 // document uses.
 int32_t SiguienteNumeroAlmacen(TIBQuery& query, const TLadoAlmacen& lado, int32_t tipo, const TSerie& serie);
 
-// Deletes the document's Intrastat rows, then its lines; the lines deleted.
+// Deletes the document's Intrastat rows, its lines' variant values and (on
+// the outgoing side) e-invoice rows, then its lines; the lines deleted.
 int EliminarLineasAlmacen(TIBSQL& sql, const TLadoAlmacen& lado, const TClaveDocumento& clave);
 
 // Gives each line its position (index from 0) and a copy of the warehouse,
-// then its (empty) InsertarLinea; the number of lines.
+// then writes its row (InsertarLinea); the number of lines.
 int InsertarLineasAlmacen(TIBSQL& sql, TLineasAlmacen& lineas, const TAlmacen& almacen);
 
 // Brings the stored rows in step with the list, whose lines still carry the
@@ -94,7 +97,8 @@ int InsertarLineasAlmacen(TIBSQL& sql, TLineasAlmacen& lineas, const TAlmacen& a
 // e-invoice rows, Intrastat rows, references from and to them); the others,
 // and every row keyed by them, move to their line's new position (its index),
 // in ascending order. Then each line is numbered, gets a copy of the
-// warehouse and its (empty) ActualizarLinea or InsertarLinea. Any number of
+// warehouse and writes its row: a stored line rewrites it (ActualizarLinea),
+// inserting it when it is missing; a new line inserts it. Any number of
 // lines. Returns the number of lines.
 int ActualizarLineasAlmacen(TIBSQL& sql, const TLadoAlmacen& lado, const TClaveDocumento& clave,
                             TLineasAlmacen& lineas, const TAlmacen& almacen);
@@ -209,6 +213,15 @@ void MostrarFalloAlmacen(int32_t tipo, const std::string& prefijo, const std::st
 // The line's four cascaded discount amounts from its price and quantity.
 void DescuentosEnCascada(TLineaAlmacen& linea);
 
+// Gives a line taken over from another document's line (served, ordered,
+// received, bought, split by variant) the quantity `cantidad` and the
+// amounts of it: `descuentos` recomputes the cascaded discounts (the
+// document's CalcularDescuentosLinea); IMPORTEDTO is their sum, BASE and
+// IMPORTETOTAL price × quantity less it, VAT and surcharge their percentages
+// of that; withholding and fees keep their amount per unit (kept as they are
+// when the quantity was 0).
+void TomarCantidad(TLineaAlmacen& linea, double cantidad, const std::function<void(TLineaAlmacen&)>& descuentos);
+
 // Stores both ways the reference of each line linked to another document's
 // line, then both forget the link.
 void GuardarReferenciasVinculadas(TIBSQL& sql, TLineasAlmacen& lineas);
@@ -216,10 +229,32 @@ void GuardarReferenciasVinculadas(TIBSQL& sql, TLineasAlmacen& lineas);
 // The line's pack, when its article is one: read and kept as its kit.
 void CargarPackLinea(TLineaAlmacen& linea, TIBQuery& consulta);
 
-// Moves `cantidad` (signed, in the line's units) of each component of the
-// line's pack in the warehouse (nothing for a line without a pack); then the
-// warehouse points at no article.
-void MoverStockComponentes(TAlmacen& almacen, const TLineaAlmacen& linea, TIBSQL& sql, double cantidad);
+// The factors a side moves stock by: the article's and its selected
+// variant's (sales: FACTOR; purchases: FACTORCOMPRA).
+struct TFactoresStock {
+  double TArticulo::*articulo;
+  double TDesglose::*variante;
+};
+extern const TFactoresStock kFactoresVenta;
+extern const TFactoresStock kFactoresCompra;
+
+// Moves one line's stock in its warehouse (a copy of `almacenDocumento` when
+// it has none): `cantidad` of the line's units (signed as DescontarStock
+// takes them: above 0 takes stock out) of its article by the article's
+// factor, or by its selected variant's when the variant has no variable
+// values; of each pack component by the component's factor; and of the
+// selected variant. When `aplicar` (the document's stock is being applied),
+// a stock row the article, a component or the variant lacks in the warehouse
+// is made at 0 first (a variant not stored is stored), so that every unit
+// applied is moved and comes back when reverted. The warehouse then points at
+// no article.
+void MoverStockLinea(TLineaAlmacen& linea, const TAlmacen& almacenDocumento, TIBQuery& consulta, TIBSQL& sql,
+                     double cantidad, bool aplicar, const TFactoresStock& factores);
+
+// A line's served or ordered state by its quantity done: 1 once it reaches
+// the line's quantity, 2 while above 0, else 0 (as IncrementarCantServida and
+// IncrementarCantPedida store it).
+int32_t EstadoDeCantidad(double hecha, double cantidad);
 
 // Served (SERVIDO) or ordered (PEDIDO) state over the lines: 0 when every
 // line is 0 (also without lines), 1 when every line is 1, else 2.

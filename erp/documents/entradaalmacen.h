@@ -60,7 +60,8 @@ class TEntradaAlmacen : public TDocumento {
   // and copies of its lines (pointing at this document); not its remarks,
   // special-tax percentage, advances or invoice data. Returns *this.
   TEntradaAlmacen& Copiar(const TEntradaAlmacen& origen);
-  // Deletes the Intrastat rows and the lines; the lines deleted.
+  // Deletes the lines with the rows keyed by them (EliminarLineasAlmacen);
+  // the lines deleted.
   int EliminarLineas(TIBSQL& sql);
   // The lowest free number of the type and series from the type's start in
   // the series; it becomes the document's number.

@@ -2,11 +2,14 @@
 
 #include "erp/articles/almacen.h"
 #include "erp/articles/articulo.h"
+#include "erp/articles/grupo.h"
+#include "erp/articles/kit.h"
 #include "erp/articles/tasa.h"
 #include "erp/documents/documento.h"
 #include "erp/documents/entradaalmacen.h"
 #include "erp/documents/salidaalmacen.h"
 #include "erp/documents/vendedor.h"
+#include "erp/pos/menutpv.h"
 #include "platform/picture.h"
 #include "platform/stringlist.h"
 
@@ -26,9 +29,7 @@ TLineaAlmacen::~TLineaAlmacen() {
 }
 
 void TLineaAlmacen::CalcularImportes() {}
-void TLineaAlmacen::InsertarLinea(TIBSQL&) {}
 int TLineaAlmacen::CargarLinea(TIBQuery&, bool) { return 0; }
-int TLineaAlmacen::ActualizarLinea(TIBSQL&) { return 0; }
 int TLineaAlmacen::Reservado8() { return 0; }
 void TLineaAlmacen::Reservado11() {}
 
@@ -62,8 +63,18 @@ int TLineaAlmacen::LimpiarReferencias() {
 
 TLineaAlmacen& TLineaAlmacen::Copiar(const TLineaAlmacen& o) {
   if (&o == this) return *this;
-  // The sale-line part.
+  // The sale-line part: the article with its selected variant and what was
+  // chosen with it, the kit and the set menu as copies of their own.
   GetArticulo().Copiar(o.GetArticulo());
+  GetArticulo().CopiarEleccion(o.GetArticulo());
+  Kit = o.Kit ? o.Kit->Clonar() : nullptr;
+  EsKit = o.EsKit;
+  Menu.reset();
+  if (o.Menu) {
+    Menu = std::make_unique<TMenuTPV>();
+    Menu->Copiar(*o.Menu);
+  }
+  EsMenu = o.EsMenu;
   GetVendedor().Asignar(o.GetVendedor());
   ParteDeMenu = o.ParteDeMenu;
   CONCEPTO = o.CONCEPTO;

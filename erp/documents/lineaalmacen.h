@@ -8,10 +8,13 @@
 //
 // Use: the document creates the line, adds it to its list, points it at
 // itself (SetSalidaAlmacen or SetEntradaAlmacen: exactly one) and numbers it:
-// NUM_LIN_ART, the position in the list, is the row's NUM_LIN. The row
-// itself is read and written by the documents; the line's own database
-// operations (lineaalmacen_bd.cpp) cover references, discounts, quantities,
-// picture and e-invoice data.
+// NUM_LIN_ART, the position in the list, is the row's NUM_LIN. The documents
+// read the rows (by the column table Columnas) and store each line through
+// InsertarLinea or ActualizarLinea; the line's other database operations
+// (lineaalmacen_bd.cpp) cover references, discounts, quantities, picture and
+// e-invoice data. A set menu or chosen extras of the sale-line part are not
+// stored with a stock line (its tables keep no such rows); a pack comes back
+// from its article.
 // Ownership: the line owns its warehouse, fee, picture, extended text and
 // reference lines; a reference line owns its Documento. The document links
 // and the linked line are references.
@@ -30,6 +33,8 @@ class TPicture;
 class TSalidaAlmacen;
 class TStringList;
 class TTasa;
+template <class T>
+class TColumnas;
 
 class TLineaAlmacen : public TLineaVenta {
  public:
@@ -39,11 +44,19 @@ class TLineaAlmacen : public TLineaVenta {
   // Stock documents compute their line amounts themselves: does nothing.
   void CalcularImportes() override;
 
-  // The line's row is read and written by the documents: these do nothing
-  // (CargarLinea and ActualizarLinea give 0).
+  // The columns of the line's row in LINEAENTRADA (entrada) or LINEASALIDA,
+  // as the document loaders read them and the line writes them.
+  static const TColumnas<TLineaAlmacen>& Columnas(bool entrada);
+  // Writes the line's row under its document and NUM_LIN, with the values of
+  // its selected variant (a new variant is stored first), an outgoing line's
+  // e-invoice data and its picture when it has one. The quantity column the
+  // document type reads back (an order's CANT_PEDIDA, a note's CANT_SERVIDA)
+  // follows CANTIDAD when set. ActualizarLinea rewrites the stored row the
+  // same way and gives its rows: 0, with nothing written, when there is none.
   virtual void InsertarLinea(TIBSQL& sql);
-  virtual int CargarLinea(TIBQuery& query, bool completa);
   virtual int ActualizarLinea(TIBSQL& sql);
+  // The documents load their lines themselves: does nothing and gives 0.
+  virtual int CargarLinea(TIBQuery& query, bool completa);
   virtual int Reservado8();
   // References between this document's line and another's (REFERENCIASSALIDA
   // or REFERENCIASENTRADA, by the side of this line's document).
@@ -57,13 +70,17 @@ class TLineaAlmacen : public TLineaVenta {
 
   // Whether the line's row exists.
   bool Cargar(TIBQuery& query);
+  // Add `cantidad` to the stored served (ordered) quantity; the stored
+  // SERVIDO (PEDIDO) follows it: 1 once it reaches CANTIDAD, 2 while above
+  // 0, else 0. The object is left as it was. Rows affected.
   int IncrementarCantServida(TIBSQL& sql, double cantidad);
   int IncrementarCantPedida(TIBSQL& sql, double cantidad);
   int ActualizarCompra(TIBSQL& sql, double cantidad);
   int CargarImagen(TIBQuery& query);
 
-  // Every value of the source, its warehouse, fee, picture and extended text
-  // as copies; not its document links, linked line or references.
+  // Every value of the source; its warehouse, fee, picture, extended text,
+  // kit, set menu and the extras chosen with its article as copies of this
+  // line's own; not its document links, linked line or references.
   TLineaAlmacen& Copiar(const TLineaAlmacen& origen);
   // Frees the reference lines with their documents; how many there were.
   int LimpiarReferencias();

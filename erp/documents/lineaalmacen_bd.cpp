@@ -1,21 +1,32 @@
 // The stock line's own database operations on its stored row (LINEASALIDA of
 // an outgoing document, LINEAENTRADA of an incoming one, named by the
-// document's type, series and number and the line's NUM_LIN): whether it
-// exists, references between lines, discounts, quantities, picture and
-// e-invoice data.
+// document's type, series and number and the line's NUM_LIN): the row itself
+// with its variant's values, whether it exists, references between lines,
+// discounts, quantities, picture and e-invoice data.
 #include <cmath>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "erp/articles/almacen.h"
+#include "erp/articles/articulo.h"
+#include "erp/articles/conjuntodesgloses.h"
+#include "erp/articles/desglose.h"
+#include "erp/articles/propiedad.h"
+#include "erp/articles/tasa.h"
+#include "erp/documents/documentoalmacen.h"
 #include "erp/documents/entradaalmacen.h"
 #include "erp/documents/lineaalmacen.h"
 #include "erp/documents/salidaalmacen.h"
+#include "foundation/columnas.h"
+#include "foundation/iva.h"
 #include "foundation/serie.h"
 #include "foundation/vistapaths.h"
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
 #include "platform/errors.h"
 #include "platform/picture.h"
+#include "platform/stringlist.h"
 
 namespace {
 
@@ -50,6 +61,19 @@ bool SinDia(TDateTime f) { return std::trunc(f.Val) == 0; }
 bool AntesDelDia1(TDateTime f) { return std::trunc(f.Val) < 1; }
 SqlParam FechaRef(std::string_view nombre, TDateTime f) { return SqlNullIf(SinDia(f), nombre, SqlDate{f}); }
 SqlParam FechaPeriodo(std::string_view nombre, TDateTime f) { return SqlNullIf(AntesDelDia1(f), nombre, SqlDate{f}); }
+
+// Whether the line has e-invoice data to store: a text, a reference date with
+// a day, an order line number, a flag or a period date from day 1.
+bool TieneDatosFACe(const TLineaAlmacen& l) {
+  const TDateTime fechas[] = {l.FECHA_CONTRATO_EMI, l.FECHA_OPE_EMI, l.FECHA_CONTRATO_REC, l.FECHA_OPE_REC,
+                              l.FECHA_EXPEDIENTE};
+  bool datos = !l.INFO_ADICIONAL.empty() || !l.REF_CONTRATO_EMI.empty() || !l.REF_OPE_EMI.empty() ||
+               !l.REF_CONTRATO_REC.empty() || !l.REF_OPE_REC.empty() || !l.REF_EXPEDIENTE.empty() ||
+               l.num_lin_pedido != 0 || l.indicar_sernum_alb || l.indicar_num_alb || l.indicar_ref_alb ||
+               !AntesDelDia1(l.PERIOD_INI) || !AntesDelDia1(l.PERIOD_FIN);
+  for (TDateTime f : fechas) datos = datos || !SinDia(f);
+  return datos;
+}
 
 int Incrementar(TIBSQL& sql, const TLineaAlmacen& l, const char* asignacion, const char* param, double cantidad) {
   const Lado lado = LadoDe(l);
@@ -138,12 +162,20 @@ int TLineaAlmacen::CargarDescuentos(TIBQuery& query) {
   }
 }
 
+// The stored state follows the stored quantity: 1 once it reaches the
+// line's, 2 while some of it is done, 0 for none.
 int TLineaAlmacen::IncrementarCantServida(TIBSQL& sql, double cantidad) {
-  return Incrementar(sql, *this, "CANT_SERVIDA=CANT_SERVIDA+:CANT_SERVIDA", "CANT_SERVIDA", cantidad);
+  return Incrementar(sql, *this,
+                     "CANT_SERVIDA=CANT_SERVIDA+:CANT_SERVIDA, SERVIDO=IIF(CANT_SERVIDA+:CANT_SERVIDA>=CANTIDAD, 1, "
+                     "IIF(CANT_SERVIDA+:CANT_SERVIDA>0, 2, 0))",
+                     "CANT_SERVIDA", cantidad);
 }
 
 int TLineaAlmacen::IncrementarCantPedida(TIBSQL& sql, double cantidad) {
-  return Incrementar(sql, *this, "CANT_PEDIDA=CANT_PEDIDA+:CANT_PEDIDA", "CANT_PEDIDA", cantidad);
+  return Incrementar(sql, *this,
+                     "CANT_PEDIDA=CANT_PEDIDA+:CANT_PEDIDA, PEDIDO=IIF(CANT_PEDIDA+:CANT_PEDIDA>=CANTIDAD, 1, "
+                     "IIF(CANT_PEDIDA+:CANT_PEDIDA>0, 2, 0))",
+                     "CANT_PEDIDA", cantidad);
 }
 
 int TLineaAlmacen::ActualizarCompra(TIBSQL& sql, double cantidad) {
@@ -179,14 +211,7 @@ int TLineaAlmacen::GuardarDatosFACe(TIBSQL& sql) {
                "NUM_LIN=:NUM_LIN"});
   BindFila(sql, *this, lado);
   ExecSQL(sql);
-
-  const TDateTime fechas[] = {FECHA_CONTRATO_EMI, FECHA_OPE_EMI, FECHA_CONTRATO_REC, FECHA_OPE_REC, FECHA_EXPEDIENTE};
-  bool datos = !INFO_ADICIONAL.empty() || !REF_CONTRATO_EMI.empty() || !REF_OPE_EMI.empty() ||
-               !REF_CONTRATO_REC.empty() || !REF_OPE_REC.empty() || !REF_EXPEDIENTE.empty() ||
-               num_lin_pedido != 0 || indicar_sernum_alb || indicar_num_alb || indicar_ref_alb ||
-               !AntesDelDia1(PERIOD_INI) || !AntesDelDia1(PERIOD_FIN);
-  for (TDateTime f : fechas) datos = datos || !SinDia(f);
-  if (!datos) return 0;
+  if (!TieneDatosFACe(*this)) return 0;
 
   SetSQL(sql, {"INSERT INTO FACE_AMP_LIN_FAC (TIPO_, SERIE_, NUMERO_, NUM_LIN, ",
                "REF_CONTRATO_EMI, FECHA_CONTRATO_EMI, REF_OPE_EMI, FECHA_OPE_EMI, ",
@@ -212,3 +237,215 @@ int TLineaAlmacen::GuardarDatosFACe(TIBSQL& sql) {
                    FechaPeriodo("PERIOD_FIN", PERIOD_FIN)});
   return ExecSQL(sql);
 }
+
+// ---------------------------------------------------------------- the line's row
+
+namespace {
+
+using ColumnaLinea = TColumnas<TLineaAlmacen>::Columna;
+
+// The columns of a line's row in the table's order: what the loaders read
+// (kLeer) and the line writes (kGrabar). Entries without a member are bound
+// by EnlazarAMano; the quantity and the ordered state are read by each
+// loader by its document's rules. An incoming line adds its purchase VAT
+// code and factor; an outgoing one its redeemed points and the e-invoice data
+// its loader reads from the joined FACE_AMP_LIN_FAC row (written by
+// GuardarDatosFACe).
+std::vector<ColumnaLinea> ColumnasFila(bool entrada) {
+  using namespace columnas;
+  using L = TLineaAlmacen;
+  constexpr unsigned V = kLeer | kGrabar;
+  std::vector<ColumnaLinea> c{
+      {"TIPO_", {}, kGrabar | kClave},
+      {"SERIE_", {}, kGrabar | kClave},
+      {"NUMERO_", {}, kGrabar | kClave},
+      {"NUM_LIN", &L::NUM_LIN_ART, V | kClave},
+      {"ARTICULO_", {}, kGrabar},
+      {"CONCEPTO", &L::CONCEPTO, V},
+      {"ALMACEN_", {}, kGrabar},
+      {"CANTIDAD", &L::CANTIDAD, kGrabar},
+      {"CANT_SERVIDA", &L::CANT_SERVIDA, V},
+      {"CANT_PEDIDA", &L::CANT_PEDIDA, V},
+      {"CANT_COMPRADA", &L::CANT_COMPRADA, V},
+      {"PRECIO", &L::PRECIO, V},
+      {"PRECIOCOSTE", {}, kGrabar},
+      {"DTO", &L::DTO, V},
+      {"IMPDTO", &L::IMPDTO, V},
+      {"DTO2", &L::DTO2, V},
+      {"IMPDTO2", &L::IMPDTO2, V},
+      {"DTO3", &L::DTO3, V},
+      {"IMPDTO3", &L::IMPDTO3, V},
+      {"DTO4", &L::DTO4, V},
+      {"IMPDTO4", &L::IMPDTO4, V},
+      {"IMPORTEDTO", &L::CUANTIADTO, V},
+      {"PORCOMI", &L::PORCOMISION, V},
+      {"PORRETENCION", &L::PORRETENCION, V},
+      {"IMPRETENCION", &L::IMPRETENCION, V},
+      {"BASE", &L::BASE, V},
+      {"IVA", &L::IVA, V},
+      {"IMPORTEIVA", &L::CUANTIAIVA, V},
+      {"RECARGO", &L::PorRecargo, V},
+      {"IMPORTERECARGO", &L::RECARGO, V},
+      {"IMPORTETOTAL", &L::IMPORTETOTAL, V},
+      {"HORA", &L::HORA, V | kHora | kNulo},
+      {"SERVIDO", &L::SERVIDO, V},
+      {"PEDIDO", &L::PEDIDO, kGrabar},
+      {"COMPRADO", &L::COMPRADO, V},
+      {"COMENTARIO", &L::COMENTARIO, V},
+      {"IMPORTETASAS", &L::IMPORTETASAS, V},
+      {"IVA_TASAS", &L::IVA_TASAS, V},
+      {"IMPIVA_TASAS", &L::IMPIVA_TASAS, V},
+      {"RECARGO_TASAS", &L::RECARGO_TASAS, V},
+      {"IMPRECARGO_TASAS", &L::IMPRECARGO_TASAS, V},
+      {"TASA_", {}, kGrabar},
+      {"DESCRIPCION_TASA", &L::descripcion_tasa, V},
+      {"PORCENTAJE_TASA", &L::porcentaje_tasa, V},
+      {"IMPORTE_TASA", &L::importe_tasa, V},
+      {"CAJAS", &L::CAJAS, V},
+      {"BULTOSLIN", &L::BULTOSLIN, V},
+      {"TEXTO_AMP", {}, kGrabar},
+      {"TARIFA", &L::tarifa, V},
+      {"RETO_TIPOPER", &L::RETO_TIPOPER, V},
+  };
+  if (entrada) {
+    c.push_back({"IVA_", {}, kGrabar});
+    c.push_back({"FACTORC", {}, kGrabar});
+    return c;
+  }
+  constexpr unsigned F = kLeer | kUnida;
+  c.insert(c.end(), {{"TFIDE_PUNTOS_CANJEADOS", &L::TFIDE_PUNTOS_CANJEADOS, V},
+                     {"INFO_ADICIONAL", &L::INFO_ADICIONAL, F},
+                     {"REF_CONTRATO_EMI", &L::REF_CONTRATO_EMI, F},
+                     {"REF_OPE_EMI", &L::REF_OPE_EMI, F},
+                     {"REF_CONTRATO_REC", &L::REF_CONTRATO_REC, F},
+                     {"REF_OPE_REC", &L::REF_OPE_REC, F},
+                     {"REF_EXPEDIENTE", &L::REF_EXPEDIENTE, F},
+                     {"FECHA_CONTRATO_EMI", &L::FECHA_CONTRATO_EMI, F},
+                     {"FECHA_OPE_EMI", &L::FECHA_OPE_EMI, F},
+                     {"FECHA_CONTRATO_REC", &L::FECHA_CONTRATO_REC, F},
+                     {"FECHA_OPE_REC", &L::FECHA_OPE_REC, F},
+                     {"FECHA_EXPEDIENTE", &L::FECHA_EXPEDIENTE, F},
+                     {"NUM_LIN_PEDIDO", &L::num_lin_pedido, F},
+                     {"PERIOD_INI", &L::PERIOD_INI, F},
+                     {"PERIOD_FIN", &L::PERIOD_FIN, F}});
+  return c;
+}
+
+// The statements of one side's line rows, built once.
+struct TextosFila {
+  explicit TextosFila(bool entrada) {
+    const TLadoAlmacen& t = entrada ? kLadoEntrada : kLadoSalida;
+    const std::string donde = " WHERE TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND NUMERO_=:NUMERO_ AND NUM_LIN=:NUM_LIN";
+    const TColumnas<TLineaAlmacen>& columnas = TLineaAlmacen::Columnas(entrada);
+    alta = columnas.TextoAlta(t.lineas);
+    cambio = columnas.TextoCambio(t.lineas);
+    borrarValores = std::string("DELETE FROM ") + t.valoresProp + donde;
+    valor = std::string("INSERT INTO ") + t.valoresProp +
+            " (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, PROPIEDAD_, VALOR_, VALOR_LIN, DESGLOSE_) VALUES (:TIPO_, "
+            ":SERIE_, :NUMERO_, :NUM_LIN, :ARTICULO_, :PROPIEDAD_, :VALOR_, :VALOR_LIN, :DESGLOSE_)";
+    imagen = std::string("UPDATE ") + t.lineas + " SET LSIMG=:LSIMG" + donde;
+  }
+  std::string alta, cambio, borrarValores, valor, imagen;
+};
+
+const TextosFila& Textos(bool entrada) {
+  static const TextosFila salida(false), entradaTextos(true);
+  return entrada ? entradaTextos : salida;
+}
+
+// The extended text as one value, its lines joined by line feeds.
+std::string TextoAmpliado(const TStringList& lineas) {
+  std::string texto;
+  for (int i = 0; i < lineas.Count(); ++i) texto += (i ? "\n" : "") + lineas[i];
+  return texto;
+}
+
+// The row's values that no member holds: the key, the article's code and
+// cost, the warehouse, the fee, the extended text; an incoming line's
+// purchase VAT code and the purchase factor its stock moves by.
+void EnlazarAMano(TIBSQL& sql, const TLineaAlmacen& l, const Lado& lado) {
+  const TArticulo& a = l.GetArticulo();
+  const std::string& almacen = l.GetAlmacen().GetCodigo();
+  const std::string texto = TextoAmpliado(l.GetTextoAmpliado());
+  BindParams(sql, {{"TIPO_", lado.doc->GetTipo()},
+                   {"SERIE_", lado.doc->GetSerie()->GetSerie()},
+                   {"NUMERO_", lado.doc->GetNumero()},
+                   SqlNullIf(a.GetCodigo().empty(), "ARTICULO_", a.GetCodigo()),
+                   SqlNullIf(almacen.empty(), "ALMACEN_", almacen),
+                   {"PRECIOCOSTE", a.preciocoste},
+                   SqlNullIf(!l.GetTasa(), "TASA_", l.GetTasa() ? l.GetTasa()->Codigo : 0),
+                   SqlNullIf(texto.empty(), "TEXTO_AMP", texto)});
+  if (!lado.entrada) return;
+  const TDesglose* variante = a.GetDesgloses().GetSeleccionado();
+  const int32_t iva = a.GetIvaCompra().GetCodigo();
+  BindParams(sql, {SqlNullIf(iva == 0, "IVA_", iva), {"FACTORC", variante ? variante->FactorCompra : a.factorcompra}});
+}
+
+// The column a document's loader takes the quantity from when it is set (an
+// order's ordered quantity, a delivery note's served one) follows the
+// quantity, so that the line reads back as it is.
+void SeguirCantidad(TLineaAlmacen& l, int32_t tipo) {
+  double* cantidad = tipo == 9 ? &l.CANT_PEDIDA : tipo == 10 ? &l.CANT_SERVIDA : nullptr;
+  if (cantidad && *cantidad > 0) *cantidad = l.CANTIDAD;
+}
+
+// The property values of the selected variant (stored first when new), one
+// row each; `borrar` first deletes those the row had.
+void GuardarValores(TIBSQL& sql, const TLineaAlmacen& l, const Lado& lado, bool borrar) {
+  const TextosFila& textos = Textos(lado.entrada);
+  if (borrar) {
+    SetSQL(sql, {textos.borrarValores});
+    BindFila(sql, l, lado);
+    ExecSQL(sql);
+  }
+  TDesglose* variante = l.GetArticulo().GetDesgloses().GetSeleccionado();
+  if (!variante) return;
+  if (variante->GetNuevo()) variante->Insertar(sql);
+  const int32_t desglose = variante->SinValoresVariables() ? variante->Desglose : 0;
+  for (const TValorPropiedad& v : variante->Valores) {
+    SetSQL(sql, {textos.valor});
+    BindFila(sql, l, lado);
+    BindParams(sql, {{"ARTICULO_", l.GetArticulo().GetCodigo()},
+                     {"PROPIEDAD_", v.CodigoPropiedad()},
+                     {"VALOR_", v.Valor},
+                     {"VALOR_LIN", v.Descripcion},
+                     {"DESGLOSE_", desglose}});
+    ExecSQL(sql);
+  }
+}
+
+// Writes the row (alta: a new one), then what hangs on it: the variant's
+// values, an outgoing line's e-invoice data (a new row without any has none
+// to clear) and the picture when the line has one (a picture not loaded stays
+// as stored). The rows of the row's statement; an update that finds no row
+// writes nothing else.
+int GrabarFila(TIBSQL& sql, TLineaAlmacen& l, bool alta) {
+  const Lado lado = LadoDe(l);
+  SeguirCantidad(l, lado.doc->GetTipo());
+  const TextosFila& textos = Textos(lado.entrada);
+  SetSQL(sql, {alta ? textos.alta : textos.cambio});
+  TLineaAlmacen::Columnas(lado.entrada).Enlazar(sql, l, alta);
+  EnlazarAMano(sql, l, lado);
+  const int filas = ExecSQL(sql);
+  if (filas == 0) return 0;
+  GuardarValores(sql, l, lado, !alta);
+  if (!lado.entrada && (!alta || TieneDatosFACe(l))) l.GuardarDatosFACe(sql);
+  if (!l.GetImagen().Empty()) {
+    SetSQL(sql, {textos.imagen});
+    BindFila(sql, l, lado);
+    sql.ParamByName("LSIMG").SetBlob(l.GetImagen().Bytes());
+    ExecSQL(sql);
+  }
+  return filas;
+}
+
+}  // namespace
+
+const TColumnas<TLineaAlmacen>& TLineaAlmacen::Columnas(bool entrada) {
+  static const TColumnas<TLineaAlmacen> salida(ColumnasFila(false)), entradaColumnas(ColumnasFila(true));
+  return entrada ? entradaColumnas : salida;
+}
+
+void TLineaAlmacen::InsertarLinea(TIBSQL& sql) { GrabarFila(sql, *this, true); }
+
+int TLineaAlmacen::ActualizarLinea(TIBSQL& sql) { return GrabarFila(sql, *this, false); }

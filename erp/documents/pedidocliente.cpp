@@ -5,6 +5,7 @@
 
 #include "customers/cliente.h"
 #include "customers/subcuenta.h"
+#include "erp/documents/documentoalmacen.h"
 #include "erp/documents/lineaalmacen.h"
 #include "erp/documents/posiblecliente.h"
 #include "erp/documents/presupuesto.h"
@@ -180,10 +181,10 @@ int TPedidoCliente::ServirLinea(TLineaAlmacen* origen, TIBQuery& query, double c
   }
   if (r == 1) {
     TLineaAlmacen& linea = TomarLinea(*origen);
-    linea.CANTIDAD = cantidad;
+    TomarCantidadLinea(linea, cantidad);
     linea.CANT_PEDIDA = cantidad;
     origen->CANT_PEDIDA += cantidad;
-    CalcularDescuentosLinea(linea);
+    origen->PEDIDO = EstadoDeCantidad(origen->CANT_PEDIDA, origen->CANTIDAD);
     origen->IncrementarCantPedida(sql, cantidad);
     GuardarReferenciasPendientes(sql);
   }
@@ -216,8 +217,8 @@ int TPedidoCliente::GenerarDesdePresupuesto(TPresupuesto* p, TIBQuery& query) {
         const double resto = q->CANTIDAD - q->CANT_PEDIDA;
         q->CANT_PEDIDA += resto;
         if (q->CANT_PEDIDA >= q->CANTIDAD) q->PEDIDO = 1;
+        TomarCantidadLinea(linea, resto);
         linea.CANT_PEDIDA = resto;
-        linea.CANTIDAD = resto;
         q->IncrementarCantPedida(sql, resto);
       }
       GuardarReferenciasPendientes(sql);

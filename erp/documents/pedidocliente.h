@@ -40,7 +40,8 @@ class TPedidoCliente : public TAlbaranVenta {
   // Takes `cantidad` of a quotation line (not fully ordered) into the
   // order: an order without lines starts from the quotation (its prospect
   // too) and is not stored here; the quotation line's ordered quantity grows
-  // in memory and in its row. 1 when the line was taken.
+  // in memory and in its row. 1 when the line was taken; it carries the
+  // amounts of its quantity, as the lines GenerarDesdePresupuesto takes do.
   int ServirLinea(TLineaAlmacen* origen, TIBQuery& query, double cantidad) override;
   // Takes what is left to order of every quotation line not fully ordered;
   // the expected delivery is the quotation's delivery day unless it is past.

@@ -5,6 +5,7 @@
 #include "erp/articles/almacen.h"
 #include "erp/articles/articulo.h"
 #include "erp/articles/proveedor.h"
+#include "erp/documents/documentoalmacen.h"
 #include "erp/documents/lineaalmacen.h"
 #include "erp/documents/posibleproveedor.h"
 #include "erp/documents/propuestacompra.h"
@@ -237,7 +238,8 @@ int TPedidoCompra::GenerarDesdePropuesta(TEntradaAlmacen* origen, TIBQuery& quer
         // What remains is ordered now: the source line is ordered in full.
         q.CANT_PEDIDA += resto;
         if (q.CANT_PEDIDA >= q.CANTIDAD) q.PEDIDO = 1;
-        l.CANT_PEDIDA = l.CANTIDAD = resto;
+        TomarCantidadLinea(l, resto);
+        l.CANT_PEDIDA = resto;
         q.IncrementarCantPedida(sql, resto);
       }
       GuardarReferenciasLineas(sql);
@@ -265,10 +267,11 @@ int TPedidoCompra::AnadirLineaPropuesta(TLineaAlmacen* linea, TIBQuery& query, d
     PORDTO = origen->PORDTO;
   }
   TLineaAlmacen& l = AnadirCopia(*linea);
-  l.CANTIDAD = l.CANT_PEDIDA = cantidad;
+  TomarCantidadLinea(l, cantidad);
+  l.CANT_PEDIDA = cantidad;
   linea->CANT_PEDIDA += cantidad;
+  linea->PEDIDO = EstadoDeCantidad(linea->CANT_PEDIDA, linea->CANTIDAD);
   linea->IncrementarCantPedida(sql, cantidad);
-  CalcularDescuentosLinea(l);
   GuardarReferenciasLineas(sql);
   return 1;
 }
@@ -292,7 +295,7 @@ int TPedidoCompra::AnadirLineaVenta(TLineaAlmacen* linea, TIBQuery& query, TIBSQ
   l.SERVIDO = l.PEDIDO = 0;
   l.DTO = l.IMPDTO = l.DTO2 = l.IMPDTO2 = l.DTO3 = l.IMPDTO3 = l.DTO4 = l.IMPDTO4 = 0;
   l.PRECIO = l.GetArticulo().preciocoste;
-  l.CANTIDAD = cantidad;
+  TomarCantidadLinea(l, cantidad);
   linea->COMPRADO = 1;
   linea->ActualizarCompra(sql, cantidad);
   GuardarReferenciasLineas(sql);

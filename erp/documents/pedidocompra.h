@@ -55,8 +55,9 @@ class TPedidoCompra : public TAlbaranCompra {
   int CargarLineas(TIBQuery& query) override;
 
   // Takes the lines of a quotation not yet ordered (each for what remains of
-  // it); 1 when the quotation was taken, else 0. The expected receipt date
-  // follows the quotation's reception date either way.
+  // it, with the amounts of that); 1 when the quotation was taken, else 0.
+  // The expected receipt date follows the quotation's reception date either
+  // way. Each line taken below carries the amounts of its quantity too.
   virtual int GenerarDesdePropuesta(TEntradaAlmacen* origen, TIBQuery& query);
   // Adds `cantidad` of one line of an incoming document; 1 or 0.
   virtual int AnadirLineaPropuesta(TLineaAlmacen* linea, TIBQuery& query, double cantidad);

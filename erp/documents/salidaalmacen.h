@@ -64,7 +64,8 @@ class TSalidaAlmacen : public TDocumento {
   // and copies of its lines (pointing at this document); not its advances,
   // invoice data, e-mail flag, validation or signature. Returns *this.
   TSalidaAlmacen& Copiar(const TSalidaAlmacen& origen);
-  // Deletes the Intrastat rows and the lines; the lines deleted.
+  // Deletes the lines with the rows keyed by them (EliminarLineasAlmacen);
+  // the lines deleted.
   int EliminarLineas(TIBSQL& sql);
   // The lowest free number of the type and series from the type's start in
   // the series; it becomes the document's number.

@@ -247,6 +247,31 @@ TGrupo& TMenuTPV::GetGrupo(int32_t indice) const {
   return *Grupos[size_t(indice)];
 }
 
+TMenuTPV& TMenuTPV::Copiar(const TKit& otro) {
+  TKit::Copiar(otro);
+  const auto* menu = dynamic_cast<const TMenuTPV*>(&otro);
+  if (!menu || menu == this) return *this;
+  NPlatos = menu->NPlatos;
+  Fijo = menu->Fijo;
+  ArtIndividual = menu->ArtIndividual;
+  LimpiarGrupos();
+  for (const auto& g : menu->Grupos) {
+    TGrupo& grupo = NuevoGrupo();
+    grupo.OrdGrupo = g->OrdGrupo;
+    grupo.Descripcion = g->Descripcion;
+    grupo.MinPlatos = g->MinPlatos;
+    grupo.MaxPlatos = g->MaxPlatos;
+    for (const auto& plato : g->Articulos) {
+      TArticulo& copia = grupo.NuevoArticulo();
+      copia.Copiar(*plato);
+      copia.CopiarEleccion(*plato);
+    }
+  }
+  return *this;
+}
+
+std::unique_ptr<TKit> TMenuTPV::Clonar() const { return CopiaDe(*this); }
+
 TGrupo& TMenuTPV::NuevoGrupo() {
   TGrupo& grupo = *Grupos.emplace_back(std::make_unique<TGrupo>());
   grupo.Menu = this;

@@ -45,6 +45,11 @@ class TMenuTPV : public TKit {
   double CalcularPrecioCoste() override;
   // Each dish's extras groups, in menu order; the number of dishes.
   virtual int CargarGruposExtras(TIBQuery& query);
+  // The kit's copy, the dish count, the two flags and copies of the other
+  // menu's groups (pointing at this menu) with their dishes as chosen (each
+  // dish's chosen extras and quantity, TArticulo::CopiarEleccion).
+  TMenuTPV& Copiar(const TKit& otro) override;
+  std::unique_ptr<TKit> Clonar() const override;
 
   TGrupo& GetGrupo(int32_t indice) const;
   int32_t GetNumGrupos() const { return int32_t(Grupos.size()); }

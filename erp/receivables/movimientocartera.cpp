@@ -130,13 +130,14 @@ int TMovimientoCartera::Actualizar(TIBSQL& sql) {
   const char tipo = tipo_;
   const char subtipo = SubtipoAGuardar(tipo_, v.GetTipo(), Subtipo);
   const int32_t concepto = GetCodigoConcepto();
-  // Unlike an insert, an update stores the movement's own seller only.
+  // The movement's own seller; without one the stored seller stays (the
+  // due date's, that the insert took), never overwritten with NULL.
   const std::string vendedor = VendedorAGuardar(false);
   const int filas = ExecSQL(
       sql,
       {"UPDATE MOVIMIENTOCARTERA SET FECHA=:FECHA,TIPO_=:TIPO_,CONCEPTO_=:CONCEPTO_,CONCEPTO=:CONCEPTO,DEBE=:DEBE,"
        "HABER=:HABER,CONTABILIZADO=:CONTABILIZADO,CONTRAPARTIDA=:CONTRAPARTIDA,SUBTIPO=:SUBTIPO, USADO=:USADO, "
-       "VTO_REF=:VTO_REF, NUM_REF=:NUM_REF, VENDEDOR_=:VENDEDOR_, REMESA_=:REMESA_ WHERE "
+       "VTO_REF=:VTO_REF, NUM_REF=:NUM_REF, VENDEDOR_=COALESCE(:VENDEDOR_, VENDEDOR_), REMESA_=:REMESA_ WHERE "
        "VENCIMIENTO_=:VENCIMIENTO_ AND NUMERO=:NUMERO"},
       {{"FECHA", SqlDate{Fecha}},
        SqlLetter("TIPO_", tipo),

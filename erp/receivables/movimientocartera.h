@@ -51,7 +51,8 @@ class TMovimientoCartera : public TObjetoGestion {
   // invoice due date, a movement without concept of a remitted due date and
   // a posted movement; else deletes the row.
   int Eliminar(TIBSQL& sql) override;
-  // Rewrites the row (not its cash movement); no seller fall-back.
+  // Rewrites the row (not its cash movement); the seller only when the
+  // movement names one, else the stored one stays.
   int Actualizar(TIBSQL& sql) override;
 
   // 'C', 'P', or character 0 for a plain movement.

@@ -293,6 +293,9 @@ struct Core::SessionRec {
   int in_flight = 0;  // accepted calls not finished yet
   bool live = true;   // in sessions_
   IdleList* idle_in = nullptr;  // the idle list it is in (live and no call in flight)
+  bool filed = false;           // in by_user_, under `user`
+  unsigned filed_log_ins = 0;   // the session's LogIns() when it was filed
+  std::string user;
   SessionRec* idle_prev = nullptr;
   SessionRec* idle_next = nullptr;
   // Touched only by tasks of the lane.
@@ -455,6 +458,7 @@ void Core::Handle(Request request, std::shared_ptr<Replier> replier) {
 
 std::shared_ptr<Core::SessionRec> Core::Detach(SessionRec& rec) {
   Unidle(rec);
+  Unfile(rec);
   rec.live = false;
   auto it = sessions_.find(rec.session.Id());
   std::shared_ptr<SessionRec> detached = std::move(it->second);
@@ -509,9 +513,44 @@ std::shared_ptr<Core::SessionRec> Core::Resolve(const Request& request, bool for
 }
 
 void Core::Finish(SessionRec& rec) {
-  std::lock_guard lock(sessions_mu_);
-  rec.last_used = Clock::now();
-  if (--rec.in_flight == 0 && rec.live) MarkIdle(rec);
+  std::vector<std::shared_ptr<SessionRec>> ending;
+  {
+    std::lock_guard lock(sessions_mu_);
+    rec.last_used = Clock::now();
+    if (rec.live && rec.session.LogIns() != rec.filed_log_ins) FileLogIn(rec, ending);
+    if (--rec.in_flight == 0 && rec.live) MarkIdle(rec);
+  }
+  for (auto& r : ending) EndSession(r, nullptr);
+}
+
+void Core::Unfile(SessionRec& rec) {
+  if (!rec.filed) return;
+  rec.filed = false;
+  const auto it = by_user_.find(rec.user);
+  if (it == by_user_.end()) return;
+  std::vector<SessionRec*>& list = it->second;
+  list.erase(std::find(list.begin(), list.end(), &rec));
+  if (list.empty()) by_user_.erase(it);
+}
+
+void Core::FileLogIn(SessionRec& rec, std::vector<std::shared_ptr<SessionRec>>& ending) {
+  rec.filed_log_ins = rec.session.LogIns();
+  std::string user = rec.session.LoggedInUser();
+  if (rec.filed && user == rec.user) return;
+  Unfile(rec);
+  rec.user = std::move(user);
+  rec.filed = true;
+  std::vector<SessionRec*>& list = by_user_[rec.user];
+  list.push_back(&rec);
+  if (config_.MaxSessionsPerUser == 0) return;
+  while (list.size() > config_.MaxSessionsPerUser) {
+    // The user's session idle longest gives way; one with a call in flight never does.
+    SessionRec* oldest = nullptr;
+    for (SessionRec* r : list)
+      if (r != &rec && r->in_flight == 0 && (!oldest || r->last_used < oldest->last_used)) oldest = r;
+    if (!oldest) return;
+    ending.push_back(Detach(*oldest));  // `list` keeps at least `rec`
+  }
 }
 
 Response Core::RunCall(SessionRec& rec, const ClassDef& cls, const MethodFn& fn, std::vector<std::string> params,
@@ -590,6 +629,7 @@ void Core::EndAllSessions() {
     all.reserve(sessions_.size());
     for (auto& [id, rec] : sessions_) {
       Unidle(*rec);
+      Unfile(*rec);
       rec->live = false;
       all.push_back(std::move(rec));
     }
@@ -615,6 +655,7 @@ void Core::Sweep() {
           expired.push_back(Detach(*list->head));
     }
     for (auto& rec : expired) EndSession(rec, nullptr);
+    if (give_back_.exchange(false, std::memory_order_relaxed)) wire::GiveBackFreedMemory();
   }
 }
 

@@ -161,6 +161,10 @@ class Core {
 
   void EndAllSessions();
   void Log(int level, const std::string& text) const;
+  // Asks for the free memory of malloc's arenas to go back to the system
+  // (wire::GiveBackFreedMemory) on the sweeper's next turn (a second apart at
+  // most), never on the caller's thread. Any thread.
+  void GiveMemoryBackSoon() { give_back_.store(true, std::memory_order_relaxed); }
 
  private:
   struct SessionRec;
@@ -178,8 +182,13 @@ class Core {
 
   std::shared_ptr<SessionRec> Resolve(const Request& request, bool for_call);
   void Finish(SessionRec& rec);
-  // Takes the session out of sessions_ and its idle list (sessions_mu_ held).
+  // Takes the session out of sessions_, its idle list and its user's list (sessions_mu_ held).
   std::shared_ptr<SessionRec> Detach(SessionRec& rec);
+  // Files a session that has logged in under its user, and takes out of
+  // sessions_ those of that user past MaxSessionsPerUser into `ending`
+  // (sessions_mu_ held).
+  void FileLogIn(SessionRec& rec, std::vector<std::shared_ptr<SessionRec>>& ending);
+  void Unfile(SessionRec& rec);
   void EndSession(const std::shared_ptr<SessionRec>& rec, std::function<void()> then);
   void RunEnd(SessionRec& rec);
   Response RunCall(SessionRec& rec, const ClassDef& cls, const MethodFn& fn, std::vector<std::string> params,
@@ -198,8 +207,13 @@ class Core {
   // logged in (Session::LoggedIn) end only by their own idle time.
   IdleList idle_;
   IdleList logged_in_idle_;
+  // The logged-in sessions of each user (Session::LoggedInUser).
+  std::unordered_map<std::string, std::vector<SessionRec*>> by_user_;
   std::chrono::steady_clock::time_point limit_logged_{};  // last "limit reached" line
 
+  // Before the pool: a connection that a queued task still holds may ask
+  // while the pool runs its last tasks.
+  std::atomic<bool> give_back_{false};
   WorkerPool pool_;
 
   std::mutex sweep_mu_;

@@ -23,6 +23,7 @@
 #include <openssl/ssl.h>
 
 #include "platform/errors.h"
+#include "platform/loglimiter.h"
 #include "platform/rest/core.h"
 #include "platform/rest/wire.h"
 
@@ -44,8 +45,16 @@ constexpr auto kReadTimeout = 120s;  // a whole request, and the idle time of a 
 constexpr auto kWriteTimeout = 120s;
 constexpr auto kShutdownTimeout = 5s;
 // After refusing a request the client may still be sending (the rest of a body
-// over the limit): at most this much of it is read and dropped before closing.
-constexpr std::size_t kDrainLimit = 16 * 1024 * 1024;
+// over the limit): at most this much of it is read and dropped before closing,
+// each read within kShutdownTimeout of the last, all within kReadTimeout.
+constexpr std::size_t kDrainLimit = 32 * 1024 * 1024;
+constexpr std::size_t kReadChunk = 64 * 1024;
+// A connection keeps no more than this of a larger request's buffer, or of a
+// reply once written, while it waits for the next request.
+constexpr std::size_t kKeptBuffer = 64 * 1024;
+// Once this many connections were open at a time, the memory they held goes
+// back to the system when the count has fallen to half of it (see Closed).
+constexpr std::size_t kGiveBackAfter = 64;
 
 std::string OpenSslErrors() {
   std::string text;
@@ -169,8 +178,14 @@ struct Transport {
   // handlers can unregister while the I/O contexts and the core go away.
   std::mutex conns_mu;
   std::unordered_map<Connection*, std::weak_ptr<Connection>> conns;
+  // Guarded by conns_mu: connections open (admitted and not yet destroyed),
+  // in all and by client address, and the most open since memory last went back.
+  std::size_t open = 0;
+  std::unordered_map<std::string, std::size_t> open_from;
+  std::size_t peak = 0;
   std::vector<std::unique_ptr<IoThread>> ios;
   detail::Core core;
+  LogLimiter refusals;  // the lines of connections shed, per address and bound
 
   mutable std::mutex state_mu;  // Start/Stop/Running/Port
   bool running = false;
@@ -184,6 +199,10 @@ struct Transport {
 
   void Accept();
   void StopLocked();
+  // Whether a new connection from `address` is within the bounds on open
+  // connections; when it is, it counts as open until Closed.
+  bool Admit(const std::string& address);
+  void Closed(Connection* c, const std::string& address);
 };
 
 struct Server::Impl : Transport {
@@ -192,17 +211,17 @@ struct Server::Impl : Transport {
 
 class Connection : public detail::Replier, public std::enable_shared_from_this<Connection> {
  public:
-  Connection(Transport& owner, IoThread& io, tcp::socket&& socket, std::shared_ptr<ssl::context> tls)
-      : owner_(owner), io_(io), tls_(std::move(tls)), stream_(std::move(socket), *tls_) {
-    beast::error_code ec;
-    auto ep = beast::get_lowest_layer(stream_).socket().remote_endpoint(ec);
-    if (!ec) remote_ = ep.address().to_string();
-  }
+  // `remote` is the peer's address; `counted` the address it is counted under (Transport::Admit).
+  Connection(Transport& owner, IoThread& io, tcp::socket&& socket, std::shared_ptr<ssl::context> tls,
+             std::string remote, std::string counted)
+      : owner_(owner),
+        io_(io),
+        tls_(std::move(tls)),
+        stream_(std::move(socket), *tls_),
+        remote_(std::move(remote)),
+        counted_(std::move(counted)) {}
 
-  ~Connection() {
-    std::lock_guard lock(owner_.conns_mu);
-    owner_.conns.erase(this);
-  }
+  ~Connection() { owner_.Closed(this, counted_); }
 
   void Run() {
     net::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->Handshake(); });
@@ -264,34 +283,49 @@ class Connection : public detail::Replier, public std::enable_shared_from_this<C
     DoClose();  // the client left, timed out or broke the TLS stream
   }
 
-  // The reply to a request refused before it was read in full; the connection
-  // ends with Drain() after it.
+  // The reply to a request refused before it was read in full, sent at once;
+  // the connection ends with Refused() after it.
   void SendError(http::status status, const char* message) {
     keep_alive_ = false;
-    drain_ = true;
+    refused_ = true;
     version_ = 11;
     Send({int(status), wire::ErrorBody(message), {}});
+  }
+
+  // After the reply to a refused request: TLS ends with the server's
+  // close_notify, without waiting for the client's, since the client may
+  // still be sending what was refused (which is not parsed any more); then
+  // Drain().
+  void Refused() {
+    SSL* ssl = stream_.native_handle();
+    SSL_set_shutdown(ssl, SSL_get_shutdown(ssl) | SSL_RECEIVED_SHUTDOWN);  // ours only: done once sent
+    beast::get_lowest_layer(stream_).expires_after(kShutdownTimeout);
+    stream_.async_shutdown([self = shared_from_this()](beast::error_code ec) {
+      if (ec) return self->DoClose();
+      self->Drain();
+    });
   }
 
   // Closing a socket whose received bytes were not read makes TCP reset the
   // connection, and the client may lose the error reply still in its buffers.
   // So: no more sending (FIN; the reply said Connection: close), then read and
-  // drop what the client sends, bounded in bytes and time, then close.
+  // drop what the client sends (a body of up to kDrainLimit still on its
+  // way), bounded in bytes and time, then close.
   void Drain() {
-    auto& tcp_stream = beast::get_lowest_layer(stream_);
     beast::error_code ignored;
-    tcp_stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
-    tcp_stream.expires_after(kShutdownTimeout);
-    DrainSome(0);
+    beast::get_lowest_layer(stream_).socket().shutdown(tcp::socket::shutdown_send, ignored);
+    DrainSome(0, std::chrono::steady_clock::now() + kReadTimeout);
   }
 
-  void DrainSome(std::size_t drained) {
+  void DrainSome(std::size_t drained, std::chrono::steady_clock::time_point until) {
     buffer_.clear();
-    beast::get_lowest_layer(stream_).async_read_some(
-        buffer_.prepare(64 * 1024), [self = shared_from_this(), drained](beast::error_code ec, std::size_t n) {
-          if (ec || drained + n >= kDrainLimit) return self->DoClose();
-          self->DrainSome(drained + n);
-        });
+    auto& tcp_stream = beast::get_lowest_layer(stream_);
+    tcp_stream.expires_at(std::min(until, std::chrono::steady_clock::now() + kShutdownTimeout));
+    tcp_stream.async_read_some(buffer_.prepare(kReadChunk),
+                               [self = shared_from_this(), drained, until](beast::error_code ec, std::size_t n) {
+                                 if (ec || drained + n >= kDrainLimit) return self->DoClose();
+                                 self->DrainSome(drained + n, until);
+                               });
   }
 
   void OnRequest() {
@@ -347,13 +381,21 @@ class Connection : public detail::Replier, public std::enable_shared_from_this<C
     beast::get_lowest_layer(stream_).expires_after(kWriteTimeout);
     http::async_write(stream_, response_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
       if (ec) return self->DoClose();
+      self->KeepLittle();
       if (self->keep_alive_) return self->Read();
       self->Shutdown();
     });
   }
 
+  // What a large request or reply took goes back before the connection waits
+  // for the next request.
+  void KeepLittle() {
+    if (response_.body().capacity() > kKeptBuffer) response_.body() = std::string();
+    if (buffer_.capacity() > kKeptBuffer) buffer_.shrink_to_fit();
+  }
+
   void Shutdown() {
-    if (drain_) return Drain();
+    if (refused_) return Refused();
     beast::get_lowest_layer(stream_).expires_after(kShutdownTimeout);
     stream_.async_shutdown([self = shared_from_this()](beast::error_code) { self->DoClose(); });
   }
@@ -374,9 +416,10 @@ class Connection : public detail::Replier, public std::enable_shared_from_this<C
   std::optional<http::response<http::empty_body>> continue_;
   http::response<http::string_body> response_;
   detail::Response reply_;  // from the worker to Send
-  std::string remote_;
+  const std::string remote_;
+  const std::string counted_;  // the address it is counted under
   bool keep_alive_ = false;
-  bool drain_ = false;  // end with Drain() instead of a TLS shutdown
+  bool refused_ = false;  // end with Refused() instead of a full TLS shutdown
   unsigned version_ = 11;
   bool closed_ = false;            // on the connection's I/O thread
   std::atomic<bool> gone_{false};  // read by workers
@@ -397,8 +440,16 @@ void Transport::Accept() {
       return;
     }
     beast::error_code ignored;
+    std::string remote;
+    if (const auto ep = socket.remote_endpoint(ignored); !ignored) remote = ep.address().to_string();
+    const auto& test_peer = core.Config().TestPeerAddress;
+    std::string counted = test_peer ? test_peer(remote) : remote;
+    if (!Admit(counted)) {
+      socket.close(ignored);  // the newest gives way: nothing was read, nothing is answered
+      return Accept();
+    }
     socket.set_option(tcp::no_delay(true), ignored);
-    auto conn = std::make_shared<Connection>(*this, io, std::move(socket), tls);
+    auto conn = std::make_shared<Connection>(*this, io, std::move(socket), tls, std::move(remote), std::move(counted));
     {
       std::lock_guard lock(conns_mu);
       conns.emplace(conn.get(), conn);
@@ -406,6 +457,43 @@ void Transport::Accept() {
     conn->Run();
     Accept();
   });
+}
+
+bool Transport::Admit(const std::string& address) {
+  const ServerConfig& config = core.Config();
+  bool in_all = false;
+  {
+    std::lock_guard lock(conns_mu);
+    std::size_t& from = open_from[address];
+    in_all = open >= config.MaxConnections;
+    if (!in_all && from < config.MaxConnectionsPerAddress) {
+      ++from;
+      peak = std::max(peak, ++open);
+      return true;
+    }
+    if (from == 0) open_from.erase(address);
+  }
+  const std::string line = "Conexi\xC3\xB3n rechazada desde " + address + ": l\xC3\xADmite de " +
+                           (in_all ? std::to_string(config.MaxConnections) + " conexiones abiertas"
+                                   : std::to_string(config.MaxConnectionsPerAddress) +
+                                         " conexiones abiertas desde una direcci\xC3\xB3n");
+  for (const std::string& l :
+       refusals.Line(address, in_all ? "total" : "direccion", line, "conexiones m\xC3\xA1s rechazadas desde " + address))
+    core.Log(2, l);
+  return false;
+}
+
+void Transport::Closed(Connection* c, const std::string& address) {
+  std::lock_guard lock(conns_mu);
+  conns.erase(c);
+  if (const auto it = open_from.find(address); it != open_from.end() && --it->second == 0) open_from.erase(it);
+  --open;
+  // After a burst the freed memory of its connections stays in malloc's
+  // arenas: once they are half gone it goes back (on the core's sweeper).
+  if (peak >= kGiveBackAfter && open <= peak / 2) {
+    peak = open;
+    core.GiveMemoryBackSoon();
+  }
 }
 
 Server::Server(ServerConfig config) {

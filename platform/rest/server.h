@@ -250,11 +250,23 @@ struct ServerConfig {
   // those nobody logged in to (Session::LoggedIn); when there is none the new
   // one is still started. A logged-in session ends only by its idle time.
   size_t MaxSessions = 10000;
+  // Logged-in sessions of one user at most (Session::SetLoggedIn names the
+  // user): a log-in past it ends the session of that user idle longest (one
+  // with no call accepted and unfinished; when every one is busy, none).
+  // 0: no bound.
+  size_t MaxSessionsPerUser = 10;
+  // Open connections at most, in all and from one client address (as
+  // TestPeerAddress gives it, when set). A connection past either bound is
+  // closed as soon as it is accepted, before TLS (the newest gives way), and
+  // a line says so, at most once a minute per address and bound.
+  size_t MaxConnections = 2000;
+  size_t MaxConnectionsPerAddress = 200;
 
-  // Tests only (the service leaves it unset): the client address calls and
-  // sessions see instead of the one the connection reports, given that one;
-  // a test machine reaches the server from loopback addresses alone. Called
-  // for every request on its I/O thread.
+  // Tests only (the service leaves it unset): the client address calls,
+  // sessions and the bound on connections per address see instead of the one
+  // the connection reports, given that one; a test machine reaches the server
+  // from loopback addresses alone. Called for every connection accepted and
+  // every request, on an I/O thread.
   std::function<std::string(const std::string& peer)> TestPeerAddress;
 
   // Called from transport and worker threads, possibly at the same time.

@@ -69,6 +69,19 @@ Session::Session(std::string id, std::string user_name, std::string remote_addre
 
 Session::~Session() { Clear(); }
 
+void Session::SetLoggedIn(const std::string& user) {
+  {
+    std::lock_guard lock(mu_);
+    logged_in_user_ = user;
+  }
+  log_ins_.fetch_add(1, std::memory_order_release);
+}
+
+std::string Session::LoggedInUser() const {
+  std::lock_guard lock(mu_);
+  return logged_in_user_;
+}
+
 void Session::PutData(const std::string& key, const std::string& value) {
   std::lock_guard lock(mu_);
   data_[key] = value;

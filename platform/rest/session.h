@@ -33,11 +33,15 @@ class Session {
   // The client's IP address as the connection reports it.
   const std::string& RemoteAddress() const { return remote_address_; }
 
-  // Set by a method once a user has logged in to the session with a
-  // password: the server's MaxSessions bound then never ends it; only its own
-  // idle time does. Never cleared.
-  void SetLoggedIn() { logged_in_.store(true, std::memory_order_relaxed); }
-  bool LoggedIn() const { return logged_in_.load(std::memory_order_relaxed); }
+  // Set by a method once `user` has logged in to the session with a
+  // password: the server's MaxSessions bound then never ends it; its own idle
+  // time does, and so does the bound on one user's sessions
+  // (MaxSessionsPerUser) when the same user logs in to more. A later log-in
+  // names the session's user anew; the mark is never cleared.
+  void SetLoggedIn(const std::string& user);
+  bool LoggedIn() const { return LogIns() != 0; }
+  std::string LoggedInUser() const;  // "" until SetLoggedIn
+  unsigned LogIns() const { return log_ins_.load(std::memory_order_acquire); }  // SetLoggedIn calls so far
 
   // Text values.
   void PutData(const std::string& key, const std::string& value);
@@ -60,8 +64,9 @@ class Session {
 
  private:
   const std::string id_, user_name_, remote_address_;
-  std::atomic<bool> logged_in_{false};
+  std::atomic<unsigned> log_ins_{0};
   mutable std::mutex mu_;
+  std::string logged_in_user_;
   // Ordered maps: a session holds from one key to a few dozen, and an empty or
   // small tree costs less than a hash table's bucket array.
   std::map<std::string, std::string> data_;

@@ -751,6 +751,12 @@ void KeepFreedMemory() {
 #endif
 }
 
+void GiveBackFreedMemory() {
+#ifdef __GLIBC__
+  malloc_trim(0);
+#endif
+}
+
 Reply Execute(const detail::MethodFn& method, void* instance, std::vector<std::string> params,
               std::string_view body, const std::function<void(const std::string&)>& on_error) {
   Reply reply = Run(method, instance, std::move(params), body, on_error);

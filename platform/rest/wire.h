@@ -40,6 +40,10 @@ constexpr size_t kKeepFree = 4u << 20;
 // Sets the allocator as above, once per process; the server calls it when it
 // starts.
 void KeepFreedMemory();
+// Hands the free pages of every malloc arena back to the system (a burst of
+// connections leaves many behind). Takes each arena's lock in turn: call it
+// off the I/O threads, and rarely.
+void GiveBackFreedMemory();
 
 enum class JsonStatus { Ok, Invalid, TooDeep, TooLarge };
 // Parses `text` into `out` (null unless Ok). Numbers out of a double's range,

@@ -1,8 +1,9 @@
 /* Rows that hang off a customer: contacts, delivery addresses, follow-up
    notes, sub-accounts and vehicles; customer groups; the administrative
    centres and proposing bodies of public-body customers' e-invoices.
-   No foreign key to CLIENTE: deleting a customer leaves its addresses,
-   contacts, sub-accounts and vehicles in place. */
+   No foreign key to CLIENTE (other programs write these rows in their own
+   order); deleting a customer deletes them with it (TR_CLIENTE_SATELITES,
+   at the end), so that a customer later given the freed code starts empty. */
 
 /* Contacts are stored whole and numbered 1..n per customer. */
 CREATE TABLE CONTACTOCLI (
@@ -157,3 +158,21 @@ CREATE TABLE FACE_ORG_PROPONENTE (
   OP_PAIS       INTEGER
 );
 CREATE INDEX IX_FACE_ORG_PROPONENTE ON FACE_ORG_PROPONENTE (OC_CODIGO, OG_CODIGO, UT_CODIGO);
+
+/* Whoever deletes a customer, nothing of it stays for the next customer
+   given its code: notes, addresses, contacts, sub-accounts, vehicles,
+   attached files and its code in the outside accounting application. */
+SET TERM ^ ;
+
+CREATE TRIGGER TR_CLIENTE_SATELITES FOR CLIENTE ACTIVE AFTER DELETE POSITION 0 AS
+BEGIN
+  DELETE FROM OBSERVACIONES WHERE CLIENTE_ = OLD.CLIENTE_;
+  DELETE FROM DIRECCIONENVIO WHERE CLIENTE_ = OLD.CLIENTE_;
+  DELETE FROM CONTACTOCLI WHERE CLIENTE_ = OLD.CLIENTE_;
+  DELETE FROM AUTOMOVIL WHERE CLIENTE_ = OLD.CLIENTE_;
+  DELETE FROM SUBCUENTA WHERE CLIENTE_ = OLD.CLIENTE_;
+  DELETE FROM FICHERO_CLIENTE WHERE CLIENTE_ = OLD.CLIENTE_;
+  DELETE FROM A3INNUVA_CLIENTE WHERE CLIENTE_ = OLD.CLIENTE_;
+END^
+
+SET TERM ; ^

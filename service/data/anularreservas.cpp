@@ -5,6 +5,8 @@
 // in a transaction of its own on that attachment, so that one booking that
 // cannot be cancelled (it would charge a fee, it does not load, it is locked)
 // is logged and the others still go through; it qualifies again next run.
+// Each booking is read again, locked, in its own transaction before it is
+// cancelled: one paid, changed or cancelled since the selection is left.
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,6 +45,52 @@ AjustesAnulacion LeerAjustes(const TIniFile& ini) {
   return a;
 }
 
+// What a booking must be to be cancelled: the settings the selection reads
+// and the schema generation it reads them on.
+struct Seleccion {
+  bool nueva = true;
+  bool sinIntentoPago = false;
+  TDateTime fechaMinima;
+};
+
+Seleccion LeerSeleccion(const TIniFile& ini, bool nueva) {
+  Seleccion s;
+  s.nueva = nueva;
+  s.sinIntentoPago = LeerAjusteBool(ini, kSeccion, "AnularReservasSinIntentoPago");
+  // Missing: today, so that only bookings made from tomorrow on qualify.
+  s.fechaMinima = ini.ReadDate(kSeccion, "FechaAnularReservas", Date());
+  return s;
+}
+
+// The selection of the bookings that qualify, as the query's text with
+// FECHAMINIMA bound; `filtro`, when given, is a last line that narrows it
+// (its parameters are the caller's to bind).
+void PonerSeleccion(TIBQuery& query, const Seleccion& s, const char* filtro = nullptr) {
+  if (s.nueva) {
+    SetSQL(query, {"SELECT RH.TIPO_,RH.SERIE_,RH.RESERVAHOTEL_ FROM RESERVA_HOTEL RH",
+                   "INNER JOIN PROCEDENCIA_RESERVA P ON P.PROCEDENCIA_ = RH.PROCEDENCIA_",
+                   "WHERE CAST(FECHARESERVA AS DATE) > :FECHAMINIMA AND RH.TOTAL_DEPOSITO = 0",
+                   "AND P.PROCEDENCIA = 'Página Web' AND (ANULADA='N' OR ANULADA IS NULL)",
+                   "AND DATEDIFF (MINUTE FROM RH.FECHARESERVA TO CURRENT_TIMESTAMP)>10"});
+    if (s.sinIntentoPago) query.SQL.Add("AND (RH.OBS_RESERVAHOTEL IS NULL OR RH.OBS_RESERVAHOTEL='')");
+  } else {
+    SetSQL(query, {"SELECT RESERVA_ FROM RESERVA_CORVANA RH",
+                   "INNER JOIN PROCEDENCIA P ON P.PROCEDENCIA_ = RH.PROCEDENCIA_",
+                   "WHERE CAST(FECHARESERVA AS DATE) > :FECHAMINIMA AND RH.DEPOSITO = 0",
+                   "AND P.DESCRIPCION = 'Página Web' AND (ANULADA='N' OR ANULADA IS NULL)",
+                   "AND DATEDIFF (MINUTE FROM RH.FECHARESERVA TO CURRENT_TIMESTAMP)>10"});
+    if (s.sinIntentoPago) query.SQL.Add("AND (RH.OBSERVACIONES IS NULL OR RH.OBSERVACIONES='')");
+  }
+  if (filtro) query.SQL.Add(filtro);
+  BindParams(query, {{"FECHAMINIMA", SqlDate{s.fechaMinima}}});
+}
+
+struct ClaveReserva {
+  int32_t tipo = 0;
+  int32_t serie = 0;
+  int32_t numero = 0;
+};
+
 // The work on one booking: a transaction of its own on the job's attachment,
 // started, with a query and a statement on it. Like every call's, it does
 // not wait on a booking that someone else is changing: that booking fails
@@ -57,6 +105,38 @@ struct TrabajoReserva {
   TIBSQL sql;
 };
 
+// Whether the booking still qualifies, read in its own transaction: its row
+// is locked first (the selection joins the origin, which a locking read
+// cannot), so that nobody changes it until the cancellation commits, then
+// read with the selection's conditions. A booking paid, moved to another
+// origin, given remarks or cancelled since the selection gives false; one no
+// longer stored raises `ausente`'s text.
+bool SigueSinPagar(TrabajoReserva& t, const Seleccion& s, const ClaveReserva& c, const std::string& ausente) {
+  if (s.nueva)
+    OpenSQL(t.query,
+            {"SELECT RESERVAHOTEL_ FROM RESERVA_HOTEL",
+             "WHERE TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND RESERVAHOTEL_=:RESERVAHOTEL_ WITH LOCK"},
+            {{"TIPO_", c.tipo}, {"SERIE_", c.serie}, {"RESERVAHOTEL_", c.numero}});
+  else
+    OpenSQL(t.query, {"SELECT RESERVA_ FROM RESERVA_CORVANA WHERE RESERVA_=:RESERVA_ WITH LOCK"},
+            {{"RESERVA_", c.numero}});
+  const bool almacenada = !t.query.Eof();
+  t.query.Close();
+  if (!almacenada) throw Exception(ausente);
+
+  if (s.nueva) {
+    PonerSeleccion(t.query, s, "AND RH.TIPO_=:TIPO_ AND RH.SERIE_=:SERIE_ AND RH.RESERVAHOTEL_=:RESERVAHOTEL_");
+    BindParams(t.query, {{"TIPO_", c.tipo}, {"SERIE_", c.serie}, {"RESERVAHOTEL_", c.numero}});
+  } else {
+    PonerSeleccion(t.query, s, "AND RH.RESERVA_=:RESERVA_");
+    BindParams(t.query, {{"RESERVA_", c.numero}});
+  }
+  t.query.Open();
+  const bool sigue = !t.query.Eof();
+  t.query.Close();
+  return sigue;
+}
+
 // Runs the cancellation of one booking; its failure is logged as that
 // booking's error and goes no further, so that the job goes on.
 template <class F>
@@ -68,47 +148,26 @@ void PorReserva(TFCorvanaSvcData& datos, int32_t numero, F&& anular) {
   }
 }
 
-struct ClaveReserva {
-  int32_t tipo = 0;
-  int32_t serie = 0;
-  int32_t numero = 0;
-};
+void LogYaNoCumple(TFCorvanaSvcData& datos, int32_t numero) {
+  datos.EscribirLog(kLogInfo, "La reserva " + std::to_string(numero) +
+                                  " ya no cumple las condiciones para anularla: no se anula.");
+}
 
 }  // namespace
 
 void TFCorvanaSvcData::AnularReservasNoPagadas() {
   try {
-    const TIniFile& ini = *IniFile;
-    const bool sinIntentoPago = LeerAjusteBool(ini, kSeccion, "AnularReservasSinIntentoPago");
-    // Missing: today, so that only bookings made from tomorrow on qualify.
-    const TDateTime fechaMinima = ini.ReadDate(kSeccion, "FechaAnularReservas", Date());
-    const bool nueva = GetVersionBD() >= kVersionReservaHotel;
-
+    const Seleccion seleccion = LeerSeleccion(*IniFile, GetVersionBD() >= kVersionReservaHotel);
     auto conexion = AbrirConexionHotel();
     std::vector<ClaveReserva> reservas;
     {
       TIBQuery query(conexion->Database(), conexion->Transaction());
-      if (nueva) {
-        SetSQL(query, {"SELECT RH.TIPO_,RH.SERIE_,RH.RESERVAHOTEL_ FROM RESERVA_HOTEL RH",
-                       "INNER JOIN PROCEDENCIA_RESERVA P ON P.PROCEDENCIA_ = RH.PROCEDENCIA_",
-                       "WHERE CAST(FECHARESERVA AS DATE) > :FECHAMINIMA AND RH.TOTAL_DEPOSITO = 0",
-                       "AND P.PROCEDENCIA = 'Página Web' AND (ANULADA='N' OR ANULADA IS NULL)",
-                       "AND DATEDIFF (MINUTE FROM RH.FECHARESERVA TO CURRENT_TIMESTAMP)>10"});
-        if (sinIntentoPago) query.SQL.Add("AND (RH.OBS_RESERVAHOTEL IS NULL OR RH.OBS_RESERVAHOTEL='')");
-      } else {
-        SetSQL(query, {"SELECT RESERVA_ FROM RESERVA_CORVANA RH",
-                       "INNER JOIN PROCEDENCIA P ON P.PROCEDENCIA_ = RH.PROCEDENCIA_",
-                       "WHERE CAST(FECHARESERVA AS DATE) > :FECHAMINIMA AND RH.DEPOSITO = 0",
-                       "AND P.DESCRIPCION = 'Página Web' AND (ANULADA='N' OR ANULADA IS NULL)",
-                       "AND DATEDIFF (MINUTE FROM RH.FECHARESERVA TO CURRENT_TIMESTAMP)>10"});
-        if (sinIntentoPago) query.SQL.Add("AND (RH.OBSERVACIONES IS NULL OR RH.OBSERVACIONES='')");
-      }
-      BindParams(query, {{"FECHAMINIMA", SqlDate{fechaMinima}}});
+      PonerSeleccion(query, seleccion);
       query.Open();
       // The keys are read first, in the order the database gives them, so
       // that no cursor stays open while the bookings are cancelled.
       for (query.First(); !query.Eof(); query.Next()) {
-        if (nueva)
+        if (seleccion.nueva)
           reservas.push_back({query.FieldByName("TIPO_").AsInteger(), query.FieldByName("SERIE_").AsInteger(),
                               query.FieldByName("RESERVAHOTEL_").AsInteger()});
         else
@@ -117,9 +176,10 @@ void TFCorvanaSvcData::AnularReservasNoPagadas() {
       query.Close();
     }
     conexion->Transaction().Commit();
+    if (TrasSeleccionarReservasNoPagadas) TrasSeleccionarReservasNoPagadas();
 
     for (const ClaveReserva& r : reservas) {
-      if (nueva)
+      if (seleccion.nueva)
         AnularReservaNoPagada_V5(conexion->Database(), r.tipo, r.serie, r.numero);
       else
         AnularReservaNoPagada(conexion->Database(), r.numero);
@@ -132,6 +192,11 @@ void TFCorvanaSvcData::AnularReservasNoPagadas() {
 void TFCorvanaSvcData::AnularReservaNoPagada(TIBDatabase& bd, int32_t reserva) {
   PorReserva(*this, reserva, [&](const AjustesAnulacion& a) {
     TrabajoReserva t(bd);
+    if (!SigueSinPagar(t, LeerSeleccion(*IniFile, false), {0, 0, reserva},
+                       "no se encuentra la reserva " + std::to_string(reserva) + ".")) {
+      LogYaNoCumple(*this, reserva);
+      return;
+    }
     ExecSQL(t.sql,
             {"UPDATE RESERVA_CORVANA SET ANULADA = 'S', FECHA_ANULACION = Cast('Now' as date), "
              "MOTIVO_ANULACION = :MOTIVO",
@@ -162,8 +227,14 @@ void TFCorvanaSvcData::AnularReservaNoPagada_V5(TIBDatabase& bd, int32_t tipo, i
     reserva.SetTipo(tipo);
     reserva.GetSerie()->SetSerie(serie);
     reserva.SetNumero(numero);
-    // A booking that cannot be read is never cancelled blind.
-    if (reserva.Cargar(t.query) == 0) throw Exception("no se encuentra la " + reserva.GetDescripcion() + ".");
+    // A booking that cannot be read is never cancelled blind, nor one that
+    // was paid or changed after it was selected.
+    const std::string ausente = "no se encuentra la " + reserva.GetDescripcion() + ".";
+    if (!SigueSinPagar(t, LeerSeleccion(*IniFile, true), {tipo, serie, numero}, ausente)) {
+      LogYaNoCumple(*this, numero);
+      return;
+    }
+    if (reserva.Cargar(t.query) == 0) throw Exception(ausente);
     reserva.MOTIVO_ANULACION = a.motivo;
     if (reserva.Anular(t.sql) == 0)
       throw Exception("no se ha podido marcar como anulada la " + reserva.GetDescripcion() + ".");

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <exception>
 #include <thread>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "platform/inifile.h"
 #include "platform/notifier.h"
 #include "platform/paths.h"
+#include "platform/rest/session.h"
 #include "platform/servicelog.h"
 #include "service/session/basesempresa.h"
 #include "service/session/corvanasvcsessiondata.h"
@@ -160,7 +162,20 @@ void TFCorvanaSvcData::Esperar() const {
 std::string TFCorvanaSvcData::ServiceLogPath() const { return log_ ? log_->ServiceLogPath() : std::string(); }
 
 void TFCorvanaSvcData::EscribirLog(uint8_t nivel, const std::string& texto) noexcept {
-  if (log_) log_->EscribirLog(nivel, texto);
+  if (!log_) return;
+  try {
+    const std::string direccion =
+        nivel == kLogError || nivel == kLogWarning ? rest::CurrentPeerAddress() : std::string();
+    if (direccion.empty()) return log_->EscribirLog(nivel, texto);
+    const std::string motivo = texto.substr(0, texto.find(": "));
+    for (const std::string& linea :
+         lineasDeLlamadas_.Line(direccion, motivo, texto,
+                                "l\xC3\xADneas m\xC3\xA1s como \"" + motivo + "\" desde " + direccion))
+      log_->EscribirLog(nivel, linea);
+  } catch (const std::exception&) {
+    // Out of memory for the count: the line itself still goes out.
+    log_->EscribirLog(nivel, texto);
+  }
 }
 
 void TFCorvanaSvcData::EscribirLogChannel(uint8_t nivel, const std::string& texto) noexcept {

@@ -10,6 +10,7 @@
 // itself serves the start-up queries and the global settings store.
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -18,6 +19,7 @@
 #include "foundation/version.h"
 #include "platform/db/ibx.h"
 #include "platform/errors.h"
+#include "platform/loglimiter.h"
 #include "platform/versioninfo.h"
 
 class ISesionDatos;
@@ -86,10 +88,18 @@ class TFCorvanaSvcData : public TSvcContext {
   int GetVersionMayorBD();
   bool ComprobarVersionBD();
 
+  // A warning or error written while a REST call runs is a line its client
+  // can cause at will: at most one a minute is written per client address
+  // and reason (the text before its first ": "), then a count of the rest
+  // (platform/loglimiter.h). Every other line is written as it comes.
   void EscribirLog(uint8_t nivel, const std::string& texto) noexcept override;
   void EscribirLogChannel(uint8_t nivel, const std::string& texto) noexcept override;
 
-  // Dynamic DNS (timer job, main thread only).
+  // Dynamic DNS (timer job, main thread only). The update is sent when the
+  // public address is not the one No-IP last took ("good", "nochg"); one it
+  // did not take is sent again at the next tick, except after a refusal that
+  // would only repeat (bad account, unknown host...), which is logged once
+  // and waits for another address.
   void GetIPPublica();
   void ActualizarNoIp();
   // E-mail notice to the configured recipient; never raises.
@@ -98,9 +108,14 @@ class TFCorvanaSvcData : public TSvcContext {
   // settings, selects the qualifying web bookings on an attachment of the
   // pool and cancels each one. Never raises; failures are logged.
   void AnularReservasNoPagadas();
+  // Run by that job between the selection (committed) and the first
+  // cancellation; empty unless a test puts a change made elsewhere there.
+  std::function<void()> TrasSeleccionarReservasNoPagadas;
   // One booking of that job, cancelled in a transaction of its own on `bd`
   // (an attachment of the hotel database): the older schema's by its number,
-  // the newer schema's by type, series and number. A failure is logged as
+  // the newer schema's by type, series and number. The booking is locked and
+  // read again with the selection's conditions first: one that no longer
+  // qualifies is left as it is, with a level-0 line. A failure is logged as
   // that booking's error, its work rolled back, and never reaches the caller.
   void AnularReservaNoPagada(TIBDatabase& bd, int32_t reserva);
   void AnularReservaNoPagada_V5(TIBDatabase& bd, int32_t tipo, int32_t serie, int32_t numero);
@@ -176,13 +191,17 @@ class TFCorvanaSvcData : public TSvcContext {
  private:
   void DataModuleDestroy() noexcept;
   void Esperar() const;
+  void ConfirmarIPNoIp(const std::string& ip);
 
   TOpcionesDatos opciones_;
   TVistaPaths* rutas_;
   TServiceLog* log_ = nullptr;  // installed as the process's log; lives until the process ends
+  LogLimiter lineasDeLlamadas_;  // the warnings and errors of REST calls, per client address
   std::unique_ptr<TIBConnectionPool> pool_;
   bool terminado_ = false;
   int codigoSalida_ = 0;
+  std::string ipNoIpConfirmada_;  // the address No-IP last took
+  std::string ipNoIpRechazada_;   // the address No-IP refused for good, until another is taken
 };
 
 // The program's global data module (set while one exists).

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "foundation/ajustesservicio.h"
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
 #include "platform/inifile.h"
@@ -57,25 +58,51 @@ void PreciosWebDesde(TIBDatabase& db, TDateTime hoy) {
   tr.Commit();
 }
 
-// "CODE  (Description)" keys, one per row of the statement (columns CODIGO
-// and NOMBRE), into an ini section that has no key yet.
+// One key per row of the statement (columns CODIGO, NOMBRE and, for room
+// types, CAMA), into an ini section that has no key yet.
 void ListaWeb(TIBDatabase& db, TIniFile& ini, const char* seccion, const std::string& sql, SqlParams params = {}) {
   TStringList claves;
   ini.ReadSection(seccion, claves);
   if (claves.Count() > 0) return;
+  const bool tipos = std::string(seccion) == "TiposHabitaciones";
   TIBTransaction tr(db);
   TIBQuery q(db, tr);
   OpenSQL(q, {sql}, params);
-  for (; !q.Eof(); q.Next())
-    ini.WriteString(seccion, q.FieldByName("CODIGO").AsString() + "  (" + q.FieldByName("NOMBRE").AsString() + ")",
-                    "1");
+  for (; !q.Eof(); q.Next()) {
+    const std::string codigo = q.FieldByName("CODIGO").AsString(), nombre = q.FieldByName("NOMBRE").AsString();
+    ini.WriteString(seccion,
+                    tipos ? ClaveTipoHabitacion(codigo, nombre, q.FieldByName("CAMA").AsString())
+                          : ClaveHabitacion(codigo, nombre),
+                    "");
+  }
   q.Close();
   tr.Commit();
 }
 
+void ListasWeb(TIBDatabase& db, TIniFile& svc, TDateTime hoy, Generacion generacion) {
+  if (generacion == Generacion::Anterior) {
+    // Rooms assigned on the web: the list a save of the dialog keeps is the rooms'.
+    TStringList claves;
+    svc.ReadSection("NumerosHabitaciones", claves);
+    if (claves.Count() == 0) svc.WriteInteger("Reservas", "AsignarHabitacion", 1);
+    ListaWeb(db, svc, "NumerosHabitaciones",
+             "SELECT HABITACION_ AS CODIGO, TIPOHAB_ AS NOMBRE FROM HABITACION "
+             "WHERE FECHABAJA IS NULL OR FECHABAJA>:HOY ORDER BY HABITACION_",
+             {{"HOY", SqlDate{hoy}}});
+    return;
+  }
+  ListaWeb(db, svc, "TiposHabitaciones",
+           "SELECT TIPOHABITACION_ AS CODIGO, TIPOHABITACION AS NOMBRE, CAST('' AS VARCHAR(1)) AS CAMA "
+           "FROM TIPOHABITACION WHERE TIPOVENTAENWEB='S' ORDER BY TIPOHABITACION_");
+  ListaWeb(db, svc, "NumerosHabitaciones",
+           "SELECT HABITACION_ AS CODIGO, TIPOHABITACION_ AS NOMBRE FROM HABITACION "
+           "WHERE HABVENTAENWEB='S' AND (FECHABAJA IS NULL OR FECHABAJA>:HOY) ORDER BY HABITACION_",
+           {{"HOY", SqlDate{hoy}}});
+}
+
 }  // namespace
 
-std::vector<std::string> CrearDatosDemo(const std::string& folder, TDateTime hoy) {
+std::vector<std::string> CrearDatosDemo(const std::string& folder, TDateTime hoy, Generacion generacion) {
   std::vector<std::string> creados;
   const std::string raiz = fs::absolute(folder).lexically_normal().string();
   const std::string producto = PathJoin(raiz, "Tavero/Corvana");
@@ -85,11 +112,12 @@ std::vector<std::string> CrearDatosDemo(const std::string& folder, TDateTime hoy
   const std::string hotel = PathJoin(datos, "HOTEL.FDB");
   const std::string sistema = PathJoin(datos, "CORVANA.SISTEMA.FDB");
   if (!fs::exists(hotel)) {
-    schema::BuildDatabase(schema::Kind::Hotel, hotel, true);
+    const bool anterior = generacion == Generacion::Anterior;
+    schema::BuildDatabase(anterior ? schema::Kind::HotelV4 : schema::Kind::Hotel, hotel, true);
     TIBDatabase db;
     db.DatabaseName = hotel;
     db.Open();
-    PreciosWebDesde(db, hoy);
+    if (!anterior) PreciosWebDesde(db, hoy);
     creados.push_back(hotel);
   }
   if (!fs::exists(sistema)) {
@@ -107,13 +135,7 @@ std::vector<std::string> CrearDatosDemo(const std::string& folder, TDateTime hoy
   TIBDatabase db;
   db.DatabaseName = hotel;
   db.Open();
-  ListaWeb(db, svc, "TiposHabitaciones",
-           "SELECT TIPOHABITACION_ AS CODIGO, TIPOHABITACION AS NOMBRE FROM TIPOHABITACION "
-           "WHERE TIPOVENTAENWEB='S' ORDER BY TIPOHABITACION_");
-  ListaWeb(db, svc, "NumerosHabitaciones",
-           "SELECT HABITACION_ AS CODIGO, HABITACION AS NOMBRE FROM HABITACION "
-           "WHERE HABVENTAENWEB='S' AND (FECHABAJA IS NULL OR FECHABAJA>:HOY) ORDER BY HABITACION_",
-           {{"HOY", SqlDate{hoy}}});
+  ListasWeb(db, svc, hoy, generacion);
   return creados;
 }
 

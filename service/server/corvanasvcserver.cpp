@@ -67,6 +67,9 @@ TCorvanaSvcServer::TCorvanaSvcServer(TFCorvanaSvcData& datos) : datos_(datos) {
   const TIniFile& ini = *datos_.IniFile;
   httpPort_ = LeerAjusteEntero(ini, "Server", "HttpPort");
   maxSesiones_ = std::max(1, LeerAjusteEntero(ini, "Server", "MaxSesiones"));
+  maxSesionesUsuario_ = std::max(0, LeerAjusteEntero(ini, "Server", "MaxSesionesUsuario"));
+  maxConexiones_ = std::max(1, LeerAjusteEntero(ini, "Server", "MaxConexiones"));
+  maxConexionesPorIP_ = std::max(1, LeerAjusteEntero(ini, "Server", "MaxConexionesPorIP"));
 
   TimerNoIp.Interval = 600000;
   TimerNoIp.Enabled = LeerAjusteBool(ini, "No-Ip", "HabilitarNoIp");
@@ -92,6 +95,9 @@ TCorvanaSvcServer::TCorvanaSvcServer(TFCorvanaSvcData& datos) : datos_(datos) {
   cfg.MaxWaitingCalls = 150;
   cfg.SessionTimeout = std::chrono::milliseconds(2400000);
   cfg.MaxSessions = size_t(maxSesiones_);
+  cfg.MaxSessionsPerUser = size_t(maxSesionesUsuario_);
+  cfg.MaxConnections = size_t(maxConexiones_);
+  cfg.MaxConnectionsPerAddress = size_t(maxConexionesPorIP_);
   cfg.OnLog = [this](int nivel, const std::string& texto) { datos_.EscribirLog(uint8_t(nivel), texto); };
   cfg.OnSessionConnect = [this](rest::Session& s) { DSServer1Connect(s); };
   cfg.OnSessionDisconnect = [this](rest::Session& s) { DSServer1Disconnect(s); };
@@ -119,14 +125,9 @@ void TCorvanaSvcServer::ServiceStart(bool& started) {
   datos_.EscribirLog(kLogInfo, "Iniciando servicio CorvanaSvc");
   try {
     datos_.Rutas().SetSubcarpeta(kSubcarpetaProducto);
-    server_->Start(httpPort_);
-    char url[512];
-    std::snprintf(url, sizeof url, "https://%s:%d/%s%sTCorvanaSvc/", DireccionIPLocal().c_str(), server_->Port(),
-                  kDataSnapContext, kRestContext);
-    datos_.IniFile->WriteString("Server", "URL DS", url);
-    const TDateTime inicio = Now();
-    datos_.IniFile->WriteDateTime("Server", "StartTime", inicio);
-    if (publicador_) publicador_->SetStartTime(inicio);
+    inicio_ = TDateTime();
+    ArrancarServidorREST();
+    datos_.IniFile->WriteDateTime("Server", "StartTime", inicio_);
     datos_.EscribirLog(kLogInfo, "Servicio iniciado correctamente");
     api::AvisarSiAccesoAbierto(datos_);
   } catch (const std::exception& e) {
@@ -136,11 +137,33 @@ void TCorvanaSvcServer::ServiceStart(bool& started) {
                          "Error cargando los certificados. Asegúrese de que están en " + carpetaCert_);
     else
       datos_.EscribirLog(kLogError, "Error iniciando servicio: " + mensaje);
+    PublicarDireccion(false);
   }
   // Shown as running even when the REST server did not start: a stop and a
   // new start try again.
   started = true;
   Publicar(ServiceState::Running);
+}
+
+void TCorvanaSvcServer::ArrancarServidorREST() {
+  server_->Start(httpPort_);
+  char url[512];
+  std::snprintf(url, sizeof url, "https://%s:%d/%s%sTCorvanaSvc/", DireccionIPLocal().c_str(), server_->Port(),
+                kDataSnapContext, kRestContext);
+  url_ = url;
+  if (inicio_.Val == 0) inicio_ = Now();
+  PublicarDireccion(true);
+}
+
+void TCorvanaSvcServer::PublicarDireccion(bool escuchando) noexcept {
+  // The configuration program shows an address and a start only while the
+  // REST server answers on them.
+  if (publicador_) publicador_->SetStartTime(escuchando ? inicio_ : TDateTime());
+  try {
+    datos_.IniFile->WriteString("Server", "URL DS", escuchando ? url_ : std::string());
+  } catch (const std::exception& e) {
+    datos_.EscribirLog(kLogError, std::string("Error escribiendo la dirección del servicio: ") + e.what());
+  }
 }
 
 void TCorvanaSvcServer::DoPause() {
@@ -152,9 +175,10 @@ void TCorvanaSvcServer::DoPause() {
 void TCorvanaSvcServer::DoContinue() {
   Publicar(ServiceState::ContinuePending);
   try {
-    server_->Start(httpPort_);
+    ArrancarServidorREST();
   } catch (const std::exception& e) {
     datos_.EscribirLog(kLogError, std::string("Error iniciando servicio: ") + e.what());
+    PublicarDireccion(false);
   }
   Publicar(ServiceState::Running);
 }
@@ -162,6 +186,7 @@ void TCorvanaSvcServer::DoContinue() {
 void TCorvanaSvcServer::DoStop() {
   Publicar(ServiceState::StopPending);
   server_->Stop();
+  PublicarDireccion(false);
   Publicar(ServiceState::Stopped);
   bucle_.Terminate();
 }

@@ -39,7 +39,10 @@ class TCorvanaSvcServer {
 
   // ---- control requests (Run calls them on its control thread)
   // Loads the certificates, starts the REST server and writes [Server]
-  // "URL DS" and StartTime. A failure is logged; `started` is left true.
+  // "URL DS" and StartTime. A failure is logged and empties "URL DS";
+  // `started` is left true. A stop empties "URL DS" too, so that it names
+  // an address only while the REST server answers there (the published
+  // state's start time likewise).
   void ServiceStart(bool& started);
   void DoPause();
   void DoContinue();
@@ -65,6 +68,10 @@ class TCorvanaSvcServer {
 
   int GetHttpPort() const { return httpPort_; }  // as configured
   int GetMaxSesiones() const { return maxSesiones_; }  // [Server] MaxSesiones: live REST sessions at most
+  // [Server] MaxSesionesUsuario (0: no bound), MaxConexiones, MaxConexionesPorIP (rest::ServerConfig).
+  int GetMaxSesionesUsuario() const { return maxSesionesUsuario_; }
+  int GetMaxConexiones() const { return maxConexiones_; }
+  int GetMaxConexionesPorIP() const { return maxConexionesPorIP_; }
   std::string CarpetaCertificados() const { return carpetaCert_; }
   ServiceState Estado() const { return estado_.load(); }
   // Where the state is published (the program entry's publisher); may be null.
@@ -76,16 +83,25 @@ class TCorvanaSvcServer {
 
  private:
   void Publicar(ServiceState s);
+  // Starts the REST server and publishes its address (the start time of the
+  // first start that worked).
+  void ArrancarServidorREST();
+  void PublicarDireccion(bool escuchando) noexcept;
 
   TFCorvanaSvcData& datos_;
   int httpPort_ = 8090;
   int maxSesiones_ = 10000;
+  int maxSesionesUsuario_ = 10;
+  int maxConexiones_ = 2000;
+  int maxConexionesPorIP_ = 200;
   std::string carpetaCert_;
   TRegistroConexiones registroConexiones_;  // before server_: its sessions log through it
   std::unique_ptr<rest::Server> server_;
   TBucleTemporizadores bucle_;
   std::atomic<ServiceState> estado_{ServiceState::Stopped};
   ServiceStatePublisher* publicador_ = nullptr;
+  std::string url_;   // the REST server's base address once it has started
+  TDateTime inicio_;  // when it first started; 0 until then
 };
 
 // The program's service container (set while one exists).

@@ -7,42 +7,28 @@
 // session per request thus writes two lines a minute, not one per request.
 //
 // Ownership and lifetime: the service container owns one for its REST
-// server's life. Memory: one entry per address with a minute still running,
-// at most kMaxDirecciones (an address beyond them is logged every time).
-// Threads: any; one mutex guards the entries.
-#include <chrono>
-#include <cstddef>
-#include <deque>
-#include <functional>
-#include <mutex>
+// server's life. Memory and threads: those of LogLimiter (platform/loglimiter.h),
+// whose minutes these are.
 #include <string>
-#include <unordered_map>
-#include <utility>
 #include <vector>
+
+#include "platform/loglimiter.h"
 
 class TRegistroConexiones {
  public:
-  using Reloj = std::function<std::chrono::steady_clock::time_point()>;
-  static constexpr std::chrono::minutes kVentana{1};
-  static constexpr std::size_t kMaxDirecciones = 100000;
+  using Reloj = LogLimiter::Clock;
 
   // A steady clock unless a test gives another.
-  explicit TRegistroConexiones(Reloj reloj = {});
+  explicit TRegistroConexiones(Reloj reloj = {}) : minutos_(std::move(reloj)) {}
 
   // A new session from `direccion`: the information lines to write now, in
   // order (the counts of minutes that have ended, then this session's
   // "Conexión establecida: A" when it is the first of its address's minute).
-  std::vector<std::string> NuevaSesion(const std::string& direccion);
+  std::vector<std::string> NuevaSesion(const std::string& direccion) {
+    return minutos_.Line(direccion, std::string(), "Conexi\xC3\xB3n establecida: " + direccion,
+                         "conexiones m\xC3\xA1s desde " + direccion);
+  }
 
  private:
-  struct Minuto {
-    std::chrono::steady_clock::time_point inicio;
-    long mas = 0;  // sessions after the first
-  };
-
-  Reloj reloj_;
-  std::mutex mu_;
-  std::unordered_map<std::string, Minuto> direcciones_;
-  // The addresses in the order their minutes started: the ended ones at the front.
-  std::deque<std::pair<std::chrono::steady_clock::time_point, std::string>> orden_;
+  LogLimiter minutos_;
 };

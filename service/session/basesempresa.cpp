@@ -26,18 +26,23 @@ struct Bases {
 std::atomic<Bases*> g_bases{nullptr};
 std::atomic<size_t> g_sentencias{64};
 
-// Made on the first lease, after the engine served the program's own
-// database, so that the exit hook closes the attachments before the engine's
-// own exit handlers run. Never destroyed: the hook empties it.
+// Never destroyed: the exit hook empties it.
 Bases& Registro() {
   static Bases* bases = [] {
     auto* b = new Bases;
     g_bases = b;
-    std::atexit([] { CerrarBasesEmpresa(); });
     return b;
   }();
   return *bases;
 }
+
+// The exit hook must close the attachments before the engine's own exit
+// handlers shut the client library down under them. The engine registers
+// those when it loads a plugin, which may happen on any attach, so the hook is
+// registered again after each new pool's first attachment: handlers run
+// newest first, and the hook runs as often as it was registered, emptying the
+// registry the first time.
+void RegistrarCierreAlSalir() { std::atexit([] { CerrarBasesEmpresa(); }); }
 
 }  // namespace
 
@@ -45,6 +50,7 @@ std::unique_ptr<TIBLease> ArrendarBaseEmpresa(const std::string& nombre, const s
   Bases& bases = Registro();
   std::shared_ptr<TIBConnectionPool> pool;
   std::vector<std::shared_ptr<TIBConnectionPool>> cerrar;  // closed outside the lock
+  bool nueva = false;
   {
     std::lock_guard<std::mutex> lock(bases.mutex);
     const auto ahora = std::chrono::steady_clock::now();
@@ -57,7 +63,8 @@ std::unique_ptr<TIBLease> ArrendarBaseEmpresa(const std::string& nombre, const s
       }
     }
     Base& base = bases.porNombre[nombre];
-    if (!base.pool || base.password != password) {
+    nueva = !base.pool || base.password != password;
+    if (nueva) {
       if (base.pool) cerrar.push_back(std::move(base.pool));
       base.password = password;
       base.pool = std::make_shared<TIBConnectionPool>(nombre, "SYSDBA", password);
@@ -67,7 +74,9 @@ std::unique_ptr<TIBLease> ArrendarBaseEmpresa(const std::string& nombre, const s
     pool = base.pool;
   }
   cerrar.clear();
-  return pool->Acquire();
+  auto lease = pool->Acquire();
+  if (nueva) RegistrarCierreAlSalir();
+  return lease;
 }
 
 void SetSentenciasBasesEmpresa(size_t porConexion) { g_sentencias = porConexion; }

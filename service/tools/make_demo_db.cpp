@@ -1,20 +1,24 @@
-// corvana_make_demo FOLDER
+// corvana_make_demo [--anterior] FOLDER
 //
 // Makes the data of a demo installation below FOLDER (used as the common
 // application-data folder, $CORVANA_COMMON_DATA), unless it is there already:
-// see demo::CrearDatosDemo. The web rates are priced from today.
+// see demo::CrearDatosDemo. The web rates are priced from today. With
+// --anterior the hotel database is of the older schema generation.
 #include <cstdio>
 #include <string>
 
 #include "service/demo/demodata.h"
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
+  const bool anterior = argc == 3 && std::string(argv[1]) == "--anterior";
+  if (argc != 2 && !anterior) {
+    std::fprintf(stderr, "usage: %s [--anterior] FOLDER\n", argv[0]);
     return 2;
   }
   try {
-    for (const std::string& creado : demo::CrearDatosDemo(argv[1], Date())) std::printf("created %s\n", creado.c_str());
+    const auto generacion = anterior ? demo::Generacion::Anterior : demo::Generacion::Actual;
+    for (const std::string& creado : demo::CrearDatosDemo(argv[argc - 1], Date(), generacion))
+      std::printf("created %s\n", creado.c_str());
     return 0;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "corvana_make_demo: %s\n", e.what());

@@ -62,18 +62,35 @@ void TipoTri(TestDb& db) {
   api_test::TipoTriple(db);
 }
 
-// One line of the JSON array with a supplement and a charge.
+// One line of the JSON array with a supplement and a charge (or the
+// supplements and charges given as array texts).
 struct LineaJson {
   std::string entrada = Dia(30), salida = Dia(32);
   std::string unidadesSuplemento = "1", articulo = "PARKING", unidadesGasto = "1", precioGasto = "\"12,10\"",
               estancia = "\"220\"";
+  std::string comensales = "2", ninos = "0", adultos = "2";
+  std::string suplementos, gastos;
   std::string Texto() const {
+    const std::string s = suplementos.empty()
+                              ? R"([{"SUPLEMENTO_":"S","CANTIDAD":)" + unidadesSuplemento + R"(,"PRECIO":44}])"
+                              : suplementos;
+    const std::string g = gastos.empty() ? R"([{"ARTICULO_":")" + articulo + R"(","CANTIDAD":)" + unidadesGasto +
+                                               R"(,"PRECIO":)" + precioGasto + "}]"
+                                         : gastos;
     return R"([{"TIPOHAB_":"TRI","REGIMEN_":"AD","FECHAIN":")" + entrada + R"(","FECHAOUT":")" + salida +
-           R"(","SUPLEMENTOS":[{"SUPLEMENTO_":"S","CANTIDAD":)" + unidadesSuplemento + R"(,"PRECIO":44}],)" +
-           R"("GASTOS":[{"ARTICULO_":")" + articulo + R"(","CANTIDAD":)" + unidadesGasto + R"(,"PRECIO":)" +
-           precioGasto + R"(}],"COMENSALES":2,"NUMNINOS":0,"NUMADULTOS":2,"PRECIOESTANCIA":)" + estancia + "}]";
+           R"(","SUPLEMENTOS":)" + s + R"(,"GASTOS":)" + g + R"(,"COMENSALES":)" + comensales +
+           R"(,"NUMNINOS":)" + ninos + R"(,"NUMADULTOS":)" + adultos + R"(,"PRECIOESTANCIA":)" + estancia + "}]";
   }
 };
+
+// `n` supplements with codes S0, S1, ... (or all "S" when `iguales`).
+std::string Suplementos(int n, bool iguales = false) {
+  std::string t = "[";
+  for (int i = 0; i < n; ++i)
+    t += std::string(i ? "," : "") + R"({"SUPLEMENTO_":"S)" + (iguales ? "" : std::to_string(i)) +
+         R"(","CANTIDAD":1,"PRECIO":1})";
+  return t + "]";
+}
 
 TEST(DoorValues, TheJsonSaveRefusesValuesOutOfRangeWithItsOwnTextAndStoresNothing) {
   ApiServer api(schema::Kind::Hotel, TipoTri);
@@ -116,6 +133,24 @@ TEST(DoorValues, TheJsonSaveRefusesValuesOutOfRangeWithItsOwnTextAndStoresNothin
        }),
        "FECHAOUT: fecha fuera de los a\xC3\xB1os 1900 a 2199"},
       {"a negative deposit", Cabecera("-5"), LineaJson().Texto(), "DEPOSITO: importe"},
+      {"a deposit of 1e300", Cabecera("1e300"), LineaJson().Texto(), "DEPOSITO: importe"},
+      {"no adult", Cabecera(), con([](LineaJson& l) { l.adultos = "0"; }), "NUMADULTOS: 0 personas, fuera de 1 a 99"},
+      {"32768 adults", Cabecera(), con([](LineaJson& l) { l.adultos = "32768"; }), "NUMADULTOS: 32768 personas"},
+      {"-5 children", Cabecera(), con([](LineaJson& l) { l.ninos = "-5"; }), "NUMNINOS: -5 personas"},
+      {"100 diners", Cabecera(), con([](LineaJson& l) { l.comensales = "100"; }), "COMENSALES: 100 personas"},
+      {"a stay of 1e300", Cabecera(), con([](LineaJson& l) { l.estancia = "\"1e300\""; }), "PRECIOESTANCIA: importe"},
+      {"a stay of 1e20", Cabecera(), con([](LineaJson& l) { l.estancia = "\"99999999999999999999\""; }),
+       "PRECIOESTANCIA: importe"},
+      {"a charge of 1e300", Cabecera(), con([](LineaJson& l) { l.precioGasto = "\"1e300\""; }), "GASTOS.PRECIO: importe"},
+      {"51 supplements", Cabecera(), con([](LineaJson& l) { l.suplementos = Suplementos(51); }),
+       "SUPLEMENTOS: 51 en una l\xC3\xADnea, el m\xC3\xA1ximo es 50"},
+      {"a supplement twice", Cabecera(), con([](LineaJson& l) { l.suplementos = Suplementos(2, true); }),
+       "SUPLEMENTOS: c\xC3\xB3" "digo repetido"},
+      {"a charge twice", Cabecera(),
+       con([](LineaJson& l) {
+         l.gastos = R"([{"ARTICULO_":"PARKING","CANTIDAD":1,"PRECIO":5},{"ARTICULO_":"PARKING","CANTIDAD":1,"PRECIO":5}])";
+       }),
+       "GASTOS: c\xC3\xB3" "digo repetido"},
   };
   int dia = 40;
   for (const Caso& c : casos) {
@@ -188,18 +223,85 @@ TEST(DoorValues, TheTextSaveOfBothGenerationsRefusesStaysInThePastAndInYearOne) 
   }
 }
 
+// Guests and amounts of the text form, on both generations, each refused
+// with the save's own text and nothing stored (32768 adults were stored as
+// -32768, 65541 as 5, a stay of 1e300 as an infinite total); a normal save
+// still answers after each.
+TEST(DoorValues, TheTextSaveOfBothGenerationsRefusesGuestCountsAndAmountsOutOfRange) {
+  using older_bookings::Linea;
+  struct Caso {
+    const char* nombre;
+    std::function<void(Linea&)> cambio;
+    std::string motivo;
+  };
+  const Caso casos[] = {
+      {"32768 adults", [](Linea& l) { l.adultos = "32768"; }, "NUMADULTOS: 32768 personas, fuera de 1 a 99"},
+      {"65541 adults", [](Linea& l) { l.adultos = "65541"; }, "NUMADULTOS: 65541 personas"},
+      {"-5 adults", [](Linea& l) { l.adultos = "-5"; }, "NUMADULTOS: -5 personas"},
+      {"no adult", [](Linea& l) { l.adultos = ""; }, "NUMADULTOS: 0 personas"},
+      {"100 children", [](Linea& l) { l.ninos = "100"; }, "NUMNINOS: 100 personas, fuera de 0 a 99"},
+      {"-1 diners", [](Linea& l) { l.comensales = "-1"; }, "COMENSALES: -1 personas"},
+      {"100 child units", [](Linea& l) { l.unidadesNino = "100"; }, "CANT_SUP_NINO: 100 personas"},
+      {"a stay of 1e300", [](Linea& l) { l.precio = "1e300"; }, "PRECIOESTANCIA: importe no v\xC3\xA1lido"},
+      {"a stay of 1e20", [](Linea& l) { l.precio = "99999999999999999999"; }, "PRECIOESTANCIA: importe"},
+      {"an extra bed of 1e300",
+       [](Linea& l) {
+         l.marcas[0] = "S";
+         l.precios[0] = "1e300";
+       },
+       "PRECIO_SUPLEMENTO: importe"},
+  };
+  struct Generacion {
+    const char* nombre;
+    schema::Kind kind;
+    const char* tipo;
+    std::string error, cuenta;
+  } generaciones[] = {
+      {"older", schema::Kind::HotelV4, "DBL", kErrorV4,
+       "SELECT (SELECT COUNT(*) FROM RESERVA_CORVANA) || '/' || (SELECT COUNT(*) FROM RESERVA_PROVISIONAL) || '/' || "
+       "(SELECT COUNT(*) FROM DETALLERESERVA_PROVISIONAL) FROM RDB$DATABASE"},
+      {"newer", schema::Kind::Hotel, "TRI", kErrorV5,
+       "SELECT (SELECT COUNT(*) FROM RESERVA_HOTEL) || '/' || (SELECT COUNT(*) FROM DETALLERESERVA_HOTEL) FROM "
+       "RDB$DATABASE"},
+  };
+  for (const Generacion& g : generaciones) {
+    SCOPED_TRACE(g.nombre);
+    ApiServer api(g.kind, g.kind == schema::Kind::Hotel ? TipoTri : std::function<void(TestDb&)>{});
+    int dia = 20;
+    for (const Caso& c : casos) {
+      SCOPED_TRACE(c.nombre);
+      Linea l;
+      l.campo1 = g.tipo;
+      c.cambio(l);
+      const std::string antes = api.Db().Valor(g.cuenta);
+      EXPECT_EQ(ResultText(api.Get(Ruta("GuardarReserva", Cabecera(), l.Texto()))), g.error);
+      EXPECT_TRUE(Registrado(api, c.motivo)) << c.motivo;
+      EXPECT_EQ(api.Db().Valor(g.cuenta), antes);
+      Linea normal;
+      normal.campo1 = g.tipo;
+      normal.entra = dia;
+      normal.sale = dia += 2;
+      const std::string guardada = ResultText(api.Get(Ruta("GuardarReserva", Cabecera(), normal.Texto())));
+      EXPECT_NE(guardada, g.error);
+      EXPECT_FALSE(guardada.empty());
+    }
+  }
+}
+
 // A change of a booking refuses the same values with its own text and
 // changes nothing, on both generations; a stay under way keeps its arrival.
 TEST(DoorValues, AChangeOfABookingRefusesValuesOutOfRangeButAStayUnderWayKeepsItsArrival) {
   const char kErrorModificar[] = "ERROR. NO SE PUDO MODIFICAR LA RESERVA";
+  // The guests: child units, diners, children, adults.
   auto linea = [](const std::string& tipo, const std::string& entrada, const std::string& salida,
-                  const std::string& precio = "220") {
-    return "[" + tipo + "--AD--" + entrada + "--" + salida + "--N--N--N--N--N--N--N--0--2--0--2--" + precio +
+                  const std::string& precio = "220", const std::string& huespedes = "0--2--0--2") {
+    return "[" + tipo + "--AD--" + entrada + "--" + salida + "--N--N--N--N--N--N--N--" + huespedes + "--" + precio +
            "--------------]";
   };
   struct Caso {
     const char* nombre;
     std::string deposito, entrada, salida, precio, motivo;
+    std::string huespedes = "0--2--0--2";
   };
   const Caso casos[] = {
       {"a stay that ended", "0", Dia(-3), Dia(-1), "220", "FECHAIN: llegada anterior a hoy"},
@@ -208,6 +310,10 @@ TEST(DoorValues, AChangeOfABookingRefusesValuesOutOfRangeButAStayUnderWayKeepsIt
       {"a departure before the arrival", "0", Dia(6), Dia(5), "220", "FECHAOUT: la salida es anterior a la llegada"},
       {"a negative deposit", "-5", Dia(5), Dia(6), "220", "DEPOSITO: importe"},
       {"a stay of -100", "0", Dia(5), Dia(6), "-100", "PRECIOESTANCIA: importe"},
+      {"a stay of 1e300", "0", Dia(5), Dia(6), "1e300", "PRECIOESTANCIA: importe"},
+      {"a deposit of 1e20", "99999999999999999999", Dia(5), Dia(6), "220", "DEPOSITO: importe"},
+      {"32768 adults", "0", Dia(5), Dia(6), "220", "NUMADULTOS: 32768 personas", "0--2--0--32768"},
+      {"no adult", "0", Dia(5), Dia(6), "220", "NUMADULTOS: 0 personas", "0--2--0--0"},
   };
   struct Generacion {
     const char* nombre;
@@ -243,7 +349,7 @@ TEST(DoorValues, AChangeOfABookingRefusesValuesOutOfRangeButAStayUnderWayKeepsIt
     };
     for (const Caso& c : casos) {
       SCOPED_TRACE(c.nombre);
-      EXPECT_EQ(modificar(c.deposito, linea(g.tipo, c.entrada, c.salida, c.precio)), kErrorModificar);
+      EXPECT_EQ(modificar(c.deposito, linea(g.tipo, c.entrada, c.salida, c.precio, c.huespedes)), kErrorModificar);
       EXPECT_TRUE(Registrado(api, c.motivo)) << c.motivo;
       EXPECT_EQ(api.Db().Valor(titular), antes);
     }
@@ -307,6 +413,37 @@ TEST(DoorValues, TheStaffAppsSavesRefuseValuesOutOfRangeWithTheirOwnText) {
       {"a day price of -5",
        reserva(30, 32, [](Json&, Json& l) { l["PRECIOS_DIA_ESTANCIA_DETALLE"] = {{{"DIA", Dia(30)}, {"PRECIO", "-5"}}}; }),
        "PRECIOS_DIA_ESTANCIA_DETALLE.PRECIO: importe"},
+      {"a day price of 1e300",
+       reserva(30, 32, [](Json&, Json& l) { l["PRECIOS_DIA_ESTANCIA_DETALLE"] = {{{"DIA", Dia(30)}, {"PRECIO", "1e300"}}}; }),
+       "PRECIOS_DIA_ESTANCIA_DETALLE.PRECIO: importe"},
+      {"a deposit of 1e20",
+       reserva(30, 32,
+               [](Json& c, Json&) {
+                 c["DEPOSITOS"] = {{{"FECHA", Dia(0)}, {"CONCEPTO_", "1"}, {"IMPORTE", "99999999999999999999"}}};
+               }),
+       "DEPOSITOS.IMPORTE: importe"},
+      {"a discount of 1e300", reserva(30, 32, [](Json&, Json& l) { l["DTO_ESTANCIA"] = "1e300"; }),
+       "DTO_ESTANCIA: importe"},
+      // Stored as -32768 and 5, shown as 65531 by the app.
+      {"32768 adults", reserva(30, 32, [](Json&, Json& l) { l["NUMADULTOS"] = "32768"; }),
+       "'32768' is not a valid integer value"},
+      {"65541 adults", reserva(30, 32, [](Json&, Json& l) { l["NUMADULTOS"] = "65541"; }),
+       "'65541' is not a valid integer value"},
+      {"no adult", reserva(30, 32, [](Json&, Json& l) { l["NUMADULTOS"] = "0"; }), "NUMADULTOS: 0 personas"},
+      {"-5 children", reserva(30, 32, [](Json&, Json& l) { l["NUMNINOS"] = "-5"; }), "NUMNINOS: -5 personas"},
+      {"100 diners", reserva(30, 32, [](Json&, Json& l) { l["NUMCOMENSALES"] = "100"; }), "COMENSALES: 100 personas"},
+      {"a supplement twice",
+       reserva(30, 32,
+               [](Json&, Json& l) {
+                 l["SUPLEMENTOS"] = {{{"SUPLEMENTO_", "CAMA"}, {"CANTIDAD", "1"}}, {{"SUPLEMENTO_", "CAMA"}, {"CANTIDAD", "1"}}};
+               }),
+       "SUPLEMENTOS: c\xC3\xB3" "digo repetido"},
+      {"51 supplements",
+       reserva(30, 32,
+               [](Json&, Json& l) {
+                 for (int i = 0; i < 51; ++i) l["SUPLEMENTOS"].push_back({{"SUPLEMENTO_", "C" + std::to_string(i)}});
+               }),
+       "SUPLEMENTOS: 51 en una l\xC3\xADnea"},
   };
   const std::string cuenta = "SELECT COUNT(*) FROM RESERVA_HOTEL";
   for (const Caso& c : casos) {
@@ -331,6 +468,47 @@ TEST(DoorValues, TheStaffAppsSavesRefuseValuesOutOfRangeWithTheirOwnText) {
   const mobile_test::Respuesta r = cambio(-2);
   EXPECT_EQ(r.valor, true) << r.error;
   EXPECT_EQ(m.Db().Valor("SELECT FECHAOUT_DETALLE FROM DETALLERESERVA_HOTEL WHERE RESERVAHOTEL_=1801"), older_bookings::F(4));
+}
+
+// The staff app's lists of days: dates within 1900 to 2199 and at most three
+// years apart (years 0001 to 9999 held a worker 13 s), refused with each
+// method's own text; a normal range still answers.
+TEST(DoorValues, TheStaffAppsListsTakeDatesFrom1900To2199AtMostThreeYearsApart) {
+  mobile_test::MobileApi m(schema::Kind::Hotel);
+  struct Caso {
+    const char* metodo;  // and its parameters before the dates
+    const char* despues;  // its parameters after them
+    std::string texto;   // how its refusal begins; "": with the refusal itself
+  } casos[] = {
+      {"GetHabitacionesOcupadasJSON/", "", ""},
+      {"GetBloqueosHabitacionJSON/", "", ""},
+      {"GetHabitacionesDetalleLibres/", "/Todos", "Error obteniendo habitaciones libres entre "},
+      {"GetListadoCocina/", "", "Corvana Mobile. Error obteniendo comidas: "},
+      {"GetBloqueosIntervalo/", "", "Corvana Mobile. Error obteniendo bloqueos de habitaciones entre "},
+      {"GetDatosTarifaJSONMobile/WEB/", "", "Error obteniendo informaci\xC3\xB3n de la tarifa WEB: "},
+  };
+  struct Fechas {
+    const char* nombre;
+    std::string fechas, motivo;
+  } rechazadas[] = {
+      {"years 0001 to 9999", "0001-01-01/9999-12-31", "Fecha inicial: fecha fuera de los a\xC3\xB1os 1900 a 2199"},
+      {"a departure in 2200", "2199-12-01/2200-01-02", "Fecha final: fecha fuera de los a\xC3\xB1os 1900 a 2199"},
+      {"four years", "2027-01-01/2031-01-01", "Fechas: m\xC3\xA1s de 1098 d\xC3\xAD" "as"},
+  };
+  for (const Caso& c : casos)
+    for (const Fechas& f : rechazadas) {
+      SCOPED_TRACE(std::string(c.metodo) + f.nombre);
+      const mobile_test::Respuesta r = m.Llamar(c.metodo + f.fechas + c.despues);
+      EXPECT_EQ(r.error.rfind(c.texto.empty() ? f.motivo : c.texto, 0), 0u) << r.error;
+      EXPECT_NE(r.error.find(f.motivo), std::string::npos) << r.error;
+      EXPECT_EQ(m.Llamar(std::string(c.metodo) + "2027-03-05/2027-03-08" + c.despues).error, "");
+    }
+  // The lists of one day.
+  for (const char* metodo : {"GetListadoGobernanta/0001-01-01/1", "GetNotasFecha/9999-12-31"}) {
+    SCOPED_TRACE(metodo);
+    EXPECT_NE(m.Llamar(metodo).error.find("Fecha: fecha fuera de los a\xC3\xB1os 1900 a 2199"), std::string::npos);
+  }
+  EXPECT_EQ(m.Llamar("GetNotasFecha/2027-03-05").error, "");
 }
 
 // method/type/board/arrival/departure/seven wishes/child units/children/adults/rate/booking date
@@ -379,22 +557,29 @@ TEST(DoorValues, APriceIsAskedOnlyForDatesWithinTheCenturiesServedAndAtMostAYear
 
 // ---- Monthly statistics ----------------------------------------------------------
 
-TEST(DoorValues, TheMonthlyStatisticsTakeAtMostTenDistinctYearsFrom1900To2199) {
+// Each year asked is a part of the reply, a repeated one too: at most ten
+// years, in a text of at most 100 characters, refused before the text is cut
+// into years.
+TEST(DoorValues, TheMonthlyStatisticsTakeAtMostTenYearsFrom1900To2199) {
   std::string cien;  // 100 KB of years
   while (cien.size() < 100 * 1024) cien += "2027--2028--";
   std::string once;
   for (int a = 2020; a <= 2030; ++a) once += std::to_string(a) + "--";
+  const std::string kLectura = "Error leyendo la", kLargo = "Texto no v\xC3\xA1lido en anios: tiene m\xC3\xA1s de 100";
   struct Caso {
     const char* nombre;
     std::string anios;
-    int estado;
+    std::string error;  // "": answered
   } casos[] = {
-      {"100 KB of two years", cien, 200},
-      {"eleven distinct years", once, 500},
-      {"1899", "1899", 500},
-      {"2200", "2027--2200", 500},
-      {"year one and 9999", "1--9999", 500},
-      {"ten distinct years", once.substr(6), 200},
+      {"100 KB of two years", cien, kLargo},
+      {"101 characters", "2027--" + std::string(95, '0'), kLargo},
+      {"eleven years, all the same", "2027--2027--2027--2027--2027--2027--2027--2027--2027--2027--2027", kLectura},
+      {"ten years, all the same", "2027--2027--2027--2027--2027--2027--2027--2027--2027--2027", ""},
+      {"eleven distinct years", once, kLectura},
+      {"1899", "1899", kLectura},
+      {"2200", "2027--2200", kLectura},
+      {"year one and 9999", "1--9999", kLectura},
+      {"ten distinct years", once.substr(6), ""},
   };
   for (const Esquema& g : {Esquema{"older", schema::Kind::HotelV4}, Esquema{"newer", schema::Kind::Hotel}}) {
     SCOPED_TRACE(g.nombre);
@@ -407,9 +592,9 @@ TEST(DoorValues, TheMonthlyStatisticsTakeAtMostTenDistinctYearsFrom1900To2199) {
                                                     : nlohmann::json::array({"1", c.anios});
         const rest_test::Reply r = api.Post(ocupacion ? "GetOcupacionMensual" : "GetFacturacionMensualJSON",
                                             nlohmann::json{{"_parameters", parametros}}.dump());
-        EXPECT_EQ(r.status, c.estado) << r.body.substr(0, 200);
-        if (c.estado == 500) {
-          EXPECT_NE(r.body.find("Error leyendo la"), std::string::npos) << r.body;
+        EXPECT_EQ(r.status, c.error.empty() ? 200 : 500) << r.body.substr(0, 200);
+        if (!c.error.empty()) {
+          EXPECT_NE(r.body.find(c.error), std::string::npos) << r.body;
         }
         EXPECT_EQ(ResultText(api.Get("GetOcupacionMensual/2027")).rfind("[2027--", 0), 0u);
       }

@@ -54,6 +54,20 @@ TEST_F(CancelV4Test, FeeFromTheDeadlineAndTheArrival) {
   }
 }
 
+// A charge that is not finite or that DOUBLE PRECISION cannot hold to the cent
+// is the error reply, and the booking stays as it was.
+TEST_F(CancelV4Test, AChargeBeyondWhatTheColumnHoldsToTheCentIsRefused) {
+  for (const char* charge : {"1e300", "-99999999999999999999"}) {
+    SCOPED_TRACE(charge);
+    const rest_test::Reply r =
+        api.Get(Path("AnularReserva", {"CONH", "1", "0", charge, DaysFromToday(3), DaysFromToday(3), "R202601100000001"}));
+    EXPECT_EQ(r.status, 500);
+    EXPECT_NE(r.body.find("ImporteAnulacion: importe no v\xC3\xA1lido"), std::string::npos) << r.body;
+    EXPECT_EQ(One(api.Db(), "SELECT COALESCE(ANULADA, 'N') FROM RESERVA_CORVANA WHERE RESERVA_=1"), "N");
+  }
+  EXPECT_EQ(Cancel("CONH", "1", 0, "30", DaysFromToday(3), "R202601100000001"), "RESERVA ANULADA--30,00");
+}
+
 TEST_F(CancelV4Test, ProvisionalTagAddressesTheProvisionalBookingsAndAnUnknownOneIsAnError) {
   EXPECT_EQ(Cancel("SINH", "42", 7, "30", DaysFromToday(3), "P202405020000042"), "RESERVA ANULADA--30,00");
   EXPECT_EQ(One(api.Db(), "SELECT ANULADA, GASTO_ANULACION FROM RESERVA_PROVISIONAL WHERE RESERVAPROV_=42"), "S|30");

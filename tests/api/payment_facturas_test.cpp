@@ -104,6 +104,31 @@ TEST_F(InvoiceV4Test, RefusalsAndFailuresWriteNothing) {
   EXPECT_EQ(One(api.Db(), "SELECT COUNT(*) FROM DETALLERESERVA_PROVISIONAL WHERE NUMFAC_ IS NOT NULL"), "0");
 }
 
+// An amount that is not finite or that DOUBLE PRECISION cannot hold to the
+// cent is the error reply, before anything is written.
+TEST_F(InvoiceV4Test, AmountsBeyondWhatTheColumnHoldsToTheCentAreRefusedBeforeAnythingIsWritten) {
+  const std::string invoices = Invoices(), lines = Lines();
+  const struct {
+    const char* name;
+    std::string path, reason;
+  } cases[] = {
+      {"a total of 1e300", Path("Facturar", {"42", "SINH", "2024-07-13", "1", "2", "1e300", "50", ""}), "ImporteTotal"},
+      {"a deposit of -1e20", Path("Facturar", {"42", "SINH", "2024-07-13", "1", "2", "330", "-99999999999999999999", ""}),
+       "deposito"},
+      {"a fee of 1e300", Path("FacturarAnulacion", {"42", "SINH", "1e300", "2024-07-01", "1", "1", ""}), "Importe"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const rest_test::Reply r = api.Get(c.path);
+    EXPECT_EQ(r.status, 500);
+    EXPECT_NE(r.body.find(c.reason + ": importe no v\xC3\xA1lido"), std::string::npos) << r.body;
+    EXPECT_EQ(Invoices(), invoices);
+    EXPECT_EQ(Lines(), lines);
+  }
+  EXPECT_NE(Facturar(), "ERROR. NO SE PUDO FACTURAR LA RESERVA");
+  EXPECT_NE(Invoices(), invoices);
+}
+
 TEST_F(InvoiceV4Test, ParallelInvoicesTakeDistinctNumbers) {
   constexpr int kCalls = 6;
   std::vector<std::string> answers(kCalls);

@@ -69,6 +69,23 @@ TEST_F(GatewayV4Test, FirstDepositCreatesTheWebMethodAndTheNextUsesItsAccount) {
   EXPECT_EQ(One(api.Db(), "SELECT DEPOSITO FROM RESERVA_CORVANA WHERE RESERVA_=1"), "119.75");
 }
 
+// An amount that is not finite or that DOUBLE PRECISION cannot hold to the
+// cent is refused before anything is written; a normal deposit then goes on.
+TEST_F(GatewayV4Test, DepositsBeyondWhatTheColumnHoldsToTheCentAreRefused) {
+  for (const char* amount : {"1e300", "-1e300", "99999999999999999999", "90071992547410"}) {
+    SCOPED_TRACE(amount);
+    EXPECT_EQ(Deposit("R0000001", amount), 0);
+    EXPECT_EQ(Deposits(), "0");
+    EXPECT_EQ(One(api.Db(), "SELECT DEPOSITO FROM RESERVA_CORVANA WHERE RESERVA_=1"), "100");
+  }
+  EXPECT_EQ(LogLines(api, "Error al guardar el dep\xC3\xB3sito de la reserva 0000001: Importe: importe no v\xC3\xA1lido", 2)
+                .size(),
+            4u);
+  EXPECT_EQ(Deposit("R0000001", "90071992547409.91"), 1);
+  EXPECT_EQ(Deposit("R0000001", "-10"), 1);  // a payment given back
+  EXPECT_EQ(Deposits(), "2");
+}
+
 // Deposits arriving together on a database without the web payment method:
 // it is created once, and every deposit is stored under it.
 TEST_F(GatewayV4Test, SimultaneousFirstDepositsCreateTheWebMethodOnce) {
@@ -233,6 +250,20 @@ TEST_F(GatewayV5Test, DepositsAboveTheTotalAreRefusedOnTheirSum) {
   EXPECT_EQ(LogLines(api, "Error al guardar el depósito de la reserva 0001001: El depósito no puede superar", 2).size(),
             1u);
   EXPECT_EQ(Advances(), "1:300.00");
+}
+
+TEST_F(GatewayV5Test, DepositsBeyondWhatTheColumnHoldsToTheCentAreRefused) {
+  SetConcept("1");
+  for (const char* amount : {"-1e300", "-99999999999999999999"}) {
+    SCOPED_TRACE(amount);
+    EXPECT_EQ(Deposit("W0001001", amount), 0);
+  }
+  EXPECT_EQ(LogLines(api, "Error al guardar el dep\xC3\xB3sito de la reserva 0001001: Importe: importe no v\xC3\xA1lido", 2)
+                .size(),
+            2u);
+  EXPECT_EQ(Advances(), "0:0.00");
+  EXPECT_EQ(One(api.Db(), "SELECT COALESCE(TOTAL_DEPOSITO, 0) FROM RESERVA_HOTEL WHERE RESERVAHOTEL_=1001"), total_);
+  EXPECT_EQ(Deposit("W0001001", "20"), 1001);
 }
 
 // A locator whose tail matches no booking (a stored locator shorter than the

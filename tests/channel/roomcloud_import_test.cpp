@@ -335,6 +335,33 @@ TEST_F(RoomCloudImportTest, ImportsShowInTheNextKeptFreeRoomCount) {
   EXPECT_EQ(contar(), libres);
 }
 
+// A cancellation sent again changes nothing (no second dated line in the
+// notes); once the channel id comes back as a new booking, the next
+// cancellation is the live one's.
+TEST_F(RoomCloudImportTest, ACancellationOfACancelledBookingChangesNothing) {
+  XmlElement nueva = Reserva("RC-500", "4", Dia(7, 1), Dia(7, 2));
+  nueva.Add(RoomCloudRoom("102", "5001", Dia(7, 1), Dia(7, 2)));
+  XmlElement anulada = Reserva("RC-500", "5", Dia(7, 1), Dia(7, 2));
+  anulada.Set("cancellation_date", "2030-02-03");
+  rc.SetAvailability("102", Dia(7, 1), 1);  // what the excess check reads
+  rc.AddReservation(nueva);
+  ASSERT_EQ(Importar(), 1);
+  rc.AddReservation(anulada);
+  ASSERT_EQ(Importar(), 1);
+  const std::string notas = Cabecera("RC-500", "OBS_RESERVAHOTEL");
+
+  rc.AddReservation(anulada);
+  EXPECT_EQ(Importar(), 0);
+  EXPECT_EQ(Cabecera("RC-500", "OBS_RESERVAHOTEL"), notas);
+  EXPECT_TRUE(Logged(0, "La reserva con ID RC-500 ya está anulada en Corv@na: no se anula otra vez"));
+
+  rc.AddReservation(nueva);
+  ASSERT_EQ(Importar(), 1);
+  rc.AddReservation(anulada);
+  EXPECT_EQ(Importar(), 1);
+  EXPECT_EQ(Count("FROM RESERVA_HOTEL WHERE ID_RESERVA_CHANNEL='RC-500' AND ANULADA='S'"), 2);
+}
+
 // IND (channel room 102) has three rooms; the channel offers 2 a day. X is
 // stored for one room on 10-12 March. The reply brings C (a date that is no
 // date), A (new, 2 units, 10-12 March) and B (cancels X).

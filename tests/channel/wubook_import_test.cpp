@@ -219,9 +219,9 @@ TEST_F(WuBookImportTest, ANewBookingIsStoredWithItsLinesNightPricesAndNotesAndMa
 }
 
 TEST_F(WuBookImportTest, ABookingThatReplacesAnotherTakesOverItsDepositsAndNotes) {
-  // The seeded booking 0001/0001001 holds a deposit of 50.
-  db.ExecCommitted("UPDATE RESERVA_HOTEL SET ID_RESERVA_CHANNEL='6001', OBS_RESERVAHOTEL='Cliente habitual' "
-                   "WHERE SERIE_=1 AND RESERVAHOTEL_=1001");
+  // The seeded booking 0001/0001001 holds a deposit of 50 (due date 1).
+  db.ExecCommitted("UPDATE RESERVA_HOTEL SET ID_RESERVA_CHANNEL='6001', OBS_RESERVAHOTEL='Cliente habitual', "
+                   "TOTAL_DEPOSITO=50 WHERE SERIE_=1 AND RESERVAHOTEL_=1001");
   XmlRpcValue b = Reserva(6002, {Habitacion(kDoble, Dia(10, 3), Dia(10, 6))});
   XmlRpcValue anteriores = XmlRpcValue::Array();
   anteriores.Add(XmlRpcValue::Int(6001));
@@ -236,8 +236,14 @@ TEST_F(WuBookImportTest, ABookingThatReplacesAnotherTakesOverItsDepositsAndNotes
   const std::string depositos = "FROM VTOANTICOBRO C JOIN VENCIMIENTO V ON V.VENCIMIENTO_=C.VENCIMIENTO_ JOIN "
                                 "RESERVA_HOTEL R ON R.TIPO_=C.TIPO_ AND R.SERIE_=C.SERIE_ AND "
                                 "R.RESERVAHOTEL_=C.NUMEROSALIDA_ WHERE R.ID_RESERVA_CHANNEL=";
-  EXPECT_EQ(Leer("SELECT CAST(SUM(V.IMPORTE) AS INTEGER) || ' ' || COUNT(*) " + depositos + "'6002'"), "50 1");
-  EXPECT_EQ(Contar(depositos + "'6001'"), 1);  // the original keeps its own
+  // Moved, not copied: the same due date is now the replacement's, the
+  // original holds none, and the 50 paid counts once.
+  EXPECT_EQ(Leer("SELECT CAST(SUM(V.IMPORTE) AS INTEGER) || ' ' || LIST(V.VENCIMIENTO_) " + depositos + "'6002'"),
+            "50 1");
+  EXPECT_EQ(Contar(depositos + "'6001'"), 0);
+  EXPECT_EQ(Contar("FROM VTOANTICOBRO"), 2);  // the seed's two advances, none added
+  EXPECT_EQ(DeReserva("CAST(TOTAL_DEPOSITO AS INTEGER)", "6002"), "50");
+  EXPECT_EQ(DeReserva("CAST(TOTAL_DEPOSITO AS INTEGER)", "6001"), "0");
 }
 
 TEST_F(WuBookImportTest, CardDataAreStoredWithoutTheSecurityCodeAndNothingSecretIsLogged) {
@@ -322,7 +328,41 @@ TEST_F(WuBookImportTest, ACancellationCancelsTheStoredBookingAndAnUnknownOneIsOn
   EXPECT_EQ(DeReserva("OBS_RESERVAHOTEL", "6003"), "Nota\nCancelada en origen: Cliente enfermo");
   EXPECT_TRUE(Logged(2, "No se ha podido importar la cancelación de la reserva 6004 porque no se ha encontrado en "
                         "Corv@na")) << Log();
-  EXPECT_EQ(Marcadas(), (std::vector<std::string>{"6004", "6003"}));
+  // The unknown one is looked for again after the new bookings.
+  EXPECT_EQ(Marcadas(), (std::vector<std::string>{"6003", "6004"}));
+}
+
+// A cancellation in the same reply as its new booking, before or after it:
+// the booking is stored, then cancelled, and both are marked taken; when
+// the new booking fails, neither is marked, so both come again. A
+// cancellation of a booking already cancelled changes nothing.
+TEST_F(WuBookImportTest, ACancellationEndsWithItsBookingCancelledAndIsAppliedOnce) {
+  Guardada(9006, "6020", Dia(10, 3), Dia(10, 5), {{"DOB", "101"}}, true, "Nota\nCancelada en origen: Antes");
+  db.ExecCommitted("UPDATE RESERVA_HOTEL SET MOTIVO_ANULACION='Cancelada en origen: Antes' WHERE RESERVAHOTEL_=9006");
+  wb.AddBooking(Reserva(6021, {Habitacion(kDoble, Dia(10, 3), Dia(10, 5))}));
+  wb.AddBooking(Cancelacion(6021, "Se equivocó"));
+  wb.AddBooking(Cancelacion(6022, "Al revés"));
+  wb.AddBooking(Reserva(6022, {Habitacion(kIndividual, Dia(10, 3), Dia(10, 4))}));
+  wb.AddBooking(Cancelacion(6020, "Otra vez"));
+  wb.AddBooking(Reserva(6023, {Habitacion(999, Dia(10, 3), Dia(10, 4))}));  // a room of no mapped type
+  wb.AddBooking(Cancelacion(6023, "Tampoco"));
+
+  EXPECT_EQ(cm.DescargarReservas(*sql), 3) << Log();  // imported, with the one error
+
+  for (const char* codigo : {"6021", "6022"}) {
+    SCOPED_TRACE(codigo);
+    EXPECT_EQ(Contar(std::string("FROM RESERVA_HOTEL WHERE ID_RESERVA_CHANNEL='") + codigo + "'"), 1);
+    EXPECT_EQ(DeReserva("ANULADA", codigo), "S");
+  }
+  EXPECT_EQ(DeReserva("MOTIVO_ANULACION", "6021"), "Cancelada en origen: Se equivocó");
+  EXPECT_EQ(DeReserva("OBS_RESERVAHOTEL", "6020"), "Nota\nCancelada en origen: Antes");
+  EXPECT_EQ(DeReserva("MOTIVO_ANULACION", "6020"), "Cancelada en origen: Antes");
+  for (const char* codigo : {"6021", "6022"})
+    EXPECT_FALSE(Logged(2, std::string("No se ha podido importar la cancelación de la reserva ") + codigo +
+                               " porque no se ha encontrado en Corv@na"))
+        << Log();
+  EXPECT_EQ(Contar("FROM RESERVA_HOTEL WHERE ID_RESERVA_CHANNEL='6023'"), 0);
+  EXPECT_EQ(wb.UnmarkedBookings(), 2u);  // 6023 and its cancellation
 }
 
 // The first stage only sorts; the second cancels, then inserts, then

@@ -1,5 +1,7 @@
 #include "escritorio_fixture.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <cstdlib>
 #include <filesystem>
 
@@ -92,6 +94,13 @@ std::vector<std::string> TextosLog(const std::string& ruta) {
   std::vector<std::string> out;
   for (const LogRecord& r : ReadLogRecords(ruta, 0, 1 << 20)) out.push_back(r.text);
   return out;
+}
+
+bool ProcesarHasta(const std::function<bool()>& listo, int ms) {
+  QElapsedTimer reloj;
+  reloj.start();
+  while (!listo() && reloj.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  return listo();
 }
 
 }  // namespace escritorio_test

@@ -5,6 +5,7 @@
 // system database, optionally a hotel database named in "CorvanaSvc.ini";
 // questions answered by a scripted notifier; addresses handed to a fake opener.
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,5 +53,9 @@ struct Escritorio {
 
 // The records of a log file.
 std::vector<std::string> TextosLog(const std::string& ruta);
+
+// Processes events until `listo` (what a window does off its thread comes
+// back through them) or the time is up; whether it came.
+bool ProcesarHasta(const std::function<bool()>& listo, int ms = 10000);
 
 }  // namespace escritorio_test

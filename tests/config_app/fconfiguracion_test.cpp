@@ -8,11 +8,16 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QElapsedTimer>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
+#include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -25,6 +30,7 @@
 #include "platform/scramble.h"
 #include "support/fake_http_server.h"
 #include "support/fake_smtp_server.h"
+#include "support/silent_server.h"
 
 using namespace escritorio_test;
 using testing_support::FakeHttpRequest;
@@ -168,10 +174,11 @@ TEST_F(Dialogo, TabsPerSchemaGeneration) {
     local.Ajuste("No-Ip", "URLIPPublica", "http://127.0.0.1:1/");
     auto d = local.Abrir();
     TFConfiguracion dialogo;
-    EXPECT_EQ(dialogo.pcOtras->isTabVisible(0), c.reservas);
-    EXPECT_EQ(dialogo.pcOtras->isTabVisible(2), c.email);
-    EXPECT_TRUE(dialogo.pcOtras->isTabVisible(1));
-    EXPECT_TRUE(dialogo.pcOtras->isTabVisible(3));
+    QTabWidget& t = *dialogo.pcOtras;
+    EXPECT_EQ(t.isTabVisible(t.indexOf(dialogo.tsHabitaciones)), c.reservas);
+    EXPECT_EQ(t.isTabVisible(t.indexOf(dialogo.tsEmail)), c.email);
+    for (QWidget* siempre : {dialogo.tsConexion, dialogo.tsPasarela, dialogo.tsConfigAdicional})
+      EXPECT_TRUE(t.isTabVisible(t.indexOf(siempre)));
     EXPECT_TRUE(local.notificador.vistos.empty()) << "opened through the embedded engine without a question";
   }
 }
@@ -186,7 +193,7 @@ TEST_F(Dialogo, PathActsWhenEditingEnds) {
   emit dlg->edBD->editingFinished();
   EXPECT_EQ(dlg->edBD->text().toStdString(), ruta);
   EXPECT_TRUE(datos->BDCorvana.Connected());
-  EXPECT_FALSE(dlg->pcOtras->isTabVisible(0));
+  EXPECT_FALSE(dlg->pcOtras->isTabVisible(dlg->pcOtras->indexOf(dlg->tsHabitaciones)));
   EXPECT_TRUE(dlg->Cambiado());
 }
 
@@ -226,6 +233,9 @@ TEST_F(Dialogo, DynamicDnsTest) {
     }
     e.notificador.vistos.clear();
     dlg->btnoipClick();
+    EXPECT_FALSE(dlg->btnoip->isEnabled()) << "one test at a time";
+    ASSERT_TRUE(ProcesarHasta([&] { return !e.notificador.vistos.empty(); }));
+    EXPECT_TRUE(dlg->btnoip->isEnabled());
     ASSERT_EQ(e.notificador.vistos.size(), 1u);
     EXPECT_EQ(e.notificador.vistos[0].text, c.mensaje);
     EXPECT_EQ(datos->UltimaIPPublica, c.ip);
@@ -258,13 +268,27 @@ TEST_F(Dialogo, TestMail) {
   EXPECT_TRUE(smtp.Sessions().empty());
 
   dlg->edPassword->setText("clave smtp");
-  dlg->btTestEmailClick();
-  const auto sesiones = smtp.WaitForSessions(1);
-  ASSERT_EQ(sesiones.size(), 1u);
-  EXPECT_EQ(sesiones[0].authPassword, "clave smtp");
+  // "Usar autenticación" logs in by AUTH LOGIN; a mail that went says so,
+  // also where a successful autoconfiguration had hidden the status.
+  struct Envio {
+    bool autenticacion;
+    const char* mecanismo;
+  };
+  for (const Envio env : {Envio{false, "PLAIN"}, Envio{true, "LOGIN"}}) {
+    SCOPED_TRACE(env.mecanismo);
+    dlg->cbAutenticacion->setChecked(env.autenticacion);
+    dlg->lbSMTPEstado->hide();
+    dlg->btTestEmailClick();
+    ASSERT_TRUE(ProcesarHasta([&] { return dlg->lbSMTPEstado->text() == "E-mail enviado"; }));
+    EXPECT_FALSE(dlg->lbSMTPEstado->isHidden());
+  }
+  const auto sesiones = smtp.WaitForSessions(2);
+  ASSERT_EQ(sesiones.size(), 2u);
+  for (size_t i = 0; i < 2; ++i) EXPECT_EQ(sesiones[i].authPassword, "clave smtp");
+  EXPECT_EQ(sesiones[0].authMechanism, "PLAIN");
+  EXPECT_EQ(sesiones[1].authMechanism, "LOGIN");
   EXPECT_NE(sesiones[0].data.find("multipart/alternative"), std::string::npos);
   EXPECT_NE(sesiones[0].data.find("Content-Type: text/html; charset=ISO-8859-1"), std::string::npos);
-  EXPECT_EQ(dlg->lbSMTPEstado->text(), "E-mail enviado");
   EXPECT_EQ(e.notificador.vistos.size(), 1u) << "no error box";
 }
 
@@ -359,11 +383,14 @@ TEST_F(Dialogo, ProviderAutoconfiguration) {
   EXPECT_TRUE(dlg->btSMTPAutoconfig->isEnabled());
   dlg->edDirRemitente->setText("web@otro.test");
   dlg->btSMTPAutoconfigClick();
+  ASSERT_TRUE(ProcesarHasta([&] { return dlg->btSMTPAutoconfig->isEnabled(); }));
   EXPECT_EQ(dlg->lbSMTPEstado->text(), "Dominio no encontrado");
   EXPECT_FALSE(dlg->lbSMTPEstado->isHidden());
 
   dlg->edDirRemitente->setText("web@hotel.test");
   dlg->btSMTPAutoconfigClick();
+  EXPECT_FALSE(dlg->btSMTPAutoconfig->isEnabled()) << "one look-up at a time";
+  ASSERT_TRUE(ProcesarHasta([&] { return dlg->btSMTPAutoconfig->isEnabled(); }));
   EXPECT_EQ(dlg->edSMTP->text(), "smtp.hotel.test");
   EXPECT_EQ(dlg->edPuerto->text(), "587");
   EXPECT_TRUE(dlg->cbTLS->isChecked());
@@ -371,3 +398,92 @@ TEST_F(Dialogo, ProviderAutoconfiguration) {
   EXPECT_TRUE(dlg->lbSMTPEstado->isHidden());
   EXPECT_TRUE(dlg->Cambiado());
 }
+
+// Pages and servers that never answer freeze nothing: the dialog opens at
+// once with "…" for the public address, each test returns at once, and
+// within [Escritorio] LimiteRed every one says in Spanish that nobody
+// answered; the library's own text goes to the log.
+TEST_F(Dialogo, ServersThatNeverAnswerFreezeNothing) {
+  testing_support::SilentServer mudo;
+  e.Ajuste("Escritorio", "LimiteRed", "1");
+  e.Ajuste("No-Ip", "URLIPPublica", mudo.Url("/"));
+  e.Ajuste("No-Ip", "URLActualizacion", mudo.Url("/nic/update"));
+  e.Ajuste("Email", "URLAutoconfiguracion", mudo.Url(""));
+  e.Ajuste("Email", "PermitirSinTLS", "1");
+  datos = e.Abrir();
+  QElapsedTimer reloj;
+  reloj.start();
+  dlg = std::make_unique<TFConfiguracion>();
+  EXPECT_TRUE(dlg->gbNoIp->title().endsWith("IP Pública(…)")) << dlg->gbNoIp->title().toStdString();
+  for (auto [edit, valor] : std::vector<std::pair<QLineEdit*, QString>>{
+           {dlg->edDestinatarios, "recepcion@hotel.test"}, {dlg->edRemitente, "Hotel Sol"},
+           {dlg->edDirRemitente, "web@hotel.test"}, {dlg->edSMTP, "127.0.0.1"},
+           {dlg->edPuerto, QString::number(mudo.Port())}, {dlg->edUsuario, "usuario"}, {dlg->edPassword, "clave"}})
+    edit->setText(valor);
+  dlg->btnoipClick();
+  dlg->btSMTPAutoconfigClick();
+  EXPECT_LT(reloj.elapsed(), 2000) << "opening and the clicks wait for no server";
+
+  const std::string kNadie = "El servidor no ha respondido a tiempo.";
+  const std::string kTitulo = "Mantenimiento IP dinámica (no-ip) - IP Pública(" + kNadie + ")";
+  ASSERT_TRUE(ProcesarHasta([&] {
+    return e.notificador.vistos.size() == 1 && dlg->btSMTPAutoconfig->isEnabled() &&
+           dlg->gbNoIp->title().toStdString() == kTitulo;
+  }));
+  EXPECT_LT(reloj.elapsed(), 6000);
+  EXPECT_EQ(e.notificador.Textos(), std::vector<std::string>{"Error actualizando ip: " + kNadie});
+  EXPECT_EQ(dlg->lbSMTPEstado->text().toStdString(), kNadie);
+
+  // The test mail shares the status line: tried after the look-up.
+  reloj.restart();
+  dlg->btTestEmailClick();
+  EXPECT_LT(reloj.elapsed(), 1000);
+  EXPECT_EQ(dlg->lbSMTPEstado->text(), "Enviando e-mail…");
+  ASSERT_TRUE(ProcesarHasta([&] { return e.notificador.vistos.size() == 2; }));
+  EXPECT_EQ(e.notificador.vistos[1].text, "Fallo al enviar: " + kNadie);
+  EXPECT_EQ(dlg->lbSMTPEstado->text(), "E-mail no enviado");
+  const auto log = TextosLog(datos->LogPath());
+  for (const char* linea : {"Error consultando la IP pública: ", "Error actualizando ip: ",
+                            "Error enviando el e-mail de prueba: ", "Error consultando la configuración SMTP: "}) {
+    SCOPED_TRACE(linea);
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const std::string& l) {
+      return l.rfind(linea, 0) == 0 && l.size() > strlen(linea);
+    }));
+  }
+}
+
+#ifdef CORVANA_MAKE_DEMO
+// The older-generation demo lists its web rooms as the dialog shows them:
+// each shows checked, and a save without a change keeps the lists.
+TEST(DialogoDemo, SaveOnTheOlderGenerationDemoKeepsItsRoomLists) {
+  Escritorio e;
+  QProcess demo;
+  demo.start(CORVANA_MAKE_DEMO, {"--anterior", QString::fromStdString(e.dir.path + "/comun")});
+  ASSERT_TRUE(demo.waitForFinished(120000));
+  ASSERT_EQ(demo.exitCode(), 0) << demo.readAllStandardError().toStdString();
+  e.Ajuste("No-Ip", "URLIPPublica", "http://127.0.0.1:1/");
+  auto secciones = [&] {
+    const TIniFile ini(e.IniServicio());
+    std::vector<std::string> out{"AsignarHabitacion=" + ini.ReadString("Reservas", "AsignarHabitacion", "")};
+    for (const char* seccion : {"TiposHabitaciones", "NumerosHabitaciones"}) {
+      TStringList lineas;
+      ini.ReadSectionValues(seccion, lineas);
+      for (int i = 0; i < lineas.Count(); ++i) out.push_back(std::string(seccion) + ": " + lineas[i]);
+    }
+    return out;
+  };
+  const std::vector<std::string> antes = secciones();
+  ASSERT_GT(antes.size(), 2u);
+  EXPECT_EQ(antes[1], "NumerosHabitaciones: 101  ( DBL )=");
+
+  auto datos = e.Abrir();
+  TFConfiguracion dlg;
+  ASSERT_TRUE(dlg.cbAsignarHabitacion->isChecked());
+  size_t marcadas = 0;  // a room withdrawn from service is listed, not offered
+  for (int i = 0; i < dlg.clbHabitaciones->count(); ++i)
+    marcadas += dlg.clbHabitaciones->item(i)->checkState() == Qt::Checked;
+  EXPECT_EQ(marcadas, antes.size() - 1);
+  ASSERT_TRUE(dlg.GuardarIni());
+  EXPECT_EQ(secciones(), antes);
+}
+#endif

@@ -6,7 +6,10 @@
 #include <signal.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QFileSystemWatcher>
 #include <QLabel>
+#include <QTableView>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -108,12 +111,12 @@ TEST_F(VentanaPrincipal, UptimeInDaysHoursMinutesSeconds) {
   e.Ajuste("Server", "URL DS", "https://10.0.0.5:8090/cloud/service/TCorvanaSvc/");
   Abrir();
   ServiceStatePublisher publicador(ServiceRunFolder(e.producto));
-  publicador.Publish(ServiceState::Running);
   // At the start of a second, so that the whole seconds stored are the ones meant.
   const auto ahora = std::chrono::system_clock::now();
   std::this_thread::sleep_until(std::chrono::ceil<std::chrono::seconds>(ahora) + std::chrono::milliseconds(20));
   const TDateTime inicio = Now() - TDateTime((((1 * 24 + 2) * 60 + 3) * 60 + 4) / 86400.0);
-  TIniFile(e.IniServicio()).WriteDateTime("Server", "StartTime", inicio);
+  publicador.SetStartTime(inicio);  // as the service publishes it once its REST server answers
+  publicador.Publish(ServiceState::Running);
   ventana->timLogTimer();
   const std::string tiempo = ventana->panelTiempo->text().toStdString();
   EXPECT_EQ(tiempo.rfind("Servidor activo desde    ", 0), 0u) << tiempo;
@@ -232,4 +235,98 @@ TEST_F(VentanaPrincipal, ServiceDownNotice) {
   const auto sesiones = smtp.Sessions();
   ASSERT_EQ(sesiones.size(), 1u);
   EXPECT_NE(sesiones[0].data.find("Subject: Corvana Web Service: Servicio detenido"), std::string::npos);
+}
+
+// The status bar and "Comprobar URL" follow what the service publishes: an
+// address and a time only while its REST server answers, whatever an
+// earlier run left in the settings file.
+TEST_F(VentanaPrincipal, StatusBarShowsWhatTheServicePublishes) {
+  const std::string kUrl = "https://10.0.0.5:8090/cloud/service/TCorvanaSvc/";
+  struct Caso {
+    const char* nombre;
+    bool enMarcha, arrancoREST;
+    const char* url;     // panel 2
+    const char* tiempo;  // start of panel 3
+  };
+  const Caso casos[] = {
+      {"running, REST server answering", true, true, kUrl.c_str(), "Servidor activo desde    "},
+      {"running, REST server not started (port taken)", true, false, "",
+       "Servidor REST no iniciado: vea el registro"},
+      {"stopped", false, false, "", ""},
+  };
+  Abrir();
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    e.Ajuste("Server", "URL DS", c.arrancoREST ? kUrl : "https://10.0.0.9:8090/de/la/vez/anterior/");
+    TIniFile(e.IniServicio()).WriteDateTime("Server", "StartTime", Now() - 3);
+    std::unique_ptr<ServiceStatePublisher> publicador;
+    if (c.enMarcha) {
+      publicador = std::make_unique<ServiceStatePublisher>(ServiceRunFolder(e.producto));
+      if (c.arrancoREST) publicador->SetStartTime(Now() - 1);
+      publicador->Publish(ServiceState::Running);
+    }
+    ventana->timLogTimer();
+    EXPECT_EQ(ventana->panelUrl->text().toStdString(), c.url);
+    const std::string tiempo = ventana->panelTiempo->text().toStdString();
+    EXPECT_EQ(tiempo.rfind(c.tiempo, 0), 0u) << tiempo;
+    EXPECT_EQ(ventana->acComprobarURL->isEnabled(), c.arrancoREST);
+    e.abiertas.clear();
+    ventana->acComprobarURLExecute();
+    EXPECT_EQ(e.abiertas, c.arrancoREST ? std::vector<std::string>{kUrl + "Conectado"} : std::vector<std::string>{});
+  }
+}
+
+// Shown at start, or again after a time in the tray, the log lists what the
+// file holds with the newest record in view.
+TEST_F(VentanaPrincipal, LogIsCurrentWhenShown) {
+  Abrir();
+  for (int i = 0; i < 200; ++i) datos->EscribirLog(0, "registro " + std::to_string(i));
+  auto ultimaVisible = [&] {
+    const int filas = ventana->lvLog->model()->rowCount();
+    const QRect r = ventana->lvLog->visualRect(ventana->lvLog->model()->index(filas - 1, 2));
+    return filas > 0 && ventana->lvLog->viewport()->rect().contains(r.center());
+  };
+  // No change notification here: what is under test is the refresh on show.
+  QFileSystemWatcher& vigia = *ventana->changeNotify;
+  vigia.removePaths(vigia.files() + vigia.directories());
+  ventana->showMinimized();
+  ventana->showNormal();
+  EXPECT_TRUE(ProcesarHasta(ultimaVisible, 3000)) << "the newest record in view at start";
+  EXPECT_EQ(ventana->lvLog->model()->rowCount(), 200) << "and every record of the file";
+
+  ventana->hide();  // in the tray: changes are not followed
+  for (int i = 0; i < 5; ++i) datos->EscribirLog(0, "en la bandeja " + std::to_string(i));
+  ventana->showNormal();  // what a second start of the program does
+  EXPECT_TRUE(ProcesarHasta([&] { return ventana->lvLog->model()->rowCount() == 205 && ultimaVisible(); }, 3000));
+  EXPECT_EQ(ventana->lvLog->model()->data(ventana->lvLog->model()->index(204, 2)).toString().trimmed(),
+            "en la bandeja 4");
+}
+
+// A click on the tray icon brings the window back in front from every
+// state; with a tray, minimising sends it there.
+TEST_F(VentanaPrincipal, TrayClickBringsTheWindowBackFromEveryState) {
+  Abrir();
+  ventana->hayBandeja = [] { return true; };
+  struct Caso {
+    const char* nombre;
+    std::function<void(TFMain&)> estado;
+  };
+  const Caso casos[] = {
+      {"in the tray", [](TFMain& v) { v.hide(); }},
+      {"minimised", [](TFMain& v) { v.showMinimized(); }},
+      {"behind another window", [](TFMain& v) { v.showNormal(); }},
+  };
+  QWidget otra;
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    c.estado(*ventana);
+    otra.show();
+    otra.activateWindow();
+    QApplication::processEvents();
+    ventana->JvTrayIcon1Click();
+    EXPECT_TRUE(ProcesarHasta([&] { return ventana->isVisible() && !ventana->isMinimized(); }, 2000));
+    EXPECT_TRUE(ProcesarHasta([&] { return ventana->isActiveWindow(); }, 2000));
+  }
+  ventana->showMinimized();
+  EXPECT_TRUE(ProcesarHasta([&] { return !ventana->isVisible(); }, 2000)) << "minimised into the tray";
 }

@@ -5,6 +5,9 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
+
+#include "escritorio_fixture.h"
 
 #include "updater/colorapp.h"
 
@@ -44,4 +47,34 @@ TEST(AcercaDe, ThemeColourOfTheProductCode) {
     EXPECT_EQ(GetColorAplicacion(), c.color);
   }
   SetCodigoAplicacion("");
+}
+
+// The about window is an ordinary window: movable, not kept on top, its
+// versions labelled; the update window it opens is stacked on it; the
+// support link is offered only with an address, and opens it.
+TEST(AcercaDe, AnOrdinaryWindowUnderItsUpdateWindow) {
+  escritorio_test::Escritorio e;
+  auto datos = e.Abrir();
+  TFSplash acerca("3.1.0.3");
+  EXPECT_FALSE(acerca.windowFlags() & Qt::FramelessWindowHint);
+  EXPECT_FALSE(acerca.windowFlags() & Qt::WindowStaysOnTopHint);
+  EXPECT_TRUE(acerca.windowFlags() & Qt::WindowTitleHint);
+  EXPECT_EQ(acerca.lbVersion->text(), "Versión:");
+  EXPECT_EQ(acerca.lbSVCVersion->text(), "Versión SVC:");
+
+  QWidget* padre = nullptr;
+  datos->mostrarActualizador = [&](bool, QWidget* p) {
+    padre = p;
+    return std::string();
+  };
+  acerca.bActualizar->show();
+  acerca.bActualizar->click();
+  EXPECT_EQ(padre, &acerca);
+
+  acerca.show();
+  EXPECT_TRUE(acerca.LabelWWW->isHidden()) << "no support address: no link";
+  acerca.MostrarSoporte("https://soporte.example/");
+  ASSERT_FALSE(acerca.LabelWWW->isHidden());
+  QTest::mouseClick(acerca.LabelWWW, Qt::LeftButton);
+  EXPECT_EQ(e.abiertas, std::vector<std::string>{"https://soporte.example/"});
 }

@@ -636,14 +636,57 @@ TEST_F(Cliente, Balances) {
   EXPECT_EQ(nadie.ConsultarSaldo(*q), 3);
 }
 
-TEST_F(Cliente, DeleteRemovesRowAndNotesOnly) {
-  TCliente c;
-  c.SetCliente(1);
-  EXPECT_EQ(c.Eliminar(*s), 1);
-  EXPECT_EQ(Filas("CLIENTE", 1), 0);
-  EXPECT_EQ(Filas("OBSERVACIONES", 1), 0);
-  EXPECT_EQ(Filas("DIRECCIONENVIO", 1), 2);
-  EXPECT_EQ(Filas("CONTACTOCLI", 1), 1);
+// Nothing of a deleted customer outlives it, whoever deletes it: the object
+// deletes its rows (also on a database without the schema's guard), and the
+// schema deletes them for a plain DELETE of another program. The next
+// customer given the freed code, the first free one, starts empty; another
+// customer's rows stay.
+TEST_F(Cliente, DeletingACustomerDeletesEverythingThatHangsOffIt) {
+  const char* const kTablas[] = {"OBSERVACIONES", "DIRECCIONENVIO", "CONTACTOCLI",     "SUBCUENTA",
+                                 "AUTOMOVIL",     "FICHERO_CLIENTE", "A3INNUVA_CLIENTE"};
+  struct Caso {
+    const char* nombre;
+    bool objeto;  // TCliente::Eliminar, else a plain DELETE
+    bool guarda;  // the schema's trigger active
+  };
+  for (const Caso& c : {Caso{"the object, without the schema's guard", true, false},
+                        Caso{"the object, with it", true, true},
+                        Caso{"a plain DELETE of another program", false, true}}) {
+    SCOPED_TRACE(c.nombre);
+    if (t.tr.InTransaction()) t.tr.Rollback();
+    t.ExecCommitted(std::string("ALTER TRIGGER TR_CLIENTE_SATELITES ") + (c.guarda ? "ACTIVE" : "INACTIVE"));
+    // The seed's customer 1 has notes, addresses, a contact and an outside
+    // accounting code; it gets a sub-account, two vehicles and a file.
+    t.Exec("INSERT INTO SUBCUENTA (CLIENTE_, NUMERO) VALUES (1, 1)");
+    t.Exec("INSERT INTO AUTOMOVIL (MATRICULA_, CLIENTE_) VALUES ('1111AAA', 1)");
+    t.Exec("INSERT INTO AUTOMOVIL (MATRICULA_, CLIENTE_, NUMERO) VALUES ('2222BBB', 1, 1)");
+    t.Exec("INSERT INTO FICHERO_CLIENTE (CLIENTE_, DESCRIPCION, PATH) VALUES (1, 'DNI', '/docs/dni.pdf')");
+    t.Exec("INSERT INTO CLIENTE (CLIENTE_, NOMBRE) VALUES (2, 'Otro')");
+    t.Exec("INSERT INTO DIRECCIONENVIO (CLIENTE_, NUMERO, ENVIO_DIRECCION) VALUES (2, 1, 'Suya')");
+
+    if (c.objeto) {
+      TCliente viejo;
+      viejo.SetCliente(1);
+      EXPECT_EQ(viejo.Eliminar(*s), 1);
+    } else {
+      t.Exec("DELETE FROM CLIENTE WHERE CLIENTE_=1");
+    }
+    for (const char* tabla : kTablas) EXPECT_EQ(Filas(tabla, 1), 0) << tabla;
+    EXPECT_EQ(Filas("DIRECCIONENVIO", 2), 1);
+
+    TCliente nuevo;
+    ASSERT_EQ(nuevo.SiguienteCodigoLibreEnRango(*q, 1, 999999), 1);
+    q->Close();
+    Rellenar(nuevo, 1);
+    ASSERT_EQ(nuevo.Insertar(*s), 1);
+    TCliente leido;
+    leido.SetCliente(1);
+    ASSERT_EQ(leido.Consultar(*q), 1);
+    EXPECT_TRUE(leido.DireccionesEnvio.empty());
+    EXPECT_TRUE(leido.Contactos.empty());
+    EXPECT_TRUE(leido.ObservacionesSeguimiento.empty());
+  }
+  t.tr.Rollback();
 }
 
 // ---------------------------------------------------------------- storing

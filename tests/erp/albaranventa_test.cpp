@@ -17,6 +17,7 @@
 #include "erp/articles/articulo.h"
 #include "erp/articles/pack.h"
 #include "erp/documents/albaranventa.h"
+#include "erp/documents/documentoalmacen.h"
 #include "erp/documents/lineaalmacen.h"
 #include "erp/documents/pedidocliente.h"
 #include "erp/documents/posiblecliente.h"
@@ -316,8 +317,9 @@ TEST_F(AlbaranVenta, DeleteRefusesMovedPointsAndTakesItsRows) {
             "0|0|NN");
 }
 
-// Renumbering moves the document's own rows: an order renumbered from 5 to
-// 6 leaves the delivery note 5 of the same series and its rows where they were.
+// Renumbering moves the document's own rows, its attached files too: an
+// order renumbered from 5 to 6 leaves the delivery note 5 of the same series
+// and its rows where they were.
 TEST_F(AlbaranVenta, RenumberingMovesOnlyTheDocumentsOwnType) {
   for (int tipo : {9, 10}) {
     const std::string k = std::to_string(tipo) + ", 1, 5";
@@ -327,13 +329,14 @@ TEST_F(AlbaranVenta, RenumberingMovesOnlyTheDocumentsOwnType) {
            ", 0, 'A', 'P')");
     t.Exec("INSERT INTO REFERENCIASSALIDA (TIPO_, SERIE_, NUMERO_, NUM_LIN, ES, TIPO_REF, SERIE_REF, NUMERO_REF, "
            "NUM_LIN_REF, ES_REF) VALUES (" + k + ", 0, 'S', 8, 1, 1, 0, 'S')");
+    t.Exec("INSERT INTO FICHERO_SALIDAALMACEN (TIPO_, SERIE_, NUMERO_, DESCRIPCION) VALUES (" + k + ", 'plano')");
   }
   TAlbaranVenta pedido;
   pedido.SetTipo(9);
   pedido.GetSerie()->SetSerie(1);
   pedido.SetNumero(6);
   EXPECT_EQ(pedido.ActualizarNumeracion(*s, 1, 5), 1);
-  for (const char* tabla : {"LINEASALIDA", "VAL_PROP_LIN_SAL", "REFERENCIASSALIDA"}) {
+  for (const char* tabla : {"LINEASALIDA", "VAL_PROP_LIN_SAL", "REFERENCIASSALIDA", "FICHERO_SALIDAALMACEN"}) {
     SCOPED_TRACE(tabla);
     EXPECT_EQ(Filas(std::string("SELECT TIPO_||'-'||NUMERO_ FROM ") + tabla + " ORDER BY TIPO_"), "9-6|10-5");
   }
@@ -474,6 +477,37 @@ TEST_F(AlbaranVenta, StockMovesOnceWithPacks) {
     EXPECT_EQ(Filas("SELECT STOCK || SINCRONIZADO FROM SALIDAALMACEN WHERE TIPO_ = 10 AND NUMEROSALIDA_ = 9"),
               std::string(p.columna) + "N");
   }
+}
+
+// A note served from an order's pack line takes the pack with the line:
+// applying its stock moves the pack and each component by its factor.
+TEST_F(AlbaranVenta, ANoteServedFromAPackLineMovesItsComponents) {
+  for (const char* art : {"ENSALADA", "REFRESCO", "PACKBIEN"})
+    t.Exec(std::string("UPDATE OR INSERT INTO ARTALMACEN (ARTICULO_, ALMACEN_, STOCK) VALUES ('") + art +
+           "', 'A01', 100) MATCHING (ARTICULO_, ALMACEN_)");
+  TPedidoCliente pedido;
+  pedido.GetSerie()->SetSerie(1);
+  pedido.SetNumero(4);
+  pedido.GetCliente()->SetCliente(1);
+  pedido.GetAlmacen().SetCodigo("A01");
+  auto l = std::make_unique<TLineaAlmacen>();
+  l->GetArticulo().SetCodigo("PACKBIEN");
+  ASSERT_GT(l->GetArticulo().Consultar(*q), 0);
+  l->CANTIDAD = 3;
+  l->SetNumLin(0);
+  CargarPackLinea(*l, *q);
+  ASSERT_NE(l->Kit, nullptr);
+  TLineaAlmacen& linea = *pedido.AnadirLinea(std::move(l));
+
+  TAlbaranVenta nota;
+  ASSERT_EQ(nota.ServirLinea(&linea, *q, 2), 1);
+  nota.Guardar(*s);
+  nota.AplicarStock(*s);
+  EXPECT_EQ(Filas("SELECT LIST(ARTICULO_ || '=' || CAST(STOCK AS INTEGER), ' ') FROM (SELECT ARTICULO_, STOCK FROM "
+                  "ARTALMACEN WHERE ALMACEN_ = 'A01' AND ARTICULO_ IN ('ENSALADA', 'REFRESCO', 'PACKBIEN') ORDER BY "
+                  "ARTICULO_)"),
+            "ENSALADA=98 PACKBIEN=98 REFRESCO=96");
+  EXPECT_EQ(Textos(), "");
 }
 
 // Serving the first line of an order addressed to a prospect with no

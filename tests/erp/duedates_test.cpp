@@ -479,7 +479,9 @@ TEST_F(Movements, SubtypeFollowsTheDueDateKindFirst) {
   }
 }
 
-TEST_F(Movements, OnlyAnInsertFallsBackToTheDueDatesSeller) {
+// An insert without a seller of its own stores the due date's; an update
+// writes the movement's own seller and, without one, keeps the stored one.
+TEST_F(Movements, AnUpdateKeepsTheStoredSellerUnlessTheMovementNamesOne) {
   StoreVto(3);
   Vto vto('C');
   vto.Vencimiento = 3;
@@ -490,7 +492,7 @@ TEST_F(Movements, OnlyAnInsertFallsBackToTheDueDatesSeller) {
   ASSERT_EQ(m.Insertar(*s), 1);
   EXPECT_EQ(Col("MOVIMIENTOCARTERA", "VENDEDOR_", 3, 2), "7");
   ASSERT_EQ(m.Actualizar(*s), 1);
-  EXPECT_EQ(Col("MOVIMIENTOCARTERA", "VENDEDOR_", 3, 2), "NULL");
+  EXPECT_EQ(Col("MOVIMIENTOCARTERA", "VENDEDOR_", 3, 2), "7");
   m.GetVendedor().SetVendedor("5");
   ASSERT_EQ(m.Actualizar(*s), 1);
   EXPECT_EQ(Col("MOVIMIENTOCARTERA", "VENDEDOR_", 3, 2), "5");

@@ -506,7 +506,7 @@ TEST_F(InvoicePurchase, EndToEndReceiptInvoiceDelete) {
   nota.GetAlmacen().SetCodigo("A01");
   nota.Guardar(*s);
   ASSERT_GT(nota.GetNumero(), 0);
-  // Its line as the suite's other programs write it.
+  // Its line, written by SQL.
   t.Exec("INSERT INTO LINEAENTRADA (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, CONCEPTO, CANTIDAD, PRECIO, "
          "IMPORTETOTAL, IMPORTEIVA) VALUES (10, 1, " + std::to_string(nota.GetNumero()) +
          ", 0, 'CAFE', 'Caf\xC3\xA9', 10, 1.5, 15, 3.15)");

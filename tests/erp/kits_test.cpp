@@ -21,7 +21,15 @@
 #include "erp/articles/magnitud.h"
 #include "erp/articles/pack.h"
 #include "erp/articles/propiedad.h"
+#include "erp/articles/proveedor.h"
+#include "erp/documents/albarancompra.h"
+#include "erp/documents/albaranventa.h"
+#include "erp/documents/lineaalmacen.h"
+#include "avisos.h"
 #include "filas.h"
+#include "customers/cliente.h"
+#include "erp/articles/almacen.h"
+#include "foundation/serie.h"
 #include "foundation/iva.h"
 #include "platform/errors.h"
 #include "platform/formats.h"
@@ -418,6 +426,53 @@ TEST_F(Kits, DeletingACustomerVoucherRemovesItsArticlesAndConsumption) {
   }
   EXPECT_EQ(Filas("SELECT VENDEDOR_ || ':' || CAST(UDS AS INTEGER) FROM CONSUMO_ARTCLIBONO"), "V1:2");
   EXPECT_EQ(otro.EliminarBonoCliente(*s, 1), 0);
+}
+
+// A kit's own article read from the seed moves stock by its factors: sold,
+// its stock goes down by the quantity; received, up by it.
+TEST_F(Kits, SeededKitArticlesMoveStockWhenSoldOrReceived) {
+  Avisos avisos;
+  struct Case {
+    const char* articulo;
+    bool venta;
+    double cantidad;
+    const char* stock;  // the article's stock in A01 afterwards, from 100
+  } cases[] = {
+      {"PACKBIEN", true, 2, "98"}, {"COMBIENS", true, 1, "99"}, {"PACKBIEN", false, 3, "103"}, {"COMBIENS", false, 2, "102"},
+  };
+  int32_t numero = 60;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.articulo) + (c.venta ? " sold" : " received"));
+    t.Exec(std::string("UPDATE OR INSERT INTO ARTALMACEN (ARTICULO_, ALMACEN_, STOCK) VALUES ('") + c.articulo +
+           "', 'A01', 100) MATCHING (ARTICULO_, ALMACEN_)");
+    auto linea = std::make_unique<TLineaAlmacen>();
+    linea->GetArticulo().SetCodigo(c.articulo);
+    ASSERT_GT(linea->GetArticulo().Consultar(*q), 0);
+    linea->CANTIDAD = c.cantidad;
+    if (c.venta) {
+      TAlbaranVenta nota;
+      nota.GetSerie()->SetSerie(1);
+      nota.SetNumero(++numero);
+      nota.GetCliente()->SetCliente(1);
+      nota.GetAlmacen().SetCodigo("A01");
+      nota.AnadirLinea(std::move(linea));
+      ASSERT_EQ(nota.Insertar(*s), 1) << avisos.Textos();
+      nota.AplicarStock(*s);
+    } else {
+      TAlbaranCompra nota;
+      nota.GetSerie()->SetSerie(1);
+      nota.SetNumero(++numero);
+      nota.GetProveedor().SetCodigo("PROV0001");
+      nota.GetAlmacen().SetCodigo("A01");
+      nota.AnadirLinea(std::move(linea));
+      ASSERT_EQ(nota.Insertar(*s), 1) << avisos.Textos();
+      nota.AplicarStock(*s);
+    }
+    EXPECT_EQ(Filas(std::string("SELECT CAST(STOCK AS INTEGER) FROM ARTALMACEN WHERE ALMACEN_ = 'A01' AND ARTICULO_ = '") +
+                    c.articulo + "'"),
+              c.stock);
+    t.Exec("UPDATE ARTALMACEN SET STOCK = 100 WHERE ALMACEN_ = 'A01'");
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cfenv>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -11,16 +12,26 @@
 
 #include "erp/articles/almacen.h"
 #include "erp/articles/articulo.h"
+#include "erp/articles/bono.h"
+#include "erp/articles/combinado.h"
+#include "erp/articles/conjuntodesgloses.h"
+#include "erp/articles/desglose.h"
+#include "erp/articles/grupo.h"
+#include "erp/articles/grupoextra.h"
 #include "erp/articles/oferta.h"
+#include "erp/articles/pack.h"
+#include "erp/articles/propiedad.h"
 #include "erp/articles/tasa.h"
 #include "erp/documents/albaranventa.h"
 #include "erp/documents/conjuntodocsventa.h"
 #include "erp/documents/lineaalmacen.h"
 #include "erp/pos/localizador.h"
+#include "erp/pos/menutpv.h"
 #include "erp/pos/ticket.h"
 #include "foundation/iva.h"
 #include "hotel/reservahotel.h"
 #include "platform/db/ibx.h"
+#include "platform/formats.h"
 #include "platform/picture.h"
 #include "foundation/stringsutils.h"
 #include "platform/redondeo.h"
@@ -74,6 +85,110 @@ TEST(LineaAlmacen, CopiarTakesValuesAndOwnedCopiesButNoLinks) {
   EXPECT_EQ(c.Propietario, nullptr);
   EXPECT_TRUE(c.GetReferencias().empty());
   EXPECT_EQ(o.Propietario, &albaran);
+}
+
+// What a line holds of the sale-line part that is an object of its own: its
+// kit (class, code, components, the class's own values), its selected
+// variant, its set menu (groups and dishes with their chosen extras) and the
+// extras chosen with its article.
+std::string Partes(const TLineaAlmacen& l) {
+  std::string r = "kit ";
+  if (!l.Kit) r += "-";
+  else {
+    r += std::string(dynamic_cast<const TBono*>(l.Kit.get())        ? "bono"
+                     : dynamic_cast<const TPack*>(l.Kit.get())      ? "pack"
+                     : dynamic_cast<const TCombinado*>(l.Kit.get()) ? "combinado"
+                                                                    : "?") +
+         " " + l.Kit->GetCodigo() + (l.EsKit ? "" : " (not flagged)");
+    for (int i = 0; i < l.Kit->GetNumComponentes(); ++i)
+      r += " " + l.Kit->GetComponente(i).GetCodigo() + "x" + FormatFloat("0", l.Kit->GetComponente(i).factor);
+    if (auto* b = dynamic_cast<const TBono*>(l.Kit.get())) r += " " + std::to_string(b->DiasCaducidad) + " days";
+    if (auto* c = dynamic_cast<const TCombinado*>(l.Kit.get())) r += " " + c->GetValorPropiedad().Valor;
+  }
+  const TDesglose* v = l.GetArticulo().GetDesgloses().GetSeleccionado();
+  r += " | variant " + (v ? v->Valores.at(0).Valor : std::string("-"));
+  r += " | menu ";
+  if (!l.Menu) r += "-";
+  else {
+    r += l.Menu->GetCodigo() + (l.EsMenu ? "" : " (not flagged)");
+    for (const auto& g : l.Menu->Grupos) {
+      r += " [" + g->Descripcion + (g->Menu == l.Menu.get() ? "" : " (another menu's)");
+      for (const auto& plato : g->Articulos)
+        r += " " + plato->GetCodigo() + "x" + FormatFloat("0", plato->CantidadElegida) + "+" +
+             std::to_string(plato->GetNumExtras());
+      r += "]";
+    }
+  }
+  r += " | extras";
+  for (const auto& e : l.GetArticulo().ExtrasElegidos) r += " " + e->GetDescripcion();
+  return r;
+}
+
+// The copy of a line takes its kit, variant, set menu and chosen extras as
+// copies of its own, which outlive the source; so do the lines another note
+// adds and a copied document's.
+TEST(LineaAlmacen, CopiarTakesKitVariantMenuAndExtrasAsItsOwn) {
+  struct Case {
+    const char* name;
+    std::function<std::unique_ptr<TKit>()> kit;
+    const char* partes;
+  } cases[] = {
+      {"pack", [] { return std::make_unique<TPack>(); }, "kit pack K1 ENSALADAx1 REFRESCOx2"},
+      {"voucher", [] {
+         auto b = std::make_unique<TBono>();
+         b->DiasCaducidad = 90;
+         return b;
+       }, "kit bono K1 ENSALADAx1 REFRESCOx2 90 days"},
+      {"combined", [] {
+         auto c = std::make_unique<TCombinado>();
+         c->GetValorPropiedad().SetValor("XL");
+         return c;
+       }, "kit combinado K1 ENSALADAx1 REFRESCOx2 XL"},
+  };
+  const std::string resto = " | variant L | menu MENUDIA [Primeros SOPAx2+1] | extras hielo";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto origen = std::make_unique<TAlbaranVenta>();
+    auto o = std::make_unique<TLineaAlmacen>();
+    o->GetArticulo().SetCodigo("CAFE");
+    o->Kit = c.kit();
+    o->Kit->SetCodigo("K1");
+    for (auto [codigo, factor] : {std::pair{"ENSALADA", 1.0}, std::pair{"REFRESCO", 2.0}}) {
+      TArticulo& componente = o->Kit->NuevoComponente();
+      componente.SetCodigo(codigo);
+      componente.factor = factor;
+    }
+    o->EsKit = true;
+    auto variante = std::make_unique<TDesglose>();
+    variante->Seleccionado = true;
+    variante->Valores.emplace_back().SetValor("L");
+    o->GetArticulo().GetDesgloses().Agregar(std::move(variante));
+    o->Menu = std::make_unique<TMenuTPV>();
+    o->Menu->SetCodigo("MENUDIA");
+    TGrupo& grupo = o->Menu->NuevoGrupo();
+    grupo.SetDescripcion("Primeros");
+    TArticulo& plato = grupo.NuevoArticulo();
+    plato.SetCodigo("SOPA");
+    plato.CantidadElegida = 2;
+    plato.NuevoExtraComentario().Comentario = "templada";
+    o->EsMenu = true;
+    o->GetArticulo().NuevoExtraComentario().Comentario = "hielo";
+    TLineaAlmacen& fuente = *origen->AnadirLinea(std::move(o));
+    ASSERT_EQ(Partes(fuente), c.partes + resto);
+
+    TLineaAlmacen copia;
+    copia.Copiar(fuente);
+    TAlbaranVenta otra;
+    otra.AgregarLineas(*origen);
+    TSalidaAlmacen documento;
+    documento.Copiar(*origen);
+    origen.reset();  // the copies hold nothing of the source
+    EXPECT_EQ(Partes(copia), c.partes + resto);
+    ASSERT_EQ(otra.GetNumLineas(), 1);
+    EXPECT_EQ(Partes(otra.GetLinea(0)), c.partes + resto);
+    ASSERT_EQ(documento.GetNumLineas(), 1);
+    EXPECT_EQ(Partes(documento.GetLinea(0)), c.partes + resto);
+  }
 }
 
 // A document that says when it is destroyed.

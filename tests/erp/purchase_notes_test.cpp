@@ -35,7 +35,7 @@ namespace {
 
 class PurchaseNotes : public PruebaCompras {
  protected:
-  // A stored line of a document, written as the suite's other programs do.
+  // A stored line of a document, written by SQL.
   void Linea(int tipo, int numero, int numLin, const std::string& articulo, double cantidad,
              const std::string& otras = "", const std::string& valores = "") {
     t.Exec("INSERT INTO LINEAENTRADA (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, CONCEPTO, CANTIDAD" + otras +
@@ -394,6 +394,7 @@ TEST_F(PurchaseNotes, RenumberingMovesEveryRowOfTheDocumentOnly) {
     t.Exec("INSERT INTO VAL_PROP_LIN_ENT (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, PROPIEDAD_, VALOR_) VALUES (" +
            k + ", 0, 'CAMISETA', 'COLOR', 'R')");
     t.Exec("INSERT INTO INTST_DECLARACION (ES, TIPO_, SERIE_, NUMERO_, NUM_LIN) VALUES ('E', " + k + ", 0)");
+    t.Exec("INSERT INTO FICHERO_ENTRADAALMACEN (TIPO_, SERIE_, NUMERO_, DESCRIPCION) VALUES (" + k + ", 'plano')");
     t.Exec("INSERT INTO REFERENCIASENTRADA (TIPO_, SERIE_, NUMERO_, NUM_LIN, TIPO_REF, SERIE_REF, NUMERO_REF, "
            "NUM_LIN_REF, ES, ES_REF) VALUES (" + k + ", 0, 8, 1, 3, 0, 'E', 'E')");
     t.Exec("INSERT INTO REFERENCIASENTRADA (TIPO_, SERIE_, NUMERO_, NUM_LIN, TIPO_REF, SERIE_REF, NUMERO_REF, "
@@ -423,6 +424,7 @@ TEST_F(PurchaseNotes, RenumberingMovesEveryRowOfTheDocumentOnly) {
       {"SELECT NUMERO_ FROM REFERENCIASENTRADA WHERE TIPO_ <> 8 ORDER BY TIPO_", "12|7"},
       {"SELECT NUMERO_REF FROM REFERENCIASENTRADA WHERE TIPO_ = 8 ORDER BY TIPO_REF", "12|7"},
       {"SELECT NUMEROENTRADA_ FROM VTOANTIPAGO ORDER BY TIPO_", "12|7"},
+      {"SELECT NUMERO_ FROM FICHERO_ENTRADAALMACEN ORDER BY TIPO_", "12|7"},
       {"SELECT NUMERODOC_||'/'||NUMDOC_REF FROM REFERENCIASVTO WHERE ES = 'E' ORDER BY TIPODOC_", "12/12|7/7"},
       {"SELECT NUMERO_ FROM FACE_AMP_LIN_FAC", "7"},
   };

@@ -57,6 +57,7 @@ TEST_F(PurchaseOrders, AQuotationStoresItsProspectAndItsOrderedState) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     t.Exec("DELETE FROM ENTRADAALMACEN");
+    t.Exec("DELETE FROM LINEAENTRADA");
     TPropuestaCompra propuesta;
     Preparar(propuesta);
     propuesta.GetPosibleProveedor().SetCodigo(c.posible);

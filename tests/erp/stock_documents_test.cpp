@@ -2,9 +2,9 @@
 // numbering from the series, two transactions racing for one number,
 // keeping the stored lines in step with the line list (removed lines go
 // with their dependent rows, the others move), states over the lines, the
-// stored line's references, quantities and e-invoice data. Lines are
-// written by SQL, as the suite's other programs write them. Documents of
-// series 7 keep clear of the seed's.
+// stored line's references, quantities and e-invoice data. The stored rows
+// are written by SQL, each with rows keyed by its line. Documents of series 7
+// keep clear of the seed's.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -12,6 +12,10 @@
 #include <vector>
 
 #include "erp/articles/almacen.h"
+#include "erp/articles/articulo.h"
+#include "erp/articles/conjuntodesgloses.h"
+#include "erp/articles/desglose.h"
+#include "erp/articles/propiedad.h"
 #include "erp/documents/entradaalmacen.h"
 #include "erp/documents/lineaalmacen.h"
 #include "erp/documents/salidaalmacen.h"
@@ -55,6 +59,25 @@ struct Doc {
     auto l = std::make_unique<TLineaAlmacen>();
     l->SetNumLin(posicion);
     return *(lado.entrada ? entrada.AnadirLinea(std::move(l)) : salida.AnadirLinea(std::move(l)));
+  }
+  // A line holding what LineaGuardada stores for position `posicion`: its
+  // text, its variant's value and, outgoing, its e-invoice data. A new line
+  // (-1) holds only its text.
+  TLineaAlmacen& Guardada(int32_t posicion) {
+    TLineaAlmacen& l = Anadir(posicion);
+    const std::string n = std::to_string(posicion);
+    l.SetConcepto(posicion < 0 ? "nueva" : "L" + n);
+    if (posicion < 0) return l;
+    if (!lado.entrada) l.SetInfoAdicional("F" + n);
+    l.GetArticulo().SetCodigo("CAFE");
+    auto variante = std::make_unique<TDesglose>();
+    variante->SetNuevo(0);
+    variante->Seleccionado = true;
+    TValorPropiedad& valor = variante->Valores.emplace_back();
+    valor.PropiedadPropia().SetCodigo("TALLA");
+    valor.SetValor("V" + n);
+    l.GetArticulo().GetDesgloses().Agregar(std::move(variante));
+    return l;
   }
   int ActualizarLineas(TIBSQL& sql) { return lado.entrada ? entrada.ActualizarLineas(sql) : salida.ActualizarLineas(sql); }
   int32_t NumLineas() const { return lado.entrada ? entrada.GetNumLineas() : salida.GetNumLineas(); }
@@ -166,7 +189,9 @@ TEST_F(StockDocuments, TwoConnectionsOneNumberOneStoresTheOtherFails) {
 }
 
 // Lines stored at 0..3, line 1 removed from the list: rows 0..2 hold the old
-// 0, 2 and 3 with everything keyed by them; line 1's rows are gone.
+// 0, 2 and 3 with everything keyed by them (the lines rewrite their rows and
+// variant values, the references and Intrastat rows move); line 1's rows are
+// gone.
 TEST_F(StockDocuments, ActualizarLineasDeletesRemovedLinesAndMovesTheRest) {
   struct Case {
     const Lado& lado;
@@ -178,7 +203,7 @@ TEST_F(StockDocuments, ActualizarLineasDeletesRemovedLinesAndMovesTheRest) {
        "0:L0|1:L2|2:L3 v=0V0|1V2|2V3 i=0.0|1.2|2.3 f=0F0|1F2|2F3 r=0>0|1>2|2>3 o=0<0|1<2|2<3"},
       {kEntrada, {0, 2, 3}, "0:L0|1:L2|2:L3 v=0V0|1V2|2V3 i=0.0|1.2|2.3 r=0>0|1>2|2>3 o=0<0|1<2|2<3"},
       // A new line first and two stored ones swapped: nothing is lost on the way.
-      {kSalida, {-1, 3, 1}, "1:L3|2:L1 v=1V3|2V1 i=1.3|2.1 f=1F3|2F1 r=1>3|2>1 o=1<3|2<1"},
+      {kSalida, {-1, 3, 1}, "0:nueva|1:L3|2:L1 v=1V3|2V1 i=1.3|2.1 f=1F3|2F1 r=1>3|2>1 o=1<3|2<1"},
       {kSalida, {}, " v= i= f= r= o="},
       // Without lines an incoming document keeps its Intrastat rows.
       {kEntrada, {}, " v= i=0.0|1.1|2.2|3.3 r= o="},
@@ -190,7 +215,7 @@ TEST_F(StockDocuments, ActualizarLineasDeletesRemovedLinesAndMovesTheRest) {
       t.Exec(std::string("DELETE FROM ") + tabla + " WHERE SERIE_=7");
     for (int32_t n = 0; n < 4; ++n) LineaGuardada(c.lado, n);
     Doc d(c.lado);
-    for (int32_t p : c.enMemoria) d.Anadir(p);
+    for (int32_t p : c.enMemoria) d.Guardada(p);
     EXPECT_EQ(d.ActualizarLineas(*s), int(c.enMemoria.size()));
     EXPECT_EQ(Estado(c.lado), c.esperado);
     for (int32_t i = 0; i < d.NumLineas(); ++i) {
@@ -211,7 +236,7 @@ TEST_F(StockDocuments, ActualizarLineasWorksForAnyNumberOfLines) {
   }
   Doc d(kSalida);
   for (int32_t i = 0; i < n; ++i)
-    if (i != 700) d.Anadir(i);
+    if (i != 700) d.Anadir(i).SetConcepto("L" + std::to_string(i));
   EXPECT_EQ(d.ActualizarLineas(*s), n - 1);
   EXPECT_EQ(Filas("SELECT COUNT(*) || '/' || MIN(NUM_LIN) || '/' || MAX(NUM_LIN) FROM LINEASALIDA WHERE SERIE_=7"),
             "1500/0/1499");
@@ -219,14 +244,21 @@ TEST_F(StockDocuments, ActualizarLineasWorksForAnyNumberOfLines) {
             "L0|L699|L701|L1500");
 }
 
-TEST_F(StockDocuments, EliminarLineasTakesTheLinesAndIntrastatRowsOfItsSide) {
+// The lines go with the rows keyed by them: Intrastat rows of the side,
+// variant values and e-invoice rows (a document stored again under the
+// same number finds none of them).
+TEST_F(StockDocuments, EliminarLineasTakesTheLinesAndTheRowsKeyedByThem) {
   for (const Lado* l : {&kSalida, &kEntrada}) {
     SCOPED_TRACE(l->nombre);
     for (int32_t n = 0; n < 2; ++n) LineaGuardada(*l, n);
     Doc d(*l);
     EXPECT_EQ(l->entrada ? d.entrada.EliminarLineas(*s) : d.salida.EliminarLineas(*s), 2);
-    EXPECT_EQ(Filas(std::string("SELECT COUNT(*) FROM ") + l->lineas + " WHERE SERIE_=7"), "0");
-    EXPECT_EQ(Filas(std::string("SELECT COUNT(*) FROM INTST_DECLARACION WHERE SERIE_=7 AND ES='") + l->es + "'"), "0");
+    for (const std::string tabla : {std::string(l->lineas), std::string(l->valores), std::string("FACE_AMP_LIN_FAC"),
+                                    "INTST_DECLARACION WHERE ES='" + std::string(l->es) + "' AND"}) {
+      SCOPED_TRACE(tabla);
+      const std::string donde = tabla.find(" AND") == std::string::npos ? " WHERE" : "";
+      EXPECT_EQ(Filas("SELECT COUNT(*) FROM " + tabla + donde + " SERIE_=7"), "0");
+    }
   }
 }
 

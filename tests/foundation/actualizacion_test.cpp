@@ -179,6 +179,7 @@ TEST(Actualizacion, DownloadSavesUnderTheProgramsFolder) {
   // A file of that name from an earlier download is replaced.
   fs::create_directories(d.folder);
   { std::ofstream(d.folder / "Instalador Corvana 3.1.0.3.exe") << "old"; }
+  d.paths->SetSubcarpeta("\\Tavero\\Corvana");  // as the program sets it
 
   std::string path;
   ASSERT_TRUE(d.upd.Descargar(path));
@@ -187,9 +188,10 @@ TEST(Actualizacion, DownloadSavesUnderTheProgramsFolder) {
   EXPECT_EQ(d.messages, (Messages{{"Descarga completa", 0}}));
   EXPECT_EQ(d.FilesInFolder(), std::vector<std::string>{"Instalador Corvana 3.1.0.3.exe"});
   EXPECT_TRUE(fs::is_directory(d.dir.path / "user/Tavero/QXupdates/Corvana"));
-  // The updates folder is the shared folders' product sub-folder, made under both application-data folders.
-  EXPECT_EQ(d.paths->GetSubcarpeta(), "\\Tavero\\QXupdates\\Corvana\\");
-  EXPECT_TRUE(fs::is_directory(d.dir.path / "common/Tavero/QXupdates/Corvana"));
+  // The download is the user's: the shared folders keep their product
+  // sub-folder and no empty folder appears under the common data folder.
+  EXPECT_EQ(d.paths->GetSubcarpeta(), "\\Tavero\\Corvana");
+  EXPECT_FALSE(fs::exists(d.dir.path / "common/Tavero/QXupdates"));
 }
 
 TEST(Actualizacion, FailedDownloadIsReportedAndSavesNothing) {

@@ -164,22 +164,23 @@ TEST(EstadisticaMensual, TenYearsAtOnceGiveWhatEachGivesAloneAndAnEleventhIsRefu
   }
 }
 
-TEST(EstadisticaMensual, ACallAsksForAtMostTenDistinctYearsFrom1900To2199) {
+// Each year asked is a part of the reply: a repeated one counts again.
+TEST(EstadisticaMensual, ACallAsksForAtMostTenYearsFrom1900To2199) {
   struct Caso {
     const char* nombre;
     std::vector<std::string> textos;
     std::vector<int> anios;  // empty: refused
   };
-  std::vector<std::string> diez, once;
+  std::vector<std::string> diez;
   for (int a = 2020; a < 2030; ++a) diez.push_back(std::to_string(a));
-  diez.push_back("2020");  // a repeated year is no new one
-  once = diez;
-  once.push_back("2030");
+  std::vector<std::string> once = diez;
+  once.push_back("2020");
   const Caso casos[] = {
       {"one year", {"2027"}, {2027}},
       {"the first and the last", {"1900", "2199"}, {1900, 2199}},
-      {"ten distinct and a repeated one", diez, {2020, 2021, 2022, 2023, 2024, 2025, 2026, 2027, 2028, 2029, 2020}},
-      {"eleven distinct", once, {}},
+      {"ten distinct", diez, {2020, 2021, 2022, 2023, 2024, 2025, 2026, 2027, 2028, 2029}},
+      {"one year three times", {"2027", "2027", "2027"}, {2027, 2027, 2027}},
+      {"ten distinct and a repeated one", once, {}},
       {"1899", {"1899"}, {}},
       {"2200", {"2027", "2200"}, {}},
       {"year one", {"1"}, {}},

@@ -55,7 +55,7 @@ struct CasoFee {
   double porcentaje;  // the rate's cancellation percentage
   std::vector<LineaFee> lineas;
   double cuota;             // the fee computed
-  double posibleDespues;    // IMPORTEPOSIBLE_ANULACION afterwards
+  double posibleDespues;    // IMPORTEPOSIBLE_ANULACION afterwards (as it was when refused)
   bool rechazada;
 };
 
@@ -77,7 +77,7 @@ TEST_F(ReservationCancelTest, FeeFollowsDeadlineAndInvoicing) {
       {"partly invoiced, p 50: 100 - 60 - 5.5 leaves 34.5",
        100, 3, 1, 2, 50,
        {{true, 120, {{10, 1, 0, true, false}}}},
-       34.5, 34.5, true},
+       34.5, 100, true},
       {"partly invoiced, p 50: charges of lines not invoiced count, point-of-sale and unbilled ones do not",
        100, 3, 1, 2, 50,
        {{true, 200, {}}, {false, 500, {{20, 2, 0, true, false}, {100, 0, 0, true, true}, {50, 0, 0, false, false}}}},
@@ -110,25 +110,31 @@ TEST_F(ReservationCancelTest, FeeFollowsDeadlineAndInvoicing) {
     const TDateTime antes = Now();
 
     if (c.rechazada) {
-      try {
-        r.Anular(*sql);
-        ADD_FAILURE() << "a cancellation with a fee was accepted";
-      } catch (const Exception& e) {
-        EXPECT_EQ(std::string(e.what()), kMensajeGastos);
+      // Asked twice: a refusal leaves the object as it was, so the second
+      // answer is the first one (no reduction applied twice).
+      for (int vez = 0; vez < 2; ++vez) {
+        try {
+          r.Anular(*sql);
+          ADD_FAILURE() << "a cancellation with a fee was accepted";
+        } catch (const Exception& e) {
+          EXPECT_EQ(std::string(e.what()), kMensajeGastos);
+        }
       }
-      // Nothing was written.
+      // Nothing was written, and the object is as it was.
       EXPECT_EQ(Columna("ANULADA"), "N");
       EXPECT_EQ(Columna("IMPORTEFINAL_ANULACION"), "<null>");
+      EXPECT_FALSE(r.ANULADA);
+      EXPECT_EQ(r.IMPORTEFINAL_ANULACION, 0);
+      EXPECT_EQ(r.FECHA_ANULACION.Val, 0);
     } else {
       EXPECT_EQ(r.Anular(*sql), 1);
       EXPECT_EQ(Columna("ANULADA"), "S");
       EXPECT_NEAR(std::stod(Columna("IMPORTEFINAL_ANULACION")), c.cuota, 1e-4);
+      EXPECT_TRUE(r.ANULADA);
+      EXPECT_NEAR(r.IMPORTEFINAL_ANULACION, c.cuota, 1e-9);
+      EXPECT_GE(r.FECHA_ANULACION.Val, antes.Val);
     }
-    // Either way the object holds the outcome.
-    EXPECT_TRUE(r.ANULADA);
-    EXPECT_NEAR(r.IMPORTEFINAL_ANULACION, c.cuota, 1e-9);
     EXPECT_NEAR(r.IMPORTEPOSIBLE_ANULACION, c.posibleDespues, 1e-9);
-    EXPECT_GE(r.FECHA_ANULACION.Val, antes.Val);
   }
 }
 
@@ -225,17 +231,18 @@ TEST_F(ReservationCancelTest, ReservationNotStoredUpdatesNothing) {
 }
 
 // Reservation 1001 of the seed has one deposit (due date 1) stored under its
-// key. The deposits move with the header only when the object holds them; the
-// lines always follow.
-TEST_F(ReservationCancelTest, RenumberingMovesHeaderLinesAndHeldDeposits) {
-  for (bool conDepositos : {false, true}) {
-    SCOPED_TRACE(conDepositos ? "deposits loaded" : "no deposits held");
+// key. The deposits move with the header whether or not the object holds
+// them, so that the next reservation given 1001 finds none to take as its
+// own; the lines always follow.
+TEST_F(ReservationCancelTest, RenumberingMovesHeaderLinesAndDeposits) {
+  for (bool cargada : {false, true}) {
+    SCOPED_TRACE(cargada ? "deposits loaded" : "no deposits held");
     TReservaHotel r;
     Clave(r);
-    if (conDepositos) {
+    if (cargada) {
       ASSERT_EQ(r.Cargar(*q), 1);
     }
-    ASSERT_EQ(r.Depositos.empty(), !conDepositos);
+    ASSERT_EQ(r.Depositos.empty(), !cargada);
     r.GetSerie()->SetSerie(2);
     r.SetNumero(77);
     r.SetNuevo(1);
@@ -248,8 +255,15 @@ TEST_F(ReservationCancelTest, RenumberingMovesHeaderLinesAndHeldDeposits) {
     EXPECT_EQ(Count("FROM RESERVA_HOTEL WHERE TIPO_=40 AND SERIE_=2 AND RESERVAHOTEL_=77"), 1);
     EXPECT_EQ(Count("FROM RESERVA_HOTEL WHERE TIPO_=40 AND SERIE_=1 AND RESERVAHOTEL_=1001"), 0);
     EXPECT_EQ(Count("FROM DETALLERESERVA_HOTEL WHERE SERIE_=2 AND RESERVAHOTEL_=77"), 2);
-    EXPECT_EQ(Count("FROM VTOANTICOBRO WHERE TIPO_=40 AND SERIE_=2 AND NUMEROSALIDA_=77"), conDepositos ? 1 : 0);
-    EXPECT_EQ(Count("FROM VTOANTICOBRO WHERE TIPO_=40 AND SERIE_=1 AND NUMEROSALIDA_=1001"), conDepositos ? 0 : 1);
+    EXPECT_EQ(Count("FROM VTOANTICOBRO WHERE TIPO_=40 AND SERIE_=2 AND NUMEROSALIDA_=77"), 1);
+    EXPECT_EQ(Count("FROM VTOANTICOBRO WHERE TIPO_=40 AND SERIE_=1 AND NUMEROSALIDA_=1001"), 0);
+
+    // A new reservation under the freed number clears its unused deposits:
+    // the moved one is not among them.
+    TReservaHotel nueva;
+    Clave(nueva);
+    nueva.EliminarDepositosNoUsados(*sql);
+    EXPECT_EQ(Count("FROM VENCIMIENTO WHERE VENCIMIENTO_=1"), 1);
     db.tr.Rollback();
   }
 }

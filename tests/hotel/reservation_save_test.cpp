@@ -640,22 +640,25 @@ TEST_F(ReservationDepositTest, DefaultCollectionConcept) {
   }
 }
 
-// A deposit that a document has used (of this series or another) keeps its
-// stored rows through an update and is not written a second time; one no
-// document used is written again; a removed one goes.
-TEST_F(ReservationDepositTest, UsedDepositIsKeptAndNotStoredTwice) {
+// A deposit that a document has used (of this series or another), or that
+// holds a movement the save did not write (a refund entered after it), keeps
+// its stored rows through an update and is not written a second time; one
+// with neither is written again; a removed one goes unless it is kept.
+TEST_F(ReservationDepositTest, UsedOrRefundedDepositIsKeptAndNotStoredTwice) {
   struct Caso {
     const char* nombre;
-    int serieUso;  // 0: not used
-    size_t vencimientosTrasActualizar;
+    int serieUso;    // 0: not used
+    bool reembolso;  // a refund of 10 entered as movement 3
   };
   const Caso casos[] = {
-      {"used by an invoice of the series", 1, 1},
-      {"used by an invoice of another series", 2, 1},
-      {"not used", 0, 1},
+      {"used by an invoice of the series", 1, false},
+      {"used by an invoice of another series", 2, false},
+      {"refunded in part", 0, true},
+      {"neither used nor refunded", 0, false},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
+    const bool conservado = c.serieUso || c.reembolso;
     // Deposits outlive their reservation's row: clear the previous case's.
     db.Exec("DELETE FROM VENCIMIENTO WHERE VENCIMIENTO_ IN (SELECT VENCIMIENTO_ FROM VTOANTICOBRO "
             "WHERE TIPO_=40 AND SERIE_=1 AND NUMEROSALIDA_=1)");
@@ -665,28 +668,38 @@ TEST_F(ReservationDepositTest, UsedDepositIsKeptAndNotStoredTwice) {
     r->SetTotal(300);
     r->Depositos.push_back(Deposito(60));
     ASSERT_EQ(r->Insertar(*sql), 1);
-    const int32_t codigo = r->Depositos[0]->Vencimiento;
+    const std::string codigo = std::to_string(r->Depositos[0]->Vencimiento);
     if (c.serieUso) {
       db.Exec("INSERT INTO REFERENCIASVTO (VENCIMIENTO_, SERIE_, NUMERODOC_, TIPODOC_, TIPO_REF, SERIE_REF, "
               "NUMDOC_REF, FACTURA_REF, IMPORTE_REF, ES) VALUES (" +
-              std::to_string(codigo) + ", 1, 1, 40, 0, " + std::to_string(c.serieUso) + ", 0, 5, 60, 'S')");
+              codigo + ", 1, 1, 40, 0, " + std::to_string(c.serieUso) + ", 0, 5, 60, 'S')");
     }
+    if (c.reembolso) {
+      db.Exec("INSERT INTO MOVIMIENTOCARTERA (VENCIMIENTO_, NUMERO, FECHA, TIPO_, CONCEPTO_, CONCEPTO, DEBE, HABER, "
+              "CONTABILIZADO, SUBTIPO, USADO) VALUES (" + codigo +
+              ", 3, '2027-03-25', 'C', 1, 'Devolución parcial', 10, 0, 'N', 'A', 0)");
+    }
+    const std::string cobrado = "SELECT CAST(SUM(HABER - DEBE) AS INTEGER) FROM MOVIMIENTOCARTERA WHERE NUMERO > 1 "
+                                "AND VENCIMIENTO_ IN (SELECT VENCIMIENTO_ FROM VTOANTICOBRO WHERE TIPO_=40 AND "
+                                "SERIE_=1 AND NUMEROSALIDA_=1)";
+    const std::string antes = Scalar(cobrado);
     auto cargada = Cargada(1);
     ASSERT_EQ(cargada->Depositos.size(), 1u);
     ASSERT_EQ(cargada->Actualizar(*sql), 1);
     const std::vector<std::string> codigos = Vencimientos(1);
-    ASSERT_EQ(codigos.size(), c.vencimientosTrasActualizar);
-    if (c.serieUso) {
-      EXPECT_EQ(codigos[0], std::to_string(codigo));
-      EXPECT_EQ(Count("FROM MOVIMIENTOCARTERA WHERE VENCIMIENTO_=" + codigos[0]), 2);
-      EXPECT_EQ(Count("FROM REFERENCIASVTO WHERE VENCIMIENTO_=" + codigos[0]), 1);
+    ASSERT_EQ(codigos.size(), 1u);
+    EXPECT_EQ(Scalar(cobrado), antes);
+    if (conservado) {
+      EXPECT_EQ(codigos[0], codigo);
+      EXPECT_EQ(Count("FROM MOVIMIENTOCARTERA WHERE VENCIMIENTO_=" + codigos[0]), c.reembolso ? 3 : 2);
+      EXPECT_EQ(Count("FROM REFERENCIASVTO WHERE VENCIMIENTO_=" + codigos[0]), c.serieUso ? 1 : 0);
     } else {
       EXPECT_EQ(Count("FROM MOVIMIENTOCARTERA WHERE VENCIMIENTO_=" + codigos[0]), 2);
     }
-    // Without deposits in memory, only a used one is left.
+    // Without deposits in memory, only a kept one is left.
     cargada->LimpiarDepositos();
     ASSERT_EQ(cargada->Actualizar(*sql), 1);
-    EXPECT_EQ(Vencimientos(1).size(), c.serieUso ? 1u : 0u);
+    EXPECT_EQ(Vencimientos(1).size(), conservado ? 1u : 0u);
   }
 }
 

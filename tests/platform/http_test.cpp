@@ -135,6 +135,36 @@ TEST(Http, CancelEndsARunningTransfer) {
   EXPECT_LT(elapsed, std::chrono::seconds(5));
 }
 
+// A transfer that stops receiving ends at the stall limit; one that keeps
+// receiving, however slowly, does not.
+TEST(Http, StallLimitEndsATransferThatReceivesNothing) {
+  struct Caso {
+    const char* nombre;
+    int pausaMs;  // between pieces of the body
+    bool corta;
+  };
+  const Caso casos[] = {{"a piece every 3 s", 3000, true}, {"a piece every 100 ms", 100, false}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    FakeHttpServer server([&](const FakeHttpRequest&) {
+      FakeHttpResponse r;
+      r.body = std::string(40, 's');
+      r.trickleBytes = 10;
+      r.trickleDelayMs = c.pausaMs;
+      return r;
+    });
+    HttpRequest req = PlainRequest(server.Url("/"));
+    req.timeoutMs = 0;
+    req.stallTimeoutMs = 1000;
+    const auto start = std::chrono::steady_clock::now();
+    const HttpResponse resp = HttpFetch(req);
+    EXPECT_EQ(resp.Ok(), !c.corta) << resp.error;
+    if (c.corta) {
+      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2900));
+    }
+  }
+}
+
 TEST(Http, ProgressCallbackSeesBytesAndCanStop) {
   FakeHttpServer server([](const FakeHttpRequest&) {
     FakeHttpResponse r;

@@ -162,11 +162,16 @@ TEST_F(RestBadInputTest, BadInputGetsAnErrorReplyAndTheServerGoesOn) {
             R"({"result":["1|0.5|true|ok"]})");
 }
 
+// A refused request is answered with Connection: close, whatever the client
+// still sends is read and dropped (a body of 20 MB included, which the client
+// sends in full before it reads), and TLS ends with the server's close_notify,
+// so that the client reads the whole reply and a clean end.
 TEST_F(RestBadInputTest, RequestsOverTheLimitsAreAnsweredBeforeTheConnectionCloses) {
   const std::string over(8 * kMiB + 1, 'x');
   std::string chunked;
   for (size_t sent = 0; sent < over.size(); sent += 64 * 1024) chunked += "10000\r\n" + over.substr(0, 65536) + "\r\n";
   chunked += "0\r\n\r\n";
+  const std::string twenty(20 * 1000 * 1000, 'x');
   struct Case {
     const char* name;
     std::string request;
@@ -175,12 +180,19 @@ TEST_F(RestBadInputTest, RequestsOverTheLimitsAreAnsweredBeforeTheConnectionClos
       {"body with Content-Length", "POST " + Target("TextLength") + " HTTP/1.1\r\nHost: x\r\nContent-Length: " +
                                        std::to_string(over.size()) + "\r\n\r\n" + over,
        413},
+      {"a body of 20 MB", "POST " + Target("TextLength") + " HTTP/1.1\r\nHost: x\r\nContent-Length: " +
+                              std::to_string(twenty.size()) + "\r\n\r\n" + twenty,
+       413},
+      {"a length of 1 GB, nothing sent", "POST " + Target("TextLength") +
+                                             " HTTP/1.1\r\nHost: x\r\nContent-Length: 1073741824\r\n\r\n",
+       413},
       {"chunked body", "POST " + Target("TextLength") + " HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n" +
                            chunked,
        413},
       {"header, then a body", "POST " + Target("TextLength/" + std::string(70000, 'x')) +
                                   " HTTP/1.1\r\nHost: x\r\nContent-Length: 1048576\r\n\r\n" + std::string(kMiB, 'x'),
        431},
+      {"not HTTP", "POST " + Target("TextLength") + " HTTP/1.1\r\nHost x\r\n\r\n", 400},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -188,7 +200,7 @@ TEST_F(RestBadInputTest, RequestsOverTheLimitsAreAnsweredBeforeTheConnectionClos
     Reply r = client.SendRaw(c.request);
     EXPECT_EQ(r.status, c.status);
     EXPECT_FALSE(r.keep_alive);
-    EXPECT_TRUE(client.ServerClosed());
+    EXPECT_EQ(client.HowServerClosed(), "close_notify");
   }
   EXPECT_EQ(Client(server_->Port()).Send("GET", Target("Ping")).body, R"({"result":["pong"]})");
 }

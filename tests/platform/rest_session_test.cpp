@@ -78,8 +78,9 @@ class TSessionSvc {
   }
   int Fail() { throw std::runtime_error("failed on purpose"); }
   // As a method does once a user has logged in with a password.
-  int LogIn() {
-    rest::CurrentSession()->SetLoggedIn();
+  int LogIn() { return LogInAs("staff"); }
+  int LogInAs(const std::string& user) {
+    rest::CurrentSession()->SetLoggedIn(user);
     return ++count_;
   }
 
@@ -140,10 +141,11 @@ class RestSessionTest : public ::testing::Test {
   }
 
   void StartServer(std::chrono::milliseconds timeout = std::chrono::milliseconds(2400000),
-                   size_t max_sessions = 10000) {
+                   size_t max_sessions = 10000, size_t max_per_user = 10) {
     rest::ServerConfig config = rest_test::TestServerConfig(4, 1);
     config.SessionTimeout = timeout;
     config.MaxSessions = max_sessions;
+    config.MaxSessionsPerUser = max_per_user;
     config.OnLog = log_.Callback();
     config.OnSessionConnect = [this](rest::Session& s) {
       std::lock_guard lock(hooks_.mu);
@@ -174,7 +176,8 @@ class RestSessionTest : public ::testing::Test {
         .Method("Slow", &TSessionSvc::Slow)
         .Method("Hold", &TSessionSvc::Hold)
         .Method("Fail", &TSessionSvc::Fail)
-        .Method("LogIn", &TSessionSvc::LogIn);
+        .Method("LogIn", &TSessionSvc::LogIn)
+        .Method("LogInAs", &TSessionSvc::LogInAs);
     server_->AddClass(cls);
     server_->Start(0);
   }
@@ -386,6 +389,35 @@ TEST_F(RestSessionTest, OverTheBoundSessionsNeverLoggedInGoFirstAndALoggedInOneE
   // Their own idle time ends them all.
   ASSERT_TRUE(hooks_.WaitDisconnects(46));
   EXPECT_NE(rest_test::SessionOf(Call("Counter", staff).pragma), staff);
+}
+
+// A user who logs in again and again (a script, an app that never keeps its
+// session) holds no more than MaxSessionsPerUser sessions: each log-in past
+// it ends that user's session idle longest, never one with a call in flight
+// nor another user's.
+TEST_F(RestSessionTest, AUsersLogInsPastTheBoundEndTheirSessionIdleLongest) {
+  StartServer(std::chrono::milliseconds(2400000), 10000, 3);
+  std::vector<std::string> ana;
+  for (int i = 0; i < 3; ++i) ana.push_back(rest_test::SessionOf(Call("LogInAs/ana").pragma));
+  const std::string luis = rest_test::SessionOf(Call("LogInAs/luis").pragma);
+  EXPECT_EQ(Call("Counter", ana[0]).status, 200);     // ana[1] is now idle longest
+  EXPECT_EQ(Call("LogInAs/ana", ana[2]).status, 200);  // again on a session she holds: still three
+  ana.push_back(rest_test::SessionOf(Call("LogInAs/ana").pragma));
+  ASSERT_TRUE(hooks_.WaitDisconnects(1));
+  EXPECT_EQ(hooks_.Ended(), HookLog::Sorted({ana[1]}));
+
+  // ana[0] is idle longest now, but busy: the next one gives way.
+  std::thread holder([&] { Call("Hold", ana[0]); });
+  ASSERT_TRUE(WaitHolding(1));
+  ana.push_back(rest_test::SessionOf(Call("LogInAs/ana").pragma));
+  ASSERT_TRUE(hooks_.WaitDisconnects(2));
+  OpenGate();
+  holder.join();
+  EXPECT_EQ(hooks_.Ended(), HookLog::Sorted({ana[1], ana[2]}));
+  for (const std::string& alive : {ana[0], ana[3], ana[4], luis}) {
+    SCOPED_TRACE(alive);
+    EXPECT_EQ(rest_test::SessionOf(Call("Counter", alive).pragma), alive);
+  }
 }
 
 TEST_F(RestSessionTest, StopKeepsSessionsAndEndAllSessionsEndsThem) {

@@ -1,5 +1,6 @@
 // The HTTPS side of the REST server: TLS version, size limits, the bound on
-// waiting calls, certificate loading, stop and restart.
+// waiting calls, the bounds on open connections, certificate loading, stop
+// and restart.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -9,6 +10,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <future>
+#include <memory>
 #include <thread>
 
 #include "platform/errors.h"
@@ -246,6 +248,69 @@ TEST_F(RestTransportTest, ConnectionCloseEndsTheConnectionAfterTheReply) {
   EXPECT_EQ(r.body, R"({"result":[2]})");
   EXPECT_FALSE(r.keep_alive);
   EXPECT_TRUE(c.ServerClosed());
+}
+
+// A flood of connections cannot take every descriptor: past the bound per
+// client address, or in all, a new connection is closed at once (before TLS)
+// while those open go on; a place freed is taken again; each refusal is
+// logged once a minute per address.
+TEST_F(RestTransportTest, ConnectionsPastTheBoundsPerAddressAndInAllAreClosedAtOnce) {
+  std::mutex mu;
+  std::string from;
+  rest_test::LogSink log;
+  rest::ServerConfig config = Config();
+  config.MaxConnections = 6;
+  config.MaxConnectionsPerAddress = 3;
+  config.TestPeerAddress = [&](const std::string&) {
+    std::lock_guard lock(mu);
+    return from;
+  };
+  config.OnLog = log.Callback();
+  StartServer(config);
+  std::vector<std::unique_ptr<Client>> open;
+  auto connect = [&](const std::string& address) {
+    {
+      std::lock_guard lock(mu);
+      from = address;
+    }
+    try {
+      open.push_back(std::make_unique<Client>(server_->Port()));
+      return true;
+    } catch (const std::exception&) {
+      return false;
+    }
+  };
+  struct Step {
+    const char* address;
+    bool accepted;
+  } steps[] = {
+      {"198.51.100.1", true},  {"198.51.100.1", true},  {"198.51.100.1", true},
+      {"198.51.100.1", false}, {"198.51.100.1", false},  // past 3 from one address
+      {"198.51.100.2", true},  {"198.51.100.2", true},  {"198.51.100.2", true},
+      {"198.51.100.3", false},  // past 6 in all
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(std::string(s.address) + (s.accepted ? " accepted" : " refused"));
+    EXPECT_EQ(connect(s.address), s.accepted);
+    EXPECT_EQ(open.front()->Send("GET", Target("Length/ab")).body, R"({"result":[2]})");
+  }
+  // A connection that ends gives its place (the server hears of it a moment later).
+  open.erase(open.begin());
+  bool again = false;
+  for (int i = 0; i < 100 && !again; ++i) {
+    again = connect("198.51.100.3");
+    if (!again) std::this_thread::sleep_for(20ms);
+  }
+  EXPECT_TRUE(again);
+  EXPECT_EQ(open.back()->Send("GET", Target("Length/abc")).body, R"({"result":[3]})");
+  std::vector<std::string> refusals;
+  for (const auto& [level, text] : log.Lines())
+    if (text.rfind("Conexi\xC3\xB3n rechazada", 0) == 0) refusals.push_back(text);
+  EXPECT_EQ(refusals,
+            (std::vector<std::string>{"Conexi\xC3\xB3n rechazada desde 198.51.100.1: l\xC3\xADmite de 3 conexiones "
+                                      "abiertas desde una direcci\xC3\xB3n",
+                                      "Conexi\xC3\xB3n rechazada desde 198.51.100.3: l\xC3\xADmite de 6 conexiones "
+                                      "abiertas"}));
 }
 
 }  // namespace

@@ -44,6 +44,28 @@ TEST_F(EmailTest, SendsTheNoticeWithItsSubjectAndBody) {
   EXPECT_EQ(CuerpoCorreo(s.data), kCuerpo);
 }
 
+// "Usar autenticación" asks for the LOGIN mechanism; without it the client
+// takes the best one the server offers.
+TEST_F(EmailTest, AuthenticationSettingPicksTheLoginMechanism) {
+  struct Caso {
+    const char* valor;  // nullptr: absent
+    const char* mecanismo;
+  };
+  const Caso casos[] = {{nullptr, "PLAIN"}, {"0", "PLAIN"}, {"1", "LOGIN"}};
+  size_t total = 0;
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.valor ? c.valor : "absent");
+    Configurar();
+    if (c.valor) inst.Ajuste("Email", "AutentificacionEmail", c.valor);
+    datos = inst.Arrancar();
+    datos->EnviarEmail(kAsunto, kCuerpo);
+    const auto sesiones = smtp.WaitForSessions(++total);
+    ASSERT_EQ(sesiones.size(), total);
+    EXPECT_EQ(sesiones.back().authMechanism, c.mecanismo);
+    EXPECT_EQ(sesiones.back().authPassword, "clave smtp");
+  }
+}
+
 TEST_F(EmailTest, IncompleteSettingsGiveOneLineAndNoConnection) {
   inst.Ajuste("Email", "HostSMTPEmail", "127.0.0.1");
   inst.Ajuste("Email", "PuertoSMTPEmail", std::to_string(smtp.Port()));

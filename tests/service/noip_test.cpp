@@ -55,7 +55,7 @@ struct NoIpTest : ::testing::Test {
                 ScrambleString("secreto", kSettingsScrambleKey, kSettingsScrambleC1, kSettingsScrambleC2));
     datos = inst.Arrancar();
   }
-  LogRecord UltimaLinea() { return LeerLog(datos->ServiceLogPath()).back(); }
+  std::vector<LogRecord> Log() { return LeerLog(datos->ServiceLogPath()); }
 };
 
 }  // namespace
@@ -83,10 +83,13 @@ TEST_F(NoIpTest, RepliesOfTheUpdateEndpoint) {
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.cuerpo);
     paginas.Set(c.ip, c.status, c.reason, c.cuerpo);
+    const size_t antes = Log().size();
     datos->ActualizarNoIp();
-    const LogRecord ultima = UltimaLinea();
-    EXPECT_EQ(ultima.level, c.nivel);
-    EXPECT_EQ(ultima.text, c.linea);
+    const auto log = Log();
+    ASSERT_GT(log.size(), antes);
+    const LogRecord& primera = log[antes];  // the reply's line
+    EXPECT_EQ(primera.level, c.nivel);
+    EXPECT_EQ(primera.text, c.linea);
     EXPECT_EQ(datos->UltimaIPPublica, c.ultimaIP);
 
     const auto pedidas = paginas.Actualizaciones();
@@ -106,6 +109,53 @@ TEST_F(NoIpTest, AnUnchangedAddressSendsNoUpdate) {
   datos->ActualizarNoIp();
   EXPECT_EQ(paginas.Actualizaciones().size(), 1u);
   EXPECT_EQ(LeerLog(datos->ServiceLogPath()).size(), lineas);
+}
+
+// The address is remembered only once No-IP took it: an update it did not
+// take goes again at the next tick while the address stays the same, until
+// it is taken; a refusal that would only repeat is said once and waits for
+// another address.
+TEST_F(NoIpTest, AnUpdateNotTakenIsSentAgainUnlessRefusedForGood) {
+  enum Efecto { Tomada, Reenviada, Rechazada };
+  struct Caso {
+    const char* nombre;
+    int status;
+    const char* reason;
+    const char* cuerpo;  // "%" stands for the address
+    Efecto efecto;
+  };
+  const Caso casos[] = {
+      {"good", 200, "OK", "good %", Tomada},
+      {"nochg", 200, "OK", "nochg %", Tomada},
+      {"911: the provider's own failure", 200, "OK", "911", Reenviada},
+      {"a server error", 500, "Internal Server Error", "", Reenviada},
+      {"an unknown reply", 200, "OK", "quizás", Reenviada},
+      {"badauth", 200, "OK", "badauth", Rechazada},
+      {"abuse", 200, "OK", "abuse\r\n", Rechazada},
+      {"an unknown host", 200, "OK", "nohost", Rechazada},
+      {"refused by HTTP", 401, "Unauthorized", "", Rechazada},
+  };
+  int n = 0;
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    const std::string ip = "2.0.0." + std::to_string(++n);
+    std::string cuerpo = c.cuerpo;
+    if (const size_t p = cuerpo.find('%'); p != std::string::npos) cuerpo.replace(p, 1, ip);
+    paginas.Set(ip, c.status, c.reason, cuerpo);
+    const size_t antes = paginas.Actualizaciones().size();
+
+    for (int tick = 0; tick < 3; ++tick) datos->ActualizarNoIp();
+
+    EXPECT_EQ(paginas.Actualizaciones().size() - antes, c.efecto == Reenviada ? 3u : 1u);
+    EXPECT_EQ(Contar(Log(), 1, "No se volverá a enviar la IP " + ip + " a No-ip hasta que cambie."),
+              c.efecto == Rechazada ? 1 : 0);
+
+    // Once taken, the address is not sent again.
+    paginas.Set(ip, 200, "OK", "nochg " + ip);
+    datos->ActualizarNoIp();
+    datos->ActualizarNoIp();
+    EXPECT_EQ(paginas.Actualizaciones().size() - antes, c.efecto == Reenviada ? 4u : 1u);
+  }
 }
 
 TEST_F(NoIpTest, EchoPageParsing) {

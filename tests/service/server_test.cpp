@@ -18,6 +18,7 @@
 #include "platform/servicecontrol.h"
 #include "service/server/corvanasvcserver.h"
 #include "service_support.h"
+#include "support/loopback.h"
 
 namespace fs = std::filesystem;
 using namespace service_test;
@@ -32,6 +33,16 @@ HttpResponse Llamar(int puerto, const std::string& ca, const std::string& metodo
   r.connectTimeoutMs = 3000;
   r.timeoutMs = 10000;
   return HttpFetch(r);
+}
+
+// A hotel, a certificate whose key `frase` opens and a free port in the
+// settings file; the port.
+int HotelEnPuertoLibre(Instalacion& inst, const std::string& frase = "vuskeb") {
+  inst.CrearHotel();
+  inst.CrearCertificado(frase);
+  const int puerto = PuertoLibre();
+  inst.Ajuste("Server", "HttpPort", std::to_string(puerto));
+  return puerto;
 }
 
 std::string Cifrar(const std::string& s) {
@@ -49,12 +60,19 @@ TEST(ServiceContainer, PortAndTimersFromTheSettingsFile) {
     bool anular;
     int64_t intervalo;  // of the unpaid-booking timer, when enabled
     int maxSesiones = 10000;
+    std::array<int, 3> conexiones = {10, 2000, 200};  // sessions per user, connections in all and per address
   };
   const Caso casos[] = {
       {"nothing set", {}, 8090, false, false, 0},
       {"port and dynamic DNS", {{"Server", "HttpPort", "9443"}, {"No-Ip", "HabilitarNoIp", "1"}}, 9443, true, false, 0},
       {"session bound", {{"Server", "MaxSesiones", "500"}}, 8090, false, false, 0, 500},
       {"session bound 0 keeps one", {{"Server", "MaxSesiones", "0"}}, 8090, false, false, 0, 1},
+      {"bounds per user and on connections",
+       {{"Server", "MaxSesionesUsuario", "3"}, {"Server", "MaxConexiones", "300"}, {"Server", "MaxConexionesPorIP", "20"}},
+       8090, false, false, 0, 10000, {3, 300, 20}},
+      {"no bound per user, connection bounds of 0 keep one",
+       {{"Server", "MaxSesionesUsuario", "0"}, {"Server", "MaxConexiones", "0"}, {"Server", "MaxConexionesPorIP", "0"}},
+       8090, false, false, 0, 10000, {0, 1, 1}},
       {"unpaid bookings, default interval", {{"Reservas", "AnularReservasNoPagadas", "1"}}, 8090, false, true, 900000},
       {"unpaid bookings every 2 minutes",
        {{"Reservas", "AnularReservasNoPagadas", "1"}, {"Reservas", "IntervaloAnularReservas", "2"}},
@@ -72,6 +90,9 @@ TEST(ServiceContainer, PortAndTimersFromTheSettingsFile) {
     TCorvanaSvcServer servidor(*datos);
     EXPECT_EQ(servidor.GetHttpPort(), c.puerto);
     EXPECT_EQ(servidor.GetMaxSesiones(), c.maxSesiones);
+    EXPECT_EQ((std::array<int, 3>{servidor.GetMaxSesionesUsuario(), servidor.GetMaxConexiones(),
+                                  servidor.GetMaxConexionesPorIP()}),
+              c.conexiones);
     EXPECT_EQ(servidor.TimerNoIp.Enabled, c.noIp);
     EXPECT_EQ(servidor.TimerNoIp.Interval, 600000);
     EXPECT_EQ(servidor.TimerAnularReservasNoPagadas.Enabled, c.anular);
@@ -83,11 +104,8 @@ TEST(ServiceContainer, PortAndTimersFromTheSettingsFile) {
 
 TEST(ServiceContainer, StartWritesUrlAndStartTimeAndPauseStopsAnswering) {
   Instalacion inst;
-  inst.CrearHotel();
-  inst.CrearCertificado("frase de prueba");
+  const int puerto = HotelEnPuertoLibre(inst, "frase de prueba");
   inst.Ajuste("Server", "PassphraseCertificado", Cifrar("frase de prueba"));
-  const int puerto = PuertoLibre();
-  inst.Ajuste("Server", "HttpPort", std::to_string(puerto));
   auto datos = inst.Arrancar();
   TCorvanaSvcServer servidor(*datos);
 
@@ -117,7 +135,7 @@ TEST(ServiceContainer, StartWritesUrlAndStartTimeAndPauseStopsAnswering) {
   servidor.DoStop();
   EXPECT_EQ(servidor.Estado(), ServiceState::Stopped);
   EXPECT_EQ(Llamar(puerto, inst.Certificado()).status, 0);
-  EXPECT_EQ(inst.LeerAjuste("Server", "URL DS"), url);  // kept after a stop
+  EXPECT_EQ(inst.LeerAjuste("Server", "URL DS"), "");  // no address once stopped
 
   const auto log = LeerLog(datos->ServiceLogPath());
   EXPECT_EQ(Contar(log, 0, "Iniciando servicio CorvanaSvc"), 1);
@@ -151,13 +169,48 @@ TEST(ServiceContainer, CertificateThatDoesNotLoadIsLoggedAndTheServiceStillRuns)
     servidor.ServiceStart(iniciado);
     EXPECT_TRUE(iniciado);
     EXPECT_EQ(servidor.Estado(), ServiceState::Running);
-    EXPECT_EQ(inst.LeerAjuste("Server", "URL DS"), "la de antes");
+    EXPECT_EQ(inst.LeerAjuste("Server", "URL DS"), "") << "no address while the REST server does not answer";
     const auto log = LeerLog(datos->ServiceLogPath());
     EXPECT_EQ(Contar(log, 2, "Error cargando los certificados. Asegúrese de que están en " + inst.producto + "/Cert"),
               1);
     EXPECT_EQ(Contar(log, 0, "Servicio iniciado correctamente"), 0);
     EXPECT_EQ(ConPrefijo(log, "GetPEMFilePasskey Error: ").size(), c.errorFrase ? 1u : 0u);
   }
+}
+
+// With its port taken the REST server does not start: the service runs, but
+// neither the settings file nor the published state names an address or a
+// start time, so the configuration program shows none; a continue once the
+// port is free publishes them.
+TEST(ServiceContainer, PortTakenPublishesNoAddressUntilTheServerAnswers) {
+  Instalacion inst;
+  inst.CrearHotel();
+  inst.CrearCertificado("vuskeb");
+  int puerto = 0;
+  int ocupado = ListenOnLoopback(4, puerto);
+  inst.Ajuste("Server", "HttpPort", std::to_string(puerto));
+  inst.Ajuste("Server", "URL DS", "https://10.0.0.5:8090/cloud/service/TCorvanaSvc/");
+  auto datos = inst.Arrancar();
+  const std::string run = ServiceRunFolder(inst.producto);
+  ServiceStatePublisher publicador(run);
+  TCorvanaSvcServer servidor(*datos);
+  servidor.SetPublicador(&publicador);
+  bool iniciado = false;
+  servidor.ServiceStart(iniciado);
+  EXPECT_EQ(ReadServiceStatus(run).state, ServiceState::Running);
+  EXPECT_EQ(ReadServiceStatus(run).startTime.Val, 0);
+  EXPECT_EQ(inst.LeerAjuste("Server", "URL DS"), "");
+  EXPECT_EQ(ConPrefijo(LeerLog(datos->ServiceLogPath()), "Error iniciando servicio: ").size(), 1u);
+
+  ::close(ocupado);
+  servidor.DoPause();
+  servidor.DoContinue();
+  EXPECT_EQ(Llamar(puerto, inst.Certificado()).status, 200);
+  EXPECT_EQ(inst.LeerAjuste("Server", "URL DS"), "https://" + TCorvanaSvcServer::DireccionIPLocal() + ":" +
+                                                     std::to_string(puerto) + "/cloud/service/TCorvanaSvc/");
+  EXPECT_GT(ReadServiceStatus(run).startTime.Val, 0);
+  servidor.DoStop();
+  EXPECT_EQ(inst.LeerAjuste("Server", "URL DS"), "");
 }
 
 TEST(ServiceContainer, SessionsOtherThanTheMobileAppGetTheirIpAndAConnectionOpenedOnlyWhenUsed) {
@@ -227,6 +280,36 @@ TEST(ServiceContainer, SessionConnectionThatFailsIsLoggedWhenAMethodNeedsIt) {
   servidor.DSServer1Disconnect(sesion);
   servidor.DSServer1Disconnect(sesion);  // nothing left: nothing happens
   EXPECT_FALSE(sesion.HasObject("connCorvanaBD"));
+}
+
+// A client that repeats a refused or failing call writes one line a minute
+// per reason, not one per call (platform/loglimiter.h); a line written
+// outside a call, and the calls that succeed, are not held back.
+TEST(ServiceContainer, TheErrorLinesOfOneClientsCallsAreWrittenOnceAMinutePerReason) {
+  Instalacion inst;
+  const int puerto = HotelEnPuertoLibre(inst);
+  auto datos = inst.Arrancar();
+  TCorvanaSvcServer servidor(*datos);
+  bool iniciado = false;
+  servidor.ServiceStart(iniciado);
+  ASSERT_TRUE(servidor.DSServer1().Running());
+  struct Caso {
+    const char* metodo;
+    const char* linea;  // the start of the line each call writes
+    int estado;
+  } casos[] = {
+      {"GuardarReserva/Ana--600--x--0--//", "SE HAN PRODUCIDO ERRORES AL GUARDAR LA RESERVA. Error: El campo fecha", 200},
+      {"GetReservasCliente/abc", "Error del servidor: Invalid integer value for parameter 1", 500},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.metodo);
+    for (int i = 0; i < 60; ++i) ASSERT_EQ(Llamar(puerto, inst.Certificado(), c.metodo).status, c.estado);
+    EXPECT_EQ(Llamar(puerto, inst.Certificado()).status, 200);
+    EXPECT_EQ(ConPrefijo(LeerLog(datos->ServiceLogPath()), c.linea).size(), 1u);
+  }
+  datos->EscribirLog(kLogError, "Error del servidor: fuera de una llamada");
+  datos->EscribirLog(kLogError, "Error del servidor: fuera de una llamada");
+  EXPECT_EQ(ConPrefijo(LeerLog(datos->ServiceLogPath()), "Error del servidor: fuera").size(), 2u);
 }
 
 // ---------------------------------------------------------------- timers

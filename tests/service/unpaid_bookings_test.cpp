@@ -226,6 +226,67 @@ TEST_P(QualifyingBookingsTest, OnlyUnpaidWebBookingsOlderThanTenMinutesAndMadeAf
 INSTANTIATE_TEST_SUITE_P(BothSchemas, QualifyingBookingsTest, ::testing::Values(Esquema::Antiguo, Esquema::Nuevo),
                          [](const auto& info) { return info.param == Esquema::Nuevo ? "Newer" : "Older"; });
 
+class ChangedAfterSelectionTest : public AnulacionTest, public ::testing::WithParamInterface<Esquema> {};
+
+// Another connection changes the booking after the job selected it and
+// before it is cancelled: each change takes it out of the selection, so it
+// is left as that change left it; the other booking selected with it is
+// still cancelled.
+TEST_P(ChangedAfterSelectionTest, ABookingPaidOrChangedSinceTheSelectionIsLeftAsItIs) {
+  const bool nueva = GetParam() == Esquema::Nuevo;
+  struct Caso {
+    const char* nombre;
+    std::string cambio;   // SET clause run on the booking from another connection
+    bool sinIntentoPago;  // AnularReservasSinIntentoPago
+    const char* anulada;  // ANULADA afterwards
+    const char* motivo;   // MOTIVO_ANULACION afterwards
+  };
+  const Caso casos[] = {
+      {"a deposit arrived", nueva ? "TOTAL_DEPOSITO = 50" : "DEPOSITO = 50", false, "N", "<null>"},
+      {"moved to another origin", nueva ? "PROCEDENCIA_ = 'TEL'" : "PROCEDENCIA_ = 2", false, "N", "<null>"},
+      {"a payment attempt left remarks",
+       nueva ? "OBS_RESERVAHOTEL = 'Pago denegado'" : "OBSERVACIONES = 'Pago denegado'", true, "N", "<null>"},
+      {"cancelled by reception with its own reason", "ANULADA = 'S', MOTIVO_ANULACION = 'El cliente llamó'", false,
+       "S", "El cliente llamó"},
+  };
+  Crear(GetParam());
+  Arrancar();
+  int32_t numero = 700;
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    BorrarReservas();
+    const int32_t n = ++numero;
+    const int32_t otra = ++numero;
+    Insertar(Reserva{n});
+    Insertar(Reserva{otra});
+    inst_.Ajuste("Reservas", "AnularReservasSinIntentoPago", c.sinIntentoPago ? "1" : "0");
+    const std::string donde = nueva ? "RESERVA_HOTEL SET " + c.cambio +
+                                          " WHERE TIPO_ = 40 AND SERIE_ = 3 AND RESERVAHOTEL_ = " + std::to_string(n)
+                                    : "RESERVA_CORVANA SET " + c.cambio + " WHERE RESERVA_ = " + std::to_string(n);
+    int cambios = 0;
+    datos_->TrasSeleccionarReservasNoPagadas = [&] {
+      ++cambios;
+      Sql("UPDATE " + donde);
+    };
+
+    datos_->AnularReservasNoPagadas();
+
+    EXPECT_EQ(cambios, 1);
+    EXPECT_EQ(Columna(n, "ANULADA"), c.anulada);
+    EXPECT_EQ(Columna(n, "MOTIVO_ANULACION"), c.motivo);
+    EXPECT_EQ(Contar(Log(), 0, Exito(n)), 0);
+    EXPECT_EQ(Contar(Log(), 0, "La reserva " + std::to_string(n) +
+                                   " ya no cumple las condiciones para anularla: no se anula."),
+              1);
+    EXPECT_TRUE(Errores(n).empty());
+    EXPECT_EQ(Columna(otra, "ANULADA"), "S");
+    EXPECT_EQ(Contar(Log(), 0, Exito(otra)), 1);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothSchemas, ChangedAfterSelectionTest, ::testing::Values(Esquema::Antiguo, Esquema::Nuevo),
+                         [](const auto& info) { return info.param == Esquema::Nuevo ? "Newer" : "Older"; });
+
 TEST_F(AnulacionTest, TheStartedServiceGivesTheJobsTheProvidersConnections) {
   EXPECT_EQ(CrearCanalReservas("RoomCloud"), nullptr);  // nothing installed before the start
   Arrancar();

@@ -112,6 +112,7 @@ void FakeSmtpServer::Serve(int fd) {
     } else if (cmd == "AUTH") {
       std::string mech = upper(arg.substr(0, arg.find(' ')));
       std::string initial = arg.find(' ') == std::string::npos ? "" : arg.substr(arg.find(' ') + 1);
+      s.authMechanism = mech;
       if (mech == "PLAIN") {
         if (initial.empty()) {
           send("334 ");

@@ -4,16 +4,23 @@
 #include <sys/stat.h>
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QTimer>
+#include <QTreeWidget>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 #include "foundation/vistapaths.h"
 #include "platform/inifile.h"
 #include "updater/toluclient.h"
 #include "support/fake_http_server.h"
+#include "support/silent_server.h"
 #include "support/testdb.h"
 
 using testing_support::FakeHttpRequest;
@@ -26,31 +33,54 @@ namespace {
 // An installer that, were it ever run, would leave a file behind.
 const std::string kInstalador = "#!/bin/sh\ntouch \"$(dirname \"$0\")/ejecutado\"\n" + std::string(4096, '#') + "\n";
 
-std::string Json(const std::string& texto) { return "{\"result\":[\"" + texto + "\"]}"; }
+std::string Json(const std::string& texto) { return nlohmann::json{{"result", {texto}}}.dump(); }
+
+using Campos = std::vector<std::pair<std::string, std::string>>;
+
+// A reply list: name=value items, quoted where the value holds a blank, a comma or a quote.
+std::string ListaComas(const Campos& campos) {
+  std::string out;
+  for (const auto& [nombre, valor] : campos) {
+    std::string item = nombre + "=" + valor;
+    if (item.find_first_of(" ,\"") != std::string::npos) {
+      std::string citado = "\"";
+      for (char c : item) citado += c == '"' ? std::string("\"\"") : std::string(1, c);
+      item = citado + "\"";
+    }
+    out += (out.empty() ? "" : ",") + item;
+  }
+  return out;
+}
 
 // The update service and its download server on 127.0.0.1 over TLS.
 struct Servicio {
-  std::string version = "1,2,3,4";  // major,minor,release,build offered
   std::string esquema = "https";
   size_t goteo = 0;                  // bytes per piece of the download (0: at once)
   int pausaMs = 0;
   FakeHttpServer server{[this](const FakeHttpRequest& r) { return Responder(r); }, FakeHttpTransport::Tls};
+  Campos datosApp = {{"codigo", "7"}, {"nombre", "CorvanaSvcConfig"}, {"descripcion", "Configuracion"}};
+  Campos actualizacion = {{"fecha", "01/02/2026 10:00:00"},
+                          {"urlActualizacion", "0"},
+                          {"urlInstruccionesActualizacion", "0"},
+                          {"urlInstalacion", Url("/descargas/Instalador.sh")},
+                          {"urlInstruccionesInstalacion", ""},
+                          {"major", "1"},
+                          {"minor", "2"},
+                          {"release", "3"},
+                          {"build", "4"}};
 
+  std::string Url(const std::string& ruta) const {
+    return esquema + "://127.0.0.1:" + std::to_string(server.Port()) + ruta;
+  }
+  void Version(int major, int minor, int release, int build) {
+    const int v[] = {major, minor, release, build};
+    for (int i = 0; i < 4; ++i) actualizacion[5 + i].second = std::to_string(v[i]);
+  }
   FakeHttpResponse Responder(const FakeHttpRequest& r) {
     const std::string base = "/datasnap/rest/TTOLU/";
     if (r.target == base + "IsAlive") return {200, "OK", {}, "{}"};
-    if (r.target == base + "GetDatosAPP/ZUBE")
-      return {200, "OK", {}, Json("codigo=7,nombre=CorvanaSvcConfig,descripcion=Configuracion")};
-    if (r.target == base + "GetActualizaciones2/ZUBE/42") {
-      std::istringstream v(version);
-      std::string p[4];
-      for (auto& x : p) std::getline(v, x, ',');
-      const std::string url = esquema + "://127.0.0.1:" + std::to_string(server.Port()) + "/descargas/Instalador.sh";
-      return {200, "OK", {},
-              Json("\\\"fecha=01/02/2026 10:00:00\\\",urlActualizacion=0,urlInstruccionesActualizacion=0,"
-                   "urlInstalacion=" + url + ",urlInstruccionesInstalacion=,major=" + p[0] + ",minor=" + p[1] +
-                   ",release=" + p[2] + ",build=" + p[3])};
-    }
+    if (r.target == base + "GetDatosAPP/ZUBE") return {200, "OK", {}, Json(ListaComas(datosApp))};
+    if (r.target == base + "GetActualizaciones2/ZUBE/42") return {200, "OK", {}, Json(ListaComas(actualizacion))};
     if (r.target.rfind(base + "InsertLOG/", 0) == 0) return {200, "OK", {}, "{\"result\":[1]}"};
     if (r.target == "/descargas/Instalador.sh") {
       FakeHttpResponse d{200, "OK", {}, kInstalador};
@@ -205,6 +235,7 @@ TEST(Actualizar, OnlyHttpsDownloadsAndNoServiceWithoutItsAddress) {
   {
     Actualizador a;
     a.servicio.esquema = "http";
+    a.servicio.actualizacion[3].second = a.servicio.Url("/descargas/Instalador.sh");
     auto v = a.Ventana();
     v->Buscar();
     EXPECT_TRUE(Contiene(v->Estados(), "Error descargando actualización:"));
@@ -277,4 +308,125 @@ TEST(ToluClient, ProbesAtMostEveryFifteenMinutes) {
   EXPECT_EQ(Decodificar(a.servicio.Llamadas().back()),
             "/datasnap/rest/TTOLU/InsertLOG/h/Debian GNU/Linux 12/sendUpdate::x/0");
   EXPECT_THROW(a.tolu.GetActualizaciones("NADA"), EDataSnapError);
+}
+
+// Whatever a reply holds, the search ends with a line in the window: a field
+// that does not convert, is missing its value or is oversized makes the reply
+// invalid; the window is free again and its program entry let go.
+TEST(Actualizar, MalformedRepliesEndTheSearchWithALine) {
+  const std::string largo(3000, 'x');
+  const std::string kDatos = "Respuesta no válida del servicio de actualizaciones (GetDatosAPP)";
+  const std::string kLista = "Respuesta no válida del servicio de actualizaciones (GetActualizaciones2)";
+  const std::string kDescarga = "La dirección de descarga no es https: ";
+  struct Caso {
+    bool enDatos;  // a field of GetDatosAPP, else of the update entry
+    std::string campo, valor;
+    std::string ultima;  // the last line (its start)
+  };
+  const Caso casos[] = {
+      {true, "codigo", "abc", kDatos},
+      {true, "codigo", "", kDatos},
+      {true, "codigo", "99999999999", kDatos},
+      {true, "nombre", "", "Instalador descargado (no se ejecuta): "},
+      {true, "nombre", largo, kDatos},
+      {true, "nombre", std::string(70000, 'n'), kDatos},  // the whole reply over 64 KiB
+      {true, "descripcion", largo, kDatos},
+      {false, "fecha", "ayer", kLista},
+      {false, "fecha", "", kLista},
+      {false, "fecha", "01/02/2026 10:00:00" + largo, kLista},
+      {false, "urlInstalacion", "ftp://127.0.0.1/x", kDescarga},
+      {false, "urlInstalacion", "", kDescarga},
+      {false, "urlInstalacion", "https://127.0.0.1/" + largo, kLista},
+      {false, "urlInstruccionesInstalacion", largo, kLista},
+      {false, "major", "x", kLista},
+      {false, "minor", "", kLista},
+      {false, "release", "99999999999", kLista},
+      {false, "build", largo, kLista},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.campo + "=" + c.valor.substr(0, 30) + (c.valor.size() > 30 ? "..." : ""));
+    Actualizador a;
+    for (auto& [nombre, valor] : c.enDatos ? a.servicio.datosApp : a.servicio.actualizacion)
+      if (nombre == c.campo) valor = c.valor;
+    auto v = a.Ventana();
+    std::vector<std::string> registro;
+    v->registrar = [&](const std::string& d) { registro.push_back(d); };
+    EXPECT_NO_THROW(v->Buscar());
+    const auto estados = v->Estados();
+    ASSERT_FALSE(estados.empty());
+    const bool enLinea = std::any_of(estados.end() - std::min<size_t>(3, estados.size()), estados.end(),
+                                     [&](const std::string& e) { return e.rfind(c.ultima, 0) == 0; });
+    EXPECT_TRUE(enLinea) << estados.back();
+    EXPECT_FALSE(v->Ocupado());
+    EXPECT_EQ(a.programa.version.programa, nullptr);
+    if (c.ultima == kDatos || c.ultima == kLista) {
+      EXPECT_EQ(registro.size(), 1u) << "the detail goes to the log";
+      EXPECT_THROW(a.Ventana()->ComprobarActualizacionesAutomatico(&a.cliente, &a.programa), EDataSnapError);
+      EXPECT_EQ(a.programa.version.programa, nullptr);
+    }
+  }
+}
+
+// An update service that never answers: the window keeps its events (and
+// refuses to close) while it waits, and says it cannot reach the service
+// once the probes' time is up; a method that never answers ends at the
+// limits of "tolu.ini" with a Spanish text.
+TEST(Actualizar, ServiceThatNeverAnswers) {
+  testing_support::SilentServer mudo;
+  Actualizador a(false);
+  {
+    TIniFile ini(a.dir.File("tolu.ini"));
+    ini.WriteString("Server", "URL", mudo.Url("/datasnap/rest/TTOLU/IsAlive"));
+    ini.WriteInteger("Server", "ConnectTimeout", 300);
+    ini.WriteInteger("Server", "CommunicationTimeout", 400);
+  }
+  auto v = a.Ventana();
+  int ticks = 0;
+  bool cerrada = true;
+  QTimer reloj;
+  QObject::connect(&reloj, &QTimer::timeout, [&] {
+    if (++ticks == 10) cerrada = v->close();
+  });
+  reloj.start(50);
+  QElapsedTimer t;
+  t.start();
+  v->Buscar();
+  EXPECT_LT(t.elapsed(), 8000);
+  EXPECT_GE(ticks, 20) << "the event loop kept turning";
+  EXPECT_FALSE(cerrada) << "a search in progress keeps the window open";
+  EXPECT_EQ(v->Estados().back(), "¡No se puede conectar con el servicio de actualizaciones T.O.L.U.!");
+
+  a.tolu.Conectar();
+  t.restart();
+  try {
+    a.tolu.GetDatosAPP("ZUBE");
+    ADD_FAILURE() << "a call that never answers must fail";
+  } catch (const EDataSnapError& e) {
+    EXPECT_STREQ(e.what(), "El servidor no ha respondido a tiempo.");
+    EXPECT_FALSE(e.detalle.empty());
+  }
+  EXPECT_LT(t.elapsed(), 3000);
+}
+
+// Every line but continuations carries its icon; a long path or checksum
+// wraps within the window instead of being cut; the download leaves nothing
+// under the common data folder.
+TEST(Actualizar, LinesShowTheirIconsAndWholeText) {
+  Actualizador a;
+  auto v = a.Ventana();
+  v->show();
+  v->Buscar();
+  ASSERT_TRUE(std::filesystem::exists(a.Destino()));
+  QCoreApplication::processEvents();
+  const QFontMetrics fm(v->lvStatus->font());
+  const int ancho = v->lvStatus->columnWidth(2);
+  for (int i = 0; i < v->lvStatus->topLevelItemCount(); ++i) {
+    QTreeWidgetItem* item = v->lvStatus->topLevelItem(i);
+    SCOPED_TRACE(item->text(2).toStdString());
+    const int imagen = item->data(0, Qt::UserRole).toInt();
+    EXPECT_EQ(item->icon(0).isNull(), imagen == -1);
+    const QRect necesita = fm.boundingRect(QRect(0, 0, ancho - 12, 100000), Qt::TextWrapAnywhere, item->text(2));
+    EXPECT_GE(v->lvStatus->visualItemRect(item).height(), necesita.height()) << "cut";
+  }
+  EXPECT_FALSE(std::filesystem::exists(a.dir.File("common") + "/Tavero/QXupdates"));
 }

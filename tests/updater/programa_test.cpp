@@ -6,12 +6,15 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTextBrowser>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include "foundation/actualizacion.h"
 #include "platform/errors.h"
 #include "platform/stringlist.h"
 #include "support/fake_http_server.h"
+#include "support/silent_server.h"
 #include "updater/colorapp.h"
 #include "updater/yesnodialog.h"
 
@@ -70,33 +73,50 @@ TEST(YesNoDialog, AnswersByButtonKeyAndCloseBox) {
   }
 }
 
+// The notes come off the user-interface thread: the question shows at once
+// with "…", then the page, or why it cannot be shown (a server that never
+// answers included, within the time limit).
 TEST(YesNoDialog, ReleaseNotesOnlyOverVerifiedHttps) {
   testing_support::FakeHttpServer notas(
       [](const testing_support::FakeHttpRequest&) {
         return testing_support::FakeHttpResponse{200, "OK", {}, "<h1>Novedades 1.2.3.4</h1>"};
       },
       testing_support::FakeHttpTransport::Tls);
+  testing_support::SilentServer mudo;
   HttpClientOptions confiable;
   confiable.caFile = notas.CaFile();
+  confiable.timeoutMs = 700;
+  const std::string kNo = "No se pueden mostrar las novedades: ";
   struct Case {
     const char* name;
     HttpClientOptions opciones;
     std::string url;
-    bool enlace, pagina;
+    bool enlace;
+    std::string texto;  // what the browser ends up showing; empty: hidden
   } cases[] = {
-      {"trusted page", confiable, notas.Url("/notas"), true, true},
-      {"untrusted certificate", HttpClientOptions{}, notas.Url("/notas"), true, false},
-      {"plain http", confiable, "http://127.0.0.1:" + std::to_string(notas.Port()) + "/notas", true, false},
-      {"no address", confiable, "", false, false},
+      {"trusted page", confiable, notas.Url("/notas"), true, "Novedades 1.2.3.4"},
+      {"untrusted certificate", HttpClientOptions{}, notas.Url("/notas"), true,
+       kNo + "El certificado del servidor no es de confianza."},
+      {"plain http", confiable, "http://127.0.0.1:" + std::to_string(notas.Port()) + "/notas", true,
+       kNo + "La dirección no es https y la configuración no admite http."},
+      {"server never answers", confiable, mudo.Url("/notas"), true, kNo + "El servidor no ha respondido a tiempo."},
+      {"no address", confiable, "", false, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TFYesNoDialog d(c.opciones);
     TActualizacion e;
     e.urlInstruccionesInstalacion = c.url;
+    QElapsedTimer t;
+    t.start();
     d.Preparar(e, "pregunta", "titulo");
+    EXPECT_LT(t.elapsed(), 1000) << "the question does not wait for the page";
     EXPECT_EQ(!d.lbURLDocumento->isHidden(), c.enlace);
-    EXPECT_EQ(!d.WebBrowser1->isHidden(), c.pagina);
-    EXPECT_EQ(d.WebBrowser1->toPlainText().contains("Novedades 1.2.3.4"), c.pagina);
+    EXPECT_EQ(d.WebBrowser1->isHidden(), c.texto.empty());
+    if (c.texto.empty()) continue;
+    EXPECT_EQ(d.WebBrowser1->toPlainText(), "…");
+    while (d.WebBrowser1->toPlainText() == "…" && t.elapsed() < 5000)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(d.WebBrowser1->toPlainText().toStdString(), c.texto);
   }
 }
