@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "api/callcontext.h"
+#include "api/intentos.h"
 #include "foundation/svccontext.h"
 #include "platform/errors.h"
 #include "platform/formats.h"
@@ -112,13 +113,16 @@ constexpr Familia kFamilias[] = {
      "Pasarela de pago y facturaci\xC3\xB3n (GetPrimerCodigoLibreFormaPago, AnadirDepositoReservaWeb, "
      "AnadirObservacionesReservaWeb, EliminarReservaWeb, AnularReservaWeb, AnularReserva, Facturar, "
      "FacturarAnulacion, GetFormasPago, GetFormasPagoJSON, GetFacturasCliente, GetFacturasClienteJSON) solo para "
-     "clientes de esta m\xC3\xA1quina: configure [Pasarela] IPsPermitidas o Usuario y Password"},
+     "clientes de esta m\xC3\xA1quina: configure [Pasarela] IPsPermitidas o Usuario y Password (detr\xC3\xA1s de "
+     "un proxy, Usuario y Password)"},
     // Every refusal of [Web] names its keys.
     {Acceso::Web, kIniSectionWeb, false, kDenegadoWeb, kDenegadoWeb,
-     "Cuentas de clientes y cambios de reservas de la web (HacerLogin, ExisteCliente, ExisteClienteDNI, "
-     "CambioPass, RecuperarPass, AltaCliente, ModificaCliente, GetDatosCliente, GetReservasCliente, "
-     "GetReservasClienteJSON, ModificarReserva) solo para clientes de esta m\xC3\xA1quina: configure [Web] "
-     "IPsPermitidas o Usuario y Password"},
+     "Cuentas de clientes, cambios de reservas, reservas ocupadas, cifras del hotel y descarga de Channel Manager "
+     "de la web (HacerLogin, ExisteCliente, ExisteClienteDNI, CambioPass, RecuperarPass, AltaCliente, "
+     "ModificaCliente, GetDatosCliente, GetReservasCliente, GetReservasClienteJSON, ModificarReserva, "
+     "GetHabitacionesNoLibres, GetOcupacionMensual, GetOcupacionMensualJSON, GetFacturacionMensual, "
+     "GetFacturacionMensualJSON, DescargarReservasChannelManagerWeb) solo para clientes de esta m\xC3\xA1quina: "
+     "configure [Web] IPsPermitidas o Usuario y Password (detr\xC3\xA1s de un proxy, Usuario y Password)"},
 };
 
 const Familia* FamiliaDe(Acceso acceso) {
@@ -138,11 +142,24 @@ bool CredencialesValidas(CallContext& llamada, const char* seccion, const std::s
     return false;
   }
   const rest::BasicCredentials c = llamada.Credenciales();
-  // Both compared whatever the first gives, so the time says nothing of which failed.
-  const bool usuarioIgual = IgualesTiempoConstante(c.user, usuario);
-  const bool passwordIgual = IgualesTiempoConstante(c.password, password);
+  // A call without credentials guesses nothing; every pair it sends counts
+  // on the section's bound, per address and from everywhere (api/intentos.h).
+  bool validas = false;
+  if (c.present) {
+    LimiteIntentos::Aviso aviso;
+    validas = LimiteIntentosLogin().ComprobarCredenciales(
+        LimiteIntentos::Cuenta::Credenciales, std::string("[") + seccion + "]", llamada.DireccionCliente(),
+        [&] {
+          // Both compared whatever the first gives, so the time says nothing of which failed.
+          const bool usuarioIgual = IgualesTiempoConstante(c.user, usuario);
+          const bool passwordIgual = IgualesTiempoConstante(c.password, password);
+          return usuarioIgual && passwordIgual;
+        },
+        aviso);
+    if (!aviso.texto.empty()) contexto.EscribirLog(uint8_t(aviso.nivel), aviso.texto);
+  }
   std::fill(password.begin(), password.end(), '\0');
-  return c.present && usuarioIgual && passwordIgual;
+  return validas;
 }
 
 }  // namespace
@@ -159,25 +176,28 @@ const char* TextoSinAjuste(Acceso acceso) {
   return f ? f->sinAjuste : "Acceso denegado";
 }
 
-Veredicto ComprobarAcceso(CallContext& llamada, Acceso acceso, std::string_view metodo, std::string_view referencia) {
+Veredicto ComprobarAcceso(CallContext& llamada, Acceso acceso, std::string_view metodo, std::string_view referencia,
+                          bool registrar) {
   const Familia* familia = FamiliaDe(acceso);
   if (!familia) return Veredicto::Permitido;
   TSvcContext& contexto = llamada.Svc();
   const std::string& direccion = llamada.DireccionCliente();
-  if (familia->lineaPorLlamada)
+  if (familia->lineaPorLlamada && registrar)
     contexto.EscribirLog(kLogInfo, std::string(metodo) + " desde " + direccion + ": " + std::string(referencia));
   const TIniFile* ini = contexto.GetIniServicio();
   const std::string ips = ini ? Trim(LeerAjusteTexto(*ini, familia->seccion, kIniIpsPermitidas)) : std::string();
   const std::string usuario = ini ? LeerAjusteTexto(*ini, familia->seccion, kIniUsuario) : std::string();
   Veredicto veredicto = Veredicto::Permitido;
   if (ips.empty() && usuario.empty()) {
-    if (!DireccionLocal(direccion)) veredicto = Veredicto::SinAjuste;
+    // Behind a proxy every caller arrives from this machine: a request the
+    // proxy passed on is not a local caller.
+    if (!DireccionLocal(direccion) || llamada.Reenviada()) veredicto = Veredicto::SinAjuste;
   } else if (!ips.empty() && !DireccionEnLista(ips, direccion)) {
     veredicto = Veredicto::Denegado;
   } else if (!usuario.empty() && !CredencialesValidas(llamada, familia->seccion, usuario, *ini)) {
     veredicto = Veredicto::Denegado;
   }
-  if (veredicto != Veredicto::Permitido)
+  if (veredicto != Veredicto::Permitido && registrar)
     contexto.EscribirLog(kLogError, "Acceso denegado a " + std::string(metodo) + " desde " + direccion);
   return veredicto;
 }
@@ -185,10 +205,16 @@ Veredicto ComprobarAcceso(CallContext& llamada, Acceso acceso, std::string_view 
 void AvisarSiAccesoAbierto(TSvcContext& contexto) {
   const TIniFile* ini = contexto.GetIniServicio();
   if (!ini) return;
-  for (const Familia& f : kFamilias)
-    if (Trim(LeerAjusteTexto(*ini, f.seccion, kIniIpsPermitidas)).empty() &&
-        LeerAjusteTexto(*ini, f.seccion, kIniUsuario).empty())
+  for (const Familia& f : kFamilias) {
+    const std::string ips = Trim(LeerAjusteTexto(*ini, f.seccion, kIniIpsPermitidas));
+    if (!LeerAjusteTexto(*ini, f.seccion, kIniUsuario).empty()) continue;
+    if (ips.empty())
       contexto.EscribirLog(kLogWarning, f.aviso);
+    else if (DireccionEnLista(ips, "127.0.0.1") || DireccionEnLista(ips, "::1"))
+      contexto.EscribirLog(kLogWarning, std::string("[") + f.seccion +
+                                            "] IPsPermitidas admite esta m\xC3\xA1quina sin Usuario: detr\xC3\xA1s de un "
+                                            "proxy todos los clientes llegan desde ella; configure Usuario y Password");
+  }
 }
 
 }  // namespace api

@@ -4,13 +4,18 @@
 // work. A limited family has its section in the file: IPsPermitidas
 // (addresses or a.b.c.d/n blocks, comma-separated) and Usuario with Password
 // (scrambled like the file's other passwords), the Basic credentials a call
-// must carry. Each one left empty (or absent) lets every caller through on
-// that count, except that while a section sets neither, its methods answer
-// only callers on this machine (loopback addresses) and refuse the others
-// with an error reply naming the section's keys.
+// must carry (the pairs a caller sends count on the one bound of log-in
+// attempts, api/intentos.h, in this process's memory: 5 wrong ones refuse
+// that address for 15 minutes, 50 from everywhere the section). Each one
+// left empty (or absent) lets every caller through on that count, except
+// that while a section sets neither, its methods answer
+// only callers on this machine (loopback addresses, and not a request a proxy
+// passed on: one with a Forwarded, X-Forwarded-For or X-Real-IP header) and
+// refuse the others with an error reply naming the section's keys.
 //
-// Nothing here keeps state: the settings file is read on every call, so a
-// change applies from the next call. Every function may run on any thread.
+// Nothing here keeps state but the credentials' counts of the process's
+// bound: the settings file is read on every call, so a change applies from
+// the next call. Every function may run on any thread.
 #include <string_view>
 
 class TSvcContext;
@@ -49,8 +54,10 @@ enum class Veredicto : unsigned char {
 // booking, never a card or a password). A refused call gets an error line
 // naming the method and the address: the frame then answers as the verdict
 // says and touches nothing. A password that does not unscramble refuses every
-// call. Open methods pass without a line.
-Veredicto ComprobarAcceso(CallContext& llamada, Acceso acceso, std::string_view metodo, std::string_view referencia);
+// call. Open methods pass without a line. `registrar` false writes no line
+// (a step of an open method that only some callers get).
+Veredicto ComprobarAcceso(CallContext& llamada, Acceso acceso, std::string_view metodo, std::string_view referencia,
+                          bool registrar = true);
 
 // The error reply's text for a refused call of the family ("Acceso denegado",
 // naming the settings to set for [Web]), and whether a refusal is that reply
@@ -63,7 +70,8 @@ const char* TextoSinAjuste(Acceso acceso);
 
 // For the service's start: a warning line for each section that names
 // neither addresses nor a user, naming the methods that then answer only
-// callers on this machine.
+// callers on this machine, and for each section that lets this machine in by
+// address without a user (behind a proxy that is every caller).
 void AvisarSiAccesoAbierto(TSvcContext& contexto);
 
 // Whether `direccion` is a loopback address (127.0.0.0/8, ::1, or 127.x

@@ -51,14 +51,14 @@ constexpr int kLargoAnios = 100;
 
 // The figures of every year of the list, in its order and under its texts,
 // all read at once by `deAnios(query, antigua, years)`; a call without years
-// opens no connection and runs no statement. A list longer than
+// runs no statement (the access check comes first). A list longer than
 // kLargoAnios, or years that are no whole number, out of range or too many,
 // refuse the call (AniosEstadistica) before it is cut into years.
 template <class Figura, class DeAnios>
 FigurasPorAnio<Figura> Figuras(api::CallContext& llamada, const api::Marco& marco, const std::string& anios,
                                DeAnios deAnios) {
-  if (anios.empty()) return {};
   return Leer(llamada, marco, [&](api::Trabajo& t) {
+    if (anios.empty()) return FigurasPorAnio<Figura>();
     api::ComprobarTextos({{"anios", anios, kLargoAnios}});
     const std::vector<std::string> lista = Anios(anios);
     const std::vector<int> numeros = AniosEstadistica(lista);
@@ -70,9 +70,11 @@ FigurasPorAnio<Figura> Figuras(api::CallContext& llamada, const api::Marco& marc
   });
 }
 
-constexpr api::Marco kMarcoOcupacion = MarcoLectura("GetOcupacionMensual", "Error leyendo la ocupaci\xC3\xB3n mensual");
+// The hotel's figures are the site's own, behind [Web].
+constexpr api::Marco kMarcoOcupacion =
+    MarcoLectura("GetOcupacionMensual", "Error leyendo la ocupaci\xC3\xB3n mensual", api::Acceso::Web);
 constexpr api::Marco kMarcoFacturacion =
-    MarcoLectura("GetFacturacionMensual", "Error leyendo la facturaci\xC3\xB3n mensual");
+    MarcoLectura("GetFacturacionMensual", "Error leyendo la facturaci\xC3\xB3n mensual", api::Acceso::Web);
 
 FigurasPorAnio<int64_t> Ocupacion(api::CallContext& llamada, const std::string& anios) {
   return Figuras<int64_t>(llamada, kMarcoOcupacion, anios, [](TIBQuery& q, bool antigua, const std::vector<int>& a) {

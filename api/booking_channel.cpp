@@ -24,11 +24,19 @@ namespace {
 const char* const kTextoError = "Error al comprobar reservas procedentes de Channel Manager";
 
 // The connection is opened by the work once the settings call for a
-// download, so that a switched-off channel opens nothing.
+// download, so that a switched-off channel opens nothing. The download makes
+// the service fetch from outside and write: the site's own, behind [Web].
 constexpr api::Marco kMarco{.metodo = "DescargarReservasChannelManagerWeb",
+                            .acceso = api::Acceso::Web,
                             .conexion = api::Conexion::Ninguna,
                             .fallo = api::Fallo::Valor,
                             .textoError = kTextoError};
+
+constexpr api::Marco MarcoAntesDeLosTipos() {
+  api::Marco marco = kMarco;
+  marco.omitirSiRechazado = true;
+  return marco;
+}
 
 void Descargar(api::Trabajo& t) {
   TSvcContext& svc = t.Svc();
@@ -73,6 +81,11 @@ void Descargar(api::Trabajo& t) {
 int DescargarReservasChannelManagerWeb(api::CallContext& llamada) {
   api::EjecutarMarco(llamada, kMarco, Descargar);
   return 0;
+}
+
+void DescargarAntesDeLosTipos(api::CallContext& llamada) {
+  static constexpr api::Marco kMarcoTipos = MarcoAntesDeLosTipos();
+  api::EjecutarMarco(llamada, kMarcoTipos, Descargar);
 }
 
 }  // namespace booking

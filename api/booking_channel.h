@@ -8,11 +8,16 @@ namespace booking {
 
 // The bookings waiting at the channel manager downloaded and stored, while
 // Corvana\ChannelManagerActivo is on, by the provider of
-// ChannelManager\ProveedorChannel with the hotel's global settings. Never
-// raises: a provider other than "WuBook" or "RoomCloud" and any failure are
-// logged at level 2 with "Error al comprobar reservas procedentes de Channel
-// Manager: ". Returns 0.
+// ChannelManager\ProveedorChannel with the hotel's global settings, for the
+// callers [Web] lets in (any other gets the access check's error reply).
+// Otherwise never raises: a provider other than "WuBook" or "RoomCloud" and
+// any failure are logged at level 2 with "Error al comprobar reservas
+// procedentes de Channel Manager: ". Returns 0.
 int DescargarReservasChannelManagerWeb(api::CallContext& llamada);
+
+// The same download as a step of the room-type list: a caller [Web] does not
+// let in gets no download, no line and no error (the types follow for all).
+void DescargarAntesDeLosTipos(api::CallContext& llamada);
 
 // Registration of the channel-manager download, called by RegisterCorvanaSvc.
 void RegisterBookingChannel(api::ClaseServidor& cls);

@@ -133,15 +133,15 @@ int HacerLogin(api::CallContext& llamada, const std::string& email, const std::s
   static constexpr api::Marco kMarco{.metodo = "HacerLogin", .acceso = api::Acceso::Web,
                                      .conexion = api::Conexion::Llamada,
                                      .textoError = "Error comprobando el acceso del cliente"};
-  if (email.empty() || pass.empty()) return 0;
   return api::Enmarcar(llamada, kMarco, 0, [&](api::Trabajo& t) {
+    if (email.empty() || pass.empty()) return 0;
     api::ComprobarTextos({{"email", email, kEmail}, {"pass", pass, LongitudClave(t)}});
-    if (api::IntentoRechazado(llamada, t.BD(), kWeb, email)) return 0;
+    if (!api::IntentoPermitido(llamada, t.BD(), kWeb, email)) return 0;
     const int codigo = Cuentas(t).Entrar(email, pass);
     if (codigo > 0)
-      api::LimiteIntentosLogin().Exito(t.BD(), kWeb, email);
+      api::IntentoCorrecto(llamada, t.BD(), kWeb, email);
     else
-      api::IntentoFallido(llamada, t.BD(), kWeb, email);
+      api::IntentoFallido(llamada);
     return codigo;
   });
 }
@@ -171,8 +171,8 @@ std::string CambioPass(api::CallContext& llamada, const std::string& email, cons
                                      .conexion = api::Conexion::Llamada,
                                      .fallo = api::Fallo::Valor, .textoError = kErrorCambio,
                                      .mensajeEnLog = false};
-  if (email.empty() || AntiguoPass.empty() || NuevoPass.empty()) return kDatosIncompletos;
   return api::Enmarcar(llamada, kMarco, std::string(kErrorCambio), [&](api::Trabajo& t) -> std::string {
+    if (email.empty() || AntiguoPass.empty() || NuevoPass.empty()) return kDatosIncompletos;
     // The frame's line leaves the message out here; the refusal, which
     // never quotes a text, is logged on its own.
     const std::string rechazo = api::RechazoDeTextos(
@@ -181,11 +181,11 @@ std::string CambioPass(api::CallContext& llamada, const std::string& email, cons
       t.Svc().EscribirLog(kLogError, std::string(kErrorCambio) + ": " + rechazo);
       return kErrorCambio;
     }
-    if (api::IntentoRechazado(llamada, t.BD(), kWeb, email)) return kSinCliente;
+    if (!api::IntentoPermitido(llamada, t.BD(), kWeb, email)) return kSinCliente;
     TCuentasWeb cuentas = Cuentas(t);
     const int32_t codigo = cuentas.Entrar(email, AntiguoPass);
     if (codigo == 0) {
-      api::IntentoFallido(llamada, t.BD(), kWeb, email);
+      api::IntentoFallido(llamada);
       return kSinCliente;
     }
     if (codigo < 0) return "";
@@ -193,7 +193,7 @@ std::string CambioPass(api::CallContext& llamada, const std::string& email, cons
     // Committed before it is reported: the next log-in, on any connection,
     // already takes the new password.
     t.Confirmar();
-    api::LimiteIntentosLogin().Exito(t.BD(), kWeb, email);
+    api::IntentoCorrecto(llamada, t.BD(), kWeb, email);
     const std::string texto = "Modificada contrase\xC3\xB1" "a del cliente " + Codigo6(codigo);
     t.Svc().EscribirLog(kLogInfo, texto);
     return texto;
@@ -204,19 +204,16 @@ std::string RecuperarPass(api::CallContext& llamada, const std::string& email) {
   static constexpr api::Marco kMarco{.metodo = "RecuperarPass", .acceso = api::Acceso::Web,
                                      .conexion = api::Conexion::Llamada,
                                      .textoError = "Error recuperando la contrase\xC3\xB1" "a del cliente"};
-  if (email.empty()) return kSinUsuario;
   return api::Enmarcar(llamada, kMarco, std::string(), [&](api::Trabajo& t) -> std::string {
+    if (email.empty()) return kSinUsuario;
     api::ComprobarTextos({{"email", email, kEmail}});
-    if (api::IntentoRechazado(llamada, t.BD(), kWeb, email)) return kSinUsuario;
+    // Every recovery, of a known e-mail or not, counts on its own bound per
+    // e-mail and address, so that nobody can reset someone else's password
+    // over and over; it is no failed password and locks no log-in.
+    if (!api::RecuperacionPermitida(llamada, t.BD(), email)) return kSinUsuario;
     TCuentasWeb cuentas = Cuentas(t);
     const TCuentasWeb::Cuenta cuenta = cuentas.CuentaDeEmail(email);
-    if (cuenta.codigo == 0) {
-      api::IntentoFallido(llamada, t.BD(), kWeb, email);
-      return kSinUsuario;
-    }
-    // Every recovery counts on the e-mail, so that nobody can reset someone
-    // else's password over and over.
-    api::LimiteIntentosLogin().Intento(t.BD(), kWeb, email);
+    if (cuenta.codigo == 0) return kSinUsuario;
     if (!cuenta.conClave) return "";
     // The stored password is never sent: a new one replaces it, and the site
     // mails what it receives.

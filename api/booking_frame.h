@@ -43,11 +43,12 @@ auto Leer(api::CallContext& llamada, const api::Marco& marco, F&& trabajo, std::
   return resultado;
 }
 
-// A reading method's frame: open access, the call's own connection, and an
-// error reply "Error leyendo <que>" on failure.
-constexpr api::Marco MarcoLectura(const char* metodo, const char* textoError) {
+// A reading method's frame: open access unless `acceso` limits it, the
+// call's own connection, and an error reply "Error leyendo <que>" on failure.
+constexpr api::Marco MarcoLectura(const char* metodo, const char* textoError,
+                                  api::Acceso acceso = api::Acceso::Libre) {
   return api::Marco{.metodo = metodo,
-                    .acceso = api::Acceso::Libre,
+                    .acceso = acceso,
                     .conexion = api::Conexion::Llamada,
                     .fallo = api::Fallo::Respuesta,
                     .textoError = textoError};

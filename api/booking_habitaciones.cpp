@@ -188,10 +188,10 @@ std::unique_ptr<TStringList> GetTiposHabitacion(api::CallContext& llamada) {
 
 std::string GetTiposHabitacionJSON(api::CallContext& llamada) {
   // Business-object generation: the channel manager's pending bookings are
-  // downloaded first, so that the free rooms the site asks for next already
-  // count them. The download logs its own failures; the types follow in
-  // every case.
-  if (CurrentGeneration(llamada.Svc()) == SchemaGeneration::BusinessObjects) DescargarReservasChannelManagerWeb(llamada);
+  // downloaded first, for the callers [Web] lets in (the site), so that the
+  // free rooms the site asks for next already count them. The download logs
+  // its own failures; the types follow in every case, for every caller.
+  if (CurrentGeneration(llamada.Svc()) == SchemaGeneration::BusinessObjects) DescargarAntesDeLosTipos(llamada);
   const std::unique_ptr<TStringList> lineas = GetTiposHabitacion(llamada);
   JsonText j;
   j.BeginObject().Key("TIPOS_HABITACIONES").BeginArray();
@@ -355,8 +355,9 @@ std::string NoLibresJson(const std::vector<TLineaOcupadaWeb>& lineas, bool antig
 }  // namespace
 
 std::string GetHabitacionesNoLibres(api::CallContext& llamada, TDateTime f1, TDateTime f2) {
+  // Guests' names and bookings: the site's own, behind [Web].
   static constexpr api::Marco kMarco =
-      MarcoLectura("GetHabitacionesNoLibres", "Error leyendo las habitaciones ocupadas");
+      MarcoLectura("GetHabitacionesNoLibres", "Error leyendo las habitaciones ocupadas", api::Acceso::Web);
   return Leer(llamada, kMarco, [&](api::Trabajo& t) {
     TIBQuery& q = t.Propia().QueryGeneral;
     const bool antigua = Antigua(t.Svc());

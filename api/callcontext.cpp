@@ -75,6 +75,8 @@ rest::BasicCredentials CallContext::Credenciales() const {
   return c;
 }
 
+bool CallContext::Reenviada() const { return peticionActual_ && rest::CurrentRequestForwarded(); }
+
 void CallContext::SetCredenciales(std::string usuario, std::string password) {
   credenciales_.user = std::move(usuario);
   credenciales_.password = std::move(password);

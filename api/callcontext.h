@@ -120,6 +120,10 @@ class CallContext {
   rest::Session* Sesion() const { return sesion_; }
   // The peer address of the call's request; "" for a call made by hand.
   const std::string& DireccionCliente() const { return direccion_; }
+  // Whether the request came through a proxy (a Forwarded, X-Forwarded-For or
+  // X-Real-IP header): its peer address is then the proxy's. False for a call
+  // made by hand.
+  bool Reenviada() const;
   // The Basic credentials of the call's request (none for a call made by hand
   // unless given with SetCredenciales).
   rest::BasicCredentials Credenciales() const;

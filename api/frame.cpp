@@ -4,6 +4,7 @@
 #include <exception>
 #include <thread>
 
+#include "api/booking_frame.h"
 #include "api/callcontext.h"
 #include "api/frame_empresa.h"
 #include "api/puerta.h"
@@ -44,6 +45,10 @@ void Trabajo::Confirmar() const {
 }
 
 namespace {
+
+constexpr const char* kSoloGeneracionAnterior =
+    " solo est\xC3\xA1 disponible en bases de datos del hotel de la generaci\xC3\xB3n anterior (versi\xC3\xB3n 4 o "
+    "inferior): esta es de la generaci\xC3\xB3n de objetos de negocio (versi\xC3\xB3n ";
 
 bool EsConflicto(const std::exception& e) {
   const auto* ib = dynamic_cast<const EIBError*>(&e);
@@ -95,14 +100,18 @@ bool EjecutarMarco(CallContext& llamada, const Marco& marco, const std::function
 bool EjecutarMarco(CallContext& llamada, const Marco& marco, const std::function<void(Trabajo&)>& trabajo,
                    std::string_view referencia, std::string_view detalle, std::string& texto) {
   texto.clear();
-  if (const Veredicto v = ComprobarAcceso(llamada, marco.acceso, marco.metodo, referencia); v != Veredicto::Permitido) {
+  if (const Veredicto v = ComprobarAcceso(llamada, marco.acceso, marco.metodo, referencia, !marco.omitirSiRechazado);
+      v != Veredicto::Permitido) {
+    if (marco.omitirSiRechazado) return false;
     if (v == Veredicto::SinAjuste) throw Exception(TextoSinAjuste(marco.acceso));
     if (marco.fallo == Fallo::Respuesta || RechazoEsRespuesta(marco.acceso))
       throw Exception(TextoAccesoDenegado(marco.acceso));
     return false;
   }
-  if (marco.conexion == Conexion::Empresa) return EjecutarEnEmpresa(llamada, marco, trabajo, detalle, texto);
   TSvcContext& svc = llamada.Svc();
+  if (marco.soloGeneracionAnterior && booking::CurrentGeneration(svc) != booking::SchemaGeneration::Older)
+    throw Exception(std::string(marco.metodo) + kSoloGeneracionAnterior + std::to_string(svc.GetVersionBD()) + ")");
+  if (marco.conexion == Conexion::Empresa) return EjecutarEnEmpresa(llamada, marco, trabajo, detalle, texto);
   std::unique_ptr<TConexionLlamada> propia;
   TConexionCorvanaBD* sesion = nullptr;
   TIBTransaction* tr = nullptr;

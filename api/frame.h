@@ -91,6 +91,14 @@ struct Marco {
   // Conexion::Empresa: the method's guard shape, permission and texts (its row
   // of api/mobile_textos.cpp); textoError is then unused.
   const mobile::TextosMarco* empresa = nullptr;
+  // A caller the access check refuses skips the work without a line or an
+  // error reply (the failure value): a step of an open method that only the
+  // family's callers get.
+  bool omitirSiRechazado = false;
+  // The work reads the older generation's tables only: on a hotel database of
+  // the business-object generation (major version 5 and above) the call is an
+  // error reply naming the generation, before any connection is opened.
+  bool soloGeneracionAnterior = false;
 };
 
 // What the work of a framed call gets: the call and the connection the frame
@@ -124,7 +132,8 @@ class Trabajo {
 // Fallo::Valor; a failure under Fallo::Respuesta raises Exception with the
 // reply's text, and so does a refusal (api::TextoAccesoDenegado), as every
 // refusal of Acceso::Web does and every refusal of a caller from elsewhere
-// while the family's section sets nothing (api::TextoSinAjuste). `detalle` names
+// while the family's section sets nothing (api::TextoSinAjuste), unless
+// Marco::omitirSiRechazado. `detalle` names
 // what the call works on in the texts (a locator, a booking; may be empty).
 bool EjecutarMarco(CallContext& llamada, const Marco& marco, const std::function<void(Trabajo&)>& trabajo,
                    std::string_view detalle = {});

@@ -52,7 +52,15 @@ void AbrirBaseDatos(TSvcContext& svc, rest::Session* sesion, const TextosMarco& 
   if (textos.cargarConfiguracion && sesion) modulo.CargarConfiguracionSesion(*sesion);
 }
 
-// Checks the user again with the session's log-in, then the method's right.
+// A permission the user's profile does not grant; the message is the
+// method's refusal text.
+class ERechazoPermiso : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// Checks the user again with the session's log-in (which loads the masks of
+// the user's profile), then the method's right.
 void ComprobarUsuarioYPermiso(const TextosMarco& textos, const Ingreso& ingreso, IModuloDatosSesion& modulo) {
   if (textos.porDescripcion) return;
   TUsuario& usuario = modulo.GetUsuario();
@@ -63,7 +71,8 @@ void ComprobarUsuarioYPermiso(const TextosMarco& textos, const Ingreso& ingreso,
     usuario.SetPass("");
     throw Exception(mobile::kSesionExpirada);
   }
-  if (textos.modulo >= 0 && !usuario.TienePermiso(textos.modulo, textos.derecho)) throw Exception(textos.rechazo);
+  if (textos.modulo >= 0 && !usuario.TienePermiso(textos.modulo, textos.derecho))
+    throw ERechazoPermiso(textos.rechazo);
 }
 
 // One handler around opening, check and work; reading the session is outside it.
@@ -85,6 +94,8 @@ bool UnaGuarda(CallContext& llamada, const TextosMarco& textos, const std::funct
   } catch (const Exception& e) {
     if (textos.escribe) Deshacer(svc, &modulo->GetTransaccion());
     texto = RegistrarFallo(svc, Fallo::Texto, textos.textoMedio, detalle, textos.conMensaje ? e.what() : "");
+    // The app is told a refused permission by its refusal text alone.
+    if (dynamic_cast<const ERechazoPermiso*>(&e) && !textos.rechazoEnTexto) texto = e.what();
     return false;
   }
 }

@@ -11,6 +11,10 @@ namespace api {
 
 namespace {
 
+using Llave = TIntentosAcceso::Llave;
+using Resultado = TIntentosAcceso::Resultado;
+using Turno = TIntentosAcceso::Turno;
+
 bool Vencida(std::chrono::nanoseconds inicio, std::chrono::nanoseconds ahora) {
   return ahora - inicio >= LimiteIntentos::kVentana;
 }
@@ -26,21 +30,122 @@ TDateTime HoraLocal(std::chrono::system_clock::time_point t) {
                         int(duration_cast<milliseconds>(t - segundos).count()));
 }
 
-std::string TextoRechazo(LimiteIntentos::Cuenta cuenta, const std::string& clave) {
-  const bool web = cuenta == LimiteIntentos::Cuenta::Web;
-  return (web ? "Acceso web rechazado durante 15 minutos: " : "Acceso rechazado durante 15 minutos: ") +
-         std::to_string(LimiteIntentos::kFallosCuenta) +
-         (web ? " intentos fallidos con el email " : " intentos fallidos del usuario ") + clave;
+// How the lines name a key of each kind.
+struct TextosCuenta {
+  LimiteIntentos::Cuenta cuenta;
+  const char* acceso;     // "Acceso web"
+  const char* rechazado;  // "rechazado", in its gender
+  const char* frenado;
+  const char* que;        // what was counted, before the key
+};
+constexpr TextosCuenta kTextos[] = {
+    {LimiteIntentos::Cuenta::Web, "Acceso web", "rechazado", "frenado", " intentos fallidos con el email "},
+    {LimiteIntentos::Cuenta::Personal, "Acceso", "rechazado", "frenado", " intentos fallidos del usuario "},
+    {LimiteIntentos::Cuenta::Recuperacion, "Recuperaci\xC3\xB3n de contrase\xC3\xB1" "a web", "rechazada", "frenada",
+     " peticiones con el email "},
+    {LimiteIntentos::Cuenta::Credenciales, "Acceso", "rechazado", "frenado", " credenciales fallidas de "},
+};
+
+const TextosCuenta& TextosDe(LimiteIntentos::Cuenta cuenta) {
+  for (const TextosCuenta& t : kTextos)
+    if (t.cuenta == cuenta) return t;
+  return kTextos[0];
 }
 
-std::string ClaveMemoria(std::string_view base, const std::string& clave) {
-  std::string k(base);
-  k += '\n';
-  k += clave;
-  return k;
+// The line of a turn that asks for one: a key refused at its bound (level
+// 2), or a name that has begun to slow down (level 1).
+LimiteIntentos::Aviso AvisoDe(const Llave& llave, Turno turno) {
+  const TextosCuenta& t = TextosDe(llave.cuenta);
+  const std::string desde = llave.direccion.empty() ? std::string() : " desde la direcci\xC3\xB3n " + llave.direccion;
+  if (turno == Turno::Bloqueado)
+    return {kLogError, std::string(t.acceso) + " " + t.rechazado + " durante 15 minutos: " +
+                           std::to_string(llave.limite.maximo) + t.que + llave.clave + desde};
+  return {kLogWarning, std::string(t.acceso) + " " + t.frenado + ": " + std::to_string(llave.limite.Desde()) + t.que +
+                           llave.clave + desde + " en 15 minutos; uno cada " +
+                           std::to_string(llave.limite.pausaSegundos) + " segundos hasta " +
+                           std::to_string(llave.limite.maximo)};
 }
+
+// A call made by hand has no address; its attempts count under this one.
+std::string Direccion(std::string_view direccion) { return direccion.empty() ? "-" : std::string(direccion); }
 
 }  // namespace
+
+// Where the turns are taken: a database's table, or this object's memory.
+class LimiteIntentos::Almacen {
+ public:
+  virtual ~Almacen() = default;
+  virtual Resultado Tomar(const std::vector<Llave>& llaves) = 0;
+  virtual void Exito(const Llave& borrar, const Llave& devolver) = 0;
+};
+
+class LimiteIntentos::EnTabla : public Almacen {
+ public:
+  explicit EnTabla(TIntentosAcceso& tabla) : tabla_(tabla) {}
+  Resultado Tomar(const std::vector<Llave>& llaves) override { return tabla_.Tomar(llaves); }
+  void Exito(const Llave& borrar, const Llave& devolver) override { tabla_.Exito(borrar, devolver); }
+
+ private:
+  TIntentosAcceso& tabla_;
+};
+
+// The table's turns kept in the limiter's memory under a database name (""
+// for none); its mutex is held as long as this object lives.
+class LimiteIntentos::EnMemoria : public Almacen {
+ public:
+  EnMemoria(LimiteIntentos& limite, std::string_view base) : limite_(limite), base_(base), lock_(limite.mu_) {}
+
+  Resultado Tomar(const std::vector<Llave>& llaves) override {
+    const Instante ahora = limite_.Ahora();
+    std::vector<Contador*> contadores;
+    for (std::size_t i = 0; i < llaves.size(); ++i) {
+      Contador* c = limite_.Buscar(limite_.claves_, Nombre(llaves[i]), ahora);
+      contadores.push_back(c);
+      if (!c || Vencida(c->inicio, ahora)) continue;
+      const Limite& l = llaves[i].limite;
+      if (c->fallos >= l.maximo) {
+        const bool avisar = !c->avisado;
+        c->avisado = true;
+        return {Turno::Bloqueado, i, avisar};
+      }
+      if (c->fallos >= l.Desde() && ahora - c->ultimo < std::chrono::seconds(l.pausaSegundos))
+        return {Turno::Frenado, i, false};
+    }
+    Resultado r;
+    for (std::size_t i = 0; i < llaves.size(); ++i) {
+      Contador* c = contadores[i];
+      if (!c) continue;
+      if (Vencida(c->inicio, ahora)) *c = Contador{0, ahora, ahora, false};
+      ++c->fallos;
+      c->ultimo = ahora;
+      const Limite& l = llaves[i].limite;
+      if (!r.avisar && l.Desde() < l.maximo && c->fallos == l.Desde()) r = {Turno::Concedido, i, true};
+    }
+    return r;
+  }
+
+  void Exito(const Llave& borrar, const Llave& devolver) override {
+    limite_.claves_.erase(Nombre(borrar));
+    auto it = limite_.claves_.find(Nombre(devolver));
+    if (it != limite_.claves_.end() && !Vencida(it->second.inicio, limite_.Ahora()) && it->second.fallos > 0)
+      --it->second.fallos;
+  }
+
+ private:
+  std::string Nombre(const Llave& llave) const {
+    std::string k = base_;
+    k += '\n';
+    k += char(llave.cuenta);
+    k += llave.clave;
+    k += '\n';
+    k += llave.direccion;
+    return k;
+  }
+
+  LimiteIntentos& limite_;
+  std::string base_;
+  std::lock_guard<std::mutex> lock_;
+};
 
 std::string LimiteIntentos::Clave(std::string_view nombre) {
   auto blanco = [](char c) { return c == ' ' || c == '\t'; };
@@ -61,8 +166,7 @@ void LimiteIntentos::SetReloj(Reloj reloj) {
 
 void LimiteIntentos::Vaciar() {
   std::lock_guard<std::mutex> lock(mu_);
-  web_.clear();
-  personal_.clear();
+  claves_.clear();
   direcciones_.clear();
 }
 
@@ -76,109 +180,105 @@ std::optional<TDateTime> LimiteIntentos::HoraFija() {
   return HoraLocal(reloj_());
 }
 
-// ---------------------------------------------------------------- in memory
-
-bool LimiteIntentos::BloqueadoEnMemoria(std::string_view base, Cuenta cuenta, const std::string& clave,
-                                        std::string& aviso) {
-  std::lock_guard<std::mutex> lock(mu_);
-  Mapa& mapa = Cuentas(cuenta);
-  auto it = mapa.find(ClaveMemoria(base, clave));
-  if (it == mapa.end()) return false;
-  if (Vencida(it->second.inicio, Ahora())) {
-    mapa.erase(it);
-    return false;
-  }
-  if (it->second.fallos < kFallosCuenta) return false;
-  if (!it->second.avisado) {
-    it->second.avisado = true;
-    aviso = TextoRechazo(cuenta, clave);
-  }
-  return true;
-}
-
-LimiteIntentos::Contador* LimiteIntentos::Contar(Mapa& mapa, const std::string& clave, Instante ahora) {
+LimiteIntentos::Contador* LimiteIntentos::Buscar(Mapa& mapa, const std::string& clave, Instante ahora) {
   auto it = mapa.find(clave);
-  if (it == mapa.end()) {
-    if (mapa.size() >= kMaxClaves) {
-      for (auto i = mapa.begin(); i != mapa.end();) i = Vencida(i->second.inicio, ahora) ? mapa.erase(i) : ++i;
-      if (mapa.size() >= kMaxClaves) return nullptr;
-    }
-    it = mapa.emplace(clave, Contador{0, ahora, false}).first;
-  } else if (Vencida(it->second.inicio, ahora)) {
-    it->second = Contador{0, ahora, false};
+  if (it != mapa.end()) return &it->second;
+  if (mapa.size() >= kMaxClaves) {
+    for (auto i = mapa.begin(); i != mapa.end();) i = Vencida(i->second.inicio, ahora) ? mapa.erase(i) : ++i;
+    if (mapa.size() >= kMaxClaves) return nullptr;
   }
-  ++it->second.fallos;
-  return &it->second;
+  return &mapa.emplace(clave, Contador{0, ahora, ahora, false}).first->second;
 }
 
-void LimiteIntentos::FalloEnMemoria(std::string_view base, Cuenta cuenta, const std::string& clave) {
+// ---------------------------------------------------------------- the rule
+
+bool LimiteIntentos::Intentar(Almacen& almacen, Cuenta cuenta, std::string_view nombre, std::string_view direccion,
+                              Aviso& aviso) {
+  aviso = {};
+  const std::string clave = Clave(nombre);
+  // The address's own count first: one address at its bound never reaches the name's.
+  const std::vector<Llave> llaves{{cuenta, clave, Direccion(direccion), kPorDireccion},
+                                  {cuenta, clave, std::string(), kPorNombre}};
+  const Resultado r = almacen.Tomar(llaves);
+  if (r.avisar) aviso = AvisoDe(llaves[r.llave], r.turno);
+  return r.turno == Turno::Concedido;
+}
+
+void LimiteIntentos::Exito(Almacen& almacen, Cuenta cuenta, std::string_view nombre, std::string_view direccion) {
+  const std::string clave = Clave(nombre);
+  almacen.Exito({cuenta, clave, Direccion(direccion), kPorDireccion}, {cuenta, clave, std::string(), kPorNombre});
+}
+
+template <class F>
+auto LimiteIntentos::EnBase(TIBDatabase& db, F&& f) {
+  TIntentosAcceso tabla(db, HoraFija());
+  if (tabla.Disponible()) {
+    EnTabla almacen(tabla);
+    return f(almacen);
+  }
+  EnMemoria almacen(*this, db.DatabaseName);
+  return f(almacen);
+}
+
+bool LimiteIntentos::Intentar(TIBDatabase& db, Cuenta cuenta, std::string_view nombre, std::string_view direccion,
+                              Aviso& aviso) {
+  return EnBase(db, [&](Almacen& a) { return Intentar(a, cuenta, nombre, direccion, aviso); });
+}
+
+void LimiteIntentos::Exito(TIBDatabase& db, Cuenta cuenta, std::string_view nombre, std::string_view direccion) {
+  EnBase(db, [&](Almacen& a) { Exito(a, cuenta, nombre, direccion); });
+}
+
+bool LimiteIntentos::Recuperar(TIBDatabase& db, std::string_view email, std::string_view direccion, Aviso& aviso) {
+  aviso = {};
+  const std::vector<Llave> llaves{{Cuenta::Recuperacion, Clave(email), Direccion(direccion), kRecuperaciones}};
+  const Resultado r = EnBase(db, [&](Almacen& a) { return a.Tomar(llaves); });
+  if (r.avisar) aviso = AvisoDe(llaves[r.llave], r.turno);
+  return r.turno == Turno::Concedido;
+}
+
+bool LimiteIntentos::Intentar(Cuenta cuenta, std::string_view nombre, std::string_view direccion, Aviso& aviso) {
+  EnMemoria almacen(*this, {});
+  return Intentar(almacen, cuenta, nombre, direccion, aviso);
+}
+
+void LimiteIntentos::Exito(Cuenta cuenta, std::string_view nombre, std::string_view direccion) {
+  EnMemoria almacen(*this, {});
+  Exito(almacen, cuenta, nombre, direccion);
+}
+
+bool LimiteIntentos::ComprobarCredenciales(Cuenta cuenta, std::string_view nombre, std::string_view direccion,
+                                           const std::function<bool()>& correctas, Aviso& aviso) {
+  EnMemoria almacen(*this, {});
+  if (!Intentar(almacen, cuenta, nombre, direccion, aviso)) return false;
+  if (correctas()) {
+    Exito(almacen, cuenta, nombre, direccion);
+    return true;
+  }
+  Aviso deDireccion;
+  FalloDeDireccion(direccion, deDireccion);
+  if (!deDireccion.texto.empty()) aviso = deDireccion;
+  return false;
+}
+
+void LimiteIntentos::Fallo(std::string_view direccion, Aviso& aviso) {
   std::lock_guard<std::mutex> lock(mu_);
-  Contar(Cuentas(cuenta), ClaveMemoria(base, clave), Ahora());
+  FalloDeDireccion(direccion, aviso);
 }
 
-void LimiteIntentos::ExitoEnMemoria(std::string_view base, Cuenta cuenta, const std::string& clave) {
-  std::lock_guard<std::mutex> lock(mu_);
-  Cuentas(cuenta).erase(ClaveMemoria(base, clave));
-}
-
-void LimiteIntentos::FalloDeDireccion(std::string_view direccion, std::string& aviso) {
+void LimiteIntentos::FalloDeDireccion(std::string_view direccion, Aviso& aviso) {
+  aviso = {};
   if (direccion.empty()) return;
-  std::lock_guard<std::mutex> lock(mu_);
-  Contador* d = Contar(direcciones_, std::string(direccion), Ahora());
-  if (d && d->fallos > kFallosDireccion && !d->avisado) {
+  const Instante ahora = Ahora();
+  Contador* d = Buscar(direcciones_, std::string(direccion), ahora);
+  if (!d) return;
+  if (Vencida(d->inicio, ahora)) *d = Contador{0, ahora, ahora, false};
+  if (++d->fallos > kFallosDireccion && !d->avisado) {
     d->avisado = true;
-    aviso = "M\xC3\xA1s de " + std::to_string(kFallosDireccion) + " intentos fallidos de acceso desde la direcci\xC3\xB3n " +
-            std::string(direccion) + " en 15 minutos";
+    aviso = {kLogWarning, "M\xC3\xA1s de " + std::to_string(kFallosDireccion) +
+                              " intentos fallidos de acceso desde la direcci\xC3\xB3n " + std::string(direccion) +
+                              " en 15 minutos"};
   }
-}
-
-bool LimiteIntentos::Bloqueado(Cuenta cuenta, std::string_view nombre, std::string& aviso) {
-  aviso.clear();
-  return BloqueadoEnMemoria({}, cuenta, Clave(nombre), aviso);
-}
-
-void LimiteIntentos::Fallo(Cuenta cuenta, std::string_view nombre, std::string_view direccion, std::string& aviso) {
-  aviso.clear();
-  FalloEnMemoria({}, cuenta, Clave(nombre));
-  FalloDeDireccion(direccion, aviso);
-}
-
-// ---------------------------------------------------------------- on a database
-
-bool LimiteIntentos::Bloqueado(TIBDatabase& db, Cuenta cuenta, std::string_view nombre, std::string& aviso) {
-  aviso.clear();
-  const std::string clave = Clave(nombre);
-  TIntentosAcceso tabla(db, HoraFija());
-  if (!tabla.Disponible()) return BloqueadoEnMemoria(db.DatabaseName, cuenta, clave, aviso);
-  bool avisar = false;
-  if (!tabla.Bloqueado(cuenta, clave, avisar)) return false;
-  if (avisar) aviso = TextoRechazo(cuenta, clave);
-  return true;
-}
-
-void LimiteIntentos::Anotar(TIBDatabase& db, Cuenta cuenta, std::string_view nombre, EnTabla enTabla,
-                            EnMemoria enMemoria) {
-  const std::string clave = Clave(nombre);
-  TIntentosAcceso tabla(db, HoraFija());
-  if (tabla.Disponible())
-    (tabla.*enTabla)(cuenta, clave);
-  else
-    (this->*enMemoria)(db.DatabaseName, cuenta, clave);
-}
-
-void LimiteIntentos::Intento(TIBDatabase& db, Cuenta cuenta, std::string_view nombre) {
-  Anotar(db, cuenta, nombre, &TIntentosAcceso::Fallo, &LimiteIntentos::FalloEnMemoria);
-}
-
-void LimiteIntentos::Fallo(TIBDatabase& db, Cuenta cuenta, std::string_view nombre, std::string_view direccion,
-                           std::string& aviso) {
-  aviso.clear();
-  Intento(db, cuenta, nombre);
-  FalloDeDireccion(direccion, aviso);
-}
-
-void LimiteIntentos::Exito(TIBDatabase& db, Cuenta cuenta, std::string_view nombre) {
-  Anotar(db, cuenta, nombre, &TIntentosAcceso::Exito, &LimiteIntentos::ExitoEnMemoria);
 }
 
 LimiteIntentos& LimiteIntentosLogin() {
@@ -186,17 +286,38 @@ LimiteIntentos& LimiteIntentosLogin() {
   return limite;
 }
 
-bool IntentoRechazado(CallContext& llamada, TIBDatabase& db, LimiteIntentos::Cuenta cuenta, std::string_view nombre) {
-  std::string aviso;
-  if (!LimiteIntentosLogin().Bloqueado(db, cuenta, nombre, aviso)) return false;
-  if (!aviso.empty()) llamada.Svc().EscribirLog(kLogError, aviso);
-  return true;
+// ---------------------------------------------------------------- as the methods use it
+
+namespace {
+
+void Registrar(CallContext& llamada, const LimiteIntentos::Aviso& aviso) {
+  if (!aviso.texto.empty()) llamada.Svc().EscribirLog(uint8_t(aviso.nivel), aviso.texto);
 }
 
-void IntentoFallido(CallContext& llamada, TIBDatabase& db, LimiteIntentos::Cuenta cuenta, std::string_view nombre) {
-  std::string aviso;
-  LimiteIntentosLogin().Fallo(db, cuenta, nombre, llamada.DireccionCliente(), aviso);
-  if (!aviso.empty()) llamada.Svc().EscribirLog(kLogWarning, aviso);
+}  // namespace
+
+bool IntentoPermitido(CallContext& llamada, TIBDatabase& db, LimiteIntentos::Cuenta cuenta, std::string_view nombre) {
+  LimiteIntentos::Aviso aviso;
+  const bool permitido = LimiteIntentosLogin().Intentar(db, cuenta, nombre, llamada.DireccionCliente(), aviso);
+  Registrar(llamada, aviso);
+  return permitido;
+}
+
+void IntentoCorrecto(CallContext& llamada, TIBDatabase& db, LimiteIntentos::Cuenta cuenta, std::string_view nombre) {
+  LimiteIntentosLogin().Exito(db, cuenta, nombre, llamada.DireccionCliente());
+}
+
+void IntentoFallido(CallContext& llamada) {
+  LimiteIntentos::Aviso aviso;
+  LimiteIntentosLogin().Fallo(llamada.DireccionCliente(), aviso);
+  Registrar(llamada, aviso);
+}
+
+bool RecuperacionPermitida(CallContext& llamada, TIBDatabase& db, std::string_view email) {
+  LimiteIntentos::Aviso aviso;
+  const bool permitida = LimiteIntentosLogin().Recuperar(db, email, llamada.DireccionCliente(), aviso);
+  Registrar(llamada, aviso);
+  return permitida;
 }
 
 }  // namespace api

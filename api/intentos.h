@@ -1,34 +1,44 @@
 #pragma once
-// The bound on failed log-in attempts, one for the booking site's accounts
-// (log-in, password change and recovery, by e-mail) and the staff log-in of
-// the mobile app (by user name). Failures count per account name, trimmed of
+// The one bound on log-in attempts: the booking site's accounts (log-in and
+// password change, by e-mail), the staff log-in of the mobile app (by user
+// name), the Basic credentials of the access sections of CorvanaSvc.ini, and
+// apart from them the web password recoveries. A name is its key, trimmed of
 // blanks and with its letters in lower case, so that "Ana@X.com " and
-// "ana@x.com" share one count, in a window of 15 minutes from the account's
-// first failure; once it has 5, every attempt on that account is refused
-// without reading its password until the window ends. A success clears the
-// account's count.
+// "ana@x.com" share one count; windows run 15 minutes from a key's first
+// attempt.
+//
+// Whose attempts lock what, so that knowing a name is not enough to lock its
+// owner out:
+// - per name and caller's address: 5 attempts in the window, then that
+//   address is refused on that name until the window ends;
+// - per name from every address: from 10 attempts one every 10 seconds at
+//   most, and 50 lock the name until the window ends;
+// - a password recovery never counts as a failed password: 3 per e-mail and
+//   address in the window.
+// An attempt is counted before its password is checked, with its check, in
+// one step (a success takes it back): of attempts at the same moment no more
+// than a bound get their password checked. A refusal answers like a wrong
+// password, so it never tells whether the name exists.
 //
 // Where the counts live: in the database the log-in reads (the call's hotel
-// database for web accounts, the company database for staff log-ins), table
-// INTENTOS_ACCESO (foundation/intentosacceso.h), so that every service
-// process on that database shares them, whichever instance an attempt
-// reaches, and a restart keeps them; the window runs on the database
-// server's clock. A database without that table (an older hotel's, not
-// upgraded) is counted in this process's memory instead, per database name,
-// as before: there each instance counts on its own and a restart forgets.
+// database for web accounts and recoveries, the company database for staff
+// log-ins), table INTENTOS_ACCESO (foundation/intentosacceso.h), so that
+// every service process on that database shares them, whichever instance an
+// attempt reaches, and a restart keeps them; the windows run on the database
+// server's clock. A database without that table, or with its table from
+// before addresses were counted, is counted in this process's memory
+// instead, per database name: there each instance counts on its own and a
+// restart forgets. The service's own credentials are counted in memory.
 //
-// The caller's address refuses nothing (a booking site sends every
-// customer's calls from one address): past 50 failures from one address in
-// its window, one warning line says so. That count stays in each process's
-// memory. Nothing of this goes over the wire.
+// Past 50 failures from one address in its window, one warning line says so
+// (counted in each process's memory). Nothing of this goes over the wire.
 //
 // Ownership and lifetime: LimiteIntentosLogin() is the one instance of the
 // process, made on first use and kept until exit; the methods of every
 // session share it. Other instances (tests) live as long as their owner. The
 // database given to a call is used during the call only.
-// Memory: at most kMaxClaves keys per kind; when that is full, keys whose
-// window has ended are dropped, and while it stays full a new key is not
-// tracked.
+// Memory: at most kMaxClaves keys; when that is full, keys whose window has
+// ended are dropped, and while it stays full a new key is not tracked.
 // Threads: any; one mutex guards the memory counts (never held while the
 // database is read or written).
 #include <chrono>
@@ -39,6 +49,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "foundation/intentosacceso.h"
 
@@ -51,38 +62,57 @@ class CallContext;
 class LimiteIntentos {
  public:
   using Reloj = std::function<std::chrono::system_clock::time_point()>;
-  static constexpr int kFallosCuenta = TIntentosAcceso::kFallos;
+  using Cuenta = TIntentosAcceso::Cuenta;
+  using Limite = TIntentosAcceso::Limite;
+  static constexpr Limite kPorDireccion{5, 0, 0};
+  static constexpr Limite kPorNombre{50, 10, 10};
+  static constexpr Limite kRecuperaciones{3, 0, 0};
   static constexpr int kFallosDireccion = 50;
   static constexpr std::chrono::minutes kVentana{TIntentosAcceso::kMinutos};
   static constexpr std::size_t kMaxClaves = 100000;
 
-  // Whose accounts: the web customers' (by e-mail) or the staff's (by log-in).
-  using Cuenta = TIntentosAcceso::Cuenta;
+  // A line the caller logs: level and text (empty: none).
+  struct Aviso {
+    int nivel = 0;
+    std::string texto;
+  };
 
   LimiteIntentos();
 
-  // The account's key: blanks (spaces, tabs) trimmed at both ends, ASCII
+  // The name's key: blanks (spaces, tabs) trimmed at both ends, ASCII
   // letters in lower case, other bytes as they are.
   static std::string Clave(std::string_view nombre);
 
   // Counted on `db`: in its table, or in memory when it has none.
-  // Whether an attempt on this account must be refused. When it must,
-  // `aviso` receives the level-2 log line the first time in the account's
-  // window (of every process sharing the table; empty afterwards).
-  bool Bloqueado(TIBDatabase& db, Cuenta cuenta, std::string_view nombre, std::string& aviso);
-  // A failed attempt from `direccion`: counts on the account and, in memory,
-  // on the address. `aviso` receives the level-1 line the first time the
-  // address passes kFallosDireccion in its window (empty otherwise).
-  void Fallo(TIBDatabase& db, Cuenta cuenta, std::string_view nombre, std::string_view direccion, std::string& aviso);
-  // An attempt that counts on the account alone (a password recovery).
-  void Intento(TIBDatabase& db, Cuenta cuenta, std::string_view nombre);
-  // A successful attempt: the account's count starts again.
-  void Exito(TIBDatabase& db, Cuenta cuenta, std::string_view nombre);
+  // One attempt on the account from `direccion` (the caller's address; ""
+  // for a call made by hand): true when its password may be checked, the
+  // attempt then counting as failed unless Exito follows. False when a bound
+  // refuses it. `aviso`: the refusal's line, once per window of each key (of
+  // every process sharing the table), or the line that the name slows down.
+  bool Intentar(TIBDatabase& db, Cuenta cuenta, std::string_view nombre, std::string_view direccion, Aviso& aviso);
+  // The attempt's password was right: the account's count from that address
+  // starts again, and the name's gives the attempt back.
+  void Exito(TIBDatabase& db, Cuenta cuenta, std::string_view nombre, std::string_view direccion);
+  // One password recovery of the e-mail from `direccion`: false when its
+  // bound refuses it (`aviso` as for Intentar).
+  bool Recuperar(TIBDatabase& db, std::string_view email, std::string_view direccion, Aviso& aviso);
 
-  // The same counted in this object's memory alone (what a database without
-  // the table gets, under its name; here under none).
-  bool Bloqueado(Cuenta cuenta, std::string_view nombre, std::string& aviso);
-  void Fallo(Cuenta cuenta, std::string_view nombre, std::string_view direccion, std::string& aviso);
+  // The same counted in this object's memory alone, under no database (the
+  // service's credentials; what a database without the table gets, under
+  // its name).
+  bool Intentar(Cuenta cuenta, std::string_view nombre, std::string_view direccion, Aviso& aviso);
+  void Exito(Cuenta cuenta, std::string_view nombre, std::string_view direccion);
+
+  // The same in memory for credentials checked in memory at once: the turn,
+  // `correctas()` (which must not block: it runs with this object's mutex
+  // held) and the count of its result in one step, so that a burst of
+  // callers holds no turns in flight. True when they were right.
+  bool ComprobarCredenciales(Cuenta cuenta, std::string_view nombre, std::string_view direccion,
+                             const std::function<bool()>& correctas, Aviso& aviso);
+
+  // A failed password from `direccion`: `aviso` receives the level-1 line
+  // the first time the address passes kFallosDireccion in its window.
+  void Fallo(std::string_view direccion, Aviso& aviso);
 
   // The time source, for tests: a clock that both the memory counts and the
   // database's table take instead of their own (a steady clock in memory,
@@ -92,45 +122,46 @@ class LimiteIntentos {
   void Vaciar();
 
  private:
+  class Almacen;
+  class EnMemoria;
+  class EnTabla;
   using Instante = std::chrono::nanoseconds;  // since the clock's epoch
   struct Contador {
     int fallos = 0;
     Instante inicio{};
+    Instante ultimo{};
     bool avisado = false;
   };
   using Mapa = std::unordered_map<std::string, Contador>;
 
-  Mapa& Cuentas(Cuenta cuenta) { return cuenta == Cuenta::Web ? web_ : personal_; }
   Instante Ahora() const;  // with mu_ held
   std::optional<TDateTime> HoraFija();
-  // The memory count of `clave` under the database name `base`.
-  bool BloqueadoEnMemoria(std::string_view base, Cuenta cuenta, const std::string& clave, std::string& aviso);
-  void FalloEnMemoria(std::string_view base, Cuenta cuenta, const std::string& clave);
-  void ExitoEnMemoria(std::string_view base, Cuenta cuenta, const std::string& clave);
-  // A failure or a success of the account on `db`: in its table, or in memory when it has none.
-  using EnTabla = void (TIntentosAcceso::*)(Cuenta, const std::string&);
-  using EnMemoria = void (LimiteIntentos::*)(std::string_view, Cuenta, const std::string&);
-  void Anotar(TIBDatabase& db, Cuenta cuenta, std::string_view nombre, EnTabla enTabla, EnMemoria enMemoria);
-  // One failure from the address; `aviso` as Fallo says.
-  void FalloDeDireccion(std::string_view direccion, std::string& aviso);
-  // Counts one failure on the key; its counter, or nullptr when the key is not tracked.
-  Contador* Contar(Mapa& mapa, const std::string& clave, Instante ahora);
+  // The rule: the account's keys from the address and from everywhere, on `almacen`.
+  bool Intentar(Almacen& almacen, Cuenta cuenta, std::string_view nombre, std::string_view direccion, Aviso& aviso);
+  void Exito(Almacen& almacen, Cuenta cuenta, std::string_view nombre, std::string_view direccion);
+  // Runs `f` on the table of `db`, or on this object's memory under its name when it has none.
+  template <class F>
+  auto EnBase(TIBDatabase& db, F&& f);
+  void FalloDeDireccion(std::string_view direccion, Aviso& aviso);  // with mu_ held
+  // The counter of `clave`, made when absent; nullptr when the map is full.
+  Contador* Buscar(Mapa& mapa, const std::string& clave, Instante ahora);
 
   std::mutex mu_;
   Reloj reloj_;
-  Mapa web_;
-  Mapa personal_;
+  Mapa claves_;
   Mapa direcciones_;
 };
 
 // The process's instance, shared by every REST session.
 LimiteIntentos& LimiteIntentosLogin();
 
-// The process's bound as the methods use it on the database the log-in
-// reads, with the call's log: whether the attempt must be refused (its line
-// logged at level 2 once per window), and a failure from the call's address
-// (its address line at level 1).
-bool IntentoRechazado(CallContext& llamada, TIBDatabase& db, LimiteIntentos::Cuenta cuenta, std::string_view nombre);
-void IntentoFallido(CallContext& llamada, TIBDatabase& db, LimiteIntentos::Cuenta cuenta, std::string_view nombre);
+// The process's bound as the methods use it, with the call's address and
+// log, on the database the log-in reads: whether the attempt's password may
+// be checked (a refusal's line logged once per window), its success, and a
+// wrong password (the address's warning line); a recovery.
+bool IntentoPermitido(CallContext& llamada, TIBDatabase& db, LimiteIntentos::Cuenta cuenta, std::string_view nombre);
+void IntentoCorrecto(CallContext& llamada, TIBDatabase& db, LimiteIntentos::Cuenta cuenta, std::string_view nombre);
+void IntentoFallido(CallContext& llamada);
+bool RecuperacionPermitida(CallContext& llamada, TIBDatabase& db, std::string_view email);
 
 }  // namespace api

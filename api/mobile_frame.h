@@ -66,7 +66,8 @@ struct TextosMarco {
   const char* rechazo = "";  // "No tiene permiso para ..."
   // Three guards: the inner handler logs prefijoTrabajo + message (the prefix
   // ends in ":" and a line feed); the middle and outer handlers put their text
-  // + message in `error`. One guard: textoMedio + message, in `error` and logged.
+  // + message in `error`. One guard: textoMedio + message, in `error` and logged
+  // (a refused permission: see rechazoEnTexto).
   // A "%s" in these three texts stands for the call's detail (EjecutarMarco),
   // such as the booking a method works on.
   const char* prefijoTrabajo = "";
@@ -83,6 +84,10 @@ struct TextosMarco {
   // Three guards, before the log-in: the database is the one the call's
   // detail describes, and there is no user check nor permission test.
   bool porDescripcion = false;
+  // One guard: a refused permission puts textoMedio + the refusal in `error`,
+  // as other failures do; otherwise `error` holds the refusal text alone
+  // (the line logged is textoMedio + the refusal in both cases).
+  bool rechazoEnTexto = false;
 };
 
 // The frame texts of a framed method, by its published name, from the one

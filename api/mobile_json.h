@@ -13,6 +13,7 @@
 // missing required key raises EConvertError naming it.
 // No function keeps state; each runs on the thread of one request with that
 // request's objects.
+#include <optional>
 #include <string_view>
 
 #include <nlohmann/json_fwd.hpp>
@@ -92,6 +93,9 @@ void ClienteDesdeJSON(TIBQuery& query, const JSON& datos, TCliente& cliente);
 // Fills the booking and creates its deposits and lines; `modulo` gives the
 // call's settings (the sales series of a new booking, among others).
 void ReservaDesdeJSON(TIBQuery& query, const JSON& datos, TReservaHotel& reserva, IModuloDatosSesion& modulo);
+// The booking's deposit total as the JSON sends it (DEPOSITO), none
+// without the key. A save checks it against the deposits the JSON lists.
+std::optional<double> DepositoIndicado(const JSON& datos);
 // Fills the line and replaces its supplements and day prices.
 void DetalleReservaDesdeJSON(TIBQuery& query, const JSON& datos, TDetalleReservaHotel& detalle);
 void SuplementoDesdeJSON(const JSON& datos, TSuplemento& suplemento);

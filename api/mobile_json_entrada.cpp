@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -372,6 +373,11 @@ void ReservaDesdeJSON(TIBQuery& query, const JSON& datos, TReservaHotel& reserva
     detalle->CalcularTotales(query);
     reserva.Detalles.push_back(std::move(detalle));
   }
+}
+
+std::optional<double> DepositoIndicado(const JSON& datos) {
+  if (const JSON* v = Buscar(datos, "DEPOSITO")) return Real(*v);
+  return std::nullopt;
 }
 
 void DetalleReservaDesdeJSON(TIBQuery& query, const JSON& datos, TDetalleReservaHotel& detalle) {

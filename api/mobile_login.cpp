@@ -94,7 +94,7 @@ int LoginBDString(api::CallContext& llamada, const std::string& descripcion, con
         // lives; past it the log-in is refused like a wrong password, before
         // the password is read.
         TIBDatabase& base = modulo->GetBaseDatos();
-        if (api::IntentoRechazado(llamada, base, kPersonal, usuarioLogin)) {
+        if (!api::IntentoPermitido(llamada, base, kPersonal, usuarioLogin)) {
           error = std::string(kLoginIncorrecto);
           return;
         }
@@ -104,14 +104,14 @@ int LoginBDString(api::CallContext& llamada, const std::string& descripcion, con
         TIBTransaction& tr = modulo->GetTransaccion();
         if (!tr.InTransaction()) tr.StartTransaction();
         if (usuario.ValidarLogin(modulo->GetQuery(), false, "") <= 0) {
-          api::IntentoFallido(llamada, base, kPersonal, usuarioLogin);
+          api::IntentoFallido(llamada);
           usuario.SetLogin("");
           usuario.SetPass("");
           contexto.EscribirLog(kLogError, "Corvana Mobile. Error haciendo login. Usuario o contraseña incorrectas.");
           error = std::string(kLoginIncorrecto);
           resultado = -1;
         } else {
-          api::LimiteIntentosLogin().Exito(base, kPersonal, usuarioLogin);
+          api::IntentoCorrecto(llamada, base, kPersonal, usuarioLogin);
           rest::Session* sesion = llamada.Sesion();
           if (!sesion) throw Exception("La llamada no tiene sesión");
           sesion->PutData(kClaveDescripcion, desc);

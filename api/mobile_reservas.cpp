@@ -75,6 +75,14 @@ int CargarBajoBloqueo(IModuloDatosSesion& modulo, TReservaHotel& reserva, int se
   return CargarReserva(modulo.GetQuery(), reserva, serie, numero);
 }
 
+// As CargarBajoBloqueo, for a booking that must be stored: raises, naming
+// it, when it is not.
+void CargarExistenteBajoBloqueo(IModuloDatosSesion& modulo, TReservaHotel& reserva, int serie, int numero,
+                                const TReservaHotel* nueva = nullptr) {
+  if (CargarBajoBloqueo(modulo, reserva, serie, numero, nueva) == 0)
+    throw Exception("La reserva " + TextoReserva(serie, numero) + " no existe.");
+}
+
 // The values of a booking the app sent, as read into it, at the door
 // (api/puerta.h): each line's stay, with no arrival before `desde`, its
 // guests, its supplements (at most `maxElementos`, none twice) and their
@@ -151,6 +159,7 @@ bool GuardarReservaMobile(api::CallContext& llamada, const rest::Json& DatosRese
         TReservaHotel reserva;
         mobile::ReservaDesdeJSON(modulo.GetQuery(), DatosReserva.Value(), reserva, modulo);
         ComprobarValores(reserva, Date(), booking::MaxElementosLinea(llamada.Svc()));
+        reserva.TotalDepositoDeDepositos(mobile::DepositoIndicado(DatosReserva.Value()));
         BloquearReserva(modulo.GetSQL(), TiposDe({&reserva}), reserva.GetSerie()->GetSerie());
         reserva.CalcularTotales(modulo.GetQuery());
         reserva.Insertar(modulo.GetSQL());
@@ -178,19 +187,21 @@ bool ActualizarReservaMobile(api::CallContext& llamada, const rest::Json& DatosR
         const int serie = enviada.GetSerie()->GetSerie();
         const int numero = enviada.GetNumero();
         TReservaHotel anterior;
-        if (CargarBajoBloqueo(modulo, anterior, serie, numero, &enviada) == 0)
-          throw Exception("La reserva " + TextoReserva(serie, numero) + " no existe.");
+        CargarExistenteBajoBloqueo(modulo, anterior, serie, numero, &enviada);
         // The JSON applied onto the stored booking, whose lines and deposits
-        // it replaces: the header columns it does not carry (locator, card,
-        // payment, sales channel, origin, guest register) stay as stored.
+        // it replaces (a deposit sent back as read is the stored one): the
+        // header columns it does not carry (locator, card, payment, sales
+        // channel, origin, guest register) stay as stored.
         TReservaHotel reserva;
         CargarReserva(query, reserva, serie, numero);
         reserva.LimpiarDetalles();
         reserva.LimpiarDepositos();
         mobile::ReservaDesdeJSON(query, DatosReserva.Value(), reserva, modulo);
+        reserva.ReconocerDepositosGuardados(anterior.Depositos);
         // A stay that had begun keeps its arrival; no line moves before it.
         ComprobarValores(reserva, TDateTime(std::min(Date().Val, anterior.FECHAIN.DatePart().Val)),
                          booking::MaxElementosLinea(llamada.Svc()));
+        reserva.TotalDepositoDeDepositos(mobile::DepositoIndicado(DatosReserva.Value()));
         reserva.CalcularTotales(query);
         reserva.Actualizar(modulo.GetSQL());
         reserva.Cargar(query);
@@ -208,7 +219,7 @@ bool EliminarReservaMobile(api::CallContext& llamada, int iSerie, int iReserva, 
   return mobile::EjecutarMarco(llamada, mobile::TextosDe("EliminarReservaMobile"), error,
       [&](IModuloDatosSesion& modulo) {
         TReservaHotel reserva;
-        CargarBajoBloqueo(modulo, reserva, iSerie, iReserva);
+        CargarExistenteBajoBloqueo(modulo, reserva, iSerie, iReserva);
         reserva.Eliminar(modulo.GetSQL());
         mobile::Confirmar(modulo);
         if (ChannelRecibeCambios(modulo)) AvisarChannel(llamada.Svc(), modulo, reserva, nullptr, true, texto);
@@ -222,7 +233,7 @@ bool AnularReservaMobile(api::CallContext& llamada, int iSerie, int iReserva, st
   return mobile::EjecutarMarco(llamada, mobile::TextosDe("AnularReservaMobile"), error,
       [&](IModuloDatosSesion& modulo) {
         TReservaHotel reserva;
-        CargarBajoBloqueo(modulo, reserva, iSerie, iReserva);
+        CargarExistenteBajoBloqueo(modulo, reserva, iSerie, iReserva);
         reserva.Anular(modulo.GetSQL());
         mobile::Confirmar(modulo);
         if (ChannelRecibeCambios(modulo)) AvisarChannel(llamada.Svc(), modulo, reserva, nullptr, true, texto);

@@ -123,7 +123,7 @@ const FilaTextos kTextos[] = {
     {"AltaClienteMobile",
      {.guardas = Guardas::Una, .modulo = TUsuario::ModuloClientes, .derecho = kPermisoAlta,
       .rechazo = "No tiene permiso para guardar nuevos clientes.", .textoMedio = "Error insertando nuevo cliente: ",
-      .escribe = true}},
+      .escribe = true, .rechazoEnTexto = true}},
 
 
 

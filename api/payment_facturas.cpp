@@ -2,7 +2,9 @@
 // one lock of this process, so two calls never take the same number; another
 // program may still take it, and the unique key then refuses the header: the
 // frame rolls the invoice back and writes it again under the next number, a
-// few times at most.
+// few times at most. A booking (or fee) invoiced already is answered with its
+// invoice and nothing is written (the invoice locks the booking's row, so a
+// call of another program waits for it the same way).
 #include "api/payment_facturas.h"
 
 #include <functional>
@@ -64,12 +66,12 @@ std::string Facturacion(api::CallContext& llamada, const api::Marco& marco, cons
       older ? tipo + " " + std::to_string(codigo) : localizador);
 }
 
-// Numbers and writes `f` under the lock, then commits: its invoice number.
+// Writes `f` under the lock, then commits: its invoice number (the one the
+// booking had, when it had one).
 std::string Escribir(api::Trabajo& t, TFacturaV4& f, const std::function<void(TConexionLlamada&)>& escribir) {
   TConexionLlamada& con = t.Propia();
   f.iva = TFacturaV4::IvaEstancia(con.QueryGeneral);
   std::lock_guard lock(NumeracionFacturas());
-  f.numero = TFacturaV4::SiguienteNumero(con.QueryGeneral);
   escribir(con);
   t.Confirmar();
   return NumeroFactura(f.numero);
@@ -110,7 +112,7 @@ std::string FacturarAnulacion(api::CallContext& llamada, int CodReserva, const s
                        f.fecha = FechaFactura;
                        f.formaPago = FormaPago;
                        f.total = Importe;
-                       return Escribir(t, f, [&](TConexionLlamada& con) { f.EscribirAnulacion(con.SQL); });
+                       return Escribir(t, f, [&](TConexionLlamada& con) { f.EscribirAnulacion(con.Query, con.SQL); });
                      });
 }
 

@@ -1,7 +1,8 @@
 // The payment gateway's methods by booking locator (RESERVA_CORVANA, kind
 // letter "R"; provisional bookings are not the gateway's). The older tables
 // are reached through the session's connection; only the deposit has a
-// business-object form, on the call's own connection.
+// business-object form, on the call's own connection. Remarks and deletion
+// answer an error reply naming the generation on the business-object schema.
 #include "api/payment_pasarela.h"
 
 #include <mutex>
@@ -82,6 +83,13 @@ constexpr api::Marco MarcoLocalizador(const char* metodo, api::Conexion conexion
           .textoError = textoError, .intentos = intentos};
 }
 
+// A method of the older tables alone: on the business-object schema the call
+// is an error reply naming the generation.
+constexpr api::Marco MarcoSoloAnterior(api::Marco marco) {
+  marco.soloGeneracionAnterior = true;
+  return marco;
+}
+
 constexpr const char* kErrorDeposito = "Error al guardar el depósito de la reserva ";
 
 // Business-object schema: the booking found by the locator's tail takes one
@@ -146,8 +154,8 @@ int AnadirDepositoReservaWeb(api::CallContext& llamada, const std::string& Local
 
 int AnadirObservacionesReservaWeb(api::CallContext& llamada, const std::string& Localizador,
                                   const std::string& Observaciones) {
-  static constexpr api::Marco kMarco = MarcoLocalizador(
-      "AnadirObservacionesReservaWeb", api::Conexion::Sesion, "Error al guardar las observaciones de la reserva ");
+  static constexpr api::Marco kMarco = MarcoSoloAnterior(MarcoLocalizador(
+      "AnadirObservacionesReservaWeb", api::Conexion::Sesion, "Error al guardar las observaciones de la reserva "));
   // Appended to OBSERVACIONES after a line break.
   return PorLocalizador(llamada, kMarco, Localizador, {{"Observaciones", Observaciones, 1998, true}},
                         [&](api::Trabajo&, TIBSQL& sql, const TReservaV4& reserva, const payment::Localizador& l,
@@ -158,8 +166,8 @@ int AnadirObservacionesReservaWeb(api::CallContext& llamada, const std::string& 
 }
 
 int EliminarReservaWeb(api::CallContext& llamada, const std::string& Localizador) {
-  static constexpr api::Marco kMarco =
-      MarcoLocalizador("EliminarReservaWeb", api::Conexion::Sesion, "Error al eliminar la reserva web ");
+  static constexpr api::Marco kMarco = MarcoSoloAnterior(
+      MarcoLocalizador("EliminarReservaWeb", api::Conexion::Sesion, "Error al eliminar la reserva web "));
   return PorLocalizador(llamada, kMarco, Localizador, {},
                         [&](api::Trabajo&, TIBSQL& sql, const TReservaV4& reserva, const payment::Localizador& l,
                             std::string& info) {

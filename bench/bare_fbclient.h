@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -241,6 +242,11 @@ class BareStatement {
       inBufs_[i].push_back(0);
       Bind(i, SQL_TEXT + 1, s.size());
     }
+  }
+  void SetTimeStamp(const std::string& name, TDateTime d) {
+    const int dias = int(std::floor(d.Val));
+    const ISC_TIMESTAMP v{ISC_DATE(dias + 15018), ISC_TIME(std::llround((d.Val - dias) * 86400.0 * 10000.0))};
+    SetRaw(name, SQL_TIMESTAMP + 1, &v, sizeof v);
   }
   void SetInteger(const std::string& name, int32_t v) { SetRaw(name, SQL_LONG + 1, &v, sizeof v); }
   void SetDouble(const std::string& name, double v) { SetRaw(name, SQL_DOUBLE + 1, &v, sizeof v); }

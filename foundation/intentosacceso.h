@@ -1,69 +1,108 @@
 #pragma once
-// The failed log-in counts of one database, kept in its table INTENTOS_ACCESO
-// so that every service process working on that database (several instances
-// behind one proxy, on one Firebird server) shares them. One row per account
-// (its kind and key): the failures in the window, when the window began (the
-// first failure) and whether the refusal was already reported in it. An
-// account with kFallos failures in a window of kMinutos from its first one is
-// refused until the window ends; a success clears its row. Rows whose window
-// has ended are deleted whenever a new account's row is written, so keys made
-// up by a caller never outlive one window.
+// The log-in attempt counts of one database, kept in its table
+// INTENTOS_ACCESO so that every service process working on that database
+// (several instances behind one proxy, on one Firebird server) shares them.
+// One row per key: a kind, a name and a caller's address ("" for the name
+// from every address), with the attempts counted in the window that began at
+// its first one, the last attempt, and whether the key's refusal was already
+// reported in the window. Rows whose window has ended are deleted whenever a
+// new key's row is written, so keys made up by a caller never outlive one
+// window.
+//
+// An attempt takes a turn on one or more keys at once (Tomar): every key
+// under its bound gains one attempt, or none does. Each key's check and count
+// is one UPDATE whose condition is the bound, so of attempts at the same
+// moment from any number of attachments no more than the bound are let
+// through. A key may also slow down before its bound: from a count on, one
+// attempt per pause.
 //
 // Time is the database server's (CURRENT_TIMESTAMP), so instances on several
 // machines agree; a test may give a fixed moment instead.
 //
-// Each write runs in a short read-committed transaction of its own on the
-// given attachment and is committed at once: it counts whatever becomes of
-// the caller's transaction, and every other attachment sees it at once.
-// Attempts that meet another writer's row (update conflict, key violation,
+// Each operation runs in a short read-committed transaction of its own on
+// the given attachment and is committed at once: it counts whatever becomes
+// of the caller's transaction, and every other attachment sees it at once.
+// Operations that meet another writer's row (update conflict, key violation,
 // deadlock) start again, up to kReintentos times; any other error, or the
 // last conflict, reaches the caller.
 //
-// A database without the table (one not upgraded) has no shared count:
-// Disponible() says so, and the caller keeps its own.
+// A database without the table, or with the table of before addresses were
+// counted (no DIRECCION_), has no shared count: Disponible() says so, and the
+// caller keeps its own (schema/hotel/121_login_attempts_by_address.sql
+// upgrades it).
 //
 // Ownership and lifetime: refers to the attachment it is given, which must
 // outlive it; meant to live for one call. Threads: one at a time, that of the
 // attachment's user.
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/datetime.h"
 
 class TIBDatabase;
+class TIBQuery;
+class TIBSQL;
 
 class TIntentosAcceso {
  public:
-  static constexpr int kFallos = 5;
   static constexpr int kMinutos = 15;
   static constexpr int kReintentos = 40;
 
-  // Whose account: a web customer's (by e-mail) or a staff member's (by
-  // log-in); the letter stored in TIPO_.
-  enum class Cuenta : char { Web = 'W', Personal = 'P' };
+  // Whose key: a web customer's log-in (by e-mail), a staff member's (by
+  // log-in), a web password recovery (by e-mail), or the service's own
+  // credentials of an access section (by section); the letter stored in TIPO_.
+  enum class Cuenta : char { Web = 'W', Personal = 'P', Recuperacion = 'R', Credenciales = 'A' };
+
+  // How many attempts a key takes in a window: `maximo`, and from `freno`
+  // on (0: never) one per `pausaSegundos` at most.
+  struct Limite {
+    int maximo = 0;
+    int freno = 0;
+    int pausaSegundos = 0;
+    // The count from which the key slows down: its bound when it never does.
+    constexpr int Desde() const { return freno > 0 && freno < maximo ? freno : maximo; }
+  };
+  struct Llave {
+    Cuenta cuenta;
+    std::string clave;      // as the caller normalises it (at most 100 characters)
+    std::string direccion;  // the caller's address (at most 64 characters); "" for the name from every address
+    Limite limite;
+  };
+
+  enum class Turno : unsigned char { Concedido, Frenado, Bloqueado };
+  struct Resultado {
+    Turno turno = Turno::Concedido;
+    std::size_t llave = 0;  // the key that refused it (or, granted, that reached its slowing count)
+    // Refused: the one caller, of any process, that first finds that key at
+    // its bound in its window. Granted: the attempt brought that key to its
+    // slowing count. Otherwise false.
+    bool avisar = false;
+  };
 
   // `hora`: the moment every operation takes as now, or nullopt for the
   // database server's clock.
   explicit TIntentosAcceso(TIBDatabase& db, std::optional<TDateTime> hora = std::nullopt);
 
-  // Whether the database has the table (read once per object, together with
-  // the server's time).
+  // Whether the database has the table with its address column (read once
+  // per object, together with the server's time).
   bool Disponible();
 
-  // Each of these needs Disponible(). `clave` is the account's key as the
-  // caller normalises it (at most 100 characters).
-  // Whether an attempt on the account must be refused. `avisar` is true for
-  // the one caller, of any process, that first finds it refused in its window.
-  bool Bloqueado(Cuenta cuenta, const std::string& clave, bool& avisar);
-  // One failure on the account: a new window when it has none running.
-  void Fallo(Cuenta cuenta, const std::string& clave);
-  // A success: the account's count starts again.
-  void Exito(Cuenta cuenta, const std::string& clave);
+  // Each of these needs Disponible().
+  // One attempt on every key, in their order, unless one of them is at its
+  // bound or slowed: then none counts and the result names it.
+  Resultado Tomar(const std::vector<Llave>& llaves);
+  // A success: the first key's count starts again, and the second gives
+  // back the attempt the success took.
+  void Exito(const Llave& borrar, const Llave& devolver);
 
  private:
   template <class F>
   auto Escribir(F&& trabajo);
   void Leer();
+  Turno TomarUna(TIBQuery& q, TIBSQL& sql, const Llave& llave, int32_t& cuenta, bool& sinAvisar);
 
   TIBDatabase& db_;
   std::optional<TDateTime> hora_;

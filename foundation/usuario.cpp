@@ -1,5 +1,8 @@
 #include "foundation/usuario.h"
 
+#include <string>
+#include <string_view>
+
 #include "foundation/perfil.h"
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
@@ -92,8 +95,10 @@ int TUsuario::ValidarLogin(TIBQuery& query, bool usarPin, const std::string& tag
       Limpiar();
       Login = "admin";
       Perfil->SetCodigo("ADM");
+      PermisosModulo.fill(15);
       return n;
     }
+    PermisosModulo.fill(0);
     return 0;
   }
 
@@ -115,6 +120,10 @@ int TUsuario::ValidarLogin(TIBQuery& query, bool usarPin, const std::string& tag
     if (n > 0) CargarDeDataSet(query);
   }
   query.Close();
+  if (n > 0)
+    CargarPermisosPerfil(query);
+  else
+    PermisosModulo.fill(0);
   CargarValoresDefecto(query);
   return n;
 }
@@ -135,19 +144,55 @@ int TUsuario::CargarValoresDefecto(TIBQuery& query) {
   return n;
 }
 
+namespace {
+
+// The rooms, bookings and customers rights of the profile P: its PERF_PERM
+// values (0 where it has none), the same for the staff list and a log-in.
+constexpr std::string_view kPermisosPerfil =
+    "COALESCE(PERPM_HAB.VALOR,0) AS PHABITACIONES, COALESCE(PERPM_RES.VALOR,0) AS PRESERVAS, "
+    "COALESCE(PERPM_CLI.VALOR,0) AS PCLIENTES";
+constexpr std::string_view kPermisoHabitaciones =
+    "LEFT JOIN PERF_PERM PERPM_HAB ON PERPM_HAB.PERFIL_=P.PERFIL_ and PERPM_HAB.PERMISO_='HABITACION'";
+constexpr std::string_view kPermisoReservas =
+    "LEFT JOIN PERF_PERM PERPM_RES ON PERPM_RES.PERFIL_=P.PERFIL_ and PERPM_RES.PERMISO_='RES_HOTEL'";
+constexpr std::string_view kPermisoClientes =
+    "LEFT JOIN PERF_PERM PERPM_CLI ON PERPM_CLI.PERFIL_=P.PERFIL_ and PERPM_CLI.PERMISO_='CLIENTE'";
+
+// Which of those rights each module mask the staff app's methods test takes:
+// the rooms' for rooms, their blocks and notes; the bookings' for bookings
+// and what a booking is made of (boards, rates, states, payment concepts);
+// the customers' for customers.
+struct MascaraDePerfil {
+  int modulo;
+  const char* columna;
+};
+constexpr MascaraDePerfil kMascaras[] = {
+    {TUsuario::ModuloHabitaciones, "PHABITACIONES"},     {TUsuario::ModuloBloqueosHabitacion, "PHABITACIONES"},
+    {TUsuario::ModuloNotasHabitacion, "PHABITACIONES"},  {TUsuario::ModuloReservas, "PRESERVAS"},
+    {TUsuario::ModuloRegimenes, "PRESERVAS"},            {TUsuario::ModuloEstadosReserva, "PRESERVAS"},
+    {TUsuario::ModuloTarifas, "PRESERVAS"},              {TUsuario::ModuloConceptosCartera, "PRESERVAS"},
+    {TUsuario::ModuloClientes, "PCLIENTES"},
+};
+
+}  // namespace
+
+void TUsuario::CargarPermisosPerfil(TIBQuery& query) {
+  PermisosModulo.fill(0);
+  OpenSQL(query, {"SELECT " + std::string(kPermisosPerfil), "FROM PERFIL P", kPermisoHabitaciones, kPermisoReservas, kPermisoClientes,
+                  "WHERE P.PERFIL_=:PERFIL_"},
+          {{"PERFIL_", Perfil->GetCodigo()}});
+  if (!query.Eof())
+    for (const MascaraDePerfil& m : kMascaras) PermisosModulo[size_t(m.modulo)] = query.FieldByName(m.columna).AsInteger();
+  query.Close();
+}
+
 std::vector<TEmpleadoPermisos> EmpleadosConPermisos(TIBQuery& query) {
   OpenSQL(query, {"SELECT LOGIN AS LOGIN, LOGIN AS NOMBRE, 15 AS PHABITACIONES,15 AS PRESERVAS,15 AS PCLIENTES "
                   "FROM USR",
                   "UNION ALL",
-                  "SELECT V.LOGIN,V.NOMBRE,COALESCE(PERPM_HAB.VALOR,0) AS PHABITACIONES, "
-                  "COALESCE(PERPM_RES.VALOR,0) AS PRESERVAS, COALESCE(PERPM_CLI.VALOR,0) AS PCLIENTES",
+                  "SELECT V.LOGIN,V.NOMBRE," + std::string(kPermisosPerfil),
                   "FROM VENDEDOR V", "INNER JOIN PERFIL P ON P.PERFIL_=V.PERFIL_",
-                  "LEFT JOIN PERF_PERM PERPM_HAB ON PERPM_HAB.PERFIL_=P.PERFIL_ and "
-                  "PERPM_HAB.PERMISO_='HABITACION'",
-                  "LEFT JOIN PERF_PERM PERPM_RES ON PERPM_RES.PERFIL_=P.PERFIL_ and "
-                  "PERPM_RES.PERMISO_='RES_HOTEL'",
-                  "LEFT JOIN PERF_PERM PERPM_CLI ON PERPM_CLI.PERFIL_=P.PERFIL_ and "
-                  "PERPM_CLI.PERMISO_='CLIENTE'",
+                  kPermisoHabitaciones, kPermisoReservas, kPermisoClientes,
                   "ORDER BY 2 ASC;"});
   std::vector<TEmpleadoPermisos> empleados;
   for (; !query.Eof(); query.Next()) {

@@ -47,8 +47,9 @@ class TUsuario : public TObjetoGestion {
   int32_t DerechoAlta = 4;
   int32_t DerechoModificar = 2;
   int32_t DerechoEliminar = 1;
-  // One mask of right bits per module; 15 = every right. Nothing in this
-  // system lowers them, so every user holds every right.
+  // One mask of right bits per module; 15 = every right, as a new user holds.
+  // ValidarLogin sets them: the administrator every right, a seller those of
+  // its profile (CargarPermisosPerfil), a refused log-in none.
   std::array<int32_t, NumModulos> PermisosModulo;
 
   // An action is allowed when every bit of `derecho` is in the module's mask.
@@ -80,6 +81,13 @@ class TUsuario : public TObjetoGestion {
   // trying the sellers. Otherwise a VENDEDOR row by login and password (or PIN
   // when usarPin), or by tag alone when a tag is given.
   int ValidarLogin(TIBQuery& query, bool usarPin = false, const std::string& tag = std::string());
+  // The module masks from this user's profile, the values the staff list
+  // (EmpleadosConPermisos) reports for it: the rooms right (PERF_PERM
+  // "HABITACION") for rooms, room blocks and room notes, the bookings right
+  // ("RES_HOTEL") for bookings, boards, booking states, rates and payment
+  // concepts, the customers right ("CLIENTE") for customers; every other
+  // module, and every module of a profile that is not in PERFIL, gets none.
+  void CargarPermisosPerfil(TIBQuery& query);
   // Loads the defaults of the seller with this user's login from VEND_DEFVAL;
   // returns the rows found.
   int CargarValoresDefecto(TIBQuery& query);

@@ -11,6 +11,7 @@
 #include "hotel/tipohabitacion.h"
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
+#include "platform/errors.h"
 #include "platform/formats.h"
 
 // EstaOcupada and CargarBloqueos live in bloqueohabitacion.cpp, with the
@@ -236,6 +237,8 @@ int THabitacion::ConsultarConTipo(TIBQuery& query) {
 }
 
 int THabitacion::ActualizarDisponible(TIBSQL& sql) {
-  return ExecSQL(sql, {"UPDATE HABITACION SET DISPONIBLE=:DISPONIBLE", "WHERE HABITACION_=:HABITACION_"},
-                 {{"DISPONIBLE", YesNo(DISPONIBLE)}, {"HABITACION_", HABITACION_}});
+  const int filas = ExecSQL(sql, {"UPDATE HABITACION SET DISPONIBLE=:DISPONIBLE", "WHERE HABITACION_=:HABITACION_"},
+                            {{"DISPONIBLE", YesNo(DISPONIBLE)}, {"HABITACION_", HABITACION_}});
+  if (filas == 0) throw Exception("La habitación " + HABITACION_ + " no existe.");
+  return filas;
 }

@@ -55,7 +55,8 @@ class THabitacion : public TObjetoGestion {
   void InsertarCaracteristicas(TIBSQL& sql);
   // Room and room type from one joined row; leaves the query open.
   int ConsultarConTipo(TIBQuery& query);
-  // Writes the available flag alone.
+  // Writes the available flag alone; raises, naming the room, when no room
+  // has its code.
   int ActualizarDisponible(TIBSQL& sql);
 
   // Whether the room cannot be given for the nights [desde, hasta): withdrawn

@@ -12,6 +12,7 @@
 // caller's query or statement and transaction and never commits.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,7 +41,9 @@ class TReservaHotel : public TDocumento {
   // Deletes the header row (the database deletes its lines and their notes)
   // and the reservation's deposits that no document has used.
   int Eliminar(TIBSQL& sql) override;
-  // Both first check the series, the customer or holder, the lines' boards,
+  // Both first raise a deposit total below what the deposits held add up to
+  // to that sum (a change never lowers it under the deposits taken); then
+  // they check the series, the customer or holder, the lines' boards,
   // the rooms of a quota reservation, the deposit against the total and a
   // collection concept for the deposits, and raise on the first that fails
   // with nothing written; then they write the header and every dependent row
@@ -179,6 +182,21 @@ class TReservaHotel : public TDocumento {
   // Raises, adding nothing, when `concepto` is 0 (none configured).
   // Actualizar stores it.
   void AnadirDeposito(double importe, int32_t concepto, TDateTime fecha);
+  // What the deposits held add up to.
+  double SumaDepositos() const;
+  // Makes the deposit total the sum of the deposits held. `indicado`, a
+  // total the caller was sent along with them, must agree with that sum to
+  // the cent: otherwise it raises, naming both, and nothing changes.
+  void TotalDepositoDeDepositos(std::optional<double> indicado);
+  // Takes the deposits a client sent back as it read them for the stored
+  // ones they stand for. `guardados`: this reservation's stored deposits as
+  // Cargar read them. A held deposit without a due-date code whose collection
+  // concept is the due-date code of one of them (the read side writes that
+  // code in the concept's key), of the same amount to the cent and the same
+  // day, and not taken by an earlier one, becomes a copy of it (code,
+  // concept, customer): the save leaves its receivable as it stands instead
+  // of storing the payment twice. Any other held deposit stays new.
+  void ReconocerDepositosGuardados(const std::vector<std::unique_ptr<TVtoAnticipoCobro>>& guardados);
   // Moves the header row (its lines follow in the database) and the stored
   // deposits, held by the object or not, from the old series and number to
   // the object's; returns the header rows moved and clears new and

@@ -1,11 +1,16 @@
-// A deposit the payment gateway adds to a stored reservation: the look-up by
-// the tail of its locator and the advance it takes.
+// A reservation's deposits: the payment gateway's look-up by the tail of its
+// locator and the advance it takes, the deposit total they make, and the
+// stored deposits a client sends back.
+#include <cmath>
+#include <vector>
+
 #include "erp/receivables/vtoanticipo.h"
 #include "foundation/serie.h"
 #include "hotel/reservahotel.h"
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
 #include "platform/errors.h"
+#include "platform/formats.h"
 
 bool TReservaHotel::CargarPorColaLocalizador(TIBQuery& query, const std::string& letra, const std::string& cola,
                                              bool larga) {
@@ -34,7 +39,38 @@ void TReservaHotel::AnadirDeposito(double importe, int32_t concepto, TDateTime f
   deposito->Importe = importe;
   deposito->ConceptoCartera = concepto;
   Depositos.push_back(std::move(deposito));
-  double total = 0;
-  for (const auto& d : Depositos) total += d->Importe;
-  TOTAL_DEPOSITO = total;
+  TOTAL_DEPOSITO = SumaDepositos();
+}
+
+double TReservaHotel::SumaDepositos() const {
+  double suma = 0;
+  for (const auto& d : Depositos) suma += d->Importe;
+  return suma;
+}
+
+void TReservaHotel::TotalDepositoDeDepositos(std::optional<double> indicado) {
+  const double suma = SumaDepositos();
+  if (indicado && std::round(*indicado * 100) != std::round(suma * 100))
+    throw Exception("El depósito indicado (" + FormatFloat("0.00", *indicado) +
+                    ") no coincide con la suma de sus depósitos (" + FormatFloat("0.00", suma) + ").");
+  TOTAL_DEPOSITO = suma;
+}
+
+void TReservaHotel::ReconocerDepositosGuardados(const std::vector<std::unique_ptr<TVtoAnticipoCobro>>& guardados) {
+  const auto centimos = [](double importe) { return std::llround(importe * 100); };
+  std::vector<bool> tomado(guardados.size(), false);
+  for (const auto& deposito : Depositos) {
+    if (deposito->Vencimiento > 0) continue;
+    for (size_t i = 0; i < guardados.size(); ++i) {
+      const TVtoAnticipoCobro& guardado = *guardados[i];
+      if (tomado[i] || guardado.Vencimiento != deposito->ConceptoCartera ||
+          centimos(guardado.Importe) != centimos(deposito->Importe) ||
+          guardado.Fecha.DatePart().Val != deposito->Fecha.DatePart().Val)
+        continue;
+      deposito->Copiar(guardado);
+      deposito->Reserva = this;
+      tomado[i] = true;
+      break;
+    }
+  }
 }

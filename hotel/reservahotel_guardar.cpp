@@ -41,8 +41,13 @@ namespace {
 double RedondearCentimos(double v) { return std::round(v * 100.0) / 100.0; }
 
 // Checks shared by the insertion and the update, in this order, before
-// anything is written. The series is read again (with its counters).
+// anything is written. The series is read again (with its counters). First
+// the deposit total is raised to what the deposits held add up to when it
+// is below: a caller that sets a total of its own (the booking site's
+// change) never leaves a paid booking looking unpaid.
 void Validar(TReservaHotel& r, TIBQuery& trabajo) {
+  const double depositos = r.SumaDepositos();
+  if (RedondearCentimos(r.TOTAL_DEPOSITO) < RedondearCentimos(depositos)) r.TOTAL_DEPOSITO = depositos;
   if (r.GetSerie()->Consultar(trabajo) == 0) throw Exception("¡La serie indicada no existe!");
   if (!r.GetCliente()->Existe(trabajo) && Trim(r.TITULAR).empty())
     throw Exception("¡Se debe indicar un cliente o titular!");

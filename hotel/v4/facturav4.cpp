@@ -1,9 +1,13 @@
 #include "hotel/v4/facturav4.h"
 
+#include <cmath>
+
+#include "foundation/stringsutils.h"
 #include "hotel/v4/preciodetallev4.h"
 #include "hotel/v4/reservav4.h"
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
+#include "platform/errors.h"
 #include "platform/formats.h"
 
 namespace {
@@ -66,8 +70,7 @@ bool TFacturaV4::LeerReserva(TIBQuery& q, bool provisional, int32_t codigo) {
   return hay;
 }
 
-void TFacturaV4::InsertarCabecera(TIBSQL& sql, const double* anticipo) const {
-  const double base = SinIva(total, iva);
+void TFacturaV4::InsertarCabecera(TIBSQL& sql, const double* anticipo, double base, double importeTotal) const {
   SetSQL(sql, {"INSERT INTO FACTURA_CORVANA ",
                "(SERIE_, FACTURA_, TIPO, FECHA, CLIENTE_, FECHAIN, FECHAOUT, NTARJETA, FORMAPAGO_, TARIFA_, BASE, "
                "IVA, DTO, ",
@@ -87,8 +90,8 @@ void TFacturaV4::InsertarCabecera(TIBSQL& sql, const double* anticipo) const {
                    {"FORMAPAGO_", formaPago},
                    {"TARIFA_", tarifa},
                    {"BASE", base},
-                   {"IVA", total - base},
-                   {"IMPORTETOTAL", total}});
+                   {"IVA", importeTotal - base},
+                   {"IMPORTETOTAL", importeTotal}});
   if (anticipo) BindParams(sql, {{"ANTICIPO", *anticipo}});
   ExecSQL(sql);
 }
@@ -114,13 +117,19 @@ void TFacturaV4::InsertarLinea(TIBSQL& sql, int32_t linea, const Linea& l) const
   ExecSQL(sql);
 }
 
-void TFacturaV4::EscribirReserva(TIBQuery& d, TIBSQL& sql, double anticipo) const {
-  InsertarCabecera(sql, &anticipo);
+void TFacturaV4::BloquearReserva(TIBSQL& sql) const {
+  if (!TReservaV4::PorCodigo(provisional_ ? "SINH" : "CONH", reserva_).Bloquear(sql))
+    throw Exception(std::string(provisional_ ? "La reserva provisional " : "La reserva ") + std::to_string(reserva_) +
+                    " no existe.");
+}
+
+std::vector<TFacturaV4::Linea> TFacturaV4::LineasDeReserva(TIBQuery& d) const {
   OpenSQL(d,
           {"SELECT * FROM DETALLERESERVA_PROVISIONAL D ", "JOIN TIPOHAB T ON D.TIPOHAB_=T.TIPOHAB_ ",
            "JOIN REGIMEN R ON D.REGIMEN_=R.REGIMEN_ ", "WHERE D.RESERVAPROV_=:RESERVA"},
           {{"RESERVA", reserva_}});
-  for (int32_t n = 0; !d.Eof(); ++n, d.Next()) {
+  std::vector<Linea> lineas;
+  for (; !d.Eof(); d.Next()) {
     const int32_t noches = d.FieldByName("NDIAS").AsInteger();
     Linea habitacion;
     habitacion.concepto = "Habitación " + d.FieldByName("DESCRIPCION").AsString() + " en " +
@@ -131,31 +140,77 @@ void TFacturaV4::EscribirReserva(TIBQuery& d, TIBSQL& sql, double anticipo) cons
     habitacion.precio = SinIva(d.FieldByName("PRECIO").AsFloat(), iva);
     habitacion.detalle = d.FieldByName("NUMERO_").AsInteger();
     habitacion.deHabitacion = true;
-    const int32_t lineaHabitacion = n;
-    InsertarLinea(sql, n, habitacion);
+    lineas.push_back(habitacion);
     for (const Extra& e : kExtras) {
       if (d.FieldByName(e.indicador).AsString() != "S") continue;
-      InsertarLinea(sql, ++n, Linea{e.concepto, noches, SinIva(d.FieldByName(e.precio).AsFloat(), iva)});
+      lineas.push_back(Linea{e.concepto, noches, SinIva(d.FieldByName(e.precio).AsFloat(), iva)});
     }
     if (d.FieldByName("NINO").AsString() == "S") {
       const int32_t ninos = d.FieldByName("CANT_SUP_NINO").AsInteger();
-      InsertarLinea(sql, ++n,
-                    Linea{std::to_string(ninos) + " niños", noches, SinIva(ninos * d.FieldByName("PR_NINO").AsFloat(), iva)});
+      lineas.push_back(
+          Linea{std::to_string(ninos) + " niños", noches, SinIva(ninos * d.FieldByName("PR_NINO").AsFloat(), iva)});
     }
+  }
+  d.Close();
+  return lineas;
+}
+
+int32_t TFacturaV4::FacturaDeLineas(TIBQuery& q) const {
+  OpenSQL(q,
+          {"SELECT FIRST 1 D.NUMFAC_ FROM DETALLERESERVA_PROVISIONAL D",
+           "JOIN FACTURA_CORVANA F ON F.SERIE_=D.SERIEFAC_ AND F.FACTURA_=D.NUMFAC_",
+           "WHERE D.RESERVAPROV_=:RESERVA ORDER BY D.NUMERO_"},
+          {{"RESERVA", reserva_}});
+  const int32_t factura = q.Eof() ? 0 : q.Fields(0).AsInteger();
+  q.Close();
+  return factura;
+}
+
+bool TFacturaV4::EscribirReserva(TIBQuery& q, TIBSQL& sql, double anticipo) {
+  BloquearReserva(sql);
+  if (const int32_t hecha = FacturaDeLineas(q)) {
+    numero = hecha;
+    return false;
+  }
+  const std::vector<Linea> lineas = LineasDeReserva(q);
+  if (lineas.empty())
+    throw Exception("La reserva provisional " + std::to_string(reserva_) + " no tiene líneas que facturar.");
+  double base = 0;
+  for (const Linea& l : lineas) base += l.unidades * l.precio;
+  const double importeTotal = Redondear(2, base * (iva / 100 + 1));
+  if (!(std::fabs(total - importeTotal) <= 0.01 + 1e-9))  // NaN is refused too
+    throw Exception("El total de la factura (" + FormatFloat("0.00", total) + ") no coincide con la suma de sus " +
+                    "líneas (" + FormatFloat("0.00", importeTotal) + ").");
+
+  numero = SiguienteNumero(q);
+  InsertarCabecera(sql, &anticipo, Redondear(2, base), importeTotal);
+  for (size_t n = 0; n < lineas.size(); ++n) {
+    const Linea& l = lineas[n];
+    InsertarLinea(sql, static_cast<int32_t>(n), l);
+    if (!l.deHabitacion) continue;
     ExecSQL(sql,
             {"UPDATE DETALLERESERVA_PROVISIONAL ", "SET SERIEFAC_='1', NUMFAC_=:NUMFAC_, LINFAC_=:LINFAC_ ",
              "WHERE RESERVAPROV_=:RESERVA AND NUMERO_=:NUMDETALLE"},
-            {{"RESERVA", reserva_}, {"NUMDETALLE", habitacion.detalle}, {"NUMFAC_", numero},
-             {"LINFAC_", lineaHabitacion}});
+            {{"RESERVA", reserva_}, {"NUMDETALLE", l.detalle}, {"NUMFAC_", numero},
+             {"LINFAC_", static_cast<int32_t>(n)}});
   }
-  d.Close();
+  return true;
 }
 
-void TFacturaV4::EscribirAnulacion(TIBSQL& sql) const {
-  InsertarCabecera(sql, nullptr);
+bool TFacturaV4::EscribirAnulacion(TIBQuery& q, TIBSQL& sql) {
+  BloquearReserva(sql);
+  const TReservaV4 reserva = TReservaV4::PorCodigo(provisional_ ? "SINH" : "CONH", reserva_);
+  if (const int32_t hecha = reserva.FacturaAnulacion(sql)) {
+    numero = hecha;
+    return false;
+  }
+  numero = SiguienteNumero(q);
+  const double base = SinIva(total, iva);
+  InsertarCabecera(sql, nullptr, base, total);
   const std::string concepto = std::string(provisional_ ? "Gastos de anulación de la reserva provisional "
                                                         : "Gastos de anulación de la reserva ") +
                                FormatFloat("0000000", reserva_);
-  InsertarLinea(sql, 0, Linea{concepto, 1, SinIva(total, iva)});
-  TReservaV4::PorCodigo(provisional_ ? "SINH" : "CONH", reserva_).MarcarFacturaAnulacion(sql, numero);
+  InsertarLinea(sql, 0, Linea{concepto, 1, base});
+  reserva.MarcarFacturaAnulacion(sql, numero);
+  return true;
 }

@@ -84,10 +84,14 @@ std::optional<double> TReservaV4::GastoSiAnulada(TIBSQL& sql) const {
 }
 
 int TReservaV4::AnularConMotivo(TIBSQL& sql, TDateTime ahora, const std::string& motivo) const {
-  SetSQL(sql, {"UPDATE", Tabla(), "SET ANULADA = 'S', FECHA_ANULACION = :FECHA, MOTIVO_ANULACION = :MOTIVO", Donde()});
+  SetSQL(sql, {"UPDATE", Tabla(), "SET ANULADA = 'S', FECHA_ANULACION = :FECHA, MOTIVO_ANULACION = :MOTIVO", Donde(),
+               "AND (ANULADA='N' OR ANULADA IS NULL)"});
   BindParams(sql, {{"FECHA", SqlTimeStamp{ahora}}, {"MOTIVO", motivo}});
   BindClave(sql);
-  return ExecSQL(sql);
+  const int filas = ExecSQL(sql);
+  if (filas > 0) return filas;
+  // Cancelled before: left as it was, and reported as the cancellation was.
+  return GastoSiAnulada(sql) ? 1 : 0;
 }
 
 int TReservaV4::AnadirObservaciones(TIBSQL& sql, const std::string& texto) const {
@@ -127,6 +131,26 @@ int TReservaV4::Eliminar(TIBSQL& sql) const {
   SetSQL(sql, {"DELETE FROM", Tabla(), Donde()});
   BindClave(sql);
   return ExecSQL(sql);
+}
+
+bool TReservaV4::Bloquear(TIBSQL& sql) const {
+  SetSQL(sql, {"SELECT", provisional_ ? "RESERVAPROV_" : "RESERVA_", "FROM", Tabla(), Donde(), "WITH LOCK"});
+  BindClave(sql);
+  sql.ExecQuery();
+  const bool hay = !sql.Eof();
+  sql.Close();
+  return hay;
+}
+
+int32_t TReservaV4::FacturaAnulacion(TIBSQL& sql) const {
+  SetSQL(sql, {"SELECT NUMFAC_ANULACION FROM", Tabla(), Donde(),
+               "AND EXISTS (SELECT 1 FROM FACTURA_CORVANA F WHERE F.SERIE_=SERIEFAC_ANULACION AND "
+               "F.FACTURA_=NUMFAC_ANULACION)"});
+  BindClave(sql);
+  sql.ExecQuery();
+  const int32_t numero = sql.Eof() ? 0 : sql.Fields(0).AsInteger();
+  sql.Close();
+  return numero;
 }
 
 int TReservaV4::MarcarFacturaAnulacion(TIBSQL& sql, int32_t numero) const {

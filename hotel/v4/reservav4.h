@@ -48,6 +48,8 @@ class TReservaV4 {
   // there is no such booking or it is not cancelled.
   std::optional<double> GastoSiAnulada(TIBSQL& sql) const;
   // The gateway's cancellation: marked cancelled at `ahora` with its reason.
+  // A booking already cancelled keeps its reason and date and counts as the
+  // one row a cancellation reports.
   int AnularConMotivo(TIBSQL& sql, TDateTime ahora, const std::string& motivo) const;
   // Appends `texto` to the remarks on a new line ("\r\n").
   int AnadirObservaciones(TIBSQL& sql, const std::string& texto) const;
@@ -62,6 +64,14 @@ class TReservaV4 {
   int Eliminar(TIBSQL& sql) const;
   // Records the invoice of series 1 `numero` as the one of its cancellation fee (line 0).
   int MarcarFacturaAnulacion(TIBSQL& sql, int32_t numero) const;
+  // The number of the fee invoice recorded on the booking, while that
+  // invoice exists; 0 otherwise.
+  int32_t FacturaAnulacion(TIBSQL& sql) const;
+  // Locks the booking's row (SELECT ... WITH LOCK) until the transaction
+  // ends, so that writers of the same booking run one after the other; a
+  // lock another transaction holds is its key or lock conflict. False when
+  // there is no such booking.
+  bool Bloquear(TIBSQL& sql) const;
 
  private:
   TReservaV4() = default;

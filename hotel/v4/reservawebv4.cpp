@@ -385,8 +385,13 @@ bool TReservaWebV4::Modificar(int32_t codigo, const std::string& localizador, co
     return false;
   }
 
+  // A booking with rooms holds the gateway's deposits (DEPOSITO rows): the
+  // total sent never takes it below what they add up to.
   SetSQL(*sql_, {std::string("UPDATE ") + tabla.cabecera + " SET " + (provisional ? "TITULAR" : "NOMBRECLIENTE") +
-                     "=:TITULAR, TELEFONO=:TELEFONO, DEPOSITO=:DEPOSITO ",
+                     "=:TITULAR, TELEFONO=:TELEFONO, ",
+                 provisional ? "DEPOSITO=:DEPOSITO "
+                             : "DEPOSITO=MAXVALUE(CAST(:DEPOSITO AS DOUBLE PRECISION), COALESCE((SELECT SUM(D.IMPORTE) "
+                               "FROM DEPOSITO D WHERE D.RESERVA_=RESERVA_CORVANA.RESERVA_), 0)) ",
                  std::string("WHERE ") + tabla.clave + "=:CODIGO"});
   BindParams(*sql_, {{"TITULAR", titular}, {"TELEFONO", telefono}, {"DEPOSITO", deposito}, {"CODIGO", codigo}});
   ExecSQL(*sql_);

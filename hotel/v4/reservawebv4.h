@@ -90,7 +90,8 @@ class TReservaWebV4 {
 
   // The change of the booking `codigo` of TipoRes's table ("SINH":
   // provisional): under the lock, it gets the holder, telephone and deposit
-  // and the given lines in place of its own. False when that booking does
+  // (for a booking with rooms never below what its stored deposits add up
+  // to) and the given lines in place of its own. False when that booking does
   // not carry the locator (logged at level 2), when there is no line, or
   // when a line finds no free room (logged).
   bool Modificar(int32_t codigo, const std::string& localizador, const std::string& tipoRes,

@@ -440,10 +440,10 @@ void Core::Handle(Request request, std::shared_ptr<Replier> replier) {
   auto task = WorkerPool::MakeTask([this, rec, cls, fn, params = std::move(segments), body = std::move(request.body),
                                     peer = std::move(request.remote_address),
                                     authorization = std::move(request.authorization),
-                                    replier = std::move(replier)]() mutable {
+                                    forwarded = request.forwarded, replier = std::move(replier)]() mutable {
     Response response{200, {}, PragmaFor(*rec)};
     if (!replier->Gone()) {
-      Response r = RunCall(*rec, *cls, *fn, std::move(params), body, peer, authorization);
+      Response r = RunCall(*rec, *cls, *fn, std::move(params), body, peer, authorization, forwarded);
       response.status = r.status;
       response.body = std::move(r.body);
     }
@@ -554,8 +554,9 @@ void Core::FileLogIn(SessionRec& rec, std::vector<std::shared_ptr<SessionRec>>& 
 }
 
 Response Core::RunCall(SessionRec& rec, const ClassDef& cls, const MethodFn& fn, std::vector<std::string> params,
-                       const std::string& body, const std::string& peer_address, const std::string& authorization) {
-  CurrentSessionScope scope(&rec.session, &peer_address, &authorization);
+                       const std::string& body, const std::string& peer_address, const std::string& authorization,
+                       bool forwarded) {
+  CurrentSessionScope scope(&rec.session, &peer_address, &authorization, forwarded);
   auto fail = [this](const std::string& message) {
     Log(2, kServerErrorPrefix + message);
     return Response{500, wire::ErrorBody(message), {}};

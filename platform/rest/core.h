@@ -20,13 +20,14 @@
 namespace rest::detail {
 
 // Makes `s` the thread's CurrentSession() for the scope's life, and the
-// request's peer address and Authorization header what CurrentPeerAddress()
-// and CurrentBasicCredentials() read (none outside a request). The texts must
+// request's peer address, Authorization header and whether it came through a
+// proxy what CurrentPeerAddress(), CurrentBasicCredentials() and
+// CurrentRequestForwarded() read (none outside a request). The texts must
 // outlive the scope.
 class CurrentSessionScope {
  public:
   explicit CurrentSessionScope(Session* s, const std::string* peer_address = nullptr,
-                               const std::string* authorization = nullptr);
+                               const std::string* authorization = nullptr, bool forwarded = false);
   ~CurrentSessionScope();
   CurrentSessionScope(const CurrentSessionScope&) = delete;
   CurrentSessionScope& operator=(const CurrentSessionScope&) = delete;
@@ -35,6 +36,7 @@ class CurrentSessionScope {
     Session* session = nullptr;
     const std::string* peer_address = nullptr;
     const std::string* authorization = nullptr;
+    bool forwarded = false;
   };
 
  private:
@@ -127,6 +129,9 @@ struct Request {
   std::string authorization;
   std::string body;
   std::string remote_address;
+  // A Forwarded, X-Forwarded-For or X-Real-IP header came with it: a proxy
+  // passed it on, and the peer address is the proxy's.
+  bool forwarded = false;
 };
 
 struct Response {
@@ -192,7 +197,8 @@ class Core {
   void EndSession(const std::shared_ptr<SessionRec>& rec, std::function<void()> then);
   void RunEnd(SessionRec& rec);
   Response RunCall(SessionRec& rec, const ClassDef& cls, const MethodFn& fn, std::vector<std::string> params,
-                   const std::string& body, const std::string& peer_address, const std::string& authorization);
+                   const std::string& body, const std::string& peer_address, const std::string& authorization,
+                   bool forwarded);
   std::string PragmaFor(const SessionRec& rec) const;
   void Sweep();
 

@@ -342,6 +342,8 @@ class Connection : public detail::Replier, public std::enable_shared_from_this<C
       r.pragma += std::string(range.first->value());
     }
     r.authorization = std::string(req[http::field::authorization]);
+    r.forwarded = req.find("Forwarded") != req.end() || req.find("X-Forwarded-For") != req.end() ||
+                  req.find("X-Real-IP") != req.end();
     r.body = std::move(req.body());
     const auto& test_peer = owner_.core.Config().TestPeerAddress;
     r.remote_address = test_peer ? test_peer(remote_) : remote_;

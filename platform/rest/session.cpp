@@ -16,6 +16,8 @@ Session* CurrentSession() { return t_current.session; }
 
 std::string CurrentPeerAddress() { return t_current.peer_address ? *t_current.peer_address : std::string(); }
 
+bool CurrentRequestForwarded() { return t_current.forwarded; }
+
 BasicCredentials CurrentBasicCredentials() {
   if (!t_current.authorization) return {};
   return detail::CredentialsFromAuthorization(*t_current.authorization);
@@ -57,9 +59,9 @@ BasicCredentials::~BasicCredentials() { OPENSSL_cleanse(password.data(), passwor
 
 namespace detail {
 CurrentSessionScope::CurrentSessionScope(Session* s, const std::string* peer_address,
-                                         const std::string* authorization)
+                                         const std::string* authorization, bool forwarded)
     : previous_(t_current) {
-  t_current = {s, peer_address, authorization};
+  t_current = {s, peer_address, authorization, forwarded};
 }
 CurrentSessionScope::~CurrentSessionScope() { t_current = previous_; }
 }  // namespace detail

@@ -85,6 +85,12 @@ Session* CurrentSession();
 // (the session end hook included).
 std::string CurrentPeerAddress();
 
+// Whether the request carried a Forwarded, X-Forwarded-For or X-Real-IP
+// header: a proxy passed it on, so the peer address is the proxy's, not the
+// client's. The headers' values are never read (a client may write them);
+// false outside a call.
+bool CurrentRequestForwarded();
+
 // User and password of "Authorization: Basic <base64 of user:password>". The
 // password is wiped from memory when the value goes; moved-from values are empty.
 struct BasicCredentials {

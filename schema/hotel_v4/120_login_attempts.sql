@@ -4,7 +4,8 @@
    generation's, which also counts staff log-ins. FALLOS counts the
    failures of the window that began at INICIO; AVISADO ('S'/'N') says whether
    the refusal was already reported in it. Rows whose window has ended are
-   deleted by INICIO. */
+   deleted by INICIO. 121_login_attempts_by_address.sql counts per caller's
+   address too. */
 
 CREATE TABLE INTENTOS_ACCESO (
   TIPO_    CHAR(1) NOT NULL,

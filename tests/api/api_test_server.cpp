@@ -7,6 +7,7 @@
 
 #include "api/corvanasvc.h"
 #include "foundation/conexionbd.h"
+#include "service/session/basesempresa.h"
 #include "service/session/corvanasvcsessiondata.h"
 
 namespace api_test {
@@ -58,6 +59,9 @@ ApiServer::ApiServer(schema::Kind kind, const std::function<void(TestDb&)>& prep
 ApiServer::~ApiServer() {
   client_.reset();
   server_.reset();  // ends the sessions and waits for running calls, before their context goes
+  // As the service does when it stops: the staff app's company attachments
+  // (to this fixture's databases) close now, not in the engine's exit.
+  CerrarBasesEmpresa();
 }
 
 void ApiServer::SetClientAddress(const std::string& address) {

@@ -159,7 +159,10 @@ TEST_P(BookingAccountsTest, RecoveryStoresANewRandomPasswordAndNeverSendsOrLogsT
   }
 }
 
-TEST_P(BookingAccountsTest, FiveFailuresForAnEmailRefuseEvenTheRightPasswordUntilTheWindowEnds) {
+// Five failures for an e-mail from one address refuse even the right
+// password from there until the window ends; the owner from another address
+// is not refused.
+TEST_P(BookingAccountsTest, FiveFailuresForAnEmailFromOneAddressRefuseThatAddressUntilTheWindowEnds) {
   auto now = std::chrono::system_clock::now();
   api::LimiteIntentosLogin().SetReloj([&now] { return now; });
   // Four failures and a success: the count starts again.
@@ -176,11 +179,13 @@ TEST_P(BookingAccountsTest, FiveFailuresForAnEmailRefuseEvenTheRightPasswordUnti
   EXPECT_EQ(Login("marta@example.com", "marta2026"), 0);
   EXPECT_EQ(Change("marta@example.com", "marta2026", "otra"), kSinCliente);
   EXPECT_EQ(StoredPassword(api_->Db(), 900), "marta2026");
-  EXPECT_EQ(ResultText(api_->Get("RecuperarPass/marta%40example.com")), "No existe el usuario indicado");
-  EXPECT_EQ(StoredPassword(api_->Db(), 900), "marta2026");
-  EXPECT_EQ(LoggedAt(*api_, "intentos fallidos con el email marta@example.com", 2), 1);
-  // Another e-mail from the same address is not affected.
+  EXPECT_EQ(LoggedAt(*api_, "5 intentos fallidos con el email marta@example.com desde la direcci\xC3\xB3n 127.0.0.1", 2),
+            1);
+  // Another e-mail from the same address, and the owner from another, log in.
   EXPECT_EQ(Login("siete@example.com", "abc"), 1234567);
+  api_->SetClientAddress("127.0.0.2");
+  EXPECT_EQ(Login("marta@example.com", "marta2026"), 900);
+  api_->SetClientAddress("");
 
   now += std::chrono::minutes(14);
   EXPECT_EQ(Login("marta@example.com", "marta2026"), 0);
@@ -188,12 +193,26 @@ TEST_P(BookingAccountsTest, FiveFailuresForAnEmailRefuseEvenTheRightPasswordUnti
   EXPECT_EQ(Login("marta@example.com", "marta2026"), 900);
 }
 
-TEST_P(BookingAccountsTest, RecoveriesCountOnTheEmailAndFiftyFailuresFromAnAddressAreLoggedNotRefused) {
+// A recovery is no failed password: it locks no log-in, whatever the e-mail's
+// letter case, and has its own bound per e-mail and address (3 in the
+// window), which answers as an unknown e-mail and changes nothing.
+TEST_P(BookingAccountsTest, RecoveriesHaveTheirOwnBoundAndFiftyFailuresFromAnAddressAreLoggedNotRefused) {
   auto now = std::chrono::system_clock::now();
   api::LimiteIntentosLogin().SetReloj([&now] { return now; });
-  for (int i = 0; i < 5; ++i) ResultText(api_->Get("RecuperarPass/siete%40example.com"));
-  const std::string ultima = StoredPassword(api_->Db(), 1234567);
-  EXPECT_EQ(Login("siete@example.com", ultima), 0);
+  for (int i = 0; i < 10; ++i)
+    EXPECT_EQ(ResultText(api_->Get("RecuperarPass/MARTA%40EXAMPLE.COM")), "No existe el usuario indicado");
+  EXPECT_EQ(Login("marta@example.com", "marta2026"), 900);
+  EXPECT_EQ(LoggedAt(*api_, "3 peticiones con el email marta@example.com desde la direcci\xC3\xB3n 127.0.0.1", 2), 1);
+
+  std::vector<std::string> nuevas;
+  for (int i = 0; i < 3; ++i) nuevas.push_back(ResultText(api_->Get("RecuperarPass/siete%40example.com")));
+  EXPECT_EQ(nuevas.back().size(), 12u);
+  EXPECT_EQ(ResultText(api_->Get("RecuperarPass/siete%40example.com")), "No existe el usuario indicado");
+  EXPECT_EQ(StoredPassword(api_->Db(), 1234567), nuevas.back());
+  EXPECT_EQ(Login("siete@example.com", nuevas.back()), 1234567);
+  api_->SetClientAddress("127.0.0.2");
+  EXPECT_EQ(ResultText(api_->Get("RecuperarPass/siete%40example.com")).size(), 12u);
+  api_->SetClientAddress("");
 
   // 60 failures spread over many e-mails from this one address (every
   // customer of a booking site comes from its address): one warning line,
@@ -202,7 +221,7 @@ TEST_P(BookingAccountsTest, RecoveriesCountOnTheEmailAndFiftyFailuresFromAnAddre
   EXPECT_EQ(Login("marta@example.com", "marta2026"), 900);
   EXPECT_EQ(LoggedAt(*api_, "intentos fallidos de acceso desde la direcci\xC3\xB3n 127.0.0.1", 1), 1);
   now += std::chrono::minutes(15);
-  EXPECT_EQ(Login("siete@example.com", ultima), 1234567);
+  EXPECT_EQ(ResultText(api_->Get("RecuperarPass/siete%40example.com")).size(), 12u);
 }
 
 TEST_P(BookingAccountsTest, CustomerDataHasTheFormKeysNoPasswordAndAMaskedCard) {

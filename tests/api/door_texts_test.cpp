@@ -232,23 +232,42 @@ TEST_P(DoorTexts, ABookingOrAccountWriteWithATextItsColumnCannotHoldAnswersItsFa
   EXPECT_EQ(r.status, 500) << r.body;
   EXPECT_NE(r.body.find("Texto no v\xC3\xA1lido en usLocalizador: "), std::string::npos) << r.body;
   NormalCallAnswers();
-  // The gateway's locator methods answer 0.
+  // The gateway's locator methods answer 0 (remarks on the older schema only:
+  // on the newer one they answer the generation they need, whatever the text).
   const std::string loc = "R202405010000060";
-  const Caso pasarela[] = {
-      {"a locator over 20 characters", "AnadirObservacionesReservaWeb/" + Segment(std::string(21, '1')) + "/nota", "0",
-       "Localizador"},
-      {"a control character in the observations",
-       "AnadirObservacionesReservaWeb/" + loc + "/" + Segment("pago\x02hecho"), "0", "Observaciones"},
+  std::vector<Caso> pasarela = {
       {"a reason over 2000 characters", "AnularReservaWeb/" + loc + "/" + Segment(std::string(2001, 'm')), "0",
        "motivo"},
       {"a deposit's locator not UTF-8", "AnadirDepositoReservaWeb/" + Segment("R20\xFF") + "/10/nota/true", "0",
        "Localizador"},
   };
+  if (older) {
+    pasarela.push_back({"a locator over 20 characters",
+                        "AnadirObservacionesReservaWeb/" + Segment(std::string(21, '1')) + "/nota", "0", "Localizador"});
+    pasarela.push_back({"a control character in the observations",
+                        "AnadirObservacionesReservaWeb/" + loc + "/" + Segment("pago\x02hecho"), "0", "Observaciones"});
+  }
   for (const Caso& c : pasarela) {
     SCOPED_TRACE(c.nombre);
     EXPECT_EQ(std::to_string(ResultInt(api_->Get(c.ruta))), c.respuesta);
     EXPECT_TRUE(Registrado(*api_, kNoValido + c.campo + ": ")) << c.campo;
     NormalCallAnswers();
+  }
+  if (!older) {
+    // The same hostile remarks on the newer schema: the error reply naming
+    // the generation, never the database's text.
+    for (const std::string& ruta : {"AnadirObservacionesReservaWeb/" + Segment(std::string(21, '1')) + "/nota",
+                                    "AnadirObservacionesReservaWeb/" + loc + "/" + Segment("pago\x02hecho")}) {
+      SCOPED_TRACE(ruta);
+      const rest_test::Reply g = api_->Get(ruta);
+      EXPECT_EQ(g.status, 500) << g.body;
+      EXPECT_NE(g.body.find("AnadirObservacionesReservaWeb solo est\xC3\xA1 disponible en bases de datos del hotel "
+                            "de la generaci\xC3\xB3n anterior"),
+                std::string::npos)
+          << g.body;
+      EXPECT_EQ(g.body.find("RESERVA_CORVANA"), std::string::npos) << g.body;
+      NormalCallAnswers();
+    }
   }
 }
 

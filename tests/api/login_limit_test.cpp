@@ -1,18 +1,22 @@
-// The one bound on failed log-ins: keys by the account name as the database
+// The one bound on log-in attempts: keys by the account name as the database
 // matches it (blanks trimmed, letters in any case), web and staff accounts
-// apart, no refusal by address; counts shared through the database by
-// several processes, in memory for a database without the table; over
-// HTTPS the staff log-in of the mobile app and the web log-in, with
-// passwords compared exactly.
+// apart; per name and address 5, per name from everywhere a slowing then 50;
+// counts shared through the database by several processes (a burst through
+// several attachments gets no more than the bound), in memory for a database
+// without the table; over HTTPS the staff log-in of the mobile app and the
+// web log-in, with passwords compared exactly.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "api/intentos.h"
 #include "api_test_server.h"
 #include "mobile_test_support.h"
+#include "support/a_la_vez.h"
 #include "support/testdb.h"
 
 namespace {
@@ -40,23 +44,25 @@ TEST(LoginLimit, AnAccountIsOneKeyWhateverItsBlanksAndLetterCase) {
     EXPECT_EQ(LimiteIntentos::Clave(c.name), c.key);
   }
 
-  // Five failures under as many spellings lock the account, not its neighbours.
+  // Five attempts under as many spellings lock the account from that
+  // address, not from another, nor its neighbours.
   LimiteIntentos limite;
   auto now = Clock::now();
   limite.SetReloj([&now] { return now; });
-  std::string aviso;
-  for (const char* name : {"ana@x.com", "Ana@x.com ", " ANA@X.COM", "ana@x.com\t", "ana@X.com  "}) {
-    EXPECT_FALSE(limite.Bloqueado(Cuenta::Web, "ana@x.com", aviso)) << name;
-    limite.Fallo(Cuenta::Web, name, "192.0.2.1", aviso);
-  }
-  EXPECT_TRUE(limite.Bloqueado(Cuenta::Web, "ANA@x.com  ", aviso));
-  EXPECT_EQ(aviso, "Acceso web rechazado durante 15 minutos: 5 intentos fallidos con el email ana@x.com");
-  EXPECT_TRUE(limite.Bloqueado(Cuenta::Web, "ana@x.com", aviso));
-  EXPECT_EQ(aviso, "");  // once per window
-  EXPECT_FALSE(limite.Bloqueado(Cuenta::Personal, "ana@x.com", aviso));  // a staff log-in of that name is another account
-  EXPECT_FALSE(limite.Bloqueado(Cuenta::Web, "eva@x.com", aviso));
+  LimiteIntentos::Aviso aviso;
+  for (const char* name : {"ana@x.com", "Ana@x.com ", " ANA@X.COM", "ana@x.com\t", "ana@X.com  "})
+    EXPECT_TRUE(limite.Intentar(Cuenta::Web, name, "192.0.2.1", aviso)) << name;
+  EXPECT_FALSE(limite.Intentar(Cuenta::Web, "ANA@x.com  ", "192.0.2.1", aviso));
+  EXPECT_EQ(aviso.nivel, 2);
+  EXPECT_EQ(aviso.texto, "Acceso web rechazado durante 15 minutos: 5 intentos fallidos con el email ana@x.com desde "
+                         "la direcci\xC3\xB3n 192.0.2.1");
+  EXPECT_FALSE(limite.Intentar(Cuenta::Web, "ana@x.com", "192.0.2.1", aviso));
+  EXPECT_EQ(aviso.texto, "");  // once per window
+  EXPECT_TRUE(limite.Intentar(Cuenta::Web, "ana@x.com", "192.0.2.2", aviso));
+  EXPECT_TRUE(limite.Intentar(Cuenta::Personal, "ana@x.com", "192.0.2.1", aviso));
+  EXPECT_TRUE(limite.Intentar(Cuenta::Web, "eva@x.com", "192.0.2.1", aviso));
   now += LimiteIntentos::kVentana;
-  EXPECT_FALSE(limite.Bloqueado(Cuenta::Web, "ana@x.com", aviso));
+  EXPECT_TRUE(limite.Intentar(Cuenta::Web, "ana@x.com", "192.0.2.1", aviso));
 }
 
 TEST(LoginLimit, AnAddressPastFiftyFailuresIsLoggedOnceAndRefusesNobody) {
@@ -64,33 +70,46 @@ TEST(LoginLimit, AnAddressPastFiftyFailuresIsLoggedOnceAndRefusesNobody) {
   auto now = Clock::now();
   limite.SetReloj([&now] { return now; });
   std::vector<int> warnedAt;
-  std::string aviso;
+  LimiteIntentos::Aviso aviso;
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
     warnedAt.clear();
     for (int i = 1; i <= 200; ++i) {
-      limite.Fallo(i % 2 ? Cuenta::Web : Cuenta::Personal, "u" + std::to_string(i), "198.51.100.7", aviso);
-      if (!aviso.empty()) {
+      limite.Fallo("198.51.100.7", aviso);
+      if (!aviso.texto.empty()) {
         warnedAt.push_back(i);
-        EXPECT_EQ(aviso, "M\xC3\xA1s de 50 intentos fallidos de acceso desde la direcci\xC3\xB3n 198.51.100.7 en 15 minutos");
+        EXPECT_EQ(aviso.nivel, 1);
+        EXPECT_EQ(aviso.texto,
+                  "M\xC3\xA1s de 50 intentos fallidos de acceso desde la direcci\xC3\xB3n 198.51.100.7 en 15 minutos");
       }
     }
     EXPECT_EQ(warnedAt, std::vector<int>{51});
-    // Every other account from that address still gets through.
-    EXPECT_FALSE(limite.Bloqueado(Cuenta::Web, "marta@example.com", aviso));
-    EXPECT_FALSE(limite.Bloqueado(Cuenta::Personal, "admin", aviso));
+    // Every account from that address still gets through.
+    EXPECT_TRUE(limite.Intentar(Cuenta::Web, "marta@example.com", "198.51.100.7", aviso));
+    EXPECT_TRUE(limite.Intentar(Cuenta::Personal, "admin", "198.51.100.7", aviso));
     now += LimiteIntentos::kVentana;  // a new window warns again
   }
 }
 
-// Two service processes on one database, each with its own bound and its
-// own attachment: the failures of one refuse the account in the other, the
-// refusal is logged once between them, and a success in either clears it.
-TEST(LoginLimit, TwoProcessesOnOneDatabaseShareTheAccountCounts) {
+class LoginLimitDbTest : public ::testing::Test {
+ protected:
+  // Another attachment to the fixture's database: what another service
+  // process on that database works on.
+  std::unique_ptr<TIBDatabase> Otra() {
+    auto db = std::make_unique<TIBDatabase>();
+    db->DatabaseName = t.path;
+    db->Open();
+    return db;
+  }
   TestDb t;
-  TIBDatabase otra;
-  otra.DatabaseName = t.path;
-  otra.Open();
+  Clock::time_point now_ = Clock::now();
+};
+
+// Two service processes on one database, each with its own bound and its
+// own attachment: the failures of one refuse that address in the other, the
+// refusal is logged once between them, and a success in either clears it.
+TEST_F(LoginLimitDbTest, TwoProcessesOnOneDatabaseShareTheAccountCounts) {
+  const std::unique_ptr<TIBDatabase> otra = Otra();
   struct Caso {
     const char* name;
     bool clearedByTheOther;
@@ -98,46 +117,107 @@ TEST(LoginLimit, TwoProcessesOnOneDatabaseShareTheAccountCounts) {
   for (const Caso& c : {Caso{"cleared where it failed", false}, Caso{"cleared by the other", true}}) {
     SCOPED_TRACE(c.name);
     LimiteIntentos uno, dos;
-    std::string aviso;
+    LimiteIntentos::Aviso aviso;
     for (const char* name : {"ana@x.com", "Ana@x.com ", " ANA@X.COM", "ana@x.com\t"})
-      uno.Fallo(t.db, Cuenta::Web, name, "192.0.2.1", aviso);
-    EXPECT_FALSE(dos.Bloqueado(otra, Cuenta::Web, "ana@x.com", aviso));
-    dos.Intento(otra, Cuenta::Web, "ANA@x.com");  // a recovery through the other counts too
-    EXPECT_TRUE(dos.Bloqueado(otra, Cuenta::Web, "ana@x.com", aviso));
-    EXPECT_EQ(aviso, "Acceso web rechazado durante 15 minutos: 5 intentos fallidos con el email ana@x.com");
-    EXPECT_TRUE(uno.Bloqueado(t.db, Cuenta::Web, " ana@x.com", aviso));
-    EXPECT_EQ(aviso, "");  // once per window, whichever process logged it
-    EXPECT_FALSE(uno.Bloqueado(t.db, Cuenta::Personal, "ana@x.com", aviso));
-    (c.clearedByTheOther ? dos : uno).Exito(c.clearedByTheOther ? otra : t.db, Cuenta::Web, "Ana@X.com");
-    EXPECT_FALSE(uno.Bloqueado(t.db, Cuenta::Web, "ana@x.com", aviso));
-    EXPECT_FALSE(dos.Bloqueado(otra, Cuenta::Web, "ana@x.com", aviso));
+      EXPECT_TRUE(uno.Intentar(t.db, Cuenta::Web, name, "192.0.2.1", aviso));
+    EXPECT_TRUE(dos.Intentar(*otra, Cuenta::Web, "ANA@x.com", "192.0.2.1", aviso));
+    EXPECT_FALSE(dos.Intentar(*otra, Cuenta::Web, "ana@x.com", "192.0.2.1", aviso));
+    EXPECT_EQ(aviso.texto, "Acceso web rechazado durante 15 minutos: 5 intentos fallidos con el email ana@x.com "
+                           "desde la direcci\xC3\xB3n 192.0.2.1");
+    EXPECT_FALSE(uno.Intentar(t.db, Cuenta::Web, " ana@x.com", "192.0.2.1", aviso));
+    EXPECT_EQ(aviso.texto, "");  // once per window, whichever process logged it
+    EXPECT_TRUE(uno.Intentar(t.db, Cuenta::Personal, "ana@x.com", "192.0.2.1", aviso));
+    (c.clearedByTheOther ? dos : uno).Exito(c.clearedByTheOther ? *otra : t.db, Cuenta::Web, "Ana@X.com", "192.0.2.1");
+    EXPECT_TRUE(uno.Intentar(t.db, Cuenta::Web, "ana@x.com", "192.0.2.1", aviso));
+    EXPECT_TRUE(dos.Intentar(*otra, Cuenta::Web, "ana@x.com", "192.0.2.1", aviso));
+    t.ExecCommitted("DELETE FROM INTENTOS_ACCESO");
   }
 }
 
+// Ten attempts at once on one account from one address, through two
+// processes and ten attachments: five get their password checked, no more.
+TEST_F(LoginLimitDbTest, TenAttemptsAtOnceThroughTwoProcessesGetFivePasswordsChecked) {
+  constexpr int kHilos = 10;
+  std::vector<std::unique_ptr<TIBDatabase>> bases;
+  for (int i = 0; i < kHilos; ++i) bases.push_back(Otra());
+  LimiteIntentos procesos[2];
+  std::atomic<int> comprobadas{0};
+  support::ALaVez(kHilos, [&](int i) {
+    LimiteIntentos::Aviso aviso;
+    comprobadas += procesos[i % 2].Intentar(*bases[i], Cuenta::Personal, "admin", "203.0.113.5", aviso);
+  });
+  EXPECT_FALSE(HasFailure());
+  EXPECT_EQ(comprobadas, 5);
+}
+
+// A stranger's thousand failures from one address lock that address alone:
+// the name's own count stops at the address's bound, and its owner logs in
+// from elsewhere.
+TEST_F(LoginLimitDbTest, AStrangersThousandFailuresFromOneAddressDoNotStopTheOwnerFromAnother) {
+  LimiteIntentos limite;
+  limite.SetReloj([this] { return now_; });
+  LimiteIntentos::Aviso aviso;
+  int comprobadas = 0;
+  for (int i = 0; i < 1000; ++i) {
+    comprobadas += limite.Intentar(t.db, Cuenta::Personal, "admin", "203.0.113.66", aviso);
+    now_ += std::chrono::milliseconds(500);
+  }
+  EXPECT_EQ(comprobadas, 5);
+  EXPECT_TRUE(limite.Intentar(t.db, Cuenta::Personal, "admin", "198.51.100.1", aviso));
+  limite.Exito(t.db, Cuenta::Personal, "admin", "198.51.100.1");
+  EXPECT_EQ(t.Valor("SELECT FALLOS FROM INTENTOS_ACCESO WHERE TIPO_='P' AND DIRECCION_=''"), "5");
+}
+
+// Fifty addresses with five failures each: from the tenth the name takes
+// one attempt per 10 seconds (the line says so once), at fifty it is locked
+// from every address, its owner's too, until the window ends.
+TEST_F(LoginLimitDbTest, FiftyAddressesWithFiveFailuresEachSlowThenLockTheName) {
+  LimiteIntentos limite;
+  limite.SetReloj([this] { return now_; });
+  const Clock::time_point inicio = now_;
+  LimiteIntentos::Aviso aviso;
+  int comprobadas = 0, frenadas = 0;
+  std::vector<std::string> avisos;
+  for (int a = 1; a <= 50; ++a)
+    for (int i = 0; i < 5; ++i) {
+      const bool ok = limite.Intentar(t.db, Cuenta::Web, "ana@x.com", "192.0.2." + std::to_string(a), aviso);
+      comprobadas += ok;
+      frenadas += !ok && comprobadas < 50;
+      if (!aviso.texto.empty()) avisos.push_back(aviso.texto);
+      now_ += std::chrono::seconds(3);
+    }
+  EXPECT_EQ(comprobadas, 50);
+  EXPECT_GT(frenadas, 0);
+  ASSERT_EQ(avisos.size(), 2u);
+  EXPECT_EQ(avisos[0], "Acceso web frenado: 10 intentos fallidos con el email ana@x.com en 15 minutos; uno cada 10 "
+                       "segundos hasta 50");
+  EXPECT_EQ(avisos[1], "Acceso web rechazado durante 15 minutos: 50 intentos fallidos con el email ana@x.com");
+  EXPECT_FALSE(limite.Intentar(t.db, Cuenta::Web, "ana@x.com", "198.51.100.1", aviso));
+  now_ = inicio + LimiteIntentos::kVentana;
+  EXPECT_TRUE(limite.Intentar(t.db, Cuenta::Web, "ana@x.com", "198.51.100.1", aviso));
+}
+
 // A database without the table (not upgraded) is counted in the process's
-// memory, for that database alone; one with the table is not touched.
+// memory, for that database alone; one with the table counts in it.
 TEST(LoginLimit, ADatabaseWithoutTheTableIsCountedInMemoryForItselfAlone) {
   TestDb sin, con;
   sin.ExecCommitted("DROP TABLE INTENTOS_ACCESO");
   LimiteIntentos limite;
   auto now = Clock::now();
   limite.SetReloj([&now] { return now; });
-  std::string aviso;
-  for (int i = 0; i < 5; ++i) {
-    EXPECT_FALSE(limite.Bloqueado(sin.db, Cuenta::Personal, "admin", aviso)) << i;
-    limite.Fallo(sin.db, Cuenta::Personal, "Admin", "", aviso);
-  }
-  EXPECT_TRUE(limite.Bloqueado(sin.db, Cuenta::Personal, "admin", aviso));
-  EXPECT_EQ(aviso, "Acceso rechazado durante 15 minutos: 5 intentos fallidos del usuario admin");
-  EXPECT_FALSE(limite.Bloqueado(con.db, Cuenta::Personal, "admin", aviso));
-  EXPECT_FALSE(limite.Bloqueado(Cuenta::Personal, "admin", aviso));  // nor under no database
-  EXPECT_EQ(con.Valor("SELECT COUNT(*) FROM INTENTOS_ACCESO"), "0");
+  LimiteIntentos::Aviso aviso;
+  for (int i = 0; i < 5; ++i) EXPECT_TRUE(limite.Intentar(sin.db, Cuenta::Personal, "Admin", "", aviso)) << i;
+  EXPECT_FALSE(limite.Intentar(sin.db, Cuenta::Personal, "admin", "", aviso));
+  EXPECT_EQ(aviso.texto, "Acceso rechazado durante 15 minutos: 5 intentos fallidos del usuario admin desde la "
+                         "direcci\xC3\xB3n -");
+  EXPECT_TRUE(limite.Intentar(con.db, Cuenta::Personal, "admin", "", aviso));
+  EXPECT_TRUE(limite.Intentar(Cuenta::Personal, "admin", "", aviso));  // nor under no database
+  EXPECT_EQ(con.Valor("SELECT COUNT(*) FROM INTENTOS_ACCESO WHERE DIRECCION_='-'"), "1");
   now += LimiteIntentos::kVentana;
-  EXPECT_FALSE(limite.Bloqueado(sin.db, Cuenta::Personal, "admin", aviso));
-  limite.Fallo(sin.db, Cuenta::Personal, "admin", "", aviso);
-  limite.Exito(sin.db, Cuenta::Personal, "admin");
-  for (int i = 0; i < 4; ++i) limite.Fallo(sin.db, Cuenta::Personal, "admin", "", aviso);
-  EXPECT_FALSE(limite.Bloqueado(sin.db, Cuenta::Personal, "admin", aviso));  // the success cleared the fifth
+  EXPECT_TRUE(limite.Intentar(sin.db, Cuenta::Personal, "admin", "", aviso));
+  limite.Exito(sin.db, Cuenta::Personal, "admin", "");
+  for (int i = 0; i < 5; ++i) EXPECT_TRUE(limite.Intentar(sin.db, Cuenta::Personal, "admin", "", aviso));
+  EXPECT_FALSE(limite.Intentar(sin.db, Cuenta::Personal, "admin", "", aviso));  // the success cleared the first
 }
 
 class LoginLimitApiTest : public ::testing::Test {
@@ -159,10 +239,12 @@ int Count(const ApiServer& api, int level, const std::string& text) {
   return n;
 }
 
-// 300 wrong staff passwords: from the sixth on every attempt is refused, the
-// right password too, until the window of the first failure ends.
-TEST_F(LoginLimitApiTest, ThreeHundredWrongStaffPasswordsAreRefusedFromTheSixthTheRightOneUntilTheWindowEnds) {
+// 300 wrong staff passwords from one address: from the sixth on every
+// attempt from there is refused, the right password too, until the window
+// of the first failure ends; the owner from another address logs in.
+TEST_F(LoginLimitApiTest, ThreeHundredWrongStaffPasswordsLockTheirAddressNotTheOwnersUntilTheWindowEnds) {
   mobile_test::MobileApi m(schema::Kind::Hotel);
+  m.Api().SetClientAddress("203.0.113.66");
   const char* spellings[] = {"admin", "Admin", "admin ", " ADMIN", "admin\t"};
   for (int i = 0; i < 5; ++i) {
     SCOPED_TRACE(spellings[i]);
@@ -176,14 +258,20 @@ TEST_F(LoginLimitApiTest, ThreeHundredWrongStaffPasswordsAreRefusedFromTheSixthT
   EXPECT_EQ(m.Login("admin", "admin").valor, -1);  // the sixth, with the right password
   for (int i = 6; i < 300; ++i) ASSERT_EQ(m.Login("admin", "wrong-" + std::to_string(i)).valor, -1) << i;
   EXPECT_EQ(m.Login("admin", "admin").valor, -1);
+  m.Api().SetClientAddress("198.51.100.1");
+  EXPECT_EQ(m.Login("admin", "admin").valor, 0);
+  m.Api().SetClientAddress("203.0.113.66");
   now_ += std::chrono::minutes(14);
   EXPECT_EQ(m.Login("admin", "admin").valor, -1);
   now_ += std::chrono::minutes(1);
   const mobile_test::Respuesta ok = m.Login("admin", "admin");
   EXPECT_EQ(ok.valor, 0) << ok.error;
-  // The database checked five passwords, no more; the refusal was logged once.
+  // The database checked five wrong passwords, no more; the refusal was logged once.
   EXPECT_EQ(Count(m.Api(), 2, "Corvana Mobile. Error haciendo login. Usuario o contrase\xC3\xB1" "a incorrectas."), 5);
-  EXPECT_EQ(Count(m.Api(), 2, "Acceso rechazado durante 15 minutos: 5 intentos fallidos del usuario admin"), 1);
+  EXPECT_EQ(Count(m.Api(), 2,
+                  "Acceso rechazado durante 15 minutos: 5 intentos fallidos del usuario admin desde la "
+                  "direcci\xC3\xB3n 203.0.113.66"),
+            1);
   // A log-in starts the count again.
   EXPECT_EQ(m.Login("admin", "wrong").valor, -1);
   EXPECT_EQ(m.Login("admin", "admin").valor, 0);

@@ -274,20 +274,22 @@ TEST(MobileCatalogos, CallsWithoutAValidUser) {
   }
 }
 
-// Masks hold every right, so a refusal shows only with a right beyond them;
-// the refusal's text then reaches the app inside the method's failure text.
+// The administrator holds every right, so a refusal shows only with a right
+// beyond them; the refusal's text alone then reaches the app, and the line
+// logged is the method's failure text.
 TEST(MobileCatalogos, RefusalTexts) {
   MobileApi m(schema::Kind::Hotel);
   rest::Session& sesion = *m.Api().LastSession();
   struct Caso {
     const char* metodo;
     const char* error;
+    const char* log;
   };
   const Caso casos[] = {
-      {"GetRegimenesJSONMobile", "Error obteniendo regímenes."},
-      {"GetConceptosCarteraJSONMobile",
+      {"GetRegimenesJSONMobile", "No tiene permiso para consultar los regímenes.", "Error obteniendo regímenes."},
+      {"GetConceptosCarteraJSONMobile", "No tiene permiso para consultar los conceptos de cartera.",
        "Error obteniendo conceptos de cartera: No tiene permiso para consultar los conceptos de cartera."},
-      {"GetEstadosReservaJSONMobile",
+      {"GetEstadosReservaJSONMobile", "No tiene permiso para consultar los estados de las reservas.",
        "Error obteniendo estados de reserva: No tiene permiso para consultar los estados de las reservas."},
   };
   for (const Caso& c : casos) {
@@ -302,7 +304,7 @@ TEST(MobileCatalogos, RefusalTexts) {
                                        [&](IModuloDatosSesion&) { trabajado = true; }));
     EXPECT_FALSE(trabajado);
     EXPECT_EQ(error, c.error);
-    EXPECT_TRUE(m.LogContiene(2, c.error));
+    EXPECT_TRUE(m.LogContiene(2, c.log));
   }
 }
 

@@ -231,7 +231,9 @@ TEST(MobileClientes, StaleSession) {
   EXPECT_EQ(Fila(m.Db(), "SELECT COUNT(*) FROM CLIENTE WHERE NOMBRE='Eva Mar'"), std::vector<std::string>{"0"});
 }
 
-// Masks hold every right, so a refusal shows only with a right beyond them.
+// The administrator holds every right, so a refusal shows only with a right
+// beyond them: the customer list answers the refusal alone, the sign-up after
+// its failure text.
 TEST(MobileClientes, RefusalTexts) {
   MobileApi m(schema::Kind::Hotel);
   struct Caso {
@@ -240,8 +242,7 @@ TEST(MobileClientes, RefusalTexts) {
     const char* error;
   };
   const Caso casos[] = {
-      {"getClientesJSON", mobile::kPermisoConsultar,
-       "Error obteniendo clientes: No tiene permiso para consultar los clientes."},
+      {"getClientesJSON", mobile::kPermisoConsultar, "No tiene permiso para consultar los clientes."},
       {"AltaClienteMobile", mobile::kPermisoAlta,
        "Error insertando nuevo cliente: No tiene permiso para guardar nuevos clientes."},
   };

@@ -345,7 +345,6 @@ TEST(MobileHabitaciones, AvailabilityFlagIsSIfAndOnlyIfTheTextIsS) {
       {"101", "S", "S"},
       {"101", "s", "N"},     // compared as written
       {"101", "", "N"},
-      {"999", "S", "N"},     // no such room: nothing changes, still a success
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(std::string(c.habitacion) + " " + c.disponible);
@@ -356,6 +355,14 @@ TEST(MobileHabitaciones, AvailabilityFlagIsSIfAndOnlyIfTheTextIsS) {
     EXPECT_TRUE(m.LogContiene(0, std::string("Corvana Mobile. Cambiada a ") + c.disponible +
                                      " la disponibilidad de la habitación " + c.habitacion));
   }
+
+  // A room code that names no room fails, naming it; no success is logged.
+  const Respuesta ninguna = m.Llamar("CambiarDisponibilidad/999/S");
+  EXPECT_EQ(ninguna.valor, false);
+  EXPECT_EQ(ninguna.error, "La habitación 999 no existe.");
+  EXPECT_TRUE(m.LogContiene(2, "Corvana Mobile. Error cambiando disponibilidad de la habitación 999:\n"
+                               "La habitación 999 no existe."));
+  EXPECT_FALSE(m.LogContiene(0, "Corvana Mobile. Cambiada a S la disponibilidad de la habitación 999"));
 
   // A code longer than the column fails in the database: rolled back, false,
   // the room code in the logged text.

@@ -59,6 +59,12 @@ class MobileLogin : public ::testing::Test {
   rest_test::Reply Login(const std::string& desc, const std::string& login, const std::string& pass) {
     return api_->Get("LoginBDString/" + Segment(desc) + "/X/" + Segment(login) + "/" + Segment(pass), {kBasicMobile});
   }
+  // The seeded seller's profile (RECEP) grants every bookings right, which
+  // the frame tests below ask of it.
+  void RecepcionConReservas() {
+    api_->Db().ExecCommitted("INSERT INTO PERMISO (PERMISO_, NOMBRE) VALUES ('RES_HOTEL', 'Reservas')");
+    api_->Db().ExecCommitted("INSERT INTO PERF_PERM (PERFIL_, PERMISO_, VALOR) VALUES ('RECEP', 'RES_HOTEL', 15)");
+  }
 
   std::unique_ptr<ApiServer> api_;
 };
@@ -246,6 +252,7 @@ const mobile::TextosMarco kUna{mobile::Guardas::Una, false, TUsuario::ModuloRese
                                ""};
 
 TEST_F(MobileLogin, FrameGuardsAndHandlerTexts) {
+  RecepcionConReservas();
   ASSERT_EQ(Resultado(Login("Hotel Sól", "recepcion", "recepcion")).valor, 0);
   rest::Session& logueada = *api_->LastSession();
 
@@ -283,12 +290,13 @@ TEST_F(MobileLogin, FrameGuardsAndHandlerTexts) {
        "Error al trabajar: " + exp, "Error al trabajar: " + exp},
       {"one, work fails", &kUna, Sesion::Logueada, Trabajo::Falla, 0, false, "Error al descargas reservas: roto",
        "Error al descargas reservas: roto"},
-      // Every mask holds 15, so only a bit beyond the four rights shows the refusal.
+      // The profile grants all four rights, so a bit beyond them shows the refusal:
+      // its text alone in `error`, after the handler's text in the line.
       {"three, right refused", &kTres, Sesion::Logueada, Trabajo::Bien, 16, false,
        "No tiene permiso para eliminar las reservas",
        "Error al trabajar:\nNo tiene permiso para eliminar las reservas"},
       {"one, right refused", &kUna, Sesion::Logueada, Trabajo::Bien, 16, false,
-       "Error al descargas reservas: No tiene permiso para eliminar las reservas",
+       "No tiene permiso para eliminar las reservas",
        "Error al descargas reservas: No tiene permiso para eliminar las reservas"},
   };
   auto empieza = [](const std::string& texto, const std::string& esperado) {
@@ -334,6 +342,7 @@ TEST_F(MobileLogin, FrameGuardsAndHandlerTexts) {
 
 // A password changed after the log-in refuses the next call of that session.
 TEST_F(MobileLogin, PasswordChangedAfterLogInRefusesTheSession) {
+  RecepcionConReservas();
   ASSERT_EQ(Resultado(Login("Hotel Sól", "recepcion", "recepcion")).valor, 0);
   rest::Session& sesion = *api_->LastSession();
   std::string error;

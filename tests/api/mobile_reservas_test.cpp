@@ -5,6 +5,7 @@
 // changed after the log-in.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -41,6 +42,18 @@ Json ReservaApp(const std::string& titular, int desde, int noches) {
   return {{"RESERVA_", "5"},      {"FECHAIN", Dia(desde)}, {"FECHAOUT", Dia(desde + noches)},
           {"TITULAR", titular},   {"TLFTITULAR", "600111222"},
           {"DETALLES", Json::array({linea})}};
+}
+
+// Two nights at `precio` from day 40, with deposits of 30 and 20,25 paid
+// today under collection concept 1, and the DEPOSITO key unless nullptr.
+Json ReservaConDepositos(const char* titular, const char* precio, const char* deposito) {
+  Json r = ReservaApp(titular, 40, 2);
+  Json& dias = r["DETALLES"][0]["PRECIOS_DIA_ESTANCIA_DETALLE"];
+  for (int d : {40, 41}) dias.push_back({{"DIA", Dia(d)}, {"PRECIO", precio}});
+  r["DEPOSITOS"] = {{{"FECHA", Dia(0)}, {"CONCEPTO_", "1"}, {"IMPORTE", "30"}},
+                    {{"FECHA", Dia(0)}, {"CONCEPTO_", "1"}, {"IMPORTE", "20,25"}}};
+  if (deposito) r["DEPOSITO"] = deposito;
+  return r;
 }
 
 // "serie|numero" of the bookings held by `titular`.
@@ -254,9 +267,8 @@ TEST(MobileReservas, CancellationRefusalsAndARepeatedCancellation) {
   }
 }
 
-// Deleting tests neither the channel id nor the check-in flags, and a booking
-// that is not stored deletes nothing and still answers true.
-TEST(MobileReservas, DeletionTakesCheckedInAndChannelBookingsAndMissingOnes) {
+// Deleting tests neither the channel id nor the check-in flags.
+TEST(MobileReservas, DeletionTakesCheckedInAndChannelBookings) {
   MobileApi m(schema::Kind::Hotel, [](TestDb& db) {
     ReservaSql r;
     r.numero = 1301;
@@ -264,15 +276,159 @@ TEST(MobileReservas, DeletionTakesCheckedInAndChannelBookingsAndMissingOnes) {
     r.idChannel = "RC-1";
     Insertar(db, r);
   });
-  for (int numero : {1301, 9999}) {
-    SCOPED_TRACE(numero);
-    const Respuesta r = m.Llamar("EliminarReservaMobile/1/" + std::to_string(numero));
-    EXPECT_EQ(r.valor, true);
-    EXPECT_EQ(r.error, "");
-    EXPECT_TRUE(m.LogContiene(0, "Corvana Mobile. Eliminada la reserva " + Texto(numero) + " correctamente."));
-  }
+  const Respuesta r = m.Llamar("EliminarReservaMobile/1/1301");
+  EXPECT_EQ(r.valor, true);
+  EXPECT_EQ(r.error, "");
+  EXPECT_TRUE(m.LogContiene(0, "Corvana Mobile. Eliminada la reserva " + Texto(1301) + " correctamente."));
   EXPECT_TRUE(Filas(m.Db(), "SELECT 1 FROM RESERVA_HOTEL WHERE RESERVAHOTEL_=1301").empty());
   EXPECT_TRUE(Filas(m.Db(), "SELECT 1 FROM DETALLERESERVA_HOTEL WHERE RESERVAHOTEL_=1301").empty());
+}
+
+// Deleting or cancelling a booking that is not stored fails, naming it; no
+// success is logged.
+TEST(MobileReservas, DeletingOrCancellingABookingThatIsNotStoredFails) {
+  MobileApi m(schema::Kind::Hotel);
+  const std::string error = "La reserva " + Texto(9999) + " no existe.";
+  struct Caso {
+    const char* metodo;
+    std::string log;
+    std::string exito;
+  } casos[] = {
+      {"EliminarReservaMobile", "Corvana Mobile. Error eliminando la reserva " + Texto(9999) + ": " + error,
+       "Corvana Mobile. Eliminada la reserva " + Texto(9999)},
+      {"AnularReservaMobile", "Corvana Mobile. Error anulando la reserva " + Texto(9999) + ": " + error,
+       "Corvana Mobile. Anulada la reserva " + Texto(9999)},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.metodo);
+    const Respuesta r = m.Llamar(std::string(c.metodo) + "/1/9999");
+    EXPECT_EQ(r.valor, false);
+    EXPECT_EQ(r.error, error);
+    EXPECT_TRUE(m.LogContiene(2, c.log));
+    EXPECT_FALSE(m.LogContiene(0, c.exito + " correctamente."));
+  }
+}
+
+// The deposit total of a booking the app saves is the sum of the deposits it
+// holds: without the DEPOSITO key it is that sum, with the key the key must
+// agree with it, and the deposit-above-total guard runs on it.
+TEST(MobileReservas, TheDepositTotalIsTheSumOfTheDepositsTheBookingHolds) {
+  MobileApi m(schema::Kind::Hotel);
+  const auto reserva = ReservaConDepositos;
+  struct Caso {
+    const char* titular;
+    const char* precio;  // a night
+    const char* deposito;  // the DEPOSITO key, nullptr for none
+    const char* error;     // after "Error guardando reserva: "; nullptr when saved
+  } casos[] = {
+      {"Sin clave", "100", nullptr, nullptr},
+      {"Clave igual", "100", "50,25", nullptr},
+      {"Clave distinta", "100", "60", "no coincide con la suma de sus depósitos"},
+      {"Sin importe", "0", nullptr, "El depósito no puede superar el total del documento"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.titular);
+    const std::string anticipos = m.Db().Valor("SELECT COUNT(*) FROM VTOANTICOBRO");
+    const Respuesta r = m.Enviar("GuardarReservaMobile", reserva(c.titular, c.precio, c.deposito).dump());
+    if (c.error) {
+      EXPECT_EQ(r.valor, false);
+      EXPECT_NE(r.error.find(c.error), std::string::npos) << r.error;
+      EXPECT_TRUE(Claves(m.Db(), c.titular).empty());
+      EXPECT_EQ(m.Db().Valor("SELECT COUNT(*) FROM VTOANTICOBRO"), anticipos);
+      continue;
+    }
+    ASSERT_EQ(r.valor, true) << r.error;
+    const Strings claves = Claves(m.Db(), c.titular);
+    ASSERT_EQ(claves.size(), 1u);
+    const std::string numero = claves[0].substr(claves[0].find('|') + 1);
+    EXPECT_EQ(m.Db().Valor("SELECT TOTAL_DEPOSITO FROM RESERVA_HOTEL WHERE SERIE_=1 AND RESERVAHOTEL_=" + numero),
+              "50.25");
+    // The app reads back the total and, on its line, the deposits.
+    const Respuesta d = m.Llamar("GetDetallesReservaMobile/1/" + numero);
+    EXPECT_EQ(d.valor.at("TOTAL_DEPOSITO"), "50.25");
+    EXPECT_EQ(d.valor.at("DEPOSITOS").size(), 2u);
+    EXPECT_EQ(d.valor.at("DETALLES").at(0).at("DEPOSITOS").size(), 2u);
+  }
+
+  // A change that drops a deposit makes the total what is left.
+  const std::string numero = Claves(m.Db(), "Sin clave").at(0).substr(2);
+  Json cambio = reserva("Sin clave", "100", nullptr);
+  cambio["SERIE_"] = "1";
+  cambio["RESERVA_"] = numero;
+  cambio["DEPOSITOS"].erase(1);
+  const Respuesta r = m.Enviar("ActualizarReservaMobile", cambio.dump());
+  ASSERT_EQ(r.valor, true) << r.error;
+  EXPECT_EQ(m.Db().Valor("SELECT TOTAL_DEPOSITO FROM RESERVA_HOTEL WHERE SERIE_=1 AND RESERVAHOTEL_=" + numero), "30");
+}
+
+// Deposits the app read with GetDetallesReservaMobile and sends back with a
+// change, in its input keys, are the deposits the booking holds: their
+// receivables stay as they were (used by an invoice, refunded in part or
+// neither), and one the app adds beside them is stored as one more.
+TEST(MobileReservas, DepositsSentBackAsReadLeaveTheirReceivablesAsTheyWere) {
+  MobileApi m(schema::Kind::Hotel);
+  struct Caso {
+    const char* titular;
+    const char* marca;  // what happened to the first deposit, "%s" its code; nullptr for nothing
+  } casos[] = {
+      {"Usado", "INSERT INTO REFERENCIASVTO (VENCIMIENTO_, SERIE_, NUMERODOC_, TIPODOC_, TIPO_REF, SERIE_REF, "
+                "NUMDOC_REF, FACTURA_REF, IMPORTE_REF, ES) VALUES (%s, 1, 1, 40, 0, 1, 0, 5, 30, 'S')"},
+      {"Reembolsado", "INSERT INTO MOVIMIENTOCARTERA (VENCIMIENTO_, NUMERO, FECHA, TIPO_, CONCEPTO_, CONCEPTO, DEBE, "
+                      "HABER, CONTABILIZADO, SUBTIPO, USADO) VALUES (%s, 3, CURRENT_DATE, 'C', 1, 'Devolución', 10, "
+                      "0, 'N', 'A', 0)"},
+      {"Libre", nullptr},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.titular);
+    Respuesta r = m.Enviar("GuardarReservaMobile", ReservaConDepositos(c.titular, "100", nullptr).dump());
+    ASSERT_EQ(r.valor, true) << r.error;
+    const std::string numero = Claves(m.Db(), c.titular).at(0).substr(2);
+    const std::string deLaReserva = "FROM VTOANTICOBRO C WHERE C.TIPO_=40 AND C.SERIE_=1 AND C.NUMEROSALIDA_=" + numero;
+    // Each receivable with its collection concept, its movements and its uses.
+    const std::string cobros =
+        "SELECT V.VENCIMIENTO_, V.FECHA, V.IMPORTE, V.CONCEPTO, M.CONCEPTO_, "
+        "(SELECT COUNT(*) FROM MOVIMIENTOCARTERA X WHERE X.VENCIMIENTO_=V.VENCIMIENTO_), "
+        "(SELECT COUNT(*) FROM REFERENCIASVTO RV WHERE RV.VENCIMIENTO_=V.VENCIMIENTO_) FROM VENCIMIENTO V "
+        "LEFT JOIN MOVIMIENTOCARTERA M ON M.VENCIMIENTO_=V.VENCIMIENTO_ AND M.NUMERO=2 WHERE V.VENCIMIENTO_ IN "
+        "(SELECT C.VENCIMIENTO_ " + deLaReserva + ") ORDER BY V.VENCIMIENTO_";
+    if (c.marca) {
+      std::string marca = c.marca;
+      marca.replace(marca.find("%s"), 2, m.Db().Valor("SELECT MIN(C.VENCIMIENTO_) " + deLaReserva));
+      m.Db().ExecCommitted(marca);
+    }
+    const Strings antes = Filas(m.Db(), cobros);
+    ASSERT_EQ(antes.size(), 2u);
+    const std::string conceptos = m.Db().Valor("SELECT COUNT(*) FROM CONCEPTOCARTERA");
+
+    const Respuesta d = m.Llamar("GetDetallesReservaMobile/1/" + numero);
+    ASSERT_EQ(d.valor.at("DEPOSITOS").size(), 2u);
+    Json cambio = ReservaConDepositos(c.titular, "100", nullptr);
+    cambio["SERIE_"] = "1";
+    cambio["RESERVA_"] = numero;
+    cambio["DEPOSITOS"] = Json::array();
+    for (const Json& e : d.valor.at("DEPOSITOS")) {
+      // The app writes the day FECHADEPOSITO gives as "yyyy-MM-dd".
+      ASSERT_EQ(e.at("FECHADEPOSITO").get<std::string>().substr(0, 10), older_bookings::F(0));
+      cambio["DEPOSITOS"].push_back(
+          {{"FECHA", Dia(0)}, {"CONCEPTO_", e.at("CONCEPTO_")}, {"IMPORTE", e.at("IMPORTE")}});
+    }
+    r = m.Enviar("ActualizarReservaMobile", cambio.dump());
+    ASSERT_EQ(r.valor, true) << r.error;
+    EXPECT_EQ(Filas(m.Db(), cobros), antes);
+    EXPECT_EQ(m.Db().Valor("SELECT COUNT(*) FROM CONCEPTOCARTERA"), conceptos);
+    EXPECT_EQ(m.Db().Valor("SELECT TOTAL_DEPOSITO FROM RESERVA_HOTEL WHERE SERIE_=1 AND RESERVAHOTEL_=" + numero),
+              "50.25");
+
+    // One more deposit sent beside them is one more receivable.
+    cambio["DEPOSITOS"].push_back({{"FECHA", Dia(0)}, {"CONCEPTO_", "1"}, {"IMPORTE", "10"}});
+    r = m.Enviar("ActualizarReservaMobile", cambio.dump());
+    ASSERT_EQ(r.valor, true) << r.error;
+    const Strings despues = Filas(m.Db(), cobros);
+    EXPECT_EQ(despues.size(), 3u);
+    for (const std::string& cobro : antes) EXPECT_NE(std::find(despues.begin(), despues.end(), cobro), despues.end());
+    EXPECT_EQ(m.Db().Valor("SELECT TOTAL_DEPOSITO FROM RESERVA_HOTEL WHERE SERIE_=1 AND RESERVAHOTEL_=" + numero),
+              "60.25");
+  }
 }
 
 TEST(MobileReservas, DetailsOfABookingThatIsNotStoredAreAnEmptyBookingWithItsKey) {

@@ -287,7 +287,8 @@ TEST(PaymentAccessStartTest, OpenAccessIsWarnedAtStart) {
     SCOPED_TRACE(key);
     FakeSvcContext set;
     set.AbrirIni(dir.File(std::string(key) + ".ini"));
-    set.ini->WriteString("Pasarela", key, "127.0.0.1");
+    // An address other than this machine's: letting this machine in without a user is warned of (a proxy).
+    set.ini->WriteString("Pasarela", key, "198.51.100.20");
     api::AvisarSiAccesoAbierto(set);
     EXPECT_EQ(warnings(set), 0);
   }

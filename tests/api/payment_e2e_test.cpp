@@ -4,6 +4,7 @@
 // number as the site and the gateway know them.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -48,6 +49,33 @@ std::string GuardarV4(ApiServer& api, const Linea& linea) {
                                                     Cliente(), linea.Texto()})));
 }
 
+// The site changes the booking `codigo` / `loc` (a booking with rooms) once
+// per case, with `lineas` and the deposit `enviado` in its header; the
+// deposit total `select` reads is then `guardado`.
+struct CambioDeposito {
+  const char* enviado;
+  const char* guardado;
+};
+void CambiarDeposito(ApiServer& api, const std::string& codigo, const std::string& loc, const std::string& lineas,
+                     const std::string& select, std::initializer_list<CambioDeposito> casos) {
+  for (const CambioDeposito& c : casos) {
+    SCOPED_TRACE(c.enviado);
+    ASSERT_EQ(ResultText(api.Get(Path("ModificarReserva",
+                                      {codigo, loc, "CONH",
+                                       "Eva Sol--600111222--" + Dia(0) + "--" + c.enviado + "--5--20,5", lineas}))),
+              loc);
+    EXPECT_EQ(One(api.Db(), select), c.guardado);
+  }
+}
+
+// A booking with rooms for days 3 to 5, the web giving it room 102 (the
+// one it lists).
+std::string GuardarConHabitacionV4(ApiServer& api) {
+  api.Ini().WriteBool("Reservas", "AsignarHabitacion", true);
+  api.Ini().WriteString("NumerosHabitaciones", "102  ( DBL )", "");
+  return GuardarV4(api, Doble(3, 5));
+}
+
 // What the older locator "X" + yyyymmdd + 7 digits is to the gateway ("X" and
 // the digits) and to the site (the number).
 std::string LocalizadorPasarela(const std::string& localizador) {
@@ -61,10 +89,7 @@ std::string Numero(const std::string& localizador) { return std::to_string(std::
 // customer with the card masked.
 TEST(PaymentRoadV4Test, ASavedBookingWithRoomsIsPaidCancelledAndItsFeeInvoiced) {
   ApiServer api(schema::Kind::HotelV4);
-  // The web gives the booking its rooms, from those it lists.
-  api.Ini().WriteBool("Reservas", "AsignarHabitacion", true);
-  api.Ini().WriteString("NumerosHabitaciones", "102  ( DBL )", "");
-  const std::string loc = GuardarV4(api, Doble(3, 5));
+  const std::string loc = GuardarConHabitacionV4(api);
   ASSERT_EQ(loc.size(), 16u) << loc;
   ASSERT_EQ(loc.substr(0, 9), "R" + FormatDateTime("yyyymmdd", Date())) << loc;
   const std::string reserva = Numero(loc);
@@ -99,6 +124,22 @@ TEST(PaymentRoadV4Test, ASavedBookingWithRoomsIsPaidCancelledAndItsFeeInvoiced) 
   ASSERT_EQ(facturas.at(0).size(), 2u) << lista;
   EXPECT_EQ(facturas.at(0).at(1).at("CONCEPTO"), "Gastos de anulación de la reserva " + loc.substr(9));
   EXPECT_EQ(lista.find(kTarjeta), std::string::npos);
+}
+
+// A booking with rooms paid through the gateway and then changed by the
+// site: the deposit total the change sends never takes the stored one below
+// what the gateway's deposits add up to.
+TEST(PaymentRoadV4Test, AChangeBySiteKeepsTheDepositTotalAtLeastWhatTheGatewayTook) {
+  ApiServer api(schema::Kind::HotelV4);
+  const std::string loc = GuardarConHabitacionV4(api);
+  ASSERT_EQ(loc.size(), 16u) << loc;
+  const std::string reserva = Numero(loc);
+  ASSERT_EQ(IntResult(api.Get(Path("AnadirDepositoReservaWeb", {LocalizadorPasarela(loc), "25", "", "false"}))),
+            std::stoi(reserva));
+  Linea linea = Doble(3, 5);
+  linea.campo1 = "102";
+  CambiarDeposito(api, reserva, loc, linea.Texto(), "SELECT DEPOSITO FROM RESERVA_CORVANA WHERE RESERVA_=" + reserva,
+                  {{"0", "25"}, {"10", "25"}, {"70", "70"}});
 }
 
 // A provisional booking saved by the site: invoiced with its deposit (a room
@@ -151,20 +192,27 @@ TEST(PaymentRoadV4Test, ASavedProvisionalBookingIsInvoicedCancelledAndNotTakenBy
 // A booking saved by the site on the newer schema, paid twice through the
 // gateway (by the locator's last 7 and last 11 characters), then cancelled by
 // the site by its locator: 30 days ahead of a 5-day deadline, without a fee.
+// Room type TRI with room 501 on the web, and collection concept 1 for the
+// gateway's deposits.
+void PrepararV5(TestDb& db) {
+  db.ExecCommitted(
+      "INSERT INTO TIPOHABITACION (TIPOHABITACION_, TIPOHABITACION, NUM_PLAZAS, NUM_CAMAS, MAXIMO, TIPOVENTAENWEB) "
+      "VALUES ('TRI', 'Triple', 3, 3, 0, 'S')");
+  db.ExecCommitted("INSERT INTO HABITACION (HABITACION_, HABITACION, TIPOHABITACION_, DISPONIBLE, HABVENTAENWEB, "
+                   "FECHAALTA) VALUES ('501', 'Triple 501', 'TRI', 'S', 'S', '2020-01-01 00:00:00')");
+  db.ExecCommitted("UPDATE OR INSERT INTO CONFIG (SECTION, OPTIONNAME, OPTIONVALUE) VALUES ('Ventas', "
+                   "'ConceptoCobro', '1') MATCHING (SECTION, OPTIONNAME)");
+}
+
+// Two nights in TRI from 30 days ahead, 220 in all.
+std::string LineaV5() {
+  return "[TRI--AD--" + Dia(30) + "--" + Dia(32) + "--N--N--N--N--N--N--N--0--2--0--2--220--------------]";
+}
+
 TEST(PaymentRoadV5Test, ASavedBookingIsPaidTwiceThenCancelledByItsLocator) {
-  ApiServer api(schema::Kind::Hotel, [](TestDb& db) {
-    db.ExecCommitted(
-        "INSERT INTO TIPOHABITACION (TIPOHABITACION_, TIPOHABITACION, NUM_PLAZAS, NUM_CAMAS, MAXIMO, TIPOVENTAENWEB) "
-        "VALUES ('TRI', 'Triple', 3, 3, 0, 'S')");
-    db.ExecCommitted("INSERT INTO HABITACION (HABITACION_, HABITACION, TIPOHABITACION_, DISPONIBLE, HABVENTAENWEB, "
-                     "FECHAALTA) VALUES ('501', 'Triple 501', 'TRI', 'S', 'S', '2020-01-01 00:00:00')");
-    db.ExecCommitted("UPDATE OR INSERT INTO CONFIG (SECTION, OPTIONNAME, OPTIONVALUE) VALUES ('Ventas', "
-                     "'ConceptoCobro', '1') MATCHING (SECTION, OPTIONNAME)");
-  });
+  ApiServer api(schema::Kind::Hotel, PrepararV5);
   const std::string loc = ResultText(
-      api.Get(Path("GuardarReserva", {"Ana Ruiz--600111222--" + Dia(0) + "--0--5--20,5--", Cliente(),
-                                      "[TRI--AD--" + Dia(30) + "--" + Dia(32) +
-                                          "--N--N--N--N--N--N--N--0--2--0--2--220--------------]"})));
+      api.Get(Path("GuardarReserva", {"Ana Ruiz--600111222--" + Dia(0) + "--0--5--20,5--", Cliente(), LineaV5()})));
   ASSERT_EQ(loc.size(), 20u) << loc;
   const std::string clave = "FROM RESERVA_HOTEL WHERE LOCALIZADOR_='" + loc + "'";
   const std::string numero = One(api.Db(), "SELECT RESERVAHOTEL_ " + clave);
@@ -182,6 +230,19 @@ TEST(PaymentRoadV5Test, ASavedBookingIsPaidTwiceThenCancelledByItsLocator) {
   EXPECT_EQ(ResultText(api.Get(Path("AnularReserva", {"CONH", "0", "0", "0", Dia(30), Dia(32), loc}))),
             "RESERVA ANULADA--0,00");
   EXPECT_EQ(One(api.Db(), "SELECT ANULADA, IMPORTEFINAL_ANULACION, TOTAL_DEPOSITO " + clave), "S|0|160");
+}
+
+
+// The same on the newer schema: the site's change sends a deposit total of
+// its own, which never takes the stored one below the gateway's deposits.
+TEST(PaymentRoadV5Test, AChangeBySiteKeepsTheDepositTotalAtLeastWhatTheGatewayTook) {
+  ApiServer api(schema::Kind::Hotel, PrepararV5);
+  const std::string loc = ResultText(
+      api.Get(Path("GuardarReserva", {"Ana Ruiz--600111222--" + Dia(0) + "--0--5--20,5--", Cliente(), LineaV5()})));
+  ASSERT_EQ(loc.size(), 20u) << loc;
+  ASSERT_NE(IntResult(api.Get(Path("AnadirDepositoReservaWeb", {"R" + loc.substr(13), "50", "", "false"}))), 0);
+  CambiarDeposito(api, "0", loc, LineaV5(), "SELECT TOTAL_DEPOSITO FROM RESERVA_HOTEL WHERE LOCALIZADOR_='" + loc + "'",
+                  {{"0", "50"}, {"20", "50"}, {"80", "80"}});
 }
 
 }  // namespace

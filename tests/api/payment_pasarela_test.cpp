@@ -3,7 +3,10 @@
 // remarks, deletion and cancellation, and the locator forms.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
+
+#include <nlohmann/json.hpp>
 
 #include "api/payment_frame.h"
 #include "foundation/configalmacen.h"
@@ -165,15 +168,35 @@ TEST_F(GatewayV4Test, LocatorsOfEightNineAndTwelveCharacters) {
 }
 
 TEST_F(GatewayV4Test, DeletionTakesTheBookingWithItsLinesAndCancellationMarksIt) {
-  ASSERT_EQ(IntResult(api.Get(Path("AnularReservaWeb", {"R0000002", "Pago rechazado"}))), 2);
-  EXPECT_EQ(One(api.Db(), "SELECT ANULADA, MOTIVO_ANULACION FROM RESERVA_CORVANA WHERE RESERVA_=2"),
+  ASSERT_EQ(IntResult(api.Get(Path("AnularReservaWeb", {"R0000001", "Pago rechazado"}))), 1);
+  EXPECT_EQ(One(api.Db(), "SELECT ANULADA, MOTIVO_ANULACION FROM RESERVA_CORVANA WHERE RESERVA_=1"),
             "S|Pago rechazado");
-  EXPECT_EQ(LogLines(api, "Reserva 0000002 anulada correctamente").size(), 1u);
+  EXPECT_EQ(LogLines(api, "Reserva 0000001 anulada correctamente").size(), 1u);
 
   ASSERT_EQ(IntResult(api.Get(Path("EliminarReservaWeb", {"R0000001"}))), 1);
   EXPECT_EQ(Rows(api.Db(), "SELECT RESERVA_ FROM RESERVA_CORVANA WHERE RESERVA_ < 3"), Strings{"2"});
   EXPECT_EQ(Rows(api.Db(), "SELECT DISTINCT RESERVA_ FROM DETALLERESERVA_CORVANA WHERE RESERVA_ < 3"), Strings{"2"});
   EXPECT_EQ(LogLines(api, "Eliminada la reserva 0000001 correctamente.").size(), 1u);
+}
+
+// A cancellation of a cancelled booking answers as the first did and keeps
+// the first reason and date: booking 1 cancelled twice, and booking 2, seeded
+// cancelled without a reason.
+TEST_F(GatewayV4Test, ACancellationOfACancelledBookingChangesNothing) {
+  ASSERT_EQ(IntResult(api.Get(Path("AnularReservaWeb", {"R0000001", "Pago rechazado"}))), 1);
+  const std::string kFila = "SELECT ANULADA, MOTIVO_ANULACION, FECHA_ANULACION FROM RESERVA_CORVANA WHERE RESERVA_=";
+  const std::string primera = One(api.Db(), kFila + "1");
+  ASSERT_EQ(primera.substr(0, 17), "S|Pago rechazado|") << primera;
+  const std::string sembrada = One(api.Db(), kFila + "2");
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  for (int reserva : {1, 2}) {
+    SCOPED_TRACE(reserva);
+    EXPECT_EQ(IntResult(api.Get(Path("AnularReservaWeb", {"R000000" + std::to_string(reserva), "Otro motivo"}))),
+              reserva);
+  }
+  EXPECT_EQ(One(api.Db(), kFila + "1"), primera);
+  EXPECT_EQ(One(api.Db(), kFila + "2"), sembrada);
+  EXPECT_EQ(LogLines(api, "Error al anular la reserva web ", 2).size(), 0u);
 }
 
 // The mobile app's sessions have no connection of their own: the locator
@@ -279,6 +302,36 @@ TEST_F(GatewayV5Test, UnknownLocatorAndCancellationAnswerZero) {
   EXPECT_EQ(IntResult(api.Get(Path("AnularReservaWeb", {"W0001001", "motivo"}))), 0);
   EXPECT_EQ(LogLines(api, "Error al anular la reserva web 0001001: ", 2).size(), 1u);
   EXPECT_EQ(One(api.Db(), "SELECT ANULADA FROM RESERVA_HOTEL WHERE RESERVAHOTEL_=1001"), "N");
+}
+
+// Remarks and deletion work on the older tables alone: on this schema they
+// answer an error naming the generation, touch nothing and log no database
+// text; a normal call answers after each.
+TEST_F(GatewayV5Test, RemarksAndDeletionAnswerThatTheyNeedTheOlderGeneration) {
+  struct Case {
+    const char* method;
+    std::string path;
+  };
+  const Case cases[] = {
+      {"AnadirObservacionesReservaWeb", Path("AnadirObservacionesReservaWeb", {"W0001001", "una nota"})},
+      {"EliminarReservaWeb", Path("EliminarReservaWeb", {"W0001001"})},
+  };
+  const std::string before = One(api.Db(), "SELECT COUNT(*) FROM RESERVA_HOTEL");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method);
+    const rest_test::Reply r = api.Get(c.path);
+    EXPECT_EQ(r.status, 500);
+    EXPECT_EQ(r.body, nlohmann::json({{"error", std::string(c.method) +
+                                                    " solo est\xC3\xA1 disponible en bases de datos del hotel de la "
+                                                    "generaci\xC3\xB3n anterior (versi\xC3\xB3n 4 o inferior): esta es "
+                                                    "de la generaci\xC3\xB3n de objetos de negocio (versi\xC3\xB3n " +
+                                                    std::to_string(api.Context().GetVersionBD()) + ")"}})
+                          .dump());
+    EXPECT_EQ(api.Get("GetTiposTarjetaJSON").status, 200);
+  }
+  EXPECT_EQ(One(api.Db(), "SELECT COUNT(*) FROM RESERVA_HOTEL"), before);
+  for (const auto& [level, line] : api.Log().Lines())
+    EXPECT_EQ(line.find("RESERVA_CORVANA"), std::string::npos) << line;
 }
 
 }  // namespace

@@ -1,27 +1,44 @@
-// The failed log-in counts kept in the database, on real embedded databases:
-// shared by separate attachments, the window on a fixed clock, a burst of
-// failures from many attachments at once, expired rows removed, and a
-// database without the table.
+// The log-in attempt counts kept in the database, on real embedded databases:
+// a turn on several keys counts on all or none, shared by separate
+// attachments, the window and the pause on a fixed clock, a burst from many
+// attachments at once that gets no more than the bound, expired rows
+// removed, and a database without the table or with the table of before
+// addresses were counted, upgraded by its script.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fstream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "foundation/intentosacceso.h"
 #include "platform/datetime.h"
+#include "schema/fixture.h"
+#include "support/a_la_vez.h"
 #include "support/testdb.h"
 
 namespace {
 
 using Cuenta = TIntentosAcceso::Cuenta;
+using Llave = TIntentosAcceso::Llave;
+using Turno = TIntentosAcceso::Turno;
+using Resultado = TIntentosAcceso::Resultado;
 
-// One minute and one millisecond as TDateTime offsets.
+// One minute, one second and one millisecond as TDateTime offsets.
 constexpr double kMinuto = 1.0 / (24 * 60);
-constexpr double kMs = 1.0 / (24 * 60 * 60 * 1000);
+constexpr double kSegundo = kMinuto / 60;
+constexpr double kMs = kSegundo / 1000;
+
+const TIntentosAcceso::Limite kCinco{5, 0, 0};
+// Slows from 3 (one per 10 seconds), locks at 6.
+const TIntentosAcceso::Limite kFrenada{6, 3, 10};
+
+Llave Par(const std::string& clave, const std::string& direccion = "192.0.2.1", Cuenta cuenta = Cuenta::Web) {
+  return {cuenta, clave, direccion, kCinco};
+}
 
 // Another attachment to the fixture's database: what another service
 // process on that database works on.
@@ -36,159 +53,196 @@ struct Conexion {
 class IntentosAccesoTest : public ::testing::Test {
  protected:
   // Each operation through an object of its own, as each call makes one.
-  bool Bloqueado(TIBDatabase& db, const std::string& clave, std::optional<TDateTime> hora, bool* avisar = nullptr,
-                 Cuenta cuenta = Cuenta::Web) {
-    bool aviso = false;
-    const bool bloqueado = TIntentosAcceso(db, hora).Bloqueado(cuenta, clave, aviso);
-    if (avisar) *avisar = aviso;
-    return bloqueado;
+  Resultado Tomar(TIBDatabase& db, const std::vector<Llave>& llaves, std::optional<TDateTime> hora) {
+    return TIntentosAcceso(db, hora).Tomar(llaves);
   }
-  void Fallo(TIBDatabase& db, const std::string& clave, std::optional<TDateTime> hora, Cuenta cuenta = Cuenta::Web) {
-    TIntentosAcceso(db, hora).Fallo(cuenta, clave);
-  }
-  std::string Fila(const std::string& tipo, const std::string& clave) {
-    return t.Valor("SELECT FALLOS || '/' || AVISADO FROM INTENTOS_ACCESO WHERE TIPO_='" + tipo + "' AND CLAVE_='" +
-                   clave + "'");
+  std::string Fila(const Llave& llave) {
+    return t.Valor("SELECT FALLOS || '/' || AVISADO FROM INTENTOS_ACCESO WHERE TIPO_='" +
+                   std::string(1, char(llave.cuenta)) + "' AND CLAVE_='" + llave.clave + "' AND DIRECCION_='" +
+                   llave.direccion + "'");
   }
 
   TestDb t;
   const TDateTime t0 = EncodeDateTime(2026, 3, 10, 9, 30, 0);
 };
 
-// Five failures through one attachment refuse the sixth through another;
-// the refusal is reported once, by whichever finds it first; a success
-// through either clears it for both.
+// Five turns through one attachment refuse the sixth through another; the
+// refusal is reported once, by whichever finds it first; a success through
+// either clears it for both. Another address, kind or name is another key.
 TEST_F(IntentosAccesoTest, TwoAttachmentsShareOneCount) {
   Conexion otra(t.path);
   struct Caso {
     const char* nombre;
     TIBDatabase* exito;
   };
-  for (const Caso& c : {Caso{"cleared where it failed", &t.db}, Caso{"cleared by the other", &otra.db}}) {
+  for (const Caso& c : {Caso{"cleared where it counted", &t.db}, Caso{"cleared by the other", &otra.db}}) {
     SCOPED_TRACE(c.nombre);
-    for (int i = 0; i < 4; ++i) Fallo(t.db, "ana@x.com", t0);
-    EXPECT_FALSE(Bloqueado(otra.db, "ana@x.com", t0));
-    Fallo(t.db, "ana@x.com", t0);
-    bool avisar = false;
-    EXPECT_TRUE(Bloqueado(otra.db, "ana@x.com", t0, &avisar));
-    EXPECT_TRUE(avisar);
-    EXPECT_TRUE(Bloqueado(t.db, "ana@x.com", t0, &avisar));
-    EXPECT_FALSE(avisar);
-    // The same name of the other kind, and another name, are other accounts.
-    EXPECT_FALSE(Bloqueado(otra.db, "ana@x.com", t0, nullptr, Cuenta::Personal));
-    EXPECT_FALSE(Bloqueado(otra.db, "eva@x.com", t0));
-    TIntentosAcceso(*c.exito, t0).Exito(Cuenta::Web, "ana@x.com");
-    EXPECT_FALSE(Bloqueado(t.db, "ana@x.com", t0));
-    EXPECT_FALSE(Bloqueado(otra.db, "ana@x.com", t0));
-    EXPECT_EQ(Fila("W", "ana@x.com"), "");
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(Tomar(t.db, {Par("ana@x.com")}, t0).turno, Turno::Concedido) << i;
+    Resultado r = Tomar(otra.db, {Par("ana@x.com")}, t0);
+    EXPECT_EQ(r.turno, Turno::Bloqueado);
+    EXPECT_TRUE(r.avisar);
+    r = Tomar(t.db, {Par("ana@x.com")}, t0);
+    EXPECT_EQ(r.turno, Turno::Bloqueado);
+    EXPECT_FALSE(r.avisar);
+    EXPECT_EQ(Fila(Par("ana@x.com")), "5/S");
+    for (const Llave& otraLlave : {Par("ana@x.com", "192.0.2.2"), Par("ana@x.com", "192.0.2.1", Cuenta::Personal),
+                                   Par("eva@x.com")})
+      EXPECT_EQ(Tomar(otra.db, {otraLlave}, t0).turno, Turno::Concedido) << otraLlave.clave << otraLlave.direccion;
+    TIntentosAcceso(*c.exito, t0).Exito(Par("ana@x.com"), Par("eva@x.com"));
+    EXPECT_EQ(Fila(Par("ana@x.com")), "");
+    EXPECT_EQ(Fila(Par("eva@x.com")), "0/N");  // the success's own turn given back
+    EXPECT_EQ(Tomar(otra.db, {Par("ana@x.com")}, t0).turno, Turno::Concedido);
+    t.ExecCommitted("DELETE FROM INTENTOS_ACCESO");
   }
 }
 
-// The window runs 15 minutes from the first failure, whatever came later;
-// a failure after it starts a new window, which reports its refusal again.
-TEST_F(IntentosAccesoTest, TheWindowEndsFifteenMinutesAfterTheFirstFailure) {
-  Fallo(t.db, "admin", t0, Cuenta::Personal);
-  for (int i = 0; i < 4; ++i) Fallo(t.db, "admin", t0 + 10 * kMinuto, Cuenta::Personal);
+// A turn on several keys counts on all of them or on none: the first key's
+// attempt is not spent when the second refuses it.
+TEST_F(IntentosAccesoTest, ATurnOnSeveralKeysCountsOnAllOrNone) {
+  const Llave nombre{Cuenta::Web, "ana@x.com", "", {2, 0, 0}};
+  EXPECT_EQ(Tomar(t.db, {Par("ana@x.com", "192.0.2.1"), nombre}, t0).turno, Turno::Concedido);
+  EXPECT_EQ(Tomar(t.db, {Par("ana@x.com", "192.0.2.2"), nombre}, t0).turno, Turno::Concedido);
+  const Resultado r = Tomar(t.db, {Par("ana@x.com", "192.0.2.3"), nombre}, t0);
+  EXPECT_EQ(r.turno, Turno::Bloqueado);
+  EXPECT_EQ(r.llave, 1u);
+  EXPECT_TRUE(r.avisar);
+  EXPECT_EQ(Fila(Par("ana@x.com", "192.0.2.3")), "");
+  EXPECT_EQ(Fila(nombre), "2/S");
+}
+
+// The window runs 15 minutes from the first turn, whatever came later; a
+// turn after it starts a new window, which reports its refusal again.
+TEST_F(IntentosAccesoTest, TheWindowEndsFifteenMinutesAfterTheFirstTurn) {
+  const Llave admin = Par("admin", "192.0.2.1", Cuenta::Personal);
+  Tomar(t.db, {admin}, t0);
+  for (int i = 0; i < 4; ++i) Tomar(t.db, {admin}, t0 + 10 * kMinuto);
   struct Caso {
     const char* nombre;
     double desde;  // after t0
-    bool bloqueado;
+    Turno turno;
   };
   const Caso casos[] = {
-      {"at the fifth failure", 10 * kMinuto, true},
-      {"a millisecond before the end", 15 * kMinuto - kMs, true},
-      {"at the end", 15 * kMinuto, false},
-      {"long after", 600 * kMinuto, false},
+      {"at the fifth", 10 * kMinuto, Turno::Bloqueado},
+      {"a millisecond before the end", 15 * kMinuto - kMs, Turno::Bloqueado},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
-    EXPECT_EQ(Bloqueado(t.db, "admin", t0 + c.desde, nullptr, Cuenta::Personal), c.bloqueado);
+    EXPECT_EQ(Tomar(t.db, {admin}, t0 + c.desde).turno, c.turno);
   }
-  EXPECT_EQ(Fila("P", "admin"), "5/S");
-
-  // A new window from 20 minutes: four failures refuse nothing, the fifth does.
-  const TDateTime t1 = t0 + 20 * kMinuto;
-  for (int i = 0; i < 4; ++i) Fallo(t.db, "admin", t1, Cuenta::Personal);
-  EXPECT_EQ(Fila("P", "admin"), "4/N");
-  EXPECT_FALSE(Bloqueado(t.db, "admin", t1, nullptr, Cuenta::Personal));
-  Fallo(t.db, "admin", t1 + kMinuto, Cuenta::Personal);
-  bool avisar = false;
-  EXPECT_TRUE(Bloqueado(t.db, "admin", t1 + kMinuto, &avisar, Cuenta::Personal));
-  EXPECT_TRUE(avisar);
+  EXPECT_EQ(Fila(admin), "5/S");
+  // At its end a new window begins with this turn.
+  EXPECT_EQ(Tomar(t.db, {admin}, t0 + 15 * kMinuto).turno, Turno::Concedido);
+  EXPECT_EQ(Fila(admin), "1/N");
+  const TDateTime t1 = t0 + 15 * kMinuto;
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(Tomar(t.db, {admin}, t1 + kMinuto).turno, Turno::Concedido);
+  const Resultado r = Tomar(t.db, {admin}, t1 + kMinuto);
+  EXPECT_EQ(r.turno, Turno::Bloqueado);
+  EXPECT_TRUE(r.avisar);
 }
 
-// Eight attachments fail on one account at the same moment, on the server's
-// clock: every failure is counted, none raises; then all eight ask at once
-// and exactly one of them is told to report the refusal.
-TEST_F(IntentosAccesoTest, ABurstFromManyAttachmentsLosesNoFailureAndReportsOnce) {
-  constexpr int kHilos = 8, kFallosPorHilo = 4;
+// A key that slows down: from its count, one turn per pause, the turn that
+// reaches the count says so, and its bound locks it as any other.
+TEST_F(IntentosAccesoTest, FromItsSlowingCountAKeyTakesOneTurnPerPause) {
+  const Llave nombre{Cuenta::Web, "ana@x.com", "", kFrenada};
+  EXPECT_FALSE(Tomar(t.db, {nombre}, t0).avisar);
+  EXPECT_FALSE(Tomar(t.db, {nombre}, t0).avisar);
+  Resultado r = Tomar(t.db, {nombre}, t0);
+  EXPECT_EQ(r.turno, Turno::Concedido);
+  EXPECT_TRUE(r.avisar);  // the third reaches the slowing count
+  struct Caso {
+    double en;  // seconds after t0
+    Turno turno;
+  };
+  const Caso casos[] = {
+      {0, Turno::Frenado},  {9.9, Turno::Frenado},  {10, Turno::Concedido},  // 4
+      {15, Turno::Frenado}, {20, Turno::Concedido},                          // 5
+      {30, Turno::Concedido},                                                // 6: the bound
+      {40, Turno::Bloqueado}, {600, Turno::Bloqueado},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.en);
+    EXPECT_EQ(Tomar(t.db, {nombre}, t0 + c.en * kSegundo).turno, c.turno);
+  }
+  EXPECT_EQ(Fila(nombre), "6/S");
+}
+
+// Ten attachments take turns on one key at the same moment, on the server's
+// clock, each several times: exactly its bound get through, none raises,
+// and exactly one is told to report the refusal.
+TEST_F(IntentosAccesoTest, ABurstFromManyAttachmentsGetsNoMoreThanTheBound) {
+  constexpr int kHilos = 10, kTurnosPorHilo = 3;
   std::vector<std::unique_ptr<Conexion>> conexiones;
   for (int i = 0; i < kHilos; ++i) conexiones.push_back(std::make_unique<Conexion>(t.path));
-  std::atomic<int> errores{0}, bloqueados{0}, avisos{0};
-  auto enHilos = [&](auto trabajo) {
-    std::atomic<int> listos{0};
-    std::vector<std::thread> hilos;
-    for (int i = 0; i < kHilos; ++i)
-      hilos.emplace_back([&, i] {
-        ++listos;
-        while (listos < kHilos) std::this_thread::yield();
-        try {
-          trabajo(conexiones[i]->db, i);
-        } catch (const std::exception& e) {
-          ++errores;
-          ADD_FAILURE() << e.what();
-        }
-      });
-    for (std::thread& h : hilos) h.join();
-  };
-  enHilos([&](TIBDatabase& db, int i) {
-    for (int n = 0; n < kFallosPorHilo; ++n) {
-      Fallo(db, "ana@x.com", std::nullopt);
-      Fallo(db, "nuevo" + std::to_string(i) + "-" + std::to_string(n), std::nullopt);  // new rows meanwhile
+  const std::vector<Llave> llaves{Par("ana@x.com"), {Cuenta::Web, "ana@x.com", "", {50, 0, 0}}};
+  std::atomic<int> concedidos{0}, avisos{0};
+  support::ALaVez(kHilos, [&](int i) {
+    for (int n = 0; n < kTurnosPorHilo; ++n) {
+      const Resultado r = Tomar(conexiones[i]->db, llaves, std::nullopt);
+      concedidos += r.turno == Turno::Concedido;
+      avisos += r.avisar;
     }
   });
-  EXPECT_EQ(errores, 0);
-  EXPECT_EQ(Fila("W", "ana@x.com"), std::to_string(kHilos * kFallosPorHilo) + "/N");
-  enHilos([&](TIBDatabase& db, int) {
-    bool avisar = false;
-    bloqueados += Bloqueado(db, "ana@x.com", std::nullopt, &avisar);
-    avisos += avisar;
-  });
-  EXPECT_EQ(errores, 0);
-  EXPECT_EQ(bloqueados, kHilos);
+  EXPECT_FALSE(HasFailure());
+  EXPECT_EQ(concedidos, 5);
   EXPECT_EQ(avisos, 1);
+  EXPECT_EQ(Fila(llaves[0]), "5/S");
+  EXPECT_EQ(Fila(llaves[1]), "5/N");
 }
 
-// A new account's row removes the rows whose window has ended (and only
-// them), so names made up by a caller do not pile up.
+// A new key's row removes the rows whose window has ended (and only them),
+// so names made up by a caller do not pile up.
 TEST_F(IntentosAccesoTest, ANewRowRemovesTheRowsWhoseWindowEnded) {
-  Fallo(t.db, "viejo1", t0);
-  Fallo(t.db, "viejo2", t0, Cuenta::Personal);
-  Fallo(t.db, "reciente", t0 + kMs);
-  Fallo(t.db, "recuente", t0 + 10 * kMinuto);
-  // Counting on an existing row removes nothing.
-  Fallo(t.db, "recuente", t0 + 15 * kMinuto);
+  Tomar(t.db, {Par("viejo1")}, t0);
+  Tomar(t.db, {Par("viejo2", "192.0.2.9", Cuenta::Personal)}, t0);
+  Tomar(t.db, {Par("reciente")}, t0 + kMs);
+  Tomar(t.db, {Par("recuente")}, t0 + 10 * kMinuto);
+  // A turn on an existing row removes nothing.
+  Tomar(t.db, {Par("recuente")}, t0 + 15 * kMinuto);
   EXPECT_EQ(t.Valor("SELECT COUNT(*) FROM INTENTOS_ACCESO"), "4");
-  Fallo(t.db, "inventado", t0 + 15 * kMinuto);
+  Tomar(t.db, {Par("inventado")}, t0 + 15 * kMinuto);
   EXPECT_EQ(t.Valor("SELECT LIST(CLAVE_, ',') FROM (SELECT CLAVE_ FROM INTENTOS_ACCESO ORDER BY CLAVE_)"),
             "inventado,reciente,recuente");
-  EXPECT_EQ(Fila("W", "recuente"), "2/N");
+  EXPECT_EQ(Fila(Par("recuente")), "2/N");
 }
 
 // What the table cannot hold is an error for the caller, not a retry or a
 // silent loss: a key longer than the column.
 TEST_F(IntentosAccesoTest, AnErrorOtherThanAConflictReachesTheCaller) {
-  EXPECT_THROW(Fallo(t.db, std::string(101, 'a'), t0), EIBError);
+  EXPECT_THROW(Tomar(t.db, {Par(std::string(101, 'a'))}, t0), EIBError);
   EXPECT_EQ(t.Valor("SELECT COUNT(*) FROM INTENTOS_ACCESO"), "0");
-  Fallo(t.db, std::string(100, 'a'), t0);
-  EXPECT_EQ(Fila("W", std::string(100, 'a')), "1/N");
+  Tomar(t.db, {Par(std::string(100, 'a'))}, t0);
+  EXPECT_EQ(Fila(Par(std::string(100, 'a'))), "1/N");
 }
 
-TEST(IntentosAccesoSinTabla, ADatabaseWithoutTheTableSaysSo) {
-  TestDb t;
-  EXPECT_TRUE(TIntentosAcceso(t.db).Disponible());
-  t.ExecCommitted("DROP TABLE INTENTOS_ACCESO");
-  EXPECT_FALSE(TIntentosAcceso(t.db).Disponible());
+std::string Script(const char* generacion, const char* nombre) {
+  std::ifstream in(schema::SchemaDir() + "/" + generacion + "/" + nombre);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// A database without the table, or with the table of before addresses were
+// counted, has no shared count; its upgrade script (both generations) makes
+// it count again, whatever rows it held.
+TEST(IntentosAccesoSinTabla, TheTableOfBeforeIsUpgradedByItsScript) {
+  for (const auto& [kind, generacion] :
+       {std::pair{schema::Kind::Hotel, "hotel"}, std::pair{schema::Kind::HotelV4, "hotel_v4"}}) {
+    SCOPED_TRACE(generacion);
+    TestDb t(kind);
+    EXPECT_TRUE(TIntentosAcceso(t.db).Disponible());
+    t.ExecCommitted("DROP TABLE INTENTOS_ACCESO");
+    EXPECT_FALSE(TIntentosAcceso(t.db).Disponible());
+    t.db.ExecuteScript(Script(generacion, "120_login_attempts.sql"));
+    t.ExecCommitted("INSERT INTO INTENTOS_ACCESO (TIPO_, CLAVE_, FALLOS, INICIO) VALUES ('W', 'ana@x.com', 5, "
+                    "CURRENT_TIMESTAMP)");
+    EXPECT_FALSE(TIntentosAcceso(t.db).Disponible());
+    t.db.ExecuteScript(Script(generacion, "121_login_attempts_by_address.sql"));
+    TIntentosAcceso tabla(t.db);
+    ASSERT_TRUE(tabla.Disponible());
+    EXPECT_EQ(tabla.Tomar({Par("ana@x.com")}).turno, Turno::Concedido);
+    EXPECT_EQ(TIntentosAcceso(t.db).Tomar({Par("ana@x.com", "")}).turno, Turno::Concedido);
+    EXPECT_EQ(t.Valor("SELECT COUNT(*) FROM INTENTOS_ACCESO"), "2");
+  }
 }
 
 }  // namespace

@@ -86,10 +86,10 @@ TEST_P(FoundationLogin, ValidarLogin) {
       // A refused log-in keeps what the caller set.
       EXPECT_EQ(u->GetPass(), c.pass);
     }
-    // Every right in every module, whoever logged in.
-    for (int m = 0; m < TUsuario::NumModulos; ++m)
-      for (int32_t d : {u->DerechoConsultar, u->DerechoAlta, u->DerechoModificar, u->DerechoEliminar})
-        ASSERT_TRUE(u->TienePermiso(m, d)) << m << "/" << d;
+    // The administrator holds every right in every module; a seller those of
+    // its profile (RECEP grants none); a refused log-in none.
+    const int32_t mascara = c.expected > 0 && c.perfil == "ADM" ? 15 : 0;
+    for (int m = 0; m < TUsuario::NumModulos; ++m) ASSERT_EQ(u->PermisosModulo[size_t(m)], mascara) << m;
   }
 }
 
@@ -309,6 +309,42 @@ TEST(FoundationRuta, RoundTripAndNarrowRow) {
 
 
 }  // namespace
+
+// A seller's module masks are the rooms, bookings and customers rights its
+// profile gives (what the staff list reports for it), each on the modules it
+// stands for; a module none of them stands for gets no right.
+TEST(FoundationUsuario, ASellersMasksAreItsProfilesRights) {
+  TestDb t;
+  for (const char* permiso : {"HABITACION", "RES_HOTEL", "CLIENTE"})
+    t.Exec(std::string("UPDATE OR INSERT INTO PERMISO (PERMISO_) VALUES ('") + permiso + "') MATCHING (PERMISO_)");
+  t.Exec("INSERT INTO PERFIL (PERFIL_, NOMBRE) VALUES ('MIX', 'Mixto')");
+  t.Exec("INSERT INTO PERF_PERM (PERFIL_, PERMISO_, VALOR) VALUES ('MIX', 'HABITACION', 8)");
+  t.Exec("INSERT INTO PERF_PERM (PERFIL_, PERMISO_, VALOR) VALUES ('MIX', 'RES_HOTEL', 6)");
+  t.Exec("INSERT INTO PERF_PERM (PERFIL_, PERMISO_, VALOR) VALUES ('MIX', 'CLIENTE', 15)");
+  t.Exec("INSERT INTO VENDEDOR (VENDEDOR_, NOMBRE, LOGIN, PASS, PERFIL_) VALUES ('M1', 'Mar', 'mar', 'p', 'MIX')");
+  auto q = t.Query();
+  TUsuario u;
+  u.SetLogin("mar");
+  u.SetPass("p");
+  ASSERT_EQ(u.ValidarLogin(*q), 1);
+  struct Caso {
+    int modulo;
+    int32_t mascara;
+  };
+  const Caso casos[] = {
+      {TUsuario::ModuloHabitaciones, 8},     {TUsuario::ModuloBloqueosHabitacion, 8},
+      {TUsuario::ModuloNotasHabitacion, 8},  {TUsuario::ModuloReservas, 6},
+      {TUsuario::ModuloRegimenes, 6},        {TUsuario::ModuloEstadosReserva, 6},
+      {TUsuario::ModuloTarifas, 6},          {TUsuario::ModuloConceptosCartera, 6},
+      {TUsuario::ModuloClientes, 15},        {0, 0},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.modulo);
+    EXPECT_EQ(u.PermisosModulo[size_t(c.modulo)], c.mascara);
+  }
+  for (const TEmpleadoPermisos& e : EmpleadosConPermisos(*q))
+    if (e.login == "mar") EXPECT_EQ(e.phabitaciones + "/" + e.preservas + "/" + e.pclientes, "8/6/15");
+}
 
 // Who may log in, with the rooms, bookings and customers masks: 15 for the
 // administrators, the profile's values (0 where it has none) for the sellers,

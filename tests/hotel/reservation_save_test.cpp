@@ -472,6 +472,7 @@ TEST_F(ReservationSaveTest, RollbackOfAFailedSaveLeavesCounterAndRows) {
   const int lineas = Count("FROM DETALLERESERVA_HOTEL");
   const int vencimientos = Count("FROM VENCIMIENTO");
   auto r = Nueva({LineaNueva{}, LineaNueva{"TIPO-DEMASIADO-LARGO"}});
+  r->SetTotal(100);  // the deposit fits: the save fails on the line
   r->Depositos.push_back(Deposito(20));
   EXPECT_THROW(r->Insertar(*sql), EDatabaseError);
   EXPECT_EQ(r->GetNuevo(), 1);

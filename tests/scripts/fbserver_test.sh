@@ -238,9 +238,10 @@ lookup_ok=1
 
 # ---------------------------------------------------------------- 4. the log-in bound across instances
 # A web account of its own: its right password through inst2, five wrong
-# ones through inst1, then the right one through inst2 again, refused: the
-# failures are counted in the hotel database, not in the instance.
-say "4. five failed web log-ins through inst1 refuse the right password through inst2"
+# ones through inst1, then the right one through inst2 again from the same
+# address, refused: the failures are counted in the hotel database (per
+# account and address), not in the instance.
+say "4. five failed web log-ins through inst1 refuse the right password from that address through inst2"
 sql HOTEL.FDB "INSERT INTO CLIENTE (CLIENTE_, NOMBRE, EMAIL, PASSWEB) VALUES (99001, 'Bound', 'bound@example.com', 'clave-bound'); COMMIT;" >/dev/null
 login() {  # PORT PASSWORD: the answer's result
   curl -sk --max-time 30 "https://127.0.0.1:$1/cloud/service/TCorvanaSvc/HacerLogin/bound%40example.com/$2" |
@@ -249,7 +250,7 @@ login() {  # PORT PASSWORD: the answer's result
 logins="$(login "$P2" clave-bound)"
 for i in 1 2 3 4 5; do logins="$logins $(login "$P1" "wrong-$i")"; done
 logins="$logins $(login "$P2" clave-bound)"
-counted="$(sql HOTEL.FDB "SELECT FALLOS FROM INTENTOS_ACCESO WHERE TIPO_='W' AND CLAVE_='bound@example.com';")"
+counted="$(sql HOTEL.FDB "SELECT FALLOS FROM INTENTOS_ACCESO WHERE TIPO_='W' AND CLAVE_='bound@example.com' AND DIRECCION_='127.0.0.1';")"
 echo "   the log-ins answered: $logins (expected 99001 0 0 0 0 0 0); failures counted in the database: ${counted:-none}"
 bound_ok=1
 [ "$logins" = "99001 0 0 0 0 0 0" ] && [ "$counted" = 5 ] || bound_ok=0

@@ -24,7 +24,6 @@ class FacturaV4Test : public SeededDbTest {
   TFacturaV4 Factura(bool provisional, int32_t reserva, double total) {
     TFacturaV4 f;
     EXPECT_TRUE(f.LeerReserva(*q, provisional, reserva));
-    f.numero = TFacturaV4::SiguienteNumero(*q);
     f.fecha = EncodeDate(2024, 7, 13);
     f.formaPago = 2;
     f.tarifa = 1;
@@ -57,16 +56,16 @@ TEST_F(FacturaV4Test, NextNumberFromTheFirstNumberOrPastTheHighest) {
 }
 
 TEST_F(FacturaV4Test, ABookingsInvoiceHasARoomLineThenItsExtrasAndMarksTheBookingLine) {
-  TFacturaV4 f = Factura(true, 42, 330);
+  TFacturaV4 f = Factura(true, 42, 462);
   EXPECT_EQ(f.iva, 10);
+  ASSERT_TRUE(f.EscribirReserva(*q, *sql, 50));
   ASSERT_EQ(f.numero, 100);
-  f.EscribirReserva(*q, *sql, 50);
   EXPECT_EQ(Scalar(std::string(kLineas) + "100 ORDER BY LINEAF_)"),
             "0|Habitación Doble en Alojamiento y desayuno desde 10/07/2024 hasta 13/07/2024|3|100.00|300.00|1 / "
             "1|Supletorio|3|20.00|60.00|- / 2|2 niños|3|20.00|60.00|-");
   EXPECT_EQ(Scalar("SELECT CAST(BASE AS NUMERIC(18,2)) || '|' || CAST(ANTICIPO AS NUMERIC(18,2)) || '|' || CLIENTE_ FROM FACTURA_CORVANA "
                    "WHERE FACTURA_=100"),
-            "300.00|50.00|1");
+            "420.00|50.00|1");
   EXPECT_EQ(Scalar("SELECT SERIEFAC_ || '|' || NUMFAC_ || '|' || LINFAC_ FROM DETALLERESERVA_PROVISIONAL WHERE "
                    "RESERVAPROV_=42"),
             "1|100|0");
@@ -76,7 +75,8 @@ TEST_F(FacturaV4Test, AFeeInvoiceHasOneLineAndMarksTheBooking) {
   TFacturaV4 ninguna;
   EXPECT_FALSE(ninguna.LeerReserva(*q, true, 4242));
   TFacturaV4 f = Factura(false, 1, 33);
-  f.EscribirAnulacion(*sql);
+  ASSERT_TRUE(f.EscribirAnulacion(*q, *sql));
+  EXPECT_EQ(f.numero, 100);
   EXPECT_EQ(Scalar(std::string(kLineas) + "100)"), "0|Gastos de anulación de la reserva 0000001|1|30.00|30.00|-");
   EXPECT_EQ(Scalar("SELECT NUMFAC_ANULACION FROM RESERVA_CORVANA WHERE RESERVA_=1"), "100");
   EXPECT_EQ(Scalar("SELECT ANTICIPO FROM FACTURA_CORVANA WHERE FACTURA_=100"), "<null>");

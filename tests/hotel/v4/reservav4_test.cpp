@@ -79,8 +79,12 @@ TEST_F(ReservaV4Test, RemarksAndDepositsAppendOnANewLine) {
 }
 
 TEST_F(ReservaV4Test, DeletionTakesTheLinesAndTheGatewaysCancellationItsReason) {
+  EXPECT_EQ(TReservaV4::PorLocalizador("R", "0000001").AnularConMotivo(*sql, EncodeDate(2026, 2, 3), "Rechazado"), 1);
+  EXPECT_EQ(Corvana("ANULADA || '|' || MOTIVO_ANULACION", 1), "S|Rechazado");
+  // Booking 2 is cancelled already: it counts as cancelled and keeps its date, without a reason.
   EXPECT_EQ(TReservaV4::PorLocalizador("R", "0000002").AnularConMotivo(*sql, EncodeDate(2026, 2, 3), "Rechazado"), 1);
-  EXPECT_EQ(Corvana("ANULADA || '|' || MOTIVO_ANULACION", 2), "S|Rechazado");
+  EXPECT_EQ(Corvana("ANULADA || '|' || COALESCE(MOTIVO_ANULACION, '-') || '|' || CAST(FECHA_ANULACION AS DATE)", 2),
+            "S|-|2026-01-20");
   EXPECT_EQ(TReservaV4::PorLocalizador("R", "0000001").Eliminar(*sql), 1);
   EXPECT_EQ(Count("FROM RESERVA_CORVANA WHERE RESERVA_=1"), 0);
   EXPECT_EQ(Count("FROM DETALLERESERVA_CORVANA WHERE RESERVA_=1"), 0);

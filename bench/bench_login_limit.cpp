@@ -1,0 +1,202 @@
+// The bound on log-in attempts on its table (INTENTOS_ACCESO), as every
+// log-in pays it: a successful log-in (its turn on the account from the
+// caller's address and on the name, counted before the password is checked,
+// then the success that clears the one and gives the other back) and an
+// attempt refused at its address's bound (what a guesser's flood costs),
+// against the same statements run bare through fbclient in the same
+// transactions, each prepared once as the attachment keeps them (the read of
+// the server's time and the table's columns that each operation makes first
+// included). Prints the ratios and the load
+// average at the end.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include "api/intentos.h"
+#include "bench/bare_fbclient.h"
+#include "platform/datetime.h"
+#include "platform/db/ibx.h"
+
+namespace {
+
+using Cuenta = api::LimiteIntentos::Cuenta;
+
+bench::SeededHotel& Data() {
+  static bench::SeededHotel h("");
+  return h;
+}
+
+std::unique_ptr<TIBDatabase> Abierta() {
+  auto db = std::make_unique<TIBDatabase>();
+  db->DatabaseName = Data().path;
+  db->Open();
+  return db;
+}
+
+constexpr const char* kEmail = "marta@example.com";
+constexpr const char* kSitio = "192.0.2.1";
+constexpr const char* kIntruso = "203.0.113.9";
+
+double g_exitoNs = 0, g_bareExitoNs = 0, g_rechazoNs = 0, g_bareRechazoNs = 0;
+
+void BM_LimiteTurnoYExito(benchmark::State& state) {
+  const std::unique_ptr<TIBDatabase> base = Abierta();
+  TIBDatabase& db = *base;
+  api::LimiteIntentos limite;
+  api::LimiteIntentos::Aviso aviso;
+  g_exitoNs = bench::Cronometrar(state, [&] {
+    if (!limite.Intentar(db, Cuenta::Web, kEmail, kSitio, aviso)) throw std::runtime_error("refused");
+    limite.Exito(db, Cuenta::Web, kEmail, kSitio);
+  });
+}
+BENCHMARK(BM_LimiteTurnoYExito)->Unit(benchmark::kMicrosecond);
+
+void BM_LimiteRechazo(benchmark::State& state) {
+  const std::unique_ptr<TIBDatabase> base = Abierta();
+  TIBDatabase& db = *base;
+  api::LimiteIntentos limite;
+  api::LimiteIntentos::Aviso aviso;
+  while (limite.Intentar(db, Cuenta::Web, kEmail, kIntruso, aviso)) {
+  }
+  g_rechazoNs = bench::Cronometrar(state, [&] {
+    if (limite.Intentar(db, Cuenta::Web, kEmail, kIntruso, aviso)) throw std::runtime_error("granted");
+  });
+}
+BENCHMARK(BM_LimiteRechazo)->Unit(benchmark::kMicrosecond);
+
+// ---------------------------------------------------------------- bare
+
+const char* const kLeer =
+    "SELECT AHORA, DATEADD(MINUTE, :MINUTOS, AHORA) AS LIMITE,\n"
+    "(SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME='INTENTOS_ACCESO'\n"
+    "AND RDB$FIELD_NAME IN ('DIRECCION_', 'ULTIMO')) AS COLUMNAS\n"
+    "FROM (SELECT COALESCE(CAST(:AHORA AS TIMESTAMP), CURRENT_TIMESTAMP) AS AHORA FROM RDB$DATABASE)";
+const char* const kFila =
+    "SELECT FALLOS, INICIO, COALESCE(ULTIMO, INICIO) AS ULTIMO, AVISADO FROM INTENTOS_ACCESO\n"
+    "WHERE TIPO_=:TIPO_ AND CLAVE_=:CLAVE_ AND DIRECCION_=:DIRECCION_";
+const char* const kBorrarVencidas = "DELETE FROM INTENTOS_ACCESO WHERE INICIO<=:LIMITE";
+const char* const kInsertar =
+    "INSERT INTO INTENTOS_ACCESO (TIPO_, CLAVE_, DIRECCION_, FALLOS, INICIO, ULTIMO, AVISADO)\n"
+    "VALUES (:TIPO_, :CLAVE_, :DIRECCION_, 1, :AHORA, :AHORA, 'N')";
+const char* const kContar =
+    "UPDATE INTENTOS_ACCESO SET FALLOS=IIF(INICIO>:LIMITE, FALLOS+1, 1),\n"
+    "AVISADO=IIF(INICIO>:LIMITE, AVISADO, 'N'), INICIO=IIF(INICIO>:LIMITE, INICIO, :AHORA), ULTIMO=:AHORA\n"
+    "WHERE TIPO_=:TIPO_ AND CLAVE_=:CLAVE_ AND DIRECCION_=:DIRECCION_\n"
+    "AND (INICIO<=:LIMITE OR (FALLOS<:MAXIMO AND (FALLOS<:FRENO OR COALESCE(ULTIMO, INICIO)<=:PAUSA)))";
+const char* const kBorrar = "DELETE FROM INTENTOS_ACCESO\nWHERE TIPO_=:TIPO_ AND CLAVE_=:CLAVE_ AND DIRECCION_=:DIRECCION_";
+const char* const kDevolver =
+    "UPDATE INTENTOS_ACCESO SET FALLOS=FALLOS-1\n"
+    "WHERE TIPO_=:TIPO_ AND CLAVE_=:CLAVE_ AND DIRECCION_=:DIRECCION_\nAND INICIO>:LIMITE AND FALLOS>0";
+
+// The statements of the bound, prepared once on one attachment (as the
+// attachment's kept statements are). Reads before an operation's first write
+// run, as the object layer's do, on a read-only read-committed transaction
+// kept for the whole benchmark; the rest in the connection's current one.
+struct Bare {
+  bench::BareConnection con{Data().path};
+  isc_tr_handle lectura = 0;
+  std::map<std::pair<const char*, bool>, std::unique_ptr<bench::BareStatement>> preparadas;
+  TDateTime ahora, limite;
+
+  Bare() {
+    static const char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version,
+                               isc_tpb_nowait};
+    ISC_STATUS_ARRAY st{};
+    if (isc_start_transaction(st, &lectura, 1, con.Db(), short(sizeof tpb), tpb)) throw bench::IscError(st);
+  }
+  ~Bare() {
+    preparadas.clear();
+    ISC_STATUS_ARRAY st{};
+    isc_commit_transaction(st, &lectura);
+  }
+
+  bench::BareStatement& Preparada(const char* sql, bool enLectura) {
+    std::unique_ptr<bench::BareStatement>& st = preparadas[{sql, enLectura}];
+    if (!st) st = std::make_unique<bench::BareStatement>(con.Db(), enLectura ? &lectura : con.Tr(), sql);
+    return *st;
+  }
+  void Ejecutar(const char* sql, const std::string& direccion, bool enLectura = false) {
+    bench::BareStatement& st = Preparada(sql, enLectura);
+    for (const char* nombre : {"TIPO_", "CLAVE_", "DIRECCION_"})
+      if (std::string(sql).find(std::string(":") + nombre) != std::string::npos)
+        st.SetText(nombre, nombre[0] == 'T' ? "W" : nombre[0] == 'C' ? kEmail : direccion);
+    const std::string texto(sql);
+    if (texto.find(":LIMITE") != std::string::npos) st.SetTimeStamp("LIMITE", limite);
+    if (texto.find(":AHORA") != std::string::npos) st.SetTimeStamp("AHORA", ahora);
+    if (texto.find(":PAUSA") != std::string::npos) st.SetTimeStamp("PAUSA", ahora);
+    if (texto.find(":MAXIMO") != std::string::npos) st.SetInteger("MAXIMO", 50);
+    if (texto.find(":FRENO") != std::string::npos) st.SetInteger("FRENO", 10);
+    st.Execute();
+    if (st.HasColumns())
+      while (st.Fetch()) {
+      }
+    st.Close();
+  }
+  void LeerHora() {
+    bench::BareStatement& st = Preparada(kLeer, true);
+    st.SetInteger("MINUTOS", -15);
+    st.SetNull("AHORA");
+    st.Execute();
+    st.Fetch();
+    st.Close();
+    ahora = Now();
+    limite = ahora - 15.0 / (24 * 60);
+  }
+};
+
+void BM_BareTurnoYExito(benchmark::State& state) {
+  try {
+    Bare b;
+    g_bareExitoNs = bench::Cronometrar(state, [&] {
+      b.LeerHora();
+      b.Ejecutar(kFila, kSitio, true);
+      b.con.Start();
+      b.Ejecutar(kBorrarVencidas, kSitio);
+      b.Ejecutar(kInsertar, kSitio);
+      b.Ejecutar(kFila, "");
+      b.Ejecutar(kContar, "");
+      b.con.Commit();
+      b.LeerHora();
+      b.con.Start();
+      b.Ejecutar(kBorrar, kSitio);
+      b.Ejecutar(kDevolver, "");
+      b.con.Commit();
+    });
+  } catch (const bench::IscError& e) {
+    state.SkipWithError(e.what());
+  }
+}
+BENCHMARK(BM_BareTurnoYExito)->Unit(benchmark::kMicrosecond);
+
+void BM_BareRechazo(benchmark::State& state) {
+  try {
+    Bare b;
+    g_bareRechazoNs = bench::Cronometrar(state, [&] {
+      b.LeerHora();
+      b.Ejecutar(kFila, kIntruso, true);
+    });
+  } catch (const bench::IscError& e) {
+    state.SkipWithError(e.what());
+  }
+}
+BENCHMARK(BM_BareRechazo)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!bench::RunBenchmarks(&argc, argv)) return 1;
+  if (g_exitoNs > 0 && g_bareExitoNs > 0)
+    std::printf("log-in turn and success / bare statements: %.1f us / %.1f us = %.2fx\n", g_exitoNs / 1e3,
+                g_bareExitoNs / 1e3, g_exitoNs / g_bareExitoNs);
+  if (g_rechazoNs > 0 && g_bareRechazoNs > 0)
+    std::printf("refused attempt / bare statements: %.1f us / %.1f us = %.2fx\n", g_rechazoNs / 1e3,
+                g_bareRechazoNs / 1e3, g_rechazoNs / g_bareRechazoNs);
+  bench::PrintLoadAverage();
+  benchmark::Shutdown();
+  return 0;
+}

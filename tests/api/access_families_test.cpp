@@ -1,0 +1,276 @@
+// Who reaches each method, over HTTPS on the real server class: every
+// registered method has its family in the table below (a method added
+// without one fails here), and a stranger reaches exactly the open ones while
+// [Web] and [Pasarela] set nothing; a request a proxy passed on from this
+// machine is no local caller for that default.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "api/acceso.h"
+#include "api/intentos.h"
+#include "api/corvanasvc.h"
+#include "api_test_server.h"
+#include "mobile_test_support.h"
+#include "platform/scramble.h"
+#include "platform/servicelog.h"
+
+namespace {
+
+using api_test::ApiServer;
+using Headers = std::vector<std::pair<std::string, std::string>>;
+
+enum class Familia {
+  Abierta,   // anyone: catalogue, prices, free counts, the booking save, the staff app's log-in
+  Web,       // [Web]: accounts, booking changes, guests' names, the hotel's figures, fetching from outside
+  Pasarela,  // [Pasarela]: payments and billing
+  Personal,  // the staff app's methods: a session a staff member logged in to
+};
+
+const std::map<std::string, Familia> kFamilias = {
+    // catalogue, prices, free counts and the booking save
+    {"GetTiposDocumentosIdentidad", Familia::Abierta}, {"GetTiposDocumentosIdentidadJSON", Familia::Abierta},
+    {"GetTiposTarjeta", Familia::Abierta}, {"GetTiposTarjetaJSON", Familia::Abierta},
+    {"GetPaises", Familia::Abierta}, {"GetPaisesJSON", Familia::Abierta},
+    {"GetProvincias", Familia::Abierta}, {"GetProvinciasJSON", Familia::Abierta},
+    {"GetAutonomias", Familia::Abierta}, {"GetAutonomiasJSON", Familia::Abierta},
+    {"GetRegimenes", Familia::Abierta}, {"GetRegimenesJSON", Familia::Abierta},
+    {"GetTarifasWeb", Familia::Abierta}, {"GetTarifasWebJSON", Familia::Abierta},
+    {"GetTiposHabitacion", Familia::Abierta}, {"GetTiposHabitacionJSON", Familia::Abierta},
+    {"GetTiposHabitacionConLibresJSON", Familia::Abierta}, {"GetTiposHabitacionJSON_V5", Familia::Abierta},
+    {"GetHabitacionesLibresTipo", Familia::Abierta}, {"GetHabitacionesLibres", Familia::Abierta},
+    {"GetHabitaciones", Familia::Abierta}, {"GetHabitacionesJSON", Familia::Abierta},
+    {"GetDatosCalendarioJSON", Familia::Abierta},
+    {"GetDatosTarifa", Familia::Abierta}, {"GetDatosTarifaJSON", Familia::Abierta},
+    {"CalcularPrecioBaseDetalle", Familia::Abierta}, {"CalcularPrecioFinalDetalle", Familia::Abierta},
+    {"CalcularPrecioBaseDetalleJSON", Familia::Abierta}, {"CalcularPrecioFinalDetalleJSON", Familia::Abierta},
+    {"CalcularPrecioFinalDetalleJSON_V5", Familia::Abierta},
+    {"GuardarReserva", Familia::Abierta}, {"GuardarReservaJSON", Familia::Abierta},
+    // the booking site's own
+    {"HacerLogin", Familia::Web}, {"ExisteCliente", Familia::Web}, {"ExisteClienteDNI", Familia::Web},
+    {"CambioPass", Familia::Web}, {"RecuperarPass", Familia::Web}, {"AltaCliente", Familia::Web},
+    {"ModificaCliente", Familia::Web}, {"GetDatosCliente", Familia::Web},
+    {"GetReservasCliente", Familia::Web}, {"GetReservasClienteJSON", Familia::Web},
+    {"ModificarReserva", Familia::Web}, {"GetHabitacionesNoLibres", Familia::Web},
+    {"GetOcupacionMensual", Familia::Web}, {"GetOcupacionMensualJSON", Familia::Web},
+    {"GetFacturacionMensual", Familia::Web}, {"GetFacturacionMensualJSON", Familia::Web},
+    {"DescargarReservasChannelManagerWeb", Familia::Web},
+    // the payment gateway and billing
+    {"GetPrimerCodigoLibreFormaPago", Familia::Pasarela}, {"AnadirDepositoReservaWeb", Familia::Pasarela},
+    {"AnadirObservacionesReservaWeb", Familia::Pasarela}, {"EliminarReservaWeb", Familia::Pasarela},
+    {"AnularReservaWeb", Familia::Pasarela}, {"AnularReserva", Familia::Pasarela},
+    {"Facturar", Familia::Pasarela}, {"FacturarAnulacion", Familia::Pasarela},
+    {"GetFormasPago", Familia::Pasarela}, {"GetFormasPagoJSON", Familia::Pasarela},
+    {"GetFacturasCliente", Familia::Pasarela}, {"GetFacturasClienteJSON", Familia::Pasarela},
+    // the staff app before its log-in
+    {"GetListaBD", Familia::Abierta}, {"LoginBDString", Familia::Abierta},
+    {"getVersionServicioJSON", Familia::Abierta}, {"getEmpleados", Familia::Abierta},
+    {"getVersionBD", Familia::Abierta}, {"Conectado", Familia::Abierta},
+    // the staff app
+    {"GetRegimenesJSONMobile", Familia::Personal}, {"GetDatosTarifaJSONMobile", Familia::Personal},
+    {"GetUbicacionesGeograficasJSONMobile", Familia::Personal}, {"GetConceptosCarteraJSONMobile", Familia::Personal},
+    {"GetEstadosReservaJSONMobile", Familia::Personal}, {"GetConfiguracionCorvana", Familia::Personal},
+    {"ComprobarDisponibilidadChannelManager", Familia::Personal},
+    {"DescargarReservasChannelManager", Familia::Personal},
+    {"getClientesJSON", Familia::Personal}, {"AltaClienteMobile", Familia::Personal},
+    {"GetListadoGobernanta", Familia::Personal}, {"GetListadoCocina", Familia::Personal},
+    {"GetHabitacionesGobernantaJSON", Familia::Personal}, {"GetHabitacionesOcupadasJSON", Familia::Personal},
+    {"GetBloqueosHabitacionJSON", Familia::Personal}, {"CambiarDisponibilidad", Familia::Personal},
+    {"GetHabitacionesDetalleLibres", Familia::Personal}, {"GetHabitacionesDetalleLibresEdicion", Familia::Personal},
+    {"GetNotasFecha", Familia::Personal}, {"GuardarNota", Familia::Personal}, {"EliminarNota", Familia::Personal},
+    {"GetBloqueosIntervalo", Familia::Personal}, {"GuardarBloqueo", Familia::Personal},
+    {"EliminarBloqueo", Familia::Personal}, {"AplicarOfertasDetalleReserva", Familia::Personal},
+    {"GuardarReservaMobile", Familia::Personal}, {"ActualizarReservaMobile", Familia::Personal},
+    {"EliminarReservaMobile", Familia::Personal}, {"AnularReservaMobile", Familia::Personal},
+    {"GetDetallesReservaMobile", Familia::Personal},
+};
+
+std::string ErrorBody(const char* text) { return nlohmann::json{{"error", text}}.dump(); }
+
+const char* const kFuera = "203.0.113.10";
+const char* const kExpirada = "Corvana Mobile. Usuario no v\xC3\xA1lido. Sesi\xC3\xB3n expirada";
+
+TEST(AccessFamilies, EveryRegisteredMethodHasItsFamily) {
+  FakeSvcContext ctx;
+  const api::ClaseServidor cls = ClaseCorvanaSvc(ctx);
+  std::vector<std::string> registrados, sinFamilia;
+  for (const auto& [nombre, fn] : cls.Def().methods) {
+    registrados.push_back(nombre);
+    if (!kFamilias.count(nombre)) sinFamilia.push_back(nombre);
+  }
+  EXPECT_EQ(sinFamilia, std::vector<std::string>()) << "methods without a family in this table";
+  for (const auto& [nombre, familia] : kFamilias)
+    EXPECT_NE(std::find(registrados.begin(), registrados.end(), nombre), registrados.end()) << nombre;
+}
+
+// While [Web] and [Pasarela] set nothing, a caller from elsewhere (no
+// parameters, no session of the staff app) is refused by the family's error
+// reply, the staff app's methods answer that the session expired, and the
+// open ones answer something else; after each refusal a normal call answers.
+TEST(AccessFamilies, AStrangerReachesTheOpenMethodsAlone) {
+  ApiServer api(schema::Kind::Hotel);
+  api.SetClientAddress(kFuera);
+  for (const auto& [metodo, familia] : kFamilias) {
+    SCOPED_TRACE(metodo);
+    // A change without a header answers its locator before anything else.
+    const std::string parametros =
+        metodo == "ModificarReserva" ? "/1/R0000001/CONH/" + api_test::Segment("Intruso--600000000--2030-01-01--0--0--0")
+                                     : "";
+    const rest_test::Reply r = api.Get(metodo + parametros);
+    switch (familia) {
+      case Familia::Web:
+        EXPECT_EQ(r.status, 500);
+        EXPECT_EQ(r.body, ErrorBody(api::TextoSinAjuste(api::Acceso::Web)));
+        break;
+      case Familia::Pasarela:
+        EXPECT_EQ(r.status, 500);
+        EXPECT_EQ(r.body, ErrorBody(api::TextoSinAjuste(api::Acceso::Pasarela)));
+        break;
+      case Familia::Personal:
+        EXPECT_EQ(mobile_test::Resultado(r).error, kExpirada);
+        break;
+      case Familia::Abierta:
+        EXPECT_EQ(r.body.find("Acceso denegado"), std::string::npos) << r.body;
+        EXPECT_EQ(r.body.find(kExpirada), std::string::npos) << r.body;
+        break;
+    }
+    EXPECT_EQ(api.Get("GetTiposTarjetaJSON").status, 200);
+  }
+}
+
+// The proxy a README recommends for several instances: every caller arrives
+// from this machine, so a request carrying a proxy's header is no local
+// caller while [Web] sets nothing; an address list or a user that lets it in
+// still does.
+TEST(AccessFamilies, ARequestAProxyPassedOnIsNoLocalCaller) {
+  ApiServer api(schema::Kind::Hotel);
+  const std::string refusal = ErrorBody(api::TextoSinAjuste(api::Acceso::Web));
+  const Headers credenciales = {{"Authorization", "Basic cmVzZXJ2YXM6czNjcjN0"}};  // reservas:s3cr3t
+  struct Case {
+    const char* name;
+    const char* ips;
+    const char* usuario;
+    Headers headers;
+    bool allowed;
+  };
+  const Case cases[] = {
+      {"no proxy", "", "", {}, true},
+      {"Forwarded", "", "", {{"Forwarded", "for=198.51.100.9;proto=https"}}, false},
+      {"X-Forwarded-For", "", "", {{"X-Forwarded-For", "198.51.100.9"}}, false},
+      {"X-Real-IP", "", "", {{"X-Real-IP", "198.51.100.9"}}, false},
+      {"header in lower case", "", "", {{"x-forwarded-for", "198.51.100.9"}}, false},
+      {"an empty header", "", "", {{"X-Forwarded-For", ""}}, false},
+      {"this machine listed", "127.0.0.1", "", {{"X-Forwarded-For", "198.51.100.9"}}, true},
+      {"the user", "", "reservas", {{"X-Real-IP", "198.51.100.9"}, credenciales[0]}, true},
+      {"the user, no credentials", "", "reservas", {{"X-Real-IP", "198.51.100.9"}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    api.Ini().WriteString("Web", "IPsPermitidas", c.ips);
+    api.Ini().WriteString("Web", "Usuario", c.usuario);
+    api.Ini().WriteString("Web", "Password",
+                          ScrambleString("s3cr3t", kSettingsScrambleKey, kSettingsScrambleC1, kSettingsScrambleC2));
+    for (const char* path : {"GetHabitacionesNoLibres/2020-01-01/2030-12-31", "ExisteCliente/marta%40example.com"}) {
+      SCOPED_TRACE(path);
+      const rest_test::Reply r = api.Get(path, c.headers);
+      if (c.allowed) {
+        EXPECT_EQ(r.status, 200) << r.body;
+      } else {
+        EXPECT_EQ(r.status, 500);
+        if (!*c.usuario) {
+          EXPECT_EQ(r.body, refusal);
+        }
+      }
+      // The catalogue answers the proxy's callers all the same.
+      EXPECT_EQ(api.Get("GetTiposTarjetaJSON", c.headers).status, 200);
+    }
+  }
+}
+
+// The credentials of [Web] and [Pasarela] cannot be guessed without limit:
+// five wrong pairs from an address refuse that address (the right pair too)
+// for 15 minutes, while the site from its own address goes on; a call
+// without credentials guesses nothing. A normal call answers after each.
+TEST(AccessFamilies, TheSectionsCredentialsTakeFiveGuessesPerAddress) {
+  api::LimiteIntentosLogin().Vaciar();
+  auto now = std::chrono::system_clock::now();
+  api::LimiteIntentosLogin().SetReloj([&now] { return now; });
+  ApiServer api(schema::Kind::Hotel);
+  const Headers buenas = {{"Authorization", "Basic cmVzZXJ2YXM6czNjcjN0"}};  // reservas:s3cr3t
+  const Headers malas = {{"Authorization", "Basic cmVzZXJ2YXM6czNjcjNU"}};   // reservas:s3cr3T
+  struct Case {
+    const char* seccion;
+    const char* path;
+  };
+  for (const Case& c : {Case{"Web", "ExisteCliente/marta%40example.com"}, Case{"Pasarela", "GetFormasPagoJSON"}}) {
+    SCOPED_TRACE(c.seccion);
+    api.Ini().WriteString(c.seccion, "Usuario", "reservas");
+    api.Ini().WriteString(c.seccion, "Password",
+                          ScrambleString("s3cr3t", kSettingsScrambleKey, kSettingsScrambleC1, kSettingsScrambleC2));
+    auto answers = [&](const Headers& h) {
+      const bool ok = api.Get(c.path, h).body.find("Acceso denegado") == std::string::npos;
+      EXPECT_EQ(api.Get("GetTiposTarjetaJSON").status, 200);
+      return ok;
+    };
+    api.SetClientAddress(kFuera);
+    for (int i = 0; i < 20; ++i) EXPECT_FALSE(answers({})) << i;  // no credentials: nothing counted
+    EXPECT_TRUE(answers(buenas));
+    for (int i = 0; i < 5; ++i) EXPECT_FALSE(answers(malas)) << i;
+    EXPECT_FALSE(answers(buenas));
+    api.SetClientAddress("198.51.100.20");
+    EXPECT_TRUE(answers(buenas));
+    api.SetClientAddress(kFuera);
+    now += std::chrono::minutes(15);
+    EXPECT_TRUE(answers(buenas));
+    api.Ini().WriteString(c.seccion, "Usuario", "");
+  }
+  int lineas = 0;
+  for (const auto& [level, line] : api.Log().Lines())
+    lineas += line.rfind("Acceso rechazado durante 15 minutos: 5 credenciales fallidas de [", 0) == 0 &&
+              line.find("desde la direcci\xC3\xB3n 203.0.113.10") != std::string::npos;
+  EXPECT_EQ(lineas, 2);
+  api::LimiteIntentosLogin().Vaciar();
+  api::LimiteIntentosLogin().SetReloj({});
+}
+
+// The start says what a proxy needs: a user, whenever nothing is set and
+// whenever this machine is let in by address alone.
+TEST(AccessFamilies, TheStartSaysThatBehindAProxyASectionNeedsAUser) {
+  TempDir dir;
+  struct Case {
+    const char* ips;
+    const char* usuario;
+    bool warned;
+  };
+  const Case cases[] = {
+      {"", "", true},           {"127.0.0.1", "", true},  {"10.0.0.0/8, ::1", "", true},
+      {"127.0.0.1", "web", false}, {"198.51.100.20", "", false}, {"", "web", false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.ips) + " / " + c.usuario);
+    FakeSvcContext ctx;
+    ctx.AbrirIni(dir.File("a" + std::to_string(n++) + ".ini"));
+    for (const char* seccion : {"Web", "Pasarela"}) {
+      ctx.ini->WriteString(seccion, "IPsPermitidas", c.ips);
+      ctx.ini->WriteString(seccion, "Usuario", c.usuario);
+    }
+    api::AvisarSiAccesoAbierto(ctx);
+    for (const char* seccion : {"[Web]", "[Pasarela]"}) {
+      int proxy = 0;
+      for (const auto& [level, text] : ctx.log.Lineas())
+        if (text.find(seccion) != std::string::npos && text.find("proxy") != std::string::npos &&
+            text.find("Usuario y Password") != std::string::npos && level == kLogWarning)
+          ++proxy;
+      EXPECT_EQ(proxy, c.warned ? 1 : 0) << seccion;
+    }
+  }
+}
+
+}  // namespace
