@@ -322,9 +322,9 @@ TEST_F(LibresTrasEscribirTest, EveryKindOfWriteShowsInTheNextAnswer) {
   } casos[] = {
       {"a booking saved", [&] { Reserva("DOB", "103", 20, 22)->Insertar(*sql); }},
       {"a booking saved without a room", [&] { Reserva("SUI", "", 20, 22)->Insertar(*sql); }},
-      {"a booking's line moved",
+      {"a booking's line moved",  // 1003: 1001 holds a deposit above its unpriced total
        [&] {
-         auto r = Cargada(1001);
+         auto r = Cargada(1003);
          r->Detalles[0]->SetFechaIn(M(20));
          r->Detalles[0]->SetFechaOut(M(22));
          r->Actualizar(*sql);
