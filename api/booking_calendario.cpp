@@ -143,29 +143,29 @@ std::string CalendarioJson(const TCalendarioWeb& c) {
   return j.Text();
 }
 
-// The text of a kept calendar, written once per calendar: a calendar that
-// CalendarioWeb hands out again answers the text already made for it. One
+// The reply of a kept calendar, written once per calendar: a calendar that
+// CalendarioWeb hands out again answers the reply already made for it. One
 // entry per calendar still kept (one per database); the entries of calendars
 // that are gone are dropped on the next write. Any thread.
 class TextosCalendario {
  public:
-  std::string Texto(const std::shared_ptr<const TCalendarioWeb>& calendario) {
+  rest::KeptText Texto(const std::shared_ptr<const TCalendarioWeb>& calendario) {
     {
       std::lock_guard lock(mu_);
       for (const Entrada& e : entradas_)
-        if (e.calendario.lock() == calendario) return *e.texto;
+        if (e.calendario.lock() == calendario) return e.texto;
     }
-    auto texto = std::make_shared<const std::string>(CalendarioJson(*calendario));
+    rest::KeptText texto = rest::KeptText::Of(CalendarioJson(*calendario));
     std::lock_guard lock(mu_);
     std::erase_if(entradas_, [](const Entrada& e) { return e.calendario.expired(); });
     entradas_.push_back({calendario, texto});
-    return *texto;
+    return texto;
   }
 
  private:
   struct Entrada {
     std::weak_ptr<const TCalendarioWeb> calendario;
-    std::shared_ptr<const std::string> texto;
+    rest::KeptText texto;
   };
   std::mutex mu_;
   std::vector<Entrada> entradas_;
@@ -173,7 +173,7 @@ class TextosCalendario {
 
 }  // namespace
 
-std::string GetDatosCalendarioJSON(api::CallContext& llamada) {
+rest::KeptText GetDatosCalendarioJSON(api::CallContext& llamada) {
   static constexpr api::Marco kMarco = MarcoLectura("GetDatosCalendarioJSON", "Error leyendo el calendario");
   static TextosCalendario textos;
   return Leer(llamada, kMarco, [](api::Trabajo& t) {

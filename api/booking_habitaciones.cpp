@@ -125,6 +125,7 @@ std::unique_ptr<TStringList> TiposHabitacionV5(TSvcContext& svc, TConexionLlamad
     for (const auto& tipo : TiposDeHabitacionesWeb(con.Query)) lineas->Add(LineaTipoV5(*tipo));
   } else {
     TConjuntoTiposHabitacion tipos;
+    tipos.LeerGuardado = true;
     tipos.CargarVentaWeb(con.Query);
     for (int32_t i = 0; i < tipos.GetNumElementos(); ++i) AnadirSinRepetir(*lineas, LineaTipoV5(*tipos.GetElemento(i)));
   }
@@ -143,6 +144,7 @@ int LibresTipoV5(TConexionLlamada& con, const std::string& tipoHabitacion, TDate
   // The rooms listed, not the loader's figure for the tightest night: the site
   // offers rooms, and a night's figure may count units no room can give.
   TConjuntoHabitaciones habitaciones;
+  habitaciones.LeerGuardado = true;
   return habitaciones.ContarHabitacionesLibres(con.Query, &tipo, FEntrada, FSalida, false, true);
 }
 
@@ -163,7 +165,9 @@ std::vector<int> LibresTipos(api::Trabajo& t, const TStringList& lineas, TDateTi
     return libres;
   }
   if (FEntrada.DatePart() < Date()) return std::vector<int>(tipos.size(), 0);
-  return TConjuntoHabitaciones().ContarHabitacionesLibresPorTipo(t.Propia().Query, tipos, FEntrada, FSalida, false, true);
+  TConjuntoHabitaciones habitaciones;
+  habitaciones.LeerGuardado = true;
+  return habitaciones.ContarHabitacionesLibresPorTipo(t.Propia().Query, tipos, FEntrada, FSalida, false, true);
 }
 
 constexpr api::Marco kMarcoTipos = MarcoLectura("GetTiposHabitacion", "Error leyendo los tipos de habitaci\xC3\xB3n");
@@ -249,6 +253,7 @@ std::string GetTiposHabitacionJSON_V5(api::CallContext& llamada) {
       for (const auto& tipo : TiposDeHabitacionesWeb(con.Query)) EscribirTipoV5(t, *tipo, true, j);
     } else {
       TConjuntoTiposHabitacion tipos;
+      tipos.LeerGuardado = true;
       tipos.CargarVentaWeb(con.Query);
       for (int32_t i = 0; i < tipos.GetNumElementos(); ++i) EscribirTipoV5(t, *tipos.GetElemento(i), false, j);
     }

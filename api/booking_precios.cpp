@@ -34,6 +34,7 @@
 #include "hotel/reservahotel.h"
 #include "hotel/suplemento.h"
 #include "hotel/tarifacorvana.h"
+#include "hotel/tarifaguardada.h"
 #include "hotel/tipohabitacion.h"
 #include "hotel/v4/preciodetallev4.h"
 #include "platform/db/statement.h"
@@ -177,6 +178,7 @@ Importes PreciosDetalleV5(TSvcContext& svc, TConexionLlamada& con, const TPetici
   TIBQuery& q = con.QueryGeneral;
   Importes importes(kImportes, 0.0);
   TTarifaCorvana tarifa;
+  tarifa.LeerGuardado = true;
   tarifa.SetCodigo(codigo);
   tarifa.Consultar(q);
   // The rate's conditions are looked up by the type's code alone, and the
@@ -274,7 +276,7 @@ double PorcentajeIvaEstancia(TSvcContext& svc, TConexionLlamada& con) {
   TConfigAlmacen* config = svc.GetConfigAlmacen();
   TIva iva;
   iva.SetCodigo(config ? config->GetIVAEstancia() : 10);
-  iva.Consultar(con.Query);
+  ConsultarIvaGuardado(con.Query, iva);
   return iva.GetIva();
 }
 
@@ -314,6 +316,7 @@ void PrecioPeticionV5(TSvcContext& svc, TConexionLlamada& con, const nlohmann::o
 
   TIBQuery& q = con.QueryGeneral;
   TTarifaCorvana tarifa;
+  tarifa.LeerGuardado = true;
   tarifa.SetCodigo(TextoDe(peticion, "TARIFA_"));
   tarifa.Consultar(q);
   TTipoHabitacion tipo;

@@ -69,6 +69,7 @@ JSON HabitacionesLibres(IModuloDatosSesion& modulo, TDateTime entrada, TDateTime
                         TDetalleReservaHotel* linea, bool conLibres) {
   TIBQuery& q = modulo.GetQuery();
   TConjuntoHabitaciones libres;
+  libres.LeerGuardado = true;
   int cantidad = 0;
   if (tipoHab != "Todos") {
     TTipoHabitacion tipo;

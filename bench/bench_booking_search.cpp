@@ -7,9 +7,9 @@
 // connection of its thread to the real TCorvanaSvc served in this process.
 //
 // The hotel is the season hotel of bench/hotel_year.h (100 rooms in five
-// types, 2,000 stays from March to November 2027, each booked night with the
-// stay price row a web save writes) plus a web rate with a price for every
-// night of 2027. The bare side runs what the service
+// types, 2,000 stays over nine months from next week, each booked night with
+// the stay price row a web save writes) plus a web rate with a price for
+// every night of the coming year. The bare side runs what the service
 // ran: one search is made through the service first while this program
 // notes every statement executed (text and bound values, taken at fbclient's
 // isc_dsql_prepare / isc_dsql_execute, which this program interposes); each

@@ -1,8 +1,8 @@
 // The booking site's calendar (GetDatosCalendarioJSON's business part) over the
 // season hotel of bench/hotel_year.h (100 rooms in five types, 2,000 stays
-// from March to November 2027) with the stay price row of every booked night
-// a web save writes and one web price per room type and day of 2027, seen
-// from 1 March 2027:
+// over nine months from next week) with the stay price row of every booked
+// night a web save writes and one web price per room type and day of the
+// coming year, seen from today:
 //
 //  - read: TCalendarioWeb::Cargar, every statement every call;
 //  - kept: CalendarioWeb, the calendar kept for the database while its change
@@ -29,17 +29,18 @@ namespace {
 using bench::BareConnection;
 using bench::BareStatement;
 
-TDateTime Hoy() { return EncodeDate(2027, 3, 1); }
+TDateTime Hoy() { return Date(); }
 
-// A web rate with a price per room type and day of 2027, and the stay VAT.
+// A web rate with a price per room type and day of the coming year, and the
+// stay VAT.
 const char* const kTarifaWeb = R"SQL(
 INSERT INTO IVA (IVA_, IVA, REC) VALUES (2, 10, 1.4);
 INSERT INTO CONFIG (SECTION, OPTIONNAME, OPTIONVALUE) VALUES ('Corvana', 'IVAEstancia', '2');
 INSERT INTO TARIFA_HOTEL (TARIFAHOTEL_, TARIFAHOTEL, VISIBLE_WEB) VALUES ('WEB', 'Web', 'S');
 INSERT INTO PRECIODIA_ESTANCIA (TARIFAHOTEL_, TIPOHABITACION_, REGIMEN_, DIA, PRECIO)
   WITH RECURSIVE D (DIA) AS (
-    SELECT CAST('2027-01-01' AS DATE) FROM RDB$DATABASE
-    UNION ALL SELECT DIA + 1 FROM D WHERE DIA < CAST('2027-12-31' AS DATE))
+    SELECT CURRENT_DATE FROM RDB$DATABASE
+    UNION ALL SELECT DIA + 1 FROM D WHERE DIA < CURRENT_DATE + 364)
   SELECT 'WEB', T.TIPOHABITACION_, 'AD', D.DIA, 80 + MOD(EXTRACT(DAY FROM D.DIA), 7) FROM D CROSS JOIN TIPOHABITACION T;
 )SQL";
 
@@ -83,6 +84,7 @@ void Measure(benchmark::State& state, Figure& f, Call call) {
   db.DatabaseName = Data().path;
   db.Open();
   TIBTransaction tr(db);
+  tr.SetReadsOnAttachment(true);  // as the service's calls read: what is kept serves them
   TIBQuery q(db, tr);
   call(q);
   f.loadBefore = LoadAverage();

@@ -67,20 +67,23 @@ struct BenchService {
   BenchService& operator=(const BenchService&) = delete;
 };
 
-// The hotel database built from `script` with the newer generation's
-// version row, and the service on it with `workers` threads. With `server`
-// ("host/port" of a Firebird server that can reach this folder, and
-// ISC_USER / ISC_PASSWORD in the environment) the file is built here, then
-// handed to that server, and the service opens it through the server.
+// The version row of the schema's own seed: the newer generation at the
+// version the service requires (9.0.5.0).
+inline constexpr const char* kVersionServicio =
+    "INSERT INTO APP_VERSION (V_MAYOR, V_MENOR, V_RELEASE, V_COMPILACION) VALUES (9, 0, 5, 0);\n";
+
+// The hotel database built from `script` with that version row, and the
+// service on it with `workers` threads. With `server` ("host/port" of a
+// Firebird server that can reach this folder, and ISC_USER / ISC_PASSWORD in
+// the environment) the file is built here, then handed to that server, and
+// the service opens it through the server.
 struct ServedHotel {
   BenchDir dir;
   std::string path = dir.path + "/hotel.fdb";
   std::unique_ptr<BenchService> served;
 
   ServedHotel(const std::string& script, int workers, const std::string& server = {}) {
-    BuildHotelDatabase(path, script +
-                                 "INSERT INTO APP_VERSION (V_MAYOR, V_MENOR, V_RELEASE, V_COMPILACION) "
-                                 "VALUES (9, 0, 0, 0);\n");
+    BuildHotelDatabase(path, script + kVersionServicio);
     if (!server.empty()) {
       // The server runs as a user of its own.
       if (chmod(dir.path.c_str(), 0777) != 0 || chmod(path.c_str(), 0666) != 0)

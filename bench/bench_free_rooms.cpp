@@ -3,8 +3,13 @@
 // of bookings (20,000 room lines), through TConjuntoHabitaciones against the
 // same statements run bare through fbclient (isc_dsql_*): the units of every
 // night in one statement, the free rooms with their characteristics, and the
-// rooms' type supplements in one. Prints the ratio at the end.
+// rooms' type supplements in one. Then the same search answered from what is
+// kept of the database (LeerGuardado, on a transaction that only reads, as
+// the service's calls are: one read of the change counter a search). Prints
+// both ratios at the end, with the load average.
 #include <benchmark/benchmark.h>
+
+#include <stdlib.h>
 
 #include <chrono>
 #include <cstdio>
@@ -37,15 +42,18 @@ Fixture& Data() {
   return f;
 }
 
-double g_objectsNs = 0, g_bareNs = 0;
-int g_objectsUnits = -1, g_bareUnits = -2;
-size_t g_objectsRooms = 0, g_bareRooms = 1;
+double g_objectsNs = 0, g_keptNs = 0, g_bareNs = 0;
+int g_objectsUnits = -1, g_keptUnits = -3, g_bareUnits = -2;
+size_t g_objectsRooms = 0, g_keptRooms = 2, g_bareRooms = 1;
 
-void BM_TConjuntoHabitaciones(benchmark::State& state) {
+// The search through the room collection, read from the database or from
+// what is kept of it; the average time of one.
+double Search(benchmark::State& state, bool kept, int& units, size_t& rooms) {
   TIBDatabase db;
   db.DatabaseName = Data().path;
   db.Open();
   TIBTransaction tr(db);
+  tr.SetReadsOnAttachment(kept);
   TIBQuery q(db, tr);
   TTipoHabitacion tipo;
   tipo.SetCodigo(kTipo);
@@ -53,18 +61,27 @@ void BM_TConjuntoHabitaciones(benchmark::State& state) {
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
     TConjuntoHabitaciones libres;
-    g_objectsUnits = libres.BuscarHabitacionesLibres(q, &tipo, Desde(), Hasta(), nullptr, false, true);
-    g_objectsRooms = size_t(libres.GetNumElementos());
+    libres.LeerGuardado = kept;
+    units = libres.BuscarHabitacionesLibres(q, &tipo, Desde(), Hasta(), nullptr, false, true);
+    rooms = size_t(libres.GetNumElementos());
     benchmark::DoNotOptimize(libres);
+    if (kept) tr.Commit();  // a call's end: nothing to end on the server
     totalNs += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
   }
-  if (g_objectsRooms == 0) state.SkipWithError("the search found no free room");
-  g_objectsNs = totalNs / double(state.iterations());
-  state.counters["units"] = g_objectsUnits;
-  state.counters["rooms"] = double(g_objectsRooms);
-  tr.Commit();
+  if (rooms == 0) state.SkipWithError("the search found no free room");
+  state.counters["units"] = units;
+  state.counters["rooms"] = double(rooms);
+  if (tr.InTransaction()) tr.Commit();
+  return totalNs / double(state.iterations());
+}
+
+void BM_TConjuntoHabitaciones(benchmark::State& state) {
+  g_objectsNs = Search(state, false, g_objectsUnits, g_objectsRooms);
 }
 BENCHMARK(BM_TConjuntoHabitaciones)->Unit(benchmark::kMillisecond);
+
+void BM_Kept(benchmark::State& state) { g_keptNs = Search(state, true, g_keptUnits, g_keptRooms); }
+BENCHMARK(BM_Kept)->Unit(benchmark::kMillisecond);
 
 // ---- the same statements through the bare client ----
 
@@ -110,7 +127,7 @@ const char* const kLibres =
     " AND (H.habVENTAENWEB='S' or t.TIPOVentaEnWeb='S')\n"
     " AND NOT EXISTS (SELECT 1 FROM BLOQUEO_HABITACION B \n"
     "WHERE B.HABITACION_=H.HABITACION_ AND B.FECHA_INI<:F2 AND B.FECHA_FIN>:F1)\n"
-    " ORDER BY H.HABITACION_ ASC";
+    " ORDER BY H.HABITACION_ ASC, HCAR.CARACTERISTICA_ ASC";
 
 const char* const kSuplementos =
     "SELECT * FROM TIPOHAB_SUPLEMENTOS T JOIN SUPLEMENTO S ON S.SUPLEMENTO_=T.SUPLEMENTO_ \n"
@@ -196,10 +213,16 @@ int main(int argc, char** argv) {
   if (g_objectsNs > 0 && g_bareNs > 0) {
     std::printf("free-room search: TConjuntoHabitaciones / bare fbclient: %.3f ms / %.3f ms = %.2fx\n",
                 g_objectsNs / 1e6, g_bareNs / 1e6, g_objectsNs / g_bareNs);
-    if (g_objectsUnits != g_bareUnits || g_objectsRooms != g_bareRooms)
-      std::printf("warning: the two searches disagree (units %d / %d, rooms %zu / %zu)\n", g_objectsUnits,
-                  g_bareUnits, g_objectsRooms, g_bareRooms);
+    if (g_keptNs > 0)
+      std::printf("free-room search kept / bare fbclient: %.3f ms / %.3f ms = %.3fx\n", g_keptNs / 1e6,
+                  g_bareNs / 1e6, g_keptNs / g_bareNs);
+    if (g_objectsUnits != g_bareUnits || g_objectsRooms != g_bareRooms || g_keptUnits != g_bareUnits ||
+        g_keptRooms != g_bareRooms)
+      std::printf("warning: the searches disagree (units %d / %d / %d, rooms %zu / %zu / %zu)\n", g_objectsUnits,
+                  g_keptUnits, g_bareUnits, g_objectsRooms, g_keptRooms, g_bareRooms);
   }
+  double carga[3];
+  if (getloadavg(carga, 3) == 3) std::printf("load average: %.2f %.2f %.2f\n", carga[0], carga[1], carga[2]);
   benchmark::Shutdown();
   return 0;
 }

@@ -5,24 +5,36 @@
 // For 1, 4 and 16 connections prints searches per second, the 50th and 99th
 // percentile of one search's time, and the server's CPU per search (user and
 // system time of the service process, from /proc/<pid>/stat, over the run),
-// with the load average before and after.
+// with the load average before and after. Then, on the first number of
+// connections, each method alone (the free room types, the calendar, the
+// prices of the listed types): calls per second, the server's CPU per call
+// and what that method costs one search. Last, the server's CPU while idle
+// and while calls come one every 20 ms.
 //
 //   booking_search_load                      # serves the season hotel itself
 //   booking_search_load --port 8443 --pid 1234 --ca server.crt  # a service already running
 //   booking_search_load --server 127.0.0.1/3051  # the season hotel through a Firebird server
+//   booking_search_load --hotel-file /path/hotel.fdb  # only writes the season hotel's database
 //   options: --seconds S (each step, default 10), --connections 1,4,16,
-//            --types-only 1 (each "search" is its first call alone, the free room types)
+//            --stay 2027-06-10/2027-06-17 (arrival/departure; default seven
+//            nights from 180 days after today),
+//            --types-only 1 (each "search" is its first call alone, the free room types),
+//            --per-method 0 (leaves out the methods alone),
+//            --only-method NAME (that method alone and nothing else; see
+//            bench/reply_syscalls.sh)
 //
 // Without --port the program forks a service of its own before it touches
 // the database engine: the child builds the season hotel of
-// bench/hotel_year.h (100 rooms, 5 types, 2,000 stays with their per-night
-// price rows, the web rate WEB) in a folder of its own, serves the real
-// TCorvanaSvc on it with 16 workers, reports its port and serves until this
-// program ends. With --server the hotel's file is handed to that Firebird
+// bench/hotel_year.h (100 rooms, 5 types, 2,000 stays spread over nine
+// months from next week with their per-night price rows, the web rate WEB)
+// in a folder of its own, serves the real TCorvanaSvc on it with 16
+// workers, reports its port and serves until this program ends. The
+// database carries the version the service requires (9.0.5.0), so the file
+// that --hotel-file writes serves as it is. With --server the hotel's file is handed to that Firebird
 // server once built (it must reach $TMPDIR; ISC_USER and ISC_PASSWORD in the
 // environment log in) and the service opens it through the server.
-// A running service must serve that hotel's shape (the stay
-// searched is 2027-06-10 to 2027-06-17, rate WEB, room only) on 127.0.0.1.
+// A running service must serve that hotel's shape (rate WEB, room only, the
+// stay of --stay free in some type) on 127.0.0.1.
 // Each connection makes one search before it is timed (its session, and the
 // attachments' prepared statements and the calendar as a running service has
 // them).
@@ -35,6 +47,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
@@ -53,10 +66,20 @@ struct Opciones {
   pid_t pid = 0;
   std::string ca;  // the running service's certificate (or its issuer's)
   std::string servidor;  // "host/port" of the Firebird server of our own service
+  std::string ficheroHotel;  // only write the hotel's database there
+  bench::Estancia estancia = bench::EstanciaPorDefecto();
   bool soloTipos = false;  // the free room types alone instead of the whole search
+  bool porMetodo = true;   // each method alone after the searches
+  std::string soloMetodo;  // only this method alone
   int segundos = 10;
   std::vector<int> conexiones = {1, 4, 16};
 };
+
+bench::Estancia LeerEstancia(const std::string& texto) {
+  const size_t barra = texto.find('/');
+  if (barra == std::string::npos) throw std::runtime_error("--stay is arrival/departure, yyyy-mm-dd/yyyy-mm-dd");
+  return {texto.substr(0, barra), texto.substr(barra + 1)};
+}
 
 std::vector<int> Lista(const std::string& texto) {
   std::vector<int> v;
@@ -76,6 +99,10 @@ Opciones LeerOpciones(int argc, char** argv) {
     else if (a == "--ca") o.ca = v;
     else if (a == "--server") o.servidor = v;
     else if (a == "--types-only") o.soloTipos = v == "1";
+    else if (a == "--per-method") o.porMetodo = v == "1";
+    else if (a == "--only-method") o.soloMetodo = v;
+    else if (a == "--stay") o.estancia = LeerEstancia(v);
+    else if (a == "--hotel-file") o.ficheroHotel = v;
     else if (a == "--seconds") o.segundos = std::stoi(v);
     else if (a == "--connections") o.conexiones = Lista(v);
     else throw std::runtime_error("unknown option " + a);
@@ -130,7 +157,8 @@ std::string Carga() {
 
 struct Paso {
   int conexiones = 0;
-  std::vector<double> ms;  // every timed search
+  std::vector<double> ms;  // every timed round
+  long long llamadas = 0;  // calls made in the timed rounds
   double segundos = 0, cpu = 0;
   std::string cargaAntes, cargaDespues;
 };
@@ -141,11 +169,16 @@ double Percentil(std::vector<double> v, double p) {
   return v[std::min(v.size() - 1, size_t(p * double(v.size())))];
 }
 
-// `n` connections searching for `segundos` seconds.
-Paso Medir(const Opciones& o, int n) {
+// What one connection does per round: the calls it makes on `site`; returns
+// how many.
+using Ronda = std::function<int(bench::BookingSite& site)>;
+
+// `n` connections making rounds for `segundos` seconds.
+Paso Medir(const Opciones& o, int n, const Ronda& ronda) {
   Paso paso;
   paso.conexiones = n;
   std::vector<std::vector<double>> tiempos(static_cast<size_t>(n));
+  std::vector<long long> llamadas(static_cast<size_t>(n), 0);
   std::vector<std::string> errores(static_cast<size_t>(n));
   std::atomic<int> listos{0};
   std::atomic<bool> empezar{false}, parar{false};
@@ -153,14 +186,13 @@ Paso Medir(const Opciones& o, int n) {
   for (int i = 0; i < n; ++i)
     hilos.emplace_back([&, i] {
       try {
-        bench::BookingSite site(o.port, o.ca);
-        const auto buscar = [&] { o.soloTipos ? void(site.FreeTypes()) : void(site.Search()); };
-        buscar();
+        bench::BookingSite site(o.port, o.ca, o.estancia);
+        ronda(site);
         ++listos;
         while (!empezar) std::this_thread::yield();
         while (!parar) {
           const auto t0 = std::chrono::steady_clock::now();
-          buscar();
+          llamadas[size_t(i)] += ronda(site);
           tiempos[size_t(i)].push_back(
               std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
         }
@@ -183,7 +215,88 @@ Paso Medir(const Opciones& o, int n) {
   for (const std::string& e : errores)
     if (!e.empty()) throw std::runtime_error(e);
   for (auto& t : tiempos) paso.ms.insert(paso.ms.end(), t.begin(), t.end());
+  for (long long c : llamadas) paso.llamadas += c;
   return paso;
+}
+
+// The whole search (or its first call alone) on each number of connections.
+void MedirBusquedas(const Opciones& o) {
+  const Ronda busqueda = [&](bench::BookingSite& site) {
+    if (o.soloTipos) {
+      site.FreeTypes();
+      return 1;
+    }
+    return site.Search();
+  };
+  std::printf("%-11s %10s %9s %9s %14s  %s\n", "connections", "searches/s", "p50 ms", "p99 ms", "server CPU ms",
+              "load average before / after");
+  for (int n : o.conexiones) {
+    const Paso p = Medir(o, n, busqueda);
+    const double busquedas = double(p.ms.size());
+    std::printf("%-11d %10.1f %9.1f %9.1f %14.2f  %s / %s\n", n, busquedas / p.segundos, Percentil(p.ms, 0.5),
+                Percentil(p.ms, 0.99), busquedas > 0 ? 1000.0 * p.cpu / busquedas : 0.0, p.cargaAntes.c_str(),
+                p.cargaDespues.c_str());
+    std::fflush(stdout);
+  }
+}
+
+// The server's CPU while idle, and while one connection makes a call (the
+// free room types) every 20 ms: what the threads spend between calls.
+void MedirReposo(const Opciones& o) {
+  constexpr int kSegundos = 3;
+  const double cpu0 = CpuDe(o.pid);
+  std::this_thread::sleep_for(std::chrono::seconds(kSegundos));
+  const double reposo = CpuDe(o.pid) - cpu0;
+  bench::BookingSite site(o.port, o.ca, o.estancia);
+  site.Call(site.FreeTypesPath());
+  int llamadas = 0;
+  const double cpu1 = CpuDe(o.pid);
+  const auto fin = std::chrono::steady_clock::now() + std::chrono::seconds(kSegundos);
+  while (std::chrono::steady_clock::now() < fin) {
+    site.Call(site.FreeTypesPath());
+    ++llamadas;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  const double ligera = CpuDe(o.pid) - cpu1;
+  std::printf("\nidle: server CPU %.1f ms a second; a call every 20 ms: %.3f ms a call (load average %s)\n",
+              1000.0 * reposo / kSegundos, llamadas ? 1000.0 * ligera / llamadas : 0.0, Carga().c_str());
+  std::fflush(stdout);
+}
+
+// Each method of the search alone on the first number of connections: its
+// calls per second, the server's CPU per call and per search (times the
+// calls one search makes of it).
+void MedirMetodos(const Opciones& o) {
+  std::vector<std::string> tipos;
+  {
+    bench::BookingSite site(o.port, o.ca, o.estancia);
+    for (const auto& t : site.FreeTypes()) tipos.push_back(t.at("TIPOHAB_").get<std::string>());
+  }
+  const struct {
+    const char* nombre;
+    int porBusqueda;
+    Ronda ronda;
+  } metodos[] = {
+      {"GetTiposHabitacionConLibresJSON", 1, [](bench::BookingSite& s) { return s.Call(s.FreeTypesPath()), 1; }},
+      {"GetDatosCalendarioJSON", 1, [](bench::BookingSite& s) { return s.Call("GetDatosCalendarioJSON"), 1; }},
+      {"CalcularPrecioFinalDetalle", int(tipos.size()),
+       [&](bench::BookingSite& s) {
+         for (const std::string& t : tipos) s.Call(s.PricePath(t));
+         return int(tipos.size());
+       }},
+  };
+  const int n = o.conexiones.front();
+  std::printf("\neach method alone, %d connection(s):\n%-32s %9s %12s %16s  %s\n", n, "method", "calls/s",
+              "CPU ms/call", "CPU ms/search", "load average before / after");
+  for (const auto& m : metodos) {
+    if (!o.soloMetodo.empty() && o.soloMetodo != m.nombre) continue;
+    const Paso p = Medir(o, n, m.ronda);
+    const double porLlamada = p.llamadas > 0 ? 1000.0 * p.cpu / double(p.llamadas) : 0.0;
+    std::printf("%-32s %9.1f %12.3f %16.3f  %s / %s\n", m.nombre, double(p.llamadas) / p.segundos, porLlamada,
+                porLlamada * m.porBusqueda, p.cargaAntes.c_str(), p.cargaDespues.c_str());
+    std::printf("%lld calls timed\n", p.llamadas);
+    std::fflush(stdout);
+  }
 }
 
 }  // namespace
@@ -191,6 +304,11 @@ Paso Medir(const Opciones& o, int n) {
 int main(int argc, char** argv) {
   try {
     Opciones o = LeerOpciones(argc, argv);
+    if (!o.ficheroHotel.empty()) {
+      bench::BuildHotelDatabase(o.ficheroHotel, bench::HotelBusquedaWeb() + bench::kVersionServicio);
+      std::printf("wrote the season hotel to %s\n", o.ficheroHotel.c_str());
+      return 0;
+    }
     int fin[2] = {-1, -1};
     pid_t hijo = 0;
     if (!o.port) {
@@ -212,16 +330,16 @@ int main(int argc, char** argv) {
       o.pid = hijo;
       std::printf("serving the season hotel in process %d on port %d (%d workers)%s%s\n", int(hijo), o.port, kWorkers,
                   o.servidor.empty() ? ", embedded" : " through the Firebird server ", o.servidor.c_str());
-    }
-    std::printf("%-11s %10s %9s %9s %14s  %s\n", "connections", "searches/s", "p50 ms", "p99 ms", "server CPU ms",
-                "load average before / after");
-    for (int n : o.conexiones) {
-      const Paso p = Medir(o, n);
-      const double busquedas = double(p.ms.size());
-      std::printf("%-11d %10.1f %9.1f %9.1f %14.1f  %s / %s\n", n, busquedas / p.segundos, Percentil(p.ms, 0.5),
-                  Percentil(p.ms, 0.99), busquedas > 0 ? 1000.0 * p.cpu / busquedas : 0.0, p.cargaAntes.c_str(),
-                  p.cargaDespues.c_str());
       std::fflush(stdout);
+    }
+    std::printf("the stay searched: %s to %s\n", o.estancia.llegada.c_str(), o.estancia.salida.c_str());
+    std::fflush(stdout);
+    if (!o.soloMetodo.empty()) {
+      MedirMetodos(o);
+    } else {
+      MedirBusquedas(o);
+      if (o.porMetodo) MedirMetodos(o);
+      MedirReposo(o);
     }
     if (hijo) {
       close(fin[1]);

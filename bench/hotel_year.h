@@ -10,8 +10,8 @@ namespace bench {
 // The rooms of both hotels: 100 rooms R001..R100 in `tipos` types T1..Tn of
 // 100 / tipos rooms each (all sold on the web), characteristics C1..C3 on
 // every second, third and fifth room, supplements S1 and S2 on every type;
-// then `reservas`, the body of the same EXECUTE BLOCK (I, T, H and ENTRADA
-// declared), which writes the bookings.
+// then `reservas`, the body of the same EXECUTE BLOCK (I, N, T, H, ENTRADA,
+// SALIDA and the BIGINT X declared), which writes the bookings.
 inline std::string HotelDeHabitaciones(int tipos, const char* reservas) {
   const std::string porTipo = std::to_string(100 / tipos);
   return std::string(R"SQL(
@@ -25,9 +25,12 @@ INSERT INTO ESTADO_HABITACION (ESTADOHABITACION_, ESTADOHABITACION, COLOR_HABITA
 SET TERM ^ ;
 EXECUTE BLOCK AS
   DECLARE I INTEGER = 1;
+  DECLARE N INTEGER;
+  DECLARE X BIGINT;
   DECLARE T VARCHAR(8);
   DECLARE H VARCHAR(8);
   DECLARE ENTRADA DATE;
+  DECLARE SALIDA DATE;
 BEGIN
   WHILE (I <= )SQL") + std::to_string(tipos) + R"SQL() DO BEGIN
     T = 'T' || I;
@@ -81,21 +84,34 @@ inline const std::string kHotelYear = HotelDeHabitaciones(4, R"SQL(  I = 0;
   END
 )SQL");
 
-// The season hotel of the booking-site benchmarks: 100 rooms in five types of
-// 20 and 2,000 one-line stays of 2 to 6 nights from March to November 2027,
-// 20 a room one after another, each with its room. Add kNochesPrecio for the
-// stay price rows.
-inline const std::string kHotelTemporada = HotelDeHabitaciones(5, R"SQL(  -- Stay I is the (I / 100)th of room 1 + MOD(I, 100): slots of 13 days from
-  -- 1 March shifted per room, each stay within its slot.
+// The season hotel of the booking-site benchmarks, spread as a real season
+// comes: 100 rooms in five types of 20 and 2,000 one-line stays arriving
+// from next week (CURRENT_DATE + 7) over nine months (270 days), of 1 to 7
+// nights, arrival, length and room type drawn from a fixed pseudo-random
+// sequence (the same hotel on every run, relative to the day it is built).
+// Each stay takes the first room of its type free on all its nights, or
+// stays without a room when none is. Add kNochesPrecio for the stay price
+// rows.
+inline const std::string kHotelTemporada = HotelDeHabitaciones(5, R"SQL(  X = 20270610;
   I = 0;
   WHILE (I < 2000) DO BEGIN
-    H = 'R' || LPAD(1 + MOD(I, 100), 3, '0');
-    ENTRADA = DATE '2027-03-01' + 13 * (I / 100) + MOD(MOD(I, 100) * 5, 13) + MOD(I * 3, 4);
+    X = MOD(X * 1103515245 + 12345, 2147483648);
+    ENTRADA = CURRENT_DATE + 7 + MOD(X / 65536, 270);
+    X = MOD(X * 1103515245 + 12345, 2147483648);
+    N = 1 + MOD(X / 65536, 7);
+    X = MOD(X * 1103515245 + 12345, 2147483648);
+    T = 'T' || (1 + MOD(X / 65536, 5));
+    SALIDA = ENTRADA + N;
+    H = NULL;
+    SELECT FIRST 1 R.HABITACION_ FROM HABITACION R WHERE R.TIPOHABITACION_ = :T AND NOT EXISTS (
+        SELECT 1 FROM DETALLERESERVA_HOTEL D WHERE D.HABITACION_ = R.HABITACION_
+          AND D.FECHAIN_DETALLE < :SALIDA AND D.FECHAOUT_DETALLE > :ENTRADA)
+      ORDER BY R.HABITACION_ INTO :H;
     INSERT INTO RESERVA_HOTEL (TIPO_, SERIE_, RESERVAHOTEL_, FECHAIN, FECHAOUT, ANULADA, FORZAR_CUPO, POR_CUPO, CHECKIN)
-      VALUES (40, 1, :I + 1, :ENTRADA, :ENTRADA + 2 + MOD(:I, 5), 'N', 'N', 'N', 'N');
+      VALUES (40, 1, :I + 1, :ENTRADA, :SALIDA, 'N', 'N', 'N', 'N');
     INSERT INTO DETALLERESERVA_HOTEL (TIPO_, SERIE_, RESERVAHOTEL_, NUMERO_DETALLE_, TIPOHABITACION_, HABITACION_,
       FECHAIN_DETALLE, FECHAOUT_DETALLE, CHECKIN)
-      VALUES (40, 1, :I + 1, 0, 'T' || (1 + MOD(:I, 100) / 20), :H, :ENTRADA, :ENTRADA + 2 + MOD(:I, 5), 'N');
+      VALUES (40, 1, :I + 1, 0, :T, :H, :ENTRADA, :SALIDA, 'N');
     I = I + 1;
   END
 )SQL");

@@ -4,11 +4,10 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
-#include <mutex>
-#include <optional>
 #include <set>
 
 #include "foundation/stringsutils.h"
+#include "hotel/datosguardados.h"
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
 #include "platform/formats.h"
@@ -159,62 +158,13 @@ void TCalendarioWeb::CargarPrecios(TIBQuery& q, TDateTime hoy) {
     if (!diasConPrecio.count(d.Val)) deshabilitados.push_back(Dia(d));
 }
 
-namespace {
-
-// What a database's change counter says: the sequence's value and how many
-// committed changes lie in its last thousand values. A writer that took a
-// value and commits later changes the count even when no other change
-// followed; rows are never deleted, so the count only grows.
-struct Cambios {
-  int64_t secuencia = 0, recientes = 0;
-  bool operator==(const Cambios&) const = default;
-};
-
-bool TieneContador(TIBQuery& q) {
-  OpenSQL(q, {"SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME='CALENDARIO_CAMBIOS'"});
-  const bool tiene = q.Fields(0).AsInteger() > 0;
-  q.Close();
-  return tiene;
-}
-
-Cambios LeerCambios(TIBQuery& q) {
-  OpenSQL(q, {"SELECT S, (SELECT COUNT(*) FROM CALENDARIO_CAMBIOS WHERE CAMBIO_>S-1000) AS C",
-              "FROM (SELECT GEN_ID(SEQ_CALENDARIO_CAMBIOS, 0) AS S FROM RDB$DATABASE)"});
-  const Cambios c{q.FieldByName("S").AsInt64(), q.FieldByName("C").AsInt64()};
-  q.Close();
-  return c;
-}
-
-struct Guardado {
-  bool tieneContador = false;
-  int dia = 0;
-  Cambios cambios;
-  std::shared_ptr<const TCalendarioWeb> calendario;
-};
-
-std::mutex g_mutex;
-std::map<std::string, Guardado> g_guardados;  // by database name
-
-}  // namespace
-
 std::shared_ptr<const TCalendarioWeb> CalendarioWeb(TIBQuery& q, TDateTime hoy) {
-  const std::string base = q.Database().DatabaseName;
-  std::optional<Guardado> visto;
-  {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    const auto it = g_guardados.find(base);
-    if (it != g_guardados.end()) visto = it->second;
-  }
-  const bool tieneContador = visto ? visto->tieneContador : TieneContador(q);
-  // The counter is read before the tables, so a calendar never goes under
-  // the counter of a state older than the one it was read from.
-  const Cambios cambios = tieneContador ? LeerCambios(q) : Cambios{};
-  if (visto && visto->calendario && tieneContador && visto->dia == NumeroDia(hoy) && visto->cambios == cambios)
-    return visto->calendario;
-
-  auto calendario = std::make_shared<TCalendarioWeb>();
-  calendario->Cargar(q, hoy);
-  std::lock_guard<std::mutex> lock(g_mutex);
-  g_guardados[base] = Guardado{tieneContador, NumeroDia(hoy), cambios, calendario};
-  return calendario;
+  const auto leer = [hoy](TIBQuery& query) {
+    auto calendario = std::make_shared<TCalendarioWeb>();
+    calendario->Cargar(query, hoy);
+    return std::shared_ptr<const TCalendarioWeb>(std::move(calendario));
+  };
+  const std::shared_ptr<TDatosGuardados> guardados = DatosGuardados(q, hoy);
+  if (!guardados) return leer(q);
+  return guardados->Parte<TCalendarioWeb>("calendario", q, leer);
 }

@@ -9,11 +9,10 @@
 // (its database and transaction) and leaves it closed. Database errors reach
 // the caller. Threads: the caller's, with its query.
 //
-// CalendarioWeb keeps the last calendar of each database (by its name) for
-// the whole process and hands it out again while the day is the same and the
-// database's change counter (CALENDARIO_CAMBIOS, bumped by triggers on every
-// table the calendar reads) says nothing has changed: one short read per
-// call. Any thread may call it; the calendars it hands out are shared and
+// CalendarioWeb keeps the calendar of each database among what is kept of it
+// (hotel/datosguardados.h) and hands it out again while the day is the same
+// and the database's change counter says nothing has changed: one short read
+// per call. Any thread may call it; the calendars it hands out are shared and
 // never change.
 #include <memory>
 #include <string>

@@ -1,15 +1,19 @@
 #include "hotel/conjuntohabitaciones.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "foundation/cargarlista.h"
 #include "foundation/configalmacen.h"
+#include "foundation/serie.h"
 #include "foundation/svccontext.h"
 #include "hotel/caracteristicahabitacion.h"
+#include "hotel/datosguardados.h"
 #include "hotel/detallereservahotel.h"
 #include "hotel/habitacion.h"
 #include "hotel/ocupacion.h"
+#include "hotel/ocupacionguardada.h"
 #include "hotel/reservahotel.h"
 #include "hotel/tipohabitacion.h"
 #include "platform/db/ibx.h"
@@ -126,6 +130,53 @@ void ParametrosLibres(TIBQuery& query, TTipoHabitacion* tipo, TDateTime desde, T
   }
 }
 
+// Phase 2's rows: one per room and characteristic, with the room's type and
+// state; `condiciones` (CondicionesLibres, or "" for every room with a
+// type) between the joins and the order, which keeps a room's rows together
+// and its characteristics in code order.
+void SetSQLFilasLibres(TIBQuery& query, const std::string& condiciones) {
+  SetSQL(query, {"SELECT H.*, T.*, EH.*, CAR.* ",
+                 "FROM HABITACION H JOIN TIPOHABITACION T ON T.TIPOHABITACION_=H.TIPOHABITACION_ ",
+                 "LEFT OUTER JOIN ESTADO_HABITACION EH ON EH.ESTADOHABITACION_=H.ESTADOHABITACION_ ",
+                 "LEFT OUTER JOIN HABITACION_CARACTERISTICAS HCAR ON HCAR.HABITACION_=H.HABITACION_ ",
+                 "LEFT OUTER JOIN CARACTERISTICA_HABITACION CAR ON CAR.CARACTERISTICA_=HCAR.CARACTERISTICA_ ",
+                 condiciones, " ORDER BY H.HABITACION_ ASC, HCAR.CARACTERISTICA_ ASC"});
+}
+
+// Builds a room per row of the open query and adds to it the characteristics
+// of the rows of the same room that follow; a row without a characteristic
+// (NULL or blank) makes its room alone. Closes the query.
+void LeerFilasLibres(TIBQuery& query, std::vector<std::unique_ptr<THabitacion>>& habitaciones) {
+  query.First();
+  while (!query.Eof()) {
+    habitaciones.push_back(std::make_unique<THabitacion>());
+    THabitacion& h = *habitaciones.back();
+    h.CargarDeDataSet(query);
+    TField& car = query.FieldByName("CARACTERISTICA_");
+    if (car.IsNull() || Trim(car.AsString()).empty()) {
+      query.Next();
+      continue;
+    }
+    while (!query.Eof() && query.FieldByName("HABITACION_").AsString() == h.HABITACION_) {
+      auto c = std::make_unique<TCaracteristicaHabitacion>();
+      c->SetCodigo(query.FieldByName("CARACTERISTICA_").AsString());
+      c->CargarDeDataSet(query);
+      h.Caracteristicas.push_back(std::move(c));
+      query.Next();
+    }
+  }
+  query.Close();
+}
+
+// Each room's type with its supplements, all types in one statement on a
+// second query of the same database and transaction.
+void CargarSuplementosDeLosTipos(TIBQuery& query, const std::vector<std::unique_ptr<THabitacion>>& habitaciones) {
+  TIBQuery suplementos(query.Database(), query.Transaction());
+  std::vector<TTipoHabitacion*> tipos;
+  for (const auto& h : habitaciones) tipos.push_back(h->TipoHabitacion.get());
+  TTipoHabitacion::CargarSuplementosDe(suplementos, tipos);
+}
+
 // Phase 1 and the count of phase 2 for every type at once: rows ('U', type,
 // units of its tightest night) and ('L', type, free rooms), a type without
 // free rooms missing from the second kind.
@@ -139,9 +190,35 @@ std::string SentenciaLibresPorTipo(bool ignorarBloqueos, bool soloWeb) {
          CondicionesLibres(false, FiltroCupo::Ninguno, false, ignorarBloqueos, soloWeb) + " group by H.TIPOHABITACION_";
 }
 
-// The units of the tightest night of [desde, hasta), 0 as soon as a night
-// has none (or there is no night). The reservation's own lines count from
+// Takes the nights from `primera` of the stay, whose units are `porNoche`,
+// into `resultado` (the tightest night so far); false, with `resultado` 0,
+// as soon as a night has none. The reservation's own lines count from
 // memory, since their stored rows are left out.
+bool TomarNoches(const std::vector<TDateTime>& noches, size_t primera, const std::vector<int>& porNoche,
+                 TTipoHabitacion* tipo, TDetalleReservaHotel* linea, int& resultado) {
+  TReservaHotel* reserva = linea ? linea->Reserva : nullptr;
+  for (size_t i = 0; i < porNoche.size(); ++i) {
+    const TDateTime f = noches[primera + i];
+    int unidades = porNoche[i];
+    if (unidades > 0 && reserva) {
+      for (const auto& otra : reserva->Detalles) {
+        if (!EsOtraLinea(*otra, *linea)) continue;
+        if (otra->FECHAIN_DETALLE <= f && otra->FECHAOUT_DETALLE > f &&
+            (!tipo || otra->TipoHabitacion->TIPOHABITACION_ == tipo->TIPOHABITACION_))
+          --unidades;
+      }
+    }
+    if (unidades < 1) {
+      resultado = 0;
+      return false;
+    }
+    if (resultado == 0 || resultado > unidades) resultado = unidades;
+  }
+  return true;
+}
+
+// The units of the tightest night of [desde, hasta) read from the database,
+// 0 as soon as a night has none (or there is no night).
 int UnidadesDeLaEstancia(TIBQuery& query, TTipoHabitacion* tipo, TDateTime desde, TDateTime hasta,
                          TDetalleReservaHotel* linea, FiltroCupo cupo, bool ignorarBloqueos) {
   TReservaHotel* reserva = linea ? linea->Reserva : nullptr;
@@ -164,23 +241,109 @@ int UnidadesDeLaEstancia(TIBQuery& query, TTipoHabitacion* tipo, TDateTime desde
     for (query.First(); !query.Eof(); query.Next()) porNoche.push_back(query.FieldByName("disp_real_dia").AsInteger());
     query.Close();
     if (porNoche.size() != ultima - primera + 1) throw EDatabaseError("The free-room search lost a night");
-
-    for (size_t i = primera; i <= ultima; ++i) {
-      const TDateTime f = noches[i];
-      int unidades = porNoche[i - primera];
-      if (unidades > 0 && reserva) {
-        for (const auto& otra : reserva->Detalles) {
-          if (!EsOtraLinea(*otra, *linea)) continue;
-          if (otra->FECHAIN_DETALLE <= f && otra->FECHAOUT_DETALLE > f &&
-              (!tipo || otra->TipoHabitacion->TIPOHABITACION_ == tipo->TIPOHABITACION_))
-            --unidades;
-        }
-      }
-      if (unidades < 1) return 0;
-      if (resultado == 0 || resultado > unidades) resultado = unidades;
-    }
+    if (!TomarNoches(noches, primera, porNoche, tipo, linea, resultado)) return 0;
   }
   return resultado;
+}
+
+// ---- the same from what is kept of the database ----
+
+// How far back from today the occupancy is kept: stays that arrive from then
+// on are answered from it.
+constexpr int kNochesGuardadasAtras = 31;
+
+// What is kept of q's database, when it answers a stay from `desde`; else
+// empty (a database without the change counter, or an earlier arrival).
+struct Guardado {
+  std::shared_ptr<TDatosGuardados> datos;
+  std::shared_ptr<const TOcupacionGuardada> ocupacion;
+  explicit operator bool() const { return ocupacion != nullptr; }
+};
+Guardado OcupacionGuardada(TIBQuery& q, TDateTime desde) {
+  Guardado g{DatosGuardados(q, Date()), nullptr};
+  if (!g.datos) return g;
+  const int primera = g.datos->Dia() - kNochesGuardadasAtras;
+  if (std::trunc(desde.Val) < primera) return g;
+  g.ocupacion = g.datos->Parte<TOcupacionGuardada>("ocupacion", q, [primera](TIBQuery& query) {
+    auto ocupacion = std::make_shared<TOcupacionGuardada>();
+    ocupacion->Cargar(query, primera);
+    return std::shared_ptr<const TOcupacionGuardada>(std::move(ocupacion));
+  });
+  return g;
+}
+
+// The stays a line being edited leaves out, as the statements' parameters
+// name them.
+TOcupacionGuardada::Filtro FiltroGuardado(TReservaHotel* reserva, FiltroCupo cupo) {
+  TOcupacionGuardada::Filtro f;
+  if (!reserva) return f;
+  f.conReserva = true;
+  f.tipo = reserva->GetTipo();
+  f.serie = reserva->GetSerie()->GetSerie();
+  f.numero = reserva->GetNumero();
+  using Cupo = TOcupacionGuardada::Filtro::Cupo;
+  switch (cupo) {
+    case FiltroCupo::ForzarCupo: f.cupo = Cupo::ForzarCupo; break;
+    case FiltroCupo::CupoSinCheckIn: f.cupo = Cupo::CupoSinCheckIn; break;
+    case FiltroCupo::CupoConOrigen:
+      f.cupo = Cupo::CupoConOrigen;
+      f.serieOrigen = reserva->ReservaOrigen->GetSerie()->GetSerie();
+      f.numeroOrigen = reserva->ReservaOrigen->GetNumero();
+      break;
+    case FiltroCupo::Ninguno: break;
+  }
+  return f;
+}
+
+int UnidadesGuardadas(const TOcupacionGuardada& ocupacion, TTipoHabitacion* tipo, TDateTime desde, TDateTime hasta,
+                      TDetalleReservaHotel* linea, FiltroCupo cupo, bool ignorarBloqueos) {
+  const std::vector<TDateTime> noches = Noches(desde, hasta);
+  if (noches.empty()) return 0;
+  const std::vector<int> porNoche =
+      ocupacion.UnidadesPorNoche(tipo ? &tipo->TIPOHABITACION_ : nullptr, int(std::trunc(noches.front().Val)),
+                                 int(noches.size()), FiltroGuardado(linea ? linea->Reserva : nullptr, cupo),
+                                 ignorarBloqueos);
+  int resultado = 0;
+  TomarNoches(noches, 0, porNoche, tipo, linea, resultado);
+  return resultado;
+}
+
+// The rooms of the database's search (phase 2 without its conditions): every
+// room with a type, one per row and characteristic of the statement, as the
+// search builds them, with their types' supplements; kept with the
+// occupancy, so that the free ones are copied from here.
+struct HabitacionesGuardadas {
+  std::vector<std::unique_ptr<THabitacion>> habitaciones;  // in code order
+  std::map<std::string, std::vector<size_t>> porCodigo;    // by the code as stored
+};
+
+// Phase 2 from what is kept: copies of the kept rooms that are free, in
+// code order, appended to `destino`.
+void CopiarLibresGuardadas(TIBQuery& query, const Guardado& guardado, TTipoHabitacion* tipo, TDateTime desde,
+                           TDateTime hasta, const TOcupacionGuardada::Filtro& filtro, bool ignorarBloqueos,
+                           bool soloWeb, std::vector<std::unique_ptr<THabitacion>>& destino) {
+  const std::vector<int> libres =
+      guardado.ocupacion->Libres(tipo ? &tipo->TIPOHABITACION_ : nullptr, int(std::trunc(desde.Val)),
+                                 int(std::trunc(hasta.Val)), filtro, ignorarBloqueos, soloWeb);
+  if (libres.empty()) return;
+  const std::shared_ptr<const HabitacionesGuardadas> todas =
+      guardado.datos->Parte<HabitacionesGuardadas>("habitaciones", query, [](TIBQuery& q) {
+        auto h = std::make_shared<HabitacionesGuardadas>();
+        SetSQLFilasLibres(q, "");
+        q.Open();
+        LeerFilasLibres(q, h->habitaciones);
+        CargarSuplementosDeLosTipos(q, h->habitaciones);
+        for (size_t i = 0; i < h->habitaciones.size(); ++i) h->porCodigo[h->habitaciones[i]->HABITACION_].push_back(i);
+        return std::shared_ptr<const HabitacionesGuardadas>(std::move(h));
+      });
+  for (const int libre : libres) {
+    const auto it = todas->porCodigo.find(guardado.ocupacion->CodigoHabitacion(libre));
+    if (it == todas->porCodigo.end()) continue;
+    for (const size_t i : it->second) {
+      destino.push_back(std::make_unique<THabitacion>());
+      destino.back()->Copiar(*todas->habitaciones[i]);
+    }
+  }
 }
 
 }  // namespace
@@ -272,48 +435,26 @@ int TConjuntoHabitaciones::BuscarHabitacionesLibres(TIBQuery& query, TTipoHabita
   // A line outside any reservation has no stored lines to replace.
   TReservaHotel* reserva = linea ? linea->Reserva : nullptr;
   const FiltroCupo cupo = reserva ? ElegirFiltroCupo(*reserva, *linea) : FiltroCupo::Ninguno;
+  const Guardado guardado = LeerGuardado ? OcupacionGuardada(query, desde) : Guardado{};
 
   // Phase 1: sellable units on each night; the tightest night is the answer.
-  const int resultado = UnidadesDeLaEstancia(query, tipo, desde, hasta, linea, cupo, ignorarBloqueos);
+  const int resultado = guardado
+                            ? UnidadesGuardadas(*guardado.ocupacion, tipo, desde, hasta, linea, cupo, ignorarBloqueos)
+                            : UnidadesDeLaEstancia(query, tipo, desde, hasta, linea, cupo, ignorarBloqueos);
   if (resultado <= 0) return resultado;
 
   // Phase 2: the physical rooms in order that nothing holds or blocks on any
   // night.
-  TIBQuery suplementos(query.Database(), query.Transaction());
-  SetSQL(query, {"SELECT H.*, T.*, EH.*, CAR.* ",
-                 "FROM HABITACION H JOIN TIPOHABITACION T ON T.TIPOHABITACION_=H.TIPOHABITACION_ ",
-                 "LEFT OUTER JOIN ESTADO_HABITACION EH ON EH.ESTADOHABITACION_=H.ESTADOHABITACION_ ",
-                 "LEFT OUTER JOIN HABITACION_CARACTERISTICAS HCAR ON HCAR.HABITACION_=H.HABITACION_ ",
-                 "LEFT OUTER JOIN CARACTERISTICA_HABITACION CAR ON CAR.CARACTERISTICA_=HCAR.CARACTERISTICA_ ",
-                 CondicionesLibres(reserva != nullptr, cupo, tipo != nullptr, ignorarBloqueos, soloWeb),
-                 " ORDER BY H.HABITACION_ ASC"});
-  ParametrosLibres(query, tipo, desde, hasta, reserva, cupo);
-  query.Open();
-
-  // One row per room and characteristic, the rows of a room together.
-  query.First();
-  while (!query.Eof()) {
-    Habitaciones.push_back(std::make_unique<THabitacion>());
-    THabitacion& h = *Habitaciones.back();
-    h.CargarDeDataSet(query);
-    TField& car = query.FieldByName("CARACTERISTICA_");
-    if (car.IsNull() || Trim(car.AsString()).empty()) {
-      query.Next();
-      continue;
-    }
-    while (!query.Eof() && query.FieldByName("HABITACION_").AsString() == h.HABITACION_) {
-      auto c = std::make_unique<TCaracteristicaHabitacion>();
-      c->SetCodigo(query.FieldByName("CARACTERISTICA_").AsString());
-      c->CargarDeDataSet(query);
-      h.Caracteristicas.push_back(std::move(c));
-      query.Next();
-    }
+  if (guardado) {
+    CopiarLibresGuardadas(query, guardado, tipo, desde, hasta, FiltroGuardado(reserva, cupo), ignorarBloqueos, soloWeb,
+                          Habitaciones);
+  } else {
+    SetSQLFilasLibres(query, CondicionesLibres(reserva != nullptr, cupo, tipo != nullptr, ignorarBloqueos, soloWeb));
+    ParametrosLibres(query, tipo, desde, hasta, reserva, cupo);
+    query.Open();
+    LeerFilasLibres(query, Habitaciones);
+    CargarSuplementosDeLosTipos(query, Habitaciones);
   }
-  query.Close();
-  // Each room's type with its supplements, all types in one statement.
-  std::vector<TTipoHabitacion*> tipos;
-  for (const auto& h : Habitaciones) tipos.push_back(h->TipoHabitacion.get());
-  TTipoHabitacion::CargarSuplementosDe(suplementos, tipos);
 
   // Rooms that other lines of the same reservation hold in memory, whatever
   // their dates.
@@ -332,6 +473,14 @@ int TConjuntoHabitaciones::BuscarHabitacionesLibres(TIBQuery& query, TTipoHabita
 int TConjuntoHabitaciones::ContarHabitacionesLibres(TIBQuery& query, TTipoHabitacion* tipo, TDateTime desde,
                                                     TDateTime hasta, bool ignorarBloqueos, bool soloWeb) {
   Limpiar();
+  if (const Guardado guardado = LeerGuardado ? OcupacionGuardada(query, desde) : Guardado{}) {
+    const TOcupacionGuardada& ocupacion = *guardado.ocupacion;
+    if (UnidadesGuardadas(ocupacion, tipo, desde, hasta, nullptr, FiltroCupo::Ninguno, ignorarBloqueos) <= 0) return 0;
+    return int(ocupacion
+                   .Libres(tipo ? &tipo->TIPOHABITACION_ : nullptr, int(std::trunc(desde.Val)),
+                            int(std::trunc(hasta.Val)), TOcupacionGuardada::Filtro{}, ignorarBloqueos, soloWeb)
+                   .size());
+  }
   if (UnidadesDeLaEstancia(query, tipo, desde, hasta, nullptr, FiltroCupo::Ninguno, ignorarBloqueos) <= 0) return 0;
   SetSQL(query, {"SELECT COUNT(*) FROM HABITACION H JOIN TIPOHABITACION T ON T.TIPOHABITACION_=H.TIPOHABITACION_ ",
                  CondicionesLibres(false, FiltroCupo::Ninguno, tipo != nullptr, ignorarBloqueos, soloWeb)});
@@ -341,6 +490,29 @@ int TConjuntoHabitaciones::ContarHabitacionesLibres(TIBQuery& query, TTipoHabita
   query.Close();
   return habitaciones;
 }
+
+namespace {
+
+// ContarHabitacionesLibresPorTipo from what is kept: each type's tightest
+// night and its free rooms, by the type's code as stored.
+std::vector<int> LibresPorTipoGuardadas(const TOcupacionGuardada& ocupacion, const std::vector<std::string>& tipos,
+                                        TDateTime desde, TDateTime hasta, bool ignorarBloqueos, bool soloWeb) {
+  const std::vector<TDateTime> noches = Noches(desde, hasta);
+  const std::vector<std::vector<int>> unidades =
+      ocupacion.UnidadesPorTipo(int(std::trunc(noches.front().Val)), int(noches.size()), ignorarBloqueos);
+  std::vector<int> habitaciones(size_t(ocupacion.NumTipos()), 0);
+  for (const int h : ocupacion.Libres(nullptr, int(std::trunc(desde.Val)), int(std::trunc(hasta.Val)),
+                                      TOcupacionGuardada::Filtro{}, ignorarBloqueos, soloWeb))
+    ++habitaciones[size_t(ocupacion.TipoDeHabitacion(h))];
+  std::vector<int> libres(tipos.size(), 0);
+  for (size_t i = 0; i < tipos.size(); ++i)
+    for (int t = 0; t < ocupacion.NumTipos(); ++t)
+      if (ocupacion.TipoDe(t) == tipos[i] && *std::min_element(unidades[size_t(t)].begin(), unidades[size_t(t)].end()) > 0)
+        libres[i] = habitaciones[size_t(t)];
+  return libres;
+}
+
+}  // namespace
 
 std::vector<int> TConjuntoHabitaciones::ContarHabitacionesLibresPorTipo(TIBQuery& query,
                                                                      const std::vector<std::string>& tipos,
@@ -358,6 +530,8 @@ std::vector<int> TConjuntoHabitaciones::ContarHabitacionesLibresPorTipo(TIBQuery
     }
     return libres;
   }
+  if (const Guardado guardado = LeerGuardado ? OcupacionGuardada(query, desde) : Guardado{})
+    return LibresPorTipoGuardadas(*guardado.ocupacion, tipos, desde, hasta, ignorarBloqueos, soloWeb);
   SetSQL(query, {SentenciaLibresPorTipo(ignorarBloqueos, soloWeb)});
   query.ParamByName("DESDE").SetDate(noches.front());
   query.ParamByName("ULTIMO").SetDate(noches.back());

@@ -1,6 +1,16 @@
 #pragma once
 // The collection of rooms: all rooms, the rooms of a type, the rooms sold on
 // the booking site, and the free rooms of a stay.
+//
+// The free-room searches read the database on the caller's query, or, with
+// LeerGuardado set, answer from the occupancy and rooms kept of that
+// database (hotel/ocupacionguardada.h, under its change counter: the same
+// answer, with one short read of the counter) whenever what is kept covers
+// the stay's arrival. Only calls that read may set it: what is kept does not
+// see the caller's own uncommitted writes, so a save that checks free rooms
+// under the booking write lock reads the database.
+//
+// Ownership: the collection owns its rooms. Threads: the caller's.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -66,6 +76,8 @@ class TConjuntoHabitaciones : public TConjuntoBaseClass {
 
   // Session of the caller (not owned); none of the loaders reads it.
   ISesionDatos* DatosSesion = nullptr;
+  // The free-room searches answer from what is kept of the database (see above).
+  bool LeerGuardado = false;
 
  private:
 

@@ -1,6 +1,9 @@
 #include "hotel/conjuntotiposhabitacion.h"
 
+#include <string>
+
 #include "foundation/cargarlista.h"
+#include "hotel/datosguardados.h"
 #include "hotel/tipohabitacion.h"
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
@@ -18,6 +21,24 @@ int TConjuntoTiposHabitacion::CargarVentaWeb(TIBQuery& query) {
 }
 
 int TConjuntoTiposHabitacion::CargarTipos(TIBQuery& query, const char* sentencia) {
+  const std::shared_ptr<TDatosGuardados> guardados = LeerGuardado ? DatosGuardados(query, Date()) : nullptr;
+  if (!guardados) return LeerTipos(query, sentencia);
+  // One part per statement: its text names it.
+  const auto guardada = guardados->Parte<TConjuntoTiposHabitacion>(
+      std::string("tipos ") + sentencia, query, [sentencia](TIBQuery& q) {
+        auto tipos = std::make_shared<TConjuntoTiposHabitacion>();
+        tipos->LeerTipos(q, sentencia);
+        return std::shared_ptr<const TConjuntoTiposHabitacion>(std::move(tipos));
+      });
+  Limpiar();
+  for (const auto& t : guardada->Tipos) {
+    Tipos.push_back(std::make_unique<TTipoHabitacion>());
+    Tipos.back()->Copiar(*t);
+  }
+  return int(Tipos.size());
+}
+
+int TConjuntoTiposHabitacion::LeerTipos(TIBQuery& query, const char* sentencia) {
   Limpiar();
   const int filas = CargarLista(query, Tipos, {sentencia});
   // Every type's supplements, then characteristics, each list in one statement.

@@ -1,6 +1,9 @@
 #pragma once
 // The collection of room types: all of them, or those sold on the booking
-// site, each with its supplements and characteristics.
+// site, each with its supplements and characteristics. With LeerGuardado set
+// (calls that only read) the loaders copy the types kept of the database
+// (hotel/datosguardados.h) when it keeps them: the same types, no statement.
+// Ownership: the collection owns its types. Threads: the caller's.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -23,7 +26,12 @@ class TConjuntoTiposHabitacion : public TConjuntoBaseClass {
   // The types whose web flag is exactly "S", by code.
   virtual int CargarVentaWeb(TIBQuery& query);
 
+  // The loaders copy what is kept of the database (see above).
+  bool LeerGuardado = false;
+
  private:
   int CargarTipos(TIBQuery& query, const char* sentencia);
+  // CargarTipos from the database, whatever LeerGuardado says.
+  int LeerTipos(TIBQuery& query, const char* sentencia);
   std::vector<std::unique_ptr<TTipoHabitacion>> Tipos;
 };

@@ -168,10 +168,22 @@ int TOfertaHotel::BuscarCliente(int32_t codigo) const {
   return -1;
 }
 
-void TOfertaHotel::LimpiarSuplementos() { Suplementos.clear(); }
-void TOfertaHotel::LimpiarTiposHabitacion() { TiposHabitacion.clear(); }
-void TOfertaHotel::LimpiarRegimenes() { Regimenes.clear(); }
-void TOfertaHotel::LimpiarClientes() { Clientes.clear(); }
+void TOfertaHotel::LimpiarSuplementos() {
+  Suplementos.clear();
+  ListasCargadas = false;
+}
+void TOfertaHotel::LimpiarTiposHabitacion() {
+  TiposHabitacion.clear();
+  ListasCargadas = false;
+}
+void TOfertaHotel::LimpiarRegimenes() {
+  Regimenes.clear();
+  ListasCargadas = false;
+}
+void TOfertaHotel::LimpiarClientes() {
+  Clientes.clear();
+  ListasCargadas = false;
+}
 
 namespace {
 
@@ -261,6 +273,7 @@ void TOfertaHotel::Copiar(const TOfertaHotel& origen) {
   // Appending an offer's lists to themselves would walk lists that grow.
   if (&origen == this) return;
   kColumnas.Copiar(*this, origen);
+  ListasCargadas = origen.ListasCargadas;
 
   for (const auto& s : origen.Suplementos) {
     auto copia = std::make_unique<TSuplemento>();

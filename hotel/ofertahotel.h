@@ -53,6 +53,10 @@ class TOfertaHotel : public TObjetoGestion {
   std::vector<std::unique_ptr<TTipoHabitacion>> TiposHabitacion;
   std::vector<std::unique_ptr<TRegimen>> Regimenes;
   std::vector<std::unique_ptr<TCliente>> Clientes;
+  // Set by whoever read all four lists for the offer as it is stored (a kept
+  // rate, hotel/tarifaguardada.h); the price of a stay then reads them no
+  // more. Copiar copies it; emptying a list clears it.
+  bool ListasCargadas = false;
 
   // Every field but the owning rate back to its default; the four lists emptied.
   void Limpiar() override;

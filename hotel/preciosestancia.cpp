@@ -277,7 +277,7 @@ std::vector<std::unique_ptr<TOfertaHotel>> TDetalleReservaHotel::BuscarOfertasAp
   auto anadir = [&](const TOfertaHotel& o) {
     resultado.push_back(std::make_unique<TOfertaHotel>());
     resultado.back()->Copiar(o);
-    resultado.back()->CargarSuplementos(qSuplementos);
+    if (!o.ListasCargadas) resultado.back()->CargarSuplementos(qSuplementos);
   };
 
   RefrescoTarifas refresco(query, *Reserva->Tarifa);
@@ -285,10 +285,13 @@ std::vector<std::unique_ptr<TOfertaHotel>> TDetalleReservaHotel::BuscarOfertasAp
   // lists are the same for every day, so they are read once per call.
   std::vector<int32_t> excluidas;
   auto excluida = [&](int32_t id) { return std::find(excluidas.begin(), excluidas.end(), id) != excluidas.end(); };
+  // An offer whose lists came with it (a kept rate) reads none.
   auto cargarYProbarLinea = [&](TOfertaHotel& o) {
-    o.CargarTiposHabitacion(qTipos);
-    o.CargarRegimenes(qRegimenes);
-    o.CargarClientes(qClientes);
+    if (!o.ListasCargadas) {
+      o.CargarTiposHabitacion(qTipos);
+      o.CargarRegimenes(qRegimenes);
+      o.CargarClientes(qClientes);
+    }
     if (encajaLinea(o)) return true;
     excluidas.push_back(o.OFERTAHOTEL_);
     return false;
@@ -318,7 +321,7 @@ std::vector<std::unique_ptr<TOfertaHotel>> TDetalleReservaHotel::BuscarOfertasAp
           !o->AplicableDiaSemana(diaSemana))
         continue;
       if (!cargarYProbarLinea(*o)) continue;
-      o->CargarSuplementos(qSuplementos);
+      if (!o->ListasCargadas) o->CargarSuplementos(qSuplementos);
       if (o->BuscarSuplemento(suplemento) >= 0) anadir(*o);
     }
   }

@@ -11,9 +11,11 @@
 #include "foundation/dbfields.h"
 #include "hotel/ofertahotel.h"
 #include "hotel/preciodiatarifa.h"
+#include "hotel/datosguardados.h"
 #include "hotel/ratesupport.h"
 #include "hotel/regimen.h"
 #include "hotel/suplemento.h"
+#include "hotel/tarifaguardada.h"
 #include "hotel/tipohabitacion.h"
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
@@ -97,6 +99,10 @@ void TTarifaCorvana::CargarDeDataSet(TDataSet& ds) {
 }
 
 int TTarifaCorvana::Consultar(TIBQuery& query) {
+  if (const TTarifaGuardada* guardada = Guardada(query)) {
+    ConsultarGuardada(*guardada);
+    return 1;
+  }
   OpenSQL(
       query,
       {"SELECT * FROM TARIFA_HOTEL T LEFT OUTER JOIN REGIMEN R ON R.REGIMEN_=T.REGIMEN_CHANNEL WHERE T.TARIFAHOTEL_=:TARIFAHOTEL_ "},
@@ -360,6 +366,10 @@ int TTarifaCorvana::CargarPreciosDia(TIBQuery& query, TDateTime inicio, TDateTim
     throw Exception(MensajeNoAplicable());
   }
 
+  const TTarifaGuardada* guardada = Guardada(query);
+  if (guardada && std::trunc(inicio.Val) >= guardada->Desde()) {
+    return CargarPreciosGuardados(*guardada, inicio, fin, regimen);
+  }
   int filas = 0;
   // The rate, the days and the board, bound on the statement set before.
   const auto enlazar = [&] {
@@ -426,6 +436,10 @@ int TTarifaCorvana::CargarCondicionesDiaIntervalo(TIBQuery& query, TDateTime ini
     return 0;
   }
 
+  const TTarifaGuardada* guardada = Guardada(query);
+  if (guardada && std::trunc(inicio.Val) >= guardada->Desde()) {
+    return CargarCondicionesGuardadas(*guardada, inicio, fin);
+  }
   SetSQL(query,
          {"SELECT *", "FROM CONDICIONESDIA_TARIFA C JOIN TIPOHABITACION T ON T.TIPOHABITACION_=C.TIPOHABITACION_ ",
           "WHERE C.TARIFAHOTEL_=:TARIFAHOTEL_ AND DIA>=:FECHA_INI ", Dada(fin) ? "AND DIA<=:FECHA_FIN " : "",
@@ -467,6 +481,94 @@ bool TTarifaCorvana::EsAplicable(TIBQuery& query, TDateTime fechaReserva, TDateT
     if (j >= 0 && CondicionesDia[size_t(j)]->TARIFA_CERRADA == 'C') return false;
   }
   return true;
+}
+
+// ---- from what is kept ----
+
+const TTarifaGuardada* TTarifaCorvana::Guardada(TIBQuery& query) {
+  if (!LeerGuardado) return nullptr;
+  if (!guardada_ || ClaveBase(guardada_->Tarifa().TARIFAHOTEL_) != ClaveBase(TARIFAHOTEL_))
+    guardada_ = TarifaGuardada(query, TARIFAHOTEL_);
+  return guardada_.get();
+}
+
+// What Consultar reads: the row with the channel board, the sellers and the
+// offers (here with their lists); day prices and conditions untouched.
+void TTarifaCorvana::ConsultarGuardada(const TTarifaGuardada& guardada) {
+  const TTarifaCorvana& origen = guardada.Tarifa();
+  kColumnas.Copiar(*this, origen);
+  regimenChannel_->Copiar(*origen.regimenChannel_);
+  LimpiarVendedores();
+  for (const auto& v : origen.Vendedores) {
+    Vendedores.push_back(std::make_unique<TVendedor>());
+    Vendedores.back()->Asignar(*v);
+  }
+  LimpiarOfertas();
+  for (const auto& o : origen.Ofertas) {
+    Ofertas.push_back(std::make_unique<TOfertaHotel>());
+    Ofertas.back()->Copiar(*o);
+    Ofertas.back()->Tarifa = this;
+  }
+  Cargado = 1;
+  Nuevo = 0;
+  Modificado = 0;
+}
+
+namespace {
+
+// A kept row's day within [inicio, fin] (fin 0: open), as the loaders bind
+// the two: whole days.
+bool EnIntervalo(TDateTime dia, TDateTime inicio, TDateTime fin) {
+  return dia.Val >= std::trunc(inicio.Val) && (!Dada(fin) || dia.Val <= std::trunc(fin.Val));
+}
+
+}  // namespace
+
+int TTarifaCorvana::CargarCondicionesGuardadas(const TTarifaGuardada& guardada, TDateTime inicio, TDateTime fin) {
+  int filas = 0;
+  for (const auto& c : guardada.Condiciones()) {
+    if (!EnIntervalo(c->DIA, inicio, fin)) continue;
+    ++filas;
+    if (BuscarCondicionDia(c->DIA, c->TipoHabitacion().TIPOHABITACION_) >= 0) continue;
+    CondicionesDia.push_back(std::make_unique<TCondicionesDiaTarifa>());
+    CondicionesDia.back()->Copiar(*c);
+    CondicionesDia.back()->Tarifa = this;
+  }
+  return filas;
+}
+
+int TTarifaCorvana::CargarPreciosGuardados(const TTarifaGuardada& guardada, TDateTime inicio, TDateTime fin,
+                                           const TRegimen* regimen) {
+  int filas = 0;
+  const auto delRegimen = [&](const TTarifaGuardada::Precio& p) {
+    return !regimen || ClaveBase(p.regimen) == ClaveBase(regimen->REGIMEN_);
+  };
+  for (const TTarifaGuardada::Precio& p : guardada.PreciosEstancia()) {
+    if (!EnIntervalo(p.dia, inicio, fin) || !delRegimen(p)) continue;
+    ++filas;
+    if (BuscarPrecioDiaEstancia(p.dia, p.tipo, p.regimen) >= 0) continue;
+    auto e = std::make_unique<TPrecioDiaEstancia>();
+    e->DIA = p.dia;
+    e->PRECIO = p.precio;
+    e->TipoHabitacion().SetCodigo(p.tipo);
+    e->Regimen().SetCodigo(p.regimen);
+    e->Tarifa = this;
+    PreciosDiaEstancia.push_back(std::move(e));
+  }
+  for (const TTarifaGuardada::Precio& p : guardada.PreciosSuplemento()) {
+    if (!EnIntervalo(p.dia, inicio, fin) || !delRegimen(p)) continue;
+    ++filas;
+    if (BuscarPrecioDiaSuplemento(p.dia, p.tipo, p.regimen, p.suplemento) >= 0) continue;
+    auto e = std::make_unique<TPrecioDiaSuplemento>();
+    e->DIA = p.dia;
+    e->PRECIO = p.precio;
+    e->TipoHabitacion().SetCodigo(p.tipo);
+    e->Regimen().SetCodigo(p.regimen);
+    e->Suplemento().SetCodigo(p.suplemento);
+    e->Tarifa = this;
+    PreciosDiaSuplemento.push_back(std::move(e));
+  }
+  return filas;
 }
 
 // ---- look-ups ----

@@ -21,6 +21,7 @@ class TVendedor;
 class TOfertaHotel;
 class TRegimen;
 class TTipoHabitacion;
+class TTarifaGuardada;
 
 class TTarifaCorvana : public TObjetoGestion {
  public:
@@ -55,6 +56,14 @@ class TTarifaCorvana : public TObjetoGestion {
 
   // The board the channel manager sells the rate with (owned).
   TRegimen& RegimenChannel() const { return *regimenChannel_; }
+
+  // For calls that only read: Consultar, CargarCondicionesDiaIntervalo (so
+  // EsAplicable) and CargarPreciosDia take the rate as kept of the database (hotel/tarifaguardada.h) when it is kept
+  // and covers the days asked, with no statement: the same rows, the offers
+  // with their four lists already read, and the day prices carrying only the
+  // codes of their room type, board and supplement (what the price of a stay
+  // reads). Not copied.
+  bool LeerGuardado = false;
 
   void Limpiar() override;
   // Reads TARIFAHOTEL_ (required) and every other column the row has; a
@@ -139,8 +148,16 @@ class TTarifaCorvana : public TObjetoGestion {
   // Re-reads FECHA_BAJA from the database (the query is left open).
   void RefrescarFechaBaja(TIBQuery& query);
   std::string MensajeNoAplicable() const;
+  // The kept rate of this code when LeerGuardado is set and it is kept.
+  const TTarifaGuardada* Guardada(TIBQuery& query);
+  void ConsultarGuardada(const TTarifaGuardada& guardada);
+  // The loaders' work from the kept rate; the rows in the interval.
+  int CargarCondicionesGuardadas(const TTarifaGuardada& guardada, TDateTime inicio, TDateTime fin);
+  int CargarPreciosGuardados(const TTarifaGuardada& guardada, TDateTime inicio, TDateTime fin,
+                             const TRegimen* regimen);
 
   std::unique_ptr<TRegimen> regimenChannel_;
+  std::shared_ptr<const TTarifaGuardada> guardada_;
 };
 
 class TConjuntoTarifasCorvana : public TConjuntoBaseClass {

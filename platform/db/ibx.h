@@ -149,6 +149,14 @@ class TIBTransaction {
   // only read end nothing on the server (its cursors close); the kept one is
   // started at the attachment's first such read and ended at its detach.
   void SetReadsOnAttachment(bool on);
+  // True while the transaction holds no write of its own: SetReadsOnAttachment
+  // is on and no statement that may write has run since it started, so every
+  // read sees only what others committed.
+  bool HoldsNoWrites() const;
+  // A number the process gives each start of a transaction (a read on the
+  // attachment's kept transaction starts it too), never the same twice: reads
+  // made under one number belong to one transaction.
+  uint64_t Starts() const;
 
   ibx_detail::TransactionImpl* impl() const { return impl_.get(); }
 

@@ -268,6 +268,8 @@ void TransactionImpl::Start() {
   if (handle) return;
   if (!db) throw EDatabaseError("Transaction has no database");
   db->RequireConnected();
+  static std::atomic<uint64_t> inicios{0};
+  starts = inicios.fetch_add(1, std::memory_order_relaxed) + 1;
   if (compartida) {
     handle = db->PrestarLecturas();
     prestada = true;
@@ -550,3 +552,5 @@ void TIBTransaction::Rollback() { impl_->Rollback(false); }
 void TIBTransaction::RollbackRetaining() { impl_->Rollback(true); }
 bool TIBTransaction::InTransaction() const { return impl_->Active(); }
 void TIBTransaction::SetReadsOnAttachment(bool on) { impl_->compartida = on; }
+bool TIBTransaction::HoldsNoWrites() const { return impl_->compartida && (!impl_->handle || impl_->prestada); }
+uint64_t TIBTransaction::Starts() const { return impl_->starts; }

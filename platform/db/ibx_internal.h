@@ -123,6 +123,7 @@ struct TransactionImpl {
   // the handle is the attachment's).
   bool compartida = false;
   bool prestada = false;
+  uint64_t starts = 0;  // the process's count of transaction starts when this one last started
 
   ~TransactionImpl();
   bool Active() const { return handle != 0; }

@@ -76,14 +76,12 @@ void WorkerPool::WakeIfNeeded() {
   }
 }
 
-void WorkerPool::SpinWhileEmpty() {
-  // About the time a busy client needs to send its next call on a kept-alive connection.
-  constexpr auto kSpin = std::chrono::microseconds(200);
-  const auto until = std::chrono::steady_clock::now() + kSpin;
+bool WorkerPool::SpinWhileEmpty() {
+  const auto until = Clock::now() + kSpin;
   for (int i = 1;; ++i) {
-    if (ready_.load(std::memory_order_relaxed) > 0) return;
+    if (ready_.load(std::memory_order_relaxed) > 0) return true;
     CpuRelax();
-    if (i % 64 == 0 && std::chrono::steady_clock::now() >= until) return;
+    if (i % 64 == 0 && Clock::now() >= until) return false;
   }
 }
 
@@ -111,22 +109,31 @@ void WorkerPool::Work() {
   std::unique_lock lock(mu_, std::defer_lock);
   LockBriefly(lock);
   bool may_spin = false;  // only right after a task: an idle pool does not spin
+  // Whether work has been arriving within kSpin of this worker going idle:
+  // it spins only while it has (a spin that finds work, or a sleep that ends
+  // that soon, earns credit; a spin that finds none spends it), so a service
+  // that is idle or gets a call now and then sleeps between calls.
+  int credito = 0;
   for (;;) {
     while (!ready_head_) {
       if (stopping_) return;  // and nothing left
-      if (may_spin && spinning_ < kMaxSpinning) {
+      if (may_spin && credito > 0 && spinning_ < kMaxSpinning) {
         may_spin = false;
         ++spinning_;
         lock.unlock();
-        SpinWhileEmpty();
+        const bool llego = SpinWhileEmpty();
         LockBriefly(lock);
         --spinning_;
+        credito = llego ? std::min(credito + 1, kMaxSpinCredit) : credito - 1;
         continue;
       }
+      may_spin = false;
       ++sleeping_;
+      const auto dormido = Clock::now();
       cv_.wait(lock);
       --sleeping_;
       if (woken_ > 0) --woken_;
+      if (ready_head_ && Clock::now() - dormido < kSpin) credito = std::min(credito + 1, kMaxSpinCredit);
     }
     may_spin = true;
     Lane* lane = ready_head_;

@@ -95,7 +95,14 @@ class WorkerPool {
  private:
   void Work();
   void WakeIfNeeded();  // with mu_ held
-  void SpinWhileEmpty();  // without mu_, for a few microseconds at most
+  // Without mu_, for kSpin at most: true when a lane became ready meanwhile.
+  bool SpinWhileEmpty();
+
+  // About the time a busy client needs to send its next call on a kept-alive
+  // connection: a worker that has just finished watches the queue this long,
+  // while work keeps arriving that soon (see Work).
+  static constexpr std::chrono::microseconds kSpin{200};
+  static constexpr int kMaxSpinCredit = 4;
 
   std::mutex mu_;
   std::condition_variable cv_;

@@ -113,21 +113,28 @@ class Connection;
 // them, so its handlers never need a strand and never wait for another thread.
 //
 // Waking a thread that sleeps in epoll costs more than a short call. So while
-// a call handed to a worker moments ago is still out, the thread watches for
-// its reply (and polls its sockets meanwhile) instead of sleeping; a call that
-// takes longer (the database) is waited for asleep.
+// a call handed to a worker moments ago is still out, and calls have lately
+// been answered that soon, the thread watches for its reply (and polls its
+// sockets meanwhile) instead of sleeping; a call that takes longer (the
+// database) is waited for asleep, and so is every call while they take that
+// long.
 struct IoThread {
   using Clock = std::chrono::steady_clock;
   static constexpr auto kReplySpin = std::chrono::microseconds(200);  // after the last hand-off
   static constexpr auto kPollEvery = std::chrono::microseconds(10);   // sockets, while watching
+  static constexpr int kMaxSpinCredit = 4;
 
   net::io_context io{1};
   std::optional<net::executor_work_guard<net::io_context::executor_type>> work;
   std::thread thread;
   // On the thread itself: calls handed to workers and not answered yet (a hint
-  // for watching, nothing depends on it), and when the last one was handed over.
+  // for watching, nothing depends on it), when the last one was handed over,
+  // and how many of the last replies came within kReplySpin of it (each one
+  // that did earns a unit, up to kMaxSpinCredit; each one that did not spends
+  // one): the thread watches only with credit.
   int calls_out = 0;
   Clock::time_point last_handoff;
+  int spin_credit = 0;
   std::atomic<unsigned> replies{0};  // bumped by workers after they post a reply here
 
   void HandedOff() {
@@ -136,12 +143,14 @@ struct IoThread {
   }
   void Answered() {
     if (calls_out > 0) --calls_out;
+    spin_credit = Clock::now() - last_handoff < kReplySpin ? std::min(spin_credit + 1, kMaxSpinCredit)
+                                                           : std::max(spin_credit - 1, 0);
   }
 
   void Run() {
     calls_out = 0;
     for (;;) {
-      if (calls_out > 0 && Clock::now() - last_handoff < kReplySpin) {
+      if (calls_out > 0 && spin_credit > 0 && Clock::now() - last_handoff < kReplySpin) {
         const unsigned seen = replies.load(std::memory_order_acquire);
         const auto until = std::min(Clock::now() + kPollEvery, last_handoff + kReplySpin);
         for (int i = 1; replies.load(std::memory_order_relaxed) == seen; ++i) {

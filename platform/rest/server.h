@@ -36,6 +36,26 @@ struct Out {
   Out& operator=(T&& v) { value = std::move(v); return *this; }
 };
 
+// A text result that a method keeps and returns again, one for every change
+// of what it says (a calendar kept while the database says nothing changed):
+// the reply around the text is written once, when it is made, and a call
+// that returns it copies the finished reply instead of writing the text
+// into one anew. The reply is the one the text as a plain std::string result
+// gives, byte for byte. Immutable once made; any thread may share and return
+// it. A default one holds an empty text.
+class KeptText {
+ public:
+  KeptText() = default;
+  static KeptText Of(std::string text);
+  const std::string& Text() const;
+  // {"result":["<the text>"]}, as the server answers a call that returns it alone.
+  const std::string& Reply() const;
+
+ private:
+  struct Data;
+  std::shared_ptr<const Data> data_;
+};
+
 namespace detail {
 
 // One invocation as the typed wrappers see it: input parameters (in and var)
@@ -61,6 +81,8 @@ class Call {
   virtual void WriteStrings(const TStringList& v) = 0;
   virtual void WriteJson(const Json& v) = 0;
   virtual void WriteNull() = 0;
+  // A kept text: its finished reply when it is the call's only result.
+  virtual void WriteKept(const KeptText& v) { WriteText(v.Text()); }
 };
 
 inline void ReadValue(Call& c, std::string& v) { c.ReadText(v); }
@@ -82,6 +104,7 @@ inline void WriteValue(Call& c, const std::unique_ptr<TStringList>& v) {
   if (v) c.WriteStrings(*v); else c.WriteNull();
 }
 inline void WriteValue(Call& c, const Json& v) { c.WriteJson(v); }
+inline void WriteValue(Call& c, const KeptText& v) { c.WriteKept(v); }
 
 template <class T, class... U>
 inline constexpr bool kIsAnyOf = (std::is_same_v<T, U> || ...);
@@ -90,7 +113,7 @@ template <class T>
 inline constexpr bool kReadable = kIsAnyOf<T, std::string, int, int64_t, double, bool, TDateTime, Json>;
 template <class T>
 inline constexpr bool kWritable =
-    kIsAnyOf<T, std::string, int, int64_t, double, bool, TStringList, std::unique_ptr<TStringList>, Json>;
+    kIsAnyOf<T, std::string, int, int64_t, double, bool, TStringList, std::unique_ptr<TStringList>, Json, KeptText>;
 
 template <class T> struct OutOf { using type = void; };
 template <class T> struct OutOf<Out<T>> { using type = T; };
@@ -131,7 +154,7 @@ void InvokeWith(Invoke&& invoke, Call& call, std::index_sequence<I...>) {
   } else {
     static_assert(kWritable<std::remove_cvref_t<R>>,
                   "result type must be void, std::string, int, int64_t, double, bool, TStringList, "
-                  "std::unique_ptr<TStringList> or rest::Json");
+                  "std::unique_ptr<TStringList>, rest::Json or rest::KeptText");
     R result = invoke(static_cast<A&&>(std::get<I>(args))...);
     (Param<A>::Write(call, std::get<I>(args)), ...);
     WriteValue(call, std::move(result));
@@ -158,7 +181,8 @@ struct ClassDef {
 // TDateTime (in); const rest::Json& (the JSON-typed parameter); std::string&,
 // int&, int64_t&, double&, bool& (var: in and out); rest::Out<T>& (out only).
 // Results: void, std::string, int, int64_t, double, bool, TStringList,
-// std::unique_ptr<TStringList>, rest::Json. A method is a member function of C
+// std::unique_ptr<TStringList>, rest::Json, rest::KeptText (see above). A
+// method is a member function of C
 // or a free function whose first parameter is a per-call context made from C.
 template <class C>
 class ServerClass {

@@ -11,6 +11,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
@@ -517,6 +518,12 @@ class WireCall final : public detail::Call {
   void WriteBool(bool v) override { results_.push_back(v); }
   void WriteJson(const Json& v) override { results_.push_back(v.Value()); }
   void WriteNull() override { results_.push_back(nullptr); }
+  void WriteKept(const KeptText& v) override {
+    if (results_.empty() && !kept_) kept_ = v;
+    else results_.push_back(v.Text());
+  }
+  // The kept text that is the call's only result, if it is.
+  const std::optional<KeptText>& Kept() const { return kept_; }
 
   // The marshalled form of a string list; ids go on from 1 across the reply.
   void WriteStrings(const TStringList& list) override {
@@ -630,6 +637,7 @@ class WireCall final : public detail::Call {
   int param_no_ = 0;
   int next_id_ = 1;
   ojson results_ = ojson::array();
+  std::optional<KeptText> kept_;
 };
 
 }  // namespace
@@ -714,6 +722,7 @@ Reply Run(const detail::MethodFn& method, void* instance, std::vector<std::strin
   try {
     WireCall call(std::move(params), body);
     method(instance, call);
+    if (call.Kept()) return {200, call.Kept()->Reply()};
     return {200, ResultBody(call.Results())};
   } catch (const EFalloRegistrado& e) {
     return {500, ErrorBody(e.what())};
@@ -727,6 +736,8 @@ Reply Run(const detail::MethodFn& method, void* instance, std::vector<std::strin
 }
 
 }  // namespace
+
+std::string TextReplyBody(const std::string& text) { return ResultBody(ojson::array({text})); }
 
 void KeepFreedMemory() {
 #ifdef __GLIBC__
@@ -762,3 +773,30 @@ Reply Execute(const detail::MethodFn& method, void* instance, std::vector<std::s
 }
 
 }  // namespace rest::wire
+
+namespace rest {
+
+struct KeptText::Data {
+  std::string text, reply;
+};
+
+KeptText KeptText::Of(std::string text) {
+  auto data = std::make_shared<Data>();
+  data->reply = wire::TextReplyBody(text);
+  data->text = std::move(text);
+  KeptText kept;
+  kept.data_ = std::move(data);
+  return kept;
+}
+
+const std::string& KeptText::Text() const {
+  static const std::string kEmpty;
+  return data_ ? data_->text : kEmpty;
+}
+
+const std::string& KeptText::Reply() const {
+  static const std::string kEmptyReply = wire::TextReplyBody(std::string());
+  return data_ ? data_->reply : kEmptyReply;
+}
+
+}  // namespace rest

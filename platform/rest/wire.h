@@ -54,6 +54,8 @@ const char* JsonStatusText(JsonStatus s);
 
 // {"error":"<message>"}
 std::string ErrorBody(const std::string& message);
+// {"result":["<text>"]}: the reply of a call whose only result is `text`.
+std::string TextReplyBody(const std::string& text);
 
 struct Reply {
   int status = 200;

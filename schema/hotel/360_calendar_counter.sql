@@ -1,9 +1,15 @@
--- Changes to what the booking site's calendar reads: stays and their nights,
--- rooms, room types, blocks, web prices and rates, the stay VAT. Every
--- transaction that writes one of those tables, from any program, adds one
--- row here under the next value of the sequence, so that the calendar can
--- tell with one read whether the answer it keeps still holds. Rows are never
--- updated or deleted: writers never wait for each other here.
+-- Changes to what the service keeps in memory of the hotel (hotel/
+-- datosguardados.h): the booking site's calendar (stays and their nights,
+-- rooms, room types, blocks, web prices and rates, the stay VAT), the
+-- free-room search (stays, rooms with their states and characteristics, room
+-- types with their supplements and characteristics, blocks) and the rates that price a stay
+-- (rows, boards, barred sellers, offers with their lists, day conditions and
+-- prices, VAT types; of the customers an offer lists, only which codes
+-- exist). Every transaction that writes one of
+-- those tables, from any program, adds one row here under the next value of
+-- the sequence, so that the service can tell with one read whether what it
+-- keeps still holds. Rows are never updated or deleted: writers never wait
+-- for each other here.
 CREATE SEQUENCE SEQ_CALENDARIO_CAMBIOS;
 
 -- The calendar counts the booked nights from today on.
@@ -32,10 +38,22 @@ EXECUTE BLOCK AS
 BEGIN
   FOR SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS
       WHERE RDB$RELATION_NAME IN ('DETALLERESERVA_PRECIODIAEST', 'DETALLERESERVA_HOTEL', 'RESERVA_HOTEL',
-        'TIPOHABITACION', 'HABITACION', 'BLOQUEO_HABITACION', 'PRECIODIA_ESTANCIA', 'TARIFA_HOTEL', 'IVA', 'CONFIG')
+        'TIPOHABITACION', 'HABITACION', 'BLOQUEO_HABITACION', 'PRECIODIA_ESTANCIA', 'TARIFA_HOTEL', 'IVA', 'CONFIG',
+        'ESTADO_HABITACION', 'HABITACION_CARACTERISTICAS', 'CARACTERISTICA_HABITACION', 'TIPOHAB_SUPLEMENTOS',
+        'TIPOHAB_CARACTERISTICAS',
+        'SUPLEMENTO', 'REGIMEN', 'VENDEDOR', 'USR_BLOQ_TARIFA', 'TARIFAHOTEL_OFERTAS', 'OFERTA_HOTEL',
+        'OFERTAHOTEL_SUPLEMENTOS', 'OFERTAHOTEL_TIPOSHAB', 'OFERTAHOTEL_REGIMENES', 'OFERTAHOTEL_CLIENTES',
+        'PRECIODIA_SUPLEMENTO', 'CONDICIONESDIA_TARIFA')
       INTO :TABLA DO
     EXECUTE STATEMENT 'CREATE TRIGGER TR_CAL_' || LEFT(TABLA, 24) || ' FOR ' || TABLA ||
       ' AFTER INSERT OR UPDATE OR DELETE AS BEGIN EXECUTE PROCEDURE CALENDARIO_CAMBIO; END';
+END^
+
+-- A customer counts when it comes or goes (an offer's list joins the
+-- customers that exist); its other columns change often and are not read.
+CREATE TRIGGER TR_CAL_CLIENTE FOR CLIENTE AFTER INSERT OR UPDATE OR DELETE AS
+BEGIN
+  IF (INSERTING OR DELETING OR NEW.CLIENTE_ IS DISTINCT FROM OLD.CLIENTE_) THEN EXECUTE PROCEDURE CALENDARIO_CAMBIO;
 END^
 
 SET TERM ; ^

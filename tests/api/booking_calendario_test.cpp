@@ -216,6 +216,14 @@ TEST_F(BookingCalendar, TheKeptTextFollowsItsDatabaseAndItsChanges) {
   ASSERT_NE(primera, deOtra);
   EXPECT_EQ(Calendar(), primera);
   EXPECT_EQ(ResultText(otra.Get("GetDatosCalendarioJSON")), deOtra);
+  // The reply as sent, byte for byte, on the first call and on those that
+  // answer the kept text: the text as a plain result is written.
+  for (ApiServer* servidor : {api_.get(), &otra}) {
+    const rest_test::Reply r = servidor->Get("GetDatosCalendarioJSON");
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(r.body, nlohmann::ordered_json({{"result", {servidor == &otra ? deOtra : primera}}}).dump());
+    EXPECT_EQ(servidor->Get("GetDatosCalendarioJSON").body, r.body);
+  }
 
   api_->Db().ExecCommitted("UPDATE PRECIODIA_ESTANCIA SET PRECIO=90 WHERE TARIFAHOTEL_='WEB' AND "
                            "TIPOHABITACION_='DOB' AND DIA='" + Dia(2) + "'");

@@ -429,6 +429,43 @@ TEST(BookingFreeRoomsBusinessObjects, TheCountIsTheNumberOfRoomsListed) {
   }
 }
 
+// The service keeps what the count reads between calls (one short read of
+// the database's change counter a call): each committed write, whoever makes
+// it, shows in the next call, in both free-room methods.
+TEST(BookingFreeRoomsBusinessObjects, EachCommittedWriteShowsInTheNextCall) {
+  ApiServer api(schema::Kind::Hotel, [](TestDb& db) {
+    TresHabitacionesWeb(db);
+    Ejecutar(db, {"UPDATE TIPOHABITACION SET TIPOVENTAENWEB = 'S' WHERE TIPOHABITACION_ = 'TRI'"});
+  });
+  const std::string tipo = "GetHabitacionesLibresTipo/TRI/" + Dia(10) + "/" + Dia(12);
+  const std::string tipos = "GetTiposHabitacionConLibresJSON/" + Dia(10) + "/" + Dia(12);
+  const auto libresTri = [&] {
+    const Json lista = Json::parse(ResultText(api.Get(tipos))).at("TIPOS_HABITACIONES");
+    for (const Json& t : lista)
+      if (t.at("TIPOHAB_") == "TRI") return std::stoi(t.at("LIBRES").get<std::string>());
+    return -1;
+  };
+  const struct {
+    const char* nombre;
+    Strings sql;
+    int libres;
+  } pasos[] = {
+      {"nothing booked", {}, 3},
+      {"a line without a room", LineaSinHabitacion(1, 10, 12), 3},
+      {"the last night full", LineaSinHabitacion(2, 10, 12) + LineaSinHabitacion(3, 11, 12), 0},
+      {"one cancelled", {"UPDATE RESERVA_HOTEL SET ANULADA = 'S' WHERE RESERVAHOTEL_ = 9002"}, 3},
+      {"a block", {"INSERT INTO BLOQUEO_HABITACION (BLOQUEO_, HABITACION_, FECHA_INI, FECHA_FIN) VALUES (77, 'T2', " +
+                   Sql(9) + ", " + Sql(11) + ")"}, 2},
+      {"a room out of order", {"UPDATE HABITACION SET DISPONIBLE = 'N' WHERE HABITACION_ = 'T3'"}, 0},
+  };
+  for (const auto& p : pasos) {
+    SCOPED_TRACE(p.nombre);
+    Ejecutar(api.Db(), p.sql);
+    EXPECT_EQ(Entero(api.Get(tipo)), p.libres);
+    EXPECT_EQ(libresTri(), p.libres);
+  }
+}
+
 // ---- Rooms -----------------------------------------------------------------------
 
 TEST(BookingRooms, EveryRoomInCodeOrderAndTheJsonSplitsOnBlanks) {

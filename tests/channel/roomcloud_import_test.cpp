@@ -20,12 +20,15 @@
 #include "foundation/dbsettingsstorage.h"
 #include "foundation/svccontext.h"
 #include "foundation/vistapaths.h"
+#include "hotel/conjuntohabitaciones.h"
+#include "hotel/tipohabitacion.h"
 #include "platform/db/ibx.h"
 #include "platform/formats.h"
 #include "platform/inifile.h"
 #include "platform/scramble.h"
 #include "platform/db/statement.h"
 #include "support/fake_roomcloud.h"
+#include "support/lectura.h"
 #include "support/otra_conexion.h"
 #include "channel_context.h"
 #include "support/seeded_db_test.h"
@@ -286,6 +289,50 @@ TEST_F(RoomCloudImportTest, NewThenModifiedThenCancelled) {
   rc.AddReservation(Reserva("RC-999", "7", Dia(5, 1), Dia(5, 4)));
   EXPECT_EQ(Importar(), 0);
   EXPECT_TRUE(Logged(2, "La reserva con ID RC-999 anulada en origen no está registrada en Corv@na"));
+}
+
+// What an import stores shows in the next free-room count made from what is
+// kept of the database (as the booking site counts), which is the count the
+// database gives: a new booking for two IND units, its change to one, its
+// cancellation.
+TEST_F(RoomCloudImportTest, ImportsShowInTheNextKeptFreeRoomCount) {
+  Lectura lectura(db.db);
+  TTipoHabitacion ind;
+  ind.SetCodigo("IND");
+  const TDateTime desde = EncodeDate(Anio(), 5, 1), hasta = EncodeDate(Anio(), 5, 3);
+  // The count kept and the count read, after committing what the import wrote.
+  const auto contar = [&] {
+    if (db.tr.InTransaction()) db.tr.Commit();
+    TConjuntoHabitaciones guardadas, leidas;
+    guardadas.LeerGuardado = true;
+    const int g = guardadas.ContarHabitacionesLibres(lectura.q, &ind, desde, hasta, false, false);
+    lectura.Fin();
+    const int l = leidas.ContarHabitacionesLibres(*q, &ind, desde, hasta, false, false);
+    db.tr.Commit();
+    EXPECT_EQ(g, l);
+    return g;
+  };
+  const int libres = contar();
+
+  XmlElement nueva = Reserva("RC-400", "4", Dia(5, 1), Dia(5, 3));
+  nueva.Add(RoomCloudRoom("102", "5001", Dia(5, 1), Dia(5, 3)).Set("quantity", "2"));
+  rc.AddReservation(nueva);
+  ASSERT_EQ(Importar(), 1);
+  EXPECT_EQ(contar(), libres - 2);
+
+  XmlElement cambiada = Reserva("RC-400", "8", Dia(5, 1), Dia(5, 3));
+  cambiada.Set("dlm", "2030-02-02 12:00:00");
+  cambiada.Add(RoomCloudRoom("102", "5002", Dia(5, 1), Dia(5, 3)));
+  rc.AddReservation(cambiada);
+  ASSERT_EQ(Importar(), 1);
+  EXPECT_EQ(contar(), libres - 1);
+
+  for (int d = 1; d <= 3; ++d) rc.SetAvailability("102", Dia(5, d), 1);  // what the excess check reads
+  XmlElement anulada = Reserva("RC-400", "5", Dia(5, 1), Dia(5, 3));
+  anulada.Set("cancellation_date", "2030-02-03");
+  rc.AddReservation(anulada);
+  ASSERT_EQ(Importar(), 1);
+  EXPECT_EQ(contar(), libres);
 }
 
 // A cancellation sent again changes nothing (no second dated line in the

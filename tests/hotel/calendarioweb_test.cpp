@@ -10,6 +10,7 @@
 
 #include "hotel/calendarioweb.h"
 #include "rooms_fixture.h"
+#include "support/lectura.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ std::string Texto(const TCalendarioWeb& c) {
 
 class CalendarioWebTest : public RoomsDbTest {
  protected:
-  CalendarioWebTest() {
+  CalendarioWebTest() : lectura(db.db) {
     db.ExecCommitted("INSERT INTO RESERVA_HOTEL (TIPO_, SERIE_, RESERVAHOTEL_, ANULADA) VALUES (40, 1, 5000, 'N')");
     for (int linea = 1; linea <= 3; ++linea) {
       const std::string clave = "40, 1, 5000, " + std::to_string(linea);
@@ -42,9 +43,10 @@ class CalendarioWebTest : public RoomsDbTest {
     db.ExecCommitted("DELETE FROM PRECIODIA_ESTANCIA WHERE DIA>'2027-03-20'");
     db.ExecCommitted("INSERT INTO CONFIG (SECTION, OPTIONNAME, OPTIONVALUE) VALUES ('Corvana', 'IVAEstancia', '1')");
   }
+  // A calendar is kept for transactions that only read.
   std::shared_ptr<const TCalendarioWeb> Kept(TDateTime hoy = kHoy) {
-    auto c = CalendarioWeb(*q, hoy);
-    db.tr.Commit();
+    auto c = CalendarioWeb(lectura.q, hoy);
+    lectura.Fin();
     return c;
   }
   std::string Fresh() {
@@ -54,6 +56,7 @@ class CalendarioWebTest : public RoomsDbTest {
     return Texto(c);
   }
   static constexpr double kHoy = 46447;  // 2027-03-01
+  Lectura lectura;
 };
 
 // Each change, committed by another transaction, shows in the next call, and
@@ -101,8 +104,15 @@ TEST_F(CalendarioWebTest, EveryTableItReadsIsWatched) {
 TEST_F(CalendarioWebTest, UnchangedDatabaseAndDayGiveTheKeptCalendar) {
   const auto primero = Kept();
   EXPECT_EQ(Kept().get(), primero.get());
-  // A table it does not read changes nothing.
-  db.ExecCommitted("UPDATE CARACTERISTICA_HABITACION SET CARACTERISTICA='Mar' WHERE CARACTERISTICA_='VMAR'");
+  // A table nothing kept reads changes nothing.
+  db.ExecCommitted("UPDATE PAIS SET PAIS='Francia' WHERE PAIS_=250");
+  EXPECT_EQ(Kept().get(), primero.get());
+  // A transaction with writes of its own reads anew (and keeps nothing).
+  db.Exec("UPDATE PAIS SET PAIS='Portugal' WHERE PAIS_=620");
+  const auto propio = CalendarioWeb(*q, kHoy);
+  EXPECT_NE(propio.get(), primero.get());
+  EXPECT_EQ(Texto(*propio), Texto(*primero));
+  db.tr.Rollback();
   EXPECT_EQ(Kept().get(), primero.get());
   // Another day is read anew.
   const auto manana = Kept(kHoy + 1);

@@ -273,11 +273,22 @@ struct TReplies {
     t.value = s + s;
     return s;
   }
+  // The same texts kept: alone, after an out parameter, and a default one.
+  rest::KeptText Kept(const std::string& s) { return rest::KeptText::Of(s); }
+  rest::KeptText KeptAfter(const std::string& s, rest::Out<int>& n) {
+    n.value = 7;
+    return rest::KeptText::Of(s);
+  }
+  rest::KeptText KeptNone() { return rest::KeptText(); }
 };
 
 TEST(RestWireJsonTest, RepliesAreWrittenAsTheJsonLibraryWritesThem) {
   rest::ServerClass<TReplies> cls("TReplies");
-  cls.Method("Text", &TReplies::Text).Method("Pair", &TReplies::Pair);
+  cls.Method("Text", &TReplies::Text)
+      .Method("Pair", &TReplies::Pair)
+      .Method("Kept", &TReplies::Kept)
+      .Method("KeptAfter", &TReplies::KeptAfter)
+      .Method("KeptNone", &TReplies::KeptNone);
   TReplies instance;
   std::vector<std::string> texts = {
       "",
@@ -302,7 +313,13 @@ TEST(RestWireJsonTest, RepliesAreWrittenAsTheJsonLibraryWritesThem) {
     EXPECT_EQ(r.body, dump({{"result", {text}}}));
     r = Execute(cls.Def().methods.at("Pair"), &instance, {text}, "", nullptr);
     EXPECT_EQ(r.body, dump({{"result", {7, text + text, text}}}));
+    r = Execute(cls.Def().methods.at("Kept"), &instance, {text}, "", nullptr);
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(r.body, dump({{"result", {text}}}));
+    r = Execute(cls.Def().methods.at("KeptAfter"), &instance, {text}, "", nullptr);
+    EXPECT_EQ(r.body, dump({{"result", {7, text}}}));
   }
+  EXPECT_EQ(Execute(cls.Def().methods.at("KeptNone"), &instance, {}, "", nullptr).body, dump({{"result", {""}}}));
 }
 
 }  // namespace

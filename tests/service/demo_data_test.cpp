@@ -12,6 +12,7 @@
 
 #include "api/booking_frame.h"
 #include "api/booking_calendario.h"
+#include "platform/rest/server.h"
 #include "api/booking_precios.h"
 #include "api/corvanasvc.h"
 #include "foundation/configalmacen.h"
@@ -70,7 +71,7 @@ TEST(DemoData, TheWebRatesArePricedForAYearFromTheBuildDay) {
     EXPECT_EQ(Base(llamada, c.tarifa, c.in, c.out), c.expected);
   }
   // The calendar's last priced web day is the year's last.
-  const auto calendario = nlohmann::json::parse(booking::GetDatosCalendarioJSON(llamada));
+  const auto calendario = nlohmann::json::parse(booking::GetDatosCalendarioJSON(llamada).Text());
   EXPECT_EQ(calendario.value("FECHA_MAX", ""), FormatDateTime("yyyy-mm-dd", hoy + 365)) << calendario.dump();
 }
 
