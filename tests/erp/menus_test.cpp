@@ -267,7 +267,9 @@ TEST_F(Menus, SavingInsertsAMissingOwnArticleAndKeepsQuantitiesExact) {
     const std::string codigo = alta ? "MENU3" : "MENUDIA";
     TMenuTPV menu;
     menu.SetCodigo(codigo);
-    if (!alta) ASSERT_EQ(menu.Consultar(*q), 3);
+    if (!alta) {
+      ASSERT_EQ(menu.Consultar(*q), 3);
+    }
     menu.SetNombre("Menú " + codigo);
     if (alta) {
       TGrupo& g = menu.NuevoGrupo();

@@ -256,7 +256,9 @@ TEST_F(LineasTicket, ACancellingLineMustNameALineReadBeforeIt) {
       error = e.Message();
     }
     EXPECT_EQ(error, mensaje);
-    if (mensaje.empty()) EXPECT_EQ(k->GetLinea(1)->LineaAnulada, k->GetLinea(0));
+    if (mensaje.empty()) {
+      EXPECT_EQ(k->GetLinea(1)->LineaAnulada, k->GetLinea(0));
+    }
   }
 }
 

@@ -197,7 +197,9 @@ TEST_F(CuentaTicket, TheAmountOnAccountBecomesADueDateAndMovesTheBalance) {
     Rehacer(*k, p.cuenta);
     EXPECT_EQ(Vencimientos(), p.vencimientos);
     EXPECT_EQ(Cliente(), p.cliente);
-    if (p.cuenta != 0) EXPECT_DOUBLE_EQ(k->GetClienteDocumento().DEBE, 100 + p.cuenta);
+    if (p.cuenta != 0) {
+      EXPECT_DOUBLE_EQ(k->GetClienteDocumento().DEBE, 100 + p.cuenta);
+    }
 
     auto leido = Ticket();
     EXPECT_EQ(leido->CargarVencimientos(*q), p.cuenta != 0 ? 1 : 0);

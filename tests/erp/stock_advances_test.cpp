@@ -300,8 +300,9 @@ void StockAdvances::GuardarDeNuevo(const char* tabla, const char* columna, const
     documento(leido, c.tipo);
     EXPECT_EQ(leido.CargarAnticipos(*q), 1);
     EXPECT_EQ(leido.GetAnticipos().size(), 1u);
-    if (!leido.GetAnticipos().empty())
+    if (!leido.GetAnticipos().empty()) {
       EXPECT_EQ(leido.GetAnticipos()[0]->Movimientos.size(), c.devolucion ? 3u : 2u);
+    }
     leido.RegrabarAnticipos(*s);
     EXPECT_EQ(Filas(movimientos), c.movimientos);
     EXPECT_EQ(Usos(), usos);

@@ -253,7 +253,7 @@ TEST_F(StockDocuments, EliminarLineasTakesTheLinesAndTheRowsKeyedByThem) {
     for (int32_t n = 0; n < 2; ++n) LineaGuardada(*l, n);
     Doc d(*l);
     EXPECT_EQ(l->entrada ? d.entrada.EliminarLineas(*s) : d.salida.EliminarLineas(*s), 2);
-    for (const std::string tabla : {std::string(l->lineas), std::string(l->valores), std::string("FACE_AMP_LIN_FAC"),
+    for (const std::string& tabla : {std::string(l->lineas), std::string(l->valores), std::string("FACE_AMP_LIN_FAC"),
                                     "INTST_DECLARACION WHERE ES='" + std::string(l->es) + "' AND"}) {
       SCOPED_TRACE(tabla);
       const std::string donde = tabla.find(" AND") == std::string::npos ? " WHERE" : "";

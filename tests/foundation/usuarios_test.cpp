@@ -343,7 +343,9 @@ TEST(FoundationUsuario, ASellersMasksAreItsProfilesRights) {
     EXPECT_EQ(u.PermisosModulo[size_t(c.modulo)], c.mascara);
   }
   for (const TEmpleadoPermisos& e : EmpleadosConPermisos(*q))
-    if (e.login == "mar") EXPECT_EQ(e.phabitaciones + "/" + e.preservas + "/" + e.pclientes, "8/6/15");
+    if (e.login == "mar") {
+      EXPECT_EQ(e.phabitaciones + "/" + e.preservas + "/" + e.pclientes, "8/6/15");
+    }
 }
 
 // Who may log in, with the rooms, bookings and customers masks: 15 for the

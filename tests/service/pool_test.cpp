@@ -173,7 +173,9 @@ TEST(ConnectionPool, AttachmentsOfAServerThatRestartedAreReplaced) {
     auto l = pool.Acquire();
     const std::optional<EIBError> fallo = FalloDe(*l);
     EXPECT_FALSE(fallo.has_value()) << fallo->what();
-    if (!fallo) EXPECT_EQ(antes.count(Conexion(*l)), 0u);
+    if (!fallo) {
+      EXPECT_EQ(antes.count(Conexion(*l)), 0u);
+    }
   }
   EXPECT_EQ(pool.IdleCount(), 1u);
   ASSERT_EQ(oyente.cambios.size(), 2u);
