@@ -279,8 +279,8 @@ int GuardarDe(Doc& doc, TIBSQL& sql) {
   TIBQuery trabajo(sql.Database(), sql.Transaction());
   std::vector<typename Lado_<Doc>::Vto*> escritos;
   for (const auto& a : doc.GetAnticipos()) {
-    // One that kAnticipoAjeno keeps stands as stored.
-    if (AnticipoAjeno(trabajo, Lado_<Doc>::De().tabla, Lado_<Doc>::De().numero, doc, a->Vencimiento)) continue;
+    // One the clean-up kept (kAnticipoAjeno) stands as stored.
+    if (AnticipoDelTitular(trabajo, Lado_<Doc>::De().tabla, Lado_<Doc>::De().numero, doc, a->Vencimiento)) continue;
     if (!a->Documento || a->Documento->GetNumero() == 0) a->Documento = &doc;
     a->Concepto = ConceptoAnticipo(*a->Documento);
     a->Insertar(sql);

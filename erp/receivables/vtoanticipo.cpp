@@ -295,19 +295,33 @@ bool GuardarDepositoReserva(TIBSQL& sql, TVtoAnticipoCobro& deposito, int32_t co
   return true;
 }
 
-bool AnticipoAjeno(TIBQuery& query, const char* tabla, const char* columnaNumero, const TDocumento& titular,
-                   int32_t vencimiento) {
+namespace {
+
+bool AnticipoGuardado(TIBQuery& query, const char* tabla, const char* columnaNumero, const TDocumento& titular,
+                      int32_t vencimiento, std::string_view condicion) {
   if (vencimiento <= 0) return false;
   OpenSQL(query,
           {std::string("SELECT C.VENCIMIENTO_ FROM ") + tabla + " C",
            std::string("WHERE C.VENCIMIENTO_=:VENCIMIENTO_ AND C.TIPO_=:TIPO_ AND C.SERIE_=:SERIE_ AND C.") +
                columnaNumero + "=:" + columnaNumero,
-           "AND", kAnticipoAjeno},
+           condicion.empty() ? std::string() : "AND " + std::string(condicion)},
           {{"VENCIMIENTO_", vencimiento},
            {"TIPO_", titular.GetTipo()},
            {"SERIE_", titular.GetSerie()->GetSerie()},
            {columnaNumero, titular.GetNumero()}});
-  const bool ajeno = !query.Eof();
+  const bool guardado = !query.Eof();
   query.Close();
-  return ajeno;
+  return guardado;
+}
+
+}  // namespace
+
+bool AnticipoAjeno(TIBQuery& query, const char* tabla, const char* columnaNumero, const TDocumento& titular,
+                   int32_t vencimiento) {
+  return AnticipoGuardado(query, tabla, columnaNumero, titular, vencimiento, kAnticipoAjeno);
+}
+
+bool AnticipoDelTitular(TIBQuery& query, const char* tabla, const char* columnaNumero, const TDocumento& titular,
+                        int32_t vencimiento) {
+  return AnticipoGuardado(query, tabla, columnaNumero, titular, vencimiento, {});
 }

@@ -148,3 +148,9 @@ inline constexpr std::string_view kAnticipoAjeno =
 // with `query`, closed afterwards.
 bool AnticipoAjeno(TIBQuery& query, const char* tabla, const char* columnaNumero, const TDocumento& titular,
                    int32_t vencimiento);
+// Whether `titular` still holds that advance's row at all: after a save's
+// clean-up, which deleted every advance kAnticipoAjeno does not keep, the
+// rows left are the kept ones (the clean-up may have removed the uses that
+// made them so, to write them again).
+bool AnticipoDelTitular(TIBQuery& query, const char* tabla, const char* columnaNumero, const TDocumento& titular,
+                        int32_t vencimiento);

@@ -263,6 +263,7 @@ void StockAdvances::GuardarDeNuevo(const char* tabla, const char* columna, const
       {"note, refunded", 10, true, false, "1:50:0|2:0:50|3:20:0"},
       {"order, refunded", 9, true, false, "1:50:0|2:0:50|3:20:0"},
       {"note, used by an invoice", 10, false, true, "1:50:0|2:0:50"},
+      {"order, used by an invoice", 9, false, true, "1:50:0|2:0:50"},
       {"note, collected only", 10, false, false, "1:50:0|2:0:50"},
   };
   const std::string apertura = cobro ? "DEBE" : "HABER", cobrado = cobro ? "HABER" : "DEBE";
@@ -298,7 +299,8 @@ void StockAdvances::GuardarDeNuevo(const char* tabla, const char* columna, const
 
     Doc leido;
     documento(leido, c.tipo);
-    EXPECT_EQ(leido.CargarAnticipos(*q), 1);
+    // An order reads the uses of its advances as rows of their own.
+    EXPECT_EQ(leido.CargarAnticipos(*q), c.tipo == 9 && c.factura ? 2 : 1);
     EXPECT_EQ(leido.GetAnticipos().size(), 1u);
     if (!leido.GetAnticipos().empty()) {
       EXPECT_EQ(leido.GetAnticipos()[0]->Movimientos.size(), c.devolucion ? 3u : 2u);
