@@ -8,7 +8,12 @@ namespace fondo_detalle {
 
 void Lanzar(std::function<void()> trabajo, std::function<void()> alTerminar) {
   QThreadPool::globalInstance()->start([trabajo = std::move(trabajo), alTerminar = std::move(alTerminar)]() mutable {
-    trabajo();
+    // A job that raises ends without a result (its callback sees none): an
+    // exception out of a pool worker would end the program.
+    try {
+      trabajo();
+    } catch (...) {
+    }
     // The application object lives on the user-interface thread until the
     // pool has been waited for, so the callback always finds it.
     QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(alTerminar), Qt::QueuedConnection);

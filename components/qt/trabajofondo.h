@@ -3,7 +3,8 @@
 //
 // EnFondo runs a job on a worker of the application's thread pool and hands
 // its result to a callback on the user-interface thread, unless the receiver
-// has been destroyed by then (the result is then dropped). EsperarEnFondo
+// has been destroyed by then (the result is then dropped), or the job raised
+// (then there is no result and the callback is not called). EsperarEnFondo
 // runs a job the same way and waits for it in a local event loop: the windows
 // keep repainting and taking input while the caller's code stays sequential,
 // so the caller guards itself against being entered again (a busy flag).

@@ -53,16 +53,19 @@ TEST(TrabajoFondo, ResultsReachOnlyLivingReceiversOnTheUserInterfaceThread) {
   struct Caso {
     const char* nombre;
     bool destruir;
+    bool lanza;  // the job raises: the program goes on, the callback is not called
   };
-  for (const Caso c : {Caso{"receiver alive", false}, Caso{"receiver destroyed", true}}) {
+  for (const Caso c : {Caso{"receiver alive", false, false}, Caso{"receiver destroyed", true, false},
+                       Caso{"job raises", false, true}}) {
     SCOPED_TRACE(c.nombre);
     auto receptor = std::make_unique<QObject>();
     int recibido = 0;
     Qt::HANDLE hilo = nullptr;
     EnFondo<int>(
         receptor.get(),
-        [] {
+        [lanza = c.lanza] {
           std::this_thread::sleep_for(std::chrono::milliseconds(100));
+          if (lanza) throw std::runtime_error("mal");
           return 7;
         },
         [&](int v) {
@@ -71,9 +74,10 @@ TEST(TrabajoFondo, ResultsReachOnlyLivingReceiversOnTheUserInterfaceThread) {
         });
     if (c.destruir) receptor.reset();
     ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(5000));
-    ProcesarHasta([&] { return recibido != 0; }, c.destruir ? 300 : 5000);
-    EXPECT_EQ(recibido, c.destruir ? 0 : 7);
-    if (!c.destruir) {
+    const bool llega = !c.destruir && !c.lanza;
+    ProcesarHasta([&] { return recibido != 0; }, llega ? 5000 : 300);
+    EXPECT_EQ(recibido, llega ? 7 : 0);
+    if (llega) {
       EXPECT_EQ(hilo, QThread::currentThreadId());
     }
   }
