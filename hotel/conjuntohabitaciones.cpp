@@ -248,10 +248,6 @@ int UnidadesDeLaEstancia(TIBQuery& query, TTipoHabitacion* tipo, TDateTime desde
 
 // ---- the same from what is kept of the database ----
 
-// How far back from today the occupancy is kept: stays that arrive from then
-// on are answered from it.
-constexpr int kNochesGuardadasAtras = 31;
-
 // What is kept of q's database, when it answers a stay from `desde`; else
 // empty (a database without the change counter, or an earlier arrival).
 struct Guardado {
@@ -507,7 +503,8 @@ std::vector<int> LibresPorTipoGuardadas(const TOcupacionGuardada& ocupacion, con
   std::vector<int> libres(tipos.size(), 0);
   for (size_t i = 0; i < tipos.size(); ++i)
     for (int t = 0; t < ocupacion.NumTipos(); ++t)
-      if (ocupacion.TipoDe(t) == tipos[i] && *std::min_element(unidades[size_t(t)].begin(), unidades[size_t(t)].end()) > 0)
+      if (ocupacion.TipoDe(t) == tipos[i] &&
+          *std::min_element(unidades[size_t(t)].begin(), unidades[size_t(t)].end()) > 0)
         libres[i] = habitaciones[size_t(t)];
   return libres;
 }

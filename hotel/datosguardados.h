@@ -84,6 +84,10 @@ class TDatosGuardados {
   std::map<std::string, std::shared_ptr<Entrada>> partes_;
 };
 
+// How far back from today the kept parts reach: stays that arrive from then
+// on are answered from what is kept (occupancy, conditions, day prices).
+inline constexpr int kNochesGuardadasAtras = 31;
+
 // A code (a room, a type, a rate ...) as the database compares it: trailing
 // blanks do not count.
 inline std::string_view ClaveBase(std::string_view codigo) {

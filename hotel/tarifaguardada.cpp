@@ -13,9 +13,6 @@
 
 namespace {
 
-// How far back from today conditions and day prices are kept.
-constexpr int kNochesGuardadasAtras = 31;
-
 // The day prices of a rate from a night on, as the loaders' joins give them:
 // `select` names the codes, then DIA and PRECIO.
 std::vector<TTarifaGuardada::Precio> LeerPrecios(TIBQuery& q, const char* select, const std::string& codigo,
