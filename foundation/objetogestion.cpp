@@ -271,8 +271,7 @@ int TObjetoGestion::Consultar(TIBQuery& query) {
     if (filas > 0) {
       query.First();
       CargarDeDataSet(query);
-      Nuevo = 0;
-      Modificado = 0;
+      MarcarGuardado();
     }
     query.Close();
     return filas;
@@ -288,9 +287,7 @@ int TObjetoGestion::Eliminar(TIBSQL& sql) {
     SetSQL(sql, {"DELETE FROM " + Tabla + " WHERE " + CampoClave + "=:CODIGO"});
     BindKey(sql.ParamByName("CODIGO"), GetClave());
     const int filas = ExecSQL(sql);
-    Nuevo = 0;
-    Modificado = 0;
-    Cargado = 0;
+    MarcarEliminado();
     return filas;
   } catch (const Exception& e) {
     sql.Close();
@@ -321,8 +318,7 @@ int TObjetoGestion::LeerFilaConsultada(TIBQuery& query) {
   if (filas > 0) {
     query.First();
     CargarDeDataSet(query);
-    Nuevo = 0;
-    Modificado = 0;
+    MarcarGuardado();
   }
   query.Close();
   return filas;

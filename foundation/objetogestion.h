@@ -10,6 +10,7 @@
 #include <string>
 
 #include "foundation/dbfields.h"
+#include "foundation/estadofila.h"
 #include "platform/variant.h"
 
 class TDataSet;
@@ -17,7 +18,7 @@ class TIBQuery;
 class TIBSQL;
 class TConjuntoFicherosObjeto;
 
-class TObjetoGestion {
+class TObjetoGestion : public TEstadoFila {
  public:
   TObjetoGestion();
   virtual ~TObjetoGestion();
@@ -48,15 +49,6 @@ class TObjetoGestion {
   virtual void SetClave(const Variant& clave);
   virtual std::string GetDescripcion() const;
   virtual std::string GetDescripcionCorta() const;
-
-  // State flags: new (never read from or written to the database), modified
-  // since the last read or write, loaded from a row.
-  uint8_t GetNuevo() const { return Nuevo; }
-  uint8_t GetModificado() const { return Modificado; }
-  uint8_t GetCargado() const { return Cargado; }
-  void SetNuevo(uint8_t v) { Nuevo = v; }
-  void SetModificado(uint8_t v) { Modificado = v; }
-  void SetCargado(uint8_t v) { Cargado = v; }
 
   // The dataset the navigation operations move through (not owned).
   TDataSet* GetDataSet() const { return DataSetNavegacion; }
@@ -89,9 +81,6 @@ class TObjetoGestion {
   virtual void TomarClave(TDataSet& ds);
 
   TDataSet* DataSetNavegacion = nullptr;
-  uint8_t Nuevo = 1;
-  uint8_t Modificado = 0;
-  uint8_t Cargado = 0;
   // Created by the constructors of the entities that keep attached files.
   std::unique_ptr<TConjuntoFicherosObjeto> Ficheros;
   std::string Tabla;

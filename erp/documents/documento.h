@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "foundation/estadofila.h"
 #include "platform/datetime.h"
 
 class TDataSet;
@@ -22,7 +23,7 @@ class TTarjetaFidelizacion;
 class TConjuntoFicherosDocumento;
 class TPicture;
 
-class TDocumento {
+class TDocumento : public TEstadoFila {
  public:
   using TEventoDocumento = std::function<void(TDocumento&)>;
 
@@ -121,10 +122,6 @@ class TDocumento {
   void SetFirma(std::unique_ptr<TPicture> p);
   int32_t GetTicketBaiId() const { return TicketBaiId; }
   void SetTicketBaiId(int32_t v) { TicketBaiId = v; }
-  uint8_t GetNuevo() const { return Nuevo; }
-  void SetNuevo(uint8_t v) { Nuevo = v; }
-  uint8_t GetModificado() const { return Modificado; }
-  void SetModificado(uint8_t v) { Modificado = v; }
   uint8_t GetMueveStock() const { return MueveStock; }
   uint8_t GetPreciosFijos() const { return PreciosFijos; }
   void SetPreciosFijos(uint8_t v) { PreciosFijos = v; }
@@ -176,8 +173,6 @@ class TDocumento {
   TDateTime FechaFirma = 0;
   std::unique_ptr<TPicture> Firma;
   int32_t TicketBaiId = 0;          // TICKETBAI_ID
-  uint8_t Nuevo = 1;
-  uint8_t Modificado = 0;
   uint8_t MueveStock = 0;
   uint8_t PreciosFijos = 0;
   uint8_t Facturado = 0;            // FACTURADO
