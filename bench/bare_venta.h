@@ -20,6 +20,8 @@
 #include "erp/documents/documentoventa.h"
 #include "erp/documents/lineaventa.h"
 #include "erp/pos/caja.h"
+#include "erp/pos/localizador.h"
+#include "erp/pos/turno.h"
 #include "erp/receivables/importesfp.h"
 #include "foundation/iva.h"
 #include "foundation/serie.h"
@@ -91,8 +93,7 @@ inline void PrepararVenta(TDocumentoVenta& doc, TIBQuery& query, int32_t numero,
   doc.FECHACIERRE = EncodeDateTime(2026, 5, 2, 13, 30, 0);
   doc.GetVendedor().SetVendedor("0001");
   for (int i = 0; i < lineas; ++i) {
-    auto* l = new TLineaVenta();
-    doc.GetLineas()->push_back(l);
+    TLineaVenta* l = &doc.AgregarLinea(std::make_unique<TLineaVenta>());
     l->Propietario = &doc;
     l->GetArticulo().SetCodigo("REFRESCO");
     l->GetArticulo().GetIvaVenta().SetCodigo(10);

@@ -26,6 +26,7 @@
 #include "erp/documents/lineaventa.h"
 #include "erp/invoices/facturatpv.h"
 #include "erp/pos/caja.h"
+#include "erp/pos/turno.h"
 #include "erp/receivables/importesfp.h"
 #include "foundation/iva.h"
 #include "foundation/serie.h"
@@ -72,7 +73,7 @@ void BM_GuardarYCargar(benchmark::State& state) {
         leida.GetTurno().GetCaja().SetCodigo(1);
         leida.GetTurno().GetCaja().GetSerie().SetSerie(2);
         leida.Cargar(query);
-        leidas = leida.GetLineas()->size();
+        leidas = leida.GetLineas().size();
       },
       [&] { tr.Rollback(); });
   if (leidas != size_t(kLineas)) state.SkipWithError("the invoice did not load its lines");

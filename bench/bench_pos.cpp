@@ -31,6 +31,7 @@
 #include "erp/documents/lineaventa.h"
 #include "erp/pos/caja.h"
 #include "erp/pos/ticket.h"
+#include "erp/pos/turno.h"
 #include "erp/receivables/importesfp.h"
 #include "foundation/columnas.h"
 #include "foundation/iva.h"
@@ -185,7 +186,7 @@ BENCHMARK(BM_Guardar)->Unit(benchmark::kMillisecond);
 void BM_Cargar(benchmark::State& state) {
   g_cargarNs = Objeto(
       state, PrepararCarga, [](TTicket& t, Conexion& c) { t.Cargar(c.query); },
-      [](TTicket& t) { return t.GetLineas()->size() == size_t(kLineasCargar); }, "the ticket did not load its lines");
+      [](TTicket& t) { return t.GetLineas().size() == size_t(kLineasCargar); }, "the ticket did not load its lines");
 }
 BENCHMARK(BM_Cargar)->Unit(benchmark::kMillisecond);
 

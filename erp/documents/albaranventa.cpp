@@ -14,6 +14,7 @@
 #include "erp/articles/articulo.h"
 #include "erp/articles/conjuntodesgloses.h"
 #include "erp/articles/desglose.h"
+#include "erp/articles/familia.h"
 #include "erp/articles/magnitud.h"
 #include "erp/articles/pack.h"
 #include "erp/articles/propiedad.h"
@@ -877,4 +878,60 @@ void TAlbaranVenta::LeerVariante(TDataSet& fila, TIBQuery& consulta, TLineaAlmac
   }
   articulo.GetDesgloses().SeleccionarOAgregar(consulta, std::move(v));
   if (!fila.Eof()) fila.Prior();
+}
+
+// ---------------------------------------------------------------- loyalty points
+
+namespace {
+
+// Whole steps of `porPaso` in `importe` times the points of a step. A card
+// type or rule without an amount per step earns nothing (there is no step to
+// count).
+int32_t Puntos(double importe, double porPaso, int32_t puntosPorPaso) {
+  if (porPaso == 0) return 0;
+  return int32_t(std::trunc(importe / porPaso)) * puntosPorPaso;
+}
+
+// A line's amount for the loyalty points: line amount, VAT, VAT of its fees,
+// surcharge and surcharge of its fees.
+double ImporteLinea(const TLineaAlmacen& l) {
+  return l.IMPORTETOTAL + l.CUANTIAIVA + l.IMPIVA_TASAS + l.RECARGO + l.IMPRECARGO_TASAS;
+}
+
+// Lines of the loyalty article itself never earn points.
+bool Cuenta(const TLineaAlmacen& l) { return l.GetArticulo().GetCodigo() != "^FIDE"; }
+
+}  // namespace
+
+int TAlbaranVenta::CalcularPuntosFidelizacion(TIBQuery& query, TTarjetaFidelizacion& tarjeta) {
+  const TTipoTarjetaFidelizacion& tipo = tarjeta.GetTipoTarjeta();
+  auto R = [](double x) { return Redondear(2, x); };
+
+  if (R(Total) < tipo.FIDE_TT_IMP_MIN_VENTA) return 0;
+
+  int32_t puntos = 0;
+  if (tipo.FIDE_TT_TODOS_ART) {
+    double suma = 0;
+    for (int32_t i = 0; i < GetNumLineas(); ++i) {
+      const TLineaAlmacen& l = GetLinea(i);
+      if (Cuenta(l)) suma += ImporteLinea(l);
+    }
+    puntos = Puntos(R(suma), tipo.FIDE_TT_IMPORTE_ACUM, tipo.FIDE_TT_PUNTOS_ACUM);
+  } else {
+    for (int32_t i = 0; i < GetNumLineas(); ++i) {
+      const TLineaAlmacen& l = GetLinea(i);
+      if (!Cuenta(l)) continue;
+      const TArticulo& art = l.GetArticulo();
+      std::unique_ptr<TDetalleTjtaFidelizacion> regla = tipo.BuscarDetalleAplicable(
+          query, art.GetCodigo(), art.GetSubFamilia().GetCodigo(), art.GetCodigoMarca(), Fecha);
+      if (!regla) continue;
+      const double importe = R(ImporteLinea(l));
+      if (regla->FIDE_TT_PTOS_ACUM != 0 && regla->FIDE_TT_IMP_ACUM != 0)
+        puntos += Puntos(importe, regla->FIDE_TT_IMP_ACUM, regla->FIDE_TT_PTOS_ACUM);
+      else
+        puntos += Puntos(importe, tipo.FIDE_TT_IMPORTE_ACUM, tipo.FIDE_TT_PUNTOS_ACUM);
+    }
+  }
+  MovimientoPuntos += puntos;
+  return 0;
 }

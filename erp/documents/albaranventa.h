@@ -73,6 +73,11 @@ class TAlbaranVenta : public TSalidaAlmacen {
   // "Albarán de Venta : 0001/0000123" ("Pedido de Venta", "Presupuesto de
   // Venta" for orders and quotations).
   std::string GetDescripcion() override;
+  // Adds the loyalty points the note's lines earn with the card (the card
+  // type's minimum sale, its amount per step or a rule per article,
+  // subfamily or brand; lines of the loyalty article itself earn none) to
+  // the points moved by the document. Always returns 0.
+  int CalcularPuntosFidelizacion(TIBQuery& query, TTarjetaFidelizacion& tarjeta) override;
 
   // The header from the current row of a dataset with the SALIDAALMACEN
   // columns; customer, series, warehouse, seller and carriage VAT are read

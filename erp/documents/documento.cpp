@@ -3,18 +3,8 @@
 #include <cmath>
 #include <sstream>
 
-#include "customers/tarjetafidelizacion.h"
-#include "erp/articles/articulo.h"
-#include "erp/articles/familia.h"
-#include "erp/documents/albaranventa.h"
 #include "erp/documents/ficherosdocumento.h"
-#include "erp/documents/lineaalmacen.h"
-#include "erp/invoices/facturadirectaentrada.h"
-#include "erp/invoices/facturadirectasalida.h"
-#include "erp/invoices/facturaentradaalmacen.h"
-#include "erp/invoices/facturasalidaalmacen.h"
 #include "erp/invoices/ticketbai.h"
-#include "erp/pos/ticket.h"
 #include "platform/errors.h"
 #include "foundation/serie.h"
 #include "foundation/stringsutils.h"
@@ -55,7 +45,6 @@ void TDocumento::Guardar(TIBSQL& sql) {
 void TDocumento::LimpiarFirma() {
   Firma.reset();
   FechaFirma = 0;
-  if (auto* f = dynamic_cast<TFacturaDirecta*>(this)) f->GetFacturaDocumento().LimpiarFirma();
 }
 
 void TDocumento::CargarFirma(TDataSet& ds, const std::string& campoImagen, const std::string& campoFecha) {
@@ -81,11 +70,10 @@ void TDocumento::GuardarFirma(TIBSQL& sql, const std::string& paramImagen, const
   else sql.ParamByName(paramFecha).SetDateTime(FechaFirma);
 }
 
-int TDocumento::GuardarTicketBaiId(TIBSQL& sql) {
-  const bool venta = dynamic_cast<TFacturaSalidaAlmacen*>(this) || dynamic_cast<TFacturaDirectaSalida*>(this);
-  const bool compra = dynamic_cast<TFacturaEntradaAlmacen*>(this) || dynamic_cast<TFacturaDirectaEntrada*>(this);
-  if (!venta && !compra) return 0;
-  if (venta) {
+int TDocumento::GuardarTicketBaiId(TIBSQL&) { return 0; }
+
+int TDocumento::GuardarTicketBaiIdFactura(TIBSQL& sql, TLibroFacturas libro) {
+  if (libro == TLibroFacturas::Ventas) {
     SetSQL(sql, {"UPDATE FACTURA SET TICKETBAI_ID = :TICKETBAI_ID WHERE FACTURA_ = :FACTURA_ AND SERIE_ = :SERIE_"});
     sql.ParamByName("SERIE_").SetInteger(Serie->GetSerie());
   } else {
@@ -97,62 +85,4 @@ int TDocumento::GuardarTicketBaiId(TIBSQL& sql) {
   return ExecSQL(sql);
 }
 
-namespace {
-
-// Whole steps of `porPaso` in `importe` times the points of a step. A card
-// type or rule without an amount per step earns nothing (there is no step to
-// count).
-int32_t Puntos(double importe, double porPaso, int32_t puntosPorPaso) {
-  if (porPaso == 0) return 0;
-  return int32_t(std::trunc(importe / porPaso)) * puntosPorPaso;
-}
-
-// A line's amount for the loyalty points: line amount, VAT, VAT of its fees,
-// surcharge and surcharge of its fees.
-double ImporteLinea(const TLineaAlmacen& l) {
-  return l.IMPORTETOTAL + l.CUANTIAIVA + l.IMPIVA_TASAS + l.RECARGO + l.IMPRECARGO_TASAS;
-}
-
-// Lines of the loyalty article itself never earn points.
-bool Cuenta(const TLineaAlmacen& l) { return l.GetArticulo().GetCodigo() != "^FIDE"; }
-
-}  // namespace
-
-int TDocumento::CalcularPuntosFidelizacion(TIBQuery& query, TTarjetaFidelizacion& tarjeta) {
-  const TTipoTarjetaFidelizacion& tipo = tarjeta.GetTipoTarjeta();
-  auto R = [](double x) { return Redondear(2, x); };
-
-  auto* albaran = dynamic_cast<TAlbaranVenta*>(this);
-  if (!albaran) {
-    // Tickets and point-of-sale invoices take no amount from their lines, so
-    // they earn nothing; other documents earn nothing either.
-    return 0;
-  }
-  if (R(Total) < tipo.FIDE_TT_IMP_MIN_VENTA) return 0;
-
-  int32_t puntos = 0;
-  if (tipo.FIDE_TT_TODOS_ART) {
-    double suma = 0;
-    for (int32_t i = 0; i < albaran->GetNumLineas(); ++i) {
-      const TLineaAlmacen& l = albaran->GetLinea(i);
-      if (Cuenta(l)) suma += ImporteLinea(l);
-    }
-    puntos = Puntos(R(suma), tipo.FIDE_TT_IMPORTE_ACUM, tipo.FIDE_TT_PUNTOS_ACUM);
-  } else {
-    for (int32_t i = 0; i < albaran->GetNumLineas(); ++i) {
-      const TLineaAlmacen& l = albaran->GetLinea(i);
-      if (!Cuenta(l)) continue;
-      const TArticulo& art = l.GetArticulo();
-      std::unique_ptr<TDetalleTjtaFidelizacion> regla = tipo.BuscarDetalleAplicable(
-          query, art.GetCodigo(), art.GetSubFamilia().GetCodigo(), art.GetCodigoMarca(), Fecha);
-      if (!regla) continue;
-      const double importe = R(ImporteLinea(l));
-      if (regla->FIDE_TT_PTOS_ACUM != 0 && regla->FIDE_TT_IMP_ACUM != 0)
-        puntos += Puntos(importe, regla->FIDE_TT_IMP_ACUM, regla->FIDE_TT_PTOS_ACUM);
-      else
-        puntos += Puntos(importe, tipo.FIDE_TT_IMPORTE_ACUM, tipo.FIDE_TT_PUNTOS_ACUM);
-    }
-  }
-  MovimientoPuntos += puntos;
-  return 0;
-}
+int TDocumento::CalcularPuntosFidelizacion(TIBQuery&, TTarjetaFidelizacion&) { return 0; }

@@ -22,6 +22,7 @@ class TTicketBai;
 class TTarjetaFidelizacion;
 class TConjuntoFicherosDocumento;
 class TPicture;
+class TDocumentoVenta;
 
 class TDocumento : public TEstadoFila {
  public:
@@ -55,10 +56,11 @@ class TDocumento : public TEstadoFila {
   // forgets that of its invoice.
   virtual void LimpiarFirma();
   // Adds the loyalty points that the sale earns with the card to the points
-  // moved by the document. Always returns 0.
+  // moved by the document. Always returns 0; only a sales delivery note (and
+  // the orders and quotes built on it) earns any.
   virtual int CalcularPuntosFidelizacion(TIBQuery& query, TTarjetaFidelizacion& tarjeta);
-  // Stores the TicketBAI id on the row of a sales or purchase invoice; other
-  // documents run nothing and give 0.
+  // Stores the TicketBAI id on the document's row. The invoices answer (see
+  // GuardarTicketBaiIdFactura); other documents run nothing and give 0.
   virtual int GuardarTicketBaiId(TIBSQL& sql);
   virtual std::string GetDescripcion() = 0;
   // Reads the captured signature from the row, each column only when the
@@ -68,6 +70,15 @@ class TDocumento : public TEstadoFila {
   // Binds the signature picture (NULL without one) and its date (NULL when its
   // whole-day part is 0 or less).
   virtual void GuardarFirma(TIBSQL& sql, const std::string& paramImagen, const std::string& paramFecha);
+  // What a line asks of the document it belongs to. The customer whose VAT
+  // exemption and surcharge the lines follow (the referenced one; a sales
+  // document answers the customer it embeds); whether the series of the
+  // document's till adds the surcharge (only sales documents have a till);
+  // the document as a sales document, for the lines written into the sale
+  // line tables (nullptr for the others).
+  virtual const TCliente* GetClienteLineas() const { return Cliente; }
+  virtual bool GetRecargoSerieCaja() const { return false; }
+  virtual TDocumentoVenta* GetDocumentoVenta() { return nullptr; }
 
   // ---- fields ----
   TEventoDocumento OnCambio;         // fired by subclasses after totals and stock
@@ -148,6 +159,12 @@ class TDocumento : public TEstadoFila {
   // transaction was rolled back), raises "<documento> no está en la base de
   // datos: no se ha guardado nada", so that nothing is written around it.
   static void ExigirCabecera(int filas, const std::string& documento);
+  // The book an invoice's row is kept in: FACTURA (sales, keyed by SERIE_)
+  // or FACTURACOMPRA (purchases, keyed by SERIEFAC_).
+  enum class TLibroFacturas { Ventas, Compras };
+  // TICKETBAI_ID on the invoice's row of the book, by number and series;
+  // the rows updated.
+  int GuardarTicketBaiIdFactura(TIBSQL& sql, TLibroFacturas libro);
 
   int32_t Tipo = 0;                 // TIPO_: 10 delivery note, 13 ticket, 40 hotel reservation ...
   std::unique_ptr<TSerie> Serie;    // its SERIE_ is the series part of the key

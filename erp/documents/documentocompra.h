@@ -1,16 +1,18 @@
 #pragma once
-// Intermediate base of the purchase invoices: adds the shift, the seller and
-// the table position (embedded), the supplier (owned) and the header amounts
-// per VAT rate.
+// Intermediate base of the purchase invoices: adds the shift, the seller,
+// the table position, the supplier and the header amounts per VAT rate.
+// Ownership: the document owns its shift, table position and supplier (made
+// by the constructor, so there always is one) and embeds its seller.
+// Threads: one at a time, as every document.
 #include <memory>
 #include <string>
 
 #include "erp/documents/documento.h"
 #include "erp/documents/vendedor.h"
-#include "erp/pos/localizador.h"
-#include "erp/pos/turno.h"
 
+class TLocalizador;
 class TProveedor;
+class TTurno;
 
 class TDocumentoCompra : public TDocumento {
  public:
@@ -22,9 +24,9 @@ class TDocumentoCompra : public TDocumento {
   virtual int CargarLineas(TIBQuery& query) = 0;
   virtual int EliminarLineas(TIBSQL& sql) = 0;
 
-  TTurno& GetTurno() { return Turno; }
+  TTurno& GetTurno() { return *Turno; }
   TVendedor& GetVendedor() { return Vendedor; }
-  TLocalizador& GetLocalizador() { return Localizador; }
+  TLocalizador& GetLocalizador() { return *Localizador; }
   TProveedor& GetProveedor() const { return *Proveedor; }
 
   std::string NOMPROVEEDOR;
@@ -34,8 +36,8 @@ class TDocumentoCompra : public TDocumento {
   double RECARGO1 = 0, RECARGO2 = 0, RECARGO3 = 0;
 
  protected:
-  TTurno Turno;
+  std::unique_ptr<TTurno> Turno;
   TVendedor Vendedor;
-  TLocalizador Localizador;
+  std::unique_ptr<TLocalizador> Localizador;
   std::unique_ptr<TProveedor> Proveedor;
 };

@@ -1,18 +1,29 @@
 #pragma once
 // Intermediate base of the sales invoices and tickets: adds the shift, the
-// seller, the table position and the customer (all embedded), the header
-// amounts per VAT rate, the lines and the payment split.
+// seller, the table position and the customer, the header amounts per VAT
+// rate, the lines and the payment split.
+//
+// Ownership: the document owns its shift and table position (made by the
+// constructor, so there always is one), its seller and customer (embedded),
+// its lines and its payment split (made by the subclasses that keep one).
+// A line handed out by GetLinea or GetLineas is the document's: callers
+// never free it, and it lives until the list is emptied (LimpiarLineas) or
+// the document goes. An entry of the list may be empty (nullptr); whoever
+// walks the lines skips it.
+// Threads: one at a time, as every document.
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "customers/cliente.h"
 #include "erp/documents/documento.h"
 #include "erp/documents/vendedor.h"
-#include "erp/pos/localizador.h"
-#include "erp/pos/turno.h"
 
 class TConjuntoImportesFP;
 class TLineaVenta;
+class TLocalizador;
+class TTurno;
 
 class TDocumentoVenta : public TDocumento {
  public:
@@ -28,16 +39,23 @@ class TDocumentoVenta : public TDocumento {
   // Passes the total to the payment split (when the document has one).
   void SetTotalFormasPago(double total);
 
-  TTurno& GetTurno() { return Turno; }
+  TTurno& GetTurno() { return *Turno; }
   TVendedor& GetVendedor() { return Vendedor; }
-  TLocalizador& GetLocalizador() { return Localizador; }
+  TLocalizador& GetLocalizador() { return *Localizador; }
   // The customer the document embeds (the base's customer reference is separate).
   TCliente& GetClienteDocumento() { return ClienteDoc; }
-  std::vector<TLineaVenta*>* GetLineas() const { return Lineas; }
-  // The entry at `indice` of the line list; an index outside the list (or a
-  // document without one) raises EListError.
+  using TLineasVenta = std::vector<std::unique_ptr<TLineaVenta>>;
+  // The line list, owned by the document (empty for a document that keeps
+  // no sale lines).
+  TLineasVenta& GetLineas() { return Lineas; }
+  const TLineasVenta& GetLineas() const { return Lineas; }
+  // Appends the line (the document takes it); the line.
+  TLineaVenta& AgregarLinea(std::unique_ptr<TLineaVenta> linea);
+  // The entry at `indice` of the line list; an index outside the list
+  // raises EListError.
   TLineaVenta* GetLinea(int32_t indice) const;
-  TConjuntoImportesFP* GetFormasPago() const { return FormasPago; }
+  // The payment split; nullptr for a document that keeps none.
+  TConjuntoImportesFP* GetFormasPago() const { return FormasPago.get(); }
   // The next NUM_LIN its sale lines take in their line table; each row a
   // line writes (line, dish, extra) takes one. 0 after construction.
   int32_t GetContadorLineas() const { return ContadorLineas; }
@@ -59,20 +77,45 @@ class TDocumentoVenta : public TDocumento {
   // When set, an update leaves the stored shift opening date as it is.
   bool MantenerFechaApertura = false;
 
+  // ---- what the lines ask of the sales document they belong to
+  const TCliente* GetClienteLineas() const override { return &ClienteDoc; }
+  bool GetRecargoSerieCaja() const override;
+  TDocumentoVenta* GetDocumentoVenta() override { return this; }
+  // The ticket number its lines take in LINEAVENTA_TEMP; 0 but for a ticket.
+  virtual int32_t GetTicketTemporal() const { return 0; }
+  // The parked ticket and kitchen order the kitchen rows of its lines belong
+  // to; only a ticket has one: the others raise "Las comandas de cocina son
+  // de un ticket aparcado".
+  struct TComandaAparcada {
+    int32_t idComanda = 0, ticket = 0, serie = 0, caja = 0;
+  };
+  virtual TComandaAparcada GetComandaAparcada() const;
+  // How the customer vouchers its lines sell name the document: the sale
+  // document kind ("ticket_", "factura_"), the observations ("Ticket
+  // 1/25"), the block and the delegation they are numbered in. A document
+  // that is neither ticket nor point-of-sale invoice names none of these.
+  struct TOrigenBonos {
+    std::string docVenta, observaciones;
+    int32_t bloque = 0, delegacion = -1;
+  };
+  virtual TOrigenBonos GetOrigenBonos() const { return {}; }
+
  protected:
   // The series and the code of the till of the document's shift (the
   // point-of-sale documents' identity).
   int32_t SerieCaja() const;
   int32_t CodigoCaja() const;
-  // Frees the lines of the list (when there is one) and empties it.
+  // "<series of the till>/<number>", as the vouchers' observations name it.
+  std::string SerieNumeroCaja() const;
+  // Frees the lines of the list and empties it.
   void VaciarLineas();
 
-  TTurno Turno;
+  std::unique_ptr<TTurno> Turno;
   TVendedor Vendedor;
-  TLocalizador Localizador;
+  std::unique_ptr<TLocalizador> Localizador;
   TCliente ClienteDoc;
-  // Created and freed (with their items) by the subclasses; none here.
-  std::vector<TLineaVenta*>* Lineas = nullptr;
-  TConjuntoImportesFP* FormasPago = nullptr;
+  TLineasVenta Lineas;
+  // Made by the subclasses that keep a payment split; none here.
+  std::unique_ptr<TConjuntoImportesFP> FormasPago;
   int32_t ContadorLineas = 0;
 };

@@ -16,6 +16,7 @@
 #include "erp/documents/vendedor.h"
 #include "erp/pos/caja.h"
 #include "erp/pos/menutpv.h"
+#include "erp/pos/turno.h"
 #include "foundation/iva.h"
 #include "foundation/serie.h"
 #include "erp/articles/bono.h"
@@ -23,7 +24,6 @@
 #include "erp/articles/familia.h"
 #include "erp/articles/grupoextra.h"
 #include "erp/articles/proveedor.h"
-#include "erp/pos/ticket.h"
 #include "platform/db/ibx.h"
 #include "platform/errors.h"
 #include "platform/formats.h"
@@ -52,18 +52,13 @@ void TLineaVenta::CalcularImportes() {
   CUANTIAIVA = 0;
   RECARGO = 0;
   if (!Propietario) return;
-  const TCliente* cliente = Propietario->GetCliente();
-  const TSerie* serieCaja = nullptr;
-  if (auto* venta = dynamic_cast<TDocumentoVenta*>(Propietario)) {
-    cliente = &venta->GetClienteDocumento();
-    serieCaja = &venta->GetTurno().GetCaja().GetSerie();
-  }
+  const TCliente* cliente = Propietario->GetClienteLineas();
   if (cliente && cliente->EXENTOIVA) {
     IVA = 0;
     PorRecargo = 0;
   } else {
     CUANTIAIVA = BASE * IVA / 100;
-    if ((cliente && cliente->CONRECARGO) || (serieCaja && serieCaja->GetConRecargo()))
+    if ((cliente && cliente->CONRECARGO) || Propietario->GetRecargoSerieCaja())
       RECARGO = BASE * PorRecargo / 100;
     else
       PorRecargo = 0;
@@ -165,7 +160,7 @@ class Fila {
 };
 
 TDocumentoVenta& DocumentoVenta(TDocumento* p) {
-  auto* doc = dynamic_cast<TDocumentoVenta*>(p);
+  TDocumentoVenta* doc = p ? p->GetDocumentoVenta() : nullptr;
   if (!doc) throw Exception("La l\xC3\xADnea de venta no pertenece a un documento de venta");
   return *doc;
 }
@@ -181,10 +176,7 @@ struct Claves {
 Claves ClavesDe(TDocumentoVenta& doc, unsigned tabla) {
   Claves c{tabla == kFactura ? "FACTURA_" : "TICKET_", doc.GetNumero(), doc.GetTurno().GetCaja().GetCodigo(),
            doc.GetTurno().GetCaja().GetSerie().GetSerie()};
-  if (tabla == kTemp) {
-    auto* ticket = dynamic_cast<TTicket*>(&doc);
-    c.documento = ticket ? ticket->GetTicketTemporal() : 0;
-  }
+  if (tabla == kTemp) c.documento = doc.GetTicketTemporal();
   return c;
 }
 
@@ -225,15 +217,7 @@ void GuardarValores(TIBSQL& sql, const TArticulo& valoresDe, const std::string& 
 }
 
 // The parked ticket a kitchen order belongs to.
-struct Aparcado {
-  int32_t idComanda, ticket, serie, caja;
-};
-
-Aparcado AparcadoDe(const TDocumentoVenta& doc) {
-  const auto* t = dynamic_cast<const TTicket*>(&doc);
-  if (!t) throw Exception("Las comandas de cocina son de un ticket aparcado");
-  return {t->IDCOMANDA, t->TICKET_APARCADO, t->SERIE_APARCADO, t->CAJA_APARCADO};
-}
+using Aparcado = TDocumentoVenta::TComandaAparcada;
 
 void AnadirAparcado(Fila& f, const Aparcado& a, int32_t idEnvio) {
   f("IDCOMANDA", a.idComanda)("IDENVIO_COMANDA", idEnvio);
@@ -260,7 +244,7 @@ int32_t EscribirFilaComanda(TIBSQL& sql, const Fila& f, const char* matching, co
 
 int TLineaVenta::GuardarLineaComanda(TIBSQL& sql, const std::string& monitor, int32_t idEnvio) {
   TDocumentoVenta& doc = DocumentoVenta(Propietario);
-  const Aparcado a = AparcadoDe(doc);
+  const Aparcado a = doc.GetComandaAparcada();
   const TArticulo& art = *articulo_;
   idLinComanda_ = 0;
   int filas = 0;
@@ -299,7 +283,7 @@ int TLineaVenta::GuardarLineaComanda(TIBSQL& sql, const std::string& monitor, in
 int TLineaVenta::GuardarComandaPartesMenu(TIBSQL& sql, const std::string& monitor, int32_t idEnvio) {
   if (!Menu) return 0;
   TDocumentoVenta& doc = DocumentoVenta(Propietario);
-  const Aparcado a = AparcadoDe(doc);
+  const Aparcado a = doc.GetComandaAparcada();
   const Claves c = ClavesDe(doc, kVenta);
   int filas = 0;
   for (int32_t g = 0; g < Menu->GetNumGrupos(); ++g) {
@@ -343,7 +327,7 @@ int TLineaVenta::GuardarComandaPartesMenu(TIBSQL& sql, const std::string& monito
 int TLineaVenta::GuardarComandaExtras(TIBSQL& sql, const std::string& monitor, int32_t idEnvio, TArticulo& portador,
                                       int32_t referencia, const std::string& grupo, int32_t posicionMenu) {
   TDocumentoVenta& doc = DocumentoVenta(Propietario);
-  const Aparcado a = AparcadoDe(doc);
+  const Aparcado a = doc.GetComandaAparcada();
   int filas = 0;
   for (int32_t i = 0; i < portador.GetNumExtras(); ++i) {
     const TExtraArticulo& extra = portador.GetExtraArticulo(i);
@@ -536,27 +520,15 @@ int TLineaVenta::GenerarBono(TIBSQL& sql) {
   if (!bono) return 0;
   TDocumentoVenta& doc = DocumentoVenta(Propietario);
   const int32_t serie = doc.GetTurno().GetCaja().GetSerie().GetSerie();
-  const std::string numero = IntToStr(serie) + "/" + IntToStr(doc.GetNumero());
-  std::string docVenta, observaciones;
-  int32_t bloque = 0, delegacion = -1;
-  if (doc.GetNombreClase() == "TTicket") {
-    const auto& ticket = static_cast<const TTicket&>(doc);
-    docVenta = "ticket_";
-    observaciones = "Ticket " + numero;
-    bloque = ticket.BloqueBonos;
-    delegacion = ticket.Delegacion;
-  } else if (doc.GetNombreClase() == "TFacturaTPV") {
-    docVenta = "factura_";
-    observaciones = "Factura " + numero;
-  }
+  const TDocumentoVenta::TOrigenBonos origen = doc.GetOrigenBonos();
   const TDateTime caducidad = bono->DiasCaducidad > 0 ? TDateTime(Date().Val + bono->DiasCaducidad) : TDateTime(0);
-  bono->SetIdCliBono(bono->SiguienteIdCliBono(sql, bloque, delegacion));
-  bono->SetDocVenta(docVenta);
+  bono->SetIdCliBono(bono->SiguienteIdCliBono(sql, origen.bloque, origen.delegacion));
+  bono->SetDocVenta(origen.docVenta);
   bono->SetFechaCaducidad(caducidad);
   bono->SetSerie(serie);
   bono->SetNumDoc(doc.GetNumero());
-  bono->SetDelegacion(delegacion);
-  bono->SetObservaciones(observaciones);
+  bono->SetDelegacion(origen.delegacion);
+  bono->SetObservaciones(origen.observaciones);
   bono->InsertarBonoCliente(sql, doc.GetClienteDocumento().GetCliente());
   return bono->GetNumComponentes();
 }

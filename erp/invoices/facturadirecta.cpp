@@ -41,6 +41,11 @@ void TFacturaDirecta::CalcularTotales(TIBQuery& query) {
 
 std::string TFacturaDirecta::GetDescripcion() { return factura_->GetDescripcion(); }
 
+void TFacturaDirecta::LimpiarFirma() {
+  TDocumento::LimpiarFirma();
+  factura_->LimpiarFirma();
+}
+
 void TFacturaDirecta::TomarClave() {
   Serie->SetSerie(factura_->GetSerie()->GetSerie());
   Numero = factura_->GetNumero();

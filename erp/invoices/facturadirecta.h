@@ -33,6 +33,8 @@ class TFacturaDirecta : public TDocumento {
   void Reservado13() override {}
   // The invoice's description.
   std::string GetDescripcion() override;
+  // The direct invoice's signature and its invoice's.
+  void LimpiarFirma() override;
   // Store note and invoice as the caller's editing left them: the note saved,
   // the invoice built over it and saved (Guardar) or inserted as it is
   // numbered (InsertarDocumentos).

@@ -26,6 +26,7 @@ class TFacturaDirectaEntrada : public TFacturaDirecta {
   // Inserts receipt and invoice; the invoice always takes the series' next
   // free number.
   void InsertarDocumentos(TIBSQL& sql, TIBQuery& query) override;
+  int GuardarTicketBaiId(TIBSQL& sql) override { return GuardarTicketBaiIdFactura(sql, TLibroFacturas::Compras); }
 
   TAlbaranCompra& GetAlbaran() const { return *albaran_; }
   TFacturaEntradaAlmacen& GetFactura() const { return *factura_; }

@@ -25,6 +25,7 @@ class TFacturaDirectaSalida : public TFacturaDirecta {
   void GuardarDocumentos(TIBSQL& sql, TIBQuery& query) override;
   // Inserts note and invoice; the invoice keeps the number it has.
   void InsertarDocumentos(TIBSQL& sql, TIBQuery& query) override;
+  int GuardarTicketBaiId(TIBSQL& sql) override { return GuardarTicketBaiIdFactura(sql, TLibroFacturas::Ventas); }
 
   TAlbaranVenta& GetAlbaran() const { return *albaran_; }
   TFacturaSalidaAlmacen& GetFactura() const { return *factura_; }

@@ -72,6 +72,7 @@ class TFacturaEntradaAlmacen : public TDocumentoCompra {
   void Reservado13() override {}
   // "Factura de Compra : 0001/0000042".
   std::string GetDescripcion() override;
+  int GuardarTicketBaiId(TIBSQL& sql) override { return GuardarTicketBaiIdFactura(sql, TLibroFacturas::Compras); }
   // The header from a FACTURACOMPRA row; the optional columns are read only
   // when the row has them. A failure while reading the TicketBAI record is
   // logged and leaves the invoice without one.

@@ -9,6 +9,7 @@
 #include "erp/documents/salidaalmacen.h"
 #include "erp/invoices/facturasalidarectificativa.h"
 #include "erp/pos/caja.h"
+#include "erp/pos/turno.h"
 #include "erp/receivables/banco.h"
 #include "erp/receivables/cuentabancaria.h"
 #include "erp/receivables/vencimientocobro.h"
@@ -164,7 +165,7 @@ int TFacturaSalidaAlmacen::GrabarCabecera(TIBSQL& sql, bool alta) {
   SetSQL(sql, {alta ? insertar : cambiar});
   columnas.Enlazar(sql, *this, alta);
   const TCliente& c = ClienteDoc;
-  const int32_t caja = Turno.GetCaja().GetCodigo();
+  const int32_t caja = Turno->GetCaja().GetCodigo();
   const std::string& vendedor = Vendedor.GetVendedor();
   const int32_t entidad = banco_->GetEntidad(), sucursal = banco_->GetSucursal();
   const int64_t cuenta = cuenta_->GetCuenta();

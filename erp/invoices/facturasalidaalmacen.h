@@ -60,6 +60,7 @@ class TFacturaSalidaAlmacen : public TDocumentoVenta {
   void LimpiarLineas() override;
   // "Factura de Venta : 0001/0000042".
   std::string GetDescripcion() override;
+  int GuardarTicketBaiId(TIBSQL& sql) override { return GuardarTicketBaiIdFactura(sql, TLibroFacturas::Ventas); }
   // The header from a FACTURA row; optional and joined columns are read
   // only when the row has them.
   void CargarDeDataSet(TDataSet& ds) override;

@@ -13,6 +13,7 @@
 #include "erp/invoices/ticketbai.h"
 #include "erp/invoices/facturasalidaalmacen_columnas.h"
 #include "erp/pos/caja.h"
+#include "erp/pos/turno.h"
 #include "erp/receivables/banco.h"
 #include "erp/receivables/cuentabancaria.h"
 #include "foundation/dbfields.h"
@@ -136,7 +137,7 @@ void TFacturaSalidaAlmacen::CargarDeDataSet(TDataSet& ds) {
   LeerCuenta(ds);
   ivaPortes_->SetCodigo(Entero(ds, "CODIVAPORTES"));
   if (ivaPortes_->GetCodigo() > 0) ivaPortes_->Consultar(consulta);
-  Turno.GetCaja().SetCodigo(Entero(ds, "CAJA_"));
+  Turno->GetCaja().SetCodigo(Entero(ds, "CAJA_"));
   CargarAnticipos(consulta);
   ColumnasFacturaVenta::Face().Leer(ds, *this);
   CargarFirma(ds, "FV_FIRMA", "FV_FECHAFIRMA");
@@ -166,7 +167,7 @@ void TFacturaSalidaAlmacen::CargarTicketBai(TDataSet& ds, TIBQuery& consulta) {
 int TFacturaSalidaAlmacen::CargarDeListado(TDataSet& ds) {
   Serie->SetSerie(Entero(ds, "SERIE_"));
   ReadIfPresent(ds, "FACTURA_", Numero);
-  Turno.GetCaja().SetCodigo(Entero(ds, "CAJA_"));
+  Turno->GetCaja().SetCodigo(Entero(ds, "CAJA_"));
   ReadIfPresent(ds, "NOMCLI", NOMCLI);
   LeerVendedor(ds, Vendedor);
   ColumnasFacturaVenta::Todas().Leer(ds, *this);

@@ -104,17 +104,14 @@ const TColumnas<TFacturaTPV>& TFacturaTPV::Columnas() {
 TFacturaTPV::TFacturaTPV() {
   Tipo = 12;
   NombreClase = "TFacturaTPV";
-  Lineas = new std::vector<TLineaVenta*>();
-  FormasPago = new TConjuntoImportesFP();
+  FormasPago = std::make_unique<TConjuntoImportesFP>();
 }
 
-TFacturaTPV::~TFacturaTPV() {
-  LimpiarLineas();
-  delete Lineas;
-  delete FormasPago;
-}
+TFacturaTPV::~TFacturaTPV() = default;
 
 void TFacturaTPV::LimpiarLineas() { VaciarLineas(); }
+
+TDocumentoVenta::TOrigenBonos TFacturaTPV::GetOrigenBonos() const { return {"factura_", "Factura " + SerieNumeroCaja()}; }
 
 // ---------------------------------------------------------------- numbering, load
 
@@ -198,7 +195,7 @@ void TFacturaTPV::CargarTicketBai(TIBQuery& consulta) {
 void TFacturaTPV::CalcularTotales(TIBQuery&) {
   SUBTOTAL = CUANTIAIVA = CUANTIARECARGO = Total = 0;
   double totalLineas = 0;
-  for (const TLineaVenta* l : *Lineas) {
+  for (const auto& l : Lineas) {
     if (!l) continue;
     SUBTOTAL += l->BASE;
     CUANTIAIVA += l->CUANTIAIVA;
@@ -237,7 +234,7 @@ void TFacturaTPV::EnlazarCabecera(TIBSQL& sql, bool alta) {
   const std::string apellidos = ClienteDoc.APELLIDO1 + " " + ClienteDoc.APELLIDO2;
   Columnas().Enlazar(sql, *this, alta);
   cabeceracaja::Enlazar(*this, sql, Vendedor.GetVendedor());
-  BindParams(sql, {{"NUMLINEAS", int32_t(Lineas->size())}, {"APELLIDOSCLI", apellidos}, {"NIF", ClienteDoc.NIF}});
+  BindParams(sql, {{"NUMLINEAS", int32_t(Lineas.size())}, {"APELLIDOSCLI", apellidos}, {"NIF", ClienteDoc.NIF}});
   if (!alta) return;
   BindParams(sql, {SqlNullIf(Trim(IdTerminal).empty(), "ID_TERMINAL", IdTerminal),
                    SqlNullIf(std::trunc(HORAIMPCUENTA.Val) == 0, "HORAIMPCUENTA", SqlTimeStamp{HORAIMPCUENTA}),
@@ -302,12 +299,12 @@ void TFacturaTPV::EliminarLineas(TIBSQL& sql) {
 
 int TFacturaTPV::InsertarLineas(TIBSQL& sql) {
   ContadorLineas = 0;
-  for (size_t i = 0; i < Lineas->size(); ++i) {
-    TLineaVenta* l = (*Lineas)[i];
+  for (size_t i = 0; i < Lineas.size(); ++i) {
+    TLineaVenta* l = Lineas[i].get();
     l->SetNumLin(int32_t(i));
     l->Insertar(sql, "LINEAFACTURA");
   }
-  return int(Lineas->size());
+  return int(Lineas.size());
 }
 
 void TFacturaTPV::SetValidado(TIBSQL& sql) {

@@ -70,6 +70,8 @@ class TFacturaTPV : public TDocumentoVenta {
   void Reservado13() override {}
   // TICKETBAI_ID on the invoice's row on its till.
   int GuardarTicketBaiId(TIBSQL& sql) override;
+  // "factura_" and "Factura <series>/<number>".
+  TOrigenBonos GetOrigenBonos() const override;
   std::string GetDescripcion() override { return ""; }
   // The FACTURA row the dataset stands on, the customer read in full, its
   // lines, due date and TicketBAI record. Columns outside the point-of-sale

@@ -3,6 +3,8 @@
 #include "erp/articles/almacen.h"
 #include "erp/documents/documentoventa.h"
 #include "erp/pos/caja.h"
+#include "erp/pos/localizador.h"
+#include "erp/pos/turno.h"
 #include "erp/receivables/importesfp.h"
 #include "foundation/serie.h"
 #include "platform/db/ibx.h"

@@ -26,6 +26,7 @@
 #include "erp/pos/caja.h"
 #include "erp/pos/menutpv.h"
 #include "erp/pos/ticket.h"
+#include "erp/pos/turno.h"
 #include "erp/receivables/formapago.h"
 #include "erp/receivables/importesfp.h"
 #include "erp/receivables/vencimientocobro.h"
@@ -240,7 +241,7 @@ void TLectorLineas::LeerAnulada(TLineaVenta& l, int32_t posicion) {
     throw Exception(Format("La l\xC3\xADnea %d %s anula la l\xC3\xADnea %d, que no est\xC3\xA1 entre las le\xC3\xAD"
                            "das",
                            posicion, documento_.c_str(), anulada));
-  l.LineaAnulada = (*doc_.GetLineas())[size_t(anulada)];
+  l.LineaAnulada = doc_.GetLineas()[size_t(anulada)].get();
 }
 
 void TLectorLineas::LeerColumnasVenta(TLineaVenta& l) {
@@ -263,11 +264,8 @@ void TLectorLineas::LeerColumnasVenta(TLineaVenta& l) {
 
 // One line from its first row on; leaves the first row of the next line.
 void TLectorLineas::LeerLinea() {
-  std::vector<TLineaVenta*>& lineas = *doc_.GetLineas();
-  auto nueva = std::make_unique<TLineaVenta>();
-  TLineaVenta& l = *nueva;
-  lineas.push_back(nueva.release());
-  const int32_t posicion = int32_t(lineas.size()) - 1;
+  TLineaVenta& l = doc_.AgregarLinea(std::make_unique<TLineaVenta>());
+  const int32_t posicion = int32_t(doc_.GetLineas().size()) - 1;
   l.SetNumLin(posicion);
   l.Propietario = &doc_;
   TArticulo& art = l.GetArticulo();
@@ -394,7 +392,7 @@ void MoverStockTPV(TIBSQL& sql, TDocumentoVenta& doc, double signo) {
   TAlmacen almacen;
   almacen.SetCodigo(doc.GetTurno().GetCaja().GetAlmacen().GetCodigo());
   TIBQuery query(sql.Database(), sql.Transaction());
-  for (TLineaVenta* l : *doc.GetLineas())
+  for (const auto& l : doc.GetLineas())
     if (l) DescontarLinea(sql, query, almacen, *l, signo);
 }
 

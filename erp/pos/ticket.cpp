@@ -10,7 +10,9 @@
 #include "erp/pos/cabeceracaja.h"
 #include "erp/pos/caja.h"
 #include "erp/pos/lineastpv.h"
+#include "erp/pos/localizador.h"
 #include "erp/pos/ticket_columnas.h"
+#include "erp/pos/turno.h"
 #include "erp/receivables/importesfp.h"
 #include "erp/receivables/vencimientocobro.h"
 #include "foundation/dbfields.h"
@@ -180,22 +182,25 @@ const TColumnas<TTicket>& TTicket::Columnas() {
 TTicket::TTicket() {
   Tipo = 13;
   NombreClase = "TTicket";
-  Lineas = new std::vector<TLineaVenta*>();
-  FormasPago = new TConjuntoImportesFP();
+  FormasPago = std::make_unique<TConjuntoImportesFP>();
 }
 
-TTicket::~TTicket() {
-  LimpiarLineas();
-  delete Lineas;
-  delete FormasPago;
-}
+TTicket::~TTicket() = default;
 
 void TTicket::LimpiarLineas() { VaciarLineas(); }
 
 int32_t TTicket::GetNumLineas() const {
   int32_t n = 0;
-  for (TLineaVenta* l : *Lineas) n += l != nullptr;
+  for (const auto& l : Lineas) n += l != nullptr;
   return n;
+}
+
+TDocumentoVenta::TComandaAparcada TTicket::GetComandaAparcada() const {
+  return {IDCOMANDA, TICKET_APARCADO, SERIE_APARCADO, CAJA_APARCADO};
+}
+
+TDocumentoVenta::TOrigenBonos TTicket::GetOrigenBonos() const {
+  return {"ticket_", "Ticket " + SerieNumeroCaja(), BloqueBonos, Delegacion};
 }
 
 // ---------------------------------------------------------------- header row
@@ -278,7 +283,7 @@ int TTicket::Insertar(TIBSQL& sql) {
   EliminarAparcado(sql, true);
   std::string vendedor = Vendedor.GetVendedor();
   if (Trim(vendedor).empty())
-    for (const TLineaVenta* l : *Lineas)
+    for (const auto& l : Lineas)
       if (l) {
         vendedor = l->GetVendedor().GetVendedor();
         break;
@@ -361,8 +366,8 @@ void TTicket::EliminarLineas(TIBSQL& sql) {
 
 int TTicket::EscribirLineas(TIBSQL& sql, const char* tabla) {
   int escritas = 0;
-  for (size_t i = 0; i < Lineas->size(); ++i) {
-    TLineaVenta* l = (*Lineas)[i];
+  for (size_t i = 0; i < Lineas.size(); ++i) {
+    TLineaVenta* l = Lineas[i].get();
     if (!l) continue;
     l->SetNumLin(int32_t(i));
     l->Insertar(sql, tabla);
@@ -381,7 +386,7 @@ int TTicket::InsertarLineas(TIBSQL& sql) {
             {{"TICKET_", Numero}, {"SERIE_", SerieCaja()}});
     const int32_t caja = consulta.Eof() ? 0 : consulta.FieldByName("CAJA_").AsInteger();
     consulta.Close();
-    if (caja > 0) Turno.GetCaja().SetCodigo(caja);
+    if (caja > 0) Turno->GetCaja().SetCodigo(caja);
   }
   return EscribirLineas(sql, "LINEAVENTA");
 }
@@ -471,9 +476,9 @@ void TTicket::Limpiar() {
   LimpiarLineas();
   vencimiento_.reset();
   Columnas().Limpiar(*this);
-  Turno.SetCodigo(0);
-  Turno.GetCaja().Limpiar();
-  Localizador.VaciarParaVenta();
+  Turno->SetCodigo(0);
+  Turno->GetCaja().Limpiar();
+  Localizador->VaciarParaVenta();
   Vendedor.Limpiar();
   ClienteDoc.Limpiar();
   FormasPago->Limpiar();

@@ -105,7 +105,11 @@ class TTicket : public TDocumentoVenta {
   int32_t SiguienteNumeroAparcado(TIBQuery& query);
   int32_t SiguienteNumeroReservado(TIBQuery& query);
   // The ticket number its lines take in LINEAVENTA_TEMP; nothing sets it.
-  int32_t GetTicketTemporal() const { return TicketTemporal; }
+  int32_t GetTicketTemporal() const override { return TicketTemporal; }
+  // The parked identity and its kitchen order (IDCOMANDA).
+  TComandaAparcada GetComandaAparcada() const override;
+  // "ticket_", "Ticket <series>/<number>", BloqueBonos and Delegacion.
+  TOrigenBonos GetOrigenBonos() const override;
 
   // ---- parked and reserved copies (ticket_aparcado.cpp)
   // The parked row of the number in the till's series (or of the GUID ID):

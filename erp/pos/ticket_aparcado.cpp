@@ -5,8 +5,10 @@
 #include "customers/cliente.h"
 #include "erp/documents/lineaventa.h"
 #include "erp/pos/caja.h"
+#include "erp/pos/localizador.h"
 #include "erp/pos/ticket.h"
 #include "erp/pos/ticket_columnas.h"
+#include "erp/pos/turno.h"
 #include "foundation/dbfields.h"
 #include "foundation/serie.h"
 #include "platform/db/ibx.h"
@@ -66,7 +68,7 @@ int TTicket::LeerAparcado(TIBQuery& query) {
 void TTicket::CargarAparcadoDeDataSet(TDataSet& ds) {
   LeerCabecera(ds, ticketcol::kLecturaAparcada);
   ReadIfPresent(ds, "NOMCLI", ClienteDoc.NOMBRE);
-  if (TField* tarifa = ds.FindField("TARLOC"); tarifa && !tarifa->IsNull()) Localizador.SetTarifa(tarifa->AsString());
+  if (TField* tarifa = ds.FindField("TARLOC"); tarifa && !tarifa->IsNull()) Localizador->SetTarifa(tarifa->AsString());
 }
 
 bool TTicket::ExisteDefinitivo(TIBSQL& sql) {
@@ -105,8 +107,8 @@ void TTicket::InsertarLineasAparcado(TIBSQL& sql) {
   ContadorLineas = 0;
   ticketcol::Restaurar restaurar(*this);
   Numero = TICKET_APARCADO;
-  Turno.GetCaja().SetCodigo(CAJA_APARCADO);
-  Turno.GetCaja().GetSerie().SetSerie(SERIE_APARCADO);
+  Turno->GetCaja().SetCodigo(CAJA_APARCADO);
+  Turno->GetCaja().GetSerie().SetSerie(SERIE_APARCADO);
   EscribirLineas(sql, "LINEAVENTA_APARCADO");
 }
 

@@ -7,6 +7,7 @@
 #include "erp/pos/caja.h"
 #include "erp/pos/lineastpv.h"
 #include "erp/pos/ticket.h"
+#include "erp/pos/turno.h"
 #include "erp/receivables/vencimientocobro.h"
 #include "foundation/iva.h"
 #include "foundation/serie.h"
@@ -32,7 +33,7 @@ namespace {
 // line computing its own first when `calcular`.
 void SumarLineas(TTicket& k, bool calcular) {
   k.SUBTOTAL = k.CUANTIAIVA = k.CUANTIARECARGO = 0;
-  for (TLineaVenta* l : *k.GetLineas()) {
+  for (const auto& l : k.GetLineas()) {
     if (!l) continue;
     if (calcular) l->CalcularImportes();
     k.SUBTOTAL += l->BASE;
@@ -104,9 +105,9 @@ void TTicket::RecalcularLineas(bool ivaIncluido, bool recargoIncluido, bool refr
     AplicarOfertas(ofertaArg, ivaIncluido);
   }
   const bool exento = ClienteDoc.EXENTOIVA != 0;
-  const bool conRecargo = ClienteDoc.CONRECARGO != 0 || Turno.GetCaja().GetSerie().GetConRecargo();
+  const bool conRecargo = ClienteDoc.CONRECARGO != 0 || Turno->GetCaja().GetSerie().GetConRecargo();
   SUBTOTAL = CUANTIAIVA = CUANTIARECARGO = 0;
-  for (TLineaVenta* l : *Lineas) {
+  for (const auto& l : Lineas) {
     if (!l) continue;
     RecalcularLinea(*l, ivaIncluido, recargoIncluido, exento, conRecargo);
     SUBTOTAL += l->BASE;
@@ -127,7 +128,7 @@ void TTicket::AplicarDescuento() {
 
 int TTicket::QuitarOfertas() {
   int cambiadas = 0;
-  for (TLineaVenta* linea : *Lineas) {
+  for (const auto& linea : Lineas) {
     if (!linea || !(linea->OfertaAplicada || linea->Oferta)) continue;
     linea->Oferta.reset();
     linea->DTO = 0;

@@ -10,6 +10,7 @@
 #include "erp/invoices/facturatpv.h"
 #include "erp/pos/caja.h"
 #include "erp/pos/ticket.h"
+#include "erp/pos/turno.h"
 #include "erp/receivables/movimientocartera.h"
 #include "foundation/serie.h"
 #include "foundation/stringsutils.h"

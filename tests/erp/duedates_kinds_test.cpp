@@ -15,6 +15,7 @@
 #include "erp/invoices/facturatpv.h"
 #include "erp/pos/caja.h"
 #include "erp/pos/ticket.h"
+#include "erp/pos/turno.h"
 #include "erp/receivables/movimientocartera.h"
 #include "erp/receivables/vencimientocobro.h"
 #include "foundation/serie.h"

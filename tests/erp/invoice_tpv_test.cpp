@@ -26,6 +26,7 @@
 #include "erp/invoices/ticketbai.h"
 #include "erp/pos/caja.h"
 #include "erp/pos/menutpv.h"
+#include "erp/pos/turno.h"
 #include "erp/receivables/importesfp.h"
 #include "erp/receivables/vencimientocobro.h"
 #include "avisos.h"
@@ -65,8 +66,7 @@ class FacturaTPV : public PruebaConBase {
     return f;
   }
   TLineaVenta& Linea(TFacturaTPV& f, const char* articulo, double cantidad, double precio) {
-    auto* l = new TLineaVenta();
-    f.GetLineas()->push_back(l);
+    TLineaVenta* l = &f.AgregarLinea(std::make_unique<TLineaVenta>());
     l->Propietario = &f;
     l->GetArticulo().SetCodigo(articulo);
     l->SetConcepto(articulo);
@@ -154,7 +154,7 @@ TEST_F(FacturaTPV, StoresAndReadsBackRowLinesSplitDueDateAndRecord) {
   EXPECT_EQ(leida->GetLocalizador().GetCodigo(), "");
   EXPECT_DOUBLE_EQ(leida->CUENTA, 25);
   EXPECT_DOUBLE_EQ(leida->TARJETA, 15);
-  ASSERT_EQ(leida->GetLineas()->size(), 1u);
+  ASSERT_EQ(leida->GetLineas().size(), 1u);
   EXPECT_EQ(leida->GetLinea(0)->GetArticulo().GetCodigo(), "REFRESCO");
   EXPECT_DOUBLE_EQ(leida->GetLinea(0)->CANTIDAD, 2);
   ASSERT_EQ(leida->GetFormasPago()->GetNumElementos(), 2);
@@ -178,7 +178,7 @@ TEST_F(FacturaTPV, ReadsTheSeededInvoiceOfTill9) {
   f.GetTurno().GetCaja().GetSerie().SetSerie(9);
   ASSERT_EQ(f.Cargar(*q), 1);
   EXPECT_EQ(f.GetTurno().GetCaja().GetCodigo(), 9);
-  ASSERT_EQ(f.GetLineas()->size(), 1u);
+  ASSERT_EQ(f.GetLineas().size(), 1u);
   EXPECT_DOUBLE_EQ(f.GetLinea(0)->BASE, 5);
   ASSERT_EQ(f.GetFormasPago()->GetNumElementos(), 2);
   EXPECT_DOUBLE_EQ(f.GetFormasPago()->GetTotal(), 5.5);
@@ -343,8 +343,7 @@ TEST_F(FacturaTPV, TheSameSaleTotalsAlikeOnTheTicketAndOnItsInvoice) {
     SCOPED_TRACE(c.nombre);
     auto ticket = TicketDePrueba();
     ticket->GetClienteDocumento().DTO = c.dto;
-    auto* l = new TLineaVenta();
-    ticket->GetLineas()->push_back(l);
+    TLineaVenta* l = &ticket->AgregarLinea(std::make_unique<TLineaVenta>());
     l->Propietario = ticket.get();
     l->GetArticulo().SetCodigo("REFRESCO");
     l->GetArticulo().GetIvaVenta().SetIva(c.iva);
@@ -399,7 +398,7 @@ TEST_F(FacturaTPV, ReadsBackSetMenusExtrasAndVariants) {
   ASSERT_EQ(f->Actualizar(*s), 1);  // the lines and their property values written again
 
   auto leida = Leida();
-  ASSERT_EQ(leida->GetLineas()->size(), 3u);
+  ASSERT_EQ(leida->GetLineas().size(), 3u);
   const TArticulo& r = leida->GetLinea(0)->GetArticulo();
   ASSERT_EQ(r.GetNumExtras(), 2);
   EXPECT_EQ(r.GetExtraArticulo(1).GetArticulo()->GetCodigo(), "SOPA");

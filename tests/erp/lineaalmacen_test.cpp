@@ -28,6 +28,7 @@
 #include "erp/pos/localizador.h"
 #include "erp/pos/menutpv.h"
 #include "erp/pos/ticket.h"
+#include "erp/pos/turno.h"
 #include "foundation/iva.h"
 #include "hotel/reservahotel.h"
 #include "platform/db/ibx.h"
@@ -235,8 +236,7 @@ TEST(Ticket, QuitarOfertasClearsTheDiscountsOfLinesOnOffer) {
     bool oferta, aplicada;
   };
   for (Caso c : {Caso{true, false}, Caso{false, true}, Caso{false, false}}) {
-    auto* l = new TLineaVenta;
-    ticket.GetLineas()->push_back(l);
+    TLineaVenta* l = &ticket.AgregarLinea(std::make_unique<TLineaVenta>());
     l->Propietario = &ticket;
     l->GetArticulo().SetCodigo("REFRESCO");
     l->SetCantidad(2), l->SetPrecio(3), l->SetImpDto(1), l->SetDto(10), l->SetCuantiaDto(2);
@@ -246,7 +246,7 @@ TEST(Ticket, QuitarOfertasClearsTheDiscountsOfLinesOnOffer) {
   EXPECT_EQ(ticket.QuitarOfertas(), 2);
   for (size_t i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
-    const TLineaVenta& l = *(*ticket.GetLineas())[i];
+    const TLineaVenta& l = *ticket.GetLineas()[i];
     EXPECT_EQ(l.Oferta, nullptr);
     EXPECT_FALSE(l.OfertaAplicada);
     EXPECT_EQ(l.DTO, i < 2 ? 0 : 10);

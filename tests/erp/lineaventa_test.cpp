@@ -19,10 +19,13 @@
 #include "erp/articles/grupo.h"
 #include "erp/articles/grupoextra.h"
 #include "erp/articles/magnitud.h"
+#include "erp/documents/albaranventa.h"
 #include "erp/documents/lineaventa.h"
+#include "erp/invoices/facturatpv.h"
 #include "erp/pos/caja.h"
 #include "erp/pos/menutpv.h"
 #include "erp/pos/ticket.h"
+#include "erp/pos/turno.h"
 #include "filas.h"
 #include "foundation/iva.h"
 #include "foundation/serie.h"
@@ -236,6 +239,63 @@ TEST_F(LineasVenta, VoucherLineIssuesOneCustomerVoucherPerUnitBegun) {
       esperado += (i > 1 ? "|" : "") + std::to_string(i) + ":7:Ticket 2/153:153:2:-1";
     EXPECT_EQ(Filas("SELECT " + vale + " FROM CLIBONO ORDER BY IDCLIBONO_"), esperado);
     EXPECT_EQ(Filas("SELECT COUNT(*) FROM ARTCLIBONO"), std::to_string(c.vales));
+  }
+}
+
+// What each kind of owner makes of a voucher line and of its kitchen rows:
+// the ticket and the point-of-sale invoice name the vouchers after
+// themselves, only the ticket has kitchen rows, and a document that is no
+// sales document takes no sale line at all.
+TEST_F(LineasVenta, EachOwnerAnswersForTheVouchersAndKitchenRowsOfItsLines) {
+  auto factura = std::make_unique<TFacturaTPV>();
+  factura->SetNumero(153);
+  factura->GetTurno().GetCaja().SetCodigo(1);
+  factura->GetTurno().GetCaja().GetSerie().SetSerie(2);
+  factura->GetClienteDocumento().SetCliente(7);
+  TAlbaranVenta albaran;
+  struct Caso {
+    const char* nombre;
+    TDocumento* propietario;
+    const char* tabla;
+    std::string vales;    // OBSERVACIONES:TICKET_:FACTURA_:DELEGACION of each voucher; empty: the insert raises
+    const char* comanda;  // what the kitchen row raises; nullptr: it is written
+  };
+  const std::vector<Caso> casos = {
+      {"ticket", ticket.get(), "LINEAVENTA", "Ticket 2/153:153:-:-1", nullptr},
+      {"point-of-sale invoice", factura.get(), "LINEAFACTURA", "Factura 2/153:-:153:-1",
+       "Las comandas de cocina son de un ticket aparcado"},
+      {"delivery note", &albaran, "LINEAVENTA", "", "no pertenece a un documento de venta"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    t.Exec("DELETE FROM ARTCLIBONO");
+    t.Exec("DELETE FROM CLIBONO");
+    t.Exec("DELETE FROM LINEACOMANDA");
+    t.Exec("DELETE FROM " + std::string(c.tabla));
+    TLineaVenta l;
+    l.Propietario = c.propietario;
+    l.GetArticulo().SetCodigo("BONOSPA");
+    auto bono = std::make_unique<TBono>();
+    bono->SetCodigo("BONOSPA");
+    ASSERT_EQ(bono->Consultar(*q), 1);
+    l.Kit = std::move(bono);
+    l.SetCantidad(1);
+    l.SetNumLin(0);
+    if (c.vales.empty()) {
+      EXPECT_THROW(l.Insertar(*s, c.tabla), Exception);
+    } else {
+      EXPECT_EQ(l.Insertar(*s, c.tabla), 1);
+      EXPECT_EQ(Filas("SELECT OBSERVACIONES || ':' || COALESCE(TICKET_, '-') || ':' || COALESCE(FACTURA_, '-') || ':' "
+                      "|| DELEGACION FROM CLIBONO"),
+                c.vales);
+    }
+    try {
+      l.GuardarLineaComanda(*s, "COCINA", 1);
+      EXPECT_EQ(c.comanda, nullptr);
+    } catch (const Exception& e) {
+      ASSERT_NE(c.comanda, nullptr) << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.comanda), std::string::npos) << e.what();
+    }
   }
 }
 

@@ -27,6 +27,7 @@
 #include "erp/pos/caja.h"
 #include "erp/pos/menutpv.h"
 #include "erp/pos/ticket.h"
+#include "erp/pos/turno.h"
 #include "erp/receivables/formapago.h"
 #include "erp/receivables/importesfp.h"
 #include "erp/receivables/vencimientocobro.h"
@@ -64,8 +65,7 @@ class VidaDeUnTicket : public PruebaConBase {
     ASSERT_EQ(a.ConsultarPorCodigoONombre(*q, true), 1) << codigo;
   }
   TLineaVenta& Linea(TTicket& k, const char* articulo, double cantidad, double precio) {
-    auto* l = new TLineaVenta();
-    k.GetLineas()->push_back(l);
+    TLineaVenta* l = &k.AgregarLinea(std::make_unique<TLineaVenta>());
     l->Propietario = &k;
     Leer(l->GetArticulo(), articulo);
     l->GetVendedor().SetVendedor("0001");

@@ -25,6 +25,7 @@
 #include "erp/pos/caja.h"
 #include "erp/pos/menutpv.h"
 #include "erp/pos/ticket.h"
+#include "erp/pos/turno.h"
 #include "erp/receivables/formapago.h"
 #include "erp/receivables/importesfp.h"
 #include "filas.h"
@@ -69,7 +70,7 @@ TEST_F(LineasTicket, PropertyRowsMakeOneLineWithOneSelectedVariant) {
     ValorDeLinea(t, 0, "TALLA", "M");
     Fila(1, "ARTICULO_, CONCEPTO, CANTIDAD, PRECIO", "'REFRESCO', 'Refresco', 2, 2.5");
     auto k = Leido();
-    ASSERT_EQ(k->GetLineas()->size(), 2u);
+    ASSERT_EQ(k->GetLineas().size(), 2u);
     const TConjuntoDesgloses& variantes = k->GetLinea(0)->GetArticulo().GetDesgloses();
     EXPECT_EQ(variantes.GetNumElementos(), c.variantes);
     const TDesglose* elegida = variantes.GetSeleccionado();
@@ -98,7 +99,7 @@ TEST_F(LineasTicket, SetMenuCoursesDishesAndTheirExtras) {
   Fila(5, menu, "'MENUDIA', 'Segundos', 'S', 0, 'REFRESCO', 'Refresco', 2.7, 1");
   Fila(6, "ARTICULO_, CONCEPTO, CANTIDAD, PRECIO", "'CAFE', 'Cafe', 1, 1.2");
   auto k = Leido();
-  ASSERT_EQ(k->GetLineas()->size(), 2u);
+  ASSERT_EQ(k->GetLineas().size(), 2u);
   const TLineaVenta& l = *k->GetLinea(0);
   ASSERT_TRUE(l.EsMenu);
   EXPECT_EQ(l.Menu->GetCodigo(), "MENUDIA");
@@ -136,7 +137,7 @@ TEST_F(LineasTicket, ExtrasOfALineAddUpTheirIncrement) {
   Fila(2, extra, "1, 0, NULL, 'Sin azucar', 0.25, 1, 'CAFE'");
   Fila(3, "ARTICULO_, CONCEPTO, CANTIDAD, PRECIO", "'REFRESCO', 'Refresco', 1, 2.5");
   auto k = Leido();
-  ASSERT_EQ(k->GetLineas()->size(), 2u);
+  ASSERT_EQ(k->GetLineas().size(), 2u);
   const TArticulo& cafe = k->GetLinea(0)->GetArticulo();
   ASSERT_EQ(cafe.GetNumExtras(), 2);
   EXPECT_EQ(cafe.GetExtraArticulo(0).GetArticulo()->GetCodigo(), "CAFE");
@@ -181,7 +182,7 @@ TEST_F(LineasTicket, KitsAreSearchedCombinationPackVoucher) {
       k->CargarLineas(*q);
     else
       EXPECT_EQ(k->CargarLineasReservado(*q), 1);
-    ASSERT_EQ(k->GetLineas()->size(), 1u);
+    ASSERT_EQ(k->GetLineas().size(), 1u);
     EXPECT_EQ(Kit(*k->GetLinea(0)), c.kit);
   }
 }
@@ -205,7 +206,7 @@ TEST_F(LineasTicket, LineColumnsAndWhatTheReservedCopyLeavesOut) {
       EXPECT_EQ(k->CargarLineasReservado(*q), 1);
     else
       k->CargarLineas(*q);
-    ASSERT_EQ(k->GetLineas()->size(), 1u);
+    ASSERT_EQ(k->GetLineas().size(), 1u);
     const TLineaVenta& l = *k->GetLinea(0);
     EXPECT_EQ(l.Propietario, k.get());
     EXPECT_EQ(l.CONCEPTO, "Refresco");

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/db/statement.h"
+#include "erp/pos/turno.h"
 #include "pos_tickets.h"
 
 namespace {

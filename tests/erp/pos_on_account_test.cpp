@@ -19,6 +19,7 @@
 #include "erp/pos/caja.h"
 #include "erp/pos/ticket.h"
 #include "avisos.h"
+#include "erp/pos/turno.h"
 #include "filas.h"
 #include "foundation/serie.h"
 #include "platform/errors.h"
@@ -120,8 +121,7 @@ TEST_F(OnAccount, ACollectedDueDateStaysAndItsChargeCannotChange) {
        false, "50:2:1", "150/80/70|100/30/70"},
       {"collected, a line added", &OnAccount::Cobrar,
        [](TDocumentoVenta& d) {
-         auto* l = new TLineaVenta();
-         d.GetLineas()->push_back(l);
+         TLineaVenta* l = &d.AgregarLinea(std::make_unique<TLineaVenta>());
          l->Propietario = &d;
          l->GetArticulo().SetCodigo("CAFE");
          l->SetCantidad(1);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/db/statement.h"
+#include "erp/pos/turno.h"
 #include "pos_tickets.h"
 
 namespace {
@@ -86,14 +87,14 @@ TEST_F(Aparcados, LoadTakesTheParkedIdentityAndTheKitchensFurthestState) {
     EXPECT_EQ(ticket->GetClienteDocumento().GetCliente(), 1);
     EXPECT_EQ(ticket->GetClienteDocumento().NOMBRE, "Mesa 3");
     // The ticket's own line gave way to the parked ones.
-    EXPECT_EQ(ticket->GetLineas()->size(), c.lineas);
+    EXPECT_EQ(ticket->GetLineas().size(), c.lineas);
   }
   auto ausente = Ticket(10);
   ausente->SetAparcadoGuardado(true);
   Linea(*ausente, 1, 1);
   EXPECT_EQ(ausente->CargarAparcado(*q), 0);
   EXPECT_FALSE(ausente->GetAparcadoGuardado());
-  EXPECT_EQ(ausente->GetLineas()->size(), 0u);
+  EXPECT_EQ(ausente->GetLineas().size(), 0u);
 }
 
 TEST_F(Aparcados, UpdateWritesTheParkedRowAndItsLinesUnderTheParkedKey) {

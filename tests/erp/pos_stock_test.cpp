@@ -42,8 +42,7 @@ class StockTicket : public PruebaConBase {
     return k;
   }
   TLineaVenta& Linea(TTicket& k, const char* articulo, double cantidad) {
-    auto* l = new TLineaVenta();
-    k.GetLineas()->push_back(l);
+    TLineaVenta* l = &k.AgregarLinea(std::make_unique<TLineaVenta>());
     l->Propietario = &k;
     l->GetArticulo().SetCodigo(articulo);
     l->GetArticulo().SetAfectaStock(true);
@@ -135,7 +134,7 @@ TEST_F(StockTicket, RevertingRestoresEveryStockRowApplyingMoved) {
   fila(7, extra, "1, 6, 'CAFE', 'Cafe', 0.5, 1, 'CAFE'");
   auto k = Ticket();
   k->CargarLineas(*q);
-  ASSERT_EQ(k->GetLineas()->size(), 5u);
+  ASSERT_EQ(k->GetLineas().size(), 5u);
   ASSERT_NE(k->GetLinea(0)->GetArticulo().GetDesgloses().GetSeleccionado(), nullptr);
   ASSERT_TRUE(k->GetLinea(1)->EsKit);
   ASSERT_TRUE(k->GetLinea(2)->EsKit);

@@ -15,6 +15,7 @@
 #include "erp/articles/grupoextra.h"
 #include "erp/invoices/ticketbai.h"
 #include "erp/pos/menutpv.h"
+#include "erp/pos/turno.h"
 #include "erp/receivables/importesfp.h"
 #include "platform/db/statement.h"
 #include "platform/formats.h"
@@ -438,7 +439,7 @@ TEST_F(Tickets, ClearingStartsANewSaleKeepingTheTillsIdentityFields) {
   ticket->Limpiar();
 
   EXPECT_EQ(ticket->GetNumero(), 0);
-  EXPECT_EQ(ticket->GetLineas()->size(), 0u);
+  EXPECT_EQ(ticket->GetLineas().size(), 0u);
   EXPECT_EQ(ticket->GetTurno().GetCodigo(), 0);
   EXPECT_EQ(ticket->GetVendedor().GetVendedor(), "");
   EXPECT_EQ(ticket->GetClienteDocumento().GetCliente(), 0);

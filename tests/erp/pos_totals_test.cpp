@@ -13,6 +13,7 @@
 #include "erp/documents/lineaventa.h"
 #include "erp/pos/caja.h"
 #include "erp/pos/ticket.h"
+#include "erp/pos/turno.h"
 #include "foundation/iva.h"
 #include "filas.h"
 #include "foundation/serie.h"
@@ -30,10 +31,9 @@ struct Linea {
 // A ticket with one line per entry, each of its own article.
 void Llenar(TTicket& k, const std::vector<Linea>& lineas) {
   for (const Linea& d : lineas) {
-    auto* l = new TLineaVenta();
-    k.GetLineas()->push_back(l);
+    TLineaVenta* l = &k.AgregarLinea(std::make_unique<TLineaVenta>());
     l->Propietario = &k;
-    l->GetArticulo().SetCodigo("ART" + std::to_string(k.GetLineas()->size()));
+    l->GetArticulo().SetCodigo("ART" + std::to_string(k.GetLineas().size()));
     l->GetArticulo().GetIvaVenta().SetIva(d.iva);
     l->GetArticulo().GetIvaVenta().SetRecargo(d.recargo);
     l->SetCantidad(d.cantidad);
@@ -135,7 +135,7 @@ TEST_F(TotalesTicket, TotalsSumTheLinesOwnAmounts) {
     SCOPED_TRACE(c.nombre);
     TTicket k;
     Llenar(k, c.lineas);
-    k.GetLineas()->push_back(nullptr);  // skipped
+    k.GetLineas().push_back(nullptr);  // skipped
     k.GetClienteDocumento().DTO = c.dto;
     k.BONIFICACION = 1.5;
     std::string eventos;

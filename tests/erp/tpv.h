@@ -11,7 +11,9 @@
 #include "erp/documents/documentoventa.h"
 #include "erp/documents/lineaventa.h"
 #include "erp/documents/vendedor.h"
+#include "erp/pos/localizador.h"
 #include "erp/pos/ticket.h"
+#include "erp/pos/turno.h"
 #include "erp/receivables/importesfp.h"
 #include "foundation/serie.h"
 #include "platform/db/statement.h"
@@ -47,8 +49,7 @@ std::unique_ptr<D> DocumentoDeCaja(int32_t numero = 15) {
 // Appends a line of `cantidad` x `precio` of article `articulo` (its base
 // and total the product) to the document.
 inline TLineaVenta& LineaDeCaja(TDocumentoVenta& d, const char* articulo, double cantidad, double precio) {
-  auto* l = new TLineaVenta();
-  d.GetLineas()->push_back(l);
+  TLineaVenta* l = &d.AgregarLinea(std::make_unique<TLineaVenta>());
   l->Propietario = &d;
   l->GetArticulo().SetCodigo(articulo);
   l->SetCantidad(cantidad);
