@@ -20,7 +20,7 @@
 #include "erp/documents/documentoventa.h"
 #include "erp/documents/lineaventa.h"
 #include "erp/pos/caja.h"
-#include "erp/receivables/importesfp.h"
+#include "erp/masters/importesfp.h"
 #include "foundation/iva.h"
 #include "foundation/serie.h"
 #include "platform/db/statement.h"

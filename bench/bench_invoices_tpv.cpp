@@ -26,7 +26,7 @@
 #include "erp/documents/lineaventa.h"
 #include "erp/invoices/facturatpv.h"
 #include "erp/pos/caja.h"
-#include "erp/receivables/importesfp.h"
+#include "erp/masters/importesfp.h"
 #include "foundation/iva.h"
 #include "foundation/serie.h"
 #include "platform/db/ibx.h"

@@ -31,7 +31,7 @@
 #include "erp/documents/lineaventa.h"
 #include "erp/pos/caja.h"
 #include "erp/pos/ticket.h"
-#include "erp/receivables/importesfp.h"
+#include "erp/masters/importesfp.h"
 #include "foundation/columnas.h"
 #include "foundation/iva.h"
 #include "foundation/serie.h"

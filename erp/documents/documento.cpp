@@ -13,7 +13,7 @@
 #include "erp/invoices/facturadirectasalida.h"
 #include "erp/invoices/facturaentradaalmacen.h"
 #include "erp/invoices/facturasalidaalmacen.h"
-#include "erp/invoices/ticketbai.h"
+#include "erp/documents/ticketbai.h"
 #include "erp/pos/ticket.h"
 #include "platform/errors.h"
 #include "foundation/serie.h"

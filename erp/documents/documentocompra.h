@@ -6,7 +6,7 @@
 #include <string>
 
 #include "erp/documents/documento.h"
-#include "erp/documents/vendedor.h"
+#include "erp/articles/vendedor.h"
 #include "erp/pos/localizador.h"
 #include "erp/pos/turno.h"
 

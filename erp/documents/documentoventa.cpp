@@ -2,7 +2,7 @@
 
 #include "erp/documents/lineaventa.h"
 #include "erp/pos/caja.h"
-#include "erp/receivables/importesfp.h"
+#include "erp/masters/importesfp.h"
 #include "foundation/serie.h"
 #include "platform/errors.h"
 #include "platform/formats.h"

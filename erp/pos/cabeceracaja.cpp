@@ -3,7 +3,7 @@
 #include "erp/articles/almacen.h"
 #include "erp/documents/documentoventa.h"
 #include "erp/pos/caja.h"
-#include "erp/receivables/importesfp.h"
+#include "erp/masters/importesfp.h"
 #include "foundation/serie.h"
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
