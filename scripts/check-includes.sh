@@ -147,11 +147,13 @@ FNR == 1 {
   report(FNR, "#include \"" name "\": " folder "/ may include " text[folder])
 }
 END {
-  for (k in waiting) {
+  for (k in waiting) {           # a listed file that is not there (the self-test trees) is passed over
+    if (k in seen) continue
     split(k, kv, SUBSEP)
-    if (!(k in seen) && (getline tmp < kv[1]) >= 0)
-      printf "%s: #include \"%s\" is gone: remove its line from PENDING (scripts/check-includes.sh)\n", kv[1], kv[2]
-    if (!(k in seen) && (getline tmp < kv[1]) >= 0) bad = 1
+    if ((getline tmp < kv[1]) < 0) continue
+    close(kv[1])
+    printf "%s: #include \"%s\" is gone: remove its line from PENDING (scripts/check-includes.sh)\n", kv[1], kv[2]
+    bad = 1
   }
   exit bad
 }
