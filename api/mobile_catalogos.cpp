@@ -16,7 +16,7 @@
 #include "api/mobile_frame.h"
 #include "api/mobile_json.h"
 #include "api/puerta.h"
-#include "erp/receivables/conceptocartera.h"
+#include "erp/masters/conceptocartera.h"
 #include "foundation/listageografica.h"
 #include "foundation/svccontext.h"
 #include "hotel/configuracionmobile.h"

@@ -12,7 +12,7 @@
 
 #include "channel/channelmanager.h"
 #include "channel/ota.h"
-#include "erp/documents/vendedor.h"
+#include "erp/articles/vendedor.h"
 #include "foundation/configalmacen.h"
 #include "foundation/serie.h"
 #include "foundation/svccontext.h"

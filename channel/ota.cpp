@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "channel/channelmanager.h"
-#include "erp/documents/vendedor.h"
+#include "erp/articles/vendedor.h"
 #include "foundation/dbfields.h"
 #include "hotel/estadoreserva.h"
 #include "hotel/procedenciareserva.h"

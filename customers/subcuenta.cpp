@@ -1,7 +1,7 @@
 #include "customers/subcuenta.h"
 
 #include "customers/cliente.h"
-#include "customers/ubicacion.h"
+#include "erp/masters/ubicacion.h"
 #include "foundation/dbfields.h"
 #include "foundation/departamento.h"
 #include "platform/db/ibx.h"

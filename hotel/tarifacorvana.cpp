@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "erp/documents/vendedor.h"
+#include "erp/articles/vendedor.h"
 #include "foundation/cargarlista.h"
 #include "foundation/columnas.h"
 #include "foundation/dbfields.h"

@@ -2,7 +2,7 @@
 
 #include "erp/articles/articulo.h"
 #include "erp/articles/kit.h"
-#include "erp/pos/menutpv.h"
+#include "erp/articles/menutpv.h"
 #include "foundation/cargarlista.h"
 #include "platform/db/ibx.h"
 #include "platform/errors.h"

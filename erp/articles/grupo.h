@@ -1,5 +1,5 @@
 #pragma once
-// One course group of a point-of-sale set menu (TMenuTPV, erp/pos/menutpv.h):
+// One course group of a point-of-sale set menu (TMenuTPV, erp/articles/menutpv.h):
 // the ARTMENU rows of one menu and group order number, that is the course's
 // name, the least and most dishes the customer picks from it and the dish
 // articles with their quantity (factor), price increment (IncPrecio) and

@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-#include "customers/contacto.h"
-#include "customers/ubicacion.h"
-#include "erp/documents/posibleproveedor.h"
-#include "erp/documents/vendedor.h"
-#include "erp/receivables/banco.h"
+#include "erp/masters/contacto.h"
+#include "erp/masters/ubicacion.h"
+#include "erp/articles/posibleproveedor.h"
+#include "erp/articles/vendedor.h"
+#include "erp/masters/banco.h"
 #include "erp/receivables/cartera.h"
-#include "erp/receivables/cuentabancaria.h"
-#include "erp/receivables/formapago.h"
+#include "erp/masters/cuentabancaria.h"
+#include "erp/masters/formapago.h"
 #include "foundation/cargarlista.h"
 #include "foundation/columnas.h"
 #include "foundation/debehaber.h"

@@ -1,6 +1,6 @@
 #include "erp/articles/tablacomision.h"
 
-#include "erp/documents/lineatablacomision.h"
+#include "erp/articles/lineatablacomision.h"
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
 #include "platform/errors.h"

@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "customers/cliente.h"
-#include "customers/contacto.h"
+#include "erp/masters/contacto.h"
 #include "customers/direccionenvio.h"
 #include "customers/subcuenta.h"
 #include "customers/tarjetafidelizacion.h"
@@ -23,11 +23,11 @@
 #include "erp/documents/documentoalmacen.h"
 #include "erp/documents/lineaalmacen.h"
 #include "erp/documents/pedidocliente.h"
-#include "erp/documents/posiblecliente.h"
+#include "customers/posiblecliente.h"
 #include "erp/documents/presupuesto.h"
-#include "erp/documents/vendedor.h"
+#include "erp/articles/vendedor.h"
 #include "erp/invoices/facturasalidaalmacen.h"
-#include "erp/receivables/formapago.h"
+#include "erp/masters/formapago.h"
 #include "foundation/columnas.h"
 #include "foundation/formaenvio.h"
 #include "foundation/iva.h"

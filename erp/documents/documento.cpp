@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "erp/documents/ficherosdocumento.h"
-#include "erp/invoices/ticketbai.h"
+#include "erp/documents/ticketbai.h"
 #include "platform/errors.h"
 #include "foundation/serie.h"
 #include "foundation/stringsutils.h"

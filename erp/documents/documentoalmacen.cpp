@@ -12,7 +12,7 @@
 #include "erp/articles/stock.h"
 #include "erp/documents/documento.h"
 #include "erp/documents/lineaalmacen.h"
-#include "erp/receivables/formapago.h"
+#include "erp/masters/formapago.h"
 #include "foundation/serie.h"
 #include "foundation/stringsutils.h"
 #include "platform/db/ibx.h"

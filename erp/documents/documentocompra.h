@@ -8,7 +8,7 @@
 #include <string>
 
 #include "erp/documents/documento.h"
-#include "erp/documents/vendedor.h"
+#include "erp/articles/vendedor.h"
 
 class TLocalizador;
 class TProveedor;

@@ -2,9 +2,9 @@
 
 #include "erp/documents/lineaventa.h"
 #include "erp/pos/caja.h"
+#include "erp/masters/importesfp.h"
 #include "erp/pos/localizador.h"
 #include "erp/pos/turno.h"
-#include "erp/receivables/importesfp.h"
 #include "foundation/serie.h"
 #include "platform/errors.h"
 #include "platform/formats.h"

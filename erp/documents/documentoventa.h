@@ -18,7 +18,7 @@
 
 #include "customers/cliente.h"
 #include "erp/documents/documento.h"
-#include "erp/documents/vendedor.h"
+#include "erp/articles/vendedor.h"
 
 class TConjuntoImportesFP;
 class TLineaVenta;

@@ -8,8 +8,8 @@
 #include "erp/documents/documento.h"
 #include "erp/documents/entradaalmacen.h"
 #include "erp/documents/salidaalmacen.h"
-#include "erp/documents/vendedor.h"
-#include "erp/pos/menutpv.h"
+#include "erp/articles/vendedor.h"
+#include "erp/articles/menutpv.h"
 #include "platform/picture.h"
 #include "platform/stringlist.h"
 

@@ -4,7 +4,7 @@
 
 #include "customers/cliente.h"
 #include "erp/articles/almacen.h"
-#include "erp/documents/posiblecliente.h"
+#include "customers/posiblecliente.h"
 #include "foundation/serie.h"
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"

@@ -2,7 +2,7 @@
 
 #include "erp/articles/almacen.h"
 #include "erp/articles/proveedor.h"
-#include "erp/documents/posibleproveedor.h"
+#include "erp/articles/posibleproveedor.h"
 #include "foundation/serie.h"
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"

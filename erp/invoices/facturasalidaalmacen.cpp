@@ -4,14 +4,14 @@
 #include <limits>
 
 #include "customers/cliente.h"
-#include "customers/contacto.h"
+#include "erp/masters/contacto.h"
 #include "erp/articles/tipoventa.h"
 #include "erp/documents/salidaalmacen.h"
 #include "erp/invoices/facturasalidarectificativa.h"
 #include "erp/pos/caja.h"
+#include "erp/masters/banco.h"
+#include "erp/masters/cuentabancaria.h"
 #include "erp/pos/turno.h"
-#include "erp/receivables/banco.h"
-#include "erp/receivables/cuentabancaria.h"
 #include "erp/receivables/vencimientocobro.h"
 #include "erp/receivables/vtoanticipo.h"
 #include "erp/invoices/facturasalidaalmacen_columnas.h"

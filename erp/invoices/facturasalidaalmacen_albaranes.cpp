@@ -5,7 +5,7 @@
 #include "erp/documents/albaranventa.h"
 #include "erp/documents/lineaalmacen.h"
 #include "erp/documents/salidaalmacen.h"
-#include "erp/documents/vendedor.h"
+#include "erp/articles/vendedor.h"
 #include "erp/invoices/facturasalidaalmacen.h"
 #include "foundation/iva.h"
 #include "foundation/serie.h"

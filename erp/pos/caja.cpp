@@ -1,10 +1,10 @@
 #include "erp/pos/caja.h"
 
 #include "erp/articles/almacen.h"
-#include "erp/documents/vendedor.h"
+#include "erp/articles/vendedor.h"
 #include "erp/pos/conjuntomovimientoscaja.h"
 #include "erp/pos/turno.h"
-#include "erp/receivables/importesfp.h"
+#include "erp/masters/importesfp.h"
 #include "foundation/dbfields.h"
 #include "foundation/serie.h"
 #include "platform/db/ibx.h"

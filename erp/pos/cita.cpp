@@ -4,7 +4,7 @@
 #include "erp/articles/articulo.h"
 #include "erp/articles/conjuntodesgloses.h"
 #include "erp/articles/desglose.h"
-#include "erp/documents/vendedor.h"
+#include "erp/articles/vendedor.h"
 #include "erp/pos/estadocita.h"
 #include "foundation/columnas.h"
 #include "platform/db/ibx.h"

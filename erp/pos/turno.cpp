@@ -1,6 +1,6 @@
 #include "erp/pos/turno.h"
 
-#include "erp/documents/vendedor.h"
+#include "erp/articles/vendedor.h"
 #include "erp/pos/caja.h"
 #include "erp/pos/conjuntomovimientoscaja.h"
 #include "erp/pos/recuentosaldofinal.h"

@@ -1,10 +1,10 @@
 #include "erp/receivables/movimientocartera.h"
 
-#include "erp/documents/vendedor.h"
+#include "erp/articles/vendedor.h"
 #include "erp/pos/caja.h"
 #include "erp/pos/movimientocaja.h"
 #include "erp/pos/turno.h"
-#include "erp/receivables/conceptocartera.h"
+#include "erp/masters/conceptocartera.h"
 #include "erp/receivables/vencimiento.h"
 #include "foundation/serie.h"
 #include "platform/db/ibx.h"

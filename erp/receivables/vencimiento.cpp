@@ -1,7 +1,7 @@
 #include "erp/receivables/vencimiento.h"
 
-#include "erp/documents/vendedor.h"
-#include "erp/receivables/conceptocartera.h"
+#include "erp/articles/vendedor.h"
+#include "erp/masters/conceptocartera.h"
 #include "erp/receivables/movimientocartera.h"
 #include "foundation/cargarlista.h"
 #include "foundation/codigolibre.h"

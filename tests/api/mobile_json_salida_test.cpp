@@ -11,7 +11,7 @@
 
 #include "api/mobile_json.h"
 #include "customers/cliente.h"
-#include "erp/receivables/conceptocartera.h"
+#include "erp/masters/conceptocartera.h"
 #include "erp/receivables/vtoanticipo.h"
 #include "foundation/serie.h"
 #include "hotel/bloqueohabitacion.h"

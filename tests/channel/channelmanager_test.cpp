@@ -13,7 +13,7 @@
 
 #include "channel/channelmanager.h"
 #include "channel/ota.h"
-#include "erp/documents/vendedor.h"
+#include "erp/articles/vendedor.h"
 #include "foundation/configalmacen.h"
 #include "foundation/dbsettingsstorage.h"
 #include "foundation/iva.h"

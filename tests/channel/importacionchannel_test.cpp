@@ -15,7 +15,7 @@
 #include <tuple>
 #include <vector>
 
-#include "erp/documents/vendedor.h"
+#include "erp/articles/vendedor.h"
 #include "foundation/serie.h"
 #include "hotel/detallereservahotel.h"
 #include "hotel/estadoreserva.h"

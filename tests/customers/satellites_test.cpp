@@ -10,7 +10,7 @@
 #include "customers/automovil.h"
 #include "customers/centrosadministrativos.h"
 #include "customers/cliente.h"
-#include "customers/contacto.h"
+#include "erp/masters/contacto.h"
 #include "customers/direccionenvio.h"
 #include "customers/grupocliente.h"
 #include "customers/observacionseguimiento.h"

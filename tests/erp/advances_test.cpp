@@ -14,7 +14,7 @@
 #include "erp/documents/documento.h"
 #include "erp/documents/entradaalmacen.h"
 #include "erp/documents/salidaalmacen.h"
-#include "erp/documents/vendedor.h"
+#include "erp/articles/vendedor.h"
 #include "erp/receivables/movimientocartera.h"
 #include "erp/receivables/vtoanticipo.h"
 #include "foundation/serie.h"

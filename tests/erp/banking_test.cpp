@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "erp/receivables/banco.h"
-#include "erp/receivables/conjuntoformaspago.h"
-#include "erp/receivables/cuentabancaria.h"
-#include "erp/receivables/formapago.h"
+#include "erp/masters/banco.h"
+#include "erp/masters/conjuntoformaspago.h"
+#include "erp/masters/cuentabancaria.h"
+#include "erp/masters/formapago.h"
 #include "platform/db/statement.h"
 #include "platform/notifier.h"
 #include "support/testdb.h"

@@ -8,7 +8,7 @@
 
 #include "erp/articles/tablacomision.h"
 #include "erp/articles/tipoventa.h"
-#include "erp/documents/lineatablacomision.h"
+#include "erp/articles/lineatablacomision.h"
 #include "erp/articles/articulo.h"
 #include "erp/articles/familia.h"
 #include "support/testdb.h"

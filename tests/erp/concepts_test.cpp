@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "erp/receivables/conceptocartera.h"
+#include "erp/masters/conceptocartera.h"
 #include "platform/db/statement.h"
 #include "platform/errors.h"
 #include "support/testdb.h"

@@ -19,7 +19,7 @@
 #include "erp/documents/albaranventa.h"
 #include "erp/documents/lineaalmacen.h"
 #include "erp/documents/lineaventa.h"
-#include "erp/documents/vendedor.h"
+#include "erp/articles/vendedor.h"
 #include "erp/invoices/facturaentradaalmacen.h"
 #include "erp/invoices/facturasalidaalmacen.h"
 #include "erp/invoices/facturatpv.h"

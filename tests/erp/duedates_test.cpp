@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "erp/documents/vendedor.h"
-#include "erp/receivables/conceptocartera.h"
+#include "erp/articles/vendedor.h"
+#include "erp/masters/conceptocartera.h"
 #include "erp/receivables/movimientocartera.h"
 #include "erp/receivables/vencimiento.h"
 #include "platform/db/statement.h"

@@ -2,8 +2,8 @@
 // FORMAPAGO, and the running total.
 #include <gtest/gtest.h>
 
-#include "erp/receivables/formapago.h"
-#include "erp/receivables/importesfp.h"
+#include "erp/masters/formapago.h"
+#include "erp/masters/importesfp.h"
 #include "platform/db/statement.h"
 #include "support/testdb.h"
 

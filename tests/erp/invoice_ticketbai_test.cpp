@@ -8,7 +8,7 @@
 #include "customers/cliente.h"
 #include "erp/articles/proveedor.h"
 #include "erp/documents/albaranventa.h"
-#include "erp/invoices/ticketbai.h"
+#include "erp/documents/ticketbai.h"
 #include "filas.h"
 #include "platform/picture.h"
 #include "support/testdb.h"

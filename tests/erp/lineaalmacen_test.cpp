@@ -26,7 +26,7 @@
 #include "erp/documents/conjuntodocsventa.h"
 #include "erp/documents/lineaalmacen.h"
 #include "erp/pos/localizador.h"
-#include "erp/pos/menutpv.h"
+#include "erp/articles/menutpv.h"
 #include "erp/pos/ticket.h"
 #include "erp/pos/turno.h"
 #include "foundation/iva.h"

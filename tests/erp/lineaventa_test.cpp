@@ -23,7 +23,7 @@
 #include "erp/documents/lineaventa.h"
 #include "erp/invoices/facturatpv.h"
 #include "erp/pos/caja.h"
-#include "erp/pos/menutpv.h"
+#include "erp/articles/menutpv.h"
 #include "erp/pos/ticket.h"
 #include "erp/pos/turno.h"
 #include "filas.h"

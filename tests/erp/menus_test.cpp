@@ -18,7 +18,7 @@
 #include "erp/articles/familia.h"
 #include "erp/articles/grupo.h"
 #include "erp/articles/grupoextra.h"
-#include "erp/pos/menutpv.h"
+#include "erp/articles/menutpv.h"
 #include "filas.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "customers/cliente.h"
 #include "erp/articles/articulo.h"
 #include "erp/articles/conjuntodesgloses.h"
-#include "erp/documents/vendedor.h"
+#include "erp/articles/vendedor.h"
 #include "erp/pos/cita.h"
 #include "erp/pos/estadocita.h"
 #include "filas.h"

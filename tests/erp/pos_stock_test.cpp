@@ -17,7 +17,7 @@
 #include "erp/articles/magnitud.h"
 #include "erp/documents/lineaventa.h"
 #include "erp/pos/caja.h"
-#include "erp/pos/menutpv.h"
+#include "erp/articles/menutpv.h"
 #include "erp/pos/ticket.h"
 #include "erp/receivables/vencimientocobro.h"
 #include "filas.h"

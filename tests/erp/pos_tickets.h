@@ -8,7 +8,7 @@
 #include "erp/articles/almacen.h"
 #include "erp/articles/articulo.h"
 #include "erp/documents/lineaventa.h"
-#include "erp/documents/vendedor.h"
+#include "erp/articles/vendedor.h"
 #include "erp/pos/caja.h"
 #include "erp/pos/localizador.h"
 #include "erp/pos/ticket.h"

@@ -14,7 +14,7 @@
 #include "erp/pos/movimientocaja.h"
 #include "erp/pos/recuentosaldofinal.h"
 #include "erp/pos/turno.h"
-#include "erp/receivables/importesfp.h"
+#include "erp/masters/importesfp.h"
 #include "filas.h"
 #include "foundation/serie.h"
 #include "platform/db/statement.h"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "customers/cliente.h"
-#include "erp/documents/posiblecliente.h"
-#include "erp/documents/vendedor.h"
+#include "customers/posiblecliente.h"
+#include "erp/articles/vendedor.h"
 #include "avisos.h"
 #include "filas.h"
 

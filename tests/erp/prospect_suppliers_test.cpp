@@ -5,8 +5,8 @@
 #include <string>
 
 #include "erp/articles/proveedor.h"
-#include "erp/documents/posibleproveedor.h"
-#include "erp/documents/vendedor.h"
+#include "erp/articles/posibleproveedor.h"
+#include "erp/articles/vendedor.h"
 #include "filas.h"
 #include "platform/formats.h"
 

@@ -16,7 +16,7 @@
 #include "erp/documents/albaranventa.h"
 #include "erp/documents/lineaalmacen.h"
 #include "erp/documents/pedidocompra.h"
-#include "erp/documents/posibleproveedor.h"
+#include "erp/articles/posibleproveedor.h"
 #include "erp/documents/propuestacompra.h"
 #include "compras.h"
 #include "foundation/serie.h"

@@ -15,7 +15,7 @@
 #include "erp/articles/articulo.h"
 #include "erp/documents/lineaalmacen.h"
 #include "erp/documents/pedidocliente.h"
-#include "erp/documents/posiblecliente.h"
+#include "customers/posiblecliente.h"
 #include "erp/documents/presupuesto.h"
 #include "erp/receivables/vtoanticipo.h"
 #include "avisos.h"

@@ -16,7 +16,7 @@
 #include "erp/articles/proveedor.h"
 #include "erp/documents/entradaalmacen.h"
 #include "erp/documents/salidaalmacen.h"
-#include "erp/documents/vendedor.h"
+#include "erp/articles/vendedor.h"
 #include "erp/receivables/vtoanticipo.h"
 #include "filas.h"
 #include "foundation/serie.h"

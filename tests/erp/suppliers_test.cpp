@@ -7,15 +7,15 @@
 #include <memory>
 #include <string>
 
-#include "customers/contacto.h"
+#include "erp/masters/contacto.h"
 #include "erp/articles/familia.h"
 #include "erp/articles/magnitud.h"
 #include "erp/articles/proveedor.h"
 #include "erp/articles/refproveedor.h"
-#include "erp/documents/posibleproveedor.h"
-#include "erp/documents/vendedor.h"
-#include "erp/receivables/banco.h"
-#include "erp/receivables/cuentabancaria.h"
+#include "erp/articles/posibleproveedor.h"
+#include "erp/articles/vendedor.h"
+#include "erp/masters/banco.h"
+#include "erp/masters/cuentabancaria.h"
 #include "foundation/iva.h"
 #include "platform/formats.h"
 #include "support/testdb.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "erp/documents/vendedor.h"
+#include "erp/articles/vendedor.h"
 #include "foundation/departamento.h"
 #include "foundation/geografia.h"
 #include "foundation/perfil.h"

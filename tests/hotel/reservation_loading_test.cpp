@@ -12,7 +12,7 @@
 
 #include "customers/cliente.h"
 #include "erp/documents/ficherosdocumento.h"
-#include "erp/receivables/formapago.h"
+#include "erp/masters/formapago.h"
 #include "erp/receivables/vtoanticipo.h"
 #include "foundation/serie.h"
 #include "hotel/detallereservahotel.h"

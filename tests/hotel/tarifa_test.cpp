@@ -2,7 +2,7 @@
 // test, day-price look-ups, withdrawn rates and the rate list.
 #include <memory>
 
-#include "erp/documents/vendedor.h"
+#include "erp/articles/vendedor.h"
 #include "hotel/ofertahotel.h"
 #include "hotel/preciodiatarifa.h"
 #include "hotel/regimen.h"

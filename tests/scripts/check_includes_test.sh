@@ -45,6 +45,15 @@ check "business code includes the service" hotel/x.cpp '#include "service/s.h"\n
 check "the service includes the test helpers" service/x.cpp '  #  include "tests/support/x.h"\n' service/x.cpp:1
 check "a folder without a place in the layers" gadgets/x.cpp '#include "platform/a.h"\n' gadgets/x.cpp:1
 check "a bare name with no such file beside it" hotel/x.cpp '#include "nowhere.h"\n' hotel/x.cpp:1
+# erp/ is a stack: masters <- articles <- customers <- documents <- receivables <- pos <- invoices.
+check "an erp/ subfolder includes the ones below it" erp/invoices/x.cpp \
+  '#include "erp/pos/t.h"\n#include "erp/documents/d.h"\n#include "customers/e.h"\n#include "erp/articles/c.h"\n' ok
+check "an erp/ subfolder includes one above it" erp/articles/x.cpp '#include "erp/articles/c.h"\n#include "erp/documents/d.h"\n' erp/articles/x.cpp:2
+check "customers includes a document" customers/x.cpp '#include "erp/documents/d.h"\n' customers/x.cpp:1
+check "the point of sale includes an invoice" erp/pos/x.cpp '#include "erp/invoices/f.h"\n' erp/pos/x.cpp:1
+check "an erp/ folder without a place in the stack" erp/misc/x.cpp '#include "platform/a.h"\n' erp/misc/x.cpp:1
+check "a relative include, even of an allowed folder" hotel/x.cpp '#include "hotel/y.h"\n#include "../hotel/y.h"\n' hotel/x.cpp:2
+check "a relative include beside the file" erp/documents/x.cpp '#include "./../articles/c.h"\n' erp/documents/x.cpp:1
 
 [ $failures -eq 0 ] && echo "all cases passed"
 exit $((failures > 0))

@@ -1,4 +1,4 @@
-#include "erp/documents/vendedor.h"
+#include "erp/articles/vendedor.h"
 
 #include "erp/articles/magnitud.h"
 #include "erp/articles/tablacomision.h"

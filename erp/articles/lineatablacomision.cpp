@@ -1,4 +1,4 @@
-#include "erp/documents/lineatablacomision.h"
+#include "erp/articles/lineatablacomision.h"
 
 #include <string>
 

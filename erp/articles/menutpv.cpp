@@ -1,4 +1,4 @@
-#include "erp/pos/menutpv.h"
+#include "erp/articles/menutpv.h"
 
 #include "erp/articles/articulo.h"
 #include "erp/articles/conjuntodesgloses.h"

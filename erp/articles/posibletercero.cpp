@@ -1,4 +1,4 @@
-#include "erp/documents/posibletercero.h"
+#include "erp/articles/posibletercero.h"
 
 #include "foundation/dbfields.h"
 #include "foundation/geografia.h"

@@ -1,8 +1,8 @@
-#include "erp/receivables/importesfp.h"
+#include "erp/masters/importesfp.h"
 
 #include <string>
 
-#include "erp/receivables/formapago.h"
+#include "erp/masters/formapago.h"
 #include "platform/errors.h"
 
 TImporteFP::TImporteFP(std::unique_ptr<TFormaPago> formaPago, double importe)

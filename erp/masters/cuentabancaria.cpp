@@ -1,6 +1,6 @@
-#include "erp/receivables/cuentabancaria.h"
+#include "erp/masters/cuentabancaria.h"
 
-#include "erp/receivables/banco.h"
+#include "erp/masters/banco.h"
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
 #include "platform/errors.h"

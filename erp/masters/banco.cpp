@@ -1,8 +1,8 @@
-#include "erp/receivables/banco.h"
+#include "erp/masters/banco.h"
 
 #include <algorithm>
 
-#include "erp/receivables/cuentabancaria.h"
+#include "erp/masters/cuentabancaria.h"
 #include "foundation/cargarlista.h"
 #include "foundation/columnas.h"
 #include "foundation/dbfields.h"

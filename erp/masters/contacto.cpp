@@ -1,6 +1,6 @@
-#include "customers/contacto.h"
+#include "erp/masters/contacto.h"
 
-#include "customers/ubicacion.h"
+#include "erp/masters/ubicacion.h"
 #include "foundation/dbfields.h"
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"

@@ -1,4 +1,4 @@
-#include "customers/ubicacion.h"
+#include "erp/masters/ubicacion.h"
 
 #include "foundation/dbfields.h"
 #include "foundation/geografia.h"

@@ -1,7 +1,7 @@
-#include "erp/receivables/formapago.h"
+#include "erp/masters/formapago.h"
 
-#include "erp/receivables/banco.h"
-#include "erp/receivables/cuentabancaria.h"
+#include "erp/masters/banco.h"
+#include "erp/masters/cuentabancaria.h"
 #include "foundation/columnas.h"
 #include "foundation/dbfields.h"
 #include "platform/db/ibx.h"

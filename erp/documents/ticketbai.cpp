@@ -1,4 +1,4 @@
-#include "erp/invoices/ticketbai.h"
+#include "erp/documents/ticketbai.h"
 
 #include <sstream>
 

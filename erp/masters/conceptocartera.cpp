@@ -1,4 +1,4 @@
-#include "erp/receivables/conceptocartera.h"
+#include "erp/masters/conceptocartera.h"
 
 #include "foundation/cargarlista.h"
 #include "platform/db/ibx.h"

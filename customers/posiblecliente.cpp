@@ -1,8 +1,8 @@
-#include "erp/documents/posiblecliente.h"
+#include "customers/posiblecliente.h"
 
 #include "customers/cliente.h"
-#include "erp/documents/posibletercero.h"
-#include "erp/documents/vendedor.h"
+#include "erp/articles/posibletercero.h"
+#include "erp/articles/vendedor.h"
 #include "foundation/columnas.h"
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"

@@ -1,6 +1,6 @@
-#include "erp/receivables/conjuntoformaspago.h"
+#include "erp/masters/conjuntoformaspago.h"
 
-#include "erp/receivables/formapago.h"
+#include "erp/masters/formapago.h"
 #include "foundation/cargarlista.h"
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "erp/receivables/formapago.h"
+#include "erp/masters/formapago.h"
 #include "foundation/objetogestion.h"
 
 
