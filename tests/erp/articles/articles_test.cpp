@@ -20,7 +20,7 @@
 #include "erp/articles/refproveedor.h"
 #include "erp/articles/tasa.h"
 #include "foundation/iva.h"
-#include "filas.h"
+#include "erp/filas.h"
 #include "support/testdb.h"
 
 namespace {

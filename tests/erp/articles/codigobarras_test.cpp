@@ -11,7 +11,7 @@
 #include "erp/articles/familia.h"
 #include "erp/articles/magnitud.h"
 #include "foundation/iva.h"
-#include "filas.h"
+#include "erp/filas.h"
 #include "support/testdb.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include "erp/articles/propiedad.h"
 #include "erp/articles/stock.h"
 #include "platform/datetime.h"
-#include "filas.h"
+#include "erp/filas.h"
 #include "support/testdb.h"
 
 namespace {

@@ -20,6 +20,7 @@
 #include "foundation/serie.h"
 #include "platform/db/statement.h"
 #include "platform/errors.h"
+#include "support/filas.h"
 #include "support/testdb.h"
 
 namespace {
@@ -51,16 +52,7 @@ class Reserva : public TDocumento {
 // "NULL"), rows separated by ";".
 std::string Filas(TIBQuery& q, SqlLines lineas, SqlParams params = {}) {
   OpenSQL(q, lineas, params);
-  std::string r;
-  for (; !q.Eof(); q.Next()) {
-    if (!r.empty()) r += ";";
-    for (int i = 0; i < q.FieldCount(); ++i) {
-      if (i) r += "|";
-      r += q.Fields(i).IsNull() ? "NULL" : q.Fields(i).AsString();
-    }
-  }
-  q.Close();
-  return r;
+  return Unidas(::Filas(q, "NULL"), ";");
 }
 
 class Advances : public ::testing::Test {

@@ -29,8 +29,8 @@
 #include "erp/documents/vendedor.h"
 #include "erp/invoices/facturasalidaalmacen.h"
 #include "erp/receivables/vtoanticipo.h"
-#include "avisos.h"
-#include "filas.h"
+#include "erp/avisos.h"
+#include "erp/filas.h"
 #include "foundation/serie.h"
 #include "platform/db/statement.h"
 #include "platform/errors.h"
@@ -553,10 +553,10 @@ TEST(AlbaranVentaServir, ProspectBecomesCustomerOne) {
   EXPECT_EQ(nota.GetNumLineas(), 1);
   EXPECT_EQ(nota.GetLinea(0).CANTIDAD, 4);
   EXPECT_EQ(origen.CANT_SERVIDA, 4);
-  EXPECT_EQ(Filas(t, "SELECT CLIENTE_ || '|' || NOMBRE FROM CLIENTE"), "1|Eventos Costa");
-  EXPECT_EQ(Filas(t, "SELECT CLIENTE_ FROM POSIBLECLIENTE WHERE POSIBLECLIENTE_ = 5"), "1");
-  EXPECT_EQ(Filas(t, "SELECT TIPO_ || '-' || NUMEROSALIDA_ || '-' || CLIENTE_ FROM SALIDAALMACEN"), "10-1-1");
-  EXPECT_EQ(Filas(t, "SELECT COUNT(*) FROM REFERENCIASSALIDA"), "2");
+  EXPECT_EQ(Unidas(::Filas(t, "SELECT CLIENTE_ || '|' || NOMBRE FROM CLIENTE"), "|"), "1|Eventos Costa");
+  EXPECT_EQ(Unidas(::Filas(t, "SELECT CLIENTE_ FROM POSIBLECLIENTE WHERE POSIBLECLIENTE_ = 5"), "|"), "1");
+  EXPECT_EQ(Unidas(::Filas(t, "SELECT TIPO_ || '-' || NUMEROSALIDA_ || '-' || CLIENTE_ FROM SALIDAALMACEN"), "|"), "10-1-1");
+  EXPECT_EQ(Unidas(::Filas(t, "SELECT COUNT(*) FROM REFERENCIASSALIDA"), "|"), "2");
   EXPECT_NE(avisos.Textos().find("ha sido traspasado a la tabla clientes \ncon c\xC3\xB3" "digo '1'"), std::string::npos)
       << avisos.Textos();
 
@@ -585,10 +585,10 @@ TEST(AlbaranVentaServir, ProspectTakesTheNextFreeCodeWhenAnotherWriterHoldsTheFi
   EXPECT_EQ(nota.GetCliente()->GetCliente(), 2);
   t.tr.Commit();
   otra.tr.Rollback();
-  EXPECT_EQ(Filas(t, "SELECT CLIENTE_ || '|' || NOMBRE FROM CLIENTE"), "2|Eventos Costa");
-  EXPECT_EQ(Filas(t, "SELECT CLIENTE_ FROM POSIBLECLIENTE WHERE POSIBLECLIENTE_ = 5"), "2");
-  EXPECT_EQ(Filas(t, "SELECT TIPO_ || '-' || NUMEROSALIDA_ || '-' || CLIENTE_ FROM SALIDAALMACEN"), "10-1-2");
-  EXPECT_EQ(Filas(t, "SELECT NOMBRE FROM ALMACEN WHERE ALMACEN_ = 'A01'"), "Central");
+  EXPECT_EQ(Unidas(::Filas(t, "SELECT CLIENTE_ || '|' || NOMBRE FROM CLIENTE"), "|"), "2|Eventos Costa");
+  EXPECT_EQ(Unidas(::Filas(t, "SELECT CLIENTE_ FROM POSIBLECLIENTE WHERE POSIBLECLIENTE_ = 5"), "|"), "2");
+  EXPECT_EQ(Unidas(::Filas(t, "SELECT TIPO_ || '-' || NUMEROSALIDA_ || '-' || CLIENTE_ FROM SALIDAALMACEN"), "|"), "10-1-2");
+  EXPECT_EQ(Unidas(::Filas(t, "SELECT NOMBRE FROM ALMACEN WHERE ALMACEN_ = 'A01'"), "|"), "Central");
 }
 
 

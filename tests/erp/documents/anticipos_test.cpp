@@ -18,7 +18,7 @@
 #include "erp/documents/salidaalmacen.h"
 #include "erp/documents/vendedor.h"
 #include "erp/receivables/vtoanticipo.h"
-#include "filas.h"
+#include "erp/filas.h"
 #include "foundation/serie.h"
 
 namespace {

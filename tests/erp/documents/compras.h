@@ -7,7 +7,7 @@
 #include "erp/articles/almacen.h"
 #include "erp/articles/proveedor.h"
 #include "erp/documents/entradaalmacen.h"
-#include "filas.h"
+#include "erp/filas.h"
 #include "foundation/serie.h"
 #include "platform/notifier.h"
 

@@ -23,7 +23,7 @@
 #include "erp/pos/caja.h"
 #include "erp/pos/menutpv.h"
 #include "erp/pos/ticket.h"
-#include "filas.h"
+#include "erp/filas.h"
 #include "foundation/iva.h"
 #include "foundation/serie.h"
 #include "platform/errors.h"

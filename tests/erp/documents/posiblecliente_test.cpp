@@ -9,8 +9,8 @@
 #include "customers/cliente.h"
 #include "erp/documents/posiblecliente.h"
 #include "erp/documents/vendedor.h"
-#include "avisos.h"
-#include "filas.h"
+#include "erp/avisos.h"
+#include "erp/filas.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "erp/articles/proveedor.h"
 #include "erp/documents/posibleproveedor.h"
 #include "erp/documents/vendedor.h"
-#include "filas.h"
+#include "erp/filas.h"
 #include "platform/formats.h"
 
 namespace {

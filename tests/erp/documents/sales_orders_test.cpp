@@ -18,8 +18,8 @@
 #include "erp/documents/posiblecliente.h"
 #include "erp/documents/presupuesto.h"
 #include "erp/receivables/vtoanticipo.h"
-#include "avisos.h"
-#include "filas.h"
+#include "erp/avisos.h"
+#include "erp/filas.h"
 #include "foundation/serie.h"
 #include "platform/errors.h"
 

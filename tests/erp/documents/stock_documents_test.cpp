@@ -19,7 +19,7 @@
 #include "erp/documents/entradaalmacen.h"
 #include "erp/documents/lineaalmacen.h"
 #include "erp/documents/salidaalmacen.h"
-#include "filas.h"
+#include "erp/filas.h"
 #include "foundation/serie.h"
 #include "platform/db/statement.h"
 #include "platform/errors.h"

@@ -15,7 +15,7 @@
 #include "erp/invoices/facturadirectaentrada.h"
 #include "erp/invoices/facturadirectasalida.h"
 #include "erp/invoices/facturasalidaalmacen.h"
-#include "filas.h"
+#include "erp/filas.h"
 #include "foundation/serie.h"
 #include "platform/errors.h"
 

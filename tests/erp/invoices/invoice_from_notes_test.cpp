@@ -19,7 +19,7 @@
 #include "erp/invoices/facturasalidaalmacen.h"
 #include "erp/receivables/vencimientocobro.h"
 #include "erp/receivables/vtoanticipo.h"
-#include "filas.h"
+#include "erp/filas.h"
 #include "foundation/iva.h"
 #include "foundation/serie.h"
 #include "platform/db/statement.h"
@@ -251,10 +251,11 @@ TEST_F(InvoiceFromNotes, MarcarAlbaranesFacturadosWritesTheInvoiceIntoEachNote) 
     f.SetFechaFactura(EncodeDateTime(2027, 4, 2, 12, 0, 0));
     EXPECT_EQ(f.MarcarAlbaranesFacturados(*sql), 2);
     const std::string segunda = cobrada ? "S" : "N";
-    EXPECT_EQ(::Filas(db,
-                    "SELECT NUMEROSALIDA_ || ' ' || COALESCE(SERIEFAC_ || '/' || NUMEROFAC_, '-') || ' ' || "
-                    "COALESCE(CAST(FECHAFAC AS VARCHAR(24)), '-') || ' ' || FACTURADO || COBRADO || ' ' || "
-                    "CAST(FECHA AS VARCHAR(24)) FROM SALIDAALMACEN WHERE NUMEROSALIDA_ > 600 ORDER BY 1"),
+    EXPECT_EQ(Unidas(::Filas(db,
+                           "SELECT NUMEROSALIDA_ || ' ' || COALESCE(SERIEFAC_ || '/' || NUMEROFAC_, '-') || ' ' || "
+                           "COALESCE(CAST(FECHAFAC AS VARCHAR(24)), '-') || ' ' || FACTURADO || COBRADO || ' ' || "
+                           "CAST(FECHA AS VARCHAR(24)) FROM SALIDAALMACEN WHERE NUMEROSALIDA_ > 600 ORDER BY 1"),
+                     "|"),
               "601 1/42 2027-04-02 12:00:00.0000 SS 2027-03-01 10:00:00.0000|"
               "602 1/42 2027-04-02 12:00:00.0000 S" + segunda + " 2027-03-02 10:00:00.0000|"
               "603 - - NN 2027-03-03 10:00:00.0000");

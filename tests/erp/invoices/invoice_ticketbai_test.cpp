@@ -9,7 +9,7 @@
 #include "erp/articles/proveedor.h"
 #include "erp/documents/albaranventa.h"
 #include "erp/invoices/ticketbai.h"
-#include "filas.h"
+#include "erp/filas.h"
 #include "platform/picture.h"
 #include "support/testdb.h"
 

@@ -12,7 +12,7 @@
 #include "erp/pos/localizador.h"
 #include "erp/pos/salon.h"
 #include "erp/pos/ticket.h"
-#include "filas.h"
+#include "erp/filas.h"
 #include "platform/db/statement.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "erp/articles/grupo.h"
 #include "erp/articles/grupoextra.h"
 #include "erp/pos/menutpv.h"
-#include "filas.h"
+#include "erp/filas.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "erp/articles/articulo.h"
 #include "erp/pos/monitorcocina.h"
-#include "filas.h"
+#include "erp/filas.h"
 
 namespace {
 

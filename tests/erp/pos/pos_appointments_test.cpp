@@ -17,7 +17,7 @@
 #include "erp/documents/vendedor.h"
 #include "erp/pos/cita.h"
 #include "erp/pos/estadocita.h"
-#include "filas.h"
+#include "erp/filas.h"
 #include "platform/errors.h"
 
 namespace {

@@ -24,7 +24,7 @@
 #include "erp/receivables/importesfp.h"
 #include "erp/receivables/movimientocartera.h"
 #include "erp/receivables/vencimientocobro.h"
-#include "filas.h"
+#include "erp/filas.h"
 #include "foundation/serie.h"
 #include "platform/datetime.h"
 #include "platform/db/statement.h"

@@ -30,10 +30,10 @@
 #include "erp/receivables/formapago.h"
 #include "erp/receivables/importesfp.h"
 #include "erp/receivables/vencimientocobro.h"
-#include "filas.h"
+#include "erp/filas.h"
 #include "foundation/serie.h"
 #include "platform/db/statement.h"
-#include "tpv.h"
+#include "erp/tpv.h"
 
 namespace {
 

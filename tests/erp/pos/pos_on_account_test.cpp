@@ -18,11 +18,11 @@
 #include "erp/invoices/facturatpv.h"
 #include "erp/pos/caja.h"
 #include "erp/pos/ticket.h"
-#include "avisos.h"
-#include "filas.h"
+#include "erp/avisos.h"
+#include "erp/filas.h"
 #include "foundation/serie.h"
 #include "platform/errors.h"
-#include "tpv.h"
+#include "erp/tpv.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 #include "erp/pos/menutpv.h"
 #include "erp/pos/ticket.h"
 #include "erp/receivables/vencimientocobro.h"
-#include "filas.h"
-#include "tpv.h"
+#include "erp/filas.h"
+#include "erp/tpv.h"
 #include "foundation/serie.h"
 #include "platform/db/statement.h"
 

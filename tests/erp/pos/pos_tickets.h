@@ -11,10 +11,10 @@
 #include "erp/documents/vendedor.h"
 #include "erp/pos/caja.h"
 #include "erp/pos/ticket.h"
-#include "filas.h"
+#include "erp/filas.h"
 #include "foundation/serie.h"
 #include "platform/errors.h"
-#include "tpv.h"
+#include "erp/tpv.h"
 
 class PruebaTickets : public PruebaConBase {
  protected:

@@ -15,7 +15,7 @@
 #include "erp/pos/recuentosaldofinal.h"
 #include "erp/pos/turno.h"
 #include "erp/receivables/importesfp.h"
-#include "filas.h"
+#include "erp/filas.h"
 #include "foundation/serie.h"
 #include "platform/db/statement.h"
 #include "platform/errors.h"

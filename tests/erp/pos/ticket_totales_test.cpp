@@ -14,7 +14,7 @@
 #include "erp/pos/caja.h"
 #include "erp/pos/ticket.h"
 #include "foundation/iva.h"
-#include "filas.h"
+#include "erp/filas.h"
 #include "foundation/serie.h"
 
 namespace {

@@ -21,6 +21,7 @@
 #include "platform/db/statement.h"
 #include "platform/errors.h"
 #include "platform/notifier.h"
+#include "support/filas.h"
 #include "support/testdb.h"
 
 namespace {
@@ -48,14 +49,7 @@ class DueDateKinds : public ::testing::Test {
   std::string Rows(const std::string& select) {
     SetSQL(*q, {select});
     q->Open();
-    std::string r;
-    for (; !q->Eof(); q->Next()) {
-      if (!r.empty()) r += ";";
-      for (int i = 0; i < q->FieldCount(); ++i)
-        r += (i ? "|" : "") + (q->Fields(i).IsNull() ? std::string("NULL") : q->Fields(i).AsString());
-    }
-    q->Close();
-    return r;
+    return Unidas(::Filas(*q, "NULL"), ";");
   }
   int Count(const std::string& table) { return std::stoi(Rows("SELECT COUNT(*) FROM " + table)); }
 
