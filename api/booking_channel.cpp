@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 
+#include "api/booking_frame.h"
 #include "api/frame.h"
 #include "channel/channelmanager.h"
 #include "channel/fabricachannel.h"

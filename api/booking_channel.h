@@ -15,10 +15,6 @@ namespace booking {
 // procedentes de Channel Manager: ". Returns 0.
 int DescargarReservasChannelManagerWeb(api::CallContext& llamada);
 
-// The same download as a step of the room-type list: a caller [Web] does not
-// let in gets no download, no line and no error (the types follow for all).
-void DescargarAntesDeLosTipos(api::CallContext& llamada);
-
 // Registration of the channel-manager download, called by RegisterCorvanaSvc.
 void RegisterBookingChannel(api::ClaseServidor& cls);
 

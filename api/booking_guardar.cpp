@@ -14,8 +14,6 @@
 
 #include "api/booking_entrada.h"
 #include "api/booking_frame.h"
-#include "api/booking_habitaciones.h"
-#include "api/booking_precios.h"
 #include "api/frame.h"
 #include "channel/channelmanager.h"
 #include "channel/fabricachannel.h"

@@ -21,11 +21,6 @@
 
 #include "api/callcontext.h"
 
-struct HabitacionesLibresWebV4;
-namespace api {
-class Trabajo;
-}
-
 namespace booking {
 
 std::string GuardarReserva(api::CallContext& llamada, const std::string& CabeceraReserva,
@@ -34,11 +29,5 @@ std::string GuardarReservaJSON(api::CallContext& llamada, const std::string& Cab
                                const std::string& DatosCliente, const std::string& DetallesReserva);
 
 void RegisterBookingGuardar(api::ClaseServidor& cls);
-
-// The older generation's free-room count as the web writers ask it, on the
-// work's own connection (Conexion::Llamada), for as long as the work runs.
-HabitacionesLibresWebV4 LibresWebV4(api::Trabajo& t);
-// The VAT percentage of a stay, on the work's own connection.
-double PorcentajeIvaEstancia(api::Trabajo& t);
 
 }  // namespace booking

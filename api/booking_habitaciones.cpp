@@ -11,10 +11,8 @@
 #include <iterator>
 #include <vector>
 
-#include "api/booking_channel.h"
 #include "api/booking_frame.h"
 #include "api/puerta.h"
-#include "api/booking_tarifas.h"
 #include "foundation/configalmacen.h"
 #include "foundation/svccontext.h"
 #include "hotel/conjuntohabitaciones.h"

@@ -15,7 +15,6 @@
 #include "platform/datetime.h"
 
 class TStringList;
-struct THabitacionesWebV4;
 
 namespace booking {
 
@@ -35,12 +34,6 @@ std::string GetHabitacionesJSON(api::CallContext& llamada);
 // The booking lines of bookings not cancelled that arrive on or before f2 and
 // leave on or after f1, with their booking's customer.
 std::string GetHabitacionesNoLibres(api::CallContext& llamada, TDateTime f1, TDateTime f2);
-
-// Older generation: the rooms the service's settings let the web give
-// ([NumerosHabitaciones], [Reservas] AsignarHabitacion), for
-// ContarHabitacionesLibresWebV4 and BuscarHabitacionLibreWebV4
-// (hotel/habitacioneslibresv4.h).
-THabitacionesWebV4 HabitacionesWebV4(TSvcContext& svc);
 
 // Registration of the room-type, free-room and room methods, called by RegisterCorvanaSvc.
 void RegisterBookingHabitaciones(api::ClaseServidor& cls);

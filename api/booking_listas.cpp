@@ -85,7 +85,7 @@ constexpr api::Marco kMarcoAutonomias = MarcoLectura("GetAutonomias", "Error ley
 }  // namespace
 
 std::unique_ptr<TStringList> GetTiposDocumentosIdentidad(api::CallContext& llamada) {
-  return Leer(llamada, MarcoFijo("GetTiposDocumentosIdentidad"), [](api::Trabajo& t) {
+  return Leer(llamada, MarcoFijo(__func__), [](api::Trabajo& t) {
     auto lista = std::make_unique<TStringList>();
     ForEachDocumento(CurrentGeneration(t.Svc()), [&](const char* d) { lista->Add(d); });
     return lista;
@@ -93,7 +93,7 @@ std::unique_ptr<TStringList> GetTiposDocumentosIdentidad(api::CallContext& llama
 }
 
 std::string GetTiposDocumentosIdentidadJSON(api::CallContext& llamada) {
-  return Leer(llamada, MarcoFijo("GetTiposDocumentosIdentidadJSON"), [](api::Trabajo& t) {
+  return Leer(llamada, MarcoFijo(__func__), [](api::Trabajo& t) {
     JsonText j;
     j.BeginObject().Key("TIPOS_DOCUMENTO_IDENTIDAD").BeginArray();
     ForEachDocumento(CurrentGeneration(t.Svc()),
@@ -104,7 +104,7 @@ std::string GetTiposDocumentosIdentidadJSON(api::CallContext& llamada) {
 }
 
 std::unique_ptr<TStringList> GetTiposTarjeta(api::CallContext& llamada) {
-  return Leer(llamada, MarcoFijo("GetTiposTarjeta"), [](api::Trabajo&) {
+  return Leer(llamada, MarcoFijo(__func__), [](api::Trabajo&) {
     auto lista = std::make_unique<TStringList>();
     for (const char* t : kTarjetas) lista->Add(t);
     return lista;
@@ -112,7 +112,7 @@ std::unique_ptr<TStringList> GetTiposTarjeta(api::CallContext& llamada) {
 }
 
 std::string GetTiposTarjetaJSON(api::CallContext& llamada) {
-  return Leer(llamada, MarcoFijo("GetTiposTarjetaJSON"), [](api::Trabajo&) {
+  return Leer(llamada, MarcoFijo(__func__), [](api::Trabajo&) {
     JsonText j;
     j.BeginObject().Key("TIPOS_TARJETA").BeginArray();
     for (const char* t : kTarjetas) j.BeginObject().Member("TIPO_TARJETA", t).EndObject();
@@ -160,14 +160,14 @@ std::string GetAutonomiasJSON(api::CallContext& llamada) {
 }  // namespace booking
 
 void booking::RegisterBookingListas(api::ClaseServidor& cls) {
-  cls.Method("GetTiposDocumentosIdentidad", &booking::GetTiposDocumentosIdentidad)
-      .Method("GetTiposDocumentosIdentidadJSON", &booking::GetTiposDocumentosIdentidadJSON)
-      .Method("GetTiposTarjeta", &booking::GetTiposTarjeta)
-      .Method("GetTiposTarjetaJSON", &booking::GetTiposTarjetaJSON)
-      .Method("GetPaises", &booking::GetPaises)
-      .Method("GetPaisesJSON", &booking::GetPaisesJSON)
-      .Method("GetProvincias", &booking::GetProvincias)
-      .Method("GetProvinciasJSON", &booking::GetProvinciasJSON)
-      .Method("GetAutonomias", &booking::GetAutonomias)
-      .Method("GetAutonomiasJSON", &booking::GetAutonomiasJSON);
+  cls.Method(API_METODO(booking::GetTiposDocumentosIdentidad))
+      .Method(API_METODO(booking::GetTiposDocumentosIdentidadJSON))
+      .Method(API_METODO(booking::GetTiposTarjeta))
+      .Method(API_METODO(booking::GetTiposTarjetaJSON))
+      .Method(API_METODO(booking::GetPaises))
+      .Method(API_METODO(booking::GetPaisesJSON))
+      .Method(API_METODO(booking::GetProvincias))
+      .Method(API_METODO(booking::GetProvinciasJSON))
+      .Method(API_METODO(booking::GetAutonomias))
+      .Method(API_METODO(booking::GetAutonomiasJSON));
 }

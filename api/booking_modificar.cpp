@@ -9,7 +9,6 @@
 
 #include "api/booking_entrada.h"
 #include "api/booking_frame.h"
-#include "api/booking_guardar.h"
 #include "api/frame.h"
 #include "api/puerta.h"
 #include "hotel/reservawebv5.h"

@@ -19,7 +19,6 @@
 
 #include "api/booking_entrada.h"
 #include "api/booking_frame.h"
-#include "api/booking_tarifas.h"
 #include "api/frame.h"
 #include "api/puerta.h"
 #include "foundation/configalmacen.h"

@@ -37,12 +37,6 @@ MetodoPrecio CalcularPrecioFinalDetalleJSON;
 std::string CalcularPrecioFinalDetalleJSON_V5(api::CallContext& llamada, const std::string& DatosReserva,
                                               bool completo);
 
-// The VAT percentage of a stay: the company's VAT code in the older
-// generation, Corvana\IVAEstancia in the newer one; 0 when no VAT row
-// matches. Reads on con (QueryGeneral, Query); errors reach the caller. Also
-// used by the saves and the billing.
-double PorcentajeIvaEstancia(TSvcContext& svc, TConexionLlamada& con);
-
 // Registration of the price methods, called by RegisterCorvanaSvc.
 void RegisterBookingPrecios(api::ClaseServidor& cls);
 

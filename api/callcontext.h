@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/db/ibx.h"
 #include "platform/deadline.h"
@@ -108,6 +109,22 @@ struct EstadoSesion {
 
 // The server class "TCorvanaSvc" as the topic files register their methods in it.
 using ClaseServidor = rest::ServerClass<EstadoSesion>;
+
+// The name a method is called by: its function's name without the namespaces
+// ("booking::GetPaises" -> "GetPaises").
+inline std::string NombreDeMetodo(std::string_view funcion) {
+  const size_t fin = funcion.rfind("::");
+  return std::string(fin == std::string_view::npos ? funcion : funcion.substr(fin + 2));
+}
+
+}  // namespace api
+
+// A method registered under its function's name, so that the name is written
+// once: `cls.Method(API_METODO(booking::GetPaises))` registers it as
+// "GetPaises". Inside the method, `__func__` is the same name (its frame's).
+#define API_METODO(funcion) ::api::NombreDeMetodo(#funcion), &funcion
+
+namespace api {
 
 // How long the work of a REST call may take before it answers: a wait for
 // what another call or process holds (the booking write lock) lasts until

@@ -25,7 +25,6 @@ using api_test::ResultText;
 using api_test::Segment;
 using older_bookings::Dia;
 using older_bookings::F;
-using older_bookings::Filas;
 using older_bookings::Strings;
 using testing_support::FakeRoomCloud;
 using testing_support::FakeWuBook;
@@ -94,12 +93,12 @@ class BookingSaveChannelTest : public ::testing::Test {
                                    json ? LineaJson(desde, noches) : LineaTexto(desde, noches))));
   }
   Strings Reserva(const std::string& loc) {
-    return Filas(api.Db(), "SELECT R.TITULAR, D.TIPOHABITACION_, D.FECHAIN_DETALLE, D.FECHAOUT_DETALLE FROM "
+    return FilasConfirmadas(api.Db(), "SELECT R.TITULAR, D.TIPOHABITACION_, D.FECHAIN_DETALLE, D.FECHAOUT_DETALLE FROM "
                            "RESERVA_HOTEL R JOIN DETALLERESERVA_HOTEL D ON D.TIPO_=R.TIPO_ AND D.SERIE_=R.SERIE_ AND "
                            "D.RESERVAHOTEL_=R.RESERVAHOTEL_ WHERE R.LOCALIZADOR_='" + loc + "'");
   }
   Strings LogChannel(const std::string& loc) {
-    return Filas(api.Db(), "SELECT TIPO_HAB, FECHA_IN, FECHA_OUT FROM LOG_CHANNEL WHERE LOCALIZADOR_='" + loc + "'");
+    return FilasConfirmadas(api.Db(), "SELECT TIPO_HAB, FECHA_IN, FECHA_OUT FROM LOG_CHANNEL WHERE LOCALIZADOR_='" + loc + "'");
   }
   std::vector<std::string> Operaciones() const {
     std::vector<std::string> v;
@@ -262,7 +261,7 @@ class OlderSaveChannelTest : public ::testing::Test {
     return ResultText(api.Get(Ruta("GuardarReserva", kCabeceraV4, "", linea.Texto())));
   }
   Strings Guardadas() {
-    return Filas(api.Db(), "SELECT (SELECT COUNT(*) FROM RESERVA_CORVANA) || '/' || (SELECT COUNT(*) FROM "
+    return FilasConfirmadas(api.Db(), "SELECT (SELECT COUNT(*) FROM RESERVA_CORVANA) || '/' || (SELECT COUNT(*) FROM "
                            "DETALLERESERVA_CORVANA) FROM RDB$DATABASE");
   }
 
@@ -274,7 +273,7 @@ TEST_F(OlderSaveChannelTest, TheChannelsBookedNightsAreLoweredToTheFreeCount) {
   Ofrecer(39, 43, 5);
   const std::string loc = Guardar(40, 2);
   EXPECT_EQ(loc, "R202405010000004");
-  EXPECT_EQ(Filas(api.Db(), "SELECT HABITACION_, FECHAIN, FECHAOUT FROM DETALLERESERVA_CORVANA WHERE RESERVA_=4"),
+  EXPECT_EQ(FilasConfirmadas(api.Db(), "SELECT HABITACION_, FECHAIN, FECHAOUT FROM DETALLERESERVA_CORVANA WHERE RESERVA_=4"),
             (Strings{"101|" + F(40) + "|" + F(42)}));
   // The count takes the rooms of the type in service (104 is withdrawn), one
   // booked: two free on the booked nights only.

@@ -41,7 +41,7 @@ std::string Guardar(ApiServer& api, const std::string& cabecera, const std::stri
   return ResultText(api.Get(Url(cabecera, cliente, lineas)));
 }
 
-std::string Contar(TestDb& db, const char* tabla) { return Filas(db, std::string("SELECT COUNT(*) FROM ") + tabla)[0]; }
+std::string Contar(TestDb& db, const char* tabla) { return FilasConfirmadas(db, std::string("SELECT COUNT(*) FROM ") + tabla)[0]; }
 
 // How many rows each table of a save holds.
 Strings Cuentas(TestDb& db) {
@@ -87,12 +87,12 @@ TEST(OlderSaveBooking, AProvisionalBookingWithANewCustomerAndPerNightPrices) {
   EXPECT_EQ(Guardar(api, kCabecera, kCliente, Lineas({LineaCompleta(), sinUnidades, sinPrecios})),
             "P202405010000002");
 
-  EXPECT_EQ(Filas(api.Db(), "SELECT TITULAR, TELEFONO, EMAIL, PROCEDENCIA_, DEPOSITO, CLIENTE_, PLAZO_ANULACION, "
+  EXPECT_EQ(FilasConfirmadas(api.Db(), "SELECT TITULAR, TELEFONO, EMAIL, PROCEDENCIA_, DEPOSITO, CLIENTE_, PLAZO_ANULACION, "
                             "IMPORTE_ANULACION, LOCALIZADOR_, CONFIRMADA, POSIBLE, OBSERVACIONES, FECHAIN, FECHAOUT, "
                             "NDIAS FROM RESERVA_PROVISIONAL WHERE RESERVAPROV_=2"),
             Strings{"Eva Sol|600111222|eva@example.com|1|50.5|3|7|20|P202405010000002|N|<null>|"
                     "Observaciones de la reserva: Llegaremos tarde -- muy tarde|" + F(10) + "|" + F(15) + "|5"});
-  EXPECT_EQ(Filas(api.Db(), "SELECT NUMERO_, TIPOHAB_, REGIMEN_, FECHAIN, FECHAOUT, NDIAS, SUPLETORIO, USOINDIVIDUAL, "
+  EXPECT_EQ(FilasConfirmadas(api.Db(), "SELECT NUMERO_, TIPOHAB_, REGIMEN_, FECHAIN, FECHAOUT, NDIAS, SUPLETORIO, USOINDIVIDUAL, "
                             "CUNA, MASCOTA, TERCERHUESPED, CUARTOHUESPED, NINO, CANT_SUP_NINO, COMENSALES, PRECIO, "
                             "NUMNINOS, NUMADULTOS, PR_SUPLETORIO, PR_USOIND, PR_NINO FROM DETALLERESERVA_PROVISIONAL "
                             "WHERE RESERVAPROV_=2 ORDER BY NUMERO_"),
@@ -100,7 +100,7 @@ TEST(OlderSaveBooking, AProvisionalBookingWithANewCustomerAndPerNightPrices) {
                      "2|DBL|AD|" + F(10) + "|" + F(13) + "|3|S|-|-|-|-|-|S|0|2|100|1|2|15|0|0",
                      "3|IND|AD|" + F(11) + "|" + F(15) + "|4|-|-|-|-|-|-|-|0|2|0|0|2|0|0|0"}));
   // A birth date of nine characters is no date; no LONCCC: no account.
-  EXPECT_EQ(Filas(api.Db(), "SELECT DNI, TIPODOCUMENTO, FECHAEXPED, NOMBRE, FECHANAC, PAIS_NACIMIENTO, PROVINCIA_, "
+  EXPECT_EQ(FilasConfirmadas(api.Db(), "SELECT DNI, TIPODOCUMENTO, FECHAEXPED, NOMBRE, FECHANAC, PAIS_NACIMIENTO, PROVINCIA_, "
                             "NTARJETA, CADUCIDADTJ, CCCLIENTE FROM CLIENTE WHERE CLIENTE_=3"),
             Strings{"11111111H|D|15/01/2020|Eva|<null>|724|48|" + std::string(kTarjeta) + "|31/12/2030|"});
   EXPECT_EQ(LineasNivel(api, 0, "Nuevo cliente 000003"), 1);
@@ -119,10 +119,10 @@ TEST(OlderSaveBooking, ABookingWithRoomsGetsTheWebsFreeRoomsAndSpansItsLines) {
   EXPECT_EQ(Guardar(api, kCabecera, kCliente,
                     Lineas({Linea{.campo1 = "DBL", .entra = 10, .sale = 13}, Linea{.campo1 = "DBL", .entra = 9, .sale = 12}})),
             "R202405010000004");
-  EXPECT_EQ(Filas(api.Db(), "SELECT NOMBRECLIENTE, TIPORESERVA, CLIENTE_, FECHAIN, FECHAOUT, NDIAS FROM RESERVA_CORVANA "
+  EXPECT_EQ(FilasConfirmadas(api.Db(), "SELECT NOMBRECLIENTE, TIPORESERVA, CLIENTE_, FECHAIN, FECHAOUT, NDIAS FROM RESERVA_CORVANA "
                             "WHERE RESERVA_=4"),
             Strings{"Eva Sol|R|3|" + F(9) + "|" + F(13) + "|4"});
-  EXPECT_EQ(Filas(api.Db(), "SELECT HABITACION_, FECHAIN, PRECIO FROM DETALLERESERVA_CORVANA WHERE RESERVA_=4 "
+  EXPECT_EQ(FilasConfirmadas(api.Db(), "SELECT HABITACION_, FECHAIN, PRECIO FROM DETALLERESERVA_CORVANA WHERE RESERVA_=4 "
                             "ORDER BY FECHAIN DESC"),
             (Strings{"102|" + F(10) + "|100", "103|" + F(9) + "|100"}));
   // Neither listed room is free any more: the next booking is refused.
@@ -147,7 +147,7 @@ TEST(OlderSaveBooking, EstadoReservaSetsConfirmadaOrPosible) {
     const std::string loc =
         Guardar(api, kCabecera, "", Linea{.campo1 = "DBL", .entra = 2 * codigo, .sale = 2 * codigo + 1}.Texto());
     EXPECT_EQ(loc, "P2024050100000" + std::to_string(codigo / 10) + std::to_string(codigo % 10));
-    EXPECT_EQ(Filas(api.Db(), "SELECT CONFIRMADA, POSIBLE FROM RESERVA_PROVISIONAL WHERE RESERVAPROV_=" +
+    EXPECT_EQ(FilasConfirmadas(api.Db(), "SELECT CONFIRMADA, POSIBLE FROM RESERVA_PROVISIONAL WHERE RESERVAPROV_=" +
                                   std::to_string(codigo)),
               Strings{c.columnas});
     ++codigo;
@@ -221,14 +221,14 @@ TEST(OlderSaveBooking, TheCustomerIsFoundByDocumentWhateverTheCaseOrCreated) {
     });
     const std::string clientes = Contar(api.Db(), "CLIENTE");
     ASSERT_EQ(Guardar(api, kCabecera, c.cliente, Linea{}.Texto()), "P202405010000002");
-    EXPECT_EQ(Filas(api.Db(), "SELECT CLIENTE_ FROM RESERVA_PROVISIONAL WHERE RESERVAPROV_=2"),
+    EXPECT_EQ(FilasConfirmadas(api.Db(), "SELECT CLIENTE_ FROM RESERVA_PROVISIONAL WHERE RESERVAPROV_=2"),
               Strings{c.clienteReserva});
     EXPECT_EQ(std::stoi(Contar(api.Db(), "CLIENTE")), std::stoi(clientes) + c.clientesNuevos);
     if (c.registro) {
       EXPECT_EQ(LineasNivel(api, 0, c.registro), 1);
     }
     if (c.loncc) {
-      EXPECT_EQ(Filas(api.Db(), "SELECT CCCLIENTE FROM CLIENTE WHERE CLIENTE_=3"), Strings{"4300000003"});
+      EXPECT_EQ(FilasConfirmadas(api.Db(), "SELECT CCCLIENTE FROM CLIENTE WHERE CLIENTE_=3"), Strings{"4300000003"});
     }
   }
 }
@@ -241,7 +241,7 @@ TEST(OlderSaveBooking, TheGenericCustomerKeepsTheCustomersDataInTheNotesOnly) {
   EXPECT_EQ(Guardar(api, kCabecera, kCliente, Linea{}.Texto()), "P202405010000002");
   EXPECT_EQ(Contar(api.Db(), "CLIENTE"), clientes);
   const Strings fila =
-      Filas(api.Db(), "SELECT CLIENTE_, TITULAR, OBSERVACIONES FROM RESERVA_PROVISIONAL WHERE RESERVAPROV_=2");
+      FilasConfirmadas(api.Db(), "SELECT CLIENTE_, TITULAR, OBSERVACIONES FROM RESERVA_PROVISIONAL WHERE RESERVAPROV_=2");
   ASSERT_EQ(fila.size(), 1u);
   EXPECT_EQ(fila[0].substr(0, fila[0].find("Nombre: ")), "7|Cliente Web|");
   EXPECT_NE(fila[0].find("Número de Tarjeta: " + std::string(kTarjeta)), std::string::npos);
@@ -255,7 +255,7 @@ TEST(OlderSaveBooking, AnEmptyHeaderSavesNoBookingButKeepsTheNewCustomer) {
   ApiServer api(schema::Kind::HotelV4);
   const std::string reservas = Contar(api.Db(), "RESERVA_PROVISIONAL");
   EXPECT_EQ(Guardar(api, "", kCliente, Linea{}.Texto()), kError);
-  EXPECT_EQ(Filas(api.Db(), "SELECT DNI FROM CLIENTE WHERE CLIENTE_=3"), Strings{"11111111H"});
+  EXPECT_EQ(FilasConfirmadas(api.Db(), "SELECT DNI FROM CLIENTE WHERE CLIENTE_=3"), Strings{"11111111H"});
   EXPECT_EQ(Contar(api.Db(), "RESERVA_PROVISIONAL"), reservas);
 }
 
@@ -337,10 +337,10 @@ TEST(OlderSaveBooking, TwentySavesAtOnceForThreeFreeRoomsGiveThreeBookings) {
   }
   EXPECT_EQ(localizadores.size(), 3u);
   EXPECT_EQ(errores, 17);
-  EXPECT_EQ(Filas(api.Db(), "SELECT HABITACION_ FROM DETALLERESERVA_CORVANA WHERE HABITACION_ STARTING WITH 'T' "
+  EXPECT_EQ(FilasConfirmadas(api.Db(), "SELECT HABITACION_ FROM DETALLERESERVA_CORVANA WHERE HABITACION_ STARTING WITH 'T' "
                             "ORDER BY HABITACION_"),
             (Strings{"T1", "T2", "T3"}));
-  EXPECT_EQ(Filas(api.Db(), "SELECT COUNT(*) FROM RESERVA_CORVANA WHERE LOCALIZADOR_ STARTING WITH 'R20240501'"),
+  EXPECT_EQ(FilasConfirmadas(api.Db(), "SELECT COUNT(*) FROM RESERVA_CORVANA WHERE LOCALIZADOR_ STARTING WITH 'R20240501'"),
             Strings{"3"});
 }
 

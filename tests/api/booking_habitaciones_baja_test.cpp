@@ -66,7 +66,7 @@ TEST(WithdrawnRoomsOlder, ARoomWithdrawnOnOrBeforeTheNightIsNeitherCountedNorCho
     api.Ini().WriteString("NumerosHabitaciones", "102  ( DBL )", "");
     const std::string loc = GuardarV4(api, "DBL");
     ASSERT_EQ(loc.size(), 16u) << loc;
-    EXPECT_EQ(Filas(api.Db(), "SELECT HABITACION_ FROM DETALLERESERVA_CORVANA WHERE RESERVA_=" +
+    EXPECT_EQ(FilasConfirmadas(api.Db(), "SELECT HABITACION_ FROM DETALLERESERVA_CORVANA WHERE RESERVA_=" +
                                   std::to_string(std::stoi(loc.substr(9)))),
               Strings{b.libre ? "101" : "102"});
   }
@@ -81,7 +81,7 @@ TEST(WithdrawnRoomsOlder, ProvisionalSavesStopAtTheRoomsInService) {
     EXPECT_EQ(GuardarV4(api, "DBL").substr(0, 1), "P");
   }
   EXPECT_EQ(GuardarV4(api, "DBL"), "ERROR. NO SE HA PODIDO GUARDAR LA RESERVA");
-  EXPECT_EQ(Filas(api.Db(), "SELECT COUNT(*) FROM DETALLERESERVA_PROVISIONAL WHERE FECHAIN=" + Sql(10)),
+  EXPECT_EQ(FilasConfirmadas(api.Db(), "SELECT COUNT(*) FROM DETALLERESERVA_PROVISIONAL WHERE FECHAIN=" + Sql(10)),
             Strings{"3"});
 }
 

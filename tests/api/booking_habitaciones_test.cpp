@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "api/booking_frame.h"
 #include "api/booking_habitaciones.h"
 #include "hotel/habitacioneslibresv4.h"
 #include "api_test_server.h"

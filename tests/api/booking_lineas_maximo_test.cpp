@@ -91,9 +91,9 @@ TEST(BookingLinesBound, MoreLinesThanTheBoundStoreNothingAndAsManyAreStored) {
     });
     if (c.maximo) api.Ini().WriteInteger("Reservas", "MaxLineasReserva", c.maximo);
     const int maximo = c.maximo ? c.maximo : 50;
-    const int antes = std::stoi(Filas(api.Db(), c.lineasGuardadas)[0]);
+    const int antes = std::stoi(FilasConfirmadas(api.Db(), c.lineasGuardadas)[0]);
     EXPECT_EQ(ResultText(api.Post(c.metodo, c.cuerpo(maximo + 1))), c.error);
-    EXPECT_EQ(std::stoi(Filas(api.Db(), c.lineasGuardadas)[0]), antes);
+    EXPECT_EQ(std::stoi(FilasConfirmadas(api.Db(), c.lineasGuardadas)[0]), antes);
     bool registrado = false;
     for (const auto& [nivel, texto] : api.Log().Lines())
       registrado = registrado || texto.find("La reserva tiene " + std::to_string(maximo + 1) +
@@ -102,7 +102,7 @@ TEST(BookingLinesBound, MoreLinesThanTheBoundStoreNothingAndAsManyAreStored) {
     EXPECT_TRUE(registrado);
 
     EXPECT_NE(ResultText(api.Post(c.metodo, c.cuerpo(maximo))), c.error);
-    EXPECT_EQ(std::stoi(Filas(api.Db(), c.lineasGuardadas)[0]), c.metodo == std::string("ModificarReserva")
+    EXPECT_EQ(std::stoi(FilasConfirmadas(api.Db(), c.lineasGuardadas)[0]), c.metodo == std::string("ModificarReserva")
                                                                      ? maximo
                                                                      : antes + maximo);
   }

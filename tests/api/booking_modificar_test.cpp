@@ -49,17 +49,17 @@ std::string Modificar(ApiServer& api, int codigo, const std::string& localizador
 
 // Both bookings as stored: header and lines.
 Strings Estado(TestDb& db) {
-  Strings e = Filas(db, "SELECT RESERVAPROV_, TITULAR, TELEFONO, DEPOSITO, FECHAIN, FECHAOUT, NDIAS FROM "
+  Strings e = FilasConfirmadas(db, "SELECT RESERVAPROV_, TITULAR, TELEFONO, DEPOSITO, FECHAIN, FECHAOUT, NDIAS FROM "
                         "RESERVA_PROVISIONAL WHERE RESERVAPROV_=50");
   for (const std::string& s :
-       Filas(db, "SELECT NUMERO_, TIPOHAB_, FECHAIN, FECHAOUT FROM DETALLERESERVA_PROVISIONAL WHERE RESERVAPROV_=50 "
+       FilasConfirmadas(db, "SELECT NUMERO_, TIPOHAB_, FECHAIN, FECHAOUT FROM DETALLERESERVA_PROVISIONAL WHERE RESERVAPROV_=50 "
                  "ORDER BY NUMERO_"))
     e.push_back(s);
-  for (const std::string& s : Filas(db, "SELECT RESERVA_, NOMBRECLIENTE, TELEFONO, DEPOSITO, FECHAIN, FECHAOUT FROM "
+  for (const std::string& s : FilasConfirmadas(db, "SELECT RESERVA_, NOMBRECLIENTE, TELEFONO, DEPOSITO, FECHAIN, FECHAOUT FROM "
                                         "RESERVA_CORVANA WHERE RESERVA_=60"))
     e.push_back(s);
   for (const std::string& s :
-       Filas(db, "SELECT HABITACION_, FECHAIN, FECHAOUT FROM DETALLERESERVA_CORVANA WHERE RESERVA_=60"))
+       FilasConfirmadas(db, "SELECT HABITACION_, FECHAIN, FECHAOUT FROM DETALLERESERVA_CORVANA WHERE RESERVA_=60"))
     e.push_back(s);
   return e;
 }
@@ -69,10 +69,10 @@ TEST(OlderChangeBooking, AProvisionalBookingGetsItsHeaderAndNewLinesNumberedFrom
   Linea ind{.campo1 = "IND", .entra = 10, .sale = 13};
   Linea dbl{.campo1 = "DBL", .entra = 11, .sale = 12};
   EXPECT_EQ(Modificar(api, 50, kLocSinH, "SINH", kCabecera, Lineas({ind, dbl})), kLocSinH);
-  EXPECT_EQ(Filas(api.Db(), "SELECT TITULAR, TELEFONO, DEPOSITO, FECHAIN, FECHAOUT, NDIAS FROM RESERVA_PROVISIONAL "
+  EXPECT_EQ(FilasConfirmadas(api.Db(), "SELECT TITULAR, TELEFONO, DEPOSITO, FECHAIN, FECHAOUT, NDIAS FROM RESERVA_PROVISIONAL "
                             "WHERE RESERVAPROV_=50"),
             Strings{"Eva Sol|600111222|50.5|" + F(10) + "|" + F(13) + "|3"});
-  EXPECT_EQ(Filas(api.Db(), "SELECT NUMERO_, TIPOHAB_, FECHAIN, FECHAOUT, NDIAS, PRECIO FROM DETALLERESERVA_PROVISIONAL "
+  EXPECT_EQ(FilasConfirmadas(api.Db(), "SELECT NUMERO_, TIPOHAB_, FECHAIN, FECHAOUT, NDIAS, PRECIO FROM DETALLERESERVA_PROVISIONAL "
                             "WHERE RESERVAPROV_=50 ORDER BY NUMERO_"),
             (Strings{"1|IND|" + F(10) + "|" + F(13) + "|3|100", "2|DBL|" + F(11) + "|" + F(12) + "|1|300"}));
 }
@@ -83,10 +83,10 @@ TEST(OlderChangeBooking, ABookingWithRoomsStoresTheNamedRoomAndKeepsAWiderStay) 
   ApiServer api(schema::Kind::HotelV4, Reservas);
   EXPECT_EQ(Modificar(api, 60, kLocConH, "CONH", kCabecera, Linea{.campo1 = "102", .entra = 10, .sale = 11}.Texto()),
             kLocConH);
-  EXPECT_EQ(Filas(api.Db(), "SELECT NOMBRECLIENTE, TELEFONO, DEPOSITO, FECHAIN, FECHAOUT, NDIAS FROM RESERVA_CORVANA "
+  EXPECT_EQ(FilasConfirmadas(api.Db(), "SELECT NOMBRECLIENTE, TELEFONO, DEPOSITO, FECHAIN, FECHAOUT, NDIAS FROM RESERVA_CORVANA "
                             "WHERE RESERVA_=60"),
             Strings{"Eva Sol|600111222|50.5|" + F(10) + "|" + F(12) + "|2"});
-  EXPECT_EQ(Filas(api.Db(), "SELECT HABITACION_, FECHAIN, FECHAOUT FROM DETALLERESERVA_CORVANA WHERE RESERVA_=60"),
+  EXPECT_EQ(FilasConfirmadas(api.Db(), "SELECT HABITACION_, FECHAIN, FECHAOUT FROM DETALLERESERVA_CORVANA WHERE RESERVA_=60"),
             Strings{"102|" + F(10) + "|" + F(11)});
 }
 
@@ -171,7 +171,7 @@ TEST(OlderChangeBooking, TheNamedRoomMustBeARealRoomInServiceAndFree) {
     for (const auto& [nivel, texto] : api.Log().Lines()) porque += nivel == 0 && texto == c.porque;
     if (c.porque.empty()) {
       EXPECT_EQ(respuesta, kLocConH);
-      EXPECT_EQ(Filas(api.Db(), "SELECT HABITACION_, FECHAIN, FECHAOUT FROM DETALLERESERVA_CORVANA WHERE RESERVA_=60"),
+      EXPECT_EQ(FilasConfirmadas(api.Db(), "SELECT HABITACION_, FECHAIN, FECHAOUT FROM DETALLERESERVA_CORVANA WHERE RESERVA_=60"),
                 Strings{std::string(c.habitacion) + "|" + F(10) + "|" + F(12)});
     } else {
       EXPECT_EQ(respuesta, kError);

@@ -29,7 +29,6 @@ using JSON = nlohmann::ordered_json;
 using mobile_test::MobileApi;
 using mobile_test::Respuesta;
 using older_bookings::Dia;
-using older_bookings::Filas;
 using older_bookings::Strings;
 using testing_support::FakeRoomCloud;
 using testing_support::FakeWuBook;
@@ -135,7 +134,7 @@ class MobileChannelTest : public ::testing::Test {
     return v;
   }
   int Guardadas(const std::string& idChannel) {
-    return std::stoi(Filas(m.Db(), "SELECT COUNT(*) FROM RESERVA_HOTEL WHERE ID_RESERVA_CHANNEL = '" + idChannel +
+    return std::stoi(FilasConfirmadas(m.Db(), "SELECT COUNT(*) FROM RESERVA_HOTEL WHERE ID_RESERVA_CHANNEL = '" + idChannel +
                                        "'")[0]);
   }
 
@@ -203,7 +202,7 @@ TEST_F(MobileChannelTest, TheChannelFollowsTheBookingItsPreviousStateAndTheRelea
     EXPECT_TRUE(m.LogContiene(0, Comprobada(c.numero)));
   }
   // The stored booking was only read.
-  EXPECT_EQ(Filas(m.Db(), "SELECT COUNT(*) FROM DETALLERESERVA_HOTEL WHERE SERIE_ = 1 AND RESERVAHOTEL_ = 42"),
+  EXPECT_EQ(FilasConfirmadas(m.Db(), "SELECT COUNT(*) FROM DETALLERESERVA_HOTEL WHERE SERIE_ = 1 AND RESERVAHOTEL_ = 42"),
             Strings{"1"});
 }
 
@@ -331,7 +330,7 @@ TEST_F(MobileChannelTest, TheDownloadStoresAWaitingWuBookBookingWithItsDecimalPr
   EXPECT_EQ(r.error, "");
   EXPECT_EQ(Guardadas("7077"), 1);
   // "110.50" read the same whatever the process's locale.
-  EXPECT_EQ(Filas(m.Db(), "SELECT LIST(CAST(P.PRECIO AS NUMERIC(9,2)), '|') FROM DETALLERESERVA_PRECIODIAEST P "
+  EXPECT_EQ(FilasConfirmadas(m.Db(), "SELECT LIST(CAST(P.PRECIO AS NUMERIC(9,2)), '|') FROM DETALLERESERVA_PRECIODIAEST P "
                           "JOIN RESERVA_HOTEL R ON R.TIPO_ = P.TIPO_ AND R.SERIE_ = P.SERIE_ AND "
                           "R.RESERVAHOTEL_ = P.RESERVAHOTEL_ WHERE R.ID_RESERVA_CHANNEL = '7077'"),
             Strings{"110.50|110.50"});

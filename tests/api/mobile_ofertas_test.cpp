@@ -106,7 +106,7 @@ TEST(MobileOfertas, TheMarkedNightsOfARateTakeItsOffersFromTheMomentOfTheCall) {
   }
   EXPECT_TRUE(m.LogContiene(0, kIntentando));
   // Nothing was written.
-  EXPECT_EQ(older_bookings::Filas(m.Db(), "SELECT COUNT(*) FROM DETALLERESERVA_PRECIODIAEST WHERE TARIFA_APLICADA_ = "
+  EXPECT_EQ(FilasConfirmadas(m.Db(), "SELECT COUNT(*) FROM DETALLERESERVA_PRECIODIAEST WHERE TARIFA_APLICADA_ = "
                                           "'MOV'"),
             Strings{"0"});
 }

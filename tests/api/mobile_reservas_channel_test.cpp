@@ -31,7 +31,6 @@ using mobile_reservas::Texto;
 using mobile_test::MobileApi;
 using mobile_test::Respuesta;
 using older_bookings::Dia;
-using older_bookings::Filas;
 using older_bookings::Strings;
 using testing_support::FakeRoomCloud;
 using testing_support::FakeWuBook;
@@ -130,7 +129,7 @@ class MobileReservasChannel : public ::testing::Test {
     switch (op) {
       case Op::Nueva: {
         const Respuesta r = m.Enviar("GuardarReservaMobile", ReservaApp(Ventana(i) + 4).dump());
-        const Strings n = Filas(m.Db(), "SELECT RESERVAHOTEL_ FROM RESERVA_HOTEL WHERE TITULAR='Huésped " +
+        const Strings n = FilasConfirmadas(m.Db(), "SELECT RESERVAHOTEL_ FROM RESERVA_HOTEL WHERE TITULAR='Huésped " +
                                             std::to_string(Ventana(i) + 4) + "'");
         if (n.size() == 1) *texto = Texto(std::stoi(n[0]));
         return r;
@@ -143,7 +142,7 @@ class MobileReservasChannel : public ::testing::Test {
   }
   // The booking's state as stored: "n lines" for a live one, "cancelled", "gone".
   std::string Estado(int numero) {
-    const Strings f = Filas(m.Db(), "SELECT R.ANULADA, (SELECT COUNT(*) FROM DETALLERESERVA_HOTEL D WHERE "
+    const Strings f = FilasConfirmadas(m.Db(), "SELECT R.ANULADA, (SELECT COUNT(*) FROM DETALLERESERVA_HOTEL D WHERE "
                                     "D.RESERVAHOTEL_=R.RESERVAHOTEL_ AND D.SERIE_=1) FROM RESERVA_HOTEL R WHERE "
                                     "R.SERIE_=1 AND R.RESERVAHOTEL_=" + std::to_string(numero));
     if (f.empty()) return "gone";
@@ -265,7 +264,7 @@ TEST_F(MobileReservasChannel, AChannelFailureKeepsTheBookingStoredOnceAndAnswers
     const int numero = std::stoi(texto.substr(5));
     EXPECT_EQ(Estado(numero), c.estado);
     if (c.op == Op::Nueva) {
-      EXPECT_EQ(Filas(m.Db(), "SELECT COUNT(*) FROM RESERVA_HOTEL WHERE TITULAR='Huésped " +
+      EXPECT_EQ(FilasConfirmadas(m.Db(), "SELECT COUNT(*) FROM RESERVA_HOTEL WHERE TITULAR='Huésped " +
                                   std::to_string(Ventana(i) + 4) + "'"),
                 (Strings{"1"}));
     }

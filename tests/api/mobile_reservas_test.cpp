@@ -22,7 +22,6 @@ using mobile_reservas::Texto;
 using mobile_test::MobileApi;
 using mobile_test::Respuesta;
 using older_bookings::Dia;
-using older_bookings::Filas;
 using older_bookings::Strings;
 using Json = nlohmann::ordered_json;
 
@@ -58,7 +57,7 @@ Json ReservaConDepositos(const char* titular, const char* precio, const char* de
 
 // "serie|numero" of the bookings held by `titular`.
 Strings Claves(TestDb& db, const std::string& titular) {
-  return Filas(db, "SELECT SERIE_, RESERVAHOTEL_ FROM RESERVA_HOTEL WHERE TITULAR='" + titular + "'");
+  return FilasConfirmadas(db, "SELECT SERIE_, RESERVAHOTEL_ FROM RESERVA_HOTEL WHERE TITULAR='" + titular + "'");
 }
 
 TEST(MobileReservas, CreateReadChangeCancelAndDeleteOneBooking) {
@@ -93,7 +92,7 @@ TEST(MobileReservas, CreateReadChangeCancelAndDeleteOneBooking) {
   cambio["RESERVA_"] = std::to_string(numero);
   r = m.Enviar("ActualizarReservaMobile", cambio.dump());
   ASSERT_EQ(r.valor, true) << r.error;
-  EXPECT_EQ(Filas(m.Db(), "SELECT R.TITULAR, D.FECHAOUT_DETALLE FROM RESERVA_HOTEL R JOIN DETALLERESERVA_HOTEL D "
+  EXPECT_EQ(FilasConfirmadas(m.Db(), "SELECT R.TITULAR, D.FECHAOUT_DETALLE FROM RESERVA_HOTEL R JOIN DETALLERESERVA_HOTEL D "
                           "ON D.TIPO_=R.TIPO_ AND D.SERIE_=R.SERIE_ AND D.RESERVAHOTEL_=R.RESERVAHOTEL_ "
                           "WHERE R.RESERVAHOTEL_=" + std::to_string(numero)),
             (Strings{"Eva Mora Gil|" + older_bookings::F(44)}));
@@ -102,7 +101,7 @@ TEST(MobileReservas, CreateReadChangeCancelAndDeleteOneBooking) {
   // Cancelled, then deleted.
   r = m.Llamar("AnularReservaMobile" + ruta);
   EXPECT_EQ(r.valor, true) << r.error;
-  EXPECT_EQ(Filas(m.Db(), "SELECT ANULADA FROM RESERVA_HOTEL WHERE RESERVAHOTEL_=" + std::to_string(numero)),
+  EXPECT_EQ(FilasConfirmadas(m.Db(), "SELECT ANULADA FROM RESERVA_HOTEL WHERE RESERVAHOTEL_=" + std::to_string(numero)),
             (Strings{"S"}));
   EXPECT_TRUE(m.LogContiene(0, "Corvana Mobile. Anulada la reserva " + texto + " correctamente."));
   r = m.Llamar("EliminarReservaMobile" + ruta);
@@ -164,12 +163,12 @@ TEST(MobileReservas, AChangeSentBackFromTheDetailsKeepsWhatItsJsonCannotCarry) {
   const Respuesta r = m.Enviar("ActualizarReservaMobile", enviada.dump());
   ASSERT_EQ(r.valor, true) << r.error;
 
-  EXPECT_EQ(Filas(m.Db(), "SELECT LOCALIZADOR_, TIPO_TARJETA, NUMERO_TARJETA, CADUCIDAD_TARJETA, FACTURADA, "
+  EXPECT_EQ(FilasConfirmadas(m.Db(), "SELECT LOCALIZADOR_, TIPO_TARJETA, NUMERO_TARJETA, CADUCIDAD_TARJETA, FACTURADA, "
                           "DTO_ESTANCIA, OTA_, MEDIOPAGO, TITULARPAGO, NUMEROBONO, SERIE_ORIGEN_, "
                           "RESERVAHOTEL_ORIGEN_, TELEFONO, OBS_RESERVAHOTEL FROM RESERVA_HOTEL WHERE RESERVAHOTEL_=1201"),
             (Strings{"LOC-4471|VI|4111111111111111|12/29|2|12.5|BKG|Tarjeta|Ana Ruiz|B-77|1|1001|600999888|"
                      "Llega tarde"}));
-  EXPECT_EQ(Filas(m.Db(), "SELECT CHECKIN FROM DETALLERESERVA_HOTEL WHERE RESERVAHOTEL_=1201"), (Strings{"S"}));
+  EXPECT_EQ(FilasConfirmadas(m.Db(), "SELECT CHECKIN FROM DETALLERESERVA_HOTEL WHERE RESERVAHOTEL_=1201"), (Strings{"S"}));
 }
 
 // The two writes that took only the session's database re-check the user as
@@ -197,7 +196,7 @@ TEST(MobileReservas, AStaleSessionFailsTheWritesThatTookNoUserBefore) {
     EXPECT_TRUE(m.LogContiene(2, c.error));
   }
   EXPECT_TRUE(Claves(m.Db(), "Eva Mora").empty());
-  EXPECT_EQ(Filas(m.Db(), "SELECT FECHAOUT_DETALLE FROM DETALLERESERVA_HOTEL WHERE RESERVAHOTEL_=1701"),
+  EXPECT_EQ(FilasConfirmadas(m.Db(), "SELECT FECHAOUT_DETALLE FROM DETALLERESERVA_HOTEL WHERE RESERVAHOTEL_=1701"),
             (Strings{older_bookings::F(32)}));
 }
 
@@ -256,7 +255,7 @@ TEST(MobileReservas, CancellationRefusalsAndARepeatedCancellation) {
     const Respuesta r = m.Llamar("AnularReservaMobile/1/" + n);
     EXPECT_EQ(r.valor, c.error.empty());
     EXPECT_EQ(r.error, c.error);
-    const Strings fila = Filas(m.Db(), "SELECT ANULADA, FECHA_ANULACION FROM RESERVA_HOTEL WHERE RESERVAHOTEL_=" + n);
+    const Strings fila = FilasConfirmadas(m.Db(), "SELECT ANULADA, FECHA_ANULACION FROM RESERVA_HOTEL WHERE RESERVAHOTEL_=" + n);
     if (c.error.empty()) {
       EXPECT_EQ(fila, (Strings{"S|" + older_bookings::F(0)}));
       EXPECT_TRUE(m.LogContiene(0, "Corvana Mobile. Anulada la reserva " + Texto(c.numero) + " correctamente."));
@@ -280,8 +279,8 @@ TEST(MobileReservas, DeletionTakesCheckedInAndChannelBookings) {
   EXPECT_EQ(r.valor, true);
   EXPECT_EQ(r.error, "");
   EXPECT_TRUE(m.LogContiene(0, "Corvana Mobile. Eliminada la reserva " + Texto(1301) + " correctamente."));
-  EXPECT_TRUE(Filas(m.Db(), "SELECT 1 FROM RESERVA_HOTEL WHERE RESERVAHOTEL_=1301").empty());
-  EXPECT_TRUE(Filas(m.Db(), "SELECT 1 FROM DETALLERESERVA_HOTEL WHERE RESERVAHOTEL_=1301").empty());
+  EXPECT_TRUE(FilasConfirmadas(m.Db(), "SELECT 1 FROM RESERVA_HOTEL WHERE RESERVAHOTEL_=1301").empty());
+  EXPECT_TRUE(FilasConfirmadas(m.Db(), "SELECT 1 FROM DETALLERESERVA_HOTEL WHERE RESERVAHOTEL_=1301").empty());
 }
 
 // Deleting or cancelling a booking that is not stored fails, naming it; no
@@ -396,7 +395,7 @@ TEST(MobileReservas, DepositsSentBackAsReadLeaveTheirReceivablesAsTheyWere) {
       marca.replace(marca.find("%s"), 2, m.Db().Valor("SELECT MIN(C.VENCIMIENTO_) " + deLaReserva));
       m.Db().ExecCommitted(marca);
     }
-    const Strings antes = Filas(m.Db(), cobros);
+    const Strings antes = FilasConfirmadas(m.Db(), cobros);
     ASSERT_EQ(antes.size(), 2u);
     const std::string conceptos = m.Db().Valor("SELECT COUNT(*) FROM CONCEPTOCARTERA");
 
@@ -414,7 +413,7 @@ TEST(MobileReservas, DepositsSentBackAsReadLeaveTheirReceivablesAsTheyWere) {
     }
     r = m.Enviar("ActualizarReservaMobile", cambio.dump());
     ASSERT_EQ(r.valor, true) << r.error;
-    EXPECT_EQ(Filas(m.Db(), cobros), antes);
+    EXPECT_EQ(FilasConfirmadas(m.Db(), cobros), antes);
     EXPECT_EQ(m.Db().Valor("SELECT COUNT(*) FROM CONCEPTOCARTERA"), conceptos);
     EXPECT_EQ(m.Db().Valor("SELECT TOTAL_DEPOSITO FROM RESERVA_HOTEL WHERE SERIE_=1 AND RESERVAHOTEL_=" + numero),
               "50.25");
@@ -423,7 +422,7 @@ TEST(MobileReservas, DepositsSentBackAsReadLeaveTheirReceivablesAsTheyWere) {
     cambio["DEPOSITOS"].push_back({{"FECHA", Dia(0)}, {"CONCEPTO_", "1"}, {"IMPORTE", "10"}});
     r = m.Enviar("ActualizarReservaMobile", cambio.dump());
     ASSERT_EQ(r.valor, true) << r.error;
-    const Strings despues = Filas(m.Db(), cobros);
+    const Strings despues = FilasConfirmadas(m.Db(), cobros);
     EXPECT_EQ(despues.size(), 3u);
     for (const std::string& cobro : antes) EXPECT_NE(std::find(despues.begin(), despues.end(), cobro), despues.end());
     EXPECT_EQ(m.Db().Valor("SELECT TOTAL_DEPOSITO FROM RESERVA_HOTEL WHERE SERIE_=1 AND RESERVAHOTEL_=" + numero),

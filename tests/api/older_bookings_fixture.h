@@ -11,6 +11,7 @@
 #include "platform/datetime.h"
 #include "platform/db/ibx.h"
 #include "platform/formats.h"
+#include "support/filas.h"
 #include "support/testdb.h"
 
 namespace older_bookings {
@@ -30,25 +31,6 @@ inline void Ejecutar(TestDb& db, const Strings& sentencias) {
   db.tr.Commit();
 }
 
-// The rows of a SELECT as committed now, each "v1|v2|..." ("<null>" for NULL).
-inline Strings Filas(TestDb& db, const std::string& select) {
-  TIBTransaction tr(db.db);
-  TIBQuery q(db.db, tr);
-  q.SQL.Add(select);
-  q.Open();
-  Strings filas;
-  for (; !q.Eof(); q.Next()) {
-    std::string fila;
-    for (int i = 0; i < q.FieldCount(); ++i) {
-      if (i) fila += "|";
-      fila += q.Fields(i).IsNull() ? "<null>" : q.Fields(i).AsString();
-    }
-    filas.push_back(fila);
-  }
-  q.Close();
-  tr.Commit();
-  return filas;
-}
 
 // One line item of the text form: "[" and the 23 fields joined by "--" and "]".
 struct Linea {

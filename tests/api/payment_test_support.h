@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "api_test_server.h"
+#include "support/filas.h"
 
 namespace payment_test {
 
@@ -32,24 +33,7 @@ inline int IntResult(const rest_test::Reply& r) {
 
 // Every row of the SELECT as its columns' texts joined by "|" ("<null>" for
 // NULL), read in a transaction of its own.
-inline std::vector<std::string> Rows(TestDb& db, const std::string& select) {
-  TIBTransaction tr(db.db);
-  TIBQuery q(db.db, tr);
-  q.SQL.Add(select);
-  q.Open();
-  std::vector<std::string> rows;
-  for (; !q.Eof(); q.Next()) {
-    std::string row;
-    for (int i = 0; i < q.FieldCount(); ++i) {
-      if (i) row += '|';
-      row += q.Fields(i).IsNull() ? "<null>" : q.Fields(i).AsString();
-    }
-    rows.push_back(row);
-  }
-  q.Close();
-  tr.Commit();
-  return rows;
-}
+inline std::vector<std::string> Rows(TestDb& db, const std::string& select) { return FilasConfirmadas(db, select); }
 
 inline std::string One(TestDb& db, const std::string& select) {
   const std::vector<std::string> rows = Rows(db, select);

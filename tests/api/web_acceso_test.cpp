@@ -41,18 +41,6 @@ std::string TextoCliente(const std::string& documento, const std::string& email)
   return texto;
 }
 
-std::string Committed(TestDb& db, const std::string& select) {
-  TIBTransaction tr(db.db);
-  tr.StartTransaction();
-  TIBQuery q(db.db, tr);
-  q.SQL.Add(select);
-  q.Open();
-  std::string value = q.Fields(0).AsString();
-  q.Close();
-  tr.Commit();
-  return value;
-}
-
 int Lineas(const ApiServer& api, int nivel, const std::string& texto) {
   int n = 0;
   for (const auto& [level, line] : api.Log().Lines()) n += level == nivel && line == texto;
@@ -72,8 +60,8 @@ class WebAccessTest : public ::testing::Test {
   }
   // The web account's log-in e-mail, password and the customer count, as stored.
   std::string Cuenta() {
-    return Committed(api.Db(), "SELECT (SELECT EMAIL || '/' || PASSWEB FROM CLIENTE WHERE CLIENTE_=900) || '/' || "
-                               "(SELECT COUNT(*) FROM CLIENTE) FROM RDB$DATABASE");
+    return api.Db().Valor("SELECT (SELECT EMAIL || '/' || PASSWEB FROM CLIENTE WHERE CLIENTE_=900) || '/' || "
+                          "(SELECT COUNT(*) FROM CLIENTE) FROM RDB$DATABASE");
   }
 
   ApiServer api{schema::Kind::Hotel};

@@ -7,24 +7,15 @@
 #include <memory>
 #include <string>
 
+#include "support/filas.h"
 #include "support/otra_conexion.h"
 #include "support/testdb.h"
 
-// The first column of every row, joined by "|", NULL as "<null>" ("" without
-// a row).
-inline std::string Filas(TestDb& t, const std::string& select) {
-  auto q = t.Query();
-  q->SQL.Add(select);
-  q->Open();
-  std::string r;
-  for (; !q->Eof(); q->Next()) r += (r.empty() ? "" : "|") + (q->Fields(0).IsNull() ? "<null>" : q->Fields(0).AsString());
-  q->Close();
-  return r;
-}
-
 class PruebaConBase : public ::testing::Test {
  protected:
-  std::string Filas(const std::string& select) { return ::Filas(t, select); }
+  // The rows of `select` in the test's transaction joined by "|" ("" without
+  // a row).
+  std::string Filas(const std::string& select) { return Unidas(::Filas(t, select), "|"); }
   TestDb t;
   std::unique_ptr<TIBQuery> q = t.Query();
   std::unique_ptr<TIBSQL> s = t.Sql();

@@ -11,12 +11,14 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/db/ibx.h"
 #include "platform/db/pool.h"
 #include "platform/db/statement.h"
+#include "support/filas.h"
 #include "support/testdb.h"
 
 class PoolDbTest : public ::testing::Test {
@@ -56,10 +58,8 @@ class PoolDbTest : public ::testing::Test {
     Llamada c(pool);
     c.q.SQL.Add(select);
     c.q.Open();
-    std::multiset<std::string> filas;
-    for (; !c.q.Eof(); c.q.Next())
-      filas.insert(c.q.Fields(0).IsNull() ? std::string("<null>") : c.q.Fields(0).AsString());
-    return filas;
+    const std::vector<std::string> filas = ::Filas(c.q);
+    return {filas.begin(), filas.end()};
   }
   // The first column of the first committed row ("" without a row).
   std::string Escalar(const std::string& select) {

@@ -37,6 +37,7 @@
 #include "platform/db/ibx.h"
 #include "platform/notifier.h"
 #include "support/fake_svc_context.h"
+#include "support/filas.h"
 #include "support/seeded_db_test.h"
 
 namespace {
@@ -88,20 +89,7 @@ class ReservationSaveTest : public SeededDbTest {
 
   // The rows of a SELECT, each as its columns' texts joined by "|" ("<null>"
   // for NULL).
-  std::vector<std::string> Filas(const std::string& select) {
-    TIBQuery s(db.db, db.tr);
-    s.SQL.Add(select);
-    s.Open();
-    std::vector<std::string> filas;
-    for (; !s.Eof(); s.Next()) {
-      std::string fila;
-      for (int i = 0; i < s.FieldCount(); ++i)
-        fila += (i ? "|" : "") + (s.Fields(i).IsNull() ? std::string("<null>") : s.Fields(i).AsString());
-      filas.push_back(fila);
-    }
-    s.Close();
-    return filas;
-  }
+  std::vector<std::string> Filas(const std::string& select) { return ::Filas(db, select); }
 
   // The deposit due dates of a reservation of series 1, in code order.
   std::vector<std::string> Vencimientos(int32_t numero) {

@@ -1,0 +1,179 @@
+// The stored TicketBAI record (insert, read by id or by document) and the
+// running debit and credit of customers and suppliers that invoices add to.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "customers/cliente.h"
+#include "erp/articles/proveedor.h"
+#include "erp/documents/albaranventa.h"
+#include "erp/documents/ticketbai.h"
+#include "erp/filas.h"
+#include "platform/picture.h"
+#include "support/testdb.h"
+
+namespace {
+
+class TicketBai : public PruebaConBase {};
+
+// 300 characters of which every third is two bytes long.
+std::string TextoLargo() {
+  std::string texto;
+  for (int i = 0; i < 300; ++i) texto += (i % 3 == 0) ? "\xC3\xB1" : "x";
+  return texto;
+}
+
+TEST_F(TicketBai, InsertCutsTextsStampsNowAndTakesTheRowsId) {
+  t.ExecCommitted("SET GENERATOR GEN_TICKETBAI_ID TO 40");
+  TTicketBai tb;
+  tb.SetFechaTicketBai(TDateTime(1000));
+  tb.SetTipoDoc("FT");
+  tb.SetSerie(2);
+  tb.SetNumero(15);
+  tb.SetFechaDoc(TDateTime(46000.5));
+  tb.SetSignatureValue(TextoLargo());
+  tb.SetQRData("https://tbai.example/qr?id=1");
+  tb.SetIdTBai("TBAI-12345678Z-151224-ABC");
+  const TDateTime antes = Now();
+  EXPECT_EQ(tb.Insertar(*s), 1);
+  EXPECT_EQ(tb.GetId(), 41);
+  EXPECT_EQ(tb.GetNuevo(), 0);
+  EXPECT_EQ(Filas("SELECT CHAR_LENGTH(SIGNATURE_VALUE) FROM TICKETBAI WHERE TICKETBAI_ID = 41"), "254");
+  EXPECT_EQ(Filas("SELECT SIGNATURE_VALUE FROM TICKETBAI WHERE TICKETBAI_ID = 41"),
+            TextoLargo().substr(0, 84 * 4 + 3));  // 84 × "ñxx", then "ñx"
+  EXPECT_EQ(Filas("SELECT IIF(QR IS NULL, 'sin QR', 'QR') FROM TICKETBAI WHERE TICKETBAI_ID = 41"), "sin QR");
+
+  TTicketBai leido;
+  leido.SetId(41);
+  EXPECT_EQ(leido.Consultar(*q), 1);
+  EXPECT_GE(leido.GetFechaTicketBai().Val, antes.Val - 1.0 / 86400);  // now, not the field's day 1000
+  EXPECT_EQ(leido.GetIdTBai(), "TBAI-12345678Z-151224-ABC");
+  EXPECT_DOUBLE_EQ(leido.GetFechaDoc().Val, 46000.5);
+  EXPECT_EQ(leido.GetQR(), nullptr);
+  EXPECT_TRUE(q->Active() == false);
+}
+
+TEST_F(TicketBai, TheIdIsTheNewRowsWhileAnotherAttachmentInserts) {
+  TIBDatabase otra;
+  otra.DatabaseName = t.path;
+  otra.Open();
+  TIBTransaction trOtra(otra);
+  TIBSQL sqlOtra(otra, trOtra);
+  trOtra.StartTransaction();
+  TTicketBai nuestro, ajeno;
+  nuestro.SetTipoDoc("FT");
+  ajeno.SetTipoDoc("TI");
+  ajeno.Insertar(sqlOtra);  // takes a generator value our insert does not see
+  nuestro.Insertar(*s);
+  ajeno.Insertar(sqlOtra);
+  trOtra.Commit();
+  EXPECT_EQ(Filas("SELECT TIPO_DOC FROM TICKETBAI WHERE TICKETBAI_ID = " + std::to_string(nuestro.GetId())), "FT");
+}
+
+TEST_F(TicketBai, QrPictureRoundTrips) {
+  const std::string png("\x89PNG\r\n\x1a\n-datos-", 15);
+  TTicketBai tb;
+  auto qr = std::make_unique<TPicture>();
+  qr->Assign(png, TPicture::Format::Png);
+  tb.SetQR(std::move(qr));
+  tb.Insertar(*s);
+  TTicketBai leido;
+  leido.SetId(tb.GetId());
+  ASSERT_EQ(leido.Consultar(*q), 1);
+  ASSERT_NE(leido.GetQR(), nullptr);
+  EXPECT_EQ(leido.GetQR()->Bytes(), png);
+  EXPECT_EQ(leido.GetQR()->GetFormat(), TPicture::Format::Png);
+}
+
+TEST_F(TicketBai, FindsTheRecordOfTheDocumentKindSeriesAndNumber) {
+  for (const char* sql : {
+           "INSERT INTO TICKETBAI (TICKETBAI_ID, TIPO_DOC, SERIE_, NUMERO_, IDTBAI) VALUES (7, 'TI', 2, 15, 'ticket')",
+           "INSERT INTO TICKETBAI (TICKETBAI_ID, TIPO_DOC, SERIE_, NUMERO_, IDTBAI) VALUES (8, 'FT', 2, 15, 'factura')",
+           "INSERT INTO TICKETBAI (TICKETBAI_ID, TIPO_DOC, SERIE_, NUMERO_, IDTBAI) VALUES (9, 'FT', 2, 16, 'otra')",
+       })
+    t.Exec(sql);
+  struct Caso {
+    const char* tipo;
+    int serie, numero, filas;
+    const char* idtbai;
+  } casos[] = {{"FT", 2, 15, 1, "factura"}, {"TI", 2, 15, 1, "ticket"}, {"FT", 3, 15, 0, "antes"}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(std::string(c.tipo) + " " + std::to_string(c.serie) + "/" + std::to_string(c.numero));
+    TTicketBai tb;
+    tb.SetTipoDoc(c.tipo);
+    tb.SetSerie(c.serie);
+    tb.SetNumero(c.numero);
+    tb.SetIdTBai("antes");
+    EXPECT_EQ(tb.BuscarPorDocumento(*q), c.filas);
+    EXPECT_EQ(tb.GetIdTBai(), c.idtbai);
+    EXPECT_FALSE(q->Active());
+  }
+  TTicketBai ninguno;
+  ninguno.SetId(99);
+  ninguno.SetIdTBai("antes");
+  EXPECT_EQ(ninguno.Consultar(*q), 0);
+  EXPECT_EQ(ninguno.GetIdTBai(), "antes");
+}
+
+TEST_F(TicketBai, ClearKeepsTheSendingDateAndTheValidation) {
+  TTicketBai tb;
+  tb.SetId(5);
+  tb.SetIdTBai("x");
+  tb.SetEstadoEnvio("enviado");
+  tb.SetFechaEnvio(TDateTime(45000));
+  tb.SetFechaValidacion(TDateTime(45001));
+  tb.SetResultadoValidacion("correcto");
+  tb.SetQR(std::make_unique<TPicture>());
+  tb.Limpiar();
+  EXPECT_EQ(tb.GetId(), 0);
+  EXPECT_EQ(tb.GetIdTBai(), "");
+  EXPECT_EQ(tb.GetEstadoEnvio(), "");
+  EXPECT_EQ(tb.GetQR(), nullptr);
+  EXPECT_DOUBLE_EQ(tb.GetFechaEnvio().Val, 45000);
+  EXPECT_DOUBLE_EQ(tb.GetFechaValidacion().Val, 45001);
+  EXPECT_EQ(tb.GetResultadoValidacion(), "correcto");
+}
+
+TEST_F(TicketBai, ADocumentOwnsTheRecordItMakes) {
+  TAlbaranVenta albaran;
+  EXPECT_EQ(albaran.GetTicketBai(), nullptr);
+  albaran.CrearTicketBai(12).SetTipoDoc("TI");
+  ASSERT_NE(albaran.GetTicketBai(), nullptr);
+  EXPECT_EQ(albaran.GetTicketBai()->GetId(), 12);
+  albaran.SetTicketBai(nullptr);
+  EXPECT_EQ(albaran.GetTicketBai(), nullptr);
+}
+
+// Two objects read before either writes: both amounts are kept, NULL counts
+// as 0, the balance runs each holder's way, a missing row changes nothing.
+TEST_F(TicketBai, DebitAndCreditAddUpAcrossObjectsReadBeforeEitherWrote) {
+  t.Exec("UPDATE CLIENTE SET DEBE = NULL, HABER = 10, SALDO = -10 WHERE CLIENTE_ = 1");
+  t.Exec("UPDATE PROVEEDOR SET DEBE = 5, HABER = NULL, SALDO = -5 WHERE PROVEEDOR_ = 'PROV0001'");
+  TCliente a, b;
+  a.SetCliente(1);
+  b.SetCliente(1);
+  EXPECT_EQ(a.SumarDebeHaber(*s, 100, 0), 1);
+  EXPECT_EQ(b.SumarDebeHaber(*s, 50, 20), 1);
+  EXPECT_DOUBLE_EQ(b.DEBE, 150);
+  EXPECT_DOUBLE_EQ(b.HABER, 30);
+  EXPECT_DOUBLE_EQ(b.SALDO, 120);
+  EXPECT_EQ(Filas("SELECT CAST(DEBE AS INTEGER) || '/' || CAST(HABER AS INTEGER) || '/' || CAST(SALDO AS INTEGER) FROM CLIENTE WHERE CLIENTE_ = 1"), "150/30/120");
+
+  TProveedor p, r;
+  p.SetCodigo("PROV0001");
+  r.SetCodigo("PROV0001");
+  p.SumarDebeHaber(*s, 0, 40);
+  r.SumarDebeHaber(*s, 10, 25);
+  EXPECT_DOUBLE_EQ(r.GetSaldo(), 65 - 15);
+  EXPECT_EQ(Filas("SELECT CAST(DEBE AS INTEGER) || '/' || CAST(HABER AS INTEGER) || '/' || CAST(SALDO AS INTEGER) FROM PROVEEDOR WHERE PROVEEDOR_ = 'PROV0001'"),
+            "15/65/50");
+
+  TCliente ninguno;
+  ninguno.SetCliente(9999);
+  ninguno.DEBE = 7;
+  EXPECT_EQ(ninguno.SumarDebeHaber(*s, 1, 1), 0);
+  EXPECT_DOUBLE_EQ(ninguno.DEBE, 7);
+}
+
+}  // namespace
