@@ -229,69 +229,96 @@ int TChannelManager::GuardarDisponibilidadDescargada(TIBQuery& query, const TTip
 
 // ---- availability after a booking change ----
 
-int TChannelManager::ActualizarDisponibilidadReserva(TIBQuery& query, TReservaHotel* reserva, TBloqueoHabitacion* bloqueo,
-                                                     TReservaHotel* reservaAnterior,
-                                                     TBloqueoHabitacion* bloqueoAnterior, bool liberar,
-                                                     TTipoHabitacion* tipoHabitacion,
-                                                     TTipoHabitacion* tipoHabitacion2) {
-  if (TipoRecepcion >= 2) return 0;
-
-  const TDateTime hoy = Date();
-  std::vector<UnidadDia> ocupadas;
-  std::vector<UnidadDia> liberadas;
-
-  auto mapeado = [this](const TTipoHabitacion* tipo) -> TTipoHabitacion* {
-    if (!tipo) return nullptr;
-    const int i = BuscarTipoHabitacionChannel(tipo->ID_CHANNELMANAGER);
-    return i < 0 ? nullptr : TiposHabitacion[i].get();
-  };
-  // The nights [entrada, salida) from today on.
-  auto noches = [&](const TTipoHabitacion* tipoOrigen, TDateTime entrada, TDateTime salida,
-                    std::vector<UnidadDia>& destino) {
-    TTipoHabitacion* tipo = mapeado(tipoOrigen);
-    if (!tipo) return;
-    for (TDateTime n = entrada.DatePart(); n.Val < salida.Val; n = n.Val + 1)
-      if (n.Val >= hoy.Val) destino.push_back({n, tipo});
-  };
-  auto nochesReserva = [&](TReservaHotel& r, std::vector<UnidadDia>& destino) {
-    for (auto& linea : r.Detalles)
-      noches(linea->TipoHabitacion.get(), linea->FECHAIN_DETALLE, linea->FECHAOUT_DETALLE, destino);
-  };
-  auto nochesBloqueo = [&](TBloqueoHabitacion& b, std::vector<UnidadDia>& destino) {
-    noches(b.Habitacion->TipoHabitacion.get(), b.FECHA_INI, b.FECHA_FIN, destino);
-  };
-
+struct TChannelManager::CambioDisponibilidad {
   TDateTime desde = 0;
   TDateTime hasta = 0;
-  if (tipoHabitacion) {
-    desde = hoy;
-    hasta = EncodeDate(DecodeDate(hoy).year + 1, 12, 31);
-    auto todos = [&](TTipoHabitacion* origen, std::vector<UnidadDia>& destino) {
-      if (TTipoHabitacion* tipo = mapeado(origen))
-        for (TDateTime d = desde; d.Val <= hasta.Val; d = d.Val + 1) destino.push_back({d, tipo});
-    };
-    todos(tipoHabitacion, ocupadas);
-    if (tipoHabitacion2) todos(tipoHabitacion2, liberadas);
-  } else if (reserva) {
-    desde = reserva->FECHAIN.DatePart();
-    hasta = reserva->FECHAOUT.DatePart();
-    nochesReserva(*reserva, liberar ? liberadas : ocupadas);
-    if (reservaAnterior) {
-      desde = std::min(desde.Val, reservaAnterior->FECHAIN.DatePart().Val);
-      hasta = std::max(hasta.Val, reservaAnterior->FECHAOUT.DatePart().Val);
-      nochesReserva(*reservaAnterior, liberadas);
-    }
-  } else if (bloqueo) {
-    desde = bloqueo->FECHA_INI.DatePart();
-    hasta = bloqueo->FECHA_FIN.DatePart();
-    nochesBloqueo(*bloqueo, liberar ? liberadas : ocupadas);
-    if (bloqueoAnterior) {
-      desde = std::min(desde.Val, bloqueoAnterior->FECHA_INI.DatePart().Val);
-      hasta = std::max(hasta.Val, bloqueoAnterior->FECHA_FIN.DatePart().Val);
-      nochesBloqueo(*bloqueoAnterior, liberadas);
-    }
+  std::vector<UnidadDia> ocupadas;
+  std::vector<UnidadDia> liberadas;
+};
+
+namespace {
+
+// The room type of the channel's list that `tipo` maps to; null when none.
+TTipoHabitacion* TipoMapeado(TChannelManager& cm, const TTipoHabitacion* tipo) {
+  if (!tipo) return nullptr;
+  const int i = cm.BuscarTipoHabitacionChannel(tipo->ID_CHANNELMANAGER);
+  return i < 0 ? nullptr : cm.TiposHabitacion[i].get();
+}
+
+// The nights [entrada, salida) of a mapped type from today on.
+void AnadirNoches(TChannelManager& cm, const TTipoHabitacion* tipoOrigen, TDateTime entrada, TDateTime salida,
+                  std::vector<UnidadDia>& destino) {
+  TTipoHabitacion* tipo = TipoMapeado(cm, tipoOrigen);
+  if (!tipo) return;
+  const TDateTime hoy = Date();
+  for (TDateTime n = entrada.DatePart(); n.Val < salida.Val; n = n.Val + 1)
+    if (n.Val >= hoy.Val) destino.push_back({n, tipo});
+}
+
+void AnadirNochesReserva(TChannelManager& cm, const TReservaHotel& r, std::vector<UnidadDia>& destino) {
+  for (const auto& linea : r.Detalles)
+    AnadirNoches(cm, linea->TipoHabitacion.get(), linea->FECHAIN_DETALLE, linea->FECHAOUT_DETALLE, destino);
+}
+
+void AnadirNochesBloqueo(TChannelManager& cm, const TBloqueoHabitacion& b, std::vector<UnidadDia>& destino) {
+  AnadirNoches(cm, b.Habitacion->TipoHabitacion.get(), b.FECHA_INI, b.FECHA_FIN, destino);
+}
+
+}  // namespace
+
+void TChannelManager::ActualizarDisponibilidadReserva(TIBQuery& query, const TReservaHotel& reserva,
+                                                      const TReservaHotel* anterior, bool liberar) {
+  if (TipoRecepcion >= 2) return;
+  CambioDisponibilidad cambio;
+  cambio.desde = reserva.FECHAIN.DatePart();
+  cambio.hasta = reserva.FECHAOUT.DatePart();
+  AnadirNochesReserva(*this, reserva, liberar ? cambio.liberadas : cambio.ocupadas);
+  if (anterior) {
+    cambio.desde = std::min(cambio.desde.Val, anterior->FECHAIN.DatePart().Val);
+    cambio.hasta = std::max(cambio.hasta.Val, anterior->FECHAOUT.DatePart().Val);
+    AnadirNochesReserva(*this, *anterior, cambio.liberadas);
   }
-  if (ocupadas.empty() && liberadas.empty()) return 0;
+  AplicarCambioDisponibilidad(query, cambio);
+}
+
+void TChannelManager::ActualizarDisponibilidadBloqueo(TIBQuery& query, const TBloqueoHabitacion& bloqueo,
+                                                      const TBloqueoHabitacion* anterior, bool liberar) {
+  if (TipoRecepcion >= 2) return;
+  CambioDisponibilidad cambio;
+  cambio.desde = bloqueo.FECHA_INI.DatePart();
+  cambio.hasta = bloqueo.FECHA_FIN.DatePart();
+  AnadirNochesBloqueo(*this, bloqueo, liberar ? cambio.liberadas : cambio.ocupadas);
+  if (anterior) {
+    cambio.desde = std::min(cambio.desde.Val, anterior->FECHA_INI.DatePart().Val);
+    cambio.hasta = std::max(cambio.hasta.Val, anterior->FECHA_FIN.DatePart().Val);
+    AnadirNochesBloqueo(*this, *anterior, cambio.liberadas);
+  }
+  AplicarCambioDisponibilidad(query, cambio);
+}
+
+void TChannelManager::ActualizarDisponibilidadTipo(TIBQuery& query, const TTipoHabitacion& tipo,
+                                                   const TTipoHabitacion* liberado) {
+  if (TipoRecepcion >= 2) return;
+  CambioDisponibilidad cambio;
+  const TDateTime hoy = Date();
+  cambio.desde = hoy;
+  cambio.hasta = EncodeDate(DecodeDate(hoy).year + 1, 12, 31);
+  auto todos = [&](const TTipoHabitacion* origen, std::vector<UnidadDia>& destino) {
+    if (TTipoHabitacion* mapeado = TipoMapeado(*this, origen))
+      for (TDateTime d = cambio.desde; d.Val <= cambio.hasta.Val; d = d.Val + 1) destino.push_back({d, mapeado});
+  };
+  todos(&tipo, cambio.ocupadas);
+  if (liberado) todos(liberado, cambio.liberadas);
+  AplicarCambioDisponibilidad(query, cambio);
+}
+
+void TChannelManager::AplicarCambioDisponibilidad(TIBQuery& query, CambioDisponibilidad& cambio) {
+  std::vector<UnidadDia>& ocupadas = cambio.ocupadas;
+  std::vector<UnidadDia>& liberadas = cambio.liberadas;
+  TDateTime& desde = cambio.desde;
+  TDateTime& hasta = cambio.hasta;
+  const TDateTime hoy = Date();
+  if (ocupadas.empty() && liberadas.empty()) return;
 
   try {
     if (desde.Val < hoy.Val) desde = hoy;
@@ -363,7 +390,6 @@ int TChannelManager::ActualizarDisponibilidadReserva(TIBQuery& query, TReservaHo
   } catch (const std::exception& e) {
     throw Exception(std::string(kErrorActualizacion) + ":" + e.what());
   }
-  return 0;
 }
 
 // ---- bookings ----
