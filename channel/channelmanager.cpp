@@ -229,14 +229,15 @@ int TChannelManager::GuardarDisponibilidadDescargada(TIBQuery& query, const TTip
 
 // ---- availability after a booking change ----
 
-struct TChannelManager::CambioDisponibilidad {
+namespace {
+
+// The nights a change takes and frees and the window [desde, hasta] they lie in.
+struct NochesCambio {
   TDateTime desde = 0;
   TDateTime hasta = 0;
   std::vector<UnidadDia> ocupadas;
   std::vector<UnidadDia> liberadas;
 };
-
-namespace {
 
 // The room type of the channel's list that `tipo` maps to; null when none.
 TTipoHabitacion* TipoMapeado(TChannelManager& cm, const TTipoHabitacion* tipo) {
@@ -255,29 +256,41 @@ void AnadirNoches(TChannelManager& cm, const TTipoHabitacion* tipoOrigen, TDateT
     if (n.Val >= hoy.Val) destino.push_back({n, tipo});
 }
 
-void AnadirNochesReserva(TChannelManager& cm, const TReservaHotel& r, std::vector<UnidadDia>& destino) {
+// A booking's nights are those of its lines; a block's those of its room.
+void AnadirNoches(TChannelManager& cm, const TReservaHotel& r, std::vector<UnidadDia>& destino) {
   for (const auto& linea : r.Detalles)
     AnadirNoches(cm, linea->TipoHabitacion.get(), linea->FECHAIN_DETALLE, linea->FECHAOUT_DETALLE, destino);
 }
-
-void AnadirNochesBloqueo(TChannelManager& cm, const TBloqueoHabitacion& b, std::vector<UnidadDia>& destino) {
+void AnadirNoches(TChannelManager& cm, const TBloqueoHabitacion& b, std::vector<UnidadDia>& destino) {
   AnadirNoches(cm, b.Habitacion->TipoHabitacion.get(), b.FECHA_INI, b.FECHA_FIN, destino);
+}
+TDateTime Entrada(const TReservaHotel& r) { return r.FECHAIN; }
+TDateTime Salida(const TReservaHotel& r) { return r.FECHAOUT; }
+TDateTime Entrada(const TBloqueoHabitacion& b) { return b.FECHA_INI; }
+TDateTime Salida(const TBloqueoHabitacion& b) { return b.FECHA_FIN; }
+
+// The nights of `actual` taken (freed when `liberar`) and those of
+// `anterior`, as it was, freed; the window spans both.
+template <class T>
+void NochesDe(TChannelManager& cm, const T& actual, const T* anterior, bool liberar, NochesCambio& c) {
+  c.desde = Entrada(actual).DatePart();
+  c.hasta = Salida(actual).DatePart();
+  AnadirNoches(cm, actual, liberar ? c.liberadas : c.ocupadas);
+  if (!anterior) return;
+  c.desde = std::min(c.desde.Val, Entrada(*anterior).DatePart().Val);
+  c.hasta = std::max(c.hasta.Val, Salida(*anterior).DatePart().Val);
+  AnadirNoches(cm, *anterior, c.liberadas);
 }
 
 }  // namespace
+
+struct TChannelManager::CambioDisponibilidad : NochesCambio {};
 
 void TChannelManager::ActualizarDisponibilidadReserva(TIBQuery& query, const TReservaHotel& reserva,
                                                       const TReservaHotel* anterior, bool liberar) {
   if (TipoRecepcion >= 2) return;
   CambioDisponibilidad cambio;
-  cambio.desde = reserva.FECHAIN.DatePart();
-  cambio.hasta = reserva.FECHAOUT.DatePart();
-  AnadirNochesReserva(*this, reserva, liberar ? cambio.liberadas : cambio.ocupadas);
-  if (anterior) {
-    cambio.desde = std::min(cambio.desde.Val, anterior->FECHAIN.DatePart().Val);
-    cambio.hasta = std::max(cambio.hasta.Val, anterior->FECHAOUT.DatePart().Val);
-    AnadirNochesReserva(*this, *anterior, cambio.liberadas);
-  }
+  NochesDe(*this, reserva, anterior, liberar, cambio);
   AplicarCambioDisponibilidad(query, cambio);
 }
 
@@ -285,14 +298,7 @@ void TChannelManager::ActualizarDisponibilidadBloqueo(TIBQuery& query, const TBl
                                                       const TBloqueoHabitacion* anterior, bool liberar) {
   if (TipoRecepcion >= 2) return;
   CambioDisponibilidad cambio;
-  cambio.desde = bloqueo.FECHA_INI.DatePart();
-  cambio.hasta = bloqueo.FECHA_FIN.DatePart();
-  AnadirNochesBloqueo(*this, bloqueo, liberar ? cambio.liberadas : cambio.ocupadas);
-  if (anterior) {
-    cambio.desde = std::min(cambio.desde.Val, anterior->FECHA_INI.DatePart().Val);
-    cambio.hasta = std::max(cambio.hasta.Val, anterior->FECHA_FIN.DatePart().Val);
-    AnadirNochesBloqueo(*this, *anterior, cambio.liberadas);
-  }
+  NochesDe(*this, bloqueo, anterior, liberar, cambio);
   AplicarCambioDisponibilidad(query, cambio);
 }
 
