@@ -144,8 +144,7 @@ void DespuesDeGuardar(api::Trabajo& t, TReservaHotel& reserva, bool json) {
       reserva.Cargar(con.Query);
       std::unique_ptr<TChannelManager> cm = CrearChannelManager(ajustes.proveedorChannel, con.Query, nullptr);
       if (!cm) return;
-      cm->ActualizarDisponibilidadReserva(con.QueryGeneral, &reserva, nullptr, nullptr, nullptr, false, nullptr,
-                                          nullptr);
+      cm->ActualizarDisponibilidadReserva(con.QueryGeneral, reserva, nullptr, false);
       svc.EscribirLog(kLogInfo, "Comprobada disponibilidad en Channel Manager");
     }
   } catch (const std::exception& e) {

@@ -20,8 +20,7 @@ bool EntregarReservaAChannel(IModuloDatosSesion& modulo, TReservaHotel& reserva,
       transaccion.Rollback();
       return false;
     }
-    cm->ActualizarDisponibilidadReserva(modulo.GetQuery(), &reserva, nullptr, anterior, nullptr, liberar, nullptr,
-                                        nullptr);
+    cm->ActualizarDisponibilidadReserva(modulo.GetQuery(), reserva, anterior, liberar);
     transaccion.Commit();
     return true;
   } catch (...) {

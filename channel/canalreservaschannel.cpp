@@ -12,7 +12,7 @@ TCanalReservasChannel::TCanalReservasChannel(std::string proveedor) : proveedor_
 void TCanalReservasChannel::ActualizarDisponibilidadReserva(TIBQuery& query, TReservaHotel& reserva) {
   std::unique_ptr<TChannelManager> channel = CrearChannelManager(proveedor_, query, nullptr);
   if (!channel) throw Exception(TextoProveedorChannelDesconocido(proveedor_));
-  channel->ActualizarDisponibilidadReserva(query, &reserva, nullptr, nullptr, nullptr, true, nullptr, nullptr);
+  channel->ActualizarDisponibilidadReserva(query, reserva, nullptr, true);
 }
 
 int TCanalReservasChannel::GuardarLogChannel(TIBSQL& sql, TReservaHotel& reserva) {

@@ -229,69 +229,102 @@ int TChannelManager::GuardarDisponibilidadDescargada(TIBQuery& query, const TTip
 
 // ---- availability after a booking change ----
 
-int TChannelManager::ActualizarDisponibilidadReserva(TIBQuery& query, TReservaHotel* reserva, TBloqueoHabitacion* bloqueo,
-                                                     TReservaHotel* reservaAnterior,
-                                                     TBloqueoHabitacion* bloqueoAnterior, bool liberar,
-                                                     TTipoHabitacion* tipoHabitacion,
-                                                     TTipoHabitacion* tipoHabitacion2) {
-  if (TipoRecepcion >= 2) return 0;
+namespace {
 
-  const TDateTime hoy = Date();
-  std::vector<UnidadDia> ocupadas;
-  std::vector<UnidadDia> liberadas;
-
-  auto mapeado = [this](const TTipoHabitacion* tipo) -> TTipoHabitacion* {
-    if (!tipo) return nullptr;
-    const int i = BuscarTipoHabitacionChannel(tipo->ID_CHANNELMANAGER);
-    return i < 0 ? nullptr : TiposHabitacion[i].get();
-  };
-  // The nights [entrada, salida) from today on.
-  auto noches = [&](const TTipoHabitacion* tipoOrigen, TDateTime entrada, TDateTime salida,
-                    std::vector<UnidadDia>& destino) {
-    TTipoHabitacion* tipo = mapeado(tipoOrigen);
-    if (!tipo) return;
-    for (TDateTime n = entrada.DatePart(); n.Val < salida.Val; n = n.Val + 1)
-      if (n.Val >= hoy.Val) destino.push_back({n, tipo});
-  };
-  auto nochesReserva = [&](TReservaHotel& r, std::vector<UnidadDia>& destino) {
-    for (auto& linea : r.Detalles)
-      noches(linea->TipoHabitacion.get(), linea->FECHAIN_DETALLE, linea->FECHAOUT_DETALLE, destino);
-  };
-  auto nochesBloqueo = [&](TBloqueoHabitacion& b, std::vector<UnidadDia>& destino) {
-    noches(b.Habitacion->TipoHabitacion.get(), b.FECHA_INI, b.FECHA_FIN, destino);
-  };
-
+// The nights a change takes and frees and the window [desde, hasta] they lie in.
+struct NochesCambio {
   TDateTime desde = 0;
   TDateTime hasta = 0;
-  if (tipoHabitacion) {
-    desde = hoy;
-    hasta = EncodeDate(DecodeDate(hoy).year + 1, 12, 31);
-    auto todos = [&](TTipoHabitacion* origen, std::vector<UnidadDia>& destino) {
-      if (TTipoHabitacion* tipo = mapeado(origen))
-        for (TDateTime d = desde; d.Val <= hasta.Val; d = d.Val + 1) destino.push_back({d, tipo});
-    };
-    todos(tipoHabitacion, ocupadas);
-    if (tipoHabitacion2) todos(tipoHabitacion2, liberadas);
-  } else if (reserva) {
-    desde = reserva->FECHAIN.DatePart();
-    hasta = reserva->FECHAOUT.DatePart();
-    nochesReserva(*reserva, liberar ? liberadas : ocupadas);
-    if (reservaAnterior) {
-      desde = std::min(desde.Val, reservaAnterior->FECHAIN.DatePart().Val);
-      hasta = std::max(hasta.Val, reservaAnterior->FECHAOUT.DatePart().Val);
-      nochesReserva(*reservaAnterior, liberadas);
-    }
-  } else if (bloqueo) {
-    desde = bloqueo->FECHA_INI.DatePart();
-    hasta = bloqueo->FECHA_FIN.DatePart();
-    nochesBloqueo(*bloqueo, liberar ? liberadas : ocupadas);
-    if (bloqueoAnterior) {
-      desde = std::min(desde.Val, bloqueoAnterior->FECHA_INI.DatePart().Val);
-      hasta = std::max(hasta.Val, bloqueoAnterior->FECHA_FIN.DatePart().Val);
-      nochesBloqueo(*bloqueoAnterior, liberadas);
-    }
-  }
-  if (ocupadas.empty() && liberadas.empty()) return 0;
+  std::vector<UnidadDia> ocupadas;
+  std::vector<UnidadDia> liberadas;
+};
+
+// The room type of the channel's list that `tipo` maps to; null when none.
+TTipoHabitacion* TipoMapeado(TChannelManager& cm, const TTipoHabitacion* tipo) {
+  if (!tipo) return nullptr;
+  const int i = cm.BuscarTipoHabitacionChannel(tipo->ID_CHANNELMANAGER);
+  return i < 0 ? nullptr : cm.TiposHabitacion[i].get();
+}
+
+// The nights [entrada, salida) of a mapped type from today on.
+void AnadirNoches(TChannelManager& cm, const TTipoHabitacion* tipoOrigen, TDateTime entrada, TDateTime salida,
+                  std::vector<UnidadDia>& destino) {
+  TTipoHabitacion* tipo = TipoMapeado(cm, tipoOrigen);
+  if (!tipo) return;
+  const TDateTime hoy = Date();
+  for (TDateTime n = entrada.DatePart(); n.Val < salida.Val; n = n.Val + 1)
+    if (n.Val >= hoy.Val) destino.push_back({n, tipo});
+}
+
+// A booking's nights are those of its lines; a block's those of its room.
+void AnadirNoches(TChannelManager& cm, const TReservaHotel& r, std::vector<UnidadDia>& destino) {
+  for (const auto& linea : r.Detalles)
+    AnadirNoches(cm, linea->TipoHabitacion.get(), linea->FECHAIN_DETALLE, linea->FECHAOUT_DETALLE, destino);
+}
+void AnadirNoches(TChannelManager& cm, const TBloqueoHabitacion& b, std::vector<UnidadDia>& destino) {
+  AnadirNoches(cm, b.Habitacion->TipoHabitacion.get(), b.FECHA_INI, b.FECHA_FIN, destino);
+}
+TDateTime Entrada(const TReservaHotel& r) { return r.FECHAIN; }
+TDateTime Salida(const TReservaHotel& r) { return r.FECHAOUT; }
+TDateTime Entrada(const TBloqueoHabitacion& b) { return b.FECHA_INI; }
+TDateTime Salida(const TBloqueoHabitacion& b) { return b.FECHA_FIN; }
+
+// The nights of `actual` taken (freed when `liberar`) and those of
+// `anterior`, as it was, freed; the window spans both.
+template <class T>
+void NochesDe(TChannelManager& cm, const T& actual, const T* anterior, bool liberar, NochesCambio& c) {
+  c.desde = Entrada(actual).DatePart();
+  c.hasta = Salida(actual).DatePart();
+  AnadirNoches(cm, actual, liberar ? c.liberadas : c.ocupadas);
+  if (!anterior) return;
+  c.desde = std::min(c.desde.Val, Entrada(*anterior).DatePart().Val);
+  c.hasta = std::max(c.hasta.Val, Salida(*anterior).DatePart().Val);
+  AnadirNoches(cm, *anterior, c.liberadas);
+}
+
+}  // namespace
+
+struct TChannelManager::CambioDisponibilidad : NochesCambio {};
+
+void TChannelManager::ActualizarDisponibilidadReserva(TIBQuery& query, const TReservaHotel& reserva,
+                                                      const TReservaHotel* anterior, bool liberar) {
+  if (TipoRecepcion >= 2) return;
+  CambioDisponibilidad cambio;
+  NochesDe(*this, reserva, anterior, liberar, cambio);
+  AplicarCambioDisponibilidad(query, cambio);
+}
+
+void TChannelManager::ActualizarDisponibilidadBloqueo(TIBQuery& query, const TBloqueoHabitacion& bloqueo,
+                                                      const TBloqueoHabitacion* anterior, bool liberar) {
+  if (TipoRecepcion >= 2) return;
+  CambioDisponibilidad cambio;
+  NochesDe(*this, bloqueo, anterior, liberar, cambio);
+  AplicarCambioDisponibilidad(query, cambio);
+}
+
+void TChannelManager::ActualizarDisponibilidadTipo(TIBQuery& query, const TTipoHabitacion& tipo,
+                                                   const TTipoHabitacion* liberado) {
+  if (TipoRecepcion >= 2) return;
+  CambioDisponibilidad cambio;
+  const TDateTime hoy = Date();
+  cambio.desde = hoy;
+  cambio.hasta = EncodeDate(DecodeDate(hoy).year + 1, 12, 31);
+  auto todos = [&](const TTipoHabitacion* origen, std::vector<UnidadDia>& destino) {
+    if (TTipoHabitacion* mapeado = TipoMapeado(*this, origen))
+      for (TDateTime d = cambio.desde; d.Val <= cambio.hasta.Val; d = d.Val + 1) destino.push_back({d, mapeado});
+  };
+  todos(&tipo, cambio.ocupadas);
+  if (liberado) todos(liberado, cambio.liberadas);
+  AplicarCambioDisponibilidad(query, cambio);
+}
+
+void TChannelManager::AplicarCambioDisponibilidad(TIBQuery& query, CambioDisponibilidad& cambio) {
+  std::vector<UnidadDia>& ocupadas = cambio.ocupadas;
+  std::vector<UnidadDia>& liberadas = cambio.liberadas;
+  TDateTime& desde = cambio.desde;
+  TDateTime& hasta = cambio.hasta;
+  const TDateTime hoy = Date();
+  if (ocupadas.empty() && liberadas.empty()) return;
 
   try {
     if (desde.Val < hoy.Val) desde = hoy;
@@ -363,7 +396,6 @@ int TChannelManager::ActualizarDisponibilidadReserva(TIBQuery& query, TReservaHo
   } catch (const std::exception& e) {
     throw Exception(std::string(kErrorActualizacion) + ":" + e.what());
   }
-  return 0;
 }
 
 // ---- bookings ----

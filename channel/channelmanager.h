@@ -101,25 +101,28 @@ class TChannelManager {
   // successful download.
   int GuardarDisponibilidadDescargada(TIBQuery& query, const TTipoHabitacion* tipo);
 
-  // Brings the channel's availability in step with a booking change, within
-  // the caller's open transaction (its changes are seen by the free-room
-  // counts; it is neither committed nor rolled back here). Each argument but
-  // `query` may be null; the first given of room type (every day to the end
-  // of next year; the second type's days are freed), booking (with the
-  // booking as it was) or block (with the block as it was) decides; `liberar`
-  // means the booking or block releases its nights (cancelled or deleted).
-  // Only nights from today on count, the window is cut at today + 730 days,
-  // lines of unmapped room types are skipped. Downloads the channel's units for the
-  // affected window once, lowers the taken nights to the local free count and
-  // raises freed nights by one each (never above the free count; only while
-  // the session's EnviarDisponibilidadChannel is set, or without a session),
-  // and sends the changed days. Does nothing while the reception type is 2 or
-  // more. Returns 0; a failure of the download, of the upload or of any step
-  // after the lists are built raises Exception with the update text.
-  virtual int ActualizarDisponibilidadReserva(TIBQuery& query, TReservaHotel* reserva, TBloqueoHabitacion* bloqueo,
-                                              TReservaHotel* reservaAnterior, TBloqueoHabitacion* bloqueoAnterior,
-                                              bool liberar, TTipoHabitacion* tipoHabitacion,
-                                              TTipoHabitacion* tipoHabitacion2);
+  // Bring the channel's availability in step with a change, within the
+  // caller's open transaction (its changes are seen by the free-room counts;
+  // it is neither committed nor rolled back here). Only nights from today on
+  // count, the window is cut at today + 730 days, nights of unmapped room
+  // types are skipped. Each downloads the channel's units for the affected
+  // window once, lowers the taken nights to the local free count and raises
+  // freed nights by one each (never above the free count; only while the
+  // session's EnviarDisponibilidadChannel is set, or without a session), and
+  // sends the changed days. They do nothing while the reception type is 2 or
+  // more. A failure of the download, of the upload or of any step after the
+  // lists are built raises Exception with the update text.
+  //
+  // A booking's nights are taken (freed when `liberar`: cancelled or
+  // deleted); those of `anterior`, the booking as it was, are freed.
+  virtual void ActualizarDisponibilidadReserva(TIBQuery& query, const TReservaHotel& reserva, const TReservaHotel* anterior,
+                                               bool liberar);
+  // The same for a room block and the block as it was.
+  virtual void ActualizarDisponibilidadBloqueo(TIBQuery& query, const TBloqueoHabitacion& bloqueo,
+                                               const TBloqueoHabitacion* anterior, bool liberar);
+  // Every day of `tipo` to the end of next year is taken; those of `liberado`
+  // (when given) are freed.
+  virtual void ActualizarDisponibilidadTipo(TIBQuery& query, const TTipoHabitacion& tipo, const TTipoHabitacion* liberado);
 
   // ---- mapped rates ----
   virtual int LimpiarTarifas();
@@ -206,4 +209,10 @@ class TChannelManager {
   // set, else from the global settings store (each key's default when it is
   // missing). Raises Exception when there is neither a session nor a store.
   void LeerParametrosConexion();
+
+ private:
+  // The nights a change takes and frees and the window they lie in.
+  struct CambioDisponibilidad;
+  // Downloads the window, adjusts the day rows and sends the changed days.
+  void AplicarCambioDisponibilidad(TIBQuery& query, CambioDisponibilidad& cambio);
 };

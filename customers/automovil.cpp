@@ -54,8 +54,7 @@ void TAutomovil::CargarDeDataSet(TDataSet& ds) {
   }
   cliente_->SetCliente(0);
   if (!subcuenta_ && cliente && !cliente->IsNull()) cliente_->SetCliente(cliente->AsInteger());
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarGuardado();
 }
 
 int TAutomovil::Consultar(TIBQuery& query) {
@@ -119,7 +118,7 @@ int TAutomovil::Insertar(TIBSQL& sql) {
                    DateOrNull("FECHA_FIN_GARANTIA", fechaFinGarantia_)});
   BindTexts(sql, *this);
   const int filas = ExecSQL(sql);
-  Nuevo = Modificado = 0;
+  MarcarGuardado();
   return filas;
 }
 
@@ -138,7 +137,7 @@ int TAutomovil::Actualizar(TIBSQL& sql) {
                    {"FECHA_FIN_GARANTIA", SqlDate{fechaFinGarantia_}}});
   BindTexts(sql, *this);
   const int filas = ExecSQL(sql);
-  Nuevo = Modificado = 0;
+  MarcarGuardado();
   return filas;
 }
 

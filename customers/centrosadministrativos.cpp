@@ -121,8 +121,7 @@ void TCentrosAdministrativos::CargarDeDataSet(TDataSet& ds) {
     if (ReadIfPresent(ds, Columna(x, "provincia").c_str(), codigo)) c.GetProvincia().SetCodigo(codigo);
     if (ReadIfPresent(ds, Columna(x, "pais").c_str(), codigo)) c.GetPais().SetCodigo(codigo);
   }
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarGuardado();
 }
 
 bool TCentrosAdministrativos::Existe(TIBQuery& query) {
@@ -148,8 +147,7 @@ int TCentrosAdministrativos::Consultar(TIBQuery& query) {
       c->GetProvincia().Consultar(query);
       c->GetPais().Consultar(query);
     }
-    Nuevo = 0;
-    Modificado = 0;
+    MarcarGuardado();
     CargarOrganosProponentes(query);
   }
   query.Close();
@@ -189,7 +187,7 @@ int TCentrosAdministrativos::Insertar(TIBSQL& sql) {
   BindCentros(sql, *this);
   const int filas = ExecSQL(sql);
   InsertarOrganosProponentes(sql);
-  Nuevo = Modificado = 0;
+  MarcarGuardado();
   return filas;
 }
 
@@ -206,7 +204,7 @@ int TCentrosAdministrativos::Actualizar(TIBSQL& sql) {
   const int filas = ExecSQL(sql);
   EliminarOrganosProponentes(sql);
   InsertarOrganosProponentes(sql);
-  Nuevo = Modificado = 0;
+  MarcarGuardado();
   return filas;
 }
 
@@ -214,7 +212,7 @@ int TCentrosAdministrativos::Eliminar(TIBSQL& sql) {
   SetSQL(sql, {"DELETE FROM FACE_CENTROS_ADMINISTRATIVOS", kWhereCodigos});
   BindCodigos(sql, *this);
   const int filas = ExecSQL(sql);
-  Nuevo = Modificado = 0;
+  MarcarGuardado();
   return filas;
 }
 

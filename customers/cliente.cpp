@@ -341,8 +341,7 @@ int TCliente::CargarFila(TDataSet& ds) {
     // The card's reader reports a bad row by its result, not by raising.
     if (!GetTarjetaFidelizacion().LoadRow(ds)) return 0;
     tarjeta_->SetCliente(this);
-    Nuevo = 0;
-    Modificado = 0;
+    MarcarGuardado();
     return 1;
   } catch (const Exception&) {
     // Documented result: 0 for a row that does not load.
@@ -383,8 +382,7 @@ int TCliente::Consultar(TIBQuery& query) {
     CargarContactos(query);
     CargarObservaciones(query);
     Ficheros->Cargar(query);
-    Nuevo = 0;
-    Modificado = 0;
+    MarcarGuardado();
   }
   query.Close();
   return filas;
@@ -665,8 +663,7 @@ int TCliente::Insertar(TIBSQL& sql) {
     const int filas = ExecSQL(sql);
     InsertarObservaciones(sql);
     Ficheros->Guardar(sql);
-    Nuevo = 0;
-    Modificado = 0;
+    MarcarGuardado();
     return filas;
   } catch (const Exception& e) {
     // The callers see one kind of failure; the database's message carries no
@@ -693,8 +690,7 @@ int TCliente::Actualizar(TIBSQL& sql) {
   Ficheros->Eliminar(sql);
   Ficheros->Guardar(sql);
   sql.Close();
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarGuardado();
   return filas;
 }
 

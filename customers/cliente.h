@@ -6,7 +6,9 @@
 // objects (payment method, route, bank accounts, seller, price list,
 // receivables portfolio, group, administrative centres, loyalty card,
 // hotel-rate and guest-register codes) with its lists of contacts, delivery
-// addresses, sub-accounts, follow-up notes and vehicles.
+// addresses, sub-accounts, follow-up notes and vehicles. The personal data
+// it shares with a guest-register entry are TDatosPersona's, the Intrastat
+// codes it shares with a supplier TDatosIntrastat's.
 //
 // Ownership: the customer owns every related object it holds. The seldom-used
 // ones (payment method, route, the two bank accounts with their banks,
@@ -29,6 +31,8 @@
 
 #include "foundation/columnas.h"
 #include "foundation/geografia.h"
+#include "foundation/datosintrastat.h"
+#include "foundation/datospersona.h"
 #include "foundation/objetogestion.h"
 
 class TAutomovil;
@@ -55,7 +59,7 @@ inline constexpr int32_t kUltimoCodigoCliente = 999999;
 extern const char* const RegimenesIvaVentas[9];
 extern const char* const RegimenesIvaCompras[8];
 
-class TCliente : public TObjetoGestion {
+class TCliente : public TObjetoGestion, public TDatosPersona, public TDatosIntrastat {
  public:
   TCliente();
   ~TCliente() override;
@@ -179,69 +183,34 @@ class TCliente : public TObjetoGestion {
   void LimpiarAutomoviles();
 
   int32_t GetCliente() const { return CLIENTE_; }
-  const std::string& GetNombre() const { return NOMBRE; }
   const std::string& GetCtaContable() const { return CTACONTABLE; }
   const std::string& GetCtaConAnticipos() const { return CTACONANTICIPOS; }
 
   void SetCliente(int32_t v) { CLIENTE_ = v; }
-  void SetFechaAlta(TDateTime v) { FECHAALTA = v; }
-  void SetNif(const std::string& v) { NIF = v; }
-  void SetNombre(const std::string& v) { NOMBRE = v; }
-  void SetApellido2(const std::string& v) { APELLIDO2 = v; }
-  void SetApellido1(const std::string& v) { APELLIDO1 = v; }
-  void SetDireccion(const std::string& v) { DIRECCION = v; }
-  void SetPoblacion(const std::string& v) { POBLACION = v; }
   void SetNombreProvincia(const std::string& v) { NombreProvincia = v; }
-  void SetEmail(const std::string& v) { EMAIL = v; }
   void SetNomComercial(const std::string& v) { NOMCOMERCIAL = v; }
-  void SetCPostal(const std::string& v) { CPOSTAL = v; }
   void SetDto(double v) { DTO = v; }
   void SetSaldo(double v) { SALDO = v; }
-  void SetTlfFijo(const std::string& v) { TLFFIJO = v; }
-  void SetTlfMovil(const std::string& v) { TLFMOVIL = v; }
   void SetCtaContable(const std::string& v) { CTACONTABLE = v; }
   void SetDebe(double v) { DEBE = v; }
   void SetCtaConAnticipos(const std::string& v) { CTACONANTICIPOS = v; }
   void SetEFacturable(uint8_t v) { EFACTURABLE = v; }
-  void SetFechaNac(TDateTime v) { FECHA_NAC = v; }
-  void SetIntstCondiciones(const std::string& v) { INTST_CONDICIONES_ = v; }
-  void SetIntstNaturaleza(int32_t v) { INTST_NATURALEZA_ = v; }
-  void SetIntstTransporte(int32_t v) { INTST_TRANSPORTE_ = v; }
-  void SetIntstPuerto(int32_t v) { INTST_PUERTO_ = v; }
-  void SetIntstReg(int32_t v) { INTST_REG_ = v; }
-  void SetSexo(const std::string& v) { SEXO = v; }
-  void SetTipoDocumento(const std::string& v) { TIPODOCUMENTO = v; }
   void SetTipoTjtaCredito(const std::string& v) { TIPO_TJTA_CREDITO = v; }
   void SetNumTjtaCredito(const std::string& v) { NUM_TJTA_CREDITO = v; }
   void SetCadTjtaCredito(const std::string& v) { CAD_TJTA_CREDITO = v; }
   void SetNombrePila(const std::string& v) { NOMBREPILA = v; }
-  void SetLugarNacimiento(const std::string& v) { LUGAR_NACIMIENTO = v; }
-  void SetFechaExpedDoc(TDateTime v) { FECHA_EXPED_DOC = v; }
 
   // The record's fields, read and written directly by their users. Texts are
   // UTF-8; letters hold one character, 0 for none; flags are 0 or 1.
   int32_t CLIENTE_ = 0;
-  TDateTime FECHAALTA = 0;
-  std::string NIF;
-  std::string NOMBRE;
-  std::string APELLIDO2;
-  std::string APELLIDO1;
-  std::string DIRECCION;
-  std::string POBLACION;
   std::string NombreProvincia;  // as loaded; PROVINCIA is written from Provincia
   std::string NombrePais;       // as loaded; PAIS is written from Pais
-  std::string EMAIL;
   std::string WWW;
   std::string NOMCOMERCIAL;
-  std::string CPOSTAL;
   double DTO = 0;
   double SALDO = 0;
   std::string TARIFA = "1";
-  std::string TLFFIJO;
-  std::string TLFMOVIL;
   std::string FAX;
-  std::string OBSERVACIONES;
-  char ACTIVO = 'S';
   char CEE = 'N';
   std::string TIPOOPER;
   double IMPRIESGO = 0;
@@ -254,7 +223,6 @@ class TCliente : public TObjetoGestion {
   int16_t DIAPAGO2 = 0;
   int16_t DIAPAGO3 = 0;
   double RECFINANCIERO = 0;
-  std::string OBS_ESTADO;
   uint16_t NCOPIASDOCS = 1;
   TDateTime FECHAULTFACTURA = 0;
   double PORRETENCION = 0;
@@ -265,7 +233,6 @@ class TCliente : public TObjetoGestion {
   double ANTICIPOS = 0;
   uint8_t EFACTURABLE = 0;
   int32_t TIPOEFACTURA = 0;
-  TDateTime FECHA_NAC = 0;
   uint8_t AVISO_CUMPLE = 0;
   uint8_t AGRUPAR_SCTA = 0;
   uint8_t ROMPER_ALB = 0;
@@ -281,15 +248,9 @@ class TCliente : public TObjetoGestion {
   std::string TIPOCLIENTE_ESTRELLAGALICIA;
   std::string CATEGORIA_ESTRELLAGALICIA;
   std::string CODIGO_CLAS;
-  TDateTime TIMEUPDATE = 0;
   uint8_t SINCRONIZADO = 0;
   TProvincia Provincia;
   TPais Pais;
-  std::string INTST_CONDICIONES_;
-  int32_t INTST_NATURALEZA_ = 0;
-  int32_t INTST_TRANSPORTE_ = 0;
-  int32_t INTST_PUERTO_ = 0;
-  int32_t INTST_REG_ = 0;
   char INTST_TIPO = 0;  // every load sets 'E'; the writers always write 'E'
   char CONTROL_RIESGO = 'N';
   char CONTROL_RIESGO_EN = 'F';
@@ -301,13 +262,10 @@ class TCliente : public TObjetoGestion {
   double LATITUD = 0;
   uint8_t ENVIO_DOCS_EMAIL = 0;
   uint8_t LOPD_FIRMADO = 0;
-  TDateTime LOPD_FECFIRMA = 0;
-  std::string SEXO;
   uint8_t ENVIO_FELICITACIONES = 1;
   uint8_t ENVIO_PROMOCIONES = 0;
   uint8_t ENVIO_RECORDCITAS = 1;
   TDateTime ULT_FELICITACION = 0;
-  std::string TIPODOCUMENTO;
   double DTO_ESTANCIA = 0;
   double DTO_GASTOS = 0;
   double DTO_SUPLEMENTOS = 0;
@@ -316,15 +274,7 @@ class TCliente : public TObjetoGestion {
   std::string NUM_TJTA_CREDITO;
   std::string CAD_TJTA_CREDITO;
   std::string NOMBREPILA;
-  std::string LUGAR_NACIMIENTO;
   TPais PaisNacimiento;
-  std::string NOMBRE_MADRE;
-  std::string NOMBRE_PADRE;
-  TDateTime FECHA_EXPED_DOC = 0;
-  std::string IMG_DOC_A;
-  std::string IMG_DOC_B;
-  std::string IMG_DOC_CARA;
-  std::string IMG_DOC_FIRMA;
   int32_t IDSINQRO = 0;  // written by the insert only, never loaded
   uint8_t Adulto = 1;
   // Stored as the column holds it; never put it in a log line or an error.
@@ -332,7 +282,6 @@ class TCliente : public TObjetoGestion {
   uint8_t ES_AGENCIA = 0;
   std::string ROPO;
   std::string RETO_TIPOPER;
-  std::string NSOPORTE;
   TMunicipio Municipio;
   // Code of the hotel rate of the customer (TARIFAHOTEL_); empty for none.
   std::string TARIFAHOTEL_;

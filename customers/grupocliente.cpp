@@ -23,8 +23,7 @@ void TGrupoCliente::CargarDeDataSet(TDataSet& ds) {
   ReadIfPresent(ds, "GRUPO_CLIENTE_", codigo_);
   ReadIfPresent(ds, "DESC_GRUPO_CLIENTE", descripcion_);
   ReadIfPresent(ds, "OBS_GRUPO_CLIENTE", observaciones_);
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarGuardado();
 }
 
 int TGrupoCliente::Consultar(TIBQuery& query) {
@@ -46,7 +45,7 @@ int TGrupoCliente::Insertar(TIBSQL& sql) {
                             {{"GRUPO_CLIENTE_", codigo_},
                              {"DESC_GRUPO_CLIENTE", descripcion_},
                              {"OBS_GRUPO_CLIENTE", observaciones_}});
-  Nuevo = Modificado = 0;
+  MarcarGuardado();
   return filas;
 }
 
@@ -57,14 +56,14 @@ int TGrupoCliente::Actualizar(TIBSQL& sql) {
                             {{"GRUPO_CLIENTE_", codigo_},
                              {"DESC_GRUPO_CLIENTE", descripcion_},
                              {"OBS_GRUPO_CLIENTE", observaciones_}});
-  Nuevo = Modificado = 0;
+  MarcarGuardado();
   return filas;
 }
 
 int TGrupoCliente::Eliminar(TIBSQL& sql) {
   const int filas =
       ExecSQL(sql, {"DELETE FROM GRUPO_CLIENTE WHERE GRUPO_CLIENTE_ = :GRUPO_CLIENTE_"}, {{"GRUPO_CLIENTE_", codigo_}});
-  Nuevo = Modificado = 0;
+  MarcarGuardado();
   return filas;
 }
 

@@ -158,9 +158,7 @@ void TTipoTarjetaFidelizacion::Limpiar() {
   FIDE_TT_EQUIV_COSTE_IMP = 0;
   FIDE_TT_SINCRONIZADO = false;
   LimpiarDetalles();
-  Nuevo = 1;
-  Modificado = 0;
-  Cargado = 0;
+  MarcarNuevo();
 }
 
 void TTipoTarjetaFidelizacion::CargarDeDataSet(TDataSet& ds) { LoadRow(ds); }
@@ -188,9 +186,7 @@ int TTipoTarjetaFidelizacion::LoadRow(TDataSet& ds) {
     ReadIfPresent(ds, "FIDE_TT_EQUIV_COSTE_IMP", FIDE_TT_EQUIV_COSTE_IMP);
     ReadYesNoIfPresent(ds, "FIDE_TT_SUP_SALDO_CANJE", FIDE_TT_SUP_SALDO_CANJE);
     ReadIfPresent(ds, "FIDE_TT_IMP_MIN_VENTA", FIDE_TT_IMP_MIN_VENTA);
-    Nuevo = 0;
-    Modificado = 0;
-    Cargado = 1;
+    MarcarLeido();
   });
 }
 
@@ -202,8 +198,7 @@ int TTipoTarjetaFidelizacion::Consultar(TIBQuery& query) {
     query.First();
     LoadRow(query);
     CargarDetalles(query);
-    Nuevo = 0;
-    Modificado = 0;
+    MarcarGuardado();
   }
   query.Close();
   return filas;
@@ -240,8 +235,7 @@ int TTipoTarjetaFidelizacion::GuardarFila(TIBSQL& sql) {
   const int filas = ExecSQL(sql);
   EliminarDetalles(sql);
   InsertarDetalles(sql);
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarGuardado();
   return filas;
 }
 
@@ -307,8 +301,7 @@ int TTipoTarjetaFidelizacion::Actualizar(TIBSQL& sql) {
 int TTipoTarjetaFidelizacion::Eliminar(TIBSQL& sql) {
   const int filas = ExecSQL(sql, {"DELETE FROM FIDE_TIPO_TARJETA WHERE FIDE_TT_TIPO_=:FIDE_TT_TIPO_"},
                             {{"FIDE_TT_TIPO_", FIDE_TT_TIPO_}});
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarGuardado();
   return filas;
 }
 
@@ -405,9 +398,7 @@ void TTarjetaFidelizacion::Limpiar() {
   TFIDE_ACTIVA = true;
   CLIENTE_ = 0;
   tipo_->Limpiar();
-  Nuevo = 1;
-  Modificado = 0;
-  Cargado = 0;
+  MarcarNuevo();
 }
 
 void TTarjetaFidelizacion::CargarDeDataSet(TDataSet& ds) { LoadRow(ds); }
@@ -425,9 +416,7 @@ int TTarjetaFidelizacion::LoadRow(TDataSet& ds) {
       tipo_->FIDE_TT_TIPO_ = tipo;
       tipo_->LoadRow(ds);
     }
-    Nuevo = 0;
-    Modificado = 0;
-    Cargado = 1;
+    MarcarLeido();
   });
 }
 
@@ -443,8 +432,7 @@ int TTarjetaFidelizacion::Consultar(TIBQuery& query) {
     query.First();
     LoadRow(query);
     tipo_->Consultar(query);
-    Nuevo = 0;
-    Modificado = 0;
+    MarcarGuardado();
   }
   query.Close();
   return filas;
@@ -472,8 +460,7 @@ int TTarjetaFidelizacion::Actualizar(TIBSQL& sql) {
                             : SqlParam("TFIDE_FECHA_CONSOL", SqlTimeStamp{TFIDE_FECHA_CONSOL}),
                    {"TFIDE_ACTIVA", YesNo(TFIDE_ACTIVA)}});
   const int filas = ExecSQL(sql);
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarGuardado();
   return filas;
 }
 
@@ -484,8 +471,7 @@ int TTarjetaFidelizacion::Eliminar(TIBSQL& sql) {
                              "TFIDE_SALDO_CONSOL=NULL, TFIDE_FECHA_CONSOL=NULL, TFIDE_ACTIVA=NULL, SINCRONIZADO='N' "
                              "WHERE CLIENTE_=:CLIENTE_"},
                             {{"CLIENTE_", cliente}});
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarGuardado();
   return filas;
 }
 

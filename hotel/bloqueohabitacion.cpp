@@ -32,9 +32,7 @@ void TBloqueoHabitacion::Limpiar() {
   FECHA_FIN = hoy.Val + 1;
   OBS_BLOQUEO.clear();
   Habitacion->Limpiar();
-  Nuevo = 1;
-  Modificado = 0;
-  Cargado = 0;
+  MarcarNuevo();
 }
 
 int TBloqueoHabitacion::LoadRow(TDataSet& ds) {
@@ -46,9 +44,7 @@ int TBloqueoHabitacion::LoadRow(TDataSet& ds) {
     FECHA_FIN = ds.FieldByName("FECHA_FIN").AsDateTime();
     OBS_BLOQUEO = ds.FieldByName("OBS_BLOQUEO").AsString();
     Habitacion->CargarDeDataSet(ds);
-    Cargado = 1;
-    Nuevo = 0;
-    Modificado = 0;
+    MarcarLeido();
   });
 }
 
@@ -71,9 +67,7 @@ int TBloqueoHabitacion::Insertar(TIBSQL& sql) {
   if (Trim(Habitacion->HABITACION_).empty()) sql.ParamByName("HABITACION_").Clear();
   else sql.ParamByName("HABITACION_").SetString(Habitacion->HABITACION_);
   const int filas = ExecSQL(sql);
-  Nuevo = 0;
-  Modificado = 0;
-  Cargado = 0;
+  MarcarEliminado();
   return filas;
 }
 
@@ -85,9 +79,7 @@ int TBloqueoHabitacion::Actualizar(TIBSQL& sql) {
   BindRow(sql);
   sql.ParamByName("HABITACION_").SetString(Habitacion->HABITACION_);
   const int filas = ExecSQL(sql);
-  Cargado = 1;
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarLeido();
   return filas;
 }
 

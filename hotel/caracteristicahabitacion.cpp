@@ -18,9 +18,7 @@ void TCaracteristicaHabitacion::Limpiar() {
   CARACTERISTICA_.clear();
   CARACTERISTICA.clear();
   OBS_CARACTERISTICA.clear();
-  Nuevo = 1;
-  Modificado = 0;
-  Cargado = 0;
+  MarcarNuevo();
 }
 
 int TCaracteristicaHabitacion::LoadRow(TDataSet& ds) {
@@ -28,9 +26,7 @@ int TCaracteristicaHabitacion::LoadRow(TDataSet& ds) {
     CARACTERISTICA_ = ds.FieldByName("caracteristica_").AsString();
     ReadIfPresent(ds, "caracteristica", CARACTERISTICA);
     ReadIfPresent(ds, "obs_caracteristica", OBS_CARACTERISTICA);
-    Cargado = 1;
-    Nuevo = 0;
-    Modificado = 0;
+    MarcarLeido();
   });
 }
 
@@ -44,9 +40,7 @@ int TCaracteristicaHabitacion::Insertar(TIBSQL& sql) {
               {{"CARACTERISTICA_", CARACTERISTICA_},
                {"CARACTERISTICA", CARACTERISTICA},
                {"OBS_CARACTERISTICA", OBS_CARACTERISTICA}});
-  Nuevo = 0;
-  Modificado = 0;
-  Cargado = 0;
+  MarcarEliminado();
   return filas;
 }
 
@@ -68,9 +62,7 @@ int TCaracteristicaHabitacion::Actualizar(TIBSQL& sql) {
                             {{"CARACTERISTICA_", CARACTERISTICA_},
                              {"CARACTERISTICA", CARACTERISTICA},
                              {"OBS_CARACTERISTICA", OBS_CARACTERISTICA}});
-  Cargado = 1;
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarLeido();
   return filas;
 }
 

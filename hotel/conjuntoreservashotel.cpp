@@ -28,8 +28,7 @@ constexpr std::string_view kCabeceraResumen[] = {
 
 // Clears both flags: a listed reservation is neither new nor modified.
 void Listada(TReservaHotel& r) {
-  r.SetNuevo(0);
-  r.SetModificado(0);
+  r.MarcarGuardado();
 }
 }  // namespace
 

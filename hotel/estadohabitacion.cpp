@@ -31,16 +31,12 @@ const TColumnas<TEstadoHabitacion> kColumnas{
 
 void TEstadoHabitacion::Limpiar() {
   kColumnas.Limpiar(*this);
-  Nuevo = 1;
-  Modificado = 0;
-  Cargado = 0;
+  MarcarNuevo();
 }
 
 void TEstadoHabitacion::CargarDeDataSet(TDataSet& ds) {
   kColumnas.Leer(ds, *this);
-  Nuevo = 0;
-  Modificado = 0;
-  Cargado = 1;
+  MarcarLeido();
 }
 
 int TEstadoHabitacion::Insertar(TIBSQL& sql) { return Guardar(sql, true); }
@@ -50,8 +46,7 @@ int TEstadoHabitacion::Actualizar(TIBSQL& sql) { return Guardar(sql, false); }
 int TEstadoHabitacion::Guardar(TIBSQL& sql, bool alta) {
   kColumnas.Preparar(sql, "ESTADO_HABITACION", *this, alta);
   const int filas = ExecSQL(sql);
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarGuardado();
   return filas;
 }
 

@@ -33,8 +33,7 @@ void TEstadoReserva::CargarDeDataSet(TDataSet& ds) {
   ReadIfPresent(ds, "COLOR_FUENTE_RESERVA", COLOR_FUENTE_RESERVA);
   ReadIfPresent(ds, "VALORDEFPARA", VALORDEFPARA);
   ReadIfPresent(ds, "OBS_ESTADORESERVA", OBS_ESTADORESERVA);
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarGuardado();
 }
 
 namespace {
@@ -59,8 +58,7 @@ int TEstadoReserva::Insertar(TIBSQL& sql) {
                ":OBS_ESTADORESERVA)"});
   BindEstado(sql, *this);
   const int filas = ExecSQL(sql);
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarGuardado();
   return filas;
 }
 
@@ -84,8 +82,7 @@ int TEstadoReserva::Actualizar(TIBSQL& sql) {
                "WHERE ESTADORESERVA_=:ESTADORESERVA_"});
   BindEstado(sql, *this);
   const int filas = ExecSQL(sql);
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarGuardado();
   return filas;
 }
 

@@ -62,9 +62,7 @@ void THabitacion::Limpiar() {
   LimpiarCaracteristicas();
   TipoHabitacion->Limpiar();
   EstadoHabitacion->Limpiar();
-  Nuevo = 1;
-  Modificado = 0;
-  Cargado = 0;
+  MarcarNuevo();
 }
 
 int THabitacion::LoadRow(TDataSet& ds) {
@@ -81,9 +79,7 @@ int THabitacion::LoadRow(TDataSet& ds) {
     } else {
       EstadoHabitacion->Limpiar();
     }
-    Cargado = 1;
-    Nuevo = 0;
-    Modificado = 0;
+    MarcarLeido();
   });
 }
 
@@ -130,8 +126,7 @@ int THabitacion::Guardar(TIBSQL& sql, bool alta) {
   InsertarCaracteristicas(sql);
   sql.Close();
   Cargado = alta ? 0 : 1;
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarGuardado();
   return filas;
 }
 
@@ -148,8 +143,7 @@ int THabitacion::Consultar(TIBQuery& query) {
     CargarCaracteristicas(query);
     TipoHabitacion->CargarCaracteristicas(query);
     TipoHabitacion->CargarSuplementos(query);
-    Nuevo = 0;
-    Modificado = 0;
+    MarcarGuardado();
   }
   query.Close();
   return filas;

@@ -162,8 +162,7 @@ int THuesped::LoadRow(TDataSet& ds) {
   return LeerFila([&] {
     kColumnas.Leer(ds, *this);
     LeerRelacionados(ds, *this);
-    Nuevo = 0;
-    Modificado = 0;
+    MarcarGuardado();
   });
 }
 
@@ -179,8 +178,7 @@ int THuesped::Consultar(TIBQuery& query) {
     LoadRow(query);
     Provincia->Consultar(query);
     Pais->Consultar(query);
-    Nuevo = 0;
-    Modificado = 0;
+    MarcarGuardado();
   }
   query.Close();
   return filas;
@@ -191,9 +189,7 @@ int THuesped::InsertarFila(TIBSQL& sql) {
   kColumnas.Preparar(sql, "HUESPED", *this, true);
   BindRelacionados(sql, *this);
   const int filas = ExecSQL(sql);
-  sql.SQL.Clear();
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarGuardado();
   return filas;
 }
 
@@ -229,8 +225,7 @@ int THuesped::Actualizar(TIBSQL& sql) {
   kColumnas.Preparar(sql, "HUESPED", *this, false);
   BindRelacionados(sql, *this);
   const int filas = ExecSQL(sql);
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarGuardado();
   return filas;
 }
 

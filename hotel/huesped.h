@@ -6,7 +6,9 @@
 // reservation line (police-register book and part, kinship, entry time, the
 // "_MIR" fields of the report of travellers); the line stores those in its
 // link rows, this class only reads them from joined rows and holds them.
-// A customer names its entry by the code (CLIENTE.HUESPED_).
+// A customer names its entry by the code (CLIENTE.HUESPED_). The personal
+// data it shares with a customer are TDatosPersona's, the report's fields
+// TRegistroMir's.
 //
 // Ownership: the guest owns its province, address country, country of birth,
 // municipality, kinship, the customer object when there is one and the
@@ -19,7 +21,9 @@
 #include <memory>
 #include <string>
 
+#include "foundation/datospersona.h"
 #include "foundation/objetogestion.h"
+#include "hotel/registromir.h"
 #include "platform/datetime.h"
 
 class TCliente;
@@ -30,7 +34,7 @@ class TParentesco;
 class TPicture;
 class TProvincia;
 
-class THuesped : public TObjetoGestion {
+class THuesped : public TObjetoGestion, public TDatosPersona, public TRegistroMir {
  public:
   THuesped();
   ~THuesped() override;
@@ -74,84 +78,30 @@ class THuesped : public TObjetoGestion {
 
   int32_t GetCodigo() const { return HUESPED_; }
   void SetCodigo(int32_t v) { HUESPED_ = v; }
-  void SetFechaAlta(TDateTime v) { FECHAALTA = v; }
-  void SetNombre(const std::string& v) { NOMBRE = v; }
-  void SetApellido1(const std::string& v) { APELLIDO1 = v; }
-  void SetApellido2(const std::string& v) { APELLIDO2 = v; }
-  void SetDireccion(const std::string& v) { DIRECCION = v; }
-  void SetPoblacion(const std::string& v) { POBLACION = v; }
-  void SetCPostal(const std::string& v) { CPOSTAL = v; }
-  void SetTlfMovil(const std::string& v) { TLFMOVIL = v; }
-  void SetEmail(const std::string& v) { EMAIL = v; }
-  void SetLoteMir(const std::string& v) { LOTE_MIR = v; }
-  void SetDescRetornoMir(const std::string& v) { DESC_RETORNO_MIR = v; }
-  void SetDescProcesoMir(const std::string& v) { DESC_PROCESO_MIR = v; }
-  void SetTipoErrorProcMir(const std::string& v) { TIPO_ERROR_PROC_MIR = v; }
-  void SetDescErrorProcMir(const std::string& v) { DESC_ERROR_PROC_MIR = v; }
-  void SetCodComunicacionMir(const std::string& v) { COD_COMUNICACION_MIR = v; }
-  void SetCodRetornoMir(int32_t v) { COD_RETORNO_MIR = v; }
-  void SetCodProcesoMir(int32_t v) { COD_PROCESO_MIR = v; }
-  void SetOrdenMir(int32_t v) { ORDEN_MIR = v; }
 
   int32_t HUESPED_ = 0;
-  TDateTime FECHAALTA = 0;
-  std::string NIF;
-  std::string NOMBRE;
-  std::string APELLIDO2;
-  std::string APELLIDO1;
-  std::string DIRECCION;
-  std::string POBLACION;
   // Province and country names as read from the row; the writers store the
   // names of the Provincia and Pais objects instead.
   std::string PROVINCIA;
   std::string PAIS;
-  std::string CPOSTAL;
-  std::string TLFFIJO;
-  std::string TLFMOVIL;
-  std::string OBSERVACIONES;
-  char ACTIVO = 'S';
-  std::string OBS_ESTADO;
-  TDateTime FECHA_NAC = 0;
   // Always present.
   const std::unique_ptr<TProvincia> Provincia;
   const std::unique_ptr<TPais> Pais;
   bool LOPD_FIRMADO = false;
-  TDateTime LOPD_FECFIRMA = 0;
-  std::string SEXO;
-  std::string LUGAR_NACIMIENTO;
   const std::unique_ptr<TPais> PaisNacimiento;
-  std::string NOMBRE_MADRE;
-  std::string NOMBRE_PADRE;
-  TDateTime FECHA_EXPED_DOC = 0;
   int32_t ULT_LIBRO_GC_IMPRESO = 0;
   int32_t ULT_PARTE_GC_IMPRESO = 0;
-  std::string IMG_DOC_A;
-  std::string IMG_DOC_B;
-  std::string IMG_DOC_CARA;
-  std::string IMG_DOC_FIRMA;
   // Per stay (the line's link row).
   int32_t LIBRO_PARTEGC = 0;
   int32_t NPARTEGC = 0;
   TDateTime FECHAHORA_ENTRADA = 0;
   std::unique_ptr<TPicture> Firma;
   bool Adulto = true;
-  std::string TIPODOCUMENTO;
-  TDateTime TIMEUPDATE = 0;
   bool SINCRONIZADO = false;
-  std::string NSOPORTE;
-  std::string EMAIL;
   bool ENVIO_FELICITACIONES = false;
-  // Per stay: the police report of travellers.
+  // Per stay: the traveller's role in the police report (the rest of the
+  // report's fields are TRegistroMir's).
   std::string ROL_MIR = "VI";
-  std::string LOTE_MIR;
-  int32_t COD_RETORNO_MIR = -1;
-  std::string DESC_RETORNO_MIR;
-  int32_t COD_PROCESO_MIR = 0;
-  std::string DESC_PROCESO_MIR;
-  int32_t ORDEN_MIR = 1;
-  std::string TIPO_ERROR_PROC_MIR;
-  std::string DESC_ERROR_PROC_MIR;
-  std::string COD_COMUNICACION_MIR;
   // Always present; code 0 means none.
   const std::unique_ptr<TMunicipio> Municipio;
   // The line that holds the guest; not owned.

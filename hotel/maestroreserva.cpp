@@ -38,8 +38,7 @@ void TMaestroReserva::CargarDeDataSet(TDataSet& ds) { LoadRow(ds); }
 int TMaestroReserva::LoadRow(TDataSet& ds) {
   return LeerFila([&] {
     campos_.Leer(ds, *this);
-    Nuevo = 0;
-    Modificado = 0;
+    MarcarGuardado();
   });
 }
 
@@ -48,8 +47,7 @@ int TMaestroReserva::LoadRow(TDataSet& ds) {
 int TMaestroReserva::Insertar(TIBSQL& sql) {
   campos_.Preparar(sql, columnas_.tabla, *this, true);
   const int filas = ExecSQL(sql);
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarGuardado();
   return filas;
 }
 
@@ -60,8 +58,7 @@ int TMaestroReserva::Consultar(TIBQuery& query) {
   const int filas = query.RecordCount();
   if (filas > 0) {
     LoadRow(query);
-    Nuevo = 0;
-    Modificado = 0;
+    MarcarGuardado();
   }
   query.Close();
   return filas;
@@ -78,8 +75,7 @@ int TMaestroReserva::Eliminar(TIBSQL& sql) {
 int TMaestroReserva::Actualizar(TIBSQL& sql) {
   campos_.Preparar(sql, columnas_.tabla, *this, false);
   const int filas = ExecSQL(sql);
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarGuardado();
   return filas;
 }
 

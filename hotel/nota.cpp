@@ -52,9 +52,7 @@ void TNota::Limpiar() {
   TODAESTANCIA = false;
   DropOwnLine();
   Habitacion->Limpiar();
-  Nuevo = 1;
-  Modificado = 0;
-  Cargado = 0;
+  MarcarNuevo();
 }
 
 void TNota::CargarDeDataSet(TDataSet& ds) {
@@ -88,9 +86,7 @@ void TNota::CargarDeDataSet(TDataSet& ds) {
     }
   }
 
-  Nuevo = 0;
-  Modificado = 0;
-  Cargado = 1;
+  MarcarLeido();
 }
 
 void TNota::BindRow(TIBSQL& sql, bool habitacionDeLaLinea) const {
@@ -125,8 +121,7 @@ int TNota::Insertar(TIBSQL& sql) {
                ":reservahotel_, :numero_detalle_, :Automatica, :todaestancia)"});
   BindRow(sql, true);
   const int filas = ExecSQL(sql);
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarGuardado();
   return filas;
 }
 
@@ -151,8 +146,7 @@ int TNota::Actualizar(TIBSQL& sql) {
                "WHERE NOTAHABITACION_=:NOTAHABITACION_"});
   BindRow(sql, false);
   const int filas = ExecSQL(sql);
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarGuardado();
   return filas;
 }
 
@@ -170,8 +164,7 @@ int TNota::Consultar(TIBQuery& query) {
     CargarDeDataSet(query);
   }
   query.Close();
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarGuardado();
   return filas;
 }
 

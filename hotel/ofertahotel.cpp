@@ -66,9 +66,7 @@ void TOfertaHotel::Limpiar() {
   LimpiarTiposHabitacion();
   LimpiarRegimenes();
   LimpiarClientes();
-  Nuevo = 1;
-  Modificado = 0;
-  Cargado = 0;
+  MarcarNuevo();
 }
 
 void TOfertaHotel::CargarDeDataSet(TDataSet& ds) { LoadRow(ds); }
@@ -78,9 +76,7 @@ int TOfertaHotel::LoadRow(TDataSet& ds) {
     kColumnas.Leer(ds, *this);
     double y = 0;
     if (ReadIfPresent(ds, "DTO_XY_Y", y)) DTO_XY_Y = int32_t(std::trunc(y));
-    Nuevo = 0;
-    Modificado = 0;
-    Cargado = 1;
+    MarcarLeido();
   });
 }
 
@@ -96,8 +92,7 @@ int TOfertaHotel::Consultar(TIBQuery& query) {
     CargarTiposHabitacion(query);
     CargarRegimenes(query);
     CargarClientes(query);
-    Nuevo = 0;
-    Modificado = 0;
+    MarcarGuardado();
   }
   query.Close();
   return filas;
@@ -238,8 +233,7 @@ int TOfertaHotel::Guardar(TIBSQL& sql, bool alta) {
   BindDate(sql.ParamByName("FECHAVIGENCIA_FIN"), FECHAVIGENCIA_FIN);
   const int filas = ExecSQL(sql);
   GuardarListas(sql);
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarGuardado();
   return filas;
 }
 

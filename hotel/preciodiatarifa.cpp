@@ -97,14 +97,17 @@ int TCondicionesDiaTarifa::Eliminar(TIBSQL& sql) {
       {{"TARIFAHOTEL_", tarifa}, {"TIPOHABITACION_", tipoHabitacion_->TIPOHABITACION_}, {"DIA", SqlDate{DIA}}});
 }
 
-// ---- stay day prices ----
+// ---- day prices ----
 
-TPrecioDiaEstancia::TPrecioDiaEstancia()
-    : regimen_(std::make_unique<TRegimen>()), tipoHabitacion_(std::make_unique<TTipoHabitacion>()) {}
+TPrecioDia::TPrecioDia(const char* tabla, const char* claveExtra)
+    : tabla_(tabla),
+      claveExtra_(claveExtra),
+      regimen_(std::make_unique<TRegimen>()),
+      tipoHabitacion_(std::make_unique<TTipoHabitacion>()) {}
 
-TPrecioDiaEstancia::~TPrecioDiaEstancia() = default;
+TPrecioDia::~TPrecioDia() = default;
 
-void TPrecioDiaEstancia::Copiar(const TPrecioDiaEstancia& origen) {
+void TPrecioDia::CopiarPrecio(const TPrecioDia& origen) {
   regimen_->Copiar(*origen.regimen_);
   tipoHabitacion_->Copiar(*origen.tipoHabitacion_);
   DIA = origen.DIA;
@@ -112,83 +115,95 @@ void TPrecioDiaEstancia::Copiar(const TPrecioDiaEstancia& origen) {
   Modificado = origen.Modificado;
 }
 
-void TPrecioDiaEstancia::CargarDeDataSet(TDataSet& ds) {
+void TPrecioDia::LeerTipoYRegimen(TDataSet& ds) {
   ReadRoomType(ds, *tipoHabitacion_, true);
   ReadBoard(ds, *regimen_);
+}
+
+void TPrecioDia::LeerDiaYPrecio(TDataSet& ds) {
   ReadIfPresent(ds, "DIA", DIA);
   ReadIfPresent(ds, "PRECIO", PRECIO);
   Modificado = false;
 }
 
-int TPrecioDiaEstancia::Insertar(TIBSQL& sql) {
-  const std::string& tarifa = CodigoTarifa(Tarifa);
-  const int filas = ExecSQL(sql,
-                            {"INSERT INTO PRECIODIA_ESTANCIA (TARIFAHOTEL_, TIPOHABITACION_, REGIMEN_, DIA, PRECIO)",
-                             "VALUES (:TARIFAHOTEL_, :TIPOHABITACION_, :REGIMEN_, :DIA, :PRECIO)"},
-                            {{"TARIFAHOTEL_", tarifa}, {"TIPOHABITACION_", tipoHabitacion_->TIPOHABITACION_},
-                             {"REGIMEN_", regimen_->REGIMEN_}, {"DIA", SqlDate{DIA}}, {"PRECIO", PRECIO}});
+namespace {
+
+// The key columns TARIFAHOTEL_, TIPOHABITACION_, REGIMEN_, `extra` (when
+// given), DIA, each written by `pieza`, joined by `junta`.
+template <class F>
+std::string ListaClave(const char* extra, const char* junta, F&& pieza) {
+  std::string lista;
+  for (const char* c : {"TARIFAHOTEL_", "TIPOHABITACION_", "REGIMEN_", extra, "DIA"}) {
+    if (!c) continue;
+    if (!lista.empty()) lista += junta;
+    lista += pieza(std::string(c));
+  }
+  return lista;
+}
+
+}  // namespace
+
+void TPrecioDia::EnlazarClave(TIBSQL& sql, const std::string& extra) const {
+  BindParams(sql, {{"TARIFAHOTEL_", CodigoTarifa(Tarifa)},
+                   {"TIPOHABITACION_", tipoHabitacion_->TIPOHABITACION_},
+                   {"REGIMEN_", regimen_->REGIMEN_},
+                   {"DIA", SqlDate{DIA}}});
+  if (claveExtra_) BindParams(sql, {{claveExtra_, extra}});
+}
+
+int TPrecioDia::InsertarPrecio(TIBSQL& sql, const std::string& extra) {
+  CodigoTarifa(Tarifa);
+  const std::string columnas = ListaClave(claveExtra_, ", ", [](const std::string& c) { return c; });
+  const std::string valores = ListaClave(claveExtra_, ", ", [](const std::string& c) { return ":" + c; });
+  SetSQL(sql, {"INSERT INTO " + std::string(tabla_) + " (" + columnas + ", PRECIO)", "VALUES (" + valores + ", :PRECIO)"});
+  EnlazarClave(sql, extra);
+  BindParams(sql, {{"PRECIO", PRECIO}});
+  const int filas = ExecSQL(sql);
   Modificado = false;
   return filas;
 }
 
-int TPrecioDiaEstancia::Eliminar(TIBSQL& sql) {
-  const std::string& tarifa = CodigoTarifa(Tarifa);
-  return ExecSQL(
-      sql,
-      {"DELETE FROM PRECIODIA_ESTANCIA WHERE TARIFAHOTEL_=:TARIFAHOTEL_ AND TIPOHABITACION_=:TIPOHABITACION_ AND REGIMEN_=:REGIMEN_ AND DIA=:DIA"},
-      {{"TARIFAHOTEL_", tarifa}, {"TIPOHABITACION_", tipoHabitacion_->TIPOHABITACION_},
-       {"REGIMEN_", regimen_->REGIMEN_}, {"DIA", SqlDate{DIA}}});
+int TPrecioDia::EliminarPrecio(TIBSQL& sql, const std::string& extra) {
+  CodigoTarifa(Tarifa);
+  const std::string clave = ListaClave(claveExtra_, " AND ", [](const std::string& c) { return c + "=:" + c; });
+  SetSQL(sql, {"DELETE FROM " + std::string(tabla_) + " WHERE " + clave});
+  EnlazarClave(sql, extra);
+  return ExecSQL(sql);
+}
+
+// ---- stay day prices ----
+
+TPrecioDiaEstancia::TPrecioDiaEstancia() : TPrecioDia("PRECIODIA_ESTANCIA", nullptr) {}
+
+TPrecioDiaEstancia::~TPrecioDiaEstancia() = default;
+
+void TPrecioDiaEstancia::CargarDeDataSet(TDataSet& ds) {
+  LeerTipoYRegimen(ds);
+  LeerDiaYPrecio(ds);
 }
 
 // ---- supplement day prices ----
 
 TPrecioDiaSuplemento::TPrecioDiaSuplemento()
-    : regimen_(std::make_unique<TRegimen>()),
-      tipoHabitacion_(std::make_unique<TTipoHabitacion>()),
-      suplemento_(std::make_unique<TSuplemento>()) {}
+    : TPrecioDia("PRECIODIA_SUPLEMENTO", "SUPLEMENTO_"), suplemento_(std::make_unique<TSuplemento>()) {}
 
 TPrecioDiaSuplemento::~TPrecioDiaSuplemento() = default;
 
 void TPrecioDiaSuplemento::Copiar(const TPrecioDiaSuplemento& origen) {
-  regimen_->Copiar(*origen.regimen_);
-  tipoHabitacion_->Copiar(*origen.tipoHabitacion_);
+  CopiarPrecio(origen);
   suplemento_->Copiar(*origen.suplemento_);
-  DIA = origen.DIA;
-  PRECIO = origen.PRECIO;
-  Modificado = origen.Modificado;
 }
 
 void TPrecioDiaSuplemento::CargarDeDataSet(TDataSet& ds) {
-  ReadRoomType(ds, *tipoHabitacion_, true);
-  ReadBoard(ds, *regimen_);
+  LeerTipoYRegimen(ds);
   std::string codigo;
   if (ReadIfPresent(ds, "SUPLEMENTO_", codigo)) {
     suplemento_->SetCodigo(codigo);
     suplemento_->CargarDeDataSet(ds);
   }
-  ReadIfPresent(ds, "DIA", DIA);
-  ReadIfPresent(ds, "PRECIO", PRECIO);
-  Modificado = false;
+  LeerDiaYPrecio(ds);
 }
 
-int TPrecioDiaSuplemento::Insertar(TIBSQL& sql) {
-  const std::string& tarifa = CodigoTarifa(Tarifa);
-  const int filas =
-      ExecSQL(sql,
-              {"INSERT INTO PRECIODIA_SUPLEMENTO (TARIFAHOTEL_, TIPOHABITACION_, REGIMEN_, SUPLEMENTO_, DIA, PRECIO)",
-               "VALUES (:TARIFAHOTEL_, :TIPOHABITACION_, :REGIMEN_, :SUPLEMENTO_, :DIA, :PRECIO)"},
-              {{"TARIFAHOTEL_", tarifa}, {"TIPOHABITACION_", tipoHabitacion_->TIPOHABITACION_},
-               {"REGIMEN_", regimen_->REGIMEN_}, {"SUPLEMENTO_", suplemento_->SUPLEMENTO_}, {"DIA", SqlDate{DIA}},
-               {"PRECIO", PRECIO}});
-  Modificado = false;
-  return filas;
-}
+int TPrecioDiaSuplemento::Insertar(TIBSQL& sql) { return InsertarPrecio(sql, suplemento_->SUPLEMENTO_); }
 
-int TPrecioDiaSuplemento::Eliminar(TIBSQL& sql) {
-  const std::string& tarifa = CodigoTarifa(Tarifa);
-  return ExecSQL(
-      sql,
-      {"DELETE FROM PRECIODIA_SUPLEMENTO WHERE TARIFAHOTEL_=:TARIFAHOTEL_ AND TIPOHABITACION_=:TIPOHABITACION_ AND REGIMEN_=:REGIMEN_ AND SUPLEMENTO_=:SUPLEMENTO_ AND DIA=:DIA"},
-      {{"TARIFAHOTEL_", tarifa}, {"TIPOHABITACION_", tipoHabitacion_->TIPOHABITACION_},
-       {"REGIMEN_", regimen_->REGIMEN_}, {"SUPLEMENTO_", suplemento_->SUPLEMENTO_}, {"DIA", SqlDate{DIA}}});
-}
+int TPrecioDiaSuplemento::Eliminar(TIBSQL& sql) { return EliminarPrecio(sql, suplemento_->SUPLEMENTO_); }

@@ -6,6 +6,7 @@
 // copies its own row.
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/datetime.h"
 
@@ -45,12 +46,13 @@ class TCondicionesDiaTarifa {
   std::unique_ptr<TTipoHabitacion> tipoHabitacion_;
 };
 
-class TPrecioDiaEstancia {
+// What a stay price and a supplement price of a day share: the day, the
+// price, the room type and board it is for, and the rows' key and price
+// columns. The subclasses name their table and add their own key.
+class TPrecioDia {
  public:
-  TPrecioDiaEstancia();
-  ~TPrecioDiaEstancia();
-  TPrecioDiaEstancia(const TPrecioDiaEstancia&) = delete;
-  TPrecioDiaEstancia& operator=(const TPrecioDiaEstancia&) = delete;
+  TPrecioDia(const TPrecioDia&) = delete;
+  TPrecioDia& operator=(const TPrecioDia&) = delete;
 
   TDateTime DIA = 0;
   double PRECIO = 0;  // 0 means no price
@@ -60,30 +62,49 @@ class TPrecioDiaEstancia {
   TRegimen& Regimen() const { return *regimen_; }
   TTipoHabitacion& TipoHabitacion() const { return *tipoHabitacion_; }
 
-  void Copiar(const TPrecioDiaEstancia& origen);
-  void CargarDeDataSet(TDataSet& ds);
-  int Insertar(TIBSQL& sql);
-  int Eliminar(TIBSQL& sql);
+ protected:
+  // The table and its key column that follows REGIMEN_ (nullptr: none), by
+  // which the subclass's own key value is bound.
+  TPrecioDia(const char* tabla, const char* claveExtra);
+  ~TPrecioDia();
+
+  // Room type, board, day, price and flag.
+  void CopiarPrecio(const TPrecioDia& origen);
+  // The room type and board, each with its joined row.
+  void LeerTipoYRegimen(TDataSet& ds);
+  // The day and price; clears Modificado.
+  void LeerDiaYPrecio(TDataSet& ds);
+  // The row under the rate's code; `extra` is the value of claveExtra.
+  int InsertarPrecio(TIBSQL& sql, const std::string& extra);
+  int EliminarPrecio(TIBSQL& sql, const std::string& extra);
 
  private:
+  // The key's values; raises when the record has no rate.
+  void EnlazarClave(TIBSQL& sql, const std::string& extra) const;
+
+  const char* tabla_;
+  const char* claveExtra_;
   std::unique_ptr<TRegimen> regimen_;
   std::unique_ptr<TTipoHabitacion> tipoHabitacion_;
 };
 
-class TPrecioDiaSuplemento {
+class TPrecioDiaEstancia : public TPrecioDia {
+ public:
+  TPrecioDiaEstancia();
+  ~TPrecioDiaEstancia();
+
+  void Copiar(const TPrecioDiaEstancia& origen) { CopiarPrecio(origen); }
+  void CargarDeDataSet(TDataSet& ds);
+  int Insertar(TIBSQL& sql) { return InsertarPrecio(sql, std::string()); }
+  int Eliminar(TIBSQL& sql) { return EliminarPrecio(sql, std::string()); }
+};
+
+// PRECIO is the price of one unit of the supplement.
+class TPrecioDiaSuplemento : public TPrecioDia {
  public:
   TPrecioDiaSuplemento();
   ~TPrecioDiaSuplemento();
-  TPrecioDiaSuplemento(const TPrecioDiaSuplemento&) = delete;
-  TPrecioDiaSuplemento& operator=(const TPrecioDiaSuplemento&) = delete;
 
-  TDateTime DIA = 0;
-  double PRECIO = 0;  // price of one unit; 0 means no price
-  bool Modificado = false;
-  TTarifaCorvana* Tarifa = nullptr;  // the holding rate; not owned
-
-  TRegimen& Regimen() const { return *regimen_; }
-  TTipoHabitacion& TipoHabitacion() const { return *tipoHabitacion_; }
   TSuplemento& Suplemento() const { return *suplemento_; }
 
   void Copiar(const TPrecioDiaSuplemento& origen);
@@ -92,7 +113,5 @@ class TPrecioDiaSuplemento {
   int Eliminar(TIBSQL& sql);
 
  private:
-  std::unique_ptr<TRegimen> regimen_;
-  std::unique_ptr<TTipoHabitacion> tipoHabitacion_;
   std::unique_ptr<TSuplemento> suplemento_;
 };

@@ -20,9 +20,7 @@ void TRegimen::Limpiar() {
   REGIMEN_.clear();
   REGIMEN.clear();
   DESAYUNO = COMIDA = CENA = false;
-  Nuevo = 1;
-  Modificado = 0;
-  Cargado = 0;
+  MarcarNuevo();
 }
 
 void TRegimen::CargarDeDataSet(TDataSet& ds) { LoadRow(ds); }
@@ -34,9 +32,7 @@ int TRegimen::LoadRow(TDataSet& ds) {
     ReadYesNoIfPresent(ds, "desayuno", DESAYUNO);
     ReadYesNoIfPresent(ds, "comida", COMIDA);
     ReadYesNoIfPresent(ds, "cena", CENA);
-    Nuevo = 0;
-    Modificado = 0;
-    Cargado = 1;
+    MarcarLeido();
   });
 }
 
@@ -58,8 +54,7 @@ int TRegimen::Insertar(TIBSQL& sql) {
       {"INSERT INTO REGIMEN (regimen_, regimen, desayuno, comida, cena) VALUES (:regimen_, :regimen, :desayuno, :comida, :cena)"});
   BindBoard(sql, *this);
   const int filas = ExecSQL(sql);
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarGuardado();
   return filas;
 }
 
@@ -78,8 +73,7 @@ int TRegimen::Actualizar(TIBSQL& sql) {
       {"UPDATE REGIMEN SET regimen=:regimen, desayuno=:desayuno, comida=:comida, cena=:cena WHERE regimen_=:regimen_"});
   BindBoard(sql, *this);
   const int filas = ExecSQL(sql);
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarGuardado();
   return filas;
 }
 

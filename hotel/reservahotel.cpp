@@ -130,8 +130,7 @@ int TReservaHotel::Eliminar(TIBSQL& sql) {
       ExecSQL(sql, {"DELETE FROM RESERVA_HOTEL WHERE TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND RESERVAHOTEL_=:RESERVAHOTEL_"},
               {{"TIPO_", kTipoReservaHotel}, {"SERIE_", Serie->GetSerie()}, {"RESERVAHOTEL_", Numero}});
   EliminarDepositosNoUsados(sql);
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarGuardado();
   return filas;
 }
 
@@ -155,15 +154,7 @@ void LeerPagoYRegistroPolicial(TReservaHotel& r, TDataSet& ds) {
   ReadIfPresent(ds, "MedioPago", r.MedioPago);
   ReadIfPresent(ds, "TitularPago", r.TitularPago);
   if (TField* f = Clave(ds, "FechaCadTarjetaPago")) r.FechaCadTarjetaPago = f->AsDateTime();
-  ReadIfPresent(ds, "LOTE_MIR", r.LOTE_MIR);
-  ReadIfPresent(ds, "COD_RETORNO_MIR", r.COD_RETORNO_MIR);
-  ReadIfPresent(ds, "DESC_RETORNO_MIR", r.DESC_RETORNO_MIR);
-  ReadIfPresent(ds, "COD_PROCESO_MIR", r.COD_PROCESO_MIR);
-  ReadIfPresent(ds, "DESC_PROCESO_MIR", r.DESC_PROCESO_MIR);
-  ReadIfPresent(ds, "COD_COMUNICACION_MIR", r.COD_COMUNICACION_MIR);
-  ReadIfPresent(ds, "TIPO_ERROR_PROC_MIR", r.TIPO_ERROR_PROC_MIR);
-  ReadIfPresent(ds, "DESC_ERROR_PROC_MIR", r.DESC_ERROR_PROC_MIR);
-  ReadIfPresent(ds, "ORDEN_MIR", r.ORDEN_MIR);
+  TRegistroMir::Columnas().Leer(ds, r);
 }
 }  // namespace
 
@@ -381,8 +372,7 @@ int TReservaHotel::Cargar(TIBQuery& query) {
     linea->CargarHuespedes(hijos);
   }
   Ficheros->Cargar(propia);
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarGuardado();
   return filas;
 }
 
@@ -456,8 +446,7 @@ void TReservaHotel::CargarVarias(TIBQuery& query, const std::vector<std::unique_
     TDetalleReservaHotel::CargarHijosDeLote(query, lote);
     for (TReservaHotel* r : lote.Reservas()) {
       for (const auto& linea : r->Detalles) tipos.push_back(linea->TipoHabitacion.get());
-      r->SetNuevo(0);
-      r->SetModificado(0);
+      r->MarcarGuardado();
     }
   }
   TTipoHabitacion::CargarSuplementosDe(query, tipos);

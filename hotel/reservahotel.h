@@ -1,7 +1,8 @@
 #pragma once
 // A hotel reservation: a document of type 40 whose header is one row of
 // RESERVA_HOTEL (keyed by type, series and number), with its room lines, its
-// deposits (customer advances) and the master objects it names.
+// deposits (customer advances) and the master objects it names. The online
+// police-register submission of its guests is TRegistroMir's.
 //
 // Ownership: the reservation owns its customer (the base keeps a plain
 // pointer to it), lines, deposits, sub-account, origin, type, state, seller,
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "erp/documents/documento.h"
+#include "hotel/registromir.h"
 #include "platform/datetime.h"
 
 class ISesionDatos;
@@ -31,7 +33,7 @@ class TTipoReserva;
 class TVendedor;
 class TVtoAnticipoCobro;
 
-class TReservaHotel : public TDocumento {
+class TReservaHotel : public TDocumento, public TRegistroMir {
  public:
   // A new reservation arriving now and leaving 24 hours later, every code
   // blank, both lists empty; nothing is read from the database.
@@ -236,15 +238,6 @@ class TReservaHotel : public TDocumento {
   int32_t GetFacturada() const { return FACTURADA; }
   void SetFacturada(int32_t v) { FACTURADA = v; }
   void SetOta(const std::string& v) { OTA_ = v; }
-  void SetLoteMir(const std::string& v) { LOTE_MIR = v; }
-  void SetCodRetornoMir(int32_t v) { COD_RETORNO_MIR = v; }
-  void SetDescRetornoMir(const std::string& v) { DESC_RETORNO_MIR = v; }
-  void SetCodProcesoMir(int32_t v) { COD_PROCESO_MIR = v; }
-  void SetDescProcesoMir(const std::string& v) { DESC_PROCESO_MIR = v; }
-  void SetOrdenMir(int32_t v) { ORDEN_MIR = v; }
-  void SetTipoErrorProcMir(const std::string& v) { TIPO_ERROR_PROC_MIR = v; }
-  void SetDescErrorProcMir(const std::string& v) { DESC_ERROR_PROC_MIR = v; }
-  void SetCodComunicacionMir(const std::string& v) { COD_COMUNICACION_MIR = v; }
 
   // ---- header (columns of RESERVA_HOTEL); texts are UTF-8 ----
   TDateTime FECHAIN = 0;
@@ -304,16 +297,6 @@ class TReservaHotel : public TDocumento {
   std::string MedioPago;
   std::string TitularPago;
   TDateTime FechaCadTarjetaPago = 0;
-  // Online police-register submission of the guests.
-  std::string LOTE_MIR;
-  int32_t COD_RETORNO_MIR = -1;
-  std::string DESC_RETORNO_MIR;
-  int32_t COD_PROCESO_MIR = 0;
-  std::string DESC_PROCESO_MIR;
-  int32_t ORDEN_MIR = 1;
-  std::string TIPO_ERROR_PROC_MIR;
-  std::string DESC_ERROR_PROC_MIR;
-  std::string COD_COMUNICACION_MIR;
 
   // ---- owned objects, always present (an empty code means none) ----
   // Points back at this reservation.

@@ -154,8 +154,7 @@ bool TReservaHotel::CargarPorIdReservaChannel(TIBQuery& query) {
 }
 
 int TReservaHotel::ActualizarNumeracion(TIBSQL& sql, int32_t serieAnterior, int32_t numeroAnterior) {
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarGuardado();
   // The lines and their child rows follow the header through the
   // database's cascades. A database error reaches the caller, who rolls the
   // move back.

@@ -104,92 +104,152 @@ int32_t ConceptoParaDepositos(TIBQuery& trabajo, TReservaHotel& r) {
   return defecto;
 }
 
-SqlParam TextoONulo(std::string_view nombre, const std::string& texto) {
-  return texto.empty() ? SqlParam(nombre, SqlNull) : SqlParam(nombre, texto);
-}
 SqlParam RecortadoONulo(std::string_view nombre, const std::string& texto) {
   return Trim(texto).empty() ? SqlParam(nombre, SqlNull) : SqlParam(nombre, texto);
 }
-SqlParam FechaONula(std::string_view nombre, TDateTime fecha) {
-  return std::trunc(fecha.Val) < 1 ? SqlParam(nombre, SqlNull) : SqlParam(nombre, SqlDate{fecha});
+
+using Cabecera = TColumnas<TReservaHotel>;
+
+// The amounts, stored as single-precision values.
+struct Importe {
+  const char* nombre;
+  double TReservaHotel::*campo;
+};
+constexpr Importe kImportes[] = {
+    {"Base_Estancia", &TReservaHotel::BASE_ESTANCIA},     {"Base_Gastos", &TReservaHotel::BASE_GASTOS},
+    {"ImpIva_Estancia", &TReservaHotel::IMPIVA_ESTANCIA}, {"ImpIva_Gastos", &TReservaHotel::IMPIVA_GASTOS},
+    {"ImpRec_Estancia", &TReservaHotel::IMPREC_ESTANCIA}, {"ImpRec_Gastos", &TReservaHotel::IMPREC_GASTOS},
+    {"TotalBase", &TReservaHotel::TOTALBASE},             {"TotalIva", &TReservaHotel::TOTALIVA},
+    {"TotalRecargo", &TReservaHotel::TOTALRECARGO},       {"IMPDTO_ESTANCIA", &TReservaHotel::IMPDTO_ESTANCIA},
+    {"IMPDTO_GASTOS", &TReservaHotel::IMPDTO_GASTOS},     {"TOTALDTO", &TReservaHotel::TOTALDTO},
+    {"total_ofertas", &TReservaHotel::TOTAL_OFERTAS}};
+
+// The header's columns that the insertion and the update share, the key
+// first. Those without a member (the key, the named objects' codes, the
+// amounts, the channel ids, the signature and the time) are bound by
+// EnlazarCabecera.
+std::vector<Cabecera::Columna> ColumnasCabecera() {
+  using namespace columnas;
+  using R = TReservaHotel;
+  std::vector<Cabecera::Columna> c = {
+      {"tipo_", {}, kGrabar | kClave},
+      {"serie_", {}, kGrabar | kClave},
+      {"reservahotel_", {}, kGrabar | kClave},
+      {"cliente_", {}, kGrabar},
+      {"titular", &R::TITULAR, kGrabar},
+      {"telefono", &R::TELEFONO, kGrabar},
+      {"grupo", &R::GRUPO, kGrabar},
+      {"fechareserva", {}, kGrabar},
+      {"fechain", &R::FECHAIN, kGrabar},
+      {"fechaout", &R::FECHAOUT, kGrabar},
+      {"ndias", &R::NDIAS, kGrabar},
+      {"horalimite", {}, kGrabar},
+      {"tiporeserva_", {}, kGrabar},
+      {"obs_reservahotel", &R::OBS_RESERVAHOTEL, kGrabar},
+      {"dto_estancia", &R::DTO_ESTANCIA, kGrabar},
+      {"dto_suplementos", &R::DTO_SUPLEMENTOS, kGrabar},
+      {"dto_gastos", &R::DTO_GASTOS, kGrabar},
+      {"propagarcambios", &R::PROPAGARCAMBIOS, kGrabar},
+      {"estadoreserva_", {}, kGrabar},
+      {"procedencia_", {}, kGrabar},
+      {"anulada", &R::ANULADA, kGrabar},
+      {"Fecha_Anulacion", &R::FECHA_ANULACION, kGrabar | kNulo},
+      {"Plazo_Anulacion", &R::PLAZO_ANULACION, kGrabar | kNulo},
+      {"Importeposible_Anulacion", {}, kGrabar},
+      {"importefinal_anulacion", {}, kGrabar},
+      {"motivo_anulacion", &R::MOTIVO_ANULACION, kGrabar | kNulo},
+      {"email", &R::EMAIL, kGrabar},
+      {"vendedor_", {}, kGrabar},
+      {"enviado_email", {}, kGrabar},
+      {"forzar_cupo", &R::FORZAR_CUPO, kGrabar},
+      {"ID_RESERVA_CHANNEL", {}, kGrabar},
+      {"OTA_", {}, kGrabar},
+      {"ID_RESERVA_OTA", {}, kGrabar},
+      {"TIPO_TARJETA", &R::TIPO_TARJETA, kGrabar | kNulo},
+      {"NUMERO_TARJETA", &R::NUMERO_TARJETA, kGrabar | kNulo},
+      {"CADUCIDAD_TARJETA", &R::CADUCIDAD_TARJETA, kGrabar | kNulo},
+      {"tipo_origen_", {}, kGrabar},
+      {"serie_origen_", {}, kGrabar},
+      {"reservahotel_origen_", {}, kGrabar},
+      {"referencia", &R::REFERENCIA, kGrabar},
+      {"por_cupo", &R::POR_CUPO, kGrabar},
+      {"Total", {}, kGrabar},
+      {"total_deposito", &R::TOTAL_DEPOSITO, kGrabar},
+      {"localizador_", &R::LOCALIZADOR_, kGrabar},
+      {"SA_FIRMA", {}, kGrabar},
+      {"SA_FECHAFIRMA", {}, kGrabar},
+      {"numerobono", &R::NUMEROBONO, kGrabar | kNulo},
+      {"tarifahotel_", {}, kGrabar},
+      {"SUBCUENTA", {}, kGrabar},
+      {"formapago_", {}, kGrabar},
+      {"FechaPago", &R::FechaPago, kGrabar | kNulo},
+      {"MedioPago", &R::MedioPago, kGrabar},
+      {"TitularPago", &R::TitularPago, kGrabar},
+      {"FechaCadTarjetaPago", &R::FechaCadTarjetaPago, kGrabar | kNulo}};
+  for (const Importe& i : kImportes) c.push_back({i.nombre, {}, kGrabar});
+  return c;
 }
 
-// The header values the INSERT and the UPDATE share (both name them alike).
-// Amounts bind as single-precision values, the discounts and the deposit
-// total as doubles; an empty code, a code below 1 and a date without a day
-// are NULL.
-void BindCabecera(TIBSQL& sql, TReservaHotel& r) {
+// The insertion's columns: the shared ones, the channel manager (none) and
+// the check-in flag.
+const Cabecera& ColumnasAlta() {
+  static const Cabecera tabla = [] {
+    std::vector<Cabecera::Columna> c = ColumnasCabecera();
+    c.push_back({"CHANNEL_MANAGER_", {}, columnas::kGrabar});
+    c.push_back({"checkin", &TReservaHotel::CHECKIN, columnas::kGrabar});
+    return Cabecera(std::move(c));
+  }();
+  return tabla;
+}
+
+// The update's columns: the shared ones and the police-register submission.
+// The reservation holds no channel-manager value: the update leaves the
+// stored CHANNEL_MANAGER_ as it is (the insertion stores NULL).
+const Cabecera& ColumnasCambio() {
+  static const Cabecera tabla = [] {
+    std::vector<Cabecera::Columna> c = ColumnasCabecera();
+    for (const auto& mir : TRegistroMir::Columnas().Todas()) c.push_back({mir.nombre, {}, columnas::kGrabar});
+    return Cabecera(std::move(c));
+  }();
+  return tabla;
+}
+
+// The header values without a member in the table. Amounts bind as
+// single-precision values; an empty code, a code below 1 and blank channel
+// ids are NULL.
+void EnlazarCabecera(TIBSQL& sql, TReservaHotel& r) {
   const TCliente& cliente = *r.GetCliente();
   const std::string& vendedor = r.Vendedor->GetVendedor();
+  auto codigo = [](const char* nombre, const std::string& c) {
+    return c.empty() ? SqlParam(nombre, SqlNull) : SqlParam(nombre, c);
+  };
   BindParams(sql, {{"tipo_", r.GetTipo()},
                    {"serie_", r.GetSerie()->GetSerie()},
                    {"reservahotel_", r.GetNumero()},
                    cliente.GetCliente() < 1 ? SqlParam("cliente_", SqlNull) : SqlParam("cliente_", cliente.GetCliente()),
-                   {"titular", r.TITULAR},
-                   {"telefono", r.TELEFONO},
-                   {"grupo", r.GRUPO},
                    {"fechareserva", SqlTimeStamp{r.GetFecha()}},
-                   {"fechain", SqlDate{r.FECHAIN}},
-                   {"fechaout", SqlDate{r.FECHAOUT}},
-                   {"ndias", int32_t(r.NDIAS)},
-                   TextoONulo("tiporeserva_", r.TipoReserva->GetCodigo()),
-                   {"obs_reservahotel", r.OBS_RESERVAHOTEL},
-                   {"dto_estancia", r.DTO_ESTANCIA},
-                   {"dto_suplementos", r.DTO_SUPLEMENTOS},
-                   {"dto_gastos", r.DTO_GASTOS},
-                   {"propagarcambios", YesNo(r.PROPAGARCAMBIOS)},
-                   TextoONulo("estadoreserva_", r.EstadoReserva->ESTADORESERVA_),
-                   TextoONulo("procedencia_", r.Procedencia->GetCodigo()),
-                   {"anulada", YesNo(r.ANULADA)},
-                   FechaONula("Fecha_Anulacion", r.FECHA_ANULACION),
-                   r.PLAZO_ANULACION == 0 ? SqlParam("Plazo_Anulacion", SqlNull)
-                                          : SqlParam("Plazo_Anulacion", r.PLAZO_ANULACION),
+                   codigo("tiporeserva_", r.TipoReserva->GetCodigo()),
+                   codigo("estadoreserva_", r.EstadoReserva->ESTADORESERVA_),
+                   codigo("procedencia_", r.Procedencia->GetCodigo()),
                    r.IMPORTEPOSIBLE_ANULACION == 0
                        ? SqlParam("Importeposible_Anulacion", SqlNull)
                        : SqlParam("Importeposible_Anulacion", SqlFloat{r.IMPORTEPOSIBLE_ANULACION}),
                    r.IMPORTEFINAL_ANULACION > 0
                        ? SqlParam("importefinal_anulacion", SqlFloat{r.IMPORTEFINAL_ANULACION})
                        : SqlParam("importefinal_anulacion", SqlNull),
-                   TextoONulo("motivo_anulacion", r.MOTIVO_ANULACION),
-                   {"email", r.EMAIL},
-                   TextoONulo("vendedor_", vendedor),
+                   codigo("vendedor_", vendedor),
                    {"enviado_email", YesNo(r.GetEnviadoEmail() != 0)},
-                   {"forzar_cupo", YesNo(r.FORZAR_CUPO)},
                    RecortadoONulo("ID_RESERVA_CHANNEL", r.ID_RESERVA_CHANNEL),
                    // Agency codes that do not sort after "0" ("", "0", "-5") name none.
                    r.OTA_ > std::string("0") ? SqlParam("OTA_", r.OTA_) : SqlParam("OTA_", SqlNull),
                    RecortadoONulo("ID_RESERVA_OTA", r.ID_RESERVA_OTA),
-                   TextoONulo("TIPO_TARJETA", r.TIPO_TARJETA),
-                   TextoONulo("NUMERO_TARJETA", r.NUMERO_TARJETA),
-                   TextoONulo("CADUCIDAD_TARJETA", r.CADUCIDAD_TARJETA),
-                   {"referencia", r.REFERENCIA},
-                   {"por_cupo", YesNo(r.POR_CUPO)},
-                   {"base_estancia", SqlFloat{r.BASE_ESTANCIA}},
-                   {"base_gastos", SqlFloat{r.BASE_GASTOS}},
-                   {"impiva_estancia", SqlFloat{r.IMPIVA_ESTANCIA}},
-                   {"impiva_gastos", SqlFloat{r.IMPIVA_GASTOS}},
-                   {"imprec_estancia", SqlFloat{r.IMPREC_ESTANCIA}},
-                   {"imprec_gastos", SqlFloat{r.IMPREC_GASTOS}},
-                   {"totalbase", SqlFloat{r.TOTALBASE}},
-                   {"totaliva", SqlFloat{r.TOTALIVA}},
-                   {"totalrecargo", SqlFloat{r.TOTALRECARGO}},
-                   {"total", SqlFloat{r.GetTotal()}},
-                   {"impdto_estancia", SqlFloat{r.IMPDTO_ESTANCIA}},
-                   {"impdto_gastos", SqlFloat{r.IMPDTO_GASTOS}},
-                   {"totaldto", SqlFloat{r.TOTALDTO}},
-                   {"total_ofertas", SqlFloat{r.TOTAL_OFERTAS}},
-                   {"total_deposito", r.TOTAL_DEPOSITO},
-                   {"localizador_", r.LOCALIZADOR_},
-                   TextoONulo("numerobono", r.NUMEROBONO),
-                   TextoONulo("tarifahotel_", r.Tarifa->GetCodigo()),
+                   {"Total", SqlFloat{r.GetTotal()}},
+                   codigo("tarifahotel_", r.Tarifa->GetCodigo()),
                    r.Subcuenta->GetNumero() < 1 ? SqlParam("SUBCUENTA", SqlNull)
                                                 : SqlParam("SUBCUENTA", r.Subcuenta->GetNumero()),
                    r.FormaPago->GetFormaPago() == 0 ? SqlParam("formapago_", SqlNull)
-                                                    : SqlParam("formapago_", int32_t(r.FormaPago->GetFormaPago())),
-                   FechaONula("FechaPago", r.FechaPago),
-                   {"MedioPago", r.MedioPago},
-                   {"TitularPago", r.TitularPago},
-                   FechaONula("FechaCadTarjetaPago", r.FechaCadTarjetaPago)});
+                                                    : SqlParam("formapago_", int32_t(r.FormaPago->GetFormaPago()))});
+  for (const Importe& i : kImportes) BindParams(sql, {{i.nombre, SqlFloat{r.*i.campo}}});
   if (r.ReservaOrigen) {
     BindParams(sql, {{"tipo_origen_", r.ReservaOrigen->GetTipo()},
                      {"serie_origen_", r.ReservaOrigen->GetSerie()->GetSerie()},
@@ -201,70 +261,11 @@ void BindCabecera(TIBSQL& sql, TReservaHotel& r) {
   r.GuardarFirma(sql, "SA_FIRMA", "SA_FECHAFIRMA");
 }
 
-const SqlLines kInsertarCabecera = {
-    "INSERT INTO RESERVA_HOTEL (tipo_, serie_, reservahotel_, cliente_, titular, telefono, grupo, ",
-    "fechareserva,fechain,fechaout,ndias,horalimite,tiporeserva_,obs_reservahotel, dto_estancia, dto_suplementos, ",
-    "dto_gastos, propagarcambios, estadoreserva_, procedencia_, anulada, Fecha_Anulacion, Plazo_Anulacion, "
-    "Importeposible_Anulacion, ",
-    "importefinal_anulacion, motivo_anulacion, email, vendedor_, enviado_email",
-    ",forzar_cupo,CHANNEL_MANAGER_,ID_RESERVA_CHANNEL,OTA_,ID_RESERVA_OTA,TIPO_TARJETA,NUMERO_TARJETA, ",
-    "CADUCIDAD_TARJETA, tipo_origen_,serie_origen_,reservahotel_origen_, referencia, por_cupo, ",
-    "Base_Estancia, Base_Gastos, ImpIva_Estancia, ImpIva_Gastos, ImpRec_Estancia, ImpRec_Gastos, TotalBase, "
-    "TotalIva, TotalRecargo, Total, ",
-    "IMPDTO_ESTANCIA, IMPDTO_GASTOS, TOTALDTO, total_ofertas, total_deposito, localizador_, SA_FIRMA, "
-    "SA_FECHAFIRMA, checkin, numerobono, tarifahotel_ ",
-    ", SUBCUENTA",
-    ", formapago_, FechaPago, MedioPago, TitularPago, FechaCadTarjetaPago",
-    ") values (:tipo_, :serie_, :reservahotel_, :cliente_, :titular, :telefono, :grupo, ",
-    ":fechareserva, :fechain, :fechaout, :ndias, :horalimite, :tiporeserva_, :obs_reservahotel, :dto_estancia, "
-    ":dto_suplementos, ",
-    ":dto_gastos, :propagarcambios, :estadoreserva_, :procedencia_, :anulada, :Fecha_Anulacion, :Plazo_Anulacion, "
-    ":Importeposible_Anulacion, ",
-    ":importefinal_anulacion, :motivo_anulacion, :email, :vendedor_, :enviado_email",
-    ",:forzar_cupo,:CHANNEL_MANAGER_, :ID_RESERVA_CHANNEL, :OTA_, :ID_RESERVA_OTA, :TIPO_TARJETA, :NUMERO_TARJETA, ",
-    ":CADUCIDAD_TARJETA, :tipo_origen_,:serie_origen_,:reservahotel_origen_, :referencia, :por_cupo, ",
-    ":Base_Estancia, :Base_Gastos, :ImpIva_Estancia, :ImpIva_Gastos,:ImpRec_Estancia, :ImpRec_Gastos, :TotalBase, "
-    ":TotalIva, :TotalRecargo, :Total, ",
-    ":IMPDTO_ESTANCIA, :IMPDTO_GASTOS, :TOTALDTO, :total_ofertas, :total_deposito, :localizador_, :SA_FIRMA, "
-    ":SA_FECHAFIRMA, :checkin, :numerobono, :tarifahotel_ ",
-    ", :SUBCUENTA",
-    ", :formapago_, :FechaPago, :MedioPago, :TitularPago, :FechaCadTarjetaPago",
-    ")"};
-
-// The reservation holds no channel-manager value: the update leaves the
-// stored CHANNEL_MANAGER_ as it is (the insertion stores NULL).
-const SqlLines kActualizarCabecera = {
-    "UPDATE RESERVA_HOTEL SET cliente_=:cliente_, titular=:titular, telefono=:telefono, grupo=:grupo, ",
-    "fechareserva=:fechareserva, fechain=:fechain, fechaout=:fechaout, ndias=:ndias, horalimite=:horalimite, ",
-    "tiporeserva_=:tiporeserva_, obs_reservahotel=:obs_reservahotel, dto_estancia=:dto_estancia, "
-    "dto_suplementos=:dto_suplementos, ",
-    "dto_gastos=:dto_gastos, propagarcambios=:propagarcambios, estadoreserva_=:estadoreserva_, "
-    "procedencia_=:procedencia_, ",
-    "anulada=:anulada, Fecha_Anulacion=:Fecha_Anulacion, Plazo_Anulacion=:Plazo_Anulacion, "
-    "Importeposible_Anulacion=:Importeposible_Anulacion, ",
-    "Importefinal_Anulacion=:Importefinal_Anulacion, motivo_anulacion=:motivo_anulacion, email=:email, "
-    "vendedor_=:vendedor_, enviado_email=:enviado_email",
-    ",forzar_cupo=:forzar_cupo, ID_RESERVA_CHANNEL=:ID_RESERVA_CHANNEL, ",
-    "OTA_=:OTA_, ID_RESERVA_OTA=:ID_RESERVA_OTA, TIPO_TARJETA=:TIPO_TARJETA, NUMERO_TARJETA=:NUMERO_TARJETA, ",
-    "CADUCIDAD_TARJETA=:CADUCIDAD_TARJETA, tipo_origen_=:tipo_origen_, ",
-    "serie_origen_=:serie_origen_, reservahotel_origen_=:reservahotel_origen_, referencia=:referencia, "
-    "por_cupo=:por_cupo, ",
-    "base_estancia=:base_estancia, base_gastos=:Base_Gastos, impiva_estancia=:ImpIva_Estancia,"
-    "impiva_gastos=:ImpIva_Gastos, imprec_estancia=:ImpRec_Estancia, ",
-    "imprec_gastos=:ImpRec_Gastos,totalbase=:TotalBase, totaliva=:TotalIva, totalrecargo=:TotalRecargo,"
-    "total=:Total, ",
-    "IMPDTO_ESTANCIA=:IMPDTO_ESTANCIA, IMPDTO_GASTOS=:IMPDTO_GASTOS, TOTALDTO=:TOTALDTO, "
-    "total_ofertas=:total_ofertas, total_deposito=:total_deposito, localizador_=:localizador_ ",
-    ", SA_FIRMA=:SA_FIRMA, SA_FECHAFIRMA=:SA_FECHAFIRMA, numerobono=:numerobono, TARIFAHOTEL_=:TARIFAHOTEL_ ",
-    ", SUBCUENTA=:SUBCUENTA",
-    ", FORMAPAGO_=:FORMAPAGO_,  FechaPago=:FechaPago, MedioPago=:MedioPago, TitularPago=:TitularPago, "
-    "FechaCadTarjetaPago=:FechaCadTarjetaPago",
-    ", LOTE_MIR=:LOTE_MIR, COD_RETORNO_MIR=:COD_RETORNO_MIR, DESC_RETORNO_MIR=:DESC_RETORNO_MIR, "
-    "ORDEN_MIR=:ORDEN_MIR, ",
-    "COD_PROCESO_MIR=:COD_PROCESO_MIR, DESC_PROCESO_MIR=:DESC_PROCESO_MIR, ",
-    "COD_COMUNICACION_MIR=:COD_COMUNICACION_MIR, TIPO_ERROR_PROC_MIR=:TIPO_ERROR_PROC_MIR, "
-    "DESC_ERROR_PROC_MIR=:DESC_ERROR_PROC_MIR ",
-    "WHERE tipo_=:tipo_ and serie_=:serie_ and reservahotel_=:reservahotel_"};
+// The header row of RESERVA_HOTEL: its insertion (alta) or its update.
+void PrepararCabecera(TIBSQL& sql, TReservaHotel& r, bool alta) {
+  (alta ? ColumnasAlta() : ColumnasCambio()).Preparar(sql, "RESERVA_HOTEL", r, alta);
+  EnlazarCabecera(sql, r);
+}
 
 // After the header row: the lines with their child rows, the deposits, the
 // invoice references and the attached files; then the reservation is stored
@@ -278,8 +279,7 @@ void GuardarDependientes(TIBSQL& sql, TReservaHotel& r) {
   r.GuardarReferencias(sql);
   r.GetFicheros()->Eliminar(sql);
   r.GetFicheros()->Guardar(sql);
-  r.SetNuevo(0);
-  r.SetModificado(0);
+  r.MarcarGuardado();
   if (r.OnCambio) r.OnCambio(r);
 }
 
@@ -304,9 +304,8 @@ int TReservaHotel::Insertar(TIBSQL& sql) {
 
   if (REFERENCIA.empty() && POR_CUPO && !CHECKIN) REFERENCIA = "Cupo " + SerieNumero(*this);
   GenerarLocalizador(*this);
-  SetSQL(sql, kInsertarCabecera);
-  BindCabecera(sql, *this);
-  BindParams(sql, {{"CHANNEL_MANAGER_", SqlNull}, {"checkin", YesNo(CHECKIN)}});
+  PrepararCabecera(sql, *this, true);
+  BindParams(sql, {{"CHANNEL_MANAGER_", SqlNull}});
   const int filas = ExecSQL(sql);
 
   GuardarDependientes(sql, *this);
@@ -319,17 +318,8 @@ int TReservaHotel::Actualizar(TIBSQL& sql) {
   ConceptoParaDepositos(trabajo, *this);
 
   GenerarLocalizador(*this);
-  SetSQL(sql, kActualizarCabecera);
-  BindCabecera(sql, *this);
-  BindParams(sql, {{"LOTE_MIR", LOTE_MIR},
-                   {"COD_RETORNO_MIR", COD_RETORNO_MIR},
-                   {"DESC_RETORNO_MIR", DESC_RETORNO_MIR},
-                   {"ORDEN_MIR", ORDEN_MIR},
-                   {"COD_PROCESO_MIR", COD_PROCESO_MIR},
-                   {"DESC_PROCESO_MIR", DESC_PROCESO_MIR},
-                   {"COD_COMUNICACION_MIR", COD_COMUNICACION_MIR},
-                   {"TIPO_ERROR_PROC_MIR", TIPO_ERROR_PROC_MIR},
-                   {"DESC_ERROR_PROC_MIR", DESC_ERROR_PROC_MIR}});
+  PrepararCabecera(sql, *this, false);
+  TRegistroMir::Columnas().Enlazar(sql, *this, false);
   const int filas = ExecSQL(sql);
   // No stored reservation of this key: writing its lines or deposits would
   // leave rows that belong to nothing (or to a reservation that a

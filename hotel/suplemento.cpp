@@ -20,9 +20,7 @@ void TSuplemento::Limpiar() {
   OBS_SUPLEMENTO.clear();
   CantidadMaxima = 0;
   Cantidad = 0;
-  Nuevo = 1;
-  Modificado = 0;
-  Cargado = 0;
+  MarcarNuevo();
 }
 
 void TSuplemento::CargarDeDataSet(TDataSet& ds) { LoadRow(ds); }
@@ -32,9 +30,7 @@ int TSuplemento::LoadRow(TDataSet& ds) {
     SUPLEMENTO_ = ds.FieldByName("suplemento_").AsString();
     ReadIfPresent(ds, "suplemento", SUPLEMENTO);
     ReadIfPresent(ds, "obs_suplemento", OBS_SUPLEMENTO);
-    Nuevo = 0;
-    Modificado = 0;
-    Cargado = 1;
+    MarcarLeido();
   });
 }
 
@@ -44,8 +40,7 @@ int TSuplemento::Insertar(TIBSQL& sql) {
               {"INSERT INTO SUPLEMENTO (SUPLEMENTO_, SUPLEMENTO, OBS_SUPLEMENTO) ",
                "VALUES (:SUPLEMENTO_, :SUPLEMENTO, :OBS_SUPLEMENTO) "},
               {{"SUPLEMENTO_", SUPLEMENTO_}, {"SUPLEMENTO", SUPLEMENTO}, {"OBS_SUPLEMENTO", OBS_SUPLEMENTO}});
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarGuardado();
   return filas;
 }
 
@@ -63,8 +58,7 @@ int TSuplemento::Actualizar(TIBSQL& sql) {
       sql,
       {"UPDATE SUPLEMENTO SET SUPLEMENTO=:SUPLEMENTO, OBS_SUPLEMENTO=:OBS_SUPLEMENTO WHERE SUPLEMENTO_ = :SUPLEMENTO_"},
       {{"SUPLEMENTO_", SUPLEMENTO_}, {"SUPLEMENTO", SUPLEMENTO}, {"OBS_SUPLEMENTO", OBS_SUPLEMENTO}});
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarGuardado();
   return filas;
 }
 

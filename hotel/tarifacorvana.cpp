@@ -79,9 +79,7 @@ void TTarifaCorvana::Limpiar() {
   LimpiarVendedores();
   LimpiarOfertas();
   regimenChannel_->Limpiar();
-  Nuevo = 1;
-  Modificado = 0;
-  Cargado = 0;
+  MarcarNuevo();
 }
 
 void TTarifaCorvana::CargarDeDataSet(TDataSet& ds) {
@@ -93,9 +91,7 @@ void TTarifaCorvana::CargarDeDataSet(TDataSet& ds) {
     regimenChannel_->SetCodigo(regimen);
     regimenChannel_->CargarDeDataSet(ds);
   }
-  Cargado = 1;
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarLeido();
 }
 
 int TTarifaCorvana::Consultar(TIBQuery& query) {
@@ -114,8 +110,7 @@ int TTarifaCorvana::Consultar(TIBQuery& query) {
     filas = query.RecordCount();
     CargarVendedores(query);
     CargarOfertas(query);
-    Nuevo = 0;
-    Modificado = 0;
+    MarcarGuardado();
   }
   query.Close();
   return filas;
@@ -184,9 +179,7 @@ int TTarifaCorvana::Guardar(TIBSQL& sql, bool nuevo) {
 
   GuardarListas(sql);
 
-  Cargado = 1;
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarLeido();
   return filas;
 }
 
@@ -509,9 +502,7 @@ void TTarifaCorvana::ConsultarGuardada(const TTarifaGuardada& guardada) {
     Ofertas.back()->Copiar(*o);
     Ofertas.back()->Tarifa = this;
   }
-  Cargado = 1;
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarLeido();
 }
 
 namespace {

@@ -35,9 +35,7 @@ const TColumnas<TTemporadaHotel> kColumnas{
 void TTemporadaHotel::Limpiar() {
   kColumnas.Limpiar(*this);
   Dias.Clear();
-  Nuevo = 1;
-  Modificado = 0;
-  Cargado = 0;
+  MarcarNuevo();
 }
 
 void TTemporadaHotel::CargarDeDataSet(TDataSet& ds) { LoadRow(ds); }
@@ -45,9 +43,7 @@ void TTemporadaHotel::CargarDeDataSet(TDataSet& ds) { LoadRow(ds); }
 int TTemporadaHotel::LoadRow(TDataSet& ds) {
   return LeerFila([&] {
     kColumnas.Leer(ds, *this);
-    Nuevo = 0;
-    Modificado = 0;
-    Cargado = 1;
+    MarcarLeido();
   });
 }
 
@@ -60,8 +56,7 @@ int TTemporadaHotel::Guardar(TIBSQL& sql, bool alta) {
   const int filas = ExecSQL(sql);
   EliminarDias(sql);
   InsertarDias(sql);
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarGuardado();
   return filas;
 }
 
@@ -72,8 +67,7 @@ int TTemporadaHotel::Consultar(TIBQuery& query) {
     query.First();
     CargarDeDataSet(query);
     CargarDias(query);
-    Nuevo = 0;
-    Modificado = 0;
+    MarcarGuardado();
   }
   query.Close();
   return filas;

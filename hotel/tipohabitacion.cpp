@@ -57,17 +57,13 @@ void TTipoHabitacion::Limpiar() {
   LimpiarSuplementos();
   LimpiarCaracteristicas();
   LimpiarDisponibilidad();
-  Nuevo = 1;
-  Modificado = 0;
-  Cargado = 0;
+  MarcarNuevo();
 }
 
 int TTipoHabitacion::LoadRow(TDataSet& ds) {
   return LeerFila<std::exception>([&] {
     kColumnas.Leer(ds, *this);
-    Cargado = 1;
-    Nuevo = 0;
-    Modificado = 0;
+    MarcarLeido();
   });
 }
 
@@ -93,8 +89,7 @@ int TTipoHabitacion::Guardar(TIBSQL& sql, bool alta) {
   EliminarCaracteristicas(sql);
   InsertarCaracteristicas(sql);
   sql.Close();
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarGuardado();
   Cargado = alta ? 0 : 1;
   return filas;
 }
@@ -109,8 +104,7 @@ int TTipoHabitacion::Consultar(TIBQuery& query) {
     CargarSuplementos(query);
     CargarCaracteristicas(query);
     CargarDisponibilidad(query);
-    Nuevo = 0;
-    Modificado = 0;
+    MarcarGuardado();
   }
   query.Close();
   return filas;

@@ -76,11 +76,11 @@ const TColumnas<TProveedor>& TProveedor::Columnas() {
       {"ANTICIPOS", &TProveedor::anticipos_, kFila},
       {"PRVVALIDADO", &TProveedor::validado_, kFila},
       {"PATH_CARPETA_DOCUMENTACION", &TProveedor::pathDocumentacion_, kFila},
-      {"INTST_CONDICIONES_", &TProveedor::intstCondiciones_, kFila | kNulo},
-      {"INTST_NATURALEZA_", &TProveedor::intstNaturaleza_, kFila | kNulo},
-      {"INTST_TRANSPORTE_", &TProveedor::intstTransporte_, kFila | kNulo},
-      {"INTST_PUERTO_", &TProveedor::intstPuerto_, kFila | kNulo},
-      {"INTST_REG_", &TProveedor::intstReg_, kFila | kNulo},
+      {"INTST_CONDICIONES_", &TProveedor::INTST_CONDICIONES_, kFila | kNulo},
+      {"INTST_NATURALEZA_", &TProveedor::INTST_NATURALEZA_, kFila | kNulo},
+      {"INTST_TRANSPORTE_", &TProveedor::INTST_TRANSPORTE_, kFila | kNulo},
+      {"INTST_PUERTO_", &TProveedor::INTST_PUERTO_, kFila | kNulo},
+      {"INTST_REG_", &TProveedor::INTST_REG_, kFila | kNulo},
       // Every load sets 'I'; the insert writes it in its text, the update never.
       // The flow of the Intrastat data is always incoming ('I'), written in the text.
       {"INTST_TIPO", &TProveedor::intstTipo_, kCopiar | kSoloAlta, {}, "'I'"},

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/datosintrastat.h"
 #include "foundation/geografia.h"
 #include "foundation/objetogestion.h"
 
@@ -29,7 +30,7 @@ class TVendedor;
 template <class T>
 class TColumnas;
 
-class TProveedor : public TObjetoGestion {
+class TProveedor : public TObjetoGestion, public TDatosIntrastat {
  public:
   TProveedor();
   ~TProveedor() override;
@@ -102,11 +103,6 @@ class TProveedor : public TObjetoGestion {
     diaPago2_ = d2;
     diaPago3_ = d3;
   }
-  void SetIntstCondiciones(const std::string& v) { intstCondiciones_ = v; }
-  void SetIntstNaturaleza(int32_t v) { intstNaturaleza_ = v; }
-  void SetIntstTransporte(int32_t v) { intstTransporte_ = v; }
-  void SetIntstPuerto(int32_t v) { intstPuerto_ = v; }
-  void SetIntstReg(int32_t v) { intstReg_ = v; }
 
   const std::string& GetCodigo() const { return codigo_; }
   const std::string& GetNombre() const { return nombre_; }
@@ -184,11 +180,6 @@ class TProveedor : public TObjetoGestion {
   std::string pathDocumentacion_;
   TProvincia provincia_;
   TPais pais_;
-  std::string intstCondiciones_;
-  int32_t intstNaturaleza_ = 0;
-  int32_t intstTransporte_ = 0;
-  int32_t intstPuerto_ = 0;
-  int32_t intstReg_ = 0;
   char intstTipo_ = 0;
   char controlRiesgo_ = 'N';
   char controlRiesgoEn_ = 'F';

@@ -504,9 +504,7 @@ TEST_F(AvailabilityTest, ABookingChangeMovesTheChannelTowardsTheFreeCount) {
     for (auto& [tipo, dia, uds] : c.canal) canal.canal[{tipo, Dia(dia).Val}] = uds;
     auto reserva = Reserva(c.nueva);
     auto anterior = c.anterior.empty() ? nullptr : Reserva(c.anterior);
-    EXPECT_EQ(canal.ActualizarDisponibilidadReserva(*q, reserva.get(), nullptr, anterior.get(), nullptr, c.liberar,
-                                                    nullptr, nullptr),
-              0);
+    canal.ActualizarDisponibilidadReserva(*q, *reserva, anterior.get(), c.liberar);
     if (c.desde == kSinDescarga) {
       EXPECT_EQ(canal.descargas, 0);
     } else {
@@ -531,7 +529,7 @@ TEST_F(AvailabilityTest, RoomTypesAndBlocksTakeAndFreeTheirNights) {
   sui.ID_CHANNELMANAGER = "103";
   // Room type given: every day up to the end of next year is taken.
   const TDateTime finAnyo = EncodeDate(DecodeDate(Date()).year + 1, 12, 31);
-  cm.ActualizarDisponibilidadReserva(*q, nullptr, nullptr, nullptr, nullptr, false, &ind, nullptr);
+  cm.ActualizarDisponibilidadTipo(*q, ind, nullptr);
   EXPECT_EQ(cm.desde.Val, Date().Val);
   EXPECT_EQ(cm.hasta.Val, finAnyo.Val);
   using Enviado = std::vector<std::tuple<std::string, double, int>>;
@@ -540,7 +538,7 @@ TEST_F(AvailabilityTest, RoomTypesAndBlocksTakeAndFreeTheirNights) {
   // A second type: its every day is freed; the one free suite gives each day
   // one unit, the day the channel held at 0 included.
   cm.enviado.clear();
-  cm.ActualizarDisponibilidadReserva(*q, nullptr, nullptr, nullptr, nullptr, false, &ind, &sui);
+  cm.ActualizarDisponibilidadTipo(*q, ind, &sui);
   int suites = 0;
   for (auto& [tipo, dia, uds] : cm.enviado)
     if (tipo == "SUI") {
@@ -558,7 +556,7 @@ TEST_F(AvailabilityTest, RoomTypesAndBlocksTakeAndFreeTheirNights) {
   bloqueo.SetFechaIni(Dia(20));
   bloqueo.SetFechaFin(Dia(21));
   cm.enviado.clear();
-  cm.ActualizarDisponibilidadReserva(*q, nullptr, &bloqueo, nullptr, nullptr, false, nullptr, nullptr);
+  cm.ActualizarDisponibilidadBloqueo(*q, bloqueo, nullptr, false);
   EXPECT_EQ(cm.enviado, (Enviado{{"IND", Dia(20).Val, 2}}));
 }
 
@@ -569,7 +567,7 @@ TEST_F(AvailabilityTest, NothingIsExchangedFromReceptionTypeTwoOn) {
     cm.canal = {{{"IND", Dia(10).Val}, 3}};
     Guardar(3000 + tipo, {{"IND", 10, 11}});
     auto r = Reserva({{"IND", 10, 11}});
-    EXPECT_EQ(cm.ActualizarDisponibilidadReserva(*q, r.get(), nullptr, nullptr, nullptr, false, nullptr, nullptr), 0);
+    cm.ActualizarDisponibilidadReserva(*q, *r, nullptr, false);
     EXPECT_EQ(cm.descargas, 0);
     EXPECT_TRUE(cm.enviado.empty());
   }
@@ -594,7 +592,7 @@ TEST_F(AvailabilityTest, AFailedExchangeRaisesTheUpdateErrorAndLeavesTheCallersW
     cm.resultadoEnvio = c.resultadoEnvio;
     auto r = Reserva({{"IND", 10, 11}});
     try {
-      cm.ActualizarDisponibilidadReserva(*q, r.get(), nullptr, nullptr, nullptr, false, nullptr, nullptr);
+      cm.ActualizarDisponibilidadReserva(*q, *r, nullptr, false);
       ADD_FAILURE() << "no error";
     } catch (const Exception& e) {
       EXPECT_EQ(std::string(e.what()), c.mensaje);
@@ -609,7 +607,7 @@ TEST_F(AvailabilityTest, TheCallersUncommittedBookingStaysUncommitted) {
   Guardar(3001, {{"IND", 10, 12}});
   cm.canal = {{{"IND", Dia(10).Val}, 3}, {{"IND", Dia(11).Val}, 3}};
   auto r = Reserva({{"IND", 10, 12}});
-  cm.ActualizarDisponibilidadReserva(*q, r.get(), nullptr, nullptr, nullptr, false, nullptr, nullptr);
+  cm.ActualizarDisponibilidadReserva(*q, *r, nullptr, false);
   ASSERT_EQ(cm.enviado.size(), 2u);
   ASSERT_TRUE(db.tr.InTransaction());
 
