@@ -1,3 +1,25 @@
+# The headers nearly every object includes (the platform's base vocabulary
+# and the standard headers under it), precompiled once per target of at least
+# ten sources: a smaller target would spend more on the header than it saves.
+# Each source still includes what it uses; the build without them
+# (-DCORVANA_PCH=OFF) must keep compiling.
+set(CORVANA_PCH_HEADERS <chrono> <functional> <map> <memory> <optional> <sstream> <string> <variant> <vector>
+    ${CMAKE_SOURCE_DIR}/platform/datetime.h ${CMAKE_SOURCE_DIR}/platform/errors.h
+    ${CMAKE_SOURCE_DIR}/platform/stringlist.h ${CMAKE_SOURCE_DIR}/platform/variant.h
+    ${CMAKE_SOURCE_DIR}/platform/db/ibx.h)
+# corvana_precompile(target [more headers...])
+function(corvana_precompile target)
+  if(NOT CORVANA_PCH)
+    return()
+  endif()
+  get_target_property(srcs ${target} SOURCES)
+  list(LENGTH srcs n)
+  if(n LESS 10)
+    return()
+  endif()
+  target_precompile_headers(${target} PRIVATE ${CORVANA_PCH_HEADERS} ${ARGN})
+endfunction()
+
 # A library made of every source below the given folders (tests, the
 # program entry and the entries of small tools in tools/ folders excluded).
 # New files are picked up at the next build. A folder with no sources yet (or
@@ -22,6 +44,7 @@ function(corvana_library name)
     add_library(${name} STATIC ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
   endif()
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  corvana_precompile(${name})
 endfunction()
 
 # One test program per folder of tests/: every *.cpp in it (but the EXCLUDE
@@ -38,6 +61,7 @@ function(corvana_test_dir dir)
   set(exe test_${dir})
   add_executable(${exe} ${srcs})
   target_link_libraries(${exe} PRIVATE ${ARG_LIBS} corvana_testsupport GTest::gtest GTest::gmock)
+  corvana_precompile(${exe} <gtest/gtest.h>)
   gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "CORVANA_TEST_BIN=${CMAKE_BINARY_DIR}" TIMEOUT 300)
 endfunction()

@@ -215,7 +215,7 @@ class TColumnas {
     }
   }
 
-  static std::string Valor(const Columna& c) { return c.sql ? std::string(c.sql) : ":" + std::string(c.nombre); }
+  static std::string Valor(const Columna& c) { return c.sql ? std::string(c.sql) : ':' + std::string(c.nombre); }
 
   std::vector<Columna> columnas_;
 };

@@ -94,7 +94,7 @@ std::string ParametroTexto(std::string_view nombre) {
 TCondicionSQL CondicionContiene(std::string_view expresion, std::string_view texto, std::string_view funcion,
                                 std::string_view prefijo) {
   TCondicionSQL c;
-  c.texto = "(";
+  c.texto.push_back('(');
   const std::vector<std::string> palabras = PalabrasBusqueda(texto);
   for (size_t i = 0; i < palabras.size(); ++i) {
     const std::string nombre = std::string(prefijo) + std::to_string(i + 1);

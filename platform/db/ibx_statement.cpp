@@ -213,7 +213,7 @@ static std::shared_ptr<const ColumnNames> NameColumns(const XSQLDA& out) {
     const XSQLVAR& v = out.sqlvar[i];
     std::string name(v.aliasname, size_t(std::max<short>(v.aliasname_length, 0)));
     if (name.empty()) name.assign(v.sqlname, size_t(std::max<short>(v.sqlname_length, 0)));
-    if (name.empty()) name = "F" + std::to_string(i + 1);
+    if (name.empty()) name = 'F' + std::to_string(i + 1);
     for (int k = 1; c->index.count(name); ++k) {
       std::string cand = name + std::to_string(k);
       if (!c->index.count(cand)) name = std::move(cand);

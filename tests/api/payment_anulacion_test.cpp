@@ -164,6 +164,7 @@ TEST(CancelV5Test, TheLocatorNamesTheBookingAndACancelledOneStaysAsItIs) {
     db.ExecCommitted("UPDATE RESERVA_HOTEL SET ANULADA='S', FECHA_ANULACION='2026-01-20', "
                      "IMPORTEFINAL_ANULACION=15, LOCALIZADOR_='W202701150001002' WHERE RESERVAHOTEL_=1002");
   });
+  const std::string hoy = FormatDateTime("dd/mm/yyyy", Date());
   auto state = [&] {
     return payment_test::Rows(api.Db(), "SELECT RESERVAHOTEL_, COALESCE(ANULADA, 'N'), FECHA_ANULACION, "
                                         "IMPORTEFINAL_ANULACION FROM RESERVA_HOTEL ORDER BY 1");
@@ -172,26 +173,25 @@ TEST(CancelV5Test, TheLocatorNamesTheBookingAndACancelledOneStaysAsItIs) {
     const char* name;
     const char* locator;
     const char* answer;
-    bool changes;
+    const char* key;  // the booking that changes ("" for none)
+    std::string row;  // its row afterwards
   };
   const Case cases[] = {
-      {"a locator no booking carries", "W202701150009999", "ERROR. NO SE PUDO ANULAR LA RESERVA", false},
-      {"no locator", "", "ERROR. NO SE PUDO ANULAR LA RESERVA", false},
-      {"cancelled before, with its amount", "W202701150001002", "RESERVA ANULADA--15,00", false},
-      {"the right one", "W202701150001001", "RESERVA ANULADA--0,00", true},
-      {"twice", "W202701150001001", "RESERVA ANULADA--0,00", false},
+      {"a locator no booking carries", "W202701150009999", "ERROR. NO SE PUDO ANULAR LA RESERVA", "", ""},
+      {"no locator", "", "ERROR. NO SE PUDO ANULAR LA RESERVA", "", ""},
+      {"cancelled before, with its amount", "W202701150001002", "RESERVA ANULADA--15,00", "", ""},
+      {"the right one", "W202701150001001", "RESERVA ANULADA--0,00", "1001", "S|" + hoy + "|0"},
+      {"twice", "W202701150001001", "RESERVA ANULADA--0,00", "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::vector<std::string> before = state();
+    std::vector<std::string> expected = state();
+    for (std::string& r : expected)
+      if (*c.key && r.rfind(std::string(c.key) + "|", 0) == 0) r = c.key + ("|" + c.row);
     EXPECT_EQ(ResultText(api.Get(Path("AnularReserva", {"CONH", "1", "0", "999", "2027-03-05", "2027-03-08",
                                                         c.locator}))),
               c.answer);
-    if (c.changes) {
-      EXPECT_NE(state(), before);
-    } else {
-      EXPECT_EQ(state(), before);
-    }
+    EXPECT_EQ(state(), expected);
   }
 }
 

@@ -2,6 +2,7 @@
 // per-call transaction (read committed, nowait) as the service uses.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <memory>
@@ -100,13 +101,25 @@ TEST(BookingLockOlder, ASaveWaitsForAnotherSaveOfTheSameRoomType) {
   c.tr.Rollback();
 }
 
+// The second save is refused while the first holds the lock, and goes on
+// only once the first has committed: it is let go by the commit, not by time.
 TEST_F(BookingLock, TheWaitingSaveGoesOnOnceTheFirstCommits) {
   Llamada a(t.path), b(t.path);
   BloquearReserva(a.sql, {"DOB"}, 1);
-  auto segundo = std::async(std::launch::async, [&] { BloquearReserva(b.sql, {"DOB"}, 1, milliseconds(5000)); });
-  EXPECT_EQ(segundo.wait_for(milliseconds(100)), std::future_status::timeout);
+  std::promise<void> rechazado;
+  std::atomic<bool> confirmado{false};
+  auto segundo = std::async(std::launch::async, [&] {
+    EXPECT_THROW(BloquearReserva(b.sql, {"DOB"}, 1, milliseconds(0)), EBloqueoReservas);
+    rechazado.set_value();
+    BloquearReserva(b.sql, {"DOB"}, 1, milliseconds(30000));
+    return confirmado.load();
+  });
+  rechazado.get_future().wait();
+  confirmado = true;
   a.tr.Commit();
-  EXPECT_NO_THROW(segundo.get());
+  bool trasElPrimero = false;
+  EXPECT_NO_THROW(trasElPrimero = segundo.get());
+  EXPECT_TRUE(trasElPrimero);
   b.tr.Commit();
 }
 

@@ -14,6 +14,7 @@
 #include "platform/inifile.h"
 #include "platform/servicelog.h"
 #include "service/data/fcorvanasvcdata.h"
+#include "support/fabrica_canal_guardada.h"
 #include "support/testdb.h"
 
 namespace service_test {
@@ -22,6 +23,9 @@ struct Instalacion {
   // conSistema: builds "CORVANA.SISTEMA.FDB" (without rows).
   explicit Instalacion(bool conSistema = true);
 
+  // What the data modules started here install for the process is taken back
+  // when the installation goes (after the modules, declared after it).
+  testsupport::FabricaCanalGuardada fabrica;
   TempDir dir;
   std::string comun;     // common application-data folder
   std::string producto;  // comun + "/Tavero/Corvana"

@@ -90,14 +90,7 @@ TEST_F(InvoiceDirect, ARefusedDeleteKeepsTheNote) {
   directa.GetAlbaran().SetTipo(10);
   directa.GetAlbaran().GetSerie()->SetSerie(1);
   directa.GetAlbaran().SetNumero(601);
-  int filas = -1;
-  try {
-    filas = directa.Eliminar(*s);
-  } catch (const Exception& e) {
-    if (std::string(e.what()).find("no disponible") != std::string::npos) GTEST_SKIP() << e.what();
-    throw;
-  }
-  EXPECT_EQ(filas, 0);
+  EXPECT_EQ(directa.Eliminar(*s), 0);
   EXPECT_EQ(Guardado(), antes);
   EXPECT_EQ(Filas("SELECT FACTURADO || SERIEFAC_ || '/' || NUMEROFAC_ FROM SALIDAALMACEN WHERE NUMEROSALIDA_=601"),
             "S1/42");
