@@ -316,8 +316,7 @@ int TAlbaranVenta::InsertarVenta(TIBSQL& sql, bool escrito) {
         const int filas = GrabarCabecera(sql, true);
         InsertarLineas(sql);
         if (Tipo == 10) RegrabarAnticipos(sql);
-        Nuevo = 0;
-        Modificado = 0;
+        MarcarGuardado();
         return filas;
       },
       [&](const std::string& mensaje) {
@@ -346,8 +345,7 @@ int TAlbaranVenta::Actualizar(TIBSQL& sql) {
     MessageBox(e.Message(), kTitulo);
     return 0;
   }
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarGuardado();
   TIBQuery query(sql.Database(), sql.Transaction());
   return GrabarDocumentoAlmacen([&] { Comprobar(query); },
                                 [&] {
@@ -378,8 +376,7 @@ void TAlbaranVenta::CobradoFactura(TIBSQL& sql) {
 int TAlbaranVenta::Eliminar(TIBSQL& sql) {
   if (MovimientoPuntos != 0)
     throw Exception("No se pueden eliminar documentos con movimiento de puntos de fidelizaci\xC3\xB3n");
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarGuardado();
   EliminarReferencias(sql);
   EliminarAnticipos(sql);
   const SqlParams clave = {{"TIPO_", Tipo}, {"SERIE_", Serie->GetSerie()}, {"NUMERO_", Numero}};
@@ -406,8 +403,7 @@ int TAlbaranVenta::GuardarEstadoStock(TIBSQL& sql) {
 }
 
 int TAlbaranVenta::ActualizarNumeracion(TIBSQL& sql, int32_t serieAnterior, int32_t numeroAnterior) {
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarGuardado();
   return RenumerarAlmacen(sql, kLadoSalida, {Tipo, Serie->GetSerie(), Numero}, serieAnterior, numeroAnterior,
                           "UpdateNumeraci\xC3\xB3n - Albar\xC3\xA1n de Venta: \n\n");
 }
@@ -439,8 +435,7 @@ int TAlbaranVenta::Cargar(TIBQuery& query) {
   }
   CargarLineas(query);
   query.Close();
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarGuardado();
   return n;
 }
 
@@ -564,8 +559,7 @@ int TAlbaranVenta::CargarCabecera(TIBQuery& query) {
     LeerCabeceraPropia(query);
   }
   query.Close();
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarGuardado();
   return n;
 }
 
@@ -754,7 +748,7 @@ int TAlbaranVenta::ServirLinea(TLineaAlmacen* origen, TIBQuery& query, double ca
             : 0;
   }
   if (r == 1) {
-    Modificado = 1;
+    MarcarModificado();
     TLineaAlmacen& linea = TomarLinea(*origen);
     TomarCantidadLinea(linea, cantidad);
     linea.CANT_SERVIDA = cantidad;
