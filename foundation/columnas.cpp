@@ -98,3 +98,8 @@ void Inicializar(const Inicial& i, TDateTime& v) { v = i.ahora ? Now() : TDateTi
 }  // namespace columnas
 
 void TColumnasBase::OtraClase() { throw std::logic_error("tabla de columnas de otra clase"); }
+
+void TColumnasBase::Preparar(TIBSQL& sql, const std::string& tabla, const TEstadoFila& o, bool alta) const {
+  columnas::Texto(sql, alta ? TextoAlta(tabla) : TextoCambio(tabla));
+  Enlazar(sql, o, alta);
+}

@@ -122,8 +122,13 @@ class TColumnasBase {
   virtual ~TColumnasBase() = default;
   virtual void Limpiar(TEstadoFila& o) const = 0;
   virtual void Leer(TDataSet& ds, TEstadoFila& o) const = 0;
-  virtual void Preparar(TIBSQL& sql, const std::string& tabla, const TEstadoFila& o, bool alta) const = 0;
+  virtual void Enlazar(TIBCustomSQL& s, const TEstadoFila& o, bool alta) const = 0;
   virtual void Copiar(TEstadoFila& o, const TEstadoFila& origen) const = 0;
+  virtual std::string TextoAlta(const std::string& tabla) const = 0;
+  virtual std::string TextoCambio(const std::string& tabla) const = 0;
+  // The insert (alta) or the update of `tabla` set on `sql`, with the
+  // table's values bound.
+  void Preparar(TIBSQL& sql, const std::string& tabla, const TEstadoFila& o, bool alta) const;
 
  protected:
   // Raises std::logic_error: the table's class keeps no row state.
@@ -154,9 +159,7 @@ class TColumnas : public TColumnasBase {
 
   void Limpiar(TEstadoFila& o) const override { Limpiar(Propio(o)); }
   void Leer(TDataSet& ds, TEstadoFila& o) const override { Leer(ds, Propio(o)); }
-  void Preparar(TIBSQL& sql, const std::string& tabla, const TEstadoFila& o, bool alta) const override {
-    Preparar(sql, tabla, Propio(o), alta);
-  }
+  void Enlazar(TIBCustomSQL& s, const TEstadoFila& o, bool alta) const override { Enlazar(s, Propio(o), alta); }
   void Copiar(TEstadoFila& o, const TEstadoFila& origen) const override { Copiar(Propio(o), Propio(origen)); }
 
   void Limpiar(T& o) const {
@@ -188,7 +191,7 @@ class TColumnas : public TColumnasBase {
     return nombres;
   }
   // "INSERT INTO tabla (A, B) VALUES (:A, :B)": every entry but kUnida.
-  std::string TextoAlta(const std::string& tabla) const {
+  std::string TextoAlta(const std::string& tabla) const override {
     std::string valores;
     for (const Columna& c : columnas_) {
       if (c.uso & columnas::kUnida) continue;
@@ -199,7 +202,7 @@ class TColumnas : public TColumnasBase {
   }
   // "UPDATE tabla SET A = :A WHERE K = :K": the key entries in the WHERE,
   // those of the insert only and kUnida left out.
-  std::string TextoCambio(const std::string& tabla) const {
+  std::string TextoCambio(const std::string& tabla) const override {
     std::string set, clave;
     for (const Columna& c : columnas_) {
       if (c.uso & columnas::kUnida) continue;
