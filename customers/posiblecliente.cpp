@@ -80,8 +80,7 @@ void TPosibleCliente::CargarDeDataSet(TDataSet& ds) {
   if (ReadIfPresent(ds, "VENDEDOR_CLI", texto)) vendedor_->SetVendedor(texto);
   if (const TField* cliente = ds.FindField("CLIENTE_"); cliente && !cliente->IsNull())
     cliente_->SetCliente(cliente->AsInteger());
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarGuardado();
 }
 
 bool TPosibleCliente::Existe(TIBQuery& query) { return ExistePosible(query, *this, Codigo); }
@@ -110,8 +109,7 @@ int TPosibleCliente::Grabar(TIBSQL& sql, bool alta) {
                       SqlNullIf(cliente == 0, "CLIENTE_", cliente),
                   });
   const int filas = ExecSQL(sql);
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarGuardado();
   return filas;
 }
 
@@ -125,8 +123,7 @@ int TPosibleCliente::Actualizar(TIBSQL& sql) { return Grabar(sql, false); }
 int TPosibleCliente::Eliminar(TIBSQL& sql) {
   const int filas =
       ExecSQL(sql, {"DELETE FROM POSIBLECLIENTE WHERE posiblecliente_ = :posiblecliente_"}, {{"posiblecliente_", Codigo}});
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarGuardado();
   return filas;
 }
 

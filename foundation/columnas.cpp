@@ -1,6 +1,7 @@
 #include "foundation/columnas.h"
 
 #include <cmath>
+#include <stdexcept>
 
 #include "foundation/dbfields.h"
 #include "platform/db/ibx.h"
@@ -95,3 +96,10 @@ void Inicializar(const Inicial& i, std::string& v) { v = i.texto; }
 void Inicializar(const Inicial& i, TDateTime& v) { v = i.ahora ? Now() : TDateTime(i.numero); }
 
 }  // namespace columnas
+
+void TColumnasBase::OtraClase() { throw std::logic_error("tabla de columnas de otra clase"); }
+
+void TColumnasBase::Preparar(TIBSQL& sql, const std::string& tabla, const TEstadoFila& o, bool alta) const {
+  columnas::Texto(sql, alta ? TextoAlta(tabla) : TextoCambio(tabla));
+  Enlazar(sql, o, alta);
+}

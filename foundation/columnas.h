@@ -41,6 +41,7 @@
 #include <variant>
 #include <vector>
 
+#include "foundation/estadofila.h"
 #include "platform/datetime.h"
 
 class TDataSet;
@@ -112,8 +113,30 @@ void Inicializar(const Inicial& i, N& v) {
 
 }  // namespace columnas
 
+// A column table seen from the object bases (TObjetoGestion): the same
+// operations on an object known by its row state only. A table is handed
+// objects of its own class (or derived ones) only; a table of a class that
+// keeps no row state raises std::logic_error when used this way.
+class TColumnasBase {
+ public:
+  virtual ~TColumnasBase() = default;
+  virtual void Limpiar(TEstadoFila& o) const = 0;
+  virtual void Leer(TDataSet& ds, TEstadoFila& o) const = 0;
+  virtual void Enlazar(TIBCustomSQL& s, const TEstadoFila& o, bool alta) const = 0;
+  virtual void Copiar(TEstadoFila& o, const TEstadoFila& origen) const = 0;
+  virtual std::string TextoAlta(const std::string& tabla) const = 0;
+  virtual std::string TextoCambio(const std::string& tabla) const = 0;
+  // The insert (alta) or the update of `tabla` set on `sql`, with the
+  // table's values bound.
+  void Preparar(TIBSQL& sql, const std::string& tabla, const TEstadoFila& o, bool alta) const;
+
+ protected:
+  // Raises std::logic_error: the table's class keeps no row state.
+  [[noreturn]] static void OtraClase();
+};
+
 template <class T>
-class TColumnas {
+class TColumnas : public TColumnasBase {
  public:
   using Campo = std::variant<std::monostate, std::string T::*, int32_t T::*, int16_t T::*, uint16_t T::*,
                              double T::*, TDateTime T::*, uint8_t T::*, bool T::*, char T::*>;
@@ -133,6 +156,11 @@ class TColumnas {
   // In the order given: the order of the statements' column lists and of
   // reading.
   const std::vector<Columna>& Todas() const { return columnas_; }
+
+  void Limpiar(TEstadoFila& o) const override { Limpiar(Propio(o)); }
+  void Leer(TDataSet& ds, TEstadoFila& o) const override { Leer(ds, Propio(o)); }
+  void Enlazar(TIBCustomSQL& s, const TEstadoFila& o, bool alta) const override { Enlazar(s, Propio(o), alta); }
+  void Copiar(TEstadoFila& o, const TEstadoFila& origen) const override { Copiar(Propio(o), Propio(origen)); }
 
   void Limpiar(T& o) const {
     Cada(columnas::kLimpiar, o, [](const Columna& c, auto& v) { columnas::Inicializar(c.inicial, v); });
@@ -163,7 +191,7 @@ class TColumnas {
     return nombres;
   }
   // "INSERT INTO tabla (A, B) VALUES (:A, :B)": every entry but kUnida.
-  std::string TextoAlta(const std::string& tabla) const {
+  std::string TextoAlta(const std::string& tabla) const override {
     std::string valores;
     for (const Columna& c : columnas_) {
       if (c.uso & columnas::kUnida) continue;
@@ -174,7 +202,7 @@ class TColumnas {
   }
   // "UPDATE tabla SET A = :A WHERE K = :K": the key entries in the WHERE,
   // those of the insert only and kUnida left out.
-  std::string TextoCambio(const std::string& tabla) const {
+  std::string TextoCambio(const std::string& tabla) const override {
     std::string set, clave;
     for (const Columna& c : columnas_) {
       if (c.uso & columnas::kUnida) continue;
@@ -203,6 +231,17 @@ class TColumnas {
   }
 
  private:
+  // The object as the table's class: the bases hand a table only objects of
+  // its class. A table of a class that keeps no row state serves none.
+  template <class E>
+  static std::conditional_t<std::is_const_v<E>, const T, T>& Propio(E& o) {
+    if constexpr (std::is_base_of_v<TEstadoFila, T>) {
+      return static_cast<std::conditional_t<std::is_const_v<E>, const T, T>&>(o);
+    } else {
+      OtraClase();
+    }
+  }
+
   template <class F>
   void Cada(unsigned uso, T& o, F&& f) const {
     for (const Columna& c : columnas_) {

@@ -66,9 +66,7 @@ void TConexionBD::CargarDeDataSet(TDataSet& ds) {
     }
   }
   ReadIfPresent(ds, "ORDEN", orden_);
-  Nuevo = 0;
-  Modificado = 0;
-  Cargado = 1;
+  MarcarLeido();
 }
 
 void TConexionBD::BindRow(TIBSQL& sql) const {
@@ -88,8 +86,7 @@ int TConexionBD::Insertar(TIBSQL& sql) {
   BindRow(sql);
   sql.ParamByName("ORDEN").SetInteger(orden_);
   const int filas = ExecSQL(sql);
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarGuardado();
   return filas;
 }
 
@@ -99,8 +96,7 @@ int TConexionBD::Actualizar(TIBSQL& sql) {
           "LOGOEMPRESA=:LOGOEMPRESA WHERE ID = :ID"});
   BindRow(sql);
   const int filas = ExecSQL(sql);
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarGuardado();
   return filas;
 }
 

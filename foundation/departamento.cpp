@@ -13,8 +13,7 @@ int LoadFirstRow(TIBQuery& q, TObjetoGestion& o) {
     q.First();
     o.CargarDeDataSet(q);
     n = q.RecordCount();
-    o.SetNuevo(0);
-    o.SetModificado(0);
+    o.MarcarGuardado();
   }
   q.Close();
   return n;
@@ -36,18 +35,14 @@ void TDepartamento::Limpiar() {
   codigo_.clear();
   descripcion_.clear();
   observaciones_.clear();
-  Nuevo = 1;
-  Modificado = 0;
-  Cargado = 0;
+  MarcarNuevo();
 }
 
 void TDepartamento::CargarDeDataSet(TDataSet& ds) {
   codigo_ = ds.FieldByName("departamento_").AsString();
   descripcion_ = ds.FieldByName("descripcion").AsString();
   observaciones_ = ds.FieldByName("observaciones").AsString();
-  Cargado = 1;
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarLeido();
 }
 
 int TDepartamento::Consultar(TIBQuery& query) {
@@ -63,7 +58,7 @@ int TDepartamento::Insertar(TIBSQL& sql) {
                   {"INSERT INTO DEPARTAMENTO ", " (DEPARTAMENTO_, DESCRIPCION, OBSERVACIONES)",
                    " VALUES (:DEPARTAMENTO_, :DESCRIPCION, :OBSERVACIONES)"},
                   {{"DEPARTAMENTO_", codigo_}, {"DESCRIPCION", descripcion_}, {"OBSERVACIONES", observaciones_}});
-  Nuevo = Modificado = Cargado = 0;
+  MarcarEliminado();
   return n;
 }
 
@@ -72,14 +67,13 @@ int TDepartamento::Actualizar(TIBSQL& sql) {
                   {"UPDATE DEPARTAMENTO SET DESCRIPCION=:DESCRIPCION, OBSERVACIONES=:OBSERVACIONES ",
                    "WHERE DEPARTAMENTO_=:DEPARTAMENTO_"},
                   {{"DEPARTAMENTO_", codigo_}, {"DESCRIPCION", descripcion_}, {"OBSERVACIONES", observaciones_}});
-  Cargado = 1;
-  Nuevo = Modificado = 0;
+  MarcarLeido();
   return n;
 }
 
 int TDepartamento::Eliminar(TIBSQL& sql) {
   int n = ExecSQL(sql, {"DELETE FROM DEPARTAMENTO WHERE DEPARTAMENTO_=:DEPARTAMENTO_"}, {{"DEPARTAMENTO_", codigo_}});
-  Nuevo = Modificado = Cargado = 0;
+  MarcarEliminado();
   return n;
 }
 
@@ -106,17 +100,13 @@ TRuta::TRuta() {
 void TRuta::Limpiar() {
   codigo_.clear();
   descripcion_.clear();
-  Nuevo = 1;
-  Modificado = 0;
-  Cargado = 0;
+  MarcarNuevo();
 }
 
 void TRuta::CargarDeDataSet(TDataSet& ds) {
   ReadIfPresent(ds, "ruta_", codigo_);
   ReadIfPresent(ds, "Descripcion_ruta", descripcion_);
-  Cargado = 1;
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarLeido();
 }
 
 int TRuta::Consultar(TIBQuery& query) {
@@ -127,21 +117,20 @@ int TRuta::Consultar(TIBQuery& query) {
 int TRuta::Insertar(TIBSQL& sql) {
   int n = ExecSQL(sql, {"INSERT INTO RUTA ", " (ruta_,DESCRIPCION_ruta)", " VALUES (:RUTA_,:DESCRIPCION)"},
                   {{"RUTA_", codigo_}, {"DESCRIPCION", descripcion_}});
-  Nuevo = Modificado = Cargado = 0;
+  MarcarEliminado();
   return n;
 }
 
 int TRuta::Actualizar(TIBSQL& sql) {
   int n = ExecSQL(sql, {"UPDATE RUTA SET DESCRIPCION_ruta=:DESCRIPCION ", "WHERE RUTA_=:RUTA_"},
                   {{"RUTA_", codigo_}, {"DESCRIPCION", descripcion_}});
-  Cargado = 1;
-  Nuevo = Modificado = 0;
+  MarcarLeido();
   return n;
 }
 
 int TRuta::Eliminar(TIBSQL& sql) {
   int n = ExecSQL(sql, {"DELETE FROM RUTA WHERE ruta_=:ruta_"}, {{"ruta_", codigo_}});
-  Nuevo = Modificado = Cargado = 0;
+  MarcarEliminado();
   return n;
 }
 

@@ -68,9 +68,7 @@ void TFormaEnvio::CargarDeDataSet(TDataSet& ds) {
   if (ReadIfPresent(ds, "PAIS", nombre)) pais_.SetNombre(nombre);
   if (ReadIfPresent(ds, "MUNICIPIO_", codigo)) municipio_->SetCodigo(codigo);
   if (ReadIfPresent(ds, "MUNICIPIO", nombre)) municipio_->SetNombre(nombre);
-  Nuevo = 0;
-  Modificado = 0;
-  Cargado = 1;
+  MarcarLeido();
 }
 
 // The values the table leaves by hand.
@@ -97,9 +95,7 @@ int TFormaEnvio::Consultar(TIBQuery& query) {
 
 int TFormaEnvio::Eliminar(TIBSQL& sql) {
   const int filas = ExecSQL(sql, {"DELETE FROM FORMAENVIO WHERE formaenvio_=:formaenvio_"}, {{"formaenvio_", codigo_}});
-  Nuevo = 0;
-  Modificado = 0;
-  Cargado = 0;
+  MarcarEliminado();
   return filas;
 }
 
@@ -109,8 +105,7 @@ int TFormaEnvio::Guardar(TIBSQL& sql, bool alta) {
   Columnas().Preparar(sql, "FORMAENVIO", *this, alta);
   BindRow(sql);
   const int filas = ExecSQL(sql);
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarGuardado();
   return filas;
 }
 

@@ -47,9 +47,7 @@ void TProvincia::CargarDeDataSet(TDataSet& ds) {
   pais_->SetCodigo(ds.FieldByName("PAIS_").AsInteger());
   pais_->SetNombre(ds.FieldByName("PAIS").AsString());
   nombreAutonomia_ = ds.FieldByName("AUTONOMIA").AsString();
-  Nuevo = 0;
-  Modificado = 0;
-  Cargado = 1;
+  MarcarLeido();
 }
 
 int TProvincia::Consultar(TIBQuery& query) {
@@ -115,9 +113,7 @@ void TPais::CargarDeDataSet(TDataSet& ds) {
     }
     ds.Next();
   }
-  Nuevo = 0;
-  Modificado = 0;
-  Cargado = 1;
+  MarcarLeido();
 }
 
 int TPais::Consultar(TIBQuery& query) {

@@ -69,9 +69,7 @@ Variant TIva::SiguienteCodigoLibre(TIBQuery& query) {
 }
 
 void TIva::MarkLoaded() {
-  Nuevo = 0;
-  Modificado = 0;
-  Cargado = 1;
+  MarcarLeido();
 }
 
 void TIva::CargarDeDataSet(TDataSet& ds) {
@@ -105,8 +103,7 @@ void TIva::CargarIvaVentaTasas(TDataSet& ds) {
 int TIva::Insertar(TIBSQL& sql) {
   const int filas =
       ExecSQL(sql, {"INSERT INTO iva VALUES (:iva_, :iva, :rec)"}, {{"iva_", codigo_}, {"iva", iva_}, {"rec", rec_}});
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarGuardado();
   return filas;
 }
 
@@ -123,16 +120,14 @@ int TIva::Consultar(TIBQuery& query) {
 
 int TIva::Eliminar(TIBSQL& sql) {
   const int filas = ExecSQL(sql, {"DELETE FROM iva WHERE iva_ = :iva_"}, {{"iva_", std::to_string(codigo_)}});
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarGuardado();
   return filas;
 }
 
 int TIva::Actualizar(TIBSQL& sql) {
   const int filas = ExecSQL(sql, {"UPDATE iva SET iva = :iva, rec = :rec WHERE iva_ = :iva_"},
                             {{"iva", iva_}, {"rec", rec_}, {"iva_", codigo_}});
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarGuardado();
   return filas;
 }
 

@@ -2,6 +2,9 @@
 
 #include <climits>
 #include <cstdio>
+#include <stdexcept>
+
+#include "foundation/columnas.h"
 
 #include "foundation/ficherosobjeto.h"
 #include "platform/db/ibx.h"
@@ -48,6 +51,48 @@ void ReportError(const std::string& text) { MessageBox(text, "Error", MsgKind::E
 TObjetoGestion::TObjetoGestion() = default;
 
 TObjetoGestion::~TObjetoGestion() = default;
+
+// ---- the column table ----
+
+const TColumnasBase* TObjetoGestion::TablaColumnas() const { return nullptr; }
+
+namespace {
+
+const TColumnasBase& ColumnasDe(const TColumnasBase* columnas, const std::string& entidad) {
+  if (!columnas) throw std::logic_error("sin tabla de columnas: " + entidad);
+  return *columnas;
+}
+
+// A written row: the object stored and unchanged; the rows written.
+int Guardado(TEstadoFila& o, int filas) {
+  o.MarcarGuardado();
+  return filas;
+}
+
+}  // namespace
+
+void TObjetoGestion::LimpiarColumnas() { ColumnasDe(TablaColumnas(), NombreEntidad).Limpiar(*this); }
+
+void TObjetoGestion::LeerColumnas(TDataSet& ds) { ColumnasDe(TablaColumnas(), NombreEntidad).Leer(ds, *this); }
+
+int TObjetoGestion::GrabarColumnas(TIBSQL& sql, bool alta) {
+  ColumnasDe(TablaColumnas(), NombreEntidad).Preparar(sql, Tabla, *this, alta);
+  return ExecSQL(sql);
+}
+
+void TObjetoGestion::CopiarColumnas(const TObjetoGestion& origen) {
+  ColumnasDe(TablaColumnas(), NombreEntidad).Copiar(*this, origen);
+}
+
+void TObjetoGestion::Limpiar() {
+  LimpiarColumnas();
+  MarcarNuevo();
+}
+
+void TObjetoGestion::CargarDeDataSet(TDataSet& ds) {
+  LeerColumnas(ds);
+  MarcarLeido();
+}
 
 // ---- navigation ----
 
@@ -260,7 +305,7 @@ bool TObjetoGestion::Existe(TIBQuery& query) {
   }
 }
 
-int TObjetoGestion::Insertar(TIBSQL&) { return 0; }
+int TObjetoGestion::Insertar(TIBSQL& sql) { return TablaColumnas() ? Guardado(*this, GrabarColumnas(sql, true)) : 0; }
 
 int TObjetoGestion::Consultar(TIBQuery& query) {
   try {
@@ -296,7 +341,9 @@ int TObjetoGestion::Eliminar(TIBSQL& sql) {
   }
 }
 
-int TObjetoGestion::Actualizar(TIBSQL&) { return 0; }
+int TObjetoGestion::Actualizar(TIBSQL& sql) {
+  return TablaColumnas() ? Guardado(*this, GrabarColumnas(sql, false)) : 0;
+}
 
 Variant TObjetoGestion::GetClave() const { return Variant(); }
 

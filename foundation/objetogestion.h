@@ -5,6 +5,15 @@
 // the caller's query (reads) or statement (writes) of an open connection and
 // transaction, replaces its SQL text and leaves it closed. Commit and rollback
 // are the caller's.
+//
+// Writing a persistent class: derive from TObjetoGestion; in the constructor
+// set Tabla, CampoClave, NombreEntidad and Tag; list the row's columns once,
+// in a TColumnas<T> of the source (foundation/columnas.h), and return it from
+// TablaColumnas(). Clearing, reading a row, the insert and the update (with
+// their statement texts), the look-up, the delete and copying
+// (CopiarColumnas) then run from that table; override only what the class
+// does beyond its columns (objects it holds, keys of several columns, its own
+// look-up), calling the base for the columns. Model: erp/pos/estadocita.cpp.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -13,6 +22,7 @@
 #include "foundation/estadofila.h"
 #include "platform/variant.h"
 
+class TColumnasBase;
 class TDataSet;
 class TIBQuery;
 class TIBSQL;
@@ -34,13 +44,18 @@ class TObjetoGestion : public TEstadoFila {
   virtual bool Primero();
   virtual bool Ultimo();
 
-  // Resets the object to a new, empty one.
-  virtual void Limpiar() = 0;
+  // Resets the object to a new, empty one: by default the column table's
+  // initial values, then MarcarNuevo().
+  virtual void Limpiar();
   // Next free code: Null (key of several columns), an integer or a text.
   virtual Variant SiguienteCodigoLibre(TIBQuery& query);
-  // Reads the current row into the object.
-  virtual void CargarDeDataSet(TDataSet& ds) = 0;
+  // Reads the current row into the object: by default the column table's
+  // columns, then MarcarLeido().
+  virtual void CargarDeDataSet(TDataSet& ds);
   virtual bool Existe(TIBQuery& query);
+  // By default the column table's insert (update) of Tabla with its values
+  // bound, then MarcarGuardado(); the rows written. Without a table they
+  // write nothing and give 0. Database errors reach the caller.
   virtual int Insertar(TIBSQL& sql);
   virtual int Consultar(TIBQuery& query);
   virtual int Eliminar(TIBSQL& sql);
@@ -67,6 +82,19 @@ class TObjetoGestion : public TEstadoFila {
   TConjuntoFicherosObjeto* GetFicheros() const { return Ficheros.get(); }
 
  protected:
+  // The class's column table (a constant of its source, outliving every
+  // object), or nullptr for a class that reads and writes its row by hand:
+  // Limpiar and CargarDeDataSet then have no default (they raise
+  // std::logic_error) and Insertar and Actualizar write nothing.
+  virtual const TColumnasBase* TablaColumnas() const;
+  // The column table's part of the defaults, without the row-state flags:
+  // for classes that add their own work around them.
+  void LimpiarColumnas();
+  void LeerColumnas(TDataSet& ds);
+  // The insert (alta) or the update of Tabla, run; the rows written.
+  int GrabarColumnas(TIBSQL& sql, bool alta);
+  // The table's copied columns of `origen`, an object of the same class.
+  void CopiarColumnas(const TObjetoGestion& origen);
   // The end of a Consultar: with the query open on the object's row, reads
   // the first row (if any) and marks the object stored; closes the query and
   // returns the rows the query reported.

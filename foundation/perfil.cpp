@@ -21,16 +21,14 @@ void TPermiso::CargarDeDataSet(TDataSet& ds) {
   categoria_ = ds.FieldByName("PERM_CATEGORIA").AsString();
   valorActivo_ = ds.FieldByName("PERM_VALORACTIVO").AsInteger();
   ReadIfPresent(ds, "PERM_VALOR", valor_);
-  Cargado = 1;
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarLeido();
 }
 
 int TPermiso::Insertar(TIBSQL& sql) {
   int n =
       ExecSQL(sql, {"INSERT INTO PERMISO (PERMISO_, NOMBRE, DESCRIPCION) VALUES (:PERMISO_, :NOMBRE, :DESCRIPCION)"},
               {{"PERMISO_", codigo_}, {"NOMBRE", nombre_}, {"DESCRIPCION", descripcion_}});
-  Nuevo = Modificado = Cargado = 0;
+  MarcarEliminado();
   return n;
 }
 
@@ -46,7 +44,7 @@ int TPermiso::Consultar(TIBQuery& query) {
   if (n > 0) {
     query.First();
     CargarDeDataSet(query);
-    Nuevo = Modificado = 0;
+    MarcarGuardado();
   }
   query.Close();
   return n;
@@ -84,17 +82,13 @@ void TPerfil::Limpiar() {
   codigo_.clear();
   nombre_.clear();
   permisos_->Limpiar();
-  Nuevo = 1;
-  Modificado = 0;
-  Cargado = 0;
+  MarcarNuevo();
 }
 
 void TPerfil::CargarDeDataSet(TDataSet& ds) {
   codigo_ = ds.FieldByName("PERFIL_").AsString();
   nombre_ = ds.FieldByName("NOMBRE").AsString();
-  Cargado = 1;
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarLeido();
 }
 
 int TPerfil::Consultar(TIBQuery& query) {
@@ -103,7 +97,7 @@ int TPerfil::Consultar(TIBQuery& query) {
   if (n > 0) {
     query.First();
     CargarDeDataSet(query);
-    Nuevo = Modificado = 0;
+    MarcarGuardado();
   }
   query.Close();
   return n;
@@ -113,7 +107,7 @@ int TPerfil::Insertar(TIBSQL& sql) {
   int n = ExecSQL(sql, {"INSERT INTO PERFIL (PERFIL_, NOMBRE) VALUES (:PERFIL_, :NOMBRE)"},
                   {{"PERFIL_", codigo_}, {"NOMBRE", nombre_}});
   GuardarPermisos(sql);
-  Nuevo = Modificado = Cargado = 0;
+  MarcarEliminado();
   return n;
 }
 
@@ -121,14 +115,13 @@ int TPerfil::Actualizar(TIBSQL& sql) {
   int n = ExecSQL(sql, {"UPDATE PERFIL SET PERFIL_=:PERFIL_, NOMBRE=:NOMBRE_", "WHERE PERFIL_=:PERFIL_"},
                   {{"PERFIL_", codigo_}, {"NOMBRE_", nombre_}});
   GuardarPermisos(sql);
-  Cargado = 1;
-  Nuevo = Modificado = 0;
+  MarcarLeido();
   return n;
 }
 
 int TPerfil::Eliminar(TIBSQL& sql) {
   int n = ExecSQL(sql, {"DELETE FROM PERFIL WHERE PERFIL_ = :PERFIL_"}, {{"PERFIL_", codigo_}});
-  Nuevo = Modificado = Cargado = 0;
+  MarcarEliminado();
   return n;
 }
 

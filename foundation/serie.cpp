@@ -195,9 +195,7 @@ void TSerie::CargarDeDataSet(TDataSet& ds) {
   const std::string criterio = ds.FieldByName("CRITERIOCAJA").AsString();
   CriterioCaja = criterio.empty() ? '\0' : criterio[0];
 
-  Nuevo = 0;
-  Modificado = 0;
-  Cargado = 1;
+  MarcarLeido();
 }
 
 int TSerie::Consultar(TIBQuery& query) {
@@ -282,8 +280,7 @@ int TSerie::Insertar(TIBSQL& sql) {
     SetSQL(sql, {"INSERT INTO SERIE (" + cols + ")", "VALUES (" + params + ")"});
     BindRow(sql);
     const int n = ExecSQL(sql);
-    Nuevo = 0;
-    Modificado = 0;
+    MarcarGuardado();
     return n;
   } catch (const Exception& e) {
     sql.Close();
@@ -293,8 +290,7 @@ int TSerie::Insertar(TIBSQL& sql) {
 }
 
 int TSerie::Actualizar(TIBSQL& sql) {
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarGuardado();
   try {
     std::string sets;
     for (const std::string& c : ColumnasFila()) {
@@ -367,51 +363,20 @@ void TSerie::Copiar(const TSerie& o) {
 
 // ---- counters ----
 
-int32_t TSerie::ActualizarContador(TIBSQL& sql, Contador c, const char* sentencia, int32_t valor) {
+int32_t TSerie::ActualizarContador(TIBSQL& sql, Contador c, const std::string& sentencia, int32_t valor) {
   const int32_t n = ExecSQL(sql, {sentencia}, {{"SERIE_", Serie}, {kContadores[c], valor}});
   // The object follows the database only when the row was really updated.
   if (n > 0) Contadores[c] = valor;
   return n;
 }
 
-int32_t TSerie::ActualizarSiguienteFactura(TIBSQL& sql, int32_t valor) {
-  return ActualizarContador(sql, SiguienteFactura,
-                            "UPDATE SERIE SET SIGUIENTEFACTURA = :SIGUIENTEFACTURA WHERE SERIE_ = :SERIE_", valor);
+int32_t TSerie::ActualizarSiguiente(TIBSQL& sql, Contador c, int32_t valor) {
+  const std::string columna = kContadores[c];
+  const std::string sentencia = "UPDATE SERIE SET " + columna + " = :" + columna + " WHERE SERIE_ = :SERIE_";
+  return ActualizarContador(sql, c, sentencia, valor);
 }
-int32_t TSerie::ActualizarSiguienteFacturaCompra(TIBSQL& sql, int32_t valor) {
-  return ActualizarContador(sql, SigFacturaCompra,
-                            "UPDATE SERIE SET SIGFACTURACOMPRA = :SIGFACTURACOMPRA WHERE SERIE_ = :SERIE_", valor);
-}
-int32_t TSerie::ActualizarSiguienteAlbaranVenta(TIBSQL& sql, int32_t valor) {
-  return ActualizarContador(sql, SigAlbaranVenta,
-                            "UPDATE SERIE SET SIGALBARANVENTA = :SIGALBARANVENTA WHERE SERIE_ = :SERIE_", valor);
-}
-int32_t TSerie::ActualizarSiguienteAlbaranCompra(TIBSQL& sql, int32_t valor) {
-  return ActualizarContador(sql, SigAlbaranCompra,
-                            "UPDATE SERIE SET SIGALBARANCOMPRA = :SIGALBARANCOMPRA WHERE SERIE_ = :SERIE_", valor);
-}
-int32_t TSerie::ActualizarSiguientePedidoCompra(TIBSQL& sql, int32_t valor) {
-  return ActualizarContador(sql, SigPedidoCompra,
-                            "UPDATE SERIE SET SIGPEDIDOCOMPRA = :SIGPEDIDOCOMPRA WHERE SERIE_ = :SERIE_", valor);
-}
-int32_t TSerie::ActualizarSiguienteMovimientoCaja(TIBSQL& sql, int32_t valor) {
-  return ActualizarContador(sql, SigMovimientoCaja,
-                            "UPDATE SERIE SET SIGMOVIMIENTOCAJA = :SIGMOVIMIENTOCAJA WHERE SERIE_ = :SERIE_", valor);
-}
-int32_t TSerie::ActualizarSiguientePedidoVenta(TIBSQL& sql, int32_t valor) {
-  return ActualizarContador(sql, SigPedidoVenta,
-                            "UPDATE SERIE SET SIGPEDIDOVENTA = :SIGPEDIDOVENTA WHERE SERIE_ = :SERIE_", valor);
-}
-int32_t TSerie::ActualizarSiguientePresupuestoVenta(TIBSQL& sql, int32_t valor) {
-  return ActualizarContador(
-      sql, SigPresupuestoVenta,
-      "UPDATE SERIE SET SIGPRESUPUESTOVENTA = :SIGPRESUPUESTOVENTA WHERE SERIE_ = :SERIE_", valor);
-}
-int32_t TSerie::ActualizarSiguientePresupuestoCompra(TIBSQL& sql, int32_t valor) {
-  return ActualizarContador(
-      sql, SigPresupuestoCompra,
-      "UPDATE SERIE SET SIGPRESUPUESTOCOMPRA = :SIGPRESUPUESTOCOMPRA WHERE SERIE_ = :SERIE_", valor);
-}
+
+// Spelt as the reservations have always written it.
 int32_t TSerie::ActualizarSiguienteReservaHotel(TIBSQL& sql, int32_t valor) {
   return ActualizarContador(sql, SigReservaHotel,
                             "UPDATE SERIE SET SIGRESERVAHOTEL = :SIGRESERVAHOTEL WHERE SERIE_=:SERIE_", valor);

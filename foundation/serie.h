@@ -115,15 +115,35 @@ class TSerie : public TObjetoGestion {
   // Writers: store the new value in one column of the series row (in the
   // caller's transaction) and, when the row was updated, in memory. They
   // return the rows updated (0 for an unknown series) and catch nothing.
-  int32_t ActualizarSiguienteFactura(TIBSQL& sql, int32_t valor);
-  int32_t ActualizarSiguienteFacturaCompra(TIBSQL& sql, int32_t valor);
-  int32_t ActualizarSiguienteAlbaranVenta(TIBSQL& sql, int32_t valor);
-  int32_t ActualizarSiguienteAlbaranCompra(TIBSQL& sql, int32_t valor);
-  int32_t ActualizarSiguientePedidoCompra(TIBSQL& sql, int32_t valor);
-  int32_t ActualizarSiguienteMovimientoCaja(TIBSQL& sql, int32_t valor);
-  int32_t ActualizarSiguientePedidoVenta(TIBSQL& sql, int32_t valor);
-  int32_t ActualizarSiguientePresupuestoVenta(TIBSQL& sql, int32_t valor);
-  int32_t ActualizarSiguientePresupuestoCompra(TIBSQL& sql, int32_t valor);
+  // One writer for every counter; the named ones are the documents' calls.
+  int32_t ActualizarSiguiente(TIBSQL& sql, Contador c, int32_t valor);
+  int32_t ActualizarSiguienteFactura(TIBSQL& sql, int32_t valor) {
+    return ActualizarSiguiente(sql, SiguienteFactura, valor);
+  }
+  int32_t ActualizarSiguienteFacturaCompra(TIBSQL& sql, int32_t valor) {
+    return ActualizarSiguiente(sql, SigFacturaCompra, valor);
+  }
+  int32_t ActualizarSiguienteAlbaranVenta(TIBSQL& sql, int32_t valor) {
+    return ActualizarSiguiente(sql, SigAlbaranVenta, valor);
+  }
+  int32_t ActualizarSiguienteAlbaranCompra(TIBSQL& sql, int32_t valor) {
+    return ActualizarSiguiente(sql, SigAlbaranCompra, valor);
+  }
+  int32_t ActualizarSiguientePedidoCompra(TIBSQL& sql, int32_t valor) {
+    return ActualizarSiguiente(sql, SigPedidoCompra, valor);
+  }
+  int32_t ActualizarSiguienteMovimientoCaja(TIBSQL& sql, int32_t valor) {
+    return ActualizarSiguiente(sql, SigMovimientoCaja, valor);
+  }
+  int32_t ActualizarSiguientePedidoVenta(TIBSQL& sql, int32_t valor) {
+    return ActualizarSiguiente(sql, SigPedidoVenta, valor);
+  }
+  int32_t ActualizarSiguientePresupuestoVenta(TIBSQL& sql, int32_t valor) {
+    return ActualizarSiguiente(sql, SigPresupuestoVenta, valor);
+  }
+  int32_t ActualizarSiguientePresupuestoCompra(TIBSQL& sql, int32_t valor) {
+    return ActualizarSiguiente(sql, SigPresupuestoCompra, valor);
+  }
   int32_t ActualizarSiguienteReservaHotel(TIBSQL& sql, int32_t valor);
 
   int32_t GetSigReservaHotel() const { return Contadores[SigReservaHotel]; }
@@ -212,7 +232,7 @@ class TSerie : public TObjetoGestion {
   TMunicipio& GetMunicipio() const { return *Municipio; }
 
  private:
-  int32_t ActualizarContador(TIBSQL& sql, Contador c, const char* sentencia, int32_t valor);
+  int32_t ActualizarContador(TIBSQL& sql, Contador c, const std::string& sentencia, int32_t valor);
   void BindRow(TIBSQL& sql) const;
 
   int32_t Serie = 0;

@@ -45,9 +45,7 @@ void TAlmacen::Limpiar() {
   Sincronizado = Talvesk = false;
   Provincia.Limpiar();
   Pais.Limpiar();
-  Nuevo = 1;
-  Modificado = 0;
-  Cargado = 0;
+  MarcarNuevo();
 }
 
 void TAlmacen::CargarDeDataSet(TDataSet& ds) {
@@ -68,9 +66,7 @@ void TAlmacen::CargarDeDataSet(TDataSet& ds) {
   Email = ds.FieldByName("EMAIL").AsString();
   Talvesk = IsYes(ds.FieldByName("TALVESK").AsString());
   IdDispositivo = ds.FieldByName("IDDISPOSITIVO").AsString();
-  Nuevo = 0;
-  Modificado = 0;
-  Cargado = 1;
+  MarcarLeido();
 }
 
 int TAlmacen::Consultar(TIBQuery& query) { return ConsultarConFiltro(query, true); }
@@ -113,7 +109,7 @@ int TAlmacen::Insertar(TIBSQL& sql) {
                ":telefono2, :fax, :email, :provincia_, :pais_, :TALVESK, :IDDISPOSITIVO)"});
   EnlazarAlmacen(sql);
   const int filas = ExecSQL(sql);
-  Nuevo = Modificado = Cargado = 0;
+  MarcarEliminado();
   return filas;
 }
 
@@ -124,8 +120,7 @@ int TAlmacen::Actualizar(TIBSQL& sql) {
                "iddispositivo=:iddispositivo WHERE almacen_ = :almacen_"});
   EnlazarAlmacen(sql);
   const int filas = ExecSQL(sql);
-  Nuevo = Modificado = 0;
-  Cargado = 1;
+  MarcarLeido();
   return filas;
 }
 

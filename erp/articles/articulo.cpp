@@ -220,9 +220,7 @@ void TArticulo::Limpiar() {
   LimpiarImpresoras();
   LimpiarMonitores();
   LimpiarAlergenos();
-  Nuevo = 1;
-  Modificado = 0;
-  Cargado = 0;
+  MarcarNuevo();
 }
 
 void TArticulo::LeerFuente(TDataSet& ds) {
@@ -268,8 +266,7 @@ void TArticulo::CargarDeDataSet(TDataSet& ds) {
   if (TField* f = ds.FindField("EXTRASAUTO")) extrasauto = f->AsInteger() != 0 ? 1 : 0;
   marca_->SetCodigo(ds.FieldByName("MARCA_").AsString());
   artweb = ds.FieldByName("ARTWEB").AsInteger() != 0 ? 1 : 0;
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarGuardado();
 }
 
 int TArticulo::Consultar(TIBQuery& query) { return ConsultarPorCodigoONombre(query, false); }
@@ -307,8 +304,7 @@ int TArticulo::ConsultarPorCodigoONombre(TIBQuery& query, bool soloGuardados) {
     query.Close();
   }
   Ficheros->Cargar(query);
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarGuardado();
   return filas;
 }
 
@@ -370,8 +366,7 @@ int TArticulo::Insertar(TIBSQL& sql) {
   // While the article is still new its variant list stores nothing.
   desgloses_->InsertarTodos(sql);
   Ficheros->Guardar(sql);
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarGuardado();
   return filas;
 }
 
@@ -409,8 +404,7 @@ int TArticulo::ActualizarCompleto(TIBSQL& sql, TIBQuery& query, bool conStock) {
   desgloses_->GuardarCambios(sql);
   Ficheros->Eliminar(sql);
   Ficheros->Guardar(sql);
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarGuardado();
   return filas;
 }
 
@@ -475,8 +469,7 @@ int TArticulo::ActualizarPrecios(TIBSQL& sql) {
                              {"tarifa3", tarifa3},
                              {"tarifa3s", tarifa3s},
                              {"articulo_", articulo_}});
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarGuardado();
   return filas;
 }
 

@@ -101,9 +101,7 @@ void TBono::CargarDeDataSet(TDataSet& ds) {
   ReadIfPresent(ds, "NUMDOC", NumDoc);
   ReadIfPresent(ds, "DELEGACION", Delegacion);
   ReadIfPresent(ds, "OBSERVACIONES", Observaciones);
-  Nuevo = 0;
-  Modificado = 0;
-  Cargado = 1;
+  MarcarLeido();
 }
 
 void TBono::CargarCabeceraDeDataSet(TDataSet& ds) {

@@ -51,16 +51,12 @@ void TCombinado::CargarDeDataSet(TDataSet& ds) {
   if (ReadIfPresent(ds, "CODARTBASE", v)) GetArticulo().SetCodigo(v);
   if (ReadIfPresent(ds, "propiedad_", v)) propiedad_->SetCodigo(v);
   if (ReadIfPresent(ds, "valor_prop", v)) valor_->SetValor(v);
-  Nuevo = 0;
-  Modificado = 0;
-  Cargado = 1;
+  MarcarLeido();
 }
 
 void TCombinado::CargarCabeceraDeDataSet(TDataSet& ds) {
   TKit::CargarCabeceraDeDataSet(ds);
-  Nuevo = 0;
-  Modificado = 0;
-  Cargado = 1;
+  MarcarLeido();
 }
 
 void TCombinado::LeerCabeceraComponentes(TDataSet& fila, int indice) {

@@ -129,7 +129,7 @@ int TConjuntoDesgloses::AgregarCombinacionesQueFaltan() {
   int agregados = 0;
   for (const auto& c : candidatos.desgloses_) {
     if (BuscarEn(guardados, *c) >= 0) continue;
-    Articulo->SetModificado(1);
+    Articulo->MarcarModificado();
     auto d = std::make_unique<TDesglose>();
     d->Copiar(*c);
     d->Valores = c->Valores;

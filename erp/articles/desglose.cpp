@@ -64,9 +64,7 @@ void TDesglose::Limpiar() {
   Columnas().Limpiar(*this);
   FechaCad = 0;
   Visible = true;
-  Nuevo = 1;
-  Modificado = 0;
-  Cargado = 0;
+  MarcarNuevo();
 }
 
 void TDesglose::CargarDeDataSet(TDataSet& ds) {
@@ -94,9 +92,7 @@ void TDesglose::CargarDeDataSet(TDataSet& ds) {
       ultimoAlmacen = almacen.AsString();
     }
   }
-  Nuevo = 0;
-  Modificado = 0;
-  Cargado = 1;
+  MarcarLeido();
 }
 
 bool TDesglose::Existe(TIBQuery& query) {
@@ -137,7 +133,7 @@ int TDesglose::Insertar(TIBSQL& sql) {
     InsertarStock(sql);
     InsertarCodigosBarras(sql);
   }
-  Nuevo = Modificado = Cargado = 0;
+  MarcarEliminado();
   return filas;
 }
 
@@ -157,8 +153,7 @@ int TDesglose::Actualizar(TIBSQL& sql) {
   const int filas = ExecSQL(sql);
   ActualizarStock(sql);
   ActualizarCodigosBarras(sql);
-  Nuevo = Modificado = 0;
-  Cargado = 1;
+  MarcarLeido();
   return filas;
 }
 
@@ -175,8 +170,7 @@ int TDesglose::ActualizarPrecios(TIBSQL& sql) {
                              {"tarifa3s", Tarifa3S},
                              {"desglose_", Desglose},
                              {"articulo_", Articulo->GetCodigo()}});
-  Nuevo = Modificado = 0;
-  Cargado = 1;
+  MarcarLeido();
   return filas;
 }
 

@@ -14,9 +14,7 @@ void TDispositivoSalida::Limpiar() {
   Codigo.clear();
   Descripcion.clear();
   LimpiarArticulos();
-  Nuevo = 1;
-  Modificado = 0;
-  Cargado = 0;
+  MarcarNuevo();
 }
 
 int TDispositivoSalida::Consultar(TIBQuery& query) {
@@ -28,9 +26,7 @@ int TDispositivoSalida::Consultar(TIBQuery& query) {
 
 int TDispositivoSalida::Eliminar(TIBSQL& sql) {
   const int filas = ExecSQL(sql, {"DELETE FROM " + Tabla + " WHERE " + CampoClave + " = :COD_"}, {{"COD_", Codigo}});
-  Nuevo = 0;
-  Modificado = 0;
-  Cargado = 0;
+  MarcarEliminado();
   return filas;
 }
 

@@ -34,9 +34,7 @@ void TFamilia::LimpiarFamilia() {
   nombre_.clear();
   CtaConVentas.clear();
   CtaConCompras.clear();
-  Nuevo = 1;
-  Modificado = 0;
-  Cargado = 0;
+  MarcarNuevo();
 }
 
 void TFamilia::CargarDeDataSet(TDataSet& ds) {
@@ -44,9 +42,7 @@ void TFamilia::CargarDeDataSet(TDataSet& ds) {
   nombre_ = AliasOColumna(ds, "NOMFAM", "NOMBRE");
   CtaConVentas = AliasOColumna(ds, "CTACONF_VENTAS", "CTACON");
   CtaConCompras = AliasOColumna(ds, "CTACONF_COMPRAS", "CTACON_COMPRAS");
-  Cargado = 1;
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarLeido();
 }
 
 int TFamilia::Insertar(TIBSQL& sql) {
@@ -57,7 +53,7 @@ int TFamilia::Insertar(TIBSQL& sql) {
                              {"nombre", nombre_},
                              {"ctacon_ventas", CtaConVentas},
                              {"ctacon_compras", CtaConCompras}});
-  Nuevo = Modificado = Cargado = 0;
+  MarcarEliminado();
   return filas;
 }
 
@@ -77,8 +73,7 @@ int TFamilia::Actualizar(TIBSQL& sql) {
                              {"nombre", nombre_},
                              {"ctacon_ventas", CtaConVentas},
                              {"ctacon_compras", CtaConCompras}});
-  Cargado = 1;
-  Nuevo = Modificado = 0;
+  MarcarLeido();
   return filas;
 }
 
@@ -139,9 +134,7 @@ void TSubFamilia::Limpiar() {
   FormulaStock.clear();
   familia_->Limpiar();
   propiedades_->Limpiar();
-  Nuevo = 1;
-  Modificado = 0;
-  Cargado = 0;
+  MarcarNuevo();
 }
 
 void TSubFamilia::CargarDeDataSet(TDataSet& ds) {
@@ -152,9 +145,7 @@ void TSubFamilia::CargarDeDataSet(TDataSet& ds) {
   // The family of a row that does not carry it keeps what it had.
   LeerFila([&] { familia_->CargarDeDataSet(ds); });
   ReadIfPresent(ds, "FORMULASTOCK", FormulaStock);
-  Cargado = 1;
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarLeido();
 }
 
 namespace {
@@ -177,7 +168,7 @@ int TSubFamilia::Insertar(TIBSQL& sql) {
   BindSubFamilia(sql, *this);
   const int filas = ExecSQL(sql);
   InsertarPropiedades(sql);
-  Nuevo = Modificado = Cargado = 0;
+  MarcarEliminado();
   return filas;
 }
 
@@ -200,8 +191,7 @@ int TSubFamilia::Actualizar(TIBSQL& sql) {
   // it, so that a half-written list is rolled back rather than kept.
   EliminarPropiedades(sql);
   InsertarPropiedades(sql);
-  Cargado = 1;
-  Nuevo = Modificado = 0;
+  MarcarLeido();
   return filas;
 }
 

@@ -76,8 +76,7 @@ void TGrupoExtraArticulo::CargarDeDataSet(TDataSet& ds) {
   ReadIfPresent(ds, "MAXIMO", Maximo);
   ReadIfPresent(ds, "MINEXTRAS", Minimo);
   ReadIfPresent(ds, "MAXEXTRAS", Maximo);
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarGuardado();
 }
 
 int TGrupoExtraArticulo::Consultar(TIBQuery& query) {
@@ -131,8 +130,7 @@ int TGrupoExtraArticulo::Grabar(TIBSQL& sql, SqlLines texto) {
                              {"DESCGRUPOEXTRA", Descripcion},
                              SqlNullIf(Minimo == 0, "MINIMO", Minimo),
                              SqlNullIf(Maximo == 0, "MAXIMO", Maximo)});
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarGuardado();
   return filas;
 }
 
@@ -153,15 +151,13 @@ int TGrupoExtraArticulo::Actualizar(TIBSQL& sql) {
 
 int TGrupoExtraArticulo::Eliminar(TIBSQL& sql) {
   const int filas = ExecSQL(sql, {"DELETE FROM GRUPOEXTRA WHERE GRUPOEXTRA_ = :GRUPOEXTRA_"}, {{"GRUPOEXTRA_", Codigo}});
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarGuardado();
   return filas;
 }
 
 int TGrupoExtraArticulo::EliminarExtras(TIBSQL& sql) {
   const int filas = ExecSQL(sql, {"DELETE FROM EXTRAART WHERE GRUPOEXTRA_ = :GRUPOEXTRA_"}, {{"GRUPOEXTRA_", Codigo}});
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarGuardado();
   return filas;
 }
 

@@ -61,8 +61,7 @@ void TImpresora::CargarDeDataSet(TDataSet& ds) {
   AbrirCajonCierreTicket = ds.FieldByName("ABRIRCAJONCIERRETICKET").AsInteger() != 0;
   CortarPapelFinTicket = ds.FieldByName("CORTARPAPELFINTICKET").AsInteger() != 0;
   Salon = ds.FieldByName("SALON_").AsInteger();
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarGuardado();
 }
 
 int TImpresora::Grabar(TIBSQL& sql, const std::string& texto) {
@@ -72,8 +71,7 @@ int TImpresora::Grabar(TIBSQL& sql, const std::string& texto) {
                    {"CORTARPAPELFINTICKET", int32_t(CortarPapelFinTicket ? 1 : 0)},
                    SqlNullIf(Salon <= 0, "SALON_", Salon)});
   const int filas = ExecSQL(sql);
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarGuardado();
   return filas;
 }
 

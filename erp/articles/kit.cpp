@@ -78,9 +78,7 @@ void TKit::Limpiar() {
   Codigo.clear();
   Nombre.clear();
   Precio = 0;
-  Nuevo = 1;
-  Modificado = 0;
-  Cargado = 0;
+  MarcarNuevo();
 }
 
 void TKit::SetCodigo(const std::string& v) {
@@ -152,8 +150,7 @@ int TKit::Grabar(TIBSQL& sql, bool alta) {
     columnas.Enlazar(sql, FilaComponente{Codigo, c->GetCodigo(), c->factor}, true);
     ExecSQL(sql);
   }
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarGuardado();
   Cargado = alta ? 0 : 1;
   return filas;
 }
@@ -167,9 +164,7 @@ int TKit::Eliminar(TIBSQL& sql) {
   ExecSQL(sql, {PorClave("DELETE FROM ", d, d.componentes)}, {{d.clave, Codigo}});
   const int filas = ExecSQL(sql, {PorClave("DELETE FROM ", d, d.tabla)}, {{d.clave, Codigo}});
   LimpiarComponentes();
-  Nuevo = 0;
-  Modificado = 0;
-  Cargado = 1;
+  MarcarLeido();
   return filas;
 }
 

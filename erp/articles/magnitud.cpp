@@ -17,9 +17,7 @@ void TMagnitud::Limpiar() {
   retoCodUd_.clear();
   sexagesimal_ = false;
   porCajas_ = false;
-  Nuevo = 1;
-  Modificado = 0;
-  Cargado = 0;
+  MarcarNuevo();
 }
 
 void TMagnitud::CargarDeDataSet(TDataSet& ds) {
@@ -28,9 +26,7 @@ void TMagnitud::CargarDeDataSet(TDataSet& ds) {
   ReadYesNoIfPresent(ds, "SEXAGESIMAL", sexagesimal_);
   ReadYesNoIfPresent(ds, "PORCAJAS", porCajas_);
   ReadIfPresent(ds, "RETO_CODUD", retoCodUd_);
-  Cargado = 1;
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarLeido();
 }
 
 int TMagnitud::Consultar(TIBQuery& query) {
@@ -47,7 +43,7 @@ int TMagnitud::Insertar(TIBSQL& sql) {
                              {"sexagesimal", YesNo(sexagesimal_)},
                              {"porcajas", YesNo(porCajas_)},
                              {"RETO_CODUD", retoCodUd_}});
-  Nuevo = Modificado = Cargado = 0;
+  MarcarEliminado();
   return filas;
 }
 
@@ -60,8 +56,7 @@ int TMagnitud::Actualizar(TIBSQL& sql) {
                              {"sexagesimal", YesNo(sexagesimal_)},
                              {"porcajas", YesNo(porCajas_)},
                              {"RETO_CODUD", retoCodUd_}});
-  Cargado = 1;
-  Nuevo = Modificado = 0;
+  MarcarLeido();
   return filas;
 }
 

@@ -15,32 +15,27 @@ void TMarca::Limpiar() {
   codigo_.clear();
   nombre_.clear();
   descripcion_.clear();
-  Nuevo = 1;
-  Modificado = 0;
-  Cargado = 0;
+  MarcarNuevo();
 }
 
 void TMarca::CargarDeDataSet(TDataSet& ds) {
   codigo_ = ds.FieldByName("MARCA_").AsString();
   nombre_ = ds.FieldByName("MARCA").AsString();
   descripcion_ = ds.FieldByName("DESCRIPCION").AsString();
-  Cargado = 1;
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarLeido();
 }
 
 int TMarca::Insertar(TIBSQL& sql) {
   const int filas = ExecSQL(sql, {"INSERT INTO MARCA ", " (MARCA_,MARCA, DESCRIPCION)", " VALUES (:MARCA_,:MARCA,:DESCRIPCION)"},
                             {{"MARCA_", codigo_}, {"MARCA", nombre_}, {"DESCRIPCION", descripcion_}});
-  Nuevo = Modificado = Cargado = 0;
+  MarcarEliminado();
   return filas;
 }
 
 int TMarca::Actualizar(TIBSQL& sql) {
   const int filas = ExecSQL(sql, {"UPDATE MARCA SET MARCA=:MARCA,DESCRIPCION = :DESCRIPCION WHERE MARCA_ = :MARCA_"},
                             {{"MARCA_", codigo_}, {"MARCA", nombre_}, {"DESCRIPCION", descripcion_}});
-  Cargado = 1;
-  Nuevo = Modificado = 0;
+  MarcarLeido();
   return filas;
 }
 

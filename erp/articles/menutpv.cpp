@@ -119,17 +119,13 @@ void TMenuTPV::CargarDeDataSet(TDataSet& ds) {
   if (!ReadIfPresent(ds, "mnplatos", NPlatos)) ReadIfPresent(ds, "nplatos", NPlatos);
   Fijo = Bandera(ds, "fijo", Fijo);
   ArtIndividual = Bandera(ds, "artindividual", ArtIndividual);
-  Nuevo = 0;
-  Modificado = 0;
-  Cargado = 1;
+  MarcarLeido();
 }
 
 void TMenuTPV::CargarCabeceraDeDataSet(TDataSet& ds) {
   TKit::CargarCabeceraDeDataSet(ds);
   NPlatos = ds.FieldByName("NPLATOS").AsInteger();
-  Nuevo = 0;
-  Modificado = 0;
-  Cargado = 1;
+  MarcarLeido();
 }
 
 void TMenuTPV::PrepararCabecera(TIBSQL& sql, bool alta) const {

@@ -122,15 +122,13 @@ int TOferta::Actualizar(TIBSQL& sql) {
 
 int TOferta::Eliminar(TIBSQL& sql) {
   const int filas = ExecSQL(sql, {"DELETE FROM OFERTA WHERE oferta_ = :oferta_"}, {{"oferta_", Codigo}});
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarGuardado();
   return filas;
 }
 
 int TOferta::EliminarDetalle(TIBSQL& sql) {
   const int filas = ExecSQL(sql, {"DELETE FROM OFERTADETALLE WHERE OFERTA_ = :OFERTA_"}, {{"OFERTA_", Codigo}});
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarGuardado();
   return filas;
 }
 

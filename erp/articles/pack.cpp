@@ -34,9 +34,7 @@ TPack::~TPack() = default;
 
 void TPack::CargarDeDataSet(TDataSet& ds) {
   LeerCodigoYNombre(ds, "ppack_", "pnombre");
-  Nuevo = 0;
-  Modificado = 0;
-  Cargado = 1;
+  MarcarLeido();
 }
 
 void TPack::PrepararCabecera(TIBSQL& sql, bool alta) const { Columnas().Preparar(sql, "PACK", *this, alta); }

@@ -67,8 +67,7 @@ void TPosibleProveedor::CargarDeDataSet(TDataSet& ds) {
   if (ReadIfPresent(ds, "VENDEDOR_PRO", texto)) vendedor_->SetVendedor(texto);
   if (const TField* proveedor = ds.FindField("PROVEEDOR_"); proveedor && !proveedor->IsNull())
     proveedor_->SetCodigo(proveedor->AsString());
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarGuardado();
 }
 
 bool TPosibleProveedor::Existe(TIBQuery& query) { return ExistePosible(query, *this, Codigo); }
@@ -107,8 +106,7 @@ int TPosibleProveedor::Grabar(TIBSQL& sql, bool alta) {
   SetSQL(sql, {alta ? insertar : cambiar});
   BindFila(sql, alta);
   const int filas = ExecSQL(sql);
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarGuardado();
   return filas;
 }
 
@@ -123,7 +121,6 @@ int TPosibleProveedor::Actualizar(TIBSQL& sql) { return Grabar(sql, false); }
 int TPosibleProveedor::Eliminar(TIBSQL& sql) {
   const int filas = ExecSQL(sql, {"DELETE FROM POSIBLEPROVEEDOR WHERE posibleProveedor_ = :posibleProveedor_"},
                             {{"posibleProveedor_", Codigo}});
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarGuardado();
   return filas;
 }

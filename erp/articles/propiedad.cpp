@@ -112,9 +112,7 @@ void TPropiedad::Limpiar() {
   ValoresVariables = ValoresNumericos = ValoresFecha = ValoresFechaCad = ValoresDinamicos = false;
   ContadorGa = 1;
   NumDigitContador = 4;
-  Nuevo = 1;
-  Modificado = 0;
-  Cargado = 0;
+  MarcarNuevo();
 }
 
 void TPropiedad::CargarDeDataSet(TDataSet& ds) {
@@ -130,9 +128,7 @@ void TPropiedad::CargarDeDataSet(TDataSet& ds) {
   ContadorGa = ds.FieldByName("CONTADOR_GA").AsInteger();
   MascaraGa = ds.FieldByName("MASCARA_GA").AsString();
   NumDigitContador = int16_t(ds.FieldByName("NUMDIGITCONTADOR").AsInteger());
-  Cargado = 1;
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarLeido();
 }
 
 bool TPropiedad::Existe(TIBQuery& query) {
@@ -171,7 +167,7 @@ int TPropiedad::Insertar(TIBSQL& sql) {
   BindPropiedad(sql, *this);
   const int filas = ExecSQL(sql);
   InsertarValores(sql);
-  Nuevo = Modificado = Cargado = 0;
+  MarcarEliminado();
   return filas;
 }
 
@@ -184,14 +180,13 @@ int TPropiedad::Actualizar(TIBSQL& sql) {
   const int filas = ExecSQL(sql);
   EliminarValores(sql);
   InsertarValores(sql);
-  Cargado = 1;
-  Nuevo = Modificado = 0;
+  MarcarLeido();
   return filas;
 }
 
 int TPropiedad::Eliminar(TIBSQL& sql) {
   const int filas = ExecSQL(sql, {"DELETE FROM PROPIEDAD WHERE propiedad_ = :propiedad_"}, {{"propiedad_", Codigo}});
-  Nuevo = Modificado = Cargado = 0;
+  MarcarEliminado();
   return filas;
 }
 
@@ -209,7 +204,7 @@ int TPropiedad::ConsultarConValores(TIBQuery& query, const std::string& articulo
   if (filas > 0) {
     CargarDeDataSet(query);
     CargarValores(query, articulo);
-    Nuevo = Modificado = 0;
+    MarcarGuardado();
   }
   query.Close();
   return filas;

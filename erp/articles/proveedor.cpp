@@ -129,9 +129,7 @@ void TProveedor::Limpiar() {
   cuentaPago_->Limpiar();
   bancoPago_->Limpiar();
   LimpiarContactos();
-  Nuevo = 1;
-  Modificado = 0;
-  Cargado = 0;
+  MarcarNuevo();
   // As for customers: the supplier is cleared even if its portfolio cannot be.
   try {
     cartera_->Limpiar();
@@ -167,9 +165,7 @@ int TProveedor::CargarFila(TDataSet& ds) {
     banco_->CargarDeDataSet(ds);
   });
   intstTipo_ = 'I';
-  Cargado = 1;
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarLeido();
   return leida;
 }
 
@@ -194,8 +190,7 @@ int TProveedor::Consultar(TIBQuery& query) {
     // the next update would delete the stored contacts.
     CargarContactos(query);
     Ficheros->Cargar(query);
-    Nuevo = 0;
-    Modificado = 0;
+    MarcarGuardado();
   }
   query.Close();
   return filas;
@@ -231,9 +226,7 @@ int TProveedor::Insertar(TIBSQL& sql) {
   const int filas = ExecSQL(sql);
   Ficheros->Guardar(sql);
   sql.Close();
-  Nuevo = 0;
-  Modificado = 0;
-  Cargado = 0;
+  MarcarEliminado();
   return filas;
 }
 
@@ -251,9 +244,7 @@ int TProveedor::Actualizar(TIBSQL& sql) {
   Ficheros->Eliminar(sql);
   Ficheros->Guardar(sql);
   sql.Close();
-  Cargado = 1;
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarLeido();
   return filas;
 }
 

@@ -31,9 +31,7 @@ int TTablaComision::LimpiarLineas() {
 void TTablaComision::Limpiar() {
   codigo_ = 0;
   LimpiarLineas();
-  Nuevo = 1;
-  Modificado = 0;
-  Cargado = 0;
+  MarcarNuevo();
 }
 
 Variant TTablaComision::SiguienteCodigoLibre(TIBQuery& query) {
@@ -53,9 +51,7 @@ void TTablaComision::CargarDeDataSet(TDataSet& ds) {
       AgregarLinea(linea.release());
     }
   }
-  Cargado = 1;
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarLeido();
 }
 
 int TTablaComision::Insertar(TIBSQL& sql) {
@@ -87,9 +83,7 @@ int TTablaComision::Actualizar(TIBSQL& sql) {
   ExecSQL(sql, {"DELETE FROM COMISIONVENDEDOR WHERE TABLACOMISION_ = :TABLACOMISION_"},
           {{"TABLACOMISION_", int32_t(codigo_)}});
   const int filas = Insertar(sql);
-  Cargado = 1;
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarLeido();
   return filas;
 }
 

@@ -122,9 +122,7 @@ void TTarifaVenta::Limpiar() {
   codigo_ = 0;
   descripcion_.clear();
   LimpiarLineas();
-  Nuevo = 1;
-  Modificado = 0;
-  Cargado = 0;
+  MarcarNuevo();
 }
 
 void TTarifaVenta::CargarDeDataSet(TDataSet& ds) {
@@ -134,9 +132,7 @@ void TTarifaVenta::CargarDeDataSet(TDataSet& ds) {
   if (TField* numLin = ds.FindField("NUMLIN_")) {
     for (ds.First(); !ds.Eof() && !numLin->IsNull(); ds.Next()) NuevaLinea().CargarDeDataSet(ds);
   }
-  Cargado = 1;
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarLeido();
 }
 
 bool TTarifaVenta::Existe(TIBQuery& query) {
@@ -150,7 +146,7 @@ int TTarifaVenta::Insertar(TIBSQL& sql) {
   const int filas = ExecSQL(sql, {"INSERT INTO TARIFAVENTA (TARIFA_,DESCTARIFA) VALUES (:TARIFA_,:DESCTARIFA)"},
                             {{"TARIFA_", codigo_}, {"DESCTARIFA", descripcion_}});
   GuardarLineas(sql);
-  Nuevo = Modificado = Cargado = 0;
+  MarcarEliminado();
   return filas;
 }
 
@@ -166,7 +162,7 @@ int TTarifaVenta::Consultar(TIBQuery& query) {
 
 int TTarifaVenta::Eliminar(TIBSQL& sql) {
   const int filas = ExecSQL(sql, {"DELETE FROM TARIFAVENTA WHERE TARIFA_ = :TARIFA_"}, {{"TARIFA_", codigo_}});
-  Nuevo = Modificado = Cargado = 0;
+  MarcarEliminado();
   return filas;
 }
 
@@ -174,8 +170,7 @@ int TTarifaVenta::Actualizar(TIBSQL& sql) {
   const int filas = ExecSQL(sql, {"UPDATE TARIFAVENTA SET DESCTARIFA = :DESCTARIFA", "WHERE TARIFA_ = :TARIFA_"},
                             {{"TARIFA_", codigo_}, {"DESCTARIFA", descripcion_}});
   GuardarLineas(sql);
-  Cargado = 1;
-  Nuevo = Modificado = 0;
+  MarcarLeido();
   return filas;
 }
 
@@ -184,7 +179,7 @@ void TTarifaVenta::SetClave(const Variant& clave) { codigo_ = clave.AsInteger();
 
 int TTarifaVenta::EliminarLineas(TIBSQL& sql) {
   const int filas = ExecSQL(sql, {"DELETE FROM TARIFASVENTA WHERE TARIFA_ = :TARIFA_"}, {{"TARIFA_", codigo_}});
-  Nuevo = Modificado = Cargado = 0;
+  MarcarEliminado();
   return filas;
 }
 

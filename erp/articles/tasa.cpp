@@ -37,8 +37,7 @@ void TTasa::CargarDeDataSet(TDataSet& ds) {
   ReadYesNoIfPresent(ds, "TASA_INCLUIDA", Incluida);
   ReadIfPresent(ds, "CCVENTA_TASA", CtaVenta);
   ReadIfPresent(ds, "CCCOMPRA_TASA", CtaCompra);
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarGuardado();
 }
 
 int TTasa::Grabar(TIBSQL& sql, SqlLines texto) {
@@ -55,8 +54,7 @@ int TTasa::Grabar(TIBSQL& sql, SqlLines texto) {
                    {"CCVENTA_TASA", CtaVenta},
                    {"CCCOMPRA_TASA", CtaCompra}});
   const int filas = ExecSQL(sql);
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarGuardado();
   return filas;
 }
 
@@ -82,8 +80,7 @@ int TTasa::Consultar(TIBQuery& query) {
 
 int TTasa::Eliminar(TIBSQL& sql) {
   const int filas = ExecSQL(sql, {"DELETE FROM TASAS WHERE TASA_ = :TASA_"}, {{"TASA_", Codigo}});
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarGuardado();
   return filas;
 }
 

@@ -15,23 +15,19 @@ TTipoVenta::TTipoVenta() {
 void TTipoVenta::Limpiar() {
   Codigo.clear();
   Descripcion.clear();
-  Nuevo = 1;
-  Modificado = 0;
-  Cargado = 0;
+  MarcarNuevo();
 }
 
 void TTipoVenta::CargarDeDataSet(TDataSet& ds) {
   Codigo = ds.FieldByName("TIPOVENTA_").AsString();
   Descripcion = ds.FieldByName("DESCTIPOVENTA").AsString();
-  Cargado = 1;
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarLeido();
 }
 
 int TTipoVenta::Insertar(TIBSQL& sql) {
   const int filas = ExecSQL(sql, {"INSERT INTO TIPOVENTA(TIPOVENTA_,DESCTIPOVENTA) VALUES (UPPER(:TIPOVENTA_), :descripcion)"},
                             {{"TIPOVENTA_", Codigo}, {"descripcion", Descripcion}});
-  Nuevo = Modificado = Cargado = 0;
+  MarcarEliminado();
   return filas;
 }
 
@@ -42,15 +38,14 @@ int TTipoVenta::Consultar(TIBQuery& query) {
 
 int TTipoVenta::Eliminar(TIBSQL& sql) {
   const int filas = ExecSQL(sql, {"DELETE FROM TIPOVENTA WHERE TIPOVENTA_ = :TIPOVENTA_"}, {{"TIPOVENTA_", Codigo}});
-  Nuevo = Modificado = Cargado = 0;
+  MarcarEliminado();
   return filas;
 }
 
 int TTipoVenta::Actualizar(TIBSQL& sql) {
   const int filas = ExecSQL(sql, {"UPDATE TIPOVENTA SET DESCTIPOVENTA = :descripcion WHERE TIPOVENTA_ = :TIPOVENTA_"},
                             {{"TIPOVENTA_", Codigo}, {"descripcion", Descripcion}});
-  Cargado = 1;
-  Nuevo = Modificado = 0;
+  MarcarLeido();
   return filas;
 }
 

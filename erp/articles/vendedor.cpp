@@ -75,9 +75,7 @@ void TVendedor::Limpiar() {
   AvisoAcciones = false;
   Repartidor = false;
   AvisoAntelacionMin = 0;
-  Nuevo = 1;
-  Modificado = 0;
-  Cargado = 0;
+  MarcarNuevo();
 }
 
 namespace {
@@ -142,9 +140,7 @@ void TVendedor::CargarDeDataSet(TDataSet& ds) {
   ReadIfPresent(ds, "ctacontable", CtaContable);
   if (TField* f = ds.FindField("REPARTIDOR")) Repartidor = f->AsInteger() == 1;
 
-  Cargado = 1;
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarLeido();
 }
 
 int TVendedor::Consultar(TIBQuery& query) {
@@ -167,8 +163,7 @@ int TVendedor::Consultar(TIBQuery& query) {
     lookUp(*Magnitud2, "MAGNITUD2_");
     CargarValoresDefecto(aux);
     Ficheros->Cargar(aux);
-    Nuevo = 0;
-    Modificado = 0;
+    MarcarGuardado();
   }
   query.Close();
   return n;
@@ -243,7 +238,7 @@ int TVendedor::Insertar(TIBSQL& sql) {
   const int n = ExecSQL(sql);
   GuardarValoresDefecto(sql);
   Ficheros->Guardar(sql);
-  Nuevo = Modificado = Cargado = 0;
+  MarcarEliminado();
   return n;
 }
 
@@ -265,14 +260,13 @@ int TVendedor::Actualizar(TIBSQL& sql) {
   GuardarValoresDefecto(sql);
   Ficheros->Eliminar(sql);
   Ficheros->Guardar(sql);
-  Cargado = 1;
-  Nuevo = Modificado = 0;
+  MarcarLeido();
   return n;
 }
 
 int TVendedor::Eliminar(TIBSQL& sql) {
   const int n = ExecSQL(sql, {"DELETE FROM VENDEDOR WHERE vendedor_ = :vendedor_"}, {{"vendedor_", Vendedor}});
-  Nuevo = Modificado = Cargado = 0;
+  MarcarEliminado();
   return n;
 }
 

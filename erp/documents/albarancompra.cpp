@@ -197,8 +197,7 @@ int TAlbaranCompra::Cargar(TIBQuery& query) {
   }
   CargarLineas(query);
   query.Close();
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarGuardado();
   return filas;
 }
 
@@ -293,8 +292,7 @@ int TAlbaranCompra::CargarCabecera(TIBQuery& query) {
     PORRETENCION = query.FieldByName("PORRETENCION").AsFloat();
   }
   query.Close();
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarGuardado();
   return filas;
 }
 
@@ -504,8 +502,7 @@ int TAlbaranCompra::InsertarConComprobacion(TIBSQL& sql, bool comprobar) {
         const int escritas = GrabarCabecera(sql, true);
         InsertarLineas(sql);
         if (Tipo == 10) RegrabarAnticipos(sql);
-        Nuevo = 0;
-        Modificado = 0;
+        MarcarGuardado();
         return escritas;
       },
       [&](const std::string& mensaje) {
@@ -528,8 +525,7 @@ bool TAlbaranCompra::AnticipoAdmitido() {
 
 int TAlbaranCompra::Actualizar(TIBSQL& sql) {
   if (!AnticipoAdmitido()) return 0;
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarGuardado();
   TIBQuery consulta(sql.Database(), sql.Transaction());
   return GrabarDocumentoAlmacen([&] { Comprobar(consulta, true); },
                                 [&] {
@@ -543,8 +539,7 @@ int TAlbaranCompra::Actualizar(TIBSQL& sql) {
 }
 
 int TAlbaranCompra::Eliminar(TIBSQL& sql) {
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarGuardado();
   EliminarReferencias(sql);
   EliminarAnticipos(sql);
   EliminarReferenciasAnticipos(sql);
@@ -679,8 +674,7 @@ void TAlbaranCompra::MoverStock(TIBSQL& sql, double signo) {
 // ---- renumbering ----
 
 int TAlbaranCompra::ActualizarNumeracion(TIBSQL& sql, int32_t serieAnterior, int32_t numeroAnterior) {
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarGuardado();
   return RenumerarAlmacen(sql, kLadoEntrada, {Tipo, GetSerie()->GetSerie(), Numero}, serieAnterior, numeroAnterior,
                           "UpdateNumeraci\xC3\xB3n - Albar\xC3\xA1n de Compra: \n\n");
 }
@@ -759,7 +753,7 @@ void TAlbaranCompra::TraspasarPosibleProveedor(TPedidoCompra& pedido, TIBQuery& 
     sonda.SetCodigo(nuevo.GetCodigo());
     if (sonda.Consultar(query) == 0 && !Recortado(nuevo.GetCodigo()).empty()) break;
     if (!PedirOtroCodigo()) {
-      pedido.SetModificado(1);
+      pedido.MarcarModificado();
       // The header taken so far stays; no line is taken.
       throw Exception(kPreguntaCodigo);
     }

@@ -317,8 +317,7 @@ int TAlbaranVenta::InsertarVenta(TIBSQL& sql, bool escrito) {
         const int filas = GrabarCabecera(sql, true);
         InsertarLineas(sql);
         if (Tipo == 10) RegrabarAnticipos(sql);
-        Nuevo = 0;
-        Modificado = 0;
+        MarcarGuardado();
         return filas;
       },
       [&](const std::string& mensaje) {
@@ -347,8 +346,7 @@ int TAlbaranVenta::Actualizar(TIBSQL& sql) {
     MessageBox(e.Message(), kTitulo);
     return 0;
   }
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarGuardado();
   TIBQuery query(sql.Database(), sql.Transaction());
   return GrabarDocumentoAlmacen([&] { Comprobar(query); },
                                 [&] {
@@ -379,8 +377,7 @@ void TAlbaranVenta::CobradoFactura(TIBSQL& sql) {
 int TAlbaranVenta::Eliminar(TIBSQL& sql) {
   if (MovimientoPuntos != 0)
     throw Exception("No se pueden eliminar documentos con movimiento de puntos de fidelizaci\xC3\xB3n");
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarGuardado();
   EliminarReferencias(sql);
   EliminarAnticipos(sql);
   const SqlParams clave = {{"TIPO_", Tipo}, {"SERIE_", Serie->GetSerie()}, {"NUMERO_", Numero}};
@@ -407,8 +404,7 @@ int TAlbaranVenta::GuardarEstadoStock(TIBSQL& sql) {
 }
 
 int TAlbaranVenta::ActualizarNumeracion(TIBSQL& sql, int32_t serieAnterior, int32_t numeroAnterior) {
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarGuardado();
   return RenumerarAlmacen(sql, kLadoSalida, {Tipo, Serie->GetSerie(), Numero}, serieAnterior, numeroAnterior,
                           "UpdateNumeraci\xC3\xB3n - Albar\xC3\xA1n de Venta: \n\n");
 }
@@ -440,8 +436,7 @@ int TAlbaranVenta::Cargar(TIBQuery& query) {
   }
   CargarLineas(query);
   query.Close();
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarGuardado();
   return n;
 }
 
@@ -565,8 +560,7 @@ int TAlbaranVenta::CargarCabecera(TIBQuery& query) {
     LeerCabeceraPropia(query);
   }
   query.Close();
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarGuardado();
   return n;
 }
 
@@ -755,7 +749,7 @@ int TAlbaranVenta::ServirLinea(TLineaAlmacen* origen, TIBQuery& query, double ca
             : 0;
   }
   if (r == 1) {
-    Modificado = 1;
+    MarcarModificado();
     TLineaAlmacen& linea = TomarLinea(*origen);
     TomarCantidadLinea(linea, cantidad);
     linea.CANT_SERVIDA = cantidad;

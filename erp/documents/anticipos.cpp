@@ -24,11 +24,20 @@ namespace {
 
 using Texto = std::vector<const char*>;
 
+// The text's lines as one, joined as the statement joins its lines.
+std::string Unido(const Texto& texto) {
+  std::string unido;
+  for (const char* linea : texto) {
+    if (!unido.empty()) unido += '\n';
+    unido += linea;
+  }
+  return unido;
+}
+
 // Closes the query or statement and sets the text's lines.
 template <class Sentencia>
 void Poner(Sentencia& s, const Texto& texto) {
-  SetSQL(s, {});
-  for (const char* linea : texto) s.SQL.Add(linea);
+  SetSQL(s, {Unido(texto)});
 }
 
 // What differs between the sides.
@@ -169,8 +178,7 @@ int CargarDe(Doc& doc, TIBQuery& query) {
 
   // Other types take no referenced advances.
   if (tipo == 9 || tipo == 10) {
-    Poner(query, lado.referenciados);
-    query.SQL.Add(tipo == 10 ? lado.usadosPorEste : lado.usosDeLosPropios);
+    SetSQL(query, {Unido(lado.referenciados), tipo == 10 ? lado.usadosPorEste : lado.usosDeLosPropios});
     if (tipo == 10)
       BindParams(query, {{"TIPO_REF", tipo}, {"SERIE_REF", serie}, {"NUMDOC_REF", numero}});
     else
@@ -210,9 +218,8 @@ void EliminarReferenciasDe(Doc& doc, TIBSQL& sql, bool guardando = false) {
 template <class Doc>
 void EliminarDe(Doc& doc, TIBSQL& sql, bool guardando = false) {
   const Lado& lado = Lado_<Doc>::De();
-  Poner(sql, lado.eliminar);
-  if (guardando) sql.SQL.Add("AND NOT " + std::string(kAnticipoAjeno));
-  sql.SQL.Add(")");
+  if (guardando) SetSQL(sql, {Unido(lado.eliminar), "AND NOT " + std::string(kAnticipoAjeno), ")"});
+  else SetSQL(sql, {Unido(lado.eliminar), ")"});
   BindParams(sql, {{"TIPO_", doc.GetTipo()}, {"SERIE_", SerieDe(doc)}, {lado.numero, doc.GetNumero()}});
   ExecSQL(sql);
   EliminarReferenciasDe(doc, sql, guardando);

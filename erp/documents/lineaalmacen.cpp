@@ -8,8 +8,9 @@
 #include "erp/documents/documento.h"
 #include "erp/documents/entradaalmacen.h"
 #include "erp/documents/salidaalmacen.h"
-#include "erp/articles/vendedor.h"
 #include "erp/articles/menutpv.h"
+#include "erp/articles/vendedor.h"
+#include "foundation/columnas.h"
 #include "platform/picture.h"
 #include "platform/stringlist.h"
 
@@ -77,27 +78,11 @@ TLineaAlmacen& TLineaAlmacen::Copiar(const TLineaAlmacen& o) {
   EsMenu = o.EsMenu;
   GetVendedor().Asignar(o.GetVendedor());
   ParteDeMenu = o.ParteDeMenu;
-  CONCEPTO = o.CONCEPTO;
-  TLineaVenta::CANTIDAD = o.TLineaVenta::CANTIDAD;
-  PRECIO = o.PRECIO;
-  BASE = o.BASE;
-  COMENTARIO = o.COMENTARIO;
-  IMPORTETOTAL = o.IMPORTETOTAL;
-  DTO = o.DTO;
-  IMPDTO = o.IMPDTO;
-  CUANTIADTO = o.CUANTIADTO;
-  HORA = o.HORA;
-  IVA = o.IVA;
-  CUANTIAIVA = o.CUANTIAIVA;
-  PorRecargo = o.PorRecargo;
-  RECARGO = o.RECARGO;
   ENOFERTA = o.ENOFERTA;
   INVITACION = o.INVITACION;
-  BULTOSLIN = o.BULTOSLIN;
   COMANDAIMPRESA = o.COMANDAIMPRESA;
   UDS_COMANDA = o.UDS_COMANDA;
   ACTCOM = o.ACTCOM;
-  NUM_LIN_ART = o.NUM_LIN_ART;
   TLineaVenta::CAJAS = o.TLineaVenta::CAJAS;
   SERIE_TICKET = o.SERIE_TICKET;
   NUM_TICKET = o.NUM_TICKET;
@@ -109,36 +94,18 @@ TLineaAlmacen& TLineaAlmacen::Copiar(const TLineaAlmacen& o) {
   LineaAnulada = o.LineaAnulada;
   ID_TERMINAL_LIN = o.ID_TERMINAL_LIN;
   OfertaAplicada = o.OfertaAplicada;
-  TFIDE_PUNTOS_CANJEADOS = o.TFIDE_PUNTOS_CANJEADOS;
   CITA_ = o.CITA_;
   ARTCARGAUTO = o.ARTCARGAUTO;
   ESTADO_ART = o.ESTADO_ART;
   CODTARIFA = o.CODTARIFA;
-  PORCOMISION = o.PORCOMISION;
   COMISION = o.COMISION;
   CODBARRAS = o.CODBARRAS;
-  // The stock-line part.
+  // The stock-line part: the row's columns, then what the row keeps apart.
+  Columnas(false).Copiar(*this, o);
   almacen_->Copiar(*o.almacen_);
-  CANT_SERVIDA = o.CANT_SERVIDA;
-  CANT_PEDIDA = o.CANT_PEDIDA;
-  CANT_COMPRADA = o.CANT_COMPRADA;
-  DTO2 = o.DTO2, IMPDTO2 = o.IMPDTO2;
-  DTO3 = o.DTO3, IMPDTO3 = o.IMPDTO3;
-  DTO4 = o.DTO4, IMPDTO4 = o.IMPDTO4;
-  PORRETENCION = o.PORRETENCION, IMPRETENCION = o.IMPRETENCION;
-  CAJAS = o.CAJAS;
-  num_lin_pedido = o.num_lin_pedido;
   indicar_sernum_alb = o.indicar_sernum_alb, indicar_num_alb = o.indicar_num_alb, indicar_ref_alb = o.indicar_ref_alb;
-  IMPORTETASAS = o.IMPORTETASAS;
-  IVA_TASAS = o.IVA_TASAS, IMPIVA_TASAS = o.IMPIVA_TASAS;
-  RECARGO_TASAS = o.RECARGO_TASAS, IMPRECARGO_TASAS = o.IMPRECARGO_TASAS;
-  descripcion_tasa = o.descripcion_tasa;
-  porcentaje_tasa = o.porcentaje_tasa, importe_tasa = o.importe_tasa;
   *imagen_ = *o.imagen_;
   Desglosada = o.Desglosada;
-  tarifa = o.tarifa;
-  RETO_TIPOPER = o.RETO_TIPOPER;
-  PERIOD_INI = o.PERIOD_INI, PERIOD_FIN = o.PERIOD_FIN;
   *textoAmpliado_ = *o.textoAmpliado_;
   if (o.tasa_) {
     if (!tasa_) tasa_ = std::make_unique<TTasa>();
@@ -146,12 +113,5 @@ TLineaAlmacen& TLineaAlmacen::Copiar(const TLineaAlmacen& o) {
   } else {
     tasa_.reset();
   }
-  SERVIDO = o.SERVIDO, PEDIDO = o.PEDIDO, COMPRADO = o.COMPRADO;
-  REF_CONTRATO_EMI = o.REF_CONTRATO_EMI, FECHA_CONTRATO_EMI = o.FECHA_CONTRATO_EMI;
-  REF_OPE_EMI = o.REF_OPE_EMI, FECHA_OPE_EMI = o.FECHA_OPE_EMI;
-  REF_CONTRATO_REC = o.REF_CONTRATO_REC, FECHA_CONTRATO_REC = o.FECHA_CONTRATO_REC;
-  REF_OPE_REC = o.REF_OPE_REC, FECHA_OPE_REC = o.FECHA_OPE_REC;
-  REF_EXPEDIENTE = o.REF_EXPEDIENTE, FECHA_EXPEDIENTE = o.FECHA_EXPEDIENTE;
-  INFO_ADICIONAL = o.INFO_ADICIONAL;
   return *this;
 }

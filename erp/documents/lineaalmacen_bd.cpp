@@ -245,7 +245,8 @@ namespace {
 using ColumnaLinea = TColumnas<TLineaAlmacen>::Columna;
 
 // The columns of a line's row in the table's order: what the loaders read
-// (kLeer) and the line writes (kGrabar). Entries without a member are bound
+// (kLeer), the line writes (kGrabar) and Copiar copies (kCopiar: every
+// member; the outgoing side's list holds them all). Entries without a member are bound
 // by EnlazarAMano; the quantity and the ordered state are read by each
 // loader by its document's rules. An incoming line adds its purchase VAT
 // code and factor; an outgoing one its redeemed points and the e-invoice data
@@ -254,7 +255,7 @@ using ColumnaLinea = TColumnas<TLineaAlmacen>::Columna;
 std::vector<ColumnaLinea> ColumnasFila(bool entrada) {
   using namespace columnas;
   using L = TLineaAlmacen;
-  constexpr unsigned V = kLeer | kGrabar;
+  constexpr unsigned V = kLeer | kGrabar | kCopiar;
   std::vector<ColumnaLinea> c{
       {"TIPO_", {}, kGrabar | kClave},
       {"SERIE_", {}, kGrabar | kClave},
@@ -263,7 +264,7 @@ std::vector<ColumnaLinea> ColumnasFila(bool entrada) {
       {"ARTICULO_", {}, kGrabar},
       {"CONCEPTO", &L::CONCEPTO, V},
       {"ALMACEN_", {}, kGrabar},
-      {"CANTIDAD", &L::CANTIDAD, kGrabar},
+      {"CANTIDAD", &L::CANTIDAD, kGrabar | kCopiar},
       {"CANT_SERVIDA", &L::CANT_SERVIDA, V},
       {"CANT_PEDIDA", &L::CANT_PEDIDA, V},
       {"CANT_COMPRADA", &L::CANT_COMPRADA, V},
@@ -289,7 +290,7 @@ std::vector<ColumnaLinea> ColumnasFila(bool entrada) {
       {"IMPORTETOTAL", &L::IMPORTETOTAL, V},
       {"HORA", &L::HORA, V | kHora | kNulo},
       {"SERVIDO", &L::SERVIDO, V},
-      {"PEDIDO", &L::PEDIDO, kGrabar},
+      {"PEDIDO", &L::PEDIDO, kGrabar | kCopiar},
       {"COMPRADO", &L::COMPRADO, V},
       {"COMENTARIO", &L::COMENTARIO, V},
       {"IMPORTETASAS", &L::IMPORTETASAS, V},
@@ -312,7 +313,7 @@ std::vector<ColumnaLinea> ColumnasFila(bool entrada) {
     c.push_back({"FACTORC", {}, kGrabar});
     return c;
   }
-  constexpr unsigned F = kLeer | kUnida;
+  constexpr unsigned F = kLeer | kUnida | kCopiar;
   c.insert(c.end(), {{"TFIDE_PUNTOS_CANJEADOS", &L::TFIDE_PUNTOS_CANJEADOS, V},
                      {"INFO_ADICIONAL", &L::INFO_ADICIONAL, F},
                      {"REF_CONTRATO_EMI", &L::REF_CONTRATO_EMI, F},

@@ -67,8 +67,7 @@ int TPedidoCliente::Insertar(TIBSQL& sql) {
   Servido = GetEstadoServido();
   COMPRADO = GetEstadoCompra();
   const int r = GrabarPedido(sql, ESTADOPEDIDO);
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarGuardado();
   Avisar();
   return r;
 }
@@ -87,8 +86,7 @@ int TPedidoCliente::Actualizar(TIBSQL& sql) {
 }
 
 int TPedidoCliente::Eliminar(TIBSQL& sql) {
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarGuardado();
   EliminarReferencias(sql);
   EliminarAnticipos(sql);
   EliminarReferenciasAnticipos(sql);

@@ -78,8 +78,7 @@ int TPedidoCompra::InsertarConComprobacion(TIBSQL& sql, bool comprobar) {
     MostrarFallo("Save", e.Message());
     throw;
   }
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarGuardado();
   if (OnCambio) OnCambio(*this);
   return filas;
 }

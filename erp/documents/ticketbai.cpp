@@ -93,9 +93,7 @@ int TTicketBai::Insertar(TIBSQL& sql) {
   const int filas = sql.RowsAffected();
   Id = sql.FieldByName("TICKETBAI_ID").AsInteger();
   sql.Close();
-  Nuevo = 0;
-  Modificado = 0;
-  Cargado = 0;
+  MarcarEliminado();
   return filas;
 }
 

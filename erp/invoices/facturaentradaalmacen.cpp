@@ -327,15 +327,13 @@ int TFacturaEntradaAlmacen::Insertar(TIBSQL& sql) {
   const int filas = ExecSQL(sql);
   MarcarAlbaranesFacturados(sql);
   InsertarVencimientos(sql);
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarGuardado();
   if (OnCambio) OnCambio(*this);
   return filas;
 }
 
 int TFacturaEntradaAlmacen::Actualizar(TIBSQL& sql) {
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarGuardado();
   // PAGADO follows the flag only while no due date or advance decides it.
   static const std::string sinPagado = Columnas().TextoCambio("FACTURACOMPRA");
   static const std::string conPagado = [] {
@@ -400,8 +398,7 @@ int TFacturaEntradaAlmacen::Eliminar(TIBSQL& sql) {
     albaran->SetFechaFactura(0);
     if (albaran->OnCambio) albaran->OnCambio(*albaran);
   }
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarGuardado();
   EliminarLineas(sql);
   EliminarVencimientos(sql);
   EliminarReferenciasAnticipos(sql);
@@ -428,8 +425,7 @@ int TFacturaEntradaAlmacen::Cargar(TIBQuery& query) {
   CargarLineas(query);
   CargarVencimientos(query);
   query.Close();
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarGuardado();
   return filas;
 }
 

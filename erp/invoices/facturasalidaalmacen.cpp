@@ -213,15 +213,13 @@ int TFacturaSalidaAlmacen::Insertar(TIBSQL& sql) {
   MarcarAlbaranesFacturados(sql);
   InsertarVencimientos(sql, true);
   GuardarDatosFace(sql);
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarGuardado();
   if (OnCambio) OnCambio(*this);
   return filas;
 }
 
 int TFacturaSalidaAlmacen::Actualizar(TIBSQL& sql) {
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarGuardado();
   const int filas = GrabarCabecera(sql, false);
   ExigirCabecera(filas, GetDescripcion());
   if (vencimientos_.empty() && ANTICIPOTOTAL == 0)
@@ -272,8 +270,7 @@ int TFacturaSalidaAlmacen::Eliminar(TIBSQL& sql) {
     a->SetFechaFactura(0);
     if (a->OnCambio) a->OnCambio(*a);
   }
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarGuardado();
   EliminarVencimientos(sql);
   EliminarReferenciasAnticipos(sql);
   // The notes kept go back to uninvoiced, and the FACe header goes with the

@@ -74,8 +74,7 @@ int TFacturaSalidaAlmacen::Cargar(TIBQuery& query) {
   CargarLineas(query);
   CargarVencimientos(query);
   query.Close();
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarGuardado();
   return filas;
 }
 

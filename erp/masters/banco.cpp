@@ -57,9 +57,7 @@ const TColumnas<TBanco>& TBanco::Columnas() {
 
 void TBanco::Limpiar() {
   LimpiarCuentas();
-  Nuevo = 1;
-  Modificado = 0;
-  Cargado = 0;
+  MarcarNuevo();
   Columnas().Limpiar(*this);
   provincia_.Limpiar();
   pais_.Limpiar();
@@ -73,9 +71,7 @@ void TBanco::CargarDeDataSet(TDataSet& ds) {
     provincia_.GetPais().SetCodigo(codigo);
     pais_.SetCodigo(codigo);
   }
-  Cargado = 1;
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarLeido();
 }
 
 int TBanco::Consultar(TIBQuery& query) {
@@ -91,8 +87,7 @@ int TBanco::Consultar(TIBQuery& query) {
     CargarCuentas(query, false);
     provincia_.Consultar(query);
     pais_.Consultar(query);
-    Nuevo = 0;
-    Modificado = 0;
+    MarcarGuardado();
   }
   query.Close();
   return filas;
@@ -112,8 +107,7 @@ int TBanco::Guardar(TIBSQL& sql, bool alta) {
   BindRow(sql);
   const int filas = ExecSQL(sql);
   GuardarCuentas(sql);
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarGuardado();
   Cargado = alta ? 0 : 1;
   return filas;
 }
@@ -121,9 +115,7 @@ int TBanco::Guardar(TIBSQL& sql, bool alta) {
 int TBanco::Eliminar(TIBSQL& sql) {
   const int filas = ExecSQL(sql, {"DELETE FROM BANCO WHERE entidad=:entidad_ AND sucursal=:sucursal_"},
                             {{"entidad_", entidad_}, {"sucursal_", sucursal_}});
-  Nuevo = 0;
-  Modificado = 0;
-  Cargado = 0;
+  MarcarEliminado();
   return filas;
 }
 
@@ -173,9 +165,7 @@ void TBanco::GuardarCuentas(TIBSQL& sql) {
 int TBanco::ActualizarBic(TIBSQL& sql) {
   const int filas = ExecSQL(sql, {"UPDATE BANCO SET BIC=:BIC WHERE ENTIDAD=:ENTIDAD AND SUCURSAL=:SUCURSAL"},
                             {{"BIC", bic_}, {"ENTIDAD", entidad_}, {"SUCURSAL", sucursal_}});
-  Cargado = 1;
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarLeido();
   return filas;
 }
 

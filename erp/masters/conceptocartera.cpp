@@ -40,9 +40,7 @@ void TConceptoCartera::CargarDeDataSet(TDataSet& ds) {
   std::string partida;
   if (ReadIfPresent(ds, "partida", partida)) partida_ = partida.empty() ? '\0' : partida[0];
   ReadIfPresent(ds, "contrapartida", contrapartida_);
-  Cargado = 1;
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarLeido();
 }
 
 int TConceptoCartera::Insertar(TIBSQL& sql) {
@@ -54,8 +52,7 @@ int TConceptoCartera::Insertar(TIBSQL& sql) {
                              {"DESCRIPCION", descripcion_},
                              SqlLetter("PARTIDA", partida_),
                              {"CONTRAPARTIDA", contrapartida_}});
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarGuardado();
   return filas;
 }
 
@@ -68,16 +65,14 @@ int TConceptoCartera::Actualizar(TIBSQL& sql) {
                              {"CONTRAPARTIDA", contrapartida_},
                              {"CONCEPTO_", concepto_},
                              {"TIPO_", Tipo()}});
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarGuardado();
   return filas;
 }
 
 int TConceptoCartera::Eliminar(TIBSQL& sql) {
   const int filas = ExecSQL(sql, {"DELETE FROM CONCEPTOCARTERA WHERE concepto_ = :concepto_ AND tipo_=:tipo_"},
                             {{"concepto_", concepto_}, {"tipo_", Tipo()}});
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarGuardado();
   return filas;
 }
 

@@ -13,9 +13,7 @@ TCuentaBancaria::TCuentaBancaria() {
 TCuentaBancaria::~TCuentaBancaria() = default;
 
 void TCuentaBancaria::Limpiar() {
-  Nuevo = 1;
-  Modificado = 0;
-  Cargado = 0;
+  MarcarNuevo();
   cuenta_ = 0;
   dc_ = 0;
   ctaContable_.clear();
@@ -29,9 +27,7 @@ void TCuentaBancaria::CargarDeDataSet(TDataSet& ds) {
   if (!ReadIfPresent(ds, "ctacontable1", ctaContable_)) ReadIfPresent(ds, "ctacontable", ctaContable_);
   ReadYesNoIfPresent(ds, "Propia", propia_);
   ReadIfPresent(ds, "IBAN", iban_);
-  Cargado = 1;
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarLeido();
 }
 
 const TBanco& TCuentaBancaria::Banco(const char* operacion) const {
@@ -55,8 +51,7 @@ int TCuentaBancaria::Consultar(TIBQuery& query) {
     query.First();
     CargarDeDataSet(query);
     filas = query.RecordCount();
-    Nuevo = 0;
-    Modificado = 0;
+    MarcarGuardado();
   }
   query.Close();
   return filas;
@@ -68,9 +63,7 @@ int TCuentaBancaria::Insertar(TIBSQL& sql) {
   BindKey(sql, "Insertar");
   BindParams(sql, {{"DC", dc_}, {"CTACONTABLE", ctaContable_}, {"PROPIA", YesNo(propia_)}, {"IBAN", iban_}});
   const int filas = ExecSQL(sql);
-  Nuevo = 0;
-  Modificado = 0;
-  Cargado = 0;
+  MarcarEliminado();
   return filas;
 }
 
@@ -80,9 +73,7 @@ int TCuentaBancaria::Actualizar(TIBSQL& sql) {
   BindKey(sql, "Actualizar");
   BindParams(sql, {{"DC", dc_}, {"CTACONTABLE", ctaContable_}, {"PROPIA", YesNo(propia_)}, {"IBAN", iban_}});
   const int filas = ExecSQL(sql);
-  Cargado = 1;
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarLeido();
   return filas;
 }
 
@@ -90,9 +81,7 @@ int TCuentaBancaria::Eliminar(TIBSQL& sql) {
   SetSQL(sql, {"DELETE FROM CUENTABANCARIA WHERE ENTIDAD=:ENTIDAD AND SUCURSAL=:SUCURSAL AND CUENTA_=:CUENTA_"});
   BindKey(sql, "Eliminar");
   const int filas = ExecSQL(sql);
-  Nuevo = 0;
-  Modificado = 0;
-  Cargado = 0;
+  MarcarEliminado();
   return filas;
 }
 
@@ -102,9 +91,7 @@ int TCuentaBancaria::ActualizarIban(TIBSQL& sql) {
   BindKey(sql, "ActualizarIban");
   BindParams(sql, {{"IBAN", iban_}, {"DC", dc_}});
   const int filas = ExecSQL(sql);
-  Cargado = 1;
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarLeido();
   return filas;
 }
 

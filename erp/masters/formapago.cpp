@@ -99,9 +99,7 @@ void TFormaPago::Limpiar() {
   bancoPago_->Limpiar();
   cuentaCobro_->Limpiar();
   bancoCobro_->Limpiar();
-  Nuevo = 1;
-  Modificado = 0;
-  Cargado = 0;
+  MarcarNuevo();
 }
 
 void TFormaPago::CargarDeDataSet(TDataSet& ds) {
@@ -115,9 +113,7 @@ void TFormaPago::CargarDeDataSet(TDataSet& ds) {
   int32_t tpv = 0;
   if (ReadIfPresent(ds, "TPV", tpv)) tpv_ = tpv != 0;
   if (tpv_) nVencimientos_ = 0;
-  Cargado = 1;
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarLeido();
 }
 
 void TFormaPago::BindRow(TIBSQL& sql) const {
@@ -151,8 +147,7 @@ int TFormaPago::Guardar(TIBSQL& sql, bool alta) {
   Columnas().Preparar(sql, "FORMAPAGO", *this, alta);
   BindRow(sql);
   const int filas = ExecSQL(sql);
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarGuardado();
   Cargado = alta ? 0 : 1;
   return filas;
 }

@@ -82,9 +82,7 @@ void TCaja::Limpiar() {
   Totales[OtrasFP] = 0;
   for (TotalOrigen t : {OtrasFPTickets, OtrasFPFacturas, OtrasFPIngresos}) TotalesOrigen[t] = 0;
   for (auto& i : importes_) i->Limpiar();
-  Nuevo = 1;
-  Modificado = 0;
-  Cargado = 0;
+  MarcarNuevo();
 }
 
 void TCaja::CargarDeDataSet(TDataSet& ds) {
@@ -92,9 +90,7 @@ void TCaja::CargarDeDataSet(TDataSet& ds) {
   almacen_->SetCodigo(ds.FieldByName("ALMACEN_").AsString());
   serie_->SetSerie(ds.FieldByName("SERIE_").AsInteger());
   Activo = ds.FieldByName("ACTIVO").AsInteger() > 0;
-  Cargado = 1;
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarLeido();
 }
 
 void TCaja::EnlazarPropios(TIBSQL& sql) const {
@@ -107,9 +103,7 @@ int TCaja::Insertar(TIBSQL& sql) {
   Columnas().Preparar(sql, "CAJA", *this, true);
   EnlazarPropios(sql);
   const int filas = ExecSQL(sql);
-  Nuevo = 0;
-  Modificado = 0;
-  Cargado = 0;
+  MarcarEliminado();
   return filas;
 }
 
@@ -117,9 +111,7 @@ int TCaja::Actualizar(TIBSQL& sql) {
   Columnas().Preparar(sql, "CAJA", *this, false);
   EnlazarPropios(sql);
   const int filas = ExecSQL(sql);
-  Cargado = 1;
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarLeido();
   return filas;
 }
 

@@ -64,9 +64,7 @@ void TCita::Limpiar() {
   vendedor_->Limpiar();
   LiberarServicios();
   estado_->Limpiar();
-  Nuevo = 1;
-  Modificado = 0;
-  Cargado = 0;
+  MarcarNuevo();
 }
 
 Variant TCita::SiguienteCodigoLibre(TIBQuery& query) {
@@ -80,9 +78,7 @@ void TCita::CargarDeDataSet(TDataSet& ds) {
   vendedor_->SetVendedor(ds.FieldByName("VENDEDOR_").AsString());
   estado_->SetEstado(ds.FieldByName("ESTADO_").AsInteger());
   if (TField* color = ds.FindField("COLORESTADO"); color && estado_->Estado != 0) estado_->SetColor(color->AsInteger());
-  Cargado = 1;
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarLeido();
 }
 
 void TCita::PrepararFila(TIBSQL& sql, bool alta) const {
@@ -99,7 +95,7 @@ int TCita::Insertar(TIBSQL& sql) {
   PrepararFila(sql, true);
   const int filas = ExecSQL(sql);
   InsertarServicios(sql);
-  Nuevo = Modificado = Cargado = 0;
+  MarcarEliminado();
   return filas;
 }
 
@@ -113,7 +109,7 @@ int TCita::Consultar(TIBQuery& query) {
 int TCita::Eliminar(TIBSQL& sql) {
   EliminarServicios(sql);
   const int filas = ExecSQL(sql, {"DELETE FROM CITA WHERE CITA_ = :CITA_"}, {{"CITA_", Codigo}});
-  Nuevo = Modificado = Cargado = 0;
+  MarcarEliminado();
   return filas;
 }
 
@@ -125,8 +121,7 @@ int TCita::Actualizar(TIBSQL& sql) {
     EliminarServicios(sql);
     InsertarServicios(sql);
   }
-  Cargado = 1;
-  Nuevo = Modificado = 0;
+  MarcarLeido();
   return filas;
 }
 

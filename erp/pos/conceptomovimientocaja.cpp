@@ -22,9 +22,7 @@ void TConceptoMovimientoCaja::Limpiar() {
   TipoMovimiento = 0;
   Descripcion.clear();
   CtaContable.clear();
-  Nuevo = 1;
-  Modificado = 0;
-  Cargado = 0;
+  MarcarNuevo();
 }
 
 Variant TConceptoMovimientoCaja::SiguienteCodigoLibre(TIBQuery& query) {
@@ -38,9 +36,7 @@ void TConceptoMovimientoCaja::CargarDeDataSet(TDataSet& ds) {
   TipoMovimiento = ds.FieldByName("TipoMovimiento").AsInteger();
   Descripcion = ds.FieldByName("DescripcionConcepto").AsString();
   CtaContable = ds.FieldByName("CTACONTABLE").AsString();
-  Cargado = 1;
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarLeido();
 }
 
 // The insert and the update bind the same four values.
@@ -56,9 +52,7 @@ int TConceptoMovimientoCaja::Insertar(TIBSQL& sql) {
   const int filas = Escribir(sql,
                              "INSERT INTO CONCEPTOMOVIMIENTOCAJA (CONCEPTO_, TIPOMOVIMIENTO, DESCRIPCIONCONCEPTO, "
                              "CTACONTABLE) VALUES (:CONCEPTO_, :TIPOMOVIMIENTO, :DESCRIPCION, :CTACONTABLE)");
-  Nuevo = 0;
-  Modificado = 0;
-  Cargado = 0;
+  MarcarEliminado();
   return filas;
 }
 
@@ -73,9 +67,7 @@ int TConceptoMovimientoCaja::Consultar(TIBQuery& query) {
 int TConceptoMovimientoCaja::Eliminar(TIBSQL& sql) {
   const int filas =
       ExecSQL(sql, {"DELETE FROM CONCEPTOMOVIMIENTOCAJA WHERE CONCEPTO_ = :CONCEPTO_"}, {{"CONCEPTO_", Concepto}});
-  Nuevo = 0;
-  Modificado = 0;
-  Cargado = 0;
+  MarcarEliminado();
   return filas;
 }
 
@@ -83,9 +75,7 @@ int TConceptoMovimientoCaja::Actualizar(TIBSQL& sql) {
   const int filas = Escribir(sql,
                              "UPDATE CONCEPTOMOVIMIENTOCAJA SET TIPOMOVIMIENTO=:TIPOMOVIMIENTO, "
                              "DESCRIPCIONCONCEPTO=:DESCRIPCION, CTACONTABLE=:CTACONTABLE WHERE CONCEPTO_=:CONCEPTO_");
-  Cargado = 1;
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarLeido();
   return filas;
 }
 

@@ -30,31 +30,16 @@ TEstadoCita::TEstadoCita() {
 
 TEstadoCita::~TEstadoCita() = default;
 
-void TEstadoCita::Limpiar() {
-  Columnas().Limpiar(*this);
-  Nuevo = 1;
-  Modificado = 0;
-  Cargado = 0;
-}
+const TColumnasBase* TEstadoCita::TablaColumnas() const { return &Columnas(); }
 
 Variant TEstadoCita::SiguienteCodigoLibre(TIBQuery& query) {
   return Variant(FirstFreeNumber(query, {"SELECT ESTADO_ FROM ESTADOCITA WHERE ESTADO_ >= 1 ORDER BY ESTADO_ ASC"}, {},
                                  kUltimoEstado));
 }
 
-void TEstadoCita::CargarDeDataSet(TDataSet& ds) {
-  Columnas().Leer(ds, *this);
-  Cargado = 1;
-  Nuevo = 0;
-  Modificado = 0;
-}
-
 int TEstadoCita::Insertar(TIBSQL& sql) {
-  static const std::string texto = Columnas().TextoAlta("ESTADOCITA");
-  SetSQL(sql, {texto});
-  Columnas().Enlazar(sql, *this, true);
-  const int filas = ExecSQL(sql);
-  Nuevo = Modificado = Cargado = 0;
+  const int filas = GrabarColumnas(sql, true);
+  MarcarEliminado();
   return filas;
 }
 
@@ -65,17 +50,13 @@ int TEstadoCita::Consultar(TIBQuery& query) {
 
 int TEstadoCita::Eliminar(TIBSQL& sql) {
   const int filas = ExecSQL(sql, {"DELETE FROM ESTADOCITA WHERE ESTADO_ = :ESTADO_"}, {{"ESTADO_", Estado}});
-  Nuevo = Modificado = Cargado = 0;
+  MarcarEliminado();
   return filas;
 }
 
 int TEstadoCita::Actualizar(TIBSQL& sql) {
-  static const std::string texto = Columnas().TextoCambio("ESTADOCITA");
-  SetSQL(sql, {texto});
-  Columnas().Enlazar(sql, *this, false);
-  const int filas = ExecSQL(sql);
-  Cargado = 1;
-  Nuevo = Modificado = 0;
+  const int filas = GrabarColumnas(sql, false);
+  MarcarLeido();
   return filas;
 }
 

@@ -20,12 +20,11 @@ class TEstadoCita : public TObjetoGestion {
   TEstadoCita();
   ~TEstadoCita() override;
 
-  // Texts empty, colour and code 0, new.
-  void Limpiar() override;
   // The first state number from 1 not in use (up to 99999999).
   Variant SiguienteCodigoLibre(TIBQuery& query) override;
-  // ESTADO_, NOMBRE, DESCRIPCION and COLOR (a row without one raises).
-  void CargarDeDataSet(TDataSet& ds) override;
+  // Limpiar: texts empty, colour and code 0, new. CargarDeDataSet: ESTADO_,
+  // NOMBRE, DESCRIPCION and COLOR (a row without one raises). Both the
+  // base's, from the column table.
   int Insertar(TIBSQL& sql) override;
   // The row of the code; returns the rows found (0 leaves the state as it was).
   int Consultar(TIBQuery& query) override;
@@ -44,6 +43,7 @@ class TEstadoCita : public TObjetoGestion {
   int32_t Estado = 0;  // 0 = no state
 
  protected:
+  const TColumnasBase* TablaColumnas() const override;
   void TomarClave(TDataSet& ds) override;
 
  private:

@@ -72,9 +72,7 @@ void TLocalizador::Limpiar() {
   Vaciar();
   visible_ = true;
   salon_ = nullptr;
-  Nuevo = 1;
-  Modificado = 0;
-  Cargado = 0;
+  MarcarNuevo();
 }
 
 void TLocalizador::VaciarParaVenta() {
@@ -132,9 +130,7 @@ void TLocalizador::CargarDeDataSet(TDataSet& ds) {
     ReadIfPresent(ds, "NOMBRESALON", salon_->Nombre);
     ReadIfPresent(ds, "IMAGENSALON", salon_->CodImagen);
   }
-  Nuevo = 0;
-  Modificado = 0;
-  Cargado = 1;
+  MarcarLeido();
 }
 
 bool TLocalizador::Existe(TIBQuery& query) {
@@ -159,9 +155,7 @@ int TLocalizador::Insertar(TIBSQL& sql) {
   Preparar(sql, true);
   BindParams(sql, {{"LOCALIZADOR_", UpperCase(codigo_)}});
   const int filas = ExecSQL(sql);
-  Nuevo = 0;
-  Modificado = 0;
-  Cargado = 0;
+  MarcarEliminado();
   return filas;
 }
 
@@ -180,18 +174,14 @@ int TLocalizador::Consultar(TIBQuery& query) {
 int TLocalizador::Eliminar(TIBSQL& sql) {
   const int filas =
       ExecSQL(sql, {"DELETE FROM LOCALIZADOR WHERE localizador_ = :localizador_"}, {{"localizador_", codigo_}});
-  Nuevo = 0;
-  Modificado = 0;
-  Cargado = 1;
+  MarcarLeido();
   return filas;
 }
 
 int TLocalizador::Actualizar(TIBSQL& sql) {
   Preparar(sql, false);
   const int filas = ExecSQL(sql);
-  Nuevo = 0;
-  Modificado = 0;
-  Cargado = 1;
+  MarcarLeido();
   return filas;
 }
 

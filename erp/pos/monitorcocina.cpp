@@ -89,9 +89,7 @@ void TMonitorCocina::CargarDeDataSet(TDataSet& ds) {
   LeerFuente(ds, kCabecera, FuenteCabecera);
   LeerFuente(ds, kContenido, FuenteContenido);
   Salon = ds.FieldByName("SALON_").AsInteger();
-  Nuevo = 0;
-  Modificado = 0;
-  Cargado = 1;
+  MarcarLeido();
 }
 
 int TMonitorCocina::Grabar(TIBSQL& sql, const std::string& texto) {
@@ -106,15 +104,14 @@ int TMonitorCocina::Grabar(TIBSQL& sql, const std::string& texto) {
 int TMonitorCocina::Insertar(TIBSQL& sql) {
   static const std::string texto = Columnas().TextoAlta("MONITORCOCINA");
   const int filas = Grabar(sql, texto);
-  Nuevo = Modificado = Cargado = 0;
+  MarcarEliminado();
   return filas;
 }
 
 int TMonitorCocina::Actualizar(TIBSQL& sql) {
   static const std::string texto = Columnas().TextoCambio("MONITORCOCINA");
   const int filas = Grabar(sql, texto);
-  Nuevo = Modificado = 0;
-  Cargado = 1;
+  MarcarLeido();
   return filas;
 }
 

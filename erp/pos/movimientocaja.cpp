@@ -182,9 +182,7 @@ int TMovimientoCaja::Insertar(TIBSQL& sql) {
   const int filas = ExecSQL(sql);
   InsertarMovimientosCartera(sql);
   InsertarFormasPago(sql);
-  Nuevo = 0;
-  Modificado = 0;
-  Cargado = 0;
+  MarcarEliminado();
   return filas;
 }
 
@@ -197,9 +195,7 @@ int TMovimientoCaja::Actualizar(TIBSQL& sql) {
     EliminarFormasPago(sql);
     InsertarFormasPago(sql);
   }
-  Cargado = 1;
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarLeido();
   return filas;
 }
 
@@ -231,9 +227,7 @@ int TMovimientoCaja::Eliminar(TIBSQL& sql) {
   EliminarFormasPago(sql);
   const int filas = ExecSQL(sql, {"DELETE FROM MOVIMIENTOCAJA WHERE SERIE_=:SERIE_ AND MOVIMIENTO_=:MOVIMIENTO_"},
                             {{"SERIE_", serie}, {"MOVIMIENTO_", Numero}});
-  Nuevo = 0;
-  Modificado = 0;
-  Cargado = 0;
+  MarcarEliminado();
   return filas;
 }
 

@@ -29,9 +29,7 @@ TCartera::~TCartera() { LiberarMovimientos(); }
 
 void TCartera::Limpiar() {
   LiberarMovimientos();
-  Nuevo = 0;
-  Modificado = 0;
-  Cargado = 0;
+  MarcarEliminado();
 }
 
 void TCartera::LiberarMovimientos() {

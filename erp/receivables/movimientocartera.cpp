@@ -120,8 +120,7 @@ int TMovimientoCartera::Insertar(TIBSQL& sql) {
                    MovimientoCaja ? SqlParam("MOVIMIENTOCAJA_", movimientoCaja) : SqlParam("MOVIMIENTOCAJA_", SqlNull),
                    EnteroONull("REMESA_", Remesa)});
   const int filas = ExecSQL(sql);
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarGuardado();
   return filas;
 }
 
@@ -155,8 +154,7 @@ int TMovimientoCartera::Actualizar(TIBSQL& sql) {
        EnteroONull("REMESA_", Remesa),
        {"VENCIMIENTO_", v.GetVencimiento()},
        {"NUMERO", int32_t(Numero)}});
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarGuardado();
   return filas;
 }
 
@@ -172,8 +170,7 @@ int TMovimientoCartera::Consultar(TIBQuery& query) {
   const int filas = query.RecordCount();
   if (filas > 0) {
     CargarDeDataSet(query);
-    Nuevo = 0;
-    Modificado = 0;
+    MarcarGuardado();
   }
   query.Close();
   return filas;
@@ -211,8 +208,7 @@ void TMovimientoCartera::CargarDeDataSet(TDataSet& ds) {
   if (!vendedor.IsNull()) GetVendedor().SetVendedor(vendedor.AsString());
   TField* remesa = ds.FindField("REMESA_");
   Remesa = remesa && !remesa->IsNull() ? remesa->AsInteger() : 0;
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarGuardado();
 }
 
 int TMovimientoCartera::Eliminar(TIBSQL& sql) {
@@ -242,8 +238,7 @@ int TMovimientoCartera::Eliminar(TIBSQL& sql) {
   }
   const int filas = ExecSQL(sql, {"DELETE FROM MOVIMIENTOCARTERA WHERE vencimiento_ = :vencimiento_ AND numero=:numero"},
                             {{"vencimiento_", VencimientoDe(*this).GetVencimiento()}, {"numero", int32_t(Numero)}});
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarGuardado();
   return filas;
 }
 
@@ -261,8 +256,7 @@ void TMovimientoCartera::Limpiar() {
   NumRef = 0;
   Subtipo = '\0';
   Remesa = 0;
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarGuardado();
 }
 
 int32_t TMovimientoCartera::SiguienteNumeroLibre(TIBQuery& query) {

@@ -105,8 +105,7 @@ int TVencimiento::Insertar(TIBSQL& sql) {
   Movimientos.push_back(std::move(inicial));
   m.Insertar(sql);
 
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarGuardado();
   return filas;
 }
 
@@ -130,8 +129,7 @@ int TVencimiento::Actualizar(TIBSQL& sql) {
        {"DEVUELTO", YesNo(Devuelto)},
        vendedor.empty() ? SqlParam("VENDEDOR_", SqlNull) : SqlParam("VENDEDOR_", vendedor),
        {"VENCIMIENTO_", Vencimiento}});
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarGuardado();
   return filas;
 }
 
@@ -148,8 +146,7 @@ int TVencimiento::Eliminar(TIBSQL& sql) {
   }
   const int filas =
       ExecSQL(sql, {"DELETE FROM VENCIMIENTO WHERE VENCIMIENTO_=:VENCIMIENTO_"}, {{"VENCIMIENTO_", Vencimiento}});
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarGuardado();
   return filas;
 }
 
@@ -175,8 +172,7 @@ void TVencimiento::CargarDeDataSet(TDataSet& ds) {
   if (vendedor && !vendedor->IsNull()) GetVendedor().SetVendedor(vendedor->AsString());
   std::string cid;
   if (ReadIfPresent(ds, "CID", cid)) CID = cid;
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarGuardado();
 }
 
 int32_t TVencimiento::LimpiarMovimientos() {

@@ -49,8 +49,7 @@ int InsertarFilaFactura(TVencimiento& v, TIBSQL& sql, std::string_view insert, c
   BindFactura(sql, factura);
   BindParams(sql, otros);
   const int filas = ExecSQL(sql);
-  v.SetNuevo(0);
-  v.SetModificado(0);
+  v.MarcarGuardado();
   return filas;
 }
 
@@ -64,8 +63,7 @@ int ConsultarVencimiento(TVencimiento& v, TIBQuery& query, SqlLines lineas, F re
   if (filas > 0) {
     v.CargarDeDataSet(query);
     resto(query);
-    v.SetNuevo(0);
-    v.SetModificado(0);
+    v.MarcarGuardado();
   }
   query.Close();
   return filas;
@@ -96,8 +94,7 @@ int32_t NumeroLibreDeFactura(TIBQuery& query, const TDocumento* factura, std::st
 // clears the flags and returns the rows updated.
 int GuardarLetra(TVencimiento& v, TIBSQL& sql, std::string_view update, const char* columna, const char& letra) {
   const int filas = ExecSQL(sql, {update}, {SqlLetter(columna, letra), {"VENCIMIENTO_", v.Vencimiento}});
-  v.SetNuevo(0);
-  v.SetModificado(0);
+  v.MarcarGuardado();
   return filas;
 }
 
@@ -378,8 +375,7 @@ int TVencimientoTPV::Insertar(TIBSQL& sql) {
                    {"VENCIMIENTO_", Vencimiento},
                    SqlLetter("COBRADO", Cobrado)});
   const int filas = ExecSQL(sql);
-  Nuevo = 0;
-  Modificado = 0;
+  MarcarGuardado();
   return filas;
 }
 

@@ -42,8 +42,7 @@ int InsertarFilaAnticipo(TIBSQL& sql, TVencimiento& v, const TDocumento* titular
   else
     BindParams(sql, {{"SERIE_", SqlNull}, {columnaNumero, SqlNull}, {"TIPO_", SqlNull}});
   const int filas = ExecSQL(sql);
-  v.SetNuevo(0);
-  v.SetModificado(0);
+  v.MarcarGuardado();
   return filas;
 }
 
@@ -85,8 +84,7 @@ int CargarAnticipo(Anticipo& a, TIBQuery& query, const char* columnaNumero, Terc
   }
   terceros(documento, query.FieldByName("NOMBRE").AsString(), query.FieldByName("CTACONANTICIPOS").AsString());
   const int filas = query.RecordCount();
-  a.SetNuevo(0);
-  a.SetModificado(0);
+  a.MarcarGuardado();
   query.Close();
   return filas;
 }

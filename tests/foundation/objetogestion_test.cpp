@@ -1,12 +1,15 @@
 // Business-object base: next free code, generic look-up / existence / delete
-// with bound keys, failure reporting and navigation.
+// with bound keys, failure reporting, navigation, and the defaults a class
+// gets from its column table.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "foundation/columnas.h"
 #include "foundation/conexionbd.h"
 #include "foundation/objetogestion.h"
 #include "platform/notifier.h"
@@ -42,13 +45,41 @@ class TPrueba : public TObjetoGestion {
   std::string nombre;
 };
 
+// An entity written only with its column table: every default is the base's.
+class TConTabla : public TObjetoGestion {
+ public:
+  TConTabla() {
+    Tabla = "TCOL";
+    CampoClave = "ID_";
+    CodigoNumerico = 1;
+    NombreEntidad = "Con tabla";
+  }
+  Variant GetClave() const override { return Variant(id); }
+  void SetClave(const Variant& v) override { id = v.IsEmpty() ? 0 : v.AsInteger(); }
+  using TObjetoGestion::CopiarColumnas;
+
+  int32_t id = 0;
+  std::string nombre;
+  uint8_t activo = 0;
+
+ protected:
+  const TColumnasBase* TablaColumnas() const override {
+    using namespace columnas;
+    static const TColumnas<TConTabla> columnas{{"ID_", &TConTabla::id, kFila | kClave},
+                                               {"NOMBRE", &TConTabla::nombre, kFila, "sin nombre"},
+                                               {"ACTIVO", &TConTabla::activo, kFila, 1.0}};
+    return &columnas;
+  }
+};
+
 class FoundationObjetoGestion : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     db_ = new TestDb();
     db_->db.ExecuteScript(
         "CREATE TABLE TXT (CODIGO_ VARCHAR(20) NOT NULL PRIMARY KEY, NOMBRE VARCHAR(40));\n"
-        "CREATE TABLE TNUM (ID_ INTEGER NOT NULL PRIMARY KEY, NOMBRE VARCHAR(40));\n");
+        "CREATE TABLE TNUM (ID_ INTEGER NOT NULL PRIMARY KEY, NOMBRE VARCHAR(40));\n"
+        "CREATE TABLE TCOL (ID_ INTEGER NOT NULL PRIMARY KEY, NOMBRE VARCHAR(40), ACTIVO CHAR(1));\n");
   }
   static void TearDownTestSuite() {
     delete db_;
@@ -215,6 +246,74 @@ TEST_F(FoundationObjetoGestion, GenericStatementsBindTheKey) {
     EXPECT_EQ(RowCount(c.table), 1);  // the other row is untouched
   }
   EXPECT_TRUE(capt_.Messages().empty());
+}
+
+// A class that only hands the base its column table is cleared, written,
+// read back, changed and copied by the base's defaults.
+TEST_F(FoundationObjetoGestion, TheColumnTableDrivesTheDefaults) {
+  db_->Exec("DELETE FROM TCOL");
+  auto q = db_->Query();
+  auto s = db_->Sql();
+  // The stored row of code 7, in the test's transaction.
+  auto fila = [&] {
+    auto r = db_->Query();
+    r->SQL.Add("SELECT NOMBRE || '/' || ACTIVO FROM TCOL WHERE ID_ = 7");
+    r->Open();
+    return r->Eof() ? std::string() : r->Fields(0).AsString();
+  };
+  TConTabla o;
+  o.id = 9;
+  o.nombre = "viejo";
+  o.MarcarLeido();
+  o.Limpiar();
+  EXPECT_EQ(o.id, 0);
+  EXPECT_EQ(o.nombre, "sin nombre");
+  EXPECT_EQ(o.activo, 1);
+  EXPECT_EQ(o.GetNuevo(), 1);
+  EXPECT_EQ(o.GetCargado(), 0);
+
+  o.id = 7;
+  o.nombre = "uno";
+  EXPECT_EQ(o.Insertar(*s), 1);
+  EXPECT_EQ(o.GetNuevo(), 0);
+  EXPECT_EQ(fila(), "uno/S");
+
+  o.nombre = "dos";
+  o.activo = 0;
+  EXPECT_EQ(o.Actualizar(*s), 1);
+  EXPECT_EQ(fila(), "dos/N");
+
+  TConTabla leida;
+  leida.SetClave(Variant(7));
+  EXPECT_EQ(leida.Consultar(*q), 1);
+  EXPECT_EQ(leida.nombre, "dos");
+  EXPECT_EQ(leida.activo, 0);
+  EXPECT_EQ(leida.GetNuevo(), 0);
+
+  TConTabla copia;
+  copia.CopiarColumnas(leida);
+  EXPECT_EQ(copia.id, 7);
+  EXPECT_EQ(copia.nombre, "dos");
+  EXPECT_EQ(copia.GetNuevo(), 1);  // copying moves no row state
+  EXPECT_TRUE(capt_.Messages().empty());
+}
+
+// Without a column table there is nothing to clear or read by default, and
+// the default insert and update write nothing.
+TEST_F(FoundationObjetoGestion, WithoutAColumnTableTheDefaultsDoNothingOrRaise) {
+  class TSinTabla : public TObjetoGestion {
+   public:
+    TSinTabla() { Tabla = "TCOL"; }
+  } o;
+  auto q = db_->Query();
+  auto s = db_->Sql();
+  EXPECT_THROW(o.Limpiar(), std::logic_error);
+  q->SQL.Add("SELECT * FROM TCOL");
+  q->Open();
+  EXPECT_THROW(o.CargarDeDataSet(*q), std::logic_error);
+  q->Close();
+  EXPECT_EQ(o.Insertar(*s), 0);
+  EXPECT_EQ(o.Actualizar(*s), 0);
 }
 
 TEST_F(FoundationObjetoGestion, ConsultarOfAMissingKeyChangesNothing) {

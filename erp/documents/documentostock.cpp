@@ -1,0 +1,85 @@
+#include "erp/documents/documentostock.h"
+
+#include <cstring>
+
+#include "erp/articles/almacen.h"
+#include "erp/documents/documentoalmacen.h"
+#include "erp/documents/ficherosdocumento.h"
+#include "erp/documents/lineaalmacen.h"
+#include "erp/articles/vendedor.h"
+#include "erp/masters/formapago.h"
+#include "foundation/iva.h"
+#include "foundation/serie.h"
+#include "platform/errors.h"
+#include "platform/formats.h"
+
+TDocumentoStock::TDocumentoStock(const TLadoAlmacen& lado, const char* nombre)
+    : lado_(lado),
+      almacen_(std::make_unique<TAlmacen>()),
+      vendedor_(std::make_unique<TVendedor>()),
+      ivaPortes_(std::make_unique<TIva>()),
+      formaPago_(std::make_unique<TFormaPago>()) {
+  Cobrado = 0;
+  Fecha = Now();
+  Ficheros = std::make_unique<TConjuntoFicherosDocumento>(this, std::string("FICHERO_") + lado.cabecera);
+  MueveStock = 1;
+  PreciosFijos = 1;
+  NombreClase = nombre;
+}
+
+TDocumentoStock::~TDocumentoStock() { TDocumentoStock::LimpiarLineas(); }
+
+int TDocumentoStock::Eliminar(TIBSQL&) { return 0; }
+int TDocumentoStock::Actualizar(TIBSQL&) { return 0; }
+int TDocumentoStock::Insertar(TIBSQL&) { return 0; }
+int TDocumentoStock::Cargar(TIBQuery&) { return 0; }
+int TDocumentoStock::CargarDeDataSet(TDataSet&) { return 0; }
+int TDocumentoStock::CargarCabecera(TIBQuery&) { return 0; }
+void TDocumentoStock::LimpiarLineas() { lineas_.clear(); }
+
+std::string TDocumentoStock::GetDescripcion() {
+  const bool salida = std::strcmp(lado_.es, "S") == 0;
+  return std::string(salida ? "Albar\xC3\xA1n de Venta : " : "Albar\xC3\xA1n de Compra : ") +
+         FormatFloat("0000", GetSerie()->GetSerie()) + "/" + FormatFloat("0000000", Numero);
+}
+
+TLineaAlmacen* TDocumentoStock::AnadirLinea(std::unique_ptr<TLineaAlmacen> linea) {
+  EnlazarLinea(*linea);
+  lineas_.push_back(std::move(linea));
+  return lineas_.back().get();
+}
+
+TLineaAlmacen& TDocumentoStock::GetLinea(int32_t index) const {
+  if (index < 0 || index >= GetNumLineas()) throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+  return *lineas_[size_t(index)];
+}
+
+int TDocumentoStock::EliminarLineas(TIBSQL& sql) {
+  return EliminarLineasAlmacen(sql, lado_, {Tipo, GetSerie()->GetSerie(), Numero});
+}
+
+int32_t TDocumentoStock::SiguienteNumeroLibre(TIBQuery& query) {
+  Numero = SiguienteNumeroAlmacen(query, lado_, Tipo, *GetSerie());
+  return Numero;
+}
+
+int TDocumentoStock::InsertarLineas(TIBSQL& sql) { return InsertarLineasAlmacen(sql, lineas_, *almacen_); }
+
+int TDocumentoStock::ActualizarLineas(TIBSQL& sql) {
+  return ActualizarLineasAlmacen(sql, lado_, {Tipo, GetSerie()->GetSerie(), Numero}, lineas_, *almacen_);
+}
+
+int TDocumentoStock::GetEstadoServido() const { return EstadoServido(lineas_); }
+int TDocumentoStock::GetEstadoPedido() const { return EstadoPedido(lineas_); }
+
+void TDocumentoStock::CopiarStock(const TDocumentoStock& o) {
+  almacen_->Copiar(*o.almacen_);
+  GetSerie()->Copiar(*o.GetSerie());
+  ivaPortes_->Copiar(*o.ivaPortes_);
+  vendedor_->Asignar(*o.vendedor_);
+  CopiarCabeceraAlmacen(*this, o);
+  CopiarLineas(o.lineas_, lineas_, [this](TLineaAlmacen& l) { EnlazarLinea(l); });
+  formaPago_->Copiar(*o.formaPago_);
+  PORRETENCION = o.PORRETENCION, IMPRETENCION = o.IMPRETENCION, TOTALTASAS = o.TOTALTASAS;
+  TOTALIVA_TASAS = o.TOTALIVA_TASAS, TOTALRECARGO_TASAS = o.TOTALRECARGO_TASAS;
+}

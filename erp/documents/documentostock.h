@@ -1,0 +1,123 @@
+#pragma once
+// What the outgoing and incoming stock documents (TSalidaAlmacen,
+// TEntradaAlmacen) are alike: their owned warehouse, seller, carriage VAT,
+// payment method and lines, the header amounts both tables keep, and the
+// line work of their side (numbering, deleting, storing the lines in step
+// with the list, the served and ordered states) through the routines of
+// documentoalmacen.h with the side's tables (TLadoAlmacen). A subclass
+// names its side and points each appended or copied line at itself
+// (EnlazarLinea); the header's reading and writing stay its subclasses'.
+//
+// Ownership: the document owns its warehouse, seller, carriage VAT, payment
+// method and lines. Lifetime: the side's tables are constants of the
+// program. Threads: one thread at a time; database work on the caller's
+// statement or query, never committed here.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "erp/documents/documento.h"
+
+class TAlmacen;
+class TFormaPago;
+class TIva;
+class TLineaAlmacen;
+class TVendedor;
+struct TLadoAlmacen;
+
+class TDocumentoStock : public TDocumento {
+ public:
+  using Lineas = std::vector<std::unique_ptr<TLineaAlmacen>>;
+
+  ~TDocumentoStock() override;
+
+  // The header is the subclasses': these do nothing and give 0.
+  int Eliminar(TIBSQL& sql) override;
+  int Actualizar(TIBSQL& sql) override;
+  int Insertar(TIBSQL& sql) override;
+  int Cargar(TIBQuery& query) override;
+  void LimpiarLineas() override;
+  // "Albarán de Venta : 0001/0000123" ("de Compra" for the incoming side).
+  std::string GetDescripcion() override;
+
+  // Given their meaning by the delivery notes; nothing here.
+  virtual int CargarDeDataSet(TDataSet& ds);
+  virtual int CargarCabecera(TIBQuery& query);
+  // Numbers the lines from 0 and gives each the document's warehouse; the
+  // lines themselves write nothing. The number of lines.
+  virtual int InsertarLineas(TIBSQL& sql);
+  // Brings the stored lines in step with the list (documentoalmacen.h); an
+  // incoming document without lines keeps its Intrastat rows. The number of
+  // lines.
+  virtual int ActualizarLineas(TIBSQL& sql);
+
+  // Deletes the lines with the rows keyed by them (EliminarLineasAlmacen);
+  // the lines deleted.
+  int EliminarLineas(TIBSQL& sql);
+  // The lowest free number of the type and series from the type's start in
+  // the series; it becomes the document's number.
+  int32_t SiguienteNumeroLibre(TIBQuery& query);
+  int GetEstadoServido() const;
+  int GetEstadoPedido() const;
+
+  // Lines: appended ones belong to this document (owned).
+  TLineaAlmacen* AnadirLinea(std::unique_ptr<TLineaAlmacen> linea);
+  int32_t GetNumLineas() const { return int32_t(lineas_.size()); }
+  TLineaAlmacen& GetLinea(int32_t index) const;
+  Lineas& GetLineas() { return lineas_; }
+
+  TAlmacen& GetAlmacen() const { return *almacen_; }
+  TVendedor& GetVendedor() const { return *vendedor_; }
+  TIva& GetIvaPortes() const { return *ivaPortes_; }
+  TFormaPago& GetFormaPago() const { return *formaPago_; }
+
+  void SetNumBultos(int32_t v) { NUMBULTOS = v; }
+  void SetPorDto(double v) { PORDTO = v; }
+  void SetPortes(double v) { PORTES = v; }
+  void SetSerieFactura(int32_t v) { SERIEFAC_ = v; }
+  void SetFechaFactura(TDateTime v) { FECHAFAC = v; }
+  void SetObservaciones(const std::string& v) { OBSERVACIONES = v; }
+  void SetAnticipo(double v) { ANTICIPO = v; }
+  void SetAnticipoTotal(double v) { ANTICIPOTOTAL = v; }
+  void SetFinalizado(uint8_t v) { FINALIZADO = v; }
+
+  // ---- header fields both tables keep ----
+  double TOTALIVA = 0, TOTALRECARGO = 0, IMPORTEDTO = 0;
+  int32_t NUMBULTOS = 1;
+  double PORDTO = 0, PORTES = 0;
+  std::string REFERENCIA;
+  double SUBTOTAL = 0, TOTALBASE = 0;
+  double IVAPORTES = 0, RECPORTES = 0;
+  TDateTime FECHAFAC = 0;
+  std::string OBSERVACIONES;
+  double PORRETENCION = 0, IMPRETENCION = 0, TOTALTASAS = 0;
+  double ANTICIPO = 0, ANTICIPOTOTAL = 0;
+  uint8_t FINALIZADO = 0;
+  double TOTALIVA_TASAS = 0, TOTALRECARGO_TASAS = 0;
+  double BASE1 = 0, BASE2 = 0, BASE3 = 0, BASEEXENTA = 0;
+  std::string CodigoVendedor;  // the seller's VENDEDOR_ as loaded
+  double IVA1 = 0, IVA2 = 0, IVA3 = 0;
+  int32_t NUMLINEAS = 0;  // as read from the row
+  double RECARGO1 = 0, RECARGO2 = 0, RECARGO3 = 0;
+  int32_t SERIEFAC_ = 0;
+
+ protected:
+  // `lado`: the side's tables; `nombre`: the class name the base reports.
+  TDocumentoStock(const TLadoAlmacen& lado, const char* nombre);
+  // Points a line appended or copied to this document at it.
+  virtual void EnlazarLinea(TLineaAlmacen& linea) = 0;
+  // Copies what both sides copy alike: warehouse, series, carriage VAT,
+  // seller, the header values of CopiarCabeceraAlmacen, copies of the lines
+  // (pointing at this document), payment method, withholding and fees.
+  void CopiarStock(const TDocumentoStock& origen);
+  const Lineas& LineasStock() const { return lineas_; }
+
+ private:
+  const TLadoAlmacen& lado_;
+  std::unique_ptr<TAlmacen> almacen_;
+  std::unique_ptr<TVendedor> vendedor_;
+  std::unique_ptr<TIva> ivaPortes_;
+  std::unique_ptr<TFormaPago> formaPago_;
+  Lineas lineas_;
+};
