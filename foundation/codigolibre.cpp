@@ -34,7 +34,7 @@ int32_t InsertarConCodigoLibre(const std::function<int32_t(int32_t desde)>& codi
 
 int32_t PrimerCodigoLibreDesde(TIBQuery& q, const char* select, int32_t desde) {
   if (desde < 1) desde = 1;
-  return FirstFreeNumber(q, {select}, {{"DESDE", desde}}, kCodigoMaximo, desde);
+  return PrimerCodigoLibre(q, {select}, {{"DESDE", desde}}, kCodigoMaximo, desde);
 }
 
 namespace {

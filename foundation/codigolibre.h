@@ -1,5 +1,5 @@
 #pragma once
-// Writing a row under a code taken from a gap scan (FirstFreeNumber, in
+// Writing a row under a code taken from a gap scan (PrimerCodigoLibre, in
 // platform/db/statement.h). The scan sees committed rows only, so calls at
 // the same time, in this process or in other service instances on the same
 // server, can take the same code: the table's primary key refuses every
@@ -44,7 +44,7 @@ struct TCodigosEnUso {
   const char* bajas = nullptr;
 };
 
-// What the first-gap walk (FirstFreeNumber, from 1 up to `limite`) answers
+// What the first-gap walk (PrimerCodigoLibre, from 1 up to `limite`) answers
 // over every code of the table in ascending order, without fetching the
 // codes: one COUNT and MAX answer a table without gaps (the next code is one
 // past the last), and otherwise the same walk runs inside the engine. As in

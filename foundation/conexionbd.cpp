@@ -71,7 +71,7 @@ void TConexionBD::CargarDeDataSet(TDataSet& ds) {
   Cargado = 1;
 }
 
-void TConexionBD::BindRow(TIBSQL& sql) const {
+void TConexionBD::EnlazarFila(TIBSQL& sql) const {
   sql.ParamByName("ID").SetInteger(id_);
   sql.ParamByName("DESCRIPCION").SetString(descripcion_);
   sql.ParamByName("IP").SetString(ip_);
@@ -85,7 +85,7 @@ void TConexionBD::BindRow(TIBSQL& sql) const {
 int TConexionBD::Insertar(TIBSQL& sql) {
   SetSQL(sql, {"INSERT INTO CONEXIONBD ", " (ID, DESCRIPCION, IP, PORT, PATH, PREFIJOCFG, LOGOEMPRESA, ORDEN)",
                " VALUES (:ID, :DESCRIPCION, :IP, :PORT, :PATH, :PREFIJOCFG, :LOGOEMPRESA, :ORDEN)"});
-  BindRow(sql);
+  EnlazarFila(sql);
   sql.ParamByName("ORDEN").SetInteger(orden_);
   const int filas = ExecSQL(sql);
   Nuevo = 0;
@@ -97,7 +97,7 @@ int TConexionBD::Actualizar(TIBSQL& sql) {
   SetSQL(sql,
          {"UPDATE CONEXIONBD SET DESCRIPCION=:DESCRIPCION, IP=:IP, PORT=:PORT, PATH=:PATH, PREFIJOCFG=:PREFIJOCFG, "
           "LOGOEMPRESA=:LOGOEMPRESA WHERE ID = :ID"});
-  BindRow(sql);
+  EnlazarFila(sql);
   const int filas = ExecSQL(sql);
   Nuevo = 0;
   Modificado = 0;

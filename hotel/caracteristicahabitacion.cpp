@@ -23,8 +23,8 @@ void TCaracteristicaHabitacion::Limpiar() {
   Cargado = 0;
 }
 
-int TCaracteristicaHabitacion::LoadRow(TDataSet& ds) {
-  return LeerFila<std::exception>([&] {
+int TCaracteristicaHabitacion::CargarFila(TDataSet& ds) {
+  return EnmarcarLectura<std::exception>([&] {
     CARACTERISTICA_ = ds.FieldByName("caracteristica_").AsString();
     ReadIfPresent(ds, "caracteristica", CARACTERISTICA);
     ReadIfPresent(ds, "obs_caracteristica", OBS_CARACTERISTICA);
@@ -34,7 +34,7 @@ int TCaracteristicaHabitacion::LoadRow(TDataSet& ds) {
   });
 }
 
-void TCaracteristicaHabitacion::CargarDeDataSet(TDataSet& ds) { LoadRow(ds); }
+void TCaracteristicaHabitacion::CargarDeDataSet(TDataSet& ds) { CargarFila(ds); }
 
 int TCaracteristicaHabitacion::Insertar(TIBSQL& sql) {
   const int filas =

@@ -71,10 +71,10 @@ void TOfertaHotel::Limpiar() {
   Cargado = 0;
 }
 
-void TOfertaHotel::CargarDeDataSet(TDataSet& ds) { LoadRow(ds); }
+void TOfertaHotel::CargarDeDataSet(TDataSet& ds) { CargarFila(ds); }
 
-int TOfertaHotel::LoadRow(TDataSet& ds) {
-  return LeerFila([&] {
+int TOfertaHotel::CargarFila(TDataSet& ds) {
+  return EnmarcarLectura([&] {
     kColumnas.Leer(ds, *this);
     double y = 0;
     if (ReadIfPresent(ds, "DTO_XY_Y", y)) DTO_XY_Y = int32_t(std::trunc(y));

@@ -15,6 +15,7 @@
 #include "erp/documents/vendedor.h"
 #include "erp/receivables/formapago.h"
 #include "erp/receivables/vtoanticipo.h"
+#include "foundation/codigolibre.h"
 #include "foundation/configalmacen.h"
 #include "foundation/dbfields.h"
 #include "foundation/serie.h"
@@ -118,7 +119,7 @@ SqlParam FechaONula(std::string_view nombre, TDateTime fecha) {
 // Amounts bind as single-precision values, the discounts and the deposit
 // total as doubles; an empty code, a code below 1 and a date without a day
 // are NULL.
-void BindCabecera(TIBSQL& sql, TReservaHotel& r) {
+void EnlazarCabecera(TIBSQL& sql, TReservaHotel& r) {
   const TCliente& cliente = *r.GetCliente();
   const std::string& vendedor = r.Vendedor->GetVendedor();
   BindParams(sql, {{"tipo_", r.GetTipo()},
@@ -305,7 +306,7 @@ int TReservaHotel::Insertar(TIBSQL& sql) {
   if (REFERENCIA.empty() && POR_CUPO && !CHECKIN) REFERENCIA = "Cupo " + SerieNumero(*this);
   GenerarLocalizador(*this);
   SetSQL(sql, kInsertarCabecera);
-  BindCabecera(sql, *this);
+  EnlazarCabecera(sql, *this);
   BindParams(sql, {{"CHANNEL_MANAGER_", SqlNull}, {"checkin", YesNo(CHECKIN)}});
   const int filas = ExecSQL(sql);
 
@@ -320,7 +321,7 @@ int TReservaHotel::Actualizar(TIBSQL& sql) {
 
   GenerarLocalizador(*this);
   SetSQL(sql, kActualizarCabecera);
-  BindCabecera(sql, *this);
+  EnlazarCabecera(sql, *this);
   BindParams(sql, {{"LOTE_MIR", LOTE_MIR},
                    {"COD_RETORNO_MIR", COD_RETORNO_MIR},
                    {"DESC_RETORNO_MIR", DESC_RETORNO_MIR},
@@ -342,7 +343,7 @@ int TReservaHotel::Actualizar(TIBSQL& sql) {
 
 int32_t TReservaHotel::SiguienteNumero(TIBQuery& query) {
   const int32_t contador = Serie->GetSigReservaHotel();
-  Numero = FirstFreeNumber(query,
+  Numero = PrimerCodigoLibre(query,
                            {"SELECT reservahotel_ FROM reserva_hotel WHERE tipo_=:tipo_ AND serie_=:serie_ AND "
                             "reservahotel_>=:reservaIni ORDER BY reservahotel_ ASC"},
                            {{"tipo_", Tipo}, {"serie_", Serie->GetSerie()}, {"reservaIni", contador}},

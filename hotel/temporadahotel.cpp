@@ -40,10 +40,10 @@ void TTemporadaHotel::Limpiar() {
   Cargado = 0;
 }
 
-void TTemporadaHotel::CargarDeDataSet(TDataSet& ds) { LoadRow(ds); }
+void TTemporadaHotel::CargarDeDataSet(TDataSet& ds) { CargarFila(ds); }
 
-int TTemporadaHotel::LoadRow(TDataSet& ds) {
-  return LeerFila([&] {
+int TTemporadaHotel::CargarFila(TDataSet& ds) {
+  return EnmarcarLectura([&] {
     kColumnas.Leer(ds, *this);
     Nuevo = 0;
     Modificado = 0;

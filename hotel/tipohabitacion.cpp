@@ -62,8 +62,8 @@ void TTipoHabitacion::Limpiar() {
   Cargado = 0;
 }
 
-int TTipoHabitacion::LoadRow(TDataSet& ds) {
-  return LeerFila<std::exception>([&] {
+int TTipoHabitacion::CargarFila(TDataSet& ds) {
+  return EnmarcarLectura<std::exception>([&] {
     kColumnas.Leer(ds, *this);
     Cargado = 1;
     Nuevo = 0;
@@ -71,7 +71,7 @@ int TTipoHabitacion::LoadRow(TDataSet& ds) {
   });
 }
 
-void TTipoHabitacion::CargarDeDataSet(TDataSet& ds) { LoadRow(ds); }
+void TTipoHabitacion::CargarDeDataSet(TDataSet& ds) { CargarFila(ds); }
 
 bool TTipoHabitacion::Existe(TIBQuery& query) {
   OpenSQL(query, {"SELECT TIPOHABITACION_ FROM TIPOHABITACION WHERE TIPOHABITACION_=:TIPOHABITACION_"},

@@ -144,7 +144,7 @@ class TProveedor : public TObjetoGestion {
 
  private:
   static const TColumnas<TProveedor>& Columnas();
-  void BindFila(TIBSQL& sql, bool alta);
+  void EnlazarFila(TIBSQL& sql, bool alta);
 
   std::string nombre_;
   std::string nif_;

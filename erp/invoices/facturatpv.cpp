@@ -13,6 +13,7 @@
 #include "erp/receivables/formapago.h"
 #include "erp/receivables/importesfp.h"
 #include "erp/receivables/vencimientocobro.h"
+#include "foundation/codigolibre.h"
 #include "foundation/columnas.h"
 #include "foundation/dbfields.h"
 #include "foundation/serie.h"
@@ -119,7 +120,7 @@ void TFacturaTPV::LimpiarLineas() { VaciarLineas(); }
 // ---------------------------------------------------------------- numbering, load
 
 int32_t TFacturaTPV::SiguienteNumero(TIBQuery& query) {
-  Numero = FirstFreeNumber(
+  Numero = PrimerCodigoLibre(
       query, {"SELECT DISTINCT factura_ FROM factura WHERE serie_=:serie_ AND factura_ >= 1 ORDER BY factura_ ASC;"},
       {{"serie_", SerieCaja()}}, kUltimoNumero);
   return Numero;

@@ -13,6 +13,7 @@
 #include "erp/pos/ticket_columnas.h"
 #include "erp/receivables/importesfp.h"
 #include "erp/receivables/vencimientocobro.h"
+#include "foundation/codigolibre.h"
 #include "foundation/dbfields.h"
 #include "foundation/serie.h"
 #include "platform/db/ibx.h"
@@ -435,7 +436,7 @@ int TTicket::GuardarEnviadoEmail(TIBSQL& sql) {
 // ---------------------------------------------------------------- numbering
 
 int32_t TTicket::SiguienteNumeroLibre(TIBQuery& query) {
-  Numero = FirstFreeNumber(
+  Numero = PrimerCodigoLibre(
       query, {"SELECT DISTINCT ticket_ FROM ticket WHERE serie_=:serie_ AND ticket_ >= 1 ORDER BY ticket_ ASC;"},
       {{"serie_", SerieCaja()}}, kUltimoNumero);
   return Numero;
@@ -457,7 +458,7 @@ int32_t TTicket::SiguienteNumeroAparcado(TIBQuery& query) {
 }
 
 int32_t TTicket::SiguienteNumeroReservado(TIBQuery& query) {
-  Numero = FirstFreeNumber(query, {"SELECT ticket_ FROM ticket_reservado WHERE ticket_ >= 1 ORDER BY ticket_ ASC;"}, {},
+  Numero = PrimerCodigoLibre(query, {"SELECT ticket_ FROM ticket_reservado WHERE ticket_ >= 1 ORDER BY ticket_ ASC;"}, {},
                            kUltimoNumero);
   return Numero;
 }

@@ -120,7 +120,7 @@ void TFormaPago::CargarDeDataSet(TDataSet& ds) {
   Modificado = 0;
 }
 
-void TFormaPago::BindRow(TIBSQL& sql) const {
+void TFormaPago::EnlazarFila(TIBSQL& sql) const {
   BindParams(sql, {{"TIPOIMPORTES", std::string(1, tipoImportes_)},
                    {"VTOS_AL_FRA", std::string(1, vtosAlFra_)},
                    {"ESTADORECIBOS", std::string(1, estadoRecibos_)},
@@ -149,7 +149,7 @@ int TFormaPago::Actualizar(TIBSQL& sql) { return Guardar(sql, false); }
 
 int TFormaPago::Guardar(TIBSQL& sql, bool alta) {
   Columnas().Preparar(sql, "FORMAPAGO", *this, alta);
-  BindRow(sql);
+  EnlazarFila(sql);
   const int filas = ExecSQL(sql);
   Nuevo = 0;
   Modificado = 0;

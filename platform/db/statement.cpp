@@ -65,7 +65,7 @@ std::string UpperUnicodeSql(std::string_view column, int chars) {
   return "UPPER(CAST(" + std::string(column) + " AS VARCHAR(" + std::to_string(chars) + ") CHARACTER SET UTF8))";
 }
 
-int32_t FirstFreeNumber(TIBCustomSQL& on, SqlLines lines, SqlParams params, int32_t limit, int32_t from) {
+int32_t PrimerCodigoLibre(TIBCustomSQL& on, SqlLines lines, SqlParams params, int32_t limit, int32_t from) {
   TIBSQL cursor(on.Database(), on.Transaction());
   SetSQL(cursor, lines);
   BindParams(cursor, params);

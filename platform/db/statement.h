@@ -10,7 +10,7 @@
 // go between SetSQL and Open / ExecSQL:
 //
 //   SetSQL(sql, {"UPDATE PAIS SET PAIS=:PAIS", "WHERE PAIS_=:PAIS_"});
-//   BindRow(sql);
+//   EnlazarFila(sql);
 //   return ExecSQL(sql);
 //
 // Ownership and lifetime: the helpers keep nothing. They work on the caller's
@@ -124,4 +124,4 @@ std::string UpperUnicodeSql(std::string_view column, int chars);
 // n on by one; the end of the rows, or n reaching `limit`, ends it as well.
 // Returns n: with distinct numbers from `from` up, the smallest one not in
 // use. Rows after the first gap are never fetched. `on` itself is not used.
-int32_t FirstFreeNumber(TIBCustomSQL& on, SqlLines lines, SqlParams params, int32_t limit, int32_t from = 1);
+int32_t PrimerCodigoLibre(TIBCustomSQL& on, SqlLines lines, SqlParams params, int32_t limit, int32_t from = 1);
