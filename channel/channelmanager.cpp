@@ -141,7 +141,7 @@ int TChannelManager::CargarTiposHabitacion(TIBQuery& query) {
                       "WHERE ID_CHANNELMANAGER<>'' AND ID_CHANNELMANAGER<>'0' AND ID_CHANNELMANAGER IS NOT NULL",
                       "ORDER BY TIPOHABITACION_ ASC;"},
                      {},
-                     {.leer = &TTipoHabitacion::LoadRow,
+                     {.leer = &TTipoHabitacion::CargarFila,
                       // A type read in part would map the channel's rooms wrongly.
                       .filaMala = [](int fila) -> bool {
                         throw Exception("Channel manager: no se ha podido leer el tipo de habitación de la fila " +

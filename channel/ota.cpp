@@ -23,7 +23,7 @@ bool TOta::CargarDeDataSet(TDataSet& ds) {
     TChannelManager::EscribirLogChannel(
         kLogChannelError, "Canal de venta '" + id_ota_ + "' no cargado. Se ha producido una excepción: " + e.what());
   };
-  return LeerFila<std::exception>(registrar, [&] {
+  return EnmarcarLectura<std::exception>(registrar, [&] {
     id_ota_ = ds.FieldByName("id_ota_").AsString();
     Proveedor_ChannelManager = ds.FieldByName("Proveedor_ChannelManager").AsString();
     nombre_ota = ds.FieldByName("nombre_ota").AsString();

@@ -339,7 +339,7 @@ int TCliente::CargarFila(TDataSet& ds) {
     if (ReadIfPresent(ds, "SUCURSAL_COBRO", entero)) GetBancoCobro().SetSucursal(entero);
     if (TField* f = ds.FindField("CUENTA_COBRO")) GetCuentaCobro().SetCuenta(int64_t(f->AsFloat()));
     // The card's reader reports a bad row by its result, not by raising.
-    if (!GetTarjetaFidelizacion().LoadRow(ds)) return 0;
+    if (!GetTarjetaFidelizacion().CargarFila(ds)) return 0;
     tarjeta_->SetCliente(this);
     MarcarGuardado();
     return 1;
@@ -517,7 +517,7 @@ TCliente& TCliente::CopiarDePosibleCliente(const TPosibleCliente& p) {
 // ---------------------------------------------------------------- codes and balances
 
 int32_t TCliente::SiguienteCodigoLibreEnRango(TIBQuery& query, int32_t inicial, int32_t final) {
-  return FirstFreeNumber(query,
+  return PrimerCodigoLibre(query,
                          {"SELECT cliente_ FROM cliente where cliente_>=:inicial and cliente_<=:final "
                           "ORDER BY cliente_ ASC;"},
                          {{"inicial", inicial}, {"final", final}}, final, inicial);
@@ -606,7 +606,7 @@ double TCliente::ConsultarSaldo(TIBQuery& query) {
 
 // ---------------------------------------------------------------- storing
 
-void TCliente::BindFila(TIBSQL& sql, bool insert) {
+void TCliente::EnlazarFila(TIBSQL& sql, bool insert) {
   Columnas().Enlazar(sql, *this, insert);
   const TBanco& banco = GetBanco();
   const TBanco& bancoCobro = GetBancoCobro();
@@ -659,7 +659,7 @@ int TCliente::Insertar(TIBSQL& sql) {
   try {
     SetSQL(sql, {TextoInsert()});
     if (FECHAALTA.Val == 0) SetFechaAlta(Now());
-    BindFila(sql, true);
+    EnlazarFila(sql, true);
     const int filas = ExecSQL(sql);
     InsertarObservaciones(sql);
     Ficheros->Guardar(sql);
@@ -675,7 +675,7 @@ int TCliente::Insertar(TIBSQL& sql) {
 
 int TCliente::Actualizar(TIBSQL& sql) {
   SetSQL(sql, {TextoUpdate()});
-  BindFila(sql, false);
+  EnlazarFila(sql, false);
   const int filas = ExecSQL(sql);
   // No stored customer of this code: nothing hangs off it to rewrite.
   if (filas == 0) return 0;

@@ -311,7 +311,7 @@ class TCliente : public TObjetoGestion, public TDatosPersona, public TDatosIntra
 
   // Binds every column of the insert (insert) or of the update's SET list
   // and key.
-  void BindFila(TIBSQL& sql, bool insert);
+  void EnlazarFila(TIBSQL& sql, bool insert);
 };
 
 // A customer as a search by name finds it: the contacts, rate and discounts a

@@ -3,6 +3,7 @@
 #include "customers/cliente.h"
 #include "erp/articles/posibletercero.h"
 #include "erp/articles/vendedor.h"
+#include "foundation/codigolibre.h"
 #include "foundation/columnas.h"
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
@@ -65,7 +66,7 @@ void TPosibleCliente::Limpiar() {
 }
 
 Variant TPosibleCliente::SiguienteCodigoLibre(TIBQuery& query) {
-  return Variant(FirstFreeNumber(query, {"SELECT posiblecliente_ FROM posiblecliente ORDER BY posiblecliente_ ASC;"},
+  return Variant(PrimerCodigoLibre(query, {"SELECT posiblecliente_ FROM posiblecliente ORDER BY posiblecliente_ ASC;"},
                                  {}, 9999));
 }
 

@@ -66,10 +66,10 @@ void TDetalleTjtaFidelizacion::SetArticulo(std::unique_ptr<TArticulo> v) { artic
 void TDetalleTjtaFidelizacion::SetSubFamilia(std::unique_ptr<TSubFamilia> v) { subfamilia_ = std::move(v); }
 void TDetalleTjtaFidelizacion::SetMarca(std::unique_ptr<TMarca> v) { marca_ = std::move(v); }
 
-void TDetalleTjtaFidelizacion::CargarDeDataSet(TDataSet& ds) { LoadRow(ds); }
+void TDetalleTjtaFidelizacion::CargarDeDataSet(TDataSet& ds) { CargarFila(ds); }
 
-int TDetalleTjtaFidelizacion::LoadRow(TDataSet& ds) {
-  return LeerFila([&] {
+int TDetalleTjtaFidelizacion::CargarFila(TDataSet& ds) {
+  return EnmarcarLectura([&] {
     if (const TField& f = ds.FieldByName("FIDE_TT_ARTICULO_"); !f.IsNull()) {
       auto a = std::make_unique<TArticulo>();
       a->SetCodigo(f.AsString());
@@ -161,10 +161,10 @@ void TTipoTarjetaFidelizacion::Limpiar() {
   MarcarNuevo();
 }
 
-void TTipoTarjetaFidelizacion::CargarDeDataSet(TDataSet& ds) { LoadRow(ds); }
+void TTipoTarjetaFidelizacion::CargarDeDataSet(TDataSet& ds) { CargarFila(ds); }
 
-int TTipoTarjetaFidelizacion::LoadRow(TDataSet& ds) {
-  return LeerFila([&] {
+int TTipoTarjetaFidelizacion::CargarFila(TDataSet& ds) {
+  return EnmarcarLectura([&] {
     ReadIfPresent(ds, "FIDE_TT_TIPO_", FIDE_TT_TIPO_);
     ReadIfPresent(ds, "FIDE_TT_DESCRIPCION", FIDE_TT_DESCRIPCION);
     ReadIfPresent(ds, "FIDE_TT_CTA_CONTABLE", FIDE_TT_CTA_CONTABLE);
@@ -196,7 +196,7 @@ int TTipoTarjetaFidelizacion::Consultar(TIBQuery& query) {
   const int filas = query.RecordCount();
   if (filas > 0) {
     query.First();
-    LoadRow(query);
+    CargarFila(query);
     CargarDetalles(query);
     MarcarGuardado();
   }
@@ -231,7 +231,7 @@ void TTipoTarjetaFidelizacion::InsertarDetalles(TIBSQL& sql) {
 }
 
 int TTipoTarjetaFidelizacion::GuardarFila(TIBSQL& sql) {
-  BindRow(sql);
+  EnlazarFila(sql);
   const int filas = ExecSQL(sql);
   EliminarDetalles(sql);
   InsertarDetalles(sql);
@@ -239,7 +239,7 @@ int TTipoTarjetaFidelizacion::GuardarFila(TIBSQL& sql) {
   return filas;
 }
 
-void TTipoTarjetaFidelizacion::BindRow(TIBSQL& sql) const {
+void TTipoTarjetaFidelizacion::EnlazarFila(TIBSQL& sql) const {
   BindParams(sql, {{"FIDE_TT_TIPO_", FIDE_TT_TIPO_},
                    {"FIDE_TT_TODOS_ART", YesNo(FIDE_TT_TODOS_ART)},
                    {"FIDE_TT_CANJE_DTO", YesNo(FIDE_TT_CANJE_DTO)},
@@ -372,7 +372,7 @@ std::unique_ptr<TDetalleTjtaFidelizacion> TTipoTarjetaFidelizacion::BuscarDetall
   if (!query.IsEmpty()) {
     query.First();
     detalle = std::make_unique<TDetalleTjtaFidelizacion>();
-    detalle->LoadRow(query);
+    detalle->CargarFila(query);
   }
   query.Close();
   return detalle;
@@ -401,10 +401,10 @@ void TTarjetaFidelizacion::Limpiar() {
   MarcarNuevo();
 }
 
-void TTarjetaFidelizacion::CargarDeDataSet(TDataSet& ds) { LoadRow(ds); }
+void TTarjetaFidelizacion::CargarDeDataSet(TDataSet& ds) { CargarFila(ds); }
 
-int TTarjetaFidelizacion::LoadRow(TDataSet& ds) {
-  return LeerFila([&] {
+int TTarjetaFidelizacion::CargarFila(TDataSet& ds) {
+  return EnmarcarLectura([&] {
     ReadIfPresent(ds, "TFIDE_NUMERO_", numero_);
     ReadIfPresent(ds, "TFIDE_SALDO", TFIDE_SALDO);
     ReadIfPresent(ds, "TFIDE_SALDO_CONSOL", TFIDE_SALDO_CONSOL);
@@ -414,7 +414,7 @@ int TTarjetaFidelizacion::LoadRow(TDataSet& ds) {
     int32_t tipo = 0;
     if (ReadIfPresent(ds, "TFIDE_TIPO_", tipo)) {
       tipo_->FIDE_TT_TIPO_ = tipo;
-      tipo_->LoadRow(ds);
+      tipo_->CargarFila(ds);
     }
     MarcarLeido();
   });
@@ -430,7 +430,7 @@ int TTarjetaFidelizacion::Consultar(TIBQuery& query) {
   const int filas = query.RecordCount();
   if (filas > 0) {
     query.First();
-    LoadRow(query);
+    CargarFila(query);
     tipo_->Consultar(query);
     MarcarGuardado();
   }

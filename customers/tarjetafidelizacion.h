@@ -50,7 +50,7 @@ class TDetalleTjtaFidelizacion : public TObjetoGestion {
   // A non-NULL code replaces the article, subfamily or brand by a new one
   // with that code and name. 1, or 0 when reading failed (fields read so far
   // stay). The state flags are not touched.
-  int LoadRow(TDataSet& ds);
+  int CargarFila(TDataSet& ds);
   // Inserts the rule under its type's code; the window as dates (NULL when
   // its whole part is 0), a missing article, subfamily or brand as NULL.
   // Raises when the rule has no type; database errors reach the caller.
@@ -99,7 +99,7 @@ class TTipoTarjetaFidelizacion : public TObjetoGestion {
   void CargarDeDataSet(TDataSet& ds) override;
   // Each FIDE_TT_ column only when the dataset has it; the rules are not
   // touched. 1, or 0 when reading failed (fields read so far stay).
-  int LoadRow(TDataSet& ds);
+  int CargarFila(TDataSet& ds);
   // Reads the type of FIDE_TT_TIPO_ and its rules; returns the rows found
   // (0: the type is left as it was). The query is left closed.
   int Consultar(TIBQuery& query) override;
@@ -163,7 +163,7 @@ class TTipoTarjetaFidelizacion : public TObjetoGestion {
   std::vector<std::unique_ptr<TDetalleTjtaFidelizacion>> Detalles;
 
  private:
-  void BindRow(TIBSQL& sql) const;
+  void EnlazarFila(TIBSQL& sql) const;
   // Binds and runs the insert or update set in sql, then replaces the stored
   // rules and clears the flags; returns the rows of the type row.
   int GuardarFila(TIBSQL& sql);
@@ -183,7 +183,7 @@ class TTarjetaFidelizacion : public TObjetoGestion {
   // TFIDE_TIPO_ is there, it becomes the type's code and the type reads its
   // FIDE_TT_ columns from the same row (not its rules). 1, or 0 when reading
   // failed (fields read so far stay; flags untouched).
-  int LoadRow(TDataSet& ds);
+  int CargarFila(TDataSet& ds);
   // A card is columns of its customer's row: nothing to insert; returns 0.
   int Insertar(TIBSQL& sql) override;
   // Finds the customer row holding the card's number and loads the card, its

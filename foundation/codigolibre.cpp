@@ -17,6 +17,20 @@ constexpr int32_t kCodigoMaximo = std::numeric_limits<int32_t>::max();
 
 }  // namespace
 
+int32_t PrimerCodigoLibre(TIBCustomSQL& on, SqlLines lineas, SqlParams params, int32_t limite, int32_t desde) {
+  TIBSQL cursor(on.Database(), on.Transaction());
+  SetSQL(cursor, lineas);
+  BindParams(cursor, params);
+  cursor.ExecQuery();
+  int32_t n = desde;
+  for (; !cursor.Eof() && n < limite; cursor.Next()) {
+    if (cursor.Fields(0).AsInteger() > n) break;
+    ++n;
+  }
+  cursor.Close();
+  return n;
+}
+
 int32_t InsertarConCodigoLibre(const std::function<int32_t(int32_t desde)>& codigoLibre,
                                const std::function<void(int32_t codigo)>& insertar) {
   int32_t codigo = codigoLibre(1);
@@ -34,7 +48,7 @@ int32_t InsertarConCodigoLibre(const std::function<int32_t(int32_t desde)>& codi
 
 int32_t PrimerCodigoLibreDesde(TIBQuery& q, const char* select, int32_t desde) {
   if (desde < 1) desde = 1;
-  return FirstFreeNumber(q, {select}, {{"DESDE", desde}}, kCodigoMaximo, desde);
+  return PrimerCodigoLibre(q, {select}, {{"DESDE", desde}}, kCodigoMaximo, desde);
 }
 
 namespace {

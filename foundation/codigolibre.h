@@ -1,6 +1,6 @@
 #pragma once
-// Writing a row under a code taken from a gap scan (FirstFreeNumber, in
-// platform/db/statement.h). The scan sees committed rows only, so calls at
+// The first free code of the codes in use (PrimerCodigoLibre), and writing
+// a row under a code it gives. The walk sees committed rows only, so calls at
 // the same time, in this process or in other service instances on the same
 // server, can take the same code: the table's primary key refuses every
 // insert but the first, and each other writer scans again from the code
@@ -8,10 +8,22 @@
 // holds and the codes only go up, so a writer tries at most as many codes as
 // there are writers at once; the bound below only stops a runaway.
 //
-// Ownership: nothing is kept; the functions given are called during the call
-// only. Threads: the caller's, with its connection.
+// Ownership: nothing is kept but what the table walk with removals learns
+// per database (below); the functions given are called during the call only.
+// Threads: the caller's, with its connection.
 #include <cstdint>
 #include <functional>
+
+#include "platform/db/statement.h"
+
+// The first-gap walk that numbers codes from the codes in use: runs the
+// SELECT (one column, ascending) on a forward-only cursor of `on`'s connection
+// and transaction and walks it with n = `desde`: a row whose value is above n
+// ends the walk, any other row (a duplicate or a value below `desde` too)
+// moves n on by one; the end of the rows, or n reaching `limite`, ends it as
+// well. Returns n: with distinct codes from `desde` up, the smallest one not
+// in use. Rows after the first gap are never fetched. `on` itself is not used.
+int32_t PrimerCodigoLibre(TIBCustomSQL& on, SqlLines lineas, SqlParams params, int32_t limite, int32_t desde = 1);
 
 // How many codes a writer tries before it gives up with the key's error: far
 // more than the writers of a busy hotel at once (45 new guests at once over
@@ -44,7 +56,7 @@ struct TCodigosEnUso {
   const char* bajas = nullptr;
 };
 
-// What the first-gap walk (FirstFreeNumber, from 1 up to `limite`) answers
+// What the first-gap walk (above, from 1 up to `limite`) answers
 // over every code of the table in ascending order, without fetching the
 // codes: one COUNT and MAX answer a table without gaps (the next code is one
 // past the last), and otherwise the same walk runs inside the engine. As in

@@ -69,7 +69,7 @@ void TConexionBD::CargarDeDataSet(TDataSet& ds) {
   MarcarLeido();
 }
 
-void TConexionBD::BindRow(TIBSQL& sql) const {
+void TConexionBD::EnlazarFila(TIBSQL& sql) const {
   sql.ParamByName("ID").SetInteger(id_);
   sql.ParamByName("DESCRIPCION").SetString(descripcion_);
   sql.ParamByName("IP").SetString(ip_);
@@ -83,7 +83,7 @@ void TConexionBD::BindRow(TIBSQL& sql) const {
 int TConexionBD::Insertar(TIBSQL& sql) {
   SetSQL(sql, {"INSERT INTO CONEXIONBD ", " (ID, DESCRIPCION, IP, PORT, PATH, PREFIJOCFG, LOGOEMPRESA, ORDEN)",
                " VALUES (:ID, :DESCRIPCION, :IP, :PORT, :PATH, :PREFIJOCFG, :LOGOEMPRESA, :ORDEN)"});
-  BindRow(sql);
+  EnlazarFila(sql);
   sql.ParamByName("ORDEN").SetInteger(orden_);
   const int filas = ExecSQL(sql);
   MarcarGuardado();
@@ -94,7 +94,7 @@ int TConexionBD::Actualizar(TIBSQL& sql) {
   SetSQL(sql,
          {"UPDATE CONEXIONBD SET DESCRIPCION=:DESCRIPCION, IP=:IP, PORT=:PORT, PATH=:PATH, PREFIJOCFG=:PREFIJOCFG, "
           "LOGOEMPRESA=:LOGOEMPRESA WHERE ID = :ID"});
-  BindRow(sql);
+  EnlazarFila(sql);
   const int filas = ExecSQL(sql);
   MarcarGuardado();
   return filas;

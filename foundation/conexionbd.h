@@ -57,7 +57,7 @@ class TConexionBD : public TObjetoGestion {
   void SetOrden(int32_t v) { orden_ = v; }
 
  private:
-  void BindRow(TIBSQL& sql) const;
+  void EnlazarFila(TIBSQL& sql) const;
 
   int32_t id_ = 0;
   std::string descripcion_;

@@ -10,10 +10,10 @@
 // bound as NULL; yes/no values are written as "S"/"N".
 //
 // A row reader that returns 0 on a bad row (docs/ARCHITECTURE.md, "Errors")
-// runs its reads in LeerFila, which gives that result:
+// runs its reads in EnmarcarLectura, which gives that result:
 //
-//   int TRegimen::LoadRow(TDataSet& ds) {
-//     return LeerFila(rates::ReportReadError, [&] {
+//   int TRegimen::CargarFila(TDataSet& ds) {
+//     return EnmarcarLectura(rates::ReportReadError, [&] {
 //       ReadIfPresent(ds, "regimen_", REGIMEN_);
 //       ...
 //     });
@@ -58,7 +58,7 @@ void BindDate(TParam& p, TDateTime date);
 // after `informar(e)` when given (a message box or a log line, as the
 // reader's design says). Other exceptions go on to the caller.
 template <class Capturada = Exception, class Informar, class Leer>
-int LeerFila(Informar&& informar, Leer&& leer) {
+int EnmarcarLectura(Informar&& informar, Leer&& leer) {
   try {
     leer();
     return 1;
@@ -69,6 +69,6 @@ int LeerFila(Informar&& informar, Leer&& leer) {
 }
 
 template <class Capturada = Exception, class Leer>
-int LeerFila(Leer&& leer) {
-  return LeerFila<Capturada>([](const Capturada&) {}, leer);
+int EnmarcarLectura(Leer&& leer) {
+  return EnmarcarLectura<Capturada>([](const Capturada&) {}, leer);
 }

@@ -72,7 +72,7 @@ void TFormaEnvio::CargarDeDataSet(TDataSet& ds) {
 }
 
 // The values the table leaves by hand.
-void TFormaEnvio::BindRow(TIBSQL& sql) const {
+void TFormaEnvio::EnlazarFila(TIBSQL& sql) const {
   sql.ParamByName("PROVINCIA").SetString(provincia_.GetNombre());
   sql.ParamByName("PAIS").SetString(pais_.GetNombre());
   BindCode(sql.ParamByName("PROVINCIA_"), provincia_.GetCodigo());
@@ -103,7 +103,7 @@ int TFormaEnvio::Actualizar(TIBSQL& sql) { return Guardar(sql, false); }
 
 int TFormaEnvio::Guardar(TIBSQL& sql, bool alta) {
   Columnas().Preparar(sql, "FORMAENVIO", *this, alta);
-  BindRow(sql);
+  EnlazarFila(sql);
   const int filas = ExecSQL(sql);
   MarcarGuardado();
   return filas;

@@ -66,7 +66,7 @@ class TFormaEnvio : public TObjetoGestion {
   int Guardar(TIBSQL& sql, bool alta);
   // The FORMAENVIO row, in the order of the insert's column list.
   static const TColumnas<TFormaEnvio>& Columnas();
-  void BindRow(TIBSQL& sql) const;
+  void EnlazarFila(TIBSQL& sql) const;
 
   std::string codigo_;
   std::string descripcion_;

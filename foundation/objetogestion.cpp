@@ -39,7 +39,7 @@ bool ContainsX(const std::string& s) {
 // Binds a key so that it finds the same rows as when it was written into the
 // statement as a quoted literal: integer keys as integers, anything else as
 // its text (an unassigned key as the empty text).
-void BindKey(TParam& p, const Variant& key) {
+void EnlazarClave(TParam& p, const Variant& key) {
   if (key.kind() == Variant::Kind::Int) p.SetInt64(key.AsInt64());
   else p.SetString(key.IsEmpty() ? std::string() : key.AsString());
 }
@@ -292,7 +292,7 @@ Variant TObjetoGestion::SiguienteCodigoLibre(TIBQuery& query) {
 bool TObjetoGestion::Existe(TIBQuery& query) {
   try {
     SetSQL(query, {"SELECT " + CampoClave + " FROM " + Tabla + " WHERE " + CampoClave + "=:CODIGO"});
-    BindKey(query.ParamByName("CODIGO"), GetClave());
+    EnlazarClave(query.ParamByName("CODIGO"), GetClave());
     query.Open();
     const bool existe = !query.IsEmpty();
     if (existe) SetClave(query.FieldByName(CampoClave).AsVariant());
@@ -310,7 +310,7 @@ int TObjetoGestion::Insertar(TIBSQL& sql) { return TablaColumnas() ? Guardado(*t
 int TObjetoGestion::Consultar(TIBQuery& query) {
   try {
     SetSQL(query, {"SELECT * FROM " + Tabla + " WHERE " + CampoClave + "=:CODIGO"});
-    BindKey(query.ParamByName("CODIGO"), GetClave());
+    EnlazarClave(query.ParamByName("CODIGO"), GetClave());
     query.Open();
     const int filas = query.RecordCount();
     if (filas > 0) {
@@ -330,7 +330,7 @@ int TObjetoGestion::Consultar(TIBQuery& query) {
 int TObjetoGestion::Eliminar(TIBSQL& sql) {
   try {
     SetSQL(sql, {"DELETE FROM " + Tabla + " WHERE " + CampoClave + "=:CODIGO"});
-    BindKey(sql.ParamByName("CODIGO"), GetClave());
+    EnlazarClave(sql.ParamByName("CODIGO"), GetClave());
     const int filas = ExecSQL(sql);
     MarcarEliminado();
     return filas;

@@ -204,7 +204,7 @@ int TSerie::Consultar(TIBQuery& query) {
   return n;
 }
 
-void TSerie::BindRow(TIBSQL& sql) const {
+void TSerie::EnlazarFila(TIBSQL& sql) const {
   auto text = [&](const std::string& p, const std::string& v) { sql.ParamByName(p).SetString(v); };
   auto flag = [&](const std::string& p, bool v) { sql.ParamByName(p).SetString(YesNo(v)); };
   sql.ParamByName("SERIE_").SetInteger(Serie);
@@ -278,7 +278,7 @@ int TSerie::Insertar(TIBSQL& sql) {
       params += ":" + c;
     }
     SetSQL(sql, {"INSERT INTO SERIE (" + cols + ")", "VALUES (" + params + ")"});
-    BindRow(sql);
+    EnlazarFila(sql);
     const int n = ExecSQL(sql);
     MarcarGuardado();
     return n;
@@ -299,7 +299,7 @@ int TSerie::Actualizar(TIBSQL& sql) {
       sets += c + " = :" + c;
     }
     SetSQL(sql, {"UPDATE SERIE SET " + sets, " WHERE SERIE_ = :SERIE_"});
-    BindRow(sql);
+    EnlazarFila(sql);
     return ExecSQL(sql);
   } catch (const Exception& e) {
     sql.Close();

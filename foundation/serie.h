@@ -233,7 +233,7 @@ class TSerie : public TObjetoGestion {
 
  private:
   int32_t ActualizarContador(TIBSQL& sql, Contador c, const std::string& sentencia, int32_t valor);
-  void BindRow(TIBSQL& sql) const;
+  void EnlazarFila(TIBSQL& sql) const;
 
   int32_t Serie = 0;
   std::string Prefijo;

@@ -35,8 +35,8 @@ void TBloqueoHabitacion::Limpiar() {
   MarcarNuevo();
 }
 
-int TBloqueoHabitacion::LoadRow(TDataSet& ds) {
-  return LeerFila<std::exception>([&] {
+int TBloqueoHabitacion::CargarFila(TDataSet& ds) {
+  return EnmarcarLectura<std::exception>([&] {
     BLOQUEO_ = ds.FieldByName("BLOQUEO_").AsInteger();
     NDIAS = static_cast<int16_t>(ds.FieldByName("NDIAS").AsInteger());
     FECHA_BLOQUEO = ds.FieldByName("FECHA_BLOQUEO").AsDateTime();
@@ -48,9 +48,9 @@ int TBloqueoHabitacion::LoadRow(TDataSet& ds) {
   });
 }
 
-void TBloqueoHabitacion::CargarDeDataSet(TDataSet& ds) { LoadRow(ds); }
+void TBloqueoHabitacion::CargarDeDataSet(TDataSet& ds) { CargarFila(ds); }
 
-void TBloqueoHabitacion::BindRow(TIBSQL& sql) const {
+void TBloqueoHabitacion::EnlazarFila(TIBSQL& sql) const {
   sql.ParamByName("BLOQUEO_").SetInteger(BLOQUEO_);
   BindDate(sql.ParamByName("FECHA_BLOQUEO"), FECHA_BLOQUEO);
   BindDate(sql.ParamByName("FECHA_INI"), FECHA_INI);
@@ -63,7 +63,7 @@ int TBloqueoHabitacion::Insertar(TIBSQL& sql) {
   SetSQL(sql,
          {"INSERT INTO BLOQUEO_HABITACION (BLOQUEO_,HABITACION_, FECHA_BLOQUEO,FECHA_INI,FECHA_FIN,NDIAS,OBS_BLOQUEO) ",
           "VALUES (:BLOQUEO_,:HABITACION_,:FECHA_BLOQUEO,:FECHA_INI,:FECHA_FIN,:NDIAS,:OBS_BLOQUEO)"});
-  BindRow(sql);
+  EnlazarFila(sql);
   if (Trim(Habitacion->HABITACION_).empty()) sql.ParamByName("HABITACION_").Clear();
   else sql.ParamByName("HABITACION_").SetString(Habitacion->HABITACION_);
   const int filas = ExecSQL(sql);
@@ -76,7 +76,7 @@ int TBloqueoHabitacion::Actualizar(TIBSQL& sql) {
          {"UPDATE BLOQUEO_HABITACION SET HABITACION_=:HABITACION_, FECHA_BLOQUEO=:FECHA_BLOQUEO,FECHA_INI=:FECHA_INI,"
           "FECHA_FIN=:FECHA_FIN,NDIAS=:NDIAS,OBS_BLOQUEO=:OBS_BLOQUEO",
           "WHERE BLOQUEO_=:BLOQUEO_"});
-  BindRow(sql);
+  EnlazarFila(sql);
   sql.ParamByName("HABITACION_").SetString(Habitacion->HABITACION_);
   const int filas = ExecSQL(sql);
   MarcarLeido();

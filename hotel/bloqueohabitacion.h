@@ -36,7 +36,7 @@ class TBloqueoHabitacion : public TObjetoGestion {
   std::string GetDescripcionCorta() const override;
 
   // CargarDeDataSet with its result: 1, or 0 after a reading error.
-  int LoadRow(TDataSet& ds);
+  int CargarFila(TDataSet& ds);
 
   void Copiar(const TBloqueoHabitacion& origen);
   // NDIAS = whole days from the start's date to the end's date; 0 when the
@@ -57,7 +57,7 @@ class TBloqueoHabitacion : public TObjetoGestion {
   const std::unique_ptr<THabitacion> Habitacion;
 
  private:
-  void BindRow(TIBSQL& sql) const;
+  void EnlazarFila(TIBSQL& sql) const;
 };
 
 class TConjuntoBloqueosHabitaciones : public TConjuntoBaseClass {

@@ -21,8 +21,8 @@ void TCaracteristicaHabitacion::Limpiar() {
   MarcarNuevo();
 }
 
-int TCaracteristicaHabitacion::LoadRow(TDataSet& ds) {
-  return LeerFila<std::exception>([&] {
+int TCaracteristicaHabitacion::CargarFila(TDataSet& ds) {
+  return EnmarcarLectura<std::exception>([&] {
     CARACTERISTICA_ = ds.FieldByName("caracteristica_").AsString();
     ReadIfPresent(ds, "caracteristica", CARACTERISTICA);
     ReadIfPresent(ds, "obs_caracteristica", OBS_CARACTERISTICA);
@@ -30,7 +30,7 @@ int TCaracteristicaHabitacion::LoadRow(TDataSet& ds) {
   });
 }
 
-void TCaracteristicaHabitacion::CargarDeDataSet(TDataSet& ds) { LoadRow(ds); }
+void TCaracteristicaHabitacion::CargarDeDataSet(TDataSet& ds) { CargarFila(ds); }
 
 int TCaracteristicaHabitacion::Insertar(TIBSQL& sql) {
   const int filas =

@@ -25,7 +25,7 @@ class TCaracteristicaHabitacion : public TObjetoGestion {
   std::string GetDescripcionCorta() const override;
 
   // CargarDeDataSet with its result: 1, or 0 after a reading error.
-  int LoadRow(TDataSet& ds);
+  int CargarFila(TDataSet& ds);
 
   void SetCodigo(const std::string& codigo) { CARACTERISTICA_ = codigo; }
 

@@ -8,7 +8,7 @@
 #include "platform/errors.h"
 
 int TComidaCorvana::CargarDeDataSet(TDataSet& ds) {
-  return LeerFila(rates::ReportReadError, [&] {
+  return EnmarcarLectura(rates::ReportReadError, [&] {
     fechacomida = ds.FieldByName("fechacomida").AsDateTime();
     desayuno = uint16_t(ds.FieldByName("desayuno").AsInteger());
     comida = uint16_t(ds.FieldByName("comida").AsInteger());

@@ -204,7 +204,7 @@ namespace {
 
 // The four key parameters of a line. A line outside any reservation binds
 // zeros for its reservation: its key matches no stored row.
-void BindKeyOf(TIBCustomSQL& s, const TReservaHotel* reserva, int32_t numero) {
+void EnlazarClave(TIBCustomSQL& s, const TReservaHotel* reserva, int32_t numero) {
   BindParams(s, {{"TIPO_", reserva ? reserva->GetTipo() : 0},
                  {"SERIE_", reserva ? reserva->GetSerie()->GetSerie() : 0},
                  {"RESERVAHOTEL_", reserva ? reserva->GetNumero() : 0},
@@ -225,7 +225,7 @@ void RequireReserva(const TReservaHotel* reserva, const char* operacion) {
 // ---- the line row ----
 
 int TDetalleReservaHotel::CargarDeDataSet(TDataSet& ds) {
-  return LeerFila(rates::ReportReadError, [&] {
+  return EnmarcarLectura(rates::ReportReadError, [&] {
     if (TField* f = ds.FindField("NUMERO_DETALLE_")) {
       NUMERO_DETALLE_ = f->AsInteger();
       numeroAlmacenado_ = NUMERO_DETALLE_;
@@ -336,7 +336,7 @@ const SqlLines kActualizarLinea = {
 
 // The values of the line row, shared by the INSERT and the UPDATE.
 static void BindLineRow(TIBSQL& sql, const TDetalleReservaHotel& l) {
-  BindKeyOf(sql, l.Reserva, l.NUMERO_DETALLE_);
+  EnlazarClave(sql, l.Reserva, l.NUMERO_DETALLE_);
   const std::string& tipo = l.TipoHabitacion->TIPOHABITACION_;
   BindParams(sql, {{"TIPOHABITACION_", std::string_view(tipo)},
                    CodeOrNull("habitacion_", l.Habitacion->HABITACION_),
@@ -423,7 +423,7 @@ bool TDetalleReservaHotel::Existe(TIBQuery& query) {
   SetSQL(query, {"SELECT * FROM DETALLERESERVA_HOTEL WHERE TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND "
                  "RESERVAHOTEL_=:RESERVAHOTEL_ ",
                  "AND NUMERO_DETALLE_=:NUMERO_DETALLE_"});
-  BindKeyOf(query, Reserva, NUMERO_DETALLE_);
+  EnlazarClave(query, Reserva, NUMERO_DETALLE_);
   query.Open();
   const bool existe = !query.IsEmpty();
   query.Close();
@@ -440,7 +440,7 @@ int DeleteChildRows(TIBSQL& sql, const TDetalleReservaHotel& l, const char* oper
   SetSQL(sql, {std::string("DELETE FROM ") + tabla,
                "WHERE TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND RESERVAHOTEL_=:RESERVAHOTEL_ AND "
                "NUMERO_DETALLE_=:NUMERO_DETALLE_"});
-  BindKeyOf(sql, l.Reserva, l.NUMERO_DETALLE_);
+  EnlazarClave(sql, l.Reserva, l.NUMERO_DETALLE_);
   return ExecSQL(sql);
 }
 
@@ -478,7 +478,7 @@ void TDetalleReservaHotel::InsertarSuplementos(TIBSQL& sql) {
     SetSQL(sql, {"INSERT INTO DETALLERESERVA_SUPLEMENTO (TIPO_, SERIE_, RESERVAHOTEL_, NUMERO_DETALLE_, "
                  "SUPLEMENTO_, CANTIDAD) ",
                  "VALUES (:TIPO_, :SERIE_, :RESERVAHOTEL_, :NUMERO_DETALLE_, :SUPLEMENTO_, :CANTIDAD)"});
-    BindKeyOf(sql, Reserva, NUMERO_DETALLE_);
+    EnlazarClave(sql, Reserva, NUMERO_DETALLE_);
     BindParams(sql, {{"SUPLEMENTO_", std::string_view(s->GetCodigo())}, {"CANTIDAD", s->Cantidad}});
     ExecSQL(sql);
   }
@@ -552,7 +552,7 @@ template <class T>
 int CargarHijo(TIBQuery& query, TDetalleReservaHotel& linea, const HijoDeLinea<T>& hijo, std::string_view donde) {
   const auto& c = hijo.columnasYTablas;
   SetSQL(query, {c[0], c[1], c[2], donde, hijo.orden});
-  BindKeyOf(query, linea.Reserva, linea.NUMERO_DETALLE_);
+  EnlazarClave(query, linea.Reserva, linea.NUMERO_DETALLE_);
   return CargarLista(query, linea.*hijo.lista, hijo.opciones(query, linea));
 }
 
@@ -629,7 +629,7 @@ void TDetalleReservaHotel::InsertarPreciosDiaEstancia(TIBSQL& sql) {
                  "TARIFA_APLICADA_, PRECIO, oferta_aplicada_, total_oferta) ",
                  "VALUES (:TIPO_, :SERIE_, :RESERVAHOTEL_, :NUMERO_DETALLE_, :DIA, :TARIFA_APLICADA_, :PRECIO, "
                  ":oferta_aplicada_,:total_oferta)"});
-    BindKeyOf(sql, Reserva, NUMERO_DETALLE_);
+    EnlazarClave(sql, Reserva, NUMERO_DETALLE_);
     BindParams(sql, {{"DIA", SqlDate{p->DIA}},
                      RateParam(p->TarifaAplicada()),
                      {"PRECIO", p->PRECIO},
@@ -658,7 +658,7 @@ void TDetalleReservaHotel::InsertarPreciosDiaSuplemento(TIBSQL& sql) {
                  "SUPLEMENTO_, DIA, TARIFA_APLICADA_, PRECIO, CANTIDAD_DIA, oferta_aplicada_, total_oferta) ",
                  "VALUES (:TIPO_, :SERIE_, :RESERVAHOTEL_, :NUMERO_DETALLE_, :SUPLEMENTO_, :DIA, "
                  ":TARIFA_APLICADA_, :PRECIO, :CANTIDAD_DIA, :oferta_aplicada_, :total_oferta)"});
-    BindKeyOf(sql, Reserva, NUMERO_DETALLE_);
+    EnlazarClave(sql, Reserva, NUMERO_DETALLE_);
     BindParams(sql, {{"SUPLEMENTO_", std::string_view(p->Suplemento().GetCodigo())},
                      {"DIA", SqlDate{p->DIA}},
                      RateParam(p->TarifaAplicada()),
@@ -689,7 +689,7 @@ int TDetalleReservaHotel::GuardarReferencias(TIBSQL& sql) {
                  "VALUES ",
                  "(:TIPO_, :SERIE_, :RESERVAHOTEL_, :NUMERO_DETALLE_, :ARTICULO_, :TIPO_REF, :SERIE_REF, "
                  ":NUMERO_REF, :NUM_LIN_REF) "});
-    BindKeyOf(sql, Reserva, NUMERO_DETALLE_);
+    EnlazarClave(sql, Reserva, NUMERO_DETALLE_);
     BindParams(sql, {{"ARTICULO_", std::string_view(linea->GetArticulo().GetCodigo())},
                      {"TIPO_REF", doc->GetTipo()},
                      {"SERIE_REF", doc->GetSerie()->GetSerie()},
@@ -802,13 +802,13 @@ int TDetalleReservaHotel::ActualizarCheckIn(TIBSQL& sql) {
   SetSQL(sql, {"UPDATE DETALLERESERVA_HOTEL SET CHECKIN=:CHECKIN, HAB_OCUPADA=:HAB_OCUPADA ",
                "WHERE TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND RESERVAHOTEL_=:RESERVAHOTEL_ AND "
                "NUMERO_DETALLE_=:NUMERO_DETALLE_"});
-  BindKeyOf(sql, Reserva, NUMERO_DETALLE_);
+  EnlazarClave(sql, Reserva, NUMERO_DETALLE_);
   BindParams(sql, {{"CHECKIN", YesNo(CHECKIN)}, {"HAB_OCUPADA", YesNo(HAB_OCUPADA)}});
   return ExecSQL(sql);
 }
 
 int TDetalleReservaHotel::CargarResumenDeDataSet(TDataSet& ds) {
-  return LeerFila(rates::ReportReadError, [&] {
+  return EnmarcarLectura(rates::ReportReadError, [&] {
     if (TField* f = ds.FindField("NUMERO_DETALLE_")) NUMERO_DETALLE_ = f->AsInteger();
     if (TField* f = ds.FindField("TIPOHABITACION_")) {
       TipoHabitacion->SetCodigo(f->AsString());
@@ -846,7 +846,7 @@ void TDetalleReservaHotel::InsertarHuespedes(TIBSQL& sql) {
                  ":PARENTESCO_, :ROL_MIR, :FECHAHORA_ENTRADA, ",
                  ":LOTE_MIR, :COD_RETORNO_MIR, :DESC_RETORNO_MIR, :COD_PROCESO_MIR, :DESC_PROCESO_MIR, ",
                  ":ORDEN_MIR, :COD_COMUNICACION_MIR, :TIPO_ERROR_PROC_MIR, :DESC_ERROR_PROC_MIR)"});
-    BindKeyOf(sql, Reserva, NUMERO_DETALLE_);
+    EnlazarClave(sql, Reserva, NUMERO_DETALLE_);
     BindParams(sql, {{"HUESPED_", h->HUESPED_},
                      {"LIBRO_PARTEGC", h->LIBRO_PARTEGC},
                      {"NPARTEGC", h->NPARTEGC},
@@ -880,7 +880,7 @@ void TDetalleReservaHotel::CargarHuespedes(TIBQuery& query) {
                  "WHERE TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND RESERVAHOTEL_=:RESERVAHOTEL_ AND "
                  "NUMERO_DETALLE_=:NUMERO_DETALLE_",
                  "ORDER BY DH.HUESPED_ ASC"});
-  BindKeyOf(query, Reserva, NUMERO_DETALLE_);
+  EnlazarClave(query, Reserva, NUMERO_DETALLE_);
   CargarLista(query, Huespedes, {.despues = [&](THuesped& h) {
                 h.Detalle = this;
                 h.Provincia->Consultar(segunda);
@@ -909,7 +909,7 @@ int TDetalleReservaHotel::CargarComidas(TIBQuery& query) {
                  "numero_detalle_=:numero_detalle_ ",
                  "AND (fechacomida>=:f1 AND fechacomida<=:f2)",
                  "ORDER BY fechacomida ASC"});
-  BindKeyOf(query, Reserva, NUMERO_DETALLE_);
+  EnlazarClave(query, Reserva, NUMERO_DETALLE_);
   BindParams(query, {{"f1", SqlDate{FECHAIN_DETALLE}}, {"f2", SqlDate{FECHAOUT_DETALLE}}});
   return CargarLista(query, Comidas, {.despues = [this](TComidaCorvana& c) { c.Detalle = this; }});
 }
@@ -928,7 +928,7 @@ int TDetalleReservaHotel::EliminarGastos(TIBSQL& sql) {
   SetSQL(sql, {"DELETE FROM DETALLERESERVA_GASTO WHERE tipo_=:tipo_ and SERIE_=:SERIE_ AND "
                "RESERVAHOTEL_=:RESERVAHOTEL_ AND NUMERO_DETALLE_=:NUMERO_DETALLE_",
                conservados.empty() ? std::string() : "AND NOT (" + conservados + ")"});
-  BindKeyOf(sql, Reserva, NUMERO_DETALLE_);
+  EnlazarClave(sql, Reserva, NUMERO_DETALLE_);
   for (size_t i = 0; i < Gastos.size(); ++i) {
     const std::string n = std::to_string(i);
     BindParams(sql, {{"F" + n, SqlTimeStamp{Gastos[i]->fecha}},

@@ -81,7 +81,7 @@ void TGastoReserva::CalcularImportes() {
 }
 
 int TGastoReserva::CargarDeDataSet(TDataSet& ds) {
-  return LeerFila(rates::ReportReadError, [&] {
+  return EnmarcarLectura(rates::ReportReadError, [&] {
     fecha = ds.FieldByName("fecha").AsDateTime();
     Articulo->SetCodigo(Texto(ds, "articulo_"));
     Articulo->SetNombre(Texto(ds, "tipogasto"));

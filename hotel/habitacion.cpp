@@ -65,8 +65,8 @@ void THabitacion::Limpiar() {
   MarcarNuevo();
 }
 
-int THabitacion::LoadRow(TDataSet& ds) {
-  return LeerFila<std::exception>([&] {
+int THabitacion::CargarFila(TDataSet& ds) {
+  return EnmarcarLectura<std::exception>([&] {
     kColumnas.Leer(ds, *this);
     if (TField* f = ds.FindField("tipohabitacion_")) {
       TipoHabitacion->SetCodigo(f->AsString());
@@ -83,7 +83,7 @@ int THabitacion::LoadRow(TDataSet& ds) {
   });
 }
 
-void THabitacion::CargarDeDataSet(TDataSet& ds) { LoadRow(ds); }
+void THabitacion::CargarDeDataSet(TDataSet& ds) { CargarFila(ds); }
 
 void THabitacion::CheckTipoHabitacion(TIBSQL& sql) {
   TIBQuery consulta(sql.Database(), sql.Transaction());

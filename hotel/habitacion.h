@@ -40,7 +40,7 @@ class THabitacion : public TObjetoGestion {
   std::string GetDescripcionCorta() const override;  // the picture
 
   // CargarDeDataSet with its result: 1, or 0 after a reading error.
-  int LoadRow(TDataSet& ds);
+  int CargarFila(TDataSet& ds);
 
   void Copiar(const THabitacion& origen);
   void SetCodigo(const std::string& codigo) { HABITACION_ = codigo; }

@@ -156,10 +156,10 @@ void THuesped::Limpiar() {
   Modificado = 0;
 }
 
-void THuesped::CargarDeDataSet(TDataSet& ds) { LoadRow(ds); }
+void THuesped::CargarDeDataSet(TDataSet& ds) { CargarFila(ds); }
 
-int THuesped::LoadRow(TDataSet& ds) {
-  return LeerFila([&] {
+int THuesped::CargarFila(TDataSet& ds) {
+  return EnmarcarLectura([&] {
     kColumnas.Leer(ds, *this);
     LeerRelacionados(ds, *this);
     MarcarGuardado();
@@ -175,7 +175,7 @@ int THuesped::Consultar(TIBQuery& query) {
   const int filas = query.RecordCount();
   if (filas > 0) {
     query.First();
-    LoadRow(query);
+    CargarFila(query);
     Provincia->Consultar(query);
     Pais->Consultar(query);
     MarcarGuardado();

@@ -49,7 +49,7 @@ class THuesped : public TObjetoGestion, public TDatosPersona, public TRegistroMi
   // read before keep their new values, the flags stay). A row with NPARTEGC
   // (a line's link row) never touches the customer link; a row without it
   // must have CLIENTE_, which (when not NULL) sets the linked customer code.
-  int LoadRow(TDataSet& ds);
+  int CargarFila(TDataSet& ds);
   // Loads the guest of HUESPED_ with its province's and country's names;
   // returns the rows found (0 leaves the object as it was). Errors pass.
   int Consultar(TIBQuery& query) override;

@@ -33,10 +33,10 @@ void TMaestroReserva::Limpiar() {
   Modificado = 0;
 }
 
-void TMaestroReserva::CargarDeDataSet(TDataSet& ds) { LoadRow(ds); }
+void TMaestroReserva::CargarDeDataSet(TDataSet& ds) { CargarFila(ds); }
 
-int TMaestroReserva::LoadRow(TDataSet& ds) {
-  return LeerFila([&] {
+int TMaestroReserva::CargarFila(TDataSet& ds) {
+  return EnmarcarLectura([&] {
     campos_.Leer(ds, *this);
     MarcarGuardado();
   });
@@ -57,7 +57,7 @@ int TMaestroReserva::Consultar(TIBQuery& query) {
   OpenSQL(query, {l1}, {{c.clave, codigo_}});
   const int filas = query.RecordCount();
   if (filas > 0) {
-    LoadRow(query);
+    CargarFila(query);
     MarcarGuardado();
   }
   query.Close();

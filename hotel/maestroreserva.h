@@ -29,7 +29,7 @@ class TMaestroReserva : public TObjetoGestion {
   void CargarDeDataSet(TDataSet& ds) override;
   // The code column required, name and notes when present. 1, or 0 when
   // reading failed (flags then unchanged).
-  int LoadRow(TDataSet& ds);
+  int CargarFila(TDataSet& ds);
   int Insertar(TIBSQL& sql) override;
   int Consultar(TIBQuery& query) override;
   // Deletes the row, then clears the object.

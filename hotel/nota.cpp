@@ -89,7 +89,7 @@ void TNota::CargarDeDataSet(TDataSet& ds) {
   MarcarLeido();
 }
 
-void TNota::BindRow(TIBSQL& sql, bool habitacionDeLaLinea) const {
+void TNota::EnlazarFila(TIBSQL& sql, bool habitacionDeLaLinea) const {
   sql.ParamByName("NOTAHABITACION_").SetInteger(NOTAHABITACION_);
   BindDate(sql.ParamByName("fecha"), FECHA);
   BindCode(sql.ParamByName("habitacion_"), Habitacion->HABITACION_);
@@ -119,7 +119,7 @@ int TNota::Insertar(TIBSQL& sql) {
                "tipo_, serie_, reservahotel_, numero_detalle_, Automatica, todaestancia) ",
                "VALUES (:NOTAHABITACION_, :fecha, :habitacion_, :NOTAHABITACION, :listadogobernanta, :tipo_, :serie_, "
                ":reservahotel_, :numero_detalle_, :Automatica, :todaestancia)"});
-  BindRow(sql, true);
+  EnlazarFila(sql, true);
   const int filas = ExecSQL(sql);
   MarcarGuardado();
   return filas;
@@ -144,7 +144,7 @@ int TNota::Actualizar(TIBSQL& sql) {
                "tipo_=:tipo_, serie_=:serie_, reservahotel_=:reservahotel_, numero_detalle_=:numero_detalle_, "
                "Automatica=:Automatica, todaestancia=:todaestancia ",
                "WHERE NOTAHABITACION_=:NOTAHABITACION_"});
-  BindRow(sql, false);
+  EnlazarFila(sql, false);
   const int filas = ExecSQL(sql);
   MarcarGuardado();
   return filas;

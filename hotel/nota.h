@@ -72,7 +72,7 @@ class TNota : public TObjetoGestion {
   const std::unique_ptr<THabitacion> Habitacion;
 
  private:
-  void BindRow(TIBSQL& sql, bool habitacionDeLaLinea) const;
+  void EnlazarFila(TIBSQL& sql, bool habitacionDeLaLinea) const;
   void DropOwnLine();
 
   TDetalleReservaHotel* Linea = nullptr;

@@ -69,10 +69,10 @@ void TOfertaHotel::Limpiar() {
   MarcarNuevo();
 }
 
-void TOfertaHotel::CargarDeDataSet(TDataSet& ds) { LoadRow(ds); }
+void TOfertaHotel::CargarDeDataSet(TDataSet& ds) { CargarFila(ds); }
 
-int TOfertaHotel::LoadRow(TDataSet& ds) {
-  return LeerFila([&] {
+int TOfertaHotel::CargarFila(TDataSet& ds) {
+  return EnmarcarLectura([&] {
     kColumnas.Leer(ds, *this);
     double y = 0;
     if (ReadIfPresent(ds, "DTO_XY_Y", y)) DTO_XY_Y = int32_t(std::trunc(y));

@@ -63,7 +63,7 @@ class TOfertaHotel : public TObjetoGestion {
   void CargarDeDataSet(TDataSet& ds) override;
   // Copies the present columns of the row (not the lists). 1, or 0 when
   // reading raised an error (silently; fields read so far stay).
-  int LoadRow(TDataSet& ds);
+  int CargarFila(TDataSet& ds);
   // Insert / update the OFERTA_HOTEL row, then rewrite the four link tables.
   int Insertar(TIBSQL& sql) override;
   // Reads the offer and its four lists; 0 (object unchanged) when missing.

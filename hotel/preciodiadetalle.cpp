@@ -43,7 +43,7 @@ void TPrecioDiaEstanciaDetalle::Limpiar() {
 }
 
 bool TPrecioDiaEstanciaDetalle::CargarDeDataSet(TDataSet& ds) {
-  return LeerFila(rates::ReportReadError, [&] {
+  return EnmarcarLectura(rates::ReportReadError, [&] {
     DIA = ds.FieldByName("DIA").AsDateTime();
     ReadAppliedRateAndOffer(ds, *tarifa_, *oferta_);
     PRECIO = ds.FieldByName("PRECIO").AsFloat();
@@ -71,7 +71,7 @@ void TPrecioDiaSuplementoDetalle::Limpiar() {
 }
 
 bool TPrecioDiaSuplementoDetalle::CargarDeDataSet(TDataSet& ds) {
-  return LeerFila(rates::ReportReadError, [&] {
+  return EnmarcarLectura(rates::ReportReadError, [&] {
     DIA = ds.FieldByName("DIA").AsDateTime();
     suplemento_->SetCodigo(ds.FieldByName("SUPLEMENTO_").AsString());
     ReadAppliedRateAndOffer(ds, *tarifa_, *oferta_);

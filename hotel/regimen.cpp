@@ -23,10 +23,10 @@ void TRegimen::Limpiar() {
   MarcarNuevo();
 }
 
-void TRegimen::CargarDeDataSet(TDataSet& ds) { LoadRow(ds); }
+void TRegimen::CargarDeDataSet(TDataSet& ds) { CargarFila(ds); }
 
-int TRegimen::LoadRow(TDataSet& ds) {
-  return LeerFila(rates::ReportReadError, [&] {
+int TRegimen::CargarFila(TDataSet& ds) {
+  return EnmarcarLectura(rates::ReportReadError, [&] {
     ReadIfPresent(ds, "regimen_", REGIMEN_);
     ReadIfPresent(ds, "regimen", REGIMEN);
     ReadYesNoIfPresent(ds, "desayuno", DESAYUNO);

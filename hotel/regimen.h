@@ -25,11 +25,11 @@ class TRegimen : public TObjetoGestion {
 
   void Limpiar() override;
   // Reads regimen_, regimen, desayuno, comida and cena, each only when the
-  // row has it. A reading error is swallowed (see LoadRow).
+  // row has it. A reading error is swallowed (see CargarFila).
   void CargarDeDataSet(TDataSet& ds) override;
   // As CargarDeDataSet, with its result: 1, or 0 when reading raised an error
   // (reported in an error box; the fields read so far stay, flags unchanged).
-  int LoadRow(TDataSet& ds);
+  int CargarFila(TDataSet& ds);
   int Insertar(TIBSQL& sql) override;
   int Consultar(TIBQuery& query) override;
   int Eliminar(TIBSQL& sql) override;

@@ -186,7 +186,7 @@ void TReservaHotel::LeerCabeceraComun(TDataSet& ds) {
 }
 
 bool TReservaHotel::CargarDeDataSet(TDataSet& ds) {
-  return LeerFila(rates::ReportReadError, [&] {
+  return EnmarcarLectura(rates::ReportReadError, [&] {
     LeerCabeceraComun(ds);
     if (TField* f = Clave(ds, "cliente_")) Cliente->SetCliente(f->AsInteger());
     ReadIfPresent(ds, "dto_estancia", DTO_ESTANCIA);
@@ -258,7 +258,7 @@ bool TReservaHotel::CargarDeDataSet(TDataSet& ds) {
 }
 
 bool TReservaHotel::CargarResumenDeDataSet(TDataSet& ds) {
-  return LeerFila(rates::ReportReadError, [&] {
+  return EnmarcarLectura(rates::ReportReadError, [&] {
     LeerCabeceraComun(ds);
     ReadYesNoIfPresent(ds, "anulada", ANULADA);
     ReadIfPresent(ds, "localizador_", LOCALIZADOR_);

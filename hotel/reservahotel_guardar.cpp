@@ -15,6 +15,7 @@
 #include "erp/articles/vendedor.h"
 #include "erp/masters/formapago.h"
 #include "erp/receivables/vtoanticipo.h"
+#include "foundation/codigolibre.h"
 #include "foundation/configalmacen.h"
 #include "foundation/dbfields.h"
 #include "foundation/serie.h"
@@ -332,7 +333,7 @@ int TReservaHotel::Actualizar(TIBSQL& sql) {
 
 int32_t TReservaHotel::SiguienteNumero(TIBQuery& query) {
   const int32_t contador = Serie->GetSigReservaHotel();
-  Numero = FirstFreeNumber(query,
+  Numero = PrimerCodigoLibre(query,
                            {"SELECT reservahotel_ FROM reserva_hotel WHERE tipo_=:tipo_ AND serie_=:serie_ AND "
                             "reservahotel_>=:reservaIni ORDER BY reservahotel_ ASC"},
                            {{"tipo_", Tipo}, {"serie_", Serie->GetSerie()}, {"reservaIni", contador}},

@@ -23,10 +23,10 @@ void TSuplemento::Limpiar() {
   MarcarNuevo();
 }
 
-void TSuplemento::CargarDeDataSet(TDataSet& ds) { LoadRow(ds); }
+void TSuplemento::CargarDeDataSet(TDataSet& ds) { CargarFila(ds); }
 
-int TSuplemento::LoadRow(TDataSet& ds) {
-  return LeerFila([&] {
+int TSuplemento::CargarFila(TDataSet& ds) {
+  return EnmarcarLectura([&] {
     SUPLEMENTO_ = ds.FieldByName("suplemento_").AsString();
     ReadIfPresent(ds, "suplemento", SUPLEMENTO);
     ReadIfPresent(ds, "obs_suplemento", OBS_SUPLEMENTO);

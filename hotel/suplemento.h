@@ -32,7 +32,7 @@ class TSuplemento : public TObjetoGestion {
   // Reads suplemento_ (required), then suplemento and obs_suplemento when
   // present. 1, or 0 when reading raised an error (silently; fields read so
   // far stay, flags unchanged).
-  int LoadRow(TDataSet& ds);
+  int CargarFila(TDataSet& ds);
   int Insertar(TIBSQL& sql) override;
   int Consultar(TIBQuery& query) override;
   int Eliminar(TIBSQL& sql) override;

@@ -38,10 +38,10 @@ void TTemporadaHotel::Limpiar() {
   MarcarNuevo();
 }
 
-void TTemporadaHotel::CargarDeDataSet(TDataSet& ds) { LoadRow(ds); }
+void TTemporadaHotel::CargarDeDataSet(TDataSet& ds) { CargarFila(ds); }
 
-int TTemporadaHotel::LoadRow(TDataSet& ds) {
-  return LeerFila([&] {
+int TTemporadaHotel::CargarFila(TDataSet& ds) {
+  return EnmarcarLectura([&] {
     kColumnas.Leer(ds, *this);
     MarcarLeido();
   });

@@ -27,7 +27,7 @@ class TTemporadaHotel : public TObjetoGestion {
   void CargarDeDataSet(TDataSet& ds) override;
   // Reads the season's columns (not its days). 1, or 0 when reading raised an
   // error (silently; fields read so far stay, flags unchanged).
-  int LoadRow(TDataSet& ds);
+  int CargarFila(TDataSet& ds);
   // Insert / update the row, then rewrite the season's days.
   int Insertar(TIBSQL& sql) override;
   int Consultar(TIBQuery& query) override;

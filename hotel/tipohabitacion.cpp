@@ -60,14 +60,14 @@ void TTipoHabitacion::Limpiar() {
   MarcarNuevo();
 }
 
-int TTipoHabitacion::LoadRow(TDataSet& ds) {
-  return LeerFila<std::exception>([&] {
+int TTipoHabitacion::CargarFila(TDataSet& ds) {
+  return EnmarcarLectura<std::exception>([&] {
     kColumnas.Leer(ds, *this);
     MarcarLeido();
   });
 }
 
-void TTipoHabitacion::CargarDeDataSet(TDataSet& ds) { LoadRow(ds); }
+void TTipoHabitacion::CargarDeDataSet(TDataSet& ds) { CargarFila(ds); }
 
 bool TTipoHabitacion::Existe(TIBQuery& query) {
   OpenSQL(query, {"SELECT TIPOHABITACION_ FROM TIPOHABITACION WHERE TIPOHABITACION_=:TIPOHABITACION_"},

@@ -37,7 +37,7 @@ class TTipoHabitacion : public TObjetoGestion {
   std::string GetDescripcionCorta() const override;
 
   // CargarDeDataSet with its result: 1, or 0 after a reading error.
-  int LoadRow(TDataSet& ds);
+  int CargarFila(TDataSet& ds);
 
   void SetCodigo(const std::string& codigo) { TIPOHABITACION_ = codigo; }
   // Every column field; the supplements and characteristics as new items.

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "erp/articles/articulo.h"
+#include "foundation/codigolibre.h"
 #include "foundation/columnas.h"
 #include "platform/db/ibx.h"
 #include "platform/errors.h"
@@ -118,7 +119,7 @@ void TBono::PrepararCabecera(TIBSQL& sql, bool alta) const { Columnas().Preparar
 
 int32_t TBono::SiguienteIdCliBono(TIBSQL& sql, int32_t bloque, int32_t delegacion) {
   if (delegacion == 0 || delegacion == -1) {
-    IdCliBono = FirstFreeNumber(sql, {"select IDCLIBONO_ from CLIBONO WHERE IDCLIBONO_>0 ORDER BY IDCLIBONO_ ASC;"},
+    IdCliBono = PrimerCodigoLibre(sql, {"select IDCLIBONO_ from CLIBONO WHERE IDCLIBONO_>0 ORDER BY IDCLIBONO_ ASC;"},
                                 {}, std::numeric_limits<int32_t>::max());
     return IdCliBono;
   }
@@ -126,7 +127,7 @@ int32_t TBono::SiguienteIdCliBono(TIBSQL& sql, int32_t bloque, int32_t delegacio
   const int64_t limite = desde + kIdsPorBloque - 1;  // the first id of the next block
   if (desde < 1 || limite > std::numeric_limits<int32_t>::max())
     throw Exception("Bloque de bonos fuera de rango: " + std::to_string(bloque));
-  const int32_t id = FirstFreeNumber(
+  const int32_t id = PrimerCodigoLibre(
       sql, {"SELECT IDCLIBONO_ FROM CLIBONO WHERE IDCLIBONO_ >= :MINIMOBONO ORDER BY IDCLIBONO_ ASC;"},
       {{"MINIMOBONO", int32_t(desde)}}, int32_t(limite), int32_t(desde));
   if (id >= limite) throw Exception("No quedan bonos libres en el bloque " + std::to_string(bloque));

@@ -143,7 +143,7 @@ void TSubFamilia::CargarDeDataSet(TDataSet& ds) {
   CtaConVentas = AliasOColumna(ds, "CTACONSF_VENTAS", "CTACON");
   CtaConCompras = AliasOColumna(ds, "CTACONSF_COMPRAS", "CTACON_COMPRAS");
   // The family of a row that does not carry it keeps what it had.
-  LeerFila([&] { familia_->CargarDeDataSet(ds); });
+  EnmarcarLectura([&] { familia_->CargarDeDataSet(ds); });
   ReadIfPresent(ds, "FORMULASTOCK", FormulaStock);
   MarcarLeido();
 }

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "foundation/codigolibre.h"
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
 #include "platform/errors.h"
@@ -50,7 +51,7 @@ void TOferta::Limpiar() {
 }
 
 Variant TOferta::SiguienteCodigoLibre(TIBQuery& query) {
-  return Variant(FirstFreeNumber(query,
+  return Variant(PrimerCodigoLibre(query,
                                  {"SELECT OFERTA_XY.oferta_ FROM OFERTA_XY", "UNION", "SELECT OFERTA_VOL.oferta_",
                                   "FROM OFERTA_VOL", "UNION", "SELECT OFERTA_DTO.oferta_", "FROM OFERTA_DTO"},
                                  {}, kUltimaOferta));

@@ -90,7 +90,7 @@ TPosibleProveedor& TPosibleProveedor::Copiar(const TPosibleProveedor& o) {
   return *this;
 }
 
-void TPosibleProveedor::BindFila(TIBSQL& sql, bool alta) const {
+void TPosibleProveedor::EnlazarFila(TIBSQL& sql, bool alta) const {
   Columnas().Enlazar(sql, *this, alta);
   const std::string& vendedor = vendedor_->GetVendedor();
   const std::string& proveedor = proveedor_->GetCodigo();
@@ -104,7 +104,7 @@ int TPosibleProveedor::Grabar(TIBSQL& sql, bool alta) {
   static const std::string insertar = Columnas().TextoAlta("POSIBLEPROVEEDOR");
   static const std::string cambiar = Columnas().TextoCambio("POSIBLEPROVEEDOR");
   SetSQL(sql, {alta ? insertar : cambiar});
-  BindFila(sql, alta);
+  EnlazarFila(sql, alta);
   const int filas = ExecSQL(sql);
   MarcarGuardado();
   return filas;

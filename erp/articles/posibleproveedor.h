@@ -74,7 +74,7 @@ class TPosibleProveedor : public TObjetoGestion {
 
  private:
   // The table's values and the related codes by their NULL rules.
-  void BindFila(TIBSQL& sql, bool alta) const;
+  void EnlazarFila(TIBSQL& sql, bool alta) const;
   // The row's INSERT (alta) or UPDATE, run; the rows written.
   int Grabar(TIBSQL& sql, bool alta);
 

@@ -139,12 +139,12 @@ void TProveedor::Limpiar() {
 }
 
 int TProveedor::CargarFila(TDataSet& ds) {
-  const int leida = LeerFila([&] {
+  const int leida = EnmarcarLectura([&] {
     Columnas().Leer(ds, *this);
     if (TField* f = ds.FindField("PROVEEDOR_CID")) CID = f->AsString();
     // The codes of province, country and municipality, when the row has
     // them; a code that does not read leaves the rest of the row to load.
-    LeerFila([&] { LeerCodigosUbicacion(ds, provincia_, pais_, *municipio_); });
+    EnmarcarLectura([&] { LeerCodigosUbicacion(ds, provincia_, pais_, *municipio_); });
     formaPago_->CargarDeDataSet(ds);
     std::string texto;
     if (ReadIfPresent(ds, "VENDEDOR_PRO", texto)) vendedor_->SetVendedor(texto);
@@ -196,7 +196,7 @@ int TProveedor::Consultar(TIBQuery& query) {
   return filas;
 }
 
-void TProveedor::BindFila(TIBSQL& sql, bool alta) {
+void TProveedor::EnlazarFila(TIBSQL& sql, bool alta) {
   Columnas().Enlazar(sql, *this, alta);
   const bool sinBanco = banco_->GetEntidad() == 0 && banco_->GetSucursal() == 0;
   const std::string& vendedor = vendedor_->GetVendedor();
@@ -222,7 +222,7 @@ int TProveedor::Insertar(TIBSQL& sql) {
   int16_t dias[3] = {diaPago1_, diaPago2_, diaPago3_};
   std::sort(std::begin(dias), std::end(dias));
   SetDiasPago(dias[0], dias[1], dias[2]);
-  BindFila(sql, true);
+  EnlazarFila(sql, true);
   const int filas = ExecSQL(sql);
   Ficheros->Guardar(sql);
   sql.Close();
@@ -233,7 +233,7 @@ int TProveedor::Insertar(TIBSQL& sql) {
 int TProveedor::Actualizar(TIBSQL& sql) {
   static const std::string texto = Columnas().TextoCambio("PROVEEDOR");
   SetSQL(sql, {texto});
-  BindFila(sql, false);
+  EnlazarFila(sql, false);
   const int filas = ExecSQL(sql);
   // No stored supplier of this code: nothing hangs off it to rewrite.
   if (filas == 0) return 0;

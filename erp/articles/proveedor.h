@@ -140,7 +140,7 @@ class TProveedor : public TObjetoGestion, public TDatosIntrastat {
 
  private:
   static const TColumnas<TProveedor>& Columnas();
-  void BindFila(TIBSQL& sql, bool alta);
+  void EnlazarFila(TIBSQL& sql, bool alta);
 
   std::string nombre_;
   std::string nif_;

@@ -1,6 +1,7 @@
 #include "erp/articles/tablacomision.h"
 
 #include "erp/articles/lineatablacomision.h"
+#include "foundation/codigolibre.h"
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
 #include "platform/errors.h"
@@ -35,7 +36,7 @@ void TTablaComision::Limpiar() {
 }
 
 Variant TTablaComision::SiguienteCodigoLibre(TIBQuery& query) {
-  return Variant(FirstFreeNumber(
+  return Variant(PrimerCodigoLibre(
       query, {"SELECT tablacomision_ FROM COMISIONVENDEDOR GROUP BY tablacomision_ ORDER BY tablacomision_ ASC;"}, {},
       kUltimaTabla));
 }

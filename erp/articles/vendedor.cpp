@@ -169,7 +169,7 @@ int TVendedor::Consultar(TIBQuery& query) {
   return n;
 }
 
-void TVendedor::BindRow(TIBSQL& sql) const {
+void TVendedor::EnlazarFila(TIBSQL& sql) const {
   auto text = [&](const char* p, const std::string& v) { sql.ParamByName(p).SetString(v); };
   text("VENDEDOR_", Vendedor);
   text("NOMBRE", Nombre);
@@ -234,7 +234,7 @@ int TVendedor::Insertar(TIBSQL& sql) {
        ":EMAIL, :PUESTO, :COSTEMO_2, :TARIFAMO_1, :TARIFAMO_2, :MAGNITUD2_, :PROVINCIA_, :PAIS_, :USRTAGID, "
        ":DEPARTAMENTO_, :GOOGLE_CALENDAR_ID, :AVISO_ACCIONES, :AVISO_ANTELACION_MIN, :EMAILCC, :FECHAALTA, :FECHABAJA, "
        ":CTACONTABLE, :PERFIL_,:REPARTIDOR)"});
-  BindRow(sql);
+  EnlazarFila(sql);
   const int n = ExecSQL(sql);
   GuardarValoresDefecto(sql);
   Ficheros->Guardar(sql);
@@ -255,7 +255,7 @@ int TVendedor::Actualizar(TIBSQL& sql) {
        "GOOGLE_CALENDAR_ID=:GOOGLE_CALENDAR_ID, AVISO_ACCIONES=:AVISO_ACCIONES, "
        "AVISO_ANTELACION_MIN=:AVISO_ANTELACION_MIN, EMAILCC=:EMAILCC, FECHAALTA=:FECHAALTA, FECHABAJA=:FECHABAJA, "
        "CTACONTABLE=:CTACONTABLE, PERFIL_=:PERFIL_, REPARTIDOR = :REPARTIDOR WHERE VENDEDOR_ = :VENDEDOR_"});
-  BindRow(sql);
+  EnlazarFila(sql);
   const int n = ExecSQL(sql);
   GuardarValoresDefecto(sql);
   Ficheros->Eliminar(sql);

@@ -84,7 +84,7 @@ class TVendedor : public TUsuario {
   std::vector<std::unique_ptr<TObjetoGestion>>& GetElementos() { return Elementos; }
 
  private:
-  void BindRow(TIBSQL& sql) const;
+  void EnlazarFila(TIBSQL& sql) const;
 
   std::string Nombre;
   double Comision = 0;

@@ -83,7 +83,7 @@ void TAlbaranCompra::MostrarFallo(const std::string& operacion, const std::strin
 // The ENTRADAALMACEN columns in the order of the insert. The update writes
 // them all but the key and those of the insert only. The values read by the
 // loaders are marked kLeer; the related objects' codes, the supplier's name
-// and the signature are bound by hand (BindCabecera).
+// and the signature are bound by hand (EnlazarCabecera).
 const TColumnas<TAlbaranCompra>& TAlbaranCompra::Cabecera() {
   using namespace columnas;
   using A = TAlbaranCompra;
@@ -157,11 +157,11 @@ int TAlbaranCompra::GrabarCabecera(TIBSQL& sql, bool alta) {
   static const std::string insertar = Cabecera().TextoAlta("ENTRADAALMACEN");
   static const std::string cambiar = Cabecera().TextoCambio("ENTRADAALMACEN");
   SetSQL(sql, {alta ? insertar : cambiar});
-  BindCabecera(sql, alta);
+  EnlazarCabecera(sql, alta);
   return ExecSQL(sql);
 }
 
-void TAlbaranCompra::BindCabecera(TIBSQL& sql, bool alta) {
+void TAlbaranCompra::EnlazarCabecera(TIBSQL& sql, bool alta) {
   Cabecera().Enlazar(sql, *this, alta);
   const std::string& vendedor = GetVendedor().GetVendedor();
   const int32_t formaPago = GetFormaPago().GetFormaPago();
@@ -201,7 +201,7 @@ int TAlbaranCompra::Cargar(TIBQuery& query) {
   return filas;
 }
 
-void TAlbaranCompra::LeerFila(TDataSet& ds, bool mostrar, const std::function<void(TIBQuery&)>& leer) {
+void TAlbaranCompra::LeerConConsulta(TDataSet& ds, bool mostrar, const std::function<void(TIBQuery&)>& leer) {
   auto& fila = dynamic_cast<TIBQuery&>(ds);
   TIBQuery consulta(fila.Database(), fila.Transaction());
   try {
@@ -215,7 +215,7 @@ void TAlbaranCompra::LeerFila(TDataSet& ds, bool mostrar, const std::function<vo
 }
 
 int TAlbaranCompra::CargarDeDataSet(TDataSet& ds) {
-  LeerFila(ds, Tipo == 9 || Tipo == 10, [&](TIBQuery& consulta) { CargarCabeceraDeFila(ds, consulta); });
+  LeerConConsulta(ds, Tipo == 9 || Tipo == 10, [&](TIBQuery& consulta) { CargarCabeceraDeFila(ds, consulta); });
   return 0;
 }
 

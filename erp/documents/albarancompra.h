@@ -130,7 +130,7 @@ class TAlbaranCompra : public TEntradaAlmacen {
   bool AnticipoAdmitido();
   // Runs `leer` on a lookup query of the row's transaction; a failure is
   // shown ("SetDatos - <document>: ", when `mostrar`) and raised.
-  void LeerFila(TDataSet& ds, bool mostrar, const std::function<void(TIBQuery&)>& leer);
+  void LeerConConsulta(TDataSet& ds, bool mostrar, const std::function<void(TIBQuery&)>& leer);
   // Opens the header row alone on the query; the rows found.
   int AbrirCabecera(TIBQuery& query);
   // The prospect supplier of an order or quotation; nullptr for a note.
@@ -146,7 +146,7 @@ class TAlbaranCompra : public TEntradaAlmacen {
 
  private:
   static const TColumnas<TAlbaranCompra>& Cabecera();
-  void BindCabecera(TIBSQL& sql, bool alta);
+  void EnlazarCabecera(TIBSQL& sql, bool alta);
   // The header's INSERT (alta) or UPDATE, run; the rows written.
   int GrabarCabecera(TIBSQL& sql, bool alta);
   void LeerFactura(TDataSet& ds);

@@ -13,6 +13,7 @@
 #include "erp/documents/documento.h"
 #include "erp/documents/lineaalmacen.h"
 #include "erp/masters/formapago.h"
+#include "foundation/codigolibre.h"
 #include "foundation/serie.h"
 #include "foundation/stringsutils.h"
 #include "platform/db/ibx.h"
@@ -113,7 +114,7 @@ int32_t InicioNumeracion(const TLadoAlmacen& lado, int32_t tipo, const TSerie& s
 
 int32_t SiguienteNumeroAlmacen(TIBQuery& query, const TLadoAlmacen& lado, int32_t tipo, const TSerie& serie) {
   const int32_t inicio = InicioNumeracion(lado, tipo, serie);
-  return FirstFreeNumber(query, {lado.siguienteLibre}, {{"tipo_", tipo}, {"serie_", serie.GetSerie()}, {"ini", inicio}},
+  return PrimerCodigoLibre(query, {lado.siguienteLibre}, {{"tipo_", tipo}, {"serie_", serie.GetSerie()}, {"ini", inicio}},
                          INT_MAX, inicio);
 }
 

@@ -49,7 +49,7 @@ Lado LadoDe(const TLineaAlmacen& l) {
 
 // " WHERE" part naming the line's row, and its values.
 const char* const kFila = "WHERE NUMERO_=:NUMERO_ AND SERIE_=:SERIE_ AND TIPO_=:TIPO_ ";
-void BindFila(TIBCustomSQL& s, const TLineaAlmacen& l, const Lado& lado) {
+void EnlazarClave(TIBCustomSQL& s, const TLineaAlmacen& l, const Lado& lado) {
   BindParams(s, {{"NUMERO_", lado.doc->GetNumero()},
                  {"SERIE_", lado.doc->GetSerie()->GetSerie()},
                  {"TIPO_", lado.doc->GetTipo()},
@@ -79,7 +79,7 @@ int Incrementar(TIBSQL& sql, const TLineaAlmacen& l, const char* asignacion, con
   const Lado lado = LadoDe(l);
   SetSQL(sql, {lado.entrada ? "UPDATE LINEAENTRADA SET " : "UPDATE LINEASALIDA SET ", asignacion, kFila,
                "AND NUM_LIN=:NUM_LIN"});
-  BindFila(sql, l, lado);
+  EnlazarClave(sql, l, lado);
   BindParams(sql, {{param, cantidad}});
   return ExecSQL(sql);
 }
@@ -90,7 +90,7 @@ bool TLineaAlmacen::Cargar(TIBQuery& query) {
   const Lado lado = LadoDe(*this);
   SetSQL(query, {lado.entrada ? "SELECT * FROM LINEAENTRADA WHERE " : "SELECT * FROM LINEASALIDA WHERE ",
                  "TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND NUMERO_=:NUMERO_ ", "AND NUM_LIN=:NUM_LIN"});
-  BindFila(query, *this, lado);
+  EnlazarClave(query, *this, lado);
   query.Open();
   const bool hay = !query.Eof();
   query.Close();
@@ -122,7 +122,7 @@ void TLineaAlmacen::ActualizarReferencias(TIBSQL& sql) {
   const Lado lado = LadoDe(*this);
   SetSQL(sql, {lado.entrada ? "DELETE FROM REFERENCIASENTRADA " : "DELETE FROM REFERENCIASSALIDA ",
                "WHERE TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND NUMERO_=:NUMERO_ AND NUM_LIN=:NUM_LIN"});
-  BindFila(sql, *this, lado);
+  EnlazarClave(sql, *this, lado);
   ExecSQL(sql);
   for (const auto& ref : referencias_) {
     LineaVinculada = ref.get();
@@ -138,7 +138,7 @@ int TLineaAlmacen::CargarDescuentos(TIBQuery& query) {
     SetSQL(query, {"SELECT DTO,DTO2,DTO3,DTO4, ", "IMPDTO,IMPDTO2,IMPDTO3,IMPDTO4,IMPORTEDTO, ", "IMPORTETOTAL ",
                    lado.entrada ? "FROM LINEAENTRADA " : "FROM LINEASALIDA ", "WHERE NUMERO_=:NUMERO_ AND SERIE_=:SERIE_ ",
                    "AND TIPO_=:TIPO_ AND NUM_LIN=:NUM_LIN"});
-    BindFila(query, *this, lado);
+    EnlazarClave(query, *this, lado);
     query.Open();
     int filas = 0;
     if (!query.Eof()) {
@@ -184,7 +184,7 @@ int TLineaAlmacen::ActualizarCompra(TIBSQL& sql, double cantidad) {
   CANT_COMPRADA = cantidad;
   SetSQL(sql, {"UPDATE LINEASALIDA SET ", "CANT_COMPRADA=:CANT_COMPRADA, COMPRADO=:COMPRADO", kFila,
                "AND NUM_LIN=:NUM_LIN"});
-  BindFila(sql, *this, lado);
+  EnlazarClave(sql, *this, lado);
   BindParams(sql, {{"CANT_COMPRADA", cantidad}, {"COMPRADO", COMPRADO}});
   return ExecSQL(sql);
 }
@@ -193,7 +193,7 @@ int TLineaAlmacen::CargarImagen(TIBQuery& query) {
   const Lado lado = LadoDe(*this);
   SetSQL(query, {lado.entrada ? "SELECT LSIMG FROM LINEAENTRADA L" : "SELECT LSIMG FROM LINEASALIDA L",
                  "WHERE L.NUMERO_=:NUMERO_ AND L.SERIE_=:SERIE_ ", "AND L.TIPO_=:TIPO_ AND L.NUM_LIN=:NUM_LIN"});
-  BindFila(query, *this, lado);
+  EnlazarClave(query, *this, lado);
   query.Open();
   const int filas = query.Eof() ? 0 : 1;
   if (filas && !query.FieldByName("LSIMG").IsNull()) {
@@ -209,7 +209,7 @@ int TLineaAlmacen::GuardarDatosFACe(TIBSQL& sql) {
   if (lado.entrada) return 0;
   SetSQL(sql, {"DELETE FROM FACE_AMP_LIN_FAC WHERE TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND NUMERO_=:NUMERO_ AND "
                "NUM_LIN=:NUM_LIN"});
-  BindFila(sql, *this, lado);
+  EnlazarClave(sql, *this, lado);
   ExecSQL(sql);
   if (!TieneDatosFACe(*this)) return 0;
 
@@ -223,7 +223,7 @@ int TLineaAlmacen::GuardarDatosFACe(TIBSQL& sql) {
                ":REF_CONTRATO_REC, :FECHA_CONTRATO_REC, :REF_OPE_REC, :FECHA_OPE_REC, ",
                ":REF_EXPEDIENTE, :FECHA_EXPEDIENTE, :INFO_ADICIONAL, :num_lin_pedido, :indicar_sernum_alb, "
                ":indicar_num_alb, :indicar_ref_alb, :PERIOD_INI, :PERIOD_FIN)"});
-  BindFila(sql, *this, lado);
+  EnlazarClave(sql, *this, lado);
   auto texto = [](std::string_view nombre, const std::string& v) { return SqlNullIf(v.empty(), nombre, v); };
   auto indicar = [](std::string_view nombre, uint8_t v) { return SqlNullIf(!v, nombre, "S"); };
   BindParams(sql, {texto("REF_CONTRATO_EMI", REF_CONTRATO_EMI), FechaRef("FECHA_CONTRATO_EMI", FECHA_CONTRATO_EMI),
@@ -396,7 +396,7 @@ void GuardarValores(TIBSQL& sql, const TLineaAlmacen& l, const Lado& lado, bool 
   const TextosFila& textos = Textos(lado.entrada);
   if (borrar) {
     SetSQL(sql, {textos.borrarValores});
-    BindFila(sql, l, lado);
+    EnlazarClave(sql, l, lado);
     ExecSQL(sql);
   }
   TDesglose* variante = l.GetArticulo().GetDesgloses().GetSeleccionado();
@@ -405,7 +405,7 @@ void GuardarValores(TIBSQL& sql, const TLineaAlmacen& l, const Lado& lado, bool 
   const int32_t desglose = variante->SinValoresVariables() ? variante->Desglose : 0;
   for (const TValorPropiedad& v : variante->Valores) {
     SetSQL(sql, {textos.valor});
-    BindFila(sql, l, lado);
+    EnlazarClave(sql, l, lado);
     BindParams(sql, {{"ARTICULO_", l.GetArticulo().GetCodigo()},
                      {"PROPIEDAD_", v.CodigoPropiedad()},
                      {"VALOR_", v.Valor},
@@ -433,7 +433,7 @@ int GrabarFila(TIBSQL& sql, TLineaAlmacen& l, bool alta) {
   if (!lado.entrada && (!alta || TieneDatosFACe(l))) l.GuardarDatosFACe(sql);
   if (!l.GetImagen().Empty()) {
     SetSQL(sql, {textos.imagen});
-    BindFila(sql, l, lado);
+    EnlazarClave(sql, l, lado);
     sql.ParamByName("LSIMG").SetBlob(l.GetImagen().Bytes());
     ExecSQL(sql);
   }

@@ -121,7 +121,7 @@ int TPedidoCompra::EliminarReferencias(TIBSQL& sql) {
 
 int TPedidoCompra::CargarDeDataSet(TDataSet& ds) {
   TAlbaranCompra::CargarDeDataSet(ds);
-  LeerFila(ds, true, [&](TIBQuery& consulta) {
+  LeerConConsulta(ds, true, [&](TIBQuery& consulta) {
     FECHAPREVRECEPCION = ds.FieldByName("FECHAPREVRECEPCION").AsDateTime();
     FECHAREALRECEPCION = ds.FieldByName("FECHAREALRECEPCION").AsDateTime();
     Servido = ds.FieldByName("SERVIDO").AsInteger();

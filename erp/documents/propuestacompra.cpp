@@ -85,7 +85,7 @@ int TPropuestaCompra::Actualizar(TIBSQL& sql) {
 
 int TPropuestaCompra::CargarDeDataSet(TDataSet& ds) {
   TAlbaranCompra::CargarDeDataSet(ds);
-  LeerFila(ds, true, [&](TIBQuery& consulta) {
+  LeerConConsulta(ds, true, [&](TIBQuery& consulta) {
     FECHARECEPCION = ds.FieldByName("FECHARECEPCION").AsDateTime();
     FECHAVIGENCIA = ds.FieldByName("FECHAVIGENCIA").AsDateTime();
     ESTADOPROPUESTA = int16_t(ds.FieldByName("ESTADOPROPUESTA").AsInteger());

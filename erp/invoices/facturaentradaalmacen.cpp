@@ -12,6 +12,7 @@
 #include "erp/masters/cuentabancaria.h"
 #include "erp/receivables/vencimientocobro.h"
 #include "erp/receivables/vtoanticipo.h"
+#include "foundation/codigolibre.h"
 #include "foundation/columnas.h"
 #include "foundation/iva.h"
 #include "foundation/serie.h"
@@ -161,7 +162,7 @@ int32_t TFacturaEntradaAlmacen::SiguienteNumero(TIBQuery& query) {
   const TSerie& serie = *GetSerie();
   const int32_t inicio =
       std::max(serie.GetContador(TSerie::SigFacturaCompra), serie.GetContador(TSerie::IniFacturaCompra));
-  Numero = FirstFreeNumber(query,
+  Numero = PrimerCodigoLibre(query,
                            {"select FACTURA_ from FACTURACOMPRA where SERIEFAC_=:SERIEFAC_ AND FACTURA_ >= "
                             ":NUMEROFACINI order by FACTURA_ ASC"},
                            {{"SERIEFAC_", serie.GetSerie()}, {"NUMEROFACINI", inicio}}, kUltimoNumero, inicio);

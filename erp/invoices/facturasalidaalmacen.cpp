@@ -15,6 +15,7 @@
 #include "erp/receivables/vencimientocobro.h"
 #include "erp/receivables/vtoanticipo.h"
 #include "erp/invoices/facturasalidaalmacen_columnas.h"
+#include "foundation/codigolibre.h"
 #include "foundation/iva.h"
 #include "foundation/serie.h"
 #include "platform/db/ibx.h"
@@ -150,7 +151,7 @@ std::string TFacturaSalidaAlmacen::GetDescripcion() {
 int32_t TFacturaSalidaAlmacen::SiguienteNumero(TIBQuery& query) {
   const int32_t desde =
       std::max(Serie->GetContador(TSerie::SiguienteFactura), Serie->GetContador(TSerie::IniFacturaVenta));
-  Numero = FirstFreeNumber(
+  Numero = PrimerCodigoLibre(
       query, {"select FACTURA_ from FACTURA where SERIE_=:SERIE_ AND FACTURA_ >= :NUMEROFACINI order by FACTURA_ ASC"},
       {{"SERIE_", Serie->GetSerie()}, {"NUMEROFACINI", desde}}, std::numeric_limits<int32_t>::max(), desde);
   return Numero;

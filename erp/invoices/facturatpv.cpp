@@ -13,6 +13,7 @@
 #include "erp/masters/formapago.h"
 #include "erp/masters/importesfp.h"
 #include "erp/receivables/vencimientocobro.h"
+#include "foundation/codigolibre.h"
 #include "foundation/columnas.h"
 #include "foundation/dbfields.h"
 #include "foundation/serie.h"
@@ -116,7 +117,7 @@ TDocumentoVenta::TOrigenBonos TFacturaTPV::GetOrigenBonos() const { return {"fac
 // ---------------------------------------------------------------- numbering, load
 
 int32_t TFacturaTPV::SiguienteNumero(TIBQuery& query) {
-  Numero = FirstFreeNumber(
+  Numero = PrimerCodigoLibre(
       query, {"SELECT DISTINCT factura_ FROM factura WHERE serie_=:serie_ AND factura_ >= 1 ORDER BY factura_ ASC;"},
       {{"serie_", SerieCaja()}}, kUltimoNumero);
   return Numero;

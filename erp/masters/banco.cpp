@@ -93,7 +93,7 @@ int TBanco::Consultar(TIBQuery& query) {
   return filas;
 }
 
-void TBanco::BindRow(TIBSQL& sql) const {
+void TBanco::EnlazarFila(TIBSQL& sql) const {
   BindCode(sql.ParamByName("PROVINCIA_"), provincia_.GetCodigo());
   BindCode(sql.ParamByName("PAIS_"), pais_.GetCodigo());
 }
@@ -104,7 +104,7 @@ int TBanco::Actualizar(TIBSQL& sql) { return Guardar(sql, false); }
 
 int TBanco::Guardar(TIBSQL& sql, bool alta) {
   Columnas().Preparar(sql, "BANCO", *this, alta);
-  BindRow(sql);
+  EnlazarFila(sql);
   const int filas = ExecSQL(sql);
   GuardarCuentas(sql);
   MarcarGuardado();

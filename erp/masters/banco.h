@@ -115,7 +115,7 @@ class TBanco : public TObjetoGestion {
   int Guardar(TIBSQL& sql, bool alta);
   // The BANCO row, in the order of the insert's column list.
   static const TColumnas<TBanco>& Columnas();
-  void BindRow(TIBSQL& sql) const;
+  void EnlazarFila(TIBSQL& sql) const;
   // ENTIDAD and SUCURSAL from the navigation dataset's current row.
   void TomarClave(TDataSet& ds) override;
 

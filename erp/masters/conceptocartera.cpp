@@ -1,6 +1,7 @@
 #include "erp/masters/conceptocartera.h"
 
 #include "foundation/cargarlista.h"
+#include "foundation/codigolibre.h"
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
 
@@ -30,7 +31,7 @@ void TConceptoCartera::Limpiar() {
 }
 
 Variant TConceptoCartera::SiguienteCodigoLibre(TIBQuery& query) {
-  return Variant(FirstFreeNumber(query, {"SELECT concepto_ FROM conceptocartera WHERE tipo_=:tipo_ ORDER BY concepto_ ASC;"},
+  return Variant(PrimerCodigoLibre(query, {"SELECT concepto_ FROM conceptocartera WHERE tipo_=:tipo_ ORDER BY concepto_ ASC;"},
                                  {{"tipo_", Tipo()}}, kUltimoConcepto));
 }
 

@@ -35,7 +35,7 @@ const TBanco& TCuentaBancaria::Banco(const char* operacion) const {
   return *banco_;
 }
 
-void TCuentaBancaria::BindKey(TIBSQL& sql, const char* operacion) const {
+void TCuentaBancaria::EnlazarClave(TIBSQL& sql, const char* operacion) const {
   const TBanco& banco = Banco(operacion);
   BindParams(sql, {{"ENTIDAD", banco.GetEntidad()}, {"SUCURSAL", banco.GetSucursal()}, {"CUENTA_", cuenta_}});
 }
@@ -60,7 +60,7 @@ int TCuentaBancaria::Consultar(TIBQuery& query) {
 int TCuentaBancaria::Insertar(TIBSQL& sql) {
   SetSQL(sql, {"INSERT INTO CUENTABANCARIA (ENTIDAD, SUCURSAL, CUENTA_, DC, CTACONTABLE, PROPIA, IBAN) ",
                "VALUES (:ENTIDAD, :SUCURSAL, :CUENTA_, :DC, :CTACONTABLE, :PROPIA, :IBAN)"});
-  BindKey(sql, "Insertar");
+  EnlazarClave(sql, "Insertar");
   BindParams(sql, {{"DC", dc_}, {"CTACONTABLE", ctaContable_}, {"PROPIA", YesNo(propia_)}, {"IBAN", iban_}});
   const int filas = ExecSQL(sql);
   MarcarEliminado();
@@ -70,7 +70,7 @@ int TCuentaBancaria::Insertar(TIBSQL& sql) {
 int TCuentaBancaria::Actualizar(TIBSQL& sql) {
   SetSQL(sql, {"UPDATE CUENTABANCARIA SET DC=:DC, CTACONTABLE=:CTACONTABLE, PROPIA=:PROPIA, IBAN=:IBAN ",
                "WHERE ENTIDAD=:ENTIDAD AND SUCURSAL=:SUCURSAL AND CUENTA_=:CUENTA_"});
-  BindKey(sql, "Actualizar");
+  EnlazarClave(sql, "Actualizar");
   BindParams(sql, {{"DC", dc_}, {"CTACONTABLE", ctaContable_}, {"PROPIA", YesNo(propia_)}, {"IBAN", iban_}});
   const int filas = ExecSQL(sql);
   MarcarLeido();
@@ -79,7 +79,7 @@ int TCuentaBancaria::Actualizar(TIBSQL& sql) {
 
 int TCuentaBancaria::Eliminar(TIBSQL& sql) {
   SetSQL(sql, {"DELETE FROM CUENTABANCARIA WHERE ENTIDAD=:ENTIDAD AND SUCURSAL=:SUCURSAL AND CUENTA_=:CUENTA_"});
-  BindKey(sql, "Eliminar");
+  EnlazarClave(sql, "Eliminar");
   const int filas = ExecSQL(sql);
   MarcarEliminado();
   return filas;
@@ -88,7 +88,7 @@ int TCuentaBancaria::Eliminar(TIBSQL& sql) {
 int TCuentaBancaria::ActualizarIban(TIBSQL& sql) {
   SetSQL(sql, {"UPDATE CUENTABANCARIA SET IBAN=:IBAN, DC=:DC ",
                "WHERE ENTIDAD=:ENTIDAD AND SUCURSAL=:SUCURSAL AND CUENTA_=:CUENTA_"});
-  BindKey(sql, "ActualizarIban");
+  EnlazarClave(sql, "ActualizarIban");
   BindParams(sql, {{"IBAN", iban_}, {"DC", dc_}});
   const int filas = ExecSQL(sql);
   MarcarLeido();

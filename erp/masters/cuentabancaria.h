@@ -58,7 +58,7 @@ class TCuentaBancaria : public TObjetoGestion {
  private:
   // The bank, or EDatabaseError naming the operation when there is none.
   const TBanco& Banco(const char* operacion) const;
-  void BindKey(TIBSQL& sql, const char* operacion) const;
+  void EnlazarClave(TIBSQL& sql, const char* operacion) const;
   // The account number from the navigation dataset's current row.
   void TomarClave(TDataSet& ds) override;
 

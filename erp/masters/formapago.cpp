@@ -116,7 +116,7 @@ void TFormaPago::CargarDeDataSet(TDataSet& ds) {
   MarcarLeido();
 }
 
-void TFormaPago::BindRow(TIBSQL& sql) const {
+void TFormaPago::EnlazarFila(TIBSQL& sql) const {
   BindParams(sql, {{"TIPOIMPORTES", std::string(1, tipoImportes_)},
                    {"VTOS_AL_FRA", std::string(1, vtosAlFra_)},
                    {"ESTADORECIBOS", std::string(1, estadoRecibos_)},
@@ -145,7 +145,7 @@ int TFormaPago::Actualizar(TIBSQL& sql) { return Guardar(sql, false); }
 
 int TFormaPago::Guardar(TIBSQL& sql, bool alta) {
   Columnas().Preparar(sql, "FORMAPAGO", *this, alta);
-  BindRow(sql);
+  EnlazarFila(sql);
   const int filas = ExecSQL(sql);
   MarcarGuardado();
   Cargado = alta ? 0 : 1;

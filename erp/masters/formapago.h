@@ -76,7 +76,7 @@ class TFormaPago : public TObjetoGestion {
   // Insertar (alta) or Actualizar.
   int Guardar(TIBSQL& sql, bool alta);
   // The values the column table leaves by hand.
-  void BindRow(TIBSQL& sql) const;
+  void EnlazarFila(TIBSQL& sql) const;
 
   int16_t codigo_ = 0;
   std::string descripcion_;

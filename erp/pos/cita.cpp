@@ -6,6 +6,7 @@
 #include "erp/articles/desglose.h"
 #include "erp/articles/vendedor.h"
 #include "erp/pos/estadocita.h"
+#include "foundation/codigolibre.h"
 #include "foundation/columnas.h"
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
@@ -69,7 +70,7 @@ void TCita::Limpiar() {
 
 Variant TCita::SiguienteCodigoLibre(TIBQuery& query) {
   return Variant(
-      FirstFreeNumber(query, {"SELECT CITA_ FROM CITA WHERE CITA_ >= 1 ORDER BY CITA_ ASC"}, {}, kUltimaCita));
+      PrimerCodigoLibre(query, {"SELECT CITA_ FROM CITA WHERE CITA_ >= 1 ORDER BY CITA_ ASC"}, {}, kUltimaCita));
 }
 
 void TCita::CargarDeDataSet(TDataSet& ds) {

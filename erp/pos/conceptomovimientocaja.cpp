@@ -1,5 +1,6 @@
 #include "erp/pos/conceptomovimientocaja.h"
 
+#include "foundation/codigolibre.h"
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
 
@@ -26,7 +27,7 @@ void TConceptoMovimientoCaja::Limpiar() {
 }
 
 Variant TConceptoMovimientoCaja::SiguienteCodigoLibre(TIBQuery& query) {
-  return Variant(FirstFreeNumber(
+  return Variant(PrimerCodigoLibre(
       query, {"SELECT CONCEPTO_ FROM CONCEPTOMOVIMIENTOCAJA WHERE CONCEPTO_>=1 ORDER BY CONCEPTO_ ASC"}, {},
       kUltimoConcepto));
 }

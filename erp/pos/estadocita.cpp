@@ -1,5 +1,6 @@
 #include "erp/pos/estadocita.h"
 
+#include "foundation/codigolibre.h"
 #include "foundation/columnas.h"
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
@@ -33,7 +34,7 @@ TEstadoCita::~TEstadoCita() = default;
 const TColumnasBase* TEstadoCita::TablaColumnas() const { return &Columnas(); }
 
 Variant TEstadoCita::SiguienteCodigoLibre(TIBQuery& query) {
-  return Variant(FirstFreeNumber(query, {"SELECT ESTADO_ FROM ESTADOCITA WHERE ESTADO_ >= 1 ORDER BY ESTADO_ ASC"}, {},
+  return Variant(PrimerCodigoLibre(query, {"SELECT ESTADO_ FROM ESTADOCITA WHERE ESTADO_ >= 1 ORDER BY ESTADO_ ASC"}, {},
                                  kUltimoEstado));
 }
 

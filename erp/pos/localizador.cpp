@@ -2,6 +2,7 @@
 
 #include "erp/documents/conjuntodocsventa.h"
 #include "erp/pos/salon.h"
+#include "foundation/codigolibre.h"
 #include "foundation/columnas.h"
 #include "foundation/dbfields.h"
 #include "platform/db/ibx.h"
@@ -98,7 +99,7 @@ Variant TLocalizador::SiguienteCodigoLibre(TIBQuery& query) {
     const int32_t desde = n + 1;
     n = desde > kUltimoGuardado
             ? desde
-            : FirstFreeNumber(query,
+            : PrimerCodigoLibre(query,
                               {"SELECT CAST(SUBSTRING(LOCALIZADOR_ FROM 2 FOR 2) AS INTEGER)", "FROM LOCALIZADOR",
                                "WHERE LOCALIZADOR_ LIKE :CODPREFIXLIKE AND CHAR_LENGTH(LOCALIZADOR_)=3 AND "
                                "SUBSTRING(LOCALIZADOR_ FROM 2 FOR 2) SIMILAR TO '[0-9]*'",

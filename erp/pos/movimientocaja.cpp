@@ -11,6 +11,7 @@
 #include "erp/masters/importesfp.h"
 #include "erp/receivables/movimientocartera.h"
 #include "erp/receivables/vencimientocobro.h"
+#include "foundation/codigolibre.h"
 #include "foundation/serie.h"
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
@@ -131,7 +132,7 @@ int32_t TMovimientoCaja::LiberarMovimientosCartera() {
 }
 
 Variant TMovimientoCaja::SiguienteCodigoLibre(TIBQuery& query) {
-  return Variant(FirstFreeNumber(
+  return Variant(PrimerCodigoLibre(
       query, {"SELECT MOVIMIENTO_ FROM MOVIMIENTOCAJA WHERE SERIE_=:SERIE_ AND MOVIMIENTO_>=1 ORDER BY MOVIMIENTO_ ASC"},
       {{"SERIE_", Serie()}}, kUltimoMovimiento));
 }
@@ -173,7 +174,7 @@ void TMovimientoCaja::Preparar(TIBSQL& sql, bool alta) const {
 // follows it (a series without its row keeps no counter to trust).
 int TMovimientoCaja::Insertar(TIBSQL& sql) {
   TSerie& serie = GetTurno().GetCaja().GetSerie();
-  const int32_t libre = FirstFreeNumber(
+  const int32_t libre = PrimerCodigoLibre(
       sql, {"SELECT MOVIMIENTO_ FROM MOVIMIENTOCAJA WHERE SERIE_=:SERIE_ AND MOVIMIENTO_>=1 ORDER BY MOVIMIENTO_ ASC"},
       {{"SERIE_", serie.GetSerie()}}, kUltimoMovimiento);
   serie.ActualizarSiguienteMovimientoCaja(sql, libre + 1);

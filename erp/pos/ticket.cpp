@@ -15,6 +15,7 @@
 #include "erp/masters/importesfp.h"
 #include "erp/pos/turno.h"
 #include "erp/receivables/vencimientocobro.h"
+#include "foundation/codigolibre.h"
 #include "foundation/dbfields.h"
 #include "foundation/serie.h"
 #include "platform/db/ibx.h"
@@ -440,7 +441,7 @@ int TTicket::GuardarEnviadoEmail(TIBSQL& sql) {
 // ---------------------------------------------------------------- numbering
 
 int32_t TTicket::SiguienteNumeroLibre(TIBQuery& query) {
-  Numero = FirstFreeNumber(
+  Numero = PrimerCodigoLibre(
       query, {"SELECT DISTINCT ticket_ FROM ticket WHERE serie_=:serie_ AND ticket_ >= 1 ORDER BY ticket_ ASC;"},
       {{"serie_", SerieCaja()}}, kUltimoNumero);
   return Numero;
@@ -462,7 +463,7 @@ int32_t TTicket::SiguienteNumeroAparcado(TIBQuery& query) {
 }
 
 int32_t TTicket::SiguienteNumeroReservado(TIBQuery& query) {
-  Numero = FirstFreeNumber(query, {"SELECT ticket_ FROM ticket_reservado WHERE ticket_ >= 1 ORDER BY ticket_ ASC;"}, {},
+  Numero = PrimerCodigoLibre(query, {"SELECT ticket_ FROM ticket_reservado WHERE ticket_ >= 1 ORDER BY ticket_ ASC;"}, {},
                            kUltimoNumero);
   return Numero;
 }

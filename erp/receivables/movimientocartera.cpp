@@ -6,6 +6,7 @@
 #include "erp/pos/turno.h"
 #include "erp/masters/conceptocartera.h"
 #include "erp/receivables/vencimiento.h"
+#include "foundation/codigolibre.h"
 #include "foundation/serie.h"
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
@@ -260,7 +261,7 @@ void TMovimientoCartera::Limpiar() {
 }
 
 int32_t TMovimientoCartera::SiguienteNumeroLibre(TIBQuery& query) {
-  return FirstFreeNumber(query,
+  return PrimerCodigoLibre(query,
                          {"SELECT numero FROM movimientocartera WHERE vencimiento_=:vencimiento_ ORDER BY numero ASC;"},
                          {{"vencimiento_", VencimientoDe(*this).GetVencimiento()}}, kUltimoNumero);
 }

@@ -12,6 +12,7 @@
 #include "erp/pos/ticket.h"
 #include "erp/pos/turno.h"
 #include "erp/receivables/movimientocartera.h"
+#include "foundation/codigolibre.h"
 #include "foundation/serie.h"
 #include "foundation/stringsutils.h"
 #include "platform/db/ibx.h"
@@ -85,7 +86,7 @@ std::unique_ptr<F> FacturaDeLaFila(TDataSet& ds) {
 // serie_ and factura_). `quien` names the operation when there is no invoice.
 int32_t NumeroLibreDeFactura(TIBQuery& query, const TDocumento* factura, std::string_view select, const char* quien) {
   if (!factura) throw Exception(std::string(quien) + ": el vencimiento no tiene factura");
-  return FirstFreeNumber(query, {select},
+  return PrimerCodigoLibre(query, {select},
                          {{"serie_", factura->GetSerie()->GetSerie()}, {"factura_", factura->GetNumero()}},
                          kUltimoNumero);
 }
@@ -413,7 +414,7 @@ int TVencimientoTPV::Consultar(TIBQuery& query) {
 int32_t TVencimientoTPV::SiguienteNumeroLibre(TIBQuery& query) {
   if (!FacturaTPV) throw Exception("TVencimientoTPV.SiguienteNumeroLibre: el vencimiento no tiene factura TPV");
   const TCaja& caja = FacturaTPV->GetTurno().GetCaja();
-  return FirstFreeNumber(query,
+  return PrimerCodigoLibre(query,
                          {"SELECT numero FROM vencimientotpv WHERE caja_=:caja_ and serie_=:serie_ AND "
                           "factura_=:factura_ ORDER BY numero ASC;"},
                          {{"caja_", caja.GetCodigo()},

@@ -1,5 +1,6 @@
 #include "hotel/v4/formapagov4.h"
 
+#include "foundation/codigolibre.h"
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
 
@@ -8,7 +9,7 @@ const char* const kPagoWeb = "PAGO WEB";
 }
 
 int32_t PrimerCodigoLibreFormaPagoV4(TIBCustomSQL& on) {
-  return FirstFreeNumber(on, {"SELECT FORMAPAGO_ FROM FORMAPAGO WHERE FORMAPAGO_ >= 1 ORDER BY FORMAPAGO_ ASC;"}, {},
+  return PrimerCodigoLibre(on, {"SELECT FORMAPAGO_ FROM FORMAPAGO WHERE FORMAPAGO_ >= 1 ORDER BY FORMAPAGO_ ASC;"}, {},
                          2147483647);
 }
 

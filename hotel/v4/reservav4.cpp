@@ -56,7 +56,7 @@ const char* TReservaV4::Donde() const {
   return provisional_ ? "WHERE RESERVAPROV_=:RESERVA" : "WHERE RESERVA_=:RESERVA";
 }
 
-void TReservaV4::BindClave(TIBSQL& sql) const {
+void TReservaV4::EnlazarClave(TIBSQL& sql) const {
   if (porLocalizador_)
     BindParams(sql, {{"LOCALIZADOR", letra_}, {"LOCALIZADOR2", numero_}});
   else
@@ -69,13 +69,13 @@ int TReservaV4::Anular(TIBSQL& sql, TDateTime hoy, double gasto) const {
                "SET ANULADA=:ANULADA, FECHA_ANULACION=:FECHA_ANULACION, GASTO_ANULACION=:GASTO_ANULACION", Donde(),
                "AND (ANULADA='N' OR ANULADA IS NULL)"});
   BindParams(sql, {{"ANULADA", "S"}, {"FECHA_ANULACION", SqlDate{hoy}}, {"GASTO_ANULACION", gasto}});
-  BindClave(sql);
+  EnlazarClave(sql);
   return ExecSQL(sql);
 }
 
 std::optional<double> TReservaV4::GastoSiAnulada(TIBSQL& sql) const {
   SetSQL(sql, {"SELECT COALESCE(GASTO_ANULACION, 0) FROM", Tabla(), Donde(), "AND ANULADA IS NOT NULL AND ANULADA<>'N'"});
-  BindClave(sql);
+  EnlazarClave(sql);
   sql.ExecQuery();
   std::optional<double> gasto;
   if (!sql.Eof()) gasto = sql.Fields(0).AsFloat();
@@ -87,7 +87,7 @@ int TReservaV4::AnularConMotivo(TIBSQL& sql, TDateTime ahora, const std::string&
   SetSQL(sql, {"UPDATE", Tabla(), "SET ANULADA = 'S', FECHA_ANULACION = :FECHA, MOTIVO_ANULACION = :MOTIVO", Donde(),
                "AND (ANULADA='N' OR ANULADA IS NULL)"});
   BindParams(sql, {{"FECHA", SqlTimeStamp{ahora}}, {"MOTIVO", motivo}});
-  BindClave(sql);
+  EnlazarClave(sql);
   const int filas = ExecSQL(sql);
   if (filas > 0) return filas;
   // Cancelled before: left as it was, and reported as the cancellation was.
@@ -97,7 +97,7 @@ int TReservaV4::AnularConMotivo(TIBSQL& sql, TDateTime ahora, const std::string&
 int TReservaV4::AnadirObservaciones(TIBSQL& sql, const std::string& texto) const {
   SetSQL(sql, {"UPDATE", Tabla(), "SET", kObservaciones, Donde()});
   BindParams(sql, {{"OBSERVACIONES", "\r\n" + texto}});
-  BindClave(sql);
+  EnlazarClave(sql);
   return ExecSQL(sql);
 }
 
@@ -118,7 +118,7 @@ int TReservaV4::AnadirDeposito(TIBSQL& sql, int32_t formaPago, const std::string
     SetSQL(sql, {"UPDATE", Tabla(), "SET DEPOSITO = DEPOSITO + :DEPOSITO", Donde()});
   }
   BindParams(sql, {{"DEPOSITO", importe}});
-  BindClave(sql);
+  EnlazarClave(sql);
   return ExecSQL(sql);
 }
 
@@ -126,16 +126,16 @@ int TReservaV4::Eliminar(TIBSQL& sql) const {
   const char* const clave = provisional_ ? "RESERVAPROV_" : "RESERVA_";
   SetSQL(sql, {provisional_ ? "DELETE FROM DETALLERESERVA_PROVISIONAL" : "DELETE FROM DETALLERESERVA_CORVANA",
                "WHERE", clave, "= (SELECT", clave, "FROM", Tabla(), Donde(), ")"});
-  BindClave(sql);
+  EnlazarClave(sql);
   ExecSQL(sql);
   SetSQL(sql, {"DELETE FROM", Tabla(), Donde()});
-  BindClave(sql);
+  EnlazarClave(sql);
   return ExecSQL(sql);
 }
 
 bool TReservaV4::Bloquear(TIBSQL& sql) const {
   SetSQL(sql, {"SELECT", provisional_ ? "RESERVAPROV_" : "RESERVA_", "FROM", Tabla(), Donde(), "WITH LOCK"});
-  BindClave(sql);
+  EnlazarClave(sql);
   sql.ExecQuery();
   const bool hay = !sql.Eof();
   sql.Close();
@@ -146,7 +146,7 @@ int32_t TReservaV4::FacturaAnulacion(TIBSQL& sql) const {
   SetSQL(sql, {"SELECT NUMFAC_ANULACION FROM", Tabla(), Donde(),
                "AND EXISTS (SELECT 1 FROM FACTURA_CORVANA F WHERE F.SERIE_=SERIEFAC_ANULACION AND "
                "F.FACTURA_=NUMFAC_ANULACION)"});
-  BindClave(sql);
+  EnlazarClave(sql);
   sql.ExecQuery();
   const int32_t numero = sql.Eof() ? 0 : sql.Fields(0).AsInteger();
   sql.Close();
@@ -156,6 +156,6 @@ int32_t TReservaV4::FacturaAnulacion(TIBSQL& sql) const {
 int TReservaV4::MarcarFacturaAnulacion(TIBSQL& sql, int32_t numero) const {
   SetSQL(sql, {"UPDATE", Tabla(), "SET SERIEFAC_ANULACION='1', NUMFAC_ANULACION=:NUMFAC, LINFAC_ANULACION=0", Donde()});
   BindParams(sql, {{"NUMFAC", numero}});
-  BindClave(sql);
+  EnlazarClave(sql);
   return ExecSQL(sql);
 }

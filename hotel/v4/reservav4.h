@@ -78,7 +78,7 @@ class TReservaV4 {
   const char* Tabla() const;
   const char* Donde() const;
   // Binds what Donde() names.
-  void BindClave(TIBSQL& sql) const;
+  void EnlazarClave(TIBSQL& sql) const;
 
   bool provisional_ = false;
   bool porLocalizador_ = false;

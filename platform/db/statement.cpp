@@ -65,20 +65,6 @@ std::string UpperUnicodeSql(std::string_view column, int chars) {
   return "UPPER(CAST(" + std::string(column) + " AS VARCHAR(" + std::to_string(chars) + ") CHARACTER SET UTF8))";
 }
 
-int32_t FirstFreeNumber(TIBCustomSQL& on, SqlLines lines, SqlParams params, int32_t limit, int32_t from) {
-  TIBSQL cursor(on.Database(), on.Transaction());
-  SetSQL(cursor, lines);
-  BindParams(cursor, params);
-  cursor.ExecQuery();
-  int32_t n = from;
-  for (; !cursor.Eof() && n < limit; cursor.Next()) {
-    if (cursor.Fields(0).AsInteger() > n) break;
-    ++n;
-  }
-  cursor.Close();
-  return n;
-}
-
 bool EIBError::IsKeyOrLockConflict() const {
   switch (IBErrorCode) {
     case 335544665:  // unique key violation

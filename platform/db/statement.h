@@ -10,7 +10,7 @@
 // go between SetSQL and Open / ExecSQL:
 //
 //   SetSQL(sql, {"UPDATE PAIS SET PAIS=:PAIS", "WHERE PAIS_=:PAIS_"});
-//   BindRow(sql);
+//   EnlazarFila(sql);
 //   return ExecSQL(sql);
 //
 // Ownership and lifetime: the helpers keep nothing. They work on the caller's
@@ -116,12 +116,3 @@ int ExecSQL(TIBSQL& s, SqlLines lines, SqlParams params = {});
 // in that set then fails on that row, for every caller of the statement;
 // in UTF8 every letter has its upper case. `column` comes from the code.
 std::string UpperUnicodeSql(std::string_view column, int chars);
-
-// The first-gap walk that numbers codes from the numbers in use: runs the
-// SELECT (one column, ascending) on a forward-only cursor of `on`'s connection
-// and transaction and walks it with n = `from`: a row whose value is above n
-// ends the walk, any other row (a duplicate or a value below `from` too) moves
-// n on by one; the end of the rows, or n reaching `limit`, ends it as well.
-// Returns n: with distinct numbers from `from` up, the smallest one not in
-// use. Rows after the first gap are never fetched. `on` itself is not used.
-int32_t FirstFreeNumber(TIBCustomSQL& on, SqlLines lines, SqlParams params, int32_t limit, int32_t from = 1);

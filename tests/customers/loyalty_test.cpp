@@ -333,7 +333,7 @@ TEST_F(LoyaltyTest, CardRowWithoutTypeColumnLeavesTheType) {
     q->SQL.Clear();
     q->SQL.Add(c.select);
     q->Open();
-    EXPECT_EQ(t.LoadRow(*q), 1);
+    EXPECT_EQ(t.CargarFila(*q), 1);
     EXPECT_EQ(t.GetTipoTarjeta().FIDE_TT_TIPO_, c.tipo);
   }
 }

@@ -111,18 +111,18 @@ TEST_F(CargarListaTest, ABadRowThatRaisesLeavesTheQueryClosed) {
   EXPECT_FALSE(q->Active());
 }
 
-// ---------------------------------------------------------------- LeerFila
+// ---------------------------------------------------------------- EnmarcarLectura
 
-TEST(LeerFila, ReturnsZeroOnlyForTheExceptionsItIsToldToCatch) {
+TEST(EnmarcarLectura, ReturnsZeroOnlyForTheExceptionsItIsToldToCatch) {
   std::string informado;
   auto informar = [&](const std::exception& e) { informado = e.what(); };
-  EXPECT_EQ(LeerFila(informar, [] {}), 1);
+  EXPECT_EQ(EnmarcarLectura(informar, [] {}), 1);
   EXPECT_EQ(informado, "");
-  EXPECT_EQ(LeerFila(informar, [] { throw EConvertError("no es una fecha"); }), 0);
+  EXPECT_EQ(EnmarcarLectura(informar, [] { throw EConvertError("no es una fecha"); }), 0);
   EXPECT_EQ(informado, "no es una fecha");
-  EXPECT_EQ(LeerFila<std::exception>([] { throw std::out_of_range("fuera"); }), 0);
+  EXPECT_EQ(EnmarcarLectura<std::exception>([] { throw std::out_of_range("fuera"); }), 0);
   // A reader that catches Exception lets every other error through.
-  EXPECT_THROW(LeerFila([] { throw std::out_of_range("fuera"); }), std::out_of_range);
+  EXPECT_THROW(EnmarcarLectura([] { throw std::out_of_range("fuera"); }), std::out_of_range);
 }
 
 }  // namespace

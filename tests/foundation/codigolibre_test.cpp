@@ -37,10 +37,10 @@ class CodigoLibreTest : public ::testing::Test {
            std::to_string(hasta) + ") DO BEGIN INSERT INTO VENCIMIENTO (VENCIMIENTO_) VALUES (: I); I = I + 1; END END");
   }
   int32_t Walk(int32_t limite) {
-    return FirstFreeNumber(*q, {"SELECT VENCIMIENTO_ FROM VENCIMIENTO ORDER BY VENCIMIENTO_"}, {}, limite);
+    return PrimerCodigoLibre(*q, {"SELECT VENCIMIENTO_ FROM VENCIMIENTO ORDER BY VENCIMIENTO_"}, {}, limite);
   }
   int32_t WalkSobre(int32_t tomado, int32_t limite) {
-    return FirstFreeNumber(*q,
+    return PrimerCodigoLibre(*q,
                            {"SELECT VENCIMIENTO_ FROM VENCIMIENTO WHERE VENCIMIENTO_>:T ORDER BY VENCIMIENTO_"},
                            {{"T", tomado}}, limite, tomado + 1);
   }

@@ -128,7 +128,7 @@ TEST_F(OfertaTest, ReadingRules) {
   q->SQL.Clear();
   q->SQL.Add("SELECT OFERTAHOTEL_, OFERTAHOTEL, DTO_PORCENTAJE FROM OFERTA_HOTEL WHERE OFERTAHOTEL_=1");
   q->Open();
-  EXPECT_EQ(vieja.LoadRow(*q), 1);
+  EXPECT_EQ(vieja.CargarFila(*q), 1);
   EXPECT_EQ(vieja.OFERTAHOTEL, "Reserva anticipada");
   EXPECT_EQ(vieja.DTO_PORCENTAJE, 10);
   EXPECT_EQ(vieja.ANTELACION_RESERVA, 0);

@@ -81,7 +81,7 @@ TEST_F(RegimenTest, RowWithoutDinnerColumnKeepsDinner) {
   q->Open();
   TRegimen r;
   r.CENA = false;
-  EXPECT_EQ(r.LoadRow(*q), 1);
+  EXPECT_EQ(r.CargarFila(*q), 1);
   EXPECT_EQ(r.GetCodigo(), "MP");
   EXPECT_TRUE(r.DESAYUNO);
   EXPECT_FALSE(r.CENA);  // MP has dinner, but the row did not say so
@@ -132,7 +132,7 @@ TEST_F(SuplementoTest, PartialRowsAndMissingKey) {
   s.OBS_SUPLEMENTO = "previa";
   q->SQL.Add("SELECT SUPLEMENTO_, SUPLEMENTO FROM SUPLEMENTO WHERE SUPLEMENTO_='CUNA'");
   q->Open();
-  EXPECT_EQ(s.LoadRow(*q), 1);
+  EXPECT_EQ(s.CargarFila(*q), 1);
   EXPECT_EQ(s.SUPLEMENTO, "Cuna");
   EXPECT_EQ(s.OBS_SUPLEMENTO, "previa");
   q->Close();
@@ -141,7 +141,7 @@ TEST_F(SuplementoTest, PartialRowsAndMissingKey) {
   q->SQL.Clear();
   q->SQL.Add("SELECT SUPLEMENTO FROM SUPLEMENTO WHERE SUPLEMENTO_='CUNA'");
   q->Open();
-  EXPECT_EQ(sinClave.LoadRow(*q), 0);
+  EXPECT_EQ(sinClave.CargarFila(*q), 0);
   EXPECT_EQ(sinClave.GetNuevo(), 1);
 }
 

@@ -163,10 +163,10 @@ TEST_F(ReservationRecordsTest, OriginsAndTypesRoundTrip) {
   // A row without the code column: 0, flags untouched.
   Abrir("SELECT 1 AS X FROM RDB$DATABASE");
   TTipoReserva sinCodigo;
-  EXPECT_EQ(sinCodigo.LoadRow(*q), 0);
+  EXPECT_EQ(sinCodigo.CargarFila(*q), 0);
   EXPECT_TRUE(sinCodigo.GetNuevo());
   TProcedenciaReserva sinCodigo2;
-  EXPECT_EQ(sinCodigo2.LoadRow(*q), 0);
+  EXPECT_EQ(sinCodigo2.CargarFila(*q), 0);
   q->Close();
 }
 
@@ -457,7 +457,7 @@ TEST_F(GuestsTest, CustomerLinkOnlyFromRowsOfTheGuestTable) {
     SCOPED_TRACE(c.what);
     Abrir(c.select);
     THuesped h;
-    EXPECT_EQ(h.LoadRow(*q), c.resultado);
+    EXPECT_EQ(h.CargarFila(*q), c.resultado);
     if (c.cliente < 0) {
       EXPECT_EQ(h.Cliente, nullptr);
     } else {

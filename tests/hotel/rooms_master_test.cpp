@@ -58,7 +58,7 @@ TEST_F(HabitacionCaracteristicaTest, MissingCodeAndNarrowRowsLeaveTheObjectAlone
   q->SQL.Clear();
   q->SQL.Add("SELECT CARACTERISTICA_, CARACTERISTICA FROM CARACTERISTICA_HABITACION WHERE CARACTERISTICA_='TER'");
   q->Open();
-  EXPECT_EQ(c.LoadRow(*q), 1);
+  EXPECT_EQ(c.CargarFila(*q), 1);
   EXPECT_EQ(c.CARACTERISTICA, "Terraza");
   EXPECT_EQ(c.OBS_CARACTERISTICA, "mis notas");
 
@@ -68,7 +68,7 @@ TEST_F(HabitacionCaracteristicaTest, MissingCodeAndNarrowRowsLeaveTheObjectAlone
   q->SQL.Clear();
   q->SQL.Add("SELECT CARACTERISTICA FROM CARACTERISTICA_HABITACION WHERE CARACTERISTICA_='TER'");
   q->Open();
-  EXPECT_EQ(sinClave.LoadRow(*q), 0);
+  EXPECT_EQ(sinClave.CargarFila(*q), 0);
   EXPECT_TRUE(sinClave.GetNuevo());
   EXPECT_FALSE(sinClave.GetCargado());
 }
@@ -213,7 +213,7 @@ TEST_F(TipoHabTest, RowAloneLeavesListsEmptyAndConsultarFillsAll) {
   q->SQL.Add("SELECT * FROM TIPOHABITACION WHERE TIPOHABITACION_='SUI'");
   q->Open();
   TTipoHabitacion solo;
-  EXPECT_EQ(solo.LoadRow(*q), 1);
+  EXPECT_EQ(solo.CargarFila(*q), 1);
   q->Close();
   EXPECT_EQ(solo.MAXIMO, 2);
   EXPECT_TRUE(solo.Suplementos.empty());
