@@ -101,5 +101,5 @@ void TColumnasBase::OtraClase() { throw std::logic_error("tabla de columnas de o
 
 void TColumnasBase::Preparar(TIBSQL& sql, const std::string& tabla, const TEstadoFila& o, bool alta) const {
   columnas::Texto(sql, alta ? TextoAlta(tabla) : TextoCambio(tabla));
-  Enlazar(sql, o, alta);
+  EnlazarObjeto(sql, o, alta);
 }

@@ -116,14 +116,16 @@ void Inicializar(const Inicial& i, N& v) {
 // A column table seen from the object bases (TObjetoGestion): the same
 // operations on an object known by its row state only. A table is handed
 // objects of its own class (or derived ones) only; a table of a class that
-// keeps no row state raises std::logic_error when used this way.
+// keeps no row state raises std::logic_error when used this way. The
+// operations carry "Objeto" in their names so that a class holding the row of
+// another class's table (a base it derives from) never finds two of them.
 class TColumnasBase {
  public:
   virtual ~TColumnasBase() = default;
-  virtual void Limpiar(TEstadoFila& o) const = 0;
-  virtual void Leer(TDataSet& ds, TEstadoFila& o) const = 0;
-  virtual void Enlazar(TIBCustomSQL& s, const TEstadoFila& o, bool alta) const = 0;
-  virtual void Copiar(TEstadoFila& o, const TEstadoFila& origen) const = 0;
+  virtual void LimpiarObjeto(TEstadoFila& o) const = 0;
+  virtual void LeerObjeto(TDataSet& ds, TEstadoFila& o) const = 0;
+  virtual void EnlazarObjeto(TIBCustomSQL& s, const TEstadoFila& o, bool alta) const = 0;
+  virtual void CopiarObjeto(TEstadoFila& o, const TEstadoFila& origen) const = 0;
   virtual std::string TextoAlta(const std::string& tabla) const = 0;
   virtual std::string TextoCambio(const std::string& tabla) const = 0;
   // The insert (alta) or the update of `tabla` set on `sql`, with the
@@ -157,10 +159,10 @@ class TColumnas : public TColumnasBase {
   // reading.
   const std::vector<Columna>& Todas() const { return columnas_; }
 
-  void Limpiar(TEstadoFila& o) const override { Limpiar(Propio(o)); }
-  void Leer(TDataSet& ds, TEstadoFila& o) const override { Leer(ds, Propio(o)); }
-  void Enlazar(TIBCustomSQL& s, const TEstadoFila& o, bool alta) const override { Enlazar(s, Propio(o), alta); }
-  void Copiar(TEstadoFila& o, const TEstadoFila& origen) const override { Copiar(Propio(o), Propio(origen)); }
+  void LimpiarObjeto(TEstadoFila& o) const override { Limpiar(Propio(o)); }
+  void LeerObjeto(TDataSet& ds, TEstadoFila& o) const override { Leer(ds, Propio(o)); }
+  void EnlazarObjeto(TIBCustomSQL& s, const TEstadoFila& o, bool alta) const override { Enlazar(s, Propio(o), alta); }
+  void CopiarObjeto(TEstadoFila& o, const TEstadoFila& origen) const override { Copiar(Propio(o), Propio(origen)); }
 
   void Limpiar(T& o) const {
     Cada(columnas::kLimpiar, o, [](const Columna& c, auto& v) { columnas::Inicializar(c.inicial, v); });

@@ -71,9 +71,9 @@ int Guardado(TEstadoFila& o, int filas) {
 
 }  // namespace
 
-void TObjetoGestion::LimpiarColumnas() { ColumnasDe(TablaColumnas(), NombreEntidad).Limpiar(*this); }
+void TObjetoGestion::LimpiarColumnas() { ColumnasDe(TablaColumnas(), NombreEntidad).LimpiarObjeto(*this); }
 
-void TObjetoGestion::LeerColumnas(TDataSet& ds) { ColumnasDe(TablaColumnas(), NombreEntidad).Leer(ds, *this); }
+void TObjetoGestion::LeerColumnas(TDataSet& ds) { ColumnasDe(TablaColumnas(), NombreEntidad).LeerObjeto(ds, *this); }
 
 int TObjetoGestion::GrabarColumnas(TIBSQL& sql, bool alta) {
   ColumnasDe(TablaColumnas(), NombreEntidad).Preparar(sql, Tabla, *this, alta);
@@ -81,7 +81,7 @@ int TObjetoGestion::GrabarColumnas(TIBSQL& sql, bool alta) {
 }
 
 void TObjetoGestion::CopiarColumnas(const TObjetoGestion& origen) {
-  ColumnasDe(TablaColumnas(), NombreEntidad).Copiar(*this, origen);
+  ColumnasDe(TablaColumnas(), NombreEntidad).CopiarObjeto(*this, origen);
 }
 
 void TObjetoGestion::Limpiar() {

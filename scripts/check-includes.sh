@@ -49,10 +49,14 @@ erp/documents/albarancompra.cpp erp/invoices/facturaentradaalmacen.h
 erp/documents/albaranventa.cpp erp/invoices/facturasalidaalmacen.h
 erp/documents/anticipos.cpp erp/receivables/movimientocartera.h
 erp/documents/anticipos.cpp erp/receivables/vtoanticipo.h
-erp/documents/documentocompra.h erp/pos/localizador.h
-erp/documents/documentocompra.h erp/pos/turno.h
+erp/documents/documentocompra.cpp erp/pos/localizador.h
+erp/documents/documentocompra.cpp erp/pos/turno.h
 erp/documents/documentoventa.cpp erp/pos/caja.h
+erp/documents/documentoventa.cpp erp/pos/localizador.h
+erp/documents/documentoventa.cpp erp/pos/turno.h
 erp/documents/entradaalmacen.cpp erp/receivables/vtoanticipo.h
+erp/documents/lineaventa.cpp erp/pos/caja.h
+erp/documents/lineaventa.cpp erp/pos/turno.h
 erp/documents/salidaalmacen.cpp erp/receivables/vtoanticipo.h
 erp/pos/lineastpv.cpp erp/invoices/facturatpv.h
 erp/receivables/cartera.cpp erp/invoices/facturaentradaalmacen.h
@@ -61,6 +65,7 @@ erp/receivables/cartera.cpp erp/invoices/facturasalidarectificativa.h
 erp/receivables/cartera.cpp erp/invoices/facturatpv.h
 erp/receivables/cartera.cpp erp/pos/caja.h
 erp/receivables/cartera.cpp erp/pos/ticket.h
+erp/receivables/cartera.cpp erp/pos/turno.h
 erp/receivables/movimientocartera.cpp erp/pos/caja.h
 erp/receivables/movimientocartera.cpp erp/pos/movimientocaja.h
 erp/receivables/movimientocartera.cpp erp/pos/turno.h
@@ -69,6 +74,7 @@ erp/receivables/vencimientocobro.cpp erp/invoices/facturasalidaalmacen.h
 erp/receivables/vencimientocobro.cpp erp/invoices/facturatpv.h
 erp/receivables/vencimientocobro.cpp erp/pos/caja.h
 erp/receivables/vencimientocobro.cpp erp/pos/ticket.h
+erp/receivables/vencimientocobro.cpp erp/pos/turno.h
 '
 
 mapfile -d '' files < <(find . \( -path ./.git -o -path './build*' -o -path ./tests -o -path ./bench \
