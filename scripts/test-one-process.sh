@@ -3,6 +3,7 @@
 # tests in a random order (--gtest_shuffle), JOBS programs at a time, as ctest
 # would run them (from the programs' folder, CORVANA_TEST_BIN naming the build
 # folder). Prints the output of the programs that fail and exits 1 if any does.
+# The order's seed is printed first; CORVANA_TEST_SEED=N repeats that order.
 #   scripts/test-one-process.sh JOBS DIR...     e.g. scripts/test-one-process.sh 2 build/tests
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,12 +16,16 @@ for dir in "$@"; do
   done
 done
 [ ${#programs[@]} -eq 0 ] && exit 0
+SEED="${CORVANA_TEST_SEED:-$((RANDOM % 99999 + 1))}"
+export SEED
+echo "one process, shuffled: seed $SEED (CORVANA_TEST_SEED=$SEED repeats it)"
 logs="$(mktemp -d)"
 trap 'rm -rf "$logs"' EXIT
 run_one() {
   local program="$1" logs="$2" log
   log="$logs/$(echo "$program" | tr / _).log"
-  if (cd "$(dirname "$program")" && CORVANA_TEST_BIN="$(cd .. && pwd)" "$program" --gtest_shuffle --gtest_brief=1) \
+  if (cd "$(dirname "$program")" && CORVANA_TEST_BIN="$(cd .. && pwd)" "$program" --gtest_shuffle \
+        --gtest_random_seed="$SEED" --gtest_brief=1) \
       >"$log" 2>&1; then
     echo "one process, shuffled: $program passed"
   else

@@ -31,5 +31,5 @@ export UBSAN_OPTIONS=print_stacktrace=1
 (cd build && ctest --output-on-failure -j "$JOBS" --timeout 600)
 # Each test program once more as one process, its tests in a random order: a
 # test that leans on what another one left behind (a hook, a setting, a file)
-# fails here. The seed is printed first; --gtest_random_seed=N repeats it.
+# fails here. The seed is printed first; CORVANA_TEST_SEED=N repeats it.
 scripts/test-one-process.sh "$JOBS" build-asan/tests build/tests
