@@ -49,9 +49,11 @@ struct VentanaPrincipal : ::testing::Test {
                          << " --child servicio-suplente '" << ServiceRunFolder(e.producto) << "' " << demoraMs << "\n";
     fs::permissions(guion, fs::perms::owner_all);
   }
-  // Waits for the state the service publishes; true when it came.
+  // Waits for the state the service publishes; true when it came. The bound
+  // is wide: the stand-in is this test program started again, which takes
+  // seconds on a loaded machine.
   bool Esperar(int estado) {
-    for (int i = 0; i < 500; ++i) {
+    for (int i = 0; i < 3000; ++i) {
       if (datos->GetEstadoServicio() == estado) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
