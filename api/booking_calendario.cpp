@@ -200,9 +200,9 @@ std::string GetFacturacionMensualJSON(api::CallContext& llamada, const std::stri
 }  // namespace booking
 
 void booking::RegisterBookingCalendario(api::ClaseServidor& cls) {
-  cls.Method("GetDatosCalendarioJSON", &booking::GetDatosCalendarioJSON)
-      .Method("GetOcupacionMensual", &booking::GetOcupacionMensual)
-      .Method("GetOcupacionMensualJSON", &booking::GetOcupacionMensualJSON)
-      .Method("GetFacturacionMensual", &booking::GetFacturacionMensual)
-      .Method("GetFacturacionMensualJSON", &booking::GetFacturacionMensualJSON);
+  cls.Method(API_METODO(booking::GetDatosCalendarioJSON))
+      .Method(API_METODO(booking::GetOcupacionMensual))
+      .Method(API_METODO(booking::GetOcupacionMensualJSON))
+      .Method(API_METODO(booking::GetFacturacionMensual))
+      .Method(API_METODO(booking::GetFacturacionMensualJSON));
 }

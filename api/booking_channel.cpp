@@ -92,5 +92,5 @@ void DescargarAntesDeLosTipos(api::CallContext& llamada) {
 }  // namespace booking
 
 void booking::RegisterBookingChannel(api::ClaseServidor& cls) {
-  cls.Method("DescargarReservasChannelManagerWeb", &booking::DescargarReservasChannelManagerWeb);
+  cls.Method(API_METODO(booking::DescargarReservasChannelManagerWeb));
 }

@@ -280,14 +280,14 @@ std::string GetDatosCliente(api::CallContext& llamada, int CodCli) {
 }
 
 void RegisterBookingClientes(api::ClaseServidor& cls) {
-  cls.Method("HacerLogin", &HacerLogin)
-      .Method("ExisteCliente", &ExisteCliente)
-      .Method("ExisteClienteDNI", &ExisteClienteDNI)
-      .Method("CambioPass", &CambioPass)
-      .Method("RecuperarPass", &RecuperarPass)
-      .Method("AltaCliente", &AltaCliente)
-      .Method("ModificaCliente", &ModificaCliente)
-      .Method("GetDatosCliente", &GetDatosCliente);
+  cls.Method(API_METODO(HacerLogin))
+      .Method(API_METODO(ExisteCliente))
+      .Method(API_METODO(ExisteClienteDNI))
+      .Method(API_METODO(CambioPass))
+      .Method(API_METODO(RecuperarPass))
+      .Method(API_METODO(AltaCliente))
+      .Method(API_METODO(ModificaCliente))
+      .Method(API_METODO(GetDatosCliente));
 }
 
 }  // namespace booking

@@ -112,5 +112,5 @@ std::string GetDatosTarifaJSON(api::CallContext& llamada, const std::string& usT
 }  // namespace booking
 
 void booking::RegisterBookingDatosTarifa(api::ClaseServidor& cls) {
-  cls.Method("GetDatosTarifa", &booking::GetDatosTarifa).Method("GetDatosTarifaJSON", &booking::GetDatosTarifaJSON);
+  cls.Method(API_METODO(booking::GetDatosTarifa)).Method(API_METODO(booking::GetDatosTarifaJSON));
 }

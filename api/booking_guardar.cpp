@@ -246,7 +246,7 @@ std::string GuardarReservaJSON(api::CallContext& llamada, const std::string& Cab
 }
 
 void RegisterBookingGuardar(api::ClaseServidor& cls) {
-  cls.Method("GuardarReserva", &GuardarReserva).Method("GuardarReservaJSON", &GuardarReservaJSON);
+  cls.Method(API_METODO(GuardarReserva)).Method(API_METODO(GuardarReservaJSON));
 }
 
 }  // namespace booking

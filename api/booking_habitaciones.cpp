@@ -366,13 +366,13 @@ std::string GetHabitacionesNoLibres(api::CallContext& llamada, TDateTime f1, TDa
 }  // namespace booking
 
 void booking::RegisterBookingHabitaciones(api::ClaseServidor& cls) {
-  cls.Method("GetTiposHabitacion", &booking::GetTiposHabitacion)
-      .Method("GetTiposHabitacionJSON", &booking::GetTiposHabitacionJSON)
-      .Method("GetTiposHabitacionConLibresJSON", &booking::GetTiposHabitacionConLibresJSON)
-      .Method("GetTiposHabitacionJSON_V5", &booking::GetTiposHabitacionJSON_V5)
-      .Method("GetHabitacionesLibresTipo", &booking::GetHabitacionesLibresTipo)
-      .Method("GetHabitacionesLibres", &booking::GetHabitacionesLibres)
-      .Method("GetHabitaciones", &booking::GetHabitaciones)
-      .Method("GetHabitacionesJSON", &booking::GetHabitacionesJSON)
-      .Method("GetHabitacionesNoLibres", &booking::GetHabitacionesNoLibres);
+  cls.Method(API_METODO(booking::GetTiposHabitacion))
+      .Method(API_METODO(booking::GetTiposHabitacionJSON))
+      .Method(API_METODO(booking::GetTiposHabitacionConLibresJSON))
+      .Method(API_METODO(booking::GetTiposHabitacionJSON_V5))
+      .Method(API_METODO(booking::GetHabitacionesLibresTipo))
+      .Method(API_METODO(booking::GetHabitacionesLibres))
+      .Method(API_METODO(booking::GetHabitaciones))
+      .Method(API_METODO(booking::GetHabitacionesJSON))
+      .Method(API_METODO(booking::GetHabitacionesNoLibres));
 }

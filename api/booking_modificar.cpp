@@ -62,6 +62,6 @@ std::string ModificarReserva(api::CallContext& llamada, int32_t CodReserva, cons
       localizador);
 }
 
-void RegisterBookingModificar(api::ClaseServidor& cls) { cls.Method("ModificarReserva", &ModificarReserva); }
+void RegisterBookingModificar(api::ClaseServidor& cls) { cls.Method(API_METODO(ModificarReserva)); }
 
 }  // namespace booking

@@ -392,9 +392,9 @@ std::string CalcularPrecioFinalDetalleJSON_V5(api::CallContext& llamada, const s
 // ---------------------------------------------------------------- registration
 
 void booking::RegisterBookingPrecios(api::ClaseServidor& cls) {
-  cls.Method("CalcularPrecioBaseDetalle", &booking::CalcularPrecioBaseDetalle)
-      .Method("CalcularPrecioFinalDetalle", &booking::CalcularPrecioFinalDetalle)
-      .Method("CalcularPrecioBaseDetalleJSON", &booking::CalcularPrecioBaseDetalleJSON)
-      .Method("CalcularPrecioFinalDetalleJSON", &booking::CalcularPrecioFinalDetalleJSON)
-      .Method("CalcularPrecioFinalDetalleJSON_V5", &booking::CalcularPrecioFinalDetalleJSON_V5);
+  cls.Method(API_METODO(booking::CalcularPrecioBaseDetalle))
+      .Method(API_METODO(booking::CalcularPrecioFinalDetalle))
+      .Method(API_METODO(booking::CalcularPrecioBaseDetalleJSON))
+      .Method(API_METODO(booking::CalcularPrecioFinalDetalleJSON))
+      .Method(API_METODO(booking::CalcularPrecioFinalDetalleJSON_V5));
 }

@@ -116,7 +116,7 @@ std::string GetReservasClienteJSON(api::CallContext& llamada, int CodCli) {
 }
 
 void RegisterBookingReservasCliente(api::ClaseServidor& cls) {
-  cls.Method("GetReservasCliente", &GetReservasCliente).Method("GetReservasClienteJSON", &GetReservasClienteJSON);
+  cls.Method(API_METODO(GetReservasCliente)).Method(API_METODO(GetReservasClienteJSON));
 }
 
 }  // namespace booking

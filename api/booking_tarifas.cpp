@@ -140,8 +140,8 @@ double GetPrecioArticulo(TSvcContext& svc, TConexionLlamada& con, const std::str
 }  // namespace booking
 
 void booking::RegisterBookingTarifas(api::ClaseServidor& cls) {
-  cls.Method("GetRegimenes", &booking::GetRegimenes)
-      .Method("GetRegimenesJSON", &booking::GetRegimenesJSON)
-      .Method("GetTarifasWeb", &booking::GetTarifasWeb)
-      .Method("GetTarifasWebJSON", &booking::GetTarifasWebJSON);
+  cls.Method(API_METODO(booking::GetRegimenes))
+      .Method(API_METODO(booking::GetRegimenesJSON))
+      .Method(API_METODO(booking::GetTarifasWeb))
+      .Method(API_METODO(booking::GetTarifasWebJSON));
 }

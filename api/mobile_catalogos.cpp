@@ -167,13 +167,13 @@ rest::Json GetConfiguracionCorvana(api::CallContext& llamada, std::string& error
 }
 
 void RegisterMobileCatalogos(api::ClaseServidor& cls) {
-  cls.Method("GetRegimenesJSONMobile", &GetRegimenesJSONMobile)
-      .Method("GetDatosTarifaJSONMobile", &GetDatosTarifaJSONMobile)
-      .Method("GetUbicacionesGeograficasJSONMobile", &GetUbicacionesGeograficasJSONMobile)
-      .Method("GetConceptosCarteraJSONMobile", &GetConceptosCarteraJSONMobile)
-      .Method("GetEstadosReservaJSONMobile", &GetEstadosReservaJSONMobile)
-      .Method("Conectado", &Conectado)
-      .Method("GetConfiguracionCorvana", &GetConfiguracionCorvana);
+  cls.Method(API_METODO(GetRegimenesJSONMobile))
+      .Method(API_METODO(GetDatosTarifaJSONMobile))
+      .Method(API_METODO(GetUbicacionesGeograficasJSONMobile))
+      .Method(API_METODO(GetConceptosCarteraJSONMobile))
+      .Method(API_METODO(GetEstadosReservaJSONMobile))
+      .Method(API_METODO(Conectado))
+      .Method(API_METODO(GetConfiguracionCorvana));
 }
 
 }  // namespace mobile

@@ -78,8 +78,8 @@ bool DescargarReservasChannelManager(api::CallContext& llamada, std::string& err
 }
 
 void RegisterMobileChannel(api::ClaseServidor& cls) {
-  cls.Method("ComprobarDisponibilidadChannelManager", &ComprobarDisponibilidadChannelManager)
-      .Method("DescargarReservasChannelManager", &DescargarReservasChannelManager);
+  cls.Method(API_METODO(ComprobarDisponibilidadChannelManager))
+      .Method(API_METODO(DescargarReservasChannelManager));
 }
 
 }  // namespace mobile

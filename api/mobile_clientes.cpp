@@ -83,8 +83,8 @@ int AltaClienteMobile(api::CallContext& llamada, const std::string& DatosCliente
 }
 
 void RegisterMobileClientes(api::ClaseServidor& cls) {
-  cls.Method("getClientesJSON", &getClientesJSON)
-      .Method("AltaClienteMobile", &AltaClienteMobile);
+  cls.Method(API_METODO(getClientesJSON))
+      .Method(API_METODO(AltaClienteMobile));
 }
 
 }  // namespace mobile

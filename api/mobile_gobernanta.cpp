@@ -90,8 +90,8 @@ rest::Json GetListadoCocina(api::CallContext& llamada, TDateTime FechaInicial, T
 }
 
 void RegisterMobileGobernanta(api::ClaseServidor& cls) {
-  cls.Method("GetListadoGobernanta", &GetListadoGobernanta)
-      .Method("GetListadoCocina", &GetListadoCocina);
+  cls.Method(API_METODO(GetListadoGobernanta))
+      .Method(API_METODO(GetListadoCocina));
 }
 
 }  // namespace mobile

@@ -245,12 +245,12 @@ rest::Json GetHabitacionesDetalleLibresEdicion(api::CallContext& llamada, TDateT
 }
 
 void RegisterMobileHabitaciones(api::ClaseServidor& cls) {
-  cls.Method("GetHabitacionesGobernantaJSON", &GetHabitacionesGobernantaJSON)
-      .Method("GetHabitacionesOcupadasJSON", &GetHabitacionesOcupadasJSON)
-      .Method("GetBloqueosHabitacionJSON", &GetBloqueosHabitacionJSON)
-      .Method("CambiarDisponibilidad", &CambiarDisponibilidad)
-      .Method("GetHabitacionesDetalleLibres", &GetHabitacionesDetalleLibres)
-      .Method("GetHabitacionesDetalleLibresEdicion", &GetHabitacionesDetalleLibresEdicion);
+  cls.Method(API_METODO(GetHabitacionesGobernantaJSON))
+      .Method(API_METODO(GetHabitacionesOcupadasJSON))
+      .Method(API_METODO(GetBloqueosHabitacionJSON))
+      .Method(API_METODO(CambiarDisponibilidad))
+      .Method(API_METODO(GetHabitacionesDetalleLibres))
+      .Method(API_METODO(GetHabitacionesDetalleLibresEdicion));
 }
 
 }  // namespace mobile

@@ -192,11 +192,11 @@ rest::Json getVersionBD(api::CallContext& llamada, const std::string& bd_descrip
 }
 
 void RegisterMobileLogin(api::ClaseServidor& cls) {
-  cls.Method("GetListaBD", &GetListaBD)
-      .Method("LoginBDString", &LoginBDString)
-      .Method("getVersionServicioJSON", &getVersionServicioJSON)
-      .Method("getEmpleados", &getEmpleados)
-      .Method("getVersionBD", &getVersionBD);
+  cls.Method(API_METODO(GetListaBD))
+      .Method(API_METODO(LoginBDString))
+      .Method(API_METODO(getVersionServicioJSON))
+      .Method(API_METODO(getEmpleados))
+      .Method(API_METODO(getVersionBD));
 }
 
 }  // namespace mobile

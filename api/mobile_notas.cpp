@@ -148,12 +148,12 @@ bool EliminarBloqueo(api::CallContext& llamada, int idBloqueo, std::string& erro
 }
 
 void RegisterMobileNotas(api::ClaseServidor& cls) {
-  cls.Method("GetNotasFecha", &GetNotasFecha)
-      .Method("GuardarNota", &GuardarNota)
-      .Method("EliminarNota", &EliminarNota)
-      .Method("GetBloqueosIntervalo", &GetBloqueosIntervalo)
-      .Method("GuardarBloqueo", &GuardarBloqueo)
-      .Method("EliminarBloqueo", &EliminarBloqueo);
+  cls.Method(API_METODO(GetNotasFecha))
+      .Method(API_METODO(GuardarNota))
+      .Method(API_METODO(EliminarNota))
+      .Method(API_METODO(GetBloqueosIntervalo))
+      .Method(API_METODO(GuardarBloqueo))
+      .Method(API_METODO(EliminarBloqueo));
 }
 
 }  // namespace mobile

@@ -46,7 +46,7 @@ rest::Json AplicarOfertasDetalleReserva(api::CallContext& llamada, const rest::J
 }
 
 void RegisterMobileOfertas(api::ClaseServidor& cls) {
-  cls.Method("AplicarOfertasDetalleReserva", &AplicarOfertasDetalleReserva);
+  cls.Method(API_METODO(AplicarOfertasDetalleReserva));
 }
 
 }  // namespace mobile

@@ -262,11 +262,11 @@ rest::Json GetDetallesReservaMobile(api::CallContext& llamada, int iSerie, int i
 }
 
 void RegisterMobileReservas(api::ClaseServidor& cls) {
-  cls.Method("GuardarReservaMobile", &GuardarReservaMobile)
-      .Method("ActualizarReservaMobile", &ActualizarReservaMobile)
-      .Method("EliminarReservaMobile", &EliminarReservaMobile)
-      .Method("AnularReservaMobile", &AnularReservaMobile)
-      .Method("GetDetallesReservaMobile", &GetDetallesReservaMobile);
+  cls.Method(API_METODO(GuardarReservaMobile))
+      .Method(API_METODO(ActualizarReservaMobile))
+      .Method(API_METODO(EliminarReservaMobile))
+      .Method(API_METODO(AnularReservaMobile))
+      .Method(API_METODO(GetDetallesReservaMobile));
 }
 
 }  // namespace mobile

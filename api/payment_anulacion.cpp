@@ -69,6 +69,6 @@ std::string AnularReserva(api::CallContext& llamada, const std::string& TipoRese
       referencia);
 }
 
-void RegisterPaymentAnulacion(api::ClaseServidor& cls) { cls.Method("AnularReserva", &AnularReserva); }
+void RegisterPaymentAnulacion(api::ClaseServidor& cls) { cls.Method(API_METODO(AnularReserva)); }
 
 }  // namespace payment

@@ -117,7 +117,7 @@ std::string FacturarAnulacion(api::CallContext& llamada, int CodReserva, const s
 }
 
 void RegisterPaymentFacturas(api::ClaseServidor& cls) {
-  cls.Method("Facturar", &Facturar).Method("FacturarAnulacion", &FacturarAnulacion);
+  cls.Method(API_METODO(Facturar)).Method(API_METODO(FacturarAnulacion));
 }
 
 }  // namespace payment

@@ -153,10 +153,10 @@ std::string GetFacturasClienteJSON(api::CallContext& llamada, int CodCli) {
 }
 
 void RegisterPaymentListas(api::ClaseServidor& cls) {
-  cls.Method("GetFormasPago", &GetFormasPago)
-      .Method("GetFormasPagoJSON", &GetFormasPagoJSON)
-      .Method("GetFacturasCliente", &GetFacturasCliente)
-      .Method("GetFacturasClienteJSON", &GetFacturasClienteJSON);
+  cls.Method(API_METODO(GetFormasPago))
+      .Method(API_METODO(GetFormasPagoJSON))
+      .Method(API_METODO(GetFacturasCliente))
+      .Method(API_METODO(GetFacturasClienteJSON));
 }
 
 }  // namespace payment

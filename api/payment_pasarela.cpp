@@ -192,11 +192,11 @@ int AnularReservaWeb(api::CallContext& llamada, const std::string& Localizador, 
 }
 
 void RegisterPaymentPasarela(api::ClaseServidor& cls) {
-  cls.Method("GetPrimerCodigoLibreFormaPago", &GetPrimerCodigoLibreFormaPago)
-      .Method("AnadirDepositoReservaWeb", &AnadirDepositoReservaWeb)
-      .Method("AnadirObservacionesReservaWeb", &AnadirObservacionesReservaWeb)
-      .Method("EliminarReservaWeb", &EliminarReservaWeb)
-      .Method("AnularReservaWeb", &AnularReservaWeb);
+  cls.Method(API_METODO(GetPrimerCodigoLibreFormaPago))
+      .Method(API_METODO(AnadirDepositoReservaWeb))
+      .Method(API_METODO(AnadirObservacionesReservaWeb))
+      .Method(API_METODO(EliminarReservaWeb))
+      .Method(API_METODO(AnularReservaWeb));
 }
 
 }  // namespace payment
