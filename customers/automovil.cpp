@@ -22,8 +22,7 @@ void TAutomovil::Limpiar() {
   fechaCompra_ = fechaIniGarantia_ = fechaFinGarantia_ = 0;
   cliente_->Limpiar();
   subcuenta_.reset();
-  Nuevo = 1;
-  Modificado = 0;
+  MarcarLimpio();
 }
 
 void TAutomovil::CargarDeDataSet(TDataSet& ds) {

@@ -98,8 +98,7 @@ bool TCentrosAdministrativos::Primero() { return TObjetoGestion::Primero(); }
 bool TCentrosAdministrativos::Ultimo() { return TObjetoGestion::Ultimo(); }
 
 void TCentrosAdministrativos::Limpiar() {
-  Nuevo = 1;
-  Modificado = 0;
+  MarcarLimpio();
   oficinaContable_.Limpiar();
   organoGestor_.Limpiar();
   unidadTramitadora_.Limpiar();

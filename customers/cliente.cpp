@@ -426,8 +426,7 @@ void TCliente::Limpiar() {
     bancoCobro_->Limpiar();
   }
   if (tarjeta_) tarjeta_->Limpiar();
-  Nuevo = 1;
-  Modificado = 0;
+  MarcarLimpio();
 }
 
 Variant TCliente::GetClave() const { return Variant(CLIENTE_); }

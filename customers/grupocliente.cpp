@@ -15,8 +15,7 @@ void TGrupoCliente::Limpiar() {
   codigo_.clear();
   descripcion_.clear();
   observaciones_.clear();
-  Nuevo = 1;
-  Modificado = 0;
+  MarcarLimpio();
 }
 
 void TGrupoCliente::CargarDeDataSet(TDataSet& ds) {

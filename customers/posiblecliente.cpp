@@ -61,8 +61,7 @@ void TPosibleCliente::Limpiar() {
   cliente_->Limpiar();
   Provincia.Limpiar();
   Pais.Limpiar();
-  Nuevo = 1;
-  Modificado = 0;
+  MarcarLimpio();
 }
 
 Variant TPosibleCliente::SiguienteCodigoLibre(TIBQuery& query) {

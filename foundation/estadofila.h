@@ -4,7 +4,8 @@
 // row. Business objects derive from it and change the flags only through the
 // Marcar calls, one call per change of state:
 //
-//   Limpiar                  -> MarcarNuevo()
+//   Limpiar                  -> MarcarNuevo(), or MarcarLimpio() where the
+//                               object keeps saying it was loaded once
 //   a row read (Consultar)   -> MarcarLeido()
 //   a row written            -> MarcarGuardado()
 //   a row deleted            -> MarcarEliminado()
@@ -25,6 +26,9 @@ class TEstadoFila {
 
   // A fresh object: nothing stored behind it.
   void MarcarNuevo() { Nuevo = 1; Modificado = 0; Cargado = 0; }
+  // Emptied in memory: new and unchanged; whether a row was ever read into
+  // it stays as it was.
+  void MarcarLimpio() { Nuevo = 1; Modificado = 0; }
   // Read from its row: stored and unchanged.
   void MarcarLeido() { Nuevo = 0; Modificado = 0; Cargado = 1; }
   // Written to its row: stored and unchanged (whether it was loaded stays).

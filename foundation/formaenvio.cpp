@@ -51,8 +51,7 @@ void TFormaEnvio::Limpiar() {
   provincia_.Limpiar();
   pais_.Limpiar();
   municipio_->Limpiar();
-  Nuevo = 1;
-  Modificado = 0;
+  MarcarLimpio();
 }
 
 void TFormaEnvio::CargarDeDataSet(TDataSet& ds) {

@@ -49,8 +49,7 @@ void TIva::Limpiar() {
   codigo_ = 0;
   iva_ = 0;
   rec_ = 0;
-  Nuevo = 1;
-  Modificado = 0;
+  MarcarLimpio();
 }
 
 Variant TIva::SiguienteCodigoLibre(TIBQuery& query) {

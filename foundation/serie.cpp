@@ -109,8 +109,7 @@ void TSerie::Limpiar() {
   Provincia->Limpiar();
   Pais->Limpiar();
   Municipio->Limpiar();
-  Nuevo = 1;
-  Modificado = 0;
+  MarcarLimpio();
 }
 
 void TSerie::CargarDeDataSet(TDataSet& ds) {

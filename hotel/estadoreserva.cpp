@@ -22,8 +22,7 @@ void TEstadoReserva::Limpiar() {
   COLOR_FUENTE_RESERVA = 1;
   VALORDEFPARA.clear();
   OBS_ESTADORESERVA.clear();
-  Nuevo = 1;
-  Modificado = 0;
+  MarcarLimpio();
 }
 
 void TEstadoReserva::CargarDeDataSet(TDataSet& ds) {

@@ -152,8 +152,7 @@ void THuesped::Limpiar() {
   PaisNacimiento->Limpiar();
   Parentesco->Limpiar();
   Municipio->Limpiar();
-  Nuevo = 1;
-  Modificado = 0;
+  MarcarLimpio();
 }
 
 void THuesped::CargarDeDataSet(TDataSet& ds) { CargarFila(ds); }

@@ -29,8 +29,7 @@ TMaestroReserva::~TMaestroReserva() = default;
 
 void TMaestroReserva::Limpiar() {
   campos_.Limpiar(*this);
-  Nuevo = 1;
-  Modificado = 0;
+  MarcarLimpio();
 }
 
 void TMaestroReserva::CargarDeDataSet(TDataSet& ds) { CargarFila(ds); }

@@ -64,8 +64,7 @@ void TGrupoExtraArticulo::Limpiar() {
   Orden = 1;
   Minimo = Maximo = 0;
   LimpiarExtras();
-  Nuevo = 1;
-  Modificado = 0;
+  MarcarLimpio();
 }
 
 void TGrupoExtraArticulo::CargarDeDataSet(TDataSet& ds) {

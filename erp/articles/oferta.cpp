@@ -46,8 +46,7 @@ void TOferta::Limpiar() {
   LimpiarHorarios();
   Codigo = 0;
   Inicio = Fin = Now();
-  Nuevo = 1;
-  Modificado = 0;
+  MarcarLimpio();
 }
 
 Variant TOferta::SiguienteCodigoLibre(TIBQuery& query) {

@@ -56,8 +56,7 @@ void TPosibleProveedor::Limpiar() {
   proveedor_->Limpiar();
   Provincia.Limpiar();
   Pais.Limpiar();
-  Nuevo = 1;
-  Modificado = 0;
+  MarcarLimpio();
 }
 
 void TPosibleProveedor::CargarDeDataSet(TDataSet& ds) {

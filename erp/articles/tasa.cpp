@@ -23,8 +23,7 @@ void TTasa::Limpiar() {
   Incluida = false;
   CtaVenta.clear();
   CtaCompra.clear();
-  Nuevo = 1;
-  Modificado = 0;
+  MarcarLimpio();
 }
 
 void TTasa::CargarDeDataSet(TDataSet& ds) {

@@ -711,7 +711,7 @@ int TAlbaranCompra::ServirDocumento(TEntradaAlmacen* origen, TIBQuery& query, TI
 
 void TAlbaranCompra::EmpezarDesde(TEntradaAlmacen& origen, TIBQuery& query, TIBSQL& sql) {
   Nuevo = 1;
-  Modificado = 1;
+  MarcarModificado();
   GetSerie()->SetSerie(origen.GetSerie()->GetSerie());
   GetSerie()->Consultar(query);
   Fecha = Now();

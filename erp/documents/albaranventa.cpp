@@ -690,7 +690,7 @@ TLineaAlmacen& TAlbaranVenta::TomarLinea(TLineaAlmacen& origen) {
 
 void TAlbaranVenta::EmpezarDesde(const TAlbaranVenta& d, TIBQuery& query) {
   Nuevo = 1;
-  Modificado = 1;
+  MarcarModificado();
   Serie->SetSerie(d.Serie->GetSerie());
   Serie->Consultar(query);
   Fecha = Now();

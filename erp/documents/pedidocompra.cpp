@@ -181,7 +181,7 @@ int TPedidoCompra::TomarCabecera(const Origen& origen, TIBQuery& query) {
   if (!GetLineas().empty())
     return GetSerie()->GetSerie() == origen.serie && GetProveedor().GetCodigo() == origen.proveedor.GetCodigo();
   Nuevo = 1;
-  Modificado = 1;
+  MarcarModificado();
   GetSerie()->SetSerie(origen.serie);
   GetSerie()->Consultar(query);
   Fecha = Now();

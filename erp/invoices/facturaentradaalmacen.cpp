@@ -181,7 +181,7 @@ int TFacturaEntradaAlmacen::AnadirAlbaran(TEntradaAlmacen* albaran, TIBQuery&) {
   if (!albaran || albaran->GetFacturado()) return 0;
   if (albaranes_.empty()) {
     Nuevo = 1;
-    Modificado = 1;
+    MarcarModificado();
     GetSerie()->SetSerie(albaran->GetSerie()->GetSerie());
     fechaFactura_ = Now();
     Vendedor.Asignar(albaran->GetVendedor());

@@ -25,7 +25,7 @@ int TFacturaSalidaAlmacen::AnadirAlbaran(TSalidaAlmacen* albaran, TIBQuery&, TSe
   auto* venta = dynamic_cast<TAlbaranVenta*>(albaran);
   if (albaranes_.empty()) {
     Nuevo = 1;
-    Modificado = 1;
+    MarcarModificado();
     Serie->SetSerie(serie ? serie->GetSerie() : albaran->GetSerie()->GetSerie());
     SetFechaFactura(Now());
     Vendedor.Asignar(albaran->GetVendedor());

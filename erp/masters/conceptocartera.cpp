@@ -26,8 +26,7 @@ void TConceptoCartera::Limpiar() {
   descripcion_.clear();
   partida_ = partidaDefecto_;
   contrapartida_.clear();
-  Nuevo = 1;
-  Modificado = 0;
+  MarcarLimpio();
 }
 
 Variant TConceptoCartera::SiguienteCodigoLibre(TIBQuery& query) {
