@@ -24,6 +24,7 @@ class TConjuntoImportesFP;
 class TLineaVenta;
 class TLocalizador;
 class TTurno;
+class TVencimientoTPV;
 
 class TDocumentoVenta : public TDocumento {
  public:
@@ -99,6 +100,9 @@ class TDocumentoVenta : public TDocumento {
     int32_t bloque = 0, delegacion = -1;
   };
   virtual TOrigenBonos GetOrigenBonos() const { return {}; }
+  // Names this document as the one a point-of-sale due date belongs to (a
+  // ticket or a point-of-sale invoice); the others name none.
+  virtual void NombrarEnVencimiento(TVencimientoTPV&) {}
 
  protected:
   // The series and the code of the till of the document's shift (the
