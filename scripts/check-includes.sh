@@ -53,8 +53,6 @@ erp/documents/documentoventa.cpp erp/pos/caja.h
 erp/documents/documentoventa.cpp erp/pos/localizador.h
 erp/documents/documentoventa.cpp erp/pos/turno.h
 erp/documents/entradaalmacen.cpp erp/receivables/vtoanticipo.h
-erp/documents/lineaventa.cpp erp/pos/caja.h
-erp/documents/lineaventa.cpp erp/pos/turno.h
 erp/documents/salidaalmacen.cpp erp/receivables/vtoanticipo.h
 erp/receivables/cartera.cpp erp/invoices/facturaentradaalmacen.h
 erp/receivables/cartera.cpp erp/invoices/facturasalidaalmacen.h
