@@ -45,8 +45,6 @@ restclient:platform
 PENDING='
 customers/cliente.cpp erp/receivables/cartera.h
 erp/articles/proveedor.cpp erp/receivables/cartera.h
-erp/documents/albarancompra.cpp erp/invoices/facturaentradaalmacen.h
-erp/documents/albaranventa.cpp erp/invoices/facturasalidaalmacen.h
 erp/documents/anticipos.cpp erp/receivables/movimientocartera.h
 erp/documents/anticipos.cpp erp/receivables/vtoanticipo.h
 erp/documents/documentocompra.cpp erp/pos/localizador.h
@@ -55,10 +53,7 @@ erp/documents/documentoventa.cpp erp/pos/caja.h
 erp/documents/documentoventa.cpp erp/pos/localizador.h
 erp/documents/documentoventa.cpp erp/pos/turno.h
 erp/documents/entradaalmacen.cpp erp/receivables/vtoanticipo.h
-erp/documents/lineaventa.cpp erp/pos/caja.h
-erp/documents/lineaventa.cpp erp/pos/turno.h
 erp/documents/salidaalmacen.cpp erp/receivables/vtoanticipo.h
-erp/pos/lineastpv.cpp erp/invoices/facturatpv.h
 erp/receivables/cartera.cpp erp/invoices/facturaentradaalmacen.h
 erp/receivables/cartera.cpp erp/invoices/facturasalidaalmacen.h
 erp/receivables/cartera.cpp erp/invoices/facturasalidarectificativa.h

@@ -21,7 +21,6 @@
 #include "erp/articles/posibleproveedor.h"
 #include "erp/documents/propuestacompra.h"
 #include "erp/articles/vendedor.h"
-#include "erp/invoices/facturaentradaalmacen.h"
 #include "erp/masters/formapago.h"
 #include "foundation/columnas.h"
 #include "foundation/dbfields.h"
@@ -222,7 +221,7 @@ int TAlbaranCompra::CargarDeDataSet(TDataSet& ds) {
 void TAlbaranCompra::LeerFactura(TDataSet& ds) {
   Facturado = ds.FieldByName("FACTURADO").AsString() == "S";
   if (!Facturado) return;
-  if (const TFacturaEntradaAlmacen* factura = GetFacturaContenedora()) {
+  if (const TDocumento* factura = GetFacturaContenedora()) {
     SERIEFAC_ = factura->GetSerie()->GetSerie();
     FACTURA_ = factura->GetNumero();
     FECHAFAC = factura->GetFecha();

@@ -26,7 +26,6 @@
 #include "customers/posiblecliente.h"
 #include "erp/documents/presupuesto.h"
 #include "erp/articles/vendedor.h"
-#include "erp/invoices/facturasalidaalmacen.h"
 #include "erp/masters/formapago.h"
 #include "foundation/columnas.h"
 #include "foundation/formaenvio.h"
@@ -474,10 +473,10 @@ void TAlbaranVenta::LeerFactura(TDataSet& ds) {
   // An invoice being built or loaded over this note is the authority on
   // where the note went: the row may not carry it yet, or still carry an
   // older invoice.
-  if (const TFacturaSalidaAlmacen* factura = GetFacturaContenedora()) {
+  if (const TDocumento* factura = GetFacturaContenedora()) {
     SERIEFAC_ = factura->GetSerie()->GetSerie();
     NUMEROFAC_ = factura->GetNumero();
-    FECHAFAC = factura->GetFechaFactura();
+    FECHAFAC = factura->GetFecha();
     return;
   }
   SERIEFAC_ = Entero(ds, "SERIEFAC_");

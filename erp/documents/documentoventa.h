@@ -24,6 +24,7 @@ class TConjuntoImportesFP;
 class TLineaVenta;
 class TLocalizador;
 class TTurno;
+class TVencimientoTPV;
 
 class TDocumentoVenta : public TDocumento {
  public:
@@ -99,12 +100,15 @@ class TDocumentoVenta : public TDocumento {
     int32_t bloque = 0, delegacion = -1;
   };
   virtual TOrigenBonos GetOrigenBonos() const { return {}; }
-
- protected:
+  // Names this document as the one a point-of-sale due date belongs to (a
+  // ticket or a point-of-sale invoice); the others name none.
+  virtual void NombrarEnVencimiento(TVencimientoTPV&) {}
   // The series and the code of the till of the document's shift (the
   // point-of-sale documents' identity).
   int32_t SerieCaja() const;
   int32_t CodigoCaja() const;
+
+ protected:
   // "<series of the till>/<number>", as the vouchers' observations name it.
   std::string SerieNumeroCaja() const;
   // Frees the lines of the list and empties it.

@@ -21,7 +21,6 @@
 
 #include "erp/documents/documentostock.h"
 
-class TFacturaEntradaAlmacen;
 class TIva;
 class TLineaAlmacen;
 class TProveedor;
@@ -57,8 +56,8 @@ class TEntradaAlmacen : public TDocumentoStock {
 
   TProveedor& GetProveedor() const { return *proveedor_; }
   TIva& GetIvaImpEspecial() const { return *ivaImpEspecial_; }
-  TFacturaEntradaAlmacen* GetFacturaContenedora() const { return factura_; }
-  void SetFacturaContenedora(TFacturaEntradaAlmacen* f) { factura_ = f; }
+  TDocumento* GetFacturaContenedora() const { return factura_; }
+  void SetFacturaContenedora(TDocumento* f) { factura_ = f; }
   const std::string& GetNomProveedor() const { return NOMPROVEEDOR; }
 
   void SetNomProveedor(const std::string& v) { NOMPROVEEDOR = v; }
@@ -77,5 +76,5 @@ class TEntradaAlmacen : public TDocumentoStock {
   std::unique_ptr<TIva> ivaImpEspecial_;
   Anticipos anticiposReferenciados_;
   Anticipos anticipos_;
-  TFacturaEntradaAlmacen* factura_ = nullptr;  // the purchase invoice holding it; not owned
+  TDocumento* factura_ = nullptr;  // the purchase invoice holding it; not owned
 };

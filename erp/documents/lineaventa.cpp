@@ -14,9 +14,7 @@
 #include "erp/articles/oferta.h"
 #include "erp/documents/documentoventa.h"
 #include "erp/articles/vendedor.h"
-#include "erp/pos/caja.h"
 #include "erp/articles/menutpv.h"
-#include "erp/pos/turno.h"
 #include "foundation/iva.h"
 #include "foundation/serie.h"
 #include "erp/articles/bono.h"
@@ -174,8 +172,7 @@ struct Claves {
 };
 
 Claves ClavesDe(TDocumentoVenta& doc, unsigned tabla) {
-  Claves c{tabla == kFactura ? "FACTURA_" : "TICKET_", doc.GetNumero(), doc.GetTurno().GetCaja().GetCodigo(),
-           doc.GetTurno().GetCaja().GetSerie().GetSerie()};
+  Claves c{tabla == kFactura ? "FACTURA_" : "TICKET_", doc.GetNumero(), doc.CodigoCaja(), doc.SerieCaja()};
   if (tabla == kTemp) c.documento = doc.GetTicketTemporal();
   return c;
 }
@@ -519,7 +516,7 @@ int TLineaVenta::GenerarBono(TIBSQL& sql) {
   auto* bono = dynamic_cast<TBono*>(Kit.get());
   if (!bono) return 0;
   TDocumentoVenta& doc = DocumentoVenta(Propietario);
-  const int32_t serie = doc.GetTurno().GetCaja().GetSerie().GetSerie();
+  const int32_t serie = doc.SerieCaja();
   const TDocumentoVenta::TOrigenBonos origen = doc.GetOrigenBonos();
   const TDateTime caducidad = bono->DiasCaducidad > 0 ? TDateTime(Date().Val + bono->DiasCaducidad) : TDateTime(0);
   bono->SetIdCliBono(bono->SiguienteIdCliBono(sql, origen.bloque, origen.delegacion));

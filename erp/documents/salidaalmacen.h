@@ -24,7 +24,6 @@
 
 #include "erp/documents/documentostock.h"
 
-class TFacturaSalidaAlmacen;
 class TLineaAlmacen;
 class TVtoAnticipoCobro;
 
@@ -68,8 +67,8 @@ class TSalidaAlmacen : public TDocumentoStock {
 
   // The document's own customer (the same object as GetCliente()).
   TCliente& GetClienteSalida() const { return *cliente_; }
-  TFacturaSalidaAlmacen* GetFacturaContenedora() const { return factura_; }
-  void SetFacturaContenedora(TFacturaSalidaAlmacen* f) { factura_ = f; }
+  TDocumento* GetFacturaContenedora() const { return factura_; }
+  void SetFacturaContenedora(TDocumento* f) { factura_ = f; }
 
   void SetNomCliente(const std::string& v) { NOMCLI = v; }
   void SetReferencia(const std::string& v) { REFERENCIA = v; }
@@ -90,5 +89,5 @@ class TSalidaAlmacen : public TDocumentoStock {
   std::unique_ptr<TCliente> cliente_;
   Anticipos anticiposReferenciados_;
   Anticipos anticipos_;
-  TFacturaSalidaAlmacen* factura_ = nullptr;  // the invoice holding the note; not owned
+  TDocumento* factura_ = nullptr;  // the invoice holding the note; not owned
 };

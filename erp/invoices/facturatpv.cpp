@@ -114,6 +114,8 @@ void TFacturaTPV::LimpiarLineas() { VaciarLineas(); }
 
 TDocumentoVenta::TOrigenBonos TFacturaTPV::GetOrigenBonos() const { return {"factura_", "Factura " + SerieNumeroCaja()}; }
 
+void TFacturaTPV::NombrarEnVencimiento(TVencimientoTPV& v) { v.FacturaTPV = this; }
+
 // ---------------------------------------------------------------- numbering, load
 
 int32_t TFacturaTPV::SiguienteNumero(TIBQuery& query) {

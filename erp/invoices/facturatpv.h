@@ -72,6 +72,7 @@ class TFacturaTPV : public TDocumentoVenta {
   int GuardarTicketBaiId(TIBSQL& sql) override;
   // "factura_" and "Factura <series>/<number>".
   TOrigenBonos GetOrigenBonos() const override;
+  void NombrarEnVencimiento(TVencimientoTPV& v) override;
   std::string GetDescripcion() override { return ""; }
   // The FACTURA row the dataset stands on, the customer read in full, its
   // lines, due date and TicketBAI record. Columns outside the point-of-sale

@@ -22,7 +22,6 @@
 #include "erp/documents/documentoventa.h"
 #include "erp/documents/lineaventa.h"
 #include "erp/articles/vendedor.h"
-#include "erp/invoices/facturatpv.h"
 #include "erp/pos/caja.h"
 #include "erp/articles/menutpv.h"
 #include "erp/pos/ticket.h"
@@ -443,18 +442,6 @@ int EliminarFormasPagoTPV(TIBSQL& sql, const TDocumentoTPV& d) {
 
 // ---------------------------------------------------------------- due date
 
-namespace {
-
-// The due date belongs to the invoice or the ticket `doc` is.
-void NombrarDocumento(TVencimientoTPV& v, TDocumentoVenta& doc) {
-  if (auto* factura = dynamic_cast<TFacturaTPV*>(&doc))
-    v.FacturaTPV = factura;
-  else
-    v.Ticket = dynamic_cast<TTicket*>(&doc);
-}
-
-}  // namespace
-
 int CargarVencimientoTPV(TIBQuery& query, TDocumentoVenta& doc, const TDocumentoTPV& d,
                          std::unique_ptr<TVencimientoTPV>& destino) {
   const std::string columna = d.columna;
@@ -467,7 +454,7 @@ int CargarVencimientoTPV(TIBQuery& query, TDocumentoVenta& doc, const TDocumento
     TVencimientoTPV leido;
     leido.CargarDeDataSet(query);
     leido.GetCliente().SetCliente(query.FieldByName("CLIENTE_").AsInteger());
-    NombrarDocumento(leido, doc);
+    doc.NombrarEnVencimiento(leido);
     destino = std::make_unique<TVencimientoTPV>();
     destino->Copiar(leido);
   }
@@ -477,7 +464,7 @@ int CargarVencimientoTPV(TIBQuery& query, TDocumentoVenta& doc, const TDocumento
 
 std::unique_ptr<TVencimientoTPV> NuevoVencimientoTPV(TDocumentoVenta& doc, const TDocumentoTPV& d, double importe) {
   TVencimientoTPV nuevo;
-  NombrarDocumento(nuevo, doc);
+  doc.NombrarEnVencimiento(nuevo);
   nuevo.GetCliente().Copiar(doc.GetClienteDocumento());
   nuevo.Importe = importe;
   nuevo.Fecha = doc.FECHACIERRE;

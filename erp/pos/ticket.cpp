@@ -204,6 +204,8 @@ TDocumentoVenta::TOrigenBonos TTicket::GetOrigenBonos() const {
   return {"ticket_", "Ticket " + SerieNumeroCaja(), BloqueBonos, Delegacion};
 }
 
+void TTicket::NombrarEnVencimiento(TVencimientoTPV& v) { v.Ticket = this; }
+
 // ---------------------------------------------------------------- header row
 
 void TTicket::EnlazarCabecera(TIBSQL& sql, bool alta, const std::string& vendedor) {

@@ -110,6 +110,7 @@ class TTicket : public TDocumentoVenta {
   TComandaAparcada GetComandaAparcada() const override;
   // "ticket_", "Ticket <series>/<number>", BloqueBonos and Delegacion.
   TOrigenBonos GetOrigenBonos() const override;
+  void NombrarEnVencimiento(TVencimientoTPV& v) override;
 
   // ---- parked and reserved copies (ticket_aparcado.cpp)
   // The parked row of the number in the till's series (or of the GUID ID):
