@@ -417,9 +417,10 @@ void BM_PortfolioObjects(benchmark::State& state) {
     TIBQuery q(db, tr);
     TCliente cliente;
     cliente.SetCliente(kClienteCartera);
+    TCarteraCobros cartera(cliente);
     timer([&] {
-      cliente.GetCartera().CargarMovimientos(q, false);
-      g_carOursRows = cliente.GetCartera().GetNumMovimientos();
+      cartera.CargarMovimientos(q, false);
+      g_carOursRows = cartera.GetNumMovimientos();
     });
     if (tr.InTransaction()) tr.Commit();
   });

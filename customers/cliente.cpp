@@ -15,7 +15,6 @@
 #include "customers/posiblecliente.h"
 #include "erp/articles/vendedor.h"
 #include "erp/masters/banco.h"
-#include "erp/receivables/cartera.h"
 #include "erp/masters/cuentabancaria.h"
 #include "erp/masters/formapago.h"
 #include "foundation/cargarlista.h"
@@ -240,14 +239,6 @@ TCliente::TCliente() {
 
 TCliente::~TCliente() = default;
 
-TCarteraCobros& TCliente::GetCartera() const {
-  if (!cartera_) {
-    cartera_ = std::make_unique<TCarteraCobros>();
-    cartera_->SetCliente(const_cast<TCliente*>(this));
-  }
-  return *cartera_;
-}
-
 TFormaPago& TCliente::GetFormaPago() const { return Crear(formaPago_); }
 TRuta& TCliente::GetRuta() const { return Crear(ruta_); }
 TVendedor& TCliente::GetVendedor() const { return Crear(vendedor_); }
@@ -409,15 +400,6 @@ void TCliente::Limpiar() {
   if (cuentaBancaria_) {
     cuentaBancaria_->Limpiar();
     banco_->Limpiar();
-  }
-  // Clearing must finish even if the portfolio cannot be emptied: the error
-  // is shown and the customer is cleared anyway.
-  if (cartera_) {
-    try {
-      cartera_->Limpiar();
-    } catch (const Exception& e) {
-      ShowMessage(e.Message());
-    }
   }
   if (tarifaVenta_) tarifaVenta_->Limpiar();
   if (centros_) centros_->Limpiar();

@@ -3,23 +3,24 @@
 // and contact data, commercial terms, ledger accounts and balances,
 // e-invoicing and public-administration data, Intrastat codes, marketing
 // consent, the guest data a front desk records, and the customer's related
-// objects (payment method, route, bank accounts, seller, price list,
-// receivables portfolio, group, administrative centres, loyalty card,
-// hotel-rate and guest-register codes) with its lists of contacts, delivery
-// addresses, sub-accounts, follow-up notes and vehicles. The personal data
+// objects (payment method, route, bank accounts, seller, price list, group,
+// administrative centres, loyalty card, hotel-rate and guest-register codes)
+// with its lists of contacts, delivery addresses, sub-accounts, follow-up
+// notes and vehicles. The personal data
 // it shares with a guest-register entry are TDatosPersona's, the Intrastat
 // codes it shares with a supplier TDatosIntrastat's.
 //
 // Ownership: the customer owns every related object it holds. The seldom-used
 // ones (payment method, route, the two bank accounts with their banks,
-// seller, price list, portfolio, group, administrative centres, loyalty card)
+// seller, price list, group, administrative centres, loyalty card)
 // are created on first use through their getters, so that building a
 // customer, or copying one that never touched them, allocates nothing for
-// them; a getter never returns null. The portfolio and the loyalty card point
-// back to this customer. The lists own their items. The hotel rate and the
-// guest-register entry belong to the hotel layer, which this one may not
-// include: the customer keeps their codes (TARIFAHOTEL_, HUESPED_) and the
-// hotel builds the objects from them.
+// them; a getter never returns null. The loyalty card points back to this
+// customer. The lists own their items. The receivables portfolio is not held
+// here: a TCarteraCobros built over the customer (erp/receivables/cartera.h)
+// lists it. The hotel rate and the guest-register entry belong to the hotel
+// layer, which this one may not include: the customer keeps their codes
+// (TARIFAHOTEL_, HUESPED_) and the hotel builds the objects from them.
 // Lifetime: one customer per request or operation; sales documents embed one.
 // Threads: one thread at a time; no database work outside the operations
 // that take the caller's query or statement.
@@ -37,7 +38,6 @@
 
 class TAutomovil;
 class TBanco;
-class TCarteraCobros;
 class TCentrosAdministrativos;
 class TContactoCliente;
 class TCuentaBancaria;
@@ -76,8 +76,7 @@ class TCliente : public TObjetoGestion, public TDatosPersona, public TDatosIntra
   virtual int CargarFila(TDataSet& ds);
   // The base's loader: CargarFila with its result dropped.
   void CargarDeDataSet(TDataSet& ds) override { CargarFila(ds); }
-  // Back to a new, empty customer; the portfolio is emptied too (an error
-  // while emptying it is shown and does not stop the rest).
+  // Back to a new, empty customer.
   void Limpiar() override;
   // Reads the customer of CLIENTE_ with its joined payment method, route,
   // bank account, group, card type, region and accounting link, then the
@@ -108,8 +107,8 @@ class TCliente : public TObjetoGestion, public TDatosPersona, public TDatosIntra
   std::string GetDescripcionCorta() const override;
 
   // Copies the copyable fields and related objects of the source (not the
-  // guest data, payment card, web password, stay discounts, portfolio,
-  // contacts, notes, files or flags).
+  // guest data, payment card, web password, stay discounts, contacts, notes,
+  // files or flags).
   TCliente& Copiar(const TCliente& origen);
 
   // The first code from `inicial` that no customer holds (`final` when every
@@ -147,7 +146,6 @@ class TCliente : public TObjetoGestion, public TDatosPersona, public TDatosIntra
   TCliente& CopiarDePosibleCliente(const TPosibleCliente& p);
 
   // Related objects, created on first use.
-  TCarteraCobros& GetCartera() const;
   TFormaPago& GetFormaPago() const;
   TRuta& GetRuta() const;
   TCuentaBancaria& GetCuentaBancaria() const;
@@ -295,7 +293,6 @@ class TCliente : public TObjetoGestion, public TDatosPersona, public TDatosIntra
   std::vector<std::unique_ptr<TAutomovil>> Automoviles;  // never loaded or stored here
 
  private:
-  mutable std::unique_ptr<TCarteraCobros> cartera_;
   mutable std::unique_ptr<TFormaPago> formaPago_;
   mutable std::unique_ptr<TRuta> ruta_;
   // Each account points to the bank declared after it.

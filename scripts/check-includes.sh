@@ -43,8 +43,6 @@ restclient:platform
 # a line: each is let through in that file only. A line whose file no longer has
 # its include is an error, so the list only shrinks; never add to it.
 PENDING='
-customers/cliente.cpp erp/receivables/cartera.h
-erp/articles/proveedor.cpp erp/receivables/cartera.h
 erp/documents/anticipos.cpp erp/receivables/movimientocartera.h
 erp/documents/anticipos.cpp erp/receivables/vtoanticipo.h
 erp/documents/documentocompra.cpp erp/pos/localizador.h

@@ -7,7 +7,6 @@
 #include "erp/articles/posibleproveedor.h"
 #include "erp/articles/vendedor.h"
 #include "erp/masters/banco.h"
-#include "erp/receivables/cartera.h"
 #include "erp/masters/cuentabancaria.h"
 #include "erp/masters/formapago.h"
 #include "foundation/cargarlista.h"
@@ -100,7 +99,6 @@ TProveedor::TProveedor()
       formaPago_(std::make_unique<TFormaPago>()),
       banco_(std::make_unique<TBanco>()),
       cuenta_(std::make_unique<TCuentaBancaria>()),
-      cartera_(std::make_unique<TCarteraPagos>()),
       bancoPago_(std::make_unique<TBanco>()),
       cuentaPago_(std::make_unique<TCuentaBancaria>()) {
   NombreEntidad = "Proveedor";
@@ -111,7 +109,6 @@ TProveedor::TProveedor()
   Ficheros = std::make_unique<TConjuntoFicherosObjeto>(this, "FICHERO_PROVEEDOR", "PROVEEDOR_");
   cuenta_->SetBanco(banco_.get());
   cuentaPago_->SetBanco(bancoPago_.get());
-  cartera_->SetProveedor(this);
 }
 
 TProveedor::~TProveedor() = default;
@@ -130,12 +127,6 @@ void TProveedor::Limpiar() {
   bancoPago_->Limpiar();
   LimpiarContactos();
   MarcarNuevo();
-  // As for customers: the supplier is cleared even if its portfolio cannot be.
-  try {
-    cartera_->Limpiar();
-  } catch (const Exception& e) {
-    ShowMessage(e.Message());
-  }
 }
 
 int TProveedor::CargarFila(TDataSet& ds) {

@@ -2,14 +2,15 @@
 // Supplier master record (table PROVEEDOR, text code of up to 8 characters):
 // name, fiscal and postal data, ledger accounts, payment terms, the two bank
 // accounts, Intrastat data, its contacts (CONTACTOPROV, stored whole and
-// numbered 1..n on update), its attached files (FICHERO_PROVEEDOR) and its
-// payables portfolio. Every purchase document, supplier due date and article
-// holds one; most only set its code.
+// numbered 1..n on update) and its attached files (FICHERO_PROVEEDOR). Every
+// purchase document, supplier due date and article holds one; most only set
+// its code. The payables portfolio is not held here: a TCarteraPagos built
+// over the supplier (erp/receivables/cartera.h) lists it.
 //
 // Ownership: the supplier creates in its constructor and frees with itself
 // its payment method, both bank accounts with a bank each, seller,
-// municipality, contacts, attached files and portfolio (it makes itself the
-// portfolio's owner). Province and country are held by value.
+// municipality, contacts and attached files. Province and country are held
+// by value.
 // Lifetime: that of its owner. Threads: one thread at a time.
 #include <cstdint>
 #include <memory>
@@ -21,7 +22,6 @@
 #include "foundation/objetogestion.h"
 
 class TBanco;
-class TCarteraPagos;
 class TContactoProveedor;
 class TCuentaBancaria;
 class TFormaPago;
@@ -37,8 +37,7 @@ class TProveedor : public TObjetoGestion, public TDatosIntrastat {
 
   // Back to a new, empty supplier with the defaults of a new one (CEE 'N',
   // VAT treatment 1, operation type "01", active, registered now); the
-  // contacts are freed and the portfolio emptied (an error while emptying it
-  // is shown and does not stop the rest).
+  // contacts are freed.
   void Limpiar() override;
   // The current row, with its payment method and first bank account (the
   // FP.*, CB.* and B.* columns of Consultar). 1, or 0 when a column does not
@@ -63,8 +62,8 @@ class TProveedor : public TObjetoGestion, public TDatosIntrastat {
   std::string GetDescripcion() const override;
   std::string GetDescripcionCorta() const override { return std::string(); }
 
-  // Every field and related object but the contacts, portfolio, attached
-  // files and external identifier.
+  // Every field and related object but the contacts, attached files and
+  // external identifier.
   TProveedor& Copiar(const TProveedor& o);
   // The prospect's code, name, tax id, address, town, province and country
   // texts, postcode, phones, fax, e-mail and notes, its seller, province and
@@ -136,7 +135,6 @@ class TProveedor : public TObjetoGestion, public TDatosIntrastat {
   TBanco& GetBanco() const { return *banco_; }
   TCuentaBancaria& GetCuentaPago() const { return *cuentaPago_; }
   TBanco& GetBancoPago() const { return *bancoPago_; }
-  TCarteraPagos& GetCartera() const { return *cartera_; }
 
  private:
   static const TColumnas<TProveedor>& Columnas();
@@ -192,7 +190,6 @@ class TProveedor : public TObjetoGestion, public TDatosIntrastat {
   std::unique_ptr<TFormaPago> formaPago_;
   std::unique_ptr<TBanco> banco_;
   std::unique_ptr<TCuentaBancaria> cuenta_;
-  std::unique_ptr<TCarteraPagos> cartera_;
   std::unique_ptr<TBanco> bancoPago_;
   std::unique_ptr<TCuentaBancaria> cuentaPago_;
   std::string codigo_;

@@ -262,6 +262,7 @@ void SetSQLAnticiposPago(TIBQuery& q, const TProveedor* proveedor) {
 // ---- receivables ----
 
 TCarteraCobros::TCarteraCobros() = default;
+TCarteraCobros::TCarteraCobros(TCliente& cliente) : cliente_(&cliente) {}
 TCarteraCobros::~TCarteraCobros() = default;
 
 int TCarteraCobros::CargarMovimientos(TIBQuery& query, bool soloPendientes) {
@@ -323,6 +324,7 @@ int TCarteraCobros::CargarVencimientosTPV(TIBQuery& query) {
 // ---- payables ----
 
 TCarteraPagos::TCarteraPagos() = default;
+TCarteraPagos::TCarteraPagos(TProveedor& proveedor) : proveedor_(&proveedor) {}
 TCarteraPagos::~TCarteraPagos() = default;
 
 int TCarteraPagos::CargarMovimientos(TIBQuery& query, bool) {

@@ -8,7 +8,8 @@
 // Ownership: the portfolio owns every movement of its list and the due date
 // built for it; each due date owns the invoice, ticket or document built for
 // it. The owner pointer (customer or supplier; null = all of them) is not
-// owned: every customer and supplier creates its portfolio and sets itself.
+// owned: whoever lists one customer's or supplier's portfolio builds it over
+// that owner, which outlives it.
 // What the list holds lives until the next CargarMovimientos, Limpiar or the
 // portfolio's end. Threads: one thread at a time, like the caller's query.
 #include <cstdint>
@@ -71,6 +72,8 @@ class TCartera : public TObjetoGestion {
 class TCarteraCobros : public TCartera {
  public:
   TCarteraCobros();
+  // The portfolio of `cliente` alone.
+  explicit TCarteraCobros(TCliente& cliente);
   ~TCarteraCobros() override;
 
   int CargarMovimientos(TIBQuery& query, bool soloPendientes) override;
@@ -87,6 +90,8 @@ class TCarteraCobros : public TCartera {
 class TCarteraPagos : public TCartera {
  public:
   TCarteraPagos();
+  // The portfolio of `proveedor` alone.
+  explicit TCarteraPagos(TProveedor& proveedor);
   ~TCarteraPagos() override;
 
   // `soloPendientes` is ignored: supplier due dates have no such filter.

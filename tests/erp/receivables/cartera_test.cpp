@@ -204,6 +204,7 @@ TEST_F(Portfolios, CustomerPortfolioListsInvoiceDueDatesThenAdvancesThenPointOfS
   Clientes();
   TCliente ana;
   ana.SetCliente(7);
+  TCarteraCobros deAna(ana);
   TCarteraCobros todos;  // no owner: every customer
   struct Case {
     const char* name;
@@ -213,9 +214,9 @@ TEST_F(Portfolios, CustomerPortfolioListsInvoiceDueDatesThenAdvancesThenPointOfS
     const char* lista;
   };
   const Case cases[] = {
-      {"customer, pending only", ana.GetCartera(), true, 4,
+      {"customer, pending only", deAna, true, 4,
        "C11.1#1 C13.1#1 C13.2#1 C14.1#2 A31.2#1 A32.2#1 A33.2#1 T41.1#1 T42.1#1 T43.1#1"},
-      {"customer, all", ana.GetCartera(), false, 5,
+      {"customer, all", deAna, false, 5,
        "C11.1#1 C12.1#2 C13.1#1 C13.2#1 C14.1#2 A31.2#1 A32.2#1 A33.2#1 T41.1#1 T42.1#1 T43.1#1"},
       {"every customer, pending only", todos, true, 5,
        "C11.1#1 C13.1#1 C13.2#1 C14.1#2 C21.1#1 A1.2#1 A31.2#1 A32.2#1 A33.2#1 A7001.2#1 T41.1#1 T42.1#1 T43.1#1 "
@@ -232,16 +233,16 @@ TEST_F(Portfolios, CustomerPortfolioListsInvoiceDueDatesThenAdvancesThenPointOfS
   }
 
   // What the invoice due dates take from their row.
-  const auto& doce = dynamic_cast<const TVencimientoCobro&>(VencimientoDe(ana.GetCartera(), 12));
+  const auto& doce = dynamic_cast<const TVencimientoCobro&>(VencimientoDe(deAna, 12));
   EXPECT_EQ(doce.Cobrado, 'S');
   EXPECT_EQ(doce.GetCliente().GetCliente(), 7);
   EXPECT_EQ(doce.Importe, 100);
   EXPECT_EQ(doce.TipoPago, "RE");
   EXPECT_FALSE(doce.Contabilizado);
-  EXPECT_EQ(dynamic_cast<const TVencimientoCobro&>(VencimientoDe(ana.GetCartera(), 11)).Cobrado, 'N');
+  EXPECT_EQ(dynamic_cast<const TVencimientoCobro&>(VencimientoDe(deAna, 11)).Cobrado, 'N');
 
-  ana.GetCartera().Limpiar();
-  EXPECT_EQ(ana.GetCartera().GetNumMovimientos(), 0);
+  deAna.Limpiar();
+  EXPECT_EQ(deAna.GetNumMovimientos(), 0);
 }
 
 // A corrective invoice hangs the invoice it corrects; an invoice corrected
@@ -256,7 +257,8 @@ TEST_F(Portfolios, InvoicesHangTheirCorrectiveOrRectifiedInvoice) {
   t.Exec("UPDATE VENCIMIENTOCOBRO SET FACTURA_=NULL WHERE VENCIMIENTO_=16");
   TCliente ana;
   ana.SetCliente(7);
-  ASSERT_EQ(ana.GetCartera().CargarMovimientos(*q, false), 7);
+  TCarteraCobros deAna(ana);
+  ASSERT_EQ(deAna.CargarMovimientos(*q, false), 7);
   struct Case {
     int32_t vto;
     const char* factura;
@@ -269,7 +271,7 @@ TEST_F(Portfolios, InvoicesHangTheirCorrectiveOrRectifiedInvoice) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.vto);
-    EXPECT_EQ(DescribirFactura(dynamic_cast<const TVencimientoCobro&>(VencimientoDe(ana.GetCartera(), c.vto))),
+    EXPECT_EQ(DescribirFactura(dynamic_cast<const TVencimientoCobro&>(VencimientoDe(deAna, c.vto))),
               c.factura);
   }
 }
@@ -278,7 +280,7 @@ TEST_F(Portfolios, PointOfSaleDueDatesOwnTheirInvoiceOrTicket) {
   Clientes();
   TCliente ana;
   ana.SetCliente(7);
-  TCarteraCobros& cartera = ana.GetCartera();
+  TCarteraCobros cartera(ana);
   EXPECT_EQ(cartera.CargarVencimientosTPV(*q), 3);
   EXPECT_EQ(Lista(cartera), "T41.1#1 T42.1#1 T43.1#1");
   struct Case {
@@ -314,7 +316,7 @@ TEST_F(Portfolios, CustomerAdvancesNotFullyUsedAndTheirDocuments) {
   Clientes();
   TCliente ana;
   ana.SetCliente(7);
-  TCarteraCobros& cartera = ana.GetCartera();
+  TCarteraCobros cartera(ana);
   EXPECT_EQ(cartera.CargarAnticipos(*q, true), 2);
   EXPECT_EQ(Lista(cartera), "A31.2#1 A33.2#1");
 
@@ -343,7 +345,7 @@ TEST_F(Portfolios, SupplierPortfolioListsPurchaseInvoicesAndAdvances) {
   Proveedores();
   TProveedor p1;
   p1.SetCodigo("P1");
-  TCarteraPagos& cartera = p1.GetCartera();
+  TCarteraPagos cartera(p1);
   for (int vez = 0; vez < 2; ++vez) {
     EXPECT_EQ(cartera.CargarMovimientos(*q, true), 1);
     EXPECT_EQ(Lista(cartera), "P51.1#2 B61.2#1");
