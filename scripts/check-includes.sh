@@ -59,9 +59,6 @@ erp/receivables/cartera.cpp erp/invoices/facturatpv.h
 erp/receivables/cartera.cpp erp/pos/caja.h
 erp/receivables/cartera.cpp erp/pos/ticket.h
 erp/receivables/cartera.cpp erp/pos/turno.h
-erp/receivables/movimientocartera.cpp erp/pos/caja.h
-erp/receivables/movimientocartera.cpp erp/pos/movimientocaja.h
-erp/receivables/movimientocartera.cpp erp/pos/turno.h
 erp/receivables/vencimientocobro.cpp erp/invoices/facturaentradaalmacen.h
 erp/receivables/vencimientocobro.cpp erp/invoices/facturasalidaalmacen.h
 erp/receivables/vencimientocobro.cpp erp/invoices/facturatpv.h

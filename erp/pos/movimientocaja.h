@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "erp/receivables/movimientocartera.h"
 #include "foundation/columnas.h"
 #include "foundation/objetogestion.h"
 #include "platform/datetime.h"
@@ -28,12 +29,11 @@ class TCliente;
 class TConceptoMovimientoCaja;
 class TConjuntoImportesFP;
 class TConjuntoMovimientosCaja;
-class TMovimientoCartera;
 class TRecuentoSaldoFinal;
 class TTurno;
 class TVencimientoTPV;
 
-class TMovimientoCaja : public TObjetoGestion {
+class TMovimientoCaja : public TObjetoGestion, public TOrigenCaja {
  public:
   TMovimientoCaja();
   ~TMovimientoCaja() override;
@@ -79,6 +79,9 @@ class TMovimientoCaja : public TObjetoGestion {
   void SetCodigo(int32_t v) { Numero = v; }
   // The shift behind its set; raises when there is none.
   TTurno& GetTurno() const;
+  // What a portfolio movement made by this one stores of it.
+  int32_t SerieOrigenCaja() const override { return Serie(); }
+  int32_t NumeroOrigenCaja() const override { return GetCodigo(); }
   TConceptoMovimientoCaja& GetConcepto() const { return *concepto_; }
   TRecuentoSaldoFinal& GetRecuento() const { return *recuento_; }
   TConjuntoImportesFP& GetImportesFP() const { return *importes_; }

@@ -1,9 +1,6 @@
 #include "erp/receivables/movimientocartera.h"
 
 #include "erp/articles/vendedor.h"
-#include "erp/pos/caja.h"
-#include "erp/pos/movimientocaja.h"
-#include "erp/pos/turno.h"
 #include "erp/masters/conceptocartera.h"
 #include "erp/receivables/vencimiento.h"
 #include "foundation/codigolibre.h"
@@ -93,8 +90,8 @@ int TMovimientoCartera::Insertar(TIBSQL& sql) {
   int32_t serieMov = 0;
   int32_t movimientoCaja = 0;
   if (MovimientoCaja) {
-    serieMov = MovimientoCaja->GetTurno().GetCaja().GetSerie().GetSerie();
-    movimientoCaja = MovimientoCaja->GetCodigo();
+    serieMov = MovimientoCaja->SerieOrigenCaja();
+    movimientoCaja = MovimientoCaja->NumeroOrigenCaja();
   }
   SetSQL(sql, {"INSERT INTO MOVIMIENTOCARTERA (FECHA,TIPO_,CONCEPTO_,VENCIMIENTO_,NUMERO,CONCEPTO,DEBE,HABER,"
                "CONTABILIZADO,CONTRAPARTIDA, SUBTIPO, USADO, VTO_REF, NUM_REF, VENDEDOR_, ",

@@ -7,8 +7,9 @@
 // their side; a plain TMovimientoCartera has neither side nor concept.
 //
 // Ownership: a movement lives in its due date's list; it points to its due
-// date and, optionally, to a cash movement, owning neither; it owns its
-// concept and creates its seller object on first use.
+// date and, optionally, to the cash movement it was made by (TOrigenCaja),
+// owning neither; it owns its concept and creates its seller object on first
+// use.
 // Threads: one thread at a time, like the caller's query or statement.
 #include <cstdint>
 #include <memory>
@@ -18,9 +19,23 @@
 #include "platform/datetime.h"
 
 class TConceptoCartera;
-class TMovimientoCaja;
 class TVencimiento;
 class TVendedor;
+
+// The cash movement a portfolio movement was made by, as the portfolio
+// movement stores it (serie_mov_, MOVIMIENTOCAJA_). The point of sale's cash
+// movement answers it; the portfolio needs nothing else of the till.
+class TOrigenCaja {
+ public:
+  // The series of the till whose shift holds the cash movement; raises when
+  // the movement reaches no shift.
+  virtual int32_t SerieOrigenCaja() const = 0;
+  // The cash movement's number.
+  virtual int32_t NumeroOrigenCaja() const = 0;
+
+ protected:
+  ~TOrigenCaja() = default;
+};
 
 class TMovimientoCartera : public TObjetoGestion {
  public:
@@ -87,7 +102,7 @@ class TMovimientoCartera : public TObjetoGestion {
   int32_t NumRef = 0;             // NUM_REF
   int32_t Remesa = 0;             // REMESA_
   TVencimiento* Vencimiento = nullptr;         // the due date; not owned
-  TMovimientoCaja* MovimientoCaja = nullptr;   // the cash movement; not owned
+  TOrigenCaja* MovimientoCaja = nullptr;       // the cash movement; not owned
 
  protected:
   TMovimientoCartera(char tipo, std::unique_ptr<TConceptoCartera> concepto, const char* nombre, const char* tag);
