@@ -45,8 +45,6 @@ restclient:platform
 PENDING='
 erp/documents/anticipos.cpp erp/receivables/movimientocartera.h
 erp/documents/anticipos.cpp erp/receivables/vtoanticipo.h
-erp/documents/documentocompra.cpp erp/pos/localizador.h
-erp/documents/documentocompra.cpp erp/pos/turno.h
 erp/documents/documentoventa.cpp erp/pos/caja.h
 erp/documents/documentoventa.cpp erp/pos/localizador.h
 erp/documents/documentoventa.cpp erp/pos/turno.h

@@ -1,8 +1,9 @@
 #pragma once
-// Intermediate base of the purchase invoices: adds the shift, the seller,
-// the table position, the supplier and the header amounts per VAT rate.
-// Ownership: the document owns its shift, table position and supplier (made
-// by the constructor, so there always is one) and embeds its seller.
+// Intermediate base of the purchase invoices: adds the seller, the supplier
+// and the header amounts per VAT rate. A purchase has no till, shift or table
+// position.
+// Ownership: the document owns its supplier (made by the constructor, so
+// there always is one) and embeds its seller.
 // Threads: one at a time, as every document.
 #include <memory>
 #include <string>
@@ -10,9 +11,7 @@
 #include "erp/documents/documento.h"
 #include "erp/articles/vendedor.h"
 
-class TLocalizador;
 class TProveedor;
-class TTurno;
 
 class TDocumentoCompra : public TDocumento {
  public:
@@ -24,9 +23,7 @@ class TDocumentoCompra : public TDocumento {
   virtual int CargarLineas(TIBQuery& query) = 0;
   virtual int EliminarLineas(TIBSQL& sql) = 0;
 
-  TTurno& GetTurno() { return *Turno; }
   TVendedor& GetVendedor() { return Vendedor; }
-  TLocalizador& GetLocalizador() { return *Localizador; }
   TProveedor& GetProveedor() const { return *Proveedor; }
 
   std::string NOMPROVEEDOR;
@@ -36,8 +33,6 @@ class TDocumentoCompra : public TDocumento {
   double RECARGO1 = 0, RECARGO2 = 0, RECARGO3 = 0;
 
  protected:
-  std::unique_ptr<TTurno> Turno;
   TVendedor Vendedor;
-  std::unique_ptr<TLocalizador> Localizador;
   std::unique_ptr<TProveedor> Proveedor;
 };
