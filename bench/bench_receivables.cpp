@@ -26,7 +26,7 @@
 #include "bench/bare_fbclient.h"
 #include "customers/cliente.h"
 #include "erp/documents/documento.h"
-#include "erp/receivables/cartera.h"
+#include "erp/invoices/cartera.h"
 #include "erp/receivables/vtoanticipo.h"
 #include "foundation/serie.h"
 #include "platform/db/ibx.h"

@@ -17,7 +17,7 @@
 // customer, or copying one that never touched them, allocates nothing for
 // them; a getter never returns null. The loyalty card points back to this
 // customer. The lists own their items. The receivables portfolio is not held
-// here: a TCarteraCobros built over the customer (erp/receivables/cartera.h)
+// here: a TCarteraCobros built over the customer (erp/invoices/cartera.h)
 // lists it. The hotel rate and the guest-register entry belong to the hotel
 // layer, which this one may not include: the customer keeps their codes
 // (TARIFAHOTEL_, HUESPED_) and the hotel builds the objects from them.

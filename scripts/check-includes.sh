@@ -50,13 +50,6 @@ erp/documents/documentoventa.cpp erp/pos/localizador.h
 erp/documents/documentoventa.cpp erp/pos/turno.h
 erp/documents/entradaalmacen.cpp erp/receivables/vtoanticipo.h
 erp/documents/salidaalmacen.cpp erp/receivables/vtoanticipo.h
-erp/receivables/cartera.cpp erp/invoices/facturaentradaalmacen.h
-erp/receivables/cartera.cpp erp/invoices/facturasalidaalmacen.h
-erp/receivables/cartera.cpp erp/invoices/facturasalidarectificativa.h
-erp/receivables/cartera.cpp erp/invoices/facturatpv.h
-erp/receivables/cartera.cpp erp/pos/caja.h
-erp/receivables/cartera.cpp erp/pos/ticket.h
-erp/receivables/cartera.cpp erp/pos/turno.h
 erp/receivables/vencimientocobro.cpp erp/invoices/facturaentradaalmacen.h
 erp/receivables/vencimientocobro.cpp erp/invoices/facturasalidaalmacen.h
 erp/receivables/vencimientocobro.cpp erp/invoices/facturatpv.h

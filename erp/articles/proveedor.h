@@ -5,7 +5,7 @@
 // numbered 1..n on update) and its attached files (FICHERO_PROVEEDOR). Every
 // purchase document, supplier due date and article holds one; most only set
 // its code. The payables portfolio is not held here: a TCarteraPagos built
-// over the supplier (erp/receivables/cartera.h) lists it.
+// over the supplier (erp/invoices/cartera.h) lists it.
 //
 // Ownership: the supplier creates in its constructor and frees with itself
 // its payment method, both bank accounts with a bank each, seller,

@@ -1,4 +1,4 @@
-#include "erp/receivables/cartera.h"
+#include "erp/invoices/cartera.h"
 
 #include <string>
 
