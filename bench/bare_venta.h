@@ -17,9 +17,9 @@
 #include "bench/bare_fbclient.h"
 #include "erp/articles/almacen.h"
 #include "erp/articles/articulo.h"
-#include "erp/documents/documentoventa.h"
 #include "erp/documents/lineaventa.h"
 #include "erp/pos/caja.h"
+#include "erp/pos/documentocaja.h"
 #include "erp/masters/importesfp.h"
 #include "erp/pos/localizador.h"
 #include "erp/pos/turno.h"
@@ -81,7 +81,7 @@ inline uint64_t LeerTodo(BareStatement& st) {
 // warehouse A01, seller 0001, closed at 13:30) with `lineas` lines of two
 // soft drinks at 2.50 plus 10% VAT, paid with `pagos` (payment method,
 // amount).
-inline void PrepararVenta(TDocumentoVenta& doc, TIBQuery& query, int32_t numero, int lineas,
+inline void PrepararVenta(TDocumentoCaja& doc, TIBQuery& query, int32_t numero, int lineas,
                           std::initializer_list<std::pair<int32_t, double>> pagos) {
   doc.SetNumero(numero);
   TCaja& caja = doc.GetTurno().GetCaja();

@@ -45,9 +45,6 @@ restclient:platform
 PENDING='
 erp/documents/anticipos.cpp erp/receivables/movimientocartera.h
 erp/documents/anticipos.cpp erp/receivables/vtoanticipo.h
-erp/documents/documentoventa.cpp erp/pos/caja.h
-erp/documents/documentoventa.cpp erp/pos/localizador.h
-erp/documents/documentoventa.cpp erp/pos/turno.h
 erp/documents/entradaalmacen.cpp erp/receivables/vtoanticipo.h
 erp/documents/salidaalmacen.cpp erp/receivables/vtoanticipo.h
 erp/receivables/vencimientocobro.cpp erp/invoices/facturaentradaalmacen.h

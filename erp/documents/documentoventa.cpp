@@ -1,27 +1,16 @@
 #include "erp/documents/documentoventa.h"
 
 #include "erp/documents/lineaventa.h"
-#include "erp/pos/caja.h"
 #include "erp/masters/importesfp.h"
-#include "erp/pos/localizador.h"
-#include "erp/pos/turno.h"
-#include "foundation/serie.h"
 #include "platform/errors.h"
 #include "platform/formats.h"
 
-TDocumentoVenta::TDocumentoVenta() : Turno(std::make_unique<TTurno>()), Localizador(std::make_unique<TLocalizador>()) {
+TDocumentoVenta::TDocumentoVenta() {
   EsFactura = 1;
   NombreClase = "TDocumentoVenta";
 }
 
 TDocumentoVenta::~TDocumentoVenta() = default;
-
-int32_t TDocumentoVenta::SerieCaja() const { return Turno->GetCaja().GetSerie().GetSerie(); }
-int32_t TDocumentoVenta::CodigoCaja() const { return Turno->GetCaja().GetCodigo(); }
-
-std::string TDocumentoVenta::SerieNumeroCaja() const { return IntToStr(SerieCaja()) + "/" + IntToStr(Numero); }
-
-bool TDocumentoVenta::GetRecargoSerieCaja() const { return Turno->GetCaja().GetSerie().GetConRecargo(); }
 
 TDocumentoVenta::TComandaAparcada TDocumentoVenta::GetComandaAparcada() const {
   throw Exception("Las comandas de cocina son de un ticket aparcado");

@@ -1,11 +1,12 @@
 #pragma once
-// Intermediate base of the sales invoices and tickets: adds the shift, the
-// seller, the table position and the customer, the header amounts per VAT
-// rate, the lines and the payment split.
+// Intermediate base of the sales invoices and tickets: adds the seller and
+// the customer, the header amounts per VAT rate, the lines and the payment
+// split. The till's shift and the table position are the point of sale's
+// (TDocumentoCaja, erp/pos/documentocaja.h), which answers the till's series
+// and code asked here.
 //
-// Ownership: the document owns its shift and table position (made by the
-// constructor, so there always is one), its seller and customer (embedded),
-// its lines and its payment split (made by the subclasses that keep one).
+// Ownership: the document owns its seller and customer (embedded), its lines
+// and its payment split (made by the subclasses that keep one).
 // A line handed out by GetLinea or GetLineas is the document's: callers
 // never free it, and it lives until the list is emptied (LimpiarLineas) or
 // the document goes. An entry of the list may be empty (nullptr); whoever
@@ -22,8 +23,6 @@
 
 class TConjuntoImportesFP;
 class TLineaVenta;
-class TLocalizador;
-class TTurno;
 class TVencimientoTPV;
 
 class TDocumentoVenta : public TDocumento {
@@ -40,9 +39,7 @@ class TDocumentoVenta : public TDocumento {
   // Passes the total to the payment split (when the document has one).
   void SetTotalFormasPago(double total);
 
-  TTurno& GetTurno() { return *Turno; }
   TVendedor& GetVendedor() { return Vendedor; }
-  TLocalizador& GetLocalizador() { return *Localizador; }
   // The customer the document embeds (the base's customer reference is separate).
   TCliente& GetClienteDocumento() { return ClienteDoc; }
   using TLineasVenta = std::vector<std::unique_ptr<TLineaVenta>>;
@@ -80,7 +77,6 @@ class TDocumentoVenta : public TDocumento {
 
   // ---- what the lines ask of the sales document they belong to
   const TCliente* GetClienteLineas() const override { return &ClienteDoc; }
-  bool GetRecargoSerieCaja() const override;
   TDocumentoVenta* GetDocumentoVenta() override { return this; }
   // The ticket number its lines take in LINEAVENTA_TEMP; 0 but for a ticket.
   virtual int32_t GetTicketTemporal() const { return 0; }
@@ -105,18 +101,14 @@ class TDocumentoVenta : public TDocumento {
   virtual void NombrarEnVencimiento(TVencimientoTPV&) {}
   // The series and the code of the till of the document's shift (the
   // point-of-sale documents' identity).
-  int32_t SerieCaja() const;
-  int32_t CodigoCaja() const;
+  virtual int32_t SerieCaja() const = 0;
+  virtual int32_t CodigoCaja() const = 0;
 
  protected:
-  // "<series of the till>/<number>", as the vouchers' observations name it.
-  std::string SerieNumeroCaja() const;
   // Frees the lines of the list and empties it.
   void VaciarLineas();
 
-  std::unique_ptr<TTurno> Turno;
   TVendedor Vendedor;
-  std::unique_ptr<TLocalizador> Localizador;
   TCliente ClienteDoc;
   TLineasVenta Lineas;
   // Made by the subclasses that keep a payment split; none here.

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "erp/documents/documentoventa.h"
+#include "erp/pos/documentocaja.h"
 
 class TBanco;
 class TContactoCliente;
@@ -32,7 +32,7 @@ class TTipoVenta;
 class TVencimientoCobro;
 class TVtoAnticipoCobro;
 
-class TFacturaSalidaAlmacen : public TDocumentoVenta {
+class TFacturaSalidaAlmacen : public TDocumentoCaja {
  public:
   using Albaranes = std::vector<std::unique_ptr<TSalidaAlmacen>>;
   using Vencimientos = std::vector<std::unique_ptr<TVencimientoCobro>>;

@@ -24,14 +24,14 @@
 #include <string>
 #include <vector>
 
-#include "erp/documents/documentoventa.h"
+#include "erp/pos/documentocaja.h"
 
 class TVencimientoTPV;
 struct TDocumentoTPV;
 template <class T>
 class TColumnas;
 
-class TFacturaTPV : public TDocumentoVenta {
+class TFacturaTPV : public TDocumentoCaja {
  public:
   TFacturaTPV();
   ~TFacturaTPV() override;

@@ -1,7 +1,7 @@
 #include "erp/pos/cabeceracaja.h"
 
 #include "erp/articles/almacen.h"
-#include "erp/documents/documentoventa.h"
+#include "erp/pos/documentocaja.h"
 #include "erp/pos/caja.h"
 #include "erp/masters/importesfp.h"
 #include "erp/pos/localizador.h"
@@ -13,7 +13,7 @@
 
 namespace cabeceracaja {
 
-void Leer(TDocumentoVenta& doc, TDataSet& ds, bool conSerie) {
+void Leer(TDocumentoCaja& doc, TDataSet& ds, bool conSerie) {
   TTurno& turno = doc.GetTurno();
   TCaja& caja = turno.GetCaja();
   TLocalizador& localizador = doc.GetLocalizador();
@@ -30,7 +30,7 @@ void Leer(TDocumentoVenta& doc, TDataSet& ds, bool conSerie) {
   localizador.SetNComensales(ds.FieldByName("NCOMENSALES").AsInteger());
 }
 
-void Enlazar(TDocumentoVenta& doc, TIBCustomSQL& s, const std::string& vendedor) {
+void Enlazar(TDocumentoCaja& doc, TIBCustomSQL& s, const std::string& vendedor) {
   const TCaja& caja = doc.GetTurno().GetCaja();
   const TLocalizador& localizador = doc.GetLocalizador();
   const bool sinLocalizador = localizador.GetCodigo().empty();

@@ -10,7 +10,7 @@
 
 class SqlParam;
 class TDataSet;
-class TDocumentoVenta;
+class TDocumentoCaja;
 class TIBCustomSQL;
 
 namespace cabeceracaja {
@@ -19,13 +19,13 @@ namespace cabeceracaja {
 // `conSerie`), FECHA_APERTURA, CLIENTE_ (the code: the customer is not read)
 // and LOCALIZADOR, TIPOLOCALIZADOR, NCOMENSALES. A row without one of them
 // raises.
-void Leer(TDocumentoVenta& doc, TDataSet& ds, bool conSerie = true);
+void Leer(TDocumentoCaja& doc, TDataSet& ds, bool conSerie = true);
 
 // Binds those columns (the table position NULL without a code, `vendedor`
 // as VENDEDOR_), NOMCLI (the customer's name), OTRASFP (the payment split's
 // total) and the loyalty card and points (both NULL without a card), each
 // only when the statement set on `s` names it.
-void Enlazar(TDocumentoVenta& doc, TIBCustomSQL& s, const std::string& vendedor);
+void Enlazar(TDocumentoCaja& doc, TIBCustomSQL& s, const std::string& vendedor);
 
 // Sets each value whose parameter the statement set on `s` names and leaves
 // out the others (one set of values serving several statements).

@@ -21,6 +21,7 @@
 #include "erp/articles/proveedor.h"
 #include "erp/documents/documentoventa.h"
 #include "erp/documents/lineaventa.h"
+#include "erp/pos/documentocaja.h"
 #include "erp/articles/vendedor.h"
 #include "erp/pos/caja.h"
 #include "erp/articles/menutpv.h"
@@ -385,7 +386,7 @@ void DescontarLinea(TIBSQL& sql, TIBQuery& query, TAlmacen& almacen, TLineaVenta
 
 }  // namespace
 
-void MoverStockTPV(TIBSQL& sql, TDocumentoVenta& doc, double signo) {
+void MoverStockTPV(TIBSQL& sql, TDocumentoCaja& doc, double signo) {
   // A fresh warehouse object: the rows it writes are marked not
   // synchronised.
   TAlmacen almacen;

@@ -19,6 +19,7 @@
 
 class TCliente;
 class TConjuntoImportesFP;
+class TDocumentoCaja;
 class TDocumentoVenta;
 class TIBQuery;
 class TIBSQL;
@@ -65,7 +66,7 @@ int LeerLineasTPV(TIBQuery& filas, TDocumentoVenta& doc, TOrigenLineas origen, c
 // out of its till's warehouse: articles, variants, extras, kit components and
 // set-menu dishes (each by its whole chosen quantity, with the line's sign).
 // Reverting (-1) moves exactly the negation of applying.
-void MoverStockTPV(TIBSQL& sql, TDocumentoVenta& doc, double signo);
+void MoverStockTPV(TIBSQL& sql, TDocumentoCaja& doc, double signo);
 
 // Payment split: emptied, then one item per stored row by NUMERO (rows read);
 // one row per item numbered from 0 (items written); all rows deleted (rows

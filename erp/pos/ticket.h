@@ -22,7 +22,7 @@
 #include <memory>
 #include <string>
 
-#include "erp/documents/documentoventa.h"
+#include "erp/pos/documentocaja.h"
 
 class SqlParam;
 template <class T>
@@ -49,7 +49,7 @@ class TRegistroTicket {
   virtual int Eliminar(TIBSQL& sql) = 0;
 };
 
-class TTicket : public TDocumentoVenta {
+class TTicket : public TDocumentoCaja {
  public:
   TTicket();
   ~TTicket() override;

@@ -155,7 +155,7 @@ double Saldo(TIBQuery& query, std::string_view primeraLinea, int32_t vencimiento
 }
 
 // Point-of-sale invoices and tickets are read, built and copied alike.
-void LeerDocumentoTPV(TDataSet& ds, TDocumentoVenta& d, const char* columnaNumero) {
+void LeerDocumentoTPV(TDataSet& ds, TDocumentoCaja& d, const char* columnaNumero) {
   d.FECHACIERRE = ds.FieldByName("FECHAFACTURA").AsDateTime();
   d.SetNumero(ds.FieldByName(columnaNumero).AsInteger());
   d.GetTurno().GetCaja().GetSerie().SetSerie(ds.FieldByName("SERIE_").AsInteger());
@@ -163,7 +163,7 @@ void LeerDocumentoTPV(TDataSet& ds, TDocumentoVenta& d, const char* columnaNumer
   LeerTercero(ds, d.GetClienteDocumento());
 }
 
-void CopiarDocumentoTPV(TDocumentoVenta& d, TDocumentoVenta& origen) {
+void CopiarDocumentoTPV(TDocumentoCaja& d, TDocumentoCaja& origen) {
   d.SetNumero(origen.GetNumero());
   d.GetClienteDocumento().Copiar(origen.GetClienteDocumento());
   d.GetTurno().GetCaja().GetSerie().SetSerie(origen.GetTurno().GetCaja().GetSerie().GetSerie());
@@ -358,7 +358,7 @@ int TVencimientoTPV::Insertar(TIBSQL& sql) {
   // Checked before anything is written: without its document the kind's row
   // cannot be written, and the VENCIMIENTO row and movement alone would be
   // left behind should the caller commit anyway.
-  TDocumentoVenta* documento = FacturaTPV ? static_cast<TDocumentoVenta*>(FacturaTPV) : Ticket;
+  TDocumentoCaja* documento = FacturaTPV ? static_cast<TDocumentoCaja*>(FacturaTPV) : Ticket;
   if (!documento) throw Exception("TVencimientoTPV.Insertar: el vencimiento no tiene factura TPV ni ticket");
   TVencimiento::Insertar(sql);
   if (FacturaTPV)

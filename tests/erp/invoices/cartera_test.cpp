@@ -70,7 +70,7 @@ std::string DescribirFactura(const TVencimientoCobro& v) {
 }
 
 // Number, till, series, customer and shift opening of a point-of-sale document.
-std::string DocumentoTPV(const char* clase, TDocumentoVenta& d) {
+std::string DocumentoTPV(const char* clase, TDocumentoCaja& d) {
   return std::string(clase) + " " + std::to_string(d.GetNumero()) + " till " +
          std::to_string(d.GetTurno().GetCaja().GetCodigo()) + " series " +
          std::to_string(d.GetTurno().GetCaja().GetSerie().GetSerie()) + " c" +

@@ -30,7 +30,7 @@ namespace {
 // The two point-of-sale documents, built and addressed alike.
 struct Clase {
   const char* nombre;
-  std::unique_ptr<TDocumentoVenta> (*crear)();
+  std::unique_ptr<TDocumentoCaja> (*crear)();
   const char* tabla;    // header table
   const char* columna;  // number column of the header and of VENCIMIENTOTPV
   const char* lineas;   // line table
@@ -39,7 +39,7 @@ struct Clase {
 };
 
 template <class D>
-std::unique_ptr<TDocumentoVenta> Crear() {
+std::unique_ptr<TDocumentoCaja> Crear() {
   return DocumentoDeCaja<D>();
 }
 
@@ -57,13 +57,13 @@ class OnAccount : public PruebaConBase {
   // Number 15 of till 1, series 2 (shift 3), customer 1, one line of 2 x 25,
   // stored with 50 on the customer's account (its due date made by the
   // update, as the point of sale does).
-  std::unique_ptr<TDocumentoVenta> Guardado(const Clase& c) {
+  std::unique_ptr<TDocumentoCaja> Guardado(const Clase& c) {
     // Nothing of an earlier case stays.
     t.Exec("DELETE FROM VENCIMIENTO");
     t.Exec(std::string("DELETE FROM ") + c.lineas);
     t.Exec(std::string("DELETE FROM ") + c.tabla + Donde(c));
     SetUp();
-    std::unique_ptr<TDocumentoVenta> d = c.crear();
+    std::unique_ptr<TDocumentoCaja> d = c.crear();
     d->GetTurno().SetFechaApertura(EncodeDateTime(2026, 5, 2, 8, 0, 0));
     d->GetClienteDocumento().NOMBRE = "Cliente habitual";
     d->FECHACIERRE = EncodeDateTime(2026, 5, 2, 13, 30, 0);
@@ -112,38 +112,38 @@ TEST_F(OnAccount, ACollectedDueDateStaysAndItsChargeCannotChange) {
   struct Caso {
     const char* nombre;
     void (OnAccount::*estado)(const Clase&);  // nullptr: left open
-    void (*cambio)(TDocumentoVenta&);
+    void (*cambio)(TDocumentoCaja&);
     bool rehusada;
     const char* vencimientos;  // after the update
     const char* saldos;        // customers 1 and 900 after the update
   } casos[] = {
-      {"collected, remarks changed", &OnAccount::Cobrar, [](TDocumentoVenta& d) { d.OBSERVACIONES = "despues"; },
+      {"collected, remarks changed", &OnAccount::Cobrar, [](TDocumentoCaja& d) { d.OBSERVACIONES = "despues"; },
        false, "50:2:1", "150/80/70|100/30/70"},
       {"collected, a line added", &OnAccount::Cobrar,
-       [](TDocumentoVenta& d) {
+       [](TDocumentoCaja& d) {
          TLineaVenta* l = &d.AgregarLinea(std::make_unique<TLineaVenta>());
          l->Propietario = &d;
          l->GetArticulo().SetCodigo("CAFE");
          l->SetCantidad(1);
        },
        false, "50:2:1", "150/80/70|100/30/70"},
-      {"collected, another amount", &OnAccount::Cobrar, [](TDocumentoVenta& d) { d.CUENTA = 30; }, true, "50:2:1",
+      {"collected, another amount", &OnAccount::Cobrar, [](TDocumentoCaja& d) { d.CUENTA = 30; }, true, "50:2:1",
        "150/80/70|100/30/70"},
-      {"collected, nothing on account any more", &OnAccount::Cobrar, [](TDocumentoVenta& d) { d.CUENTA = 0; }, true,
+      {"collected, nothing on account any more", &OnAccount::Cobrar, [](TDocumentoCaja& d) { d.CUENTA = 0; }, true,
        "50:2:1", "150/80/70|100/30/70"},
       {"collected, another customer", &OnAccount::Cobrar,
-       [](TDocumentoVenta& d) { d.GetClienteDocumento().SetCliente(900); }, true, "50:2:1", "150/80/70|100/30/70"},
-      {"remitted, remarks changed", &OnAccount::Remesar, [](TDocumentoVenta& d) { d.OBSERVACIONES = "despues"; },
+       [](TDocumentoCaja& d) { d.GetClienteDocumento().SetCliente(900); }, true, "50:2:1", "150/80/70|100/30/70"},
+      {"remitted, remarks changed", &OnAccount::Remesar, [](TDocumentoCaja& d) { d.OBSERVACIONES = "despues"; },
        false, "50:1:1", "150/30/120|100/30/70"},
-      {"remitted, another amount", &OnAccount::Remesar, [](TDocumentoVenta& d) { d.CUENTA = 30; }, true, "50:1:1",
+      {"remitted, another amount", &OnAccount::Remesar, [](TDocumentoCaja& d) { d.CUENTA = 30; }, true, "50:1:1",
        "150/30/120|100/30/70"},
-      {"open, another amount", nullptr, [](TDocumentoVenta& d) { d.CUENTA = 30; }, false, "30:1:1",
+      {"open, another amount", nullptr, [](TDocumentoCaja& d) { d.CUENTA = 30; }, false, "30:1:1",
        "130/30/100|100/30/70"},
   };
   for (const Clase& clase : kClases) {
     for (const Caso& c : casos) {
       SCOPED_TRACE(std::string(clase.nombre) + ", " + c.nombre);
-      std::unique_ptr<TDocumentoVenta> d = Guardado(clase);
+      std::unique_ptr<TDocumentoCaja> d = Guardado(clase);
       if (c.estado) (this->*c.estado)(clase);
       const std::string antes = Guardada(clase);
       c.cambio(*d);
@@ -176,7 +176,7 @@ TEST_F(OnAccount, DeleteIsRefusedWhileADueDateIsCollectedOrRemitted) {
     for (const Caso& c : casos) {
       SCOPED_TRACE(std::string(clase.nombre) + ", " + c.nombre);
       avisos.Clear();
-      std::unique_ptr<TDocumentoVenta> d = Guardado(clase);
+      std::unique_ptr<TDocumentoCaja> d = Guardado(clase);
       if (c.estado) (this->*c.estado)(clase);
       const std::string saldos = Saldos();
       EXPECT_EQ(d->Eliminar(*s), c.filas);

@@ -64,7 +64,7 @@ class DueDateKinds : public ::testing::Test {
     d.GetSerie()->SetSerie(serie);
     d.SetNumero(numero);
   }
-  static void TillDocument(TDocumentoVenta& d, int32_t caja, int32_t serie, int32_t numero, int32_t cliente) {
+  static void TillDocument(TDocumentoCaja& d, int32_t caja, int32_t serie, int32_t numero, int32_t cliente) {
     d.GetTurno().GetCaja().SetCodigo(caja);
     d.GetTurno().GetCaja().GetSerie().SetSerie(serie);
     d.SetNumero(numero);
