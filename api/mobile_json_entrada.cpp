@@ -23,7 +23,7 @@
 #include "api/mobile_json.h"
 #include "api/puerta.h"
 #include "customers/cliente.h"
-#include "erp/receivables/vtoanticipo.h"
+#include "erp/documents/vtoanticipo.h"
 #include "foundation/geografia.h"
 #include "foundation/serie.h"
 #include "foundation/svccontext.h"

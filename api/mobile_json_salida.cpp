@@ -12,7 +12,7 @@
 #include "api/mobile_json.h"
 #include "customers/cliente.h"
 #include "erp/masters/conceptocartera.h"
-#include "erp/receivables/vtoanticipo.h"
+#include "erp/documents/vtoanticipo.h"
 #include "foundation/serie.h"
 #include "foundation/stringsutils.h"
 #include "hotel/bloqueohabitacion.h"

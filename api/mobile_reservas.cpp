@@ -26,7 +26,7 @@
 #include "foundation/stringsutils.h"
 #include "foundation/svccontext.h"
 #include "hotel/bloqueoreservas.h"
-#include "erp/receivables/vtoanticipo.h"
+#include "erp/documents/vtoanticipo.h"
 #include "hotel/detallereservahotel.h"
 #include "hotel/preciodiadetalle.h"
 #include "hotel/reservahotel.h"

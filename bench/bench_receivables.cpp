@@ -27,7 +27,7 @@
 #include "customers/cliente.h"
 #include "erp/documents/documento.h"
 #include "erp/invoices/cartera.h"
-#include "erp/receivables/vtoanticipo.h"
+#include "erp/documents/vtoanticipo.h"
 #include "foundation/serie.h"
 #include "platform/db/ibx.h"
 

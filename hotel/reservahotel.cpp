@@ -10,7 +10,7 @@
 #include "erp/documents/ficherosdocumento.h"
 #include "erp/articles/vendedor.h"
 #include "erp/masters/formapago.h"
-#include "erp/receivables/vtoanticipo.h"
+#include "erp/documents/vtoanticipo.h"
 #include "foundation/cargarlista.h"
 #include "foundation/configalmacen.h"
 #include "foundation/dbfields.h"

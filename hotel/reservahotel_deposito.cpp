@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "erp/receivables/vtoanticipo.h"
+#include "erp/documents/vtoanticipo.h"
 #include "foundation/serie.h"
 #include "hotel/reservahotel.h"
 #include "platform/db/ibx.h"

@@ -14,7 +14,7 @@
 #include "erp/documents/ficherosdocumento.h"
 #include "erp/articles/vendedor.h"
 #include "erp/masters/formapago.h"
-#include "erp/receivables/vtoanticipo.h"
+#include "erp/documents/vtoanticipo.h"
 #include "foundation/codigolibre.h"
 #include "foundation/configalmacen.h"
 #include "foundation/dbfields.h"

@@ -43,10 +43,6 @@ restclient:platform
 # a line: each is let through in that file only. A line whose file no longer has
 # its include is an error, so the list only shrinks; never add to it.
 PENDING='
-erp/documents/anticipos.cpp erp/receivables/movimientocartera.h
-erp/documents/anticipos.cpp erp/receivables/vtoanticipo.h
-erp/documents/entradaalmacen.cpp erp/receivables/vtoanticipo.h
-erp/documents/salidaalmacen.cpp erp/receivables/vtoanticipo.h
 erp/receivables/vencimientocobro.cpp erp/invoices/facturaentradaalmacen.h
 erp/receivables/vencimientocobro.cpp erp/invoices/facturasalidaalmacen.h
 erp/receivables/vencimientocobro.cpp erp/invoices/facturatpv.h

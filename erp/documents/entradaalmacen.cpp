@@ -3,7 +3,7 @@
 #include "erp/articles/proveedor.h"
 #include "erp/documents/documentoalmacen.h"
 #include "erp/documents/lineaalmacen.h"
-#include "erp/receivables/vtoanticipo.h"
+#include "erp/documents/vtoanticipo.h"
 #include "foundation/iva.h"
 
 TEntradaAlmacen::TEntradaAlmacen()

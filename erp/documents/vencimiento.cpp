@@ -1,8 +1,8 @@
-#include "erp/receivables/vencimiento.h"
+#include "erp/documents/vencimiento.h"
 
 #include "erp/articles/vendedor.h"
 #include "erp/masters/conceptocartera.h"
-#include "erp/receivables/movimientocartera.h"
+#include "erp/documents/movimientocartera.h"
 #include "foundation/cargarlista.h"
 #include "foundation/codigolibre.h"
 #include "platform/db/ibx.h"

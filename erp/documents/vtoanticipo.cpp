@@ -1,4 +1,4 @@
-#include "erp/receivables/vtoanticipo.h"
+#include "erp/documents/vtoanticipo.h"
 
 #include <string>
 #include <utility>
@@ -9,7 +9,7 @@
 #include "erp/documents/salidaalmacen.h"
 #include "erp/articles/vendedor.h"
 #include "erp/masters/conceptocartera.h"
-#include "erp/receivables/movimientocartera.h"
+#include "erp/documents/movimientocartera.h"
 #include "foundation/dbfields.h"
 #include "foundation/serie.h"
 #include "platform/db/ibx.h"

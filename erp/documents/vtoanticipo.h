@@ -16,7 +16,7 @@
 #include <memory>
 #include <string_view>
 
-#include "erp/receivables/vencimiento.h"
+#include "erp/documents/vencimiento.h"
 
 class TCliente;
 class TDocumento;

@@ -11,7 +11,7 @@
 #include "erp/masters/banco.h"
 #include "erp/masters/cuentabancaria.h"
 #include "erp/receivables/vencimientocobro.h"
-#include "erp/receivables/vtoanticipo.h"
+#include "erp/documents/vtoanticipo.h"
 #include "foundation/codigolibre.h"
 #include "foundation/columnas.h"
 #include "foundation/iva.h"

@@ -13,7 +13,7 @@
 #include "erp/masters/cuentabancaria.h"
 #include "erp/pos/turno.h"
 #include "erp/receivables/vencimientocobro.h"
-#include "erp/receivables/vtoanticipo.h"
+#include "erp/documents/vtoanticipo.h"
 #include "erp/invoices/facturasalidaalmacen_columnas.h"
 #include "foundation/codigolibre.h"
 #include "foundation/iva.h"

@@ -9,7 +9,7 @@
 #include "erp/pos/turno.h"
 #include "erp/masters/formapago.h"
 #include "erp/masters/importesfp.h"
-#include "erp/receivables/movimientocartera.h"
+#include "erp/documents/movimientocartera.h"
 #include "erp/receivables/vencimientocobro.h"
 #include "foundation/codigolibre.h"
 #include "foundation/serie.h"

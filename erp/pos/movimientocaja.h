@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "erp/receivables/movimientocartera.h"
+#include "erp/documents/movimientocartera.h"
 #include "foundation/columnas.h"
 #include "foundation/objetogestion.h"
 #include "platform/datetime.h"

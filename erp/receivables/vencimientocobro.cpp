@@ -11,7 +11,7 @@
 #include "erp/pos/caja.h"
 #include "erp/pos/ticket.h"
 #include "erp/pos/turno.h"
-#include "erp/receivables/movimientocartera.h"
+#include "erp/documents/movimientocartera.h"
 #include "foundation/codigolibre.h"
 #include "foundation/serie.h"
 #include "foundation/stringsutils.h"

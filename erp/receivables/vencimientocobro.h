@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "erp/receivables/vencimiento.h"
+#include "erp/documents/vencimiento.h"
 
 class TCliente;
 class TProveedor;

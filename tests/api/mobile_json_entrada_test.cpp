@@ -12,7 +12,7 @@
 
 #include "api/mobile_json.h"
 #include "customers/cliente.h"
-#include "erp/receivables/vtoanticipo.h"
+#include "erp/documents/vtoanticipo.h"
 #include "foundation/geografia.h"
 #include "foundation/serie.h"
 #include "hotel/bloqueohabitacion.h"

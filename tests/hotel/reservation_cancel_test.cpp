@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "erp/receivables/vtoanticipo.h"
+#include "erp/documents/vtoanticipo.h"
 #include "foundation/serie.h"
 #include "hotel/detallereservahotel.h"
 #include "hotel/estadoreserva.h"

@@ -20,7 +20,7 @@
 
 #include "customers/cliente.h"
 #include "erp/articles/articulo.h"
-#include "erp/receivables/vtoanticipo.h"
+#include "erp/documents/vtoanticipo.h"
 #include "foundation/serie.h"
 #include "hotel/comidacorvana.h"
 #include "hotel/conjuntoreservashotel.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "erp/receivables/vtoanticipo.h"
+#include "erp/documents/vtoanticipo.h"
 #include "foundation/serie.h"
 #include "hotel/reservahotel.h"
 #include "platform/errors.h"

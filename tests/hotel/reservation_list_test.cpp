@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "customers/cliente.h"
-#include "erp/receivables/vtoanticipo.h"
+#include "erp/documents/vtoanticipo.h"
 #include "foundation/serie.h"
 #include "hotel/conjuntoreservashotel.h"
 #include "hotel/detallereservahotel.h"

@@ -13,7 +13,7 @@
 #include "customers/cliente.h"
 #include "erp/documents/ficherosdocumento.h"
 #include "erp/masters/formapago.h"
-#include "erp/receivables/vtoanticipo.h"
+#include "erp/documents/vtoanticipo.h"
 #include "foundation/serie.h"
 #include "hotel/detallereservahotel.h"
 #include "hotel/estadoreserva.h"

@@ -19,7 +19,7 @@
 #include "erp/documents/lineaalmacen.h"
 #include "erp/articles/vendedor.h"
 #include "erp/masters/formapago.h"
-#include "erp/receivables/vtoanticipo.h"
+#include "erp/documents/vtoanticipo.h"
 #include "foundation/configalmacen.h"
 #include "foundation/dbsettingsstorage.h"
 #include "foundation/serie.h"

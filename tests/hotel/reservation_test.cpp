@@ -13,7 +13,7 @@
 #include "foundation/serie.h"
 #include "foundation/svccontext.h"
 #include "hotel/detallereservahotel.h"
-#include "erp/receivables/vtoanticipo.h"
+#include "erp/documents/vtoanticipo.h"
 #include "hotel/estadoreserva.h"
 #include "hotel/huesped.h"
 #include "hotel/nota.h"

@@ -28,7 +28,7 @@
 #include "platform/stringlist.h"
 #include "erp/articles/vendedor.h"
 #include "erp/invoices/facturasalidaalmacen.h"
-#include "erp/receivables/vtoanticipo.h"
+#include "erp/documents/vtoanticipo.h"
 #include "erp/avisos.h"
 #include "erp/filas.h"
 #include "foundation/serie.h"

@@ -17,7 +17,7 @@
 #include "erp/documents/entradaalmacen.h"
 #include "erp/documents/salidaalmacen.h"
 #include "erp/articles/vendedor.h"
-#include "erp/receivables/vtoanticipo.h"
+#include "erp/documents/vtoanticipo.h"
 #include "erp/filas.h"
 #include "foundation/serie.h"
 

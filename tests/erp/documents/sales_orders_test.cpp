@@ -17,7 +17,7 @@
 #include "erp/documents/pedidocliente.h"
 #include "customers/posiblecliente.h"
 #include "erp/documents/presupuesto.h"
-#include "erp/receivables/vtoanticipo.h"
+#include "erp/documents/vtoanticipo.h"
 #include "erp/avisos.h"
 #include "erp/filas.h"
 #include "foundation/serie.h"

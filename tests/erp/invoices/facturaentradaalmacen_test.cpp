@@ -21,7 +21,7 @@
 #include "erp/masters/banco.h"
 #include "erp/masters/cuentabancaria.h"
 #include "erp/receivables/vencimientocobro.h"
-#include "erp/receivables/vtoanticipo.h"
+#include "erp/documents/vtoanticipo.h"
 #include "erp/avisos.h"
 #include "erp/filas.h"
 #include "foundation/iva.h"

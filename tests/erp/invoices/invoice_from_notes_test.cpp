@@ -18,7 +18,7 @@
 #include "erp/documents/salidaalmacen.h"
 #include "erp/invoices/facturasalidaalmacen.h"
 #include "erp/receivables/vencimientocobro.h"
-#include "erp/receivables/vtoanticipo.h"
+#include "erp/documents/vtoanticipo.h"
 #include "erp/filas.h"
 #include "foundation/iva.h"
 #include "foundation/serie.h"

@@ -22,7 +22,7 @@
 #include "erp/masters/conceptocartera.h"
 #include "erp/masters/formapago.h"
 #include "erp/masters/importesfp.h"
-#include "erp/receivables/movimientocartera.h"
+#include "erp/documents/movimientocartera.h"
 #include "erp/receivables/vencimientocobro.h"
 #include "erp/filas.h"
 #include "foundation/serie.h"

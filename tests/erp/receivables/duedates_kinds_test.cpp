@@ -16,7 +16,7 @@
 #include "erp/pos/caja.h"
 #include "erp/pos/ticket.h"
 #include "erp/pos/turno.h"
-#include "erp/receivables/movimientocartera.h"
+#include "erp/documents/movimientocartera.h"
 #include "erp/receivables/vencimientocobro.h"
 #include "foundation/serie.h"
 #include "platform/db/statement.h"

@@ -9,8 +9,8 @@
 
 #include "erp/articles/vendedor.h"
 #include "erp/masters/conceptocartera.h"
-#include "erp/receivables/movimientocartera.h"
-#include "erp/receivables/vencimiento.h"
+#include "erp/documents/movimientocartera.h"
+#include "erp/documents/vencimiento.h"
 #include "platform/db/statement.h"
 #include "platform/formats.h"
 #include "platform/notifier.h"
