@@ -130,30 +130,6 @@ bool RehusarEliminar(const TVencimiento& v, char pagado, const TDocumento* factu
   return true;
 }
 
-// The opening movement of a due date of side M: its date and concept, NUMERO
-// 1, the amount on DEBE (customers) or HABER (suppliers).
-template <class M>
-std::unique_ptr<TMovimientoCartera> MovimientoInicial(TVencimiento& v, bool alDebe) {
-  auto m = std::make_unique<M>();
-  m->Fecha = v.Fecha;
-  m->Concepto = v.Concepto;
-  m->Numero = 1;
-  (alDebe ? m->Debe : m->Haber) = v.Importe;
-  m->Vencimiento = &v;
-  return m;
-}
-
-// The first sum of `primeraLinea` minus the second, each rounded to two
-// decimals; a NULL sum counts 0.
-double Saldo(TIBQuery& query, std::string_view primeraLinea, int32_t vencimiento) {
-  OpenSQL(query, {primeraLinea, "FROM MOVIMIENTOCARTERA", "WHERE VENCIMIENTO_=:VENCIMIENTO_"},
-          {{"VENCIMIENTO_", vencimiento}});
-  double saldo = 0;
-  if (!query.Eof()) saldo = Redondear(2, query.Fields(0).AsFloat()) - Redondear(2, query.Fields(1).AsFloat());
-  query.Close();
-  return saldo;
-}
-
 // Point-of-sale invoices and tickets are read, built and copied alike.
 void LeerDocumentoTPV(TDataSet& ds, TDocumentoVenta& d, const char* columnaNumero) {
   d.FECHACIERRE = ds.FieldByName("FECHAFACTURA").AsDateTime();
@@ -232,19 +208,6 @@ int32_t TVencimientoCobro::SiguienteNumeroLibre(TIBQuery& query) {
       "TVencimientoCobro.SiguienteNumeroLibre");
 }
 
-std::unique_ptr<TMovimientoCartera> TVencimientoCobro::CrearMovimientoInicial() {
-  return MovimientoInicial<TMvtoCarteraCobro>(*this, true);
-}
-
-double TVencimientoCobro::CalcularSaldo(TIBQuery& query) {
-  return Saldo(query, "SELECT SUM(DEBE) as suma_debe, SUM(HABER) AS suma_haber", Vencimiento);
-}
-
-int TVencimientoCobro::EliminarMovimientos(TIBSQL& sql) {
-  return ExecSQL(sql, {"DELETE FROM MOVIMIENTOCARTERA WHERE TIPO_='C' AND VENCIMIENTO_=:VENCIMIENTO_ AND NUMERO>1"},
-                 {{"VENCIMIENTO_", Vencimiento}});
-}
-
 int TVencimientoCobro::GuardarCobrado(TIBSQL& sql) {
   return GuardarLetra(*this, sql, "UPDATE VENCIMIENTOCOBRO SET COBRADO=:COBRADO WHERE VENCIMIENTO_=:VENCIMIENTO_",
                       "COBRADO", Cobrado);
@@ -311,19 +274,6 @@ int32_t TVencimientoPago::SiguienteNumeroLibre(TIBQuery& query) {
       "TVencimientoPago.SiguienteNumeroLibre");
 }
 
-std::unique_ptr<TMovimientoCartera> TVencimientoPago::CrearMovimientoInicial() {
-  return MovimientoInicial<TMvtoCarteraPago>(*this, false);
-}
-
-double TVencimientoPago::CalcularSaldo(TIBQuery& query) {
-  return Saldo(query, "SELECT SUM(HABER) as suma_haber, SUM(DEBE) AS suma_debe", Vencimiento);
-}
-
-int TVencimientoPago::EliminarMovimientos(TIBSQL& sql) {
-  return ExecSQL(sql, {"DELETE FROM MOVIMIENTOCARTERA WHERE TIPO_='P' AND VENCIMIENTO_=:VENCIMIENTO_ AND NUMERO>1"},
-                 {{"VENCIMIENTO_", Vencimiento}});
-}
-
 int TVencimientoPago::GuardarPagado(TIBSQL& sql) {
   return GuardarLetra(*this, sql, "UPDATE VENCIMIENTOPAGO SET PAGADO=:PAGADO WHERE VENCIMIENTO_=:VENCIMIENTO_",
                       "PAGADO", Pagado);
@@ -331,7 +281,7 @@ int TVencimientoPago::GuardarPagado(TIBSQL& sql) {
 
 // ---- TVencimientoTPV ----
 
-TVencimientoTPV::TVencimientoTPV() : TVencimiento('T'), cliente_(std::make_unique<TCliente>()) {}
+TVencimientoTPV::TVencimientoTPV() : TVencimiento('T', 'T'), cliente_(std::make_unique<TCliente>()) {}
 
 TVencimientoTPV::~TVencimientoTPV() = default;
 
@@ -423,21 +373,6 @@ int32_t TVencimientoTPV::SiguienteNumeroLibre(TIBQuery& query) {
                          kUltimoNumero);
 }
 
-std::unique_ptr<TMovimientoCartera> TVencimientoTPV::CrearMovimientoInicial() {
-  return MovimientoInicial<TMvtoCarteraCobro>(*this, true);
-}
-
-double TVencimientoTPV::CalcularSaldo(TIBQuery& query) {
-  return Saldo(query, "SELECT SUM(DEBE) as suma_debe, SUM(HABER) AS suma_haber", Vencimiento);
-}
-
-int TVencimientoTPV::EliminarMovimientos(TIBSQL& sql) {
-  return ExecSQL(sql,
-                 {"DELETE FROM MOVIMIENTOCARTERA WHERE TIPO_='C' AND VENCIMIENTO_=:VENCIMIENTO_ AND NUMERO>1 AND "
-                  "SUBTIPO='T'"},
-                 {{"VENCIMIENTO_", Vencimiento}});
-}
-
 int TVencimientoTPV::GuardarCobrado(TIBSQL& sql) {
   return GuardarLetra(*this, sql, "UPDATE VENCIMIENTOTPV SET COBRADO=:COBRADO WHERE VENCIMIENTO_=:VENCIMIENTO_",
                       "COBRADO", Cobrado);
@@ -445,16 +380,7 @@ int TVencimientoTPV::GuardarCobrado(TIBSQL& sql) {
 
 TVencimientoTPV& TVencimientoTPV::Copiar(const TVencimientoTPV& origen) {
   if (&origen == this) return *this;
-  Vencimiento = origen.Vencimiento;
-  Fecha = origen.Fecha;
-  Numero = origen.Numero;
-  Concepto = origen.Concepto;
-  Importe = origen.Importe;
-  TipoPago = origen.TipoPago;
-  Estado = origen.Estado;
-  Remesado = origen.Remesado;
-  Contabilizado = origen.Contabilizado;
-  Referencia = origen.Referencia;
+  CopiarValores(origen);
   if (origen.FacturaTPV) {
     auto f = std::make_unique<TFacturaTPV>();
     CopiarDocumentoTPV(*f, *origen.FacturaTPV);
@@ -466,6 +392,5 @@ TVencimientoTPV& TVencimientoTPV::Copiar(const TVencimientoTPV& origen) {
     SetTicketPropio(std::move(t));
   }
   cliente_->Copiar(*origen.cliente_);
-  Devuelto = origen.Devuelto;
   return *this;
 }

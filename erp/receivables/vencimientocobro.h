@@ -28,7 +28,6 @@ class TVencimientoCobro : public TVencimiento {
   TVencimientoCobro();
   ~TVencimientoCobro() override;
 
-  void Limpiar() override {}
   // VENCIMIENTO, the opening movement (DEBE = IMPORTE), then VENCIMIENTOCOBRO;
   // returns the rows of the last insert.
   int Insertar(TIBSQL& sql) override;
@@ -40,10 +39,6 @@ class TVencimientoCobro : public TVencimiento {
   int Eliminar(TIBSQL& sql) override;
   // First free instalment number of the invoice (which must be set).
   int32_t SiguienteNumeroLibre(TIBQuery& query) override;
-  std::unique_ptr<TMovimientoCartera> CrearMovimientoInicial() override;
-  // DEBE minus HABER, each sum rounded to two decimals.
-  double CalcularSaldo(TIBQuery& query) override;
-  int EliminarMovimientos(TIBSQL& sql) override;
   char GetCobroPago() const override { return Cobrado; }
   // Stores COBRADO; returns the rows updated.
   int GuardarCobrado(TIBSQL& sql);
@@ -70,7 +65,6 @@ class TVencimientoPago : public TVencimiento {
   TVencimientoPago();
   ~TVencimientoPago() override;
 
-  void Limpiar() override {}
   // VENCIMIENTO, the opening movement (HABER = IMPORTE), then VENCIMIENTOPAGO.
   int Insertar(TIBSQL& sql) override;
   int Consultar(TIBQuery& query) override;
@@ -78,10 +72,6 @@ class TVencimientoPago : public TVencimiento {
   // base's refusals.
   int Eliminar(TIBSQL& sql) override;
   int32_t SiguienteNumeroLibre(TIBQuery& query) override;
-  std::unique_ptr<TMovimientoCartera> CrearMovimientoInicial() override;
-  // HABER minus DEBE, each sum rounded to two decimals.
-  double CalcularSaldo(TIBQuery& query) override;
-  int EliminarMovimientos(TIBSQL& sql) override;
   char GetCobroPago() const override { return Pagado; }
   // Stores PAGADO; returns the rows updated.
   int GuardarPagado(TIBSQL& sql);
@@ -107,7 +97,6 @@ class TVencimientoTPV : public TVencimiento {
   TVencimientoTPV();
   ~TVencimientoTPV() override;
 
-  void Limpiar() override {}
   // Reads only VENCIMIENTO_, FECHA, NUMERO, CONCEPTO, IMPORTE and CID.
   void CargarDeDataSet(TDataSet& ds) override;
   // VENCIMIENTO, the opening movement, then VENCIMIENTOTPV for the
@@ -120,9 +109,6 @@ class TVencimientoTPV : public TVencimiento {
   // First free instalment number of the point-of-sale invoice (till, series,
   // number), which must be set.
   int32_t SiguienteNumeroLibre(TIBQuery& query) override;
-  std::unique_ptr<TMovimientoCartera> CrearMovimientoInicial() override;
-  double CalcularSaldo(TIBQuery& query) override;
-  int EliminarMovimientos(TIBSQL& sql) override;
   char GetCobroPago() const override { return Cobrado; }
   int GuardarCobrado(TIBSQL& sql);
   // Makes this a copy of `origen` (not the paid letter, seller or CID); its
