@@ -21,23 +21,15 @@
 #include <string>
 #include <vector>
 
-#include "foundation/objetogestion.h"
+#include "erp/receivables/objetocartera.h"
 #include "platform/datetime.h"
 
 class TMovimientoCartera;
 class TVendedor;
 
-class TVencimiento : public TObjetoGestion {
+class TVencimiento : public TObjetoCartera {
  public:
   ~TVencimiento() override;
-
-  // Due dates are not navigated: these do nothing.
-  void Localizar() override {}
-  bool BuscarPrimero() override { return false; }
-  bool Siguiente() override { return false; }
-  bool Anterior() override { return false; }
-  bool Primero() override { return false; }
-  bool Ultimo() override { return false; }
 
   // Next free VENCIMIENTO_ (shared by every kind).
   Variant SiguienteCodigoLibre(TIBQuery& query) override;

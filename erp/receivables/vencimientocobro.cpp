@@ -150,17 +150,12 @@ void CopiarDocumentoTPV(TDocumentoVenta& d, TDocumentoVenta& origen) {
 
 // ---- TVencimientoCobro ----
 
-TVencimientoCobro::TVencimientoCobro() : TVencimiento('C'), cliente_(std::make_unique<TCliente>()) {
+TVencimientoCobro::TVencimientoCobro() : TVencimientoDeFactura('C'), cliente_(std::make_unique<TCliente>()) {
   NombreEntidad = "Vencimiento cobro";
   Tag = "VTOCOB";
 }
 
 TVencimientoCobro::~TVencimientoCobro() = default;
-
-void TVencimientoCobro::SetFacturaPropia(std::unique_ptr<TFacturaSalidaAlmacen> f) {
-  facturaPropia_ = std::move(f);
-  Factura = facturaPropia_.get();
-}
 
 int TVencimientoCobro::Insertar(TIBSQL& sql) {
   TVencimiento::Insertar(sql);
@@ -215,17 +210,12 @@ int TVencimientoCobro::GuardarCobrado(TIBSQL& sql) {
 
 // ---- TVencimientoPago ----
 
-TVencimientoPago::TVencimientoPago() : TVencimiento('P'), proveedor_(std::make_unique<TProveedor>()) {
+TVencimientoPago::TVencimientoPago() : TVencimientoDeFactura('P'), proveedor_(std::make_unique<TProveedor>()) {
   NombreEntidad = "Vencimiento pago";
   Tag = "VTOPAG";
 }
 
 TVencimientoPago::~TVencimientoPago() = default;
-
-void TVencimientoPago::SetFacturaPropia(std::unique_ptr<TFacturaEntradaAlmacen> f) {
-  facturaPropia_ = std::move(f);
-  Factura = facturaPropia_.get();
-}
 
 int TVencimientoPago::Insertar(TIBSQL& sql) {
   TVencimiento::Insertar(sql);

@@ -23,7 +23,28 @@ class TFacturaEntradaAlmacen;
 class TFacturaTPV;
 class TTicket;
 
-class TVencimientoCobro : public TVencimiento {
+// What the sales and purchase invoice kinds share: the invoice the due date
+// belongs to, the caller's or its own.
+template <class F>
+class TVencimientoDeFactura : public TVencimiento {
+ public:
+  // Makes `f` this due date's invoice, owned by it.
+  void SetFacturaPropia(std::unique_ptr<F> f) {
+    facturaPropia_ = std::move(f);
+    Factura = facturaPropia_.get();
+  }
+  bool GetPropietarioFactura() const { return facturaPropia_ != nullptr; }
+
+  F* Factura = nullptr;  // the invoice; see ownership above
+
+ protected:
+  using TVencimiento::TVencimiento;
+
+ private:
+  std::unique_ptr<F> facturaPropia_;
+};
+
+class TVencimientoCobro : public TVencimientoDeFactura<TFacturaSalidaAlmacen> {
  public:
   TVencimientoCobro();
   ~TVencimientoCobro() override;
@@ -44,12 +65,8 @@ class TVencimientoCobro : public TVencimiento {
   int GuardarCobrado(TIBSQL& sql);
 
   TCliente& GetCliente() const { return *cliente_; }
-  // Makes `f` this due date's invoice, owned by it.
-  void SetFacturaPropia(std::unique_ptr<TFacturaSalidaAlmacen> f);
-  bool GetPropietarioFactura() const { return facturaPropia_ != nullptr; }
 
-  char Cobrado = 'N';                          // COBRADO: 'S' collected
-  TFacturaSalidaAlmacen* Factura = nullptr;    // the invoice; see ownership above
+  char Cobrado = 'N';  // COBRADO: 'S' collected
 
  protected:
   void GuardarCobroPago(TIBSQL& sql) override { GuardarCobrado(sql); }
@@ -57,10 +74,9 @@ class TVencimientoCobro : public TVencimiento {
 
  private:
   std::unique_ptr<TCliente> cliente_;
-  std::unique_ptr<TFacturaSalidaAlmacen> facturaPropia_;
 };
 
-class TVencimientoPago : public TVencimiento {
+class TVencimientoPago : public TVencimientoDeFactura<TFacturaEntradaAlmacen> {
  public:
   TVencimientoPago();
   ~TVencimientoPago() override;
@@ -77,11 +93,8 @@ class TVencimientoPago : public TVencimiento {
   int GuardarPagado(TIBSQL& sql);
 
   TProveedor& GetProveedor() const { return *proveedor_; }
-  void SetFacturaPropia(std::unique_ptr<TFacturaEntradaAlmacen> f);
-  bool GetPropietarioFactura() const { return facturaPropia_ != nullptr; }
 
-  char Pagado = 'N';                           // PAGADO: 'S' paid
-  TFacturaEntradaAlmacen* Factura = nullptr;   // the invoice; see ownership above
+  char Pagado = 'N';  // PAGADO: 'S' paid
 
  protected:
   void GuardarCobroPago(TIBSQL& sql) override { GuardarPagado(sql); }
@@ -89,7 +102,6 @@ class TVencimientoPago : public TVencimiento {
 
  private:
   std::unique_ptr<TProveedor> proveedor_;
-  std::unique_ptr<TFacturaEntradaAlmacen> facturaPropia_;
 };
 
 class TVencimientoTPV : public TVencimiento {
