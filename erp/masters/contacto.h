@@ -23,6 +23,8 @@
 
 class TDataSet;
 class TIBSQL;
+template <class T>
+class TColumnas;
 
 class TContacto {
  public:
@@ -85,6 +87,9 @@ class TContacto {
                    int32_t numero) const;
 
  private:
+  // The contact's own columns, read and copied from one table.
+  static const TColumnas<TContacto>& Columnas();
+
   int32_t numero_ = 0;
   std::string nombre_;
   std::string apellido1_;
