@@ -148,9 +148,32 @@ void CopiarDocumentoTPV(TDocumentoVenta& d, TDocumentoVenta& origen) {
 
 }  // namespace
 
+// ---- the invoice kinds ----
+
+template <class F>
+int TVencimientoDeFactura<F>::Eliminar(TIBSQL& sql) {
+  if (RehusarEliminar(*this, GetCobroPago(), Factura, clase_.textoPagado, clase_.tituloEliminar)) return 0;
+  return TVencimiento::Eliminar(sql);
+}
+
+template <class F>
+int32_t TVencimientoDeFactura<F>::SiguienteNumeroLibre(TIBQuery& query) {
+  return NumeroLibreDeFactura(query, Factura, clase_.numerosDeFactura, clase_.nombreSiguiente);
+}
+
+template class TVencimientoDeFactura<TFacturaSalidaAlmacen>;
+template class TVencimientoDeFactura<TFacturaEntradaAlmacen>;
+
 // ---- TVencimientoCobro ----
 
-TVencimientoCobro::TVencimientoCobro() : TVencimientoDeFactura('C'), cliente_(std::make_unique<TCliente>()) {
+namespace {
+constexpr TVencimientoCobro::TClase kClaseCobro{
+    'C', "No se puede eliminar un vencimiento cobrado (%0.7d)", "Eliminar vencimiento de cobro",
+    "SELECT numero FROM vencimientocobro WHERE serie_=:serie_ AND factura_=:factura_ ORDER BY numero ASC;",
+    "TVencimientoCobro.SiguienteNumeroLibre"};
+}  // namespace
+
+TVencimientoCobro::TVencimientoCobro() : TVencimientoDeFactura(kClaseCobro), cliente_(std::make_unique<TCliente>()) {
   NombreEntidad = "Vencimiento cobro";
   Tag = "VTOCOB";
 }
@@ -189,20 +212,6 @@ int TVencimientoCobro::Consultar(TIBQuery& query) {
       });
 }
 
-int TVencimientoCobro::Eliminar(TIBSQL& sql) {
-  if (RehusarEliminar(*this, Cobrado, Factura, "No se puede eliminar un vencimiento cobrado (%0.7d)",
-                      "Eliminar vencimiento de cobro"))
-    return 0;
-  return TVencimiento::Eliminar(sql);
-}
-
-int32_t TVencimientoCobro::SiguienteNumeroLibre(TIBQuery& query) {
-  return NumeroLibreDeFactura(
-      query, Factura,
-      "SELECT numero FROM vencimientocobro WHERE serie_=:serie_ AND factura_=:factura_ ORDER BY numero ASC;",
-      "TVencimientoCobro.SiguienteNumeroLibre");
-}
-
 int TVencimientoCobro::GuardarCobrado(TIBSQL& sql) {
   return GuardarLetra(*this, sql, "UPDATE VENCIMIENTOCOBRO SET COBRADO=:COBRADO WHERE VENCIMIENTO_=:VENCIMIENTO_",
                       "COBRADO", Cobrado);
@@ -210,7 +219,14 @@ int TVencimientoCobro::GuardarCobrado(TIBSQL& sql) {
 
 // ---- TVencimientoPago ----
 
-TVencimientoPago::TVencimientoPago() : TVencimientoDeFactura('P'), proveedor_(std::make_unique<TProveedor>()) {
+namespace {
+constexpr TVencimientoPago::TClase kClasePago{
+    'P', "No se puede eliminar un vencimiento pagado (%0.7d)", "Eliminar vencimiento de pago",
+    "SELECT numero FROM vencimientopago WHERE serie_=:serie_ AND factura_=:factura_ ORDER BY numero ASC;",
+    "TVencimientoPago.SiguienteNumeroLibre"};
+}  // namespace
+
+TVencimientoPago::TVencimientoPago() : TVencimientoDeFactura(kClasePago), proveedor_(std::make_unique<TProveedor>()) {
   NombreEntidad = "Vencimiento pago";
   Tag = "VTOPAG";
 }
@@ -248,20 +264,6 @@ int TVencimientoPago::Consultar(TIBQuery& query) {
         }
         LeerTercero(ds, *proveedor_);
       });
-}
-
-int TVencimientoPago::Eliminar(TIBSQL& sql) {
-  if (RehusarEliminar(*this, Pagado, Factura, "No se puede eliminar un vencimiento pagado (%0.7d)",
-                      "Eliminar vencimiento de pago"))
-    return 0;
-  return TVencimiento::Eliminar(sql);
-}
-
-int32_t TVencimientoPago::SiguienteNumeroLibre(TIBQuery& query) {
-  return NumeroLibreDeFactura(
-      query, Factura,
-      "SELECT numero FROM vencimientopago WHERE serie_=:serie_ AND factura_=:factura_ ORDER BY numero ASC;",
-      "TVencimientoPago.SiguienteNumeroLibre");
 }
 
 int TVencimientoPago::GuardarPagado(TIBSQL& sql) {

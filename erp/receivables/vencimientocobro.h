@@ -28,6 +28,25 @@ class TTicket;
 template <class F>
 class TVencimientoDeFactura : public TVencimiento {
  public:
+  // What tells the kinds apart besides their class: the kind letter, the
+  // notice Eliminar shows for a collected or paid due date (with its code)
+  // and its title, the SELECT of the invoice's stored instalment numbers
+  // (parameters serie_ and factura_) and the name SiguienteNumeroLibre gives
+  // itself when there is no invoice.
+  struct TClase {
+    char tipo;
+    const char* textoPagado;
+    const char* tituloEliminar;
+    const char* numerosDeFactura;
+    const char* nombreSiguiente;
+  };
+
+  // Refuses (a notice, 0, nothing deleted) a collected or paid due date and
+  // one that belongs to an invoice, then the base's refusals.
+  int Eliminar(TIBSQL& sql) override;
+  // First free instalment number of the invoice (which must be set).
+  int32_t SiguienteNumeroLibre(TIBQuery& query) override;
+
   // Makes `f` this due date's invoice, owned by it.
   void SetFacturaPropia(std::unique_ptr<F> f) {
     facturaPropia_ = std::move(f);
@@ -38,9 +57,10 @@ class TVencimientoDeFactura : public TVencimiento {
   F* Factura = nullptr;  // the invoice; see ownership above
 
  protected:
-  using TVencimiento::TVencimiento;
+  explicit TVencimientoDeFactura(const TClase& clase) : TVencimiento(clase.tipo), clase_(clase) {}
 
  private:
+  const TClase& clase_;
   std::unique_ptr<F> facturaPropia_;
 };
 
@@ -55,11 +75,6 @@ class TVencimientoCobro : public TVencimientoDeFactura<TFacturaSalidaAlmacen> {
   // Loads the due date of the present code through VIEW_VENCIMIENTOS, with
   // its invoice (created and owned) and customer; returns the rows.
   int Consultar(TIBQuery& query) override;
-  // Refuses a collected due date and one that belongs to an invoice, then
-  // the base's refusals.
-  int Eliminar(TIBSQL& sql) override;
-  // First free instalment number of the invoice (which must be set).
-  int32_t SiguienteNumeroLibre(TIBQuery& query) override;
   char GetCobroPago() const override { return Cobrado; }
   // Stores COBRADO; returns the rows updated.
   int GuardarCobrado(TIBSQL& sql);
@@ -84,10 +99,6 @@ class TVencimientoPago : public TVencimientoDeFactura<TFacturaEntradaAlmacen> {
   // VENCIMIENTO, the opening movement (HABER = IMPORTE), then VENCIMIENTOPAGO.
   int Insertar(TIBSQL& sql) override;
   int Consultar(TIBQuery& query) override;
-  // Refuses a paid due date and one that belongs to an invoice, then the
-  // base's refusals.
-  int Eliminar(TIBSQL& sql) override;
-  int32_t SiguienteNumeroLibre(TIBQuery& query) override;
   char GetCobroPago() const override { return Pagado; }
   // Stores PAGADO; returns the rows updated.
   int GuardarPagado(TIBSQL& sql);
