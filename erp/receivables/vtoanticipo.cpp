@@ -78,13 +78,6 @@ int CargarAnticipo(Anticipo& a, TIBQuery& query, const char* columnaNumero, Terc
   return filas;
 }
 
-// Makes `d` the advance's own document and returns it.
-template <class Documento>
-Documento* Adoptar(std::unique_ptr<Documento>& propio, std::unique_ptr<Documento> d) {
-  propio = std::move(d);
-  return propio.get();
-}
-
 }  // namespace
 
 void TVtoAnticipo::CargarReferencias(TDataSet& ds) {
@@ -97,13 +90,9 @@ void TVtoAnticipo::CargarReferencias(TDataSet& ds) {
 
 // ---- customer advances ----
 
-TVtoAnticipoCobro::TVtoAnticipoCobro() : TVtoAnticipo('A'), cliente_(std::make_unique<TCliente>()) {}
+TVtoAnticipoCobro::TVtoAnticipoCobro() : TVtoAnticipoDe('A'), cliente_(std::make_unique<TCliente>()) {}
 
 TVtoAnticipoCobro::~TVtoAnticipoCobro() = default;
-
-void TVtoAnticipoCobro::SetDocumentoPropio(std::unique_ptr<TSalidaAlmacen> d) {
-  Documento = Adoptar(documentoPropio_, std::move(d));
-}
 
 int TVtoAnticipoCobro::Insertar(TIBSQL& sql) {
   TVencimiento::Insertar(sql);
@@ -163,13 +152,9 @@ TVtoAnticipoCobro& TVtoAnticipoCobro::Copiar(const TVtoAnticipoCobro& origen) {
 
 // ---- supplier advances ----
 
-TVtoAnticipoPago::TVtoAnticipoPago() : TVtoAnticipo('B'), proveedor_(std::make_unique<TProveedor>()) {}
+TVtoAnticipoPago::TVtoAnticipoPago() : TVtoAnticipoDe('B'), proveedor_(std::make_unique<TProveedor>()) {}
 
 TVtoAnticipoPago::~TVtoAnticipoPago() = default;
-
-void TVtoAnticipoPago::SetDocumentoPropio(std::unique_ptr<TEntradaAlmacen> d) {
-  Documento = Adoptar(documentoPropio_, std::move(d));
-}
 
 int TVtoAnticipoPago::Insertar(TIBSQL& sql) {
   TVencimiento::Insertar(sql);

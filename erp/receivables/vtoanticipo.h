@@ -56,7 +56,29 @@ class TVtoAnticipo : public TVencimiento {
   void CargarReferencias(TDataSet& ds) override;
 };
 
-class TVtoAnticipoCobro : public TVtoAnticipo {
+// An advance held by a document of class D: the holder, the caller's or,
+// when the advance read it itself, its own.
+template <class D>
+class TVtoAnticipoDe : public TVtoAnticipo {
+ public:
+  // Makes `d` the advance's holding document, owned by it.
+  void SetDocumentoPropio(std::unique_ptr<D> d) {
+    documentoPropio_ = std::move(d);
+    Documento = documentoPropio_.get();
+  }
+
+  // The holding order or delivery note (customers), purchase order or goods
+  // receipt (suppliers); see ownership above.
+  D* Documento = nullptr;
+
+ protected:
+  using TVtoAnticipo::TVtoAnticipo;
+
+ private:
+  std::unique_ptr<D> documentoPropio_;
+};
+
+class TVtoAnticipoCobro : public TVtoAnticipoDe<TSalidaAlmacen> {
  public:
   TVtoAnticipoCobro();
   ~TVtoAnticipoCobro() override;
@@ -76,19 +98,16 @@ class TVtoAnticipoCobro : public TVtoAnticipo {
   TVtoAnticipoCobro& Copiar(const TVtoAnticipoCobro& origen);
 
   TCliente& GetCliente() const { return *cliente_; }
-  void SetDocumentoPropio(std::unique_ptr<TSalidaAlmacen> d);
 
-  TSalidaAlmacen* Documento = nullptr;  // holding order or delivery note
   // The holding hotel reservation (seen as its document: type 40, series,
   // number and customer are what is read of it); not owned.
   TDocumento* Reserva = nullptr;
 
  private:
   std::unique_ptr<TCliente> cliente_;
-  std::unique_ptr<TSalidaAlmacen> documentoPropio_;
 };
 
-class TVtoAnticipoPago : public TVtoAnticipo {
+class TVtoAnticipoPago : public TVtoAnticipoDe<TEntradaAlmacen> {
  public:
   TVtoAnticipoPago();
   ~TVtoAnticipoPago() override;
@@ -102,13 +121,9 @@ class TVtoAnticipoPago : public TVtoAnticipo {
   int Consultar(TIBQuery& query) override;
 
   TProveedor& GetProveedor() const { return *proveedor_; }
-  void SetDocumentoPropio(std::unique_ptr<TEntradaAlmacen> d);
-
-  TEntradaAlmacen* Documento = nullptr;  // holding purchase order or goods receipt
 
  private:
   std::unique_ptr<TProveedor> proveedor_;
-  std::unique_ptr<TEntradaAlmacen> documentoPropio_;
 };
 
 // Stores one deposit of a hotel reservation (deposito.Reserva set) inside
