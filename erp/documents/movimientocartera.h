@@ -15,7 +15,7 @@
 #include <memory>
 #include <string>
 
-#include "foundation/objetogestion.h"
+#include "erp/documents/objetocartera.h"
 #include "platform/datetime.h"
 
 class TConceptoCartera;
@@ -37,19 +37,11 @@ class TOrigenCaja {
   ~TOrigenCaja() = default;
 };
 
-class TMovimientoCartera : public TObjetoGestion {
+class TMovimientoCartera : public TObjetoCartera {
  public:
   // A plain movement: no side, no concept.
   TMovimientoCartera();
   ~TMovimientoCartera() override;
-
-  // Movements are not navigated: these do nothing.
-  void Localizar() override {}
-  bool BuscarPrimero() override { return false; }
-  bool Siguiente() override { return false; }
-  bool Anterior() override { return false; }
-  bool Primero() override { return false; }
-  bool Ultimo() override { return false; }
 
   // Empties the values (not the due date, cash movement or seller); the
   // movement does not count as new afterwards.

@@ -5,6 +5,7 @@
 #include "erp/documents/movimientocartera.h"
 #include "foundation/cargarlista.h"
 #include "foundation/codigolibre.h"
+#include "foundation/stringsutils.h"
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
 #include "platform/formats.h"
@@ -29,7 +30,7 @@ std::unique_ptr<TMovimientoCartera> MovimientoDelLado(char tipo) {
 
 }  // namespace
 
-TVencimiento::TVencimiento(char tipo) : tipo_(tipo) {}
+TVencimiento::TVencimiento(char tipo, char subtipo) : tipo_(tipo), subtipo_(subtipo) {}
 
 TVencimiento::~TVencimiento() = default;
 
@@ -173,6 +174,50 @@ void TVencimiento::CargarDeDataSet(TDataSet& ds) {
   std::string cid;
   if (ReadIfPresent(ds, "CID", cid)) CID = cid;
   MarcarGuardado();
+}
+
+void TVencimiento::CopiarValores(const TVencimiento& origen) {
+  Vencimiento = origen.Vencimiento;
+  Fecha = origen.Fecha;
+  Numero = origen.Numero;
+  Concepto = origen.Concepto;
+  Importe = origen.Importe;
+  TipoPago = origen.TipoPago;
+  Estado = origen.Estado;
+  Remesado = origen.Remesado;
+  Contabilizado = origen.Contabilizado;
+  Referencia = origen.Referencia;
+  Devuelto = origen.Devuelto;
+}
+
+std::unique_ptr<TMovimientoCartera> TVencimiento::CrearMovimientoInicial() {
+  std::unique_ptr<TMovimientoCartera> m = MovimientoDelLado(tipo_);
+  m->Vencimiento = this;
+  m->Numero = 1;
+  m->Fecha = Fecha;
+  m->Concepto = Concepto;
+  (LadoProveedor(tipo_) ? m->Haber : m->Debe) = Importe;
+  return m;
+}
+
+double TVencimiento::CalcularSaldo(TIBQuery& query) {
+  OpenSQL(query,
+          {LadoProveedor(tipo_) ? "SELECT SUM(HABER) as suma_haber, SUM(DEBE) AS suma_debe"
+                                : "SELECT SUM(DEBE) as suma_debe, SUM(HABER) AS suma_haber",
+           "FROM MOVIMIENTOCARTERA", "WHERE VENCIMIENTO_=:VENCIMIENTO_"},
+          {{"VENCIMIENTO_", Vencimiento}});
+  double saldo = 0;
+  if (!query.Eof()) saldo = Redondear(2, query.Fields(0).AsFloat()) - Redondear(2, query.Fields(1).AsFloat());
+  query.Close();
+  return saldo;
+}
+
+int TVencimiento::EliminarMovimientos(TIBSQL& sql) {
+  std::string borrar = LadoProveedor(tipo_)
+                           ? "DELETE FROM MOVIMIENTOCARTERA WHERE TIPO_='P' AND VENCIMIENTO_=:VENCIMIENTO_ AND NUMERO>1"
+                           : "DELETE FROM MOVIMIENTOCARTERA WHERE TIPO_='C' AND VENCIMIENTO_=:VENCIMIENTO_ AND NUMERO>1";
+  if (subtipo_) borrar += std::string(" AND SUBTIPO='") + subtipo_ + "'";
+  return ExecSQL(sql, {borrar}, {{"VENCIMIENTO_", Vencimiento}});
 }
 
 int32_t TVencimiento::LimpiarMovimientos() {

@@ -21,23 +21,15 @@
 #include <string>
 #include <vector>
 
-#include "foundation/objetogestion.h"
+#include "erp/documents/objetocartera.h"
 #include "platform/datetime.h"
 
 class TMovimientoCartera;
 class TVendedor;
 
-class TVencimiento : public TObjetoGestion {
+class TVencimiento : public TObjetoCartera {
  public:
   ~TVencimiento() override;
-
-  // Due dates are not navigated: these do nothing.
-  void Localizar() override {}
-  bool BuscarPrimero() override { return false; }
-  bool Siguiente() override { return false; }
-  bool Anterior() override { return false; }
-  bool Primero() override { return false; }
-  bool Ultimo() override { return false; }
 
   // Next free VENCIMIENTO_ (shared by every kind).
   Variant SiguienteCodigoLibre(TIBQuery& query) override;
@@ -60,14 +52,21 @@ class TVencimiento : public TObjetoGestion {
   // movements are not touched.
   int Actualizar(TIBSQL& sql) override;
 
+  // A due date is never emptied: Limpiar keeps what it holds.
+  void Limpiar() override {}
+
   // Next free NUMERO within the due date's document.
   virtual int32_t SiguienteNumeroLibre(TIBQuery& query) = 0;
-  // The opening movement, not stored yet.
-  virtual std::unique_ptr<TMovimientoCartera> CrearMovimientoInicial() = 0;
-  // What is still open.
-  virtual double CalcularSaldo(TIBQuery& query) = 0;
-  // Deletes the movements after the opening one; rows deleted.
-  virtual int EliminarMovimientos(TIBSQL& sql) = 0;
+  // The opening movement, not stored yet: NUMERO 1 with the due date's date,
+  // concept and amount, on DEBE for the customer kinds ('C', 'T', 'A') and
+  // on HABER for the supplier kinds ('P', 'B'), no concept.
+  virtual std::unique_ptr<TMovimientoCartera> CrearMovimientoInicial();
+  // What is still open: the stored sum of the opening side minus that of the
+  // other, each rounded to two decimals (a NULL sum counts 0).
+  virtual double CalcularSaldo(TIBQuery& query);
+  // Deletes the movements of the due date's side after the opening one (only
+  // those of the kind's SUBTIPO when it has one); rows deleted.
+  virtual int EliminarMovimientos(TIBSQL& sql);
   // The paid letter of the invoice and ticket kinds ('S' or 'N');
   // character 0 for advances, which have none.
   virtual char GetCobroPago() const { return '\0'; }
@@ -119,7 +118,14 @@ class TVencimiento : public TObjetoGestion {
   bool EsPedido = false;          // an advance held by an order (type 9)
 
  protected:
-  explicit TVencimiento(char tipo);
+  // `subtipo`: the SUBTIPO of the kind's own later movements, the only ones
+  // EliminarMovimientos deletes ('T' point of sale, 'A' advances); character
+  // 0 for a kind whose later movements are all deleted.
+  explicit TVencimiento(char tipo, char subtipo = '\0');
+  // Copies the stored values of `origen`: code, date, NUMERO, concept,
+  // amount, payment type, state, the remitted, posted and returned flags and
+  // REFERENCIA (not the seller, the flags of the row state or the movements).
+  void CopiarValores(const TVencimiento& origen);
   // Stores the paid letter of the invoice and ticket kinds (GuardarCobrado,
   // GuardarPagado); advances store nothing.
   virtual void GuardarCobroPago(TIBSQL& sql) {}
@@ -132,5 +138,6 @@ class TVencimiento : public TObjetoGestion {
 
  private:
   const char tipo_;
+  const char subtipo_;
   std::unique_ptr<TVendedor> vendedor_;
 };

@@ -19,17 +19,6 @@
 
 namespace {
 
-// The reference columns of the row an advance is read from (its first use
-// by a document or invoice), each only when the row has it; NULL reads 0.
-template <class Anticipo>
-void LeerReferencias(TDataSet& ds, Anticipo& a) {
-  ReadIfPresent(ds, "TIPO_REF", a.TipoRef);
-  ReadIfPresent(ds, "SERIE_REF", a.SerieRef);
-  ReadIfPresent(ds, "NUMDOC_REF", a.NumDocRef);
-  ReadIfPresent(ds, "IMPORTE_REF", a.ImporteRef);
-  ReadIfPresent(ds, "FACTURA_REF", a.FacturaRef);
-}
-
 // Binds what every advance row shares and runs the insert set on `sql`: the
 // code, NUMERO and the holder's series, number and type. An advance without
 // holder gets NULL there, whatever an earlier use of the statement bound.
@@ -89,43 +78,21 @@ int CargarAnticipo(Anticipo& a, TIBQuery& query, const char* columnaNumero, Terc
   return filas;
 }
 
-// Makes `d` the advance's own document and returns it.
-template <class Documento>
-Documento* Adoptar(std::unique_ptr<Documento>& propio, std::unique_ptr<Documento> d) {
-  propio = std::move(d);
-  return propio.get();
-}
-
-// The opening movement of an advance: NUMERO 1 with the advance's date and
-// text and amount (on DEBE for customers, HABER for suppliers), no concept.
-template <class Movimiento>
-std::unique_ptr<TMovimientoCartera> MovimientoInicial(TVencimiento& v, bool alDebe) {
-  auto m = std::make_unique<Movimiento>();
-  m->Vencimiento = &v;
-  m->Numero = 1;
-  m->Fecha = v.Fecha;
-  m->Concepto = v.Concepto;
-  (alDebe ? m->Debe : m->Haber) = v.Importe;
-  return m;
-}
-
 }  // namespace
+
+void TVtoAnticipo::CargarReferencias(TDataSet& ds) {
+  ReadIfPresent(ds, "TIPO_REF", TipoRef);
+  ReadIfPresent(ds, "SERIE_REF", SerieRef);
+  ReadIfPresent(ds, "NUMDOC_REF", NumDocRef);
+  ReadIfPresent(ds, "IMPORTE_REF", ImporteRef);
+  ReadIfPresent(ds, "FACTURA_REF", FacturaRef);
+}
 
 // ---- customer advances ----
 
-TVtoAnticipoCobro::TVtoAnticipoCobro() : TVencimiento('A'), cliente_(std::make_unique<TCliente>()) {}
+TVtoAnticipoCobro::TVtoAnticipoCobro() : TVtoAnticipoDe('A'), cliente_(std::make_unique<TCliente>()) {}
 
 TVtoAnticipoCobro::~TVtoAnticipoCobro() = default;
-
-void TVtoAnticipoCobro::SetDocumentoPropio(std::unique_ptr<TSalidaAlmacen> d) {
-  Documento = Adoptar(documentoPropio_, std::move(d));
-}
-
-void TVtoAnticipoCobro::CargarReferencias(TDataSet& ds) { LeerReferencias(ds, *this); }
-
-std::unique_ptr<TMovimientoCartera> TVtoAnticipoCobro::CrearMovimientoInicial() {
-  return MovimientoInicial<TMvtoCarteraCobro>(*this, true);
-}
 
 int TVtoAnticipoCobro::Insertar(TIBSQL& sql) {
   TVencimiento::Insertar(sql);
@@ -175,46 +142,19 @@ int TVtoAnticipoCobro::Consultar(TIBQuery& query) {
       });
 }
 
-int TVtoAnticipoCobro::EliminarMovimientos(TIBSQL& sql) {
-  return ExecSQL(sql,
-                 {"DELETE FROM MOVIMIENTOCARTERA WHERE TIPO_='C' AND VENCIMIENTO_=:VENCIMIENTO_ AND NUMERO>1 AND "
-                  "SUBTIPO='A'"},
-                 {{"VENCIMIENTO_", Vencimiento}});
-}
-
 TVtoAnticipoCobro& TVtoAnticipoCobro::Copiar(const TVtoAnticipoCobro& origen) {
-  Vencimiento = origen.Vencimiento;
-  Fecha = origen.Fecha;
-  Numero = origen.Numero;
-  Concepto = origen.Concepto;
-  Importe = origen.Importe;
-  TipoPago = origen.TipoPago;
-  Estado = origen.Estado;
-  Remesado = origen.Remesado;
-  Contabilizado = origen.Contabilizado;
-  Referencia = origen.Referencia;
+  CopiarValores(origen);
   cliente_->Copiar(*origen.cliente_);
   ConceptoCartera = origen.ConceptoCartera;
-  Devuelto = origen.Devuelto;
   AsignarVendedor(origen);
   return *this;
 }
 
 // ---- supplier advances ----
 
-TVtoAnticipoPago::TVtoAnticipoPago() : TVencimiento('B'), proveedor_(std::make_unique<TProveedor>()) {}
+TVtoAnticipoPago::TVtoAnticipoPago() : TVtoAnticipoDe('B'), proveedor_(std::make_unique<TProveedor>()) {}
 
 TVtoAnticipoPago::~TVtoAnticipoPago() = default;
-
-void TVtoAnticipoPago::SetDocumentoPropio(std::unique_ptr<TEntradaAlmacen> d) {
-  Documento = Adoptar(documentoPropio_, std::move(d));
-}
-
-void TVtoAnticipoPago::CargarReferencias(TDataSet& ds) { LeerReferencias(ds, *this); }
-
-std::unique_ptr<TMovimientoCartera> TVtoAnticipoPago::CrearMovimientoInicial() {
-  return MovimientoInicial<TMvtoCarteraPago>(*this, false);
-}
 
 int TVtoAnticipoPago::Insertar(TIBSQL& sql) {
   TVencimiento::Insertar(sql);
@@ -252,13 +192,6 @@ int TVtoAnticipoPago::Consultar(TIBQuery& query) {
           p->SetCtaConAnticipos(cuenta);
         }
       });
-}
-
-int TVtoAnticipoPago::EliminarMovimientos(TIBSQL& sql) {
-  return ExecSQL(sql,
-                 {"DELETE FROM MOVIMIENTOCARTERA WHERE TIPO_='P' AND VENCIMIENTO_=:VENCIMIENTO_ AND NUMERO>1 AND "
-                  "SUBTIPO='A'"},
-                 {{"VENCIMIENTO_", Vencimiento}});
 }
 
 // ---- deposits of hotel reservations ----

@@ -24,12 +24,65 @@ class TEntradaAlmacen;
 class TProveedor;
 class TSalidaAlmacen;
 
-class TVtoAnticipoCobro : public TVencimiento {
+// What both advance kinds share: the first reference of use read with the
+// advance, the concept of its collection or payment movement, no instalment
+// numbering and no balance of their own.
+class TVtoAnticipo : public TVencimiento {
+ public:
+  // The caller sets NUMERO: 0.
+  int32_t SiguienteNumeroLibre(TIBQuery& query) override { return 0; }
+  // Always 0.
+  double CalcularSaldo(TIBQuery& query) override { return 0; }
+
+  void SetTipoRef(int32_t v) { TipoRef = v; }
+  void SetSerieRef(int32_t v) { SerieRef = v; }
+  void SetNumDocRef(int32_t v) { NumDocRef = v; }
+  void SetImporteRef(double v) { ImporteRef = v; }
+  void SetFacturaRef(int32_t v) { FacturaRef = v; }
+  void SetConceptoCartera(int32_t v) { ConceptoCartera = v; }
+
+  int32_t TipoRef = 0;        // TIPO_REF: type of the document that used it
+  int32_t SerieRef = 0;       // SERIE_REF
+  int32_t NumDocRef = 0;      // NUMDOC_REF
+  double ImporteRef = 0;      // IMPORTE_REF: amount used
+  int32_t FacturaRef = 0;     // FACTURA_REF
+  int32_t ConceptoCartera = 0;  // concept of the collection or payment movement
+
+ protected:
+  // Kind 'A' or 'B'; EliminarMovimientos deletes the SUBTIPO 'A' movements
+  // above NUMERO 1.
+  explicit TVtoAnticipo(char tipo) : TVencimiento(tipo, 'A') {}
+  // The reference columns, each only when the row has it; NULL reads 0.
+  void CargarReferencias(TDataSet& ds) override;
+};
+
+// An advance held by a document of class D: the holder, the caller's or,
+// when the advance read it itself, its own.
+template <class D>
+class TVtoAnticipoDe : public TVtoAnticipo {
+ public:
+  // Makes `d` the advance's holding document, owned by it.
+  void SetDocumentoPropio(std::unique_ptr<D> d) {
+    documentoPropio_ = std::move(d);
+    Documento = documentoPropio_.get();
+  }
+
+  // The holding order or delivery note (customers), purchase order or goods
+  // receipt (suppliers); see ownership above.
+  D* Documento = nullptr;
+
+ protected:
+  using TVtoAnticipo::TVtoAnticipo;
+
+ private:
+  std::unique_ptr<D> documentoPropio_;
+};
+
+class TVtoAnticipoCobro : public TVtoAnticipoDe<TSalidaAlmacen> {
  public:
   TVtoAnticipoCobro();
   ~TVtoAnticipoCobro() override;
 
-  void Limpiar() override {}
   // VENCIMIENTO (TIPO 'A'), the opening movement (DEBE = IMPORTE, SUBTIPO
   // 'A'), then VTOANTICOBRO with the holder's customer, series, number and
   // type (the advance's own customer when a reservation has none). Without a
@@ -40,51 +93,25 @@ class TVtoAnticipoCobro : public TVencimiento {
   // its customer and its holding document (created and owned); returns the
   // rows (one per reference, at least one when the advance exists).
   int Consultar(TIBQuery& query) override;
-  // The caller sets NUMERO: 0.
-  int32_t SiguienteNumeroLibre(TIBQuery& query) override { return 0; }
-  std::unique_ptr<TMovimientoCartera> CrearMovimientoInicial() override;
-  // Always 0.
-  double CalcularSaldo(TIBQuery& query) override { return 0; }
-  // Deletes the SUBTIPO 'A' movements above NUMERO 1.
-  int EliminarMovimientos(TIBSQL& sql) override;
   // Copies the stored values, customer, concept and seller of `origen` (not
   // its references, holder, flags or movements). Returns *this.
   TVtoAnticipoCobro& Copiar(const TVtoAnticipoCobro& origen);
 
-  void SetTipoRef(int32_t v) { TipoRef = v; }
-  void SetSerieRef(int32_t v) { SerieRef = v; }
-  void SetNumDocRef(int32_t v) { NumDocRef = v; }
-  void SetImporteRef(double v) { ImporteRef = v; }
-  void SetFacturaRef(int32_t v) { FacturaRef = v; }
-  void SetConceptoCartera(int32_t v) { ConceptoCartera = v; }
   TCliente& GetCliente() const { return *cliente_; }
-  void SetDocumentoPropio(std::unique_ptr<TSalidaAlmacen> d);
 
-  int32_t TipoRef = 0;        // TIPO_REF: type of the document that used it
-  int32_t SerieRef = 0;       // SERIE_REF
-  int32_t NumDocRef = 0;      // NUMDOC_REF
-  double ImporteRef = 0;      // IMPORTE_REF: amount used
-  int32_t FacturaRef = 0;     // FACTURA_REF
-  int32_t ConceptoCartera = 0;  // concept of the collection movement
-  TSalidaAlmacen* Documento = nullptr;  // holding order or delivery note
   // The holding hotel reservation (seen as its document: type 40, series,
   // number and customer are what is read of it); not owned.
   TDocumento* Reserva = nullptr;
 
- protected:
-  void CargarReferencias(TDataSet& ds) override;
-
  private:
   std::unique_ptr<TCliente> cliente_;
-  std::unique_ptr<TSalidaAlmacen> documentoPropio_;
 };
 
-class TVtoAnticipoPago : public TVencimiento {
+class TVtoAnticipoPago : public TVtoAnticipoDe<TEntradaAlmacen> {
  public:
   TVtoAnticipoPago();
   ~TVtoAnticipoPago() override;
 
-  void Limpiar() override {}
   // VENCIMIENTO (TIPO 'B'), the opening movement (HABER = IMPORTE, SUBTIPO
   // 'A'), then VTOANTIPAGO with the document's supplier, series, number and
   // type; without a document only VENCIMIENTO_ and NUMERO get values.
@@ -92,34 +119,11 @@ class TVtoAnticipoPago : public TVencimiento {
   // As the customer side; an advance whose supplier row is missing is not
   // found.
   int Consultar(TIBQuery& query) override;
-  int32_t SiguienteNumeroLibre(TIBQuery& query) override { return 0; }
-  std::unique_ptr<TMovimientoCartera> CrearMovimientoInicial() override;
-  double CalcularSaldo(TIBQuery& query) override { return 0; }
-  int EliminarMovimientos(TIBSQL& sql) override;
 
-  void SetTipoRef(int32_t v) { TipoRef = v; }
-  void SetSerieRef(int32_t v) { SerieRef = v; }
-  void SetNumDocRef(int32_t v) { NumDocRef = v; }
-  void SetImporteRef(double v) { ImporteRef = v; }
-  void SetFacturaRef(int32_t v) { FacturaRef = v; }
-  void SetConceptoCartera(int32_t v) { ConceptoCartera = v; }
   TProveedor& GetProveedor() const { return *proveedor_; }
-  void SetDocumentoPropio(std::unique_ptr<TEntradaAlmacen> d);
-
-  int32_t TipoRef = 0;
-  int32_t SerieRef = 0;
-  int32_t NumDocRef = 0;
-  double ImporteRef = 0;
-  int32_t FacturaRef = 0;
-  int32_t ConceptoCartera = 0;
-  TEntradaAlmacen* Documento = nullptr;  // holding purchase order or goods receipt
-
- protected:
-  void CargarReferencias(TDataSet& ds) override;
 
  private:
   std::unique_ptr<TProveedor> proveedor_;
-  std::unique_ptr<TEntradaAlmacen> documentoPropio_;
 };
 
 // Stores one deposit of a hotel reservation (deposito.Reserva set) inside

@@ -16,24 +16,18 @@
 #include <memory>
 #include <vector>
 
-#include "foundation/objetogestion.h"
+#include "erp/documents/objetocartera.h"
 
 class TCliente;
 class TProveedor;
 class TMovimientoCartera;
 class TVencimiento;
 
-class TCartera : public TObjetoGestion {
+class TCartera : public TObjetoCartera {
  public:
   ~TCartera() override;
 
-  // A portfolio is not navigated, looked up or written: these do nothing.
-  void Localizar() override {}
-  bool BuscarPrimero() override { return false; }
-  bool Siguiente() override { return false; }
-  bool Anterior() override { return false; }
-  bool Primero() override { return false; }
-  bool Ultimo() override { return false; }
+  // A portfolio is not looked up or written: these do nothing.
   void CargarDeDataSet(TDataSet&) override {}
   int Consultar(TIBQuery&) override { return 0; }
   int Actualizar(TIBSQL&) override { return 0; }

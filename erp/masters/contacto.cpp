@@ -1,6 +1,7 @@
 #include "erp/masters/contacto.h"
 
 #include "erp/masters/ubicacion.h"
+#include "foundation/columnas.h"
 #include "foundation/dbfields.h"
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
@@ -12,38 +13,36 @@ TContacto::TContacto() : municipio_(std::make_unique<TMunicipio>()) {
 
 TContacto::~TContacto() = default;
 
+const TColumnas<TContacto>& TContacto::Columnas() {
+  using namespace columnas;
+  // The province's and country's texts are read with their objects.
+  static const TColumnas<TContacto> columnas{
+      {"NUMEROCONT_", &TContacto::numero_, kLeer | kCopiar},
+      {"CONTACTO_NOMBRE", &TContacto::nombre_, kLeer | kCopiar},
+      {"CONTACTO_APELLIDO1", &TContacto::apellido1_, kLeer | kCopiar},
+      {"CONTACTO_APELLIDO2", &TContacto::apellido2_, kLeer | kCopiar},
+      {"CONTACTO_NIF", &TContacto::nif_, kLeer | kCopiar},
+      {"CONTACTO_DIRECCION", &TContacto::direccion_, kLeer | kCopiar},
+      {"CONTACTO_CPOSTAL", &TContacto::cpostal_, kLeer | kCopiar},
+      {"CONTACTO_POBLACION", &TContacto::poblacion_, kLeer | kCopiar},
+      {"CONTACTO_PROVINCIA", &TContacto::nombreProvincia_, kCopiar},
+      {"CONTACTO_PAIS", &TContacto::nombrePais_, kCopiar},
+      {"CONTACTO_TELEFONO1", &TContacto::telefono1_, kLeer | kCopiar},
+      {"CONTACTO_TELEFONO2", &TContacto::telefono2_, kLeer | kCopiar},
+      {"CONTACTO_FAX", &TContacto::fax_, kLeer | kCopiar},
+      {"CONTACTO_EMAIL", &TContacto::email_, kLeer | kCopiar},
+  };
+  return columnas;
+}
+
 void TContacto::CargarDeDataSet(TDataSet& ds) {
-  ReadIfPresent(ds, "NUMEROCONT_", numero_);
-  ReadIfPresent(ds, "CONTACTO_NOMBRE", nombre_);
-  ReadIfPresent(ds, "CONTACTO_APELLIDO1", apellido1_);
-  ReadIfPresent(ds, "CONTACTO_APELLIDO2", apellido2_);
-  ReadIfPresent(ds, "CONTACTO_NIF", nif_);
-  ReadIfPresent(ds, "CONTACTO_DIRECCION", direccion_);
-  ReadIfPresent(ds, "CONTACTO_CPOSTAL", cpostal_);
-  ReadIfPresent(ds, "CONTACTO_POBLACION", poblacion_);
+  Columnas().Leer(ds, *this);
   LeerNombresUbicacion(ds, "CONTACTO_PROVINCIA", "CONTACTO_PAIS", nombreProvincia_, nombrePais_, provincia_, pais_);
-  ReadIfPresent(ds, "CONTACTO_TELEFONO1", telefono1_);
-  ReadIfPresent(ds, "CONTACTO_TELEFONO2", telefono2_);
-  ReadIfPresent(ds, "CONTACTO_FAX", fax_);
-  ReadIfPresent(ds, "CONTACTO_EMAIL", email_);
   LeerCodigosUbicacion(ds, provincia_, pais_, *municipio_);
 }
 
 TContacto& TContacto::Copiar(const TContacto& o) {
-  numero_ = o.numero_;
-  nombre_ = o.nombre_;
-  apellido1_ = o.apellido1_;
-  apellido2_ = o.apellido2_;
-  nif_ = o.nif_;
-  cpostal_ = o.cpostal_;
-  direccion_ = o.direccion_;
-  poblacion_ = o.poblacion_;
-  nombreProvincia_ = o.nombreProvincia_;
-  nombrePais_ = o.nombrePais_;
-  telefono1_ = o.telefono1_;
-  telefono2_ = o.telefono2_;
-  email_ = o.email_;
-  fax_ = o.fax_;
+  Columnas().Copiar(*this, o);
   provincia_.Copiar(o.provincia_);
   pais_.Copiar(o.pais_);
   municipio_->Copiar(*o.municipio_);

@@ -23,6 +23,8 @@
 
 class TDataSet;
 class TIBSQL;
+template <class T>
+class TColumnas;
 
 class TContacto {
  public:
@@ -85,6 +87,9 @@ class TContacto {
                    int32_t numero) const;
 
  private:
+  // The contact's own columns, read and copied from one table.
+  static const TColumnas<TContacto>& Columnas();
+
   int32_t numero_ = 0;
   std::string nombre_;
   std::string apellido1_;
@@ -104,16 +109,22 @@ class TContacto {
   std::unique_ptr<TMunicipio> municipio_;
 };
 
-// A contact of a customer.
-class TContactoCliente : public TContacto {
+// What each kind of contact T adds to TContacto: its owner's list type and a
+// copy that answers the kind itself.
+template <class T>
+class TContactoDe : public TContacto {
  public:
-  using Lista = std::vector<std::unique_ptr<TContactoCliente>>;
+  using Lista = std::vector<std::unique_ptr<T>>;
 
-  TContactoCliente& Copiar(const TContactoCliente& o) {
+  T& Copiar(const T& o) {
     TContacto::Copiar(o);
-    return *this;
+    return static_cast<T&>(*this);
   }
+};
 
+// A contact of a customer.
+class TContactoCliente : public TContactoDe<TContactoCliente> {
+ public:
   // Inserts the contact as number `numero` of customer `cliente` (its own
   // number is not written). Province and country go as the names their
   // objects hold, their codes as NULL when 0; a municipality code of 0 or
@@ -129,15 +140,8 @@ class TContactoCliente : public TContacto {
 
 // A contact of a supplier (rows of CONTACTOPROV); the supplier that lists it
 // owns it. Stored whole like a customer's contacts.
-class TContactoProveedor : public TContacto {
+class TContactoProveedor : public TContactoDe<TContactoProveedor> {
  public:
-  using Lista = std::vector<std::unique_ptr<TContactoProveedor>>;
-
-  TContactoProveedor& Copiar(const TContactoProveedor& o) {
-    TContacto::Copiar(o);
-    return *this;
-  }
-
   // Inserts the contacts of supplier `proveedor` numbered 1..n in list order,
   // as TContactoCliente::InsertarLista does; returns the number written.
   static int InsertarLista(TIBSQL& sql, const std::string& proveedor, const Lista& contactos);

@@ -57,22 +57,27 @@ int TCuentaBancaria::Consultar(TIBQuery& query) {
   return filas;
 }
 
-int TCuentaBancaria::Insertar(TIBSQL& sql) {
-  SetSQL(sql, {"INSERT INTO CUENTABANCARIA (ENTIDAD, SUCURSAL, CUENTA_, DC, CTACONTABLE, PROPIA, IBAN) ",
-               "VALUES (:ENTIDAD, :SUCURSAL, :CUENTA_, :DC, :CTACONTABLE, :PROPIA, :IBAN)"});
-  EnlazarClave(sql, "Insertar");
+int TCuentaBancaria::Grabar(TIBSQL& sql, SqlLines texto, const char* operacion) {
+  SetSQL(sql, texto);
+  EnlazarClave(sql, operacion);
   BindParams(sql, {{"DC", dc_}, {"CTACONTABLE", ctaContable_}, {"PROPIA", YesNo(propia_)}, {"IBAN", iban_}});
-  const int filas = ExecSQL(sql);
+  return ExecSQL(sql);
+}
+
+int TCuentaBancaria::Insertar(TIBSQL& sql) {
+  const int filas = Grabar(sql,
+                           {"INSERT INTO CUENTABANCARIA (ENTIDAD, SUCURSAL, CUENTA_, DC, CTACONTABLE, PROPIA, IBAN) ",
+                            "VALUES (:ENTIDAD, :SUCURSAL, :CUENTA_, :DC, :CTACONTABLE, :PROPIA, :IBAN)"},
+                           "Insertar");
   MarcarEliminado();
   return filas;
 }
 
 int TCuentaBancaria::Actualizar(TIBSQL& sql) {
-  SetSQL(sql, {"UPDATE CUENTABANCARIA SET DC=:DC, CTACONTABLE=:CTACONTABLE, PROPIA=:PROPIA, IBAN=:IBAN ",
-               "WHERE ENTIDAD=:ENTIDAD AND SUCURSAL=:SUCURSAL AND CUENTA_=:CUENTA_"});
-  EnlazarClave(sql, "Actualizar");
-  BindParams(sql, {{"DC", dc_}, {"CTACONTABLE", ctaContable_}, {"PROPIA", YesNo(propia_)}, {"IBAN", iban_}});
-  const int filas = ExecSQL(sql);
+  const int filas = Grabar(sql,
+                           {"UPDATE CUENTABANCARIA SET DC=:DC, CTACONTABLE=:CTACONTABLE, PROPIA=:PROPIA, IBAN=:IBAN ",
+                            "WHERE ENTIDAD=:ENTIDAD AND SUCURSAL=:SUCURSAL AND CUENTA_=:CUENTA_"},
+                           "Actualizar");
   MarcarLeido();
   return filas;
 }

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "foundation/objetogestion.h"
+#include "platform/db/statement.h"
 
 class TBanco;
 
@@ -59,6 +60,9 @@ class TCuentaBancaria : public TObjetoGestion {
   // The bank, or EDatabaseError naming the operation when there is none.
   const TBanco& Banco(const char* operacion) const;
   void EnlazarClave(TIBSQL& sql, const char* operacion) const;
+  // The insert or the update `texto`, with the key and the stored values
+  // bound, run; the rows written.
+  int Grabar(TIBSQL& sql, SqlLines texto, const char* operacion);
   // The account number from the navigation dataset's current row.
   void TomarClave(TDataSet& ds) override;
 

@@ -130,30 +130,6 @@ bool RehusarEliminar(const TVencimiento& v, char pagado, const TDocumento* factu
   return true;
 }
 
-// The opening movement of a due date of side M: its date and concept, NUMERO
-// 1, the amount on DEBE (customers) or HABER (suppliers).
-template <class M>
-std::unique_ptr<TMovimientoCartera> MovimientoInicial(TVencimiento& v, bool alDebe) {
-  auto m = std::make_unique<M>();
-  m->Fecha = v.Fecha;
-  m->Concepto = v.Concepto;
-  m->Numero = 1;
-  (alDebe ? m->Debe : m->Haber) = v.Importe;
-  m->Vencimiento = &v;
-  return m;
-}
-
-// The first sum of `primeraLinea` minus the second, each rounded to two
-// decimals; a NULL sum counts 0.
-double Saldo(TIBQuery& query, std::string_view primeraLinea, int32_t vencimiento) {
-  OpenSQL(query, {primeraLinea, "FROM MOVIMIENTOCARTERA", "WHERE VENCIMIENTO_=:VENCIMIENTO_"},
-          {{"VENCIMIENTO_", vencimiento}});
-  double saldo = 0;
-  if (!query.Eof()) saldo = Redondear(2, query.Fields(0).AsFloat()) - Redondear(2, query.Fields(1).AsFloat());
-  query.Close();
-  return saldo;
-}
-
 // Point-of-sale invoices and tickets are read, built and copied alike.
 void LeerDocumentoTPV(TDataSet& ds, TDocumentoCaja& d, const char* columnaNumero) {
   d.FECHACIERRE = ds.FieldByName("FECHAFACTURA").AsDateTime();
@@ -172,19 +148,37 @@ void CopiarDocumentoTPV(TDocumentoCaja& d, TDocumentoCaja& origen) {
 
 }  // namespace
 
+// ---- the invoice kinds ----
+
+template <class F>
+int TVencimientoDeFactura<F>::Eliminar(TIBSQL& sql) {
+  if (RehusarEliminar(*this, GetCobroPago(), Factura, clase_.textoPagado, clase_.tituloEliminar)) return 0;
+  return TVencimiento::Eliminar(sql);
+}
+
+template <class F>
+int32_t TVencimientoDeFactura<F>::SiguienteNumeroLibre(TIBQuery& query) {
+  return NumeroLibreDeFactura(query, Factura, clase_.numerosDeFactura, clase_.nombreSiguiente);
+}
+
+template class TVencimientoDeFactura<TFacturaSalidaAlmacen>;
+template class TVencimientoDeFactura<TFacturaEntradaAlmacen>;
+
 // ---- TVencimientoCobro ----
 
-TVencimientoCobro::TVencimientoCobro() : TVencimiento('C'), cliente_(std::make_unique<TCliente>()) {
+namespace {
+constexpr TVencimientoCobro::TClase kClaseCobro{
+    'C', "No se puede eliminar un vencimiento cobrado (%0.7d)", "Eliminar vencimiento de cobro",
+    "SELECT numero FROM vencimientocobro WHERE serie_=:serie_ AND factura_=:factura_ ORDER BY numero ASC;",
+    "TVencimientoCobro.SiguienteNumeroLibre"};
+}  // namespace
+
+TVencimientoCobro::TVencimientoCobro() : TVencimientoDeFactura(kClaseCobro), cliente_(std::make_unique<TCliente>()) {
   NombreEntidad = "Vencimiento cobro";
   Tag = "VTOCOB";
 }
 
 TVencimientoCobro::~TVencimientoCobro() = default;
-
-void TVencimientoCobro::SetFacturaPropia(std::unique_ptr<TFacturaSalidaAlmacen> f) {
-  facturaPropia_ = std::move(f);
-  Factura = facturaPropia_.get();
-}
 
 int TVencimientoCobro::Insertar(TIBSQL& sql) {
   TVencimiento::Insertar(sql);
@@ -218,33 +212,6 @@ int TVencimientoCobro::Consultar(TIBQuery& query) {
       });
 }
 
-int TVencimientoCobro::Eliminar(TIBSQL& sql) {
-  if (RehusarEliminar(*this, Cobrado, Factura, "No se puede eliminar un vencimiento cobrado (%0.7d)",
-                      "Eliminar vencimiento de cobro"))
-    return 0;
-  return TVencimiento::Eliminar(sql);
-}
-
-int32_t TVencimientoCobro::SiguienteNumeroLibre(TIBQuery& query) {
-  return NumeroLibreDeFactura(
-      query, Factura,
-      "SELECT numero FROM vencimientocobro WHERE serie_=:serie_ AND factura_=:factura_ ORDER BY numero ASC;",
-      "TVencimientoCobro.SiguienteNumeroLibre");
-}
-
-std::unique_ptr<TMovimientoCartera> TVencimientoCobro::CrearMovimientoInicial() {
-  return MovimientoInicial<TMvtoCarteraCobro>(*this, true);
-}
-
-double TVencimientoCobro::CalcularSaldo(TIBQuery& query) {
-  return Saldo(query, "SELECT SUM(DEBE) as suma_debe, SUM(HABER) AS suma_haber", Vencimiento);
-}
-
-int TVencimientoCobro::EliminarMovimientos(TIBSQL& sql) {
-  return ExecSQL(sql, {"DELETE FROM MOVIMIENTOCARTERA WHERE TIPO_='C' AND VENCIMIENTO_=:VENCIMIENTO_ AND NUMERO>1"},
-                 {{"VENCIMIENTO_", Vencimiento}});
-}
-
 int TVencimientoCobro::GuardarCobrado(TIBSQL& sql) {
   return GuardarLetra(*this, sql, "UPDATE VENCIMIENTOCOBRO SET COBRADO=:COBRADO WHERE VENCIMIENTO_=:VENCIMIENTO_",
                       "COBRADO", Cobrado);
@@ -252,17 +219,19 @@ int TVencimientoCobro::GuardarCobrado(TIBSQL& sql) {
 
 // ---- TVencimientoPago ----
 
-TVencimientoPago::TVencimientoPago() : TVencimiento('P'), proveedor_(std::make_unique<TProveedor>()) {
+namespace {
+constexpr TVencimientoPago::TClase kClasePago{
+    'P', "No se puede eliminar un vencimiento pagado (%0.7d)", "Eliminar vencimiento de pago",
+    "SELECT numero FROM vencimientopago WHERE serie_=:serie_ AND factura_=:factura_ ORDER BY numero ASC;",
+    "TVencimientoPago.SiguienteNumeroLibre"};
+}  // namespace
+
+TVencimientoPago::TVencimientoPago() : TVencimientoDeFactura(kClasePago), proveedor_(std::make_unique<TProveedor>()) {
   NombreEntidad = "Vencimiento pago";
   Tag = "VTOPAG";
 }
 
 TVencimientoPago::~TVencimientoPago() = default;
-
-void TVencimientoPago::SetFacturaPropia(std::unique_ptr<TFacturaEntradaAlmacen> f) {
-  facturaPropia_ = std::move(f);
-  Factura = facturaPropia_.get();
-}
 
 int TVencimientoPago::Insertar(TIBSQL& sql) {
   TVencimiento::Insertar(sql);
@@ -297,33 +266,6 @@ int TVencimientoPago::Consultar(TIBQuery& query) {
       });
 }
 
-int TVencimientoPago::Eliminar(TIBSQL& sql) {
-  if (RehusarEliminar(*this, Pagado, Factura, "No se puede eliminar un vencimiento pagado (%0.7d)",
-                      "Eliminar vencimiento de pago"))
-    return 0;
-  return TVencimiento::Eliminar(sql);
-}
-
-int32_t TVencimientoPago::SiguienteNumeroLibre(TIBQuery& query) {
-  return NumeroLibreDeFactura(
-      query, Factura,
-      "SELECT numero FROM vencimientopago WHERE serie_=:serie_ AND factura_=:factura_ ORDER BY numero ASC;",
-      "TVencimientoPago.SiguienteNumeroLibre");
-}
-
-std::unique_ptr<TMovimientoCartera> TVencimientoPago::CrearMovimientoInicial() {
-  return MovimientoInicial<TMvtoCarteraPago>(*this, false);
-}
-
-double TVencimientoPago::CalcularSaldo(TIBQuery& query) {
-  return Saldo(query, "SELECT SUM(HABER) as suma_haber, SUM(DEBE) AS suma_debe", Vencimiento);
-}
-
-int TVencimientoPago::EliminarMovimientos(TIBSQL& sql) {
-  return ExecSQL(sql, {"DELETE FROM MOVIMIENTOCARTERA WHERE TIPO_='P' AND VENCIMIENTO_=:VENCIMIENTO_ AND NUMERO>1"},
-                 {{"VENCIMIENTO_", Vencimiento}});
-}
-
 int TVencimientoPago::GuardarPagado(TIBSQL& sql) {
   return GuardarLetra(*this, sql, "UPDATE VENCIMIENTOPAGO SET PAGADO=:PAGADO WHERE VENCIMIENTO_=:VENCIMIENTO_",
                       "PAGADO", Pagado);
@@ -331,7 +273,7 @@ int TVencimientoPago::GuardarPagado(TIBSQL& sql) {
 
 // ---- TVencimientoTPV ----
 
-TVencimientoTPV::TVencimientoTPV() : TVencimiento('T'), cliente_(std::make_unique<TCliente>()) {}
+TVencimientoTPV::TVencimientoTPV() : TVencimiento('T', 'T'), cliente_(std::make_unique<TCliente>()) {}
 
 TVencimientoTPV::~TVencimientoTPV() = default;
 
@@ -423,21 +365,6 @@ int32_t TVencimientoTPV::SiguienteNumeroLibre(TIBQuery& query) {
                          kUltimoNumero);
 }
 
-std::unique_ptr<TMovimientoCartera> TVencimientoTPV::CrearMovimientoInicial() {
-  return MovimientoInicial<TMvtoCarteraCobro>(*this, true);
-}
-
-double TVencimientoTPV::CalcularSaldo(TIBQuery& query) {
-  return Saldo(query, "SELECT SUM(DEBE) as suma_debe, SUM(HABER) AS suma_haber", Vencimiento);
-}
-
-int TVencimientoTPV::EliminarMovimientos(TIBSQL& sql) {
-  return ExecSQL(sql,
-                 {"DELETE FROM MOVIMIENTOCARTERA WHERE TIPO_='C' AND VENCIMIENTO_=:VENCIMIENTO_ AND NUMERO>1 AND "
-                  "SUBTIPO='T'"},
-                 {{"VENCIMIENTO_", Vencimiento}});
-}
-
 int TVencimientoTPV::GuardarCobrado(TIBSQL& sql) {
   return GuardarLetra(*this, sql, "UPDATE VENCIMIENTOTPV SET COBRADO=:COBRADO WHERE VENCIMIENTO_=:VENCIMIENTO_",
                       "COBRADO", Cobrado);
@@ -445,16 +372,7 @@ int TVencimientoTPV::GuardarCobrado(TIBSQL& sql) {
 
 TVencimientoTPV& TVencimientoTPV::Copiar(const TVencimientoTPV& origen) {
   if (&origen == this) return *this;
-  Vencimiento = origen.Vencimiento;
-  Fecha = origen.Fecha;
-  Numero = origen.Numero;
-  Concepto = origen.Concepto;
-  Importe = origen.Importe;
-  TipoPago = origen.TipoPago;
-  Estado = origen.Estado;
-  Remesado = origen.Remesado;
-  Contabilizado = origen.Contabilizado;
-  Referencia = origen.Referencia;
+  CopiarValores(origen);
   if (origen.FacturaTPV) {
     auto f = std::make_unique<TFacturaTPV>();
     CopiarDocumentoTPV(*f, *origen.FacturaTPV);
@@ -466,6 +384,5 @@ TVencimientoTPV& TVencimientoTPV::Copiar(const TVencimientoTPV& origen) {
     SetTicketPropio(std::move(t));
   }
   cliente_->Copiar(*origen.cliente_);
-  Devuelto = origen.Devuelto;
   return *this;
 }

@@ -23,38 +23,65 @@ class TFacturaEntradaAlmacen;
 class TFacturaTPV;
 class TTicket;
 
-class TVencimientoCobro : public TVencimiento {
+// What the sales and purchase invoice kinds share: the invoice the due date
+// belongs to, the caller's or its own.
+template <class F>
+class TVencimientoDeFactura : public TVencimiento {
+ public:
+  // What tells the kinds apart besides their class: the kind letter, the
+  // notice Eliminar shows for a collected or paid due date (with its code)
+  // and its title, the SELECT of the invoice's stored instalment numbers
+  // (parameters serie_ and factura_) and the name SiguienteNumeroLibre gives
+  // itself when there is no invoice.
+  struct TClase {
+    char tipo;
+    const char* textoPagado;
+    const char* tituloEliminar;
+    const char* numerosDeFactura;
+    const char* nombreSiguiente;
+  };
+
+  // Refuses (a notice, 0, nothing deleted) a collected or paid due date and
+  // one that belongs to an invoice, then the base's refusals.
+  int Eliminar(TIBSQL& sql) override;
+  // First free instalment number of the invoice (which must be set).
+  int32_t SiguienteNumeroLibre(TIBQuery& query) override;
+
+  // Makes `f` this due date's invoice, owned by it.
+  void SetFacturaPropia(std::unique_ptr<F> f) {
+    facturaPropia_ = std::move(f);
+    Factura = facturaPropia_.get();
+  }
+  bool GetPropietarioFactura() const { return facturaPropia_ != nullptr; }
+
+  F* Factura = nullptr;  // the invoice; see ownership above
+
+ protected:
+  explicit TVencimientoDeFactura(const TClase& clase) : TVencimiento(clase.tipo), clase_(clase) {}
+
+ private:
+  const TClase& clase_;
+  std::unique_ptr<F> facturaPropia_;
+};
+
+class TVencimientoCobro : public TVencimientoDeFactura<TFacturaSalidaAlmacen> {
  public:
   TVencimientoCobro();
   ~TVencimientoCobro() override;
 
-  void Limpiar() override {}
   // VENCIMIENTO, the opening movement (DEBE = IMPORTE), then VENCIMIENTOCOBRO;
   // returns the rows of the last insert.
   int Insertar(TIBSQL& sql) override;
   // Loads the due date of the present code through VIEW_VENCIMIENTOS, with
   // its invoice (created and owned) and customer; returns the rows.
   int Consultar(TIBQuery& query) override;
-  // Refuses a collected due date and one that belongs to an invoice, then
-  // the base's refusals.
-  int Eliminar(TIBSQL& sql) override;
-  // First free instalment number of the invoice (which must be set).
-  int32_t SiguienteNumeroLibre(TIBQuery& query) override;
-  std::unique_ptr<TMovimientoCartera> CrearMovimientoInicial() override;
-  // DEBE minus HABER, each sum rounded to two decimals.
-  double CalcularSaldo(TIBQuery& query) override;
-  int EliminarMovimientos(TIBSQL& sql) override;
   char GetCobroPago() const override { return Cobrado; }
   // Stores COBRADO; returns the rows updated.
   int GuardarCobrado(TIBSQL& sql);
 
   TCliente& GetCliente() const { return *cliente_; }
-  // Makes `f` this due date's invoice, owned by it.
-  void SetFacturaPropia(std::unique_ptr<TFacturaSalidaAlmacen> f);
-  bool GetPropietarioFactura() const { return facturaPropia_ != nullptr; }
 
-  char Cobrado = 'N';                          // COBRADO: 'S' collected
-  TFacturaSalidaAlmacen* Factura = nullptr;    // the invoice; see ownership above
+  char Cobrado = 'N';  // COBRADO: 'S' collected
 
  protected:
   void GuardarCobroPago(TIBSQL& sql) override { GuardarCobrado(sql); }
@@ -62,36 +89,23 @@ class TVencimientoCobro : public TVencimiento {
 
  private:
   std::unique_ptr<TCliente> cliente_;
-  std::unique_ptr<TFacturaSalidaAlmacen> facturaPropia_;
 };
 
-class TVencimientoPago : public TVencimiento {
+class TVencimientoPago : public TVencimientoDeFactura<TFacturaEntradaAlmacen> {
  public:
   TVencimientoPago();
   ~TVencimientoPago() override;
 
-  void Limpiar() override {}
   // VENCIMIENTO, the opening movement (HABER = IMPORTE), then VENCIMIENTOPAGO.
   int Insertar(TIBSQL& sql) override;
   int Consultar(TIBQuery& query) override;
-  // Refuses a paid due date and one that belongs to an invoice, then the
-  // base's refusals.
-  int Eliminar(TIBSQL& sql) override;
-  int32_t SiguienteNumeroLibre(TIBQuery& query) override;
-  std::unique_ptr<TMovimientoCartera> CrearMovimientoInicial() override;
-  // HABER minus DEBE, each sum rounded to two decimals.
-  double CalcularSaldo(TIBQuery& query) override;
-  int EliminarMovimientos(TIBSQL& sql) override;
   char GetCobroPago() const override { return Pagado; }
   // Stores PAGADO; returns the rows updated.
   int GuardarPagado(TIBSQL& sql);
 
   TProveedor& GetProveedor() const { return *proveedor_; }
-  void SetFacturaPropia(std::unique_ptr<TFacturaEntradaAlmacen> f);
-  bool GetPropietarioFactura() const { return facturaPropia_ != nullptr; }
 
-  char Pagado = 'N';                           // PAGADO: 'S' paid
-  TFacturaEntradaAlmacen* Factura = nullptr;   // the invoice; see ownership above
+  char Pagado = 'N';  // PAGADO: 'S' paid
 
  protected:
   void GuardarCobroPago(TIBSQL& sql) override { GuardarPagado(sql); }
@@ -99,7 +113,6 @@ class TVencimientoPago : public TVencimiento {
 
  private:
   std::unique_ptr<TProveedor> proveedor_;
-  std::unique_ptr<TFacturaEntradaAlmacen> facturaPropia_;
 };
 
 class TVencimientoTPV : public TVencimiento {
@@ -107,7 +120,6 @@ class TVencimientoTPV : public TVencimiento {
   TVencimientoTPV();
   ~TVencimientoTPV() override;
 
-  void Limpiar() override {}
   // Reads only VENCIMIENTO_, FECHA, NUMERO, CONCEPTO, IMPORTE and CID.
   void CargarDeDataSet(TDataSet& ds) override;
   // VENCIMIENTO, the opening movement, then VENCIMIENTOTPV for the
@@ -120,9 +132,6 @@ class TVencimientoTPV : public TVencimiento {
   // First free instalment number of the point-of-sale invoice (till, series,
   // number), which must be set.
   int32_t SiguienteNumeroLibre(TIBQuery& query) override;
-  std::unique_ptr<TMovimientoCartera> CrearMovimientoInicial() override;
-  double CalcularSaldo(TIBQuery& query) override;
-  int EliminarMovimientos(TIBSQL& sql) override;
   char GetCobroPago() const override { return Cobrado; }
   int GuardarCobrado(TIBSQL& sql);
   // Makes this a copy of `origen` (not the paid letter, seller or CID); its
