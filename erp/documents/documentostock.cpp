@@ -83,3 +83,12 @@ void TDocumentoStock::CopiarStock(const TDocumentoStock& o) {
   PORRETENCION = o.PORRETENCION, IMPRETENCION = o.IMPRETENCION, TOTALTASAS = o.TOTALTASAS;
   TOTALIVA_TASAS = o.TOTALIVA_TASAS, TOTALRECARGO_TASAS = o.TOTALRECARGO_TASAS;
 }
+
+void TDocumentoStock::EntregarAFactura(TDocumentoStock& copia, TDocumento* factura) {
+  copia.SetAnticipo(ANTICIPO);
+  copia.SetAnticipoTotal(ANTICIPOTOTAL);
+  copia.SetFacturaContenedora(factura);
+  SetFacturaContenedora(factura);
+  SetFacturado(1);
+  SetFinalizado(1);
+}

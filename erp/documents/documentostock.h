@@ -9,7 +9,7 @@
 // (EnlazarLinea); the header's reading and writing stay its subclasses'.
 //
 // Ownership: the document owns its warehouse, seller, carriage VAT, payment
-// method and lines. Lifetime: the side's tables are constants of the
+// method and lines, not the invoice holding it. Lifetime: the side's tables are constants of the
 // program. Threads: one thread at a time; database work on the caller's
 // statement or query, never committed here.
 #include <cstdint>
@@ -81,6 +81,13 @@ class TDocumentoStock : public TDocumento {
   void SetAnticipo(double v) { ANTICIPO = v; }
   void SetAnticipoTotal(double v) { ANTICIPOTOTAL = v; }
   void SetFinalizado(uint8_t v) { FINALIZADO = v; }
+  // The invoice holding the document; not owned.
+  TDocumento* GetFacturaContenedora() const { return factura_; }
+  void SetFacturaContenedora(TDocumento* f) { factura_ = f; }
+  // Hands the document to `factura`, in memory only: `copia`, the copy the
+  // invoice keeps of it, takes its advance amounts, and both point at the
+  // invoice; the document itself is marked invoiced and finished.
+  void EntregarAFactura(TDocumentoStock& copia, TDocumento* factura);
 
   // ---- header fields both tables keep ----
   double TOTALIVA = 0, TOTALRECARGO = 0, IMPORTEDTO = 0;
@@ -120,4 +127,5 @@ class TDocumentoStock : public TDocumento {
   std::unique_ptr<TIva> ivaPortes_;
   std::unique_ptr<TFormaPago> formaPago_;
   Lineas lineas_;
+  TDocumento* factura_ = nullptr;
 };

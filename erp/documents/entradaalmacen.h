@@ -56,8 +56,6 @@ class TEntradaAlmacen : public TDocumentoStock {
 
   TProveedor& GetProveedor() const { return *proveedor_; }
   TIva& GetIvaImpEspecial() const { return *ivaImpEspecial_; }
-  TDocumento* GetFacturaContenedora() const { return factura_; }
-  void SetFacturaContenedora(TDocumento* f) { factura_ = f; }
   const std::string& GetNomProveedor() const { return NOMPROVEEDOR; }
 
   void SetNomProveedor(const std::string& v) { NOMPROVEEDOR = v; }
@@ -76,5 +74,4 @@ class TEntradaAlmacen : public TDocumentoStock {
   std::unique_ptr<TIva> ivaImpEspecial_;
   Anticipos anticiposReferenciados_;
   Anticipos anticipos_;
-  TDocumento* factura_ = nullptr;  // the purchase invoice holding it; not owned
 };

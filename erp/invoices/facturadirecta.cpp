@@ -1,5 +1,9 @@
 #include "erp/invoices/facturadirecta.h"
 
+#include "erp/documents/albarancompra.h"
+#include "erp/documents/albaranventa.h"
+#include "erp/invoices/facturaentradaalmacen.h"
+#include "erp/invoices/facturasalidaalmacen.h"
 #include "foundation/serie.h"
 #include "platform/db/ibx.h"
 #include "platform/errors.h"
@@ -51,3 +55,32 @@ void TFacturaDirecta::TomarClave() {
   Numero = factura_->GetNumero();
   LimpiarIndicadores();
 }
+
+template <class TipoAlbaran, class TipoFactura>
+TFacturaDirectaDe<TipoAlbaran, TipoFactura>::TFacturaDirectaDe(const char* nombreClase)
+    : TFacturaDirecta(std::make_unique<TipoFactura>(), std::make_unique<TipoAlbaran>()),
+      albaran_(static_cast<TipoAlbaran*>(&Albaran())),
+      factura_(static_cast<TipoFactura*>(&Factura())) {
+  NombreClase = nombreClase;
+}
+
+template <class TipoAlbaran, class TipoFactura>
+void TFacturaDirectaDe<TipoAlbaran, TipoFactura>::Reconstruir(TIBQuery& query) {
+  factura_->LimpiarLineas();
+  factura_->SetAnticipoTotal(0);
+  albaran_->SetFacturado(0);
+  factura_->AnadirAlbaran(albaran_, query);
+}
+
+template <class TipoAlbaran, class TipoFactura>
+void TFacturaDirectaDe<TipoAlbaran, TipoFactura>::GuardarSobreAlbaran(TIBSQL& sql, TIBQuery& query) {
+  albaran_->Guardar(sql);
+  albaran_->AplicarStock(sql);
+  Reconstruir(query);
+  factura_->SetNuevo(0);
+  factura_->SetFDirecta(1);
+  factura_->Guardar(sql);
+}
+
+template class TFacturaDirectaDe<TAlbaranCompra, TFacturaEntradaAlmacen>;
+template class TFacturaDirectaDe<TAlbaranVenta, TFacturaSalidaAlmacen>;
