@@ -119,6 +119,11 @@ class TDocumentoStock : public TDocumento {
   // (pointing at this document), payment method, withholding and fees.
   void CopiarStock(const TDocumentoStock& origen);
   const Lineas& LineasStock() const { return lineas_; }
+  // An order's amount not served yet: the total when nothing is served, 0
+  // when all is; for a partly served one each stored line's share of its
+  // amount with VAT and surcharge by the quantity not served (a line of
+  // quantity 0 has none). Runs on `query` and closes it.
+  double ImportePendiente(TIBQuery& query);
 
  private:
   const TLadoAlmacen& lado_;

@@ -141,25 +141,7 @@ int TPedidoCliente::CargarLineas(TIBQuery& query) {
   return n;
 }
 
-double TPedidoCliente::CalcularImportePendiente(TIBQuery& query) {
-  if (Servido == 0) return Total;
-  if (Servido != 2) return 0;
-  OpenSQL(query,
-          {"SELECT L.CANTIDAD, L.CANT_SERVIDA, L.IMPORTETOTAL, L.IMPORTEIVA, L.IMPORTERECARGO FROM LINEASALIDA L",
-           "WHERE L.TIPO_=:TIPO_ AND L.SERIE_=:SERIE_ AND L.NUMERO_=:NUMERO_"},
-          {{"TIPO_", Tipo}, {"SERIE_", Serie->GetSerie()}, {"NUMERO_", Numero}});
-  double p = 0;
-  for (; !query.Eof(); query.Next()) {
-    const double cantidad = query.FieldByName("CANTIDAD").AsFloat();
-    if (cantidad == 0) continue;  // nothing to share out: no pending amount
-    const double g = query.FieldByName("IMPORTETOTAL").AsFloat() + query.FieldByName("IMPORTEIVA").AsFloat() +
-                     query.FieldByName("IMPORTERECARGO").AsFloat();
-    const double d = cantidad - query.FieldByName("CANT_SERVIDA").AsFloat();
-    if (d > 0) p += g * d / cantidad;
-  }
-  query.Close();
-  return p;
-}
+double TPedidoCliente::CalcularImportePendiente(TIBQuery& query) { return ImportePendiente(query); }
 
 // ---------------------------------------------------------------- building from quotations
 

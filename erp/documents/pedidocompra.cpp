@@ -153,27 +153,7 @@ int TPedidoCompra::CargarLineas(TIBQuery& query) {
   return filas;
 }
 
-double TPedidoCompra::CalcularImportePendiente(TIBQuery& query) {
-  if (Servido == 0) return Total;
-  if (Servido != 2) return 0;
-  OpenSQL(query,
-          {"SELECT L.CANTIDAD, L.CANT_SERVIDA, L.IMPORTETOTAL, L.IMPORTEIVA, L.IMPORTERECARGO FROM LINEAENTRADA L",
-           "WHERE L.TIPO_=:TIPO_ AND L.SERIE_=:SERIE_ AND L.NUMERO_=:NUMERO_"},
-          {{"TIPO_", Tipo}, {"SERIE_", GetSerie()->GetSerie()}, {"NUMERO_", Numero}});
-  double pendiente = 0;
-  for (; !query.Eof(); query.Next()) {
-    const double cantidad = query.FieldByName("CANTIDAD").AsFloat();
-    const double resto = cantidad - query.FieldByName("CANT_SERVIDA").AsFloat();
-    // A line of no quantity has no price per unit: nothing is pending on it.
-    if (cantidad == 0 || resto <= 0) continue;
-    pendiente += resto *
-                 (query.FieldByName("IMPORTETOTAL").AsFloat() + query.FieldByName("IMPORTEIVA").AsFloat() +
-                  query.FieldByName("IMPORTERECARGO").AsFloat()) /
-                 cantidad;
-  }
-  query.Close();
-  return pendiente;
-}
+double TPedidoCompra::CalcularImportePendiente(TIBQuery& query) { return ImportePendiente(query); }
 
 // ---- made from other documents ----
 
