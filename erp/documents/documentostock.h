@@ -72,7 +72,6 @@ class TDocumentoStock : public TDocumento {
   TIva& GetIvaPortes() const { return *ivaPortes_; }
   TFormaPago& GetFormaPago() const { return *formaPago_; }
 
-  void SetNumBultos(int32_t v) { NUMBULTOS = v; }
   void SetPorDto(double v) { PORDTO = v; }
   void SetPortes(double v) { PORTES = v; }
   void SetSerieFactura(int32_t v) { SERIEFAC_ = v; }

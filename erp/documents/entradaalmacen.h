@@ -58,7 +58,6 @@ class TEntradaAlmacen : public TDocumentoStock {
   TIva& GetIvaImpEspecial() const { return *ivaImpEspecial_; }
   const std::string& GetNomProveedor() const { return NOMPROVEEDOR; }
 
-  void SetNomProveedor(const std::string& v) { NOMPROVEEDOR = v; }
   void SetFactura(int32_t v) { FACTURA_ = v; }
 
   // ---- header fields of ENTRADAALMACEN beyond the shared ones ----

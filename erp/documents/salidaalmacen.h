@@ -68,7 +68,6 @@ class TSalidaAlmacen : public TDocumentoStock {
   // The document's own customer (the same object as GetCliente()).
   TCliente& GetClienteSalida() const { return *cliente_; }
 
-  void SetNomCliente(const std::string& v) { NOMCLI = v; }
   void SetReferencia(const std::string& v) { REFERENCIA = v; }
   void SetNumeroFactura(int32_t v) { NUMEROFAC_ = v; }
   void SetImpRetencion(double v) { IMPRETENCION = v; }
