@@ -1,5 +1,8 @@
 #include "erp/invoices/facturadirecta.h"
 
+#include "customers/cliente.h"
+#include "erp/articles/almacen.h"
+#include "erp/articles/proveedor.h"
 #include "erp/documents/albarancompra.h"
 #include "erp/documents/albaranventa.h"
 #include "erp/invoices/facturaentradaalmacen.h"
@@ -70,6 +73,26 @@ void TFacturaDirectaDe<TipoAlbaran, TipoFactura>::Reconstruir(TIBQuery& query) {
   factura_->SetAnticipoTotal(0);
   albaran_->SetFacturado(0);
   factura_->AnadirAlbaran(albaran_, query);
+}
+
+namespace {
+
+// Raises when the note's supplier, respectively customer, does not exist.
+void ComprobarTercero(TAlbaranCompra& albaran, TIBQuery& query) {
+  if (!albaran.GetProveedor().Existe(query)) throw Exception("\xC2\xA1" "El proveedor indicado no existe!");
+}
+
+void ComprobarTercero(TAlbaranVenta& albaran, TIBQuery& query) {
+  if (!albaran.GetClienteSalida().Existe(query)) throw Exception("\xC2\xA1" "El cliente indicado no existe!");
+}
+
+}  // namespace
+
+template <class TipoAlbaran, class TipoFactura>
+void TFacturaDirectaDe<TipoAlbaran, TipoFactura>::PrepararAlbaran(TIBQuery& query) {
+  ComprobarTercero(*albaran_, query);
+  if (albaran_->GetAlmacen().Consultar(query) == 0) throw Exception("\xC2\xA1" "El almac\xC3\xA9n indicado no existe!");
+  albaran_->SetFinalizado(0);
 }
 
 template <class TipoAlbaran, class TipoFactura>

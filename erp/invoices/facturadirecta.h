@@ -85,6 +85,7 @@ class TFacturaDirectaDe : public TFacturaDirecta {
  protected:
   explicit TFacturaDirectaDe(const char* nombreClase);
   void Reconstruir(TIBQuery& query) override;
+  void PrepararAlbaran(TIBQuery& query) override;
   // Saves the note and applies its stock, rebuilds the invoice over it and
   // saves it, marked direct, as an update.
   void GuardarSobreAlbaran(TIBSQL& sql, TIBQuery& query);

@@ -1,22 +1,13 @@
 #include "erp/invoices/facturadirectaentrada.h"
 
-#include "erp/articles/almacen.h"
-#include "erp/articles/proveedor.h"
 #include "erp/documents/albarancompra.h"
 #include "erp/invoices/facturaentradaalmacen.h"
 #include "foundation/serie.h"
 #include "platform/db/ibx.h"
-#include "platform/errors.h"
 
 TFacturaDirectaEntrada::TFacturaDirectaEntrada() : TFacturaDirectaDe("TFacturaDirectaEntrada") {}
 
 TFacturaDirectaEntrada::~TFacturaDirectaEntrada() = default;
-
-void TFacturaDirectaEntrada::PrepararAlbaran(TIBQuery& query) {
-  if (!albaran_->GetProveedor().Existe(query)) throw Exception("\xC2\xA1" "El proveedor indicado no existe!");
-  if (albaran_->GetAlmacen().Consultar(query) == 0) throw Exception("\xC2\xA1" "El almac\xC3\xA9n indicado no existe!");
-  albaran_->SetFinalizado(0);
-}
 
 void TFacturaDirectaEntrada::Numerar(TIBSQL& sql, TIBQuery& query) {
   TSerie& serie = *factura_->GetSerie();

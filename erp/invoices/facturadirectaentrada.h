@@ -29,7 +29,6 @@ class TFacturaDirectaEntrada : public TFacturaDirectaDe<TAlbaranCompra, TFactura
   int GuardarTicketBaiId(TIBSQL& sql) override { return GuardarTicketBaiIdFactura(sql, TLibroFacturas::Compras); }
 
  protected:
-  void PrepararAlbaran(TIBQuery& query) override;
   void InsertarFactura(TIBSQL& sql, TIBQuery& query) override;
 
  private:

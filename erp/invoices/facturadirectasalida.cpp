@@ -3,14 +3,12 @@
 #include "customers/cliente.h"
 #include "customers/direccionenvio.h"
 #include "customers/subcuenta.h"
-#include "erp/articles/almacen.h"
 #include "erp/documents/albaranventa.h"
 #include "erp/articles/vendedor.h"
 #include "erp/invoices/facturasalidaalmacen.h"
 #include "erp/masters/formapago.h"
 #include "foundation/serie.h"
 #include "platform/db/ibx.h"
-#include "platform/errors.h"
 
 namespace {
 
@@ -37,12 +35,6 @@ void CopiarDatos(TAlbaranVenta& d, const TAlbaranVenta& o) {
 TFacturaDirectaSalida::TFacturaDirectaSalida() : TFacturaDirectaDe("TFacturaDirectaSalida") {}
 
 TFacturaDirectaSalida::~TFacturaDirectaSalida() = default;
-
-void TFacturaDirectaSalida::PrepararAlbaran(TIBQuery& query) {
-  if (!albaran_->GetClienteSalida().Existe(query)) throw Exception("\xC2\xA1" "El cliente indicado no existe!");
-  if (albaran_->GetAlmacen().Consultar(query) == 0) throw Exception("\xC2\xA1" "El almac\xC3\xA9n indicado no existe!");
-  albaran_->SetFinalizado(0);
-}
 
 void TFacturaDirectaSalida::InsertarFactura(TIBSQL& sql, TIBQuery& query) {
   factura_->PORDTO = albaran_->PORDTO;

@@ -28,6 +28,5 @@ class TFacturaDirectaSalida : public TFacturaDirectaDe<TAlbaranVenta, TFacturaSa
   int GuardarTicketBaiId(TIBSQL& sql) override { return GuardarTicketBaiIdFactura(sql, TLibroFacturas::Ventas); }
 
  protected:
-  void PrepararAlbaran(TIBQuery& query) override;
   void InsertarFactura(TIBSQL& sql, TIBQuery& query) override;
 };
