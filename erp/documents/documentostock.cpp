@@ -117,3 +117,18 @@ double TDocumentoStock::ImportePendiente(TIBQuery& query) {
   query.Close();
   return pendiente;
 }
+
+int TDocumentoStock::EliminarReferenciasPedido(TIBSQL& sql) {
+  const SqlParams clave = {{"NUMERO_", Numero}, {"SERIE_", GetSerie()->GetSerie()}, {"TIPO_", Tipo},
+                           {"ES", lado_.es},     {"ES_REF", lado_.es}};
+  const TLadoAlmacen& otro = &lado_ == &kLadoSalida ? kLadoEntrada : kLadoSalida;
+  int filas = 0;
+  for (const char* tabla : {lado_.referencias, otro.referencias})
+    filas = ExecSQL(sql,
+                    {std::string("DELETE FROM ") + tabla, "WHERE (NUMERO_=:NUMERO_ AND SERIE_=:SERIE_ AND TIPO_=:TIPO_ ",
+                     "AND ES=:ES) ", "OR (NUMERO_REF=:NUMERO_ AND SERIE_REF=:SERIE_ AND TIPO_REF=:TIPO_ ",
+                     "AND ES_REF=:ES_REF) "},
+                    clave);
+  EliminarLineas(sql);
+  return filas;
+}

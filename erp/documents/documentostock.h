@@ -123,6 +123,9 @@ class TDocumentoStock : public TDocumento {
   // amount with VAT and surcharge by the quantity not served (a line of
   // quantity 0 has none). Runs on `query` and closes it.
   double ImportePendiente(TIBQuery& query);
+  // An order's references from and to it in both sides' tables (its own
+  // side's first), then its lines; the rows the second delete took.
+  int EliminarReferenciasPedido(TIBSQL& sql);
 
  private:
   const TLadoAlmacen& lado_;

@@ -95,19 +95,7 @@ int TPedidoCliente::Eliminar(TIBSQL& sql) {
       {{"NUMEROSALIDA_", Numero}, {"SERIE_", Serie->GetSerie()}, {"TIPO_", Tipo}});
 }
 
-int TPedidoCliente::EliminarReferencias(TIBSQL& sql) {
-  const SqlParams clave = {
-      {"NUMERO_", Numero}, {"SERIE_", Serie->GetSerie()}, {"TIPO_", Tipo}, {"ES", "S"}, {"ES_REF", "S"}};
-  int r = 0;
-  for (const char* tabla : {"REFERENCIASSALIDA", "REFERENCIASENTRADA"})
-    r = ExecSQL(sql,
-                {std::string("DELETE FROM ") + tabla, "WHERE (NUMERO_=:NUMERO_ AND SERIE_=:SERIE_ AND TIPO_=:TIPO_ ",
-                 "AND ES=:ES) ", "OR (NUMERO_REF=:NUMERO_ AND SERIE_REF=:SERIE_ AND TIPO_REF=:TIPO_ ",
-                 "AND ES_REF=:ES_REF) "},
-                clave);
-  EliminarLineas(sql);
-  return r;
-}
+int TPedidoCliente::EliminarReferencias(TIBSQL& sql) { return EliminarReferenciasPedido(sql); }
 
 int TPedidoCliente::CargarDeDataSet(TDataSet& ds) {
   TAlbaranVenta::CargarDeDataSet(ds);

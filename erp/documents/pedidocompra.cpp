@@ -101,21 +101,7 @@ int TPedidoCompra::Actualizar(TIBSQL& sql) {
   }
 }
 
-int TPedidoCompra::EliminarReferencias(TIBSQL& sql) {
-  const SqlParams claves = {{"NUMERO_", Numero}, {"SERIE_", GetSerie()->GetSerie()}, {"TIPO_", Tipo},
-                            {"ES", "E"},         {"ES_REF", "E"}};
-  ExecSQL(sql,
-          {"DELETE FROM REFERENCIASENTRADA", "WHERE (NUMERO_=:NUMERO_ AND SERIE_=:SERIE_ AND TIPO_=:TIPO_ ",
-           "AND ES=:ES) ", "OR (NUMERO_REF=:NUMERO_ AND SERIE_REF=:SERIE_ AND TIPO_REF=:TIPO_ ", "AND ES_REF=:ES_REF) "},
-          claves);
-  const int filas = ExecSQL(sql,
-                            {"DELETE FROM REFERENCIASSALIDA", "WHERE (NUMERO_=:NUMERO_ AND SERIE_=:SERIE_ AND TIPO_=:TIPO_ ",
-                             "AND ES=:ES) ", "OR (NUMERO_REF=:NUMERO_ AND SERIE_REF=:SERIE_ AND TIPO_REF=:TIPO_ ",
-                             "AND ES_REF=:ES_REF) "},
-                            claves);
-  EliminarLineas(sql);
-  return filas;
-}
+int TPedidoCompra::EliminarReferencias(TIBSQL& sql) { return EliminarReferenciasPedido(sql); }
 
 // ---- loading ----
 
