@@ -75,6 +75,12 @@ class TLineaAlmacen : public TLineaVenta {
   // 0, else 0. The object is left as it was. Rows affected.
   int IncrementarCantServida(TIBSQL& sql, double cantidad);
   int IncrementarCantPedida(TIBSQL& sql, double cantidad);
+  // `cantidad` of this line went into `copia`, a line of the delivery note
+  // (order) made from it: the copy holds it as served (ordered), this line
+  // adds it to its served (ordered) quantity and takes the state that
+  // follows, and its row grows the same way.
+  void Servir(TLineaAlmacen& copia, double cantidad, TIBSQL& sql);
+  void Pedir(TLineaAlmacen& copia, double cantidad, TIBSQL& sql);
   int ActualizarCompra(TIBSQL& sql, double cantidad);
   int CargarImagen(TIBQuery& query);
 

@@ -174,6 +174,20 @@ int TLineaAlmacen::IncrementarCantPedida(TIBSQL& sql, double cantidad) {
                      "CANT_PEDIDA", cantidad);
 }
 
+void TLineaAlmacen::Servir(TLineaAlmacen& copia, double cantidad, TIBSQL& sql) {
+  copia.CANT_SERVIDA = cantidad;
+  CANT_SERVIDA += cantidad;
+  SERVIDO = EstadoDeCantidad(CANT_SERVIDA, CANTIDAD);
+  IncrementarCantServida(sql, cantidad);
+}
+
+void TLineaAlmacen::Pedir(TLineaAlmacen& copia, double cantidad, TIBSQL& sql) {
+  copia.CANT_PEDIDA = cantidad;
+  CANT_PEDIDA += cantidad;
+  PEDIDO = EstadoDeCantidad(CANT_PEDIDA, CANTIDAD);
+  IncrementarCantPedida(sql, cantidad);
+}
+
 int TLineaAlmacen::ActualizarCompra(TIBSQL& sql, double cantidad) {
   const Lado lado = LadoDe(*this);
   if (lado.entrada) return 0;

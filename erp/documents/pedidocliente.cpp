@@ -149,10 +149,7 @@ int TPedidoCliente::ServirLinea(TLineaAlmacen* origen, TIBQuery& query, double c
   if (r == 1) {
     TLineaAlmacen& linea = TomarLinea(*origen);
     TomarCantidadLinea(linea, cantidad);
-    linea.CANT_PEDIDA = cantidad;
-    origen->CANT_PEDIDA += cantidad;
-    origen->PEDIDO = EstadoDeCantidad(origen->CANT_PEDIDA, origen->CANTIDAD);
-    origen->IncrementarCantPedida(sql, cantidad);
+    origen->Pedir(linea, cantidad, sql);
     GuardarReferenciasPendientes(sql);
   }
   return r;

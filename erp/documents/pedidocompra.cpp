@@ -230,10 +230,7 @@ int TPedidoCompra::AnadirLineaPropuesta(TLineaAlmacen* linea, TIBQuery& query, d
   }
   TLineaAlmacen& l = AnadirCopia(*linea);
   TomarCantidadLinea(l, cantidad);
-  l.CANT_PEDIDA = cantidad;
-  linea->CANT_PEDIDA += cantidad;
-  linea->PEDIDO = EstadoDeCantidad(linea->CANT_PEDIDA, linea->CANTIDAD);
-  linea->IncrementarCantPedida(sql, cantidad);
+  linea->Pedir(l, cantidad, sql);
   GuardarReferenciasLineas(sql);
   return 1;
 }
