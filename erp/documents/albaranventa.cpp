@@ -751,10 +751,7 @@ int TAlbaranVenta::ServirLinea(TLineaAlmacen* origen, TIBQuery& query, double ca
     MarcarModificado();
     TLineaAlmacen& linea = TomarLinea(*origen);
     TomarCantidadLinea(linea, cantidad);
-    linea.CANT_SERVIDA = cantidad;
-    origen->CANT_SERVIDA += cantidad;
-    origen->SERVIDO = EstadoDeCantidad(origen->CANT_SERVIDA, origen->CANTIDAD);
-    origen->IncrementarCantServida(sql, cantidad);
+    origen->Servir(linea, cantidad, sql);
   }
   GuardarReferenciasPendientes(sql);
   return r;

@@ -31,7 +31,7 @@ void TDocumento::SetTicketBai(std::unique_ptr<TTicketBai> t) { TicketBai = std::
 
 TTicketBai& TDocumento::CrearTicketBai(int32_t id) {
   TicketBai = std::make_unique<TTicketBai>();
-  TicketBai->SetId(id);
+  TicketBai->Id = id;
   return *TicketBai;
 }
 

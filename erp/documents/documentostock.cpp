@@ -1,6 +1,7 @@
 #include "erp/documents/documentostock.h"
 
 #include <cstring>
+#include <string>
 
 #include "erp/articles/almacen.h"
 #include "erp/documents/documentoalmacen.h"
@@ -10,6 +11,8 @@
 #include "erp/masters/formapago.h"
 #include "foundation/iva.h"
 #include "foundation/serie.h"
+#include "platform/db/ibx.h"
+#include "platform/db/statement.h"
 #include "platform/errors.h"
 #include "platform/formats.h"
 
@@ -82,4 +85,50 @@ void TDocumentoStock::CopiarStock(const TDocumentoStock& o) {
   formaPago_->Copiar(*o.formaPago_);
   PORRETENCION = o.PORRETENCION, IMPRETENCION = o.IMPRETENCION, TOTALTASAS = o.TOTALTASAS;
   TOTALIVA_TASAS = o.TOTALIVA_TASAS, TOTALRECARGO_TASAS = o.TOTALRECARGO_TASAS;
+}
+
+void TDocumentoStock::EntregarAFactura(TDocumentoStock& copia, TDocumento* factura) {
+  copia.SetAnticipo(ANTICIPO);
+  copia.SetAnticipoTotal(ANTICIPOTOTAL);
+  copia.SetFacturaContenedora(factura);
+  SetFacturaContenedora(factura);
+  SetFacturado(1);
+  SetFinalizado(1);
+}
+
+double TDocumentoStock::ImportePendiente(TIBQuery& query) {
+  if (Servido == 0) return Total;
+  if (Servido != 2) return 0;
+  const std::string select =
+      std::string("SELECT L.CANTIDAD, L.CANT_SERVIDA, L.IMPORTETOTAL, L.IMPORTEIVA, L.IMPORTERECARGO FROM ") +
+      lado_.lineas + " L";
+  OpenSQL(query, {select, "WHERE L.TIPO_=:TIPO_ AND L.SERIE_=:SERIE_ AND L.NUMERO_=:NUMERO_"},
+          {{"TIPO_", Tipo}, {"SERIE_", GetSerie()->GetSerie()}, {"NUMERO_", Numero}});
+  double pendiente = 0;
+  for (; !query.Eof(); query.Next()) {
+    const double cantidad = query.FieldByName("CANTIDAD").AsFloat();
+    const double resto = cantidad - query.FieldByName("CANT_SERVIDA").AsFloat();
+    if (cantidad == 0 || resto <= 0) continue;
+    pendiente += resto *
+                 (query.FieldByName("IMPORTETOTAL").AsFloat() + query.FieldByName("IMPORTEIVA").AsFloat() +
+                  query.FieldByName("IMPORTERECARGO").AsFloat()) /
+                 cantidad;
+  }
+  query.Close();
+  return pendiente;
+}
+
+int TDocumentoStock::EliminarReferenciasPedido(TIBSQL& sql) {
+  const SqlParams clave = {{"NUMERO_", Numero}, {"SERIE_", GetSerie()->GetSerie()}, {"TIPO_", Tipo},
+                           {"ES", lado_.es},     {"ES_REF", lado_.es}};
+  const TLadoAlmacen& otro = &lado_ == &kLadoSalida ? kLadoEntrada : kLadoSalida;
+  int filas = 0;
+  for (const char* tabla : {lado_.referencias, otro.referencias})
+    filas = ExecSQL(sql,
+                    {std::string("DELETE FROM ") + tabla, "WHERE (NUMERO_=:NUMERO_ AND SERIE_=:SERIE_ AND TIPO_=:TIPO_ ",
+                     "AND ES=:ES) ", "OR (NUMERO_REF=:NUMERO_ AND SERIE_REF=:SERIE_ AND TIPO_REF=:TIPO_ ",
+                     "AND ES_REF=:ES_REF) "},
+                    clave);
+  EliminarLineas(sql);
+  return filas;
 }

@@ -9,7 +9,7 @@
 // (EnlazarLinea); the header's reading and writing stay its subclasses'.
 //
 // Ownership: the document owns its warehouse, seller, carriage VAT, payment
-// method and lines. Lifetime: the side's tables are constants of the
+// method and lines, not the invoice holding it. Lifetime: the side's tables are constants of the
 // program. Threads: one thread at a time; database work on the caller's
 // statement or query, never committed here.
 #include <cstdint>
@@ -72,7 +72,6 @@ class TDocumentoStock : public TDocumento {
   TIva& GetIvaPortes() const { return *ivaPortes_; }
   TFormaPago& GetFormaPago() const { return *formaPago_; }
 
-  void SetNumBultos(int32_t v) { NUMBULTOS = v; }
   void SetPorDto(double v) { PORDTO = v; }
   void SetPortes(double v) { PORTES = v; }
   void SetSerieFactura(int32_t v) { SERIEFAC_ = v; }
@@ -81,6 +80,13 @@ class TDocumentoStock : public TDocumento {
   void SetAnticipo(double v) { ANTICIPO = v; }
   void SetAnticipoTotal(double v) { ANTICIPOTOTAL = v; }
   void SetFinalizado(uint8_t v) { FINALIZADO = v; }
+  // The invoice holding the document; not owned.
+  TDocumento* GetFacturaContenedora() const { return factura_; }
+  void SetFacturaContenedora(TDocumento* f) { factura_ = f; }
+  // Hands the document to `factura`, in memory only: `copia`, the copy the
+  // invoice keeps of it, takes its advance amounts, and both point at the
+  // invoice; the document itself is marked invoiced and finished.
+  void EntregarAFactura(TDocumentoStock& copia, TDocumento* factura);
 
   // ---- header fields both tables keep ----
   double TOTALIVA = 0, TOTALRECARGO = 0, IMPORTEDTO = 0;
@@ -112,6 +118,14 @@ class TDocumentoStock : public TDocumento {
   // (pointing at this document), payment method, withholding and fees.
   void CopiarStock(const TDocumentoStock& origen);
   const Lineas& LineasStock() const { return lineas_; }
+  // An order's amount not served yet: the total when nothing is served, 0
+  // when all is; for a partly served one each stored line's share of its
+  // amount with VAT and surcharge by the quantity not served (a line of
+  // quantity 0 has none). Runs on `query` and closes it.
+  double ImportePendiente(TIBQuery& query);
+  // An order's references from and to it in both sides' tables (its own
+  // side's first), then its lines; the rows the second delete took.
+  int EliminarReferenciasPedido(TIBSQL& sql);
 
  private:
   const TLadoAlmacen& lado_;
@@ -120,4 +134,5 @@ class TDocumentoStock : public TDocumento {
   std::unique_ptr<TIva> ivaPortes_;
   std::unique_ptr<TFormaPago> formaPago_;
   Lineas lineas_;
+  TDocumento* factura_ = nullptr;
 };

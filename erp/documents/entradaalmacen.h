@@ -56,11 +56,8 @@ class TEntradaAlmacen : public TDocumentoStock {
 
   TProveedor& GetProveedor() const { return *proveedor_; }
   TIva& GetIvaImpEspecial() const { return *ivaImpEspecial_; }
-  TDocumento* GetFacturaContenedora() const { return factura_; }
-  void SetFacturaContenedora(TDocumento* f) { factura_ = f; }
   const std::string& GetNomProveedor() const { return NOMPROVEEDOR; }
 
-  void SetNomProveedor(const std::string& v) { NOMPROVEEDOR = v; }
   void SetFactura(int32_t v) { FACTURA_ = v; }
 
   // ---- header fields of ENTRADAALMACEN beyond the shared ones ----
@@ -76,5 +73,4 @@ class TEntradaAlmacen : public TDocumentoStock {
   std::unique_ptr<TIva> ivaImpEspecial_;
   Anticipos anticiposReferenciados_;
   Anticipos anticipos_;
-  TDocumento* factura_ = nullptr;  // the purchase invoice holding it; not owned
 };

@@ -75,6 +75,12 @@ class TLineaAlmacen : public TLineaVenta {
   // 0, else 0. The object is left as it was. Rows affected.
   int IncrementarCantServida(TIBSQL& sql, double cantidad);
   int IncrementarCantPedida(TIBSQL& sql, double cantidad);
+  // `cantidad` of this line went into `copia`, a line of the delivery note
+  // (order) made from it: the copy holds it as served (ordered), this line
+  // adds it to its served (ordered) quantity and takes the state that
+  // follows, and its row grows the same way.
+  void Servir(TLineaAlmacen& copia, double cantidad, TIBSQL& sql);
+  void Pedir(TLineaAlmacen& copia, double cantidad, TIBSQL& sql);
   int ActualizarCompra(TIBSQL& sql, double cantidad);
   int CargarImagen(TIBQuery& query);
 
@@ -100,50 +106,8 @@ class TLineaAlmacen : public TLineaVenta {
   void SetTasa(std::unique_ptr<TTasa> tasa);
   std::vector<std::unique_ptr<TLineaAlmacen>>& GetReferencias() { return referencias_; }
 
-  void SetServido(int32_t v) { SERVIDO = v; }
-  void SetPedido(int32_t v) { PEDIDO = v; }
-  void SetComprado(int32_t v) { COMPRADO = v; }
-  void SetCantServida(double v) { CANT_SERVIDA = v; }
-  void SetCantPedida(double v) { CANT_PEDIDA = v; }
-  void SetCantComprada(double v) { CANT_COMPRADA = v; }
-  void SetDto2(double v) { DTO2 = v; }
-  void SetImpDto2(double v) { IMPDTO2 = v; }
-  void SetDto3(double v) { DTO3 = v; }
-  void SetImpDto3(double v) { IMPDTO3 = v; }
-  void SetDto4(double v) { DTO4 = v; }
-  void SetImpDto4(double v) { IMPDTO4 = v; }
-  void SetPorRetencion(double v) { PORRETENCION = v; }
-  void SetImpRetencion(double v) { IMPRETENCION = v; }
   // The stock line's own boxes (the sale line's CAJAS is apart).
   void SetCajas(double v) { CAJAS = v; }
-  void SetRefContratoEmi(const std::string& v) { REF_CONTRATO_EMI = v; }
-  void SetFechaContratoEmi(TDateTime v) { FECHA_CONTRATO_EMI = v; }
-  void SetRefOpeEmi(const std::string& v) { REF_OPE_EMI = v; }
-  void SetFechaOpeEmi(TDateTime v) { FECHA_OPE_EMI = v; }
-  void SetRefContratoRec(const std::string& v) { REF_CONTRATO_REC = v; }
-  void SetFechaContratoRec(TDateTime v) { FECHA_CONTRATO_REC = v; }
-  void SetRefOpeRec(const std::string& v) { REF_OPE_REC = v; }
-  void SetFechaOpeRec(TDateTime v) { FECHA_OPE_REC = v; }
-  void SetRefExpediente(const std::string& v) { REF_EXPEDIENTE = v; }
-  void SetFechaExpediente(TDateTime v) { FECHA_EXPEDIENTE = v; }
-  void SetInfoAdicional(const std::string& v) { INFO_ADICIONAL = v; }
-  void SetNumLinPedido(double v) { num_lin_pedido = v; }
-  void SetIndicarSerNumAlb(uint8_t v) { indicar_sernum_alb = v; }
-  void SetIndicarNumAlb(uint8_t v) { indicar_num_alb = v; }
-  void SetIndicarRefAlb(uint8_t v) { indicar_ref_alb = v; }
-  void SetImporteTasas(double v) { IMPORTETASAS = v; }
-  void SetIvaTasas(double v) { IVA_TASAS = v; }
-  void SetImpIvaTasas(double v) { IMPIVA_TASAS = v; }
-  void SetRecargoTasas(double v) { RECARGO_TASAS = v; }
-  void SetImpRecargoTasas(double v) { IMPRECARGO_TASAS = v; }
-  void SetDescripcionTasa(const std::string& v) { descripcion_tasa = v; }
-  void SetPorcentajeTasa(double v) { porcentaje_tasa = v; }
-  void SetImporteTasa(double v) { importe_tasa = v; }
-  void SetDesglosada(int32_t v) { Desglosada = v; }
-  void SetTarifa(const std::string& v) { tarifa = v; }
-  void SetRetoTipoPer(const std::string& v) { RETO_TIPOPER = v; }
-  void SetPeriodIni(TDateTime v) { PERIOD_INI = v; }
-  void SetPeriodFin(TDateTime v) { PERIOD_FIN = v; }
 
   // ---- fields (columns of LINEASALIDA / LINEAENTRADA) ----
   double CANT_SERVIDA = 0;

@@ -144,16 +144,12 @@ int TLineaAlmacen::CargarDescuentos(TIBQuery& query) {
     if (!query.Eof()) {
       filas = 1;
       auto v = [&](const char* c) { return query.FieldByName(c).AsFloat(); };
-      SetDto(v("DTO"));
-      SetImpDto(v("IMPDTO"));
-      SetDto2(v("DTO2"));
-      SetImpDto2(v("IMPDTO2"));
-      SetDto3(v("DTO3"));
-      SetImpDto3(v("IMPDTO3"));
-      SetDto4(v("DTO4"));
-      SetImpDto4(v("IMPDTO4"));
-      SetCuantiaDto(v("IMPORTEDTO"));
-      SetImporteTotal(v("IMPORTETOTAL"));
+      DTO = v("DTO"), IMPDTO = v("IMPDTO");
+      DTO2 = v("DTO2"), IMPDTO2 = v("IMPDTO2");
+      DTO3 = v("DTO3"), IMPDTO3 = v("IMPDTO3");
+      DTO4 = v("DTO4"), IMPDTO4 = v("IMPDTO4");
+      CUANTIADTO = v("IMPORTEDTO");
+      IMPORTETOTAL = v("IMPORTETOTAL");
     }
     query.Close();
     return filas;
@@ -176,6 +172,20 @@ int TLineaAlmacen::IncrementarCantPedida(TIBSQL& sql, double cantidad) {
                      "CANT_PEDIDA=CANT_PEDIDA+:CANT_PEDIDA, PEDIDO=IIF(CANT_PEDIDA+:CANT_PEDIDA>=CANTIDAD, 1, "
                      "IIF(CANT_PEDIDA+:CANT_PEDIDA>0, 2, 0))",
                      "CANT_PEDIDA", cantidad);
+}
+
+void TLineaAlmacen::Servir(TLineaAlmacen& copia, double cantidad, TIBSQL& sql) {
+  copia.CANT_SERVIDA = cantidad;
+  CANT_SERVIDA += cantidad;
+  SERVIDO = EstadoDeCantidad(CANT_SERVIDA, CANTIDAD);
+  IncrementarCantServida(sql, cantidad);
+}
+
+void TLineaAlmacen::Pedir(TLineaAlmacen& copia, double cantidad, TIBSQL& sql) {
+  copia.CANT_PEDIDA = cantidad;
+  CANT_PEDIDA += cantidad;
+  PEDIDO = EstadoDeCantidad(CANT_PEDIDA, CANTIDAD);
+  IncrementarCantPedida(sql, cantidad);
 }
 
 int TLineaAlmacen::ActualizarCompra(TIBSQL& sql, double cantidad) {

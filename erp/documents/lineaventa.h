@@ -94,16 +94,12 @@ class TLineaVenta {
   void SetCuantiaRecargo(double v) { RECARGO = v; }
   void SetEnOferta(bool v) { ENOFERTA = v; }
   void SetInvitacion(bool v) { INVITACION = v; }
-  void SetBultos(int32_t v) { BULTOSLIN = v; }
   void SetUdsComanda(double v) { UDS_COMANDA = v; }
   void SetNumLin(int32_t v) { NUM_LIN_ART = v; }
   void SetPorComision(double v) { PORCOMISION = v; }
   void SetCodBarras(const std::string& v) { CODBARRAS = v; }
   void SetCajas(double v) { CAJAS = v; }
-  void SetRapelGenerado(double v) { RAPEL_GENERADO = v; }
-  void SetRapelCodigo(int32_t v) { RAPEL_CODIGO = v; }
   void SetLinAnulada(bool v) { LIN_ANULADA = v; }
-  void SetIdTerminalLin(const std::string& v) { ID_TERMINAL_LIN = v; }
   void SetPuntosCanjeados(int32_t v) { TFIDE_PUNTOS_CANJEADOS = v; }
   void SetArtCargaAuto(bool v) { ARTCARGAUTO = v; }
   void SetCodTarifa(const std::string& v) { CODTARIFA = v; }

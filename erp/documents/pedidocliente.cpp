@@ -95,19 +95,7 @@ int TPedidoCliente::Eliminar(TIBSQL& sql) {
       {{"NUMEROSALIDA_", Numero}, {"SERIE_", Serie->GetSerie()}, {"TIPO_", Tipo}});
 }
 
-int TPedidoCliente::EliminarReferencias(TIBSQL& sql) {
-  const SqlParams clave = {
-      {"NUMERO_", Numero}, {"SERIE_", Serie->GetSerie()}, {"TIPO_", Tipo}, {"ES", "S"}, {"ES_REF", "S"}};
-  int r = 0;
-  for (const char* tabla : {"REFERENCIASSALIDA", "REFERENCIASENTRADA"})
-    r = ExecSQL(sql,
-                {std::string("DELETE FROM ") + tabla, "WHERE (NUMERO_=:NUMERO_ AND SERIE_=:SERIE_ AND TIPO_=:TIPO_ ",
-                 "AND ES=:ES) ", "OR (NUMERO_REF=:NUMERO_ AND SERIE_REF=:SERIE_ AND TIPO_REF=:TIPO_ ",
-                 "AND ES_REF=:ES_REF) "},
-                clave);
-  EliminarLineas(sql);
-  return r;
-}
+int TPedidoCliente::EliminarReferencias(TIBSQL& sql) { return EliminarReferenciasPedido(sql); }
 
 int TPedidoCliente::CargarDeDataSet(TDataSet& ds) {
   TAlbaranVenta::CargarDeDataSet(ds);
@@ -141,25 +129,7 @@ int TPedidoCliente::CargarLineas(TIBQuery& query) {
   return n;
 }
 
-double TPedidoCliente::CalcularImportePendiente(TIBQuery& query) {
-  if (Servido == 0) return Total;
-  if (Servido != 2) return 0;
-  OpenSQL(query,
-          {"SELECT L.CANTIDAD, L.CANT_SERVIDA, L.IMPORTETOTAL, L.IMPORTEIVA, L.IMPORTERECARGO FROM LINEASALIDA L",
-           "WHERE L.TIPO_=:TIPO_ AND L.SERIE_=:SERIE_ AND L.NUMERO_=:NUMERO_"},
-          {{"TIPO_", Tipo}, {"SERIE_", Serie->GetSerie()}, {"NUMERO_", Numero}});
-  double p = 0;
-  for (; !query.Eof(); query.Next()) {
-    const double cantidad = query.FieldByName("CANTIDAD").AsFloat();
-    if (cantidad == 0) continue;  // nothing to share out: no pending amount
-    const double g = query.FieldByName("IMPORTETOTAL").AsFloat() + query.FieldByName("IMPORTEIVA").AsFloat() +
-                     query.FieldByName("IMPORTERECARGO").AsFloat();
-    const double d = cantidad - query.FieldByName("CANT_SERVIDA").AsFloat();
-    if (d > 0) p += g * d / cantidad;
-  }
-  query.Close();
-  return p;
-}
+double TPedidoCliente::CalcularImportePendiente(TIBQuery& query) { return ImportePendiente(query); }
 
 // ---------------------------------------------------------------- building from quotations
 
@@ -179,10 +149,7 @@ int TPedidoCliente::ServirLinea(TLineaAlmacen* origen, TIBQuery& query, double c
   if (r == 1) {
     TLineaAlmacen& linea = TomarLinea(*origen);
     TomarCantidadLinea(linea, cantidad);
-    linea.CANT_PEDIDA = cantidad;
-    origen->CANT_PEDIDA += cantidad;
-    origen->PEDIDO = EstadoDeCantidad(origen->CANT_PEDIDA, origen->CANTIDAD);
-    origen->IncrementarCantPedida(sql, cantidad);
+    origen->Pedir(linea, cantidad, sql);
     GuardarReferenciasPendientes(sql);
   }
   return r;

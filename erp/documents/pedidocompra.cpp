@@ -101,21 +101,7 @@ int TPedidoCompra::Actualizar(TIBSQL& sql) {
   }
 }
 
-int TPedidoCompra::EliminarReferencias(TIBSQL& sql) {
-  const SqlParams claves = {{"NUMERO_", Numero}, {"SERIE_", GetSerie()->GetSerie()}, {"TIPO_", Tipo},
-                            {"ES", "E"},         {"ES_REF", "E"}};
-  ExecSQL(sql,
-          {"DELETE FROM REFERENCIASENTRADA", "WHERE (NUMERO_=:NUMERO_ AND SERIE_=:SERIE_ AND TIPO_=:TIPO_ ",
-           "AND ES=:ES) ", "OR (NUMERO_REF=:NUMERO_ AND SERIE_REF=:SERIE_ AND TIPO_REF=:TIPO_ ", "AND ES_REF=:ES_REF) "},
-          claves);
-  const int filas = ExecSQL(sql,
-                            {"DELETE FROM REFERENCIASSALIDA", "WHERE (NUMERO_=:NUMERO_ AND SERIE_=:SERIE_ AND TIPO_=:TIPO_ ",
-                             "AND ES=:ES) ", "OR (NUMERO_REF=:NUMERO_ AND SERIE_REF=:SERIE_ AND TIPO_REF=:TIPO_ ",
-                             "AND ES_REF=:ES_REF) "},
-                            claves);
-  EliminarLineas(sql);
-  return filas;
-}
+int TPedidoCompra::EliminarReferencias(TIBSQL& sql) { return EliminarReferenciasPedido(sql); }
 
 // ---- loading ----
 
@@ -153,27 +139,7 @@ int TPedidoCompra::CargarLineas(TIBQuery& query) {
   return filas;
 }
 
-double TPedidoCompra::CalcularImportePendiente(TIBQuery& query) {
-  if (Servido == 0) return Total;
-  if (Servido != 2) return 0;
-  OpenSQL(query,
-          {"SELECT L.CANTIDAD, L.CANT_SERVIDA, L.IMPORTETOTAL, L.IMPORTEIVA, L.IMPORTERECARGO FROM LINEAENTRADA L",
-           "WHERE L.TIPO_=:TIPO_ AND L.SERIE_=:SERIE_ AND L.NUMERO_=:NUMERO_"},
-          {{"TIPO_", Tipo}, {"SERIE_", GetSerie()->GetSerie()}, {"NUMERO_", Numero}});
-  double pendiente = 0;
-  for (; !query.Eof(); query.Next()) {
-    const double cantidad = query.FieldByName("CANTIDAD").AsFloat();
-    const double resto = cantidad - query.FieldByName("CANT_SERVIDA").AsFloat();
-    // A line of no quantity has no price per unit: nothing is pending on it.
-    if (cantidad == 0 || resto <= 0) continue;
-    pendiente += resto *
-                 (query.FieldByName("IMPORTETOTAL").AsFloat() + query.FieldByName("IMPORTEIVA").AsFloat() +
-                  query.FieldByName("IMPORTERECARGO").AsFloat()) /
-                 cantidad;
-  }
-  query.Close();
-  return pendiente;
-}
+double TPedidoCompra::CalcularImportePendiente(TIBQuery& query) { return ImportePendiente(query); }
 
 // ---- made from other documents ----
 
@@ -264,10 +230,7 @@ int TPedidoCompra::AnadirLineaPropuesta(TLineaAlmacen* linea, TIBQuery& query, d
   }
   TLineaAlmacen& l = AnadirCopia(*linea);
   TomarCantidadLinea(l, cantidad);
-  l.CANT_PEDIDA = cantidad;
-  linea->CANT_PEDIDA += cantidad;
-  linea->PEDIDO = EstadoDeCantidad(linea->CANT_PEDIDA, linea->CANTIDAD);
-  linea->IncrementarCantPedida(sql, cantidad);
+  linea->Pedir(l, cantidad, sql);
   GuardarReferenciasLineas(sql);
   return 1;
 }

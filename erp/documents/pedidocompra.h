@@ -70,7 +70,6 @@ class TPedidoCompra : public TAlbaranCompra {
 
   TPosibleProveedor& GetPosibleProveedor() const { return *posibleProveedor_; }
   TDateTime GetFechaPrevRecepcion() const { return FECHAPREVRECEPCION; }
-  void SetFechaPrevRecepcion(TDateTime v) { FECHAPREVRECEPCION = v; }
   TDateTime GetFechaRealRecepcion() const { return FECHAREALRECEPCION; }
   void SetFechaRealRecepcion(TDateTime v) { FECHAREALRECEPCION = v; }
   int16_t GetEstadoPedido() const { return ESTADOPEDIDO; }

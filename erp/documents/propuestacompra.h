@@ -48,7 +48,6 @@ class TPropuestaCompra : public TAlbaranCompra {
   TDateTime GetFechaRecepcion() const { return FECHARECEPCION; }
   void SetFechaRecepcion(TDateTime v) { FECHARECEPCION = v; }
   TDateTime GetFechaVigencia() const { return FECHAVIGENCIA; }
-  void SetFechaVigencia(TDateTime v) { FECHAVIGENCIA = v; }
   int16_t GetEstadoPropuesta() const { return ESTADOPROPUESTA; }
   void SetEstadoPropuesta(int16_t v) { ESTADOPROPUESTA = v; }
 

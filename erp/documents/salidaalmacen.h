@@ -67,10 +67,7 @@ class TSalidaAlmacen : public TDocumentoStock {
 
   // The document's own customer (the same object as GetCliente()).
   TCliente& GetClienteSalida() const { return *cliente_; }
-  TDocumento* GetFacturaContenedora() const { return factura_; }
-  void SetFacturaContenedora(TDocumento* f) { factura_ = f; }
 
-  void SetNomCliente(const std::string& v) { NOMCLI = v; }
   void SetReferencia(const std::string& v) { REFERENCIA = v; }
   void SetNumeroFactura(int32_t v) { NUMEROFAC_ = v; }
   void SetImpRetencion(double v) { IMPRETENCION = v; }
@@ -89,5 +86,4 @@ class TSalidaAlmacen : public TDocumentoStock {
   std::unique_ptr<TCliente> cliente_;
   Anticipos anticiposReferenciados_;
   Anticipos anticipos_;
-  TDocumento* factura_ = nullptr;  // the invoice holding the note; not owned
 };

@@ -48,56 +48,29 @@ class TTicketBai : public TObjetoGestion {
   Variant GetClave() const override { return Variant(Id); }
   void SetClave(const Variant& clave) override { Id = clave.IsEmpty() ? 0 : clave.AsInteger(); }
 
-  int32_t GetId() const { return Id; }
-  void SetId(int32_t v) { Id = v; }
-  TDateTime GetFechaTicketBai() const { return FechaTicketBai; }
-  void SetFechaTicketBai(TDateTime v) { FechaTicketBai = v; }
-  // "TI" for a ticket, "FT" for an invoice.
-  const std::string& GetTipoDoc() const { return TipoDoc; }
-  void SetTipoDoc(const std::string& v) { TipoDoc = v; }
-  int32_t GetSerie() const { return Serie; }
-  void SetSerie(int32_t v) { Serie = v; }
-  int32_t GetNumero() const { return Numero; }
-  void SetNumero(int32_t v) { Numero = v; }
-  TDateTime GetFechaDoc() const { return FechaDoc; }
-  void SetFechaDoc(TDateTime v) { FechaDoc = v; }
-  const std::string& GetSignatureValue() const { return SignatureValue; }
-  void SetSignatureValue(const std::string& v) { SignatureValue = v; }
   // The QR picture; nullptr when the record has none.
   TPicture* GetQR() const { return QR.get(); }
   void SetQR(std::unique_ptr<TPicture> p);
-  const std::string& GetQRData() const { return QRData; }
-  void SetQRData(const std::string& v) { QRData = v; }
-  const std::string& GetIdTBai() const { return IdTBai; }
-  void SetIdTBai(const std::string& v) { IdTBai = v; }
-  const std::string& GetResultadoEnvio() const { return ResultadoEnvio; }
-  void SetResultadoEnvio(const std::string& v) { ResultadoEnvio = v; }
-  const std::string& GetEstadoEnvio() const { return EstadoEnvio; }
-  void SetEstadoEnvio(const std::string& v) { EstadoEnvio = v; }
-  TDateTime GetFechaEnvio() const { return FechaEnvio; }
-  void SetFechaEnvio(TDateTime v) { FechaEnvio = v; }
-  const std::string& GetResultadoValidacion() const { return ResultadoValidacion; }
-  void SetResultadoValidacion(const std::string& v) { ResultadoValidacion = v; }
-  TDateTime GetFechaValidacion() const { return FechaValidacion; }
-  void SetFechaValidacion(TDateTime v) { FechaValidacion = v; }
+
+  // The row's columns but the QR blob, stored as they stand.
+  int32_t Id = 0;                   // TICKETBAI_ID
+  TDateTime FechaTicketBai = 0;     // FECHA_TICKETBAI
+  std::string TipoDoc;              // TIPO_DOC: "TI" for a ticket, "FT" for an invoice
+  int32_t Serie = 0;                // SERIE_
+  int32_t Numero = 0;               // NUMERO_
+  TDateTime FechaDoc = 0;           // FECHA_DOC
+  std::string SignatureValue;       // SIGNATURE_VALUE
+  std::string QRData;               // QR_DATA
+  std::string IdTBai;               // IDTBAI
+  std::string ResultadoEnvio;       // RESULTADO_ENVIO
+  std::string EstadoEnvio;          // ESTADO_ENVIO
+  TDateTime FechaEnvio = 0;         // FECHA_ENVIO
+  std::string ResultadoValidacion;  // RESULTADO_VALIDACION
+  TDateTime FechaValidacion = 0;    // FECHA_VALIDACION
 
  private:
-  // The row's columns but the QR blob.
+  // The columns above, as read from a row.
   static const TColumnas<TTicketBai>& Columnas();
 
-  int32_t Id = 0;                 // TICKETBAI_ID
-  TDateTime FechaTicketBai = 0;   // FECHA_TICKETBAI
-  std::string TipoDoc;            // TIPO_DOC
-  int32_t Serie = 0;              // SERIE_
-  int32_t Numero = 0;             // NUMERO_
-  TDateTime FechaDoc = 0;         // FECHA_DOC
-  std::string SignatureValue;     // SIGNATURE_VALUE
-  std::unique_ptr<TPicture> QR;   // QR
-  std::string QRData;             // QR_DATA
-  std::string IdTBai;             // IDTBAI
-  std::string ResultadoEnvio;     // RESULTADO_ENVIO
-  std::string EstadoEnvio;        // ESTADO_ENVIO
-  TDateTime FechaEnvio = 0;       // FECHA_ENVIO
-  std::string ResultadoValidacion;  // RESULTADO_VALIDACION
-  TDateTime FechaValidacion = 0;  // FECHA_VALIDACION
+  std::unique_ptr<TPicture> QR;  // QR
 };

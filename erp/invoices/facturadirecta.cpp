@@ -1,5 +1,12 @@
 #include "erp/invoices/facturadirecta.h"
 
+#include "customers/cliente.h"
+#include "erp/articles/almacen.h"
+#include "erp/articles/proveedor.h"
+#include "erp/documents/albarancompra.h"
+#include "erp/documents/albaranventa.h"
+#include "erp/invoices/facturaentradaalmacen.h"
+#include "erp/invoices/facturasalidaalmacen.h"
 #include "foundation/serie.h"
 #include "platform/db/ibx.h"
 #include "platform/errors.h"
@@ -51,3 +58,52 @@ void TFacturaDirecta::TomarClave() {
   Numero = factura_->GetNumero();
   LimpiarIndicadores();
 }
+
+template <class TipoAlbaran, class TipoFactura>
+TFacturaDirectaDe<TipoAlbaran, TipoFactura>::TFacturaDirectaDe(const char* nombreClase)
+    : TFacturaDirecta(std::make_unique<TipoFactura>(), std::make_unique<TipoAlbaran>()),
+      albaran_(static_cast<TipoAlbaran*>(&Albaran())),
+      factura_(static_cast<TipoFactura*>(&Factura())) {
+  NombreClase = nombreClase;
+}
+
+template <class TipoAlbaran, class TipoFactura>
+void TFacturaDirectaDe<TipoAlbaran, TipoFactura>::Reconstruir(TIBQuery& query) {
+  factura_->LimpiarLineas();
+  factura_->SetAnticipoTotal(0);
+  albaran_->SetFacturado(0);
+  factura_->AnadirAlbaran(albaran_, query);
+}
+
+namespace {
+
+// Raises when the note's supplier, respectively customer, does not exist.
+void ComprobarTercero(TAlbaranCompra& albaran, TIBQuery& query) {
+  if (!albaran.GetProveedor().Existe(query)) throw Exception("\xC2\xA1" "El proveedor indicado no existe!");
+}
+
+void ComprobarTercero(TAlbaranVenta& albaran, TIBQuery& query) {
+  if (!albaran.GetClienteSalida().Existe(query)) throw Exception("\xC2\xA1" "El cliente indicado no existe!");
+}
+
+}  // namespace
+
+template <class TipoAlbaran, class TipoFactura>
+void TFacturaDirectaDe<TipoAlbaran, TipoFactura>::PrepararAlbaran(TIBQuery& query) {
+  ComprobarTercero(*albaran_, query);
+  if (albaran_->GetAlmacen().Consultar(query) == 0) throw Exception("\xC2\xA1" "El almac\xC3\xA9n indicado no existe!");
+  albaran_->SetFinalizado(0);
+}
+
+template <class TipoAlbaran, class TipoFactura>
+void TFacturaDirectaDe<TipoAlbaran, TipoFactura>::GuardarSobreAlbaran(TIBSQL& sql, TIBQuery& query) {
+  albaran_->Guardar(sql);
+  albaran_->AplicarStock(sql);
+  Reconstruir(query);
+  factura_->SetNuevo(0);
+  factura_->SetFDirecta(1);
+  factura_->Guardar(sql);
+}
+
+template class TFacturaDirectaDe<TAlbaranCompra, TFacturaEntradaAlmacen>;
+template class TFacturaDirectaDe<TAlbaranVenta, TFacturaSalidaAlmacen>;

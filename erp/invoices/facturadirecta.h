@@ -7,7 +7,7 @@
 // invoice's.
 //
 // Ownership: the direct invoice owns its note and its invoice, made by the
-// constructor of each kind; the note goes first, then the invoice.
+// constructor of TFacturaDirectaDe; the note goes first, then the invoice.
 // Threads: one at a time; every operation runs on the caller's query or
 // statement and commits nothing. Database errors reach the caller.
 #include <memory>
@@ -66,3 +66,33 @@ class TFacturaDirecta : public TDocumento {
   std::unique_ptr<TDocumento> factura_;
   std::unique_ptr<TDocumento> albaran_;
 };
+
+class TAlbaranCompra;
+class TAlbaranVenta;
+class TFacturaEntradaAlmacen;
+class TFacturaSalidaAlmacen;
+
+// The direct invoice of one note class and its invoice class (made for
+// TAlbaranCompra with TFacturaEntradaAlmacen and TAlbaranVenta with
+// TFacturaSalidaAlmacen in facturadirecta.cpp): the typed note and invoice,
+// and what both kinds do with them alike.
+template <class TipoAlbaran, class TipoFactura>
+class TFacturaDirectaDe : public TFacturaDirecta {
+ public:
+  TipoAlbaran& GetAlbaran() const { return *albaran_; }
+  TipoFactura& GetFactura() const { return *factura_; }
+
+ protected:
+  explicit TFacturaDirectaDe(const char* nombreClase);
+  void Reconstruir(TIBQuery& query) override;
+  void PrepararAlbaran(TIBQuery& query) override;
+  // Saves the note and applies its stock, rebuilds the invoice over it and
+  // saves it, marked direct, as an update.
+  void GuardarSobreAlbaran(TIBSQL& sql, TIBQuery& query);
+
+  TipoAlbaran* const albaran_;  // owned by the base
+  TipoFactura* const factura_;  // owned by the base
+};
+
+extern template class TFacturaDirectaDe<TAlbaranCompra, TFacturaEntradaAlmacen>;
+extern template class TFacturaDirectaDe<TAlbaranVenta, TFacturaSalidaAlmacen>;

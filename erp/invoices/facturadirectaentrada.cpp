@@ -1,36 +1,13 @@
 #include "erp/invoices/facturadirectaentrada.h"
 
-#include <memory>
-
-#include "erp/articles/almacen.h"
-#include "erp/articles/proveedor.h"
 #include "erp/documents/albarancompra.h"
 #include "erp/invoices/facturaentradaalmacen.h"
 #include "foundation/serie.h"
 #include "platform/db/ibx.h"
-#include "platform/errors.h"
 
-TFacturaDirectaEntrada::TFacturaDirectaEntrada()
-    : TFacturaDirecta(std::make_unique<TFacturaEntradaAlmacen>(), std::make_unique<TAlbaranCompra>()),
-      albaran_(static_cast<TAlbaranCompra*>(&Albaran())),
-      factura_(static_cast<TFacturaEntradaAlmacen*>(&Factura())) {
-  NombreClase = "TFacturaDirectaEntrada";
-}
+TFacturaDirectaEntrada::TFacturaDirectaEntrada() : TFacturaDirectaDe("TFacturaDirectaEntrada") {}
 
 TFacturaDirectaEntrada::~TFacturaDirectaEntrada() = default;
-
-void TFacturaDirectaEntrada::Reconstruir(TIBQuery& query) {
-  factura_->LimpiarLineas();
-  factura_->SetAnticipoTotal(0);
-  albaran_->SetFacturado(0);
-  factura_->AnadirAlbaran(albaran_, query);
-}
-
-void TFacturaDirectaEntrada::PrepararAlbaran(TIBQuery& query) {
-  if (!albaran_->GetProveedor().Existe(query)) throw Exception("\xC2\xA1" "El proveedor indicado no existe!");
-  if (albaran_->GetAlmacen().Consultar(query) == 0) throw Exception("\xC2\xA1" "El almac\xC3\xA9n indicado no existe!");
-  albaran_->SetFinalizado(0);
-}
 
 void TFacturaDirectaEntrada::Numerar(TIBSQL& sql, TIBQuery& query) {
   TSerie& serie = *factura_->GetSerie();
@@ -47,12 +24,7 @@ void TFacturaDirectaEntrada::InsertarFactura(TIBSQL& sql, TIBQuery& query) {
 
 int TFacturaDirectaEntrada::Actualizar(TIBSQL& sql) {
   TIBQuery query(sql.Database(), sql.Transaction());
-  albaran_->Guardar(sql);
-  albaran_->AplicarStock(sql);
-  Reconstruir(query);
-  factura_->SetNuevo(0);
-  factura_->SetFDirecta(1);
-  factura_->Guardar(sql);
+  GuardarSobreAlbaran(sql, query);
   LimpiarIndicadores();
   return 1;
 }

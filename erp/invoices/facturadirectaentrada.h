@@ -10,7 +10,7 @@
 class TAlbaranCompra;
 class TFacturaEntradaAlmacen;
 
-class TFacturaDirectaEntrada : public TFacturaDirecta {
+class TFacturaDirectaEntrada : public TFacturaDirectaDe<TAlbaranCompra, TFacturaEntradaAlmacen> {
  public:
   TFacturaDirectaEntrada();
   ~TFacturaDirectaEntrada() override;
@@ -28,18 +28,11 @@ class TFacturaDirectaEntrada : public TFacturaDirecta {
   void InsertarDocumentos(TIBSQL& sql, TIBQuery& query) override;
   int GuardarTicketBaiId(TIBSQL& sql) override { return GuardarTicketBaiIdFactura(sql, TLibroFacturas::Compras); }
 
-  TAlbaranCompra& GetAlbaran() const { return *albaran_; }
-  TFacturaEntradaAlmacen& GetFactura() const { return *factura_; }
-
  protected:
-  void Reconstruir(TIBQuery& query) override;
-  void PrepararAlbaran(TIBQuery& query) override;
   void InsertarFactura(TIBSQL& sql, TIBQuery& query) override;
 
  private:
   // The series' next free number becomes the invoice's and the series'
   // counter goes past it.
   void Numerar(TIBSQL& sql, TIBQuery& query);
-  TAlbaranCompra* albaran_;          // owned by the base
-  TFacturaEntradaAlmacen* factura_;  // owned by the base
 };

@@ -1,18 +1,14 @@
 #include "erp/invoices/facturadirectasalida.h"
 
-#include <memory>
-
 #include "customers/cliente.h"
 #include "customers/direccionenvio.h"
 #include "customers/subcuenta.h"
-#include "erp/articles/almacen.h"
 #include "erp/documents/albaranventa.h"
 #include "erp/articles/vendedor.h"
 #include "erp/invoices/facturasalidaalmacen.h"
 #include "erp/masters/formapago.h"
 #include "foundation/serie.h"
 #include "platform/db/ibx.h"
-#include "platform/errors.h"
 
 namespace {
 
@@ -36,27 +32,9 @@ void CopiarDatos(TAlbaranVenta& d, const TAlbaranVenta& o) {
 
 }  // namespace
 
-TFacturaDirectaSalida::TFacturaDirectaSalida()
-    : TFacturaDirecta(std::make_unique<TFacturaSalidaAlmacen>(), std::make_unique<TAlbaranVenta>()),
-      albaran_(static_cast<TAlbaranVenta*>(&Albaran())),
-      factura_(static_cast<TFacturaSalidaAlmacen*>(&Factura())) {
-  NombreClase = "TFacturaDirectaSalida";
-}
+TFacturaDirectaSalida::TFacturaDirectaSalida() : TFacturaDirectaDe("TFacturaDirectaSalida") {}
 
 TFacturaDirectaSalida::~TFacturaDirectaSalida() = default;
-
-void TFacturaDirectaSalida::Reconstruir(TIBQuery& query) {
-  factura_->LimpiarLineas();
-  factura_->SetAnticipoTotal(0);
-  albaran_->SetFacturado(0);
-  factura_->AnadirAlbaran(albaran_, query);
-}
-
-void TFacturaDirectaSalida::PrepararAlbaran(TIBQuery& query) {
-  if (!albaran_->GetClienteSalida().Existe(query)) throw Exception("\xC2\xA1" "El cliente indicado no existe!");
-  if (albaran_->GetAlmacen().Consultar(query) == 0) throw Exception("\xC2\xA1" "El almac\xC3\xA9n indicado no existe!");
-  albaran_->SetFinalizado(0);
-}
 
 void TFacturaDirectaSalida::InsertarFactura(TIBSQL& sql, TIBQuery& query) {
   factura_->PORDTO = albaran_->PORDTO;
@@ -72,18 +50,9 @@ void TFacturaDirectaSalida::InsertarFactura(TIBSQL& sql, TIBQuery& query) {
   factura_->Insertar(sql);
 }
 
-void TFacturaDirectaSalida::GuardarFactura(TIBQuery& query, TIBSQL& sql) {
-  albaran_->Guardar(sql);
-  albaran_->AplicarStock(sql);
-  Reconstruir(query);
-  factura_->SetNuevo(0);
-  factura_->SetFDirecta(1);
-  factura_->Guardar(sql);
-}
-
 int TFacturaDirectaSalida::Actualizar(TIBSQL& sql) {
   TIBQuery query(sql.Database(), sql.Transaction());
-  GuardarFactura(query, sql);
+  GuardarSobreAlbaran(sql, query);
   factura_->EliminarVencimientos(sql);
   factura_->GetClienteDocumento().ConsultarSaldo(query);
   factura_->InsertarVencimientos(sql, true);
@@ -111,7 +80,7 @@ int TFacturaDirectaSalida::Cargar(TIBQuery& query) {
 }
 
 void TFacturaDirectaSalida::GuardarDocumentos(TIBSQL& sql, TIBQuery& query) {
-  GuardarFactura(query, sql);
+  GuardarSobreAlbaran(sql, query);
   LimpiarIndicadores();
 }
 

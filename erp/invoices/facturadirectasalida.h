@@ -10,7 +10,7 @@
 class TAlbaranVenta;
 class TFacturaSalidaAlmacen;
 
-class TFacturaDirectaSalida : public TFacturaDirecta {
+class TFacturaDirectaSalida : public TFacturaDirectaDe<TAlbaranVenta, TFacturaSalidaAlmacen> {
  public:
   TFacturaDirectaSalida();
   ~TFacturaDirectaSalida() override;
@@ -27,17 +27,6 @@ class TFacturaDirectaSalida : public TFacturaDirecta {
   void InsertarDocumentos(TIBSQL& sql, TIBQuery& query) override;
   int GuardarTicketBaiId(TIBSQL& sql) override { return GuardarTicketBaiIdFactura(sql, TLibroFacturas::Ventas); }
 
-  TAlbaranVenta& GetAlbaran() const { return *albaran_; }
-  TFacturaSalidaAlmacen& GetFactura() const { return *factura_; }
-
  protected:
-  void Reconstruir(TIBQuery& query) override;
-  void PrepararAlbaran(TIBQuery& query) override;
   void InsertarFactura(TIBSQL& sql, TIBQuery& query) override;
-
- private:
-  // Rebuilds the invoice, marks it direct and saves it as an update.
-  void GuardarFactura(TIBQuery& query, TIBSQL& sql);
-  TAlbaranVenta* albaran_;          // owned by the base
-  TFacturaSalidaAlmacen* factura_;  // owned by the base
 };

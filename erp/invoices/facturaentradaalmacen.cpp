@@ -192,13 +192,8 @@ int TFacturaEntradaAlmacen::AnadirAlbaran(TEntradaAlmacen* albaran, TIBQuery&) {
   }
   auto copia = std::make_unique<TEntradaAlmacen>();
   copia->Copiar(*albaran);
-  copia->SetAnticipo(albaran->ANTICIPO);
-  copia->SetAnticipoTotal(albaran->ANTICIPOTOTAL);
-  copia->SetFacturaContenedora(this);
+  albaran->EntregarAFactura(*copia, this);
   albaranes_.push_back(std::move(copia));
-  albaran->SetFacturaContenedora(this);
-  albaran->SetFacturado(1);
-  albaran->SetFinalizado(1);
   ivaPortes_->Copiar(albaran->GetIvaPortes());
   ivaImpEspecial_->Copiar(albaran->GetIvaImpEspecial());
   return 1;

@@ -118,7 +118,6 @@ class TFacturaSalidaAlmacen : public TDocumentoCaja {
   void SetCriterioCaja(char v) { CRITERIOCAJA = v; }
   void SetFechaOperacion(TDateTime v) { FECHA_OPERACION = v; }
   void SetPeriodoFacIni(TDateTime v) { PERIODO_FAC_INI = v; }
-  void SetPeriodoFacFin(TDateTime v) { PERIODO_FAC_FIN = v; }
   void SetLiteralLegal(const std::string& v) { LITERAL_LEGAL = v; }
   void SetOpCodigo(const std::string& v) { OP_CODIGO = v; }
   void SetSubvenDesc(const std::string& v) { SUBVEN_DESC = v; }

@@ -42,13 +42,8 @@ int TFacturaSalidaAlmacen::AnadirAlbaran(TSalidaAlmacen* albaran, TIBQuery&, TSe
   }
   auto copia = std::make_unique<TSalidaAlmacen>();
   copia->Copiar(*albaran);
-  copia->SetAnticipo(albaran->ANTICIPO);
-  copia->SetAnticipoTotal(albaran->ANTICIPOTOTAL);
-  copia->SetFacturaContenedora(this);
+  albaran->EntregarAFactura(*copia, this);
   albaranes_.push_back(std::move(copia));
-  albaran->SetFacturaContenedora(this);
-  albaran->SetFacturado(1);
-  albaran->SetFinalizado(1);
   ivaPortes_->Copiar(albaran->GetIvaPortes());
   return 1;
 }

@@ -59,7 +59,7 @@ TEST(LineaAlmacen, CopiarTakesValuesAndOwnedCopiesButNoLinks) {
   TAlbaranVenta albaran;
   TLineaAlmacen o;
   o.GetArticulo().SetCodigo("REFRESCO");
-  o.SetCantidad(5), o.SetDto2(10), o.SetServido(1), o.SetPeriodIni(45000), o.SetPeriodFin(45030);
+  o.SetCantidad(5), o.DTO2 = 10, o.SERVIDO = 1, o.PERIOD_INI = 45000, o.PERIOD_FIN = 45030;
   o.TLineaVenta::SetCajas(2), o.SetCajas(3), o.SetNumLin(4);
   o.GetAlmacen().SetCodigo("CENTRAL");
   o.GetTextoAmpliado().Add("primera");

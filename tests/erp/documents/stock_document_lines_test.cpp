@@ -202,7 +202,7 @@ TEST_F(StockDocumentLines, StoredLinesLoadBackAsTheyWereStored) {
     cafe.tarifa = "T1";
     cafe.CAJAS = 2;
     cafe.BULTOSLIN = 1;
-    if (!d.entrada) cafe.SetInfoAdicional("pedido 77");
+    if (!d.entrada) cafe.INFO_ADICIONAL = "pedido 77";
     // Served and ordered in full: an order and a note read their quantity
     // from there.
     TLineaAlmacen& camiseta = Linea(*nuevo, "CAMISETA", 2, 15);

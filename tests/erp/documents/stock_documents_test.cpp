@@ -68,7 +68,7 @@ struct Doc {
     const std::string n = std::to_string(posicion);
     l.SetConcepto(posicion < 0 ? "nueva" : "L" + n);
     if (posicion < 0) return l;
-    if (!lado.entrada) l.SetInfoAdicional("F" + n);
+    if (!lado.entrada) l.INFO_ADICIONAL = "F" + n;
     l.GetArticulo().SetCodigo("CAFE");
     auto variante = std::make_unique<TDesglose>();
     variante->SetNuevo(0);
@@ -278,9 +278,9 @@ TEST_F(StockDocuments, StatesOverTheLines) {
     for (int32_t e : c.estados)
       for (Doc* d : {&salida, &entrada}) {
         TLineaAlmacen& l = d->Anadir(-1);
-        l.SetServido(e);
-        l.SetPedido(e);
-        l.SetComprado(e);
+        l.SERVIDO = e;
+        l.PEDIDO = e;
+        l.COMPRADO = e;
       }
     EXPECT_EQ(salida.salida.GetEstadoServido(), c.servido);
     EXPECT_EQ(salida.salida.GetEstadoPedido(), c.servido);
@@ -311,8 +311,8 @@ TEST_F(StockDocuments, CopiarCopiesLinesAndLeavesWhatTheCopyKeeps) {
   origen.salida.ANTICIPO = 30;
   origen.salida.OBSERVACIONES = "nota";
   TLineaAlmacen& l = origen.Anadir(0);
-  l.SetCantServida(5);
-  l.SetDto2(10);
+  l.CANT_SERVIDA = 5;
+  l.DTO2 = 10;
   Doc copia(kSalida, 10, 1);
   copia.salida.ANTICIPO = 7;
   copia.salida.Copiar(origen.salida);
@@ -394,7 +394,7 @@ TEST_F(StockDocuments, StoredLineQuantitiesDiscountsAndReferences) {
   EXPECT_EQ(Filas("SELECT CAST(CANT_SERVIDA AS INTEGER) || '/' || CAST(CANT_PEDIDA AS INTEGER) FROM LINEASALIDA "
                   "WHERE SERIE_=7"), "5/5");
 
-  ls.SetComprado(1);
+  ls.COMPRADO = 1;
   EXPECT_EQ(ls.ActualizarCompra(*s, 6), 1);
   EXPECT_EQ(Filas("SELECT CAST(CANT_COMPRADA AS INTEGER) || '/' || COMPRADO FROM LINEASALIDA WHERE SERIE_=7"), "6/1");
   EXPECT_EQ(le.ActualizarCompra(*s, 6), 0);
@@ -432,18 +432,18 @@ TEST_F(StockDocuments, GuardarDatosFACeWritesOnlyLinesWithData) {
   };
   const Case cases[] = {
       {"nothing", [](TLineaAlmacen&) {}, 0, ""},
-      {"only a time of day", [](TLineaAlmacen& l) { l.SetFechaOpeEmi(TDateTime(0.5)); }, 0, ""},
+      {"only a time of day", [](TLineaAlmacen& l) { l.FECHA_OPE_EMI = TDateTime(0.5); }, 0, ""},
       {"a reference and a date",
        [](TLineaAlmacen& l) {
-         l.SetRefOpeEmi("OP-1");
-         l.SetFechaContratoRec(EncodeDate(2027, 5, 2));
+         l.REF_OPE_EMI = "OP-1";
+         l.FECHA_CONTRATO_REC = EncodeDate(2027, 5, 2);
        },
        1, "OP-1|2027-05-02|<null>|<null>|<null>"},
       {"a flag and a period end without a day",
        [](TLineaAlmacen& l) {
-         l.SetIndicarNumAlb(1);
-         l.SetPeriodIni(EncodeDate(2027, 1, 1));
-         l.SetPeriodFin(TDateTime(0.3));
+         l.indicar_num_alb = 1;
+         l.PERIOD_INI = EncodeDate(2027, 1, 1);
+         l.PERIOD_FIN = TDateTime(0.3);
        },
        1, "<null>|<null>|S|2027-01-01|<null>"},
   };
@@ -474,7 +474,7 @@ TEST_F(StockDocuments, GuardarDatosFACeWritesOnlyLinesWithData) {
   Doc compra(kEntrada);
   TLineaAlmacen deCompra;
   deCompra.SetEntradaAlmacen(&compra.entrada);
-  deCompra.SetRefOpeEmi("OP-2");
+  deCompra.REF_OPE_EMI = "OP-2";
   EXPECT_EQ(deCompra.GuardarDatosFACe(*s), 0);
 }
 

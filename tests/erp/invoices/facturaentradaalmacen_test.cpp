@@ -292,7 +292,7 @@ TEST_F(InvoicePurchase, TheTicketBaiRecordLoadsWithItsId) {
     EXPECT_EQ(leida.GetTicketBaiId(), c.id);
     ASSERT_EQ(leida.GetTicketBai() != nullptr, c.idTBai != nullptr);
     if (c.idTBai) {
-      EXPECT_EQ(leida.GetTicketBai()->GetIdTBai(), c.idTBai);
+      EXPECT_EQ(leida.GetTicketBai()->IdTBai, c.idTBai);
     }
   }
 }

@@ -162,7 +162,7 @@ TEST_F(FacturaTPV, StoresAndReadsBackRowLinesSplitDueDateAndRecord) {
   ASSERT_NE(leida->GetVencimiento(), nullptr);
   EXPECT_DOUBLE_EQ(leida->GetVencimiento()->Importe, 25);
   ASSERT_NE(leida->GetTicketBai(), nullptr);
-  EXPECT_EQ(leida->GetTicketBai()->GetIdTBai(), "TBAI-1");
+  EXPECT_EQ(leida->GetTicketBai()->IdTBai, "TBAI-1");
   EXPECT_TRUE(leida->GetNuevo());  // a load leaves the flags
 
   auto ausente = std::make_unique<TFacturaTPV>();
@@ -184,7 +184,7 @@ TEST_F(FacturaTPV, ReadsTheSeededInvoiceOfTill9) {
   EXPECT_DOUBLE_EQ(f.GetFormasPago()->GetTotal(), 5.5);
   EXPECT_EQ(f.GetVencimiento(), nullptr);
   ASSERT_NE(f.GetTicketBai(), nullptr);
-  EXPECT_EQ(f.GetTicketBai()->GetIdTBai(), "TBAI-9-1");
+  EXPECT_EQ(f.GetTicketBai()->IdTBai, "TBAI-9-1");
 }
 
 TEST_F(FacturaTPV, UpdateRebuildsTheDueDateFromCuentaAndTheBalanceFollows) {

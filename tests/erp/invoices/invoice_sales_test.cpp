@@ -395,7 +395,7 @@ TEST_F(FacturaVenta, LoadTakesTheTicketBaiRecordOfTheRow) {
       continue;
     }
     ASSERT_NE(leida->GetTicketBai(), nullptr);
-    EXPECT_EQ(leida->GetTicketBai()->GetIdTBai(), c.idTBai);
+    EXPECT_EQ(leida->GetTicketBai()->IdTBai, c.idTBai);
   }
 }
 

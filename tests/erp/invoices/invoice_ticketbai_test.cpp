@@ -27,17 +27,17 @@ std::string TextoLargo() {
 TEST_F(TicketBai, InsertCutsTextsStampsNowAndTakesTheRowsId) {
   t.ExecCommitted("SET GENERATOR GEN_TICKETBAI_ID TO 40");
   TTicketBai tb;
-  tb.SetFechaTicketBai(TDateTime(1000));
-  tb.SetTipoDoc("FT");
-  tb.SetSerie(2);
-  tb.SetNumero(15);
-  tb.SetFechaDoc(TDateTime(46000.5));
-  tb.SetSignatureValue(TextoLargo());
-  tb.SetQRData("https://tbai.example/qr?id=1");
-  tb.SetIdTBai("TBAI-12345678Z-151224-ABC");
+  tb.FechaTicketBai = TDateTime(1000);
+  tb.TipoDoc = "FT";
+  tb.Serie = 2;
+  tb.Numero = 15;
+  tb.FechaDoc = TDateTime(46000.5);
+  tb.SignatureValue = TextoLargo();
+  tb.QRData = "https://tbai.example/qr?id=1";
+  tb.IdTBai = "TBAI-12345678Z-151224-ABC";
   const TDateTime antes = Now();
   EXPECT_EQ(tb.Insertar(*s), 1);
-  EXPECT_EQ(tb.GetId(), 41);
+  EXPECT_EQ(tb.Id, 41);
   EXPECT_EQ(tb.GetNuevo(), 0);
   EXPECT_EQ(Filas("SELECT CHAR_LENGTH(SIGNATURE_VALUE) FROM TICKETBAI WHERE TICKETBAI_ID = 41"), "254");
   EXPECT_EQ(Filas("SELECT SIGNATURE_VALUE FROM TICKETBAI WHERE TICKETBAI_ID = 41"),
@@ -45,11 +45,11 @@ TEST_F(TicketBai, InsertCutsTextsStampsNowAndTakesTheRowsId) {
   EXPECT_EQ(Filas("SELECT IIF(QR IS NULL, 'sin QR', 'QR') FROM TICKETBAI WHERE TICKETBAI_ID = 41"), "sin QR");
 
   TTicketBai leido;
-  leido.SetId(41);
+  leido.Id = 41;
   EXPECT_EQ(leido.Consultar(*q), 1);
-  EXPECT_GE(leido.GetFechaTicketBai().Val, antes.Val - 1.0 / 86400);  // now, not the field's day 1000
-  EXPECT_EQ(leido.GetIdTBai(), "TBAI-12345678Z-151224-ABC");
-  EXPECT_DOUBLE_EQ(leido.GetFechaDoc().Val, 46000.5);
+  EXPECT_GE(leido.FechaTicketBai.Val, antes.Val - 1.0 / 86400);  // now, not the field's day 1000
+  EXPECT_EQ(leido.IdTBai, "TBAI-12345678Z-151224-ABC");
+  EXPECT_DOUBLE_EQ(leido.FechaDoc.Val, 46000.5);
   EXPECT_EQ(leido.GetQR(), nullptr);
   EXPECT_TRUE(q->Active() == false);
 }
@@ -62,13 +62,13 @@ TEST_F(TicketBai, TheIdIsTheNewRowsWhileAnotherAttachmentInserts) {
   TIBSQL sqlOtra(otra, trOtra);
   trOtra.StartTransaction();
   TTicketBai nuestro, ajeno;
-  nuestro.SetTipoDoc("FT");
-  ajeno.SetTipoDoc("TI");
+  nuestro.TipoDoc = "FT";
+  ajeno.TipoDoc = "TI";
   ajeno.Insertar(sqlOtra);  // takes a generator value our insert does not see
   nuestro.Insertar(*s);
   ajeno.Insertar(sqlOtra);
   trOtra.Commit();
-  EXPECT_EQ(Filas("SELECT TIPO_DOC FROM TICKETBAI WHERE TICKETBAI_ID = " + std::to_string(nuestro.GetId())), "FT");
+  EXPECT_EQ(Filas("SELECT TIPO_DOC FROM TICKETBAI WHERE TICKETBAI_ID = " + std::to_string(nuestro.Id)), "FT");
 }
 
 TEST_F(TicketBai, QrPictureRoundTrips) {
@@ -79,7 +79,7 @@ TEST_F(TicketBai, QrPictureRoundTrips) {
   tb.SetQR(std::move(qr));
   tb.Insertar(*s);
   TTicketBai leido;
-  leido.SetId(tb.GetId());
+  leido.Id = tb.Id;
   ASSERT_EQ(leido.Consultar(*q), 1);
   ASSERT_NE(leido.GetQR(), nullptr);
   EXPECT_EQ(leido.GetQR()->Bytes(), png);
@@ -101,46 +101,46 @@ TEST_F(TicketBai, FindsTheRecordOfTheDocumentKindSeriesAndNumber) {
   for (const Caso& c : casos) {
     SCOPED_TRACE(std::string(c.tipo) + " " + std::to_string(c.serie) + "/" + std::to_string(c.numero));
     TTicketBai tb;
-    tb.SetTipoDoc(c.tipo);
-    tb.SetSerie(c.serie);
-    tb.SetNumero(c.numero);
-    tb.SetIdTBai("antes");
+    tb.TipoDoc = c.tipo;
+    tb.Serie = c.serie;
+    tb.Numero = c.numero;
+    tb.IdTBai = "antes";
     EXPECT_EQ(tb.BuscarPorDocumento(*q), c.filas);
-    EXPECT_EQ(tb.GetIdTBai(), c.idtbai);
+    EXPECT_EQ(tb.IdTBai, c.idtbai);
     EXPECT_FALSE(q->Active());
   }
   TTicketBai ninguno;
-  ninguno.SetId(99);
-  ninguno.SetIdTBai("antes");
+  ninguno.Id = 99;
+  ninguno.IdTBai = "antes";
   EXPECT_EQ(ninguno.Consultar(*q), 0);
-  EXPECT_EQ(ninguno.GetIdTBai(), "antes");
+  EXPECT_EQ(ninguno.IdTBai, "antes");
 }
 
 TEST_F(TicketBai, ClearKeepsTheSendingDateAndTheValidation) {
   TTicketBai tb;
-  tb.SetId(5);
-  tb.SetIdTBai("x");
-  tb.SetEstadoEnvio("enviado");
-  tb.SetFechaEnvio(TDateTime(45000));
-  tb.SetFechaValidacion(TDateTime(45001));
-  tb.SetResultadoValidacion("correcto");
+  tb.Id = 5;
+  tb.IdTBai = "x";
+  tb.EstadoEnvio = "enviado";
+  tb.FechaEnvio = TDateTime(45000);
+  tb.FechaValidacion = TDateTime(45001);
+  tb.ResultadoValidacion = "correcto";
   tb.SetQR(std::make_unique<TPicture>());
   tb.Limpiar();
-  EXPECT_EQ(tb.GetId(), 0);
-  EXPECT_EQ(tb.GetIdTBai(), "");
-  EXPECT_EQ(tb.GetEstadoEnvio(), "");
+  EXPECT_EQ(tb.Id, 0);
+  EXPECT_EQ(tb.IdTBai, "");
+  EXPECT_EQ(tb.EstadoEnvio, "");
   EXPECT_EQ(tb.GetQR(), nullptr);
-  EXPECT_DOUBLE_EQ(tb.GetFechaEnvio().Val, 45000);
-  EXPECT_DOUBLE_EQ(tb.GetFechaValidacion().Val, 45001);
-  EXPECT_EQ(tb.GetResultadoValidacion(), "correcto");
+  EXPECT_DOUBLE_EQ(tb.FechaEnvio.Val, 45000);
+  EXPECT_DOUBLE_EQ(tb.FechaValidacion.Val, 45001);
+  EXPECT_EQ(tb.ResultadoValidacion, "correcto");
 }
 
 TEST_F(TicketBai, ADocumentOwnsTheRecordItMakes) {
   TAlbaranVenta albaran;
   EXPECT_EQ(albaran.GetTicketBai(), nullptr);
-  albaran.CrearTicketBai(12).SetTipoDoc("TI");
+  albaran.CrearTicketBai(12).TipoDoc = "TI";
   ASSERT_NE(albaran.GetTicketBai(), nullptr);
-  EXPECT_EQ(albaran.GetTicketBai()->GetId(), 12);
+  EXPECT_EQ(albaran.GetTicketBai()->Id, 12);
   albaran.SetTicketBai(nullptr);
   EXPECT_EQ(albaran.GetTicketBai(), nullptr);
 }

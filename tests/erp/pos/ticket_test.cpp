@@ -157,7 +157,7 @@ TEST_F(Tickets, ReloadGivesBackEveryFieldSaved) {
   ASSERT_EQ(leido.Cargar(*q), 1);
   EXPECT_EQ(Campos(leido), Campos(*guardado));
   ASSERT_NE(leido.GetTicketBai(), nullptr);
-  EXPECT_EQ(leido.GetTicketBai()->GetIdTBai(), "TBAI-T");
+  EXPECT_EQ(leido.GetTicketBai()->IdTBai, "TBAI-T");
   EXPECT_DOUBLE_EQ(leido.GetClienteDocumento().DTO, 5);
 
   TTicket ausente;
