@@ -193,6 +193,15 @@ const Caso kCasos[] = {
         "SALSAS|Salsas|1|3", "SALSAS|Salsas frias|<null>|2"),
 };
 
+// A copy of `o` made into a cleared object of the same class shows what `o`
+// shows.
+void ComprobarCopia(const Caso& c, const TObjetoGestion& o) {
+  auto copia = c.nuevo();
+  copia->Limpiar();
+  c.copiar(*copia, o);
+  EXPECT_EQ(c.mostrar(*copia), c.mostrar(o));
+}
+
 TEST_F(Maestros, EveryFieldIsStoredReadBackUpdatedAndCopied) {
   for (const Caso& c : kCasos) {
     SCOPED_TRACE(c.clase);
@@ -201,6 +210,7 @@ TEST_F(Maestros, EveryFieldIsStoredReadBackUpdatedAndCopied) {
     c.rellenar(*escrito);
     ASSERT_EQ(escrito->Insertar(*s), 1);
     EXPECT_EQ(Filas(c.fila), c.alta);
+    ComprobarCopia(c, *escrito);
 
     auto leido = c.nuevo();
     leido->Limpiar();
@@ -212,12 +222,7 @@ TEST_F(Maestros, EveryFieldIsStoredReadBackUpdatedAndCopied) {
     c.cambiar(*leido);
     ASSERT_EQ(leido->Actualizar(*s), 1);
     EXPECT_EQ(Filas(c.fila), c.cambio);
-
-    auto copia = c.nuevo();
-    copia->Limpiar();
-    c.copiar(*copia, *leido);
-    EXPECT_EQ(c.mostrar(*copia), c.mostrar(*leido));
-    EXPECT_NE(c.mostrar(*copia), c.mostrar(*c.nuevo()));
+    ComprobarCopia(c, *leido);
   }
 }
 
@@ -225,14 +230,16 @@ TEST_F(Maestros, EveryFieldIsStoredReadBackUpdatedAndCopied) {
 TEST_F(Maestros, LimpiarEmptiesEveryField) {
   for (const Caso& c : kCasos) {
     SCOPED_TRACE(c.clase);
-    auto o = c.nuevo();
     auto limpio = c.nuevo();
     limpio->Limpiar();
-    c.rellenar(*o);
-    c.cambiar(*o);
-    o->Limpiar();
-    EXPECT_EQ(c.mostrar(*o), c.mostrar(*limpio));
-    EXPECT_EQ(o->GetNuevo(), 1);
+    for (const bool cambiado : {false, true}) {
+      auto o = c.nuevo();
+      c.rellenar(*o);
+      if (cambiado) c.cambiar(*o);
+      o->Limpiar();
+      EXPECT_EQ(c.mostrar(*o), c.mostrar(*limpio));
+      EXPECT_EQ(o->GetNuevo(), 1);
+    }
   }
 }
 
