@@ -3,6 +3,7 @@
 #include "erp/articles/articulo.h"
 #include "erp/articles/familia.h"
 #include "erp/articles/magnitud.h"
+#include "foundation/columnas.h"
 #include "foundation/dbfields.h"
 #include "foundation/iva.h"
 #include "platform/db/ibx.h"
@@ -27,6 +28,40 @@ void EnlazarClasificacion(TIBSQL& sql, const TArticulo& a) {
 
 }  // namespace
 
+// The ALMACEN columns in the order of the insert; the province and country
+// texts and codes are bound by hand. The stock figures of the linked
+// article's ARTALMACEN row are only cleared and copied here.
+const TColumnas<TAlmacen>& TAlmacen::Columnas() {
+  using namespace columnas;
+  using A = TAlmacen;
+  constexpr unsigned kCampo = kFila | kRequerida;
+  constexpr unsigned kTexto = kLeer | kCopiar | kLimpiar | kRequerida;
+  constexpr unsigned kEnlace = kCopiar | kLimpiar | kUnida;
+  static const TColumnas<A> columnas{
+      {"ALMACEN_", &A::Codigo, kCampo | kClave},
+      {"NOMBRE", &A::Nombre, kCampo},
+      {"DIRECCION", &A::Direccion, kCampo},
+      {"POBLACION", &A::Poblacion, kCampo},
+      {"CPOSTAL", &A::CPostal, kCampo},
+      {"PROVINCIA", &A::TextoProvincia, kTexto},
+      {"PAIS", &A::TextoPais, kTexto},
+      {"TELEFONO1", &A::Telefono1, kCampo},
+      {"TELEFONO2", &A::Telefono2, kCampo},
+      {"FAX", &A::Fax, kCampo},
+      {"EMAIL", &A::Email, kCampo},
+      {"PROVINCIA_"},
+      {"PAIS_"},
+      {"TALVESK", &A::Talvesk, kCampo},
+      {"IDDISPOSITIVO", &A::IdDispositivo, kCampo},
+      {"STOCK", &A::Stock, kEnlace},
+      {"EXMIN", &A::ExMin, kEnlace},
+      {"EXMAX", &A::ExMax, kEnlace},
+      {"UBICART", &A::Ubicacion, kEnlace},
+      {"SINCRONIZADO_ARTALM", &A::Sincronizado, kEnlace},
+  };
+  return columnas;
+}
+
 TAlmacen::TAlmacen() {
   NombreEntidad = "\xC3\x81lmac\xC3\xA9n";
   Tag = "ALMA";
@@ -37,35 +72,21 @@ TAlmacen::TAlmacen() {
 
 TAlmacen::~TAlmacen() = default;
 
+const TColumnasBase* TAlmacen::TablaColumnas() const { return &Columnas(); }
+
 void TAlmacen::Limpiar() {
-  for (std::string* s : {&Codigo, &Nombre, &Direccion, &Poblacion, &CPostal, &TextoProvincia, &TextoPais, &Telefono1,
-                         &Telefono2, &Fax, &Email, &Ubicacion, &IdDispositivo})
-    s->clear();
-  Stock = ExMin = ExMax = 0;
-  Sincronizado = Talvesk = false;
+  LimpiarColumnas();
   Provincia.Limpiar();
   Pais.Limpiar();
   MarcarNuevo();
 }
 
 void TAlmacen::CargarDeDataSet(TDataSet& ds) {
-  Codigo = ds.FieldByName("ALMACEN_").AsString();
-  Nombre = ds.FieldByName("NOMBRE").AsString();
-  Direccion = ds.FieldByName("DIRECCION").AsString();
-  Poblacion = ds.FieldByName("POBLACION").AsString();
-  CPostal = ds.FieldByName("CPOSTAL").AsString();
-  TextoProvincia = ds.FieldByName("PROVINCIA").AsString();
-  TextoPais = ds.FieldByName("PAIS").AsString();
+  LeerColumnas(ds);
   Provincia.SetCodigo(ds.FieldByName("PROVINCIA_").AsInteger());
   const int32_t pais = ds.FieldByName("PAIS_").AsInteger();
   Provincia.GetPais().SetCodigo(pais);
   Pais.SetCodigo(pais);
-  Telefono1 = ds.FieldByName("TELEFONO1").AsString();
-  Telefono2 = ds.FieldByName("TELEFONO2").AsString();
-  Fax = ds.FieldByName("FAX").AsString();
-  Email = ds.FieldByName("EMAIL").AsString();
-  Talvesk = IsYes(ds.FieldByName("TALVESK").AsString());
-  IdDispositivo = ds.FieldByName("IDDISPOSITIVO").AsString();
   MarcarLeido();
 }
 
@@ -85,21 +106,11 @@ void TAlmacen::EnlazarAlmacen(TIBSQL& sql) const {
   // text stays.
   const std::string& nombreProvincia = Provincia.GetNombre().empty() ? TextoProvincia : Provincia.GetNombre();
   const std::string& nombrePais = Pais.GetNombre().empty() ? TextoPais : Pais.GetNombre();
-  BindParams(sql, {{"almacen_", Codigo},
-                   {"nombre", Nombre},
-                   {"direccion", Direccion},
-                   {"poblacion", Poblacion},
-                   {"cpostal", CPostal},
-                   {"provincia", nombreProvincia},
+  Columnas().Enlazar(sql, *this, true);
+  BindParams(sql, {{"provincia", nombreProvincia},
                    {"pais", nombrePais},
-                   {"telefono1", Telefono1},
-                   {"telefono2", Telefono2},
-                   {"fax", Fax},
-                   {"email", Email},
                    provincia != 0 ? SqlParam("provincia_", provincia) : SqlParam("provincia_", SqlNull),
-                   pais != 0 ? SqlParam("pais_", pais) : SqlParam("pais_", SqlNull),
-                   {"talvesk", YesNo(Talvesk)},
-                   {"iddispositivo", IdDispositivo}});
+                   pais != 0 ? SqlParam("pais_", pais) : SqlParam("pais_", SqlNull)});
 }
 
 int TAlmacen::Insertar(TIBSQL& sql) {
@@ -130,26 +141,9 @@ std::string TAlmacen::GetDescripcion() const { return Nombre; }
 std::string TAlmacen::GetDescripcionCorta() const { return std::string(); }
 
 TAlmacen& TAlmacen::Copiar(const TAlmacen& otro) {
-  Codigo = otro.Codigo;
-  Nombre = otro.Nombre;
-  Direccion = otro.Direccion;
-  Poblacion = otro.Poblacion;
-  CPostal = otro.CPostal;
-  TextoProvincia = otro.TextoProvincia;
-  TextoPais = otro.TextoPais;
-  Telefono1 = otro.Telefono1;
-  Telefono2 = otro.Telefono2;
-  Fax = otro.Fax;
-  Email = otro.Email;
-  Stock = otro.Stock;
-  ExMin = otro.ExMin;
-  ExMax = otro.ExMax;
-  Ubicacion = otro.Ubicacion;
-  Sincronizado = otro.Sincronizado;
+  CopiarColumnas(otro);
   Provincia.Copiar(otro.Provincia);
   Pais.Copiar(otro.Pais);
-  IdDispositivo = otro.IdDispositivo;
-  Talvesk = otro.Talvesk;
   if (Articulo && otro.Articulo && Articulo != otro.Articulo) Articulo->Copiar(*otro.Articulo);
   return *this;
 }

@@ -15,6 +15,8 @@
 #include "foundation/objetogestion.h"
 
 class TArticulo;
+template <class T>
+class TColumnas;
 
 class TAlmacen : public TObjetoGestion {
  public:
@@ -85,7 +87,11 @@ class TAlmacen : public TObjetoGestion {
   std::string IdDispositivo;
   TArticulo* Articulo = nullptr;
 
+ protected:
+  const TColumnasBase* TablaColumnas() const override;
+
  private:
+  static const TColumnas<TAlmacen>& Columnas();
   void EnlazarAlmacen(TIBSQL& sql) const;
   void EnlazarArtAlmacen(TIBSQL& sql) const;
 };

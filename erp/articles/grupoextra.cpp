@@ -2,6 +2,7 @@
 
 #include "erp/articles/articulo.h"
 #include "foundation/cargarlista.h"
+#include "foundation/columnas.h"
 #include "platform/db/ibx.h"
 #include "platform/errors.h"
 #include "platform/formats.h"
@@ -48,6 +49,24 @@ void TExtraArticulo::CargarDeDataSet(TDataSet& ds) {
 
 // ---- TGrupoExtraArticulo ----
 
+// The group row's columns in the order of the insert, then those of an
+// article's link row (ARTGRUPOEXTRA): its order and its own limits, which win
+// over the group's when the row has them.
+const TColumnas<TGrupoExtraArticulo>& TGrupoExtraArticulo::Columnas() {
+  using namespace columnas;
+  using G = TGrupoExtraArticulo;
+  static const TColumnas<G> columnas{
+      {"GRUPOEXTRA_", &G::Codigo, kFila | kRequerida | kClave},
+      {"DESCGRUPOEXTRA", &G::Descripcion, kFila | kRequerida},
+      {"MINIMO", &G::Minimo, kFila | kNulo},
+      {"MAXIMO", &G::Maximo, kFila | kNulo},
+      {"ORDENEXTRA", &G::Orden, kLeer | kLimpiar | kUnida, 1.0},
+      {"MINEXTRAS", &G::Minimo, kLeer | kUnida},
+      {"MAXEXTRAS", &G::Maximo, kLeer | kUnida},
+  };
+  return columnas;
+}
+
 TGrupoExtraArticulo::TGrupoExtraArticulo() {
   NombreEntidad = "Grupo Extras";
   Tag = "GREXTR";
@@ -58,23 +77,16 @@ TGrupoExtraArticulo::TGrupoExtraArticulo() {
 
 TGrupoExtraArticulo::~TGrupoExtraArticulo() = default;
 
+const TColumnasBase* TGrupoExtraArticulo::TablaColumnas() const { return &Columnas(); }
+
 void TGrupoExtraArticulo::Limpiar() {
-  Codigo.clear();
-  Descripcion.clear();
-  Orden = 1;
-  Minimo = Maximo = 0;
+  LimpiarColumnas();
   LimpiarExtras();
   MarcarLimpio();
 }
 
 void TGrupoExtraArticulo::CargarDeDataSet(TDataSet& ds) {
-  Codigo = ds.FieldByName("GRUPOEXTRA_").AsString();
-  Descripcion = ds.FieldByName("DESCGRUPOEXTRA").AsString();
-  ReadIfPresent(ds, "ORDENEXTRA", Orden);
-  ReadIfPresent(ds, "MINIMO", Minimo);
-  ReadIfPresent(ds, "MAXIMO", Maximo);
-  ReadIfPresent(ds, "MINEXTRAS", Minimo);
-  ReadIfPresent(ds, "MAXEXTRAS", Maximo);
+  LeerColumnas(ds);
   MarcarGuardado();
 }
 
@@ -123,26 +135,26 @@ int TGrupoExtraArticulo::InsertarExtras(TIBSQL& sql) {
   return GetNumExtras();
 }
 
-int TGrupoExtraArticulo::Grabar(TIBSQL& sql, SqlLines texto) {
-  const int filas = ExecSQL(sql, texto,
-                            {{"GRUPOEXTRA_", Codigo},
-                             {"DESCGRUPOEXTRA", Descripcion},
-                             SqlNullIf(Minimo == 0, "MINIMO", Minimo),
-                             SqlNullIf(Maximo == 0, "MAXIMO", Maximo)});
+int TGrupoExtraArticulo::Grabar(TIBSQL& sql, SqlLines texto, bool alta) {
+  SetSQL(sql, texto);
+  Columnas().Enlazar(sql, *this, alta);
+  const int filas = ExecSQL(sql);
   MarcarGuardado();
   return filas;
 }
 
 int TGrupoExtraArticulo::Insertar(TIBSQL& sql) {
   const int filas = Grabar(sql, {"INSERT INTO GRUPOEXTRA (GRUPOEXTRA_, DESCGRUPOEXTRA, MINIMO, MAXIMO) VALUES "
-                                 "(:GRUPOEXTRA_, :DESCGRUPOEXTRA, :MINIMO, :MAXIMO)"});
+                                 "(:GRUPOEXTRA_, :DESCGRUPOEXTRA, :MINIMO, :MAXIMO)"},
+                         true);
   InsertarExtras(sql);
   return filas;
 }
 
 int TGrupoExtraArticulo::Actualizar(TIBSQL& sql) {
   const int filas = Grabar(sql, {"UPDATE GRUPOEXTRA SET DESCGRUPOEXTRA=:DESCGRUPOEXTRA, MINIMO=:MINIMO, MAXIMO=:MAXIMO "
-                                 "WHERE GRUPOEXTRA_=:GRUPOEXTRA_"});
+                                 "WHERE GRUPOEXTRA_=:GRUPOEXTRA_"},
+                         false);
   EliminarExtras(sql);
   InsertarExtras(sql);
   return filas;
@@ -187,10 +199,7 @@ int TGrupoExtraArticulo::LimpiarArticulos() {
 TGrupoExtraArticulo& TGrupoExtraArticulo::Copiar(const TGrupoExtraArticulo& o) {
   if (&o == this) return *this;
   LimpiarExtras();
-  Codigo = o.Codigo;
-  Descripcion = o.Descripcion;
-  Minimo = o.Minimo;
-  Maximo = o.Maximo;
+  CopiarColumnas(o);
   for (const auto& e : o.extras_) AgregarExtra(std::make_unique<TExtraArticulo>()).Copiar(*e);
   return *this;
 }

@@ -20,6 +20,8 @@
 #include "platform/db/statement.h"
 
 class TArticulo;
+template <class T>
+class TColumnas;
 
 class TExtraArticulo {
  public:
@@ -96,8 +98,12 @@ class TGrupoExtraArticulo : public TObjetoGestion {
   int32_t Maximo = 0;  // 0 = not set
   std::vector<std::unique_ptr<TArticulo>> Articulos;
 
+ protected:
+  const TColumnasBase* TablaColumnas() const override;
+
  private:
-  int Grabar(TIBSQL& sql, SqlLines texto);
+  static const TColumnas<TGrupoExtraArticulo>& Columnas();
+  int Grabar(TIBSQL& sql, SqlLines texto, bool alta);
 
   std::vector<std::unique_ptr<TExtraArticulo>> extras_;
 };

@@ -1,7 +1,20 @@
 #include "erp/articles/magnitud.h"
 
+#include "foundation/columnas.h"
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
+
+const TColumnas<TMagnitud>& TMagnitud::Columnas() {
+  using namespace columnas;
+  static const TColumnas<TMagnitud> columnas{
+      {"MAGNITUD_", &TMagnitud::codigo_, kFila | kRequerida | kClave},
+      {"DESCRIPCION", &TMagnitud::descripcion_, kFila},
+      {"SEXAGESIMAL", &TMagnitud::sexagesimal_, kFila},
+      {"PORCAJAS", &TMagnitud::porCajas_, kFila},
+      {"RETO_CODUD", &TMagnitud::retoCodUd_, kFila},
+  };
+  return columnas;
+}
 
 TMagnitud::TMagnitud() {
   NombreEntidad = "Magnitud";
@@ -11,23 +24,7 @@ TMagnitud::TMagnitud() {
   LongitudCodigo = 2;
 }
 
-void TMagnitud::Limpiar() {
-  codigo_.clear();
-  descripcion_.clear();
-  retoCodUd_.clear();
-  sexagesimal_ = false;
-  porCajas_ = false;
-  MarcarNuevo();
-}
-
-void TMagnitud::CargarDeDataSet(TDataSet& ds) {
-  codigo_ = ds.FieldByName("MAGNITUD_").AsString();
-  ReadIfPresent(ds, "DESCRIPCION", descripcion_);
-  ReadYesNoIfPresent(ds, "SEXAGESIMAL", sexagesimal_);
-  ReadYesNoIfPresent(ds, "PORCAJAS", porCajas_);
-  ReadIfPresent(ds, "RETO_CODUD", retoCodUd_);
-  MarcarLeido();
-}
+const TColumnasBase* TMagnitud::TablaColumnas() const { return &Columnas(); }
 
 int TMagnitud::Consultar(TIBQuery& query) {
   OpenSQL(query, {"SELECT * FROM magnitud WHERE magnitud_ = :magnitud_"}, {{"magnitud_", codigo_}});
@@ -35,27 +32,19 @@ int TMagnitud::Consultar(TIBQuery& query) {
 }
 
 int TMagnitud::Insertar(TIBSQL& sql) {
-  const int filas = ExecSQL(sql,
-                            {"INSERT INTO magnitud (MAGNITUD_, DESCRIPCION, SEXAGESIMAL, PORCAJAS, RETO_CODUD) VALUES "
-                             "(UPPER(:magnitud_), :descripcion, :sexagesimal, :porcajas, :RETO_CODUD)"},
-                            {{"magnitud_", codigo_},
-                             {"descripcion", descripcion_},
-                             {"sexagesimal", YesNo(sexagesimal_)},
-                             {"porcajas", YesNo(porCajas_)},
-                             {"RETO_CODUD", retoCodUd_}});
+  SetSQL(sql, {"INSERT INTO magnitud (MAGNITUD_, DESCRIPCION, SEXAGESIMAL, PORCAJAS, RETO_CODUD) VALUES "
+               "(UPPER(:magnitud_), :descripcion, :sexagesimal, :porcajas, :RETO_CODUD)"});
+  Columnas().Enlazar(sql, *this, true);
+  const int filas = ExecSQL(sql);
   MarcarEliminado();
   return filas;
 }
 
 int TMagnitud::Actualizar(TIBSQL& sql) {
-  const int filas = ExecSQL(sql,
-                            {"UPDATE magnitud SET descripcion = :descripcion, sexagesimal=:sexagesimal, "
-                             "porcajas=:porcajas, RETO_CODUD=:RETO_CODUD WHERE magnitud_ = :magnitud_"},
-                            {{"magnitud_", codigo_},
-                             {"descripcion", descripcion_},
-                             {"sexagesimal", YesNo(sexagesimal_)},
-                             {"porcajas", YesNo(porCajas_)},
-                             {"RETO_CODUD", retoCodUd_}});
+  SetSQL(sql, {"UPDATE magnitud SET descripcion = :descripcion, sexagesimal=:sexagesimal, "
+               "porcajas=:porcajas, RETO_CODUD=:RETO_CODUD WHERE magnitud_ = :magnitud_"});
+  Columnas().Enlazar(sql, *this, false);
+  const int filas = ExecSQL(sql);
   MarcarLeido();
   return filas;
 }
@@ -65,10 +54,6 @@ void TMagnitud::SetClave(const Variant& clave) { codigo_ = clave.IsEmpty() ? std
 std::string TMagnitud::GetDescripcion() const { return descripcion_; }
 
 TMagnitud& TMagnitud::Copiar(const TMagnitud& origen) {
-  codigo_ = origen.codigo_;
-  descripcion_ = origen.descripcion_;
-  sexagesimal_ = origen.sexagesimal_;
-  porCajas_ = origen.porCajas_;
-  retoCodUd_ = origen.retoCodUd_;
+  CopiarColumnas(origen);
   return *this;
 }

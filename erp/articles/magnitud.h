@@ -8,14 +8,16 @@
 
 #include "foundation/objetogestion.h"
 
+template <class T>
+class TColumnas;
+
 class TMagnitud : public TObjetoGestion {
  public:
   TMagnitud();
 
-  // Code, description and RETO_CODUD empty, both flags false, new.
-  void Limpiar() override;
-  // Each column only when the dataset has it.
-  void CargarDeDataSet(TDataSet& ds) override;
+  // Limpiar: code, description and RETO_CODUD empty, both flags false, new.
+  // CargarDeDataSet: MAGNITUD_ (a row without it raises), then each other
+  // column only when the row has it. Both the base's, from the column table.
   int Consultar(TIBQuery& query) override;
   // Stores the code upper-cased; the object keeps it as it is.
   int Insertar(TIBSQL& sql) override;
@@ -37,7 +39,12 @@ class TMagnitud : public TObjetoGestion {
   bool GetPorCajas() const { return porCajas_; }
   const std::string& GetRetoCodUd() const { return retoCodUd_; }
 
+ protected:
+  const TColumnasBase* TablaColumnas() const override;
+
  private:
+  static const TColumnas<TMagnitud>& Columnas();
+
   std::string codigo_;
   std::string descripcion_;
   bool sexagesimal_ = false;

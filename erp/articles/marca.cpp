@@ -1,7 +1,18 @@
 #include "erp/articles/marca.h"
 
+#include "foundation/columnas.h"
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
+
+const TColumnas<TMarca>& TMarca::Columnas() {
+  using namespace columnas;
+  static const TColumnas<TMarca> columnas{
+      {"MARCA_", &TMarca::codigo_, kFila | kRequerida | kClave},
+      {"MARCA", &TMarca::nombre_, kFila | kRequerida},
+      {"DESCRIPCION", &TMarca::descripcion_, kFila | kRequerida},
+  };
+  return columnas;
+}
 
 TMarca::TMarca() {
   NombreEntidad = "Marca";
@@ -11,30 +22,20 @@ TMarca::TMarca() {
   LongitudCodigo = 8;
 }
 
-void TMarca::Limpiar() {
-  codigo_.clear();
-  nombre_.clear();
-  descripcion_.clear();
-  MarcarNuevo();
-}
-
-void TMarca::CargarDeDataSet(TDataSet& ds) {
-  codigo_ = ds.FieldByName("MARCA_").AsString();
-  nombre_ = ds.FieldByName("MARCA").AsString();
-  descripcion_ = ds.FieldByName("DESCRIPCION").AsString();
-  MarcarLeido();
-}
+const TColumnasBase* TMarca::TablaColumnas() const { return &Columnas(); }
 
 int TMarca::Insertar(TIBSQL& sql) {
-  const int filas = ExecSQL(sql, {"INSERT INTO MARCA ", " (MARCA_,MARCA, DESCRIPCION)", " VALUES (:MARCA_,:MARCA,:DESCRIPCION)"},
-                            {{"MARCA_", codigo_}, {"MARCA", nombre_}, {"DESCRIPCION", descripcion_}});
+  SetSQL(sql, {"INSERT INTO MARCA ", " (MARCA_,MARCA, DESCRIPCION)", " VALUES (:MARCA_,:MARCA,:DESCRIPCION)"});
+  Columnas().Enlazar(sql, *this, true);
+  const int filas = ExecSQL(sql);
   MarcarEliminado();
   return filas;
 }
 
 int TMarca::Actualizar(TIBSQL& sql) {
-  const int filas = ExecSQL(sql, {"UPDATE MARCA SET MARCA=:MARCA,DESCRIPCION = :DESCRIPCION WHERE MARCA_ = :MARCA_"},
-                            {{"MARCA_", codigo_}, {"MARCA", nombre_}, {"DESCRIPCION", descripcion_}});
+  SetSQL(sql, {"UPDATE MARCA SET MARCA=:MARCA,DESCRIPCION = :DESCRIPCION WHERE MARCA_ = :MARCA_"});
+  Columnas().Enlazar(sql, *this, false);
+  const int filas = ExecSQL(sql);
   MarcarLeido();
   return filas;
 }
@@ -44,9 +45,7 @@ void TMarca::SetClave(const Variant& clave) { codigo_ = clave.IsEmpty() ? std::s
 std::string TMarca::GetDescripcion() const { return descripcion_; }
 
 TMarca& TMarca::Copiar(const TMarca& origen) {
-  codigo_ = origen.codigo_;
-  nombre_ = origen.nombre_;
-  descripcion_ = origen.descripcion_;
+  CopiarColumnas(origen);
   CID = origen.CID;
   return *this;
 }

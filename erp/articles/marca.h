@@ -10,14 +10,16 @@
 
 #include "foundation/objetogestion.h"
 
+template <class T>
+class TColumnas;
+
 class TMarca : public TObjetoGestion {
  public:
   TMarca();
 
-  // Code, name and description empty, new.
-  void Limpiar() override;
-  // MARCA_, MARCA and DESCRIPCION (a row without one of them raises).
-  void CargarDeDataSet(TDataSet& ds) override;
+  // Limpiar: code, name and description empty, new. CargarDeDataSet:
+  // MARCA_, MARCA and DESCRIPCION (a row without one of them raises). Both
+  // the base's, from the column table.
   // The code stored as it is.
   int Insertar(TIBSQL& sql) override;
   int Actualizar(TIBSQL& sql) override;
@@ -34,7 +36,12 @@ class TMarca : public TObjetoGestion {
   const std::string& GetCodigo() const { return codigo_; }
   const std::string& GetNombre() const { return nombre_; }
 
+ protected:
+  const TColumnasBase* TablaColumnas() const override;
+
  private:
+  static const TColumnas<TMarca>& Columnas();
+
   std::string codigo_;
   std::string nombre_;
   std::string descripcion_;

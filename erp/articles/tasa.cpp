@@ -1,8 +1,28 @@
 #include "erp/articles/tasa.h"
 
+#include "foundation/columnas.h"
 #include "foundation/iva.h"
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
+
+// In the order of the insert; the two VAT types are read and bound by hand.
+// Every column but the code is read only when the row has it: the article
+// reads its fee from its own joined row.
+const TColumnas<TTasa>& TTasa::Columnas() {
+  using namespace columnas;
+  static const TColumnas<TTasa> columnas{
+      {"TASA_", &TTasa::Codigo, kFila | kRequerida | kClave},
+      {"NOMBRE_TASA", &TTasa::Nombre, kFila},
+      {"IVAVENTA_TASA_"},
+      {"IVACOMPRA_TASA_"},
+      {"PORCENTAJE_TASA", &TTasa::Porcentaje, kFila},
+      {"IMPORTE_TASA", &TTasa::Importe, kFila},
+      {"TASA_INCLUIDA", &TTasa::Incluida, kFila},
+      {"CCVENTA_TASA", &TTasa::CtaVenta, kFila},
+      {"CCCOMPRA_TASA", &TTasa::CtaCompra, kFila},
+  };
+  return columnas;
+}
 
 TTasa::TTasa() : ivaVenta_(std::make_unique<TIva>()), ivaCompra_(std::make_unique<TIva>()) {
   NombreEntidad = "Tasa";
@@ -14,44 +34,28 @@ TTasa::TTasa() : ivaVenta_(std::make_unique<TIva>()), ivaCompra_(std::make_uniqu
 
 TTasa::~TTasa() = default;
 
+const TColumnasBase* TTasa::TablaColumnas() const { return &Columnas(); }
+
 void TTasa::Limpiar() {
-  Codigo = 0;
-  Nombre.clear();
+  LimpiarColumnas();
   ivaVenta_->Limpiar();
   ivaCompra_->Limpiar();
-  Porcentaje = Importe = 0;
-  Incluida = false;
-  CtaVenta.clear();
-  CtaCompra.clear();
   MarcarLimpio();
 }
 
 void TTasa::CargarDeDataSet(TDataSet& ds) {
-  Codigo = ds.FieldByName("TASA_").AsInteger();
-  ReadIfPresent(ds, "NOMBRE_TASA", Nombre);
+  LeerColumnas(ds);
   if (ds.FindField("ivaventa_tasa_")) ivaVenta_->CargarIvaVentaTasas(ds);
   if (ds.FindField("ivacompra_tasa_")) ivaCompra_->CargarIvaCompraTasas(ds);
-  ReadIfPresent(ds, "PORCENTAJE_TASA", Porcentaje);
-  ReadIfPresent(ds, "IMPORTE_TASA", Importe);
-  ReadYesNoIfPresent(ds, "TASA_INCLUIDA", Incluida);
-  ReadIfPresent(ds, "CCVENTA_TASA", CtaVenta);
-  ReadIfPresent(ds, "CCCOMPRA_TASA", CtaCompra);
   MarcarGuardado();
 }
 
-int TTasa::Grabar(TIBSQL& sql, SqlLines texto) {
+int TTasa::Grabar(TIBSQL& sql, SqlLines texto, bool alta) {
   SetSQL(sql, texto);
+  Columnas().Enlazar(sql, *this, alta);
   const int32_t venta = ivaVenta_->GetCodigo();
   const int32_t compra = ivaCompra_->GetCodigo();
-  BindParams(sql, {{"TASA_", Codigo},
-                   {"NOMBRE_TASA", Nombre},
-                   SqlNullIf(venta <= 0, "IVAVENTA_TASA_", venta),
-                   SqlNullIf(compra <= 0, "IVACOMPRA_TASA_", compra),
-                   {"PORCENTAJE_TASA", Porcentaje},
-                   {"IMPORTE_TASA", Importe},
-                   {"TASA_INCLUIDA", YesNo(Incluida)},
-                   {"CCVENTA_TASA", CtaVenta},
-                   {"CCCOMPRA_TASA", CtaCompra}});
+  BindParams(sql, {SqlNullIf(venta <= 0, "IVAVENTA_TASA_", venta), SqlNullIf(compra <= 0, "IVACOMPRA_TASA_", compra)});
   const int filas = ExecSQL(sql);
   MarcarGuardado();
   return filas;
@@ -61,7 +65,8 @@ int TTasa::Insertar(TIBSQL& sql) {
   return Grabar(sql, {"INSERT INTO TASAS (TASA_, NOMBRE_TASA, IVAVENTA_TASA_, IVACOMPRA_TASA_, PORCENTAJE_TASA, "
                       "IMPORTE_TASA, TASA_INCLUIDA, CCVENTA_TASA, CCCOMPRA_TASA)",
                       "VALUES (:TASA_, :NOMBRE_TASA, :IVAVENTA_TASA_, :IVACOMPRA_TASA_, :PORCENTAJE_TASA, "
-                      ":IMPORTE_TASA, :TASA_INCLUIDA, :CCVENTA_TASA, :CCCOMPRA_TASA)"});
+                      ":IMPORTE_TASA, :TASA_INCLUIDA, :CCVENTA_TASA, :CCCOMPRA_TASA)"},
+                true);
 }
 
 int TTasa::Actualizar(TIBSQL& sql) {
@@ -69,7 +74,8 @@ int TTasa::Actualizar(TIBSQL& sql) {
                       "IVACOMPRA_TASA_=:IVACOMPRA_TASA_, ",
                       "PORCENTAJE_TASA=:PORCENTAJE_TASA, IMPORTE_TASA=:IMPORTE_TASA, TASA_INCLUIDA=:TASA_INCLUIDA, "
                       "CCVENTA_TASA=:CCVENTA_TASA, CCCOMPRA_TASA=:CCCOMPRA_TASA",
-                      "WHERE TASA_=:TASA_"});
+                      "WHERE TASA_=:TASA_"},
+                false);
 }
 
 int TTasa::Consultar(TIBQuery& query) {
@@ -84,14 +90,8 @@ int TTasa::Eliminar(TIBSQL& sql) {
 }
 
 TTasa& TTasa::Copiar(const TTasa& o) {
-  Codigo = o.Codigo;
-  Nombre = o.Nombre;
+  CopiarColumnas(o);
   ivaVenta_->Copiar(*o.ivaVenta_);
   ivaCompra_->Copiar(*o.ivaCompra_);
-  Porcentaje = o.Porcentaje;
-  Importe = o.Importe;
-  Incluida = o.Incluida;
-  CtaVenta = o.CtaVenta;
-  CtaCompra = o.CtaCompra;
   return *this;
 }

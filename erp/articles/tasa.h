@@ -12,6 +12,8 @@
 #include "platform/db/statement.h"
 
 class TIva;
+template <class T>
+class TColumnas;
 
 class TTasa : public TObjetoGestion {
  public:
@@ -43,8 +45,12 @@ class TTasa : public TObjetoGestion {
   std::string CtaVenta;
   std::string CtaCompra;
 
+ protected:
+  const TColumnasBase* TablaColumnas() const override;
+
  private:
-  int Grabar(TIBSQL& sql, SqlLines texto);
+  static const TColumnas<TTasa>& Columnas();
+  int Grabar(TIBSQL& sql, SqlLines texto, bool alta);
 
   std::unique_ptr<TIva> ivaVenta_;
   std::unique_ptr<TIva> ivaCompra_;

@@ -1,8 +1,18 @@
 #include "erp/articles/tipoventa.h"
 
+#include "foundation/columnas.h"
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
 #include "platform/formats.h"
+
+const TColumnas<TTipoVenta>& TTipoVenta::Columnas() {
+  using namespace columnas;
+  static const TColumnas<TTipoVenta> columnas{
+      {"TIPOVENTA_", &TTipoVenta::Codigo, kFila | kRequerida | kClave},
+      {"DESCTIPOVENTA", &TTipoVenta::Descripcion, kFila | kRequerida},
+  };
+  return columnas;
+}
 
 TTipoVenta::TTipoVenta() {
   NombreEntidad = "Tipo venta";
@@ -12,17 +22,7 @@ TTipoVenta::TTipoVenta() {
   LongitudCodigo = 8;
 }
 
-void TTipoVenta::Limpiar() {
-  Codigo.clear();
-  Descripcion.clear();
-  MarcarNuevo();
-}
-
-void TTipoVenta::CargarDeDataSet(TDataSet& ds) {
-  Codigo = ds.FieldByName("TIPOVENTA_").AsString();
-  Descripcion = ds.FieldByName("DESCTIPOVENTA").AsString();
-  MarcarLeido();
-}
+const TColumnasBase* TTipoVenta::TablaColumnas() const { return &Columnas(); }
 
 int TTipoVenta::Insertar(TIBSQL& sql) {
   const int filas = ExecSQL(sql, {"INSERT INTO TIPOVENTA(TIPOVENTA_,DESCTIPOVENTA) VALUES (UPPER(:TIPOVENTA_), :descripcion)"},
@@ -52,8 +52,7 @@ int TTipoVenta::Actualizar(TIBSQL& sql) {
 void TTipoVenta::SetClave(const Variant& clave) { Codigo = clave.IsEmpty() ? std::string() : clave.AsString(); }
 
 TTipoVenta& TTipoVenta::Copiar(const TTipoVenta& o) {
-  Codigo = o.Codigo;
-  Descripcion = o.Descripcion;
+  CopiarColumnas(o);
   return *this;
 }
 

@@ -7,14 +7,16 @@
 
 #include "foundation/objetogestion.h"
 
+template <class T>
+class TColumnas;
+
 class TTipoVenta : public TObjetoGestion {
  public:
   TTipoVenta();
 
-  // Code and description empty, new.
-  void Limpiar() override;
-  // TIPOVENTA_ and DESCTIPOVENTA (a row without them raises).
-  void CargarDeDataSet(TDataSet& ds) override;
+  // Limpiar: code and description empty, new. CargarDeDataSet: TIPOVENTA_
+  // and DESCTIPOVENTA (a row without them raises). Both the base's, from the
+  // column table.
   int Insertar(TIBSQL& sql) override;
   int Consultar(TIBQuery& query) override;
   int Eliminar(TIBSQL& sql) override;
@@ -31,4 +33,10 @@ class TTipoVenta : public TObjetoGestion {
 
   std::string Codigo;
   std::string Descripcion;
+
+ protected:
+  const TColumnasBase* TablaColumnas() const override;
+
+ private:
+  static const TColumnas<TTipoVenta>& Columnas();
 };

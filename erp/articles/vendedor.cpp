@@ -2,6 +2,7 @@
 
 #include "erp/articles/magnitud.h"
 #include "erp/articles/tablacomision.h"
+#include "foundation/columnas.h"
 #include "foundation/departamento.h"
 #include "foundation/ficherosobjeto.h"
 #include "foundation/geografia.h"
@@ -10,6 +11,61 @@
 #include "platform/db/statement.h"
 #include "platform/errors.h"
 #include "platform/formats.h"
+
+// The row's columns in the order they are read; the related objects' codes,
+// the province and country texts, the dates and the delivery flag are bound
+// by hand, and the user part (log-in, password, PIN) is read and copied by
+// TUsuario.
+const TColumnas<TVendedor>& TVendedor::Columnas() {
+  using namespace columnas;
+  using V = TVendedor;
+  constexpr unsigned kCampo = kFila | kRequerida;
+  constexpr unsigned kUsuario = kGrabar | kLimpiar;
+  constexpr unsigned kTexto = kLeer | kCopiar | kLimpiar | kRequerida;
+  constexpr unsigned kFecha = kLeer | kCopiar | kLimpiar;
+  static const TColumnas<V> columnas{
+      {"VENDEDOR_", &V::Vendedor, kCampo | kClave},
+      {"NOMBRE", &V::Nombre, kCampo},
+      {"COMISION", &V::Comision, kCampo},
+      {"LOGIN", &V::Login, kUsuario},
+      {"PASS", &V::Pass, kUsuario},
+      {"PIN", &V::Pin, kUsuario},
+      {"IMAGEN", &V::Imagen, kCampo},
+      {"TABLACOMISION"},
+      {"COSTEMO", &V::CosteMO, kCampo},
+      {"COSTEMO_2", &V::CosteMO2, kCampo},
+      {"TARIFAMO_1", &V::TarifaMO1, kCampo},
+      {"TARIFAMO_2", &V::TarifaMO2, kCampo},
+      {"CATEGORIA", &V::Categoria, kCampo},
+      {"NOMBRE_COMPLETO", &V::NombreCompleto, kCampo},
+      {"NIF", &V::Nif, kCampo},
+      {"DIRECCION", &V::Direccion, kCampo},
+      {"POBLACION", &V::Poblacion, kCampo},
+      {"CPOSTAL", &V::CPostal, kCampo},
+      {"PROVINCIA", &V::ProvinciaTexto, kTexto},
+      {"PAIS", &V::PaisTexto, kTexto},
+      {"PROVINCIA_"},
+      {"PAIS_"},
+      {"TLFFIJO", &V::TlfFijo, kCampo},
+      {"TLFMOVIL", &V::TlfMovil, kCampo},
+      {"EMAIL", &V::Email, kCampo},
+      {"PUESTO", &V::Puesto, kCampo},
+      {"MAGNITUD_"},
+      {"MAGNITUD2_"},
+      {"DEPARTAMENTO_"},
+      {"USRTAGID"},
+      {"GOOGLE_CALENDAR_ID", &V::GoogleCalendarId, kFila},
+      {"AVISO_ACCIONES", &V::AvisoAcciones, kFila},
+      {"AVISO_ANTELACION_MIN", &V::AvisoAntelacionMin, kFila},
+      {"EMAILCC", &V::EmailCC, kFila},
+      {"FECHAALTA", &V::FechaAlta, kFecha, kAhora},
+      {"FECHABAJA", &V::FechaBaja, kFecha},
+      {"CTACONTABLE", &V::CtaContable, kFila},
+      {"PERFIL_"},
+      {"REPARTIDOR", &V::Repartidor, kCopiar | kLimpiar},
+  };
+  return columnas;
+}
 
 TVendedor::TVendedor()
     : Provincia(std::make_unique<TProvincia>()),
@@ -40,29 +96,10 @@ int TVendedor::LiberarElementos() {
   return 0;
 }
 
+const TColumnasBase* TVendedor::TablaColumnas() const { return &Columnas(); }
+
 void TVendedor::Limpiar() {
-  Vendedor.clear();
-  Nombre.clear();
-  Imagen.clear();
-  Categoria.clear();
-  Nif.clear();
-  NombreCompleto.clear();
-  Direccion.clear();
-  Poblacion.clear();
-  ProvinciaTexto.clear();
-  CPostal.clear();
-  PaisTexto.clear();
-  TlfFijo.clear();
-  TlfMovil.clear();
-  Email.clear();
-  Puesto.clear();
-  GoogleCalendarId.clear();
-  EmailCC.clear();
-  CtaContable.clear();
-  Comision = CosteMO = CosteMO2 = TarifaMO1 = TarifaMO2 = 0;
-  Login.clear();
-  Pass.clear();
-  Pin.clear();
+  LimpiarColumnas();
   TUsuario::Limpiar();
   Magnitud->Limpiar();
   Magnitud2->Limpiar();
@@ -70,11 +107,6 @@ void TVendedor::Limpiar() {
   Provincia->Limpiar();
   Pais->Limpiar();
   Departamento->Limpiar();
-  FechaAlta = Now();
-  FechaBaja = 0;
-  AvisoAcciones = false;
-  Repartidor = false;
-  AvisoAntelacionMin = 0;
   MarcarNuevo();
 }
 
@@ -95,32 +127,13 @@ void ReadUnit(TDataSet& ds, TMagnitud& m, const char* codigo, const char* sexage
 }  // namespace
 
 void TVendedor::CargarDeDataSet(TDataSet& ds) {
-  Vendedor = ds.FieldByName("VENDEDOR_").AsString();
-  Nombre = ds.FieldByName("NOMBRE").AsString();
-  Comision = ds.FieldByName("COMISION").AsFloat();
+  LeerColumnas(ds);
   TUsuario::CargarDeDataSet(ds);
-  Imagen = ds.FieldByName("IMAGEN").AsString();
   TablaComision->SetCodigo(int16_t(ds.FieldByName("TABLACOMISION").AsInteger()));
-  CosteMO = ds.FieldByName("COSTEMO").AsFloat();
-  CosteMO2 = ds.FieldByName("COSTEMO_2").AsFloat();
-  TarifaMO1 = ds.FieldByName("TARIFAMO_1").AsFloat();
-  TarifaMO2 = ds.FieldByName("TARIFAMO_2").AsFloat();
-  Categoria = ds.FieldByName("CATEGORIA").AsString();
-  NombreCompleto = ds.FieldByName("NOMBRE_COMPLETO").AsString();
-  Nif = ds.FieldByName("NIF").AsString();
-  Direccion = ds.FieldByName("DIRECCION").AsString();
-  Poblacion = ds.FieldByName("POBLACION").AsString();
-  CPostal = ds.FieldByName("CPOSTAL").AsString();
-  ProvinciaTexto = ds.FieldByName("PROVINCIA").AsString();
-  PaisTexto = ds.FieldByName("PAIS").AsString();
   Provincia->SetCodigo(ds.FieldByName("PROVINCIA_").AsInteger());
   const int32_t pais = ds.FieldByName("PAIS_").AsInteger();
   Provincia->GetPais().SetCodigo(pais);
   Pais->SetCodigo(pais);
-  TlfFijo = ds.FieldByName("TLFFIJO").AsString();
-  TlfMovil = ds.FieldByName("TLFMOVIL").AsString();
-  Email = ds.FieldByName("EMAIL").AsString();
-  Puesto = ds.FieldByName("PUESTO").AsString();
 
   ReadUnit(ds, *Magnitud, "MAGNITUD_", "sexagesimal", "porcajas");
   ReadUnit(ds, *Magnitud2, "MAGNITUD2_", "sexagesimal1", "porcajas1");
@@ -129,15 +142,6 @@ void TVendedor::CargarDeDataSet(TDataSet& ds) {
   if (TField* f = ds.FindField("DEPARTAMENTO_"); f != nullptr && !f->IsNull()) {
     Departamento->SetCodigo(f->AsString());
   }
-
-  ReadIfPresent(ds, "USRTAGID", UsrTagId);
-  ReadIfPresent(ds, "GOOGLE_CALENDAR_ID", GoogleCalendarId);
-  ReadYesNoIfPresent(ds, "AVISO_ACCIONES", AvisoAcciones);
-  ReadIfPresent(ds, "AVISO_ANTELACION_MIN", AvisoAntelacionMin);
-  ReadIfPresent(ds, "EMAILCC", EmailCC);
-  ReadIfPresent(ds, "FECHAALTA", FechaAlta);
-  ReadIfPresent(ds, "FECHABAJA", FechaBaja);
-  ReadIfPresent(ds, "ctacontable", CtaContable);
   if (TField* f = ds.FindField("REPARTIDOR")) Repartidor = f->AsInteger() == 1;
 
   MarcarLeido();
@@ -170,31 +174,8 @@ int TVendedor::Consultar(TIBQuery& query) {
 }
 
 void TVendedor::EnlazarFila(TIBSQL& sql) const {
+  Columnas().Enlazar(sql, *this, true);
   auto text = [&](const char* p, const std::string& v) { sql.ParamByName(p).SetString(v); };
-  text("VENDEDOR_", Vendedor);
-  text("NOMBRE", Nombre);
-  text("LOGIN", Login);
-  text("PASS", Pass);
-  text("PIN", Pin);
-  text("IMAGEN", Imagen);
-  text("CATEGORIA", Categoria);
-  text("NOMBRE_COMPLETO", NombreCompleto);
-  text("NIF", Nif);
-  text("DIRECCION", Direccion);
-  text("POBLACION", Poblacion);
-  text("CPOSTAL", CPostal);
-  text("TLFFIJO", TlfFijo);
-  text("TLFMOVIL", TlfMovil);
-  text("EMAIL", Email);
-  text("PUESTO", Puesto);
-  text("GOOGLE_CALENDAR_ID", GoogleCalendarId);
-  text("EMAILCC", EmailCC);
-  text("CTACONTABLE", CtaContable);
-  sql.ParamByName("COMISION").SetDouble(Comision);
-  sql.ParamByName("COSTEMO").SetDouble(CosteMO);
-  sql.ParamByName("COSTEMO_2").SetDouble(CosteMO2);
-  sql.ParamByName("TARIFAMO_1").SetDouble(TarifaMO1);
-  sql.ParamByName("TARIFAMO_2").SetDouble(TarifaMO2);
   BindCode(sql.ParamByName("MAGNITUD_"), Magnitud->GetCodigo());
   BindCode(sql.ParamByName("MAGNITUD2_"), Magnitud2->GetCodigo());
   if (TablaComision->GetCodigo() <= 0) sql.ParamByName("TABLACOMISION").Clear();
@@ -207,8 +188,6 @@ void TVendedor::EnlazarFila(TIBSQL& sql) const {
   BindCode(sql.ParamByName("PAIS_"), Pais->GetCodigo());
   BindCode(sql.ParamByName("DEPARTAMENTO_"), Departamento->GetCodigo());
   BindCode(sql.ParamByName("USRTAGID"), UsrTagId);
-  text("AVISO_ACCIONES", YesNo(AvisoAcciones));
-  sql.ParamByName("AVISO_ANTELACION_MIN").SetInteger(AvisoAntelacionMin);
   // Moments are bound as date-time values (time of day kept), never as
   // regional text; a value whose whole-day part is 0 is NULL.
   auto moment = [&](const char* p, TDateTime v) {
@@ -289,39 +268,12 @@ std::string TVendedor::GetDescripcionCorta() const { return Imagen; }
 TVendedor& TVendedor::Asignar(const TVendedor& origen) {
   if (&origen == this) return *this;
   TUsuario::Asignar(origen);
-  Vendedor = origen.Vendedor;
-  Nombre = origen.Nombre;
-  FechaAlta = origen.FechaAlta;
-  FechaBaja = origen.FechaBaja;
-  Comision = origen.Comision;
-  Imagen = origen.Imagen;
-  CosteMO = origen.CosteMO;
+  CopiarColumnas(origen);
   TablaComision->Copiar(*origen.TablaComision);
   Magnitud->Copiar(*origen.Magnitud);
-  Categoria = origen.Categoria;
-  Nif = origen.Nif;
-  NombreCompleto = origen.NombreCompleto;
-  Direccion = origen.Direccion;
-  Poblacion = origen.Poblacion;
-  ProvinciaTexto = origen.ProvinciaTexto;
-  CPostal = origen.CPostal;
-  PaisTexto = origen.PaisTexto;
-  TlfFijo = origen.TlfFijo;
-  TlfMovil = origen.TlfMovil;
-  Email = origen.Email;
-  Puesto = origen.Puesto;
-  CosteMO2 = origen.CosteMO2;
-  TarifaMO1 = origen.TarifaMO1;
-  TarifaMO2 = origen.TarifaMO2;
   Provincia->Copiar(*origen.Provincia);
   Pais->Copiar(*origen.Pais);
   Magnitud2->Copiar(*origen.Magnitud2);
   Departamento->Copiar(*origen.Departamento);
-  GoogleCalendarId = origen.GoogleCalendarId;
-  AvisoAcciones = origen.AvisoAcciones;
-  AvisoAntelacionMin = origen.AvisoAntelacionMin;
-  EmailCC = origen.EmailCC;
-  Repartidor = origen.Repartidor;
-  CtaContable = origen.CtaContable;
   return *this;
 }

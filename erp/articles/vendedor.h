@@ -15,6 +15,8 @@ class TMagnitud;
 class TDepartamento;
 class TProvincia;
 class TPais;
+template <class T>
+class TColumnas;
 
 class TVendedor : public TUsuario {
  public:
@@ -83,7 +85,11 @@ class TVendedor : public TUsuario {
   // Items owned by the seller; released with it.
   std::vector<std::unique_ptr<TObjetoGestion>>& GetElementos() { return Elementos; }
 
+ protected:
+  const TColumnasBase* TablaColumnas() const override;
+
  private:
+  static const TColumnas<TVendedor>& Columnas();
   void EnlazarFila(TIBSQL& sql) const;
 
   std::string Nombre;
