@@ -2,8 +2,35 @@
 
 #include "customers/cliente.h"
 #include "customers/subcuenta.h"
+#include "foundation/columnas.h"
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
+
+const TColumnas<TAutomovil>& TAutomovil::Columnas() {
+  using namespace columnas;
+  // The dates are read, cleared and copied here; the insert and the update
+  // bind them each its own way, and the owner's CLIENTE_ and NUMERO by hand.
+  constexpr unsigned kFecha = kLeer | kCopiar | kLimpiar;
+  static const TColumnas<TAutomovil> columnas{
+      {"MATRICULA_", &TAutomovil::matricula_, kFila | kClave},
+      {"MODELO", &TAutomovil::modelo_, kFila},
+      {"BASTIDOR", &TAutomovil::bastidor_, kFila},
+      {"FECHACOMPRA", &TAutomovil::fechaCompra_, kFecha},
+      {"FECHA_INI_GARANTIA", &TAutomovil::fechaIniGarantia_, kFecha},
+      {"FECHA_FIN_GARANTIA", &TAutomovil::fechaFinGarantia_, kFecha},
+      {"TEXTO_GARANTIA", &TAutomovil::textoGarantia_, kFila},
+      {"ASEGURADORA", &TAutomovil::aseguradora_, kFila},
+      {"AGENTE_SEG", &TAutomovil::agenteSeg_, kFila},
+      {"TLF_SEG", &TAutomovil::tlfSeg_, kFila},
+      {"FAX_SEG", &TAutomovil::faxSeg_, kFila},
+      {"EMAIL_SEG", &TAutomovil::emailSeg_, kFila},
+      {"MARCA", &TAutomovil::marca_, kFila},
+      {"CILINDRADA", &TAutomovil::cilindrada_, kFila},
+      {"COLOR", &TAutomovil::color_, kFila},
+      {"OBSERVACIONES", &TAutomovil::observaciones_, kFila},
+  };
+  return columnas;
+}
 
 TAutomovil::TAutomovil() : cliente_(std::make_unique<TCliente>()) {
   NombreEntidad = "Autom\xC3\xB3vil";
@@ -16,33 +43,14 @@ TAutomovil::TAutomovil() : cliente_(std::make_unique<TCliente>()) {
 TAutomovil::~TAutomovil() = default;
 
 void TAutomovil::Limpiar() {
-  for (std::string* s : {&matricula_, &modelo_, &bastidor_, &textoGarantia_, &aseguradora_, &agenteSeg_, &tlfSeg_,
-                         &faxSeg_, &emailSeg_, &marca_, &cilindrada_, &color_, &observaciones_})
-    s->clear();
-  fechaCompra_ = fechaIniGarantia_ = fechaFinGarantia_ = 0;
+  LimpiarColumnas();
   cliente_->Limpiar();
   subcuenta_.reset();
   MarcarLimpio();
 }
 
 void TAutomovil::CargarDeDataSet(TDataSet& ds) {
-  ReadIfPresent(ds, "MATRICULA_", matricula_);
-  ReadIfPresent(ds, "MODELO", modelo_);
-  ReadIfPresent(ds, "BASTIDOR", bastidor_);
-  ReadIfPresent(ds, "FECHACOMPRA", fechaCompra_);
-  ReadIfPresent(ds, "FECHA_INI_GARANTIA", fechaIniGarantia_);
-  ReadIfPresent(ds, "FECHA_FIN_GARANTIA", fechaFinGarantia_);
-  ReadIfPresent(ds, "TEXTO_GARANTIA", textoGarantia_);
-  ReadIfPresent(ds, "ASEGURADORA", aseguradora_);
-  ReadIfPresent(ds, "AGENTE_SEG", agenteSeg_);
-  ReadIfPresent(ds, "TLF_SEG", tlfSeg_);
-  ReadIfPresent(ds, "FAX_SEG", faxSeg_);
-  ReadIfPresent(ds, "EMAIL_SEG", emailSeg_);
-  ReadIfPresent(ds, "MARCA", marca_);
-  ReadIfPresent(ds, "CILINDRADA", cilindrada_);
-  ReadIfPresent(ds, "COLOR", color_);
-  ReadIfPresent(ds, "OBSERVACIONES", observaciones_);
-
+  LeerColumnas(ds);
   subcuenta_.reset();
   TField* cliente = ds.FindField("CLIENTE_");
   if (TField* numero = ds.FindField("NUMERO"); numero && !numero->IsNull()) {
@@ -58,15 +66,10 @@ void TAutomovil::CargarDeDataSet(TDataSet& ds) {
 
 int TAutomovil::Consultar(TIBQuery& query) {
   OpenSQL(query, {"SELECT * FROM AUTOMOVIL", "WHERE MATRICULA_ = :MATRICULA_"}, {{"MATRICULA_", matricula_}});
-  int filas = 0;
-  if (!query.IsEmpty()) {
-    query.First();
-    CargarDeDataSet(query);
-    filas = query.RecordCount();
-  }
-  query.Close();
-  return filas;
+  return LeerFilaConsultada(query);
 }
+
+const TColumnasBase* TAutomovil::TablaColumnas() const { return &Columnas(); }
 
 void TAutomovil::BindOwner(TIBSQL& sql) const {
   if (subcuenta_) {
@@ -80,23 +83,6 @@ void TAutomovil::BindOwner(TIBSQL& sql) const {
 }
 
 namespace {
-
-// The texts every write binds, the plate included.
-void BindTexts(TIBSQL& sql, const TAutomovil& a) {
-  BindParams(sql, {{"MATRICULA_", a.GetMatricula()},
-                   {"MODELO", a.GetModelo()},
-                   {"BASTIDOR", a.GetBastidor()},
-                   {"TEXTO_GARANTIA", a.GetTextoGarantia()},
-                   {"ASEGURADORA", a.GetAseguradora()},
-                   {"AGENTE_SEG", a.GetAgenteSeguro()},
-                   {"TLF_SEG", a.GetTelefonoSeguro()},
-                   {"FAX_SEG", a.GetFaxSeguro()},
-                   {"EMAIL_SEG", a.GetEmailSeguro()},
-                   {"MARCA", a.GetMarca()},
-                   {"CILINDRADA", a.GetCilindrada()},
-                   {"COLOR", a.GetColor()},
-                   {"OBSERVACIONES", a.GetObservaciones()}});
-}
 
 // A date whose whole-day part is 0 (a time on the zero day included) is NULL.
 SqlParam DateOrNull(std::string_view name, TDateTime d) {
@@ -115,7 +101,7 @@ int TAutomovil::Insertar(TIBSQL& sql) {
   BindOwner(sql);
   BindParams(sql, {DateOrNull("FECHACOMPRA", fechaCompra_), DateOrNull("FECHA_INI_GARANTIA", fechaIniGarantia_),
                    DateOrNull("FECHA_FIN_GARANTIA", fechaFinGarantia_)});
-  BindTexts(sql, *this);
+  Columnas().Enlazar(sql, *this, true);
   const int filas = ExecSQL(sql);
   MarcarGuardado();
   return filas;
@@ -134,7 +120,7 @@ int TAutomovil::Actualizar(TIBSQL& sql) {
   BindParams(sql, {{"FECHACOMPRA", SqlDate{fechaCompra_}},
                    {"FECHA_INI_GARANTIA", SqlDate{fechaIniGarantia_}},
                    {"FECHA_FIN_GARANTIA", SqlDate{fechaFinGarantia_}}});
-  BindTexts(sql, *this);
+  Columnas().Enlazar(sql, *this, true);
   const int filas = ExecSQL(sql);
   MarcarGuardado();
   return filas;
@@ -149,26 +135,11 @@ std::string TAutomovil::GetDescripcion() const { return modelo_; }
 void TAutomovil::SetSubcuenta(std::unique_ptr<TSubcuenta> v) { subcuenta_ = std::move(v); }
 
 void TAutomovil::Copiar(const TAutomovil& o) {
-  matricula_ = o.matricula_;
-  modelo_ = o.modelo_;
-  bastidor_ = o.bastidor_;
-  fechaCompra_ = o.fechaCompra_;
-  fechaIniGarantia_ = o.fechaIniGarantia_;
-  fechaFinGarantia_ = o.fechaFinGarantia_;
-  textoGarantia_ = o.textoGarantia_;
+  CopiarColumnas(o);
   cliente_->SetCliente(o.cliente_->GetCliente());
   if (o.subcuenta_) {
     subcuenta_ = std::make_unique<TSubcuenta>();
     subcuenta_->GetCliente().SetCliente(o.subcuenta_->GetCliente().GetCliente());
     subcuenta_->SetNumero(o.subcuenta_->GetNumero());
   }
-  aseguradora_ = o.aseguradora_;
-  agenteSeg_ = o.agenteSeg_;
-  tlfSeg_ = o.tlfSeg_;
-  faxSeg_ = o.faxSeg_;
-  emailSeg_ = o.emailSeg_;
-  marca_ = o.marca_;
-  cilindrada_ = o.cilindrada_;
-  color_ = o.color_;
-  observaciones_ = o.observaciones_;
 }

@@ -19,6 +19,8 @@
 
 class TCliente;
 class TSubcuenta;
+template <class T>
+class TColumnas;
 
 class TAutomovil : public TObjetoGestion {
  public:
@@ -94,7 +96,12 @@ class TAutomovil : public TObjetoGestion {
   // the customer alone when null.
   void SetSubcuenta(std::unique_ptr<TSubcuenta> v);
 
+ protected:
+  // The plate, the texts and the dates (these read, cleared and copied only).
+  const TColumnasBase* TablaColumnas() const override;
+
  private:
+  static const TColumnas<TAutomovil>& Columnas();
   // Binds CLIENTE_ and NUMERO by the owner rule.
   void BindOwner(TIBSQL& sql) const;
 

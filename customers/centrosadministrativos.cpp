@@ -32,21 +32,13 @@ TCentroAdministrativo::TCentroAdministrativo() {
 }
 
 void TCentroAdministrativo::Limpiar() {
-  codigo_.clear();
-  nombre_.clear();
-  direccion_.clear();
-  codPostal_.clear();
-  poblacion_.clear();
+  textos_ = {};
   provincia_.Limpiar();
   pais_.Limpiar();
 }
 
 TCentroAdministrativo& TCentroAdministrativo::Copiar(const TCentroAdministrativo& o) {
-  codigo_ = o.codigo_;
-  nombre_ = o.nombre_;
-  direccion_ = o.direccion_;
-  codPostal_ = o.codPostal_;
-  poblacion_ = o.poblacion_;
+  textos_ = o.textos_;
   provincia_.Copiar(o.provincia_);
   pais_.Copiar(o.pais_);
   return *this;

@@ -32,28 +32,33 @@ class TCentroAdministrativo {
   // The five texts, the province (not the country it carries) and the country.
   TCentroAdministrativo& Copiar(const TCentroAdministrativo& o);
 
-  const std::string& GetCodigo() const { return codigo_; }
-  const std::string& GetNombre() const { return nombre_; }
-  const std::string& GetDireccion() const { return direccion_; }
-  const std::string& GetCodPostal() const { return codPostal_; }
-  const std::string& GetPoblacion() const { return poblacion_; }
+  const std::string& GetCodigo() const { return textos_.Codigo; }
+  const std::string& GetNombre() const { return textos_.Nombre; }
+  const std::string& GetDireccion() const { return textos_.Direccion; }
+  const std::string& GetCodPostal() const { return textos_.CodPostal; }
+  const std::string& GetPoblacion() const { return textos_.Poblacion; }
   TProvincia& GetProvincia() { return provincia_; }
   const TProvincia& GetProvincia() const { return provincia_; }
   TPais& GetPais() { return pais_; }
   const TPais& GetPais() const { return pais_; }
 
-  void SetCodigo(const std::string& v) { codigo_ = v; }
-  void SetNombre(const std::string& v) { nombre_ = v; }
-  void SetDireccion(const std::string& v) { direccion_ = v; }
-  void SetCodPostal(const std::string& v) { codPostal_ = v; }
-  void SetPoblacion(const std::string& v) { poblacion_ = v; }
+  void SetCodigo(const std::string& v) { textos_.Codigo = v; }
+  void SetNombre(const std::string& v) { textos_.Nombre = v; }
+  void SetDireccion(const std::string& v) { textos_.Direccion = v; }
+  void SetCodPostal(const std::string& v) { textos_.CodPostal = v; }
+  void SetPoblacion(const std::string& v) { textos_.Poblacion = v; }
 
  private:
-  std::string codigo_;
-  std::string nombre_;
-  std::string direccion_;
-  std::string codPostal_;
-  std::string poblacion_;
+  // The texts, cleared and copied as one.
+  struct Textos {
+    std::string Codigo;
+    std::string Nombre;
+    std::string Direccion;
+    std::string CodPostal;
+    std::string Poblacion;
+  };
+
+  Textos textos_;
   TProvincia provincia_;
   TPais pais_;
 };

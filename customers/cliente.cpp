@@ -42,6 +42,16 @@ T& Crear(std::unique_ptr<T>& p) {
   return *p;
 }
 
+// A bank account made on first use, with its bank (made too) set on it.
+TCuentaBancaria& CrearCuenta(std::unique_ptr<TCuentaBancaria>& cuenta, std::unique_ptr<TBanco>& banco) {
+  if (!cuenta) {
+    Crear(banco);
+    cuenta = std::make_unique<TCuentaBancaria>();
+    cuenta->SetBanco(banco.get());
+  }
+  return *cuenta;
+}
+
 SqlParam TextOrNull(std::string_view name, const std::string& v) {
   return v.empty() ? SqlParam(name, SqlNull) : SqlParam(name, v);
 }
@@ -253,28 +263,14 @@ TTarjetaFidelizacion& TCliente::GetTarjetaFidelizacion() const {
   return *tarjeta_;
 }
 
-TCuentaBancaria& TCliente::GetCuentaBancaria() const {
-  if (!cuentaBancaria_) {
-    Crear(banco_);
-    cuentaBancaria_ = std::make_unique<TCuentaBancaria>();
-    cuentaBancaria_->SetBanco(banco_.get());
-  }
-  return *cuentaBancaria_;
-}
+TCuentaBancaria& TCliente::GetCuentaBancaria() const { return CrearCuenta(cuentaBancaria_, banco_); }
 
 TBanco& TCliente::GetBanco() const {
   GetCuentaBancaria();
   return *banco_;
 }
 
-TCuentaBancaria& TCliente::GetCuentaCobro() const {
-  if (!cuentaCobro_) {
-    Crear(bancoCobro_);
-    cuentaCobro_ = std::make_unique<TCuentaBancaria>();
-    cuentaCobro_->SetBanco(bancoCobro_.get());
-  }
-  return *cuentaCobro_;
-}
+TCuentaBancaria& TCliente::GetCuentaCobro() const { return CrearCuenta(cuentaCobro_, bancoCobro_); }
 
 TBanco& TCliente::GetBancoCobro() const {
   GetCuentaCobro();

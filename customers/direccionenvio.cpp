@@ -5,37 +5,23 @@
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
 
-TDireccionEnvio::TDireccionEnvio() : municipio_(std::make_unique<TMunicipio>()) {}
+TDireccionEnvio::TDireccionEnvio() = default;
 
 TDireccionEnvio::~TDireccionEnvio() = default;
 
 void TDireccionEnvio::CargarDeDataSet(TDataSet& ds) {
-  ReadIfPresent(ds, "ENVIO_Direccion", direccion_);
-  ReadIfPresent(ds, "ENVIO_Poblacion", poblacion_);
-  ReadIfPresent(ds, "ENVIO_CPostal", cpostal_);
-  LeerNombresUbicacion(ds, "ENVIO_Provincia", "ENVIO_Pais", nombreProvincia_, nombrePais_, provincia_, pais_);
-  LeerCodigosUbicacion(ds, provincia_, pais_, *municipio_);
+  LeerDomicilio(ds, "ENVIO_");
   ReadIfPresent(ds, "ENVIO_Telefono1", telefono1_);
   ReadIfPresent(ds, "ENVIO_Telefono2", telefono2_);
-  ReadIfPresent(ds, "ENVIO_Fax", fax_);
-  ReadIfPresent(ds, "ENVIO_Email", email_);
+  LeerFaxEmail(ds, "ENVIO_");
   ReadIfPresent(ds, "ENVIO_Obra", obra_);
 }
 
 TDireccionEnvio& TDireccionEnvio::Copiar(const TDireccionEnvio& o) {
-  direccion_ = o.direccion_;
-  poblacion_ = o.poblacion_;
-  nombreProvincia_ = o.nombreProvincia_;
-  cpostal_ = o.cpostal_;
-  nombrePais_ = o.nombrePais_;
+  CopiarDomicilio(o);
   telefono1_ = o.telefono1_;
   telefono2_ = o.telefono2_;
-  fax_ = o.fax_;
-  email_ = o.email_;
   obra_ = o.obra_;
-  provincia_.Copiar(o.provincia_);
-  pais_.Copiar(o.pais_);
-  municipio_->Copiar(*o.municipio_);
   return *this;
 }
 
@@ -46,15 +32,15 @@ int TDireccionEnvio::Insertar(TIBSQL& sql, int32_t cliente, int32_t numero) cons
                ":Telefono1,:Telefono2,:Fax,:Email,:Obra,:Provincia_,:Pais_,:MUNICIPIO_, :MUNICIPIO)"});
   BindParams(sql, {{"cliente_", cliente},
                    {"numero", numero},
-                   {"Direccion", direccion_},
-                   {"Poblacion", poblacion_},
-                   {"CPostal", cpostal_},
+                   {"Direccion", GetDireccion()},
+                   {"Poblacion", GetPoblacion()},
+                   {"CPostal", GetCPostal()},
                    {"Telefono1", telefono1_},
                    {"Telefono2", telefono2_},
-                   {"Fax", fax_},
-                   {"Email", email_},
+                   {"Fax", GetFax()},
+                   {"Email", GetEmail()},
                    {"Obra", obra_}});
-  BindUbicacion(sql, provincia_, pais_, *municipio_);
+  BindUbicacion(sql, GetProvincia(), GetPais(), GetMunicipio());
   return ExecSQL(sql);
 }
 

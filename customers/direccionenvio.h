@@ -3,8 +3,8 @@
 // town, postcode, phones, fax, e-mail and the site the goods go to, with a
 // province, a country and a municipality.
 //
-// Ownership: the address embeds its province and country and owns its
-// municipality; the customer (or sales document) that lists it owns it. The
+// Ownership: the place and contact part is TDomicilio's; the customer (or
+// sales document) that lists it owns it. The
 // owner pointer is a back reference to the customer, never freed through; it
 // stays null until the customer's copy sets it. Addresses open no query: the
 // owner selects the rows and fills each address with CargarDeDataSet. A
@@ -17,13 +17,13 @@
 #include <string>
 #include <vector>
 
-#include "foundation/geografia.h"
+#include "customers/domicilio.h"
 
 class TCliente;
 class TDataSet;
 class TIBSQL;
 
-class TDireccionEnvio {
+class TDireccionEnvio : public TDomicilio {
  public:
   using Lista = std::vector<std::unique_ptr<TDireccionEnvio>>;
 
@@ -53,50 +53,20 @@ class TDireccionEnvio {
   // Deletes every stored address of customer `cliente`; returns the rows affected.
   static int EliminarDeCliente(TIBSQL& sql, int32_t cliente);
 
-  const std::string& GetDireccion() const { return direccion_; }
-  const std::string& GetPoblacion() const { return poblacion_; }
-  const std::string& GetNombreProvincia() const { return nombreProvincia_; }  // province text
-  const std::string& GetCPostal() const { return cpostal_; }
-  const std::string& GetNombrePais() const { return nombrePais_; }            // country text
   const std::string& GetTelefono1() const { return telefono1_; }
   const std::string& GetTelefono2() const { return telefono2_; }
-  const std::string& GetFax() const { return fax_; }
-  const std::string& GetEmail() const { return email_; }
   const std::string& GetObra() const { return obra_; }
-  TProvincia& GetProvincia() { return provincia_; }
-  const TProvincia& GetProvincia() const { return provincia_; }
-  TPais& GetPais() { return pais_; }
-  const TPais& GetPais() const { return pais_; }
-  TMunicipio& GetMunicipio() { return *municipio_; }
-  const TMunicipio& GetMunicipio() const { return *municipio_; }
   TCliente* GetCliente() const { return cliente_; }
 
-  void SetDireccion(const std::string& v) { direccion_ = v; }
-  void SetPoblacion(const std::string& v) { poblacion_ = v; }
-  void SetNombreProvincia(const std::string& v) { nombreProvincia_ = v; }
-  void SetCPostal(const std::string& v) { cpostal_ = v; }
-  void SetNombrePais(const std::string& v) { nombrePais_ = v; }
   void SetTelefono1(const std::string& v) { telefono1_ = v; }
   void SetTelefono2(const std::string& v) { telefono2_ = v; }
-  void SetFax(const std::string& v) { fax_ = v; }
-  void SetEmail(const std::string& v) { email_ = v; }
   void SetObra(const std::string& v) { obra_ = v; }
   // The customer the address belongs to (not owned).
   void SetCliente(TCliente* v) { cliente_ = v; }
 
  private:
-  std::string direccion_;
-  std::string poblacion_;
-  std::string nombreProvincia_;
-  std::string cpostal_;
-  std::string nombrePais_;
   std::string telefono1_;
   std::string telefono2_;
-  std::string fax_;
-  std::string email_;
   std::string obra_;
-  TProvincia provincia_;
-  TPais pais_;
   TCliente* cliente_ = nullptr;
-  std::unique_ptr<TMunicipio> municipio_;
 };

@@ -1,7 +1,18 @@
 #include "customers/grupocliente.h"
 
+#include "foundation/columnas.h"
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
+
+const TColumnas<TGrupoCliente>& TGrupoCliente::Columnas() {
+  using namespace columnas;
+  static const TColumnas<TGrupoCliente> columnas{
+      {"GRUPO_CLIENTE_", &TGrupoCliente::codigo_, kFila | kClave},
+      {"DESC_GRUPO_CLIENTE", &TGrupoCliente::descripcion_, kFila},
+      {"OBS_GRUPO_CLIENTE", &TGrupoCliente::observaciones_, kFila},
+  };
+  return columnas;
+}
 
 TGrupoCliente::TGrupoCliente() {
   Tabla = "GRUPO_CLIENTE";
@@ -11,52 +22,21 @@ TGrupoCliente::TGrupoCliente() {
 
 TGrupoCliente::~TGrupoCliente() = default;
 
+const TColumnasBase* TGrupoCliente::TablaColumnas() const { return &Columnas(); }
+
 void TGrupoCliente::Limpiar() {
-  codigo_.clear();
-  descripcion_.clear();
-  observaciones_.clear();
+  LimpiarColumnas();
   MarcarLimpio();
 }
 
 void TGrupoCliente::CargarDeDataSet(TDataSet& ds) {
-  ReadIfPresent(ds, "GRUPO_CLIENTE_", codigo_);
-  ReadIfPresent(ds, "DESC_GRUPO_CLIENTE", descripcion_);
-  ReadIfPresent(ds, "OBS_GRUPO_CLIENTE", observaciones_);
+  LeerColumnas(ds);
   MarcarGuardado();
 }
 
 int TGrupoCliente::Consultar(TIBQuery& query) {
   OpenSQL(query, {"SELECT * FROM GRUPO_CLIENTE WHERE GRUPO_CLIENTE_ = :GRUPO_CLIENTE_"}, {{"GRUPO_CLIENTE_", codigo_}});
-  int encontrado = 0;
-  if (!query.IsEmpty()) {
-    query.First();
-    CargarDeDataSet(query);
-    encontrado = 1;
-  }
-  query.Close();
-  return encontrado;
-}
-
-int TGrupoCliente::Insertar(TIBSQL& sql) {
-  const int filas = ExecSQL(sql,
-                            {"INSERT INTO GRUPO_CLIENTE (GRUPO_CLIENTE_, DESC_GRUPO_CLIENTE, OBS_GRUPO_CLIENTE) "
-                             "VALUES (:GRUPO_CLIENTE_, :DESC_GRUPO_CLIENTE, :OBS_GRUPO_CLIENTE)"},
-                            {{"GRUPO_CLIENTE_", codigo_},
-                             {"DESC_GRUPO_CLIENTE", descripcion_},
-                             {"OBS_GRUPO_CLIENTE", observaciones_}});
-  MarcarGuardado();
-  return filas;
-}
-
-int TGrupoCliente::Actualizar(TIBSQL& sql) {
-  const int filas = ExecSQL(sql,
-                            {"UPDATE GRUPO_CLIENTE SET DESC_GRUPO_CLIENTE=:DESC_GRUPO_CLIENTE, "
-                             "OBS_GRUPO_CLIENTE=:OBS_GRUPO_CLIENTE WHERE GRUPO_CLIENTE_=:GRUPO_CLIENTE_"},
-                            {{"GRUPO_CLIENTE_", codigo_},
-                             {"DESC_GRUPO_CLIENTE", descripcion_},
-                             {"OBS_GRUPO_CLIENTE", observaciones_}});
-  MarcarGuardado();
-  return filas;
+  return LeerFilaConsultada(query);
 }
 
 int TGrupoCliente::Eliminar(TIBSQL& sql) {
@@ -72,8 +52,4 @@ void TGrupoCliente::SetClave(const Variant& clave) { codigo_ = clave.IsEmpty() ?
 
 std::string TGrupoCliente::GetDescripcion() const { return descripcion_; }
 
-void TGrupoCliente::Copiar(const TGrupoCliente& o) {
-  codigo_ = o.codigo_;
-  descripcion_ = o.descripcion_;
-  observaciones_ = o.observaciones_;
-}
+void TGrupoCliente::Copiar(const TGrupoCliente& o) { CopiarColumnas(o); }

@@ -12,6 +12,9 @@
 
 #include "foundation/objetogestion.h"
 
+template <class T>
+class TColumnas;
+
 class TGrupoCliente : public TObjetoGestion {
  public:
   TGrupoCliente();
@@ -24,10 +27,9 @@ class TGrupoCliente : public TObjetoGestion {
   void CargarDeDataSet(TDataSet& ds) override;
   // 1 when the group of the current code was found, else 0 (nothing changes).
   int Consultar(TIBQuery& query) override;
-  int Insertar(TIBSQL& sql) override;
-  // Description and notes of the current code; clears both flags even when
-  // no row was updated.
-  int Actualizar(TIBSQL& sql) override;
+  // Insertar: the three columns. Actualizar: description and notes of the
+  // current code; clears both flags even when no row was updated. Both the
+  // base's, from the column table.
   int Eliminar(TIBSQL& sql) override;
   // The code as text.
   Variant GetClave() const override;
@@ -43,7 +45,12 @@ class TGrupoCliente : public TObjetoGestion {
   void SetDescripcion(const std::string& v) { descripcion_ = v; }
   void SetObservaciones(const std::string& v) { observaciones_ = v; }
 
+ protected:
+  const TColumnasBase* TablaColumnas() const override;
+
  private:
+  static const TColumnas<TGrupoCliente>& Columnas();
+
   std::string codigo_;
   std::string descripcion_;
   std::string observaciones_;

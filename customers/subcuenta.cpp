@@ -1,7 +1,6 @@
 #include "customers/subcuenta.h"
 
 #include "customers/cliente.h"
-#include "erp/masters/ubicacion.h"
 #include "foundation/dbfields.h"
 #include "foundation/departamento.h"
 #include "platform/db/ibx.h"
@@ -9,10 +8,9 @@
 
 TSubcuenta::TSubcuenta()
     : cliente_(std::make_unique<TCliente>()),
-      ruta_(std::make_unique<TRuta>()),
-      municipio_(std::make_unique<TMunicipio>()) {
-  provincia_.Limpiar();
-  pais_.Limpiar();
+      ruta_(std::make_unique<TRuta>()) {
+  GetProvincia().Limpiar();
+  GetPais().Limpiar();
 }
 
 TSubcuenta::~TSubcuenta() = default;
@@ -24,15 +22,10 @@ void TSubcuenta::CargarDeDataSet(TDataSet& ds) {
   ReadIfPresent(ds, "referencia", referencia_);
   ReadIfPresent(ds, "descripcion", descripcion_);
   ReadIfPresent(ds, "NIF", nif_);
-  ReadIfPresent(ds, "Direccion", direccion_);
-  ReadIfPresent(ds, "Poblacion", poblacion_);
-  ReadIfPresent(ds, "CPostal", cpostal_);
-  LeerNombresUbicacion(ds, "Provincia", "Pais", nombreProvincia_, nombrePais_, provincia_, pais_);
-  LeerCodigosUbicacion(ds, provincia_, pais_, *municipio_);
+  LeerDomicilio(ds, "");
   ReadIfPresent(ds, "Tlffijo", tlfFijo_);
   ReadIfPresent(ds, "Tlfmovil", tlfMovil_);
-  ReadIfPresent(ds, "Fax", fax_);
-  ReadIfPresent(ds, "Email", email_);
+  LeerFaxEmail(ds, "");
   if (TField* f = ds.FindField("Observaciones"); f && !f->IsNull()) observaciones_ = f->AsVariant().AsString();
   ReadIfPresent(ds, "EAN13", ean13_);
   if (TField* f = ds.FindField("RUTA_"); f && !f->IsNull()) ruta_->SetCodigo(f->AsString());
@@ -59,21 +52,12 @@ TSubcuenta& TSubcuenta::Copiar(const TSubcuenta& o) {
   numero_ = o.numero_;
   nif_ = o.nif_;
   descripcion_ = o.descripcion_;
-  direccion_ = o.direccion_;
-  poblacion_ = o.poblacion_;
-  nombreProvincia_ = o.nombreProvincia_;
-  cpostal_ = o.cpostal_;
-  nombrePais_ = o.nombrePais_;
+  CopiarDomicilio(o);
   tlfFijo_ = o.tlfFijo_;
   tlfMovil_ = o.tlfMovil_;
-  fax_ = o.fax_;
-  email_ = o.email_;
   observaciones_ = o.observaciones_;
   ean13_ = o.ean13_;
   referencia_ = o.referencia_;
-  provincia_.Copiar(o.provincia_);
-  pais_.Copiar(o.pais_);
-  municipio_->Copiar(*o.municipio_);
   ruta_->SetCodigo(o.ruta_->GetCodigo());
   longitud_ = o.longitud_;
   latitud_ = o.latitud_;

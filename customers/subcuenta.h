@@ -3,9 +3,9 @@
 // numbered delivery point with its own description, tax identifier, address,
 // phones, notes, EAN-13 code, reference, delivery route and map coordinates.
 //
-// Ownership: the sub-account embeds its province and country and owns a
-// customer object (whose code is CLIENTE_ of the key; Consultar fills the
-// rest), its route (only the code is used) and its municipality. The
+// Ownership: the place and contact part is TDomicilio's; the sub-account
+// owns a customer object (whose code is CLIENTE_ of the key; Consultar
+// fills the rest) and its route (only the code is used). The
 // customer record owns its list of sub-accounts; a hotel reservation or a
 // sales delivery note holds one and is named by a back pointer, never freed
 // through. The sub-account writes no rows; Consultar works on the caller's
@@ -15,7 +15,7 @@
 #include <memory>
 #include <string>
 
-#include "foundation/geografia.h"
+#include "customers/domicilio.h"
 
 class TAlbaranVenta;
 class TCliente;
@@ -24,7 +24,7 @@ class TIBQuery;
 class TReservaHotel;
 class TRuta;
 
-class TSubcuenta {
+class TSubcuenta : public TDomicilio {
  public:
   TSubcuenta();
   ~TSubcuenta();
@@ -49,28 +49,16 @@ class TSubcuenta {
   int32_t GetNumero() const { return numero_; }
   const std::string& GetNIF() const { return nif_; }
   const std::string& GetDescripcion() const { return descripcion_; }
-  const std::string& GetDireccion() const { return direccion_; }
-  const std::string& GetPoblacion() const { return poblacion_; }
-  const std::string& GetNombreProvincia() const { return nombreProvincia_; }  // province text
-  const std::string& GetCPostal() const { return cpostal_; }
-  const std::string& GetNombrePais() const { return nombrePais_; }            // country text
   const std::string& GetTlfFijo() const { return tlfFijo_; }
   const std::string& GetTlfMovil() const { return tlfMovil_; }
-  const std::string& GetFax() const { return fax_; }
-  const std::string& GetEmail() const { return email_; }
   const std::string& GetObservaciones() const { return observaciones_; }
   const std::string& GetEAN13() const { return ean13_; }
   const std::string& GetReferencia() const { return referencia_; }
   double GetLongitud() const { return longitud_; }
   double GetLatitud() const { return latitud_; }
-  TProvincia& GetProvincia() { return provincia_; }
-  const TProvincia& GetProvincia() const { return provincia_; }
-  TPais& GetPais() { return pais_; }
-  const TPais& GetPais() const { return pais_; }
   // The owned customer: its code is the sub-account's CLIENTE_.
   TCliente& GetCliente() const { return *cliente_; }
   TRuta& GetRuta() const { return *ruta_; }
-  TMunicipio& GetMunicipio() const { return *municipio_; }
   // Back pointers to the holder (not owned; null when none).
   TAlbaranVenta* GetAlbaran() const { return albaran_; }
   TReservaHotel* GetReserva() const { return reserva_; }
@@ -78,15 +66,8 @@ class TSubcuenta {
   void SetNumero(int32_t v) { numero_ = v; }
   void SetNIF(const std::string& v) { nif_ = v; }
   void SetDescripcion(const std::string& v) { descripcion_ = v; }
-  void SetDireccion(const std::string& v) { direccion_ = v; }
-  void SetPoblacion(const std::string& v) { poblacion_ = v; }
-  void SetNombreProvincia(const std::string& v) { nombreProvincia_ = v; }
-  void SetCPostal(const std::string& v) { cpostal_ = v; }
-  void SetNombrePais(const std::string& v) { nombrePais_ = v; }
   void SetTlfFijo(const std::string& v) { tlfFijo_ = v; }
   void SetTlfMovil(const std::string& v) { tlfMovil_ = v; }
-  void SetFax(const std::string& v) { fax_ = v; }
-  void SetEmail(const std::string& v) { email_ = v; }
   void SetObservaciones(const std::string& v) { observaciones_ = v; }
   void SetEAN13(const std::string& v) { ean13_ = v; }
   void SetReferencia(const std::string& v) { referencia_ = v; }
@@ -99,25 +80,15 @@ class TSubcuenta {
   int32_t numero_ = 0;
   std::string nif_;
   std::string descripcion_;
-  std::string direccion_;
-  std::string poblacion_;
-  std::string nombreProvincia_;
-  std::string cpostal_;
-  std::string nombrePais_;
   std::string tlfFijo_;
   std::string tlfMovil_;
-  std::string fax_;
-  std::string email_;
   std::string observaciones_;
   std::string ean13_;
   std::string referencia_;
-  TProvincia provincia_;
-  TPais pais_;
   double longitud_ = 0;
   double latitud_ = 0;
   std::unique_ptr<TCliente> cliente_;
   TAlbaranVenta* albaran_ = nullptr;
   std::unique_ptr<TRuta> ruta_;
-  std::unique_ptr<TMunicipio> municipio_;
   TReservaHotel* reserva_ = nullptr;
 };

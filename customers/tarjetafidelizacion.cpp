@@ -7,6 +7,7 @@
 #include "erp/articles/familia.h"
 #include "erp/articles/marca.h"
 #include "foundation/cargarlista.h"
+#include "foundation/columnas.h"
 #include "foundation/dbfields.h"
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
@@ -135,28 +136,43 @@ TTipoTarjetaFidelizacion::TTipoTarjetaFidelizacion() {
 
 TTipoTarjetaFidelizacion::~TTipoTarjetaFidelizacion() = default;
 
+namespace {
+
+// The type's row in the order it is read, with each member's value when
+// cleared. The statements bind it by hand (their own NULL rules).
+const TColumnas<TTipoTarjetaFidelizacion> kColumnasTipo = [] {
+  using namespace columnas;
+  using T = TTipoTarjetaFidelizacion;
+  constexpr unsigned kCampo = kLeer | kCopiar | kLimpiar;
+  return TColumnas<T>{
+      {"FIDE_TT_TIPO_", &T::FIDE_TT_TIPO_, kCampo | kClave},
+      {"FIDE_TT_DESCRIPCION", &T::FIDE_TT_DESCRIPCION, kCampo},
+      {"FIDE_TT_CTA_CONTABLE", &T::FIDE_TT_CTA_CONTABLE, kCampo},
+      {"FIDE_TT_PUNTOS_ACUM", &T::FIDE_TT_PUNTOS_ACUM, kCampo},
+      {"FIDE_TT_IMPORTE_ACUM", &T::FIDE_TT_IMPORTE_ACUM, kCampo},
+      {"FIDE_TT_TODOS_ART", &T::FIDE_TT_TODOS_ART, kCampo, 1.0},
+      {"FIDE_TT_PUNTOS_META", &T::FIDE_TT_PUNTOS_META, kCampo},
+      {"FIDE_TT_CANJE_DTO", &T::FIDE_TT_CANJE_DTO, kCampo, 1.0},
+      {"FIDE_TT_IMP_DTO", &T::FIDE_TT_IMP_DTO, kCampo},
+      {"FIDE_TT_PUNTOS_DTO", &T::FIDE_TT_PUNTOS_DTO, kCampo},
+      {"FIDE_TT_CANJE_ART", &T::FIDE_TT_CANJE_ART, kCampo},
+      {"FIDE_TT_EQUIV_IMPORTE", &T::FIDE_TT_EQUIV_IMPORTE, kCampo},
+      {"FIDE_TT_EQUIV_PUNTOS", &T::FIDE_TT_EQUIV_PUNTOS, kCampo},
+      {"FIDE_TT_OBSERVACIONES", &T::FIDE_TT_OBSERVACIONES, kCampo},
+      {"FIDE_TT_SINCRONIZADO", &T::FIDE_TT_SINCRONIZADO, kCampo},
+      {"FIDE_TT_TODOS_ART_CANJ", &T::FIDE_TT_TODOS_ART_CANJ, kCampo},
+      {"FIDE_TT_APLI_COSTE_ART", &T::FIDE_TT_APLI_COSTE_ART, kCampo, 1.0},
+      {"FIDE_TT_EQUIV_COSTE_PTOS", &T::FIDE_TT_EQUIV_COSTE_PTOS, kCampo},
+      {"FIDE_TT_EQUIV_COSTE_IMP", &T::FIDE_TT_EQUIV_COSTE_IMP, kCampo},
+      {"FIDE_TT_SUP_SALDO_CANJE", &T::FIDE_TT_SUP_SALDO_CANJE, kCampo, 1.0},
+      {"FIDE_TT_IMP_MIN_VENTA", &T::FIDE_TT_IMP_MIN_VENTA, kCampo},
+  };
+}();
+
+}  // namespace
+
 void TTipoTarjetaFidelizacion::Limpiar() {
-  FIDE_TT_TIPO_ = 0;
-  FIDE_TT_DESCRIPCION.clear();
-  FIDE_TT_CTA_CONTABLE.clear();
-  FIDE_TT_OBSERVACIONES.clear();
-  FIDE_TT_PUNTOS_ACUM = 0;
-  FIDE_TT_IMPORTE_ACUM = 0;
-  FIDE_TT_IMP_MIN_VENTA = 0;
-  FIDE_TT_TODOS_ART = true;
-  FIDE_TT_PUNTOS_META = 0;
-  FIDE_TT_CANJE_DTO = true;
-  FIDE_TT_PUNTOS_DTO = 0;
-  FIDE_TT_IMP_DTO = 0;
-  FIDE_TT_CANJE_ART = false;
-  FIDE_TT_SUP_SALDO_CANJE = true;
-  FIDE_TT_EQUIV_PUNTOS = 0;
-  FIDE_TT_EQUIV_IMPORTE = 0;
-  FIDE_TT_TODOS_ART_CANJ = false;
-  FIDE_TT_APLI_COSTE_ART = true;
-  FIDE_TT_EQUIV_COSTE_PTOS = 0;
-  FIDE_TT_EQUIV_COSTE_IMP = 0;
-  FIDE_TT_SINCRONIZADO = false;
+  kColumnasTipo.Limpiar(*this);
   LimpiarDetalles();
   MarcarNuevo();
 }
@@ -165,27 +181,7 @@ void TTipoTarjetaFidelizacion::CargarDeDataSet(TDataSet& ds) { CargarFila(ds); }
 
 int TTipoTarjetaFidelizacion::CargarFila(TDataSet& ds) {
   return EnmarcarLectura([&] {
-    ReadIfPresent(ds, "FIDE_TT_TIPO_", FIDE_TT_TIPO_);
-    ReadIfPresent(ds, "FIDE_TT_DESCRIPCION", FIDE_TT_DESCRIPCION);
-    ReadIfPresent(ds, "FIDE_TT_CTA_CONTABLE", FIDE_TT_CTA_CONTABLE);
-    ReadIfPresent(ds, "FIDE_TT_PUNTOS_ACUM", FIDE_TT_PUNTOS_ACUM);
-    ReadIfPresent(ds, "FIDE_TT_IMPORTE_ACUM", FIDE_TT_IMPORTE_ACUM);
-    ReadYesNoIfPresent(ds, "FIDE_TT_TODOS_ART", FIDE_TT_TODOS_ART);
-    ReadIfPresent(ds, "FIDE_TT_PUNTOS_META", FIDE_TT_PUNTOS_META);
-    ReadYesNoIfPresent(ds, "FIDE_TT_CANJE_DTO", FIDE_TT_CANJE_DTO);
-    ReadIfPresent(ds, "FIDE_TT_IMP_DTO", FIDE_TT_IMP_DTO);
-    ReadIfPresent(ds, "FIDE_TT_PUNTOS_DTO", FIDE_TT_PUNTOS_DTO);
-    ReadYesNoIfPresent(ds, "FIDE_TT_CANJE_ART", FIDE_TT_CANJE_ART);
-    ReadIfPresent(ds, "FIDE_TT_EQUIV_IMPORTE", FIDE_TT_EQUIV_IMPORTE);
-    ReadIfPresent(ds, "FIDE_TT_EQUIV_PUNTOS", FIDE_TT_EQUIV_PUNTOS);
-    ReadIfPresent(ds, "FIDE_TT_OBSERVACIONES", FIDE_TT_OBSERVACIONES);
-    ReadYesNoIfPresent(ds, "FIDE_TT_SINCRONIZADO", FIDE_TT_SINCRONIZADO);
-    ReadYesNoIfPresent(ds, "FIDE_TT_TODOS_ART_CANJ", FIDE_TT_TODOS_ART_CANJ);
-    ReadYesNoIfPresent(ds, "FIDE_TT_APLI_COSTE_ART", FIDE_TT_APLI_COSTE_ART);
-    ReadIfPresent(ds, "FIDE_TT_EQUIV_COSTE_PTOS", FIDE_TT_EQUIV_COSTE_PTOS);
-    ReadIfPresent(ds, "FIDE_TT_EQUIV_COSTE_IMP", FIDE_TT_EQUIV_COSTE_IMP);
-    ReadYesNoIfPresent(ds, "FIDE_TT_SUP_SALDO_CANJE", FIDE_TT_SUP_SALDO_CANJE);
-    ReadIfPresent(ds, "FIDE_TT_IMP_MIN_VENTA", FIDE_TT_IMP_MIN_VENTA);
+    kColumnasTipo.Leer(ds, *this);
     MarcarLeido();
   });
 }
@@ -311,27 +307,7 @@ std::string TTipoTarjetaFidelizacion::GetDescripcion() const { return FIDE_TT_DE
 
 void TTipoTarjetaFidelizacion::Copiar(const TTipoTarjetaFidelizacion& origen) {
   if (&origen == this) return;
-  FIDE_TT_TIPO_ = origen.FIDE_TT_TIPO_;
-  FIDE_TT_DESCRIPCION = origen.FIDE_TT_DESCRIPCION;
-  FIDE_TT_CTA_CONTABLE = origen.FIDE_TT_CTA_CONTABLE;
-  FIDE_TT_OBSERVACIONES = origen.FIDE_TT_OBSERVACIONES;
-  FIDE_TT_PUNTOS_ACUM = origen.FIDE_TT_PUNTOS_ACUM;
-  FIDE_TT_IMPORTE_ACUM = origen.FIDE_TT_IMPORTE_ACUM;
-  FIDE_TT_IMP_MIN_VENTA = origen.FIDE_TT_IMP_MIN_VENTA;
-  FIDE_TT_TODOS_ART = origen.FIDE_TT_TODOS_ART;
-  FIDE_TT_PUNTOS_META = origen.FIDE_TT_PUNTOS_META;
-  FIDE_TT_CANJE_DTO = origen.FIDE_TT_CANJE_DTO;
-  FIDE_TT_PUNTOS_DTO = origen.FIDE_TT_PUNTOS_DTO;
-  FIDE_TT_IMP_DTO = origen.FIDE_TT_IMP_DTO;
-  FIDE_TT_CANJE_ART = origen.FIDE_TT_CANJE_ART;
-  FIDE_TT_SUP_SALDO_CANJE = origen.FIDE_TT_SUP_SALDO_CANJE;
-  FIDE_TT_EQUIV_PUNTOS = origen.FIDE_TT_EQUIV_PUNTOS;
-  FIDE_TT_EQUIV_IMPORTE = origen.FIDE_TT_EQUIV_IMPORTE;
-  FIDE_TT_TODOS_ART_CANJ = origen.FIDE_TT_TODOS_ART_CANJ;
-  FIDE_TT_APLI_COSTE_ART = origen.FIDE_TT_APLI_COSTE_ART;
-  FIDE_TT_EQUIV_COSTE_PTOS = origen.FIDE_TT_EQUIV_COSTE_PTOS;
-  FIDE_TT_EQUIV_COSTE_IMP = origen.FIDE_TT_EQUIV_COSTE_IMP;
-  FIDE_TT_SINCRONIZADO = origen.FIDE_TT_SINCRONIZADO;
+  kColumnasTipo.Copiar(*this, origen);
   LimpiarDetalles();
   for (const auto& d : origen.Detalles) Detalles.emplace_back(std::make_unique<TDetalleTjtaFidelizacion>())->Copiar(*d);
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "foundation/cargarlista.h"
+#include "foundation/columnas.h"
 #include "foundation/dbfields.h"
 #include "hotel/detallereservahotel.h"
 #include "hotel/habitacion.h"
@@ -24,6 +25,27 @@ TBloqueoHabitacion::TBloqueoHabitacion() : Habitacion(std::make_unique<THabitaci
 
 TBloqueoHabitacion::~TBloqueoHabitacion() = default;
 
+namespace {
+
+// The block's row as it is read (every column required) and copied; the
+// statements bind it by hand (the room code has its own rule per statement).
+const TColumnas<TBloqueoHabitacion> kColumnasBloqueo = [] {
+  using namespace columnas;
+  using B = TBloqueoHabitacion;
+  constexpr unsigned kCampo = kLeer | kCopiar | kRequerida;
+  return TColumnas<B>{
+      {"BLOQUEO_", &B::BLOQUEO_, kCampo | kClave},
+      {"NDIAS", &B::NDIAS, kCampo},
+      {"FECHA_BLOQUEO", &B::FECHA_BLOQUEO, kCampo},
+      {"FECHA_INI", &B::FECHA_INI, kCampo},
+      {"FECHA_FIN", &B::FECHA_FIN, kCampo},
+      {"OBS_BLOQUEO", &B::OBS_BLOQUEO, kCampo},
+      {"HABITACION_"},
+  };
+}();
+
+}  // namespace
+
 void TBloqueoHabitacion::Limpiar() {
   const TDateTime hoy = Date();
   BLOQUEO_ = 0;
@@ -37,12 +59,7 @@ void TBloqueoHabitacion::Limpiar() {
 
 int TBloqueoHabitacion::CargarFila(TDataSet& ds) {
   return EnmarcarLectura<std::exception>([&] {
-    BLOQUEO_ = ds.FieldByName("BLOQUEO_").AsInteger();
-    NDIAS = static_cast<int16_t>(ds.FieldByName("NDIAS").AsInteger());
-    FECHA_BLOQUEO = ds.FieldByName("FECHA_BLOQUEO").AsDateTime();
-    FECHA_INI = ds.FieldByName("FECHA_INI").AsDateTime();
-    FECHA_FIN = ds.FieldByName("FECHA_FIN").AsDateTime();
-    OBS_BLOQUEO = ds.FieldByName("OBS_BLOQUEO").AsString();
+    kColumnasBloqueo.Leer(ds, *this);
     Habitacion->CargarDeDataSet(ds);
     MarcarLeido();
   });
@@ -106,13 +123,8 @@ std::string TBloqueoHabitacion::GetDescripcion() const { return std::string(); }
 std::string TBloqueoHabitacion::GetDescripcionCorta() const { return std::string(); }
 
 void TBloqueoHabitacion::Copiar(const TBloqueoHabitacion& o) {
-  BLOQUEO_ = o.BLOQUEO_;
+  kColumnasBloqueo.Copiar(*this, o);
   Habitacion->Copiar(*o.Habitacion);
-  FECHA_BLOQUEO = o.FECHA_BLOQUEO;
-  FECHA_INI = o.FECHA_INI;
-  FECHA_FIN = o.FECHA_FIN;
-  OBS_BLOQUEO = o.OBS_BLOQUEO;
-  NDIAS = o.NDIAS;
 }
 
 void TBloqueoHabitacion::CalcularDias() {

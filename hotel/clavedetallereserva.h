@@ -6,6 +6,7 @@
 #include <cstdint>
 
 class TDetalleReservaHotel;
+class TIBCustomSQL;
 
 struct TClaveDetalleReserva {
   int32_t tipo = 0;
@@ -18,3 +19,6 @@ struct TClaveDetalleReserva {
 // reservation cannot be stored, so that raises an Exception naming `fila`
 // (what the row is: "Gasto de reserva", "Comida de reserva").
 TClaveDetalleReserva ClaveDetalleReserva(const TDetalleReservaHotel* detalle, const char* fila);
+
+// Binds TIPO_, SERIE_, RESERVAHOTEL_ and NUMERO_DETALLE_ of `s` to the key.
+void EnlazarClaveDetalle(TIBCustomSQL& s, const TClaveDetalleReserva& clave);

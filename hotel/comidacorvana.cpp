@@ -22,19 +22,16 @@ int TComidaCorvana::Insertar(TIBSQL& sql) {
   // Any error reaches the caller: a line saved without one of its meal rows
   // would be reported as saved.
   const TClaveDetalleReserva clave = ClaveDetalleReserva(Detalle, "Comida de reserva");
-  return ExecSQL(sql,
-                 {"INSERT INTO DETALLERESERVA_COMIDA (TIPO_, serie_, reservahotel_, numero_detalle_, fechacomida, "
-                  "desayuno, comida, cena, obs_COMIDA, fijado) ",
-                  "VALUES (:TIPO_, :serie_, :reservahotel_, :numero_detalle_, :fechacomida, :desayuno, :comida, "
-                  ":cena, :obs_COMIDA, :fijado)"},
-                 {{"TIPO_", clave.tipo},
-                  {"serie_", clave.serie},
-                  {"reservahotel_", clave.reserva},
-                  {"numero_detalle_", clave.detalle},
-                  {"fechacomida", SqlDate{fechacomida}},
-                  {"desayuno", int32_t(desayuno)},
-                  {"comida", int32_t(comida)},
-                  {"cena", int32_t(cena)},
-                  {"obs_COMIDA", obs_COMIDA},
-                  {"fijado", YesNo(fijado)}});
+  SetSQL(sql, {"INSERT INTO DETALLERESERVA_COMIDA (TIPO_, serie_, reservahotel_, numero_detalle_, fechacomida, "
+               "desayuno, comida, cena, obs_COMIDA, fijado) ",
+               "VALUES (:TIPO_, :serie_, :reservahotel_, :numero_detalle_, :fechacomida, :desayuno, :comida, "
+               ":cena, :obs_COMIDA, :fijado)"});
+  EnlazarClaveDetalle(sql, clave);
+  BindParams(sql, {{"fechacomida", SqlDate{fechacomida}},
+                   {"desayuno", int32_t(desayuno)},
+                   {"comida", int32_t(comida)},
+                   {"cena", int32_t(cena)},
+                   {"obs_COMIDA", obs_COMIDA},
+                   {"fijado", YesNo(fijado)}});
+  return ExecSQL(sql);
 }

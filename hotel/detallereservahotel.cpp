@@ -1,6 +1,7 @@
 #include "hotel/detallereservahotel.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <set>
 #include <string>
 
@@ -78,16 +79,7 @@ TDetalleReservaHotel::TDetalleReservaHotel()
   Regimen->Limpiar();
 }
 
-TDetalleReservaHotel::~TDetalleReservaHotel() {
-  LimpiarHuespedes();
-  LimpiarComidas();
-  LimpiarSuplementos();
-  LimpiarNotas();
-  LimpiarGastos();
-  LimpiarPreciosDiaEstancia();
-  LimpiarPreciosDiaSuplemento();
-  LimpiarLineasFacturadas();
-}
+TDetalleReservaHotel::~TDetalleReservaHotel() { LimpiarListas(); }
 
 void TDetalleReservaHotel::Limpiar() {
   NUMERO_DETALLE_ = -1;
@@ -116,25 +108,29 @@ void TDetalleReservaHotel::Limpiar() {
   IMPDTO_ESTANCIA = IMPDTO_GASTOS = TOTALDTO = 0;
   NUMNINOS = 0;
   NUMADULTOS = 0;
-  LimpiarHuespedes();
   COMENSALES = 0;
   RECALCULAR_COMENSALES = DatosSesion ? DatosSesion->GetAjusteSesionBool("RecalcularComensales")
                           : global    ? global->GetRecalcularComensales()
                                       : true;
+  TOTAL_OFERTAS = 0;
+  PRECIOS_FIJADOS = DatosSesion ? DatosSesion->GetAjusteSesionBool("FijarPreciosReserva") : true;
+  DTO_ESTANCIA = DTO_SUPLEMENTOS = DTO_GASTOS = 0;
+  GASTOS_PTES_FAC = false;
+  LimpiarListas();
+}
+
+// ---- lists ----
+
+void TDetalleReservaHotel::LimpiarListas() {
+  LimpiarHuespedes();
   LimpiarComidas();
   LimpiarSuplementos();
   LimpiarNotas();
   LimpiarGastos();
   LimpiarPreciosDiaEstancia();
   LimpiarPreciosDiaSuplemento();
-  TOTAL_OFERTAS = 0;
-  PRECIOS_FIJADOS = DatosSesion ? DatosSesion->GetAjusteSesionBool("FijarPreciosReserva") : true;
-  DTO_ESTANCIA = DTO_SUPLEMENTOS = DTO_GASTOS = 0;
-  GASTOS_PTES_FAC = false;
   LimpiarLineasFacturadas();
 }
-
-// ---- lists ----
 
 void TDetalleReservaHotel::LimpiarHuespedes() { Huespedes.clear(); }
 void TDetalleReservaHotel::LimpiarComidas() { Comidas.clear(); }
@@ -379,26 +375,50 @@ static void BindLineRow(TIBSQL& sql, const TDetalleReservaHotel& l) {
                    {"total_ofertas", SqlFloat{l.TOTAL_OFERTAS}}});
 }
 
+namespace {
+
+// A child table a save writes again whole: the line's rows deleted, then its
+// list inserted.
+struct TablaHija {
+  const char* tabla;
+  void (TDetalleReservaHotel::*insertar)(TIBSQL&);
+};
+
+namespace hija {
+constexpr TablaHija kHuespedes{"DETALLERESERVA_HUESPED", &TDetalleReservaHotel::InsertarHuespedes};
+constexpr TablaHija kComidas{"DETALLERESERVA_COMIDA", &TDetalleReservaHotel::InsertarComidas};
+constexpr TablaHija kSuplementos{"DETALLERESERVA_SUPLEMENTO", &TDetalleReservaHotel::InsertarSuplementos};
+constexpr TablaHija kNotas{"NOTA_HABITACION", &TDetalleReservaHotel::InsertarNotas};
+constexpr TablaHija kPreciosDiaEstancia{"DETALLERESERVA_PRECIODIAEST",
+                                        &TDetalleReservaHotel::InsertarPreciosDiaEstancia};
+constexpr TablaHija kPreciosDiaSuplemento{"DETALLERESERVA_PRECIODIASUPL",
+                                          &TDetalleReservaHotel::InsertarPreciosDiaSuplemento};
+}  // namespace hija
+
+// Each table in the order given: the line's rows deleted, the list written.
+void Reescribir(TIBSQL& sql, TDetalleReservaHotel& l, std::initializer_list<TablaHija> tablas) {
+  for (const TablaHija& t : tablas) {
+    SetSQL(sql, {std::string("DELETE FROM ") + t.tabla,
+                 "WHERE TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND RESERVAHOTEL_=:RESERVAHOTEL_ AND "
+                 "NUMERO_DETALLE_=:NUMERO_DETALLE_"});
+    EnlazarClave(sql, l.Reserva, l.NUMERO_DETALLE_);
+    ExecSQL(sql);
+    (l.*t.insertar)(sql);
+  }
+}
+
+}  // namespace
+
 int TDetalleReservaHotel::Insertar(TIBSQL& sql) {
   RequireReserva(Reserva, "Insertar");
   SetSQL(sql, kInsertarLinea);
   BindLineRow(sql, *this);
   const int filas = ExecSQL(sql);
   numeroAlmacenado_ = NUMERO_DETALLE_;
-  EliminarHuespedes(sql);
-  InsertarHuespedes(sql);
-  EliminarComidas(sql);
-  InsertarComidas(sql);
-  EliminarSuplementos(sql);
-  InsertarSuplementos(sql);
-  EliminarNotas(sql);
-  InsertarNotas(sql);
+  Reescribir(sql, *this, {hija::kHuespedes, hija::kComidas, hija::kSuplementos, hija::kNotas});
   EliminarGastos(sql);
   GuardarGastos(sql);
-  EliminarPreciosDiaEstancia(sql);
-  InsertarPreciosDiaEstancia(sql);
-  EliminarPreciosDiaSuplemento(sql);
-  InsertarPreciosDiaSuplemento(sql);
+  Reescribir(sql, *this, {hija::kPreciosDiaEstancia, hija::kPreciosDiaSuplemento});
   return filas;
 }
 
@@ -408,14 +428,8 @@ int TDetalleReservaHotel::Actualizar(TIBSQL& sql) {
   BindLineRow(sql, *this);
   const int filas = ExecSQL(sql);
   if (filas > 0) numeroAlmacenado_ = NUMERO_DETALLE_;
-  EliminarHuespedes(sql);
-  InsertarHuespedes(sql);
-  EliminarPreciosDiaEstancia(sql);
-  InsertarPreciosDiaEstancia(sql);
-  EliminarPreciosDiaSuplemento(sql);
-  InsertarPreciosDiaSuplemento(sql);
-  EliminarSuplementos(sql);
-  InsertarSuplementos(sql);
+  Reescribir(sql, *this,
+             {hija::kHuespedes, hija::kPreciosDiaEstancia, hija::kPreciosDiaSuplemento, hija::kSuplementos});
   return filas;
 }
 
@@ -428,46 +442,6 @@ bool TDetalleReservaHotel::Existe(TIBQuery& query) {
   const bool existe = !query.IsEmpty();
   query.Close();
   return existe;
-}
-
-// ---- child tables: deletes ----
-
-namespace {
-
-// Deletes the line's rows of a child table (a constant of this file).
-int DeleteChildRows(TIBSQL& sql, const TDetalleReservaHotel& l, const char* operacion, const char* tabla) {
-  RequireReserva(l.Reserva, operacion);
-  SetSQL(sql, {std::string("DELETE FROM ") + tabla,
-               "WHERE TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND RESERVAHOTEL_=:RESERVAHOTEL_ AND "
-               "NUMERO_DETALLE_=:NUMERO_DETALLE_"});
-  EnlazarClave(sql, l.Reserva, l.NUMERO_DETALLE_);
-  return ExecSQL(sql);
-}
-
-}  // namespace
-
-int TDetalleReservaHotel::EliminarHuespedes(TIBSQL& sql) {
-  return DeleteChildRows(sql, *this, "EliminarHuespedes", "DETALLERESERVA_HUESPED");
-}
-
-int TDetalleReservaHotel::EliminarComidas(TIBSQL& sql) {
-  return DeleteChildRows(sql, *this, "EliminarComidas", "DETALLERESERVA_COMIDA");
-}
-
-int TDetalleReservaHotel::EliminarSuplementos(TIBSQL& sql) {
-  return DeleteChildRows(sql, *this, "EliminarSuplementos", "DETALLERESERVA_SUPLEMENTO");
-}
-
-int TDetalleReservaHotel::EliminarNotas(TIBSQL& sql) {
-  return DeleteChildRows(sql, *this, "EliminarNotas", "NOTA_HABITACION");
-}
-
-int TDetalleReservaHotel::EliminarPreciosDiaEstancia(TIBSQL& sql) {
-  return DeleteChildRows(sql, *this, "EliminarPreciosDiaEstancia", "DETALLERESERVA_PRECIODIAEST");
-}
-
-int TDetalleReservaHotel::EliminarPreciosDiaSuplemento(TIBSQL& sql) {
-  return DeleteChildRows(sql, *this, "EliminarPreciosDiaSuplemento", "DETALLERESERVA_PRECIODIASUPL");
 }
 
 // ---- supplements ----

@@ -144,13 +144,6 @@ class TDetalleReservaHotel {
   // holds.
   static void CargarHijosDeLote(TIBQuery& query, const TLoteReservas& lote);
 
-  // Each deletes the line's rows of one child table; returns the rows.
-  int EliminarHuespedes(TIBSQL& sql);
-  int EliminarComidas(TIBSQL& sql);
-  int EliminarSuplementos(TIBSQL& sql);
-  int EliminarNotas(TIBSQL& sql);
-  int EliminarPreciosDiaEstancia(TIBSQL& sql);
-  int EliminarPreciosDiaSuplemento(TIBSQL& sql);
   // Deletes the line's stored charges that are not among Gastos (by date
   // and article).
   int EliminarGastos(TIBSQL& sql);
@@ -293,6 +286,9 @@ class TDetalleReservaHotel {
   ISesionDatos* DatosSesion = nullptr;
 
  private:
+  // Empties every list the line owns, the invoiced lines included.
+  void LimpiarListas();
+
   // The reservation CargarOcupacionHabitacion built; Reserva points at it.
   std::unique_ptr<TReservaHotel> reservaPropia_;
   int32_t numeroAlmacenado_ = -1;

@@ -162,17 +162,18 @@ int TGastoReserva::Insertar(TIBSQL& sql) {
   return ExecSQL(sql);
 }
 
+void TGastoReserva::EnlazarClave(TIBCustomSQL& s, const TClaveDetalleReserva& clave) const {
+  EnlazarClaveDetalle(s, clave);
+  BindParams(s, {{"FECHA", SqlTimeStamp{fecha}}, {"ARTICULO_", Articulo->GetCodigo()}});
+}
+
 bool TGastoReserva::Existe(TIBQuery& query) {
   const TClaveDetalleReserva clave = ClaveDetalleReserva(Detalle, kFila);
-  OpenSQL(query,
-          {"SELECT * FROM DETALLERESERVA_GASTO WHERE TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND RESERVAHOTEL_=:RESERVAHOTEL_ ",
-           "AND NUMERO_DETALLE_=:NUMERO_DETALLE_ AND FECHA=:FECHA AND ARTICULO_=:ARTICULO_"},
-          {{"TIPO_", clave.tipo},
-           {"SERIE_", clave.serie},
-           {"RESERVAHOTEL_", clave.reserva},
-           {"NUMERO_DETALLE_", clave.detalle},
-           {"FECHA", SqlTimeStamp{fecha}},
-           {"ARTICULO_", Articulo->GetCodigo()}});
+  SetSQL(query,
+         {"SELECT * FROM DETALLERESERVA_GASTO WHERE TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND RESERVAHOTEL_=:RESERVAHOTEL_ ",
+          "AND NUMERO_DETALLE_=:NUMERO_DETALLE_ AND FECHA=:FECHA AND ARTICULO_=:ARTICULO_"});
+  EnlazarClave(query, clave);
+  query.Open();
   const bool existe = !query.Eof();
   query.Close();
   return existe;
@@ -180,17 +181,12 @@ bool TGastoReserva::Existe(TIBQuery& query) {
 
 int TGastoReserva::ActualizarTodaEstancia(TIBSQL& sql) {
   const TClaveDetalleReserva clave = ClaveDetalleReserva(Detalle, kFila);
-  return ExecSQL(sql,
-                 {"UPDATE DETALLERESERVA_GASTO SET todaestancia=:todaestancia ",
-                  "WHERE tipo_=:tipo_ and serie_=:serie_ and reservahotel_=:reservahotel_ AND "
-                  "numero_detalle_=:numero_detalle_ AND articulo_=:articulo_ AND fecha=:fecha"},
-                 {{"todaestancia", YesNo(todaestancia)},
-                  {"tipo_", clave.tipo},
-                  {"serie_", clave.serie},
-                  {"reservahotel_", clave.reserva},
-                  {"numero_detalle_", clave.detalle},
-                  {"articulo_", Articulo->GetCodigo()},
-                  {"fecha", SqlTimeStamp{fecha}}});
+  SetSQL(sql, {"UPDATE DETALLERESERVA_GASTO SET todaestancia=:todaestancia ",
+               "WHERE tipo_=:tipo_ and serie_=:serie_ and reservahotel_=:reservahotel_ AND "
+               "numero_detalle_=:numero_detalle_ AND articulo_=:articulo_ AND fecha=:fecha"});
+  EnlazarClave(sql, clave);
+  BindParams(sql, {{"todaestancia", YesNo(todaestancia)}});
+  return ExecSQL(sql);
 }
 
 void TGastoReserva::CargarReferencias(TIBQuery&) {}
@@ -201,23 +197,18 @@ int TGastoReserva::GuardarReferencias(TIBSQL& sql) {
     const TClaveDetalleReserva clave = ClaveDetalleReserva(Detalle, kFila);
     const TDocumento* doc = linea->Documento.get();
     if (doc == nullptr) throw Exception(std::string(kFila) + ": una línea facturada no tiene documento");
-    filas += ExecSQL(sql,
-                     {"INSERT INTO REFERENCIAS_RH",
-                      "(TIPO_, SERIE_, RESERVAHOTEL_, NUMERO_DETALLE_, FECHA, ARTICULO_, TIPO_REF, SERIE_REF, "
-                      "NUMERO_REF, NUM_LIN_REF) ",
-                      "VALUES ",
-                      "(:TIPO_, :SERIE_, :RESERVAHOTEL_, :NUMERO_DETALLE_, :FECHA, :ARTICULO_, :TIPO_REF, :SERIE_REF, "
-                      ":NUMERO_REF, :NUM_LIN_REF) "},
-                     {{"TIPO_", clave.tipo},
-                      {"SERIE_", clave.serie},
-                      {"RESERVAHOTEL_", clave.reserva},
-                      {"NUMERO_DETALLE_", clave.detalle},
-                      {"FECHA", SqlTimeStamp{fecha}},
-                      {"ARTICULO_", Articulo->GetCodigo()},
-                      {"TIPO_REF", doc->GetTipo()},
-                      {"SERIE_REF", doc->GetSerie() ? doc->GetSerie()->GetSerie() : 0},
-                      {"NUMERO_REF", doc->GetNumero()},
-                      {"NUM_LIN_REF", linea->NUM_LIN_ART}});
+    SetSQL(sql, {"INSERT INTO REFERENCIAS_RH",
+                 "(TIPO_, SERIE_, RESERVAHOTEL_, NUMERO_DETALLE_, FECHA, ARTICULO_, TIPO_REF, SERIE_REF, "
+                 "NUMERO_REF, NUM_LIN_REF) ",
+                 "VALUES ",
+                 "(:TIPO_, :SERIE_, :RESERVAHOTEL_, :NUMERO_DETALLE_, :FECHA, :ARTICULO_, :TIPO_REF, :SERIE_REF, "
+                 ":NUMERO_REF, :NUM_LIN_REF) "});
+    EnlazarClave(sql, clave);
+    BindParams(sql, {{"TIPO_REF", doc->GetTipo()},
+                     {"SERIE_REF", doc->GetSerie() ? doc->GetSerie()->GetSerie() : 0},
+                     {"NUMERO_REF", doc->GetNumero()},
+                     {"NUM_LIN_REF", linea->NUM_LIN_ART}});
+    filas += ExecSQL(sql);
   }
   return filas;
 }

@@ -20,9 +20,11 @@
 class TArticulo;
 class TDataSet;
 class TDetalleReservaHotel;
+class TIBCustomSQL;
 class TIBQuery;
 class TIBSQL;
 class TLineaAlmacen;
+struct TClaveDetalleReserva;
 
 class TGastoReserva {
  public:
@@ -97,4 +99,8 @@ class TGastoReserva {
   std::vector<std::unique_ptr<TLineaAlmacen>> LineasFacturadas;
   int32_t SERIEFAC_ = 0;
   int32_t NUMEROFAC_ = 0;
+
+ private:
+  // Binds the charge's key: its line's key (`clave`), FECHA and ARTICULO_.
+  void EnlazarClave(TIBCustomSQL& s, const TClaveDetalleReserva& clave) const;
 };

@@ -130,16 +130,22 @@ int THabitacion::Guardar(TIBSQL& sql, bool alta) {
   return filas;
 }
 
-int THabitacion::Consultar(TIBQuery& query) {
-  OpenSQL(query,
-          {"SELECT * FROM HABITACION H ", "JOIN TIPOHABITACION T ON H.TIPOHABITACION_=T.TIPOHABITACION_ ",
-           "LEFT OUTER JOIN ESTADO_HABITACION EH ON EH.ESTADOHABITACION_=H.ESTADOHABITACION_ ",
-           "WHERE H.HABITACION_=:HABITACION_"},
-          {{"HABITACION_", HABITACION_}});
+int THabitacion::AbrirFila(TIBQuery& query, SqlLines select) {
+  OpenSQL(query, select, {{"HABITACION_", HABITACION_}});
   const int filas = query.RecordCount();
   if (filas > 0) {
     query.First();
     CargarDeDataSet(query);
+  }
+  return filas;
+}
+
+int THabitacion::Consultar(TIBQuery& query) {
+  const int filas =
+      AbrirFila(query, {"SELECT * FROM HABITACION H ", "JOIN TIPOHABITACION T ON H.TIPOHABITACION_=T.TIPOHABITACION_ ",
+                        "LEFT OUTER JOIN ESTADO_HABITACION EH ON EH.ESTADOHABITACION_=H.ESTADOHABITACION_ ",
+                        "WHERE H.HABITACION_=:HABITACION_"});
+  if (filas > 0) {
     CargarCaracteristicas(query);
     TipoHabitacion->CargarCaracteristicas(query);
     TipoHabitacion->CargarSuplementos(query);
@@ -218,16 +224,8 @@ void THabitacion::InsertarCaracteristicas(TIBSQL& sql) {
 }
 
 int THabitacion::ConsultarConTipo(TIBQuery& query) {
-  OpenSQL(query,
-          {"SELECT * FROM HABITACION H JOIN TIPOHABITACION T ON T.TIPOHABITACION_=H.TIPOHABITACION_ "
-           "WHERE H.HABITACION_=:HABITACION_"},
-          {{"HABITACION_", HABITACION_}});
-  const int filas = query.RecordCount();
-  if (filas > 0) {
-    query.First();
-    CargarDeDataSet(query);
-  }
-  return filas;
+  return AbrirFila(query, {"SELECT * FROM HABITACION H JOIN TIPOHABITACION T ON T.TIPOHABITACION_=H.TIPOHABITACION_ "
+                           "WHERE H.HABITACION_=:HABITACION_"});
 }
 
 int THabitacion::ActualizarDisponible(TIBSQL& sql) {

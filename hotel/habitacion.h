@@ -2,8 +2,10 @@
 // One physical room of the hotel, with its room type, its current state and
 // its characteristics.
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/objetogestion.h"
@@ -92,6 +94,9 @@ class THabitacion : public TObjetoGestion {
   const std::unique_ptr<TEstadoHabitacion> EstadoHabitacion;
 
  private:
+  // Opens `select` (bound by the room's code) and, when it finds the room,
+  // reads the first row; leaves the query open and returns its rows.
+  int AbrirFila(TIBQuery& query, std::initializer_list<std::string_view> select);
   // Insertar (alta) or Actualizar, with the room's features.
   int Guardar(TIBSQL& sql, bool alta);
   void CheckTipoHabitacion(TIBSQL& sql);

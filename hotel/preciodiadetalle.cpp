@@ -27,14 +27,14 @@ void ReadAppliedRateAndOffer(TDataSet& ds, TTarifaCorvana& tarifa, TOfertaHotel&
 
 }  // namespace
 
-// ---- nights ----
+// ---- what both share ----
 
-TPrecioDiaEstanciaDetalle::TPrecioDiaEstanciaDetalle()
+TPrecioDiaDetalle::TPrecioDiaDetalle()
     : tarifa_(std::make_unique<TTarifaCorvana>()), oferta_(std::make_unique<TOfertaHotel>()) {}
 
-TPrecioDiaEstanciaDetalle::~TPrecioDiaEstanciaDetalle() = default;
+TPrecioDiaDetalle::~TPrecioDiaDetalle() = default;
 
-void TPrecioDiaEstanciaDetalle::Limpiar() {
+void TPrecioDiaDetalle::LimpiarPrecio() {
   DIA = Date();
   tarifa_->Limpiar();
   oferta_->Limpiar();
@@ -42,41 +42,38 @@ void TPrecioDiaEstanciaDetalle::Limpiar() {
   TOTAL_OFERTA = 0;
 }
 
-bool TPrecioDiaEstanciaDetalle::CargarDeDataSet(TDataSet& ds) {
+bool TPrecioDiaDetalle::LeerPrecio(TDataSet& ds, const std::function<void()>& trasDia,
+                                   const std::function<void()>& trasPrecio) {
   return EnmarcarLectura(rates::ReportReadError, [&] {
     DIA = ds.FieldByName("DIA").AsDateTime();
+    if (trasDia) trasDia();
     ReadAppliedRateAndOffer(ds, *tarifa_, *oferta_);
     PRECIO = ds.FieldByName("PRECIO").AsFloat();
+    if (trasPrecio) trasPrecio();
     TOTAL_OFERTA = ds.FieldByName("TOTAL_OFERTA").AsFloat();
   });
 }
 
+// ---- nights ----
+
+TPrecioDiaEstanciaDetalle::TPrecioDiaEstanciaDetalle() = default;
+
+TPrecioDiaEstanciaDetalle::~TPrecioDiaEstanciaDetalle() = default;
+
 // ---- supplement days ----
 
-TPrecioDiaSuplementoDetalle::TPrecioDiaSuplementoDetalle()
-    : suplemento_(std::make_unique<TSuplemento>()),
-      tarifa_(std::make_unique<TTarifaCorvana>()),
-      oferta_(std::make_unique<TOfertaHotel>()) {}
+TPrecioDiaSuplementoDetalle::TPrecioDiaSuplementoDetalle() : suplemento_(std::make_unique<TSuplemento>()) {}
 
 TPrecioDiaSuplementoDetalle::~TPrecioDiaSuplementoDetalle() = default;
 
 void TPrecioDiaSuplementoDetalle::Limpiar() {
-  DIA = Date();
+  LimpiarPrecio();
   suplemento_->Limpiar();
-  tarifa_->Limpiar();
-  oferta_->Limpiar();
-  PRECIO = 0;
   CANTIDAD_DIA = 1;
-  TOTAL_OFERTA = 0;
 }
 
 bool TPrecioDiaSuplementoDetalle::CargarDeDataSet(TDataSet& ds) {
-  return EnmarcarLectura(rates::ReportReadError, [&] {
-    DIA = ds.FieldByName("DIA").AsDateTime();
-    suplemento_->SetCodigo(ds.FieldByName("SUPLEMENTO_").AsString());
-    ReadAppliedRateAndOffer(ds, *tarifa_, *oferta_);
-    PRECIO = ds.FieldByName("PRECIO").AsFloat();
-    CANTIDAD_DIA = ds.FieldByName("CANTIDAD_DIA").AsInteger();
-    TOTAL_OFERTA = ds.FieldByName("TOTAL_OFERTA").AsFloat();
-  });
+  return LeerPrecio(
+      ds, [&] { suplemento_->SetCodigo(ds.FieldByName("SUPLEMENTO_").AsString()); },
+      [&] { CANTIDAD_DIA = ds.FieldByName("CANTIDAD_DIA").AsInteger(); });
 }

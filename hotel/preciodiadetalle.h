@@ -5,6 +5,7 @@
 // night keeps the rate it was priced from. The reservation line creates,
 // writes and deletes these records; here they read a stored row.
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "platform/datetime.h"
@@ -15,16 +16,17 @@ class TOfertaHotel;
 class TSuplemento;
 class TDetalleReservaHotel;
 
-class TPrecioDiaEstanciaDetalle {
+// What a priced night and a priced supplement day share: the day, the price,
+// the offer's amount, the applied rate and offer, the pricing's flags and the
+// owning line. The subclasses add their own columns.
+class TPrecioDiaDetalle {
  public:
-  TPrecioDiaEstanciaDetalle();
-  ~TPrecioDiaEstanciaDetalle();
-  TPrecioDiaEstanciaDetalle(const TPrecioDiaEstanciaDetalle&) = delete;
-  TPrecioDiaEstanciaDetalle& operator=(const TPrecioDiaEstanciaDetalle&) = delete;
+  TPrecioDiaDetalle(const TPrecioDiaDetalle&) = delete;
+  TPrecioDiaDetalle& operator=(const TPrecioDiaDetalle&) = delete;
 
   TDateTime DIA = 0;
   double PRECIO = 0;
-  double TOTAL_OFERTA = 0;  // the offer's amount on this night
+  double TOTAL_OFERTA = 0;  // the offer's amount on this day
   bool Alta = false;     // created by the line's pricing
   bool Modificado = false; // price read again from the rate by the line's pricing
   TDetalleReservaHotel* Detalle = nullptr;  // the owning line; not owned
@@ -33,51 +35,57 @@ class TPrecioDiaEstanciaDetalle {
   TTarifaCorvana& TarifaAplicada() const { return *tarifa_; }
   TOfertaHotel& OfertaAplicada() const { return *oferta_; }
 
-  // DIA today, rate and offer cleared, PRICE and TOTAL_OFERTA 0; flags and
-  // line kept.
-  void Limpiar();
-  // Reads DIA, TARIFA_APLICADA_, OFERTA_APLICADA_ (with the offer's name in
-  // OFERTAHOTEL), PRECIO and TOTAL_OFERTA, all required. A reading error is
-  // reported as an error message and gives false.
-  bool CargarDeDataSet(TDataSet& ds);
   void SetDia(TDateTime v) { DIA = v; }
   void SetPrecio(double v) { PRECIO = v; }
+
+ protected:
+  TPrecioDiaDetalle();
+  ~TPrecioDiaDetalle();
+
+  // DIA today, rate and offer cleared, PRICE and TOTAL_OFERTA 0.
+  void LimpiarPrecio();
+  // Reads DIA, then the subclass's columns of `trasDia`, TARIFA_APLICADA_,
+  // OFERTA_APLICADA_ (with the offer's name in OFERTAHOTEL), PRECIO, the
+  // columns of `trasPrecio` and TOTAL_OFERTA, all required. A reading error
+  // is reported as an error message and gives false.
+  bool LeerPrecio(TDataSet& ds, const std::function<void()>& trasDia, const std::function<void()>& trasPrecio);
 
  private:
   std::unique_ptr<TTarifaCorvana> tarifa_;
   std::unique_ptr<TOfertaHotel> oferta_;
 };
 
-class TPrecioDiaSuplementoDetalle {
+class TPrecioDiaEstanciaDetalle : public TPrecioDiaDetalle {
+ public:
+  TPrecioDiaEstanciaDetalle();
+  ~TPrecioDiaEstanciaDetalle();
+
+  // DIA today, rate and offer cleared, PRICE and TOTAL_OFERTA 0; flags and
+  // line kept.
+  void Limpiar() { LimpiarPrecio(); }
+  // Reads DIA, TARIFA_APLICADA_, OFERTA_APLICADA_ (with the offer's name in
+  // OFERTAHOTEL), PRECIO and TOTAL_OFERTA, all required. A reading error is
+  // reported as an error message and gives false.
+  bool CargarDeDataSet(TDataSet& ds) { return LeerPrecio(ds, {}, {}); }
+};
+
+class TPrecioDiaSuplementoDetalle : public TPrecioDiaDetalle {
  public:
   TPrecioDiaSuplementoDetalle();
   ~TPrecioDiaSuplementoDetalle();
-  TPrecioDiaSuplementoDetalle(const TPrecioDiaSuplementoDetalle&) = delete;
-  TPrecioDiaSuplementoDetalle& operator=(const TPrecioDiaSuplementoDetalle&) = delete;
 
-  TDateTime DIA = 0;
-  double PRECIO = 0;        // price of one unit
+  // PRECIO is the price of one unit.
   int32_t CANTIDAD_DIA = 0; // units on that day
-  double TOTAL_OFERTA = 0;
-  bool Alta = false;
-  bool Modificado = false;
-  TDetalleReservaHotel* Detalle = nullptr;  // the owning line; not owned
 
   TSuplemento& Suplemento() const { return *suplemento_; }
-  TTarifaCorvana& TarifaAplicada() const { return *tarifa_; }
-  TOfertaHotel& OfertaAplicada() const { return *oferta_; }
 
   // DIA today, supplement, rate and offer cleared, PRECIO 0, CANTIDAD_DIA 1,
   // TOTAL_OFERTA 0; flags and line kept.
   void Limpiar();
   // As the stay record, with SUPLEMENTO_ after DIA and CANTIDAD_DIA after PRECIO.
   bool CargarDeDataSet(TDataSet& ds);
-  void SetDia(TDateTime v) { DIA = v; }
-  void SetPrecio(double v) { PRECIO = v; }
   void SetCantidadDia(int32_t v) { CANTIDAD_DIA = v; }
 
  private:
   std::unique_ptr<TSuplemento> suplemento_;
-  std::unique_ptr<TTarifaCorvana> tarifa_;
-  std::unique_ptr<TOfertaHotel> oferta_;
 };

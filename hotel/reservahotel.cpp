@@ -141,6 +141,15 @@ TField* Clave(TDataSet& ds, const char* columna) {
   return f && !f->IsNull() ? f : nullptr;
 }
 
+// A master the row names by a keyed column: its code, then the rest of the row.
+template <class T>
+void LeerMaestro(TDataSet& ds, const char* columna, T& maestro) {
+  if (TField* f = Clave(ds, columna)) {
+    maestro.SetCodigo(f->AsString());
+    maestro.CargarDeDataSet(ds);
+  }
+}
+
 void LeerEntero(TDataSet& ds, const char* columna, int16_t& dst) {
   int32_t v = dst;
   if (ReadIfPresent(ds, columna, v)) dst = static_cast<int16_t>(v);
@@ -164,14 +173,8 @@ void TReservaHotel::LeerCabeceraComun(TDataSet& ds) {
   if (ReadIfPresent(ds, "serie_", serie)) Serie->SetSerie(serie);
   ReadIfPresent(ds, "reservahotel_", Numero);
   ReadIfPresent(ds, "titular", TITULAR);
-  if (TField* f = Clave(ds, "estadoreserva_")) {
-    EstadoReserva->SetCodigo(f->AsString());
-    EstadoReserva->CargarDeDataSet(ds);
-  }
-  if (TField* f = Clave(ds, "procedencia_")) {
-    Procedencia->SetCodigo(f->AsString());
-    Procedencia->CargarDeDataSet(ds);
-  }
+  LeerMaestro(ds, "estadoreserva_", *EstadoReserva);
+  LeerMaestro(ds, "procedencia_", *Procedencia);
   ReadIfPresent(ds, "telefono", TELEFONO);
   ReadIfPresent(ds, "grupo", GRUPO);
   ReadIfPresent(ds, "fechareserva", Fecha);
@@ -193,10 +196,7 @@ bool TReservaHotel::CargarDeDataSet(TDataSet& ds) {
     ReadIfPresent(ds, "dto_suplementos", DTO_SUPLEMENTOS);
     ReadIfPresent(ds, "dto_gastos", DTO_GASTOS);
     ReadIfPresent(ds, "numerobono", NUMEROBONO);
-    if (TField* f = Clave(ds, "tiporeserva_")) {
-      TipoReserva->SetCodigo(f->AsString());
-      TipoReserva->CargarDeDataSet(ds);
-    }
+    LeerMaestro(ds, "tiporeserva_", *TipoReserva);
     ReadYesNoIfPresent(ds, "anulada", ANULADA);
     ReadIfPresent(ds, "Fecha_Anulacion", FECHA_ANULACION);
     ReadIfPresent(ds, "Plazo_Anulacion", PLAZO_ANULACION);
@@ -246,10 +246,7 @@ bool TReservaHotel::CargarDeDataSet(TDataSet& ds) {
       ReadIfPresent(ds, columna, *campo);
     ReadIfPresent(ds, "facturada", FACTURADA);
     ReadIfPresent(ds, "presupuestada", PRESUPUESTADA);
-    if (TField* f = Clave(ds, "tarifahotel_")) {
-      Tarifa->SetCodigo(f->AsString());
-      Tarifa->CargarDeDataSet(ds);
-    }
+    LeerMaestro(ds, "tarifahotel_", *Tarifa);
     ReadIfPresent(ds, "TOTAL_DEPOSITO", TOTAL_DEPOSITO);
     if (TField* f = Clave(ds, "subcuenta")) Subcuenta->SetNumero(f->AsInteger());
     LeerPagoYRegistroPolicial(*this, ds);
