@@ -237,7 +237,7 @@ void ComprobarTextosClienteJSON(const JSON& datos) {
                           {"CADTARJ", 10}});
   std::string completo;
   for (const char* clave : {"NOMBRE", "APE1", "APE2"})
-    if (const JSON* v = Buscar(datos, clave)) completo += (completo.empty() ? "" : " ") + Texto(*v);
+    if (const JSON* v = Buscar(datos, clave)) completo.append(completo.empty() ? "" : " ").append(Texto(*v));
   api::ComprobarTextos({{"NOMBRE y apellidos", completo, 100}});
 }
 

@@ -49,7 +49,7 @@ std::string ConjuntosUnidades(bool conReserva, FiltroCupo cupo, bool conTipo) {
          "rh.reservahotel_=drh.reservahotel_ where (rh.anulada='N' or rh.anulada is null) and "
          "drh.FECHAIN_DETALLE<=cast(:ULTIMO as date) and drh.FECHAOUT_DETALLE>cast(:DESDE as date)";
   if (conReserva) sql += " and (drh.TIPO_||'.'||drh.serie_||'.'||drh.RESERVAHOTEL_<>:RESERVA_EN_EDICION)";
-  sql += " " + FiltroCupoSQL(cupo, "Rh", "drh") + "),\n";
+  sql.append(" ").append(FiltroCupoSQL(cupo, "Rh", "drh")).append("),\n");
   sql += "K as (select b.HABITACION_, b.FECHA_INI I, b.FECHA_FIN O from BLOQUEO_HABITACION b "
          "where b.FECHA_INI<=cast(:ULTIMO as date) and b.FECHA_FIN>cast(:DESDE as date))\n";
   return sql;
@@ -403,8 +403,10 @@ int TConjuntoHabitaciones::CargarOrdenadas(TIBQuery& query, TDateTime fecha, con
   if (orden == "TipoHabitacion") claves = "H.TIPOHABITACION_, H.HABITACION_ ASC";
   else if (orden == "Planta") claves = "H.PLANTA, H.HABITACION_ ASC";
   else claves = "H.HABITACION_ ASC";
-  SetSQL(query, {std::string(kSelectHabitaciones) + kJoinEstado + "WHERE (H.FECHABAJA IS NULL OR H.FECHABAJA>:FINI) " +
-                 "ORDER BY " + claves});
+  SetSQL(query, {std::string(kSelectHabitaciones)
+                     .append(kJoinEstado)
+                     .append("WHERE (H.FECHABAJA IS NULL OR H.FECHABAJA>:FINI) ORDER BY ")
+                     .append(claves)});
   query.ParamByName("FINI").SetDate(fecha);
   return CargarConCaracteristicas(query);
 }

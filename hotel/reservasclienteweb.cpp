@@ -32,14 +32,14 @@ LineaReservaClienteWeb Linea(const TDetalleReservaHotel& d, bool anulada) {
   l.salida = d.FECHAOUT_DETALLE;
   std::size_t i = 0;
   for (const char* codigo : {"S", "I", "C", "M", "3H", "4H", "N"})
-    l.marcas[i++] = d.BuscarSuplemento(codigo) >= 0 ? "S" : "N";
+    l.marcas[i++] = d.BuscarSuplemento(codigo) >= 0 ? 'S' : 'N';
   const int n = d.BuscarSuplemento("N");
   l.unidadesNino = n >= 0 ? d.Suplementos[std::size_t(n)]->Cantidad : 0;
   l.comensales = d.COMENSALES;
   l.ninos = d.NUMNINOS;
   l.adultos = d.NUMADULTOS;
   l.precio = d.TOTAL;
-  l.estado = anulada ? "A" : "R";
+  l.estado = anulada ? 'A' : 'R';
   return l;
 }
 

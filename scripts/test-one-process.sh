@@ -4,15 +4,21 @@
 # would run them (from the programs' folder, CORVANA_TEST_BIN naming the build
 # folder). Prints the output of the programs that fail and exits 1 if any does.
 # The order's seed is printed first; CORVANA_TEST_SEED=N repeats that order.
+# A program found in several folders runs from the first only (the sanitizer
+# build's test_platform stands for the normal build's: same tests, same order).
 #   scripts/test-one-process.sh JOBS DIR...     e.g. scripts/test-one-process.sh 2 build/tests
 set -euo pipefail
 cd "$(dirname "$0")/.."
 JOBS="$1"
 shift
 programs=()
+declare -A seen=()
 for dir in "$@"; do
   for p in "$dir"/test_*; do
-    [ -f "$p" ] && [ -x "$p" ] && programs+=("$(cd "$(dirname "$p")" && pwd)/$(basename "$p")")
+    [ -f "$p" ] && [ -x "$p" ] || continue
+    [ -n "${seen[$(basename "$p")]:-}" ] && continue
+    seen[$(basename "$p")]=1
+    programs+=("$(cd "$(dirname "$p")" && pwd)/$(basename "$p")")
   done
 done
 [ ${#programs[@]} -eq 0 ] && exit 0

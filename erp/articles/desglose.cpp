@@ -284,7 +284,7 @@ std::string TDesglose::Describir(bool conPropiedades) const {
     }
     texto += nombre.empty() ? v.Descripcion : nombre + ": " + v.Descripcion;
   }
-  if (!Valores.empty() && std::trunc(FechaCad.Val) > 0) texto += " " + FormatDateTime("dd/mm/yyyy", FechaCad);
+  if (!Valores.empty() && std::trunc(FechaCad.Val) > 0) texto.append(" ").append(FormatDateTime("dd/mm/yyyy", FechaCad));
   return texto;
 }
 

@@ -491,5 +491,5 @@ void TTicket::Limpiar() {
   MantenerFechaApertura = false;
   TICKET_APARCADO = SERIE_APARCADO = 0;
   ValidadoAparcado = false;
-  ESTADO_PREP = "0";
+  ESTADO_PREP = '0';
 }

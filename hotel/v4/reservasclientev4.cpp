@@ -20,9 +20,9 @@ TDateTime FechaCabecera(TIBQuery& q, const char* columna) {
 // FECHAOUT are the line's; ANULADA and TIPORESERVA are the booking's.
 LineaReservaClienteWeb Linea(TIBQuery& q, bool conHabitacion) {
   LineaReservaClienteWeb l;
-  l.estado = "R";
+  l.estado = 'R';
   if (!q.FieldByName("ANULADA").IsNull() && q.FieldByName("ANULADA").AsString() == "S") {
-    l.estado = "A";
+    l.estado = 'A';
   } else if (conHabitacion) {
     TField& tipo = q.FieldByName("TIPORESERVA");
     if (!tipo.IsNull()) l.estado = tipo.AsString();
