@@ -104,30 +104,15 @@ void TEstadoReserva::Copiar(const TEstadoReserva& o) {
   OBS_ESTADORESERVA = o.OBS_ESTADORESERVA;
 }
 
-TConjuntoEstadosReserva::~TConjuntoEstadosReserva() { Limpiar(); }
-
 int TConjuntoEstadosReserva::Cargar(TIBQuery& query) {
   Limpiar();
-  return CargarLista(query, estados_, {"SELECT * FROM ESTADO_RESERVA ORDER BY ESTADORESERVA_ ASC;"});
+  return CargarLista(query, Elementos, {"SELECT * FROM ESTADO_RESERVA ORDER BY ESTADORESERVA_ ASC;"});
 }
-
-void TConjuntoEstadosReserva::Limpiar() { estados_.clear(); }
-
-TEstadoReserva* TConjuntoEstadosReserva::GetElemento(int32_t index) const {
-  CheckIndex(index, GetNumElementos());
-  return estados_[size_t(index)].get();
-}
-
-int32_t TConjuntoEstadosReserva::GetNumElementos() const { return int32_t(estados_.size()); }
 
 int32_t TConjuntoEstadosReserva::BuscarEstado(const std::string& codigo) const {
-  for (size_t i = 0; i < estados_.size(); ++i)
-    if (estados_[i]->ESTADORESERVA_ == codigo) return int32_t(i);
-  return -1;
+  return Posicion([&codigo](const TEstadoReserva& e) { return e.ESTADORESERVA_ == codigo; });
 }
 
 int32_t TConjuntoEstadosReserva::BuscarPorValorDefecto(const std::string& valor) const {
-  for (size_t i = 0; i < estados_.size(); ++i)
-    if (estados_[i]->VALORDEFPARA == valor) return int32_t(i);
-  return -1;
+  return Posicion([&valor](const TEstadoReserva& e) { return e.VALORDEFPARA == valor; });
 }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/conjuntolista.h"
 #include "foundation/objetogestion.h"
 
 class TEstadoReserva : public TObjetoGestion {
@@ -51,16 +52,10 @@ class TEstadoReserva : public TObjetoGestion {
 };
 
 // Every reservation state, in code order.
-class TConjuntoEstadosReserva : public TConjuntoBaseClass {
+class TConjuntoEstadosReserva : public TConjuntoLista<TEstadoReserva> {
  public:
-  TConjuntoEstadosReserva() = default;
-  ~TConjuntoEstadosReserva() override;
-
   // Replaces the list by every stored state; returns how many.
   int Cargar(TIBQuery& query) override;
-  void Limpiar() override;
-  TEstadoReserva* GetElemento(int32_t index) const override;
-  int32_t GetNumElementos() const override;
 
   // Position of the first state whose code equals `codigo` exactly (case and
   // blanks count), -1 when none.
@@ -68,7 +63,4 @@ class TConjuntoEstadosReserva : public TConjuntoBaseClass {
   // Position of the first state (in code order) whose marker equals `valor`
   // exactly, -1 when none.
   int32_t BuscarPorValorDefecto(const std::string& valor) const;
-
- private:
-  std::vector<std::unique_ptr<TEstadoReserva>> estados_;
 };

@@ -95,20 +95,7 @@ void TRegimen::Copiar(const TRegimen& origen) {
 
 // ---- list of boards ----
 
-TConjuntoRegimenes::TConjuntoRegimenes() = default;
-
-TConjuntoRegimenes::~TConjuntoRegimenes() { Limpiar(); }
-
 int TConjuntoRegimenes::Cargar(TIBQuery& query) {
   Limpiar();
-  return CargarLista(query, lista_, {"SELECT * FROM REGIMEN ORDER BY regimen_ ASC;"});
+  return CargarLista(query, Elementos, {"SELECT * FROM REGIMEN ORDER BY regimen_ ASC;"});
 }
-
-void TConjuntoRegimenes::Limpiar() { lista_.clear(); }
-
-TRegimen* TConjuntoRegimenes::GetElemento(int32_t index) const {
-  CheckIndex(index, GetNumElementos());
-  return lista_[size_t(index)].get();
-}
-
-int32_t TConjuntoRegimenes::GetNumElementos() const { return int32_t(lista_.size()); }

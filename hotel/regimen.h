@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/conjuntolista.h"
 #include "foundation/objetogestion.h"
 
 class TOfertaHotel;
@@ -45,17 +46,8 @@ class TRegimen : public TObjetoGestion {
   const std::string& GetCodigo() const { return REGIMEN_; }
 };
 
-class TConjuntoRegimenes : public TConjuntoBaseClass {
+class TConjuntoRegimenes : public TConjuntoLista<TRegimen> {
  public:
-  TConjuntoRegimenes();
-  ~TConjuntoRegimenes() override;
-
   // Every board, in code order; returns the number of rows.
   int Cargar(TIBQuery& query) override;
-  void Limpiar() override;
-  TRegimen* GetElemento(int32_t index) const override;
-  int32_t GetNumElementos() const override;
-
- private:
-  std::vector<std::unique_ptr<TRegimen>> lista_;
 };

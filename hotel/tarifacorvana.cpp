@@ -638,10 +638,6 @@ double TTarifaCorvana::ConsultarPrecioDiaSuplemento(TIBQuery& query, TDateTime d
 
 // ---- list of rates ----
 
-TConjuntoTarifasCorvana::TConjuntoTarifasCorvana() = default;
-
-TConjuntoTarifasCorvana::~TConjuntoTarifasCorvana() { Limpiar(); }
-
 int TConjuntoTarifasCorvana::Cargar(TIBQuery& query) { return CargarSQL(query, false); }
 
 int TConjuntoTarifasCorvana::CargarWeb(TIBQuery& query) { return CargarSQL(query, true); }
@@ -657,14 +653,5 @@ int TConjuntoTarifasCorvana::CargarSQL(TIBQuery& query, bool soloWeb) {
         query,
         {"SELECT * FROM TARIFA_HOTEL T LEFT OUTER JOIN REGIMEN R ON R.REGIMEN_=T.REGIMEN_CHANNEL ORDER BY TARIFAHOTEL_ ASC"});
   }
-  return CargarLista(query, lista_);
+  return CargarLista(query, Elementos);
 }
-
-void TConjuntoTarifasCorvana::Limpiar() { lista_.clear(); }
-
-TTarifaCorvana* TConjuntoTarifasCorvana::GetElemento(int32_t index) const {
-  CheckIndex(index, GetNumElementos());
-  return lista_[size_t(index)].get();
-}
-
-int32_t TConjuntoTarifasCorvana::GetNumElementos() const { return int32_t(lista_.size()); }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/conjuntolista.h"
 #include "foundation/objetogestion.h"
 #include "platform/datetime.h"
 
@@ -160,20 +161,13 @@ class TTarifaCorvana : public TObjetoGestion {
   std::shared_ptr<const TTarifaGuardada> guardada_;
 };
 
-class TConjuntoTarifasCorvana : public TConjuntoBaseClass {
+class TConjuntoTarifasCorvana : public TConjuntoLista<TTarifaCorvana> {
  public:
-  TConjuntoTarifasCorvana();
-  ~TConjuntoTarifasCorvana() override;
-
   // Every rate, in code order, with its channel board; returns the row count.
   int Cargar(TIBQuery& query) override;
-  void Limpiar() override;
-  TTarifaCorvana* GetElemento(int32_t index) const override;
-  int32_t GetNumElementos() const override;
   // The rates offered on the booking site that are not withdrawn by today.
   virtual int CargarWeb(TIBQuery& query);
 
  private:
   int CargarSQL(TIBQuery& query, bool soloWeb);
-  std::vector<std::unique_ptr<TTarifaCorvana>> lista_;
 };

@@ -116,30 +116,15 @@ int TTemporadaHotel::InsertarDias(TIBSQL& sql) {
 
 // ---- list of seasons ----
 
-TConjuntoTemporadas::TConjuntoTemporadas() = default;
-
-TConjuntoTemporadas::~TConjuntoTemporadas() { Limpiar(); }
-
 int TConjuntoTemporadas::Cargar(TIBQuery& query) {
   Limpiar();
   // The days of each season are read on a second query while the first one
   // walks the seasons.
   TIBQuery dias(query.Database(), query.Transaction());
-  return CargarLista(query, lista_, {"SELECT * FROM TEMPORADA_HOTEL ORDER BY TEMPORADA_ ASC"}, {},
+  return CargarLista(query, Elementos, {"SELECT * FROM TEMPORADA_HOTEL ORDER BY TEMPORADA_ ASC"}, {},
                      {.despues = [&dias](TTemporadaHotel& t) { t.CargarDias(dias); }});
 }
 
-void TConjuntoTemporadas::Limpiar() { lista_.clear(); }
-
-TTemporadaHotel* TConjuntoTemporadas::GetElemento(int32_t index) const {
-  CheckIndex(index, GetNumElementos());
-  return lista_[size_t(index)].get();
-}
-
-int32_t TConjuntoTemporadas::GetNumElementos() const { return int32_t(lista_.size()); }
-
 int TConjuntoTemporadas::BuscarTemporadaDia(TDateTime dia) const {
-  for (size_t i = 0; i < lista_.size(); ++i)
-    if (lista_[i]->BuscarDia(dia) >= 0) return int(i);
-  return -1;
+  return Posicion([dia](const TTemporadaHotel& t) { return t.BuscarDia(dia) >= 0; });
 }

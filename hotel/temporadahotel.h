@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/conjuntolista.h"
 #include "foundation/objetogestion.h"
 #include "platform/datetime.h"
 #include "platform/stringlist.h"
@@ -57,19 +58,10 @@ class TTemporadaHotel : public TObjetoGestion {
   int Guardar(TIBSQL& sql, bool alta);
 };
 
-class TConjuntoTemporadas : public TConjuntoBaseClass {
+class TConjuntoTemporadas : public TConjuntoLista<TTemporadaHotel> {
  public:
-  TConjuntoTemporadas();
-  ~TConjuntoTemporadas() override;
-
   // Every season in code order, each with its days; returns the row count.
   int Cargar(TIBQuery& query) override;
-  void Limpiar() override;
-  TTemporadaHotel* GetElemento(int32_t index) const override;
-  int32_t GetNumElementos() const override;
   // Index of the first season (list order) holding the day, -1 when none.
   virtual int BuscarTemporadaDia(TDateTime dia) const;
-
- private:
-  std::vector<std::unique_ptr<TTemporadaHotel>> lista_;
 };
