@@ -13,6 +13,10 @@
 //     }
 //   };
 //
+// AnadirCopias appends to a list of owned objects a copy (T::Copiar) of each
+// object of another, in order, each prepared by the caller's step (an owner
+// pointer) before it goes in.
+//
 // Ownership: the collection owns its elements; GetElemento hands out a
 // pointer the collection keeps owning, valid until the next Limpiar or Cargar
 // or the collection's end. Lifetime: the elements go with Limpiar and with
@@ -52,3 +56,19 @@ class TConjuntoLista : public TConjuntoBaseClass {
 
   std::vector<std::unique_ptr<T>> Elementos;
 };
+
+template <class T, class Preparar>
+void AnadirCopias(std::vector<std::unique_ptr<T>>& destino, const std::vector<std::unique_ptr<T>>& origen,
+                  Preparar&& preparar) {
+  for (const auto& o : origen) {
+    auto copia = std::make_unique<T>();
+    copia->Copiar(*o);
+    preparar(*copia);
+    destino.push_back(std::move(copia));
+  }
+}
+
+template <class T>
+void AnadirCopias(std::vector<std::unique_ptr<T>>& destino, const std::vector<std::unique_ptr<T>>& origen) {
+  AnadirCopias(destino, origen, [](T&) {});
+}

@@ -27,10 +27,7 @@ int TConjuntoTiposHabitacion::CargarTipos(TIBQuery& query, const char* sentencia
         return std::shared_ptr<const TConjuntoTiposHabitacion>(std::move(tipos));
       });
   Limpiar();
-  for (const auto& t : guardada->Elementos) {
-    Elementos.push_back(std::make_unique<TTipoHabitacion>());
-    Elementos.back()->Copiar(*t);
-  }
+  AnadirCopias(Elementos, guardada->Elementos);
   return int(Elementos.size());
 }
 

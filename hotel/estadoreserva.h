@@ -16,8 +16,9 @@
 
 #include "foundation/conjuntolista.h"
 #include "foundation/objetogestion.h"
+#include "hotel/maestrocodigo.h"
 
-class TEstadoReserva : public TObjetoGestion {
+class TEstadoReserva : public TMaestroCodigo<TEstadoReserva> {
  public:
   TEstadoReserva();
   ~TEstadoReserva() override;
@@ -34,14 +35,9 @@ class TEstadoReserva : public TObjetoGestion {
   // was deleted).
   int Eliminar(TIBSQL& sql) override;
   int Actualizar(TIBSQL& sql) override;
-  Variant GetClave() const override;
-  void SetClave(const Variant& clave) override;
-  std::string GetDescripcion() const override;
-  std::string GetDescripcionCorta() const override;
 
   // Code, name, both colours, marker and notes.
   void Copiar(const TEstadoReserva& origen);
-  void SetCodigo(const std::string& codigo) { ESTADORESERVA_ = codigo; }
 
   std::string ESTADORESERVA_;
   std::string ESTADORESERVA;
@@ -49,6 +45,9 @@ class TEstadoReserva : public TObjetoGestion {
   int32_t COLOR_FUENTE_RESERVA = 1;
   std::string VALORDEFPARA;
   std::string OBS_ESTADORESERVA;
+
+ protected:
+  const TColumnasBase* TablaColumnas() const override;
 };
 
 // Every reservation state, in code order.

@@ -7,7 +7,7 @@
 #include "platform/db/statement.h"
 #include "platform/formats.h"
 
-TTemporadaHotel::TTemporadaHotel() {
+TTemporadaHotel::TTemporadaHotel() : TMaestroCodigo(&TTemporadaHotel::TEMPORADA_, &TTemporadaHotel::TEMPORADA) {
   Tabla = "TEMPORADA_HOTEL";
   CampoClave = "TEMPORADA_";
   LongitudCodigo = 8;
@@ -32,18 +32,18 @@ const TColumnas<TTemporadaHotel> kColumnas{
 
 }  // namespace
 
+const TColumnasBase* TTemporadaHotel::TablaColumnas() const { return &kColumnas; }
+
 void TTemporadaHotel::Limpiar() {
-  kColumnas.Limpiar(*this);
+  TObjetoGestion::Limpiar();
   Dias.Clear();
-  MarcarNuevo();
 }
 
 void TTemporadaHotel::CargarDeDataSet(TDataSet& ds) { CargarFila(ds); }
 
 int TTemporadaHotel::CargarFila(TDataSet& ds) {
   return EnmarcarLectura([&] {
-    kColumnas.Leer(ds, *this);
-    MarcarLeido();
+    TObjetoGestion::CargarDeDataSet(ds);
   });
 }
 
@@ -52,8 +52,7 @@ int TTemporadaHotel::Insertar(TIBSQL& sql) { return Guardar(sql, true); }
 int TTemporadaHotel::Actualizar(TIBSQL& sql) { return Guardar(sql, false); }
 
 int TTemporadaHotel::Guardar(TIBSQL& sql, bool alta) {
-  kColumnas.Preparar(sql, "TEMPORADA_HOTEL", *this, alta);
-  const int filas = ExecSQL(sql);
+  const int filas = GrabarColumnas(sql, alta);
   EliminarDias(sql);
   InsertarDias(sql);
   MarcarGuardado();
@@ -76,14 +75,6 @@ int TTemporadaHotel::Consultar(TIBQuery& query) {
 int TTemporadaHotel::Eliminar(TIBSQL& sql) {
   return ExecSQL(sql, {"DELETE FROM TEMPORADA_HOTEL WHERE TEMPORADA_ = :TEMPORADA_"}, {{"TEMPORADA_", TEMPORADA_}});
 }
-
-Variant TTemporadaHotel::GetClave() const { return Variant(TEMPORADA_); }
-
-void TTemporadaHotel::SetClave(const Variant& clave) { TEMPORADA_ = clave.AsString(); }
-
-std::string TTemporadaHotel::GetDescripcion() const { return TEMPORADA; }
-
-std::string TTemporadaHotel::GetDescripcionCorta() const { return std::string(); }
 
 int TTemporadaHotel::BuscarDia(TDateTime dia) const {
   for (int i = 0; i < Dias.Count(); ++i)
