@@ -38,7 +38,9 @@ class TConjuntoLista : public TConjuntoBaseClass {
   // 0-based; an index outside 0..count-1 raises EListError.
   T* GetElemento(int32_t index) const override {
     CheckIndex(index, GetNumElementos());
-    return Elementos[size_t(index)].get();
+    // CheckIndex has raised for any index out of the list; at() only keeps
+    // the compiler from seeing a path past it.
+    return Elementos.at(size_t(index)).get();
   }
   int32_t GetNumElementos() const override { return int32_t(Elementos.size()); }
 
