@@ -106,25 +106,14 @@ std::string TConexionBD::GetDescripcion() const { return descripcion_; }
 
 // ---- the list ----
 
-TConjuntoConexiones::~TConjuntoConexiones() { Limpiar(); }
-
 int TConjuntoConexiones::Cargar(TIBQuery& query) {
   Limpiar();
-  return CargarLista(query, lista_, {"SELECT *", "FROM CONEXIONBD", "ORDER BY ORDEN ASC"});
+  return CargarLista(query, Elementos, {"SELECT *", "FROM CONEXIONBD", "ORDER BY ORDEN ASC"});
 }
-
-void TConjuntoConexiones::Limpiar() { lista_.clear(); }
-
-TConexionBD* TConjuntoConexiones::GetElemento(int32_t index) const {
-  CheckIndex(index, int32_t(lista_.size()));
-  return lista_[size_t(index)].get();
-}
-
-int32_t TConjuntoConexiones::GetNumElementos() const { return int32_t(lista_.size()); }
 
 const TConexionBD* TConjuntoConexiones::BuscarUbicacion(const std::string& nombreBD) const {
   const DatabaseLocation buscada = DatabaseLocation::Parse(nombreBD);
-  for (const auto& c : lista_)
+  for (const auto& c : Elementos)
     if (c->GetUbicacion().SameDatabase(buscada)) return c.get();
   return nullptr;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/conjuntolista.h"
 #include "foundation/objetogestion.h"
 #include "platform/db/location.h"
 
@@ -69,16 +70,12 @@ class TConexionBD : public TObjetoGestion {
   std::string path_;
 };
 
-class TConjuntoConexiones : public TConjuntoBaseClass {
+class TConjuntoConexiones : public TConjuntoLista<TConexionBD> {
  public:
   TConjuntoConexiones() = default;
-  ~TConjuntoConexiones() override;
 
   // Every row of CONEXIONBD in ascending ORDEN.
   int Cargar(TIBQuery& query) override;
-  void Limpiar() override;
-  TConexionBD* GetElemento(int32_t index) const override;
-  int32_t GetNumElementos() const override;
 
   // The first company, in list order, whose database is the one the
   // connection string `nombreBD` names (same server and file, however
@@ -87,9 +84,6 @@ class TConjuntoConexiones : public TConjuntoBaseClass {
   // That company's settings number (PREFIJOCFG) in decimal, which names its
   // own settings files ("<n>QEWA.ini"); "0" when no company is.
   std::string NumeroConexion(const std::string& nombreBD) const;
-
- private:
-  std::vector<std::unique_ptr<TConexionBD>> lista_;
 };
 
 // The same list under the name some callers use.

@@ -52,18 +52,9 @@ int TPermiso::Consultar(TIBQuery& query) {
 
 // ---- TConjuntoPermisos ----
 
-TConjuntoPermisos::~TConjuntoPermisos() { Limpiar(); }
-
-void TConjuntoPermisos::Limpiar() { items_.clear(); }
-
-TPermiso* TConjuntoPermisos::GetElemento(int32_t index) const {
-  CheckIndex(index, GetNumElementos());
-  return items_[size_t(index)].get();
-}
-
 TPermiso* TConjuntoPermisos::Add(std::unique_ptr<TPermiso> p) {
-  items_.push_back(std::move(p));
-  return items_.back().get();
+  Elementos.push_back(std::move(p));
+  return Elementos.back().get();
 }
 
 // ---- TPerfil ----

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/conjuntolista.h"
 #include "foundation/objetogestion.h"
 
 class TPerfil;
@@ -47,16 +48,12 @@ class TPermiso : public TObjetoGestion {
 };
 
 // The permissions of one profile; owns its items.
-class TConjuntoPermisos : public TConjuntoBaseClass {
+class TConjuntoPermisos : public TConjuntoLista<TPermiso> {
  public:
   explicit TConjuntoPermisos(TPerfil* propietario) : propietario_(propietario) {}
-  ~TConjuntoPermisos() override;
 
   // Nothing reads a profile's permission rows: does nothing.
   int Cargar(TIBQuery& query) override { return 0; }
-  void Limpiar() override;
-  TPermiso* GetElemento(int32_t index) const override;
-  int32_t GetNumElementos() const override { return int32_t(items_.size()); }
 
   // Appends the permission (the list takes ownership) and returns it.
   TPermiso* Add(std::unique_ptr<TPermiso> p);
@@ -64,7 +61,6 @@ class TConjuntoPermisos : public TConjuntoBaseClass {
 
  private:
   TPerfil* propietario_;  // not owned
-  std::vector<std::unique_ptr<TPermiso>> items_;
 };
 
 class TPerfil : public TObjetoGestion {

@@ -135,11 +135,7 @@ void TBloqueoHabitacion::CalcularDias() {
 
 // ---- collection ----
 
-TConjuntoBloqueosHabitaciones::TConjuntoBloqueosHabitaciones() = default;
-
-TConjuntoBloqueosHabitaciones::~TConjuntoBloqueosHabitaciones() { Limpiar(); }
-
-int TConjuntoBloqueosHabitaciones::CargarFilas(TIBQuery& query) { return CargarLista(query, Bloqueos); }
+int TConjuntoBloqueosHabitaciones::CargarFilas(TIBQuery& query) { return CargarLista(query, Elementos); }
 
 int TConjuntoBloqueosHabitaciones::Cargar(TIBQuery& query) {
   Limpiar();
@@ -158,15 +154,6 @@ int TConjuntoBloqueosHabitaciones::CargarIntervalo(TIBQuery& query, TDateTime in
   query.ParamByName("FECHAFIN").SetDate(fin);
   return CargarFilas(query);
 }
-
-void TConjuntoBloqueosHabitaciones::Limpiar() { Bloqueos.clear(); }
-
-TBloqueoHabitacion* TConjuntoBloqueosHabitaciones::GetElemento(int32_t index) const {
-  CheckIndex(index, GetNumElementos());
-  return Bloqueos[size_t(index)].get();
-}
-
-int32_t TConjuntoBloqueosHabitaciones::GetNumElementos() const { return int32_t(Bloqueos.size()); }
 
 // ---- the room's occupancy check and its blocks ----
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/conjuntolista.h"
 #include "foundation/objetogestion.h"
 #include "platform/datetime.h"
 
@@ -60,16 +61,10 @@ class TBloqueoHabitacion : public TObjetoGestion {
   void EnlazarFila(TIBSQL& sql) const;
 };
 
-class TConjuntoBloqueosHabitaciones : public TConjuntoBaseClass {
+class TConjuntoBloqueosHabitaciones : public TConjuntoLista<TBloqueoHabitacion> {
  public:
-  TConjuntoBloqueosHabitaciones();
-  ~TConjuntoBloqueosHabitaciones() override;
-
   // All blocks of existing rooms, by room code.
   int Cargar(TIBQuery& query) override;
-  void Limpiar() override;
-  TBloqueoHabitacion* GetElemento(int32_t index) const override;
-  int32_t GetNumElementos() const override;
 
   // Blocks that cover the night of `inicio`, and blocks that start on any day
   // from `inicio` to `fin`, both included; blocks of rooms that no longer
@@ -78,5 +73,4 @@ class TConjuntoBloqueosHabitaciones : public TConjuntoBaseClass {
 
  private:
   int CargarFilas(TIBQuery& query);
-  std::vector<std::unique_ptr<TBloqueoHabitacion>> Bloqueos;
 };

@@ -1,10 +1,11 @@
 #include "hotel/caracteristicahabitacion.h"
 
+#include "foundation/columnas.h"
 #include "foundation/dbfields.h"
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
 
-TCaracteristicaHabitacion::TCaracteristicaHabitacion() {
+TCaracteristicaHabitacion::TCaracteristicaHabitacion() : TMaestroCodigo(&TCaracteristicaHabitacion::CARACTERISTICA_, &TCaracteristicaHabitacion::CARACTERISTICA) {
   Tabla = "CARACTERISTICA_HABITACION";
   CampoClave = "CARACTERISTICA_";
   NombreEntidad = "Característica Habitación Hotel";
@@ -14,18 +15,24 @@ TCaracteristicaHabitacion::TCaracteristicaHabitacion() {
 
 TCaracteristicaHabitacion::~TCaracteristicaHabitacion() = default;
 
-void TCaracteristicaHabitacion::Limpiar() {
-  CARACTERISTICA_.clear();
-  CARACTERISTICA.clear();
-  OBS_CARACTERISTICA.clear();
-  MarcarNuevo();
-}
+namespace {
+
+using namespace columnas;
+
+// The CARACTERISTICA_HABITACION row.
+const TColumnas<TCaracteristicaHabitacion> kColumnas{
+    {"caracteristica_", &TCaracteristicaHabitacion::CARACTERISTICA_, kFila | kClave | kRequerida},
+    {"caracteristica", &TCaracteristicaHabitacion::CARACTERISTICA, kFila},
+    {"obs_caracteristica", &TCaracteristicaHabitacion::OBS_CARACTERISTICA, kFila},
+};
+
+}  // namespace
+
+const TColumnasBase* TCaracteristicaHabitacion::TablaColumnas() const { return &kColumnas; }
 
 int TCaracteristicaHabitacion::CargarFila(TDataSet& ds) {
   return EnmarcarLectura<std::exception>([&] {
-    CARACTERISTICA_ = ds.FieldByName("caracteristica_").AsString();
-    ReadIfPresent(ds, "caracteristica", CARACTERISTICA);
-    ReadIfPresent(ds, "obs_caracteristica", OBS_CARACTERISTICA);
+    LeerColumnas(ds);
     MarcarLeido();
   });
 }
@@ -33,13 +40,9 @@ int TCaracteristicaHabitacion::CargarFila(TDataSet& ds) {
 void TCaracteristicaHabitacion::CargarDeDataSet(TDataSet& ds) { CargarFila(ds); }
 
 int TCaracteristicaHabitacion::Insertar(TIBSQL& sql) {
-  const int filas =
-      ExecSQL(sql,
-              {"INSERT INTO CARACTERISTICA_HABITACION (CARACTERISTICA_, CARACTERISTICA, OBS_CARACTERISTICA) ",
-               "VALUES (:CARACTERISTICA_, :CARACTERISTICA, :OBS_CARACTERISTICA) "},
-              {{"CARACTERISTICA_", CARACTERISTICA_},
-               {"CARACTERISTICA", CARACTERISTICA},
-               {"OBS_CARACTERISTICA", OBS_CARACTERISTICA}});
+  SetSQL(sql, {"INSERT INTO CARACTERISTICA_HABITACION (CARACTERISTICA_, CARACTERISTICA, OBS_CARACTERISTICA) ",
+               "VALUES (:CARACTERISTICA_, :CARACTERISTICA, :OBS_CARACTERISTICA) "});
+  const int filas = EjecutarColumnas(sql, true);
   MarcarEliminado();
   return filas;
 }
@@ -56,33 +59,18 @@ int TCaracteristicaHabitacion::Eliminar(TIBSQL& sql) {
 }
 
 int TCaracteristicaHabitacion::Actualizar(TIBSQL& sql) {
-  const int filas = ExecSQL(sql,
-                            {"UPDATE CARACTERISTICA_HABITACION SET CARACTERISTICA=:CARACTERISTICA, "
-                             "OBS_CARACTERISTICA=:OBS_CARACTERISTICA WHERE CARACTERISTICA_ = :CARACTERISTICA_"},
-                            {{"CARACTERISTICA_", CARACTERISTICA_},
-                             {"CARACTERISTICA", CARACTERISTICA},
-                             {"OBS_CARACTERISTICA", OBS_CARACTERISTICA}});
+  SetSQL(sql, {"UPDATE CARACTERISTICA_HABITACION SET CARACTERISTICA=:CARACTERISTICA, "
+               "OBS_CARACTERISTICA=:OBS_CARACTERISTICA WHERE CARACTERISTICA_ = :CARACTERISTICA_"});
+  const int filas = EjecutarColumnas(sql, false);
   MarcarLeido();
   return filas;
 }
-
-Variant TCaracteristicaHabitacion::GetClave() const { return Variant(CARACTERISTICA_); }
-
-void TCaracteristicaHabitacion::SetClave(const Variant& clave) {
-  CARACTERISTICA_ = clave.IsEmpty() ? std::string() : clave.AsString();
-}
-
-std::string TCaracteristicaHabitacion::GetDescripcion() const { return CARACTERISTICA; }
-
-std::string TCaracteristicaHabitacion::GetDescripcionCorta() const { return std::string(); }
 
 void CopiarCaracteristicas(std::vector<std::unique_ptr<TCaracteristicaHabitacion>>& destino,
                            const std::vector<std::unique_ptr<TCaracteristicaHabitacion>>& origen) {
   for (const auto& c : origen) {
     auto nueva = std::make_unique<TCaracteristicaHabitacion>();
-    nueva->CARACTERISTICA_ = c->CARACTERISTICA_;
-    nueva->CARACTERISTICA = c->CARACTERISTICA;
-    nueva->OBS_CARACTERISTICA = c->OBS_CARACTERISTICA;
+    kColumnas.Copiar(*nueva, *c);
     destino.push_back(std::move(nueva));
   }
 }

@@ -5,13 +5,14 @@
 #include <vector>
 
 #include "foundation/objetogestion.h"
+#include "hotel/maestrocodigo.h"
 
-class TCaracteristicaHabitacion : public TObjetoGestion {
+class TCaracteristicaHabitacion : public TMaestroCodigo<TCaracteristicaHabitacion> {
  public:
   TCaracteristicaHabitacion();
   ~TCaracteristicaHabitacion() override;
 
-  void Limpiar() override;
+  // Limpiar (the base's, from the column table): texts empty, new.
   // Reads the code (required) and, when present, name and notes. A reading
   // error leaves what was read so far and the flags as they were.
   void CargarDeDataSet(TDataSet& ds) override;
@@ -19,19 +20,17 @@ class TCaracteristicaHabitacion : public TObjetoGestion {
   int Consultar(TIBQuery& query) override;
   int Eliminar(TIBSQL& sql) override;
   int Actualizar(TIBSQL& sql) override;
-  Variant GetClave() const override;
-  void SetClave(const Variant& clave) override;
-  std::string GetDescripcion() const override;
-  std::string GetDescripcionCorta() const override;
 
   // CargarDeDataSet with its result: 1, or 0 after a reading error.
   int CargarFila(TDataSet& ds);
 
-  void SetCodigo(const std::string& codigo) { CARACTERISTICA_ = codigo; }
 
   std::string CARACTERISTICA_;
   std::string CARACTERISTICA;
   std::string OBS_CARACTERISTICA;
+
+ protected:
+  const TColumnasBase* TablaColumnas() const override;
 };
 
 // Appends a copy of every characteristic of `origen` to `destino` (a room's or

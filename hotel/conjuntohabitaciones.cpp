@@ -344,40 +344,25 @@ void CopiarLibresGuardadas(TIBQuery& query, const Guardado& guardado, TTipoHabit
 
 }  // namespace
 
-TConjuntoHabitaciones::TConjuntoHabitaciones() = default;
-
-TConjuntoHabitaciones::~TConjuntoHabitaciones() { Limpiar(); }
-
-void TConjuntoHabitaciones::Limpiar() { Habitaciones.clear(); }
-
-THabitacion* TConjuntoHabitaciones::GetElemento(int32_t index) const {
-  CheckIndex(index, GetNumElementos());
-  return Habitaciones[size_t(index)].get();
-}
-
-int32_t TConjuntoHabitaciones::GetNumElementos() const { return int32_t(Habitaciones.size()); }
-
 int TConjuntoHabitaciones::BuscarHabitacion(const std::string& codigo) const {
-  for (size_t i = 0; i < Habitaciones.size(); ++i)
-    if (Habitaciones[i]->HABITACION_ == codigo) return int(i);
-  return -1;
+  return Posicion([&codigo](const THabitacion& h) { return h.HABITACION_ == codigo; });
 }
 
 std::vector<THabitacion*> TConjuntoHabitaciones::Todas() const {
   std::vector<THabitacion*> todas;
-  for (const auto& h : Habitaciones) todas.push_back(h.get());
+  for (const auto& h : Elementos) todas.push_back(h.get());
   return todas;
 }
 
 int TConjuntoHabitaciones::CargarConCaracteristicas(TIBQuery& query) {
-  const int filas = CargarLista(query, Habitaciones);
+  const int filas = CargarLista(query, Elementos);
   THabitacion::CargarCaracteristicasDe(query, Todas());
   return filas;
 }
 
 void TConjuntoHabitaciones::CargarListasDeTipos(TIBQuery& query) {
   std::vector<TTipoHabitacion*> tipos;
-  for (const auto& h : Habitaciones) tipos.push_back(h->TipoHabitacion.get());
+  for (const auto& h : Elementos) tipos.push_back(h->TipoHabitacion.get());
   TTipoHabitacion::CargarSuplementosDe(query, tipos);
   TTipoHabitacion::CargarCaracteristicasDe(query, tipos);
 }
@@ -445,13 +430,13 @@ int TConjuntoHabitaciones::BuscarHabitacionesLibres(TIBQuery& query, TTipoHabita
   // night.
   if (guardado) {
     CopiarLibresGuardadas(query, guardado, tipo, desde, hasta, FiltroGuardado(reserva, cupo), ignorarBloqueos, soloWeb,
-                          Habitaciones);
+                          Elementos);
   } else {
     SetSQLFilasLibres(query, CondicionesLibres(reserva != nullptr, cupo, tipo != nullptr, ignorarBloqueos, soloWeb));
     ParametrosLibres(query, tipo, desde, hasta, reserva, cupo);
     query.Open();
-    LeerFilasLibres(query, Habitaciones);
-    CargarSuplementosDeLosTipos(query, Habitaciones);
+    LeerFilasLibres(query, Elementos);
+    CargarSuplementosDeLosTipos(query, Elementos);
   }
 
   // Rooms that other lines of the same reservation hold in memory, whatever
@@ -462,7 +447,7 @@ int TConjuntoHabitaciones::BuscarHabitacionesLibres(TIBQuery& query, TTipoHabita
       const std::string codigo = Trim(otra->Habitacion->HABITACION_);
       if (codigo.empty()) continue;
       const int i = BuscarHabitacion(codigo);
-      if (i >= 0) Habitaciones.erase(Habitaciones.begin() + i);
+      if (i >= 0) Elementos.erase(Elementos.begin() + i);
     }
   }
   return resultado;

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/conjuntolista.h"
 #include "foundation/objetogestion.h"
 #include "hotel/habitacion.h"
 #include "platform/datetime.h"
@@ -24,16 +25,10 @@ class ISesionDatos;
 class TTipoHabitacion;
 class TDetalleReservaHotel;
 
-class TConjuntoHabitaciones : public TConjuntoBaseClass {
+class TConjuntoHabitaciones : public TConjuntoLista<THabitacion> {
  public:
-  TConjuntoHabitaciones();
-  ~TConjuntoHabitaciones() override;
-
   // All rooms by code, with their characteristics.
   int Cargar(TIBQuery& query) override;
-  void Limpiar() override;
-  THabitacion* GetElemento(int32_t index) const override;
-  int32_t GetNumElementos() const override;
 
   // Units of the type (or of every type) that can still be sold on every
   // night of [desde, hasta): the tightest night's count, 0 when a night has
@@ -85,6 +80,4 @@ class TConjuntoHabitaciones : public TConjuntoBaseClass {
   // reads every room's characteristics with one statement.
   int CargarConCaracteristicas(TIBQuery& query);
   std::vector<THabitacion*> Todas() const;
-
-  std::vector<std::unique_ptr<THabitacion>> Habitaciones;
 };

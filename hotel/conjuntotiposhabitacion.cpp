@@ -8,10 +8,6 @@
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
 
-TConjuntoTiposHabitacion::TConjuntoTiposHabitacion() = default;
-
-TConjuntoTiposHabitacion::~TConjuntoTiposHabitacion() { Limpiar(); }
-
 int TConjuntoTiposHabitacion::Cargar(TIBQuery& query) {
   return CargarTipos(query, "SELECT * FROM TIPOHABITACION ORDER BY TIPOHABITACION_ ASC");
 }
@@ -31,29 +27,17 @@ int TConjuntoTiposHabitacion::CargarTipos(TIBQuery& query, const char* sentencia
         return std::shared_ptr<const TConjuntoTiposHabitacion>(std::move(tipos));
       });
   Limpiar();
-  for (const auto& t : guardada->Tipos) {
-    Tipos.push_back(std::make_unique<TTipoHabitacion>());
-    Tipos.back()->Copiar(*t);
-  }
-  return int(Tipos.size());
+  AnadirCopias(Elementos, guardada->Elementos);
+  return int(Elementos.size());
 }
 
 int TConjuntoTiposHabitacion::LeerTipos(TIBQuery& query, const char* sentencia) {
   Limpiar();
-  const int filas = CargarLista(query, Tipos, {sentencia});
+  const int filas = CargarLista(query, Elementos, {sentencia});
   // Every type's supplements, then characteristics, each list in one statement.
   std::vector<TTipoHabitacion*> tipos;
-  for (const auto& t : Tipos) tipos.push_back(t.get());
+  for (const auto& t : Elementos) tipos.push_back(t.get());
   TTipoHabitacion::CargarSuplementosDe(query, tipos);
   TTipoHabitacion::CargarCaracteristicasDe(query, tipos);
   return filas;
 }
-
-void TConjuntoTiposHabitacion::Limpiar() { Tipos.clear(); }
-
-TTipoHabitacion* TConjuntoTiposHabitacion::GetElemento(int32_t index) const {
-  CheckIndex(index, GetNumElementos());
-  return Tipos[size_t(index)].get();
-}
-
-int32_t TConjuntoTiposHabitacion::GetNumElementos() const { return int32_t(Tipos.size()); }

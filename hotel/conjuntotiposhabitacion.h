@@ -8,20 +8,13 @@
 #include <memory>
 #include <vector>
 
-#include "foundation/objetogestion.h"
+#include "foundation/conjuntolista.h"
 #include "hotel/tipohabitacion.h"
 
-
-class TConjuntoTiposHabitacion : public TConjuntoBaseClass {
+class TConjuntoTiposHabitacion : public TConjuntoLista<TTipoHabitacion> {
  public:
-  TConjuntoTiposHabitacion();
-  ~TConjuntoTiposHabitacion() override;
-
   // All room types by code.
   int Cargar(TIBQuery& query) override;
-  void Limpiar() override;
-  TTipoHabitacion* GetElemento(int32_t index) const override;
-  int32_t GetNumElementos() const override;
 
   // The types whose web flag is exactly "S", by code.
   virtual int CargarVentaWeb(TIBQuery& query);
@@ -33,5 +26,4 @@ class TConjuntoTiposHabitacion : public TConjuntoBaseClass {
   int CargarTipos(TIBQuery& query, const char* sentencia);
   // CargarTipos from the database, whatever LeerGuardado says.
   int LeerTipos(TIBQuery& query, const char* sentencia);
-  std::vector<std::unique_ptr<TTipoHabitacion>> Tipos;
 };

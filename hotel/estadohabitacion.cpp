@@ -4,7 +4,7 @@
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
 
-TEstadoHabitacion::TEstadoHabitacion() {
+TEstadoHabitacion::TEstadoHabitacion() : TMaestroCodigo(&TEstadoHabitacion::ESTADOHABITACION_, &TEstadoHabitacion::ESTADOHABITACION) {
   Tabla = "ESTADO_HABITACION";
   CampoClave = "ESTADOHABITACION_";
   NombreEntidad = "Estado habitación";
@@ -29,26 +29,7 @@ const TColumnas<TEstadoHabitacion> kColumnas{
 
 }  // namespace
 
-void TEstadoHabitacion::Limpiar() {
-  kColumnas.Limpiar(*this);
-  MarcarNuevo();
-}
-
-void TEstadoHabitacion::CargarDeDataSet(TDataSet& ds) {
-  kColumnas.Leer(ds, *this);
-  MarcarLeido();
-}
-
-int TEstadoHabitacion::Insertar(TIBSQL& sql) { return Guardar(sql, true); }
-
-int TEstadoHabitacion::Actualizar(TIBSQL& sql) { return Guardar(sql, false); }
-
-int TEstadoHabitacion::Guardar(TIBSQL& sql, bool alta) {
-  kColumnas.Preparar(sql, "ESTADO_HABITACION", *this, alta);
-  const int filas = ExecSQL(sql);
-  MarcarGuardado();
-  return filas;
-}
+const TColumnasBase* TEstadoHabitacion::TablaColumnas() const { return &kColumnas; }
 
 int TEstadoHabitacion::Consultar(TIBQuery& query) {
   OpenSQL(query,
@@ -64,16 +45,4 @@ int TEstadoHabitacion::Eliminar(TIBSQL& sql) {
   return filas;
 }
 
-Variant TEstadoHabitacion::GetClave() const { return Variant(ESTADOHABITACION_); }
-
-void TEstadoHabitacion::SetClave(const Variant& clave) {
-  ESTADOHABITACION_ = clave.IsEmpty() ? std::string() : clave.AsString();
-}
-
-std::string TEstadoHabitacion::GetDescripcion() const { return ESTADOHABITACION; }
-
-std::string TEstadoHabitacion::GetDescripcionCorta() const { return std::string(); }
-
-void TEstadoHabitacion::Copiar(const TEstadoHabitacion& o) {
-  kColumnas.Copiar(*this, o);
-}
+void TEstadoHabitacion::Copiar(const TEstadoHabitacion& o) { CopiarColumnas(o); }

@@ -5,26 +5,22 @@
 #include <string>
 
 #include "foundation/objetogestion.h"
+#include "hotel/maestrocodigo.h"
 
-class TEstadoHabitacion : public TObjetoGestion {
+class TEstadoHabitacion : public TMaestroCodigo<TEstadoHabitacion> {
  public:
   TEstadoHabitacion();
   ~TEstadoHabitacion() override;
 
-  void Limpiar() override;
-  void CargarDeDataSet(TDataSet& ds) override;
-  int Insertar(TIBSQL& sql) override;
+  // Limpiar, CargarDeDataSet, Insertar and Actualizar: the base's, from the
+  // column table (new after Limpiar, loaded after a read, stored after a
+  // write).
+  // The row's columns of the code.
   int Consultar(TIBQuery& query) override;
   // Deletes the row and then clears the object.
   int Eliminar(TIBSQL& sql) override;
-  int Actualizar(TIBSQL& sql) override;
-  Variant GetClave() const override;
-  void SetClave(const Variant& clave) override;
-  std::string GetDescripcion() const override;
-  std::string GetDescripcionCorta() const override;
 
   void Copiar(const TEstadoHabitacion& origen);
-  void SetCodigo(const std::string& codigo) { ESTADOHABITACION_ = codigo; }
 
   std::string ESTADOHABITACION_;
   std::string ESTADOHABITACION;
@@ -32,7 +28,6 @@ class TEstadoHabitacion : public TObjetoGestion {
   int32_t COLOR_FUENTE_HABITACION = 0;       // black
   std::string OBS_ESTADOHABITACION;
 
- private:
-  // Insertar (alta) or Actualizar.
-  int Guardar(TIBSQL& sql, bool alta);
+ protected:
+  const TColumnasBase* TablaColumnas() const override;
 };

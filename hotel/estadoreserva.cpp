@@ -1,11 +1,12 @@
 #include "hotel/estadoreserva.h"
 
 #include "foundation/cargarlista.h"
+#include "foundation/columnas.h"
 #include "platform/formats.h"
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
 
-TEstadoReserva::TEstadoReserva() {
+TEstadoReserva::TEstadoReserva() : TMaestroCodigo(&TEstadoReserva::ESTADORESERVA_, &TEstadoReserva::ESTADORESERVA) {
   Tabla = "ESTADO_RESERVA";
   CampoClave = "ESTADORESERVA_";
   NombreEntidad = "Estado Reserva Hotel";
@@ -15,48 +16,48 @@ TEstadoReserva::TEstadoReserva() {
 
 TEstadoReserva::~TEstadoReserva() = default;
 
+namespace {
+
+using namespace columnas;
+
+// The ESTADO_RESERVA row; the marker is bound by hand (NULL when blank).
+const TColumnas<TEstadoReserva> kColumnas{
+    {"ESTADORESERVA_", &TEstadoReserva::ESTADORESERVA_, kFila | kClave | kRequerida},
+    {"ESTADORESERVA", &TEstadoReserva::ESTADORESERVA, kFila},
+    {"COLOR_RESERVA", &TEstadoReserva::COLOR_RESERVA, kFila, double(16777215)},
+    {"COLOR_FUENTE_RESERVA", &TEstadoReserva::COLOR_FUENTE_RESERVA, kFila, 1.0},
+    {"VALORDEFPARA", &TEstadoReserva::VALORDEFPARA, kLeer | kCopiar | kLimpiar},
+    {"OBS_ESTADORESERVA", &TEstadoReserva::OBS_ESTADORESERVA, kFila},
+};
+
+// The row's values, the marker NULL when it holds nothing but blanks and
+// control characters; then runs the statement.
+int Grabar(TIBSQL& sql, const TEstadoReserva& e, bool alta) {
+  kColumnas.Enlazar(sql, e, alta);
+  BindParams(sql, {SqlNullIf(Trim(e.VALORDEFPARA).empty(), "VALORDEFPARA", e.VALORDEFPARA)});
+  return ExecSQL(sql);
+}
+
+}  // namespace
+
+const TColumnasBase* TEstadoReserva::TablaColumnas() const { return &kColumnas; }
+
 void TEstadoReserva::Limpiar() {
-  ESTADORESERVA_.clear();
-  ESTADORESERVA.clear();
-  COLOR_RESERVA = 16777215;
-  COLOR_FUENTE_RESERVA = 1;
-  VALORDEFPARA.clear();
-  OBS_ESTADORESERVA.clear();
+  LimpiarColumnas();
   MarcarLimpio();
 }
 
 void TEstadoReserva::CargarDeDataSet(TDataSet& ds) {
-  ESTADORESERVA_ = ds.FieldByName("ESTADORESERVA_").AsString();
-  ReadIfPresent(ds, "ESTADORESERVA", ESTADORESERVA);
-  ReadIfPresent(ds, "COLOR_RESERVA", COLOR_RESERVA);
-  ReadIfPresent(ds, "COLOR_FUENTE_RESERVA", COLOR_FUENTE_RESERVA);
-  ReadIfPresent(ds, "VALORDEFPARA", VALORDEFPARA);
-  ReadIfPresent(ds, "OBS_ESTADORESERVA", OBS_ESTADORESERVA);
+  LeerColumnas(ds);
   MarcarGuardado();
 }
-
-namespace {
-// The marker is NULL when it holds nothing but blanks and control characters.
-void BindEstado(TIBSQL& sql, const TEstadoReserva& e) {
-  BindParams(sql, {{"ESTADORESERVA_", e.ESTADORESERVA_},
-                   {"ESTADORESERVA", e.ESTADORESERVA},
-                   {"COLOR_RESERVA", e.COLOR_RESERVA},
-                   {"COLOR_FUENTE_RESERVA", e.COLOR_FUENTE_RESERVA},
-                   {"OBS_ESTADORESERVA", e.OBS_ESTADORESERVA}});
-  if (Trim(e.VALORDEFPARA).empty())
-    BindParams(sql, {{"VALORDEFPARA", SqlNull}});
-  else
-    BindParams(sql, {{"VALORDEFPARA", e.VALORDEFPARA}});
-}
-}  // namespace
 
 int TEstadoReserva::Insertar(TIBSQL& sql) {
   SetSQL(sql, {"INSERT INTO ESTADO_RESERVA ",
                " (ESTADORESERVA_, ESTADORESERVA, COLOR_RESERVA, COLOR_FUENTE_RESERVA, VALORDEFPARA, OBS_ESTADORESERVA)",
                " VALUES (:ESTADORESERVA_, :ESTADORESERVA, :COLOR_RESERVA, :COLOR_FUENTE_RESERVA, :VALORDEFPARA, "
                ":OBS_ESTADORESERVA)"});
-  BindEstado(sql, *this);
-  const int filas = ExecSQL(sql);
+  const int filas = Grabar(sql, *this, true);
   MarcarGuardado();
   return filas;
 }
@@ -79,55 +80,22 @@ int TEstadoReserva::Actualizar(TIBSQL& sql) {
                "COLOR_FUENTE_RESERVA=:COLOR_FUENTE_RESERVA, ",
                "VALORDEFPARA=:VALORDEFPARA, OBS_ESTADORESERVA=:OBS_ESTADORESERVA ",
                "WHERE ESTADORESERVA_=:ESTADORESERVA_"});
-  BindEstado(sql, *this);
-  const int filas = ExecSQL(sql);
+  const int filas = Grabar(sql, *this, false);
   MarcarGuardado();
   return filas;
 }
 
-Variant TEstadoReserva::GetClave() const { return Variant(ESTADORESERVA_); }
-
-void TEstadoReserva::SetClave(const Variant& clave) {
-  ESTADORESERVA_ = clave.IsEmpty() ? std::string() : clave.AsString();
-}
-
-std::string TEstadoReserva::GetDescripcion() const { return ESTADORESERVA; }
-
-std::string TEstadoReserva::GetDescripcionCorta() const { return std::string(); }
-
-void TEstadoReserva::Copiar(const TEstadoReserva& o) {
-  ESTADORESERVA_ = o.ESTADORESERVA_;
-  ESTADORESERVA = o.ESTADORESERVA;
-  COLOR_RESERVA = o.COLOR_RESERVA;
-  COLOR_FUENTE_RESERVA = o.COLOR_FUENTE_RESERVA;
-  VALORDEFPARA = o.VALORDEFPARA;
-  OBS_ESTADORESERVA = o.OBS_ESTADORESERVA;
-}
-
-TConjuntoEstadosReserva::~TConjuntoEstadosReserva() { Limpiar(); }
+void TEstadoReserva::Copiar(const TEstadoReserva& o) { CopiarColumnas(o); }
 
 int TConjuntoEstadosReserva::Cargar(TIBQuery& query) {
   Limpiar();
-  return CargarLista(query, estados_, {"SELECT * FROM ESTADO_RESERVA ORDER BY ESTADORESERVA_ ASC;"});
+  return CargarLista(query, Elementos, {"SELECT * FROM ESTADO_RESERVA ORDER BY ESTADORESERVA_ ASC;"});
 }
-
-void TConjuntoEstadosReserva::Limpiar() { estados_.clear(); }
-
-TEstadoReserva* TConjuntoEstadosReserva::GetElemento(int32_t index) const {
-  CheckIndex(index, GetNumElementos());
-  return estados_[size_t(index)].get();
-}
-
-int32_t TConjuntoEstadosReserva::GetNumElementos() const { return int32_t(estados_.size()); }
 
 int32_t TConjuntoEstadosReserva::BuscarEstado(const std::string& codigo) const {
-  for (size_t i = 0; i < estados_.size(); ++i)
-    if (estados_[i]->ESTADORESERVA_ == codigo) return int32_t(i);
-  return -1;
+  return Posicion([&codigo](const TEstadoReserva& e) { return e.ESTADORESERVA_ == codigo; });
 }
 
 int32_t TConjuntoEstadosReserva::BuscarPorValorDefecto(const std::string& valor) const {
-  for (size_t i = 0; i < estados_.size(); ++i)
-    if (estados_[i]->VALORDEFPARA == valor) return int32_t(i);
-  return -1;
+  return Posicion([&valor](const TEstadoReserva& e) { return e.VALORDEFPARA == valor; });
 }

@@ -14,9 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "foundation/conjuntolista.h"
 #include "foundation/objetogestion.h"
+#include "hotel/maestrocodigo.h"
 
-class TEstadoReserva : public TObjetoGestion {
+class TEstadoReserva : public TMaestroCodigo<TEstadoReserva> {
  public:
   TEstadoReserva();
   ~TEstadoReserva() override;
@@ -33,14 +35,9 @@ class TEstadoReserva : public TObjetoGestion {
   // was deleted).
   int Eliminar(TIBSQL& sql) override;
   int Actualizar(TIBSQL& sql) override;
-  Variant GetClave() const override;
-  void SetClave(const Variant& clave) override;
-  std::string GetDescripcion() const override;
-  std::string GetDescripcionCorta() const override;
 
   // Code, name, both colours, marker and notes.
   void Copiar(const TEstadoReserva& origen);
-  void SetCodigo(const std::string& codigo) { ESTADORESERVA_ = codigo; }
 
   std::string ESTADORESERVA_;
   std::string ESTADORESERVA;
@@ -48,19 +45,16 @@ class TEstadoReserva : public TObjetoGestion {
   int32_t COLOR_FUENTE_RESERVA = 1;
   std::string VALORDEFPARA;
   std::string OBS_ESTADORESERVA;
+
+ protected:
+  const TColumnasBase* TablaColumnas() const override;
 };
 
 // Every reservation state, in code order.
-class TConjuntoEstadosReserva : public TConjuntoBaseClass {
+class TConjuntoEstadosReserva : public TConjuntoLista<TEstadoReserva> {
  public:
-  TConjuntoEstadosReserva() = default;
-  ~TConjuntoEstadosReserva() override;
-
   // Replaces the list by every stored state; returns how many.
   int Cargar(TIBQuery& query) override;
-  void Limpiar() override;
-  TEstadoReserva* GetElemento(int32_t index) const override;
-  int32_t GetNumElementos() const override;
 
   // Position of the first state whose code equals `codigo` exactly (case and
   // blanks count), -1 when none.
@@ -68,7 +62,4 @@ class TConjuntoEstadosReserva : public TConjuntoBaseClass {
   // Position of the first state (in code order) whose marker equals `valor`
   // exactly, -1 when none.
   int32_t BuscarPorValorDefecto(const std::string& valor) const;
-
- private:
-  std::vector<std::unique_ptr<TEstadoReserva>> estados_;
 };

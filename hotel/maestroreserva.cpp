@@ -14,7 +14,8 @@ std::string S(std::initializer_list<const char*> piezas) {
 }  // namespace
 
 TMaestroReserva::TMaestroReserva(const Columnas& columnas, const char* nombreEntidad, const char* tag)
-    : columnas_(columnas),
+    : TMaestroCodigo(&TMaestroReserva::codigo_, &TMaestroReserva::nombre_),
+      columnas_(columnas),
       campos_({{columnas.clave, &TMaestroReserva::codigo_, columnas::kFila | columnas::kClave | columnas::kRequerida},
                {columnas.nombre, &TMaestroReserva::nombre_, columnas::kFila},
                {columnas.obs, &TMaestroReserva::obs_, columnas::kFila}}) {
@@ -28,7 +29,7 @@ TMaestroReserva::TMaestroReserva(const Columnas& columnas, const char* nombreEnt
 TMaestroReserva::~TMaestroReserva() = default;
 
 void TMaestroReserva::Limpiar() {
-  campos_.Limpiar(*this);
+  LimpiarColumnas();
   MarcarLimpio();
 }
 
@@ -36,31 +37,18 @@ void TMaestroReserva::CargarDeDataSet(TDataSet& ds) { CargarFila(ds); }
 
 int TMaestroReserva::CargarFila(TDataSet& ds) {
   return EnmarcarLectura([&] {
-    campos_.Leer(ds, *this);
+    LeerColumnas(ds);
     MarcarGuardado();
   });
 }
 
 // The statements are built from the classes' constant names only; every
 // value is bound.
-int TMaestroReserva::Insertar(TIBSQL& sql) {
-  campos_.Preparar(sql, columnas_.tabla, *this, true);
-  const int filas = ExecSQL(sql);
-  MarcarGuardado();
-  return filas;
-}
-
 int TMaestroReserva::Consultar(TIBQuery& query) {
   const Columnas& c = columnas_;
   const std::string l1 = S({"SELECT * FROM ", c.tabla, " WHERE ", c.clave, "=:", c.clave});
   OpenSQL(query, {l1}, {{c.clave, codigo_}});
-  const int filas = query.RecordCount();
-  if (filas > 0) {
-    CargarFila(query);
-    MarcarGuardado();
-  }
-  query.Close();
-  return filas;
+  return LeerFilaConsultada(query);
 }
 
 int TMaestroReserva::Eliminar(TIBSQL& sql) {
@@ -69,23 +57,4 @@ int TMaestroReserva::Eliminar(TIBSQL& sql) {
   const int filas = ExecSQL(sql, {l1}, {{c.clave, codigo_}});
   Limpiar();
   return filas;
-}
-
-int TMaestroReserva::Actualizar(TIBSQL& sql) {
-  campos_.Preparar(sql, columnas_.tabla, *this, false);
-  const int filas = ExecSQL(sql);
-  MarcarGuardado();
-  return filas;
-}
-
-Variant TMaestroReserva::GetClave() const { return Variant(codigo_); }
-
-void TMaestroReserva::SetClave(const Variant& clave) { codigo_ = clave.IsEmpty() ? std::string() : clave.AsString(); }
-
-std::string TMaestroReserva::GetDescripcion() const { return nombre_; }
-
-std::string TMaestroReserva::GetDescripcionCorta() const { return std::string(); }
-
-void TMaestroReserva::CopiarMaestro(const TMaestroReserva& o) {
-  campos_.Copiar(*this, o);
 }

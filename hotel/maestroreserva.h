@@ -10,9 +10,9 @@
 #include <string>
 
 #include "foundation/columnas.h"
-#include "foundation/objetogestion.h"
+#include "hotel/maestrocodigo.h"
 
-class TMaestroReserva : public TObjetoGestion {
+class TMaestroReserva : public TMaestroCodigo<TMaestroReserva> {
  public:
   // Table and column names as the statements spell them (the row reader
   // matches them without regard to case).
@@ -25,29 +25,25 @@ class TMaestroReserva : public TObjetoGestion {
 
   ~TMaestroReserva() override;
 
+  // The three texts emptied; new (whether it was ever loaded stays).
   void Limpiar() override;
   void CargarDeDataSet(TDataSet& ds) override;
   // The code column required, name and notes when present. 1, or 0 when
   // reading failed (flags then unchanged).
   int CargarFila(TDataSet& ds);
-  int Insertar(TIBSQL& sql) override;
+  // Insertar and Actualizar: the base's, from the column table (stored
+  // after).
   int Consultar(TIBQuery& query) override;
   // Deletes the row, then clears the object.
   int Eliminar(TIBSQL& sql) override;
-  int Actualizar(TIBSQL& sql) override;
-  Variant GetClave() const override;
-  void SetClave(const Variant& clave) override;
-  std::string GetDescripcion() const override;
-  std::string GetDescripcionCorta() const override;
 
-  const std::string& GetCodigo() const { return codigo_; }
-  void SetCodigo(const std::string& codigo) { codigo_ = codigo; }
   void SetDescripcion(const std::string& nombre) { nombre_ = nombre; }
 
  protected:
   TMaestroReserva(const Columnas& columnas, const char* nombreEntidad, const char* tag);
+  const TColumnasBase* TablaColumnas() const override { return &campos_; }
   // Code, name and notes.
-  void CopiarMaestro(const TMaestroReserva& origen);
+  void CopiarMaestro(const TMaestroReserva& origen) { CopiarColumnas(origen); }
 
   std::string codigo_;
   std::string nombre_;

@@ -9,7 +9,7 @@
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
 
-TNota::TNota() : Habitacion(std::make_unique<THabitacion>()) {
+TNota::TNota() : TMaestroCodigo(&TNota::NOTAHABITACION_, &TNota::NOTAHABITACION), Habitacion(std::make_unique<THabitacion>()) {
   Tabla = "NOTA_HABITACION";
   CampoClave = "NOTAHABITACION_";
   CodigoNumerico = 1;
@@ -167,14 +167,6 @@ int TNota::Consultar(TIBQuery& query) {
   MarcarGuardado();
   return filas;
 }
-
-Variant TNota::GetClave() const { return Variant(NOTAHABITACION_); }
-
-void TNota::SetClave(const Variant& clave) { NOTAHABITACION_ = clave.IsEmpty() ? 0 : clave.AsInteger(); }
-
-std::string TNota::GetDescripcion() const { return NOTAHABITACION; }
-
-std::string TNota::GetDescripcionCorta() const { return std::string(); }
 
 int TNota::Eliminar(TIBSQL& sql) {
   return ExecSQL(sql, {"DELETE FROM NOTA_HABITACION WHERE NOTAHABITACION_=:NOTAHABITACION_"},

@@ -9,13 +9,14 @@
 #include <vector>
 
 #include "foundation/objetogestion.h"
+#include "hotel/maestrocodigo.h"
 #include "platform/datetime.h"
 
 class THabitacion;
 class TDetalleReservaHotel;
 class TReservaHotel;
 
-class TNota : public TObjetoGestion {
+class TNota : public TMaestroCodigo<TNota, int32_t> {
  public:
   TNota();
   ~TNota() override;
@@ -42,12 +43,7 @@ class TNota : public TObjetoGestion {
   // Deletes the stored note of this key; returns the rows deleted (0: none
   // had it). Raises the database's error.
   int Eliminar(TIBSQL& sql) override;
-  Variant GetClave() const override;
-  void SetClave(const Variant& clave) override;
-  std::string GetDescripcion() const override;
-  std::string GetDescripcionCorta() const override;
 
-  void SetCodigo(int32_t codigo) { NOTAHABITACION_ = codigo; }
   void SetFecha(TDateTime fecha) { FECHA = fecha; }
   void SetNota(const std::string& texto) { NOTAHABITACION = texto; }
   void SetListadoGobernanta(bool valor) { LISTADOGOBERNANTA = valor; }

@@ -5,6 +5,7 @@
 #include "customers/cliente.h"
 #include "foundation/cargarlista.h"
 #include "foundation/columnas.h"
+#include "foundation/conjuntolista.h"
 #include "foundation/dbfields.h"
 #include "hotel/preciodiadetalle.h"
 #include "hotel/regimen.h"
@@ -13,7 +14,7 @@
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
 
-TOfertaHotel::TOfertaHotel() {
+TOfertaHotel::TOfertaHotel() : TMaestroCodigo(&TOfertaHotel::OFERTAHOTEL_, &TOfertaHotel::OFERTAHOTEL) {
   Tabla = "OFERTA_HOTEL";
   CampoClave = "OFERTAHOTEL_";
   CodigoNumerico = 1;
@@ -253,14 +254,6 @@ int TOfertaHotel::Eliminar(TIBSQL& sql) {
                  {{"OFERTAHOTEL_", OFERTAHOTEL_}});
 }
 
-Variant TOfertaHotel::GetClave() const { return Variant(OFERTAHOTEL_); }
-
-void TOfertaHotel::SetClave(const Variant& clave) { OFERTAHOTEL_ = clave.AsInteger(); }
-
-std::string TOfertaHotel::GetDescripcion() const { return OFERTAHOTEL; }
-
-std::string TOfertaHotel::GetDescripcionCorta() const { return std::string(); }
-
 // ---- copy ----
 
 void TOfertaHotel::Copiar(const TOfertaHotel& origen) {
@@ -269,28 +262,10 @@ void TOfertaHotel::Copiar(const TOfertaHotel& origen) {
   kColumnas.Copiar(*this, origen);
   ListasCargadas = origen.ListasCargadas;
 
-  for (const auto& s : origen.Suplementos) {
-    auto copia = std::make_unique<TSuplemento>();
-    copia->Copiar(*s);
-    copia->Oferta = this;
-    Suplementos.push_back(std::move(copia));
-  }
-  for (const auto& t : origen.TiposHabitacion) {
-    auto copia = std::make_unique<TTipoHabitacion>();
-    copia->Copiar(*t);
-    TiposHabitacion.push_back(std::move(copia));
-  }
-  for (const auto& r : origen.Regimenes) {
-    auto copia = std::make_unique<TRegimen>();
-    copia->Copiar(*r);
-    copia->Oferta = this;
-    Regimenes.push_back(std::move(copia));
-  }
-  for (const auto& c : origen.Clientes) {
-    auto copia = std::make_unique<TCliente>();
-    copia->Copiar(*c);
-    Clientes.push_back(std::move(copia));
-  }
+  AnadirCopias(Suplementos, origen.Suplementos, [this](TSuplemento& s) { s.Oferta = this; });
+  AnadirCopias(TiposHabitacion, origen.TiposHabitacion);
+  AnadirCopias(Regimenes, origen.Regimenes, [this](TRegimen& r) { r.Oferta = this; });
+  AnadirCopias(Clientes, origen.Clientes);
 }
 
 bool TOfertaHotel::AplicableDiaSemana(int diaSemana) const {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/objetogestion.h"
+#include "hotel/maestrocodigo.h"
 #include "platform/datetime.h"
 
 class TSuplemento;
@@ -19,7 +20,7 @@ class TTarifaCorvana;
 class TPrecioDiaEstanciaDetalle;
 class TPrecioDiaSuplementoDetalle;
 
-class TOfertaHotel : public TObjetoGestion {
+class TOfertaHotel : public TMaestroCodigo<TOfertaHotel, int32_t> {
  public:
   TOfertaHotel();
   ~TOfertaHotel() override;
@@ -71,13 +72,7 @@ class TOfertaHotel : public TObjetoGestion {
   // Deletes the OFERTA_HOTEL row; the database takes its links along.
   int Eliminar(TIBSQL& sql) override;
   int Actualizar(TIBSQL& sql) override;
-  Variant GetClave() const override;
-  void SetClave(const Variant& clave) override;
-  std::string GetDescripcion() const override;
-  std::string GetDescripcionCorta() const override;
 
-  void SetCodigo(int32_t id) { OFERTAHOTEL_ = id; }
-  int32_t GetCodigo() const { return OFERTAHOTEL_; }
   void SetNombre(const std::string& nombre) { OFERTAHOTEL = nombre; }
 
   // Copies every field but the owning rate and appends deep copies of the

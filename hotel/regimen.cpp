@@ -1,12 +1,13 @@
 #include "hotel/regimen.h"
 
 #include "foundation/cargarlista.h"
+#include "foundation/columnas.h"
 #include "foundation/dbfields.h"
 #include "hotel/ratesupport.h"
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
 
-TRegimen::TRegimen() {
+TRegimen::TRegimen() : TMaestroCodigo(&TRegimen::REGIMEN_, &TRegimen::REGIMEN) {
   Tabla = "REGIMEN";
   CampoClave = "REGIMEN_";
   LongitudCodigo = 8;
@@ -16,44 +17,37 @@ TRegimen::TRegimen() {
 
 TRegimen::~TRegimen() = default;
 
-void TRegimen::Limpiar() {
-  REGIMEN_.clear();
-  REGIMEN.clear();
-  DESAYUNO = COMIDA = CENA = false;
-  MarcarNuevo();
-}
+namespace {
+
+using namespace columnas;
+
+// The REGIMEN row, every column read only when the row has it.
+const TColumnas<TRegimen> kColumnas{
+    {"regimen_", &TRegimen::REGIMEN_, kFila | kClave},
+    {"regimen", &TRegimen::REGIMEN, kFila},
+    {"desayuno", &TRegimen::DESAYUNO, kFila},
+    {"comida", &TRegimen::COMIDA, kFila},
+    {"cena", &TRegimen::CENA, kFila},
+};
+
+}  // namespace
+
+const TColumnasBase* TRegimen::TablaColumnas() const { return &kColumnas; }
 
 void TRegimen::CargarDeDataSet(TDataSet& ds) { CargarFila(ds); }
 
 int TRegimen::CargarFila(TDataSet& ds) {
   return EnmarcarLectura(rates::ReportReadError, [&] {
-    ReadIfPresent(ds, "regimen_", REGIMEN_);
-    ReadIfPresent(ds, "regimen", REGIMEN);
-    ReadYesNoIfPresent(ds, "desayuno", DESAYUNO);
-    ReadYesNoIfPresent(ds, "comida", COMIDA);
-    ReadYesNoIfPresent(ds, "cena", CENA);
+    LeerColumnas(ds);
     MarcarLeido();
   });
 }
-
-namespace {
-
-void BindBoard(TIBSQL& sql, const TRegimen& r) {
-  sql.ParamByName("regimen_").SetString(r.REGIMEN_);
-  sql.ParamByName("regimen").SetString(r.REGIMEN);
-  sql.ParamByName("desayuno").SetString(YesNo(r.DESAYUNO));
-  sql.ParamByName("comida").SetString(YesNo(r.COMIDA));
-  sql.ParamByName("cena").SetString(YesNo(r.CENA));
-}
-
-}  // namespace
 
 int TRegimen::Insertar(TIBSQL& sql) {
   SetSQL(
       sql,
       {"INSERT INTO REGIMEN (regimen_, regimen, desayuno, comida, cena) VALUES (:regimen_, :regimen, :desayuno, :comida, :cena)"});
-  BindBoard(sql, *this);
-  const int filas = ExecSQL(sql);
+  const int filas = EjecutarColumnas(sql, true);
   MarcarGuardado();
   return filas;
 }
@@ -71,44 +65,16 @@ int TRegimen::Actualizar(TIBSQL& sql) {
   SetSQL(
       sql,
       {"UPDATE REGIMEN SET regimen=:regimen, desayuno=:desayuno, comida=:comida, cena=:cena WHERE regimen_=:regimen_"});
-  BindBoard(sql, *this);
-  const int filas = ExecSQL(sql);
+  const int filas = EjecutarColumnas(sql, false);
   MarcarGuardado();
   return filas;
 }
 
-Variant TRegimen::GetClave() const { return Variant(REGIMEN_); }
-
-void TRegimen::SetClave(const Variant& clave) { REGIMEN_ = clave.AsString(); }
-
-std::string TRegimen::GetDescripcion() const { return REGIMEN; }
-
-std::string TRegimen::GetDescripcionCorta() const { return std::string(); }
-
-void TRegimen::Copiar(const TRegimen& origen) {
-  REGIMEN_ = origen.REGIMEN_;
-  REGIMEN = origen.REGIMEN;
-  DESAYUNO = origen.DESAYUNO;
-  COMIDA = origen.COMIDA;
-  CENA = origen.CENA;
-}
+void TRegimen::Copiar(const TRegimen& origen) { CopiarColumnas(origen); }
 
 // ---- list of boards ----
 
-TConjuntoRegimenes::TConjuntoRegimenes() = default;
-
-TConjuntoRegimenes::~TConjuntoRegimenes() { Limpiar(); }
-
 int TConjuntoRegimenes::Cargar(TIBQuery& query) {
   Limpiar();
-  return CargarLista(query, lista_, {"SELECT * FROM REGIMEN ORDER BY regimen_ ASC;"});
+  return CargarLista(query, Elementos, {"SELECT * FROM REGIMEN ORDER BY regimen_ ASC;"});
 }
-
-void TConjuntoRegimenes::Limpiar() { lista_.clear(); }
-
-TRegimen* TConjuntoRegimenes::GetElemento(int32_t index) const {
-  CheckIndex(index, GetNumElementos());
-  return lista_[size_t(index)].get();
-}
-
-int32_t TConjuntoRegimenes::GetNumElementos() const { return int32_t(lista_.size()); }

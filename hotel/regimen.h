@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "foundation/conjuntolista.h"
 #include "foundation/objetogestion.h"
+#include "hotel/maestrocodigo.h"
 
 class TOfertaHotel;
 
-class TRegimen : public TObjetoGestion {
+class TRegimen : public TMaestroCodigo<TRegimen> {
  public:
   TRegimen();
   ~TRegimen() override;
@@ -23,7 +25,7 @@ class TRegimen : public TObjetoGestion {
   // The offer whose board list holds this board; not owned.
   TOfertaHotel* Oferta = nullptr;
 
-  void Limpiar() override;
+  // Limpiar (the base's, from the column table): texts empty, no meal, new.
   // Reads regimen_, regimen, desayuno, comida and cena, each only when the
   // row has it. A reading error is swallowed (see CargarFila).
   void CargarDeDataSet(TDataSet& ds) override;
@@ -34,28 +36,16 @@ class TRegimen : public TObjetoGestion {
   int Consultar(TIBQuery& query) override;
   int Eliminar(TIBSQL& sql) override;
   int Actualizar(TIBSQL& sql) override;
-  Variant GetClave() const override;
-  void SetClave(const Variant& clave) override;
-  std::string GetDescripcion() const override;
-  std::string GetDescripcionCorta() const override;
 
   // Code, name and the three meal flags; not the owning offer nor the flags.
   void Copiar(const TRegimen& origen);
-  void SetCodigo(const std::string& codigo) { REGIMEN_ = codigo; }
-  const std::string& GetCodigo() const { return REGIMEN_; }
+
+ protected:
+  const TColumnasBase* TablaColumnas() const override;
 };
 
-class TConjuntoRegimenes : public TConjuntoBaseClass {
+class TConjuntoRegimenes : public TConjuntoLista<TRegimen> {
  public:
-  TConjuntoRegimenes();
-  ~TConjuntoRegimenes() override;
-
   // Every board, in code order; returns the number of rows.
   int Cargar(TIBQuery& query) override;
-  void Limpiar() override;
-  TRegimen* GetElemento(int32_t index) const override;
-  int32_t GetNumElementos() const override;
-
- private:
-  std::vector<std::unique_ptr<TRegimen>> lista_;
 };

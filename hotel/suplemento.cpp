@@ -1,10 +1,11 @@
 #include "hotel/suplemento.h"
 
+#include "foundation/columnas.h"
 #include "foundation/dbfields.h"
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
 
-TSuplemento::TSuplemento() {
+TSuplemento::TSuplemento() : TMaestroCodigo(&TSuplemento::SUPLEMENTO_, &TSuplemento::SUPLEMENTO) {
   Tabla = "SUPLEMENTO";
   CampoClave = "SUPLEMENTO_";
   LongitudCodigo = 8;
@@ -14,32 +15,36 @@ TSuplemento::TSuplemento() {
 
 TSuplemento::~TSuplemento() = default;
 
-void TSuplemento::Limpiar() {
-  SUPLEMENTO_.clear();
-  SUPLEMENTO.clear();
-  OBS_SUPLEMENTO.clear();
-  CantidadMaxima = 0;
-  Cantidad = 0;
-  MarcarNuevo();
-}
+namespace {
+
+using namespace columnas;
+
+// The SUPLEMENTO row; the quantities are the holding list's, in no statement.
+const TColumnas<TSuplemento> kColumnas{
+    {"suplemento_", &TSuplemento::SUPLEMENTO_, kFila | kClave | kRequerida},
+    {"suplemento", &TSuplemento::SUPLEMENTO, kFila},
+    {"obs_suplemento", &TSuplemento::OBS_SUPLEMENTO, kFila},
+    {"CANTIDAD_MAXIMA", &TSuplemento::CantidadMaxima, kLimpiar | kCopiar | kUnida},
+    {"CANTIDAD", &TSuplemento::Cantidad, kLimpiar | kCopiar | kUnida},
+};
+
+}  // namespace
+
+const TColumnasBase* TSuplemento::TablaColumnas() const { return &kColumnas; }
 
 void TSuplemento::CargarDeDataSet(TDataSet& ds) { CargarFila(ds); }
 
 int TSuplemento::CargarFila(TDataSet& ds) {
   return EnmarcarLectura([&] {
-    SUPLEMENTO_ = ds.FieldByName("suplemento_").AsString();
-    ReadIfPresent(ds, "suplemento", SUPLEMENTO);
-    ReadIfPresent(ds, "obs_suplemento", OBS_SUPLEMENTO);
+    LeerColumnas(ds);
     MarcarLeido();
   });
 }
 
 int TSuplemento::Insertar(TIBSQL& sql) {
-  const int filas =
-      ExecSQL(sql,
-              {"INSERT INTO SUPLEMENTO (SUPLEMENTO_, SUPLEMENTO, OBS_SUPLEMENTO) ",
-               "VALUES (:SUPLEMENTO_, :SUPLEMENTO, :OBS_SUPLEMENTO) "},
-              {{"SUPLEMENTO_", SUPLEMENTO_}, {"SUPLEMENTO", SUPLEMENTO}, {"OBS_SUPLEMENTO", OBS_SUPLEMENTO}});
+  SetSQL(sql, {"INSERT INTO SUPLEMENTO (SUPLEMENTO_, SUPLEMENTO, OBS_SUPLEMENTO) ",
+               "VALUES (:SUPLEMENTO_, :SUPLEMENTO, :OBS_SUPLEMENTO) "});
+  const int filas = EjecutarColumnas(sql, true);
   MarcarGuardado();
   return filas;
 }
@@ -54,26 +59,11 @@ int TSuplemento::Eliminar(TIBSQL& sql) {
 }
 
 int TSuplemento::Actualizar(TIBSQL& sql) {
-  const int filas = ExecSQL(
-      sql,
-      {"UPDATE SUPLEMENTO SET SUPLEMENTO=:SUPLEMENTO, OBS_SUPLEMENTO=:OBS_SUPLEMENTO WHERE SUPLEMENTO_ = :SUPLEMENTO_"},
-      {{"SUPLEMENTO_", SUPLEMENTO_}, {"SUPLEMENTO", SUPLEMENTO}, {"OBS_SUPLEMENTO", OBS_SUPLEMENTO}});
+  SetSQL(sql,
+         {"UPDATE SUPLEMENTO SET SUPLEMENTO=:SUPLEMENTO, OBS_SUPLEMENTO=:OBS_SUPLEMENTO WHERE SUPLEMENTO_ = :SUPLEMENTO_"});
+  const int filas = EjecutarColumnas(sql, false);
   MarcarGuardado();
   return filas;
 }
 
-Variant TSuplemento::GetClave() const { return Variant(SUPLEMENTO_); }
-
-void TSuplemento::SetClave(const Variant& clave) { SUPLEMENTO_ = clave.AsString(); }
-
-std::string TSuplemento::GetDescripcion() const { return SUPLEMENTO; }
-
-std::string TSuplemento::GetDescripcionCorta() const { return std::string(); }
-
-void TSuplemento::Copiar(const TSuplemento& origen) {
-  SUPLEMENTO_ = origen.SUPLEMENTO_;
-  SUPLEMENTO = origen.SUPLEMENTO;
-  OBS_SUPLEMENTO = origen.OBS_SUPLEMENTO;
-  CantidadMaxima = origen.CantidadMaxima;
-  Cantidad = origen.Cantidad;
-}
+void TSuplemento::Copiar(const TSuplemento& origen) { CopiarColumnas(origen); }

@@ -6,12 +6,13 @@
 #include <string>
 
 #include "foundation/objetogestion.h"
+#include "hotel/maestrocodigo.h"
 
 class TTipoHabitacion;
 class TOfertaHotel;
 class TDetalleReservaHotel;
 
-class TSuplemento : public TObjetoGestion {
+class TSuplemento : public TMaestroCodigo<TSuplemento> {
  public:
   TSuplemento();
   ~TSuplemento() override;
@@ -26,8 +27,8 @@ class TSuplemento : public TObjetoGestion {
   TOfertaHotel* Oferta = nullptr;
   TDetalleReservaHotel* DetalleReserva = nullptr;
 
-  // Code, name, notes and both quantities cleared; the owners are kept.
-  void Limpiar() override;
+  // Limpiar (the base's, from the column table): code, name, notes and both
+  // quantities cleared, new; the owners are kept.
   void CargarDeDataSet(TDataSet& ds) override;
   // Reads suplemento_ (required), then suplemento and obs_suplemento when
   // present. 1, or 0 when reading raised an error (silently; fields read so
@@ -37,15 +38,12 @@ class TSuplemento : public TObjetoGestion {
   int Consultar(TIBQuery& query) override;
   int Eliminar(TIBSQL& sql) override;
   int Actualizar(TIBSQL& sql) override;
-  Variant GetClave() const override;
-  void SetClave(const Variant& clave) override;
-  std::string GetDescripcion() const override;
-  std::string GetDescripcionCorta() const override;
 
   // Code, name, notes and both quantities; the owners stay as they are.
   void Copiar(const TSuplemento& origen);
-  void SetCodigo(const std::string& codigo) { SUPLEMENTO_ = codigo; }
-  const std::string& GetCodigo() const { return SUPLEMENTO_; }
   void SetCantidadMaxima(int32_t v) { CantidadMaxima = v; }
   void SetCantidad(int32_t v) { Cantidad = v; }
+
+ protected:
+  const TColumnasBase* TablaColumnas() const override;
 };

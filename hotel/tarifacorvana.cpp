@@ -25,7 +25,7 @@
 
 using rates::MismoDia;
 
-TTarifaCorvana::TTarifaCorvana() : regimenChannel_(std::make_unique<TRegimen>()) {
+TTarifaCorvana::TTarifaCorvana() : TMaestroCodigo(&TTarifaCorvana::TARIFAHOTEL_, &TTarifaCorvana::TARIFAHOTEL), regimenChannel_(std::make_unique<TRegimen>()) {
   Tabla = "TARIFA_HOTEL";
   CampoClave = "TARIFAHOTEL_";
   LongitudCodigo = 8;
@@ -235,14 +235,6 @@ int TTarifaCorvana::Eliminar(TIBSQL& sql) {
                  {{"TARIFAHOTEL_", TARIFAHOTEL_}});
 }
 
-Variant TTarifaCorvana::GetClave() const { return Variant(TARIFAHOTEL_); }
-
-void TTarifaCorvana::SetClave(const Variant& clave) { TARIFAHOTEL_ = clave.AsString(); }
-
-std::string TTarifaCorvana::GetDescripcion() const { return TARIFAHOTEL; }
-
-std::string TTarifaCorvana::GetDescripcionCorta() const { return std::string(); }
-
 // ---- deep copy ----
 
 void TTarifaCorvana::Copiar(const TTarifaCorvana& origen) {
@@ -251,35 +243,16 @@ void TTarifaCorvana::Copiar(const TTarifaCorvana& origen) {
 
   kColumnas.Copiar(*this, origen);
 
+  const auto deEsta = [this](auto& copia) { copia.Tarifa = this; };
   LimpiarPreciosDia();
-  for (const auto& p : origen.PreciosDiaEstancia) {
-    auto copia = std::make_unique<TPrecioDiaEstancia>();
-    copia->Copiar(*p);
-    copia->Tarifa = this;
-    PreciosDiaEstancia.push_back(std::move(copia));
-  }
-  for (const auto& p : origen.PreciosDiaSuplemento) {
-    auto copia = std::make_unique<TPrecioDiaSuplemento>();
-    copia->Copiar(*p);
-    copia->Tarifa = this;
-    PreciosDiaSuplemento.push_back(std::move(copia));
-  }
+  AnadirCopias(PreciosDiaEstancia, origen.PreciosDiaEstancia, deEsta);
+  AnadirCopias(PreciosDiaSuplemento, origen.PreciosDiaSuplemento, deEsta);
 
   LimpiarCondicionesDia();
-  for (const auto& c : origen.CondicionesDia) {
-    auto copia = std::make_unique<TCondicionesDiaTarifa>();
-    copia->Copiar(*c);
-    copia->Tarifa = this;
-    CondicionesDia.push_back(std::move(copia));
-  }
+  AnadirCopias(CondicionesDia, origen.CondicionesDia, deEsta);
 
   LimpiarOfertas();
-  for (const auto& o : origen.Ofertas) {
-    auto copia = std::make_unique<TOfertaHotel>();
-    copia->Copiar(*o);
-    copia->Tarifa = this;
-    Ofertas.push_back(std::move(copia));
-  }
+  AnadirCopias(Ofertas, origen.Ofertas, deEsta);
 
   LimpiarVendedores();
   for (const auto& v : origen.Vendedores) {
@@ -638,10 +611,6 @@ double TTarifaCorvana::ConsultarPrecioDiaSuplemento(TIBQuery& query, TDateTime d
 
 // ---- list of rates ----
 
-TConjuntoTarifasCorvana::TConjuntoTarifasCorvana() = default;
-
-TConjuntoTarifasCorvana::~TConjuntoTarifasCorvana() { Limpiar(); }
-
 int TConjuntoTarifasCorvana::Cargar(TIBQuery& query) { return CargarSQL(query, false); }
 
 int TConjuntoTarifasCorvana::CargarWeb(TIBQuery& query) { return CargarSQL(query, true); }
@@ -657,14 +626,5 @@ int TConjuntoTarifasCorvana::CargarSQL(TIBQuery& query, bool soloWeb) {
         query,
         {"SELECT * FROM TARIFA_HOTEL T LEFT OUTER JOIN REGIMEN R ON R.REGIMEN_=T.REGIMEN_CHANNEL ORDER BY TARIFAHOTEL_ ASC"});
   }
-  return CargarLista(query, lista_);
+  return CargarLista(query, Elementos);
 }
-
-void TConjuntoTarifasCorvana::Limpiar() { lista_.clear(); }
-
-TTarifaCorvana* TConjuntoTarifasCorvana::GetElemento(int32_t index) const {
-  CheckIndex(index, GetNumElementos());
-  return lista_[size_t(index)].get();
-}
-
-int32_t TConjuntoTarifasCorvana::GetNumElementos() const { return int32_t(lista_.size()); }

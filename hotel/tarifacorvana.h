@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "foundation/conjuntolista.h"
 #include "foundation/objetogestion.h"
+#include "hotel/maestrocodigo.h"
 #include "platform/datetime.h"
 
 class TPrecioDiaEstancia;
@@ -23,7 +25,7 @@ class TRegimen;
 class TTipoHabitacion;
 class TTarifaGuardada;
 
-class TTarifaCorvana : public TObjetoGestion {
+class TTarifaCorvana : public TMaestroCodigo<TTarifaCorvana> {
  public:
   TTarifaCorvana();
   ~TTarifaCorvana() override;
@@ -80,15 +82,9 @@ class TTarifaCorvana : public TObjetoGestion {
   int Consultar(TIBQuery& query) override;
   // Deletes the TARIFA_HOTEL row; the database takes the rate's lists along.
   int Eliminar(TIBSQL& sql) override;
-  Variant GetClave() const override;
-  void SetClave(const Variant& clave) override;
-  std::string GetDescripcion() const override;
-  std::string GetDescripcionCorta() const override;
 
   // Makes this rate an independent deep copy of `origen` (flags untouched).
   void Copiar(const TTarifaCorvana& origen);
-  void SetCodigo(const std::string& codigo) { TARIFAHOTEL_ = codigo; }
-  const std::string& GetCodigo() const { return TARIFAHOTEL_; }
   void SetFechaAlta(TDateTime v) { FECHA_ALTA = v; }
   void SetFechaBaja(TDateTime v) { FECHA_BAJA = v; }
   // True when FECHA_BAJA's whole-day part is above 0.
@@ -160,20 +156,13 @@ class TTarifaCorvana : public TObjetoGestion {
   std::shared_ptr<const TTarifaGuardada> guardada_;
 };
 
-class TConjuntoTarifasCorvana : public TConjuntoBaseClass {
+class TConjuntoTarifasCorvana : public TConjuntoLista<TTarifaCorvana> {
  public:
-  TConjuntoTarifasCorvana();
-  ~TConjuntoTarifasCorvana() override;
-
   // Every rate, in code order, with its channel board; returns the row count.
   int Cargar(TIBQuery& query) override;
-  void Limpiar() override;
-  TTarifaCorvana* GetElemento(int32_t index) const override;
-  int32_t GetNumElementos() const override;
   // The rates offered on the booking site that are not withdrawn by today.
   virtual int CargarWeb(TIBQuery& query);
 
  private:
   int CargarSQL(TIBQuery& query, bool soloWeb);
-  std::vector<std::unique_ptr<TTarifaCorvana>> lista_;
 };

@@ -7,7 +7,7 @@
 #include "platform/db/statement.h"
 #include "platform/formats.h"
 
-TTemporadaHotel::TTemporadaHotel() {
+TTemporadaHotel::TTemporadaHotel() : TMaestroCodigo(&TTemporadaHotel::TEMPORADA_, &TTemporadaHotel::TEMPORADA) {
   Tabla = "TEMPORADA_HOTEL";
   CampoClave = "TEMPORADA_";
   LongitudCodigo = 8;
@@ -32,18 +32,18 @@ const TColumnas<TTemporadaHotel> kColumnas{
 
 }  // namespace
 
+const TColumnasBase* TTemporadaHotel::TablaColumnas() const { return &kColumnas; }
+
 void TTemporadaHotel::Limpiar() {
-  kColumnas.Limpiar(*this);
+  TObjetoGestion::Limpiar();
   Dias.Clear();
-  MarcarNuevo();
 }
 
 void TTemporadaHotel::CargarDeDataSet(TDataSet& ds) { CargarFila(ds); }
 
 int TTemporadaHotel::CargarFila(TDataSet& ds) {
   return EnmarcarLectura([&] {
-    kColumnas.Leer(ds, *this);
-    MarcarLeido();
+    TObjetoGestion::CargarDeDataSet(ds);
   });
 }
 
@@ -52,8 +52,7 @@ int TTemporadaHotel::Insertar(TIBSQL& sql) { return Guardar(sql, true); }
 int TTemporadaHotel::Actualizar(TIBSQL& sql) { return Guardar(sql, false); }
 
 int TTemporadaHotel::Guardar(TIBSQL& sql, bool alta) {
-  kColumnas.Preparar(sql, "TEMPORADA_HOTEL", *this, alta);
-  const int filas = ExecSQL(sql);
+  const int filas = GrabarColumnas(sql, alta);
   EliminarDias(sql);
   InsertarDias(sql);
   MarcarGuardado();
@@ -76,14 +75,6 @@ int TTemporadaHotel::Consultar(TIBQuery& query) {
 int TTemporadaHotel::Eliminar(TIBSQL& sql) {
   return ExecSQL(sql, {"DELETE FROM TEMPORADA_HOTEL WHERE TEMPORADA_ = :TEMPORADA_"}, {{"TEMPORADA_", TEMPORADA_}});
 }
-
-Variant TTemporadaHotel::GetClave() const { return Variant(TEMPORADA_); }
-
-void TTemporadaHotel::SetClave(const Variant& clave) { TEMPORADA_ = clave.AsString(); }
-
-std::string TTemporadaHotel::GetDescripcion() const { return TEMPORADA; }
-
-std::string TTemporadaHotel::GetDescripcionCorta() const { return std::string(); }
 
 int TTemporadaHotel::BuscarDia(TDateTime dia) const {
   for (int i = 0; i < Dias.Count(); ++i)
@@ -116,30 +107,15 @@ int TTemporadaHotel::InsertarDias(TIBSQL& sql) {
 
 // ---- list of seasons ----
 
-TConjuntoTemporadas::TConjuntoTemporadas() = default;
-
-TConjuntoTemporadas::~TConjuntoTemporadas() { Limpiar(); }
-
 int TConjuntoTemporadas::Cargar(TIBQuery& query) {
   Limpiar();
   // The days of each season are read on a second query while the first one
   // walks the seasons.
   TIBQuery dias(query.Database(), query.Transaction());
-  return CargarLista(query, lista_, {"SELECT * FROM TEMPORADA_HOTEL ORDER BY TEMPORADA_ ASC"}, {},
+  return CargarLista(query, Elementos, {"SELECT * FROM TEMPORADA_HOTEL ORDER BY TEMPORADA_ ASC"}, {},
                      {.despues = [&dias](TTemporadaHotel& t) { t.CargarDias(dias); }});
 }
 
-void TConjuntoTemporadas::Limpiar() { lista_.clear(); }
-
-TTemporadaHotel* TConjuntoTemporadas::GetElemento(int32_t index) const {
-  CheckIndex(index, GetNumElementos());
-  return lista_[size_t(index)].get();
-}
-
-int32_t TConjuntoTemporadas::GetNumElementos() const { return int32_t(lista_.size()); }
-
 int TConjuntoTemporadas::BuscarTemporadaDia(TDateTime dia) const {
-  for (size_t i = 0; i < lista_.size(); ++i)
-    if (lista_[i]->BuscarDia(dia) >= 0) return int(i);
-  return -1;
+  return Posicion([dia](const TTemporadaHotel& t) { return t.BuscarDia(dia) >= 0; });
 }

@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "foundation/conjuntolista.h"
 #include "foundation/objetogestion.h"
+#include "hotel/maestrocodigo.h"
 #include "platform/datetime.h"
 #include "platform/stringlist.h"
 
-class TTemporadaHotel : public TObjetoGestion {
+class TTemporadaHotel : public TMaestroCodigo<TTemporadaHotel> {
  public:
   TTemporadaHotel();
   ~TTemporadaHotel() override;
@@ -34,10 +36,6 @@ class TTemporadaHotel : public TObjetoGestion {
   // Deletes the TEMPORADA_HOTEL row; the database takes its days along.
   int Eliminar(TIBSQL& sql) override;
   int Actualizar(TIBSQL& sql) override;
-  Variant GetClave() const override;
-  void SetClave(const Variant& clave) override;
-  std::string GetDescripcion() const override;
-  std::string GetDescripcionCorta() const override;
 
   // Index of the first day equal to `dia` (exact date-time equality, so a
   // value with a time of day matches nothing), or -1.
@@ -49,27 +47,18 @@ class TTemporadaHotel : public TObjetoGestion {
   // One TEMPORADA_DIA row per listed day, in list order; returns the count.
   int InsertarDias(TIBSQL& sql);
 
-  void SetCodigo(const std::string& codigo) { TEMPORADA_ = codigo; }
-  const std::string& GetCodigo() const { return TEMPORADA_; }
+ protected:
+  const TColumnasBase* TablaColumnas() const override;
 
  private:
   // Insertar (alta) or Actualizar, with the days.
   int Guardar(TIBSQL& sql, bool alta);
 };
 
-class TConjuntoTemporadas : public TConjuntoBaseClass {
+class TConjuntoTemporadas : public TConjuntoLista<TTemporadaHotel> {
  public:
-  TConjuntoTemporadas();
-  ~TConjuntoTemporadas() override;
-
   // Every season in code order, each with its days; returns the row count.
   int Cargar(TIBQuery& query) override;
-  void Limpiar() override;
-  TTemporadaHotel* GetElemento(int32_t index) const override;
-  int32_t GetNumElementos() const override;
   // Index of the first season (list order) holding the day, -1 when none.
   virtual int BuscarTemporadaDia(TDateTime dia) const;
-
- private:
-  std::vector<std::unique_ptr<TTemporadaHotel>> lista_;
 };

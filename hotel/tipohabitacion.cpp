@@ -15,7 +15,7 @@
 // CalcularDisponibilidadDia lives in conjuntohabitaciones.cpp, beside the
 // free-room search that it parallels.
 
-TTipoHabitacion::TTipoHabitacion() {
+TTipoHabitacion::TTipoHabitacion() : TMaestroCodigo(&TTipoHabitacion::TIPOHABITACION_, &TTipoHabitacion::TIPOHABITACION) {
   Tabla = "TIPOHABITACION";
   CampoClave = "TIPOHABITACION_";
   NombreEntidad = "Tipo Habitación Hotel";
@@ -114,16 +114,6 @@ int TTipoHabitacion::Eliminar(TIBSQL& sql) {
   return ExecSQL(sql, {"DELETE FROM TIPOHABITACION WHERE TIPOHABITACION_ = :TIPOHABITACION_"},
                  {{"TIPOHABITACION_", TIPOHABITACION_}});
 }
-
-Variant TTipoHabitacion::GetClave() const { return Variant(TIPOHABITACION_); }
-
-void TTipoHabitacion::SetClave(const Variant& clave) {
-  TIPOHABITACION_ = clave.IsEmpty() ? std::string() : clave.AsString();
-}
-
-std::string TTipoHabitacion::GetDescripcion() const { return TIPOHABITACION; }
-
-std::string TTipoHabitacion::GetDescripcionCorta() const { return std::string(); }
 
 void TTipoHabitacion::Copiar(const TTipoHabitacion& o) {
   kColumnas.Copiar(*this, o);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/objetogestion.h"
+#include "hotel/maestrocodigo.h"
 #include "platform/datetime.h"
 
 class ISesionDatos;
@@ -14,7 +15,7 @@ class TSuplemento;
 class TCaracteristicaHabitacion;
 class TDisponibilidadDia;
 
-class TTipoHabitacion : public TObjetoGestion {
+class TTipoHabitacion : public TMaestroCodigo<TTipoHabitacion> {
  public:
   TTipoHabitacion();
   ~TTipoHabitacion() override;
@@ -31,15 +32,10 @@ class TTipoHabitacion : public TObjetoGestion {
   int Consultar(TIBQuery& query) override;
   int Eliminar(TIBSQL& sql) override;
   int Actualizar(TIBSQL& sql) override;
-  Variant GetClave() const override;
-  void SetClave(const Variant& clave) override;
-  std::string GetDescripcion() const override;
-  std::string GetDescripcionCorta() const override;
 
   // CargarDeDataSet with its result: 1, or 0 after a reading error.
   int CargarFila(TDataSet& ds);
 
-  void SetCodigo(const std::string& codigo) { TIPOHABITACION_ = codigo; }
   // Every column field; the supplements and characteristics as new items.
   // The day availability and the session are not copied.
   void Copiar(const TTipoHabitacion& origen);
