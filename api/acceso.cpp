@@ -1,5 +1,5 @@
-#include "foundation/ajustesservicio.h"
 #include "api/acceso.h"
+#include "foundation/ajustesservicio.h"
 
 #include <algorithm>
 #include <cctype>
@@ -98,10 +98,10 @@ namespace {
 struct Familia {
   Acceso acceso;
   const char* seccion;
-  bool lineaPorLlamada;  // an information line for every call
-  const char* denegado;  // the error reply of a refusal by what the section sets
-  const char* sinAjuste; // the error reply to a caller from elsewhere while it sets nothing
-  const char* aviso;     // the start's warning while it sets nothing
+  bool lineaPorLlamada;   // an information line for every call
+  const char* denegado;   // the error reply of a refusal by what the section sets
+  const char* sinAjuste;  // the error reply to a caller from elsewhere while it sets nothing
+  const char* aviso;      // the start's warning while it sets nothing
 };
 
 constexpr const char* kDenegadoWeb =
@@ -138,7 +138,8 @@ bool CredencialesValidas(CallContext& llamada, const char* seccion, const std::s
   try {
     password = LeerAjusteSecreto(ini, seccion, kIniPassword);
   } catch (const std::exception&) {
-    contexto.EscribirLog(kLogError, std::string("[").append(seccion) + "] Password no se puede descifrar: se rechazan las llamadas");
+    contexto.EscribirLog(
+        kLogError, std::string("[").append(seccion) + "] Password no se puede descifrar: se rechazan las llamadas");
     return false;
   }
   const rest::BasicCredentials c = llamada.Credenciales();
@@ -208,12 +209,12 @@ void AvisarSiAccesoAbierto(TSvcContext& contexto) {
   for (const Familia& f : kFamilias) {
     const std::string ips = Trim(LeerAjusteTexto(*ini, f.seccion, kIniIpsPermitidas));
     if (!LeerAjusteTexto(*ini, f.seccion, kIniUsuario).empty()) continue;
-    if (ips.empty())
-      contexto.EscribirLog(kLogWarning, f.aviso);
+    if (ips.empty()) contexto.EscribirLog(kLogWarning, f.aviso);
     else if (DireccionEnLista(ips, "127.0.0.1") || DireccionEnLista(ips, "::1"))
-      contexto.EscribirLog(kLogWarning, std::string("[") + f.seccion +
-                                            "] IPsPermitidas admite esta m\xC3\xA1quina sin Usuario: detr\xC3\xA1s de un "
-                                            "proxy todos los clientes llegan desde ella; configure Usuario y Password");
+      contexto.EscribirLog(kLogWarning,
+                           std::string("[") + f.seccion +
+                               "] IPsPermitidas admite esta m\xC3\xA1quina sin Usuario: detr\xC3\xA1s de un "
+                               "proxy todos los clientes llegan desde ella; configure Usuario y Password");
   }
 }
 

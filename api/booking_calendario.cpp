@@ -176,9 +176,8 @@ class TextosCalendario {
 rest::KeptText GetDatosCalendarioJSON(api::CallContext& llamada) {
   static constexpr api::Marco kMarco = MarcoLectura("GetDatosCalendarioJSON", "Error leyendo el calendario");
   static TextosCalendario textos;
-  return Leer(llamada, kMarco, [](api::Trabajo& t) {
-    return textos.Texto(CalendarioWeb(t.Propia().QueryGeneral, Date()));
-  });
+  return Leer(llamada, kMarco,
+              [](api::Trabajo& t) { return textos.Texto(CalendarioWeb(t.Propia().QueryGeneral, Date())); });
 }
 
 std::string GetOcupacionMensual(api::CallContext& llamada, const std::string& anios) {

@@ -51,7 +51,8 @@ void Descargar(api::Trabajo& t) {
   // which takes the same turn, runs on this thread without waiting.
   std::unique_lock<std::recursive_mutex> turno(MutexImportacionChannel(), std::try_to_lock);
   if (!turno.owns_lock()) {
-    svc.EscribirLog(kLogInfo, "Otra descarga de reservas de Channel Manager est\xC3\xA1 en curso: no se comprueban ahora.");
+    svc.EscribirLog(kLogInfo,
+                    "Otra descarga de reservas de Channel Manager est\xC3\xA1 en curso: no se comprueban ahora.");
     return;
   }
 

@@ -28,11 +28,14 @@
 namespace booking {
 namespace {
 
-constexpr const char* kDatosIncompletos =
-    "Error. Para poder hacer un cambio de contrase\xC3\xB1" "a se deben indicar email, contrase\xC3\xB1"
-    "a antigua y contrase\xC3\xB1" "a nueva";
-constexpr const char* kSinCliente = "No existe ning\xC3\xBAn cliente con ese usuario y contrase\xC3\xB1" "a";
-constexpr const char* kErrorCambio = "Error modificando contrase\xC3\xB1" "a del cliente";
+constexpr const char* kDatosIncompletos = "Error. Para poder hacer un cambio de contrase\xC3\xB1"
+                                          "a se deben indicar email, contrase\xC3\xB1"
+                                          "a antigua y contrase\xC3\xB1"
+                                          "a nueva";
+constexpr const char* kSinCliente = "No existe ning\xC3\xBAn cliente con ese usuario y contrase\xC3\xB1"
+                                    "a";
+constexpr const char* kErrorCambio = "Error modificando contrase\xC3\xB1"
+                                     "a del cliente";
 constexpr const char* kSinUsuario = "No existe el usuario indicado";
 
 constexpr api::LimiteIntentos::Cuenta kWeb = api::LimiteIntentos::Cuenta::Web;
@@ -60,7 +63,9 @@ std::string NuevaContrasena() {
   std::string clave;
   while (clave.size() < 12) {
     unsigned char bytes[32];
-    if (RAND_bytes(bytes, sizeof bytes) != 1) throw Exception("No hay bytes aleatorios para una contrase\xC3\xB1" "a nueva");
+    if (RAND_bytes(bytes, sizeof bytes) != 1)
+      throw Exception("No hay bytes aleatorios para una contrase\xC3\xB1"
+                      "a nueva");
     for (unsigned char b : bytes)
       if (b < 256 - 256 % kLetras && clave.size() < 12) clave += kAlfabeto[b % kLetras];
   }
@@ -97,12 +102,16 @@ void EscribirCliente(JsonText& j, const DatosClienteWeb& d) {
       .Member("APELLIDO2", d.apellido2)
       .Member("FECHA_NACIMIENTO", fecha(d.fechaNacimiento))
       .Member("LUGAR_NACIMIENTO", d.lugarNacimiento)
-      .Key("PAIS_NACIMIENTO").Integer(d.paisNacimiento)
+      .Key("PAIS_NACIMIENTO")
+      .Integer(d.paisNacimiento)
       .Member("DIRECCION", d.direccion)
       .Member("POBLACION", d.poblacion)
-      .Key("PROVINCIA").Integer(d.provincia)
-      .Key("AUTONOMIA").Integer(d.autonomia)
-      .Key("PAIS").Integer(d.pais)
+      .Key("PROVINCIA")
+      .Integer(d.provincia)
+      .Key("AUTONOMIA")
+      .Integer(d.autonomia)
+      .Key("PAIS")
+      .Integer(d.pais)
       .Member("TELEFONO_FIJO", d.telefonoFijo)
       .Member("TELEFONO_MOVIL", d.telefonoMovil)
       .Member("CODIGO_POSTAL", d.codigoPostal)
@@ -130,7 +139,8 @@ ClienteWeb LeerDatosCliente(const std::string& datos) {
 // ---------------------------------------------------------------- log-in and passwords
 
 int HacerLogin(api::CallContext& llamada, const std::string& email, const std::string& pass) {
-  static constexpr api::Marco kMarco{.metodo = "HacerLogin", .acceso = api::Acceso::Web,
+  static constexpr api::Marco kMarco{.metodo = "HacerLogin",
+                                     .acceso = api::Acceso::Web,
                                      .conexion = api::Conexion::Llamada,
                                      .textoError = "Error comprobando el acceso del cliente"};
   return api::Enmarcar(llamada, kMarco, 0, [&](api::Trabajo& t) {
@@ -138,16 +148,16 @@ int HacerLogin(api::CallContext& llamada, const std::string& email, const std::s
     api::ComprobarTextos({{"email", email, kEmail}, {"pass", pass, LongitudClave(t)}});
     if (!api::IntentoPermitido(llamada, t.BD(), kWeb, email)) return 0;
     const int codigo = Cuentas(t).Entrar(email, pass);
-    if (codigo > 0)
-      api::IntentoCorrecto(llamada, t.BD(), kWeb, email);
-    else
-      api::IntentoFallido(llamada);
+    if (codigo > 0) api::IntentoCorrecto(llamada, t.BD(), kWeb, email);
+    else api::IntentoFallido(llamada);
     return codigo;
   });
 }
 
 int ExisteCliente(api::CallContext& llamada, const std::string& email) {
-  static constexpr api::Marco kMarco{.metodo = "ExisteCliente", .acceso = api::Acceso::Web, .conexion = api::Conexion::Llamada,
+  static constexpr api::Marco kMarco{.metodo = "ExisteCliente",
+                                     .acceso = api::Acceso::Web,
+                                     .conexion = api::Conexion::Llamada,
                                      .textoError = "Error buscando el cliente"};
   return api::Enmarcar(llamada, kMarco, 0, [&](api::Trabajo& t) {
     api::ComprobarTextos({{"email", email, kEmail}});
@@ -156,7 +166,9 @@ int ExisteCliente(api::CallContext& llamada, const std::string& email) {
 }
 
 int ExisteClienteDNI(api::CallContext& llamada, const std::string& dni) {
-  static constexpr api::Marco kMarco{.metodo = "ExisteClienteDNI", .acceso = api::Acceso::Web, .conexion = api::Conexion::Llamada,
+  static constexpr api::Marco kMarco{.metodo = "ExisteClienteDNI",
+                                     .acceso = api::Acceso::Web,
+                                     .conexion = api::Conexion::Llamada,
                                      .textoError = "Error buscando el cliente"};
   return api::Enmarcar(llamada, kMarco, 0, [&](api::Trabajo& t) {
     api::ComprobarTextos({{"dni", dni, 20}});
@@ -167,16 +179,19 @@ int ExisteClienteDNI(api::CallContext& llamada, const std::string& dni) {
 std::string CambioPass(api::CallContext& llamada, const std::string& email, const std::string& AntiguoPass,
                        const std::string& NuevoPass) {
   // The message of a failed write may quote the new password: the line is the text alone.
-  static constexpr api::Marco kMarco{.metodo = "CambioPass", .acceso = api::Acceso::Web,
+  static constexpr api::Marco kMarco{.metodo = "CambioPass",
+                                     .acceso = api::Acceso::Web,
                                      .conexion = api::Conexion::Llamada,
-                                     .fallo = api::Fallo::Valor, .textoError = kErrorCambio,
+                                     .fallo = api::Fallo::Valor,
+                                     .textoError = kErrorCambio,
                                      .mensajeEnLog = false};
   return api::Enmarcar(llamada, kMarco, std::string(kErrorCambio), [&](api::Trabajo& t) -> std::string {
     if (email.empty() || AntiguoPass.empty() || NuevoPass.empty()) return kDatosIncompletos;
     // The frame's line leaves the message out here; the refusal, which
     // never quotes a text, is logged on its own.
-    const std::string rechazo = api::RechazoDeTextos(
-        {{"email", email, kEmail}, {"AntiguoPass", AntiguoPass, LongitudClave(t)}, {"NuevoPass", NuevoPass, LongitudClave(t)}});
+    const std::string rechazo = api::RechazoDeTextos({{"email", email, kEmail},
+                                                      {"AntiguoPass", AntiguoPass, LongitudClave(t)},
+                                                      {"NuevoPass", NuevoPass, LongitudClave(t)}});
     if (!rechazo.empty()) {
       t.Svc().EscribirLog(kLogError, std::string(kErrorCambio) + ": " + rechazo);
       return kErrorCambio;
@@ -194,16 +209,20 @@ std::string CambioPass(api::CallContext& llamada, const std::string& email, cons
     // already takes the new password.
     t.Confirmar();
     api::IntentoCorrecto(llamada, t.BD(), kWeb, email);
-    const std::string texto = "Modificada contrase\xC3\xB1" "a del cliente " + Codigo6(codigo);
+    const std::string texto = "Modificada contrase\xC3\xB1"
+                              "a del cliente " +
+                              Codigo6(codigo);
     t.Svc().EscribirLog(kLogInfo, texto);
     return texto;
   });
 }
 
 std::string RecuperarPass(api::CallContext& llamada, const std::string& email) {
-  static constexpr api::Marco kMarco{.metodo = "RecuperarPass", .acceso = api::Acceso::Web,
+  static constexpr api::Marco kMarco{.metodo = "RecuperarPass",
+                                     .acceso = api::Acceso::Web,
                                      .conexion = api::Conexion::Llamada,
-                                     .textoError = "Error recuperando la contrase\xC3\xB1" "a del cliente"};
+                                     .textoError = "Error recuperando la contrase\xC3\xB1"
+                                                   "a del cliente"};
   return api::Enmarcar(llamada, kMarco, std::string(), [&](api::Trabajo& t) -> std::string {
     if (email.empty()) return kSinUsuario;
     api::ComprobarTextos({{"email", email, kEmail}});
@@ -221,8 +240,10 @@ std::string RecuperarPass(api::CallContext& llamada, const std::string& email) {
     cuentas.FijarClave(cuenta.codigo, clave);
     t.Confirmar();
     const std::string& direccion = llamada.DireccionCliente();
-    t.Svc().EscribirLog(kLogInfo, "Nueva contrase\xC3\xB1" "a web del cliente " + Codigo6(cuenta.codigo) +
-                                      " pedida desde " + (direccion.empty() ? std::string("-") : direccion));
+    t.Svc().EscribirLog(kLogInfo, "Nueva contrase\xC3\xB1"
+                                  "a web del cliente " +
+                                      Codigo6(cuenta.codigo) + " pedida desde " +
+                                      (direccion.empty() ? std::string("-") : direccion));
     return clave;
   });
 }
@@ -230,7 +251,8 @@ std::string RecuperarPass(api::CallContext& llamada, const std::string& email) {
 // ---------------------------------------------------------------- sign-up and change
 
 int AltaCliente(api::CallContext& llamada, const std::string& DatosCliente, const std::string& pass) {
-  static constexpr api::Marco kMarco{.metodo = "AltaCliente", .acceso = api::Acceso::Web,
+  static constexpr api::Marco kMarco{.metodo = "AltaCliente",
+                                     .acceso = api::Acceso::Web,
                                      .conexion = api::Conexion::Llamada,
                                      .fallo = api::Fallo::Valor,
                                      .textoError = "Error registrando cliente en la web"};
@@ -246,9 +268,11 @@ int AltaCliente(api::CallContext& llamada, const std::string& DatosCliente, cons
 }
 
 int ModificaCliente(api::CallContext& llamada, const std::string& DatosCliente) {
-  static constexpr api::Marco kMarco{.metodo = "ModificaCliente", .acceso = api::Acceso::Web,
+  static constexpr api::Marco kMarco{.metodo = "ModificaCliente",
+                                     .acceso = api::Acceso::Web,
                                      .conexion = api::Conexion::Llamada,
-                                     .fallo = api::Fallo::Valor, .textoError = "Error modificando cliente"};
+                                     .fallo = api::Fallo::Valor,
+                                     .textoError = "Error modificando cliente"};
   return api::Enmarcar(llamada, kMarco, 0, [&](api::Trabajo& t) {
     const ClienteWeb cliente = LeerDatosCliente(DatosCliente);
     ComprobarTextosCliente(cliente, Antigua(t));
@@ -263,7 +287,8 @@ int ModificaCliente(api::CallContext& llamada, const std::string& DatosCliente) 
 // ---------------------------------------------------------------- data for the site's forms
 
 std::string GetDatosCliente(api::CallContext& llamada, int CodCli) {
-  static constexpr api::Marco kMarco{.metodo = "GetDatosCliente", .acceso = api::Acceso::Web,
+  static constexpr api::Marco kMarco{.metodo = "GetDatosCliente",
+                                     .acceso = api::Acceso::Web,
                                      .conexion = api::Conexion::Llamada,
                                      .textoError = "Error leyendo los datos del cliente "};
   return api::Enmarcar(

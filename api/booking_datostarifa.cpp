@@ -28,7 +28,8 @@ std::string Juntar(const std::vector<std::string>& lista, std::string_view separ
 // The older generation's whole rate, or the seven fields of a newer rate object.
 TCondicionesTarifaWeb Condiciones(api::Trabajo& t, const std::string& usTarifa) {
   TConexionLlamada& con = t.Propia();
-  if (CurrentGeneration(t.Svc()) == SchemaGeneration::Older) return CargarTarifaV4(con.QueryGeneral, StrToInt(usTarifa));
+  if (CurrentGeneration(t.Svc()) == SchemaGeneration::Older)
+    return CargarTarifaV4(con.QueryGeneral, StrToInt(usTarifa));
   api::ComprobarTextos({{"usTarifa", usTarifa, 8}});
   TTarifaCorvana tarifa;
   tarifa.SetCodigo(usTarifa);

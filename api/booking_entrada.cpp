@@ -9,8 +9,8 @@
 
 #include "api/booking_frame.h"
 #include "api/puerta.h"
-#include "platform/errors.h"
 #include "platform/codepage.h"
+#include "platform/errors.h"
 #include "platform/formats.h"
 #include "platform/rest/json.h"
 
@@ -103,8 +103,7 @@ int LectorCampos::Entero(std::string_view nombre) {
 TDateTime LectorCampos::Fecha(std::string_view nombre, ReglaFecha regla) {
   const std::string_view enCampo = resto_;  // the fixed positions count from here
   const std::string campo = Texto();
-  if (regla == ReglaFecha::DiezCaracteres)
-    return campo.size() == 10 ? FechaFija(nombre, campo, citar_) : TDateTime(0);
+  if (regla == ReglaFecha::DiezCaracteres) return campo.size() == 10 ? FechaFija(nombre, campo, citar_) : TDateTime(0);
   if (campo.empty()) {
     if (regla == ReglaFecha::Obligatoria) NoConvierte(nombre, campo, "una fecha (es obligatoria)", citar_);
     return TDateTime(0);
@@ -196,7 +195,6 @@ ClienteWeb LeerCliente(std::string_view texto, const LecturaEntrada& lectura) {
   return c;
 }
 
-
 // ---------------------------------------------------------------- line text
 
 std::vector<std::string> ItemsLineas(std::string_view texto) {
@@ -205,7 +203,8 @@ std::vector<std::string> ItemsLineas(std::string_view texto) {
     const std::size_t cierre = texto.find(']');
     // A last item without its bracket is refused rather than guessed at.
     if (cierre == std::string_view::npos)
-      throw EConvertError("Línea de reserva sin cerrar con \"]\" (" + std::to_string(texto.size()) + " caracteres sin leer)");
+      throw EConvertError("Línea de reserva sin cerrar con \"]\" (" + std::to_string(texto.size()) +
+                          " caracteres sin leer)");
     items.emplace_back(cierre > 0 ? texto.substr(1, cierre - 1) : std::string_view());
     texto.remove_prefix(cierre + 1);
   }
@@ -214,8 +213,8 @@ std::vector<std::string> ItemsLineas(std::string_view texto) {
 
 LineaWeb LeerLinea(std::string_view item, const LecturaEntrada& lectura) {
   static constexpr const char* kNombresPrecio[kSuplementosLinea] = {
-      "precio de supletorio", "precio de uso individual", "precio de cuna",       "precio de mascota",
-      "precio de 3er huésped", "precio de 4º huésped",    "precio de niño"};
+      "precio de supletorio",  "precio de uso individual", "precio de cuna", "precio de mascota",
+      "precio de 3er huésped", "precio de 4º huésped",     "precio de niño"};
   const char sep = lectura.separadorDecimal;
   LectorCampos l(item);
   LineaWeb d;
@@ -237,7 +236,8 @@ LineaWeb LeerLinea(std::string_view item, const LecturaEntrada& lectura) {
     d.preciosSuplemento[i] = l.DecimalOpcional(kNombresPrecio[i], sep);
   }
   const std::string resto = l.Resto();
-  if (!resto.empty()) d.preciosSuplemento[kSuplementoNino] = ConvertirDecimal(kNombresPrecio[kSuplementoNino], resto, sep);
+  if (!resto.empty())
+    d.preciosSuplemento[kSuplementoNino] = ConvertirDecimal(kNombresPrecio[kSuplementoNino], resto, sep);
   return d;
 }
 
@@ -269,7 +269,8 @@ std::string SoloAscii(std::string_view texto) {
 }
 
 const Json& Miembro(const Json& objeto, const char* nombre) {
-  if (!objeto.is_object()) throw EConvertError(std::string("Línea de reserva JSON: se esperaba un objeto con \"") + nombre + "\"");
+  if (!objeto.is_object())
+    throw EConvertError(std::string("Línea de reserva JSON: se esperaba un objeto con \"") + nombre + "\"");
   const auto it = objeto.find(nombre);
   if (it == objeto.end()) throw EConvertError(std::string("Línea de reserva JSON: falta \"") + nombre + "\"");
   return *it;
@@ -369,8 +370,8 @@ void ComprobarValoresLinea(const LineaWeb& l) {
 // The header's own texts: holder, telephone and observations (a note: line
 // breaks allowed), which the save writes after `delante` characters of its
 // own.
-void ComprobarTextosCabecera(const std::string& titular, const std::string& telefono,
-                             const std::string& observaciones, bool older, int delante) {
+void ComprobarTextosCabecera(const std::string& titular, const std::string& telefono, const std::string& observaciones,
+                             bool older, int delante) {
   api::ComprobarTextos({{"TITULAR", titular, 100},
                         {"TELEFONO", telefono, older ? 30 : 40},
                         {"OBSERVACIONES", observaciones, std::max(0, (older ? 2000 : 4000) - delante), true}});

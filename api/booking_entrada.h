@@ -90,12 +90,12 @@ CabeceraWeb LeerCabecera(std::string_view texto, const LecturaEntrada& lectura);
 // The header of a change of a booking: six fields. Fields 3, 5 and 6 are
 // only converted (a field that does not convert fails the reading).
 struct CabeceraCambio {
-  std::string titular;                 // 1
-  std::string telefono;                // 2
-  TDateTime fecha;                     // 3: "yyyy-mm-dd" by position within the field, required
-  double deposito = 0;                 // 4, required
-  int entero = 0;                      // 5: converted when not empty
-  double importe = 0;                  // 6: the rest, converted when not empty
+  std::string titular;   // 1
+  std::string telefono;  // 2
+  TDateTime fecha;       // 3: "yyyy-mm-dd" by position within the field, required
+  double deposito = 0;   // 4, required
+  int entero = 0;        // 5: converted when not empty
+  double importe = 0;    // 6: the rest, converted when not empty
 };
 CabeceraCambio LeerCabeceraCambio(std::string_view texto, const LecturaEntrada& lectura);
 

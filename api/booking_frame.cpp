@@ -1,5 +1,5 @@
-#include "foundation/ajustesservicio.h"
 #include "api/booking_frame.h"
+#include "foundation/ajustesservicio.h"
 
 #include <stdexcept>
 

@@ -42,14 +42,14 @@ SchemaGeneration CurrentGeneration(const TSvcContext& context);
 template <class F>
 auto Leer(api::CallContext& llamada, const api::Marco& marco, F&& trabajo, std::string_view detalle = {}) {
   std::invoke_result_t<F&, api::Trabajo&> resultado{};
-  api::EjecutarMarco(llamada, marco, [&](api::Trabajo& t) { resultado = trabajo(t); }, detalle);
+  api::EjecutarMarco(
+      llamada, marco, [&](api::Trabajo& t) { resultado = trabajo(t); }, detalle);
   return resultado;
 }
 
 // A reading method's frame: open access unless `acceso` limits it, the
 // call's own connection, and an error reply "Error leyendo <que>" on failure.
-constexpr api::Marco MarcoLectura(const char* metodo, const char* textoError,
-                                  api::Acceso acceso = api::Acceso::Libre) {
+constexpr api::Marco MarcoLectura(const char* metodo, const char* textoError, api::Acceso acceso = api::Acceso::Libre) {
   return api::Marco{.metodo = metodo,
                     .acceso = acceso,
                     .conexion = api::Conexion::Llamada,

@@ -4,8 +4,8 @@
 // header, lines and the WuBook availability before the commit); the newer
 // one's commits the origin and a new customer first, then the reservation,
 // and tells the database event and the channel manager after the commit.
-#include "foundation/ajustesservicio.h"
 #include "api/booking_guardar.h"
+#include "foundation/ajustesservicio.h"
 
 #include <memory>
 #include <optional>
@@ -44,8 +44,9 @@ api::Marco MarcoGuardar(const char* metodo, bool older) {
   return api::Marco{.metodo = metodo,
                     .conexion = api::Conexion::Llamada,
                     .fallo = api::Fallo::Valor,
-                    .textoError = older ? "No se ha podido guardar la reserva. Error" : "SE HAN PRODUCIDO ERRORES AL "
-                                                                                       "GUARDAR LA RESERVA. Error"};
+                    .textoError = older ? "No se ha podido guardar la reserva. Error"
+                                        : "SE HAN PRODUCIDO ERRORES AL "
+                                          "GUARDAR LA RESERVA. Error"};
 }
 
 bool Older(TSvcContext& svc) { return CurrentGeneration(svc) == SchemaGeneration::Older; }
@@ -85,7 +86,8 @@ std::string GuardarV4(api::Trabajo& t, const std::string& cabecera, const std::s
     ComprobarTextosCliente(*datos, true);
   }
   if (cab)
-    ComprobarTextosReserva(*cab, lineas, true, DelanteDeObservaciones(datos ? *datos : ClienteWeb{}, ajustes.clienteGenerico > 0));
+    ComprobarTextosReserva(*cab, lineas, true,
+                           DelanteDeObservaciones(datos ? *datos : ClienteWeb{}, ajustes.clienteGenerico > 0));
 
   TReservaWebV4 escritor(t.BD(), t.Transaccion(), t.Svc(), LibresWebV4(t));
   const TReservaWebV4::Guardada g = escritor.Guardar(cab ? &*cab : nullptr, datos ? &*datos : nullptr, lineas, ajustes);
@@ -151,8 +153,7 @@ void DespuesDeGuardar(api::Trabajo& t, TReservaHotel& reserva, bool json) {
     // The booking is committed: the guest keeps its locator; what failed
     // after it is for the hotel to see in the log.
     if (con.Transaccion().InTransaction()) con.Transaccion().Rollback();
-    svc.EscribirLog(kLogError,
-                          "Error tras guardar la reserva " + reserva.LOCALIZADOR_ + ": " + std::string(e.what()));
+    svc.EscribirLog(kLogError, "Error tras guardar la reserva " + reserva.LOCALIZADOR_ + ": " + std::string(e.what()));
   }
 }
 
@@ -224,12 +225,11 @@ std::string GuardarReserva(api::CallContext& llamada, const std::string& Cabecer
   const std::string cliente = AnsiLine(DatosCliente);
   const std::string detalles = AnsiLine(DetallesReserva);
   const bool older = Older(llamada.Svc());
-  return api::Enmarcar(llamada, MarcoGuardar("GuardarReserva", older), std::string(older ? kErrorV4 : kErrorV5),
-                       [&](api::Trabajo& t) {
-                         ComprobarTextosEnviados(CabeceraReserva, DatosCliente, DetallesReserva);
-                         return older ? GuardarV4(t, cabecera, cliente, detalles)
-                                      : GuardarV5(t, cabecera, cliente, detalles, false);
-                       });
+  return api::Enmarcar(
+      llamada, MarcoGuardar("GuardarReserva", older), std::string(older ? kErrorV4 : kErrorV5), [&](api::Trabajo& t) {
+        ComprobarTextosEnviados(CabeceraReserva, DatosCliente, DetallesReserva);
+        return older ? GuardarV4(t, cabecera, cliente, detalles) : GuardarV5(t, cabecera, cliente, detalles, false);
+      });
 }
 
 std::string GuardarReservaJSON(api::CallContext& llamada, const std::string& CabeceraReserva,
@@ -238,11 +238,10 @@ std::string GuardarReservaJSON(api::CallContext& llamada, const std::string& Cab
   const std::string cabecera = AnsiLine(CabeceraReserva);
   const std::string cliente = AnsiLine(DatosCliente);
   const std::string detalles = AnsiLine(DetallesReserva);
-  return api::Enmarcar(llamada, MarcoGuardar("GuardarReservaJSON", false), std::string(kErrorV5),
-                       [&](api::Trabajo& t) {
-                         ComprobarTextosEnviados(CabeceraReserva, DatosCliente, DetallesReserva);
-                         return GuardarV5(t, cabecera, cliente, detalles, true);
-                       });
+  return api::Enmarcar(llamada, MarcoGuardar("GuardarReservaJSON", false), std::string(kErrorV5), [&](api::Trabajo& t) {
+    ComprobarTextosEnviados(CabeceraReserva, DatosCliente, DetallesReserva);
+    return GuardarV5(t, cabecera, cliente, detalles, true);
+  });
 }
 
 void RegisterBookingGuardar(api::ClaseServidor& cls) {

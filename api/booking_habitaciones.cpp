@@ -31,7 +31,7 @@ namespace booking {
 namespace {
 
 // The JSON members of the eleven fields of a room-type line, in line order.
-const char* const kCamposTipo[] = {"TIPOHAB_",         "DESCRIPCION",           "TIPO_CAMA",
+const char* const kCamposTipo[] = {"TIPOHAB_",          "DESCRIPCION",           "TIPO_CAMA",
                                    "ADMITE_SUPLETORIO", "ADMITE_USO_INDIVIDUAL", "ADMITE_CUNA",
                                    "ADMITE_MASCOTA",    "ADMITE_TERCER_HUESPED", "ADMITE_CUARTO_HUESPED",
                                    "ADMITE_NINO",       "ADMITE_MAXIMO_NINOS"};
@@ -108,7 +108,8 @@ std::unique_ptr<TStringList> TiposHabitacionV4(TSvcContext& svc, TConexionLlamad
   if (AssignsRoomsOlder(svc)) {
     // The types of the web's rooms, each once, where its first room is listed.
     for (const std::string& habitacion : ServiceIniListCodes(svc, kIniSectionRooms))
-      for (const TTipoHabitacionV4& t : LeerTiposDeLaHabitacionV4(q, habitacion)) AnadirSinRepetir(*lineas, LineaTipoV4(t));
+      for (const TTipoHabitacionV4& t : LeerTiposDeLaHabitacionV4(q, habitacion))
+        AnadirSinRepetir(*lineas, LineaTipoV4(t));
   } else {
     // The listed types under their code as the key writes it.
     for (const std::string& tipo : ServiceIniListCodes(svc, kIniSectionRoomTypes))

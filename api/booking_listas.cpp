@@ -80,7 +80,8 @@ std::string JsonFilas(const std::vector<TFilaGeografica>& filas, const char* lis
 
 constexpr api::Marco kMarcoPaises = MarcoLectura("GetPaises", "Error leyendo los pa\xC3\xADses");
 constexpr api::Marco kMarcoProvincias = MarcoLectura("GetProvincias", "Error leyendo las provincias");
-constexpr api::Marco kMarcoAutonomias = MarcoLectura("GetAutonomias", "Error leyendo las autonom\xC3\xAD" "as");
+constexpr api::Marco kMarcoAutonomias = MarcoLectura("GetAutonomias", "Error leyendo las autonom\xC3\xAD"
+                                                                      "as");
 
 }  // namespace
 
@@ -124,7 +125,8 @@ std::string GetTiposTarjetaJSON(api::CallContext& llamada) {
 std::unique_ptr<TStringList> GetPaises(api::CallContext& llamada) {
   return Leer(llamada, kMarcoPaises, [](api::Trabajo& t) {
     TConexionLlamada& con = t.Propia();
-    if (CurrentGeneration(t.Svc()) == SchemaGeneration::Older) return LineasCodigoNombre(LeerFilasPaises(con.QueryGeneral));
+    if (CurrentGeneration(t.Svc()) == SchemaGeneration::Older)
+      return LineasCodigoNombre(LeerFilasPaises(con.QueryGeneral));
     return PaisesDeObjetos(con.Query);
   });
 }

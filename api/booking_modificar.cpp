@@ -12,8 +12,8 @@
 #include "api/frame.h"
 #include "api/puerta.h"
 #include "hotel/reservawebv5.h"
-#include "platform/datetime.h"
 #include "hotel/v4/reservawebv4.h"
+#include "platform/datetime.h"
 #include "platform/db/ibx.h"
 #include "platform/rest/server.h"
 
@@ -27,7 +27,8 @@ constexpr const char* kErrorModificar = "ERROR. NO SE PUDO MODIFICAR LA RESERVA"
 std::string ModificarReserva(api::CallContext& llamada, int32_t CodReserva, const std::string& localizador,
                              const std::string& TipoRes, const std::string& CabeceraReserva,
                              const std::string& DetallesReserva) {
-  static constexpr api::Marco kMarco{.metodo = "ModificarReserva", .acceso = api::Acceso::Web,
+  static constexpr api::Marco kMarco{.metodo = "ModificarReserva",
+                                     .acceso = api::Acceso::Web,
                                      .conexion = api::Conexion::Llamada,
                                      .fallo = api::Fallo::Valor,
                                      .textoError = "No se ha podido modificar la reserva "};

@@ -21,11 +21,11 @@
 #include "api/booking_frame.h"
 #include "api/frame.h"
 #include "api/puerta.h"
+#include "erp/articles/articulo.h"
 #include "foundation/configalmacen.h"
 #include "foundation/iva.h"
 #include "foundation/stringsutils.h"
 #include "foundation/svccontext.h"
-#include "erp/articles/articulo.h"
 #include "hotel/detallereservahotel.h"
 #include "hotel/gastoreserva.h"
 #include "hotel/preciodiadetalle.h"
@@ -159,7 +159,6 @@ struct LineaTemporal {
   }
 };
 
-
 // {"PRECIOS_DETALLE":[{eight numbers}]}, the numbers read back from the price text.
 std::string JsonPreciosDetalle(const std::string& texto) {
   const Importes importes = LeerImportes(texto);
@@ -215,11 +214,11 @@ std::string PrecioDetalle(api::CallContext& llamada, const char* metodo, const T
       [&](api::Trabajo& t) {
         const bool older = CurrentGeneration(t.Svc()) == SchemaGeneration::Older;
         // TIPOHAB_ and REGIMEN_ of both; the rate an integer's digits or TARIFAHOTEL_.
-        api::ComprobarTextos({{"TipoHab", p.TipoHab, 8}, {"Regimen", p.Regimen, 8}, {"usTarifa", usTarifa, older ? 11 : 8}});
+        api::ComprobarTextos(
+            {{"TipoHab", p.TipoHab, 8}, {"Regimen", p.Regimen, 8}, {"usTarifa", usTarifa, older ? 11 : 8}});
         api::ComprobarEstancia(p.fIn, p.fOut);
         TConexionLlamada& con = t.Propia();
-        if (older)
-          return TextoImportes(TPrecioDetalleV4(con.QueryGeneral, p).Calcular(StrToInt(usTarifa), conIva));
+        if (older) return TextoImportes(TPrecioDetalleV4(con.QueryGeneral, p).Calcular(StrToInt(usTarifa), conIva));
         return TextoImportes(PreciosDetalleV5(t.Svc(), con, p, usTarifa, conIva));
       },
       usTarifa);
@@ -229,11 +228,11 @@ std::string PrecioDetalle(api::CallContext& llamada, const char* metodo, const T
 
 // ---------------------------------------------------------------- text and JSON methods
 
-std::string CalcularPrecioBaseDetalle(api::CallContext& llamada, const std::string& TipoHab,
-                                      const std::string& Regimen, TDateTime fIn, TDateTime fOut, const std::string&,
+std::string CalcularPrecioBaseDetalle(api::CallContext& llamada, const std::string& TipoHab, const std::string& Regimen,
+                                      TDateTime fIn, TDateTime fOut, const std::string&, const std::string&,
                                       const std::string&, const std::string&, const std::string&, const std::string&,
-                                      const std::string&, const std::string&, int Cant_Nino, int NumNinos,
-                                      int NumAdultos, const std::string& usTarifa, TDateTime FechaReserva) {
+                                      const std::string&, int Cant_Nino, int NumNinos, int NumAdultos,
+                                      const std::string& usTarifa, TDateTime FechaReserva) {
   return PrecioDetalle(llamada, "CalcularPrecioBaseDetalle",
                        {TipoHab, Regimen, fIn, fOut, Cant_Nino, NumNinos, NumAdultos, FechaReserva}, usTarifa, false);
 }
@@ -249,11 +248,11 @@ std::string CalcularPrecioFinalDetalle(api::CallContext& llamada, const std::str
 
 // The JSON twins price through the text method's path, so the schema switch is the same.
 std::string CalcularPrecioBaseDetalleJSON(api::CallContext& llamada, const std::string& TipoHab,
-                                          const std::string& Regimen, TDateTime fIn, TDateTime fOut,
+                                          const std::string& Regimen, TDateTime fIn, TDateTime fOut, const std::string&,
                                           const std::string&, const std::string&, const std::string&,
-                                          const std::string&, const std::string&, const std::string&,
-                                          const std::string&, int Cant_Nino, int NumNinos, int NumAdultos,
-                                          const std::string& usTarifa, TDateTime FechaReserva) {
+                                          const std::string&, const std::string&, const std::string&, int Cant_Nino,
+                                          int NumNinos, int NumAdultos, const std::string& usTarifa,
+                                          TDateTime FechaReserva) {
   return JsonPreciosDetalle(PrecioDetalle(llamada, "CalcularPrecioBaseDetalleJSON",
                                           {TipoHab, Regimen, fIn, fOut, Cant_Nino, NumNinos, NumAdultos, FechaReserva},
                                           usTarifa, false));
@@ -364,7 +363,10 @@ void PrecioPeticionV5(TSvcContext& svc, TConexionLlamada& con, const nlohmann::o
     j.BeginObject().Member("SUPLEMENTO_", codigo).Member("PRECIO", Decimal(factor * t.Suplemento(codigo))).EndObject();
   j.EndArray().Key("PRECIOS_GASTOS").BeginArray();
   for (const auto& gasto : t.linea.Gastos)
-    j.BeginObject().Member("ARTICULO_", gasto->Articulo->GetCodigo()).Member("PRECIO", Decimal(gasto->importe)).EndObject();
+    j.BeginObject()
+        .Member("ARTICULO_", gasto->Articulo->GetCodigo())
+        .Member("PRECIO", Decimal(gasto->importe))
+        .EndObject();
   j.EndArray();
 }
 

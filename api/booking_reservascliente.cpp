@@ -28,16 +28,16 @@ std::string Fecha(TDateTime d) { return FormatDateTime("yyyy-mm-dd", d); }
 std::string Grupo(const LineaReservaClienteWeb& l) {
   const auto& m = l.marcas;
   return '[' +
-         JoinLine({l.tipoHabitacion, l.habitacion, l.regimen, Fecha(l.entrada), Fecha(l.salida), m[0], m[1], m[2],
-                   m[3], m[4], m[5], m[6], std::to_string(l.unidadesNino), std::to_string(l.comensales),
+         JoinLine({l.tipoHabitacion, l.habitacion, l.regimen, Fecha(l.entrada), Fecha(l.salida), m[0], m[1], m[2], m[3],
+                   m[4], m[5], m[6], std::to_string(l.unidadesNino), std::to_string(l.comensales),
                    std::to_string(l.ninos), std::to_string(l.adultos), Importe(l.precio), l.estado}) +
          "]";
 }
 
 std::string Linea(const ReservaClienteWeb& r) {
-  std::string linea = JoinLine({r.tipo, r.numero, r.localizador, r.titular, r.telefono, Fecha(r.fechaReserva),
-                                Fecha(r.entrada), Fecha(r.salida), Importe(r.deposito), r.plazoAnulacion,
-                                Importe(r.importeAnulacion)});
+  std::string linea =
+      JoinLine({r.tipo, r.numero, r.localizador, r.titular, r.telefono, Fecha(r.fechaReserva), Fecha(r.entrada),
+                Fecha(r.salida), Importe(r.deposito), r.plazoAnulacion, Importe(r.importeAnulacion)});
   for (const LineaReservaClienteWeb& l : r.lineas) linea += Grupo(l);
   return linea;
 }
@@ -59,17 +59,17 @@ std::string Cortar(std::string_view& resto, std::string_view fin) {
 }  // namespace
 
 std::unique_ptr<TStringList> GetReservasCliente(api::CallContext& llamada, int CodCli) {
-  static constexpr api::Marco kMarco{.metodo = "GetReservasCliente", .acceso = api::Acceso::Web,
+  static constexpr api::Marco kMarco{.metodo = "GetReservasCliente",
+                                     .acceso = api::Acceso::Web,
                                      .conexion = api::Conexion::Llamada,
                                      .textoError = "Error leyendo las reservas del cliente "};
   auto lista = std::make_unique<TStringList>();
   api::EjecutarMarco(
       llamada, kMarco,
       [&](api::Trabajo& t) {
-        const std::vector<ReservaClienteWeb> reservas =
-            CurrentGeneration(t.Svc()) == SchemaGeneration::Older
-                ? ReservasClienteWebV4(t.BD(), t.Transaccion(), CodCli)
-                : ReservasClienteWebV5(t.BD(), t.Transaccion(), CodCli);
+        const std::vector<ReservaClienteWeb> reservas = CurrentGeneration(t.Svc()) == SchemaGeneration::Older
+                                                            ? ReservasClienteWebV4(t.BD(), t.Transaccion(), CodCli)
+                                                            : ReservasClienteWebV5(t.BD(), t.Transaccion(), CodCli);
         for (const ReservaClienteWeb& r : reservas) lista->Add(Linea(r));
       },
       std::to_string(CodCli));
@@ -80,14 +80,26 @@ std::string GetReservasClienteJSON(api::CallContext& llamada, int CodCli) {
   const std::unique_ptr<TStringList> lineas = GetReservasCliente(llamada, CodCli);
   // Header keys in the site's order, with the line's field each one takes.
   static constexpr std::pair<std::string_view, int> kCabecera[] = {
-      {"NUM_RESERVA_", 1},  {"TIPO_RESERVA", 0},  {"LOCALIZADOR", 2},       {"TITULAR", 3},
-      {"TELEFONO", 4},      {"FECHA_RESERVA", 5}, {"FECHA_ENTRADA", 6},     {"FECHA_SALIDA", 7},
-      {"DEPOSITO", 8},      {"IMPORTE_ANULACION", 10}, {"PLAZO_ANULACION", 9}};
-  static constexpr std::string_view kGrupo[] = {
-      "TIPO_HABITACION", "HABITACION",     "REGIMEN",         "FECHA_ENTRADA",   "FECHA_SALIDA",
-      "SUPLETORIO",      "USO_INDIVIDUAL", "CUNA",            "MASCOTA",         "TERCER_HUESPED",
-      "CUARTO_HUESPED",  "SUPLEMENTO_NINO", "CANTIDAD_SUPLEMENTOS_NINO", "COMENSALES", "NUMERO_NINOS",
-      "NUMERO_ADULTOS",  "PRECIO_DETALLE"};
+      {"NUM_RESERVA_", 1}, {"TIPO_RESERVA", 0},       {"LOCALIZADOR", 2},    {"TITULAR", 3},
+      {"TELEFONO", 4},     {"FECHA_RESERVA", 5},      {"FECHA_ENTRADA", 6},  {"FECHA_SALIDA", 7},
+      {"DEPOSITO", 8},     {"IMPORTE_ANULACION", 10}, {"PLAZO_ANULACION", 9}};
+  static constexpr std::string_view kGrupo[] = {"TIPO_HABITACION",
+                                                "HABITACION",
+                                                "REGIMEN",
+                                                "FECHA_ENTRADA",
+                                                "FECHA_SALIDA",
+                                                "SUPLETORIO",
+                                                "USO_INDIVIDUAL",
+                                                "CUNA",
+                                                "MASCOTA",
+                                                "TERCER_HUESPED",
+                                                "CUARTO_HUESPED",
+                                                "SUPLEMENTO_NINO",
+                                                "CANTIDAD_SUPLEMENTOS_NINO",
+                                                "COMENSALES",
+                                                "NUMERO_NINOS",
+                                                "NUMERO_ADULTOS",
+                                                "PRECIO_DETALLE"};
   JsonText j;
   j.BeginObject().Key("RESERVAS").BeginArray();
   for (int i = 0; i < lineas->Count(); ++i) {

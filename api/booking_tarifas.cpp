@@ -72,8 +72,9 @@ std::unique_ptr<TStringList> Regimenes(api::Trabajo& t) {
 std::unique_ptr<TStringList> TarifasWeb(api::Trabajo& t) {
   TConexionLlamada& con = t.Propia();
   if (Antigua(t))
-    return LineasDe(LeerTarifasWebV4(con.QueryGeneral),
-                    [](const TTarifaWebV4& w) { return JoinLine({w.codigo, w.nombre}); });
+    return LineasDe(LeerTarifasWebV4(con.QueryGeneral), [](const TTarifaWebV4& w) {
+      return JoinLine({w.codigo, w.nombre});
+    });
   TConjuntoTarifasCorvana tarifas;
   tarifas.CargarWeb(con.Query);
   return LineasDeConjunto(tarifas, [](const TTarifaCorvana& w) { return JoinLine({w.TARIFAHOTEL_, w.TARIFAHOTEL}); });
@@ -132,7 +133,9 @@ double GetPrecioArticulo(TSvcContext& svc, TConexionLlamada& con, const std::str
   } catch (const Exception& e) {
     // The extra is priced 0 and the stay is still priced.
     con.Query.Close();
-    svc.EscribirLog(kLogError, "Error en GetPrecioArticulo del art\xC3\xAD" "culo " + codigo + ": " + e.what());
+    svc.EscribirLog(kLogError, "Error en GetPrecioArticulo del art\xC3\xAD"
+                               "culo " +
+                                   codigo + ": " + e.what());
     return 0;
   }
 }

@@ -85,8 +85,7 @@ struct Conexiones {
 // (the server then keeps nothing of it: running it again is as running it
 // once), so that a call that met an attachment the server dropped while it
 // waited in the pool is answered.
-void Trabajar(CallContext& llamada, const Marco& marco, const std::function<void(Trabajo&)>& trabajo,
-              Conexiones& c) {
+void Trabajar(CallContext& llamada, const Marco& marco, const std::function<void(Trabajo&)>& trabajo, Conexiones& c) {
   bool reabierta = false;
   for (int intento = 1;;) {
     const uint64_t commits = FirebirdCommitsStartedOnThisThread();

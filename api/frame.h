@@ -68,7 +68,7 @@ enum class Conexion : unsigned char {
 // "%s", if any, replaced by the call's detail) followed by the message, the
 // texts carrying their own separators.
 enum class Fallo : unsigned char {
-  Valor,      // the method's documented failure value
+  Valor,  // the method's documented failure value
   // An error reply holding textoError + the call's detail, never the
   // database's message; for a text refused at the door (api/puerta.h) the
   // refusal itself, which names the field.
@@ -78,8 +78,8 @@ enum class Fallo : unsigned char {
   // convert) goes on to the transport as it is: the error reply with its own
   // message, rolled back, with no line of the frame's.
   ValorBaseDatos,
-  Texto,      // false, and the line logged is the caller's failure text too
-  Mensaje,    // false, and the caller's failure text is the message alone
+  Texto,    // false, and the line logged is the caller's failure text too
+  Mensaje,  // false, and the caller's failure text is the message alone
 };
 
 struct Marco {
@@ -161,7 +161,8 @@ R Enmarcar(CallContext& llamada, const Marco& marco, R fallo, F&& trabajo, std::
            std::string_view detalle) {
   // Holds `fallo` unless the work answered: the frame reports a failure only before that.
   R resultado = std::move(fallo);
-  EjecutarMarco(llamada, marco, [&](Trabajo& t) { resultado = trabajo(t); }, referencia, detalle);
+  EjecutarMarco(
+      llamada, marco, [&](Trabajo& t) { resultado = trabajo(t); }, referencia, detalle);
   return resultado;
 }
 

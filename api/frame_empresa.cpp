@@ -71,8 +71,7 @@ void ComprobarUsuarioYPermiso(const TextosMarco& textos, const Ingreso& ingreso,
     usuario.SetPass("");
     throw Exception(mobile::kSesionExpirada);
   }
-  if (textos.modulo >= 0 && !usuario.TienePermiso(textos.modulo, textos.derecho))
-    throw ERechazoPermiso(textos.rechazo);
+  if (textos.modulo >= 0 && !usuario.TienePermiso(textos.modulo, textos.derecho)) throw ERechazoPermiso(textos.rechazo);
 }
 
 // One handler around opening, check and work; reading the session is outside it.

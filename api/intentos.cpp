@@ -36,13 +36,15 @@ struct TextosCuenta {
   const char* acceso;     // "Acceso web"
   const char* rechazado;  // "rechazado", in its gender
   const char* frenado;
-  const char* que;        // what was counted, before the key
+  const char* que;  // what was counted, before the key
 };
 constexpr TextosCuenta kTextos[] = {
     {LimiteIntentos::Cuenta::Web, "Acceso web", "rechazado", "frenado", " intentos fallidos con el email "},
     {LimiteIntentos::Cuenta::Personal, "Acceso", "rechazado", "frenado", " intentos fallidos del usuario "},
-    {LimiteIntentos::Cuenta::Recuperacion, "Recuperaci\xC3\xB3n de contrase\xC3\xB1" "a web", "rechazada", "frenada",
-     " peticiones con el email "},
+    {LimiteIntentos::Cuenta::Recuperacion,
+     "Recuperaci\xC3\xB3n de contrase\xC3\xB1"
+     "a web",
+     "rechazada", "frenada", " peticiones con el email "},
     {LimiteIntentos::Cuenta::Credenciales, "Acceso", "rechazado", "frenado", " credenciales fallidas de "},
 };
 
@@ -58,8 +60,8 @@ LimiteIntentos::Aviso AvisoDe(const Llave& llave, Turno turno) {
   const TextosCuenta& t = TextosDe(llave.cuenta);
   const std::string desde = llave.direccion.empty() ? std::string() : " desde la direcci\xC3\xB3n " + llave.direccion;
   if (turno == Turno::Bloqueado)
-    return {kLogError, std::string(t.acceso) + " " + t.rechazado + " durante 15 minutos: " +
-                           std::to_string(llave.limite.maximo) + t.que + llave.clave + desde};
+    return {kLogError, std::string(t.acceso) + " " + t.rechazado +
+                           " durante 15 minutos: " + std::to_string(llave.limite.maximo) + t.que + llave.clave + desde};
   return {kLogWarning, std::string(t.acceso) + " " + t.frenado + ": " + std::to_string(llave.limite.Desde()) + t.que +
                            llave.clave + desde + " en 15 minutos; uno cada " +
                            std::to_string(llave.limite.pausaSegundos) + " segundos hasta " +

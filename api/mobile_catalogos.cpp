@@ -58,27 +58,27 @@ namespace mobile {
 
 rest::Json GetRegimenesJSONMobile(api::CallContext& llamada, std::string& error) {
   mobile::JSON regimenes = mobile::JSON::array();
-  mobile::EjecutarMarco(llamada, mobile::TextosDe("GetRegimenesJSONMobile"), error,
-                        [&](IModuloDatosSesion& modulo) {
-                          TConjuntoRegimenes conjunto;
-                          conjunto.Cargar(modulo.GetQuery());
-                          for (int32_t i = 0; i < conjunto.GetNumElementos(); ++i)
-                            regimenes.push_back(mobile::RegimenAJSON(*conjunto.GetElemento(i)));
-                          llamada.Svc().EscribirLog(kLogInfo, "Corvana Mobile. Devueltos " +
-                                                              IntToStr(conjunto.GetNumElementos()) + " regímenes.");
-                        });
+  mobile::EjecutarMarco(llamada, mobile::TextosDe("GetRegimenesJSONMobile"), error, [&](IModuloDatosSesion& modulo) {
+    TConjuntoRegimenes conjunto;
+    conjunto.Cargar(modulo.GetQuery());
+    for (int32_t i = 0; i < conjunto.GetNumElementos(); ++i)
+      regimenes.push_back(mobile::RegimenAJSON(*conjunto.GetElemento(i)));
+    llamada.Svc().EscribirLog(kLogInfo,
+                              "Corvana Mobile. Devueltos " + IntToStr(conjunto.GetNumElementos()) + " regímenes.");
+  });
   return regimenes;
 }
 
-rest::Json GetDatosTarifaJSONMobile(api::CallContext& llamada, const std::string& codTarifa, TDateTime FEntrada, TDateTime FSalida,
-                                                 std::string& error) {
+rest::Json GetDatosTarifaJSONMobile(api::CallContext& llamada, const std::string& codTarifa, TDateTime FEntrada,
+                                    TDateTime FSalida, std::string& error) {
   mobile::JSON resultado = mobile::JSON::object();
   // The hotel's standard rate stands in for "no rate"; the handler's text names
   // the rate asked for, so it is known before the frame opens anything.
   rest::Session* sesion = llamada.Sesion();
   std::string codigo = codTarifa;
   if ((codigo.empty() || codigo == "0") && sesion) codigo = sesion->GetData("TarifaEstandar");
-  mobile::EjecutarMarco(llamada, mobile::TextosDe("GetDatosTarifaJSONMobile"), error,
+  mobile::EjecutarMarco(
+      llamada, mobile::TextosDe("GetDatosTarifaJSONMobile"), error,
       [&](IModuloDatosSesion& modulo) {
         api::ComprobarTextos({{"codTarifa", codigo, 8}});
         api::ComprobarIntervalo(FEntrada, FSalida);
@@ -102,11 +102,11 @@ rest::Json GetUbicacionesGeograficasJSONMobile(api::CallContext& llamada, std::s
     TIBQuery& q = modulo.GetQuery();
     using F = TFilaGeografica;
     ubicaciones["PAISES"] = Filas(LeerPaisesPorNombre(q), {{"PAIS_", &F::codigo}, {"PAIS", &F::nombre}});
-    ubicaciones["AUTONOMIAS"] = Filas(LeerAutonomiasPorNombre(q),
-                                      {{"AUTONOMIA_", &F::codigo}, {"PAIS_", &F::pais}, {"AUTONOMIA", &F::nombre}});
-    ubicaciones["PROVINCIAS"] =
-        Filas(LeerProvinciasPorNombre(q), {{"PROVINCIA_", &F::codigo}, {"PAIS_", &F::pais},
-                                           {"AUTONOMIA_", &F::autonomia}, {"PROVINCIA", &F::nombre}});
+    ubicaciones["AUTONOMIAS"] =
+        Filas(LeerAutonomiasPorNombre(q), {{"AUTONOMIA_", &F::codigo}, {"PAIS_", &F::pais}, {"AUTONOMIA", &F::nombre}});
+    ubicaciones["PROVINCIAS"] = Filas(
+        LeerProvinciasPorNombre(q),
+        {{"PROVINCIA_", &F::codigo}, {"PAIS_", &F::pais}, {"AUTONOMIA_", &F::autonomia}, {"PROVINCIA", &F::nombre}});
     llamada.Svc().EscribirLog(kLogInfo, "Corvana Mobile. Obtenidas ubicaciones geográficas correctamente");
   });
   return ubicaciones;
@@ -127,20 +127,21 @@ rest::Json GetConceptosCarteraJSONMobile(api::CallContext& llamada, std::string&
 rest::Json GetEstadosReservaJSONMobile(api::CallContext& llamada, std::string& error) {
   mobile::JSON estados = mobile::JSON::array();
   mobile::EjecutarMarco(llamada, mobile::TextosDe("GetEstadosReservaJSONMobile"), error,
-      [&](IModuloDatosSesion& modulo) {
-        TIBQuery& q = modulo.GetQuery();
-        // The state the app offers for a new booking; none when the setting is missing.
-        const std::optional<std::string> defecto = EstadoReservaMobile(q);
-        TConjuntoEstadosReserva conjunto;
-        conjunto.Cargar(q);
-        for (int32_t i = 0; i < conjunto.GetNumElementos(); ++i) {
-          TEstadoReserva& estado = *conjunto.GetElemento(i);
-          mobile::JSON e = mobile::EstadoReservaAJSON(estado);
-          if (defecto && estado.ESTADORESERVA_ == *defecto) e["DEF_MOBILE"] = "1";
-          estados.push_back(std::move(e));
-        }
-        llamada.Svc().EscribirLog(kLogInfo, "Devueltos " + IntToStr(conjunto.GetNumElementos()) + " estados de reserva.");
-      });
+                        [&](IModuloDatosSesion& modulo) {
+                          TIBQuery& q = modulo.GetQuery();
+                          // The state the app offers for a new booking; none when the setting is missing.
+                          const std::optional<std::string> defecto = EstadoReservaMobile(q);
+                          TConjuntoEstadosReserva conjunto;
+                          conjunto.Cargar(q);
+                          for (int32_t i = 0; i < conjunto.GetNumElementos(); ++i) {
+                            TEstadoReserva& estado = *conjunto.GetElemento(i);
+                            mobile::JSON e = mobile::EstadoReservaAJSON(estado);
+                            if (defecto && estado.ESTADORESERVA_ == *defecto) e["DEF_MOBILE"] = "1";
+                            estados.push_back(std::move(e));
+                          }
+                          llamada.Svc().EscribirLog(
+                              kLogInfo, "Devueltos " + IntToStr(conjunto.GetNumElementos()) + " estados de reserva.");
+                        });
   return estados;
 }
 

@@ -21,8 +21,8 @@ namespace mobile {
 rest::Json GetRegimenesJSONMobile(api::CallContext& llamada, std::string& error);
 // The rate (the session's standard rate for "" or "0") with its conditions,
 // offers and the day prices of [FEntrada, FSalida]: TarifaAJSON.
-rest::Json GetDatosTarifaJSONMobile(api::CallContext& llamada, const std::string& codTarifa, TDateTime FEntrada, TDateTime FSalida,
-                                    std::string& error);
+rest::Json GetDatosTarifaJSONMobile(api::CallContext& llamada, const std::string& codTarifa, TDateTime FEntrada,
+                                    TDateTime FSalida, std::string& error);
 // {"PAISES","AUTONOMIAS","PROVINCIAS"}, each by name, every value as text.
 rest::Json GetUbicacionesGeograficasJSONMobile(api::CallContext& llamada, std::string& error);
 // The customer portfolio concepts: [ConceptoCarteraAJSON...].

@@ -10,7 +10,6 @@
 #include <nlohmann/json.hpp>
 
 #include "api/callcontext.h"
-#include "platform/rest/server.h"
 #include "api/mobile_channel_entrega.h"
 #include "api/mobile_frame.h"
 #include "api/mobile_json.h"
@@ -23,15 +22,16 @@
 #include "platform/errors.h"
 #include "platform/formats.h"
 #include "platform/rest/json.h"
+#include "platform/rest/server.h"
 #include "platform/rest/session.h"
 #include "platform/servicelog.h"
 
 namespace mobile {
 
-bool ComprobarDisponibilidadChannelManager(api::CallContext& llamada, const rest::Json& JSONDatosReserva, int iEliminada,
-                                                        int bAumentarDisp, std::string& error) {
-  return mobile::EjecutarMarco(llamada, mobile::TextosDe("ComprobarDisponibilidadChannelManager"), error,
-      [&](IModuloDatosSesion& modulo) {
+bool ComprobarDisponibilidadChannelManager(api::CallContext& llamada, const rest::Json& JSONDatosReserva,
+                                           int iEliminada, int bAumentarDisp, std::string& error) {
+  return mobile::EjecutarMarco(
+      llamada, mobile::TextosDe("ComprobarDisponibilidadChannelManager"), error, [&](IModuloDatosSesion& modulo) {
         const mobile::JSON& datos = JSONDatosReserva.Value();
         mobile::ComprobarTextosReservaJSON(datos);
         TIBQuery& query = modulo.GetQuery();
@@ -51,13 +51,13 @@ bool ComprobarDisponibilidadChannelManager(api::CallContext& llamada, const rest
         // channel log says why); the check itself still counts as done.
         mobile::EntregarReservaAChannel(modulo, reserva, anterior.get(), iEliminada == 1);
         llamada.Svc().EscribirLog(kLogInfo, "Corvana Mobile. Comprobada la disponibilidad de la reserva " +
-                                            TextoReserva(reserva) + " correctamente.");
+                                                TextoReserva(reserva) + " correctamente.");
       });
 }
 
 bool DescargarReservasChannelManager(api::CallContext& llamada, std::string& error) {
-  return mobile::EjecutarMarco(llamada, mobile::TextosDe("DescargarReservasChannelManager"), error,
-      [&](IModuloDatosSesion& modulo) {
+  return mobile::EjecutarMarco(
+      llamada, mobile::TextosDe("DescargarReservasChannelManager"), error, [&](IModuloDatosSesion& modulo) {
         // The imports read and write numbers with the format objects of
         // their own code (the Spanish "," where the provider's text needs
         // it), never with the process's locale: nothing to set here.
@@ -73,13 +73,13 @@ bool DescargarReservasChannelManager(api::CallContext& llamada, std::string& err
           if (channel->DescargarReservas(modulo.GetSQL()) < 0)
             throw Exception("Se ha producido un error en la descarga de reservas");
         }
-        llamada.Svc().EscribirLog(kLogInfo, "Corvana Mobile. Descargadas las reservas de Channel Manager correctamente.");
+        llamada.Svc().EscribirLog(kLogInfo,
+                                  "Corvana Mobile. Descargadas las reservas de Channel Manager correctamente.");
       });
 }
 
 void RegisterMobileChannel(api::ClaseServidor& cls) {
-  cls.Method(API_METODO(ComprobarDisponibilidadChannelManager))
-      .Method(API_METODO(DescargarReservasChannelManager));
+  cls.Method(API_METODO(ComprobarDisponibilidadChannelManager)).Method(API_METODO(DescargarReservasChannelManager));
 }
 
 }  // namespace mobile

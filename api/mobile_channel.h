@@ -22,8 +22,8 @@ namespace mobile {
 // before; iEliminada 1: the booking gave its nights back; bAumentarDisp
 // non-zero: freed nights are offered again. False with the text in `error`
 // when anything failed, the channel included.
-bool ComprobarDisponibilidadChannelManager(api::CallContext& llamada, const rest::Json& JSONDatosReserva, int iEliminada, int bAumentarDisp,
-                                           std::string& error);
+bool ComprobarDisponibilidadChannelManager(api::CallContext& llamada, const rest::Json& JSONDatosReserva,
+                                           int iEliminada, int bAumentarDisp, std::string& error);
 // Imports the bookings waiting at the channel manager; false when the
 // import failed (a negative result) or anything before it.
 bool DescargarReservasChannelManager(api::CallContext& llamada, std::string& error);

@@ -26,7 +26,6 @@ namespace mobile {
 // names no channel manager (TextoProveedorChannelDesconocido says why);
 // raises Exception with the channel's own text when the manager cannot be
 // set up or the update fails.
-bool EntregarReservaAChannel(IModuloDatosSesion& modulo, TReservaHotel& reserva, TReservaHotel* anterior,
-                             bool liberar);
+bool EntregarReservaAChannel(IModuloDatosSesion& modulo, TReservaHotel& reserva, TReservaHotel* anterior, bool liberar);
 
 }  // namespace mobile

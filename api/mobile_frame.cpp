@@ -47,7 +47,8 @@ const TFormatSettings& FormatoPunto() {
 bool EjecutarMarco(api::CallContext& llamada, const TextosMarco& textos, std::string& error, const Trabajo& trabajo,
                    std::string_view detalle) {
   const api::Marco marco{.conexion = api::Conexion::Empresa, .fallo = api::Fallo::Texto, .empresa = &textos};
-  return api::EjecutarMarco(llamada, marco, [&](api::Trabajo& t) { trabajo(t.Modulo()); }, detalle, error);
+  return api::EjecutarMarco(
+      llamada, marco, [&](api::Trabajo& t) { trabajo(t.Modulo()); }, detalle, error);
 }
 
 }  // namespace mobile

@@ -61,8 +61,8 @@ enum class Guardas {
 struct TextosMarco {
   Guardas guardas = Guardas::Tres;
   bool cargarConfiguracion = false;
-  int modulo = -1;          // TUsuario::Modulo...; -1: no permission test
-  int32_t derecho = 0;      // right bits the module's mask must hold
+  int modulo = -1;           // TUsuario::Modulo...; -1: no permission test
+  int32_t derecho = 0;       // right bits the module's mask must hold
   const char* rechazo = "";  // "No tiene permiso para ..."
   // Three guards: the inner handler logs prefijoTrabajo + message (the prefix
   // ends in ":" and a line feed); the middle and outer handlers put their text

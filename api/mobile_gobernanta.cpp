@@ -3,13 +3,12 @@
 // per row.
 #include "api/mobile_gobernanta.h"
 
-#include <string>
 #include <optional>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "api/callcontext.h"
-#include "platform/rest/server.h"
 #include "api/mobile_frame.h"
 #include "api/mobile_json.h"
 #include "api/puerta.h"
@@ -17,6 +16,7 @@
 #include "hotel/listadogobernanta.h"
 #include "platform/errors.h"
 #include "platform/formats.h"
+#include "platform/rest/server.h"
 #include "platform/rest/session.h"
 #include "platform/servicelog.h"
 
@@ -83,15 +83,14 @@ rest::Json GetListadoCocina(api::CallContext& llamada, TDateTime FechaInicial, T
       entrada["OBSERVACIONES"] = c.OBS_COMIDA;
       lista.push_back(std::move(entrada));
     }
-    llamada.Svc().EscribirLog(kLogInfo, "Corvana Mobile. Devueltas un total de " + IntToStr(int64_t(lista.size())) +
-                                            " comidas.");
+    llamada.Svc().EscribirLog(kLogInfo,
+                              "Corvana Mobile. Devueltas un total de " + IntToStr(int64_t(lista.size())) + " comidas.");
   });
   return lista;
 }
 
 void RegisterMobileGobernanta(api::ClaseServidor& cls) {
-  cls.Method(API_METODO(GetListadoGobernanta))
-      .Method(API_METODO(GetListadoCocina));
+  cls.Method(API_METODO(GetListadoGobernanta)).Method(API_METODO(GetListadoCocina));
 }
 
 }  // namespace mobile

@@ -18,10 +18,12 @@ namespace mobile {
 // The day's booking lines to clean for (arriving, staying or leaving on
 // Fecha), by floor and room, each with its guests and housekeeping notes;
 // Plantas "" all floors, otherwise one floor code (bound as one value).
-rest::Json GetListadoGobernanta(api::CallContext& llamada, TDateTime Fecha, const std::string& Plantas, std::string& error);
+rest::Json GetListadoGobernanta(api::CallContext& llamada, TDateTime Fecha, const std::string& Plantas,
+                                std::string& error);
 // The meal rows with a breakfast, lunch or dinner of the bookings not
 // cancelled whose meal day lies in [FechaInicial, FechaFinal], by day and room.
-rest::Json GetListadoCocina(api::CallContext& llamada, TDateTime FechaInicial, TDateTime FechaFinal, std::string& error);
+rest::Json GetListadoCocina(api::CallContext& llamada, TDateTime FechaInicial, TDateTime FechaFinal,
+                            std::string& error);
 
 // Registers this file's methods in the server class "TCorvanaSvc".
 void RegisterMobileGobernanta(api::ClaseServidor& cls);

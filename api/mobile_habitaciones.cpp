@@ -10,7 +10,6 @@
 #include <nlohmann/json.hpp>
 
 #include "api/callcontext.h"
-#include "platform/rest/server.h"
 #include "api/mobile_frame.h"
 #include "api/mobile_json.h"
 #include "api/puerta.h"
@@ -27,6 +26,7 @@
 #include "platform/db/ibx.h"
 #include "platform/errors.h"
 #include "platform/formats.h"
+#include "platform/rest/server.h"
 #include "platform/rest/session.h"
 #include "platform/servicelog.h"
 
@@ -107,7 +107,8 @@ const JSON& MiembroEdicion(const JSON& edicion, const char* clave) {
 JSON LibresEnMarco(api::CallContext& llamada, std::string& error, TDateTime entrada, TDateTime salida,
                    const std::string& tipoHab, const rest::Json* edicion) {
   JSON resultado = JSON::object();
-  mobile::EjecutarMarco(llamada, mobile::TextosDe("GetHabitacionesDetalleLibres"), error,
+  mobile::EjecutarMarco(
+      llamada, mobile::TextosDe("GetHabitacionesDetalleLibres"), error,
       [&](IModuloDatosSesion& modulo) {
         // "Todos", or TIPOHABITACION_.
         api::ComprobarTextos({{"tipoHab", tipoHab, 8}});
@@ -131,8 +132,8 @@ JSON LibresEnMarco(api::CallContext& llamada, std::string& error, TDateTime entr
         }
         resultado = HabitacionesLibres(modulo, entrada, salida, tipoHab, linea.get(), edicion == nullptr);
         llamada.Svc().EscribirLog(kLogInfo, "Devueltas " + IntToStr(int(resultado.at("HABITACIONES").size())) +
-                                           " habitaciones libres entre " + DateToStr(entrada) + " y " +
-                                           DateToStr(salida));
+                                                " habitaciones libres entre " + DateToStr(entrada) + " y " +
+                                                DateToStr(salida));
       },
       DateToStr(entrada) + " y " + DateToStr(salida));
   return resultado;
@@ -144,26 +145,28 @@ namespace mobile {
 
 rest::Json GetHabitacionesGobernantaJSON(api::CallContext& llamada, rest::Out<std::string>& error) {
   JSON habitaciones = JSON::array();
-  mobile::EjecutarMarco(llamada, mobile::TextosDe("GetHabitacionesGobernantaJSON"), error.value, [&](IModuloDatosSesion& modulo) {
-                          TIBQuery& q = modulo.GetQuery();
-                          TConjuntoHabitaciones todas;
-                          todas.Cargar(q);
-                          todas.CargarListasDeTipos(q);
-                          for (int32_t i = 0; i < todas.GetNumElementos(); ++i)
-                            habitaciones.push_back(mobile::HabitacionAJSON(*todas.GetElemento(i)));
-                          llamada.Svc().EscribirLog(kLogInfo, "Corvana Mobile. Devueltas " +
-                                                              IntToStr(todas.GetNumElementos()) + " habitaciones");
-                        });
+  mobile::EjecutarMarco(
+      llamada, mobile::TextosDe("GetHabitacionesGobernantaJSON"), error.value, [&](IModuloDatosSesion& modulo) {
+        TIBQuery& q = modulo.GetQuery();
+        TConjuntoHabitaciones todas;
+        todas.Cargar(q);
+        todas.CargarListasDeTipos(q);
+        for (int32_t i = 0; i < todas.GetNumElementos(); ++i)
+          habitaciones.push_back(mobile::HabitacionAJSON(*todas.GetElemento(i)));
+        llamada.Svc().EscribirLog(kLogInfo,
+                                  "Corvana Mobile. Devueltas " + IntToStr(todas.GetNumElementos()) + " habitaciones");
+      });
   return habitaciones;
 }
 
-rest::Json GetHabitacionesOcupadasJSON(api::CallContext& llamada, TDateTime f1, TDateTime f2, rest::Out<std::string>& error) {
+rest::Json GetHabitacionesOcupadasJSON(api::CallContext& llamada, TDateTime f1, TDateTime f2,
+                                       rest::Out<std::string>& error) {
   const TFormatSettings& fs = FormatoPunto();
   JSON resultado = JSON::object();
   f1 = f1.DatePart();
   f2 = f2.DatePart();
-  mobile::EjecutarMarco(llamada, mobile::TextosDe("GetHabitacionesOcupadasJSON"), error.value,
-      [&](IModuloDatosSesion& modulo) {
+  mobile::EjecutarMarco(
+      llamada, mobile::TextosDe("GetHabitacionesOcupadasJSON"), error.value, [&](IModuloDatosSesion& modulo) {
         api::ComprobarIntervalo(f1, f2);
         TIBQuery& q = modulo.GetQuery();
 
@@ -196,27 +199,29 @@ rest::Json GetHabitacionesOcupadasJSON(api::CallContext& llamada, TDateTime f1, 
 
         resultado["JSONBLOQUEOS"] = BloqueosIntervalo(q, f1, f2);
 
-        llamada.Svc().EscribirLog(kLogInfo, "Corvana Mobile. Devueltas " + IntToStr(int(reservas.Reservas.size())) +
-                                            " reservas.");
+        llamada.Svc().EscribirLog(
+            kLogInfo, "Corvana Mobile. Devueltas " + IntToStr(int(reservas.Reservas.size())) + " reservas.");
       });
   return resultado;
 }
 
-rest::Json GetBloqueosHabitacionJSON(api::CallContext& llamada, TDateTime f1, TDateTime f2, rest::Out<std::string>& error) {
+rest::Json GetBloqueosHabitacionJSON(api::CallContext& llamada, TDateTime f1, TDateTime f2,
+                                     rest::Out<std::string>& error) {
   JSON lista = JSON::array();
-  mobile::EjecutarMarco(llamada, mobile::TextosDe("GetBloqueosHabitacionJSON"), error.value,
-                        [&](IModuloDatosSesion& modulo) {
-                          api::ComprobarIntervalo(f1, f2);
-                          lista = BloqueosIntervalo(modulo.GetQuery(), f1.DatePart(), f2.DatePart());
-                          llamada.Svc().EscribirLog(kLogInfo, "Corvana Mobile. Devueltas " + IntToStr(int(lista.size())) +
-                                                              " habitaciones bloqueadas.");
-                        });
+  mobile::EjecutarMarco(
+      llamada, mobile::TextosDe("GetBloqueosHabitacionJSON"), error.value, [&](IModuloDatosSesion& modulo) {
+        api::ComprobarIntervalo(f1, f2);
+        lista = BloqueosIntervalo(modulo.GetQuery(), f1.DatePart(), f2.DatePart());
+        llamada.Svc().EscribirLog(
+            kLogInfo, "Corvana Mobile. Devueltas " + IntToStr(int(lista.size())) + " habitaciones bloqueadas.");
+      });
   return lista;
 }
 
 bool CambiarDisponibilidad(api::CallContext& llamada, const std::string& habitacion_, const std::string& disponible,
-                                        rest::Out<std::string>& error) {
-  return mobile::EjecutarMarco(llamada, mobile::TextosDe("CambiarDisponibilidad"), error.value,
+                           rest::Out<std::string>& error) {
+  return mobile::EjecutarMarco(
+      llamada, mobile::TextosDe("CambiarDisponibilidad"), error.value,
       [&](IModuloDatosSesion& modulo) {
         TIBTransaction& tr = modulo.GetTransaccion();
         if (!tr.InTransaction()) tr.StartTransaction();
@@ -227,20 +232,19 @@ bool CambiarDisponibilidad(api::CallContext& llamada, const std::string& habitac
         habitacion.ActualizarDisponible(modulo.GetSQL());
         mobile::Confirmar(modulo);
         llamada.Svc().EscribirLog(kLogInfo, "Corvana Mobile. Cambiada a " + disponible +
-                                            " la disponibilidad de la habitación " + habitacion_);
+                                                " la disponibilidad de la habitación " + habitacion_);
       },
       habitacion_);
 }
 
 rest::Json GetHabitacionesDetalleLibres(api::CallContext& llamada, TDateTime FEntrada, TDateTime FSalida,
-                                                     const std::string& tipoHab, rest::Out<std::string>& error) {
+                                        const std::string& tipoHab, rest::Out<std::string>& error) {
   return LibresEnMarco(llamada, error.value, FEntrada, FSalida, tipoHab, nullptr);
 }
 
 rest::Json GetHabitacionesDetalleLibresEdicion(api::CallContext& llamada, TDateTime FEntrada, TDateTime FSalida,
-                                                            const std::string& tipoHab,
-                                                            const rest::Json& JSONDetalleEdicion,
-                                                            rest::Out<std::string>& error) {
+                                               const std::string& tipoHab, const rest::Json& JSONDetalleEdicion,
+                                               rest::Out<std::string>& error) {
   return LibresEnMarco(llamada, error.value, FEntrada, FSalida, tipoHab, &JSONDetalleEdicion);
 }
 

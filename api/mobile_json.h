@@ -61,8 +61,7 @@ JSON RegimenAJSON(TRegimen& regimen, const TFormatSettings& fs = SpanishFormat()
 JSON PrecioDiaEstanciaAJSON(TPrecioDiaEstancia& precio, const TFormatSettings& fs = SpanishFormat());
 JSON PrecioDiaSuplementoAJSON(TPrecioDiaSuplemento& precio, const TFormatSettings& fs = SpanishFormat());
 JSON PrecioDiaEstanciaDetalleAJSON(TPrecioDiaEstanciaDetalle& precio, const TFormatSettings& fs = SpanishFormat());
-JSON PrecioDiaSuplementoDetalleAJSON(TPrecioDiaSuplementoDetalle& precio,
-                                     const TFormatSettings& fs = SpanishFormat());
+JSON PrecioDiaSuplementoDetalleAJSON(TPrecioDiaSuplementoDetalle& precio, const TFormatSettings& fs = SpanishFormat());
 JSON CondicionesDiaTarifaAJSON(TCondicionesDiaTarifa& condiciones, const TFormatSettings& fs = SpanishFormat());
 // The rate with its day prices, conditions and offers loaded; each offer is
 // read again through `query` (of the caller's open connection).

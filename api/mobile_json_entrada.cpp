@@ -77,18 +77,13 @@ const JSON& Lista(const JSON& datos, const char* clave) {
 // as written, "true"/"false", "null", and the empty text for an object or array.
 std::string Texto(const JSON& valor) {
   switch (valor.type()) {
-    case JSON::value_t::string:
-      return valor.get<std::string>();
-    case JSON::value_t::boolean:
-      return valor.get<bool>() ? "true" : "false";
-    case JSON::value_t::null:
-      return "null";
+    case JSON::value_t::string: return valor.get<std::string>();
+    case JSON::value_t::boolean: return valor.get<bool>() ? "true" : "false";
+    case JSON::value_t::null: return "null";
     case JSON::value_t::object:
     case JSON::value_t::array:
-    case JSON::value_t::discarded:
-      return {};
-    default:
-      return valor.dump();
+    case JSON::value_t::discarded: return {};
+    default: return valor.dump();
   }
 }
 
@@ -231,9 +226,21 @@ void CadaElemento(const JSON& datos, const char* clave, F&& comprobar) {
 
 void ComprobarTextosClienteJSON(const JSON& datos) {
   // CLIENTE's columns; NOMBRE holds the name and surnames joined by blanks.
-  ComprobarClaves(datos, {{"TIPODOC", 20}, {"NUMDOC", 20}, {"NOMBRE", 60}, {"APE1", 60}, {"APE2", 60}, {"SEXO", 10},
-                          {"LUGAR_NAC", 100}, {"TLFFIJO", 20}, {"TLFMOVIL", 20}, {"DIRECCION", 150},
-                          {"POBLACION", 60}, {"CPOSTAL", 10}, {"EMAIL", 100}, {"TIPOTARJ", 30}, {"NUMTARJ", 30},
+  ComprobarClaves(datos, {{"TIPODOC", 20},
+                          {"NUMDOC", 20},
+                          {"NOMBRE", 60},
+                          {"APE1", 60},
+                          {"APE2", 60},
+                          {"SEXO", 10},
+                          {"LUGAR_NAC", 100},
+                          {"TLFFIJO", 20},
+                          {"TLFMOVIL", 20},
+                          {"DIRECCION", 150},
+                          {"POBLACION", 60},
+                          {"CPOSTAL", 10},
+                          {"EMAIL", 100},
+                          {"TIPOTARJ", 30},
+                          {"NUMTARJ", 30},
                           {"CADTARJ", 10}});
   std::string completo;
   for (const char* clave : {"NOMBRE", "APE1", "APE2"})
@@ -243,9 +250,16 @@ void ComprobarTextosClienteJSON(const JSON& datos) {
 
 void ComprobarTextosReservaJSON(const JSON& datos) {
   // RESERVA_HOTEL's columns.
-  ComprobarClaves(datos, {{"ESTADORESERVA_", 8}, {"REFERENCIA", 60}, {"IDRESERVACHANNEL", 60}, {"ID_OTA", 60},
-                          {"TIPORESERVA_", 8}, {"TITULAR", 100}, {"TLFTITULAR", 40}, {"EMAILTITULAR", 100},
-                          {"OBSERVACIONES", 4000, true}, {"TARIFAHOTEL_", 8}});
+  ComprobarClaves(datos, {{"ESTADORESERVA_", 8},
+                          {"REFERENCIA", 60},
+                          {"IDRESERVACHANNEL", 60},
+                          {"ID_OTA", 60},
+                          {"TIPORESERVA_", 8},
+                          {"TITULAR", 100},
+                          {"TLFTITULAR", 40},
+                          {"EMAILTITULAR", 100},
+                          {"OBSERVACIONES", 4000, true},
+                          {"TARIFAHOTEL_", 8}});
   CadaElemento(datos, "DETALLES", ComprobarTextosDetalleJSON);
 }
 
@@ -253,10 +267,12 @@ void ComprobarTextosDetalleJSON(const JSON& datos) {
   // DETALLERESERVA_HOTEL's codes, its supplements' and its day prices'.
   ComprobarClaves(datos, {{"TIPOHAB_", 8}, {"HABITACION_", 8}, {"REGIMEN_", 8}});
   CadaElemento(datos, "SUPLEMENTOS", [](const JSON& e) { ComprobarClaves(e, {{"SUPLEMENTO_", 8}}); });
-  CadaElemento(datos, "PRECIOS_DIA_ESTANCIA_DETALLE",
-               [](const JSON& e) { ComprobarClaves(e, {{"TARIFA_APLICADA", 8}}); });
-  CadaElemento(datos, "PRECIOS_DIA_SUPL_DETALLE",
-               [](const JSON& e) { ComprobarClaves(e, {{"SUPLEMENTO_", 8}, {"TARIFA_APLICADA", 8}}); });
+  CadaElemento(datos, "PRECIOS_DIA_ESTANCIA_DETALLE", [](const JSON& e) {
+    ComprobarClaves(e, {{"TARIFA_APLICADA", 8}});
+  });
+  CadaElemento(datos, "PRECIOS_DIA_SUPL_DETALLE", [](const JSON& e) {
+    ComprobarClaves(e, {{"SUPLEMENTO_", 8}, {"TARIFA_APLICADA", 8}});
+  });
 }
 
 void ComprobarTextosNotaJSON(const JSON& datos) {
@@ -266,9 +282,7 @@ void ComprobarTextosNotaJSON(const JSON& datos) {
     api::ComprobarTextos({{"NOTAHABITACION", ConCRLF(Texto(*v)), 2000, true}});
 }
 
-void ComprobarTextosBloqueoJSON(const JSON& datos) {
-  ComprobarClaves(datos, {{"HABITACION_", 8}, {"OBS", 500, true}});
-}
+void ComprobarTextosBloqueoJSON(const JSON& datos) { ComprobarClaves(datos, {{"HABITACION_", 8}, {"OBS", 500, true}}); }
 
 // ---- customers ----
 

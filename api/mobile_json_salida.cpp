@@ -11,8 +11,8 @@
 
 #include "api/mobile_json.h"
 #include "customers/cliente.h"
-#include "erp/masters/conceptocartera.h"
 #include "erp/documents/vtoanticipo.h"
+#include "erp/masters/conceptocartera.h"
 #include "foundation/serie.h"
 #include "foundation/stringsutils.h"
 #include "hotel/bloqueohabitacion.h"
@@ -113,8 +113,7 @@ std::string HabitacionesReserva(const TReservaHotel& reserva) {
     // A line read without a room has an empty room object; its own room type
     // is the one it waits for.
     const std::string& tipoHabitacion = linea->Habitacion->TipoHabitacion->TIPOHABITACION_;
-    texto += "Sin asignar (" + (tipoHabitacion.empty() ? linea->TipoHabitacion->TIPOHABITACION_ : tipoHabitacion) +
-             ")";
+    texto += "Sin asignar (" + (tipoHabitacion.empty() ? linea->TipoHabitacion->TIPOHABITACION_ : tipoHabitacion) + ")";
   }
   return texto;
 }
@@ -194,8 +193,7 @@ JSON ReservaAJSON(TReservaHotel& reserva, const TFormatSettings& fs) {
   TCliente* cliente = reserva.GetCliente();
   if (cliente && cliente->CLIENTE_ > 0) o["CLIENTE"] = ClienteAJSON(*cliente, fs);
   o["DEPOSITOS"] = Depositos(reserva, fs);
-  o["DETALLES"] = Lista(reserva.Detalles,
-                        [&](TDetalleReservaHotel& d) { return DetalleReservaAJSON(d, nullptr, fs); });
+  o["DETALLES"] = Lista(reserva.Detalles, [&](TDetalleReservaHotel& d) { return DetalleReservaAJSON(d, nullptr, fs); });
   return o;
 }
 
@@ -252,9 +250,8 @@ JSON DetalleReservaAJSON(TDetalleReservaHotel& detalle, TEstadoReserva* estado, 
   o["SUPLEMENTOSDISP"] = SuplementosDisponibles(*detalle.TipoHabitacion);
   o["SUPLEMENTOS"] = Lista(detalle.Suplementos, [&](TSuplemento& s) { return SuplementoDetalleAJSON(s, fs); });
   if (reserva.TOTAL_DEPOSITO > 0 && !reserva.Depositos.empty()) o["DEPOSITOS"] = Depositos(reserva, fs);
-  o["PRECIOS_DIA_ESTANCIA_DETALLE"] = Lista(detalle.PreciosDiaEstancia, [&](TPrecioDiaEstanciaDetalle& p) {
-    return PrecioDiaEstanciaDetalleAJSON(p, fs);
-  });
+  o["PRECIOS_DIA_ESTANCIA_DETALLE"] = Lista(
+      detalle.PreciosDiaEstancia, [&](TPrecioDiaEstanciaDetalle& p) { return PrecioDiaEstanciaDetalleAJSON(p, fs); });
   o["PRECIOS_DIA_SUPL_DETALLE"] = Lista(detalle.PreciosDiaSuplemento, [&](TPrecioDiaSuplementoDetalle& p) {
     return PrecioDiaSuplementoDetalleAJSON(p, fs);
   });
@@ -395,8 +392,9 @@ JSON OfertaAJSON(TOfertaHotel& oferta, const TFormatSettings& fs) {
   o["TIPOSHAB"] = Lista(oferta.TiposHabitacion, [](TTipoHabitacion& t) {
     return JSON{{"TIPOHABITACION_", Texto(t.TIPOHABITACION_)}};
   });
-  o["SUPLEMENTOS"] =
-      Lista(oferta.Suplementos, [](TSuplemento& s) { return JSON{{"SUPLEMENTO_", Texto(s.SUPLEMENTO_)}}; });
+  o["SUPLEMENTOS"] = Lista(oferta.Suplementos, [](TSuplemento& s) {
+    return JSON{{"SUPLEMENTO_", Texto(s.SUPLEMENTO_)}};
+  });
   o["CLIENTES"] = Lista(oferta.Clientes, [](TCliente& c) { return JSON{{"CLIENTE_", Entero(c.CLIENTE_)}}; });
   return o;
 }

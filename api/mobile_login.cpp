@@ -11,7 +11,6 @@
 #include <nlohmann/json.hpp>
 
 #include "api/callcontext.h"
-#include "platform/rest/server.h"
 #include "api/frame.h"
 #include "api/intentos.h"
 #include "api/mobile_frame.h"
@@ -24,6 +23,7 @@
 #include "platform/db/ibx.h"
 #include "platform/errors.h"
 #include "platform/formats.h"
+#include "platform/rest/server.h"
 #include "platform/rest/session.h"
 #include "platform/servicelog.h"
 
@@ -57,8 +57,8 @@ rest::Json GetListaBD(api::CallContext& llamada) {
     const TConjuntoConexiones* conexiones = t.Svc().GetConexiones();
     const int32_t n = conexiones ? conexiones->GetNumElementos() : 0;
     for (int32_t i = 0; i < n; ++i) lista.push_back(conexiones->GetElemento(i)->GetDescripcion());
-    t.Svc().EscribirLog(kLogInfo, "Conexión iniciada desde Corvana Mobile. Enviadas " + IntToStr(n) +
-                                      " bases de datos para conectar");
+    t.Svc().EscribirLog(
+        kLogInfo, "Conexión iniciada desde Corvana Mobile. Enviadas " + IntToStr(n) + " bases de datos para conectar");
   });
   return lista;
 }
@@ -140,8 +140,8 @@ rest::Json getVersionServicioJSON(api::CallContext& llamada, rest::Out<std::stri
       llamada, kMarco,
       [&](api::Trabajo& t) {
         o["fecha"] = FormatDateTime("dd/mm/yyyy hh:nn", Now());
-        for (const char* clave : {"urlActualizacion", "urlInstruccionesActualizacion", "urlInstalacion",
-                                  "urlInstruccionesInstalacion"})
+        for (const char* clave :
+             {"urlActualizacion", "urlInstruccionesActualizacion", "urlInstalacion", "urlInstruccionesInstalacion"})
           o[clave] = "";
         const std::array<int, 4> v = t.Svc().GetVersionServicio();
         o["major"] = IntToStr(v[0]);
@@ -174,8 +174,8 @@ rest::Json getEmpleados(api::CallContext& llamada, const std::string& bd_descrip
 
 rest::Json getVersionBD(api::CallContext& llamada, const std::string& bd_descripcion, rest::Out<std::string>& error) {
   nlohmann::ordered_json o = nlohmann::ordered_json::object();
-  llamada.Svc().EscribirLog(kLogInfo,
-                            "Corvana Mobile. Consultando versión de la base de datos: " + SinCircunflejos(bd_descripcion));
+  llamada.Svc().EscribirLog(
+      kLogInfo, "Corvana Mobile. Consultando versión de la base de datos: " + SinCircunflejos(bd_descripcion));
   EjecutarMarco(
       llamada, kVersionBD, error.value,
       [&](IModuloDatosSesion& modulo) {

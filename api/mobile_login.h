@@ -22,8 +22,8 @@ rest::Json GetListaBD(api::CallContext& llamada);
 // 0 logged in: "descripcion", "login", "pass", "id" and the hotel settings
 // written into the REST session; -1 refused or failed, the session as it
 // was. codCliente is accepted and not used.
-int LoginBDString(api::CallContext& llamada, const std::string& descripcion, const std::string& codCliente, const std::string& login,
-                  const std::string& password, rest::Out<std::string>& error);
+int LoginBDString(api::CallContext& llamada, const std::string& descripcion, const std::string& codCliente,
+                  const std::string& login, const std::string& password, rest::Out<std::string>& error);
 // {"fecha","urlActualizacion",...,"major","minor","release","build"}.
 rest::Json getVersionServicioJSON(api::CallContext& llamada, rest::Out<std::string>& error);
 // Users and sellers of a company database with their rooms, bookings and

@@ -27,7 +27,8 @@ bool GuardarNota(api::CallContext& llamada, const std::string& datosNotas, std::
 bool EliminarNota(api::CallContext& llamada, int idNota, std::string& error);
 // The blocks holding the night of FechaInicial or starting from then to
 // FechaFinal, by key.
-rest::Json GetBloqueosIntervalo(api::CallContext& llamada, TDateTime FechaInicial, TDateTime FechaFinal, std::string& error);
+rest::Json GetBloqueosIntervalo(api::CallContext& llamada, TDateTime FechaInicial, TDateTime FechaFinal,
+                                std::string& error);
 // Refused while the room is withdrawn, taken by a booking or by another block then.
 bool GuardarBloqueo(api::CallContext& llamada, const std::string& datosBloqueo, std::string& error);
 // True also when no block had the key.

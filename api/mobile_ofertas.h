@@ -17,7 +17,8 @@ namespace mobile {
 // The line of JSONDetalleReserva, on an empty booking made now, with the
 // offers of its day prices' rates applied in memory; {} and the text in
 // `error` when it failed.
-rest::Json AplicarOfertasDetalleReserva(api::CallContext& llamada, const rest::Json& JSONDetalleReserva, std::string& error);
+rest::Json AplicarOfertasDetalleReserva(api::CallContext& llamada, const rest::Json& JSONDetalleReserva,
+                                        std::string& error);
 
 // Registers this file's methods in the server class "TCorvanaSvc".
 void RegisterMobileOfertas(api::ClaseServidor& cls);

@@ -16,17 +16,16 @@
 
 #include "api/booking_frame.h"
 #include "api/callcontext.h"
-#include "platform/rest/server.h"
 #include "api/mobile_channel_entrega.h"
 #include "api/mobile_frame.h"
 #include "api/mobile_json.h"
 #include "api/puerta.h"
 #include "channel/fabricachannel.h"
+#include "erp/documents/vtoanticipo.h"
 #include "foundation/serie.h"
 #include "foundation/stringsutils.h"
 #include "foundation/svccontext.h"
 #include "hotel/bloqueoreservas.h"
-#include "erp/documents/vtoanticipo.h"
 #include "hotel/detallereservahotel.h"
 #include "hotel/preciodiadetalle.h"
 #include "hotel/reservahotel.h"
@@ -37,6 +36,7 @@
 #include "platform/errors.h"
 #include "platform/formats.h"
 #include "platform/rest/json.h"
+#include "platform/rest/server.h"
 #include "platform/rest/session.h"
 #include "platform/servicelog.h"
 
@@ -136,8 +136,8 @@ bool ChannelRecibeCambios(IModuloDatosSesion& modulo) {
 // Hands the committed change to the channel manager. Its failure, or a
 // provider that names none, is logged: the booking stays as committed and
 // the call still succeeds, so that the app does not send it again.
-void AvisarChannel(TSvcContext& contexto, IModuloDatosSesion& modulo, TReservaHotel& reserva,
-                   TReservaHotel* anterior, bool liberar, const std::string& textoReserva) {
+void AvisarChannel(TSvcContext& contexto, IModuloDatosSesion& modulo, TReservaHotel& reserva, TReservaHotel* anterior,
+                   bool liberar, const std::string& textoReserva) {
   try {
     if (!mobile::EntregarReservaAChannel(modulo, reserva, anterior, liberar))
       throw Exception(TextoProveedorChannelDesconocido(ProveedorChannelConfigurado(&modulo)));
@@ -153,8 +153,8 @@ namespace mobile {
 
 bool GuardarReservaMobile(api::CallContext& llamada, const rest::Json& DatosReserva, std::string& error) {
   std::string fallo;
-  const bool guardada = mobile::EjecutarMarco(llamada, mobile::TextosDe("GuardarReservaMobile"), fallo,
-      [&](IModuloDatosSesion& modulo) {
+  const bool guardada =
+      mobile::EjecutarMarco(llamada, mobile::TextosDe("GuardarReservaMobile"), fallo, [&](IModuloDatosSesion& modulo) {
         mobile::ComprobarTextosReservaJSON(DatosReserva.Value());
         TReservaHotel reserva;
         mobile::ReservaDesdeJSON(modulo.GetQuery(), DatosReserva.Value(), reserva, modulo);
@@ -177,8 +177,8 @@ bool GuardarReservaMobile(api::CallContext& llamada, const rest::Json& DatosRese
 
 bool ActualizarReservaMobile(api::CallContext& llamada, const rest::Json& DatosReserva, std::string& error) {
   std::string fallo;
-  const bool guardada = mobile::EjecutarMarco(llamada, mobile::TextosDe("ActualizarReservaMobile"), fallo,
-      [&](IModuloDatosSesion& modulo) {
+  const bool guardada = mobile::EjecutarMarco(
+      llamada, mobile::TextosDe("ActualizarReservaMobile"), fallo, [&](IModuloDatosSesion& modulo) {
         mobile::ComprobarTextosReservaJSON(DatosReserva.Value());
         TIBQuery& query = modulo.GetQuery();
         // The key and the new lines, as the app sent them.
@@ -216,7 +216,8 @@ bool ActualizarReservaMobile(api::CallContext& llamada, const rest::Json& DatosR
 
 bool EliminarReservaMobile(api::CallContext& llamada, int iSerie, int iReserva, std::string& error) {
   const std::string texto = TextoReserva(iSerie, iReserva);
-  return mobile::EjecutarMarco(llamada, mobile::TextosDe("EliminarReservaMobile"), error,
+  return mobile::EjecutarMarco(
+      llamada, mobile::TextosDe("EliminarReservaMobile"), error,
       [&](IModuloDatosSesion& modulo) {
         TReservaHotel reserva;
         CargarExistenteBajoBloqueo(modulo, reserva, iSerie, iReserva);
@@ -230,7 +231,8 @@ bool EliminarReservaMobile(api::CallContext& llamada, int iSerie, int iReserva, 
 
 bool AnularReservaMobile(api::CallContext& llamada, int iSerie, int iReserva, std::string& error) {
   const std::string texto = TextoReserva(iSerie, iReserva);
-  return mobile::EjecutarMarco(llamada, mobile::TextosDe("AnularReservaMobile"), error,
+  return mobile::EjecutarMarco(
+      llamada, mobile::TextosDe("AnularReservaMobile"), error,
       [&](IModuloDatosSesion& modulo) {
         TReservaHotel reserva;
         CargarExistenteBajoBloqueo(modulo, reserva, iSerie, iReserva);
@@ -245,7 +247,8 @@ bool AnularReservaMobile(api::CallContext& llamada, int iSerie, int iReserva, st
 rest::Json GetDetallesReservaMobile(api::CallContext& llamada, int iSerie, int iReserva, std::string& error) {
   mobile::JSON resultado = mobile::JSON::object();
   const std::string texto = TextoReserva(iSerie, iReserva);
-  mobile::EjecutarMarco(llamada, mobile::TextosDe("GetDetallesReservaMobile"), error,
+  mobile::EjecutarMarco(
+      llamada, mobile::TextosDe("GetDetallesReservaMobile"), error,
       [&](IModuloDatosSesion& modulo) {
         TReservaHotel reserva;
         reserva.SetTipo(kTipoReservaHotel);
@@ -255,7 +258,7 @@ rest::Json GetDetallesReservaMobile(api::CallContext& llamada, int iSerie, int i
         reserva.Cargar(modulo.GetQuery());
         resultado = mobile::ReservaAJSON(reserva, mobile::FormatoPunto());
         llamada.Svc().EscribirLog(kLogInfo,
-                              "Corvana Mobile. Información de la reserva " + texto + " devuelta correctamente.");
+                                  "Corvana Mobile. Información de la reserva " + texto + " devuelta correctamente.");
       },
       texto);
   return resultado;

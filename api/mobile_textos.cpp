@@ -21,9 +21,14 @@ const FilaTextos kTextos[] = {
     // ---- bookings (api/mobile_reservas.cpp) ----
     // "%s": the booking, "0001/0000042".
     {"GuardarReservaMobile",
-     {.guardas = Guardas::Una, .cargarConfiguracion = true, .textoMedio = "Error guardando reserva: ", .escribe = true}},
+     {.guardas = Guardas::Una,
+      .cargarConfiguracion = true,
+      .textoMedio = "Error guardando reserva: ",
+      .escribe = true}},
     {"ActualizarReservaMobile",
-     {.guardas = Guardas::Una, .cargarConfiguracion = true, .textoMedio = "Error actualizando reserva: ",
+     {.guardas = Guardas::Una,
+      .cargarConfiguracion = true,
+      .textoMedio = "Error actualizando reserva: ",
       .escribe = true}},
     {"EliminarReservaMobile",
      {.cargarConfiguracion = true,
@@ -50,7 +55,6 @@ const FilaTextos kTextos[] = {
       .prefijoTrabajo = "Corvana Mobile. Error obteniendo detalle reserva:\n",
       .textoMedio = "Corvana Mobile. Error obteniendo detalle reserva: ",
       .textoExterior = "Corvana Mobile. Error creando sesión al obtener información acerca de la reserva: "}},
-
 
     // ---- rooms, occupancy and free rooms (api/mobile_habitaciones.cpp) ----
 
@@ -89,43 +93,55 @@ const FilaTextos kTextos[] = {
       .rechazo = "No tiene permiso para consultar las habitaciones.",
       .textoMedio = "Error obteniendo habitaciones libres entre %s: "}},
 
-
     // ---- catalogues and hotel settings (api/mobile_catalogos.cpp) ----
     // One guard each; a failure's text is logged and answered in `error`.
     {"GetRegimenesJSONMobile",
-     {.guardas = Guardas::Una, .modulo = TUsuario::ModuloRegimenes, .derecho = kPermisoConsultar,
-      .rechazo = "No tiene permiso para consultar los regímenes.", .textoMedio = "Error obteniendo regímenes.",
+     {.guardas = Guardas::Una,
+      .modulo = TUsuario::ModuloRegimenes,
+      .derecho = kPermisoConsultar,
+      .rechazo = "No tiene permiso para consultar los regímenes.",
+      .textoMedio = "Error obteniendo regímenes.",
       .conMensaje = false}},
     // "%s": the rate's code.
     {"GetDatosTarifaJSONMobile",
-     {.guardas = Guardas::Una, .cargarConfiguracion = true, .modulo = TUsuario::ModuloTarifas,
-      .derecho = kPermisoConsultar, .rechazo = "No tiene permiso para consultar las tarifas",
+     {.guardas = Guardas::Una,
+      .cargarConfiguracion = true,
+      .modulo = TUsuario::ModuloTarifas,
+      .derecho = kPermisoConsultar,
+      .rechazo = "No tiene permiso para consultar las tarifas",
       .textoMedio = "Error obteniendo información de la tarifa %s: "}},
     {"GetUbicacionesGeograficasJSONMobile",
      {.guardas = Guardas::Una, .textoMedio = "Error obteniendo ubicaciones geográficas: "}},
     {"GetConceptosCarteraJSONMobile",
-     {.guardas = Guardas::Una, .modulo = TUsuario::ModuloConceptosCartera, .derecho = kPermisoConsultar,
+     {.guardas = Guardas::Una,
+      .modulo = TUsuario::ModuloConceptosCartera,
+      .derecho = kPermisoConsultar,
       .rechazo = "No tiene permiso para consultar los conceptos de cartera.",
       .textoMedio = "Error obteniendo conceptos de cartera: "}},
     {"GetEstadosReservaJSONMobile",
-     {.guardas = Guardas::Una, .modulo = TUsuario::ModuloEstadosReserva, .derecho = kPermisoConsultar,
+     {.guardas = Guardas::Una,
+      .modulo = TUsuario::ModuloEstadosReserva,
+      .derecho = kPermisoConsultar,
       .rechazo = "No tiene permiso para consultar los estados de las reservas.",
       .textoMedio = "Error obteniendo estados de reserva: "}},
     {"GetConfiguracionCorvana",
      {.guardas = Guardas::Una, .textoMedio = "Corvana Mobile. Error obteniendo configuración inicial: "}},
 
-
-
     // ---- customers (api/mobile_clientes.cpp) ----
     {"getClientesJSON",
-     {.guardas = Guardas::Una, .modulo = TUsuario::ModuloClientes, .derecho = kPermisoConsultar,
-      .rechazo = "No tiene permiso para consultar los clientes.", .textoMedio = "Error obteniendo clientes: "}},
+     {.guardas = Guardas::Una,
+      .modulo = TUsuario::ModuloClientes,
+      .derecho = kPermisoConsultar,
+      .rechazo = "No tiene permiso para consultar los clientes.",
+      .textoMedio = "Error obteniendo clientes: "}},
     {"AltaClienteMobile",
-     {.guardas = Guardas::Una, .modulo = TUsuario::ModuloClientes, .derecho = kPermisoAlta,
-      .rechazo = "No tiene permiso para guardar nuevos clientes.", .textoMedio = "Error insertando nuevo cliente: ",
-      .escribe = true, .rechazoEnTexto = true}},
-
-
+     {.guardas = Guardas::Una,
+      .modulo = TUsuario::ModuloClientes,
+      .derecho = kPermisoAlta,
+      .rechazo = "No tiene permiso para guardar nuevos clientes.",
+      .textoMedio = "Error insertando nuevo cliente: ",
+      .escribe = true,
+      .rechazoEnTexto = true}},
 
     // ---- channel-manager actions (api/mobile_channel.cpp) ----
     // No permission test; "al descargas" and the download's middle and outer
@@ -145,7 +161,6 @@ const FilaTextos kTextos[] = {
       .textoExterior = "Corvana Mobile. Error comprobando disponibilidad en Channel Manager:\n",
       .escribe = true}},
 
-
     // ---- housekeeping and kitchen lists (api/mobile_gobernanta.cpp) ----
 
     {"GetListadoGobernanta",
@@ -161,14 +176,12 @@ const FilaTextos kTextos[] = {
       .textoExterior = "Corvana Mobile. Error creando sesión al obtener listado de comidas: ",
       .prefijoEnError = true}},
 
-
     // ---- offers for a booking line (api/mobile_ofertas.cpp) ----
     // No permission test; the handler's line has no "Corvana Mobile." prefix.
     {"AplicarOfertasDetalleReserva",
      {.guardas = Guardas::Una,
       .cargarConfiguracion = true,
       .textoMedio = "Error aplicando ofertas en el detalle de la reserva: "}},
-
 
     // ---- room notes and blocks (api/mobile_notas.cpp) ----
     // %s: the day, or the two days joined by " y ". The middle handler of the
@@ -222,7 +235,6 @@ const FilaTextos kTextos[] = {
       .rechazo = "No tiene permiso para eliminar bloqueos de habitaciones",
       .textoMedio = "Corvana Mobile. Error eliminando bloqueo de habitación: ",
       .escribe = true}},
-
 
 };
 

@@ -28,11 +28,13 @@ const char* const kErrorAnular = "ERROR. NO SE PUDO ANULAR LA RESERVA";
 
 }  // namespace
 
-std::string AnularReserva(api::CallContext& llamada, const std::string& TipoReserva, int CodReserva,
-                          int PlazoAnulacion, double ImporteAnulacion, TDateTime FechaEntrada,
-                          TDateTime /*FechaSalida*/, const std::string& usLocalizador) {
-  static constexpr api::Marco kMarco{.metodo = "AnularReserva", .acceso = api::Acceso::Pasarela,
-                                     .conexion = api::Conexion::Llamada, .fallo = api::Fallo::ValorBaseDatos,
+std::string AnularReserva(api::CallContext& llamada, const std::string& TipoReserva, int CodReserva, int PlazoAnulacion,
+                          double ImporteAnulacion, TDateTime FechaEntrada, TDateTime /*FechaSalida*/,
+                          const std::string& usLocalizador) {
+  static constexpr api::Marco kMarco{.metodo = "AnularReserva",
+                                     .acceso = api::Acceso::Pasarela,
+                                     .conexion = api::Conexion::Llamada,
+                                     .fallo = api::Fallo::ValorBaseDatos,
                                      .textoError = "Error al anular la reserva ",
                                      // A second cancellation of the same booking waits for the first.
                                      .intentos = 2};

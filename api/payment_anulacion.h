@@ -15,8 +15,8 @@
 
 namespace payment {
 
-std::string AnularReserva(api::CallContext& llamada, const std::string& TipoReserva, int CodReserva,
-                          int PlazoAnulacion, double ImporteAnulacion, TDateTime FechaEntrada, TDateTime FechaSalida,
+std::string AnularReserva(api::CallContext& llamada, const std::string& TipoReserva, int CodReserva, int PlazoAnulacion,
+                          double ImporteAnulacion, TDateTime FechaEntrada, TDateTime FechaSalida,
                           const std::string& usLocalizador);
 
 void RegisterPaymentAnulacion(api::ClaseServidor& cls);

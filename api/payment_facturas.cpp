@@ -34,8 +34,12 @@ std::mutex& NumeracionFacturas() {
 }
 
 constexpr api::Marco MarcoFactura(const char* metodo, const char* textoError) {
-  return {.metodo = metodo, .acceso = api::Acceso::Pasarela, .conexion = api::Conexion::Llamada,
-          .fallo = api::Fallo::ValorBaseDatos, .textoError = textoError, .intentos = kIntentosNumero};
+  return {.metodo = metodo,
+          .acceso = api::Acceso::Pasarela,
+          .conexion = api::Conexion::Llamada,
+          .fallo = api::Fallo::ValorBaseDatos,
+          .textoError = textoError,
+          .intentos = kIntentosNumero};
 }
 
 // What both invoicing methods share: the frame, naming the booking by kind and
@@ -84,18 +88,18 @@ std::string Facturar(api::CallContext& llamada, int CodReserva, const std::strin
                      const std::string& usLocalizador) {
   static constexpr api::Marco kMarco = MarcoFactura("Facturar", "Error al facturar la reserva ");
   const char* const kError = "ERROR. NO SE PUDO FACTURAR LA RESERVA";
-  return Facturacion(llamada, kMarco, kError, CodReserva, TipoRes, usLocalizador,
-                     [&](api::Trabajo& t, TFacturaV4& f) -> std::string {
-                       if (TipoRes != "SINH") return "ERROR. ESTA RESERVA NO SE PUEDE FACTURAR POR ESTE MEDIO";
-                       api::ComprobarImporteConSigno("ImporteTotal", ImporteTotal);
-                       api::ComprobarImporteConSigno("deposito", deposito);
-                       f.tarifa = StrToInt(CodTarifa);  // before anything is written
-                       if (!f.LeerReserva(t.Propia().QueryGeneral, true, CodReserva)) return kError;
-                       f.fecha = FechaFactura;
-                       f.formaPago = FormaPago;
-                       f.total = ImporteTotal;
-                       return Escribir(t, f, [&](TConexionLlamada& con) { f.EscribirReserva(con.Query, con.SQL, deposito); });
-                     });
+  return Facturacion(
+      llamada, kMarco, kError, CodReserva, TipoRes, usLocalizador, [&](api::Trabajo& t, TFacturaV4& f) -> std::string {
+        if (TipoRes != "SINH") return "ERROR. ESTA RESERVA NO SE PUEDE FACTURAR POR ESTE MEDIO";
+        api::ComprobarImporteConSigno("ImporteTotal", ImporteTotal);
+        api::ComprobarImporteConSigno("deposito", deposito);
+        f.tarifa = StrToInt(CodTarifa);  // before anything is written
+        if (!f.LeerReserva(t.Propia().QueryGeneral, true, CodReserva)) return kError;
+        f.fecha = FechaFactura;
+        f.formaPago = FormaPago;
+        f.total = ImporteTotal;
+        return Escribir(t, f, [&](TConexionLlamada& con) { f.EscribirReserva(con.Query, con.SQL, deposito); });
+      });
 }
 
 std::string FacturarAnulacion(api::CallContext& llamada, int CodReserva, const std::string& TipoRes, double Importe,

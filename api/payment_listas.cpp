@@ -31,8 +31,11 @@ std::string Entero(int64_t v) { return std::to_string(v); }
 std::string Unidades(double v) { return FormatFloat("0", v); }
 
 constexpr api::Marco MarcoLista(const char* metodo, const char* textoError) {
-  return {.metodo = metodo, .acceso = api::Acceso::Pasarela, .conexion = api::Conexion::Llamada,
-          .fallo = api::Fallo::Respuesta, .textoError = textoError};
+  return {.metodo = metodo,
+          .acceso = api::Acceso::Pasarela,
+          .conexion = api::Conexion::Llamada,
+          .fallo = api::Fallo::Respuesta,
+          .textoError = textoError};
 }
 
 // "code--description" per payment method the booking site offers.
@@ -61,10 +64,8 @@ void FacturasCliente(api::Trabajo& t, int32_t cliente, const std::function<void(
     copia.tarjeta = EnmascararTarjeta(f.tarjeta);
     cada(copia);
   };
-  if (Older(t))
-    LeerFacturasClienteV4(con.QueryGeneral, con.Query, cliente, enmascarada);
-  else
-    LeerFacturasCliente(con.QueryGeneral, con.Query, cliente, enmascarada);
+  if (Older(t)) LeerFacturasClienteV4(con.QueryGeneral, con.Query, cliente, enmascarada);
+  else LeerFacturasCliente(con.QueryGeneral, con.Query, cliente, enmascarada);
 }
 
 constexpr const char* kErrorFormasPago = "Error leyendo las formas de pago";
@@ -99,15 +100,39 @@ void FacturaJson(booking::JsonText& j, const FacturaCliente& f) {
 }
 
 std::string FacturaTexto(const FacturaCliente& f) {
-  std::string entrada = booking::JoinLine(
-      {f.serie, Entero(f.numero), Entero(f.cliente), f.dni, f.nombre, f.apellido1, f.apellido2, f.direccion,
-       f.poblacion, f.codpostal, f.provincia, f.pais, f.tlffijo, f.tlfmovil, Entero(f.entidad), Entero(f.sucursal),
-       f.cuenta, FormatDateTime("yyyy-mm-dd", f.fecha), f.tarjeta, f.bono, Entero(f.formapago), Entero(f.tarifa),
-       Importe(f.base), Importe(f.iva), Importe(f.dto), Importe(f.total), Importe(f.anticipo), f.pagado,
-       Entero(f.npersonas)});
+  std::string entrada = booking::JoinLine({f.serie,
+                                           Entero(f.numero),
+                                           Entero(f.cliente),
+                                           f.dni,
+                                           f.nombre,
+                                           f.apellido1,
+                                           f.apellido2,
+                                           f.direccion,
+                                           f.poblacion,
+                                           f.codpostal,
+                                           f.provincia,
+                                           f.pais,
+                                           f.tlffijo,
+                                           f.tlfmovil,
+                                           Entero(f.entidad),
+                                           Entero(f.sucursal),
+                                           f.cuenta,
+                                           FormatDateTime("yyyy-mm-dd", f.fecha),
+                                           f.tarjeta,
+                                           f.bono,
+                                           Entero(f.formapago),
+                                           Entero(f.tarifa),
+                                           Importe(f.base),
+                                           Importe(f.iva),
+                                           Importe(f.dto),
+                                           Importe(f.total),
+                                           Importe(f.anticipo),
+                                           f.pagado,
+                                           Entero(f.npersonas)});
   for (const LineaFacturaCliente& l : f.lineas)
-    entrada += '[' + booking::JoinLine({Entero(l.numero), l.concepto, Unidades(l.unidades), Importe(l.precio),
-                                        Importe(l.iva), Importe(l.dto), Importe(l.subtotal), l.comentario}) +
+    entrada += '[' +
+               booking::JoinLine({Entero(l.numero), l.concepto, Unidades(l.unidades), Importe(l.precio), Importe(l.iva),
+                                  Importe(l.dto), Importe(l.subtotal), l.comentario}) +
                "]";
   return entrada;
 }

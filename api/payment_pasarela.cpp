@@ -79,8 +79,12 @@ int PorLocalizador(api::CallContext& llamada, const api::Marco& marco, const std
 
 constexpr api::Marco MarcoLocalizador(const char* metodo, api::Conexion conexion, const char* textoError,
                                       int intentos = 1) {
-  return {.metodo = metodo, .acceso = api::Acceso::Pasarela, .conexion = conexion, .fallo = api::Fallo::Valor,
-          .textoError = textoError, .intentos = intentos};
+  return {.metodo = metodo,
+          .acceso = api::Acceso::Pasarela,
+          .conexion = conexion,
+          .fallo = api::Fallo::Valor,
+          .textoError = textoError,
+          .intentos = intentos};
 }
 
 // A method of the older tables alone: on the business-object schema the call
@@ -120,9 +124,8 @@ int DepositoReservaHotel(api::CallContext& llamada, const std::string& localizad
 }  // namespace
 
 int GetPrimerCodigoLibreFormaPago(api::CallContext& llamada) {
-  static constexpr api::Marco kMarco =
-      MarcoLocalizador("GetPrimerCodigoLibreFormaPago", api::Conexion::Sesion,
-                       "Error buscando el primer código libre de forma de pago");
+  static constexpr api::Marco kMarco = MarcoLocalizador("GetPrimerCodigoLibreFormaPago", api::Conexion::Sesion,
+                                                        "Error buscando el primer código libre de forma de pago");
   return api::Enmarcar(llamada, kMarco, 0, [](api::Trabajo& t) {
     TIBQuery q(t.BD(), t.Transaccion());
     const int32_t codigo = PrimerCodigoLibreFormaPagoV4(q);
@@ -140,16 +143,16 @@ int AnadirDepositoReservaWeb(api::CallContext& llamada, const std::string& Local
   std::lock_guard lock(DepositosV4());
   // Appended to OBSERVACIONES after a line break, when they are added at all.
   const std::string_view obs = AnadirObs ? std::string_view(Observaciones) : std::string_view();
-  return PorLocalizador(llamada, kMarco, Localizador, {{"Observaciones", obs, 1998, true}},
-                        [&](api::Trabajo& t, TIBSQL& sql, const TReservaV4& reserva, const payment::Localizador& l,
-                            std::string& info) {
-                          api::ComprobarImporteConSigno("Importe", Importe);
-                          TIBQuery q(t.BD(), t.Transaccion());
-                          const FormaPagoV4 forma = FormaPagoWebV4(q, sql);
-                          info = LineaDeposito(Importe, l.numero);
-                          return reserva.AnadirDeposito(sql, forma.codigo, forma.cuenta, Importe, Now(),
-                                                        AnadirObs ? &Observaciones : nullptr);
-                        });
+  return PorLocalizador(
+      llamada, kMarco, Localizador, {{"Observaciones", obs, 1998, true}},
+      [&](api::Trabajo& t, TIBSQL& sql, const TReservaV4& reserva, const payment::Localizador& l, std::string& info) {
+        api::ComprobarImporteConSigno("Importe", Importe);
+        TIBQuery q(t.BD(), t.Transaccion());
+        const FormaPagoV4 forma = FormaPagoWebV4(q, sql);
+        info = LineaDeposito(Importe, l.numero);
+        return reserva.AnadirDeposito(sql, forma.codigo, forma.cuenta, Importe, Now(),
+                                      AnadirObs ? &Observaciones : nullptr);
+      });
 }
 
 int AnadirObservacionesReservaWeb(api::CallContext& llamada, const std::string& Localizador,
@@ -157,38 +160,37 @@ int AnadirObservacionesReservaWeb(api::CallContext& llamada, const std::string& 
   static constexpr api::Marco kMarco = MarcoSoloAnterior(MarcoLocalizador(
       "AnadirObservacionesReservaWeb", api::Conexion::Sesion, "Error al guardar las observaciones de la reserva "));
   // Appended to OBSERVACIONES after a line break.
-  return PorLocalizador(llamada, kMarco, Localizador, {{"Observaciones", Observaciones, 1998, true}},
-                        [&](api::Trabajo&, TIBSQL& sql, const TReservaV4& reserva, const payment::Localizador& l,
-                            std::string& info) {
-                          info = "Añadidas observaciones a la reserva Nº " + l.numero + " correctamente.";
-                          return reserva.AnadirObservaciones(sql, Observaciones);
-                        });
+  return PorLocalizador(
+      llamada, kMarco, Localizador, {{"Observaciones", Observaciones, 1998, true}},
+      [&](api::Trabajo&, TIBSQL& sql, const TReservaV4& reserva, const payment::Localizador& l, std::string& info) {
+        info = "Añadidas observaciones a la reserva Nº " + l.numero + " correctamente.";
+        return reserva.AnadirObservaciones(sql, Observaciones);
+      });
 }
 
 int EliminarReservaWeb(api::CallContext& llamada, const std::string& Localizador) {
   static constexpr api::Marco kMarco = MarcoSoloAnterior(
       MarcoLocalizador("EliminarReservaWeb", api::Conexion::Sesion, "Error al eliminar la reserva web "));
-  return PorLocalizador(llamada, kMarco, Localizador, {},
-                        [&](api::Trabajo&, TIBSQL& sql, const TReservaV4& reserva, const payment::Localizador& l,
-                            std::string& info) {
-                          info = "Eliminada la reserva " + l.numero + " correctamente.";
-                          return reserva.Eliminar(sql);
-                        });
+  return PorLocalizador(
+      llamada, kMarco, Localizador, {},
+      [&](api::Trabajo&, TIBSQL& sql, const TReservaV4& reserva, const payment::Localizador& l, std::string& info) {
+        info = "Eliminada la reserva " + l.numero + " correctamente.";
+        return reserva.Eliminar(sql);
+      });
 }
 
 int AnularReservaWeb(api::CallContext& llamada, const std::string& Localizador, const std::string& motivo) {
   static constexpr api::Marco kMarco =
       MarcoLocalizador("AnularReservaWeb", api::Conexion::Sesion, "Error al anular la reserva web ");
   const bool older = booking::CurrentGeneration(llamada.Svc()) == booking::SchemaGeneration::Older;
-  return PorLocalizador(llamada, kMarco, Localizador, {{"motivo", motivo, 2000, true}},
-                        [&](api::Trabajo&, TIBSQL& sql, const TReservaV4& reserva, const payment::Localizador& l,
-                            std::string& info) {
-                          // The business-object schema keeps no web booking this method could cancel.
-                          if (!older)
-                            throw Exception("la anulación por localizador no está disponible en esta base de datos");
-                          info = "Reserva " + l.numero + " anulada correctamente";
-                          return reserva.AnularConMotivo(sql, Now(), motivo);
-                        });
+  return PorLocalizador(
+      llamada, kMarco, Localizador, {{"motivo", motivo, 2000, true}},
+      [&](api::Trabajo&, TIBSQL& sql, const TReservaV4& reserva, const payment::Localizador& l, std::string& info) {
+        // The business-object schema keeps no web booking this method could cancel.
+        if (!older) throw Exception("la anulación por localizador no está disponible en esta base de datos");
+        info = "Reserva " + l.numero + " anulada correctamente";
+        return reserva.AnularConMotivo(sql, Now(), motivo);
+      });
 }
 
 void RegisterPaymentPasarela(api::ClaseServidor& cls) {

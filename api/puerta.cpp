@@ -101,7 +101,8 @@ void ComprobarElementosLinea(std::string_view nombre, const std::vector<std::str
   for (std::string_view codigo : codigos) {
     while (!codigo.empty() && codigo.back() == ' ') codigo.remove_suffix(1);
     if (!vistos.insert(codigo).second)
-      throw EConvertError(std::string(nombre) + ": c\xC3\xB3" "digo repetido en una l\xC3\xADnea");
+      throw EConvertError(std::string(nombre) + ": c\xC3\xB3"
+                                                "digo repetido en una l\xC3\xADnea");
   }
 }
 
@@ -109,7 +110,9 @@ void ComprobarIntervalo(TDateTime desde, TDateTime hasta) {
   ComprobarFecha("Fecha inicial", desde);
   ComprobarFecha("Fecha final", hasta);
   if (std::fabs(hasta.DatePart().Val - desde.DatePart().Val) > kMaxDiasConsulta)
-    throw EConvertError("Fechas: m\xC3\xA1s de " + std::to_string(kMaxDiasConsulta) + " d\xC3\xAD" "as entre una y otra");
+    throw EConvertError("Fechas: m\xC3\xA1s de " + std::to_string(kMaxDiasConsulta) +
+                        " d\xC3\xAD"
+                        "as entre una y otra");
 }
 
 void ComprobarEstancia(TDateTime entrada, TDateTime salida) {

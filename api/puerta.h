@@ -39,8 +39,8 @@ class ETextoNoValido : public EConvertError {
 struct CampoTexto {
   std::string_view nombre;  // the parameter or field, as the refusal names it
   std::string_view valor;
-  int caracteres;           // the column's length in characters
-  bool saltos = false;      // tab, CR and LF allowed (a note)
+  int caracteres;       // the column's length in characters
+  bool saltos = false;  // tab, CR and LF allowed (a note)
 };
 
 // What is wrong with the text ("" when it fits its column).

@@ -38,15 +38,14 @@ inline const char* const kMoverStock =
 // properties.
 struct LecturasArticulos {
   LecturasArticulos(BareConnection& con, const std::string& tablaLineas, const std::string& columnas = "")
-      : articulos(con,
-                  "SELECT A.*,I.*,IC.*,IVT.*,ICT.*,M.*" + columnas +
-                      " FROM ARTICULO A "
-                      "LEFT OUTER JOIN IVA I ON A.IVA_=I.IVA_ LEFT OUTER JOIN IVA IC ON A.IVACOMPRA_=IC.IVA_ "
-                      "LEFT OUTER JOIN IVA IVT ON A.IVAVENTATASAS_=IVT.IVA_ LEFT OUTER JOIN IVA ICT ON "
-                      "A.IVACOMPRATASAS_=ICT.IVA_ "
-                      "LEFT OUTER JOIN MAGNITUD M ON A.MAGNITUD_=M.MAGNITUD_ "
-                      "WHERE A.ARTICULO_ IN (SELECT L.ARTICULO_ FROM " +
-                      tablaLineas + " L WHERE L.NUMERO_ = :NUMERO_ AND L.SERIE_ = :SERIE_ AND L.TIPO_ = :TIPO_)"),
+      : articulos(con, "SELECT A.*,I.*,IC.*,IVT.*,ICT.*,M.*" + columnas +
+                           " FROM ARTICULO A "
+                           "LEFT OUTER JOIN IVA I ON A.IVA_=I.IVA_ LEFT OUTER JOIN IVA IC ON A.IVACOMPRA_=IC.IVA_ "
+                           "LEFT OUTER JOIN IVA IVT ON A.IVAVENTATASAS_=IVT.IVA_ LEFT OUTER JOIN IVA ICT ON "
+                           "A.IVACOMPRATASAS_=ICT.IVA_ "
+                           "LEFT OUTER JOIN MAGNITUD M ON A.MAGNITUD_=M.MAGNITUD_ "
+                           "WHERE A.ARTICULO_ IN (SELECT L.ARTICULO_ FROM " +
+                           tablaLineas + " L WHERE L.NUMERO_ = :NUMERO_ AND L.SERIE_ = :SERIE_ AND L.TIPO_ = :TIPO_)"),
         pack(con, "SELECT PACK_ FROM PACK WHERE PACK_ = :codigo_"),
         propiedades(con,
                     "SELECT P.PROPIEDAD_, P.NOMBRE, P.DESCRIPCION, P.VALORESVARIABLES, P.VALORESDINAMICOS, "

@@ -18,8 +18,8 @@
 #include <stdlib.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -102,7 +102,8 @@ double Cronometrar(benchmark::State& state, A&& antes, T&& trabajo, D&& despues)
 
 template <class T>
 double Cronometrar(benchmark::State& state, T&& trabajo) {
-  return Cronometrar(state, [] {}, trabajo, [] {});
+  return Cronometrar(
+      state, [] {}, trabajo, [] {});
 }
 
 // A hotel database (schema only, no seed) at `path`, filled by `script`
@@ -296,9 +297,21 @@ class BareStatement {
   int64_t Integer(int i) const {
     const XSQLVAR& v = out_->sqlvar[i];
     switch (v.sqltype & ~1) {
-      case SQL_SHORT: { int16_t x; std::memcpy(&x, v.sqldata, 2); return x; }
-      case SQL_LONG: { int32_t x; std::memcpy(&x, v.sqldata, 4); return x; }
-      case SQL_INT64: { int64_t x; std::memcpy(&x, v.sqldata, 8); return x; }
+      case SQL_SHORT: {
+        int16_t x;
+        std::memcpy(&x, v.sqldata, 2);
+        return x;
+      }
+      case SQL_LONG: {
+        int32_t x;
+        std::memcpy(&x, v.sqldata, 4);
+        return x;
+      }
+      case SQL_INT64: {
+        int64_t x;
+        std::memcpy(&x, v.sqldata, 8);
+        return x;
+      }
       default: return 0;
     }
   }
@@ -335,8 +348,18 @@ class BareStatement {
         case SQL_VARYING:
         case SQL_TEXT: sum += Text(i).size(); break;
         case SQL_DOUBLE: sum += uint64_t(Double(i)); break;
-        case SQL_TYPE_DATE: { ISC_DATE d; std::memcpy(&d, v.sqldata, 4); sum += uint64_t(d); break; }
-        case SQL_TIMESTAMP: { ISC_TIMESTAMP t; std::memcpy(&t, v.sqldata, 8); sum += uint64_t(t.timestamp_date); break; }
+        case SQL_TYPE_DATE: {
+          ISC_DATE d;
+          std::memcpy(&d, v.sqldata, 4);
+          sum += uint64_t(d);
+          break;
+        }
+        case SQL_TIMESTAMP: {
+          ISC_TIMESTAMP t;
+          std::memcpy(&t, v.sqldata, 8);
+          sum += uint64_t(t.timestamp_date);
+          break;
+        }
         default: sum += uint64_t(Integer(i)); break;
       }
     }

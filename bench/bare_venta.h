@@ -18,9 +18,9 @@
 #include "erp/articles/almacen.h"
 #include "erp/articles/articulo.h"
 #include "erp/documents/lineaventa.h"
+#include "erp/masters/importesfp.h"
 #include "erp/pos/caja.h"
 #include "erp/pos/documentocaja.h"
-#include "erp/masters/importesfp.h"
 #include "erp/pos/localizador.h"
 #include "erp/pos/turno.h"
 #include "foundation/iva.h"
@@ -106,7 +106,8 @@ inline void PrepararVenta(TDocumentoCaja& doc, TIBQuery& query, int32_t numero, 
     l->SetImporteTotal(5.5);
   }
   for (auto [codigo, importe] : pagos) {
-    OpenSQL(query, {"SELECT FORMAPAGO_, DESCRIPCION, CTACONTABLE FROM FORMAPAGO WHERE FORMAPAGO_ = :F"}, {{"F", codigo}});
+    OpenSQL(query, {"SELECT FORMAPAGO_, DESCRIPCION, CTACONTABLE FROM FORMAPAGO WHERE FORMAPAGO_ = :F"},
+            {{"F", codigo}});
     doc.GetFormasPago()->AnadirImporte(query, importe);
     query.Close();
   }
@@ -120,9 +121,19 @@ void InsertarLineaVenta(BareStatement& linea, const Columnas& columnas, const ch
   EnlazarFila(linea, columnas,
               {"GRUPO", "CODBARRAS", "SERIE_TICKET", "NUM_TICKET", "NUM_LIN_ANULADA", "COMBINADO_", "ID_TERMINAL_LIN",
                "OFERTA_", "CITA_", "CODTARIFA"},
-              {{"VENDEDOR_", ""}, {"ARTICULO_", "REFRESCO"}, {"MAGNITUD_", ""}, {"SUBFAMILIA_", ""}, {"FAMILIA_", ""},
-               {"PROVEEDOR_", ""}, {"COMENTARIO", ""}, {"PARTEDEMENU", "N"}, {"CODIGOMENU", "0"},
-               {"CONCEPTO", "Refresco"}, {"INVITACION", "N"}, {"ENOFERTA", "N"}, {"HORA", "2026-05-02 13:00:00"}});
+              {{"VENDEDOR_", ""},
+               {"ARTICULO_", "REFRESCO"},
+               {"MAGNITUD_", ""},
+               {"SUBFAMILIA_", ""},
+               {"FAMILIA_", ""},
+               {"PROVEEDOR_", ""},
+               {"COMENTARIO", ""},
+               {"PARTEDEMENU", "N"},
+               {"CODIGOMENU", "0"},
+               {"CONCEPTO", "Refresco"},
+               {"INVITACION", "N"},
+               {"ENOFERTA", "N"},
+               {"HORA", "2026-05-02 13:00:00"}});
   linea.SetInteger(columnaDoc, numero);
   linea.SetInteger("CAJA_", 1);
   linea.SetInteger("SERIE_", 2);

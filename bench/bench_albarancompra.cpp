@@ -129,9 +129,8 @@ void BM_BareAplicarRevertirStock(benchmark::State& state) {
   bench::BareConnection con(Data().path);
   con.Start();
   try {
-    bench::BareStatement existe(con,
-                                "SELECT numeroentrada_ FROM entradaalmacen WHERE numeroentrada_ = :NUMEROENTRADA_ "
-                                "AND SERIE_ = :SERIE_ AND TIPO_ = :TIPO_");
+    bench::BareStatement existe(con, "SELECT numeroentrada_ FROM entradaalmacen WHERE numeroentrada_ = :NUMEROENTRADA_ "
+                                     "AND SERIE_ = :SERIE_ AND TIPO_ = :TIPO_");
     bench::BareStatement fila(
         con, "SELECT articulo_ FROM ARTALMACEN AA WHERE AA.ARTICULO_ = :articulo_ AND AA.ALMACEN_ = :almacen_");
     bench::BareStatement mover(con, bench::kMoverStock);
@@ -174,17 +173,16 @@ void BM_BareCargarLineas(benchmark::State& state) {
   try {
     bench::LecturasArticulos lecturas(con, "LINEAENTRADA", ",I.IVA_ AS ARTIVAVENTA_,IC.IVA_ AS ARTIVACOMPRA_");
     bench::BareStatement lineas(
-        con,
-        "SELECT ROUND(L.CANT_SERVIDA,10) AS CANT_SERVIDA, L.*, V.*,D.FACTOR AS FACTOR_DESG_V,D.FACTORCOMPRA AS "
-        "FACTOR_DESG_C, D.PORTASA AS PORTASA_DESG, D.IMPTASA AS IMPTASA_DESG "
-        "FROM LINEAENTRADA L JOIN ARTICULO A ON L.ARTICULO_=A.ARTICULO_ "
-        "LEFT OUTER JOIN VAL_PROP_LIN_ENT V ON "
-        "(L.TIPO_=V.TIPO_ AND L.SERIE_=V.SERIE_ AND L.NUMERO_=V.NUMERO_ AND L.NUM_LIN=V.NUM_LIN AND "
-        "L.ARTICULO_=V.ARTICULO_) "
-        "LEFT OUTER JOIN DESGLOSE D ON (V.DESGLOSE_=D.DESGLOSE_ AND L.TIPO_=V.TIPO_ AND L.SERIE_=V.SERIE_ AND "
-        "L.NUMERO_=V.NUMERO_ AND L.NUM_LIN=V.NUM_LIN AND L.ARTICULO_=D.ARTICULO_) "
-        "WHERE L.NUMERO_ = :NUMERO_ AND L.SERIE_ = :SERIE_ AND L.TIPO_ = :TIPO_ "
-        "ORDER BY L.NUM_LIN ASC, V.PROPIEDAD_ ASC;");
+        con, "SELECT ROUND(L.CANT_SERVIDA,10) AS CANT_SERVIDA, L.*, V.*,D.FACTOR AS FACTOR_DESG_V,D.FACTORCOMPRA AS "
+             "FACTOR_DESG_C, D.PORTASA AS PORTASA_DESG, D.IMPTASA AS IMPTASA_DESG "
+             "FROM LINEAENTRADA L JOIN ARTICULO A ON L.ARTICULO_=A.ARTICULO_ "
+             "LEFT OUTER JOIN VAL_PROP_LIN_ENT V ON "
+             "(L.TIPO_=V.TIPO_ AND L.SERIE_=V.SERIE_ AND L.NUMERO_=V.NUMERO_ AND L.NUM_LIN=V.NUM_LIN AND "
+             "L.ARTICULO_=V.ARTICULO_) "
+             "LEFT OUTER JOIN DESGLOSE D ON (V.DESGLOSE_=D.DESGLOSE_ AND L.TIPO_=V.TIPO_ AND L.SERIE_=V.SERIE_ AND "
+             "L.NUMERO_=V.NUMERO_ AND L.NUM_LIN=V.NUM_LIN AND L.ARTICULO_=D.ARTICULO_) "
+             "WHERE L.NUMERO_ = :NUMERO_ AND L.SERIE_ = :SERIE_ AND L.TIPO_ = :TIPO_ "
+             "ORDER BY L.NUM_LIN ASC, V.PROPIEDAD_ ASC;");
     bench::BareStatement iva(con, "SELECT * FROM iva WHERE iva_ = :iva_");
     uint64_t suma = 0;
     char codigo[8];

@@ -31,32 +31,34 @@ constexpr int kLineasVariante = 2000;
 
 bench::SeededHotel& Data() {
   static bench::SeededHotel f(
-        "INSERT INTO SALIDAALMACEN (TIPO_, SERIE_, NUMEROSALIDA_, CLIENTE_, ALMACEN_, STOCK) "
-        "VALUES (10, 1, 900, 1, 'A01', 'N');\n"
-        "INSERT INTO SALIDAALMACEN (TIPO_, SERIE_, NUMEROSALIDA_, CLIENTE_, ALMACEN_, STOCK) "
-        "VALUES (10, 1, 901, 1, 'A01', 'N');\n"
-        "SET TERM ^ ;\n"
-        "EXECUTE BLOCK AS\n"
-        "  DECLARE i INTEGER = 0;\n"
-        "  DECLARE c VARCHAR(60);\n"
-        "  DECLARE t VARCHAR(60);\n"
-        "BEGIN\n"
-        "  SELECT VALOR_ FROM DESG_PROP_VAL WHERE ARTICULO_ = 'CAMISETA' AND DESGLOSE_ = 1 AND PROPIEDAD_ = 'COLOR' "
-        "INTO :c;\n"
-        "  SELECT VALOR_ FROM DESG_PROP_VAL WHERE ARTICULO_ = 'CAMISETA' AND DESGLOSE_ = 1 AND PROPIEDAD_ = 'TALLA' "
-        "INTO :t;\n"
-        "  WHILE (i < " + std::to_string(kLineasVariante) + ") DO\n"
-        "  BEGIN\n"
-        "    INSERT INTO LINEASALIDA (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, CANTIDAD) "
-        "VALUES (10, 1, 901, :i, 'CAMISETA', 1);\n"
-        "    INSERT INTO VAL_PROP_LIN_SAL (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, PROPIEDAD_, VALOR_, VALOR_LIN, "
-        "DESGLOSE_) VALUES (10, 1, 901, :i, 'CAMISETA', 'COLOR', :c, :c, 1);\n"
-        "    INSERT INTO VAL_PROP_LIN_SAL (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, PROPIEDAD_, VALOR_, VALOR_LIN, "
-        "DESGLOSE_) VALUES (10, 1, 901, :i, 'CAMISETA', 'TALLA', :t, :t, 1);\n"
-        "    i = i + 1;\n"
-        "  END\n"
-        "END^\n"
-        "SET TERM ; ^\n");
+      "INSERT INTO SALIDAALMACEN (TIPO_, SERIE_, NUMEROSALIDA_, CLIENTE_, ALMACEN_, STOCK) "
+      "VALUES (10, 1, 900, 1, 'A01', 'N');\n"
+      "INSERT INTO SALIDAALMACEN (TIPO_, SERIE_, NUMEROSALIDA_, CLIENTE_, ALMACEN_, STOCK) "
+      "VALUES (10, 1, 901, 1, 'A01', 'N');\n"
+      "SET TERM ^ ;\n"
+      "EXECUTE BLOCK AS\n"
+      "  DECLARE i INTEGER = 0;\n"
+      "  DECLARE c VARCHAR(60);\n"
+      "  DECLARE t VARCHAR(60);\n"
+      "BEGIN\n"
+      "  SELECT VALOR_ FROM DESG_PROP_VAL WHERE ARTICULO_ = 'CAMISETA' AND DESGLOSE_ = 1 AND PROPIEDAD_ = 'COLOR' "
+      "INTO :c;\n"
+      "  SELECT VALOR_ FROM DESG_PROP_VAL WHERE ARTICULO_ = 'CAMISETA' AND DESGLOSE_ = 1 AND PROPIEDAD_ = 'TALLA' "
+      "INTO :t;\n"
+      "  WHILE (i < " +
+      std::to_string(kLineasVariante) +
+      ") DO\n"
+      "  BEGIN\n"
+      "    INSERT INTO LINEASALIDA (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, CANTIDAD) "
+      "VALUES (10, 1, 901, :i, 'CAMISETA', 1);\n"
+      "    INSERT INTO VAL_PROP_LIN_SAL (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, PROPIEDAD_, VALOR_, VALOR_LIN, "
+      "DESGLOSE_) VALUES (10, 1, 901, :i, 'CAMISETA', 'COLOR', :c, :c, 1);\n"
+      "    INSERT INTO VAL_PROP_LIN_SAL (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, PROPIEDAD_, VALOR_, VALOR_LIN, "
+      "DESGLOSE_) VALUES (10, 1, 901, :i, 'CAMISETA', 'TALLA', :t, :t, 1);\n"
+      "    i = i + 1;\n"
+      "  END\n"
+      "END^\n"
+      "SET TERM ; ^\n");
   return f;
 }
 
@@ -93,13 +95,11 @@ void BM_BareAplicarRevertirStock(benchmark::State& state) {
   bench::BareConnection con(Data().path);
   con.Start();
   try {
-    bench::BareStatement existe(con,
-                                "SELECT numerosalida_ FROM salidaalmacen WHERE numerosalida_ = :NUMEROSALIDA_ AND "
-                                "SERIE_ = :SERIE_ AND TIPO_ = :TIPO_");
+    bench::BareStatement existe(con, "SELECT numerosalida_ FROM salidaalmacen WHERE numerosalida_ = :NUMEROSALIDA_ AND "
+                                     "SERIE_ = :SERIE_ AND TIPO_ = :TIPO_");
     bench::BareStatement stock(con, bench::kMoverStock);
-    bench::BareStatement estado(con,
-                                "UPDATE SALIDAALMACEN SET STOCK = :STOCK, SINCRONIZADO = :SINCRONIZADO WHERE "
-                                "NUMEROSALIDA_ =:NUMEROSALIDA_ AND SERIE_ =:SERIE_ AND TIPO_ =:TIPO_");
+    bench::BareStatement estado(con, "UPDATE SALIDAALMACEN SET STOCK = :STOCK, SINCRONIZADO = :SINCRONIZADO WHERE "
+                                     "NUMEROSALIDA_ =:NUMEROSALIDA_ AND SERIE_ =:SERIE_ AND TIPO_ =:TIPO_");
     uint64_t suma = 0;
     g_stockBareNs = Cronometrar(state, [&] {
       for (double signo : {1.0, -1.0}) {
@@ -161,20 +161,19 @@ void BM_BareCargarLineasVariantes(benchmark::State& state) {
   try {
     bench::LecturasArticulos lecturas(con, "LINEASALIDA");
     bench::BareStatement lineas(
-        con,
-        "SELECT L.*, V.*,D.FACTOR AS FACTOR_DESG_V,D.FACTORCOMPRA AS FACTOR_DESG_C, "
-        "D.PORTASA AS PORTASA_DESG, D.IMPTASA AS IMPTASA_DESG,F.*, O.TIPO_ AS TIPO_OFERTA "
-        "FROM LINEASALIDA L JOIN ARTICULO A ON L.ARTICULO_=A.ARTICULO_ "
-        "LEFT OUTER JOIN VAL_PROP_LIN_SAL V ON "
-        "(L.TIPO_=V.TIPO_ AND L.SERIE_=V.SERIE_ AND L.NUMERO_=V.NUMERO_ AND L.NUM_LIN=V.NUM_LIN AND "
-        "L.ARTICULO_=V.ARTICULO_) "
-        "LEFT OUTER JOIN DESGLOSE D ON (V.DESGLOSE_=D.DESGLOSE_ AND L.TIPO_=V.TIPO_ AND L.SERIE_=V.SERIE_ AND "
-        "L.NUMERO_=V.NUMERO_ AND L.NUM_LIN=V.NUM_LIN AND L.ARTICULO_=D.ARTICULO_) "
-        "LEFT OUTER JOIN FACE_AMP_LIN_FAC F ON (L.TIPO_=F.TIPO_ AND L.SERIE_=F.SERIE_ AND L.NUMERO_=F.NUMERO_ AND "
-        "L.NUM_LIN=F.NUM_LIN) "
-        "LEFT OUTER JOIN OFERTA O ON O.OFERTA_=L.OFERTA_ "
-        "WHERE L.NUMERO_ = :NUMERO_ AND L.SERIE_ = :SERIE_ AND L.TIPO_ = :TIPO_ "
-        "ORDER BY L.NUM_LIN ASC, V.PROPIEDAD_ ASC;");
+        con, "SELECT L.*, V.*,D.FACTOR AS FACTOR_DESG_V,D.FACTORCOMPRA AS FACTOR_DESG_C, "
+             "D.PORTASA AS PORTASA_DESG, D.IMPTASA AS IMPTASA_DESG,F.*, O.TIPO_ AS TIPO_OFERTA "
+             "FROM LINEASALIDA L JOIN ARTICULO A ON L.ARTICULO_=A.ARTICULO_ "
+             "LEFT OUTER JOIN VAL_PROP_LIN_SAL V ON "
+             "(L.TIPO_=V.TIPO_ AND L.SERIE_=V.SERIE_ AND L.NUMERO_=V.NUMERO_ AND L.NUM_LIN=V.NUM_LIN AND "
+             "L.ARTICULO_=V.ARTICULO_) "
+             "LEFT OUTER JOIN DESGLOSE D ON (V.DESGLOSE_=D.DESGLOSE_ AND L.TIPO_=V.TIPO_ AND L.SERIE_=V.SERIE_ AND "
+             "L.NUMERO_=V.NUMERO_ AND L.NUM_LIN=V.NUM_LIN AND L.ARTICULO_=D.ARTICULO_) "
+             "LEFT OUTER JOIN FACE_AMP_LIN_FAC F ON (L.TIPO_=F.TIPO_ AND L.SERIE_=F.SERIE_ AND L.NUMERO_=F.NUMERO_ AND "
+             "L.NUM_LIN=F.NUM_LIN) "
+             "LEFT OUTER JOIN OFERTA O ON O.OFERTA_=L.OFERTA_ "
+             "WHERE L.NUMERO_ = :NUMERO_ AND L.SERIE_ = :SERIE_ AND L.TIPO_ = :TIPO_ "
+             "ORDER BY L.NUM_LIN ASC, V.PROPIEDAD_ ASC;");
     bench::BareStatement stock(con,
                                "SELECT almacen_, stock, exmin, exmax FROM DESG_ALMACEN WHERE articulo_=:articulo_ AND "
                                "desglose_=:desglose_");
@@ -209,8 +208,9 @@ BENCHMARK(BM_BareCargarLineasVariantes)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   if (!bench::RunBenchmarks(&argc, argv)) return 1;
   if (g_stockNs > 0 && g_stockBareNs > 0)
-    std::printf("TAlbaranVenta::AplicarStock + RevertirStock, 10,000 lines / bare statements: %.1f ms / %.1f ms = %.2fx\n",
-                g_stockNs / 1e6, g_stockBareNs / 1e6, g_stockNs / g_stockBareNs);
+    std::printf(
+        "TAlbaranVenta::AplicarStock + RevertirStock, 10,000 lines / bare statements: %.1f ms / %.1f ms = %.2fx\n",
+        g_stockNs / 1e6, g_stockBareNs / 1e6, g_stockNs / g_stockBareNs);
   if (g_cargarNs > 0 && g_cargarBareNs > 0)
     std::printf("TAlbaranVenta::CargarLineas, 2,000 lines with variants / bare statements: %.1f ms / %.1f ms = %.2fx\n",
                 g_cargarNs / 1e6, g_cargarBareNs / 1e6, g_cargarNs / g_cargarBareNs);

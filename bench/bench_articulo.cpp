@@ -122,10 +122,11 @@ void BM_DescontarStock(benchmark::State& state) {
   w.SetCodigo("A01");
   w.Articulo = &a;
   int filas = 0;
-  g_stockNs = Cronometrar(state, [&] {
-                for (int i = 0; i < kDescuentos; ++i) filas += w.DescontarStock(sql, 1);
-                tr.Commit();
-              }) /
+  g_stockNs = Cronometrar(state,
+                          [&] {
+                            for (int i = 0; i < kDescuentos; ++i) filas += w.DescontarStock(sql, 1);
+                            tr.Commit();
+                          }) /
               kDescuentos;
   if (filas != kDescuentos * int(state.iterations())) state.SkipWithError("a decrement touched no row");
 }
@@ -245,17 +246,18 @@ void BM_BareDescontarStock(benchmark::State& state) {
     bench::BareStatement st(con,
                             "UPDATE ARTALMACEN SET stock = stock - :cantidad, sincronizado_artalm=:sincronizado WHERE "
                             "(almacen_ = :almacen_ AND articulo_ = :articulo_);");
-    g_stockBareNs = Cronometrar(state, [&] {
-                      for (int i = 0; i < kDescuentos; ++i) {
-                        st.SetDouble("CANTIDAD", 1);
-                        st.SetText("SINCRONIZADO", "N");
-                        st.SetText("ALMACEN_", "A01");
-                        st.SetText("ARTICULO_", "CAMISETA");
-                        st.Execute();
-                      }
-                      con.Commit();
-                      con.Start();
-                    }) /
+    g_stockBareNs = Cronometrar(state,
+                                [&] {
+                                  for (int i = 0; i < kDescuentos; ++i) {
+                                    st.SetDouble("CANTIDAD", 1);
+                                    st.SetText("SINCRONIZADO", "N");
+                                    st.SetText("ALMACEN_", "A01");
+                                    st.SetText("ARTICULO_", "CAMISETA");
+                                    st.Execute();
+                                  }
+                                  con.Commit();
+                                  con.Start();
+                                }) /
                     kDescuentos;
   } catch (const bench::IscError& e) {
     return state.SkipWithError(e.what());

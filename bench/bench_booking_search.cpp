@@ -48,9 +48,8 @@ std::once_flag g_serviceOnce;
 std::unique_ptr<bench::ServedHotel> g_service;  // ended by main before the program's statics
 
 bench::ServedHotel& TheService() {
-  std::call_once(g_serviceOnce, [] {
-    g_service = std::make_unique<bench::ServedHotel>(bench::HotelBusquedaWeb(), kMaxThreads);
-  });
+  std::call_once(g_serviceOnce,
+                 [] { g_service = std::make_unique<bench::ServedHotel>(bench::HotelBusquedaWeb(), kMaxThreads); });
   return *g_service;
 }
 
@@ -97,8 +96,8 @@ int main(int argc, char** argv) {
   bench::RateReporter reporter;
   if (!bench::RunBenchmarks(&argc, argv, &reporter)) return 1;
   const bool listar = std::getenv("BENCH_LIST_STATEMENTS") && g_statements > 0;
-  const auto msPorTexto = listar ? bench::BareMsPerText(TheService().path, SearchStatements())
-                                 : std::map<std::string, double>{};
+  const auto msPorTexto =
+      listar ? bench::BareMsPerText(TheService().path, SearchStatements()) : std::map<std::string, double>{};
   g_service.reset();
   if (g_priced >= 0) std::printf("one search priced %d room type(s)\n", g_priced);
   if (g_statements > 0) std::printf("one search ran %d statements\n", g_statements);

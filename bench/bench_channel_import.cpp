@@ -20,8 +20,8 @@
 #include <stdlib.h>
 
 #include <chrono>
-#include <iterator>
 #include <cstdio>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -127,9 +127,10 @@ struct Datos {
       TIBTransaction tr(ajustesDb);
       tr.StartTransaction();
       TIBSQL sql(ajustesDb, tr);
-      const std::pair<const char*, std::string> ajustes[] = {
-          {"URLChannel", rc.Url()}, {"IDHotelChannel", "4321"}, {"PassChannel", "clave-banco"},
-          {"TipoRecepcionChannel", "1"}};
+      const std::pair<const char*, std::string> ajustes[] = {{"URLChannel", rc.Url()},
+                                                             {"IDHotelChannel", "4321"},
+                                                             {"PassChannel", "clave-banco"},
+                                                             {"TipoRecepcionChannel", "1"}};
       for (const auto& [clave, valor] : ajustes)
         ExecSQL(sql,
                 {"UPDATE OR INSERT INTO CONFIG (SECTION, OPTIONNAME, OPTIONVALUE) VALUES ('ChannelManager', :CLAVE, "

@@ -132,8 +132,10 @@ std::vector<Sentencia> Sentencias() {
     v.push_back({pais, {}, {{"PAIS_", 724}}});
   }
   v.push_back({"SELECT O.*, P.PAIS, PR.PROVINCIA\nFROM FACE_ORG_PROPONENTE O LEFT OUTER JOIN PAIS P ON "
-               "O.OP_PAIS=P.PAIS_ LEFT OUTER JOIN PROVINCIA PR ON O.OP_PROVINCIA=PR.PROVINCIA_\n" + where,
-               centros, {}});
+               "O.OP_PAIS=P.PAIS_ LEFT OUTER JOIN PROVINCIA PR ON O.OP_PROVINCIA=PR.PROVINCIA_\n" +
+                   where,
+               centros,
+               {}});
   v.push_back({provincia, {}, {{"PROVINCIA_", 28}, {"PAIS_", 724}}});
   v.push_back({pais, {}, {{"PAIS_", 724}}});
   v.push_back({pais, {}, {{"PAIS_", 724}}});
@@ -141,7 +143,8 @@ std::vector<Sentencia> Sentencias() {
                             "CONTACTOCLI\nWHERE CLIENTE_ = :CLIENTE_\nORDER BY NUMEROCONT_ ASC",
                             "OBSERVACIONES\nWHERE CLIENTE_ = :CLIENTE_\nORDER BY FECHA DESC"})
     v.push_back({std::string("SELECT *\nFROM ") + lista, {}, {{"CLIENTE_", 1}}});
-  v.push_back({"SELECT PATH,DESCRIPCION, DOCUMENTO, FECHA FROM FICHERO_CLIENTE F\nWHERE F.CLIENTE_=:KEYVALUE", {},
+  v.push_back({"SELECT PATH,DESCRIPCION, DOCUMENTO, FECHA FROM FICHERO_CLIENTE F\nWHERE F.CLIENTE_=:KEYVALUE",
+               {},
                {{"KEYVALUE", 1}}});
   return v;
 }
@@ -179,8 +182,8 @@ BENCHMARK(BM_BareStatements)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
   if (!bench::RunBenchmarks(&argc, argv)) return 1;
   if (g_clienteNs > 0 && g_bareNs > 0) {
-    std::printf("TCliente::Consultar / bare statements: %.1f us / %.1f us = %.2fx\n", g_clienteNs / 1e3,
-                g_bareNs / 1e3, g_clienteNs / g_bareNs);
+    std::printf("TCliente::Consultar / bare statements: %.1f us / %.1f us = %.2fx\n", g_clienteNs / 1e3, g_bareNs / 1e3,
+                g_clienteNs / g_bareNs);
   }
   benchmark::Shutdown();
   return 0;

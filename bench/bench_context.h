@@ -29,8 +29,8 @@
 #include <nlohmann/json.hpp>
 
 #include "api/corvanasvc.h"
-#include "foundation/svccontext.h"
 #include "bench/bare_fbclient.h"
+#include "foundation/svccontext.h"
 #include "platform/rest/server.h"
 #include "restclient/https_client.h"
 #include "support/fake_svc_context.h"

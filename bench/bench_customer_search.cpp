@@ -30,14 +30,16 @@ struct Base {
         path,
         "SET TERM ^ ;\n"
         "EXECUTE BLOCK AS DECLARE i INTEGER = 1; BEGIN\n"
-        "  WHILE (i <= " + std::to_string(kClientes) + ") DO BEGIN\n"
-        "    INSERT INTO CLIENTE (CLIENTE_, NOMBRE, NIF, DIRECCION, POBLACION, EMAIL) VALUES (:i,\n"
-        "      IIF(MOD(:i, 7) = 0, 'Ana ', 'Luis ') || 'Cliente ' || :i, 'X' || :i, 'Calle Mayor ' || MOD(:i, 300),\n"
-        "      IIF(MOD(:i, 5) = 0, 'Granada', 'Teruel'), 'c' || :i || '@correo.es');\n"
-        "    i = i + 1;\n"
-        "  END\n"
-        "END^\n"
-        "SET TERM ; ^\n");
+        "  WHILE (i <= " +
+            std::to_string(kClientes) +
+            ") DO BEGIN\n"
+            "    INSERT INTO CLIENTE (CLIENTE_, NOMBRE, NIF, DIRECCION, POBLACION, EMAIL) VALUES (:i,\n"
+            "      IIF(MOD(:i, 7) = 0, 'Ana ', 'Luis ') || 'Cliente ' || :i, 'X' || :i, 'Calle Mayor ' || MOD(:i, 300),\n"
+            "      IIF(MOD(:i, 5) = 0, 'Granada', 'Teruel'), 'c' || :i || '@correo.es');\n"
+            "    i = i + 1;\n"
+            "  END\n"
+            "END^\n"
+            "SET TERM ; ^\n");
   }
 };
 

@@ -29,12 +29,14 @@ struct Fixture {
         " AMOUNT DOUBLE PRECISION, DAY_ DATE);\n"
         "SET TERM ^ ;\n"
         "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN\n"
-        "  WHILE (I < " + std::to_string(kRows) + ") DO BEGIN\n"
-        "    INSERT INTO BENCH_ROWS VALUES (:I, 'Guest ' || :I, :I * 1.25, DATE '2024-01-01' + MOD(:I, 365));\n"
-        "    I = I + 1;\n"
-        "  END\n"
-        "END^\n"
-        "SET TERM ; ^\n");
+        "  WHILE (I < " +
+            std::to_string(kRows) +
+            ") DO BEGIN\n"
+            "    INSERT INTO BENCH_ROWS VALUES (:I, 'Guest ' || :I, :I * 1.25, DATE '2024-01-01' + MOD(:I, 365));\n"
+            "    I = I + 1;\n"
+            "  END\n"
+            "END^\n"
+            "SET TERM ; ^\n");
   }
 };
 

@@ -214,8 +214,8 @@ int main(int argc, char** argv) {
     std::printf("free-room search: TConjuntoHabitaciones / bare fbclient: %.3f ms / %.3f ms = %.2fx\n",
                 g_objectsNs / 1e6, g_bareNs / 1e6, g_objectsNs / g_bareNs);
     if (g_keptNs > 0)
-      std::printf("free-room search kept / bare fbclient: %.3f ms / %.3f ms = %.3fx\n", g_keptNs / 1e6,
-                  g_bareNs / 1e6, g_keptNs / g_bareNs);
+      std::printf("free-room search kept / bare fbclient: %.3f ms / %.3f ms = %.3fx\n", g_keptNs / 1e6, g_bareNs / 1e6,
+                  g_keptNs / g_bareNs);
     if (g_objectsUnits != g_bareUnits || g_objectsRooms != g_bareRooms || g_keptUnits != g_bareUnits ||
         g_keptRooms != g_bareRooms)
       std::printf("warning: the searches disagree (units %d / %d / %d, rooms %zu / %zu / %zu)\n", g_objectsUnits,

@@ -30,7 +30,9 @@ bench::SeededHotel& Data() {
       "EXECUTE BLOCK AS\n"
       "  DECLARE i INTEGER = 1;\n"
       "BEGIN\n"
-      "  WHILE (i <= " + std::to_string(kNotas) + ") DO\n"
+      "  WHILE (i <= " +
+      std::to_string(kNotas) +
+      ") DO\n"
       "  BEGIN\n"
       "    INSERT INTO SALIDAALMACEN (TIPO_, SERIE_, NUMEROSALIDA_, CLIENTE_, FECHA, COBRADO, FACTURADO, SERIEFAC_, "
       "NUMEROFAC_) VALUES (10, 1, 5000 + :i, 1, '2026-03-04 10:00:00', 'S', 'S', 1, 900);\n"
@@ -86,16 +88,15 @@ void BM_BareActualizarFactura(benchmark::State& state) {
     std::set<std::string> nombres;
     const std::regex parametro(":([A-Za-z0-9_]+)");
     for (std::sregex_iterator i(texto.begin(), texto.end(), parametro), fin; i != fin; ++i) nombres.insert((*i)[1]);
-    bench::BareStatement cobrado(con, "UPDATE FACTURA SET COBRADO=:COBRADO WHERE SERIE_=:SERIE_ AND FACTURA_=:FACTURA_");
+    bench::BareStatement cobrado(con,
+                                 "UPDATE FACTURA SET COBRADO=:COBRADO WHERE SERIE_=:SERIE_ AND FACTURA_=:FACTURA_");
     bench::BareStatement liberar(
-        con,
-        "update SALIDAALMACEN set SERIEFAC_=NULL, NUMEROFAC_=NULL, FECHAFAC=NULL, FACTURADO=:FACTURADO, "
-        "FINALIZADO='N' where NUMEROFAC_=:NUMEROFAC_ and SERIEFAC_=:SERIEFAC_");
+        con, "update SALIDAALMACEN set SERIEFAC_=NULL, NUMEROFAC_=NULL, FECHAFAC=NULL, FACTURADO=:FACTURADO, "
+             "FINALIZADO='N' where NUMEROFAC_=:NUMEROFAC_ and SERIEFAC_=:SERIEFAC_");
     bench::BareStatement marcar(
-        con,
-        "update SALIDAALMACEN set SERIEFAC_=:SERIEFAC_, NUMEROFAC_=:NUMEROFAC_, FECHAFAC=:FECHAFAC, "
-        "FACTURADO=:FACTURADO, COBRADO=:COBRADO, fecha=:fecha where NUMEROSALIDA_=:NUMEROSALIDA_ and "
-        "SERIE_=:SERIE_ and TIPO_=:TIPO_");
+        con, "update SALIDAALMACEN set SERIEFAC_=:SERIEFAC_, NUMEROFAC_=:NUMEROFAC_, FECHAFAC=:FECHAFAC, "
+             "FACTURADO=:FACTURADO, COBRADO=:COBRADO, fecha=:fecha where NUMEROSALIDA_=:NUMEROSALIDA_ and "
+             "SERIE_=:SERIE_ and TIPO_=:TIPO_");
     bench::BareStatement face(con, "DELETE FROM FACE_AMP_CABE_FAC WHERE SERIE_=:SERIE_ AND FACTURA_=:FACTURA_");
     g_bareNs = Cronometrar(state, [&] {
       for (const std::string& n : nombres) cabecera.SetNull(n);

@@ -41,13 +41,17 @@ bench::SeededHotel& Data() {
       "EXECUTE BLOCK AS\n"
       "  DECLARE i INTEGER = 1;\n"
       "BEGIN\n"
-      "  WHILE (i <= " + std::to_string(kFacturas) + ") DO\n"
+      "  WHILE (i <= " +
+      std::to_string(kFacturas) +
+      ") DO\n"
       "  BEGIN\n"
       "    INSERT INTO FACTURA (SERIE_, FACTURA_, FECHA_APERTURA) VALUES (5, :i, '2026-01-01');\n"
       "    i = i + 1;\n"
       "  END\n"
       "  i = 1;\n"
-      "  WHILE (i <= " + std::to_string(kAlbaranes) + ") DO\n"
+      "  WHILE (i <= " +
+      std::to_string(kAlbaranes) +
+      ") DO\n"
       "  BEGIN\n"
       "    INSERT INTO SALIDAALMACEN (TIPO_, SERIE_, NUMEROSALIDA_, CLIENTE_, FACTURADO, COBRADO, FECHA) "
       "VALUES (10, 5, :i, 1, 'N', 'N', '2026-12-01 10:00:00');\n"

@@ -25,8 +25,8 @@
 #include "erp/articles/articulo.h"
 #include "erp/documents/lineaventa.h"
 #include "erp/invoices/facturatpv.h"
-#include "erp/pos/caja.h"
 #include "erp/masters/importesfp.h"
+#include "erp/pos/caja.h"
 #include "erp/pos/turno.h"
 #include "foundation/iva.h"
 #include "foundation/serie.h"
@@ -81,23 +81,114 @@ void BM_GuardarYCargar(benchmark::State& state) {
 BENCHMARK(BM_GuardarYCargar)->Unit(benchmark::kMillisecond);
 
 // The FACTURA columns of the insert, in its order.
-const char* const kColumnasFactura[] = {
-    "FACTURA_", "CAJA_", "TURNO", "VENDEDOR_", "NOMVENDEDOR", "ALMACEN_", "SERIE_", "FECHA_APERTURA", "CLIENTE_",
-    "LOCALIZADOR", "TIPOLOCALIZADOR", "NCOMENSALES", "FECHACIERRE", "NUMLINEAS", "NOMCLI", "APELLIDOSCLI", "NIF",
-    "PORDTO", "IMPORTEDTO", "PORCOMI_VENDEDOR", "BASE", "CUANTIAIVA", "CUANTIARECARGO", "IMPORTETOTAL", "CONTADO",
-    "CUENTA", "TARJETA", "VALE", "OTRASFP", "BASE1", "BASE2", "BASE3", "BASEEXENTA", "IMPORTEIVA1", "IMPORTEIVA2",
-    "IMPORTEIVA3", "RECARGO1", "RECARGO2", "RECARGO3", "CAMBIO", "VALIDADO", "TIPO_FACTURA", "BONIFICACION",
-    "APAGAR", "SINCRONIZADO", "OBSERVACIONES", "NUMCOMANDA", "REFERENCIA", "ID_TERMINAL", "HORAIMPCUENTA", "ID",
-    "TFIDE_NUMERO_", "TFIDE_MOV_PUNTOS", "TPVPC_CECABANK", "TPVPC_REDSYS", "TICKETBAI_ID", "ENVIADO_EMAIL"};
+const char* const kColumnasFactura[] = {"FACTURA_",
+                                        "CAJA_",
+                                        "TURNO",
+                                        "VENDEDOR_",
+                                        "NOMVENDEDOR",
+                                        "ALMACEN_",
+                                        "SERIE_",
+                                        "FECHA_APERTURA",
+                                        "CLIENTE_",
+                                        "LOCALIZADOR",
+                                        "TIPOLOCALIZADOR",
+                                        "NCOMENSALES",
+                                        "FECHACIERRE",
+                                        "NUMLINEAS",
+                                        "NOMCLI",
+                                        "APELLIDOSCLI",
+                                        "NIF",
+                                        "PORDTO",
+                                        "IMPORTEDTO",
+                                        "PORCOMI_VENDEDOR",
+                                        "BASE",
+                                        "CUANTIAIVA",
+                                        "CUANTIARECARGO",
+                                        "IMPORTETOTAL",
+                                        "CONTADO",
+                                        "CUENTA",
+                                        "TARJETA",
+                                        "VALE",
+                                        "OTRASFP",
+                                        "BASE1",
+                                        "BASE2",
+                                        "BASE3",
+                                        "BASEEXENTA",
+                                        "IMPORTEIVA1",
+                                        "IMPORTEIVA2",
+                                        "IMPORTEIVA3",
+                                        "RECARGO1",
+                                        "RECARGO2",
+                                        "RECARGO3",
+                                        "CAMBIO",
+                                        "VALIDADO",
+                                        "TIPO_FACTURA",
+                                        "BONIFICACION",
+                                        "APAGAR",
+                                        "SINCRONIZADO",
+                                        "OBSERVACIONES",
+                                        "NUMCOMANDA",
+                                        "REFERENCIA",
+                                        "ID_TERMINAL",
+                                        "HORAIMPCUENTA",
+                                        "ID",
+                                        "TFIDE_NUMERO_",
+                                        "TFIDE_MOV_PUNTOS",
+                                        "TPVPC_CECABANK",
+                                        "TPVPC_REDSYS",
+                                        "TICKETBAI_ID",
+                                        "ENVIADO_EMAIL"};
 
 // The LINEAFACTURA columns a plain line writes, in its order.
-const char* const kColumnasLinea[] = {
-    "FACTURA_", "CAJA_", "SERIE_", "VENDEDOR_", "ARTICULO_", "MAGNITUD_", "IVA_", "SUBFAMILIA_", "FAMILIA_",
-    "PROVEEDOR_", "COMENTARIO", "PARTEDEMENU", "GRUPO", "CODIGOMENU", "CONCEPTO", "DTO", "CANTIDAD", "INVITACION",
-    "PRECIO", "BASE", "PRECIOCOSTE", "IVA", "CUANTIAIVA", "HORA", "RECARGO", "ENOFERTA", "CUANTIADTO", "COMISION",
-    "NUM_LIN", "PORCOMISION", "CODBARRAS", "CAJAS", "SERIE_TICKET", "NUM_TICKET", "LORDART", "POSCOMENSAL",
-    "FACTORV", "LIN_ANULADA", "NUM_LIN_ANULADA", "COMBINADO_", "UDS_COMANDA", "NUM_LIN_ART", "ID_TERMINAL_LIN",
-    "OFERTA_", "TFIDE_PUNTOS_CANJEADOS", "CITA_", "ARTCARGAUTO", "ESTADO_ART", "CODTARIFA"};
+const char* const kColumnasLinea[] = {"FACTURA_",
+                                      "CAJA_",
+                                      "SERIE_",
+                                      "VENDEDOR_",
+                                      "ARTICULO_",
+                                      "MAGNITUD_",
+                                      "IVA_",
+                                      "SUBFAMILIA_",
+                                      "FAMILIA_",
+                                      "PROVEEDOR_",
+                                      "COMENTARIO",
+                                      "PARTEDEMENU",
+                                      "GRUPO",
+                                      "CODIGOMENU",
+                                      "CONCEPTO",
+                                      "DTO",
+                                      "CANTIDAD",
+                                      "INVITACION",
+                                      "PRECIO",
+                                      "BASE",
+                                      "PRECIOCOSTE",
+                                      "IVA",
+                                      "CUANTIAIVA",
+                                      "HORA",
+                                      "RECARGO",
+                                      "ENOFERTA",
+                                      "CUANTIADTO",
+                                      "COMISION",
+                                      "NUM_LIN",
+                                      "PORCOMISION",
+                                      "CODBARRAS",
+                                      "CAJAS",
+                                      "SERIE_TICKET",
+                                      "NUM_TICKET",
+                                      "LORDART",
+                                      "POSCOMENSAL",
+                                      "FACTORV",
+                                      "LIN_ANULADA",
+                                      "NUM_LIN_ANULADA",
+                                      "COMBINADO_",
+                                      "UDS_COMANDA",
+                                      "NUM_LIN_ART",
+                                      "ID_TERMINAL_LIN",
+                                      "OFERTA_",
+                                      "TFIDE_PUNTOS_CANJEADOS",
+                                      "CITA_",
+                                      "ARTCARGAUTO",
+                                      "ESTADO_ART",
+                                      "CODTARIFA"};
 
 struct Bare {
   explicit Bare(bench::BareConnection& con)
@@ -108,18 +199,16 @@ struct Bare {
              "VALUES (:SERIE_, :FACTURA_, :NUMERO, :FORMAPAGO_, :DESCFORMAPAGO, :CTACONTABLEFP, :IMPORTE)"),
         cabecera(con, "SELECT * FROM FACTURA WHERE FACTURA_ = :FACTURA_ AND SERIE_ = :SERIE_"),
         cliente(con, bench::kSqlCliente),
-        lineas(con,
-               "SELECT DISTINCT L.*, V.*, A.*, M.*, AGE.ARTICULO_ AS TIENEEXTRAS, EMP.NOMBRE AS NOMVENDEDOR, "
-               "O.TIPO_ AS TIPO_OFERTA FROM LINEAFACTURA L LEFT OUTER JOIN ARTICULO A ON L.ARTICULO_=A.ARTICULO_ "
-               "LEFT OUTER JOIN MAGNITUD M ON M.MAGNITUD_=A.MAGNITUD_ LEFT OUTER JOIN ARTGRUPOEXTRA AGE ON "
-               "AGE.ARTICULO_=A.ARTICULO_ LEFT OUTER JOIN VAL_PROP_LINEAFACTURA V ON (L.SERIE_=V.SERIE_ AND "
-               "L.FACTURA_=V.FACTURA_ AND L.NUM_LIN=V.NUM_LIN) LEFT OUTER JOIN VENDEDOR EMP ON "
-               "L.VENDEDOR_=EMP.VENDEDOR_ LEFT OUTER JOIN OFERTA O ON O.OFERTA_=L.OFERTA_ WHERE L.FACTURA_ = "
-               ":FACTURA_ AND L.SERIE_ = :SERIE_ ORDER BY L.NUM_LIN ASC;"),
+        lineas(con, "SELECT DISTINCT L.*, V.*, A.*, M.*, AGE.ARTICULO_ AS TIENEEXTRAS, EMP.NOMBRE AS NOMVENDEDOR, "
+                    "O.TIPO_ AS TIPO_OFERTA FROM LINEAFACTURA L LEFT OUTER JOIN ARTICULO A ON L.ARTICULO_=A.ARTICULO_ "
+                    "LEFT OUTER JOIN MAGNITUD M ON M.MAGNITUD_=A.MAGNITUD_ LEFT OUTER JOIN ARTGRUPOEXTRA AGE ON "
+                    "AGE.ARTICULO_=A.ARTICULO_ LEFT OUTER JOIN VAL_PROP_LINEAFACTURA V ON (L.SERIE_=V.SERIE_ AND "
+                    "L.FACTURA_=V.FACTURA_ AND L.NUM_LIN=V.NUM_LIN) LEFT OUTER JOIN VENDEDOR EMP ON "
+                    "L.VENDEDOR_=EMP.VENDEDOR_ LEFT OUTER JOIN OFERTA O ON O.OFERTA_=L.OFERTA_ WHERE L.FACTURA_ = "
+                    ":FACTURA_ AND L.SERIE_ = :SERIE_ ORDER BY L.NUM_LIN ASC;"),
         lecturas(con),
-        vencimiento(con,
-                    "SELECT * FROM VENCIMIENTO V JOIN VENCIMIENTOTPV C ON V.VENCIMIENTO_=C.VENCIMIENTO_ WHERE "
-                    "c.caja_=:CAJA_ and C.SERIE_=:SERIE_ AND C.FACTURA_=:FACTURA_ ORDER BY NUMERO ASC;"),
+        vencimiento(con, "SELECT * FROM VENCIMIENTO V JOIN VENCIMIENTOTPV C ON V.VENCIMIENTO_=C.VENCIMIENTO_ WHERE "
+                         "c.caja_=:CAJA_ and C.SERIE_=:SERIE_ AND C.FACTURA_=:FACTURA_ ORDER BY NUMERO ASC;"),
         pagos(con,
               "SELECT FFP.FORMAPAGO_,FFP.DESCFORMAPAGO AS DESCRIPCION, FFP.IMPORTE, COALESCE(FFP.CTACONTABLEFP, "
               "FP.CTACONTABLE) AS CTACONTABLE, FP.* FROM FACTURA_FP FFP JOIN FORMAPAGO FP ON "
@@ -130,12 +219,23 @@ struct Bare {
 
   void Guardar() {
     bench::EnlazarFila(factura, kColumnasFactura,
-            {"LOCALIZADOR", "TIPOLOCALIZADOR", "NCOMENSALES", "TFIDE_NUMERO_", "TFIDE_MOV_PUNTOS", "ID_TERMINAL",
-             "HORAIMPCUENTA", "ID"},
-            {{"VENDEDOR_", "0001"}, {"ALMACEN_", "A01"}, {"VALIDADO", "N"}, {"SINCRONIZADO", "N"},
-             {"ENVIADO_EMAIL", "N"}, {"NOMVENDEDOR", ""}, {"NOMCLI", ""}, {"APELLIDOSCLI", " "}, {"NIF", ""},
-             {"OBSERVACIONES", ""}, {"REFERENCIA", ""}, {"TPVPC_CECABANK", ""}, {"TPVPC_REDSYS", ""},
-             {"FECHA_APERTURA", "2026-05-02 08:00:00"}, {"FECHACIERRE", "2026-05-02 13:30:00"}});
+                       {"LOCALIZADOR", "TIPOLOCALIZADOR", "NCOMENSALES", "TFIDE_NUMERO_", "TFIDE_MOV_PUNTOS",
+                        "ID_TERMINAL", "HORAIMPCUENTA", "ID"},
+                       {{"VENDEDOR_", "0001"},
+                        {"ALMACEN_", "A01"},
+                        {"VALIDADO", "N"},
+                        {"SINCRONIZADO", "N"},
+                        {"ENVIADO_EMAIL", "N"},
+                        {"NOMVENDEDOR", ""},
+                        {"NOMCLI", ""},
+                        {"APELLIDOSCLI", " "},
+                        {"NIF", ""},
+                        {"OBSERVACIONES", ""},
+                        {"REFERENCIA", ""},
+                        {"TPVPC_CECABANK", ""},
+                        {"TPVPC_REDSYS", ""},
+                        {"FECHA_APERTURA", "2026-05-02 08:00:00"},
+                        {"FECHACIERRE", "2026-05-02 13:30:00"}});
     factura.SetInteger("FACTURA_", 500);
     factura.SetInteger("CAJA_", 1);
     factura.SetInteger("SERIE_", 2);

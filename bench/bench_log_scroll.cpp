@@ -61,7 +61,8 @@ void BM_LogListScrolledToEnd(benchmark::State& state) {
     const int primera = lista.indexAt(QPoint(0, 0)).row();
     for (int fila = primera; fila >= 0 && fila < modelo.rowCount(); ++fila) {
       leidos += modelo.data(modelo.index(fila, 0), Qt::UserRole).toInt();
-      for (int col = 1; col < 3; ++col) leidos += modelo.data(modelo.index(fila, col), Qt::DisplayRole).toString().size();
+      for (int col = 1; col < 3; ++col)
+        leidos += modelo.data(modelo.index(fila, col), Qt::DisplayRole).toString().size();
     }
     totalNs += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
     g_visibles = primera < 0 ? 0 : modelo.rowCount() - primera;

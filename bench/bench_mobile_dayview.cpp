@@ -109,8 +109,10 @@ struct Service {
     db.Open();
     TIBTransaction tr(db);
     TIBSQL alta(db, tr);
-    ExecSQL(alta, {"INSERT INTO CONEXIONBD (ID, DESCRIPCION, IP, PORT, PATH, ORDEN)", "VALUES (1, :D, '0.0.0.0', 3050, :P, 1)"},
-            {{"D", kEmpresa}, {"P", path}});
+    ExecSQL(
+        alta,
+        {"INSERT INTO CONEXIONBD (ID, DESCRIPCION, IP, PORT, PATH, ORDEN)", "VALUES (1, :D, '0.0.0.0', 3050, :P, 1)"},
+        {{"D", kEmpresa}, {"P", path}});
     TIBQuery lectura(db, tr);
     auto lista = std::make_unique<TConjuntoConexiones>();
     lista->Cargar(lectura);
@@ -257,8 +259,10 @@ BENCHMARK(BM_BareFbclient)->UseRealTime()->Unit(benchmark::kMillisecond);
 // What the runs showed: the calls left out, the size of one day view, the
 // time of each method and the rates of both sides with their ratio.
 void Informe(bench::RateReporter& reporter) {
-  for (const std::string& m : g_ausentes) std::printf("not served by this build, left out of both sides: %s\n", m.c_str());
-  if (g_entradas > 0) std::printf("one day view answered %zu entries (rooms, grid lines, housekeeping entries)\n", g_entradas);
+  for (const std::string& m : g_ausentes)
+    std::printf("not served by this build, left out of both sides: %s\n", m.c_str());
+  if (g_entradas > 0)
+    std::printf("one day view answered %zu entries (rooms, grid lines, housekeeping entries)\n", g_entradas);
   if (g_statements > 0) std::printf("one day view ran %d statements\n", g_statements);
   for (const auto& [metodo, t] : g_tiempos)
     std::printf("%s over HTTPS: %.1f ms a call (%d calls)\n", metodo.c_str(), t.ms / t.llamadas, t.llamadas);

@@ -226,8 +226,8 @@ int main(int argc, char** argv) {
   if (!bench::RunBenchmarks(&argc, argv)) return 1;
   benchmark::Shutdown();
   if (g_objectsNs > 0 && g_bareNs > 0) {
-    std::printf("\nprice engine / bare fbclient: %.2f (%.1f us vs %.1f us per 14-night line)\n",
-                g_objectsNs / g_bareNs, g_objectsNs / 1000, g_bareNs / 1000);
+    std::printf("\nprice engine / bare fbclient: %.2f (%.1f us vs %.1f us per 14-night line)\n", g_objectsNs / g_bareNs,
+                g_objectsNs / 1000, g_bareNs / 1000);
     if (g_objectsSum != g_bareSum)
       std::printf("warning: the two sides priced the stay differently (%.2f vs %.2f)\n", g_objectsSum, g_bareSum);
   }

@@ -26,8 +26,8 @@
 #include "bench/bare_fbclient.h"
 #include "customers/cliente.h"
 #include "erp/documents/documento.h"
-#include "erp/invoices/cartera.h"
 #include "erp/documents/vtoanticipo.h"
+#include "erp/invoices/cartera.h"
 #include "foundation/serie.h"
 #include "platform/db/ibx.h"
 
@@ -36,12 +36,12 @@ namespace {
 using bench::BareConnection;
 using bench::BareStatement;
 
-constexpr int kDueDates = 50000;      // due dates stored before the deposits
+constexpr int kDueDates = 50000;  // due dates stored before the deposits
 constexpr int kDeposits = 1000;
-constexpr int kWalkDeposits = 100;   // the bare side with the walk, for the breakdown
+constexpr int kWalkDeposits = 100;  // the bare side with the walk, for the breakdown
 constexpr int kPortfolioLoads = 10;
-constexpr int32_t kClienteCartera = 7;    // the customer whose portfolio is loaded
-constexpr int32_t kClienteReservas = 1;   // the customer of the reservations
+constexpr int32_t kClienteCartera = 7;   // the customer whose portfolio is loaded
+constexpr int32_t kClienteReservas = 1;  // the customer of the reservations
 constexpr int32_t kSerieReservas = 1;
 constexpr int32_t kPrimeraReserva = 1001;  // deposit k belongs to reservation 1001 + k
 constexpr int32_t kConceptoDefecto = 1;    // the default collection concept (customer side)
@@ -263,14 +263,12 @@ BENCHMARK(BM_DepositsObjects)->Iterations(1)->Unit(benchmark::kMillisecond);
 // them (lines joined with line breaks), less the numbering: the used-amount
 // and concept look-ups, the due date, its opening movement, the advance row
 // and the collection movement.
-const char* const kUsado =
-    "SELECT SUM(IMPORTE_REF) AS SUMA_USADO \n"
-    "FROM REFERENCIASVTO WHERE \n"
-    "VENCIMIENTO_=:VENCIMIENTO_ AND SERIE_REF=:SERIEDOC AND ES=:ES ";
-const char* const kConcepto =
-    "SELECT concepto_,tipo_,descripcion,partida,contrapartida\n"
-    "FROM CONCEPTOCARTERA\n"
-    "WHERE concepto_=:concepto_ AND tipo_=:tipo_";
+const char* const kUsado = "SELECT SUM(IMPORTE_REF) AS SUMA_USADO \n"
+                           "FROM REFERENCIASVTO WHERE \n"
+                           "VENCIMIENTO_=:VENCIMIENTO_ AND SERIE_REF=:SERIEDOC AND ES=:ES ";
+const char* const kConcepto = "SELECT concepto_,tipo_,descripcion,partida,contrapartida\n"
+                              "FROM CONCEPTOCARTERA\n"
+                              "WHERE concepto_=:concepto_ AND tipo_=:tipo_";
 const char* const kInsVencimiento =
     "INSERT INTO VENCIMIENTO (VENCIMIENTO_,TIPO,FECHA,CONCEPTO,IMPORTE,ESTADO,REMESADO,TIPOPAGO,"
     "CONTABILIZADO,REFERENCIA,DEVUELTO, VENDEDOR_) VALUES (:VENCIMIENTO_,:TIPO,:FECHA,:CONCEPTO,"
@@ -294,20 +292,16 @@ void BindMovimiento(BareStatement& s, int32_t codigo, int32_t numero, const std:
                     const std::string& contrapartida) {
   s.SetDate("FECHA", FechaDeposito());
   s.SetText("TIPO_", "C");
-  if (numero == 1)
-    s.SetNull("CONCEPTO_");
-  else
-    s.SetInteger("CONCEPTO_", kConceptoDefecto);
+  if (numero == 1) s.SetNull("CONCEPTO_");
+  else s.SetInteger("CONCEPTO_", kConceptoDefecto);
   s.SetInteger("VENCIMIENTO_", codigo);
   s.SetInteger("NUMERO", numero);
   s.SetText("CONCEPTO", texto);
   s.SetDouble("DEBE", numero == 1 ? importe : 0.0);
   s.SetDouble("HABER", numero == 1 ? 0.0 : importe);
   s.SetText("CONTABILIZADO", "N");
-  if (contrapartida.empty())
-    s.SetNull("CONTRAPARTIDA");
-  else
-    s.SetText("CONTRAPARTIDA", contrapartida);
+  if (contrapartida.empty()) s.SetNull("CONTRAPARTIDA");
+  else s.SetText("CONTRAPARTIDA", contrapartida);
   s.SetText("SUBTIPO", "A");
   s.SetDouble("USADO", 0.0);
   for (const char* n : {"VTO_REF", "NUM_REF", "VENDEDOR_", "SERIE_MOV_", "MOVIMIENTOCAJA_", "REMESA_"}) s.SetNull(n);
@@ -508,8 +502,8 @@ BENCHMARK(BM_PortfolioBare)->Iterations(kPortfolioLoads)->Unit(benchmark::kMilli
 void PrintRatio(const char* what, const char* unit, const Figure& ours, const Figure& bare) {
   if (ours.ns <= 0 || bare.ns <= 0) return;
   std::printf("%s: ours / bare = %.3f ms / %.3f ms per %s = %.2fx (load average %.1f..%.1f / %.1f..%.1f)\n", what,
-              ours.ns / 1e6, bare.ns / 1e6, unit, ours.ns / bare.ns, ours.loadBefore, ours.loadAfter,
-              bare.loadBefore, bare.loadAfter);
+              ours.ns / 1e6, bare.ns / 1e6, unit, ours.ns / bare.ns, ours.loadBefore, ours.loadAfter, bare.loadBefore,
+              bare.loadAfter);
 }
 
 }  // namespace
@@ -521,8 +515,7 @@ int main(int argc, char** argv) {
     std::printf("  ours: %s\n  bare: %s\n", g_depOursCheck.c_str(), g_depBareCheck.c_str());
     if (g_depOursCheck != g_depBareCheck) std::printf("warning: the two sides stored different deposits\n");
   }
-  PrintRatio("deposits, bare side with the same first-gap walk (100 deposits)", "deposit", g_depOurs,
-             g_depBareWalk);
+  PrintRatio("deposits, bare side with the same first-gap walk (100 deposits)", "deposit", g_depOurs, g_depBareWalk);
   PrintRatio("portfolio of 2,000 invoice due dates", "load", g_carOurs, g_carBare);
   if (g_carOurs.ns > 0 && g_carBare.ns > 0 && g_carOursRows != g_carBareRows)
     std::printf("warning: the portfolio loads disagree (%d movements / %d rows)\n", g_carOursRows, g_carBareRows);

@@ -42,7 +42,8 @@ struct Folder {
     for (int c = 0; c < kCategories; ++c) {
       const std::string id = "CAT" + std::to_string(c);
       xml += "<Category><ID>" + id + "</ID><Description>Categoría " + std::to_string(c) + "</Description><Order>" +
-             std::to_string(kCategories - c) + "</Order><Color>$00" + std::to_string(10 + c) + "8080</Color></Category>";
+             std::to_string(kCategories - c) + "</Order><Color>$00" + std::to_string(10 + c) +
+             "8080</Color></Category>";
     }
     Write(path + "/categorias.xml", xml + "</RptCategories>");
     TPngImage icon(TPngImage::RgbAlpha, 64, 64);
@@ -125,8 +126,9 @@ int main(int argc, char** argv) {
   double load[3] = {0, 0, 0};
   if (getloadavg(load, 3) == 3) std::printf("load average: %.2f %.2f %.2f\n", load[0], load[1], load[2]);
   if (g_catalogNs > 0 && g_bareNs > 0)
-    std::printf("%d reports: GetReports / bare listing and properties: %.2f / %.2f ms (catalogue %.1fx the bare loop)\n",
-                kReports, g_catalogNs / 1e6, g_bareNs / 1e6, g_catalogNs / g_bareNs);
+    std::printf(
+        "%d reports: GetReports / bare listing and properties: %.2f / %.2f ms (catalogue %.1fx the bare loop)\n",
+        kReports, g_catalogNs / 1e6, g_bareNs / 1e6, g_catalogNs / g_bareNs);
   std::error_code ec;
   fs::remove_all(common, ec);
   return 0;

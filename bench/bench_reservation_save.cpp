@@ -209,9 +209,7 @@ BENCHMARK(BM_GuardarReserva)
     ->Unit(benchmark::kMillisecond);
 
 // 0 when the configuration did not run or a save of it failed.
-double PorSegundo(Config c) {
-  return g_ns[c] > 0 && !g_fallo[c] ? double(g_guardados[c]) * 1e9 / double(g_ns[c]) : 0;
-}
+double PorSegundo(Config c) { return g_ns[c] > 0 && !g_fallo[c] ? double(g_guardados[c]) * 1e9 / double(g_ns[c]) : 0; }
 
 }  // namespace
 

@@ -29,7 +29,8 @@
 namespace {
 
 int Usage() {
-  std::fprintf(stderr, "usage: bench_rest_server --cert FILE --key FILE --port-file FILE [--workers N] [--io-threads N]\n");
+  std::fprintf(stderr,
+               "usage: bench_rest_server --cert FILE --key FILE --port-file FILE [--workers N] [--io-threads N]\n");
   return 2;
 }
 

@@ -24,8 +24,8 @@
 #include "bench/bare_fbclient.h"
 #include "erp/articles/articulo.h"
 #include "erp/documents/lineaalmacen.h"
-#include "foundation/columnas.h"
 #include "erp/documents/salidaalmacen.h"
+#include "foundation/columnas.h"
 #include "foundation/serie.h"
 #include "platform/db/ibx.h"
 
@@ -108,7 +108,8 @@ void BM_InsertarLineas(benchmark::State& state) {
     l.SetImporteTotal(3);
   });
   int lineas = 0;
-  g_insertarNs = Cronometrar(state, [] {}, [&] { lineas = n.nota.InsertarLineas(n.sql); }, [&] { n.tr.Rollback(); });
+  g_insertarNs = Cronometrar(
+      state, [] {}, [&] { lineas = n.nota.InsertarLineas(n.sql); }, [&] { n.tr.Rollback(); });
   if (lineas != kLineas) state.SkipWithError("the lines were not all written");
 }
 BENCHMARK(BM_InsertarLineas)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -142,13 +143,14 @@ void Documento(bench::BareStatement& st, int32_t numero = 1) {
 std::unique_ptr<bench::BareStatement> FilaLinea(bench::BareConnection& con, bool alta, const char* articulo,
                                                 const std::string& concepto, double cantidad, double precio) {
   const TColumnas<TLineaAlmacen>& tabla = TLineaAlmacen::Columnas(false);
-  auto st = std::make_unique<bench::BareStatement>(con,
-                                                   alta ? tabla.TextoAlta("LINEASALIDA") : tabla.TextoCambio("LINEASALIDA"));
+  auto st = std::make_unique<bench::BareStatement>(
+      con, alta ? tabla.TextoAlta("LINEASALIDA") : tabla.TextoCambio("LINEASALIDA"));
   for (const auto& c : tabla.Todas()) {
     if (c.uso & columnas::kUnida) continue;
     const std::string nombre = c.nombre;
     if (std::holds_alternative<std::string TLineaAlmacen::*>(c.campo)) st->SetText(nombre, "");
-    else if (std::holds_alternative<std::monostate>(c.campo) || std::holds_alternative<TDateTime TLineaAlmacen::*>(c.campo))
+    else if (std::holds_alternative<std::monostate>(c.campo) ||
+             std::holds_alternative<TDateTime TLineaAlmacen::*>(c.campo))
       st->SetNull(nombre);
     else st->SetDouble(nombre, 0);
   }
@@ -162,7 +164,6 @@ std::unique_ptr<bench::BareStatement> FilaLinea(bench::BareConnection& con, bool
   return st;
 }
 
-
 // Times the work `preparar` gives (after preparing its statements) on a bare
 // connection to the benchmark's database, each run rolled back outside the
 // timing; a database error skips the benchmark. The mean time of a run, ns.
@@ -173,11 +174,13 @@ double CronometrarBare(benchmark::State& state, P&& preparar) {
   double ns = 0;
   try {
     auto trabajo = preparar(con);
-    ns = Cronometrar(state, [] {}, trabajo, [&] {
-      ISC_STATUS_ARRAY st{};
-      if (isc_rollback_transaction(st, con.Tr())) throw bench::IscError(st);
-      con.Start();
-    });
+    ns = Cronometrar(
+        state, [] {}, trabajo,
+        [&] {
+          ISC_STATUS_ARRAY st{};
+          if (isc_rollback_transaction(st, con.Tr())) throw bench::IscError(st);
+          con.Start();
+        });
   } catch (const bench::IscError& e) {
     state.SkipWithError(e.what());
     return 0;
@@ -195,7 +198,8 @@ void BM_BareActualizarLineas(benchmark::State& state) {
       const std::string tabla = d;
       const std::string nombre = tabla.substr(0, tabla.find(' '));
       const std::string donde = tabla.substr(tabla.find(' '));
-      borrar.push_back(std::make_unique<bench::BareStatement>(con, "DELETE FROM " + tabla + " BETWEEN :DESDE AND :HASTA"));
+      borrar.push_back(
+          std::make_unique<bench::BareStatement>(con, "DELETE FROM " + tabla + " BETWEEN :DESDE AND :HASTA"));
       const std::string columna = donde.substr(donde.rfind(' ') + 1);
       mover.push_back(std::make_unique<bench::BareStatement>(
           con, "UPDATE " + nombre + " SET " + columna + "=:NUEVA" + donde + "=:VIEJA"));

@@ -64,8 +64,8 @@ constexpr int kWorkers = 16;
 struct Opciones {
   int port = 0;
   pid_t pid = 0;
-  std::string ca;  // the running service's certificate (or its issuer's)
-  std::string servidor;  // "host/port" of the Firebird server of our own service
+  std::string ca;            // the running service's certificate (or its issuer's)
+  std::string servidor;      // "host/port" of the Firebird server of our own service
   std::string ficheroHotel;  // only write the hotel's database there
   bench::Estancia estancia = bench::EstanciaPorDefecto();
   bool soloTipos = false;  // the free room types alone instead of the whole search
@@ -325,7 +325,8 @@ int main(int argc, char** argv) {
       }
       close(aviso[1]);
       close(fin[0]);
-      if (read(aviso[0], &o.port, sizeof o.port) != sizeof o.port) throw std::runtime_error("the service did not start");
+      if (read(aviso[0], &o.port, sizeof o.port) != sizeof o.port)
+        throw std::runtime_error("the service did not start");
       close(aviso[0]);
       o.pid = hijo;
       std::printf("serving the season hotel in process %d on port %d (%d workers)%s%s\n", int(hijo), o.port, kWorkers,

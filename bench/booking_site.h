@@ -86,8 +86,8 @@ class BookingSite : public SiteCaller {
     return "GetTiposHabitacionConLibresJSON/" + estancia_.llegada + "/" + estancia_.salida;
   }
   std::string PricePath(const std::string& tipo) const {
-    std::string path = "CalcularPrecioFinalDetalle/" + tipo + "/" + kRegimenWeb + "/" + estancia_.llegada + "/" +
-                       estancia_.salida;
+    std::string path =
+        "CalcularPrecioFinalDetalle/" + tipo + "/" + kRegimenWeb + "/" + estancia_.llegada + "/" + estancia_.salida;
     for (int i = 0; i < 7; ++i) path += "/N";
     return path + "/0/0/2/" + kTarifaWeb + "/" + FormatDateTime("yyyy-mm-dd", Date());
   }

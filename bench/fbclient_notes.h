@@ -21,8 +21,8 @@
 #include <ibase.h>
 
 #include <algorithm>
-#include <cctype>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -320,8 +320,8 @@ ISC_STATUS ISC_EXPORT isc_dsql_prepare(ISC_STATUS* st, isc_tr_handle* tr, isc_st
   return r;
 }
 
-ISC_STATUS ISC_EXPORT isc_dsql_execute(ISC_STATUS* st, isc_tr_handle* tr, isc_stmt_handle* stmt,
-                                       unsigned short dialect, const XSQLDA* in) {
+ISC_STATUS ISC_EXPORT isc_dsql_execute(ISC_STATUS* st, isc_tr_handle* tr, isc_stmt_handle* stmt, unsigned short dialect,
+                                       const XSQLDA* in) {
   using Fn = ISC_STATUS (*)(ISC_STATUS*, isc_tr_handle*, isc_stmt_handle*, unsigned short, const XSQLDA*);
   static const Fn next = bench::notes_detail::Next<Fn>("isc_dsql_execute");
   bench::notes_detail::Note(tr, stmt, in, false);
@@ -331,8 +331,8 @@ ISC_STATUS ISC_EXPORT isc_dsql_execute(ISC_STATUS* st, isc_tr_handle* tr, isc_st
 
 ISC_STATUS ISC_EXPORT isc_dsql_execute2(ISC_STATUS* st, isc_tr_handle* tr, isc_stmt_handle* stmt,
                                         unsigned short dialect, const XSQLDA* in, const XSQLDA* out) {
-  using Fn = ISC_STATUS (*)(ISC_STATUS*, isc_tr_handle*, isc_stmt_handle*, unsigned short, const XSQLDA*,
-                            const XSQLDA*);
+  using Fn =
+      ISC_STATUS (*)(ISC_STATUS*, isc_tr_handle*, isc_stmt_handle*, unsigned short, const XSQLDA*, const XSQLDA*);
   static const Fn next = bench::notes_detail::Next<Fn>("isc_dsql_execute2");
   bench::notes_detail::Note(tr, stmt, in, true);
   const bench::notes_detail::Inside inside;

@@ -187,8 +187,9 @@ int TChannelManager::BuscarTarifaChannel(const std::string& idChannel) const {
 
 int TChannelManager::EliminarDisponibilidad(TIBSQL& sql, const TTipoHabitacion* tipo) {
   if (!tipo) return ExecSQL(sql, {"DELETE FROM TIPOHAB_DISPONIBILIDAD WHERE UDSVENTA_CHANNEL>0 "});
-  return ExecSQL(sql, {"DELETE FROM TIPOHAB_DISPONIBILIDAD WHERE UDSVENTA_CHANNEL>0 ", "AND TIPOHABITACION_=:TIPOHABITACION_"},
-                 {{"TIPOHABITACION_", tipo->TIPOHABITACION_}});
+  return ExecSQL(
+      sql, {"DELETE FROM TIPOHAB_DISPONIBILIDAD WHERE UDSVENTA_CHANNEL>0 ", "AND TIPOHABITACION_=:TIPOHABITACION_"},
+      {{"TIPOHABITACION_", tipo->TIPOHABITACION_}});
 }
 
 int TChannelManager::GuardarDisponibilidad(TIBSQL& sql, const TTipoHabitacion* tipo) {
@@ -401,7 +402,7 @@ void TChannelManager::AplicarCambioDisponibilidad(TIBQuery& query, CambioDisponi
 // ---- bookings ----
 
 std::unique_ptr<TReservaHotel> TChannelManager::BuscarReservaChannel(TIBQuery& query,
-                                                                    const std::string& idReservaChannel) {
+                                                                     const std::string& idReservaChannel) {
   // Bookings made here carry an empty channel id: it names none of them.
   if (idReservaChannel.empty()) return nullptr;
   OpenSQL(query,
@@ -441,10 +442,8 @@ int TChannelManager::GuardarLogChannel(TIBSQL& sql, TReservaHotel& reserva) {
                      {"ANULADA", anulada},
                      {"OTA_", reserva.OTA_},
                      {"ID_RESERVA_OTA", reserva.ID_RESERVA_OTA}});
-    if (reserva.ReservaOrigen)
-      BindParams(sql, {{"id_res_channel_mod", reserva.ReservaOrigen->ID_RESERVA_CHANNEL}});
-    else
-      BindParams(sql, {{"id_res_channel_mod", SqlNull}});
+    if (reserva.ReservaOrigen) BindParams(sql, {{"id_res_channel_mod", reserva.ReservaOrigen->ID_RESERVA_CHANNEL}});
+    else BindParams(sql, {{"id_res_channel_mod", SqlNull}});
     filas = ExecSQL(sql);
   }
   return filas;

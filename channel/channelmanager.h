@@ -115,14 +115,15 @@ class TChannelManager {
   //
   // A booking's nights are taken (freed when `liberar`: cancelled or
   // deleted); those of `anterior`, the booking as it was, are freed.
-  virtual void ActualizarDisponibilidadReserva(TIBQuery& query, const TReservaHotel& reserva, const TReservaHotel* anterior,
-                                               bool liberar);
+  virtual void ActualizarDisponibilidadReserva(TIBQuery& query, const TReservaHotel& reserva,
+                                               const TReservaHotel* anterior, bool liberar);
   // The same for a room block and the block as it was.
   virtual void ActualizarDisponibilidadBloqueo(TIBQuery& query, const TBloqueoHabitacion& bloqueo,
                                                const TBloqueoHabitacion* anterior, bool liberar);
   // Every day of `tipo` to the end of next year is taken; those of `liberado`
   // (when given) are freed.
-  virtual void ActualizarDisponibilidadTipo(TIBQuery& query, const TTipoHabitacion& tipo, const TTipoHabitacion* liberado);
+  virtual void ActualizarDisponibilidadTipo(TIBQuery& query, const TTipoHabitacion& tipo,
+                                            const TTipoHabitacion* liberado);
 
   // ---- mapped rates ----
   virtual int LimpiarTarifas();
@@ -187,7 +188,7 @@ class TChannelManager {
   std::string APIKey;           // the provider's fixed key
   int32_t IdHotel = 0;          // the hotel's id at the channel manager
   std::string Usuario;
-  std::string Password;         // never written to a log
+  std::string Password;  // never written to a log
   // Trust and time limits of the HTTPS requests; set by the creator, then
   // CargarParametros takes the CA file and time limit of CorvanaSvc.ini.
   HttpClientOptions Http;

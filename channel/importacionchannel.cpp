@@ -220,9 +220,9 @@ void ComprobarExcesosDisponibilidad(TChannelManager& cm, TIBQuery& query, TDateT
   if (hasta.Val < hoy.Val) hasta = hoy;
   if (cm.DescargarDisponibilidad(query, desde, hasta, nullptr) < 0) {
     ++contadores.errores;
-    Log(kLogChannelError, "No se han podido comprobar excesos de disponibilidad en el channel manager\nentre las fechas " +
-                              Fecha(desde) + " y " + Fecha(hasta) +
-                              ". Si ha movido reservas en estas fechas debería revisar la tabla");
+    Log(kLogChannelError,
+        "No se han podido comprobar excesos de disponibilidad en el channel manager\nentre las fechas " + Fecha(desde) +
+            " y " + Fecha(hasta) + ". Si ha movido reservas en estas fechas debería revisar la tabla");
     return;
   }
   std::vector<std::unique_ptr<TDisponibilidadDia>> envio;

@@ -46,12 +46,12 @@ std::recursive_mutex& MutexImportacionChannel();
 
 // Result codes that do not come from the counters.
 inline constexpr int32_t kImportacionDescargaFallida = -2;  // the channel did not answer
-inline constexpr int32_t kImportacionRespuestaVacia = -1;    // the reply was empty
+inline constexpr int32_t kImportacionRespuestaVacia = -1;   // the reply was empty
 
 struct TContadoresImportacion {
-  int32_t importadas = 0;    // stored as new, stored as changed, or cancelled
+  int32_t importadas = 0;     // stored as new, stored as changed, or cancelled
   int32_t sinHabitacion = 0;  // room assignments that found no free room
-  int32_t errores = 0;       // bookings or steps that failed with a level-2 line
+  int32_t errores = 0;        // bookings or steps that failed with a level-2 line
 
   // A negative `importadas` is a download failure and the result itself;
   // otherwise 0 nothing, 1 imported, 2 imported some without room, 3 imported
@@ -98,8 +98,7 @@ enum class TAsignacionHabitacion {
 };
 // Places the line (which must belong to its booking) in the first room of its
 // type free for the whole stay, read with `query`; logs the step at level 0.
-TAsignacionHabitacion AsignarHabitacionChannel(const TChannelManager& cm, TIBQuery& query,
-                                               TDetalleReservaHotel& linea);
+TAsignacionHabitacion AsignarHabitacionChannel(const TChannelManager& cm, TIBQuery& query, TDetalleReservaHotel& linea);
 
 // ---- a stored booking ----
 

@@ -1,5 +1,5 @@
-#include "foundation/ajustesservicio.h"
 #include "channel/roomcloud.h"
+#include "foundation/ajustesservicio.h"
 
 #include <algorithm>
 #include <pugixml.hpp>
@@ -35,18 +35,10 @@ void Atributo(std::string& out, const char* nombre, std::string_view valor) {
   out += "=\"";
   for (char ch : valor) {
     switch (ch) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
       default: {
         const auto c = static_cast<unsigned char>(ch);
         if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
@@ -224,8 +216,7 @@ int TRoomCloud::DescargarDisponibilidad(TIBQuery& query, TDateTime desde, TDateT
   const pugi::xml_node response = LeerResponse(doc, r.cuerpo, contexto);
   if (!response) return -1;
 
-  if (mapeado)
-    mapeado->LimpiarDisponibilidad();
+  if (mapeado) mapeado->LimpiarDisponibilidad();
   else
     for (auto& t : TiposHabitacion) t->LimpiarDisponibilidad();
 
@@ -374,20 +365,11 @@ int TRoomCloud::ActualizarTarifa(TTarifaCorvana& tarifa) {
         minima = cond.ESTANCIA_MINIMA;
         if (cond.ESTANCIA_MAXIMA > 0) maxima = cond.ESTANCIA_MAXIMA;
         switch (cond.TARIFA_CERRADA) {
-          case 'C':
-            cerrada = true;
-            break;
-          case 'E':
-            coa = true;
-            break;  // closed to arrival
-          case 'S':
-            cod = true;
-            break;  // closed to departure
-          case 'P':
-            coa = cod = true;
-            break;
-          default:
-            break;
+          case 'C': cerrada = true; break;
+          case 'E': coa = true; break;  // closed to arrival
+          case 'S': cod = true; break;  // closed to departure
+          case 'P': coa = cod = true; break;
+          default: break;
         }
       }
       peticion += "<availability";

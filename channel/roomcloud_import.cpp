@@ -5,12 +5,12 @@
 
 #include <cctype>
 #include <cmath>
-#include <optional>
-#include <utility>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "channel/importacionchannel.h"
@@ -50,7 +50,8 @@ bool Vacio(const std::string& s) { return Trim(s).empty(); }
 // text when it is none.
 TDateTime Fecha(const std::string& texto, const char* que) {
   TDateTime d = 0;
-  if (!LeerFechaRoomCloud(texto, d)) throw EConvertError(std::string("Fecha no válida en ") + que + ": '" + texto + "'");
+  if (!LeerFechaRoomCloud(texto, d))
+    throw EConvertError(std::string("Fecha no válida en ") + que + ": '" + texto + "'");
   return d;
 }
 
@@ -113,10 +114,8 @@ class ImportacionRoomCloud {
     const bool anulada = estado == "5" || estado == "7";
     lectura_.Renovar();
     try {
-      if (anulada)
-        Anular(r, id);
-      else
-        Guardar(r, id, estado == "8");
+      if (anulada) Anular(r, id);
+      else Guardar(r, id, estado == "8");
     } catch (const std::exception& e) {
       // The booking's transaction was rolled back on the way out.
       ++cont_.errores;
@@ -148,8 +147,7 @@ class ImportacionRoomCloud {
     const std::string fechaAnulacion = r.CancellationDate();
     reserva->MOTIVO_ANULACION = "Cancelada en origen o rechazada (" + fechaAnulacion + ")";
     const std::string linea = Ahora() + " - Reserva cancelada/rechazada en origen (" + fechaAnulacion + ")";
-    reserva->OBS_RESERVAHOTEL =
-        Vacio(reserva->OBS_RESERVAHOTEL) ? linea : linea + "\r\n" + reserva->OBS_RESERVAHOTEL;
+    reserva->OBS_RESERVAHOTEL = Vacio(reserva->OBS_RESERVAHOTEL) ? linea : linea + "\r\n" + reserva->OBS_RESERVAHOTEL;
     BloquearReserva(t.Sql(), TiposDe(*reserva), 0);
     if (!AnularReservaChannel(t.Sql(), *reserva)) {
       ++cont_.errores;
@@ -281,21 +279,15 @@ class ImportacionRoomCloud {
         for (const TRoomCloudSuplemento& s : h.Suplementos()) {
           TGastoReserva& g = Gasto(l, s.Description(), s.Price());
           switch (s.Type()) {
-            case 0:
-              g.SetTodaEstancia(true);
-              break;
-            case 1:
-              g.SetUnidades(int16_t(s.Persons()));
-              break;
-            case 2:
-              g.SetUnidades(int16_t(s.Number()));
-              break;
-            default:
-              break;
+            case 0: g.SetTodaEstancia(true); break;
+            case 1: g.SetUnidades(int16_t(s.Persons())); break;
+            case 2: g.SetUnidades(int16_t(s.Number())); break;
+            default: break;
           }
           g.CalcularImportes();
         }
-        for (const TRoomCloudOferta& o : h.Ofertas()) Gasto(l, o.Description(), o.AmountBeforeTax() * -1).CalcularImportes();
+        for (const TRoomCloudOferta& o : h.Ofertas())
+          Gasto(l, o.Description(), o.AmountBeforeTax() * -1).CalcularImportes();
         for (const TRoomCloudHuesped& g : h.Huespedes()) Huesped(l, g, t);
 
         res.Detalles.push_back(std::move(linea));
@@ -387,7 +379,8 @@ int TRoomCloud::DescargarReservas(TIBSQL& sql) {
     Log(kLogChannelError, "Se ha producido un error en la descarga de reservas");
     return kImportacionDescargaFallida;
   }
-  const std::string fichero = GuardarRespuestaChannel(CarpetaReservasChannel(GetVistaPaths()), SinCodigoSeguridad(*cuerpo));
+  const std::string fichero =
+      GuardarRespuestaChannel(CarpetaReservasChannel(GetVistaPaths()), SinCodigoSeguridad(*cuerpo));
 
   // An error element or a reply that does not read is a failed download, with
   // its line; the file stays for a look at it.

@@ -125,16 +125,13 @@ TRoomCloudTarjeta TRoomCloudReserva::Tarjeta() const { return Hijo<TRoomCloudTar
 std::vector<TRoomCloudImpuesto> TRoomCloudReserva::Impuestos() const { return Hijos<TRoomCloudImpuesto>("tax"); }
 TRoomCloudEmpresa TRoomCloudReserva::Empresa() const { return Hijo<TRoomCloudEmpresa>("Company"); }
 
-std::vector<TRoomCloudReserva> TRoomCloudRespuesta::Reservas() const {
-  return Hijos<TRoomCloudReserva>("reservation");
-}
+std::vector<TRoomCloudReserva> TRoomCloudRespuesta::Reservas() const { return Hijos<TRoomCloudReserva>("reservation"); }
 
 TRoomCloudRespuesta TRoomCloudRespuesta::Cargar(std::string_view text) {
   auto doc = std::make_shared<roomcloud_detail::Documento>();
   // Default options: entities and character references are decoded; no
   // document type is read, so nothing outside the text is ever loaded.
-  pugi::xml_parse_result r = doc->doc.load_buffer(text.data(), text.size(), pugi::parse_default,
-                                                  pugi::encoding_auto);
+  pugi::xml_parse_result r = doc->doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_auto);
   if (!r)
     throw EConvertError(std::string("RoomCloud reply is not well-formed XML: ") + r.description() + " at offset " +
                         std::to_string(r.offset));
@@ -167,8 +164,8 @@ bool LeerFechaHoraRoomCloud(std::string_view text, TDateTime& out) {
   }
   TDateTime day;
   int h, n, sec;
-  if (!LeerFechaRoomCloud(s, day) || !Campo(s, 11, 2, h) || !Campo(s, 14, 2, n) || !Campo(s, 17, 2, sec) ||
-      h > 23 || n > 59 || sec > 59)
+  if (!LeerFechaRoomCloud(s, day) || !Campo(s, 11, 2, h) || !Campo(s, 14, 2, n) || !Campo(s, 17, 2, sec) || h > 23 ||
+      n > 59 || sec > 59)
     return false;
   out = TDateTime(day.Val + EncodeTime(h, n, sec).Val);
   return true;

@@ -24,8 +24,12 @@
 
 #include "platform/datetime.h"
 
-namespace pugi { struct xml_node_struct; }
-namespace roomcloud_detail { struct Documento; }
+namespace pugi {
+struct xml_node_struct;
+}
+namespace roomcloud_detail {
+struct Documento;
+}
 
 // What every element class shares: the document and its element (none when
 // the element is missing, in which case every attribute reads as its default).
@@ -43,9 +47,11 @@ class TRoomCloudNodo {
   double Decimal(const char* attribute) const;
   bool Logico(const char* attribute) const;
   // Child elements of that name, in document order; other children are not counted.
-  template <class T> std::vector<T> Hijos(const char* element) const;
+  template <class T>
+  std::vector<T> Hijos(const char* element) const;
   // The first child element of that name (a missing one reads as defaults).
-  template <class T> T Hijo(const char* element) const;
+  template <class T>
+  T Hijo(const char* element) const;
 
  private:
   pugi::xml_node_struct* PrimerHijo(const char* element) const;

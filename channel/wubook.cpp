@@ -1,5 +1,5 @@
-#include "foundation/ajustesservicio.h"
 #include "channel/wubook.h"
+#include "foundation/ajustesservicio.h"
 
 #include <algorithm>
 #include <map>
@@ -81,8 +81,7 @@ void LogError(const std::string& linea, const Estado& e) {
 // (`vacia` empty: no line for an empty reply). A reply of unexpected shape
 // is a failure too.
 std::optional<Estado> Respuesta(const std::optional<TXmlRpcReply>& r, const std::string& metodo,
-                                const std::string& vacia, const std::string& malConstruida,
-                                const std::string& error) {
+                                const std::string& vacia, const std::string& malConstruida, const std::string& error) {
   if (!r) return std::nullopt;
   try {
     Estado e = Leer(*r);
@@ -91,12 +90,8 @@ std::optional<Estado> Respuesta(const std::optional<TXmlRpcReply>& r, const std:
         if (!vacia.empty()) Log(kLogChannelError, vacia);
         return std::nullopt;
       case Lectura::MalConstruida:
-      case Lectura::SinDatos:
-        Log(kLogChannelError, malConstruida);
-        return std::nullopt;
-      case Lectura::Error:
-        LogError(error, e);
-        return std::nullopt;
+      case Lectura::SinDatos: Log(kLogChannelError, malConstruida); return std::nullopt;
+      case Lectura::Error: LogError(error, e); return std::nullopt;
       case Lectura::Exito: return e;
     }
   } catch (const EXmlRpcShape& ex) {
@@ -185,8 +180,8 @@ std::optional<std::string> TWuBook::Enviar(const std::string& metodo, const std:
     return std::nullopt;
   }
   if (resp.status != 200) {
-    Log(kLogChannelError, "WuBook " + metodo + ": el servidor respondió con el estado HTTP " +
-                              std::to_string(resp.status));
+    Log(kLogChannelError,
+        "WuBook " + metodo + ": el servidor respondió con el estado HTTP " + std::to_string(resp.status));
     return std::nullopt;
   }
   return resp.body;
@@ -258,13 +253,9 @@ std::optional<TListaCodigosChannel> LeerCatalogo(const std::optional<TXmlRpcRepl
   try {
     const Estado e = Leer(*r);
     switch (e.lectura) {
-      case Lectura::Vacia:
-        Log(kLogChannelError, LineaVacia(t.metodo));
-        return std::nullopt;
+      case Lectura::Vacia: Log(kLogChannelError, LineaVacia(t.metodo)); return std::nullopt;
       case Lectura::MalConstruida:
-      case Lectura::SinDatos:
-        Log(kLogChannelError, t.malConstruida);
-        return std::nullopt;
+      case Lectura::SinDatos: Log(kLogChannelError, t.malConstruida); return std::nullopt;
       case Lectura::Error:
         LogError(t.error, e);
         if (t.errorLanza) throw Exception(std::string(t.error) + ": " + e.Mensaje());
@@ -273,8 +264,7 @@ std::optional<TListaCodigosChannel> LeerCatalogo(const std::optional<TXmlRpcRepl
     }
     const std::vector<TXmlRpcValue> elementos = e.resultado.Items();
     TListaCodigosChannel lista;
-    if (*t.resumen)
-      Log(kLogChannelResultado, "Se han recibido " + std::to_string(elementos.size()) + " " + t.resumen);
+    if (*t.resumen) Log(kLogChannelResultado, "Se han recibido " + std::to_string(elementos.size()) + " " + t.resumen);
     for (const TXmlRpcValue& el : elementos) anadirElemento(lista, el);
     return lista;
   } catch (const EXmlRpcShape& ex) {
@@ -338,8 +328,7 @@ std::optional<TListaCodigosChannel> TWuBook::DescargarOtas() {
       }
       for (const TXmlRpcMember& c : canales) {
         const std::vector<TXmlRpcMember> datos = c.Value.Members();
-        if (datos.size() < 4)
-          throw EXmlRpcShape("XML-RPC reply: a channel description without its fourth member");
+        if (datos.size() < 4) throw EXmlRpcShape("XML-RPC reply: a channel description without its fourth member");
         Anadir(lista, c.Name, datos[3].Value.AsString());
       }
     } catch (const EXmlRpcShape& ex) {
@@ -355,9 +344,7 @@ std::optional<TListaCodigosChannel> TWuBook::DescargarOtas() {
   try {
     const Estado e = Leer(*r);
     switch (e.lectura) {
-      case Lectura::Vacia:
-        Log(kLogChannelError, "No se ha recibido ninguna ota activa");
-        return std::nullopt;
+      case Lectura::Vacia: Log(kLogChannelError, "No se ha recibido ninguna ota activa"); return std::nullopt;
       case Lectura::MalConstruida:
         Log(kLogChannelError, "Petición XML \"get_otas\" mal construida");
         return std::nullopt;
@@ -411,8 +398,15 @@ int TWuBook::DescargarDisponibilidad(TIBQuery& query, TDateTime desde, TDateTime
   TXmlRpcWriter w = Peticion(metodo, TokenAcceso);
   w.StringParam(std::to_string(IdHotel)).StringParam(Fecha(desde)).StringParam(Fecha(hasta));
   if (tipo)
-    w.Open("param").Open("array").Open("data").Open("value").Element("int", tipo->ID_CHANNELMANAGER)
-        .Close("value").Close("data").Close("array").Close("param");
+    w.Open("param")
+        .Open("array")
+        .Open("data")
+        .Open("value")
+        .Element("int", tipo->ID_CHANNELMANAGER)
+        .Close("value")
+        .Close("data")
+        .Close("array")
+        .Close("param");
   auto r = Llamar(metodo, w.Finish());
   if (!r) return -1;
 
@@ -422,16 +416,12 @@ int TWuBook::DescargarDisponibilidad(TIBQuery& query, TDateTime desde, TDateTime
   try {
     const Estado e = Leer(*r);
     switch (e.lectura) {
-      case Lectura::Vacia:
-        Log(kLogChannelError, "Se ha recibido una respuesta vacía (fetch_rooms_values)");
-        return -1;
+      case Lectura::Vacia: Log(kLogChannelError, "Se ha recibido una respuesta vacía (fetch_rooms_values)"); return -1;
       case Lectura::MalConstruida:
         Log(kLogChannelError, "Petición XML \"fetch_rooms_values\" mal construida");
         return -1;
       case Lectura::SinDatos: return -1;
-      case Lectura::Error:
-        LogError("Se ha producido un error en la descarga de disponibilidad", e);
-        return -1;
+      case Lectura::Error: LogError("Se ha producido un error en la descarga de disponibilidad", e); return -1;
       case Lectura::Exito: break;
     }
     for (const TXmlRpcMember& hab : e.resultado.Members()) {
@@ -508,8 +498,12 @@ int TWuBook::ActualizarDisponibilidad(const std::vector<std::unique_ptr<TDisponi
         });
         w.Open("struct");
         if (it != filas.end())
-          w.Open("member").Element("name", "avail").Open("value").Element("int", (*it)->UDSVENTA_CHANNEL)
-              .Close("value").Close("member");
+          w.Open("member")
+              .Element("name", "avail")
+              .Open("value")
+              .Element("int", (*it)->UDSVENTA_CHANNEL)
+              .Close("value")
+              .Close("member");
         w.Close("struct");
       }
       w.Close("value").Close("data").Close("array").Close("value").Close("member").Close("struct");
@@ -533,8 +527,17 @@ int TWuBook::MarcarReservaDescargada(const std::string& idReservaChannel) {
   Log(kLogChannelInicio, "WuBook mark_bookings. Marcando la reserva con id " + idReservaChannel + " como descargada");
   TXmlRpcWriter w = Peticion(metodo, TokenAcceso);
   w.StringParam(std::to_string(IdHotel));
-  w.Open("param").Open("value").Open("array").Open("data").Open("value").Element("int", idReservaChannel)
-      .Close("value").Close("data").Close("array").Close("value").Close("param");
+  w.Open("param")
+      .Open("value")
+      .Open("array")
+      .Open("data")
+      .Open("value")
+      .Element("int", idReservaChannel)
+      .Close("value")
+      .Close("data")
+      .Close("array")
+      .Close("value")
+      .Close("param");
   if (!Respuesta(Llamar(metodo, w.Finish()), metodo, "", LineaMal(metodo),
                  "Se ha producido un error en el marcado de la reserva"))
     return -1;
@@ -545,8 +548,8 @@ int TWuBook::MarcarReservaDescargada(const std::string& idReservaChannel) {
 int TWuBook::DescargarTarjetaCredito(const std::string& idReservaChannel, std::string& tipo, std::string& numero,
                                      std::string& cvv, std::string& titular, std::string& caducidad) {
   static const std::map<int, const char*> kTipos = {
-      {1, "VISA"},       {2, "MASTERCARD"},  {4, "DISCOVER"},   {8, "AMERICAN_EXPRESS"}, {16, "ENROUTE"},
-      {32, "JCB"},       {64, "DINERS"},     {128, "TEST"},     {256, "MAESTRO"},        {512, "BLANCHE"},
+      {1, "VISA"},          {2, "MASTERCARD"},  {4, "DISCOVER"},    {8, "AMERICAN_EXPRESS"}, {16, "ENROUTE"},
+      {32, "JCB"},          {64, "DINERS"},     {128, "TEST"},      {256, "MAESTRO"},        {512, "BLANCHE"},
       {1024, "AUSTRALIAN"}, {8192, "EUROCARD"}, {16384, "UNIONPAY"}};
   const std::string metodo = "fetch_ccard";
   Log(kLogChannelInicio, "WuBook fetch_ccard. Descargando información de tarjeta de crédito de la reserva");
@@ -595,7 +598,7 @@ int TWuBook::ActualizarTarifa(TTarifaCorvana& tarifa) {
   ParamEntero(w, tarifa.ID_CHANNELMANAGER);
   w.StringParam(tarifa.TARIFAHOTEL_);
   const std::optional<Estado> e = Respuesta(Llamar(metodo, w.Finish()), metodo, LineaVacia(metodo), LineaMal(metodo),
-                                           "Ha fallado el proceso de modificación de la tarifa " + conId);
+                                            "Ha fallado el proceso de modificación de la tarifa " + conId);
   if (!e) return -1;
   // The text of the name update's result, added to the lines of a later
   // failed step; a result that holds no text adds an empty line.
@@ -610,7 +613,8 @@ int TWuBook::ActualizarTarifa(TTarifaCorvana& tarifa) {
   // A rate without a restriction plan has no restrictions to send: not a failure.
   if (tarifa.IDREST_CHANNEL > 0 && ActualizarRestriccionesTarifa(tarifa, TokenAcceso) != 0) {
     resultado = -1;
-    Log(kLogChannelError, "Ha fallado el proceso de actualización de restricciones de la tarifa " + tarifa.TARIFAHOTEL_);
+    Log(kLogChannelError,
+        "Ha fallado el proceso de actualización de restricciones de la tarifa " + tarifa.TARIFAHOTEL_);
     Log(kLogChannelError, textoResultado);
   }
   return resultado;
@@ -700,7 +704,11 @@ int TWuBook::ActualizarRestriccionesTarifa(TTarifaCorvana& tarifa, const std::st
                                               "closed",   "closed_departure", "closed_arrival"};
       w.Open("value").Open("struct");
       for (int k = 0; k < 6; ++k)
-        w.Open("member").Element("name", kNombres[k]).Open("value").Element("int", valores[k]).Close("value")
+        w.Open("member")
+            .Element("name", kNombres[k])
+            .Open("value")
+            .Element("int", valores[k])
+            .Close("value")
             .Close("member");
       w.Close("struct").Close("value");
     }
@@ -708,8 +716,8 @@ int TWuBook::ActualizarRestriccionesTarifa(TTarifaCorvana& tarifa, const std::st
   }
   w.Close("struct").Close("value").Close("param");
   return Respuesta(Llamar(metodo, w.Finish()), metodo, LineaVacia(metodo), LineaMal(metodo),
-                   "Ha fallado el proceso de alta/modificación de valores para la restricción " +
-                       tarifa.TARIFAHOTEL_ + " y con ID " + plan)
+                   "Ha fallado el proceso de alta/modificación de valores para la restricción " + tarifa.TARIFAHOTEL_ +
+                       " y con ID " + plan)
              ? 0
              : -1;
 }

@@ -104,13 +104,13 @@ class TWuBook : public TChannelManager {
   int DescargarTarjetaCredito(const std::string& idReservaChannel, std::string& tipo, std::string& numero,
                               std::string& cvv, std::string& titular, std::string& caducidad);
 
-  std::string TokenAcceso;      // first parameter of every call; never logged
-  std::string PassTarjetas;     // card-data password; never logged
-  std::string RegimenNB;        // local board for WuBook's "nb" (room only)
-  std::string RegimenBB;        // "bb" (bed and breakfast)
-  std::string RegimenHB;        // "hb" (half board)
-  std::string RegimenFB;        // "fb" (full board)
-  std::string RegimenAI;        // "ai" (all inclusive)
+  std::string TokenAcceso;   // first parameter of every call; never logged
+  std::string PassTarjetas;  // card-data password; never logged
+  std::string RegimenNB;     // local board for WuBook's "nb" (room only)
+  std::string RegimenBB;     // "bb" (bed and breakfast)
+  std::string RegimenHB;     // "hb" (half board)
+  std::string RegimenFB;     // "fb" (full board)
+  std::string RegimenAI;     // "ai" (all inclusive)
 
  private:
   // Posts `body` to URL; the reply body as received when it came with status

@@ -53,8 +53,7 @@ TDateTime FechaWuBook(const std::string& texto) {
     int n = 0;
     const std::string parte = texto.substr(desde, largo);
     const bool digitos = std::all_of(parte.begin(), parte.end(), [](char c) { return c >= '0' && c <= '9'; });
-    if (parte.size() != largo || !digitos || !TryStrToInt(parte, n))
-      return -1;
+    if (parte.size() != largo || !digitos || !TryStrToInt(parte, n)) return -1;
     return n;
   };
   TDateTime fecha;
@@ -75,15 +74,15 @@ double PrecioWuBook(const std::string& texto) {
 // at 0. Reading converts every member it uses, so a booking with a member
 // that does not read fails whole, before anything is stored.
 struct ReservaWuBook {
-  std::string codigo;         // reservation_code
+  std::string codigo;  // reservation_code
   int status = 0;
-  std::string motivo;         // status_reason
-  std::string ota;            // id_channel in decimal, empty when absent
-  std::string modificada;     // first item of modified_reservations
-  std::string codigoOta;      // channel_reservation_code
-  bool ivaIncluido = true;    // channel_data.vat_included
-  int tarifa = 0;             // booked_rate
-  std::string recibida;       // date_received_time
+  std::string motivo;       // status_reason
+  std::string ota;          // id_channel in decimal, empty when absent
+  std::string modificada;   // first item of modified_reservations
+  std::string codigoOta;    // channel_reservation_code
+  bool ivaIncluido = true;  // channel_data.vat_included
+  int tarifa = 0;           // booked_rate
+  std::string recibida;     // date_received_time
   std::string nombre, apellidos, telefono, mail, direccion, ciudad, cp, pais;
   int ninos = 0, adultos = 0;
   std::string horaLlegada, notas, ccInfo;
@@ -144,7 +143,6 @@ void AnadirNota(std::string& notas, const std::string& linea) {
 }
 
 }  // namespace
-
 
 // ---- building a new booking from its struct ----
 
@@ -310,10 +308,8 @@ class ImportacionWuBook {
         std::unique_ptr<TReservaHotel> r = cm_.BuscarReservaChannel(lectura_.Query(), d.codigo);
         // Not stored yet: its booking may come in this same reply, so it is
         // looked for again once the new bookings are stored.
-        if (!r)
-          anularTrasNuevas_.push_back({d.codigo, d.motivo});
-        else
-          ParaAnular(std::move(r), d.motivo);
+        if (!r) anularTrasNuevas_.push_back({d.codigo, d.motivo});
+        else ParaAnular(std::move(r), d.motivo);
         return;
       }
       if (!Trim(d.codigo).empty() && !Almacenada(lectura_.Query(), d.codigo)) {
@@ -321,8 +317,8 @@ class ImportacionWuBook {
         std::unique_ptr<TReservaHotel> r = constructor_.Construir(lectura_.Query(), d);
         if (r->Detalles.size() != EntradasHabitaciones(d.habitaciones)) {
           ++contadores_.errores;
-          Log(kLogChannelError, "No se ha descargado la reserva " + d.codigo +
-                                    ". Alguna de las habitaciones no se encuentra en Corvana");
+          Log(kLogChannelError,
+              "No se ha descargado la reserva " + d.codigo + ". Alguna de las habitaciones no se encuentra en Corvana");
           return;
         }
         nuevas_.push_back(std::move(r));
@@ -378,7 +374,6 @@ class ImportacionWuBook {
     }
     return contadores_.Resultado();
   }
-
 
  private:
   // A cancellation of a stored booking: one already cancelled changes
@@ -565,8 +560,7 @@ int TWuBook::DescargarReservas(TIBSQL& sql) {
     EliminarRespuestaChannel(fichero);
     return 0;
   }
-  Log(kLogChannelResultado,
-      "Se han recibido " + std::to_string(reservas.size()) + " reservas (" + fichero + ")");
+  Log(kLogChannelResultado, "Se han recibido " + std::to_string(reservas.size()) + " reservas (" + fichero + ")");
 
   ImportacionWuBook importacion(*this, sql.Database(), *cuerpo);
   for (const TXmlRpcValue& v : reservas) importacion.Clasificar(v);

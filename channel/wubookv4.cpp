@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/ajustesservicio.h"
 #include "channel/wubook.h"
 #include "channel/xmlrpc.h"
+#include "foundation/ajustesservicio.h"
 #include "foundation/svccontext.h"
 #include "hotel/habitacioneslibresv4.h"
 #include "platform/db/ibx.h"
@@ -96,10 +96,10 @@ namespace {
 // What a reply says, read in one go: a reply that is not XML or not of the
 // shape read raises Exception naming the method.
 struct Respuesta {
-  bool vacia = false;          // the root holds nothing
-  bool sinParams = false;      // the root's first child is not "params"
-  std::optional<int> codigo;   // nullopt: the status array holds no value
-  TXmlRpcValue resultado;      // null when the array held the code only
+  bool vacia = false;         // the root holds nothing
+  bool sinParams = false;     // the root's first child is not "params"
+  std::optional<int> codigo;  // nullopt: the status array holds no value
+  TXmlRpcValue resultado;     // null when the array held the code only
   std::string Mensaje() const { return Texto(resultado); }
 };
 
@@ -129,9 +129,7 @@ Respuesta Leer(const std::string& metodo, const std::string& texto) {
 }
 
 // The service log, and both logs.
-void LogServicio(TSvcContext& registro, uint8_t nivel, const std::string& texto) {
-  registro.EscribirLog(nivel, texto);
-}
+void LogServicio(TSvcContext& registro, uint8_t nivel, const std::string& texto) { registro.EscribirLog(nivel, texto); }
 void LogAmbos(TSvcContext& registro, uint8_t nivel, const std::string& texto) {
   registro.EscribirLog(nivel, texto);
   registro.EscribirLogChannel(nivel, texto);
@@ -210,7 +208,8 @@ int TSincronizacionWuBookV4::GetDisponibilidadChannel(int32_t idHabitacion, int3
   if (!r.codigo) return 0;
   return ConForma(metodo, [&] {
     if (*r.codigo != 0) {
-      LogErrorWuBook(registro_, true, metodo, "* Se ha producido un error en la descarga de la disponibilidad actual", r);
+      LogErrorWuBook(registro_, true, metodo, "* Se ha producido un error en la descarga de la disponibilidad actual",
+                     r);
       return -1;
     }
     // One room and one day were asked for: the last day of the last room
@@ -230,8 +229,7 @@ void TSincronizacionWuBookV4::ActualizarDisponibilidadChannel(int32_t idHabitaci
                                                               int unidades, const std::string& token) {
   const std::string metodo = "update_avail";
   const std::string id = std::to_string(idHabitacion);
-  LogServicio(registro_, kInicio,
-              "* Modificando disponibilidad de la habitación " + id + " ||  (update_avail)");
+  LogServicio(registro_, kInicio, "* Modificando disponibilidad de la habitación " + id + " ||  (update_avail)");
   TXmlRpcWriter w(metodo);
   w.StringParam(token).StringParam(std::to_string(idHotel)).StringParam(Fecha(dia));
   w.Open("param").Open("value").Open("array").Open("data").Open("value");
@@ -255,8 +253,7 @@ void TSincronizacionWuBookV4::ActualizarDisponibilidadChannel(int32_t idHabitaci
                    "* Ha fallado el proceso de modificación de disponibilidad de la habitación " + id + ")", r);
     return;
   }
-  LogServicio(registro_, kInicio,
-              "* La disponibilidad para la habitación " + id + " se han modificado con éxito");
+  LogServicio(registro_, kInicio, "* La disponibilidad para la habitación " + id + " se han modificado con éxito");
 }
 
 int TSincronizacionWuBookV4::LiberarTokenChannel(const std::string& token) {
@@ -295,10 +292,11 @@ void TSincronizacionWuBookV4::Comprobar(TIBQuery& query, int32_t reserva, int32_
     std::vector<Fila> filas;
     {
       TIBQuery q(query.Database(), query.Transaction());
-      OpenSQL(q, {"SELECT H.TIPOHAB_,DR.FECHAIN,DR.FECHAOUT,CMH.ID_HABITACION_ FROM DETALLERESERVA_CORVANA DR",
-                  "INNER JOIN HABITACION H ON DR.HABITACION_=H.HABITACION_",
-                  "INNER JOIN CM_HABITACION CMH ON CMH.TIPO_HAB_CORVANA = H.TIPOHAB_", "WHERE DR.RESERVA_=:RESERVA",
-                  "GROUP BY TIPOHAB_,FECHAIN,FECHAOUT,ID_HABITACION_"},
+      OpenSQL(q,
+              {"SELECT H.TIPOHAB_,DR.FECHAIN,DR.FECHAOUT,CMH.ID_HABITACION_ FROM DETALLERESERVA_CORVANA DR",
+               "INNER JOIN HABITACION H ON DR.HABITACION_=H.HABITACION_",
+               "INNER JOIN CM_HABITACION CMH ON CMH.TIPO_HAB_CORVANA = H.TIPOHAB_", "WHERE DR.RESERVA_=:RESERVA",
+               "GROUP BY TIPOHAB_,FECHAIN,FECHAOUT,ID_HABITACION_"},
               {{"RESERVA", reserva}});
       for (; !q.Eof(); q.Next()) {
         // A line without its dates has no nights to check (a missing arrival

@@ -239,11 +239,11 @@ TXmlRpcReply TXmlRpcReply::Parse(std::string_view text) {
   // Entities and character references are decoded; no document type is
   // read, so nothing outside the text is ever loaded. A text made of blanks
   // alone is kept when it is an element's only content (a string of spaces).
-  pugi::xml_parse_result r = doc->doc.load_buffer(text.data(), text.size(),
-                                                  pugi::parse_default | pugi::parse_ws_pcdata_single,
-                                                  pugi::encoding_auto);
-  if (!r) throw EXmlRpcShape(std::string("XML-RPC reply is not well-formed XML: ") + r.description() + " at offset " +
-                             std::to_string(r.offset));
+  pugi::xml_parse_result r = doc->doc.load_buffer(
+      text.data(), text.size(), pugi::parse_default | pugi::parse_ws_pcdata_single, pugi::encoding_auto);
+  if (!r)
+    throw EXmlRpcShape(std::string("XML-RPC reply is not well-formed XML: ") + r.description() + " at offset " +
+                       std::to_string(r.offset));
   if (!doc->doc.document_element()) throw EXmlRpcShape("XML-RPC reply has no root element");
   TXmlRpcReply reply;
   reply.doc_ = std::move(doc);

@@ -37,13 +37,23 @@
 
 #include "platform/errors.h"
 
-namespace pugi { struct xml_node_struct; }
-namespace xmlrpc_detail { struct Documento; }
+namespace pugi {
+struct xml_node_struct;
+}
+namespace xmlrpc_detail {
+struct Documento;
+}
 
 // A reply that is not XML, or whose elements do not have the shape a walk expects.
-class EXmlRpcShape : public Exception { public: using Exception::Exception; };
+class EXmlRpcShape : public Exception {
+ public:
+  using Exception::Exception;
+};
 // A request value that XML cannot carry (a control character).
-class EXmlRpcValue : public Exception { public: using Exception::Exception; };
+class EXmlRpcValue : public Exception {
+ public:
+  using Exception::Exception;
+};
 
 // Appends `text` to `out` with "&", "<" and ">" written as entities; throws
 // EXmlRpcValue for a control character other than tab, line feed and carriage

@@ -31,8 +31,7 @@ TCompoundFile::TCompoundFile(const std::string& path) : path_(path) {
   std::ostringstream s;
   s << in.rdbuf();
   bytes_ = s.str();
-  if (bytes_.size() < 512 || std::memcmp(bytes_.data(), kSignature, 8) != 0)
-    Fail("no es un documento compuesto");
+  if (bytes_.size() < 512 || std::memcmp(bytes_.data(), kSignature, 8) != 0) Fail("no es un documento compuesto");
   const unsigned shift = uint8_t(bytes_[0x1E]) | uint8_t(bytes_[0x1F]) << 8;
   const unsigned miniShift = uint8_t(bytes_[0x20]) | uint8_t(bytes_[0x21]) << 8;
   if ((shift != 9 && shift != 12) || miniShift != 6) Fail("cabecera con tamaños de sector no válidos");

@@ -182,9 +182,7 @@ void TDisplayTPV::CursorPosition(unsigned a, unsigned b) {
   Send(ConstructCommand(commands_.Get(EscCommand::CursorPosition)) + char(a & 0xFF) + char(b & 0xFF));
 }
 
-void TDisplayTPV::Blink(const std::string& text) {
-  Send(ConstructCommand(commands_.Get(EscCommand::Blink) + text));
-}
+void TDisplayTPV::Blink(const std::string& text) { Send(ConstructCommand(commands_.Get(EscCommand::Blink) + text)); }
 
 void TDisplayTPV::DisplayTime(unsigned short hour, unsigned short minute) {
   if (hour > 23 || minute > 59) return;

@@ -55,7 +55,7 @@ class TDisplayTPV {
   void CursorPosition(unsigned a, unsigned b);
   void Blink(const std::string& text);
   void DisplayTime(unsigned short hour, unsigned short minute);  // nothing past 23:59
-  void TurnAnunciatorONOFF(unsigned a, unsigned b);               // nothing outside the rows and columns
+  void TurnAnunciatorONOFF(unsigned a, unsigned b);              // nothing outside the rows and columns
   void SelectCharacterSet(char c);
   void SetMode(char c);
   void SetSetModeMask(const std::string& mask) { modeMask_ = mask; }

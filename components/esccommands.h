@@ -14,9 +14,25 @@ class TIniFile;
 
 // In the order of the table's fields (and of reading).
 enum class EscCommand {
-  CursorRight, CursorLeft, CursorUp, CursorDown, CursorMostRight, CursorMostLeft, CursorHome,
-  CursorBottom, CursorPosition, Clear, ClearCursorLine, Blink, Initialize, SelectOverwriteMode,
-  SelectVerticalScrollMode, SelectHorizontalScrollMode, SelfTest, DisplayTime, DisplayTimeContinuously,
+  CursorRight,
+  CursorLeft,
+  CursorUp,
+  CursorDown,
+  CursorMostRight,
+  CursorMostLeft,
+  CursorHome,
+  CursorBottom,
+  CursorPosition,
+  Clear,
+  ClearCursorLine,
+  Blink,
+  Initialize,
+  SelectOverwriteMode,
+  SelectVerticalScrollMode,
+  SelectHorizontalScrollMode,
+  SelfTest,
+  DisplayTime,
+  DisplayTimeContinuously,
 };
 inline constexpr int kEscCommandCount = 19;
 

@@ -32,8 +32,8 @@ void SmoothResizePng(TPngImage& png, int width, int height) {
     throw Exception("SmoothResizePng: la imagen de origen debe medir al menos 2 x 2 píxeles (mide " +
                     std::to_string(w) + " x " + std::to_string(h) + ")");
   if (width < 1 || height < 1)
-    throw Exception("SmoothResizePng: el tamaño de destino debe ser al menos 1 x 1 (pedido " +
-                    std::to_string(width) + " x " + std::to_string(height) + ")");
+    throw Exception("SmoothResizePng: el tamaño de destino debe ser al menos 1 x 1 (pedido " + std::to_string(width) +
+                    " x " + std::to_string(height) + ")");
   TPngImage out(png.GetColorType(), width, height);
   const int channels = png.Channels();
   const double sx = double(width) / (w - 1), sy = double(height) / (h - 1);
@@ -51,8 +51,8 @@ void SmoothResizePng(TPngImage& png, int width, int height) {
       const uint8_t* p11 = png.Pixel(ix + 1, iy + 1);
       uint8_t* t = out.Pixel(x, y);
       for (int c = 0; c < channels; ++c)
-        t[c] = ToByte(p00[c] * (1 - fx) * (1 - fy) + p10[c] * fx * (1 - fy) + p01[c] * (1 - fx) * fy +
-                      p11[c] * fx * fy);
+        t[c] =
+            ToByte(p00[c] * (1 - fx) * (1 - fy) + p10[c] * fx * (1 - fy) + p01[c] * (1 - fx) * fy + p11[c] * fx * fy);
     }
   }
   png = std::move(out);
@@ -79,8 +79,7 @@ void SmoothRotate(TPngImage& png, double angle) {
       const double fx = sxp - px, fy = syp - py;
       const int x0 = int(px), y0 = int(py);
       const int x1 = std::clamp(x0 + 1, 0, w - 1), y1 = std::clamp(y0 + 1, 0, h - 1);
-      const uint8_t *pa = png.Pixel(x0, y0), *pb = png.Pixel(x1, y0), *pd = png.Pixel(x0, y1),
-                    *pe = png.Pixel(x1, y1);
+      const uint8_t *pa = png.Pixel(x0, y0), *pb = png.Pixel(x1, y0), *pd = png.Pixel(x0, y1), *pe = png.Pixel(x1, y1);
       uint8_t* t = out.Pixel(x, y);
       for (int ch = 0; ch < channels; ++ch) {
         const double top = (pb[ch] - pa[ch]) * fx + pa[ch];
@@ -108,8 +107,7 @@ void BlendTowardsGrey(uint8_t& r, uint8_t& g, uint8_t& b, int amount) {
 void MakePngGrayscale(TPngImage& png, uint8_t amount) {
   switch (png.GetColorType()) {
     case TPngImage::Grey:
-    case TPngImage::GreyAlpha:
-      return;
+    case TPngImage::GreyAlpha: return;
     case TPngImage::Palette:
       for (auto& e : png.PaletteColors) BlendTowardsGrey(e.r, e.g, e.b, amount);
       return;

@@ -46,7 +46,8 @@ void FlushNothing(png_structp) {}
 
 int ChannelsOf(int colorType) {
   switch (colorType) {
-    case TPngImage::Grey: case TPngImage::Palette: return 1;
+    case TPngImage::Grey:
+    case TPngImage::Palette: return 1;
     case TPngImage::GreyAlpha: return 2;
     case TPngImage::Rgb: return 3;
     case TPngImage::RgbAlpha: return 4;
@@ -145,7 +146,9 @@ std::string ReadFile(const std::string& path) {
 }  // namespace
 
 TPngImage::TPngImage(int colorType, int width, int height)
-    : colorType_(colorType), width_(width), height_(height),
+    : colorType_(colorType),
+      width_(width),
+      height_(height),
       samples_(size_t(width) * height * ChannelsOf(colorType), 0) {}
 
 int TPngImage::Channels() const { return ChannelsOf(colorType_); }
@@ -156,8 +159,7 @@ void TPngImage::LoadFromMemory(const std::string& bytes, const std::string& name
   MemoryReader reader{&bytes, 0};
   Decoded d;
   PngErrorState err;
-  if (!DecodePng(&reader, &d, &err))
-    throw Exception("Error leyendo la imagen PNG " + name + ": " + err.message);
+  if (!DecodePng(&reader, &d, &err)) throw Exception("Error leyendo la imagen PNG " + name + ": " + err.message);
   if (d.bitDepth == 16) throw Exception("Imagen PNG de 16 bits por muestra no admitida: " + name);
   colorType_ = d.colorType;
   width_ = d.width;

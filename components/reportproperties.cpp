@@ -21,7 +21,7 @@ struct PropertyLine {
 };
 
 constexpr PropertyLine kLines[] = {
-    {"Title", 2, "dc:title"},         {"Subject", 3, "dc:subject"}, {"Author", 4, "dc:creator"},
+    {"Title", 2, "dc:title"},          {"Subject", 3, "dc:subject"},   {"Author", 4, "dc:creator"},
     {"Comments", 6, "dc:description"}, {"KeyWords", 5, "cp:keywords"},
 };
 

@@ -11,8 +11,7 @@ namespace {
 double Mitchell(double x) {
   constexpr double B = 1.0 / 3, C = 1.0 / 3;
   x = std::fabs(x);
-  if (x < 1)
-    return ((12 - 9 * B - 6 * C) * x * x * x + (-18 + 12 * B + 6 * C) * x * x + (6 - 2 * B)) / 6;
+  if (x < 1) return ((12 - 9 * B - 6 * C) * x * x * x + (-18 + 12 * B + 6 * C) * x * x + (6 - 2 * B)) / 6;
   if (x < 2)
     return ((-B - 6 * C) * x * x * x + (6 * B + 30 * C) * x * x + (-12 * B - 48 * C) * x + (8 * B + 24 * C)) / 6;
   return 0;
@@ -54,8 +53,8 @@ uint8_t Clamp(double v) { return uint8_t(std::clamp(std::nearbyint(v), 0.0, 255.
 TPixels MitchellResample(const TPixels& src, int width, int height) {
   if (src.width < 1 || src.height < 1) throw Exception("MitchellResample: imagen de origen vacía");
   if (width < 1 || height < 1)
-    throw Exception("MitchellResample: el tamaño de destino debe ser al menos 1 x 1 (pedido " +
-                    std::to_string(width) + " x " + std::to_string(height) + ")");
+    throw Exception("MitchellResample: el tamaño de destino debe ser al menos 1 x 1 (pedido " + std::to_string(width) +
+                    " x " + std::to_string(height) + ")");
   const int ch = src.channels;
   // Across: source rows, target columns (kept in double for the second pass).
   const auto across = Contributions(src.width, width);

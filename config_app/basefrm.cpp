@@ -49,14 +49,11 @@ bool EsMemo(QWidget* w) { return qobject_cast<QPlainTextEdit*>(w) || qobject_cas
 
 // A control the keyboard may move to: it takes the focus by Tab, is shown
 // and enabled.
-bool EsParadaTab(const QWidget* w) {
-  return (w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled();
-}
+bool EsParadaTab(const QWidget* w) { return (w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled(); }
 
 bool EmpiezaPor(const std::string& texto, const std::string& prefijo) {
-  return texto.size() >= prefijo.size() &&
-         QString::fromStdString(texto.substr(0, prefijo.size())).compare(QString::fromStdString(prefijo),
-                                                                         Qt::CaseInsensitive) == 0;
+  return texto.size() >= prefijo.size() && QString::fromStdString(texto.substr(0, prefijo.size()))
+                                                   .compare(QString::fromStdString(prefijo), Qt::CaseInsensitive) == 0;
 }
 
 bool Contiene(const std::string& texto, const std::string& parte) {
@@ -391,7 +388,8 @@ void TFBaseForm::acExportExecute() {
   QWidget* w = QApplication::focusWidget();
   const std::string nombre = w ? w->objectName().toStdString() : std::string();
   if (auto* rejilla = qobject_cast<TDataGrid*>(w)) {
-    ExportGrid(rejilla->Modelo(), NombreExport(nombre, "GRID", EmpiezaPor(nombre, "dbg") ? "dbg" : nombre.substr(0, 2)));
+    ExportGrid(rejilla->Modelo(),
+               NombreExport(nombre, "GRID", EmpiezaPor(nombre, "dbg") ? "dbg" : nombre.substr(0, 2)));
   } else if (auto* lista = qobject_cast<QTreeView*>(w)) {
     ExportListView(*lista);
   } else if (auto* tabla = qobject_cast<QTableWidget*>(w)) {

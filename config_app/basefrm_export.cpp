@@ -44,10 +44,9 @@ std::string NombreLista(const QWidget& w, const QString& clase, const QString& p
 
 void TFBaseForm::ExportGrid(const QAbstractItemModel& datos, const std::string& nombre) {
   const QString sugerido = QString::fromStdString(nombre.empty() ? "exportacion" : nombre) + ".xlsx";
-  const QString fichero =
-      elegirFicheroExport
-          ? elegirFicheroExport(sugerido)
-          : QFileDialog::getSaveFileName(this, "Exportar", sugerido, "Libro de Excel (*.xlsx);;CSV (*.csv)");
+  const QString fichero = elegirFicheroExport ? elegirFicheroExport(sugerido)
+                                              : QFileDialog::getSaveFileName(this, "Exportar", sugerido,
+                                                                             "Libro de Excel (*.xlsx);;CSV (*.csv)");
   if (fichero.isEmpty()) return;
   try {
     ExportarFichero(datos, fichero.toStdString(), nombre);
@@ -124,8 +123,7 @@ void TFBaseForm::ExportListBox(QListWidget& lista) {
 }
 
 void TFBaseForm::ExportMemo(QPlainTextEdit& memo) {
-  ExportStrings(memo.toPlainText().split('\n'), memo.metaObject()->className(), memo.objectName().toStdString(),
-                "mem");
+  ExportStrings(memo.toPlainText().split('\n'), memo.metaObject()->className(), memo.objectName().toStdString(), "mem");
 }
 
 void TFBaseForm::ExportStringGrid(QTableWidget& rejilla) {

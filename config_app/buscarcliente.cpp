@@ -1,8 +1,8 @@
 #include "config_app/buscarcliente.h"
 
-#include <QLineEdit>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QLineEdit>
 
 #include "config_app/datagrid.h"
 #include "foundation/stringsutils.h"
@@ -46,9 +46,9 @@ constexpr ColumnaCliente kColumnas[] = {
 
 // The twelve columns a word is looked for in, in the order they are tried.
 constexpr const char* kExpresiones[] = {
-    "UPPER(C.NOMBRE)",   "UPPER(C.nomcomercial)", "UPPER(C.NIF)",   "UPPER(C.direccion)",
-    "UPPER(C.poblacion)", "UPPER(C.cpostal)",     "UPPER(C.provincia)", "UPPER(C.pais)",
-    "UPPER(C.tlffijo)",  "UPPER(C.tlfmovil)",     "UPPER(C.fax)",   "UPPER(C.email)",
+    "UPPER(C.NOMBRE)",    "UPPER(C.nomcomercial)", "UPPER(C.NIF)",       "UPPER(C.direccion)",
+    "UPPER(C.poblacion)", "UPPER(C.cpostal)",      "UPPER(C.provincia)", "UPPER(C.pais)",
+    "UPPER(C.tlffijo)",   "UPPER(C.tlfmovil)",     "UPPER(C.fax)",       "UPPER(C.email)",
 };
 
 // "select <code> AS CODIGO, <columns> from CLIENTE C", each column with

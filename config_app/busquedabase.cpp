@@ -2,10 +2,10 @@
 
 #include <QApplication>
 #include <QDateTime>
-#include <QShowEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QShowEvent>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 

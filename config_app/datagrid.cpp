@@ -63,9 +63,7 @@ void TDataGridModel::Vaciar() {
 
 int TDataGridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(filas_.size()); }
 
-int TDataGridModel::columnCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : int(campos_.size());
-}
+int TDataGridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(campos_.size()); }
 
 QVariant TDataGridModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || role != Qt::DisplayRole) return {};

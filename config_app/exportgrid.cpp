@@ -101,8 +101,7 @@ void ExportarXlsx(const QAbstractItemModel& datos, const std::string& fichero, c
       } else if (v.typeId() == QMetaType::QDateTime) {
         Comprobar(worksheet_write_number(h, fila, lxw_col_t(c), DiasExcel(v.toDateTime()), fecha), fichero);
       } else {
-        Comprobar(worksheet_write_string(h, fila, lxw_col_t(c), v.toString().toStdString().c_str(), nullptr),
-                  fichero);
+        Comprobar(worksheet_write_string(h, fila, lxw_col_t(c), v.toString().toStdString().c_str(), nullptr), fichero);
       }
     }
   }

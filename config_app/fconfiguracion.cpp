@@ -250,9 +250,9 @@ void TFConfiguracion::CrearEmail(QWidget* tab) {
   f->addRow(cbAutenticacion);
   // Lines broken by hand: a label that wraps by itself asks for its height
   // too late for the tab to make room for it.
-  lbAvisoSinTLS = new QLabel(QStringLiteral(
-      "Atención: [Email] PermitirSinTLS permite enviar sin cifrar, con la contraseña a la vista,\n"
-      "cuando el puerto no es 465 y \"Usar TLS\" no está marcado."));
+  lbAvisoSinTLS = new QLabel(
+      QStringLiteral("Atención: [Email] PermitirSinTLS permite enviar sin cifrar, con la contraseña a la vista,\n"
+                     "cuando el puerto no es 465 y \"Usar TLS\" no está marcado."));
   lbAvisoSinTLS->setStyleSheet(QStringLiteral("color: #b00000"));
   lay->addWidget(lbAvisoSinTLS);
   lbSMTPEstado = new QLabel;
@@ -273,7 +273,8 @@ void TFConfiguracion::CrearEmail(QWidget* tab) {
 void TFConfiguracion::ConectarCambios() {
   for (QLineEdit* e : findChildren<QLineEdit*>())
     if (e != edBD) connect(e, &QLineEdit::textChanged, this, &TFConfiguracion::MarcarCambiado);
-  for (QCheckBox* c : findChildren<QCheckBox*>()) connect(c, &QCheckBox::toggled, this, &TFConfiguracion::MarcarCambiado);
+  for (QCheckBox* c : findChildren<QCheckBox*>())
+    connect(c, &QCheckBox::toggled, this, &TFConfiguracion::MarcarCambiado);
   for (QComboBox* c : findChildren<QComboBox*>()) {
     connect(c, &QComboBox::currentIndexChanged, this, &TFConfiguracion::MarcarCambiado);
     connect(c, &QComboBox::editTextChanged, this, &TFConfiguracion::MarcarCambiado);
@@ -373,8 +374,8 @@ void TFConfiguracion::CargarPasarela() {
   cbAnularReservasNoPagadasV4->setChecked(LeerAjusteBool(Ini(), "Reservas", "AnularReservasNoPagadas", kDlg));
   cbAnularReservasNoPagadasV4Click();
   dpFechaMinimaV4->setDate(AQDate(LeerAjusteFecha(Ini(), "Reservas", "FechaAnularReservas")));
-  cbIntervaloTiempoV4->setCurrentIndex(
-      cbIntervaloTiempoV4->findText(QString::number(LeerAjusteEntero(Ini(), "Reservas", "IntervaloAnularReservas", kDlg))));
+  cbIntervaloTiempoV4->setCurrentIndex(cbIntervaloTiempoV4->findText(
+      QString::number(LeerAjusteEntero(Ini(), "Reservas", "IntervaloAnularReservas", kDlg))));
   edMotivoAnulacionV4->setText(Q(LeerAjusteTexto(Ini(), "Reservas", "MotivoAnulacion", kDlg)));
   cbAnularSinIntentoPagoV4->setChecked(LeerAjusteBool(Ini(), "Reservas", "AnularReservasSinIntentoPago", kDlg));
   cbAumentarDispV4->setChecked(LeerAjusteBool(Ini(), "Reservas", "AumentarDispChannel", kDlg));
@@ -404,7 +405,7 @@ void TFConfiguracion::CargarEmail() {
 void TFConfiguracion::cbAnularReservasNoPagadasV4Click() {
   const bool activa = cbAnularReservasNoPagadasV4->isChecked();
   for (QWidget* w : std::initializer_list<QWidget*>{dpFechaMinimaV4, cbIntervaloTiempoV4, edMotivoAnulacionV4,
-                                                     cbAnularSinIntentoPagoV4})
+                                                    cbAnularSinIntentoPagoV4})
     w->setEnabled(activa);
   MarcarCambiado();
 }

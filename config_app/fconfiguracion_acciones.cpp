@@ -34,9 +34,7 @@ constexpr const char* kTextoPrueba =
 constexpr const char* kClienteWeb = "RESERVA WEB";
 constexpr int32_t kPrimerCodigoWeb = 999999999;
 
-void Informar(const std::string& texto) {
-  MessageBox(texto, FCorvanaSvcData->ProductTitle, MsgKind::Information);
-}
+void Informar(const std::string& texto) { MessageBox(texto, FCorvanaSvcData->ProductTitle, MsgKind::Information); }
 
 }  // namespace
 
@@ -116,8 +114,8 @@ void TFConfiguracion::btTestEmailClick() {
   c.soloLogin = cbAutenticacion->isChecked();
   c.permitirSinTLS = LeerAjusteBool(*FCorvanaSvcData->IniFile, "Email", "PermitirSinTLS", LectorAjuste::Dialogo);
   c.ficheroCA = FicheroCA(FCorvanaSvcData->IniFile.get());
-  if (c.destinatario.empty() || c.remitente.empty() || c.dirRemitente.empty() || c.host.empty() ||
-      c.usuario.empty() || c.password.empty()) {
+  if (c.destinatario.empty() || c.remitente.empty() || c.dirRemitente.empty() || c.host.empty() || c.usuario.empty() ||
+      c.password.empty()) {
     MessageBox("Fallo al enviar: se deben de completar todos los campos para el envío de e-mail.",
                FCorvanaSvcData->ProductTitle, MsgKind::Error);
     return;
@@ -150,7 +148,8 @@ void TFConfiguracion::btSMTPAutoconfigClick() {
   lbSMTPEstado->show();
   const size_t arroba = remitente.find('@');
   if (arroba != std::string::npos)
-    lbSMTPEstado->setText(Q("Consultando 'Mozilla ISP database' ...\r\nDominio: " + remitente.substr(arroba + 1) + " ..."));
+    lbSMTPEstado->setText(
+        Q("Consultando 'Mozilla ISP database' ...\r\nDominio: " + remitente.substr(arroba + 1) + " ..."));
   HttpClientOptions opciones;
   opciones.caFile = FicheroCA(FCorvanaSvcData->IniFile.get());
   FCorvanaSvcData->LimitarRed(opciones);

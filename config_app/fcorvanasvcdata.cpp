@@ -1,6 +1,5 @@
 #include "config_app/fcorvanasvcdata.h"
 
-
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>

@@ -43,8 +43,8 @@ class EFinPrograma : public Exception {
 };
 
 struct TOpcionesDatosConfig {
-  TVistaPaths* rutas = nullptr;   // nullptr: the shared GetVistaPaths()
-  std::string carpetaPrograma;    // with its closing separator; empty: this program's folder
+  TVistaPaths* rutas = nullptr;  // nullptr: the shared GetVistaPaths()
+  std::string carpetaPrograma;   // with its closing separator; empty: this program's folder
   // Tries on a suite system database the server cannot open (its file is
   // missing: 335544344) before the administrator is asked.
   int intentosBDSistema = 3;
@@ -116,15 +116,15 @@ class TFCorvanaSvcData {
   std::function<std::string(bool silencioso, QWidget* padre)> mostrarActualizador;
 
   // ---- paths and state
-  std::string CarpetaRun() const;       // where the service publishes its state
-  std::string ProgramaServicio() const; // the service program beside this one
-  std::string LogPath() const;          // this month's service log
+  std::string CarpetaRun() const;        // where the service publishes its state
+  std::string ProgramaServicio() const;  // the service program beside this one
+  std::string LogPath() const;           // this month's service log
 
   std::unique_ptr<TIniFile> IniFile;        // "CorvanaSvc.ini"
   std::unique_ptr<TIniFile> IniActualizar;  // "QXupdates.ini" (nullptr when it cannot be used)
   std::string CommonProductFolder;
   std::string UserProductFolder;
-  std::string CarpetaActualizaciones;       // user's data folder + "/Tavero/QXupdates"
+  std::string CarpetaActualizaciones;  // user's data folder + "/Tavero/QXupdates"
   std::string ProgramFolder;
   std::string QEWAIniPath;
   std::unique_ptr<TConfigAlmacen> ConfigAlmacenRutas;  // "QEWA.ini": the system databases
@@ -134,7 +134,7 @@ class TFCorvanaSvcData {
   TVersion VersionMainApp;
   int VersionBD = 0;  // major version of the open hotel database; 0 when none
   std::string UltimaIPPublica;
-  int Tag = 0;        // 666 once the administrator chose to end the program
+  int Tag = 0;  // 666 once the administrator chose to end the program
   std::string ProductTitle = "Corvana Web Service";
 
  private:

@@ -11,9 +11,9 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
+#include <QTableView>
 #include <QTimer>
 #include <QToolBar>
-#include <QTableView>
 #include <QVBoxLayout>
 #include <system_error>
 
@@ -54,9 +54,13 @@ QString TextoEstado(int estado) {
 // or on its way; none while the state cannot be read.
 int ImagenEstado(int estado) {
   switch (estado) {
-    case 2: case 4: case 5: return kImgArrancar;
-    case 6: case 7: return kImgPausar;
-    case 1: case 3: return kImgParar;
+    case 2:
+    case 4:
+    case 5: return kImgArrancar;
+    case 6:
+    case 7: return kImgPausar;
+    case 1:
+    case 3: return kImgParar;
   }
   return -1;
 }
@@ -314,7 +318,8 @@ void TFMain::acReiniciarServerExecute() {
     hilo_ = std::thread([this] { HiloReiniciarServicio(); });
   } catch (const std::system_error& e) {
     reiniciando_ = false;
-    MessageBox(std::string("No se puede reiniciar el servicio: ") + e.what(), FCorvanaSvcData->ProductTitle, MsgKind::Error);
+    MessageBox(std::string("No se puede reiniciar el servicio: ") + e.what(), FCorvanaSvcData->ProductTitle,
+               MsgKind::Error);
   }
   ActualizarAcciones();
 }
@@ -391,10 +396,8 @@ void TFMain::TimerActualizacionTimer() {
 }
 
 void TFMain::AlBandeja() {
-  if (hayBandeja && hayBandeja())
-    hide();
-  else
-    showMinimized();  // without a tray the window stays reachable in the task bar
+  if (hayBandeja && hayBandeja()) hide();
+  else showMinimized();  // without a tray the window stays reachable in the task bar
 }
 
 void TFMain::showEvent(QShowEvent* event) {

@@ -54,9 +54,9 @@ class TFMain : public TFBaseForm {
   QTableView* lvLog;  // a table: its cost does not grow with the records
   TModeloLog* ModeloLog;
   QLabel* imgSvcStatus;
-  QLabel* panelEstado;   // panel 0: state text
-  QLabel* panelUrl;      // panel 2: the service's address
-  QLabel* panelTiempo;   // panel 3: running since (a second row)
+  QLabel* panelEstado;  // panel 0: state text
+  QLabel* panelUrl;     // panel 2: the service's address
+  QLabel* panelTiempo;  // panel 3: running since (a second row)
   QTimer* timLog;
   QTimer* TimerCheckSvc;
   QTimer* TimerActualizacion;

@@ -32,7 +32,7 @@ void DibujarForma(QPainter& p, int indice, double t) {
       p.fillRect(QRectF(r.right() - r.width() * 0.35, r.top(), r.width() * 0.35, r.height()), QColor(220, 150, 0));
       return;
     case kImgParar: p.fillRect(r, QColor(200, 30, 30)); return;  // a red square
-    case kImgReiniciar:  // a blue ring
+    case kImgReiniciar:                                          // a blue ring
       p.setPen(QPen(QColor(30, 90, 200), t * 0.15));
       p.drawArc(r, 30 * 16, 300 * 16);
       return;

@@ -25,7 +25,6 @@ TServidorCorreo Servidor(const pugi::xml_node& n) {
   return s;
 }
 
-
 }  // namespace
 
 int TServidorCorreo::Port() const { return StrToInt(port); }

@@ -22,9 +22,9 @@ struct TServidorCorreo {
 
 struct TProveedorCorreo {
   std::string id, displayName, displayShortName, documentationUrl;
-  std::vector<std::string> domain;                 // in document order
-  std::vector<TServidorCorreo> incomingServer;     // in document order
-  TServidorCorreo outgoingServer;                  // the first one
+  std::vector<std::string> domain;              // in document order
+  std::vector<TServidorCorreo> incomingServer;  // in document order
+  TServidorCorreo outgoingServer;               // the first one
 };
 
 struct TWebMail {

@@ -150,8 +150,7 @@ namespace {
 // Binds the texts and the province and country codes (0 included) of every
 // centre of the set.
 void BindCentros(TIBSQL& sql, const TCentrosAdministrativos& c) {
-  const TCentroAdministrativo* centros[3] = {&c.GetOficinaContable(), &c.GetOrganoGestor(),
-                                             &c.GetUnidadTramitadora()};
+  const TCentroAdministrativo* centros[3] = {&c.GetOficinaContable(), &c.GetOrganoGestor(), &c.GetUnidadTramitadora()};
   for (int i = 0; i < 3; ++i) {
     const TCentroAdministrativo& b = *centros[i];
     const char* x = kPrefijos[i];

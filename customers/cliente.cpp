@@ -5,16 +5,16 @@
 
 #include "customers/automovil.h"
 #include "customers/centrosadministrativos.h"
-#include "erp/masters/contacto.h"
 #include "customers/direccionenvio.h"
 #include "customers/grupocliente.h"
 #include "customers/observacionseguimiento.h"
+#include "customers/posiblecliente.h"
 #include "customers/subcuenta.h"
 #include "customers/tarjetafidelizacion.h"
 #include "erp/articles/tarifaventa.h"
-#include "customers/posiblecliente.h"
 #include "erp/articles/vendedor.h"
 #include "erp/masters/banco.h"
+#include "erp/masters/contacto.h"
 #include "erp/masters/cuentabancaria.h"
 #include "erp/masters/formapago.h"
 #include "foundation/cargarlista.h"
@@ -28,7 +28,7 @@
 #include "platform/formats.h"
 #include "platform/notifier.h"
 
-const char* const RegimenesIvaVentas[9] = {"OP_INT",  "EXE_SIND",   "INTRA_BIE", "INTRA_TRI", "CAN_CYM",
+const char* const RegimenesIvaVentas[9] = {"OP_INT", "EXE_SIND",   "INTRA_BIE", "INTRA_TRI", "CAN_CYM",
                                            "EXPORT", "NOSUJ_SDED", "ISP_TRANS", "OTR_EXE"};
 const char* const RegimenesIvaCompras[8] = {"OP_INT", "COMP_AGR", "INTRA_BIE", "INV_SUJ_PAS",
                                             "",       "IMPORT",   "IVA_NODED", "INTRA_SER"};
@@ -60,9 +60,7 @@ SqlParam IntOrNull(std::string_view name, int32_t v, bool nulo) {
   return nulo ? SqlParam(name, SqlNull) : SqlParam(name, v);
 }
 
-SqlParam Int64OrNull(std::string_view name, int64_t v) {
-  return v == 0 ? SqlParam(name, SqlNull) : SqlParam(name, v);
-}
+SqlParam Int64OrNull(std::string_view name, int64_t v) { return v == 0 ? SqlParam(name, SqlNull) : SqlParam(name, v); }
 
 const std::string& TextoInsert() {
   static const std::string texto = TCliente::Columnas().TextoAlta("CLIENTE");
@@ -337,21 +335,19 @@ int TCliente::CargarFila(TDataSet& ds) {
 }
 
 int TCliente::Consultar(TIBQuery& query) {
-  OpenSQL(query,
-          {"SELECT C.*, FP.*, RT.*, CB.*, B.*, GC.*, FTT.*, PR.AUTONOMIA_, A.AUTONOMIA, A3I.CLIENTE_CID",
-           "FROM CLIENTE C ",
-           "LEFT OUTER JOIN FORMAPAGO FP ON C.FORMAPAGO_=FP.FORMAPAGO_ ",
-           "LEFT OUTER JOIN RUTA RT ON C.RUTA_=RT.RUTA_ ",
-           "LEFT OUTER JOIN CUENTABANCARIA CB ON C.CUENTA_=CB.CUENTA_ AND C.ENTIDAD=CB.ENTIDAD AND "
-           "C.SUCURSAL=CB.SUCURSAL ",
-           "LEFT OUTER JOIN BANCO B ON CB.ENTIDAD=B.ENTIDAD AND CB.SUCURSAL=B.SUCURSAL ",
-           "LEFT OUTER JOIN GRUPO_CLIENTE GC ON GC.GRUPO_CLIENTE_=C.GRUPO",
-           "LEFT OUTER JOIN FIDE_TIPO_TARJETA FTT ON FTT.FIDE_TT_TIPO_=C.TFIDE_TIPO_",
-           "LEFT OUTER JOIN PROVINCIA PR ON PR.PROVINCIA_=C.PROVINCIA_",
-           "LEFT OUTER JOIN AUTONOMIA A ON A.AUTONOMIA_=PR.AUTONOMIA_",
-           "LEFT OUTER JOIN A3INNUVA_CLIENTE A3I ON A3I.CLIENTE_=C.CLIENTE_",
-           "WHERE C.cliente_ = :cliente_"},
-          {{"cliente_", CLIENTE_}});
+  OpenSQL(
+      query,
+      {"SELECT C.*, FP.*, RT.*, CB.*, B.*, GC.*, FTT.*, PR.AUTONOMIA_, A.AUTONOMIA, A3I.CLIENTE_CID", "FROM CLIENTE C ",
+       "LEFT OUTER JOIN FORMAPAGO FP ON C.FORMAPAGO_=FP.FORMAPAGO_ ", "LEFT OUTER JOIN RUTA RT ON C.RUTA_=RT.RUTA_ ",
+       "LEFT OUTER JOIN CUENTABANCARIA CB ON C.CUENTA_=CB.CUENTA_ AND C.ENTIDAD=CB.ENTIDAD AND "
+       "C.SUCURSAL=CB.SUCURSAL ",
+       "LEFT OUTER JOIN BANCO B ON CB.ENTIDAD=B.ENTIDAD AND CB.SUCURSAL=B.SUCURSAL ",
+       "LEFT OUTER JOIN GRUPO_CLIENTE GC ON GC.GRUPO_CLIENTE_=C.GRUPO",
+       "LEFT OUTER JOIN FIDE_TIPO_TARJETA FTT ON FTT.FIDE_TT_TIPO_=C.TFIDE_TIPO_",
+       "LEFT OUTER JOIN PROVINCIA PR ON PR.PROVINCIA_=C.PROVINCIA_",
+       "LEFT OUTER JOIN AUTONOMIA A ON A.AUTONOMIA_=PR.AUTONOMIA_",
+       "LEFT OUTER JOIN A3INNUVA_CLIENTE A3I ON A3I.CLIENTE_=C.CLIENTE_", "WHERE C.cliente_ = :cliente_"},
+      {{"cliente_", CLIENTE_}});
   const int filas = query.RecordCount();
   if (filas > 0) {
     query.First();
@@ -495,9 +491,9 @@ TCliente& TCliente::CopiarDePosibleCliente(const TPosibleCliente& p) {
 
 int32_t TCliente::SiguienteCodigoLibreEnRango(TIBQuery& query, int32_t inicial, int32_t final) {
   return PrimerCodigoLibre(query,
-                         {"SELECT cliente_ FROM cliente where cliente_>=:inicial and cliente_<=:final "
-                          "ORDER BY cliente_ ASC;"},
-                         {{"inicial", inicial}, {"final", final}}, final, inicial);
+                           {"SELECT cliente_ FROM cliente where cliente_>=:inicial and cliente_<=:final "
+                            "ORDER BY cliente_ ASC;"},
+                           {{"inicial", inicial}, {"final", final}}, final, inicial);
 }
 
 // How often a new customer's insert runs on a code that turns out free after
@@ -594,34 +590,36 @@ void TCliente::EnlazarFila(TIBSQL& sql, bool insert) {
   const TCentrosAdministrativos& centros = GetCentrosAdministrativos();
   const bool sinBanco = banco.GetEntidad() == 0 && banco.GetSucursal() == 0;
   const bool sinMunicipio = Municipio.GetCodigo() < 1;
-  BindParams(sql, {
-      {"PROVINCIA", Provincia.GetNombre()},
-      {"PAIS", Pais.GetNombre()},
-      // No payment method is stored for a code of 0 or below.
-      IntOrNull("FORMAPAGO_", formaPago, formaPago <= 0),
-      TextOrNull("RUTA_", GetRuta().GetCodigo()),
-      TextOrNull("GRUPO", grupo),
-      IntOrNull("ENTIDAD", banco.GetEntidad(), sinBanco),
-      IntOrNull("SUCURSAL", banco.GetSucursal(), sinBanco),
-      Int64OrNull("CUENTA_", GetCuentaBancaria().GetCuenta()),
-      (vendedor.empty() || vendedor == "0") ? SqlParam("VENDEDOR_CLI", SqlNull) : SqlParam("VENDEDOR_CLI", vendedor),
-      IntOrNull("TABLA_DTOS", tablaDtos, tablaDtos == 0),
-      IntOrNull("PROVINCIA_", Provincia.GetCodigo(), Provincia.GetCodigo() == 0),
-      IntOrNull("PAIS_", Pais.GetCodigo(), Pais.GetCodigo() == 0),
-      IntOrNull("MUNICIPIO_", Municipio.GetCodigo(), sinMunicipio),
-      sinMunicipio ? SqlParam("MUNICIPIO", SqlNull) : SqlParam("MUNICIPIO", Municipio.GetNombre()),
-      {"TARIFA_REP", std::to_string(TARIFA_REP)},
-      TextOrNull("OC_CODIGO", centros.GetOficinaContable().GetCodigo()),
-      TextOrNull("OG_CODIGO", centros.GetOrganoGestor().GetCodigo()),
-      TextOrNull("UT_CODIGO", centros.GetUnidadTramitadora().GetCodigo()),
-      IntOrNull("ENTIDAD_COBRO", bancoCobro.GetEntidad(), bancoCobro.GetEntidad() == 0),
-      IntOrNull("SUCURSAL_COBRO", bancoCobro.GetSucursal(), bancoCobro.GetSucursal() == 0),
-      Int64OrNull("CUENTA_COBRO", GetCuentaCobro().GetCuenta()),
-      IntOrNull("LOPD_FIRMADO", 1, !LOPD_FIRMADO),
-      IntOrNull("PAIS_NACIMIENTO", PaisNacimiento.GetCodigo(), PaisNacimiento.GetCodigo() == 0),
-      // The code is written with its blanks; only a blank code is no rate.
-      Trim(TARIFAHOTEL_).empty() ? SqlParam("TARIFAHOTEL_", SqlNull) : SqlParam("TARIFAHOTEL_", TARIFAHOTEL_),
-  });
+  BindParams(
+      sql, {
+               {"PROVINCIA", Provincia.GetNombre()},
+               {"PAIS", Pais.GetNombre()},
+               // No payment method is stored for a code of 0 or below.
+               IntOrNull("FORMAPAGO_", formaPago, formaPago <= 0),
+               TextOrNull("RUTA_", GetRuta().GetCodigo()),
+               TextOrNull("GRUPO", grupo),
+               IntOrNull("ENTIDAD", banco.GetEntidad(), sinBanco),
+               IntOrNull("SUCURSAL", banco.GetSucursal(), sinBanco),
+               Int64OrNull("CUENTA_", GetCuentaBancaria().GetCuenta()),
+               (vendedor.empty() || vendedor == "0") ? SqlParam("VENDEDOR_CLI", SqlNull)
+                                                     : SqlParam("VENDEDOR_CLI", vendedor),
+               IntOrNull("TABLA_DTOS", tablaDtos, tablaDtos == 0),
+               IntOrNull("PROVINCIA_", Provincia.GetCodigo(), Provincia.GetCodigo() == 0),
+               IntOrNull("PAIS_", Pais.GetCodigo(), Pais.GetCodigo() == 0),
+               IntOrNull("MUNICIPIO_", Municipio.GetCodigo(), sinMunicipio),
+               sinMunicipio ? SqlParam("MUNICIPIO", SqlNull) : SqlParam("MUNICIPIO", Municipio.GetNombre()),
+               {"TARIFA_REP", std::to_string(TARIFA_REP)},
+               TextOrNull("OC_CODIGO", centros.GetOficinaContable().GetCodigo()),
+               TextOrNull("OG_CODIGO", centros.GetOrganoGestor().GetCodigo()),
+               TextOrNull("UT_CODIGO", centros.GetUnidadTramitadora().GetCodigo()),
+               IntOrNull("ENTIDAD_COBRO", bancoCobro.GetEntidad(), bancoCobro.GetEntidad() == 0),
+               IntOrNull("SUCURSAL_COBRO", bancoCobro.GetSucursal(), bancoCobro.GetSucursal() == 0),
+               Int64OrNull("CUENTA_COBRO", GetCuentaCobro().GetCuenta()),
+               IntOrNull("LOPD_FIRMADO", 1, !LOPD_FIRMADO),
+               IntOrNull("PAIS_NACIMIENTO", PaisNacimiento.GetCodigo(), PaisNacimiento.GetCodigo() == 0),
+               // The code is written with its blanks; only a blank code is no rate.
+               Trim(TARIFAHOTEL_).empty() ? SqlParam("TARIFAHOTEL_", SqlNull) : SqlParam("TARIFAHOTEL_", TARIFAHOTEL_),
+           });
   if (insert) {
     BindParams(sql, {{"TFIDE_NUMERO_", SqlNull},
                      {"TFIDE_TIPO_", SqlNull},
@@ -737,8 +735,8 @@ std::vector<TClienteEncontrado> BuscarClientesPorNombre(TIBQuery& query, const s
   OpenSQL(query,
           {"SELECT CLIENTE_, NOMBRE,APELLIDO1,APELLIDO2,TARIFAHOTEL_,DTO_ESTANCIA,DTO_SUPLEMENTOS,DTO_GASTOS,"
            "TLFFIJO,TLFMOVIL,EMAIL,EXENTOIVA FROM CLIENTE C",
-           "WHERE " + UpperUnicodeSql("C.NOMBRE", 100) + "||' '||" + UpperUnicodeSql("C.APELLIDO1", 60) +
-               "||' '||" + UpperUnicodeSql("C.APELLIDO2", 60),
+           "WHERE " + UpperUnicodeSql("C.NOMBRE", 100) + "||' '||" + UpperUnicodeSql("C.APELLIDO1", 60) + "||' '||" +
+               UpperUnicodeSql("C.APELLIDO2", 60),
            "LIKE CAST(:PATRON AS VARCHAR(8191))"},
           {{"PATRON", "%" + patron + "%"}});
   std::vector<TClienteEncontrado> clientes;

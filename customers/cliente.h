@@ -31,9 +31,9 @@
 #include <vector>
 
 #include "foundation/columnas.h"
-#include "foundation/geografia.h"
 #include "foundation/datosintrastat.h"
 #include "foundation/datospersona.h"
+#include "foundation/geografia.h"
 #include "foundation/objetogestion.h"
 
 class TAutomovil;

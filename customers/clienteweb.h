@@ -13,27 +13,27 @@ namespace booking {
 
 // The 21 fields of the customer text, in its order.
 struct ClienteWeb {
-  std::string tipoDocumento;           // 1
-  std::string documento;               // 2
-  TDateTime fechaExpedicion;           // 3
-  std::string nombre;                  // 4
-  std::string apellido1;               // 5
-  std::string apellido2;               // 6
-  std::string sexo;                    // 7
-  TDateTime fechaNacimiento;           // 8
-  int paisNacimiento = 0;              // 9
-  std::string direccion;               // 10
-  std::string poblacion;               // 11
-  int provincia = 0;                   // 12
-  int autonomia = 0;                   // 13
-  int pais = 0;                        // 14
-  std::string telefonoFijo;            // 15
-  std::string telefonoMovil;           // 16
-  std::string codigoPostal;            // 17
-  std::string email;                   // 18
-  std::string tipoTarjeta;             // 19
-  std::string numeroTarjeta;           // 20: a card number, never to be logged
-  TDateTime caducidadTarjeta;          // 21
+  std::string tipoDocumento;   // 1
+  std::string documento;       // 2
+  TDateTime fechaExpedicion;   // 3
+  std::string nombre;          // 4
+  std::string apellido1;       // 5
+  std::string apellido2;       // 6
+  std::string sexo;            // 7
+  TDateTime fechaNacimiento;   // 8
+  int paisNacimiento = 0;      // 9
+  std::string direccion;       // 10
+  std::string poblacion;       // 11
+  int provincia = 0;           // 12
+  int autonomia = 0;           // 13
+  int pais = 0;                // 14
+  std::string telefonoFijo;    // 15
+  std::string telefonoMovil;   // 16
+  std::string codigoPostal;    // 17
+  std::string email;           // 18
+  std::string tipoTarjeta;     // 19
+  std::string numeroTarjeta;   // 20: a card number, never to be logged
+  TDateTime caducidadTarjeta;  // 21
 };
 
 // The labelled customer block that a booking to the generic web customer

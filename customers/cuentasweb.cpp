@@ -29,11 +29,10 @@ int32_t PrimerCliente(TIBQuery& q) {
 
 // The columns of an older CLIENTE row that the customer text fills (NTARJETA
 // is bound apart: a change may keep the stored one).
-constexpr const char* kColumnasV4[] = {"DNI",       "TIPODOCUMENTO", "FECHAEXPED",     "NOMBRE",    "APELLIDO1",
-                                       "APELLIDO2", "FECHANAC",      "PAIS_NACIMIENTO", "DIRECCION", "POBLACION",
-                                       "PROVINCIA_", "AUTONOMIA_",   "PAIS_",          "TLFFIJO",   "TLFMOVIL",
-                                       "CODPOSTAL", "EMAIL",         "TTARJETA",       "NTARJETA",  "CADUCIDADTJ",
-                                       "SEXO"};
+constexpr const char* kColumnasV4[] = {
+    "DNI",       "TIPODOCUMENTO", "FECHAEXPED", "NOMBRE",      "APELLIDO1", "APELLIDO2", "FECHANAC", "PAIS_NACIMIENTO",
+    "DIRECCION", "POBLACION",     "PROVINCIA_", "AUTONOMIA_",  "PAIS_",     "TLFFIJO",   "TLFMOVIL", "CODPOSTAL",
+    "EMAIL",     "TTARJETA",      "NTARJETA",   "CADUCIDADTJ", "SEXO"};
 
 // A date column: NULL for no date.
 SqlParam FechaONulo(std::string_view nombre, TDateTime d) {
@@ -181,12 +180,13 @@ int32_t TCuentasWeb::Alta(const booking::ClienteWeb& c, const std::string& clave
   const ConDocumento conocido = BuscarPorDocumento(c.documento);
   // A sign-up must not take over an account someone already opened.
   if (conocido.conClave)
-    throw Exception("el cliente " + Codigo6(conocido.codigo) + " ya tiene contrase\xC3\xB1" "a web");
+    throw Exception("el cliente " + Codigo6(conocido.codigo) +
+                    " ya tiene contrase\xC3\xB1"
+                    "a web");
   if (conocido.codigo != 0) {
     // Every customer with that number gets the e-mail and the password;
     // nothing else of the text is used.
-    ExecSQL(*sql_,
-            {"UPDATE CLIENTE SET EMAIL=:EMAIL, PASSWEB=:PASSWEB ", older_ ? "WHERE DNI=:DNI" : "WHERE NIF=:DNI"},
+    ExecSQL(*sql_, {"UPDATE CLIENTE SET EMAIL=:EMAIL, PASSWEB=:PASSWEB ", older_ ? "WHERE DNI=:DNI" : "WHERE NIF=:DNI"},
             {{"EMAIL", c.email}, {"PASSWEB", clave}, {"DNI", c.documento}});
     return conocido.codigo;
   }
@@ -310,15 +310,15 @@ int32_t TCuentasWeb::InsertarV4(const booking::ClienteWeb& c, const char* extra,
   }
   columnas += std::string(", ") + extra;
   valores += std::string(", :") + extra;
-  return InsertarConCodigoLibre([&](int32_t desde) { return PrimerCodigoLibreV4(desde); },
-                                [&](int32_t nuevo) {
-                                  const std::string otro = valor(nuevo);
-                                  SetSQL(*sql_, {"INSERT INTO CLIENTE (" + columnas + ") VALUES (" + valores + ")"});
-                                  BindClienteV4(*sql_, c);
-                                  BindParams(*sql_,
-                                             {{"CLIENTE_", nuevo}, {"NTARJETA", c.numeroTarjeta}, {extra, otro}});
-                                  ExecSQL(*sql_);
-                                });
+  return InsertarConCodigoLibre(
+      [&](int32_t desde) { return PrimerCodigoLibreV4(desde); },
+      [&](int32_t nuevo) {
+        const std::string otro = valor(nuevo);
+        SetSQL(*sql_, {"INSERT INTO CLIENTE (" + columnas + ") VALUES (" + valores + ")"});
+        BindClienteV4(*sql_, c);
+        BindParams(*sql_, {{"CLIENTE_", nuevo}, {"NTARJETA", c.numeroTarjeta}, {extra, otro}});
+        ExecSQL(*sql_);
+      });
 }
 
 int32_t TCuentasWeb::InsertarClienteReservaV4(const booking::ClienteWeb& c) {
@@ -356,8 +356,7 @@ std::string TCuentasWeb::CuentaContableV4(int32_t codigo) {
 }
 
 bool TCuentasWeb::CargarPorDocumentoV5(TCliente& cliente, const std::string& documento) {
-  OpenSQL(*q_, {"SELECT * FROM CLIENTE WHERE " + UpperUnicodeSql("NIF", 20) + "=UPPER(:NIF)"},
-          {{"NIF", documento}});
+  OpenSQL(*q_, {"SELECT * FROM CLIENTE WHERE " + UpperUnicodeSql("NIF", 20) + "=UPPER(:NIF)"}, {{"NIF", documento}});
   const bool hay = !q_->Eof();
   if (hay) {
     cliente.SetCliente(q_->FieldByName("CLIENTE_").AsInteger());

@@ -23,7 +23,7 @@ class TDomicilio {
   const std::string& GetPoblacion() const { return textos_.Poblacion; }
   const std::string& GetNombreProvincia() const { return textos_.NombreProvincia; }  // province text
   const std::string& GetCPostal() const { return textos_.CPostal; }
-  const std::string& GetNombrePais() const { return textos_.NombrePais; }            // country text
+  const std::string& GetNombrePais() const { return textos_.NombrePais; }  // country text
   const std::string& GetFax() const { return textos_.Fax; }
   const std::string& GetEmail() const { return textos_.Email; }
   TProvincia& GetProvincia() { return provincia_; }

@@ -17,8 +17,9 @@ std::string TObservacionSeguimiento::GetTexto() const { return texto_ ? *texto_ 
 void TObservacionSeguimiento::SetTexto(const std::string& v) { texto_ = std::make_unique<std::string>(v); }
 
 int TObservacionSeguimiento::Insertar(TIBSQL& sql, int32_t cliente) const {
-  return ExecSQL(sql, {"INSERT INTO OBSERVACIONES (cliente_, fecha, observaciones) VALUES (:cliente_, :fecha, :observaciones)"},
-                 {{"cliente_", cliente}, {"fecha", SqlDate{fecha_}}, {"observaciones", GetTexto()}});
+  return ExecSQL(
+      sql, {"INSERT INTO OBSERVACIONES (cliente_, fecha, observaciones) VALUES (:cliente_, :fecha, :observaciones)"},
+      {{"cliente_", cliente}, {"fecha", SqlDate{fecha_}}, {"observaciones", GetTexto()}});
 }
 
 int TObservacionSeguimiento::InsertarLista(TIBSQL& sql, int32_t cliente, const Lista& notas) {

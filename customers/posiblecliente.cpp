@@ -42,8 +42,7 @@ const TColumnas<TPosibleCliente>& Columnas() {
 
 }  // namespace
 
-TPosibleCliente::TPosibleCliente()
-    : vendedor_(std::make_unique<TVendedor>()), cliente_(std::make_unique<TCliente>()) {
+TPosibleCliente::TPosibleCliente() : vendedor_(std::make_unique<TVendedor>()), cliente_(std::make_unique<TCliente>()) {
   NombreEntidad = "Posible Cliente";
   Tag = "POSCLI";
   Tabla = "POSIBLECLIENTE";
@@ -65,8 +64,8 @@ void TPosibleCliente::Limpiar() {
 }
 
 Variant TPosibleCliente::SiguienteCodigoLibre(TIBQuery& query) {
-  return Variant(PrimerCodigoLibre(query, {"SELECT posiblecliente_ FROM posiblecliente ORDER BY posiblecliente_ ASC;"},
-                                 {}, 9999));
+  return Variant(
+      PrimerCodigoLibre(query, {"SELECT posiblecliente_ FROM posiblecliente ORDER BY posiblecliente_ ASC;"}, {}, 9999));
 }
 
 void TPosibleCliente::CargarDeDataSet(TDataSet& ds) {
@@ -121,8 +120,8 @@ int TPosibleCliente::Insertar(TIBSQL& sql) {
 int TPosibleCliente::Actualizar(TIBSQL& sql) { return Grabar(sql, false); }
 
 int TPosibleCliente::Eliminar(TIBSQL& sql) {
-  const int filas =
-      ExecSQL(sql, {"DELETE FROM POSIBLECLIENTE WHERE posiblecliente_ = :posiblecliente_"}, {{"posiblecliente_", Codigo}});
+  const int filas = ExecSQL(sql, {"DELETE FROM POSIBLECLIENTE WHERE posiblecliente_ = :posiblecliente_"},
+                            {{"posiblecliente_", Codigo}});
   MarcarGuardado();
   return filas;
 }

@@ -76,8 +76,8 @@ class TPosibleCliente : public TObjetoGestion {
   std::string OBSERVACIONES;
   std::string NOMCOMERCIAL;
   TDateTime FECHAALTA = 0;
-  TProvincia Provincia;  // PROVINCIA_
-  TPais Pais;            // PAIS_
+  TProvincia Provincia;       // PROVINCIA_
+  TPais Pais;                 // PAIS_
   std::string TIPODOCUMENTO;  // kind of identity document
 
  private:

@@ -6,9 +6,7 @@
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
 
-TSubcuenta::TSubcuenta()
-    : cliente_(std::make_unique<TCliente>()),
-      ruta_(std::make_unique<TRuta>()) {
+TSubcuenta::TSubcuenta() : cliente_(std::make_unique<TCliente>()), ruta_(std::make_unique<TRuta>()) {
   GetProvincia().Limpiar();
   GetPais().Limpiar();
 }

@@ -302,7 +302,9 @@ int TTipoTarjetaFidelizacion::Eliminar(TIBSQL& sql) {
 }
 
 Variant TTipoTarjetaFidelizacion::GetClave() const { return Variant(FIDE_TT_TIPO_); }
-void TTipoTarjetaFidelizacion::SetClave(const Variant& clave) { FIDE_TT_TIPO_ = clave.IsEmpty() ? 0 : clave.AsInteger(); }
+void TTipoTarjetaFidelizacion::SetClave(const Variant& clave) {
+  FIDE_TT_TIPO_ = clave.IsEmpty() ? 0 : clave.AsInteger();
+}
 std::string TTipoTarjetaFidelizacion::GetDescripcion() const { return FIDE_TT_DESCRIPCION; }
 
 void TTipoTarjetaFidelizacion::Copiar(const TTipoTarjetaFidelizacion& origen) {
@@ -335,7 +337,8 @@ std::unique_ptr<TDetalleTjtaFidelizacion> TTipoTarjetaFidelizacion::BuscarDetall
                "LEFT OUTER JOIN ARTICULO A ON A.ARTICULO_=D.FIDE_TT_ARTICULO_\n"
                "LEFT OUTER JOIN MARCA M ON M.MARCA_=D.FIDE_TT_MARCA_\n"
                "LEFT OUTER JOIN SUBFAMILIA S ON S.SUBFAMILIA_=D.FIDE_TT_SUBFAMILIA_\n"
-               "WHERE D.FIDE_TT_TIPO_=:TIPO_ AND " + std::string(condicion) + "\n";
+               "WHERE D.FIDE_TT_TIPO_=:TIPO_ AND " +
+               std::string(condicion) + "\n";
   }
   SetSQL(query, {bloques + "ORDER BY 1;"});
   BindParams(query, {{"TIPO_", FIDE_TT_TIPO_}, {"HORA_LINEA", SqlDate{fecha}}});
@@ -423,9 +426,10 @@ int32_t TTarjetaFidelizacion::CodigoCliente(const char* operacion) const {
 
 int TTarjetaFidelizacion::Actualizar(TIBSQL& sql) {
   const int32_t cliente = CodigoCliente("Actualizar");
-  SetSQL(sql, {"UPDATE CLIENTE SET TFIDE_TIPO_=:TFIDE_TIPO_, TFIDE_SALDO=:TFIDE_SALDO, "
-               "TFIDE_SALDO_CONSOL=:TFIDE_SALDO_CONSOL, TFIDE_FECHA_CONSOL=:TFIDE_FECHA_CONSOL, "
-               "TFIDE_ACTIVA=:TFIDE_ACTIVA, SINCRONIZADO='N' WHERE CLIENTE_=:CLIENTE_ AND TFIDE_NUMERO_=:TFIDE_NUMERO_"});
+  SetSQL(sql,
+         {"UPDATE CLIENTE SET TFIDE_TIPO_=:TFIDE_TIPO_, TFIDE_SALDO=:TFIDE_SALDO, "
+          "TFIDE_SALDO_CONSOL=:TFIDE_SALDO_CONSOL, TFIDE_FECHA_CONSOL=:TFIDE_FECHA_CONSOL, "
+          "TFIDE_ACTIVA=:TFIDE_ACTIVA, SINCRONIZADO='N' WHERE CLIENTE_=:CLIENTE_ AND TFIDE_NUMERO_=:TFIDE_NUMERO_"});
   const bool sinFecha = std::trunc(TFIDE_FECHA_CONSOL.Val) == 0;
   BindParams(sql, {{"CLIENTE_", cliente},
                    {"TFIDE_NUMERO_", numero_},
@@ -452,7 +456,9 @@ int TTarjetaFidelizacion::Eliminar(TIBSQL& sql) {
 }
 
 Variant TTarjetaFidelizacion::GetClave() const { return Variant(numero_); }
-void TTarjetaFidelizacion::SetClave(const Variant& clave) { numero_ = clave.IsEmpty() ? std::string() : clave.AsString(); }
+void TTarjetaFidelizacion::SetClave(const Variant& clave) {
+  numero_ = clave.IsEmpty() ? std::string() : clave.AsString();
+}
 
 void TTarjetaFidelizacion::Copiar(const TTarjetaFidelizacion& origen) {
   if (&origen == this) return;

@@ -74,10 +74,10 @@ class TDetalleTjtaFidelizacion : public TObjetoGestion {
   void SetSubFamilia(std::unique_ptr<TSubFamilia> v);
   void SetMarca(std::unique_ptr<TMarca> v);
 
-  int32_t FIDE_TT_PTOS_ACUM = 0;   // points per step
-  double FIDE_TT_IMP_ACUM = 0;     // amount per step
-  TDateTime FIDE_TT_INICIO = 0;    // first day of the window (0: no window)
-  TDateTime FIDE_TT_FIN = 0;       // last day of the window (0: no window)
+  int32_t FIDE_TT_PTOS_ACUM = 0;  // points per step
+  double FIDE_TT_IMP_ACUM = 0;    // amount per step
+  TDateTime FIDE_TT_INICIO = 0;   // first day of the window (0: no window)
+  TDateTime FIDE_TT_FIN = 0;      // last day of the window (0: no window)
   // The type the rule belongs to (not owned): set when the type loads or
   // inserts its rules.
   TTipoTarjetaFidelizacion* Tipo = nullptr;
@@ -135,8 +135,8 @@ class TTipoTarjetaFidelizacion : public TObjetoGestion {
   // or nullptr when none applies. Empty codes match nothing. The query is
   // left closed.
   std::unique_ptr<TDetalleTjtaFidelizacion> BuscarDetalleAplicable(TIBQuery& query, const std::string& articulo,
-                                                                  const std::string& subfamilia,
-                                                                  const std::string& marca, TDateTime fecha) const;
+                                                                   const std::string& subfamilia,
+                                                                   const std::string& marca, TDateTime fecha) const;
 
   int32_t FIDE_TT_TIPO_ = 0;
   std::string FIDE_TT_DESCRIPCION;
@@ -212,11 +212,11 @@ class TTarjetaFidelizacion : public TObjetoGestion {
   TCliente* GetCliente() const { return cliente_; }
   void SetCliente(TCliente* v) { cliente_ = v; }
 
-  int32_t TFIDE_SALDO = 0;             // points balance
-  int32_t TFIDE_SALDO_CONSOL = 0;      // consolidated balance
-  TDateTime TFIDE_FECHA_CONSOL = 0;    // last consolidation
+  int32_t TFIDE_SALDO = 0;           // points balance
+  int32_t TFIDE_SALDO_CONSOL = 0;    // consolidated balance
+  TDateTime TFIDE_FECHA_CONSOL = 0;  // last consolidation
   bool TFIDE_ACTIVA = true;
-  int32_t CLIENTE_ = 0;                // customer row the card was read from
+  int32_t CLIENTE_ = 0;  // customer row the card was read from
 
  private:
   // The holding customer's code; raises when there is none.

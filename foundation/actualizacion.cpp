@@ -107,8 +107,8 @@ std::string NombreFicheroDescarga(const std::string& url, int major, int minor, 
     ext = base.substr(dot);
   }
   if (stem.empty()) stem = "update";
-  return stem + " " + std::to_string(major) + "." + std::to_string(minor) + "." +
-         std::to_string(release) + "." + std::to_string(build) + ext;
+  return stem + " " + std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(release) + "." +
+         std::to_string(build) + ext;
 }
 
 TActualizacion::TActualizacion() : fecha(Now()) {}
@@ -164,8 +164,7 @@ bool TActualizacion::Descargar(std::string& rutaSalida) {
       return false;
     }
     if (!resp.error.empty()) throw Exception(resp.error);
-    if (!resp.Ok())
-      throw Exception(resp.statusLine.empty() ? "HTTP " + std::to_string(resp.status) : resp.statusLine);
+    if (!resp.Ok()) throw Exception(resp.statusLine.empty() ? "HTTP " + std::to_string(resp.status) : resp.statusLine);
 
     SaveReplacing(folder, target, resp.body);
     rutaSalida = target;

@@ -60,8 +60,8 @@ class TActualizacion {
   // where name and ext come from the last segment of the address' path
   // ("update" when it gives no usable name), made when missing; the folders
   // object keeps its product sub-folder and nothing is made under the common
-  // application-data folder. An existing file of that name is replaced. True with the saved file's path in rutaSalida; false after
-  // reporting the failure or the cancellation through callbackProgreso.
+  // application-data folder. An existing file of that name is replaced. True with the saved file's path in rutaSalida;
+  // false after reporting the failure or the cancellation through callbackProgreso.
   bool Descargar(std::string& rutaSalida);
 
   // Cancels a download in progress (from any thread).

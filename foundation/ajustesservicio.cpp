@@ -104,8 +104,9 @@ const char* Defecto(const TAjusteServicio& a, LectorAjuste lector) {
 
 const TAjusteServicio& DeForma(std::string_view seccion, std::string_view clave, FormaAjuste forma) {
   const TAjusteServicio& a = AjusteServicio(seccion, clave);
-  if (a.forma != forma) throw Exception("CorvanaSvc.ini: [" + std::string(seccion) + "] " + std::string(clave) +
-                                        " is not read in that form");
+  if (a.forma != forma)
+    throw Exception("CorvanaSvc.ini: [" + std::string(seccion) + "] " + std::string(clave) +
+                    " is not read in that form");
   return a;
 }
 

@@ -135,7 +135,8 @@ std::optional<Tomados> Actualizar(TIBDatabase& db, const TCodigosEnUso& codigos)
   TIBTransaction tr(db);
   tr.SetReadsOnAttachment(true);
   TIBQuery q(db, tr);
-  OpenSQL(q, {"SELECT COUNT(*) AS N FROM RDB$RELATIONS WHERE RDB$RELATION_NAME=:T"}, {{"T", std::string(codigos.bajas)}});
+  OpenSQL(q, {"SELECT COUNT(*) AS N FROM RDB$RELATIONS WHERE RDB$RELATION_NAME=:T"},
+          {{"T", std::string(codigos.bajas)}});
   const bool hayBajas = q.FieldByName("N").AsInteger() > 0;
   q.Close();
   if (!hayBajas) return std::nullopt;
@@ -152,10 +153,8 @@ std::optional<Tomados> Actualizar(TIBDatabase& db, const TCodigosEnUso& codigos)
     --t.sinAmpliar;
   } else {
     const auto [n, maximo] = CuentaYMaximo(q, codigos, &t.hasta);
-    if (maximo == t.hasta + n)
-      t.hasta = int32_t(maximo);
-    else
-      t.sinAmpliar = kLlamadasSinAmpliar;
+    if (maximo == t.hasta + n) t.hasta = int32_t(maximo);
+    else t.sinAmpliar = kLlamadasSinAmpliar;
   }
   tr.Commit();
   std::lock_guard<std::mutex> lock(g_mutex);

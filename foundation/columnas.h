@@ -140,8 +140,8 @@ class TColumnasBase {
 template <class T>
 class TColumnas : public TColumnasBase {
  public:
-  using Campo = std::variant<std::monostate, std::string T::*, int32_t T::*, int16_t T::*, uint16_t T::*,
-                             double T::*, TDateTime T::*, uint8_t T::*, bool T::*, char T::*>;
+  using Campo = std::variant<std::monostate, std::string T::*, int32_t T::*, int16_t T::*, uint16_t T::*, double T::*,
+                             TDateTime T::*, uint8_t T::*, bool T::*, char T::*>;
   struct Columna {
     const char* nombre;
     Campo campo = {};

@@ -127,8 +127,6 @@ void AbrirBaseEmpresa(TSvcContext& svc, IModuloDatosSesion& modulo, const TConex
   const TIniFile* ini = svc.GetIniServicio();
   const DatabaseLocation u = bd.UbicacionApertura(ini ? LeerAjusteTexto(*ini, "DB Access", "BD") : std::string());
   const std::string prefijo = IntToStr(bd.GetPrefijoCfg());
-  if (u.HasHost())
-    modulo.AbrirBaseDatos(u.HostText(), u.port, u.file, prefijo, cargarConfiguracion);
-  else
-    modulo.AbrirBaseDatos(bd.GetIP(), bd.GetPort(), bd.GetPath(), prefijo, cargarConfiguracion);
+  if (u.HasHost()) modulo.AbrirBaseDatos(u.HostText(), u.port, u.file, prefijo, cargarConfiguracion);
+  else modulo.AbrirBaseDatos(bd.GetIP(), bd.GetPort(), bd.GetPath(), prefijo, cargarConfiguracion);
 }

@@ -6,9 +6,13 @@
 
 TConfigAlmacen::TConfigAlmacen(const std::string& qewaIni, TDBSettingsStorage* sistema, TDBSettingsStorage* hotel)
     : ini_(std::make_unique<TIniFile>(qewaIni)), storageHotel_(hotel), storageSistema_(sistema) {
-  const char* modos[][2] = {{"por C\xC3\xB3" "digo", "COD"},
+  const char* modos[][2] = {{"por C\xC3\xB3"
+                             "digo",
+                             "COD"},
                             {"por Descripci\xC3\xB3n", "DES"},
-                            {"por C\xC3\xB3" "digo de Barras", "BAR"},
+                            {"por C\xC3\xB3"
+                             "digo de Barras",
+                             "BAR"},
                             {"por Referencia de Proveedor", "PRO"}};
   for (const auto& m : modos) {
     TStringList par;
@@ -91,9 +95,7 @@ std::string TConfigAlmacen::GetIncrementarDisponibilidad() {
 bool TConfigAlmacen::GetPermitirIncumplirTarifa() { return ReadBool("Corvana\\PermitirIncumplirTarifa", true); }
 std::string TConfigAlmacen::GetEstadoResHotelWeb() { return ReadText("CorvanaWS\\EstadoResHotelWeb", "WEB"); }
 int TConfigAlmacen::GetClienteReservasHotelWeb() { return ReadInt("CorvanaWS\\ClienteReservasHotelWeb", 0); }
-bool TConfigAlmacen::GetAsignarHabReservasHotelWeb() {
-  return ReadBool("CorvanaWS\\AsignarHabReservasHotelWeb", true);
-}
+bool TConfigAlmacen::GetAsignarHabReservasHotelWeb() { return ReadBool("CorvanaWS\\AsignarHabReservasHotelWeb", true); }
 
 // ---- "QEWA.ini" ----
 
@@ -134,8 +136,7 @@ void TConfigAlmacen::ImportarIniABaseDatos() {
       TStringList claves;
       iniComun_->ReadSection(secciones[i], claves);
       for (int j = 0; j < claves.Count(); ++j)
-        storageHotel_->WriteString(secciones[i] + "\\" + claves[j],
-                                   iniComun_->ReadString(secciones[i], claves[j], ""));
+        storageHotel_->WriteString(secciones[i] + "\\" + claves[j], iniComun_->ReadString(secciones[i], claves[j], ""));
     }
   }
   storageHotel_->Flush();

@@ -15,15 +15,14 @@
 namespace {
 
 // Creation script of the service's own system database.
-const char* const kScriptBDSistema =
-    "CREATE TABLE CONFIG (\n"
-    "SECTION varchar(150) NOT NULL,\n"
-    "OPTIONNAME varchar(150) NOT NULL,\n"
-    "OPTIONVALUE varchar(500),\n"
-    "CONSTRAINT PK_CONFIG PRIMARY KEY (SECTION,OPTIONNAME)\n"
-    ");\n"
-    "GRANT DELETE, INSERT, REFERENCES, SELECT, UPDATE\n"
-    "ON CONFIG TO  SYSDBA WITH GRANT OPTION;\n";
+const char* const kScriptBDSistema = "CREATE TABLE CONFIG (\n"
+                                     "SECTION varchar(150) NOT NULL,\n"
+                                     "OPTIONNAME varchar(150) NOT NULL,\n"
+                                     "OPTIONVALUE varchar(500),\n"
+                                     "CONSTRAINT PK_CONFIG PRIMARY KEY (SECTION,OPTIONNAME)\n"
+                                     ");\n"
+                                     "GRANT DELETE, INSERT, REFERENCES, SELECT, UPDATE\n"
+                                     "ON CONFIG TO  SYSDBA WITH GRANT OPTION;\n";
 
 std::string CodificarURL(const std::string& s) {
   std::string out;
@@ -65,8 +64,8 @@ TCuentaCorreo LeerCuentaCorreo(const TIniFile& ini) {
   c.permitirSinTLS = LeerAjusteBool(ini, "Email", "PermitirSinTLS");
   c.soloLogin = LeerAjusteBool(ini, "Email", "AutentificacionEmail");
   c.ficheroCA = FicheroCA(&ini);
-  if (c.destinatario.empty() || c.remitente.empty() || c.dirRemitente.empty() || c.host.empty() ||
-      c.usuario.empty() || passCifrada.empty())
+  if (c.destinatario.empty() || c.remitente.empty() || c.dirRemitente.empty() || c.host.empty() || c.usuario.empty() ||
+      passCifrada.empty())
     throw Exception("no se ha configurado correctamente el envío de correos electrónicos.");
   try {
     c.password = LeerAjusteSecreto(ini, "Email", "PassSMTPEmail");
@@ -86,12 +85,9 @@ SmtpMessage MensajeCorreo(const TCuentaCorreo& cuenta, const std::string& asunto
   if (cuenta.soloLogin) m.loginOptions = "AUTH=LOGIN";
   // Port 465 is implicit TLS; any other port upgrades with STARTTLS, and
   // only an explicit setting lets a server without TLS be used.
-  if (cuenta.puerto == 465)
-    m.security = SmtpSecurity::ImplicitTls;
-  else if (cuenta.tls || !cuenta.permitirSinTLS)
-    m.security = SmtpSecurity::StartTls;
-  else
-    m.security = SmtpSecurity::Plain;
+  if (cuenta.puerto == 465) m.security = SmtpSecurity::ImplicitTls;
+  else if (cuenta.tls || !cuenta.permitirSinTLS) m.security = SmtpSecurity::StartTls;
+  else m.security = SmtpSecurity::Plain;
   m.caFile = cuenta.ficheroCA;
   m.fromName = cuenta.remitente;
   m.fromAddress = cuenta.dirRemitente;
@@ -180,7 +176,9 @@ std::string PasswordBD(const TIniFile* ini) {
   return LeerAjusteSecreto(*ini, "DB Access", "PasswordBD");
 }
 
-std::string FicheroCA(const TIniFile* ini) { return ini ? LeerAjusteTexto(*ini, "Server", "FicheroCA") : std::string(); }
+std::string FicheroCA(const TIniFile* ini) {
+  return ini ? LeerAjusteTexto(*ini, "Server", "FicheroCA") : std::string();
+}
 
 std::string RutaBDSistema(const std::string& servidor, const std::string& carpeta, const std::string& fichero) {
   if (servidor.empty() || servidor == "0.0.0.0") return NativePath(carpeta + "\\" + fichero);

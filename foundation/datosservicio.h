@@ -36,11 +36,11 @@ struct TCuentaCorreo {
   std::string host;
   int puerto = 465;
   std::string usuario;
-  std::string password;      // plain
-  bool tls = false;          // [Email] TLSEmail
+  std::string password;         // plain
+  bool tls = false;             // [Email] TLSEmail
   bool permitirSinTLS = false;  // [Email] PermitirSinTLS: a port other than 465 may go without TLS
-  bool soloLogin = false;    // [Email] AutentificacionEmail: log in only by AUTH LOGIN, refused when not offered
-  std::string ficheroCA;     // [Server] FicheroCA
+  bool soloLogin = false;       // [Email] AutentificacionEmail: log in only by AUTH LOGIN, refused when not offered
+  std::string ficheroCA;        // [Server] FicheroCA
 };
 
 // The [Email] account. Raises Exception "no se ha configurado correctamente

@@ -130,9 +130,7 @@ void TDBSettingsStorage::WriteString(const std::string& path, const std::string&
           {{"SECTION", section}, {"OPTIONNAME", option}, {"OPTIONVALUE", value}});
 }
 
-void TDBSettingsStorage::WriteInteger(const std::string& path, int value) {
-  WriteString(path, std::to_string(value));
-}
+void TDBSettingsStorage::WriteInteger(const std::string& path, int value) { WriteString(path, std::to_string(value)); }
 
 void TDBSettingsStorage::WriteBoolean(const std::string& path, bool value) {
   WriteString(path, value ? "TRUE" : "FALSE");

@@ -72,6 +72,6 @@ class TDBSettingsStorage {
 
   TIBTransaction* tr_;
   std::unique_ptr<TIBTransaction> reader_;  // on tr_'s database
-  bool perdida_ = false;  // the attachment was lost: the next read opens it again first
+  bool perdida_ = false;                    // the attachment was lost: the next read opens it again first
   std::recursive_mutex mutex_;
 };

@@ -11,8 +11,8 @@ int SumarDebeHaber(TIBSQL& sql, std::string_view tabla, const SqlParam& clave, T
   const char* debeNuevo = "(COALESCE(DEBE, 0) + :DEBE)";
   const char* haberNuevo = "(COALESCE(HABER, 0) + :HABER)";
   const bool debeMenosHaber = sentido == TSentidoSaldo::DebeMenosHaber;
-  const std::string saldo = std::string(debeMenosHaber ? debeNuevo : haberNuevo) + " - " +
-                            (debeMenosHaber ? haberNuevo : debeNuevo);
+  const std::string saldo =
+      std::string(debeMenosHaber ? debeNuevo : haberNuevo) + " - " + (debeMenosHaber ? haberNuevo : debeNuevo);
   const std::string columna(clave.Name());
   SetSQL(sql, {"UPDATE " + std::string(tabla) + " SET DEBE = " + debeNuevo + ", HABER = " + haberNuevo +
                    ", SALDO = " + saldo,

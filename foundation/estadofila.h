@@ -25,16 +25,34 @@ class TEstadoFila {
   void SetCargado(uint8_t v) { Cargado = v; }
 
   // A fresh object: nothing stored behind it.
-  void MarcarNuevo() { Nuevo = 1; Modificado = 0; Cargado = 0; }
+  void MarcarNuevo() {
+    Nuevo = 1;
+    Modificado = 0;
+    Cargado = 0;
+  }
   // Emptied in memory: new and unchanged; whether a row was ever read into
   // it stays as it was.
-  void MarcarLimpio() { Nuevo = 1; Modificado = 0; }
+  void MarcarLimpio() {
+    Nuevo = 1;
+    Modificado = 0;
+  }
   // Read from its row: stored and unchanged.
-  void MarcarLeido() { Nuevo = 0; Modificado = 0; Cargado = 1; }
+  void MarcarLeido() {
+    Nuevo = 0;
+    Modificado = 0;
+    Cargado = 1;
+  }
   // Written to its row: stored and unchanged (whether it was loaded stays).
-  void MarcarGuardado() { Nuevo = 0; Modificado = 0; }
+  void MarcarGuardado() {
+    Nuevo = 0;
+    Modificado = 0;
+  }
   // Its row deleted: neither new nor loaded any longer.
-  void MarcarEliminado() { Nuevo = 0; Modificado = 0; Cargado = 0; }
+  void MarcarEliminado() {
+    Nuevo = 0;
+    Modificado = 0;
+    Cargado = 0;
+  }
   // Changed in memory since the last read or write.
   void MarcarModificado() { Modificado = 1; }
 

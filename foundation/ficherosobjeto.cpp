@@ -25,8 +25,7 @@ TConjuntoFicherosAdjuntos::TConjuntoFicherosAdjuntos(std::string tabla) : tabla_
 TConjuntoFicherosAdjuntos::~TConjuntoFicherosAdjuntos() { Limpiar(); }
 
 TFicheroAdjunto* TConjuntoFicherosAdjuntos::GetElemento(int32_t index) const {
-  if (index < 0 || index >= int32_t(lista_.size()))
-    throw EListError(Format("List index out of bounds (%d)", index));
+  if (index < 0 || index >= int32_t(lista_.size())) throw EListError(Format("List index out of bounds (%d)", index));
   return lista_[size_t(index)].get();
 }
 

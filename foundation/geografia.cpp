@@ -90,7 +90,8 @@ TPais::~TPais() = default;
 
 void TPais::SetSpain() {
   codigo_ = 724;
-  nombre_ = "Espa\xC3\xB1" "a";
+  nombre_ = "Espa\xC3\xB1"
+            "a";
   iso2_ = "ES";
   iso3_ = "ESP";
 }

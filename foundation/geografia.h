@@ -104,7 +104,8 @@ class TPais : public TObjetoGestion {
   int32_t codigo_ = 724;
   std::string iso3_ = "ESP";
   std::string iso2_ = "ES";
-  std::string nombre_ = "Espa\xC3\xB1" "a";
+  std::string nombre_ = "Espa\xC3\xB1"
+                        "a";
   std::vector<std::unique_ptr<TProvincia>> provincias_;
 };
 

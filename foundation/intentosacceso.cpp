@@ -13,7 +13,8 @@ template <class S>
 S& Preparar(S& s, SqlLines lineas, const TIntentosAcceso::Llave& llave, SqlParams mas = {}) {
   SetSQL(s, lineas);
   // The kind's letter is the key's own byte, which outlives the statement's use.
-  BindParams(s, {SqlLetter("TIPO_", reinterpret_cast<const char&>(llave.cuenta)), {"CLAVE_", llave.clave},
+  BindParams(s, {SqlLetter("TIPO_", reinterpret_cast<const char&>(llave.cuenta)),
+                 {"CLAVE_", llave.clave},
                  {"DIRECCION_", llave.direccion}});
   BindParams(s, mas);
   return s;

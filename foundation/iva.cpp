@@ -67,9 +67,7 @@ Variant TIva::SiguienteCodigoLibre(TIBQuery& query) {
   return Variant(n);
 }
 
-void TIva::MarkLoaded() {
-  MarcarLeido();
-}
+void TIva::MarkLoaded() { MarcarLeido(); }
 
 void TIva::CargarDeDataSet(TDataSet& ds) {
   codigo_ = ds.FieldByName("iva_").AsInteger();

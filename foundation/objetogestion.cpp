@@ -32,9 +32,7 @@ size_t CharCount(const std::string& s) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool ContainsX(const std::string& s) {
-  return s.find('X') != std::string::npos || s.find('x') != std::string::npos;
-}
+bool ContainsX(const std::string& s) { return s.find('X') != std::string::npos || s.find('x') != std::string::npos; }
 
 // Binds a key so that it finds the same rows as when it was written into the
 // statement as a quoted literal: integer keys as integers, anything else as
@@ -356,8 +354,7 @@ std::string TObjetoGestion::GetDescripcionCorta() const { return std::string(); 
 // ---- collections ----
 
 void TConjuntoBaseClass::CheckIndex(int32_t index, int32_t count) {
-  if (index < 0 || index >= count)
-    throw EListError(Format("List index out of bounds (%d)", index));
+  if (index < 0 || index >= count) throw EListError(Format("List index out of bounds (%d)", index));
 }
 
 int TObjetoGestion::LeerFilaConsultada(TIBQuery& query) {

@@ -11,19 +11,20 @@
 namespace {
 
 const char* const kContadores[TSerie::NumContadores] = {
-    "SIGUIENTETICKET",   "SIGUIENTEFACTURA",     "SIGFACTURACOMPRA",      "SIGALBARANVENTA",
-    "SIGALBARANCOMPRA",  "SIGPEDIDOVENTA",       "SIGPEDIDOCOMPRA",       "SIGPRESUPUESTOVENTA",
-    "SIGPRESUPUESTOCOMPRA", "SIGPARTEENTRADA",   "SIGPARTESALIDA",        "SIGPARTETRANSFERENCIA",
-    "SIGPARTEINVENTARIO", "SIGPARTEFABRICACION", "INIFACTURAVENTA",       "INIFACTURACOMPRA",
-    "INIALBARANVENTA",   "INIALBARANCOMPRA",     "SIGMOVIMIENTOCAJA",     "SIGNUMCOMANDA",
-    "SIGORDENREPARACION", "INIPEDIDOCLI",        "INIPEDIDOCOM",          "INIOFERTACOM",
-    "INIOFERTACLI",      "SIGRESERVAHOTEL",      "INIRESERVAHOTEL"};
+    "SIGUIENTETICKET",    "SIGUIENTEFACTURA",      "SIGFACTURACOMPRA",    "SIGALBARANVENTA",      "SIGALBARANCOMPRA",
+    "SIGPEDIDOVENTA",     "SIGPEDIDOCOMPRA",       "SIGPRESUPUESTOVENTA", "SIGPRESUPUESTOCOMPRA", "SIGPARTEENTRADA",
+    "SIGPARTESALIDA",     "SIGPARTETRANSFERENCIA", "SIGPARTEINVENTARIO",  "SIGPARTEFABRICACION",  "INIFACTURAVENTA",
+    "INIFACTURACOMPRA",   "INIALBARANVENTA",       "INIALBARANCOMPRA",    "SIGMOVIMIENTOCAJA",    "SIGNUMCOMANDA",
+    "SIGORDENREPARACION", "INIPEDIDOCLI",          "INIPEDIDOCOM",        "INIOFERTACOM",         "INIOFERTACLI",
+    "SIGRESERVAHOTEL",    "INIRESERVAHOTEL"};
 
-const char* const kInformes[TSerie::NumInformes] = {
-    "AlbaranVenta",      "AlbaranCompra",      "FacturaVenta",     "FacturaCompra",    "ParteInventario",
-    "ParteSalida",       "ParteEntrada",       "PedidoProveedor",  "PedidoCliente",    "PresupuestoVenta",
-    "PropuestaCompra",   "ParteTransferencia", "FormulaFabricacion", "ParteFabricacion", "OrdenReparacion",
-    "UdsClienteArticulo", "Recibo",            "Pagare",           "ReservaHotel",     "CartaBienvenida"};
+const char* const kInformes[TSerie::NumInformes] = {"AlbaranVenta",       "AlbaranCompra",    "FacturaVenta",
+                                                    "FacturaCompra",      "ParteInventario",  "ParteSalida",
+                                                    "ParteEntrada",       "PedidoProveedor",  "PedidoCliente",
+                                                    "PresupuestoVenta",   "PropuestaCompra",  "ParteTransferencia",
+                                                    "FormulaFabricacion", "ParteFabricacion", "OrdenReparacion",
+                                                    "UdsClienteArticulo", "Recibo",           "Pagare",
+                                                    "ReservaHotel",       "CartaBienvenida"};
 
 // The 16 kinds of document whose format and printer are read and written as
 // one block (in this order: the formats, then the printers).
@@ -32,32 +33,69 @@ constexpr int kInformesBloque = TSerie::UdsClienteArticulo + 1;
 // Counters stored by Insertar/Actualizar, in the order of the column list up
 // to INIOFERTACOM.
 const TSerie::Contador kContadoresFila[] = {
-    TSerie::SiguienteTicket,      TSerie::SiguienteFactura,  TSerie::SigFacturaCompra,   TSerie::SigAlbaranVenta,
-    TSerie::SigAlbaranCompra,     TSerie::SigPedidoVenta,    TSerie::SigPedidoCompra,    TSerie::SigPresupuestoVenta,
-    TSerie::SigPresupuestoCompra, TSerie::SigParteEntrada,   TSerie::SigParteSalida,     TSerie::SigParteTransferencia,
+    TSerie::SiguienteTicket,      TSerie::SiguienteFactura,    TSerie::SigFacturaCompra, TSerie::SigAlbaranVenta,
+    TSerie::SigAlbaranCompra,     TSerie::SigPedidoVenta,      TSerie::SigPedidoCompra,  TSerie::SigPresupuestoVenta,
+    TSerie::SigPresupuestoCompra, TSerie::SigParteEntrada,     TSerie::SigParteSalida,   TSerie::SigParteTransferencia,
     TSerie::SigParteInventario,   TSerie::SigParteFabricacion, TSerie::IniFacturaVenta,  TSerie::IniFacturaCompra,
-    TSerie::IniAlbaranVenta,      TSerie::IniAlbaranCompra,  TSerie::IniPedidoCli,       TSerie::IniPedidoCom,
+    TSerie::IniAlbaranVenta,      TSerie::IniAlbaranCompra,    TSerie::IniPedidoCli,     TSerie::IniPedidoCom,
     TSerie::IniOfertaCli,         TSerie::IniOfertaCom};
 
 // Every stored column of a series, in the order of its INSERT. SIGMOVIMIENTOCAJA
 // is not among them: only its own writer stores it.
 const std::vector<std::string>& ColumnasFila() {
   static const std::vector<std::string> cols = [] {
-    std::vector<std::string> c = {"SERIE_",        "PREFIJO",        "SUFIJO",           "DESCRIPCION",
-                                  "NIF",           "NOMBRE_FISCAL",  "NOMBRE_COMERCIAL", "DIRECCION",
-                                  "POBLACION",     "PROVINCIA",      "CPOSTAL",          "TELEFONO1",
-                                  "TELEFONO2",     "FAX",            "EMAIL",            "WWW",
-                                  "CTACON_VENTAS", "CTACON_IVA_REP", "CTACON_RETENCIONES", "CTACON_COMPRAS",
-                                  "CTACON_IVA_SOP", "CTACON_RETEN_COMPRAS"};
+    std::vector<std::string> c = {"SERIE_",
+                                  "PREFIJO",
+                                  "SUFIJO",
+                                  "DESCRIPCION",
+                                  "NIF",
+                                  "NOMBRE_FISCAL",
+                                  "NOMBRE_COMERCIAL",
+                                  "DIRECCION",
+                                  "POBLACION",
+                                  "PROVINCIA",
+                                  "CPOSTAL",
+                                  "TELEFONO1",
+                                  "TELEFONO2",
+                                  "FAX",
+                                  "EMAIL",
+                                  "WWW",
+                                  "CTACON_VENTAS",
+                                  "CTACON_IVA_REP",
+                                  "CTACON_RETENCIONES",
+                                  "CTACON_COMPRAS",
+                                  "CTACON_IVA_SOP",
+                                  "CTACON_RETEN_COMPRAS"};
     for (TSerie::Contador k : kContadoresFila) c.push_back(kContadores[k]);
     c.insert(c.end(), {"REG_MERCANTIL", "SIGORDENREPARACION", "SIGNUMCOMANDA"});
     for (int i = 0; i < kInformesBloque; ++i) c.push_back(TSerie::ColumnaFormato(TSerie::Informe(i)));
     for (int i = 0; i < kInformesBloque; ++i) c.push_back(TSerie::ColumnaImpresora(TSerie::Informe(i)));
-    c.insert(c.end(), {"RECTIFICATIVA", "RETENCIONES", "TASAS", "IMPESPECIALES", "EAN13", "CRITERIOCAJA",
-                       "PrinterFmtRecibo", "PrinterFmtPagare", "FmtRecibo", "FmtPagare", "Provincia_", "Pais_",
-                       "MUNICIPIO_", "MUNICIPIO", "KELVARONE", "IDDISPOSITIVO", "RetSobreTotal", "TEXTORGPD", "ROPO",
-                       "CONRECARGO", "SIGRESERVAHOTEL", "INIRESERVAHOTEL", "FmtReservaHotel", "FmtCartaBienvenida",
-                       "PrinterFmtReservaHotel", "PrinterFmtCartaBienvenida"});
+    c.insert(c.end(), {"RECTIFICATIVA",
+                       "RETENCIONES",
+                       "TASAS",
+                       "IMPESPECIALES",
+                       "EAN13",
+                       "CRITERIOCAJA",
+                       "PrinterFmtRecibo",
+                       "PrinterFmtPagare",
+                       "FmtRecibo",
+                       "FmtPagare",
+                       "Provincia_",
+                       "Pais_",
+                       "MUNICIPIO_",
+                       "MUNICIPIO",
+                       "KELVARONE",
+                       "IDDISPOSITIVO",
+                       "RetSobreTotal",
+                       "TEXTORGPD",
+                       "ROPO",
+                       "CONRECARGO",
+                       "SIGRESERVAHOTEL",
+                       "INIRESERVAHOTEL",
+                       "FmtReservaHotel",
+                       "FmtCartaBienvenida",
+                       "PrinterFmtReservaHotel",
+                       "PrinterFmtCartaBienvenida"});
     return c;
   }();
   return cols;
@@ -94,10 +132,15 @@ void TSerie::InicializarContadores() {
 
 void TSerie::Limpiar() {
   Serie = 0;
-  for (std::string* s : {&Prefijo, &Sufijo, &Descripcion, &Nif, &NombreFiscal, &NombreComercial, &Direccion,
-                         &Poblacion, &ProvinciaTexto, &CPostal, &Email, &Www, &Telefono1, &Telefono2, &Fax,
-                         &CtaConVentas, &CtaConIvaRep, &CtaConRetenciones, &CtaConCompras, &CtaConIvaSop,
-                         &CtaConRetenCompras, &RegMercantil, &Ean13, &IdDispositivo, &TextoRGPD, &Ropo})
+  for (std::string* s : {&Prefijo,       &Sufijo,       &Descripcion,
+                         &Nif,           &NombreFiscal, &NombreComercial,
+                         &Direccion,     &Poblacion,    &ProvinciaTexto,
+                         &CPostal,       &Email,        &Www,
+                         &Telefono1,     &Telefono2,    &Fax,
+                         &CtaConVentas,  &CtaConIvaRep, &CtaConRetenciones,
+                         &CtaConCompras, &CtaConIvaSop, &CtaConRetenCompras,
+                         &RegMercantil,  &Ean13,        &IdDispositivo,
+                         &TextoRGPD,     &Ropo})
     s->clear();
   Rectificativa = Retenciones = Tasas = ImpEspeciales = Kelvarone = RetSobreTotal = ConRecargo = false;
   CriterioCaja = 'N';
@@ -143,11 +186,12 @@ void TSerie::CargarDeDataSet(TDataSet& ds) {
     CtaConCompras = ds.FieldByName("CTACON_COMPRAS").AsString();
     CtaConIvaSop = ds.FieldByName("CTACON_IVA_SOP").AsString();
     CtaConRetenCompras = ds.FieldByName("CTACON_RETEN_COMPRAS").AsString();
-    for (Contador c : {SigFacturaCompra, SigAlbaranVenta, SigAlbaranCompra, SigPedidoVenta, SigPedidoCompra,
-                       SigPresupuestoVenta, SigPresupuestoCompra, SigParteEntrada, SigParteSalida,
-                       SigParteTransferencia, SigParteInventario, SigParteFabricacion, SigOrdenReparacion,
-                       SigNumComanda, IniFacturaVenta, IniFacturaCompra, IniAlbaranVenta, IniAlbaranCompra,
-                       IniPedidoCli, IniPedidoCom, IniOfertaCli, IniOfertaCom})
+    for (Contador c :
+         {SigFacturaCompra,    SigAlbaranVenta,      SigAlbaranCompra,   SigPedidoVenta, SigPedidoCompra,
+          SigPresupuestoVenta, SigPresupuestoCompra, SigParteEntrada,    SigParteSalida, SigParteTransferencia,
+          SigParteInventario,  SigParteFabricacion,  SigOrdenReparacion, SigNumComanda,  IniFacturaVenta,
+          IniFacturaCompra,    IniAlbaranVenta,      IniAlbaranCompra,   IniPedidoCli,   IniPedidoCom,
+          IniOfertaCli,        IniOfertaCom})
       Contadores[c] = ds.FieldByName(kContadores[c]).AsInteger();
     RegMercantil = ds.FieldByName("REG_MERCANTIL").AsString();
     Contadores[SigMovimientoCaja] = ds.FieldByName("SIGMOVIMIENTOCAJA").AsInteger();
@@ -174,8 +218,7 @@ void TSerie::CargarDeDataSet(TDataSet& ds) {
   // 3. Report settings, guarded the same way.
   try {
     for (int i = 0; i < kInformesBloque; ++i) Formatos[i] = ds.FieldByName(ColumnaFormato(Informe(i))).AsString();
-    for (int i = 0; i < kInformesBloque; ++i)
-      Impresoras[i] = ds.FieldByName(ColumnaImpresora(Informe(i))).AsString();
+    for (int i = 0; i < kInformesBloque; ++i) Impresoras[i] = ds.FieldByName(ColumnaImpresora(Informe(i))).AsString();
     Formatos[Recibo] = ds.FieldByName("FmtRecibo").AsString();
     Formatos[Pagare] = ds.FieldByName("FmtPagare").AsString();
     Impresoras[Recibo] = ds.FieldByName("PrinterFmtRecibo").AsString();

@@ -87,9 +87,7 @@ std::vector<std::string> PalabrasBusqueda(std::string_view texto) {
   return palabras;
 }
 
-std::string ParametroTexto(std::string_view nombre) {
-  return "CAST(:" + std::string(nombre) + " AS VARCHAR(8191))";
-}
+std::string ParametroTexto(std::string_view nombre) { return "CAST(:" + std::string(nombre) + " AS VARCHAR(8191))"; }
 
 TCondicionSQL CondicionContiene(std::string_view expresion, std::string_view texto, std::string_view funcion,
                                 std::string_view prefijo) {

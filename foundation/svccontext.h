@@ -21,7 +21,9 @@ class TIBSQL;
 class TIBTransaction;
 class TIniFile;
 class TUsuario;
-namespace rest { class Session; }
+namespace rest {
+class Session;
+}
 
 // Settings of one mobile call's session data module. Business objects that a
 // session is handed to (room types, reservations, channel managers) read these

@@ -7,9 +7,7 @@
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
 
-TUsuario::TUsuario() : Perfil(std::make_shared<TPerfil>()) {
-  PermisosModulo.fill(15);
-}
+TUsuario::TUsuario() : Perfil(std::make_shared<TPerfil>()) { PermisosModulo.fill(15); }
 
 TUsuario::~TUsuario() = default;
 
@@ -120,10 +118,8 @@ int TUsuario::ValidarLogin(TIBQuery& query, bool usarPin, const std::string& tag
     if (n > 0) CargarDeDataSet(query);
   }
   query.Close();
-  if (n > 0)
-    CargarPermisosPerfil(query);
-  else
-    PermisosModulo.fill(0);
+  if (n > 0) CargarPermisosPerfil(query);
+  else PermisosModulo.fill(0);
   CargarValoresDefecto(query);
   return n;
 }
@@ -167,10 +163,14 @@ struct MascaraDePerfil {
   const char* columna;
 };
 constexpr MascaraDePerfil kMascaras[] = {
-    {TUsuario::ModuloHabitaciones, "PHABITACIONES"},     {TUsuario::ModuloBloqueosHabitacion, "PHABITACIONES"},
-    {TUsuario::ModuloNotasHabitacion, "PHABITACIONES"},  {TUsuario::ModuloReservas, "PRESERVAS"},
-    {TUsuario::ModuloRegimenes, "PRESERVAS"},            {TUsuario::ModuloEstadosReserva, "PRESERVAS"},
-    {TUsuario::ModuloTarifas, "PRESERVAS"},              {TUsuario::ModuloConceptosCartera, "PRESERVAS"},
+    {TUsuario::ModuloHabitaciones, "PHABITACIONES"},
+    {TUsuario::ModuloBloqueosHabitacion, "PHABITACIONES"},
+    {TUsuario::ModuloNotasHabitacion, "PHABITACIONES"},
+    {TUsuario::ModuloReservas, "PRESERVAS"},
+    {TUsuario::ModuloRegimenes, "PRESERVAS"},
+    {TUsuario::ModuloEstadosReserva, "PRESERVAS"},
+    {TUsuario::ModuloTarifas, "PRESERVAS"},
+    {TUsuario::ModuloConceptosCartera, "PRESERVAS"},
     {TUsuario::ModuloClientes, "PCLIENTES"},
 };
 
@@ -178,27 +178,27 @@ constexpr MascaraDePerfil kMascaras[] = {
 
 void TUsuario::CargarPermisosPerfil(TIBQuery& query) {
   PermisosModulo.fill(0);
-  OpenSQL(query, {"SELECT " + std::string(kPermisosPerfil), "FROM PERFIL P", kPermisoHabitaciones, kPermisoReservas, kPermisoClientes,
-                  "WHERE P.PERFIL_=:PERFIL_"},
+  OpenSQL(query,
+          {"SELECT " + std::string(kPermisosPerfil), "FROM PERFIL P", kPermisoHabitaciones, kPermisoReservas,
+           kPermisoClientes, "WHERE P.PERFIL_=:PERFIL_"},
           {{"PERFIL_", Perfil->GetCodigo()}});
   if (!query.Eof())
-    for (const MascaraDePerfil& m : kMascaras) PermisosModulo[size_t(m.modulo)] = query.FieldByName(m.columna).AsInteger();
+    for (const MascaraDePerfil& m : kMascaras)
+      PermisosModulo[size_t(m.modulo)] = query.FieldByName(m.columna).AsInteger();
   query.Close();
 }
 
 std::vector<TEmpleadoPermisos> EmpleadosConPermisos(TIBQuery& query) {
   OpenSQL(query, {"SELECT LOGIN AS LOGIN, LOGIN AS NOMBRE, 15 AS PHABITACIONES,15 AS PRESERVAS,15 AS PCLIENTES "
                   "FROM USR",
-                  "UNION ALL",
-                  "SELECT V.LOGIN,V.NOMBRE," + std::string(kPermisosPerfil),
-                  "FROM VENDEDOR V", "INNER JOIN PERFIL P ON P.PERFIL_=V.PERFIL_",
-                  kPermisoHabitaciones, kPermisoReservas, kPermisoClientes,
-                  "ORDER BY 2 ASC;"});
+                  "UNION ALL", "SELECT V.LOGIN,V.NOMBRE," + std::string(kPermisosPerfil), "FROM VENDEDOR V",
+                  "INNER JOIN PERFIL P ON P.PERFIL_=V.PERFIL_", kPermisoHabitaciones, kPermisoReservas,
+                  kPermisoClientes, "ORDER BY 2 ASC;"});
   std::vector<TEmpleadoPermisos> empleados;
   for (; !query.Eof(); query.Next()) {
     auto texto = [&](const char* columna) { return query.FieldByName(columna).AsString(); };
-    empleados.push_back({texto("LOGIN"), texto("NOMBRE"), texto("PHABITACIONES"), texto("PRESERVAS"),
-                         texto("PCLIENTES")});
+    empleados.push_back(
+        {texto("LOGIN"), texto("NOMBRE"), texto("PHABITACIONES"), texto("PRESERVAS"), texto("PCLIENTES")});
   }
   query.Close();
   return empleados;

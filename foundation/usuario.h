@@ -17,8 +17,8 @@ class TPerfil;
 
 // Default series and warehouse of a user (table VEND_DEFVAL).
 struct TUsrDefValues {
-  int32_t SERIE_ = 0;     // 0 = none
-  std::string ALMACEN_;   // empty = none
+  int32_t SERIE_ = 0;    // 0 = none
+  std::string ALMACEN_;  // empty = none
   void Limpiar() {
     SERIE_ = 0;
     ALMACEN_.clear();
@@ -53,9 +53,7 @@ class TUsuario : public TObjetoGestion {
   std::array<int32_t, NumModulos> PermisosModulo;
 
   // An action is allowed when every bit of `derecho` is in the module's mask.
-  bool TienePermiso(int modulo, int32_t derecho) const {
-    return (PermisosModulo[size_t(modulo)] & derecho) == derecho;
-  }
+  bool TienePermiso(int modulo, int32_t derecho) const { return (PermisosModulo[size_t(modulo)] & derecho) == derecho; }
 
   // Right bits, profile, defaults and tag cleared; login, password, PIN,
   // seller code and module masks keep their values.
@@ -63,8 +61,8 @@ class TUsuario : public TObjetoGestion {
   // LOGIN, PASS and PIN (required); USRTAGID and VENDEDOR_ when present;
   // profile code from PERFIL_ (a missing column leaves the profile cleared).
   void CargarDeDataSet(TDataSet& ds) override;
-  int Insertar(TIBSQL& sql) override;    // does nothing: 0
-  int Eliminar(TIBSQL& sql) override;    // does nothing: 0
+  int Insertar(TIBSQL& sql) override;  // does nothing: 0
+  int Eliminar(TIBSQL& sql) override;  // does nothing: 0
   // Reads the administrator's password and tag from USR.
   int Consultar(TIBQuery& query) override;
   // Writes the administrator's password and tag to USR.

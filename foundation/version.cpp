@@ -62,8 +62,7 @@ std::string Padded(int value, int width) {
 }  // namespace
 
 int TVersion::Clave(int n) const {
-  const std::string text = Padded(major, 2) + Padded(minor, 2) + Padded(release, 2) +
-                           Padded(build, n > 0 ? n : 1);
+  const std::string text = Padded(major, 2) + Padded(minor, 2) + Padded(release, 2) + Padded(build, n > 0 ? n : 1);
   // Read as the class library reads an integer: a leading minus (a negative
   // major part) is a sign; a minus further on spoils the number.
   const bool negative = text[0] == '-';

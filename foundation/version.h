@@ -1,8 +1,8 @@
 #pragma once
 // A four-part program version, major.minor.release.build, with its ordering,
 // its text forms and the 12-bit code of its first three parts.
-#include <cstdint>
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,7 +26,7 @@ class TVersion {
   int minor = 0;
   int release = 0;
   int build = 0;
-  TPrograma* programa = nullptr;  // not owned; set by the updater
+  TPrograma* programa = nullptr;                                 // not owned; set by the updater
   std::vector<std::unique_ptr<TActualizacion>> actualizaciones;  // owned
 
   TVersion(int major_ = 0, int minor_ = 0, int release_ = 0, int build_ = 0);

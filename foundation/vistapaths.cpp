@@ -25,8 +25,7 @@ std::string HomeFolder() {
   std::vector<char> buf(16384);
   struct passwd pw {};
   struct passwd* res = nullptr;
-  if (getpwuid_r(getuid(), &pw, buf.data(), buf.size(), &res) == 0 && res && res->pw_dir)
-    return res->pw_dir;
+  if (getpwuid_r(getuid(), &pw, buf.data(), buf.size(), &res) == 0 && res && res->pw_dir) return res->pw_dir;
   return {};
 }
 

@@ -24,8 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::TFuzzSvc instance;
   for (const char* method : {"Every", "None"}) {
     int errors = 0;
-    rest::wire::Reply r = rest::wire::Execute(cls.Def().methods.at(method), &instance, path, body,
-                                              [&](const std::string&) { ++errors; });
+    rest::wire::Reply r =
+        rest::wire::Execute(cls.Def().methods.at(method), &instance, path, body, [&](const std::string&) { ++errors; });
     FUZZ_CHECK(r.status == 200 || r.status == 500);
     FUZZ_CHECK((r.status == 500) == (errors == 1));
     auto reply = nlohmann::json::parse(r.body, nullptr, false);

@@ -17,8 +17,8 @@
 namespace fuzz {
 
 // The crash the fuzzer reports when a property does not hold.
-#define FUZZ_CHECK(cond) \
-  do {                   \
+#define FUZZ_CHECK(cond)       \
+  do {                         \
     if (!(cond)) std::abort(); \
   } while (0)
 
@@ -61,8 +61,8 @@ inline rest::detail::Core& SharedCore() {
 inline rest::detail::Response Handle(rest::detail::Request request) {
   auto promise = std::make_shared<std::promise<rest::detail::Response>>();
   auto future = promise->get_future();
-  SharedCore().Handle(std::move(request), [promise](rest::detail::Response r) { promise->set_value(std::move(r)); },
-                      nullptr);
+  SharedCore().Handle(
+      std::move(request), [promise](rest::detail::Response r) { promise->set_value(std::move(r)); }, nullptr);
   return future.get();  // a second set_value would throw and end the run
 }
 

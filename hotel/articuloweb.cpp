@@ -20,8 +20,9 @@ void RecorrerGastosWeb(TIBQuery& q, const std::function<void(const TArticuloWeb&
 }
 
 bool LeerPrecioArticulo(TIBQuery& q, const std::string& codigo, TArticuloWeb& articulo) {
-  OpenSQL(q, {"SELECT ARTICULO_, TARIFA1, IVA FROM ARTICULO A", "LEFT JOIN IVA I ON I.IVA_=A.IVA_",
-              "WHERE A.ARTICULO_ = :ARTICULO_"},
+  OpenSQL(q,
+          {"SELECT ARTICULO_, TARIFA1, IVA FROM ARTICULO A", "LEFT JOIN IVA I ON I.IVA_=A.IVA_",
+           "WHERE A.ARTICULO_ = :ARTICULO_"},
           {{"ARTICULO_", codigo}});
   const bool hay = !q.Eof();
   if (hay) {

@@ -36,16 +36,14 @@ int TDetalleReservaHotel::AsignarHabitacion(TIBQuery& query) {
   // A room out of order (DISPONIBLE 'N') is never given. A block without a
   // room blocks no room: the NULL would otherwise make the
   // NOT IN unknown for every room and no room would ever be free.
-  SetSQL(query, {"SELECT *",
-                 "FROM HABITACION H JOIN TIPOHABITACION T ON H.TIPOHABITACION_=T.TIPOHABITACION_ ",
+  SetSQL(query, {"SELECT *", "FROM HABITACION H JOIN TIPOHABITACION T ON H.TIPOHABITACION_=T.TIPOHABITACION_ ",
                  "LEFT OUTER JOIN ESTADO_HABITACION EH ON EH.ESTADOHABITACION_=H.ESTADOHABITACION_ ",
                  "WHERE H.TIPOHABITACION_=:TIPOHABITACION_ AND HABITACION_ NOT IN",
                  "(SELECT DISTINCT coalesce(D.HABITACION_,'')",
                  "FROM DETALLERESERVA_HOTEL D JOIN RESERVA_HOTEL R ON r.tipo_=d.tipo_ and R.SERIE_=D.SERIE_ AND "
                  "R.RESERVAHOTEL_=D.RESERVAHOTEL_ ",
                  "WHERE (D.fechain_detalle<:f2 AND D.fechaout_detalle>:f1) AND (R.ANULADA='N' OR R.ANULADA IS NULL))",
-                 "AND HABITACION_ NOT IN ",
-                 "(SELECT DISTINCT B.HABITACION_ FROM BLOQUEO_HABITACION B ",
+                 "AND HABITACION_ NOT IN ", "(SELECT DISTINCT B.HABITACION_ FROM BLOQUEO_HABITACION B ",
                  "WHERE B.HABITACION_ IS NOT NULL AND (B.FECHA_INI<:f2 AND B.FECHA_FIN>:f1))",
                  "AND (H.FECHABAJA IS NULL OR H.FECHABAJA>:f2) AND H.DISPONIBLE IS DISTINCT FROM 'N'",
                  "ORDER BY H.habitacion_ ASC;"});

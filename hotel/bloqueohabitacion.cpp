@@ -208,7 +208,7 @@ bool THabitacion::EstaOcupada(TIBQuery& query, TDateTime desde, TDateTime hasta,
 }
 
 std::vector<std::unique_ptr<TBloqueoHabitacion>> THabitacion::CargarBloqueos(TIBQuery& query, TDateTime desde,
-                                                                               TDateTime hasta) {
+                                                                             TDateTime hasta) {
   std::vector<std::unique_ptr<TBloqueoHabitacion>> bloqueos;
   CargarLista(
       query, bloqueos,

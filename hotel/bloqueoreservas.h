@@ -5,11 +5,10 @@
 // order and then the SERIE row its next number comes from, with
 // SELECT ... WITH LOCK. The older schema generation has no series: its saves
 // lock the TIPOHAB rows of their room types (BloquearReservaV4), and the codes
-// they take from gap scans are guarded by the tables' primary keys. Two saves that share a room type or a series then run
-// one after the other: the second sees the first's committed lines when it
-// counts free rooms and its committed counter when it numbers. The locks hold
-// across processes (the suite's other programs write the same database) and
-// end with the caller's commit or rollback.
+// they take from gap scans are guarded by the tables' primary keys. Two saves that share a room type or a series then
+// run one after the other: the second sees the first's committed lines when it counts free rooms and its committed
+// counter when it numbers. The locks hold across processes (the suite's other programs write the same database) and end
+// with the caller's commit or rollback.
 //
 // Per-call transactions do not wait on a lock (nowait): a conflict is retried
 // with a short growing pause until `espera` has passed, then EBloqueoReservas

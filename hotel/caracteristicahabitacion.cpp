@@ -5,7 +5,8 @@
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
 
-TCaracteristicaHabitacion::TCaracteristicaHabitacion() : TMaestroCodigo(&TCaracteristicaHabitacion::CARACTERISTICA_, &TCaracteristicaHabitacion::CARACTERISTICA) {
+TCaracteristicaHabitacion::TCaracteristicaHabitacion()
+    : TMaestroCodigo(&TCaracteristicaHabitacion::CARACTERISTICA_, &TCaracteristicaHabitacion::CARACTERISTICA) {
   Tabla = "CARACTERISTICA_HABITACION";
   CampoClave = "CARACTERISTICA_";
   NombreEntidad = "Característica Habitación Hotel";

@@ -24,7 +24,6 @@ class TCaracteristicaHabitacion : public TMaestroCodigo<TCaracteristicaHabitacio
   // CargarDeDataSet with its result: 1, or 0 after a reading error.
   int CargarFila(TDataSet& ds);
 
-
   std::string CARACTERISTICA_;
   std::string CARACTERISTICA;
   std::string OBS_CARACTERISTICA;

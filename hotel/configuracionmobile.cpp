@@ -25,8 +25,8 @@ TConfiguracionMobile TConfiguracionMobile::Leer(TIBQuery& q) {
   TConfiguracionMobile c;
   c.regimenDefecto =
       Valor(q, {"SELECT r.OPTIONNAME, r.OPTIONVALUE", "FROM CONFIG r", "WHERE UPPER(OPTIONNAME)='REGIMENDEFECTO'"});
-  OpenSQL(q, {"SELECT r.OPTIONNAME, r.OPTIONVALUE,IVA.IVA", "FROM CONFIG r", "LEFT JOIN IVA IVA ON R.OPTIONVALUE=IVA.IVA_",
-              "WHERE UPPER(OPTIONNAME)='IVAESTANCIA'"});
+  OpenSQL(q, {"SELECT r.OPTIONNAME, r.OPTIONVALUE,IVA.IVA", "FROM CONFIG r",
+              "LEFT JOIN IVA IVA ON R.OPTIONVALUE=IVA.IVA_", "WHERE UPPER(OPTIONNAME)='IVAESTANCIA'"});
   c.hayIvaEstancia = !q.Eof();
   if (c.hayIvaEstancia && !q.FieldByName("IVA").IsNull()) c.ivaEstancia = q.FieldByName("IVA").AsFloat();
   q.Close();
@@ -46,6 +46,6 @@ TConfiguracionMobile TConfiguracionMobile::Leer(TIBQuery& q) {
 }
 
 std::optional<std::string> EstadoReservaMobile(TIBQuery& q) {
-  return Valor(q, {"SELECT r.OPTIONVALUE", "FROM CONFIG r",
-                   "where SECTION='CorvanaWS' and OPTIONNAME='EstadoResHotelMobile'"});
+  return Valor(
+      q, {"SELECT r.OPTIONVALUE", "FROM CONFIG r", "where SECTION='CorvanaWS' and OPTIONNAME='EstadoResHotelMobile'"});
 }

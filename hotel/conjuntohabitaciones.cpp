@@ -24,7 +24,8 @@ using namespace ocupacion;
 
 namespace {
 
-const char* const kSelectHabitaciones = "SELECT * FROM HABITACION H JOIN TIPOHABITACION T ON H.TIPOHABITACION_=T.TIPOHABITACION_ ";
+const char* const kSelectHabitaciones =
+    "SELECT * FROM HABITACION H JOIN TIPOHABITACION T ON H.TIPOHABITACION_=T.TIPOHABITACION_ ";
 const char* const kJoinEstado = "LEFT OUTER JOIN ESTADO_HABITACION EH ON EH.ESTADOHABITACION_=H.ESTADOHABITACION_ ";
 
 // Phase 1 of the free-room search counts the sellable units of every night
@@ -38,10 +39,9 @@ const char* const kJoinEstado = "LEFT OUTER JOIN ESTADO_HABITACION EH ON EH.ESTA
 // The named sets phase 1 reads: D the nights, T the types, V the live stays
 // and K the blocks that touch the period.
 std::string ConjuntosUnidades(bool conReserva, FiltroCupo cupo, bool conTipo) {
-  std::string sql =
-      "with recursive D (F) as (select cast(:DESDE as date) from rdb$database "
-      "union all select F + 1 from D where F < cast(:ULTIMO as date)),\n"
-      "T as (select th.TIPOHABITACION_, th.MAXIMO from tipohabitacion th";
+  std::string sql = "with recursive D (F) as (select cast(:DESDE as date) from rdb$database "
+                    "union all select F + 1 from D where F < cast(:ULTIMO as date)),\n"
+                    "T as (select th.TIPOHABITACION_, th.MAXIMO from tipohabitacion th";
   if (conTipo) sql += " where th.tipohabitacion_=:tipohabitacion_";
   sql += "),\n"
          "V as (select drh.HABITACION_, drh.TIPOHABITACION_, drh.FECHAIN_DETALLE I, drh.FECHAOUT_DETALLE O "
@@ -118,8 +118,8 @@ std::string CondicionesLibres(bool conReserva, FiltroCupo cupo, bool conTipo, bo
   return sql;
 }
 
-void ParametrosLibres(TIBQuery& query, TTipoHabitacion* tipo, TDateTime desde, TDateTime hasta,
-                      TReservaHotel* reserva, FiltroCupo cupo) {
+void ParametrosLibres(TIBQuery& query, TTipoHabitacion* tipo, TDateTime desde, TDateTime hasta, TReservaHotel* reserva,
+                      FiltroCupo cupo) {
   if (tipo) query.ParamByName("TIPOHABITACION_").SetString(tipo->TIPOHABITACION_);
   query.ParamByName("F1").SetDate(desde);
   query.ParamByName("F2").SetDate(hasta);
@@ -295,10 +295,9 @@ int UnidadesGuardadas(const TOcupacionGuardada& ocupacion, TTipoHabitacion* tipo
                       TDetalleReservaHotel* linea, FiltroCupo cupo, bool ignorarBloqueos) {
   const std::vector<TDateTime> noches = Noches(desde, hasta);
   if (noches.empty()) return 0;
-  const std::vector<int> porNoche =
-      ocupacion.UnidadesPorNoche(tipo ? &tipo->TIPOHABITACION_ : nullptr, int(std::trunc(noches.front().Val)),
-                                 int(noches.size()), FiltroGuardado(linea ? linea->Reserva : nullptr, cupo),
-                                 ignorarBloqueos);
+  const std::vector<int> porNoche = ocupacion.UnidadesPorNoche(
+      tipo ? &tipo->TIPOHABITACION_ : nullptr, int(std::trunc(noches.front().Val)), int(noches.size()),
+      FiltroGuardado(linea ? linea->Reserva : nullptr, cupo), ignorarBloqueos);
   int resultado = 0;
   TomarNoches(noches, 0, porNoche, tipo, linea, resultado);
   return resultado;
@@ -411,8 +410,8 @@ int TConjuntoHabitaciones::BuscarHabitacionesLibresSinTipo(TIBQuery& query, TDat
 }
 
 int TConjuntoHabitaciones::BuscarHabitacionesLibres(TIBQuery& query, TTipoHabitacion* tipo, TDateTime desde,
-                                                    TDateTime hasta, TDetalleReservaHotel* linea,
-                                                    bool ignorarBloqueos, bool soloWeb) {
+                                                    TDateTime hasta, TDetalleReservaHotel* linea, bool ignorarBloqueos,
+                                                    bool soloWeb) {
   Limpiar();
 
   // A line outside any reservation has no stored lines to replace.
@@ -461,7 +460,7 @@ int TConjuntoHabitaciones::ContarHabitacionesLibres(TIBQuery& query, TTipoHabita
     if (UnidadesGuardadas(ocupacion, tipo, desde, hasta, nullptr, FiltroCupo::Ninguno, ignorarBloqueos) <= 0) return 0;
     return int(ocupacion
                    .Libres(tipo ? &tipo->TIPOHABITACION_ : nullptr, int(std::trunc(desde.Val)),
-                            int(std::trunc(hasta.Val)), TOcupacionGuardada::Filtro{}, ignorarBloqueos, soloWeb)
+                           int(std::trunc(hasta.Val)), TOcupacionGuardada::Filtro{}, ignorarBloqueos, soloWeb)
                    .size());
   }
   if (UnidadesDeLaEstancia(query, tipo, desde, hasta, nullptr, FiltroCupo::Ninguno, ignorarBloqueos) <= 0) return 0;
@@ -499,9 +498,9 @@ std::vector<int> LibresPorTipoGuardadas(const TOcupacionGuardada& ocupacion, con
 }  // namespace
 
 std::vector<int> TConjuntoHabitaciones::ContarHabitacionesLibresPorTipo(TIBQuery& query,
-                                                                     const std::vector<std::string>& tipos,
-                                                                     TDateTime desde, TDateTime hasta,
-                                                                     bool ignorarBloqueos, bool soloWeb) {
+                                                                        const std::vector<std::string>& tipos,
+                                                                        TDateTime desde, TDateTime hasta,
+                                                                        bool ignorarBloqueos, bool soloWeb) {
   Limpiar();
   std::vector<int> libres(tipos.size(), 0);
   const std::vector<TDateTime> noches = Noches(desde, hasta);
@@ -522,7 +521,8 @@ std::vector<int> TConjuntoHabitaciones::ContarHabitacionesLibresPorTipo(TIBQuery
   ParametrosLibres(query, nullptr, desde, hasta, nullptr, FiltroCupo::Ninguno);
   std::map<std::string, int> unidades, habitaciones;
   for (query.Open(); !query.Eof(); query.Next())
-    (query.Fields(0).AsString() == "U" ? unidades : habitaciones)[query.Fields(1).AsString()] = query.Fields(2).AsInteger();
+    (query.Fields(0).AsString() == "U" ? unidades : habitaciones)[query.Fields(1).AsString()] =
+        query.Fields(2).AsInteger();
   query.Close();
   for (size_t i = 0; i < tipos.size(); ++i) {
     const auto u = unidades.find(tipos[i]);
@@ -539,8 +539,7 @@ int TTipoHabitacion::CalcularDisponibilidadDia(TIBQuery& query, TDateTime dia) {
           {"SELECT COUNT(H.HABITACION_) AS TOTALHABITACIONES FROM HABITACION H JOIN TIPOHABITACION T ON "
            "H.TIPOHABITACION_=T.TIPOHABITACION_ ",
            "WHERE H.TIPOHABITACION_=:TIPOHABITACION_ ", "AND (H.FECHABAJA IS NULL OR H.FECHABAJA>:f) ",
-           "AND H.DISPONIBLE IS DISTINCT FROM 'N' ",
-           "AND H.HABITACION_ NOT IN ",
+           "AND H.DISPONIBLE IS DISTINCT FROM 'N' ", "AND H.HABITACION_ NOT IN ",
            "(SELECT DISTINCT COALESCE(D.HABITACION_,'') FROM DETALLERESERVA_HOTEL D JOIN RESERVA_HOTEL R ON "
            "R.TIPO_=D.TIPO_ AND R.SERIE_=D.SERIE_ AND R.RESERVAHOTEL_=D.RESERVAHOTEL_ ",
            "WHERE (D.FECHAIN_DETALLE<=:F AND D.FECHAOUT_DETALLE>:F) AND (R.ANULADA='N' OR R.ANULADA IS NULL)) ",

@@ -39,9 +39,8 @@ class TConjuntoHabitaciones : public TConjuntoLista<THabitacion> {
   // reservation's stored lines are replaced by the reservation's lines in
   // memory); `soloWeb` filters only the list. A room out of order
   // (DISPONIBLE 'N') is neither a unit nor listed.
-  virtual int BuscarHabitacionesLibres(TIBQuery& query, TTipoHabitacion* tipo, TDateTime desde,
-                                       TDateTime hasta, TDetalleReservaHotel* linea,
-                                       bool ignorarBloqueos, bool soloWeb);
+  virtual int BuscarHabitacionesLibres(TIBQuery& query, TTipoHabitacion* tipo, TDateTime desde, TDateTime hasta,
+                                       TDetalleReservaHotel* linea, bool ignorarBloqueos, bool soloWeb);
   // The number of rooms BuscarHabitacionesLibres lists for no line, counted
   // in the database without loading them (0 when a night has no unit);
   // leaves the collection empty.
@@ -58,8 +57,7 @@ class TConjuntoHabitaciones : public TConjuntoLista<THabitacion> {
   // Rooms sold on the booking site (their own flag or their type's).
   virtual int CargarVentaWeb(TIBQuery& query);
   virtual int BuscarHabitacionesLibresSinTipo(TIBQuery& query, TDateTime desde, TDateTime hasta,
-                                              TDetalleReservaHotel* linea, bool ignorarBloqueos,
-                                              bool soloWeb);
+                                              TDetalleReservaHotel* linea, bool ignorarBloqueos, bool soloWeb);
 
   // Rooms of one type, withdrawn ones included, by floor and code.
   void CargarPorTipo(TIBQuery& query, const std::string& tipoHabitacion);
@@ -75,7 +73,6 @@ class TConjuntoHabitaciones : public TConjuntoLista<THabitacion> {
   bool LeerGuardado = false;
 
  private:
-
   // Runs the query's SELECT of rooms and builds one room per row, then
   // reads every room's characteristics with one statement.
   int CargarConCaracteristicas(TIBQuery& query);

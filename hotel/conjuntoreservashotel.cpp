@@ -27,9 +27,7 @@ constexpr std::string_view kCabeceraResumen[] = {
     "R.IMPORTEFINAL_ANULACION, R.MOTIVO_ANULACION, "};
 
 // Clears both flags: a listed reservation is neither new nor modified.
-void Listada(TReservaHotel& r) {
-  r.MarcarGuardado();
-}
+void Listada(TReservaHotel& r) { r.MarcarGuardado(); }
 }  // namespace
 
 TConjuntoReservasHotel::TConjuntoReservasHotel() = default;
@@ -63,7 +61,11 @@ int TConjuntoReservasHotel::CargarIntervalo(TIBQuery& query, TDateTime inicio, T
   Limpiar();
   const auto& c = kCabeceraResumen;
   OpenSQL(query,
-          {c[0], c[1], c[2], c[3], c[4],
+          {c[0],
+           c[1],
+           c[2],
+           c[3],
+           c[4],
            "R.POR_CUPO, R.BASE_ESTANCIA, R.BASE_GASTOS, R.IMPIVA_ESTANCIA, R.IMPIVA_GASTOS, R.IMPREC_ESTANCIA, "
            "R.IMPREC_GASTOS, R.IMPDTO_ESTANCIA, ",
            "R.IMPDTO_GASTOS, R.TOTALDTO, R.TOTAL_OFERTAS, R.SA_FIRMA, R.SA_FECHAFIRMA, R.FACTURADA AS RES_FACTURADA, "
@@ -146,10 +148,8 @@ int TConjuntoReservasHotel::CargarCliente(TIBQuery& query, int32_t cliente) {
        "S.*, ",
        "ER.ESTADORESERVA_, ER.ESTADORESERVA, ER.COLOR_RESERVA, ER.COLOR_FUENTE_RESERVA, ER.OBS_ESTADORESERVA, "
        "ER.VALORDEFPARA ",
-       "FROM RESERVA_HOTEL R ",
-       "JOIN SERIE S ON S.SERIE_=R.SERIE_",
-       "LEFT OUTER JOIN ESTADO_RESERVA ER ON ER.ESTADORESERVA_=R.ESTADORESERVA_",
-       "WHERE (R.CLIENTE_=:CLIENTE_) ",
+       "FROM RESERVA_HOTEL R ", "JOIN SERIE S ON S.SERIE_=R.SERIE_",
+       "LEFT OUTER JOIN ESTADO_RESERVA ER ON ER.ESTADORESERVA_=R.ESTADORESERVA_", "WHERE (R.CLIENTE_=:CLIENTE_) ",
        "ORDER BY R.TIPO_, R.SERIE_, R.RESERVAHOTEL_"},
       {{"CLIENTE_", cliente}},
       {.leer = &TReservaHotel::CargarResumenDeDataSet, .despues = [&auxiliar](TReservaHotel& r) {

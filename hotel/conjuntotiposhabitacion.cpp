@@ -20,8 +20,8 @@ int TConjuntoTiposHabitacion::CargarTipos(TIBQuery& query, const char* sentencia
   const std::shared_ptr<TDatosGuardados> guardados = LeerGuardado ? DatosGuardados(query, Date()) : nullptr;
   if (!guardados) return LeerTipos(query, sentencia);
   // One part per statement: its text names it.
-  const auto guardada = guardados->Parte<TConjuntoTiposHabitacion>(
-      std::string("tipos ") + sentencia, query, [sentencia](TIBQuery& q) {
+  const auto guardada =
+      guardados->Parte<TConjuntoTiposHabitacion>(std::string("tipos ") + sentencia, query, [sentencia](TIBQuery& q) {
         auto tipos = std::make_shared<TConjuntoTiposHabitacion>();
         tipos->LeerTipos(q, sentencia);
         return std::shared_ptr<const TConjuntoTiposHabitacion>(std::move(tipos));

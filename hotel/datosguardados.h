@@ -72,8 +72,8 @@ class TDatosGuardados {
 
  private:
   struct Entrada {
-    std::mutex haciendo;                 // held while one caller makes the part
-    std::shared_ptr<const void> valor;   // guarded by mu_
+    std::mutex haciendo;                // held while one caller makes the part
+    std::shared_ptr<const void> valor;  // guarded by mu_
   };
   std::shared_ptr<const void> ParteSinTipo(const std::string& clave, TIBQuery& q,
                                            const std::function<std::shared_ptr<const void>(TIBQuery&)>& hacer);

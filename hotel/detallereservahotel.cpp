@@ -151,10 +151,9 @@ void TDetalleReservaHotel::LimpiarPreciosDiaSuplemento(const TSuplemento* suplem
     return;
   }
   const std::string& codigo = suplemento->GetCodigo();
-  std::erase_if(PreciosDiaSuplemento,
-                [&](const std::unique_ptr<TPrecioDiaSuplementoDetalle>& p) {
-                  return p->Suplemento().GetCodigo() == codigo;
-                });
+  std::erase_if(PreciosDiaSuplemento, [&](const std::unique_ptr<TPrecioDiaSuplementoDetalle>& p) {
+    return p->Suplemento().GetCodigo() == codigo;
+  });
 }
 
 void TDetalleReservaHotel::LimpiarLineasFacturadas() {
@@ -211,8 +210,7 @@ void EnlazarClave(TIBCustomSQL& s, const TReservaHotel* reserva, int32_t numero)
 // zeros that belongs to no reservation.
 void RequireReserva(const TReservaHotel* reserva, const char* operacion) {
   if (!reserva) {
-    throw Exception(std::string("TDetalleReservaHotel::") + operacion +
-                    ": la línea no pertenece a ninguna reserva");
+    throw Exception(std::string("TDetalleReservaHotel::") + operacion + ": la línea no pertenece a ninguna reserva");
   }
 }
 
@@ -732,7 +730,8 @@ int TDetalleReservaHotel::GuardarDetalles(TIBSQL& sql, TReservaHotel& reserva,
 int TDetalleReservaHotel::CargarOcupacionHabitacion(TIBQuery& query, const std::string& modo, TDateTime dia) {
   std::string_view filtro;
   if (modo == "I") filtro = " AND D.CHECKIN='S' AND (D.CHECKOUT='N' OR D.CHECKOUT IS NULL) ";
-  else if (modo == "R") filtro = " AND (D.CHECKIN='N' OR D.CHECKIN IS NULL) AND (R.POR_CUPO='N' OR R.POR_CUPO IS NULL) ";
+  else if (modo == "R")
+    filtro = " AND (D.CHECKIN='N' OR D.CHECKIN IS NULL) AND (R.POR_CUPO='N' OR R.POR_CUPO IS NULL) ";
   else if (modo == "O") filtro = " AND D.CHECKOUT='S' ";
   SetSQL(query, {"SELECT D.SERIE_, D.RESERVAHOTEL_, D.NUMERO_DETALLE_, R.*, D.fechain_detalle, D.fechaout_detalle, "
                  "D.ndias_detalle",
@@ -740,8 +739,7 @@ int TDetalleReservaHotel::CargarOcupacionHabitacion(TIBQuery& query, const std::
                  "R.reservaHOTEL_=D.reservaHOTEL_",
                  "WHERE (R.ANULADA='N' OR R.ANULADA IS NULL) AND D.habitacion_=:habitacion_ AND "
                  "D.fechain_detalle<=:fecha AND D.fechaout_detalle>=:fecha",
-                 filtro,
-                 "ORDER BY d.habitacion_ ASC;"});
+                 filtro, "ORDER BY d.habitacion_ ASC;"});
   BindParams(query, {{"habitacion_", std::string_view(Habitacion->HABITACION_)}, {"fecha", SqlDate{dia}}});
   query.Open();
   const int filas = query.RecordCount();
@@ -846,14 +844,13 @@ void TDetalleReservaHotel::CargarHuespedes(TIBQuery& query) {
   // The guests' own look-ups (province, countries, signature) run on a second
   // query: the first one is open on the guest rows.
   TIBQuery segunda(query.Database(), query.Transaction());
-  SetSQL(query, {"SELECT DH.*, H.*, PR.AUTONOMIA_, A.AUTONOMIA ",
-                 "FROM DETALLERESERVA_HUESPED DH ",
-                 "JOIN HUESPED H ON H.HUESPED_=DH.HUESPED_",
-                 "LEFT OUTER JOIN PROVINCIA PR ON PR.PROVINCIA_=H.PROVINCIA_",
-                 "LEFT OUTER JOIN AUTONOMIA A ON A.AUTONOMIA_=PR.AUTONOMIA_",
-                 "WHERE TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND RESERVAHOTEL_=:RESERVAHOTEL_ AND "
-                 "NUMERO_DETALLE_=:NUMERO_DETALLE_",
-                 "ORDER BY DH.HUESPED_ ASC"});
+  SetSQL(query,
+         {"SELECT DH.*, H.*, PR.AUTONOMIA_, A.AUTONOMIA ", "FROM DETALLERESERVA_HUESPED DH ",
+          "JOIN HUESPED H ON H.HUESPED_=DH.HUESPED_", "LEFT OUTER JOIN PROVINCIA PR ON PR.PROVINCIA_=H.PROVINCIA_",
+          "LEFT OUTER JOIN AUTONOMIA A ON A.AUTONOMIA_=PR.AUTONOMIA_",
+          "WHERE TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND RESERVAHOTEL_=:RESERVAHOTEL_ AND "
+          "NUMERO_DETALLE_=:NUMERO_DETALLE_",
+          "ORDER BY DH.HUESPED_ ASC"});
   EnlazarClave(query, Reserva, NUMERO_DETALLE_);
   CargarLista(query, Huespedes, {.despues = [&](THuesped& h) {
                 h.Detalle = this;
@@ -877,12 +874,10 @@ void TDetalleReservaHotel::InsertarComidas(TIBSQL& sql) {
 }
 
 int TDetalleReservaHotel::CargarComidas(TIBQuery& query) {
-  SetSQL(query, {"SELECT *",
-                 "FROM DETALLERESERVA_COMIDA ",
+  SetSQL(query, {"SELECT *", "FROM DETALLERESERVA_COMIDA ",
                  "WHERE tipo_=:tipo_ and serie_=:serie_ and reservahotel_=:reservahotel_ AND "
                  "numero_detalle_=:numero_detalle_ ",
-                 "AND (fechacomida>=:f1 AND fechacomida<=:f2)",
-                 "ORDER BY fechacomida ASC"});
+                 "AND (fechacomida>=:f1 AND fechacomida<=:f2)", "ORDER BY fechacomida ASC"});
   EnlazarClave(query, Reserva, NUMERO_DETALLE_);
   BindParams(query, {{"f1", SqlDate{FECHAIN_DETALLE}}, {"f2", SqlDate{FECHAOUT_DETALLE}}});
   return CargarLista(query, Comidas, {.despues = [this](TComidaCorvana& c) { c.Detalle = this; }});

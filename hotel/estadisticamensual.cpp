@@ -46,15 +46,17 @@ std::string TextoNochesPorMes(const LineasEstancia& l) {
   for (int mes = 1; mes <= 12; ++mes)
     meses += std::string(mes > 1 ? " UNION ALL " : "") + "SELECT " + std::to_string(mes) + " FROM RDB$DATABASE";
   for (std::string_view a : kParametrosAnio)
-    anios += std::string(anios.empty() ? "" : " UNION ") + "SELECT CAST(:" + std::string(a) + " AS INTEGER) FROM RDB$DATABASE";
+    anios += std::string(anios.empty() ? "" : " UNION ") + "SELECT CAST(:" + std::string(a) +
+             " AS INTEGER) FROM RDB$DATABASE";
   const std::string in = "L." + std::string(l.entrada), out = "L." + std::string(l.salida);
   const std::string lineas = " FROM " + std::string(l.tabla) + " L WHERE " + std::string(l.condicion) + " AND " + in +
                              "<" + out + " AND " + in + "<:HASTA AND " + out + ">:DESDE AND ";
   return "WITH MES (N) AS (" + meses + "), ANIO (A) AS (" + anios +
          "), CAMBIO (D, DELTA) AS ("
-         "SELECT " + in + ", COUNT(*)" + lineas + in + ">=:DESDE GROUP BY " + in +
-         " UNION ALL SELECT CAST(:DESDE AS DATE), COUNT(*)" + lineas + in + "<:DESDE" +
-         " UNION ALL SELECT " + out + ", -COUNT(*)" + lineas + out + "<:HASTA GROUP BY " + out +
+         "SELECT " +
+         in + ", COUNT(*)" + lineas + in + ">=:DESDE GROUP BY " + in +
+         " UNION ALL SELECT CAST(:DESDE AS DATE), COUNT(*)" + lineas + in + "<:DESDE" + " UNION ALL SELECT " + out +
+         ", -COUNT(*)" + lineas + out + "<:HASTA GROUP BY " + out +
          " UNION ALL SELECT CAST(:HASTA AS DATE), -COUNT(*)" + lineas + out + ">=:HASTA" +
          " UNION ALL SELECT DATEADD(N - 1 MONTH TO DATEADD(A - 1900 YEAR TO DATE '1900-01-01')), 0 FROM ANIO CROSS JOIN MES"
          " UNION ALL SELECT DATEADD(A - 1899 YEAR TO DATE '1900-01-01'), 0 FROM ANIO), "
@@ -71,7 +73,8 @@ MesesPorAnio<int64_t> NochesPorMes(TIBQuery& q, const LineasEstancia& lineas, co
   MesesPorAnio<int64_t> meses;
   for (int anio : anios) meses[anio] = {};
   if (anios.empty()) return meses;
-  if (meses.size() > kMaxAnios) throw EConvertError("M\xC3\xA1s de " + std::to_string(kMaxAnios) + " a\xC3\xB1os distintos");
+  if (meses.size() > kMaxAnios)
+    throw EConvertError("M\xC3\xA1s de " + std::to_string(kMaxAnios) + " a\xC3\xB1os distintos");
   const auto [desde, hasta] = Intervalo(anios);
   SetSQL(q, {TextoNochesPorMes(lineas)});
   BindParams(q, {{"DESDE", SqlDate{desde}}, {"HASTA", SqlDate{hasta}}});
@@ -98,7 +101,8 @@ MesesPorAnio<double> TotalPorMes(TIBQuery& q, SqlLines sql, const std::string& s
   for (; !q.Eof(); q.Next()) {
     const auto anio = meses.find(q.FieldByName("ANIO").AsInteger());
     const int mes = q.FieldByName("MES").AsInteger();
-    if (anio != meses.end() && mes >= 1 && mes <= 12) anio->second[std::size_t(mes - 1)] = q.FieldByName("TOTAL").AsFloat();
+    if (anio != meses.end() && mes >= 1 && mes <= 12)
+      anio->second[std::size_t(mes - 1)] = q.FieldByName("TOTAL").AsFloat();
   }
   q.Close();
   return meses;
@@ -111,8 +115,7 @@ using estadistica_mensual::TotalPorMes;
 
 std::vector<int> AniosEstadistica(const std::vector<std::string>& textos) {
   // Each year asked is a part of the reply, a repeated one too.
-  if (textos.size() > kMaxAnios)
-    throw EConvertError("M\xC3\xA1s de " + std::to_string(kMaxAnios) + " a\xC3\xB1os");
+  if (textos.size() > kMaxAnios) throw EConvertError("M\xC3\xA1s de " + std::to_string(kMaxAnios) + " a\xC3\xB1os");
   std::vector<int> anios;
   for (const std::string& texto : textos) {
     const int anio = StrToInt(texto);

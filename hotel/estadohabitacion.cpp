@@ -4,7 +4,8 @@
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
 
-TEstadoHabitacion::TEstadoHabitacion() : TMaestroCodigo(&TEstadoHabitacion::ESTADOHABITACION_, &TEstadoHabitacion::ESTADOHABITACION) {
+TEstadoHabitacion::TEstadoHabitacion()
+    : TMaestroCodigo(&TEstadoHabitacion::ESTADOHABITACION_, &TEstadoHabitacion::ESTADOHABITACION) {
   Tabla = "ESTADO_HABITACION";
   CampoClave = "ESTADOHABITACION_";
   NombreEntidad = "Estado habitación";

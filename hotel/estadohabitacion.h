@@ -24,8 +24,8 @@ class TEstadoHabitacion : public TMaestroCodigo<TEstadoHabitacion> {
 
   std::string ESTADOHABITACION_;
   std::string ESTADOHABITACION;
-  int32_t COLOR_HABITACION = 0xFFFFFF;       // white
-  int32_t COLOR_FUENTE_HABITACION = 0;       // black
+  int32_t COLOR_HABITACION = 0xFFFFFF;  // white
+  int32_t COLOR_FUENTE_HABITACION = 0;  // black
   std::string OBS_ESTADOHABITACION;
 
  protected:

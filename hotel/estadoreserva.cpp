@@ -2,9 +2,9 @@
 
 #include "foundation/cargarlista.h"
 #include "foundation/columnas.h"
-#include "platform/formats.h"
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
+#include "platform/formats.h"
 
 TEstadoReserva::TEstadoReserva() : TMaestroCodigo(&TEstadoReserva::ESTADORESERVA_, &TEstadoReserva::ESTADORESERVA) {
   Tabla = "ESTADO_RESERVA";
@@ -76,10 +76,10 @@ int TEstadoReserva::Eliminar(TIBSQL& sql) {
 }
 
 int TEstadoReserva::Actualizar(TIBSQL& sql) {
-  SetSQL(sql, {"UPDATE ESTADO_RESERVA SET ESTADORESERVA=:ESTADORESERVA, COLOR_RESERVA=:COLOR_RESERVA, "
-               "COLOR_FUENTE_RESERVA=:COLOR_FUENTE_RESERVA, ",
-               "VALORDEFPARA=:VALORDEFPARA, OBS_ESTADORESERVA=:OBS_ESTADORESERVA ",
-               "WHERE ESTADORESERVA_=:ESTADORESERVA_"});
+  SetSQL(sql,
+         {"UPDATE ESTADO_RESERVA SET ESTADORESERVA=:ESTADORESERVA, COLOR_RESERVA=:COLOR_RESERVA, "
+          "COLOR_FUENTE_RESERVA=:COLOR_FUENTE_RESERVA, ",
+          "VALORDEFPARA=:VALORDEFPARA, OBS_ESTADORESERVA=:OBS_ESTADORESERVA ", "WHERE ESTADORESERVA_=:ESTADORESERVA_"});
   const int filas = Grabar(sql, *this, false);
   MarcarGuardado();
   return filas;

@@ -21,9 +21,7 @@ namespace {
 const char* const kFila = "Gasto de reserva";
 
 // The reservation of the charge's line, when there is one.
-const TReservaHotel* ReservaDe(const TGastoReserva& g) {
-  return g.Detalle != nullptr ? g.Detalle->Reserva : nullptr;
-}
+const TReservaHotel* ReservaDe(const TGastoReserva& g) { return g.Detalle != nullptr ? g.Detalle->Reserva : nullptr; }
 
 std::string Texto(TDataSet& ds, const char* columna) { return ds.FieldByName(columna).AsString(); }
 double Real(TDataSet& ds, const char* columna) { return ds.FieldByName(columna).AsFloat(); }

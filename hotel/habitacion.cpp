@@ -182,10 +182,9 @@ constexpr std::string_view kCaracteristicas =
 
 int THabitacion::CargarCaracteristicas(TIBQuery& query) {
   LimpiarCaracteristicas();
-  return CargarLista(query, Caracteristicas,
-                     {kCaracteristicas, "WHERE T.HABITACION_=:HABITACION_", "ORDER BY T.CARACTERISTICA_ ASC;"},
-                     {{"HABITACION_", HABITACION_}},
-                     {.antes = CodigoDeColumna<TCaracteristicaHabitacion>(query, "CARACTERISTICA_")});
+  return CargarLista(
+      query, Caracteristicas, {kCaracteristicas, "WHERE T.HABITACION_=:HABITACION_", "ORDER BY T.CARACTERISTICA_ ASC;"},
+      {{"HABITACION_", HABITACION_}}, {.antes = CodigoDeColumna<TCaracteristicaHabitacion>(query, "CARACTERISTICA_")});
 }
 
 void THabitacion::CargarCaracteristicasDe(TIBQuery& query, const std::vector<THabitacion*>& habitaciones) {

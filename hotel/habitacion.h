@@ -70,8 +70,7 @@ class THabitacion : public TObjetoGestion {
   bool EstaOcupada(TIBQuery& query, TDateTime desde, TDateTime hasta, TDetalleReservaHotel* linea,
                    TBloqueoHabitacion* bloqueo);
   // The blocks of this room that touch the nights [desde, hasta).
-  std::vector<std::unique_ptr<TBloqueoHabitacion>> CargarBloqueos(TIBQuery& query, TDateTime desde,
-                                                                   TDateTime hasta);
+  std::vector<std::unique_ptr<TBloqueoHabitacion>> CargarBloqueos(TIBQuery& query, TDateTime desde, TDateTime hasta);
 
   std::string HABITACION_ = "0";
   int32_t NUM_PLAZAS = 1;

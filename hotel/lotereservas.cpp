@@ -67,8 +67,8 @@ void TLoteReservas::IndexarLineas() {
 }
 
 std::vector<TDetalleReservaHotel*> TLoteReservas::LineaDe(TDataSet& fila) const {
-  const auto it = lineas_.find({Entero(fila, "TIPO_"), Entero(fila, "SERIE_"), Entero(fila, "RESERVAHOTEL_"),
-                                Entero(fila, "NUMERO_DETALLE_")});
+  const auto it = lineas_.find(
+      {Entero(fila, "TIPO_"), Entero(fila, "SERIE_"), Entero(fila, "RESERVAHOTEL_"), Entero(fila, "NUMERO_DETALLE_")});
   if (it == lineas_.end()) return {};
   return {it->second};
 }

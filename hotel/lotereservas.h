@@ -40,8 +40,7 @@ class TLoteReservas {
   const std::vector<TReservaHotel*>& Reservas() const { return reservas_; }
   // The reservation whose key the row's three columns hold; none when the
   // batch has no such reservation.
-  std::vector<TReservaHotel*> ReservaDe(TDataSet& fila, const char* tipo, const char* serie,
-                                        const char* numero) const;
+  std::vector<TReservaHotel*> ReservaDe(TDataSet& fila, const char* tipo, const char* serie, const char* numero) const;
   // Takes the lines the batch's reservations hold now; LineaDe finds them.
   void IndexarLineas();
   // The line of the row's TIPO_, SERIE_, RESERVAHOTEL_ and NUMERO_DETALLE_.

@@ -27,10 +27,8 @@ class TMaestroCodigo : public TObjetoGestion {
  public:
   Variant GetClave() const override { return Variant(Yo().*codigo_); }
   void SetClave(const Variant& clave) override {
-    if constexpr (std::is_same_v<Codigo, std::string>)
-      Yo().*codigo_ = clave.AsString();
-    else
-      Yo().*codigo_ = clave.AsInteger();
+    if constexpr (std::is_same_v<Codigo, std::string>) Yo().*codigo_ = clave.AsString();
+    else Yo().*codigo_ = clave.AsInteger();
   }
   std::string GetDescripcion() const override { return Yo().*nombre_; }
 

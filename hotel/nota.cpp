@@ -9,7 +9,8 @@
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
 
-TNota::TNota() : TMaestroCodigo(&TNota::NOTAHABITACION_, &TNota::NOTAHABITACION), Habitacion(std::make_unique<THabitacion>()) {
+TNota::TNota()
+    : TMaestroCodigo(&TNota::NOTAHABITACION_, &TNota::NOTAHABITACION), Habitacion(std::make_unique<THabitacion>()) {
   Tabla = "NOTA_HABITACION";
   CampoClave = "NOTAHABITACION_";
   CodigoNumerico = 1;

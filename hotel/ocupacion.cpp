@@ -19,11 +19,10 @@ std::string FiltroCupoSQL(FiltroCupo filtro, const std::string& r, const std::st
       return "AND (" + r + ".POR_CUPO='N' OR " + r + ".POR_CUPO IS NULL OR (" + r + ".POR_CUPO='S' AND " + d +
              ".CHECKIN='S')) ";
     case FiltroCupo::CupoSinCheckIn:
-      return "AND (coalesce(" + r + ".SERIE_ORIGEN_,0)||'.'||coalesce(" + r + ".RESERVAHOTEL_ORIGEN_,0)<>:RESERVA_ACTUAL) ";
-    case FiltroCupo::CupoConOrigen:
-      return "AND (" + r + ".SERIE_||'.'||" + r + ".RESERVAHOTEL_<>:RESERVA_ORIGEN_) ";
-    case FiltroCupo::Ninguno:
-      break;
+      return "AND (coalesce(" + r + ".SERIE_ORIGEN_,0)||'.'||coalesce(" + r +
+             ".RESERVAHOTEL_ORIGEN_,0)<>:RESERVA_ACTUAL) ";
+    case FiltroCupo::CupoConOrigen: return "AND (" + r + ".SERIE_||'.'||" + r + ".RESERVAHOTEL_<>:RESERVA_ORIGEN_) ";
+    case FiltroCupo::Ninguno: break;
   }
   return "";
 }

@@ -57,9 +57,9 @@ void TOcupacionGuardada::LeerTiposYHabitaciones(TIBQuery& q) {
   }
   q.Close();
   // Rooms whose type does not exist take no part in the search.
-  OpenSQL(q, {"SELECT H.HABITACION_, H.TIPOHABITACION_, H.FECHABAJA, H.DISPONIBLE, H.HABVENTAENWEB",
-              "FROM HABITACION H JOIN TIPOHABITACION T ON T.TIPOHABITACION_=H.TIPOHABITACION_",
-              "ORDER BY H.HABITACION_"});
+  OpenSQL(q,
+          {"SELECT H.HABITACION_, H.TIPOHABITACION_, H.FECHABAJA, H.DISPONIBLE, H.HABVENTAENWEB",
+           "FROM HABITACION H JOIN TIPOHABITACION T ON T.TIPOHABITACION_=H.TIPOHABITACION_", "ORDER BY H.HABITACION_"});
   for (; !q.Eof(); q.Next()) {
     Habitacion h;
     h.codigo = q.Fields(0).AsString();
@@ -80,13 +80,14 @@ void TOcupacionGuardada::LeerTiposYHabitaciones(TIBQuery& q) {
 void TOcupacionGuardada::LeerEstancias(TIBQuery& q) {
   std::map<std::string, int, std::less<>> tipos;
   for (size_t i = 0; i < tipos_.size(); ++i) tipos.emplace(std::string(Clave(tipos_[i].codigo)), int(i));
-  OpenSQL(q,
-          {"SELECT D.TIPOHABITACION_, D.HABITACION_, D.FECHAIN_DETALLE, D.FECHAOUT_DETALLE, D.CHECKIN, R.POR_CUPO,",
-           "R.TIPO_, R.SERIE_, R.RESERVAHOTEL_, R.SERIE_ORIGEN_, R.RESERVAHOTEL_ORIGEN_",
-           "FROM DETALLERESERVA_HOTEL D JOIN RESERVA_HOTEL R ON R.TIPO_=D.TIPO_ AND R.SERIE_=D.SERIE_ AND "
-           "R.RESERVAHOTEL_=D.RESERVAHOTEL_",
-           "WHERE (R.ANULADA='N' OR R.ANULADA IS NULL) AND D.FECHAOUT_DETALLE>:DESDE AND D.FECHAIN_DETALLE IS NOT NULL"},
-          {{"DESDE", SqlDate{TDateTime(desde_)}}});
+  OpenSQL(
+      q,
+      {"SELECT D.TIPOHABITACION_, D.HABITACION_, D.FECHAIN_DETALLE, D.FECHAOUT_DETALLE, D.CHECKIN, R.POR_CUPO,",
+       "R.TIPO_, R.SERIE_, R.RESERVAHOTEL_, R.SERIE_ORIGEN_, R.RESERVAHOTEL_ORIGEN_",
+       "FROM DETALLERESERVA_HOTEL D JOIN RESERVA_HOTEL R ON R.TIPO_=D.TIPO_ AND R.SERIE_=D.SERIE_ AND "
+       "R.RESERVAHOTEL_=D.RESERVAHOTEL_",
+       "WHERE (R.ANULADA='N' OR R.ANULADA IS NULL) AND D.FECHAOUT_DETALLE>:DESDE AND D.FECHAIN_DETALLE IS NOT NULL"},
+      {{"DESDE", SqlDate{TDateTime(desde_)}}});
   for (; !q.Eof(); q.Next()) {
     Estancia e;
     const auto tipo = tipos.find(Clave(q.Fields(0).AsString()));
@@ -114,8 +115,9 @@ void TOcupacionGuardada::LeerEstancias(TIBQuery& q) {
 }
 
 void TOcupacionGuardada::LeerBloqueos(TIBQuery& q) {
-  OpenSQL(q, {"SELECT B.HABITACION_, B.FECHA_INI, B.FECHA_FIN FROM BLOQUEO_HABITACION B",
-              "WHERE B.FECHA_FIN>:DESDE AND B.FECHA_INI IS NOT NULL AND B.HABITACION_ IS NOT NULL"},
+  OpenSQL(q,
+          {"SELECT B.HABITACION_, B.FECHA_INI, B.FECHA_FIN FROM BLOQUEO_HABITACION B",
+           "WHERE B.FECHA_FIN>:DESDE AND B.FECHA_INI IS NOT NULL AND B.HABITACION_ IS NOT NULL"},
           {{"DESDE", SqlDate{TDateTime(desde_)}}});
   for (; !q.Eof(); q.Next()) {
     // A block of a room that takes no part in the search counts nowhere.
@@ -185,8 +187,8 @@ std::vector<bool> TOcupacionGuardada::TiposDe(const std::string* tipo) const {
 
 // A type's capacity (MAXIMO when above 0, else its rooms in service that
 // night) less its stays and its rooms' blocks.
-void TOcupacionGuardada::SumarUnidades(const std::vector<std::vector<int>*>& porTipo, int primera,
-                                       const Filtro& filtro, bool ignorarBloqueos) const {
+void TOcupacionGuardada::SumarUnidades(const std::vector<std::vector<int>*>& porTipo, int primera, const Filtro& filtro,
+                                       bool ignorarBloqueos) const {
   for (size_t t = 0; t < tipos_.size(); ++t) {
     std::vector<int>* unidades = porTipo[t];
     if (!unidades) continue;
@@ -263,7 +265,8 @@ std::vector<int> TOcupacionGuardada::Libres(const std::string* tipo, int f1, int
     if (soloWeb && !h.web && !tipos_[size_t(h.tipo)].web) continue;
     const bool ocupada = std::any_of(h.estancias.begin(), h.estancias.end(), [&](int e) {
       const Estancia& estancia = estancias_[size_t(e)];
-      return estancia.conHabitacion && estancia.entrada < f2 && estancia.salida > f1 && CuentaEnLibres(estancia, filtro);
+      return estancia.conHabitacion && estancia.entrada < f2 && estancia.salida > f1 &&
+             CuentaEnLibres(estancia, filtro);
     });
     const bool bloqueada = !ignorarBloqueos && std::any_of(h.bloqueos.begin(), h.bloqueos.end(), [&](int b) {
       return bloqueos_[size_t(b)].ini < f2 && bloqueos_[size_t(b)].fin > f1;

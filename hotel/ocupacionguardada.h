@@ -84,12 +84,12 @@ class TOcupacionGuardada {
     bool EnServicioNoche(int noche) const { return !retirada || baja > noche; }
   };
   struct Estancia {
-    int tipo = -1;         // no type that exists: counts only against its room
-    int habitacion = -1;   // the kept room of the same code, -1 none
-    bool conHabitacion = false;  // a room code that is not blank
-    double entrada = 0, salida = 0;  // as stored
+    int tipo = -1;                        // no type that exists: counts only against its room
+    int habitacion = -1;                  // the kept room of the same code, -1 none
+    bool conHabitacion = false;           // a room code that is not blank
+    double entrada = 0, salida = 0;       // as stored
     int primeraNoche = 0, finNoches = 0;  // the nights covered: [primeraNoche, finNoches)
-    char checkin = 0, porCupo = 0;  // 0 for NULL
+    char checkin = 0, porCupo = 0;        // 0 for NULL
     int32_t tipoReserva = 0, serie = 0, numero = 0, serieOrigen = 0, numeroOrigen = 0;
   };
   struct Bloqueo {

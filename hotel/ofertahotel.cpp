@@ -117,18 +117,17 @@ int TOfertaHotel::CargarTiposHabitacion(TIBQuery& query) {
       query, TiposHabitacion,
       {"SELECT * FROM OFERTAHOTEL_TIPOSHAB OH JOIN TIPOHABITACION T ON T.TIPOHABITACION_=OH.TIPOHABITACION_ ",
        "WHERE OH.OFERTAHOTEL_=:OFERTAHOTEL_", "ORDER BY OH.TIPOHABITACION_ ASC;"},
-      {{"OFERTAHOTEL_", OFERTAHOTEL_}},
-      {.antes = CodigoDeColumna<TTipoHabitacion>(query, "tipohabitacion_")});
+      {{"OFERTAHOTEL_", OFERTAHOTEL_}}, {.antes = CodigoDeColumna<TTipoHabitacion>(query, "tipohabitacion_")});
 }
 
 int TOfertaHotel::CargarRegimenes(TIBQuery& query) {
   LimpiarRegimenes();
-  return CargarLista(query, Regimenes,
-                     {"SELECT * FROM OFERTAHOTEL_REGIMENES OH JOIN REGIMEN R ON R.REGIMEN_=OH.REGIMEN_ ",
-                      "WHERE OH.OFERTAHOTEL_=:OFERTAHOTEL_", "ORDER BY OH.REGIMEN_ ASC;"},
-                     {{"OFERTAHOTEL_", OFERTAHOTEL_}},
-                     {.antes = CodigoDeColumna<TRegimen>(query, "regimen_"),
-                      .despues = [this](TRegimen& r) { r.Oferta = this; }});
+  return CargarLista(
+      query, Regimenes,
+      {"SELECT * FROM OFERTAHOTEL_REGIMENES OH JOIN REGIMEN R ON R.REGIMEN_=OH.REGIMEN_ ",
+       "WHERE OH.OFERTAHOTEL_=:OFERTAHOTEL_", "ORDER BY OH.REGIMEN_ ASC;"},
+      {{"OFERTAHOTEL_", OFERTAHOTEL_}},
+      {.antes = CodigoDeColumna<TRegimen>(query, "regimen_"), .despues = [this](TRegimen& r) { r.Oferta = this; }});
 }
 
 int TOfertaHotel::CargarClientes(TIBQuery& query) {
@@ -193,8 +192,8 @@ void EliminarLista(TIBSQL& sql, int32_t oferta, const char* tabla) {
 template <class T, class Codigo>
 void InsertarLista(TIBSQL& sql, int32_t oferta, const char* tabla, const char* columna,
                    const std::vector<std::unique_ptr<T>>& lista, Codigo codigo) {
-  const std::string texto = std::string("INSERT INTO ") + tabla + " (OFERTAHOTEL_, " + columna +
-                            ") VALUES (:OFERTAHOTEL_, :" + columna + ")";
+  const std::string texto =
+      std::string("INSERT INTO ") + tabla + " (OFERTAHOTEL_, " + columna + ") VALUES (:OFERTAHOTEL_, :" + columna + ")";
   for (const auto& o : lista) ExecSQL(sql, {texto}, {{"OFERTAHOTEL_", oferta}, {columna, codigo(*o)}});
 }
 

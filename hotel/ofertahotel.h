@@ -25,18 +25,18 @@ class TOfertaHotel : public TMaestroCodigo<TOfertaHotel, int32_t> {
   TOfertaHotel();
   ~TOfertaHotel() override;
 
-  int32_t OFERTAHOTEL_ = 0;          // id, the key
-  std::string OFERTAHOTEL;           // name
-  TDateTime FECHAVIGENCIA_INI = 0;   // first day that may take the offer; below 1: no bound
-  TDateTime FECHAVIGENCIA_FIN = 0;   // last day that may take the offer; below 1: no bound
-  bool APLICABLE_ESTANCIA = true;    // lowers the stay (room) day prices
-  double DTO_PORCENTAJE = 0;         // percentage off
-  double DTO_IMPORTE = 0;            // amount off, when the percentage is 0
-  int32_t DTO_XY_X = 0;              // nights in one group of an X-for-Y deal
-  int32_t DTO_XY_Y = 0;              // nights charged per group; the deal holds when X and Y are not 0
-  int32_t ESTANCIA_MINIMA = 0;       // fewest nights of the line; 0 none
-  int32_t ESTANCIA_MAXIMA = 0;       // most nights of the line; 0 none
-  int32_t ANTELACION_RESERVA = 0;    // fewest whole days between booking and arrival; 0 none
+  int32_t OFERTAHOTEL_ = 0;         // id, the key
+  std::string OFERTAHOTEL;          // name
+  TDateTime FECHAVIGENCIA_INI = 0;  // first day that may take the offer; below 1: no bound
+  TDateTime FECHAVIGENCIA_FIN = 0;  // last day that may take the offer; below 1: no bound
+  bool APLICABLE_ESTANCIA = true;   // lowers the stay (room) day prices
+  double DTO_PORCENTAJE = 0;        // percentage off
+  double DTO_IMPORTE = 0;           // amount off, when the percentage is 0
+  int32_t DTO_XY_X = 0;             // nights in one group of an X-for-Y deal
+  int32_t DTO_XY_Y = 0;             // nights charged per group; the deal holds when X and Y are not 0
+  int32_t ESTANCIA_MINIMA = 0;      // fewest nights of the line; 0 none
+  int32_t ESTANCIA_MAXIMA = 0;      // most nights of the line; 0 none
+  int32_t ANTELACION_RESERVA = 0;   // fewest whole days between booking and arrival; 0 none
   bool APLICABLE_LUNES = true;
   bool APLICABLE_MARTES = true;
   bool APLICABLE_MIERCOLES = true;
@@ -44,7 +44,7 @@ class TOfertaHotel : public TMaestroCodigo<TOfertaHotel, int32_t> {
   bool APLICABLE_VIERNES = true;
   bool APLICABLE_SABADO = true;
   bool APLICABLE_DOMINGO = true;
-  std::string OBS_OFERTAHOTEL;       // notes
+  std::string OBS_OFERTAHOTEL;  // notes
   // The rate that holds this offer; not owned, not copied.
   TTarifaCorvana* Tarifa = nullptr;
 

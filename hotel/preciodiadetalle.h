@@ -26,9 +26,9 @@ class TPrecioDiaDetalle {
 
   TDateTime DIA = 0;
   double PRECIO = 0;
-  double TOTAL_OFERTA = 0;  // the offer's amount on this day
-  bool Alta = false;     // created by the line's pricing
-  bool Modificado = false; // price read again from the rate by the line's pricing
+  double TOTAL_OFERTA = 0;                  // the offer's amount on this day
+  bool Alta = false;                        // created by the line's pricing
+  bool Modificado = false;                  // price read again from the rate by the line's pricing
   TDetalleReservaHotel* Detalle = nullptr;  // the owning line; not owned
 
   // The applied rate (empty code: none) and offer (cleared: none), owned.
@@ -75,7 +75,7 @@ class TPrecioDiaSuplementoDetalle : public TPrecioDiaDetalle {
   ~TPrecioDiaSuplementoDetalle();
 
   // PRECIO is the price of one unit.
-  int32_t CANTIDAD_DIA = 0; // units on that day
+  int32_t CANTIDAD_DIA = 0;  // units on that day
 
   TSuplemento& Suplemento() const { return *suplemento_; }
 

@@ -155,7 +155,8 @@ int TPrecioDia::InsertarPrecio(TIBSQL& sql, const std::string& extra) {
   CodigoTarifa(Tarifa);
   const std::string columnas = ListaClave(claveExtra_, ", ", [](const std::string& c) { return c; });
   const std::string valores = ListaClave(claveExtra_, ", ", [](const std::string& c) { return ":" + c; });
-  SetSQL(sql, {"INSERT INTO " + std::string(tabla_) + " (" + columnas + ", PRECIO)", "VALUES (" + valores + ", :PRECIO)"});
+  SetSQL(sql,
+         {"INSERT INTO " + std::string(tabla_) + " (" + columnas + ", PRECIO)", "VALUES (" + valores + ", :PRECIO)"});
   EnlazarClave(sql, extra);
   BindParams(sql, {{"PRECIO", PRECIO}});
   const int filas = ExecSQL(sql);

@@ -13,8 +13,8 @@
 #include "foundation/iva.h"
 #include "foundation/serie.h"
 #include "foundation/svccontext.h"
-#include "hotel/gastoreserva.h"
 #include "hotel/detallereservahotel.h"
+#include "hotel/gastoreserva.h"
 #include "hotel/ofertahotel.h"
 #include "hotel/preciodiadetalle.h"
 #include "hotel/regimen.h"
@@ -47,9 +47,8 @@ void CopiarTarifaAplicada(TTarifaCorvana& destino, const TTarifaCorvana& origen)
 
 template <class Entrada>
 void PodarFueraDeEstancia(std::vector<std::unique_ptr<Entrada>>& lista, TDateTime llegada, TDateTime salida) {
-  std::erase_if(lista, [&](const std::unique_ptr<Entrada>& e) {
-    return e->DIA.Val >= salida.Val || e->DIA.Val < llegada.Val;
-  });
+  std::erase_if(
+      lista, [&](const std::unique_ptr<Entrada>& e) { return e->DIA.Val >= salida.Val || e->DIA.Val < llegada.Val; });
 }
 
 // A day price created by this pass, appended to its list.
@@ -70,8 +69,7 @@ Entrada& NuevaEntrada(std::vector<std::unique_ptr<Entrada>>& lista, TDateTime di
 // caller), priced from a rate, and carrying no offer yet.
 template <class Entrada>
 bool Abierta(const Entrada& e) {
-  return (e.Alta || e.Modificado) && !e.TarifaAplicada().TARIFAHOTEL_.empty() &&
-         e.OfertaAplicada().OFERTAHOTEL_ == 0;
+  return (e.Alta || e.Modificado) && !e.TarifaAplicada().TARIFAHOTEL_.empty() && e.OfertaAplicada().OFERTAHOTEL_ == 0;
 }
 
 // A bound counts as set when its whole part is at least 1.
@@ -305,8 +303,8 @@ std::vector<std::unique_ptr<TOfertaHotel>> TDetalleReservaHotel::BuscarOfertasAp
     refresco.Refrescar(t);
     const int diaSemana = DayOfWeek(e->DIA);
     for (const auto& o : t.Ofertas) {
-      if (!o->APLICABLE_ESTANCIA || enResultado(o->OFERTAHOTEL_) || excluida(o->OFERTAHOTEL_) ||
-          !encajaEstancia(*o) || !o->AplicableDiaSemana(diaSemana))
+      if (!o->APLICABLE_ESTANCIA || enResultado(o->OFERTAHOTEL_) || excluida(o->OFERTAHOTEL_) || !encajaEstancia(*o) ||
+          !o->AplicableDiaSemana(diaSemana))
         continue;
       if (cargarYProbarLinea(*o)) anadir(*o);
     }

@@ -17,11 +17,11 @@ class TRegimen : public TMaestroCodigo<TRegimen> {
   TRegimen();
   ~TRegimen() override;
 
-  std::string REGIMEN_;  // code, the key
-  std::string REGIMEN;   // name
-  bool DESAYUNO = false; // breakfast included
-  bool COMIDA = false;   // lunch included
-  bool CENA = false;     // dinner included
+  std::string REGIMEN_;   // code, the key
+  std::string REGIMEN;    // name
+  bool DESAYUNO = false;  // breakfast included
+  bool COMIDA = false;    // lunch included
+  bool CENA = false;      // dinner included
   // The offer whose board list holds this board; not owned.
   TOfertaHotel* Oferta = nullptr;
 

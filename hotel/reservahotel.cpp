@@ -7,10 +7,10 @@
 
 #include "customers/cliente.h"
 #include "customers/subcuenta.h"
-#include "erp/documents/ficherosdocumento.h"
 #include "erp/articles/vendedor.h"
-#include "erp/masters/formapago.h"
+#include "erp/documents/ficherosdocumento.h"
 #include "erp/documents/vtoanticipo.h"
+#include "erp/masters/formapago.h"
 #include "foundation/cargarlista.h"
 #include "foundation/configalmacen.h"
 #include "foundation/dbfields.h"
@@ -21,10 +21,10 @@
 #include "hotel/estadoreserva.h"
 #include "hotel/huesped.h"
 #include "hotel/lotereservas.h"
-#include "hotel/ratesupport.h"
-#include "hotel/tipohabitacion.h"
 #include "hotel/procedenciareserva.h"
+#include "hotel/ratesupport.h"
 #include "hotel/tarifacorvana.h"
+#include "hotel/tipohabitacion.h"
 #include "hotel/tiporeserva.h"
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
@@ -304,11 +304,10 @@ constexpr std::string_view kDepositos[] = {
 
 // The lines. Outer joins: a line whose room type or board is no longer on
 // file is still loaded (an update would otherwise delete it).
-constexpr std::string_view kLineas[] = {
-    "SELECT D.*, T.*, H.*, RG.* FROM DETALLERESERVA_HOTEL D ",
-    "LEFT OUTER JOIN TIPOHABITACION T ON T.TIPOHABITACION_=D.TIPOHABITACION_",
-    "LEFT OUTER JOIN HABITACION H ON H.HABITACION_=D.HABITACION_",
-    "LEFT OUTER JOIN REGIMEN RG ON RG.REGIMEN_=D.REGIMEN_"};
+constexpr std::string_view kLineas[] = {"SELECT D.*, T.*, H.*, RG.* FROM DETALLERESERVA_HOTEL D ",
+                                        "LEFT OUTER JOIN TIPOHABITACION T ON T.TIPOHABITACION_=D.TIPOHABITACION_",
+                                        "LEFT OUTER JOIN HABITACION H ON H.HABITACION_=D.HABITACION_",
+                                        "LEFT OUTER JOIN REGIMEN RG ON RG.REGIMEN_=D.REGIMEN_"};
 
 // What a deposit row gives besides the due date's own columns.
 void LeerDeposito(TDataSet& fila, TVtoAnticipoCobro& deposito, TReservaHotel& reserva) {
@@ -337,7 +336,8 @@ int TReservaHotel::Cargar(TIBQuery& query) {
   TIBQuery propia(query.Database(), query.Transaction());
   const auto& c = kCabeceraCompleta;
   OpenSQL(propia,
-          {c[0], c[1], c[2], c[3], c[4], c[5], "WHERE R.TIPO_=:TIPO_ AND R.SERIE_=:SERIE_ AND R.RESERVAHOTEL_=:RESERVAHOTEL_"},
+          {c[0], c[1], c[2], c[3], c[4], c[5],
+           "WHERE R.TIPO_=:TIPO_ AND R.SERIE_=:SERIE_ AND R.RESERVAHOTEL_=:RESERVAHOTEL_"},
           {{"TIPO_", Tipo}, {"SERIE_", Serie->GetSerie()}, {"RESERVAHOTEL_", Numero}});
   const int filas = propia.RecordCount();
   if (filas == 0) {
@@ -382,7 +382,8 @@ void CargarCabecerasDeLote(TIBQuery& query, const TLoteReservas& lote) {
   lote.Bind(query);
   cargar_lista::Recorrer(query, [&](TDataSet& fila, int) {
     for (TReservaHotel* r : lote.ReservaDe(fila, "TIPO_", "SERIE_", "RESERVAHOTEL_"))
-      if (!r->CargarDeDataSet(fila)) throw Exception("No se ha podido leer la cabecera de la " + r->GetDescripcion() + ".");
+      if (!r->CargarDeDataSet(fila))
+        throw Exception("No se ha podido leer la cabecera de la " + r->GetDescripcion() + ".");
   });
 }
 
@@ -460,15 +461,15 @@ int TReservaHotel::CargarDepositos(TIBQuery& query) {
   LimpiarDepositos();
   TIBQuery movimientos(query.Database(), query.Transaction());
   const auto& c = kDepositos;
-  return CargarLista(query, Depositos,
-                     {"SELECT", c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7],
-                      "WHERE C.TIPO_=:TIPO_ AND C.SERIE_=:SERIE_ AND C.NUMEROSALIDA_=:NUMEROSALIDA_",
-                      "ORDER BY C.NUMERO ASC"},
-                     {{"TIPO_", kTipoReservaHotel}, {"SERIE_", Serie->GetSerie()}, {"NUMEROSALIDA_", Numero}},
-                     {.despues = [&](TVtoAnticipoCobro& deposito) {
-                       LeerDeposito(query, deposito, *this);
-                       deposito.CargarMovimientos(movimientos);
-                     }});
+  return CargarLista(
+      query, Depositos,
+      {"SELECT", c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7],
+       "WHERE C.TIPO_=:TIPO_ AND C.SERIE_=:SERIE_ AND C.NUMEROSALIDA_=:NUMEROSALIDA_", "ORDER BY C.NUMERO ASC"},
+      {{"TIPO_", kTipoReservaHotel}, {"SERIE_", Serie->GetSerie()}, {"NUMEROSALIDA_", Numero}},
+      {.despues = [&](TVtoAnticipoCobro& deposito) {
+        LeerDeposito(query, deposito, *this);
+        deposito.CargarMovimientos(movimientos);
+      }});
 }
 
 void TReservaHotel::LimpiarDetalles() { Detalles.clear(); }
@@ -476,12 +477,13 @@ void TReservaHotel::LimpiarDetalles() { Detalles.clear(); }
 int TReservaHotel::CargarDetalles(TIBQuery& query) {
   LimpiarDetalles();
   const auto& c = kLineas;
-  return CargarLista(query, Detalles,
-                     {c[0], c[1], c[2], c[3], "WHERE D.TIPO_=:TIPO_ AND D.SERIE_=:SERIE_ AND D.RESERVAHOTEL_=:RESERVAHOTEL_",
-                      "ORDER BY D.NUMERO_DETALLE_ ASC"},
-                     {{"TIPO_", Tipo}, {"SERIE_", Serie->GetSerie()}, {"RESERVAHOTEL_", Numero}},
-                     {.antes = [this](TDetalleReservaHotel& linea) { linea.Reserva = this; },
-                      .filaMala = [this](int fila) -> bool { LineaIlegible(*this, fila); }});
+  return CargarLista(
+      query, Detalles,
+      {c[0], c[1], c[2], c[3], "WHERE D.TIPO_=:TIPO_ AND D.SERIE_=:SERIE_ AND D.RESERVAHOTEL_=:RESERVAHOTEL_",
+       "ORDER BY D.NUMERO_DETALLE_ ASC"},
+      {{"TIPO_", Tipo}, {"SERIE_", Serie->GetSerie()}, {"RESERVAHOTEL_", Numero}},
+      {.antes = [this](TDetalleReservaHotel& linea) { linea.Reserva = this; },
+       .filaMala = [this](int fila) -> bool { LineaIlegible(*this, fila); }});
 }
 
 int TReservaHotel::CargarDetallesConHuespedes(TIBQuery& query) {
@@ -503,7 +505,8 @@ int TReservaHotel::CargarDetallesConHuespedes(TIBQuery& query) {
           {{"TIPO_", Tipo}, {"SERIE_", Serie->GetSerie()}, {"RESERVAHOTEL_", Numero}});
   const int filas = query.RecordCount();
   auto mismaLinea = [&](const TDetalleReservaHotel& linea) {
-    return query.FieldByName("TIPO_").AsInteger() == Tipo && query.FieldByName("SERIE_").AsInteger() == Serie->GetSerie() &&
+    return query.FieldByName("TIPO_").AsInteger() == Tipo &&
+           query.FieldByName("SERIE_").AsInteger() == Serie->GetSerie() &&
            query.FieldByName("RESERVAHOTEL_").AsInteger() == Numero &&
            query.FieldByName("NUMERO_DETALLE_").AsInteger() == linea.NUMERO_DETALLE_;
   };
@@ -556,9 +559,7 @@ bool TReservaHotel::CalcularFechas() {
   return cambiada;
 }
 
-std::string TReservaHotel::GetDescripcion() {
-  return Format("Reserva : %0.4d/%0.7d", Serie->GetSerie(), Numero);
-}
+std::string TReservaHotel::GetDescripcion() { return Format("Reserva : %0.4d/%0.7d", Serie->GetSerie(), Numero); }
 
 std::string TextoReserva(int serie, int numero) {
   return RellenarConCeros(std::to_string(serie), 4) + "/" + RellenarConCeros(std::to_string(numero), 7);

@@ -98,10 +98,8 @@ int TReservaHotel::Anular(TIBSQL& sql, OrigenAnulacion origen) {
                    {"importefinal_anulacion", SqlFloat{importe}},
                    {"motivo_anulacion", MOTIVO_ANULACION},
                    {"obs_reservahotel", OBS_RESERVAHOTEL}});
-  if (anulado < 0)
-    BindParams(sql, {{"estadoreserva_", SqlNull}});
-  else
-    BindParams(sql, {{"estadoreserva_", estados.GetElemento(anulado)->ESTADORESERVA_}});
+  if (anulado < 0) BindParams(sql, {{"estadoreserva_", SqlNull}});
+  else BindParams(sql, {{"estadoreserva_", estados.GetElemento(anulado)->ESTADORESERVA_}});
   const int filas = ExecSQL(sql);
   FECHA_ANULACION = ahora;
   IMPORTEPOSIBLE_ANULACION = posible;
@@ -125,8 +123,8 @@ int TReservaHotel::CargarPorLocalizador(TIBQuery& query) {
   // Ordered, so that a locator that two reservations share always gives the
   // same one: the lowest series, then the lowest number.
   OpenSQL(query,
-          {"select distinct r.serie_, r.reservahotel_ ", "from reserva_hotel r ",
-           "where r.localizador_=:localizador_ ", "order by r.serie_, r.reservahotel_"},
+          {"select distinct r.serie_, r.reservahotel_ ", "from reserva_hotel r ", "where r.localizador_=:localizador_ ",
+           "order by r.serie_, r.reservahotel_"},
           {{"localizador_", LOCALIZADOR_}});
   const int filas = query.RecordCount();
   if (filas > 0) {
@@ -181,15 +179,16 @@ int TReservaHotel::TomarDepositosDe(TIBSQL& sql, const TReservaHotel& origen) {
   const int filas = MoverDepositos(sql, serieOrigen, numeroOrigen);
   // The stored total follows the money, whatever this reservation's own
   // total is now: it was paid.
-  ExecSQL(sql,
-          {"UPDATE RESERVA_HOTEL SET TOTAL_DEPOSITO=COALESCE(TOTAL_DEPOSITO,0)+COALESCE((SELECT O.TOTAL_DEPOSITO ",
-           "FROM RESERVA_HOTEL O WHERE O.TIPO_=:TIPO_ AND O.SERIE_=:SERIE_ORIGEN AND O.RESERVAHOTEL_=:NUMERO_ORIGEN),0)",
-           "WHERE TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND RESERVAHOTEL_=:RESERVAHOTEL_"},
-          {{"TIPO_", kTipoReservaHotel},
-           {"SERIE_ORIGEN", serieOrigen},
-           {"NUMERO_ORIGEN", numeroOrigen},
-           {"SERIE_", Serie->GetSerie()},
-           {"RESERVAHOTEL_", Numero}});
+  ExecSQL(
+      sql,
+      {"UPDATE RESERVA_HOTEL SET TOTAL_DEPOSITO=COALESCE(TOTAL_DEPOSITO,0)+COALESCE((SELECT O.TOTAL_DEPOSITO ",
+       "FROM RESERVA_HOTEL O WHERE O.TIPO_=:TIPO_ AND O.SERIE_=:SERIE_ORIGEN AND O.RESERVAHOTEL_=:NUMERO_ORIGEN),0)",
+       "WHERE TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND RESERVAHOTEL_=:RESERVAHOTEL_"},
+      {{"TIPO_", kTipoReservaHotel},
+       {"SERIE_ORIGEN", serieOrigen},
+       {"NUMERO_ORIGEN", numeroOrigen},
+       {"SERIE_", Serie->GetSerie()},
+       {"RESERVAHOTEL_", Numero}});
   ExecSQL(sql,
           {"UPDATE RESERVA_HOTEL SET TOTAL_DEPOSITO=0",
            "WHERE TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND RESERVAHOTEL_=:RESERVAHOTEL_"},

@@ -11,10 +11,10 @@
 
 #include "customers/cliente.h"
 #include "customers/subcuenta.h"
-#include "erp/documents/ficherosdocumento.h"
 #include "erp/articles/vendedor.h"
-#include "erp/masters/formapago.h"
+#include "erp/documents/ficherosdocumento.h"
 #include "erp/documents/vtoanticipo.h"
+#include "erp/masters/formapago.h"
 #include "foundation/codigolibre.h"
 #include "foundation/configalmacen.h"
 #include "foundation/dbfields.h"
@@ -116,14 +116,19 @@ struct Importe {
   const char* nombre;
   double TReservaHotel::*campo;
 };
-constexpr Importe kImportes[] = {
-    {"Base_Estancia", &TReservaHotel::BASE_ESTANCIA},     {"Base_Gastos", &TReservaHotel::BASE_GASTOS},
-    {"ImpIva_Estancia", &TReservaHotel::IMPIVA_ESTANCIA}, {"ImpIva_Gastos", &TReservaHotel::IMPIVA_GASTOS},
-    {"ImpRec_Estancia", &TReservaHotel::IMPREC_ESTANCIA}, {"ImpRec_Gastos", &TReservaHotel::IMPREC_GASTOS},
-    {"TotalBase", &TReservaHotel::TOTALBASE},             {"TotalIva", &TReservaHotel::TOTALIVA},
-    {"TotalRecargo", &TReservaHotel::TOTALRECARGO},       {"IMPDTO_ESTANCIA", &TReservaHotel::IMPDTO_ESTANCIA},
-    {"IMPDTO_GASTOS", &TReservaHotel::IMPDTO_GASTOS},     {"TOTALDTO", &TReservaHotel::TOTALDTO},
-    {"total_ofertas", &TReservaHotel::TOTAL_OFERTAS}};
+constexpr Importe kImportes[] = {{"Base_Estancia", &TReservaHotel::BASE_ESTANCIA},
+                                 {"Base_Gastos", &TReservaHotel::BASE_GASTOS},
+                                 {"ImpIva_Estancia", &TReservaHotel::IMPIVA_ESTANCIA},
+                                 {"ImpIva_Gastos", &TReservaHotel::IMPIVA_GASTOS},
+                                 {"ImpRec_Estancia", &TReservaHotel::IMPREC_ESTANCIA},
+                                 {"ImpRec_Gastos", &TReservaHotel::IMPREC_GASTOS},
+                                 {"TotalBase", &TReservaHotel::TOTALBASE},
+                                 {"TotalIva", &TReservaHotel::TOTALIVA},
+                                 {"TotalRecargo", &TReservaHotel::TOTALRECARGO},
+                                 {"IMPDTO_ESTANCIA", &TReservaHotel::IMPDTO_ESTANCIA},
+                                 {"IMPDTO_GASTOS", &TReservaHotel::IMPDTO_GASTOS},
+                                 {"TOTALDTO", &TReservaHotel::TOTALDTO},
+                                 {"total_ofertas", &TReservaHotel::TOTAL_OFERTAS}};
 
 // The header's columns that the insertion and the update share, the key
 // first. Those without a member (the key, the named objects' codes, the
@@ -132,61 +137,60 @@ constexpr Importe kImportes[] = {
 std::vector<Cabecera::Columna> ColumnasCabecera() {
   using namespace columnas;
   using R = TReservaHotel;
-  std::vector<Cabecera::Columna> c = {
-      {"tipo_", {}, kGrabar | kClave},
-      {"serie_", {}, kGrabar | kClave},
-      {"reservahotel_", {}, kGrabar | kClave},
-      {"cliente_", {}, kGrabar},
-      {"titular", &R::TITULAR, kGrabar},
-      {"telefono", &R::TELEFONO, kGrabar},
-      {"grupo", &R::GRUPO, kGrabar},
-      {"fechareserva", {}, kGrabar},
-      {"fechain", &R::FECHAIN, kGrabar},
-      {"fechaout", &R::FECHAOUT, kGrabar},
-      {"ndias", &R::NDIAS, kGrabar},
-      {"horalimite", {}, kGrabar},
-      {"tiporeserva_", {}, kGrabar},
-      {"obs_reservahotel", &R::OBS_RESERVAHOTEL, kGrabar},
-      {"dto_estancia", &R::DTO_ESTANCIA, kGrabar},
-      {"dto_suplementos", &R::DTO_SUPLEMENTOS, kGrabar},
-      {"dto_gastos", &R::DTO_GASTOS, kGrabar},
-      {"propagarcambios", &R::PROPAGARCAMBIOS, kGrabar},
-      {"estadoreserva_", {}, kGrabar},
-      {"procedencia_", {}, kGrabar},
-      {"anulada", &R::ANULADA, kGrabar},
-      {"Fecha_Anulacion", &R::FECHA_ANULACION, kGrabar | kNulo},
-      {"Plazo_Anulacion", &R::PLAZO_ANULACION, kGrabar | kNulo},
-      {"Importeposible_Anulacion", {}, kGrabar},
-      {"importefinal_anulacion", {}, kGrabar},
-      {"motivo_anulacion", &R::MOTIVO_ANULACION, kGrabar | kNulo},
-      {"email", &R::EMAIL, kGrabar},
-      {"vendedor_", {}, kGrabar},
-      {"enviado_email", {}, kGrabar},
-      {"forzar_cupo", &R::FORZAR_CUPO, kGrabar},
-      {"ID_RESERVA_CHANNEL", {}, kGrabar},
-      {"OTA_", {}, kGrabar},
-      {"ID_RESERVA_OTA", {}, kGrabar},
-      {"TIPO_TARJETA", &R::TIPO_TARJETA, kGrabar | kNulo},
-      {"NUMERO_TARJETA", &R::NUMERO_TARJETA, kGrabar | kNulo},
-      {"CADUCIDAD_TARJETA", &R::CADUCIDAD_TARJETA, kGrabar | kNulo},
-      {"tipo_origen_", {}, kGrabar},
-      {"serie_origen_", {}, kGrabar},
-      {"reservahotel_origen_", {}, kGrabar},
-      {"referencia", &R::REFERENCIA, kGrabar},
-      {"por_cupo", &R::POR_CUPO, kGrabar},
-      {"Total", {}, kGrabar},
-      {"total_deposito", &R::TOTAL_DEPOSITO, kGrabar},
-      {"localizador_", &R::LOCALIZADOR_, kGrabar},
-      {"SA_FIRMA", {}, kGrabar},
-      {"SA_FECHAFIRMA", {}, kGrabar},
-      {"numerobono", &R::NUMEROBONO, kGrabar | kNulo},
-      {"tarifahotel_", {}, kGrabar},
-      {"SUBCUENTA", {}, kGrabar},
-      {"formapago_", {}, kGrabar},
-      {"FechaPago", &R::FechaPago, kGrabar | kNulo},
-      {"MedioPago", &R::MedioPago, kGrabar},
-      {"TitularPago", &R::TitularPago, kGrabar},
-      {"FechaCadTarjetaPago", &R::FechaCadTarjetaPago, kGrabar | kNulo}};
+  std::vector<Cabecera::Columna> c = {{"tipo_", {}, kGrabar | kClave},
+                                      {"serie_", {}, kGrabar | kClave},
+                                      {"reservahotel_", {}, kGrabar | kClave},
+                                      {"cliente_", {}, kGrabar},
+                                      {"titular", &R::TITULAR, kGrabar},
+                                      {"telefono", &R::TELEFONO, kGrabar},
+                                      {"grupo", &R::GRUPO, kGrabar},
+                                      {"fechareserva", {}, kGrabar},
+                                      {"fechain", &R::FECHAIN, kGrabar},
+                                      {"fechaout", &R::FECHAOUT, kGrabar},
+                                      {"ndias", &R::NDIAS, kGrabar},
+                                      {"horalimite", {}, kGrabar},
+                                      {"tiporeserva_", {}, kGrabar},
+                                      {"obs_reservahotel", &R::OBS_RESERVAHOTEL, kGrabar},
+                                      {"dto_estancia", &R::DTO_ESTANCIA, kGrabar},
+                                      {"dto_suplementos", &R::DTO_SUPLEMENTOS, kGrabar},
+                                      {"dto_gastos", &R::DTO_GASTOS, kGrabar},
+                                      {"propagarcambios", &R::PROPAGARCAMBIOS, kGrabar},
+                                      {"estadoreserva_", {}, kGrabar},
+                                      {"procedencia_", {}, kGrabar},
+                                      {"anulada", &R::ANULADA, kGrabar},
+                                      {"Fecha_Anulacion", &R::FECHA_ANULACION, kGrabar | kNulo},
+                                      {"Plazo_Anulacion", &R::PLAZO_ANULACION, kGrabar | kNulo},
+                                      {"Importeposible_Anulacion", {}, kGrabar},
+                                      {"importefinal_anulacion", {}, kGrabar},
+                                      {"motivo_anulacion", &R::MOTIVO_ANULACION, kGrabar | kNulo},
+                                      {"email", &R::EMAIL, kGrabar},
+                                      {"vendedor_", {}, kGrabar},
+                                      {"enviado_email", {}, kGrabar},
+                                      {"forzar_cupo", &R::FORZAR_CUPO, kGrabar},
+                                      {"ID_RESERVA_CHANNEL", {}, kGrabar},
+                                      {"OTA_", {}, kGrabar},
+                                      {"ID_RESERVA_OTA", {}, kGrabar},
+                                      {"TIPO_TARJETA", &R::TIPO_TARJETA, kGrabar | kNulo},
+                                      {"NUMERO_TARJETA", &R::NUMERO_TARJETA, kGrabar | kNulo},
+                                      {"CADUCIDAD_TARJETA", &R::CADUCIDAD_TARJETA, kGrabar | kNulo},
+                                      {"tipo_origen_", {}, kGrabar},
+                                      {"serie_origen_", {}, kGrabar},
+                                      {"reservahotel_origen_", {}, kGrabar},
+                                      {"referencia", &R::REFERENCIA, kGrabar},
+                                      {"por_cupo", &R::POR_CUPO, kGrabar},
+                                      {"Total", {}, kGrabar},
+                                      {"total_deposito", &R::TOTAL_DEPOSITO, kGrabar},
+                                      {"localizador_", &R::LOCALIZADOR_, kGrabar},
+                                      {"SA_FIRMA", {}, kGrabar},
+                                      {"SA_FECHAFIRMA", {}, kGrabar},
+                                      {"numerobono", &R::NUMEROBONO, kGrabar | kNulo},
+                                      {"tarifahotel_", {}, kGrabar},
+                                      {"SUBCUENTA", {}, kGrabar},
+                                      {"formapago_", {}, kGrabar},
+                                      {"FechaPago", &R::FechaPago, kGrabar | kNulo},
+                                      {"MedioPago", &R::MedioPago, kGrabar},
+                                      {"TitularPago", &R::TitularPago, kGrabar},
+                                      {"FechaCadTarjetaPago", &R::FechaCadTarjetaPago, kGrabar | kNulo}};
   for (const Importe& i : kImportes) c.push_back({i.nombre, {}, kGrabar});
   return c;
 }
@@ -224,32 +228,31 @@ void EnlazarCabecera(TIBSQL& sql, TReservaHotel& r) {
   auto codigo = [](const char* nombre, const std::string& c) {
     return c.empty() ? SqlParam(nombre, SqlNull) : SqlParam(nombre, c);
   };
-  BindParams(sql, {{"tipo_", r.GetTipo()},
-                   {"serie_", r.GetSerie()->GetSerie()},
-                   {"reservahotel_", r.GetNumero()},
-                   cliente.GetCliente() < 1 ? SqlParam("cliente_", SqlNull) : SqlParam("cliente_", cliente.GetCliente()),
-                   {"fechareserva", SqlTimeStamp{r.GetFecha()}},
-                   codigo("tiporeserva_", r.TipoReserva->GetCodigo()),
-                   codigo("estadoreserva_", r.EstadoReserva->ESTADORESERVA_),
-                   codigo("procedencia_", r.Procedencia->GetCodigo()),
-                   r.IMPORTEPOSIBLE_ANULACION == 0
-                       ? SqlParam("Importeposible_Anulacion", SqlNull)
-                       : SqlParam("Importeposible_Anulacion", SqlFloat{r.IMPORTEPOSIBLE_ANULACION}),
-                   r.IMPORTEFINAL_ANULACION > 0
-                       ? SqlParam("importefinal_anulacion", SqlFloat{r.IMPORTEFINAL_ANULACION})
-                       : SqlParam("importefinal_anulacion", SqlNull),
-                   codigo("vendedor_", vendedor),
-                   {"enviado_email", YesNo(r.GetEnviadoEmail() != 0)},
-                   RecortadoONulo("ID_RESERVA_CHANNEL", r.ID_RESERVA_CHANNEL),
-                   // Agency codes that do not sort after "0" ("", "0", "-5") name none.
-                   r.OTA_ > std::string("0") ? SqlParam("OTA_", r.OTA_) : SqlParam("OTA_", SqlNull),
-                   RecortadoONulo("ID_RESERVA_OTA", r.ID_RESERVA_OTA),
-                   {"Total", SqlFloat{r.GetTotal()}},
-                   codigo("tarifahotel_", r.Tarifa->GetCodigo()),
-                   r.Subcuenta->GetNumero() < 1 ? SqlParam("SUBCUENTA", SqlNull)
-                                                : SqlParam("SUBCUENTA", r.Subcuenta->GetNumero()),
-                   r.FormaPago->GetFormaPago() == 0 ? SqlParam("formapago_", SqlNull)
-                                                    : SqlParam("formapago_", int32_t(r.FormaPago->GetFormaPago()))});
+  BindParams(
+      sql,
+      {{"tipo_", r.GetTipo()},
+       {"serie_", r.GetSerie()->GetSerie()},
+       {"reservahotel_", r.GetNumero()},
+       cliente.GetCliente() < 1 ? SqlParam("cliente_", SqlNull) : SqlParam("cliente_", cliente.GetCliente()),
+       {"fechareserva", SqlTimeStamp{r.GetFecha()}},
+       codigo("tiporeserva_", r.TipoReserva->GetCodigo()),
+       codigo("estadoreserva_", r.EstadoReserva->ESTADORESERVA_),
+       codigo("procedencia_", r.Procedencia->GetCodigo()),
+       r.IMPORTEPOSIBLE_ANULACION == 0 ? SqlParam("Importeposible_Anulacion", SqlNull)
+                                       : SqlParam("Importeposible_Anulacion", SqlFloat{r.IMPORTEPOSIBLE_ANULACION}),
+       r.IMPORTEFINAL_ANULACION > 0 ? SqlParam("importefinal_anulacion", SqlFloat{r.IMPORTEFINAL_ANULACION})
+                                    : SqlParam("importefinal_anulacion", SqlNull),
+       codigo("vendedor_", vendedor),
+       {"enviado_email", YesNo(r.GetEnviadoEmail() != 0)},
+       RecortadoONulo("ID_RESERVA_CHANNEL", r.ID_RESERVA_CHANNEL),
+       // Agency codes that do not sort after "0" ("", "0", "-5") name none.
+       r.OTA_ > std::string("0") ? SqlParam("OTA_", r.OTA_) : SqlParam("OTA_", SqlNull),
+       RecortadoONulo("ID_RESERVA_OTA", r.ID_RESERVA_OTA),
+       {"Total", SqlFloat{r.GetTotal()}},
+       codigo("tarifahotel_", r.Tarifa->GetCodigo()),
+       r.Subcuenta->GetNumero() < 1 ? SqlParam("SUBCUENTA", SqlNull) : SqlParam("SUBCUENTA", r.Subcuenta->GetNumero()),
+       r.FormaPago->GetFormaPago() == 0 ? SqlParam("formapago_", SqlNull)
+                                        : SqlParam("formapago_", int32_t(r.FormaPago->GetFormaPago()))});
   for (const Importe& i : kImportes) BindParams(sql, {{i.nombre, SqlFloat{r.*i.campo}}});
   if (r.ReservaOrigen) {
     BindParams(sql, {{"tipo_origen_", r.ReservaOrigen->GetTipo()},
@@ -334,10 +337,10 @@ int TReservaHotel::Actualizar(TIBSQL& sql) {
 int32_t TReservaHotel::SiguienteNumero(TIBQuery& query) {
   const int32_t contador = Serie->GetSigReservaHotel();
   Numero = PrimerCodigoLibre(query,
-                           {"SELECT reservahotel_ FROM reserva_hotel WHERE tipo_=:tipo_ AND serie_=:serie_ AND "
-                            "reservahotel_>=:reservaIni ORDER BY reservahotel_ ASC"},
-                           {{"tipo_", Tipo}, {"serie_", Serie->GetSerie()}, {"reservaIni", contador}},
-                           std::numeric_limits<int32_t>::max(), contador);
+                             {"SELECT reservahotel_ FROM reserva_hotel WHERE tipo_=:tipo_ AND serie_=:serie_ AND "
+                              "reservahotel_>=:reservaIni ORDER BY reservahotel_ ASC"},
+                             {{"tipo_", Tipo}, {"serie_", Serie->GetSerie()}, {"reservaIni", contador}},
+                             std::numeric_limits<int32_t>::max(), contador);
   return Numero;
 }
 
@@ -354,8 +357,9 @@ int TReservaHotel::EliminarDetallesSobrantes(TIBSQL& sql) {
     numeros.push_back(numero);
     lista += (lista.empty() ? ":" : ", :") + nombres.back();
   }
-  SetSQL(sql, {"DELETE FROM DETALLERESERVA_HOTEL WHERE TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND RESERVAHOTEL_=:RESERVAHOTEL_",
-               lista.empty() ? std::string() : "AND NUMERO_DETALLE_ NOT IN (" + lista + ")"});
+  SetSQL(sql,
+         {"DELETE FROM DETALLERESERVA_HOTEL WHERE TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND RESERVAHOTEL_=:RESERVAHOTEL_",
+          lista.empty() ? std::string() : "AND NUMERO_DETALLE_ NOT IN (" + lista + ")"});
   BindParams(sql, {{"TIPO_", Tipo}, {"SERIE_", Serie->GetSerie()}, {"RESERVAHOTEL_", Numero}});
   for (size_t i = 0; i < nombres.size(); ++i) BindParams(sql, {{nombres[i], numeros[i]}});
   ExecSQL(sql);
@@ -369,8 +373,7 @@ int TReservaHotel::GuardarDetalles(TIBSQL& sql) {
 
 void TReservaHotel::EliminarDepositosNoUsados(TIBSQL& sql) {
   ExecSQL(sql,
-          {"DELETE FROM VENCIMIENTO WHERE VENCIMIENTO_ IN (",
-           "SELECT C.VENCIMIENTO_ FROM VTOANTICOBRO C ",
+          {"DELETE FROM VENCIMIENTO WHERE VENCIMIENTO_ IN (", "SELECT C.VENCIMIENTO_ FROM VTOANTICOBRO C ",
            "WHERE C.TIPO_=:TIPO_ AND C.SERIE_=:SERIE_ AND C.NUMEROSALIDA_=:NUMEROSALIDA_ AND NOT", kAnticipoAjeno, ")"},
           {{"TIPO_", Tipo}, {"SERIE_", Serie->GetSerie()}, {"NUMEROSALIDA_", Numero}});
 }

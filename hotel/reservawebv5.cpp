@@ -111,8 +111,8 @@ void PreciosDiaEstancia(TDetalleReservaHotel& linea, double precio, double porce
 // none for a price of 0 or a supplement the line does not have. With
 // precioDeTodas the price is that of all the units together, shared among
 // them (so none of 0 units can carry one).
-void PreciosDiaSuplemento(TDetalleReservaHotel& linea, const std::string& codigo, double precio,
-                          double porcentajeIva, bool precioDeTodas) {
+void PreciosDiaSuplemento(TDetalleReservaHotel& linea, const std::string& codigo, double precio, double porcentajeIva,
+                          bool precioDeTodas) {
   if (precio == 0) return;
   const int i = linea.BuscarSuplemento(codigo);
   if (i < 0) return;
@@ -214,8 +214,10 @@ bool ProcedenciaWebGuardada(TIBQuery& q, TProcedenciaReserva& procedencia) {
 
 // Whether a web origin other than `propia` is committed now.
 bool OtraProcedenciaWeb(TIBQuery& q, const std::string& propia) {
-  OpenSQL(q, {"SELECT FIRST 1 PROCEDENCIA_ FROM PROCEDENCIA_RESERVA WHERE PROCEDENCIA=:PROCEDENCIA AND PROCEDENCIA_<>:PROPIA"},
-          {{"PROCEDENCIA", std::string(kProcedenciaWeb)}, {"PROPIA", propia}});
+  OpenSQL(
+      q,
+      {"SELECT FIRST 1 PROCEDENCIA_ FROM PROCEDENCIA_RESERVA WHERE PROCEDENCIA=:PROCEDENCIA AND PROCEDENCIA_<>:PROPIA"},
+      {{"PROCEDENCIA", std::string(kProcedenciaWeb)}, {"PROPIA", propia}});
   const bool hay = !q.Eof();
   q.Close();
   return hay;
@@ -343,7 +345,9 @@ void TReservaWebV5::GuardarLineasJson(TReservaHotel& reserva, const std::vector<
       gasto->Detalle = linea.get();
       gasto->Articulo->SetCodigo(g.articulo);
       // A charge of an article the hotel does not have refuses the booking.
-      if (!gasto->Articulo->Consultar(*qg_)) throw Exception("GASTOS.ARTICULO_: art\xC3\xAD" "culo desconocido");
+      if (!gasto->Articulo->Consultar(*qg_))
+        throw Exception("GASTOS.ARTICULO_: art\xC3\xAD"
+                        "culo desconocido");
       gasto->fecha = d.fechaEntrada;
       gasto->unidades = int16_t(g.cantidad);
       gasto->precio = Redondear(2, g.precio / (gasto->Articulo->GetIvaVenta().GetIva() / 100 + 1));
@@ -402,8 +406,8 @@ void TReservaWebV5::Confirmar(const TReservaHotel& reserva) {
     tr_.Commit();
   } catch (const EIBError& e) {
     if (!e.IsConnectionLost() || !Guardada(reserva)) throw;
-    svc_.EscribirLog(kLogWarning, "La conexión se perdió al confirmar la reserva " + reserva.LOCALIZADOR_ +
-                                      ", que quedó guardada");
+    svc_.EscribirLog(kLogWarning,
+                     "La conexión se perdió al confirmar la reserva " + reserva.LOCALIZADOR_ + ", que quedó guardada");
   }
 }
 
@@ -434,9 +438,8 @@ bool TReservaWebV5::Guardada(const TReservaHotel& r) const {
 
 // ---------------------------------------------------------------- changing a booking
 
-bool TReservaWebV5::Modificar(const std::string& localizador, const std::string& titular,
-                              const std::string& telefono, double deposito,
-                              const std::vector<booking::LineaWeb>& lineas) {
+bool TReservaWebV5::Modificar(const std::string& localizador, const std::string& titular, const std::string& telefono,
+                              double deposito, const std::vector<booking::LineaWeb>& lineas) {
   // The booking write lock on the new lines' room types comes before any
   // look-up; the line builder takes it again with the series.
   std::vector<std::string> tipos;
@@ -447,8 +450,8 @@ bool TReservaWebV5::Modificar(const std::string& localizador, const std::string&
   TReservaHotel reserva;
   reserva.SetLocalizador(localizador);
   if (localizador.empty() || reserva.CargarPorLocalizador(*qg_) == 0 || reserva.Cargar(*qg_) == 0) {
-    svc_.EscribirLog(kLogError, "No se pudo modificar la reserva: ninguna reserva tiene el localizador '" +
-                                    localizador + "'");
+    svc_.EscribirLog(kLogError,
+                     "No se pudo modificar la reserva: ninguna reserva tiene el localizador '" + localizador + "'");
     return false;
   }
   reserva.SetTitular(titular);

@@ -59,8 +59,9 @@ int TSuplemento::Eliminar(TIBSQL& sql) {
 }
 
 int TSuplemento::Actualizar(TIBSQL& sql) {
-  SetSQL(sql,
-         {"UPDATE SUPLEMENTO SET SUPLEMENTO=:SUPLEMENTO, OBS_SUPLEMENTO=:OBS_SUPLEMENTO WHERE SUPLEMENTO_ = :SUPLEMENTO_"});
+  SetSQL(
+      sql,
+      {"UPDATE SUPLEMENTO SET SUPLEMENTO=:SUPLEMENTO, OBS_SUPLEMENTO=:OBS_SUPLEMENTO WHERE SUPLEMENTO_ = :SUPLEMENTO_"});
   const int filas = EjecutarColumnas(sql, false);
   MarcarGuardado();
   return filas;

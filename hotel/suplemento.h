@@ -17,11 +17,11 @@ class TSuplemento : public TMaestroCodigo<TSuplemento> {
   TSuplemento();
   ~TSuplemento() override;
 
-  std::string SUPLEMENTO_;      // code, the key
-  std::string SUPLEMENTO;       // name
-  std::string OBS_SUPLEMENTO;   // notes
-  int32_t CantidadMaxima = 0;   // set by the owning room type (TIPOHAB_SUPLEMENTOS.CANTIDAD_MAXIMA)
-  int32_t Cantidad = 0;         // set by the owning reservation line
+  std::string SUPLEMENTO_;     // code, the key
+  std::string SUPLEMENTO;      // name
+  std::string OBS_SUPLEMENTO;  // notes
+  int32_t CantidadMaxima = 0;  // set by the owning room type (TIPOHAB_SUPLEMENTOS.CANTIDAD_MAXIMA)
+  int32_t Cantidad = 0;        // set by the owning reservation line
   // Owners that list this supplement; none of them is owned.
   TTipoHabitacion* TipoHabitacion = nullptr;
   TOfertaHotel* Oferta = nullptr;

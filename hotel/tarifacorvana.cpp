@@ -9,9 +9,9 @@
 #include "foundation/cargarlista.h"
 #include "foundation/columnas.h"
 #include "foundation/dbfields.h"
+#include "hotel/datosguardados.h"
 #include "hotel/ofertahotel.h"
 #include "hotel/preciodiatarifa.h"
-#include "hotel/datosguardados.h"
 #include "hotel/ratesupport.h"
 #include "hotel/regimen.h"
 #include "hotel/suplemento.h"
@@ -25,7 +25,9 @@
 
 using rates::MismoDia;
 
-TTarifaCorvana::TTarifaCorvana() : TMaestroCodigo(&TTarifaCorvana::TARIFAHOTEL_, &TTarifaCorvana::TARIFAHOTEL), regimenChannel_(std::make_unique<TRegimen>()) {
+TTarifaCorvana::TTarifaCorvana()
+    : TMaestroCodigo(&TTarifaCorvana::TARIFAHOTEL_, &TTarifaCorvana::TARIFAHOTEL),
+      regimenChannel_(std::make_unique<TRegimen>()) {
   Tabla = "TARIFA_HOTEL";
   CampoClave = "TARIFAHOTEL_";
   LongitudCodigo = 8;
@@ -134,8 +136,7 @@ int TTarifaCorvana::CargarOfertas(TIBQuery& query) {
       {"SELECT U.*, V.*, T.FECHA_BAJA",
        "FROM TARIFAHOTEL_OFERTAS U JOIN OFERTA_HOTEL V ON V.OFERTAHOTEL_=U.OFERTAHOTEL_ JOIN TARIFA_HOTEL T ON T.TARIFAHOTEL_=U.TARIFAHOTEL_",
        "WHERE U.TARIFAHOTEL_=:TARIFAHOTEL_", "ORDER BY U.OFERTAHOTEL_"},
-      {{"TARIFAHOTEL_", TARIFAHOTEL_}},
-      {.despues = [&](TOfertaHotel& o) {
+      {{"TARIFAHOTEL_", TARIFAHOTEL_}}, {.despues = [&](TOfertaHotel& o) {
         SetFechaBaja(query.FieldByName("FECHA_BAJA").AsDateTime());
         o.Tarifa = this;
       }});
@@ -269,8 +270,8 @@ void TTarifaCorvana::Copiar(const TTarifaCorvana& origen) {
 bool TTarifaCorvana::TieneFechaBaja() const { return FECHA_BAJA.DatePart().Val > 0; }
 
 std::string TTarifaCorvana::MensajeNoAplicable() const {
-  return "¡La tarifa no es aplicable a todo el intervalo. Su fecha de baja es " + FormatDateTime("dd/mm/yyyy", FECHA_BAJA) +
-         "!";
+  return "¡La tarifa no es aplicable a todo el intervalo. Su fecha de baja es " +
+         FormatDateTime("dd/mm/yyyy", FECHA_BAJA) + "!";
 }
 
 void TTarifaCorvana::RefrescarFechaBaja(TIBQuery& query) {
@@ -296,7 +297,6 @@ const char* const kPlanPreciosEstancia =
 const char* const kPlanPreciosSuplemento =
     "PLAN JOIN (P ORDER PK_PRECIODIA_SUPLEMENTO INDEX (IX_PRECIODIA_SUPL_DIA), T INDEX (PK_TIPOHABITACION), "
     "R INDEX (PK_REGIMEN), S INDEX (PK_SUPLEMENTO)) ";
-
 
 // Databases (by name) whose day-price indexes are not those the plans name.
 std::mutex mutexSinPlan;
@@ -413,12 +413,12 @@ int TTarifaCorvana::CargarCondicionesDiaIntervalo(TIBQuery& query, TDateTime ini
   query.ParamByName("TARIFAHOTEL_").SetString(TARIFAHOTEL_);
   query.ParamByName("FECHA_INI").SetDate(inicio);
   if (Dada(fin)) query.ParamByName("FECHA_FIN").SetDate(fin);
-  return CargarLista(
-      query, CondicionesDia,
-      {.tomar = [this](const TCondicionesDiaTarifa& c) {
-         return BuscarCondicionDia(c.DIA, c.TipoHabitacion().TIPOHABITACION_) < 0;
-       },
-       .despues = [this](TCondicionesDiaTarifa& c) { c.Tarifa = this; }});
+  return CargarLista(query, CondicionesDia,
+                     {.tomar =
+                          [this](const TCondicionesDiaTarifa& c) {
+                            return BuscarCondicionDia(c.DIA, c.TipoHabitacion().TIPOHABITACION_) < 0;
+                          },
+                      .despues = [this](TCondicionesDiaTarifa& c) { c.Tarifa = this; }});
 }
 
 bool TTarifaCorvana::EsAplicable(TIBQuery& query, TDateTime fechaReserva, TDateTime llegada, TDateTime salida,

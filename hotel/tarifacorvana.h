@@ -30,23 +30,23 @@ class TTarifaCorvana : public TMaestroCodigo<TTarifaCorvana> {
   TTarifaCorvana();
   ~TTarifaCorvana() override;
 
-  std::string TARIFAHOTEL_;               // code, the key
-  std::string TARIFAHOTEL;                // name
+  std::string TARIFAHOTEL_;  // code, the key
+  std::string TARIFAHOTEL;   // name
   bool REEMBOLSABLE = false;
-  bool VISIBLE_WEB = false;               // offered on the booking site
+  bool VISIBLE_WEB = false;  // offered on the booking site
   std::string OBS_TARIFAHOTEL;
-  TDateTime FECHA_ALTA = 0;               // 0: not yet set (saving sets it to now)
-  TDateTime FECHA_BAJA = 0;               // withdrawal date; 0 none (stored NULL)
+  TDateTime FECHA_ALTA = 0;  // 0: not yet set (saving sets it to now)
+  TDateTime FECHA_BAJA = 0;  // withdrawal date; 0 none (stored NULL)
   double IMPORTE_DEPOSITO = 0;
   double PORCENTAJE_DEPOSITO = 0;
-  int32_t CCAR_DEPOSITO_ = 0;             // collection concept of the deposit; 0 or less none
+  int32_t CCAR_DEPOSITO_ = 0;  // collection concept of the deposit; 0 or less none
   int32_t PLAZO_CANCELACION = 0;
   double IMPORTE_CANCELACION = 0;
   double PORCENTAJE_CANCELACION = 0;
-  std::string ID_CHANNELMANAGER;          // the rate's id at the channel manager
-  int32_t IDREST_CHANNEL = 0;             // restriction plan at the channel manager
-  std::string Descripcion_ChannelManager; // name at the channel manager
-  std::string DESC_REST_CHANNELMANAGER;   // restriction plan's name at the channel manager
+  std::string ID_CHANNELMANAGER;           // the rate's id at the channel manager
+  int32_t IDREST_CHANNEL = 0;              // restriction plan at the channel manager
+  std::string Descripcion_ChannelManager;  // name at the channel manager
+  std::string DESC_REST_CHANNELMANAGER;    // restriction plan's name at the channel manager
 
   // Owned lists; every item points back to this rate. Day prices and
   // conditions are filled only by the loaders below (or by callers).
@@ -149,8 +149,7 @@ class TTarifaCorvana : public TMaestroCodigo<TTarifaCorvana> {
   void ConsultarGuardada(const TTarifaGuardada& guardada);
   // The loaders' work from the kept rate; the rows in the interval.
   int CargarCondicionesGuardadas(const TTarifaGuardada& guardada, TDateTime inicio, TDateTime fin);
-  int CargarPreciosGuardados(const TTarifaGuardada& guardada, TDateTime inicio, TDateTime fin,
-                             const TRegimen* regimen);
+  int CargarPreciosGuardados(const TTarifaGuardada& guardada, TDateTime inicio, TDateTime fin, const TRegimen* regimen);
 
   std::unique_ptr<TRegimen> regimenChannel_;
   std::shared_ptr<const TTarifaGuardada> guardada_;

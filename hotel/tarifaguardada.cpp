@@ -15,8 +15,8 @@ namespace {
 
 // The day prices of a rate from a night on, as the loaders' joins give them:
 // `select` names the codes, then DIA and PRECIO.
-std::vector<TTarifaGuardada::Precio> LeerPrecios(TIBQuery& q, const char* select, const std::string& codigo,
-                                                 int desde, bool conSuplemento) {
+std::vector<TTarifaGuardada::Precio> LeerPrecios(TIBQuery& q, const char* select, const std::string& codigo, int desde,
+                                                 bool conSuplemento) {
   OpenSQL(q, {select}, {{"TARIFAHOTEL_", codigo}, {"FECHA_INI", SqlDate{TDateTime(desde)}}});
   std::vector<TTarifaGuardada::Precio> precios;
   for (; !q.Eof(); q.Next()) {

@@ -42,9 +42,7 @@ void TTemporadaHotel::Limpiar() {
 void TTemporadaHotel::CargarDeDataSet(TDataSet& ds) { CargarFila(ds); }
 
 int TTemporadaHotel::CargarFila(TDataSet& ds) {
-  return EnmarcarLectura([&] {
-    TObjetoGestion::CargarDeDataSet(ds);
-  });
+  return EnmarcarLectura([&] { TObjetoGestion::CargarDeDataSet(ds); });
 }
 
 int TTemporadaHotel::Insertar(TIBSQL& sql) { return Guardar(sql, true); }

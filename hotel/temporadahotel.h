@@ -23,7 +23,7 @@ class TTemporadaHotel : public TMaestroCodigo<TTemporadaHotel> {
   int32_t COLOR_LETRA_TEMPORADA = 0xFFFFFF;  // text, white
   // The season's days as short date texts ("dd/mm/yyyy"), in the order held.
   TStringList Dias;
-  std::string OBS_TEMPORADA;                 // notes
+  std::string OBS_TEMPORADA;  // notes
 
   void Limpiar() override;
   void CargarDeDataSet(TDataSet& ds) override;

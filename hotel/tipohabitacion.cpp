@@ -15,7 +15,8 @@
 // CalcularDisponibilidadDia lives in conjuntohabitaciones.cpp, beside the
 // free-room search that it parallels.
 
-TTipoHabitacion::TTipoHabitacion() : TMaestroCodigo(&TTipoHabitacion::TIPOHABITACION_, &TTipoHabitacion::TIPOHABITACION) {
+TTipoHabitacion::TTipoHabitacion()
+    : TMaestroCodigo(&TTipoHabitacion::TIPOHABITACION_, &TTipoHabitacion::TIPOHABITACION) {
   Tabla = "TIPOHABITACION";
   CampoClave = "TIPOHABITACION_";
   NombreEntidad = "Tipo Habitación Hotel";
@@ -182,9 +183,10 @@ int TTipoHabitacion::CargarSuplementos(TIBQuery& query) {
 
 int TTipoHabitacion::CargarCaracteristicas(TIBQuery& query) {
   LimpiarCaracteristicas();
-  return CargarLista(query, Caracteristicas,
-                     {kCaracteristicasTipo, "WHERE T.TIPOHABITACION_=:TIPOHABITACION_", "ORDER BY T.CARACTERISTICA_ ASC;"},
-                     {{"TIPOHABITACION_", TIPOHABITACION_}}, OpcionesCaracteristica(query, *this));
+  return CargarLista(
+      query, Caracteristicas,
+      {kCaracteristicasTipo, "WHERE T.TIPOHABITACION_=:TIPOHABITACION_", "ORDER BY T.CARACTERISTICA_ ASC;"},
+      {{"TIPOHABITACION_", TIPOHABITACION_}}, OpcionesCaracteristica(query, *this));
 }
 
 void TTipoHabitacion::CargarSuplementosDe(TIBQuery& query, const std::vector<TTipoHabitacion*>& tipos) {

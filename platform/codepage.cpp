@@ -5,11 +5,9 @@
 namespace {
 
 // Unicode of the bytes 0x80..0x9F; the rest of the code page equals Latin-1.
-constexpr char32_t kHigh[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+constexpr char32_t kHigh[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+                                0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+                                0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 char32_t ByteToUnicode(unsigned char c) { return c >= 0x80 && c < 0xA0 ? kHigh[c - 0x80] : c; }
 
@@ -45,18 +43,43 @@ bool NextCodePoint(std::string_view s, size_t& i, char32_t& u) {
   unsigned char c = static_cast<unsigned char>(s[i]);
   int len;
   char32_t min;
-  if (c < 0x80) { u = c; ++i; return true; }
-  if ((c & 0xE0) == 0xC0) { len = 2; u = c & 0x1F; min = 0x80; }
-  else if ((c & 0xF0) == 0xE0) { len = 3; u = c & 0x0F; min = 0x800; }
-  else if ((c & 0xF8) == 0xF0) { len = 4; u = c & 0x07; min = 0x10000; }
-  else { ++i; return false; }
-  if (i + len > s.size()) { ++i; return false; }
+  if (c < 0x80) {
+    u = c;
+    ++i;
+    return true;
+  }
+  if ((c & 0xE0) == 0xC0) {
+    len = 2;
+    u = c & 0x1F;
+    min = 0x80;
+  } else if ((c & 0xF0) == 0xE0) {
+    len = 3;
+    u = c & 0x0F;
+    min = 0x800;
+  } else if ((c & 0xF8) == 0xF0) {
+    len = 4;
+    u = c & 0x07;
+    min = 0x10000;
+  } else {
+    ++i;
+    return false;
+  }
+  if (i + len > s.size()) {
+    ++i;
+    return false;
+  }
   for (int k = 1; k < len; ++k) {
     unsigned char cc = static_cast<unsigned char>(s[i + k]);
-    if ((cc & 0xC0) != 0x80) { ++i; return false; }
+    if ((cc & 0xC0) != 0x80) {
+      ++i;
+      return false;
+    }
     u = (u << 6) | (cc & 0x3F);
   }
-  if (u < min || u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF)) { ++i; return false; }
+  if (u < min || u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF)) {
+    ++i;
+    return false;
+  }
   i += len;
   return true;
 }
@@ -90,20 +113,45 @@ int PrimaryWeight(unsigned char c) {
   char base = 0;
   if (u >= 'A' && u <= 'Z') base = char(u);
   else switch (u) {
-    case 0xC0: case 0xC1: case 0xC2: case 0xC3: case 0xC4: case 0xC5: case 0xC6: case 0xAA: base = 'A'; break;
-    case 0xC7: base = 'C'; break;
-    case 0xD0: base = 'D'; break;
-    case 0xC8: case 0xC9: case 0xCA: case 0xCB: base = 'E'; break;
-    case 0xCC: case 0xCD: case 0xCE: case 0xCF: base = 'I'; break;
-    case 0xD1: return 1000 + ('N' - 'A') * 4 + 2;
-    case 0xD2: case 0xD3: case 0xD4: case 0xD5: case 0xD6: case 0xD8: case 0x8C: case 0xBA: base = 'O'; break;
-    case 0x8A: case 0xDF: base = 'S'; break;
-    case 0xDE: base = 'T'; break;
-    case 0xD9: case 0xDA: case 0xDB: case 0xDC: base = 'U'; break;
-    case 0xDD: case 0x9F: base = 'Y'; break;
-    case 0x8E: base = 'Z'; break;
-    default: break;
-  }
+      case 0xC0:
+      case 0xC1:
+      case 0xC2:
+      case 0xC3:
+      case 0xC4:
+      case 0xC5:
+      case 0xC6:
+      case 0xAA: base = 'A'; break;
+      case 0xC7: base = 'C'; break;
+      case 0xD0: base = 'D'; break;
+      case 0xC8:
+      case 0xC9:
+      case 0xCA:
+      case 0xCB: base = 'E'; break;
+      case 0xCC:
+      case 0xCD:
+      case 0xCE:
+      case 0xCF: base = 'I'; break;
+      case 0xD1: return 1000 + ('N' - 'A') * 4 + 2;
+      case 0xD2:
+      case 0xD3:
+      case 0xD4:
+      case 0xD5:
+      case 0xD6:
+      case 0xD8:
+      case 0x8C:
+      case 0xBA: base = 'O'; break;
+      case 0x8A:
+      case 0xDF: base = 'S'; break;
+      case 0xDE: base = 'T'; break;
+      case 0xD9:
+      case 0xDA:
+      case 0xDB:
+      case 0xDC: base = 'U'; break;
+      case 0xDD:
+      case 0x9F: base = 'Y'; break;
+      case 0x8E: base = 'Z'; break;
+      default: break;
+    }
   if (base) return 1000 + (base - 'A') * 4;
   if (u >= '0' && u <= '9') return 500 + (u - '0');
   return u;
@@ -141,7 +189,10 @@ std::string Utf8ToCp1252(std::string_view utf8) {
   size_t i = 0;
   while (i < utf8.size()) {
     char32_t u;
-    if (!NextCodePoint(utf8, i, u)) { out += '?'; continue; }
+    if (!NextCodePoint(utf8, i, u)) {
+      out += '?';
+      continue;
+    }
     int b = UnicodeToByte(u);
     out += b < 0 ? '?' : char(b);
   }

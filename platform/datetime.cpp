@@ -41,7 +41,10 @@ constexpr int64_t kEpochOffset = DaysFromCivil(1899, 12, 30);
 // Milliseconds since 1899-12-30 00:00 for a value, with Delphi's reading of
 // negative values: the day is the integer part (toward zero) and the time of
 // day is the absolute fraction.
-struct Split { int64_t day; int64_t msOfDay; };
+struct Split {
+  int64_t day;
+  int64_t msOfDay;
+};
 
 Split SplitValue(double v) {
   double ip;
@@ -75,8 +78,7 @@ int DaysInMonth(int year, int month) {
 }
 
 bool TryEncodeDate(int year, int month, int day, TDateTime& out) {
-  if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month))
-    return false;
+  if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month)) return false;
   out = TDateTime(double(DaysFromCivil(year, month, day) - kEpochOffset));
   return true;
 }
@@ -88,8 +90,7 @@ TDateTime EncodeDate(int year, int month, int day) {
 }
 
 TDateTime EncodeTime(int hour, int minute, int second, int msec) {
-  if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 || msec < 0 ||
-      msec > 999)
+  if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 || msec < 0 || msec > 999)
     throw EConvertError("Invalid argument to time encode");
   return TDateTime((((hour * 60.0 + minute) * 60.0 + second) * 1000.0 + msec) / kMsPerDay);
 }
@@ -107,8 +108,10 @@ DateParts DecodeDate(TDateTime d) {
 TimeParts DecodeTime(TDateTime d) {
   int64_t ms = SplitValue(d.Val).msOfDay;
   TimeParts t;
-  t.msec = int(ms % 1000); ms /= 1000;
-  t.second = int(ms % 60); ms /= 60;
+  t.msec = int(ms % 1000);
+  ms /= 1000;
+  t.second = int(ms % 60);
+  ms /= 60;
   t.minute = int(ms % 60);
   t.hour = int(ms / 60);
   return t;
@@ -128,7 +131,10 @@ int DayOfTheWeek(TDateTime d) {
 
 TDateTime FromUnixLocal(int64_t seconds) {
   int64_t days = seconds / 86400, rem = seconds % 86400;
-  if (rem < 0) { rem += 86400; --days; }
+  if (rem < 0) {
+    rem += 86400;
+    --days;
+  }
   double date = double(days - kEpochOffset);
   return CombineDateTime(date, rem / 86400.0);
 }

@@ -17,12 +17,16 @@ struct TDateTime {
   bool HasTime() const;  // true when the value has a time-of-day part
 };
 
-struct DateParts { int year = 0, month = 0, day = 0; };
-struct TimeParts { int hour = 0, minute = 0, second = 0, msec = 0; };
+struct DateParts {
+  int year = 0, month = 0, day = 0;
+};
+struct TimeParts {
+  int hour = 0, minute = 0, second = 0, msec = 0;
+};
 
-TDateTime EncodeDate(int year, int month, int day);                   // throws on an invalid date
+TDateTime EncodeDate(int year, int month, int day);  // throws on an invalid date
 bool TryEncodeDate(int year, int month, int day, TDateTime& out);
-TDateTime EncodeTime(int hour, int minute, int second, int msec = 0); // throws on an invalid time
+TDateTime EncodeTime(int hour, int minute, int second, int msec = 0);  // throws on an invalid time
 TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int second, int msec = 0);
 DateParts DecodeDate(TDateTime d);
 TimeParts DecodeTime(TDateTime d);

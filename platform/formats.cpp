@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
-#include <limits>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 #include "platform/codepage.h"
@@ -26,7 +26,10 @@ struct Decimal {
 Decimal ToDecimal(double v, int sig = 15) {
   Decimal d;
   d.negative = std::signbit(v);
-  if (v == 0) { d.negative = false; return d; }
+  if (v == 0) {
+    d.negative = false;
+    return d;
+  }
   char buf[64];
   auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific, sig - 1);
   std::string_view t(buf, r.ptr - buf);
@@ -43,12 +46,18 @@ Decimal ToDecimal(double v, int sig = 15) {
 // Keeps `keep` leading digits, rounding half away from zero on the digit text.
 void RoundDigits(Decimal& d, int keep) {
   if (keep >= int(d.digits.size())) return;
-  if (keep < 0) { d.digits.clear(); return; }
+  if (keep < 0) {
+    d.digits.clear();
+    return;
+  }
   bool up = d.digits[keep] >= '5';
   d.digits.resize(keep);
   if (up) {
     int i = keep - 1;
-    while (i >= 0 && d.digits[i] == '9') { d.digits[i] = '0'; --i; }
+    while (i >= 0 && d.digits[i] == '9') {
+      d.digits[i] = '0';
+      --i;
+    }
     if (i >= 0) {
       ++d.digits[i];
     } else {
@@ -165,10 +174,10 @@ std::vector<std::string_view> SplitSections(std::string_view fmt) {
 }
 
 struct Picture {
-  int intPlaces = 0;      // placeholders before the point
-  int intMin = 0;         // digits always shown before the point
-  int fracPlaces = 0;     // placeholders after the point
-  int fracMin = 0;        // digits always shown after the point
+  int intPlaces = 0;   // placeholders before the point
+  int intMin = 0;      // digits always shown before the point
+  int fracPlaces = 0;  // placeholders after the point
+  int fracMin = 0;     // digits always shown after the point
   bool thousands = false;
   bool scientific = false;
 };
@@ -180,10 +189,15 @@ Picture Analyse(std::string_view sec) {
   char quote = 0;
   for (size_t i = 0; i < sec.size(); ++i) {
     char c = sec[i];
-    if (quote) { if (c == quote) quote = 0; continue; }
+    if (quote) {
+      if (c == quote) quote = 0;
+      continue;
+    }
     switch (c) {
-      case '"': case '\'': quote = c; break;
-      case '0': case '#':
+      case '"':
+      case '\'': quote = c; break;
+      case '0':
+      case '#':
         if (!point) {
           if (c == '0' && firstZero < 0) firstZero = p.intPlaces;
           ++p.intPlaces;
@@ -194,7 +208,8 @@ Picture Analyse(std::string_view sec) {
         break;
       case '.': point = true; break;
       case ',': p.thousands = true; break;
-      case 'E': case 'e':
+      case 'E':
+      case 'e':
         if (i + 1 < sec.size() && (sec[i + 1] == '+' || sec[i + 1] == '-')) {
           p.scientific = true;
           i = sec.size();  // what follows is the exponent
@@ -243,12 +258,15 @@ std::string RenderPicture(std::string_view sec, const Picture& p, const Decimal&
   for (size_t i = 0; i < sec.size(); ++i) {
     char c = sec[i];
     if (quote) {
-      if (c == quote) quote = 0; else out += c;
+      if (c == quote) quote = 0;
+      else out += c;
       continue;
     }
     switch (c) {
-      case '"': case '\'': quote = c; break;
-      case '0': case '#':
+      case '"':
+      case '\'': quote = c; break;
+      case '0':
+      case '#':
         if (!point) {
           if (intIndex == 0)
             for (int k = 0; k < len - p.intPlaces; ++k) emitInt(k);
@@ -269,14 +287,18 @@ std::string RenderPicture(std::string_view sec, const Picture& p, const Decimal&
         }
         break;
       case ',': break;
-      case 'E': case 'e':
+      case 'E':
+      case 'e':
         if (p.scientific && i + 1 < sec.size() && (sec[i + 1] == '+' || sec[i + 1] == '-')) {
           out += c;
           if (exponent < 0) out += '-';
           else if (sec[i + 1] == '+') out += '+';
           i += 2;
           int width = 0;
-          while (i < sec.size() && sec[i] == '0' && width < 4) { ++width; ++i; }
+          while (i < sec.size() && sec[i] == '0' && width < 4) {
+            ++width;
+            ++i;
+          }
           std::string e = std::to_string(std::abs(exponent));
           if (int(e.size()) < width) e.insert(0, width - e.size(), '0');
           out += e;
@@ -298,9 +320,12 @@ enum class DateOrder { DMY, MDY, YMD };
 DateOrder OrderOf(const std::string& shortDate) {
   for (char c : shortDate) {
     switch (c) {
-      case 'y': case 'Y': return DateOrder::YMD;
-      case 'm': case 'M': return DateOrder::MDY;
-      case 'd': case 'D': return DateOrder::DMY;
+      case 'y':
+      case 'Y': return DateOrder::YMD;
+      case 'm':
+      case 'M': return DateOrder::MDY;
+      case 'd':
+      case 'D': return DateOrder::DMY;
       default: break;
     }
   }
@@ -310,20 +335,30 @@ DateOrder OrderOf(const std::string& shortDate) {
 struct Scanner {
   std::string_view s;
   size_t i = 0;
-  void Blanks() { while (i < s.size() && s[i] == ' ') ++i; }
-  bool AtEnd() { Blanks(); return i == s.size(); }
+  void Blanks() {
+    while (i < s.size() && s[i] == ' ') ++i;
+  }
+  bool AtEnd() {
+    Blanks();
+    return i == s.size();
+  }
   bool Number(int& n, int& digits, int maxDigits = 4) {
     Blanks();
-    n = 0; digits = 0;
+    n = 0;
+    digits = 0;
     while (i < s.size() && s[i] >= '0' && s[i] <= '9' && digits < maxDigits) {
       n = n * 10 + (s[i] - '0');
-      ++i; ++digits;
+      ++i;
+      ++digits;
     }
     return digits > 0;
   }
   bool Char(char c) {
     Blanks();
-    if (i < s.size() && s[i] == c) { ++i; return true; }
+    if (i < s.size() && s[i] == c) {
+      ++i;
+      return true;
+    }
     return false;
   }
   bool Word(std::string_view w) {
@@ -359,16 +394,35 @@ bool ScanDate(Scanner& sc, const TFormatSettings& fs, TDateTime& out) {
   if (sc.Char(fs.DateSeparator)) {
     if (!sc.Number(n3, d3)) return false;
     switch (order) {
-      case DateOrder::DMY: d = n1; m = n2; y = ExpandYear(n3, d3); break;
-      case DateOrder::MDY: m = n1; d = n2; y = ExpandYear(n3, d3); break;
-      default: y = ExpandYear(n1, d1); m = n2; d = n3; break;
+      case DateOrder::DMY:
+        d = n1;
+        m = n2;
+        y = ExpandYear(n3, d3);
+        break;
+      case DateOrder::MDY:
+        m = n1;
+        d = n2;
+        y = ExpandYear(n3, d3);
+        break;
+      default:
+        y = ExpandYear(n1, d1);
+        m = n2;
+        d = n3;
+        break;
     }
   } else {
     sc.i = save;
     y = DecodeDate(Date()).year;
-    if (order == DateOrder::MDY) { m = n1; d = n2; }
-    else if (order == DateOrder::DMY) { d = n1; m = n2; }
-    else { m = n1; d = n2; }
+    if (order == DateOrder::MDY) {
+      m = n1;
+      d = n2;
+    } else if (order == DateOrder::DMY) {
+      d = n1;
+      m = n2;
+    } else {
+      m = n1;
+      d = n2;
+    }
   }
   return TryEncodeDate(y, m, d, out);
 }
@@ -409,12 +463,17 @@ bool ParseInt(std::string_view s, T& out) {
   size_t i = 0;
   while (i < s.size() && s[i] == ' ') ++i;
   bool neg = false;
-  if (i < s.size() && (s[i] == '-' || s[i] == '+')) { neg = s[i] == '-'; ++i; }
+  if (i < s.size() && (s[i] == '-' || s[i] == '+')) {
+    neg = s[i] == '-';
+    ++i;
+  }
   bool hex = false;
   if (i < s.size() && (s[i] == '$' || s[i] == 'x' || s[i] == 'X')) {
-    hex = true; ++i;
+    hex = true;
+    ++i;
   } else if (i + 1 < s.size() && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
-    hex = true; i += 2;
+    hex = true;
+    i += 2;
   }
   if (i == s.size()) return false;
   U value = 0;
@@ -437,14 +496,17 @@ bool ParseInt(std::string_view s, T& out) {
 
 // ---------- Format ----------
 
-[[noreturn]] void BadFormat(std::string_view fmt) { ConvertError("Format '%s' invalid or incompatible with argument", fmt); }
+[[noreturn]] void BadFormat(std::string_view fmt) {
+  ConvertError("Format '%s' invalid or incompatible with argument", fmt);
+}
 
 std::string Hex(uint64_t v, bool lower = false) {
   char buf[32];
   auto r = std::to_chars(buf, buf + sizeof buf, v, 16);
   std::string s(buf, r.ptr);
   if (!lower)
-    for (char& c : s) if (c >= 'a' && c <= 'f') c -= 32;
+    for (char& c : s)
+      if (c >= 'a' && c <= 'f') c -= 32;
   return s;
 }
 
@@ -520,8 +582,14 @@ const TFormatSettings& InvariantFormat() {
                           "July",    "August",   "September", "October", "November", "December"};
     const char* sd[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
     const char* ld[7] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
-    for (int i = 0; i < 12; ++i) { f.ShortMonthNames[i] = sm[i]; f.LongMonthNames[i] = lm[i]; }
-    for (int i = 0; i < 7; ++i) { f.ShortDayNames[i] = sd[i]; f.LongDayNames[i] = ld[i]; }
+    for (int i = 0; i < 12; ++i) {
+      f.ShortMonthNames[i] = sm[i];
+      f.LongMonthNames[i] = lm[i];
+    }
+    for (int i = 0; i < 7; ++i) {
+      f.ShortDayNames[i] = sd[i];
+      f.LongDayNames[i] = ld[i];
+    }
     return f;
   }();
   return fs;
@@ -553,8 +621,14 @@ bool TwelveHourClock(std::string_view f, size_t i) {
   char quote = 0;
   for (; i < f.size(); ++i) {
     char c = f[i];
-    if (quote) { if (c == quote) quote = 0; continue; }
-    if (c == '"' || c == '\'') { quote = c; continue; }
+    if (quote) {
+      if (c == quote) quote = 0;
+      continue;
+    }
+    if (c == '"' || c == '\'') {
+      quote = c;
+      continue;
+    }
     if (c == 'h' || c == 'H') return false;
     if ((c == 'a' || c == 'A') &&
         (StartsNoCase(f, i, "AM/PM") || StartsNoCase(f, i, "A/P") || StartsNoCase(f, i, "AMPM")))
@@ -587,7 +661,8 @@ char FieldToken(char starter, char& last) {
 // A run of n letters Y, M or D.
 void AppendDateField(std::string& out, char token, int n, const Moment& m, const TFormatSettings& fs, int depth) {
   if (token == 'Y') {
-    if (n <= 2) AppendNumber(out, m.dp.year % 100, 2); else AppendNumber(out, m.dp.year, 4);
+    if (n <= 2) AppendNumber(out, m.dp.year % 100, 2);
+    else AppendNumber(out, m.dp.year, 4);
   } else if (token == 'M') {
     if (n <= 2) AppendNumber(out, m.dp.month, n);
     else if (n == 3) out += fs.ShortMonthNames[m.dp.month - 1];
@@ -722,7 +797,10 @@ bool TryStrToDateTime(std::string_view s, TDateTime& out, const TFormatSettings&
   Scanner sc{s};
   TDateTime d, t;
   if (ScanDate(sc, fs, d)) {
-    if (sc.AtEnd()) { out = d; return true; }
+    if (sc.AtEnd()) {
+      out = d;
+      return true;
+    }
     if (!ScanTime(sc, fs, t) || !sc.AtEnd()) return false;
     out = TDateTime(d.Val < 0 ? d.Val - t.Val : d.Val + t.Val);
     return true;
@@ -747,7 +825,10 @@ std::string FormatFloat(std::string_view fmt, double v, const TFormatSettings& f
   std::vector<std::string_view> secs = SplitSections(fmt);
   int idx = 0;
   bool minus = v < 0;
-  if (v < 0 && secs.size() >= 2 && !secs[1].empty()) { idx = 1; minus = false; }
+  if (v < 0 && secs.size() >= 2 && !secs[1].empty()) {
+    idx = 1;
+    minus = false;
+  }
   Picture p = Analyse(secs[idx]);
   Decimal d = ToDecimal(v);
   Decimal rounded = d;
@@ -768,13 +849,22 @@ bool TryStrToFloat(std::string_view s, double& out, const TFormatSettings& fs) {
   while (e > b && s[e - 1] == ' ') --e;
   std::string t;
   size_t i = b;
-  if (i < e && (s[i] == '+' || s[i] == '-')) { if (s[i] == '-') t += '-'; ++i; }
+  if (i < e && (s[i] == '+' || s[i] == '-')) {
+    if (s[i] == '-') t += '-';
+    ++i;
+  }
   int mantissaDigits = 0;
-  while (i < e && s[i] >= '0' && s[i] <= '9') { t += s[i++]; ++mantissaDigits; }
+  while (i < e && s[i] >= '0' && s[i] <= '9') {
+    t += s[i++];
+    ++mantissaDigits;
+  }
   if (i < e && s[i] == fs.DecimalSeparator) {
     t += '.';
     ++i;
-    while (i < e && s[i] >= '0' && s[i] <= '9') { t += s[i++]; ++mantissaDigits; }
+    while (i < e && s[i] >= '0' && s[i] <= '9') {
+      t += s[i++];
+      ++mantissaDigits;
+    }
   }
   if (mantissaDigits == 0) return false;
   if (i < e && (s[i] == 'e' || s[i] == 'E')) {
@@ -782,7 +872,10 @@ bool TryStrToFloat(std::string_view s, double& out, const TFormatSettings& fs) {
     ++i;
     if (i < e && (s[i] == '+' || s[i] == '-')) t += s[i++];
     int expDigits = 0;
-    while (i < e && s[i] >= '0' && s[i] <= '9') { t += s[i++]; ++expDigits; }
+    while (i < e && s[i] >= '0' && s[i] <= '9') {
+      t += s[i++];
+      ++expDigits;
+    }
     if (expDigits == 0) return false;
   }
   if (i != e) return false;
@@ -858,13 +951,15 @@ std::string Trim(std::string_view s) {
 
 std::string UpperCase(std::string_view s) {
   std::string r(s);
-  for (char& c : r) if (c >= 'a' && c <= 'z') c -= 32;
+  for (char& c : r)
+    if (c >= 'a' && c <= 'z') c -= 32;
   return r;
 }
 
 std::string LowerCase(std::string_view s) {
   std::string r(s);
-  for (char& c : r) if (c >= 'A' && c <= 'Z') c += 32;
+  for (char& c : r)
+    if (c >= 'A' && c <= 'Z') c += 32;
   return r;
 }
 
@@ -879,8 +974,8 @@ bool SameText(std::string_view a, std::string_view b) {
   return true;
 }
 
-std::string StringReplace(std::string_view s, std::string_view oldPattern, std::string_view newPattern,
-                          bool replaceAll, bool ignoreCase) {
+std::string StringReplace(std::string_view s, std::string_view oldPattern, std::string_view newPattern, bool replaceAll,
+                          bool ignoreCase) {
   if (oldPattern.empty()) return std::string(s);
   // The Windows-1252 case rules keep every character's UTF-8 length, so
   // positions in the case-folded copy are positions in the original.
@@ -972,7 +1067,8 @@ class FormatReader {
   void Index() {
     size_t j = i_;
     size_t index = 0;
-    while (j < fmt_.size() && fmt_[j] >= '0' && fmt_[j] <= '9' && index < 100000) index = index * 10 + (fmt_[j++] - '0');
+    while (j < fmt_.size() && fmt_[j] >= '0' && fmt_[j] <= '9' && index < 100000)
+      index = index * 10 + (fmt_[j++] - '0');
     if (j > i_ && j < fmt_.size() && fmt_[j] == ':') {
       if (index >= argc_) ConvertError("No argument for format '%s'", fmt_);
       next_ = index;
@@ -1055,8 +1151,15 @@ std::string StringText(const FormatArg& a, const FormatSpec& spec, std::string_v
 std::string ConversionText(const FormatArg& a, const FormatSpec& spec, const TFormatSettings& fs,
                            std::string_view fmt) {
   switch (spec.type) {
-    case 'd': case 'i': case 'u': case 'x': return IntegerText(a, spec, fmt);
-    case 'f': case 'n': case 'm': case 'e': case 'g': return RealText(a, spec, fs, fmt);
+    case 'd':
+    case 'i':
+    case 'u':
+    case 'x': return IntegerText(a, spec, fmt);
+    case 'f':
+    case 'n':
+    case 'm':
+    case 'e':
+    case 'g': return RealText(a, spec, fs, fmt);
     case 's': return StringText(a, spec, fmt);
     default: BadFormat(fmt);
   }

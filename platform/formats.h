@@ -26,12 +26,25 @@ struct TFormatSettings {
   bool CurrencyAfter = true;  // "1.234,56 €" rather than "€1.234,56"
   std::string ShortMonthNames[12] = {"ene", "feb", "mar", "abr", "may", "jun",
                                      "jul", "ago", "sep", "oct", "nov", "dic"};
-  std::string LongMonthNames[12] = {"enero", "febrero", "marzo", "abril", "mayo", "junio", "julio",
-                                    "agosto", "septiembre", "octubre", "noviembre", "diciembre"};
+  std::string LongMonthNames[12] = {"enero", "febrero", "marzo",      "abril",   "mayo",      "junio",
+                                    "julio", "agosto",  "septiembre", "octubre", "noviembre", "diciembre"};
   // Sunday first, as DayOfWeek numbers them.
-  std::string ShortDayNames[7] = {"dom", "lun", "mar", "mi\xC3\xA9", "jue", "vie", "s\xC3\xA1" "b"};
-  std::string LongDayNames[7] = {"domingo", "lunes", "martes", "mi\xC3\xA9rcoles",
-                                 "jueves", "viernes", "s\xC3\xA1" "bado"};
+  std::string ShortDayNames[7] = {"dom",
+                                  "lun",
+                                  "mar",
+                                  "mi\xC3\xA9",
+                                  "jue",
+                                  "vie",
+                                  "s\xC3\xA1"
+                                  "b"};
+  std::string LongDayNames[7] = {"domingo",
+                                 "lunes",
+                                 "martes",
+                                 "mi\xC3\xA9rcoles",
+                                 "jueves",
+                                 "viernes",
+                                 "s\xC3\xA1"
+                                 "bado"};
 };
 
 // The system's format (Spanish: ',' decimals, '.' thousands, dd/mm/yyyy, hh:nn:ss, €).
@@ -49,10 +62,12 @@ std::string DateTimeToStr(TDateTime d, const TFormatSettings& fs = SpanishFormat
 
 // Date in the order of fs.ShortDateFormat with fs.DateSeparator; one- or two-digit
 // days and months; a two-digit year falls within 50 years of today; day/month alone means this year.
-TDateTime StrToDate(std::string_view s, const TFormatSettings& fs = SpanishFormat());  // EConvertError "'x' is not a valid date"
+TDateTime StrToDate(std::string_view s,
+                    const TFormatSettings& fs = SpanishFormat());  // EConvertError "'x' is not a valid date"
 bool TryStrToDate(std::string_view s, TDateTime& out, const TFormatSettings& fs = SpanishFormat());
 // A date, a date and a time "h:n[:s[.z]]" (optional AM/PM), or a time alone.
-TDateTime StrToDateTime(std::string_view s, const TFormatSettings& fs = SpanishFormat());  // "'x' is not a valid date and time"
+TDateTime StrToDateTime(std::string_view s,
+                        const TFormatSettings& fs = SpanishFormat());  // "'x' is not a valid date and time"
 bool TryStrToDateTime(std::string_view s, TDateTime& out, const TFormatSettings& fs = SpanishFormat());
 
 // ---- numbers ----
@@ -62,7 +77,8 @@ std::string FormatFloat(std::string_view fmt, double v, const TFormatSettings& f
 // Shortest text of the value to 15 significant digits; exponent form below 1E-5 or from 1E15.
 std::string FloatToStr(double v, const TFormatSettings& fs = SpanishFormat());
 // Blanks around, sign, digits with fs.DecimalSeparator, optional exponent. No thousands separators.
-double StrToFloat(std::string_view s, const TFormatSettings& fs = SpanishFormat());  // "'x' is not a valid floating point value"
+double StrToFloat(std::string_view s,
+                  const TFormatSettings& fs = SpanishFormat());  // "'x' is not a valid floating point value"
 bool TryStrToFloat(std::string_view s, double& out, const TFormatSettings& fs = SpanishFormat());
 double StrToFloatDef(std::string_view s, double def, const TFormatSettings& fs = SpanishFormat());
 
@@ -76,7 +92,7 @@ int64_t StrToInt64Def(std::string_view s, int64_t def);
 bool TryStrToInt64(std::string_view s, int64_t& out);
 
 // ---- text ----
-std::string Trim(std::string_view s);       // drops characters up to ' ' at both ends
+std::string Trim(std::string_view s);  // drops characters up to ' ' at both ends
 std::string TrimLeft(std::string_view s);
 std::string TrimRight(std::string_view s);
 std::string UpperCase(std::string_view s);  // ASCII letters only
@@ -85,7 +101,7 @@ bool SameText(std::string_view a, std::string_view b);  // ASCII case-insensitiv
 // ignoreCase compares by the Windows-1252 case rules.
 std::string StringReplace(std::string_view s, std::string_view oldPattern, std::string_view newPattern,
                           bool replaceAll = true, bool ignoreCase = false);
-int Pos(std::string_view sub, std::string_view s);  // 1-based, 0 when missing or sub is empty
+int Pos(std::string_view sub, std::string_view s);            // 1-based, 0 when missing or sub is empty
 std::string Copy(std::string_view s, int index1, int count);  // 1-based, clamped to the text
 // Bytes of the first `chars` UTF-8 characters of `s` (all of it when shorter).
 size_t Utf8Prefix(std::string_view s, int chars);
@@ -95,15 +111,16 @@ size_t Utf8Prefix(std::string_view s, int chars);
 class FormatArg {
  public:
   enum class Kind { Int, Double, Text };
-  template <class T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, char> && !std::is_same_v<T, bool>, int> = 0>
+  template <class T,
+            std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, char> && !std::is_same_v<T, bool>, int> = 0>
   FormatArg(T v) : kind_(Kind::Int), i_(static_cast<int64_t>(v)), wide_(sizeof(T) > 4) {}  // NOLINT
-  FormatArg(bool v) : kind_(Kind::Int), i_(v ? 1 : 0) {}  // NOLINT
-  FormatArg(double v) : kind_(Kind::Double), d_(v) {}    // NOLINT
-  FormatArg(float v) : kind_(Kind::Double), d_(v) {}     // NOLINT
-  FormatArg(char c) : kind_(Kind::Text), s_(&c_, 1), c_(c) {}  // NOLINT
-  FormatArg(const char* s) : kind_(Kind::Text), s_(s ? s : "") {}  // NOLINT
-  FormatArg(std::string_view s) : kind_(Kind::Text), s_(s) {}      // NOLINT
-  FormatArg(const std::string& s) : kind_(Kind::Text), s_(s) {}    // NOLINT
+  FormatArg(bool v) : kind_(Kind::Int), i_(v ? 1 : 0) {}                                   // NOLINT
+  FormatArg(double v) : kind_(Kind::Double), d_(v) {}                                      // NOLINT
+  FormatArg(float v) : kind_(Kind::Double), d_(v) {}                                       // NOLINT
+  FormatArg(char c) : kind_(Kind::Text), s_(&c_, 1), c_(c) {}                              // NOLINT
+  FormatArg(const char* s) : kind_(Kind::Text), s_(s ? s : "") {}                          // NOLINT
+  FormatArg(std::string_view s) : kind_(Kind::Text), s_(s) {}                              // NOLINT
+  FormatArg(const std::string& s) : kind_(Kind::Text), s_(s) {}                            // NOLINT
   FormatArg(const FormatArg& o) : kind_(o.kind_), i_(o.i_), d_(o.d_), s_(o.s_), c_(o.c_), wide_(o.wide_) {
     if (o.s_.data() == &o.c_) s_ = std::string_view(&c_, 1);
   }

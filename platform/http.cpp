@@ -4,8 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cctype>
+#include <chrono>
 #include <ctime>
 #include <memory>
 #include <mutex>
@@ -130,8 +130,7 @@ int OnProgress(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, cur
   if (dlnow != t->lastBytes) {
     t->lastBytes = dlnow;
     t->lastChange = now;
-  } else if (t->req->stallTimeoutMs > 0 &&
-             now - t->lastChange > std::chrono::milliseconds(t->req->stallTimeoutMs)) {
+  } else if (t->req->stallTimeoutMs > 0 && now - t->lastChange > std::chrono::milliseconds(t->req->stallTimeoutMs)) {
     t->stalled = true;
     return 1;
   }
@@ -152,8 +151,8 @@ HttpResponse HttpFetch(const HttpRequest& req) {
   const std::string scheme = Lower(req.url.substr(0, req.url.find(':')));
   if (scheme != "https" && !(scheme == "http" && req.allowPlainHttp)) {
     // The address is not repeated: it may carry credentials, and errors end up in logs.
-    resp.error = scheme == "http" ? "Plain HTTP is not allowed by the settings"
-                                  : "Unsupported address (only https is accepted)";
+    resp.error =
+        scheme == "http" ? "Plain HTTP is not allowed by the settings" : "Unsupported address (only https is accepted)";
     return resp;
   }
   if (req.cancel && req.cancel->load()) {
@@ -182,8 +181,7 @@ HttpResponse HttpFetch(const HttpRequest& req) {
     if (Lower(name) == "authorization") hasAuth = true;
     Append(headers, name + ": " + value);
   }
-  if (!req.user.empty() && !hasAuth)
-    Append(headers, "Authorization: Basic " + Base64(req.user + ":" + req.password));
+  if (!req.user.empty() && !hasAuth) Append(headers, "Authorization: Basic " + Base64(req.user + ":" + req.password));
   Append(headers, "Expect:");  // no 100-continue round trip for bodies
 
   curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
@@ -226,12 +224,10 @@ HttpResponse HttpFetch(const HttpRequest& req) {
   resp.status = 0;
   resp.body.clear();
   resp.headers.clear();
-  if (resp.cancelled)
-    resp.error = "Request cancelled";
+  if (resp.cancelled) resp.error = "Request cancelled";
   else if (t.stalled)
     resp.error = "Transfer stalled: nothing received for " + std::to_string(req.stallTimeoutMs) + " ms";
-  else
-    resp.error = CurlError(rc, errbuf);
+  else resp.error = CurlError(rc, errbuf);
   return resp;
 }
 
@@ -274,8 +270,7 @@ std::string Mailbox(const std::string& name, const std::string& address) {
 
 std::string RfcDate() {
   static const char* days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-  static const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  static const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   time_t now = time(nullptr);
   struct tm tm {};
   localtime_r(&now, &tm);
@@ -283,9 +278,8 @@ std::string RfcDate() {
   char sign = off < 0 ? '-' : '+';
   if (off < 0) off = -off;
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%s, %d %s %04d %02d:%02d:%02d %c%02ld%02ld", days[tm.tm_wday],
-                tm.tm_mday, months[tm.tm_mon], tm.tm_year + 1900, tm.tm_hour, tm.tm_min, tm.tm_sec,
-                sign, off / 60, off % 60);
+  std::snprintf(buf, sizeof buf, "%s, %d %s %04d %02d:%02d:%02d %c%02ld%02ld", days[tm.tm_wday], tm.tm_mday,
+                months[tm.tm_mon], tm.tm_year + 1900, tm.tm_hour, tm.tm_min, tm.tm_sec, sign, off / 60, off % 60);
   return buf;
 }
 
@@ -322,8 +316,8 @@ std::string CrLfText(const std::string& s) {
 bool ValidHost(const std::string& h) {
   if (h.empty()) return false;
   return std::all_of(h.begin(), h.end(), [](char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '_' ||
-           c == ':' || c == '[' || c == ']';
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '_' || c == ':' || c == '[' ||
+           c == ']';
   });
 }
 
@@ -428,8 +422,8 @@ std::string SmtpSend(const SmtpMessage& m) {
   CURL* c = easy.get();
   char errbuf[CURL_ERROR_SIZE] = {};
 
-  const std::string url = std::string(sec == SmtpSecurity::ImplicitTls ? "smtps://" : "smtp://") +
-                          m.host + ":" + std::to_string(m.port);
+  const std::string url =
+      std::string(sec == SmtpSecurity::ImplicitTls ? "smtps://" : "smtp://") + m.host + ":" + std::to_string(m.port);
   const std::string from = "<" + m.fromAddress + ">";
   SlistPtr rcpt;
   for (const auto& a : m.to) Append(rcpt, "<" + a + ">");

@@ -14,13 +14,13 @@
 // Settings shared by the requests of one client: trust, plain-HTTP permission
 // and time limits. A caller keeps one of these and applies it to its requests.
 struct HttpClientOptions {
-  std::string caFile;            // PEM bundle to trust instead of the system store; empty = system store
-  bool verifyPeer = true;        // false only where a setting explicitly asks for it (also drops the host check)
-  bool allowPlainHttp = false;   // accept http:// URLs
+  std::string caFile;           // PEM bundle to trust instead of the system store; empty = system store
+  bool verifyPeer = true;       // false only where a setting explicitly asks for it (also drops the host check)
+  bool allowPlainHttp = false;  // accept http:// URLs
   long connectTimeoutMs = 30000;
-  long timeoutMs = 0;            // whole request; 0 = no limit
-  long stallTimeoutMs = 0;       // ends a transfer that receives nothing for this long (checked about
-                                 // once a second); 0 = no limit
+  long timeoutMs = 0;       // whole request; 0 = no limit
+  long stallTimeoutMs = 0;  // ends a transfer that receives nothing for this long (checked about
+                            // once a second); 0 = no limit
   std::string userAgent = "Corvana";
 };
 
@@ -30,7 +30,7 @@ struct HttpRequest : HttpClientOptions {
   std::string method = "GET";  // GET, POST, PUT, DELETE, HEAD, ...
   std::string url;
   HttpHeaders headers;
-  std::string body;            // sent when not empty (and always for POST/PUT)
+  std::string body;  // sent when not empty (and always for POST/PUT)
   // Basic authentication, sent as an "Authorization: Basic ..." header when user is not empty.
   std::string user;
   std::string password;
@@ -71,15 +71,15 @@ struct SmtpMessage {
   std::string host;
   int port = 465;
   SmtpSecurity security = SmtpSecurity::Auto;
-  std::string caFile;           // as in HttpClientOptions
+  std::string caFile;  // as in HttpClientOptions
   bool verifyPeer = true;
   long timeoutMs = 60000;
-  std::string user;             // logs in when not empty
+  std::string user;  // logs in when not empty
   std::string password;
   // Restricts the log-in ("AUTH=LOGIN": that mechanism only, and the send
   // fails when the server does not offer it); empty: the best offered.
   std::string loginOptions;
-  std::string fromName;         // UTF-8
+  std::string fromName;  // UTF-8
   std::string fromAddress;
   std::vector<std::string> to;  // addresses
   std::string subject;          // UTF-8

@@ -68,7 +68,10 @@ std::string DecodeFile(const std::string& bytes) {
   if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) return bytes.substr(3);
   bool ascii = true;
   for (char c : bytes)
-    if (static_cast<unsigned char>(c) >= 0x80) { ascii = false; break; }
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      ascii = false;
+      break;
+    }
   if (ascii) return bytes;
   if (IsValidUtf8(bytes)) return bytes;
   return Cp1252ToUtf8(bytes);
@@ -104,8 +107,8 @@ struct Stamp {
   off_t size = 0;
   struct timespec mtime {};
   bool operator==(const Stamp& o) const {
-    return exists == o.exists && dev == o.dev && ino == o.ino && size == o.size &&
-           mtime.tv_sec == o.mtime.tv_sec && mtime.tv_nsec == o.mtime.tv_nsec;
+    return exists == o.exists && dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
+           mtime.tv_nsec == o.mtime.tv_nsec;
   }
 };
 
@@ -383,13 +386,13 @@ bool TIniFile::ValueExists(const std::string& section, const std::string& key) c
 void TIniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
   CheckName(impl_->path, section, "]");
   CheckName(impl_->path, key, "=");
-  if (key.empty() || TrimBlanks(key).empty() || key[0] == '[' || key[0] == ';') WriteError(impl_->path, "invalid key name");
+  if (key.empty() || TrimBlanks(key).empty() || key[0] == '[' || key[0] == ';')
+    WriteError(impl_->path, "invalid key name");
   for (char c : value)
     if (c == '\r' || c == '\n') WriteError(impl_->path, "a value cannot hold a line break");
   // Blanks around a value or enclosing quotes would be lost on reading: quote it.
   std::string stored = value;
-  if (!value.empty() && (value.front() == ' ' || value.front() == '\t' || value.back() == ' ' ||
-                         value.back() == '\t' ||
+  if (!value.empty() && (value.front() == ' ' || value.front() == '\t' || value.back() == ' ' || value.back() == '\t' ||
                          (value.size() >= 2 && (value[0] == '"' || value[0] == '\'') && value.back() == value[0])))
     stored = "\"" + value + "\"";
   const std::string text = key + "=" + stored;

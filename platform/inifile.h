@@ -23,13 +23,14 @@ class TIniFile {
   // A present key returns its value, even when empty; a missing one the default.
   // Blanks around the value and one pair of enclosing quotes are dropped.
   std::string ReadString(const std::string& section, const std::string& key, const std::string& def) const;
-  int ReadInteger(const std::string& section, const std::string& key, int def) const;  // not a number: default
-  bool ReadBool(const std::string& section, const std::string& key, bool def) const;   // integer != 0
-  TDateTime ReadDate(const std::string& section, const std::string& key, TDateTime def) const;      // dd/mm/yyyy
-  TDateTime ReadDateTime(const std::string& section, const std::string& key, TDateTime def) const;  // dd/mm/yyyy hh:nn:ss
-  double ReadFloat(const std::string& section, const std::string& key, double def) const;           // decimal comma
+  int ReadInteger(const std::string& section, const std::string& key, int def) const;           // not a number: default
+  bool ReadBool(const std::string& section, const std::string& key, bool def) const;            // integer != 0
+  TDateTime ReadDate(const std::string& section, const std::string& key, TDateTime def) const;  // dd/mm/yyyy
+  TDateTime ReadDateTime(const std::string& section, const std::string& key,
+                         TDateTime def) const;                                             // dd/mm/yyyy hh:nn:ss
+  double ReadFloat(const std::string& section, const std::string& key, double def) const;  // decimal comma
 
-  void ReadSection(const std::string& section, TStringList& keys) const;         // key names in file order
+  void ReadSection(const std::string& section, TStringList& keys) const;  // key names in file order
   void ReadSections(TStringList& sections) const;
   void ReadSectionValues(const std::string& section, TStringList& lines) const;  // "key=value" lines
   // As the original platform: a section counts as existing when it has at least one key.

@@ -61,7 +61,7 @@ class LogLimiter {
 
   Clock clock_;
   std::mutex mu_;
-  std::unordered_map<std::string, Minute> minutes_;  // by address '\n' reason
+  std::unordered_map<std::string, Minute> minutes_;       // by address '\n' reason
   std::unordered_map<std::string, std::size_t> reasons_;  // running minutes per address
   // The keys in the order their minutes started: the ended ones at the front.
   std::deque<std::pair<std::chrono::steady_clock::time_point, std::string>> order_;

@@ -24,9 +24,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const ServiceState kAllStates[] = {ServiceState::Stopped,         ServiceState::StartPending, ServiceState::StopPending,
-                                   ServiceState::Running,         ServiceState::ContinuePending,
-                                   ServiceState::PausePending,    ServiceState::Paused};
+const ServiceState kAllStates[] = {ServiceState::Stopped, ServiceState::StartPending,    ServiceState::StopPending,
+                                   ServiceState::Running, ServiceState::ContinuePending, ServiceState::PausePending,
+                                   ServiceState::Paused};
 
 std::string PidPath(const std::string& runFolder, const std::string& name) {
   return PathJoin(runFolder, name + ".pid");
@@ -68,8 +68,7 @@ std::string StampText(TDateTime t) {
   DateParts d = DecodeDate(t);
   TimeParts h = DecodeTime(t);
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", d.year, d.month, d.day, h.hour, h.minute,
-                h.second);
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", d.year, d.month, d.day, h.hour, h.minute, h.second);
   return buf;
 }
 
@@ -210,8 +209,7 @@ ServiceStatePublisher::ServiceStatePublisher(const std::string& runFolder, const
   std::error_code ec;
   fs::create_directories(runFolder, ec);
   pidFd_ = ::open(pidPath_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (pidFd_ < 0)
-    throw Exception("Cannot open the pid file " + pidPath_ + ": " + std::strerror(errno));
+  if (pidFd_ < 0) throw Exception("Cannot open the pid file " + pidPath_ + ": " + std::strerror(errno));
   if (::flock(pidFd_, LOCK_EX | LOCK_NB) != 0) {
     const int err = errno;
     ::close(pidFd_);

@@ -40,9 +40,9 @@ std::string ServiceRunFolder(const std::string& productFolder);
 
 struct ServiceStatus {
   ServiceState state = ServiceState::Stopped;
-  int pid = 0;                 // 0 when not running
-  TDateTime startTime;         // 0 until the service has started
-  bool underSystemd = false;   // the running instance was started by systemd
+  int pid = 0;                // 0 when not running
+  TDateTime startTime;        // 0 until the service has started
+  bool underSystemd = false;  // the running instance was started by systemd
 };
 
 // The state as the service published it; Stopped when no instance holds the

@@ -20,8 +20,7 @@ std::string TimeStamp(TDateTime when) {
   DateParts d = DecodeDate(when);
   TimeParts t = DecodeTime(when);
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%04d/%02d/%02d %02d:%02d:%02d", d.year, d.month, d.day, t.hour,
-                t.minute, t.second);
+  std::snprintf(buf, sizeof buf, "%04d/%02d/%02d %02d:%02d:%02d", d.year, d.month, d.day, t.hour, t.minute, t.second);
   return buf;
 }
 
@@ -89,10 +88,8 @@ TServiceLog::TServiceLog(const std::string& productFolder, TDateTime start, bool
   logFolder_ = PathJoin(folder, "LOG");
   std::error_code ec;
   std::filesystem::create_directories(logFolder_, ec);  // a failure leaves the file that needs it closed
-  service_ = std::make_unique<TLogFile>(PathJoin(folder, ServiceLogFileName(start)), syncEachRecord,
-                                        clock);
-  channel_ = std::make_unique<TLogFile>(PathJoin(logFolder_, "ConChannel.LOG"), syncEachRecord,
-                                        std::move(clock));
+  service_ = std::make_unique<TLogFile>(PathJoin(folder, ServiceLogFileName(start)), syncEachRecord, clock);
+  channel_ = std::make_unique<TLogFile>(PathJoin(logFolder_, "ConChannel.LOG"), syncEachRecord, std::move(clock));
 }
 
 void TServiceLog::EscribirLog(uint8_t level, const std::string& utf8Text) noexcept {
@@ -151,10 +148,9 @@ LogRecord ParseLogRecord(std::string_view raw) {
   r.timeStamp = body.substr(0, first);
   size_t levelStart = first + 2;
   size_t second = body.find(", ", levelStart);
-  std::string levelText = body.substr(levelStart, second == std::string::npos ? std::string::npos
-                                                                             : second - levelStart);
-  if (!levelText.empty() && levelText.size() <= 3 &&
-      levelText.find_first_not_of("0123456789") == std::string::npos)
+  std::string levelText =
+      body.substr(levelStart, second == std::string::npos ? std::string::npos : second - levelStart);
+  if (!levelText.empty() && levelText.size() <= 3 && levelText.find_first_not_of("0123456789") == std::string::npos)
     r.level = std::stoi(levelText);
   if (second == std::string::npos) return r;
   size_t textStart = second + 2;

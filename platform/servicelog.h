@@ -68,7 +68,7 @@ class TServiceLog {
   void EscribirLog(uint8_t level, const std::string& utf8Text) noexcept;
   void EscribirLogChannel(uint8_t level, const std::string& utf8Text) noexcept;
 
-  std::string ServiceLogPath() const;   // empty for the log that writes nowhere
+  std::string ServiceLogPath() const;  // empty for the log that writes nowhere
   std::string ChannelLogPath() const;
   std::string LogFolder() const { return logFolder_; }
 

@@ -7,9 +7,7 @@
 
 namespace {
 
-[[noreturn]] void IndexError(int i) {
-  throw EListError("List index out of bounds (" + std::to_string(i) + ")");
-}
+[[noreturn]] void IndexError(int i) { throw EListError("List index out of bounds (" + std::to_string(i) + ")"); }
 
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
@@ -31,7 +29,10 @@ std::string JoinDelimited(const std::vector<std::string>& items, char delimiter,
     if (k > 0) out += delimiter;
     bool quote = false;
     for (char c : s) {
-      if (c == quoteChar || c == delimiter || (!strict && IsBlank(c))) { quote = true; break; }
+      if (c == quoteChar || c == delimiter || (!strict && IsBlank(c))) {
+        quote = true;
+        break;
+      }
     }
     out += quote ? Quoted(s, quoteChar) : s;
   }
@@ -121,7 +122,8 @@ void TStringList::SetText(const std::string& text) {
     while (i < n && text[i] != '\r' && text[i] != '\n') ++i;
     std::string line = text.substr(start, i - start);
     if (i < n) i += (text[i] == '\r' && i + 1 < n && text[i + 1] == '\n') ? 2 : 1;
-    if (sorted_) Add(line); else items_.push_back(std::move(line));
+    if (sorted_) Add(line);
+    else items_.push_back(std::move(line));
   }
   ++version_;
 }
@@ -144,7 +146,11 @@ void TStringList::SetDelimitedText(const std::string& text) {
       ++i;
       while (i < n) {
         if (text[i] == QuoteChar) {
-          if (i + 1 < n && text[i + 1] == QuoteChar) { item += QuoteChar; i += 2; continue; }
+          if (i + 1 < n && text[i + 1] == QuoteChar) {
+            item += QuoteChar;
+            i += 2;
+            continue;
+          }
           ++i;
           break;
         }

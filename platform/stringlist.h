@@ -16,7 +16,7 @@ class TStringList {
   std::string& operator[](int i);
   const std::vector<std::string>& Lines() const { return items_; }
 
-  int Add(const std::string& s);   // sorted lists insert in order and honour Duplicates
+  int Add(const std::string& s);  // sorted lists insert in order and honour Duplicates
   void Insert(int index, const std::string& s);
   void Delete(int index);
   void Clear();
@@ -40,7 +40,7 @@ class TStringList {
   // name=value lines (NameValueSeparator '=').
   std::string Names(int i) const;
   std::string ValueFromIndex(int i) const;
-  std::string Values(const std::string& name) const;       // "" when missing
+  std::string Values(const std::string& name) const;                 // "" when missing
   void SetValue(const std::string& name, const std::string& value);  // empty value removes the line
   int IndexOfName(const std::string& name) const;
 

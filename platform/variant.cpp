@@ -24,10 +24,8 @@ std::string DoubleText(double d) {
   char buf[64];
   double a = std::fabs(d);
   std::to_chars_result r;
-  if (a == 0 || (a >= 1e-5 && a < 1e15))
-    r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed);
-  else
-    r = std::to_chars(buf, buf + sizeof buf, d);
+  if (a == 0 || (a >= 1e-5 && a < 1e15)) r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed);
+  else r = std::to_chars(buf, buf + sizeof buf, d);
   return std::string(buf, r.ptr);
 }
 
@@ -115,8 +113,7 @@ TDateTime Variant::AsDateTime() const {
     case Kind::Text: {
       const std::string& s = std::get<std::string>(v_);
       TDateTime d;
-      if (!TryStrToDateTime(s, d, SpanishFormat()))
-        throw EConvertError("'" + s + "' is not a valid date and time");
+      if (!TryStrToDateTime(s, d, SpanishFormat())) throw EConvertError("'" + s + "' is not a valid date and time");
       return d;
     }
     case Kind::DateTime: return std::get<TDateTime>(v_);

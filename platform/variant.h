@@ -13,7 +13,11 @@ class Variant {
   enum class Kind { Unassigned, Null, Int, Double, Bool, Text, DateTime };
 
   Variant() = default;
-  static Variant Null() { Variant v; v.v_ = NullTag{}; return v; }
+  static Variant Null() {
+    Variant v;
+    v.v_ = NullTag{};
+    return v;
+  }
   Variant(int x) : v_(int64_t(x)) {}
   Variant(int64_t x) : v_(x) {}
   Variant(double x) : v_(x) {}
@@ -27,8 +31,8 @@ class Variant {
   bool IsNull() const { return kind() == Kind::Null; }
   bool IsEmpty() const { return IsUnassigned() || IsNull(); }
 
-  std::string AsString() const;   // integers plain, doubles shortest round-trip with ".", dates "dd/mm/yyyy[ hh:nn:ss]"
-  int64_t AsInt64() const;        // raises EConvertError on a text that is not an integer
+  std::string AsString() const;  // integers plain, doubles shortest round-trip with ".", dates "dd/mm/yyyy[ hh:nn:ss]"
+  int64_t AsInt64() const;       // raises EConvertError on a text that is not an integer
   int AsInteger() const { return int(AsInt64()); }
   double AsDouble() const;
   bool AsBool() const;
@@ -37,7 +41,11 @@ class Variant {
   bool operator==(const Variant& o) const;
 
  private:
-  struct Unassigned { bool operator==(const Unassigned&) const { return true; } };
-  struct NullTag { bool operator==(const NullTag&) const { return true; } };
+  struct Unassigned {
+    bool operator==(const Unassigned&) const { return true; }
+  };
+  struct NullTag {
+    bool operator==(const NullTag&) const { return true; }
+  };
   std::variant<Unassigned, NullTag, int64_t, double, bool, std::string, TDateTime> v_;
 };

@@ -54,8 +54,7 @@ bool ParseVersion(const std::string& text, uint32_t out[4]) {
 
 uint32_t ParseFlags(const std::string& text) {
   static const std::pair<const char*, uint32_t> names[] = {
-      {"debug", 0x01}, {"prerelease", 0x02}, {"patched", 0x04}, {"privatebuild", 0x08},
-      {"specialbuild", 0x20}};
+      {"debug", 0x01}, {"prerelease", 0x02}, {"patched", 0x04}, {"privatebuild", 0x08}, {"specialbuild", 0x20}};
   uint32_t flags = 0;
   std::string word;
   auto flush = [&] {
@@ -91,10 +90,8 @@ TAppVersionInfo::~TAppVersionInfo() {
 void TAppVersionInfo::SetEnabled(bool value) {
   if (value == enabled_) return;
   enabled_ = value;
-  if (enabled_)
-    ReadVersionInfoFromFile();
-  else
-    ClearVersionInfoData();
+  if (enabled_) ReadVersionInfoFromFile();
+  else ClearVersionInfoData();
   DoChanged();
 }
 
@@ -129,8 +126,7 @@ void TAppVersionInfo::ShowAboutBox() const {
 
 void TAppVersionInfo::Attach(IVersionInfoObserver* observer) {
   if (!observer) return;
-  if (std::find(observers_.begin(), observers_.end(), observer) == observers_.end())
-    observers_.push_back(observer);
+  if (std::find(observers_.begin(), observers_.end(), observer) == observers_.end()) observers_.push_back(observer);
 }
 
 void TAppVersionInfo::Detach(IVersionInfoObserver* observer) {
@@ -233,8 +229,8 @@ void TAppVersionInfo::ReadVersionInfoFromFile() {
   struct tm tm {};
   time_t mtime = st.st_mtime;
   if (localtime_r(&mtime, &tm))
-    fileDate_ = EncodeDateTime(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min,
-                               std::min(tm.tm_sec, 59));
+    fileDate_ =
+        EncodeDateTime(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, std::min(tm.tm_sec, 59));
   languageCharsetIndex_ = 0;
   hasVersionInfo_ = true;
 }

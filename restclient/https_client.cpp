@@ -9,16 +9,16 @@
 #include <optional>
 #include <stdexcept>
 
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
-#include <openssl/evp.h>
-#include <openssl/pem.h>
-#include <openssl/x509.h>
-#include <openssl/x509v3.h>
 
 namespace rest_test {
 
@@ -65,8 +65,7 @@ void WriteSelfSignedCertificate(const std::string& certFile, const std::string& 
   X509_gmtime_adj(X509_getm_notAfter(x), 24 * 3600);
   X509_set_pubkey(x, key);
   X509_NAME* name = X509_get_subject_name(x);
-  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("localhost"), -1, -1,
-                             0);
+  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("localhost"), -1, -1, 0);
   X509_set_issuer_name(x, name);
   X509V3_CTX ctx;
   X509V3_set_ctx_nodb(&ctx);
@@ -117,7 +116,8 @@ struct Client::Impl {
     stream_.emplace(io, ctx);
     tcp::endpoint server(net::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port));
     auto ec = Run([&](auto handler) {
-      beast::get_lowest_layer(*stream_).async_connect(server, [handler](beast::error_code e) mutable { handler(e, 0); });
+      beast::get_lowest_layer(*stream_).async_connect(server,
+                                                      [handler](beast::error_code e) mutable { handler(e, 0); });
     });
     if (ec) throw std::runtime_error("connecting: " + ec.message());
     ec = Run([&](auto handler) {
@@ -219,9 +219,7 @@ std::string SessionOf(const std::string& pragma) {
   return pragma.substr(key.size(), pragma.find(',') - key.size());
 }
 
-std::pair<std::string, std::string> SessionHeader(const std::string& id) {
-  return {"Pragma", "dssession=" + id};
-}
+std::pair<std::string, std::string> SessionHeader(const std::string& id) { return {"Pragma", "dssession=" + id}; }
 
 rest::ServerConfig TestServerConfig(int workers, int io_threads) {
   rest::ServerConfig config;

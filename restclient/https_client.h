@@ -26,8 +26,7 @@ const char* KeyPassphrase();
 
 // Writes a self-signed certificate for localhost and 127.0.0.1, valid for a
 // day, and its P-256 key, encrypted with `passphrase` unless that is empty.
-void WriteSelfSignedCertificate(const std::string& certFile, const std::string& keyFile,
-                                const std::string& passphrase);
+void WriteSelfSignedCertificate(const std::string& certFile, const std::string& keyFile, const std::string& passphrase);
 
 // A server configuration that serves the test certificate with the given
 // thread counts; the caller sets the rest (hooks, limits) before starting.
@@ -36,7 +35,7 @@ rest::ServerConfig TestServerConfig(int workers, int io_threads);
 struct Reply {
   int status = 0;
   std::string body;
-  std::string pragma;        // "" when the reply has none
+  std::string pragma;  // "" when the reply has none
   std::string content_type;
   bool keep_alive = false;
 };

@@ -40,7 +40,7 @@ const char* KindFolder(Kind k) {
 }
 
 struct Script {
-  std::string name;     // relative to schema/
+  std::string name;  // relative to schema/
   std::string content;
 };
 

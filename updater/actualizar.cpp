@@ -40,9 +40,9 @@
 struct TFActualizar::Modo {
   enum Numero { Ninguno, DelPrograma, DelCliente, DelConjunto };
   const char* nombre;
-  Numero lineaCliente;  // the number the customer line shows (Ninguno: no line)
-  Numero pedirCon;      // Ninguno: GetActualizaciones, else GetActualizaciones2 with that number
-  Numero informarCon;   // the number sent with the download report
+  Numero lineaCliente;     // the number the customer line shows (Ninguno: no line)
+  Numero pedirCon;         // Ninguno: GetActualizaciones, else GetActualizaciones2 with that number
+  Numero informarCon;      // the number sent with the download report
   const char* soloCodigo;  // the only program code the mode serves (nullptr: any)
 };
 
@@ -55,7 +55,8 @@ std::string SistemaOperativo() {
   for (std::string linea; std::getline(in, linea);) {
     if (linea.rfind("PRETTY_NAME=", 0) != 0) continue;
     std::string v = linea.substr(12);
-    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) v = v.substr(1, v.size() - 2);
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+      v = v.substr(1, v.size() - 2);
     if (!v.empty()) return v;
   }
   return "Unknown OS";
@@ -296,8 +297,7 @@ int TFActualizar::Numero(int cual) const {
   }
 }
 
-std::unique_ptr<TActualizacion> TFActualizar::PedirActualizacion(TPrograma& descriptor, const Modo& modo,
-                                                                 bool lineas) {
+std::unique_ptr<TActualizacion> TFActualizar::PedirActualizacion(TPrograma& descriptor, const Modo& modo, bool lineas) {
   descriptor.codigoPrograma = programa_->codigo;
   TStringList datos;
   LeerLista("GetDatosAPP", tolu_.GetDatosAPP(programa_->codigo), datos);

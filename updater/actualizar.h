@@ -72,10 +72,10 @@ class TFActualizar : public QDialog {
   QTreeWidget* lvStatus;
   QCheckBox* cbCheckOnStart;
   bool silencioso = false;
-  TConjuntoProgramas* conjunto = nullptr;     // paired search
-  TProgramaInstalado* segundo = nullptr;      // second program of an associated search
-  std::string hostName, sistemaOperativo;     // sent with the download report
-  TVistaPaths* carpetas = nullptr;            // download folders (none: the program's)
+  TConjuntoProgramas* conjunto = nullptr;  // paired search
+  TProgramaInstalado* segundo = nullptr;   // second program of an associated search
+  std::string hostName, sistemaOperativo;  // sent with the download report
+  TVistaPaths* carpetas = nullptr;         // download folders (none: the program's)
 
   // Asks the administrator (the confirmation dialog by default): 6 yes.
   std::function<int(const TActualizacion&, const std::string& mensaje, const std::string& titulo)> confirmar;

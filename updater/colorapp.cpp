@@ -13,7 +13,7 @@ int ColorProducto(const std::string& codigo) {
     int color;
   };
   static constexpr Fila kColores[] = {
-      {"KRUP", 197628},   {"FENO", 1029114},  {"WOSP", 1029114}, {"YADE", 12870037},
+      {"KRUP", 197628},   {"FENO", 1029114},  {"WOSP", 1029114},  {"YADE", 12870037},
       {"BRAQ", 11024143}, {"ZUBE", 11024143}, {"QEWA", 11024143},
   };
   for (const Fila& f : kColores)

@@ -14,8 +14,8 @@
 class TStringList;
 
 struct TPrograma {
-  uint16_t codigo = 0;          // the service's number of the program
-  std::string codigoPrograma;   // the code it was asked for ("ZUBE")
+  uint16_t codigo = 0;         // the service's number of the program
+  std::string codigoPrograma;  // the code it was asked for ("ZUBE")
   std::string nombre;
   std::string descripcion;
   bool marca1 = false, marca2 = false;

@@ -1,7 +1,7 @@
 #include "updater/toluclient.h"
 
-#include <nlohmann/json.hpp>
 #include <unistd.h>
+#include <nlohmann/json.hpp>
 
 #include <cctype>
 
@@ -16,7 +16,6 @@ namespace {
 constexpr double kMinutosEntrePruebas = 15;
 constexpr uint64_t kRespuestaMaxima = 64 * 1024;
 constexpr long kSinDatosDescargaMs = 30000;
-
 
 std::string Base(const std::string& url) {
   const size_t barra = url.find_last_of('/');
@@ -84,8 +83,7 @@ bool TdmTOLUClient::ComprobarServicio() {
   return vivo_;
 }
 
-std::string TdmTOLUClient::Llamar(const std::string& metodo, const std::vector<std::string>& parametros,
-                                  bool entero) {
+std::string TdmTOLUClient::Llamar(const std::string& metodo, const std::vector<std::string>& parametros, bool entero) {
   if (!conectado_) throw EDataSnapError("Connection cannot be nil.  Make sure the connection has been opened.");
   HttpRequest req;
   static_cast<HttpClientOptions&>(req) = Opciones();

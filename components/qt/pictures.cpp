@@ -31,7 +31,8 @@ QImage PngToQImage(const TPngImage& png) {
 QImage ResampleQImage(const QImage& image, int width, int height) {
   const QImage src = image.convertToFormat(QImage::Format_ARGB32);
   TPixels pixels{src.width(), src.height(), 4, std::vector<uint8_t>(size_t(src.width()) * src.height() * 4)};
-  for (int y = 0; y < src.height(); ++y) std::memcpy(&pixels.data[size_t(y) * src.width() * 4], src.constScanLine(y), src.width() * 4);
+  for (int y = 0; y < src.height(); ++y)
+    std::memcpy(&pixels.data[size_t(y) * src.width() * 4], src.constScanLine(y), src.width() * 4);
   const TPixels out = MitchellResample(pixels, width, height);
   QImage result(width, height, QImage::Format_ARGB32);
   for (int y = 0; y < height; ++y) std::memcpy(result.scanLine(y), &out.data[size_t(y) * width * 4], size_t(width) * 4);

@@ -78,8 +78,12 @@ std::string QuotedStr(const std::string& s) { return "'" + StringReplace(s, "'",
 // Set while a report click or action is handled.
 class BusyFlag {
  public:
-  explicit BusyFlag(bool& flag) : flag_(flag), taken_(!flag) { if (taken_) flag_ = true; }
-  ~BusyFlag() { if (taken_) flag_ = false; }
+  explicit BusyFlag(bool& flag) : flag_(flag), taken_(!flag) {
+    if (taken_) flag_ = true;
+  }
+  ~BusyFlag() {
+    if (taken_) flag_ = false;
+  }
   bool Taken() const { return taken_; }
 
  private:
@@ -100,9 +104,10 @@ struct TReportCatalog::Category {
   std::vector<std::string> paths;
 };
 
-TReportCatalog::TReportCatalog(QObject* owner)
-    : QObject(owner), categories_(std::make_unique<TSetTouchBtn>()) {
-  Opener = [](const std::string& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path))); };
+TReportCatalog::TReportCatalog(QObject* owner) : QObject(owner), categories_(std::make_unique<TSetTouchBtn>()) {
+  Opener = [](const std::string& path) {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+  };
   FBuildActions();
 }
 
@@ -261,7 +266,9 @@ void TReportCatalog::AddReportButton(TSetTouchBtn& grid, const std::string& path
 void TReportCatalog::PlaceGrids() {
   if (OwnerPanelCategories) categories_->Arrange();
   // Entries without a report grid are the category grid's navigation buttons.
-  auto reportsOf = [this](int i) { return i >= 0 && i < categories_->Count ? categories_->GetButton(i)->Children.get() : nullptr; };
+  auto reportsOf = [this](int i) {
+    return i >= 0 && i < categories_->Count ? categories_->GetButton(i)->Children.get() : nullptr;
+  };
   if (OwnerPanelReports)
     for (int i = 0; i < categories_->Count; ++i)
       if (TSetTouchBtn* grid = reportsOf(i)) grid->Arrange();
@@ -302,8 +309,8 @@ void TReportCatalog::GetReports() {
 void TReportCatalog::FBtnCategClick(QObject*) {
   TTouchBtn* selected = categories_->Selected;
   if (!StatusPanel || !selected || !selected->Children) return;
-  StatusPanel->setText(QString::fromStdString(Format("Mostrando %i informe(s) de la categoría '%s'",
-                                                     selected->Children->RealCount(), selected->Caption)));
+  StatusPanel->setText(QString::fromStdString(
+      Format("Mostrando %i informe(s) de la categoría '%s'", selected->Children->RealCount(), selected->Caption)));
 }
 
 void TReportCatalog::Open(const std::string& path) const {

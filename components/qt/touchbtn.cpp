@@ -90,7 +90,8 @@ QColor ToQColor(TColor c) {
   const QPalette pal = QApplication::palette();
   switch (c & 0xFF) {
     case 5: return pal.color(QPalette::Base);
-    case 7: case 8: return pal.color(QPalette::Text);
+    case 7:
+    case 8: return pal.color(QPalette::Text);
     case 13: return pal.color(QPalette::Highlight);
     case 14: return pal.color(QPalette::HighlightedText);
     case 15: return pal.color(QPalette::Button);

@@ -2,17 +2,16 @@
 // user; a second start raises the first one's window and ends. Creates the
 // resources, the data module, the main window and the about window, then
 // runs minimised (in the tray when the desktop has one).
+#include <fcntl.h>
+#include <unistd.h>
 #include <QApplication>
 #include <QMessageBox>
 #include <QSocketNotifier>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cctype>
 #include <csignal>
 #include <memory>
 
-#include "updater/colorapp.h"
 #include "config_app/aplicacion.h"
 #include "config_app/fcorvanasvcdata.h"
 #include "config_app/fmain.h"
@@ -23,6 +22,7 @@
 #include "platform/inifile.h"
 #include "platform/versioninfo.h"
 #include "updater/actualizar.h"
+#include "updater/colorapp.h"
 #include "updater/toluclient.h"
 
 namespace {

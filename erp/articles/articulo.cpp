@@ -56,8 +56,7 @@ SqlParam DobleONulo(std::string_view nombre, double v, bool nulo) {
 }
 
 // FONTSTYLE numbers one style: 0 bold, 1 italic, 2 underline, 3 strikeout.
-constexpr TFuente::Estilo kEstilos[] = {TFuente::kNegrita, TFuente::kCursiva, TFuente::kSubrayado,
-                                        TFuente::kTachado};
+constexpr TFuente::Estilo kEstilos[] = {TFuente::kNegrita, TFuente::kCursiva, TFuente::kSubrayado, TFuente::kTachado};
 
 // One row per code of a link table.
 int InsertarCodigos(TIBSQL& sql, std::string_view insert, const char* columna, const std::string& articulo,
@@ -180,7 +179,8 @@ TArticulo::TArticulo()
       ivacompra_(std::make_unique<TIva>()),
       marca_(std::make_unique<TMarca>()),
       desgloses_(std::make_unique<TConjuntoDesgloses>()) {
-  NombreEntidad = "Art\xC3\xAD" "culo";
+  NombreEntidad = "Art\xC3\xAD"
+                  "culo";
   Tag = "ARTIC";
   Tabla = "ARTICULO";
   CampoClave = "ARTICULO_";
@@ -273,16 +273,16 @@ int TArticulo::Consultar(TIBQuery& query) { return ConsultarPorCodigoONombre(que
 
 int TArticulo::ConsultarPorCodigoONombre(TIBQuery& query, bool soloGuardados) {
   const bool porCodigo = !articulo_.empty() || nombre.empty();
-  SetSQL(query, {"SELECT COALESCE(AP.GRUPO_,A.GRUPO_) AS GRUPO_,COALESCE(AP.POSICION,A.POSICION) AS POSICION, "
-                 "A.*,I.*,IC.*,M.*,T.*,ICT.*,IVT.*",
-                 "FROM ARTICULO A", "LEFT OUTER JOIN IVA I ON A.IVA_=I.IVA_ ",
-                 "LEFT OUTER JOIN IVA IC ON A.IVACOMPRA_=IC.IVA_ ",
-                 "LEFT OUTER JOIN magnitud m on a.magnitud_ = m. magnitud_ ",
-                 "LEFT OUTER JOIN TASAS T ON T.TASA_=A.TASA_ ",
-                 "LEFT OUTER JOIN IVA ICT ON ICT.IVA_=T.IVACOMPRA_TASA_ ",
-                 "LEFT OUTER JOIN IVA IVT ON IVT.IVA_=T.IVAVENTA_TASA_ ",
-                 "LEFT OUTER JOIN ART_PERFIL AP ON A.ARTICULO_=AP.ARTICULO_ AND AP.PERFIL_=:PERFIL_",
-                 porCodigo ? "WHERE A.articulo_ = :articulo_" : "WHERE UPPER(nombre) = UPPER(:nombre)"});
+  SetSQL(
+      query,
+      {"SELECT COALESCE(AP.GRUPO_,A.GRUPO_) AS GRUPO_,COALESCE(AP.POSICION,A.POSICION) AS POSICION, "
+       "A.*,I.*,IC.*,M.*,T.*,ICT.*,IVT.*",
+       "FROM ARTICULO A", "LEFT OUTER JOIN IVA I ON A.IVA_=I.IVA_ ", "LEFT OUTER JOIN IVA IC ON A.IVACOMPRA_=IC.IVA_ ",
+       "LEFT OUTER JOIN magnitud m on a.magnitud_ = m. magnitud_ ", "LEFT OUTER JOIN TASAS T ON T.TASA_=A.TASA_ ",
+       "LEFT OUTER JOIN IVA ICT ON ICT.IVA_=T.IVACOMPRA_TASA_ ",
+       "LEFT OUTER JOIN IVA IVT ON IVT.IVA_=T.IVAVENTA_TASA_ ",
+       "LEFT OUTER JOIN ART_PERFIL AP ON A.ARTICULO_=AP.ARTICULO_ AND AP.PERFIL_=:PERFIL_",
+       porCodigo ? "WHERE A.articulo_ = :articulo_" : "WHERE UPPER(nombre) = UPPER(:nombre)"});
   BindParams(query, {{"PERFIL_", Primeros(Perfil, kCaracteresPerfil)}});
   if (porCodigo) BindParams(query, {{"articulo_", Primeros(articulo_, kCaracteresCodigo)}});
   else BindParams(query, {{"nombre", Primeros(nombre, kCaracteresNombre)}});
@@ -610,9 +610,7 @@ bool TArticulo::EstaEnMonitorCocina(const std::string& codigo) const {
   return std::find(Monitores.begin(), Monitores.end(), codigo) != Monitores.end();
 }
 
-bool TArticulo::TieneValoresDinamicos() const {
-  return Propiedades.HayValoresDinamicos();
-}
+bool TArticulo::TieneValoresDinamicos() const { return Propiedades.HayValoresDinamicos(); }
 
 TArticulo& TArticulo::Copiar(const TArticulo& origen) {
   if (&origen == this) return *this;

@@ -14,12 +14,22 @@
 namespace {
 
 const TDescripcionKit kBono{
-    "Bono", "BONO", "BONO", "BONO_", "ARTBONO", "", "", 21, "U",
+    "Bono",
+    "BONO",
+    "BONO",
+    "BONO_",
+    "ARTBONO",
+    "",
+    "",
+    21,
+    "U",
     "SELECT B.BONO_ AS BBONO_, B.NOMBRE AS BNOMBRE, B.DIASCADUCIDAD, AB.ARTICULO_ AS ABARTICULO_, AB.FACTOR AS "
     "ABFACTOR,",
     "FROM BONO B LEFT OUTER JOIN ARTBONO AB ON B.BONO_=AB.BONO_ LEFT OUTER JOIN ARTICULO A ON "
     "A.ARTICULO_=AB.ARTICULO_ LEFT OUTER JOIN IVA I ON A.IVA_=I.IVA_",
-    "WHERE B.BONO_ = :bono_", "ABARTICULO_", "ABFACTOR",
+    "WHERE B.BONO_ = :bono_",
+    "ABARTICULO_",
+    "ABFACTOR",
     "SELECT AB.*, B.*, A.AFECTA_STOCK FROM ARTBONO AB JOIN BONO B ON AB.BONO_=B.BONO_ JOIN ARTICULO A ON "
     "AB.ARTICULO_=A.ARTICULO_ WHERE B.BONO_ = :bono_ ORDER BY AB.bono_, AB.articulo_"};
 
@@ -37,15 +47,15 @@ const TColumnas<TBono>& Columnas() {
 TColumnas<TBono> ColumnasBonoCliente(const char* documento) {
   using namespace columnas;
   return TColumnas<TBono>{{"IDCLIBONO_", &TBono::IdCliBono, kGrabar},
-          {"CLIENTE_"},
-          {"BONO_", &TBono::Codigo, kGrabar},
-          {"NOMBRE", &TBono::Nombre, kGrabar},
-          {"FECHA"},
-          {"FECHACADUCIDAD"},
-          {"SERIE_", &TBono::Serie, kGrabar},
-          {documento, &TBono::NumDoc, kGrabar},
-          {"DELEGACION", &TBono::Delegacion, kGrabar},
-          {"OBSERVACIONES", &TBono::Observaciones, kGrabar}};
+                          {"CLIENTE_"},
+                          {"BONO_", &TBono::Codigo, kGrabar},
+                          {"NOMBRE", &TBono::Nombre, kGrabar},
+                          {"FECHA"},
+                          {"FECHACADUCIDAD"},
+                          {"SERIE_", &TBono::Serie, kGrabar},
+                          {documento, &TBono::NumDoc, kGrabar},
+                          {"DELEGACION", &TBono::Delegacion, kGrabar},
+                          {"OBSERVACIONES", &TBono::Observaciones, kGrabar}};
 }
 
 // The row of the document column `DocVenta` names; nullptr for any other.
@@ -120,7 +130,7 @@ void TBono::PrepararCabecera(TIBSQL& sql, bool alta) const { Columnas().Preparar
 int32_t TBono::SiguienteIdCliBono(TIBSQL& sql, int32_t bloque, int32_t delegacion) {
   if (delegacion == 0 || delegacion == -1) {
     IdCliBono = PrimerCodigoLibre(sql, {"select IDCLIBONO_ from CLIBONO WHERE IDCLIBONO_>0 ORDER BY IDCLIBONO_ ASC;"},
-                                {}, std::numeric_limits<int32_t>::max());
+                                  {}, std::numeric_limits<int32_t>::max());
     return IdCliBono;
   }
   const int64_t desde = int64_t(bloque) * kIdsPorBloque + 1;

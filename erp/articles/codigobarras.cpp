@@ -49,9 +49,10 @@ int TCodigoBarras::Actualizar(TIBSQL& sql) {
 }
 
 bool TCodigoBarras::Existe(TIBQuery& query) {
-  OpenSQL(query,
-          {"SELECT * FROM CODIGOBARRAS WHERE articulo_ = :articulo_ AND codigo_ = :codigo_  AND desglose_ = :desglose_"},
-          {{"articulo_", GetArticulo()->GetCodigo()}, {"codigo_", codigo_}, {"desglose_", GetNumeroDesglose()}});
+  OpenSQL(
+      query,
+      {"SELECT * FROM CODIGOBARRAS WHERE articulo_ = :articulo_ AND codigo_ = :codigo_  AND desglose_ = :desglose_"},
+      {{"articulo_", GetArticulo()->GetCodigo()}, {"codigo_", codigo_}, {"desglose_", GetNumeroDesglose()}});
   const bool existe = !query.IsEmpty();
   query.Close();
   return existe;

@@ -9,13 +9,23 @@
 namespace {
 
 const TDescripcionKit kCombinado{
-    "Combinado", "COMBI", "COMBINADO", "COMBINADO_", "ARTCOMBINADO", "COM", "COMB", 10, "U",
+    "Combinado",
+    "COMBI",
+    "COMBINADO",
+    "COMBINADO_",
+    "ARTCOMBINADO",
+    "COM",
+    "COMB",
+    10,
+    "U",
     "SELECT C.ARTICULO_ AS CODARTBASE, C.COMBINADO_ AS CCOMBINADO_, C.NOMBRE AS CNOMBRE, c.propiedad_, "
     "C.valor_prop, AC.ARTICULO_ AS ACARTICULO_, AC.MAGNITUD_ AS ACMAGNITUD_, AC.IVA_ AS ACIVA_, AC.SUBFAMILIA_ AS "
     "ACSUBFAMILIA_, AC.FAMILIA_ AS ACFAMILIA_, AC.PROVEEDOR_ AS ACPROVEEDOR_, AC.FACTOR AS ACFACTOR,",
     "FROM COMBINADO C LEFT OUTER JOIN ARTCOMBINADO AC ON C.COMBINADO_=AC.COMBINADO_ LEFT OUTER JOIN ARTICULO A ON "
     "A.ARTICULO_=AC.ARTICULO_ LEFT OUTER JOIN IVA I ON A.IVA_=I.IVA_",
-    "WHERE C.COMBINADO_ = :combinado_", "ACARTICULO_", "ACFACTOR",
+    "WHERE C.COMBINADO_ = :combinado_",
+    "ACARTICULO_",
+    "ACFACTOR",
     "SELECT C.ARTICULO_ AS CODARTBASE, C.NOMBRE, AC.*, A.AFECTA_STOCK FROM ARTCOMBINADO AC JOIN COMBINADO C ON "
     "C.COMBINADO_=AC.COMBINADO_ JOIN ARTICULO A ON AC.ARTICULO_=A.ARTICULO_ WHERE AC.COMBINADO_ = :combinado_ "
     "ORDER BY AC.combinado_, AC.articulo_"};
@@ -90,7 +100,7 @@ void TCombinado::PrepararCabecera(TIBSQL& sql, bool alta) const {
   Columnas().Preparar(sql, "COMBINADO", *this, alta);
   const std::string articulo = Trim(GetArticulo().GetCodigo());
   const bool conValor = !Trim(propiedad_->Codigo).empty() && !Trim(valor_->Valor).empty();
-  BindParams(sql, {SqlNullIf(articulo.empty(), "ARTICULO_", GetArticulo().GetCodigo()),
-                   SqlNullIf(!conValor, "PROPIEDAD_", propiedad_->Codigo),
-                   SqlNullIf(!conValor, "VALOR_PROP", valor_->Valor)});
+  BindParams(
+      sql, {SqlNullIf(articulo.empty(), "ARTICULO_", GetArticulo().GetCodigo()),
+            SqlNullIf(!conValor, "PROPIEDAD_", propiedad_->Codigo), SqlNullIf(!conValor, "VALOR_PROP", valor_->Valor)});
 }

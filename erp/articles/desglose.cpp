@@ -109,11 +109,12 @@ void TDesglose::EnlazarFila(TIBSQL& sql) const {
   // its percentage wins over its amount.
   const double imptasa = Articulo->imptasa != 0 && Articulo->portasa == 0 ? ImpTasa : 0;
   const double portasa = Articulo->portasa != 0 ? PorTasa : 0;
-  BindParams(sql, {{"articulo_", Articulo->GetCodigo()},
-                   {"imptasa", imptasa},
-                   {"portasa", portasa},
-                   std::trunc(FechaCad.Val) != 0 ? SqlParam("FECHACAD", SqlDate{FechaCad}) : SqlParam("FECHACAD", SqlNull),
-                   {"VISIBLE", int32_t(Visible ? 1 : 0)}});
+  BindParams(sql,
+             {{"articulo_", Articulo->GetCodigo()},
+              {"imptasa", imptasa},
+              {"portasa", portasa},
+              std::trunc(FechaCad.Val) != 0 ? SqlParam("FECHACAD", SqlDate{FechaCad}) : SqlParam("FECHACAD", SqlNull),
+              {"VISIBLE", int32_t(Visible ? 1 : 0)}});
 }
 
 int TDesglose::Insertar(TIBSQL& sql) {
@@ -213,8 +214,9 @@ TCodigoBarras& TDesglose::NuevoCodigoBarras() {
 
 int TDesglose::CargarStock(TIBQuery& query) {
   LimpiarStock();
-  OpenSQL(query, {"SELECT almacen_, stock, exmin, exmax FROM DESG_ALMACEN WHERE articulo_=:articulo_ AND "
-                  "desglose_=:desglose_"},
+  OpenSQL(query,
+          {"SELECT almacen_, stock, exmin, exmax FROM DESG_ALMACEN WHERE articulo_=:articulo_ AND "
+           "desglose_=:desglose_"},
           {{"articulo_", Articulo->GetCodigo()}, {"desglose_", Desglose}});
   const int filas = query.RecordCount();
   for (; !query.Eof(); query.Next()) {
@@ -229,8 +231,9 @@ int TDesglose::CargarStock(TIBQuery& query) {
 }
 
 bool TDesglose::ExisteEnAlmacen(TIBQuery& query, const TAlmacen& almacen) {
-  OpenSQL(query, {"SELECT articulo_,desglose_ FROM DESG_ALMACEN WHERE articulo_=:articulo_ AND desglose_=:desglose_ AND "
-                  "almacen_=:almacen_"},
+  OpenSQL(query,
+          {"SELECT articulo_,desglose_ FROM DESG_ALMACEN WHERE articulo_=:articulo_ AND desglose_=:desglose_ AND "
+           "almacen_=:almacen_"},
           {{"articulo_", Articulo->GetCodigo()}, {"desglose_", Desglose}, {"almacen_", almacen.GetCodigo()}});
   const bool existe = !query.IsEmpty();
   query.Close();
@@ -284,7 +287,8 @@ std::string TDesglose::Describir(bool conPropiedades) const {
     }
     texto += nombre.empty() ? v.Descripcion : nombre + ": " + v.Descripcion;
   }
-  if (!Valores.empty() && std::trunc(FechaCad.Val) > 0) texto.append(" ").append(FormatDateTime("dd/mm/yyyy", FechaCad));
+  if (!Valores.empty() && std::trunc(FechaCad.Val) > 0)
+    texto.append(" ").append(FormatDateTime("dd/mm/yyyy", FechaCad));
   return texto;
 }
 

@@ -46,13 +46,11 @@ void TFamilia::CargarDeDataSet(TDataSet& ds) {
 }
 
 int TFamilia::Insertar(TIBSQL& sql) {
-  const int filas = ExecSQL(sql,
-                            {"INSERT INTO FAMILIA (FAMILIA_, NOMBRE, CTACON, CTACON_COMPRAS) VALUES (UPPER(:familia_), "
-                             ":nombre, :ctacon_ventas, :ctacon_compras)"},
-                            {{"familia_", codigo_},
-                             {"nombre", nombre_},
-                             {"ctacon_ventas", CtaConVentas},
-                             {"ctacon_compras", CtaConCompras}});
+  const int filas = ExecSQL(
+      sql,
+      {"INSERT INTO FAMILIA (FAMILIA_, NOMBRE, CTACON, CTACON_COMPRAS) VALUES (UPPER(:familia_), "
+       ":nombre, :ctacon_ventas, :ctacon_compras)"},
+      {{"familia_", codigo_}, {"nombre", nombre_}, {"ctacon_ventas", CtaConVentas}, {"ctacon_compras", CtaConCompras}});
   MarcarEliminado();
   return filas;
 }
@@ -66,13 +64,11 @@ int TFamilia::Consultar(TIBQuery& query) {
 }
 
 int TFamilia::Actualizar(TIBSQL& sql) {
-  const int filas = ExecSQL(sql,
-                            {"UPDATE FAMILIA SET nombre = :nombre, ctacon = :ctacon_ventas, ctacon_compras = "
-                             ":ctacon_compras WHERE familia_ = :familia_"},
-                            {{"familia_", codigo_},
-                             {"nombre", nombre_},
-                             {"ctacon_ventas", CtaConVentas},
-                             {"ctacon_compras", CtaConCompras}});
+  const int filas = ExecSQL(
+      sql,
+      {"UPDATE FAMILIA SET nombre = :nombre, ctacon = :ctacon_ventas, ctacon_compras = "
+       ":ctacon_compras WHERE familia_ = :familia_"},
+      {{"familia_", codigo_}, {"nombre", nombre_}, {"ctacon_ventas", CtaConVentas}, {"ctacon_compras", CtaConCompras}});
   MarcarLeido();
   return filas;
 }
@@ -80,15 +76,16 @@ int TFamilia::Actualizar(TIBSQL& sql) {
 void TFamilia::SetClave(const Variant& clave) { codigo_ = clave.IsEmpty() ? std::string() : clave.AsString(); }
 
 int TFamilia::Cargar(TIBQuery& query) {
-  return CargarLista(query, subfamilias_,
-                     {"SELECT subfamilia_, nombre, ctacon, ctacon_compras", "FROM subfamilia", "ORDER BY subfamilia_ ASC"},
-                     {}, {.leer = [](TSubFamilia& s, TDataSet& fila) {
-                       s.SetCodigo(fila.FieldByName("subfamilia_").AsString());
-                       s.SetNombre(fila.FieldByName("nombre").AsString());
-                       s.CtaConVentas = fila.FieldByName("ctacon").AsString();
-                       s.CtaConCompras = fila.FieldByName("ctacon_compras").AsString();
-                       return 1;
-                     }});
+  return CargarLista(
+      query, subfamilias_,
+      {"SELECT subfamilia_, nombre, ctacon, ctacon_compras", "FROM subfamilia", "ORDER BY subfamilia_ ASC"}, {},
+      {.leer = [](TSubFamilia& s, TDataSet& fila) {
+        s.SetCodigo(fila.FieldByName("subfamilia_").AsString());
+        s.SetNombre(fila.FieldByName("nombre").AsString());
+        s.CtaConVentas = fila.FieldByName("ctacon").AsString();
+        s.CtaConCompras = fila.FieldByName("ctacon_compras").AsString();
+        return 1;
+      }});
 }
 
 int TFamilia::LimpiarSubFamilias() {

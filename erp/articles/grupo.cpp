@@ -20,8 +20,7 @@ int TGrupo::Cargar(TIBQuery& query) {
        "AM.MAXPLATOS, MORDART, A.*",
        "FROM ARTMENU AM JOIN ARTICULO A ON AM.ARTICULO_=A.ARTICULO_",
        "WHERE AM.menu_ = :menu_ AND AM.ordgrupo = :ordgrupo", "ORDER BY AM.menu_, AM.ordgrupo"},
-      {{"menu_", Menu->GetCodigo()}, {"ordgrupo", OrdGrupo}},
-      {.despues = [this, &query](TArticulo& plato) {
+      {{"menu_", Menu->GetCodigo()}, {"ordgrupo", OrdGrupo}}, {.despues = [this, &query](TArticulo& plato) {
         if (Articulos.size() == 1) {
           Descripcion = query.FieldByName("descripcion").AsString();
           MinPlatos = query.FieldByName("MINPLATOS").AsInteger();

@@ -107,12 +107,11 @@ int TGrupoExtraArticulo::Consultar(TIBQuery& query) {
 
 int TGrupoExtraArticulo::CargarExtras(TIBQuery& query) {
   LimpiarExtras();
-  return CargarLista(
-      query, extras_,
-      {"SELECT E.ARTICULO_, E.DESCEXTRA, E.COMENTARIO, E.FACTOREXTRA, E.INCEXTRA, E.ORDENEXTRA, A.*",
-       "FROM EXTRAART E", "LEFT OUTER JOIN ARTICULO A ON E.ARTICULO_=A.ARTICULO_ ", "WHERE E.GRUPOEXTRA_ = :GRUPOEXTRA_",
-       "ORDER BY E.ORDENEXTRA ASC;"},
-      {{"GRUPOEXTRA_", Codigo}});
+  return CargarLista(query, extras_,
+                     {"SELECT E.ARTICULO_, E.DESCEXTRA, E.COMENTARIO, E.FACTOREXTRA, E.INCEXTRA, E.ORDENEXTRA, A.*",
+                      "FROM EXTRAART E", "LEFT OUTER JOIN ARTICULO A ON E.ARTICULO_=A.ARTICULO_ ",
+                      "WHERE E.GRUPOEXTRA_ = :GRUPOEXTRA_", "ORDER BY E.ORDENEXTRA ASC;"},
+                     {{"GRUPOEXTRA_", Codigo}});
 }
 
 int TGrupoExtraArticulo::InsertarExtras(TIBSQL& sql) {
@@ -144,24 +143,27 @@ int TGrupoExtraArticulo::Grabar(TIBSQL& sql, SqlLines texto, bool alta) {
 }
 
 int TGrupoExtraArticulo::Insertar(TIBSQL& sql) {
-  const int filas = Grabar(sql, {"INSERT INTO GRUPOEXTRA (GRUPOEXTRA_, DESCGRUPOEXTRA, MINIMO, MAXIMO) VALUES "
-                                 "(:GRUPOEXTRA_, :DESCGRUPOEXTRA, :MINIMO, :MAXIMO)"},
-                         true);
+  const int filas = Grabar(sql,
+                           {"INSERT INTO GRUPOEXTRA (GRUPOEXTRA_, DESCGRUPOEXTRA, MINIMO, MAXIMO) VALUES "
+                            "(:GRUPOEXTRA_, :DESCGRUPOEXTRA, :MINIMO, :MAXIMO)"},
+                           true);
   InsertarExtras(sql);
   return filas;
 }
 
 int TGrupoExtraArticulo::Actualizar(TIBSQL& sql) {
-  const int filas = Grabar(sql, {"UPDATE GRUPOEXTRA SET DESCGRUPOEXTRA=:DESCGRUPOEXTRA, MINIMO=:MINIMO, MAXIMO=:MAXIMO "
-                                 "WHERE GRUPOEXTRA_=:GRUPOEXTRA_"},
-                         false);
+  const int filas = Grabar(sql,
+                           {"UPDATE GRUPOEXTRA SET DESCGRUPOEXTRA=:DESCGRUPOEXTRA, MINIMO=:MINIMO, MAXIMO=:MAXIMO "
+                            "WHERE GRUPOEXTRA_=:GRUPOEXTRA_"},
+                           false);
   EliminarExtras(sql);
   InsertarExtras(sql);
   return filas;
 }
 
 int TGrupoExtraArticulo::Eliminar(TIBSQL& sql) {
-  const int filas = ExecSQL(sql, {"DELETE FROM GRUPOEXTRA WHERE GRUPOEXTRA_ = :GRUPOEXTRA_"}, {{"GRUPOEXTRA_", Codigo}});
+  const int filas =
+      ExecSQL(sql, {"DELETE FROM GRUPOEXTRA WHERE GRUPOEXTRA_ = :GRUPOEXTRA_"}, {{"GRUPOEXTRA_", Codigo}});
   MarcarGuardado();
   return filas;
 }
@@ -172,7 +174,9 @@ int TGrupoExtraArticulo::EliminarExtras(TIBSQL& sql) {
   return filas;
 }
 
-void TGrupoExtraArticulo::SetClave(const Variant& clave) { Codigo = clave.IsEmpty() ? std::string() : clave.AsString(); }
+void TGrupoExtraArticulo::SetClave(const Variant& clave) {
+  Codigo = clave.IsEmpty() ? std::string() : clave.AsString();
+}
 
 int TGrupoExtraArticulo::LimpiarExtras() {
   const int n = GetNumExtras();

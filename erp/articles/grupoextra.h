@@ -46,7 +46,7 @@ class TExtraArticulo {
 
   double Factor = 1.0;
   double Incremento = 0.0;
-  double Cantidad = 1.0;   // taken out of stock per unit of the line
+  double Cantidad = 1.0;  // taken out of stock per unit of the line
   int32_t Orden = 1;
   std::string GrupoExtra;  // the group it was chosen from, on a sale line
   std::optional<std::string> Comentario;

@@ -47,8 +47,7 @@ void ComprobarIndice(int32_t indice, size_t cuenta) {
   if (indice < 0 || size_t(indice) >= cuenta) throw EListError(Format("List index out of bounds (%d)", indice));
 }
 
-TKit::TKit(const TDescripcionKit& descripcion)
-    : descripcion_(&descripcion), articulo_(std::make_unique<TArticulo>()) {
+TKit::TKit(const TDescripcionKit& descripcion) : descripcion_(&descripcion), articulo_(std::make_unique<TArticulo>()) {
   NombreEntidad = descripcion.nombreEntidad;
   Tag = descripcion.tag;
   Tabla = descripcion.tabla;
@@ -178,8 +177,7 @@ int TKit::Consultar(TIBQuery& query) {
 }
 
 int TKit::LeerKitConComponentes(TIBQuery& query, SqlLines lineas, SqlParams params, const char* columnaCodigo,
-                                const char* columnaFactor,
-                                const std::function<void(TDataSet&, TArticulo*)>& porFila) {
+                                const char* columnaFactor, const std::function<void(TDataSet&, TArticulo*)>& porFila) {
   return cargar_lista::Recorrer(query, lineas, params, [&](TDataSet& fila, int indice) {
     // The header's columns repeat on every row.
     if (indice == 0) CargarDeDataSet(fila);

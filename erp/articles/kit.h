@@ -153,8 +153,7 @@ class TKit : public TObjetoGestion {
   // quantity from `columnaFactor`; `porFila` then sees the row and the new
   // component (nullptr without one). The rows read.
   int LeerKitConComponentes(TIBQuery& query, SqlLines lineas, SqlParams params, const char* columnaCodigo,
-                            const char* columnaFactor,
-                            const std::function<void(TDataSet&, TArticulo*)>& porFila = {});
+                            const char* columnaFactor, const std::function<void(TDataSet&, TArticulo*)>& porFila = {});
 
  private:
   int Grabar(TIBSQL& sql, bool alta);

@@ -4,16 +4,16 @@
 #include "erp/articles/conjuntodesgloses.h"
 #include "erp/articles/desglose.h"
 #include "erp/articles/grupo.h"
-#include "foundation/dbfields.h"
 #include "foundation/columnas.h"
+#include "foundation/dbfields.h"
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
 #include "platform/errors.h"
 
 namespace {
 
-const TDescripcionKit kMenu{"Men\xC3\xBA", "MENU", "MENU", "MENU_", "ARTMENU", "MEN", "MENU", 10, "U",
-                            "", "", "", "", "", nullptr};
+const TDescripcionKit kMenu{"Men\xC3\xBA", "MENU", "MENU", "MENU_", "ARTMENU", "MEN", "MENU", 10,
+                            "U",           "",     "",     "",      "",        "",    nullptr};
 
 const TColumnas<TMenuTPV>& Columnas() {
   using namespace columnas;
@@ -41,17 +41,13 @@ struct FilaMenu {
 
 const TColumnas<FilaMenu>& ColumnasFila() {
   using namespace columnas;
-  static const TColumnas<FilaMenu> columnas{{"MENU_", &FilaMenu::menu, kGrabar},
-                                            {"ORDGRUPO", &FilaMenu::ordgrupo, kGrabar},
-                                            {"ARTICULO_", &FilaMenu::articulo, kGrabar},
-                                            {"DESGLOSE_", &FilaMenu::desglose, kGrabar | kNulo},
-                                            {"CANTIDAD", &FilaMenu::cantidad, kGrabar},
-                                            {"DESCRIPCION", &FilaMenu::descripcion, kGrabar},
-                                            {"MINPLATOS", &FilaMenu::minplatos, kGrabar},
-                                            {"MAXPLATOS", &FilaMenu::maxplatos, kGrabar},
-                                            {"INCPRECIO", &FilaMenu::incprecio, kGrabar},
-                                            {"MORDART", &FilaMenu::mordart, kGrabar},
-                                            {"GORDART", &FilaMenu::gordart, kGrabar}};
+  static const TColumnas<FilaMenu> columnas{
+      {"MENU_", &FilaMenu::menu, kGrabar},          {"ORDGRUPO", &FilaMenu::ordgrupo, kGrabar},
+      {"ARTICULO_", &FilaMenu::articulo, kGrabar},  {"DESGLOSE_", &FilaMenu::desglose, kGrabar | kNulo},
+      {"CANTIDAD", &FilaMenu::cantidad, kGrabar},   {"DESCRIPCION", &FilaMenu::descripcion, kGrabar},
+      {"MINPLATOS", &FilaMenu::minplatos, kGrabar}, {"MAXPLATOS", &FilaMenu::maxplatos, kGrabar},
+      {"INCPRECIO", &FilaMenu::incprecio, kGrabar}, {"MORDART", &FilaMenu::mordart, kGrabar},
+      {"GORDART", &FilaMenu::gordart, kGrabar}};
   return columnas;
 }
 
@@ -144,11 +140,11 @@ void TMenuTPV::GuardarGrupos(TIBSQL& sql) {
       // A new variant is stored before its row names it.
       if (variante && variante->GetNuevo()) variante->Insertar(sql);
       SetSQL(sql, {insertar});
-      ColumnasFila().Enlazar(sql,
-                             FilaMenu{Codigo, grupo.OrdGrupo, int16_t(j), plato.GetCodigo(),
-                                      variante ? variante->Desglose : 0, plato.factor, grupo.Descripcion,
-                                      grupo.MinPlatos, grupo.MaxPlatos, plato.IncPrecio, plato.ordart},
-                             true);
+      ColumnasFila().Enlazar(
+          sql,
+          FilaMenu{Codigo, grupo.OrdGrupo, int16_t(j), plato.GetCodigo(), variante ? variante->Desglose : 0,
+                   plato.factor, grupo.Descripcion, grupo.MinPlatos, grupo.MaxPlatos, plato.IncPrecio, plato.ordart},
+          true);
       ExecSQL(sql);
     }
   }

@@ -18,7 +18,8 @@ std::string SelectConflicto(std::string_view tabla, std::string_view columna, st
   return "SELECT O.OFERTA_ FROM " + std::string(tabla) +
          " O JOIN OFERTADETALLE D ON D.OFERTA_=O.OFERTA_ AND D.TIPO_=O.TIPO_ "
          "WHERE O.OFERTA_<>:OFERTA_ AND ((O.FECHAINI<:INICIO AND O.FECHAFIN>:INICIO) OR (O.FECHAINI>=:INICIO AND "
-         "O.FECHAINI<=:FIN)) AND D." + std::string(columna) + "=:" + std::string(parametro);
+         "O.FECHAINI<=:FIN)) AND D." +
+         std::string(columna) + "=:" + std::string(parametro);
 }
 
 }  // namespace
@@ -51,9 +52,9 @@ void TOferta::Limpiar() {
 
 Variant TOferta::SiguienteCodigoLibre(TIBQuery& query) {
   return Variant(PrimerCodigoLibre(query,
-                                 {"SELECT OFERTA_XY.oferta_ FROM OFERTA_XY", "UNION", "SELECT OFERTA_VOL.oferta_",
-                                  "FROM OFERTA_VOL", "UNION", "SELECT OFERTA_DTO.oferta_", "FROM OFERTA_DTO"},
-                                 {}, kUltimaOferta));
+                                   {"SELECT OFERTA_XY.oferta_ FROM OFERTA_XY", "UNION", "SELECT OFERTA_VOL.oferta_",
+                                    "FROM OFERTA_VOL", "UNION", "SELECT OFERTA_DTO.oferta_", "FROM OFERTA_DTO"},
+                                   {}, kUltimaOferta));
 }
 
 bool TOferta::ComprobarConflictos(TIBQuery& query) {
@@ -61,7 +62,8 @@ bool TOferta::ComprobarConflictos(TIBQuery& query) {
     const std::vector<TElementoOferta>& lista;
     const char* columna;
     const char* parametro;
-  } cubiertos[] = {{Articulos, "ARTICULO", "ARTICULO_"}, {Marcas, "MARCA_", "MARCA_"}, {SubFamilias, "SUBFAMILIA", "SUBFAMILIA"}};
+  } cubiertos[] = {
+      {Articulos, "ARTICULO", "ARTICULO_"}, {Marcas, "MARCA_", "MARCA_"}, {SubFamilias, "SUBFAMILIA", "SUBFAMILIA"}};
   for (const Cubierto& c : cubiertos) {
     if (c.lista.empty()) continue;
     const std::string sql = SelectConflicto("OFERTA_DTO", c.columna, c.parametro) + " UNION " +
@@ -83,9 +85,9 @@ namespace {
 void RechazarConflicto(TOferta& oferta, TIBSQL& sql) {
   TIBQuery query(sql.Database(), sql.Transaction());
   if (oferta.ComprobarConflictos(query))
-    throw Exception(
-        "ESTA OFERTA ENTRA EN CONFLICTO CON ALGUNA OTRA.\n"
-        "REVISE CONFIGURACI\xC3\x93N DE ART\xC3\x8D" "CULOS, MARCAS, SUBFAMILIAS Y VALIDEZ!");
+    throw Exception("ESTA OFERTA ENTRA EN CONFLICTO CON ALGUNA OTRA.\n"
+                    "REVISE CONFIGURACI\xC3\x93N DE ART\xC3\x8D"
+                    "CULOS, MARCAS, SUBFAMILIAS Y VALIDEZ!");
 }
 
 void BindOferta(TIBSQL& sql, const TOferta& o) {

@@ -1,7 +1,7 @@
 #include "erp/articles/posibleproveedor.h"
 
-#include "erp/articles/proveedor.h"
 #include "erp/articles/posibletercero.h"
+#include "erp/articles/proveedor.h"
 #include "erp/articles/vendedor.h"
 #include "foundation/columnas.h"
 #include "platform/db/ibx.h"

@@ -195,11 +195,12 @@ void TPropiedad::SetClave(const Variant& clave) { Codigo = clave.IsEmpty() ? std
 int TPropiedad::Consultar(TIBQuery& query) { return ConsultarConValores(query, std::string()); }
 
 int TPropiedad::ConsultarConValores(TIBQuery& query, const std::string& articulo) {
-  OpenSQL(query,
-          {"SELECT PROPIEDAD_, NOMBRE, DESCRIPCION, VALORESVARIABLES, VALORESNUMERICOS, VALORESDINAMICOS, VALORESFECHA, "
-           "VALORESFECHACAD, IMAGEN, CONTADOR_GA, MASCARA_GA, NUMDIGITCONTADOR",
-           "FROM PROPIEDAD", "WHERE PROPIEDAD_ = :PROPIEDAD_"},
-          {{"PROPIEDAD_", Codigo}});
+  OpenSQL(
+      query,
+      {"SELECT PROPIEDAD_, NOMBRE, DESCRIPCION, VALORESVARIABLES, VALORESNUMERICOS, VALORESDINAMICOS, VALORESFECHA, "
+       "VALORESFECHACAD, IMAGEN, CONTADOR_GA, MASCARA_GA, NUMDIGITCONTADOR",
+       "FROM PROPIEDAD", "WHERE PROPIEDAD_ = :PROPIEDAD_"},
+      {{"PROPIEDAD_", Codigo}});
   const int filas = query.RecordCount();
   if (filas > 0) {
     CargarDeDataSet(query);
@@ -214,12 +215,12 @@ int TPropiedad::CargarValores(TIBQuery& query, const std::string& articulo) {
   LimpiarValores();
   const OpcionesLista<TValorPropiedad> opciones{.despues = [this](TValorPropiedad& v) { v.Propiedad = this; }};
   if (ValoresDinamicos && !articulo.empty())
-    return CargarLista(query, Valores,
-                       {"SELECT VP.PROPIEDAD_, VP.VALOR, VP.DESCRIPCION, VP.ORDEN, VP.VALCOMBINABLE",
-                        "FROM VALOR_PROP VP JOIN DESG_PROP_VAL DPV ON VP.PROPIEDAD_=DPV.PROPIEDAD_ AND VP.VALOR=DPV.VALOR_",
-                        "WHERE VP.PROPIEDAD_=:PROPIEDAD_ AND DPV.ARTICULO_=:ARTICULO_",
-                        "ORDER BY VP.ORDEN ASC, DPV.DESGLOSE_ ASC;"},
-                       {{"PROPIEDAD_", Codigo}, {"ARTICULO_", articulo}}, opciones);
+    return CargarLista(
+        query, Valores,
+        {"SELECT VP.PROPIEDAD_, VP.VALOR, VP.DESCRIPCION, VP.ORDEN, VP.VALCOMBINABLE",
+         "FROM VALOR_PROP VP JOIN DESG_PROP_VAL DPV ON VP.PROPIEDAD_=DPV.PROPIEDAD_ AND VP.VALOR=DPV.VALOR_",
+         "WHERE VP.PROPIEDAD_=:PROPIEDAD_ AND DPV.ARTICULO_=:ARTICULO_", "ORDER BY VP.ORDEN ASC, DPV.DESGLOSE_ ASC;"},
+        {{"PROPIEDAD_", Codigo}, {"ARTICULO_", articulo}}, opciones);
   return CargarLista(query, Valores,
                      {"SELECT PROPIEDAD_, VALOR, DESCRIPCION, ORDEN, VALCOMBINABLE", "FROM VALOR_PROP",
                       "WHERE PROPIEDAD_=:PROPIEDAD_", "ORDER BY ORDEN ASC;"},

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "erp/masters/contacto.h"
-#include "erp/masters/ubicacion.h"
 #include "erp/articles/posibleproveedor.h"
 #include "erp/articles/vendedor.h"
 #include "erp/masters/banco.h"
+#include "erp/masters/contacto.h"
 #include "erp/masters/cuentabancaria.h"
 #include "erp/masters/formapago.h"
+#include "erp/masters/ubicacion.h"
 #include "foundation/cargarlista.h"
 #include "foundation/columnas.h"
 #include "foundation/debehaber.h"

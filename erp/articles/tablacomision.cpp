@@ -111,6 +111,7 @@ void TTablaComision::AgregarLinea(TLineaTablaComision* linea) {
 }
 
 TLineaTablaComision* TTablaComision::GetLinea(int32_t index) const {
-  if (index < 0 || index >= int32_t(lineas_.size())) throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+  if (index < 0 || index >= int32_t(lineas_.size()))
+    throw EListError("List index out of bounds (" + std::to_string(index) + ")");
   return lineas_[size_t(index)].get();
 }

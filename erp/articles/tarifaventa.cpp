@@ -40,12 +40,13 @@ TLineaTarifaVenta& TLineaTarifaVenta::Copiar(const TLineaTarifaVenta& o) {
 }
 
 int TLineaTarifaVenta::Insertar(TIBSQL& sql) {
-  SetSQL(sql, {"INSERT INTO TARIFASVENTA",
-               "( TARIFA_,  ARTICULO_, FAMILIA_, SUBFAMILIA_,  NUMLIN_,  PTV,  DTO,  IMPDTO,  FECHAALTA,  FECHAINICIAL,  "
-               "FECHAFINAL,  PERIODOACTIVO,  DESGLOSE_,  CONCEPTO, IVA_)",
-               "VALUES",
-               "(:TARIFA_, :ARTICULO_, :FAMILIA_, :SUBFAMILIA_, :NUMLIN_, :PTV, :DTO, :IMPDTO, :FECHAALTA, :FECHAINICIAL, "
-               ":FECHAFINAL, :PERIODOACTIVO, :DESGLOSE_, :CONCEPTO, :IVA_)"});
+  SetSQL(sql,
+         {"INSERT INTO TARIFASVENTA",
+          "( TARIFA_,  ARTICULO_, FAMILIA_, SUBFAMILIA_,  NUMLIN_,  PTV,  DTO,  IMPDTO,  FECHAALTA,  FECHAINICIAL,  "
+          "FECHAFINAL,  PERIODOACTIVO,  DESGLOSE_,  CONCEPTO, IVA_)",
+          "VALUES",
+          "(:TARIFA_, :ARTICULO_, :FAMILIA_, :SUBFAMILIA_, :NUMLIN_, :PTV, :DTO, :IMPDTO, :FECHAALTA, :FECHAINICIAL, "
+          ":FECHAFINAL, :PERIODOACTIVO, :DESGLOSE_, :CONCEPTO, :IVA_)"});
   const std::string& articulo = articulo_->GetCodigo();
   const std::string& familia = familia_->GetCodigo();
   const std::string& subfamilia = subfamilia_->GetCodigo();

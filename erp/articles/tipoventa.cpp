@@ -25,8 +25,9 @@ TTipoVenta::TTipoVenta() {
 const TColumnasBase* TTipoVenta::TablaColumnas() const { return &Columnas(); }
 
 int TTipoVenta::Insertar(TIBSQL& sql) {
-  const int filas = ExecSQL(sql, {"INSERT INTO TIPOVENTA(TIPOVENTA_,DESCTIPOVENTA) VALUES (UPPER(:TIPOVENTA_), :descripcion)"},
-                            {{"TIPOVENTA_", Codigo}, {"descripcion", Descripcion}});
+  const int filas =
+      ExecSQL(sql, {"INSERT INTO TIPOVENTA(TIPOVENTA_,DESCTIPOVENTA) VALUES (UPPER(:TIPOVENTA_), :descripcion)"},
+              {{"TIPOVENTA_", Codigo}, {"descripcion", Descripcion}});
   MarcarEliminado();
   return filas;
 }

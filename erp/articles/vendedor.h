@@ -65,16 +65,16 @@ class TVendedor : public TUsuario {
   double GetTarifaMO2() const { return TarifaMO2; }
 
   // Personal and address texts as stored (PROVINCIA and PAIS as read from the row).
-  std::string Categoria, Nif, NombreCompleto, Direccion, Poblacion, ProvinciaTexto, CPostal,
-      PaisTexto, TlfFijo, TlfMovil, Email, Puesto;
-  std::string GoogleCalendarId;   // GOOGLE_CALENDAR_ID
-  bool AvisoAcciones = false;     // AVISO_ACCIONES ("S"/"N")
-  int32_t AvisoAntelacionMin = 0; // AVISO_ANTELACION_MIN
-  std::string EmailCC;            // EMAILCC
-  TDateTime FechaAlta = 0;        // FECHAALTA: now when created or cleared
-  TDateTime FechaBaja = 0;        // FECHABAJA: 0 = none
-  std::string CtaContable;        // CTACONTABLE
-  bool Repartidor = false;        // REPARTIDOR (1/0)
+  std::string Categoria, Nif, NombreCompleto, Direccion, Poblacion, ProvinciaTexto, CPostal, PaisTexto, TlfFijo,
+      TlfMovil, Email, Puesto;
+  std::string GoogleCalendarId;    // GOOGLE_CALENDAR_ID
+  bool AvisoAcciones = false;      // AVISO_ACCIONES ("S"/"N")
+  int32_t AvisoAntelacionMin = 0;  // AVISO_ANTELACION_MIN
+  std::string EmailCC;             // EMAILCC
+  TDateTime FechaAlta = 0;         // FECHAALTA: now when created or cleared
+  TDateTime FechaBaja = 0;         // FECHABAJA: 0 = none
+  std::string CtaContable;         // CTACONTABLE
+  bool Repartidor = false;         // REPARTIDOR (1/0)
 
   TProvincia& GetProvincia() const { return *Provincia; }
   TPais& GetPais() const { return *Pais; }

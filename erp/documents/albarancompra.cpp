@@ -11,16 +11,16 @@
 #include "erp/articles/familia.h"
 #include "erp/articles/magnitud.h"
 #include "erp/articles/pack.h"
+#include "erp/articles/posibleproveedor.h"
 #include "erp/articles/propiedad.h"
 #include "erp/articles/proveedor.h"
 #include "erp/articles/stock.h"
 #include "erp/articles/tasa.h"
+#include "erp/articles/vendedor.h"
 #include "erp/documents/documentoalmacen.h"
 #include "erp/documents/lineaalmacen.h"
 #include "erp/documents/pedidocompra.h"
-#include "erp/articles/posibleproveedor.h"
 #include "erp/documents/propuestacompra.h"
-#include "erp/articles/vendedor.h"
 #include "erp/masters/formapago.h"
 #include "foundation/columnas.h"
 #include "foundation/dbfields.h"
@@ -434,8 +434,7 @@ static bool MismosValores(const TDesglose& a, const TDesglose& b) {
   return true;
 }
 
-void TAlbaranCompra::SeleccionarVariante(TArticulo& articulo, std::unique_ptr<TDesglose> variante,
-                                         TIBQuery& consulta) {
+void TAlbaranCompra::SeleccionarVariante(TArticulo& articulo, std::unique_ptr<TDesglose> variante, TIBQuery& consulta) {
   TConjuntoDesgloses& variantes = articulo.GetDesgloses();
   for (int i = 0; i < variantes.GetNumElementos(); ++i) {
     if (MismosValores(*variantes.GetElemento(i), *variante)) {
@@ -468,16 +467,21 @@ void TAlbaranCompra::ComprobarProveedor(TIBQuery& consulta) {
   TPosibleProveedor* posible = GetPosibleProveedorDocumento();
   const std::string proveedor = Recortado(GetProveedor().GetCodigo());
   if (!posible) {
-    if (!GetProveedor().Existe(consulta)) throw Exception("\xC2\xA1" "El proveedor indicado no existe!");
+    if (!GetProveedor().Existe(consulta))
+      throw Exception("\xC2\xA1"
+                      "El proveedor indicado no existe!");
     return;
   }
   const std::string codigoPosible = Recortado(posible->Codigo);
   if (proveedor.empty() && codigoPosible.empty())
-    throw Exception("\xC2\xA1" "Indique un proveedor/posible proveedor!");
+    throw Exception("\xC2\xA1"
+                    "Indique un proveedor/posible proveedor!");
   if (!proveedor.empty() && !GetProveedor().Existe(consulta))
-    throw Exception("\xC2\xA1" "El proveedor indicado no existe!");
+    throw Exception("\xC2\xA1"
+                    "El proveedor indicado no existe!");
   if (!codigoPosible.empty() && !posible->Existe(consulta))
-    throw Exception("\xC2\xA1" "El posible proveedor indicado no existe!");
+    throw Exception("\xC2\xA1"
+                    "El posible proveedor indicado no existe!");
 }
 
 void TAlbaranCompra::Numerar(TIBQuery& consulta, TIBSQL& sql) {
@@ -683,7 +687,9 @@ int TAlbaranCompra::ActualizarNumeracion(TIBSQL& sql, int32_t serieAnterior, int
 namespace {
 
 const char* const kPreguntaCodigo =
-    "El c\xC3\xB3" "digo del posible proveedor ya existe en la tabla proveedores. Introduzca un c\xC3\xB3" "digo v\xC3\xA1lido:";
+    "El c\xC3\xB3"
+    "digo del posible proveedor ya existe en la tabla proveedores. Introduzca un c\xC3\xB3"
+    "digo v\xC3\xA1lido:";
 
 // The code input of the prospect that becomes a supplier. A notice carries
 // no text back, so the input ends as cancelled whatever the answer: false.
@@ -761,8 +767,8 @@ void TAlbaranCompra::TraspasarPosibleProveedor(TPedidoCompra& pedido, TIBQuery& 
   vinculado.SetCodigo(nuevo.GetCodigo());
   posible.Actualizar(sql);
   GetProveedor().Copiar(nuevo);
-  MessageBox("El posible proveedor " + nuevo.GetNombre() + "\nha sido traspasado a la tabla proveedores \ncon c\xC3\xB3" +
-                 "digo '" + nuevo.GetCodigo() + "'",
+  MessageBox("El posible proveedor " + nuevo.GetNombre() +
+                 "\nha sido traspasado a la tabla proveedores \ncon c\xC3\xB3" + "digo '" + nuevo.GetCodigo() + "'",
              kTituloAplicacion, MsgKind::Information, mbOK);
 }
 
@@ -868,7 +874,8 @@ int TAlbaranCompra::CargarReferenciados(TIBSQL& sql, int32_t tipo, F nuevo,
 
 int TAlbaranCompra::CargarDocumentosReferenciados(TIBSQL& sql, std::vector<std::unique_ptr<TEntradaAlmacen>>& lista) {
   try {
-    return CargarReferenciados(sql, 9, [] { return std::make_unique<TPedidoCompra>(); }, lista);
+    return CargarReferenciados(
+        sql, 9, [] { return std::make_unique<TPedidoCompra>(); }, lista);
   } catch (const Exception& e) {
     ShowMessage("Update - Albar\xC3\xA1n de Compra: \n\n" + e.Message());
     return 0;
@@ -877,7 +884,8 @@ int TAlbaranCompra::CargarDocumentosReferenciados(TIBSQL& sql, std::vector<std::
 
 int TAlbaranCompra::CargarPropuestasReferenciadas(TIBSQL& sql, std::vector<std::unique_ptr<TEntradaAlmacen>>& lista) {
   try {
-    return CargarReferenciados(sql, 8, [] { return std::make_unique<TPropuestaCompra>(); }, lista);
+    return CargarReferenciados(
+        sql, 8, [] { return std::make_unique<TPropuestaCompra>(); }, lista);
   } catch (const Exception& e) {
     ShowMessage("Propuestas - Cargar: \n\n" + e.Message());
     return 0;

@@ -6,8 +6,8 @@
 #include <limits>
 
 #include "customers/cliente.h"
-#include "erp/masters/contacto.h"
 #include "customers/direccionenvio.h"
+#include "customers/posiblecliente.h"
 #include "customers/subcuenta.h"
 #include "customers/tarjetafidelizacion.h"
 #include "erp/articles/almacen.h"
@@ -20,29 +20,28 @@
 #include "erp/articles/propiedad.h"
 #include "erp/articles/tasa.h"
 #include "erp/articles/tipoventa.h"
+#include "erp/articles/vendedor.h"
 #include "erp/documents/documentoalmacen.h"
 #include "erp/documents/lineaalmacen.h"
 #include "erp/documents/pedidocliente.h"
-#include "customers/posiblecliente.h"
 #include "erp/documents/presupuesto.h"
-#include "erp/articles/vendedor.h"
+#include "erp/masters/contacto.h"
 #include "erp/masters/formapago.h"
 #include "foundation/columnas.h"
 #include "foundation/formaenvio.h"
 #include "foundation/iva.h"
 #include "foundation/serie.h"
+#include "foundation/stringsutils.h"
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
 #include "platform/errors.h"
 #include "platform/formats.h"
 #include "platform/notifier.h"
-#include "foundation/stringsutils.h"
 #include "platform/redondeo.h"
 
 namespace {
 
 std::string SN(bool v) { return v ? "S" : "N"; }
-
 
 // The caption of the information boxes: the application's title.
 const std::string kTitulo;
@@ -177,9 +176,7 @@ TAlbaranVenta::TAlbaranVenta(int32_t tipo, const char* clase, const char* nombre
 
 TAlbaranVenta::~TAlbaranVenta() = default;
 
-std::string TAlbaranVenta::GetDescripcion() {
-  return Format("%s : %0.4d/%0.7d", nombre_, Serie->GetSerie(), Numero);
-}
+std::string TAlbaranVenta::GetDescripcion() { return Format("%s : %0.4d/%0.7d", nombre_, Serie->GetSerie(), Numero); }
 
 void TAlbaranVenta::Avisar() {
   if (OnCambio) OnCambio(*this);
@@ -190,7 +187,8 @@ void TAlbaranVenta::Avisar() {
 std::string TAlbaranVenta::Prefijo(const char* operacion) const {
   switch (Tipo) {
     case 8:
-      return std::string(operacion) + (std::string(operacion) == "Update" ? " - Presupuesto: \n\n" : " - Presupuesto de Venta: \n\n");
+      return std::string(operacion) +
+             (std::string(operacion) == "Update" ? " - Presupuesto: \n\n" : " - Presupuesto de Venta: \n\n");
     case 9: return std::string(operacion) + " - Pedido de Venta: \n\n";
     default: return std::string(operacion) + " - Albar\xC3\xA1n de Venta: \n\n";
   }
@@ -210,13 +208,18 @@ void TAlbaranVenta::ComprobarCliente(TIBQuery& query) {
   const int32_t cliente = Cliente->GetCliente();
   TPosibleCliente* posible = GetPosible();
   if (!posible) {
-    if (!Cliente->Existe(query)) throw Exception("\xC2\xA1" "El cliente indicado no existe!");
+    if (!Cliente->Existe(query))
+      throw Exception("\xC2\xA1"
+                      "El cliente indicado no existe!");
     return;
   }
   if (cliente <= 0 && posible->GetCodigo() <= 0) throw Exception("\xC2\xA1Indique un cliente/posible cliente!");
-  if (cliente >= 1 && !Cliente->Existe(query)) throw Exception("\xC2\xA1" "El cliente indicado no existe!");
+  if (cliente >= 1 && !Cliente->Existe(query))
+    throw Exception("\xC2\xA1"
+                    "El cliente indicado no existe!");
   if (posible->GetCodigo() >= 1 && !posible->Existe(query))
-    throw Exception("\xC2\xA1" "El posible cliente indicado no existe!");
+    throw Exception("\xC2\xA1"
+                    "El posible cliente indicado no existe!");
 }
 
 void TAlbaranVenta::LeerPosible(TDataSet& ds, TIBQuery* consulta) {
@@ -332,7 +335,8 @@ int TAlbaranVenta::Actualizar(TIBSQL& sql) {
   try {
     if (Tipo == 10) {
       if (Cliente->GetTarjetaFidelizacion().TFIDE_SALDO < 0 &&
-          MessageBox("El saldo de puntos del cliente quedar\xC3\xA1 en NEGATIVO.\n\xC2\xBF" "Est\xC3\xA1 seguro de continuar?",
+          MessageBox("El saldo de puntos del cliente quedar\xC3\xA1 en NEGATIVO.\n\xC2\xBF"
+                     "Est\xC3\xA1 seguro de continuar?",
                      kTitulo, MsgKind::Confirmation, mbYesNoCancel) != mrYes) {
         TIBQuery recarga(sql.Database(), sql.Transaction());
         Cargar(recarga);
@@ -364,8 +368,8 @@ void TAlbaranVenta::CobradoFactura(TIBSQL& sql) {
   TIBQuery query(sql.Database(), sql.Transaction());
   const SqlParams factura = {{"SERIEFAC_", SERIEFAC_}, {"NUMEROFAC_", NUMEROFAC_}};
   OpenSQL(query,
-          {"SELECT COUNT(*) AS NUMALB_COBRADOS, SUM(IIF(S.COBRADO = 'S', 1, 0)) AS COBRADOS",
-           "FROM SALIDAALMACEN S", "WHERE S.SERIEFAC_=:SERIEFAC_ AND S.NUMEROFAC_=:NUMEROFAC_"},
+          {"SELECT COUNT(*) AS NUMALB_COBRADOS, SUM(IIF(S.COBRADO = 'S', 1, 0)) AS COBRADOS", "FROM SALIDAALMACEN S",
+           "WHERE S.SERIEFAC_=:SERIEFAC_ AND S.NUMEROFAC_=:NUMEROFAC_"},
           factura);
   const bool cobrada = query.FieldByName("NUMALB_COBRADOS").AsInteger() == query.FieldByName("COBRADOS").AsInteger();
   query.Close();
@@ -384,8 +388,8 @@ int TAlbaranVenta::Eliminar(TIBSQL& sql) {
           {"UPDATE ORDEN_REPARACION SET FINALIZADA='N', FACTURADA='N' WHERE TIPO_ALB_ = :TIPO_ AND SERIE_ALB_ = "
            ":SERIE_ AND NUMERO_ALB_ = :NUMERO_ "},
           clave);
-  return ExecSQL(sql, {"DELETE FROM SALIDAALMACEN WHERE TIPO_ = :TIPO_ AND SERIE_ = :SERIE_ AND NUMEROSALIDA_ = :NUMERO_"},
-                 clave);
+  return ExecSQL(
+      sql, {"DELETE FROM SALIDAALMACEN WHERE TIPO_ = :TIPO_ AND SERIE_ = :SERIE_ AND NUMEROSALIDA_ = :NUMERO_"}, clave);
 }
 
 int TAlbaranVenta::EliminarReferencias(TIBSQL& sql) {
@@ -563,19 +567,19 @@ int TAlbaranVenta::CargarCabecera(TIBQuery& query) {
   return n;
 }
 
-
 // ---------------------------------------------------------------- referenced documents
 
 int TAlbaranVenta::CargarReferenciados(TIBSQL& sql, int32_t tipo, std::vector<std::unique_ptr<TAlbaranVenta>>& lista) {
   TIBQuery query(sql.Database(), sql.Transaction());
-  return LeerReferenciados(query, kLadoSalida, {Tipo, Serie->GetSerie(), Numero}, tipo, [&](int32_t serie, int32_t numero) {
-    std::unique_ptr<TAlbaranVenta> d;
-    if (tipo == 9) d = std::make_unique<TPedidoCliente>();
-    else d = std::make_unique<TPresupuesto>();
-    d->GetSerie()->SetSerie(serie);
-    d->SetNumero(numero);
-    lista.push_back(std::move(d));
-  });
+  return LeerReferenciados(query, kLadoSalida, {Tipo, Serie->GetSerie(), Numero}, tipo,
+                           [&](int32_t serie, int32_t numero) {
+                             std::unique_ptr<TAlbaranVenta> d;
+                             if (tipo == 9) d = std::make_unique<TPedidoCliente>();
+                             else d = std::make_unique<TPresupuesto>();
+                             d->GetSerie()->SetSerie(serie);
+                             d->SetNumero(numero);
+                             lista.push_back(std::move(d));
+                           });
 }
 
 int TAlbaranVenta::CargarDocumentosReferenciados(TIBSQL& sql, std::vector<std::unique_ptr<TAlbaranVenta>>& lista) {
@@ -641,7 +645,8 @@ void TAlbaranVenta::CalcularTotales(TIBQuery&) {
   TOTALRECARGO += RECPORTES;
   IMPRETENCION = retencion - retencion * PORDTO / 100;
   TOTALTASAS = tasas;
-  for (double* x : {&SUBTOTAL, &TOTALBASE, &TOTALIVA, &TOTALRECARGO, &ImporteRecFinanciero, &IMPORTEDTO}) *x = Round2(*x);
+  for (double* x : {&SUBTOTAL, &TOTALBASE, &TOTALIVA, &TOTALRECARGO, &ImporteRecFinanciero, &IMPORTEDTO})
+    *x = Round2(*x);
   Total = TOTALBASE + TOTALIVA + TOTALRECARGO + ImporteRecFinanciero + TOTALTASAS + TOTALIVA_TASAS + TOTALRECARGO_TASAS;
   Avisar();
 }
@@ -719,7 +724,9 @@ void TAlbaranVenta::ClienteDePosible(TPosibleCliente& posible, TIBQuery& query, 
   enlazado.SetCliente(nuevo.GetCliente());
   posible.Actualizar(sql);
   Cliente->Copiar(nuevo);
-  MessageBox("El posible cliente " + nuevo.GetNombre() + "\nha sido traspasado a la tabla clientes \ncon c\xC3\xB3" "digo '" +
+  MessageBox("El posible cliente " + nuevo.GetNombre() +
+                 "\nha sido traspasado a la tabla clientes \ncon c\xC3\xB3"
+                 "digo '" +
                  std::to_string(nuevo.GetCliente()) + "'",
              kTitulo);
 }
@@ -828,9 +835,9 @@ void TAlbaranVenta::LeerLinea(TDataSet& fila, TIBQuery& consulta, TLineaAlmacen&
   else if (Tipo == 10) l.CANTIDAD = l.CANT_SERVIDA > 0 ? l.CANT_SERVIDA : cantidad;
   l.PEDIDO = 1;
   if (Tipo == 8) ReadIfPresent(fila, "PEDIDO", l.PEDIDO);
-  for (auto [columna, campo] : {std::pair{"INDICAR_SERNUM_ALB", &l.indicar_sernum_alb},
-                                std::pair{"INDICAR_NUM_ALB", &l.indicar_num_alb},
-                                std::pair{"INDICAR_REF_ALB", &l.indicar_ref_alb}}) {
+  for (auto [columna, campo] :
+       {std::pair{"INDICAR_SERNUM_ALB", &l.indicar_sernum_alb}, std::pair{"INDICAR_NUM_ALB", &l.indicar_num_alb},
+        std::pair{"INDICAR_REF_ALB", &l.indicar_ref_alb}}) {
     const TField* f = fila.FindField(columna);
     *campo = f && !f->IsNull();
   }
@@ -918,8 +925,7 @@ int TAlbaranVenta::CalcularPuntosFidelizacion(TIBQuery& query, TTarjetaFidelizac
       const double importe = R(ImporteLinea(l));
       if (regla->FIDE_TT_PTOS_ACUM != 0 && regla->FIDE_TT_IMP_ACUM != 0)
         puntos += Puntos(importe, regla->FIDE_TT_IMP_ACUM, regla->FIDE_TT_PTOS_ACUM);
-      else
-        puntos += Puntos(importe, tipo.FIDE_TT_IMPORTE_ACUM, tipo.FIDE_TT_PUNTOS_ACUM);
+      else puntos += Puntos(importe, tipo.FIDE_TT_IMPORTE_ACUM, tipo.FIDE_TT_PUNTOS_ACUM);
     }
   }
   MovimientoPuntos += puntos;

@@ -8,9 +8,9 @@
 //
 // Ownership: the note owns the delivery objects it adds to its base
 // (shipping address, shipping method, sub-account, sale type, delivery
-// person, contact, authorised person); they are filled, never replaced. Lifetime: that of its holder. Threads: one thread at a
-// time. Every database operation runs on the caller's query or statement of
-// an open transaction and commits nothing.
+// person, contact, authorised person); they are filled, never replaced. Lifetime: that of its holder. Threads: one
+// thread at a time. Every database operation runs on the caller's query or statement of an open transaction and commits
+// nothing.
 //
 // Failures: a store that is refused before it writes anything shows the
 // refusal and returns 0; a failure once something was written is shown and
@@ -116,9 +116,8 @@ class TAlbaranVenta : public TSalidaAlmacen {
   // Building a note from a hotel reservation (with its lines) is not
   // offered: returns 0 whatever it is given; the three arguments after the
   // lines and the two after the statement have no meaning yet.
-  virtual int GenerarDesdeReserva(TReservaHotel* reserva,
-                                  std::vector<std::unique_ptr<TDetalleReservaHotel>>* detalles, int a, int b, int c,
-                                  TIBQuery* query, TIBSQL* sql, int d, int e);
+  virtual int GenerarDesdeReserva(TReservaHotel* reserva, std::vector<std::unique_ptr<TDetalleReservaHotel>>* detalles,
+                                  int a, int b, int c, TIBQuery* query, TIBSQL* sql, int d, int e);
   virtual int Reservado29() { return 0; }
   virtual int Reservado34() { return 0; }
   void Reservado13() override {}

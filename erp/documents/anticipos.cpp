@@ -9,12 +9,12 @@
 
 #include "customers/cliente.h"
 #include "erp/articles/proveedor.h"
-#include "erp/documents/entradaalmacen.h"
-#include "erp/documents/salidaalmacen.h"
 #include "erp/articles/vendedor.h"
-#include "erp/masters/conceptocartera.h"
+#include "erp/documents/entradaalmacen.h"
 #include "erp/documents/movimientocartera.h"
+#include "erp/documents/salidaalmacen.h"
 #include "erp/documents/vtoanticipo.h"
+#include "erp/masters/conceptocartera.h"
 #include "foundation/serie.h"
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
@@ -42,16 +42,16 @@ void Poner(Sentencia& s, const Texto& texto) {
 
 // What differs between the sides.
 struct Lado {
-  Texto propios;          // own advances, by :TIPO_, :SERIE_ and the number column
-  const char* numero;        // number column of the link table
-  Texto referenciados;    // every reference of an advance, restricted by one of these:
+  Texto propios;                 // own advances, by :TIPO_, :SERIE_ and the number column
+  const char* numero;            // number column of the link table
+  Texto referenciados;           // every reference of an advance, restricted by one of these:
   const char* usadosPorEste;     // type 10: the advances this document uses
   const char* usosDeLosPropios;  // type 9: the uses of this document's advances
-  Texto eliminar;         // the document's own advances (the subquery left open)
-  Texto eliminarUsos;     // the rows where it uses an advance
-  Texto eliminarPropias;  // the rows where its advances are used
+  Texto eliminar;                // the document's own advances (the subquery left open)
+  Texto eliminarUsos;            // the rows where it uses an advance
+  Texto eliminarPropias;         // the rows where its advances are used
   Texto insertarReferencia;
-  Texto usado;            // what invoices used of an advance (one column)
+  Texto usado;                    // what invoices used of an advance (one column)
   bool exigeDocumentoReferencia;  // references need NUMDOC_REF or FACTURA_REF above 0
   const char* tabla;              // the advances' link table, VTOANTICOBRO or VTOANTIPAGO
 };
@@ -179,10 +179,8 @@ int CargarDe(Doc& doc, TIBQuery& query) {
   // Other types take no referenced advances.
   if (tipo == 9 || tipo == 10) {
     SetSQL(query, {Unido(lado.referenciados), tipo == 10 ? lado.usadosPorEste : lado.usosDeLosPropios});
-    if (tipo == 10)
-      BindParams(query, {{"TIPO_REF", tipo}, {"SERIE_REF", serie}, {"NUMDOC_REF", numero}});
-    else
-      BindParams(query, {{"TIPODOC_", tipo}, {"SERIE_", serie}, {"NUMERODOC_", numero}});
+    if (tipo == 10) BindParams(query, {{"TIPO_REF", tipo}, {"SERIE_REF", serie}, {"NUMDOC_REF", numero}});
+    else BindParams(query, {{"TIPODOC_", tipo}, {"SERIE_", serie}, {"NUMERODOC_", numero}});
     for (query.Open(); !query.Eof(); query.Next(), ++filas) {
       auto a = std::make_unique<typename L::Vto>();
       std::unique_ptr<Doc> titular = L::Titular(query);
@@ -305,10 +303,8 @@ int GuardarDe(Doc& doc, TIBSQL& sql) {
 template <class Doc>
 void RegrabarDe(Doc& doc, TIBSQL& sql) {
   EliminarDe(doc, sql, true);
-  if (!doc.GetAnticipos().empty())
-    doc.GuardarAnticipos(sql);
-  else if (!doc.GetAnticiposReferenciados().empty())
-    doc.GuardarReferenciasAnticipos(sql);
+  if (!doc.GetAnticipos().empty()) doc.GuardarAnticipos(sql);
+  else if (!doc.GetAnticiposReferenciados().empty()) doc.GuardarReferenciasAnticipos(sql);
 }
 
 template <class Lista>

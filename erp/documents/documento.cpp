@@ -5,12 +5,12 @@
 
 #include "erp/documents/ficherosdocumento.h"
 #include "erp/documents/ticketbai.h"
-#include "platform/errors.h"
 #include "foundation/serie.h"
 #include "foundation/stringsutils.h"
 #include "foundation/vistapaths.h"
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
+#include "platform/errors.h"
 #include "platform/picture.h"
 
 TDocumento::TDocumento() : Serie(std::make_unique<TSerie>()) {}

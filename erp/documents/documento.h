@@ -166,8 +166,8 @@ class TDocumento : public TEstadoFila {
   // the rows updated.
   int GuardarTicketBaiIdFactura(TIBSQL& sql, TLibroFacturas libro);
 
-  int32_t Tipo = 0;                 // TIPO_: 10 delivery note, 13 ticket, 40 hotel reservation ...
-  std::unique_ptr<TSerie> Serie;    // its SERIE_ is the series part of the key
+  int32_t Tipo = 0;               // TIPO_: 10 delivery note, 13 ticket, 40 hotel reservation ...
+  std::unique_ptr<TSerie> Serie;  // its SERIE_ is the series part of the key
   int32_t Numero = 0;
   TDateTime Fecha = 0;              // FECHA
   uint8_t Stock = 0;                // STOCK: the stock movements are applied
@@ -176,28 +176,28 @@ class TDocumento : public TEstadoFila {
   double PorRecFinanciero = 0;      // PORRECFINANCIERO
   double ImporteRecFinanciero = 0;  // IMPORTERECFINANCIERO
   double Total = 0;
-  uint8_t Sincronizado = 0;         // SINCRONIZADO
-  uint8_t EFacEnviada = 0;          // EFAC_ENVIADA
-  std::string IdTerminal;           // ID_TERMINAL
-  TIBQuery* QueryLectura = nullptr; // look-ups of the store operations, when set (not owned)
-  int32_t MovimientoPuntos = 0;     // TFIDE_MOV_PUNTOS
-  std::string NumeroTarjeta;        // TFIDE_NUMERO_
-  TCliente* Cliente = nullptr;      // not owned
+  uint8_t Sincronizado = 0;          // SINCRONIZADO
+  uint8_t EFacEnviada = 0;           // EFAC_ENVIADA
+  std::string IdTerminal;            // ID_TERMINAL
+  TIBQuery* QueryLectura = nullptr;  // look-ups of the store operations, when set (not owned)
+  int32_t MovimientoPuntos = 0;      // TFIDE_MOV_PUNTOS
+  std::string NumeroTarjeta;         // TFIDE_NUMERO_
+  TCliente* Cliente = nullptr;       // not owned
   std::unique_ptr<TTicketBai> TicketBai;
   // Created by the constructors of the documents that keep attached files.
   std::unique_ptr<TConjuntoFicherosDocumento> Ficheros;
   std::string NombreClase = "TDocumento";
   TDateTime FechaFirma = 0;
   std::unique_ptr<TPicture> Firma;
-  int32_t TicketBaiId = 0;          // TICKETBAI_ID
+  int32_t TicketBaiId = 0;  // TICKETBAI_ID
   uint8_t MueveStock = 0;
   uint8_t PreciosFijos = 0;
-  uint8_t Facturado = 0;            // FACTURADO
+  uint8_t Facturado = 0;  // FACTURADO
   uint8_t EsFactura = 0;
-  uint8_t Validado = 0;             // VALIDADO (in memory)
+  uint8_t Validado = 0;  // VALIDADO (in memory)
   uint8_t EsPedido = 0;
-  int32_t Servido = 0;              // SERVIDO: 0 none, 1 served, 2 partly
+  int32_t Servido = 0;  // SERVIDO: 0 none, 1 served, 2 partly
   uint8_t EsPresupuesto = 0;
-  int32_t Pedido = 0;               // PEDIDO of a quote: 0 none, 1 ordered, 2 partly
-  uint8_t EnviadoEmail = 0;         // ENVIADO_EMAIL
+  int32_t Pedido = 0;        // PEDIDO of a quote: 0 none, 1 ordered, 2 partly
+  uint8_t EnviadoEmail = 0;  // ENVIADO_EMAIL
 };

@@ -114,24 +114,27 @@ int32_t InicioNumeracion(const TLadoAlmacen& lado, int32_t tipo, const TSerie& s
 
 int32_t SiguienteNumeroAlmacen(TIBQuery& query, const TLadoAlmacen& lado, int32_t tipo, const TSerie& serie) {
   const int32_t inicio = InicioNumeracion(lado, tipo, serie);
-  return PrimerCodigoLibre(query, {lado.siguienteLibre}, {{"tipo_", tipo}, {"serie_", serie.GetSerie()}, {"ini", inicio}},
-                         INT_MAX, inicio);
+  return PrimerCodigoLibre(query, {lado.siguienteLibre},
+                           {{"tipo_", tipo}, {"serie_", serie.GetSerie()}, {"ini", inicio}}, INT_MAX, inicio);
 }
 
 int EliminarLineasAlmacen(TIBSQL& sql, const TLadoAlmacen& lado, const TClaveDocumento& clave) {
   const SqlParams params{{"NUMERO_", clave.numero}, {"SERIE_", clave.serie}, {"TIPO_", clave.tipo}};
-  ExecSQL(sql, {std::string("DELETE FROM INTST_DECLARACION WHERE ES = '") + lado.es +
-                "' AND NUMERO_ = :NUMERO_ AND SERIE_ = :SERIE_ AND TIPO_ = :TIPO_"},
+  ExecSQL(sql,
+          {std::string("DELETE FROM INTST_DECLARACION WHERE ES = '") + lado.es +
+           "' AND NUMERO_ = :NUMERO_ AND SERIE_ = :SERIE_ AND TIPO_ = :TIPO_"},
           params);
-  ExecSQL(sql, {std::string("DELETE FROM ") + lado.valoresProp +
-                " WHERE NUMERO_ = :NUMERO_ AND SERIE_ = :SERIE_ AND TIPO_ = :TIPO_"},
+  ExecSQL(sql,
+          {std::string("DELETE FROM ") + lado.valoresProp +
+           " WHERE NUMERO_ = :NUMERO_ AND SERIE_ = :SERIE_ AND TIPO_ = :TIPO_"},
           params);
   if (lado.datosFACe)
     ExecSQL(sql, {"DELETE FROM FACE_AMP_LIN_FAC WHERE NUMERO_ = :NUMERO_ AND SERIE_ = :SERIE_ AND TIPO_ = :TIPO_"},
             params);
-  return ExecSQL(sql, {std::string("DELETE FROM ") + lado.lineas +
-                       " WHERE NUMERO_ = :NUMERO_ AND SERIE_ = :SERIE_ AND TIPO_ = :TIPO_"},
-                 params);
+  return ExecSQL(
+      sql,
+      {std::string("DELETE FROM ") + lado.lineas + " WHERE NUMERO_ = :NUMERO_ AND SERIE_ = :SERIE_ AND TIPO_ = :TIPO_"},
+      params);
 }
 
 namespace {
@@ -173,8 +176,11 @@ std::string Donde(const Dependiente& d) {
 void Borrar(TIBSQL& sql, const Dependiente& d, const TClaveDocumento& k, int64_t desde, int64_t hasta) {
   if (desde > hasta) return;
   ExecSQL(sql, {"DELETE FROM " + d.tabla + Donde(d) + " BETWEEN :DESDE AND :HASTA"},
-          {{"TIPO_", k.tipo}, {"SERIE_", k.serie}, {"NUMERO_", k.numero},
-           {"DESDE", int32_t(std::max<int64_t>(desde, INT_MIN))}, {"HASTA", int32_t(std::min<int64_t>(hasta, INT_MAX))}});
+          {{"TIPO_", k.tipo},
+           {"SERIE_", k.serie},
+           {"NUMERO_", k.numero},
+           {"DESDE", int32_t(std::max<int64_t>(desde, INT_MIN))},
+           {"HASTA", int32_t(std::min<int64_t>(hasta, INT_MAX))}});
 }
 
 // Moves the rows of line `de` to line `a`.
@@ -240,8 +246,8 @@ int InsertarLineasAlmacen(TIBSQL& sql, TLineasAlmacen& lineas, const TAlmacen& a
   return int(lineas.size());
 }
 
-int ActualizarLineasAlmacen(TIBSQL& sql, const TLadoAlmacen& lado, const TClaveDocumento& clave,
-                            TLineasAlmacen& lineas, const TAlmacen& almacen) {
+int ActualizarLineasAlmacen(TIBSQL& sql, const TLadoAlmacen& lado, const TClaveDocumento& clave, TLineasAlmacen& lineas,
+                            const TAlmacen& almacen) {
   std::vector<int32_t> viejas;
   for (const auto& l : lineas) viejas.push_back(l->NUM_LIN_ART);
   std::vector<int32_t> actuales = viejas;
@@ -332,11 +338,11 @@ int GuardarStockAlmacen(TIBSQL& sql, const TLadoAlmacen& lado, const TClaveDocum
 }
 
 int EliminarReferenciasAlmacen(TIBSQL& sql, const TLadoAlmacen& lado, const TClaveDocumento& clave) {
-  return ExecSQL(sql,
-                 {std::string("DELETE FROM ") + lado.referencias,
-                  "WHERE (TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND NUMERO_=:NUMERO_) ",
-                  "OR (TIPO_REF=:TIPO_ AND SERIE_REF=:SERIE_ AND NUMERO_REF=:NUMERO_)"},
-                 {{"TIPO_", clave.tipo}, {"SERIE_", clave.serie}, {"NUMERO_", clave.numero}});
+  return ExecSQL(
+      sql,
+      {std::string("DELETE FROM ") + lado.referencias, "WHERE (TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND NUMERO_=:NUMERO_) ",
+       "OR (TIPO_REF=:TIPO_ AND SERIE_REF=:SERIE_ AND NUMERO_REF=:NUMERO_)"},
+      {{"TIPO_", clave.tipo}, {"SERIE_", clave.serie}, {"NUMERO_", clave.numero}});
 }
 
 int RenumerarAlmacen(TIBSQL& sql, const TLadoAlmacen& lado, const TClaveDocumento& nueva, int32_t serieAnterior,
@@ -419,7 +425,9 @@ void ComprobarCabeceraAlmacen(TIBQuery& query, TSerie& serie, TFormaPago& formaP
   if (formaPago.GetFormaPago() != 0 && !formaPago.Existe(query))
     throw Exception("\xC2\xA1La forma de pago indicada no existe!");
   tercero();
-  if (almacen.Consultar(query) == 0) throw Exception("\xC2\xA1" "El almac\xC3\xA9n indicado no existe!");
+  if (almacen.Consultar(query) == 0)
+    throw Exception("\xC2\xA1"
+                    "El almac\xC3\xA9n indicado no existe!");
 }
 
 bool AnticipoCubreTotal(double anticipo, double total) {
@@ -433,8 +441,7 @@ void MostrarFalloAlmacen(int32_t tipo, const std::string& prefijo, const std::st
   // The service has no application title: its notices carry none.
   if (tipo == 10 && mensaje.find("anticipo") != std::string::npos)
     MessageBox(mensaje, std::string(), MsgKind::Information, mbOK);
-  else
-    ShowMessage(prefijo + mensaje);
+  else ShowMessage(prefijo + mensaje);
 }
 
 // ---------------------------------------------------------------- lines
@@ -529,7 +536,8 @@ void LeerLineasConArticulo(TIBQuery& query, const TLadoAlmacen& lado, const TCla
   OpenSQL(articulos,
           {"SELECT A.*,I.*,IC.*,IVT.*,ICT.*,M.*", masArticulo, " FROM ARTICULO A",
            "LEFT OUTER JOIN IVA I ON A.IVA_=I.IVA_ ", "LEFT OUTER JOIN IVA IC ON A.IVACOMPRA_=IC.IVA_ ",
-           "LEFT OUTER JOIN IVA IVT ON A.IVAVENTATASAS_=IVT.IVA_ ", "LEFT OUTER JOIN IVA ICT ON A.IVACOMPRATASAS_=ICT.IVA_ ",
+           "LEFT OUTER JOIN IVA IVT ON A.IVAVENTATASAS_=IVT.IVA_ ",
+           "LEFT OUTER JOIN IVA ICT ON A.IVACOMPRATASAS_=ICT.IVA_ ",
            "LEFT OUTER JOIN MAGNITUD M ON A.MAGNITUD_=M.MAGNITUD_",
            std::string("WHERE A.ARTICULO_ IN (SELECT L.ARTICULO_ FROM ") + lado.lineas + " L",
            "WHERE L.NUMERO_ = :NUMERO_ AND L.SERIE_ = :SERIE_ AND L.TIPO_ = :TIPO_)"},
@@ -600,10 +608,8 @@ void MoverStockLinea(TLineaAlmacen& linea, const TAlmacen& almacenDocumento, TIB
   almacen.Articulo = &articulo;
   almacen.SetSincronizado(false);
   TDesglose* variante = articulo.GetDesgloses().GetSeleccionado();
-  if (!variante)
-    Descontar(almacen, sql, cantidad * (articulo.*factores.articulo), aplicar);
-  else if (variante->SinValoresVariables())
-    Descontar(almacen, sql, cantidad * (variante->*factores.variante), aplicar);
+  if (!variante) Descontar(almacen, sql, cantidad * (articulo.*factores.articulo), aplicar);
+  else if (variante->SinValoresVariables()) Descontar(almacen, sql, cantidad * (variante->*factores.variante), aplicar);
   if (const auto* pack = dynamic_cast<const TPack*>(linea.Kit.get())) {
     for (int32_t i = 0; i < pack->GetNumComponentes(); ++i) {
       TArticulo& componente = pack->GetComponente(i);
@@ -612,5 +618,6 @@ void MoverStockLinea(TLineaAlmacen& linea, const TAlmacen& almacenDocumento, TIB
     }
   }
   almacen.Articulo = nullptr;
-  if (variante) DescontarVariante(*variante, almacen, consulta, sql, cantidad * (variante->*factores.variante), aplicar);
+  if (variante)
+    DescontarVariante(*variante, almacen, consulta, sql, cantidad * (variante->*factores.variante), aplicar);
 }

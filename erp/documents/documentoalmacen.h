@@ -100,8 +100,8 @@ int InsertarLineasAlmacen(TIBSQL& sql, TLineasAlmacen& lineas, const TAlmacen& a
 // warehouse and writes its row: a stored line rewrites it (ActualizarLinea),
 // inserting it when it is missing; a new line inserts it. Any number of
 // lines. Returns the number of lines.
-int ActualizarLineasAlmacen(TIBSQL& sql, const TLadoAlmacen& lado, const TClaveDocumento& clave,
-                            TLineasAlmacen& lineas, const TAlmacen& almacen);
+int ActualizarLineasAlmacen(TIBSQL& sql, const TLadoAlmacen& lado, const TClaveDocumento& clave, TLineasAlmacen& lineas,
+                            const TAlmacen& almacen);
 
 // Reads a document's stored lines: opens `query` on the line select
 // `lineas` (the lines' own tables joined to ARTICULO, rows in line order;

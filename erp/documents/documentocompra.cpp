@@ -2,8 +2,7 @@
 
 #include "erp/articles/proveedor.h"
 
-TDocumentoCompra::TDocumentoCompra()
-    : Proveedor(std::make_unique<TProveedor>()) {
+TDocumentoCompra::TDocumentoCompra() : Proveedor(std::make_unique<TProveedor>()) {
   EsFactura = 1;
   NombreClase = "TDocumentoCompra";
 }

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "erp/documents/documento.h"
 #include "erp/articles/vendedor.h"
+#include "erp/documents/documento.h"
 
 class TProveedor;
 

@@ -4,10 +4,10 @@
 #include <string>
 
 #include "erp/articles/almacen.h"
+#include "erp/articles/vendedor.h"
 #include "erp/documents/documentoalmacen.h"
 #include "erp/documents/ficherosdocumento.h"
 #include "erp/documents/lineaalmacen.h"
-#include "erp/articles/vendedor.h"
 #include "erp/masters/formapago.h"
 #include "foundation/iva.h"
 #include "foundation/serie.h"
@@ -53,7 +53,8 @@ TLineaAlmacen* TDocumentoStock::AnadirLinea(std::unique_ptr<TLineaAlmacen> linea
 }
 
 TLineaAlmacen& TDocumentoStock::GetLinea(int32_t index) const {
-  if (index < 0 || index >= GetNumLineas()) throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+  if (index < 0 || index >= GetNumLineas())
+    throw EListError("List index out of bounds (" + std::to_string(index) + ")");
   return *lineas_[size_t(index)];
 }
 
@@ -119,16 +120,16 @@ double TDocumentoStock::ImportePendiente(TIBQuery& query) {
 }
 
 int TDocumentoStock::EliminarReferenciasPedido(TIBSQL& sql) {
-  const SqlParams clave = {{"NUMERO_", Numero}, {"SERIE_", GetSerie()->GetSerie()}, {"TIPO_", Tipo},
-                           {"ES", lado_.es},     {"ES_REF", lado_.es}};
+  const SqlParams clave = {
+      {"NUMERO_", Numero}, {"SERIE_", GetSerie()->GetSerie()}, {"TIPO_", Tipo}, {"ES", lado_.es}, {"ES_REF", lado_.es}};
   const TLadoAlmacen& otro = &lado_ == &kLadoSalida ? kLadoEntrada : kLadoSalida;
   int filas = 0;
   for (const char* tabla : {lado_.referencias, otro.referencias})
-    filas = ExecSQL(sql,
-                    {std::string("DELETE FROM ") + tabla, "WHERE (NUMERO_=:NUMERO_ AND SERIE_=:SERIE_ AND TIPO_=:TIPO_ ",
-                     "AND ES=:ES) ", "OR (NUMERO_REF=:NUMERO_ AND SERIE_REF=:SERIE_ AND TIPO_REF=:TIPO_ ",
-                     "AND ES_REF=:ES_REF) "},
-                    clave);
+    filas = ExecSQL(
+        sql,
+        {std::string("DELETE FROM ") + tabla, "WHERE (NUMERO_=:NUMERO_ AND SERIE_=:SERIE_ AND TIPO_=:TIPO_ ",
+         "AND ES=:ES) ", "OR (NUMERO_REF=:NUMERO_ AND SERIE_REF=:SERIE_ AND TIPO_REF=:TIPO_ ", "AND ES_REF=:ES_REF) "},
+        clave);
   EliminarLineas(sql);
   return filas;
 }

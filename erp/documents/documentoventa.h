@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "customers/cliente.h"
-#include "erp/documents/documento.h"
 #include "erp/articles/vendedor.h"
+#include "erp/documents/documento.h"
 
 class TConjuntoImportesFP;
 class TLineaVenta;

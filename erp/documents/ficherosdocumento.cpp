@@ -1,6 +1,6 @@
 // Attachments of a document, keyed by its type, series and number.
-#include "erp/documents/documento.h"
 #include "erp/documents/ficherosdocumento.h"
+#include "erp/documents/documento.h"
 #include "foundation/cargarlista.h"
 #include "foundation/ficherosobjeto.h"
 #include "foundation/serie.h"

@@ -136,8 +136,8 @@ int TLineaAlmacen::CargarDescuentos(TIBQuery& query) {
   try {
     const Lado lado = LadoDe(*this);
     SetSQL(query, {"SELECT DTO,DTO2,DTO3,DTO4, ", "IMPDTO,IMPDTO2,IMPDTO3,IMPDTO4,IMPORTEDTO, ", "IMPORTETOTAL ",
-                   lado.entrada ? "FROM LINEAENTRADA " : "FROM LINEASALIDA ", "WHERE NUMERO_=:NUMERO_ AND SERIE_=:SERIE_ ",
-                   "AND TIPO_=:TIPO_ AND NUM_LIN=:NUM_LIN"});
+                   lado.entrada ? "FROM LINEAENTRADA " : "FROM LINEASALIDA ",
+                   "WHERE NUMERO_=:NUMERO_ AND SERIE_=:SERIE_ ", "AND TIPO_=:TIPO_ AND NUM_LIN=:NUM_LIN"});
     EnlazarClave(query, *this, lado);
     query.Open();
     int filas = 0;
@@ -236,15 +236,16 @@ int TLineaAlmacen::GuardarDatosFACe(TIBSQL& sql) {
   EnlazarClave(sql, *this, lado);
   auto texto = [](std::string_view nombre, const std::string& v) { return SqlNullIf(v.empty(), nombre, v); };
   auto indicar = [](std::string_view nombre, uint8_t v) { return SqlNullIf(!v, nombre, "S"); };
-  BindParams(sql, {texto("REF_CONTRATO_EMI", REF_CONTRATO_EMI), FechaRef("FECHA_CONTRATO_EMI", FECHA_CONTRATO_EMI),
-                   texto("REF_OPE_EMI", REF_OPE_EMI), FechaRef("FECHA_OPE_EMI", FECHA_OPE_EMI),
-                   texto("REF_CONTRATO_REC", REF_CONTRATO_REC), FechaRef("FECHA_CONTRATO_REC", FECHA_CONTRATO_REC),
-                   texto("REF_OPE_REC", REF_OPE_REC), FechaRef("FECHA_OPE_REC", FECHA_OPE_REC),
-                   texto("REF_EXPEDIENTE", REF_EXPEDIENTE), FechaRef("FECHA_EXPEDIENTE", FECHA_EXPEDIENTE),
-                   texto("INFO_ADICIONAL", INFO_ADICIONAL), SqlNullIf(num_lin_pedido == 0, "num_lin_pedido", num_lin_pedido),
-                   indicar("indicar_sernum_alb", indicar_sernum_alb), indicar("indicar_num_alb", indicar_num_alb),
-                   indicar("indicar_ref_alb", indicar_ref_alb), FechaPeriodo("PERIOD_INI", PERIOD_INI),
-                   FechaPeriodo("PERIOD_FIN", PERIOD_FIN)});
+  BindParams(sql,
+             {texto("REF_CONTRATO_EMI", REF_CONTRATO_EMI), FechaRef("FECHA_CONTRATO_EMI", FECHA_CONTRATO_EMI),
+              texto("REF_OPE_EMI", REF_OPE_EMI), FechaRef("FECHA_OPE_EMI", FECHA_OPE_EMI),
+              texto("REF_CONTRATO_REC", REF_CONTRATO_REC), FechaRef("FECHA_CONTRATO_REC", FECHA_CONTRATO_REC),
+              texto("REF_OPE_REC", REF_OPE_REC), FechaRef("FECHA_OPE_REC", FECHA_OPE_REC),
+              texto("REF_EXPEDIENTE", REF_EXPEDIENTE), FechaRef("FECHA_EXPEDIENTE", FECHA_EXPEDIENTE),
+              texto("INFO_ADICIONAL", INFO_ADICIONAL), SqlNullIf(num_lin_pedido == 0, "num_lin_pedido", num_lin_pedido),
+              indicar("indicar_sernum_alb", indicar_sernum_alb), indicar("indicar_num_alb", indicar_num_alb),
+              indicar("indicar_ref_alb", indicar_ref_alb), FechaPeriodo("PERIOD_INI", PERIOD_INI),
+              FechaPeriodo("PERIOD_FIN", PERIOD_FIN)});
   return ExecSQL(sql);
 }
 

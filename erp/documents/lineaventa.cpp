@@ -6,22 +6,22 @@
 
 #include "customers/cliente.h"
 #include "erp/articles/articulo.h"
-#include "erp/articles/conjuntodesgloses.h"
-#include "erp/articles/desglose.h"
-#include "erp/articles/grupo.h"
-#include "erp/articles/kit.h"
-#include "erp/articles/magnitud.h"
-#include "erp/articles/oferta.h"
-#include "erp/documents/documentoventa.h"
-#include "erp/articles/vendedor.h"
-#include "erp/articles/menutpv.h"
-#include "foundation/iva.h"
-#include "foundation/serie.h"
 #include "erp/articles/bono.h"
 #include "erp/articles/combinado.h"
+#include "erp/articles/conjuntodesgloses.h"
+#include "erp/articles/desglose.h"
 #include "erp/articles/familia.h"
+#include "erp/articles/grupo.h"
 #include "erp/articles/grupoextra.h"
+#include "erp/articles/kit.h"
+#include "erp/articles/magnitud.h"
+#include "erp/articles/menutpv.h"
+#include "erp/articles/oferta.h"
 #include "erp/articles/proveedor.h"
+#include "erp/articles/vendedor.h"
+#include "erp/documents/documentoventa.h"
+#include "foundation/iva.h"
+#include "foundation/serie.h"
 #include "platform/db/ibx.h"
 #include "platform/errors.h"
 #include "platform/formats.h"
@@ -56,14 +56,11 @@ void TLineaVenta::CalcularImportes() {
     PorRecargo = 0;
   } else {
     CUANTIAIVA = BASE * IVA / 100;
-    if ((cliente && cliente->CONRECARGO) || Propietario->GetRecargoSerieCaja())
-      RECARGO = BASE * PorRecargo / 100;
-    else
-      PorRecargo = 0;
+    if ((cliente && cliente->CONRECARGO) || Propietario->GetRecargoSerieCaja()) RECARGO = BASE * PorRecargo / 100;
+    else PorRecargo = 0;
   }
   IMPORTETOTAL = BASE;
 }
-
 
 namespace {
 
@@ -126,10 +123,8 @@ class Fila {
     for (const Campo& c : campos_) {
       if (!cols.empty()) cols += ", ", vals += ", ";
       cols += c.columna;
-      if (auto* e = std::get_if<SqlExpr>(&c.valor))
-        vals += e->texto;
-      else
-        vals += std::string(":") + c.columna;
+      if (auto* e = std::get_if<SqlExpr>(&c.valor)) vals += e->texto;
+      else vals += std::string(":") + c.columna;
     }
     const std::string texto = cabecera + " (" + cols + ") VALUES (" + vals + ")" + cola;
     SetSQL(sql, {texto});
@@ -226,10 +221,12 @@ void AnadirAparcado(Fila& f, const Aparcado& a, int32_t idEnvio) {
 // alone and its RETURNING gives one id.
 int32_t EscribirFilaComanda(TIBSQL& sql, const Fila& f, const char* matching, const Aparcado& a,
                             const std::string& monitor, const char* columnaExtras, int32_t numero, int& filas) {
-  const std::string borrar = std::string("DELETE FROM LINEACOMANDA WHERE IDCOMANDA=:IDCOMANDA AND CODMON_=:CODMON AND ") +
-                             columnaExtras + "=:NUM_LIN AND ESEXTRA=1";
+  const std::string borrar =
+      std::string("DELETE FROM LINEACOMANDA WHERE IDCOMANDA=:IDCOMANDA AND CODMON_=:CODMON AND ") + columnaExtras +
+      "=:NUM_LIN AND ESEXTRA=1";
   ExecSQL(sql, {borrar}, {{"IDCOMANDA", a.idComanda}, {"CODMON", monitor}, {"NUM_LIN", numero}});
-  f.Preparar(sql, "UPDATE OR INSERT INTO LINEACOMANDA", std::string(" MATCHING ") + matching + " RETURNING IDLIN_COMANDA");
+  f.Preparar(sql, "UPDATE OR INSERT INTO LINEACOMANDA",
+             std::string(" MATCHING ") + matching + " RETURNING IDLIN_COMANDA");
   sql.ExecQuery();
   filas = sql.RowsAffected();
   const int32_t id = sql.FieldByName("IDLIN_COMANDA").AsInteger();
@@ -267,10 +264,12 @@ int TLineaVenta::GuardarLineaComanda(TIBSQL& sql, const std::string& monitor, in
     f("NUM_LIN_ART", NUM_LIN_ART)("ID_TERMINAL_LIN", NuloSiBlanco(ID_TERMINAL_LIN))("CODMON_", monitor);
     f("CODIMPRE_", SqlNull)("OFERTA_", IdOferta(Oferta))("NUMEXTRAS", art.GetNumExtras());
     f("TIEMPOPREPLATO", art.TIEMPOPREPARACION);
-    idLinComanda_ = EscribirFilaComanda(sql, f, "(IDCOMANDA,CODMON_,NUM_LIN)", a, monitor, "NUM_LIN", NUM_LIN_ART, filas);
+    idLinComanda_ =
+        EscribirFilaComanda(sql, f, "(IDCOMANDA,CODMON_,NUM_LIN)", a, monitor, "NUM_LIN", NUM_LIN_ART, filas);
     const Claves c = ClavesDe(doc, kVenta);
     GuardarValores(sql, art, art.GetCodigo(), c, doc.GetContadorLineas() - 1,
-                   "UPDATE OR INSERT INTO VAL_PROP_LINEACOMANDA", " MATCHING (CAJA_,SERIE_,TICKET_,NUM_LIN,PROPIEDAD_)");
+                   "UPDATE OR INSERT INTO VAL_PROP_LINEACOMANDA",
+                   " MATCHING (CAJA_,SERIE_,TICKET_,NUM_LIN,PROPIEDAD_)");
   }
   if (art.GetNumExtras() > 0) GuardarComandaExtras(sql, monitor, idEnvio, *articulo_, NUM_LIN_ART, "", -1);
   sql.Close();
@@ -347,8 +346,9 @@ int TLineaVenta::GuardarComandaExtras(TIBSQL& sql, const std::string& monitor, i
     f("CAJAS", SqlNull)("LORDART", int32_t(portador.ordart))("ESEXTRA", 1)("GRUPOEXTRA_", extra.GrupoExtra);
     f("INCEXTRA", extra.Incremento)("NUM_LIN_ART", referencia)("ID_TERMINAL_LIN", SqlNull)("CODMON_", monitor);
     f("CODIMPRE_", SqlNull)("OFERTA_", IdOferta(Oferta));
-    f("FINALIZADO", SqlExpr{"(SELECT FIRST 1 L2.FINALIZADO FROM LINEACOMANDA L2 WHERE L2.IDENVIO_COMANDA=:IDENVIO_COMANDA "
-                            "AND L2.NUM_LIN_COMANDA=:NUM_LIN_COMANDA AND L2.ESEXTRA=0)"});
+    f("FINALIZADO",
+      SqlExpr{"(SELECT FIRST 1 L2.FINALIZADO FROM LINEACOMANDA L2 WHERE L2.IDENVIO_COMANDA=:IDENVIO_COMANDA "
+              "AND L2.NUM_LIN_COMANDA=:NUM_LIN_COMANDA AND L2.ESEXTRA=0)"});
     filas = f.Ejecutar(sql, "INSERT INTO LINEACOMANDA");
   }
   return filas;
@@ -370,10 +370,8 @@ int TLineaVenta::ConsultarComentarios(TIBQuery& query) {
 
 int TLineaVenta::CargarExtra(TDataSet& ds, TArticulo& portador) {
   TExtraArticulo* extra = nullptr;
-  if (!ds.FieldByName("ARTICULO_").IsNull())
-    extra = &portador.NuevoExtraArticulo();
-  else if (!ds.FieldByName("CONCEPTO").IsNull())
-    extra = &portador.NuevoExtraComentario();
+  if (!ds.FieldByName("ARTICULO_").IsNull()) extra = &portador.NuevoExtraArticulo();
+  else if (!ds.FieldByName("CONCEPTO").IsNull()) extra = &portador.NuevoExtraComentario();
   if (!extra) return 1;
   extra->Factor = ds.FieldByName("FACTORV").AsFloat();
   extra->Incremento = ds.FieldByName("INCEXTRA").AsFloat();
@@ -416,7 +414,8 @@ int TLineaVenta::Insertar(TIBSQL& sql, const std::string& tabla) {
   f("LIN_ANULADA", int32_t(LIN_ANULADA));
   f("NUM_LIN_ANULADA", LineaAnulada ? Valor(LineaAnulada->NUM_LIN_ART) : Valor(SqlNull));
   f("COMBINADO_", combinado ? Texto(combinado->GetCodigo()) : Valor(SqlNull));
-  f(kConSerie, "UDS_COMANDA", UDS_COMANDA)("NUM_LIN_ART", NUM_LIN_ART)("ID_TERMINAL_LIN", NuloSiBlanco(ID_TERMINAL_LIN));
+  f(kConSerie, "UDS_COMANDA", UDS_COMANDA)("NUM_LIN_ART", NUM_LIN_ART)("ID_TERMINAL_LIN",
+                                                                       NuloSiBlanco(ID_TERMINAL_LIN));
   f("OFERTA_", IdOferta(Oferta))(kVentaFactura, "TFIDE_PUNTOS_CANJEADOS", TFIDE_PUNTOS_CANJEADOS);
   f(kVentaFactura, "CITA_", CITA_ >= 1 ? Valor(CITA_) : Valor(SqlNull))("ARTCARGAUTO", int32_t(ARTCARGAUTO));
   f(kConSerie, "ESTADO_ART", ESTADO_ART)("CODTARIFA", NuloSiBlanco(CODTARIFA));
@@ -449,7 +448,8 @@ int TLineaVenta::InsertarPartesMenu(TIBSQL& sql, const std::string& tabla) {
       const int32_t numLin = SiguienteNumLin(doc);
       Fila f(t);
       AnadirClaves(f, c);
-      f("VENDEDOR_", vendedor_->GetVendedor())("ARTICULO_", plato.GetCodigo())("MAGNITUD_", plato.GetMagnitud().GetCodigo());
+      f("VENDEDOR_", vendedor_->GetVendedor())("ARTICULO_", plato.GetCodigo())("MAGNITUD_",
+                                                                               plato.GetMagnitud().GetCodigo());
       f("IVA_", 0)("SUBFAMILIA_", plato.GetSubFamilia().GetCodigo())("FAMILIA_", plato.GetFamilia().GetCodigo());
       f("PROVEEDOR_", plato.GetProveedor().GetCodigo())("COMENTARIO", plato.Comentario)("PARTEDEMENU", SN(true));
       f("GRUPO", grupo.Descripcion)("CODIGOMENU", articulo_->GetCodigo())("CONCEPTO", plato.GetNombre());
@@ -460,7 +460,8 @@ int TLineaVenta::InsertarPartesMenu(TIBSQL& sql, const std::string& tabla) {
       f("FACTORV", plato.factor)(kConSerie, "UDS_COMANDA", plato.COMANDAIMPRESA ? UDS_COMANDA : 0.0);
       f("NUM_LIN_ART", NUM_LIN_ART)("OFERTA_", IdOferta(Oferta));
       f(kVentaFactura, "TFIDE_PUNTOS_CANJEADOS", TFIDE_PUNTOS_CANJEADOS);
-      f(kTempAparcado, "COMANDAIMPRESA", SN(plato.COMANDAIMPRESA))(kTempAparcado, "ORDENVIADO", int32_t(plato.ORDENVIADO));
+      f(kTempAparcado, "COMANDAIMPRESA", SN(plato.COMANDAIMPRESA))(kTempAparcado, "ORDENVIADO",
+                                                                   int32_t(plato.ORDENVIADO));
       f(kTemp, "CODBARRAS", plato.GetCodigo())(kTemp, "CAJAS", double(indiceTemp++));
       f(kAparcado, "ACTCOM", int32_t(plato.ACTCOM))(kAparcado, "NUM_LIN_COMANDA", plato.NumLinComanda);
       f(kAparcado, "BASE", 0.0)(kAparcado, "CUANTIAIVA", 0.0);

@@ -107,8 +107,8 @@ class TLineaVenta {
   // ---- fields, filled by the setters above or by the document loaders ----
   std::unique_ptr<TMenuTPV> Menu;  // the set menu the article stands for
   bool EsMenu = false;
-  bool ParteDeMenu = false;        // PARTEDEMENU
-  std::unique_ptr<TKit> Kit;       // a TCombinado, TPack or TBono
+  bool ParteDeMenu = false;   // PARTEDEMENU
+  std::unique_ptr<TKit> Kit;  // a TCombinado, TPack or TBono
   bool EsKit = false;
   std::string CONCEPTO;
   double CANTIDAD = 0;
@@ -120,7 +120,7 @@ class TLineaVenta {
   double IMPDTO = 0;      // per unit
   double CUANTIADTO = 0;  // of the line
   TDateTime HORA = 0;
-  double IVA = 0;         // VAT percentage
+  double IVA = 0;  // VAT percentage
   double CUANTIAIVA = 0;
   double PorRecargo = 0;  // surcharge percentage
   double RECARGO = 0;     // surcharge amount

@@ -1,8 +1,8 @@
 #include "erp/documents/movimientocartera.h"
 
 #include "erp/articles/vendedor.h"
-#include "erp/masters/conceptocartera.h"
 #include "erp/documents/vencimiento.h"
+#include "erp/masters/conceptocartera.h"
 #include "foundation/codigolibre.h"
 #include "foundation/serie.h"
 #include "platform/db/ibx.h"
@@ -220,22 +220,23 @@ int TMovimientoCartera::Eliminar(TIBSQL& sql) {
       return 0;
     }
     if (tipo == 'P' && pagado) {
-      MessageBox(Format("No se puede eliminar un movimiento de un vencimiento pagado (%0.7d)", codigo),
-                 kTituloEliminar, MsgKind::Warning);
+      MessageBox(Format("No se puede eliminar un movimiento de un vencimiento pagado (%0.7d)", codigo), kTituloEliminar,
+                 MsgKind::Warning);
       return 0;
     }
   }
   if (Vencimiento && Vencimiento->Remesado && GetCodigoConcepto() == 0) {
-    MessageBox(Format("No se puede eliminar un movimiento de un vencimiento remesado (%0.7d)", codigo),
-               kTituloEliminar, MsgKind::Warning);
+    MessageBox(Format("No se puede eliminar un movimiento de un vencimiento remesado (%0.7d)", codigo), kTituloEliminar,
+               MsgKind::Warning);
     return 0;
   }
   if (Contabilizado) {
     MessageBox("No se puede eliminar un movimiento contabilizado", kTituloEliminar, MsgKind::Warning);
     return 0;
   }
-  const int filas = ExecSQL(sql, {"DELETE FROM MOVIMIENTOCARTERA WHERE vencimiento_ = :vencimiento_ AND numero=:numero"},
-                            {{"vencimiento_", VencimientoDe(*this).GetVencimiento()}, {"numero", int32_t(Numero)}});
+  const int filas =
+      ExecSQL(sql, {"DELETE FROM MOVIMIENTOCARTERA WHERE vencimiento_ = :vencimiento_ AND numero=:numero"},
+              {{"vencimiento_", VencimientoDe(*this).GetVencimiento()}, {"numero", int32_t(Numero)}});
   MarcarGuardado();
   return filas;
 }
@@ -258,17 +259,15 @@ void TMovimientoCartera::Limpiar() {
 }
 
 int32_t TMovimientoCartera::SiguienteNumeroLibre(TIBQuery& query) {
-  return PrimerCodigoLibre(query,
-                         {"SELECT numero FROM movimientocartera WHERE vencimiento_=:vencimiento_ ORDER BY numero ASC;"},
-                         {{"vencimiento_", VencimientoDe(*this).GetVencimiento()}}, kUltimoNumero);
+  return PrimerCodigoLibre(
+      query, {"SELECT numero FROM movimientocartera WHERE vencimiento_=:vencimiento_ ORDER BY numero ASC;"},
+      {{"vencimiento_", VencimientoDe(*this).GetVencimiento()}}, kUltimoNumero);
 }
 
 void TMovimientoCartera::SetImporte(double importe) {
   if (!concepto_) return;
-  if (concepto_->GetPartida() == 'D')
-    Debe = importe;
-  else if (concepto_->GetPartida() == 'H')
-    Haber = importe;
+  if (concepto_->GetPartida() == 'D') Debe = importe;
+  else if (concepto_->GetPartida() == 'H') Haber = importe;
 }
 
 int TMovimientoCartera::ActualizarUsadoAnticipo(TIBSQL& sql, double importe) {

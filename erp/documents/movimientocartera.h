@@ -81,20 +81,20 @@ class TMovimientoCartera : public TObjetoCartera {
   TVendedor& GetVendedor();
   std::string GetCodigoVendedor() const;
 
-  TDateTime Fecha = 0;            // FECHA
-  std::string Concepto;           // CONCEPTO
-  uint16_t Numero = 0;            // NUMERO
-  double Debe = 0;                // DEBE
-  double Haber = 0;               // HABER
-  std::string Contrapartida;      // CONTRAPARTIDA
-  bool Contabilizado = false;     // CONTABILIZADO
-  char Subtipo = '\0';            // SUBTIPO; only 'F' is taken from here when writing
-  double Usado = 0;               // USADO
-  int32_t VtoRef = 0;             // VTO_REF
-  int32_t NumRef = 0;             // NUM_REF
-  int32_t Remesa = 0;             // REMESA_
-  TVencimiento* Vencimiento = nullptr;         // the due date; not owned
-  TOrigenCaja* MovimientoCaja = nullptr;       // the cash movement; not owned
+  TDateTime Fecha = 0;                    // FECHA
+  std::string Concepto;                   // CONCEPTO
+  uint16_t Numero = 0;                    // NUMERO
+  double Debe = 0;                        // DEBE
+  double Haber = 0;                       // HABER
+  std::string Contrapartida;              // CONTRAPARTIDA
+  bool Contabilizado = false;             // CONTABILIZADO
+  char Subtipo = '\0';                    // SUBTIPO; only 'F' is taken from here when writing
+  double Usado = 0;                       // USADO
+  int32_t VtoRef = 0;                     // VTO_REF
+  int32_t NumRef = 0;                     // NUM_REF
+  int32_t Remesa = 0;                     // REMESA_
+  TVencimiento* Vencimiento = nullptr;    // the due date; not owned
+  TOrigenCaja* MovimientoCaja = nullptr;  // the cash movement; not owned
 
  protected:
   TMovimientoCartera(char tipo, std::unique_ptr<TConceptoCartera> concepto, const char* nombre, const char* tag);

@@ -4,10 +4,10 @@
 #include <string>
 
 #include "customers/cliente.h"
+#include "customers/posiblecliente.h"
 #include "customers/subcuenta.h"
 #include "erp/documents/documentoalmacen.h"
 #include "erp/documents/lineaalmacen.h"
-#include "customers/posiblecliente.h"
 #include "erp/documents/presupuesto.h"
 #include "erp/masters/formapago.h"
 #include "foundation/serie.h"
@@ -144,7 +144,8 @@ int TPedidoCliente::ServirLinea(TLineaAlmacen* origen, TIBQuery& query, double c
     if (auto* p = dynamic_cast<TPresupuesto*>(d)) posible_->Copiar(p->GetPosibleCliente());
     r = 1;
   } else {
-    r = Serie->GetSerie() == d->GetSerie()->GetSerie() && Cliente->GetCliente() == d->GetCliente()->GetCliente() ? 1 : 0;
+    r = Serie->GetSerie() == d->GetSerie()->GetSerie() && Cliente->GetCliente() == d->GetCliente()->GetCliente() ? 1
+                                                                                                                 : 0;
   }
   if (r == 1) {
     TLineaAlmacen& linea = TomarLinea(*origen);
@@ -171,7 +172,8 @@ int TPedidoCliente::GenerarDesdePresupuesto(TPresupuesto* p, TIBQuery& query) {
       PorRecFinanciero = p->GetPorRecFinanciero();
       r = 1;
     } else {
-      r = Serie->GetSerie() == p->GetSerie()->GetSerie() && Cliente->GetCliente() == p->GetCliente()->GetCliente() ? 1 : 0;
+      r = Serie->GetSerie() == p->GetSerie()->GetSerie() && Cliente->GetCliente() == p->GetCliente()->GetCliente() ? 1
+                                                                                                                   : 0;
     }
     if (r == 1) {
       for (const auto& q : p->GetLineas()) {

@@ -4,13 +4,13 @@
 
 #include "erp/articles/almacen.h"
 #include "erp/articles/articulo.h"
+#include "erp/articles/posibleproveedor.h"
 #include "erp/articles/proveedor.h"
+#include "erp/articles/vendedor.h"
 #include "erp/documents/documentoalmacen.h"
 #include "erp/documents/lineaalmacen.h"
-#include "erp/articles/posibleproveedor.h"
 #include "erp/documents/propuestacompra.h"
 #include "erp/documents/salidaalmacen.h"
-#include "erp/articles/vendedor.h"
 #include "erp/masters/formapago.h"
 #include "foundation/iva.h"
 #include "foundation/serie.h"
@@ -43,13 +43,14 @@ int TPedidoCompra::GuardarPedido(TIBSQL& sql, int16_t estado, bool minusculas) {
   const std::string& nombre = posible.empty() ? GetProveedor().GetNombre() : posibleProveedor_->Nombre;
   // The insert's text and the update's differ only in the letter case of one
   // column, as the two texts of the suite do.
-  SetSQL(sql, {"UPDATE ENTRADAALMACEN SET ",
-               minusculas ? "POSIBLEPROVEEDOR_=:POSIBLEPROVEEDOR_, ESTADOPEDIDO=:ESTADOPEDIDO, SERVIDO=:SERVIDO, "
-                            "FECHAPREVRECEPCION=:FECHAPREVRECEPCION, finalizado=:finalizado, NOMPROVEEDOR=:NOMPROVEEDOR"
-                          : "POSIBLEPROVEEDOR_=:POSIBLEPROVEEDOR_, ESTADOPEDIDO=:ESTADOPEDIDO, SERVIDO=:SERVIDO, "
-                            "FECHAPREVRECEPCION=:FECHAPREVRECEPCION, FINALIZADO=:FINALIZADO, NOMPROVEEDOR=:NOMPROVEEDOR",
-               servido ? ", FECHAREALRECEPCION=:FECHAREALRECEPCION" : "",
-               "WHERE TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND NUMEROENTRADA_=:NUMEROENTRADA_"});
+  SetSQL(sql,
+         {"UPDATE ENTRADAALMACEN SET ",
+          minusculas ? "POSIBLEPROVEEDOR_=:POSIBLEPROVEEDOR_, ESTADOPEDIDO=:ESTADOPEDIDO, SERVIDO=:SERVIDO, "
+                       "FECHAPREVRECEPCION=:FECHAPREVRECEPCION, finalizado=:finalizado, NOMPROVEEDOR=:NOMPROVEEDOR"
+                     : "POSIBLEPROVEEDOR_=:POSIBLEPROVEEDOR_, ESTADOPEDIDO=:ESTADOPEDIDO, SERVIDO=:SERVIDO, "
+                       "FECHAPREVRECEPCION=:FECHAPREVRECEPCION, FINALIZADO=:FINALIZADO, NOMPROVEEDOR=:NOMPROVEEDOR",
+          servido ? ", FECHAREALRECEPCION=:FECHAREALRECEPCION" : "",
+          "WHERE TIPO_=:TIPO_ AND SERIE_=:SERIE_ AND NUMEROENTRADA_=:NUMEROENTRADA_"});
   BindParams(sql, {{"TIPO_", Tipo},
                    {"SERIE_", GetSerie()->GetSerie()},
                    {"NUMEROENTRADA_", Numero},
@@ -177,9 +178,8 @@ int TPedidoCompra::GenerarDesdePropuesta(TEntradaAlmacen* origen, TIBQuery& quer
     TIBSQL sql(query.Database(), query.Transaction());
     if (!query.Transaction().InTransaction()) query.Transaction().StartTransaction();
     const bool nuevo = GetLineas().empty();
-    resultado = TomarCabecera({origen->GetSerie()->GetSerie(), origen->GetVendedor(), origen->GetProveedor(),
-                               origen->GetAlmacen()},
-                              query);
+    resultado = TomarCabecera(
+        {origen->GetSerie()->GetSerie(), origen->GetVendedor(), origen->GetProveedor(), origen->GetAlmacen()}, query);
     if (resultado && nuevo) {
       if (auto* propuesta = dynamic_cast<TPropuestaCompra*>(origen))
         posibleProveedor_->Copiar(propuesta->GetPosibleProveedor());
@@ -243,8 +243,8 @@ int TPedidoCompra::AnadirLineaVenta(TLineaAlmacen* linea, TIBQuery& query, TIBSQ
   habitual.SetCodigo(linea->GetArticulo().GetProveedor().GetCodigo());
   habitual.Consultar(query);
   const bool nuevo = GetLineas().empty();
-  const int resultado = TomarCabecera(
-      {origen->GetSerie()->GetSerie(), origen->GetVendedor(), habitual, origen->GetAlmacen()}, query);
+  const int resultado =
+      TomarCabecera({origen->GetSerie()->GetSerie(), origen->GetVendedor(), habitual, origen->GetAlmacen()}, query);
   if (!resultado) return 0;
   if (nuevo) {
     GetFormaPago().Copiar(habitual.GetFormaPago());

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "customers/cliente.h"
-#include "erp/articles/almacen.h"
 #include "customers/posiblecliente.h"
+#include "erp/articles/almacen.h"
 #include "foundation/serie.h"
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
@@ -27,20 +27,21 @@ TPresupuesto::~TPresupuesto() = default;
 int TPresupuesto::GrabarPresupuesto(TIBSQL& sql, int16_t estado) {
   Pedido = GetEstadoPedido();
   try {
-    return ExecSQL(sql,
-                   {"UPDATE SALIDAALMACEN SET ",
-                    "FECHAVIGENCIA =:FECHAVIGENCIA , FECHAENTREGA =:FECHAENTREGA, ESTADOPRESUPUESTO=:ESTADOPRESUPUESTO, "
-                    "PEDIDO=:PEDIDO, POSIBLECLIENTE_=:POSIBLECLIENTE_, FINALIZADO=:FINALIZADO",
-                    "WHERE NUMEROSALIDA_ =:NUMEROSALIDA_ AND SERIE_ =:SERIE_ AND TIPO_ =:TIPO_"},
-                   {{"NUMEROSALIDA_", Numero},
-                    {"SERIE_", Serie->GetSerie()},
-                    {"TIPO_", Tipo},
-                    FechaONulo("FECHAVIGENCIA", FECHAVIGENCIA),
-                    FechaONulo("FECHAENTREGA", FECHAENTREGA),
-                    {"PEDIDO", Pedido},
-                    {"ESTADOPRESUPUESTO", int32_t(estado)},
-                    {"POSIBLECLIENTE_", posible_->GetCodigo()},
-                    {"FINALIZADO", FINALIZADO ? "S" : "N"}});
+    return ExecSQL(
+        sql,
+        {"UPDATE SALIDAALMACEN SET ",
+         "FECHAVIGENCIA =:FECHAVIGENCIA , FECHAENTREGA =:FECHAENTREGA, ESTADOPRESUPUESTO=:ESTADOPRESUPUESTO, "
+         "PEDIDO=:PEDIDO, POSIBLECLIENTE_=:POSIBLECLIENTE_, FINALIZADO=:FINALIZADO",
+         "WHERE NUMEROSALIDA_ =:NUMEROSALIDA_ AND SERIE_ =:SERIE_ AND TIPO_ =:TIPO_"},
+        {{"NUMEROSALIDA_", Numero},
+         {"SERIE_", Serie->GetSerie()},
+         {"TIPO_", Tipo},
+         FechaONulo("FECHAVIGENCIA", FECHAVIGENCIA),
+         FechaONulo("FECHAENTREGA", FECHAENTREGA),
+         {"PEDIDO", Pedido},
+         {"ESTADOPRESUPUESTO", int32_t(estado)},
+         {"POSIBLECLIENTE_", posible_->GetCodigo()},
+         {"FINALIZADO", FINALIZADO ? "S" : "N"}});
   } catch (const Exception& e) {
     ShowMessage(Prefijo(Nuevo ? "Save" : "Update") + e.Message());
     throw;
@@ -49,7 +50,9 @@ int TPresupuesto::GrabarPresupuesto(TIBSQL& sql, int16_t estado) {
 
 int TPresupuesto::Insertar(TIBSQL& sql) {
   TIBQuery query(sql.Database(), sql.Transaction());
-  if (GetAlmacen().Consultar(query) == 0) throw Exception("\xC2\xA1" "El almac\xC3\xA9n indicado no existe!");
+  if (GetAlmacen().Consultar(query) == 0)
+    throw Exception("\xC2\xA1"
+                    "El almac\xC3\xA9n indicado no existe!");
   bool numerado = false;
   if (Numero == 0) {
     const int32_t n = SiguienteNumeroLibre(query) + 1;

@@ -1,8 +1,8 @@
 #include "erp/documents/propuestacompra.h"
 
 #include "erp/articles/almacen.h"
-#include "erp/articles/proveedor.h"
 #include "erp/articles/posibleproveedor.h"
+#include "erp/articles/proveedor.h"
 #include "foundation/serie.h"
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
@@ -50,7 +50,9 @@ int TPropuestaCompra::GuardarPropuesta(TIBSQL& sql, int16_t estado) {
 
 int TPropuestaCompra::Insertar(TIBSQL& sql) {
   TIBQuery consulta(sql.Database(), sql.Transaction());
-  if (GetAlmacen().Consultar(consulta) == 0) throw Exception("\xC2\xA1" "El almac\xC3\xA9n indicado no existe!");
+  if (GetAlmacen().Consultar(consulta) == 0)
+    throw Exception("\xC2\xA1"
+                    "El almac\xC3\xA9n indicado no existe!");
   const bool numerado = Numero == 0;
   if (numerado) {
     TSerie& serie = *GetSerie();

@@ -1,8 +1,8 @@
 #include "erp/documents/vencimiento.h"
 
 #include "erp/articles/vendedor.h"
-#include "erp/masters/conceptocartera.h"
 #include "erp/documents/movimientocartera.h"
+#include "erp/masters/conceptocartera.h"
 #include "foundation/cargarlista.h"
 #include "foundation/codigolibre.h"
 #include "foundation/stringsutils.h"
@@ -41,10 +41,8 @@ TVendedor& TVencimiento::GetVendedor() {
 
 void TVencimiento::AsignarVendedor(const TVencimiento& origen) {
   if (&origen == this) return;
-  if (origen.vendedor_)
-    GetVendedor().Asignar(*origen.vendedor_);
-  else
-    vendedor_.reset();
+  if (origen.vendedor_) GetVendedor().Asignar(*origen.vendedor_);
+  else vendedor_.reset();
 }
 
 std::string TVencimiento::GetCodigoVendedor() const { return vendedor_ ? vendedor_->GetVendedor() : std::string(); }
@@ -114,22 +112,22 @@ int TVencimiento::Actualizar(TIBSQL& sql) {
   const char tipo = tipo_;
   const char estado = Estado;
   const std::string vendedor = GetCodigoVendedor();
-  const int filas = ExecSQL(
-      sql,
-      {"UPDATE VENCIMIENTO SET TIPO=:TIPO,FECHA=:FECHA,CONCEPTO=:CONCEPTO,IMPORTE=:IMPORTE,ESTADO=:ESTADO,"
-       "TIPOPAGO=:TIPOPAGO,CONTABILIZADO=:CONTABILIZADO, REFERENCIA=:REFERENCIA, DEVUELTO=:DEVUELTO, "
-       "VENDEDOR_=:VENDEDOR_ WHERE VENCIMIENTO_=:VENCIMIENTO_"},
-      {SqlLetter("TIPO", tipo),
-       {"FECHA", SqlDate{Fecha}},
-       {"CONCEPTO", Concepto},
-       {"IMPORTE", Importe},
-       SqlLetter("ESTADO", estado),
-       {"TIPOPAGO", TipoPago},
-       {"CONTABILIZADO", YesNo(Contabilizado)},
-       {"REFERENCIA", Referencia},
-       {"DEVUELTO", YesNo(Devuelto)},
-       vendedor.empty() ? SqlParam("VENDEDOR_", SqlNull) : SqlParam("VENDEDOR_", vendedor),
-       {"VENCIMIENTO_", Vencimiento}});
+  const int filas =
+      ExecSQL(sql,
+              {"UPDATE VENCIMIENTO SET TIPO=:TIPO,FECHA=:FECHA,CONCEPTO=:CONCEPTO,IMPORTE=:IMPORTE,ESTADO=:ESTADO,"
+               "TIPOPAGO=:TIPOPAGO,CONTABILIZADO=:CONTABILIZADO, REFERENCIA=:REFERENCIA, DEVUELTO=:DEVUELTO, "
+               "VENDEDOR_=:VENDEDOR_ WHERE VENCIMIENTO_=:VENCIMIENTO_"},
+              {SqlLetter("TIPO", tipo),
+               {"FECHA", SqlDate{Fecha}},
+               {"CONCEPTO", Concepto},
+               {"IMPORTE", Importe},
+               SqlLetter("ESTADO", estado),
+               {"TIPOPAGO", TipoPago},
+               {"CONTABILIZADO", YesNo(Contabilizado)},
+               {"REFERENCIA", Referencia},
+               {"DEVUELTO", YesNo(Devuelto)},
+               vendedor.empty() ? SqlParam("VENDEDOR_", SqlNull) : SqlParam("VENDEDOR_", vendedor),
+               {"VENCIMIENTO_", Vencimiento}});
   MarcarGuardado();
   return filas;
 }
@@ -213,9 +211,10 @@ double TVencimiento::CalcularSaldo(TIBQuery& query) {
 }
 
 int TVencimiento::EliminarMovimientos(TIBSQL& sql) {
-  std::string borrar = LadoProveedor(tipo_)
-                           ? "DELETE FROM MOVIMIENTOCARTERA WHERE TIPO_='P' AND VENCIMIENTO_=:VENCIMIENTO_ AND NUMERO>1"
-                           : "DELETE FROM MOVIMIENTOCARTERA WHERE TIPO_='C' AND VENCIMIENTO_=:VENCIMIENTO_ AND NUMERO>1";
+  std::string borrar =
+      LadoProveedor(tipo_)
+          ? "DELETE FROM MOVIMIENTOCARTERA WHERE TIPO_='P' AND VENCIMIENTO_=:VENCIMIENTO_ AND NUMERO>1"
+          : "DELETE FROM MOVIMIENTOCARTERA WHERE TIPO_='C' AND VENCIMIENTO_=:VENCIMIENTO_ AND NUMERO>1";
   if (subtipo_) borrar += std::string(" AND SUBTIPO='") + subtipo_ + "'";
   return ExecSQL(sql, {borrar}, {{"VENCIMIENTO_", Vencimiento}});
 }
@@ -238,10 +237,10 @@ int TVencimiento::CargarMovimientos(TIBQuery& query) {
 }
 
 bool TVencimiento::EstaSaldado(TIBQuery& query) {
-  OpenSQL(query,
-          {"SELECT SUM(DEBE) AS DEBE, SUM(HABER) AS HABER", "FROM MOVIMIENTOCARTERA",
-           "WHERE VENCIMIENTO_=:VENCIMIENTO_"},
-          {{"VENCIMIENTO_", Vencimiento}});
+  OpenSQL(
+      query,
+      {"SELECT SUM(DEBE) AS DEBE, SUM(HABER) AS HABER", "FROM MOVIMIENTOCARTERA", "WHERE VENCIMIENTO_=:VENCIMIENTO_"},
+      {{"VENCIMIENTO_", Vencimiento}});
   bool saldado = false;
   if (!query.Eof()) {
     TField& debe = query.FieldByName("DEBE");

@@ -102,20 +102,20 @@ class TVencimiento : public TObjetoCartera {
   // The seller's code; empty when there is none.
   std::string GetCodigoVendedor() const;
 
-  int32_t Vencimiento = 0;        // VENCIMIENTO_
-  TDateTime Fecha = 0;            // FECHA
-  uint16_t Numero = 0;            // NUMERO of the kind's row
-  std::string Referencia;         // REFERENCIA
-  std::string Concepto;           // CONCEPTO
-  double Importe = 0;             // IMPORTE
-  std::string TipoPago;           // TIPOPAGO
-  char Estado = 'N';              // ESTADO
-  bool Remesado = false;          // REMESADO
-  bool Contabilizado = false;     // CONTABILIZADO
-  bool Devuelto = false;          // DEVUELTO
+  int32_t Vencimiento = 0;     // VENCIMIENTO_
+  TDateTime Fecha = 0;         // FECHA
+  uint16_t Numero = 0;         // NUMERO of the kind's row
+  std::string Referencia;      // REFERENCIA
+  std::string Concepto;        // CONCEPTO
+  double Importe = 0;          // IMPORTE
+  std::string TipoPago;        // TIPOPAGO
+  char Estado = 'N';           // ESTADO
+  bool Remesado = false;       // REMESADO
+  bool Contabilizado = false;  // CONTABILIZADO
+  bool Devuelto = false;       // DEVUELTO
   std::vector<std::unique_ptr<TMovimientoCartera>> Movimientos;
-  bool EsAlbaran = false;         // an advance held by a delivery note (type 10)
-  bool EsPedido = false;          // an advance held by an order (type 9)
+  bool EsAlbaran = false;  // an advance held by a delivery note (type 10)
+  bool EsPedido = false;   // an advance held by an order (type 9)
 
  protected:
   // `subtipo`: the SUBTIPO of the kind's own later movements, the only ones

@@ -5,11 +5,11 @@
 
 #include "customers/cliente.h"
 #include "erp/articles/proveedor.h"
-#include "erp/documents/entradaalmacen.h"
-#include "erp/documents/salidaalmacen.h"
 #include "erp/articles/vendedor.h"
-#include "erp/masters/conceptocartera.h"
+#include "erp/documents/entradaalmacen.h"
 #include "erp/documents/movimientocartera.h"
+#include "erp/documents/salidaalmacen.h"
+#include "erp/masters/conceptocartera.h"
 #include "foundation/dbfields.h"
 #include "foundation/serie.h"
 #include "platform/db/ibx.h"
@@ -28,8 +28,7 @@ int InsertarFilaAnticipo(TIBSQL& sql, TVencimiento& v, const TDocumento* titular
     BindParams(sql, {{"SERIE_", titular->GetSerie()->GetSerie()},
                      {columnaNumero, titular->GetNumero()},
                      {"TIPO_", titular->GetTipo()}});
-  else
-    BindParams(sql, {{"SERIE_", SqlNull}, {columnaNumero, SqlNull}, {"TIPO_", SqlNull}});
+  else BindParams(sql, {{"SERIE_", SqlNull}, {columnaNumero, SqlNull}, {"TIPO_", SqlNull}});
   const int filas = ExecSQL(sql);
   v.MarcarGuardado();
   return filas;
@@ -43,10 +42,8 @@ void CargarDocumento(TVencimiento& v, TDocumento& d, TDataSet& ds, const char* c
   d.SetFecha(ds.FieldByName("FECHADOC").AsDateTime());
   d.SetNumero(ds.FieldByName(columnaNumero).AsInteger());
   d.GetSerie()->SetSerie(ds.FieldByName("SERIE_").AsInteger());
-  if (d.GetTipo() == 9)
-    v.EsPedido = true;
-  else if (d.GetTipo() == 10)
-    v.EsAlbaran = true;
+  if (d.GetTipo() == 9) v.EsPedido = true;
+  else if (d.GetTipo() == 10) v.EsAlbaran = true;
 }
 
 bool Nulo(TDataSet& ds, const char* columna) { return ds.FieldByName(columna).IsNull(); }
@@ -160,10 +157,8 @@ int TVtoAnticipoPago::Insertar(TIBSQL& sql) {
   TVencimiento::Insertar(sql);
   SetSQL(sql, {"INSERT INTO VTOANTIPAGO (VENCIMIENTO_, PROVEEDOR_, SERIE_, NUMEROENTRADA_, TIPO_, NUMERO) ",
                "VALUES (:VENCIMIENTO_, :PROVEEDOR_, :SERIE_, :NUMEROENTRADA_, :TIPO_, :NUMERO)"});
-  if (Documento)
-    BindParams(sql, {{"PROVEEDOR_", Documento->GetProveedor().GetCodigo()}});
-  else
-    BindParams(sql, {{"PROVEEDOR_", SqlNull}});
+  if (Documento) BindParams(sql, {{"PROVEEDOR_", Documento->GetProveedor().GetCodigo()}});
+  else BindParams(sql, {{"PROVEEDOR_", SqlNull}});
   return InsertarFilaAnticipo(sql, *this, Documento, "NUMEROENTRADA_");
 }
 

@@ -41,11 +41,11 @@ class TVtoAnticipo : public TVencimiento {
   void SetFacturaRef(int32_t v) { FacturaRef = v; }
   void SetConceptoCartera(int32_t v) { ConceptoCartera = v; }
 
-  int32_t TipoRef = 0;        // TIPO_REF: type of the document that used it
-  int32_t SerieRef = 0;       // SERIE_REF
-  int32_t NumDocRef = 0;      // NUMDOC_REF
-  double ImporteRef = 0;      // IMPORTE_REF: amount used
-  int32_t FacturaRef = 0;     // FACTURA_REF
+  int32_t TipoRef = 0;          // TIPO_REF: type of the document that used it
+  int32_t SerieRef = 0;         // SERIE_REF
+  int32_t NumDocRef = 0;        // NUMDOC_REF
+  double ImporteRef = 0;        // IMPORTE_REF: amount used
+  int32_t FacturaRef = 0;       // FACTURA_REF
   int32_t ConceptoCartera = 0;  // concept of the collection or payment movement
 
  protected:

@@ -5,7 +5,10 @@
 #include "customers/cliente.h"
 #include "erp/articles/proveedor.h"
 #include "erp/documents/entradaalmacen.h"
+#include "erp/documents/movimientocartera.h"
 #include "erp/documents/salidaalmacen.h"
+#include "erp/documents/vencimiento.h"
+#include "erp/documents/vtoanticipo.h"
 #include "erp/invoices/facturaentradaalmacen.h"
 #include "erp/invoices/facturasalidaalmacen.h"
 #include "erp/invoices/facturasalidarectificativa.h"
@@ -13,10 +16,7 @@
 #include "erp/pos/caja.h"
 #include "erp/pos/ticket.h"
 #include "erp/pos/turno.h"
-#include "erp/documents/movimientocartera.h"
-#include "erp/documents/vencimiento.h"
 #include "erp/receivables/vencimientocobro.h"
-#include "erp/documents/vtoanticipo.h"
 #include "foundation/dbfields.h"
 #include "foundation/serie.h"
 #include "platform/db/ibx.h"
@@ -195,8 +195,7 @@ void SetSQLAnticiposCobro(TIBQuery& q, const TCliente* cliente, bool soloNoUsado
              "CL.CTACONANTICIPOS AS CTACON, V.SERIE_, v.numerosalida_, v.tipo_ as tipodoc, V.NUMERO, VTO.IMPORTE,",
              "C.PARTIDA, VTO.CONTABILIZADO AS VTOCONTABILIZADO, M.SUBTIPO, M.USADO, M.VTO_REF,M.NUM_REF, "
              "M.VENDEDOR_, ",
-             "S.FECHA AS FECHA_DOC",
-             "FROM ((MOVIMIENTOCARTERA M JOIN VTOANTICOBRO V ON M.VENCIMIENTO_=V.VENCIMIENTO_ ",
+             "S.FECHA AS FECHA_DOC", "FROM ((MOVIMIENTOCARTERA M JOIN VTOANTICOBRO V ON M.VENCIMIENTO_=V.VENCIMIENTO_ ",
              "JOIN VENCIMIENTO VTO ON VTO.VENCIMIENTO_=V.VENCIMIENTO_) ",
              "LEFT OUTER JOIN CONCEPTOCARTERA C ON M.CONCEPTO_=C.CONCEPTO_ AND M.TIPO_=C.TIPO_) ",
              "LEFT OUTER JOIN CLIENTE CL ON CL.CLIENTE_=V.CLIENTE_",
@@ -310,10 +309,8 @@ int TCarteraCobros::CargarVencimientosTPV(TIBQuery& query) {
   return RecorrerFilas<TMvtoCarteraCobro, TVencimientoTPV>(
       query,
       [](TVencimientoTPV& v, TDataSet& ds) {
-        if (!Nulo(ds, "FACTURA_"))
-          v.SetFacturaTPVPropia(DocumentoTPV<TFacturaTPV>(ds, "FACTURA_", "FECHA_FACTURA"));
-        else if (!Nulo(ds, "TICKET_"))
-          v.SetTicketPropio(DocumentoTPV<TTicket>(ds, "TICKET_", "FECHA_TICKET"));
+        if (!Nulo(ds, "FACTURA_")) v.SetFacturaTPVPropia(DocumentoTPV<TFacturaTPV>(ds, "FACTURA_", "FECHA_FACTURA"));
+        else if (!Nulo(ds, "TICKET_")) v.SetTicketPropio(DocumentoTPV<TTicket>(ds, "TICKET_", "FECHA_TICKET"));
         v.GetCliente().SetCliente(Entero(ds, "CLIENTE_"));
         v.Cobrado = Letra(ds, "COBRADO");
         CargarVencimiento(v, ds);
@@ -370,6 +367,5 @@ int TCarteraPagos::CargarAnticipos(TIBQuery& query, bool) {
         v.GetProveedor().SetNombre(Texto(ds, "NOMTERCERO"));
         CargarVencimiento(v, ds);
       },
-      [this](auto m, auto v) { Anadir(std::move(m), std::move(v)); },
-      "P");
+      [this](auto m, auto v) { Anadir(std::move(m), std::move(v)); }, "P");
 }

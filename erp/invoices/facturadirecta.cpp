@@ -79,11 +79,15 @@ namespace {
 
 // Raises when the note's supplier, respectively customer, does not exist.
 void ComprobarTercero(TAlbaranCompra& albaran, TIBQuery& query) {
-  if (!albaran.GetProveedor().Existe(query)) throw Exception("\xC2\xA1" "El proveedor indicado no existe!");
+  if (!albaran.GetProveedor().Existe(query))
+    throw Exception("\xC2\xA1"
+                    "El proveedor indicado no existe!");
 }
 
 void ComprobarTercero(TAlbaranVenta& albaran, TIBQuery& query) {
-  if (!albaran.GetClienteSalida().Existe(query)) throw Exception("\xC2\xA1" "El cliente indicado no existe!");
+  if (!albaran.GetClienteSalida().Existe(query))
+    throw Exception("\xC2\xA1"
+                    "El cliente indicado no existe!");
 }
 
 }  // namespace
@@ -91,7 +95,9 @@ void ComprobarTercero(TAlbaranVenta& albaran, TIBQuery& query) {
 template <class TipoAlbaran, class TipoFactura>
 void TFacturaDirectaDe<TipoAlbaran, TipoFactura>::PrepararAlbaran(TIBQuery& query) {
   ComprobarTercero(*albaran_, query);
-  if (albaran_->GetAlmacen().Consultar(query) == 0) throw Exception("\xC2\xA1" "El almac\xC3\xA9n indicado no existe!");
+  if (albaran_->GetAlmacen().Consultar(query) == 0)
+    throw Exception("\xC2\xA1"
+                    "El almac\xC3\xA9n indicado no existe!");
   albaran_->SetFinalizado(0);
 }
 

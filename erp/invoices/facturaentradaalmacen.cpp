@@ -8,10 +8,10 @@
 #include "erp/documents/entradaalmacen.h"
 #include "erp/documents/lineaalmacen.h"
 #include "erp/documents/ticketbai.h"
+#include "erp/documents/vtoanticipo.h"
 #include "erp/masters/banco.h"
 #include "erp/masters/cuentabancaria.h"
 #include "erp/receivables/vencimientocobro.h"
-#include "erp/documents/vtoanticipo.h"
 #include "foundation/codigolibre.h"
 #include "foundation/columnas.h"
 #include "foundation/iva.h"
@@ -163,9 +163,9 @@ int32_t TFacturaEntradaAlmacen::SiguienteNumero(TIBQuery& query) {
   const int32_t inicio =
       std::max(serie.GetContador(TSerie::SigFacturaCompra), serie.GetContador(TSerie::IniFacturaCompra));
   Numero = PrimerCodigoLibre(query,
-                           {"select FACTURA_ from FACTURACOMPRA where SERIEFAC_=:SERIEFAC_ AND FACTURA_ >= "
-                            ":NUMEROFACINI order by FACTURA_ ASC"},
-                           {{"SERIEFAC_", serie.GetSerie()}, {"NUMEROFACINI", inicio}}, kUltimoNumero, inicio);
+                             {"select FACTURA_ from FACTURACOMPRA where SERIEFAC_=:SERIEFAC_ AND FACTURA_ >= "
+                              ":NUMEROFACINI order by FACTURA_ ASC"},
+                             {{"SERIEFAC_", serie.GetSerie()}, {"NUMEROFACINI", inicio}}, kUltimoNumero, inicio);
   return Numero;
 }
 
@@ -303,8 +303,8 @@ void TFacturaEntradaAlmacen::CalcularTotales(TIBQuery&) {
     totalBase_ = Total;
     TOTALIVA = TOTALRECARGO = 0;
   } else {
-    Total = totalBase_ + TOTALIVA + TOTALRECARGO + ImporteRecFinanciero - impRetencion_ + totalTasas_ +
-            totalIvaTasas_ + totalRecargoTasas_ + totalImpEspecial_ + impIvaImpEspecial_ + recImpEspecial_;
+    Total = totalBase_ + TOTALIVA + TOTALRECARGO + ImporteRecFinanciero - impRetencion_ + totalTasas_ + totalIvaTasas_ +
+            totalRecargoTasas_ + totalImpEspecial_ + impIvaImpEspecial_ + recImpEspecial_;
   }
   if (OnCambio) OnCambio(*this);
 }
@@ -355,8 +355,9 @@ void TFacturaEntradaAlmacen::SetValidado(TIBSQL& sql) {
 // ---- deleting ----
 
 bool TFacturaEntradaAlmacen::QuiereEliminarAlbaranes() const {
-  return MessageBox("\xC2\xBF" "Eliminar albar\xC3\xA1n asociado?", "Eliminar factura directa", MsgKind::Confirmation,
-                    mbYesNo) == mrYes;
+  return MessageBox("\xC2\xBF"
+                    "Eliminar albar\xC3\xA1n asociado?",
+                    "Eliminar factura directa", MsgKind::Confirmation, mbYesNo) == mrYes;
 }
 
 bool TFacturaEntradaAlmacen::TieneVencimientosCerrados(TIBQuery& trabajo) {

@@ -186,27 +186,27 @@ class TFacturaEntradaAlmacen : public TDocumentoCompra {
   int CargarAnticiposDe(TIBQuery& query, int32_t serie, int32_t numero, bool deAlbaranes);
   std::string Clave() const;
 
-  TDateTime fechaFactura_ = 0;      // FECHA
-  double totalBase_ = 0;            // TOTALBASE
-  std::string referencia_;          // REFERENCIA: the supplier's own
-  double portes_ = 0;               // PORTES
-  std::unique_ptr<TIva> ivaPortes_;          // CODIVAPORTES
-  std::string observaciones_;       // OBSERVACIONES
-  double porRetencion_ = 0;         // PORRETENCION: read only, stored as 0
-  double impRetencion_ = 0;         // IMPRETENCION
-  double totalTasas_ = 0;           // TOTALTASAS
-  double totalImpEspecial_ = 0;     // TOTALIMPESPECIAL
-  double impIvaImpEspecial_ = 0;    // IMPIVAIMPESPECIAL
-  double recImpEspecial_ = 0;       // RECIMPESPECIAL
-  std::unique_ptr<TIva> ivaImpEspecial_;     // PORIVAIMPESPECIAL
-  double anticipoTotal_ = 0;        // ANTICIPOTOTAL
-  double totalIvaTasas_ = 0;        // TOTALIVA_TASAS
-  double totalRecargoTasas_ = 0;    // TOTALRECARGO_TASAS
-  char criterioCaja_ = 'N';         // CRITERIOCAJA
-  TDateTime fechaContable_ = 0;     // FECHA_CONTABLE
-  int32_t fDirecta_ = 0;            // FDIRECTA
-  std::string cid_;                 // CID
-  std::unique_ptr<TStringList> xml_;         // XMLEFACTURA
+  TDateTime fechaFactura_ = 0;            // FECHA
+  double totalBase_ = 0;                  // TOTALBASE
+  std::string referencia_;                // REFERENCIA: the supplier's own
+  double portes_ = 0;                     // PORTES
+  std::unique_ptr<TIva> ivaPortes_;       // CODIVAPORTES
+  std::string observaciones_;             // OBSERVACIONES
+  double porRetencion_ = 0;               // PORRETENCION: read only, stored as 0
+  double impRetencion_ = 0;               // IMPRETENCION
+  double totalTasas_ = 0;                 // TOTALTASAS
+  double totalImpEspecial_ = 0;           // TOTALIMPESPECIAL
+  double impIvaImpEspecial_ = 0;          // IMPIVAIMPESPECIAL
+  double recImpEspecial_ = 0;             // RECIMPESPECIAL
+  std::unique_ptr<TIva> ivaImpEspecial_;  // PORIVAIMPESPECIAL
+  double anticipoTotal_ = 0;              // ANTICIPOTOTAL
+  double totalIvaTasas_ = 0;              // TOTALIVA_TASAS
+  double totalRecargoTasas_ = 0;          // TOTALRECARGO_TASAS
+  char criterioCaja_ = 'N';               // CRITERIOCAJA
+  TDateTime fechaContable_ = 0;           // FECHA_CONTABLE
+  int32_t fDirecta_ = 0;                  // FDIRECTA
+  std::string cid_;                       // CID
+  std::unique_ptr<TStringList> xml_;      // XMLEFACTURA
   // Declared so that the bank is freed before the account.
   std::unique_ptr<TCuentaBancaria> cuenta_;  // CUENTA_PAGO
   std::unique_ptr<TBanco> banco_;            // ENTIDAD_PAGO, SUCURSAL_PAGO

@@ -6,10 +6,10 @@
 
 #include "erp/articles/proveedor.h"
 #include "erp/documents/albarancompra.h"
-#include "erp/invoices/facturaentradaalmacen.h"
 #include "erp/documents/movimientocartera.h"
-#include "erp/receivables/vencimientocobro.h"
 #include "erp/documents/vtoanticipo.h"
+#include "erp/invoices/facturaentradaalmacen.h"
+#include "erp/receivables/vencimientocobro.h"
 #include "foundation/serie.h"
 #include "foundation/stringsutils.h"
 #include "platform/db/ibx.h"
@@ -52,8 +52,7 @@ int TFacturaEntradaAlmacen::InsertarVencimientos(TIBSQL& sql) {
       haber += v->Importe;
     }
   } else {
-    if (vencimientos_.empty())
-      throw Exception("La factura " + Clave() + " aplica anticipos y no tiene vencimientos");
+    if (vencimientos_.empty()) throw Exception("La factura " + Clave() + " aplica anticipos y no tiene vencimientos");
     // The last due date takes the advances: it is stored first; the others
     // only when something is left of them once rounded.
     TVencimientoPago& ultimo = *vencimientos_.back();
@@ -222,13 +221,14 @@ int TFacturaEntradaAlmacen::EliminarVencimientos(TIBSQL& sql) {
 // portfolio concept and, for those held by a receipt (or always, for the
 // orders' ones), a plain document naming its holder.
 int TFacturaEntradaAlmacen::CargarAnticiposDe(TIBQuery& query, int32_t serie, int32_t numero, bool deAlbaranes) {
-  SetSQL(query, {"SELECT V.*, C.*, R.*, M.CONCEPTO_ AS CON_CARTERA FROM VENCIMIENTO V ",
-                 "JOIN VTOANTIPAGO C ON V.VENCIMIENTO_=C.VENCIMIENTO_",
-                 "LEFT OUTER JOIN REFERENCIASVTO R ON R.VENCIMIENTO_=V.VENCIMIENTO_",
-                 "LEFT OUTER JOIN MOVIMIENTOCARTERA M ON M.VENCIMIENTO_=V.VENCIMIENTO_ AND M.NUMERO=2",
-                 deAlbaranes ? "WHERE R.TIPO_REF=10 AND R.SERIE_REF=:SERIE_REF AND R.NUMDOC_REF=:NUMERO AND R.TIPODOC_=9"
-                             : "WHERE R.SERIE_REF=:SERIE_REF AND R.FACTURA_REF=:NUMERO AND R.TIPODOC_=10",
-                 "ORDER BY R.TIPODOC_, R.SERIE_, R.NUMERODOC_ ASC;"});
+  SetSQL(query,
+         {"SELECT V.*, C.*, R.*, M.CONCEPTO_ AS CON_CARTERA FROM VENCIMIENTO V ",
+          "JOIN VTOANTIPAGO C ON V.VENCIMIENTO_=C.VENCIMIENTO_",
+          "LEFT OUTER JOIN REFERENCIASVTO R ON R.VENCIMIENTO_=V.VENCIMIENTO_",
+          "LEFT OUTER JOIN MOVIMIENTOCARTERA M ON M.VENCIMIENTO_=V.VENCIMIENTO_ AND M.NUMERO=2",
+          deAlbaranes ? "WHERE R.TIPO_REF=10 AND R.SERIE_REF=:SERIE_REF AND R.NUMDOC_REF=:NUMERO AND R.TIPODOC_=9"
+                      : "WHERE R.SERIE_REF=:SERIE_REF AND R.FACTURA_REF=:NUMERO AND R.TIPODOC_=10",
+          "ORDER BY R.TIPODOC_, R.SERIE_, R.NUMERODOC_ ASC;"});
   BindParams(query, {{"SERIE_REF", serie}, {"NUMERO", numero}});
   int filas = 0;
   for (query.Open(); !query.Eof(); query.Next(), ++filas) {

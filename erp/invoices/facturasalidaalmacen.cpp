@@ -4,17 +4,17 @@
 #include <limits>
 
 #include "customers/cliente.h"
-#include "erp/masters/contacto.h"
 #include "erp/articles/tipoventa.h"
 #include "erp/documents/salidaalmacen.h"
-#include "erp/invoices/facturasalidarectificativa.h"
-#include "erp/pos/caja.h"
-#include "erp/masters/banco.h"
-#include "erp/masters/cuentabancaria.h"
-#include "erp/pos/turno.h"
-#include "erp/receivables/vencimientocobro.h"
 #include "erp/documents/vtoanticipo.h"
 #include "erp/invoices/facturasalidaalmacen_columnas.h"
+#include "erp/invoices/facturasalidarectificativa.h"
+#include "erp/masters/banco.h"
+#include "erp/masters/contacto.h"
+#include "erp/masters/cuentabancaria.h"
+#include "erp/pos/caja.h"
+#include "erp/pos/turno.h"
+#include "erp/receivables/vencimientocobro.h"
 #include "foundation/codigolibre.h"
 #include "foundation/iva.h"
 #include "foundation/serie.h"
@@ -36,85 +36,85 @@ SqlParam FechaONulo(std::string_view nombre, TDateTime v) {
 // Entries without a member are bound (and read) by hand from the objects
 // that hold them.
 const TColumnas<TFacturaSalidaAlmacen>& ColumnasFacturaVenta::Todas() {
-    using namespace columnas;
-    using F = TFacturaSalidaAlmacen;
-    static const TColumnas<F> columnas{
-        {"CAJA_", {}, kSoloAlta},
-        {"SERIE_", {}, kClave},
-        {"FACTURA_", &F::Numero, kLeer | kGrabar | kClave},
-        {"CLIENTE_"},
-        {"VENDEDOR_"},
-        {"NOMVENDEDOR"},
-        {"FECHACIERRE", &F::Fecha, kLeer | kGrabar | kHora},
-        {"NUMLINEAS"},
-        {"NOMCLI"},
-        {"PORDTO", &F::PORDTO, kLeer | kGrabar},
-        {"IMPORTEDTO", &F::IMPORTEDTO, kLeer | kGrabar},
-        {"PORRECFINANCIERO", &F::PorRecFinanciero, kLeer | kGrabar},
-        {"IMPORTERECFINANCIERO", &F::ImporteRecFinanciero, kLeer | kGrabar},
-        {"BASE1", &F::BASE1, kLeer | kGrabar},
-        {"BASE2", &F::BASE2, kLeer | kGrabar},
-        {"BASE3", &F::BASE3, kLeer | kGrabar},
-        {"BASEEXENTA", &F::BASEEXENTA, kLeer | kGrabar},
-        {"IMPORTEIVA1", &F::IMPORTEIVA1, kLeer | kGrabar},
-        {"IMPORTEIVA2", &F::IMPORTEIVA2, kLeer | kGrabar},
-        {"IMPORTEIVA3", &F::IMPORTEIVA3, kLeer | kGrabar},
-        {"RECARGO1", &F::RECARGO1, kLeer | kGrabar},
-        {"RECARGO2", &F::RECARGO2, kLeer | kGrabar},
-        {"RECARGO3", &F::RECARGO3, kLeer | kGrabar},
-        {"BASE", &F::BASE, kLeer | kGrabar},
-        {"CUANTIAIVA", &F::CUANTIAIVA, kLeer | kGrabar},
-        {"CUANTIARECARGO", &F::CUANTIARECARGO, kLeer | kGrabar},
-        {"IMPORTETOTAL", &F::Total, kLeer | kGrabar},
-        {"REFERENCIA", &F::REFERENCIA, kLeer | kGrabar},
-        {"VALIDADO", &F::Validado, kLeer | kGrabar},
-        {"SUBTOTAL", &F::SUBTOTAL, kLeer | kGrabar},
-        {"PORTES", &F::PORTES, kLeer | kGrabar},
-        {"CODIVAPORTES"},
-        {"TIPO_FACTURA", {}, 0, {}, "2"},
-        {"ALMACEN_", {}, 0, {}, "0"},
-        {"TURNO", {}, 0, {}, "0"},
-        {"FECHA_APERTURA"},
-        // Written by the insert; the update writes it only without due dates
-        // and advances (Actualizar).
-        {"COBRADO", &F::Cobrado, kLeer | kGrabar | kSoloAlta},
-        {"OBSERVACIONES", &F::ObservacionesFactura, kLeer | kGrabar},
-        {"NOMCOMERCIALCLI"},
-        {"NIF"},
-        {"DIRECCIONCLI"},
-        {"CPOSTALCLI"},
-        {"POBLACIONCLI"},
-        {"PROVINCIACLI"},
-        {"PORRETENCION", &F::PORRETENCION, kLeer, {}, "0"},
-        {"IMPRETENCION", &F::IMPRETENCION, kLeer | kGrabar},
-        {"TOTALTASAS", &F::TOTALTASAS, kLeer | kGrabar},
-        {"ANTICIPOFAC", &F::ANTICIPOFAC, kGrabar},
-        {"ANTICIPOTOTAL", &F::ANTICIPOTOTAL, kLeer | kGrabar},
-        {"CCARTANTICIPO"},
-        {"EFACTURADO", &F::EFacturado, kLeer | kGrabar},
-        {"TOTALIVA_TASAS", &F::TOTALIVA_TASAS, kLeer | kGrabar},
-        {"TOTALRECARGO_TASAS", &F::TOTALRECARGO_TASAS, kLeer | kGrabar},
-        {"CRITERIOCAJA", &F::CRITERIOCAJA, kLeer | kGrabar},
-        {"EFAC_ENVIADA", &F::EFacEnviada, kLeer | kGrabar},
-        {"NUM_REG_FACE", &F::NUM_REG_FACE, kLeer | kGrabar},
-        {"FECHA_RECEP_FACE", &F::FECHA_RECEP_FACE, kLeer | kGrabar | kHora | kNulo},
-        {"ERROR_ENVIO_FACE", &F::ERROR_ENVIO_FACE, kLeer | kGrabar},
-        {"ENTIDAD_COBRO"},
-        {"SUCURSAL_COBRO"},
-        {"CUENTA_COBRO"},
-        {"FV_FIRMA"},
-        {"FV_FECHAFIRMA"},
-        {"NUMEROCONT_"},
-        {"ID_TERMINAL"},
-        {"ENVIADO_EMAIL", &F::EnviadoEmail, kLeer | kGrabar},
-        {"TIPOVENTA_"},
-        {"DESCTIPOVENTA"},
-        {"TICKETBAI_ID", &F::TicketBaiId, kLeer | kGrabar | kSoloAlta},
-        {"FDIRECTA", &F::FDIRECTA, kLeer | kGrabar | kSoloAlta},
-        {"SINCRONIZADO", &F::Sincronizado, kLeer},
-        {"CID", &F::CID, kLeer | kUnida},
-    };
-    return columnas;
+  using namespace columnas;
+  using F = TFacturaSalidaAlmacen;
+  static const TColumnas<F> columnas{
+      {"CAJA_", {}, kSoloAlta},
+      {"SERIE_", {}, kClave},
+      {"FACTURA_", &F::Numero, kLeer | kGrabar | kClave},
+      {"CLIENTE_"},
+      {"VENDEDOR_"},
+      {"NOMVENDEDOR"},
+      {"FECHACIERRE", &F::Fecha, kLeer | kGrabar | kHora},
+      {"NUMLINEAS"},
+      {"NOMCLI"},
+      {"PORDTO", &F::PORDTO, kLeer | kGrabar},
+      {"IMPORTEDTO", &F::IMPORTEDTO, kLeer | kGrabar},
+      {"PORRECFINANCIERO", &F::PorRecFinanciero, kLeer | kGrabar},
+      {"IMPORTERECFINANCIERO", &F::ImporteRecFinanciero, kLeer | kGrabar},
+      {"BASE1", &F::BASE1, kLeer | kGrabar},
+      {"BASE2", &F::BASE2, kLeer | kGrabar},
+      {"BASE3", &F::BASE3, kLeer | kGrabar},
+      {"BASEEXENTA", &F::BASEEXENTA, kLeer | kGrabar},
+      {"IMPORTEIVA1", &F::IMPORTEIVA1, kLeer | kGrabar},
+      {"IMPORTEIVA2", &F::IMPORTEIVA2, kLeer | kGrabar},
+      {"IMPORTEIVA3", &F::IMPORTEIVA3, kLeer | kGrabar},
+      {"RECARGO1", &F::RECARGO1, kLeer | kGrabar},
+      {"RECARGO2", &F::RECARGO2, kLeer | kGrabar},
+      {"RECARGO3", &F::RECARGO3, kLeer | kGrabar},
+      {"BASE", &F::BASE, kLeer | kGrabar},
+      {"CUANTIAIVA", &F::CUANTIAIVA, kLeer | kGrabar},
+      {"CUANTIARECARGO", &F::CUANTIARECARGO, kLeer | kGrabar},
+      {"IMPORTETOTAL", &F::Total, kLeer | kGrabar},
+      {"REFERENCIA", &F::REFERENCIA, kLeer | kGrabar},
+      {"VALIDADO", &F::Validado, kLeer | kGrabar},
+      {"SUBTOTAL", &F::SUBTOTAL, kLeer | kGrabar},
+      {"PORTES", &F::PORTES, kLeer | kGrabar},
+      {"CODIVAPORTES"},
+      {"TIPO_FACTURA", {}, 0, {}, "2"},
+      {"ALMACEN_", {}, 0, {}, "0"},
+      {"TURNO", {}, 0, {}, "0"},
+      {"FECHA_APERTURA"},
+      // Written by the insert; the update writes it only without due dates
+      // and advances (Actualizar).
+      {"COBRADO", &F::Cobrado, kLeer | kGrabar | kSoloAlta},
+      {"OBSERVACIONES", &F::ObservacionesFactura, kLeer | kGrabar},
+      {"NOMCOMERCIALCLI"},
+      {"NIF"},
+      {"DIRECCIONCLI"},
+      {"CPOSTALCLI"},
+      {"POBLACIONCLI"},
+      {"PROVINCIACLI"},
+      {"PORRETENCION", &F::PORRETENCION, kLeer, {}, "0"},
+      {"IMPRETENCION", &F::IMPRETENCION, kLeer | kGrabar},
+      {"TOTALTASAS", &F::TOTALTASAS, kLeer | kGrabar},
+      {"ANTICIPOFAC", &F::ANTICIPOFAC, kGrabar},
+      {"ANTICIPOTOTAL", &F::ANTICIPOTOTAL, kLeer | kGrabar},
+      {"CCARTANTICIPO"},
+      {"EFACTURADO", &F::EFacturado, kLeer | kGrabar},
+      {"TOTALIVA_TASAS", &F::TOTALIVA_TASAS, kLeer | kGrabar},
+      {"TOTALRECARGO_TASAS", &F::TOTALRECARGO_TASAS, kLeer | kGrabar},
+      {"CRITERIOCAJA", &F::CRITERIOCAJA, kLeer | kGrabar},
+      {"EFAC_ENVIADA", &F::EFacEnviada, kLeer | kGrabar},
+      {"NUM_REG_FACE", &F::NUM_REG_FACE, kLeer | kGrabar},
+      {"FECHA_RECEP_FACE", &F::FECHA_RECEP_FACE, kLeer | kGrabar | kHora | kNulo},
+      {"ERROR_ENVIO_FACE", &F::ERROR_ENVIO_FACE, kLeer | kGrabar},
+      {"ENTIDAD_COBRO"},
+      {"SUCURSAL_COBRO"},
+      {"CUENTA_COBRO"},
+      {"FV_FIRMA"},
+      {"FV_FECHAFIRMA"},
+      {"NUMEROCONT_"},
+      {"ID_TERMINAL"},
+      {"ENVIADO_EMAIL", &F::EnviadoEmail, kLeer | kGrabar},
+      {"TIPOVENTA_"},
+      {"DESCTIPOVENTA"},
+      {"TICKETBAI_ID", &F::TicketBaiId, kLeer | kGrabar | kSoloAlta},
+      {"FDIRECTA", &F::FDIRECTA, kLeer | kGrabar | kSoloAlta},
+      {"SINCRONIZADO", &F::Sincronizado, kLeer},
+      {"CID", &F::CID, kLeer | kUnida},
+  };
+  return columnas;
 }
 
 TFacturaSalidaAlmacen::TFacturaSalidaAlmacen()
@@ -206,7 +206,8 @@ int TFacturaSalidaAlmacen::GrabarCabecera(TIBSQL& sql, bool alta) {
 
 int TFacturaSalidaAlmacen::Insertar(TIBSQL& sql) {
   if (ANTICIPOTOTAL != 0 && vencimientos_.empty())
-    throw Exception(Format("La factura %0.4d/%0.7d aplica anticipos y no tiene vencimientos", Serie->GetSerie(), Numero));
+    throw Exception(
+        Format("La factura %0.4d/%0.7d aplica anticipos y no tiene vencimientos", Serie->GetSerie(), Numero));
   Cobrado = 1;
   for (const auto& a : albaranes_)
     if (!a->GetCobrado()) Cobrado = 0;
@@ -233,18 +234,20 @@ int TFacturaSalidaAlmacen::Actualizar(TIBSQL& sql) {
 }
 
 void TFacturaSalidaAlmacen::EliminarLineas(TIBSQL& sql) {
-  ExecSQL(sql,
-          {"update SALIDAALMACEN set SERIEFAC_=NULL, NUMEROFAC_=NULL, FECHAFAC=NULL, FACTURADO=:FACTURADO, FINALIZADO='N'",
-           " where NUMEROFAC_=:NUMEROFAC_ and SERIEFAC_=:SERIEFAC_"},
-          {{"FACTURADO", "N"}, {"NUMEROFAC_", Numero}, {"SERIEFAC_", Serie->GetSerie()}});
+  ExecSQL(
+      sql,
+      {"update SALIDAALMACEN set SERIEFAC_=NULL, NUMEROFAC_=NULL, FECHAFAC=NULL, FACTURADO=:FACTURADO, FINALIZADO='N'",
+       " where NUMEROFAC_=:NUMEROFAC_ and SERIEFAC_=:SERIEFAC_"},
+      {{"FACTURADO", "N"}, {"NUMEROFAC_", Numero}, {"SERIEFAC_", Serie->GetSerie()}});
 }
 
 int TFacturaSalidaAlmacen::Eliminar(TIBSQL& sql) {
   const bool rectificativa = dynamic_cast<TFacturaSalidaRectificativa*>(this) != nullptr;
   TIBQuery consulta(sql.Database(), sql.Transaction());
-  const bool borrarAlbaranes =
-      rectificativa || (FDIRECTA == 1 && MessageBox("\xC2\xBF" "Eliminar albar\xC3\xA1n asociado?", "Eliminar factura directa",
-                                                    MsgKind::Confirmation, mbYesNo) == mrYes);
+  const bool borrarAlbaranes = rectificativa || (FDIRECTA == 1 && MessageBox("\xC2\xBF"
+                                                                             "Eliminar albar\xC3\xA1n asociado?",
+                                                                             "Eliminar factura directa",
+                                                                             MsgKind::Confirmation, mbYesNo) == mrYes);
   const SqlParams clave = {{"SERIE_", Serie->GetSerie()}, {"FACTURA_", Numero}};
   OpenSQL(consulta,
           {"SELECT VC.VENCIMIENTO_", "FROM VENCIMIENTOCOBRO VC", "JOIN VENCIMIENTO V ON V.VENCIMIENTO_=VC.VENCIMIENTO_",
@@ -303,11 +306,11 @@ int TFacturaSalidaAlmacen::GuardarDatosFace(TIBSQL& sql) {
                "VALUES (:SERIE_, :FACTURA_, :FECHA_OPERACION, :PERIODO_FAC_INI, :PERIODO_FAC_FIN, :LITERAL_LEGAL, "
                ":OP_CODIGO, :SUBVEN_DESC, :SUBVEN_IMP)"});
   BindParams(sql, clave);
-  BindParams(sql, {FechaONulo("FECHA_OPERACION", FECHA_OPERACION), FechaONulo("PERIODO_FAC_INI", PERIODO_FAC_INI),
-                   FechaONulo("PERIODO_FAC_FIN", PERIODO_FAC_FIN),
-                   SqlNullIf(LITERAL_LEGAL.empty(), "LITERAL_LEGAL", LITERAL_LEGAL),
-                   SqlNullIf(OP_CODIGO.empty(), "OP_CODIGO", OP_CODIGO),
-                   SqlNullIf(SUBVEN_DESC.empty(), "SUBVEN_DESC", SUBVEN_DESC),
-                   SqlNullIf(SUBVEN_IMP == 0, "SUBVEN_IMP", SUBVEN_IMP)});
+  BindParams(
+      sql,
+      {FechaONulo("FECHA_OPERACION", FECHA_OPERACION), FechaONulo("PERIODO_FAC_INI", PERIODO_FAC_INI),
+       FechaONulo("PERIODO_FAC_FIN", PERIODO_FAC_FIN), SqlNullIf(LITERAL_LEGAL.empty(), "LITERAL_LEGAL", LITERAL_LEGAL),
+       SqlNullIf(OP_CODIGO.empty(), "OP_CODIGO", OP_CODIGO), SqlNullIf(SUBVEN_DESC.empty(), "SUBVEN_DESC", SUBVEN_DESC),
+       SqlNullIf(SUBVEN_IMP == 0, "SUBVEN_IMP", SUBVEN_IMP)});
   return ExecSQL(sql);
 }

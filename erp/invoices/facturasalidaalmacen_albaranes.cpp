@@ -2,10 +2,10 @@
 // from the held copies and marking the notes' rows as invoiced.
 #include "customers/cliente.h"
 #include "erp/articles/tipoventa.h"
+#include "erp/articles/vendedor.h"
 #include "erp/documents/albaranventa.h"
 #include "erp/documents/lineaalmacen.h"
 #include "erp/documents/salidaalmacen.h"
-#include "erp/articles/vendedor.h"
 #include "erp/invoices/facturasalidaalmacen.h"
 #include "foundation/iva.h"
 #include "foundation/serie.h"
@@ -93,20 +93,19 @@ void TFacturaSalidaAlmacen::CalcularTotales(TIBQuery&) {
 int TFacturaSalidaAlmacen::MarcarAlbaranesFacturados(TIBSQL& sql) {
   int filas = 0;
   for (const auto& albaran : albaranes_) {
-    filas += ExecSQL(
-        sql,
-        {"update SALIDAALMACEN set SERIEFAC_=:SERIEFAC_, NUMEROFAC_=:NUMEROFAC_, FECHAFAC=:FECHAFAC, "
-         "FACTURADO=:FACTURADO, COBRADO=:COBRADO, fecha=:fecha",
-         " where NUMEROSALIDA_=:NUMEROSALIDA_ and SERIE_=:SERIE_ and TIPO_=:TIPO_"},
-        {{"NUMEROSALIDA_", albaran->GetNumero()},
-         {"SERIE_", albaran->GetSerie()->GetSerie()},
-         {"TIPO_", albaran->GetTipo()},
-         {"SERIEFAC_", Serie->GetSerie()},
-         {"NUMEROFAC_", Numero},
-         {"FECHAFAC", SqlTimeStamp{GetFechaFactura()}},
-         {"FACTURADO", "S"},
-         {"COBRADO", SiNo(Cobrado || albaran->GetCobrado())},
-         {"fecha", SqlTimeStamp{albaran->GetFecha()}}});
+    filas += ExecSQL(sql,
+                     {"update SALIDAALMACEN set SERIEFAC_=:SERIEFAC_, NUMEROFAC_=:NUMEROFAC_, FECHAFAC=:FECHAFAC, "
+                      "FACTURADO=:FACTURADO, COBRADO=:COBRADO, fecha=:fecha",
+                      " where NUMEROSALIDA_=:NUMEROSALIDA_ and SERIE_=:SERIE_ and TIPO_=:TIPO_"},
+                     {{"NUMEROSALIDA_", albaran->GetNumero()},
+                      {"SERIE_", albaran->GetSerie()->GetSerie()},
+                      {"TIPO_", albaran->GetTipo()},
+                      {"SERIEFAC_", Serie->GetSerie()},
+                      {"NUMEROFAC_", Numero},
+                      {"FECHAFAC", SqlTimeStamp{GetFechaFactura()}},
+                      {"FACTURADO", "S"},
+                      {"COBRADO", SiNo(Cobrado || albaran->GetCobrado())},
+                      {"fecha", SqlTimeStamp{albaran->GetFecha()}}});
   }
   return filas;
 }

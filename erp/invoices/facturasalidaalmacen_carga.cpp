@@ -6,15 +6,15 @@
 #include <vector>
 
 #include "customers/cliente.h"
-#include "erp/masters/contacto.h"
 #include "erp/articles/tipoventa.h"
 #include "erp/documents/albaranventa.h"
 #include "erp/documents/salidaalmacen.h"
 #include "erp/documents/ticketbai.h"
 #include "erp/invoices/facturasalidaalmacen_columnas.h"
-#include "erp/pos/caja.h"
 #include "erp/masters/banco.h"
+#include "erp/masters/contacto.h"
 #include "erp/masters/cuentabancaria.h"
+#include "erp/pos/caja.h"
 #include "erp/pos/turno.h"
 #include "foundation/dbfields.h"
 #include "foundation/iva.h"
@@ -79,17 +79,18 @@ int TFacturaSalidaAlmacen::Cargar(TIBQuery& query) {
 }
 
 int TFacturaSalidaAlmacen::CargarCabecera(TIBQuery& query) {
-  OpenSQL(query,
-          {"SELECT F.*,iif(F2.SERIEFRA_RECTIFICADA_ IS NULL,0,1) AS FRARECTIFICADA, iif(F.SERIEFRA_RECTIFICADA_ is "
-           "null,0,1) AS FRARECTIFICATIVA",
-           ", A.FECHA_OPERACION, A.PERIODO_FAC_INI, A.PERIODO_FAC_FIN, A.LITERAL_LEGAL, A.OP_CODIGO, A.SUBVEN_IMP, "
-           "A.SUBVEN_DESC, C.DC, C.IBAN",
-           "FROM FACTURA F LEFT JOIN FACTURA F2 on F2.SERIEFRA_RECTIFICADA_=F.SERIE_ and F2.NUMFRA_RECTIFICADA_=F.FACTURA_",
-           "LEFT OUTER JOIN FACE_AMP_CABE_FAC A ON A.SERIE_=F.SERIE_ AND A.FACTURA_=F.FACTURA_ ",
-           "LEFT OUTER JOIN CUENTABANCARIA C ON C.ENTIDAD=F.ENTIDAD_COBRO AND C.SUCURSAL=F.SUCURSAL_COBRO AND "
-           "C.CUENTA_=F.CUENTA_COBRO ",
-           "WHERE F.SERIE_=:SERIE_ AND F.FACTURA_=:FACTURA_"},
-          {{"SERIE_", Serie->GetSerie()}, {"FACTURA_", Numero}});
+  OpenSQL(
+      query,
+      {"SELECT F.*,iif(F2.SERIEFRA_RECTIFICADA_ IS NULL,0,1) AS FRARECTIFICADA, iif(F.SERIEFRA_RECTIFICADA_ is "
+       "null,0,1) AS FRARECTIFICATIVA",
+       ", A.FECHA_OPERACION, A.PERIODO_FAC_INI, A.PERIODO_FAC_FIN, A.LITERAL_LEGAL, A.OP_CODIGO, A.SUBVEN_IMP, "
+       "A.SUBVEN_DESC, C.DC, C.IBAN",
+       "FROM FACTURA F LEFT JOIN FACTURA F2 on F2.SERIEFRA_RECTIFICADA_=F.SERIE_ and F2.NUMFRA_RECTIFICADA_=F.FACTURA_",
+       "LEFT OUTER JOIN FACE_AMP_CABE_FAC A ON A.SERIE_=F.SERIE_ AND A.FACTURA_=F.FACTURA_ ",
+       "LEFT OUTER JOIN CUENTABANCARIA C ON C.ENTIDAD=F.ENTIDAD_COBRO AND C.SUCURSAL=F.SUCURSAL_COBRO AND "
+       "C.CUENTA_=F.CUENTA_COBRO ",
+       "WHERE F.SERIE_=:SERIE_ AND F.FACTURA_=:FACTURA_"},
+      {{"SERIE_", Serie->GetSerie()}, {"FACTURA_", Numero}});
   const int filas = query.RecordCount();
   if (filas == 0) return 0;
   FRARECTIFICADA = query.FieldByName("FRARECTIFICADA").AsInteger() != 0;

@@ -6,11 +6,11 @@
 
 #include "customers/cliente.h"
 #include "erp/documents/albaranventa.h"
-#include "erp/documents/salidaalmacen.h"
-#include "erp/invoices/facturasalidaalmacen.h"
 #include "erp/documents/movimientocartera.h"
-#include "erp/receivables/vencimientocobro.h"
+#include "erp/documents/salidaalmacen.h"
 #include "erp/documents/vtoanticipo.h"
+#include "erp/invoices/facturasalidaalmacen.h"
+#include "erp/receivables/vencimientocobro.h"
 #include "foundation/serie.h"
 #include "foundation/stringsutils.h"
 #include "platform/db/ibx.h"
@@ -136,15 +136,16 @@ int TFacturaSalidaAlmacen::EliminarVencimientos(TIBSQL& sql) {
   TIBQuery query(sql.Database(), sql.Transaction());
   OpenSQL(query, {"SELECT M.VTO_REF, M.NUM_REF, M.HABER from MOVIMIENTOCARTERA M", usados}, clave);
   for (; !query.Eof(); query.Next()) {
-    ExecSQL(sql, {"UPDATE MOVIMIENTOCARTERA SET USADO=COALESCE(USADO,0) - :HABER ",
-                  "WHERE VENCIMIENTO_=:VTO_REF AND NUMERO=:NUM_REF"},
+    ExecSQL(sql,
+            {"UPDATE MOVIMIENTOCARTERA SET USADO=COALESCE(USADO,0) - :HABER ",
+             "WHERE VENCIMIENTO_=:VTO_REF AND NUMERO=:NUM_REF"},
             {{"HABER", query.FieldByName("HABER").AsDouble()},
              {"VTO_REF", query.FieldByName("VTO_REF").AsInteger()},
              {"NUM_REF", query.FieldByName("NUM_REF").AsInteger()}});
   }
   const std::string todos = "WHERE M.VENCIMIENTO_ IN " + std::string(kVencimientosFactura);
-  OpenSQL(query, {"SELECT COALESCE(SUM(M.DEBE),0) AS DEBE, COALESCE(SUM(M.HABER),0) AS HABER FROM MOVIMIENTOCARTERA M",
-                  todos},
+  OpenSQL(query,
+          {"SELECT COALESCE(SUM(M.DEBE),0) AS DEBE, COALESCE(SUM(M.HABER),0) AS HABER FROM MOVIMIENTOCARTERA M", todos},
           clave);
   const double debe = query.FieldByName("DEBE").AsDouble(), haber = query.FieldByName("HABER").AsDouble();
   query.Close();
@@ -191,8 +192,9 @@ int TFacturaSalidaAlmacen::GuardarReferenciasAnticipos(TIBSQL& sql) {
     if (a->ImporteRef == 0) continue;
     const TSalidaAlmacen* doc = a->Documento;
     ExecSQL(sql,
-            {"INSERT INTO REFERENCIASVTO (VENCIMIENTO_, SERIE_, ", "NUMERODOC_, TIPODOC_, TIPO_REF, SERIE_REF, NUMDOC_REF, ",
-             "FACTURA_REF, IMPORTE_REF, ES) ", "VALUES (:VENCIMIENTO_, :SERIE_, :NUMERODOC_, :TIPODOC_, ",
+            {"INSERT INTO REFERENCIASVTO (VENCIMIENTO_, SERIE_, ",
+             "NUMERODOC_, TIPODOC_, TIPO_REF, SERIE_REF, NUMDOC_REF, ", "FACTURA_REF, IMPORTE_REF, ES) ",
+             "VALUES (:VENCIMIENTO_, :SERIE_, :NUMERODOC_, :TIPODOC_, ",
              ":TIPO_REF, :SERIE_REF, :NUMDOC_REF, :FACTURA_REF, :IMPORTE_REF, 'S')"},
             {{"VENCIMIENTO_", a->Vencimiento},
              SqlNullIf(!doc, "SERIE_", doc ? doc->GetSerie()->GetSerie() : 0),
@@ -229,7 +231,8 @@ void TFacturaSalidaAlmacen::CargarAnticipos(TIBQuery& query) {
   for (; !albaranes.Eof(); albaranes.Next()) {
     OpenSQL(query,
             {"SELECT V.*, C.*, R.*, M.CONCEPTO_ AS CON_CARTERA FROM VENCIMIENTO V ",
-             "JOIN VTOANTICOBRO C ON V.VENCIMIENTO_=C.VENCIMIENTO_", "JOIN REFERENCIASVTO R ON R.VENCIMIENTO_=V.VENCIMIENTO_",
+             "JOIN VTOANTICOBRO C ON V.VENCIMIENTO_=C.VENCIMIENTO_",
+             "JOIN REFERENCIASVTO R ON R.VENCIMIENTO_=V.VENCIMIENTO_",
              "JOIN MOVIMIENTOCARTERA M ON M.VENCIMIENTO_=V.VENCIMIENTO_ AND M.NUMERO=2",
              "WHERE R.TIPO_REF=10 AND R.SERIE_REF=:SERIE_REF AND R.NUMDOC_REF=:NUMDOC_REF AND R.TIPODOC_=9",
              "ORDER BY R.TIPODOC_, R.SERIE_, R.NUMERODOC_ ASC;"},

@@ -28,8 +28,9 @@ bool TFacturaSalidaRectificativa::RectificadaExiste(TIBSQL& sql, const char* tit
 // invoice takes the corrected one's COBRADO.
 int TFacturaSalidaRectificativa::Enlazar(TIBSQL& sql) {
   const SqlParams clave = {{"SERIE_", Serie->GetSerie()}, {"FACTURA_", Numero}};
-  SetSQL(sql, {"UPDATE FACTURA SET ", "NUMFRA_RECTIFICADA_=:NUMFRA_RECTIFICADA, SERIEFRA_RECTIFICADA_=:SERIEFRA_RECTIFICADA",
-               "WHERE SERIE_=:SERIE_ AND FACTURA_=:FACTURA_"});
+  SetSQL(sql,
+         {"UPDATE FACTURA SET ", "NUMFRA_RECTIFICADA_=:NUMFRA_RECTIFICADA, SERIEFRA_RECTIFICADA_=:SERIEFRA_RECTIFICADA",
+          "WHERE SERIE_=:SERIE_ AND FACTURA_=:FACTURA_"});
   BindParams(sql, clave);
   BindParams(sql, {{"NUMFRA_RECTIFICADA", rectificada_->GetNumero()},
                    {"SERIEFRA_RECTIFICADA", rectificada_->GetSerie()->GetSerie()}});

@@ -33,8 +33,7 @@ struct FacturaCliente {
   std::string serie;
   int32_t numero = 0;
   int32_t cliente = 0;
-  std::string dni, nombre, apellido1, apellido2, direccion, poblacion, codpostal, provincia, pais, tlffijo,
-      tlfmovil;
+  std::string dni, nombre, apellido1, apellido2, direccion, poblacion, codpostal, provincia, pais, tlffijo, tlfmovil;
   int32_t entidad = 0;
   int32_t sucursal = 0;
   std::string cuenta;
@@ -63,8 +62,8 @@ struct FuenteFacturasCliente {
 // Calls `cada` with every invoice of the customer in `fuente`, in series and
 // number order, with its lines. Customers without a province or a country on
 // file still list their invoices.
-void LeerFacturasClienteDe(const FuenteFacturasCliente& fuente, TIBQuery& facturas, TIBQuery& lineas,
-                           int32_t cliente, const CadaFacturaCliente& cada);
+void LeerFacturasClienteDe(const FuenteFacturasCliente& fuente, TIBQuery& facturas, TIBQuery& lineas, int32_t cliente,
+                           const CadaFacturaCliente& cada);
 
 // The business-object schema's invoices (FACTURA, delivery-note lines).
 void LeerFacturasCliente(TIBQuery& facturas, TIBQuery& lineas, int32_t cliente, const CadaFacturaCliente& cada);

@@ -7,11 +7,11 @@
 #include "erp/articles/almacen.h"
 #include "erp/documents/lineaventa.h"
 #include "erp/documents/ticketbai.h"
+#include "erp/masters/formapago.h"
+#include "erp/masters/importesfp.h"
 #include "erp/pos/cabeceracaja.h"
 #include "erp/pos/caja.h"
 #include "erp/pos/lineastpv.h"
-#include "erp/masters/formapago.h"
-#include "erp/masters/importesfp.h"
 #include "erp/receivables/vencimientocobro.h"
 #include "foundation/codigolibre.h"
 #include "foundation/columnas.h"
@@ -112,7 +112,9 @@ TFacturaTPV::~TFacturaTPV() = default;
 
 void TFacturaTPV::LimpiarLineas() { VaciarLineas(); }
 
-TDocumentoVenta::TOrigenBonos TFacturaTPV::GetOrigenBonos() const { return {"factura_", "Factura " + SerieNumeroCaja()}; }
+TDocumentoVenta::TOrigenBonos TFacturaTPV::GetOrigenBonos() const {
+  return {"factura_", "Factura " + SerieNumeroCaja()};
+}
 
 void TFacturaTPV::NombrarEnVencimiento(TVencimientoTPV& v) { v.FacturaTPV = this; }
 
@@ -311,16 +313,18 @@ int TFacturaTPV::InsertarLineas(TIBSQL& sql) {
 }
 
 void TFacturaTPV::SetValidado(TIBSQL& sql) {
-  ExecSQL(sql,
-          {"UPDATE FACTURA SET VALIDADO = :VALIDADO WHERE FACTURA_ = :FACTURA_ AND CAJA_ = :CAJA_ AND SERIE_ = :SERIE_"},
-          {{"VALIDADO", YesNo(Validado)}, {"FACTURA_", Numero}, {"CAJA_", CodigoCaja()}, {"SERIE_", SerieCaja()}});
+  ExecSQL(
+      sql,
+      {"UPDATE FACTURA SET VALIDADO = :VALIDADO WHERE FACTURA_ = :FACTURA_ AND CAJA_ = :CAJA_ AND SERIE_ = :SERIE_"},
+      {{"VALIDADO", YesNo(Validado)}, {"FACTURA_", Numero}, {"CAJA_", CodigoCaja()}, {"SERIE_", SerieCaja()}});
 }
 
 int TFacturaTPV::GuardarTicketBaiId(TIBSQL& sql) {
-  return ExecSQL(sql,
-                 {"UPDATE FACTURA SET TICKETBAI_ID = :TICKETBAI_ID WHERE FACTURA_ = :FACTURA_ AND CAJA_ = :CAJA_ AND "
-                  "SERIE_ = :SERIE_"},
-                 {{"TICKETBAI_ID", TicketBaiId}, {"FACTURA_", Numero}, {"CAJA_", CodigoCaja()}, {"SERIE_", SerieCaja()}});
+  return ExecSQL(
+      sql,
+      {"UPDATE FACTURA SET TICKETBAI_ID = :TICKETBAI_ID WHERE FACTURA_ = :FACTURA_ AND CAJA_ = :CAJA_ AND "
+       "SERIE_ = :SERIE_"},
+      {{"TICKETBAI_ID", TicketBaiId}, {"FACTURA_", Numero}, {"CAJA_", CodigoCaja()}, {"SERIE_", SerieCaja()}});
 }
 
 int TFacturaTPV::GuardarContado(TIBSQL& sql) {
@@ -352,12 +356,16 @@ int TFacturaTPV::InsertarFormasPago(TIBSQL& sql) { return InsertarFormasPagoTPV(
 
 void TFacturaTPV::EliminarFormasPago(TIBSQL& sql) { EliminarFormasPagoTPV(sql, Filas()); }
 
-int TFacturaTPV::CargarVencimiento(TIBQuery& query) { return CargarVencimientoTPV(query, *this, Filas(), vencimiento_); }
+int TFacturaTPV::CargarVencimiento(TIBQuery& query) {
+  return CargarVencimientoTPV(query, *this, Filas(), vencimiento_);
+}
 
 void TFacturaTPV::GenerarVencimiento(TIBQuery&, double importe) {
   vencimiento_ = NuevoVencimientoTPV(*this, Filas(), importe);
 }
 
-int TFacturaTPV::InsertarVencimiento(TIBSQL& sql) { return InsertarVencimientoTPV(sql, vencimiento_.get(), ClienteDoc); }
+int TFacturaTPV::InsertarVencimiento(TIBSQL& sql) {
+  return InsertarVencimientoTPV(sql, vencimiento_.get(), ClienteDoc);
+}
 
 void TFacturaTPV::EliminarVencimientos(TIBSQL& sql) { EliminarVencimientosTPV(sql, Filas()); }

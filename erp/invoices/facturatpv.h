@@ -120,11 +120,11 @@ class TFacturaTPV : public TDocumentoCaja {
   void SetReferencia(const std::string& v) { REFERENCIA = v; }
   void SetId(const std::string& v) { ID = v; }
 
-  int32_t NUMCOMANDA = 0;       // kitchen-order number
+  int32_t NUMCOMANDA = 0;  // kitchen-order number
   std::string REFERENCIA;
   TDateTime HORAIMPCUENTA = 0;  // bill printing time
   std::string ID;
-  std::string TPVPC_CECABANK;   // card terminal references
+  std::string TPVPC_CECABANK;  // card terminal references
   std::string TPVPC_REDSYS;
   std::string CID;
 

@@ -148,17 +148,15 @@ void TBanco::GuardarCuentas(TIBSQL& sql) {
   for (sql.ExecQuery(); !sql.Eof(); sql.Next()) guardadas.push_back(sql.FieldByName("CUENTA_").AsInt64());
   sql.Close();
   for (int64_t numero : guardadas) {
-    const bool listada = std::any_of(cuentas_.begin(), cuentas_.end(),
-                                     [numero](const auto& c) { return c->GetCuenta() == numero; });
+    const bool listada =
+        std::any_of(cuentas_.begin(), cuentas_.end(), [numero](const auto& c) { return c->GetCuenta() == numero; });
     if (listada) continue;
     ExecSQL(sql, {"DELETE FROM CUENTABANCARIA WHERE entidad=:entidad AND sucursal=:sucursal AND cuenta_=:cuenta_"},
             {{"entidad", entidad_}, {"sucursal", sucursal_}, {"cuenta_", numero}});
   }
   for (const auto& cuenta : cuentas_) {
-    if (cuenta->GetNuevo())
-      cuenta->Insertar(sql);
-    else if (cuenta->GetModificado())
-      cuenta->Actualizar(sql);
+    if (cuenta->GetNuevo()) cuenta->Insertar(sql);
+    else if (cuenta->GetModificado()) cuenta->Actualizar(sql);
   }
 }
 

@@ -30,8 +30,9 @@ void TConceptoCartera::Limpiar() {
 }
 
 Variant TConceptoCartera::SiguienteCodigoLibre(TIBQuery& query) {
-  return Variant(PrimerCodigoLibre(query, {"SELECT concepto_ FROM conceptocartera WHERE tipo_=:tipo_ ORDER BY concepto_ ASC;"},
-                                 {{"tipo_", Tipo()}}, kUltimoConcepto));
+  return Variant(PrimerCodigoLibre(query,
+                                   {"SELECT concepto_ FROM conceptocartera WHERE tipo_=:tipo_ ORDER BY concepto_ ASC;"},
+                                   {{"tipo_", Tipo()}}, kUltimoConcepto));
 }
 
 void TConceptoCartera::CargarDeDataSet(TDataSet& ds) {
@@ -100,15 +101,15 @@ void TConceptoCartera::SetClave(const Variant& clave) { concepto_ = clave.AsInte
 
 std::string TConceptoCartera::GetDescripcion() const { return descripcion_; }
 
-TConceptoCarteraCliente::TConceptoCarteraCliente()
-    : TConceptoCartera('C', 'H', "Concepto Cartera Cliente", "CCARCL") {}
+TConceptoCarteraCliente::TConceptoCarteraCliente() : TConceptoCartera('C', 'H', "Concepto Cartera Cliente", "CCARCL") {}
 
 TConceptoCarteraProveedor::TConceptoCarteraProveedor()
     : TConceptoCartera('P', 'D', "Concepto Cartera Proveedor", "CCARPR") {}
 
 std::vector<std::unique_ptr<TConceptoCarteraCliente>> LeerConceptosCobro(TIBQuery& q) {
   std::vector<std::unique_ptr<TConceptoCarteraCliente>> conceptos;
-  CargarLista(q, conceptos,
-              {"SELECT CONCEPTO_, TIPO_, DESCRIPCION, PARTIDA, CONTRAPARTIDA from CONCEPTOCARTERA", "WHERE TIPO_ = 'C'"});
+  CargarLista(
+      q, conceptos,
+      {"SELECT CONCEPTO_, TIPO_, DESCRIPCION, PARTIDA, CONTRAPARTIDA from CONCEPTOCARTERA", "WHERE TIPO_ = 'C'"});
   return conceptos;
 }

@@ -11,7 +11,6 @@
 #include "erp/masters/formapago.h"
 #include "foundation/objetogestion.h"
 
-
 class TConjuntoFormasPago : public TConjuntoBaseClass {
  public:
   TConjuntoFormasPago();

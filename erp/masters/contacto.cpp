@@ -52,13 +52,15 @@ TContacto& TContacto::Copiar(const TContacto& o) {
 int TContacto::InsertarFila(TIBSQL& sql, std::string_view tabla, const SqlParam& dueno, std::string_view clave,
                             int32_t numero) const {
   const std::string k(clave);
-  SetSQL(sql, {"INSERT INTO " + std::string(tabla) + " (" + k +
-                   ",numerocont_,CONTACTO_Nombre,CONTACTO_APELLIDO1,CONTACTO_APELLIDO2,"
-                   "CONTACTO_NIF,CONTACTO_Direccion,CONTACTO_Poblacion,CONTACTO_Provincia,CONTACTO_CPostal,CONTACTO_Pais,"
-                   "CONTACTO_Telefono1,CONTACTO_Telefono2,CONTACTO_Fax,CONTACTO_Email,Provincia_,Pais_,MUNICIPIO_, MUNICIPIO) ",
-               "VALUES (:" + k +
-                   ",:numerocont_,:Nombre,:APELLIDO1,:APELLIDO2,:CONTACTO_NIF,:Direccion,:Poblacion,:Provincia,"
-                   ":CPostal,:Pais,:Telefono1,:Telefono2,:Fax,:Email,:Provincia_,:Pais_,:MUNICIPIO_, :MUNICIPIO)"});
+  SetSQL(
+      sql,
+      {"INSERT INTO " + std::string(tabla) + " (" + k +
+           ",numerocont_,CONTACTO_Nombre,CONTACTO_APELLIDO1,CONTACTO_APELLIDO2,"
+           "CONTACTO_NIF,CONTACTO_Direccion,CONTACTO_Poblacion,CONTACTO_Provincia,CONTACTO_CPostal,CONTACTO_Pais,"
+           "CONTACTO_Telefono1,CONTACTO_Telefono2,CONTACTO_Fax,CONTACTO_Email,Provincia_,Pais_,MUNICIPIO_, MUNICIPIO) ",
+       "VALUES (:" + k +
+           ",:numerocont_,:Nombre,:APELLIDO1,:APELLIDO2,:CONTACTO_NIF,:Direccion,:Poblacion,:Provincia,"
+           ":CPostal,:Pais,:Telefono1,:Telefono2,:Fax,:Email,:Provincia_,:Pais_,:MUNICIPIO_, :MUNICIPIO)"});
   BindParams(sql, {dueno,
                    {"numerocont_", numero},
                    {"Nombre", GetNombre()},
@@ -92,7 +94,8 @@ int TContactoCliente::EliminarDeCliente(TIBSQL& sql, int32_t cliente) {
 
 int TContactoProveedor::InsertarLista(TIBSQL& sql, const std::string& proveedor, const Lista& contactos) {
   int32_t numero = 0;
-  for (const auto& c : contactos) c->InsertarFila(sql, "CONTACTOPROV", {"proveedor_", proveedor}, "proveedor_", ++numero);
+  for (const auto& c : contactos)
+    c->InsertarFila(sql, "CONTACTOPROV", {"proveedor_", proveedor}, "proveedor_", ++numero);
   return numero;
 }
 

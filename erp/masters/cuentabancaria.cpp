@@ -116,6 +116,4 @@ void TCuentaBancaria::Localizar() {
                             {Variant(banco.GetEntidad()), Variant(banco.GetSucursal()), Variant(cuenta_)});
 }
 
-void TCuentaBancaria::TomarClave(TDataSet& ds) {
-  cuenta_ = ds.FieldByName("cuenta_").AsInt64();
-}
+void TCuentaBancaria::TomarClave(TDataSet& ds) { cuenta_ = ds.FieldByName("cuenta_").AsInt64(); }

@@ -14,27 +14,21 @@ namespace {
 void ReadCuenta(TDataSet& ds, const char* entidad, const char* sucursal, const char* numero, TBanco& banco,
                 TCuentaBancaria& cuenta) {
   TField* f = ds.FindField(entidad);
-  if (f && !f->IsNull())
-    banco.SetEntidad(f->AsInteger());
-  else
-    banco.Limpiar();
+  if (f && !f->IsNull()) banco.SetEntidad(f->AsInteger());
+  else banco.Limpiar();
   f = ds.FindField(sucursal);
   if (f && !f->IsNull()) banco.SetSucursal(f->AsInteger());
   f = ds.FindField(numero);
-  if (f && !f->IsNull())
-    cuenta.SetCuenta(f->AsInt64());
-  else
-    cuenta.Limpiar();
+  if (f && !f->IsNull()) cuenta.SetCuenta(f->AsInt64());
+  else cuenta.Limpiar();
 }
 
 void BindCuenta(TIBSQL& sql, const char* entidad, const char* sucursal, const char* numero, const TBanco& banco,
                 const TCuentaBancaria& cuenta) {
   BindCode(sql.ParamByName(entidad), banco.GetEntidad());
   BindCode(sql.ParamByName(sucursal), banco.GetSucursal());
-  if (cuenta.GetCuenta() != 0)
-    sql.ParamByName(numero).SetInt64(cuenta.GetCuenta());
-  else
-    sql.ParamByName(numero).Clear();
+  if (cuenta.GetCuenta() != 0) sql.ParamByName(numero).SetInt64(cuenta.GetCuenta());
+  else sql.ParamByName(numero).Clear();
 }
 
 const char* const kDias[] = {"DIA1", "DIA2", "DIA3", "DIA4", "DIA5", "DIA6"};
@@ -77,8 +71,18 @@ const TColumnas<TFormaPago>& TFormaPago::Columnas() {
       {"TIPOIMPORTES", &TFormaPago::tipoImportes_, kLeer | kCopiar | kLimpiar, double('I')},
       {"VTOS_AL_FRA", &TFormaPago::vtosAlFra_, kLeer | kCopiar | kLimpiar, double('F')},
       {"ESTADORECIBOS", &TFormaPago::estadoRecibos_, kLeer | kCopiar | kLimpiar, double('N')},
-      {"DIA1"}, {"DIA2"}, {"DIA3"}, {"DIA4"}, {"DIA5"}, {"DIA6"},
-      {"POR1"}, {"POR2"}, {"POR3"}, {"POR4"}, {"POR5"}, {"POR6"},
+      {"DIA1"},
+      {"DIA2"},
+      {"DIA3"},
+      {"DIA4"},
+      {"DIA5"},
+      {"DIA6"},
+      {"POR1"},
+      {"POR2"},
+      {"POR3"},
+      {"POR4"},
+      {"POR5"},
+      {"POR6"},
       {"ENTIDAD_PAGO"},
       {"SUCURSAL_PAGO"},
       {"CUENTA_PAGO"},
@@ -127,10 +131,8 @@ void TFormaPago::EnlazarFila(TIBSQL& sql) const {
   }
   BindCuenta(sql, "entidad_pago", "sucursal_pago", "cuenta_pago", *bancoPago_, *cuentaPago_);
   BindCuenta(sql, "entidad_cobro", "sucursal_cobro", "cuenta_cobro", *bancoCobro_, *cuentaCobro_);
-  if (!Trim(ctaContable_).empty())
-    sql.ParamByName("CTACONTABLE").SetString(ctaContable_);
-  else
-    sql.ParamByName("CTACONTABLE").Clear();
+  if (!Trim(ctaContable_).empty()) sql.ParamByName("CTACONTABLE").SetString(ctaContable_);
+  else sql.ParamByName("CTACONTABLE").Clear();
 }
 
 int TFormaPago::Consultar(TIBQuery& query) {

@@ -29,6 +29,5 @@ void BindUbicacion(TIBSQL& sql, const TProvincia& provincia, const TPais& pais, 
   BindCode(sql.ParamByName("Pais_"), pais.GetCodigo());
   if (municipio.GetCodigo() > 0)
     BindParams(sql, {{"MUNICIPIO_", municipio.GetCodigo()}, {"MUNICIPIO", municipio.GetNombre()}});
-  else
-    BindParams(sql, {{"MUNICIPIO_", SqlNull}, {"MUNICIPIO", SqlNull}});
+  else BindParams(sql, {{"MUNICIPIO_", SqlNull}, {"MUNICIPIO", SqlNull}});
 }

@@ -1,9 +1,9 @@
 #include "erp/pos/cabeceracaja.h"
 
 #include "erp/articles/almacen.h"
-#include "erp/pos/documentocaja.h"
-#include "erp/pos/caja.h"
 #include "erp/masters/importesfp.h"
+#include "erp/pos/caja.h"
+#include "erp/pos/documentocaja.h"
 #include "erp/pos/localizador.h"
 #include "erp/pos/turno.h"
 #include "foundation/serie.h"

@@ -2,9 +2,9 @@
 
 #include "erp/articles/almacen.h"
 #include "erp/articles/vendedor.h"
+#include "erp/masters/importesfp.h"
 #include "erp/pos/conjuntomovimientoscaja.h"
 #include "erp/pos/turno.h"
-#include "erp/masters/importesfp.h"
 #include "foundation/dbfields.h"
 #include "foundation/serie.h"
 #include "platform/db/ibx.h"
@@ -94,9 +94,8 @@ void TCaja::CargarDeDataSet(TDataSet& ds) {
 }
 
 void TCaja::EnlazarPropios(TIBSQL& sql) const {
-  BindParams(sql, {{"ALMACEN_", almacen_->GetCodigo()},
-                   {"SERIE_", serie_->GetSerie()},
-                   {"ACTIVO", int32_t(Activo ? 1 : 0)}});
+  BindParams(
+      sql, {{"ALMACEN_", almacen_->GetCodigo()}, {"SERIE_", serie_->GetSerie()}, {"ACTIVO", int32_t(Activo ? 1 : 0)}});
 }
 
 int TCaja::Insertar(TIBSQL& sql) {

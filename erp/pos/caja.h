@@ -60,22 +60,46 @@ class TCaja : public TObjetoGestion {
   std::vector<std::unique_ptr<TTurno>>& GetTurnos() { return turnos_; }
 
   // The stored columns.
-  int32_t Codigo = 0;               // CAJA_
-  std::string Nombre;               // NOMBRE
-  std::string CtaContable;          // CTACONTABLE
-  bool Activo = true;               // ACTIVO (> 0)
-  int32_t NumIniCierre = 1;         // NUMINICIERRE
-  std::string FmtTicket, FmtTicketBorrador, FmtTicketRegalo, FmtResumenTicket, FmtResumenCierre,
-      FmtResumenCierreTurno, FmtVale, FmtFactura, FmtComanda, FmtResumenIVA, FmtCita;
-  std::string CCContado_Fac, CCTarjeta_Fac, CCContado_Tic, CCTarjeta_Tic, CCContado_Ing, CCTarjeta_Ing,
-      CCContado_Ret;
+  int32_t Codigo = 0;        // CAJA_
+  std::string Nombre;        // NOMBRE
+  std::string CtaContable;   // CTACONTABLE
+  bool Activo = true;        // ACTIVO (> 0)
+  int32_t NumIniCierre = 1;  // NUMINICIERRE
+  std::string FmtTicket, FmtTicketBorrador, FmtTicketRegalo, FmtResumenTicket, FmtResumenCierre, FmtResumenCierreTurno,
+      FmtVale, FmtFactura, FmtComanda, FmtResumenIVA, FmtCita;
+  std::string CCContado_Fac, CCTarjeta_Fac, CCContado_Tic, CCTarjeta_Tic, CCContado_Ing, CCTarjeta_Ing, CCContado_Ret;
 
   // Closing figures (in memory only).
-  enum Total { Ventas, SaldosIniciales, SaldosFinales, Contado, Cuenta, Tarjeta, Vale, Habitacion, OtrasFP, NumTotales };
+  enum Total {
+    Ventas,
+    SaldosIniciales,
+    SaldosFinales,
+    Contado,
+    Cuenta,
+    Tarjeta,
+    Vale,
+    Habitacion,
+    OtrasFP,
+    NumTotales
+  };
   enum TotalOrigen {
-    ImporteTickets, ContadoTickets, CuentaTickets, TarjetaTickets, ValeTickets, HabitacionTickets, OtrasFPTickets,
-    ImporteFacturas, ContadoFacturas, CuentaFacturas, TarjetaFacturas, ValeFacturas, OtrasFPFacturas,
-    ContadoIngresos, TarjetaIngresos, OtrasFPIngresos, NumTotalesOrigen
+    ImporteTickets,
+    ContadoTickets,
+    CuentaTickets,
+    TarjetaTickets,
+    ValeTickets,
+    HabitacionTickets,
+    OtrasFPTickets,
+    ImporteFacturas,
+    ContadoFacturas,
+    CuentaFacturas,
+    TarjetaFacturas,
+    ValeFacturas,
+    OtrasFPFacturas,
+    ContadoIngresos,
+    TarjetaIngresos,
+    OtrasFPIngresos,
+    NumTotalesOrigen
   };
   TDateTime FechaCierre = 0;
   bool Sincronizado = false;

@@ -134,8 +134,7 @@ int TCita::GuardarEnviada(TIBSQL& sql, bool enviada) {
 int TCita::CargarServicios(TIBQuery& query) {
   LiberarServicios();
   TIBQuery articulos(query.Database(), query.Transaction());
-  OpenSQL(query, {"SELECT * FROM ARTCITA WHERE CITA_ = :CITA_ ORDER BY ORDEN ASC, ARTICULO_ ASC"},
-          {{"CITA_", Codigo}});
+  OpenSQL(query, {"SELECT * FROM ARTCITA WHERE CITA_ = :CITA_ ORDER BY ORDEN ASC, ARTICULO_ ASC"}, {{"CITA_", Codigo}});
   int filas = 0;
   for (; !query.Eof(); query.Next(), ++filas) {
     auto servicio = std::make_unique<TArticulo>();

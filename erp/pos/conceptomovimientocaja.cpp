@@ -50,9 +50,8 @@ int TConceptoMovimientoCaja::Escribir(TIBSQL& sql, std::string_view texto) {
 }
 
 int TConceptoMovimientoCaja::Insertar(TIBSQL& sql) {
-  const int filas = Escribir(sql,
-                             "INSERT INTO CONCEPTOMOVIMIENTOCAJA (CONCEPTO_, TIPOMOVIMIENTO, DESCRIPCIONCONCEPTO, "
-                             "CTACONTABLE) VALUES (:CONCEPTO_, :TIPOMOVIMIENTO, :DESCRIPCION, :CTACONTABLE)");
+  const int filas = Escribir(sql, "INSERT INTO CONCEPTOMOVIMIENTOCAJA (CONCEPTO_, TIPOMOVIMIENTO, DESCRIPCIONCONCEPTO, "
+                                  "CTACONTABLE) VALUES (:CONCEPTO_, :TIPOMOVIMIENTO, :DESCRIPCION, :CTACONTABLE)");
   MarcarEliminado();
   return filas;
 }
@@ -73,9 +72,9 @@ int TConceptoMovimientoCaja::Eliminar(TIBSQL& sql) {
 }
 
 int TConceptoMovimientoCaja::Actualizar(TIBSQL& sql) {
-  const int filas = Escribir(sql,
-                             "UPDATE CONCEPTOMOVIMIENTOCAJA SET TIPOMOVIMIENTO=:TIPOMOVIMIENTO, "
-                             "DESCRIPCIONCONCEPTO=:DESCRIPCION, CTACONTABLE=:CTACONTABLE WHERE CONCEPTO_=:CONCEPTO_");
+  const int filas =
+      Escribir(sql, "UPDATE CONCEPTOMOVIMIENTOCAJA SET TIPOMOVIMIENTO=:TIPOMOVIMIENTO, "
+                    "DESCRIPCIONCONCEPTO=:DESCRIPCION, CTACONTABLE=:CTACONTABLE WHERE CONCEPTO_=:CONCEPTO_");
   MarcarLeido();
   return filas;
 }

@@ -30,10 +30,10 @@ class TConceptoMovimientoCaja : public TObjetoGestion {
   Variant GetClave() const override;
   std::string GetDescripcion() const override;
 
-  int32_t Concepto = 0;           // CONCEPTO_
-  int32_t TipoMovimiento = 0;     // TIPOMOVIMIENTO
-  std::string Descripcion;        // DESCRIPCIONCONCEPTO
-  std::string CtaContable;        // CTACONTABLE
+  int32_t Concepto = 0;        // CONCEPTO_
+  int32_t TipoMovimiento = 0;  // TIPOMOVIMIENTO
+  std::string Descripcion;     // DESCRIPCIONCONCEPTO
+  std::string CtaContable;     // CTACONTABLE
 
  protected:
   // Navigation takes the code from the row (SetClave sets nothing).

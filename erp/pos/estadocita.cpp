@@ -34,8 +34,8 @@ TEstadoCita::~TEstadoCita() = default;
 const TColumnasBase* TEstadoCita::TablaColumnas() const { return &Columnas(); }
 
 Variant TEstadoCita::SiguienteCodigoLibre(TIBQuery& query) {
-  return Variant(PrimerCodigoLibre(query, {"SELECT ESTADO_ FROM ESTADOCITA WHERE ESTADO_ >= 1 ORDER BY ESTADO_ ASC"}, {},
-                                 kUltimoEstado));
+  return Variant(PrimerCodigoLibre(query, {"SELECT ESTADO_ FROM ESTADOCITA WHERE ESTADO_ >= 1 ORDER BY ESTADO_ ASC"},
+                                   {}, kUltimoEstado));
 }
 
 int TEstadoCita::Insertar(TIBSQL& sql) {

@@ -17,17 +17,17 @@
 #include "erp/articles/grupo.h"
 #include "erp/articles/grupoextra.h"
 #include "erp/articles/magnitud.h"
+#include "erp/articles/menutpv.h"
 #include "erp/articles/pack.h"
 #include "erp/articles/proveedor.h"
+#include "erp/articles/vendedor.h"
 #include "erp/documents/documentoventa.h"
 #include "erp/documents/lineaventa.h"
-#include "erp/pos/documentocaja.h"
-#include "erp/articles/vendedor.h"
-#include "erp/pos/caja.h"
-#include "erp/articles/menutpv.h"
-#include "erp/pos/ticket.h"
 #include "erp/masters/formapago.h"
 #include "erp/masters/importesfp.h"
+#include "erp/pos/caja.h"
+#include "erp/pos/documentocaja.h"
+#include "erp/pos/ticket.h"
 #include "erp/pos/turno.h"
 #include "erp/receivables/vencimientocobro.h"
 #include "foundation/dbfields.h"
@@ -54,7 +54,11 @@ bool Nulo(TDataSet& fila, const char* columna) { return fila.FieldByName(columna
 class TLectorLineas {
  public:
   TLectorLineas(TIBQuery& fila, TDocumentoVenta& doc, TOrigenLineas origen, const std::string& documento)
-      : fila_(fila), consulta_(fila.Database(), fila.Transaction()), doc_(doc), origen_(origen), documento_(documento) {}
+      : fila_(fila),
+        consulta_(fila.Database(), fila.Transaction()),
+        doc_(doc),
+        origen_(origen),
+        documento_(documento) {}
 
   void LeerLinea();
 
@@ -167,10 +171,8 @@ void TLectorLineas::LeerMenu(TLineaVenta& linea) {
         plato = &grupo.NuevoArticulo();
         LeerPlato(*plato);
       }
-      if (fila_.Eof() || Entero(fila_, "ESEXTRA") == 0)
-        fila_.Next();
-      else
-        LeerExtras(linea, plato);
+      if (fila_.Eof() || Entero(fila_, "ESEXTRA") == 0) fila_.Next();
+      else LeerExtras(linea, plato);
     }
   }
 }
@@ -276,10 +278,8 @@ void TLectorLineas::LeerLinea() {
   const bool conExtras = !Nulo(fila_, "TIENEEXTRAS");
   const std::string menu = Texto(fila_, "CODIGOMENU");
   const bool esMenu = menu != "0" && !menu.empty();
-  if (esMenu)
-    LeerMenu(l);
-  else
-    LeerKit(l);
+  if (esMenu) LeerMenu(l);
+  else LeerKit(l);
   art.CargarPropiedades(consulta_);
   if (!art.Propiedades.Vacio()) {
     art.GetDesgloses().Cargar(consulta_, false);
@@ -297,16 +297,17 @@ void TLectorLineas::LeerLinea() {
 
 void AbrirLineasTPV(TIBQuery& query, const std::string& tabla, const std::string& enlace, const TDocumentoTPV& d) {
   const std::string columna = d.columna;
-  OpenSQL(query,
-          {"SELECT DISTINCT L.*, V.*, A.*, M.*, AGE.ARTICULO_ AS TIENEEXTRAS, EMP.NOMBRE AS NOMVENDEDOR, O.TIPO_ AS "
-           "TIPO_OFERTA",
-           "FROM " + tabla + " L ", "LEFT OUTER JOIN ARTICULO A ON L.ARTICULO_=A.ARTICULO_ ",
-           "LEFT OUTER JOIN MAGNITUD M ON M.MAGNITUD_=A.MAGNITUD_ ",
-           "LEFT OUTER JOIN ARTGRUPOEXTRA AGE ON AGE.ARTICULO_=A.ARTICULO_ ",
-           "LEFT OUTER JOIN VAL_PROP_" + tabla + " V ON (" + enlace + ")",
-           "LEFT OUTER JOIN VENDEDOR EMP ON L.VENDEDOR_=EMP.VENDEDOR_", "LEFT OUTER JOIN OFERTA O ON O.OFERTA_=L.OFERTA_",
-           "WHERE L." + columna + " = :" + columna + " AND L.SERIE_ = :SERIE_", "ORDER BY L.NUM_LIN ASC;"},
-          {{columna, d.numero}, {"SERIE_", d.serie}});
+  OpenSQL(
+      query,
+      {"SELECT DISTINCT L.*, V.*, A.*, M.*, AGE.ARTICULO_ AS TIENEEXTRAS, EMP.NOMBRE AS NOMVENDEDOR, O.TIPO_ AS "
+       "TIPO_OFERTA",
+       "FROM " + tabla + " L ", "LEFT OUTER JOIN ARTICULO A ON L.ARTICULO_=A.ARTICULO_ ",
+       "LEFT OUTER JOIN MAGNITUD M ON M.MAGNITUD_=A.MAGNITUD_ ",
+       "LEFT OUTER JOIN ARTGRUPOEXTRA AGE ON AGE.ARTICULO_=A.ARTICULO_ ",
+       "LEFT OUTER JOIN VAL_PROP_" + tabla + " V ON (" + enlace + ")",
+       "LEFT OUTER JOIN VENDEDOR EMP ON L.VENDEDOR_=EMP.VENDEDOR_", "LEFT OUTER JOIN OFERTA O ON O.OFERTA_=L.OFERTA_",
+       "WHERE L." + columna + " = :" + columna + " AND L.SERIE_ = :SERIE_", "ORDER BY L.NUM_LIN ASC;"},
+      {{columna, d.numero}, {"SERIE_", d.serie}});
 }
 
 int LeerLineasTPV(TIBQuery& filas, TDocumentoVenta& doc, TOrigenLineas origen, const std::string& documento) {
@@ -416,9 +417,10 @@ int CargarFormasPagoTPV(TIBQuery& query, TConjuntoImportesFP& formas, const TDoc
 
 int InsertarFormasPagoTPV(TIBSQL& sql, const TConjuntoImportesFP& formas, const TDocumentoTPV& d) {
   const std::string columna = d.columna;
-  const std::string texto = "INSERT INTO " + std::string(d.tabla) + "_FP (SERIE_, " + columna +
-                            ", NUMERO, FORMAPAGO_, DESCFORMAPAGO, CTACONTABLEFP, IMPORTE) VALUES (:SERIE_, :" + columna +
-                            ", :NUMERO, :FORMAPAGO_, :DESCFORMAPAGO, :CTACONTABLEFP, :IMPORTE)";
+  const std::string texto =
+      "INSERT INTO " + std::string(d.tabla) + "_FP (SERIE_, " + columna +
+      ", NUMERO, FORMAPAGO_, DESCFORMAPAGO, CTACONTABLEFP, IMPORTE) VALUES (:SERIE_, :" + columna +
+      ", :NUMERO, :FORMAPAGO_, :DESCFORMAPAGO, :CTACONTABLEFP, :IMPORTE)";
   const int32_t n = formas.GetNumElementos();
   for (int32_t i = 0; i < n; ++i) {
     const TImporteFP& item = formas.GetElemento(i);
@@ -437,7 +439,8 @@ int InsertarFormasPagoTPV(TIBSQL& sql, const TConjuntoImportesFP& formas, const 
 
 int EliminarFormasPagoTPV(TIBSQL& sql, const TDocumentoTPV& d) {
   const std::string columna = d.columna;
-  return ExecSQL(sql, {"DELETE FROM " + std::string(d.tabla) + "_FP WHERE SERIE_=:SERIE_ AND " + columna + "=:" + columna},
+  return ExecSQL(sql,
+                 {"DELETE FROM " + std::string(d.tabla) + "_FP WHERE SERIE_=:SERIE_ AND " + columna + "=:" + columna},
                  {{"SERIE_", d.serie}, {columna, d.numero}});
 }
 
@@ -539,10 +542,12 @@ void EliminarVencimientosTPV(TIBSQL& sql, const TDocumentoTPV& d) {
 }
 
 void EliminarVencimientosTPV(TIBSQL& sql, const TDocumentoTPV& d, const TVencimientosTPV& guardados) {
-  ExecSQL(sql,
-          {"delete from VENCIMIENTO where VENCIMIENTO_ IN (select V.VENCIMIENTO_ FROM VENCIMIENTO V JOIN VENCIMIENTOTPV "
-           "C ON C.VENCIMIENTO_=v.VENCIMIENTO_ AND " + EnlaceVencimientos(d) + ")"},
-          {{d.columna, d.numero}, {"SERIE_", d.serie}, {"CAJA_", d.caja}});
+  ExecSQL(
+      sql,
+      {"delete from VENCIMIENTO where VENCIMIENTO_ IN (select V.VENCIMIENTO_ FROM VENCIMIENTO V JOIN VENCIMIENTOTPV "
+       "C ON C.VENCIMIENTO_=v.VENCIMIENTO_ AND " +
+       EnlaceVencimientos(d) + ")"},
+      {{d.columna, d.numero}, {"SERIE_", d.serie}, {"CAJA_", d.caja}});
   // Taken off the stored balance, as the insert added it.
   if (guardados.debe == 0 && guardados.haber == 0) return;
   TCliente c;

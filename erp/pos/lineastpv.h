@@ -33,7 +33,7 @@ struct TDocumentoTPV {
   int32_t numero = 0;
   int32_t serie = 0;
   int32_t caja = 0;
-  const char* articulo = "el";   // "el" ticket, "la" factura
+  const char* articulo = "el";  // "el" ticket, "la" factura
   const char* nombre = "ticket";
 };
 

@@ -12,8 +12,7 @@
 namespace {
 
 // FONT_STYLE holds the number of one style, in this order.
-constexpr TFuente::Estilo kEstilos[] = {TFuente::kNegrita, TFuente::kCursiva, TFuente::kSubrayado,
-                                        TFuente::kTachado};
+constexpr TFuente::Estilo kEstilos[] = {TFuente::kNegrita, TFuente::kCursiva, TFuente::kSubrayado, TFuente::kTachado};
 
 // The number of the last style the font has; NULL without any.
 SqlParam EstiloFuente(const TFuente& f) {
@@ -100,12 +99,12 @@ Variant TLocalizador::SiguienteCodigoLibre(TIBQuery& query) {
     n = desde > kUltimoGuardado
             ? desde
             : PrimerCodigoLibre(query,
-                              {"SELECT CAST(SUBSTRING(LOCALIZADOR_ FROM 2 FOR 2) AS INTEGER)", "FROM LOCALIZADOR",
-                               "WHERE LOCALIZADOR_ LIKE :CODPREFIXLIKE AND CHAR_LENGTH(LOCALIZADOR_)=3 AND "
-                               "SUBSTRING(LOCALIZADOR_ FROM 2 FOR 2) SIMILAR TO '[0-9]*'",
-                               "AND SUBSTRING(LOCALIZADOR_ FROM 2 FOR 2) >= :DESDE", "ORDER BY 1 ASC"},
-                              {{"CODPREFIXLIKE", prefijo + "%"}, {"DESDE", Format("%.2d", desde)}},
-                              kUltimoGuardado + 1, desde);
+                                {"SELECT CAST(SUBSTRING(LOCALIZADOR_ FROM 2 FOR 2) AS INTEGER)", "FROM LOCALIZADOR",
+                                 "WHERE LOCALIZADOR_ LIKE :CODPREFIXLIKE AND CHAR_LENGTH(LOCALIZADOR_)=3 AND "
+                                 "SUBSTRING(LOCALIZADOR_ FROM 2 FOR 2) SIMILAR TO '[0-9]*'",
+                                 "AND SUBSTRING(LOCALIZADOR_ FROM 2 FOR 2) >= :DESDE", "ORDER BY 1 ASC"},
+                                {{"CODPREFIXLIKE", prefijo + "%"}, {"DESDE", Format("%.2d", desde)}},
+                                kUltimoGuardado + 1, desde);
     // A position already placed on the salon holds its code before it is
     // stored.
   } while (salon_ && salon_->TieneCodigo(CodigoDe(prefijo, n)));

@@ -2,14 +2,14 @@
 
 #include "customers/cliente.h"
 #include "erp/articles/almacen.h"
+#include "erp/documents/movimientocartera.h"
+#include "erp/masters/formapago.h"
+#include "erp/masters/importesfp.h"
 #include "erp/pos/caja.h"
 #include "erp/pos/conceptomovimientocaja.h"
 #include "erp/pos/conjuntomovimientoscaja.h"
 #include "erp/pos/recuentosaldofinal.h"
 #include "erp/pos/turno.h"
-#include "erp/masters/formapago.h"
-#include "erp/masters/importesfp.h"
-#include "erp/documents/movimientocartera.h"
 #include "erp/receivables/vencimientocobro.h"
 #include "foundation/codigolibre.h"
 #include "foundation/serie.h"
@@ -133,7 +133,8 @@ int32_t TMovimientoCaja::LiberarMovimientosCartera() {
 
 Variant TMovimientoCaja::SiguienteCodigoLibre(TIBQuery& query) {
   return Variant(PrimerCodigoLibre(
-      query, {"SELECT MOVIMIENTO_ FROM MOVIMIENTOCAJA WHERE SERIE_=:SERIE_ AND MOVIMIENTO_>=1 ORDER BY MOVIMIENTO_ ASC"},
+      query,
+      {"SELECT MOVIMIENTO_ FROM MOVIMIENTOCAJA WHERE SERIE_=:SERIE_ AND MOVIMIENTO_>=1 ORDER BY MOVIMIENTO_ ASC"},
       {{"SERIE_", Serie()}}, kUltimoMovimiento));
 }
 
@@ -213,9 +214,10 @@ int TMovimientoCaja::Eliminar(TIBSQL& sql) {
   bool salda = false;
   {
     TIBQuery query(sql.Database(), sql.Transaction());
-    OpenSQL(query,
-            {"SELECT FIRST 1 VENCIMIENTO_ FROM MOVIMIENTOCARTERA WHERE MOVIMIENTOCAJA_=:MOV AND SERIE_MOV_=:SERIE_MOV_"},
-            {{"MOV", Numero}, {"SERIE_MOV_", serie}});
+    OpenSQL(
+        query,
+        {"SELECT FIRST 1 VENCIMIENTO_ FROM MOVIMIENTOCARTERA WHERE MOVIMIENTOCAJA_=:MOV AND SERIE_MOV_=:SERIE_MOV_"},
+        {{"MOV", Numero}, {"SERIE_MOV_", serie}});
     salda = !query.Eof();
     query.Close();
   }

@@ -92,18 +92,18 @@ class TMovimientoCaja : public TObjetoGestion, public TOrigenCaja {
   // Appends a portfolio movement that settles a due date through this one.
   void AgregarMovimientoCartera(std::unique_ptr<TMovimientoCartera> m);
 
-  int32_t Numero = -1;               // MOVIMIENTO_
-  TDateTime FechaHora = 0;           // FECHAHORA
-  std::string Descripcion;           // DESCRIPCION
-  std::string Referencia;            // REFERENCIA
-  double Importe = 0;                // IMPORTE
-  int32_t TipoMovimiento = 0;        // the concept's kind, taken on load
-  double Contado = 0;                // CONTADO
-  double Tarjeta = 0;                // TARJETA
-  std::string CtaContable;           // CTACONTABLE
-  uint8_t Contabilizado = 0;         // CONTABILIZADO ("S")
-  std::string TpvCecabank;           // TPVPC_CECABANK
-  std::string TpvRedsys;             // TPVPC_REDSYS
+  int32_t Numero = -1;                           // MOVIMIENTO_
+  TDateTime FechaHora = 0;                       // FECHAHORA
+  std::string Descripcion;                       // DESCRIPCION
+  std::string Referencia;                        // REFERENCIA
+  double Importe = 0;                            // IMPORTE
+  int32_t TipoMovimiento = 0;                    // the concept's kind, taken on load
+  double Contado = 0;                            // CONTADO
+  double Tarjeta = 0;                            // TARJETA
+  std::string CtaContable;                       // CTACONTABLE
+  uint8_t Contabilizado = 0;                     // CONTABILIZADO ("S")
+  std::string TpvCecabank;                       // TPVPC_CECABANK
+  std::string TpvRedsys;                         // TPVPC_REDSYS
   TConjuntoMovimientosCaja* Conjunto = nullptr;  // the set that holds it; not owned
 
  protected:

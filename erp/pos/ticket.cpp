@@ -7,12 +7,12 @@
 #include "customers/cliente.h"
 #include "erp/documents/lineaventa.h"
 #include "erp/documents/ticketbai.h"
+#include "erp/masters/importesfp.h"
 #include "erp/pos/cabeceracaja.h"
 #include "erp/pos/caja.h"
 #include "erp/pos/lineastpv.h"
 #include "erp/pos/localizador.h"
 #include "erp/pos/ticket_columnas.h"
-#include "erp/masters/importesfp.h"
 #include "erp/pos/turno.h"
 #include "erp/receivables/vencimientocobro.h"
 #include "foundation/codigolibre.h"
@@ -59,7 +59,9 @@ std::string TextoCambio(const std::string& tabla, const Filtro& f) {
 }
 
 Restaurar::Restaurar(TTicket& t)
-    : t_(t), numero_(t.GetNumero()), caja_(t.GetTurno().GetCaja().GetCodigo()),
+    : t_(t),
+      numero_(t.GetNumero()),
+      caja_(t.GetTurno().GetCaja().GetCodigo()),
       serie_(t.GetTurno().GetCaja().GetSerie().GetSerie()) {}
 
 Restaurar::~Restaurar() {
@@ -220,8 +222,8 @@ void TTicket::EnlazarCabecera(TIBSQL& sql, bool alta, const std::string& vendedo
                          SqlNullIf(SERIE_DEF < 1, "SERIE_DEF", SERIE_DEF),
                          SqlNullIf(SinDia(HORAENVORDEN), "HORAENVORDEN", SqlTimeStamp{HORAENVORDEN})});
   if (!alta) return;
-  EnlazarPresentes(sql, {SqlNullIf(Trim(IdTerminal).empty(), "ID_TERMINAL", IdTerminal),
-                         SqlNullIf(Trim(ID).empty(), "ID", ID)});
+  EnlazarPresentes(
+      sql, {SqlNullIf(Trim(IdTerminal).empty(), "ID_TERMINAL", IdTerminal), SqlNullIf(Trim(ID).empty(), "ID", ID)});
 }
 
 // The columns every row of a ticket has of its shift, till, seller,
@@ -405,14 +407,15 @@ int TTicket::GuardarColumna(TIBSQL& sql, const char* texto, std::initializer_lis
 }
 
 void TTicket::SetValidado(TIBSQL& sql) {
-  GuardarColumna(sql,
-                 "UPDATE TICKET SET VALIDADO = :VALIDADO WHERE TICKET_ = :TICKET_ AND CAJA_ = :CAJA_ AND SERIE_ = :SERIE_",
-                 {{"VALIDADO", YesNo(Validado)}}, true);
+  GuardarColumna(
+      sql, "UPDATE TICKET SET VALIDADO = :VALIDADO WHERE TICKET_ = :TICKET_ AND CAJA_ = :CAJA_ AND SERIE_ = :SERIE_",
+      {{"VALIDADO", YesNo(Validado)}}, true);
 }
 
 int TTicket::GuardarTicketBaiId(TIBSQL& sql) {
   return GuardarColumna(
-      sql, "UPDATE TICKET SET TICKETBAI_ID = :TICKETBAI_ID WHERE TICKET_ = :TICKET_ AND CAJA_ = :CAJA_ AND SERIE_ = :SERIE_",
+      sql,
+      "UPDATE TICKET SET TICKETBAI_ID = :TICKETBAI_ID WHERE TICKET_ = :TICKET_ AND CAJA_ = :CAJA_ AND SERIE_ = :SERIE_",
       {{"TICKETBAI_ID", TicketBaiId}}, true);
 }
 
@@ -428,15 +431,15 @@ int TTicket::GuardarContado(TIBSQL& sql) {
 }
 
 int TTicket::GuardarCambio(TIBSQL& sql) {
-  return GuardarColumna(sql,
-                        "UPDATE TICKET SET CAMBIO = :CAMBIO, OBSERVACIONES = :OBSERVACIONES WHERE TICKET_ = :TICKET_ AND "
-                        "SERIE_ = :SERIE_",
-                        {{"CAMBIO", CAMBIO}, {"OBSERVACIONES", OBSERVACIONES}}, false);
+  return GuardarColumna(
+      sql,
+      "UPDATE TICKET SET CAMBIO = :CAMBIO, OBSERVACIONES = :OBSERVACIONES WHERE TICKET_ = :TICKET_ AND "
+      "SERIE_ = :SERIE_",
+      {{"CAMBIO", CAMBIO}, {"OBSERVACIONES", OBSERVACIONES}}, false);
 }
 
 int TTicket::GuardarEnviadoEmail(TIBSQL& sql) {
-  return GuardarColumna(sql,
-                        "UPDATE TICKET SET ENVIADO_EMAIL=:ENVIADO_EMAIL WHERE TICKET_=:TICKET_ AND SERIE_=:SERIE_",
+  return GuardarColumna(sql, "UPDATE TICKET SET ENVIADO_EMAIL=:ENVIADO_EMAIL WHERE TICKET_=:TICKET_ AND SERIE_=:SERIE_",
                         {{"ENVIADO_EMAIL", YesNo(EnviadoEmail)}}, false);
 }
 
@@ -465,8 +468,8 @@ int32_t TTicket::SiguienteNumeroAparcado(TIBQuery& query) {
 }
 
 int32_t TTicket::SiguienteNumeroReservado(TIBQuery& query) {
-  Numero = PrimerCodigoLibre(query, {"SELECT ticket_ FROM ticket_reservado WHERE ticket_ >= 1 ORDER BY ticket_ ASC;"}, {},
-                           kUltimoNumero);
+  Numero = PrimerCodigoLibre(query, {"SELECT ticket_ FROM ticket_reservado WHERE ticket_ >= 1 ORDER BY ticket_ ASC;"},
+                             {}, kUltimoNumero);
   return Numero;
 }
 

@@ -13,7 +13,8 @@ TDocumentoTPV TTicket::Filas() const {
 namespace {
 
 // A line's property values in VAL_PROP_ of its line table.
-constexpr const char* kEnlaceValores = "L.CAJA_=V.CAJA_ AND L.SERIE_=V.SERIE_ AND L.TICKET_=V.TICKET_ AND L.NUM_LIN=V.NUM_LIN";
+constexpr const char* kEnlaceValores =
+    "L.CAJA_=V.CAJA_ AND L.SERIE_=V.SERIE_ AND L.TICKET_=V.TICKET_ AND L.NUM_LIN=V.NUM_LIN";
 
 }  // namespace
 

@@ -5,13 +5,13 @@
 
 #include "customers/cliente.h"
 #include "erp/articles/proveedor.h"
+#include "erp/documents/movimientocartera.h"
 #include "erp/invoices/facturaentradaalmacen.h"
 #include "erp/invoices/facturasalidaalmacen.h"
 #include "erp/invoices/facturatpv.h"
 #include "erp/pos/caja.h"
 #include "erp/pos/ticket.h"
 #include "erp/pos/turno.h"
-#include "erp/documents/movimientocartera.h"
 #include "foundation/codigolibre.h"
 #include "foundation/serie.h"
 #include "foundation/stringsutils.h"
@@ -87,8 +87,8 @@ std::unique_ptr<F> FacturaDeLaFila(TDataSet& ds) {
 int32_t NumeroLibreDeFactura(TIBQuery& query, const TDocumento* factura, std::string_view select, const char* quien) {
   if (!factura) throw Exception(std::string(quien) + ": el vencimiento no tiene factura");
   return PrimerCodigoLibre(query, {select},
-                         {{"serie_", factura->GetSerie()->GetSerie()}, {"factura_", factura->GetNumero()}},
-                         kUltimoNumero);
+                           {{"serie_", factura->GetSerie()->GetSerie()}, {"factura_", factura->GetNumero()}},
+                           kUltimoNumero);
 }
 
 // Stores a paid letter with `update` (parameters `columna` and VENCIMIENTO_);
@@ -119,13 +119,11 @@ void LeerTercero(TDataSet& ds, TProveedor& proveedor) {
 bool RehusarEliminar(const TVencimiento& v, char pagado, const TDocumento* factura, const char* textoPagado,
                      const char* titulo) {
   std::string texto;
-  if (pagado == 'S')
-    texto = Format(textoPagado, v.Vencimiento);
+  if (pagado == 'S') texto = Format(textoPagado, v.Vencimiento);
   else if (factura)
     texto = Format("No se puede eliminar el vencimiento %0.7d.", v.Vencimiento) + "\r\n" +
             Format("Está asociado a la factura %0.4d/%0.7d", factura->GetSerie()->GetSerie(), factura->GetNumero());
-  else
-    return false;
+  else return false;
   MessageBox(texto, titulo, MsgKind::Warning);
   return true;
 }
@@ -356,13 +354,12 @@ int TVencimientoTPV::Consultar(TIBQuery& query) {
 int32_t TVencimientoTPV::SiguienteNumeroLibre(TIBQuery& query) {
   if (!FacturaTPV) throw Exception("TVencimientoTPV.SiguienteNumeroLibre: el vencimiento no tiene factura TPV");
   const TCaja& caja = FacturaTPV->GetTurno().GetCaja();
-  return PrimerCodigoLibre(query,
-                         {"SELECT numero FROM vencimientotpv WHERE caja_=:caja_ and serie_=:serie_ AND "
-                          "factura_=:factura_ ORDER BY numero ASC;"},
-                         {{"caja_", caja.GetCodigo()},
-                          {"serie_", caja.GetSerie().GetSerie()},
-                          {"factura_", FacturaTPV->GetNumero()}},
-                         kUltimoNumero);
+  return PrimerCodigoLibre(
+      query,
+      {"SELECT numero FROM vencimientotpv WHERE caja_=:caja_ and serie_=:serie_ AND "
+       "factura_=:factura_ ORDER BY numero ASC;"},
+      {{"caja_", caja.GetCodigo()}, {"serie_", caja.GetSerie().GetSerie()}, {"factura_", FacturaTPV->GetNumero()}},
+      kUltimoNumero);
 }
 
 int TVencimientoTPV::GuardarCobrado(TIBSQL& sql) {

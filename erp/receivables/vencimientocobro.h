@@ -145,8 +145,8 @@ class TVencimientoTPV : public TVencimiento {
   bool GetPropietarioTicket() const { return ticketPropio_ != nullptr; }
 
   char Cobrado = 'N';
-  TFacturaTPV* FacturaTPV = nullptr;   // see ownership above
-  TTicket* Ticket = nullptr;           // see ownership above
+  TFacturaTPV* FacturaTPV = nullptr;  // see ownership above
+  TTicket* Ticket = nullptr;          // see ownership above
 
  protected:
   void GuardarCobroPago(TIBSQL& sql) override { GuardarCobrado(sql); }

@@ -18,7 +18,8 @@ std::vector<TTarifaWebV4> LeerTarifasWebV4(TIBQuery& q) {
   std::vector<TTarifaWebV4> tarifas;
   OpenSQL(q, {"SELECT TARIFA_, TARIFA FROM TARIFA_CORVANA", "WHERE AVANZADA='S' AND VISIBLE_WEB='S'",
               "ORDER BY TARIFA_ ASC;"});
-  for (; !q.Eof(); q.Next()) tarifas.push_back({q.FieldByName("TARIFA_").AsString(), q.FieldByName("TARIFA").AsString()});
+  for (; !q.Eof(); q.Next())
+    tarifas.push_back({q.FieldByName("TARIFA_").AsString(), q.FieldByName("TARIFA").AsString()});
   q.Close();
   return tarifas;
 }

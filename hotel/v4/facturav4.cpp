@@ -23,9 +23,12 @@ struct Extra {
   const char* precio;
 };
 const Extra kExtras[] = {
-    {"SUPLETORIO", "Supletorio", "PR_SUPLETORIO"},   {"USOINDIVIDUAL", "Uso Individual", "PR_USOIND"},
-    {"CUNA", "Cuna", "PR_CUNA"},                     {"MASCOTA", "Mascota", "PR_MASCOTA"},
-    {"TERCERHUESPED", "3º Huésped", "PR_3H"},        {"CUARTOHUESPED", "4º Huésped", "PR_4H"},
+    {"SUPLETORIO", "Supletorio", "PR_SUPLETORIO"},
+    {"USOINDIVIDUAL", "Uso Individual", "PR_USOIND"},
+    {"CUNA", "Cuna", "PR_CUNA"},
+    {"MASCOTA", "Mascota", "PR_MASCOTA"},
+    {"TERCERHUESPED", "3º Huésped", "PR_3H"},
+    {"CUARTOHUESPED", "4º Huésped", "PR_4H"},
 };
 
 }  // namespace
@@ -110,10 +113,8 @@ void TFacturaV4::InsertarLinea(TIBSQL& sql, int32_t linea, const Linea& l) const
                    {"IVA", iva},
                    {"SUBTOTAL", l.unidades * l.precio},
                    {"CC", kCuentaVentas}});
-  if (l.deHabitacion)
-    BindParams(sql, {{"RESERVAPROV_", reserva_}, {"NUMDETALLE_", l.detalle}});
-  else
-    BindParams(sql, {{"RESERVAPROV_", SqlNull}, {"NUMDETALLE_", SqlNull}});
+  if (l.deHabitacion) BindParams(sql, {{"RESERVAPROV_", reserva_}, {"NUMDETALLE_", l.detalle}});
+  else BindParams(sql, {{"RESERVAPROV_", SqlNull}, {"NUMDETALLE_", SqlNull}});
   ExecSQL(sql);
 }
 
@@ -188,11 +189,11 @@ bool TFacturaV4::EscribirReserva(TIBQuery& q, TIBSQL& sql, double anticipo) {
     const Linea& l = lineas[n];
     InsertarLinea(sql, static_cast<int32_t>(n), l);
     if (!l.deHabitacion) continue;
-    ExecSQL(sql,
-            {"UPDATE DETALLERESERVA_PROVISIONAL ", "SET SERIEFAC_='1', NUMFAC_=:NUMFAC_, LINFAC_=:LINFAC_ ",
-             "WHERE RESERVAPROV_=:RESERVA AND NUMERO_=:NUMDETALLE"},
-            {{"RESERVA", reserva_}, {"NUMDETALLE", l.detalle}, {"NUMFAC_", numero},
-             {"LINFAC_", static_cast<int32_t>(n)}});
+    ExecSQL(
+        sql,
+        {"UPDATE DETALLERESERVA_PROVISIONAL ", "SET SERIEFAC_='1', NUMFAC_=:NUMFAC_, LINFAC_=:LINFAC_ ",
+         "WHERE RESERVAPROV_=:RESERVA AND NUMERO_=:NUMDETALLE"},
+        {{"RESERVA", reserva_}, {"NUMDETALLE", l.detalle}, {"NUMFAC_", numero}, {"LINFAC_", static_cast<int32_t>(n)}});
   }
   return true;
 }

@@ -10,7 +10,7 @@ const char* const kPagoWeb = "PAGO WEB";
 
 int32_t PrimerCodigoLibreFormaPagoV4(TIBCustomSQL& on) {
   return PrimerCodigoLibre(on, {"SELECT FORMAPAGO_ FROM FORMAPAGO WHERE FORMAPAGO_ >= 1 ORDER BY FORMAPAGO_ ASC;"}, {},
-                         2147483647);
+                           2147483647);
 }
 
 FormaPagoV4 FormaPagoWebV4(TIBQuery& q, TIBSQL& sql) {

@@ -16,8 +16,8 @@ std::vector<TTipoHabitacionV4> LeerTipos(TIBQuery& q, const std::string* codigo)
   std::vector<TTipoHabitacionV4> tipos;
   for (; !q.Eof(); q.Next())
     tipos.push_back({codigo ? *codigo : texto("TIPOHAB_"), texto("DESCRIPCION"), texto("TIPO_CAMA"),
-                     texto("ADMITE_SUPLETORIO"), texto("ADMITE_USOIND"), texto("ADMITE_CUNA"),
-                     texto("ADMITE_MASCOTA"), texto("ADMITE_TERCERH"), texto("ADMITE_CUARTOH"), texto("ADMITE_NINO"),
+                     texto("ADMITE_SUPLETORIO"), texto("ADMITE_USOIND"), texto("ADMITE_CUNA"), texto("ADMITE_MASCOTA"),
+                     texto("ADMITE_TERCERH"), texto("ADMITE_CUARTOH"), texto("ADMITE_NINO"),
                      q.FieldByName("ADMITE_MAX_NINOS").AsInteger()});
   q.Close();
   return tipos;
@@ -26,10 +26,11 @@ std::vector<TTipoHabitacionV4> LeerTipos(TIBQuery& q, const std::string* codigo)
 }  // namespace
 
 std::vector<TTipoHabitacionV4> LeerTiposDeLaHabitacionV4(TIBQuery& q, const std::string& habitacion) {
-  OpenSQL(q,
-          {std::string("SELECT H.TIPOHAB_, ") + kColumnasTipo,
-           "FROM HABITACION H JOIN TIPOHAB T ON T.TIPOHAB_=H.TIPOHAB_", "WHERE UPPER(H.HABITACION_)=UPPER(:HABITACION_)"},
-          {{"HABITACION_", habitacion}});
+  OpenSQL(
+      q,
+      {std::string("SELECT H.TIPOHAB_, ") + kColumnasTipo, "FROM HABITACION H JOIN TIPOHAB T ON T.TIPOHAB_=H.TIPOHAB_",
+       "WHERE UPPER(H.HABITACION_)=UPPER(:HABITACION_)"},
+      {{"HABITACION_", habitacion}});
   return LeerTipos(q, nullptr);
 }
 
@@ -56,8 +57,8 @@ std::vector<TLineaOcupadaWeb> LeerLineasOcupadasV4(TIBQuery& q, TDateTime f1, TD
            "C.APELLIDO1 AS APE1CLI, C.APELLIDO2 AS APE2CLI, A.NOMBRE AS NOMAGE, D.HAB_OCUPADA, R.CONFIRMADA, "
            "R.POSIBLE",
            "FROM DETALLERESERVA_CORVANA D LEFT JOIN HABITACION H ON D.HABITACION_=H.HABITACION_ ",
-           "LEFT JOIN RESERVA_CORVANA R ON R.RESERVA_=D.RESERVA_ ", "LEFT OUTER JOIN CLIENTE C ON C.CLIENTE_=R.CLIENTE_ ",
-           "LEFT OUTER JOIN AGENCIA A ON A.AGENCIA_=R.AGENCIA_",
+           "LEFT JOIN RESERVA_CORVANA R ON R.RESERVA_=D.RESERVA_ ",
+           "LEFT OUTER JOIN CLIENTE C ON C.CLIENTE_=R.CLIENTE_ ", "LEFT OUTER JOIN AGENCIA A ON A.AGENCIA_=R.AGENCIA_",
            "WHERE (D.FECHAIN<=:f2 AND D.FECHAOUT>=:f1) and (R.ANULADA='N' or R.ANULADA IS NULL)",
            "ORDER BY H.HABITACION_ ASC, R.TIPORESERVA ASC;"},
           {{"f1", SqlDate{f1}}, {"f2", SqlDate{f2}}});

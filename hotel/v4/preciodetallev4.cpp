@@ -34,15 +34,16 @@ double ACentimos(double v) { return StrToFloat(FormatFloat("#0.00", v)); }
 // The period of the night, the first by code; 0 when none covers it. The
 // night binds as a DATE.
 int32_t PeriodoNoche(TIBQuery& q, const char* tabla, int32_t codigo, TDateTime noche, const std::string* tipoHab) {
-  const std::string from = std::string("SELECT DISTINCT T.PERIODO_ FROM ") + tabla +
-                           " T JOIN PERIODO P ON T.PERIODO_=P.PERIODO_";
+  const std::string from =
+      std::string("SELECT DISTINCT T.PERIODO_ FROM ") + tabla + " T JOIN PERIODO P ON T.PERIODO_=P.PERIODO_";
   if (tipoHab)
     OpenSQL(q,
             {from, "WHERE T.TARIFA_=:TARIFA_ ", "AND (P.FECHA_INI<=:DIA AND P.FECHA_FIN>=:DIA)",
              "AND UPPER(T.TIPOHAB_)=UPPER(:TIPOHAB_)", "ORDER BY T.PERIODO_"},
             {{"TARIFA_", codigo}, {"DIA", SqlDate{noche}}, {"TIPOHAB_", *tipoHab}});
   else
-    OpenSQL(q, {from, "WHERE T.TARIFA_=:TARIFA_ ", "AND (P.FECHA_INI<=:DIA AND P.FECHA_FIN>=:DIA)", "ORDER BY T.PERIODO_"},
+    OpenSQL(q,
+            {from, "WHERE T.TARIFA_=:TARIFA_ ", "AND (P.FECHA_INI<=:DIA AND P.FECHA_FIN>=:DIA)", "ORDER BY T.PERIODO_"},
             {{"TARIFA_", codigo}, {"DIA", SqlDate{noche}}});
   const int32_t periodo = q.Eof() ? 0 : q.FieldByName("PERIODO_").AsInteger();
   q.Close();
@@ -75,8 +76,8 @@ void LeerRestricciones(TIBQuery& q, int32_t codigo, TCondicionesTarifaWeb& t) {
            "FROM TARIFA_AV_RESTRICCIONES WHERE TARIFA_=:TARIFA_"},
           {{"TARIFA_", codigo}});
   if (!q.Eof()) {
-    const std::pair<const char*, const char*> dias[] = {{"LUNES", "LU"},   {"MARTES", "MA"}, {"MIERCOLES", "MI"},
-                                                        {"JUEVES", "JU"},  {"VIERNES", "VI"}, {"SABADO", "SA"},
+    const std::pair<const char*, const char*> dias[] = {{"LUNES", "LU"},  {"MARTES", "MA"},  {"MIERCOLES", "MI"},
+                                                        {"JUEVES", "JU"}, {"VIERNES", "VI"}, {"SABADO", "SA"},
                                                         {"DOMINGO", "DO"}};
     for (const auto& [columna, codigoDia] : dias)
       if (q.FieldByName(columna).AsString() == "S") t.DiasSemana.emplace_back(codigoDia);

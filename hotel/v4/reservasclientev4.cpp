@@ -29,14 +29,12 @@ LineaReservaClienteWeb Linea(TIBQuery& q, bool conHabitacion) {
   }
   auto texto = [&](const char* c) { return q.FieldByName(c).AsString(); };
   auto entero = [&](const char* c) { return int32_t(q.FieldByName(c).AsInteger()); };
-  if (conHabitacion)
-    l.habitacion = texto("HABITACION_");
-  else
-    l.tipoHabitacion = texto("TIPOHAB_");
+  if (conHabitacion) l.habitacion = texto("HABITACION_");
+  else l.tipoHabitacion = texto("TIPOHAB_");
   l.regimen = texto("REGIMEN_");
   l.entrada = q.FieldByName("FECHAIN").AsDateTime();
   l.salida = q.FieldByName("FECHAOUT").AsDateTime();
-  l.marcas = {texto("SUPLETORIO"), texto("USOINDIVIDUAL"), texto("CUNA"), texto("MASCOTA"),
+  l.marcas = {texto("SUPLETORIO"),    texto("USOINDIVIDUAL"), texto("CUNA"), texto("MASCOTA"),
               texto("TERCERHUESPED"), texto("CUARTOHUESPED"), texto("NINO")};
   l.unidadesNino = entero("CANT_SUP_NINO");
   l.comensales = entero("COMENSALES");
@@ -88,11 +86,12 @@ std::vector<ReservaClienteWeb> ReservasClienteWebV4(TIBDatabase& bd, TIBTransact
   TIBQuery lineas(bd, tr);
   // A provisional booking is listed while none of its lines has been given
   // both a booking number and a room.
-  OpenSQL(q,
-          {"SELECT * FROM RESERVA_PROVISIONAL", "WHERE CLIENTE_=:CLIENTE_ AND RESERVAPROV_ NOT IN (",
-           "SELECT RESERVAPROV_ FROM DETALLERESERVA_PROVISIONAL WHERE RESERVA_ IS NOT NULL AND HABITACION_ IS NOT NULL)",
-           "ORDER BY RESERVAPROV_ ASC;"},
-          {{"CLIENTE_", cliente}});
+  OpenSQL(
+      q,
+      {"SELECT * FROM RESERVA_PROVISIONAL", "WHERE CLIENTE_=:CLIENTE_ AND RESERVAPROV_ NOT IN (",
+       "SELECT RESERVAPROV_ FROM DETALLERESERVA_PROVISIONAL WHERE RESERVA_ IS NOT NULL AND HABITACION_ IS NOT NULL)",
+       "ORDER BY RESERVAPROV_ ASC;"},
+      {{"CLIENTE_", cliente}});
   Listar(q, lineas, false, lista);
   OpenSQL(q, {"SELECT * FROM RESERVA_CORVANA", "WHERE CLIENTE_=:CLIENTE_", "ORDER BY RESERVA_ ASC;"},
           {{"CLIENTE_", cliente}});

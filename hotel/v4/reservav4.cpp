@@ -57,24 +57,23 @@ const char* TReservaV4::Donde() const {
 }
 
 void TReservaV4::EnlazarClave(TIBSQL& sql) const {
-  if (porLocalizador_)
-    BindParams(sql, {{"LOCALIZADOR", letra_}, {"LOCALIZADOR2", numero_}});
-  else
-    BindParams(sql, {{"RESERVA", codigo_}});
+  if (porLocalizador_) BindParams(sql, {{"LOCALIZADOR", letra_}, {"LOCALIZADOR2", numero_}});
+  else BindParams(sql, {{"RESERVA", codigo_}});
   if (conLocalizador_) BindParams(sql, {{"LOCALIZADOR", letra_}});
 }
 
 int TReservaV4::Anular(TIBSQL& sql, TDateTime hoy, double gasto) const {
-  SetSQL(sql, {"UPDATE", Tabla(),
-               "SET ANULADA=:ANULADA, FECHA_ANULACION=:FECHA_ANULACION, GASTO_ANULACION=:GASTO_ANULACION", Donde(),
-               "AND (ANULADA='N' OR ANULADA IS NULL)"});
+  SetSQL(sql,
+         {"UPDATE", Tabla(), "SET ANULADA=:ANULADA, FECHA_ANULACION=:FECHA_ANULACION, GASTO_ANULACION=:GASTO_ANULACION",
+          Donde(), "AND (ANULADA='N' OR ANULADA IS NULL)"});
   BindParams(sql, {{"ANULADA", "S"}, {"FECHA_ANULACION", SqlDate{hoy}}, {"GASTO_ANULACION", gasto}});
   EnlazarClave(sql);
   return ExecSQL(sql);
 }
 
 std::optional<double> TReservaV4::GastoSiAnulada(TIBSQL& sql) const {
-  SetSQL(sql, {"SELECT COALESCE(GASTO_ANULACION, 0) FROM", Tabla(), Donde(), "AND ANULADA IS NOT NULL AND ANULADA<>'N'"});
+  SetSQL(sql,
+         {"SELECT COALESCE(GASTO_ANULACION, 0) FROM", Tabla(), Donde(), "AND ANULADA IS NOT NULL AND ANULADA<>'N'"});
   EnlazarClave(sql);
   sql.ExecQuery();
   std::optional<double> gasto;
@@ -124,8 +123,8 @@ int TReservaV4::AnadirDeposito(TIBSQL& sql, int32_t formaPago, const std::string
 
 int TReservaV4::Eliminar(TIBSQL& sql) const {
   const char* const clave = provisional_ ? "RESERVAPROV_" : "RESERVA_";
-  SetSQL(sql, {provisional_ ? "DELETE FROM DETALLERESERVA_PROVISIONAL" : "DELETE FROM DETALLERESERVA_CORVANA",
-               "WHERE", clave, "= (SELECT", clave, "FROM", Tabla(), Donde(), ")"});
+  SetSQL(sql, {provisional_ ? "DELETE FROM DETALLERESERVA_PROVISIONAL" : "DELETE FROM DETALLERESERVA_CORVANA", "WHERE",
+               clave, "= (SELECT", clave, "FROM", Tabla(), Donde(), ")"});
   EnlazarClave(sql);
   ExecSQL(sql);
   SetSQL(sql, {"DELETE FROM", Tabla(), Donde()});

@@ -51,11 +51,10 @@ constexpr const char* kValoresLinea =
     ":PR_CUNA, :PR_MASCOTA, :PR_3H, :PR_4H, :PR_NINO)";
 // Flag and price columns of the seven supplements, in the order of the line
 // text's fields 5 to 11 and 17 to 23.
-constexpr const char* kMarcasLinea[booking::kSuplementosLinea] = {"SUPLETORIO", "USOINDIVIDUAL", "CUNA",
-                                                                  "MASCOTA", "TERCERHUESPED", "CUARTOHUESPED",
-                                                                  "NINO"};
-constexpr const char* kPreciosLinea[booking::kSuplementosLinea] = {"PR_SUPLETORIO", "PR_USOIND", "PR_CUNA",
-                                                                   "PR_MASCOTA", "PR_3H", "PR_4H", "PR_NINO"};
+constexpr const char* kMarcasLinea[booking::kSuplementosLinea] = {"SUPLETORIO",    "USOINDIVIDUAL", "CUNA", "MASCOTA",
+                                                                  "TERCERHUESPED", "CUARTOHUESPED", "NINO"};
+constexpr const char* kPreciosLinea[booking::kSuplementosLinea] = {
+    "PR_SUPLETORIO", "PR_USOIND", "PR_CUNA", "PR_MASCOTA", "PR_3H", "PR_4H", "PR_NINO"};
 
 // Binds the columns from REGIMEN_ on: prices per night (the site sends them
 // for the whole stay); the child supplement's price covers all its units.
@@ -103,12 +102,12 @@ TReservaWebV4::~TReservaWebV4() = default;
 
 int32_t TReservaWebV4::PrimerCodigoLibreReserva(bool conHabitaciones, int32_t desde) {
   // The code comes from the table that will receive the header.
-  return PrimerCodigoLibreDesde(*q_,
-                                conHabitaciones
-                                    ? "SELECT RESERVA_ FROM RESERVA_CORVANA WHERE RESERVA_>=:DESDE ORDER BY RESERVA_ ASC"
-                                    : "SELECT RESERVAPROV_ FROM RESERVA_PROVISIONAL WHERE RESERVAPROV_>=:DESDE "
-                                      "ORDER BY RESERVAPROV_ ASC",
-                                desde);
+  return PrimerCodigoLibreDesde(
+      *q_,
+      conHabitaciones ? "SELECT RESERVA_ FROM RESERVA_CORVANA WHERE RESERVA_>=:DESDE ORDER BY RESERVA_ ASC"
+                      : "SELECT RESERVAPROV_ FROM RESERVA_PROVISIONAL WHERE RESERVAPROV_>=:DESDE "
+                        "ORDER BY RESERVAPROV_ ASC",
+      desde);
 }
 
 int32_t TReservaWebV4::PrimerCodigoLibreProcedencia(int32_t desde) {
@@ -138,8 +137,7 @@ std::string TReservaWebV4::HabitacionNoDisponible(const std::string& habitacion,
           {"SELECT H.TIPOHAB_, IIF(H.FECHABAJA IS NULL OR H.FECHABAJA>=:F2, 0, 1) AS DE_BAJA,",
            " (SELECT COUNT(*) FROM DETALLERESERVA_CORVANA D JOIN RESERVA_CORVANA R ON R.RESERVA_=D.RESERVA_",
            "  WHERE D.HABITACION_=H.HABITACION_ AND D.FECHAIN<:F2 AND D.FECHAOUT>:F1",
-           "  AND (R.ANULADA='N' OR R.ANULADA IS NULL))",
-           " + (SELECT COUNT(*) FROM BLOQUEO_HABITACION B",
+           "  AND (R.ANULADA='N' OR R.ANULADA IS NULL))", " + (SELECT COUNT(*) FROM BLOQUEO_HABITACION B",
            "  WHERE B.HABITACION_=H.HABITACION_ AND B.FECHA_INI<:F2 AND B.FECHA_FIN>:F1) AS OCUPADA",
            "FROM HABITACION H WHERE H.HABITACION_=:H"},
           {{"H", habitacion}, {"F1", SqlDate{f1}}, {"F2", SqlDate{f2}}});
@@ -167,8 +165,7 @@ std::vector<std::string> TReservaWebV4::TiposDeLineas(const std::vector<booking:
 
 // Widens the header's stay to cover [entrada, salida): an arrival that is
 // empty or later, a departure that is empty or earlier, moves; NDIAS follows.
-void TReservaWebV4::AmpliarEstancia(const std::string& etiqueta, int32_t codigo, TDateTime entrada,
-                                    TDateTime salida) {
+void TReservaWebV4::AmpliarEstancia(const std::string& etiqueta, int32_t codigo, TDateTime entrada, TDateTime salida) {
   const TablaReservaV4 t = TablaDe(etiqueta);
   const std::string condicion = std::string("WHERE ") + t.clave + "=:CODIGO";
   OpenSQL(*q_, {std::string("SELECT FECHAIN, FECHAOUT FROM ") + t.cabecera, condicion}, {{"CODIGO", codigo}});
@@ -240,9 +237,8 @@ bool TReservaWebV4::GuardarLineas(int32_t codigo, const std::string& etiqueta,
                      " VALUES (:RESERVAPROV_, :NUMERO_, :TIPOHAB_, ", kValoresLinea});
       BindParams(*sql_, {{"RESERVAPROV_", codigo}, {"NUMERO_", numero}, {"TIPOHAB_", l.tipoHabitacion}});
     } else {
-      const std::string habitacion = asignarHabitaciones
-                                         ? libres_.buscar(l.tipoHabitacion, l.fechaEntrada, l.fechaSalida)
-                                         : l.tipoHabitacion;
+      const std::string habitacion =
+          asignarHabitaciones ? libres_.buscar(l.tipoHabitacion, l.fechaEntrada, l.fechaSalida) : l.tipoHabitacion;
       SetSQL(*sql_, {"INSERT INTO DETALLERESERVA_CORVANA (RESERVA_, HABITACION_, ", kColumnasLinea,
                      " VALUES (:RESERVA_, :HABITACION_, ", kValoresLinea});
       BindParams(*sql_, {{"RESERVA_", codigo}, {"HABITACION_", habitacion}});
@@ -289,8 +285,8 @@ int32_t TReservaWebV4::ClienteDeReserva(const booking::ClienteWeb& cliente, cons
 }
 
 int32_t TReservaWebV4::InsertarCabecera(const booking::CabeceraWeb& cab, const booking::ClienteWeb& cliente,
-                                        int32_t procedencia, int32_t codigoCliente,
-                                        const AjustesReservaWebV4& ajustes, std::string& localizador) {
+                                        int32_t procedencia, int32_t codigoCliente, const AjustesReservaWebV4& ajustes,
+                                        std::string& localizador) {
   const bool generico = ajustes.clienteGenerico > 0;
   const EstadoV4 estado = EstadoReserva(ajustes.estado);
   std::string observaciones;
@@ -304,8 +300,7 @@ int32_t TReservaWebV4::InsertarCabecera(const booking::CabeceraWeb& cab, const b
   return InsertarConCodigoLibre(
       [&](int32_t desde) { return PrimerCodigoLibreReserva(conHabitaciones, desde); },
       [&](int32_t c) {
-        localizador =
-            (conHabitaciones ? 'R' : 'P') + FormatDateTime("yyyymmdd", cab.fechaReserva) + Format("%.7d", c);
+        localizador = (conHabitaciones ? 'R' : 'P') + FormatDateTime("yyyymmdd", cab.fechaReserva) + Format("%.7d", c);
         if (conHabitaciones)
           SetSQL(*sql_,
                  {"INSERT INTO RESERVA_CORVANA (RESERVA_, NOMBRECLIENTE, TELEFONO, EMAIL, FECHARESERVA, PROCEDENCIA_, "
@@ -315,36 +310,33 @@ int32_t TReservaWebV4::InsertarCabecera(const booking::CabeceraWeb& cab, const b
                   ":CLIENTE_, :PLAZO_ANULACION, :IMPORTE_ANULACION, :LOCALIZADOR_, ",
                   "'R', :CONFIRMADA, :POSIBLE, :OBSERVACIONES)"});
         else
-          SetSQL(*sql_,
-                 {"INSERT INTO RESERVA_PROVISIONAL (RESERVAPROV_, TITULAR, TELEFONO, EMAIL, FECHARESERVA, "
-                  "PROCEDENCIA_, DEPOSITO, CLIENTE_, ",
-                  "PLAZO_ANULACION, IMPORTE_ANULACION, LOCALIZADOR_, CONFIRMADA, POSIBLE, OBSERVACIONES) ",
-                  "VALUES (:RESERVA_, :TITULAR, :TELEFONO, :EMAIL, CURRENT_TIMESTAMP, :PROCEDENCIA, :DEPOSITO, "
-                  ":CLIENTE_, :PLAZO_ANULACION, :IMPORTE_ANULACION, :LOCALIZADOR_, ",
-                  ":CONFIRMADA, :POSIBLE, :OBSERVACIONES)"});
-        BindParams(*sql_,
-                   {{"RESERVA_", c},
-                    {"TITULAR", generico ? ajustes.nombreGenerico : cab.titular},
-                    {"TELEFONO", cab.telefono},
-                    {"EMAIL", cliente.email},
-                    {"PROCEDENCIA", procedencia},
-                    {"DEPOSITO", cab.deposito},
-                    CodigoONulo("CLIENTE_", generico ? ajustes.clienteGenerico : codigoCliente),
-                    cab.plazoAnulacion > 0 ? SqlParam("PLAZO_ANULACION", int32_t(cab.plazoAnulacion))
-                                           : SqlParam("PLAZO_ANULACION", SqlNull),
-                    cab.importeAnulacion > 0 ? SqlParam("IMPORTE_ANULACION", cab.importeAnulacion)
-                                             : SqlParam("IMPORTE_ANULACION", SqlNull),
-                    {"LOCALIZADOR_", localizador},
-                    SqlLetter("CONFIRMADA", estado.confirmada),
-                    SqlLetter("POSIBLE", estado.posible),
-                    generico || !observaciones.empty() ? SqlParam("OBSERVACIONES", observaciones)
-                                                       : SqlParam("OBSERVACIONES", SqlNull)});
+          SetSQL(*sql_, {"INSERT INTO RESERVA_PROVISIONAL (RESERVAPROV_, TITULAR, TELEFONO, EMAIL, FECHARESERVA, "
+                         "PROCEDENCIA_, DEPOSITO, CLIENTE_, ",
+                         "PLAZO_ANULACION, IMPORTE_ANULACION, LOCALIZADOR_, CONFIRMADA, POSIBLE, OBSERVACIONES) ",
+                         "VALUES (:RESERVA_, :TITULAR, :TELEFONO, :EMAIL, CURRENT_TIMESTAMP, :PROCEDENCIA, :DEPOSITO, "
+                         ":CLIENTE_, :PLAZO_ANULACION, :IMPORTE_ANULACION, :LOCALIZADOR_, ",
+                         ":CONFIRMADA, :POSIBLE, :OBSERVACIONES)"});
+        BindParams(*sql_, {{"RESERVA_", c},
+                           {"TITULAR", generico ? ajustes.nombreGenerico : cab.titular},
+                           {"TELEFONO", cab.telefono},
+                           {"EMAIL", cliente.email},
+                           {"PROCEDENCIA", procedencia},
+                           {"DEPOSITO", cab.deposito},
+                           CodigoONulo("CLIENTE_", generico ? ajustes.clienteGenerico : codigoCliente),
+                           cab.plazoAnulacion > 0 ? SqlParam("PLAZO_ANULACION", int32_t(cab.plazoAnulacion))
+                                                  : SqlParam("PLAZO_ANULACION", SqlNull),
+                           cab.importeAnulacion > 0 ? SqlParam("IMPORTE_ANULACION", cab.importeAnulacion)
+                                                    : SqlParam("IMPORTE_ANULACION", SqlNull),
+                           {"LOCALIZADOR_", localizador},
+                           SqlLetter("CONFIRMADA", estado.confirmada),
+                           SqlLetter("POSIBLE", estado.posible),
+                           generico || !observaciones.empty() ? SqlParam("OBSERVACIONES", observaciones)
+                                                              : SqlParam("OBSERVACIONES", SqlNull)});
         ExecSQL(*sql_);
       });
 }
 
-TReservaWebV4::Guardada TReservaWebV4::Guardar(const booking::CabeceraWeb* cabecera,
-                                               const booking::ClienteWeb* cliente,
+TReservaWebV4::Guardada TReservaWebV4::Guardar(const booking::CabeceraWeb* cabecera, const booking::ClienteWeb* cliente,
                                                const std::vector<booking::LineaWeb>& lineas,
                                                const AjustesReservaWebV4& ajustes) {
   // The booking write lock, before the first look-up: saves of the same
@@ -355,12 +347,12 @@ TReservaWebV4::Guardada TReservaWebV4::Guardar(const booking::CabeceraWeb* cabec
   const int32_t codigoCliente = cliente ? ClienteDeReserva(*cliente, ajustes) : 0;
   Guardada g;
   if (!cabecera) return g;
-  g.codigo = InsertarCabecera(*cabecera, cliente ? *cliente : sinCliente, procedencia, codigoCliente, ajustes,
-                              g.localizador);
+  g.codigo =
+      InsertarCabecera(*cabecera, cliente ? *cliente : sinCliente, procedencia, codigoCliente, ajustes, g.localizador);
   // A line without a free room abandons the whole booking; the writer has
   // logged why.
-  g.lineas = GuardarLineas(g.codigo, ajustes.conHabitaciones ? "CONH" : kSinHabitaciones, lineas,
-                           ajustes.conHabitaciones);
+  g.lineas =
+      GuardarLineas(g.codigo, ajustes.conHabitaciones ? "CONH" : kSinHabitaciones, lineas, ajustes.conHabitaciones);
   return g;
 }
 
@@ -374,14 +366,15 @@ bool TReservaWebV4::Modificar(int32_t codigo, const std::string& localizador, co
   BloquearReservaV4(*sql_, TiposDeLineas(lineas, !provisional));
 
   // Only the booking that carries this locator.
-  OpenSQL(*q_, {std::string("SELECT ") + tabla.clave + " FROM " + tabla.cabecera,
-                std::string("WHERE ") + tabla.clave + "=:CODIGO AND LOCALIZADOR_=:LOCALIZADOR_"},
+  OpenSQL(*q_,
+          {std::string("SELECT ") + tabla.clave + " FROM " + tabla.cabecera,
+           std::string("WHERE ") + tabla.clave + "=:CODIGO AND LOCALIZADOR_=:LOCALIZADOR_"},
           {{"CODIGO", codigo}, {"LOCALIZADOR_", localizador}});
   const bool suya = !q_->Eof();
   q_->Close();
   if (!suya) {
-    svc_.EscribirLog(2, "No se ha modificado la reserva " + std::to_string(codigo) + ": no es la del localizador " +
-                            localizador);
+    svc_.EscribirLog(
+        2, "No se ha modificado la reserva " + std::to_string(codigo) + ": no es la del localizador " + localizador);
     return false;
   }
 

@@ -49,10 +49,10 @@ struct HabitacionesLibresWebV4 {
 
 // What a save takes from the service's settings ([Reservas] of CorvanaSvc.ini).
 struct AjustesReservaWebV4 {
-  int32_t clienteGenerico = 0;  // ClienteGenerico: above 0, every booking's customer
-  std::string nombreGenerico;   // NombreClienteGenerico: the holder of its bookings
+  int32_t clienteGenerico = 0;           // ClienteGenerico: above 0, every booking's customer
+  std::string nombreGenerico;            // NombreClienteGenerico: the holder of its bookings
   std::string estado = "No Confirmada";  // EstadoReserva
-  bool conHabitaciones = false;  // AsignarHabitacion: bookings with rooms, else provisional
+  bool conHabitaciones = false;          // AsignarHabitacion: bookings with rooms, else provisional
 };
 
 class TReservaWebV4 {
@@ -68,9 +68,9 @@ class TReservaWebV4 {
   // header, the booking ("R" with rooms, "P" provisional: the locator is the
   // letter, the booking date and the code in seven digits) and its lines.
   struct Guardada {
-    int32_t codigo = 0;      // 0: no header, no booking
+    int32_t codigo = 0;  // 0: no header, no booking
     std::string localizador;
-    bool lineas = true;      // false: the lines were refused (logged); nothing must be kept
+    bool lineas = true;  // false: the lines were refused (logged); nothing must be kept
   };
   Guardada Guardar(const booking::CabeceraWeb* cabecera, const booking::ClienteWeb* cliente,
                    const std::vector<booking::LineaWeb>& lineas, const AjustesReservaWebV4& ajustes);
@@ -94,9 +94,8 @@ class TReservaWebV4 {
   // to) and the given lines in place of its own. False when that booking does
   // not carry the locator (logged at level 2), when there is no line, or
   // when a line finds no free room (logged).
-  bool Modificar(int32_t codigo, const std::string& localizador, const std::string& tipoRes,
-                 const std::string& titular, const std::string& telefono, double deposito,
-                 const std::vector<booking::LineaWeb>& lineas);
+  bool Modificar(int32_t codigo, const std::string& localizador, const std::string& tipoRes, const std::string& titular,
+                 const std::string& telefono, double deposito, const std::vector<booking::LineaWeb>& lineas);
 
   // The first code from `desde` up that no row uses, read afresh: bookings
   // (RESERVA_CORVANA with rooms, else RESERVA_PROVISIONAL) and booking sources.
@@ -106,9 +105,8 @@ class TReservaWebV4 {
  private:
   int32_t ProcedenciaWeb();
   int32_t ClienteDeReserva(const booking::ClienteWeb& cliente, const AjustesReservaWebV4& ajustes);
-  int32_t InsertarCabecera(const booking::CabeceraWeb& cab, const booking::ClienteWeb& cliente,
-                           int32_t procedencia, int32_t codigoCliente, const AjustesReservaWebV4& ajustes,
-                           std::string& localizador);
+  int32_t InsertarCabecera(const booking::CabeceraWeb& cab, const booking::ClienteWeb& cliente, int32_t procedencia,
+                           int32_t codigoCliente, const AjustesReservaWebV4& ajustes, std::string& localizador);
   std::string TipoDeHabitacion(const std::string& habitacion);
   std::string HabitacionNoDisponible(const std::string& habitacion, TDateTime f1, TDateTime f2, std::string& tipo);
   std::vector<std::string> TiposDeLineas(const std::vector<booking::LineaWeb>& lineas, bool nombranHabitacion);

@@ -38,10 +38,9 @@
 namespace ibx_detail {
 namespace {
 
-const char* const kConf =
-    "# Written by Corvana: embedded engine shared between processes.\n"
-    "ServerMode = SuperClassic\n"
-    "UdfAccess = None\n";
+const char* const kConf = "# Written by Corvana: embedded engine shared between processes.\n"
+                          "ServerMode = SuperClassic\n"
+                          "UdfAccess = None\n";
 
 bool IsDir(const std::string& p) {
   struct stat st;

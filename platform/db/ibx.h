@@ -32,7 +32,10 @@
 #include "platform/stringlist.h"
 #include "platform/variant.h"
 
-class EDatabaseError : public Exception { public: using Exception::Exception; };
+class EDatabaseError : public Exception {
+ public:
+  using Exception::Exception;
+};
 
 // An error reported by Firebird: IBErrorCode is the ISC status code
 // (335544344 file not found, 335544665 unique key violation ...).
@@ -53,7 +56,11 @@ class EIBError : public EDatabaseError {
   bool ConnectionLost;
 };
 
-namespace ibx_detail { struct DatabaseImpl; struct TransactionImpl; struct StatementImpl; }
+namespace ibx_detail {
+struct DatabaseImpl;
+struct TransactionImpl;
+struct StatementImpl;
+}  // namespace ibx_detail
 
 // Points the embedded engine at our configuration (several processes may open
 // one file: see platform/db/firebird_env.cpp). Open/CreateDatabase call it;
@@ -76,9 +83,9 @@ class TIBDatabase {
   TIBDatabase(const TIBDatabase&) = delete;
   TIBDatabase& operator=(const TIBDatabase&) = delete;
 
-  std::string DatabaseName;          // path, host:path or host/port:path
+  std::string DatabaseName;  // path, host:path or host/port:path
   std::string UserName = "SYSDBA";
-  std::string Password;              // from settings; never logged
+  std::string Password;  // from settings; never logged
   std::string CharSet = "UTF8";
   // Prepared statements the attachment keeps for the next statement of the
   // same text (0: none kept), and how long one may sit unused before it is
@@ -91,7 +98,7 @@ class TIBDatabase {
   // (platform/db/reachability.h) it may raise the last connection error at
   // once instead of trying the server again.
   void Open();
-  void Close();                      // detach (rolls back open transactions)
+  void Close();  // detach (rolls back open transactions)
   bool Connected() const;
   // A call on this attachment raised an error with IsConnectionLost: it stays
   // Connected() but answers nothing. Close() then raises nothing; Open()
@@ -165,7 +172,22 @@ class TIBTransaction {
   std::unique_ptr<ibx_detail::TransactionImpl> impl_;
 };
 
-enum class TFieldType { Unknown, String, SmallInt, Integer, BigInt, Float, Double, Numeric, Date, Time, TimeStamp, Blob, Memo, Boolean };
+enum class TFieldType {
+  Unknown,
+  String,
+  SmallInt,
+  Integer,
+  BigInt,
+  Float,
+  Double,
+  Numeric,
+  Date,
+  Time,
+  TimeStamp,
+  Blob,
+  Memo,
+  Boolean
+};
 
 // One column of the current row.
 class TField {
@@ -174,15 +196,15 @@ class TField {
   TFieldType DataType() const { return type_; }
   bool IsNull() const;
 
-  std::string AsString() const;     // NULL -> "", numbers in plain decimal ("." separator), dates dd/mm/yyyy[ hh:nn:ss]
-  int AsInteger() const;            // NULL -> 0; text that is not a number raises EConvertError
+  std::string AsString() const;  // NULL -> "", numbers in plain decimal ("." separator), dates dd/mm/yyyy[ hh:nn:ss]
+  int AsInteger() const;         // NULL -> 0; text that is not a number raises EConvertError
   int64_t AsInt64() const;
-  double AsFloat() const;           // NULL -> 0.0
+  double AsFloat() const;  // NULL -> 0.0
   double AsDouble() const { return AsFloat(); }
-  TDateTime AsDateTime() const;     // NULL -> 0 (zero date)
+  TDateTime AsDateTime() const;  // NULL -> 0 (zero date)
   bool AsBoolean() const;
-  Variant AsVariant() const;        // NULL -> Variant::Null()
-  std::string AsBytes() const;      // raw bytes of a blob (text blobs in UTF-8)
+  Variant AsVariant() const;    // NULL -> Variant::Null()
+  std::string AsBytes() const;  // raw bytes of a blob (text blobs in UTF-8)
 
   // Internal: the owning dataset fills these.
   TField(std::string name, TFieldType type, int index, const void* owner);
@@ -199,19 +221,19 @@ class TField {
 class TParam {
  public:
   const std::string& Name() const { return name_; }
-  void Clear();                             // NULL
+  void Clear();  // NULL
   bool IsNull() const;
   void SetString(const std::string& v);
   void SetInteger(int32_t v);
   void SetInt64(int64_t v);
   void SetDouble(double v);
   void SetFloat(float v);
-  void SetDate(TDateTime v);                // time of day dropped
+  void SetDate(TDateTime v);  // time of day dropped
   void SetTime(TDateTime v);
-  void SetDateTime(TDateTime v);            // timestamp
+  void SetDateTime(TDateTime v);  // timestamp
   void SetBlob(const std::string& bytes);
-  void SetBoolean(bool v);                  // bound as an integer 1/0
-  void SetVariant(const Variant& v);        // by the variant's kind
+  void SetBoolean(bool v);            // bound as an integer 1/0
+  void SetVariant(const Variant& v);  // by the variant's kind
 
   // Value as set (for inspection and binding).
   Variant Value() const;
@@ -237,11 +259,11 @@ class TIBCustomSQL {
   TIBCustomSQL(const TIBCustomSQL&) = delete;
   TIBCustomSQL& operator=(const TIBCustomSQL&) = delete;
 
-  TStringList SQL;                          // lines; joined with "\n"
+  TStringList SQL;  // lines; joined with "\n"
   TIBDatabase& Database() const { return db_; }
   TIBTransaction& Transaction() const { return tr_; }
 
-  TParam& ParamByName(const std::string& name);   // EDatabaseError when the SQL has no such parameter
+  TParam& ParamByName(const std::string& name);  // EDatabaseError when the SQL has no such parameter
   TParam* FindParam(const std::string& name);
   int ParamCount();
   TParam& Params(int i);
@@ -271,13 +293,13 @@ class TDataSet {
   virtual void Prior() = 0;
   virtual void Last() = 0;
   virtual int RecordCount() const = 0;
-  virtual int RecNo() const = 0;            // 1-based; 0 when empty
+  virtual int RecNo() const = 0;  // 1-based; 0 when empty
   virtual bool IsEmpty() const { return RecordCount() == 0; }
   virtual bool Active() const = 0;
   // Moves to the first row whose columns (names separated by ";") equal the
   // values; returns false and stays put when none does.
-  virtual bool Locate(const std::string& keyFields, const std::vector<Variant>& values,
-                      bool caseInsensitive = false, bool partialKey = false) = 0;
+  virtual bool Locate(const std::string& keyFields, const std::vector<Variant>& values, bool caseInsensitive = false,
+                      bool partialKey = false) = 0;
 };
 
 // Reads: the whole result is fetched on Open and kept.
@@ -286,7 +308,7 @@ class TIBQuery : public TIBCustomSQL, public TDataSet {
   using TIBCustomSQL::TIBCustomSQL;
   ~TIBQuery() override;
 
-  void Open();                  // no-op when already active: Close() first to run it again
+  void Open();  // no-op when already active: Close() first to run it again
   void Close();
   bool Active() const override;
   // Runs a statement that returns no rows (INSERT/UPDATE/DELETE) through the query.
@@ -305,8 +327,8 @@ class TIBQuery : public TIBCustomSQL, public TDataSet {
   void Last() override;
   int RecordCount() const override;
   int RecNo() const override;
-  bool Locate(const std::string& keyFields, const std::vector<Variant>& values,
-              bool caseInsensitive = false, bool partialKey = false) override;
+  bool Locate(const std::string& keyFields, const std::vector<Variant>& values, bool caseInsensitive = false,
+              bool partialKey = false) override;
 };
 
 // Writes and forward-only cursors.
@@ -315,11 +337,11 @@ class TIBSQL : public TIBCustomSQL {
   using TIBCustomSQL::TIBCustomSQL;
   ~TIBSQL() override;
 
-  void ExecQuery();             // executes; for a SELECT positions on the first row
-                                // (EXECUTE PROCEDURE with outputs: its one row). Past
-                                // the last row Eof() is true and fields read NULL.
+  void ExecQuery();  // executes; for a SELECT positions on the first row
+                     // (EXECUTE PROCEDURE with outputs: its one row). Past
+                     // the last row Eof() is true and fields read NULL.
   void Close();
-  bool Open() const;            // a cursor is open
+  bool Open() const;  // a cursor is open
   bool Eof() const;
   void Next();
   int RowsAffected() const;

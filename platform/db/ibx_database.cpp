@@ -29,10 +29,8 @@ bool LostCode(ISC_STATUS code) {
     case isc_att_shutdown:
     case isc_shutdown:
     case isc_shutinprog:
-    case isc_unavailable:
-      return true;
-    default:
-      return false;
+    case isc_unavailable: return true;
+    default: return false;
   }
 }
 
@@ -113,11 +111,13 @@ void DaysToIsc(double v, ISC_DATE& date, ISC_TIME& time) {
 }
 
 std::string ToUpperAscii(std::string s) {
-  for (char& c : s) if (c >= 'a' && c <= 'z') c = char(c - 32);
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = char(c - 32);
   return s;
 }
 std::string ToLowerAscii(std::string s) {
-  for (char& c : s) if (c >= 'A' && c <= 'Z') c = char(c + 32);
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = char(c + 32);
   return s;
 }
 
@@ -141,9 +141,14 @@ bool NoCaseEqual::operator()(std::string_view a, std::string_view b) const noexc
 // ---------------------------------------------------------------- database
 
 DatabaseImpl::~DatabaseImpl() {
-  try { Detach(); } catch (...) {}
+  try {
+    Detach();
+  } catch (...) {
+  }
   for (auto* t : transactions) t->db = nullptr;
-  for (auto* s : statements) { s->db = nullptr; }
+  for (auto* s : statements) {
+    s->db = nullptr;
+  }
 }
 
 void DatabaseImpl::RequireConnected() const {
@@ -179,8 +184,7 @@ TransactionImpl::~TransactionImpl() {
 // not know are refused rather than ignored, so a typo cannot silently change
 // the locking behaviour.
 static std::string BuildTpb(const TStringList* params) {
-  char access = isc_tpb_write, isolation = isc_tpb_read_committed, version = isc_tpb_rec_version,
-       lock = isc_tpb_wait;
+  char access = isc_tpb_write, isolation = isc_tpb_read_committed, version = isc_tpb_rec_version, lock = isc_tpb_wait;
   if (params) {
     for (const std::string& raw : params->Lines()) {
       std::string w;
@@ -477,7 +481,10 @@ void TIBDatabase::ExecuteScript(const std::string& script) {
   if (isc_dsql_allocate_statement(st, &impl_->handle, &stmt)) RaiseStatus(st);
   struct Dropper {
     isc_stmt_handle& h;
-    ~Dropper() { ISC_STATUS_ARRAY s; if (h) isc_dsql_free_statement(s, &h, DSQL_drop); }
+    ~Dropper() {
+      ISC_STATUS_ARRAY s;
+      if (h) isc_dsql_free_statement(s, &h, DSQL_drop);
+    }
   } dropper{stmt};
 
   for (const auto& s : stmts) {
@@ -488,10 +495,8 @@ void TIBDatabase::ExecuteScript(const std::string& script) {
       case ScriptStatement::Kind::Rollback:
         if (t.Active()) t.Rollback(false);
         continue;
-      case ScriptStatement::Kind::Ignored:
-        continue;
-      case ScriptStatement::Kind::Sql:
-        break;
+      case ScriptStatement::Kind::Ignored: continue;
+      case ScriptStatement::Kind::Sql: break;
     }
     t.EnsureActive();
     auto fail = [&](const ISC_STATUS* status) {

@@ -111,7 +111,8 @@ int64_t TextToInt64(std::string_view text) {
 
 double TextToDouble(std::string_view text) {
   std::string t = Trim(text);
-  for (char& c : t) if (c == ',') c = '.';
+  for (char& c : t)
+    if (c == ',') c = '.';
   const char* b = t.data();
   if (!t.empty() && t[0] == '+') ++b;
   double v = 0;
@@ -278,8 +279,18 @@ bool TField::AsBoolean() const {
       std::string t = Trim(s.Bytes(*cell));
       if (t.empty()) return false;
       switch (t[0]) {
-        case 'S': case 's': case 'Y': case 'y': case 'T': case 't': case '1': return true;
-        case 'N': case 'n': case 'F': case 'f': case '0': return false;
+        case 'S':
+        case 's':
+        case 'Y':
+        case 'y':
+        case 'T':
+        case 't':
+        case '1': return true;
+        case 'N':
+        case 'n':
+        case 'F':
+        case 'f':
+        case '0': return false;
         default: throw EConvertError("'" + t + "' is not a valid boolean value");
       }
     }
@@ -317,18 +328,63 @@ std::string TField::AsBytes() const { return AsString(); }
 
 // ---------------------------------------------------------------- TParam
 
-void TParam::Clear() { kind_ = Kind::Null; s_.clear(); i_ = 0; d_ = 0; }
+void TParam::Clear() {
+  kind_ = Kind::Null;
+  s_.clear();
+  i_ = 0;
+  d_ = 0;
+}
 bool TParam::IsNull() const { return kind_ == Kind::Null; }
-void TParam::SetString(const std::string& v) { Clear(); kind_ = Kind::String; s_ = v; }
-void TParam::SetInteger(int32_t v) { Clear(); kind_ = Kind::Int32; i_ = v; }
-void TParam::SetInt64(int64_t v) { Clear(); kind_ = Kind::Int64; i_ = v; }
-void TParam::SetDouble(double v) { Clear(); kind_ = Kind::Double; d_ = v; }
-void TParam::SetFloat(float v) { Clear(); kind_ = Kind::Float; d_ = v; }
-void TParam::SetDate(TDateTime v) { Clear(); kind_ = Kind::Date; d_ = std::trunc(v.Val); }
-void TParam::SetTime(TDateTime v) { Clear(); kind_ = Kind::Time; d_ = std::fabs(v.Val - std::trunc(v.Val)); }
-void TParam::SetDateTime(TDateTime v) { Clear(); kind_ = Kind::TimeStamp; d_ = v.Val; }
-void TParam::SetBlob(const std::string& bytes) { Clear(); kind_ = Kind::Blob; s_ = bytes; }
-void TParam::SetBoolean(bool v) { Clear(); kind_ = Kind::Boolean; i_ = v ? 1 : 0; }
+void TParam::SetString(const std::string& v) {
+  Clear();
+  kind_ = Kind::String;
+  s_ = v;
+}
+void TParam::SetInteger(int32_t v) {
+  Clear();
+  kind_ = Kind::Int32;
+  i_ = v;
+}
+void TParam::SetInt64(int64_t v) {
+  Clear();
+  kind_ = Kind::Int64;
+  i_ = v;
+}
+void TParam::SetDouble(double v) {
+  Clear();
+  kind_ = Kind::Double;
+  d_ = v;
+}
+void TParam::SetFloat(float v) {
+  Clear();
+  kind_ = Kind::Float;
+  d_ = v;
+}
+void TParam::SetDate(TDateTime v) {
+  Clear();
+  kind_ = Kind::Date;
+  d_ = std::trunc(v.Val);
+}
+void TParam::SetTime(TDateTime v) {
+  Clear();
+  kind_ = Kind::Time;
+  d_ = std::fabs(v.Val - std::trunc(v.Val));
+}
+void TParam::SetDateTime(TDateTime v) {
+  Clear();
+  kind_ = Kind::TimeStamp;
+  d_ = v.Val;
+}
+void TParam::SetBlob(const std::string& bytes) {
+  Clear();
+  kind_ = Kind::Blob;
+  s_ = bytes;
+}
+void TParam::SetBoolean(bool v) {
+  Clear();
+  kind_ = Kind::Boolean;
+  i_ = v ? 1 : 0;
+}
 
 void TParam::SetVariant(const Variant& v) {
   switch (v.kind()) {
@@ -399,8 +455,14 @@ bool FieldMatches(const TField& f, const Column& c, const Variant& want, bool ci
       case TFieldType::Blob: {
         std::string have = f.AsString();
         std::string w = want.AsString();
-        if (c.isChar) { have = RTrimSpaces(have); w = RTrimSpaces(w); }
-        if (ci) { have = Fold(have); w = Fold(w); }
+        if (c.isChar) {
+          have = RTrimSpaces(have);
+          w = RTrimSpaces(w);
+        }
+        if (ci) {
+          have = Fold(have);
+          w = Fold(w);
+        }
         return partial ? have.compare(0, w.size(), w) == 0 : have == w;
       }
       case TFieldType::SmallInt:
@@ -408,11 +470,9 @@ bool FieldMatches(const TField& f, const Column& c, const Variant& want, bool ci
       case TFieldType::BigInt:
         if (want.kind() == Variant::Kind::Double) return double(f.AsInt64()) == want.AsDouble();
         return f.AsInt64() == want.AsInt64();
-      case TFieldType::Date:
-        return f.AsDateTime().Val == std::trunc(want.AsDateTime().Val);
+      case TFieldType::Date: return f.AsDateTime().Val == std::trunc(want.AsDateTime().Val);
       case TFieldType::Time:
-      case TFieldType::TimeStamp:
-        return std::fabs(f.AsDateTime().Val - want.AsDateTime().Val) < 0.5 / 86400000.0;
+      case TFieldType::TimeStamp: return std::fabs(f.AsDateTime().Val - want.AsDateTime().Val) < 0.5 / 86400000.0;
       case TFieldType::Boolean: return f.AsBoolean() == want.AsBool();
       default: return f.AsFloat() == want.AsDouble();
     }
@@ -438,8 +498,8 @@ bool TIBQuery::Locate(const std::string& keyFields, const std::vector<Variant>& 
     start = end + 1;
   }
   if (keys.empty() || keys.size() != values.size()) {
-    throw EDatabaseError("Locate: " + std::to_string(keys.size()) + " fields but " +
-                         std::to_string(values.size()) + " values");
+    throw EDatabaseError("Locate: " + std::to_string(keys.size()) + " fields but " + std::to_string(values.size()) +
+                         " values");
   }
   int saved = s.cur;
   for (int r = 0; r < s.rowCount; ++r) {

@@ -93,8 +93,8 @@ struct DatabaseImpl {
   // transactions that read on it until their first write (TransactionImpl::
   // compartida). Started at the first loan, ended before the detach.
   isc_tr_handle lecturas = 0;
-  int prestamos = 0;       // transactions that have it lent now
-  bool terminar = false;   // to end when the last loan ends
+  int prestamos = 0;      // transactions that have it lent now
+  bool terminar = false;  // to end when the last loan ends
 
   ~DatabaseImpl();
   bool Connected() const { return handle != 0; }
@@ -128,13 +128,15 @@ struct TransactionImpl {
   ~TransactionImpl();
   bool Active() const { return handle != 0; }
   void Start();
-  void EnsureActive() { if (!handle) Start(); }
+  void EnsureActive() {
+    if (!handle) Start();
+  }
   // Before a statement that may write: a transaction of its own.
   void EnsureWritable();
   void Commit(bool retaining);
   void Rollback(bool retaining);
-  void CloseCursors();      // open server cursors end with the transaction
-  void RollbackNoThrow();   // used when the attachment goes away
+  void CloseCursors();     // open server cursors end with the transaction
+  void RollbackNoThrow();  // used when the attachment goes away
 };
 
 // Hashing and comparing names without regard to ASCII case, for a lookup by
@@ -159,13 +161,13 @@ struct ColumnNames {
 // A statement prepared on the server, with what describing it gave: what a
 // statement hands to its attachment's cache and takes back from it.
 struct PreparedHandle {
-  std::string sql;                 // the text as prepared (parameters as "?")
+  std::string sql;  // the text as prepared (parameters as "?")
   isc_stmt_handle stmt = 0;
   int stmtType = 0;
-  XSQLDA* out = nullptr;           // described output columns (owned)
+  XSQLDA* out = nullptr;  // described output columns (owned)
   std::vector<XSQLVAR> inDescribed;
-  std::shared_ptr<const ColumnNames> columns;  // of `out`
-  uint64_t generation = 0;         // the cache's generation it was taken in
+  std::shared_ptr<const ColumnNames> columns;   // of `out`
+  uint64_t generation = 0;                      // the cache's generation it was taken in
   std::chrono::steady_clock::time_point since;  // when it was given back
 };
 
@@ -225,7 +227,7 @@ class StatementCache {
   mutable std::mutex mutex_;
   std::vector<PreparedHandle> idle_;  // least recently given back first
   uint64_t generation_ = 0;
-  uint64_t epoch_ = 0;                // this process's change epoch last seen
+  uint64_t epoch_ = 0;  // this process's change epoch last seen
   enum class Counter { Unknown, Present, Absent } counter_ = Counter::Unknown;
   int64_t counterValue_ = -1;
   isc_stmt_handle counterStmt_ = 0;
@@ -237,11 +239,11 @@ void FreePrepared(DatabaseImpl* db, PreparedHandle& h);
 
 // Metadata of one result column.
 struct Column {
-  short sqltype = 0;   // without the null flag
+  short sqltype = 0;  // without the null flag
   short scale = 0;
   short subtype = 0;
   short len = 0;
-  int charLen = -1;    // CHAR columns in a multi-byte set: characters to keep
+  int charLen = -1;  // CHAR columns in a multi-byte set: characters to keep
   TFieldType type = TFieldType::Unknown;
   bool isChar = false;
 };
@@ -255,8 +257,8 @@ struct StatementImpl {
   const TStringList& sqlLines;
   unsigned long seenVersion = ~0ul;
   std::string text;
-  std::string rewritten;                 // ":NAME" replaced by "?"
-  std::vector<int> placeholders;         // '?' position -> parameter index
+  std::string rewritten;          // ":NAME" replaced by "?"
+  std::vector<int> placeholders;  // '?' position -> parameter index
   std::vector<std::unique_ptr<TParam>> params;
   std::unordered_map<std::string, int> paramIndex;  // upper-case name -> index
 
@@ -266,12 +268,12 @@ struct StatementImpl {
   // Prepared state.
   isc_stmt_handle stmt = 0;
   bool prepared = false;
-  bool reusable = false;      // the handle may go to the cache (no failure since it was prepared)
-  uint64_t generation = 0;    // of the cache, when the handle came from it
+  bool reusable = false;    // the handle may go to the cache (no failure since it was prepared)
+  uint64_t generation = 0;  // of the cache, when the handle came from it
   int stmtType = 0;
   XSQLDA* in = nullptr;
   XSQLDA* out = nullptr;
-  std::vector<XSQLVAR> inDescribed;      // input descriptions as the engine gave them
+  std::vector<XSQLVAR> inDescribed;  // input descriptions as the engine gave them
   std::vector<char> outBuf;
   std::vector<short> outInd;
   std::vector<char> inBuf;
@@ -290,8 +292,8 @@ struct StatementImpl {
   int rowCount = 0;
   int cur = 0;
   bool bof = true, eof = true;
-  bool active = false;       // a query's result is open
-  bool cursorOpen = false;   // a forward-only server cursor is open
+  bool active = false;      // a query's result is open
+  bool cursorOpen = false;  // a forward-only server cursor is open
   int rowsAffected = -1;
 
   // Picks up SQL text changes: re-parses parameters, drops the prepared statement.
@@ -299,27 +301,25 @@ struct StatementImpl {
   void ParseParams();
   void Prepare();
   void PrepareOnServer();
-  bool TakeCached();          // adopts a handle of the cache prepared for `rewritten`
-  void DescribeColumns();     // output buffers and fields from `out`
+  bool TakeCached();       // adopts a handle of the cache prepared for `rewritten`
+  void DescribeColumns();  // output buffers and fields from `out`
   void Unprepare();
-  void GiveBack();            // the handle to the cache, or freed when it cannot go there
-  void FreeHandle();          // drops the server statement (no throw)
+  void GiveBack();                                   // the handle to the cache, or freed when it cannot go there
+  void FreeHandle();                                 // drops the server statement (no throw)
   [[noreturn]] void Fail(const ISC_STATUS* status);  // raises; the handle is not reused
   void ClearResult();
 
   // Execution.
   void BindInput();
   static void WriteInput(const TParam& p, short type, char* dst, const ISC_QUAD& blob);
-  void Execute();             // runs the statement; a select leaves its cursor open
-  bool FetchRow();            // appends one row; false at the end
+  void Execute();   // runs the statement; a select leaves its cursor open
+  bool FetchRow();  // appends one row; false at the end
   void CloseCursor();
   void ReadRowsAffected();
   // A plain SELECT (no WITH LOCK) without blob parameters: it may run on a
   // transaction that only reads.
   bool OnlyReads() const;
-  bool IsSelect() const {
-    return stmtType == isc_info_sql_stmt_select || stmtType == isc_info_sql_stmt_select_for_upd;
-  }
+  bool IsSelect() const { return stmtType == isc_info_sql_stmt_select || stmtType == isc_info_sql_stmt_select_for_upd; }
 
   TParam& ParamByName(const std::string& name);
   TParam* FindParam(const std::string& name);

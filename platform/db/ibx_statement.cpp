@@ -131,10 +131,8 @@ bool Reusable(int stmtType) {
     case isc_info_sql_stmt_insert:
     case isc_info_sql_stmt_update:
     case isc_info_sql_stmt_delete:
-    case isc_info_sql_stmt_exec_procedure:
-      return true;
-    default:
-      return false;
+    case isc_info_sql_stmt_exec_procedure: return true;
+    default: return false;
   }
 }
 }  // namespace
@@ -467,16 +465,42 @@ void StatementImpl::BindInput() {
           sqllen = short(p.s_.size());
           sub = (IsTextType(base) && (d.sqlsubtype & 0xff) == 1) ? short(1) : db->charsetId;
           break;
-        case TParam::Kind::Int32: type = SQL_LONG; sqllen = 4; break;
-        case TParam::Kind::Int64: type = SQL_INT64; sqllen = 8; break;
-        case TParam::Kind::Double: type = SQL_DOUBLE; sqllen = 8; break;
-        case TParam::Kind::Float: type = SQL_FLOAT; sqllen = 4; break;
-        case TParam::Kind::Date: type = SQL_TYPE_DATE; sqllen = 4; break;
-        case TParam::Kind::Time: type = SQL_TYPE_TIME; sqllen = 4; break;
-        case TParam::Kind::TimeStamp: type = SQL_TIMESTAMP; sqllen = 8; break;
+        case TParam::Kind::Int32:
+          type = SQL_LONG;
+          sqllen = 4;
+          break;
+        case TParam::Kind::Int64:
+          type = SQL_INT64;
+          sqllen = 8;
+          break;
+        case TParam::Kind::Double:
+          type = SQL_DOUBLE;
+          sqllen = 8;
+          break;
+        case TParam::Kind::Float:
+          type = SQL_FLOAT;
+          sqllen = 4;
+          break;
+        case TParam::Kind::Date:
+          type = SQL_TYPE_DATE;
+          sqllen = 4;
+          break;
+        case TParam::Kind::Time:
+          type = SQL_TYPE_TIME;
+          sqllen = 4;
+          break;
+        case TParam::Kind::TimeStamp:
+          type = SQL_TIMESTAMP;
+          sqllen = 8;
+          break;
         case TParam::Kind::Boolean:
-          if (base == SQL_BOOLEAN) { type = SQL_BOOLEAN; sqllen = 1; }
-          else { type = SQL_LONG; sqllen = 4; }
+          if (base == SQL_BOOLEAN) {
+            type = SQL_BOOLEAN;
+            sqllen = 1;
+          } else {
+            type = SQL_LONG;
+            sqllen = 4;
+          }
           break;
         case TParam::Kind::Null: break;
       }
@@ -654,7 +678,10 @@ static void StoreRow(StatementImpl& s) {
         break;
       }
       case SQL_BOOLEAN: cell = *reinterpret_cast<const unsigned char*>(d) ? 1 : 0; break;
-      default: s.nulls[base + i] = 1; cell = 0; break;
+      default:
+        s.nulls[base + i] = 1;
+        cell = 0;
+        break;
     }
   }
   ++s.rowCount;
@@ -709,15 +736,25 @@ TIBCustomSQL::~TIBCustomSQL() = default;
 
 TParam& TIBCustomSQL::ParamByName(const std::string& name) { return impl_->ParamByName(name); }
 TParam* TIBCustomSQL::FindParam(const std::string& name) { return impl_->FindParam(name); }
-int TIBCustomSQL::ParamCount() { impl_->Sync(); return int(impl_->params.size()); }
+int TIBCustomSQL::ParamCount() {
+  impl_->Sync();
+  return int(impl_->params.size());
+}
 TParam& TIBCustomSQL::Params(int i) {
   impl_->Sync();
-  if (i < 0 || size_t(i) >= impl_->params.size()) throw EListError("Parameter index out of range (" + std::to_string(i) + ")");
+  if (i < 0 || size_t(i) >= impl_->params.size())
+    throw EListError("Parameter index out of range (" + std::to_string(i) + ")");
   return *impl_->params[size_t(i)];
 }
 void TIBCustomSQL::Prepare() { impl_->Prepare(); }
-void TIBCustomSQL::Unprepare() { impl_->Sync(); impl_->Unprepare(); }
-bool TIBCustomSQL::Prepared() const { impl_->Sync(); return impl_->prepared; }
+void TIBCustomSQL::Unprepare() {
+  impl_->Sync();
+  impl_->Unprepare();
+}
+bool TIBCustomSQL::Prepared() const {
+  impl_->Sync();
+  return impl_->prepared;
+}
 
 // ---------------------------------------------------------------- TIBQuery
 
@@ -735,7 +772,8 @@ void TIBQuery::Open() {
     StoreRow(s);
   } else {
     try {
-      while (s.FetchRow()) {}
+      while (s.FetchRow()) {
+      }
     } catch (...) {
       s.CloseCursor();
       s.ClearResult();
@@ -756,7 +794,10 @@ void TIBQuery::Close() {
   impl_->ClearResult();
 }
 
-bool TIBQuery::Active() const { impl_->Sync(); return impl_->active; }
+bool TIBQuery::Active() const {
+  impl_->Sync();
+  return impl_->active;
+}
 
 void TIBQuery::ExecSQL() {
   Close();
@@ -768,8 +809,14 @@ int TIBQuery::RowsAffected() const { return impl_->rowsAffected; }
 
 TField& TIBQuery::FieldByName(const std::string& name) { return impl_->FieldByName(name); }
 TField* TIBQuery::FindField(const std::string& name) { return impl_->FindField(name); }
-int TIBQuery::FieldCount() const { impl_->Sync(); return int(impl_->fields.size()); }
-TField& TIBQuery::Fields(int i) { impl_->Sync(); return impl_->FieldAt(i); }
+int TIBQuery::FieldCount() const {
+  impl_->Sync();
+  return int(impl_->fields.size());
+}
+TField& TIBQuery::Fields(int i) {
+  impl_->Sync();
+  return impl_->FieldAt(i);
+}
 
 namespace {
 void RequireActive(const StatementImpl& s) {
@@ -777,8 +824,14 @@ void RequireActive(const StatementImpl& s) {
 }
 }  // namespace
 
-bool TIBQuery::Eof() const { impl_->Sync(); return !impl_->active || impl_->eof; }
-bool TIBQuery::Bof() const { impl_->Sync(); return !impl_->active || impl_->bof; }
+bool TIBQuery::Eof() const {
+  impl_->Sync();
+  return !impl_->active || impl_->eof;
+}
+bool TIBQuery::Bof() const {
+  impl_->Sync();
+  return !impl_->active || impl_->bof;
+}
 
 void TIBQuery::First() {
   StatementImpl& s = *impl_;
@@ -820,7 +873,10 @@ void TIBQuery::Prior() {
   }
 }
 
-int TIBQuery::RecordCount() const { impl_->Sync(); return impl_->active ? impl_->rowCount : 0; }
+int TIBQuery::RecordCount() const {
+  impl_->Sync();
+  return impl_->active ? impl_->rowCount : 0;
+}
 int TIBQuery::RecNo() const { return impl_->active && impl_->rowCount ? impl_->cur + 1 : 0; }
 
 // ---------------------------------------------------------------- TIBSQL
@@ -882,5 +938,11 @@ void TIBSQL::Next() {
 int TIBSQL::RowsAffected() const { return impl_->rowsAffected; }
 TField& TIBSQL::FieldByName(const std::string& name) { return impl_->FieldByName(name); }
 TField* TIBSQL::FindField(const std::string& name) { return impl_->FindField(name); }
-int TIBSQL::FieldCount() const { impl_->Sync(); return int(impl_->fields.size()); }
-TField& TIBSQL::Fields(int i) { impl_->Sync(); return impl_->FieldAt(i); }
+int TIBSQL::FieldCount() const {
+  impl_->Sync();
+  return int(impl_->fields.size());
+}
+TField& TIBSQL::Fields(int i) {
+  impl_->Sync();
+  return impl_->FieldAt(i);
+}

@@ -209,9 +209,7 @@ DatabaseLocation DatabaseLocation::FromParts(const std::string& address, int por
 
 bool DatabaseLocation::OnThisMachine() const { return IsThisMachine(host); }
 
-std::string DatabaseLocation::HostText() const {
-  return host.find(':') != std::string::npos ? "[" + host + "]" : host;
-}
+std::string DatabaseLocation::HostText() const { return host.find(':') != std::string::npos ? "[" + host + "]" : host; }
 
 std::string DatabaseLocation::ConnectionString() const {
   if (!HasHost()) return file;

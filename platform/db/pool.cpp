@@ -46,7 +46,8 @@ void PoolState::Sweep() {
   std::unique_lock<std::mutex> lock(mutex);
   while (!stopping) {
     const auto limit = statementIdleLimit;
-    wake.wait_for(lock, limit.count() > 0 ? std::max(limit / 2, std::chrono::milliseconds(20)) : std::chrono::seconds(1));
+    wake.wait_for(lock,
+                  limit.count() > 0 ? std::max(limit / 2, std::chrono::milliseconds(20)) : std::chrono::seconds(1));
     if (stopping) break;
     const auto now = std::chrono::steady_clock::now();
     for (auto& i : idle) {

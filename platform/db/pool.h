@@ -29,7 +29,9 @@
 class TIBDatabase;
 class TIBTransaction;
 
-namespace ibx_detail { struct PoolState; }
+namespace ibx_detail {
+struct PoolState;
+}
 
 // One attachment lent to one caller, with a transaction made for this lease
 // (read committed, record version, nowait).

@@ -22,10 +22,10 @@ constexpr milliseconds kLongestWait{1000};
 // A database found lost and not reached since.
 struct Lost {
   uint64_t failures = 0;
-  bool trying = false;             // an attach is trying the server now
-  Clock::time_point nextTry{};     // no attach before this
-  milliseconds wait{0};            // the back-off after the last failed attach
-  EIBError last{"", 0, 0, true};   // what an open in the back-off raises
+  bool trying = false;            // an attach is trying the server now
+  Clock::time_point nextTry{};    // no attach before this
+  milliseconds wait{0};           // the back-off after the last failed attach
+  EIBError last{"", 0, 0, true};  // what an open in the back-off raises
 };
 
 // What the process knows, guarded by `mutex`. Never destroyed: attachments

@@ -7,9 +7,7 @@
 namespace ibx_detail {
 namespace {
 
-bool IsIdentChar(char c) {
-  return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$';
-}
+bool IsIdentChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$'; }
 
 // Length of the quoted section or comment that starts at i (0 when none).
 // A section left open runs to the end of the text.
@@ -19,7 +17,10 @@ size_t SkipQuotedOrComment(const std::string& s, size_t i) {
     size_t j = i + 1;
     while (j < s.size()) {
       if (s[j] == c) {
-        if (j + 1 < s.size() && s[j + 1] == c) { j += 2; continue; }  // doubled quote
+        if (j + 1 < s.size() && s[j + 1] == c) {
+          j += 2;
+          continue;
+        }  // doubled quote
         return j + 1 - i;
       }
       ++j;
@@ -99,10 +100,9 @@ std::vector<ScriptStatement> SplitScript(const std::string& script) {
     } else if (w[0] == "ROLLBACK" && (w.size() == 1 || (w.size() == 2 && w[1] == "WORK"))) {
       st.kind = ScriptStatement::Kind::Rollback;
     } else if (w[0] == "SET" && w.size() >= 2 &&
-               (w[1] == "AUTODDL" || w[1] == "NAMES" || w[1] == "SQL" || w[1] == "ECHO" ||
-                w[1] == "BAIL" || w[1] == "LIST" || w[1] == "WARNINGS" || w[1] == "WNG" ||
-                w[1] == "STATS" || w[1] == "PLAN" || w[1] == "COUNT" || w[1] == "HEADING" ||
-                w[1] == "BLOB" || w[1] == "BLOBDISPLAY" || w[1] == "TIME")) {
+               (w[1] == "AUTODDL" || w[1] == "NAMES" || w[1] == "SQL" || w[1] == "ECHO" || w[1] == "BAIL" ||
+                w[1] == "LIST" || w[1] == "WARNINGS" || w[1] == "WNG" || w[1] == "STATS" || w[1] == "PLAN" ||
+                w[1] == "COUNT" || w[1] == "HEADING" || w[1] == "BLOB" || w[1] == "BLOBDISPLAY" || w[1] == "TIME")) {
       st.kind = ScriptStatement::Kind::Ignored;
     }
     out.push_back(std::move(st));

@@ -74,7 +74,6 @@ bool EIBError::IsKeyOrLockConflict() const {
     case 335544451:  // update conflict with a concurrent update
     case 335544878:  // concurrent transaction
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }

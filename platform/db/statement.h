@@ -36,11 +36,17 @@ class TIBSQL;
 
 // Values whose C++ type does not say how to bind them: a DATE (the time of
 // day is dropped), a TIMESTAMP, NULL.
-struct SqlDate { TDateTime value; };
-struct SqlTimeStamp { TDateTime value; };
+struct SqlDate {
+  TDateTime value;
+};
+struct SqlTimeStamp {
+  TDateTime value;
+};
 // A single-precision value: the parameter carries the nearest float, so the
 // column stores 123456.78125 for 123456.78.
-struct SqlFloat { double value; };
+struct SqlFloat {
+  double value;
+};
 struct SqlNullValue {};
 inline constexpr SqlNullValue SqlNull{};
 

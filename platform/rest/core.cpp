@@ -290,8 +290,8 @@ struct Core::SessionRec {
   std::shared_ptr<WorkerPool::Lane> lane;
   // Guarded by sessions_mu_.
   Clock::time_point last_used;
-  int in_flight = 0;  // accepted calls not finished yet
-  bool live = true;   // in sessions_
+  int in_flight = 0;            // accepted calls not finished yet
+  bool live = true;             // in sessions_
   IdleList* idle_in = nullptr;  // the idle list it is in (live and no call in flight)
   bool filed = false;           // in by_user_, under `user`
   unsigned filed_log_ins = 0;   // the session's LogIns() when it was filed
@@ -437,19 +437,19 @@ void Core::Handle(Request request, std::shared_ptr<Replier> replier) {
 
   segments.erase(segments.begin(), segments.begin() + std::min<size_t>(2, segments.size()));
   Replier& reply_to = *replier;  // the task holds it
-  auto task = WorkerPool::MakeTask([this, rec, cls, fn, params = std::move(segments), body = std::move(request.body),
-                                    peer = std::move(request.remote_address),
-                                    authorization = std::move(request.authorization),
-                                    forwarded = request.forwarded, replier = std::move(replier)]() mutable {
-    Response response{200, {}, PragmaFor(*rec)};
-    if (!replier->Gone()) {
-      Response r = RunCall(*rec, *cls, *fn, std::move(params), body, peer, authorization, forwarded);
-      response.status = r.status;
-      response.body = std::move(r.body);
-    }
-    Finish(*rec);
-    replier->Reply(std::move(response));
-  });
+  auto task =
+      WorkerPool::MakeTask([this, rec, cls, fn, params = std::move(segments), body = std::move(request.body),
+                            peer = std::move(request.remote_address), authorization = std::move(request.authorization),
+                            forwarded = request.forwarded, replier = std::move(replier)]() mutable {
+        Response response{200, {}, PragmaFor(*rec)};
+        if (!replier->Gone()) {
+          Response r = RunCall(*rec, *cls, *fn, std::move(params), body, peer, authorization, forwarded);
+          response.status = r.status;
+          response.body = std::move(r.body);
+        }
+        Finish(*rec);
+        replier->Reply(std::move(response));
+      });
   if (!pool_.Submit(rec->lane, task, /*counted=*/true)) {
     Finish(*rec);
     reply_to.Reply({503, wire::ErrorBody("Server too busy"), PragmaFor(*rec)});
@@ -479,8 +479,7 @@ std::shared_ptr<Core::SessionRec> Core::Resolve(const Request& request, bool for
         SessionRec& found = *it->second;
         if (found.in_flight == 0 && now - found.last_used >= config_.SessionTimeout)
           ending.push_back(Detach(found));  // not swept yet: it ends now, the client gets a new one
-        else
-          rec = it->second;
+        else rec = it->second;
       }
     }
     if (rec) {

@@ -110,13 +110,13 @@ class WorkerPool {
   // reference to itself while it is active.
   Lane* ready_head_ = nullptr;
   Lane* ready_tail_ = nullptr;
-  std::atomic<int> ready_{0};  // lanes in that list; written under mu_, read by the spinner
+  std::atomic<int> ready_{0};             // lanes in that list; written under mu_, read by the spinner
   static constexpr int kMaxSpinning = 2;  // about one per I/O thread that hands calls over
   int spinning_ = 0;                      // workers that watch ready_ instead of sleeping
-  int waiting_ = 0;   // counted tasks queued, not started
-  int idle_ = 0;      // workers not running a task
-  int sleeping_ = 0;  // workers waiting on cv_
-  int woken_ = 0;     // notified and not yet back at the queue
+  int waiting_ = 0;                       // counted tasks queued, not started
+  int idle_ = 0;                          // workers not running a task
+  int sleeping_ = 0;                      // workers waiting on cv_
+  int woken_ = 0;                         // notified and not yet back at the queue
   const int max_waiting_;
   bool stopping_ = false;
   std::vector<std::thread> threads_;

@@ -13,7 +13,7 @@ namespace rest {
 
 class Json {
  public:
-  Json();  // null
+  Json();                                     // null
   Json(const nlohmann::ordered_json& value);  // NOLINT: a JSON value is a Json
   Json(nlohmann::ordered_json&& value);       // NOLINT
   Json(const Json& other);

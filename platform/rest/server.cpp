@@ -4,13 +4,15 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstring>
 #include <condition_variable>
+#include <cstring>
 #include <future>
 #include <mutex>
 #include <optional>
 #include <thread>
 
+#include <openssl/err.h>
+#include <openssl/ssl.h>
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
@@ -19,8 +21,6 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
-#include <openssl/err.h>
-#include <openssl/ssl.h>
 
 #include "platform/errors.h"
 #include "platform/loglimiter.h"
@@ -38,7 +38,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr std::size_t kHeaderLimit = 64 * 1024;       // request line and headers
+constexpr std::size_t kHeaderLimit = 64 * 1024;  // request line and headers
 constexpr std::uint64_t kBodyLimit = 8 * 1024 * 1024;
 constexpr auto kHandshakeTimeout = 30s;
 constexpr auto kReadTimeout = 120s;  // a whole request, and the idle time of a kept-alive connection
@@ -93,16 +93,15 @@ std::shared_ptr<ssl::context> MakeTlsContext(const ServerConfig& config) {
   const int loaded = SSL_CTX_use_PrivateKey_file(h, config.KeyFile.c_str(), SSL_FILETYPE_PEM);
   SSL_CTX_set_default_passwd_cb_userdata(h, nullptr);
   OPENSSL_cleanse(phrase.data(), phrase.size());
-  if (loaded != 1)
-    throw Exception("Could not load certificate key " + config.KeyFile + ": " + OpenSslErrors());
+  if (loaded != 1) throw Exception("Could not load certificate key " + config.KeyFile + ": " + OpenSslErrors());
   if (SSL_CTX_check_private_key(h) != 1)
     throw Exception("Could not load certificate: the key does not match the certificate");
   return ctx;
 }
 
 bool IsHttpSyntaxError(const beast::error_code& ec) {
-  return ec.category() == beast::error_code(http::error::bad_method).category() &&
-         ec != http::error::end_of_stream && ec != http::error::partial_message;
+  return ec.category() == beast::error_code(http::error::bad_method).category() && ec != http::error::end_of_stream &&
+         ec != http::error::partial_message;
 }
 
 }  // namespace
@@ -248,9 +247,7 @@ class Connection : public detail::Replier, public std::enable_shared_from_this<C
     parser_->body_limit(kBodyLimit);
     beast::get_lowest_layer(stream_).expires_after(kReadTimeout);
     http::async_read_header(stream_, buffer_, *parser_,
-                            [self = shared_from_this()](beast::error_code ec, std::size_t) {
-                              self->OnHeader(ec);
-                            });
+                            [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnHeader(ec); });
   }
 
   void OnHeader(beast::error_code ec) {
@@ -276,8 +273,8 @@ class Connection : public detail::Replier, public std::enable_shared_from_this<C
   }
 
   void OnReadError(beast::error_code ec) {
-    if (ec == http::error::header_limit) return SendError(http::status::request_header_fields_too_large,
-                                                          "Request header too large");
+    if (ec == http::error::header_limit)
+      return SendError(http::status::request_header_fields_too_large, "Request header too large");
     if (ec == http::error::body_limit) return SendError(http::status::payload_too_large, "Request body too large");
     if (IsHttpSyntaxError(ec)) return SendError(http::status::bad_request, "Bad request");
     DoClose();  // the client left, timed out or broke the TLS stream
@@ -475,12 +472,12 @@ bool Transport::Admit(const std::string& address) {
     }
     if (from == 0) open_from.erase(address);
   }
-  const std::string line = "Conexi\xC3\xB3n rechazada desde " + address + ": l\xC3\xADmite de " +
-                           (in_all ? std::to_string(config.MaxConnections) + " conexiones abiertas"
-                                   : std::to_string(config.MaxConnectionsPerAddress) +
-                                         " conexiones abiertas desde una direcci\xC3\xB3n");
-  for (const std::string& l :
-       refusals.Line(address, in_all ? "total" : "direccion", line, "conexiones m\xC3\xA1s rechazadas desde " + address))
+  const std::string line =
+      "Conexi\xC3\xB3n rechazada desde " + address + ": l\xC3\xADmite de " +
+      (in_all ? std::to_string(config.MaxConnections) + " conexiones abiertas"
+              : std::to_string(config.MaxConnectionsPerAddress) + " conexiones abiertas desde una direcci\xC3\xB3n");
+  for (const std::string& l : refusals.Line(address, in_all ? "total" : "direccion", line,
+                                            "conexiones m\xC3\xA1s rechazadas desde " + address))
     core.Log(2, l);
   return false;
 }

@@ -32,8 +32,14 @@ namespace rest {
 template <class T>
 struct Out {
   T value{};
-  Out& operator=(const T& v) { value = v; return *this; }
-  Out& operator=(T&& v) { value = std::move(v); return *this; }
+  Out& operator=(const T& v) {
+    value = v;
+    return *this;
+  }
+  Out& operator=(T&& v) {
+    value = std::move(v);
+    return *this;
+  }
 };
 
 // A text result that a method keeps and returns again, one for every change
@@ -101,7 +107,8 @@ inline void WriteValue(Call& c, double v) { c.WriteDouble(v); }
 inline void WriteValue(Call& c, bool v) { c.WriteBool(v); }
 inline void WriteValue(Call& c, const TStringList& v) { c.WriteStrings(v); }
 inline void WriteValue(Call& c, const std::unique_ptr<TStringList>& v) {
-  if (v) c.WriteStrings(*v); else c.WriteNull();
+  if (v) c.WriteStrings(*v);
+  else c.WriteNull();
 }
 inline void WriteValue(Call& c, const Json& v) { c.WriteJson(v); }
 inline void WriteValue(Call& c, const KeptText& v) { c.WriteKept(v); }
@@ -115,16 +122,21 @@ template <class T>
 inline constexpr bool kWritable =
     kIsAnyOf<T, std::string, int, int64_t, double, bool, TStringList, std::unique_ptr<TStringList>, Json, KeptText>;
 
-template <class T> struct OutOf { using type = void; };
-template <class T> struct OutOf<Out<T>> { using type = T; };
+template <class T>
+struct OutOf {
+  using type = void;
+};
+template <class T>
+struct OutOf<Out<T>> {
+  using type = T;
+};
 
 // in: by value or const reference; var: non-const reference; out: Out<T>&.
 template <class A>
 struct Param {
   using Storage = std::remove_cvref_t<A>;
   static constexpr bool kOut = !std::is_void_v<typename OutOf<Storage>::type>;
-  static constexpr bool kVar =
-      !kOut && std::is_lvalue_reference_v<A> && !std::is_const_v<std::remove_reference_t<A>>;
+  static constexpr bool kVar = !kOut && std::is_lvalue_reference_v<A> && !std::is_const_v<std::remove_reference_t<A>>;
   static_assert(!kOut || (std::is_lvalue_reference_v<A> && !std::is_const_v<std::remove_reference_t<A>>),
                 "an out parameter is declared rest::Out<T>&");
   static_assert(kOut || kReadable<Storage>,
@@ -197,8 +209,8 @@ class ServerClass {
   ServerClass& Method(const std::string& name, R (C::*fn)(A...)) {
     def_.Add(name, [fn](void* obj, detail::Call& call) {
       C& self = *static_cast<C*>(obj);
-      detail::InvokeWith<R, A...>([&](auto&&... a) -> R { return (self.*fn)(static_cast<decltype(a)&&>(a)...); },
-                                  call, std::index_sequence_for<A...>{});
+      detail::InvokeWith<R, A...>([&](auto&&... a) -> R { return (self.*fn)(static_cast<decltype(a)&&>(a)...); }, call,
+                                  std::index_sequence_for<A...>{});
     });
     return *this;
   }
@@ -206,8 +218,8 @@ class ServerClass {
   ServerClass& Method(const std::string& name, R (C::*fn)(A...) const) {
     def_.Add(name, [fn](void* obj, detail::Call& call) {
       const C& self = *static_cast<const C*>(obj);
-      detail::InvokeWith<R, A...>([&](auto&&... a) -> R { return (self.*fn)(static_cast<decltype(a)&&>(a)...); },
-                                  call, std::index_sequence_for<A...>{});
+      detail::InvokeWith<R, A...>([&](auto&&... a) -> R { return (self.*fn)(static_cast<decltype(a)&&>(a)...); }, call,
+                                  std::index_sequence_for<A...>{});
     });
     return *this;
   }
@@ -218,8 +230,8 @@ class ServerClass {
     static_assert(std::is_constructible_v<Ctx, C&>, "the call context is made from the session's instance");
     def_.Add(name, [fn](void* obj, detail::Call& call) {
       Ctx context(*static_cast<C*>(obj));
-      detail::InvokeWith<R, A...>([&](auto&&... a) -> R { return fn(context, static_cast<decltype(a)&&>(a)...); },
-                                  call, std::index_sequence_for<A...>{});
+      detail::InvokeWith<R, A...>([&](auto&&... a) -> R { return fn(context, static_cast<decltype(a)&&>(a)...); }, call,
+                                  std::index_sequence_for<A...>{});
     });
     return *this;
   }
@@ -295,7 +307,9 @@ class Server {
 
   // Registers a class (copied); before the first Start. Throws on a repeated class name.
   template <class C>
-  void AddClass(const ServerClass<C>& cls) { AddClassDef(cls.Def()); }
+  void AddClass(const ServerClass<C>& cls) {
+    AddClassDef(cls.Def());
+  }
 
   // Loads the certificate and key and listens on 0.0.0.0:port (0: a free port).
   // Throws Exception; a certificate or key that does not load gives a message

@@ -58,8 +58,8 @@ BasicCredentials& BasicCredentials::operator=(BasicCredentials&& other) noexcept
 BasicCredentials::~BasicCredentials() { OPENSSL_cleanse(password.data(), password.size()); }
 
 namespace detail {
-CurrentSessionScope::CurrentSessionScope(Session* s, const std::string* peer_address,
-                                         const std::string* authorization, bool forwarded)
+CurrentSessionScope::CurrentSessionScope(Session* s, const std::string* peer_address, const std::string* authorization,
+                                         bool forwarded)
     : previous_(t_current) {
   t_current = {s, peer_address, authorization, forwarded};
 }

@@ -5,10 +5,10 @@
 // and are freed when it ends, unless taken out before.
 // Threads: any; a mutex guards the store, the log-in mark is atomic.
 #include <atomic>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <map>
 
 namespace rest {
 
@@ -40,7 +40,7 @@ class Session {
   // names the session's user anew; the mark is never cleared.
   void SetLoggedIn(const std::string& user);
   bool LoggedIn() const { return LogIns() != 0; }
-  std::string LoggedInUser() const;  // "" until SetLoggedIn
+  std::string LoggedInUser() const;                                             // "" until SetLoggedIn
   unsigned LogIns() const { return log_ins_.load(std::memory_order_acquire); }  // SetLoggedIn calls so far
 
   // Text values.
@@ -53,7 +53,9 @@ class Session {
   void PutObject(const std::string& key, std::unique_ptr<SessionObject> object);
   SessionObject* GetObject(const std::string& key) const;  // nullptr when missing; still owned here
   template <class T>
-  T* GetObjectAs(const std::string& key) const { return dynamic_cast<T*>(GetObject(key)); }
+  T* GetObjectAs(const std::string& key) const {
+    return dynamic_cast<T*>(GetObject(key));
+  }
   bool HasObject(const std::string& key) const;
   // Removes the object without freeing it; nullptr when missing.
   std::unique_ptr<SessionObject> TakeObject(const std::string& key);

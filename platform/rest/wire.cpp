@@ -6,10 +6,10 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdint>
-#include <cstring>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -179,8 +179,7 @@ class BoundedBuilder {
 JsonStatus ParseJson(std::string_view text, ojson& out) {
   out = nullptr;
   BoundedBuilder builder(out);
-  if (ojson::sax_parse(text.begin(), text.end(), &builder) && builder.Status() == JsonStatus::Ok)
-    return JsonStatus::Ok;
+  if (ojson::sax_parse(text.begin(), text.end(), &builder) && builder.Status() == JsonStatus::Ok) return JsonStatus::Ok;
   out = nullptr;
   return builder.Status() == JsonStatus::Ok ? JsonStatus::Invalid : builder.Status();
 }
@@ -202,8 +201,7 @@ namespace rest {
 
 Json::Json() : value_(std::make_unique<nlohmann::ordered_json>()) {}
 Json::Json(const nlohmann::ordered_json& value) : value_(std::make_unique<nlohmann::ordered_json>(value)) {}
-Json::Json(nlohmann::ordered_json&& value)
-    : value_(std::make_unique<nlohmann::ordered_json>(std::move(value))) {}
+Json::Json(nlohmann::ordered_json&& value) : value_(std::make_unique<nlohmann::ordered_json>(std::move(value))) {}
 Json::Json(const Json& other) : value_(std::make_unique<nlohmann::ordered_json>(*other.value_)) {}
 // A moved-from Json is null, not empty: swap with a fresh null value.
 Json::Json(Json&& other) noexcept : Json() { value_.swap(other.value_); }
@@ -312,7 +310,10 @@ void AppendJsonString(std::string& out, const std::string& text, std::size_t siz
       case '\n': *p++ = 'n'; break;
       case '\r': *p++ = 'r'; break;
       case '\t': *p++ = 't'; break;
-      default: p = std::copy_n("u00", 3, p); *p++ = kHex[u >> 4]; *p++ = kHex[u & 15];
+      default:
+        p = std::copy_n("u00", 3, p);
+        *p++ = kHex[u >> 4];
+        *p++ = kHex[u & 15];
     }
   }
   std::memcpy(p, text.data() + run, text.size() - run);
@@ -387,9 +388,8 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
 
 // hh:nn:ss at s[pos...]; false when malformed or out of range.
 bool ParseTime(std::string_view s, size_t pos, int& h, int& n, int& sec) {
-  return FixedDigits(s, pos, 2, h) && pos + 2 < s.size() && s[pos + 2] == ':' &&
-         FixedDigits(s, pos + 3, 2, n) && pos + 5 < s.size() && s[pos + 5] == ':' &&
-         FixedDigits(s, pos + 6, 2, sec) && h <= 23 && n <= 59 && sec <= 59;
+  return FixedDigits(s, pos, 2, h) && pos + 2 < s.size() && s[pos + 2] == ':' && FixedDigits(s, pos + 3, 2, n) &&
+         pos + 5 < s.size() && s[pos + 5] == ':' && FixedDigits(s, pos + 6, 2, sec) && h <= 23 && n <= 59 && sec <= 59;
 }
 
 bool TryParseDateTime(std::string_view s, TDateTime& out) {
@@ -554,7 +554,7 @@ class WireCall final : public detail::Call {
   struct Input {
     const std::string* text = nullptr;  // from the path
     ojson* json = nullptr;              // from _parameters
-  };  // both null: not supplied
+  };                                    // both null: not supplied
 
   Input Next() {
     size_t i = next_++;
@@ -747,8 +747,8 @@ void KeepFreedMemory() {
   // every call (and each give-back stops every CPU to flush its TLB). Fixed,
   // blocks of 1 MiB and more are mapped apart and unmapped when freed, and an
   // arena keeps up to kKeepFree free at its top for the next call.
-  static const bool fixed = mallopt(M_MMAP_THRESHOLD, int(kTrimAfterBody)) == 1 &&
-                            mallopt(M_TRIM_THRESHOLD, int(kKeepFree)) == 1;
+  static const bool fixed =
+      mallopt(M_MMAP_THRESHOLD, int(kTrimAfterBody)) == 1 && mallopt(M_TRIM_THRESHOLD, int(kKeepFree)) == 1;
   (void)fixed;
 #endif
 }
@@ -759,8 +759,8 @@ void GiveBackFreedMemory() {
 #endif
 }
 
-Reply Execute(const detail::MethodFn& method, void* instance, std::vector<std::string> params,
-              std::string_view body, const std::function<void(const std::string&)>& on_error) {
+Reply Execute(const detail::MethodFn& method, void* instance, std::vector<std::string> params, std::string_view body,
+              const std::function<void(const std::string&)>& on_error) {
   Reply reply = Run(method, instance, std::move(params), body, on_error);
 #ifdef __GLIBC__
   if (body.size() >= kTrimAfterBody) {

@@ -65,7 +65,7 @@ struct Reply {
 // Runs `method` on `instance` with the decoded path parameters and the request
 // body and builds the reply: 200 {"result":[...]} or 500 {"error":...}; an
 // exception is also reported through `on_error` with its message.
-Reply Execute(const detail::MethodFn& method, void* instance, std::vector<std::string> params,
-              std::string_view body, const std::function<void(const std::string&)>& on_error);
+Reply Execute(const detail::MethodFn& method, void* instance, std::vector<std::string> params, std::string_view body,
+              const std::function<void(const std::string&)>& on_error);
 
 }  // namespace rest::wire

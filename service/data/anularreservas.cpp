@@ -74,11 +74,11 @@ void PonerSeleccion(TIBQuery& query, const Seleccion& s, const char* filtro = nu
                    "AND DATEDIFF (MINUTE FROM RH.FECHARESERVA TO CURRENT_TIMESTAMP)>10"});
     if (s.sinIntentoPago) query.SQL.Add("AND (RH.OBS_RESERVAHOTEL IS NULL OR RH.OBS_RESERVAHOTEL='')");
   } else {
-    SetSQL(query, {"SELECT RESERVA_ FROM RESERVA_CORVANA RH",
-                   "INNER JOIN PROCEDENCIA P ON P.PROCEDENCIA_ = RH.PROCEDENCIA_",
-                   "WHERE CAST(FECHARESERVA AS DATE) > :FECHAMINIMA AND RH.DEPOSITO = 0",
-                   "AND P.DESCRIPCION = 'Página Web' AND (ANULADA='N' OR ANULADA IS NULL)",
-                   "AND DATEDIFF (MINUTE FROM RH.FECHARESERVA TO CURRENT_TIMESTAMP)>10"});
+    SetSQL(query,
+           {"SELECT RESERVA_ FROM RESERVA_CORVANA RH", "INNER JOIN PROCEDENCIA P ON P.PROCEDENCIA_ = RH.PROCEDENCIA_",
+            "WHERE CAST(FECHARESERVA AS DATE) > :FECHAMINIMA AND RH.DEPOSITO = 0",
+            "AND P.DESCRIPCION = 'Página Web' AND (ANULADA='N' OR ANULADA IS NULL)",
+            "AND DATEDIFF (MINUTE FROM RH.FECHARESERVA TO CURRENT_TIMESTAMP)>10"});
     if (s.sinIntentoPago) query.SQL.Add("AND (RH.OBSERVACIONES IS NULL OR RH.OBSERVACIONES='')");
   }
   if (filtro) query.SQL.Add(filtro);
@@ -149,8 +149,8 @@ void PorReserva(TFCorvanaSvcData& datos, int32_t numero, F&& anular) {
 }
 
 void LogYaNoCumple(TFCorvanaSvcData& datos, int32_t numero) {
-  datos.EscribirLog(kLogInfo, "La reserva " + std::to_string(numero) +
-                                  " ya no cumple las condiciones para anularla: no se anula.");
+  datos.EscribirLog(
+      kLogInfo, "La reserva " + std::to_string(numero) + " ya no cumple las condiciones para anularla: no se anula.");
 }
 
 }  // namespace
@@ -170,8 +170,7 @@ void TFCorvanaSvcData::AnularReservasNoPagadas() {
         if (seleccion.nueva)
           reservas.push_back({query.FieldByName("TIPO_").AsInteger(), query.FieldByName("SERIE_").AsInteger(),
                               query.FieldByName("RESERVAHOTEL_").AsInteger()});
-        else
-          reservas.push_back({0, 0, query.FieldByName("RESERVA_").AsInteger()});
+        else reservas.push_back({0, 0, query.FieldByName("RESERVA_").AsInteger()});
       }
       query.Close();
     }
@@ -179,10 +178,8 @@ void TFCorvanaSvcData::AnularReservasNoPagadas() {
     if (TrasSeleccionarReservasNoPagadas) TrasSeleccionarReservasNoPagadas();
 
     for (const ClaveReserva& r : reservas) {
-      if (seleccion.nueva)
-        AnularReservaNoPagada_V5(conexion->Database(), r.tipo, r.serie, r.numero);
-      else
-        AnularReservaNoPagada(conexion->Database(), r.numero);
+      if (seleccion.nueva) AnularReservaNoPagada_V5(conexion->Database(), r.tipo, r.serie, r.numero);
+      else AnularReservaNoPagada(conexion->Database(), r.numero);
     }
   } catch (const std::exception& e) {
     EscribirLog(kLogError, std::string("Ha ocurrido un problema anulando las reservas no pagadas: ") + e.what());

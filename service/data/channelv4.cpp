@@ -25,12 +25,12 @@ std::string TFCorvanaSvcData::ObtenerTokenChannel(TIBQuery& query) {
 }
 
 int TFCorvanaSvcData::ContarHabitacionesLibresTipo(TIBQuery& query, const std::string& tipo, TDateTime f1,
-                                                    TDateTime f2) {
+                                                   TDateTime f2) {
   return TSincronizacionWuBookV4::ContarHabitacionesLibresTipo(query, tipo, f1, f2);
 }
 
 int TFCorvanaSvcData::GetDisponibilidadChannel(int32_t idHabitacion, int32_t idHotel, TDateTime dia,
-                                                const std::string& token) {
+                                               const std::string& token) {
   return Sincronizacion(*this).GetDisponibilidadChannel(idHabitacion, idHotel, dia, token);
 }
 

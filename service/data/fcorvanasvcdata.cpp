@@ -11,8 +11,8 @@
 #include "channel/canalreservaschannel.h"
 #include "channel/channelmanager.h"
 #include "channel/fabricachannel.h"
-#include "foundation/conexionbd.h"
 #include "foundation/ajustesservicio.h"
+#include "foundation/conexionbd.h"
 #include "foundation/configalmacen.h"
 #include "foundation/datosservicio.h"
 #include "foundation/vistapaths.h"
@@ -87,9 +87,9 @@ TFCorvanaSvcData::TFCorvanaSvcData(const TOpcionesDatos& opciones)
   MainAppVersionInfo.SetEnabled(true);
   ProductCode = UpperCase(Copy(MainAppVersionInfo.ProductName(), 1, 4));
   MainAppDescription = MainAppVersionInfo.FileDescription();
-  VersionMainApp = TVersion(int(MainAppVersionInfo.ProductVersionMajor()),
-                            int(MainAppVersionInfo.ProductVersionMinor()),
-                            int(MainAppVersionInfo.ProductVersionRelease()), 0);
+  VersionMainApp =
+      TVersion(int(MainAppVersionInfo.ProductVersionMajor()), int(MainAppVersionInfo.ProductVersionMinor()),
+               int(MainAppVersionInfo.ProductVersionRelease()), 0);
 
   // Suite settings file, through two stores without databases.
   QEWAIniPath = PathJoin(CommonProductFolder, "QEWA.ini");
@@ -171,9 +171,8 @@ void TFCorvanaSvcData::EscribirLog(uint8_t nivel, const std::string& texto) noex
         nivel == kLogError || nivel == kLogWarning ? rest::CurrentPeerAddress() : std::string();
     if (direccion.empty()) return log_->EscribirLog(nivel, texto);
     const std::string motivo = texto.substr(0, texto.find(": "));
-    for (const std::string& linea :
-         lineasDeLlamadas_.Line(direccion, motivo, texto,
-                                "l\xC3\xADneas m\xC3\xA1s como \"" + motivo + "\" desde " + direccion))
+    for (const std::string& linea : lineasDeLlamadas_.Line(
+             direccion, motivo, texto, "l\xC3\xADneas m\xC3\xA1s como \"" + motivo + "\" desde " + direccion))
       log_->EscribirLog(nivel, linea);
   } catch (const std::exception&) {
     // Out of memory for the count: the line itself still goes out.
@@ -185,8 +184,7 @@ void TFCorvanaSvcData::RegistrarEstadoBD(const DatabaseStateChange& c) noexcept 
   if (c.reachable)
     EscribirLog(kLogWarning, "La base de datos " + c.database + " responde de nuevo; " + std::to_string(c.failures) +
                                  " operaciones fallaron sin conexión");
-  else
-    EscribirLog(kLogError, "Sin conexión con la base de datos " + c.database + ": " + c.error);
+  else EscribirLog(kLogError, "Sin conexión con la base de datos " + c.database + ": " + c.error);
 }
 
 void TFCorvanaSvcData::EscribirLogChannel(uint8_t nivel, const std::string& texto) noexcept {
@@ -207,7 +205,8 @@ std::string TFCorvanaSvcData::PassphraseCertificado() const {
 std::string TFCorvanaSvcData::FicheroCA() const { return ::FicheroCA(IniFile.get()); }
 
 void TFCorvanaSvcData::EnviarEmail(const std::string& asunto, const std::string& cuerpo) {
-  ::EnviarEmail(*IniFile, asunto, cuerpo, [this](uint8_t nivel, const std::string& texto) { EscribirLog(nivel, texto); });
+  ::EnviarEmail(*IniFile, asunto, cuerpo,
+                [this](uint8_t nivel, const std::string& texto) { EscribirLog(nivel, texto); });
 }
 
 std::string TFCorvanaSvcData::RutaBDSistema(const std::string& fichero) {
@@ -344,8 +343,8 @@ bool TFCorvanaSvcData::ComprobarVersionBD() {
     const TVersion minimo = VersionDeTexto(textoMinimo);
     if (bd.major >= 8 && bd < minimo) {
       Terminar(kSalidaVersionBD);
-      EscribirLog(kLogError, "No es posible iniciar el servicio. La versión mínima compatible de Corvana es: " +
-                                 textoMinimo);
+      EscribirLog(kLogError,
+                  "No es posible iniciar el servicio. La versión mínima compatible de Corvana es: " + textoMinimo);
       return false;
     }
     return true;

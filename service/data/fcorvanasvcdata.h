@@ -73,9 +73,9 @@ class TFCorvanaSvcData : public TSvcContext {
   TFCorvanaSvcData& operator=(const TFCorvanaSvcData&) = delete;
 
   // ---- components (databases first: transactions and queries refer to them)
-  TIBDatabase BDCorvana;         // the hotel database ([DB Access] BD)
-  TIBDatabase BDSISTEMA;         // the service's own "ZUBE.SISTEMA.FDB"
-  TIBDatabase BDCorvanaSistema;  // the suite's "CORVANA.SISTEMA.FDB"
+  TIBDatabase BDCorvana;          // the hotel database ([DB Access] BD)
+  TIBDatabase BDSISTEMA;          // the service's own "ZUBE.SISTEMA.FDB"
+  TIBDatabase BDCorvanaSistema;   // the suite's "CORVANA.SISTEMA.FDB"
   TIBTransaction IBTransaction1;  // of BDCorvana: the settings store's CONFIG
   TIBTransaction tranCorvana;     // of BDCorvana: the start-up queries
   TIBTransaction TranSIS;
@@ -83,8 +83,8 @@ class TFCorvanaSvcData : public TSvcContext {
   TIBQuery QSistema;
   TIBQuery QSistemaCorvana;
   TIBQuery QueryCorvana;
-  TDBSettingsStorage APPStorage;  // CONFIG of BDSISTEMA
-  TDBSettingsStorage DBStorage;   // CONFIG of BDCorvana
+  TDBSettingsStorage APPStorage;       // CONFIG of BDSISTEMA
+  TDBSettingsStorage DBStorage;        // CONFIG of BDCorvana
   TAppVersionInfo VersionInfo1;        // this program
   TAppVersionInfo MainAppVersionInfo;  // the suite's "Corvana.exe"
 
@@ -156,9 +156,9 @@ class TFCorvanaSvcData : public TSvcContext {
   void Terminar(int codigo);
 
   // ---- settings kept out of the code (defaults are the values the suite always had)
-  std::string PasswordBD() const;              // [DB Access] PasswordBD, scrambled; "qubitplow"
-  std::string PassphraseCertificado() const;   // [Server] PassphraseCertificado, scrambled; "vuskeb"
-  std::string FicheroCA() const;               // [Server] FicheroCA: CA bundle of outgoing TLS; "" = system store
+  std::string PasswordBD() const;             // [DB Access] PasswordBD, scrambled; "qubitplow"
+  std::string PassphraseCertificado() const;  // [Server] PassphraseCertificado, scrambled; "vuskeb"
+  std::string FicheroCA() const;              // [Server] FicheroCA: CA bundle of outgoing TLS; "" = system store
 
   // ---- TSvcContext
   TConfigAlmacen* GetConfigAlmacen() override;
@@ -181,7 +181,7 @@ class TFCorvanaSvcData : public TSvcContext {
   std::string UserProductFolder;      // the user's application-data folder + "/Tavero/Corvana"
   std::string LogFolder;
   std::string ChannelLogPath;
-  std::string ProgramFolder;          // with the closing separator
+  std::string ProgramFolder;  // with the closing separator
   std::string ProductTitle;
   std::string MainAppDescription;
   std::unique_ptr<TConfigAlmacen> ConfigAlmacenRutas;  // "QEWA.ini" only: the system databases' server and folder
@@ -206,7 +206,7 @@ class TFCorvanaSvcData : public TSvcContext {
 
   TOpcionesDatos opciones_;
   TVistaPaths* rutas_;
-  TServiceLog* log_ = nullptr;  // installed as the process's log; lives until the process ends
+  TServiceLog* log_ = nullptr;   // installed as the process's log; lives until the process ends
   LogLimiter lineasDeLlamadas_;  // the warnings and errors of REST calls, per client address
   std::unique_ptr<TIBConnectionPool> pool_;
   bool terminado_ = false;

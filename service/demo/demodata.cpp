@@ -42,10 +42,8 @@ void PreciosWebDesde(TIBDatabase& db, TDateTime hoy) {
   TIBSQL sql(db, tr);
   ExecSQL(sql,
           {"INSERT INTO PRECIODIA_ESTANCIA (TARIFAHOTEL_, TIPOHABITACION_, REGIMEN_, DIA, PRECIO)",
-           "WITH RECURSIVE D (DIA) AS (",
-           "  SELECT CAST(:DESDE AS DATE) FROM RDB$DATABASE",
-           "  UNION ALL SELECT DIA + 1 FROM D WHERE DIA + 1 < CAST(:HASTA AS DATE)),",
-           "P AS (",
+           "WITH RECURSIVE D (DIA) AS (", "  SELECT CAST(:DESDE AS DATE) FROM RDB$DATABASE",
+           "  UNION ALL SELECT DIA + 1 FROM D WHERE DIA + 1 < CAST(:HASTA AS DATE)),", "P AS (",
            "  SELECT PE.TARIFAHOTEL_, PE.TIPOHABITACION_, PE.REGIMEN_, MIN(PE.PRECIO) AS PRECIO, T.FECHA_BAJA",
            "  FROM PRECIODIA_ESTANCIA PE JOIN TARIFA_HOTEL T ON T.TARIFAHOTEL_=PE.TARIFAHOTEL_",
            "  WHERE T.VISIBLE_WEB='S' AND PE.PRECIO>0",
@@ -70,10 +68,10 @@ void ListaWeb(TIBDatabase& db, TIniFile& ini, const char* seccion, const std::st
   OpenSQL(q, {sql}, params);
   for (; !q.Eof(); q.Next()) {
     const std::string codigo = q.FieldByName("CODIGO").AsString(), nombre = q.FieldByName("NOMBRE").AsString();
-    ini.WriteString(seccion,
-                    tipos ? ClaveTipoHabitacion(codigo, nombre, q.FieldByName("CAMA").AsString())
-                          : ClaveHabitacion(codigo, nombre),
-                    "");
+    ini.WriteString(
+        seccion,
+        tipos ? ClaveTipoHabitacion(codigo, nombre, q.FieldByName("CAMA").AsString()) : ClaveHabitacion(codigo, nombre),
+        "");
   }
   q.Close();
   tr.Commit();

@@ -37,9 +37,7 @@ int main() {
   ::signal(SIGPIPE, SIG_IGN);
 
   // Nobody answers message boxes in a service: they become log lines.
-  LogNotifier notificador([](int nivel, const std::string& texto) {
-    ServiceLog().EscribirLog(uint8_t(nivel), texto);
-  });
+  LogNotifier notificador([](int nivel, const std::string& texto) { ServiceLog().EscribirLog(uint8_t(nivel), texto); });
   SetNotifier(&notificador);
 
   int codigo = 0;

@@ -10,9 +10,9 @@
 #include <algorithm>
 #include <thread>
 
-#include "foundation/ajustesservicio.h"
-#include "api/corvanasvc.h"
 #include "api/acceso.h"
+#include "api/corvanasvc.h"
+#include "foundation/ajustesservicio.h"
 #include "foundation/vistapaths.h"
 #include "platform/datetime.h"
 #include "platform/inifile.h"
@@ -75,7 +75,8 @@ TCorvanaSvcServer::TCorvanaSvcServer(TFCorvanaSvcData& datos) : datos_(datos) {
   TimerNoIp.Enabled = LeerAjusteBool(ini, "No-Ip", "HabilitarNoIp");
   TimerNoIp.OnTimer = [this] { TimerNoIpTimer(); };
   if (LeerAjusteBool(ini, "Reservas", "AnularReservasNoPagadas")) {
-    TimerAnularReservasNoPagadas.Interval = int64_t(LeerAjusteEntero(ini, "Reservas", "IntervaloAnularReservas")) * 60000;
+    TimerAnularReservasNoPagadas.Interval =
+        int64_t(LeerAjusteEntero(ini, "Reservas", "IntervaloAnularReservas")) * 60000;
     TimerAnularReservasNoPagadas.Enabled = true;
   } else {
     TimerAnularReservasNoPagadas.Enabled = false;
@@ -133,10 +134,8 @@ void TCorvanaSvcServer::ServiceStart(bool& started) {
   } catch (const std::exception& e) {
     const std::string mensaje = e.what();
     if (mensaje.find("Could not load certificate") != std::string::npos)
-      datos_.EscribirLog(kLogError,
-                         "Error cargando los certificados. Asegúrese de que están en " + carpetaCert_);
-    else
-      datos_.EscribirLog(kLogError, "Error iniciando servicio: " + mensaje);
+      datos_.EscribirLog(kLogError, "Error cargando los certificados. Asegúrese de que están en " + carpetaCert_);
+    else datos_.EscribirLog(kLogError, "Error iniciando servicio: " + mensaje);
     PublicarDireccion(false);
   }
   // Shown as running even when the REST server did not start: a stop and a
@@ -208,11 +207,8 @@ int TCorvanaSvcServer::Run() {
           if (Estado() == ServiceState::Paused) DoContinue();
           break;
         case SIGTERM:
-        case SIGINT:
-          DoStop();
-          return;
-        default:
-          break;
+        case SIGINT: DoStop(); return;
+        default: break;
       }
     }
   });

@@ -66,7 +66,7 @@ class TCorvanaSvcServer {
   TBucleTemporizadores& Temporizadores() { return bucle_; }
   rest::Server& DSServer1() { return *server_; }
 
-  int GetHttpPort() const { return httpPort_; }  // as configured
+  int GetHttpPort() const { return httpPort_; }        // as configured
   int GetMaxSesiones() const { return maxSesiones_; }  // [Server] MaxSesiones: live REST sessions at most
   // [Server] MaxSesionesUsuario (0: no bound), MaxConexiones, MaxConexionesPorIP (rest::ServerConfig).
   int GetMaxSesionesUsuario() const { return maxSesionesUsuario_; }

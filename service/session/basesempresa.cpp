@@ -42,7 +42,9 @@ Bases& Registro() {
 // registered again after each new pool's first attachment: handlers run
 // newest first, and the hook runs as often as it was registered, emptying the
 // registry the first time.
-void RegistrarCierreAlSalir() { std::atexit([] { CerrarBasesEmpresa(); }); }
+void RegistrarCierreAlSalir() {
+  std::atexit([] { CerrarBasesEmpresa(); });
+}
 
 }  // namespace
 

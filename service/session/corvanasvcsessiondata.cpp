@@ -67,10 +67,8 @@ const Ajuste* BuscarAjuste(const std::string& clave) {
 const char* Flag(bool v) { return v ? "1" : "0"; }
 
 void Log(uint8_t nivel, const std::string& texto) {
-  if (FCorvanaSvcData)
-    FCorvanaSvcData->EscribirLog(nivel, texto);
-  else
-    ServiceLog().EscribirLog(nivel, texto);
+  if (FCorvanaSvcData) FCorvanaSvcData->EscribirLog(nivel, texto);
+  else ServiceLog().EscribirLog(nivel, texto);
 }
 
 }  // namespace
@@ -189,11 +187,8 @@ std::string TCorvanaSvcSessionData::GetAjusteSesion(const std::string& nombre) c
 bool TCorvanaSvcSessionData::SetAjusteSesion(const std::string& nombre, const std::string& valor) {
   const Ajuste* a = BuscarAjuste(nombre);
   if (!a) return false;
-  if (a->entero)
-    this->*(a->entero) = StrToInt(valor);
-  else if (a->flag)
-    this->*(a->flag) = (valor == "1");
-  else
-    this->*(a->texto) = valor;
+  if (a->entero) this->*(a->entero) = StrToInt(valor);
+  else if (a->flag) this->*(a->flag) = (valor == "1");
+  else this->*(a->texto) = valor;
   return true;
 }

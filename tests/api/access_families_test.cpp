@@ -14,8 +14,8 @@
 #include <nlohmann/json.hpp>
 
 #include "api/acceso.h"
-#include "api/intentos.h"
 #include "api/corvanasvc.h"
+#include "api/intentos.h"
 #include "api_test_server.h"
 #include "mobile_test_support.h"
 #include "platform/scramble.h"
@@ -35,59 +35,106 @@ enum class Familia {
 
 const std::map<std::string, Familia> kFamilias = {
     // catalogue, prices, free counts and the booking save
-    {"GetTiposDocumentosIdentidad", Familia::Abierta}, {"GetTiposDocumentosIdentidadJSON", Familia::Abierta},
-    {"GetTiposTarjeta", Familia::Abierta}, {"GetTiposTarjetaJSON", Familia::Abierta},
-    {"GetPaises", Familia::Abierta}, {"GetPaisesJSON", Familia::Abierta},
-    {"GetProvincias", Familia::Abierta}, {"GetProvinciasJSON", Familia::Abierta},
-    {"GetAutonomias", Familia::Abierta}, {"GetAutonomiasJSON", Familia::Abierta},
-    {"GetRegimenes", Familia::Abierta}, {"GetRegimenesJSON", Familia::Abierta},
-    {"GetTarifasWeb", Familia::Abierta}, {"GetTarifasWebJSON", Familia::Abierta},
-    {"GetTiposHabitacion", Familia::Abierta}, {"GetTiposHabitacionJSON", Familia::Abierta},
-    {"GetTiposHabitacionConLibresJSON", Familia::Abierta}, {"GetTiposHabitacionJSON_V5", Familia::Abierta},
-    {"GetHabitacionesLibresTipo", Familia::Abierta}, {"GetHabitacionesLibres", Familia::Abierta},
-    {"GetHabitaciones", Familia::Abierta}, {"GetHabitacionesJSON", Familia::Abierta},
+    {"GetTiposDocumentosIdentidad", Familia::Abierta},
+    {"GetTiposDocumentosIdentidadJSON", Familia::Abierta},
+    {"GetTiposTarjeta", Familia::Abierta},
+    {"GetTiposTarjetaJSON", Familia::Abierta},
+    {"GetPaises", Familia::Abierta},
+    {"GetPaisesJSON", Familia::Abierta},
+    {"GetProvincias", Familia::Abierta},
+    {"GetProvinciasJSON", Familia::Abierta},
+    {"GetAutonomias", Familia::Abierta},
+    {"GetAutonomiasJSON", Familia::Abierta},
+    {"GetRegimenes", Familia::Abierta},
+    {"GetRegimenesJSON", Familia::Abierta},
+    {"GetTarifasWeb", Familia::Abierta},
+    {"GetTarifasWebJSON", Familia::Abierta},
+    {"GetTiposHabitacion", Familia::Abierta},
+    {"GetTiposHabitacionJSON", Familia::Abierta},
+    {"GetTiposHabitacionConLibresJSON", Familia::Abierta},
+    {"GetTiposHabitacionJSON_V5", Familia::Abierta},
+    {"GetHabitacionesLibresTipo", Familia::Abierta},
+    {"GetHabitacionesLibres", Familia::Abierta},
+    {"GetHabitaciones", Familia::Abierta},
+    {"GetHabitacionesJSON", Familia::Abierta},
     {"GetDatosCalendarioJSON", Familia::Abierta},
-    {"GetDatosTarifa", Familia::Abierta}, {"GetDatosTarifaJSON", Familia::Abierta},
-    {"CalcularPrecioBaseDetalle", Familia::Abierta}, {"CalcularPrecioFinalDetalle", Familia::Abierta},
-    {"CalcularPrecioBaseDetalleJSON", Familia::Abierta}, {"CalcularPrecioFinalDetalleJSON", Familia::Abierta},
+    {"GetDatosTarifa", Familia::Abierta},
+    {"GetDatosTarifaJSON", Familia::Abierta},
+    {"CalcularPrecioBaseDetalle", Familia::Abierta},
+    {"CalcularPrecioFinalDetalle", Familia::Abierta},
+    {"CalcularPrecioBaseDetalleJSON", Familia::Abierta},
+    {"CalcularPrecioFinalDetalleJSON", Familia::Abierta},
     {"CalcularPrecioFinalDetalleJSON_V5", Familia::Abierta},
-    {"GuardarReserva", Familia::Abierta}, {"GuardarReservaJSON", Familia::Abierta},
+    {"GuardarReserva", Familia::Abierta},
+    {"GuardarReservaJSON", Familia::Abierta},
     // the booking site's own
-    {"HacerLogin", Familia::Web}, {"ExisteCliente", Familia::Web}, {"ExisteClienteDNI", Familia::Web},
-    {"CambioPass", Familia::Web}, {"RecuperarPass", Familia::Web}, {"AltaCliente", Familia::Web},
-    {"ModificaCliente", Familia::Web}, {"GetDatosCliente", Familia::Web},
-    {"GetReservasCliente", Familia::Web}, {"GetReservasClienteJSON", Familia::Web},
-    {"ModificarReserva", Familia::Web}, {"GetHabitacionesNoLibres", Familia::Web},
-    {"GetOcupacionMensual", Familia::Web}, {"GetOcupacionMensualJSON", Familia::Web},
-    {"GetFacturacionMensual", Familia::Web}, {"GetFacturacionMensualJSON", Familia::Web},
+    {"HacerLogin", Familia::Web},
+    {"ExisteCliente", Familia::Web},
+    {"ExisteClienteDNI", Familia::Web},
+    {"CambioPass", Familia::Web},
+    {"RecuperarPass", Familia::Web},
+    {"AltaCliente", Familia::Web},
+    {"ModificaCliente", Familia::Web},
+    {"GetDatosCliente", Familia::Web},
+    {"GetReservasCliente", Familia::Web},
+    {"GetReservasClienteJSON", Familia::Web},
+    {"ModificarReserva", Familia::Web},
+    {"GetHabitacionesNoLibres", Familia::Web},
+    {"GetOcupacionMensual", Familia::Web},
+    {"GetOcupacionMensualJSON", Familia::Web},
+    {"GetFacturacionMensual", Familia::Web},
+    {"GetFacturacionMensualJSON", Familia::Web},
     {"DescargarReservasChannelManagerWeb", Familia::Web},
     // the payment gateway and billing
-    {"GetPrimerCodigoLibreFormaPago", Familia::Pasarela}, {"AnadirDepositoReservaWeb", Familia::Pasarela},
-    {"AnadirObservacionesReservaWeb", Familia::Pasarela}, {"EliminarReservaWeb", Familia::Pasarela},
-    {"AnularReservaWeb", Familia::Pasarela}, {"AnularReserva", Familia::Pasarela},
-    {"Facturar", Familia::Pasarela}, {"FacturarAnulacion", Familia::Pasarela},
-    {"GetFormasPago", Familia::Pasarela}, {"GetFormasPagoJSON", Familia::Pasarela},
-    {"GetFacturasCliente", Familia::Pasarela}, {"GetFacturasClienteJSON", Familia::Pasarela},
+    {"GetPrimerCodigoLibreFormaPago", Familia::Pasarela},
+    {"AnadirDepositoReservaWeb", Familia::Pasarela},
+    {"AnadirObservacionesReservaWeb", Familia::Pasarela},
+    {"EliminarReservaWeb", Familia::Pasarela},
+    {"AnularReservaWeb", Familia::Pasarela},
+    {"AnularReserva", Familia::Pasarela},
+    {"Facturar", Familia::Pasarela},
+    {"FacturarAnulacion", Familia::Pasarela},
+    {"GetFormasPago", Familia::Pasarela},
+    {"GetFormasPagoJSON", Familia::Pasarela},
+    {"GetFacturasCliente", Familia::Pasarela},
+    {"GetFacturasClienteJSON", Familia::Pasarela},
     // the staff app before its log-in
-    {"GetListaBD", Familia::Abierta}, {"LoginBDString", Familia::Abierta},
-    {"getVersionServicioJSON", Familia::Abierta}, {"getEmpleados", Familia::Abierta},
-    {"getVersionBD", Familia::Abierta}, {"Conectado", Familia::Abierta},
+    {"GetListaBD", Familia::Abierta},
+    {"LoginBDString", Familia::Abierta},
+    {"getVersionServicioJSON", Familia::Abierta},
+    {"getEmpleados", Familia::Abierta},
+    {"getVersionBD", Familia::Abierta},
+    {"Conectado", Familia::Abierta},
     // the staff app
-    {"GetRegimenesJSONMobile", Familia::Personal}, {"GetDatosTarifaJSONMobile", Familia::Personal},
-    {"GetUbicacionesGeograficasJSONMobile", Familia::Personal}, {"GetConceptosCarteraJSONMobile", Familia::Personal},
-    {"GetEstadosReservaJSONMobile", Familia::Personal}, {"GetConfiguracionCorvana", Familia::Personal},
+    {"GetRegimenesJSONMobile", Familia::Personal},
+    {"GetDatosTarifaJSONMobile", Familia::Personal},
+    {"GetUbicacionesGeograficasJSONMobile", Familia::Personal},
+    {"GetConceptosCarteraJSONMobile", Familia::Personal},
+    {"GetEstadosReservaJSONMobile", Familia::Personal},
+    {"GetConfiguracionCorvana", Familia::Personal},
     {"ComprobarDisponibilidadChannelManager", Familia::Personal},
     {"DescargarReservasChannelManager", Familia::Personal},
-    {"getClientesJSON", Familia::Personal}, {"AltaClienteMobile", Familia::Personal},
-    {"GetListadoGobernanta", Familia::Personal}, {"GetListadoCocina", Familia::Personal},
-    {"GetHabitacionesGobernantaJSON", Familia::Personal}, {"GetHabitacionesOcupadasJSON", Familia::Personal},
-    {"GetBloqueosHabitacionJSON", Familia::Personal}, {"CambiarDisponibilidad", Familia::Personal},
-    {"GetHabitacionesDetalleLibres", Familia::Personal}, {"GetHabitacionesDetalleLibresEdicion", Familia::Personal},
-    {"GetNotasFecha", Familia::Personal}, {"GuardarNota", Familia::Personal}, {"EliminarNota", Familia::Personal},
-    {"GetBloqueosIntervalo", Familia::Personal}, {"GuardarBloqueo", Familia::Personal},
-    {"EliminarBloqueo", Familia::Personal}, {"AplicarOfertasDetalleReserva", Familia::Personal},
-    {"GuardarReservaMobile", Familia::Personal}, {"ActualizarReservaMobile", Familia::Personal},
-    {"EliminarReservaMobile", Familia::Personal}, {"AnularReservaMobile", Familia::Personal},
+    {"getClientesJSON", Familia::Personal},
+    {"AltaClienteMobile", Familia::Personal},
+    {"GetListadoGobernanta", Familia::Personal},
+    {"GetListadoCocina", Familia::Personal},
+    {"GetHabitacionesGobernantaJSON", Familia::Personal},
+    {"GetHabitacionesOcupadasJSON", Familia::Personal},
+    {"GetBloqueosHabitacionJSON", Familia::Personal},
+    {"CambiarDisponibilidad", Familia::Personal},
+    {"GetHabitacionesDetalleLibres", Familia::Personal},
+    {"GetHabitacionesDetalleLibresEdicion", Familia::Personal},
+    {"GetNotasFecha", Familia::Personal},
+    {"GuardarNota", Familia::Personal},
+    {"EliminarNota", Familia::Personal},
+    {"GetBloqueosIntervalo", Familia::Personal},
+    {"GuardarBloqueo", Familia::Personal},
+    {"EliminarBloqueo", Familia::Personal},
+    {"AplicarOfertasDetalleReserva", Familia::Personal},
+    {"GuardarReservaMobile", Familia::Personal},
+    {"ActualizarReservaMobile", Familia::Personal},
+    {"EliminarReservaMobile", Familia::Personal},
+    {"AnularReservaMobile", Familia::Personal},
     {"GetDetallesReservaMobile", Familia::Personal},
 };
 
@@ -120,8 +167,9 @@ TEST(AccessFamilies, AStrangerReachesTheOpenMethodsAlone) {
     SCOPED_TRACE(metodo);
     // A change without a header answers its locator before anything else.
     const std::string parametros =
-        metodo == "ModificarReserva" ? "/1/R0000001/CONH/" + api_test::Segment("Intruso--600000000--2030-01-01--0--0--0")
-                                     : "";
+        metodo == "ModificarReserva"
+            ? "/1/R0000001/CONH/" + api_test::Segment("Intruso--600000000--2030-01-01--0--0--0")
+            : "";
     const rest_test::Reply r = api.Get(metodo + parametros);
     switch (familia) {
       case Familia::Web:
@@ -132,9 +180,7 @@ TEST(AccessFamilies, AStrangerReachesTheOpenMethodsAlone) {
         EXPECT_EQ(r.status, 500);
         EXPECT_EQ(r.body, ErrorBody(api::TextoSinAjuste(api::Acceso::Pasarela)));
         break;
-      case Familia::Personal:
-        EXPECT_EQ(mobile_test::Resultado(r).error, kExpirada);
-        break;
+      case Familia::Personal: EXPECT_EQ(mobile_test::Resultado(r).error, kExpirada); break;
       case Familia::Abierta:
         EXPECT_EQ(r.body.find("Acceso denegado"), std::string::npos) << r.body;
         EXPECT_EQ(r.body.find(kExpirada), std::string::npos) << r.body;
@@ -249,8 +295,12 @@ TEST(AccessFamilies, TheStartSaysThatBehindAProxyASectionNeedsAUser) {
     bool warned;
   };
   const Case cases[] = {
-      {"", "", true},           {"127.0.0.1", "", true},  {"10.0.0.0/8, ::1", "", true},
-      {"127.0.0.1", "web", false}, {"198.51.100.20", "", false}, {"", "web", false},
+      {"", "", true},
+      {"127.0.0.1", "", true},
+      {"10.0.0.0/8, ::1", "", true},
+      {"127.0.0.1", "web", false},
+      {"198.51.100.20", "", false},
+      {"", "web", false},
   };
   int n = 0;
   for (const Case& c : cases) {

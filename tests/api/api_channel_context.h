@@ -38,9 +38,9 @@ inline void Config(TestDb& db, const std::string& seccion, const std::string& cl
 // Room type TRI, three rooms sold on the web, mapped to channel room `idChannel`
 // (committed; for a fixture's prepare).
 inline void TipoTripleChannel(TestDb& db, const std::string& idChannel) {
-  db.ExecCommitted(
-      "INSERT INTO TIPOHABITACION (TIPOHABITACION_, TIPOHABITACION, NUM_PLAZAS, NUM_CAMAS, MAXIMO, "
-      "TIPOVENTAENWEB, ID_CHANNELMANAGER) VALUES ('TRI', 'Triple', 3, 3, 0, 'S', '" + idChannel + "')");
+  db.ExecCommitted("INSERT INTO TIPOHABITACION (TIPOHABITACION_, TIPOHABITACION, NUM_PLAZAS, NUM_CAMAS, MAXIMO, "
+                   "TIPOVENTAENWEB, ID_CHANNELMANAGER) VALUES ('TRI', 'Triple', 3, 3, 0, 'S', '" +
+                   idChannel + "')");
   for (const char* hab : {"501", "502", "503"})
     db.ExecCommitted(std::string("INSERT INTO HABITACION (HABITACION_, HABITACION, TIPOHABITACION_, "
                                  "DISPONIBLE, HABVENTAENWEB, FECHAALTA) VALUES ('") +

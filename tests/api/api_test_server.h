@@ -56,14 +56,12 @@ class ApiServer {
 
   // GET /cloud/service/TCorvanaSvc/<path> in the current session, with the
   // extra headers given (the mobile app's "Authorization: Basic" for ZEKT).
-  rest_test::Reply Get(const std::string& path,
-                       const std::vector<std::pair<std::string, std::string>>& extra = {});
+  rest_test::Reply Get(const std::string& path, const std::vector<std::pair<std::string, std::string>>& extra = {});
   // POST of `body` (a JSON value or {"_parameters":[...]}) in the current session.
   rest_test::Reply Post(const std::string& path, const std::string& body,
                         const std::vector<std::pair<std::string, std::string>>& extra = {});
   // The same request sent with the given headers only (no session of ours).
-  rest_test::Reply GetWith(const std::string& path,
-                           const std::vector<std::pair<std::string, std::string>>& headers);
+  rest_test::Reply GetWith(const std::string& path, const std::vector<std::pair<std::string, std::string>>& headers);
 
   // The client address the server's calls see from now on ("" for the real
   // one, 127.0.0.1): a caller from elsewhere on a machine whose clients are
@@ -97,7 +95,7 @@ class ApiServer {
 
 // The result values of a 200 reply ({"result":[...]}), parsed; throws when
 // the body is not such a reply.
-std::string ResultText(const rest_test::Reply& r);  // result[0] as a JSON string
+std::string ResultText(const rest_test::Reply& r);          // result[0] as a JSON string
 std::vector<std::string> Lines(const rest_test::Reply& r);  // result[0] as a marshalled string list
 int ResultInt(const rest_test::Reply& r);                   // result[0] as a JSON integer
 

@@ -43,8 +43,11 @@ void ExecAll(TestDb& db, const std::vector<std::string>& sqls) {
 // The stay VAT is code 10 (10 %).
 std::vector<std::string> CalendarHotel() {
   std::vector<std::string> sql = {
-      "DELETE FROM RESERVA_HOTEL", "DELETE FROM BLOQUEO_HABITACION", "DELETE FROM HABITACION",
-      "DELETE FROM TIPOHABITACION", "DELETE FROM TARIFA_HOTEL",
+      "DELETE FROM RESERVA_HOTEL",
+      "DELETE FROM BLOQUEO_HABITACION",
+      "DELETE FROM HABITACION",
+      "DELETE FROM TIPOHABITACION",
+      "DELETE FROM TARIFA_HOTEL",
       "DELETE FROM CONFIG WHERE SECTION='Corvana' AND OPTIONNAME='IVAEstancia'",
       "INSERT INTO CONFIG (SECTION, OPTIONNAME, OPTIONVALUE) VALUES ('Corvana', 'IVAEstancia', '10')",
       "INSERT INTO TIPOHABITACION (TIPOHABITACION_, TIPOHABITACION, TIPOVENTAENWEB) VALUES ('DOB', 'Doble', 'S')",
@@ -65,12 +68,13 @@ std::vector<std::string> CalendarHotel() {
     ++numero;
     const std::string clave = "40, 1, " + std::to_string(res) + ", " + std::to_string(numero);
     sql.push_back("INSERT INTO DETALLERESERVA_HOTEL (TIPO_, SERIE_, RESERVAHOTEL_, NUMERO_DETALLE_, TIPOHABITACION_, "
-                  "HABITACION_, FECHAIN_DETALLE, FECHAOUT_DETALLE) VALUES (" + clave + ", '" + tipo + "', " +
-                  (hab ? "'" + std::string(hab) + "'" : "NULL") + ", '" + Dia(desde) + "', '" +
-                  Dia(desde + noches) + "')");
+                  "HABITACION_, FECHAIN_DETALLE, FECHAOUT_DETALLE) VALUES (" +
+                  clave + ", '" + tipo + "', " + (hab ? "'" + std::string(hab) + "'" : "NULL") + ", '" + Dia(desde) +
+                  "', '" + Dia(desde + noches) + "')");
     for (int n = 0; n < noches; ++n)
       sql.push_back("INSERT INTO DETALLERESERVA_PRECIODIAEST (TIPO_, SERIE_, RESERVAHOTEL_, NUMERO_DETALLE_, DIA, "
-                    "PRECIO) VALUES (" + clave + ", '" + Dia(desde + n) + "', 90)");
+                    "PRECIO) VALUES (" +
+                    clave + ", '" + Dia(desde + n) + "', 90)");
   };
   linea(1, "DOB", "D1", -1, 2);
   linea(1, "DOB", "D2", -1, 2);
@@ -124,13 +128,22 @@ class BookingCalendar : public ::testing::Test {
 
 TEST_F(BookingCalendar, FullDaysLastDayLowestPricesWithVatAndUnpricedDays) {
   Start();
-  EXPECT_EQ(Calendar(),
-            "{\"FECHAS_DESHABILITADAS_TIPO_HAB\":{\"DOB\":[\"" + Dia(0) + "\"],\"SUI\":[\"" + Dia(3) + "\"]},"
-            "\"FECHA_MAX\":\"" + Dia(3) + "\","
-            "\"PRECIOS_DIA\":[{\"TIPO_HAB\":\"DOB\",\"DIA\":\"" + Dia(0) + "\",\"PRECIO\":\"77\"},"
-            "{\"TIPO_HAB\":\"DOB\",\"DIA\":\"" + Dia(2) + "\",\"PRECIO\":\"110\"},"
-            "{\"TIPO_HAB\":\"SUI\",\"DIA\":\"" + Dia(2) + "\",\"PRECIO\":\"165.55\"}],"
-            "\"FECHAS_DESHABILITADAS\":[\"" + Dia(0) + "\",\"" + Dia(1) + "\"]}");
+  EXPECT_EQ(Calendar(), "{\"FECHAS_DESHABILITADAS_TIPO_HAB\":{\"DOB\":[\"" + Dia(0) + "\"],\"SUI\":[\"" + Dia(3) +
+                            "\"]},"
+                            "\"FECHA_MAX\":\"" +
+                            Dia(3) +
+                            "\","
+                            "\"PRECIOS_DIA\":[{\"TIPO_HAB\":\"DOB\",\"DIA\":\"" +
+                            Dia(0) +
+                            "\",\"PRECIO\":\"77\"},"
+                            "{\"TIPO_HAB\":\"DOB\",\"DIA\":\"" +
+                            Dia(2) +
+                            "\",\"PRECIO\":\"110\"},"
+                            "{\"TIPO_HAB\":\"SUI\",\"DIA\":\"" +
+                            Dia(2) +
+                            "\",\"PRECIO\":\"165.55\"}],"
+                            "\"FECHAS_DESHABILITADAS\":[\"" +
+                            Dia(0) + "\",\"" + Dia(1) + "\"]}");
 }
 
 // The hotel is full on a day when its booked and blocked room-nights reach
@@ -142,7 +155,8 @@ TEST_F(BookingCalendar, TheHotelIsFullWhenItsWebRoomsAreTaken) {
     nlohmann::json deshabilitadas;
   } cases[] = {
       {"every web room taken", {}, {Dia(0), Dia(1)}},
-      {"one web room free", {"DELETE FROM BLOQUEO_HABITACION WHERE HABITACION_='S1' AND FECHA_INI='" + Dia(0) + "'"},
+      {"one web room free",
+       {"DELETE FROM BLOQUEO_HABITACION WHERE HABITACION_='S1' AND FECHA_INI='" + Dia(0) + "'"},
        {Dia(1)}},
       // Sold by type only: DOB's three rooms are the web rooms.
       {"no room flagged, the type's rooms taken", {"UPDATE HABITACION SET HABVENTAENWEB='N'"}, {Dia(0), Dia(1)}},
@@ -167,7 +181,9 @@ TEST_F(BookingCalendar, StayVatSettingDecidesTheVatAdded) {
        {"DELETE FROM CONFIG WHERE SECTION='Corvana' AND OPTIONNAME='IVAEstancia'"},
        "70",
        "150.5"},
-      {"a VAT code without its row", {"UPDATE CONFIG SET OPTIONVALUE='77' WHERE OPTIONNAME='IVAEstancia'"}, "70",
+      {"a VAT code without its row",
+       {"UPDATE CONFIG SET OPTIONVALUE='77' WHERE OPTIONNAME='IVAEstancia'"},
+       "70",
        "150.5"},
       {"21 %", {"UPDATE CONFIG SET OPTIONVALUE='1' WHERE OPTIONNAME='IVAEstancia'"}, "84.7", "182.11"},
   };
@@ -190,9 +206,10 @@ TEST_F(BookingCalendar, ADayBothFullAndUnpricedIsListedTwice) {
 
 TEST_F(BookingCalendar, WithoutFuturePricesNoLastDayAndOnlyFullDays) {
   Start({"DELETE FROM PRECIODIA_ESTANCIA WHERE DIA>='" + Dia(0) + "' AND PRECIO>0"});
-  EXPECT_EQ(Calendar(),
-            "{\"FECHAS_DESHABILITADAS_TIPO_HAB\":{\"DOB\":[\"" + Dia(0) + "\"],\"SUI\":[\"" + Dia(3) + "\"]},"
-            "\"PRECIOS_DIA\":[],\"FECHAS_DESHABILITADAS\":[\"" + Dia(0) + "\"]}");
+  EXPECT_EQ(Calendar(), "{\"FECHAS_DESHABILITADAS_TIPO_HAB\":{\"DOB\":[\"" + Dia(0) + "\"],\"SUI\":[\"" + Dia(3) +
+                            "\"]},"
+                            "\"PRECIOS_DIA\":[],\"FECHAS_DESHABILITADAS\":[\"" +
+                            Dia(0) + "\"]}");
 }
 
 TEST_F(BookingCalendar, CancellingTheReservationsEmptiesTheFullDays) {
@@ -226,7 +243,8 @@ TEST_F(BookingCalendar, TheKeptTextFollowsItsDatabaseAndItsChanges) {
   }
 
   api_->Db().ExecCommitted("UPDATE PRECIODIA_ESTANCIA SET PRECIO=90 WHERE TARIFAHOTEL_='WEB' AND "
-                           "TIPOHABITACION_='DOB' AND DIA='" + Dia(2) + "'");
+                           "TIPOHABITACION_='DOB' AND DIA='" +
+                           Dia(2) + "'");
   const nlohmann::json nueva = nlohmann::json::parse(Calendar());
   EXPECT_EQ(nueva.at("PRECIOS_DIA").at(1).at("PRECIO"), "99");
   EXPECT_EQ(ResultText(otra.Get("GetDatosCalendarioJSON")), deOtra);
@@ -358,8 +376,7 @@ TEST_P(BookingStatistics, InvoicedTotalPerMonthOfTheSeries) {
       {"2/2024--2025--",
        "[2024--999,00,0,00,0,00,0,00,0,00,0,00,0,00,0,00,0,00,0,00,0,00,0,00]"
        "[2025--0,00,0,00,0,00,0,00,0,00,0,00,0,00,0,00,0,00,0,00,0,00,0,00]",
-       "{\"FACTURACION_MENSUAL\":[" +
-           MonthsJson({"999", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0"}) + "," +
+       "{\"FACTURACION_MENSUAL\":[" + MonthsJson({"999", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0"}) + "," +
            MonthsJson({"0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0"}) + "]}"},
       {"1/", "", "{\"FACTURACION_MENSUAL\":[]}"},
   };
@@ -371,9 +388,9 @@ TEST_P(BookingStatistics, InvoicedTotalPerMonthOfTheSeries) {
 }
 
 TEST_P(BookingStatistics, AYearThatIsNotANumberIsAnErrorReply) {
-  for (const char* path : {"GetOcupacionMensual/2024--20x5", "GetOcupacionMensualJSON/2024--20x5",
-                           "GetOcupacionMensual/--2024", "GetFacturacionMensual/1/2024--20x5",
-                           "GetFacturacionMensualJSON/1/20x5"}) {
+  for (const char* path :
+       {"GetOcupacionMensual/2024--20x5", "GetOcupacionMensualJSON/2024--20x5", "GetOcupacionMensual/--2024",
+        "GetFacturacionMensual/1/2024--20x5", "GetFacturacionMensualJSON/1/20x5"}) {
     SCOPED_TRACE(path);
     rest_test::Reply r = api_->Get(path);
     EXPECT_EQ(r.status, 500) << r.body;

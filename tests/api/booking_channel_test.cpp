@@ -24,8 +24,8 @@
 namespace {
 
 using api_test::ApiServer;
-using api_test::Config;
 using api_test::ConectarRoomCloud;
+using api_test::Config;
 using api_test::ContextoChannel;
 using api_test::ResultText;
 using testing_support::FakeRoomCloud;
@@ -72,14 +72,12 @@ class BookingChannelTest : public ::testing::Test {
     ConectarRoomCloud(api, rc);
   }
 
-  void Activar(bool activo = true) {
-    Config(api.Db(), "Corvana", "ChannelManagerActivo", activo ? "True" : "False");
-  }
+  void Activar(bool activo = true) { Config(api.Db(), "Corvana", "ChannelManagerActivo", activo ? "True" : "False"); }
   std::string TiposHabitacion() { return ResultText(api.Get("GetTiposHabitacionJSON")); }
   // The free DOB rooms the site counts for 10-12 March.
   std::string LibresDobles() {
-    const nlohmann::json tipos = nlohmann::json::parse(
-        ResultText(api.Get("GetTiposHabitacionConLibresJSON/" + Marzo(10) + "/" + Marzo(12))));
+    const nlohmann::json tipos =
+        nlohmann::json::parse(ResultText(api.Get("GetTiposHabitacionConLibresJSON/" + Marzo(10) + "/" + Marzo(12))));
     for (const auto& t : tipos.at("TIPOS_HABITACIONES"))
       if (t.at("TIPOHAB_") == "DOB") return t.at("LIBRES").get<std::string>();
     return "no DOB";
@@ -189,7 +187,8 @@ TEST_F(BookingChannelTest, AFailedDownloadIsLoggedAndTheTypesFollow) {
   const Caso casos[] = {
       {"HTTP error", [&] { rc.FailNext("reservations", RoomCloudFault::HttpError); }},
       {"error element", [&] { rc.FailNext("reservations", RoomCloudFault::ErrorElement, "Credenciales erróneas"); }},
-      {"no connection", [&] { Config(api.Db(), "ChannelManager", "URLChannel", "https://127.0.0.1:9/be/search/xml.jsp"); }},
+      {"no connection",
+       [&] { Config(api.Db(), "ChannelManager", "URLChannel", "https://127.0.0.1:9/be/search/xml.jsp"); }},
   };
   ReservaEsperando("RC-902");
   Activar();

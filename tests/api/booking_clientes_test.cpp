@@ -18,8 +18,8 @@ namespace {
 
 using api_test::ApiServer;
 using api_test::ResultInt;
-using api_test::Segment;
 using api_test::ResultText;
+using api_test::Segment;
 
 struct Generation {
   const char* name;
@@ -28,7 +28,8 @@ struct Generation {
 };
 void PrintTo(const Generation& g, std::ostream* os) { *os << g.name; }
 
-const char* const kSinCliente = "No existe ning\xC3\xBAn cliente con ese usuario y contrase\xC3\xB1" "a";
+const char* const kSinCliente = "No existe ning\xC3\xBAn cliente con ese usuario y contrase\xC3\xB1"
+                                "a";
 
 // The first column of a one-row SELECT, read on a transaction of the test's
 // own: what another connection sees once the service has committed.
@@ -112,22 +113,25 @@ TEST_P(BookingAccountsTest, LogInAndExistenceChecksTakeTheArgumentsAsTheyCome) {
 }
 
 TEST_P(BookingAccountsTest, PasswordChangeTextsAndACommitThatOtherConnectionsSeeAtOnce) {
-  const std::string incomplete =
-      "Error. Para poder hacer un cambio de contrase\xC3\xB1" "a se deben indicar email, contrase\xC3\xB1"
-      "a antigua y contrase\xC3\xB1" "a nueva";
+  const std::string incomplete = "Error. Para poder hacer un cambio de contrase\xC3\xB1"
+                                 "a se deben indicar email, contrase\xC3\xB1"
+                                 "a antigua y contrase\xC3\xB1"
+                                 "a nueva";
   EXPECT_EQ(Change("marta@example.com", "", "nueva"), incomplete);
   EXPECT_EQ(Change("", "marta2026", "nueva"), incomplete);
   EXPECT_EQ(Change("marta@example.com", "mala", "nueva"), kSinCliente);
   EXPECT_EQ(StoredPassword(api_->Db(), 900), "marta2026");
 
-  const std::string done = "Modificada contrase\xC3\xB1" "a del cliente 000900";
+  const std::string done = "Modificada contrase\xC3\xB1"
+                           "a del cliente 000900";
   EXPECT_EQ(Change("marta@example.com", "marta2026", "nueva-1"), done);
   EXPECT_EQ(StoredPassword(api_->Db(), 900), "nueva-1");
   EXPECT_TRUE(Logged(*api_, done));
   EXPECT_EQ(Login("marta@example.com", "nueva-1"), 900);
   // The same password again still counts as a change.
   EXPECT_EQ(Change("marta@example.com", "nueva-1", "nueva-1"), done);
-  EXPECT_EQ(Change("siete@example.com", "abc", "def"), "Modificada contrase\xC3\xB1" "a del cliente 1234567");
+  EXPECT_EQ(Change("siete@example.com", "abc", "def"), "Modificada contrase\xC3\xB1"
+                                                       "a del cliente 1234567");
   for (const auto& [level, line] : api_->Log().Lines()) {
     EXPECT_EQ(line.find("nueva-1"), std::string::npos) << line;
     EXPECT_EQ(line.find("marta2026"), std::string::npos) << line;
@@ -179,8 +183,8 @@ TEST_P(BookingAccountsTest, FiveFailuresForAnEmailFromOneAddressRefuseThatAddres
   EXPECT_EQ(Login("marta@example.com", "marta2026"), 0);
   EXPECT_EQ(Change("marta@example.com", "marta2026", "otra"), kSinCliente);
   EXPECT_EQ(StoredPassword(api_->Db(), 900), "marta2026");
-  EXPECT_EQ(LoggedAt(*api_, "5 intentos fallidos con el email marta@example.com desde la direcci\xC3\xB3n 127.0.0.1", 2),
-            1);
+  EXPECT_EQ(
+      LoggedAt(*api_, "5 intentos fallidos con el email marta@example.com desde la direcci\xC3\xB3n 127.0.0.1", 2), 1);
   // Another e-mail from the same address, and the owner from another, log in.
   EXPECT_EQ(Login("siete@example.com", "abc"), 1234567);
   api_->SetClientAddress("127.0.0.2");
@@ -226,14 +230,17 @@ TEST_P(BookingAccountsTest, RecoveriesHaveTheirOwnBoundAndFiftyFailuresFromAnAdd
 
 TEST_P(BookingAccountsTest, CustomerDataHasTheFormKeysNoPasswordAndAMaskedCard) {
   const std::string expiry = BusinessObjects() ? "0528" : "2028-05-31";
-  EXPECT_EQ(ResultText(api_->Get("GetDatosCliente/900")),
-            "{\"DATOS DEL CLIENTE\":[{\"DNI\":\"50000001A\",\"TIPO_DOCUMENTO\":\"D\",\"FECHA_EXPEDICION\":\"2021-03-01\","
-            "\"NOMBRE\":\"Marta\",\"APELLIDO1\":\"L\xC3\xB3pez\",\"APELLIDO2\":\"Vidal\",\"FECHA_NACIMIENTO\":\"1990-02-14\","
-            "\"LUGAR_NACIMIENTO\":\"\",\"PAIS_NACIMIENTO\":724,\"DIRECCION\":\"Calle Luna 5\",\"POBLACION\":\"Madrid\","
-            "\"PROVINCIA\":28,\"AUTONOMIA\":13,\"PAIS\":724,\"TELEFONO_FIJO\":\"\",\"TELEFONO_MOVIL\":\"600333444\","
-            "\"CODIGO_POSTAL\":\"28004\",\"EMAIL\":\"marta@example.com\",\"TIPO_TARJETA\":\"Visa\","
-            "\"NUMERO_TARJETA\":\"************1111\",\"CADUCIDAD_TARJETA\":\"" + expiry + "\",\"SEXO\":\"M\","
-            "\"PASS\":\"\"}]}");
+  EXPECT_EQ(
+      ResultText(api_->Get("GetDatosCliente/900")),
+      "{\"DATOS DEL CLIENTE\":[{\"DNI\":\"50000001A\",\"TIPO_DOCUMENTO\":\"D\",\"FECHA_EXPEDICION\":\"2021-03-01\","
+      "\"NOMBRE\":\"Marta\",\"APELLIDO1\":\"L\xC3\xB3pez\",\"APELLIDO2\":\"Vidal\",\"FECHA_NACIMIENTO\":\"1990-02-14\","
+      "\"LUGAR_NACIMIENTO\":\"\",\"PAIS_NACIMIENTO\":724,\"DIRECCION\":\"Calle Luna 5\",\"POBLACION\":\"Madrid\","
+      "\"PROVINCIA\":28,\"AUTONOMIA\":13,\"PAIS\":724,\"TELEFONO_FIJO\":\"\",\"TELEFONO_MOVIL\":\"600333444\","
+      "\"CODIGO_POSTAL\":\"28004\",\"EMAIL\":\"marta@example.com\",\"TIPO_TARJETA\":\"Visa\","
+      "\"NUMERO_TARJETA\":\"************1111\",\"CADUCIDAD_TARJETA\":\"" +
+          expiry +
+          "\",\"SEXO\":\"M\","
+          "\"PASS\":\"\"}]}");
   const std::string unknown = ResultText(api_->Get("GetDatosCliente/4242"));
   if (!BusinessObjects()) {
     EXPECT_EQ(unknown, "{\"DATOS DEL CLIENTE\":[]}");
@@ -256,9 +263,9 @@ std::string CustomerText(std::initializer_list<std::string> fields) {
 
 std::string SignUpText(const std::string& document, const std::string& card = "4000123412341234",
                        const std::string& expiry = "2026-05-31") {
-  return CustomerText({"D", document, "2020-01-15", "Luis", "Gil", "", "M", "1980-07-01", "724", "Calle Sol 1",
-                       "Sevilla", "41", "1", "724", "954000000", "600000000", "41001", "luis@example.com", "Visa",
-                       card, expiry});
+  return CustomerText({"D",     document,           "2020-01-15", "Luis", "Gil", "",    "M",         "1980-07-01",
+                       "724",   "Calle Sol 1",      "Sevilla",    "41",   "1",   "724", "954000000", "600000000",
+                       "41001", "luis@example.com", "Visa",       card,   expiry});
 }
 
 class BookingSignUpTest : public BookingAccountsTest {
@@ -386,7 +393,8 @@ TEST_P(BookingSignUpTest, AWriteTheDatabaseRefusesAnswersZeroOrTheErrorTextAndLe
   StoredPassword(api_->Db(), 901, &isNull);
   EXPECT_TRUE(isNull);
 
-  const std::string changeError = "Error modificando contrase\xC3\xB1" "a del cliente";
+  const std::string changeError = "Error modificando contrase\xC3\xB1"
+                                  "a del cliente";
   EXPECT_EQ(ResultText(api_->Get("CambioPass/marta%40example.com/marta2026/" + tooLong)), changeError);
   EXPECT_EQ(StoredPassword(api_->Db(), 900), "marta2026");
 
@@ -420,8 +428,14 @@ TEST(BookingAccountsMask, ShortCardNumbersAndNonAsciiCharactersKeepTheirLastFour
     const char* stored;
     const char* shown;
   };
-  const Case cases[] = {{"", ""}, {"123", "123"}, {"1234", "1234"}, {"12345", "*2345"},
-                        {"4111 1111 1111 1111", "***************1111"}, {"\xC3\xB1" "12345", "**2345"}};
+  const Case cases[] = {{"", ""},
+                        {"123", "123"},
+                        {"1234", "1234"},
+                        {"12345", "*2345"},
+                        {"4111 1111 1111 1111", "***************1111"},
+                        {"\xC3\xB1"
+                         "12345",
+                         "**2345"}};
   ApiServer api(schema::Kind::HotelV4);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored);
@@ -444,9 +458,13 @@ TEST(BookingAccountsFailures, AMissingTableIsAnsweredByTheMethodsOwnText) {
       {"CLIENTE", "HacerLogin/ana%40example.com/x", 500, "Error comprobando el acceso del cliente"},
       {"CLIENTE", "ExisteCliente/ana%40example.com", 500, "Error buscando el cliente"},
       {"CLIENTE", "ExisteClienteDNI/1", 500, "Error buscando el cliente"},
-      {"CLIENTE", "RecuperarPass/ana%40example.com", 500, "Error recuperando la contrase\xC3\xB1" "a del cliente"},
+      {"CLIENTE", "RecuperarPass/ana%40example.com", 500,
+       "Error recuperando la contrase\xC3\xB1"
+       "a del cliente"},
       {"CLIENTE", "GetDatosCliente/7", 500, "Error leyendo los datos del cliente 7"},
-      {"CLIENTE", "CambioPass/ana%40example.com/x/y", 200, "Error modificando contrase\xC3\xB1" "a del cliente"},
+      {"CLIENTE", "CambioPass/ana%40example.com/x/y", 200,
+       "Error modificando contrase\xC3\xB1"
+       "a del cliente"},
       {"RESERVA_CORVANA", "GetReservasCliente/7", 500, "Error leyendo las reservas del cliente 7"},
       {"RESERVA_CORVANA", "GetReservasClienteJSON/7", 500, "Error leyendo las reservas del cliente 7"},
   };
@@ -459,10 +477,8 @@ TEST(BookingAccountsFailures, AMissingTableIsAnsweredByTheMethodsOwnText) {
     });
     const rest_test::Reply r = api.Get(c.path);
     ASSERT_EQ(r.status, c.status) << r.body;
-    if (c.status == 500)
-      EXPECT_EQ(nlohmann::json::parse(r.body).at("error").get<std::string>(), c.answer);
-    else
-      EXPECT_EQ(ResultText(r), c.answer);
+    if (c.status == 500) EXPECT_EQ(nlohmann::json::parse(r.body).at("error").get<std::string>(), c.answer);
+    else EXPECT_EQ(ResultText(r), c.answer);
     // The cause: the method's text and the database's message (the text
     // alone where the call carries a password).
     int causes = 0;

@@ -74,8 +74,8 @@ TEST(BookingEntrada, ChangeHeaderConvertsItsSixFields) {
 std::string Cliente(const std::string& expedicion, const std::string& nacimiento, const std::string& caducidad,
                     const std::string& provincia = "8") {
   return "DNI--12345678Z--" + expedicion + "--Ana--Ruiz--Sanz--M--" + nacimiento + "--724--Calle Mayor 1--Bilbao--" +
-         provincia + "--16--724--944000000--600000000--48001--ana@example.com--VISA--4111111111111111--" +
-         caducidad + "--";
+         provincia + "--16--724--944000000--600000000--48001--ana@example.com--VISA--4111111111111111--" + caducidad +
+         "--";
 }
 
 TEST(BookingEntrada, CustomerTextReadsItsFieldsInOrder) {
@@ -152,14 +152,17 @@ TEST(BookingEntrada, LabelledCustomerBlock) {
   EXPECT_EQ(BloqueCliente(ClienteWeb{}), "");
 
   const ClienteWeb c = LeerCliente(Cliente("2010-01-02", "1980-02-29", "2026-03-31"), kNueva);
-  EXPECT_EQ(BloqueCliente(c),
-            "Nombre: Ana  ||  Primer Apellido: Ruiz  ||  Segundo Apellido: Sanz  ||  Tipo de Documento: DNI  ||  "
-            "N\xC3\xBAmero de Documento: 12345678Z  ||  Fecha de Expedici\xC3\xB3n: 02/01/2010  ||  Sexo: M\r\n"
-            "Fecha de Nacimiento: 29/02/1980  ||  Nacionalidad: 724\r\n"
-            "Direcci\xC3\xB3n: Calle Mayor 1  ||  Poblaci\xC3\xB3n: Bilbao  ||  C\xC3\xB3" "digo Postal: 48001  ||  "
-            "Provincia: 8  ||  Autonom\xC3\xAD" "a: 16  ||  Pa\xC3\xADs: 724\r\n"
-            "Tf. Fijo: 944000000  ||  Tf. M\xC3\xB3vil: 600000000  ||  Email: ana@example.com\r\n"
-            "Tipo de Tarjeta: VISA  ||  N\xC3\xBAmero de Tarjeta: 4111111111111111  ||  Caducidad de Tarjeta: 31/03/2026");
+  EXPECT_EQ(
+      BloqueCliente(c),
+      "Nombre: Ana  ||  Primer Apellido: Ruiz  ||  Segundo Apellido: Sanz  ||  Tipo de Documento: DNI  ||  "
+      "N\xC3\xBAmero de Documento: 12345678Z  ||  Fecha de Expedici\xC3\xB3n: 02/01/2010  ||  Sexo: M\r\n"
+      "Fecha de Nacimiento: 29/02/1980  ||  Nacionalidad: 724\r\n"
+      "Direcci\xC3\xB3n: Calle Mayor 1  ||  Poblaci\xC3\xB3n: Bilbao  ||  C\xC3\xB3"
+      "digo Postal: 48001  ||  "
+      "Provincia: 8  ||  Autonom\xC3\xAD"
+      "a: 16  ||  Pa\xC3\xADs: 724\r\n"
+      "Tf. Fijo: 944000000  ||  Tf. M\xC3\xB3vil: 600000000  ||  Email: ana@example.com\r\n"
+      "Tipo de Tarjeta: VISA  ||  N\xC3\xBAmero de Tarjeta: 4111111111111111  ||  Caducidad de Tarjeta: 31/03/2026");
 }
 
 const char kLinea180[] = "[DOB--AD--2024-05-01--2024-05-03--N--N--N--N--N--N--N--0--0--0--2--180,00--------------]";
@@ -194,19 +197,18 @@ TEST(BookingEntrada, LineItemsTable) {
       {"one-digit month: no arrival, no error",
        "[DOB--AD--2024-5-1--2024-05-03--N--N--N--N--N--N--N--0--0--0--2--180,00--------------]", &kNueva, false,
        [](const auto& v) { EXPECT_EQ(v[0].fechaEntrada.Val, 0); }},
-      {"a comma between items becomes the second item's skipped first character", std::string(kLinea180) + "," +
-       kLinea180, &kNueva, false,
+      {"a comma between items becomes the second item's skipped first character",
+       std::string(kLinea180) + "," + kLinea180, &kNueva, false,
        [](const auto& v) {
          ASSERT_EQ(v.size(), 2u);
          EXPECT_EQ(v[0].tipoHabitacion, "DOB");
          EXPECT_EQ(v[1].tipoHabitacion, "[DOB");
        }},
       {"older reading converts an unflagged malformed price",
-       "[DOB--AD--2024-05-01--2024-05-03--Si--N----x--S--S--S--2--0--0--2--180--22--99,x--------5--11]", &antigua,
-       true, nullptr},
+       "[DOB--AD--2024-05-01--2024-05-03--Si--N----x--S--S--S--2--0--0--2--180--22--99,x--------5--11]", &antigua, true,
+       nullptr},
       {"flags and supplement prices, newer reading",
-       "[DOB--AD--2024-05-01--2024-05-03--Si--N----x--S--S--S--2--0--0--2--180--22--99,x--------5--11]", &kNueva,
-       false,
+       "[DOB--AD--2024-05-01--2024-05-03--Si--N----x--S--S--S--2--0--0--2--180--22--99,x--------5--11]", &kNueva, false,
        [](const auto& v) {
          const LineaWeb& d = v[0];
          EXPECT_EQ(d.marcas[0], "S");
@@ -239,8 +241,7 @@ TEST(BookingEntrada, LineItemsTable) {
       {"a stay price with a point", "[DOB--AD--2024-05-01--2024-05-03--N--N--N--N--N--N--N--0--0--0--2--180.5--]",
        &kNueva, true, nullptr},
       {"an empty text holds no item", "", &kNueva, false, [](const auto& v) { EXPECT_TRUE(v.empty()); }},
-      {"no closing bracket after a good item", std::string(kLinea180) + "[DOB--AD--2024-05-01", &kNueva, true,
-       nullptr},
+      {"no closing bracket after a good item", std::string(kLinea180) + "[DOB--AD--2024-05-01", &kNueva, true, nullptr},
       {"no closing bracket at all", std::string(100000, '['), &kNueva, true, nullptr},
   };
   for (const auto& c : cases) {
@@ -305,7 +306,12 @@ TEST(BookingEntrada, LineArrayRefusals) {
        R"([{"TIPOHAB_":"DOB","REGIMEN_":"AD","FECHAIN":"2024-05-01","FECHAOUT":"2024-05-03","SUPLEMENTOS":[],)"
        R"("COMENSALES":0,"NUMNINOS":0,"NUMADULTOS":2,"PRECIOESTANCIA":180}])",
        true},
-      {"a date that is no date", "[" + bien.substr(0, bien.find("2024-05-03")) + "ma\xC3\xB1" "ana" + bien.substr(bien.find("2024-05-03") + 10) + "180}]", true},
+      {"a date that is no date",
+       "[" + bien.substr(0, bien.find("2024-05-03")) +
+           "ma\xC3\xB1"
+           "ana" +
+           bien.substr(bien.find("2024-05-03") + 10) + "180}]",
+       true},
       {"not JSON", "[" + bien + "180}", true},
       {"not an array", bien + "180}", true},
       {"an element that is no object", "[1]", true},
@@ -320,7 +326,8 @@ TEST(BookingEntrada, LineArrayRefusals) {
 
 TEST(BookingEntrada, LineArrayTextIsCutToAscii) {
   const auto lineas = LeerLineasJson(
-      "[{\"TIPOHAB_\":\"D\xC3\x93" "B\",\"REGIMEN_\":\"AD\",\"FECHAIN\":\"2024-05-01\",\"FECHAOUT\":\"2024-05-03\","
+      "[{\"TIPOHAB_\":\"D\xC3\x93"
+      "B\",\"REGIMEN_\":\"AD\",\"FECHAIN\":\"2024-05-01\",\"FECHAOUT\":\"2024-05-03\","
       "\"SUPLEMENTOS\":[],\"GASTOS\":[],\"COMENSALES\":0,\"NUMNINOS\":0,\"NUMADULTOS\":2,\"PRECIOESTANCIA\":180}]");
   ASSERT_EQ(lineas.size(), 1u);
   EXPECT_EQ(lineas[0].tipoHabitacion, "D?B");

@@ -32,7 +32,10 @@ TEST(BookingJsonText, StringsEscapeQuoteBackslashSlashTheFiveNamedControlsAndEve
       // Other control characters (NUL too) as \u escapes; DEL and every non-ASCII letter as they are.
       {std::string("x\x01y\x1f\x7f", 5), "\"x\\u0001y\\u001F\x7f\""},
       {std::string("a\0b", 3), R"("a\u0000b")"},
-      {"Espa\xC3\xB1" "a \xE2\x82\xAC \xC3\xAD", "\"Espa\xC3\xB1" "a \xE2\x82\xAC \xC3\xAD\""},
+      {"Espa\xC3\xB1"
+       "a \xE2\x82\xAC \xC3\xAD",
+       "\"Espa\xC3\xB1"
+       "a \xE2\x82\xAC \xC3\xAD\""},
       {"", R"("")"},
   };
   for (const auto& c : cases) {
@@ -49,11 +52,15 @@ TEST(BookingJsonText, TheEscapedFormWritesControlsAndNonAsciiAsUtf16EscapesAndTh
       {"say \"hi\" c:\\dir", R"("say \"hi\" c:\\dir")"},
       {"\b\t\n\f\r", R"("\u0008\u0009\u000A\u000C\u000D")"},
       {std::string("x\x01y\x1f\x7f", 5), "\"x\\u0001y\\u001F\x7f\""},
-      {"Espa\xC3\xB1" "a \xE2\x82\xAC", R"("Espa\u00F1a \u20AC")"},
+      {"Espa\xC3\xB1"
+       "a \xE2\x82\xAC",
+       R"("Espa\u00F1a \u20AC")"},
       // Beyond the BMP: a surrogate pair.
       {"\xF0\x9F\x98\x80", R"("\uD83D\uDE00")"},
       // A byte that starts no UTF-8 sequence.
-      {"a\xFF" "b", R"("a\uFFFDb")"},
+      {"a\xFF"
+       "b",
+       R"("a\uFFFDb")"},
       // A backslash followed by a slash stays two characters.
       {"\\/", R"("\\/")"},
   };
@@ -109,7 +116,11 @@ TEST(BookingLines, SplitCutsFromTheLeftAndTheLastFieldKeepsTheRest) {
     std::size_t n;
     V fields;
   } cases[] = {
-      {"724--Espa\xC3\xB1" "a", 2, {"724", "Espa\xC3\xB1" "a"}},
+      {"724--Espa\xC3\xB1"
+       "a",
+       2,
+       {"724", "Espa\xC3\xB1"
+               "a"}},
       // A value holding "--" shifts the later fields; the last one takes the rest.
       {"1--Doble--Superior--80", 3, {"1", "Doble", "Superior--80"}},
       {"1--Doble--Superior--80", 2, {"1", "Doble--Superior--80"}},
@@ -173,17 +184,25 @@ TEST(BookingLines, IniListCodesFollowTheFileOrderOfTheKeys) {
 
 TEST(BookingLines, LinesPassThroughTheAnsiCodePage) {
   // Windows-1252 holds the Spanish letters and the euro sign; Greek and emoji become "?".
-  EXPECT_EQ(booking::AnsiLine("Espa\xC3\xB1" "a \xE2\x82\xAC"), "Espa\xC3\xB1" "a \xE2\x82\xAC");
+  EXPECT_EQ(booking::AnsiLine("Espa\xC3\xB1"
+                              "a \xE2\x82\xAC"),
+            "Espa\xC3\xB1"
+            "a \xE2\x82\xAC");
   EXPECT_EQ(booking::AnsiLine("\xCE\x95\xCE\xBB\xCE\xBB\xCE\xAC\xCE\xB4\xCE\xB1"), "??????");
   EXPECT_EQ(booking::AnsiLine("a\xF0\x9F\x98\x80z"), "a?z");
-  EXPECT_EQ(booking::JoinLine({"30", "Gr\xCE\xB5" "cia--Hellas"}), "30--Gr?cia--Hellas");
+  EXPECT_EQ(booking::JoinLine({"30", "Gr\xCE\xB5"
+                                     "cia--Hellas"}),
+            "30--Gr?cia--Hellas");
   EXPECT_EQ(booking::JoinLine({"", ""}), "--");
 }
 
 TEST(BookingLines, JsonListOfLinesCutsEachLineIntoTheNamedFields) {
-  TStringList lines{"724--Espa\xC3\xB1" "a", "999--Tierra--de nadie", "sin separador"};
+  TStringList lines{"724--Espa\xC3\xB1"
+                    "a",
+                    "999--Tierra--de nadie", "sin separador"};
   EXPECT_EQ(booking::JsonListOfLines("PAISES", lines, {"CODIGO_PAIS", "NOMBRE_PAIS"}),
-            "{\"PAISES\":[{\"CODIGO_PAIS\":\"724\",\"NOMBRE_PAIS\":\"Espa\xC3\xB1" "a\"},"
+            "{\"PAISES\":[{\"CODIGO_PAIS\":\"724\",\"NOMBRE_PAIS\":\"Espa\xC3\xB1"
+            "a\"},"
             "{\"CODIGO_PAIS\":\"999\",\"NOMBRE_PAIS\":\"Tierra--de nadie\"},"
             "{\"CODIGO_PAIS\":\"\",\"NOMBRE_PAIS\":\"sin separador\"}]}");
   EXPECT_EQ(booking::JsonListOfLines("PAISES", TStringList{}, {"CODIGO_PAIS", "NOMBRE_PAIS"}), R"({"PAISES":[]})");

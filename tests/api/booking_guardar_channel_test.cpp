@@ -56,19 +56,14 @@ std::string LineaTexto(int desde, int noches) {
          "--N--N--N--N--N--N--N--0--2--0--2--220--------------]";
 }
 std::string LineaJson(int desde, int noches) {
-  return R"([{"TIPOHAB_":"TRI","REGIMEN_":"AD","FECHAIN":")" + Dia(desde) + R"(","FECHAOUT":")" +
-         Dia(desde + noches) +
+  return R"([{"TIPOHAB_":"TRI","REGIMEN_":"AD","FECHAIN":")" + Dia(desde) + R"(","FECHAOUT":")" + Dia(desde + noches) +
          R"(","SUPLEMENTOS":[],"GASTOS":[],"COMENSALES":2,"NUMNINOS":0,"NUMADULTOS":2,"PRECIOESTANCIA":"220"}])";
 }
 
 class BookingSaveChannelTest : public ::testing::Test {
  protected:
   BookingSaveChannelTest()
-      : api(schema::Kind::Hotel,
-            [](TestDb& db) {
-              api_test::TipoTripleChannel(db, kHabChannel);
-            }),
-        contexto(api) {
+      : api(schema::Kind::Hotel, [](TestDb& db) { api_test::TipoTripleChannel(db, kHabChannel); }), contexto(api) {
     rc.AddRoom(kHabChannel, "Triple");
     api_test::ConectarRoomCloud(api, rc);
   }
@@ -93,12 +88,15 @@ class BookingSaveChannelTest : public ::testing::Test {
                                    json ? LineaJson(desde, noches) : LineaTexto(desde, noches))));
   }
   Strings Reserva(const std::string& loc) {
-    return FilasConfirmadas(api.Db(), "SELECT R.TITULAR, D.TIPOHABITACION_, D.FECHAIN_DETALLE, D.FECHAOUT_DETALLE FROM "
-                           "RESERVA_HOTEL R JOIN DETALLERESERVA_HOTEL D ON D.TIPO_=R.TIPO_ AND D.SERIE_=R.SERIE_ AND "
-                           "D.RESERVAHOTEL_=R.RESERVAHOTEL_ WHERE R.LOCALIZADOR_='" + loc + "'");
+    return FilasConfirmadas(api.Db(),
+                            "SELECT R.TITULAR, D.TIPOHABITACION_, D.FECHAIN_DETALLE, D.FECHAOUT_DETALLE FROM "
+                            "RESERVA_HOTEL R JOIN DETALLERESERVA_HOTEL D ON D.TIPO_=R.TIPO_ AND D.SERIE_=R.SERIE_ AND "
+                            "D.RESERVAHOTEL_=R.RESERVAHOTEL_ WHERE R.LOCALIZADOR_='" +
+                                loc + "'");
   }
   Strings LogChannel(const std::string& loc) {
-    return FilasConfirmadas(api.Db(), "SELECT TIPO_HAB, FECHA_IN, FECHA_OUT FROM LOG_CHANNEL WHERE LOCALIZADOR_='" + loc + "'");
+    return FilasConfirmadas(api.Db(),
+                            "SELECT TIPO_HAB, FECHA_IN, FECHA_OUT FROM LOG_CHANNEL WHERE LOCALIZADOR_='" + loc + "'");
   }
   std::vector<std::string> Operaciones() const {
     std::vector<std::string> v;
@@ -262,7 +260,7 @@ class OlderSaveChannelTest : public ::testing::Test {
   }
   Strings Guardadas() {
     return FilasConfirmadas(api.Db(), "SELECT (SELECT COUNT(*) FROM RESERVA_CORVANA) || '/' || (SELECT COUNT(*) FROM "
-                           "DETALLERESERVA_CORVANA) FROM RDB$DATABASE");
+                                      "DETALLERESERVA_CORVANA) FROM RDB$DATABASE");
   }
 
   FakeWuBook wb;
@@ -273,8 +271,9 @@ TEST_F(OlderSaveChannelTest, TheChannelsBookedNightsAreLoweredToTheFreeCount) {
   Ofrecer(39, 43, 5);
   const std::string loc = Guardar(40, 2);
   EXPECT_EQ(loc, "R202405010000004");
-  EXPECT_EQ(FilasConfirmadas(api.Db(), "SELECT HABITACION_, FECHAIN, FECHAOUT FROM DETALLERESERVA_CORVANA WHERE RESERVA_=4"),
-            (Strings{"101|" + F(40) + "|" + F(42)}));
+  EXPECT_EQ(
+      FilasConfirmadas(api.Db(), "SELECT HABITACION_, FECHAIN, FECHAOUT FROM DETALLERESERVA_CORVANA WHERE RESERVA_=4"),
+      (Strings{"101|" + F(40) + "|" + F(42)}));
   // The count takes the rooms of the type in service (104 is withdrawn), one
   // booked: two free on the booked nights only.
   EXPECT_EQ(Ofrecidas(39, 43), (Strings{"1101: 5 2 2 5 5", "1102: 5 2 2 5 5"}));

@@ -9,8 +9,8 @@
 
 #include <atomic>
 #include <chrono>
-#include <future>
 #include <functional>
+#include <future>
 #include <set>
 #include <string>
 #include <thread>
@@ -108,16 +108,15 @@ std::string Reserva(TestDb& db, const std::string& localizador, const std::strin
 }
 
 std::string Clave(TestDb& db, const std::string& localizador) {
-  return Valor(db,
-               "SELECT 'TIPO_=' || TIPO_ || ' AND SERIE_=' || SERIE_ || ' AND RESERVAHOTEL_=' || RESERVAHOTEL_ "
-               "FROM RESERVA_HOTEL WHERE LOCALIZADOR_='" + localizador + "'");
+  return Valor(db, "SELECT 'TIPO_=' || TIPO_ || ' AND SERIE_=' || SERIE_ || ' AND RESERVAHOTEL_=' || RESERVAHOTEL_ "
+                   "FROM RESERVA_HOTEL WHERE LOCALIZADOR_='" +
+                       localizador + "'");
 }
 
 TEST(BookingSaveNewer, TextFormStoresTheBookingWithTheSitesPricesAsFixedNightPrices) {
   ApiServer api(schema::Kind::Hotel, [](TestDb& db) { Preparar(db); });
-  const std::string loc =
-      ResultText(api.Get(Ruta("GuardarReserva", Cabecera(), Cliente("11111111H"),
-                              Linea("TRI", 30, 2, "220", "S--N--N--N--N--N--S--2", "22", "22"))));
+  const std::string loc = ResultText(api.Get(Ruta("GuardarReserva", Cabecera(), Cliente("11111111H"),
+                                                  Linea("TRI", 30, 2, "220", "S--N--N--N--N--N--S--2", "22", "22"))));
   ASSERT_EQ(loc.size(), 20u) << loc;
   EXPECT_EQ(loc.substr(0, 13), "R" + FormatDateTime("yyyymmdd", Date()) + "0001");
 
@@ -140,13 +139,16 @@ TEST(BookingSaveNewer, TextFormStoresTheBookingWithTheSitesPricesAsFixedNightPri
   EXPECT_EQ(Valor(db, "SELECT NDIAS_DETALLE" + linea), "2");
   EXPECT_EQ(Valor(db, "SELECT HABITACION_" + linea).substr(0, 2), "50");
   EXPECT_EQ(Valor(db, "SELECT LIST(DIA || '=' || CAST(PRECIO AS NUMERIC(9,2)), ' ') FROM (SELECT DIA, PRECIO FROM "
-                      "DETALLERESERVA_PRECIODIAEST WHERE " + clave + " ORDER BY DIA)"),
+                      "DETALLERESERVA_PRECIODIAEST WHERE " +
+                          clave + " ORDER BY DIA)"),
             Dia(30) + "=100.00 " + Dia(31) + "=100.00");
   EXPECT_EQ(Valor(db, "SELECT LIST(SUPLEMENTO_ || ':' || CAST(PRECIO AS NUMERIC(9,2)) || 'x' || CANTIDAD_DIA, ' ') "
-                      "FROM (SELECT * FROM DETALLERESERVA_PRECIODIASUPL WHERE " + clave + " ORDER BY SUPLEMENTO_, DIA)"),
+                      "FROM (SELECT * FROM DETALLERESERVA_PRECIODIASUPL WHERE " +
+                          clave + " ORDER BY SUPLEMENTO_, DIA)"),
             "N:10.00x2 N:10.00x2 S:10.00x1 S:10.00x1");
   EXPECT_EQ(Valor(db, "SELECT LIST(SUPLEMENTO_ || 'x' || CANTIDAD, ' ') FROM (SELECT * FROM "
-                      "DETALLERESERVA_SUPLEMENTO WHERE " + clave + " ORDER BY SUPLEMENTO_)"),
+                      "DETALLERESERVA_SUPLEMENTO WHERE " +
+                          clave + " ORDER BY SUPLEMENTO_)"),
             "Nx2 Sx1");
 
   // The new customer, with its ledger account and the card expiry as mmyy.
@@ -173,11 +175,13 @@ TEST(BookingSaveNewer, JsonFormSharesASupplementsPriceAmongItsUnitsAndNetsTheCha
   TestDb& db = api.Db();
   const std::string clave = Clave(db, loc);
   EXPECT_EQ(Valor(db, "SELECT LIST(SUPLEMENTO_ || ':' || CAST(PRECIO AS NUMERIC(9,2)) || 'x' || CANTIDAD_DIA, ' ') "
-                      "FROM DETALLERESERVA_PRECIODIASUPL WHERE " + clave),
+                      "FROM DETALLERESERVA_PRECIODIASUPL WHERE " +
+                          clave),
             "S:10.00x2 S:10.00x2");
   // 12,10 with 21 % VAT: 10.00 without.
-  EXPECT_EQ(Valor(db, "SELECT ARTICULO_ || ':' || CAST(PRECIO AS NUMERIC(9,2)) FROM DETALLERESERVA_GASTO WHERE " + clave),
-            "PARKING:10.00");
+  EXPECT_EQ(
+      Valor(db, "SELECT ARTICULO_ || ':' || CAST(PRECIO AS NUMERIC(9,2)) FROM DETALLERESERVA_GASTO WHERE " + clave),
+      "PARKING:10.00");
   // One channel log row per line, committed with the event.
   EXPECT_EQ(Valor(db, "SELECT COUNT(*) FROM LOG_CHANNEL WHERE LOCALIZADOR_='" + loc + "'"), "1");
   EXPECT_EQ(Valor(db, "SELECT LIST(NOMBRE) FROM EVENTOS"), "RESERVA_WEB");
@@ -192,7 +196,8 @@ TEST(BookingSaveNewer, CustomersAreFoundByDocumentInAnyCaseButNeverByAnEmptyOne)
         "NULL)");
   });
   TestDb& db = api.Db();
-  const std::string a = ResultText(api.Get(Ruta("GuardarReserva", Cabecera(" "), Cliente("x123"), Linea("TRI", 30, 2, "220"))));
+  const std::string a =
+      ResultText(api.Get(Ruta("GuardarReserva", Cabecera(" "), Cliente("x123"), Linea("TRI", 30, 2, "220"))));
   EXPECT_EQ(Reserva(db, a, "CLIENTE_"), "2");
   EXPECT_EQ(Reserva(db, a, "TITULAR"), "Pepe");  // a blank holder: the customer's name
   EXPECT_EQ(Reserva(db, a, "EMAIL"), "ana@example.com");
@@ -200,8 +205,8 @@ TEST(BookingSaveNewer, CustomersAreFoundByDocumentInAnyCaseButNeverByAnEmptyOne)
   EXPECT_EQ(Valor(db, "SELECT NOMBRE FROM CLIENTE WHERE CLIENTE_=2"), "Pepe");
 
   // No country: the province is not set either.
-  const std::string b = ResultText(api.Get(
-      Ruta("GuardarReserva", Cabecera(), TextoCliente({{4, "Eva"}, {12, "8"}}), Linea("TRI", 30, 2, "220"))));
+  const std::string b = ResultText(
+      api.Get(Ruta("GuardarReserva", Cabecera(), TextoCliente({{4, "Eva"}, {12, "8"}}), Linea("TRI", 30, 2, "220"))));
   EXPECT_EQ(Reserva(db, b, "CLIENTE_"), "3");
   EXPECT_EQ(Valor(db, "SELECT COUNT(*) FROM CLIENTE WHERE NIF=''"), "2");
   EXPECT_EQ(Valor(db, "SELECT NOMBREPILA || ':' || COALESCE(PROVINCIA_, 'none') FROM CLIENTE WHERE CLIENTE_=3"),
@@ -220,8 +225,8 @@ TEST(BookingSaveNewer, LedgerAccountFollowsTheConfiguredLength) {
     SCOPED_TRACE(c.longitud);
     Config(db, "A3", "LongCtaCon", c.longitud);
     ++n;
-    const std::string loc = ResultText(api.Get(Ruta("GuardarReserva", Cabecera(), Cliente("NIF" + std::to_string(n)),
-                                                    Linea("TRI", 30 + 2 * n, 2, "220"))));
+    const std::string loc = ResultText(api.Get(
+        Ruta("GuardarReserva", Cabecera(), Cliente("NIF" + std::to_string(n)), Linea("TRI", 30 + 2 * n, 2, "220"))));
     EXPECT_EQ(Valor(db, "SELECT CTACONTABLE FROM CLIENTE WHERE CLIENTE_=" + Reserva(db, loc, "CLIENTE_")), c.cuenta);
   }
 }
@@ -235,9 +240,9 @@ TEST(BookingSaveNewer, GenericCustomerKeepsTheGuestsDataInTheNotesOnly) {
   });
   TestDb& db = api.Db();
   const std::string clientes = Valor(db, "SELECT COUNT(*) FROM CLIENTE");
-  const std::string loc = ResultText(api.Get(
-      Ruta("GuardarReserva", Cabecera(""), TextoCliente({{2, "X1"}, {18, "guest@example.com"}}),
-           Linea("TRI", 30, 2, "220"))));
+  const std::string loc =
+      ResultText(api.Get(Ruta("GuardarReserva", Cabecera(""), TextoCliente({{2, "X1"}, {18, "guest@example.com"}}),
+                              Linea("TRI", 30, 2, "220"))));
   ASSERT_EQ(loc.size(), 20u) << loc;
   EXPECT_EQ(Reserva(db, loc, "CLIENTE_"), "7");
   EXPECT_EQ(Reserva(db, loc, "TITULAR"), "");
@@ -266,7 +271,8 @@ TEST(BookingSaveNewer, TheWebOriginIsCreatedOnceAndAnEmptyHeaderStoresNoBooking)
   ASSERT_EQ(a.size(), 20u) << a;
   ASSERT_EQ(b.size(), 20u) << b;
   EXPECT_EQ(Valor(db, "SELECT COUNT(*) FROM PROCEDENCIA_RESERVA WHERE PROCEDENCIA='P\xC3\xA1gina Web'"), "1");
-  const std::string origen = Valor(db, "SELECT PROCEDENCIA_ FROM PROCEDENCIA_RESERVA WHERE PROCEDENCIA='P\xC3\xA1gina Web'");
+  const std::string origen =
+      Valor(db, "SELECT PROCEDENCIA_ FROM PROCEDENCIA_RESERVA WHERE PROCEDENCIA='P\xC3\xA1gina Web'");
   EXPECT_EQ(Reserva(db, a, "PROCEDENCIA_"), origen);
   EXPECT_EQ(Reserva(db, b, "PROCEDENCIA_"), origen);
   EXPECT_EQ(Reserva(db, a, "CLIENTE_"), "");  // no customer text: the holder carries the booking
@@ -305,7 +311,8 @@ TEST(BookingSaveNewer, RefusalsStoreNothingOfTheBookingAndLogWhy) {
   TestDb& db = api.Db();
   const int antes = Reservas(db);
   const std::string json = R"([{"TIPOHAB_":"TRI","REGIMEN_":"AD","FECHAIN":")" + Dia(30) + R"(","FECHAOUT":")" +
-                           Dia(32) + R"(","SUPLEMENTOS":[{"SUPLEMENTO_":"S","CANTIDAD":0,"PRECIO":"44"}],)"
+                           Dia(32) +
+                           R"(","SUPLEMENTOS":[{"SUPLEMENTO_":"S","CANTIDAD":0,"PRECIO":"44"}],)"
                            R"("GASTOS":[],"COMENSALES":2,"NUMNINOS":0,"NUMADULTOS":2,"PRECIOESTANCIA":)";
   struct Case {
     const char* name;
@@ -313,8 +320,7 @@ TEST(BookingSaveNewer, RefusalsStoreNothingOfTheBookingAndLogWhy) {
   } cases[] = {
       {"deposit above the total", "GuardarReserva", Cabecera("Ana", "300"), Cliente("33333333P"),
        Linea("TRI", 30, 2, "220"), "El depósito no puede superar el total del documento"},
-      {"a line never closed", "GuardarReserva", Cabecera(), "", Linea("TRI", 30, 2, "220") + "[TRI--AD",
-       "sin cerrar"},
+      {"a line never closed", "GuardarReserva", Cabecera(), "", Linea("TRI", 30, 2, "220") + "[TRI--AD", "sin cerrar"},
       {"a priced line without nights", "GuardarReserva", Cabecera(), "",
        "[TRI--AD--" + Dia(30) + "--" + Dia(30) + "--N--N--N--N--N--N--N--0--2--0--2--220--------------]",
        "no dan ninguna noche"},
@@ -325,7 +331,8 @@ TEST(BookingSaveNewer, RefusalsStoreNothingOfTheBookingAndLogWhy) {
       {"no holder and no customer", "GuardarReserva", Cabecera(""), "", Linea("TRI", 30, 2, "220"),
        "¡Se debe indicar un cliente o titular!"},
       {"four lines for the type's three rooms", "GuardarReserva", Cabecera(), "",
-       Linea("TRI", 30, 2, "220") + Linea("TRI", 31, 2, "220") + Linea("TRI", 31, 1, "110") + Linea("TRI", 31, 1, "110"),
+       Linea("TRI", 30, 2, "220") + Linea("TRI", 31, 2, "220") + Linea("TRI", 31, 1, "110") +
+           Linea("TRI", 31, 1, "110"),
        "No quedan habitaciones de tipo TRI entre las fechas " + DiaLog(31) + " y " + DiaLog(32)},
   };
   for (const auto& c : cases) {
@@ -356,7 +363,8 @@ TEST(BookingSaveNewer, AnUnknownChannelProviderSkipsTheChannelStepsWithALine) {
     Config(db, "ChannelManager", "ProveedorChannel", "wubook");
   });
   const std::string json = R"([{"TIPOHAB_":"TRI","REGIMEN_":"AD","FECHAIN":")" + Dia(30) + R"(","FECHAOUT":")" +
-                           Dia(32) + R"(","SUPLEMENTOS":[],"GASTOS":[],"COMENSALES":2,"NUMNINOS":0,)"
+                           Dia(32) +
+                           R"(","SUPLEMENTOS":[],"GASTOS":[],"COMENSALES":2,"NUMNINOS":0,)"
                            R"("NUMADULTOS":2,"PRECIOESTANCIA":"220"}])";
   for (const char* metodo : {"GuardarReserva", "GuardarReservaJSON"}) {
     SCOPED_TRACE(metodo);
@@ -410,8 +418,8 @@ TEST(BookingSaveNewer, TwentyParallelSavesForThreeFreeRoomsGiveThreeBookings) {
   EXPECT_EQ(Valor(db, "SELECT COUNT(DISTINCT HABITACION_) || '/' || COUNT(*) FROM DETALLERESERVA_HOTEL "
                       "WHERE TIPOHABITACION_='TRI'"),
             "3/3");
-  EXPECT_TRUE(Registrado(api, 2, "No quedan habitaciones de tipo TRI entre las fechas " + DiaLog(40) + " y " +
-                                     DiaLog(43)));
+  EXPECT_TRUE(
+      Registrado(api, 2, "No quedan habitaciones de tipo TRI entre las fechas " + DiaLog(40) + " y " + DiaLog(43)));
 }
 
 // Log lines of the given level that hold `texto`.
@@ -471,8 +479,9 @@ TEST(BookingSaveNewer, TwentyNewGuestsAtOnceForThreeFreeRoomsAreRefusedForTheRoo
 TEST(BookingSaveNewer, ACustomerCodeAnotherCallHoldsMakesTheSaveTakeTheNextFreeOne) {
   ApiServer api(schema::Kind::Hotel, [](TestDb& db) { Preparar(db); });
   TestDb& db = api.Db();
-  const std::string json = R"([{"TIPOHAB_":"TRI","REGIMEN_":"AD","FECHAIN":")" + Dia(30) + R"(","FECHAOUT":")" +
-                           Dia(32) + R"(","SUPLEMENTOS":[],"GASTOS":[],"COMENSALES":2,"NUMNINOS":0,"NUMADULTOS":2,"PRECIOESTANCIA":"220"}])";
+  const std::string json =
+      R"([{"TIPOHAB_":"TRI","REGIMEN_":"AD","FECHAIN":")" + Dia(30) + R"(","FECHAOUT":")" + Dia(32) +
+      R"(","SUPLEMENTOS":[],"GASTOS":[],"COMENSALES":2,"NUMNINOS":0,"NUMADULTOS":2,"PRECIOESTANCIA":"220"}])";
   struct Caso {
     const char* metodo;
     std::string lineas;
@@ -501,15 +510,14 @@ namespace {
 
 std::string Modificar(ApiServer& api, const std::string& localizador, const std::string& cabecera,
                       const std::string& lineas) {
-  return ResultText(api.Get("ModificarReserva/0/" + Segment(localizador) + "/CONH/" + Segment(cabecera) + "/" +
-                            Segment(lineas)));
+  return ResultText(
+      api.Get("ModificarReserva/0/" + Segment(localizador) + "/CONH/" + Segment(cabecera) + "/" + Segment(lineas)));
 }
 
 TEST(BookingChangeNewer, TheLocatorsReservationTakesTheNewHeaderAndLinesAndItsStayFollowsThem) {
   ApiServer api(schema::Kind::Hotel, [](TestDb& db) { Preparar(db); });
   TestDb& db = api.Db();
-  const std::string loc =
-      ResultText(api.Get(Ruta("GuardarReserva", Cabecera(), "", Linea("TRI", 30, 3, "330"))));
+  const std::string loc = ResultText(api.Get(Ruta("GuardarReserva", Cabecera(), "", Linea("TRI", 30, 3, "330"))));
   ASSERT_EQ(loc.size(), 20u) << loc;
   const std::string clave = Clave(db, loc);
 
@@ -537,9 +545,9 @@ TEST(BookingChangeNewer, TheLocatorsReservationTakesTheNewHeaderAndLinesAndItsSt
   EXPECT_EQ(Valor(db, "SELECT COUNT(*) FROM RESERVA_HOTEL WHERE TITULAR='Otro'"), "0");
   EXPECT_EQ(Valor(db, "SELECT COUNT(*) FROM DETALLERESERVA_HOTEL WHERE FECHAIN_DETALLE='" + Dia(35) + "'"), "0");
   // A deposit that does not convert ends the call before anything is read.
-  EXPECT_EQ(api.Get("ModificarReserva/0/" + loc + "/CONH/" + Segment("Otro--1--" + Dia(0) + "--mucho--0--0") + "/")
-                .status,
-            500);
+  EXPECT_EQ(
+      api.Get("ModificarReserva/0/" + loc + "/CONH/" + Segment("Otro--1--" + Dia(0) + "--mucho--0--0") + "/").status,
+      500);
   EXPECT_EQ(Reserva(db, loc, "TITULAR"), "Luis Gil");
 }
 

@@ -22,15 +22,16 @@
 namespace {
 
 using api_test::ApiServer;
-using api_test::Segment;
 using api_test::ResultText;
+using api_test::Segment;
 using namespace older_bookings;
 
 const char* const kError = "ERROR. NO SE HA PODIDO GUARDAR LA RESERVA";
 const char* const kTarjeta = "4111111111111111";
 const std::string kCliente =
     "D--11111111H--2020-01-15--Eva--Sol--Mar--M--1990-5-1--724--Calle 1--Bilbao--48--16--724--944000000--600000000--"
-    "48001--eva@example.com--VISA--" + std::string(kTarjeta) + "--2030-12-31--";
+    "48001--eva@example.com--VISA--" +
+    std::string(kTarjeta) + "--2030-12-31--";
 const char* const kCabecera = "Eva Sol--600111222--2024-05-01--50,5--7--20--Llegaremos tarde -- muy tarde";
 
 std::string Url(const std::string& cabecera, const std::string& cliente, const std::string& lineas) {
@@ -41,7 +42,9 @@ std::string Guardar(ApiServer& api, const std::string& cabecera, const std::stri
   return ResultText(api.Get(Url(cabecera, cliente, lineas)));
 }
 
-std::string Contar(TestDb& db, const char* tabla) { return FilasConfirmadas(db, std::string("SELECT COUNT(*) FROM ") + tabla)[0]; }
+std::string Contar(TestDb& db, const char* tabla) {
+  return FilasConfirmadas(db, std::string("SELECT COUNT(*) FROM ") + tabla)[0];
+}
 
 // How many rows each table of a save holds.
 Strings Cuentas(TestDb& db) {
@@ -84,24 +87,27 @@ TEST(OlderSaveBooking, AProvisionalBookingWithANewCustomerAndPerNightPrices) {
   sinUnidades.unidadesNino = "";
   Linea sinPrecios{.campo1 = "IND", .entra = 11, .sale = 15};
   sinPrecios.precio = "";
-  EXPECT_EQ(Guardar(api, kCabecera, kCliente, Lineas({LineaCompleta(), sinUnidades, sinPrecios})),
-            "P202405010000002");
+  EXPECT_EQ(Guardar(api, kCabecera, kCliente, Lineas({LineaCompleta(), sinUnidades, sinPrecios})), "P202405010000002");
 
-  EXPECT_EQ(FilasConfirmadas(api.Db(), "SELECT TITULAR, TELEFONO, EMAIL, PROCEDENCIA_, DEPOSITO, CLIENTE_, PLAZO_ANULACION, "
-                            "IMPORTE_ANULACION, LOCALIZADOR_, CONFIRMADA, POSIBLE, OBSERVACIONES, FECHAIN, FECHAOUT, "
-                            "NDIAS FROM RESERVA_PROVISIONAL WHERE RESERVAPROV_=2"),
+  EXPECT_EQ(FilasConfirmadas(api.Db(),
+                             "SELECT TITULAR, TELEFONO, EMAIL, PROCEDENCIA_, DEPOSITO, CLIENTE_, PLAZO_ANULACION, "
+                             "IMPORTE_ANULACION, LOCALIZADOR_, CONFIRMADA, POSIBLE, OBSERVACIONES, FECHAIN, FECHAOUT, "
+                             "NDIAS FROM RESERVA_PROVISIONAL WHERE RESERVAPROV_=2"),
             Strings{"Eva Sol|600111222|eva@example.com|1|50.5|3|7|20|P202405010000002|N|<null>|"
-                    "Observaciones de la reserva: Llegaremos tarde -- muy tarde|" + F(10) + "|" + F(15) + "|5"});
-  EXPECT_EQ(FilasConfirmadas(api.Db(), "SELECT NUMERO_, TIPOHAB_, REGIMEN_, FECHAIN, FECHAOUT, NDIAS, SUPLETORIO, USOINDIVIDUAL, "
-                            "CUNA, MASCOTA, TERCERHUESPED, CUARTOHUESPED, NINO, CANT_SUP_NINO, COMENSALES, PRECIO, "
-                            "NUMNINOS, NUMADULTOS, PR_SUPLETORIO, PR_USOIND, PR_NINO FROM DETALLERESERVA_PROVISIONAL "
-                            "WHERE RESERVAPROV_=2 ORDER BY NUMERO_"),
+                    "Observaciones de la reserva: Llegaremos tarde -- muy tarde|" +
+                    F(10) + "|" + F(15) + "|5"});
+  EXPECT_EQ(FilasConfirmadas(api.Db(),
+                             "SELECT NUMERO_, TIPOHAB_, REGIMEN_, FECHAIN, FECHAOUT, NDIAS, SUPLETORIO, USOINDIVIDUAL, "
+                             "CUNA, MASCOTA, TERCERHUESPED, CUARTOHUESPED, NINO, CANT_SUP_NINO, COMENSALES, PRECIO, "
+                             "NUMNINOS, NUMADULTOS, PR_SUPLETORIO, PR_USOIND, PR_NINO FROM DETALLERESERVA_PROVISIONAL "
+                             "WHERE RESERVAPROV_=2 ORDER BY NUMERO_"),
             (Strings{"1|DBL|AD|" + F(10) + "|" + F(13) + "|3|S|-|-|-|-|-|S|2|2|100|1|2|15|0|10",
                      "2|DBL|AD|" + F(10) + "|" + F(13) + "|3|S|-|-|-|-|-|S|0|2|100|1|2|15|0|0",
                      "3|IND|AD|" + F(11) + "|" + F(15) + "|4|-|-|-|-|-|-|-|0|2|0|0|2|0|0|0"}));
   // A birth date of nine characters is no date; no LONCCC: no account.
-  EXPECT_EQ(FilasConfirmadas(api.Db(), "SELECT DNI, TIPODOCUMENTO, FECHAEXPED, NOMBRE, FECHANAC, PAIS_NACIMIENTO, PROVINCIA_, "
-                            "NTARJETA, CADUCIDADTJ, CCCLIENTE FROM CLIENTE WHERE CLIENTE_=3"),
+  EXPECT_EQ(FilasConfirmadas(api.Db(),
+                             "SELECT DNI, TIPODOCUMENTO, FECHAEXPED, NOMBRE, FECHANAC, PAIS_NACIMIENTO, PROVINCIA_, "
+                             "NTARJETA, CADUCIDADTJ, CCCLIENTE FROM CLIENTE WHERE CLIENTE_=3"),
             Strings{"11111111H|D|15/01/2020|Eva|<null>|724|48|" + std::string(kTarjeta) + "|31/12/2030|"});
   EXPECT_EQ(LineasNivel(api, 0, "Nuevo cliente 000003"), 1);
   EXPECT_EQ(LineasNivel(api, 0, "Detalle de reserva guardado"), 3);
@@ -117,14 +123,17 @@ TEST(OlderSaveBooking, ABookingWithRoomsGetsTheWebsFreeRoomsAndSpansItsLines) {
   api.Ini().WriteString("NumerosHabitaciones", "102  ( DBL )", "");
   api.Ini().WriteString("NumerosHabitaciones", "103  ( DBL )", "");
   EXPECT_EQ(Guardar(api, kCabecera, kCliente,
-                    Lineas({Linea{.campo1 = "DBL", .entra = 10, .sale = 13}, Linea{.campo1 = "DBL", .entra = 9, .sale = 12}})),
+                    Lineas({Linea{.campo1 = "DBL", .entra = 10, .sale = 13},
+                            Linea{.campo1 = "DBL", .entra = 9, .sale = 12}})),
             "R202405010000004");
-  EXPECT_EQ(FilasConfirmadas(api.Db(), "SELECT NOMBRECLIENTE, TIPORESERVA, CLIENTE_, FECHAIN, FECHAOUT, NDIAS FROM RESERVA_CORVANA "
-                            "WHERE RESERVA_=4"),
+  EXPECT_EQ(FilasConfirmadas(
+                api.Db(), "SELECT NOMBRECLIENTE, TIPORESERVA, CLIENTE_, FECHAIN, FECHAOUT, NDIAS FROM RESERVA_CORVANA "
+                          "WHERE RESERVA_=4"),
             Strings{"Eva Sol|R|3|" + F(9) + "|" + F(13) + "|4"});
-  EXPECT_EQ(FilasConfirmadas(api.Db(), "SELECT HABITACION_, FECHAIN, PRECIO FROM DETALLERESERVA_CORVANA WHERE RESERVA_=4 "
-                            "ORDER BY FECHAIN DESC"),
-            (Strings{"102|" + F(10) + "|100", "103|" + F(9) + "|100"}));
+  EXPECT_EQ(
+      FilasConfirmadas(api.Db(), "SELECT HABITACION_, FECHAIN, PRECIO FROM DETALLERESERVA_CORVANA WHERE RESERVA_=4 "
+                                 "ORDER BY FECHAIN DESC"),
+      (Strings{"102|" + F(10) + "|100", "103|" + F(9) + "|100"}));
   // Neither listed room is free any more: the next booking is refused.
   EXPECT_EQ(Guardar(api, kCabecera, "", Linea{.campo1 = "DBL", .entra = 11, .sale = 12}.Texto()), kError);
 }
@@ -148,7 +157,7 @@ TEST(OlderSaveBooking, EstadoReservaSetsConfirmadaOrPosible) {
         Guardar(api, kCabecera, "", Linea{.campo1 = "DBL", .entra = 2 * codigo, .sale = 2 * codigo + 1}.Texto());
     EXPECT_EQ(loc, "P2024050100000" + std::to_string(codigo / 10) + std::to_string(codigo % 10));
     EXPECT_EQ(FilasConfirmadas(api.Db(), "SELECT CONFIRMADA, POSIBLE FROM RESERVA_PROVISIONAL WHERE RESERVAPROV_=" +
-                                  std::to_string(codigo)),
+                                             std::to_string(codigo)),
               Strings{c.columnas});
     ++codigo;
   }
@@ -157,10 +166,11 @@ TEST(OlderSaveBooking, EstadoReservaSetsConfirmadaOrPosible) {
 TEST(OlderSaveBooking, ASecondLineWithoutARoomSavesNothing) {
   ApiServer api(schema::Kind::HotelV4);
   const Strings antes = Cuentas(api.Db());
-  EXPECT_EQ(Guardar(api, kCabecera, kCliente,
-                    Lineas({Linea{.campo1 = "SUI", .entra = 10, .sale = 12}, Linea{.campo1 = "SUI", .entra = 11, .sale = 13},
-                            Linea{.campo1 = "IND", .entra = 10, .sale = 12}})),
-            kError);
+  EXPECT_EQ(
+      Guardar(api, kCabecera, kCliente,
+              Lineas({Linea{.campo1 = "SUI", .entra = 10, .sale = 12}, Linea{.campo1 = "SUI", .entra = 11, .sale = 13},
+                      Linea{.campo1 = "IND", .entra = 10, .sale = 12}})),
+      kError);
   EXPECT_EQ(Cuentas(api.Db()), antes);
   EXPECT_EQ(LineasNivel(api, 0, "No quedan habitaciones de tipo SUI entre las fechas " + F(11) + " y " + F(13)), 1);
   EXPECT_EQ(LineasNivel(api, 0, "Detalle de reserva guardado"), 1);
@@ -204,9 +214,10 @@ TEST(OlderSaveBooking, TheCustomerIsFoundByDocumentWhateverTheCaseOrCreated) {
     const char* registro;
     int clientesNuevos;
   } casos[] = {
-      {"the DNI in another case", "D--12345678z--" + std::string(19 * 2, '-'), nullptr, "1", "Cliente existente 000001", 0},
-      {"an empty document never matches the customer stored without one", "D----" + std::string(19 * 2, '-'),
-       nullptr, "3", "Nuevo cliente 000003", 1},
+      {"the DNI in another case", "D--12345678z--" + std::string(19 * 2, '-'), nullptr, "1", "Cliente existente 000001",
+       0},
+      {"an empty document never matches the customer stored without one", "D----" + std::string(19 * 2, '-'), nullptr,
+       "3", "Nuevo cliente 000003", 1},
       {"a new customer gets a ledger account", kCliente, "10", "3", "Nuevo cliente 000003", 1},
       {"no customer text", "", nullptr, "<null>", nullptr, 0},
   };
@@ -216,7 +227,8 @@ TEST(OlderSaveBooking, TheCustomerIsFoundByDocumentWhateverTheCaseOrCreated) {
       Strings filas{"INSERT INTO CLIENTE (CLIENTE_, DNI, NOMBRE) VALUES (9, '', 'Sin documento')"};
       if (c.loncc)
         filas.push_back(std::string("INSERT INTO CONFIG (SECTION, OPTIONNAME, OPTIONVALUE) VALUES ('CONTABILIDAD', "
-                                    "'LONCCC', '") + c.loncc + "')");
+                                    "'LONCCC', '") +
+                        c.loncc + "')");
       Ejecutar(db, filas);
     });
     const std::string clientes = Contar(api.Db(), "CLIENTE");
@@ -240,8 +252,8 @@ TEST(OlderSaveBooking, TheGenericCustomerKeepsTheCustomersDataInTheNotesOnly) {
   const std::string clientes = Contar(api.Db(), "CLIENTE");
   EXPECT_EQ(Guardar(api, kCabecera, kCliente, Linea{}.Texto()), "P202405010000002");
   EXPECT_EQ(Contar(api.Db(), "CLIENTE"), clientes);
-  const Strings fila =
-      FilasConfirmadas(api.Db(), "SELECT CLIENTE_, TITULAR, OBSERVACIONES FROM RESERVA_PROVISIONAL WHERE RESERVAPROV_=2");
+  const Strings fila = FilasConfirmadas(
+      api.Db(), "SELECT CLIENTE_, TITULAR, OBSERVACIONES FROM RESERVA_PROVISIONAL WHERE RESERVAPROV_=2");
   ASSERT_EQ(fila.size(), 1u);
   EXPECT_EQ(fila[0].substr(0, fila[0].find("Nombre: ")), "7|Cliente Web|");
   EXPECT_NE(fila[0].find("Número de Tarjeta: " + std::string(kTarjeta)), std::string::npos);
@@ -289,14 +301,13 @@ TEST(OlderSaveBooking, AChannelThatTakesAvailabilityFromHereMustBeReachedForTheB
     api.Ini().WriteString("NumerosHabitaciones", "101  ( DBL )", "");
     const Strings antes = Cuentas(api.Db());
     const std::string resultado = Guardar(api, kCabecera, "", Linea{}.Texto());
-    if (!c.conHabitaciones)
-      EXPECT_EQ(resultado.substr(0, 1), "P");
-    else
-      EXPECT_EQ(resultado, c.guardada ? "R202405010000004" : kError);
+    if (!c.conHabitaciones) EXPECT_EQ(resultado.substr(0, 1), "P");
+    else EXPECT_EQ(resultado, c.guardada ? "R202405010000004" : kError);
     if (!c.guardada) {
       EXPECT_EQ(Cuentas(api.Db()), antes);
-      EXPECT_EQ(LineasNivel(api, 2, "No se ha podido guardar la reserva. Error: No se ha podido comprobar "
-                                    "disponibilidad en CM: "),
+      EXPECT_EQ(LineasNivel(api, 2,
+                            "No se ha podido guardar la reserva. Error: No se ha podido comprobar "
+                            "disponibilidad en CM: "),
                 1);
     }
   }
@@ -317,9 +328,10 @@ TEST(OlderSaveBooking, TwentySavesAtOnceForThreeFreeRoomsGiveThreeBookings) {
                   "DECLARE I INTEGER = 0; BEGIN WHILE (I < 200000) DO I = I + 1; END"});
   });
   api.Ini().WriteBool("Reservas", "AsignarHabitacion", true);
-  for (const char* h : {"T1  ( TRI )", "T2  ( TRI )", "T3  ( TRI )"}) api.Ini().WriteString("NumerosHabitaciones", h, "");
-  const std::string url = "/cloud/service/TCorvanaSvc/" +
-                          Url(kCabecera, kCliente, Linea{.campo1 = "TRI", .entra = 10, .sale = 12}.Texto());
+  for (const char* h : {"T1  ( TRI )", "T2  ( TRI )", "T3  ( TRI )"})
+    api.Ini().WriteString("NumerosHabitaciones", h, "");
+  const std::string url =
+      "/cloud/service/TCorvanaSvc/" + Url(kCabecera, kCliente, Linea{.campo1 = "TRI", .entra = 10, .sale = 12}.Texto());
   std::vector<std::future<std::string>> llamadas;
   for (int i = 0; i < 20; ++i)
     llamadas.push_back(std::async(std::launch::async, [&api, &url] {
@@ -330,18 +342,18 @@ TEST(OlderSaveBooking, TwentySavesAtOnceForThreeFreeRoomsGiveThreeBookings) {
   int errores = 0;
   for (auto& f : llamadas) {
     const std::string r = f.get();
-    if (r == kError)
-      ++errores;
-    else
-      localizadores.insert(r);
+    if (r == kError) ++errores;
+    else localizadores.insert(r);
   }
   EXPECT_EQ(localizadores.size(), 3u);
   EXPECT_EQ(errores, 17);
-  EXPECT_EQ(FilasConfirmadas(api.Db(), "SELECT HABITACION_ FROM DETALLERESERVA_CORVANA WHERE HABITACION_ STARTING WITH 'T' "
-                            "ORDER BY HABITACION_"),
-            (Strings{"T1", "T2", "T3"}));
-  EXPECT_EQ(FilasConfirmadas(api.Db(), "SELECT COUNT(*) FROM RESERVA_CORVANA WHERE LOCALIZADOR_ STARTING WITH 'R20240501'"),
-            Strings{"3"});
+  EXPECT_EQ(
+      FilasConfirmadas(api.Db(), "SELECT HABITACION_ FROM DETALLERESERVA_CORVANA WHERE HABITACION_ STARTING WITH 'T' "
+                                 "ORDER BY HABITACION_"),
+      (Strings{"T1", "T2", "T3"}));
+  EXPECT_EQ(
+      FilasConfirmadas(api.Db(), "SELECT COUNT(*) FROM RESERVA_CORVANA WHERE LOCALIZADOR_ STARTING WITH 'R20240501'"),
+      Strings{"3"});
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ TEST(WithdrawnRoomsOlder, ARoomWithdrawnOnOrBeforeTheNightIsNeitherCountedNorCho
     const std::string loc = GuardarV4(api, "DBL");
     ASSERT_EQ(loc.size(), 16u) << loc;
     EXPECT_EQ(FilasConfirmadas(api.Db(), "SELECT HABITACION_ FROM DETALLERESERVA_CORVANA WHERE RESERVA_=" +
-                                  std::to_string(std::stoi(loc.substr(9)))),
+                                             std::to_string(std::stoi(loc.substr(9)))),
               Strings{b.libre ? "101" : "102"});
   }
 }
@@ -92,8 +92,7 @@ TEST(WithdrawnRoomsNewer, ARoomWithdrawnOnOrBeforeTheNightIsNeitherCountedNorCho
   auto guardar = [&](ApiServer& api, const char* tipo) {
     const std::string linea = std::string("[") + tipo + "--AD--" + Dia(10) + "--" + Dia(11) +
                               "--N--N--N--N--N--N--N--0--2--0--2--110--------------]";
-    return ResultText(
-        api.Get("GuardarReserva/" + Segment(cabecera) + "/" + Segment(kCliente) + "/" + Segment(linea)));
+    return ResultText(api.Get("GuardarReserva/" + Segment(cabecera) + "/" + Segment(kCliente) + "/" + Segment(linea)));
   };
   for (const Baja& b : kBajas) {
     SCOPED_TRACE(b.nombre);
@@ -113,7 +112,8 @@ TEST(WithdrawnRoomsNewer, ARoomWithdrawnOnOrBeforeTheNightIsNeitherCountedNorCho
     const bool primera = b.libre && std::string(b.fecha) != "11";
     EXPECT_EQ(api.Db().Valor("SELECT D.HABITACION_ FROM DETALLERESERVA_HOTEL D JOIN RESERVA_HOTEL R ON "
                              "R.TIPO_=D.TIPO_ AND R.SERIE_=D.SERIE_ AND R.RESERVAHOTEL_=D.RESERVAHOTEL_ WHERE "
-                             "R.LOCALIZADOR_='" + loc + "'"),
+                             "R.LOCALIZADOR_='" +
+                             loc + "'"),
               primera ? "501" : "502");
   }
 }

@@ -10,8 +10,8 @@
 
 #include "api/booking_frame.h"
 #include "api/booking_habitaciones.h"
-#include "hotel/habitacioneslibresv4.h"
 #include "api_test_server.h"
+#include "hotel/habitacioneslibresv4.h"
 #include "platform/formats.h"
 
 namespace {
@@ -60,19 +60,19 @@ TEST(BookingRoomTypesOlder, RoomsModeListsEachTypeOnceWhereItsFirstRoomIs) {
 }
 
 TEST(BookingRoomTypesOlder, TypesModeFindsTheTypeWhateverTheCaseAndKeepsTheKeysCode) {
-  ApiServer api(schema::Kind::HotelV4, [](TestDb& db) {
-    Ejecutar(db, {"UPDATE TIPOHAB SET ADMITE_CUNA = NULL WHERE TIPOHAB_ = 'IND'"});
-  });
+  ApiServer api(schema::Kind::HotelV4,
+                [](TestDb& db) { Ejecutar(db, {"UPDATE TIPOHAB SET ADMITE_CUNA = NULL WHERE TIPOHAB_ = 'IND'"}); });
   ListaIni(api.Ini(), "TiposHabitaciones", {"dbl  ( Doble )", "IND  ( Individual )", "XXX  ( Nada )"});
-  EXPECT_EQ(Lines(api.Get("GetTiposHabitacion")),
-            (Strings{"dbl--Doble--Matrimonio--S--S--S--N--S--N--S--2", "IND--Individual--Individual--N--N----N--N--N--N--0"}));
-  EXPECT_EQ(ResultText(api.Get("GetTiposHabitacionJSON")),
-            R"({"TIPOS_HABITACIONES":[{"TIPOHAB_":"dbl","DESCRIPCION":"Doble","TIPO_CAMA":"Matrimonio",)"
-            R"("ADMITE_SUPLETORIO":"S","ADMITE_USO_INDIVIDUAL":"S","ADMITE_CUNA":"S","ADMITE_MASCOTA":"N",)"
-            R"("ADMITE_TERCER_HUESPED":"S","ADMITE_CUARTO_HUESPED":"N","ADMITE_NINO":"S","ADMITE_MAXIMO_NINOS":"2"},)"
-            R"({"TIPOHAB_":"IND","DESCRIPCION":"Individual","TIPO_CAMA":"Individual",)"
-            R"("ADMITE_SUPLETORIO":"N","ADMITE_USO_INDIVIDUAL":"N","ADMITE_CUNA":"","ADMITE_MASCOTA":"N",)"
-            R"("ADMITE_TERCER_HUESPED":"N","ADMITE_CUARTO_HUESPED":"N","ADMITE_NINO":"N","ADMITE_MAXIMO_NINOS":"0"}]})");
+  EXPECT_EQ(Lines(api.Get("GetTiposHabitacion")), (Strings{"dbl--Doble--Matrimonio--S--S--S--N--S--N--S--2",
+                                                           "IND--Individual--Individual--N--N----N--N--N--N--0"}));
+  EXPECT_EQ(
+      ResultText(api.Get("GetTiposHabitacionJSON")),
+      R"({"TIPOS_HABITACIONES":[{"TIPOHAB_":"dbl","DESCRIPCION":"Doble","TIPO_CAMA":"Matrimonio",)"
+      R"("ADMITE_SUPLETORIO":"S","ADMITE_USO_INDIVIDUAL":"S","ADMITE_CUNA":"S","ADMITE_MASCOTA":"N",)"
+      R"("ADMITE_TERCER_HUESPED":"S","ADMITE_CUARTO_HUESPED":"N","ADMITE_NINO":"S","ADMITE_MAXIMO_NINOS":"2"},)"
+      R"({"TIPOHAB_":"IND","DESCRIPCION":"Individual","TIPO_CAMA":"Individual",)"
+      R"("ADMITE_SUPLETORIO":"N","ADMITE_USO_INDIVIDUAL":"N","ADMITE_CUNA":"","ADMITE_MASCOTA":"N",)"
+      R"("ADMITE_TERCER_HUESPED":"N","ADMITE_CUARTO_HUESPED":"N","ADMITE_NINO":"N","ADMITE_MAXIMO_NINOS":"0"}]})");
 }
 
 TEST(BookingRoomTypesOlder, ADescriptionHoldingTheSeparatorShiftsTheLaterFieldsOfTheTwins) {
@@ -193,8 +193,8 @@ Strings ReservaConHabitacion(int n, const char* habitacion, int entra, int sale,
   const std::string r = std::to_string(100 + n);
   const std::string h = habitacion ? std::string("'") + habitacion + "'" : "NULL";
   return {"INSERT INTO RESERVA_CORVANA (RESERVA_, ANULADA) VALUES (" + r + ", " + anulada + ")",
-          "INSERT INTO DETALLERESERVA_CORVANA (RESERVA_, HABITACION_, FECHAIN, FECHAOUT) VALUES (" + r + ", " + h + ", " +
-              Sql(entra) + ", " + Sql(sale) + ")"};
+          "INSERT INTO DETALLERESERVA_CORVANA (RESERVA_, HABITACION_, FECHAIN, FECHAOUT) VALUES (" + r + ", " + h +
+              ", " + Sql(entra) + ", " + Sql(sale) + ")"};
 }
 
 Strings Bloqueo(int n, const char* habitacion, int desde, int hasta) {
@@ -213,7 +213,8 @@ Strings Provisional(int n, const char* tipo, int entra, int sale) {
 
 Strings Overbooking(const char* valor) {
   return {std::string("INSERT INTO CONFIG (SECTION, OPTIONNAME, OPTIONVALUE) VALUES ('Reservas', "
-                      "'PermitirOverbooking', '") + valor + "')"};
+                      "'PermitirOverbooking', '") +
+          valor + "')"};
 }
 
 Strings operator+(Strings a, const Strings& b) {
@@ -221,12 +222,14 @@ Strings operator+(Strings a, const Strings& b) {
   return a;
 }
 
-const Strings kDeshacer = {
-    "DELETE FROM DETALLERESERVA_CORVANA WHERE RESERVA_ >= 100", "DELETE FROM RESERVA_CORVANA WHERE RESERVA_ >= 100",
-    "DELETE FROM DETALLERESERVA_PROVISIONAL WHERE RESERVAPROV_ >= 100",
-    "DELETE FROM RESERVA_PROVISIONAL WHERE RESERVAPROV_ >= 100", "DELETE FROM BLOQUEO_HABITACION WHERE BLOQUEO_ >= 100",
-    "DELETE FROM CONFIG WHERE OPTIONNAME = 'PermitirOverbooking'", "DELETE FROM HABITACION WHERE HABITACION_ = '105'",
-    "UPDATE TIPOHAB SET MAXIMO = 5 WHERE TIPOHAB_ = 'DBL'"};
+const Strings kDeshacer = {"DELETE FROM DETALLERESERVA_CORVANA WHERE RESERVA_ >= 100",
+                           "DELETE FROM RESERVA_CORVANA WHERE RESERVA_ >= 100",
+                           "DELETE FROM DETALLERESERVA_PROVISIONAL WHERE RESERVAPROV_ >= 100",
+                           "DELETE FROM RESERVA_PROVISIONAL WHERE RESERVAPROV_ >= 100",
+                           "DELETE FROM BLOQUEO_HABITACION WHERE BLOQUEO_ >= 100",
+                           "DELETE FROM CONFIG WHERE OPTIONNAME = 'PermitirOverbooking'",
+                           "DELETE FROM HABITACION WHERE HABITACION_ = '105'",
+                           "UPDATE TIPOHAB SET MAXIMO = 5 WHERE TIPOHAB_ = 'DBL'"};
 
 TEST(BookingFreeRoomsOlder, ConfirmedLinesBlocksProvisionalLinesOverbookingAndTheWebsRooms) {
   struct Caso {
@@ -268,7 +271,12 @@ TEST(BookingFreeRoomsOlder, ConfirmedLinesBlocksProvisionalLinesOverbookingAndTh
        "DBL", 10, -1},
       {"overbooking option '1' reads as off", Overbooking("1"), "DBL", 10, 3},
       {"web assigns rooms: 3 free, 2 listed", {}, "DBL", 10, 2, true, {"101  ( DBL )", "103  ( DBL )", "201  ( IND )"}},
-      {"web assigns rooms: the withdrawn room listed is not given", {}, "DBL", 10, 1, true,
+      {"web assigns rooms: the withdrawn room listed is not given",
+       {},
+       "DBL",
+       10,
+       1,
+       true,
        {"101  ( DBL )", "104  ( DBL )"}},
       {"web does not assign rooms: the list is not a cap", {}, "DBL", 10, 3, false, {"101  ( DBL )"}},
       {"web assigns rooms, none listed", {}, "DBL", 10, 0, true, {}},
@@ -288,7 +296,8 @@ TEST(BookingFreeRoomsOlder, ConfirmedLinesBlocksProvisionalLinesOverbookingAndTh
 
 TEST(BookingFreeRoomsOlder, TheTotalSumsTheTypesNegativeCountsIncluded) {
   ApiServer api(schema::Kind::HotelV4, [](TestDb& db) {
-    Ejecutar(db, ReservaConHabitacion(1, "201", 10, 12) + Provisional(1, "IND", 10, 12) + Provisional(2, "IND", 10, 12));
+    Ejecutar(db,
+             ReservaConHabitacion(1, "201", 10, 12) + Provisional(1, "IND", 10, 12) + Provisional(2, "IND", 10, 12));
   });
   ListaIni(api.Ini(), "TiposHabitaciones", {"DBL  ( Doble )", "IND  ( Individual )", "SUI  ( Suite )"});
   EXPECT_EQ(Entero(api.Get("GetHabitacionesLibres/" + Dia(10) + "/" + Dia(12))), 3 - 1 + 1);
@@ -296,7 +305,8 @@ TEST(BookingFreeRoomsOlder, TheTotalSumsTheTypesNegativeCountsIncluded) {
   const Json tipos = Json::parse(ResultText(api.Get("GetTiposHabitacionConLibresJSON/" + Dia(10) + "/" + Dia(12))))
                          .at("TIPOS_HABITACIONES");
   Strings libres;
-  for (const Json& t : tipos) libres.push_back(t.at("TIPOHAB_").get<std::string>() + "=" + t.at("LIBRES").get<std::string>());
+  for (const Json& t : tipos)
+    libres.push_back(t.at("TIPOHAB_").get<std::string>() + "=" + t.at("LIBRES").get<std::string>());
   EXPECT_EQ(libres, (Strings{"DBL=3", "IND=-1", "SUI=1"}));
 }
 
@@ -306,10 +316,12 @@ TEST(BookingFreeRoomsOlder, ABookingBeingChangedGetsItsOwnLinesOfTheTypeBack) {
   TestDb db(schema::Kind::HotelV4);
   // IND has rooms 201 and 202: provisional booking 101 waits for one of them,
   // booking 102 holds 201, cancelled booking 103 held 202.
-  Ejecutar(db, Provisional(1, "IND", 10, 12) + ReservaConHabitacion(2, "201", 10, 12) +
-                   ReservaConHabitacion(3, "202", 10, 12, "'S'") +
-                   Strings{"INSERT INTO DETALLERESERVA_PROVISIONAL (RESERVAPROV_, NUMERO_, TIPOHAB_, FECHAIN, FECHAOUT) "
-                           "VALUES (101, 2, 'DBL', " + Sql(10) + ", " + Sql(12) + ")"});
+  Ejecutar(db,
+           Provisional(1, "IND", 10, 12) + ReservaConHabitacion(2, "201", 10, 12) +
+               ReservaConHabitacion(3, "202", 10, 12, "'S'") +
+               Strings{"INSERT INTO DETALLERESERVA_PROVISIONAL (RESERVAPROV_, NUMERO_, TIPOHAB_, FECHAIN, FECHAOUT) "
+                       "VALUES (101, 2, 'DBL', " +
+                       Sql(10) + ", " + Sql(12) + ")"});
   api_test::FixtureContext contexto(db);
   struct Caso {
     const char* nombre;
@@ -346,15 +358,24 @@ TEST(BookingFreeRoomsOlder, TheChosenRoomIsTheFirstListedFreeRoomOfTheType) {
     int entra;
     const char* esperada;
   } casos[] = {
-      {"the first free room listed", ReservaConHabitacion(1, "101", 10, 12), {"103  ( DBL )", "102  ( DBL )"}, 10, "102"},
+      {"the first free room listed",
+       ReservaConHabitacion(1, "101", 10, 12),
+       {"103  ( DBL )", "102  ( DBL )"},
+       10,
+       "102"},
       {"none listed: the last free room", ReservaConHabitacion(1, "104", 10, 12), {"201  ( IND )"}, 10, "103"},
-      {"a line ending on the arrival day frees its room", ReservaConHabitacion(1, "101", 8, 10), {"101  ( DBL )"}, 10,
+      {"a line ending on the arrival day frees its room",
+       ReservaConHabitacion(1, "101", 8, 10),
+       {"101  ( DBL )"},
+       10,
        "101"},
       {"a block holds its room", Bloqueo(1, "101", 9, 11), {"101  ( DBL )", "102  ( DBL )"}, 10, "102"},
       {"provisional lines take every free room",
        ReservaConHabitacion(1, "101", 10, 12) + ReservaConHabitacion(2, "102", 10, 12) + Provisional(1, "DBL", 10, 12) +
            Provisional(2, "DBL", 11, 13),
-       {"103  ( DBL )"}, 10, ""},
+       {"103  ( DBL )"},
+       10,
+       ""},
       {"an arrival before today", {}, {"101  ( DBL )"}, -1, ""},
   };
   for (const Caso& c : casos) {
@@ -387,7 +408,8 @@ Strings LineaSinHabitacion(int n, int entra, int sale) {
   const std::string r = std::to_string(9000 + n);
   return {"INSERT INTO RESERVA_HOTEL (TIPO_, SERIE_, RESERVAHOTEL_, ANULADA) VALUES (40, 9, " + r + ", 'N')",
           "INSERT INTO DETALLERESERVA_HOTEL (TIPO_, SERIE_, RESERVAHOTEL_, NUMERO_DETALLE_, TIPOHABITACION_, "
-          "FECHAIN_DETALLE, FECHAOUT_DETALLE) VALUES (40, 9, " + r + ", 0, 'TRI', " + Sql(entra) + ", " + Sql(sale) + ")"};
+          "FECHAIN_DETALLE, FECHAOUT_DETALLE) VALUES (40, 9, " +
+              r + ", 0, 'TRI', " + Sql(entra) + ", " + Sql(sale) + ")"};
 }
 
 TEST(BookingFreeRoomsBusinessObjects, TheCountIsTheNumberOfRoomsListed) {
@@ -407,10 +429,14 @@ TEST(BookingFreeRoomsBusinessObjects, TheCountIsTheNumberOfRoomsListed) {
        LineaSinHabitacion(1, 10, 12) + LineaSinHabitacion(2, 10, 12) + LineaSinHabitacion(3, 10, 12), "TRI", 0},
       {"three lines over the last night only",
        LineaSinHabitacion(1, 11, 12) + LineaSinHabitacion(2, 11, 13) + LineaSinHabitacion(3, 11, 12), "TRI", 0},
-      {"room withdrawn on the departure day", {"UPDATE HABITACION SET FECHABAJA = " + Sql(12) + " WHERE HABITACION_ = 'T1'"},
-       "TRI", 3},
+      {"room withdrawn on the departure day",
+       {"UPDATE HABITACION SET FECHABAJA = " + Sql(12) + " WHERE HABITACION_ = 'T1'"},
+       "TRI",
+       3},
       {"room withdrawn the day before the departure",
-       {"UPDATE HABITACION SET FECHABAJA = " + Sql(11) + " WHERE HABITACION_ = 'T1'"}, "TRI", 2},
+       {"UPDATE HABITACION SET FECHABAJA = " + Sql(11) + " WHERE HABITACION_ = 'T1'"},
+       "TRI",
+       2},
       // DOB is sold through its type: 101 and 102, not marked themselves,
       // count; 104 is out of order (DISPONIBLE 'N') and counts once in order.
       {"rooms sold through their type", {}, "DOB", 3},
@@ -455,8 +481,10 @@ TEST(BookingFreeRoomsBusinessObjects, EachCommittedWriteShowsInTheNextCall) {
       {"a line without a room", LineaSinHabitacion(1, 10, 12), 3},
       {"the last night full", LineaSinHabitacion(2, 10, 12) + LineaSinHabitacion(3, 11, 12), 0},
       {"one cancelled", {"UPDATE RESERVA_HOTEL SET ANULADA = 'S' WHERE RESERVAHOTEL_ = 9002"}, 3},
-      {"a block", {"INSERT INTO BLOQUEO_HABITACION (BLOQUEO_, HABITACION_, FECHA_INI, FECHA_FIN) VALUES (77, 'T2', " +
-                   Sql(9) + ", " + Sql(11) + ")"}, 2},
+      {"a block",
+       {"INSERT INTO BLOQUEO_HABITACION (BLOQUEO_, HABITACION_, FECHA_INI, FECHA_FIN) VALUES (77, 'T2', " + Sql(9) +
+        ", " + Sql(11) + ")"},
+       2},
       {"a room out of order", {"UPDATE HABITACION SET DISPONIBLE = 'N' WHERE HABITACION_ = 'T3'"}, 0},
   };
   for (const auto& p : pasos) {
@@ -508,12 +536,14 @@ TEST(BookingRooms, OccupiedLinesOfTheOlderGenerationInAnInclusiveRangeWithCustom
   });
   const std::string ana =
       R"("RESERVA_":1,"CLIENTE_":1,"NOMBRECLIENTE":"Ana Ruiz","NOMCLI":"Ana","APE1CLI":"Ruiz","APE2CLI":"G)"
-      "\xC3\xB3" R"(mez","FACTURADA":"N","HAB_OCUPADA":"N","FECHAIN":"01\/03\/2026","FECHAOUT":"04\/03\/2026",)"
+      "\xC3\xB3"
+      R"(mez","FACTURADA":"N","HAB_OCUPADA":"N","FECHAIN":"01\/03\/2026","FECHAOUT":"04\/03\/2026",)"
       R"("TIPORESERVA":"R","AGENCIA_":0,"NOMAGE":"","CONFIRMADA":"S","POSIBLE":"")";
   const std::string grupo =
       R"("RESERVA_":3,"CLIENTE_":0,"NOMBRECLIENTE":"Grupo Poniente","NOMCLI":"","APE1CLI":"","APE2CLI":"",)"
       R"("FACTURADA":"","HAB_OCUPADA":"",)";
-  const std::string agencia = R"("TIPORESERVA":"R","AGENCIA_":1,"NOMAGE":"Viajes Poniente","CONFIRMADA":"","POSIBLE":"S")";
+  const std::string agencia =
+      R"("TIPORESERVA":"R","AGENCIA_":1,"NOMAGE":"Viajes Poniente","CONFIRMADA":"","POSIBLE":"S")";
   const std::string lineaSinHabitacion = R"({"HABITACION_":"","TIPOHAB_":"",)" + grupo +
                                          R"("FECHAIN":"05\/03\/2026","FECHAOUT":"06\/03\/2026",)" + agencia + "}";
   const std::string suite = R"({"HABITACION_":"301","TIPOHAB_":"SUI",)" + grupo +
@@ -533,13 +563,14 @@ TEST(BookingRooms, OccupiedLinesOfTheBusinessObjectGenerationNameTheBookingBySer
   // A header of another document type with the same series and number is not
   // the line's booking.
   ApiServer api(schema::Kind::Hotel, [](TestDb& db) {
-    Ejecutar(db, {"INSERT INTO RESERVA_HOTEL (TIPO_, SERIE_, RESERVAHOTEL_, TITULAR, ANULADA, CLIENTE_, ESTADORESERVA_) "
-                  "VALUES (40, 1, 25, 'Eva Sanz', 'N', NULL, 'CONF')",
-                  "INSERT INTO RESERVA_HOTEL (TIPO_, SERIE_, RESERVAHOTEL_, TITULAR, ANULADA, ESTADORESERVA_) "
-                  "VALUES (41, 1, 25, 'Otro documento', 'N', 'CONF')",
-                  "INSERT INTO DETALLERESERVA_HOTEL (TIPO_, SERIE_, RESERVAHOTEL_, NUMERO_DETALLE_, TIPOHABITACION_, "
-                  "HABITACION_, FECHAIN_DETALLE, FECHAOUT_DETALLE, FACTURADA, HAB_OCUPADA) "
-                  "VALUES (40, 1, 25, 0, 'SUI', '301', '2026-05-10', '2026-05-12', 'N', 'S')"});
+    Ejecutar(db,
+             {"INSERT INTO RESERVA_HOTEL (TIPO_, SERIE_, RESERVAHOTEL_, TITULAR, ANULADA, CLIENTE_, ESTADORESERVA_) "
+              "VALUES (40, 1, 25, 'Eva Sanz', 'N', NULL, 'CONF')",
+              "INSERT INTO RESERVA_HOTEL (TIPO_, SERIE_, RESERVAHOTEL_, TITULAR, ANULADA, ESTADORESERVA_) "
+              "VALUES (41, 1, 25, 'Otro documento', 'N', 'CONF')",
+              "INSERT INTO DETALLERESERVA_HOTEL (TIPO_, SERIE_, RESERVAHOTEL_, NUMERO_DETALLE_, TIPOHABITACION_, "
+              "HABITACION_, FECHAIN_DETALLE, FECHAOUT_DETALLE, FACTURADA, HAB_OCUPADA) "
+              "VALUES (40, 1, 25, 0, 'SUI', '301', '2026-05-10', '2026-05-12', 'N', 'S')"});
   });
   EXPECT_EQ(ResultText(api.Get("GetHabitacionesNoLibres/2026-05-12/2026-05-20")),
             R"({"HABITACIONES_NO_LIBRES":[{"HABITACION_":"301","TIPOHAB_":"SUI","RESERVA_":"0001\/0000025",)"

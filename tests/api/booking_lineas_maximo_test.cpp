@@ -68,20 +68,30 @@ TEST(BookingLinesBound, MoreLinesThanTheBoundStoreNothingAndAsManyAreStored) {
   };
   const Caso casos[] = {
       {"older save", schema::Kind::HotelV4, "GuardarReserva",
-       [](int n) { return Cuerpo({kCabeceraV4, kCliente, LineasV4(n)}); }, "ERROR. NO SE HA PODIDO GUARDAR LA RESERVA",
-       "SELECT COUNT(*) FROM DETALLERESERVA_PROVISIONAL"},
+       [](int n) {
+         return Cuerpo({kCabeceraV4, kCliente, LineasV4(n)});
+       },
+       "ERROR. NO SE HA PODIDO GUARDAR LA RESERVA", "SELECT COUNT(*) FROM DETALLERESERVA_PROVISIONAL"},
       {"older save, bound set to 2", schema::Kind::HotelV4, "GuardarReserva",
-       [](int n) { return Cuerpo({kCabeceraV4, kCliente, LineasV4(n)}); }, "ERROR. NO SE HA PODIDO GUARDAR LA RESERVA",
-       "SELECT COUNT(*) FROM DETALLERESERVA_PROVISIONAL", 2},
+       [](int n) {
+         return Cuerpo({kCabeceraV4, kCliente, LineasV4(n)});
+       },
+       "ERROR. NO SE HA PODIDO GUARDAR LA RESERVA", "SELECT COUNT(*) FROM DETALLERESERVA_PROVISIONAL", 2},
       {"older change", schema::Kind::HotelV4, "ModificarReserva",
-       [](int n) { return Cuerpo({"1", "P202602050000001", "SINH", kCabeceraCambio, LineasV4(n)}); },
+       [](int n) {
+         return Cuerpo({"1", "P202602050000001", "SINH", kCabeceraCambio, LineasV4(n)});
+       },
        "ERROR. NO SE PUDO MODIFICAR LA RESERVA",
        "SELECT COUNT(*) FROM DETALLERESERVA_PROVISIONAL WHERE RESERVAPROV_=1 AND FECHAIN>CURRENT_DATE"},
       {"newer save", schema::Kind::Hotel, "GuardarReserva",
-       [](int n) { return Cuerpo({kCabeceraV5, kCliente, LineasV5(n)}); },
+       [](int n) {
+         return Cuerpo({kCabeceraV5, kCliente, LineasV5(n)});
+       },
        "SE HAN PRODUCIDO ERRORES AL GUARDAR LA RESERVA", "SELECT COUNT(*) FROM DETALLERESERVA_HOTEL"},
       {"newer save of JSON lines", schema::Kind::Hotel, "GuardarReservaJSON",
-       [](int n) { return Cuerpo({kCabeceraV5, kCliente, LineasJson(n)}); },
+       [](int n) {
+         return Cuerpo({kCabeceraV5, kCliente, LineasJson(n)});
+       },
        "SE HAN PRODUCIDO ERRORES AL GUARDAR LA RESERVA", "SELECT COUNT(*) FROM DETALLERESERVA_HOTEL"},
   };
   for (const Caso& c : casos) {
@@ -96,15 +106,14 @@ TEST(BookingLinesBound, MoreLinesThanTheBoundStoreNothingAndAsManyAreStored) {
     EXPECT_EQ(std::stoi(FilasConfirmadas(api.Db(), c.lineasGuardadas)[0]), antes);
     bool registrado = false;
     for (const auto& [nivel, texto] : api.Log().Lines())
-      registrado = registrado || texto.find("La reserva tiene " + std::to_string(maximo + 1) +
-                                            " l\xC3\xADneas: el m\xC3\xA1ximo es " + std::to_string(maximo)) !=
-                                     std::string::npos;
+      registrado = registrado ||
+                   texto.find("La reserva tiene " + std::to_string(maximo + 1) +
+                              " l\xC3\xADneas: el m\xC3\xA1ximo es " + std::to_string(maximo)) != std::string::npos;
     EXPECT_TRUE(registrado);
 
     EXPECT_NE(ResultText(api.Post(c.metodo, c.cuerpo(maximo))), c.error);
-    EXPECT_EQ(std::stoi(FilasConfirmadas(api.Db(), c.lineasGuardadas)[0]), c.metodo == std::string("ModificarReserva")
-                                                                     ? maximo
-                                                                     : antes + maximo);
+    EXPECT_EQ(std::stoi(FilasConfirmadas(api.Db(), c.lineasGuardadas)[0]),
+              c.metodo == std::string("ModificarReserva") ? maximo : antes + maximo);
   }
 }
 

@@ -42,18 +42,21 @@ void SetGeography(TestDb& db, bool businessObjects) {
            "DELETE FROM PROVINCIA",
            "DELETE FROM AUTONOMIA",
            "DELETE FROM PAIS",
-           "INSERT INTO PAIS (PAIS_, PAIS) VALUES (724, 'Espa\xC3\xB1" "a')",
+           "INSERT INTO PAIS (PAIS_, PAIS) VALUES (724, 'Espa\xC3\xB1"
+           "a')",
            "INSERT INTO PAIS (PAIS_, PAIS) VALUES (999, 'Tierra--de nadie')",
            "INSERT INTO PAIS (PAIS_, PAIS) VALUES (70, 'Bosnia/Herzegovina')",
            "INSERT INTO PAIS (PAIS_, PAIS) VALUES (250, 'Francia')",
            "INSERT INTO AUTONOMIA (AUTONOMIA_, AUTONOMIA) VALUES (13, 'Comunidad de Madrid')",
-           "INSERT INTO AUTONOMIA (AUTONOMIA_, AUTONOMIA) VALUES (1, 'Andaluc\xC3\xAD" "a')",
+           "INSERT INTO AUTONOMIA (AUTONOMIA_, AUTONOMIA) VALUES (1, 'Andaluc\xC3\xAD"
+           "a')",
            "INSERT INTO PROVINCIA (PROVINCIA_, PROVINCIA, PAIS_, AUTONOMIA_) VALUES (29, 'M\xC3\xA1laga', 724, 1)",
            "INSERT INTO PROVINCIA (PROVINCIA_, PROVINCIA, PAIS_, AUTONOMIA_) VALUES (8, 'Barcelona', 724, NULL)",
        })
     db.Exec(sql);
   if (!businessObjects)
-    db.Exec("INSERT INTO PROVINCIA (PROVINCIA_, PROVINCIA, PAIS_, AUTONOMIA_) VALUES (99, 'Sin pa\xC3\xADs', NULL, NULL)");
+    db.Exec(
+        "INSERT INTO PROVINCIA (PROVINCIA_, PROVINCIA, PAIS_, AUTONOMIA_) VALUES (99, 'Sin pa\xC3\xADs', NULL, NULL)");
   db.tr.Commit();
 }
 
@@ -91,12 +94,15 @@ TEST_P(BookingListsTest, CardTypesAreTheFourFixedOnes) {
 }
 
 TEST_P(BookingListsTest, CountriesOnceEachInCodeOrderAndTheJsonCutsAtTheFirstSeparator) {
-  EXPECT_EQ(Lines(api_->Get("GetPaises")),
-            (Strings{"70--Bosnia/Herzegovina", "250--Francia", "724--Espa\xC3\xB1" "a", "999--Tierra--de nadie"}));
+  EXPECT_EQ(Lines(api_->Get("GetPaises")), (Strings{"70--Bosnia/Herzegovina", "250--Francia",
+                                                    "724--Espa\xC3\xB1"
+                                                    "a",
+                                                    "999--Tierra--de nadie"}));
   EXPECT_EQ(ResultText(api_->Get("GetPaisesJSON")),
             "{\"PAISES\":[{\"CODIGO_PAIS\":\"70\",\"NOMBRE_PAIS\":\"Bosnia\\/Herzegovina\"},"
             "{\"CODIGO_PAIS\":\"250\",\"NOMBRE_PAIS\":\"Francia\"},"
-            "{\"CODIGO_PAIS\":\"724\",\"NOMBRE_PAIS\":\"Espa\xC3\xB1" "a\"},"
+            "{\"CODIGO_PAIS\":\"724\",\"NOMBRE_PAIS\":\"Espa\xC3\xB1"
+            "a\"},"
             "{\"CODIGO_PAIS\":\"999\",\"NOMBRE_PAIS\":\"Tierra--de nadie\"}]}");
 }
 
@@ -115,9 +121,12 @@ TEST_P(BookingListsTest, ProvincesInCodeOrderWithTheirCountryAndAnEmptyOneWhenMi
 }
 
 TEST_P(BookingListsTest, RegionsInCodeOrderAndAnEmptyTableGivesAnEmptyArray) {
-  EXPECT_EQ(Lines(api_->Get("GetAutonomias")), (Strings{"1--Andaluc\xC3\xAD" "a", "13--Comunidad de Madrid"}));
+  EXPECT_EQ(Lines(api_->Get("GetAutonomias")), (Strings{"1--Andaluc\xC3\xAD"
+                                                        "a",
+                                                        "13--Comunidad de Madrid"}));
   EXPECT_EQ(ResultText(api_->Get("GetAutonomiasJSON")),
-            "{\"AUTONOMIAS\":[{\"CODIGO_AUTONOMIA\":\"1\",\"NOMBRE_AUTONOMIA\":\"Andaluc\xC3\xAD" "a\"},"
+            "{\"AUTONOMIAS\":[{\"CODIGO_AUTONOMIA\":\"1\",\"NOMBRE_AUTONOMIA\":\"Andaluc\xC3\xAD"
+            "a\"},"
             "{\"CODIGO_AUTONOMIA\":\"13\",\"NOMBRE_AUTONOMIA\":\"Comunidad de Madrid\"}]}");
 
   // Nothing is kept between calls: what is committed meanwhile shows at the next one.
@@ -198,7 +207,8 @@ TEST(BookingListsRest, ADatabaseErrorIs500NamingTheListAndTheCauseIsLogged) {
       {schema::Kind::HotelV4, "GetProvinciasJSON", 500, "Error leyendo las provincias"},
       {schema::Kind::HotelV4, "GetPaises", 200, ""},  // the older generation reads PAIS alone
       {schema::Kind::Hotel, "GetProvincias", 500, "Error leyendo las provincias"},
-      {schema::Kind::Hotel, "GetPaises", 500, "Error leyendo los pa\xC3\xADses"},  // countries come with their provinces
+      {schema::Kind::Hotel, "GetPaises", 500,
+       "Error leyendo los pa\xC3\xADses"},  // countries come with their provinces
       {schema::Kind::Hotel, "GetPaisesJSON", 500, "Error leyendo los pa\xC3\xADses"},
   };
   for (const auto& c : cases) {
@@ -215,7 +225,8 @@ TEST(BookingListsRest, ADatabaseErrorIs500NamingTheListAndTheCauseIsLogged) {
       bool cause = false;
       bool transport = false;
       for (const auto& [level, text] : api.Log().Lines()) {
-        cause = cause || (level == 2 && text.rfind(message + ": ", 0) == 0 && text.find("PROVINCIA") != std::string::npos);
+        cause =
+            cause || (level == 2 && text.rfind(message + ": ", 0) == 0 && text.find("PROVINCIA") != std::string::npos);
         transport = transport || (level == 2 && text == "Error del servidor: " + message);
       }
       EXPECT_TRUE(cause) << message;

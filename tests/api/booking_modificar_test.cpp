@@ -17,8 +17,8 @@
 namespace {
 
 using api_test::ApiServer;
-using api_test::Segment;
 using api_test::ResultText;
+using api_test::Segment;
 using namespace older_bookings;
 
 const char* const kError = "ERROR. NO SE PUDO MODIFICAR LA RESERVA";
@@ -27,18 +27,24 @@ const char* const kLocConH = "R202405010000060";
 const char* const kCabecera = "Eva Sol--600111222--2024-05-01--50,5--3--20";
 
 void Reservas(TestDb& db) {
-  Ejecutar(db,
-           {"INSERT INTO RESERVA_PROVISIONAL (RESERVAPROV_, TITULAR, TELEFONO, DEPOSITO, LOCALIZADOR_, FECHAIN, FECHAOUT, "
-            "NDIAS) VALUES (50, 'Ana', '1', 10, 'P202405010000050', " + Sql(10) + ", " + Sql(12) + ", 2)",
-            "INSERT INTO DETALLERESERVA_PROVISIONAL (RESERVAPROV_, NUMERO_, TIPOHAB_, FECHAIN, FECHAOUT, NDIAS) "
-            "VALUES (50, 1, 'IND', " + Sql(10) + ", " + Sql(12) + ", 2)",
-            "INSERT INTO RESERVA_CORVANA (RESERVA_, NOMBRECLIENTE, TELEFONO, DEPOSITO, LOCALIZADOR_, FECHAIN, FECHAOUT, "
-            "NDIAS) VALUES (60, 'Luis', '2', 20, 'R202405010000060', " + Sql(10) + ", " + Sql(12) + ", 2)",
-            "INSERT INTO DETALLERESERVA_CORVANA (RESERVA_, HABITACION_, FECHAIN, FECHAOUT, NDIAS) "
-            "VALUES (60, '101', " + Sql(10) + ", " + Sql(12) + ", 2)",
-            "INSERT INTO RESERVA_CORVANA (RESERVA_, NOMBRECLIENTE) VALUES (61, 'Otra')",
-            "INSERT INTO DETALLERESERVA_CORVANA (RESERVA_, HABITACION_, FECHAIN, FECHAOUT, NDIAS) "
-            "VALUES (61, '103', " + Sql(10) + ", " + Sql(12) + ", 2)"});
+  Ejecutar(
+      db,
+      {"INSERT INTO RESERVA_PROVISIONAL (RESERVAPROV_, TITULAR, TELEFONO, DEPOSITO, LOCALIZADOR_, FECHAIN, FECHAOUT, "
+       "NDIAS) VALUES (50, 'Ana', '1', 10, 'P202405010000050', " +
+           Sql(10) + ", " + Sql(12) + ", 2)",
+       "INSERT INTO DETALLERESERVA_PROVISIONAL (RESERVAPROV_, NUMERO_, TIPOHAB_, FECHAIN, FECHAOUT, NDIAS) "
+       "VALUES (50, 1, 'IND', " +
+           Sql(10) + ", " + Sql(12) + ", 2)",
+       "INSERT INTO RESERVA_CORVANA (RESERVA_, NOMBRECLIENTE, TELEFONO, DEPOSITO, LOCALIZADOR_, FECHAIN, FECHAOUT, "
+       "NDIAS) VALUES (60, 'Luis', '2', 20, 'R202405010000060', " +
+           Sql(10) + ", " + Sql(12) + ", 2)",
+       "INSERT INTO DETALLERESERVA_CORVANA (RESERVA_, HABITACION_, FECHAIN, FECHAOUT, NDIAS) "
+       "VALUES (60, '101', " +
+           Sql(10) + ", " + Sql(12) + ", 2)",
+       "INSERT INTO RESERVA_CORVANA (RESERVA_, NOMBRECLIENTE) VALUES (61, 'Otra')",
+       "INSERT INTO DETALLERESERVA_CORVANA (RESERVA_, HABITACION_, FECHAIN, FECHAOUT, NDIAS) "
+       "VALUES (61, '103', " +
+           Sql(10) + ", " + Sql(12) + ", 2)"});
 }
 
 std::string Modificar(ApiServer& api, int codigo, const std::string& localizador, const std::string& tipo,
@@ -50,13 +56,14 @@ std::string Modificar(ApiServer& api, int codigo, const std::string& localizador
 // Both bookings as stored: header and lines.
 Strings Estado(TestDb& db) {
   Strings e = FilasConfirmadas(db, "SELECT RESERVAPROV_, TITULAR, TELEFONO, DEPOSITO, FECHAIN, FECHAOUT, NDIAS FROM "
-                        "RESERVA_PROVISIONAL WHERE RESERVAPROV_=50");
-  for (const std::string& s :
-       FilasConfirmadas(db, "SELECT NUMERO_, TIPOHAB_, FECHAIN, FECHAOUT FROM DETALLERESERVA_PROVISIONAL WHERE RESERVAPROV_=50 "
-                 "ORDER BY NUMERO_"))
+                                   "RESERVA_PROVISIONAL WHERE RESERVAPROV_=50");
+  for (const std::string& s : FilasConfirmadas(
+           db, "SELECT NUMERO_, TIPOHAB_, FECHAIN, FECHAOUT FROM DETALLERESERVA_PROVISIONAL WHERE RESERVAPROV_=50 "
+               "ORDER BY NUMERO_"))
     e.push_back(s);
-  for (const std::string& s : FilasConfirmadas(db, "SELECT RESERVA_, NOMBRECLIENTE, TELEFONO, DEPOSITO, FECHAIN, FECHAOUT FROM "
-                                        "RESERVA_CORVANA WHERE RESERVA_=60"))
+  for (const std::string& s :
+       FilasConfirmadas(db, "SELECT RESERVA_, NOMBRECLIENTE, TELEFONO, DEPOSITO, FECHAIN, FECHAOUT FROM "
+                            "RESERVA_CORVANA WHERE RESERVA_=60"))
     e.push_back(s);
   for (const std::string& s :
        FilasConfirmadas(db, "SELECT HABITACION_, FECHAIN, FECHAOUT FROM DETALLERESERVA_CORVANA WHERE RESERVA_=60"))
@@ -69,11 +76,13 @@ TEST(OlderChangeBooking, AProvisionalBookingGetsItsHeaderAndNewLinesNumberedFrom
   Linea ind{.campo1 = "IND", .entra = 10, .sale = 13};
   Linea dbl{.campo1 = "DBL", .entra = 11, .sale = 12};
   EXPECT_EQ(Modificar(api, 50, kLocSinH, "SINH", kCabecera, Lineas({ind, dbl})), kLocSinH);
-  EXPECT_EQ(FilasConfirmadas(api.Db(), "SELECT TITULAR, TELEFONO, DEPOSITO, FECHAIN, FECHAOUT, NDIAS FROM RESERVA_PROVISIONAL "
-                            "WHERE RESERVAPROV_=50"),
+  EXPECT_EQ(FilasConfirmadas(api.Db(),
+                             "SELECT TITULAR, TELEFONO, DEPOSITO, FECHAIN, FECHAOUT, NDIAS FROM RESERVA_PROVISIONAL "
+                             "WHERE RESERVAPROV_=50"),
             Strings{"Eva Sol|600111222|50.5|" + F(10) + "|" + F(13) + "|3"});
-  EXPECT_EQ(FilasConfirmadas(api.Db(), "SELECT NUMERO_, TIPOHAB_, FECHAIN, FECHAOUT, NDIAS, PRECIO FROM DETALLERESERVA_PROVISIONAL "
-                            "WHERE RESERVAPROV_=50 ORDER BY NUMERO_"),
+  EXPECT_EQ(FilasConfirmadas(
+                api.Db(), "SELECT NUMERO_, TIPOHAB_, FECHAIN, FECHAOUT, NDIAS, PRECIO FROM DETALLERESERVA_PROVISIONAL "
+                          "WHERE RESERVAPROV_=50 ORDER BY NUMERO_"),
             (Strings{"1|IND|" + F(10) + "|" + F(13) + "|3|100", "2|DBL|" + F(11) + "|" + F(12) + "|1|300"}));
 }
 
@@ -83,11 +92,13 @@ TEST(OlderChangeBooking, ABookingWithRoomsStoresTheNamedRoomAndKeepsAWiderStay) 
   ApiServer api(schema::Kind::HotelV4, Reservas);
   EXPECT_EQ(Modificar(api, 60, kLocConH, "CONH", kCabecera, Linea{.campo1 = "102", .entra = 10, .sale = 11}.Texto()),
             kLocConH);
-  EXPECT_EQ(FilasConfirmadas(api.Db(), "SELECT NOMBRECLIENTE, TELEFONO, DEPOSITO, FECHAIN, FECHAOUT, NDIAS FROM RESERVA_CORVANA "
-                            "WHERE RESERVA_=60"),
+  EXPECT_EQ(FilasConfirmadas(api.Db(),
+                             "SELECT NOMBRECLIENTE, TELEFONO, DEPOSITO, FECHAIN, FECHAOUT, NDIAS FROM RESERVA_CORVANA "
+                             "WHERE RESERVA_=60"),
             Strings{"Eva Sol|600111222|50.5|" + F(10) + "|" + F(12) + "|2"});
-  EXPECT_EQ(FilasConfirmadas(api.Db(), "SELECT HABITACION_, FECHAIN, FECHAOUT FROM DETALLERESERVA_CORVANA WHERE RESERVA_=60"),
-            Strings{"102|" + F(10) + "|" + F(11)});
+  EXPECT_EQ(
+      FilasConfirmadas(api.Db(), "SELECT HABITACION_, FECHAIN, FECHAOUT FROM DETALLERESERVA_CORVANA WHERE RESERVA_=60"),
+      Strings{"102|" + F(10) + "|" + F(11)});
 }
 
 TEST(OlderChangeBooking, ARefusedOrFailedChangeLeavesTheBookingAsItWas) {
@@ -100,7 +111,7 @@ TEST(OlderChangeBooking, ARefusedOrFailedChangeLeavesTheBookingAsItWas) {
     std::string localizador;
     const char* tipo;
     std::string lineas;
-    bool lineaNivel2;  // the failure is logged at level 2
+    bool lineaNivel2;         // the failure is logged at level 2
     std::string nivel0 = "";  // a level-0 line that says why, when one does
   } casos[] = {
       {"the locator of another booking", 50, kLocConH, "SINH", ind.Texto(), true},
@@ -147,8 +158,8 @@ TEST(OlderChangeBooking, TheNamedRoomMustBeARealRoomInServiceAndFree) {
       {"a room type code as the room", "DBL", "", "No existe la habitación DBL"},
       {"an unknown room", "999", "", "No existe la habitación 999"},
       {"a withdrawn room", "104", "", "La habitación 104 está de baja entre las fechas " + F(10) + " y " + F(12)},
-      {"a room held by another booking", "103", "", "La habitación 103 no está libre entre las fechas " + F(10) +
-                                                        " y " + F(12)},
+      {"a room held by another booking", "103", "",
+       "La habitación 103 no está libre entre las fechas " + F(10) + " y " + F(12)},
       {"a room withdrawn on the line's last night", "102", "11",
        "La habitación 102 está de baja entre las fechas " + F(10) + " y " + F(12)},
       {"a room withdrawn before the line's first night", "102", "9",
@@ -161,17 +172,18 @@ TEST(OlderChangeBooking, TheNamedRoomMustBeARealRoomInServiceAndFree) {
     SCOPED_TRACE(c.nombre);
     ApiServer api(schema::Kind::HotelV4, [&c](TestDb& db) {
       Reservas(db);
-      if (*c.fechaBaja) Ejecutar(db, {"UPDATE HABITACION SET FECHABAJA=" + Sql(std::stoi(c.fechaBaja)) +
-                                      " WHERE HABITACION_='102'"});
+      if (*c.fechaBaja)
+        Ejecutar(db, {"UPDATE HABITACION SET FECHABAJA=" + Sql(std::stoi(c.fechaBaja)) + " WHERE HABITACION_='102'"});
     });
     const Strings antes = Estado(api.Db());
-    const std::string respuesta = Modificar(api, 60, kLocConH, "CONH", kCabecera,
-                                            Linea{.campo1 = c.habitacion, .entra = 10, .sale = 12}.Texto());
+    const std::string respuesta =
+        Modificar(api, 60, kLocConH, "CONH", kCabecera, Linea{.campo1 = c.habitacion, .entra = 10, .sale = 12}.Texto());
     int porque = 0;
     for (const auto& [nivel, texto] : api.Log().Lines()) porque += nivel == 0 && texto == c.porque;
     if (c.porque.empty()) {
       EXPECT_EQ(respuesta, kLocConH);
-      EXPECT_EQ(FilasConfirmadas(api.Db(), "SELECT HABITACION_, FECHAIN, FECHAOUT FROM DETALLERESERVA_CORVANA WHERE RESERVA_=60"),
+      EXPECT_EQ(FilasConfirmadas(api.Db(),
+                                 "SELECT HABITACION_, FECHAIN, FECHAOUT FROM DETALLERESERVA_CORVANA WHERE RESERVA_=60"),
                 Strings{std::string(c.habitacion) + "|" + F(10) + "|" + F(12)});
     } else {
       EXPECT_EQ(respuesta, kError);
@@ -189,10 +201,10 @@ TEST(OlderChangeBooking, AnEmptyHeaderChangesNothingAndAHeaderThatDoesNotConvert
   for (const char* cabecera : {"Eva--1--2024-02-30--50,5--3--20", "Eva--1--2024-05-01--cincuenta--3--20",
                                "Eva--1--2024-05-01--50,5--3--veinte"}) {
     SCOPED_TRACE(cabecera);
-    EXPECT_EQ(api.Get("ModificarReserva/50/" + std::string(kLocSinH) + "/SINH/" + Segment(cabecera) + "/" +
-                      Segment(lineas))
-                  .status,
-              500);
+    EXPECT_EQ(
+        api.Get("ModificarReserva/50/" + std::string(kLocSinH) + "/SINH/" + Segment(cabecera) + "/" + Segment(lineas))
+            .status,
+        500);
   }
   EXPECT_EQ(Estado(api.Db()), antes);
 }

@@ -30,8 +30,8 @@ struct Stay {
 std::string PricePath(const std::string& method, const Stay& s) {
   std::string path = method + "/" + s.tipo + "/" + s.regimen + "/" + s.in + "/" + s.out;
   for (int i = 0; i < 7; ++i) path += "/" + s.wish;
-  return path + "/" + std::to_string(s.cantNino) + "/" + std::to_string(s.ninos) + "/" +
-         std::to_string(s.adultos) + "/" + s.tarifa + "/" + s.reserva;
+  return path + "/" + std::to_string(s.cantNino) + "/" + std::to_string(s.ninos) + "/" + std::to_string(s.adultos) +
+         "/" + s.tarifa + "/" + s.reserva;
 }
 
 std::string Price(ApiServer& api, const std::string& method, const Stay& s) {
@@ -120,23 +120,24 @@ void NewerRates(TestDb& db) {
     db.Exec("ALTER TABLE ARTICULO ADD TARIFA1 DOUBLE PRECISION");
     db.tr.Commit();
   }
-  for (const char* sql : {
-           "UPDATE ARTICULO SET TARIFA1=10",
-           "INSERT INTO SUPLEMENTO (SUPLEMENTO_, SUPLEMENTO) VALUES ('S', 'Supletoria')",
-           "INSERT INTO SUPLEMENTO (SUPLEMENTO_, SUPLEMENTO) VALUES ('N', 'Nino')",
-           "INSERT INTO PRECIODIA_SUPLEMENTO (TARIFAHOTEL_, TIPOHABITACION_, REGIMEN_, SUPLEMENTO_, DIA, PRECIO) "
-           "WITH RECURSIVE D (DIA) AS (SELECT CAST('2027-04-01' AS DATE) FROM RDB$DATABASE "
-           "UNION ALL SELECT DIA + 1 FROM D WHERE DIA < CAST('2027-04-30' AS DATE)) "
-           "SELECT 'STD', T.TIPOHABITACION_, 'SA', S.SUPLEMENTO_, D.DIA, CASE S.SUPLEMENTO_ WHEN 'S' THEN 20 ELSE 10 END "
-           "FROM D CROSS JOIN TIPOHABITACION T CROSS JOIN SUPLEMENTO S "
-           "WHERE T.TIPOHABITACION_ IN ('DOB', 'IND') AND S.SUPLEMENTO_ IN ('S', 'N')",
-           "DELETE FROM PRECIODIA_ESTANCIA WHERE TARIFAHOTEL_='STD' AND TIPOHABITACION_='IND' AND "
-           "DIA='2027-04-06'",
-           "INSERT INTO CONDICIONESDIA_TARIFA (TARIFAHOTEL_, TIPOHABITACION_, DIA, TARIFA_CERRADA) "
-           "VALUES ('STD', 'IND', '2027-04-20', 'C')",
-           "INSERT INTO CONDICIONESDIA_TARIFA (TARIFAHOTEL_, TIPOHABITACION_, DIA, ESTANCIA_MINIMA) "
-           "VALUES ('STD', 'DOB', '2027-04-24', 3)",
-       })
+  for (
+      const char* sql : {
+          "UPDATE ARTICULO SET TARIFA1=10",
+          "INSERT INTO SUPLEMENTO (SUPLEMENTO_, SUPLEMENTO) VALUES ('S', 'Supletoria')",
+          "INSERT INTO SUPLEMENTO (SUPLEMENTO_, SUPLEMENTO) VALUES ('N', 'Nino')",
+          "INSERT INTO PRECIODIA_SUPLEMENTO (TARIFAHOTEL_, TIPOHABITACION_, REGIMEN_, SUPLEMENTO_, DIA, PRECIO) "
+          "WITH RECURSIVE D (DIA) AS (SELECT CAST('2027-04-01' AS DATE) FROM RDB$DATABASE "
+          "UNION ALL SELECT DIA + 1 FROM D WHERE DIA < CAST('2027-04-30' AS DATE)) "
+          "SELECT 'STD', T.TIPOHABITACION_, 'SA', S.SUPLEMENTO_, D.DIA, CASE S.SUPLEMENTO_ WHEN 'S' THEN 20 ELSE 10 END "
+          "FROM D CROSS JOIN TIPOHABITACION T CROSS JOIN SUPLEMENTO S "
+          "WHERE T.TIPOHABITACION_ IN ('DOB', 'IND') AND S.SUPLEMENTO_ IN ('S', 'N')",
+          "DELETE FROM PRECIODIA_ESTANCIA WHERE TARIFAHOTEL_='STD' AND TIPOHABITACION_='IND' AND "
+          "DIA='2027-04-06'",
+          "INSERT INTO CONDICIONESDIA_TARIFA (TARIFAHOTEL_, TIPOHABITACION_, DIA, TARIFA_CERRADA) "
+          "VALUES ('STD', 'IND', '2027-04-20', 'C')",
+          "INSERT INTO CONDICIONESDIA_TARIFA (TARIFAHOTEL_, TIPOHABITACION_, DIA, ESTANCIA_MINIMA) "
+          "VALUES ('STD', 'DOB', '2027-04-24', 3)",
+      })
     db.Exec(sql);
   db.tr.Commit();
 }
@@ -153,38 +154,55 @@ TEST_F(NewerPricesTest, TheLinePricesItselfFromTheRateWithOffersAndFinalAddsTheS
     Stay stay;
     const char* expected;
   } cases[] = {
-      {"three April nights", "CalcularPrecioBaseDetalle",
+      {"three April nights",
+       "CalcularPrecioBaseDetalle",
        {"DOB", "SA", "2027-04-05", "2027-04-08", "STD", "2027-01-01", 0, 2, 0},
        "240,00--60,00--0,00--0,00--0,00--0,00--0,00--30,00"},
-      {"with VAT, two children wished", "CalcularPrecioFinalDetalle",
+      {"with VAT, two children wished",
+       "CalcularPrecioFinalDetalle",
        {"DOB", "SA", "2027-04-05", "2027-04-08", "STD", "2027-01-01", 1, 2, 2},
        "264,00--66,00--0,00--0,00--0,00--0,00--0,00--33,00"},
-      {"day prices summing to 200, with VAT", "CalcularPrecioFinalDetalle",
+      {"day prices summing to 200, with VAT",
+       "CalcularPrecioFinalDetalle",
        {"IND", "SA", "2027-04-10", "2027-04-14", "STD", "2027-01-01", 0, 1, 1},
        "220,00--88,00--0,00--0,00--0,00--0,00--0,00--44,00"},
-      {"a night without price: no stay, the supplements stay", "CalcularPrecioBaseDetalle",
+      {"a night without price: no stay, the supplements stay",
+       "CalcularPrecioBaseDetalle",
        {"IND", "SA", "2027-04-05", "2027-04-08", "STD", "2027-01-01", 0, 1, 1},
        "0,00--60,00--0,00--0,00--0,00--0,00--0,00--30,00"},
-      {"three for two in February", "CalcularPrecioBaseDetalle",
+      {"three for two in February",
+       "CalcularPrecioBaseDetalle",
        {"DOB", "SA", "2027-02-08", "2027-02-11", "STD", "2027-01-01", 0, 2, 0},
        "160,00--0,00--0,00--0,00--0,00--0,00--0,00--0,00"},
-      {"withdrawn before the departure", "CalcularPrecioFinalDetalle",
-       {"DOB", "SA", "2027-09-29", "2027-10-02", "NRF", "2027-01-01", 0, 2, 0}, kZeros},
-      {"a rate code that matches no rate", "CalcularPrecioFinalDetalle",
-       {"DOB", "SA", "2027-04-05", "2027-04-08", "NOPE", "2027-01-01", 0, 2, 0}, kZeros},
+      {"withdrawn before the departure",
+       "CalcularPrecioFinalDetalle",
+       {"DOB", "SA", "2027-09-29", "2027-10-02", "NRF", "2027-01-01", 0, 2, 0},
+       kZeros},
+      {"a rate code that matches no rate",
+       "CalcularPrecioFinalDetalle",
+       {"DOB", "SA", "2027-04-05", "2027-04-08", "NOPE", "2027-01-01", 0, 2, 0},
+       kZeros},
       // The rate's conditions are the room type's own.
-      {"an arrival the rate closes for the type", "CalcularPrecioBaseDetalle",
-       {"IND", "SA", "2027-04-20", "2027-04-23", "STD", "2027-01-01", 0, 1, 0}, kZeros},
-      {"an arrival the rate closes for another type", "CalcularPrecioBaseDetalle",
+      {"an arrival the rate closes for the type",
+       "CalcularPrecioBaseDetalle",
+       {"IND", "SA", "2027-04-20", "2027-04-23", "STD", "2027-01-01", 0, 1, 0},
+       kZeros},
+      {"an arrival the rate closes for another type",
+       "CalcularPrecioBaseDetalle",
        {"DOB", "SA", "2027-04-20", "2027-04-23", "STD", "2027-01-01", 0, 2, 0},
        "240,00--60,00--0,00--0,00--0,00--0,00--0,00--30,00"},
-      {"shorter than the arrival's minimum stay", "CalcularPrecioFinalDetalle",
-       {"DOB", "SA", "2027-04-24", "2027-04-26", "STD", "2027-01-01", 0, 2, 0}, kZeros},
-      {"the arrival's minimum stay", "CalcularPrecioBaseDetalle",
+      {"shorter than the arrival's minimum stay",
+       "CalcularPrecioFinalDetalle",
+       {"DOB", "SA", "2027-04-24", "2027-04-26", "STD", "2027-01-01", 0, 2, 0},
+       kZeros},
+      {"the arrival's minimum stay",
+       "CalcularPrecioBaseDetalle",
        {"DOB", "SA", "2027-04-24", "2027-04-27", "STD", "2027-01-01", 0, 2, 0},
        "240,00--60,00--0,00--0,00--0,00--0,00--0,00--30,00"},
-      {"a room type that matches no type", "CalcularPrecioFinalDetalle",
-       {"NOPE", "SA", "2027-04-05", "2027-04-08", "STD", "2027-01-01", 0, 2, 0}, kZeros},
+      {"a room type that matches no type",
+       "CalcularPrecioFinalDetalle",
+       {"NOPE", "SA", "2027-04-05", "2027-04-08", "STD", "2027-01-01", 0, 2, 0},
+       kZeros},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -238,8 +256,7 @@ TEST_F(NewerPricesTest, TheJsonBookingPricesSupplementsAndExtrasWithVatAndAnswer
       {"a rate withdrawn before the departure",
        R"({"TARIFA_":"NRF","TIPOHAB_":"DOB","FECHAIN":"2027-09-29","FECHAOUT":"2027-10-02",)"
        R"("FECHA_RESERVA":"2027-01-01"})",
-       false, false,
-       R"({"PRECIOS_DETALLE":{"PRECIO_ESTANCIA":"0","PRECIOS_SUPLEMENTOS":"[]","PRECIOS_GASTOS":"[]"}})"},
+       false, false, R"({"PRECIOS_DETALLE":{"PRECIO_ESTANCIA":"0","PRECIOS_SUPLEMENTOS":"[]","PRECIOS_GASTOS":"[]"}})"},
   };
   auto articulos = [this] {
     auto q = api_.Db().Query();
@@ -265,7 +282,7 @@ TEST_F(NewerPricesTest, TheJsonBookingPricesSupplementsAndExtrasWithVatAndAnswer
   EXPECT_EQ(articulos(), antes);
 
   const std::string failures[] = {
-      "{" + stay + R"(,"SUPLEMENTOS":[]})",                                     // no "GASTOS"
+      "{" + stay + R"(,"SUPLEMENTOS":[]})",  // no "GASTOS"
       "{" + stay.substr(0, stay.find("\"NUM_ADULTOS\"")) + R"("NUM_ADULTOS":"dos","SUPLEMENTOS":[],"GASTOS":[]})",
       R"({"TARIFA_":"STD","TIPOHAB_":"DOB","REGIMEN_":"SA","FECHAIN":"05/04/2027","FECHAOUT":"2027-04-08",)"
       R"("FECHA_RESERVA":"2027-01-01","NUM_NINOS":0,"NUM_ADULTOS":2,"SUPLEMENTOS":[],"GASTOS":[]})",

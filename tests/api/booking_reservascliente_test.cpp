@@ -30,9 +30,11 @@ void BookingsV4(TestDb& db) {
   const std::string prov =
       "INSERT INTO RESERVA_PROVISIONAL (RESERVAPROV_, TITULAR, TELEFONO, FECHARESERVA, DEPOSITO, CLIENTE_, "
       "PLAZO_ANULACION, IMPORTE_ANULACION, LOCALIZADOR_, ANULADA, FECHAIN, FECHAOUT) VALUES ";
-  db.Exec(prov + "(17, 'ANA RUIZ', '911', '2024-04-20 10:30:00', 0, 7, 7, 0, 'LOC17', 'N', '2024-05-01', '2024-05-03')");
+  db.Exec(prov +
+          "(17, 'ANA RUIZ', '911', '2024-04-20 10:30:00', 0, 7, 7, 0, 'LOC17', 'N', '2024-05-01', '2024-05-03')");
   db.Exec(prov + "(18, 'ANA RUIZ', '911', '2024-04-21', 0, 7, 7, 0, 'LOC18', 'N', '2024-06-01', '2024-06-03')");
-  db.Exec(prov + "(19, 'ANA RUIZ', '911', '2024-04-22', 10.5, 7, NULL, 2.25, 'LOC19', 'S', '2024-07-01', '2024-07-02')");
+  db.Exec(prov +
+          "(19, 'ANA RUIZ', '911', '2024-04-22', 10.5, 7, NULL, 2.25, 'LOC19', 'S', '2024-07-01', '2024-07-02')");
   db.Exec(prov + "(16, 'OTRO', '1', '2024-04-22', 0, 8, 1, 0, 'LOC16', 'N', '2024-07-01', '2024-07-02')");
   const std::string lineaProv =
       "INSERT INTO DETALLERESERVA_PROVISIONAL (RESERVAPROV_, NUMERO_, TIPOHAB_, HABITACION_, RESERVA_, REGIMEN_, "
@@ -41,10 +43,12 @@ void BookingsV4(TestDb& db) {
   db.Exec(lineaProv +
           "(17, 1, 'DBL', NULL, NULL, 'AD', '2024-05-01', '2024-05-03', 'N', 'N', 'S', 'N', 'N', 'N', '2', 'N', 0, "
           "180, 0, 2)");
-  db.Exec(lineaProv +
-          "(18, 1, 'DBL', '101', 3, 'AD', '2024-06-01', '2024-06-03', 'N', 'N', 'N', 'N', 'N', 'N', '2', 'N', 0, 100, 0, 2)");
-  db.Exec(lineaProv +
-          "(18, 2, 'IND', NULL, NULL, 'SA', '2024-06-01', '2024-06-03', 'N', 'N', 'N', 'N', 'N', 'N', '1', 'N', 0, 50, 0, 1)");
+  db.Exec(
+      lineaProv +
+      "(18, 1, 'DBL', '101', 3, 'AD', '2024-06-01', '2024-06-03', 'N', 'N', 'N', 'N', 'N', 'N', '2', 'N', 0, 100, 0, 2)");
+  db.Exec(
+      lineaProv +
+      "(18, 2, 'IND', NULL, NULL, 'SA', '2024-06-01', '2024-06-03', 'N', 'N', 'N', 'N', 'N', 'N', '1', 'N', 0, 50, 0, 1)");
   db.Exec(lineaProv +
           "(19, 1, 'DBL', '102', NULL, 'MP', '2024-07-01', '2024-07-02', 'S', 'N', 'N', 'N', 'N', 'N', '3', 'S', 2, "
           "12.5, 1, 2)");
@@ -69,9 +73,8 @@ void BookingsV4(TestDb& db) {
   db.tr.Commit();
 }
 
-const char* const kEjemplo =
-    "SINH--17--LOC17--ANA RUIZ--911--2024-04-20--2024-05-01--2024-05-03--0,00--7--0,00"
-    "[DBL----AD--2024-05-01--2024-05-03--N--N--S--N--N--N--N--0--2--0--2--180,00--R]";
+const char* const kEjemplo = "SINH--17--LOC17--ANA RUIZ--911--2024-04-20--2024-05-01--2024-05-03--0,00--7--0,00"
+                             "[DBL----AD--2024-05-01--2024-05-03--N--N--S--N--N--N--N--0--2--0--2--180,00--R]";
 
 TEST(BookingCustomerBookingsOlder, ProvisionalFirstThenBookedWithTheirStatesAndTheDocumentedLineByteForByte) {
   ApiServer api(schema::Kind::HotelV4, BookingsV4);

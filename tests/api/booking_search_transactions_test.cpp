@@ -25,12 +25,14 @@ const char* const kSalida = "2027-04-08";
 // One search; how many listed types got a price other than nothing.
 int Buscar(ApiServer& api) {
   const nlohmann::json tipos =
-      nlohmann::json::parse(ResultText(api.Get(std::string("GetTiposHabitacionConLibresJSON/") + kLlegada + "/" + kSalida)))
+      nlohmann::json::parse(
+          ResultText(api.Get(std::string("GetTiposHabitacionConLibresJSON/") + kLlegada + "/" + kSalida)))
           .at("TIPOS_HABITACIONES");
   EXPECT_EQ(api.Get("GetDatosCalendarioJSON").status, 200);
   int conPrecio = 0;
   for (const auto& t : tipos) {
-    std::string ruta = "CalcularPrecioFinalDetalle/" + t.at("TIPOHAB_").get<std::string>() + "/SA/" + kLlegada + "/" + kSalida;
+    std::string ruta =
+        "CalcularPrecioFinalDetalle/" + t.at("TIPOHAB_").get<std::string>() + "/SA/" + kLlegada + "/" + kSalida;
     for (int i = 0; i < 7; ++i) ruta += "/N";
     ruta += "/0/0/2/STD/2027-01-01";
     if (ResultText(api.Get(ruta)).rfind("0,00--", 0) != 0) ++conPrecio;

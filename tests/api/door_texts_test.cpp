@@ -40,10 +40,17 @@ std::string Dia(int desdeHoy) { return FormatDateTime("yyyy-mm-dd", Date() + des
 // The sign-up's customer text, 21 fields each followed by "--", with the
 // given fields (numbered from 1) replaced.
 std::string TextoCliente(const std::vector<std::pair<int, std::string>>& cambios) {
-  std::vector<std::string> v = {"D",         "DOOR1",    "2020-01-15", "Luis",      "Gil",   "",
-                                "M",         "1980-07-01", "724",      "Calle Sol 1", "Sevilla", "41",
-                                "1",         "724",      "954000000",  "600000000", "41001", "luis@example.com",
-                                "Visa",      "4000123412341234", "2026-05-31"};
+  std::vector<std::string> v = {"D",          "DOOR1",
+                                "2020-01-15", "Luis",
+                                "Gil",        "",
+                                "M",          "1980-07-01",
+                                "724",        "Calle Sol 1",
+                                "Sevilla",    "41",
+                                "1",          "724",
+                                "954000000",  "600000000",
+                                "41001",      "luis@example.com",
+                                "Visa",       "4000123412341234",
+                                "2026-05-31"};
   for (const auto& [n, valor] : cambios) v[std::size_t(n - 1)] = valor;
   std::string texto;
   for (const std::string& c : v) texto += c + "--";
@@ -87,7 +94,10 @@ TEST_P(DoorTexts, ATextItsColumnCannotHoldIsAnErrorReplyNamingTheFieldNeverTheDa
       {"e-mail over 100 characters", "HacerLogin/" + Segment(largo101 + "@x.es") + "/x", "email"},
       {"password over its column", "HacerLogin/" + Segment("marta@example.com") + "/" + Segment(largo101), "pass"},
       {"password not UTF-8", "HacerLogin/" + Segment("marta@example.com") + "/" + Segment("ma\xFFrta"), "pass"},
-      {"a control character", "ExisteCliente/" + Segment(std::string("a\x01" "b@x.es")), "email"},
+      {"a control character",
+       "ExisteCliente/" + Segment(std::string("a\x01"
+                                              "b@x.es")),
+       "email"},
       {"NUL", "ExisteCliente/" + Segment(std::string("a\0b@x.es", 8)), "email"},
       {"a character Windows-1252 lacks", "ExisteCliente/" + Segment(kEmoji + "@x.es"), "email"},
       {"a line feed in an e-mail", "RecuperarPass/" + Segment("marta@example.com\n"), "email"},
@@ -99,9 +109,10 @@ TEST_P(DoorTexts, ATextItsColumnCannotHoldIsAnErrorReplyNamingTheFieldNeverTheDa
                    "CalcularPrecioBaseDetalle/DBL/" + Segment("MEDIAPENSION") + "/" + Dia(10) + "/" + Dia(12) +
                        "/N/N/N/N/N/N/N/0/0/2/1/" + Dia(0),
                    "Regimen"});
-  casos.push_back({"an invoice series over its column", "GetFacturacionMensual/" + Segment(std::string(12, '1')) + "/2027",
-                   "serie"});
-  if (GetParam().businessObjects) casos.push_back({"a rate over 8 characters", "GetDatosTarifaJSON/ABCDEFGHI", "usTarifa"});
+  casos.push_back({"an invoice series over its column",
+                   "GetFacturacionMensual/" + Segment(std::string(12, '1')) + "/2027", "serie"});
+  if (GetParam().businessObjects)
+    casos.push_back({"a rate over 8 characters", "GetDatosTarifaJSON/ABCDEFGHI", "usTarifa"});
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
     const rest_test::Reply r = api_->Get(c.ruta);
@@ -139,7 +150,8 @@ TEST_P(DoorTexts, ASignUpWithATextItsColumnCannotHoldAnswersZeroStoresNothingAnd
     NormalCallAnswers();
   }
   // Nothing of the refused texts reached the log.
-  for (const auto& [nivel, linea] : api_->Log().Lines()) EXPECT_EQ(linea.find("4444444444"), std::string::npos) << linea;
+  for (const auto& [nivel, linea] : api_->Log().Lines())
+    EXPECT_EQ(linea.find("4444444444"), std::string::npos) << linea;
   EXPECT_GT(ResultInt(api_->Get("AltaCliente/" + Segment(TextoCliente({})) + "/clave")), 0);
 }
 
@@ -152,7 +164,8 @@ TEST_P(DoorTexts, ABookingOrAccountWriteWithATextItsColumnCannotHoldAnswersItsFa
   const std::string errorGuardar =
       older ? "ERROR. NO SE HA PODIDO GUARDAR LA RESERVA" : "SE HAN PRODUCIDO ERRORES AL GUARDAR LA RESERVA";
   const std::string errorModificar = "ERROR. NO SE PUDO MODIFICAR LA RESERVA";
-  const std::string errorCambio = "Error modificando contrase\xC3\xB1" "a del cliente";
+  const std::string errorCambio = "Error modificando contrase\xC3\xB1"
+                                  "a del cliente";
   auto cabecera = [](const std::string& titular, const std::string& obs = "sin ruido") {
     return titular + "--600111222--" + Dia(0) + "--0--0--0--" + obs;
   };
@@ -171,7 +184,8 @@ TEST_P(DoorTexts, ABookingOrAccountWriteWithATextItsColumnCannotHoldAnswersItsFa
   };
   const std::string json = R"([{"TIPOHAB_":"DBL","REGIMEN_":"AD","FECHAIN":")" + Dia(10) + R"(","FECHAOUT":")" +
                            Dia(12) + R"(","SUPLEMENTOS":[],"GASTOS":[{"ARTICULO_":")";
-  const std::string jsonFin = R"(","CANTIDAD":1,"PRECIO":"1"}],"COMENSALES":2,"NUMNINOS":0,"NUMADULTOS":2,"PRECIOESTANCIA":"9"}])";
+  const std::string jsonFin =
+      R"(","CANTIDAD":1,"PRECIO":"1"}],"COMENSALES":2,"NUMNINOS":0,"NUMADULTOS":2,"PRECIOESTANCIA":"9"}])";
   struct Caso {
     const char* nombre;
     std::string ruta, respuesta, campo;
@@ -179,10 +193,12 @@ TEST_P(DoorTexts, ABookingOrAccountWriteWithATextItsColumnCannotHoldAnswersItsFa
   std::vector<Caso> casos = {
       {"a holder over 100 characters", guardar("GuardarReserva", cabecera(std::string(101, 'T')), "", lineas("DBL")),
        errorGuardar, "TITULAR"},
-      {"a customer text not UTF-8", guardar("GuardarReserva", cabecera("Ana"), TextoCliente({{4, "Lu\xFFis"}}), lineas("DBL")),
-       errorGuardar, "DatosCliente"},
+      {"a customer text not UTF-8",
+       guardar("GuardarReserva", cabecera("Ana"), TextoCliente({{4, "Lu\xFFis"}}), lineas("DBL")), errorGuardar,
+       "DatosCliente"},
       {"a control character in the observations",
-       guardar("GuardarReserva", cabecera("Ana", "llega\x07tarde"), "", lineas("DBL")), errorGuardar, "CabeceraReserva"},
+       guardar("GuardarReserva", cabecera("Ana", "llega\x07tarde"), "", lineas("DBL")), errorGuardar,
+       "CabeceraReserva"},
       {"a room type over its column", guardar("GuardarReserva", cabecera("Ana"), "", lineas("DBLDBLDBLDB")),
        errorGuardar, "TIPOHAB_"},
       {"a customer's address over its column",
@@ -194,8 +210,9 @@ TEST_P(DoorTexts, ABookingOrAccountWriteWithATextItsColumnCannotHoldAnswersItsFa
        "TELEFONO"},
       {"a change's locator not UTF-8", modificar("LO\xFE", "Ana--600--" + Dia(0) + "--0--0--0", lineas("DBL")),
        errorModificar, "localizador"},
-      {"a control character in a change's board", modificar("LOC1", "Ana--600--" + Dia(0) + "--0--0--0", lineas("DBL", "A\x01")),
-       errorModificar, "DetallesReserva"},
+      {"a control character in a change's board",
+       modificar("LOC1", "Ana--600--" + Dia(0) + "--0--0--0", lineas("DBL", "A\x01")), errorModificar,
+       "DetallesReserva"},
       {"a new password not UTF-8", "CambioPass/" + Segment("marta@example.com") + "/marta2026/" + Segment("n\xC3ueva"),
        errorCambio, "NuevoPass"},
   };
@@ -243,7 +260,8 @@ TEST_P(DoorTexts, ABookingOrAccountWriteWithATextItsColumnCannotHoldAnswersItsFa
   };
   if (older) {
     pasarela.push_back({"a locator over 20 characters",
-                        "AnadirObservacionesReservaWeb/" + Segment(std::string(21, '1')) + "/nota", "0", "Localizador"});
+                        "AnadirObservacionesReservaWeb/" + Segment(std::string(21, '1')) + "/nota", "0",
+                        "Localizador"});
     pasarela.push_back({"a control character in the observations",
                         "AnadirObservacionesReservaWeb/" + loc + "/" + Segment("pago\x02hecho"), "0", "Observaciones"});
   }
@@ -298,7 +316,8 @@ TEST(DoorTextsStaffApp, ATextItsColumnCannotHoldFailsTheMethodNamingTheFieldAndS
   mobile_test::MobileApi m(schema::Kind::Hotel);
   const std::string dia = Dia(30), salida = Dia(32);
   auto reserva = [&](const nlohmann::json& cabecera) {
-    nlohmann::json r = {{"FECHAIN", dia}, {"FECHAOUT", salida}, {"TITULAR", "Eva"}, {"DETALLES", nlohmann::json::array()}};
+    nlohmann::json r = {
+        {"FECHAIN", dia}, {"FECHAOUT", salida}, {"TITULAR", "Eva"}, {"DETALLES", nlohmann::json::array()}};
     r.update(cabecera);
     return r.dump();
   };
@@ -308,10 +327,10 @@ TEST(DoorTextsStaffApp, ATextItsColumnCannotHoldFailsTheMethodNamingTheFieldAndS
     const char* campo;
   };
   const Caso casos[] = {
-      {"a search pattern with a control character",
-       [&] { return m.Llamar("getClientesJSON/" + Segment("an\x01a")); }, "patron"},
-      {"a room code not UTF-8",
-       [&] { return m.Llamar("CambiarDisponibilidad/" + Segment("10\xFF") + "/S"); }, "habitacion_"},
+      {"a search pattern with a control character", [&] { return m.Llamar("getClientesJSON/" + Segment("an\x01a")); },
+       "patron"},
+      {"a room code not UTF-8", [&] { return m.Llamar("CambiarDisponibilidad/" + Segment("10\xFF") + "/S"); },
+       "habitacion_"},
       {"a room type over 8 characters",
        [&] { return m.Llamar("GetHabitacionesDetalleLibres/" + dia + "/" + salida + "/" + Segment("DOBLEDOBLE")); },
        "tipoHab"},
@@ -321,14 +340,22 @@ TEST(DoorTextsStaffApp, ATextItsColumnCannotHoldFailsTheMethodNamingTheFieldAndS
       {"a password with a control character", [&] { return m.Login("admin", "ad\x7Fmin"); }, "password"},
       {"a customer's first name over 60 characters",
        [&] {
-         return m.Enviar("AltaClienteMobile",
-                         nlohmann::json{{"_parameters", {nlohmann::json{{"NOMBRE", std::string(61, 'N')}, {"APE1", "Gil"}}.dump()}}}.dump());
+         return m.Enviar(
+             "AltaClienteMobile",
+             nlohmann::json{{"_parameters", {nlohmann::json{{"NOMBRE", std::string(61, 'N')}, {"APE1", "Gil"}}.dump()}}}
+                 .dump());
        },
        "NOMBRE"},
       {"a booking's holder over 100 characters",
-       [&] { return m.Enviar("GuardarReservaMobile", reserva({{"TITULAR", std::string(101, 'T')}})); }, "TITULAR"},
+       [&] {
+         return m.Enviar("GuardarReservaMobile", reserva({{"TITULAR", std::string(101, 'T')}}));
+       },
+       "TITULAR"},
       {"a control character in a booking's observations",
-       [&] { return m.Enviar("GuardarReservaMobile", reserva({{"OBSERVACIONES", "llega\x1Btarde"}})); }, "OBSERVACIONES"},
+       [&] {
+         return m.Enviar("GuardarReservaMobile", reserva({{"OBSERVACIONES", "llega\x1Btarde"}}));
+       },
+       "OBSERVACIONES"},
       {"a line's board over 8 characters",
        [&] {
          return m.Enviar("GuardarReservaMobile",
@@ -339,14 +366,26 @@ TEST(DoorTextsStaffApp, ATextItsColumnCannotHoldFailsTheMethodNamingTheFieldAndS
        [&] {
          std::string nota(1500, 'n');
          nota += std::string(501, '\n');
-         return m.Enviar("GuardarNota", nlohmann::json{{"_parameters", {nlohmann::json{{"NOTAHABITACION_", -1},
-             {"FECHA", dia}, {"HABITACION_", "101"}, {"NOTAHABITACION", nota}}.dump()}}}.dump());
+         return m.Enviar(
+             "GuardarNota",
+             nlohmann::json{
+                 {"_parameters",
+                  {nlohmann::json{
+                      {"NOTAHABITACION_", -1}, {"FECHA", dia}, {"HABITACION_", "101"}, {"NOTAHABITACION", nota}}
+                       .dump()}}}
+                 .dump());
        },
        "NOTAHABITACION"},
       {"a block's observations over 500 characters",
        [&] {
-         return m.Enviar("GuardarBloqueo", nlohmann::json{{"_parameters", {nlohmann::json{{"BLOQUEO_", -1},
-             {"HABITACION_", "101"}, {"FECHAINI", dia}, {"FECHAFIN", salida}, {"OBS", std::string(501, 'o')}}.dump()}}}.dump());
+         return m.Enviar("GuardarBloqueo", nlohmann::json{{"_parameters",
+                                                           {nlohmann::json{{"BLOQUEO_", -1},
+                                                                           {"HABITACION_", "101"},
+                                                                           {"FECHAINI", dia},
+                                                                           {"FECHAFIN", salida},
+                                                                           {"OBS", std::string(501, 'o')}}
+                                                                .dump()}}}
+                                               .dump());
        },
        "OBS"},
   };
@@ -373,7 +412,7 @@ TEST(DoorCharacters, ADocumentHoldingACharacterWhoseUpperCaseTheSetLacksBreaksNo
   struct Caso {
     const char* nombre;
     schema::Kind kind;
-    std::string alta;  // the customer text that stores the document
+    std::string alta;                                // the customer text that stores the document
     std::function<std::string(ApiServer&)> guardar;  // a save with another document: its answer
     const char* error;
   };
@@ -410,7 +449,8 @@ TEST(DoorCharacters, ADocumentHoldingACharacterWhoseUpperCaseTheSetLacksBreaksNo
 
 TEST(DoorCharacters, ANameHoldingACharacterWhoseUpperCaseTheSetLacksBreaksNoSearchOfTheStaffApp) {
   mobile_test::MobileApi m(schema::Kind::Hotel, [](TestDb& db) {
-    db.ExecCommitted("INSERT INTO CLIENTE (CLIENTE_, NOMBRE, APELLIDO1, APELLIDO2) VALUES (2, 'Sean', 'Walsh', 'Ruiz')");
+    db.ExecCommitted(
+        "INSERT INTO CLIENTE (CLIENTE_, NOMBRE, APELLIDO1, APELLIDO2) VALUES (2, 'Sean', 'Walsh', 'Ruiz')");
     db.ExecCommitted("INSERT INTO CLIENTE (CLIENTE_, NOMBRE, APELLIDO1, APELLIDO2) VALUES (3, 'Ana" + kF +
                      "', 'Gil', 'Sanz')");
   });

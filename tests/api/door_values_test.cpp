@@ -78,8 +78,8 @@ struct LineaJson {
                                                R"(,"PRECIO":)" + precioGasto + "}]"
                                          : gastos;
     return R"([{"TIPOHAB_":"TRI","REGIMEN_":"AD","FECHAIN":")" + entrada + R"(","FECHAOUT":")" + salida +
-           R"(","SUPLEMENTOS":)" + s + R"(,"GASTOS":)" + g + R"(,"COMENSALES":)" + comensales +
-           R"(,"NUMNINOS":)" + ninos + R"(,"NUMADULTOS":)" + adultos + R"(,"PRECIOESTANCIA":)" + estancia + "}]";
+           R"(","SUPLEMENTOS":)" + s + R"(,"GASTOS":)" + g + R"(,"COMENSALES":)" + comensales + R"(,"NUMNINOS":)" +
+           ninos + R"(,"NUMADULTOS":)" + adultos + R"(,"PRECIOESTANCIA":)" + estancia + "}]";
   }
 };
 
@@ -112,7 +112,8 @@ TEST(DoorValues, TheJsonSaveRefusesValuesOutOfRangeWithItsOwnTextAndStoresNothin
       {"a charge of -1000", Cabecera(), con([](LineaJson& l) { l.precioGasto = "-1000"; }), "GASTOS.PRECIO: importe"},
       {"a stay of -100", Cabecera(), con([](LineaJson& l) { l.estancia = "-100"; }), "PRECIOESTANCIA: importe"},
       {"an article the hotel lacks", Cabecera(), con([](LineaJson& l) { l.articulo = "NOEXISTE"; }),
-       "GASTOS.ARTICULO_: art\xC3\xAD" "culo desconocido"},
+       "GASTOS.ARTICULO_: art\xC3\xAD"
+       "culo desconocido"},
       {"a supplement of 40000 units", Cabecera(), con([](LineaJson& l) { l.unidadesSuplemento = "40000"; }),
        "SUPLEMENTOS.CANTIDAD: 40000 unidades"},
       {"an arrival yesterday", Cabecera(), con([](LineaJson& l) { l.entrada = Dia(-1); }),
@@ -120,14 +121,12 @@ TEST(DoorValues, TheJsonSaveRefusesValuesOutOfRangeWithItsOwnTextAndStoresNothin
       {"a departure before the arrival", Cabecera(), con([](LineaJson& l) { l.salida = Dia(29); }),
        "FECHAOUT: la salida es anterior a la llegada"},
       {"366 nights", Cabecera(), con([](LineaJson& l) { l.salida = Dia(396); }), "FECHAOUT: m\xC3\xA1s de 365 noches"},
-      {"year 0001", Cabecera(),
-       con([](LineaJson& l) {
+      {"year 0001", Cabecera(), con([](LineaJson& l) {
          l.entrada = "0001-01-10";
          l.salida = "0001-01-12";
        }),
        "FECHAIN: fecha fuera de los a\xC3\xB1os 1900 a 2199"},
-      {"year 2200", Cabecera(),
-       con([](LineaJson& l) {
+      {"year 2200", Cabecera(), con([](LineaJson& l) {
          l.entrada = "2199-12-30";
          l.salida = "2200-01-02";
        }),
@@ -141,16 +140,19 @@ TEST(DoorValues, TheJsonSaveRefusesValuesOutOfRangeWithItsOwnTextAndStoresNothin
       {"a stay of 1e300", Cabecera(), con([](LineaJson& l) { l.estancia = "\"1e300\""; }), "PRECIOESTANCIA: importe"},
       {"a stay of 1e20", Cabecera(), con([](LineaJson& l) { l.estancia = "\"99999999999999999999\""; }),
        "PRECIOESTANCIA: importe"},
-      {"a charge of 1e300", Cabecera(), con([](LineaJson& l) { l.precioGasto = "\"1e300\""; }), "GASTOS.PRECIO: importe"},
+      {"a charge of 1e300", Cabecera(), con([](LineaJson& l) { l.precioGasto = "\"1e300\""; }),
+       "GASTOS.PRECIO: importe"},
       {"51 supplements", Cabecera(), con([](LineaJson& l) { l.suplementos = Suplementos(51); }),
        "SUPLEMENTOS: 51 en una l\xC3\xADnea, el m\xC3\xA1ximo es 50"},
       {"a supplement twice", Cabecera(), con([](LineaJson& l) { l.suplementos = Suplementos(2, true); }),
-       "SUPLEMENTOS: c\xC3\xB3" "digo repetido"},
-      {"a charge twice", Cabecera(),
-       con([](LineaJson& l) {
-         l.gastos = R"([{"ARTICULO_":"PARKING","CANTIDAD":1,"PRECIO":5},{"ARTICULO_":"PARKING","CANTIDAD":1,"PRECIO":5}])";
+       "SUPLEMENTOS: c\xC3\xB3"
+       "digo repetido"},
+      {"a charge twice", Cabecera(), con([](LineaJson& l) {
+         l.gastos =
+             R"([{"ARTICULO_":"PARKING","CANTIDAD":1,"PRECIO":5},{"ARTICULO_":"PARKING","CANTIDAD":1,"PRECIO":5}])";
        }),
-       "GASTOS: c\xC3\xB3" "digo repetido"},
+       "GASTOS: c\xC3\xB3"
+       "digo repetido"},
   };
   int dia = 40;
   for (const Caso& c : casos) {
@@ -192,7 +194,8 @@ TEST(DoorValues, TheTextSaveOfBothGenerationsRefusesStaysInThePastAndInYearOne) 
   // Older: the fixture's room type DBL; newer: TRI.
   const older_bookings::Linea base;
   const std::string lineaV4 = base.Texto();
-  const std::string lineaV5 = "[TRI--AD--" + Dia(10) + "--" + Dia(13) + "--N--N--N--N--N--N--N--0--2--0--2--220--------------]";
+  const std::string lineaV5 =
+      "[TRI--AD--" + Dia(10) + "--" + Dia(13) + "--N--N--N--N--N--N--N--0--2--0--2--220--------------]";
   struct Generacion {
     const char* nombre;
     schema::Kind kind;
@@ -327,8 +330,8 @@ TEST(DoorValues, AChangeOfABookingRefusesValuesOutOfRangeButAStayUnderWayKeepsIt
        [](TestDb& db) {
          older_bookings::Ejecutar(
              db, {"INSERT INTO RESERVA_PROVISIONAL (RESERVAPROV_, TITULAR, TELEFONO, DEPOSITO, LOCALIZADOR_, FECHAIN, "
-                  "FECHAOUT, NDIAS) VALUES (50, 'Ana', '1', 10, 'P50', " + older_bookings::Sql(10) + ", " +
-                  older_bookings::Sql(12) + ", 2)"});
+                  "FECHAOUT, NDIAS) VALUES (50, 'Ana', '1', 10, 'P50', " +
+                  older_bookings::Sql(10) + ", " + older_bookings::Sql(12) + ", 2)"});
        },
        "50", "SINH", "SELECT TITULAR FROM RESERVA_PROVISIONAL WHERE RESERVAPROV_=50"},
       {"newer", schema::Kind::Hotel, "TRI", TipoTri, "0", "CONH", ""},
@@ -358,7 +361,8 @@ TEST(DoorValues, AChangeOfABookingRefusesValuesOutOfRangeButAStayUnderWayKeepsIt
     // at level 0); one ahead is changed.
     auto llegadasRechazadas = [&] {
       std::size_t n = 0;
-      for (const auto& [nivel, l] : api.Log().Lines()) n += l.find("FECHAIN: llegada anterior a hoy") != std::string::npos;
+      for (const auto& [nivel, l] : api.Log().Lines())
+        n += l.find("FECHAIN: llegada anterior a hoy") != std::string::npos;
       return n;
     };
     const std::size_t rechazadas = llegadasRechazadas();
@@ -384,10 +388,16 @@ TEST(DoorValues, TheStaffAppsSavesRefuseValuesOutOfRangeWithTheirOwnText) {
     mobile_reservas::Insertar(db, r);
   });
   using Json = nlohmann::ordered_json;
-  auto reserva = [](int desde, int hasta, const std::function<void(Json& cab, Json& linea)>& cambio) {
-    Json linea = {{"TIPOHAB_", "DOB"}, {"REGIMEN_", "AD"}, {"FECHA_ENTRADA", Dia(desde)}, {"FECHA_SALIDA", Dia(hasta)},
-                  {"NUMADULTOS", "2"}, {"NUMCOMENSALES", "2"}, {"SUPLEMENTOS", Json::array()},
-                  {"PRECIOS_DIA_ESTANCIA_DETALLE", Json::array()}, {"PRECIOS_DIA_SUPL_DETALLE", Json::array()}};
+  auto reserva = [](int desde, int hasta, const std::function<void(Json & cab, Json & linea)>& cambio) {
+    Json linea = {{"TIPOHAB_", "DOB"},
+                  {"REGIMEN_", "AD"},
+                  {"FECHA_ENTRADA", Dia(desde)},
+                  {"FECHA_SALIDA", Dia(hasta)},
+                  {"NUMADULTOS", "2"},
+                  {"NUMCOMENSALES", "2"},
+                  {"SUPLEMENTOS", Json::array()},
+                  {"PRECIOS_DIA_ESTANCIA_DETALLE", Json::array()},
+                  {"PRECIOS_DIA_SUPL_DETALLE", Json::array()}};
     Json cab = {{"FECHAIN", Dia(desde)}, {"FECHAOUT", Dia(hasta)}, {"TITULAR", "Eva Mora"}};
     cambio(cab, linea);
     cab["DETALLES"] = Json::array({linea});
@@ -405,16 +415,28 @@ TEST(DoorValues, TheStaffAppsSavesRefuseValuesOutOfRangeWithTheirOwnText) {
        "FECHAIN: fecha fuera de los a\xC3\xB1os 1900 a 2199"},
       {"400 nights", reserva(30, 430, nada), "FECHAOUT: m\xC3\xA1s de 365 noches"},
       {"a negative deposit",
-       reserva(30, 32, [](Json& c, Json&) { c["DEPOSITOS"] = {{{"FECHA", Dia(0)}, {"CONCEPTO_", "1"}, {"IMPORTE", "-50"}}}; }),
+       reserva(30, 32,
+               [](Json& c, Json&) {
+                 c["DEPOSITOS"] = {{{"FECHA", Dia(0)}, {"CONCEPTO_", "1"}, {"IMPORTE", "-50"}}};
+               }),
        "DEPOSITOS.IMPORTE: importe"},
       {"a supplement of 40000 units",
-       reserva(30, 32, [](Json&, Json& l) { l["SUPLEMENTOS"] = {{{"SUPLEMENTO_", "CAMA"}, {"CANTIDAD", "40000"}}}; }),
+       reserva(30, 32,
+               [](Json&, Json& l) {
+                 l["SUPLEMENTOS"] = {{{"SUPLEMENTO_", "CAMA"}, {"CANTIDAD", "40000"}}};
+               }),
        "SUPLEMENTOS.CANTIDAD: 40000 unidades"},
       {"a day price of -5",
-       reserva(30, 32, [](Json&, Json& l) { l["PRECIOS_DIA_ESTANCIA_DETALLE"] = {{{"DIA", Dia(30)}, {"PRECIO", "-5"}}}; }),
+       reserva(30, 32,
+               [](Json&, Json& l) {
+                 l["PRECIOS_DIA_ESTANCIA_DETALLE"] = {{{"DIA", Dia(30)}, {"PRECIO", "-5"}}};
+               }),
        "PRECIOS_DIA_ESTANCIA_DETALLE.PRECIO: importe"},
       {"a day price of 1e300",
-       reserva(30, 32, [](Json&, Json& l) { l["PRECIOS_DIA_ESTANCIA_DETALLE"] = {{{"DIA", Dia(30)}, {"PRECIO", "1e300"}}}; }),
+       reserva(30, 32,
+               [](Json&, Json& l) {
+                 l["PRECIOS_DIA_ESTANCIA_DETALLE"] = {{{"DIA", Dia(30)}, {"PRECIO", "1e300"}}};
+               }),
        "PRECIOS_DIA_ESTANCIA_DETALLE.PRECIO: importe"},
       {"a deposit of 1e20",
        reserva(30, 32,
@@ -435,9 +457,11 @@ TEST(DoorValues, TheStaffAppsSavesRefuseValuesOutOfRangeWithTheirOwnText) {
       {"a supplement twice",
        reserva(30, 32,
                [](Json&, Json& l) {
-                 l["SUPLEMENTOS"] = {{{"SUPLEMENTO_", "CAMA"}, {"CANTIDAD", "1"}}, {{"SUPLEMENTO_", "CAMA"}, {"CANTIDAD", "1"}}};
+                 l["SUPLEMENTOS"] = {{{"SUPLEMENTO_", "CAMA"}, {"CANTIDAD", "1"}},
+                                     {{"SUPLEMENTO_", "CAMA"}, {"CANTIDAD", "1"}}};
                }),
-       "SUPLEMENTOS: c\xC3\xB3" "digo repetido"},
+       "SUPLEMENTOS: c\xC3\xB3"
+       "digo repetido"},
       {"51 supplements",
        reserva(30, 32,
                [](Json&, Json& l) {
@@ -467,7 +491,8 @@ TEST(DoorValues, TheStaffAppsSavesRefuseValuesOutOfRangeWithTheirOwnText) {
   EXPECT_EQ(antes.error, "Error actualizando reserva: FECHAIN: llegada anterior a hoy");
   const mobile_test::Respuesta r = cambio(-2);
   EXPECT_EQ(r.valor, true) << r.error;
-  EXPECT_EQ(m.Db().Valor("SELECT FECHAOUT_DETALLE FROM DETALLERESERVA_HOTEL WHERE RESERVAHOTEL_=1801"), older_bookings::F(4));
+  EXPECT_EQ(m.Db().Valor("SELECT FECHAOUT_DETALLE FROM DETALLERESERVA_HOTEL WHERE RESERVAHOTEL_=1801"),
+            older_bookings::F(4));
 }
 
 // The staff app's lists of days: dates within 1900 to 2199 and at most three
@@ -476,9 +501,9 @@ TEST(DoorValues, TheStaffAppsSavesRefuseValuesOutOfRangeWithTheirOwnText) {
 TEST(DoorValues, TheStaffAppsListsTakeDatesFrom1900To2199AtMostThreeYearsApart) {
   mobile_test::MobileApi m(schema::Kind::Hotel);
   struct Caso {
-    const char* metodo;  // and its parameters before the dates
+    const char* metodo;   // and its parameters before the dates
     const char* despues;  // its parameters after them
-    std::string texto;   // how its refusal begins; "": with the refusal itself
+    std::string texto;    // how its refusal begins; "": with the refusal itself
   } casos[] = {
       {"GetHabitacionesOcupadasJSON/", "", ""},
       {"GetBloqueosHabitacionJSON/", "", ""},
@@ -493,7 +518,9 @@ TEST(DoorValues, TheStaffAppsListsTakeDatesFrom1900To2199AtMostThreeYearsApart) 
   } rechazadas[] = {
       {"years 0001 to 9999", "0001-01-01/9999-12-31", "Fecha inicial: fecha fuera de los a\xC3\xB1os 1900 a 2199"},
       {"a departure in 2200", "2199-12-01/2200-01-02", "Fecha final: fecha fuera de los a\xC3\xB1os 1900 a 2199"},
-      {"four years", "2027-01-01/2031-01-01", "Fechas: m\xC3\xA1s de 1098 d\xC3\xAD" "as"},
+      {"four years", "2027-01-01/2031-01-01",
+       "Fechas: m\xC3\xA1s de 1098 d\xC3\xAD"
+       "as"},
   };
   for (const Caso& c : casos)
     for (const Fechas& f : rechazadas) {
@@ -549,8 +576,8 @@ TEST(DoorValues, APriceIsAskedOnlyForDatesWithinTheCenturiesServedAndAtMostAYear
   // The JSON request of the newer site answers its failure value.
   ApiServer api(schema::Kind::Hotel);
   const std::string peticion = R"({"TARIFA_":"WEB","TIPOHAB_":"DBL","REGIMEN_":"AD","FECHAIN":"0001-01-01",)"
-                               R"("FECHAOUT":"9999-12-31","FECHA_RESERVA":")" + Dia(0) +
-                               R"(","SUPLEMENTOS":[],"GASTOS":[],"NUM_NINOS":"0","NUM_ADULTOS":"2"})";
+                               R"("FECHAOUT":"9999-12-31","FECHA_RESERVA":")" +
+                               Dia(0) + R"(","SUPLEMENTOS":[],"GASTOS":[],"NUM_NINOS":"0","NUM_ADULTOS":"2"})";
   EXPECT_EQ(ResultText(api.Get("CalcularPrecioFinalDetalleJSON_V5/" + Segment(peticion) + "/false")), "{}");
   EXPECT_TRUE(Registrado(api, "FECHAIN: fecha fuera de los a\xC3\xB1os 1900 a 2199"));
 }
@@ -588,8 +615,8 @@ TEST(DoorValues, TheMonthlyStatisticsTakeAtMostTenYearsFrom1900To2199) {
       for (const bool ocupacion : {true, false}) {
         SCOPED_TRACE(std::string(ocupacion ? "occupancy: " : "invoicing: ") + c.nombre);
         // The years in the body: 100 KB do not fit a path.
-        const nlohmann::json parametros = ocupacion ? nlohmann::json::array({c.anios})
-                                                    : nlohmann::json::array({"1", c.anios});
+        const nlohmann::json parametros =
+            ocupacion ? nlohmann::json::array({c.anios}) : nlohmann::json::array({"1", c.anios});
         const rest_test::Reply r = api.Post(ocupacion ? "GetOcupacionMensual" : "GetFacturacionMensualJSON",
                                             nlohmann::json{{"_parameters", parametros}}.dump());
         EXPECT_EQ(r.status, c.error.empty() ? 200 : 500) << r.body.substr(0, 200);
@@ -641,7 +668,7 @@ TEST(DoorStates, TheOccupancyGridListsTheLinesOfBookingsInTheWebsStateOrAStateWi
   } casos[] = {
       {"1001", "101", "65535"},  // the WEB state's colour
       {"1001", "", "65535"},
-      {"1003", "201", "0"},      // no state: no colour
+      {"1003", "201", "0"},  // no state: no colour
   };
   const nlohmann::ordered_json& lineas = r.valor.at("JSONRESERVAS");
   ASSERT_EQ(lineas.size(), std::size(casos)) << lineas.dump();

@@ -43,8 +43,8 @@ TEST_F(FrameTest, FailuresBecomeTheValueOrAReplyNamingTheFailureAndRollBack) {
     SCOPED_TRACE(int(c.conexion) * 10 + int(c.fallo));
     log.clear();
     api::CallContext llamada(context, nullptr, "127.0.0.1");
-    const api::Marco marco{.metodo = "Prueba", .conexion = c.conexion, .fallo = c.fallo,
-                           .textoError = "Error de prueba "};
+    const api::Marco marco{
+        .metodo = "Prueba", .conexion = c.conexion, .fallo = c.fallo, .textoError = "Error de prueba "};
     auto trabajo = [&](api::Trabajo& t) -> int {
       if (c.conexion != Conexion::Ninguna) Insertar(t);
       throw EIBError("violation of FOREIGN KEY constraint \"FK_SECRETO\"", 335544466, -530);
@@ -69,12 +69,13 @@ TEST_F(FrameTest, FailuresBecomeTheValueOrAReplyNamingTheFailureAndRollBack) {
 TEST_F(FrameTest, TheWorkGetsAStartedTransactionAndItsCommitStands) {
   api::CallContext llamada(context, nullptr, "");
   const api::Marco marco{.metodo = "Prueba", .conexion = Conexion::Llamada};
-  EXPECT_EQ(api::Enmarcar(llamada, marco, 0, [](api::Trabajo& t) {
-              EXPECT_TRUE(t.Transaccion().InTransaction());
-              Insertar(t);
-              t.Confirmar();
-              return 1;
-            }),
+  EXPECT_EQ(api::Enmarcar(llamada, marco, 0,
+                          [](api::Trabajo& t) {
+                            EXPECT_TRUE(t.Transaccion().InTransaction());
+                            Insertar(t);
+                            t.Confirmar();
+                            return 1;
+                          }),
             1);
   EXPECT_EQ(Paises(), "1");
 }
@@ -86,8 +87,8 @@ TEST_F(FrameTest, AKeyConflictRepeatsTheWholeWorkUpToItsTries) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.intentos * 10 + c.fallos);
     api::CallContext llamada(context, nullptr, "");
-    const api::Marco marco{.metodo = "Prueba", .conexion = Conexion::Llamada, .fallo = Fallo::Valor,
-                           .intentos = c.intentos};
+    const api::Marco marco{
+        .metodo = "Prueba", .conexion = Conexion::Llamada, .fallo = Fallo::Valor, .intentos = c.intentos};
     int llamadas = 0;
     EXPECT_EQ(api::Enmarcar(llamada, marco, 0,
                             [&](api::Trabajo&) {
@@ -101,7 +102,10 @@ TEST_F(FrameTest, AKeyConflictRepeatsTheWholeWorkUpToItsTries) {
   api::CallContext llamada(context, nullptr, "");
   int llamadas = 0;
   api::Enmarcar(llamada, api::Marco{.conexion = Conexion::Llamada, .fallo = Fallo::Valor, .intentos = 3}, 0,
-                [&](api::Trabajo&) -> int { ++llamadas; throw Exception("otro"); });
+                [&](api::Trabajo&) -> int {
+                  ++llamadas;
+                  throw Exception("otro");
+                });
   EXPECT_EQ(llamadas, 1);
 }
 
@@ -121,7 +125,10 @@ TEST_F(FrameTest, ARefusedCallerGetsTheFailureValueBeforeAnyWork) {
     api::CallContext llamada(context, nullptr, c.direccion);
     bool corrio = false;
     EXPECT_EQ(api::Enmarcar(llamada, api::Marco{.metodo = "Prueba", .acceso = c.acceso, .fallo = Fallo::Valor}, 0,
-                            [&](api::Trabajo&) { corrio = true; return 1; }),
+                            [&](api::Trabajo&) {
+                              corrio = true;
+                              return 1;
+                            }),
               c.corre ? 1 : 0);
     EXPECT_EQ(corrio, c.corre);
   }
@@ -142,10 +149,10 @@ TEST_F(FrameTest, ARefusalIsAnErrorReplyWhereFailuresAreAndTheTextsNameTheCallEa
   }
   log.clear();
   api::CallContext dentro(context, nullptr, "10.1.2.3");
-  const api::Marco valor{.metodo = "Prueba", .acceso = Acceso::Pasarela, .fallo = Fallo::Valor,
-                         .textoError = "Error de prueba "};
-  EXPECT_EQ(api::Enmarcar(dentro, valor, 0, [](api::Trabajo&) -> int { throw Exception("motivo"); }, "R0000007",
-                          "0000007"),
+  const api::Marco valor{
+      .metodo = "Prueba", .acceso = Acceso::Pasarela, .fallo = Fallo::Valor, .textoError = "Error de prueba "};
+  EXPECT_EQ(api::Enmarcar(
+                dentro, valor, 0, [](api::Trabajo&) -> int { throw Exception("motivo"); }, "R0000007", "0000007"),
             0);
   ASSERT_EQ(log.size(), 2u);
   EXPECT_EQ(log[0].second, "Prueba desde 10.1.2.3: R0000007");
@@ -155,7 +162,9 @@ TEST_F(FrameTest, ARefusalIsAnErrorReplyWhereFailuresAreAndTheTextsNameTheCallEa
 // Fallo::ValorBaseDatos: a database error is the failure value with its
 // line; any other error goes on as it is, with no line, and nothing stays.
 TEST_F(FrameTest, OnlyDatabaseErrorsBecomeTheValueWhereTheOthersGoOn) {
-  const api::Marco marco{.metodo = "Prueba", .conexion = Conexion::Llamada, .fallo = Fallo::ValorBaseDatos,
+  const api::Marco marco{.metodo = "Prueba",
+                         .conexion = Conexion::Llamada,
+                         .fallo = Fallo::ValorBaseDatos,
                          .textoError = "Error de prueba "};
   struct Case {
     const char* name;

@@ -34,9 +34,16 @@ TEST(LoginLimit, AnAccountIsOneKeyWhateverItsBlanksAndLetterCase) {
     const char* key;
   };
   const Case cases[] = {
-      {"ana@x.com", "ana@x.com"},   {"Ana@X.COM", "ana@x.com"},     {"ana@x.com   ", "ana@x.com"},
-      {"\tana@x.com \t", "ana@x.com"}, {"  ADMIN", "admin"},        {"a n a", "a n a"},
-      {"\xC3\x91" "ando", "\xC3\x91" "ando"},  // bytes beyond ASCII as they are
+      {"ana@x.com", "ana@x.com"},
+      {"Ana@X.COM", "ana@x.com"},
+      {"ana@x.com   ", "ana@x.com"},
+      {"\tana@x.com \t", "ana@x.com"},
+      {"  ADMIN", "admin"},
+      {"a n a", "a n a"},
+      {"\xC3\x91"
+       "ando",
+       "\xC3\x91"
+       "ando"},  // bytes beyond ASCII as they are
       {"   ", ""},
   };
   for (const Case& c : cases) {
@@ -250,7 +257,8 @@ TEST_F(LoginLimitApiTest, ThreeHundredWrongStaffPasswordsLockTheirAddressNotTheO
     SCOPED_TRACE(spellings[i]);
     const mobile_test::Respuesta r = m.Login(spellings[i], "wrong");
     EXPECT_EQ(r.valor, -1);
-    EXPECT_EQ(r.error, "Error haciendo login. Contrase\xC3\xB1" "a incorrecta.");
+    EXPECT_EQ(r.error, "Error haciendo login. Contrase\xC3\xB1"
+                       "a incorrecta.");
   }
   // The count is the company database's: a process that has never seen it
   // (another instance, or this one restarted) refuses too.
@@ -267,7 +275,10 @@ TEST_F(LoginLimitApiTest, ThreeHundredWrongStaffPasswordsLockTheirAddressNotTheO
   const mobile_test::Respuesta ok = m.Login("admin", "admin");
   EXPECT_EQ(ok.valor, 0) << ok.error;
   // The database checked five wrong passwords, no more; the refusal was logged once.
-  EXPECT_EQ(Count(m.Api(), 2, "Corvana Mobile. Error haciendo login. Usuario o contrase\xC3\xB1" "a incorrectas."), 5);
+  EXPECT_EQ(Count(m.Api(), 2,
+                  "Corvana Mobile. Error haciendo login. Usuario o contrase\xC3\xB1"
+                  "a incorrectas."),
+            5);
   EXPECT_EQ(Count(m.Api(), 2,
                   "Acceso rechazado durante 15 minutos: 5 intentos fallidos del usuario admin desde la "
                   "direcci\xC3\xB3n 203.0.113.66"),

@@ -35,9 +35,8 @@ std::vector<std::string> Claves(const JSON& o) {
 
 TEST(MobileCatalogos, EachListHasItsShapeAndOrder) {
   MobileApi m(schema::Kind::Hotel, [](TestDb& db) {
-    db.ExecCommitted(
-        "INSERT INTO CONCEPTOCARTERA (CONCEPTO_, TIPO_, DESCRIPCION, PARTIDA, CONTRAPARTIDA) "
-        "VALUES (2, 'C', 'Cobro con tarjeta', 'H', '5720000001')");
+    db.ExecCommitted("INSERT INTO CONCEPTOCARTERA (CONCEPTO_, TIPO_, DESCRIPCION, PARTIDA, CONTRAPARTIDA) "
+                     "VALUES (2, 'C', 'Cobro con tarjeta', 'H', '5720000001')");
   });
   struct Caso {
     const char* metodo;
@@ -162,10 +161,9 @@ TEST(MobileCatalogos, SettingsAnswerHoldsWhatTheDatabaseHas) {
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
-    m.Db().ExecCommitted(
-        "DELETE FROM CONFIG WHERE UPPER(OPTIONNAME) IN ('REGIMENDEFECTO', 'IVAESTANCIA', "
-        "'PERMITIRINCUMPLIRTARIFA', 'CONCEPTOCOBRO', 'CHANNELMANAGERACTIVO', "
-        "'INCREMENTARDISPONIBILIDAD')");
+    m.Db().ExecCommitted("DELETE FROM CONFIG WHERE UPPER(OPTIONNAME) IN ('REGIMENDEFECTO', 'IVAESTANCIA', "
+                         "'PERMITIRINCUMPLIRTARIFA', 'CONCEPTOCOBRO', 'CHANNELMANAGERACTIVO', "
+                         "'INCREMENTARDISPONIBILIDAD')");
     for (const Fila& f : c.filas) Config(m.Db(), f.seccion, f.opcion, f.valor);
     Respuesta r = m.Llamar("GetConfiguracionCorvana");
     EXPECT_EQ(r.error, "");
@@ -205,7 +203,12 @@ TEST(MobileCatalogos, RateOfAStay) {
       {"a rate by code", "NRF", "2027-02-03", "NRF", "No reembolsable", {6, 0, 0, 0}, ""},
       // A code without a row answers an empty rate that carries the code.
       {"no such rate", "XX", "2027-02-03", "XX", "", {0, 0, 0, 0}, ""},
-      {"withdrawn before the departure", "NRF", "2027-10-02", "", "", {},
+      {"withdrawn before the departure",
+       "NRF",
+       "2027-10-02",
+       "",
+       "",
+       {},
        "Error obteniendo información de la tarifa NRF: ¡La tarifa no es aplicable a todo el intervalo. Su fecha de "
        "baja es 01/10/2027!"},
   };
@@ -300,8 +303,7 @@ TEST(MobileCatalogos, RefusalTexts) {
     std::string error;
     bool trabajado = false;
     api::CallContext llamada(m.Api().Context(), &sesion, "");
-    EXPECT_FALSE(mobile::EjecutarMarco(llamada, textos, error,
-                                       [&](IModuloDatosSesion&) { trabajado = true; }));
+    EXPECT_FALSE(mobile::EjecutarMarco(llamada, textos, error, [&](IModuloDatosSesion&) { trabajado = true; }));
     EXPECT_FALSE(trabajado);
     EXPECT_EQ(error, c.error);
     EXPECT_TRUE(m.LogContiene(2, c.log));

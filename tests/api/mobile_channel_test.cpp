@@ -76,12 +76,9 @@ JSON Reserva(int numero, int desde, int hasta) {
                 {"SUPLEMENTOS", JSON::array()},
                 {"PRECIOS_DIA_ESTANCIA_DETALLE", JSON::array()},
                 {"PRECIOS_DIA_SUPL_DETALLE", JSON::array()}};
-  return {{"SERIE_", "1"},
-          {"RESERVA_", std::to_string(numero)},
-          {"FECHAIN", Dia(desde)},
-          {"FECHAOUT", Dia(hasta)},
-          {"TITULAR", "Ana Ruiz"},
-          {"DETALLES", JSON::array({linea})}};
+  return {{"SERIE_", "1"},         {"RESERVA_", std::to_string(numero)},
+          {"FECHAIN", Dia(desde)}, {"FECHAOUT", Dia(hasta)},
+          {"TITULAR", "Ana Ruiz"}, {"DETALLES", JSON::array({linea})}};
 }
 
 // The success line of the check of booking 1/numero.
@@ -134,8 +131,8 @@ class MobileChannelTest : public ::testing::Test {
     return v;
   }
   int Guardadas(const std::string& idChannel) {
-    return std::stoi(FilasConfirmadas(m.Db(), "SELECT COUNT(*) FROM RESERVA_HOTEL WHERE ID_RESERVA_CHANNEL = '" + idChannel +
-                                       "'")[0]);
+    return std::stoi(FilasConfirmadas(
+        m.Db(), "SELECT COUNT(*) FROM RESERVA_HOTEL WHERE ID_RESERVA_CHANNEL = '" + idChannel + "'")[0]);
   }
 
   // WuBook becomes the session's provider, with its token in the service file.
@@ -144,8 +141,9 @@ class MobileChannelTest : public ::testing::Test {
     Config(m.Db(), "ChannelManager", "ProveedorChannel", "WuBook");
     Config(m.Db(), "ChannelManager", "URLChannel", wb.Url());
     Config(m.Db(), "ChannelManager", "IDHotelChannel", cuenta.lcode);
-    m.Api().Ini().WriteString("ChannelManager", "TokenWuBook", ScrambleString(cuenta.token, kSettingsScrambleKey,
-                                                                              kSettingsScrambleC1, kSettingsScrambleC2));
+    m.Api().Ini().WriteString(
+        "ChannelManager", "TokenWuBook",
+        ScrambleString(cuenta.token, kSettingsScrambleKey, kSettingsScrambleC1, kSettingsScrambleC2));
     m.Api().Ini().WriteString("Server", "FicheroCA", wb.CaFile());
     Sesion();
   }
@@ -158,31 +156,70 @@ class MobileChannelTest : public ::testing::Test {
 TEST_F(MobileChannelTest, TheChannelFollowsTheBookingItsPreviousStateAndTheReleaseFlags) {
   struct Caso {
     const char* nombre;
-    int numero;                   // 42 is stored (nights 30 and 31), any other is not
-    int desde, hasta;             // the booking's nights in the JSON
+    int numero;                                   // 42 is stored (nights 30 and 31), any other is not
+    int desde, hasta;                             // the booking's nights in the JSON
     std::optional<std::pair<int, int>> anterior;  // RESERVA_ORG's nights
     int eliminada, aumentar;
-    int ofrecidas;                // what the channel offers on every day of the window first
-    int ventana;                  // first day looked at; 7 days from there
+    int ofrecidas;  // what the channel offers on every day of the window first
+    int ventana;    // first day looked at; 7 days from there
     Strings esperadas;
   };
   const Caso casos[] = {
       // The stored booking's nights count, not those of the JSON; 2 rooms
       // are free on them.
       {"stored booking", 42, 50, 52, {}, 0, 1, 4, 28, {"4", "4", "2", "2", "4", "4", "4"}},
-      {"stored booking, iEliminada 2 is no removal", 42, 50, 52, {}, 2, 1, 1, 28,
-       {"1", "1", "1", "1", "1", "1", "1"}},
-      {"stored booking, iEliminada 1 gives its nights back", 42, 50, 52, {}, 1, 1, 1, 28,
+      {"stored booking, iEliminada 2 is no removal", 42, 50, 52, {}, 2, 1, 1, 28, {"1", "1", "1", "1", "1", "1", "1"}},
+      {"stored booking, iEliminada 1 gives its nights back",
+       42,
+       50,
+       52,
+       {},
+       1,
+       1,
+       1,
+       28,
        {"1", "1", "2", "2", "1", "1", "1"}},
-      {"freed nights are not raised without bAumentarDisp", 42, 50, 52, {}, 1, 0, 1, 28,
+      {"freed nights are not raised without bAumentarDisp",
+       42,
+       50,
+       52,
+       {},
+       1,
+       0,
+       1,
+       28,
        {"1", "1", "1", "1", "1", "1", "1"}},
       // Not in the database: handed over as the JSON says; 3 rooms free.
       {"booking not stored", 9999, 60, 62, {}, 0, 1, 4, 59, {"4", "3", "3", "4", "4", "4", "4"}},
-      {"only the booking's own nights without RESERVA_ORG", 9999, 70, 72, {}, 0, 1, 2, 69,
+      {"only the booking's own nights without RESERVA_ORG",
+       9999,
+       70,
+       72,
+       {},
+       0,
+       1,
+       2,
+       69,
        {"2", "2", "2", "2", "2", "2", "2"}},
-      {"RESERVA_ORG: nights no longer held are given back, nights held by both cancel out", 9999, 70, 72,
-       std::pair{70, 74}, 0, 1, 2, 69, {"2", "2", "2", "3", "3", "2", "2"}},
-      {"RESERVA_ORG without bAumentarDisp", 9999, 70, 72, std::pair{70, 74}, 0, 0, 2, 69,
+      {"RESERVA_ORG: nights no longer held are given back, nights held by both cancel out",
+       9999,
+       70,
+       72,
+       std::pair{70, 74},
+       0,
+       1,
+       2,
+       69,
+       {"2", "2", "2", "3", "3", "2", "2"}},
+      {"RESERVA_ORG without bAumentarDisp",
+       9999,
+       70,
+       72,
+       std::pair{70, 74},
+       0,
+       0,
+       2,
+       69,
        {"2", "2", "2", "2", "2", "2", "2"}},
   };
   for (const Caso& c : casos) {
@@ -202,15 +239,15 @@ TEST_F(MobileChannelTest, TheChannelFollowsTheBookingItsPreviousStateAndTheRelea
     EXPECT_TRUE(m.LogContiene(0, Comprobada(c.numero)));
   }
   // The stored booking was only read.
-  EXPECT_EQ(FilasConfirmadas(m.Db(), "SELECT COUNT(*) FROM DETALLERESERVA_HOTEL WHERE SERIE_ = 1 AND RESERVAHOTEL_ = 42"),
-            Strings{"1"});
+  EXPECT_EQ(
+      FilasConfirmadas(m.Db(), "SELECT COUNT(*) FROM DETALLERESERVA_HOTEL WHERE SERIE_ = 1 AND RESERVAHOTEL_ = 42"),
+      Strings{"1"});
 }
 
 TEST_F(MobileChannelTest, WuBookIsToldWhenTheSessionNamesIt) {
   FakeWuBook wb;
   wb.AddRoom(kHabWuBook, "TRI", "Triple");
-  for (int d = kEntrada - 1; d <= kEntrada + 2; ++d)
-    wb.SetAvailability(kHabWuBook, older_bookings::F(d), 4);
+  for (int d = kEntrada - 1; d <= kEntrada + 2; ++d) wb.SetAvailability(kHabWuBook, older_bookings::F(d), 4);
   ConectarWuBook(wb);
   const Respuesta r = Comprobar(Reserva(42, kEntrada, kEntrada + 2), 0, 1);
   EXPECT_EQ(r.valor, true);
@@ -277,8 +314,7 @@ TEST_F(MobileChannelTest, SessionSettingsThatDoNotReadFailBothWithTheirText) {
     SCOPED_TRACE(metodo);
     Sesion();
     m.Api().LastSession()->PutData("SerieVentas", "x");
-    const Respuesta r = metodo == kComprobar ? Comprobar(Reserva(42, kEntrada, kEntrada + 2), 0, 1)
-                                             : m.Llamar(metodo);
+    const Respuesta r = metodo == kComprobar ? Comprobar(Reserva(42, kEntrada, kEntrada + 2), 0, 1) : m.Llamar(metodo);
     EXPECT_EQ(r.valor, false);
     const std::string texto = "Corvana Mobile. Error comprobando disponibilidad en Channel Manager:\n";
     EXPECT_EQ(r.error.rfind(texto, 0), 0u) << r.error;
@@ -309,8 +345,7 @@ TEST_F(MobileChannelTest, TheDownloadStoresAWaitingWuBookBookingWithItsDecimalPr
   wb.AddRoom(kHabWuBook, "TRI", "Triple");
   ConectarWuBook(wb);
   std::vector<XmlRpcValue> noches;
-  for (int d = 40; d < 42; ++d)
-    noches.push_back(testing_support::WuBookRoomDay(older_bookings::F(d), "110.50", 5001));
+  for (int d = 40; d < 42; ++d) noches.push_back(testing_support::WuBookRoomDay(older_bookings::F(d), "110.50", 5001));
   XmlRpcValue reserva = testing_support::WuBookBooking(7077, 1);
   // Prices without VAT: stored as sent.
   XmlRpcValue iva = XmlRpcValue::Struct();
@@ -330,10 +365,11 @@ TEST_F(MobileChannelTest, TheDownloadStoresAWaitingWuBookBookingWithItsDecimalPr
   EXPECT_EQ(r.error, "");
   EXPECT_EQ(Guardadas("7077"), 1);
   // "110.50" read the same whatever the process's locale.
-  EXPECT_EQ(FilasConfirmadas(m.Db(), "SELECT LIST(CAST(P.PRECIO AS NUMERIC(9,2)), '|') FROM DETALLERESERVA_PRECIODIAEST P "
-                          "JOIN RESERVA_HOTEL R ON R.TIPO_ = P.TIPO_ AND R.SERIE_ = P.SERIE_ AND "
-                          "R.RESERVAHOTEL_ = P.RESERVAHOTEL_ WHERE R.ID_RESERVA_CHANNEL = '7077'"),
-            Strings{"110.50|110.50"});
+  EXPECT_EQ(
+      FilasConfirmadas(m.Db(), "SELECT LIST(CAST(P.PRECIO AS NUMERIC(9,2)), '|') FROM DETALLERESERVA_PRECIODIAEST P "
+                               "JOIN RESERVA_HOTEL R ON R.TIPO_ = P.TIPO_ AND R.SERIE_ = P.SERIE_ AND "
+                               "R.RESERVAHOTEL_ = P.RESERVAHOTEL_ WHERE R.ID_RESERVA_CHANNEL = '7077'"),
+      Strings{"110.50|110.50"});
   EXPECT_TRUE(m.LogContiene(0, kDescargadas));
 }
 

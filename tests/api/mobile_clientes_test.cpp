@@ -128,9 +128,8 @@ TEST(MobileClientes, SignUpTakesTheFirstFreeCode) {
       }
     }
   }
-  EXPECT_EQ(Fila(m.Db(),
-                 "SELECT NOMBRE, NOMBREPILA, APELLIDO1, APELLIDO2, EMAIL, CTACONTABLE, CTACONANTICIPOS "
-                 "FROM CLIENTE WHERE CLIENTE_=4"),
+  EXPECT_EQ(Fila(m.Db(), "SELECT NOMBRE, NOMBREPILA, APELLIDO1, APELLIDO2, EMAIL, CTACONTABLE, CTACONANTICIPOS "
+                         "FROM CLIENTE WHERE CLIENTE_=4"),
             (std::vector<std::string>{"Laura Gómez Ruiz", "Laura", "Gómez", "Ruiz", "laura@example.com", "430000000004",
                                       "438000000004"}));
   EXPECT_EQ(Fila(m.Db(), "SELECT NOMBRE, CTACONTABLE FROM CLIENTE WHERE CLIENTE_=6"),

@@ -50,13 +50,14 @@ void Casa(TestDb& db) {
   for (const Linea& l : lineas) {
     const std::string n = std::to_string(l.reserva);
     db.ExecCommitted("INSERT INTO RESERVA_HOTEL (TIPO_, SERIE_, RESERVAHOTEL_, FECHARESERVA, FECHAIN, FECHAOUT, "
-                     "TITULAR, ANULADA, FORZAR_CUPO, POR_CUPO, CHECKIN) VALUES (40, 1, " + n +
-                     ", '2027-02-01 10:00:00', '" + l.entrada + "', '" + l.salida + "', 'Titular " + n + "', 'N', 'N', " +
-                     l.porCupo + ", 'N')");
+                     "TITULAR, ANULADA, FORZAR_CUPO, POR_CUPO, CHECKIN) VALUES (40, 1, " +
+                     n + ", '2027-02-01 10:00:00', '" + l.entrada + "', '" + l.salida + "', 'Titular " + n +
+                     "', 'N', 'N', " + l.porCupo + ", 'N')");
     db.ExecCommitted("INSERT INTO DETALLERESERVA_HOTEL (TIPO_, SERIE_, RESERVAHOTEL_, NUMERO_DETALLE_, "
                      "TIPOHABITACION_, HABITACION_, REGIMEN_, FECHAIN_DETALLE, FECHAOUT_DETALLE, CHECKIN, NUMNINOS, "
-                     "NUMADULTOS) VALUES (40, 1, " + n + ", 0, '" + l.tipo + "', '" + l.habitacion + "', 'SA', '" +
-                     l.entrada + "', '" + l.salida + "', " + l.checkin + ", " + l.ninos + ", " + l.adultos + ")");
+                     "NUMADULTOS) VALUES (40, 1, " +
+                     n + ", 0, '" + l.tipo + "', '" + l.habitacion + "', 'SA', '" + l.entrada + "', '" + l.salida +
+                     "', " + l.checkin + ", " + l.ninos + ", " + l.adultos + ")");
   }
   struct Nota {
     int id;
@@ -165,13 +166,13 @@ TEST(MobileGobernanta, EntryShapeEveryValueAString) {
   MobileApi m(schema::Kind::Hotel, Casa);
   Respuesta r = m.Llamar(Gobernanta("2027-03-08", "1"));
   ASSERT_EQ(r.valor.size(), 3u) << r.valor.dump();
-  const auto llegada = std::find_if(r.valor.begin(), r.valor.end(),
-                                    [](const auto& e) { return e.at("RESERVAHOTEL_") == "2001"; });
+  const auto llegada =
+      std::find_if(r.valor.begin(), r.valor.end(), [](const auto& e) { return e.at("RESERVAHOTEL_") == "2001"; });
   ASSERT_NE(llegada, r.valor.end());
   EXPECT_EQ(llegada->dump(), nlohmann::ordered_json::parse(R"({"SERIE_":"1","RESERVAHOTEL_":"2001",
       "HABITACION_":"101","DISPONIBLE":"S","PLANTA":"1","TIPO":"DOB","HUESPEDES":"3","FECHALISTADO":"08/03/2027",
       "FECHAIN":"08/03/2027","FECHAOUT":"10/03/2027","NOTAS":[{"NOTAHABITACION":"Revisar minibar"}]})")
-                                .dump());
+                                 .dump());
   EXPECT_EQ(r.valor.at(2).at("HUESPEDES"), "0");  // 2003: both counts empty
 
   // A line without room: no room, floor or availability.
@@ -234,8 +235,8 @@ TEST(MobileCocina, MealDaysWithinTheRangeBothEndsIncluded) {
     std::vector<std::string> comidas;
     for (const auto& e : r.valor) comidas.push_back(Comida(e));
     EXPECT_EQ(comidas, c.comidas);
-    EXPECT_TRUE(m.LogContiene(0, "Corvana Mobile. Devueltas un total de " + std::to_string(c.comidas.size()) +
-                                     " comidas."));
+    EXPECT_TRUE(
+        m.LogContiene(0, "Corvana Mobile. Devueltas un total de " + std::to_string(c.comidas.size()) + " comidas."));
   }
 
   const Respuesta r = m.Llamar("GetListadoCocina/2027-03-08/2027-03-08");

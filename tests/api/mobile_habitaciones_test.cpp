@@ -82,9 +82,10 @@ void PrepararOcupacion(TestDb& db) {
   for (const Linea& l : lineas)
     db.Exec("INSERT INTO DETALLERESERVA_HOTEL (TIPO_, SERIE_, RESERVAHOTEL_, NUMERO_DETALLE_, TIPOHABITACION_, "
             "HABITACION_, REGIMEN_, FECHAIN_DETALLE, FECHAOUT_DETALLE, FACTURADA, CHECKIN, CHECKOUT) VALUES (40, 1, "
-            "2001, " + std::to_string(l.numero) + ", (SELECT TIPOHABITACION_ FROM HABITACION WHERE HABITACION_='" +
-            l.habitacion + "'), '" + l.habitacion + "', 'AD', '" + l.entrada + "', '" + l.salida + "', '" +
-            l.facturada + "', '" + l.checkin + "', '" + l.checkout + "')");
+            "2001, " +
+            std::to_string(l.numero) + ", (SELECT TIPOHABITACION_ FROM HABITACION WHERE HABITACION_='" + l.habitacion +
+            "'), '" + l.habitacion + "', 'AD', '" + l.entrada + "', '" + l.salida + "', '" + l.facturada + "', '" +
+            l.checkin + "', '" + l.checkout + "')");
   // Reals of the grid are written with '.'.
   db.Exec("UPDATE DETALLERESERVA_HOTEL SET DTO_ESTANCIA=12.5 WHERE RESERVAHOTEL_=2001 AND NUMERO_DETALLE_=0");
   db.Exec("INSERT INTO RESERVA_HOTEL (TIPO_, SERIE_, RESERVAHOTEL_, FECHARESERVA, FECHAIN, FECHAOUT, TITULAR, ANULADA, "
@@ -124,15 +125,15 @@ TEST(MobileHabitaciones, OccupancyPaintsEachLineInTheColoursOfItsRole) {
     const char* colorTexto;
   };
   const Caso casos[] = {
-      {"1001", "101", "65280", "1"},         // no flags: its booking's state (CONF)
+      {"1001", "101", "65280", "1"},  // no flags: its booking's state (CONF)
       {"1001", "", "65280", "1"},
-      {"1003", "201", "65280", "1"},         // arrives on the range's last day
-      {"2001", "102", "8421504", "16777215"},  // invoiced and checked out: "F" (FACT)
-      {"2001", "103", "16711680", "16777215"}, // checked out: "O" (ENTR)
-      {"2001", "104", "16744448", "0"},        // checked in: "I" (ALOJ)
-      {"2001", "202", "16776960", "1"},        // invoiced alone: the booking's state (CHAN)
-      {"2001", "203", "16776960", "1"},        // outside the range, brought by its booking
-      {"2002", "301", "65280", "1"},           // checked in, allotment booking: "P" (CONF)
+      {"1003", "201", "65280", "1"},            // arrives on the range's last day
+      {"2001", "102", "8421504", "16777215"},   // invoiced and checked out: "F" (FACT)
+      {"2001", "103", "16711680", "16777215"},  // checked out: "O" (ENTR)
+      {"2001", "104", "16744448", "0"},         // checked in: "I" (ALOJ)
+      {"2001", "202", "16776960", "1"},         // invoiced alone: the booking's state (CHAN)
+      {"2001", "203", "16776960", "1"},         // outside the range, brought by its booking
+      {"2002", "301", "65280", "1"},            // checked in, allotment booking: "P" (CONF)
   };
   const Json& lineas = r.valor.at("JSONRESERVAS");
   ASSERT_EQ(lineas.size(), std::size(casos)) << lineas.dump();
@@ -182,11 +183,13 @@ void PrepararOcupacionCompleta(TestDb& db) {
                    "WHERE RESERVAHOTEL_=1001");
   for (const char* sup : {"CUNA", "CAMA"}) {
     db.ExecCommitted(std::string("INSERT INTO DETALLERESERVA_SUPLEMENTO (TIPO_, SERIE_, RESERVAHOTEL_, "
-                                 "NUMERO_DETALLE_, SUPLEMENTO_, CANTIDAD) VALUES (40, 1, 1001, 0, '") + sup + "', 1)");
+                                 "NUMERO_DETALLE_, SUPLEMENTO_, CANTIDAD) VALUES (40, 1, 1001, 0, '") +
+                     sup + "', 1)");
     for (const char* dia : {"2027-03-06", "2027-03-05"})
-      db.ExecCommitted(std::string("INSERT INTO DETALLERESERVA_PRECIODIASUPL (TIPO_, SERIE_, RESERVAHOTEL_, "
-                                   "NUMERO_DETALLE_, SUPLEMENTO_, DIA, PRECIO, CANTIDAD_DIA) VALUES (40, 1, 1001, 0, '") +
-                       sup + "', '" + dia + "', 12.5, 1)");
+      db.ExecCommitted(
+          std::string("INSERT INTO DETALLERESERVA_PRECIODIASUPL (TIPO_, SERIE_, RESERVAHOTEL_, "
+                      "NUMERO_DETALLE_, SUPLEMENTO_, DIA, PRECIO, CANTIDAD_DIA) VALUES (40, 1, 1001, 0, '") +
+          sup + "', '" + dia + "', 12.5, 1)");
   }
   db.ExecCommitted("INSERT INTO DETALLERESERVA_PRECIODIAEST (TIPO_, SERIE_, RESERVAHOTEL_, NUMERO_DETALLE_, DIA, "
                    "TARIFA_APLICADA_, PRECIO) SELECT 40, 1, 1001, 0, DATEADD(DAY, N, DATE '2027-03-05'), NULL, 80 + N "
@@ -198,16 +201,19 @@ void PrepararOcupacionCompleta(TestDb& db) {
       "WITH RECURSIVE K (N) AS (SELECT 0 FROM RDB$DATABASE UNION ALL SELECT N + 1 FROM K WHERE N < 39) ";
   db.ExecCommitted(std::string("INSERT INTO RESERVA_HOTEL (TIPO_, SERIE_, RESERVAHOTEL_, FECHARESERVA, FECHAIN, "
                                "FECHAOUT, TITULAR, ANULADA, POR_CUPO, ESTADORESERVA_) ") +
-                   numeros + "SELECT 40, 1, 3000 + N, DATE '2027-02-01', DATE '2027-03-04' + MOD(N, 3), "
+                   numeros +
+                   "SELECT 40, 1, 3000 + N, DATE '2027-02-01', DATE '2027-03-04' + MOD(N, 3), "
                    "DATE '2027-03-09', 'Grupo ' || N, 'N', 'N', 'CONF' FROM K");
   db.ExecCommitted(std::string("INSERT INTO DETALLERESERVA_HOTEL (TIPO_, SERIE_, RESERVAHOTEL_, NUMERO_DETALLE_, "
                                "TIPOHABITACION_, HABITACION_, REGIMEN_, FECHAIN_DETALLE, FECHAOUT_DETALLE) ") +
-                   numeros + "SELECT 40, 1, 3000 + N, 0, 'IND', IIF(MOD(N, 4) = 0, NULL, '20' || (1 + MOD(N, 3))), "
+                   numeros +
+                   "SELECT 40, 1, 3000 + N, 0, 'IND', IIF(MOD(N, 4) = 0, NULL, '20' || (1 + MOD(N, 3))), "
                    "'AD', DATE '2027-03-04' + MOD(N, 3), DATE '2027-03-09' FROM K");
   db.ExecCommitted(std::string("INSERT INTO NOTA_HABITACION (NOTAHABITACION_, FECHA, HABITACION_, NOTAHABITACION, "
                                "LISTADOGOBERNANTA, TIPO_, SERIE_, RESERVAHOTEL_, NUMERO_DETALLE_, AUTOMATICA, "
                                "TODAESTANCIA) ") +
-                   numeros + "SELECT 5000 + N, DATE '2027-03-06', '201', 'Nota ' || N, 'S', 40, 1, 3000 + N, 0, 'N', "
+                   numeros +
+                   "SELECT 5000 + N, DATE '2027-03-06', '201', 'Nota ' || N, 'S', 40, 1, 3000 + N, 0, 'N', "
                    "'N' FROM K WHERE MOD(N, 2) = 0");
   db.ExecCommitted(std::string("INSERT INTO DETALLERESERVA_PRECIODIAEST (TIPO_, SERIE_, RESERVAHOTEL_, "
                                "NUMERO_DETALLE_, DIA, PRECIO) ") +
@@ -246,7 +252,8 @@ TEST(MobileHabitaciones, OccupancyLinesShowTheirBookingsReadWhole) {
   ASSERT_EQ(lineas.size(), esperadas.size());
   ASSERT_GT(lineas.size(), 45u);
   for (size_t i = 0; i < lineas.size(); ++i) {
-    SCOPED_TRACE(esperadas[i].at("RESERVA_").get<std::string>() + " " + esperadas[i].at("HABITACION_").get<std::string>());
+    SCOPED_TRACE(esperadas[i].at("RESERVA_").get<std::string>() + " " +
+                 esperadas[i].at("HABITACION_").get<std::string>());
     for (const char* color : {"COLOR", "COLORTEXTO"}) {
       lineas[i].erase(color);
       esperadas[i].erase(color);
@@ -280,9 +287,9 @@ TEST(MobileHabitaciones, OccupancyAndBlocksOfOddRanges) {
   };
   const Caso casos[] = {
       {"2027-03-07/2027-03-07", 0, mas({"1001", "1001"}, r2001), {"2"}},
-      {"2027-03-10/2027-03-10", 0, r2001, {"1"}},  // 1003 leaves on the 10th
-      {"2027-03-11/2027-03-11", 0, r2001, {"1"}},  // block 1 covers the night of the 11th
-      {"2027-03-12/2027-03-12", 0, r2001, {}},     // its end day is free
+      {"2027-03-10/2027-03-10", 0, r2001, {"1"}},                      // 1003 leaves on the 10th
+      {"2027-03-11/2027-03-11", 0, r2001, {"1"}},                      // block 1 covers the night of the 11th
+      {"2027-03-12/2027-03-12", 0, r2001, {}},                         // its end day is free
       {"2027-03-08/2027-03-10", 2, mas({"1003"}, r2001), {"1", "2"}},  // block 1 starts on the last day
       {"2027-03-08/2027-03-05", 0, mas({"1003"}, r2001), {"2"}},       // backwards: no days
       {"2027-03-23/2027-03-25", 2, {}, {}},
@@ -297,8 +304,8 @@ TEST(MobileHabitaciones, OccupancyAndBlocksOfOddRanges) {
     const Respuesta b = m.Llamar(std::string("GetBloqueosHabitacionJSON/") + c.rango);
     EXPECT_EQ(b.error, "");
     EXPECT_EQ(Valores(b.valor, "BLOQUEO_"), c.bloqueos);
-    EXPECT_TRUE(m.LogContiene(0, "Corvana Mobile. Devueltas " + std::to_string(c.bloqueos.size()) +
-                                     " habitaciones bloqueadas."));
+    EXPECT_TRUE(m.LogContiene(
+        0, "Corvana Mobile. Devueltas " + std::to_string(c.bloqueos.size()) + " habitaciones bloqueadas."));
   }
   const Respuesta b = m.Llamar("GetBloqueosHabitacionJSON/2027-03-10/2027-03-10");
   EXPECT_EQ(b.valor, Json::parse(R"([{"BLOQUEO_":"1","HABITACION_":"202","FECHAINI":"10/03/2027",
@@ -343,7 +350,7 @@ TEST(MobileHabitaciones, AvailabilityFlagIsSIfAndOnlyIfTheTextIsS) {
   const Caso casos[] = {
       {"101", "N", "N"},
       {"101", "S", "S"},
-      {"101", "s", "N"},     // compared as written
+      {"101", "s", "N"},  // compared as written
       {"101", "", "N"},
   };
   for (const Caso& c : casos) {
@@ -369,8 +376,8 @@ TEST(MobileHabitaciones, AvailabilityFlagIsSIfAndOnlyIfTheTextIsS) {
   const Respuesta r = m.Llamar("CambiarDisponibilidad/HAB-DEMASIADO-LARGA/S");
   EXPECT_EQ(r.valor, false);
   EXPECT_NE(r.error, "");
-  EXPECT_TRUE(m.LogContiene(2, "Corvana Mobile. Error cambiando disponibilidad de la habitación HAB-DEMASIADO-LARGA:\n" +
-                                   r.error));
+  EXPECT_TRUE(m.LogContiene(
+      2, "Corvana Mobile. Error cambiando disponibilidad de la habitación HAB-DEMASIADO-LARGA:\n" + r.error));
 }
 
 // ---------------------------------------------------------------- free rooms
@@ -389,8 +396,8 @@ void PrepararLibres(TestDb& db) {
           "VALUES (40, 1, 2101, '2027-02-01', '2027-03-21', '2027-03-22', 'Suites', 'N')");
   for (int n : {0, 1})
     db.Exec("INSERT INTO DETALLERESERVA_HOTEL (TIPO_, SERIE_, RESERVAHOTEL_, NUMERO_DETALLE_, TIPOHABITACION_, "
-            "REGIMEN_, FECHAIN_DETALLE, FECHAOUT_DETALLE) VALUES (40, 1, 2101, " + std::to_string(n) +
-            ", 'SUI', 'AD', '2027-03-21', '2027-03-22')");
+            "REGIMEN_, FECHAIN_DETALLE, FECHAOUT_DETALLE) VALUES (40, 1, 2101, " +
+            std::to_string(n) + ", 'SUI', 'AD', '2027-03-21', '2027-03-22')");
   db.tr.Commit();
 }
 
@@ -408,8 +415,7 @@ TEST(MobileHabitaciones, FreeRoomsCountTheTightestNightAndListTheRoomsNothingHol
   const std::vector<std::string> ninguna;
   const Caso casos[] = {
       {"DOB around booking 1001", 0, "DOB", "2027-03-05", "2027-03-08", "2", {"102", "103", "104"}},
-      {"every type", 0, "Todos", "2027-03-05", "2027-03-08", "7",
-       {"102", "103", "104", "201", "202", "203", "301"}},
+      {"every type", 0, "Todos", "2027-03-05", "2027-03-08", "7", {"102", "103", "104", "201", "202", "203", "301"}},
       {"SUI: MAXIMO above its rooms", 0, "SUI", "2027-03-05", "2027-03-08", "2", {"301"}},
       {"DOB free", 0, "DOB", "2027-04-01", "2027-04-03", "4", {"101", "102", "103", "104"}},
       {"DOB MAXIMO 3 caps the count", 3, "DOB", "2027-04-01", "2027-04-03", "3", {"101", "102", "103", "104"}},
@@ -427,8 +433,8 @@ TEST(MobileHabitaciones, FreeRoomsCountTheTightestNightAndListTheRoomsNothingHol
     SCOPED_TRACE(c.nombre);
     m.Db().ExecCommitted("UPDATE TIPOHABITACION SET MAXIMO=" + std::to_string(c.maximoDOB) +
                          " WHERE TIPOHABITACION_='DOB'");
-    const Respuesta r = m.Llamar(std::string("GetHabitacionesDetalleLibres/") + c.entrada + "/" + c.salida + "/" +
-                                 c.tipo);
+    const Respuesta r =
+        m.Llamar(std::string("GetHabitacionesDetalleLibres/") + c.entrada + "/" + c.salida + "/" + c.tipo);
     EXPECT_EQ(r.error, "");
     std::vector<std::string> claves;
     for (const auto& [k, v] : r.valor.items()) claves.push_back(k);
@@ -443,8 +449,8 @@ TEST(MobileHabitaciones, FreeRoomsCountTheTightestNightAndListTheRoomsNothingHol
     const std::string dias = std::string(c.entrada).substr(8, 2) + "/" + std::string(c.entrada).substr(5, 2) +
                              "/2027 y " + std::string(c.salida).substr(8, 2) + "/" +
                              std::string(c.salida).substr(5, 2) + "/2027";
-    EXPECT_TRUE(m.LogContiene(0, "Devueltas " + std::to_string(c.habitaciones.size()) +
-                                     " habitaciones libres entre " + dias));
+    EXPECT_TRUE(
+        m.LogContiene(0, "Devueltas " + std::to_string(c.habitaciones.size()) + " habitaciones libres entre " + dias));
   }
 }
 
@@ -516,8 +522,12 @@ TEST(MobileHabitaciones, EditedLineKeepsItsRoomByTypeButNotWithTodos) {
       {"by type", "DOB", Edicion(), "3", {"101", "102", "103", "104"}, ""},
       // Another line of the booking in memory carries 102: not offered.
       {"by type, other line on 102", "DOB", Edicion("102"), "3", {"101", "103", "104"}, ""},
-      {"Todos: the booking's rooms count as held", "Todos", Edicion(), "7",
-       {"102", "103", "104", "201", "202", "203", "301"}, ""},
+      {"Todos: the booking's rooms count as held",
+       "Todos",
+       Edicion(),
+       "7",
+       {"102", "103", "104", "201", "202", "203", "301"},
+       ""},
       {"no line", "DOB", nullptr, "2", {"102", "103", "104"}, ""},
       {"no RESERVA", "DOB", sinReserva, nullptr, {}, lapso + "JSONDetalleEdicion sin \"RESERVA\""},
   };
@@ -573,4 +583,3 @@ TEST(MobileHabitaciones, PasswordChangedAfterLogInFailsEveryMethod) {
 }
 
 }  // namespace
-

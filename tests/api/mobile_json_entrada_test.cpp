@@ -78,27 +78,37 @@ TEST_F(MobileJsonEntradaTest, BadValuesRaiseTheConversionMessagesVerbatim) {
   const Caso casos[] = {
       {"text number", {{"RESERVA_", "12a"}, {"DETALLES", JSON::array()}}, "'12a' is not a valid integer value"},
       {"JSON real as integer", {{"RESERVA_", 1.5}, {"DETALLES", JSON::array()}}, "'1.5' is not a valid integer value"},
-      {"hex is not decimal", {{"RESERVA_", "0x10"}, {"DETALLES", JSON::array()}}, "'0x10' is not a valid integer value"},
-      {"beyond 32 bits", {{"RESERVA_", "2147483648"}, {"DETALLES", JSON::array()}},
+      {"hex is not decimal",
+       {{"RESERVA_", "0x10"}, {"DETALLES", JSON::array()}},
+       "'0x10' is not a valid integer value"},
+      {"beyond 32 bits",
+       {{"RESERVA_", "2147483648"}, {"DETALLES", JSON::array()}},
        "'2147483648' is not a valid integer value"},
-      {"customer not a number", {{"CLIENTE_", "uno"}, {"DETALLES", JSON::array()}}, "'uno' is not a valid integer value"},
+      {"customer not a number",
+       {{"CLIENTE_", "uno"}, {"DETALLES", JSON::array()}},
+       "'uno' is not a valid integer value"},
       {"null customer", {{"CLIENTE_", nullptr}, {"DETALLES", JSON::array()}}, "'null' is not a valid integer value"},
-      {"real with letters", {{"DTO_ESTANCIA", "12,5x"}, {"DETALLES", JSON::array()}},
+      {"real with letters",
+       {{"DTO_ESTANCIA", "12,5x"}, {"DETALLES", JSON::array()}},
        "'12,5x' is not a valid floating point value"},
       {"empty real", {{"DEPOSITO", ""}, {"DETALLES", JSON::array()}}, "'' is not a valid floating point value"},
       {"regional date", {{"FECHAIN", "01/04/2027"}, {"DETALLES", JSON::array()}}, "'01/04/2027' is not a valid date"},
       {"no such day", {{"FECHAOUT", "2027-02-30"}, {"DETALLES", JSON::array()}}, "'2027-02-30' is not a valid date"},
       {"two parts", {{"FECHAIN", "2027-04"}, {"DETALLES", JSON::array()}}, "'2027-04' is not a valid date"},
-      {"date and time", {{"FECHAIN", "2027-04-01 10:00"}, {"DETALLES", JSON::array()}},
+      {"date and time",
+       {{"FECHAIN", "2027-04-01 10:00"}, {"DETALLES", JSON::array()}},
        "'2027-04-01 10:00' is not a valid date"},
       {"line adults", {{"DETALLES", {Linea({{"NUMADULTOS", "dos"}})}}}, "'dos' is not a valid integer value"},
       {"line departure", {{"DETALLES", {Linea({{"FECHA_SALIDA", "mañana"}})}}}, "'mañana' is not a valid date"},
-      {"day price", {{"DETALLES", {Linea({{"PRECIOS_DIA_ESTANCIA_DETALLE", {{{"PRECIO", "80 €"}}}}})}}},
+      {"day price",
+       {{"DETALLES", {Linea({{"PRECIOS_DIA_ESTANCIA_DETALLE", {{{"PRECIO", "80 €"}}}}})}}},
        "'80 €' is not a valid floating point value"},
-      {"supplement quantity", {{"DETALLES", {Linea({{"SUPLEMENTOS", {{{"CANTIDAD", "-"}}}}})}}},
+      {"supplement quantity",
+       {{"DETALLES", {Linea({{"SUPLEMENTOS", {{{"CANTIDAD", "-"}}}}})}}},
        "'-' is not a valid integer value"},
       {"deposit amount",
-       {{"DEPOSITOS", {{{"FECHA", "2027-03-20"}, {"CONCEPTO_", "1"}, {"IMPORTE", "diez"}}}}, {"DETALLES", JSON::array()}},
+       {{"DEPOSITOS", {{{"FECHA", "2027-03-20"}, {"CONCEPTO_", "1"}, {"IMPORTE", "diez"}}}},
+        {"DETALLES", JSON::array()}},
        "'diez' is not a valid floating point value"},
   };
   for (const Caso& c : casos) {
@@ -205,10 +215,10 @@ TEST_F(MobileJsonEntradaTest, ValuesWrittenByTheOutputSideReadBack) {
   struct Caso {
     const char* nombre;
     JSON valor;
-    double dto;        // DTO_ESTANCIA read from `valor`, or -1: not a real
-    int checkin;       // CHECKIN of booking and line: 1 set, 0 clear, -1 not tried
-    int facturada;     // FACTURADA of the booking, or -1
-    int alta;          // ALTA of a day price: 1 set, 0 clear, -1 not tried
+    double dto;     // DTO_ESTANCIA read from `valor`, or -1: not a real
+    int checkin;    // CHECKIN of booking and line: 1 set, 0 clear, -1 not tried
+    int facturada;  // FACTURADA of the booking, or -1
+    int alta;       // ALTA of a day price: 1 set, 0 clear, -1 not tried
   };
   const Caso casos[] = {
       {"point", "12.5", 12.5, -1, -1, -1},
@@ -227,9 +237,7 @@ TEST_F(MobileJsonEntradaTest, ValuesWrittenByTheOutputSideReadBack) {
     SCOPED_TRACE(c.nombre);
     if (c.dto >= 0) {
       TReservaHotel reserva;
-      ASSERT_EQ(Reserva({{"DTO_ESTANCIA", c.valor},
-                         {"DETALLES", {Linea({{"DTO_SUPLEMENTOS", c.valor}})}}},
-                        reserva),
+      ASSERT_EQ(Reserva({{"DTO_ESTANCIA", c.valor}, {"DETALLES", {Linea({{"DTO_SUPLEMENTOS", c.valor}})}}}, reserva),
                 "");
       EXPECT_DOUBLE_EQ(reserva.DTO_ESTANCIA, c.dto);
       EXPECT_DOUBLE_EQ(reserva.Detalles[0]->DTO_SUPLEMENTOS, c.dto);
@@ -237,7 +245,8 @@ TEST_F(MobileJsonEntradaTest, ValuesWrittenByTheOutputSideReadBack) {
     if (c.checkin >= 0) {
       TReservaHotel reserva;
       reserva.SetCheckIn(c.checkin == 0);
-      ASSERT_EQ(Reserva({{"CHECKIN", c.valor}, {"FACTURADA", c.valor},
+      ASSERT_EQ(Reserva({{"CHECKIN", c.valor},
+                         {"FACTURADA", c.valor},
                          {"DETALLES", {Linea({{"CHECKIN", c.valor}, {"FACTURADA", c.valor}})}}},
                         reserva),
                 "");
@@ -285,9 +294,9 @@ TEST_F(MobileJsonEntradaTest, ValuesCopiedFromAStoredBookingsObjectKeepIt) {
                                   "CHECKOUT", "PORCUPO", "FORZARCUPO"});
     entrada["DETALLES"] = JSON::array();
     for (const JSON& linea : salida.at("DETALLES")) {
-      JSON l = Copia(linea, {"TIPOHAB_", "HABITACION_", "REGIMEN_", "CHECKIN", "CHECKOUT", "FACTURADA",
-                             "PRECIOS_FIJADOS", "NUMADULTOS", "NUMNINOS", "DTO_ESTANCIA", "DTO_SUPLEMENTOS",
-                             "SUPLEMENTOS"});
+      JSON l =
+          Copia(linea, {"TIPOHAB_", "HABITACION_", "REGIMEN_", "CHECKIN", "CHECKOUT", "FACTURADA", "PRECIOS_FIJADOS",
+                        "NUMADULTOS", "NUMNINOS", "DTO_ESTANCIA", "DTO_SUPLEMENTOS", "SUPLEMENTOS"});
       l["PRECIOS_DIA_ESTANCIA_DETALLE"] = JSON::array();
       l["PRECIOS_DIA_SUPL_DETALLE"] = JSON::array();
       entrada["DETALLES"].push_back(l);
@@ -352,18 +361,24 @@ TEST_F(MobileJsonEntradaTest, ANoteIsTiedToTheLineHoldingItsRoomOnItsDay) {
   const Caso casos[] = {
       {"room 101 held by 1001",
        {{"FECHA", "2027-03-06"}, {"HABITACION_", "101"}, {"VINCULAR_RESERVA", "true"}, {"TODAESTANCIA", "true"}},
-       1001, true},
+       1001,
+       true},
       {"tie asked with 1",
-       {{"FECHA", "2027-03-06"}, {"HABITACION_", "101"}, {"VINCULAR_RESERVA", "1"}, {"TODAESTANCIA", "1"}}, 1001, true},
+       {{"FECHA", "2027-03-06"}, {"HABITACION_", "101"}, {"VINCULAR_RESERVA", "1"}, {"TODAESTANCIA", "1"}},
+       1001,
+       true},
       {"tie not asked",
-       {{"FECHA", "2027-03-06"}, {"HABITACION_", "101"}, {"VINCULAR_RESERVA", "false"}, {"TODAESTANCIA", "true"}}, 0,
+       {{"FECHA", "2027-03-06"}, {"HABITACION_", "101"}, {"VINCULAR_RESERVA", "false"}, {"TODAESTANCIA", "true"}},
+       0,
        false},
       {"no room", {{"FECHA", "2027-03-06"}, {"VINCULAR_RESERVA", "true"}, {"TODAESTANCIA", "true"}}, 0, false},
       {"room free that day",
-       {{"FECHA", "2027-03-20"}, {"HABITACION_", "101"}, {"VINCULAR_RESERVA", "true"}, {"TODAESTANCIA", "true"}}, 0,
+       {{"FECHA", "2027-03-20"}, {"HABITACION_", "101"}, {"VINCULAR_RESERVA", "true"}, {"TODAESTANCIA", "true"}},
+       0,
        false},
       {"cancelled booking's room",
-       {{"FECHA", "2027-03-06"}, {"HABITACION_", "102"}, {"VINCULAR_RESERVA", "true"}, {"TODAESTANCIA", "true"}}, 0,
+       {{"FECHA", "2027-03-06"}, {"HABITACION_", "102"}, {"VINCULAR_RESERVA", "true"}, {"TODAESTANCIA", "true"}},
+       0,
        false},
   };
   for (const Caso& c : casos) {
@@ -419,15 +434,23 @@ TEST_F(MobileJsonEntradaTest, ABookingWithLinesSupplementsDayPricesAndDeposits) 
                {"NUMNINOS", 1},
                {"NUMCOMENSALES", "3"},
                {"PRECIOS_FIJADOS", "true"},
-               {"SUPLEMENTOS", {{{"SUPLEMENTO_", "CAMA"}, {"SUPLEMENTO", "ignorado"}, {"CANTIDAD", "1"},
-                                 {"MAXCANTIDAD", "2"}}}},
+               {"SUPLEMENTOS",
+                {{{"SUPLEMENTO_", "CAMA"}, {"SUPLEMENTO", "ignorado"}, {"CANTIDAD", "1"}, {"MAXCANTIDAD", "2"}}}},
                {"PRECIOS_DIA_ESTANCIA_DETALLE",
-                {{{"DIA", "2027-04-01"}, {"PRECIO", "80,5"}, {"TARIFA_APLICADA", "STD"}, {"OFERTA_APLICADA", "1"},
+                {{{"DIA", "2027-04-01"},
+                  {"PRECIO", "80,5"},
+                  {"TARIFA_APLICADA", "STD"},
+                  {"OFERTA_APLICADA", "1"},
                   {"ALTA", "1"}},
                  {{"DIA", "2027-04-02"}, {"PRECIO", "90"}, {"TARIFA_APLICADA", "STD"}, {"OFERTA_APLICADA", "x"}}}},
                {"PRECIOS_DIA_SUPL_DETALLE",
-                {{{"DIA", "2027-04-01"}, {"PRECIO", "15"}, {"CANT", "1"}, {"SUPLEMENTO_", "CAMA"},
-                  {"TARIFA_APLICADA", "STD"}, {"OFERTA_APLICADA", "0"}, {"MODIFICADO", "1"}},
+                {{{"DIA", "2027-04-01"},
+                  {"PRECIO", "15"},
+                  {"CANT", "1"},
+                  {"SUPLEMENTO_", "CAMA"},
+                  {"TARIFA_APLICADA", "STD"},
+                  {"OFERTA_APLICADA", "0"},
+                  {"MODIFICADO", "1"}},
                  {{"PRECIO", "15"}, {"SUPLEMENTO_", "CAMA"}}}}}),
         Linea({{"TIPOHAB_", "IND"}, {"NUMERODETALLE", "siete"}, {"FECHA_SALIDA", "2027-04-05"}}),
         Linea({{"NUMERODETALLE", "5"}})}}};
@@ -545,10 +568,14 @@ TEST_F(MobileJsonEntradaTest, ABlockComputesItsDays) {
     SCOPED_TRACE(std::string(c.ini) + " .. " + c.fin);
     TBloqueoHabitacion bloqueo;
     bloqueo.Limpiar();
-    mobile::BloqueoHabitacionDesdeJSON(
-        *q, {{"BLOQUEO_", "-1"}, {"HABITACION_", "202"}, {"FECHAINI", c.ini}, {"FECHAFIN", c.fin}, {"OBS", "x"},
-             {"NUMDIAS", "99"}},
-        bloqueo);
+    mobile::BloqueoHabitacionDesdeJSON(*q,
+                                       {{"BLOQUEO_", "-1"},
+                                        {"HABITACION_", "202"},
+                                        {"FECHAINI", c.ini},
+                                        {"FECHAFIN", c.fin},
+                                        {"OBS", "x"},
+                                        {"NUMDIAS", "99"}},
+                                       bloqueo);
     EXPECT_EQ(bloqueo.BLOQUEO_, -1);
     EXPECT_EQ(bloqueo.NDIAS, c.dias);
   }
@@ -585,8 +612,13 @@ TEST_F(MobileJsonEntradaTest, ACustomerTakesItsCountryAndProvinceOnlyByNumber) {
   cliente.SetApellido2("Antes");
   cliente.SetSexo("M");
   mobile::ClienteDesdeJSON(*q,
-                           {{"NOMBRE", "Ana"}, {"APE1", "Ruiz"}, {"FECNAC", "1990-07-15"}, {"NUMDOC", "12345678Z"},
-                            {"TIPOTARJ", "VISA"}, {"SEXO", JSON::object()}, {"TLFMOVIL", nullptr}},
+                           {{"NOMBRE", "Ana"},
+                            {"APE1", "Ruiz"},
+                            {"FECNAC", "1990-07-15"},
+                            {"NUMDOC", "12345678Z"},
+                            {"TIPOTARJ", "VISA"},
+                            {"SEXO", JSON::object()},
+                            {"TLFMOVIL", nullptr}},
                            cliente);
   // An object reads as the empty text, null as "null".
   EXPECT_EQ(cliente.SEXO, "");

@@ -11,8 +11,8 @@
 
 #include "api/mobile_json.h"
 #include "customers/cliente.h"
-#include "erp/masters/conceptocartera.h"
 #include "erp/documents/vtoanticipo.h"
+#include "erp/masters/conceptocartera.h"
 #include "foundation/serie.h"
 #include "hotel/bloqueohabitacion.h"
 #include "hotel/detallereservahotel.h"
@@ -222,9 +222,14 @@ TEST_F(MobileJsonSalida, PointFormatReachesTheNestedObjects) {
     SCOPED_TRACE(c.nombre);
     const JSON j = mobile::ReservaAJSON(*r, c.fs);
     const JSON& linea = j["DETALLES"][0];
-    const std::vector<std::string> visto = {
-        j["TOTAL_DEPOSITO"], j["DTO_ESTANCIA"], j["CLIENTE"]["DTO_ESTANCIA"], j["DEPOSITOS"][0]["IMPORTE"],
-        linea["DTO_SUPLEMENTOS"], linea["DEPOSITOS"][0]["IMPORTE"], linea["BASE"], j["FECHAIN"]};
+    const std::vector<std::string> visto = {j["TOTAL_DEPOSITO"],
+                                            j["DTO_ESTANCIA"],
+                                            j["CLIENTE"]["DTO_ESTANCIA"],
+                                            j["DEPOSITOS"][0]["IMPORTE"],
+                                            linea["DTO_SUPLEMENTOS"],
+                                            linea["DEPOSITOS"][0]["IMPORTE"],
+                                            linea["BASE"],
+                                            j["FECHAIN"]};
     EXPECT_EQ(visto, c.esperado);
   }
 }
@@ -340,8 +345,7 @@ TEST_F(MobileJsonSalida, RoomsOfTheBooking) {
       {"one unassigned", {{"", "", "SUI"}}, "Sin asignar (SUI)"},
       {"assigned then unassigned", {{"101", "DOB", "DOB"}, {"", "", "DOB"}}, "101, Sin asignar (DOB)"},
       {"room object's type first", {{"", "IND", "DOB"}, {"102", "DOB", "DOB"}}, "Sin asignar (IND), 102"},
-      {"three lines", {{"101", "DOB", "DOB"}, {"", "", "SUI"}, {"301", "SUI", "SUI"}},
-       "101, Sin asignar (SUI), 301"},
+      {"three lines", {{"101", "DOB", "DOB"}, {"", "", "SUI"}, {"301", "SUI", "SUI"}}, "101, Sin asignar (SUI), 301"},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
@@ -377,8 +381,7 @@ TEST_F(MobileJsonSalida, DepositsOfTheBookingAndOfItsLines) {
     int depositos;
     bool enLinea;
   };
-  const Caso casos[] = {{0, 0, false}, {0, 1, false}, {50, 0, false}, {50, 1, true},
-                        {0.004, 2, true}, {-5, 1, false}};
+  const Caso casos[] = {{0, 0, false}, {0, 1, false}, {50, 0, false}, {50, 1, true}, {0.004, 2, true}, {-5, 1, false}};
   for (const Caso& c : casos) {
     SCOPED_TRACE(testing::Message() << c.totalDeposito << " / " << c.depositos);
     TReservaHotel reserva;
@@ -482,7 +485,8 @@ TEST_F(MobileJsonSalida, RateWithConditionsAndOffersReadAgain) {
     tarifa.PreciosDiaSuplemento.push_back(std::move(s));
   }
 
-  EXPECT_EQ(mobile::TarifaAJSON(*q, tarifa, FormatoPunto()).dump(), R"json({)json"
+  EXPECT_EQ(mobile::TarifaAJSON(*q, tarifa, FormatoPunto()).dump(),
+            R"json({)json"
             R"json("CODIGO":"STD","DESCRIPCION":"Tarifa estándar","REEMBOLSABLE":"S","IMPORTE_DEPOSITO":"0",)json"
             R"json("PORCENTAJE_DEPOSITO":"20","PLAZO_CANCELACION":"2","IMPORTE_CANCELACION":"0",)json"
             R"json("PORCENTAJE_CANCELACION":"50",)json"
@@ -531,7 +535,8 @@ TEST_F(MobileJsonSalida, RoomReadFromTheDatabase) {
   habitacion.SetCodigo("301");
   ASSERT_EQ(habitacion.Consultar(*q), 1);
 
-  EXPECT_EQ(mobile::HabitacionAJSON(habitacion).dump(), R"json({)json"
+  EXPECT_EQ(mobile::HabitacionAJSON(habitacion).dump(),
+            R"json({)json"
             R"json("HABITACION_":"301","DISPONIBLE":"N","PLANTA":"3","TIPOHAB_":"SUI","TIPOHAB_IDCHANNEL":"103",)json"
             R"json("TIPO_HABITACION":{"TIPOHABITACION_":"SUI","IDCHANNEL":"103","TIPOHABITACION":"Suite",)json"
             R"json("MAXIMO":"-3","CARACTERISTICAS":[{"CARACTERISTICA_":"TER","CARACTERISTICA":"Terraza"},)json"

@@ -7,13 +7,13 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "api/corvanasvc.h"
 #include "api/callcontext.h"
+#include "api/corvanasvc.h"
 #include "api/mobile_frame.h"
 #include "api_test_server.h"
-#include "mobile_test_support.h"
 #include "foundation/conexionbd.h"
 #include "foundation/usuario.h"
+#include "mobile_test_support.h"
 #include "platform/errors.h"
 #include "platform/rest/session.h"
 
@@ -33,11 +33,14 @@ std::unique_ptr<TConjuntoConexiones> ListaEmpresas(const std::string& rutaFixtur
   TestDb sistema(schema::Kind::Sistema, false);
   const std::string falta = sistema.dir.File("NO_EXISTE.FDB");
   sistema.ExecCommitted("INSERT INTO CONEXIONBD (ID, DESCRIPCION, IP, PORT, PATH, ORDEN) VALUES "
-                        "(9, 'Hotel Sól', '0.0.0.0', 3050, '" + rutaFixture + "', 1)");
+                        "(9, 'Hotel Sól', '0.0.0.0', 3050, '" +
+                        rutaFixture + "', 1)");
   sistema.ExecCommitted("INSERT INTO CONEXIONBD (ID, DESCRIPCION, IP, PORT, PATH, ORDEN) VALUES "
-                        "(1, 'Hotel Sól', '0.0.0.0', 3050, '" + falta + "', 2)");
+                        "(1, 'Hotel Sól', '0.0.0.0', 3050, '" +
+                        falta + "', 2)");
   sistema.ExecCommitted("INSERT INTO CONEXIONBD (ID, DESCRIPCION, IP, PORT, PATH, ORDEN) VALUES "
-                        "(2, 'Otra', '0.0.0.0', 3050, '" + falta + "', 3)");
+                        "(2, 'Otra', '0.0.0.0', 3050, '" +
+                        falta + "', 3)");
   TIBTransaction tr(sistema.db);
   TIBQuery q(sistema.db, tr);
   auto lista = std::make_unique<TConjuntoConexiones>();
@@ -77,14 +80,10 @@ TEST(MobileLookup, DescriptionMatchesInAToZCaseOnlyAndFirstByOrderWins) {
     int indice;
   };
   const Caso casos[] = {
-      {"Hotel Sól", 0},   // the first of two equal descriptions by ORDEN (ID 9, not ID 1)
-      {"HOTEL SóL", 0},   // a to z compared upper-cased
-      {"hotel sól", 0},
-      {"HOTEL SÓL", -1},  // an accented letter's case is not folded
-      {"Ho^tel S^ól^", 0},
-      {"otra", 2},
-      {"Hotel Sol", -1},
-      {"", -1},
+      {"Hotel Sól", 0},                        // the first of two equal descriptions by ORDEN (ID 9, not ID 1)
+      {"HOTEL SóL", 0},                        // a to z compared upper-cased
+      {"hotel sól", 0},    {"HOTEL SÓL", -1},  // an accented letter's case is not folded
+      {"Ho^tel S^ól^", 0}, {"otra", 2},       {"Hotel Sol", -1}, {"", -1},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.descripcion);
@@ -129,10 +128,9 @@ TEST_F(MobileLogin, AcceptedLogInFillsTheSessionAndARefusedOneLeavesIt) {
       {"seller, login in another case", "HOTEL SóL", "RECEPCION", "recepcion", -1,
        "Error haciendo login. Contraseña incorrecta.", "", ""},
       {"seller", "hotel sól", "recepcion", "recep^cion", 0, "", "recepcion", "recepcion"},
-      {"wrong password", "Hotel Sól", "recepcion", "otra", -1, "Error haciendo login. Contraseña incorrecta.", "",
+      {"wrong password", "Hotel Sól", "recepcion", "otra", -1, "Error haciendo login. Contraseña incorrecta.", "", ""},
+      {"USR row other than admin", "Hotel Sól", "jefe", "jefe", -1, "Error haciendo login. Contraseña incorrecta.", "",
        ""},
-      {"USR row other than admin", "Hotel Sól", "jefe", "jefe", -1, "Error haciendo login. Contraseña incorrecta.",
-       "", ""},
       {"accented case", "HOTEL SÓL", "admin", "admin", -1, "Base de datos no encontrada en Corvana", "", ""},
       {"database that does not open", "Otra", "admin", "admin", -1, nullptr, "", ""},
       {"administrator with ^", "^Hotel Sól", "ad^min", "adm^in", 0, "", "admin", "admin"},
@@ -172,8 +170,7 @@ TEST_F(MobileLogin, CompanyWithoutServerGoesThroughTheServiceServer) {
   // The rows name the file alone (the fixture may be served by the tests' server).
   api_->Context().SetConexiones(ListaEmpresas(api_->Db().fichero));
   const Caso casos[] = {
-      {"127.0.0.1/1:" + api_->Db().fichero, -1},
-      {api_->Db().path, 0},  // the file, or the tests' server's name for it
+      {"127.0.0.1/1:" + api_->Db().fichero, -1}, {api_->Db().path, 0},  // the file, or the tests' server's name for it
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.bd);
@@ -189,9 +186,10 @@ TEST_F(MobileLogin, CompanyWithoutServerGoesThroughTheServiceServer) {
 TEST_F(MobileLogin, EmployeesAndDatabaseVersion) {
   Respuesta r = Resultado(api_->Get("getEmpleados/" + Segment("HOTEL S^óL"), {kBasicMobile}));
   EXPECT_EQ(r.error, "");
-  EXPECT_EQ(r.valor, nlohmann::ordered_json::parse(
-                         // By name as the database orders it; the seller's profile has no rights rows.
-                         R"([{"login":"recepcion","nombre":"Recepción","preservas":"0","pclientes":"0","phabitaciones":"0"},
+  EXPECT_EQ(r.valor,
+            nlohmann::ordered_json::parse(
+                // By name as the database orders it; the seller's profile has no rights rows.
+                R"([{"login":"recepcion","nombre":"Recepción","preservas":"0","pclientes":"0","phabitaciones":"0"},
                              {"login":"admin","nombre":"admin","preservas":"15","pclientes":"15","phabitaciones":"15"},
                              {"login":"jefe","nombre":"jefe","preservas":"15","pclientes":"15","phabitaciones":"15"}])"));
   EXPECT_TRUE(LogContiene(*api_, 0, "Corvana Mobile. Devueltos 3 empleados"));
@@ -227,17 +225,22 @@ TEST_F(MobileLogin, ServiceVersion) {
   EXPECT_EQ(r.error, "");
   std::vector<std::string> claves;
   for (const auto& [k, v] : r.valor.items()) claves.push_back(k);
-  EXPECT_EQ(claves, (std::vector<std::string>{"fecha", "urlActualizacion", "urlInstruccionesActualizacion",
-                                               "urlInstalacion", "urlInstruccionesInstalacion", "major", "minor",
-                                               "release", "build"}));
+  EXPECT_EQ(claves,
+            (std::vector<std::string>{"fecha", "urlActualizacion", "urlInstruccionesActualizacion", "urlInstalacion",
+                                      "urlInstruccionesInstalacion", "major", "minor", "release", "build"}));
   EXPECT_EQ(r.valor.at("fecha").get<std::string>().size(), 16u);  // dd/mm/yyyy hh:nn
 }
 
 // ---------------------------------------------------------------- the frame
 
-const mobile::TextosMarco kTres{mobile::Guardas::Tres, true, TUsuario::ModuloReservas, 1,
-                                "No tiene permiso para eliminar las reservas", "Error al trabajar:\n",
-                                "Medio: ", "Exterior: "};
+const mobile::TextosMarco kTres{mobile::Guardas::Tres,
+                                true,
+                                TUsuario::ModuloReservas,
+                                1,
+                                "No tiene permiso para eliminar las reservas",
+                                "Error al trabajar:\n",
+                                "Medio: ",
+                                "Exterior: "};
 // As kTres, with the inner handler's logged text in `error` as well.
 const mobile::TextosMarco kTresConPrefijo{.cargarConfiguracion = true,
                                           .modulo = TUsuario::ModuloReservas,
@@ -247,8 +250,13 @@ const mobile::TextosMarco kTresConPrefijo{.cargarConfiguracion = true,
                                           .textoMedio = "Medio: ",
                                           .textoExterior = "Exterior: ",
                                           .prefijoEnError = true};
-const mobile::TextosMarco kUna{mobile::Guardas::Una, false, TUsuario::ModuloReservas, 1,
-                               "No tiene permiso para eliminar las reservas", "", "Error al descargas reservas: ",
+const mobile::TextosMarco kUna{mobile::Guardas::Una,
+                               false,
+                               TUsuario::ModuloReservas,
+                               1,
+                               "No tiene permiso para eliminar las reservas",
+                               "",
+                               "Error al descargas reservas: ",
                                ""};
 
 TEST_F(MobileLogin, FrameGuardsAndHandlerTexts) {
@@ -276,8 +284,8 @@ TEST_F(MobileLogin, FrameGuardsAndHandlerTexts) {
       {"one, accepted", &kUna, Sesion::Logueada, Trabajo::Bien, 0, true, "", ""},
       {"three, id -1", &kTres, Sesion::IdMenosUno, Trabajo::Bien, 0, false, mobile::kBaseNoEncontrada,
        mobile::kBaseNoEncontrada},
-      {"one, id -1 not tested", &kUna, Sesion::IdMenosUno, Trabajo::Bien, 0, false, "*Error al descargas reservas: ",
-       "*Error al descargas reservas: "},
+      {"one, id -1 not tested", &kUna, Sesion::IdMenosUno, Trabajo::Bien, 0, false,
+       "*Error al descargas reservas: ", "*Error al descargas reservas: "},
       {"three, index past the list", &kTres, Sesion::IdFuera, Trabajo::Bien, 0, false, "*Medio: ", "*Medio: "},
       {"three, stale session", &kTres, Sesion::PassCambiada, Trabajo::Bien, 0, false, exp,
        "Error al trabajar:\n" + exp},

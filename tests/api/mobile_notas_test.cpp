@@ -108,23 +108,48 @@ TEST(MobileNotas, SavesNewAndStoredNotes) {
   const Caso casos[] = {
       {"new, without room nor list flag: first gap, on the list",
        {{"NOTAHABITACION_", "-1"}, {"FECHA", "2027-04-02"}, {"NOTAHABITACION", "Ventana rota"}},
-       true, "", "Corvana Mobile. Nota con código 3 creada correctamente.", 3,
+       true,
+       "",
+       "Corvana Mobile. Nota con código 3 creada correctamente.",
+       3,
        "02/04/2027|<null>|Ventana rota|S|<null>|N|N"},
       {"new, a bare LF turns into CR LF, a CR LF stays",
-       {{"NOTAHABITACION_", "-1"}, {"FECHA", "2027-04-02"}, {"HABITACION_", "203"},
-        {"NOTAHABITACION", "uno\ndos\r\ntres"}, {"LISTADOGOBERNANTA", "false"}},
-       true, "", "Corvana Mobile. Nota con código 4 creada correctamente.", 4,
+       {{"NOTAHABITACION_", "-1"},
+        {"FECHA", "2027-04-02"},
+        {"HABITACION_", "203"},
+        {"NOTAHABITACION", "uno\ndos\r\ntres"},
+        {"LISTADOGOBERNANTA", "false"}},
+       true,
+       "",
+       "Corvana Mobile. Nota con código 4 creada correctamente.",
+       4,
        "02/04/2027|203|uno\r\ndos\r\ntres|N|<null>|N|N"},
       {"new, tied to the booking line holding the room that day, whole stay",
-       {{"NOTAHABITACION_", "-7"}, {"FECHA", "2027-03-06"}, {"HABITACION_", "101"}, {"NOTAHABITACION", "Cuna"},
-        {"VINCULAR_RESERVA", "true"}, {"TODAESTANCIA", "true"}},
-       true, "", "Corvana Mobile. Nota con código 5 creada correctamente.", 5, "06/03/2027|101|Cuna|S|1001.0|N|S"},
+       {{"NOTAHABITACION_", "-7"},
+        {"FECHA", "2027-03-06"},
+        {"HABITACION_", "101"},
+        {"NOTAHABITACION", "Cuna"},
+        {"VINCULAR_RESERVA", "true"},
+        {"TODAESTANCIA", "true"}},
+       true,
+       "",
+       "Corvana Mobile. Nota con código 5 creada correctamente.",
+       5,
+       "06/03/2027|101|Cuna|S|1001.0|N|S"},
       {"stored note updated, no list flag given: back on the list",
        {{"NOTAHABITACION_", "2"}, {"FECHA", "2027-03-11"}, {"HABITACION_", "202"}, {"NOTAHABITACION", "Pintada"}},
-       true, "", "Corvana Mobile. Nota con código 2 actualizada correctamente.", 2, "11/03/2027|202|Pintada|S|<null>|N|N"},
+       true,
+       "",
+       "Corvana Mobile. Nota con código 2 actualizada correctamente.",
+       2,
+       "11/03/2027|202|Pintada|S|<null>|N|N"},
       {"no key: the row with key 0, which there is not",
        {{"FECHA", "2027-04-02"}, {"NOTAHABITACION", "Sin clave"}},
-       false, std::string(kErrorNota) + "No ha sido posible actualizar la nota 0", "", -1, ""},
+       false,
+       std::string(kErrorNota) + "No ha sido posible actualizar la nota 0",
+       "",
+       -1,
+       ""},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
@@ -140,7 +165,8 @@ TEST(MobileNotas, SavesNewAndStoredNotes) {
     if (c.clave >= 0) {
       EXPECT_EQ(One(m.Db(), "SELECT FECHA, HABITACION_, NOTAHABITACION, LISTADOGOBERNANTA, "
                             "RESERVAHOTEL_ || '.' || NUMERO_DETALLE_, AUTOMATICA, TODAESTANCIA "
-                            "FROM NOTA_HABITACION WHERE NOTAHABITACION_=" + std::to_string(c.clave)),
+                            "FROM NOTA_HABITACION WHERE NOTAHABITACION_=" +
+                                std::to_string(c.clave)),
                 c.fila);
     }
   }
@@ -186,10 +212,9 @@ TEST(MobileNotas, NewKeysTakeTheFirstGapOfThePositiveKeys) {
     int esperada;
   };
   const Caso casos[] = {
-      {"NOTA_HABITACION", {1, 2, 4}, 3},    {"NOTA_HABITACION", {0, 1, 2}, 3},
-      {"NOTA_HABITACION", {-5, 0}, 1},      {"NOTA_HABITACION", {}, 1},
-      {"NOTA_HABITACION", {-1, 1, 2, 3}, 4}, {"BLOQUEO_HABITACION", {0, 1}, 2},
-      {"BLOQUEO_HABITACION", {-2, 2}, 1},   {"BLOQUEO_HABITACION", {1, 2, 3}, 4},
+      {"NOTA_HABITACION", {1, 2, 4}, 3},  {"NOTA_HABITACION", {0, 1, 2}, 3},     {"NOTA_HABITACION", {-5, 0}, 1},
+      {"NOTA_HABITACION", {}, 1},         {"NOTA_HABITACION", {-1, 1, 2, 3}, 4}, {"BLOQUEO_HABITACION", {0, 1}, 2},
+      {"BLOQUEO_HABITACION", {-2, 2}, 1}, {"BLOQUEO_HABITACION", {1, 2, 3}, 4},
   };
   for (const Caso& c : casos) {
     const bool nota = std::string(c.tabla) == "NOTA_HABITACION";
@@ -199,9 +224,11 @@ TEST(MobileNotas, NewKeysTakeTheFirstGapOfThePositiveKeys) {
     for (int k : c.claves)
       m.Db().ExecCommitted(
           nota ? "INSERT INTO NOTA_HABITACION (NOTAHABITACION_, FECHA, NOTAHABITACION, LISTADOGOBERNANTA, AUTOMATICA, "
-                 "TODAESTANCIA) VALUES (" + std::to_string(k) + ", '2030-01-01', 'x', 'N', 'N', 'N')"
+                 "TODAESTANCIA) VALUES (" +
+                     std::to_string(k) + ", '2030-01-01', 'x', 'N', 'N', 'N')"
                : "INSERT INTO BLOQUEO_HABITACION (BLOQUEO_, HABITACION_, FECHA_BLOQUEO, FECHA_INI, FECHA_FIN, NDIAS, "
-                 "OBS_BLOQUEO) VALUES (" + std::to_string(k) + ", '203', '2030-01-01', '2030-01-01', '2030-01-02', 1, 'x')");
+                 "OBS_BLOQUEO) VALUES (" +
+                     std::to_string(k) + ", '203', '2030-01-01', '2030-01-01', '2030-01-02', 1, 'x')");
     const Respuesta r =
         nota ? Guardar(m, "GuardarNota", R"({"NOTAHABITACION_":"-1","FECHA":"2027-04-02","NOTAHABITACION":"Nueva"})")
              : Guardar(m, "GuardarBloqueo",
@@ -260,8 +287,8 @@ TEST(MobileNotas, ABlockNeedsItsRoomFreeFromItsFirstDayToItsEnd) {
       EXPECT_EQ(One(m.Db(), "SELECT HABITACION_, CAST(FECHA_INI AS VARCHAR(10)), CAST(FECHA_FIN AS VARCHAR(10)), "
                             "NDIAS = FECHA_FIN - FECHA_INI, OBS_BLOQUEO FROM BLOQUEO_HABITACION WHERE BLOQUEO_=" +
                                 clave),
-                c.datos.at("HABITACION_").get<std::string>() + "|" + c.datos.at("FECHAINI").get<std::string>() +
-                    "|" + c.datos.at("FECHAFIN").get<std::string>() + "|True|Obras");
+                c.datos.at("HABITACION_").get<std::string>() + "|" + c.datos.at("FECHAINI").get<std::string>() + "|" +
+                    c.datos.at("FECHAFIN").get<std::string>() + "|True|Obras");
     } else {
       EXPECT_TRUE(m.LogContiene(2, c.error));
     }
@@ -295,10 +322,8 @@ TEST(MobileNotas, TheBlocksOfAPeriod) {
   };
   const Caso casos[] = {
       // Block 1 ended on the start day; block 2 starts on the end day.
-      {"2027-03-12", "2027-03-14", {"2"}},
-      {"2027-03-10", "2027-03-10", {"1"}},
-      {"2027-03-09", "2027-03-09", {"3"}},
-      {"2027-03-01", "2027-03-31", {"1", "2", "3"}},
+      {"2027-03-12", "2027-03-14", {"2"}}, {"2027-03-10", "2027-03-10", {"1"}},
+      {"2027-03-09", "2027-03-09", {"3"}}, {"2027-03-01", "2027-03-31", {"1", "2", "3"}},
       {"2027-04-01", "2027-04-30", {}},
   };
   for (const Caso& c : casos) {
@@ -461,8 +486,7 @@ TEST(MobileNotas, SavesWaitForABookingSaveUnderWay) {
     const char* esperado;
   };
   const Caso casos[] = {
-      {"new note", "GuardarNota",
-       R"({"NOTAHABITACION_":"-1","FECHA":"2027-04-02","NOTAHABITACION":"Tras la reserva"})",
+      {"new note", "GuardarNota", R"({"NOTAHABITACION_":"-1","FECHA":"2027-04-02","NOTAHABITACION":"Tras la reserva"})",
        "INSERT INTO NOTA_HABITACION (NOTAHABITACION_, FECHA, NOTAHABITACION, LISTADOGOBERNANTA, AUTOMATICA, "
        "TODAESTANCIA) VALUES (3, '2027-04-02', 'De la reserva', 'N', 'N', 'N')",
        true, "SELECT NOTAHABITACION_ FROM NOTA_HABITACION WHERE NOTAHABITACION='Tras la reserva'", "4"},

@@ -43,8 +43,8 @@ void Preparar(TestDb& db) {
 
 // One night of the line as the app sends it.
 JSON Noche(int dia, const char* tarifa, const char* oferta, const char* alta, const char* modificado) {
-  return {{"DIA", Dia(dia)},        {"PRECIO", "125"},   {"TARIFA_APLICADA", tarifa},
-          {"OFERTA_APLICADA", oferta}, {"ALTA", alta}, {"MODIFICADO", modificado}};
+  return {{"DIA", Dia(dia)},           {"PRECIO", "125"}, {"TARIFA_APLICADA", tarifa},
+          {"OFERTA_APLICADA", oferta}, {"ALTA", alta},    {"MODIFICADO", modificado}};
 }
 
 // A DOB line of five nights from `llegada` (days from today): the first new,
@@ -107,7 +107,7 @@ TEST(MobileOfertas, TheMarkedNightsOfARateTakeItsOffersFromTheMomentOfTheCall) {
   EXPECT_TRUE(m.LogContiene(0, kIntentando));
   // Nothing was written.
   EXPECT_EQ(FilasConfirmadas(m.Db(), "SELECT COUNT(*) FROM DETALLERESERVA_PRECIODIAEST WHERE TARIFA_APLICADA_ = "
-                                          "'MOV'"),
+                                     "'MOV'"),
             Strings{"0"});
 }
 

@@ -63,7 +63,9 @@ Json ReservaApp(int desde, int numero = 0) {
                 {"SUPLEMENTOS", Json::array()},
                 {"PRECIOS_DIA_ESTANCIA_DETALLE", Json::array()},
                 {"PRECIOS_DIA_SUPL_DETALLE", Json::array()}};
-  Json r = {{"FECHAIN", Dia(desde)}, {"FECHAOUT", Dia(desde + 2)}, {"TITULAR", "Huésped " + std::to_string(desde)},
+  Json r = {{"FECHAIN", Dia(desde)},
+            {"FECHAOUT", Dia(desde + 2)},
+            {"TITULAR", "Huésped " + std::to_string(desde)},
             {"DETALLES", Json::array({linea})}};
   if (numero) {
     r["SERIE_"] = "1";
@@ -130,7 +132,7 @@ class MobileReservasChannel : public ::testing::Test {
       case Op::Nueva: {
         const Respuesta r = m.Enviar("GuardarReservaMobile", ReservaApp(Ventana(i) + 4).dump());
         const Strings n = FilasConfirmadas(m.Db(), "SELECT RESERVAHOTEL_ FROM RESERVA_HOTEL WHERE TITULAR='Huésped " +
-                                            std::to_string(Ventana(i) + 4) + "'");
+                                                       std::to_string(Ventana(i) + 4) + "'");
         if (n.size() == 1) *texto = Texto(std::stoi(n[0]));
         return r;
       }
@@ -142,9 +144,11 @@ class MobileReservasChannel : public ::testing::Test {
   }
   // The booking's state as stored: "n lines" for a live one, "cancelled", "gone".
   std::string Estado(int numero) {
-    const Strings f = FilasConfirmadas(m.Db(), "SELECT R.ANULADA, (SELECT COUNT(*) FROM DETALLERESERVA_HOTEL D WHERE "
-                                    "D.RESERVAHOTEL_=R.RESERVAHOTEL_ AND D.SERIE_=1) FROM RESERVA_HOTEL R WHERE "
-                                    "R.SERIE_=1 AND R.RESERVAHOTEL_=" + std::to_string(numero));
+    const Strings f =
+        FilasConfirmadas(m.Db(), "SELECT R.ANULADA, (SELECT COUNT(*) FROM DETALLERESERVA_HOTEL D WHERE "
+                                 "D.RESERVAHOTEL_=R.RESERVAHOTEL_ AND D.SERIE_=1) FROM RESERVA_HOTEL R WHERE "
+                                 "R.SERIE_=1 AND R.RESERVAHOTEL_=" +
+                                     std::to_string(numero));
     if (f.empty()) return "gone";
     if (f[0].substr(0, 1) == "S") return "cancelled";
     return f[0].substr(2) + " lines";
@@ -180,8 +184,8 @@ TEST_F(MobileReservasChannel, IncrementarDisponibilidadDecidesWhoIsToldAndWhethe
   struct Caso {
     const char* incrementar;
     Op op;
-    Ops operaciones;  // requests that reach the channel
-    Strings tomadas;  // the taken nights afterwards ({} when the op takes none)
+    Ops operaciones;    // requests that reach the channel
+    Strings tomadas;    // the taken nights afterwards ({} when the op takes none)
     Strings liberadas;  // the freed nights afterwards ({} when the op frees none)
   } casos[] = {
       {"P", Op::Nueva, {"view", "modify"}, {"2", "2"}, {}},
@@ -232,14 +236,12 @@ TEST_F(MobileReservasChannel, AChannelFailureKeepsTheBookingStoredOnceAndAnswers
     const char* nombre;
     Op op;
     std::function<void()> preparar;
-    std::string estado;   // the booking afterwards
-    std::string exito;    // start of the success line
+    std::string estado;  // the booking afterwards
+    std::string exito;   // start of the success line
   } casos[] = {
-      {"download answers 500", Op::Nueva,
-       [this] { rc.FailNext("view", RoomCloudFault::HttpError); }, "1 lines",
+      {"download answers 500", Op::Nueva, [this] { rc.FailNext("view", RoomCloudFault::HttpError); }, "1 lines",
        "Corvana Mobile. Añadida la reserva "},
-      {"upload answers 500", Op::Cambio,
-       [this] { rc.FailNext("modify", RoomCloudFault::HttpError); }, "1 lines",
+      {"upload answers 500", Op::Cambio, [this] { rc.FailNext("modify", RoomCloudFault::HttpError); }, "1 lines",
        "Corvana Mobile. Modificada la reserva "},
       {"nobody listening", Op::Borrado,
        [this] {
@@ -247,8 +249,8 @@ TEST_F(MobileReservasChannel, AChannelFailureKeepsTheBookingStoredOnceAndAnswers
          Ajustes(true, "S");
        },
        "gone", "Corvana Mobile. Eliminada la reserva "},
-      {"unknown provider", Op::Anulacion, [this] { Ajustes(true, "S", "Otro"); },
-       "cancelled", "Corvana Mobile. Anulada la reserva "},
+      {"unknown provider", Op::Anulacion, [this] { Ajustes(true, "S", "Otro"); }, "cancelled",
+       "Corvana Mobile. Anulada la reserva "},
   };
   Ajustes(true, "S");
   int i = 0;
@@ -265,7 +267,7 @@ TEST_F(MobileReservasChannel, AChannelFailureKeepsTheBookingStoredOnceAndAnswers
     EXPECT_EQ(Estado(numero), c.estado);
     if (c.op == Op::Nueva) {
       EXPECT_EQ(FilasConfirmadas(m.Db(), "SELECT COUNT(*) FROM RESERVA_HOTEL WHERE TITULAR='Huésped " +
-                                  std::to_string(Ventana(i) + 4) + "'"),
+                                             std::to_string(Ventana(i) + 4) + "'"),
                 (Strings{"1"}));
     }
     EXPECT_TRUE(m.LogContiene(0, c.exito + texto + " correctamente."));
@@ -274,8 +276,8 @@ TEST_F(MobileReservasChannel, AChannelFailureKeepsTheBookingStoredOnceAndAnswers
     EXPECT_EQ(Ofrecidas(Ventana(i) + 4), (Strings{"9", "9"}));
     ++i;
   }
-  EXPECT_TRUE(m.LogContiene(2, "Corvana Mobile. Reserva " + Texto(1603) + kErrorChannel +
-                                   TextoProveedorChannelDesconocido("Otro")));
+  EXPECT_TRUE(m.LogContiene(
+      2, "Corvana Mobile. Reserva " + Texto(1603) + kErrorChannel + TextoProveedorChannelDesconocido("Otro")));
 }
 
 TEST_F(MobileReservasChannel, WuBookHearsOfANewBookingAndADeletion) {
@@ -285,13 +287,15 @@ TEST_F(MobileReservasChannel, WuBookHearsOfANewBookingAndADeletion) {
   wb.AddRoom(hab, "TRI", "Triple");
   Config(m.Db(), "ChannelManager", "URLChannel", wb.Url());
   Config(m.Db(), "ChannelManager", "IDHotelChannel", cuenta.lcode);
-  m.Api().Ini().WriteString("ChannelManager", "TokenWuBook", ScrambleString(cuenta.token, kSettingsScrambleKey,
-                                                                            kSettingsScrambleC1, kSettingsScrambleC2));
+  m.Api().Ini().WriteString(
+      "ChannelManager", "TokenWuBook",
+      ScrambleString(cuenta.token, kSettingsScrambleKey, kSettingsScrambleC1, kSettingsScrambleC2));
   m.Api().Ini().WriteString("Server", "FicheroCA", wb.CaFile());
   Ajustes(true, "S", "WuBook");
   auto ofrecidas = [&](int desde) {
     Strings v;
-    for (int d = desde; d < desde + 2; ++d) v.push_back(std::to_string(wb.Availability(hab, older_bookings::F(d)).value_or(-1)));
+    for (int d = desde; d < desde + 2; ++d)
+      v.push_back(std::to_string(wb.Availability(hab, older_bookings::F(d)).value_or(-1)));
     return v;
   };
   for (int d = Ventana(0); d < Ventana(0) + 6; ++d) {

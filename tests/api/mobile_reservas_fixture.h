@@ -28,13 +28,14 @@ inline void Insertar(TestDb& db, const ReservaSql& r) {
   using older_bookings::Sql;
   const std::string n = std::to_string(r.numero);
   db.Exec("INSERT INTO RESERVA_HOTEL (TIPO_, SERIE_, RESERVAHOTEL_, FECHARESERVA, FECHAIN, FECHAOUT, TITULAR, "
-          "ANULADA, FORZAR_CUPO, POR_CUPO, CHECKIN, ID_RESERVA_CHANNEL" + r.columnas + ") VALUES (40, 1, " + n +
-          ", " + Sql(0) + ", " + Sql(r.desde) + ", " + Sql(r.desde + r.noches) + ", 'Ana Ruiz', '" + r.anulada +
-          "', 'N', 'N', 'N', '" + r.idChannel + "'" + r.valores + ")");
-  db.Exec("INSERT INTO DETALLERESERVA_HOTEL (TIPO_, SERIE_, RESERVAHOTEL_, NUMERO_DETALLE_, TIPOHABITACION_, "
-          "REGIMEN_, FECHAIN_DETALLE, FECHAOUT_DETALLE, NDIAS_DETALLE, CHECKIN, NUMADULTOS, COMENSALES) VALUES (40, 1, " +
-          n + ", 0, '" + r.tipo + "', 'AD', " + Sql(r.desde) + ", " + Sql(r.desde + r.noches) + ", " +
-          std::to_string(r.noches) + ", '" + r.checkinLinea + "', 2, 2)");
+          "ANULADA, FORZAR_CUPO, POR_CUPO, CHECKIN, ID_RESERVA_CHANNEL" +
+          r.columnas + ") VALUES (40, 1, " + n + ", " + Sql(0) + ", " + Sql(r.desde) + ", " + Sql(r.desde + r.noches) +
+          ", 'Ana Ruiz', '" + r.anulada + "', 'N', 'N', 'N', '" + r.idChannel + "'" + r.valores + ")");
+  db.Exec(
+      "INSERT INTO DETALLERESERVA_HOTEL (TIPO_, SERIE_, RESERVAHOTEL_, NUMERO_DETALLE_, TIPOHABITACION_, "
+      "REGIMEN_, FECHAIN_DETALLE, FECHAOUT_DETALLE, NDIAS_DETALLE, CHECKIN, NUMADULTOS, COMENSALES) VALUES (40, 1, " +
+      n + ", 0, '" + r.tipo + "', 'AD', " + Sql(r.desde) + ", " + Sql(r.desde + r.noches) + ", " +
+      std::to_string(r.noches) + ", '" + r.checkinLinea + "', 2, 2)");
   db.tr.Commit();
 }
 

@@ -38,9 +38,8 @@ Json ReservaApp(const std::string& titular, int desde, int noches) {
                 {"SUPLEMENTOS", Json::array()},
                 {"PRECIOS_DIA_ESTANCIA_DETALLE", Json::array()},
                 {"PRECIOS_DIA_SUPL_DETALLE", Json::array()}};
-  return {{"RESERVA_", "5"},      {"FECHAIN", Dia(desde)}, {"FECHAOUT", Dia(desde + noches)},
-          {"TITULAR", titular},   {"TLFTITULAR", "600111222"},
-          {"DETALLES", Json::array({linea})}};
+  return {{"RESERVA_", "5"},    {"FECHAIN", Dia(desde)},     {"FECHAOUT", Dia(desde + noches)},
+          {"TITULAR", titular}, {"TLFTITULAR", "600111222"}, {"DETALLES", Json::array({linea})}};
 }
 
 // Two nights at `precio` from day 40, with deposits of 30 and 20,25 paid
@@ -92,10 +91,12 @@ TEST(MobileReservas, CreateReadChangeCancelAndDeleteOneBooking) {
   cambio["RESERVA_"] = std::to_string(numero);
   r = m.Enviar("ActualizarReservaMobile", cambio.dump());
   ASSERT_EQ(r.valor, true) << r.error;
-  EXPECT_EQ(FilasConfirmadas(m.Db(), "SELECT R.TITULAR, D.FECHAOUT_DETALLE FROM RESERVA_HOTEL R JOIN DETALLERESERVA_HOTEL D "
-                          "ON D.TIPO_=R.TIPO_ AND D.SERIE_=R.SERIE_ AND D.RESERVAHOTEL_=R.RESERVAHOTEL_ "
-                          "WHERE R.RESERVAHOTEL_=" + std::to_string(numero)),
-            (Strings{"Eva Mora Gil|" + older_bookings::F(44)}));
+  EXPECT_EQ(
+      FilasConfirmadas(m.Db(), "SELECT R.TITULAR, D.FECHAOUT_DETALLE FROM RESERVA_HOTEL R JOIN DETALLERESERVA_HOTEL D "
+                               "ON D.TIPO_=R.TIPO_ AND D.SERIE_=R.SERIE_ AND D.RESERVAHOTEL_=R.RESERVAHOTEL_ "
+                               "WHERE R.RESERVAHOTEL_=" +
+                                   std::to_string(numero)),
+      (Strings{"Eva Mora Gil|" + older_bookings::F(44)}));
   EXPECT_TRUE(m.LogContiene(0, "Corvana Mobile. Modificada la reserva " + texto + " correctamente."));
 
   // Cancelled, then deleted.
@@ -118,9 +119,8 @@ TEST(MobileReservas, AChangeSentBackFromTheDetailsKeepsWhatItsJsonCannotCarry) {
     ReservaSql r;
     r.numero = 1201;
     r.checkinLinea = 'S';
-    r.columnas =
-        ", LOCALIZADOR_, TIPO_TARJETA, NUMERO_TARJETA, CADUCIDAD_TARJETA, FACTURADA, DTO_ESTANCIA, OTA_, "
-        "MEDIOPAGO, TITULARPAGO, NUMEROBONO, TIPO_ORIGEN_, SERIE_ORIGEN_, RESERVAHOTEL_ORIGEN_, TELEFONO";
+    r.columnas = ", LOCALIZADOR_, TIPO_TARJETA, NUMERO_TARJETA, CADUCIDAD_TARJETA, FACTURADA, DTO_ESTANCIA, OTA_, "
+                 "MEDIOPAGO, TITULARPAGO, NUMEROBONO, TIPO_ORIGEN_, SERIE_ORIGEN_, RESERVAHOTEL_ORIGEN_, TELEFONO";
     r.valores =
         ", 'LOC-4471', 'VI', '4111111111111111', '12/29', 2, 12.5, 'BKG', 'Tarjeta', 'Ana Ruiz', 'B-77', 40, 1, "
         "1001, '600999888'";
@@ -163,12 +163,14 @@ TEST(MobileReservas, AChangeSentBackFromTheDetailsKeepsWhatItsJsonCannotCarry) {
   const Respuesta r = m.Enviar("ActualizarReservaMobile", enviada.dump());
   ASSERT_EQ(r.valor, true) << r.error;
 
-  EXPECT_EQ(FilasConfirmadas(m.Db(), "SELECT LOCALIZADOR_, TIPO_TARJETA, NUMERO_TARJETA, CADUCIDAD_TARJETA, FACTURADA, "
-                          "DTO_ESTANCIA, OTA_, MEDIOPAGO, TITULARPAGO, NUMEROBONO, SERIE_ORIGEN_, "
-                          "RESERVAHOTEL_ORIGEN_, TELEFONO, OBS_RESERVAHOTEL FROM RESERVA_HOTEL WHERE RESERVAHOTEL_=1201"),
+  EXPECT_EQ(FilasConfirmadas(
+                m.Db(), "SELECT LOCALIZADOR_, TIPO_TARJETA, NUMERO_TARJETA, CADUCIDAD_TARJETA, FACTURADA, "
+                        "DTO_ESTANCIA, OTA_, MEDIOPAGO, TITULARPAGO, NUMEROBONO, SERIE_ORIGEN_, "
+                        "RESERVAHOTEL_ORIGEN_, TELEFONO, OBS_RESERVAHOTEL FROM RESERVA_HOTEL WHERE RESERVAHOTEL_=1201"),
             (Strings{"LOC-4471|VI|4111111111111111|12/29|2|12.5|BKG|Tarjeta|Ana Ruiz|B-77|1|1001|600999888|"
                      "Llega tarde"}));
-  EXPECT_EQ(FilasConfirmadas(m.Db(), "SELECT CHECKIN FROM DETALLERESERVA_HOTEL WHERE RESERVAHOTEL_=1201"), (Strings{"S"}));
+  EXPECT_EQ(FilasConfirmadas(m.Db(), "SELECT CHECKIN FROM DETALLERESERVA_HOTEL WHERE RESERVAHOTEL_=1201"),
+            (Strings{"S"}));
 }
 
 // The two writes that took only the session's database re-check the user as
@@ -255,7 +257,8 @@ TEST(MobileReservas, CancellationRefusalsAndARepeatedCancellation) {
     const Respuesta r = m.Llamar("AnularReservaMobile/1/" + n);
     EXPECT_EQ(r.valor, c.error.empty());
     EXPECT_EQ(r.error, c.error);
-    const Strings fila = FilasConfirmadas(m.Db(), "SELECT ANULADA, FECHA_ANULACION FROM RESERVA_HOTEL WHERE RESERVAHOTEL_=" + n);
+    const Strings fila =
+        FilasConfirmadas(m.Db(), "SELECT ANULADA, FECHA_ANULACION FROM RESERVA_HOTEL WHERE RESERVAHOTEL_=" + n);
     if (c.error.empty()) {
       EXPECT_EQ(fila, (Strings{"S|" + older_bookings::F(0)}));
       EXPECT_TRUE(m.LogContiene(0, "Corvana Mobile. Anulada la reserva " + Texto(c.numero) + " correctamente."));
@@ -316,7 +319,7 @@ TEST(MobileReservas, TheDepositTotalIsTheSumOfTheDepositsTheBookingHolds) {
   const auto reserva = ReservaConDepositos;
   struct Caso {
     const char* titular;
-    const char* precio;  // a night
+    const char* precio;    // a night
     const char* deposito;  // the DEPOSITO key, nullptr for none
     const char* error;     // after "Error guardando reserva: "; nullptr when saved
   } casos[] = {
@@ -389,7 +392,8 @@ TEST(MobileReservas, DepositsSentBackAsReadLeaveTheirReceivablesAsTheyWere) {
         "(SELECT COUNT(*) FROM MOVIMIENTOCARTERA X WHERE X.VENCIMIENTO_=V.VENCIMIENTO_), "
         "(SELECT COUNT(*) FROM REFERENCIASVTO RV WHERE RV.VENCIMIENTO_=V.VENCIMIENTO_) FROM VENCIMIENTO V "
         "LEFT JOIN MOVIMIENTOCARTERA M ON M.VENCIMIENTO_=V.VENCIMIENTO_ AND M.NUMERO=2 WHERE V.VENCIMIENTO_ IN "
-        "(SELECT C.VENCIMIENTO_ " + deLaReserva + ") ORDER BY V.VENCIMIENTO_";
+        "(SELECT C.VENCIMIENTO_ " +
+        deLaReserva + ") ORDER BY V.VENCIMIENTO_";
     if (c.marca) {
       std::string marca = c.marca;
       marca.replace(marca.find("%s"), 2, m.Db().Valor("SELECT MIN(C.VENCIMIENTO_) " + deLaReserva));

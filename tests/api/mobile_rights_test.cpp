@@ -19,7 +19,8 @@ using mobile_test::Respuesta;
 // permission rows the test sets; the permission codes exist.
 void Vendedora(TestDb& db) {
   for (const char* permiso : {"HABITACION", "RES_HOTEL", "CLIENTE"})
-    db.ExecCommitted(std::string("INSERT INTO PERMISO (PERMISO_, NOMBRE) VALUES ('") + permiso + "', '" + permiso + "')");
+    db.ExecCommitted(std::string("INSERT INTO PERMISO (PERMISO_, NOMBRE) VALUES ('") + permiso + "', '" + permiso +
+                     "')");
   db.ExecCommitted("INSERT INTO PERFIL (PERFIL_, NOMBRE) VALUES ('ROSA', 'Rosa')");
   db.ExecCommitted("INSERT INTO VENDEDOR (VENDEDOR_, NOMBRE, LOGIN, PASS, PERFIL_) VALUES ('77', 'Rosa', 'rosa', "
                    "'rosa', 'ROSA')");
@@ -27,8 +28,8 @@ void Vendedora(TestDb& db) {
 
 void FijarPerfil(TestDb& db, int habitaciones, int reservas, int clientes) {
   db.ExecCommitted("DELETE FROM PERF_PERM WHERE PERFIL_='ROSA'");
-  const std::pair<const char*, int> valores[] = {{"HABITACION", habitaciones}, {"RES_HOTEL", reservas},
-                                                 {"CLIENTE", clientes}};
+  const std::pair<const char*, int> valores[] = {
+      {"HABITACION", habitaciones}, {"RES_HOTEL", reservas}, {"CLIENTE", clientes}};
   for (const auto& [permiso, valor] : valores)
     if (valor >= 0)
       db.ExecCommitted(std::string("INSERT INTO PERF_PERM (PERFIL_, PERMISO_, VALOR) VALUES ('ROSA', '") + permiso +
@@ -52,8 +53,7 @@ const Metodo kMetodos[] = {
     {"AnularReservaMobile/1/999999", nullptr, Derecho::Reservas, 2, "No tiene permiso para anular reservas"},
     {"GetDetallesReservaMobile/1/999999", nullptr, Derecho::Reservas, 2, "No tiene permiso para editar reservas"},
     {"GetListadoGobernanta/2027-03-06", nullptr, Derecho::Reservas, 8, "No tiene permiso para consultar reservas."},
-    {"GetRegimenesJSONMobile", nullptr, Derecho::Reservas, 8,
-     "No tiene permiso para consultar los reg\xC3\xADmenes."},
+    {"GetRegimenesJSONMobile", nullptr, Derecho::Reservas, 8, "No tiene permiso para consultar los reg\xC3\xADmenes."},
     {"GetDatosTarifaJSONMobile/STD/2027-03-05/2027-03-06", nullptr, Derecho::Reservas, 8,
      "No tiene permiso para consultar las tarifas"},
     {"GetConceptosCarteraJSONMobile", nullptr, Derecho::Reservas, 8,
@@ -86,7 +86,9 @@ const Metodo kMetodos[] = {
 // What getEmpleados tells the app of the seller: its three rights as numbers.
 struct Derechos {
   int habitaciones = -1, reservas = -1, clientes = -1;
-  int De(Derecho d) const { return d == Derecho::Habitaciones ? habitaciones : d == Derecho::Reservas ? reservas : clientes; }
+  int De(Derecho d) const {
+    return d == Derecho::Habitaciones ? habitaciones : d == Derecho::Reservas ? reservas : clientes;
+  }
 };
 Derechos DerechosInformados(MobileApi& m, const std::string& login) {
   const Respuesta r = m.Llamar("getEmpleados/" + api_test::Segment(mobile_test::kEmpresa));
@@ -111,10 +113,8 @@ TEST(MobileRights, EveryPermissionTestFollowsTheProfileGetEmpleadosReports) {
     int habitaciones, reservas, clientes;  // -1: no row
   };
   const Perfil perfiles[] = {
-      {"no rows", -1, -1, -1},
-      {"nothing", 0, 0, 0},
-      {"consult only", 8, 8, 8},
-      {"rooms but consult, no bookings, customers create only", 7, 0, 4},
+      {"no rows", -1, -1, -1},    {"nothing", 0, 0, 0},
+      {"consult only", 8, 8, 8},  {"rooms but consult, no bookings, customers create only", 7, 0, 4},
       {"everything", 15, 15, 15},
   };
   for (const Perfil& p : perfiles) {
@@ -128,10 +128,8 @@ TEST(MobileRights, EveryPermissionTestFollowsTheProfileGetEmpleadosReports) {
       SCOPED_TRACE(metodo.ruta);
       const bool concedido = (informados.De(metodo.derecho) & metodo.bit) == metodo.bit;
       const Respuesta r = Llamar(m, metodo);
-      if (concedido)
-        EXPECT_EQ(r.error.find("No tiene permiso"), std::string::npos) << r.error;
-      else
-        EXPECT_NE(r.error.find(metodo.rechazo), std::string::npos) << r.error;
+      if (concedido) EXPECT_EQ(r.error.find("No tiene permiso"), std::string::npos) << r.error;
+      else EXPECT_NE(r.error.find(metodo.rechazo), std::string::npos) << r.error;
     }
   }
 }

@@ -31,7 +31,6 @@ inline void Ejecutar(TestDb& db, const Strings& sentencias) {
   db.tr.Commit();
 }
 
-
 // One line item of the text form: "[" and the 23 fields joined by "--" and "]".
 struct Linea {
   std::string campo1 = "DBL";

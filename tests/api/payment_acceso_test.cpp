@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "api/acceso.h"
+#include "payment_test_support.h"
 #include "platform/scramble.h"
 #include "platform/servicelog.h"
-#include "payment_test_support.h"
 #include "support/fake_svc_context.h"
 
 namespace {
@@ -155,7 +155,7 @@ const char* const kSinAjuste =
     R"({"error":"Acceso denegado: configure [Pasarela] IPsPermitidas o Usuario y Password en CorvanaSvc.ini"})";
 const char* const kFuera = "203.0.113.10";
 using Headers = std::vector<std::pair<std::string, std::string>>;
-const Headers kCredenciales = {{"Authorization", "Basic cGFzYXJlbGE6czNjcjN0"}};      // pasarela:s3cr3t
+const Headers kCredenciales = {{"Authorization", "Basic cGFzYXJlbGE6czNjcjN0"}};       // pasarela:s3cr3t
 const Headers kCredencialesMalas = {{"Authorization", "Basic cGFzYXJlbGE6czNjcjNU"}};  // pasarela:s3cr3T
 
 // (no setting / an address list / credentials) x (this machine / elsewhere,
@@ -171,7 +171,7 @@ TEST_F(PaymentAccessApiTest, WithNothingSetOnlyThisMachineReachesTheGateway) {
     const Setting& setting;
     const char* address;  // "" for the real one, 127.0.0.1
     const Headers& headers;
-    int result;           // -1: the error reply naming the setting
+    int result;  // -1: the error reply naming the setting
   };
   const Case cases[] = {
       {kNone, "", none, 1},

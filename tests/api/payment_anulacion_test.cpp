@@ -3,9 +3,9 @@
 // and the business-object schema's own terms.
 #include <gtest/gtest.h>
 
+#include "payment_test_support.h"
 #include "platform/datetime.h"
 #include "platform/formats.h"
-#include "payment_test_support.h"
 
 namespace {
 
@@ -23,8 +23,8 @@ class CancelV4Test : public ::testing::Test {
   // Booking 1 with rooms carries "R202601100000001", provisional booking 42 "P202405020000042".
   std::string Cancel(const std::string& kind, const std::string& booking, int deadline, const std::string& charge,
                      const std::string& arrival, const std::string& locator) {
-    return ResultText(api.Get(Path("AnularReserva", {kind, booking, std::to_string(deadline), charge, arrival,
-                                                     arrival, locator})));
+    return ResultText(
+        api.Get(Path("AnularReserva", {kind, booking, std::to_string(deadline), charge, arrival, arrival, locator})));
   }
 };
 
@@ -59,8 +59,8 @@ TEST_F(CancelV4Test, FeeFromTheDeadlineAndTheArrival) {
 TEST_F(CancelV4Test, AChargeBeyondWhatTheColumnHoldsToTheCentIsRefused) {
   for (const char* charge : {"1e300", "-99999999999999999999"}) {
     SCOPED_TRACE(charge);
-    const rest_test::Reply r =
-        api.Get(Path("AnularReserva", {"CONH", "1", "0", charge, DaysFromToday(3), DaysFromToday(3), "R202601100000001"}));
+    const rest_test::Reply r = api.Get(
+        Path("AnularReserva", {"CONH", "1", "0", charge, DaysFromToday(3), DaysFromToday(3), "R202601100000001"}));
     EXPECT_EQ(r.status, 500);
     EXPECT_NE(r.body.find("ImporteAnulacion: importe no v\xC3\xA1lido"), std::string::npos) << r.body;
     EXPECT_EQ(One(api.Db(), "SELECT COALESCE(ANULADA, 'N') FROM RESERVA_CORVANA WHERE RESERVA_=1"), "N");
@@ -87,10 +87,9 @@ TEST_F(CancelV4Test, TheKindNumberAndLocatorTogetherNameTheBookingAndACancelledO
   const std::string hoy = FormatDateTime("dd/mm/yyyy", Date());
   auto state = [&] {
     return payment_test::Rows(
-        api.Db(),
-        "SELECT 'P' || RESERVAPROV_, COALESCE(ANULADA, '-'), FECHA_ANULACION, GASTO_ANULACION FROM "
-        "RESERVA_PROVISIONAL UNION ALL SELECT 'R' || RESERVA_, COALESCE(ANULADA, '-'), FECHA_ANULACION, "
-        "GASTO_ANULACION FROM RESERVA_CORVANA ORDER BY 1");
+        api.Db(), "SELECT 'P' || RESERVAPROV_, COALESCE(ANULADA, '-'), FECHA_ANULACION, GASTO_ANULACION FROM "
+                  "RESERVA_PROVISIONAL UNION ALL SELECT 'R' || RESERVA_, COALESCE(ANULADA, '-'), FECHA_ANULACION, "
+                  "GASTO_ANULACION FROM RESERVA_CORVANA ORDER BY 1");
   };
   const std::vector<std::string> seed = state();
   auto with = [&](const std::string& key, const std::string& row) {
@@ -115,8 +114,7 @@ TEST_F(CancelV4Test, TheKindNumberAndLocatorTogetherNameTheBookingAndACancelledO
       {"the locator of the booking with rooms of that number", "SINH", "1", "999", "R202601100000001", error, "", ""},
       {"no locator", "SINH", "1", "999", "", error, "", ""},
       {"a locator that differs in case", "CONH", "1", "999", "r202601100000001", error, "", ""},
-      {"the right one", "SINH", "1", "77", "P202602050000001", "RESERVA ANULADA--77,00", "P1",
-       "S|" + hoy + "|77"},
+      {"the right one", "SINH", "1", "77", "P202602050000001", "RESERVA ANULADA--77,00", "P1", "S|" + hoy + "|77"},
       {"twice, with another charge", "SINH", "1", "999", "P202602050000001", "RESERVA ANULADA--77,00", "", ""},
       {"cancelled before, without a fee", "CONH", "2", "999", "R202601120000002", "RESERVA ANULADA--0,00", "", ""},
       {"a booking with rooms, the right one", "CONH", "1", "30", "R202601100000001", "RESERVA ANULADA--30,00", "R1",
@@ -125,8 +123,8 @@ TEST_F(CancelV4Test, TheKindNumberAndLocatorTogetherNameTheBookingAndACancelledO
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::vector<std::string> expected = *c.key ? with(c.key, c.row) : state();
-    EXPECT_EQ(ResultText(api.Get(Path("AnularReserva", {c.kind, c.number, "0", c.charge, DaysFromToday(3),
-                                                        DaysFromToday(5), c.locator}))),
+    EXPECT_EQ(ResultText(api.Get(Path(
+                  "AnularReserva", {c.kind, c.number, "0", c.charge, DaysFromToday(3), DaysFromToday(5), c.locator}))),
               c.answer);
     EXPECT_EQ(state(), expected);
   }
@@ -188,9 +186,9 @@ TEST(CancelV5Test, TheLocatorNamesTheBookingAndACancelledOneStaysAsItIs) {
     std::vector<std::string> expected = state();
     for (std::string& r : expected)
       if (*c.key && r.rfind(std::string(c.key) + "|", 0) == 0) r = c.key + ("|" + c.row);
-    EXPECT_EQ(ResultText(api.Get(Path("AnularReserva", {"CONH", "1", "0", "999", "2027-03-05", "2027-03-08",
-                                                        c.locator}))),
-              c.answer);
+    EXPECT_EQ(
+        ResultText(api.Get(Path("AnularReserva", {"CONH", "1", "0", "999", "2027-03-05", "2027-03-08", c.locator}))),
+        c.answer);
     EXPECT_EQ(state(), expected);
   }
 }

@@ -30,7 +30,8 @@ using Strings = std::vector<std::string>;
 const char* const kTarjeta = "5500000000000004";
 std::string Cliente() {
   return "D--11111111H--2020-01-15--Eva--Sol--Mar--M--1990-05-01--724--Calle 1--Bilbao--48--16--724--944000000--"
-         "600000000--48001--eva@example.com--VISA--" + std::string(kTarjeta) + "--2030-12-31--";
+         "600000000--48001--eva@example.com--VISA--" +
+         std::string(kTarjeta) + "--2030-12-31--";
 }
 
 // A line of a double room with breakfast from `entra` to `sale` days from
@@ -45,8 +46,8 @@ Linea Doble(int entra, int sale) {
 // The older save: booked today with a deposit of 40, a fee of 30 when
 // cancelled fewer than 7 days before the arrival.
 std::string GuardarV4(ApiServer& api, const Linea& linea) {
-  return ResultText(api.Get(Path("GuardarReserva", {"Eva Sol--600111222--" + Dia(0) + "--40--7--30--Sin prisa",
-                                                    Cliente(), linea.Texto()})));
+  return ResultText(api.Get(
+      Path("GuardarReserva", {"Eva Sol--600111222--" + Dia(0) + "--40--7--30--Sin prisa", Cliente(), linea.Texto()})));
 }
 
 // The site changes the booking `codigo` / `loc` (a booking with rooms) once
@@ -60,9 +61,9 @@ void CambiarDeposito(ApiServer& api, const std::string& codigo, const std::strin
                      const std::string& select, std::initializer_list<CambioDeposito> casos) {
   for (const CambioDeposito& c : casos) {
     SCOPED_TRACE(c.enviado);
-    ASSERT_EQ(ResultText(api.Get(Path("ModificarReserva",
-                                      {codigo, loc, "CONH",
-                                       "Eva Sol--600111222--" + Dia(0) + "--" + c.enviado + "--5--20,5", lineas}))),
+    ASSERT_EQ(ResultText(api.Get(Path(
+                  "ModificarReserva",
+                  {codigo, loc, "CONH", "Eva Sol--600111222--" + Dia(0) + "--" + c.enviado + "--5--20,5", lineas}))),
               loc);
     EXPECT_EQ(One(api.Db(), select), c.guardado);
   }
@@ -105,11 +106,10 @@ TEST(PaymentRoadV4Test, ASavedBookingWithRoomsIsPaidCancelledAndItsFeeInvoiced) 
 
   EXPECT_EQ(ResultText(api.Get(Path("AnularReserva", {"CONH", reserva, "7", "30", Dia(3), Dia(5), loc}))),
             "RESERVA ANULADA--30,00");
-  ASSERT_EQ(ResultText(api.Get(Path("FacturarAnulacion", {reserva, "CONH", "30", Dia(0), "1", "2", ""}))),
-            "1/0000100");
-  EXPECT_EQ(One(api.Db(), "SELECT ANULADA, GASTO_ANULACION, NUMFAC_ANULACION FROM RESERVA_CORVANA WHERE RESERVA_=" +
-                              reserva),
-            "S|30|100");
+  ASSERT_EQ(ResultText(api.Get(Path("FacturarAnulacion", {reserva, "CONH", "30", Dia(0), "1", "2", ""}))), "1/0000100");
+  EXPECT_EQ(
+      One(api.Db(), "SELECT ANULADA, GASTO_ANULACION, NUMFAC_ANULACION FROM RESERVA_CORVANA WHERE RESERVA_=" + reserva),
+      "S|30|100");
   EXPECT_EQ(One(api.Db(), "SELECT CLIENTE_, FECHAIN, FECHAOUT FROM FACTURA_CORVANA WHERE FACTURA_=100"),
             cliente + "|" + F(3) + "|" + F(5));
 
@@ -167,18 +167,18 @@ TEST(PaymentRoadV4Test, ASavedProvisionalBookingIsInvoicedCancelledAndNotTakenBy
             (Strings{"0|Habitación Doble en Alojamiento y desayuno desde " + F(3) + " hasta " + F(6) + "|3|100|" +
                          reserva + "|1",
                      "1|Supletorio|3|10|<null>|<null>"}));
-  EXPECT_EQ(One(api.Db(), "SELECT SERIEFAC_, NUMFAC_, LINFAC_ FROM DETALLERESERVA_PROVISIONAL WHERE RESERVAPROV_=" +
-                              reserva),
-            "1|100|0");
+  EXPECT_EQ(
+      One(api.Db(), "SELECT SERIEFAC_, NUMFAC_, LINFAC_ FROM DETALLERESERVA_PROVISIONAL WHERE RESERVAPROV_=" + reserva),
+      "1|100|0");
 
   EXPECT_EQ(ResultText(api.Get(Path("AnularReserva", {"SINH", reserva, "7", "30", Dia(3), Dia(6), loc}))),
             "RESERVA ANULADA--30,00");
-  ASSERT_EQ(ResultText(api.Get(Path("FacturarAnulacion", {reserva, "SINH", "30", Dia(0), "1", "2", ""}))),
-            "1/0000101");
+  ASSERT_EQ(ResultText(api.Get(Path("FacturarAnulacion", {reserva, "SINH", "30", Dia(0), "1", "2", ""}))), "1/0000101");
   EXPECT_EQ(One(api.Db(), "SELECT CONCEPTO FROM LINEAFACTURA_CORVANA WHERE FACTURA_=101"),
             "Gastos de anulación de la reserva provisional " + loc.substr(9));
   EXPECT_EQ(One(api.Db(), "SELECT ANULADA, GASTO_ANULACION, NUMFAC_ANULACION FROM RESERVA_PROVISIONAL WHERE "
-                          "RESERVAPROV_=" + reserva),
+                          "RESERVAPROV_=" +
+                              reserva),
             "S|30|101");
 
   const std::string pasarela = LocalizadorPasarela(loc);
@@ -231,7 +231,6 @@ TEST(PaymentRoadV5Test, ASavedBookingIsPaidTwiceThenCancelledByItsLocator) {
             "RESERVA ANULADA--0,00");
   EXPECT_EQ(One(api.Db(), "SELECT ANULADA, IMPORTEFINAL_ANULACION, TOTAL_DEPOSITO " + clave), "S|0|160");
 }
-
 
 // The same on the newer schema: the site's change sends a deposit total of
 // its own, which never takes the stored one below the gateway's deposits.

@@ -63,7 +63,8 @@ TEST_F(InvoiceV4Test, NextNumberFromTheFirstNumberOrPastTheHighest) {
     api.Db().ExecCommitted("DELETE FROM CONFIG WHERE OPTIONNAME='CodigoInicialS1'");
     if (c.first)
       api.Db().ExecCommitted(std::string("INSERT INTO CONFIG (SECTION, OPTIONNAME, OPTIONVALUE) VALUES ('Facturacion', "
-                                         "'CodigoInicialS1', '") + c.first + "')");
+                                         "'CodigoInicialS1', '") +
+                             c.first + "')");
     if (c.highest)
       api.Db().ExecCommitted("INSERT INTO FACTURA_CORVANA (SERIE_, FACTURA_) VALUES ('1', " +
                              std::to_string(c.highest) + ")");
@@ -79,13 +80,13 @@ TEST_F(InvoiceV4Test, RoomLineThenExtrasAndEachBookingLineMarkedWithItsRoomLine)
                          "'2024-07-12', 2, 'N', 'N', 55)");
   // 462 for the first booking line, 2 nights at 55 for the second.
   ASSERT_EQ(Facturar("42", "SINH", "1", "572"), "1/0000100");
-  EXPECT_EQ(Rows(api.Db(), std::string(kLineas) + "100 ORDER BY LINEAF_"),
-            (Strings{"0|Habitación Doble en Alojamiento y desayuno desde 10/07/2024 hasta 13/07/2024|3|100|10|0|"
-                     "300|7000000000|42|1",
-                     "1|Supletorio|3|20|10|0|60|7000000000|<null>|<null>",
-                     "2|2 niños|3|20|10|0|60|7000000000|<null>|<null>",
-                     "3|Habitación Individual en Solo alojamiento desde 10/07/2024 hasta 12/07/2024|2|50|10|0|"
-                     "100|7000000000|42|2"}));
+  EXPECT_EQ(
+      Rows(api.Db(), std::string(kLineas) + "100 ORDER BY LINEAF_"),
+      (Strings{"0|Habitación Doble en Alojamiento y desayuno desde 10/07/2024 hasta 13/07/2024|3|100|10|0|"
+               "300|7000000000|42|1",
+               "1|Supletorio|3|20|10|0|60|7000000000|<null>|<null>", "2|2 niños|3|20|10|0|60|7000000000|<null>|<null>",
+               "3|Habitación Individual en Solo alojamiento desde 10/07/2024 hasta 12/07/2024|2|50|10|0|"
+               "100|7000000000|42|2"}));
   EXPECT_EQ(Rows(api.Db(), "SELECT NUMERO_, SERIEFAC_, NUMFAC_, LINFAC_ FROM DETALLERESERVA_PROVISIONAL WHERE "
                            "RESERVAPROV_=42 ORDER BY NUMERO_"),
             (Strings{"1|1|100|0", "2|1|100|3"}));
@@ -105,7 +106,7 @@ TEST_F(InvoiceV4Test, TheHeaderIsTheSumOfTheLinesAndATotalThatDisagreesIsRefused
     const char* total;
     bool invoiced;
   };
-  const Case cases[] = {{"330", false}, {"461.98", false}, {"462.02", false},
+  const Case cases[] = {{"330", false},   {"461.98", false}, {"462.02", false},
                         {"461.99", true}, {"462", true},     {"462.01", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.total);
@@ -116,8 +117,9 @@ TEST_F(InvoiceV4Test, TheHeaderIsTheSumOfTheLinesAndATotalThatDisagreesIsRefused
     if (c.invoiced) {
       EXPECT_EQ(ResultText(r), "1/0000100");
       EXPECT_EQ(One(api.Db(), "SELECT BASE, IVA, IMPORTETOTAL FROM FACTURA_CORVANA WHERE FACTURA_=100"), "420|42|462");
-      EXPECT_EQ(One(api.Db(), "SELECT CAST(SUM(SUBTOTAL) AS NUMERIC(18,2)) FROM LINEAFACTURA_CORVANA WHERE FACTURA_=100"),
-                "420");
+      EXPECT_EQ(
+          One(api.Db(), "SELECT CAST(SUM(SUBTOTAL) AS NUMERIC(18,2)) FROM LINEAFACTURA_CORVANA WHERE FACTURA_=100"),
+          "420");
     } else {
       EXPECT_EQ(r.status, 500);
       EXPECT_NE(r.body.find("no coincide con la suma de sus l"), std::string::npos) << r.body;
@@ -184,8 +186,8 @@ TEST_F(InvoiceV4Test, AmountsBeyondWhatTheColumnHoldsToTheCentAreRefusedBeforeAn
     std::string path, reason;
   } cases[] = {
       {"a total of 1e300", Path("Facturar", {"42", "SINH", "2024-07-13", "1", "2", "1e300", "50", ""}), "ImporteTotal"},
-      {"a deposit of -1e20", Path("Facturar", {"42", "SINH", "2024-07-13", "1", "2", "462", "-99999999999999999999", ""}),
-       "deposito"},
+      {"a deposit of -1e20",
+       Path("Facturar", {"42", "SINH", "2024-07-13", "1", "2", "462", "-99999999999999999999", ""}), "deposito"},
       {"a fee of 1e300", Path("FacturarAnulacion", {"42", "SINH", "1e300", "2024-07-01", "1", "1", ""}), "Importe"},
   };
   for (const auto& c : cases) {
@@ -210,22 +212,28 @@ TEST_F(InvoiceV4Test, ParallelCallsEndWithOneInvoicePerBookingUnderDistinctNumbe
       "PR_3H, PR_4H, PR_NINO";
   for (const char* copy : {"43", "44"}) {
     api.Db().ExecCommitted(std::string("INSERT INTO RESERVA_PROVISIONAL (RESERVAPROV_, CLIENTE_, FECHAIN, FECHAOUT) "
-                                       "SELECT ") + copy + ", CLIENTE_, FECHAIN, FECHAOUT FROM RESERVA_PROVISIONAL "
-                                       "WHERE RESERVAPROV_=42");
+                                       "SELECT ") +
+                           copy +
+                           ", CLIENTE_, FECHAIN, FECHAOUT FROM RESERVA_PROVISIONAL "
+                           "WHERE RESERVAPROV_=42");
     api.Db().ExecCommitted("INSERT INTO DETALLERESERVA_PROVISIONAL (RESERVAPROV_, " + lineColumns + ") SELECT " + copy +
                            ", " + lineColumns + " FROM DETALLERESERVA_PROVISIONAL WHERE RESERVAPROV_=42");
   }
   const struct {
     const char* name;
     std::function<std::string(const std::string&)> path;  // of one booking
-    const char* mark;  // the invoice number the booking records, before its code
-    int lines;         // a booking's invoice lines
+    const char* mark;                                     // the invoice number the booking records, before its code
+    int lines;                                            // a booking's invoice lines
   } cases[] = {
       {"booking invoices",
-       [](const std::string& b) { return Path("Facturar", {b, "SINH", "2024-07-13", "1", "2", "462", "50", ""}); },
+       [](const std::string& b) {
+         return Path("Facturar", {b, "SINH", "2024-07-13", "1", "2", "462", "50", ""});
+       },
        "SELECT MAX(NUMFAC_) FROM DETALLERESERVA_PROVISIONAL WHERE RESERVAPROV_=", 3},
       {"fee invoices",
-       [](const std::string& b) { return Path("FacturarAnulacion", {b, "SINH", "55", "2024-07-01", "1", "1", ""}); },
+       [](const std::string& b) {
+         return Path("FacturarAnulacion", {b, "SINH", "55", "2024-07-01", "1", "1", ""});
+       },
        "SELECT NUMFAC_ANULACION FROM RESERVA_PROVISIONAL WHERE RESERVAPROV_=", 1},
   };
   const std::string bookings[] = {"42", "43", "44", "42", "43", "44"};

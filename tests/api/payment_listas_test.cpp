@@ -21,10 +21,9 @@ TEST(PaymentMethodListV4Test, OnlyOfferedMethodsAndTheJsonSplitsAtTheFirstSepara
   ApiServer api(schema::Kind::HotelV4);
   EXPECT_EQ(Lines(api.Get("GetFormasPago")),
             (Strings{"1--Efectivo", "2--Tarjeta de crédito", "5--Transferencia -- SEPA"}));
-  EXPECT_EQ(ResultText(api.Get("GetFormasPagoJSON")),
-            R"({"FORMAS_PAGO":[{"FORMA_PAGO":"1","DESCRIPCION":"Efectivo"},)"
-            R"({"FORMA_PAGO":"2","DESCRIPCION":"Tarjeta de crédito"},)"
-            R"({"FORMA_PAGO":"5","DESCRIPCION":"Transferencia -- SEPA"}]})");
+  EXPECT_EQ(ResultText(api.Get("GetFormasPagoJSON")), R"({"FORMAS_PAGO":[{"FORMA_PAGO":"1","DESCRIPCION":"Efectivo"},)"
+                                                      R"({"FORMA_PAGO":"2","DESCRIPCION":"Tarjeta de crédito"},)"
+                                                      R"({"FORMA_PAGO":"5","DESCRIPCION":"Transferencia -- SEPA"}]})");
 }
 
 // Seeded: customer 1 (card 4111111111111111, account 2100/418/0200051332)
@@ -43,19 +42,21 @@ class InvoiceListV4Test : public ::testing::Test {
 };
 
 TEST_F(InvoiceListV4Test, TextFormJoinsHeaderAndBracketedLinesWithTheCardMasked) {
-  EXPECT_EQ(Lines(api.Get("GetFacturasCliente/1")),
-            (Strings{"1--98--1--12345678Z--Ana--Ruiz--Gómez--Calle Mayor 3--Madrid--28013--Madrid--España----600111222"
-                     "--2100--418--0200051332--2024-06-15--************1111----2--1--200,00--20,00--0,00--220,00--50,00"
-                     "--N--2"
-                     "[0--Habitación Doble en Alojamiento y desayuno desde 20/06/2024 hasta 22/06/2024--2--90,00--10,00"
-                     "--0,00--180,00--]"
-                     "[1--Supletorio--2--10,00--10,00--0,00--20,00--Cama plegable]",
-                     "1--99--1--12345678Z--Ana--Ruiz--Gómez--Calle Mayor 3--Madrid--28013--Madrid--España----600111222"
-                     "--2100--418--0200051332--2024-06-18--************1111----1--1--27,27--2,73--0,00--30,00--0,00--N--0"
-                     "[0--Gastos de anulación de la reserva 0000007--1--27,27--10,00--0,00--27,27--]"}));
-  EXPECT_EQ(Lines(api.Get("GetFacturasCliente/2")),
-            Strings{"1--97--2--X1234567L--Luc--Martin------------------0--0----2024-05-01--************0004----1--0--10,00"
-                    "--1,00--0,00--11,00--0,00--S--0"});
+  EXPECT_EQ(
+      Lines(api.Get("GetFacturasCliente/1")),
+      (Strings{"1--98--1--12345678Z--Ana--Ruiz--Gómez--Calle Mayor 3--Madrid--28013--Madrid--España----600111222"
+               "--2100--418--0200051332--2024-06-15--************1111----2--1--200,00--20,00--0,00--220,00--50,00"
+               "--N--2"
+               "[0--Habitación Doble en Alojamiento y desayuno desde 20/06/2024 hasta 22/06/2024--2--90,00--10,00"
+               "--0,00--180,00--]"
+               "[1--Supletorio--2--10,00--10,00--0,00--20,00--Cama plegable]",
+               "1--99--1--12345678Z--Ana--Ruiz--Gómez--Calle Mayor 3--Madrid--28013--Madrid--España----600111222"
+               "--2100--418--0200051332--2024-06-18--************1111----1--1--27,27--2,73--0,00--30,00--0,00--N--0"
+               "[0--Gastos de anulación de la reserva 0000007--1--27,27--10,00--0,00--27,27--]"}));
+  EXPECT_EQ(
+      Lines(api.Get("GetFacturasCliente/2")),
+      Strings{"1--97--2--X1234567L--Luc--Martin------------------0--0----2024-05-01--************0004----1--0--10,00"
+              "--1,00--0,00--11,00--0,00--S--0"});
   EXPECT_EQ(Lines(api.Get("GetFacturasCliente/3")), Strings{});
 }
 
@@ -85,17 +86,19 @@ TEST_F(InvoiceListV4Test, JsonFormOneArrayPerInvoiceHeaderFirst) {
 // delivery note it invoices.
 TEST(InvoiceListV5Test, BothFormsReadTheInvoicesAndDeliveryNoteLines) {
   ApiServer api(schema::Kind::Hotel, [](TestDb& db) {
-    db.ExecCommitted("UPDATE CLIENTE SET NIF='11111111H', NOMBREPILA='Eva', APELLIDO1='Sanz', APELLIDO2='Gil', "
-                     "DIRECCION='Sol 1', POBLACION='Toledo', CPOSTAL='45001', TLFFIJO='925000000', TLFMOVIL='600000000', "
-                     "ENTIDAD=2100, SUCURSAL=1234, CUENTA_=20012345678, PROVINCIA_=NULL, PAIS_=NULL, "
-                     "NUM_TJTA_CREDITO='4000001234564242' WHERE CLIENTE_=1");
+    db.ExecCommitted(
+        "UPDATE CLIENTE SET NIF='11111111H', NOMBREPILA='Eva', APELLIDO1='Sanz', APELLIDO2='Gil', "
+        "DIRECCION='Sol 1', POBLACION='Toledo', CPOSTAL='45001', TLFFIJO='925000000', TLFMOVIL='600000000', "
+        "ENTIDAD=2100, SUCURSAL=1234, CUENTA_=20012345678, PROVINCIA_=NULL, PAIS_=NULL, "
+        "NUM_TJTA_CREDITO='4000001234564242' WHERE CLIENTE_=1");
     db.ExecCommitted("INSERT INTO FACTURA (SERIE_, FACTURA_, FECHA_APERTURA, CLIENTE_, BASE, CUANTIAIVA, IMPORTEDTO, "
                      "IMPORTETOTAL, ANTICIPOTOTAL, COBRADO) VALUES (1, 7, '2027-02-03 10:20:00', 1, 100, 10, 0, 110, "
                      "20, 'S')");
     db.ExecCommitted("INSERT INTO SALIDAALMACEN (TIPO_, SERIE_, NUMEROSALIDA_, CLIENTE_, SERIEFAC_, NUMEROFAC_) "
                      "VALUES (3, 1, 900, 1, 1, 7)");
-    db.ExecCommitted("INSERT INTO LINEASALIDA (TIPO_, SERIE_, NUMERO_, NUM_LIN, CONCEPTO, CANTIDAD, PRECIO, "
-                     "IMPORTEIVA, IMPORTEDTO, BASE, COMENTARIO) VALUES (3, 1, 900, 1, 'Desayuno', 2, 5, 1, 0, 10, NULL)");
+    db.ExecCommitted(
+        "INSERT INTO LINEASALIDA (TIPO_, SERIE_, NUMERO_, NUM_LIN, CONCEPTO, CANTIDAD, PRECIO, "
+        "IMPORTEIVA, IMPORTEDTO, BASE, COMENTARIO) VALUES (3, 1, 900, 1, 'Desayuno', 2, 5, 1, 0, 10, NULL)");
   });
   EXPECT_EQ(Lines(api.Get("GetFacturasCliente/1")),
             Strings{"1--7--1--11111111H--Eva--Sanz--Gil--Sol 1--Toledo--45001------925000000--600000000--2100--1234"

@@ -49,7 +49,8 @@ TEST_F(GatewayV4Test, FirstFreePaymentMethodCode) {
     SCOPED_TRACE(c.name);
     api.Db().ExecCommitted("DELETE FROM FORMAPAGO");
     for (int code : c.codes)
-      api.Db().ExecCommitted("INSERT INTO FORMAPAGO (FORMAPAGO_, FORMAPAGO) VALUES (" + std::to_string(code) + ", 'x')");
+      api.Db().ExecCommitted("INSERT INTO FORMAPAGO (FORMAPAGO_, FORMAPAGO) VALUES (" + std::to_string(code) +
+                             ", 'x')");
     EXPECT_EQ(IntResult(api.Get("GetPrimerCodigoLibreFormaPago")), c.expected);
   }
 }
@@ -81,9 +82,10 @@ TEST_F(GatewayV4Test, DepositsBeyondWhatTheColumnHoldsToTheCentAreRefused) {
     EXPECT_EQ(Deposits(), "0");
     EXPECT_EQ(One(api.Db(), "SELECT DEPOSITO FROM RESERVA_CORVANA WHERE RESERVA_=1"), "100");
   }
-  EXPECT_EQ(LogLines(api, "Error al guardar el dep\xC3\xB3sito de la reserva 0000001: Importe: importe no v\xC3\xA1lido", 2)
-                .size(),
-            4u);
+  EXPECT_EQ(
+      LogLines(api, "Error al guardar el dep\xC3\xB3sito de la reserva 0000001: Importe: importe no v\xC3\xA1lido", 2)
+          .size(),
+      4u);
   EXPECT_EQ(Deposit("R0000001", "90071992547409.91"), 1);
   EXPECT_EQ(Deposit("R0000001", "-10"), 1);  // a payment given back
   EXPECT_EQ(Deposits(), "2");
@@ -129,7 +131,8 @@ TEST_F(GatewayV4Test, RemarksStartOnANewLineAfterNullOrText) {
 // web payment method, no remark, no deletion, no cancellation; 0 and the
 // method's error line with the reason.
 TEST_F(GatewayV4Test, UnknownOrMalformedLocatorIsAFailureThatWritesNothing) {
-  const std::string before = One(api.Db(), "SELECT LIST(RESERVA_ || ':' || DEPOSITO || ':' || ANULADA) FROM RESERVA_CORVANA");
+  const std::string before =
+      One(api.Db(), "SELECT LIST(RESERVA_ || ':' || DEPOSITO || ':' || ANULADA) FROM RESERVA_CORVANA");
   struct Case {
     const char* locator;
     const char* reason;
@@ -137,8 +140,8 @@ TEST_F(GatewayV4Test, UnknownOrMalformedLocatorIsAFailureThatWritesNothing) {
   const Case cases[] = {
       {"R0000099", "No se encuentra la reserva con localizador R0000099 en Corv@na."},
       {"P0000001", "No se encuentra la reserva con localizador P0000001 en Corv@na."},  // kind letter
-      {"R000001", "Localizador no válido: R000001"},                                     // too short
-      {"R00A0001", "Localizador no válido: R00A0001"},                                   // not a number
+      {"R000001", "Localizador no válido: R000001"},                                    // too short
+      {"R00A0001", "Localizador no válido: R00A0001"},                                  // not a number
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.locator);
@@ -147,9 +150,9 @@ TEST_F(GatewayV4Test, UnknownOrMalformedLocatorIsAFailureThatWritesNothing) {
     EXPECT_EQ(IntResult(api.Get(Path("AnadirObservacionesReservaWeb", {c.locator, "x"}))), 0);
     EXPECT_EQ(IntResult(api.Get(Path("EliminarReservaWeb", {c.locator}))), 0);
     EXPECT_EQ(IntResult(api.Get(Path("AnularReservaWeb", {c.locator, "motivo"}))), 0);
-    for (const char* prefix : {"Error al guardar el depósito de la reserva ",
-                               "Error al guardar las observaciones de la reserva ", "Error al eliminar la reserva web ",
-                               "Error al anular la reserva web "})
+    for (const char* prefix :
+         {"Error al guardar el depósito de la reserva ", "Error al guardar las observaciones de la reserva ",
+          "Error al eliminar la reserva web ", "Error al anular la reserva web "})
       EXPECT_EQ(LogLines(api, prefix + num + ": " + c.reason, 2).size(), 1u) << prefix;
   }
   EXPECT_EQ(Deposits(), "0");
@@ -224,16 +227,20 @@ class GatewayV5Test : public ::testing::Test {
 
   void SetConcept(const std::string& value) {
     api.Db().ExecCommitted("UPDATE OR INSERT INTO CONFIG (SECTION, OPTIONNAME, OPTIONVALUE) VALUES "
-                           "('Ventas', 'ConceptoCobro', '" + value + "') MATCHING (SECTION, OPTIONNAME)");
+                           "('Ventas', 'ConceptoCobro', '" +
+                           value + "') MATCHING (SECTION, OPTIONNAME)");
   }
   int Deposit(const std::string& locator, const std::string& amount) {
     return IntResult(api.Get(Path("AnadirDepositoReservaWeb", {locator, amount, "", "false"})));
   }
   // The booking's advance receivables beyond the seeded one.
   std::string Advances() {
-    return One(api.Db(), "SELECT COUNT(*) || ':' || CAST(COALESCE(SUM(V.IMPORTE), 0) AS NUMERIC(18, 2)) FROM VENCIMIENTO V JOIN VTOANTICOBRO A "
-                         "ON A.VENCIMIENTO_=V.VENCIMIENTO_ WHERE A.NUMEROSALIDA_=1001 AND A.TIPO_=40 AND "
-                         "V.VENCIMIENTO_ NOT IN (" + seeded_ + ")");
+    return One(
+        api.Db(),
+        "SELECT COUNT(*) || ':' || CAST(COALESCE(SUM(V.IMPORTE), 0) AS NUMERIC(18, 2)) FROM VENCIMIENTO V JOIN VTOANTICOBRO A "
+        "ON A.VENCIMIENTO_=V.VENCIMIENTO_ WHERE A.NUMEROSALIDA_=1001 AND A.TIPO_=40 AND "
+        "V.VENCIMIENTO_ NOT IN (" +
+            seeded_ + ")");
   }
   void SetUp() override {
     seeded_ = One(api.Db(), "SELECT COALESCE(LIST(VENCIMIENTO_), '0') FROM VTOANTICOBRO WHERE NUMEROSALIDA_=1001");
@@ -257,13 +264,14 @@ TEST_F(GatewayV5Test, TwoDepositsMakeTheirSumAndTwoAdvanceReceivables) {
 TEST_F(GatewayV5Test, WithoutACollectionConceptNothingIsStored) {
   SetConcept("0");
   EXPECT_EQ(Deposit("W0001001", "10"), 0);
-  EXPECT_EQ(LogLines(api, "Error al guardar el depósito de la reserva 0001001: No se ha configurado concepto de "
-                          "cobro por defecto en configuración.", 2)
+  EXPECT_EQ(LogLines(api,
+                     "Error al guardar el depósito de la reserva 0001001: No se ha configurado concepto de "
+                     "cobro por defecto en configuración.",
+                     2)
                 .size(),
             1u);
   EXPECT_EQ(Advances(), "0:0.00");
-  EXPECT_EQ(One(api.Db(), "SELECT COALESCE(TOTAL_DEPOSITO, 0) FROM RESERVA_HOTEL WHERE RESERVAHOTEL_=1001"),
-            total_);
+  EXPECT_EQ(One(api.Db(), "SELECT COALESCE(TOTAL_DEPOSITO, 0) FROM RESERVA_HOTEL WHERE RESERVAHOTEL_=1001"), total_);
 }
 
 TEST_F(GatewayV5Test, DepositsAboveTheTotalAreRefusedOnTheirSum) {
@@ -281,9 +289,10 @@ TEST_F(GatewayV5Test, DepositsBeyondWhatTheColumnHoldsToTheCentAreRefused) {
     SCOPED_TRACE(amount);
     EXPECT_EQ(Deposit("W0001001", amount), 0);
   }
-  EXPECT_EQ(LogLines(api, "Error al guardar el dep\xC3\xB3sito de la reserva 0001001: Importe: importe no v\xC3\xA1lido", 2)
-                .size(),
-            2u);
+  EXPECT_EQ(
+      LogLines(api, "Error al guardar el dep\xC3\xB3sito de la reserva 0001001: Importe: importe no v\xC3\xA1lido", 2)
+          .size(),
+      2u);
   EXPECT_EQ(Advances(), "0:0.00");
   EXPECT_EQ(One(api.Db(), "SELECT COALESCE(TOTAL_DEPOSITO, 0) FROM RESERVA_HOTEL WHERE RESERVAHOTEL_=1001"), total_);
   EXPECT_EQ(Deposit("W0001001", "20"), 1001);

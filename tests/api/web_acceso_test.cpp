@@ -25,18 +25,23 @@ using Headers = std::vector<std::pair<std::string, std::string>>;
 const char* const kRechazo =
     R"({"error":"Acceso denegado: configure [Web] IPsPermitidas o Usuario y Password en CorvanaSvc.ini"})";
 const char* const kFuera = "203.0.113.10";
-const Headers kCredenciales = {{"Authorization", "Basic cmVzZXJ2YXM6czNjcjN0"}};  // reservas:s3cr3t
+const Headers kCredenciales = {{"Authorization", "Basic cmVzZXJ2YXM6czNjcjN0"}};       // reservas:s3cr3t
 const Headers kCredencialesMalas = {{"Authorization", "Basic cmVzZXJ2YXM6czNjcjNU"}};  // reservas:s3cr3T
 
 // A customer text of the site's sign-up and change: the 21 fields, each followed by "--".
 std::string TextoCliente(const std::string& documento, const std::string& email) {
   std::string texto;
-  for (const std::string& f : {std::string("D"), documento, std::string("2020-01-15"), std::string("Luis"),
-                               std::string("Gil"), std::string(), std::string("M"), std::string("1980-07-01"),
-                               std::string("724"), std::string("Calle Sol 1"), std::string("Sevilla"),
-                               std::string("41"), std::string("1"), std::string("724"), std::string("954000000"),
-                               std::string("600000000"), std::string("41001"), email, std::string("Visa"),
-                               std::string("4000123412341234"), std::string("2026-05-31")})
+  for (const std::string& f : {std::string("D"),          documento,
+                               std::string("2020-01-15"), std::string("Luis"),
+                               std::string("Gil"),        std::string(),
+                               std::string("M"),          std::string("1980-07-01"),
+                               std::string("724"),        std::string("Calle Sol 1"),
+                               std::string("Sevilla"),    std::string("41"),
+                               std::string("1"),          std::string("724"),
+                               std::string("954000000"),  std::string("600000000"),
+                               std::string("41001"),      email,
+                               std::string("Visa"),       std::string("4000123412341234"),
+                               std::string("2026-05-31")})
     texto += f + "--";
   return texto;
 }
@@ -73,10 +78,10 @@ TEST(WebAccessAddressTest, LoopbackAddresses) {
     bool local;
   };
   const Case cases[] = {
-      {"127.0.0.1", true},         {"127.4.5.6", true},          {"::1", true},
-      {"::ffff:127.0.0.1", true},  {"128.0.0.1", false},         {"10.0.0.1", false},
-      {"::ffff:10.0.0.1", false},  {"203.0.113.10", false},      {"", false},
-      {"localhost", false},        {"::2", false},
+      {"127.0.0.1", true},        {"127.4.5.6", true},     {"::1", true},
+      {"::ffff:127.0.0.1", true}, {"128.0.0.1", false},    {"10.0.0.1", false},
+      {"::ffff:10.0.0.1", false}, {"203.0.113.10", false}, {"", false},
+      {"localhost", false},       {"::2", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.address);

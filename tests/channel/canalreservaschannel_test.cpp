@@ -9,12 +9,12 @@
 #include <optional>
 #include <string>
 
+#include "channel_fixture.h"
 #include "foundation/serie.h"
 #include "hotel/reservahotel.h"
 #include "platform/errors.h"
 #include "platform/formats.h"
 #include "support/fake_roomcloud.h"
-#include "channel_fixture.h"
 
 namespace {
 
@@ -51,9 +51,11 @@ class CanalReservasTest : public channel_test::ChannelDbTest {
   // +11, loaded as the job holds it.
   std::unique_ptr<TReservaHotel> ReservaAnulada() {
     db.Exec("INSERT INTO RESERVA_HOTEL (TIPO_, SERIE_, RESERVAHOTEL_, FECHAIN, FECHAOUT, ANULADA, FORZAR_CUPO, "
-            "POR_CUPO) VALUES (40, 1, 700, '" + Dia(10) + "', '" + Dia(12) + "', 'S', 'N', 'N')");
+            "POR_CUPO) VALUES (40, 1, 700, '" +
+            Dia(10) + "', '" + Dia(12) + "', 'S', 'N', 'N')");
     db.Exec("INSERT INTO DETALLERESERVA_HOTEL (TIPO_, SERIE_, RESERVAHOTEL_, NUMERO_DETALLE_, TIPOHABITACION_, "
-            "FECHAIN_DETALLE, FECHAOUT_DETALLE) VALUES (40, 1, 700, 1, 'IND', '" + Dia(10) + "', '" + Dia(12) + "')");
+            "FECHAIN_DETALLE, FECHAOUT_DETALLE) VALUES (40, 1, 700, 1, 'IND', '" +
+            Dia(10) + "', '" + Dia(12) + "')");
     auto r = std::make_unique<TReservaHotel>();
     r->SetTipo(40);
     r->GetSerie()->SetSerie(1);

@@ -7,11 +7,11 @@
 // Threads: the test's own.
 #include <string>
 
+#include "channel_context.h"
 #include "foundation/configalmacen.h"
 #include "foundation/dbsettingsstorage.h"
 #include "foundation/svccontext.h"
 #include "platform/inifile.h"
-#include "channel_context.h"
 #include "support/seeded_db_test.h"
 
 namespace channel_test {

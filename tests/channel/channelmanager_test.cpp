@@ -11,8 +11,10 @@
 #include <utility>
 #include <vector>
 
+#include "canal_falso.h"
 #include "channel/channelmanager.h"
 #include "channel/ota.h"
+#include "channel_context.h"
 #include "erp/articles/vendedor.h"
 #include "foundation/configalmacen.h"
 #include "foundation/dbsettingsstorage.h"
@@ -30,8 +32,6 @@
 #include "hotel/tipohabitacion.h"
 #include "platform/db/statement.h"
 #include "platform/errors.h"
-#include "canal_falso.h"
-#include "channel_context.h"
 #include "support/seeded_db_test.h"
 
 namespace {
@@ -39,7 +39,6 @@ namespace {
 const std::string kErrorActualizacion =
     "Se ha producido algún error en el proceso de actualización de la disponibilidad.\n"
     "Revise el log para más información y actualice manualmente la tabla";
-
 
 using channel_test::CanalFalso;
 using channel_test::Sesion;
@@ -102,8 +101,9 @@ TEST_F(ChannelManagerTest, InicializarReadsTheSessionOrElseTheHotelSettings) {
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
     Sesion sesion;
-    sesion.ajustes = {{"URLChannel", "https://s.example/"}, {"IDHotelChannel", "77"}, {"UsrChannel", "movil"},
-                      {"PassChannel", "pw"},  {"TipoRecepcionChannel", "2"}, {"IVAEstancia", "2"}};
+    sesion.ajustes = {
+        {"URLChannel", "https://s.example/"}, {"IDHotelChannel", "77"}, {"UsrChannel", "movil"}, {"PassChannel", "pw"},
+        {"TipoRecepcionChannel", "2"},        {"IVAEstancia", "2"}};
     if (c.sinClaves) db.Exec("DELETE FROM CONFIG");
     CanalFalso canal;
     canal.DatosSesion = c.conSesion ? &sesion : nullptr;
@@ -255,12 +255,13 @@ TEST_F(ChannelManagerTest, SearchesReturnTheFirstExactMatchOrMinusOne) {
 TEST_F(ChannelManagerTest, BuscarReservaChannelFindsTheBookingWithItsLines) {
   db.Exec("DELETE FROM RESERVA_HOTEL");
   auto reserva = [&](int numero, const std::string& id, const std::string& anulada) {
-    db.Exec("INSERT INTO RESERVA_HOTEL (TIPO_, SERIE_, RESERVAHOTEL_, ANULADA, FORZAR_CUPO, POR_CUPO, ID_RESERVA_CHANNEL, "
-            "FECHAIN, FECHAOUT) VALUES (40, 1, " + std::to_string(numero) + ", '" + anulada + "', 'N', 'N', '" + id +
-            "', '2027-05-01', '2027-05-03')");
+    db.Exec(
+        "INSERT INTO RESERVA_HOTEL (TIPO_, SERIE_, RESERVAHOTEL_, ANULADA, FORZAR_CUPO, POR_CUPO, ID_RESERVA_CHANNEL, "
+        "FECHAIN, FECHAOUT) VALUES (40, 1, " +
+        std::to_string(numero) + ", '" + anulada + "', 'N', 'N', '" + id + "', '2027-05-01', '2027-05-03')");
     db.Exec("INSERT INTO DETALLERESERVA_HOTEL (TIPO_, SERIE_, RESERVAHOTEL_, NUMERO_DETALLE_, TIPOHABITACION_, "
-            "FECHAIN_DETALLE, FECHAOUT_DETALLE) VALUES (40, 1, " + std::to_string(numero) +
-            ", 1, 'IND', '2027-05-01', '2027-05-03')");
+            "FECHAIN_DETALLE, FECHAOUT_DETALLE) VALUES (40, 1, " +
+            std::to_string(numero) + ", 1, 'IND', '2027-05-01', '2027-05-03')");
   };
   reserva(2001, "WB-77", "N");
   reserva(2002, "", "N");
@@ -349,9 +350,9 @@ TEST_F(ChannelManagerTest, GuardarLogChannelWritesOneRowPerLine) {
     OpenSQL(l, {"SELECT * FROM LOG_CHANNEL ORDER BY LOG_CHANNEL_"});
     for (; !l.Eof(); l.Next()) {
       std::string fila;
-      for (const char* col : {"ID_RESERVA_CHANNEL", "SERIERESERVA_", "NUMERORESERVA_", "LOCALIZADOR_", "FECHA_IN",
-                              "FECHA_OUT", "TIPO_HAB", "HABITACION_", "ANULADA", "OTA_", "ID_RESERVA_OTA",
-                              "ID_RES_CHANNEL_MOD"}) {
+      for (const char* col :
+           {"ID_RESERVA_CHANNEL", "SERIERESERVA_", "NUMERORESERVA_", "LOCALIZADOR_", "FECHA_IN", "FECHA_OUT",
+            "TIPO_HAB", "HABITACION_", "ANULADA", "OTA_", "ID_RESERVA_OTA", "ID_RES_CHANNEL_MOD"}) {
         TField& f = l.FieldByName(col);
         fila += (fila.empty() ? "" : "|") + (f.IsNull() ? std::string("<null>") : f.AsString());
       }
@@ -407,7 +408,8 @@ class AvailabilityTest : public ChannelManagerTest {
 };
 
 TEST_F(AvailabilityTest, TheDownloadedCopyReplacesTheStoredOneInItsOwnTransaction) {
-  db.Exec("INSERT INTO TIPOHAB_DISPONIBILIDAD (TIPOHABITACION_, DIA, UDSVENTA_CHANNEL) VALUES ('IND', '2027-01-01', 0)");
+  db.Exec(
+      "INSERT INTO TIPOHAB_DISPONIBILIDAD (TIPOHABITACION_, DIA, UDSVENTA_CHANNEL) VALUES ('IND', '2027-01-01', 0)");
   Commit("INSERT INTO TIPOHAB_DISPONIBILIDAD (TIPOHABITACION_, DIA, UDSVENTA_CHANNEL) VALUES ('SUI', '2027-01-02', 4)");
   cm.canal = {{{"IND", Dia(3).Val}, 2}, {{"SUI", Dia(3).Val}, 0}, {{"SUI", Dia(4).Val}, 1}};
   ASSERT_EQ(cm.DescargarDisponibilidad(*q, Dia(0), Dia(5), nullptr), 0);
@@ -455,38 +457,158 @@ TEST_F(AvailabilityTest, ABookingChangeMovesTheChannelTowardsTheFreeCount) {
     int desde, hasta;      // download window (desde kSinDescarga: nothing downloaded)
     Filas enviado;
   } casos[] = {
-      {"new booking lowers its nights to the free count", {}, {{"IND", 10, 12}}, {}, false, nullptr,
-       {{"IND", 10, 3}, {"IND", 11, 1}}, 10, 12, {{"IND", 10, 2}}},
-      {"moved one night later", {}, {{"IND", 11, 13}}, {{"IND", 10, 12}}, false, nullptr,
-       {{"IND", 10, 1}, {"IND", 11, 2}, {"IND", 12, 3}}, 10, 13, {{"IND", 10, 2}, {"IND", 12, 2}}},
-      {"same type and dates after a change: downloaded, nothing sent", {}, {{"IND", 10, 12}}, {{"IND", 10, 12}},
-       false, nullptr, {{"IND", 10, 3}, {"IND", 11, 3}}, 10, 12, {}},
-      {"cancelled: freed nights rise by one, never above the free count", {{"IND", 10, 12}}, {{"IND", 10, 12}}, {},
-       true, nullptr, {{"IND", 10, 1}, {"IND", 11, 2}}, 10, 12, {{"IND", 10, 2}}},
-      {"a channel above the free count comes down on a freed night", {{"SUI", 10, 11}}, {{"SUI", 10, 11}}, {}, true,
-       nullptr, {{"SUI", 10, 3}}, 10, 11, {{"SUI", 10, 0}}},
-      {"two lines freed on one night rise by two", {}, {{"IND", 10, 11}, {"IND", 10, 11}}, {}, true, nullptr,
-       {{"IND", 10, 1}}, 10, 11, {{"IND", 10, 3}}},
-      {"freed night without a channel row gets one unit", {}, {{"IND", 10, 11}}, {}, true, nullptr, {}, 10, 11,
+      {"new booking lowers its nights to the free count",
+       {},
+       {{"IND", 10, 12}},
+       {},
+       false,
+       nullptr,
+       {{"IND", 10, 3}, {"IND", 11, 1}},
+       10,
+       12,
+       {{"IND", 10, 2}}},
+      {"moved one night later",
+       {},
+       {{"IND", 11, 13}},
+       {{"IND", 10, 12}},
+       false,
+       nullptr,
+       {{"IND", 10, 1}, {"IND", 11, 2}, {"IND", 12, 3}},
+       10,
+       13,
+       {{"IND", 10, 2}, {"IND", 12, 2}}},
+      {"same type and dates after a change: downloaded, nothing sent",
+       {},
+       {{"IND", 10, 12}},
+       {{"IND", 10, 12}},
+       false,
+       nullptr,
+       {{"IND", 10, 3}, {"IND", 11, 3}},
+       10,
+       12,
+       {}},
+      {"cancelled: freed nights rise by one, never above the free count",
+       {{"IND", 10, 12}},
+       {{"IND", 10, 12}},
+       {},
+       true,
+       nullptr,
+       {{"IND", 10, 1}, {"IND", 11, 2}},
+       10,
+       12,
+       {{"IND", 10, 2}}},
+      {"a channel above the free count comes down on a freed night",
+       {{"SUI", 10, 11}},
+       {{"SUI", 10, 11}},
+       {},
+       true,
+       nullptr,
+       {{"SUI", 10, 3}},
+       10,
+       11,
+       {{"SUI", 10, 0}}},
+      {"two lines freed on one night rise by two",
+       {},
+       {{"IND", 10, 11}, {"IND", 10, 11}},
+       {},
+       true,
+       nullptr,
+       {{"IND", 10, 1}},
+       10,
+       11,
+       {{"IND", 10, 3}}},
+      {"freed night without a channel row gets one unit",
+       {},
+       {{"IND", 10, 11}},
+       {},
+       true,
+       nullptr,
+       {},
+       10,
+       11,
        {{"IND", 10, 1}}},
-      {"freed night without a row and no free room: nothing", {{"SUI", 10, 11}}, {{"SUI", 10, 11}}, {}, true, nullptr,
-       {}, 10, 11, {}},
+      {"freed night without a row and no free room: nothing",
+       {{"SUI", 10, 11}},
+       {{"SUI", 10, 11}},
+       {},
+       true,
+       nullptr,
+       {},
+       10,
+       11,
+       {}},
       {"taken night without a channel row is not sent", {}, {{"IND", 10, 11}}, {}, false, nullptr, {}, 10, 11, {}},
-      {"flag clear: freed nights stay, taken ones still go", {}, {{"IND", 11, 13}}, {{"IND", 10, 12}}, false, "0",
-       {{"IND", 10, 1}, {"IND", 11, 2}, {"IND", 12, 3}}, 10, 13, {{"IND", 12, 2}}},
-      {"flag set in a session: freed nights go back", {}, {{"IND", 11, 13}}, {{"IND", 10, 12}}, false, "1",
-       {{"IND", 10, 1}, {"IND", 11, 2}, {"IND", 12, 3}}, 10, 13, {{"IND", 10, 2}, {"IND", 12, 2}}},
-      {"stay begun yesterday: nights from today on", {}, {{"IND", -1, 2}}, {}, false, nullptr,
-       {{"IND", -1, 3}, {"IND", 0, 3}, {"IND", 1, 3}}, 0, 2, {{"IND", 0, 2}, {"IND", 1, 2}}},
-      {"nights all before today: nothing downloaded", {}, {{"IND", -5, -3}}, {}, false, nullptr, {{"IND", -4, 3}},
-       kSinDescarga, 0, {}},
+      {"flag clear: freed nights stay, taken ones still go",
+       {},
+       {{"IND", 11, 13}},
+       {{"IND", 10, 12}},
+       false,
+       "0",
+       {{"IND", 10, 1}, {"IND", 11, 2}, {"IND", 12, 3}},
+       10,
+       13,
+       {{"IND", 12, 2}}},
+      {"flag set in a session: freed nights go back",
+       {},
+       {{"IND", 11, 13}},
+       {{"IND", 10, 12}},
+       false,
+       "1",
+       {{"IND", 10, 1}, {"IND", 11, 2}, {"IND", 12, 3}},
+       10,
+       13,
+       {{"IND", 10, 2}, {"IND", 12, 2}}},
+      {"stay begun yesterday: nights from today on",
+       {},
+       {{"IND", -1, 2}},
+       {},
+       false,
+       nullptr,
+       {{"IND", -1, 3}, {"IND", 0, 3}, {"IND", 1, 3}},
+       0,
+       2,
+       {{"IND", 0, 2}, {"IND", 1, 2}}},
+      {"nights all before today: nothing downloaded",
+       {},
+       {{"IND", -5, -3}},
+       {},
+       false,
+       nullptr,
+       {{"IND", -4, 3}},
+       kSinDescarga,
+       0,
+       {}},
       {"unmapped room type is skipped", {}, {{"XXX", 10, 12}}, {}, true, nullptr, {}, kSinDescarga, 0, {}},
-      {"window cut at two years", {}, {{"IND", 700, 1100}}, {}, false, nullptr, {{"IND", 730, 3}}, 700, 730,
+      {"window cut at two years",
+       {},
+       {{"IND", 700, 1100}},
+       {},
+       false,
+       nullptr,
+       {{"IND", 730, 3}},
+       700,
+       730,
        {{"IND", 730, 2}}},
-      {"booking beyond two years: first day after the last", {}, {{"IND", 800, 802}}, {}, false, nullptr, {}, 800,
-       730, {}},
-      {"types sent in list order, days in row order", {}, {{"SUI", 5, 6}, {"IND", 6, 7}, {"IND", 5, 6}}, {}, false,
-       nullptr, {{"SUI", 5, 1}, {"IND", 6, 3}, {"IND", 5, 3}}, 5, 7, {{"IND", 5, 2}, {"IND", 6, 2}, {"SUI", 5, 0}}},
+      {"booking beyond two years: first day after the last",
+       {},
+       {{"IND", 800, 802}},
+       {},
+       false,
+       nullptr,
+       {},
+       800,
+       730,
+       {}},
+      {"types sent in list order, days in row order",
+       {},
+       {{"SUI", 5, 6}, {"IND", 6, 7}, {"IND", 5, 6}},
+       {},
+       false,
+       nullptr,
+       {{"SUI", 5, 1}, {"IND", 6, 3}, {"IND", 5, 3}},
+       5,
+       7,
+       {{"IND", 5, 2}, {"IND", 6, 2}, {"SUI", 5, 0}}},
   };
   int numero = 3000;
   for (const Caso& c : casos) {
@@ -623,7 +745,8 @@ TEST_F(AvailabilityTest, TheCallersUncommittedBookingStaysUncommitted) {
   };
   // Another transaction sees the channel copy but not the booking.
   EXPECT_EQ(contar("SELECT COUNT(*) FROM RESERVA_HOTEL WHERE RESERVAHOTEL_=3001"), 0);
-  EXPECT_EQ(contar("SELECT COUNT(*) FROM TIPOHAB_DISPONIBILIDAD WHERE TIPOHABITACION_='IND' AND UDSVENTA_CHANNEL=3"), 2);
+  EXPECT_EQ(contar("SELECT COUNT(*) FROM TIPOHAB_DISPONIBILIDAD WHERE TIPOHABITACION_='IND' AND UDSVENTA_CHANNEL=3"),
+            2);
   // The caller still decides: rolled back, the booking is gone.
   db.tr.Rollback();
   EXPECT_EQ(contar("SELECT COUNT(*) FROM RESERVA_HOTEL WHERE RESERVAHOTEL_=3001"), 0);

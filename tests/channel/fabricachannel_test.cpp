@@ -38,8 +38,8 @@ struct Ajustes {
 };
 
 std::ostream& operator<<(std::ostream& os, const Ajustes& a) {
-  return os << a.url << " | " << a.usuario << " | " << a.password << " | " << a.idHotel << " | " << a.recepcion
-            << " | " << a.passTarjetas << " | " << a.nb << "," << a.bb << "," << a.hb << "," << a.fb << "," << a.ai;
+  return os << a.url << " | " << a.usuario << " | " << a.password << " | " << a.idHotel << " | " << a.recepcion << " | "
+            << a.passTarjetas << " | " << a.nb << "," << a.bb << "," << a.hb << "," << a.fb << "," << a.ai;
 }
 
 Ajustes AjustesDe(const TChannelManager& c) {
@@ -92,8 +92,8 @@ TEST_F(FabricaChannelTest, TheExactNamePicksTheProviderAnyOtherGivesNoneAndALine
     Clase clase;
   };
   const Caso casos[] = {
-      {"WuBook", Clase::WuBook},  {"RoomCloud", Clase::RoomCloud}, {"wubook", Clase::Ninguna},
-      {"ROOMCLOUD", Clase::Ninguna}, {"RoomCloud ", Clase::Ninguna}, {"", Clase::Ninguna},
+      {"WuBook", Clase::WuBook},     {"RoomCloud", Clase::RoomCloud}, {"wubook", Clase::Ninguna},
+      {"ROOMCLOUD", Clase::Ninguna}, {"RoomCloud ", Clase::Ninguna},  {"", Clase::Ninguna},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(std::string("'") + c.proveedor + "'");
@@ -133,10 +133,8 @@ TEST_F(FabricaChannelTest, TheConfiguredProviderIsTheSessionsOrElseTheHotelsWith
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
-    if (c.enHotel)
-      Config("ProveedorChannel", c.enHotel);
-    else
-      QuitarConfig("ProveedorChannel");
+    if (c.enHotel) Config("ProveedorChannel", c.enHotel);
+    else QuitarConfig("ProveedorChannel");
     sesion.ajustes["ProveedorChannel"] = c.enSesion ? c.enSesion : "";
     ISesionDatos* s = c.enSesion ? &sesion : nullptr;
     const std::unique_ptr<TChannelManager> cm = CrearChannelManager(*q, s);
@@ -148,9 +146,10 @@ TEST_F(FabricaChannelTest, TheConfiguredProviderIsTheSessionsOrElseTheHotelsWith
 }
 
 TEST_F(FabricaChannelTest, SettingsComeFromTheSessionOrFromTheHotelAtTheTimeOfTheCall) {
-  const Ajustes deSesion{"https://sesion.example/cm", "movil", "pw-sesion", 77, 0,
-                         "pt-sesion", "SA", "AD", "MP", "PC", "TI"};
-  const Ajustes deHotel{"https://hotel.example/cm", "hotel", "pw-hotel", 4321, 2, "pt-hotel", "nb", "bb", "hb", "fb", "ai"};
+  const Ajustes deSesion{
+      "https://sesion.example/cm", "movil", "pw-sesion", 77, 0, "pt-sesion", "SA", "AD", "MP", "PC", "TI"};
+  const Ajustes deHotel{
+      "https://hotel.example/cm", "hotel", "pw-hotel", 4321, 2, "pt-hotel", "nb", "bb", "hb", "fb", "ai"};
   for (const char* proveedor : {"WuBook", "RoomCloud"}) {
     SCOPED_TRACE(proveedor);
     const bool wubook = std::string(proveedor) == "WuBook";

@@ -15,7 +15,8 @@ using testing_support::XmlElement;
 namespace {
 
 const char* const kKey = "0123456789abcdefghijklmnopqrstuv";
-const std::string kDown = "Ca\xC3\xAD" "do";  // a message that is not ASCII
+const std::string kDown = "Ca\xC3\xAD"
+                          "do";  // a message that is not ASCII
 const std::string kDoc = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
 
 RoomCloudAccount TestAccount() {
@@ -27,8 +28,7 @@ RoomCloudAccount TestAccount() {
 }
 
 std::string Envelope(const std::string& operation, const std::string& password = "clave-rc") {
-  return "<Request userName=\"4321\" password=\"" + password + "\" apikey=\"" + kKey + "\">" + operation +
-         "</Request>";
+  return "<Request userName=\"4321\" password=\"" + password + "\" apikey=\"" + kKey + "\">" + operation + "</Request>";
 }
 
 HttpResponse Post(const FakeRoomCloud& rc, const std::string& body, long timeoutMs = 10000) {
@@ -76,7 +76,8 @@ TEST(FakeRoomCloud, ListsAndRefusedRequests) {
        "<Response><portal id=\"7\" description=\"Portal A\"/></Response>"},
       {"wrong password", Envelope("<getRooms hotelId=\"4321\"/>", "otra"),
        "<Response><error message=\"Authentication failed\"/></Response>"},
-      {"wrong api key", "<Request userName=\"4321\" password=\"clave-rc\" apikey=\"x\"><getRooms hotelId=\"4321\"/></Request>",
+      {"wrong api key",
+       "<Request userName=\"4321\" password=\"clave-rc\" apikey=\"x\"><getRooms hotelId=\"4321\"/></Request>",
        "<Response><error message=\"Authentication failed\"/></Response>"},
       {"other hotel", Envelope("<getRooms hotelId=\"99\"/>"),
        "<Response><error message=\"Unknown hotel 99\"/></Response>"},
@@ -107,13 +108,12 @@ TEST(FakeRoomCloud, ViewReadsTheAvailabilityEarlierModifiesWrote) {
   EXPECT_EQ(rc.Availability("10", "2030-03-02"), 0) << "the later write wins";
   EXPECT_EQ(rc.Availability("20", "2030-03-01"), std::nullopt);
 
-  EXPECT_EQ(Post(rc, kView).body, kDoc +
-                                      "<Response>"
-                                      "<availability day=\"2030-03-01\" roomId=\"10\" quantity=\"3\"/>"
-                                      "<availability day=\"2030-03-02\" roomId=\"10\" quantity=\"0\"/>"
-                                      "<availability day=\"2030-03-01\" roomId=\"20\" quantity=\"0\"/>"
-                                      "<availability day=\"2030-03-02\" roomId=\"20\" quantity=\"5\"/>"
-                                      "</Response>");
+  EXPECT_EQ(Post(rc, kView).body, kDoc + "<Response>"
+                                         "<availability day=\"2030-03-01\" roomId=\"10\" quantity=\"3\"/>"
+                                         "<availability day=\"2030-03-02\" roomId=\"10\" quantity=\"0\"/>"
+                                         "<availability day=\"2030-03-01\" roomId=\"20\" quantity=\"0\"/>"
+                                         "<availability day=\"2030-03-02\" roomId=\"20\" quantity=\"5\"/>"
+                                         "</Response>");
   EXPECT_EQ(Post(rc, Envelope("<view hotelId=\"4321\" startDate=\"2030-03-02\" endDate=\"2030-03-01\"/>")).body,
             kDoc + "<Response><error message=\"Invalid dates\"/></Response>");
 }
@@ -235,22 +235,25 @@ TEST(FakeRoomCloud, AFaultComesOnceAndOnlyForItsOperation) {
       {"error element", "getRooms", RoomCloudFault::ErrorElement, 200,
        kDoc + "<Response><error message=\"" + kDown + "\"/></Response>", true},
       {"error in a modify", "modify", RoomCloudFault::ErrorElement, 200,
-       kDoc + "<Response><error message=\"" + kDown + "\"><error><error id=\"1\" message=\"" + kDown + "\"/>"
-              "</error></error></Response>",
+       kDoc + "<Response><error message=\"" + kDown + "\"><error><error id=\"1\" message=\"" + kDown +
+           "\"/>"
+           "</error></error></Response>",
        true},
       {"warnings", "modify", RoomCloudFault::Warnings, 200,
-       kDoc + "<Response><ok/><warnings><warnings><warning message=\"" + kDown + "\"/></warnings></warnings>"
-              "</Response>",
+       kDoc + "<Response><ok/><warnings><warnings><warning message=\"" + kDown +
+           "\"/></warnings></warnings>"
+           "</Response>",
        true},
       {"empty body", "view", RoomCloudFault::EmptyBody, 200, "", false},
       {"empty response", "reservations", RoomCloudFault::EmptyResponse, 200, kDoc + "<Response/>", true},
       {"malformed", "getRooms", RoomCloudFault::Malformed, 200, "?", false},
-      {"no response element", "getRooms", RoomCloudFault::NoResponse, 200,
-       kDoc + "<Fault message=\"" + kDown + "\"/>", true},
+      {"no response element", "getRooms", RoomCloudFault::NoResponse, 200, kDoc + "<Fault message=\"" + kDown + "\"/>",
+       true},
   };
-  const std::map<std::string, std::string> requests = {
-      {"getRooms", kRooms}, {"modify", Modify(Row("10", "2030-03-01", "6"))}, {"view", kView},
-      {"reservations", kReservations}};
+  const std::map<std::string, std::string> requests = {{"getRooms", kRooms},
+                                                       {"modify", Modify(Row("10", "2030-03-01", "6"))},
+                                                       {"view", kView},
+                                                       {"reservations", kReservations}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     FakeRoomCloud rc(TestAccount());

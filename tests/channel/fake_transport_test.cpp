@@ -28,20 +28,24 @@ struct Service {
 
 Service RoomCloud(FakeHttpTransport transport) {
   auto rc = std::make_shared<FakeRoomCloud>(testing_support::RoomCloudAccount(), transport);
-  return {rc->Url(), rc->CaFile(),
+  return {rc->Url(),
+          rc->CaFile(),
           "<Request userName=\"4321\" password=\"clave-rc\" apikey=\"k\"><getRooms hotelId=\"4321\"/></Request>",
           [rc] { return rc->Requests().size(); },
-          [rc] { rc->FailNext("", testing_support::RoomCloudFault::Slow); }, rc};
+          [rc] { rc->FailNext("", testing_support::RoomCloudFault::Slow); },
+          rc};
 }
 
 Service WuBook(FakeHttpTransport transport) {
   auto wb = std::make_shared<FakeWuBook>(testing_support::WuBookAccount(), transport);
-  return {wb->Url(), wb->CaFile(),
+  return {wb->Url(),
+          wb->CaFile(),
           "<methodCall><methodName>fetch_rooms</methodName><params><param><value><string>"
           "tst-0b1c2d3e-4f50-6172-8394-a5b6c7d8e9f0</string></value></param><param><value><string>1234567"
           "</string></value></param></params></methodCall>",
           [wb] { return wb->Requests().size(); },
-          [wb] { wb->FailNext("", testing_support::WuBookFault::Slow); }, wb};
+          [wb] { wb->FailNext("", testing_support::WuBookFault::Slow); },
+          wb};
 }
 
 HttpResponse Post(const Service& s, bool trust, long timeoutMs = 10000) {

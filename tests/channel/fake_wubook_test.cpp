@@ -25,7 +25,8 @@ std::string Call(const std::string& method, const std::string& params, const std
 // The reply to a call: [code, result].
 std::string Reply(int code, const std::string& resultValue) {
   return "<?xml version=\"1.0\"?><methodResponse><params><param><value><array><data><value><int>" +
-         std::to_string(code) + "</int></value>" + resultValue + "</data></array></value></param></params></methodResponse>";
+         std::to_string(code) + "</int></value>" + resultValue +
+         "</data></array></value></param></params></methodResponse>";
 }
 const std::string kOk = Reply(0, "<value><string></string></value>");
 
@@ -47,14 +48,17 @@ HttpResponse Post(const FakeWuBook& wb, const std::string& body, long timeoutMs 
 
 // update_avail as the client writes it: every room struct inside one value,
 // every day struct of a room inside one value, the room id without a type.
-std::string UpdateAvail(const std::string& from, const std::vector<std::pair<std::string, std::vector<std::string>>>& rooms) {
+std::string UpdateAvail(const std::string& from,
+                        const std::vector<std::pair<std::string, std::vector<std::string>>>& rooms) {
   std::string body = "<methodCall><methodName>update_avail</methodName><params>" + S(kToken) + S("1234567") + S(from) +
                      "<param><value><array><data><value>";
   for (const auto& [id, days] : rooms) {
-    body += "<struct><member><name>id</name><value>" + id + "</value></member><member><name>days</name><value><array><data><value>";
+    body += "<struct><member><name>id</name><value>" + id +
+            "</value></member><member><name>days</name><value><array><data><value>";
     for (const auto& units : days)
-      body += units.empty() ? "<struct></struct>"
-                            : "<struct><member><name>avail</name><value><int>" + units + "</int></value></member></struct>";
+      body += units.empty()
+                  ? "<struct></struct>"
+                  : "<struct><member><name>avail</name><value><int>" + units + "</int></value></member></struct>";
     body += "</value></data></array></value></member></struct>";
   }
   return body + "</value></data></array></value></param></params></methodCall>";
@@ -62,7 +66,9 @@ std::string UpdateAvail(const std::string& from, const std::vector<std::pair<std
 
 std::string AvailDays(const std::vector<int>& units) {
   std::string out = "<value><array><data>";
-  for (int u : units) out += "<value><struct><member><name>avail</name><value><int>" + std::to_string(u) + "</int></value></member></struct></value>";
+  for (int u : units)
+    out += "<value><struct><member><name>avail</name><value><int>" + std::to_string(u) +
+           "</int></value></member></struct></value>";
   return out + "</data></array></value>";
 }
 
@@ -109,8 +115,10 @@ TEST(FakeWuBook, CataloguesAndRefusedCalls) {
                 "<member><name>ctype</name><value><string>2</string></value></member>"
                 "<member><name>running</name><value><int>1</int></value></member></struct></value>"
                 "</data></array></value>")},
-      {"wrong token", Call("fetch_rooms", S("1234567"), "otro"), Reply(-100, "<value><string>Invalid token</string></value>")},
-      {"other property", Call("fetch_rooms", S("999")), Reply(-101, "<value><string>Unknown property 999</string></value>")},
+      {"wrong token", Call("fetch_rooms", S("1234567"), "otro"),
+       Reply(-100, "<value><string>Invalid token</string></value>")},
+      {"other property", Call("fetch_rooms", S("999")),
+       Reply(-101, "<value><string>Unknown property 999</string></value>")},
       {"unknown method", Call("fetch_cities", S("1234567")), Fault(-32601, "Method not found: fetch_cities")},
       {"not xml", "<methodCall><methodName>", Fault(-32700, "Malformed request")},
   };
@@ -143,7 +151,8 @@ TEST(FakeWuBook, FetchRoomsValuesReadsWhatUpdateAvailWrote) {
                          "</member><member><name>10</name>" + AvailDays({3, 0, 0}) + "</member></struct></value>"));
   // One room, asked for with an array standing bare in the parameter.
   EXPECT_EQ(Post(wb, Call("fetch_rooms_values",
-                          window + "<param><array><data><value><int>10</int></value></data></array></param>")).body,
+                          window + "<param><array><data><value><int>10</int></value></data></array></param>"))
+                .body,
             Reply(0, "<value><struct><member><name>10</name>" + AvailDays({3, 0, 0}) + "</member></struct></value>"));
   EXPECT_EQ(Post(wb, Call("fetch_rooms_values", S("1234567") + S("03/03/2030") + S("01/03/2030"))).body,
             Reply(-2, "<value><string>Invalid dates</string></value>"));
@@ -194,7 +203,8 @@ TEST(FakeWuBook, PlanNamePricesAndRestrictionsAreKeptPerRoomAndDay) {
                           S("1234567") + I(7) + S("01/03/2030") +
                               "<param><value><struct><member><name>10</name><value><array><data>"
                               "<value><double>110.00</double></value><value><double>95.50</double></value>"
-                              "</data></array></value></member></struct></value></param>")).body,
+                              "</data></array></value></member></struct></value></param>"))
+                .body,
             kOk);
   EXPECT_EQ(wb.PlanPrice(7, 10, "01/03/2030"), "110.00");
   EXPECT_EQ(wb.PlanPrice(7, 10, "02/03/2030"), "95.50");
@@ -205,12 +215,15 @@ TEST(FakeWuBook, PlanNamePricesAndRestrictionsAreKeptPerRoomAndDay) {
            "</int></value></member><member><name>min_stay_arrival</name><value><int>0</int></value></member>"
            "<member><name>max_stay</name><value><int>0</int></value></member>"
            "<member><name>closed</name><value><int>0</int></value></member>"
-           "<member><name>closed_departure</name><value><int>" + std::to_string(closedDeparture) +
+           "<member><name>closed_departure</name><value><int>" +
+           std::to_string(closedDeparture) +
            "</int></value></member><member><name>closed_arrival</name><value><int>1</int></value></member></struct></value>";
   };
   EXPECT_EQ(Post(wb, Call("rplan_update_rplan_values",
-                          S("1234567") + I(3) + S("01/03/2030") + "<param><value><struct><member><name>10</name><value><array><data>" +
-                              day(2, 0) + day(0, 1) + "</data></array></value></member></struct></value></param>")).body,
+                          S("1234567") + I(3) + S("01/03/2030") +
+                              "<param><value><struct><member><name>10</name><value><array><data>" + day(2, 0) +
+                              day(0, 1) + "</data></array></value></member></struct></value></param>"))
+                .body,
             kOk);
   auto first = wb.Restriction(3, 10, "01/03/2030");
   auto second = wb.Restriction(3, 10, "02/03/2030");
@@ -245,9 +258,12 @@ TEST(FakeWuBook, BookingsStayUntilMarkedAndCardDataNeedTheirPassword) {
             std::string::npos);
   EXPECT_EQ(Post(wb, fetch).body, all.body) << "unmarked bookings come again";
 
-  EXPECT_EQ(Post(wb, Call("mark_bookings", S("1234567") +
-                                               "<param><value><array><data><value><int>1002</int></value></data></array></value></param>")).body,
-            kOk);
+  EXPECT_EQ(
+      Post(wb, Call("mark_bookings",
+                    S("1234567") +
+                        "<param><value><array><data><value><int>1002</int></value></data></array></value></param>"))
+          .body,
+      kOk);
   EXPECT_EQ(wb.UnmarkedBookings(), 1u);
   EXPECT_EQ(Post(wb, fetch).body, Reply(0, "<value><array><data>" + first.Write() + "</data></array></value>"));
 
@@ -270,16 +286,24 @@ TEST(FakeWuBook, BookingsStayUntilMarkedAndCardDataNeedTheirPassword) {
 
 TEST(FakeWuBook, AFaultComesOnceAndOnlyForItsMethod) {
   const std::string fetchRooms = Call("fetch_rooms", S("1234567"));
-  const std::string markOne = Call("mark_bookings", S("1234567") + "<param><value><array><data><value><int>1</int></value></data></array></value></param>");
+  const std::string markOne =
+      Call("mark_bookings",
+           S("1234567") + "<param><value><array><data><value><int>1</int></value></data></array></value></param>");
   struct Case {
     const char* name;
     WuBookFault fault;
     int status;
     std::string body;  // "?" when only the absence of a well-formed reply is checked
   } cases[] = {
-      {"http error", WuBookFault::HttpError, 500, "Ca\xC3\xAD" "do"},
-      {"error code", WuBookFault::ErrorCode, 200, Reply(-1, "<value><string>Ca\xC3\xAD" "do</string></value>")},
-      {"xml-rpc fault", WuBookFault::XmlRpcFault, 200, Fault(-32602, "Ca\xC3\xAD" "do")},
+      {"http error", WuBookFault::HttpError, 500,
+       "Ca\xC3\xAD"
+       "do"},
+      {"error code", WuBookFault::ErrorCode, 200,
+       Reply(-1, "<value><string>Ca\xC3\xAD"
+                 "do</string></value>")},
+      {"xml-rpc fault", WuBookFault::XmlRpcFault, 200,
+       Fault(-32602, "Ca\xC3\xAD"
+                     "do")},
       {"empty response", WuBookFault::EmptyResponse, 200, "<?xml version=\"1.0\"?><methodResponse/>"},
       {"empty body", WuBookFault::EmptyBody, 200, ""},
       {"malformed", WuBookFault::Malformed, 200, "?"},
@@ -288,7 +312,9 @@ TEST(FakeWuBook, AFaultComesOnceAndOnlyForItsMethod) {
     SCOPED_TRACE(c.name);
     FakeWuBook wb;
     wb.AddBooking(testing_support::WuBookBooking(1, 1));
-    wb.FailNext("mark_bookings", c.fault, "Ca\xC3\xAD" "do");
+    wb.FailNext("mark_bookings", c.fault,
+                "Ca\xC3\xAD"
+                "do");
     EXPECT_EQ(Post(wb, fetchRooms).body, Reply(0, "<value><array><data></data></array></value>"))
         << "another method is not hit";
     HttpResponse hit = Post(wb, markOne);
@@ -307,8 +333,9 @@ TEST(FakeWuBook, AFaultComesOnceAndOnlyForItsMethod) {
 TEST(FakeWuBook, EveryCallIsLoggedWithItsParametersAndBody) {
   FakeWuBook wb;
   const std::string avail = UpdateAvail("01/03/2030", {{"10", {"2", ""}}});
-  const std::string values = Call("fetch_rooms_values", S("1234567") + S("01/03/2030") + S("02/03/2030") +
-                                                            "<param><array><data><value><int>10</int></value></data></array></param>");
+  const std::string values =
+      Call("fetch_rooms_values", S("1234567") + S("01/03/2030") + S("02/03/2030") +
+                                     "<param><array><data><value><int>10</int></value></data></array></param>");
   Post(wb, avail);
   Post(wb, values);
   Post(wb, "<methodCall><methodName>");

@@ -15,6 +15,8 @@
 #include <tuple>
 #include <vector>
 
+#include "canal_falso.h"
+#include "channel_context.h"
 #include "erp/articles/vendedor.h"
 #include "foundation/serie.h"
 #include "hotel/detallereservahotel.h"
@@ -25,8 +27,6 @@
 #include "hotel/tipohabitacion.h"
 #include "platform/db/ibx.h"
 #include "platform/formats.h"
-#include "canal_falso.h"
-#include "channel_context.h"
 #include "support/seeded_db_test.h"
 
 namespace {
@@ -52,7 +52,7 @@ TEST(ImportacionChannelResultado, CodeFromTheCounters) {
   struct Caso {
     int importadas, sinHabitacion, errores, resultado;
   };
-  const Caso casos[] = {{0, 0, 0, 0}, {3, 0, 0, 1}, {3, 1, 0, 2}, {1, 0, 2, 3}, {2, 1, 1, 4},
+  const Caso casos[] = {{0, 0, 0, 0}, {3, 0, 0, 1}, {3, 1, 0, 2}, {1, 0, 2, 3},   {2, 1, 1, 4},
                         {0, 1, 0, 5}, {0, 0, 2, 6}, {0, 1, 1, 7}, {-2, 1, 1, -2}, {-1, 0, 0, -1}};
   for (const Caso& c : casos) {
     SCOPED_TRACE(std::to_string(c.importadas) + "/" + std::to_string(c.sinHabitacion) + "/" +
@@ -194,9 +194,9 @@ TEST_F(ImportacionChannelTest, CancelResetsTheCheckedInLines) {
   for (int h : {7, 8}) {
     SCOPED_TRACE(h);
     const std::string hs = std::to_string(h);
-    EXPECT_EQ(Scalar("SELECT COALESCE(ULT_LIBRO_GC_IMPRESO, ULT_PARTE_GC_IMPRESO, -1) FROM HUESPED WHERE HUESPED_=" +
-                     hs),
-              "-1");
+    EXPECT_EQ(
+        Scalar("SELECT COALESCE(ULT_LIBRO_GC_IMPRESO, ULT_PARTE_GC_IMPRESO, -1) FROM HUESPED WHERE HUESPED_=" + hs),
+        "-1");
     EXPECT_EQ(Scalar("SELECT COALESCE(LIBRO_PARTEGC, NPARTEGC, -1) FROM DETALLERESERVA_HUESPED WHERE HUESPED_=" + hs),
               "-1");
   }
@@ -251,10 +251,8 @@ TEST_F(ImportacionChannelTest, ExcessCheckOnlyLowersTheChannel) {
     EXPECT_EQ(cm.enviado, c.enviado);
     EXPECT_EQ(cont.errores, c.errores);
     EXPECT_EQ(cont.importadas, 0);
-    if (c.linea)
-      EXPECT_TRUE(Logged(c.errores ? 2 : 0, c.linea));
-    else
-      EXPECT_TRUE(contexto.logChannel.Lineas().empty());
+    if (c.linea) EXPECT_TRUE(Logged(c.errores ? 2 : 0, c.linea));
+    else EXPECT_TRUE(contexto.logChannel.Lineas().empty());
   }
 }
 
@@ -270,8 +268,9 @@ TEST_F(ImportacionChannelTest, ExcessCheckOfAPastStayAsksForTodayAndCountsAFaile
   ComprobarExcesosDisponibilidad(cm, *q, D(2020, 1, 5), D(2020, 1, 8), cont);
   EXPECT_EQ(cont.errores, 1);
   const std::string hoy = FormatDateTime("dd/mm/yyyy", Date());
-  EXPECT_TRUE(Logged(2, "No se han podido comprobar excesos de disponibilidad en el channel manager\nentre las fechas " +
-                            hoy + " y " + hoy + ". Si ha movido reservas en estas fechas debería revisar la tabla"));
+  EXPECT_TRUE(
+      Logged(2, "No se han podido comprobar excesos de disponibilidad en el channel manager\nentre las fechas " + hoy +
+                    " y " + hoy + ". Si ha movido reservas en estas fechas debería revisar la tabla"));
 }
 
 // The orders the uploads and the excess check rely on.

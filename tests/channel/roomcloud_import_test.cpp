@@ -16,6 +16,7 @@
 
 #include "channel/importacionchannel.h"
 #include "channel/roomcloud.h"
+#include "channel_context.h"
 #include "foundation/configalmacen.h"
 #include "foundation/dbsettingsstorage.h"
 #include "foundation/svccontext.h"
@@ -23,14 +24,13 @@
 #include "hotel/conjuntohabitaciones.h"
 #include "hotel/tipohabitacion.h"
 #include "platform/db/ibx.h"
+#include "platform/db/statement.h"
 #include "platform/formats.h"
 #include "platform/inifile.h"
 #include "platform/scramble.h"
-#include "platform/db/statement.h"
 #include "support/fake_roomcloud.h"
 #include "support/lectura.h"
 #include "support/otra_conexion.h"
-#include "channel_context.h"
 #include "support/seeded_db_test.h"
 
 using testing_support::FakeRoomCloud;
@@ -52,7 +52,6 @@ const std::string kKey = "Ak4#Zt7!rCloudKey-551";
 const std::string kTarjeta = "4111222233334444";
 const std::string kCvv = "7391";  // a card's security code
 
-
 // Dates of the tests: a year ahead, so that rooms are free and nights count.
 int Anio() { return DecodeDate(Date()).year + 1; }
 std::string Dia(int mes, int dia) {
@@ -67,8 +66,8 @@ class RoomCloudImportTest : public SeededDbTest {
     setenv("CORVANA_COMMON_DATA", comun.path.c_str(), 1);
   }
 
-  RoomCloudImportTest() : rc(Cuenta()), storage(db.tr), config(dir.File("QEWA.ini"), nullptr, &storage),
-                          ini(dir.File("CorvanaSvc.ini")) {
+  RoomCloudImportTest()
+      : rc(Cuenta()), storage(db.tr), config(dir.File("QEWA.ini"), nullptr, &storage), ini(dir.File("CorvanaSvc.ini")) {
     contexto.config = &config;
     contexto.ini = &ini;
     SetSvcContext(&contexto);
@@ -138,9 +137,11 @@ class RoomCloudImportTest : public SeededDbTest {
     return Scalar("SELECT " + columna + " FROM RESERVA_HOTEL WHERE ID_RESERVA_CHANNEL='" + id + "'");
   }
   std::string Lineas(const std::string& id, const std::string& columnas) {
-    return Scalar("SELECT LIST(" + columnas + ", '|') FROM (SELECT D.* FROM DETALLERESERVA_HOTEL D JOIN RESERVA_HOTEL "
+    return Scalar("SELECT LIST(" + columnas +
+                  ", '|') FROM (SELECT D.* FROM DETALLERESERVA_HOTEL D JOIN RESERVA_HOTEL "
                   "R ON R.TIPO_=D.TIPO_ AND R.SERIE_=D.SERIE_ AND R.RESERVAHOTEL_=D.RESERVAHOTEL_ WHERE "
-                  "R.ID_RESERVA_CHANNEL='" + id + "' ORDER BY D.NUMERO_DETALLE_) D");
+                  "R.ID_RESERVA_CHANNEL='" +
+                  id + "' ORDER BY D.NUMERO_DETALLE_) D");
   }
   static XmlElement Reserva(const std::string& id, const std::string& estado, const std::string& entrada,
                             const std::string& salida) {
@@ -200,11 +201,13 @@ TEST_F(RoomCloudImportTest, ANewBookingWithItsPricesNotesCardAndGuests) {
   EXPECT_EQ(Scalar(precios + "1 ORDER BY P.DIA) P"), "100.00|110.00");
   EXPECT_EQ(Scalar(precios + "2 ORDER BY P.DIA) P"), "100.00|110.00");
   // Charges of line 0: 3 persons, the whole stay, the offer negative.
-  EXPECT_EQ(Scalar("SELECT LIST(G.ARTICULO_||':'||CAST(G.PRECIO AS NUMERIC(9,2))||'x'||G.UNIDADES||G.TODAESTANCIA, '|') FROM (SELECT G.* "
-                   "FROM DETALLERESERVA_GASTO G JOIN RESERVA_HOTEL R ON R.SERIE_=G.SERIE_ AND "
-                   "R.RESERVAHOTEL_=G.RESERVAHOTEL_ WHERE R.ID_RESERVA_CHANNEL='RC-100' AND G.NUMERO_DETALLE_=0 "
-                   "ORDER BY G.PRECIO DESC) G"),
-            "^SUPLEMENTO:12.50x3N|^SUPLEMENTO:8.00x1S|^SUPLEMENTO:-15.00x1N");
+  EXPECT_EQ(
+      Scalar(
+          "SELECT LIST(G.ARTICULO_||':'||CAST(G.PRECIO AS NUMERIC(9,2))||'x'||G.UNIDADES||G.TODAESTANCIA, '|') FROM (SELECT G.* "
+          "FROM DETALLERESERVA_GASTO G JOIN RESERVA_HOTEL R ON R.SERIE_=G.SERIE_ AND "
+          "R.RESERVAHOTEL_=G.RESERVAHOTEL_ WHERE R.ID_RESERVA_CHANNEL='RC-100' AND G.NUMERO_DETALLE_=0 "
+          "ORDER BY G.PRECIO DESC) G"),
+      "^SUPLEMENTO:12.50x3N|^SUPLEMENTO:8.00x1S|^SUPLEMENTO:-15.00x1N");
   // One guest entry per line and guest, dots of e-mails kept, the country by its ISO code.
   EXPECT_EQ(Count("FROM DETALLERESERVA_HUESPED DH JOIN RESERVA_HOTEL R ON R.SERIE_=DH.SERIE_ AND "
                   "R.RESERVAHOTEL_=DH.RESERVAHOTEL_ WHERE R.ID_RESERVA_CHANNEL='RC-100'"),
@@ -368,11 +371,12 @@ TEST_F(RoomCloudImportTest, ACancellationOfACancelledBookingChangesNothing) {
 TEST_F(RoomCloudImportTest, EndToEndOneBadBookingAmongGoodOnes) {
   const std::string a = std::to_string(Anio());
   db.ExecCommitted("INSERT INTO RESERVA_HOTEL (TIPO_, SERIE_, RESERVAHOTEL_, FECHARESERVA, FECHAIN, FECHAOUT, TITULAR, "
-                   "ANULADA, FORZAR_CUPO, POR_CUPO, CHECKIN, ID_RESERVA_CHANNEL) VALUES (40, 1, 2001, '" + a +
-                   "-01-05 10:00:00', '" + a + "-03-10', '" + a + "-03-12', 'Reserva X', 'N', 'N', 'N', 'N', 'X')");
+                   "ANULADA, FORZAR_CUPO, POR_CUPO, CHECKIN, ID_RESERVA_CHANNEL) VALUES (40, 1, 2001, '" +
+                   a + "-01-05 10:00:00', '" + a + "-03-10', '" + a + "-03-12', 'Reserva X', 'N', 'N', 'N', 'N', 'X')");
   db.ExecCommitted("INSERT INTO DETALLERESERVA_HOTEL (TIPO_, SERIE_, RESERVAHOTEL_, NUMERO_DETALLE_, TIPOHABITACION_, "
                    "HABITACION_, REGIMEN_, FECHAIN_DETALLE, FECHAOUT_DETALLE, CHECKIN) VALUES (40, 1, 2001, 0, 'IND', "
-                   "'201', 'AD', '" + a + "-03-10', '" + a + "-03-12', 'N')");
+                   "'201', 'AD', '" +
+                   a + "-03-10', '" + a + "-03-12', 'N')");
   for (int d = 9; d <= 13; ++d) rc.SetAvailability("102", Dia(3, d), 2);
 
   XmlElement c = Reserva("C", "4", a + "-03-1x", Dia(3, 12));
@@ -396,7 +400,8 @@ TEST_F(RoomCloudImportTest, EndToEndOneBadBookingAmongGoodOnes) {
   const std::string d10 = FormatDateTime("dd/mm/yyyy", EncodeDate(Anio(), 3, 10));
   const std::string d11 = FormatDateTime("dd/mm/yyyy", EncodeDate(Anio(), 3, 11));
   EXPECT_TRUE(Logged(0, "Se ha detectado y corregido un exceso de disponibilidad en el channel manager entre las "
-                        "fechas " + d10 + " y " + d11));
+                        "fechas " +
+                            d10 + " y " + d11));
 }
 
 TEST_F(RoomCloudImportTest, ABookingResentAsNewIsNotStoredTwice) {

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "channel_context.h"
 #include "foundation/configalmacen.h"
 #include "foundation/dbsettingsstorage.h"
 #include "foundation/svccontext.h"
@@ -25,7 +26,6 @@
 #include "platform/inifile.h"
 #include "platform/scramble.h"
 #include "support/fake_roomcloud.h"
-#include "channel_context.h"
 #include "support/seeded_db_test.h"
 
 using testing_support::FakeRoomCloud;

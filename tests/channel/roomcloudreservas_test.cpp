@@ -237,8 +237,10 @@ TEST(RoomCloudReservas, MissingPartsReadAsDefaults) {
   EXPECT_FALSE(company.Existe());
   EXPECT_EQ(company.CompanyName(), "");
 
-  TRoomCloudHabitacion room = TRoomCloudRespuesta::Cargar(
-      "<Response><reservation><room id=\"1\"/></reservation></Response>").Reservas()[0].Habitaciones()[0];
+  TRoomCloudHabitacion room =
+      TRoomCloudRespuesta::Cargar("<Response><reservation><room id=\"1\"/></reservation></Response>")
+          .Reservas()[0]
+          .Habitaciones()[0];
   EXPECT_TRUE(room.PreciosDia().empty());
   EXPECT_TRUE(room.Huespedes().empty());
   EXPECT_EQ(room.Quantity(), 0);
@@ -248,13 +250,18 @@ TEST(RoomCloudReservas, MissingPartsReadAsDefaults) {
 // Only reservation elements are reservations, whatever else Response holds;
 // a document with another root has no Response at all.
 TEST(RoomCloudReservas, OnlyReservationElementsAreWalked) {
-  struct Case { const char* text; bool hasResponse; std::vector<std::string> ids; };
+  struct Case {
+    const char* text;
+    bool hasResponse;
+    std::vector<std::string> ids;
+  };
   const std::vector<Case> cases = {
       {"<Response/>", true, {}},
       {"<?xml version=\"1.0\"?><Response>\n  \n</Response>", true, {}},
       {"<Response><!-- none today --><error code=\"0\"/>text<reservation crsId=\"1\"/><note/>"
        "<reservation crsId=\"2\"><reservation crsId=\"nested\"/></reservation></Response>",
-       true, {"1", "2"}},
+       true,
+       {"1", "2"}},
       {"<Errors><reservation crsId=\"1\"/></Errors>", false, {}},
       {"<response><reservation crsId=\"1\"/></response>", false, {}},
   };
@@ -279,7 +286,12 @@ TEST(RoomCloudReservas, TextThatIsNotXmlIsAnError) {
 // Numbers are read with "." as the separator; anything else gives the
 // default without stopping the reading of the other values.
 TEST(RoomCloudReservas, MalformedNumbersReadAsDefaults) {
-  struct Case { std::string text; int entero; double decimal; bool logico; };
+  struct Case {
+    std::string text;
+    int entero;
+    double decimal;
+    bool logico;
+  };
   const std::vector<Case> cases = {
       {"2", 2, 2.0, true},
       {" 3 ", 3, 3.0, true},
@@ -302,8 +314,10 @@ TEST(RoomCloudReservas, MalformedNumbersReadAsDefaults) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("'" + c.text + "'");
-    std::string xml = "<Response><reservation rooms=\"" + c.text + "\" price=\"" + c.text + "\" crsId=\"X\">"
-                      "<ccData ccInvalid=\"" + c.text + "\"/></reservation></Response>";
+    std::string xml = "<Response><reservation rooms=\"" + c.text + "\" price=\"" + c.text +
+                      "\" crsId=\"X\">"
+                      "<ccData ccInvalid=\"" +
+                      c.text + "\"/></reservation></Response>";
     TRoomCloudReserva r = TRoomCloudRespuesta::Cargar(xml).Reservas().at(0);
     EXPECT_EQ(r.Rooms(), c.entero);
     EXPECT_DOUBLE_EQ(r.Price(), c.decimal);
@@ -314,9 +328,12 @@ TEST(RoomCloudReservas, MalformedNumbersReadAsDefaults) {
 
 // Texts arrive exactly as sent: full stops stay, entities are decoded.
 TEST(RoomCloudReservas, TextsKeepTheirFullStopsAndDecodeEntities) {
-  TRoomCloudReserva r = TRoomCloudRespuesta::Cargar(
-      "<Response><reservation email=\"j.doe.smith@mail.co.uk\" notes=\"Arrive 10.30. Thanks &lt;3 &#8364;\" "
-      "lastName=\"O&apos;Neil &quot;Jr.&quot;\" price=\"10.5\"/></Response>").Reservas().at(0);
+  TRoomCloudReserva r =
+      TRoomCloudRespuesta::Cargar(
+          "<Response><reservation email=\"j.doe.smith@mail.co.uk\" notes=\"Arrive 10.30. Thanks &lt;3 &#8364;\" "
+          "lastName=\"O&apos;Neil &quot;Jr.&quot;\" price=\"10.5\"/></Response>")
+          .Reservas()
+          .at(0);
   EXPECT_EQ(r.Email(), "j.doe.smith@mail.co.uk");
   EXPECT_EQ(r.Notes(), "Arrive 10.30. Thanks <3 €");
   EXPECT_EQ(r.LastName(), "O'Neil \"Jr.\"");
@@ -327,7 +344,12 @@ TEST(RoomCloudReservas, DatesAreReadFromTheirFixedPositions) {
   using Reader = bool (*)(std::string_view, TDateTime&);
   const Reader day = LeerFechaRoomCloud;
   const Reader stamp = LeerFechaHoraRoomCloud;
-  struct Case { Reader read; std::string text; bool ok; TDateTime value; };
+  struct Case {
+    Reader read;
+    std::string text;
+    bool ok;
+    TDateTime value;
+  };
   const std::vector<Case> cases = {
       {day, "2027-03-10", true, EncodeDate(2027, 3, 10)},
       {day, " 2027-03-10 ", true, EncodeDate(2027, 3, 10)},

@@ -120,14 +120,16 @@ class WuBookImportTest : public channel_test::WuBookFixture {
                 const std::string& notas = "") {
     db.ExecCommitted("INSERT INTO RESERVA_HOTEL (TIPO_, SERIE_, RESERVAHOTEL_, FECHARESERVA, FECHAIN, FECHAOUT, "
                      "TITULAR, ANULADA, FORZAR_CUPO, POR_CUPO, CHECKIN, ID_RESERVA_CHANNEL, OBS_RESERVAHOTEL) "
-                     "VALUES (40, 1, " + std::to_string(numero) + ", '2026-01-01', '" + SqlDia(desde) + "', '" +
-                     SqlDia(hasta) + "', 'Guardada', '" + (anulada ? "S" : "N") + "', 'N', 'N', 'N', '" + idChannel +
-                     "', '" + notas + "')");
+                     "VALUES (40, 1, " +
+                     std::to_string(numero) + ", '2026-01-01', '" + SqlDia(desde) + "', '" + SqlDia(hasta) +
+                     "', 'Guardada', '" + (anulada ? "S" : "N") + "', 'N', 'N', 'N', '" + idChannel + "', '" + notas +
+                     "')");
     for (size_t i = 0; i < lineas.size(); ++i)
       db.ExecCommitted("INSERT INTO DETALLERESERVA_HOTEL (TIPO_, SERIE_, RESERVAHOTEL_, NUMERO_DETALLE_, "
                        "TIPOHABITACION_, HABITACION_, REGIMEN_, FECHAIN_DETALLE, FECHAOUT_DETALLE, CHECKIN) VALUES "
-                       "(40, 1, " + std::to_string(numero) + ", " + std::to_string(i) + ", '" + lineas[i].first +
-                       "', '" + lineas[i].second + "', 'AD', '" + SqlDia(desde) + "', '" + SqlDia(hasta) + "', 'N')");
+                       "(40, 1, " +
+                       std::to_string(numero) + ", " + std::to_string(i) + ", '" + lineas[i].first + "', '" +
+                       lineas[i].second + "', 'AD', '" + SqlDia(desde) + "', '" + SqlDia(hasta) + "', 'N')");
   }
 
   // The first column of the first row, read on a transaction of its own
@@ -171,8 +173,8 @@ class WuBookImportTest : public channel_test::WuBookFixture {
 // ---- new bookings ----
 
 TEST_F(WuBookImportTest, ANewBookingIsStoredWithItsLinesNightPricesAndNotesAndMarkedTaken) {
-  XmlRpcValue b = Reserva(7001, {Habitacion(kDoble, Dia(10, 10), Dia(10, 12)),
-                                 Habitacion(kIndividual, Dia(10, 11), Dia(10, 12), "55.00")});
+  XmlRpcValue b = Reserva(
+      7001, {Habitacion(kDoble, Dia(10, 10), Dia(10, 12)), Habitacion(kIndividual, Dia(10, 11), Dia(10, 12), "55.00")});
   b.Set("customer_phone", XmlRpcValue::String("+34 600.11 22"))
       .Set("customer_mail", XmlRpcValue::String("ana.ruiz@correo.example"))
       .Set("customer_address", XmlRpcValue::String("Calle Mayor 1"))
@@ -206,7 +208,8 @@ TEST_F(WuBookImportTest, ANewBookingIsStoredWithItsLinesNightPricesAndNotesAndMa
                             "R.SERIE_=D.SERIE_ AND R.RESERVAHOTEL_=D.RESERVAHOTEL_ WHERE R.ID_RESERVA_CHANNEL='7001'";
   EXPECT_EQ(Contar(clave), 2);
   EXPECT_EQ(Leer("SELECT D.TIPOHABITACION_ || ' ' || D.REGIMEN_ || ' ' || D.FECHAIN_DETALLE || ' ' || "
-                 "D.FECHAOUT_DETALLE || ' ' || D.NDIAS_DETALLE" + clave + " AND D.NUMERO_DETALLE_=0"),
+                 "D.FECHAOUT_DETALLE || ' ' || D.NDIAS_DETALLE" +
+                 clave + " AND D.NUMERO_DETALLE_=0"),
             "DOB AD " + SqlDia(Dia(10, 10)) + " " + SqlDia(Dia(10, 12)) + " 2");
   // VAT included in the channel's prices: 110 with 10 % is 100 a night.
   const std::string precios = " FROM DETALLERESERVA_PRECIODIAEST P JOIN RESERVA_HOTEL R ON R.TIPO_=P.TIPO_ AND "
@@ -327,7 +330,8 @@ TEST_F(WuBookImportTest, ACancellationCancelsTheStoredBookingAndAnUnknownOneIsOn
   EXPECT_EQ(DeReserva("MOTIVO_ANULACION", "6003"), "Cancelada en origen: Cliente enfermo");
   EXPECT_EQ(DeReserva("OBS_RESERVAHOTEL", "6003"), "Nota\nCancelada en origen: Cliente enfermo");
   EXPECT_TRUE(Logged(2, "No se ha podido importar la cancelación de la reserva 6004 porque no se ha encontrado en "
-                        "Corv@na")) << Log();
+                        "Corv@na"))
+      << Log();
   // The unknown one is looked for again after the new bookings.
   EXPECT_EQ(Marcadas(), (std::vector<std::string>{"6003", "6004"}));
 }
@@ -383,7 +387,8 @@ TEST_F(WuBookImportTest, TheSecondStageCancelsThenInsertsThenRecovers) {
   EXPECT_EQ(DeReserva("ANULADA", "6010"), "S");
   EXPECT_EQ(DeReserva("ANULADA", "6012"), "S");
   EXPECT_TRUE(Logged(0, "La reserva con ID_CHANNEL: 6011 ya se encuentra registrada en Corvana con el número "
-                        "0001/0009004")) << Log();
+                        "0001/0009004"))
+      << Log();
   const int anulando = Linea("Anulando reserva 0001/0009003 con ID_CHANNEL: 6010");
   const int guardada = Linea("Reserva guardada con éxito. Número de reserva en Corvana: ");
   const int recuperando = Linea("Recuperando reserva 0001/0009005 con ID_CHANNEL: 6012");
@@ -493,10 +498,14 @@ TEST_F(WuBookImportTest, TheRequestIsWrittenAsWuBookExpectsIt) {
   ASSERT_FALSE(wb.Requests().empty());
   EXPECT_EQ(wb.Requests().front().http.body,
             "<methodCall><methodName>fetch_new_bookings</methodName><params>"
-            "<param><value><string>" + kCuenta.token + "</string></value></param>"
-            "<param><value><string>" + kCuenta.lcode + "</string></value></param>"
-            "<param><value><int>0</int></value></param><param><value><int>0</int></value></param>"
-            "</params></methodCall>");
+            "<param><value><string>" +
+                kCuenta.token +
+                "</string></value></param>"
+                "<param><value><string>" +
+                kCuenta.lcode +
+                "</string></value></param>"
+                "<param><value><int>0</int></value></param><param><value><int>0</int></value></param>"
+                "</params></methodCall>");
 }
 
 // Two imports at once, each on its own connection and manager: they take
@@ -542,8 +551,8 @@ TEST_F(WuBookImportTest, EndToEndABadBookingANewOneAndACancellation) {
   const std::string sinFecha = "32/03/" + std::to_string(AnoQueViene());
   XmlRpcValue c = Reserva(8002, {WuBookBookedRoom(kIndividual, {WuBookRoomDay(sinFecha, "110.00", kEstandar)})});
   wb.AddBooking(c);
-  wb.AddBooking(Reserva(8001, {Habitacion(kIndividual, Dia(3, 10), Dia(3, 12)),
-                               Habitacion(kIndividual, Dia(3, 10), Dia(3, 12))}));
+  wb.AddBooking(Reserva(
+      8001, {Habitacion(kIndividual, Dia(3, 10), Dia(3, 12)), Habitacion(kIndividual, Dia(3, 10), Dia(3, 12))}));
   wb.AddBooking(Cancelacion(8000, "Cambio de planes"));
 
   EXPECT_EQ(cm.DescargarReservas(*sql), 3) << Log();

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "channel_context.h"
 #include "foundation/configalmacen.h"
 #include "foundation/dbsettingsstorage.h"
 #include "foundation/iva.h"
@@ -29,7 +30,6 @@
 #include "platform/inifile.h"
 #include "platform/scramble.h"
 #include "support/fake_wubook.h"
-#include "channel_context.h"
 #include "support/seeded_db_test.h"
 #include "wubook_fixture.h"
 
@@ -41,7 +41,6 @@ using testing_support::XmlRpcValue;
 namespace {
 
 const WuBookAccount& kCuenta = channel_test::kCuentaWuBook;
-
 
 using channel_test::Sesion;
 
@@ -86,8 +85,11 @@ TEST_F(WuBookTest, CargarParametrosReadsTheStoreOrSessionAndTheServiceFile) {
   EXPECT_EQ(cm.RegimenFB, "");
 
   Sesion sesion;
-  sesion.ajustes = {{"URLChannel", ""},           {"IDHotelChannel", "77"},      {"PassTarjetasChannel", "pt"},
-                    {"RegimenAIChannel", "TI"},   {"RegimenBBChannel", "BB"}};
+  sesion.ajustes = {{"URLChannel", ""},
+                    {"IDHotelChannel", "77"},
+                    {"PassTarjetasChannel", "pt"},
+                    {"RegimenAIChannel", "TI"},
+                    {"RegimenBBChannel", "BB"}};
   ini->WriteString("ChannelManager", "TimeoutChannel", "7");
   TWuBook movil;
   movil.DatosSesion = &sesion;
@@ -113,7 +115,12 @@ TEST_F(WuBookTest, RequestsAreWrittenByteForByte) {
       {"fetch_rooms", [&] { cm.DescargarHabitaciones(); }, Inicio("fetch_rooms") + hotel + kFin},
       {"get_pricing_plans", [&] { cm.DescargarTarifas(); }, Inicio("get_pricing_plans") + hotel + kFin},
       {"rplan_rplans", [&] { cm.DescargarRestricciones(); }, Inicio("rplan_rplans") + hotel + kFin},
-      {"get_otas", [&] { wb.AddChannel("2", "Booking"); cm.DescargarOtas(); }, Inicio("get_otas") + hotel + kFin},
+      {"get_otas",
+       [&] {
+         wb.AddChannel("2", "Booking");
+         cm.DescargarOtas();
+       },
+       Inicio("get_otas") + hotel + kFin},
       {"mark_bookings", [&] { cm.MarcarReservaDescargada("998877"); },
        Inicio("mark_bookings") + hotel +
            "<param><value><array><data><value><int>998877</int></value></data></array></value></param>" + kFin},
@@ -154,7 +161,8 @@ TEST_F(WuBookTest, RequestsAreWrittenByteForByte) {
            "<value><struct><member><name>avail</name><value><int>3</int></value></member></struct>"
            "<struct><member><name>avail</name><value><int>4</int></value></member></struct>"
            "</value></data></array></value></member></struct>"
-           "</value></data></array></value></param>" + kFin},
+           "</value></data></array></value></param>" +
+           kFin},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
@@ -198,8 +206,8 @@ TEST_F(WuBookTest, NoRestrictionPlansIsAnEmptyListAndNoChannelsIsNone) {
 
 TEST_F(WuBookTest, AvailabilitySentIsReadBackAndStored) {
   std::vector<std::unique_ptr<TDisponibilidadDia>> dias;
-  for (auto [tipo, dia, uds] : std::vector<std::tuple<const char*, int, int>>{
-           {"DOB", 0, 5}, {"DOB", 1, 0}, {"DOB", 2, 2}, {"SUI", 1, 3}}) {
+  for (auto [tipo, dia, uds] :
+       std::vector<std::tuple<const char*, int, int>>{{"DOB", 0, 5}, {"DOB", 1, 0}, {"DOB", 2, 2}, {"SUI", 1, 3}}) {
     dias.push_back(std::make_unique<TDisponibilidadDia>());
     dias.back()->TipoHabitacion = &Tipo(tipo);
     dias.back()->DIA = Date().Val + dia;
@@ -254,9 +262,11 @@ TEST_F(WuBookTest, CardDataFillsOnlyWhatTheReplyCarries) {
 
 TEST_F(WuBookTest, AsignarRegimenTakesTheLastBookingThatListsTheRoom) {
   auto respuesta = [](const std::vector<std::string>& tablas) {
-    std::string r = "<methodResponse><params><param><value><array><data><value><int>0</int></value><value><array><data>";
+    std::string r =
+        "<methodResponse><params><param><value><array><data><value><int>0</int></value><value><array><data>";
     for (const std::string& t : tablas)
-      r += "<value><struct><member><name>boards</name><value><struct>" + t + "</struct></value></member></struct></value>";
+      r += "<value><struct><member><name>boards</name><value><struct>" + t +
+           "</struct></value></member></struct></value>";
     return r + "</data></array></value></data></array></value></param></params></methodResponse>";
   };
   auto hab = [](const char* id, const char* b) {
@@ -325,7 +335,8 @@ TEST_F(WuBookTest, ActualizarTarifaSendsNamePricesWithVatAndRestrictions) {
   tarifa.CondicionesDia.back()->ESTANCIA_MINIMA = 4;
   wb.FailNext("update_plan_prices", WuBookFault::ErrorCode, "Precio fuera de rango");
   EXPECT_EQ(cm.ActualizarTarifa(tarifa), -1);
-  EXPECT_TRUE(Logged(2, "Ha fallado el proceso de actualización de precios de la tarifa STD - Tarifa estándar")) << Log();
+  EXPECT_TRUE(Logged(2, "Ha fallado el proceso de actualización de precios de la tarifa STD - Tarifa estándar"))
+      << Log();
   EXPECT_TRUE(Logged(2, "Precio fuera de rango")) << Log();
   EXPECT_EQ(wb.Restriction(40, 101, Dia(1))->Member("min_stay")->text, "4");
 }
@@ -344,7 +355,12 @@ TEST_F(WuBookTest, FaultsAndEmptyRepliesFailTheCallWithALogLine) {
        "Se ha recibido una respuesta vacía (fetch_rooms)"},
       {"rplan_rplans", [&] { return !cm.DescargarRestricciones(); }, false,
        "Se ha recibido una respuesta vacía (rplan_rplans)"},
-      {"get_otas", [&] { otaDeMas(); return !cm.DescargarOtas(); }, true, "No se ha recibido ninguna ota activa"},
+      {"get_otas",
+       [&] {
+         otaDeMas();
+         return !cm.DescargarOtas();
+       },
+       true, "No se ha recibido ninguna ota activa"},
       {"mark_bookings", [&] { return cm.MarcarReservaDescargada("1") == -1; }, false, ""},
       {"fetch_ccard",
        [&] {
@@ -435,9 +451,8 @@ TEST_F(WuBookTest, NoSecretReachesTheLog) {
   wb.FailNext("mark_bookings", WuBookFault::Malformed);
   cm.MarcarReservaDescargada("4455");
   const std::string log = Log();
-  for (const std::string& secreto :
-       {kCuenta.token, kCuenta.cardPassword, std::string("clave-del-hotel"), cm.APIKey, std::string("4111111111111111"),
-        std::string("987")}) {
+  for (const std::string& secreto : {kCuenta.token, kCuenta.cardPassword, std::string("clave-del-hotel"), cm.APIKey,
+                                     std::string("4111111111111111"), std::string("987")}) {
     SCOPED_TRACE(secreto);
     EXPECT_EQ(log.find(secreto), std::string::npos) << log;
   }

@@ -14,12 +14,12 @@
 #include <utility>
 #include <vector>
 
+#include "channel_context.h"
 #include "platform/db/ibx.h"
 #include "platform/errors.h"
 #include "platform/inifile.h"
 #include "support/fake_wubook.h"
 #include "support/testdb.h"
-#include "channel_context.h"
 
 using testing_support::FakeWuBook;
 using testing_support::WuBookAccount;
@@ -68,8 +68,8 @@ class WuBookV4Test : public ::testing::Test {
   void Cuenta(const std::string& url, const WuBookAccount& c = WuBookAccount()) {
     db.Exec("DELETE FROM CM_CHANNEL");
     db.Exec("INSERT INTO CM_CHANNEL (ID_HOTEL, TIPO_RECEPCION, KEY_TAVERO, USR_HOTEL, PASS_HOTEL, URL) VALUES (" +
-            std::to_string(kIdHotel) + ", 1, '" + c.providerKey + "', '" + c.user + "', '" + c.password + "', '" +
-            url + "')");
+            std::to_string(kIdHotel) + ", 1, '" + c.providerKey + "', '" + c.user + "', '" + c.password + "', '" + url +
+            "')");
   }
   // A booking header and its lines: (room or "" for none, arrival, departure).
   void Reserva(int32_t numero, const char* anulada, std::vector<std::vector<std::string>> lineas) {
@@ -85,8 +85,9 @@ class WuBookV4Test : public ::testing::Test {
     const std::string n = std::to_string(600 + numero);
     db.Exec("INSERT INTO RESERVA_PROVISIONAL (RESERVAPROV_, ANULADA) VALUES (" + n + ", '" + anulada + "')");
     db.Exec("INSERT INTO DETALLERESERVA_PROVISIONAL (RESERVAPROV_, NUMERO_, TIPOHAB_, HABITACION_, FECHAIN, FECHAOUT) "
-            "VALUES (" + n + ", 1, 'TST', " + (habitacion ? "'" + std::string(habitacion) + "'" : "NULL") + ", '" +
-            entrada + "', '" + salida + "')");
+            "VALUES (" +
+            n + ", 1, 'TST', " + (habitacion ? "'" + std::string(habitacion) + "'" : "NULL") + ", '" + entrada +
+            "', '" + salida + "')");
   }
   TSincronizacionWuBookV4 Sync() { return TSincronizacionWuBookV4(conexion, registro); }
   // The message the decrease of the test's booking raises; "" when it raises nothing.
@@ -166,7 +167,8 @@ TEST_F(WuBookV4Test, FreeCountLeavesOutBookedAndBlockedRoomsAndSubtractsUnassign
   };
   auto bloqueo = [](const char* hab, const char* ini, const char* fin) {
     return std::vector<std::string>{std::string("INSERT INTO BLOQUEO_HABITACION (BLOQUEO_, HABITACION_, FECHA_INI, "
-                                                "FECHA_FIN) VALUES (9, ") + hab + ", '" + ini + "', '" + fin + "')"};
+                                                "FECHA_FIN) VALUES (9, ") +
+                                    hab + ", '" + ini + "', '" + fin + "')"};
   };
   const Caso casos[] = {
       {"nothing taken", {}, 6},
@@ -230,9 +232,9 @@ TEST_F(WuBookV4Test, EachGroupedLineAndChannelRoomIsCheckedForItsNightsWithAToke
   Sync().DisminuirDisponibilidadChannel(*q, kReserva, kIdHotel);
 
   EXPECT_EQ(Llamadas(tokens), (Metodos{"acquire_token", "acquire_token", "acquire_token"}));
-  EXPECT_EQ(Llamadas(wb), (Metodos{"fetch_rooms_values", "update_avail", "fetch_rooms_values", "release_token",
-                                  "fetch_rooms_values", "fetch_rooms_values", "release_token",
-                                  "fetch_rooms_values", "update_avail", "release_token"}))
+  EXPECT_EQ(Llamadas(wb),
+            (Metodos{"fetch_rooms_values", "update_avail", "fetch_rooms_values", "release_token", "fetch_rooms_values",
+                     "fetch_rooms_values", "release_token", "fetch_rooms_values", "update_avail", "release_token"}))
       << Logs();
   EXPECT_EQ(wb.Availability(1101, "10/03/2031"), 2);
   EXPECT_EQ(wb.Availability(1101, "11/03/2031"), 1);
@@ -242,27 +244,28 @@ TEST_F(WuBookV4Test, EachGroupedLineAndChannelRoomIsCheckedForItsNightsWithAToke
   // The room and the day each fetch asked for, in order.
   std::vector<std::string> pedidos;
   for (const WuBookRequest& r : wb.Requests())
-    if (r.method == "fetch_rooms_values") pedidos.push_back(r.params.at(4).items.at(0).text + " " + r.params.at(2).text);
+    if (r.method == "fetch_rooms_values")
+      pedidos.push_back(r.params.at(4).items.at(0).text + " " + r.params.at(2).text);
   EXPECT_EQ(pedidos, (std::vector<std::string>{"1101 10/03/2031", "1101 11/03/2031", "1102 10/03/2031",
                                                "1102 11/03/2031", "1201 10/03/2031"}));
-  EXPECT_TRUE(registro.log.Tiene(0,
-                    "* Disminuyendo disponibilidad en el channel manager para la habitación con ID 1101 para el día "
-                    "10/03/2031"));
-  EXPECT_TRUE(registro.logChannel.Tiene(0,
-                    "* Disminuyendo disponibilidad en el channel manager para la habitación con ID 1201 para el día "
-                    "10/03/2031"));
+  EXPECT_TRUE(registro.log.Tiene(
+      0, "* Disminuyendo disponibilidad en el channel manager para la habitación con ID 1101 para el día "
+         "10/03/2031"));
+  EXPECT_TRUE(registro.logChannel.Tiene(
+      0, "* Disminuyendo disponibilidad en el channel manager para la habitación con ID 1201 para el día "
+         "10/03/2031"));
   EXPECT_TRUE(registro.logChannel.Tiene(0, "** COMPROBANDO DISPONIBILIDAD ACTUAL DEL CHANNEL MANAGER. **"));
 }
 
 TEST_F(WuBookV4Test, ANightIsSetToTheFreeCountOnlyWhereTheChannelOffersTooManyOrTooFew) {
   struct Caso {
     const char* nombre;
-    bool aumentar;        // after a cancellation; else after a booking
-    int ocupadas;         // other rooms of the type booked that night (of 6; the
-                          // booking checked holds T6 unless cancelled)
-    int provisionales;    // unassigned provisional lines of the type that night
-    int ofrecidas;        // the channel's units; -1: its fetch fails
-    int enviadas;         // units sent; -1: nothing sent
+    bool aumentar;      // after a cancellation; else after a booking
+    int ocupadas;       // other rooms of the type booked that night (of 6; the
+                        // booking checked holds T6 unless cancelled)
+    int provisionales;  // unassigned provisional lines of the type that night
+    int ofrecidas;      // the channel's units; -1: its fetch fails
+    int enviadas;       // units sent; -1: nothing sent
   };
   const Caso casos[] = {
       {"booking: free 3, offered 5 -> 3", false, 2, 0, 5, 3},
@@ -367,21 +370,23 @@ TEST_F(WuBookV4Test, RequestBodiesAreWrittenByteForByteWithValuesEscaped) {
   // The fake read the values back as they were: the escaping held.
   EXPECT_EQ(cuenta.Requests()[0].params.at(0).text, a.user);
   EXPECT_EQ(cuenta.Requests()[0].params.at(1).text, a.password);
-  EXPECT_EQ(cuenta.Requests()[0].http.body,
-            "<methodCall><methodName>acquire_token</methodName><params>" + S("hotel &amp; &lt;playa&gt;") +
-                S("cl\"ave&lt;&amp;") + S(a.providerKey) + fin);
+  EXPECT_EQ(cuenta.Requests()[0].http.body, "<methodCall><methodName>acquire_token</methodName><params>" +
+                                                S("hotel &amp; &lt;playa&gt;") + S("cl\"ave&lt;&amp;") +
+                                                S(a.providerKey) + fin);
   const auto r = canal.Requests();
   ASSERT_EQ(Llamadas(canal), (Metodos{"fetch_rooms_values", "update_avail", "release_token"})) << Logs();
-  EXPECT_EQ(r[0].http.body, "<methodCall><methodName>fetch_rooms_values</methodName><params>" + S(t) +
-                                S("1234567") + S(kNoche) + S(kNoche) +
+  EXPECT_EQ(r[0].http.body, "<methodCall><methodName>fetch_rooms_values</methodName><params>" + S(t) + S("1234567") +
+                                S(kNoche) + S(kNoche) +
                                 "<param><value><array><data><value><int>77</int></value></data></array></value>"
-                                "</param>" + fin);
+                                "</param>" +
+                                fin);
   EXPECT_EQ(r[1].http.body, "<methodCall><methodName>update_avail</methodName><params>" + S(t) + S("1234567") +
                                 S(kNoche) +
                                 "<param><value><array><data><value><struct><member><name>id</name><value>77</value>"
                                 "</member><member><name>days</name><value><array><data><value><struct><member>"
                                 "<name>avail</name><value><int>5</int></value></member></struct></value></data>"
-                                "</array></value></member></struct></value></data></array></value></param>" + fin);
+                                "</array></value></member></struct></value></data></array></value></param>" +
+                                fin);
   EXPECT_EQ(r[2].http.body, "<methodCall><methodName>release_token</methodName><params>" + S(t) + fin);
   EXPECT_EQ(r[0].http.headers.at("content-type"), "text/xml; charset=utf-8");
 }
@@ -402,8 +407,7 @@ TEST_F(WuBookV4Test, NoTokenPasswordUserOrKeyReachesEitherLog) {
   EXPECT_TRUE(registro.log.Tiene(0, "* Liberando token ****e9f0 (release_token)")) << logs;
   EXPECT_TRUE(registro.log.Tiene(2, "* Se ha producido un error en la liberación del token ****e9f0"));
   EXPECT_TRUE(registro.log.Tiene(2, "* Token expired"));
-  EXPECT_TRUE(registro.log.Tiene(2,
-                    "* Ha fallado el proceso de modificación de disponibilidad de la habitación 77)"));
+  EXPECT_TRUE(registro.log.Tiene(2, "* Ha fallado el proceso de modificación de disponibilidad de la habitación 77)"));
   EXPECT_TRUE(registro.log.Tiene(2, "* Availability refused"));
   EXPECT_TRUE(registro.logChannel.Tiene(0, "* Adquiriendo token de conexión (acquire_token)"));
 }
@@ -430,7 +434,8 @@ TEST_F(WuBookV4Test, AFailedCallEndsTheRunWithItsCauseAfterReleasingTheToken) {
     const char* causa;  // what the message holds after the prefix
   };
   const Caso casos[] = {
-      {"fetch_rooms_values", WuBookFault::HttpError, "WuBook fetch_rooms_values: el servidor respondió con el estado HTTP 500"},
+      {"fetch_rooms_values", WuBookFault::HttpError,
+       "WuBook fetch_rooms_values: el servidor respondió con el estado HTTP 500"},
       {"fetch_rooms_values", WuBookFault::Malformed, "WuBook fetch_rooms_values: respuesta con forma inesperada"},
       {"update_avail", WuBookFault::EmptyBody, "WuBook update_avail: respuesta con forma inesperada"},
   };

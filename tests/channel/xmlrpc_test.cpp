@@ -20,7 +20,10 @@ TEST(XmlRpcWriter, AvailabilityUpdateBodyMatchesThePeersText) {
   TXmlRpcWriter w("update_avail");
   w.StringParam("abc-123").StringParam("1042").StringParam("10/03/2027");
   w.Open("param").Open("value").Open("array").Open("data").Open("value");
-  struct Room { int id; std::vector<int> avail; };  // -1: no row for that day
+  struct Room {
+    int id;
+    std::vector<int> avail;
+  };  // -1: no row for that day
   for (const Room& r : {Room{9, {3, -1, 0}}, Room{10, {-1, 2, 5}}}) {
     w.Open("struct").Open("member").Element("name", "id").Open("value").Number(r.id).Close("value").Close("member");
     w.Open("member").Element("name", "days").Open("value").Open("array").Open("data").Open("value");
@@ -34,24 +37,20 @@ TEST(XmlRpcWriter, AvailabilityUpdateBodyMatchesThePeersText) {
   }
   w.Close("value").Close("data").Close("array").Close("value").Close("param");
 
-  std::string expected = std::string("<methodCall>") + "<methodName>update_avail</methodName>" + "<params>" +
-      "<param><value><string>abc-123</string></value></param>" +
-      "<param><value><string>1042</string></value></param>" +
-      "<param><value><string>10/03/2027</string></value></param>" +
-      "<param><value><array><data><value>" +
-      "<struct>" + "<member><name>id</name><value>" + "9" + "</value></member>" +
+  std::string expected =
+      std::string("<methodCall>") + "<methodName>update_avail</methodName>" + "<params>" +
+      "<param><value><string>abc-123</string></value></param>" + "<param><value><string>1042</string></value></param>" +
+      "<param><value><string>10/03/2027</string></value></param>" + "<param><value><array><data><value>" + "<struct>" +
+      "<member><name>id</name><value>" + "9" + "</value></member>" +
       "<member><name>days</name><value><array><data><value>" +
-      "<struct><member><name>avail</name><value><int>3</int></value></member></struct>" +
-      "<struct></struct>" +
+      "<struct><member><name>avail</name><value><int>3</int></value></member></struct>" + "<struct></struct>" +
       "<struct><member><name>avail</name><value><int>0</int></value></member></struct>" +
-      "</value></data></array></value></member>" + "</struct>" +
-      "<struct>" + "<member><name>id</name><value>" + "10" + "</value></member>" +
-      "<member><name>days</name><value><array><data><value>" +
-      "<struct></struct>" +
+      "</value></data></array></value></member>" + "</struct>" + "<struct>" + "<member><name>id</name><value>" + "10" +
+      "</value></member>" + "<member><name>days</name><value><array><data><value>" + "<struct></struct>" +
       "<struct><member><name>avail</name><value><int>2</int></value></member></struct>" +
       "<struct><member><name>avail</name><value><int>5</int></value></member></struct>" +
-      "</value></data></array></value></member>" + "</struct>" +
-      "</value></data></array></value></param>" + "</params>" + "</methodCall>";
+      "</value></data></array></value></member>" + "</struct>" + "</value></data></array></value></param>" +
+      "</params>" + "</methodCall>";
   EXPECT_EQ(w.Finish(), expected);
 }
 
@@ -60,16 +59,22 @@ TEST(XmlRpcWriter, AvailabilityUpdateBodyMatchesThePeersText) {
 TEST(XmlRpcWriter, AvailabilityDownloadBodyHasABareArrayParam) {
   TXmlRpcWriter w("fetch_rooms_values");
   w.StringParam("tok").StringParam("7").StringParam("01/02/2027").StringParam("28/02/2027");
-  w.Open("param").Open("array").Open("data").Open("value").Element("int", 512)
-   .Close("value").Close("data").Close("array").Close("param");
-  EXPECT_EQ(w.Finish(),
-            "<methodCall><methodName>fetch_rooms_values</methodName><params>"
-            "<param><value><string>tok</string></value></param>"
-            "<param><value><string>7</string></value></param>"
-            "<param><value><string>01/02/2027</string></value></param>"
-            "<param><value><string>28/02/2027</string></value></param>"
-            "<param><array><data><value><int>512</int></value></data></array></param>"
-            "</params></methodCall>");
+  w.Open("param")
+      .Open("array")
+      .Open("data")
+      .Open("value")
+      .Element("int", 512)
+      .Close("value")
+      .Close("data")
+      .Close("array")
+      .Close("param");
+  EXPECT_EQ(w.Finish(), "<methodCall><methodName>fetch_rooms_values</methodName><params>"
+                        "<param><value><string>tok</string></value></param>"
+                        "<param><value><string>7</string></value></param>"
+                        "<param><value><string>01/02/2027</string></value></param>"
+                        "<param><value><string>28/02/2027</string></value></param>"
+                        "<param><array><data><value><int>512</int></value></data></array></param>"
+                        "</params></methodCall>");
 }
 
 // Rate prices: an int param, a struct whose member names are room ids, and
@@ -82,18 +87,17 @@ TEST(XmlRpcWriter, RatePricesBodyMatchesThePeersText) {
   for (const char* price : {"110.00", "0.50"}) w.Open("value").Element("double", price).Close("value");
   w.Close("data").Close("array").Close("value").Close("member");
   w.Close("struct").Close("value").Close("param");
-  EXPECT_EQ(w.Finish(),
-            "<methodCall><methodName>update_plan_prices</methodName><params>"
-            "<param><value><string>tok</string></value></param>"
-            "<param><value><string>7</string></value></param>"
-            "<param><value><int>33</int></value></param>"
-            "<param><value><string>13/12/2026</string></value></param>"
-            "<param><value><struct>"
-            "<member><name>401</name><value><array><data>"
-            "<value><double>110.00</double></value><value><double>0.50</double></value>"
-            "</data></array></value></member>"
-            "</struct></value></param>"
-            "</params></methodCall>");
+  EXPECT_EQ(w.Finish(), "<methodCall><methodName>update_plan_prices</methodName><params>"
+                        "<param><value><string>tok</string></value></param>"
+                        "<param><value><string>7</string></value></param>"
+                        "<param><value><int>33</int></value></param>"
+                        "<param><value><string>13/12/2026</string></value></param>"
+                        "<param><value><struct>"
+                        "<member><name>401</name><value><array><data>"
+                        "<value><double>110.00</double></value><value><double>0.50</double></value>"
+                        "</data></array></value></member>"
+                        "</struct></value></param>"
+                        "</params></methodCall>");
 }
 
 // The one-room update of the older databases and the token request, whose
@@ -101,32 +105,60 @@ TEST(XmlRpcWriter, RatePricesBodyMatchesThePeersText) {
 TEST(XmlRpcWriter, SingleRoomUpdateAndTokenBodiesMatchThePeersText) {
   TXmlRpcWriter avail("update_avail");
   avail.StringParam("T0K").StringParam("12").StringParam("10/03/2027");
-  avail.Open("param").Open("value").Open("array").Open("data").Open("value").Open("struct")
-      .Open("member").Element("name", "id").Open("value").Number(77).Close("value").Close("member")
-      .Open("member").Element("name", "days").Open("value").Open("array").Open("data").Open("value")
-      .Open("struct").Open("member").Element("name", "avail").Open("value").Element("int", -2).Close("value")
-      .Close("member").Close("struct")
-      .Close("value").Close("data").Close("array").Close("value").Close("member")
-      .Close("struct").Close("value").Close("data").Close("array").Close("value").Close("param");
-  EXPECT_EQ(avail.Finish(),
-            std::string("<methodCall>") + "<methodName>update_avail</methodName>" + "<params>" +
-            "<param><value><string>T0K</string></value></param>" +
-            "<param><value><string>12</string></value></param>" +
-            "<param><value><string>10/03/2027</string></value></param>" +
-            "<param>" + "<value><array><data><value>" + "<struct>" + "<member>" + "<name>id</name>" + "<value>" +
-            "77" + "</value>" + "</member>" + "<member>" + "<name>days</name>" + "<value><array><data><value>" +
-            "<struct>" + "<member>" + "<name>avail</name>" + "<value><int>" + "-2" + "</int></value>" +
-            "</member>" + "</struct>" + "</value></data></array></value>" + "</member>" + "</struct>" +
-            "</value></data></array></value>" + "</param>" + "</params>" + "</methodCall>");
+  avail.Open("param")
+      .Open("value")
+      .Open("array")
+      .Open("data")
+      .Open("value")
+      .Open("struct")
+      .Open("member")
+      .Element("name", "id")
+      .Open("value")
+      .Number(77)
+      .Close("value")
+      .Close("member")
+      .Open("member")
+      .Element("name", "days")
+      .Open("value")
+      .Open("array")
+      .Open("data")
+      .Open("value")
+      .Open("struct")
+      .Open("member")
+      .Element("name", "avail")
+      .Open("value")
+      .Element("int", -2)
+      .Close("value")
+      .Close("member")
+      .Close("struct")
+      .Close("value")
+      .Close("data")
+      .Close("array")
+      .Close("value")
+      .Close("member")
+      .Close("struct")
+      .Close("value")
+      .Close("data")
+      .Close("array")
+      .Close("value")
+      .Close("param");
+  EXPECT_EQ(
+      avail.Finish(),
+      std::string("<methodCall>") + "<methodName>update_avail</methodName>" + "<params>" +
+          "<param><value><string>T0K</string></value></param>" + "<param><value><string>12</string></value></param>" +
+          "<param><value><string>10/03/2027</string></value></param>" + "<param>" + "<value><array><data><value>" +
+          "<struct>" + "<member>" + "<name>id</name>" + "<value>" + "77" + "</value>" + "</member>" + "<member>" +
+          "<name>days</name>" + "<value><array><data><value>" + "<struct>" + "<member>" + "<name>avail</name>" +
+          "<value><int>" + "-2" + "</int></value>" + "</member>" + "</struct>" + "</value></data></array></value>" +
+          "</member>" + "</struct>" + "</value></data></array></value>" + "</param>" + "</params>" + "</methodCall>");
 
   TXmlRpcWriter token("acquire_token");
   token.StringParam("user").StringParam("pass").StringParam("key");
-  EXPECT_EQ(token.Finish(),
-            "<methodCall><methodName>acquire_token</methodName><params>"
-            "<param><value><string>user</string></value></param>"
-            "<param><value><string>pass</string></value></param>"
-            "<param><value><string>key</string></value></param>"
-            "</params></methodCall>");
+  EXPECT_EQ(token.Finish(), "<methodCall><methodName>acquire_token</methodName><params>"
+                            "<param><value><string>user</string></value></param>"
+                            "<param><value><string>pass</string></value></param>"
+                            "<param><value><string>key</string></value></param>"
+                            "</params></methodCall>");
 }
 
 // The short calls: string and int params in the order the peer reads them,
@@ -134,19 +166,32 @@ TEST(XmlRpcWriter, SingleRoomUpdateAndTokenBodiesMatchThePeersText) {
 TEST(XmlRpcWriter, ShortCallBodiesMatchThePeersText) {
   const std::string token = "<param><value><string>abc-123</string></value></param>";
   const std::string hotel = "<param><value><string>1042</string></value></param>";
-  struct Case { std::string method; std::string body; std::string expected; };
+  struct Case {
+    std::string method;
+    std::string body;
+    std::string expected;
+  };
   std::vector<Case> cases;
 
   TXmlRpcWriter rooms("fetch_rooms");
   rooms.StringParam("abc-123").StringParam("1042");
-  cases.push_back({"fetch_rooms", rooms.Finish(),
-                   "<methodCall><methodName>fetch_rooms</methodName><params>" + token + hotel +
-                       "</params></methodCall>"});
+  cases.push_back(
+      {"fetch_rooms", rooms.Finish(),
+       "<methodCall><methodName>fetch_rooms</methodName><params>" + token + hotel + "</params></methodCall>"});
 
   TXmlRpcWriter mark("mark_bookings");
   mark.StringParam("abc-123").StringParam("1042");
-  mark.Open("param").Open("value").Open("array").Open("data").Open("value").Element("int", "1565881239")
-      .Close("value").Close("data").Close("array").Close("value").Close("param");
+  mark.Open("param")
+      .Open("value")
+      .Open("array")
+      .Open("data")
+      .Open("value")
+      .Element("int", "1565881239")
+      .Close("value")
+      .Close("data")
+      .Close("array")
+      .Close("value")
+      .Close("param");
   cases.push_back({"mark_bookings", mark.Finish(),
                    "<methodCall><methodName>mark_bookings</methodName><params>" + token + hotel +
                        "<param><value><array><data><value><int>1565881239</int></value></data></array></value>"
@@ -173,7 +218,10 @@ TEST(XmlRpcWriter, ShortCallBodiesMatchThePeersText) {
 }
 
 TEST(XmlRpcWriter, EscapesOnlyWhatXmlNeedsAndRefusesControlCharacters) {
-  struct Case { std::string value; std::string written; };
+  struct Case {
+    std::string value;
+    std::string written;
+  };
   const std::vector<Case> cases = {
       {"plain-Text_09 /:.,;'\"", "plain-Text_09 /:.,;'\""},
       {"ñandú €", "ñandú €"},
@@ -185,8 +233,8 @@ TEST(XmlRpcWriter, EscapesOnlyWhatXmlNeedsAndRefusesControlCharacters) {
     SCOPED_TRACE(c.value);
     TXmlRpcWriter w("fetch_ccard");
     w.StringParam(c.value);
-    EXPECT_EQ(w.Finish(), "<methodCall><methodName>fetch_ccard</methodName><params><param><value><string>" +
-                              c.written + "</string></value></param></params></methodCall>");
+    EXPECT_EQ(w.Finish(), "<methodCall><methodName>fetch_ccard</methodName><params><param><value><string>" + c.written +
+                              "</string></value></param></params></methodCall>");
   }
 
   TXmlRpcWriter w("fetch_ccard");
@@ -224,28 +272,28 @@ TEST(XmlRpcWriter, UnbalancedElementsAreAProgramError) {
 
 std::string StatusReply(const std::string& code, const std::string& result) {
   return "<?xml version=\"1.0\"?>\n<methodResponse>\n <params>\n  <param>\n   <value><array><data>\n"
-         "    <value><int>" + code + "</int></value>\n    " + result +
+         "    <value><int>" +
+         code + "</int></value>\n    " + result +
          "\n   </data></array></value>\n  </param>\n </params>\n</methodResponse>\n";
 }
 
 TEST(XmlRpcReply, SuccessWithRoomsIsWalkedTyped) {
   TXmlRpcReply r = TXmlRpcReply::Parse(StatusReply(
-      "0",
-      "<value><array><data>"
-      "<value><struct>"
-      "<member><name>id</name><value><int>401</int></value></member>"
-      "<member><name>shortname</name><value><string>DBL</string></value></member>"
-      "<member><name>name</name><value><string>Doble &amp; vistas &lt;mar&gt; &#241;</string></value></member>"
-      "<member><name>price</name><value><double>84.50</double></value></member>"
-      "<member><name>note</name><value>bare text</value></member>"
-      "<member><name>odd</name><value><string>&undefined; &#60;</string></value></member>"
-      "<member><name>blanks</name><value><string>   </string></value></member>"
-      "<member><name>padded</name><value><string> x </string></value></member>"
-      "<member><name>cdata</name><value><string><![CDATA[a<b&c]]></string></value></member>"
-      "<member><name>empty</name><value><string/></value></member>"
-      "</struct></value>"
-      "<value><struct><member><name>id</name><value><int>402</int></value></member></struct></value>"
-      "</data></array></value>"));
+      "0", "<value><array><data>"
+           "<value><struct>"
+           "<member><name>id</name><value><int>401</int></value></member>"
+           "<member><name>shortname</name><value><string>DBL</string></value></member>"
+           "<member><name>name</name><value><string>Doble &amp; vistas &lt;mar&gt; &#241;</string></value></member>"
+           "<member><name>price</name><value><double>84.50</double></value></member>"
+           "<member><name>note</name><value>bare text</value></member>"
+           "<member><name>odd</name><value><string>&undefined; &#60;</string></value></member>"
+           "<member><name>blanks</name><value><string>   </string></value></member>"
+           "<member><name>padded</name><value><string> x </string></value></member>"
+           "<member><name>cdata</name><value><string><![CDATA[a<b&c]]></string></value></member>"
+           "<member><name>empty</name><value><string/></value></member>"
+           "</struct></value>"
+           "<value><struct><member><name>id</name><value><int>402</int></value></member></struct></value>"
+           "</data></array></value>"));
   ASSERT_FALSE(r.Empty());
   ASSERT_TRUE(r.HasParams());
   auto status = r.Status();
@@ -331,20 +379,32 @@ TEST(XmlRpcReply, EmptyRootAndTextThatIsNotXml) {
 // Every walk that meets another shape than it expects fails with an error
 // naming where, never reads past the tree.
 TEST(XmlRpcReply, WrongShapesAreErrorsNamingThePath) {
-  struct Case { const char* name; std::string reply; std::string pathPart; };
+  struct Case {
+    const char* name;
+    std::string reply;
+    std::string pathPart;
+  };
   const std::vector<Case> cases = {
       {"param missing", "<methodResponse><params/></methodResponse>", "params"},
       {"value missing", "<methodResponse><params><param/></params></methodResponse>", "params/param"},
-      {"not an array", "<methodResponse><params><param><value><string>x</string></value></param></params>"
-                       "</methodResponse>", "params/param/value"},
-      {"array without data", "<methodResponse><params><param><value><array/></value></param></params>"
-                             "</methodResponse>", "array"},
+      {"not an array",
+       "<methodResponse><params><param><value><string>x</string></value></param></params>"
+       "</methodResponse>",
+       "params/param/value"},
+      {"array without data",
+       "<methodResponse><params><param><value><array/></value></param></params>"
+       "</methodResponse>",
+       "array"},
       {"code not an integer", StatusReply("abc", ""), "value[0]"},
       {"code with spaces", StatusReply(" 0", ""), "value[0]"},
-      {"code is a struct", "<methodResponse><params><param><value><array><data><value><struct/></value>"
-                           "</data></array></value></param></params></methodResponse>", "value[0]"},
-      {"foreign element in data", "<methodResponse><params><param><value><array><data><foo/></data></array>"
-                                  "</value></param></params></methodResponse>", "value[0]"},
+      {"code is a struct",
+       "<methodResponse><params><param><value><array><data><value><struct/></value>"
+       "</data></array></value></param></params></methodResponse>",
+       "value[0]"},
+      {"foreign element in data",
+       "<methodResponse><params><param><value><array><data><foo/></data></array>"
+       "</value></param></params></methodResponse>",
+       "value[0]"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -357,8 +417,8 @@ TEST(XmlRpcReply, WrongShapesAreErrorsNamingThePath) {
     }
   }
 
-  TXmlRpcReply r = TXmlRpcReply::Parse(StatusReply(
-      "0", "<value><struct><member><name>a</name></member></struct></value>"));
+  TXmlRpcReply r =
+      TXmlRpcReply::Parse(StatusReply("0", "<value><struct><member><name>a</name></member></struct></value>"));
   TXmlRpcValue result = r.Status()->Result;
   EXPECT_THROW(result.Members(), EXmlRpcShape) << "member without value";
   EXPECT_THROW(result.Items(), EXmlRpcShape) << "a struct is not an array";
@@ -367,7 +427,12 @@ TEST(XmlRpcReply, WrongShapesAreErrorsNamingThePath) {
 }
 
 TEST(XmlRpcReply, IntegersAreStrictAndInRange) {
-  struct Case { std::string text; bool ok; int64_t value; bool fitsInt; };
+  struct Case {
+    std::string text;
+    bool ok;
+    int64_t value;
+    bool fitsInt;
+  };
   const std::vector<Case> cases = {
       {"0", true, 0, true},
       {"-17", true, -17, true},
@@ -404,10 +469,14 @@ TEST(XmlRpcReply, IntegersAreStrictAndInRange) {
 }
 
 TEST(XmlRpcReply, DecimalsAreReadWithAPointWhateverTheLocale) {
-  struct Case { std::string text; bool ok; double value; };
+  struct Case {
+    std::string text;
+    bool ok;
+    double value;
+  };
   const std::vector<Case> cases = {
-      {"84.50", true, 84.5}, {"-0.25", true, -0.25}, {"120", true, 120.0},
-      {"84,50", false, 0}, {"1.2.3", false, 0}, {"", false, 0}, {"nan", false, 0}, {"1e999", false, 0},
+      {"84.50", true, 84.5}, {"-0.25", true, -0.25}, {"120", true, 120.0}, {"84,50", false, 0},
+      {"1.2.3", false, 0},   {"", false, 0},         {"nan", false, 0},    {"1e999", false, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("'" + c.text + "'");
@@ -452,7 +521,8 @@ TEST(XmlRpcReply, DocumentTypeIsNotExpandedAndDeclaredEncodingIsRead) {
   EXPECT_EQ(bomb.FirstParam().AsString(), "&lol2;");
 
   TXmlRpcReply latin1 = TXmlRpcReply::Parse(
-      "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><methodResponse><params><param><value><string>C\xe1" "diz"
+      "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><methodResponse><params><param><value><string>C\xe1"
+      "diz"
       "</string></value></param></params></methodResponse>");
   EXPECT_EQ(latin1.FirstParam().AsString(), "Cádiz");
 }

@@ -9,9 +9,14 @@ TEST(Colors, NamesHexAndDecimal) {
   struct Case {
     const char* text;
     TColor color;
-  } cases[] = {{"clYellow", 0x00FFFF},     {"clyellow", 0x00FFFF},   {"clBtnFace", TColor(0xFF00000F)},
-               {"$000080FF", 0x0080FF},    {"$FF000005", TColor(0xFF000005)}, {"1229274", 1229274},
-               {"-16777201", TColor(0xFF00000F)}, {"clNone", clNone}};
+  } cases[] = {{"clYellow", 0x00FFFF},
+               {"clyellow", 0x00FFFF},
+               {"clBtnFace", TColor(0xFF00000F)},
+               {"$000080FF", 0x0080FF},
+               {"$FF000005", TColor(0xFF000005)},
+               {"1229274", 1229274},
+               {"-16777201", TColor(0xFF00000F)},
+               {"clNone", clNone}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(StringToColor(c.text), c.color);

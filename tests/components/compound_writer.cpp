@@ -31,7 +31,7 @@ std::string Entry(const std::u16string& name, uint8_t type, uint32_t child, uint
   e.resize(64, '\0');
   Le16(e, uint16_t((name.size() + 1) * 2));
   e += char(type);
-  e += char(1);  // black
+  e += char(1);    // black
   Le32(e, kFree);  // left
   Le32(e, right);
   Le32(e, child);

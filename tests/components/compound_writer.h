@@ -17,7 +17,7 @@ struct CompoundStream {
 
 struct CompoundImage {
   std::string bytes;
-  size_t fatOffset = 0;                           // byte offset of FAT entry 0
+  size_t fatOffset = 0;                            // byte offset of FAT entry 0
   std::map<std::u16string, uint32_t> firstSector;  // large streams only
 };
 

@@ -61,7 +61,8 @@ struct SendCase {
   std::string bytes;
 };
 
-void ExpectSends(const std::vector<SendCase>& cases, TDisplayTPV& d, const std::function<std::string(size_t)>& received) {
+void ExpectSends(const std::vector<SendCase>& cases, TDisplayTPV& d,
+                 const std::function<std::string(size_t)>& received) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     c.call(d);
@@ -127,7 +128,12 @@ TEST_F(PoleDisplayTest, ArgumentsAndTheirLimits) {
       {"SelectCharacterSet", [](auto& x) { x.SelectCharacterSet('2'); }, std::string("\x04\x01\x49\x32\x0F")},
       {"Print in the display's code page", [](auto& x) { x.Print("ñ\\Ü"); }, "\xA4\x5C\x9A"},
       {"Print of what CP850 lacks", [](auto& x) { x.Print("a€b"); }, "a?b"},
-      {"mode mask replaced", [](auto& x) { x.SetSetModeMask("<MODE>-<MODE>"); x.SetMode('Z'); }, "Z-Z"},
+      {"mode mask replaced",
+       [](auto& x) {
+         x.SetSetModeMask("<MODE>-<MODE>");
+         x.SetMode('Z');
+       },
+       "Z-Z"},
   };
   ExpectSends(cases, *d, [this](size_t n) { return Received(n); });
 }
@@ -143,9 +149,8 @@ TEST_F(PoleDisplayTest, FailuresAppendOneLineEachToTheLog) {
 
   const std::string log = ReadWholeFile(InFolder("display.log"));
   ASSERT_EQ(log.substr(0, earlier.size()), earlier);
-  const std::regex lines(
-      "\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d \\| Error abriendo puerto\r\n"
-      "\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d \\| Error, el puerto no est\xE1 abierto \\| 2\r\n");
+  const std::regex lines("\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d \\| Error abriendo puerto\r\n"
+                         "\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d \\| Error, el puerto no est\xE1 abierto \\| 2\r\n");
   EXPECT_TRUE(std::regex_match(log.substr(earlier.size()), lines)) << log;
 }
 
@@ -153,8 +158,8 @@ TEST(PoleDisplayNotation, HexToIntAndCommandBytes) {
   struct Case {
     const char* text;
     int value;
-  } hex[] = {{"1F", 0x1F}, {"af", 0xAF}, {"0A", 0x0A}, {":", 10}, {"?", 15}, {"*", 10},
-             {"12345", 0x1234}, {"1G", 1}, {"G1", 0}, {"", 0}};
+  } hex[] = {{"1F", 0x1F}, {"af", 0xAF},      {"0A", 0x0A}, {":", 10}, {"?", 15},
+             {"*", 10},    {"12345", 0x1234}, {"1G", 1},    {"G1", 0}, {"", 0}};
   for (const auto& c : hex) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(TDisplayTPV::HexToInt(c.text), c.value);
@@ -162,8 +167,12 @@ TEST(PoleDisplayNotation, HexToIntAndCommandBytes) {
   struct Bytes {
     const char* text;
     std::string bytes;
-  } conv[] = {{"\\1FB", "\x1F\x42"},           {"\\1B\\40", "\x1B\x40"}, {"AB", "AB"},
-              {"x\\", std::string("x\0", 2)}, {"\\G1x", std::string("\0x", 2)}, {"\\1", "\x01"},
+  } conv[] = {{"\\1FB", "\x1F\x42"},
+              {"\\1B\\40", "\x1B\x40"},
+              {"AB", "AB"},
+              {"x\\", std::string("x\0", 2)},
+              {"\\G1x", std::string("\0x", 2)},
+              {"\\1", "\x01"},
               {"\\:0", "\xA0"}};
   for (const auto& c : conv) {
     SCOPED_TRACE(c.text);

@@ -109,7 +109,8 @@ TEST(PictureErrors, RefusedImagesStayAsTheyWere) {
   const std::vector<Case> cases = {
       {"resize palette", palette, [](TPngImage& i) { SmoothResizePng(i, 5, 5); }, kOnlyRgb},
       {"resize grey", TPngImage(TPngImage::Grey, 3, 3), [](TPngImage& i) { SmoothResizePng(i, 5, 5); }, kOnlyRgb},
-      {"resize grey alpha", TPngImage(TPngImage::GreyAlpha, 3, 3), [](TPngImage& i) { SmoothResizePng(i, 5, 5); }, kOnlyRgb},
+      {"resize grey alpha", TPngImage(TPngImage::GreyAlpha, 3, 3), [](TPngImage& i) { SmoothResizePng(i, 5, 5); },
+       kOnlyRgb},
       {"rotate palette", palette, [](TPngImage& i) { SmoothRotate(i, 30); }, kOnlyRgb},
       {"rotate grey", TPngImage(TPngImage::Grey, 3, 3), [](TPngImage& i) { SmoothRotate(i, 30); }, kOnlyRgb},
       {"one-pixel source", TPngImage(TPngImage::Rgb, 1, 1), [](TPngImage& i) { SmoothResizePng(i, 4, 4); },

@@ -8,8 +8,8 @@
 #include <filesystem>
 
 #include "components/qt/touchbtn.h"
-#include "compound_writer.h"
 #include "components_fixture.h"
+#include "compound_writer.h"
 #include "foundation/vistapaths.h"
 
 namespace {

@@ -5,8 +5,8 @@
 
 #include <optional>
 
-#include "compound_writer.h"
 #include "components_fixture.h"
+#include "compound_writer.h"
 #include "platform/stringlist.h"
 
 namespace {
@@ -14,7 +14,8 @@ namespace {
 std::string CoreXml(const std::string& inner) {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<cp:coreProperties "
          "xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/core-properties\" "
-         "xmlns:dc=\"http://purl.org/dc/elements/1.1/\">" + inner + "</cp:coreProperties>";
+         "xmlns:dc=\"http://purl.org/dc/elements/1.1/\">" +
+         inner + "</cp:coreProperties>";
 }
 
 std::vector<std::string> Lines(const TStringList& list) { return list.Lines(); }
@@ -33,11 +34,14 @@ TEST(CoreProperties, TagsCutIgnoringCaseAndValuesAsWritten) {
        "<dc:title>Ventas</dc:title><dc:subject>VENTAS</dc:subject><dc:creator>Ana</dc:creator>"
        "<cp:keywords>mes año</cp:keywords><dc:description>Por día</dc:description>",
        {"Title=Ventas", "Subject=VENTAS", "Author=Ana", "Comments=Por día", "KeyWords=mes año"}},
-      {"capital tags", "<DC:TITLE>Caja</DC:Title><Dc:Subject>TPV</dC:SUBJECT>",
+      {"capital tags",
+       "<DC:TITLE>Caja</DC:Title><Dc:Subject>TPV</dC:SUBJECT>",
        {"Title=Caja", "Subject=TPV", "Author=", "Comments=", "KeyWords="}},
-      {"no subject, entity kept", "<dc:title>A &amp; B</dc:title>",
+      {"no subject, entity kept",
+       "<dc:title>A &amp; B</dc:title>",
        {"Title=A &amp; B", "Subject=", "Author=", "Comments=", "KeyWords="}},
-      {"attributes or empty element are not found", "<dc:title xml:lang=\"es\">X</dc:title><dc:subject/>",
+      {"attributes or empty element are not found",
+       "<dc:title xml:lang=\"es\">X</dc:title><dc:subject/>",
        {"Title=", "Subject=", "Author=", "Comments=", "KeyWords="}},
   };
   ScratchDir dir;
@@ -62,23 +66,29 @@ TEST(CoreProperties, FilesThatAreNoPackageRaiseNamingThem) {
 }
 
 TEST(SummaryProperties, ReadsTheFiveTextsInTheSetsCodePage) {
-  const std::map<uint32_t, std::string> latin = {
-      {2, "Ventas por d\xED" "a"}, {3, "CAJA"}, {4, "Jos\xE9"}, {5, "mes"}, {6, "Resumen"}};
-  const std::vector<std::string> expected = {"Title=Ventas por día", "Subject=CAJA", "Author=José",
-                                             "Comments=Resumen", "KeyWords=mes"};
+  const std::map<uint32_t, std::string> latin = {{2, "Ventas por d\xED"
+                                                     "a"},
+                                                 {3, "CAJA"},
+                                                 {4, "Jos\xE9"},
+                                                 {5, "mes"},
+                                                 {6, "Resumen"}};
+  const std::vector<std::string> expected = {"Title=Ventas por día", "Subject=CAJA", "Author=José", "Comments=Resumen",
+                                             "KeyWords=mes"};
   struct Case {
     const char* name;
     std::vector<CompoundStream> streams;
     std::vector<std::string> lines;
   } cases[] = {
-      {"mini stream, no code page (1252)", {{u"Workbook", "x"}, {kSummary, BuildSummaryStream(std::nullopt, latin)}},
+      {"mini stream, no code page (1252)",
+       {{u"Workbook", "x"}, {kSummary, BuildSummaryStream(std::nullopt, latin)}},
        expected},
       {"code page 1252", {{kSummary, BuildSummaryStream(1252, latin)}}, expected},
       {"code page 65001",
-       {{kSummary, BuildSummaryStream(65001, {{2, "Ventas por día"}, {3, "CAJA"}, {4, "José"}, {5, "mes"},
-                                             {6, "Resumen"}})}},
+       {{kSummary,
+         BuildSummaryStream(65001, {{2, "Ventas por día"}, {3, "CAJA"}, {4, "José"}, {5, "mes"}, {6, "Resumen"}})}},
        expected},
-      {"code page 850", {{kSummary, BuildSummaryStream(850, {{2, "A\xA4o"}})}},
+      {"code page 850",
+       {{kSummary, BuildSummaryStream(850, {{2, "A\xA4o"}})}},
        {"Title=Año", "Subject=", "Author=", "Comments=", "KeyWords="}},
       {"big sectors",
        {{u"Workbook", std::string(5000, 'w')},
@@ -129,7 +139,8 @@ TEST(SummaryProperties, DamagedFilesRaiseNamingThem) {
     SCOPED_TRACE(c.name);
     WriteWholeFile(path, c.bytes);
     TStringList list;
-    EXPECT_EQ(ErrorOf([&] { ReadSummaryProperties(path, list); }), "Documento compuesto dañado " + path + ": " + c.error);
+    EXPECT_EQ(ErrorOf([&] { ReadSummaryProperties(path, list); }),
+              "Documento compuesto dañado " + path + ": " + c.error);
   }
   WriteWholeFile(path, good.bytes);
   TStringList list;

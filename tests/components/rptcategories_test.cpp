@@ -10,7 +10,8 @@ TEST(ReportCategories, TypedViewOfEachCategory) {
   ScratchDir dir;
   WriteWholeFile(dir / "categorias.xml",
                  "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<RptCategories>"
-                 "<Category><ID>VENTAS</ID><Description>Ventas del d\xED" "a</Description><Order>2</Order>"
+                 "<Category><ID>VENTAS</ID><Description>Ventas del d\xED"
+                 "a</Description><Order>2</Order>"
                  "<Icon>ventas.png</Icon><Color>clYellow</Color></Category>"
                  "<Category><Color>$0000FF00</Color><ID>caja</ID><Order> 1 </Order></Category>"
                  "<Category><ID>VENTAS</ID><Description>segunda</Description><Order/></Category>"

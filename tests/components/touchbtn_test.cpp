@@ -43,7 +43,11 @@ void WritePng(const std::string& path, int type, int w, int h, uint8_t r, uint8_
       uint8_t* p = img.Pixel(x, y);
       if (type == TPngImage::Palette) p[0] = 0;
       else if (type == TPngImage::Grey) p[0] = r;
-      else { p[0] = r; p[1] = g; p[2] = b; }
+      else {
+        p[0] = r;
+        p[1] = g;
+        p[2] = b;
+      }
     }
   if (type == TPngImage::Palette) img.PaletteColors = {{r, g, b}};
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());
@@ -99,7 +103,8 @@ TEST(TouchGrid, GeometryCentresTheButtons) {
   GridOnParent noCols(0, 1, 2);
   EXPECT_EQ(ErrorOf([&] { noCols.grid.Arrange(); }), "Arrange: Cols y Rows deben ser al menos 1");
   GridOnParent two(2, 1, 3);  // no room for a button between "Prev" and "Next"
-  EXPECT_EQ(ErrorOf([&] { two.grid.Arrange(); }), "Arrange: con 3 botones hacen falta al menos 3 por página (Cols x Rows)");
+  EXPECT_EQ(ErrorOf([&] { two.grid.Arrange(); }),
+            "Arrange: con 3 botones hacen falta al menos 3 por página (Cols x Rows)");
   EXPECT_EQ(Captions(two.grid), Names({"b0", "b1", "b2"}));
   GridOnParent fits(2, 1, 2);
   fits.grid.Arrange();

@@ -22,8 +22,8 @@ struct FormaPrueba {
   TFBaseForm form;
   QLineEdit* primero;  // tab order 0
   QLineEdit* segundo;
-  QLineEdit* conTeclas;  // handles its keys itself
-  TNumericEdit* importe;  // two decimals
+  QLineEdit* conTeclas;    // handles its keys itself
+  TNumericEdit* importe;   // two decimals
   TNumericEdit* unidades;  // no decimals
   QPlainTextEdit* memo;
   QTreeView* lista;
@@ -75,8 +75,8 @@ TEST(BaseForm, KeyRules) {
   } cases[] = {
       {"Enter in a plain edit moves on", [](auto& f) { return f.primero; }, Qt::Key_Return, Qt::NoModifier,
        [](auto& f) { EXPECT_EQ(f.Foco(), f.segundo); }},
-      {"Enter in an edit that handles keys stays", [](auto& f) { return f.conTeclas; }, Qt::Key_Return,
-       Qt::NoModifier, [](auto& f) { EXPECT_EQ(f.Foco(), f.conTeclas); }},
+      {"Enter in an edit that handles keys stays", [](auto& f) { return f.conTeclas; }, Qt::Key_Return, Qt::NoModifier,
+       [](auto& f) { EXPECT_EQ(f.Foco(), f.conTeclas); }},
       {"Enter in a memo is a line break", [](auto& f) { return f.memo; }, Qt::Key_Return, Qt::NoModifier,
        [](auto& f) {
          EXPECT_EQ(f.Foco(), f.memo);
@@ -89,8 +89,7 @@ TEST(BaseForm, KeyRules) {
        }},
       {"Enter on a list without its own keys is swallowed", [](auto& f) { return f.lista; }, Qt::Key_Enter,
        Qt::KeypadModifier, [](auto& f) { EXPECT_EQ(f.Foco(), f.lista); }},
-      {"Escape steps back and selects the edit left", [](auto& f) { return f.segundo; }, Qt::Key_Escape,
-       Qt::NoModifier,
+      {"Escape steps back and selects the edit left", [](auto& f) { return f.segundo; }, Qt::Key_Escape, Qt::NoModifier,
        [](auto& f) {
          EXPECT_EQ(f.Foco(), f.primero);
          EXPECT_EQ(f.segundo->selectedText(), "dos");
@@ -104,8 +103,8 @@ TEST(BaseForm, KeyRules) {
        }},
       {"End goes to OK", [](auto& f) { return f.segundo; }, Qt::Key_End, Qt::NoModifier,
        [](auto& f) { EXPECT_EQ(f.Foco(), f.form.btnOk); }},
-      {"F3 runs the search button after the edit", [](auto& f) { return f.criterio; }, Qt::Key_F3,
-       Qt::NoModifier, [](auto& f) { EXPECT_EQ(f.busquedas, 1); }},
+      {"F3 runs the search button after the edit", [](auto& f) { return f.criterio; }, Qt::Key_F3, Qt::NoModifier,
+       [](auto& f) { EXPECT_EQ(f.busquedas, 1); }},
       {"F3 elsewhere runs nothing", [](auto& f) { return f.segundo; }, Qt::Key_F3, Qt::NoModifier,
        [](auto& f) { EXPECT_EQ(f.busquedas, 0); }},
       {"Point in an amount is the comma", [](auto& f) { return f.importe; }, Qt::Key_Period, Qt::NoModifier,
@@ -116,8 +115,12 @@ TEST(BaseForm, KeyRules) {
        [](auto& f) { EXPECT_EQ(f.unidades->text(), "."); }},
       {"S ticks a check box", [](auto& f) { return f.casilla; }, Qt::Key_S, Qt::NoModifier,
        [](auto& f) { EXPECT_TRUE(f.casilla->isChecked()); }},
-      {"N clears a check box", [](auto& f) { f.casilla->setChecked(true); return f.casilla; }, Qt::Key_N,
-       Qt::NoModifier, [](auto& f) { EXPECT_FALSE(f.casilla->isChecked()); }},
+      {"N clears a check box",
+       [](auto& f) {
+         f.casilla->setChecked(true);
+         return f.casilla;
+       },
+       Qt::Key_N, Qt::NoModifier, [](auto& f) { EXPECT_FALSE(f.casilla->isChecked()); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -186,7 +189,9 @@ TEST(BaseForm, ExportIsOfferedOnListsAndEnabledOnlyWithData) {
     const char* name;
     QWidget* foco;
     bool activa;
-  } cases[] = {{"blank memo", vacia, false}, {"memo", notas, true}, {"list without model rows", lista, false},
+  } cases[] = {{"blank memo", vacia, false},
+               {"memo", notas, true},
+               {"list without model rows", lista, false},
                {"edit box", edit, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -19,8 +19,11 @@ struct Clientes {
   TestDb db;
   explicit Clientes(schema::Kind kind) : db(kind, false) {
     const char* filas[] = {
-        "1, 'Juan de la Pe\xc3\xb1" "a', '12345678Z', 'Madrid', NULL",
-        "5, 'Ana Mar\xc3\xad" "a G\xc3\xb3" "mez', NULL, 'Sevilla', 'ana12@correo.es'",
+        "1, 'Juan de la Pe\xc3\xb1"
+        "a', '12345678Z', 'Madrid', NULL",
+        "5, 'Ana Mar\xc3\xad"
+        "a G\xc3\xb3"
+        "mez', NULL, 'Sevilla', 'ana12@correo.es'",
         "12, 'O''Neil Trading', NULL, 'Dublin', NULL",
         "112, 'Ana Torres', NULL, 'Toledo', NULL",
         "120, 'Tienda 50% Outlet', NULL, 'Bilbao', NULL",
@@ -57,7 +60,9 @@ TEST(BuscarCliente, FindsByCodeOrEveryWordInOneColumnWithBoundValues) {
       {"%", {120}},
       {"_", {}},
       {"50% outlet", {120}},
-      {"Pe\xc3\xb1" "a", {1}},
+      {"Pe\xc3\xb1"
+       "a",
+       {1}},
       {"\xc3\x86r\xc3\xb8", {7}},
       {"madrid juan", {}},
       {"   ", {}},
@@ -169,12 +174,9 @@ TEST(BusquedaBase, NumbersRoundedToTheWindowsDecimalsAndDayZeroDatesBlank) {
     const char* valor;
     const char* texto;
   } cases[] = {
-      {2, "CAST(12.346 AS DOUBLE PRECISION)", "12,35"},
-      {3, "CAST(2.5 AS DOUBLE PRECISION)", "2,5"},
-      {0, "CAST(-2.5 AS DOUBLE PRECISION)", "-3"},
-      {2, "CAST('1899-12-30' AS DATE)", ""},
-      {2, "CAST('2026-03-01' AS DATE)", "01/03/2026"},
-      {2, "'texto'", "texto"},
+      {2, "CAST(12.346 AS DOUBLE PRECISION)", "12,35"}, {3, "CAST(2.5 AS DOUBLE PRECISION)", "2,5"},
+      {0, "CAST(-2.5 AS DOUBLE PRECISION)", "-3"},      {2, "CAST('1899-12-30' AS DATE)", ""},
+      {2, "CAST('2026-03-01' AS DATE)", "01/03/2026"},  {2, "'texto'", "texto"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.valor);

@@ -70,7 +70,10 @@ struct ListaPrueba {
   QTreeView vista;
   explicit ListaPrueba(const char* nombre) {
     modelo.setHorizontalHeaderLabels({"Importe", "Importe", " "});
-    const char* filas[][3] = {{"12,50 \xe2\x82\xac", "7", "Pe\xc3\xb1" "a; \"la\""}, {"3 \xe2\x82\xac", "x", "\xc3\x86r\xc3\xb8"}};
+    const char* filas[][3] = {{"12,50 \xe2\x82\xac", "7",
+                               "Pe\xc3\xb1"
+                               "a; \"la\""},
+                              {"3 \xe2\x82\xac", "x", "\xc3\x86r\xc3\xb8"}};
     for (auto& f : filas) {
       QList<QStandardItem*> items;
       for (const char* t : f) items << new QStandardItem(QString::fromUtf8(t));
@@ -103,16 +106,23 @@ TEST(ExportGrid, ListViewReadBackAsSpreadsheetAndText) {
     form.ExportListView(lista.vista);
     EXPECT_EQ(sugerido.toStdString(), std::string(*c.nombre ? c.nombre : "exportacion") + ".xlsx");
     if (std::string(c.fichero).find(".csv") != std::string::npos) {
-      EXPECT_EQ(Leer(path),
-                "Importe;Importe1;Campo\r\n"
-                "12,5;7;\"Pe\xc3\xb1" "a; \"\"la\"\"\"\r\n"
-                "3;x;\xc3\x86r\xc3\xb8\r\n");
+      EXPECT_EQ(Leer(path), "Importe;Importe1;Campo\r\n"
+                            "12,5;7;\"Pe\xc3\xb1"
+                            "a; \"\"la\"\"\"\r\n"
+                            "3;x;\xc3\x86r\xc3\xb8\r\n");
       continue;
     }
     const std::map<std::string, std::string> esperado = {
-        {"A1", "s:Importe"}, {"B1", "s:Importe1"}, {"C1", "s:Campo"},
-        {"A2", "n:12.5"},    {"B2", "s:7"},        {"C2", "s:Pe\xc3\xb1" "a; \"la\""},
-        {"A3", "n:3"},       {"B3", "s:x"},        {"C3", "s:\xc3\x86r\xc3\xb8"},
+        {"A1", "s:Importe"},
+        {"B1", "s:Importe1"},
+        {"C1", "s:Campo"},
+        {"A2", "n:12.5"},
+        {"B2", "s:7"},
+        {"C2", "s:Pe\xc3\xb1"
+               "a; \"la\""},
+        {"A3", "n:3"},
+        {"B3", "s:x"},
+        {"C3", "s:\xc3\x86r\xc3\xb8"},
     };
     EXPECT_EQ(Hoja(path), esperado);
     EXPECT_EQ(NombreHoja(path), *c.nombre ? c.nombre : "Datos");

@@ -26,8 +26,8 @@
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
 #include "platform/inifile.h"
-#include "platform/stringlist.h"
 #include "platform/scramble.h"
+#include "platform/stringlist.h"
 #include "support/fake_http_server.h"
 #include "support/fake_smtp_server.h"
 #include "support/silent_server.h"
@@ -123,9 +123,9 @@ TEST_F(Dialogo, KeysRoundTripAndOthersStay) {
   const TIniFile ini(e.IniServicio());
   EXPECT_EQ(UnscrambleString(Leer("No-Ip", "Password"), kSettingsScrambleKey, kSettingsScrambleC1, kSettingsScrambleC2),
             "clave dns");
-  EXPECT_EQ(UnscrambleString(Leer("Email", "PassSMTPEmail"), kSettingsScrambleKey, kSettingsScrambleC1,
-                             kSettingsScrambleC2),
-            "clave smtp");
+  EXPECT_EQ(
+      UnscrambleString(Leer("Email", "PassSMTPEmail"), kSettingsScrambleKey, kSettingsScrambleC1, kSettingsScrambleC2),
+      "clave smtp");
   EXPECT_EQ(Leer("Server", "MaxSesiones"), "55");
   EXPECT_EQ(Leer("Server", "URL DS"), "https://10.0.0.5:8443/cloud/service/TCorvanaSvc/");
   EXPECT_EQ(Leer("Otra", "Clave"), "valor");
@@ -312,8 +312,8 @@ TEST_F(Dialogo, GenericCustomerWalksDownFromTheTopCode) {
     local.EjecutarHotel({"DELETE FROM CLIENTE"});
     for (const std::string& f : c.filas) {
       const size_t coma = f.find(',');
-      local.EjecutarHotel({"INSERT INTO CLIENTE (CLIENTE_, NOMBRE) VALUES (" + f.substr(0, coma) + ", '" +
-                           f.substr(coma + 1) + "')"});
+      local.EjecutarHotel(
+          {"INSERT INTO CLIENTE (CLIENTE_, NOMBRE) VALUES (" + f.substr(0, coma) + ", '" + f.substr(coma + 1) + "')"});
     }
     local.Ajuste("No-Ip", "URLIPPublica", "http://127.0.0.1:1/");
     auto d = local.Abrir();
@@ -415,10 +415,13 @@ TEST_F(Dialogo, ServersThatNeverAnswerFreezeNothing) {
   reloj.start();
   dlg = std::make_unique<TFConfiguracion>();
   EXPECT_TRUE(dlg->gbNoIp->title().endsWith("IP Pública(…)")) << dlg->gbNoIp->title().toStdString();
-  for (auto [edit, valor] : std::vector<std::pair<QLineEdit*, QString>>{
-           {dlg->edDestinatarios, "recepcion@hotel.test"}, {dlg->edRemitente, "Hotel Sol"},
-           {dlg->edDirRemitente, "web@hotel.test"}, {dlg->edSMTP, "127.0.0.1"},
-           {dlg->edPuerto, QString::number(mudo.Port())}, {dlg->edUsuario, "usuario"}, {dlg->edPassword, "clave"}})
+  for (auto [edit, valor] : std::vector<std::pair<QLineEdit*, QString>>{{dlg->edDestinatarios, "recepcion@hotel.test"},
+                                                                        {dlg->edRemitente, "Hotel Sol"},
+                                                                        {dlg->edDirRemitente, "web@hotel.test"},
+                                                                        {dlg->edSMTP, "127.0.0.1"},
+                                                                        {dlg->edPuerto, QString::number(mudo.Port())},
+                                                                        {dlg->edUsuario, "usuario"},
+                                                                        {dlg->edPassword, "clave"}})
     edit->setText(valor);
   dlg->btnoipClick();
   dlg->btSMTPAutoconfigClick();
@@ -446,9 +449,8 @@ TEST_F(Dialogo, ServersThatNeverAnswerFreezeNothing) {
   for (const char* linea : {"Error consultando la IP pública: ", "Error actualizando ip: ",
                             "Error enviando el e-mail de prueba: ", "Error consultando la configuración SMTP: "}) {
     SCOPED_TRACE(linea);
-    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const std::string& l) {
-      return l.rfind(linea, 0) == 0 && l.size() > strlen(linea);
-    }));
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(),
+                            [&](const std::string& l) { return l.rfind(linea, 0) == 0 && l.size() > strlen(linea); }));
   }
 }
 

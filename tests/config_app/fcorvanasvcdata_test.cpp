@@ -17,7 +17,8 @@ namespace {
 
 const char* const kPreguntaSuite =
     "No se puede abrir la base de datos de sistema de Corvana\r\r\t¿Desea ver el mensaje de error?";
-const char* const kPreguntaHotel = "No se puede abrir la base de datos seleccionada\r\r\t¿Desea ver el mensaje de error?";
+const char* const kPreguntaHotel =
+    "No se puede abrir la base de datos seleccionada\r\r\t¿Desea ver el mensaje de error?";
 
 }  // namespace
 

@@ -75,7 +75,8 @@ TEST_F(VentanaPrincipal, StatesGiveTheirTextAndActions) {
     const char* pausa;
   };
   const Caso casos[] = {
-      {ServiceState::StartPending, "Servicio Pendiente de Arrancar", false, false, false, false, false, "Pausar Servicio"},
+      {ServiceState::StartPending, "Servicio Pendiente de Arrancar", false, false, false, false, false,
+       "Pausar Servicio"},
       {ServiceState::Running, "Servicio Arrancado", false, false, true, true, true, "Pausar Servicio"},
       {ServiceState::PausePending, "Servicio Pendiente de Pausa", false, false, false, false, false, "Pausar Servicio"},
       {ServiceState::Paused, "Servicio en Pausa", false, false, true, true, false, "Reanudar Servicio"},
@@ -162,11 +163,11 @@ TEST_F(VentanaPrincipal, ControlsTheServiceAndRestartsIt) {
   ventana->acStopServiceExecute();
   EXPECT_TRUE(Esperar(1));
   const auto log = TextosLog(datos->LogPath());
-  for (const char* linea : {"Iniciando servicio CorvanaSvc desde la aplicación...",
-                            "Pausando servicio CorvanaSvc desde la aplicación ...",
-                            "Reanudando servicio CorvanaSvc desde la aplicación ...",
-                            "Reiniciando servicio CorvanaSvc desde la aplicación...",
-                            "Parando servicio CorvanaSvc desde la aplicación ..."}) {
+  for (const char* linea :
+       {"Iniciando servicio CorvanaSvc desde la aplicación...", "Pausando servicio CorvanaSvc desde la aplicación ...",
+        "Reanudando servicio CorvanaSvc desde la aplicación ...",
+        "Reiniciando servicio CorvanaSvc desde la aplicación...",
+        "Parando servicio CorvanaSvc desde la aplicación ..."}) {
     SCOPED_TRACE(linea);
     EXPECT_EQ(std::count(log.begin(), log.end(), linea), 1);
   }
@@ -204,10 +205,15 @@ TEST_F(VentanaPrincipal, ClosingWithoutATrayMinimises) {
 TEST_F(VentanaPrincipal, ServiceDownNotice) {
   testing_support::FakeSmtpServer smtp;
   for (const auto& [clave, valor] : std::vector<std::pair<std::string, std::string>>{
-           {"DestinatarioEmail", "recepcion@hotel.test"}, {"RemitenteEmail", "Corvana Web"},
-           {"DirRemitenteEmail", "web@hotel.test"}, {"HostSMTPEmail", "127.0.0.1"},
-           {"PuertoSMTPEmail", std::to_string(smtp.Port())}, {"UsuarioSMTPEmail", "usuario"},
-           {"PassSMTPEmail", ScrambleString("clave smtp", kSettingsScrambleKey, kSettingsScrambleC1, kSettingsScrambleC2)}, {"PermitirSinTLS", "1"}})
+           {"DestinatarioEmail", "recepcion@hotel.test"},
+           {"RemitenteEmail", "Corvana Web"},
+           {"DirRemitenteEmail", "web@hotel.test"},
+           {"HostSMTPEmail", "127.0.0.1"},
+           {"PuertoSMTPEmail", std::to_string(smtp.Port())},
+           {"UsuarioSMTPEmail", "usuario"},
+           {"PassSMTPEmail",
+            ScrambleString("clave smtp", kSettingsScrambleKey, kSettingsScrambleC1, kSettingsScrambleC2)},
+           {"PermitirSinTLS", "1"}})
     e.Ajuste("Email", clave, valor);
   Abrir();
   struct Caso {
@@ -252,8 +258,7 @@ TEST_F(VentanaPrincipal, StatusBarShowsWhatTheServicePublishes) {
   };
   const Caso casos[] = {
       {"running, REST server answering", true, true, kUrl.c_str(), "Servidor activo desde    "},
-      {"running, REST server not started (port taken)", true, false, "",
-       "Servidor REST no iniciado: vea el registro"},
+      {"running, REST server not started (port taken)", true, false, "", "Servidor REST no iniciado: vea el registro"},
       {"stopped", false, false, "", ""},
   };
   Abrir();

@@ -38,7 +38,7 @@ TEST(AcercaDe, ThemeColourOfTheProductCode) {
     const char* codigo;
     int32_t color;
   };
-  const Caso casos[] = {{"KRUP", 197628},   {"FENO", 1029114},  {"WOSP", 1029114}, {"YADE", 12870037},
+  const Caso casos[] = {{"KRUP", 197628},   {"FENO", 1029114},  {"WOSP", 1029114},  {"YADE", 12870037},
                         {"BRAQ", 11024143}, {"ZUBE", 11024143}, {"QEWA", 11024143}, {"zube", 6266376},
                         {"", 6266376},      {"ABCD", 6266376}};
   for (const Caso& c : casos) {

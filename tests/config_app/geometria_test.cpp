@@ -86,11 +86,9 @@ TEST(Geometria, EverySettingsTabAtItsDefaultSizeAndAt800x600) {
                      std::to_string(tamano.height()));
         dialogo.pcOtras->setCurrentIndex(i);
         Mostrar(dialogo);
-        Capturar(dialogo, QString("configuracion-%1-%2-%3x%4")
-                              .arg(c.mayor)
-                              .arg(pestana)
-                              .arg(tamano.width())
-                              .arg(tamano.height()));
+        Capturar(
+            dialogo,
+            QString("configuracion-%1-%2-%3x%4").arg(c.mayor).arg(pestana).arg(tamano.width()).arg(tamano.height()));
         EXPECT_EQ(Lista(ProblemasGeometria(dialogo)), "");
       }
     }

@@ -22,9 +22,12 @@ std::string Documento(const std::string& socketType, const std::string& username
     <incomingServer type="imap"><hostname>imap.correo.es</hostname><port>993</port></incomingServer>
     <incomingServer type="pop3"><hostname>pop.correo.es</hostname><port>995</port></incomingServer>
     <outgoingServer type="smtp">
-      <hostname>smtp.correo.es</hostname><port>)" + port + R"(</port>
-      <socketType>)" + socketType + R"(</socketType><authentication>password-cleartext</authentication>
-      <username>)" + username + R"(</username>
+      <hostname>smtp.correo.es</hostname><port>)" +
+         port + R"(</port>
+      <socketType>)" +
+         socketType + R"(</socketType><authentication>password-cleartext</authentication>
+      <username>)" +
+         username + R"(</username>
     </outgoingServer>
     <outgoingServer type="smtp"><hostname>otro.correo.es</hostname><port>25</port></outgoingServer>
     <documentation url="https://correo.es/ayuda"/>
@@ -81,7 +84,8 @@ TEST(IspAutoconfig, ServerPortTlsAndUserForASender) {
 TEST(IspAutoconfig, LookUpOverVerifiedHttps) {
   FakeHttpServer isp(
       [](const FakeHttpRequest& r) {
-        if (r.target == "/isp/v1.1/correo.es") return FakeHttpResponse{200, "OK", {}, Documento("SSL", "%EMAILLOCALPART%")};
+        if (r.target == "/isp/v1.1/correo.es")
+          return FakeHttpResponse{200, "OK", {}, Documento("SSL", "%EMAILLOCALPART%")};
         if (r.target == "/isp/v1.1/roto.es") return FakeHttpResponse{200, "OK", {}, "<clientConfig/>"};
         return FakeHttpResponse{404, "Not Found", {}, "no"};
       },

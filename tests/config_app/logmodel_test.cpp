@@ -68,7 +68,7 @@ TEST(ModeloLog, CountFollowsTheFileAndAppendsAppear) {
     std::ofstream(ruta, std::ios::binary | std::ios::trunc) << std::string(c.bytes, ' ');
     EXPECT_EQ(TModeloLog(ruta).rowCount(), c.filas);
   }
-  TModeloLog modelo(ruta);  // 1234 bytes: two whole records and a partial one
+  TModeloLog modelo(ruta);              // 1234 bytes: two whole records and a partial one
   Anadir(ruta, std::string(266, ' '));  // completes the third
   Anadir(ruta, Registro(1, "nuevo"));
   EXPECT_EQ(modelo.rowCount(), 2) << "until recounted";

@@ -101,11 +101,10 @@ TEST_F(ClienteNuevo, ACodeAnotherWriterHoldsIsPassedOverUpToTheBound) {
 // stays, the code is not passed over for another, and the rows the
 // transaction wrote before stay.
 TEST_F(ClienteNuevo, AFailureThatIsNoConflictUndoesTheCustomerOnlyAndPasses) {
-  t.db.ExecuteScript(
-      "CREATE EXCEPTION E_NOTA 'nota rechazada';\n"
-      "SET TERM ^ ;\n"
-      "CREATE TRIGGER NOTA_RECHAZADA FOR OBSERVACIONES BEFORE INSERT AS BEGIN EXCEPTION E_NOTA; END^\n"
-      "SET TERM ; ^\n");
+  t.db.ExecuteScript("CREATE EXCEPTION E_NOTA 'nota rechazada';\n"
+                     "SET TERM ^ ;\n"
+                     "CREATE TRIGGER NOTA_RECHAZADA FOR OBSERVACIONES BEFORE INSERT AS BEGIN EXCEPTION E_NOTA; END^\n"
+                     "SET TERM ; ^\n");
   t.tr.StartTransaction();
   ExecSQL(*s, {"INSERT INTO CLIENTE (CLIENTE_, NOMBRE) VALUES (50, 'Antes')"});
   TCliente c;
@@ -163,7 +162,8 @@ TEST(ClientesNuevosALaVez, NoSaveIsRefusedForACodeAnotherHeld) {
       try {
         a.codigo = cliente.InsertarNuevo(c.q, c.s);
         a.confirmada = i % 5 != 4;
-        if (a.confirmada) c.tr.Commit(); else c.tr.Rollback();
+        if (a.confirmada) c.tr.Commit();
+        else c.tr.Rollback();
       } catch (const Exception& e) {
         a.error = e.Message();
         c.tr.Rollback();

@@ -16,16 +16,16 @@
 #include "customers/automovil.h"
 #include "customers/centrosadministrativos.h"
 #include "customers/cliente.h"
-#include "erp/masters/contacto.h"
 #include "customers/direccionenvio.h"
 #include "customers/grupocliente.h"
 #include "customers/observacionseguimiento.h"
+#include "customers/posiblecliente.h"
 #include "customers/subcuenta.h"
 #include "customers/tarjetafidelizacion.h"
 #include "erp/articles/tarifaventa.h"
-#include "customers/posiblecliente.h"
 #include "erp/articles/vendedor.h"
 #include "erp/masters/banco.h"
+#include "erp/masters/contacto.h"
 #include "erp/masters/cuentabancaria.h"
 #include "erp/masters/formapago.h"
 #include "foundation/departamento.h"
@@ -369,7 +369,10 @@ TEST(ClienteRecord, GenerarCuentasContables) {
       {12345678, 10, "4312345678,4312345678"},
       {1234567890, 10, "1234567890,1234567890"},
       {125, 2, "125,125"},
-      {5, 30, "43000000000000000000" "5,43800000000000000000" "5"},
+      {5, 30,
+       "43000000000000000000"
+       "5,43800000000000000000"
+       "5"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.codigo) + " n=" + std::to_string(c.n));
@@ -485,8 +488,7 @@ TEST_F(Cliente, LoaderRows) {
       {"first of two names", "'Primero' AS NOMBRE, 'Segundo' AS NOMBRE, 1 AS huesped_", 1, nada,
        [](const TCliente& c) { EXPECT_EQ(c.NOMBRE, "Primero"); }},
       {"hotel rate NULL keeps the code", "CAST(NULL AS VARCHAR(8)) AS TARIFAHOTEL_, 1 AS huesped_", 1,
-       [](TCliente& c) { c.TARIFAHOTEL_ = "BAR"; },
-       [](const TCliente& c) { EXPECT_EQ(c.TARIFAHOTEL_, "BAR"); }},
+       [](TCliente& c) { c.TARIFAHOTEL_ = "BAR"; }, [](const TCliente& c) { EXPECT_EQ(c.TARIFAHOTEL_, "BAR"); }},
       {"country code names both countries", "620 AS PAIS_, 1 AS huesped_", 1, nada,
        [](const TCliente& c) {
          EXPECT_EQ(c.Pais.GetCodigo(), 620);
@@ -600,9 +602,13 @@ TEST_F(Cliente, SiguienteCodigoLibreEnRango) {
     int32_t inicial, final, esperado;
   };
   const Case cases[] = {
-      {{1, 2, 3, 5}, 1, 999999, 4}, {{1, 2, 3}, 1, 999999, 4},   {{}, 1, 999999, 1},
-      {{2, 3}, 1, 999999, 1},       {{1, 2, 3, 4, 5, 6, 7, 8, 9}, 1, 10, 10},
-      {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 1, 10, 10},              {{10, 11, 13}, 10, 20, 12},
+      {{1, 2, 3, 5}, 1, 999999, 4},
+      {{1, 2, 3}, 1, 999999, 4},
+      {{}, 1, 999999, 1},
+      {{2, 3}, 1, 999999, 1},
+      {{1, 2, 3, 4, 5, 6, 7, 8, 9}, 1, 10, 10},
+      {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 1, 10, 10},
+      {{10, 11, 13}, 10, 20, 12},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.codigos) + " in " + std::to_string(c.inicial) + ".." +
@@ -642,16 +648,16 @@ TEST_F(Cliente, Balances) {
 // customer given the freed code, the first free one, starts empty; another
 // customer's rows stay.
 TEST_F(Cliente, DeletingACustomerDeletesEverythingThatHangsOffIt) {
-  const char* const kTablas[] = {"OBSERVACIONES", "DIRECCIONENVIO", "CONTACTOCLI",     "SUBCUENTA",
+  const char* const kTablas[] = {"OBSERVACIONES", "DIRECCIONENVIO",  "CONTACTOCLI",     "SUBCUENTA",
                                  "AUTOMOVIL",     "FICHERO_CLIENTE", "A3INNUVA_CLIENTE"};
   struct Caso {
     const char* nombre;
     bool objeto;  // TCliente::Eliminar, else a plain DELETE
     bool guarda;  // the schema's trigger active
   };
-  for (const Caso& c : {Caso{"the object, without the schema's guard", true, false},
-                        Caso{"the object, with it", true, true},
-                        Caso{"a plain DELETE of another program", false, true}}) {
+  for (const Caso& c :
+       {Caso{"the object, without the schema's guard", true, false}, Caso{"the object, with it", true, true},
+        Caso{"a plain DELETE of another program", false, true}}) {
     SCOPED_TRACE(c.nombre);
     if (t.tr.InTransaction()) t.tr.Rollback();
     t.ExecCommitted(std::string("ALTER TRIGGER TR_CLIENTE_SATELITES ") + (c.guarda ? "ACTIVE" : "INACTIVE"));
@@ -721,15 +727,16 @@ TEST_F(Cliente, InsertThenConsultarGivesBackEveryField) {
       {"CUENTA_", [](const TCliente& c) { return std::to_string(c.GetCuentaBancaria().GetCuenta()); }},
       {"VENDEDOR_CLI", [](const TCliente& c) { return c.GetVendedor().GetVendedor(); }},
       {"TABLA_DTOS", [](const TCliente& c) { return std::to_string(c.GetTarifaVenta().GetCodigo()); }},
-      {"MUNICIPIO", [](const TCliente& c) {
-         return std::to_string(c.Municipio.GetCodigo()) + c.Municipio.GetNombre();
-       }},
-      {"OC/OG/UT", [](const TCliente& c) {
+      {"MUNICIPIO",
+       [](const TCliente& c) { return std::to_string(c.Municipio.GetCodigo()) + c.Municipio.GetNombre(); }},
+      {"OC/OG/UT",
+       [](const TCliente& c) {
          const TCentrosAdministrativos& x = c.GetCentrosAdministrativos();
          return x.GetOficinaContable().GetCodigo() + x.GetOrganoGestor().GetCodigo() +
                 x.GetUnidadTramitadora().GetCodigo();
        }},
-      {"COBRO", [](const TCliente& c) {
+      {"COBRO",
+       [](const TCliente& c) {
          return std::to_string(c.GetBancoCobro().GetEntidad()) + "/" + std::to_string(c.GetBancoCobro().GetSucursal()) +
                 "/" + std::to_string(c.GetCuentaCobro().GetCuenta());
        }},
@@ -849,7 +856,11 @@ TEST_F(Cliente, NullRulesOnInsertAndUpdate) {
          c.SEXO.clear();
          c.INTST_NATURALEZA_ = 0;
        },
-       {{"RUTA_", "NULL"}, {"GRUPO", "NULL"}, {"TABLA_DTOS", "NULL"}, {"HUESPED_", "NULL"}, {"SEXO", "NULL"},
+       {{"RUTA_", "NULL"},
+        {"GRUPO", "NULL"},
+        {"TABLA_DTOS", "NULL"},
+        {"HUESPED_", "NULL"},
+        {"SEXO", "NULL"},
         {"INTST_NATURALEZA_", "NULL"}}},
       {"empty plain texts stay texts",
        [](TCliente& c) {
@@ -881,9 +892,8 @@ TEST_F(Cliente, UpdateKeepsSyncIdAndLoyaltyCard) {
   TCliente c;
   Rellenar(c, 50);
   ASSERT_EQ(c.Insertar(*s), 1);
-  ExecSQL(*s,
-          {"UPDATE CLIENTE SET TFIDE_NUMERO_='T-900', TFIDE_TIPO_=1, TFIDE_SALDO=250, TFIDE_ACTIVA='S', "
-           "TFIDE_SALDO_CONSOL=200, TFIDE_FECHA_CONSOL='2025-09-01 10:00:00' WHERE CLIENTE_=50"});
+  ExecSQL(*s, {"UPDATE CLIENTE SET TFIDE_NUMERO_='T-900', TFIDE_TIPO_=1, TFIDE_SALDO=250, TFIDE_ACTIVA='S', "
+               "TFIDE_SALDO_CONSOL=200, TFIDE_FECHA_CONSOL='2025-09-01 10:00:00' WHERE CLIENTE_=50"});
   c.IDSINQRO = 999;
   c.NOMBRE = "Cambiado";
   ASSERT_EQ(c.Actualizar(*s), 1);

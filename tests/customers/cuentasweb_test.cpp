@@ -56,19 +56,17 @@ TEST(OlderWebCustomers, TheLedgerAccountFollowsLONCCC) {
     int codigo;
     const char* esperada;
   } casos[] = {
-      {"no option", nullptr, 5, ""},
-      {"10, code 5", "10", 5, "4300000005"},
-      {"10, code 27", "10", 27, "4300000027"},
-      {"8, code 123456: the last digit cut off", "8", 123456, "43012345"},
-      {"3: the prefix alone", "3", 99, "430"},
-      {"0: empty", "0", 5, ""},
+      {"no option", nullptr, 5, ""},           {"10, code 5", "10", 5, "4300000005"},
+      {"10, code 27", "10", 27, "4300000027"}, {"8, code 123456: the last digit cut off", "8", 123456, "43012345"},
+      {"3: the prefix alone", "3", 99, "430"}, {"0: empty", "0", 5, ""},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
     TestDb db(schema::Kind::HotelV4);
     if (c.loncc)
       Ejecutar(db, {std::string("INSERT INTO CONFIG (SECTION, OPTIONNAME, OPTIONVALUE) VALUES ('CONTABILIDAD', "
-                                "'LONCCC', '") + c.loncc + "')"});
+                                "'LONCCC', '") +
+                    c.loncc + "')"});
     db.tr.StartTransaction();
     TCuentasWeb cuentas(db.db, db.tr, /*older=*/true);
     EXPECT_EQ(cuentas.CuentaContableV4(c.codigo), c.esperada);

@@ -153,16 +153,15 @@ TEST_F(LoyaltyTest, TypeStoresNullForBlankTextsAndNumbersNotAboveZero) {
       const char* column;
       const char* stored;
     } expected[] = {
-        {"FIDE_TT_DESCRIPCION", "<null>"}, {"FIDE_TT_CTA_CONTABLE", " 4380001 "}, {"FIDE_TT_OBSERVACIONES", "<null>"},
-        {"FIDE_TT_PUNTOS_ACUM", "<null>"}, {"FIDE_TT_PUNTOS_META", "<null>"},       {"FIDE_TT_PUNTOS_DTO", "100"},
-        {"FIDE_TT_IMPORTE_ACUM", "<null>"}, {"FIDE_TT_IMP_DTO", "<null>"},          {"FIDE_TT_IMP_MIN_VENTA", "<null>"},
-        {"FIDE_TT_EQUIV_IMPORTE", "2.5"}, {"FIDE_TT_EQUIV_PUNTOS", "<null>"},     {"FIDE_TT_SINCRONIZADO", "N"},
+        {"FIDE_TT_DESCRIPCION", "<null>"},  {"FIDE_TT_CTA_CONTABLE", " 4380001 "}, {"FIDE_TT_OBSERVACIONES", "<null>"},
+        {"FIDE_TT_PUNTOS_ACUM", "<null>"},  {"FIDE_TT_PUNTOS_META", "<null>"},     {"FIDE_TT_PUNTOS_DTO", "100"},
+        {"FIDE_TT_IMPORTE_ACUM", "<null>"}, {"FIDE_TT_IMP_DTO", "<null>"},         {"FIDE_TT_IMP_MIN_VENTA", "<null>"},
+        {"FIDE_TT_EQUIV_IMPORTE", "2.5"},   {"FIDE_TT_EQUIV_PUNTOS", "<null>"},    {"FIDE_TT_SINCRONIZADO", "N"},
         {"FIDE_TT_TODOS_ART", "S"},
     };
     for (const auto& e : expected) {
       SCOPED_TRACE(e.column);
-      EXPECT_EQ(Scalar(std::string("SELECT ") + e.column + " FROM FIDE_TIPO_TARJETA WHERE FIDE_TT_TIPO_=20"),
-                e.stored);
+      EXPECT_EQ(Scalar(std::string("SELECT ") + e.column + " FROM FIDE_TIPO_TARJETA WHERE FIDE_TT_TIPO_=20"), e.stored);
     }
     db.Exec("DELETE FROM FIDE_TIPO_TARJETA WHERE FIDE_TT_TIPO_=20");
   }
@@ -185,7 +184,8 @@ TEST_F(LoyaltyTest, RedeemArticlesIsSetOnANewTypeAndClearedByLimpiar) {
     EXPECT_EQ(Scalar("SELECT FIDE_TT_CANJE_ART" + where), c.canjeArt);
     // The other flags are the same in both.
     EXPECT_EQ(Scalar("SELECT FIDE_TT_TODOS_ART || FIDE_TT_CANJE_DTO || FIDE_TT_SUP_SALDO_CANJE || "
-                     "FIDE_TT_TODOS_ART_CANJ || FIDE_TT_APLI_COSTE_ART || FIDE_TT_SINCRONIZADO" + where),
+                     "FIDE_TT_TODOS_ART_CANJ || FIDE_TT_APLI_COSTE_ART || FIDE_TT_SINCRONIZADO" +
+                     where),
               "SSSNSN");
   }
 }

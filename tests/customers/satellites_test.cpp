@@ -10,11 +10,11 @@
 #include "customers/automovil.h"
 #include "customers/centrosadministrativos.h"
 #include "customers/cliente.h"
-#include "erp/masters/contacto.h"
 #include "customers/direccionenvio.h"
 #include "customers/grupocliente.h"
 #include "customers/observacionseguimiento.h"
 #include "customers/subcuenta.h"
+#include "erp/masters/contacto.h"
 #include "foundation/departamento.h"
 #include "platform/db/statement.h"
 #include "support/testdb.h"
@@ -44,8 +44,9 @@ class Satellites : public ::testing::Test {
   }
 };
 
-std::unique_ptr<TDireccionEnvio> Direccion(const std::string& calle, int32_t provincia, const std::string& nombreProvincia,
-                                           int32_t municipio, const std::string& nombreMunicipio) {
+std::unique_ptr<TDireccionEnvio> Direccion(const std::string& calle, int32_t provincia,
+                                           const std::string& nombreProvincia, int32_t municipio,
+                                           const std::string& nombreMunicipio) {
   auto d = std::make_unique<TDireccionEnvio>();
   d->SetDireccion(calle);
   d->SetNombreProvincia("texto " + nombreProvincia);  // the text is not what is written
@@ -191,9 +192,9 @@ TEST_F(Satellites, VehicleOwnerRule) {
   struct Case {
     const char* name;
     bool subcuenta;
-    int32_t cliente, numero;        // the sub-account's, or the vehicle's own customer code
-    const char* almacenado;         // CLIENTE_|NUMERO
-    int32_t clienteLeido;           // the vehicle's own customer code after loading
+    int32_t cliente, numero;  // the sub-account's, or the vehicle's own customer code
+    const char* almacenado;   // CLIENTE_|NUMERO
+    int32_t clienteLeido;     // the vehicle's own customer code after loading
   };
   const Case cases[] = {
       {"sub-account", true, 15, 2, "15|2", 0},

@@ -25,7 +25,7 @@ inline void SinDocumentosDeVenta(TestDb& t) {
   // An advance's due date takes its link, movements and uses with it.
   t.ExecCommitted("DELETE FROM VENCIMIENTO WHERE VENCIMIENTO_ IN (SELECT VENCIMIENTO_ FROM VTOANTICOBRO WHERE TIPO_ IN "
                   "(8, 9, 10))");
-  for (const char* tabla : {"REFERENCIASSALIDA", "REFERENCIASENTRADA", "VAL_PROP_LIN_SAL", "LINEASALIDA", "SALIDAALMACEN",
-                            "POSIBLECLIENTE"})
+  for (const char* tabla : {"REFERENCIASSALIDA", "REFERENCIASENTRADA", "VAL_PROP_LIN_SAL", "LINEASALIDA",
+                            "SALIDAALMACEN", "POSIBLECLIENTE"})
     t.ExecCommitted(std::string("DELETE FROM ") + tabla);
 }

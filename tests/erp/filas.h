@@ -21,7 +21,6 @@ class PruebaConBase : public ::testing::Test {
   std::unique_ptr<TIBSQL> s = t.Sql();
 };
 
-
 // Whether `escribir` fails on a key or lock conflict (any other failure
 // passes through).
 template <class F>

@@ -98,8 +98,8 @@ FakeHttpResponse Serve(const std::string& body) {
 TEST(Actualizacion, Defaults) {
   TDateTime before = Now();
   TActualizacion a;
-  for (const auto* url : {&a.urlActualizacion, &a.urlInstruccionesActualizacion, &a.urlInstalacion,
-                          &a.urlInstruccionesInstalacion})
+  for (const auto* url :
+       {&a.urlActualizacion, &a.urlInstruccionesActualizacion, &a.urlInstalacion, &a.urlInstruccionesInstalacion})
     EXPECT_EQ(*url, "0");
   EXPECT_EQ(a.major, 1);
   EXPECT_EQ(a.minor + a.release + a.build, 0);
@@ -147,7 +147,10 @@ TEST(Actualizacion, LoadStopsAtTheFirstBadValue) {
 }
 
 TEST(Actualizacion, FileNameOfADownload) {
-  struct Case { const char* url; const char* name; };
+  struct Case {
+    const char* url;
+    const char* name;
+  };
   const Case cases[] = {
       {"https://u.test/Descargas/Instalador.exe", "Instalador 3.1.0.3.exe"},
       {"https://u.test/Descargas/Instalador.exe?token=abc#top", "Instalador 3.1.0.3.exe"},

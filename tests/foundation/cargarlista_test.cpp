@@ -52,10 +52,11 @@ TEST_F(CargarListaTest, ReadsEveryRowInOrderBetweenItsPreparationAndItsFollowUp)
   std::vector<int> enLaLista;
   const int filas = CargarLista(*q, lista, {kNumeros}, {{"DESDE", 1}},
                                 {.antes = [](TNumero& x) { x.marca = "preparado"; },
-                                 .despues = [&](TNumero& x) {
-                                   EXPECT_EQ(lista.back().get(), &x);
-                                   enLaLista.push_back(x.n);
-                                 }});
+                                 .despues =
+                                     [&](TNumero& x) {
+                                       EXPECT_EQ(lista.back().get(), &x);
+                                       enLaLista.push_back(x.n);
+                                     }});
   EXPECT_EQ(filas, 3);
   // The row its reader could not read goes in: the reader reports it.
   EXPECT_EQ(Numeros(), (std::vector<int>{0, 1, 2, 3}));

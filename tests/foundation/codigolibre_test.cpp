@@ -33,16 +33,16 @@ class CodigoLibreTest : public ::testing::Test {
   // Dense runs of codes, from `desde` to `hasta` both included, in one
   // statement (": I" is the block's variable, not a parameter).
   void GuardarTramo(int32_t desde, int32_t hasta) {
-    t.Exec("EXECUTE BLOCK AS DECLARE I INTEGER = " + std::to_string(desde) + "; BEGIN WHILE (I <= " +
-           std::to_string(hasta) + ") DO BEGIN INSERT INTO VENCIMIENTO (VENCIMIENTO_) VALUES (: I); I = I + 1; END END");
+    t.Exec("EXECUTE BLOCK AS DECLARE I INTEGER = " + std::to_string(desde) +
+           "; BEGIN WHILE (I <= " + std::to_string(hasta) +
+           ") DO BEGIN INSERT INTO VENCIMIENTO (VENCIMIENTO_) VALUES (: I); I = I + 1; END END");
   }
   int32_t Walk(int32_t limite) {
     return PrimerCodigoLibre(*q, {"SELECT VENCIMIENTO_ FROM VENCIMIENTO ORDER BY VENCIMIENTO_"}, {}, limite);
   }
   int32_t WalkSobre(int32_t tomado, int32_t limite) {
-    return PrimerCodigoLibre(*q,
-                           {"SELECT VENCIMIENTO_ FROM VENCIMIENTO WHERE VENCIMIENTO_>:T ORDER BY VENCIMIENTO_"},
-                           {{"T", tomado}}, limite, tomado + 1);
+    return PrimerCodigoLibre(*q, {"SELECT VENCIMIENTO_ FROM VENCIMIENTO WHERE VENCIMIENTO_>:T ORDER BY VENCIMIENTO_"},
+                             {{"T", tomado}}, limite, tomado + 1);
   }
 
   TestDb t;

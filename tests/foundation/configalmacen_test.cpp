@@ -67,8 +67,7 @@ const GetterCase kGetters[] = {
     {"TarifaEstandar", "Corvana\\TarifaEstandar", [](TConfigAlmacen& c) { return c.GetTarifaEstandar(); }, ""},
     {"RecalcularComensales", "Corvana\\RecalcularComensales",
      [](TConfigAlmacen& c) { return B(c.GetRecalcularComensales()); }, "true"},
-    {"IVAEstancia", "Corvana\\IVAEstancia", [](TConfigAlmacen& c) { return std::to_string(c.GetIVAEstancia()); },
-     "10"},
+    {"IVAEstancia", "Corvana\\IVAEstancia", [](TConfigAlmacen& c) { return std::to_string(c.GetIVAEstancia()); }, "10"},
     {"ChannelManagerActivo", "Corvana\\ChannelManagerActivo",
      [](TConfigAlmacen& c) { return B(c.GetChannelManagerActivo()); }, "false"},
     {"ProveedorChannel", "ChannelManager\\ProveedorChannel", [](TConfigAlmacen& c) { return c.GetProveedorChannel(); },
@@ -106,9 +105,7 @@ const GetterCase kGetters[] = {
 
 class FoundationConfigAlmacen : public ::testing::Test {
  protected:
-  FoundationConfigAlmacen() : storage(t.tr), ini(dir.File("QEWA.ini")) {
-    t.Exec("DELETE FROM CONFIG");
-  }
+  FoundationConfigAlmacen() : storage(t.tr), ini(dir.File("QEWA.ini")) { t.Exec("DELETE FROM CONFIG"); }
   void Set(const std::string& path, const char* value) {
     std::string section, option;
     TDBSettingsStorage::SplitPath(path, section, option);
@@ -120,9 +117,7 @@ class FoundationConfigAlmacen : public ::testing::Test {
     if (value) s->ParamByName("V").SetString(value);
     s->ExecQuery();
   }
-  void WriteFile(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-  }
+  void WriteFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
   TestDb t;
   TempDir dir;
   TDBSettingsStorage storage;
@@ -157,11 +152,11 @@ TEST_F(FoundationConfigAlmacen, EachGetterReadsItsOwnPath) {
 TEST_F(FoundationConfigAlmacen, BooleanWordsIntegersAndEmptyValues) {
   TConfigAlmacen cfg(ini, nullptr, &storage);
   struct Case {
-    const char* value;  // nullptr: NULL
-    const char* overbooking;   // boolean, default false
-    const char* movibles;      // boolean, default true
-    const char* decimales;     // integer, default 2
-    const char* proveedor;     // text, default "WuBook"
+    const char* value;        // nullptr: NULL
+    const char* overbooking;  // boolean, default false
+    const char* movibles;     // boolean, default true
+    const char* decimales;    // integer, default 2
+    const char* proveedor;    // text, default "WuBook"
   } cases[] = {
       {"TRUE", "true", "true", "2", "TRUE"},
       {"YES", "true", "true", "2", "YES"},
@@ -260,15 +255,15 @@ TEST_F(FoundationConfigAlmacen, ArticleSearchModes) {
   TStringList par;
   par.SetCommaText(cfg.ModosBusquedaArticulo[2]);
   ASSERT_EQ(par.Count(), 2);
-  EXPECT_EQ(par[0], "por C\xC3\xB3" "digo de Barras");
+  EXPECT_EQ(par[0], "por C\xC3\xB3"
+                    "digo de Barras");
   EXPECT_EQ(par[1], "BAR");
 }
 
 TEST_F(FoundationConfigAlmacen, ImportCopiesThePerConnectionFileAndCommits) {
   const std::string comun = dir.File("3QEWA.ini");
-  WriteFile(comun,
-            "[General]\r\nNDecimales=3\r\nIvaIncPrecios=FALSE\r\n[Ventas]\r\nSerie=2\r\nObservaciones=\r\n"
-            "[Corvana]\r\nTarifaEstandar=ESTANDAR\r\n");
+  WriteFile(comun, "[General]\r\nNDecimales=3\r\nIvaIncPrecios=FALSE\r\n[Ventas]\r\nSerie=2\r\nObservaciones=\r\n"
+                   "[Corvana]\r\nTarifaEstandar=ESTANDAR\r\n");
   TConfigAlmacen cfg(ini, nullptr, &storage);
   cfg.SetIniComun(comun);
   cfg.ImportarIniABaseDatos();
@@ -288,8 +283,7 @@ TEST_F(FoundationConfigAlmacen, ImportCopiesThePerConnectionFileAndCommits) {
   q.Close();
   tr2.Commit();
   EXPECT_EQ(rows, (std::vector<std::string>{"Corvana\\TarifaEstandar=ESTANDAR", "General\\IvaIncPrecios=FALSE",
-                                            "General\\NDecimales=3", "Ventas\\Observaciones=",
-                                            "Ventas\\Serie=2"}));
+                                            "General\\NDecimales=3", "Ventas\\Observaciones=", "Ventas\\Serie=2"}));
 
   EXPECT_EQ(cfg.GetNDecimales(), 3);
   EXPECT_EQ(cfg.GetSerieVentas(), 2);
@@ -340,7 +334,8 @@ TEST(FoundationDBSettingsStorage, KeptReadTransactionHoldsBackNothing) {
   for (const char* valor : {"A", "B"}) {
     SCOPED_TRACE(valor);
     t.ExecCommitted(std::string("UPDATE OR INSERT INTO CONFIG (SECTION, OPTIONNAME, OPTIONVALUE) VALUES "
-                                "('Corvana', 'TarifaEstandar', '") + valor + "') MATCHING (SECTION, OPTIONNAME)");
+                                "('Corvana', 'TarifaEstandar', '") +
+                    valor + "') MATCHING (SECTION, OPTIONNAME)");
     EXPECT_EQ(storage.ReadString("Corvana\\TarifaEstandar", "-"), valor);
     EXPECT_GT(std::stoll(t.Valor("SELECT MON$OLDEST_ACTIVE FROM MON$DATABASE")), std::stoll(lector));
   }

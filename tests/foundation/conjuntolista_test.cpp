@@ -51,9 +51,8 @@ TEST(ConjuntoListaTest, AnIndexOutsideTheListRaisesTheListError) {
     int32_t indice;
     bool vale;
   };
-  const Caso casos[] = {{0, 0, false},       {0, -1, false}, {3, 0, true},  {3, 2, true},
-                        {3, 3, false},       {3, -1, false}, {3, INT32_MIN, false},
-                        {3, INT32_MAX, false}};
+  const Caso casos[] = {{0, 0, false}, {0, -1, false}, {3, 0, true},          {3, 2, true},
+                        {3, 3, false}, {3, -1, false}, {3, INT32_MIN, false}, {3, INT32_MAX, false}};
   for (const Caso& c : casos) {
     SCOPED_TRACE("elements " + std::to_string(c.elementos) + ", index " + std::to_string(c.indice));
     std::vector<std::string> idos;
@@ -90,10 +89,8 @@ TEST(ConjuntoListaTest, TheCollectionFreesItsElementsFirstToLast) {
       TConjuntoPrueba conjunto({"a", "b", "c"}, idos);
       conjunto.Llenar();
       EXPECT_TRUE(idos.empty());
-      if (c.recargar)
-        conjunto.Llenar();
-      else
-        conjunto.Limpiar();
+      if (c.recargar) conjunto.Llenar();
+      else conjunto.Limpiar();
       EXPECT_EQ(idos, (std::vector<std::string>{"a", "b", "c"}));
       EXPECT_EQ(conjunto.GetNumElementos(), c.recargar ? 3 : 0);
       idos.clear();

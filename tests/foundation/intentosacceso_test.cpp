@@ -85,8 +85,8 @@ TEST_F(IntentosAccesoTest, TwoAttachmentsShareOneCount) {
     EXPECT_EQ(r.turno, Turno::Bloqueado);
     EXPECT_FALSE(r.avisar);
     EXPECT_EQ(Fila(Par("ana@x.com")), "5/S");
-    for (const Llave& otraLlave : {Par("ana@x.com", "192.0.2.2"), Par("ana@x.com", "192.0.2.1", Cuenta::Personal),
-                                   Par("eva@x.com")})
+    for (const Llave& otraLlave :
+         {Par("ana@x.com", "192.0.2.2"), Par("ana@x.com", "192.0.2.1", Cuenta::Personal), Par("eva@x.com")})
       EXPECT_EQ(Tomar(otra.db, {otraLlave}, t0).turno, Turno::Concedido) << otraLlave.clave << otraLlave.direccion;
     TIntentosAcceso(*c.exito, t0).Exito(Par("ana@x.com"), Par("eva@x.com"));
     EXPECT_EQ(Fila(Par("ana@x.com")), "");
@@ -154,9 +154,9 @@ TEST_F(IntentosAccesoTest, FromItsSlowingCountAKeyTakesOneTurnPerPause) {
     Turno turno;
   };
   const Caso casos[] = {
-      {0, Turno::Frenado},  {9.9, Turno::Frenado},  {10, Turno::Concedido},  // 4
-      {15, Turno::Frenado}, {20, Turno::Concedido},                          // 5
-      {30, Turno::Concedido},                                                // 6: the bound
+      {0, Turno::Frenado},    {9.9, Turno::Frenado},   {10, Turno::Concedido},  // 4
+      {15, Turno::Frenado},   {20, Turno::Concedido},                           // 5
+      {30, Turno::Concedido},                                                   // 6: the bound
       {40, Turno::Bloqueado}, {600, Turno::Bloqueado},
   };
   for (const Caso& c : casos) {

@@ -16,7 +16,8 @@
 
 namespace {
 
-const std::string kEspana = "Espa\xC3\xB1" "a";
+const std::string kEspana = "Espa\xC3\xB1"
+                            "a";
 
 // ---------------------------------------------------------------- VAT types
 
@@ -364,7 +365,8 @@ TEST_F(FoundationGeografia, ProvinceLookUp) {
   p.SetCodigo(41);
   EXPECT_EQ(p.Consultar(*q), 1);
   EXPECT_EQ(p.GetNombre(), "Sevilla");
-  EXPECT_EQ(p.GetNombreAutonomia(), "Andaluc\xC3\xAD" "a");
+  EXPECT_EQ(p.GetNombreAutonomia(), "Andaluc\xC3\xAD"
+                                    "a");
   EXPECT_EQ(p.GetNut3(), "ES618");
   EXPECT_EQ(p.GetPais().GetNombre(), kEspana);
 
@@ -417,7 +419,7 @@ TEST(FoundationConexionPath, PathIsKeptInNormalForm) {
     const char* expected;
   } cases[] = {
       {"\"C:\\\\Datos\\\\HOTEL.FDB\"", "C:\\Datos\\HOTEL.FDB"},
-      {"C:\\\\\\\\Datos", "C:\\\\Datos"},                   // four backslashes keep two
+      {"C:\\\\\\\\Datos", "C:\\\\Datos"},                      // four backslashes keep two
       {"\\\\server\\share\\H.FDB", "\\server\\share\\H.FDB"},  // UNC loses one
       {"/var/lib/h.fdb", "/var/lib/h.fdb"},
       {"C:\\\\\\Datos", "C:\\\\Datos"},  // three: one pair, then one
@@ -535,7 +537,8 @@ TEST_F(FoundationFicheros, SaveLoadAndDeleteAnObjectsAttachments) {
   EXPECT_EQ(set.Cargar(*q), 2);
   EXPECT_EQ(set.Cargar(*q), 2);
   ASSERT_EQ(set.GetNumElementos(), 2);
-  const TFicheroAdjunto* conDoc = set.GetElemento(0)->Descripcion == "contrato" ? set.GetElemento(0) : set.GetElemento(1);
+  const TFicheroAdjunto* conDoc =
+      set.GetElemento(0)->Descripcion == "contrato" ? set.GetElemento(0) : set.GetElemento(1);
   const TFicheroAdjunto* sinDoc = conDoc == set.GetElemento(0) ? set.GetElemento(1) : set.GetElemento(0);
   ASSERT_TRUE(conDoc->Documento.has_value());
   EXPECT_EQ(*conDoc->Documento, std::string("%PDF\0binary", 11));

@@ -94,8 +94,9 @@ class FoundationObjetoGestion : public ::testing::Test {
     db_->Exec("DELETE FROM " + table);
     for (const auto& c : codes) {
       if (table == "TNUM") db_->Exec("INSERT INTO TNUM (ID_) VALUES (" + c + ")");
-      else db_->Exec("INSERT INTO " + table + " (" + (table == "ARTICULO" ? "ARTICULO_" : "CODIGO_") +
-                     ") VALUES ('" + c + "')");
+      else
+        db_->Exec("INSERT INTO " + table + " (" + (table == "ARTICULO" ? "ARTICULO_" : "CODIGO_") + ") VALUES ('" + c +
+                  "')");
     }
   }
   long RowCount(const std::string& table) {
@@ -119,16 +120,16 @@ TEST_F(FoundationObjetoGestion, TextCodesFollowEveryPathOfTheSearch) {
     const char* expected;
   } cases[] = {
       {"CLI0007", {"CLI0001", "CLI0002", "CLI0004", "CLI0007"}, "CLI0003"},  // prefix, gap inside
-      {"CLI", {"CLI1"}, "CLI2"},                                           // prefix, candidate taken, 2nd attempt
-      {"0042", {"0042", "0043", "0044", "0046"}, "0045"},                  // number with leading zero
-      {"", {"1", "2", "3", "10"}, "4"},                                    // number code "0"
-      {"25", {"25", "26", "28"}, "27"},                                    // other number code
-      {"CLI0001", {}, "CLI0001"},                                          // empty table: first candidate
+      {"CLI", {"CLI1"}, "CLI2"},                                             // prefix, candidate taken, 2nd attempt
+      {"0042", {"0042", "0043", "0044", "0046"}, "0045"},                    // number with leading zero
+      {"", {"1", "2", "3", "10"}, "4"},                                      // number code "0"
+      {"25", {"25", "26", "28"}, "27"},                                      // other number code
+      {"CLI0001", {}, "CLI0001"},                                            // empty table: first candidate
       {"", {}, "1"},
       {"  CLI0007  ", {"CLI0001"}, "CLI0002"},                             // the key is trimmed
-      {"X12", {"X11", "X12"}, "X01"},                                       // hex-readable with X: prefix
-      {"ABCDEFGHIJ7", {"1", "2", "4"}, "3"},                                // prefix as long as the code
-      {"A\xC3\x91O01", {"A\xC3\x91O01", "A\xC3\x91O02"}, "A\xC3\x91O03"},   // lengths count characters
+      {"X12", {"X11", "X12"}, "X01"},                                      // hex-readable with X: prefix
+      {"ABCDEFGHIJ7", {"1", "2", "4"}, "3"},                               // prefix as long as the code
+      {"A\xC3\x91O01", {"A\xC3\x91O01", "A\xC3\x91O02"}, "A\xC3\x91O03"},  // lengths count characters
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string("key '") + c.key + "'");
@@ -150,7 +151,10 @@ TEST_F(FoundationObjetoGestion, TextCodesGiveUpAfterFourTakenCandidates) {
   db_->Exec("DELETE FROM TXT");
   for (int width : {1, 2, 3})
     db_->Exec("INSERT INTO TXT (CODIGO_) WITH RECURSIVE N AS (SELECT 1 AS I FROM RDB$DATABASE UNION ALL "
-              "SELECT I + 1 FROM N WHERE I < " + std::to_string(width == 1 ? 9 : width == 2 ? 99 : 999) +
+              "SELECT I + 1 FROM N WHERE I < " +
+              std::to_string(width == 1   ? 9
+                             : width == 2 ? 99
+                                          : 999) +
               ") SELECT 'CLI' || LPAD(I, " + std::to_string(width) + ", '0') FROM N");
   db_->Exec("INSERT INTO TXT (CODIGO_) VALUES ('CLI1000')");
   TPrueba obj("TXT", "CODIGO_", false, 10);
@@ -170,9 +174,7 @@ TEST_F(FoundationObjetoGestion, IntegerCodesTakeTheFirstGapFromOne) {
     std::vector<std::string> codes;
     int expected;
   } cases[] = {
-      {{"1", "2", "3", "5"}, 4},
-      {{"1", "2", "3"}, 4},
-      {{}, 1},
+      {{"1", "2", "3", "5"}, 4}, {{"1", "2", "3"}, 4}, {{}, 1},
       {{"0", "1", "2"}, 1},  // the walk stops at the first row
       {{"2", "3"}, 1},
   };
@@ -229,8 +231,8 @@ TEST_F(FoundationObjetoGestion, GenericStatementsBindTheKey) {
     ins->SQL.Add(std::string("INSERT INTO ") + c.table + " (" + c.key + ", NOMBRE) VALUES (:K, 'uno')");
     ins->ParamByName("K").SetVariant(c.value);
     ins->ExecQuery();
-    db_->Exec(std::string("INSERT INTO ") + c.table + " (" + c.key + ", NOMBRE) VALUES (" +
-              (c.numeric ? "4" : "'B'") + ", 'otro')");
+    db_->Exec(std::string("INSERT INTO ") + c.table + " (" + c.key + ", NOMBRE) VALUES (" + (c.numeric ? "4" : "'B'") +
+              ", 'otro')");
 
     TPrueba obj(c.table, c.key, c.numeric, 20);
     auto q = db_->Query();

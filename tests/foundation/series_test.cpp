@@ -99,7 +99,8 @@ void ExpectSameSeries(const TSerie& a, const TSerie& b, bool withCashMovements) 
   EXPECT_EQ(a.GetRegMercantil(), b.GetRegMercantil());
   for (int i = 0; i < TSerie::NumContadores; ++i) {
     if (!withCashMovements && i == TSerie::SigMovimientoCaja) continue;
-    EXPECT_EQ(a.GetContador(TSerie::Contador(i)), b.GetContador(TSerie::Contador(i))) << TSerie::ColumnaContador(TSerie::Contador(i));
+    EXPECT_EQ(a.GetContador(TSerie::Contador(i)), b.GetContador(TSerie::Contador(i)))
+        << TSerie::ColumnaContador(TSerie::Contador(i));
   }
   for (int i = 0; i < TSerie::NumInformes; ++i) {
     EXPECT_EQ(a.GetFormato(TSerie::Informe(i)), b.GetFormato(TSerie::Informe(i))) << i;
@@ -165,7 +166,8 @@ TEST_F(FoundationSerie, InsertThenLoadKeepsEveryField) {
 TEST_F(FoundationSerie, UpdateUnchangedWritesBackWhatWasReadButTheCashCounter) {
   auto q = t.Query();
   auto sql = t.Sql();
-  t.Exec("UPDATE SERIE SET SIGMOVIMIENTOCAJA = 77, FMTRECIBO = 'recibo.fr3', ROPO = 'R1', CONRECARGO = 'S' WHERE SERIE_ = 1");
+  t.Exec(
+      "UPDATE SERIE SET SIGMOVIMIENTOCAJA = 77, FMTRECIBO = 'recibo.fr3', ROPO = 'R1', CONRECARGO = 'S' WHERE SERIE_ = 1");
   TSerie s;
   s.SetSerie(1);
   ASSERT_EQ(s.Consultar(*q), 1);
@@ -208,11 +210,13 @@ TEST_F(FoundationSerie, OlderSchemaRowSkipsTheRestOfTheSecondStretch) {
   q->SQL.Add(
       "SELECT SERIE_, RECTIFICATIVA, DESCRIPCION, NIF, NOMBRE_FISCAL, NOMBRE_COMERCIAL, DIRECCION, POBLACION, PROVINCIA, "
       "CPOSTAL, TELEFONO1, TELEFONO2, FAX, EMAIL, WWW, CTACON_VENTAS, CTACON_IVA_REP, CTACON_RETENCIONES, "
-      "SIGUIENTETICKET, SIGUIENTEFACTURA, " );
+      "SIGUIENTETICKET, SIGUIENTEFACTURA, ");
   std::string cols;
   for (int i = 0; i <= TSerie::UdsClienteArticulo; ++i)
     cols += TSerie::ColumnaFormato(TSerie::Informe(i)) + ", " + TSerie::ColumnaImpresora(TSerie::Informe(i)) + ", ";
-  q->SQL.Add(cols + "FMTRECIBO, FMTPAGARE, PRINTERFMTRECIBO, PRINTERFMTPAGARE, ROPO, CRITERIOCAJA FROM SERIE WHERE SERIE_ = 1");
+  q->SQL.Add(
+      cols +
+      "FMTRECIBO, FMTPAGARE, PRINTERFMTRECIBO, PRINTERFMTPAGARE, ROPO, CRITERIOCAJA FROM SERIE WHERE SERIE_ = 1");
   q->Open();
   TSerie s;
   s.CargarDeDataSet(*q);
@@ -246,7 +250,8 @@ TEST_F(FoundationSerie, ZeroProvinceAndMunicipalityAreNull) {
   ASSERT_EQ(s.Insertar(*sql), 1);
   q->SQL.Add("SELECT PROVINCIA_, PAIS_, MUNICIPIO_, MUNICIPIO FROM SERIE WHERE SERIE_ = 8");
   q->Open();
-  for (const char* col : {"PROVINCIA_", "PAIS_", "MUNICIPIO_", "MUNICIPIO"}) EXPECT_TRUE(q->FieldByName(col).IsNull()) << col;
+  for (const char* col : {"PROVINCIA_", "PAIS_", "MUNICIPIO_", "MUNICIPIO"})
+    EXPECT_TRUE(q->FieldByName(col).IsNull()) << col;
 }
 
 TEST_F(FoundationSerie, UnknownCodeLeavesTheObjectAndItsCountry) {

@@ -7,27 +7,46 @@
 namespace {
 
 TEST(Redondear, HalfAwayFromZeroOnTheScaledDouble) {
-  struct { int decimals; double value, expected; } cases[] = {
-      {2, 2.675, 2.68}, {2, 1.005, 1.0}, {2, -1.235, -1.24}, {2, 10.0 / 3, 3.33},
-      {0, 2.5, 3},      {0, -2.5, -3},   {2, 0, 0},
+  struct {
+    int decimals;
+    double value, expected;
+  } cases[] = {
+      {2, 2.675, 2.68},
+      {2, 1.005, 1.0},
+      {2, -1.235, -1.24},
+      {2, 10.0 / 3, 3.33},
+      {0, 2.5, 3},
+      {0, -2.5, -3},
+      {2, 0, 0},
       // Every step is a double: 0.49999999999999994 + 0.5 is already 1.0.
       {0, 0.49999999999999994, 1},
-      {3, 1.0005, 1.001}, {1, 0.05, 0.1},  {2, -0.001, -0.0},  {-1, 15, 20}, {2, 123456.785, 123456.79},
+      {3, 1.0005, 1.001},
+      {1, 0.05, 0.1},
+      {2, -0.001, -0.0},
+      {-1, 15, 20},
+      {2, 123456.785, 123456.79},
   };
   for (const auto& c : cases) EXPECT_EQ(Redondear(c.decimals, c.value), c.expected) << c.decimals << " " << c.value;
 }
 
 TEST(RellenarConCeros, PadsWithoutEverCutting) {
-  struct { const char* text; int length; const char* expected; } cases[] = {
-      {" 12 3 ", 6, "000123"}, {"00012", 4, "0012"}, {"0", 4, "0000"}, {"", 4, "0000"},
+  struct {
+    const char* text;
+    int length;
+    const char* expected;
+  } cases[] = {
+      {" 12 3 ", 6, "000123"}, {"00012", 4, "0012"},   {"0", 4, "0000"},    {"", 4, "0000"},
       {"123456", 4, "123456"}, {"\t1\r\n", 4, "0001"}, {"0 0 7", 3, "007"}, {"1", 4, "0001"},
-      {"123", 7, "0000123"},   {"A1", 4, "00A1"}, {"5", 0, "5"}, {"ñ", 3, "00ñ"},
+      {"123", 7, "0000123"},   {"A1", 4, "00A1"},      {"5", 0, "5"},       {"ñ", 3, "00ñ"},
   };
   for (const auto& c : cases) EXPECT_EQ(RellenarConCeros(c.text, c.length), c.expected) << "'" << c.text << "'";
 }
 
 TEST(Capitalize, LowerCaseWithACapitalFirstLetter) {
-  struct { const char* text; const char* expected; } cases[] = {
+  struct {
+    const char* text;
+    const char* expected;
+  } cases[] = {
       {"mARIA jose", "Maria jose"}, {"x", "X"}, {"ÑANDÚ", "Ñandú"}, {"ñu", "Ñu"}, {"1ABC", "1abc"}, {" A", " a"},
   };
   for (const auto& c : cases) EXPECT_EQ(Capitalize(c.text), c.expected);
@@ -54,7 +73,10 @@ TEST(CondicionContiene, OneBoundWordPerTermPhrasesKeptWhole) {
       {"\"sin cierre", {"sin", "cierre"}},
       {"\"", {}},
       {"   ", {}},
-      {"50% PeÃ±" "a", {"50%", "PeÃ±" "a"}},
+      {"50% PeÃ±"
+       "a",
+       {"50%", "PeÃ±"
+               "a"}},
       {"x\"y", {"x\"y"}},
   };
   for (const Case& c : cases) {
@@ -64,7 +86,8 @@ TEST(CondicionContiene, OneBoundWordPerTermPhrasesKeptWhole) {
     std::vector<std::pair<std::string, std::string>> parametros;
     for (size_t i = 0; i < c.palabras.size(); ++i) {
       const std::string nombre = "P" + std::to_string(i + 1);
-      texto += (i ? " AND " : "") + std::string("UPPER(C.NOMBRE) CONTAINING UPPER(CAST(:") + nombre + " AS VARCHAR(8191)))";
+      texto +=
+          (i ? " AND " : "") + std::string("UPPER(C.NOMBRE) CONTAINING UPPER(CAST(:") + nombre + " AS VARCHAR(8191)))";
       parametros.emplace_back(nombre, c.palabras[i]);
     }
     EXPECT_EQ(cond.texto, texto + ")");

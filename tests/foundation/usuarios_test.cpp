@@ -30,9 +30,8 @@ struct LoginCase {
   int serieDefecto;
 };
 
-const char* kSellerAna =
-    "INSERT INTO VENDEDOR (VENDEDOR_, NOMBRE, LOGIN, PASS, PIN, USRTAGID, PERFIL_) "
-    "VALUES ('A1', 'Ana', 'ana', 'q', '9876', 'CARD-ANA', 'RECEP')";
+const char* kSellerAna = "INSERT INTO VENDEDOR (VENDEDOR_, NOMBRE, LOGIN, PASS, PIN, USRTAGID, PERFIL_) "
+                         "VALUES ('A1', 'Ana', 'ana', 'q', '9876', 'CARD-ANA', 'RECEP')";
 const char* kDefaultsAna = "INSERT INTO VEND_DEFVAL (VENDEDOR_, SERIE_, ALMACEN_) VALUES ('A1', 3, 'ALM1')";
 
 const LoginCase kLoginCases[] = {
@@ -44,12 +43,44 @@ const LoginCase kLoginCases[] = {
     {"CapitalAdminRowRefused",
      {"INSERT INTO USR (LOGIN, PASS) VALUES ('Admin', 'p')",
       "INSERT INTO VENDEDOR (VENDEDOR_, NOMBRE, LOGIN, PASS, PERFIL_) VALUES ('B1', 'Otro', 'Admin', 'p', 'RECEP')"},
-     "Admin", "p", "", false, "", 0, "Admin", "", "", "", 0},
+     "Admin",
+     "p",
+     "",
+     false,
+     "",
+     0,
+     "Admin",
+     "",
+     "",
+     "",
+     0},
     {"UsrRowWinsOverSeller",
      {"INSERT INTO USR (LOGIN, PASS) VALUES ('juan', 'p')",
       "INSERT INTO VENDEDOR (VENDEDOR_, NOMBRE, LOGIN, PASS, PERFIL_) VALUES ('J1', 'Juan', 'juan', 'p', 'RECEP')"},
-     "juan", "p", "", false, "", 0, "juan", "", "", "", 0},
-    {"SellerWithPassword", {kSellerAna, kDefaultsAna}, "ana", "q", "", false, "", 1, "ana", "A1", "RECEP", "CARD-ANA", 3},
+     "juan",
+     "p",
+     "",
+     false,
+     "",
+     0,
+     "juan",
+     "",
+     "",
+     "",
+     0},
+    {"SellerWithPassword",
+     {kSellerAna, kDefaultsAna},
+     "ana",
+     "q",
+     "",
+     false,
+     "",
+     1,
+     "ana",
+     "A1",
+     "RECEP",
+     "CARD-ANA",
+     3},
     // A refused seller still reads the defaults of its login.
     {"SellerWrongPassword", {kSellerAna, kDefaultsAna}, "ana", "x", "", false, "", 0, "ana", "", "", "", 3},
     {"SellerOtherCase", {kSellerAna, kDefaultsAna}, "ANA", "q", "", false, "", 0, "ANA", "", "", "", 0},
@@ -265,7 +296,8 @@ TEST(FoundationDepartamento, RoundTripAndUnknownCode) {
   TDepartamento d;
   d.SetCodigo("COC");
   d.SetDescripcion("Cocina");
-  d.SetObservaciones("Turno de ma\xC3\xB1" "ana");
+  d.SetObservaciones("Turno de ma\xC3\xB1"
+                     "ana");
   EXPECT_EQ(d.Insertar(*s), 1);
   d.SetDescripcion("Cocina central");
   EXPECT_EQ(d.Actualizar(*s), 1);
@@ -274,7 +306,8 @@ TEST(FoundationDepartamento, RoundTripAndUnknownCode) {
   l.SetCodigo("COC");
   ASSERT_EQ(l.Consultar(*q), 1);
   EXPECT_EQ(l.GetDescripcion(), "Cocina central");
-  EXPECT_EQ(l.GetObservaciones(), "Turno de ma\xC3\xB1" "ana");
+  EXPECT_EQ(l.GetObservaciones(), "Turno de ma\xC3\xB1"
+                                  "ana");
 
   TDepartamento x;
   x.SetCodigo("NOPE");
@@ -307,7 +340,6 @@ TEST(FoundationRuta, RoundTripAndNarrowRow) {
   EXPECT_EQ(l.GetDescripcion(), "Ruta norte");
 }
 
-
 }  // namespace
 
 // A seller's module masks are the rooms, bookings and customers rights its
@@ -332,11 +364,11 @@ TEST(FoundationUsuario, ASellersMasksAreItsProfilesRights) {
     int32_t mascara;
   };
   const Caso casos[] = {
-      {TUsuario::ModuloHabitaciones, 8},     {TUsuario::ModuloBloqueosHabitacion, 8},
-      {TUsuario::ModuloNotasHabitacion, 8},  {TUsuario::ModuloReservas, 6},
-      {TUsuario::ModuloRegimenes, 6},        {TUsuario::ModuloEstadosReserva, 6},
-      {TUsuario::ModuloTarifas, 6},          {TUsuario::ModuloConceptosCartera, 6},
-      {TUsuario::ModuloClientes, 15},        {0, 0},
+      {TUsuario::ModuloHabitaciones, 8},    {TUsuario::ModuloBloqueosHabitacion, 8},
+      {TUsuario::ModuloNotasHabitacion, 8}, {TUsuario::ModuloReservas, 6},
+      {TUsuario::ModuloRegimenes, 6},       {TUsuario::ModuloEstadosReserva, 6},
+      {TUsuario::ModuloTarifas, 6},         {TUsuario::ModuloConceptosCartera, 6},
+      {TUsuario::ModuloClientes, 15},       {0, 0},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.modulo);
@@ -360,7 +392,8 @@ TEST(FoundationUsuario, EmployeesWithTheirRights) {
   auto q = t.Query();
   std::vector<std::vector<std::string>> filas;
   for (const TEmpleadoPermisos& e : EmpleadosConPermisos(*q))
-    if (e.login == "admin" || e.login == "zoe") filas.push_back({e.login, e.nombre, e.phabitaciones, e.preservas, e.pclientes});
+    if (e.login == "admin" || e.login == "zoe")
+      filas.push_back({e.login, e.nombre, e.phabitaciones, e.preservas, e.pclientes});
   const std::vector<std::vector<std::string>> esperadas = {{"admin", "admin", "15", "15", "15"},
                                                            {"zoe", "zoe", "8", "0", "0"}};
   EXPECT_EQ(filas, esperadas);

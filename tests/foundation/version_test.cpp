@@ -10,7 +10,9 @@
 #include "support/testdb.h"
 
 namespace {
-struct V { int a, b, c, d; };
+struct V {
+  int a, b, c, d;
+};
 TVersion Make(V v) { return TVersion(v.a, v.b, v.c, v.d); }
 }  // namespace
 
@@ -36,16 +38,17 @@ TEST(Version, Ordering) {
 }
 
 TEST(Version, ComparisonKey) {
-  struct Case { V v; int n; int key; };
+  struct Case {
+    V v;
+    int n;
+    int key;
+  };
   const Case cases[] = {
-      {{3, 1, 0, 3}, 3, 30100003},      // "03" "01" "00" "003"
-      {{3, 1, 0, 1000}, 3, 301001000},  // "03" "01" "00" "1000"
-      {{3, 2, 0, 0}, 3, 30200000},
-      {{30, 1, 0, 1000}, 3, -1},        // 3001001000 does not fit 32 bits
-      {{100, 0, 0, 0}, 3, 1000000000},  // three digits shift the others
-      {{1, 0, 0, 7}, 1, 100007},
-      {{1, 2, 3, 4}, 0, 102034},
-      {{1, -2, 0, 0}, 3, -1},           // a minus inside the text
+      {{3, 1, 0, 3}, 3, 30100003},                                 // "03" "01" "00" "003"
+      {{3, 1, 0, 1000}, 3, 301001000},                             // "03" "01" "00" "1000"
+      {{3, 2, 0, 0}, 3, 30200000},     {{30, 1, 0, 1000}, 3, -1},  // 3001001000 does not fit 32 bits
+      {{100, 0, 0, 0}, 3, 1000000000},                             // three digits shift the others
+      {{1, 0, 0, 7}, 1, 100007},       {{1, 2, 3, 4}, 0, 102034}, {{1, -2, 0, 0}, 3, -1},  // a minus inside the text
   };
   for (const auto& c : cases) EXPECT_EQ(Make(c.v).Clave(c.n), c.key) << Make(c.v).Texto() << " n=" << c.n;
 }
@@ -59,10 +62,19 @@ TEST(Version, Texts) {
 }
 
 TEST(Version, BinaryDigits) {
-  struct Case { uint16_t value, digits; const char* text; };
-  const Case cases[] = {{0, 4, "0000"}, {1, 4, "0001"}, {10, 4, "1010"}, {3, 4, "0011"},
-                        {19, 16, "0000000000010011"}, {16, 4, "0000"}, {31, 4, "1111"},
-                        {65535, 16, "1111111111111111"}, {5, 0, ""}};
+  struct Case {
+    uint16_t value, digits;
+    const char* text;
+  };
+  const Case cases[] = {{0, 4, "0000"},
+                        {1, 4, "0001"},
+                        {10, 4, "1010"},
+                        {3, 4, "0011"},
+                        {19, 16, "0000000000010011"},
+                        {16, 4, "0000"},
+                        {31, 4, "1111"},
+                        {65535, 16, "1111111111111111"},
+                        {5, 0, ""}};
   for (const auto& c : cases) EXPECT_EQ(EnteroABinario(c.value, c.digits), c.text) << c.value;
 
   EXPECT_EQ(BinarioAEntero("1010"), 10);
@@ -78,9 +90,11 @@ TEST(Version, TwelveBitCode) {
   // Parts above 15 keep their low 4 bits.
   EXPECT_EQ(TVersion(17, 1, 0, 0).GetCodigo12(), TVersion(1, 1, 0, 0).GetCodigo12());
 
-  struct Case { uint16_t code; int major, minor, release; };
-  const Case cases[] = {{19, 3, 1, 0}, {19 | 0x1000, 3, 1, 0}, {255, 15, 15, 0},
-                        {0xFFFF, 15, 15, 15}, {0, 0, 0, 0}};
+  struct Case {
+    uint16_t code;
+    int major, minor, release;
+  };
+  const Case cases[] = {{19, 3, 1, 0}, {19 | 0x1000, 3, 1, 0}, {255, 15, 15, 0}, {0xFFFF, 15, 15, 15}, {0, 0, 0, 0}};
   for (const auto& c : cases) {
     TVersion v(9, 9, 9, 42);
     v.SetCodigo12(c.code);

@@ -102,9 +102,7 @@ TEST(VistaPaths, SubFolderIsCreatedUnderBothApplicationDataFolders) {
   EXPECT_TRUE(fs::exists(product + "/QEWA.ini"));
 }
 
-TEST(VistaPaths, SharedInstanceIsOne) {
-  EXPECT_EQ(&GetVistaPaths(), &GetVistaPaths());
-}
+TEST(VistaPaths, SharedInstanceIsOne) { EXPECT_EQ(&GetVistaPaths(), &GetVistaPaths()); }
 
 TEST(Picture, LoadingChoosesPngBySignatureAndKeepsTheBytes) {
   const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + "IHDR-data";

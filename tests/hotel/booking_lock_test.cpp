@@ -148,10 +148,8 @@ TEST_F(BookingLock, InsideACallTheSaveWaitsUntilTheCallsDeadline) {
     });
     {
       CallDeadline limite(c.limite);
-      if (c.guarda)
-        EXPECT_NO_THROW(BloquearReserva(b.sql, {"DOB"}, 1));
-      else
-        EXPECT_THROW(BloquearReserva(b.sql, {"DOB"}, 1), EBloqueoReservas);
+      if (c.guarda) EXPECT_NO_THROW(BloquearReserva(b.sql, {"DOB"}, 1));
+      else EXPECT_THROW(BloquearReserva(b.sql, {"DOB"}, 1), EBloqueoReservas);
     }
     primero.join();
     b.tr.Rollback();

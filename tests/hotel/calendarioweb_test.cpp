@@ -32,10 +32,11 @@ class CalendarioWebTest : public RoomsDbTest {
     for (int linea = 1; linea <= 3; ++linea) {
       const std::string clave = "40, 1, 5000, " + std::to_string(linea);
       db.ExecCommitted("INSERT INTO DETALLERESERVA_HOTEL (TIPO_, SERIE_, RESERVAHOTEL_, NUMERO_DETALLE_, "
-                       "TIPOHABITACION_, HABITACION_, FECHAIN_DETALLE, FECHAOUT_DETALLE) VALUES (" + clave +
-                       ", 'DOB', '10" + std::to_string(linea) + "', '2027-03-10', '2027-03-11')");
+                       "TIPOHABITACION_, HABITACION_, FECHAIN_DETALLE, FECHAOUT_DETALLE) VALUES (" +
+                       clave + ", 'DOB', '10" + std::to_string(linea) + "', '2027-03-10', '2027-03-11')");
       db.ExecCommitted("INSERT INTO DETALLERESERVA_PRECIODIAEST (TIPO_, SERIE_, RESERVAHOTEL_, NUMERO_DETALLE_, DIA, "
-                       "PRECIO) VALUES (" + clave + ", '2027-03-10', 90)");
+                       "PRECIO) VALUES (" +
+                       clave + ", '2027-03-10', 90)");
     }
     db.ExecCommitted("INSERT INTO BLOQUEO_HABITACION (BLOQUEO_, HABITACION_, FECHA_INI, FECHA_FIN) "
                      "VALUES (90, '104', '2027-03-10', '2027-03-11')");

@@ -17,8 +17,8 @@ class ConfiguracionMobileTest : public ::testing::Test {
                      "'ESTADORESHOTELMOBILE')");
   }
   void Poner(const char* seccion, const char* clave, const char* valor) {
-    db.ExecCommitted(std::string("INSERT INTO CONFIG (SECTION, OPTIONNAME, OPTIONVALUE) VALUES ('") + seccion +
-                     "','" + clave + "','" + valor + "')");
+    db.ExecCommitted(std::string("INSERT INTO CONFIG (SECTION, OPTIONNAME, OPTIONVALUE) VALUES ('") + seccion + "','" +
+                     clave + "','" + valor + "')");
   }
   TConfiguracionMobile Leer() {
     auto q = db.Query();

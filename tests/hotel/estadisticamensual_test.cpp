@@ -32,11 +32,12 @@ std::array<int64_t, 12> NochesPorDia(TIBQuery& q, bool antigua, int anio) {
   for (int mes = 1; mes <= 12; ++mes)
     for (int dia = 1; dia <= DaysInMonth(anio, mes); ++dia) {
       const SqlDate d{EncodeDate(anio, mes, dia)};
-      OpenSQL(q,
-              {antigua ? "SELECT COUNT(HABITACION_) AS N FROM DETALLERESERVA_CORVANA WHERE FECHAIN<=:D1 AND FECHAOUT>:D2"
-                       : "SELECT COUNT(HABITACION_) AS N FROM DETALLERESERVA_HOTEL "
-                         "WHERE FECHAIN_DETALLE<=:D1 AND FECHAOUT_DETALLE>:D2"},
-              {{"D1", d}, {"D2", d}});
+      OpenSQL(
+          q,
+          {antigua ? "SELECT COUNT(HABITACION_) AS N FROM DETALLERESERVA_CORVANA WHERE FECHAIN<=:D1 AND FECHAOUT>:D2"
+                   : "SELECT COUNT(HABITACION_) AS N FROM DETALLERESERVA_HOTEL "
+                     "WHERE FECHAIN_DETALLE<=:D1 AND FECHAOUT_DETALLE>:D2"},
+          {{"D1", d}, {"D2", d}});
       meses[std::size_t(mes - 1)] += q.FieldByName("N").AsInteger();
       q.Close();
     }
@@ -74,8 +75,9 @@ const char* const kEstancias[][3] = {
 
 // Invoices: series, opening, total.
 const char* const kFacturas[][3] = {
-    {"1", "2027-01-31 23:59:59", "100.10"}, {"1", "2027-02-01 00:00:00", "200.25"}, {"1", "2027-02-15 10:00:00", "0.05"},
-    {"1", "2027-12-31 12:00:00", "33.33"},  {"1", "2028-01-01 00:00:00", "7"},      {"2", "2027-02-01 00:00:00", "999"},
+    {"1", "2027-01-31 23:59:59", "100.10"}, {"1", "2027-02-01 00:00:00", "200.25"},
+    {"1", "2027-02-15 10:00:00", "0.05"},   {"1", "2027-12-31 12:00:00", "33.33"},
+    {"1", "2028-01-01 00:00:00", "7"},      {"2", "2027-02-01 00:00:00", "999"},
     {"1", "2029-06-01 00:00:00", "-12.5"},
 };
 
@@ -99,8 +101,8 @@ void Cargar(TestDb& db, bool antigua) {
     ++n;
     db.Exec(std::string(antigua ? "INSERT INTO FACTURA_CORVANA (SERIE_, FACTURA_, FECHA, IMPORTETOTAL)"
                                 : "INSERT INTO FACTURA (SERIE_, FACTURA_, FECHA_APERTURA, IMPORTETOTAL)") +
-            " VALUES ('" + f[0] + "', " + std::to_string(n) + ", '" + (antigua ? std::string(f[1], 10) : f[1]) +
-            "', " + f[2] + ")");
+            " VALUES ('" + f[0] + "', " + std::to_string(n) + ", '" + (antigua ? std::string(f[1], 10) : f[1]) + "', " +
+            f[2] + ")");
   }
   db.tr.Commit();
 }
@@ -188,10 +190,8 @@ TEST(EstadisticaMensual, ACallAsksForAtMostTenYearsFrom1900To2199) {
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
-    if (c.anios.empty())
-      EXPECT_THROW(AniosEstadistica(c.textos), EConvertError);
-    else
-      EXPECT_EQ(AniosEstadistica(c.textos), c.anios);
+    if (c.anios.empty()) EXPECT_THROW(AniosEstadistica(c.textos), EConvertError);
+    else EXPECT_EQ(AniosEstadistica(c.textos), c.anios);
   }
 }
 

@@ -35,10 +35,8 @@ TEST_F(HousekeepingListsTest, DayLinesByFloorWithTheirListedNotes) {
     bool con960;
   };
   const Caso casos[] = {
-      {"every floor, staying", 6, "", true},
-      {"every floor, departure day", 8, "", true},
-      {"the room's floor", 6, planta103, true},
-      {"another floor", 6, planta103 + "X", false},
+      {"every floor, staying", 6, "", true},    {"every floor, departure day", 8, "", true},
+      {"the room's floor", 6, planta103, true}, {"another floor", 6, planta103 + "X", false},
       {"after the stay", 9, "", false},
   };
   for (const Caso& c : casos) {

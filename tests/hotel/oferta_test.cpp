@@ -43,7 +43,10 @@ TEST_F(OfertaTest, InsertReadUpdateDeleteWithLists) {
   Add(o.Clientes).SetCliente(7);
   EXPECT_EQ(o.Insertar(*sql), 1);
   EXPECT_EQ(o.GetNuevo(), 0);
-  EXPECT_EQ(Scalar("SELECT APLICABLE_LUNES || APLICABLE_MARTES || APLICABLE_ESTANCIA FROM OFERTA_HOTEL WHERE OFERTAHOTEL_=10"), "NSS");
+  EXPECT_EQ(
+      Scalar(
+          "SELECT APLICABLE_LUNES || APLICABLE_MARTES || APLICABLE_ESTANCIA FROM OFERTA_HOTEL WHERE OFERTAHOTEL_=10"),
+      "NSS");
 
   TOfertaHotel leida;
   leida.SetCodigo(10);
@@ -90,7 +93,8 @@ TEST_F(OfertaTest, ZeroValidityDatesAreStoredAsNullAndReadBackAsZero) {
   TOfertaHotel o;
   o.SetCodigo(11);
   o.Insertar(*sql);
-  EXPECT_EQ(Count("FROM OFERTA_HOTEL WHERE OFERTAHOTEL_=11 AND FECHAVIGENCIA_INI IS NULL AND FECHAVIGENCIA_FIN IS NULL"), 1);
+  EXPECT_EQ(
+      Count("FROM OFERTA_HOTEL WHERE OFERTAHOTEL_=11 AND FECHAVIGENCIA_INI IS NULL AND FECHAVIGENCIA_FIN IS NULL"), 1);
   TOfertaHotel leida;
   leida.FECHAVIGENCIA_INI = 5;
   leida.SetCodigo(11);
@@ -110,7 +114,8 @@ TEST_F(OfertaTest, ConsultarOfMissingIdLeavesTheOfferAsItWas) {
 }
 
 TEST_F(OfertaTest, ReadingRules) {
-  db.Exec("UPDATE OFERTA_HOTEL SET APLICABLE_LUNES='s', APLICABLE_MARTES=NULL, APLICABLE_ESTANCIA='N', DTO_XY_Y=2.9 WHERE OFERTAHOTEL_=2");
+  db.Exec(
+      "UPDATE OFERTA_HOTEL SET APLICABLE_LUNES='s', APLICABLE_MARTES=NULL, APLICABLE_ESTANCIA='N', DTO_XY_Y=2.9 WHERE OFERTAHOTEL_=2");
   TOfertaHotel o;
   o.SetCodigo(2);
   ASSERT_EQ(o.Consultar(*q), 1);

@@ -25,12 +25,13 @@ class PrecioDetalleV4Test : public ::testing::Test {
  protected:
   PrecioDetalleV4Test() {
     older_rates::OlderRates(db);
-    for (const char* sql : {
-             "INSERT INTO TARIFA_CORVANA (TARIFA_, TARIFA, IVA_INC, ESTADO) VALUES (17, 'Lunes', 'N', 'A')",
-             "INSERT INTO TARIFA_AV_RESTRICCIONES (TARIFA_, LUNES, MARTES, MIERCOLES, JUEVES, VIERNES, SABADO, "
-             "DOMINGO) VALUES (17, 'S', 'N', 'N', 'N', 'N', 'N', 'N')",
-             "INSERT INTO TARIFA_AV_PRECIOS (TARIFA_, PERIODO_, TIPOHAB_, REGIMEN_, PRECIO) VALUES (17, 10, 'DBL', 'SA', 40)",
-         })
+    for (
+        const char* sql : {
+            "INSERT INTO TARIFA_CORVANA (TARIFA_, TARIFA, IVA_INC, ESTADO) VALUES (17, 'Lunes', 'N', 'A')",
+            "INSERT INTO TARIFA_AV_RESTRICCIONES (TARIFA_, LUNES, MARTES, MIERCOLES, JUEVES, VIERNES, SABADO, "
+            "DOMINGO) VALUES (17, 'S', 'N', 'N', 'N', 'N', 'N', 'N')",
+            "INSERT INTO TARIFA_AV_PRECIOS (TARIFA_, PERIODO_, TIPOHAB_, REGIMEN_, PRECIO) VALUES (17, 10, 'DBL', 'SA', 40)",
+        })
       db.Exec(sql);
     q = db.Query();
   }
@@ -86,8 +87,8 @@ TEST_F(PrecioDetalleV4Test, NightsOutsideTheRatesWeekdaysLengthsOrRoomTypesAddNo
       {"dbl without a room-type list", "dbl", "sa", Dia(3, 6), Dia(3, 8), 11, 200},
       {"no period in 2029", "DBL", "SA", EncodeDate(2029, 3, 6), EncodeDate(2029, 3, 8), 11, 0},
       // The night keeps the arrival's time of day; its period is looked up by its date.
-      {"arrival at 10:00 on the period's last day", "DBL", "SA", Dia(12, 31) + diez, EncodeDate(2029, 1, 1) + diez,
-       11, 100},
+      {"arrival at 10:00 on the period's last day", "DBL", "SA", Dia(12, 31) + diez, EncodeDate(2029, 1, 1) + diez, 11,
+       100},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
@@ -106,7 +107,11 @@ TEST_F(PrecioDetalleV4Test, AdvanceDiscountNeedsItsDaysAndThePeriodDiscountItsNi
     TDateTime llegada, salida, reserva;
     std::vector<double> importes;
   } casos[] = {
-      {"booked 30 days ahead, 4 nights", Dia(4, 10), Dia(4, 14), Dia(3, 11), {342, 80, 0, 0, 0, 0, 0, 0}},  // 4 x 100 x 0.9 x 0.95
+      {"booked 30 days ahead, 4 nights",
+       Dia(4, 10),
+       Dia(4, 14),
+       Dia(3, 11),
+       {342, 80, 0, 0, 0, 0, 0, 0}},  // 4 x 100 x 0.9 x 0.95
       {"booked 29 days ahead, 4 nights", Dia(4, 10), Dia(4, 14), Dia(3, 12), {380, 80, 0, 0, 0, 0, 0, 0}},
       {"booked 30 days ahead, 2 nights", Dia(4, 10), Dia(4, 12), Dia(3, 11), {180, 40, 0, 0, 0, 0, 0, 0}},
   };

@@ -1,7 +1,7 @@
 // Day prices applied to a reservation line: reading stored rows, reset, and
 // the rows' life with their line.
-#include "hotel/ofertahotel.h"
 #include "hotel/preciodiadetalle.h"
+#include "hotel/ofertahotel.h"
 #include "hotel/suplemento.h"
 #include "hotel/tarifacorvana.h"
 #include "platform/notifier.h"
@@ -15,11 +15,16 @@ using TarifaPrecioAplicadoTest = RatesDbTest;
 const char* kLinea = "40, 1, 1001, 0";
 
 TEST_F(TarifaPrecioAplicadoTest, ReadsStoredNightsWithAndWithoutRateAndOffer) {
-  db.Exec(std::string("INSERT INTO DETALLERESERVA_PRECIODIAEST (TIPO_, SERIE_, RESERVAHOTEL_, NUMERO_DETALLE_, DIA, TARIFA_APLICADA_, PRECIO, OFERTA_APLICADA_, TOTAL_OFERTA) VALUES (") +
-          kLinea + ", '2027-03-05', NULL, 80, NULL, 0)");
-  db.Exec(std::string("INSERT INTO DETALLERESERVA_PRECIODIAEST (TIPO_, SERIE_, RESERVAHOTEL_, NUMERO_DETALLE_, DIA, TARIFA_APLICADA_, PRECIO, OFERTA_APLICADA_, TOTAL_OFERTA) VALUES (") +
-          kLinea + ", '2027-03-06', 'STD', 81, 1, 9)");
-  q->SQL.Add("SELECT D.*, O.OFERTAHOTEL FROM DETALLERESERVA_PRECIODIAEST D LEFT OUTER JOIN OFERTA_HOTEL O ON O.OFERTAHOTEL_=D.OFERTA_APLICADA_");
+  db.Exec(
+      std::string(
+          "INSERT INTO DETALLERESERVA_PRECIODIAEST (TIPO_, SERIE_, RESERVAHOTEL_, NUMERO_DETALLE_, DIA, TARIFA_APLICADA_, PRECIO, OFERTA_APLICADA_, TOTAL_OFERTA) VALUES (") +
+      kLinea + ", '2027-03-05', NULL, 80, NULL, 0)");
+  db.Exec(
+      std::string(
+          "INSERT INTO DETALLERESERVA_PRECIODIAEST (TIPO_, SERIE_, RESERVAHOTEL_, NUMERO_DETALLE_, DIA, TARIFA_APLICADA_, PRECIO, OFERTA_APLICADA_, TOTAL_OFERTA) VALUES (") +
+      kLinea + ", '2027-03-06', 'STD', 81, 1, 9)");
+  q->SQL.Add(
+      "SELECT D.*, O.OFERTAHOTEL FROM DETALLERESERVA_PRECIODIAEST D LEFT OUTER JOIN OFERTA_HOTEL O ON O.OFERTAHOTEL_=D.OFERTA_APLICADA_");
   q->SQL.Add("ORDER BY D.DIA");
   q->Open();
 
@@ -46,9 +51,12 @@ TEST_F(TarifaPrecioAplicadoTest, ReadsStoredNightsWithAndWithoutRateAndOffer) {
 }
 
 TEST_F(TarifaPrecioAplicadoTest, ReadsStoredSupplementDays) {
-  db.Exec(std::string("INSERT INTO DETALLERESERVA_PRECIODIASUPL (TIPO_, SERIE_, RESERVAHOTEL_, NUMERO_DETALLE_, SUPLEMENTO_, DIA, TARIFA_APLICADA_, PRECIO, CANTIDAD_DIA, OFERTA_APLICADA_, TOTAL_OFERTA) VALUES (") +
-          kLinea + ", 'CAMA', '2027-03-05', 'STD', 20, 2, 2, 20)");
-  q->SQL.Add("SELECT D.*, O.OFERTAHOTEL FROM DETALLERESERVA_PRECIODIASUPL D LEFT OUTER JOIN OFERTA_HOTEL O ON O.OFERTAHOTEL_=D.OFERTA_APLICADA_");
+  db.Exec(
+      std::string(
+          "INSERT INTO DETALLERESERVA_PRECIODIASUPL (TIPO_, SERIE_, RESERVAHOTEL_, NUMERO_DETALLE_, SUPLEMENTO_, DIA, TARIFA_APLICADA_, PRECIO, CANTIDAD_DIA, OFERTA_APLICADA_, TOTAL_OFERTA) VALUES (") +
+      kLinea + ", 'CAMA', '2027-03-05', 'STD', 20, 2, 2, 20)");
+  q->SQL.Add(
+      "SELECT D.*, O.OFERTAHOTEL FROM DETALLERESERVA_PRECIODIASUPL D LEFT OUTER JOIN OFERTA_HOTEL O ON O.OFERTAHOTEL_=D.OFERTA_APLICADA_");
   q->Open();
   TPrecioDiaSuplementoDetalle s;
   ASSERT_TRUE(s.CargarDeDataSet(*q));
@@ -63,9 +71,12 @@ TEST_F(TarifaPrecioAplicadoTest, ReadsStoredSupplementDays) {
 TEST_F(TarifaPrecioAplicadoTest, ARowWithoutTotalOfertaIsReportedAndGivesFalse) {
   CapturingNotifier avisos;
   ScopedNotifier scope(avisos);
-  db.Exec(std::string("INSERT INTO DETALLERESERVA_PRECIODIAEST (TIPO_, SERIE_, RESERVAHOTEL_, NUMERO_DETALLE_, DIA, TARIFA_APLICADA_, PRECIO, OFERTA_APLICADA_, TOTAL_OFERTA) VALUES (") +
-          kLinea + ", '2027-03-07', 'STD', 70, 2, 35)");
-  q->SQL.Add("SELECT D.DIA, D.TARIFA_APLICADA_, D.OFERTA_APLICADA_, D.PRECIO, O.OFERTAHOTEL FROM DETALLERESERVA_PRECIODIAEST D");
+  db.Exec(
+      std::string(
+          "INSERT INTO DETALLERESERVA_PRECIODIAEST (TIPO_, SERIE_, RESERVAHOTEL_, NUMERO_DETALLE_, DIA, TARIFA_APLICADA_, PRECIO, OFERTA_APLICADA_, TOTAL_OFERTA) VALUES (") +
+      kLinea + ", '2027-03-07', 'STD', 70, 2, 35)");
+  q->SQL.Add(
+      "SELECT D.DIA, D.TARIFA_APLICADA_, D.OFERTA_APLICADA_, D.PRECIO, O.OFERTAHOTEL FROM DETALLERESERVA_PRECIODIAEST D");
   q->SQL.Add("LEFT OUTER JOIN OFERTA_HOTEL O ON O.OFERTAHOTEL_=D.OFERTA_APLICADA_");
   q->Open();
   TPrecioDiaEstanciaDetalle p;
@@ -107,10 +118,14 @@ TEST(TarifaPrecioAplicado, ConstructionAndReset) {
 }
 
 TEST_F(TarifaPrecioAplicadoTest, AppliedPricesGoWithTheirLine) {
-  db.Exec(std::string("INSERT INTO DETALLERESERVA_PRECIODIAEST (TIPO_, SERIE_, RESERVAHOTEL_, NUMERO_DETALLE_, DIA, TARIFA_APLICADA_, PRECIO, OFERTA_APLICADA_, TOTAL_OFERTA) VALUES (") +
-          kLinea + ", '2027-03-05', 'STD', 90, NULL, 0)");
-  db.Exec(std::string("INSERT INTO DETALLERESERVA_PRECIODIASUPL (TIPO_, SERIE_, RESERVAHOTEL_, NUMERO_DETALLE_, SUPLEMENTO_, DIA, TARIFA_APLICADA_, PRECIO, CANTIDAD_DIA, OFERTA_APLICADA_, TOTAL_OFERTA) VALUES (") +
-          kLinea + ", 'CUNA', '2027-03-05', 'STD', 5, 1, NULL, 0)");
+  db.Exec(
+      std::string(
+          "INSERT INTO DETALLERESERVA_PRECIODIAEST (TIPO_, SERIE_, RESERVAHOTEL_, NUMERO_DETALLE_, DIA, TARIFA_APLICADA_, PRECIO, OFERTA_APLICADA_, TOTAL_OFERTA) VALUES (") +
+      kLinea + ", '2027-03-05', 'STD', 90, NULL, 0)");
+  db.Exec(
+      std::string(
+          "INSERT INTO DETALLERESERVA_PRECIODIASUPL (TIPO_, SERIE_, RESERVAHOTEL_, NUMERO_DETALLE_, SUPLEMENTO_, DIA, TARIFA_APLICADA_, PRECIO, CANTIDAD_DIA, OFERTA_APLICADA_, TOTAL_OFERTA) VALUES (") +
+      kLinea + ", 'CUNA', '2027-03-05', 'STD', 5, 1, NULL, 0)");
   // A night keeps its applied rate code even when the rate goes.
   db.Exec("DELETE FROM TARIFA_HOTEL WHERE TARIFAHOTEL_='STD'");
   EXPECT_EQ(Count("FROM DETALLERESERVA_PRECIODIAEST WHERE TARIFA_APLICADA_='STD'"), 1);

@@ -14,8 +14,8 @@
 #include "foundation/dbsettingsstorage.h"
 #include "foundation/serie.h"
 #include "foundation/svccontext.h"
-#include "hotel/gastoreserva.h"
 #include "hotel/detallereservahotel.h"
+#include "hotel/gastoreserva.h"
 #include "hotel/ofertahotel.h"
 #include "hotel/preciodiadetalle.h"
 #include "hotel/regimen.h"
@@ -64,7 +64,8 @@ class PriceEngineTest : public RatesDbTest {
       db.Exec(std::string("INSERT INTO PRECIODIA_ESTANCIA (TARIFAHOTEL_, TIPOHABITACION_, REGIMEN_, DIA, PRECIO) "
                           "WITH RECURSIVE D (DIA) AS (SELECT CAST('2027-05-01' AS DATE) FROM RDB$DATABASE "
                           "UNION ALL SELECT DIA + 1 FROM D WHERE DIA < CAST('2027-05-31' AS DATE)) "
-                          "SELECT '") + t + "', 'DOB', 'SA', DIA, 100 FROM D WHERE DIA <> '2027-05-20'");
+                          "SELECT '") +
+              t + "', 'DOB', 'SA', DIA, 100 FROM D WHERE DIA <> '2027-05-20'");
     db.Exec("INSERT INTO PRECIODIA_SUPLEMENTO (TARIFAHOTEL_, TIPOHABITACION_, REGIMEN_, SUPLEMENTO_, DIA, PRECIO) "
             "WITH RECURSIVE D (DIA) AS (SELECT CAST('2027-05-01' AS DATE) FROM RDB$DATABASE "
             "UNION ALL SELECT DIA + 1 FROM D WHERE DIA < CAST('2027-05-31' AS DATE)) "
@@ -148,37 +149,68 @@ TEST_F(PriceEngineTest, DayPricesAndOffers) {
       {"departure before arrival: nothing", {}, 8, 5, ""},
       {"departure on the arrival day: nothing", {}, 5, 5, ""},
       {"a night the rate does not price gets no entry", {}, 19, 22, "19:100 21:100"},
-      {"3x2 on 7 nights: nights 3 and 6 free, night 7 open", {{.id = 901, .x = 3, .y = 2}}, 3, 10,
+      {"3x2 on 7 nights: nights 3 and 6 free, night 7 open",
+       {{.id = 901, .x = 3, .y = 2}},
+       3,
+       10,
        "3:100*901 4:100*901 5:0*901 6:100*901 7:100*901 8:0*901 9:100"},
-      {"the night left by 3x2 takes a later offer", {{.id = 901, .x = 3, .y = 2}, {.id = 902, .pct = 10}}, 3, 10,
+      {"the night left by 3x2 takes a later offer",
+       {{.id = 901, .x = 3, .y = 2}, {.id = 902, .pct = 10}},
+       3,
+       10,
        "3:100*901 4:100*901 5:0*901 6:100*901 7:100*901 8:0*901 9:90*902"},
-      {"4x2 on 4 nights: one free night per group", {{.id = 901, .x = 4, .y = 2}}, 3, 7,
+      {"4x2 on 4 nights: one free night per group",
+       {{.id = 901, .x = 4, .y = 2}},
+       3,
+       7,
        "3:100*901 4:100*901 5:100*901 6:0*901"},
       {"3x2 on 6 supplement days: the first two free",
-       {{.id = 901, .x = 3, .y = 2, .estancia = false, .suplemento = "CAMA"}}, 3, 9,
-       "3:100 4:100 5:100 6:100 7:100 8:100", "3:0*901 4:0*901 5:10*901 6:10*901 7:10*901 8:10*901", true},
+       {{.id = 901, .x = 3, .y = 2, .estancia = false, .suplemento = "CAMA"}},
+       3,
+       9,
+       "3:100 4:100 5:100 6:100 7:100 8:100",
+       "3:0*901 4:0*901 5:10*901 6:10*901 7:10*901 8:10*901",
+       true},
       {"percentage wins over the amount", {{.id = 901, .pct = 10, .importe = 5}}, 3, 4, "3:90*901"},
       // Kept on purpose: an amount above the price gives a negative night.
       {"an amount above the price leaves it negative", {{.id = 901, .importe = 150}}, 3, 4, "3:-50*901"},
-      {"validity end only: up to and including that day", {{.id = 901, .pct = 10, .fin = "2027-05-04"}}, 3, 6,
+      {"validity end only: up to and including that day",
+       {{.id = 901, .pct = 10, .fin = "2027-05-04"}},
+       3,
+       6,
        "3:90*901 4:90*901 5:100"},
-      {"validity start only: from that day", {{.id = 901, .pct = 10, .ini = "2027-05-04"}}, 3, 5,
-       "3:100 4:90*901"},
+      {"validity start only: from that day", {{.id = 901, .pct = 10, .ini = "2027-05-04"}}, 3, 5, "3:100 4:90*901"},
       {"no weekday: never", {{.id = 901, .pct = 10, .dias = "NNNNNNN"}}, 1, 3, "1:100 2:100"},
       {"Sunday only", {{.id = 901, .pct = 10, .dias = "NNNNNNS"}}, 1, 4, "1:100 2:90*901 3:100"},
       {"the smaller maximum stay goes first and takes the nights",
-       {{.id = 901, .pct = 10, .maxima = 10}, {.id = 902, .pct = 20, .maxima = 5}}, 3, 5, "3:80*902 4:80*902"},
+       {{.id = 901, .pct = 10, .maxima = 10}, {.id = 902, .pct = 20, .maxima = 5}},
+       3,
+       5,
+       "3:80*902 4:80*902"},
       {"an offer for another room type never applies, one for the line's does",
-       {{.id = 901, .pct = 5, .tipo = "SUI"}, {.id = 902, .pct = 10, .tipo = "DOB"}}, 3, 5, "3:90*902 4:90*902"},
+       {{.id = 901, .pct = 5, .tipo = "SUI"}, {.id = 902, .pct = 10, .tipo = "DOB"}},
+       3,
+       5,
+       "3:90*902 4:90*902"},
       {"an offer for another room type takes no supplement day either",
-       {{.id = 901, .x = 3, .y = 2, .estancia = false, .suplemento = "CAMA", .tipo = "SUI"}}, 3, 6,
-       "3:100 4:100 5:100", "3:10 4:10 5:10", true},
+       {{.id = 901, .x = 3, .y = 2, .estancia = false, .suplemento = "CAMA", .tipo = "SUI"}},
+       3,
+       6,
+       "3:100 4:100 5:100",
+       "3:10 4:10 5:10",
+       true},
       {"minimum stay above the nights: never", {{.id = 901, .pct = 10, .minima = 3}}, 3, 5, "3:100 4:100"},
       {"minimum stay reached", {{.id = 901, .pct = 10, .minima = 2}}, 3, 5, "3:90*901 4:90*901"},
       {"booked exactly the advance before arrival", {{.id = 901, .pct = 10, .antelacion = 10}}, 3, 4, "3:90*901"},
       {"booked closer than the advance: never", {{.id = 901, .pct = 10, .antelacion = 11}}, 3, 4, "3:100"},
-      {"an offer the night's own rate does not list never applies", {{.id = 901, .pct = 10}}, 3, 5,
-       "3:100 4:100", "", false, "OT"},
+      {"an offer the night's own rate does not list never applies",
+       {{.id = 901, .pct = 10}},
+       3,
+       5,
+       "3:100 4:100",
+       "",
+       false,
+       "OT"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -250,8 +282,7 @@ TEST_F(PriceEngineTest, RateWithdrawnOnTheDepartureRaisesAndLeavesTheLine) {
     linea.CalcularPreciosDia(*q, nullptr);
     FAIL() << "no exception";
   } catch (const Exception& e) {
-    EXPECT_EQ(std::string(e.what()),
-              "¡La tarifa no es aplicable a todo el intervalo. Su fecha de baja es 08/05/2027!");
+    EXPECT_EQ(std::string(e.what()), "¡La tarifa no es aplicable a todo el intervalo. Su fecha de baja es 08/05/2027!");
   }
   EXPECT_EQ(Dias(linea.PreciosDiaEstancia), "3:100 4:100");
 }

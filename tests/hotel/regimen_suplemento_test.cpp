@@ -62,7 +62,8 @@ TEST_F(RegimenTest, OnlyUpperCaseSReadsAsTrue) {
     const char* code;
     const char* value;  // SQL literal
     bool expected;
-  } cases[] = {{"B1", "'S'", true}, {"B2", "'s'", false}, {"B3", "'N'", false}, {"B4", "NULL", false}, {"B5", "''", false}};
+  } cases[] = {
+      {"B1", "'S'", true}, {"B2", "'s'", false}, {"B3", "'N'", false}, {"B4", "NULL", false}, {"B5", "''", false}};
   for (const Case& c : cases) {
     db.Exec(std::string("INSERT INTO REGIMEN (REGIMEN_, REGIMEN, DESAYUNO, COMIDA, CENA) VALUES ('") + c.code +
             "', 'x', " + c.value + ", " + c.value + ", " + c.value + ")");

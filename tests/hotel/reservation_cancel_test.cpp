@@ -32,8 +32,8 @@ class ReservationCancelTest : public SeededDbTest {
     r.SetNumero(numero);
   }
   std::string Columna(const std::string& columna, int numero = 1001) {
-    return Scalar("SELECT " + columna + " FROM RESERVA_HOTEL WHERE TIPO_=40 AND SERIE_=1 AND RESERVAHOTEL_=" +
-                  std::to_string(numero));
+    return Scalar("SELECT " + columna +
+                  " FROM RESERVA_HOTEL WHERE TIPO_=40 AND SERIE_=1 AND RESERVAHOTEL_=" + std::to_string(numero));
   }
 };
 
@@ -54,8 +54,8 @@ struct CasoFee {
   int facturada;
   double porcentaje;  // the rate's cancellation percentage
   std::vector<LineaFee> lineas;
-  double cuota;             // the fee computed
-  double posibleDespues;    // IMPORTEPOSIBLE_ANULACION afterwards (as it was when refused)
+  double cuota;           // the fee computed
+  double posibleDespues;  // IMPORTEPOSIBLE_ANULACION afterwards (as it was when refused)
   bool rechazada;
 };
 
@@ -71,17 +71,35 @@ TEST_F(ReservationCancelTest, FeeFollowsDeadlineAndInvoicing) {
       {"late but fully invoiced, p 0: no fee", 50, 3, 1, 1, 0, {{true, 10, {}}}, 0, 50, false},
       {"late, invoicing state other than 1 and 2: the possible fee", 50, 3, 1, 3, 0, {{true, 120, {}}}, 50, 50, true},
       {"partly invoiced, p 0: the invoiced line's whole stay, charges nothing",
-       100, 3, 1, 2, 0,
+       100,
+       3,
+       1,
+       2,
+       0,
        {{true, 120, {{10, 1, 0, true, false}}}, {false, 80, {}}},
-       -20, -20, false},
+       -20,
+       -20,
+       false},
       {"partly invoiced, p 50: 100 - 60 - 5.5 leaves 34.5",
-       100, 3, 1, 2, 50,
+       100,
+       3,
+       1,
+       2,
+       50,
        {{true, 120, {{10, 1, 0, true, false}}}},
-       34.5, 100, true},
+       34.5,
+       100,
+       true},
       {"partly invoiced, p 50: charges of lines not invoiced count, point-of-sale and unbilled ones do not",
-       100, 3, 1, 2, 50,
+       100,
+       3,
+       1,
+       2,
+       50,
        {{true, 200, {}}, {false, 500, {{20, 2, 0, true, false}, {100, 0, 0, true, true}, {50, 0, 0, false, false}}}},
-       -11, -11, false},
+       -11,
+       -11,
+       false},
   };
   for (const CasoFee& c : casos) {
     SCOPED_TRACE(c.nombre);
@@ -147,8 +165,8 @@ TEST_F(ReservationCancelTest, WritesTheStoredRowAndLeavesTheObjectsState) {
     bool sinMarca;
     const char* estado;
   };
-  for (const Caso& c : {Caso{"a state marked for cancellations", false, "ANUL"},
-                        Caso{"no state marked", true, "<null>"}}) {
+  for (const Caso& c :
+       {Caso{"a state marked for cancellations", false, "ANUL"}, Caso{"no state marked", true, "<null>"}}) {
     SCOPED_TRACE(c.nombre);
     db.Exec("UPDATE RESERVA_HOTEL SET ANULADA='N', ESTADORESERVA_='CONF' WHERE SERIE_=1 AND RESERVAHOTEL_=1001");
     db.Exec(std::string("UPDATE ESTADO_RESERVA SET VALORDEFPARA=") + (c.sinMarca ? "NULL" : "'A'") +
@@ -282,8 +300,8 @@ TEST_F(ReservationCancelTest, CancelledFlagReadsOnlyAnSAsTrue) {
     int numero;
     bool antes, despues;
   };
-  for (const Caso& c : {Caso{1001, true, false}, Caso{1002, false, true}, Caso{1003, true, false},
-                        Caso{4242, true, true}}) {
+  for (const Caso& c :
+       {Caso{1001, true, false}, Caso{1002, false, true}, Caso{1003, true, false}, Caso{4242, true, true}}) {
     SCOPED_TRACE(c.numero);
     TReservaHotel r;
     Clave(r, c.numero);
@@ -297,7 +315,8 @@ TEST_F(ReservationCancelTest, LocatorLookupTakesTheLowestSeriesAndNumber) {
   // Stored in the reverse of the order the look-up must answer.
   db.Exec("UPDATE RESERVA_HOTEL SET LOCALIZADOR_='RX1' WHERE SERIE_=1 AND RESERVAHOTEL_=1003");
   db.Exec("UPDATE RESERVA_HOTEL SET LOCALIZADOR_='RX1' WHERE SERIE_=1 AND RESERVAHOTEL_=1002");
-  db.Exec("INSERT INTO RESERVA_HOTEL (TIPO_, SERIE_, RESERVAHOTEL_, LOCALIZADOR_, ANULADA) VALUES (40, 2, 5, 'RX1', 'N')");
+  db.Exec(
+      "INSERT INTO RESERVA_HOTEL (TIPO_, SERIE_, RESERVAHOTEL_, LOCALIZADOR_, ANULADA) VALUES (40, 2, 5, 'RX1', 'N')");
   TReservaHotel r;
   r.SetLocalizador("RX1");
   EXPECT_EQ(r.CargarPorLocalizador(*q), 3);

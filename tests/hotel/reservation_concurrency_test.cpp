@@ -82,12 +82,12 @@ class ReservationConcurrencyTest : public PoolDbTest {
       l.SetFechaIn(EncodeDate(2027, 4, llegada));
       l.SetFechaOut(EncodeDate(2027, 4, salida));
       l.SetNumAdultos(2);
-          if (salida_junta) salida_junta->arrive_and_wait();
+      if (salida_junta) salida_junta->arrive_and_wait();
 
       BloquearReserva(c.sql, {"DOB"}, 1, espera);
       TConjuntoHabitaciones libres;
-      if (libres.BuscarHabitacionesLibres(c.q, l.TipoHabitacion.get(), l.FECHAIN_DETALLE, l.FECHAOUT_DETALLE, &l,
-                                          false, false) < 1)
+      if (libres.BuscarHabitacionesLibres(c.q, l.TipoHabitacion.get(), l.FECHAIN_DETALLE, l.FECHAOUT_DETALLE, &l, false,
+                                          false) < 1)
         throw ESinHabitacion("No quedan habitaciones Doble libres para esas fechas.");
       l.AsignarHabitacion(c.q);
       if (l.Habitacion->HABITACION_.empty())
@@ -172,9 +172,7 @@ TEST_F(ReservationConcurrencyTest, TwentySavesForTheLastThreeRoomsStoreExactlyTh
         EXPECT_FALSE(r.error.empty());
         ++fallidas;
         break;
-      case Resultado::OtroError:
-        ADD_FAILURE() << "the save failed with an unexpected error: " << r.error;
-        break;
+      case Resultado::OtroError: ADD_FAILURE() << "the save failed with an unexpected error: " << r.error; break;
     }
   }
   EXPECT_EQ(numeros, (std::set<int32_t>{primerNumero, primerNumero + 1, primerNumero + 2}));

@@ -78,10 +78,9 @@ void ExpectImportes(const TReservaHotel& r, const Importes& bases) {
     const char* que;
     double leido, esperado;
   } cabecera[] = {
-      {"stay base", r.BASE_ESTANCIA, base},         {"total base", r.TOTALBASE, base},
-      {"stay VAT", r.IMPIVA_ESTANCIA, base * 0.1},  {"total VAT", r.TOTALIVA, base * 0.1},
-      {"charges base", r.BASE_GASTOS, 0},
-      {"total", r.GetTotal(), base * 1.1},
+      {"stay base", r.BASE_ESTANCIA, base},        {"total base", r.TOTALBASE, base},
+      {"stay VAT", r.IMPIVA_ESTANCIA, base * 0.1}, {"total VAT", r.TOTALIVA, base * 0.1},
+      {"charges base", r.BASE_GASTOS, 0},          {"total", r.GetTotal(), base * 1.1},
   };
   for (const auto& c : cabecera) ExpectImporte(c.que, c.leido, c.esperado);
 }
@@ -191,7 +190,8 @@ class ReservationEndToEndTest : public PoolDbTest {
     a["deposits"] = Consulta(
         "SELECT CAST(V.IMPORTE AS NUMERIC(18,2)) || '|' || (SELECT COUNT(*) FROM MOVIMIENTOCARTERA M "
         "WHERE M.VENCIMIENTO_=V.VENCIMIENTO_) FROM VTOANTICOBRO C JOIN VENCIMIENTO V ON V.VENCIMIENTO_=C.VENCIMIENTO_ "
-        "WHERE C.TIPO_=40 AND C.SERIE_=1 AND C.NUMEROSALIDA_=" + std::to_string(numero));
+        "WHERE C.TIPO_=40 AND C.SERIE_=1 AND C.NUMEROSALIDA_=" +
+        std::to_string(numero));
     return a;
   }
 
@@ -205,19 +205,23 @@ class ReservationEndToEndTest : public PoolDbTest {
                           "NOTA_HABITACION", "REFERENCIAS_RH"})
       for (const std::string& f :
            Consulta(std::string("SELECT '") + t + " ' || X.RESERVAHOTEL_ || '/' || X.NUMERO_DETALLE_ FROM " + t +
-                 " X WHERE X.RESERVAHOTEL_ IS NOT NULL AND NOT EXISTS (SELECT 1 FROM DETALLERESERVA_HOTEL D "
-                 "WHERE D.TIPO_=X.TIPO_ AND D.SERIE_=X.SERIE_ AND D.RESERVAHOTEL_=X.RESERVAHOTEL_ "
-                 "AND D.NUMERO_DETALLE_=X.NUMERO_DETALLE_)"))
+                    " X WHERE X.RESERVAHOTEL_ IS NOT NULL AND NOT EXISTS (SELECT 1 FROM DETALLERESERVA_HOTEL D "
+                    "WHERE D.TIPO_=X.TIPO_ AND D.SERIE_=X.SERIE_ AND D.RESERVAHOTEL_=X.RESERVAHOTEL_ "
+                    "AND D.NUMERO_DETALLE_=X.NUMERO_DETALLE_)"))
         todas.insert(f);
     for (const char* t : {"DETALLERESERVA_PRECIODIAEST", "DETALLERESERVA_PRECIODIASUPL"})
       for (const std::string& f :
-           Consulta(std::string("SELECT '") + t + " outside the stay ' || X.RESERVAHOTEL_ || '/' || X.NUMERO_DETALLE_ || "
-                 "'/' || X.DIA FROM " + t + " X JOIN DETALLERESERVA_HOTEL D ON D.TIPO_=X.TIPO_ AND "
-                 "D.SERIE_=X.SERIE_ AND D.RESERVAHOTEL_=X.RESERVAHOTEL_ AND D.NUMERO_DETALLE_=X.NUMERO_DETALLE_ "
-                 "WHERE X.DIA < D.FECHAIN_DETALLE OR X.DIA >= D.FECHAOUT_DETALLE"))
+           Consulta(std::string("SELECT '") + t +
+                    " outside the stay ' || X.RESERVAHOTEL_ || '/' || X.NUMERO_DETALLE_ || "
+                    "'/' || X.DIA FROM " +
+                    t +
+                    " X JOIN DETALLERESERVA_HOTEL D ON D.TIPO_=X.TIPO_ AND "
+                    "D.SERIE_=X.SERIE_ AND D.RESERVAHOTEL_=X.RESERVAHOTEL_ AND D.NUMERO_DETALLE_=X.NUMERO_DETALLE_ "
+                    "WHERE X.DIA < D.FECHAIN_DETALLE OR X.DIA >= D.FECHAOUT_DETALLE"))
         todas.insert(f);
-    for (const std::string& f : Consulta("SELECT 'due date ' || V.VENCIMIENTO_ FROM VENCIMIENTO V WHERE V.TIPO='A' AND "
-                                      "NOT EXISTS (SELECT 1 FROM VTOANTICOBRO C WHERE C.VENCIMIENTO_=V.VENCIMIENTO_)"))
+    for (const std::string& f :
+         Consulta("SELECT 'due date ' || V.VENCIMIENTO_ FROM VENCIMIENTO V WHERE V.TIPO='A' AND "
+                  "NOT EXISTS (SELECT 1 FROM VTOANTICOBRO C WHERE C.VENCIMIENTO_=V.VENCIMIENTO_)"))
       todas.insert(f);
     return todas;
   }
@@ -298,8 +302,8 @@ TEST_F(ReservationEndToEndTest, PricedStoredReloadedChangedCancelledAndListed) {
        {"0|DOB|AD|2027-04-10|2027-04-13", "1|IND|SA|2027-04-10|2027-04-12", "2|SUI|MP|2027-04-11|2027-04-14"}},
       {"DETALLERESERVA_HUESPED", {"0|21", "1|22", "2|23"}},
       {"DETALLERESERVA_PRECIODIAEST",
-       {"0|2027-04-10", "0|2027-04-11", "0|2027-04-12", "1|2027-04-10", "1|2027-04-11", "2|2027-04-11",
-        "2|2027-04-12", "2|2027-04-13"}},
+       {"0|2027-04-10", "0|2027-04-11", "0|2027-04-12", "1|2027-04-10", "1|2027-04-11", "2|2027-04-11", "2|2027-04-12",
+        "2|2027-04-13"}},
       {"DETALLERESERVA_PRECIODIASUPL", {"0|CAMA|2027-04-10|1", "0|CAMA|2027-04-11|1", "0|CAMA|2027-04-12|1"}},
       {"DETALLERESERVA_SUPLEMENTO", {"0|CAMA"}},
       {"DETALLERESERVA_COMIDA", {"1|2027-04-10", "1|2027-04-11"}},
@@ -428,7 +432,8 @@ TEST_F(ReservationEndToEndTest, PricedStoredReloadedChangedCancelledAndListed) {
     c.Commit();
   }
   EXPECT_EQ(Escalar("SELECT ANULADA || '|' || ESTADORESERVA_ FROM RESERVA_HOTEL WHERE TIPO_=40 AND SERIE_=1 AND "
-                    "RESERVAHOTEL_=" + std::to_string(numero)),
+                    "RESERVAHOTEL_=" +
+                    std::to_string(numero)),
             "S|ANUL");
   EXPECT_EQ(Leer(numero), trasCambio);
   EXPECT_EQ(HabitacionDobleLibre(), libreAntes);

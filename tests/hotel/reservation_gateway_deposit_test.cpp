@@ -28,9 +28,9 @@ TEST_F(ReservationGatewayDepositTest, TheLocatorsTailFindsTheReservation) {
     bool larga;
     int numero;  // 0: none
   } cases[] = {
-      {"W", "0001001", false, 1001},    {"W", "01150001001", true, 1001}, {"X", "0001001", false, 0},
-      {"W", "0009999", false, 0},       {"W", "0001001", true, 0},        // the long tail compares 11 characters
-      {"W", "2027", false, 0},          // a stored locator shorter than the tail never matches
+      {"W", "0001001", false, 1001}, {"W", "01150001001", true, 1001}, {"X", "0001001", false, 0},
+      {"W", "0009999", false, 0},    {"W", "0001001", true, 0},  // the long tail compares 11 characters
+      {"W", "2027", false, 0},                                   // a stored locator shorter than the tail never matches
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.letra) + c.cola);

@@ -17,8 +17,8 @@
 #include "foundation/serie.h"
 #include "foundation/svccontext.h"
 #include "hotel/comidacorvana.h"
-#include "hotel/gastoreserva.h"
 #include "hotel/detallereservahotel.h"
+#include "hotel/gastoreserva.h"
 #include "hotel/habitacion.h"
 #include "hotel/huesped.h"
 #include "hotel/nota.h"
@@ -128,8 +128,9 @@ class LineaTest : public RoomsDbTest {
   // A line read back as the reservation loader does: the row, then its
   // child lists.
   void Cargar(TDetalleReservaHotel& l, int numero) {
-    OpenSQL(*q, {"SELECT D.* FROM DETALLERESERVA_HOTEL D WHERE D.TIPO_=40 AND D.SERIE_=1 AND D.RESERVAHOTEL_=1001",
-                 "AND D.NUMERO_DETALLE_=:N"},
+    OpenSQL(*q,
+            {"SELECT D.* FROM DETALLERESERVA_HOTEL D WHERE D.TIPO_=40 AND D.SERIE_=1 AND D.RESERVAHOTEL_=1001",
+             "AND D.NUMERO_DETALLE_=:N"},
             {{"N", numero}});
     ASSERT_FALSE(q->Eof());
     ASSERT_EQ(l.CargarDeDataSet(*q), 1);
@@ -523,11 +524,11 @@ TEST_F(LineaTest, OccupancyOfARoomOnADay) {
        [this] { db.Exec("UPDATE DETALLERESERVA_HOTEL SET CHECKIN='S' WHERE RESERVAHOTEL_=1001"); }, "101", 6, "I", 1,
        1001},
       {"checked out: not mode I",
-       [this] { db.Exec("UPDATE DETALLERESERVA_HOTEL SET CHECKIN='S', CHECKOUT='S' WHERE RESERVAHOTEL_=1001"); },
-       "101", 6, "I", 0, 0},
+       [this] { db.Exec("UPDATE DETALLERESERVA_HOTEL SET CHECKIN='S', CHECKOUT='S' WHERE RESERVAHOTEL_=1001"); }, "101",
+       6, "I", 0, 0},
       {"checked out: mode O",
-       [this] { db.Exec("UPDATE DETALLERESERVA_HOTEL SET CHECKOUT='S' WHERE RESERVAHOTEL_=1001"); }, "101", 6, "O",
-       1, 1001},
+       [this] { db.Exec("UPDATE DETALLERESERVA_HOTEL SET CHECKOUT='S' WHERE RESERVAHOTEL_=1001"); }, "101", 6, "O", 1,
+       1001},
       {"mode O on a line not checked out", nullptr, "101", 6, "O", 0, 0},
       {"mode R", nullptr, "101", 6, "R", 1, 1001},
       {"mode R skips quota bookings",
@@ -631,7 +632,8 @@ TEST_F(LineaDefectosTest, ClearingTakesTheSessionOrTheGlobalDefaults) {
     const char* regimen;
     bool movible, recalcular, fijados;
   };
-  const Case cases[] = {{"session", &sesion, "SA", false, false, false}, {"global store", nullptr, "AD", false, true, true}};
+  const Case cases[] = {{"session", &sesion, "SA", false, false, false},
+                        {"global store", nullptr, "AD", false, true, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TDetalleReservaHotel l;

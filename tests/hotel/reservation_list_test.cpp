@@ -32,20 +32,21 @@ class ReservationListTest : public SeededDbTest {
 
   void Reserva(int numero, const std::string& entrada, const std::string& salida) {
     db.Exec("INSERT INTO RESERVA_HOTEL (TIPO_, SERIE_, RESERVAHOTEL_, FECHAIN, FECHAOUT, TITULAR, ANULADA, "
-            "ESTADORESERVA_) VALUES (40, 1, " + std::to_string(numero) + ", '" + entrada + "', '" + salida +
-            "', 'Prueba', 'N', 'CONF')");
+            "ESTADORESERVA_) VALUES (40, 1, " +
+            std::to_string(numero) + ", '" + entrada + "', '" + salida + "', 'Prueba', 'N', 'CONF')");
   }
   void Linea(int numero, int linea, const std::string& entrada, const std::string& salida) {
     db.Exec("INSERT INTO DETALLERESERVA_HOTEL (TIPO_, SERIE_, RESERVAHOTEL_, NUMERO_DETALLE_, TIPOHABITACION_, "
-            "REGIMEN_, FECHAIN_DETALLE, FECHAOUT_DETALLE) VALUES (40, 1, " + std::to_string(numero) + ", " +
-            std::to_string(linea) + ", 'DOB', 'AD', '" + entrada + "', '" + salida + "')");
+            "REGIMEN_, FECHAIN_DETALLE, FECHAOUT_DETALLE) VALUES (40, 1, " +
+            std::to_string(numero) + ", " + std::to_string(linea) + ", 'DOB', 'AD', '" + entrada + "', '" + salida +
+            "')");
   }
   void Huesped(int codigo, const std::string& nombre, const std::string& apellido, int numero, int linea) {
-    db.Exec("INSERT INTO HUESPED (HUESPED_, NOMBRE, APELLIDO1, APELLIDO2) VALUES (" + std::to_string(codigo) +
-            ", '" + nombre + "', '" + apellido + "', 'Z')");
+    db.Exec("INSERT INTO HUESPED (HUESPED_, NOMBRE, APELLIDO1, APELLIDO2) VALUES (" + std::to_string(codigo) + ", '" +
+            nombre + "', '" + apellido + "', 'Z')");
     db.Exec("INSERT INTO DETALLERESERVA_HUESPED (TIPO_, SERIE_, RESERVAHOTEL_, NUMERO_DETALLE_, HUESPED_) "
-            "VALUES (40, 1, " + std::to_string(numero) + ", " + std::to_string(linea) + ", " +
-            std::to_string(codigo) + ")");
+            "VALUES (40, 1, " +
+            std::to_string(numero) + ", " + std::to_string(linea) + ", " + std::to_string(codigo) + ")");
   }
   static std::vector<int> Numeros(const TConjuntoReservasHotel& lista) {
     std::vector<int> v;
@@ -151,8 +152,9 @@ TEST_F(ReservationListTest, CustomerListIncludesCancelledReservations) {
   db.Exec("UPDATE RESERVA_HOTEL SET CLIENTE_=1 WHERE RESERVAHOTEL_=1002");
   Huesped(7, "Eva", "Luna", 1001, 1);
   Huesped(8, "Juan", "Sol", 1001, 1);
-  db.Exec("INSERT INTO DETALLERESERVA_SUPLEMENTO (TIPO_, SERIE_, RESERVAHOTEL_, NUMERO_DETALLE_, SUPLEMENTO_, CANTIDAD) "
-          "VALUES (40, 1, 1001, 0, 'CAMA', 1)");
+  db.Exec(
+      "INSERT INTO DETALLERESERVA_SUPLEMENTO (TIPO_, SERIE_, RESERVAHOTEL_, NUMERO_DETALLE_, SUPLEMENTO_, CANTIDAD) "
+      "VALUES (40, 1, 1001, 0, 'CAMA', 1)");
   TConjuntoReservasHotel lista;
 
   EXPECT_EQ(lista.CargarCliente(*q, 1), 2);

@@ -12,8 +12,8 @@
 
 #include "customers/cliente.h"
 #include "erp/documents/ficherosdocumento.h"
-#include "erp/masters/formapago.h"
 #include "erp/documents/vtoanticipo.h"
+#include "erp/masters/formapago.h"
 #include "foundation/serie.h"
 #include "hotel/detallereservahotel.h"
 #include "hotel/estadoreserva.h"
@@ -44,7 +44,8 @@ class ReservationLoadingTest : public SeededDbTest {
     db.Exec("INSERT INTO HUESPED (HUESPED_, NOMBRE, FECHAALTA) VALUES (" + std::to_string(codigo) + ", '" + nombre +
             "', '" + alta + "')");
     db.Exec("INSERT INTO DETALLERESERVA_HUESPED (TIPO_, SERIE_, RESERVAHOTEL_, NUMERO_DETALLE_, HUESPED_, NPARTEGC) "
-            "VALUES (40, 1, 1001, " + std::to_string(linea) + ", " + std::to_string(codigo) + ", 3)");
+            "VALUES (40, 1, 1001, " +
+            std::to_string(linea) + ", " + std::to_string(codigo) + ", 3)");
   }
 };
 
@@ -118,7 +119,7 @@ TEST_F(ReservationLoadingTest, SummaryReaderTakesWhatTheListRowsCarry) {
     r.Tarifa->TARIFAHOTEL = "Tarifa estándar";
     r.TOTAL_DEPOSITO = 7;
     OpenSQL(*q, {std::string("SELECT 40 AS TIPO_, 3 AS SERIE_, 99 AS RESERVAHOTEL_, 'Ana' AS TITULAR, ") +
-                     "1 AS CLIENTE_, 50 AS TOTAL_DEPOSITO, " + c.columnas + " FROM RDB$DATABASE"});
+                 "1 AS CLIENTE_, 50 AS TOTAL_DEPOSITO, " + c.columnas + " FROM RDB$DATABASE"});
 
     EXPECT_TRUE(r.CargarResumenDeDataSet(*q));
     q->Close();
@@ -140,8 +141,9 @@ TEST_F(ReservationLoadingTest, SummaryReaderTakesWhatTheListRowsCarry) {
 // naming a room type and board that are not on file and no guest. One row
 // per line and guest; nothing but the guests is read for the lines.
 TEST_F(ReservationLoadingTest, LinesWithGuestsOnly) {
-  db.Exec("INSERT INTO DETALLERESERVA_HOTEL (TIPO_, SERIE_, RESERVAHOTEL_, NUMERO_DETALLE_, TIPOHABITACION_, "
-          "REGIMEN_, FECHAIN_DETALLE, FECHAOUT_DETALLE) VALUES (40, 1, 1001, 2, 'XXX', 'ZZ', '2027-03-05', '2027-03-06')");
+  db.Exec(
+      "INSERT INTO DETALLERESERVA_HOTEL (TIPO_, SERIE_, RESERVAHOTEL_, NUMERO_DETALLE_, TIPOHABITACION_, "
+      "REGIMEN_, FECHAIN_DETALLE, FECHAOUT_DETALLE) VALUES (40, 1, 1001, 2, 'XXX', 'ZZ', '2027-03-05', '2027-03-06')");
   Huesped(7, "Eva", "2026-05-05", 0);
   Huesped(8, "Juan", "2026-06-06", 1);
   Huesped(9, "Rosa", "2026-07-07", 1);

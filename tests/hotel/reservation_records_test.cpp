@@ -205,9 +205,18 @@ TEST_F(ChargesTest, AmountsFollowDiscountExemptionAndInvoicing) {
     double por_iva, impiva, imprec, base;
   };
   const Case cases[] = {
-      {"discount and factor", [](TGastoReserva& g) { g.factor = 1.5; g.dto = 10; }, 21, 5.67, 0, 27},
+      {"discount and factor",
+       [](TGastoReserva& g) {
+         g.factor = 1.5;
+         g.dto = 10;
+       },
+       21, 5.67, 0, 27},
       {"exempt customer with a code",
-       [this](TGastoReserva&) { cliente.CLIENTE_ = 7; cliente.EXENTOIVA = 1; }, 0, 0, 0, 20},
+       [this](TGastoReserva&) {
+         cliente.CLIENTE_ = 7;
+         cliente.EXENTOIVA = 1;
+       },
+       0, 0, 0, 20},
       {"exempt flag but no customer code", [this](TGastoReserva&) { cliente.EXENTOIVA = 1; }, 21, 4.2, 0, 20},
       {"surcharge of the series",
        [this](TGastoReserva& g) {
@@ -216,7 +225,11 @@ TEST_F(ChargesTest, AmountsFollowDiscountExemptionAndInvoicing) {
        },
        21, 4.2, 1.04, 20},
       {"invoiced keeps its percentage",
-       [](TGastoReserva& g) { g.facturado = true; g.por_iva = 10; }, 10, 2, 0, 20},
+       [](TGastoReserva& g) {
+         g.facturado = true;
+         g.por_iva = 10;
+       },
+       10, 2, 0, 20},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -364,14 +377,26 @@ TEST_F(GuestsTest, NullRulesOfTheWriters) {
       {"consent on", [](THuesped& h) { h.LOPD_FIRMADO = true; }, "LOPD_FIRMADO", "1"},
       {"consent date at noon of day zero", [](THuesped& h) { h.LOPD_FECFIRMA = 0.5; }, "LOPD_FECFIRMA", "<null>"},
       {"municipality code 0", [](THuesped& h) { h.Municipio->SetNombre("X"); }, "MUNICIPIO", "<null>"},
-      {"municipality", [](THuesped& h) { h.Municipio->SetCodigo(28079); h.Municipio->SetNombre("Madrid"); },
+      {"municipality",
+       [](THuesped& h) {
+         h.Municipio->SetCodigo(28079);
+         h.Municipio->SetNombre("Madrid");
+       },
        "MUNICIPIO_ || MUNICIPIO", "28079Madrid"},
       {"customer with code 0", [](THuesped& h) { h.Cliente = std::make_unique<TCliente>(); }, "CLIENTE_", "<null>"},
-      {"customer", [](THuesped& h) { h.Cliente = std::make_unique<TCliente>(); h.Cliente->SetCliente(5); },
+      {"customer",
+       [](THuesped& h) {
+         h.Cliente = std::make_unique<TCliente>();
+         h.Cliente->SetCliente(5);
+       },
        "CLIENTE_", "5"},
       {"country code 0", [](THuesped& h) { h.Pais->SetCodigo(0); }, "PAIS_", "<null>"},
       {"province text comes from the province object",
-       [](THuesped& h) { h.PROVINCIA = "leída"; h.Provincia->SetNombre("Sevilla"); }, "PROVINCIA", "Sevilla"},
+       [](THuesped& h) {
+         h.PROVINCIA = "leída";
+         h.Provincia->SetNombre("Sevilla");
+       },
+       "PROVINCIA", "Sevilla"},
       {"birth date 0 is a date", nullptr, "FECHA_NAC", "30/12/1899"},
   };
   int32_t codigo = 100;

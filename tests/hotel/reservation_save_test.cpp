@@ -15,11 +15,11 @@
 #include "customers/cliente.h"
 #include "customers/subcuenta.h"
 #include "erp/articles/articulo.h"
+#include "erp/articles/vendedor.h"
 #include "erp/documents/ficherosdocumento.h"
 #include "erp/documents/lineaalmacen.h"
-#include "erp/articles/vendedor.h"
-#include "erp/masters/formapago.h"
 #include "erp/documents/vtoanticipo.h"
+#include "erp/masters/formapago.h"
 #include "foundation/configalmacen.h"
 #include "foundation/dbsettingsstorage.h"
 #include "foundation/serie.h"
@@ -94,14 +94,14 @@ class ReservationSaveTest : public SeededDbTest {
   // The deposit due dates of a reservation of series 1, in code order.
   std::vector<std::string> Vencimientos(int32_t numero) {
     return Filas("SELECT V.VENCIMIENTO_ FROM VENCIMIENTO V JOIN VTOANTICOBRO C ON C.VENCIMIENTO_=V.VENCIMIENTO_ "
-                 "WHERE C.TIPO_=40 AND C.SERIE_=1 AND C.NUMEROSALIDA_=" + std::to_string(numero) +
-                 " ORDER BY 1");
+                 "WHERE C.TIPO_=40 AND C.SERIE_=1 AND C.NUMEROSALIDA_=" +
+                 std::to_string(numero) + " ORDER BY 1");
   }
 
   std::string Contador() { return Scalar("SELECT SIGRESERVAHOTEL FROM SERIE WHERE SERIE_=1"); }
   std::string Columna(const std::string& columna, int32_t numero) {
-    return Scalar("SELECT " + columna + " FROM RESERVA_HOTEL WHERE TIPO_=40 AND SERIE_=1 AND RESERVAHOTEL_=" +
-                  std::to_string(numero));
+    return Scalar("SELECT " + columna +
+                  " FROM RESERVA_HOTEL WHERE TIPO_=40 AND SERIE_=1 AND RESERVAHOTEL_=" + std::to_string(numero));
   }
 };
 
@@ -207,10 +207,12 @@ TEST_F(ReservationSaveTest, ChecksComeFirstAndARefusedSaveWritesNothing) {
          r.Detalles[0]->Regimen->SetCodigo("");
        },
        "¡Se debe indicar un cliente o titular!"},
-      {"a customer that is not stored, with a holder", [&](TReservaHotel& r) {
+      {"a customer that is not stored, with a holder",
+       [&](TReservaHotel& r) {
          r.GetCliente()->SetCliente(999);
          r.TITULAR = "Eva";
-       }, ""},
+       },
+       ""},
       {"no customer, with a holder", [&](TReservaHotel& r) { sinCliente(r, "Eva"); }, ""},
       {"a quota line without board nor room: the board first",
        [](TReservaHotel& r) {
@@ -231,8 +233,7 @@ TEST_F(ReservationSaveTest, ChecksComeFirstAndARefusedSaveWritesNothing) {
       {"not by quota, no room", [](TReservaHotel& r) { r.Detalles[0]->Habitacion->SetCodigo(""); }, ""},
       {"deposit that rounds to the total", [](TReservaHotel& r) { r.TOTAL_DEPOSITO = 100.004; }, ""},
       {"deposit equal to the total", [](TReservaHotel& r) { r.TOTAL_DEPOSITO = 100; }, ""},
-      {"deposit above the total once rounded",
-       [](TReservaHotel& r) { r.TOTAL_DEPOSITO = 100.006; },
+      {"deposit above the total once rounded", [](TReservaHotel& r) { r.TOTAL_DEPOSITO = 100.006; },
        "El depósito no puede superar el total del documento"},
       {"no deposit, whatever the total", [](TReservaHotel& r) { r.SetTotal(-5); }, ""},
   };
@@ -390,8 +391,12 @@ TEST_F(ReservationSaveTest, HeaderValuesAndTheirNulls) {
       {"channel id kept untrimmed", [](TReservaHotel& r) { r.ID_RESERVA_CHANNEL = " C9"; }, "ID_RESERVA_CHANNEL",
        " C9"},
       {"agency booking id of blanks", [](TReservaHotel& r) { r.ID_RESERVA_OTA = " "; }, "ID_RESERVA_OTA", "<null>"},
-      {"no customer", [](TReservaHotel& r) { r.GetCliente()->SetCliente(0); r.TITULAR = "Eva"; }, "CLIENTE_",
-       "<null>"},
+      {"no customer",
+       [](TReservaHotel& r) {
+         r.GetCliente()->SetCliente(0);
+         r.TITULAR = "Eva";
+       },
+       "CLIENTE_", "<null>"},
       {"no seller", [](TReservaHotel& r) { r.Vendedor->SetVendedor(""); }, "VENDEDOR_", "<null>"},
       {"seller", [](TReservaHotel& r) { r.Vendedor->SetVendedor("0001"); }, "VENDEDOR_", "0001"},
       {"no state", [](TReservaHotel&) {}, "ESTADORESERVA_", "<null>"},
@@ -401,13 +406,11 @@ TEST_F(ReservationSaveTest, HeaderValuesAndTheirNulls) {
       {"no sub-account", [](TReservaHotel&) {}, "SUBCUENTA", "<null>"},
       {"deadline 0", [](TReservaHotel& r) { r.PLAZO_ANULACION = 0; }, "PLAZO_ANULACION", "<null>"},
       {"deadline 3", [](TReservaHotel& r) { r.PLAZO_ANULACION = 3; }, "PLAZO_ANULACION", "3"},
-      {"possible fee -5", [](TReservaHotel& r) { r.IMPORTEPOSIBLE_ANULACION = -5; }, "IMPORTEPOSIBLE_ANULACION",
-       "-5"},
+      {"possible fee -5", [](TReservaHotel& r) { r.IMPORTEPOSIBLE_ANULACION = -5; }, "IMPORTEPOSIBLE_ANULACION", "-5"},
       {"possible fee 0", [](TReservaHotel& r) { r.IMPORTEPOSIBLE_ANULACION = 0; }, "IMPORTEPOSIBLE_ANULACION",
        "<null>"},
       {"final fee -5", [](TReservaHotel& r) { r.IMPORTEFINAL_ANULACION = -5; }, "IMPORTEFINAL_ANULACION", "<null>"},
-      {"final fee 12.5", [](TReservaHotel& r) { r.IMPORTEFINAL_ANULACION = 12.5; }, "IMPORTEFINAL_ANULACION",
-       "12.5"},
+      {"final fee 12.5", [](TReservaHotel& r) { r.IMPORTEFINAL_ANULACION = 12.5; }, "IMPORTEFINAL_ANULACION", "12.5"},
       {"no cancellation date", [](TReservaHotel&) {}, "FECHA_ANULACION", "<null>"},
       {"no reason", [](TReservaHotel&) {}, "MOTIVO_ANULACION", "<null>"},
       {"no voucher", [](TReservaHotel&) {}, "NUMEROBONO", "<null>"},
@@ -566,10 +569,10 @@ TEST_F(ReservationDepositTest, EachDepositIsADueDateWithItsTwoMovements) {
               std::vector<std::string>{"1|40|1|1"});
     const std::string importe = importes[i];
     EXPECT_EQ(Filas("SELECT NUMERO, DEBE, HABER, CONCEPTO_, CONCEPTO, CONTRAPARTIDA, SUBTIPO FROM MOVIMIENTOCARTERA "
-                    "WHERE VENCIMIENTO_=" + codigos[i] + " ORDER BY NUMERO"),
-              (std::vector<std::string>{
-                  "1|" + importe + "|0|<null>|Depósito Reserva 0001/0000001|<null>|A",
-                  "2|0|" + importe + "|1|Depósito Reserva 0001/0000001|5700000000|A"}));
+                    "WHERE VENCIMIENTO_=" +
+                    codigos[i] + " ORDER BY NUMERO"),
+              (std::vector<std::string>{"1|" + importe + "|0|<null>|Depósito Reserva 0001/0000001|<null>|A",
+                                        "2|0|" + importe + "|1|Depósito Reserva 0001/0000001|5700000000|A"}));
   }
   auto c = Cargada(1);
   ASSERT_EQ(c->Depositos.size(), 2u);
@@ -665,8 +668,8 @@ TEST_F(ReservationDepositTest, UsedOrRefundedDepositIsKeptAndNotStoredTwice) {
     }
     if (c.reembolso) {
       db.Exec("INSERT INTO MOVIMIENTOCARTERA (VENCIMIENTO_, NUMERO, FECHA, TIPO_, CONCEPTO_, CONCEPTO, DEBE, HABER, "
-              "CONTABILIZADO, SUBTIPO, USADO) VALUES (" + codigo +
-              ", 3, '2027-03-25', 'C', 1, 'Devolución parcial', 10, 0, 'N', 'A', 0)");
+              "CONTABILIZADO, SUBTIPO, USADO) VALUES (" +
+              codigo + ", 3, '2027-03-25', 'C', 1, 'Devolución parcial', 10, 0, 'N', 'A', 0)");
     }
     const std::string cobrado = "SELECT CAST(SUM(HABER - DEBE) AS INTEGER) FROM MOVIMIENTOCARTERA WHERE NUMERO > 1 "
                                 "AND VENCIMIENTO_ IN (SELECT VENCIMIENTO_ FROM VTOANTICOBRO WHERE TIPO_=40 AND "
@@ -702,7 +705,8 @@ TEST_F(ReservationDepositTest, DeletionRemovesTheUnusedDeposits) {
   ASSERT_EQ(r->Insertar(*sql), 1);
   const std::string usado = std::to_string(r->Depositos[1]->Vencimiento);
   db.Exec("INSERT INTO REFERENCIASVTO (VENCIMIENTO_, SERIE_, NUMERODOC_, TIPODOC_, TIPO_REF, SERIE_REF, NUMDOC_REF, "
-          "FACTURA_REF, IMPORTE_REF, ES) VALUES (" + usado + ", 1, 1, 40, 0, 1, 0, 5, 40, 'S')");
+          "FACTURA_REF, IMPORTE_REF, ES) VALUES (" +
+          usado + ", 1, 1, 40, 0, 1, 0, 5, 40, 'S')");
   EXPECT_EQ(r->Eliminar(*sql), 1);
   EXPECT_EQ(Count("FROM RESERVA_HOTEL WHERE SERIE_=1 AND RESERVAHOTEL_=1"), 0);
   EXPECT_EQ(Vencimientos(1), std::vector<std::string>{usado});
@@ -720,8 +724,8 @@ TEST_F(ReservationSaveTest, UpdateDeletesARemovedMiddleLineWithItsChildRows) {
     ASSERT_EQ(r->Insertar(*sql), 1);
     for (int n : {1, 2}) {
       db.Exec("INSERT INTO DETALLERESERVA_COMIDA (TIPO_, SERIE_, RESERVAHOTEL_, NUMERO_DETALLE_, FECHACOMIDA, "
-              "DESAYUNO, COMIDA, CENA, FIJADO) VALUES (40, 1, 1, " + std::to_string(n) + ", '2027-04-02', " +
-              std::to_string(n) + ", 0, 0, 'S')");
+              "DESAYUNO, COMIDA, CENA, FIJADO) VALUES (40, 1, 1, " +
+              std::to_string(n) + ", '2027-04-02', " + std::to_string(n) + ", 0, 0, 'S')");
     }
     db.Exec("INSERT INTO NOTA_HABITACION (NOTAHABITACION_, FECHA, HABITACION_, NOTAHABITACION, TIPO_, SERIE_, "
             "RESERVAHOTEL_, NUMERO_DETALLE_) VALUES (50, '2027-04-01', '102', 'Cuna', 40, 1, 1, 1)");
@@ -798,8 +802,7 @@ TEST_F(ReservationSaveTest, InvoiceReferencesOfInvoicedLinesAndCharges) {
     g->LineasFacturadas.push_back(LineaFactura(facturado ? 4 : 5));
     r->Detalles[1]->Gastos.push_back(std::move(g));
   }
-  const std::vector<std::string> esperadas = {"0|<null>|60|2|77|1", "1|01/04/2027|60|2|77|4",
-                                              "2|<null>|60|2|77|3"};
+  const std::vector<std::string> esperadas = {"0|<null>|60|2|77|1", "1|01/04/2027|60|2|77|4", "2|<null>|60|2|77|3"};
   const std::string referencias =
       "SELECT NUMERO_DETALLE_, FECHA, TIPO_REF, SERIE_REF, NUMERO_REF, NUM_LIN_REF FROM REFERENCIAS_RH "
       "WHERE TIPO_=40 AND SERIE_=1 AND RESERVAHOTEL_=1 ORDER BY NUMERO_DETALLE_";
@@ -821,7 +824,8 @@ TEST_F(ReservationSaveTest, AttachedFilesFollowTheReservation) {
   f->Documento = std::string("%PDF", 4);
   f->Fecha = EncodeDate(2027, 2, 10);
   r->GetFicheros()->Add(std::move(f));
-  const std::string ficheros = "SELECT DESCRIPCION, PATH FROM FICHERO_RESERVA_HOT WHERE TIPO_=40 AND SERIE_=1 AND NUMERO_=1";
+  const std::string ficheros =
+      "SELECT DESCRIPCION, PATH FROM FICHERO_RESERVA_HOT WHERE TIPO_=40 AND SERIE_=1 AND NUMERO_=1";
   ASSERT_EQ(r->Insertar(*sql), 1);
   EXPECT_EQ(Filas(ficheros), std::vector<std::string>{"Contrato|/docs/contrato.pdf"});
   ASSERT_EQ(r->Actualizar(*sql), 1);

@@ -10,18 +10,18 @@
 
 #include "customers/cliente.h"
 #include "customers/subcuenta.h"
+#include "erp/documents/vtoanticipo.h"
 #include "foundation/serie.h"
 #include "foundation/svccontext.h"
 #include "hotel/detallereservahotel.h"
-#include "erp/documents/vtoanticipo.h"
 #include "hotel/estadoreserva.h"
 #include "hotel/huesped.h"
 #include "hotel/nota.h"
-#include "hotel/tipohabitacion.h"
 #include "hotel/preciodiadetalle.h"
 #include "hotel/procedenciareserva.h"
 #include "hotel/reservahotel.h"
 #include "hotel/tarifacorvana.h"
+#include "hotel/tipohabitacion.h"
 #include "hotel/tiporeserva.h"
 #include "platform/db/ibx.h"
 #include "support/seeded_db_test.h"
@@ -63,9 +63,7 @@ TEST(ReservationRecordTest, NewReservationArrivesNowAndLeavesADayLater) {
 class Decimales : public ISesionDatos {
  public:
   explicit Decimales(std::string n) : n_(std::move(n)) {}
-  std::string GetAjusteSesion(const std::string& nombre) const override {
-    return nombre == "NDecimales" ? n_ : "";
-  }
+  std::string GetAjusteSesion(const std::string& nombre) const override { return nombre == "NDecimales" ? n_ : ""; }
 
  private:
   std::string n_;
@@ -110,11 +108,26 @@ class ReservationTotalsTest : public SeededDbTest {
 TEST_F(ReservationTotalsTest, SumsRoundedLineBasesAndHandsDiscountsDown) {
   const std::vector<CasoTotales> casos = {
       {"line bases rounded to 2 decimals, VAT summed as it is",
-       {{{10.126}, true, 10}, {{20.004}, true, 10}}, 0, 0, "", 30.13, 0, 3.013, {0, 0}, {0, 0}},
+       {{{10.126}, true, 10}, {{20.004}, true, 10}},
+       0,
+       0,
+       "",
+       30.13,
+       0,
+       3.013,
+       {0, 0},
+       {0, 0}},
       {"session with no decimals", {{{10.126}, true}, {{20.004}, true}}, 0, 0, "0", 30, 0, 0, {0, 0}, {0, 0}},
       {"a line's own discount wins; an invoiced line takes only the charges discount",
        {{{100}, false, 0, 5, 0, 7}, {{100}, false, 0, 0, 0, 3}, {{100}, true, 0, 0, 0, 9}},
-       10, 4, "", 95 + 90 + 100, 15, 18.5, {5, 10, 0}, {4, 4, 4}},
+       10,
+       4,
+       "",
+       95 + 90 + 100,
+       15,
+       18.5,
+       {5, 10, 0},
+       {4, 4, 4}},
       {"no lines", {}, 10, 4, "", 0, 0, 0, {}, {}},
   };
   for (const CasoTotales& c : casos) {

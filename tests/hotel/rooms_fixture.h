@@ -19,25 +19,30 @@ class RoomsDbTest : public SeededDbTest {
 
   // A stored reservation of type 40, series 1, with ANULADA/POR_CUPO/
   // FORZAR_CUPO 'N' unless given, and one line per call of AddLine.
-  void AddReserva(int numero, const std::string& anulada = "N", const std::string& porCupo = "N",
-                  int serieOrigen = 0, int numeroOrigen = 0) {
+  void AddReserva(int numero, const std::string& anulada = "N", const std::string& porCupo = "N", int serieOrigen = 0,
+                  int numeroOrigen = 0) {
     db.Exec("INSERT INTO RESERVA_HOTEL (TIPO_, SERIE_, RESERVAHOTEL_, ANULADA, FORZAR_CUPO, POR_CUPO, SERIE_ORIGEN_, "
-            "RESERVAHOTEL_ORIGEN_) VALUES (40, 1, " + std::to_string(numero) + ", " + Lit(anulada) + ", 'N', " +
-            Lit(porCupo) + ", " + (serieOrigen ? std::to_string(serieOrigen) : "NULL") + ", " +
+            "RESERVAHOTEL_ORIGEN_) VALUES (40, 1, " +
+            std::to_string(numero) + ", " + Lit(anulada) + ", 'N', " + Lit(porCupo) + ", " +
+            (serieOrigen ? std::to_string(serieOrigen) : "NULL") + ", " +
             (numeroOrigen ? std::to_string(numeroOrigen) : "NULL") + ")");
   }
   // room "" stores NULL; dates are days of March 2027.
   void AddLine(int numero, int linea, const std::string& tipo, const std::string& habitacion, int in, int out,
                const std::string& checkin = "N") {
-    db.Exec("INSERT INTO DETALLERESERVA_HOTEL (TIPO_, SERIE_, RESERVAHOTEL_, NUMERO_DETALLE_, TIPOHABITACION_, HABITACION_, "
-            "FECHAIN_DETALLE, FECHAOUT_DETALLE, CHECKIN) VALUES (40, 1, " + std::to_string(numero) + ", " +
-            std::to_string(linea) + ", '" + tipo + "', " + (habitacion.empty() ? "NULL" : "'" + habitacion + "'") +
-            ", '2027-03-" + Two(in) + "', '2027-03-" + Two(out) + "', '" + checkin + "')");
+    db.Exec(
+        "INSERT INTO DETALLERESERVA_HOTEL (TIPO_, SERIE_, RESERVAHOTEL_, NUMERO_DETALLE_, TIPOHABITACION_, HABITACION_, "
+        "FECHAIN_DETALLE, FECHAOUT_DETALLE, CHECKIN) VALUES (40, 1, " +
+        std::to_string(numero) + ", " + std::to_string(linea) + ", '" + tipo + "', " +
+        (habitacion.empty() ? "NULL" : "'" + habitacion + "'") + ", '2027-03-" + Two(in) + "', '2027-03-" + Two(out) +
+        "', '" + checkin + "')");
   }
   void AddBlock(int id, const std::string& habitacion, int ini, int fin) {
-    db.Exec("INSERT INTO BLOQUEO_HABITACION (BLOQUEO_, HABITACION_, FECHA_BLOQUEO, FECHA_INI, FECHA_FIN, NDIAS, OBS_BLOQUEO) "
-            "VALUES (" + std::to_string(id) + ", " + (habitacion.empty() ? "NULL" : "'" + habitacion + "'") +
-            ", '2027-01-01', '2027-03-" + Two(ini) + "', '2027-03-" + Two(fin) + "', 0, 'test')");
+    db.Exec(
+        "INSERT INTO BLOQUEO_HABITACION (BLOQUEO_, HABITACION_, FECHA_BLOQUEO, FECHA_INI, FECHA_FIN, NDIAS, OBS_BLOQUEO) "
+        "VALUES (" +
+        std::to_string(id) + ", " + (habitacion.empty() ? "NULL" : "'" + habitacion + "'") +
+        ", '2027-01-01', '2027-03-" + Two(ini) + "', '2027-03-" + Two(fin) + "', 0, 'test')");
   }
 
  private:

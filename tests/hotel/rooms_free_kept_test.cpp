@@ -42,8 +42,7 @@ std::string Huella(const TConjuntoHabitaciones& c) {
     const THabitacion& h = *c.GetElemento(i);
     s += h.HABITACION_ + "[" + h.TipoHabitacion->TIPOHABITACION_ + "/" + h.TipoHabitacion->TIPOHABITACION + "/" +
          std::to_string(h.TipoHabitacion->MAXIMO) + "/" + h.EstadoHabitacion->ESTADOHABITACION_ + "=" +
-         h.EstadoHabitacion->ESTADOHABITACION + "/" + h.PLANTA +
-         (h.DISPONIBLE ? "/S" : "/N");
+         h.EstadoHabitacion->ESTADOHABITACION + "/" + h.PLANTA + (h.DISPONIBLE ? "/S" : "/N");
     for (const auto& car : h.Caracteristicas) s += " c:" + car->CARACTERISTICA_ + "=" + car->CARACTERISTICA;
     for (const auto& sup : h.TipoHabitacion->Suplementos)
       s += " s:" + sup->SUPLEMENTO_ + "=" + sup->SUPLEMENTO + "x" + std::to_string(sup->CantidadMaxima);
@@ -109,14 +108,17 @@ class LibresGuardadosTest : public LibresGuardadosBase {
             "('NUL', 'Sin maximo', NULL, NULL)");
     // 106 is withdrawn on a departure day of the tables below, and the room
     // without a code is held by no line whose room is blank.
-    const char* const habitaciones[] = {
-        "('105', 'DOB', NULL, 'S', '2027-03-20 12:00:00')", "('106', 'DOB', 'S', 'S', '2027-03-25 00:00:00')",
-        "('', 'IND', 'S', 'S', NULL)", "('204', 'IND', 'N', 'S', NULL)",
-        "('302', 'SUI', 'N', NULL, '2027-04-10 00:00:00')", "('401', 'NUL', 'S', 'S', NULL)",
-        "('900', 'QQQ', 'S', 'S', NULL)"};
+    const char* const habitaciones[] = {"('105', 'DOB', NULL, 'S', '2027-03-20 12:00:00')",
+                                        "('106', 'DOB', 'S', 'S', '2027-03-25 00:00:00')",
+                                        "('', 'IND', 'S', 'S', NULL)",
+                                        "('204', 'IND', 'N', 'S', NULL)",
+                                        "('302', 'SUI', 'N', NULL, '2027-04-10 00:00:00')",
+                                        "('401', 'NUL', 'S', 'S', NULL)",
+                                        "('900', 'QQQ', 'S', 'S', NULL)"};
     for (const char* h : habitaciones)
       db.Exec(std::string("INSERT INTO HABITACION (HABITACION_, TIPOHABITACION_, DISPONIBLE, HABVENTAENWEB, FECHABAJA) "
-                          "VALUES ") + h);
+                          "VALUES ") +
+              h);
     db.Exec("INSERT INTO HABITACION_CARACTERISTICAS (HABITACION_, CARACTERISTICA_) VALUES ('105', 'VMAR')");
     db.Exec("INSERT INTO HABITACION_CARACTERISTICAS (HABITACION_, CARACTERISTICA_) VALUES ('105', 'ACC')");
 
@@ -129,8 +131,8 @@ class LibresGuardadosTest : public LibresGuardadosBase {
     const char* const anuladas[] = {"N", "N", "N", "<null>", "N", "S"};
     const char* const cupos[] = {"N", "<null>", "N", "S"};
     const char* const tipos[] = {"DOB", "DOB", "IND", "SUI", "ZZZ", "NUL", "QQQ"};
-    const char* const salas[] = {"",    "",    "101", "102", "103", "104", "105", "201", "202", "203",
-                                 "204", "301", "302", "401", "900", "R99", "''",  "'  '"};
+    const char* const salas[] = {"",    "",    "101", "102", "103", "104", "105", "201", "202",
+                                 "203", "204", "301", "302", "401", "900", "R99", "''",  "'  '"};
     const char* const checkins[] = {"N", "S", "<null>"};
     for (int numero = 5000; numero < 5090; ++numero) {
       const int origen = s.Siguiente(4) == 0 ? 7000 : 0;
@@ -146,8 +148,9 @@ class LibresGuardadosTest : public LibresGuardadosBase {
       const int ini = 1 + s.Siguiente(45);
       const std::string sala = bloqueadas[s.Siguiente(10)];
       db.Exec("INSERT INTO BLOQUEO_HABITACION (BLOQUEO_, HABITACION_, FECHA_BLOQUEO, FECHA_INI, FECHA_FIN, NDIAS) "
-              "VALUES (" + std::to_string(id) + ", " + (sala.empty() ? "NULL" : "'" + sala + "'") + ", " + Dia(1) +
-              ", " + Dia(ini) + ", " + Dia(ini + s.Siguiente(5)) + ", 0)");
+              "VALUES (" +
+              std::to_string(id) + ", " + (sala.empty() ? "NULL" : "'" + sala + "'") + ", " + Dia(1) + ", " + Dia(ini) +
+              ", " + Dia(ini + s.Siguiente(5)) + ", 0)");
     }
   }
 
@@ -158,17 +161,18 @@ class LibresGuardadosTest : public LibresGuardadosBase {
   }
   void AddReservaCruda(int numero, const std::string& anulada, const std::string& porCupo, int origen) {
     db.Exec("INSERT INTO RESERVA_HOTEL (TIPO_, SERIE_, RESERVAHOTEL_, ANULADA, FORZAR_CUPO, POR_CUPO, SERIE_ORIGEN_, "
-            "RESERVAHOTEL_ORIGEN_) VALUES (40, 1, " + std::to_string(numero) + ", " + Literal(anulada) + ", 'N', " +
-            Literal(porCupo) + ", " + (origen ? "1, " + std::to_string(origen) : "NULL, NULL") + ")");
+            "RESERVAHOTEL_ORIGEN_) VALUES (40, 1, " +
+            std::to_string(numero) + ", " + Literal(anulada) + ", 'N', " + Literal(porCupo) + ", " +
+            (origen ? "1, " + std::to_string(origen) : "NULL, NULL") + ")");
   }
   // `sala`: "" stores NULL; a quoted text is stored as it is.
   void AddLineaCruda(int numero, int linea, const std::string& tipo, const std::string& sala, int entrada, int salida,
                      const std::string& checkin) {
     const std::string habitacion = sala.empty() ? "NULL" : sala[0] == '\'' ? sala : "'" + sala + "'";
     db.Exec("INSERT INTO DETALLERESERVA_HOTEL (TIPO_, SERIE_, RESERVAHOTEL_, NUMERO_DETALLE_, TIPOHABITACION_, "
-            "HABITACION_, FECHAIN_DETALLE, FECHAOUT_DETALLE, CHECKIN) VALUES (40, 1, " + std::to_string(numero) + ", " +
-            std::to_string(linea) + ", '" + tipo + "', " + habitacion + ", " + Dia(entrada) + ", " + Dia(salida) +
-            ", " + Literal(checkin) + ")");
+            "HABITACION_, FECHAIN_DETALLE, FECHAOUT_DETALLE, CHECKIN) VALUES (40, 1, " +
+            std::to_string(numero) + ", " + std::to_string(linea) + ", '" + tipo + "', " + habitacion + ", " +
+            Dia(entrada) + ", " + Dia(salida) + ", " + Literal(checkin) + ")");
   }
   static std::string Literal(const std::string& v) { return v == "<null>" ? "NULL" : "'" + v + "'"; }
 };
@@ -369,9 +373,13 @@ TEST_F(LibresTrasEscribirTest, EveryKindOfWriteShowsInTheNextAnswer) {
        [&] { db.Exec("DELETE FROM TIPOHAB_SUPLEMENTOS WHERE TIPOHABITACION_='DOB' AND SUPLEMENTO_='CUNA'"); }},
       {"a characteristic renamed",
        [&] { db.Exec("UPDATE CARACTERISTICA_HABITACION SET CARACTERISTICA='Mar' WHERE CARACTERISTICA_='VMAR'"); }},
-      {"a room state renamed", [&] { db.Exec("UPDATE ESTADO_HABITACION SET ESTADOHABITACION='Lista' WHERE "
-                                             "ESTADOHABITACION_='LIM'"); }},
-      {"a supplement renamed", [&] { db.Exec("UPDATE SUPLEMENTO SET SUPLEMENTO='Cama extra' WHERE SUPLEMENTO_='CAMA'"); }},
+      {"a room state renamed",
+       [&] {
+         db.Exec("UPDATE ESTADO_HABITACION SET ESTADOHABITACION='Lista' WHERE "
+                 "ESTADOHABITACION_='LIM'");
+       }},
+      {"a supplement renamed",
+       [&] { db.Exec("UPDATE SUPLEMENTO SET SUPLEMENTO='Cama extra' WHERE SUPLEMENTO_='CAMA'"); }},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nombre);
@@ -393,8 +401,8 @@ TEST_F(LibresTrasEscribirTest, RoomTypesAsTheDatabaseGivesThem) {
     for (int i = 0; i < c.GetNumElementos(); ++i) {
       const TTipoHabitacion& t = *c.GetElemento(i);
       s += t.TIPOHABITACION_ + "/" + t.TIPOHABITACION + "/" + t.TIPO_CAMA + "/" + std::to_string(t.MAXIMO);
-      for (const auto& sup : t.Suplementos) s += " s:" + sup->SUPLEMENTO_ + "=" + sup->SUPLEMENTO + "x" +
-                                                std::to_string(sup->CantidadMaxima);
+      for (const auto& sup : t.Suplementos)
+        s += " s:" + sup->SUPLEMENTO_ + "=" + sup->SUPLEMENTO + "x" + std::to_string(sup->CantidadMaxima);
       for (const auto& car : t.Caracteristicas) s += " c:" + car->CARACTERISTICA_ + "=" + car->CARACTERISTICA;
       s += "; ";
     }

@@ -126,8 +126,8 @@ TEST_F(LibresTest, CountAndListWithoutALine) {
       {"a long stay over a stay and a block", nullptr, "IND", M(12).Val - 1100, M(13), false, false, 2, "203"},
       {"no nights", nullptr, "DOB", M(8), M(8), false, false, 0, ""},
       // A block without a room must not hide every room.
-      {"block without a room", [this] { AddBlock(50, "", 1, 31); }, "DOB", M(8), M(10), false, false,
-       4, "101,102,103,104"},
+      {"block without a room", [this] { AddBlock(50, "", 1, 31); }, "DOB", M(8), M(10), false, false, 4,
+       "101,102,103,104"},
       {"unknown type", nullptr, "NOPE", M(8), M(10), false, false, 0, ""},
       // A room out of order (state Averiada, DISPONIBLE 'N') is neither a
       // unit nor listed, once: not again when a stay or a block holds it.
@@ -152,7 +152,7 @@ TEST_F(LibresTest, CountAndListWithoutALine) {
     std::vector<int> unoAUno;
     for (const std::string& t : tipos) unoAUno.push_back(Contar(t, c.desde, c.hasta, c.ignorarBloqueos, c.soloWeb));
     EXPECT_EQ(TConjuntoHabitaciones().ContarHabitacionesLibresPorTipo(*q, tipos, c.desde, c.hasta, c.ignorarBloqueos,
-                                                                       c.soloWeb),
+                                                                      c.soloWeb),
               unoAUno);
     EXPECT_FALSE(q->Active());
   }
@@ -357,7 +357,8 @@ class LibresCanalTest : public RoomsDbTest {
 
   void HotelOverbooking(const char* valor) {
     db.Exec(std::string("UPDATE OR INSERT INTO CONFIG (SECTION, OPTIONNAME, OPTIONVALUE) VALUES ('Corvana', "
-                        "'PermitirOverbooking', '") + valor + "') MATCHING (SECTION, OPTIONNAME)");
+                        "'PermitirOverbooking', '") +
+            valor + "') MATCHING (SECTION, OPTIONNAME)");
   }
   int Unidades(const std::string& tipo, TDateTime dia, ISesionDatos* sesion = nullptr) {
     TTipoHabitacion t;
@@ -405,10 +406,8 @@ TEST_F(LibresCanalTest, OverbookingAddsMaximoLessTheRooms) {
     int unidades;
   };
   const Case cases[] = {
-      {"no setting", nullptr, nullptr, 2},
-      {"hotel allows", "TRUE", nullptr, 4},
-      {"session allows", "FALSE", &permite, 4},
-      {"session does not, hotel does", "Y", &noPermite, 4},
+      {"no setting", nullptr, nullptr, 2},      {"hotel allows", "TRUE", nullptr, 4},
+      {"session allows", "FALSE", &permite, 4}, {"session does not, hotel does", "Y", &noPermite, 4},
       {"neither", "N", &noPermite, 2},
   };
   for (const Case& c : cases) {

@@ -95,8 +95,9 @@ TEST_F(HabitacionNotaTest, StoredRoomDependsOnTheLineAndTheOperation) {
   EXPECT_EQ(Count("FROM NOTA_HABITACION WHERE NOTAHABITACION_=4 AND TIPO_ IS NULL AND SERIE_ IS NULL AND "
                   "RESERVAHOTEL_ IS NULL AND NUMERO_DETALLE_ IS NULL AND HABITACION_ IS NULL"),
             1);
-  EXPECT_EQ(Scalar("SELECT LISTADOGOBERNANTA || AUTOMATICA || TODAESTANCIA FROM NOTA_HABITACION WHERE NOTAHABITACION_=4"),
-            "SNN");
+  EXPECT_EQ(
+      Scalar("SELECT LISTADOGOBERNANTA || AUTOMATICA || TODAESTANCIA FROM NOTA_HABITACION WHERE NOTAHABITACION_=4"),
+      "SNN");
 
   // The base's delete.
   EXPECT_EQ(suelta.Eliminar(*sql), 1);
@@ -161,9 +162,15 @@ TEST_F(RoomsDbTest, NotesOfADay) {
   }
   const std::vector<TNotaTextos> dia20 = NotasDelDia(*q, M(20));
   ASSERT_EQ(dia20.size(), 1u);
-  const TNotaTextos esperada = {{"NOTAHABITACION_", "901"}, {"NOTAHABITACION", "Pintar"}, {"HABITACION_", "101"},
-                                {"LISTADOGOBERNANTA", "S"},  {"TIPO_", ""},               {"SERIE_", ""},
-                                {"RESERVAHOTEL_", ""},       {"NUMERO_DETALLE_", ""},     {"TODAESTANCIA", "N"},
+  const TNotaTextos esperada = {{"NOTAHABITACION_", "901"},
+                                {"NOTAHABITACION", "Pintar"},
+                                {"HABITACION_", "101"},
+                                {"LISTADOGOBERNANTA", "S"},
+                                {"TIPO_", ""},
+                                {"SERIE_", ""},
+                                {"RESERVAHOTEL_", ""},
+                                {"NUMERO_DETALLE_", ""},
+                                {"TODAESTANCIA", "N"},
                                 {"AUTOMATICA", "N"}};
   EXPECT_EQ(dia20[0], esperada);
 }

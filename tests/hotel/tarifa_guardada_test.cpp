@@ -154,7 +154,12 @@ TEST_F(TarifaGuardadaTest, EveryRateTypeBoardStayAndBookingDateAsTheDatabaseAnsw
         for (const TDateTime llegada : llegadas)
           for (const int noches : {1, 4})
             for (const int antelacion : {2, 60}) {
-              const Pedido p{tarifa, tipo, regimen, llegada, llegada.Val + noches, llegada.Val - antelacion,
+              const Pedido p{tarifa,
+                             tipo,
+                             regimen,
+                             llegada,
+                             llegada.Val + noches,
+                             llegada.Val - antelacion,
                              antelacion == 60 ? 1 : 0};
               SCOPED_TRACE(tarifa + " " + tipo + " " + regimen + " from " + FormatDateTime("yyyy-mm-dd", llegada) +
                            ", " + std::to_string(noches) + " nights, booked " + std::to_string(antelacion) +

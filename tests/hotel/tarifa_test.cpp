@@ -77,9 +77,10 @@ TEST_F(TarifaTest, InsertReadUpdateDelete) {
   leida.SetFechaBaja(D(2027, 6, 1));
   leida.VISIBLE_WEB = true;
   EXPECT_EQ(leida.Actualizar(*sql), 1);
-  EXPECT_EQ(Count("FROM TARIFA_HOTEL WHERE TARIFAHOTEL_='PRUEBA' AND FECHA_BAJA='2027-06-01' AND CCAR_DEPOSITO_ IS NULL "
-                  "AND TIPO_CCAR_DEPOSITO IS NULL AND VISIBLE_WEB='S'"),
-            1);
+  EXPECT_EQ(
+      Count("FROM TARIFA_HOTEL WHERE TARIFAHOTEL_='PRUEBA' AND FECHA_BAJA='2027-06-01' AND CCAR_DEPOSITO_ IS NULL "
+            "AND TIPO_CCAR_DEPOSITO IS NULL AND VISIBLE_WEB='S'"),
+      1);
 
   EXPECT_EQ(leida.Eliminar(*sql), 1);
   EXPECT_EQ(leida.Eliminar(*sql), 0);
@@ -129,8 +130,10 @@ TEST_F(TarifaTest, ReadingRules) {
       {"R4", "NULL", "'SA'", false, "SA"},
   };
   for (const Case& c : cases) {
-    db.Exec(std::string("INSERT INTO TARIFA_HOTEL (TARIFAHOTEL_, TARIFAHOTEL, REEMBOLSABLE, VISIBLE_WEB, REGIMEN_CHANNEL) VALUES ('") +
-            c.code + "', 'x', " + c.reembolsable + ", " + c.reembolsable + ", " + c.regimen + ")");
+    db.Exec(
+        std::string(
+            "INSERT INTO TARIFA_HOTEL (TARIFAHOTEL_, TARIFAHOTEL, REEMBOLSABLE, VISIBLE_WEB, REGIMEN_CHANNEL) VALUES ('") +
+        c.code + "', 'x', " + c.reembolsable + ", " + c.reembolsable + ", " + c.regimen + ")");
     TTarifaCorvana t;
     t.REEMBOLSABLE = t.VISIBLE_WEB = !c.expected;
     t.RegimenChannel().SetCodigo("ANTES");
@@ -152,7 +155,8 @@ TEST_F(TarifaTest, SaveRemovesZeroPricesAndRewritesEditedRecords) {
   ASSERT_EQ(t.PreciosDiaEstancia.size(), 9u);  // three types, three days, board AD only
 
   // A zero-priced row stored by another program goes at any save.
-  db.Exec("UPDATE PRECIODIA_ESTANCIA SET PRECIO=0 WHERE TARIFAHOTEL_='STD' AND TIPOHABITACION_='IND' AND REGIMEN_='MP' AND DIA='2027-05-05'");
+  db.Exec(
+      "UPDATE PRECIODIA_ESTANCIA SET PRECIO=0 WHERE TARIFAHOTEL_='STD' AND TIPOHABITACION_='IND' AND REGIMEN_='MP' AND DIA='2027-05-05'");
   // An edited price is rewritten; an edited price of 0 is deleted.
   TPrecioDiaEstancia& nuevo = *t.PreciosDiaEstancia[size_t(t.BuscarPrecioDiaEstancia(D(2027, 3, 2), "DOB", "AD"))];
   nuevo.PRECIO = 99;
@@ -160,14 +164,18 @@ TEST_F(TarifaTest, SaveRemovesZeroPricesAndRewritesEditedRecords) {
   TPrecioDiaEstancia& cero = *t.PreciosDiaEstancia[size_t(t.BuscarPrecioDiaEstancia(D(2027, 3, 3), "DOB", "AD"))];
   cero.PRECIO = 0;
   cero.Modificado = true;
-  TPrecioDiaSuplemento& supl = *t.PreciosDiaSuplemento[size_t(t.BuscarPrecioDiaSuplemento(D(2027, 3, 1), "DOB", "AD", "CAMA"))];
+  TPrecioDiaSuplemento& supl =
+      *t.PreciosDiaSuplemento[size_t(t.BuscarPrecioDiaSuplemento(D(2027, 3, 1), "DOB", "AD", "CAMA"))];
   supl.PRECIO = 0;
   supl.Modificado = true;
 
   EXPECT_EQ(t.Actualizar(*sql), 1);
   EXPECT_EQ(Count("FROM PRECIODIA_ESTANCIA WHERE PRECIO=0"), 0);
   EXPECT_EQ(t.ConsultarPrecioDiaEstancia(*q, D(2027, 3, 2), "DOB", "AD"), 99);
-  EXPECT_EQ(Count("FROM PRECIODIA_ESTANCIA WHERE TARIFAHOTEL_='STD' AND TIPOHABITACION_='DOB' AND REGIMEN_='AD' AND DIA='2027-03-03'"), 0);
+  EXPECT_EQ(
+      Count(
+          "FROM PRECIODIA_ESTANCIA WHERE TARIFAHOTEL_='STD' AND TIPOHABITACION_='DOB' AND REGIMEN_='AD' AND DIA='2027-03-03'"),
+      0);
   EXPECT_EQ(t.ConsultarPrecioDiaSuplemento(*q, D(2027, 3, 1), "DOB", "AD", "CAMA"), 0);
   EXPECT_EQ(t.ConsultarPrecioDiaSuplemento(*q, D(2027, 3, 1), "DOB", "AD", "CUNA"), 5);
   EXPECT_EQ(t.ConsultarPrecioDiaEstancia(*q, D(2027, 3, 1), "DOB", "AD"), 90);  // untouched rows stay
@@ -188,7 +196,9 @@ TEST_F(TarifaTest, ConditionsThatRestrictNothingLastUntilTheNextSave) {
   t.CondicionesDia.push_back(std::move(c));
   t.Actualizar(*sql);
   EXPECT_EQ(Count("FROM CONDICIONESDIA_TARIFA WHERE TARIFAHOTEL_='STD' AND TIPOHABITACION_='IND'"), 1);
-  EXPECT_EQ(Scalar("SELECT TARIFA_CERRADA FROM CONDICIONESDIA_TARIFA WHERE TARIFAHOTEL_='STD' AND TIPOHABITACION_='IND'"), "A");
+  EXPECT_EQ(
+      Scalar("SELECT TARIFA_CERRADA FROM CONDICIONESDIA_TARIFA WHERE TARIFAHOTEL_='STD' AND TIPOHABITACION_='IND'"),
+      "A");
 
   t.Actualizar(*sql);
   EXPECT_EQ(Count("FROM CONDICIONESDIA_TARIFA WHERE TARIFAHOTEL_='STD' AND TIPOHABITACION_='IND'"), 0);
@@ -215,7 +225,8 @@ TEST_F(TarifaTest, DeletingARateTakesItsRowsAlong) {
   TTarifaCorvana t;
   t.SetCodigo("STD");
   EXPECT_EQ(t.Eliminar(*sql), 1);
-  for (const char* table : {"PRECIODIA_ESTANCIA", "PRECIODIA_SUPLEMENTO", "CONDICIONESDIA_TARIFA", "TARIFAHOTEL_OFERTAS"})
+  for (const char* table :
+       {"PRECIODIA_ESTANCIA", "PRECIODIA_SUPLEMENTO", "CONDICIONESDIA_TARIFA", "TARIFAHOTEL_OFERTAS"})
     EXPECT_EQ(Count(std::string("FROM ") + table + " WHERE TARIFAHOTEL_='STD'"), 0) << table;
   EXPECT_EQ(Count("FROM OFERTA_HOTEL"), 2);  // the offers themselves stay
 }
@@ -234,7 +245,8 @@ TEST_F(TarifaTest, DayPricesReadTheSameWhereTheDayIndexesHaveOtherNames) {
       r += FormatDateTime("yyyy-mm-dd", p->DIA) + " " + p->TipoHabitacion().TIPOHABITACION_ + " " +
            p->Regimen().REGIMEN_ + " " + FloatToStr(p->PRECIO) + "; ";
     for (const auto& p : t.PreciosDiaSuplemento)
-      r += FormatDateTime("yyyy-mm-dd", p->DIA) + " " + p->Suplemento().SUPLEMENTO_ + " " + FloatToStr(p->PRECIO) + "; ";
+      r +=
+          FormatDateTime("yyyy-mm-dd", p->DIA) + " " + p->Suplemento().SUPLEMENTO_ + " " + FloatToStr(p->PRECIO) + "; ";
     EXPECT_FALSE(consulta->Active());
     return r;
   };
@@ -300,8 +312,7 @@ TEST_F(TarifaTest, DayPriceLookUps) {
     const char* regimen;
     double precio;
   } cases[] = {
-      {D(2027, 7, 1), "DOB", "AD", 110},
-      {D(2027, 7, 2), "SUI", "SA", 170},
+      {D(2027, 7, 1), "DOB", "AD", 110},     {D(2027, 7, 2), "SUI", "SA", 170},
       {D(2027, 7, 1) + 0.5, "DOB", "AD", 0},  // a day with a time of day matches nothing
       {D(2027, 7, 1), "dob", "AD", 0},        // codes are case-sensitive
       {D(2027, 7, 3), "DOB", "AD", 0},        // outside the loaded interval
@@ -361,19 +372,22 @@ TEST_F(TarifaTest, WithdrawnRateRefusesPricesOnOrAfterItsWithdrawal) {
 
   CapturingNotifier avisos;
   ScopedNotifier scope(avisos);
-  db.Exec("INSERT INTO CONDICIONESDIA_TARIFA (TARIFAHOTEL_, TIPOHABITACION_, DIA, ESTANCIA_MINIMA) VALUES ('NRF', 'DOB', '2027-09-29', 2)");
+  db.Exec(
+      "INSERT INTO CONDICIONESDIA_TARIFA (TARIFAHOTEL_, TIPOHABITACION_, DIA, ESTANCIA_MINIMA) VALUES ('NRF', 'DOB', '2027-09-29', 2)");
   EXPECT_EQ(t.CargarCondicionesDiaIntervalo(*q, D(2027, 9, 28), D(2027, 10, 1), true), 0);
   EXPECT_TRUE(t.CondicionesDia.empty());
   ASSERT_EQ(avisos.Messages().size(), 1u);
   EXPECT_EQ(avisos.Messages()[0].kind, MsgKind::Warning);
-  EXPECT_EQ(avisos.Messages()[0].text, "¡La tarifa no es aplicable a todo el intervalo. Su fecha de baja es 01/10/2027!");
+  EXPECT_EQ(avisos.Messages()[0].text,
+            "¡La tarifa no es aplicable a todo el intervalo. Su fecha de baja es 01/10/2027!");
   EXPECT_EQ(t.CargarCondicionesDiaIntervalo(*q, D(2027, 9, 28), D(2027, 9, 30), true), 1);
   EXPECT_EQ(t.CargarCondicionesDiaIntervalo(*q, D(2027, 9, 28), D(2027, 9, 30), true), 1);
   EXPECT_EQ(t.CondicionesDia.size(), 1u);  // no duplicates
 }
 
 TEST_F(TarifaTest, ConditionsReadNullClosedFlagAsOpen) {
-  db.Exec("INSERT INTO CONDICIONESDIA_TARIFA (TARIFAHOTEL_, TIPOHABITACION_, DIA, ESTANCIA_MINIMA, TARIFA_CERRADA) VALUES ('STD', 'IND', '2027-05-10', 2, NULL)");
+  db.Exec(
+      "INSERT INTO CONDICIONESDIA_TARIFA (TARIFAHOTEL_, TIPOHABITACION_, DIA, ESTANCIA_MINIMA, TARIFA_CERRADA) VALUES ('STD', 'IND', '2027-05-10', 2, NULL)");
   TTarifaCorvana t;
   t.SetCodigo("STD");
   EXPECT_EQ(t.CargarCondicionesDia(*q), 4);
@@ -397,9 +411,12 @@ TEST_F(TarifaTest, Applicability) {
   // STD/DOB: 2027-04-01 book 7 days ahead; 2027-08-14 3..10 nights;
   // 2027-12-31 closed. Added: 2027-05-10 a 1-night minimum with 2027-05-12
   // closed.
-  db.Exec("INSERT INTO CONDICIONESDIA_TARIFA (TARIFAHOTEL_, TIPOHABITACION_, DIA, ESTANCIA_MINIMA, TARIFA_CERRADA) VALUES ('STD', 'DOB', '2027-05-10', 1, 'A')");
-  db.Exec("INSERT INTO CONDICIONESDIA_TARIFA (TARIFAHOTEL_, TIPOHABITACION_, DIA, TARIFA_CERRADA) VALUES ('STD', 'DOB', '2027-05-12', 'C')");
-  db.Exec("INSERT INTO CONDICIONESDIA_TARIFA (TARIFAHOTEL_, TIPOHABITACION_, DIA, TARIFA_CERRADA) VALUES ('STD', 'DOB', '2027-06-02', 'C')");
+  db.Exec(
+      "INSERT INTO CONDICIONESDIA_TARIFA (TARIFAHOTEL_, TIPOHABITACION_, DIA, ESTANCIA_MINIMA, TARIFA_CERRADA) VALUES ('STD', 'DOB', '2027-05-10', 1, 'A')");
+  db.Exec(
+      "INSERT INTO CONDICIONESDIA_TARIFA (TARIFAHOTEL_, TIPOHABITACION_, DIA, TARIFA_CERRADA) VALUES ('STD', 'DOB', '2027-05-12', 'C')");
+  db.Exec(
+      "INSERT INTO CONDICIONESDIA_TARIFA (TARIFAHOTEL_, TIPOHABITACION_, DIA, TARIFA_CERRADA) VALUES ('STD', 'DOB', '2027-06-02', 'C')");
 
   TTipoHabitacion dob, ind;
   dob.SetCodigo("DOB");
@@ -414,7 +431,8 @@ TEST_F(TarifaTest, Applicability) {
     bool expected;
   } cases[] = {
       {"no condition at all for the type", "STD", reserva, D(2027, 12, 31), D(2028, 1, 2), 2, &ind, true},
-      {"no condition on the arrival day, later night closed", "STD", reserva, D(2027, 6, 1), D(2027, 6, 4), 3, &dob, true},
+      {"no condition on the arrival day, later night closed", "STD", reserva, D(2027, 6, 1), D(2027, 6, 4), 3, &dob,
+       true},
       {"booked exactly 7 days ahead", "STD", D(2027, 3, 25), D(2027, 4, 1), D(2027, 4, 2), 1, &dob, true},
       {"booked 6 days and 12 hours ahead", "STD", D(2027, 3, 25) + 0.5, D(2027, 4, 1), D(2027, 4, 2), 1, &dob, false},
       {"below the minimum stay", "STD", reserva, D(2027, 8, 14), D(2027, 8, 16), 2, &dob, false},
@@ -446,8 +464,10 @@ TEST_F(TarifaTest, Applicability) {
 }
 
 TEST_F(TarifaTest, ListOfRatesAndWebRates) {
-  db.Exec("INSERT INTO TARIFA_HOTEL (TARIFAHOTEL_, TARIFAHOTEL, VISIBLE_WEB, FECHA_BAJA) VALUES ('HOY', 'Hoy', 'S', CURRENT_DATE)");
-  db.Exec("INSERT INTO TARIFA_HOTEL (TARIFAHOTEL_, TARIFAHOTEL, VISIBLE_WEB, FECHA_BAJA) VALUES ('MANANA', 'Mañana', 'S', CURRENT_DATE + 1)");
+  db.Exec(
+      "INSERT INTO TARIFA_HOTEL (TARIFAHOTEL_, TARIFAHOTEL, VISIBLE_WEB, FECHA_BAJA) VALUES ('HOY', 'Hoy', 'S', CURRENT_DATE)");
+  db.Exec(
+      "INSERT INTO TARIFA_HOTEL (TARIFAHOTEL_, TARIFAHOTEL, VISIBLE_WEB, FECHA_BAJA) VALUES ('MANANA', 'Mañana', 'S', CURRENT_DATE + 1)");
   db.Exec("INSERT INTO TARIFA_HOTEL (TARIFAHOTEL_, TARIFAHOTEL, VISIBLE_WEB) VALUES ('MINUS', 'Minúscula', 's')");
   db.Exec("INSERT INTO TARIFA_HOTEL (TARIFAHOTEL_, TARIFAHOTEL, VISIBLE_WEB) VALUES ('NULA', 'Nula', NULL)");
   // The seeded NRF is withdrawn from 2027-10-01: on the web until then.

@@ -89,11 +89,11 @@ TEST_F(TemporadaTest, ListFindsTheFirstSeasonHoldingADay) {
     TDateTime dia;
     int expected;
   } cases[] = {
-      {D(2027, 8, 15), 0},        // in AGO and ALTA
-      {D(2027, 8, 16), 1},        // ALTA
-      {D(2027, 2, 1), 2},         // BAJA
-      {D(2027, 5, 1), -1},        // no season
-      {D(2027, 8, 16) + 0.25, -1} // with a time of day
+      {D(2027, 8, 15), 0},         // in AGO and ALTA
+      {D(2027, 8, 16), 1},         // ALTA
+      {D(2027, 2, 1), 2},          // BAJA
+      {D(2027, 5, 1), -1},         // no season
+      {D(2027, 8, 16) + 0.25, -1}  // with a time of day
   };
   for (const Case& c : cases) EXPECT_EQ(lista.BuscarTemporadaDia(c.dia), c.expected) << DateTimeToStr(c.dia);
 }

@@ -34,7 +34,8 @@ class SinServicio : public TSvcContext {
 TEST(OlderWebBookings, TheBookingCodeComesFromTheTableThatReceivesTheHeader) {
   TestDb db(schema::Kind::HotelV4);
   Strings filas;
-  for (int r = 4; r <= 10; ++r) filas.push_back("INSERT INTO RESERVA_CORVANA (RESERVA_) VALUES (" + std::to_string(r) + ")");
+  for (int r = 4; r <= 10; ++r)
+    filas.push_back("INSERT INTO RESERVA_CORVANA (RESERVA_) VALUES (" + std::to_string(r) + ")");
   for (int r = 2; r <= 3; ++r)
     filas.push_back("INSERT INTO RESERVA_PROVISIONAL (RESERVAPROV_) VALUES (" + std::to_string(r) + ")");
   Ejecutar(db, filas);
@@ -58,11 +59,11 @@ TEST(OlderWebBookings, AnInsertRefusedForItsCodeTakesTheNextFreeOne) {
     if (!l.Transaction().InTransaction()) l.Transaction().StartTransaction();
     TReservaWebV4 reservas(l.Database(), l.Transaction(), svc, {});
     TIBSQL sql(l.Database(), l.Transaction());
-    return InsertarConCodigoLibre([&](int32_t desde) { return reservas.PrimerCodigoLibreProcedencia(desde); },
-                                  [&](int32_t codigo) {
-                                    ExecSQL(sql, {"INSERT INTO PROCEDENCIA (PROCEDENCIA_, DESCRIPCION) VALUES (:P, 'Otra')"},
-                                            {{"P", codigo}});
-                                  });
+    return InsertarConCodigoLibre(
+        [&](int32_t desde) { return reservas.PrimerCodigoLibreProcedencia(desde); },
+        [&](int32_t codigo) {
+          ExecSQL(sql, {"INSERT INTO PROCEDENCIA (PROCEDENCIA_, DESCRIPCION) VALUES (:P, 'Otra')"}, {{"P", codigo}});
+        });
   };
   EXPECT_EQ(insertar(*primera), 3);
   EXPECT_EQ(insertar(*segunda), 4);

@@ -63,8 +63,12 @@ TEST(Fixture, TemplateFollowsTheScripts) {
   std::string saved = old ? old : "";
   setenv("CORVANA_SCHEMA_DIR", schemaDir.path.c_str(), 1);
   struct Restore {
-    std::string v; bool had;
-    ~Restore() { if (had) setenv("CORVANA_SCHEMA_DIR", v.c_str(), 1); else unsetenv("CORVANA_SCHEMA_DIR"); }
+    std::string v;
+    bool had;
+    ~Restore() {
+      if (had) setenv("CORVANA_SCHEMA_DIR", v.c_str(), 1);
+      else unsetenv("CORVANA_SCHEMA_DIR");
+    }
   } restore{saved, old != nullptr};
   EXPECT_EQ(schema::SchemaDir(), schemaDir.path);
 

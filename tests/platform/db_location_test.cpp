@@ -40,7 +40,7 @@ TEST(DatabaseLocationParse, HostPortAndFileAsFirebirdReadsThem) {
       {"C:\\Datos\\HOTEL.FDB", "", 3050, "C:\\Datos\\HOTEL.FDB"},  // a drive, not host "C"
       {"c:/datos/hotel.fdb", "", 3050, "c:/datos/hotel.fdb"},
       {"\\\\servidor\\datos\\HOTEL.FDB", "", 3050, "\\servidor\\datos\\HOTEL.FDB"},  // doubled backslashes made one
-      {"/srv/raro:nombre.fdb", "", 3050, "/srv/raro:nombre.fdb"},  // a colon inside a path
+      {"/srv/raro:nombre.fdb", "", 3050, "/srv/raro:nombre.fdb"},                    // a colon inside a path
       {"servidor:C:\\Datos\\HOTEL.FDB", "servidor", 3050, "C:\\Datos\\HOTEL.FDB"},
       {"127.0.0.1:/srv/HOTEL.FDB", "127.0.0.1", 3050, "/srv/HOTEL.FDB"},
       {"  127.0.0.1/3051:/srv/HOTEL.FDB  ", "127.0.0.1", 3051, "/srv/HOTEL.FDB"},

@@ -28,9 +28,7 @@ CREATE TABLE T_ALL (
 
 class DbQuery : public ::testing::Test {
  protected:
-  void SetUp() override {
-    t.db.ExecuteScript(kTable);
-  }
+  void SetUp() override { t.db.ExecuteScript(kTable); }
   // Inserts (ID, NAME, CODE) rows.
   void AddRows(const std::vector<std::tuple<int, std::string, std::string>>& rows) {
     auto q = t.Sql();
@@ -102,10 +100,10 @@ TEST_F(DbQuery, ValuesOfEveryTypeRoundTrip) {
   auto ins = t.Sql();
   ins->SQL.Add("INSERT INTO T_ALL (ID, NAME, AMOUNT, PRICE, SMALLV, BIGV, FL, MOMENT, TM, FLAG)");
   ins->SQL.Add("VALUES (:ID, :NAME, :AMOUNT, :PRICE, :SMALLV, :BIGV, :FL, :MOMENT, :TM, :FLAG)");
-  ins->ParamByName("ID").SetString("42");          // text into INTEGER: the engine converts
-  ins->ParamByName("NAME").SetInteger(-7);         // integer into VARCHAR
+  ins->ParamByName("ID").SetString("42");   // text into INTEGER: the engine converts
+  ins->ParamByName("NAME").SetInteger(-7);  // integer into VARCHAR
   ins->ParamByName("AMOUNT").SetDouble(0.1);
-  ins->ParamByName("PRICE").SetDouble(-0.05);      // double into NUMERIC
+  ins->ParamByName("PRICE").SetDouble(-0.05);  // double into NUMERIC
   ins->ParamByName("SMALLV").SetInteger(-300);
   ins->ParamByName("BIGV").SetInt64(9007199254740993LL);
   ins->ParamByName("FL").SetFloat(1.5f);
@@ -139,12 +137,18 @@ TEST_F(DbQuery, ValuesOfEveryTypeRoundTrip) {
 }
 
 TEST_F(DbQuery, NumericReadsExactlyAsDoubleAndText) {
-  struct Case { const char* literal; double value; const char* text; } cases[] = {
-      {"1234.50", 1234.5, "1234.5"}, {"0.07", 0.07, "0.07"}, {"-12.3", -12.3, "-12.3"},
-      {"9999999999999.99", 9999999999999.99, "9999999999999.99"}, {"100", 100.0, "100"},
+  struct Case {
+    const char* literal;
+    double value;
+    const char* text;
+  } cases[] = {
+      {"1234.50", 1234.5, "1234.5"}, {"0.07", 0.07, "0.07"},
+      {"-12.3", -12.3, "-12.3"},     {"9999999999999.99", 9999999999999.99, "9999999999999.99"},
+      {"100", 100.0, "100"},
   };
   int id = 0;
-  for (const auto& c : cases) t.Exec("INSERT INTO T_ALL (ID, PRICE) VALUES (" + std::to_string(++id) + ", " + c.literal + ")");
+  for (const auto& c : cases)
+    t.Exec("INSERT INTO T_ALL (ID, PRICE) VALUES (" + std::to_string(++id) + ", " + c.literal + ")");
   auto q = t.Query();
   q->SQL.Add("SELECT PRICE FROM T_ALL ORDER BY ID");
   q->Open();
@@ -226,7 +230,7 @@ TEST_F(DbQuery, Win1252TextRoundTripsThroughUtf8Connection) {
   q->Open();
   ASSERT_EQ(q->RecordCount(), 1);
   EXPECT_EQ(q->FieldByName("NAME").AsString(), "año ñ €");
-  EXPECT_EQ(q->FieldByName("CODE").AsString(), "ñ€   ");  // CHAR(5) keeps its padding, in characters
+  EXPECT_EQ(q->FieldByName("CODE").AsString(), "ñ€   ");            // CHAR(5) keeps its padding, in characters
   EXPECT_EQ(q->FieldByName("RAW").AsString(), "a\xF1o \xF1 \x80");  // one byte each in the file
 
   // A character that WIN1252 cannot hold is refused by the engine.

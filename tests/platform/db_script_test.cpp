@@ -9,18 +9,17 @@ namespace {
 using ibx_detail::ScriptStatement;
 
 TEST(ScriptSplit, TerminatorsQuotesCommentsAndSetTerm) {
-  const std::string script =
-      "-- header; with a semicolon\n"
-      "CREATE TABLE A (X VARCHAR(10) DEFAULT 'a;b');\n"
-      "/* block ; comment */ INSERT INTO A VALUES ('it''s; fine');\n"
-      "SET TERM ^ ;\n"
-      "CREATE PROCEDURE P AS BEGIN EXIT; END^\n"
-      "SET TERM ; ^\n"
-      "SET AUTODDL ON;\n"
-      "commit work;\n"
-      "SELECT \"odd;name\" FROM A;\n"
-      "   ;  \n"
-      "ROLLBACK";
+  const std::string script = "-- header; with a semicolon\n"
+                             "CREATE TABLE A (X VARCHAR(10) DEFAULT 'a;b');\n"
+                             "/* block ; comment */ INSERT INTO A VALUES ('it''s; fine');\n"
+                             "SET TERM ^ ;\n"
+                             "CREATE PROCEDURE P AS BEGIN EXIT; END^\n"
+                             "SET TERM ; ^\n"
+                             "SET AUTODDL ON;\n"
+                             "commit work;\n"
+                             "SELECT \"odd;name\" FROM A;\n"
+                             "   ;  \n"
+                             "ROLLBACK";
   auto st = ibx_detail::SplitScript(script);
   ASSERT_EQ(st.size(), 7u);
   EXPECT_EQ(st[0].text, "CREATE TABLE A (X VARCHAR(10) DEFAULT 'a;b')");
@@ -34,7 +33,11 @@ TEST(ScriptSplit, TerminatorsQuotesCommentsAndSetTerm) {
 }
 
 TEST(ScriptSplit, ParameterRewrite) {
-  struct Case { const char* sql; const char* rewritten; std::vector<std::string> names; } cases[] = {
+  struct Case {
+    const char* sql;
+    const char* rewritten;
+    std::vector<std::string> names;
+  } cases[] = {
       {"SELECT * FROM T WHERE A = :A AND B = :b", "SELECT * FROM T WHERE A = ? AND B = ?", {"A", "b"}},
       {"SELECT ':A', \":B\" FROM T -- :C\nWHERE X = :D", "SELECT ':A', \":B\" FROM T -- :C\nWHERE X = ?", {"D"}},
       {"SELECT 1 /* :A */ FROM T WHERE X=:\"Mixed Case\"", "SELECT 1 /* :A */ FROM T WHERE X=?", {"Mixed Case"}},
@@ -101,10 +104,9 @@ TEST(DbScript, RunsDdlProceduresAndData) {
 TEST(DbScript, FailingStatementRollsBackAndNamesIt) {
   TestDb t(schema::Kind::Hotel, false);
   try {
-    t.db.ExecuteScript(
-        "CREATE TABLE OK1 (ID INTEGER);\n"
-        "INSERT INTO OK1 VALUES (1);\n"
-        "INSERT INTO MISSING_TABLE VALUES (1);\n");
+    t.db.ExecuteScript("CREATE TABLE OK1 (ID INTEGER);\n"
+                       "INSERT INTO OK1 VALUES (1);\n"
+                       "INSERT INTO MISSING_TABLE VALUES (1);\n");
     FAIL() << "script with a bad statement succeeded";
   } catch (const EIBError& e) {
     EXPECT_NE(std::string(e.what()).find("MISSING_TABLE"), std::string::npos);

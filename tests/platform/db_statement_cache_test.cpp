@@ -88,14 +88,9 @@ struct Change {
 const Change kChanges[] = {
     {"procedure body",
      "SET TERM ^ ; CREATE PROCEDURE P_CACHE RETURNS (R INTEGER) AS BEGIN R = 1; SUSPEND; END^ SET TERM ; ^",
-     "SELECT R FROM P_CACHE",
-     "ALTER PROCEDURE P_CACHE RETURNS (R INTEGER) AS BEGIN R = 2; SUSPEND; END",
-     "R=1", "R=2"},
-    {"table columns",
-     "CREATE TABLE T_CACHE (A INTEGER); COMMIT; INSERT INTO T_CACHE (A) VALUES (1);",
-     "SELECT * FROM T_CACHE",
-     "ALTER TABLE T_CACHE ADD B VARCHAR(5)",
-     "A=1", "A=1;B="},
+     "SELECT R FROM P_CACHE", "ALTER PROCEDURE P_CACHE RETURNS (R INTEGER) AS BEGIN R = 2; SUSPEND; END", "R=1", "R=2"},
+    {"table columns", "CREATE TABLE T_CACHE (A INTEGER); COMMIT; INSERT INTO T_CACHE (A) VALUES (1);",
+     "SELECT * FROM T_CACHE", "ALTER TABLE T_CACHE ADD B VARCHAR(5)", "A=1", "A=1;B="},
 };
 
 // A change made elsewhere and committed is seen by the next transaction
@@ -140,9 +135,8 @@ TEST(DbStatementCache, MetadataChangedHereIsSeenAtOnce) {
 // waits no longer than the idle limit, after which the pool's idle
 // attachments have let them go.
 TEST(DbStatementCache, IdleStatementsDoNotHoldOffADrop) {
-  const char* const kSetup =
-      "CREATE TABLE T_DROP (A INTEGER); SET TERM ^ ; "
-      "CREATE PROCEDURE P_DROP RETURNS (R INTEGER) AS BEGIN R = 1; SUSPEND; END^ SET TERM ; ^";
+  const char* const kSetup = "CREATE TABLE T_DROP (A INTEGER); SET TERM ^ ; "
+                             "CREATE PROCEDURE P_DROP RETURNS (R INTEGER) AS BEGIN R = 1; SUSPEND; END^ SET TERM ; ^";
   struct Case {
     Where where;
     std::chrono::milliseconds idleLimit;
@@ -215,8 +209,9 @@ TEST(DbStatementCache, CursorLeftOpenIsClosedBeforeReuse) {
 // handle of their own; afterwards both handles serve later statements.
 TEST(DbStatementCache, TwoUsersOfOneTextAtOnce) {
   TestDb t(schema::Kind::Sistema, false);
-  t.db.ExecuteScript("CREATE TABLE T_TWO (K INTEGER, V INTEGER); COMMIT; INSERT INTO T_TWO VALUES (1, 10); "
-                     "INSERT INTO T_TWO VALUES (1, 11); INSERT INTO T_TWO VALUES (2, 20); INSERT INTO T_TWO VALUES (2, 21);");
+  t.db.ExecuteScript(
+      "CREATE TABLE T_TWO (K INTEGER, V INTEGER); COMMIT; INSERT INTO T_TWO VALUES (1, 10); "
+      "INSERT INTO T_TWO VALUES (1, 11); INSERT INTO T_TWO VALUES (2, 20); INSERT INTO T_TWO VALUES (2, 21);");
   const char* const kSelect = "SELECT V FROM T_TWO WHERE K = :K ORDER BY V";
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));

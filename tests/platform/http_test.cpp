@@ -274,14 +274,14 @@ TEST(Smtp, PlainSessionWhenTheSettingAsksForIt) {
   EXPECT_NE(HeaderOf(s.data, "Date"), "<missing>");
   size_t bodyStart = s.data.find("\r\n\r\n");
   ASSERT_NE(bodyStart, std::string::npos);
-  EXPECT_EQ(Base64Decode(s.data.substr(bodyStart + 4)),
-            "Reserva 0001/0000123 anulada.\r\nMotivo: pago\r\n.\r\nFin");
+  EXPECT_EQ(Base64Decode(s.data.substr(bodyStart + 4)), "Reserva 0001/0000123 anulada.\r\nMotivo: pago\r\n.\r\nFin");
 }
 
 TEST(Smtp, NonAsciiHeadersAreEncodedAndLineBreaksCannotAddHeaders) {
   FakeSmtpServer server;
   SmtpMessage m = PlainMessage(server.Port());
-  m.fromName = "Hotel Espa\xC3\xB1" "a";
+  m.fromName = "Hotel Espa\xC3\xB1"
+               "a";
   m.subject = "Aviso\r\nBcc: otro@evil.test";
   m.body = "Se\xC3\xB1or";
   ASSERT_EQ(SmtpSend(m), "");
@@ -292,7 +292,8 @@ TEST(Smtp, NonAsciiHeadersAreEncodedAndLineBreaksCannotAddHeaders) {
   EXPECT_EQ(HeaderOf(data, "Subject"), "Aviso  Bcc: otro@evil.test");
   const std::string from = HeaderOf(data, "From");
   ASSERT_EQ(from.rfind("=?UTF-8?B?", 0), 0u) << from;
-  EXPECT_EQ(Base64Decode(from.substr(10, from.find("?=") - 10)), "Hotel Espa\xC3\xB1" "a");
+  EXPECT_EQ(Base64Decode(from.substr(10, from.find("?=") - 10)), "Hotel Espa\xC3\xB1"
+                                                                 "a");
   EXPECT_EQ(Base64Decode(data.substr(data.find("\r\n\r\n") + 4)), "Se\xC3\xB1or");
 }
 
@@ -358,8 +359,8 @@ TEST(Smtp, HtmlVersionIsASecondPartInItsCharset) {
     std::vector<std::string> partes;
     for (size_t at = data.find(boundary); at != std::string::npos;) {
       const size_t next = data.find(boundary, at + boundary.size());
-      partes.push_back(data.substr(at + boundary.size(), next == std::string::npos ? std::string::npos
-                                                                                   : next - at - boundary.size()));
+      partes.push_back(data.substr(at + boundary.size(),
+                                   next == std::string::npos ? std::string::npos : next - at - boundary.size()));
       at = next;
     }
     ASSERT_EQ(partes.size(), 3u);
@@ -367,8 +368,7 @@ TEST(Smtp, HtmlVersionIsASecondPartInItsCharset) {
     auto cuerpo = [](const std::string& parte) { return Base64Decode(parte.substr(parte.find("\r\n\r\n") + 4)); };
     EXPECT_NE(partes[0].find("Content-Type: text/plain; charset=utf-8\r\n"), std::string::npos);
     EXPECT_EQ(cuerpo(partes[0]), "Prueba de correo electr\xC3\xB3nico");
-    EXPECT_NE(partes[1].find(std::string("Content-Type: text/html; charset=") + c.charset + "\r\n"),
-              std::string::npos);
+    EXPECT_NE(partes[1].find(std::string("Content-Type: text/html; charset=") + c.charset + "\r\n"), std::string::npos);
     EXPECT_EQ(cuerpo(partes[1]), c.htmlBytes);
   }
 }

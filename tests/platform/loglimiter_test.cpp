@@ -44,7 +44,9 @@ TEST(LogLimiter, OneLineAMinutePerAddressAndReasonThenTheCountOfTheRest) {
   } steps[] = {
       {9s, "198.51.100.7", "Acceso denegado", {}},  // still its minute
       // Its minutes ended: both counts, then this line of a new minute.
-      {1s, "198.51.100.7", "Acceso denegado",
+      {1s,
+       "198.51.100.7",
+       "Acceso denegado",
        {"1000 Acceso denegado desde 198.51.100.7 en el \xC3\xBAltimo minuto",
         "999 Error del servidor desde 198.51.100.7 en el \xC3\xBAltimo minuto",
         "Acceso denegado: x desde 198.51.100.7"}},

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 TEST(Paths, NativePathAndJoin) {
-  struct Case { std::string in, native; };
+  struct Case {
+    std::string in, native;
+  };
   const Case cases[] = {
       {"\\Tavero\\Corvana", "/Tavero/Corvana"},
       {"\\Tavero\\QXupdates\\Corvana\\", "/Tavero/QXupdates/Corvana/"},

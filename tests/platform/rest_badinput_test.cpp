@@ -99,7 +99,7 @@ TEST_F(RestBadInputTest, BadInputGetsAnErrorReplyAndTheServerGoesOn) {
     const char* name;
     std::string verb, path, body;
     int status;
-    std::string expect;  // 200: the whole reply; else a part of the error message
+    std::string expect;      // 200: the whole reply; else a part of the error message
     std::string never = "";  // the error must not hold this (client data)
   } cases[] = {
       // Nesting is refused while parsing, wherever the JSON comes from.
@@ -158,8 +158,7 @@ TEST_F(RestBadInputTest, BadInputGetsAnErrorReplyAndTheServerGoesOn) {
       EXPECT_EQ(error.find(c.never), std::string::npos) << error;
     }
   }
-  EXPECT_EQ(Client(server_->Port()).Send("GET", Target("Mixed/1/0,5/true/ok")).body,
-            R"({"result":["1|0.5|true|ok"]})");
+  EXPECT_EQ(Client(server_->Port()).Send("GET", Target("Mixed/1/0,5/true/ok")).body, R"({"result":["1|0.5|true|ok"]})");
 }
 
 // A refused request is answered with Connection: close, whatever the client
@@ -177,20 +176,21 @@ TEST_F(RestBadInputTest, RequestsOverTheLimitsAreAnsweredBeforeTheConnectionClos
     std::string request;
     int status;
   } cases[] = {
-      {"body with Content-Length", "POST " + Target("TextLength") + " HTTP/1.1\r\nHost: x\r\nContent-Length: " +
-                                       std::to_string(over.size()) + "\r\n\r\n" + over,
+      {"body with Content-Length",
+       "POST " + Target("TextLength") + " HTTP/1.1\r\nHost: x\r\nContent-Length: " + std::to_string(over.size()) +
+           "\r\n\r\n" + over,
        413},
-      {"a body of 20 MB", "POST " + Target("TextLength") + " HTTP/1.1\r\nHost: x\r\nContent-Length: " +
-                              std::to_string(twenty.size()) + "\r\n\r\n" + twenty,
+      {"a body of 20 MB",
+       "POST " + Target("TextLength") + " HTTP/1.1\r\nHost: x\r\nContent-Length: " + std::to_string(twenty.size()) +
+           "\r\n\r\n" + twenty,
        413},
-      {"a length of 1 GB, nothing sent", "POST " + Target("TextLength") +
-                                             " HTTP/1.1\r\nHost: x\r\nContent-Length: 1073741824\r\n\r\n",
-       413},
-      {"chunked body", "POST " + Target("TextLength") + " HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n" +
-                           chunked,
-       413},
-      {"header, then a body", "POST " + Target("TextLength/" + std::string(70000, 'x')) +
-                                  " HTTP/1.1\r\nHost: x\r\nContent-Length: 1048576\r\n\r\n" + std::string(kMiB, 'x'),
+      {"a length of 1 GB, nothing sent",
+       "POST " + Target("TextLength") + " HTTP/1.1\r\nHost: x\r\nContent-Length: 1073741824\r\n\r\n", 413},
+      {"chunked body",
+       "POST " + Target("TextLength") + " HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n" + chunked, 413},
+      {"header, then a body",
+       "POST " + Target("TextLength/" + std::string(70000, 'x')) +
+           " HTTP/1.1\r\nHost: x\r\nContent-Length: 1048576\r\n\r\n" + std::string(kMiB, 'x'),
        431},
       {"not HTTP", "POST " + Target("TextLength") + " HTTP/1.1\r\nHost x\r\n\r\n", 400},
   };
@@ -224,7 +224,8 @@ TEST(RestBadInputMemoryTest, LargeBodiesGiveTheirMemoryBack) {
     auto server = StartServer();
     int port = server->Port();
     char byte;
-    if (write(port_pipe[1], &port, sizeof port) == sizeof port) (void)!read(stop_pipe[0], &byte, 1);  // until the test ends
+    if (write(port_pipe[1], &port, sizeof port) == sizeof port)
+      (void)!read(stop_pipe[0], &byte, 1);  // until the test ends
     _exit(0);
   }
   close(stop_pipe[0]);
@@ -244,7 +245,7 @@ TEST(RestBadInputMemoryTest, LargeBodiesGiveTheirMemoryBack) {
   const size_t start = ResidentBytes(child);
   {
     const std::vector<std::pair<std::string, std::string>> calls = {
-        {"JsonSize", FlatArray("1", 8 * kMiB)},  // accepted: about 4 million values
+        {"JsonSize", FlatArray("1", 8 * kMiB)},   // accepted: about 4 million values
         {"JsonSize", FlatArray("[]", 8 * kMiB)},  // refused past the budget
         {"JsonSize", FlatArray(R"({"k":"abcdefgh"})", 8 * kMiB)},
         {"TextLength", R"({"_parameters":[)" + Nested(8 * kMiB / 2 - 20) + "]}"},
@@ -253,9 +254,8 @@ TEST(RestBadInputMemoryTest, LargeBodiesGiveTheirMemoryBack) {
     // At once, so that several workers each take a share of malloc's arenas.
     std::vector<std::future<int>> running;
     for (const auto& [method, body] : calls)
-      running.push_back(std::async(std::launch::async, [&, method = method] {
-        return Client(port).Send("POST", Target(method), body).status;
-      }));
+      running.push_back(std::async(
+          std::launch::async, [&, method = method] { return Client(port).Send("POST", Target(method), body).status; }));
     for (auto& f : running) EXPECT_NE(f.get(), 0);
   }
   // The server frees after it replies: give it a moment.

@@ -186,8 +186,8 @@ TEST_F(RestServerTest, VerbsPickThePrefixedMethodOrFallBackToThePlainName) {
     const char* path;
     const char* result;
   } cases[] = {
-      {"GET", "Verb", "plain"},     {"POST", "Verb", "update"},        {"PUT", "Verb", "plain"},
-      {"DELETE", "Verb", "cancel"}, {"POST", "%22Verb%22", "plain"},   {"DELETE", "%22cancelVerb%22", "cancel"},
+      {"GET", "Verb", "plain"},        {"POST", "Verb", "update"},      {"PUT", "Verb", "plain"},
+      {"DELETE", "Verb", "cancel"},    {"POST", "%22Verb%22", "plain"}, {"DELETE", "%22cancelVerb%22", "cancel"},
       {"GET", "updateVerb", "update"},
   };
   for (const auto& c : cases) {

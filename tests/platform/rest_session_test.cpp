@@ -20,7 +20,7 @@ using rest_test::Reply;
 
 std::atomic<int> g_instances{0};
 std::atomic<int> g_objects_freed{0};
-std::atomic<int> g_running{0};      // calls inside Slow, all sessions
+std::atomic<int> g_running{0};  // calls inside Slow, all sessions
 std::atomic<int> g_max_running{0};
 
 // Hold() blocks until the test opens the gate (or 5 s pass).
@@ -97,7 +97,7 @@ struct HookLog {
   std::vector<std::string> connected, disconnected;  // session ids
   std::vector<std::string> users;
   std::vector<std::string> call_ends;  // session ids
-  bool saw_current = true;  // CurrentSession() was the hook's session every time
+  bool saw_current = true;             // CurrentSession() was the hook's session every time
   bool saw_client_ip = false;
   std::vector<std::unique_ptr<rest::SessionObject>> taken;
 
@@ -140,8 +140,8 @@ class RestSessionTest : public ::testing::Test {
     return g_gate.cv.wait_for(lock, 5s, [n] { return g_gate.holding >= n; });
   }
 
-  void StartServer(std::chrono::milliseconds timeout = std::chrono::milliseconds(2400000),
-                   size_t max_sessions = 10000, size_t max_per_user = 10) {
+  void StartServer(std::chrono::milliseconds timeout = std::chrono::milliseconds(2400000), size_t max_sessions = 10000,
+                   size_t max_per_user = 10) {
     rest::ServerConfig config = rest_test::TestServerConfig(4, 1);
     config.SessionTimeout = timeout;
     config.MaxSessions = max_sessions;
@@ -291,12 +291,11 @@ TEST_F(RestSessionTest, CallsOfOneSessionTakeTurnsWhileOtherSessionsRunAlongside
   std::vector<std::thread> threads;
   const std::string sessions[] = {a, a, b, b};
   const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < 4; ++i)
-    threads.emplace_back([&, i] { replies[i] = Call("Slow/150", sessions[i]).body; });
+  for (int i = 0; i < 4; ++i) threads.emplace_back([&, i] { replies[i] = Call("Slow/150", sessions[i]).body; });
   for (auto& t : threads) t.join();
   const auto elapsed = std::chrono::steady_clock::now() - start;
   for (const auto& body : replies) EXPECT_EQ(body, R"({"result":[1]})");  // never two at once in one instance
-  EXPECT_EQ(g_max_running, 2);  // the two sessions did run at the same time
+  EXPECT_EQ(g_max_running, 2);                                            // the two sessions did run at the same time
   EXPECT_GE(elapsed, 300ms);
 }
 
@@ -366,7 +365,7 @@ TEST_F(RestSessionTest, OverTheBoundSessionsNeverLoggedInGoFirstAndALoggedInOneE
   std::vector<std::string> anonymous;
   for (int i = 0; i < 3; ++i) anonymous.push_back(rest_test::SessionOf(Call("Counter").pragma));
   const std::string staff2 = rest_test::SessionOf(Call("Counter").pragma);  // ends the oldest anonymous one
-  EXPECT_EQ(Call("LogIn", staff2).body, R"({"result":[2]})");              // and logs in
+  EXPECT_EQ(Call("LogIn", staff2).body, R"({"result":[2]})");               // and logs in
 
   // A client that never sends its session back: one new session per request.
   for (int i = 0; i < 40; ++i) anonymous.push_back(rest_test::SessionOf(Call("Counter").pragma));
@@ -400,7 +399,7 @@ TEST_F(RestSessionTest, AUsersLogInsPastTheBoundEndTheirSessionIdleLongest) {
   std::vector<std::string> ana;
   for (int i = 0; i < 3; ++i) ana.push_back(rest_test::SessionOf(Call("LogInAs/ana").pragma));
   const std::string luis = rest_test::SessionOf(Call("LogInAs/luis").pragma);
-  EXPECT_EQ(Call("Counter", ana[0]).status, 200);     // ana[1] is now idle longest
+  EXPECT_EQ(Call("Counter", ana[0]).status, 200);      // ana[1] is now idle longest
   EXPECT_EQ(Call("LogInAs/ana", ana[2]).status, 200);  // again on a session she holds: still three
   ana.push_back(rest_test::SessionOf(Call("LogInAs/ana").pragma));
   ASSERT_TRUE(hooks_.WaitDisconnects(1));

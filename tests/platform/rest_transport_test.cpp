@@ -3,8 +3,8 @@
 // and restart.
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
 #include <openssl/ssl.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <atomic>
@@ -146,8 +146,7 @@ TEST_F(RestTransportTest, ABodyOver8MiBIsRefusedBeforeItIsRead) {
 TEST_F(RestTransportTest, AClientThatExpects100ContinueGetsItBeforeSendingTheBody) {
   StartServer(Config());
   Client c(server_->Port());
-  c.Write("POST " + Target("BodyLength") +
-          " HTTP/1.1\r\nHost: x\r\nExpect: 100-continue\r\nContent-Length: 5\r\n\r\n");
+  c.Write("POST " + Target("BodyLength") + " HTTP/1.1\r\nHost: x\r\nExpect: 100-continue\r\nContent-Length: 5\r\n\r\n");
   EXPECT_EQ(c.ReadReply().status, 100);
   c.Write("\"abc\"");
   EXPECT_EQ(c.ReadReply().body, R"({"result":[3]})");
@@ -160,7 +159,9 @@ TEST_F(RestTransportTest, CallsBeyondTheWaitingLimitGet503) {
   config.MaxWaitingCalls = 1;
   StartServer(config);
 
-  auto call = [&] { return std::async(std::launch::async, [&] { return Client(server_->Port()).Send("GET", Target("Block")); }); };
+  auto call = [&] {
+    return std::async(std::launch::async, [&] { return Client(server_->Port()).Send("GET", Target("Block")); });
+  };
   auto running = call();
   ASSERT_TRUE(gate.WaitInside(1));
   // One of these two waits for the worker; the other finds the queue full.

@@ -22,10 +22,9 @@ TEST(RestWireTest, IntegersAreDecimalWithinTheTargetRange) {
     const char* text;
     std::optional<int64_t> value;  // nullopt: does not convert
   } cases[] = {
-      {"0", 0},          {"", 0},           {"-17", -17},         {"+17", 17},          {"007", 7},
-      {"2147483647", hi}, {"-2147483648", lo}, {"2147483648", {}}, {"1e3", {}},         {"0x10", {}},
-      {"$10", {}},       {" 1", {}},        {"1 ", {}},           {"+-1", {}},          {"-", {}},
-      {"1.0", {}},
+      {"0", 0},           {"", 0},     {"-17", -17}, {"+17", 17}, {"007", 7}, {"2147483647", hi}, {"-2147483648", lo},
+      {"2147483648", {}}, {"1e3", {}}, {"0x10", {}}, {"$10", {}}, {" 1", {}}, {"1 ", {}},         {"+-1", {}},
+      {"-", {}},          {"1.0", {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -39,10 +38,10 @@ TEST(RestWireTest, DoublesTakePointOrComma) {
     const char* text;
     std::optional<double> value;
   } cases[] = {
-      {"2.5", 2.5}, {"2,5", 2.5},  {"-0,125", -0.125}, {"+3", 3.0},  {"5.", 5.0},     {",5", 0.5},
-      {"1e3", 1000.0}, {"", 0.0}, {"1.234,5", {}},   {"1,2,3", {}}, {"nan", {}},     {"inf", {}},
-      {"1e", {}},   {".", {}},     {"12abc", {}},     {"1e999", {}},  {"1e-400", {}}, {"-2e-324", {}},
-      {"1e-310", 1e-310}, {"0e-999", 0.0},
+      {"2.5", 2.5},  {"2,5", 2.5},    {"-0,125", -0.125}, {"+3", 3.0},        {"5.", 5.0},
+      {",5", 0.5},   {"1e3", 1000.0}, {"", 0.0},          {"1.234,5", {}},    {"1,2,3", {}},
+      {"nan", {}},   {"inf", {}},     {"1e", {}},         {".", {}},          {"12abc", {}},
+      {"1e999", {}}, {"1e-400", {}},  {"-2e-324", {}},    {"1e-310", 1e-310}, {"0e-999", 0.0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -69,10 +68,18 @@ TEST(RestWireTest, DateTimesInTheFourAcceptedForms) {
       {"29/02/2024", EncodeDate(2024, 2, 29)},
       {"31/12/1899 23:59:59", EncodeDateTime(1899, 12, 31, 23, 59, 59, 0)},
       {"", TDateTime()},
-      {"2023-02-29", {}},              {"2024-13-01", {}},          {"2024-05-01 24:00:00", {}},
-      {"2024-05-01 12:60:00", {}},     {"2024-05-01 12:00", {}},    {"2024-05-01T12:00:00Z", {}},
-      {"2024-05-01 12:00:00.1234", {}}, {"01/05/2024 12:00:00.500", {}}, {"1/5/2024", {}},
-      {"2024/05/01", {}},              {"20240501", {}},            {"2024-5-1", {}},
+      {"2023-02-29", {}},
+      {"2024-13-01", {}},
+      {"2024-05-01 24:00:00", {}},
+      {"2024-05-01 12:60:00", {}},
+      {"2024-05-01 12:00", {}},
+      {"2024-05-01T12:00:00Z", {}},
+      {"2024-05-01 12:00:00.1234", {}},
+      {"01/05/2024 12:00:00.500", {}},
+      {"1/5/2024", {}},
+      {"2024/05/01", {}},
+      {"20240501", {}},
+      {"2024-5-1", {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -107,9 +114,9 @@ TEST(RestWireTest, UserAndPasswordComeFromBasicAuthorizationOnly) {
     const char* password;
   };
   const Case cases[] = {
-      {"Basic WkVLVDpzZWNyZXQ=", true, "ZEKT", "secret"},  // ZEKT:secret
-      {"basic WkVLVA==", true, "ZEKT", ""},                // no password
-      {"Basic OnNlY3JldA==", true, "", "secret"},          // :secret
+      {"Basic WkVLVDpzZWNyZXQ=", true, "ZEKT", "secret"},            // ZEKT:secret
+      {"basic WkVLVA==", true, "ZEKT", ""},                          // no password
+      {"Basic OnNlY3JldA==", true, "", "secret"},                    // :secret
       {"Basic  cGFzYXJlbGE6YTpiOmM=  ", true, "pasarela", "a:b:c"},  // the first ":" splits
       {"Bearer abc", false, "", ""},
       {"Basic !!!", false, "", ""},
@@ -222,23 +229,44 @@ TEST(RestWireJsonTest, TheBodyIsReadOnlyWhenAParameterComesFromIt) {
   } cases[] = {
       {"None", {}, "{not json", 200, R"({"result":["none"]})"},
       {"None", {}, Nested(1000), 200, R"({"result":["none"]})"},
-      {"Call", {"a", "1", "2", "3", "1", "2024-05-01", "[null]"}, "", 200,
+      {"Call",
+       {"a", "1", "2", "3", "1", "2024-05-01", "[null]"},
+       "",
+       200,
        R"({"result":["a|1|2|3.0|true|45413.0|[null]"]})"},
       // A body is the JSON parameter's value even when the path could give one.
-      {"Call", {"a", "1", "2", "3", "1", "2024-05-01", "[null]"}, "{broken", 500,
+      {"Call",
+       {"a", "1", "2", "3", "1", "2024-05-01", "[null]"},
+       "{broken",
+       500,
        "The request body is not valid JSON (parameter 7)"},
-      {"Call", {"a", "1", "2", "3", "1", "2024-05-01"}, R"({"z":[1]})", 200,
+      {"Call",
+       {"a", "1", "2", "3", "1", "2024-05-01"},
+       R"({"z":[1]})",
+       200,
        R"({"result":["a|1|2|3.0|true|45413.0|{\"z\":[1]}"]})"},
-      {"Call", {}, R"({"_parameters":["a",1,"2",3.5,1,"01/05/2024",{"k":"v"}]})", 200,
+      {"Call",
+       {},
+       R"({"_parameters":["a",1,"2",3.5,1,"01/05/2024",{"k":"v"}]})",
+       200,
        R"({"result":["a|1|2|3.5|true|45413.0|{\"k\":\"v\"}"]})"},
       {"Call", {"a"}, R"({"_parameters":[[1,{"x":2}]]})", 500, "Invalid integer value for parameter 2"},
       {"Call", {}, R"({"_parameters":[[1,{"x":2}]]})", 200, R"({"result":["[1,{\"x\":2}]|0|0|0.0|false|0.0|null"]})"},
       {"Call", {"a", "1"}, "{broken", 500, "The request body is not valid JSON (parameter 3)"},
-      {"Call", {"a", "1", "2", "3", "1", "2024-05-01"}, "{broken", 500,
+      {"Call",
+       {"a", "1", "2", "3", "1", "2024-05-01"},
+       "{broken",
+       500,
        "The request body is not valid JSON (parameter 7)"},
-      {"Call", {}, R"({"_parameters":[)" + Nested(600) + "]}", 500,
+      {"Call",
+       {},
+       R"({"_parameters":[)" + Nested(600) + "]}",
+       500,
        "The request body is nested too deeply (parameter 1)"},
-      {"Call", {"a", "1", "2", "3", "1", "2024-05-01", Nested(600)}, "", 500,
+      {"Call",
+       {"a", "1", "2", "3", "1", "2024-05-01", Nested(600)},
+       "",
+       500,
        "The JSON value is nested too deeply (parameter 7)"},
       {"Call", {"a"}, R"({"_parameters":"x"})", 500, "\"_parameters\" is not an array (parameter 2)"},
       {"Call", {"a"}, R"({"_parameters":[1e-400]})", 500, "The request body is not valid JSON (parameter 2)"},

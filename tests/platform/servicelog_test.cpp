@@ -64,7 +64,13 @@ TEST(ServiceLog, RecordLayoutCases) {
   const Case cases[] = {
       {"empty text", 2, "", stamp + "2, , "},
       {"comma kept", 1, "Reserva 12, habitaci\xC3\xB3n 3", stamp + "1, Reserva 12, habitaci\xF3n 3, "},
-      {"one CP1252 byte each", 3, "a\xC3\xB1" "b\xE2\x82\xAC" "c", stamp + "3, a\xF1" "b\x80" "c, "},
+      {"one CP1252 byte each", 3,
+       "a\xC3\xB1"
+       "b\xE2\x82\xAC"
+       "c",
+       stamp + "3, a\xF1"
+               "b\x80"
+               "c, "},
       {"not in CP1252", 0, "\xE4\xB8\xAD", stamp + "0, ?, "},
       {"long text cut", 0, longText, stamp + "0, " + longText.substr(0, 498 - stamp.size() - 3)},
   };
@@ -83,7 +89,8 @@ TEST(ServiceLog, ReaderGivesBackWhatWasWritten) {
   TempDir dir;
   const std::string path = dir / "r.log";
   const std::string texts[] = {"", "uno, dos, tres", "ends with comma blank, ", "trailing blanks   ",
-                               "ma\xC3\xB1" "ana 5\xE2\x82\xAC"};
+                               "ma\xC3\xB1"
+                               "ana 5\xE2\x82\xAC"};
   {
     TLogFile log(path, false, [] { return Jan15(); });
     uint8_t level = 0;

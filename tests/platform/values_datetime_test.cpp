@@ -7,7 +7,10 @@
 
 namespace {
 
-struct DateCase { int y, m, d; double serial; };
+struct DateCase {
+  int y, m, d;
+  double serial;
+};
 
 // Built while the program's statics are initialised, in whatever order the
 // linker gives: the epoch offset must already be there.
@@ -20,9 +23,8 @@ TEST(DateTime, DatesBuiltDuringStaticInitialisationAreRight) {
 
 TEST(DateTime, EncodesAndDecodesDatesAroundTheEpoch) {
   const DateCase cases[] = {
-      {1899, 12, 30, 0},      {1899, 12, 29, -1},     {1900, 1, 1, 2},         {1900, 3, 1, 61},
-      {2000, 1, 1, 36526},    {2000, 2, 29, 36585},   {2024, 2, 29, 45351},    {2100, 3, 1, 73110},
-      {1, 1, 1, -693593},     {9999, 12, 31, 2958465},
+      {1899, 12, 30, 0},    {1899, 12, 29, -1},   {1900, 1, 1, 2},     {1900, 3, 1, 61},   {2000, 1, 1, 36526},
+      {2000, 2, 29, 36585}, {2024, 2, 29, 45351}, {2100, 3, 1, 73110}, {1, 1, 1, -693593}, {9999, 12, 31, 2958465},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.y) + "-" + std::to_string(c.m) + "-" + std::to_string(c.d));
@@ -35,7 +37,8 @@ TEST(DateTime, EncodesAndDecodesDatesAroundTheEpoch) {
 }
 
 TEST(DateTime, RejectsInvalidDatesAndTimes) {
-  const int bad[][3] = {{2023, 2, 29}, {1900, 2, 29}, {2024, 13, 1}, {2024, 0, 1}, {2024, 4, 31}, {0, 1, 1}, {2024, 1, 0}};
+  const int bad[][3] = {{2023, 2, 29}, {1900, 2, 29}, {2024, 13, 1}, {2024, 0, 1},
+                        {2024, 4, 31}, {0, 1, 1},     {2024, 1, 0}};
   for (const auto& b : bad) {
     TDateTime out(123.0);
     EXPECT_FALSE(TryEncodeDate(b[0], b[1], b[2], out));
@@ -91,8 +94,11 @@ TEST(DateTime, DatePartAndHasTime) {
 }
 
 TEST(DateTime, WeekdaysNumberFromSundayOrFromMonday) {
-  struct { int y, m, d, delphi, iso; } cases[] = {
-      {2024, 2, 29, 5, 4}, {2024, 3, 3, 1, 7}, {2024, 3, 4, 2, 1}, {1899, 12, 30, 7, 6}, {1899, 12, 29, 6, 5}, {1800, 1, 1, 4, 3},
+  struct {
+    int y, m, d, delphi, iso;
+  } cases[] = {
+      {2024, 2, 29, 5, 4},  {2024, 3, 3, 1, 7},   {2024, 3, 4, 2, 1},
+      {1899, 12, 30, 7, 6}, {1899, 12, 29, 6, 5}, {1800, 1, 1, 4, 3},
   };
   for (const auto& c : cases) {
     TDateTime d = EncodeDate(c.y, c.m, c.d);

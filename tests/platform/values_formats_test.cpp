@@ -11,7 +11,11 @@
 namespace {
 
 TEST(FormatFloat, PicturesRoundHalfAwayFromZeroOnTheDecimalText) {
-  struct { const char* pic; double v; const char* es; } cases[] = {
+  struct {
+    const char* pic;
+    double v;
+    const char* es;
+  } cases[] = {
       {"#0.00", 2.675, "2,68"},
       {"#0.00", 1.005, "1,01"},
       {"#0.00", -1.235, "-1,24"},
@@ -64,17 +68,32 @@ TEST(FormatFloat, NeverDependsOnTheCLocale) {
 }
 
 TEST(FloatToStr, ShortestTextToFifteenDigits) {
-  struct { double v; const char* es; } cases[] = {
-      {0, "0"}, {100, "100"}, {-2.5, "-2,5"}, {0.1, "0,1"}, {0.1 + 0.2, "0,3"}, {1.0 / 3, "0,333333333333333"},
-      {123456789012345.0, "123456789012345"}, {1e15, "1E15"}, {1.5e20, "1,5E20"}, {0.00001, "0,00001"},
-      {0.0000099, "9,9E-6"}, {2.675, "2,675"},
+  struct {
+    double v;
+    const char* es;
+  } cases[] = {
+      {0, "0"},
+      {100, "100"},
+      {-2.5, "-2,5"},
+      {0.1, "0,1"},
+      {0.1 + 0.2, "0,3"},
+      {1.0 / 3, "0,333333333333333"},
+      {123456789012345.0, "123456789012345"},
+      {1e15, "1E15"},
+      {1.5e20, "1,5E20"},
+      {0.00001, "0,00001"},
+      {0.0000099, "9,9E-6"},
+      {2.675, "2,675"},
   };
   for (const auto& c : cases) EXPECT_EQ(FloatToStr(c.v), c.es) << c.v;
   EXPECT_EQ(FloatToStr(-2.5, InvariantFormat()), "-2.5");
 }
 
 TEST(StrToFloat, AcceptsTheFormatsSeparatorOnly) {
-  struct { const char* text; double v; } good[] = {
+  struct {
+    const char* text;
+    double v;
+  } good[] = {
       {"2,5", 2.5}, {"  -2,5  ", -2.5}, {"+3", 3}, {",5", 0.5}, {"5,", 5}, {"1,5E3", 1500}, {"1e-2", 0.01}, {"0", 0},
   };
   for (const auto& g : good) {
@@ -102,16 +121,30 @@ TEST(StrToFloat, AcceptsTheFormatsSeparatorOnly) {
 }
 
 TEST(StrToInt, FollowsTheOriginalParsingRules) {
-  struct { const char* text; int64_t v; } good[] = {
-      {"0", 0}, {"42", 42}, {"  42", 42}, {"-17", -17}, {"+5", 5}, {"$FF", 255}, {"0x1f", 31}, {"x10", 16},
-      {"-$10", -16}, {"2147483647", 2147483647}, {"-2147483648", -2147483648LL}, {"$FFFFFFFF", -1},
+  struct {
+    const char* text;
+    int64_t v;
+  } good[] = {
+      {"0", 0},
+      {"42", 42},
+      {"  42", 42},
+      {"-17", -17},
+      {"+5", 5},
+      {"$FF", 255},
+      {"0x1f", 31},
+      {"x10", 16},
+      {"-$10", -16},
+      {"2147483647", 2147483647},
+      {"-2147483648", -2147483648LL},
+      {"$FFFFFFFF", -1},
   };
   for (const auto& g : good) {
     EXPECT_EQ(StrToInt(g.text), g.v) << g.text;
     int out = 0;
     EXPECT_TRUE(TryStrToInt(g.text, out));
   }
-  const char* bad[] = {"", " ", "42 ", "4 2", "1.5", "abc", "2147483648", "-2147483649", "$", "0x", "$1FFFFFFFF", "--1"};
+  const char* bad[] = {"",           " ",           "42 ", "4 2", "1.5",        "abc",
+                       "2147483648", "-2147483649", "$",   "0x",  "$1FFFFFFFF", "--1"};
   for (const char* b : bad) {
     int out = 9;
     EXPECT_FALSE(TryStrToInt(b, out)) << b;
@@ -133,7 +166,10 @@ TEST(StrToInt, FollowsTheOriginalParsingRules) {
 
 TEST(FormatDateTime, TokensAndLiterals) {
   TDateTime d = EncodeDateTime(2024, 2, 9, 13, 5, 7, 45);
-  struct { const char* fmt; const char* es; } cases[] = {
+  struct {
+    const char* fmt;
+    const char* es;
+  } cases[] = {
       {"dd/mm/yyyy", "09/02/2024"},
       {"d/m/yy", "9/2/24"},
       {"yyyy-mm-dd", "2024-02-09"},
@@ -176,8 +212,14 @@ TEST(DateText, ToTextAndBack) {
   EXPECT_EQ(DateTimeToStr(d), "09/02/2024");  // no time part, no time
   EXPECT_EQ(DateToStr(d, InvariantFormat()), "02/09/2024");
 
-  struct { const char* text; double v; } dates[] = {
-      {"09/02/2024", d.Val}, {"9/2/2024", d.Val}, {" 09/02/2024 ", d.Val}, {"29/02/2024", EncodeDate(2024, 2, 29).Val},
+  struct {
+    const char* text;
+    double v;
+  } dates[] = {
+      {"09/02/2024", d.Val},
+      {"9/2/2024", d.Val},
+      {" 09/02/2024 ", d.Val},
+      {"29/02/2024", EncodeDate(2024, 2, 29).Val},
   };
   for (const auto& c : dates) EXPECT_EQ(StrToDate(c.text).Val, c.v) << c.text;
   EXPECT_EQ(StrToDate("02/09/2024", InvariantFormat()).Val, d.Val);
@@ -185,7 +227,8 @@ TEST(DateText, ToTextAndBack) {
   int thisYear = DecodeDate(Date()).year;
   EXPECT_EQ(DecodeDate(StrToDate("01/01/" + std::to_string(thisYear % 100))).year, thisYear);
 
-  const char* badDates[] = {"", "31/02/2024", "09-02-2024", "2024", "09/02/2024x", "09/13/2024", "aa/bb/cccc", "09/02/2024 10:00"};
+  const char* badDates[] = {"",           "31/02/2024", "09-02-2024",      "2024", "09/02/2024x",
+                            "09/13/2024", "aa/bb/cccc", "09/02/2024 10:00"};
   for (const char* b : badDates) {
     TDateTime out(5.0);
     EXPECT_FALSE(TryStrToDate(b, out)) << b;

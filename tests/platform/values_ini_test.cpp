@@ -39,7 +39,8 @@ TEST(IniFile, ReadsWindowsFilesCaseInsensitively) {
              "Quoted=\"  spaced  \"\r\n"
              "Hex=0x10\r\n"
              "[No-Ip]\r\n"
-             "Usuario=Jos\xE9 Nu\xF1" "ez\r\n"  // Windows-1252
+             "Usuario=Jos\xE9 Nu\xF1"
+             "ez\r\n"  // Windows-1252
              "[server]\r\n"
              "HttpPort=1\r\n");
   TIniFile ini(path);
@@ -92,8 +93,8 @@ TEST(IniFile, WritesKeepOrderCommentsAndWriteWindows1252WithCrLf) {
   const std::string path = dir.File("w.ini");
   WriteBytes(path, "; top comment\n[A]\nk1=1\n; inside A\n\n[B]\nx = keep  spacing\n");
   TIniFile ini(path);
-  ini.WriteString("a", "K2", "dos");          // new key after the section's last key
-  ini.WriteString("A", "k1", "uno");          // changed in place
+  ini.WriteString("a", "K2", "dos");           // new key after the section's last key
+  ini.WriteString("A", "k1", "uno");           // changed in place
   ini.WriteString("Nueva", "Clave", "Año €");  // new section at the end
   ini.WriteBool("Nueva", "Flag", true);
   ini.WriteInteger("Nueva", "N", -5);

@@ -7,8 +7,13 @@
 namespace {
 
 TEST(Notifier, DefaultAnswersNeverDestroyData) {
-  struct { int buttons, answer; } cases[] = {
-      {mbOK, mrOk}, {mbYesNo, mrNo}, {mbOKCancel, mrCancel}, {mbYesNoCancel, mrCancel},
+  struct {
+    int buttons, answer;
+  } cases[] = {
+      {mbOK, mrOk},
+      {mbYesNo, mrNo},
+      {mbOKCancel, mrCancel},
+      {mbYesNoCancel, mrCancel},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(SafeAnswer(c.buttons), c.answer);
@@ -60,7 +65,9 @@ TEST(Notifier, ConcurrentNoticesAreAllCaptured) {
   ScopedNotifier scope(cap);
   std::vector<std::thread> threads;
   for (int t = 0; t < 4; ++t)
-    threads.emplace_back([] { for (int i = 0; i < 100; ++i) ShowMessage("x"); });
+    threads.emplace_back([] {
+      for (int i = 0; i < 100; ++i) ShowMessage("x");
+    });
   for (auto& th : threads) th.join();
   EXPECT_EQ(cap.Messages().size(), 400u);
 }

@@ -33,17 +33,28 @@ TEST(StringList, EveryChangeBumpsTheVersion) {
     v = l.Version();
     return c;
   };
-  l.Add("c");                 EXPECT_TRUE(changed());
-  l.Insert(0, "d");           EXPECT_TRUE(changed());
-  l.Delete(0);                EXPECT_TRUE(changed());
-  l[0] = "x";                 EXPECT_TRUE(changed());
-  l.SetText("p\r\nq");        EXPECT_TRUE(changed());
-  l.SetCommaText("r,s");      EXPECT_TRUE(changed());
-  l.SetValue("k", "v");       EXPECT_TRUE(changed());
-  l.Sort();                   EXPECT_TRUE(changed());
-  l.Append(TStringList{"t"}); EXPECT_TRUE(changed());
-  l.Clear();                  EXPECT_TRUE(changed());
-  (void)l.Text();             EXPECT_FALSE(changed());
+  l.Add("c");
+  EXPECT_TRUE(changed());
+  l.Insert(0, "d");
+  EXPECT_TRUE(changed());
+  l.Delete(0);
+  EXPECT_TRUE(changed());
+  l[0] = "x";
+  EXPECT_TRUE(changed());
+  l.SetText("p\r\nq");
+  EXPECT_TRUE(changed());
+  l.SetCommaText("r,s");
+  EXPECT_TRUE(changed());
+  l.SetValue("k", "v");
+  EXPECT_TRUE(changed());
+  l.Sort();
+  EXPECT_TRUE(changed());
+  l.Append(TStringList{"t"});
+  EXPECT_TRUE(changed());
+  l.Clear();
+  EXPECT_TRUE(changed());
+  (void)l.Text();
+  EXPECT_FALSE(changed());
 }
 
 TEST(StringList, TextJoinsWithLineBreaksAndSplitsOnAnyOfThem) {
@@ -51,9 +62,18 @@ TEST(StringList, TextJoinsWithLineBreaksAndSplitsOnAnyOfThem) {
   EXPECT_EQ(l.Text(), "SELECT X AS A\r\nFROM Y\r\n");
   l.LineBreak = "\n";
   EXPECT_EQ(l.Text(), "SELECT X AS A\nFROM Y\n");
-  struct { const char* text; std::vector<std::string> lines; } cases[] = {
-      {"", {}}, {"a", {"a"}}, {"a\r\n", {"a"}}, {"a\r\nb", {"a", "b"}}, {"a\nb\rc", {"a", "b", "c"}},
-      {"a\r\n\r\nb", {"a", "", "b"}}, {"\n", {""}}, {"a\n\r", {"a", ""}},
+  struct {
+    const char* text;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"", {}},
+      {"a", {"a"}},
+      {"a\r\n", {"a"}},
+      {"a\r\nb", {"a", "b"}},
+      {"a\nb\rc", {"a", "b", "c"}},
+      {"a\r\n\r\nb", {"a", "", "b"}},
+      {"\n", {""}},
+      {"a\n\r", {"a", ""}},
   };
   for (const auto& c : cases) {
     l.SetText(c.text);
@@ -62,7 +82,10 @@ TEST(StringList, TextJoinsWithLineBreaksAndSplitsOnAnyOfThem) {
 }
 
 TEST(StringList, CommaTextQuotesOnlyWhatNeedsIt) {
-  struct { std::vector<std::string> items; const char* text; } cases[] = {
+  struct {
+    std::vector<std::string> items;
+    const char* text;
+  } cases[] = {
       {{"a", "b", "c"}, "a,b,c"},
       {{"a b", "c"}, "\"a b\",c"},
       {{"x,y", "say \"hi\""}, "\"x,y\",\"say \"\"hi\"\"\""},

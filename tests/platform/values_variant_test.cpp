@@ -38,7 +38,7 @@ TEST(Variant, ConversionsBetweenKinds) {
   EXPECT_EQ(Variant(EncodeDate(2024, 2, 9)).AsString(), "09/02/2024");
   EXPECT_EQ(Variant(EncodeDateTime(2024, 2, 9, 8, 5, 0)).AsString(), "09/02/2024 08:05:00");
 
-  EXPECT_EQ(Variant(2.5).AsInt64(), 2);   // half to even, as the original conversions
+  EXPECT_EQ(Variant(2.5).AsInt64(), 2);  // half to even, as the original conversions
   EXPECT_EQ(Variant(3.5).AsInt64(), 4);
   EXPECT_EQ(Variant(-2.7).AsInt64(), -3);
   EXPECT_EQ(Variant(" 42").AsInteger(), 42);
@@ -51,8 +51,7 @@ TEST(Variant, ConversionsBetweenKinds) {
   EXPECT_EQ(Variant("2.5").AsDouble(), 2.5);  // what AsString writes reads back
   EXPECT_EQ(Variant(7).AsDouble(), 7.0);
   EXPECT_THROW(Variant("dos").AsDouble(), EConvertError);
-  for (double d : {0.1, 1.0 / 3, -123456.789, 1e-7, 1e20})
-    EXPECT_EQ(Variant(Variant(d).AsString()).AsDouble(), d);
+  for (double d : {0.1, 1.0 / 3, -123456.789, 1e-7, 1e20}) EXPECT_EQ(Variant(Variant(d).AsString()).AsDouble(), d);
 
   EXPECT_TRUE(Variant("True").AsBool());
   EXPECT_FALSE(Variant("false").AsBool());

@@ -32,16 +32,15 @@ struct TempDir {
   }
 };
 
-const char* kMainProgramVersion =
-    "; version of the suite's main program\r\n"
-    "FileVersion=3.1.0.3\r\n"
-    "ProductVersion=3.1.2.0\r\n"
-    "CompanyName=Tavero Software\r\n"
-    "FileDescription=Gesti\xC3\xB3n hotelera\r\n"
-    "ProductName=Corvana Hotel\r\n"
-    "LegalCopyright=(c) Tavero\r\n"
-    "Translation=0c0a04e4\r\n"
-    "Flags=PreRelease, SpecialBuild\r\n";
+const char* kMainProgramVersion = "; version of the suite's main program\r\n"
+                                  "FileVersion=3.1.0.3\r\n"
+                                  "ProductVersion=3.1.2.0\r\n"
+                                  "CompanyName=Tavero Software\r\n"
+                                  "FileDescription=Gesti\xC3\xB3n hotelera\r\n"
+                                  "ProductName=Corvana Hotel\r\n"
+                                  "LegalCopyright=(c) Tavero\r\n"
+                                  "Translation=0c0a04e4\r\n"
+                                  "Flags=PreRelease, SpecialBuild\r\n";
 
 void ExpectEmpty(const TAppVersionInfo& vi) {
   EXPECT_FALSE(vi.HasVersionInfo());
@@ -136,12 +135,13 @@ TEST(VersionInfo, AboutBoxText) {
   const std::string small = dir.Write("a", "");
   dir.Write("a.version", "ProductName=Corvana\nFileVersion=3.1.0.3\n");
   const std::string full = dir.Write("b", "");
-  dir.Write("b.version",
-            "ProductName=P\nFileVersion=1.2.3.4\nLegalCopyright=C\nLegalTrademarks=T\n"
-            "CompanyName=Co\nFileDescription=D\nComments=X\n");
-  struct Case { std::string file, about; };
-  for (const Case& c : {Case{small, "Corvana\nVersion: 3.1.0.3"},
-                        Case{full, "P\nVersion: 1.2.3.4\n\nC, T\n\nCo\n\nD\nX"}}) {
+  dir.Write("b.version", "ProductName=P\nFileVersion=1.2.3.4\nLegalCopyright=C\nLegalTrademarks=T\n"
+                         "CompanyName=Co\nFileDescription=D\nComments=X\n");
+  struct Case {
+    std::string file, about;
+  };
+  for (const Case& c :
+       {Case{small, "Corvana\nVersion: 3.1.0.3"}, Case{full, "P\nVersion: 1.2.3.4\n\nC, T\n\nCo\n\nD\nX"}}) {
     TAppVersionInfo vi;
     vi.SetFileName(c.file);
     vi.SetEnabled(true);
@@ -178,17 +178,15 @@ TEST(VersionInfo, ChangesAreNotified) {
   obs.order = &order;
   {
     TAppVersionInfo vi;
-    vi.OnChange = [&](TAppVersionInfo& sender) {
-      order.push_back("OnChange:" + sender.FileVersion());
-    };
+    vi.OnChange = [&](TAppVersionInfo& sender) { order.push_back("OnChange:" + sender.FileVersion()); };
     vi.Attach(&obs);
     vi.Attach(&obs);  // kept once
     vi.Attach(&other);
     vi.Detach(&other);
 
-    vi.SetFileName(exe);   // change, not read (disabled)
-    vi.SetEnabled(true);   // change, read
-    vi.SetEnabled(true);   // no change
+    vi.SetFileName(exe);  // change, not read (disabled)
+    vi.SetEnabled(true);  // change, read
+    vi.SetEnabled(true);  // no change
     EXPECT_EQ(order, (std::vector<std::string>{"observer", "OnChange:", "observer", "OnChange:2.0.0.1"}));
     EXPECT_EQ(other.changes, 0);
   }

@@ -8,8 +8,8 @@
 //                                                   password of an attachment comes from $ISC_PASSWORD)
 //
 // Exit code 0 when done, 1 on an error (on stderr), 2 for a wrong call.
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
@@ -31,8 +31,9 @@ void Empresa(const std::vector<std::string>& a) {
   db.Open();
   TIBTransaction tr(db);
   TIBSQL sql(db, tr);
-  ExecSQL(sql, {"UPDATE OR INSERT INTO CONEXIONBD (ID, DESCRIPCION, IP, PORT, PATH, PREFIJOCFG, ORDEN)",
-                "VALUES (:ID, :DESCRIPCION, :IP, :PORT, :PATH, :PREFIJO, :ID) MATCHING (ID)"},
+  ExecSQL(sql,
+          {"UPDATE OR INSERT INTO CONEXIONBD (ID, DESCRIPCION, IP, PORT, PATH, PREFIJOCFG, ORDEN)",
+           "VALUES (:ID, :DESCRIPCION, :IP, :PORT, :PATH, :PREFIJO, :ID) MATCHING (ID)"},
           {{"ID", id},
            {"DESCRIPCION", "Empresa " + a[1]},
            {"IP", a[3]},

@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "foundation/configalmacen.h"
 #include "foundation/conexionbd.h"
+#include "foundation/configalmacen.h"
 #include "platform/db/ibx.h"
 #include "platform/db/pool.h"
 #include "platform/notifier.h"
@@ -125,8 +125,8 @@ TEST(DataModule, MissingSuiteSystemDatabaseIsRetriedThenEndsTheStart) {
     EXPECT_NE(std::string(e.what()).find("No se puede abrir la base de datos de sistema de Corvana: "),
               std::string::npos);
   }
-  const auto lineas = ConPrefijo(LeerLog(ServiceLog().ServiceLogPath()),
-                                 "No se puede abrir la base de datos de sistema de Corvana: ");
+  const auto lineas =
+      ConPrefijo(LeerLog(ServiceLog().ServiceLogPath()), "No se puede abrir la base de datos de sistema de Corvana: ");
   ASSERT_EQ(lineas.size(), 2u);  // one per attempt
   EXPECT_EQ(lineas[0].level, 2);
 }
@@ -218,10 +218,8 @@ TEST(DataModule, SystemDatabasePathsFollowTheSuiteSettings) {
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.esperado);
     TIniFile qewa(inst.producto + "/QEWA.ini");
-    if (c.ip)
-      qewa.WriteString("Sistema", "IPServidor", c.ip);
-    else
-      qewa.DeleteKey("Sistema", "IPServidor");
+    if (c.ip) qewa.WriteString("Sistema", "IPServidor", c.ip);
+    else qewa.DeleteKey("Sistema", "IPServidor");
     qewa.WriteString("Sistema", "RutaBD", c.ruta);
     EXPECT_EQ(datos->RutaBDSistema("ZUBE.SISTEMA.FDB"), c.esperado);
   }

@@ -10,9 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "api/booking_frame.h"
 #include "api/booking_calendario.h"
-#include "platform/rest/server.h"
+#include "api/booking_frame.h"
 #include "api/booking_precios.h"
 #include "api/corvanasvc.h"
 #include "foundation/configalmacen.h"
@@ -20,6 +19,7 @@
 #include "platform/db/ibx.h"
 #include "platform/formats.h"
 #include "platform/inifile.h"
+#include "platform/rest/server.h"
 #include "service/demo/demodata.h"
 #include "support/fake_svc_context.h"
 #include "support/testdb.h"

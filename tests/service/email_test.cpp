@@ -87,8 +87,7 @@ TEST_F(EmailTest, FailuresAreLoggedNeverRaised) {
     const char* linea;  // expected text after the prefix; nullptr: any reason
   };
   const Caso casos[] = {
-      {"password that does not unscramble", "PassSMTPEmail", "no es hex",
-       "Error decodificando contraseña del e-mail."},
+      {"password that does not unscramble", "PassSMTPEmail", "no es hex", "Error decodificando contraseña del e-mail."},
       // Without the explicit permission a server without STARTTLS is refused.
       {"server without TLS", "PermitirSinTLS", "0", nullptr},
   };

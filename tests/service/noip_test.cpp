@@ -23,8 +23,12 @@ struct PaginasNoIp {
   FakeHttpServer servidor{[this](const FakeHttpRequest& r) {
     std::lock_guard<std::mutex> lock(mu);
     if (r.target == "/")
-      return FakeHttpResponse{200, "OK", {}, "<html><head><title>Current IP Check</title></head><body>Current IP "
-                                             "Address: " + ip + "</body></html>\r\n"};
+      return FakeHttpResponse{200,
+                              "OK",
+                              {},
+                              "<html><head><title>Current IP Check</title></head><body>Current IP "
+                              "Address: " +
+                                  ip + "</body></html>\r\n"};
     return respuesta;
   }};
   void Set(const std::string& nuevaIp, int status, const std::string& reason, const std::string& cuerpo) {

@@ -101,7 +101,7 @@ TEST(ConnectionPool, ConcurrentLeasesHaveTheirOwnAttachments) {
   for (auto& h : hilos) h.join();
   EXPECT_EQ(std::set<int64_t>(ids.begin(), ids.end()).size(), size_t(kHilos));
   EXPECT_EQ(Filas(db, "SECTION = 'Pool'"), kHilos / 2);  // one call's rollback never undid another's commit
-  EXPECT_EQ(pool.IdleCount(), 4u);                        // the rest were closed
+  EXPECT_EQ(pool.IdleCount(), 4u);                       // the rest were closed
 }
 
 // Checked on every lease (0) and only after a wait in the pool (100 ms).

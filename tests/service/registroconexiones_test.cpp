@@ -34,15 +34,17 @@ TEST(ConnectionLines, OneLineAMinutePerAddressThenTheCountOfTheRest) {
       // Still the first address's minute.
       {std::chrono::seconds(9), "198.51.100.7", {}},
       // Its minute has ended: its count, then a new minute.
-      {std::chrono::seconds(1), "198.51.100.7",
+      {std::chrono::seconds(1),
+       "198.51.100.7",
        {"2000 conexiones m\xC3\xA1s desde 198.51.100.7 en el \xC3\xBAltimo minuto",
         "Conexi\xC3\xB3n establecida: 198.51.100.7"}},
       // The other address's minute ended too: its count comes with any new session.
-      {std::chrono::seconds(5), "192.0.2.1",
-       {"3 conexiones m\xC3\xA1s desde 127.0.0.1 en el \xC3\xBAltimo minuto", "Conexi\xC3\xB3n establecida: 192.0.2.1"}},
+      {std::chrono::seconds(5),
+       "192.0.2.1",
+       {"3 conexiones m\xC3\xA1s desde 127.0.0.1 en el \xC3\xBAltimo minuto",
+        "Conexi\xC3\xB3n establecida: 192.0.2.1"}},
       // A minute with one session only has no count.
-      {std::chrono::seconds(61), "198.51.100.7",
-       {"Conexi\xC3\xB3n establecida: 198.51.100.7"}},
+      {std::chrono::seconds(61), "198.51.100.7", {"Conexi\xC3\xB3n establecida: 198.51.100.7"}},
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.address);

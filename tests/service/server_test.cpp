@@ -63,18 +63,36 @@ TEST(ServiceContainer, PortAndTimersFromTheSettingsFile) {
       {"session bound", {{"Server", "MaxSesiones", "500"}}, 8090, false, false, 0, 500},
       {"session bound 0 keeps one", {{"Server", "MaxSesiones", "0"}}, 8090, false, false, 0, 1},
       {"bounds per user and on connections",
-       {{"Server", "MaxSesionesUsuario", "3"}, {"Server", "MaxConexiones", "300"}, {"Server", "MaxConexionesPorIP", "20"}},
-       8090, false, false, 0, 10000, {3, 300, 20}},
+       {{"Server", "MaxSesionesUsuario", "3"},
+        {"Server", "MaxConexiones", "300"},
+        {"Server", "MaxConexionesPorIP", "20"}},
+       8090,
+       false,
+       false,
+       0,
+       10000,
+       {3, 300, 20}},
       {"no bound per user, connection bounds of 0 keep one",
        {{"Server", "MaxSesionesUsuario", "0"}, {"Server", "MaxConexiones", "0"}, {"Server", "MaxConexionesPorIP", "0"}},
-       8090, false, false, 0, 10000, {0, 1, 1}},
+       8090,
+       false,
+       false,
+       0,
+       10000,
+       {0, 1, 1}},
       {"unpaid bookings, default interval", {{"Reservas", "AnularReservasNoPagadas", "1"}}, 8090, false, true, 900000},
       {"unpaid bookings every 2 minutes",
        {{"Reservas", "AnularReservasNoPagadas", "1"}, {"Reservas", "IntervaloAnularReservas", "2"}},
-       8090, false, true, 120000},
+       8090,
+       false,
+       true,
+       120000},
       {"interval 0",
        {{"Reservas", "AnularReservasNoPagadas", "1"}, {"Reservas", "IntervaloAnularReservas", "0"}},
-       8090, false, true, 0},
+       8090,
+       false,
+       true,
+       0},
       {"interval without the switch", {{"Reservas", "IntervaloAnularReservas", "5"}}, 8090, false, false, 0},
   };
   for (const Caso& c : casos) {
@@ -144,9 +162,9 @@ TEST(ServiceContainer, CertificateThatDoesNotLoadIsLoggedAndTheServiceStillRuns)
   struct Caso {
     const char* nombre;
     bool ficheros;
-    const char* frase;    // pass phrase the key is encrypted with
-    const char* ajuste;   // [Server] PassphraseCertificado; nullptr: missing (the default)
-    bool errorFrase;      // the pass-phrase event fails
+    const char* frase;   // pass phrase the key is encrypted with
+    const char* ajuste;  // [Server] PassphraseCertificado; nullptr: missing (the default)
+    bool errorFrase;     // the pass-phrase event fails
   };
   const Caso casos[] = {{"no certificate files", false, "", nullptr, false},
                         {"wrong pass phrase", true, "otra frase", nullptr, false},
@@ -293,7 +311,8 @@ TEST(ServiceContainer, TheErrorLinesOfOneClientsCallsAreWrittenOnceAMinutePerRea
     const char* linea;  // the start of the line each call writes
     int estado;
   } casos[] = {
-      {"GuardarReserva/Ana--600--x--0--//", "SE HAN PRODUCIDO ERRORES AL GUARDAR LA RESERVA. Error: El campo fecha", 200},
+      {"GuardarReserva/Ana--600--x--0--//", "SE HAN PRODUCIDO ERRORES AL GUARDAR LA RESERVA. Error: El campo fecha",
+       200},
       {"GetReservasCliente/abc", "Error del servidor: Invalid integer value for parameter 1", 500},
   };
   for (const Caso& c : casos) {

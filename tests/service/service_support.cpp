@@ -80,8 +80,7 @@ void Instalacion::ConfigurarEmail(int puerto) const {
   Ajuste("Email", "PermitirSinTLS", "1");  // the fake speaks no TLS
 }
 
-void Instalacion::AgregarEmpresa(int id, const std::string& ruta, int prefijoCfg, const std::string& ip,
-                                 int puerto) {
+void Instalacion::AgregarEmpresa(int id, const std::string& ruta, int prefijoCfg, const std::string& ip, int puerto) {
   TIBDatabase db;
   db.DatabaseName = datos + "/CORVANA.SISTEMA.FDB";
   db.Open();

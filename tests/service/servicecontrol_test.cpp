@@ -113,7 +113,6 @@ TEST(ServiceControl, ARefusalOfRightsIsToldFromOtherFailures) {
       std::ofstream(run + "/CorvanaSvcServer.state")
           << "State=Running\nPid=" << getpid() << "\nStartTime=\nSystemd=1\n";
     }
-    EXPECT_EQ(testsupport::RunChild("pedir-pausa", {run, c.systemctl ? "systemctl" : "sin-derechos", bin}),
-              c.esperado);
+    EXPECT_EQ(testsupport::RunChild("pedir-pausa", {run, c.systemctl ? "systemctl" : "sin-derechos", bin}), c.esperado);
   }
 }

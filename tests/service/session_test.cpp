@@ -13,14 +13,15 @@ using namespace service_test;
 
 namespace {
 
-const char* const kClaves[] = {
-    "SerieVentas",      "IVAEstancia",       "PermitirOverbooking",       "TarifaEstandar",
-    "NDecimales",       "PermitirIncumplirTarifa", "RegimenDefecto",      "HabitacionesMovibles",
-    "RecalcularComensales", "FijarPreciosReserva", "ConceptoCobro",       "LongCtaConA3",
-    "ChannelManagerActivo", "ProveedorChannel",  "IncrementarDisponibilidad", "TipoRecepcionChannel",
-    "URLChannel",       "IDHotelChannel",    "UsrChannel",                "PassChannel",
-    "RegimenBBChannel", "RegimenFBChannel",  "RegimenHBChannel",          "RegimenNBChannel",
-    "RegimenAIChannel", "PassTarjetasChannel"};
+const char* const kClaves[] = {"SerieVentas",          "IVAEstancia",          "PermitirOverbooking",
+                               "TarifaEstandar",       "NDecimales",           "PermitirIncumplirTarifa",
+                               "RegimenDefecto",       "HabitacionesMovibles", "RecalcularComensales",
+                               "FijarPreciosReserva",  "ConceptoCobro",        "LongCtaConA3",
+                               "ChannelManagerActivo", "ProveedorChannel",     "IncrementarDisponibilidad",
+                               "TipoRecepcionChannel", "URLChannel",           "IDHotelChannel",
+                               "UsrChannel",           "PassChannel",          "RegimenBBChannel",
+                               "RegimenFBChannel",     "RegimenHBChannel",     "RegimenNBChannel",
+                               "RegimenAIChannel",     "PassTarjetasChannel"};
 
 // Methods of a test server class that play the log-in call and a later call.
 struct MetodosSesion {

@@ -34,8 +34,8 @@ const char* const kHace15Minutos = "DATEADD(-15 MINUTE TO CURRENT_TIMESTAMP)";
 // What the fake channel-manager connections were asked. Every connection one
 // factory makes records here.
 struct Canal {
-  std::string proveedor = "WuBook";  // the only provider it has connections for
-  std::vector<std::string> pedidos;  // provider names asked of the factory
+  std::string proveedor = "WuBook";     // the only provider it has connections for
+  std::vector<std::string> pedidos;     // provider names asked of the factory
   std::vector<int32_t> disponibilidad;  // reservations whose rooms were given back
   std::vector<int32_t> logs;            // reservations whose channel log was written
   bool fallarLog = false;
@@ -112,12 +112,14 @@ class AnulacionTest : public ::testing::Test {
     if (esquema_ == Esquema::Nuevo) {
       Sql("INSERT INTO RESERVA_HOTEL (TIPO_, SERIE_, RESERVAHOTEL_, FECHARESERVA, FECHAIN, FECHAOUT, TITULAR, "
           "PROCEDENCIA_, TOTAL_DEPOSITO, ANULADA, OBS_RESERVAHOTEL, PLAZO_ANULACION, IMPORTEPOSIBLE_ANULACION) "
-          "VALUES (40, 3, " + n + ", " + r.fecha + ", '2027-05-01', '2027-05-03', 'Huésped web', " +
-          (r.web ? "'WEB'" : "'TEL'") + ", " + std::to_string(r.deposito) + ", " + Texto(r.anulada) + ", " +
-          Texto(r.observaciones) + ", 0, " + std::to_string(r.gastoPosible) + ")");
+          "VALUES (40, 3, " +
+          n + ", " + r.fecha + ", '2027-05-01', '2027-05-03', 'Huésped web', " + (r.web ? "'WEB'" : "'TEL'") + ", " +
+          std::to_string(r.deposito) + ", " + Texto(r.anulada) + ", " + Texto(r.observaciones) + ", 0, " +
+          std::to_string(r.gastoPosible) + ")");
     } else {
       Sql("INSERT INTO RESERVA_CORVANA (RESERVA_, FECHARESERVA, PROCEDENCIA_, DEPOSITO, ANULADA, OBSERVACIONES) "
-          "VALUES (" + n + ", " + r.fecha + ", " + (r.web ? "1" : "2") + ", " + std::to_string(r.deposito) + ", " +
+          "VALUES (" +
+          n + ", " + r.fecha + ", " + (r.web ? "1" : "2") + ", " + std::to_string(r.deposito) + ", " +
           Texto(r.anulada) + ", " + Texto(r.observaciones) + ")");
     }
   }
@@ -129,7 +131,8 @@ class AnulacionTest : public ::testing::Test {
   // A column of a booking of the test.
   std::string Columna(int32_t numero, const std::string& columna) {
     return esquema_ == Esquema::Nuevo
-               ? Valor("SELECT " + columna + " FROM RESERVA_HOTEL WHERE TIPO_ = 40 AND SERIE_ = 3 AND RESERVAHOTEL_ = " +
+               ? Valor("SELECT " + columna +
+                       " FROM RESERVA_HOTEL WHERE TIPO_ = 40 AND SERIE_ = 3 AND RESERVAHOTEL_ = " +
                        std::to_string(numero))
                : Valor("SELECT " + columna + " FROM RESERVA_CORVANA WHERE RESERVA_ = " + std::to_string(numero));
   }
@@ -152,9 +155,10 @@ class AnulacionTest : public ::testing::Test {
     TIBDatabase db;
     db.DatabaseName = hotel_;
     db.Open();
-    db.ExecuteScript(std::string("SET TERM ^ ;\nALTER PROCEDURE POST_CUSTOM_EVENT (EVENT_NAME VARCHAR(127)) AS BEGIN ") +
-                     (fallar ? "EXCEPTION E_SIN_EVENTOS; " : "") +
-                     "INSERT INTO EVENTOS (NOMBRE) VALUES (:EVENT_NAME); POST_EVENT :EVENT_NAME; END^\nSET TERM ; ^\n");
+    db.ExecuteScript(
+        std::string("SET TERM ^ ;\nALTER PROCEDURE POST_CUSTOM_EVENT (EVENT_NAME VARCHAR(127)) AS BEGIN ") +
+        (fallar ? "EXCEPTION E_SIN_EVENTOS; " : "") +
+        "INSERT INTO EVENTOS (NOMBRE) VALUES (:EVENT_NAME); POST_EVENT :EVENT_NAME; END^\nSET TERM ; ^\n");
     Sql("DELETE FROM EVENTOS");
   }
   std::string Eventos() { return Valor("SELECT LIST(NOMBRE) FROM EVENTOS"); }
@@ -185,8 +189,8 @@ TEST_P(QualifyingBookingsTest, OnlyUnpaidWebBookingsOlderThanTenMinutesAndMadeAf
       {"made 5 minutes ago", R([](Reserva& r) { r.fecha = "DATEADD(-5 MINUTE TO CURRENT_TIMESTAMP)"; }), kFechaMinima,
        false, false},
       {"made 15 minutes ago", Reserva{}, kFechaMinima, false, true},
-      {"made late on the date itself", R([](Reserva& r) { r.fecha = "TIMESTAMP '2026-01-10 23:59:00'"; }),
-       kFechaMinima, false, false},
+      {"made late on the date itself", R([](Reserva& r) { r.fecha = "TIMESTAMP '2026-01-10 23:59:00'"; }), kFechaMinima,
+       false, false},
       {"made at the start of the day after", R([](Reserva& r) { r.fecha = "TIMESTAMP '2026-01-11 00:00:00'"; }),
        kFechaMinima, false, true},
       {"with a deposit", R([](Reserva& r) { r.deposito = 50; }), kFechaMinima, false, false},
@@ -208,10 +212,8 @@ TEST_P(QualifyingBookingsTest, OnlyUnpaidWebBookingsOlderThanTenMinutesAndMadeAf
     Reserva r = c.reserva;
     r.numero = ++numero;
     Insertar(r);
-    if (c.fechaMinima)
-      inst_.Ajuste("Reservas", "FechaAnularReservas", c.fechaMinima);
-    else
-      TIniFile(inst_.IniServicio()).DeleteKey("Reservas", "FechaAnularReservas");
+    if (c.fechaMinima) inst_.Ajuste("Reservas", "FechaAnularReservas", c.fechaMinima);
+    else TIniFile(inst_.IniServicio()).DeleteKey("Reservas", "FechaAnularReservas");
     inst_.Ajuste("Reservas", "AnularReservasSinIntentoPago", c.sinIntentoPago ? "1" : "0");
 
     datos_->AnularReservasNoPagadas();
@@ -246,8 +248,8 @@ TEST_P(ChangedAfterSelectionTest, ABookingPaidOrChangedSinceTheSelectionIsLeftAs
       {"moved to another origin", nueva ? "PROCEDENCIA_ = 'TEL'" : "PROCEDENCIA_ = 2", false, "N", "<null>"},
       {"a payment attempt left remarks",
        nueva ? "OBS_RESERVAHOTEL = 'Pago denegado'" : "OBSERVACIONES = 'Pago denegado'", true, "N", "<null>"},
-      {"cancelled by reception with its own reason", "ANULADA = 'S', MOTIVO_ANULACION = 'El cliente llamó'", false,
-       "S", "El cliente llamó"},
+      {"cancelled by reception with its own reason", "ANULADA = 'S', MOTIVO_ANULACION = 'El cliente llamó'", false, "S",
+       "El cliente llamó"},
   };
   Crear(GetParam());
   Arrancar();
@@ -275,8 +277,8 @@ TEST_P(ChangedAfterSelectionTest, ABookingPaidOrChangedSinceTheSelectionIsLeftAs
     EXPECT_EQ(Columna(n, "ANULADA"), c.anulada);
     EXPECT_EQ(Columna(n, "MOTIVO_ANULACION"), c.motivo);
     EXPECT_EQ(Contar(Log(), 0, Exito(n)), 0);
-    EXPECT_EQ(Contar(Log(), 0, "La reserva " + std::to_string(n) +
-                                   " ya no cumple las condiciones para anularla: no se anula."),
+    EXPECT_EQ(Contar(Log(), 0,
+                     "La reserva " + std::to_string(n) + " ya no cumple las condiciones para anularla: no se anula."),
               1);
     EXPECT_TRUE(Errores(n).empty());
     EXPECT_EQ(Columna(otra, "ANULADA"), "S");
@@ -306,11 +308,11 @@ TEST_F(AnulacionTest, JobWithoutAHotelDatabaseLogsOneLine) {
 TEST_F(AnulacionTest, OlderSchemaCancelsWithTheReasonThenGivesTheRoomsBackThroughAnAccountThatTakesThem) {
   struct Caso {
     const char* nombre;
-    bool aumentar;            // AumentarDispChannel
-    const char* opcion;       // CONFIG option ChannelManager; nullptr: none
-    int tipoRecepcion;        // CM_CHANNEL row; -1: no row
-    bool canalFalla;          // the channel answers with an HTTP error
-    bool devuelve;            // the channel is asked for a token
+    bool aumentar;       // AumentarDispChannel
+    const char* opcion;  // CONFIG option ChannelManager; nullptr: none
+    int tipoRecepcion;   // CM_CHANNEL row; -1: no row
+    bool canalFalla;     // the channel answers with an HTTP error
+    bool devuelve;       // the channel is asked for a token
   };
   const Caso casos[] = {
       {"availability setting clear", false, "1", 1, false, false},
@@ -359,10 +361,10 @@ TEST_F(AnulacionTest, OlderSchemaCancelsWithTheReasonThenGivesTheRoomsBackThroug
     const auto pedidos = wb.Requests();
     for (size_t i = antes; i < pedidos.size(); ++i) metodos.push_back(pedidos[i].method);
     using Metodos = std::vector<std::string>;
-    const Metodos esperados = !c.devuelve   ? Metodos{}
-                              : c.canalFalla ? Metodos{"acquire_token"}
-                                             : Metodos{"acquire_token", "fetch_rooms_values", "update_avail",
-                                                       "release_token"};
+    const Metodos esperados = !c.devuelve ? Metodos{}
+                              : c.canalFalla
+                                  ? Metodos{"acquire_token"}
+                                  : Metodos{"acquire_token", "fetch_rooms_values", "update_avail", "release_token"};
     EXPECT_EQ(metodos, esperados);
     // The cancelled booking holds no room: both singles are free again.
     EXPECT_EQ(wb.Availability(1201, "10/03/2031"), c.devuelve && !c.canalFalla ? 2 : 0);
@@ -478,8 +480,8 @@ TEST_F(AnulacionTest, NewerSchemaTellsTheChannelAndKeepsTheCancellationWhenItsLo
     const char* proveedor;  // ChannelManager\ProveedorChannel; nullptr: unset ("WuBook")
     bool logFalla;
     bool eventoFalla;
-    bool devuelve;          // availability given back
-    bool registra;          // channel log written
+    bool devuelve;  // availability given back
+    bool registra;  // channel log written
   };
   const Caso casos[] = {
       {"active channel manager, rooms given back", true, true, nullptr, false, false, true, true},
@@ -499,11 +501,13 @@ TEST_F(AnulacionTest, NewerSchemaTellsTheChannelAndKeepsTheCancellationWhenItsLo
     FabricaFalsa fabrica(canal);
     RegistrarEventos(c.eventoFalla);
     Sql("DELETE FROM CONFIG WHERE SECTION IN ('Corvana', 'ChannelManager')");
-    Sql(std::string("INSERT INTO CONFIG (SECTION, OPTIONNAME, OPTIONVALUE) VALUES ('Corvana', 'ChannelManagerActivo', '") +
+    Sql(std::string(
+            "INSERT INTO CONFIG (SECTION, OPTIONNAME, OPTIONVALUE) VALUES ('Corvana', 'ChannelManagerActivo', '") +
         (c.activo ? "True" : "False") + "')");
     if (c.proveedor)
       Sql(std::string("INSERT INTO CONFIG (SECTION, OPTIONNAME, OPTIONVALUE) VALUES ('ChannelManager', "
-                      "'ProveedorChannel', '") + c.proveedor + "')");
+                      "'ProveedorChannel', '") +
+          c.proveedor + "')");
     inst_.Ajuste("Reservas", "AumentarDispChannel", c.aumentar ? "1" : "0");
     BorrarReservas();
     const int32_t n = ++numero;

@@ -28,7 +28,8 @@ int RunChild(const std::string& name, const std::vector<std::string>& args) {
   pid_t pid;
   if (posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv.data(), environ) != 0) return -1;
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {}
+  while (waitpid(pid, &status, 0) < 0) {
+  }
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

@@ -37,8 +37,7 @@ std::string FormatDayText(std::chrono::sys_days day, DayFormat format) {
   char buf[16];
   if (format == DayFormat::Iso)
     std::snprintf(buf, sizeof buf, "%04d-%02u-%02u", int(ymd.year()), unsigned(ymd.month()), unsigned(ymd.day()));
-  else
-    std::snprintf(buf, sizeof buf, "%02u/%02u/%04d", unsigned(ymd.day()), unsigned(ymd.month()), int(ymd.year()));
+  else std::snprintf(buf, sizeof buf, "%02u/%02u/%04d", unsigned(ymd.day()), unsigned(ymd.month()), int(ymd.year()));
   return buf;
 }
 

@@ -37,8 +37,8 @@ void TrickleOverTenSeconds(FakeHttpResponse& response);
 // empty Fault::call); nothing when there is none.
 template <class Fault>
 std::optional<Fault> TakeFault(std::vector<Fault>& pending, const std::string& call) {
-  auto it = std::find_if(pending.begin(), pending.end(),
-                         [&](const Fault& f) { return f.call.empty() || f.call == call; });
+  auto it =
+      std::find_if(pending.begin(), pending.end(), [&](const Fault& f) { return f.call.empty() || f.call == call; });
   if (it == pending.end()) return std::nullopt;
   Fault taken = *it;
   pending.erase(it);

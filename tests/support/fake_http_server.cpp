@@ -181,8 +181,7 @@ void FakeHttpServer::Serve(Connection& conn) {
     pos = e + 2;
   }
   size_t contentLength = 0;
-  if (auto it = req.headers.find("content-length"); it != req.headers.end())
-    contentLength = std::stoul(it->second);
+  if (auto it = req.headers.find("content-length"); it != req.headers.end()) contentLength = std::stoul(it->second);
   while (data.size() < headerEnd + 4 + contentLength)
     if (!conn.ReadMore(data)) return;
   req.body = data.substr(headerEnd + 4, contentLength);

@@ -4,8 +4,8 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
-#include <climits>
 #include <chrono>
+#include <climits>
 #include <initializer_list>
 
 namespace testing_support {
@@ -91,56 +91,125 @@ std::string XmlElement::Write() const {
 // ---------------------------------------------------------------- booking elements
 
 XmlElement RoomCloudReservation(const std::string& crsId, const std::string& status) {
-  return Make("reservation",
-              {{"crsId", crsId}, {"hotelId", ""}, {"id", crsId}, {"portalId", "1"},
-               {"checkin", "2030-01-10"}, {"checkout", "2030-01-11"}, {"firstName", "Ana"},
-               {"lastName", "Ruiz"}, {"rooms", "1"}, {"adults", "2"}, {"children", "0"}, {"persons", "2"},
-               {"city", ""}, {"country", ""}, {"email", "ana.ruiz@example.test"}, {"telephone", "600000000"},
-               {"address", ""}, {"zipCode", ""}, {"shop", "0"}, {"price", "100.00"}, {"prepaid", "0.00"},
-               {"commission", "0.00"}, {"ota_left_to_pay", "0.00"}, {"guest_left_to_pay", "100.00"},
-               {"status", status}, {"cancancel", "1"}, {"currencycode", "EUR"}, {"paymentType", ""},
-               {"notes", ""}, {"offer", ""}, {"creation_date", "2030-01-01 10:00:00"},
-               {"dlm", "2030-01-01 10:00:00"}, {"cancellation_date", ""}, {"source_of_business", ""}});
+  return Make("reservation", {{"crsId", crsId},
+                              {"hotelId", ""},
+                              {"id", crsId},
+                              {"portalId", "1"},
+                              {"checkin", "2030-01-10"},
+                              {"checkout", "2030-01-11"},
+                              {"firstName", "Ana"},
+                              {"lastName", "Ruiz"},
+                              {"rooms", "1"},
+                              {"adults", "2"},
+                              {"children", "0"},
+                              {"persons", "2"},
+                              {"city", ""},
+                              {"country", ""},
+                              {"email", "ana.ruiz@example.test"},
+                              {"telephone", "600000000"},
+                              {"address", ""},
+                              {"zipCode", ""},
+                              {"shop", "0"},
+                              {"price", "100.00"},
+                              {"prepaid", "0.00"},
+                              {"commission", "0.00"},
+                              {"ota_left_to_pay", "0.00"},
+                              {"guest_left_to_pay", "100.00"},
+                              {"status", status},
+                              {"cancancel", "1"},
+                              {"currencycode", "EUR"},
+                              {"paymentType", ""},
+                              {"notes", ""},
+                              {"offer", ""},
+                              {"creation_date", "2030-01-01 10:00:00"},
+                              {"dlm", "2030-01-01 10:00:00"},
+                              {"cancellation_date", ""},
+                              {"source_of_business", ""}});
 }
 
 XmlElement RoomCloudRoom(const std::string& roomId, const std::string& rateId, const std::string& checkin,
                          const std::string& checkout) {
-  return Make("room", {{"id", roomId}, {"description", "Doble"}, {"portalRoomDescription", "Doble"},
-                       {"checkin", checkin}, {"checkout", checkout}, {"rateId", rateId},
-                       {"rateDescription", "Tarifa"}, {"portalRateDescription", "Tarifa"}, {"quantity", "1"},
-                       {"currency", "EUR"}, {"price", "100.00"}, {"totalPrice", "100.00"}, {"adults", "2"},
-                       {"children", "0"}, {"childrenPrice", "0.00"}, {"extraAdults", "0"},
-                       {"extraAdultsPrice", "0.00"}, {"commission", "0.00"}, {"cancellation_policy", ""},
+  return Make("room", {{"id", roomId},
+                       {"description", "Doble"},
+                       {"portalRoomDescription", "Doble"},
+                       {"checkin", checkin},
+                       {"checkout", checkout},
+                       {"rateId", rateId},
+                       {"rateDescription", "Tarifa"},
+                       {"portalRateDescription", "Tarifa"},
+                       {"quantity", "1"},
+                       {"currency", "EUR"},
+                       {"price", "100.00"},
+                       {"totalPrice", "100.00"},
+                       {"adults", "2"},
+                       {"children", "0"},
+                       {"childrenPrice", "0.00"},
+                       {"extraAdults", "0"},
+                       {"extraAdultsPrice", "0.00"},
+                       {"commission", "0.00"},
+                       {"cancellation_policy", ""},
                        {"status", "4"}});
 }
 
 XmlElement RoomCloudDayPrice(const std::string& day, const std::string& price) {
-  return Make("dayPrice", {{"roomId", ""}, {"day", day}, {"price", price}, {"childrenPrice", "0.00"},
-                           {"extraAdultsPrice", "0.00"}, {"roomDescription", ""}, {"portalRoomDescription", ""},
-                           {"rateId", ""}, {"rateDescription", ""}, {"portalRateDescription", ""}});
+  return Make("dayPrice", {{"roomId", ""},
+                           {"day", day},
+                           {"price", price},
+                           {"childrenPrice", "0.00"},
+                           {"extraAdultsPrice", "0.00"},
+                           {"roomDescription", ""},
+                           {"portalRoomDescription", ""},
+                           {"rateId", ""},
+                           {"rateDescription", ""},
+                           {"portalRateDescription", ""}});
 }
 
 XmlElement RoomCloudGuest(const std::string& firstName, const std::string& secondName) {
-  return Make("guest", {{"roomId", ""}, {"firstName", firstName}, {"secondName", secondName}, {"address", ""},
-                        {"city", ""}, {"zipcode", ""}, {"telephone", ""}, {"email", ""}, {"country", ""}});
+  return Make("guest", {{"roomId", ""},
+                        {"firstName", firstName},
+                        {"secondName", secondName},
+                        {"address", ""},
+                        {"city", ""},
+                        {"zipcode", ""},
+                        {"telephone", ""},
+                        {"email", ""},
+                        {"country", ""}});
 }
 
 XmlElement RoomCloudSupplement(const std::string& description, const std::string& price, const std::string& type) {
-  return Make("supplement", {{"roomId", ""}, {"description", description}, {"roomsQuantity", "1"},
-                             {"price", price}, {"number", "1"}, {"type", type}, {"persons", "1"},
-                             {"supplementId", ""}, {"roomDescription", ""}, {"portalRoomDescription", ""},
-                             {"rateId", ""}, {"rateDescription", ""}, {"portalRateDescription", ""}});
+  return Make("supplement", {{"roomId", ""},
+                             {"description", description},
+                             {"roomsQuantity", "1"},
+                             {"price", price},
+                             {"number", "1"},
+                             {"type", type},
+                             {"persons", "1"},
+                             {"supplementId", ""},
+                             {"roomDescription", ""},
+                             {"portalRoomDescription", ""},
+                             {"rateId", ""},
+                             {"rateDescription", ""},
+                             {"portalRateDescription", ""}});
 }
 
 XmlElement RoomCloudOffer(const std::string& description, const std::string& amountBeforeTax) {
-  return Make("offer", {{"offerId", ""}, {"description", description}, {"type", ""},
-                        {"amount_before_tax", amountBeforeTax}, {"amount_after_tax", amountBeforeTax}});
+  return Make("offer", {{"offerId", ""},
+                        {"description", description},
+                        {"type", ""},
+                        {"amount_before_tax", amountBeforeTax},
+                        {"amount_after_tax", amountBeforeTax}});
 }
 
 XmlElement RoomCloudCard(const std::string& number, const std::string& expireDate) {
-  return Make("ccData", {{"ccNumber", number}, {"ccExpireDate", expireDate}, {"ccHolder", ""}, {"ccCode", ""},
-                         {"vccCurrentBalance", "0.00"}, {"vccActivationDate", ""}, {"vccExpirationDate", ""},
-                         {"ccInvalid", "false"}, {"ccInvalidDlm", ""}});
+  return Make("ccData", {{"ccNumber", number},
+                         {"ccExpireDate", expireDate},
+                         {"ccHolder", ""},
+                         {"ccCode", ""},
+                         {"vccCurrentBalance", "0.00"},
+                         {"vccActivationDate", ""},
+                         {"vccExpirationDate", ""},
+                         {"ccInvalid", "false"},
+                         {"ccInvalidDlm", ""}});
 }
 
 XmlElement RoomCloudTax(const std::string& description, const std::string& amount) {
@@ -148,9 +217,15 @@ XmlElement RoomCloudTax(const std::string& description, const std::string& amoun
 }
 
 XmlElement RoomCloudCompany(const std::string& name, const std::string& vat) {
-  return Make("Company", {{"CompanyId", ""}, {"CompanyVat", vat}, {"CompanyName", name}, {"CompanyAddress", ""},
-                          {"CompanyCountry", ""}, {"CompanyCity", ""}, {"CompanyTelephone", ""},
-                          {"CompanyEmail", ""}, {"CompanyPostalcode", ""}});
+  return Make("Company", {{"CompanyId", ""},
+                          {"CompanyVat", vat},
+                          {"CompanyName", name},
+                          {"CompanyAddress", ""},
+                          {"CompanyCountry", ""},
+                          {"CompanyCity", ""},
+                          {"CompanyTelephone", ""},
+                          {"CompanyEmail", ""},
+                          {"CompanyPostalcode", ""}});
 }
 
 // ---------------------------------------------------------------- FakeRoomCloud
@@ -238,19 +313,15 @@ FakeHttpResponse FakeRoomCloud::Handle(const FakeHttpRequest& request) {
   XmlElement response("Response");
   if (fault) {
     switch (fault->fault) {
-      case RoomCloudFault::HttpError:
-        return FakeServerError(fault->message);
-      case RoomCloudFault::EmptyBody:
-        return resp;
+      case RoomCloudFault::HttpError: return FakeServerError(fault->message);
+      case RoomCloudFault::EmptyBody: return resp;
       case RoomCloudFault::Malformed:
         resp.body = std::string(kDocumentStart) + "<Response><room id=\"1\" description=";
         return resp;
       case RoomCloudFault::NoResponse:
         resp.body = kDocumentStart + Make("Fault", {{"message", fault->message}}).Write();
         return resp;
-      case RoomCloudFault::EmptyResponse:
-        resp.body = kDocumentStart + response.Write();
-        return resp;
+      case RoomCloudFault::EmptyResponse: resp.body = kDocumentStart + response.Write(); return resp;
       case RoomCloudFault::ErrorElement: {
         XmlElement error = Error(fault->message);
         if (operation == "modify")
@@ -259,13 +330,13 @@ FakeHttpResponse FakeRoomCloud::Handle(const FakeHttpRequest& request) {
         return resp;
       }
       case RoomCloudFault::Warnings:
-      case RoomCloudFault::Slow:
-        break;  // the normal reply, changed below
+      case RoomCloudFault::Slow: break;  // the normal reply, changed below
     }
   }
   response.children = Process(request.body);
   if (fault && fault->fault == RoomCloudFault::Warnings)
-    response.Add(XmlElement("warnings").Add(XmlElement("warnings").Add(Make("warning", {{"message", fault->message}}))));
+    response.Add(
+        XmlElement("warnings").Add(XmlElement("warnings").Add(Make("warning", {{"message", fault->message}}))));
   resp.body = kDocumentStart + response.Write();
   if (fault && fault->fault == RoomCloudFault::Slow) TrickleOverTenSeconds(resp);
   return resp;
@@ -286,8 +357,7 @@ std::vector<XmlElement> FakeRoomCloud::Process(const std::string& body) {
     return {Error(std::string("Unknown hotel ") + op.attribute("hotelId").value())};
 
   std::vector<XmlElement> out;
-  auto list = [&](const std::vector<std::pair<std::string, std::string>>& items, const char* element,
-                  const char* key) {
+  auto list = [&](const std::vector<std::pair<std::string, std::string>>& items, const char* element, const char* key) {
     for (const auto& [id, description] : items) out.push_back(Make(element, {{key, id}, {"description", description}}));
     return out;
   };
@@ -297,8 +367,7 @@ std::vector<XmlElement> FakeRoomCloud::Process(const std::string& body) {
 
   if (name == "view") {
     auto start = ParseDay(op.attribute("startDate").value()), end = ParseDay(op.attribute("endDate").value());
-    if (!start || !end || *end < *start || *end - *start > std::chrono::days(1000))
-      return {Error("Invalid dates")};
+    if (!start || !end || *end < *start || *end - *start > std::chrono::days(1000)) return {Error("Invalid dates")};
     std::vector<std::string> roomIds;
     for (const auto& room : rooms_) roomIds.push_back(room.first);
     for (const auto& entry : availability_)
@@ -308,7 +377,8 @@ std::vector<XmlElement> FakeRoomCloud::Process(const std::string& body) {
       for (auto day = *start; day <= *end; day += std::chrono::days(1)) {
         const std::string dayText = FormatDay(day);
         auto it = availability_.find({roomId, dayText});
-        out.push_back(Make("availability", {{"day", dayText}, {"roomId", roomId},
+        out.push_back(Make("availability", {{"day", dayText},
+                                            {"roomId", roomId},
                                             {"quantity", std::to_string(it == availability_.end() ? 0 : it->second)}}));
       }
     return out;

@@ -91,13 +91,14 @@ class FakeRoomCloud {
  public:
   static constexpr const char* kPath = "/be/search/xml.jsp";
 
-  explicit FakeRoomCloud(RoomCloudAccount account = RoomCloudAccount(), FakeHttpTransport transport = FakeHttpTransport::Tls);
+  explicit FakeRoomCloud(RoomCloudAccount account = RoomCloudAccount(),
+                         FakeHttpTransport transport = FakeHttpTransport::Tls);
   ~FakeRoomCloud();
   FakeRoomCloud(const FakeRoomCloud&) = delete;
   FakeRoomCloud& operator=(const FakeRoomCloud&) = delete;
 
-  std::string Url() const;             // the endpoint, path included
-  const std::string& CaFile() const;   // to trust as a CA; empty in plain mode
+  std::string Url() const;            // the endpoint, path included
+  const std::string& CaFile() const;  // to trust as a CA; empty in plain mode
 
   // The hotel's lists, replied in the order added. Rooms also bound the
   // availability a modify may write, once at least one room is listed.

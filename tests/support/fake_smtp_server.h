@@ -10,12 +10,12 @@
 namespace testing_support {
 
 struct FakeSmtpSession {
-  std::string ehlo;               // argument of EHLO/HELO
+  std::string ehlo;  // argument of EHLO/HELO
   std::string authUser, authPassword;
-  std::string authMechanism;      // "PLAIN", "LOGIN"; empty without AUTH
-  std::string mailFrom;           // "<a@b>" as sent
+  std::string authMechanism;  // "PLAIN", "LOGIN"; empty without AUTH
+  std::string mailFrom;       // "<a@b>" as sent
   std::vector<std::string> rcptTo;
-  std::string data;               // message as received, without the closing "."
+  std::string data;  // message as received, without the closing "."
   bool quit = false;
 };
 

@@ -90,7 +90,9 @@ std::string Key(long long plan, long long room, const std::string& isoDay) {
   return std::to_string(plan) + '\n' + std::to_string(room) + '\n' + isoDay;
 }
 
-std::optional<std::chrono::sys_days> Day(const std::string& text) { return ParseDayText(text, DayFormat::DayMonthYear); }
+std::optional<std::chrono::sys_days> Day(const std::string& text) {
+  return ParseDayText(text, DayFormat::DayMonthYear);
+}
 std::string Iso(std::chrono::sys_days day) { return FormatDayText(day, DayFormat::Iso); }
 
 }  // namespace
@@ -213,7 +215,9 @@ XmlRpcValue WuBookRoomDay(const std::string& day, const std::string& price, long
   // The day comes last: a reader that takes the price it has read so far
   // when it meets the day gets this night's price.
   XmlRpcValue d = XmlRpcValue::Struct();
-  d.Set("rate_id", XmlRpcValue::Int(rateId)).Set("price", XmlRpcValue::Double(price)).Set("day", XmlRpcValue::String(day));
+  d.Set("rate_id", XmlRpcValue::Int(rateId))
+      .Set("price", XmlRpcValue::Double(price))
+      .Set("day", XmlRpcValue::String(day));
   return d;
 }
 
@@ -233,8 +237,8 @@ XmlRpcValue WuBookCard(int type, const std::string& number, const std::string& c
 struct FakeWuBook::Answer {
   int code = 0;
   XmlRpcValue result = XmlRpcValue::String("");
-  bool bare = false;         // the result is the whole reply parameter (get_channels_info)
-  bool fault = false;        // an XML-RPC fault: the method does not exist
+  bool bare = false;   // the result is the whole reply parameter (get_channels_info)
+  bool fault = false;  // an XML-RPC fault: the method does not exist
 };
 
 FakeWuBook::FakeWuBook(WuBookAccount account, FakeHttpTransport transport) : account_(std::move(account)) {
@@ -268,7 +272,9 @@ void FakeWuBook::AddChannel(const std::string& channelId, const std::string& nam
 
 void FakeWuBook::AddOta(const std::string& ctype, bool running, long long otaId) {
   XmlRpcValue ota = XmlRpcValue::Struct();
-  ota.Set("id", XmlRpcValue::Int(otaId)).Set("ctype", XmlRpcValue::String(ctype)).Set("running", XmlRpcValue::Int(running));
+  ota.Set("id", XmlRpcValue::Int(otaId))
+      .Set("ctype", XmlRpcValue::String(ctype))
+      .Set("running", XmlRpcValue::Int(running));
   std::lock_guard<std::mutex> lock(mutex_);
   otas_.push_back(std::move(ota));
 }
@@ -369,19 +375,13 @@ FakeHttpResponse FakeWuBook::Handle(const FakeHttpRequest& request) {
         resp.body = MethodResponse(reply);
         return resp;
       }
-      case WuBookFault::XmlRpcFault:
-        resp.body = FaultResponse(-32602, fault->message);
-        return resp;
-      case WuBookFault::EmptyResponse:
-        resp.body = std::string(kDocumentStart) + "<methodResponse/>";
-        return resp;
-      case WuBookFault::EmptyBody:
-        return resp;
+      case WuBookFault::XmlRpcFault: resp.body = FaultResponse(-32602, fault->message); return resp;
+      case WuBookFault::EmptyResponse: resp.body = std::string(kDocumentStart) + "<methodResponse/>"; return resp;
+      case WuBookFault::EmptyBody: return resp;
       case WuBookFault::Malformed:
         resp.body = std::string(kDocumentStart) + "<methodResponse><params><param><value><array><data>";
         return resp;
-      case WuBookFault::Slow:
-        break;
+      case WuBookFault::Slow: break;
     }
   }
 

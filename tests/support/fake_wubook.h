@@ -36,7 +36,7 @@ namespace testing_support {
 struct XmlRpcValue {
   enum class Kind { String, Int, Double, Boolean, Struct, Array };
   Kind kind = Kind::String;
-  std::string text;                                         // scalars, as written
+  std::string text;                                          // scalars, as written
   std::vector<std::pair<std::string, XmlRpcValue>> members;  // Struct, in order
   std::vector<XmlRpcValue> items;                            // Array, in order
 

@@ -8,7 +8,7 @@ namespace testing_support {
 
 class SilentServer {
  public:
-  SilentServer();   // throws std::runtime_error when it cannot listen
+  SilentServer();  // throws std::runtime_error when it cannot listen
   ~SilentServer();
   SilentServer(const SilentServer&) = delete;
   SilentServer& operator=(const SilentServer&) = delete;

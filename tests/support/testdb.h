@@ -21,7 +21,7 @@ struct TempDir {
 // ISC_USER and ISC_PASSWORD, which fbclient takes for an attachment that names
 // no password). Without it every fixture database is opened in-process.
 struct ServidorPruebas {
-  std::string ip;        // "" without a server
+  std::string ip;  // "" without a server
   int puerto = 0;
   std::string password;  // the server's SYSDBA password ($ISC_PASSWORD)
   bool Activo() const { return !ip.empty(); }

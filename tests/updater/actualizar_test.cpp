@@ -18,10 +18,10 @@
 
 #include "foundation/vistapaths.h"
 #include "platform/inifile.h"
-#include "updater/toluclient.h"
 #include "support/fake_http_server.h"
 #include "support/silent_server.h"
 #include "support/testdb.h"
+#include "updater/toluclient.h"
 
 using testing_support::FakeHttpRequest;
 using testing_support::FakeHttpResponse;
@@ -55,7 +55,7 @@ std::string ListaComas(const Campos& campos) {
 // The update service and its download server on 127.0.0.1 over TLS.
 struct Servicio {
   std::string esquema = "https";
-  size_t goteo = 0;                  // bytes per piece of the download (0: at once)
+  size_t goteo = 0;  // bytes per piece of the download (0: at once)
   int pausaMs = 0;
   FakeHttpServer server{[this](const FakeHttpRequest& r) { return Responder(r); }, FakeHttpTransport::Tls};
   Campos datosApp = {{"codigo", "7"}, {"nombre", "CorvanaSvcConfig"}, {"descripcion", "Configuracion"}};
@@ -256,8 +256,12 @@ TEST(Actualizar, SpeedTexts) {
     int64_t segundos;
     const char* texto;
   } cases[] = {
-      {uint64_t(5) * 1048576 * 2, 2, "5.00  MB/s"}, {512 * 3, 3, "512.00  bytes/s"}, {1024, 1, "1024.00  bytes/s"},
-      {2048, 1, "2.00  KB/s"}, {1048576, 1, "1024.00  KB/s"}, {100, 0, ""},
+      {uint64_t(5) * 1048576 * 2, 2, "5.00  MB/s"},
+      {512 * 3, 3, "512.00  bytes/s"},
+      {1024, 1, "1024.00  bytes/s"},
+      {2048, 1, "2.00  KB/s"},
+      {1048576, 1, "1024.00  KB/s"},
+      {100, 0, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.texto);

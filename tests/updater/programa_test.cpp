@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QTextBrowser>
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTimer>
 
 #include "foundation/actualizacion.h"

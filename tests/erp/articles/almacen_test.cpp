@@ -10,8 +10,8 @@
 #include "erp/articles/articulo.h"
 #include "erp/articles/familia.h"
 #include "erp/articles/magnitud.h"
-#include "foundation/iva.h"
 #include "erp/filas.h"
+#include "foundation/iva.h"
 #include "support/testdb.h"
 
 namespace {
@@ -39,7 +39,8 @@ TEST_F(Almacenes, InsertAndUpdateWriteTheWarehouseRow) {
     EXPECT_EQ(w.Insertar(*s), 1);
     EXPECT_EQ(w.GetNuevo(), 0);
     EXPECT_EQ(Filas(std::string("SELECT COALESCE(PROVINCIA_,'<null>')||':'||COALESCE(PAIS_,'<null>')||':'||"
-                                "COALESCE(PROVINCIA,'')||':'||TALVESK FROM ALMACEN WHERE ALMACEN_='") + c.code + "'"),
+                                "COALESCE(PROVINCIA,'')||':'||TALVESK FROM ALMACEN WHERE ALMACEN_='") +
+                    c.code + "'"),
               c.stored);
   }
   // A warehouse read back carries its province and country by code only: an
@@ -50,7 +51,8 @@ TEST_F(Almacenes, InsertAndUpdateWriteTheWarehouseRow) {
   w.SetNombre("Central");
   EXPECT_EQ(w.Actualizar(*s), 1);
   EXPECT_EQ(Filas("SELECT NOMBRE||':'||PROVINCIA||':'||PAIS||':'||PROVINCIA_ FROM ALMACEN WHERE ALMACEN_='A01'"),
-            "Central:M\xC3\xA1laga:Espa\xC3\xB1" "a:29");
+            "Central:M\xC3\xA1laga:Espa\xC3\xB1"
+            "a:29");
 }
 
 TEST_F(Almacenes, ConsultarConFiltroLeavesOutTheMobileAppsWarehousesWhenAsked) {
@@ -63,7 +65,10 @@ TEST_F(Almacenes, ConsultarConFiltroLeavesOutTheMobileAppsWarehousesWhenAsked) {
     int rows;
     bool talvesk;
   } cases[] = {
-      {"A02", false, 0, false}, {"A02", true, 1, true}, {"A01", false, 1, false}, {"A03", false, 1, false},
+      {"A02", false, 0, false},
+      {"A02", true, 1, true},
+      {"A01", false, 1, false},
+      {"A03", false, 1, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.code) + (c.includeTalvesk ? " all" : " without TALVESK"));

@@ -19,8 +19,8 @@
 #include "erp/articles/proveedor.h"
 #include "erp/articles/refproveedor.h"
 #include "erp/articles/tasa.h"
-#include "foundation/iva.h"
 #include "erp/filas.h"
+#include "foundation/iva.h"
 #include "support/testdb.h"
 
 namespace {
@@ -86,10 +86,10 @@ TEST_F(Articles, ConsultarFindsByCodeOrByNameInAnyCaseOnTheirFirstCharacters) {
     int rows;
     const char* found;
   } cases[] = {
-      {"A21", "Sin IVA", 1, "A21"},               // a code wins over the name
-      {"", "con iva", 1, "A21"},                  // by name, any case
-      {"", "", 0, ""},                            // both empty: the empty code
-      {"ABCDEFGHIJKLMNOPQ", "", 1, "ABCDEFGHIJKLMN"},  // the first 14 characters
+      {"A21", "Sin IVA", 1, "A21"},                            // a code wins over the name
+      {"", "con iva", 1, "A21"},                               // by name, any case
+      {"", "", 0, ""},                                         // both empty: the empty code
+      {"ABCDEFGHIJKLMNOPQ", "", 1, "ABCDEFGHIJKLMN"},          // the first 14 characters
       {"", largo + "\xC3\xA9\xC3\xA9x", 1, "ABCDEFGHIJKLMN"},  // the first 60 characters
       {"NADA", "", 0, ""},
   };
@@ -106,19 +106,20 @@ TEST_F(Articles, ConsultarFindsByCodeOrByNameInAnyCaseOnTheirFirstCharacters) {
 }
 
 TEST_F(Articles, ConsultarReadsTheJoinedUnitVatsFeeFontAndProfileLayout) {
-  for (const char* sql : {
-           "INSERT INTO MAGNITUD (MAGNITUD_, DESCRIPCION) VALUES ('UD', 'Unidades')",
-           "INSERT INTO TASAS (TASA_, NOMBRE_TASA, IVACOMPRA_TASA_, IVAVENTA_TASA_) VALUES (7, 'Ecotasa', 3, 2)",
-           "INSERT INTO ARTICULO (ARTICULO_, NOMBRE, MAGNITUD_, IVA_, IVACOMPRA_, TASA_, PORTASA, GRUPO_, POSICION, "
-           "COLORBOTON, FONTNAME, FONTSTYLE, PORDTO_MAXIMO, MARCA_, SINCRONIZADO, SUBFAMILIA_, FAMILIA_) VALUES "
-           "('F1', 'Uno', 'UD', 1, 2, 7, 3, 'G1', 4, NULL, '', 2, NULL, NULL, 's', 'BEB', 'FB')",
-           "INSERT INTO ARTICULO (ARTICULO_, NOMBRE, COLORBOTON, FONTNAME, FONTCOLOR, FONTSIZE, FONTSTYLE, "
-           "PORDTO_MAXIMO, MARCA_, SINCRONIZADO, GRUPO_, POSICION) VALUES "
-           "('F2', 'Dos', 255, 'Verdana', 99, 12, 4, 15, 'CASA', 'S', 'G1', 4)",
-           "INSERT INTO ARTICULO (ARTICULO_, NOMBRE, FONTNAME, FONTSIZE, FONTSTYLE) VALUES ('F3', 'Tres', 'Courier', 9, "
-           "1)",
-           "INSERT INTO ART_PERFIL (PERFIL_, ARTICULO_, GRUPO_, POSICION) VALUES ('ADMIN', 'F1', 'GP', 9)",
-       })
+  for (
+      const char* sql : {
+          "INSERT INTO MAGNITUD (MAGNITUD_, DESCRIPCION) VALUES ('UD', 'Unidades')",
+          "INSERT INTO TASAS (TASA_, NOMBRE_TASA, IVACOMPRA_TASA_, IVAVENTA_TASA_) VALUES (7, 'Ecotasa', 3, 2)",
+          "INSERT INTO ARTICULO (ARTICULO_, NOMBRE, MAGNITUD_, IVA_, IVACOMPRA_, TASA_, PORTASA, GRUPO_, POSICION, "
+          "COLORBOTON, FONTNAME, FONTSTYLE, PORDTO_MAXIMO, MARCA_, SINCRONIZADO, SUBFAMILIA_, FAMILIA_) VALUES "
+          "('F1', 'Uno', 'UD', 1, 2, 7, 3, 'G1', 4, NULL, '', 2, NULL, NULL, 's', 'BEB', 'FB')",
+          "INSERT INTO ARTICULO (ARTICULO_, NOMBRE, COLORBOTON, FONTNAME, FONTCOLOR, FONTSIZE, FONTSTYLE, "
+          "PORDTO_MAXIMO, MARCA_, SINCRONIZADO, GRUPO_, POSICION) VALUES "
+          "('F2', 'Dos', 255, 'Verdana', 99, 12, 4, 15, 'CASA', 'S', 'G1', 4)",
+          "INSERT INTO ARTICULO (ARTICULO_, NOMBRE, FONTNAME, FONTSIZE, FONTSTYLE) VALUES ('F3', 'Tres', 'Courier', 9, "
+          "1)",
+          "INSERT INTO ART_PERFIL (PERFIL_, ARTICULO_, GRUPO_, POSICION) VALUES ('ADMIN', 'F1', 'GP', 9)",
+      })
     t.Exec(sql);
   struct Case {
     const char* code;
@@ -232,7 +233,8 @@ TRefProveedor Referencia(const char* proveedor, const char* referencia) {
 // limits of its own and a property.
 void Llenar(TArticulo& a) {
   a.SetCodigo("NUEVO");
-  a.SetNombre("Art\xC3\xAD" "culo nuevo");
+  a.SetNombre("Art\xC3\xAD"
+              "culo nuevo");
   a.GetSubFamilia().SetCodigo("ROPA");
   a.GetSubFamilia().GetFamilia().SetCodigo("FR");
   a.GetIvaVenta().SetCodigo(1);
@@ -267,8 +269,9 @@ TEST_F(Articles, InsertAndFullUpdateLeaveEachSatelliteTableEqualToItsList) {
   // A barcode of a variant, which the article's own list never names.
   t.Exec("INSERT INTO CODIGOBARRAS (CODIGO_, TIPO, ARTICULO_, DESGLOSE_) VALUES ('V1', 'EAN13', 'NUEVO', 1)");
   const char* const kTablas[][2] = {
-      {"almacen", "SELECT ALMACEN_||':'||CAST(STOCK AS INTEGER)||':'||COALESCE(IVA_,0)||SUBFAMILIA_||FAMILIA_ FROM ARTALMACEN WHERE "
-                  "ARTICULO_='NUEVO' ORDER BY 1"},
+      {"almacen",
+       "SELECT ALMACEN_||':'||CAST(STOCK AS INTEGER)||':'||COALESCE(IVA_,0)||SUBFAMILIA_||FAMILIA_ FROM ARTALMACEN WHERE "
+       "ARTICULO_='NUEVO' ORDER BY 1"},
       {"barras", "SELECT CODIGO_||':'||DESGLOSE_||':'||COALESCE(MAGNITUD_,'-') FROM CODIGOBARRAS WHERE "
                  "ARTICULO_='NUEVO' ORDER BY 1"},
       {"referencias", "SELECT REFARTICULO_||'@'||PROVEEDOR_||':'||COALESCE(IVA_,0)||SUBFAMILIA_||FAMILIA_||MAGNITUD_ "
@@ -284,13 +287,15 @@ TEST_F(Articles, InsertAndFullUpdateLeaveEachSatelliteTableEqualToItsList) {
     const char* name;
     std::vector<std::string> expected;  // in kTablas' order
   } pasos[] = {
-      {"inserted", {"A01:5:1ROPAFR|O'K:1:1ROPAFR", "B'2:0:UD|B1:0:UD|V1:1:-",
-                    "R'2@P2:1ROPAFRUD|R1@P1:1ROPAFRUD", "COC", "M1", "GLU", "3:-1:-1", "COLOR"}},
+      {"inserted",
+       {"A01:5:1ROPAFR|O'K:1:1ROPAFR", "B'2:0:UD|B1:0:UD|V1:1:-", "R'2@P2:1ROPAFRUD|R1@P1:1ROPAFRUD", "COC", "M1",
+        "GLU", "3:-1:-1", "COLOR"}},
       // One warehouse gone, the other's stock changed in memory (kept without
       // stock); one barcode gone, one added; one supplier reference gone, one
       // added (the one kept is not rewritten); printers emptied.
-      {"updated", {"A01:5:2BEBFB", "B'2:0:UD|B3:0:UD|V1:1:-", "R'2@P2:1ROPAFRUD|R3@P1:2BEBFBUD", "", "M1", "GLU", "3:-1:-1",
-                   "COLOR"}},
+      {"updated",
+       {"A01:5:2BEBFB", "B'2:0:UD|B3:0:UD|V1:1:-", "R'2@P2:1ROPAFRUD|R3@P1:2BEBFBUD", "", "M1", "GLU", "3:-1:-1",
+        "COLOR"}},
       // Every list empty: every row of the article's own goes, the variant's
       // barcode stays.
       {"emptied", {"", "V1:1:-", "", "", "", "", "", ""}},
@@ -341,8 +346,8 @@ TEST_F(Articles, AFullUpdateOfAnArticleNotStoredWritesNoSatellite) {
   TArticulo a;
   Llenar(a);
   EXPECT_EQ(a.Actualizar(*s), 0);
-  for (const char* tabla : {"ARTALMACEN", "CODIGOBARRAS", "ARTIMPRE", "ARTMONITOR", "ARTALER", "ART_PROP",
-                            "ARTGRUPOEXTRA"}) {
+  for (const char* tabla :
+       {"ARTALMACEN", "CODIGOBARRAS", "ARTIMPRE", "ARTMONITOR", "ARTALER", "ART_PROP", "ARTGRUPOEXTRA"}) {
     SCOPED_TRACE(tabla);
     EXPECT_EQ(Filas(std::string("SELECT COUNT(*) FROM ") + tabla + " WHERE ARTICULO_='NUEVO'"), "0");
   }
@@ -431,7 +436,7 @@ TEST_F(Articles, EliminarDeletesStockBarcodesAndSupplierReferencesOnly) {
     const char* table;
     const char* rows;
   } cases[] = {{"ARTICULO", "0"}, {"ARTALMACEN", "0"}, {"CODIGOBARRAS", "0"}, {"REFSPROVEEDOR", "0"},
-               {"ARTIMPRE", "1"}, {"ARTMONITOR", "1"},  {"ARTALER", "1"},      {"ART_PROP", "1"}};
+               {"ARTIMPRE", "1"}, {"ARTMONITOR", "1"}, {"ARTALER", "1"},      {"ART_PROP", "1"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.table);
     EXPECT_EQ(Filas(std::string("SELECT COUNT(*) FROM ") + c.table + " WHERE ARTICULO_='NUEVO'"), c.rows);

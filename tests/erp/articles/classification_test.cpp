@@ -46,8 +46,10 @@ TEST_F(Classification, CodesAreUpperCasedOnInsertOnlyWhereTheTableSaysSo) {
       {&b, "marcax", "SELECT MARCA_ FROM MARCA WHERE MARCA_ = 'marcax'", "marcax"},
       {&sf, "leche", "SELECT SUBFAMILIA_||'/'||FAMILIA_ FROM SUBFAMILIA WHERE SUBFAMILIA_ = 'leche'", "leche/LAC"},
       // A subfamily without a family code stores no family.
-      {&sinFamilia, "suelt", "SELECT SUBFAMILIA_||'/'||COALESCE(FAMILIA_, 'NULL') FROM SUBFAMILIA WHERE SUBFAMILIA_ = "
-       "'suelt'", "suelt/NULL"},
+      {&sinFamilia, "suelt",
+       "SELECT SUBFAMILIA_||'/'||COALESCE(FAMILIA_, 'NULL') FROM SUBFAMILIA WHERE SUBFAMILIA_ = "
+       "'suelt'",
+       "suelt/NULL"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.stored);
@@ -130,7 +132,8 @@ TEST_F(Classification, BrandAndUnitRowsReadBack) {
   b.SetDescripcion("");
   EXPECT_EQ(b.GetDescripcion(), "");
 
-  t.ExecCommitted("INSERT INTO MAGNITUD (MAGNITUD_, DESCRIPCION, SEXAGESIMAL, PORCAJAS) VALUES ('H', 'Horas', 's', 'S')");
+  t.ExecCommitted(
+      "INSERT INTO MAGNITUD (MAGNITUD_, DESCRIPCION, SEXAGESIMAL, PORCAJAS) VALUES ('H', 'Horas', 's', 'S')");
   TMagnitud m;
   m.SetCodigo("H");
   ASSERT_EQ(m.Consultar(*q), 1);

@@ -10,8 +10,8 @@
 #include "erp/articles/desglose.h"
 #include "erp/articles/familia.h"
 #include "erp/articles/magnitud.h"
-#include "foundation/iva.h"
 #include "erp/filas.h"
+#include "foundation/iva.h"
 #include "support/testdb.h"
 
 namespace {
@@ -20,8 +20,9 @@ class CodigosBarras : public PruebaConBase {
  protected:
   std::string Fila(const std::string& codigo) {
     return Filas("SELECT ARTICULO_||':'||DESGLOSE_||':'||COALESCE(MAGNITUD_,'-')||':'||COALESCE(IVA_,'-')||':'||"
-                    "COALESCE(SUBFAMILIA_,'-')||':'||COALESCE(FAMILIA_,'-')||':'||TIPO FROM CODIGOBARRAS WHERE "
-                    "CODIGO_='" + codigo + "' ORDER BY ARTICULO_");
+                 "COALESCE(SUBFAMILIA_,'-')||':'||COALESCE(FAMILIA_,'-')||':'||TIPO FROM CODIGOBARRAS WHERE "
+                 "CODIGO_='" +
+                 codigo + "' ORDER BY ARTICULO_");
   }
 };
 

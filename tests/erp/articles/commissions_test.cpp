@@ -6,11 +6,11 @@
 #include <memory>
 #include <string>
 
-#include "erp/articles/tablacomision.h"
-#include "erp/articles/tipoventa.h"
-#include "erp/articles/lineatablacomision.h"
 #include "erp/articles/articulo.h"
 #include "erp/articles/familia.h"
+#include "erp/articles/lineatablacomision.h"
+#include "erp/articles/tablacomision.h"
+#include "erp/articles/tipoventa.h"
 #include "support/testdb.h"
 
 namespace {
@@ -18,8 +18,10 @@ namespace {
 class Commissions : public ::testing::Test {
  protected:
   std::string Filas(int tabla) {
-    return t.Valor("SELECT LIST(NUM_LIN||':'||COALESCE(FAMILIA_,'-')||':'||COALESCE(COMISION, ''), ',') FROM (SELECT * FROM "
-                   "COMISIONVENDEDOR WHERE TABLACOMISION_ = " + std::to_string(tabla) + " ORDER BY NUM_LIN)");
+    return t.Valor(
+        "SELECT LIST(NUM_LIN||':'||COALESCE(FAMILIA_,'-')||':'||COALESCE(COMISION, ''), ',') FROM (SELECT * FROM "
+        "COMISIONVENDEDOR WHERE TABLACOMISION_ = " +
+        std::to_string(tabla) + " ORDER BY NUM_LIN)");
   }
   static TLineaTablaComision* Linea(const char* familia, double comision) {
     auto* l = new TLineaTablaComision();
@@ -50,7 +52,10 @@ TEST_F(Commissions, ATableIsStoredWholeWithAPlaceholderWhenEmpty) {
     int stored;
     const char* rows;
   } cases[] = {
-      {"two lines replace the placeholder", {{"BEB", 2.5}, {"COM", 4}}, 2, "0:BEB:2.500000000000000,1:COM:4.000000000000000"},
+      {"two lines replace the placeholder",
+       {{"BEB", 2.5}, {"COM", 4}},
+       2,
+       "0:BEB:2.500000000000000,1:COM:4.000000000000000"},
       {"one line replaces both", {{"BEB", 1}}, 1, "0:BEB:1.000000000000000"},
       {"no line leaves the placeholder", {}, 1, "-1:-:"},
   };
@@ -67,7 +72,8 @@ TEST_F(Commissions, ATableIsStoredWholeWithAPlaceholderWhenEmpty) {
 
 TEST_F(Commissions, LoadedLinesAreRenumberedAndCarryTheirNames) {
   t.ExecCommitted("INSERT INTO COMISIONVENDEDOR (TABLACOMISION_, NUM_LIN, FAMILIA_, COMISION) VALUES (7, 3, 'BEB', 1)");
-  t.ExecCommitted("INSERT INTO COMISIONVENDEDOR (TABLACOMISION_, NUM_LIN, ARTICULO_, COMISION) VALUES (7, 9, 'CAFE', 2)");
+  t.ExecCommitted(
+      "INSERT INTO COMISIONVENDEDOR (TABLACOMISION_, NUM_LIN, ARTICULO_, COMISION) VALUES (7, 9, 'CAFE', 2)");
   TTablaComision tabla;
   tabla.SetCodigo(7);
   EXPECT_EQ(tabla.Consultar(*q), 2);

@@ -42,7 +42,8 @@ TEST_F(Devices, PrinterStoresItsDefaultsRoomAndFlags) {
     t.tr.Commit();
     const std::string where = " FROM IMPRESORA WHERE CODIMPRE_='" + std::string(c.code) + "'";
     EXPECT_EQ(t.Valor("SELECT COPIASTICKET||'|'||SECUENCIACAJON||'|'||SECUENCIACORTEPAPEL||'|'||"
-                      "COALESCE(SALON_,'NULL')||'|'||ABRIRCAJONCIERRETICKET" + where),
+                      "COALESCE(SALON_,'NULL')||'|'||ABRIRCAJONCIERRETICKET" +
+                      where),
               c.stored);
     t.ExecCommitted("UPDATE IMPRESORA SET ABRIRCAJONCIERRETICKET=" + std::to_string(c.storedFlag) +
                     " WHERE CODIMPRE_='" + c.code + "'");

@@ -16,8 +16,8 @@ class Extras : public ::testing::Test {
  protected:
   std::string Filas(const std::string& grupo) {
     return t.Valor("SELECT LIST(ORDENEXTRA||':'||COALESCE(ARTICULO_,'NULL')||':'||COALESCE(DESCEXTRA,'NULL')||':'||"
-                   "COALESCE(COMENTARIO,'NULL'), ',') FROM (SELECT * FROM EXTRAART WHERE GRUPOEXTRA_='" + grupo +
-                   "' ORDER BY ORDENEXTRA)");
+                   "COALESCE(COMENTARIO,'NULL'), ',') FROM (SELECT * FROM EXTRAART WHERE GRUPOEXTRA_='" +
+                   grupo + "' ORDER BY ORDENEXTRA)");
   }
   TestDb t;
   std::unique_ptr<TIBQuery> q = t.Query();

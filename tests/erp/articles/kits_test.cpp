@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "customers/cliente.h"
+#include "erp/articles/almacen.h"
 #include "erp/articles/articulo.h"
 #include "erp/articles/bono.h"
 #include "erp/articles/combinado.h"
@@ -22,15 +24,13 @@
 #include "erp/articles/pack.h"
 #include "erp/articles/propiedad.h"
 #include "erp/articles/proveedor.h"
+#include "erp/avisos.h"
 #include "erp/documents/albarancompra.h"
 #include "erp/documents/albaranventa.h"
 #include "erp/documents/lineaalmacen.h"
-#include "erp/avisos.h"
 #include "erp/filas.h"
-#include "customers/cliente.h"
-#include "erp/articles/almacen.h"
-#include "foundation/serie.h"
 #include "foundation/iva.h"
+#include "foundation/serie.h"
 #include "platform/errors.h"
 #include "platform/formats.h"
 
@@ -47,9 +47,7 @@ std::unique_ptr<TKit> Nuevo(Clase c) {
   return nullptr;
 }
 
-const char* Nombre(Clase c) {
-  return c == Clase::Pack ? "pack" : c == Clase::Bono ? "bono" : "combinado";
-}
+const char* Nombre(Clase c) { return c == Clase::Pack ? "pack" : c == Clase::Bono ? "bono" : "combinado"; }
 
 // The header and component tables of each class.
 struct Tablas {
@@ -89,10 +87,10 @@ class Kits : public PruebaConBase {
 TEST_F(Kits, EachClassKeepsItsOwnArticleInStepAsItSays) {
   struct Case {
     Clase clase;
-    bool alta;             // Insertar, else Actualizar
+    bool alta;              // Insertar, else Actualizar
     bool articuloGuardado;  // an ARTICULO row K1 named "Viejo" before
-    const char* propio;    // the own article's code (K1 unless said)
-    const char* nombreK1;  // K1's ARTICULO name after (<none>: no row)
+    const char* propio;     // the own article's code (K1 unless said)
+    const char* nombreK1;   // K1's ARTICULO name after (<none>: no row)
   } cases[] = {
       {Clase::Pack, true, false, "K1", "Nuevo"},
       {Clase::Pack, true, true, "K1", "Viejo"},
@@ -163,8 +161,8 @@ TEST_F(Kits, ConsultarReadsTheHeaderAndEveryComponentInOneRead) {
     const char* codigo;
     int filas;
     const char* nombre;
-    const char* componentes;  // code×factor, in code order
-    const char* propio;       // the own article's code after
+    const char* componentes;   // code×factor, in code order
+    const char* propio;        // the own article's code after
     const char* nombrePropio;  // and its name
   } cases[] = {
       {Clase::Pack, "PACKBIEN", 2, "Pack de bienvenida", "ENSALADA×1 REFRESCO×2", "PACKBIEN", "Pack de bienvenida"},
@@ -229,8 +227,8 @@ TEST_F(Kits, CargarComponentesReadsCodeQuantityAndStockFlagOnly) {
     std::string componentes;
     for (int i = 0; i < kit->GetNumComponentes(); ++i) {
       const TArticulo& a = kit->GetComponente(i);
-      componentes += (i ? " " : "") + a.GetCodigo() + "×" + FloatToStr(a.factor) + ":" +
-                     (a.GetAfectaStock() ? "S" : "N");
+      componentes +=
+          (i ? " " : "") + a.GetCodigo() + "×" + FloatToStr(a.factor) + ":" + (a.GetAfectaStock() ? "S" : "N");
     }
     EXPECT_EQ(componentes, c.componentes);
   }
@@ -361,8 +359,12 @@ TEST_F(Kits, ACustomerVoucherIsStoredUnderItsSaleDocumentColumnOnly) {
     const char* docVenta;
     const char* leido;  // DocVenta read back; nullptr: the insert raises
   } cases[] = {
-      {"ticket_", "TICKET"},   {"TICKET_", "TICKET"}, {"Factura_", "FACTURA"},
-      {"factura_", "FACTURA"}, {"", nullptr},         {"serie_", nullptr},
+      {"ticket_", "TICKET"},
+      {"TICKET_", "TICKET"},
+      {"Factura_", "FACTURA"},
+      {"factura_", "FACTURA"},
+      {"", nullptr},
+      {"serie_", nullptr},
       {"ticket_) VALUES (1); --", nullptr},
   };
   int32_t id = 0;
@@ -438,7 +440,10 @@ TEST_F(Kits, SeededKitArticlesMoveStockWhenSoldOrReceived) {
     double cantidad;
     const char* stock;  // the article's stock in A01 afterwards, from 100
   } cases[] = {
-      {"PACKBIEN", true, 2, "98"}, {"COMBIENS", true, 1, "99"}, {"PACKBIEN", false, 3, "103"}, {"COMBIENS", false, 2, "102"},
+      {"PACKBIEN", true, 2, "98"},
+      {"COMBIENS", true, 1, "99"},
+      {"PACKBIEN", false, 3, "103"},
+      {"COMBIENS", false, 2, "102"},
   };
   int32_t numero = 60;
   for (const auto& c : cases) {
@@ -468,9 +473,10 @@ TEST_F(Kits, SeededKitArticlesMoveStockWhenSoldOrReceived) {
       ASSERT_EQ(nota.Insertar(*s), 1) << avisos.Textos();
       nota.AplicarStock(*s);
     }
-    EXPECT_EQ(Filas(std::string("SELECT CAST(STOCK AS INTEGER) FROM ARTALMACEN WHERE ALMACEN_ = 'A01' AND ARTICULO_ = '") +
-                    c.articulo + "'"),
-              c.stock);
+    EXPECT_EQ(
+        Filas(std::string("SELECT CAST(STOCK AS INTEGER) FROM ARTALMACEN WHERE ALMACEN_ = 'A01' AND ARTICULO_ = '") +
+              c.articulo + "'"),
+        c.stock);
     t.Exec("UPDATE ARTALMACEN SET STOCK = 100 WHERE ALMACEN_ = 'A01'");
   }
 }

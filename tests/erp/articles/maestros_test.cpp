@@ -40,17 +40,16 @@ struct Caso {
 template <class T>
 Caso De(const char* clase, std::function<void(T&)> rellenar, std::function<void(T&)> cambiar,
         std::function<std::string(const T&)> mostrar, std::string fila, const char* alta, const char* cambio) {
-  return {clase,
-          [] { return std::make_unique<T>(); },
-          [rellenar](TObjetoGestion& o) { rellenar(static_cast<T&>(o)); },
-          [cambiar](TObjetoGestion& o) { cambiar(static_cast<T&>(o)); },
-          [mostrar](const TObjetoGestion& o) { return mostrar(static_cast<const T&>(o)); },
-          [](TObjetoGestion& o, const TObjetoGestion& origen) {
-            static_cast<T&>(o).Copiar(static_cast<const T&>(origen));
-          },
-          std::move(fila),
-          alta,
-          cambio};
+  return {
+      clase,
+      [] { return std::make_unique<T>(); },
+      [rellenar](TObjetoGestion& o) { rellenar(static_cast<T&>(o)); },
+      [cambiar](TObjetoGestion& o) { cambiar(static_cast<T&>(o)); },
+      [mostrar](const TObjetoGestion& o) { return mostrar(static_cast<const T&>(o)); },
+      [](TObjetoGestion& o, const TObjetoGestion& origen) { static_cast<T&>(o).Copiar(static_cast<const T&>(origen)); },
+      std::move(fila),
+      alta,
+      cambio};
 }
 
 std::string Si(bool v) { return v ? "S" : "N"; }
@@ -59,7 +58,8 @@ std::string Numero(double v) { return Format("%g", v); }
 
 const Caso kCasos[] = {
     De<TTipoVenta>(
-        "TTipoVenta", [](TTipoVenta& o) {
+        "TTipoVenta",
+        [](TTipoVenta& o) {
           o.Codigo = "WEB";
           o.Descripcion = "Venta web";
         },
@@ -76,11 +76,13 @@ const Caso kCasos[] = {
         },
         [](TMarca& o) {
           o.SetNombre("Acme SL");
-          o.SetDescripcion("Papeler\xC3\xAD" "a");
+          o.SetDescripcion("Papeler\xC3\xAD"
+                           "a");
         },
         [](const TMarca& o) { return o.GetCodigo() + "|" + o.GetNombre() + "|" + o.GetDescripcion(); },
         "SELECT MARCA_, MARCA, DESCRIPCION FROM MARCA WHERE MARCA_ = 'ACME'", "ACME|Acme|Material de oficina",
-        "ACME|Acme SL|Papeler\xC3\xAD" "a"),
+        "ACME|Acme SL|Papeler\xC3\xAD"
+        "a"),
     De<TMagnitud>(
         "TMagnitud",
         [](TMagnitud& o) {
@@ -110,7 +112,8 @@ const Caso kCasos[] = {
           o.Poblacion = "Ronda";
           o.CPostal = "29400";
           o.TextoProvincia = "Provincia";
-          o.TextoPais = "Espa\xC3\xB1" "a";  // the default country's name, written over any text
+          o.TextoPais = "Espa\xC3\xB1"
+                        "a";  // the default country's name, written over any text
           o.Telefono1 = "951000001";
           o.Telefono2 = "951000002";
           o.Fax = "951000003";
@@ -138,8 +141,10 @@ const Caso kCasos[] = {
         },
         "SELECT ALMACEN_, NOMBRE, DIRECCION, POBLACION, CPOSTAL, PROVINCIA, PAIS, TELEFONO1, TELEFONO2, FAX, EMAIL, "
         "TALVESK, IDDISPOSITIVO FROM ALMACEN WHERE ALMACEN_ = 'W9'",
-        "W9|Muelle|Calle 1|Ronda|29400|Provincia|Espa\xC3\xB1" "a|951000001|951000002|951000003|muelle@example.com|S|D1",
-        "W9|Muelle 2|Calle 2|Coin|29100|Otra|Espa\xC3\xB1" "a|1|2|3|m2@example.com|N|D2"),
+        "W9|Muelle|Calle 1|Ronda|29400|Provincia|Espa\xC3\xB1"
+        "a|951000001|951000002|951000003|muelle@example.com|S|D1",
+        "W9|Muelle 2|Calle 2|Coin|29100|Otra|Espa\xC3\xB1"
+        "a|1|2|3|m2@example.com|N|D2"),
     De<TTasa>(
         "TTasa",
         [](TTasa& o) {
@@ -165,8 +170,8 @@ const Caso kCasos[] = {
         },
         [](const TTasa& o) {
           return std::to_string(o.Codigo) + "|" + o.Nombre + "|" + std::to_string(o.GetIvaVenta().GetCodigo()) + "|" +
-                 std::to_string(o.GetIvaCompra().GetCodigo()) + "|" + Numero(o.Porcentaje) + "|" +
-                 Numero(o.Importe) + "|" + Si(o.Incluida) + "|" + o.CtaVenta + "|" + o.CtaCompra;
+                 std::to_string(o.GetIvaCompra().GetCodigo()) + "|" + Numero(o.Porcentaje) + "|" + Numero(o.Importe) +
+                 "|" + Si(o.Incluida) + "|" + o.CtaVenta + "|" + o.CtaCompra;
         },
         "SELECT TASA_, NOMBRE_TASA, IVAVENTA_TASA_, IVACOMPRA_TASA_, "
         "PORCENTAJE_TASA, IMPORTE_TASA, TASA_INCLUIDA, CCVENTA_TASA, "

@@ -30,11 +30,8 @@ TEST(Grupos, SiguienteNumLinComandaGivesTheLowestFreeNumberOfTheGroup) {
     std::vector<int32_t> platos;  // each dish's number (-1: not numbered yet)
     int32_t grupo, esperado;
   } cases[] = {
-      {{-1, -1, -1}, 2, 3000},
-      {{1000, -1}, 0, 1001},
-      {{1001, -1}, 0, 1000},
-      {{2000, 2001, 2002}, 1, 2003},
-      {{}, 4, 5000},
+      {{-1, -1, -1}, 2, 3000},       {{1000, -1}, 0, 1001}, {{1001, -1}, 0, 1000},
+      {{2000, 2001, 2002}, 1, 2003}, {{}, 4, 5000},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.platos.size()) + " dishes, group " + std::to_string(c.grupo));

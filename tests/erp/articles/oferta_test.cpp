@@ -34,8 +34,9 @@ TEST_F(Promotions, CodesAreNumberedAcrossTheThreeKindTables) {
     int expected;
   } cases[] = {
       {"none", {}, 1},
-      {"1, 2 and 4 over three kinds", {"OFERTA_DTO (OFERTA_) VALUES (1)", "OFERTA_XY (OFERTA_) VALUES (2)",
-                                        "OFERTA_VOL (OFERTA_) VALUES (4)"}, 3},
+      {"1, 2 and 4 over three kinds",
+       {"OFERTA_DTO (OFERTA_) VALUES (1)", "OFERTA_XY (OFERTA_) VALUES (2)", "OFERTA_VOL (OFERTA_) VALUES (4)"},
+       3},
       {"the same code in two kinds", {"OFERTA_DTO (OFERTA_) VALUES (1)", "OFERTA_XY (OFERTA_) VALUES (1)"}, 2},
   };
   for (const auto& c : cases) {
@@ -47,7 +48,8 @@ TEST_F(Promotions, CodesAreNumberedAcrossTheThreeKindTables) {
 }
 
 TEST_F(Promotions, APromotionOverlappingAnotherOnTheSameElementIsRefused) {
-  t.ExecCommitted("INSERT INTO OFERTA_XY (OFERTA_, TIPO_, FECHAINI, FECHAFIN) VALUES (5, 2, '2025-01-01', '2025-10-01')");
+  t.ExecCommitted(
+      "INSERT INTO OFERTA_XY (OFERTA_, TIPO_, FECHAINI, FECHAFIN) VALUES (5, 2, '2025-01-01', '2025-10-01')");
   t.ExecCommitted("INSERT INTO OFERTADETALLE (OFERTA_, TIPO, TIPO_, SUBFAMILIA) VALUES (5, 'XY', 2, 'BEB')");
   struct Case {
     const char* name;
@@ -57,7 +59,8 @@ TEST_F(Promotions, APromotionOverlappingAnotherOnTheSameElementIsRefused) {
     bool conflicto;
   } cases[] = {
       {"same brand, starts within the other", "CASA", nullptr, EncodeDate(2025, 7, 1), EncodeDate(2025, 7, 31), true},
-      {"same brand, contains the other's start", "CASA", nullptr, EncodeDate(2025, 5, 1), EncodeDate(2025, 6, 15), true},
+      {"same brand, contains the other's start", "CASA", nullptr, EncodeDate(2025, 5, 1), EncodeDate(2025, 6, 15),
+       true},
       {"same brand, after it", "CASA", nullptr, EncodeDate(2025, 10, 1), EncodeDate(2025, 10, 31), false},
       {"another brand", "OTRA", nullptr, EncodeDate(2025, 7, 1), EncodeDate(2025, 7, 31), false},
       {"subfamily of a promotion ending on this start day", nullptr, "BEB", EncodeDate(2025, 10, 1),
@@ -111,8 +114,9 @@ TEST_F(Promotions, RowsDetailAndTimeRangesAreStoredByTheirRules) {
   EXPECT_EQ(t.Valor("SELECT LIST(COALESCE(SUBFAMILIA,'')||COALESCE(MARCA_,'')||':'||APLICADTO, ',') FROM "
                     "(SELECT * FROM OFERTADETALLE WHERE OFERTA_=3 ORDER BY SUBFAMILIA NULLS LAST)"),
             "S1:1,S2:0,S3:0,CASA:0");
-  EXPECT_EQ(t.Valor("SELECT LIST(DESDE||'-'||HASTA, ',') FROM (SELECT * FROM OFERTAHORARIO WHERE OFERTA_=3 ORDER BY DESDE)"),
-            "08:00:00.0000-09:00:00.0000,20:00:00.0000-22:00:00.0000");
+  EXPECT_EQ(
+      t.Valor("SELECT LIST(DESDE||'-'||HASTA, ',') FROM (SELECT * FROM OFERTAHORARIO WHERE OFERTA_=3 ORDER BY DESDE)"),
+      "08:00:00.0000-09:00:00.0000,20:00:00.0000-22:00:00.0000");
   EXPECT_EQ(t.Valor("SELECT CODIGO_PROMOCION||ENVIADA FROM OFERTA WHERE OFERTA_=3"), "INVS");
 
   // Deleting the promotion leaves its detail and time ranges.

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "erp/articles/proveedor.h"
 #include "erp/articles/posibleproveedor.h"
+#include "erp/articles/proveedor.h"
 #include "erp/articles/vendedor.h"
 #include "erp/filas.h"
 #include "platform/formats.h"
@@ -57,7 +57,8 @@ TEST_F(ProspectSuppliers, InsertAndUpdateStoreByTheNullRules) {
     // The insert registers the prospect today, whatever date it held.
     EXPECT_EQ(DateToStr(p.FechaAlta), DateToStr(Date()));
     EXPECT_EQ(Filas(std::string("SELECT CAST(FECHAALTA AS DATE) = CURRENT_DATE FROM POSIBLEPROVEEDOR WHERE "
-                                "POSIBLEPROVEEDOR_='") + c.code + "'"),
+                                "POSIBLEPROVEEDOR_='") +
+                    c.code + "'"),
               "True");
 
     // The update keeps the date the object holds.

@@ -7,14 +7,14 @@
 #include <memory>
 #include <string>
 
-#include "erp/masters/contacto.h"
 #include "erp/articles/familia.h"
 #include "erp/articles/magnitud.h"
+#include "erp/articles/posibleproveedor.h"
 #include "erp/articles/proveedor.h"
 #include "erp/articles/refproveedor.h"
-#include "erp/articles/posibleproveedor.h"
 #include "erp/articles/vendedor.h"
 #include "erp/masters/banco.h"
+#include "erp/masters/contacto.h"
 #include "erp/masters/cuentabancaria.h"
 #include "foundation/iva.h"
 #include "platform/formats.h"
@@ -69,10 +69,11 @@ TEST_F(Suppliers, InsertStoresTheRowByItsNullRules) {
     EXPECT_LE(p.GetDiaPago(2), p.GetDiaPago(3));
     EXPECT_GT(p.GetFechaAlta().Val, EncodeDate(2024, 1, 1).Val);
     t.tr.Commit();
-    EXPECT_EQ(Fila(t, c.code,
-                   "ACTIVO||'|'||OBS_ESTADO||'|'||COALESCE(VENDEDOR_PRO,'NULL')||'|'||COALESCE(ENTIDAD,'NULL')||'|'||"
-                   "COALESCE(SUCURSAL,'NULL')||'|'||DIAPAGO1||'|'||DIAPAGO2||'|'||DIAPAGO3||'|'||INTST_TIPO||'|'||CTACON"),
-              c.expected);
+    EXPECT_EQ(
+        Fila(t, c.code,
+             "ACTIVO||'|'||OBS_ESTADO||'|'||COALESCE(VENDEDOR_PRO,'NULL')||'|'||COALESCE(ENTIDAD,'NULL')||'|'||"
+             "COALESCE(SUCURSAL,'NULL')||'|'||DIAPAGO1||'|'||DIAPAGO2||'|'||DIAPAGO3||'|'||INTST_TIPO||'|'||CTACON"),
+        c.expected);
     EXPECT_EQ(Fila(t, c.code, "CAST(FECHAALTA AS DATE) = CURRENT_DATE"), "True");
     EXPECT_EQ(t.Valor("SELECT COUNT(*) FROM CONTACTOPROV WHERE PROVEEDOR_ = '" + std::string(c.code) + "'"), "0");
   }
@@ -108,8 +109,10 @@ TEST_F(Suppliers, UpdateKeepsDaysAndDateAndRewritesTheContacts) {
 }
 
 TEST_F(Suppliers, ConsultarLoadsTheRowItsPlaceAndRiskControl) {
-  t.ExecCommitted("INSERT INTO PROVEEDOR (PROVEEDOR_, NOMBRE, CONTROL_RIESGO, CONTROL_RIESGO_EN) VALUES ('R1', 'Uno', NULL, 'C')");
-  t.ExecCommitted("INSERT INTO PROVEEDOR (PROVEEDOR_, NOMBRE, CONTROL_RIESGO, CONTROL_RIESGO_EN) VALUES ('R2', 'Dos', 'S', NULL)");
+  t.ExecCommitted(
+      "INSERT INTO PROVEEDOR (PROVEEDOR_, NOMBRE, CONTROL_RIESGO, CONTROL_RIESGO_EN) VALUES ('R1', 'Uno', NULL, 'C')");
+  t.ExecCommitted(
+      "INSERT INTO PROVEEDOR (PROVEEDOR_, NOMBRE, CONTROL_RIESGO, CONTROL_RIESGO_EN) VALUES ('R2', 'Dos', 'S', NULL)");
   t.ExecCommitted("INSERT INTO PROVEEDOR (PROVEEDOR_, NOMBRE, CONTROL_RIESGO, CONTROL_RIESGO_EN, OBS_ESTADO) "
                   "VALUES ('R3', 'Tres', 'S', 'A', NULL)");
   t.ExecCommitted("INSERT INTO A3INNUVA_PROVEEDOR (PROVEEDOR_, PROVEEDOR_CID) VALUES ('R3', 'X-9')");
@@ -201,7 +204,8 @@ TEST_F(Suppliers, ReferencesCarryTheArticlesCodesAsTheyAreWhenWritten) {
     if (c.rows) t.tr.Commit();
     EXPECT_EQ(t.Valor("SELECT COALESCE(MAGNITUD_,'NULL')||'|'||COALESCE(IVA_,'NULL')||'|'||COALESCE(SUBFAMILIA_,'NULL')"
                       "||'|'||COALESCE(FAMILIA_,'NULL')||'|'||PROVEEDORHABITUAL_ FROM REFSPROVEEDOR WHERE "
-                      "REFARTICULO_='" + std::string(c.ref) + "'"),
+                      "REFARTICULO_='" +
+                      std::string(c.ref) + "'"),
               c.stored);
   }
   // All three values must match.

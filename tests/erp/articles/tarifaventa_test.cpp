@@ -20,10 +20,10 @@ namespace {
 class PriceLists : public ::testing::Test {
  protected:
   std::string Lineas(int tarifa) {
-    return t.Valor(
-        "SELECT LIST(NUMLIN_||':'||COALESCE(ARTICULO_,'-')||'/'||COALESCE(FAMILIA_,'-')||'/'||"
-        "COALESCE(SUBFAMILIA_,'-')||':'||DESGLOSE_||':'||COALESCE(IVA_,'NULL')||':'||FECHAALTA, ',') FROM "
-        "(SELECT * FROM TARIFASVENTA WHERE TARIFA_=" + std::to_string(tarifa) + " ORDER BY NUMLIN_)");
+    return t.Valor("SELECT LIST(NUMLIN_||':'||COALESCE(ARTICULO_,'-')||'/'||COALESCE(FAMILIA_,'-')||'/'||"
+                   "COALESCE(SUBFAMILIA_,'-')||':'||DESGLOSE_||':'||COALESCE(IVA_,'NULL')||':'||FECHAALTA, ',') FROM "
+                   "(SELECT * FROM TARIFASVENTA WHERE TARIFA_=" +
+                   std::to_string(tarifa) + " ORDER BY NUMLIN_)");
   }
   TestDb t;
   std::unique_ptr<TIBQuery> q = t.Query();
@@ -49,8 +49,7 @@ TEST_F(PriceLists, LinesAreRenumberedFromZeroAndKeepTheirVariant) {
 
   EXPECT_EQ(tarifa.Actualizar(*s), 1);
   t.tr.Commit();
-  EXPECT_EQ(Lineas(2),
-            "0:CAFE/-/-:3:1:2024-02-01,1:-/BEB/-:0:NULL:2024-02-02,2:-/-/BEB:0:NULL:2024-02-03");
+  EXPECT_EQ(Lineas(2), "0:CAFE/-/-:3:1:2024-02-01,1:-/BEB/-:0:NULL:2024-02-02,2:-/-/BEB:0:NULL:2024-02-03");
 }
 
 TEST_F(PriceLists, ANewLineIsEnteredTodayWithNullCodesAndVat) {
@@ -66,10 +65,12 @@ TEST_F(PriceLists, ANewLineIsEnteredTodayWithNullCodesAndVat) {
   fechada.GetIva().SetCodigo(2);
   EXPECT_EQ(tarifa.Insertar(*s), 1);
   t.tr.Commit();
-  EXPECT_EQ(t.Valor("SELECT COALESCE(ARTICULO_,'-')||COALESCE(FAMILIA_,'-')||COALESCE(SUBFAMILIA_,'-')||"
-                    "COALESCE(IVA_,'NULL')||COALESCE(FECHAINICIAL,'NULL')||IIF(FECHAALTA=CURRENT_DATE,'hoy','mal') FROM TARIFASVENTA "
-                    "WHERE TARIFA_=3 AND NUMLIN_=0"),
-            "---NULLNULLhoy");
+  EXPECT_EQ(
+      t.Valor(
+          "SELECT COALESCE(ARTICULO_,'-')||COALESCE(FAMILIA_,'-')||COALESCE(SUBFAMILIA_,'-')||"
+          "COALESCE(IVA_,'NULL')||COALESCE(FECHAINICIAL,'NULL')||IIF(FECHAALTA=CURRENT_DATE,'hoy','mal') FROM TARIFASVENTA "
+          "WHERE TARIFA_=3 AND NUMLIN_=0"),
+      "---NULLNULLhoy");
   EXPECT_EQ(t.Valor("SELECT ARTICULO_||IVA_||FECHAALTA||FECHAINICIAL||COALESCE(FECHAFINAL,'NULL') FROM TARIFASVENTA "
                     "WHERE TARIFA_=3 AND NUMLIN_=1"),
             "CAFE22023-05-062023-06-01NULL");
@@ -111,10 +112,10 @@ TEST_F(PriceLists, HeaderWithoutLinesUnknownCodesAndDeletes) {
 
 TEST_F(PriceLists, ALineNamesAVariantOfItsArticle) {
   struct Case {
-    int32_t guardado;     // DESGLOSE_ stored
-    int32_t elegido;      // a variant of the article chosen after reading (0: none)
+    int32_t guardado;      // DESGLOSE_ stored
+    int32_t elegido;       // a variant of the article chosen after reading (0: none)
     int32_t seleccionado;  // the article's selected variant after reading
-    int32_t escrito;      // DESGLOSE_ written back
+    int32_t escrito;       // DESGLOSE_ written back
   } cases[] = {
       {1, 0, 1, 1},  // variant 1 stands for itself
       {3, 0, 0, 3},  // no variant 3 among those read: kept as stored
@@ -125,7 +126,8 @@ TEST_F(PriceLists, ALineNamesAVariantOfItsArticle) {
     SCOPED_TRACE(std::to_string(c.guardado) + " chosen " + std::to_string(c.elegido));
     t.Exec("DELETE FROM TARIFASVENTA WHERE TARIFA_ = 1");
     t.Exec("INSERT INTO TARIFASVENTA (TARIFA_, ARTICULO_, NUMLIN_, FECHAALTA, DESGLOSE_) VALUES (1, 'CAFE', 0, "
-           "'2024-02-01', " + std::to_string(c.guardado) + ")");
+           "'2024-02-01', " +
+           std::to_string(c.guardado) + ")");
     TTarifaVenta tarifa;
     tarifa.SetCodigo(1);
     ASSERT_EQ(tarifa.Consultar(*q), 1);

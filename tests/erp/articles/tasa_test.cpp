@@ -41,10 +41,11 @@ TEST_F(Fees, VatTypesWithoutACodeAndTheIncludedFlagAreStoredByTheirRules) {
     t.tr.Commit();
     const std::string where = " FROM TASAS WHERE TASA_=" + std::to_string(c.code);
     EXPECT_EQ(t.Valor("SELECT COALESCE(IVAVENTA_TASA_,'NULL')||'|'||COALESCE(IVACOMPRA_TASA_,'NULL')||'|'||"
-                      "TASA_INCLUIDA" + where),
+                      "TASA_INCLUIDA" +
+                      where),
               c.stored);
-    t.ExecCommitted("UPDATE TASAS SET TASA_INCLUIDA='" + std::string(c.storedIncluded) + "' WHERE TASA_=" +
-                    std::to_string(c.code));
+    t.ExecCommitted("UPDATE TASAS SET TASA_INCLUIDA='" + std::string(c.storedIncluded) +
+                    "' WHERE TASA_=" + std::to_string(c.code));
     TTasa leida;
     leida.Codigo = c.code;
     ASSERT_EQ(leida.Consultar(*q), 1);

@@ -20,8 +20,8 @@
 #include "erp/articles/familia.h"
 #include "erp/articles/propiedad.h"
 #include "erp/articles/stock.h"
-#include "platform/datetime.h"
 #include "erp/filas.h"
+#include "platform/datetime.h"
 #include "support/testdb.h"
 
 namespace {
@@ -64,10 +64,15 @@ TEST(Variants, GenerarCombinacionesNumbersEveryCombinationFirstPropertySlowest) 
     int count;
     const char* combinations;
   } cases[] = {
-      {"two by three", "ROPA", {{"A", {"a1", "a2"}}, {"B", {"b1", "b2", "b3"}}}, 6,
+      {"two by three",
+       "ROPA",
+       {{"A", {"a1", "a2"}}, {"B", {"b1", "b2", "b3"}}},
+       6,
        "1:a1b1|2:a1b2|3:a1b3|4:a2b1|5:a2b2|6:a2b3"},
-      {"three properties", "ROPA",
-       {{"A", {"a1", "a2"}}, {"B", {"b1"}}, {"C", {"c1", "c2"}}}, 4,
+      {"three properties",
+       "ROPA",
+       {{"A", {"a1", "a2"}}, {"B", {"b1"}}, {"C", {"c1", "c2"}}},
+       4,
        "1:a1b1c1|2:a1b1c2|3:a2b1c1|4:a2b1c2"},
       {"no subfamily", "", {{"A", {"a1", "a2"}}}, 0, "9:x"},
       {"a variable-values property", "ROPA", {{"A", {"a1"}}, {"B", {"b1"}, true}}, 0, ""},
@@ -176,8 +181,8 @@ class StoredVariants : public PruebaConBase {
       const std::string num = std::to_string(n);
       t.Exec("INSERT INTO DESGLOSE (DESGLOSE_, ARTICULO_, TARIFA1, FACTOR, FACTORCOMPRA) VALUES (" + num +
              ", 'POLO', 20, 1, 1)");
-      t.Exec("INSERT INTO DESG_PROP_VAL (PROPIEDAD_, VALOR_, DESGLOSE_, ARTICULO_) VALUES ('COLOR', '" + v.substr(0, 1) +
-             "', " + num + ", 'POLO')");
+      t.Exec("INSERT INTO DESG_PROP_VAL (PROPIEDAD_, VALOR_, DESGLOSE_, ARTICULO_) VALUES ('COLOR', '" +
+             v.substr(0, 1) + "', " + num + ", 'POLO')");
       t.Exec("INSERT INTO DESG_PROP_VAL (PROPIEDAD_, VALOR_, DESGLOSE_, ARTICULO_) VALUES ('TALLA', '" + v.substr(1) +
              "', " + num + ", 'POLO')");
     }
@@ -244,7 +249,8 @@ TEST_F(StoredVariants, AVariantInTwoWarehousesHasEachValueOnceAndTwoStockRows) {
 }
 
 TEST_F(StoredVariants, AVariantWithoutStockRowsLoadsItsValuesOnly) {
-  t.Exec("INSERT INTO VALOR_PROP (PROPIEDAD_, VALOR, DESCRIPCION, ORDEN, VALCOMBINABLE) VALUES ('TALLA', 'XL', 'XL', 3, 1)");
+  t.Exec(
+      "INSERT INTO VALOR_PROP (PROPIEDAD_, VALOR, DESCRIPCION, ORDEN, VALCOMBINABLE) VALUES ('TALLA', 'XL', 'XL', 3, 1)");
   t.Exec("INSERT INTO DESGLOSE (DESGLOSE_, ARTICULO_, TARIFA1, FACTOR, FACTORCOMPRA) VALUES (5, 'CAMISETA', 18, 1, 1)");
   t.Exec("INSERT INTO DESG_PROP_VAL (PROPIEDAD_, VALOR_, DESGLOSE_, ARTICULO_) VALUES ('COLOR', 'R', 5, 'CAMISETA')");
   t.Exec("INSERT INTO DESG_PROP_VAL (PROPIEDAD_, VALOR_, DESGLOSE_, ARTICULO_) VALUES ('TALLA', 'XL', 5, 'CAMISETA')");
@@ -263,8 +269,8 @@ TEST_F(StoredVariants, AVariantWithoutStockRowsLoadsItsValuesOnly) {
 TEST_F(StoredVariants, DescontarStockMovesTheVariantsRowOrTheArticlesOne) {
   struct Case {
     const char* name;
-    bool variable;      // the variant carries a variable-values value
-    bool movesStock;    // the article's AFECTA_STOCK
+    bool variable;    // the variant carries a variable-values value
+    bool movesStock;  // the article's AFECTA_STOCK
     const char* warehouse;
     bool result;
     const char* variantStock;  // DESG_ALMACEN of variant 1: A01, A02
@@ -290,7 +296,7 @@ TEST_F(StoredVariants, DescontarStockMovesTheVariantsRowOrTheArticlesOne) {
     EXPECT_EQ(almacen.Articulo, nullptr);
     auto stock = [&](const std::string& tabla, const std::string& extra) {
       return Filas("SELECT CAST(STOCK AS INTEGER) FROM " + tabla +
-                          " WHERE ARTICULO_='CAMISETA' AND ALMACEN_ IN ('A01','A02')" + extra + " ORDER BY ALMACEN_");
+                   " WHERE ARTICULO_='CAMISETA' AND ALMACEN_ IN ('A01','A02')" + extra + " ORDER BY ALMACEN_");
     };
     EXPECT_EQ(stock("DESG_ALMACEN", " AND DESGLOSE_=1"), c.variantStock);
     EXPECT_EQ(stock("ARTALMACEN", ""), c.articleStock);
@@ -352,8 +358,8 @@ TEST_F(StoredVariants, ThePropertyAndValueFlagsReadFromTheirOneOrZero) {
     a.SetCodigo("CAMISETA");
     ASSERT_EQ(a.ConsultarPorCodigoONombre(*q, true), 1);
     const auto& propiedades = a.Propiedades.Propiedades;
-    const auto p = std::find_if(propiedades.begin(), propiedades.end(),
-                                [](const auto& x) { return x->Codigo == "COLOR"; });
+    const auto p =
+        std::find_if(propiedades.begin(), propiedades.end(), [](const auto& x) { return x->Codigo == "COLOR"; });
     ASSERT_NE(p, propiedades.end());
     EXPECT_EQ((*p)->ValoresVariables, c.expected);
     EXPECT_EQ((*p)->ValoresDinamicos, c.expected);
@@ -412,7 +418,11 @@ TEST(VariantText, DescribesTheValuesWithTheirPropertiesAndTheExpiryDate) {
     const char* withProperties;
     const char* valuesOnly;
   } cases[] = {
-      {"both named by the article", 2, {"Rojo", "XL"}, EncodeDate(2025, 3, 3), "Color: Rojo, Talla: XL 03/03/2025",
+      {"both named by the article",
+       2,
+       {"Rojo", "XL"},
+       EncodeDate(2025, 3, 3),
+       "Color: Rojo, Talla: XL 03/03/2025",
        "Rojo, XL 03/03/2025"},
       {"no expiry date", 2, {"Rojo", "XL"}, 0, "Color: Rojo, Talla: XL", "Rojo, XL"},
       {"only a time of day", 2, {"Rojo"}, 0.75, "Color: Rojo", "Rojo"},

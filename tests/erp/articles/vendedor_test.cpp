@@ -7,9 +7,9 @@
 
 #include "erp/articles/articulo.h"
 #include "erp/articles/familia.h"
+#include "erp/articles/lineatablacomision.h"
 #include "erp/articles/magnitud.h"
 #include "erp/articles/tablacomision.h"
-#include "erp/articles/lineatablacomision.h"
 #include "erp/articles/vendedor.h"
 #include "foundation/departamento.h"
 #include "foundation/geografia.h"
@@ -43,7 +43,8 @@ class Vendedor : public ::testing::Test {
     v.Poblacion = "Bilbao";
     v.ProvinciaTexto = "Bizkaia";
     v.CPostal = "48001";
-    v.PaisTexto = "Espa\xC3\xB1" "a";
+    v.PaisTexto = "Espa\xC3\xB1"
+                  "a";
     v.TlfFijo = "944000000";
     v.TlfMovil = "600000000";
     v.Email = "luis@example.com";
@@ -112,10 +113,12 @@ TEST_F(Vendedor, StoreAndLoadKeepEveryFieldAndDates) {
   // never looked up, so the text read from the row is written back).
   EXPECT_EQ(l.Actualizar(*s), 1);
   q->SQL.Clear();
-  q->SQL.Add("SELECT PROVINCIA, PAIS, FECHAALTA, FECHABAJA, AVISO_ACCIONES, REPARTIDOR FROM VENDEDOR WHERE VENDEDOR_='V9'");
+  q->SQL.Add(
+      "SELECT PROVINCIA, PAIS, FECHAALTA, FECHABAJA, AVISO_ACCIONES, REPARTIDOR FROM VENDEDOR WHERE VENDEDOR_='V9'");
   q->Open();
   EXPECT_EQ(q->FieldByName("PROVINCIA").AsString(), "Bizkaia");
-  EXPECT_EQ(q->FieldByName("PAIS").AsString(), "Espa\xC3\xB1" "a");
+  EXPECT_EQ(q->FieldByName("PAIS").AsString(), "Espa\xC3\xB1"
+                                               "a");
   EXPECT_DOUBLE_EQ(q->FieldByName("FECHAALTA").AsDateTime().Val, EncodeDateTime(2024, 3, 5, 14, 30, 15).Val);
   EXPECT_EQ(q->FieldByName("AVISO_ACCIONES").AsString(), "S");
   EXPECT_EQ(q->FieldByName("REPARTIDOR").AsInteger(), 1);
@@ -128,11 +131,11 @@ TEST_F(Vendedor, EmptyCodesZeroAndNoWithdrawalAreNull) {
   v.SetVendedor("V0");
   v.SetNombre("Nadie");
   ASSERT_EQ(v.Insertar(*s), 1);  // no profile: stored as NULL on insert
-  q->SQL.Add(
-      "SELECT TABLACOMISION, PROVINCIA_, USRTAGID, FECHABAJA, FECHAALTA, MAGNITUD_, DEPARTAMENTO_, PERFIL_, "
-      "AVISO_ACCIONES, REPARTIDOR FROM VENDEDOR WHERE VENDEDOR_='V0'");
+  q->SQL.Add("SELECT TABLACOMISION, PROVINCIA_, USRTAGID, FECHABAJA, FECHAALTA, MAGNITUD_, DEPARTAMENTO_, PERFIL_, "
+             "AVISO_ACCIONES, REPARTIDOR FROM VENDEDOR WHERE VENDEDOR_='V0'");
   q->Open();
-  for (const char* col : {"TABLACOMISION", "PROVINCIA_", "USRTAGID", "FECHABAJA", "MAGNITUD_", "DEPARTAMENTO_", "PERFIL_"})
+  for (const char* col :
+       {"TABLACOMISION", "PROVINCIA_", "USRTAGID", "FECHABAJA", "MAGNITUD_", "DEPARTAMENTO_", "PERFIL_"})
     EXPECT_TRUE(q->FieldByName(col).IsNull()) << col;
   EXPECT_FALSE(q->FieldByName("FECHAALTA").IsNull());
   EXPECT_EQ(q->FieldByName("AVISO_ACCIONES").AsString(), "N");

@@ -11,11 +11,11 @@
 
 #include "customers/cliente.h"
 #include "erp/articles/proveedor.h"
+#include "erp/articles/vendedor.h"
 #include "erp/documents/documento.h"
 #include "erp/documents/entradaalmacen.h"
-#include "erp/documents/salidaalmacen.h"
-#include "erp/articles/vendedor.h"
 #include "erp/documents/movimientocartera.h"
+#include "erp/documents/salidaalmacen.h"
 #include "erp/documents/vtoanticipo.h"
 #include "foundation/serie.h"
 #include "platform/db/statement.h"
@@ -84,7 +84,8 @@ class Advances : public ::testing::Test {
                  {{"V", v}});
   }
   std::string Concepto(int32_t codigo, const char* tipo) {
-    return Filas(*q, {"SELECT DESCRIPCION, PARTIDA, CONTRAPARTIDA FROM CONCEPTOCARTERA WHERE CONCEPTO_=:C AND TIPO_=:T"},
+    return Filas(*q,
+                 {"SELECT DESCRIPCION, PARTIDA, CONTRAPARTIDA FROM CONCEPTOCARTERA WHERE CONCEPTO_=:C AND TIPO_=:T"},
                  {{"C", codigo}, {"T", tipo}});
   }
   // Rows of the advance tables, to see that nothing was written.
@@ -129,19 +130,25 @@ TEST_F(Advances, DepositStoresItsDueDateMovementsAndAdvanceRow) {
   const Case cases[] = {
       {"the deposit's own concept", 1, 0, {}, 1, "5700000000", "Cobro en efectivo|H|5700000000"},
       {"no concept: the default one", 0, 1, {}, 1, "5700000000", "Cobro en efectivo|H|5700000000"},
-      {"existing concept with its counterpart", 3, 1, {{"3", "C", "H", "4380000000"}}, 3, "4380000000",
+      {"existing concept with its counterpart",
+       3,
+       1,
+       {{"3", "C", "H", "4380000000"}},
+       3,
+       "4380000000",
        "x|H|4380000000"},
       {"missing concept is created", 7, 1, {}, 7, "NULL", "Cobro Depósito|H|"},
       // A supplier concept with the same code and PARTIDA 'D' must not turn
       // the collection into a second debt.
-      {"supplier concept of the same code", 0, 5, {{"5", "P", "D", "4000000000"}}, 5, "NULL",
-       "Cobro Depósito|H|"},
+      {"supplier concept of the same code", 0, 5, {{"5", "P", "D", "4000000000"}}, 5, "NULL", "Cobro Depósito|H|"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Reiniciar();
     for (const auto& k : c.conceptos)
-      ExecSQL(*s, {"INSERT INTO CONCEPTOCARTERA (CONCEPTO_,TIPO_,DESCRIPCION,PARTIDA,CONTRAPARTIDA)", "VALUES (:C,:T,'x',:P,:K)"},
+      ExecSQL(*s,
+              {"INSERT INTO CONCEPTOCARTERA (CONCEPTO_,TIPO_,DESCRIPCION,PARTIDA,CONTRAPARTIDA)",
+               "VALUES (:C,:T,'x',:P,:K)"},
               {{"C", std::stoi(k[0])}, {"T", k[1]}, {"P", k[2]}, {"K", k[3]}});
     TCliente clienteReserva;
     clienteReserva.SetCliente(12);
@@ -184,8 +191,9 @@ TEST_F(Advances, DepositUsedForTheReservationsSeriesIsLeftAlone) {
     SCOPED_TRACE(c.name);
     Reiniciar();
     t.Exec("DELETE FROM REFERENCIASVTO");
-    ExecSQL(*s, {"INSERT INTO REFERENCIASVTO (VENCIMIENTO_, SERIE_REF, FACTURA_REF, IMPORTE_REF, ES)",
-                 "VALUES (1, :S, 8, 50, :ES)"},
+    ExecSQL(*s,
+            {"INSERT INTO REFERENCIASVTO (VENCIMIENTO_, SERIE_REF, FACTURA_REF, IMPORTE_REF, ES)",
+             "VALUES (1, :S, 8, 50, :ES)"},
             {{"S", c.serieRef}, {"ES", c.es}});
     const std::string antes = Cuentas();
     Reserva reserva(1, 1001, nullptr);
@@ -222,7 +230,7 @@ TEST_F(Advances, AdvanceRowTakesItsHoldersValues) {
     const char* name;
     int32_t clienteReserva;  // -1: the reservation has no customer object
     bool conReserva, conDocumento;
-    int32_t numero;          // -1: never set
+    int32_t numero;  // -1: never set
     std::string fila;
   };
   const Case cases[] = {
@@ -265,8 +273,10 @@ TEST_F(Advances, CustomerAdvanceLoadsFirstReferenceCustomerAndItsDocument) {
     int32_t tipo;
     bool pedido, albaran;
   };
-  const Case cases[] = {{"order", 9, true, false}, {"delivery note", 10, false, true}, {"reservation", 40, false, false}};
-  t.Exec("INSERT INTO CLIENTE (CLIENTE_, NOMBRE, CTACONTABLE, CTACONANTICIPOS) VALUES (5, 'Ana', '4300005', '4380005')");
+  const Case cases[] = {
+      {"order", 9, true, false}, {"delivery note", 10, false, true}, {"reservation", 40, false, false}};
+  t.Exec(
+      "INSERT INTO CLIENTE (CLIENTE_, NOMBRE, CTACONTABLE, CTACONANTICIPOS) VALUES (5, 'Ana', '4300005', '4380005')");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Reiniciar();
@@ -274,8 +284,9 @@ TEST_F(Advances, CustomerAdvanceLoadsFirstReferenceCustomerAndItsDocument) {
     // A reservation is no stock document: its advance finds no row there.
     const TDateTime fechaDoc = c.tipo == 40 ? TDateTime(0) : EncodeDate(2027, 2, 1);
     if (c.tipo != 40)
-      ExecSQL(*s, {"INSERT INTO SALIDAALMACEN (TIPO_, SERIE_, NUMEROSALIDA_, CLIENTE_, FECHA)",
-                   "VALUES (:T, 2, 7, 5, '2027-02-01')"},
+      ExecSQL(*s,
+              {"INSERT INTO SALIDAALMACEN (TIPO_, SERIE_, NUMEROSALIDA_, CLIENTE_, FECHA)",
+               "VALUES (:T, 2, 7, 5, '2027-02-01')"},
               {{"T", c.tipo}});
     TSalidaAlmacen doc;
     Identificar(doc, c.tipo, 2, 7);
@@ -286,9 +297,11 @@ TEST_F(Advances, CustomerAdvanceLoadsFirstReferenceCustomerAndItsDocument) {
     ASSERT_EQ(a.Insertar(*s), 1);
     // Two invoices used it.
     for (int factura : {21, 22})
-      ExecSQL(*s, {"INSERT INTO REFERENCIASVTO (VENCIMIENTO_, TIPO_REF, SERIE_REF, NUMDOC_REF, FACTURA_REF, IMPORTE_REF, ES)",
-                   "VALUES (:V, 11, 2, :F, :F, :I, 'S')"},
-              {{"V", a.GetVencimiento()}, {"F", factura}, {"I", factura == 21 ? 30.0 : 20.0}});
+      ExecSQL(
+          *s,
+          {"INSERT INTO REFERENCIASVTO (VENCIMIENTO_, TIPO_REF, SERIE_REF, NUMDOC_REF, FACTURA_REF, IMPORTE_REF, ES)",
+           "VALUES (:V, 11, 2, :F, :F, :I, 'S')"},
+          {{"V", a.GetVencimiento()}, {"F", factura}, {"I", factura == 21 ? 30.0 : 20.0}});
 
     TVtoAnticipoCobro leido;
     leido.Vencimiento = a.GetVencimiento();
@@ -344,8 +357,10 @@ TEST_F(Advances, CustomerAdvanceWithoutReferencesOrHolder) {
 }
 
 TEST_F(Advances, SupplierAdvanceRoundTripAndMissingSupplier) {
-  t.Exec("INSERT INTO PROVEEDOR (PROVEEDOR_, NOMBRE, CTACON, CTACONANTICIPOS) VALUES ('P01', 'Lavandería', '4000001', '4070001')");
-  t.Exec("INSERT INTO ENTRADAALMACEN (TIPO_, SERIE_, NUMEROENTRADA_, PROVEEDOR_, FECHA) VALUES (9, 1, 4, 'P01', '2027-04-01')");
+  t.Exec(
+      "INSERT INTO PROVEEDOR (PROVEEDOR_, NOMBRE, CTACON, CTACONANTICIPOS) VALUES ('P01', 'Lavandería', '4000001', '4070001')");
+  t.Exec(
+      "INSERT INTO ENTRADAALMACEN (TIPO_, SERIE_, NUMEROENTRADA_, PROVEEDOR_, FECHA) VALUES (9, 1, 4, 'P01', '2027-04-01')");
   TEntradaAlmacen pedido;
   Identificar(pedido, 9, 1, 4);
   pedido.GetProveedor().SetCodigo("P01");
@@ -403,9 +418,11 @@ TEST_F(Advances, DeletingMovementsKeepsTheOpeningOneAndOtherKinds) {
     const int32_t v = a.GetVencimiento();
     // 2 and 3: this side's advance movements; 4: not an advance movement;
     // 5: the other side's.
-    for (auto [numero, tipo, subtipo] : {std::tuple{2, c.lado, "A"}, {3, c.lado, "A"}, {4, c.lado, "F"}, {5, c.otro, "A"}})
-      ExecSQL(*s, {"INSERT INTO MOVIMIENTOCARTERA (VENCIMIENTO_, NUMERO, TIPO_, SUBTIPO, DEBE, HABER)",
-                   "VALUES (:V, :N, :T, :S, 0, 10)"},
+    for (auto [numero, tipo, subtipo] :
+         {std::tuple{2, c.lado, "A"}, {3, c.lado, "A"}, {4, c.lado, "F"}, {5, c.otro, "A"}})
+      ExecSQL(*s,
+              {"INSERT INTO MOVIMIENTOCARTERA (VENCIMIENTO_, NUMERO, TIPO_, SUBTIPO, DEBE, HABER)",
+               "VALUES (:V, :N, :T, :S, 0, 10)"},
               {{"V", v}, {"N", numero}, {"T", tipo}, {"S", subtipo}});
     EXPECT_EQ(a.EliminarMovimientos(*s), 2);
     EXPECT_EQ(Filas(*q, {"SELECT NUMERO FROM MOVIMIENTOCARTERA WHERE VENCIMIENTO_=:V ORDER BY NUMERO"}, {{"V", v}}),

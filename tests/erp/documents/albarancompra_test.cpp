@@ -10,20 +10,20 @@
 #include <string>
 #include <vector>
 
+#include "compras.h"
 #include "erp/articles/almacen.h"
 #include "erp/articles/articulo.h"
 #include "erp/articles/conjuntodesgloses.h"
 #include "erp/articles/desglose.h"
 #include "erp/articles/magnitud.h"
+#include "erp/articles/posibleproveedor.h"
 #include "erp/articles/propiedad.h"
 #include "erp/articles/proveedor.h"
 #include "erp/documents/albarancompra.h"
 #include "erp/documents/lineaalmacen.h"
 #include "erp/documents/pedidocompra.h"
-#include "erp/articles/posibleproveedor.h"
 #include "erp/documents/propuestacompra.h"
 #include "erp/masters/formapago.h"
-#include "compras.h"
 #include "foundation/iva.h"
 #include "foundation/serie.h"
 #include "platform/db/statement.h"
@@ -70,8 +70,8 @@ TEST_F(PurchaseNotes, InsertNumbersFromTheSeriesFirstGap) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     t.Exec("DELETE FROM ENTRADAALMACEN");
-    t.Exec("UPDATE SERIE SET SIGALBARANCOMPRA=" + std::to_string(c.sig) + ", INIALBARANCOMPRA=" +
-           std::to_string(c.ini) + " WHERE SERIE_=1");
+    t.Exec("UPDATE SERIE SET SIGALBARANCOMPRA=" + std::to_string(c.sig) +
+           ", INIALBARANCOMPRA=" + std::to_string(c.ini) + " WHERE SERIE_=1");
     for (int n : c.stored) Cabecera(10, n);
     TAlbaranCompra nota;
     Preparar(nota);
@@ -267,10 +267,8 @@ TEST_F(PurchaseNotes, StockGoesInOnceByThePurchaseFactorAndOutAgain) {
   };
   for (const auto& p : pasos) {
     SCOPED_TRACE(p.name);
-    if (p.aplicar)
-      nota.AplicarStock(*s);
-    else
-      nota.RevertirStock(*s);
+    if (p.aplicar) nota.AplicarStock(*s);
+    else nota.RevertirStock(*s);
     EXPECT_EQ(Stock("TORNILLO"), p.tornillo);
     EXPECT_EQ(Stock("ARANDELA"), p.arandela);
     EXPECT_EQ(Filas("SELECT STOCK FROM ENTRADAALMACEN WHERE NUMEROENTRADA_=20"), p.stock);
@@ -285,10 +283,8 @@ TEST_F(PurchaseNotes, LinesLoadTheirQuantityByTypeAndFoldTheirVariantRows) {
     const char* cantidades;  // CANT_SERVIDA, CANT_PEDIDA of the stored line of 5
     double cargada;
   } cases[] = {
-      {"note: the served quantity", 10, ", 2, 0", 2},
-      {"note: nothing served yet", 10, ", 0, 0", 5},
-      {"order: the ordered quantity", 9, ", 0, 3", 3},
-      {"order: nothing ordered yet", 9, ", 0, 0", 5},
+      {"note: the served quantity", 10, ", 2, 0", 2},  {"note: nothing served yet", 10, ", 0, 0", 5},
+      {"order: the ordered quantity", 9, ", 0, 3", 3}, {"order: nothing ordered yet", 9, ", 0, 0", 5},
       {"quotation: the quantity", 8, ", 2, 3", 5},
   };
   for (const auto& c : cases) {
@@ -396,13 +392,16 @@ TEST_F(PurchaseNotes, RenumberingMovesEveryRowOfTheDocumentOnly) {
     t.Exec("INSERT INTO INTST_DECLARACION (ES, TIPO_, SERIE_, NUMERO_, NUM_LIN) VALUES ('E', " + k + ", 0)");
     t.Exec("INSERT INTO FICHERO_ENTRADAALMACEN (TIPO_, SERIE_, NUMERO_, DESCRIPCION) VALUES (" + k + ", 'plano')");
     t.Exec("INSERT INTO REFERENCIASENTRADA (TIPO_, SERIE_, NUMERO_, NUM_LIN, TIPO_REF, SERIE_REF, NUMERO_REF, "
-           "NUM_LIN_REF, ES, ES_REF) VALUES (" + k + ", 0, 8, 1, 3, 0, 'E', 'E')");
+           "NUM_LIN_REF, ES, ES_REF) VALUES (" +
+           k + ", 0, 8, 1, 3, 0, 'E', 'E')");
     t.Exec("INSERT INTO REFERENCIASENTRADA (TIPO_, SERIE_, NUMERO_, NUM_LIN, TIPO_REF, SERIE_REF, NUMERO_REF, "
-           "NUM_LIN_REF, ES, ES_REF) VALUES (8, 1, 3, 0, " + k + ", 0, 'E', 'E')");
+           "NUM_LIN_REF, ES, ES_REF) VALUES (8, 1, 3, 0, " +
+           k + ", 0, 'E', 'E')");
     t.Exec("INSERT INTO VTOANTIPAGO (VENCIMIENTO_, PROVEEDOR_, SERIE_, NUMEROENTRADA_, TIPO_, NUMERO) VALUES (" +
            std::to_string(tipo == 9 ? 900 : 901) + ", 'PROV0001', 1, 7, " + std::to_string(tipo) + ", 1)");
     t.Exec("INSERT INTO REFERENCIASVTO (VENCIMIENTO_, SERIE_, NUMERODOC_, TIPODOC_, TIPO_REF, SERIE_REF, NUMDOC_REF, "
-           "ES) VALUES (900, 1, 7, " + std::to_string(tipo) + ", " + std::to_string(tipo) + ", 1, 7, 'E')");
+           "ES) VALUES (900, 1, 7, " +
+           std::to_string(tipo) + ", " + std::to_string(tipo) + ", 1, 7, 'E')");
   }
   // A sales document of the same key is the other side's; e-invoice line
   // rows belong to sales documents alone.
@@ -492,9 +491,12 @@ TEST_F(PurchaseNotes, AnOrdersProspectSupplierGivesTheNoteItsSupplier) {
   } cases[] = {
       {"already a supplier: no question", "PP01", "PROV0001", "PROV0001", ""},
       {"a free code: the prospect becomes a supplier", "NUEVO1", "NUEVO1", "NUEVO1",
-       "El posible proveedor Frutas Norte\nha sido traspasado a la tabla proveedores \ncon c\xC3\xB3" "digo 'NUEVO1'"},
+       "El posible proveedor Frutas Norte\nha sido traspasado a la tabla proveedores \ncon c\xC3\xB3"
+       "digo 'NUEVO1'"},
       {"the code is a supplier's and no other is given", "PROV0001", "", "<null>",
-       "El c\xC3\xB3" "digo del posible proveedor ya existe en la tabla proveedores. Introduzca un c\xC3\xB3" "digo "
+       "El c\xC3\xB3"
+       "digo del posible proveedor ya existe en la tabla proveedores. Introduzca un c\xC3\xB3"
+       "digo "
        "v\xC3\xA1lido:"},
   };
   for (const auto& c : cases) {
@@ -524,8 +526,7 @@ TEST_F(PurchaseNotes, AnOrdersProspectSupplierGivesTheNoteItsSupplier) {
       EXPECT_EQ(pedido.GetModificado(), 1);
       EXPECT_EQ(Filas("SELECT NOMBRE FROM PROVEEDOR WHERE PROVEEDOR_='PROV0001'"), "Suministros Hosteleros");
     }
-    EXPECT_EQ(Filas(std::string("SELECT PROVEEDOR_ FROM POSIBLEPROVEEDOR WHERE POSIBLEPROVEEDOR_='") + c.posible +
-                    "'"),
+    EXPECT_EQ(Filas(std::string("SELECT PROVEEDOR_ FROM POSIBLEPROVEEDOR WHERE POSIBLEPROVEEDOR_='") + c.posible + "'"),
               c.vinculado);
     if (*c.aviso) {
       ASSERT_FALSE(avisos.Messages().empty());

@@ -2,38 +2,38 @@
 // at two decimals, refusals that write nothing against failures after a
 // write that raise for the caller's rollback, the invoice's collected flag
 // from its notes, the invoice data of a note held by an invoice, the
-// header read back (with the customer's Intrastat terms), renumbering with the document's own type, the description, and
-// lines loaded with their articles, variants and extended texts.
+// header read back (with the customer's Intrastat terms), renumbering with the document's own type, the description,
+// and lines loaded with their articles, variants and extended texts.
 #include <gtest/gtest.h>
 
 #include <cfenv>
 #include <memory>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "customers/cliente.h"
+#include "customers/posiblecliente.h"
 #include "customers/tarjetafidelizacion.h"
 #include "erp/articles/almacen.h"
 #include "erp/articles/articulo.h"
+#include "erp/articles/conjuntodesgloses.h"
+#include "erp/articles/desglose.h"
 #include "erp/articles/pack.h"
+#include "erp/articles/vendedor.h"
+#include "erp/avisos.h"
 #include "erp/documents/albaranventa.h"
 #include "erp/documents/documentoalmacen.h"
 #include "erp/documents/lineaalmacen.h"
 #include "erp/documents/pedidocliente.h"
-#include "customers/posiblecliente.h"
 #include "erp/documents/presupuesto.h"
-#include "erp/articles/conjuntodesgloses.h"
-#include "erp/articles/desglose.h"
-#include "platform/formats.h"
-#include "platform/stringlist.h"
-#include "erp/articles/vendedor.h"
-#include "erp/invoices/facturasalidaalmacen.h"
 #include "erp/documents/vtoanticipo.h"
-#include "erp/avisos.h"
 #include "erp/filas.h"
+#include "erp/invoices/facturasalidaalmacen.h"
 #include "foundation/serie.h"
 #include "platform/db/statement.h"
 #include "platform/errors.h"
+#include "platform/formats.h"
+#include "platform/stringlist.h"
 
 namespace {
 
@@ -91,7 +91,8 @@ TEST_F(AlbaranVenta, FailureAfterAWriteRaisesAndRollsBack) {
     auto a = Nota();
     a->GetAlmacen().SetCodigo("ZZZ");
     EXPECT_EQ(a->Insertar(*s), 0);
-    EXPECT_EQ(Textos(), "Save - Albar\xC3\xA1n de Venta: \n\n\xC2\xA1" "El almac\xC3\xA9n indicado no existe!");
+    EXPECT_EQ(Textos(), "Save - Albar\xC3\xA1n de Venta: \n\n\xC2\xA1"
+                        "El almac\xC3\xA9n indicado no existe!");
   }
   avisos.Clear();
   auto a = Nota();
@@ -106,7 +107,8 @@ TEST_F(AlbaranVenta, FailureAfterAWriteRaisesAndRollsBack) {
 
 TEST_F(AlbaranVenta, NumberComesFromTheSeriesWhenZero) {
   t.Exec("UPDATE SERIE SET SIGALBARANVENTA = 5, INIALBARANVENTA = 1 WHERE SERIE_ = 1");
-  for (int n : {5, 6, 8}) t.Exec("INSERT INTO SALIDAALMACEN (TIPO_, SERIE_, NUMEROSALIDA_) VALUES (10, 1, " + std::to_string(n) + ")");
+  for (int n : {5, 6, 8})
+    t.Exec("INSERT INTO SALIDAALMACEN (TIPO_, SERIE_, NUMEROSALIDA_) VALUES (10, 1, " + std::to_string(n) + ")");
   auto a = Nota();
   EXPECT_EQ(a->Insertar(*s), 1);
   EXPECT_EQ(a->GetNumero(), 7);
@@ -151,8 +153,9 @@ TEST_F(AlbaranVenta, InvoiceIsCollectedWhenAllItsNotesAre) {
 // keeps what it had.
 TEST_F(AlbaranVenta, HoldingInvoiceGivesTheInvoiceData) {
   for (const char* fila : {"50, 'S'", "51, 'N'"})
-    t.Exec(std::string("INSERT INTO SALIDAALMACEN (TIPO_, SERIE_, NUMEROSALIDA_, FACTURADO, CLIENTE_, ALMACEN_, SERIEFAC_, "
-                       "NUMEROFAC_, FECHAFAC) VALUES (10, 1, ") +
+    t.Exec(std::string(
+               "INSERT INTO SALIDAALMACEN (TIPO_, SERIE_, NUMEROSALIDA_, FACTURADO, CLIENTE_, ALMACEN_, SERIEFAC_, "
+               "NUMEROFAC_, FECHAFAC) VALUES (10, 1, ") +
            fila + ", 1, 'A01', 1, 7, '2026-05-01')");
   TFacturaSalidaAlmacen factura;
   factura.GetSerie()->SetSerie(2);
@@ -244,7 +247,8 @@ TEST_F(AlbaranVenta, LoadReadsIntrastatTermsAndExtendedText) {
          "'FOB')");
   t.Exec("INSERT INTO LINEASALIDA (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, CANTIDAD, TEXTO_AMP) VALUES "
          "(10, 1, 40, 0, 'CAFE', 1, 'uno' || ASCII_CHAR(10) || 'dos')");
-  t.Exec("INSERT INTO LINEASALIDA (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, CANTIDAD) VALUES (10, 1, 41, 0, 'CAFE', 1)");
+  t.Exec(
+      "INSERT INTO LINEASALIDA (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, CANTIDAD) VALUES (10, 1, 41, 0, 'CAFE', 1)");
   struct Case {
     int32_t numero;
     const char* intrastat;  // terms|nature|transport|port|regime
@@ -328,7 +332,8 @@ TEST_F(AlbaranVenta, RenumberingMovesOnlyTheDocumentsOwnType) {
     t.Exec("INSERT INTO VAL_PROP_LIN_SAL (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, PROPIEDAD_) VALUES (" + k +
            ", 0, 'A', 'P')");
     t.Exec("INSERT INTO REFERENCIASSALIDA (TIPO_, SERIE_, NUMERO_, NUM_LIN, ES, TIPO_REF, SERIE_REF, NUMERO_REF, "
-           "NUM_LIN_REF, ES_REF) VALUES (" + k + ", 0, 'S', 8, 1, 1, 0, 'S')");
+           "NUM_LIN_REF, ES_REF) VALUES (" +
+           k + ", 0, 'S', 8, 1, 1, 0, 'S')");
     t.Exec("INSERT INTO FICHERO_SALIDAALMACEN (TIPO_, SERIE_, NUMERO_, DESCRIPCION) VALUES (" + k + ", 'plano')");
   }
   TAlbaranVenta pedido;
@@ -342,7 +347,6 @@ TEST_F(AlbaranVenta, RenumberingMovesOnlyTheDocumentsOwnType) {
   }
   EXPECT_EQ(Filas("SELECT TIPO_||'-'||NUMEROSALIDA_ FROM SALIDAALMACEN ORDER BY TIPO_"), "9-6|10-5");
 }
-
 
 // The documents a note's lines refer to come back keyed, by type: orders in
 // one list, quotations in the other, nothing for other types.
@@ -371,7 +375,6 @@ TEST_F(AlbaranVenta, ReferencedOrdersAndQuotations) {
     EXPECT_EQ(r, c.esperado);
   }
 }
-
 
 // A line of `articulo` with its amounts, owned by `d`.
 TLineaAlmacen& Linea(TAlbaranVenta& d, const std::string& articulo, double cantidad, double importe = 0) {
@@ -555,9 +558,12 @@ TEST(AlbaranVentaServir, ProspectBecomesCustomerOne) {
   EXPECT_EQ(origen.CANT_SERVIDA, 4);
   EXPECT_EQ(Unidas(::Filas(t, "SELECT CLIENTE_ || '|' || NOMBRE FROM CLIENTE"), "|"), "1|Eventos Costa");
   EXPECT_EQ(Unidas(::Filas(t, "SELECT CLIENTE_ FROM POSIBLECLIENTE WHERE POSIBLECLIENTE_ = 5"), "|"), "1");
-  EXPECT_EQ(Unidas(::Filas(t, "SELECT TIPO_ || '-' || NUMEROSALIDA_ || '-' || CLIENTE_ FROM SALIDAALMACEN"), "|"), "10-1-1");
+  EXPECT_EQ(Unidas(::Filas(t, "SELECT TIPO_ || '-' || NUMEROSALIDA_ || '-' || CLIENTE_ FROM SALIDAALMACEN"), "|"),
+            "10-1-1");
   EXPECT_EQ(Unidas(::Filas(t, "SELECT COUNT(*) FROM REFERENCIASSALIDA"), "|"), "2");
-  EXPECT_NE(avisos.Textos().find("ha sido traspasado a la tabla clientes \ncon c\xC3\xB3" "digo '1'"), std::string::npos)
+  EXPECT_NE(avisos.Textos().find("ha sido traspasado a la tabla clientes \ncon c\xC3\xB3"
+                                 "digo '1'"),
+            std::string::npos)
       << avisos.Textos();
 
   // A second note for the same order line of a fully served source takes nothing.
@@ -587,10 +593,10 @@ TEST(AlbaranVentaServir, ProspectTakesTheNextFreeCodeWhenAnotherWriterHoldsTheFi
   otra.tr.Rollback();
   EXPECT_EQ(Unidas(::Filas(t, "SELECT CLIENTE_ || '|' || NOMBRE FROM CLIENTE"), "|"), "2|Eventos Costa");
   EXPECT_EQ(Unidas(::Filas(t, "SELECT CLIENTE_ FROM POSIBLECLIENTE WHERE POSIBLECLIENTE_ = 5"), "|"), "2");
-  EXPECT_EQ(Unidas(::Filas(t, "SELECT TIPO_ || '-' || NUMEROSALIDA_ || '-' || CLIENTE_ FROM SALIDAALMACEN"), "|"), "10-1-2");
+  EXPECT_EQ(Unidas(::Filas(t, "SELECT TIPO_ || '-' || NUMEROSALIDA_ || '-' || CLIENTE_ FROM SALIDAALMACEN"), "|"),
+            "10-1-2");
   EXPECT_EQ(Unidas(::Filas(t, "SELECT NOMBRE FROM ALMACEN WHERE ALMACEN_ = 'A01'"), "|"), "Central");
 }
-
 
 // The stored lines come back one per line: the quantity by the document's
 // type, ordered state 1 but for quotations, a line's property rows folded
@@ -605,15 +611,19 @@ TEST_F(AlbaranVenta, LinesLoadWithTheirQuantityAndVariant) {
       {10, 0, "CAFE", 5, 0, 0, 0}, {10, 1, "CAFE", 5, 2, 0, 0}, {10, 2, "CAMISETA", 1, 0, 0, 0},
       {9, 0, "CAFE", 5, 0, 0, 0},  {9, 1, "CAFE", 5, 0, 3, 0},  {8, 0, "CAFE", 5, 0, 4, 2},
   };
-  for (int tipo : {8, 9, 10}) t.Exec("INSERT INTO SALIDAALMACEN (TIPO_, SERIE_, NUMEROSALIDA_, CLIENTE_, ALMACEN_) VALUES (" + std::to_string(tipo) + ", 1, 20, 1, 'A01')");
+  for (int tipo : {8, 9, 10})
+    t.Exec("INSERT INTO SALIDAALMACEN (TIPO_, SERIE_, NUMEROSALIDA_, CLIENTE_, ALMACEN_) VALUES (" +
+           std::to_string(tipo) + ", 1, 20, 1, 'A01')");
   for (const Linea& l : lineas)
     t.Exec("INSERT INTO LINEASALIDA (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, CANTIDAD, CANT_SERVIDA, CANT_PEDIDA, "
-           "PEDIDO) VALUES (" + std::to_string(l.tipo) + ", 1, 20, " + std::to_string(l.numLin) + ", '" + l.articulo +
-           "', " + std::to_string(l.cantidad) + ", " + std::to_string(l.servida) + ", " + std::to_string(l.pedida) +
-           ", " + std::to_string(l.pedido) + ")");
+           "PEDIDO) VALUES (" +
+           std::to_string(l.tipo) + ", 1, 20, " + std::to_string(l.numLin) + ", '" + l.articulo + "', " +
+           std::to_string(l.cantidad) + ", " + std::to_string(l.servida) + ", " + std::to_string(l.pedida) + ", " +
+           std::to_string(l.pedido) + ")");
   for (const char* v : {"'COLOR', 'A', 'Azul'", "'TALLA', 'L', 'L'"})
     t.Exec(std::string("INSERT INTO VAL_PROP_LIN_SAL (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, PROPIEDAD_, VALOR_, "
-                       "VALOR_LIN) VALUES (10, 1, 20, 2, 'CAMISETA', ") + v + ")");
+                       "VALOR_LIN) VALUES (10, 1, 20, 2, 'CAMISETA', ") +
+           v + ")");
   struct Case {
     int32_t tipo;
     int filas;
@@ -689,10 +699,12 @@ TEST_F(AlbaranVenta, LinesAndAdvanceRoundTrip) {
   anticipo.SetConceptoCartera(1);
   ASSERT_EQ(a->Insertar(*s), 1);
   for (const char* l : {"0, 'CAFE', 3", "1, 'REFRESCO', 2"})
-    t.Exec(std::string("INSERT INTO LINEASALIDA (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, CANTIDAD) VALUES (10, 1, 31, ") +
+    t.Exec(std::string(
+               "INSERT INTO LINEASALIDA (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, CANTIDAD) VALUES (10, 1, 31, ") +
            l + ")");
-  const std::string lineas = "SELECT NUM_LIN || ':' || TRIM(ARTICULO_) FROM LINEASALIDA WHERE TIPO_ = 10 AND NUMERO_ = 31 "
-                             "ORDER BY NUM_LIN";
+  const std::string lineas =
+      "SELECT NUM_LIN || ':' || TRIM(ARTICULO_) FROM LINEASALIDA WHERE TIPO_ = 10 AND NUMERO_ = 31 "
+      "ORDER BY NUM_LIN";
   const std::string anticipos =
       "SELECT CAST(V.IMPORTE AS INTEGER) || '|' || V.CONCEPTO FROM VTOANTICOBRO A JOIN VENCIMIENTO V ON "
       "V.VENCIMIENTO_ = A.VENCIMIENTO_ WHERE A.TIPO_ = 10 AND A.SERIE_ = 1 AND A.NUMEROSALIDA_ = 31";

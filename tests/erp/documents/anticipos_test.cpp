@@ -14,9 +14,9 @@
 
 #include "customers/cliente.h"
 #include "erp/articles/proveedor.h"
+#include "erp/articles/vendedor.h"
 #include "erp/documents/entradaalmacen.h"
 #include "erp/documents/salidaalmacen.h"
-#include "erp/articles/vendedor.h"
 #include "erp/documents/vtoanticipo.h"
 #include "erp/filas.h"
 #include "foundation/serie.h"
@@ -74,9 +74,8 @@ TEST_F(StockAdvances, TheAdvanceTextNamesItsDocument) {
     int32_t tipo;
     const char* texto;
   };
-  const Case cases[] = {{9, "Anticipo Pedido 0003/0000045"},
-                        {10, "Anticipo Albar\xC3\xA1n 0003/0000045"},
-                        {8, "Anticipo 0003/0000045"}};
+  const Case cases[] = {
+      {9, "Anticipo Pedido 0003/0000045"}, {10, "Anticipo Albar\xC3\xA1n 0003/0000045"}, {8, "Anticipo 0003/0000045"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tipo);
     TSalidaAlmacen doc;
@@ -110,7 +109,7 @@ TEST_F(StockAdvances, OrderAdvanceRoundTripWithItsUses) {
   NuevoUso(pedido.GetAnticiposReferenciados(), v, 10, 7, 0, 20);
   NuevoUso(pedido.GetAnticiposReferenciados(), v, 11, 0, 88, 15);
   NuevoUso(pedido.GetAnticiposReferenciados(), v, 10, 8, 0, 0);  // nothing used: not written
-  NuevoUso(pedido.GetAnticiposReferenciados(), v, 10, 0, 0, 9);   // no document, no invoice: not written
+  NuevoUso(pedido.GetAnticiposReferenciados(), v, 10, 0, 0, 9);  // no document, no invoice: not written
   for (auto& u : pedido.GetAnticiposReferenciados()) u->Documento = &pedido;
   // Stored again as a store does: delete, then write.
   pedido.EliminarAnticipos(*s);
@@ -118,10 +117,11 @@ TEST_F(StockAdvances, OrderAdvanceRoundTripWithItsUses) {
   ASSERT_EQ(pedido.GuardarAnticipos(*s), 1);
   EXPECT_EQ(a.GetVencimiento(), v);
   EXPECT_EQ(Usos(), "9/3/45>10/7/null=20S|9/3/45>11/0/88=15S");
-  EXPECT_EQ(Filas("SELECT NUMERO || ' ' || SUBTIPO || ' ' || CAST(USADO AS INTEGER) || ' ' || CONCEPTO_ || ' ' || "
-                  "CAST(HABER AS INTEGER) || ' ' || VENDEDOR_ FROM MOVIMIENTOCARTERA WHERE NUMERO > 1 AND VENCIMIENTO_=" +
-                  std::to_string(v)),
-            "2 A 15 1 50 0001");
+  EXPECT_EQ(
+      Filas("SELECT NUMERO || ' ' || SUBTIPO || ' ' || CAST(USADO AS INTEGER) || ' ' || CONCEPTO_ || ' ' || "
+            "CAST(HABER AS INTEGER) || ' ' || VENDEDOR_ FROM MOVIMIENTOCARTERA WHERE NUMERO > 1 AND VENCIMIENTO_=" +
+            std::to_string(v)),
+      "2 A 15 1 50 0001");
 
   TSalidaAlmacen leido;
   Identificar(leido, 9, 3, 45);
@@ -183,8 +183,9 @@ TEST_F(StockAdvances, PurchaseOrderAdvanceAndItsUses) {
   EXPECT_EQ(Filas("SELECT CAST(USADO AS INTEGER) FROM MOVIMIENTOCARTERA WHERE NUMERO > 1 AND VENCIMIENTO_=" +
                   std::to_string(v)),
             "30");
-  EXPECT_EQ(Filas("SELECT PROVEEDOR_ || '/' || NUMEROENTRADA_ FROM VTOANTIPAGO WHERE VENCIMIENTO_=" + std::to_string(v)),
-            "PROV0001/12");
+  EXPECT_EQ(
+      Filas("SELECT PROVEEDOR_ || '/' || NUMEROENTRADA_ FROM VTOANTIPAGO WHERE VENCIMIENTO_=" + std::to_string(v)),
+      "PROV0001/12");
 
   TEntradaAlmacen leido;
   Identificar(leido, 9, 3, 12);
@@ -273,10 +274,8 @@ void StockAdvances::GuardarDeNuevo(const char* tabla, const char* columna, const
                                   " = 45 ORDER BY M.NUMERO";
   auto documento = [](Doc& d, int32_t tipo) {
     Identificar(d, tipo, 3, 45);
-    if constexpr (cobro)
-      d.GetClienteSalida().SetCliente(1);
-    else
-      d.GetProveedor().SetCodigo("PROV0001");
+    if constexpr (cobro) d.GetClienteSalida().SetCliente(1);
+    else d.GetProveedor().SetCodigo("PROV0001");
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(std::string(tabla) + ", " + c.nombre);
@@ -288,12 +287,12 @@ void StockAdvances::GuardarDeNuevo(const char* tabla, const char* columna, const
     ASSERT_EQ(guardado.GuardarAnticipos(*s), 1);
     const std::string v = std::to_string(guardado.GetAnticipos()[0]->GetVencimiento());
     if (c.devolucion)
-      t.Exec("INSERT INTO MOVIMIENTOCARTERA (VENCIMIENTO_, NUMERO, FECHA, TIPO_, CONCEPTO, " + apertura +
-             ") VALUES (" + v + ", 3, '2027-06-10', '" + tipoMovimiento + "', 'Devoluci\xC3\xB3n', 20)");
+      t.Exec("INSERT INTO MOVIMIENTOCARTERA (VENCIMIENTO_, NUMERO, FECHA, TIPO_, CONCEPTO, " + apertura + ") VALUES (" +
+             v + ", 3, '2027-06-10', '" + tipoMovimiento + "', 'Devoluci\xC3\xB3n', 20)");
     if (c.factura)
       t.Exec("INSERT INTO REFERENCIASVTO (VENCIMIENTO_, SERIE_, NUMERODOC_, TIPODOC_, TIPO_REF, SERIE_REF, "
-             "NUMDOC_REF, FACTURA_REF, IMPORTE_REF, ES) VALUES (" + v + ", 3, 45, " + std::to_string(c.tipo) +
-             ", 11, 3, 0, 88, 15, '" + (cobro ? "S" : "E") + "')");
+             "NUMDOC_REF, FACTURA_REF, IMPORTE_REF, ES) VALUES (" +
+             v + ", 3, 45, " + std::to_string(c.tipo) + ", 11, 3, 0, 88, 15, '" + (cobro ? "S" : "E") + "')");
     ASSERT_EQ(Filas(movimientos), c.movimientos);
     const std::string usos = Usos();
 

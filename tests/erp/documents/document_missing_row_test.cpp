@@ -15,21 +15,21 @@
 #include "erp/articles/almacen.h"
 #include "erp/articles/articulo.h"
 #include "erp/articles/proveedor.h"
+#include "erp/articles/vendedor.h"
+#include "erp/avisos.h"
 #include "erp/documents/albarancompra.h"
 #include "erp/documents/albaranventa.h"
 #include "erp/documents/lineaalmacen.h"
 #include "erp/documents/lineaventa.h"
-#include "erp/articles/vendedor.h"
+#include "erp/filas.h"
 #include "erp/invoices/facturaentradaalmacen.h"
 #include "erp/invoices/facturasalidaalmacen.h"
 #include "erp/invoices/facturatpv.h"
 #include "erp/pos/caja.h"
 #include "erp/pos/ticket.h"
-#include "erp/avisos.h"
-#include "erp/filas.h"
+#include "erp/tpv.h"
 #include "foundation/serie.h"
 #include "platform/errors.h"
-#include "erp/tpv.h"
 
 namespace {
 
@@ -133,7 +133,8 @@ TEST_F(MissingRow, AnUpdateThatFindsNoHeaderWritesNothingAndNamesTheDocument) {
     SCOPED_TRACE(c.nombre);
     std::unique_ptr<TDocumento> d = c.crear();
     d->SetNuevo(0);
-    const std::string mensaje = std::string(c.documento) + " no est\xC3\xA1 en la base de datos: no se ha guardado nada";
+    const std::string mensaje =
+        std::string(c.documento) + " no est\xC3\xA1 en la base de datos: no se ha guardado nada";
     try {
       d->Guardar(*s);
       ADD_FAILURE() << "stored";

@@ -228,11 +228,11 @@ struct Linea {
 
 struct PuntosCase {
   const char* name;
-  bool todos;              // all-articles mode
-  double porPaso;          // amount per step of the card type
+  bool todos;      // all-articles mode
+  double porPaso;  // amount per step of the card type
   int puntosPorPaso;
-  double minimo;           // minimum sale
-  double total;            // document total
+  double minimo;  // minimum sale
+  double total;   // document total
   std::vector<Linea> lineas;
   int esperados;
 };
@@ -246,7 +246,12 @@ const PuntosCase kPuntos[] = {
     {"NoAmountPerStepEarnsNothing", true, 0, 1, 0, 100, {{"A1", 100}}, 0},
     // Rules: article A1 2 points per 5 (with a window), brand M1 1 per 1,
     // subfamily S1 0 points (falls back to the card type's step), nothing for A9.
-    {"RulesPerLine", false, 10, 1, 0, 100,
+    {"RulesPerLine",
+     false,
+     10,
+     1,
+     0,
+     100,
      {{"A1", 12.0, "S9", "M9"}, {"A5", 3.4, "", "M1"}, {"A6", 25.0, "S1", ""}, {"A9", 80.0}, {"^FIDE", 80.0}},
      2 * 2 + 3 + 2},
 };
@@ -334,8 +339,8 @@ TEST(FoundationPuntosRegla, TicketsAndOtherDocumentsEarnNothing) {
   tpv.SetTotal(100);
   TDocumentoPrueba otro;
   otro.SetTotal(100);
-  for (TDocumento* d : {static_cast<TDocumento*>(&ticket), static_cast<TDocumento*>(&tpv),
-                        static_cast<TDocumento*>(&otro)}) {
+  for (TDocumento* d :
+       {static_cast<TDocumento*>(&ticket), static_cast<TDocumento*>(&tpv), static_cast<TDocumento*>(&otro)}) {
     EXPECT_EQ(d->CalcularPuntosFidelizacion(*q, tarjeta), 0);
     EXPECT_EQ(d->GetMovimientoPuntos(), 0);
   }

@@ -18,6 +18,7 @@
 #include "erp/articles/desglose.h"
 #include "erp/articles/grupo.h"
 #include "erp/articles/grupoextra.h"
+#include "erp/articles/menutpv.h"
 #include "erp/articles/oferta.h"
 #include "erp/articles/pack.h"
 #include "erp/articles/propiedad.h"
@@ -26,15 +27,14 @@
 #include "erp/documents/conjuntodocsventa.h"
 #include "erp/documents/lineaalmacen.h"
 #include "erp/pos/localizador.h"
-#include "erp/articles/menutpv.h"
 #include "erp/pos/ticket.h"
 #include "erp/pos/turno.h"
 #include "foundation/iva.h"
+#include "foundation/stringsutils.h"
 #include "hotel/reservahotel.h"
 #include "platform/db/ibx.h"
 #include "platform/formats.h"
 #include "platform/picture.h"
-#include "foundation/stringsutils.h"
 #include "platform/redondeo.h"
 #include "platform/stringlist.h"
 
@@ -135,16 +135,20 @@ TEST(LineaAlmacen, CopiarTakesKitVariantMenuAndExtrasAsItsOwn) {
     const char* partes;
   } cases[] = {
       {"pack", [] { return std::make_unique<TPack>(); }, "kit pack K1 ENSALADAx1 REFRESCOx2"},
-      {"voucher", [] {
+      {"voucher",
+       [] {
          auto b = std::make_unique<TBono>();
          b->DiasCaducidad = 90;
          return b;
-       }, "kit bono K1 ENSALADAx1 REFRESCOx2 90 days"},
-      {"combined", [] {
+       },
+       "kit bono K1 ENSALADAx1 REFRESCOx2 90 days"},
+      {"combined",
+       [] {
          auto c = std::make_unique<TCombinado>();
          c->GetValorPropiedad().SetValor("XL");
          return c;
-       }, "kit combinado K1 ENSALADAx1 REFRESCOx2 XL"},
+       },
+       "kit combinado K1 ENSALADAx1 REFRESCOx2 XL"},
   };
   const std::string resto = " | variant L | menu MENUDIA [Primeros SOPAx2+1] | extras hielo";
   for (const auto& c : cases) {

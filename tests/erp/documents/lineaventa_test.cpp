@@ -13,19 +13,19 @@
 #include "customers/cliente.h"
 #include "erp/articles/articulo.h"
 #include "erp/articles/bono.h"
+#include "erp/articles/conjuntodesgloses.h"
 #include "erp/articles/desglose.h"
 #include "erp/articles/familia.h"
-#include "erp/articles/conjuntodesgloses.h"
 #include "erp/articles/grupo.h"
 #include "erp/articles/grupoextra.h"
 #include "erp/articles/magnitud.h"
+#include "erp/articles/menutpv.h"
 #include "erp/documents/albaranventa.h"
 #include "erp/documents/lineaventa.h"
+#include "erp/filas.h"
 #include "erp/invoices/facturatpv.h"
 #include "erp/pos/caja.h"
-#include "erp/articles/menutpv.h"
 #include "erp/pos/ticket.h"
-#include "erp/filas.h"
 #include "erp/pos/turno.h"
 #include "foundation/iva.h"
 #include "foundation/serie.h"
@@ -123,8 +123,8 @@ class LineasVenta : public PruebaConBase {
     menu.SetCantidad(-1);
     menu.SetNumLin(1);
     menu.Menu = std::make_unique<TMenuTPV>();
-    const std::vector<std::vector<std::pair<const char*, double>>> grupos = {
-        {{"ENSALADA", 1}, {"SOPA", 2}}, {{"PESCADO", 1}}};
+    const std::vector<std::vector<std::pair<const char*, double>>> grupos = {{{"ENSALADA", 1}, {"SOPA", 2}},
+                                                                             {{"PESCADO", 1}}};
     for (size_t g = 0; g < grupos.size(); ++g) {
       TGrupo& grupo = menu.Menu->NuevoGrupo();
       grupo.SetDescripcion(g == 0 ? "Primeros" : "Segundos");
@@ -151,8 +151,8 @@ class LineasVenta : public PruebaConBase {
 TEST_F(LineasVenta, EachTableNumbersLineDishesAndExtrasFromTheCounter) {
   struct Caso {
     const char* tabla;
-    const char* numero;  // the document number column
-    std::string filas;   // NUM_LIN:ARTICULO_:PARTEDEMENU:CODIGOMENU:CANTIDAD:NUM_LIN_REF:GRUPO
+    const char* numero;        // the document number column
+    std::string filas;         // NUM_LIN:ARTICULO_:PARTEDEMENU:CODIGOMENU:CANTIDAD:NUM_LIN_REF:GRUPO
     const char* extraDeTabla;  // a column only that table has, per row
     std::string valoresExtra;
   };
@@ -182,8 +182,7 @@ TEST_F(LineasVenta, EachTableNumbersLineDishesAndExtrasFromTheCounter) {
     EXPECT_EQ(Filas(std::string("SELECT ") + c.extraDeTabla + " FROM " + c.tabla + " ORDER BY NUM_LIN"),
               c.valoresExtra);
     const std::string numero = std::string(c.tabla) == "LINEAVENTA_TEMP" ? "0" : "153";
-    EXPECT_EQ(Filas(std::string("SELECT DISTINCT ") + c.numero + " || '/' || CAJA_ FROM " + c.tabla),
-              numero + "/1");
+    EXPECT_EQ(Filas(std::string("SELECT DISTINCT ") + c.numero + " || '/' || CAJA_ FROM " + c.tabla), numero + "/1");
     EXPECT_FALSE(s->Open());
   }
 }
@@ -235,8 +234,7 @@ TEST_F(LineasVenta, VoucherLineIssuesOneCustomerVoucherPerUnitBegun) {
     const std::string vale = "IDCLIBONO_ || ':' || CLIENTE_ || ':' || OBSERVACIONES || ':' || TICKET_ || ':' || "
                              "SERIE_ || ':' || DELEGACION";
     std::string esperado;
-    for (int i = 1; i <= c.vales; ++i)
-      esperado += (i > 1 ? "|" : "") + std::to_string(i) + ":7:Ticket 2/153:153:2:-1";
+    for (int i = 1; i <= c.vales; ++i) esperado += (i > 1 ? "|" : "") + std::to_string(i) + ":7:Ticket 2/153:153:2:-1";
     EXPECT_EQ(Filas("SELECT " + vale + " FROM CLIBONO ORDER BY IDCLIBONO_"), esperado);
     EXPECT_EQ(Filas("SELECT COUNT(*) FROM ARTCLIBONO"), std::to_string(c.vales));
   }
@@ -303,9 +301,8 @@ TEST_F(LineasVenta, EachOwnerAnswersForTheVouchersAndKitchenRowsOfItsLines) {
 // (group 1, dish 0 → 2000; group 0, dish 1 → 1001), its extras share the id
 // of their dish's row even when another attachment draws ids in between.
 TEST_F(LineasVenta, KitchenRowsNumberDishesAndExtrasKeepTheirCarriersId) {
-  t.ExecCommitted(
-      "CREATE TRIGGER OTRA_CONEXION FOR LINEACOMANDA AFTER INSERT OR UPDATE AS DECLARE X INTEGER; "
-      "BEGIN IF (NEW.ESEXTRA = 0) THEN X = GEN_ID(IDLIN_COMANDA, 1); END");
+  t.ExecCommitted("CREATE TRIGGER OTRA_CONEXION FOR LINEACOMANDA AFTER INSERT OR UPDATE AS DECLARE X INTEGER; "
+                  "BEGIN IF (NEW.ESEXTRA = 0) THEN X = GEN_ID(IDLIN_COMANDA, 1); END");
   Preparar();
   ticket->IDCOMANDA = ticket->TICKET_APARCADO = 9;
   TGrupo& segundos = menu.Menu->GetGrupo(1);
@@ -320,10 +317,11 @@ TEST_F(LineasVenta, KitchenRowsNumberDishesAndExtrasKeepTheirCarriersId) {
   for (int envio : {1, 2}) {
     SCOPED_TRACE(envio);
     menu.GuardarLineaComanda(*s, "COCINA", envio);
-    EXPECT_EQ(Filas("SELECT COALESCE(ARTICULO_, '-') || ':' || ESEXTRA || ':' || NUM_LIN_COMANDA || ':' || NUM_LIN_MENU FROM "
-                    "LINEACOMANDA WHERE IDCOMANDA = 9 ORDER BY NUM_LIN_MENU, ESEXTRA"),
-              "ENSALADA:0:1000:1000|PAN:1:1000:1000|PESCADO:0:2000:2000|TARTA:0:2001:2001|CAFE:0:2002:2002|"
-              "-:1:2002:2002");
+    EXPECT_EQ(
+        Filas("SELECT COALESCE(ARTICULO_, '-') || ':' || ESEXTRA || ':' || NUM_LIN_COMANDA || ':' || NUM_LIN_MENU FROM "
+              "LINEACOMANDA WHERE IDCOMANDA = 9 ORDER BY NUM_LIN_MENU, ESEXTRA"),
+        "ENSALADA:0:1000:1000|PAN:1:1000:1000|PESCADO:0:2000:2000|TARTA:0:2001:2001|CAFE:0:2002:2002|"
+        "-:1:2002:2002");
     // Each extra has the id of its dish's row; every row is of this send.
     EXPECT_EQ(Filas("SELECT COUNT(*) FROM LINEACOMANDA E JOIN LINEACOMANDA D ON D.IDCOMANDA = E.IDCOMANDA AND "
                     "D.NUM_LIN_COMANDA = E.NUM_LIN_COMANDA AND D.ESEXTRA = 0 WHERE E.ESEXTRA = 1 AND "
@@ -373,9 +371,9 @@ TEST_F(LineasVenta, KitchenRowOfAPlainLineWithExtrasAndPropertyValues) {
 TEST_F(LineasVenta, CommentsUsedBeforeAndExtrasReadFromRows) {
   t.Exec("DELETE FROM LINEAVENTA");
   int n = 0;
-  for (auto [familia, comentario] : {std::pair{"BEB", "Sin hielo"}, std::pair{"BEB", "Sin hielo"},
-                                     std::pair{"BEB", "Con lim\xC3\xB3n"}, std::pair{"COM", "Al punto"},
-                                     std::pair{"COM", ""}}) {
+  for (auto [familia, comentario] :
+       {std::pair{"BEB", "Sin hielo"}, std::pair{"BEB", "Sin hielo"}, std::pair{"BEB", "Con lim\xC3\xB3n"},
+        std::pair{"COM", "Al punto"}, std::pair{"COM", ""}}) {
     t.Exec("INSERT INTO LINEAVENTA (TICKET_, CAJA_, SERIE_, NUM_LIN, FAMILIA_, COMENTARIO) VALUES (1, 1, 1, " +
            std::to_string(n++) + ", '" + familia + "', '" + comentario + "')");
   }
@@ -384,7 +382,8 @@ TEST_F(LineasVenta, CommentsUsedBeforeAndExtrasReadFromRows) {
     int filas;
     std::string comentarios;
   };
-  for (const Caso& c : {Caso{"BEB", 2, "Con lim\xC3\xB3n|Sin hielo"}, Caso{"", 3, "Al punto|Con lim\xC3\xB3n|Sin hielo"}}) {
+  for (const Caso& c :
+       {Caso{"BEB", 2, "Con lim\xC3\xB3n|Sin hielo"}, Caso{"", 3, "Al punto|Con lim\xC3\xB3n|Sin hielo"}}) {
     SCOPED_TRACE(c.familia);
     plana.GetArticulo().GetFamilia().SetCodigo(c.familia);
     EXPECT_EQ(plana.ConsultarComentarios(*q), c.filas);

@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "compras.h"
 #include "erp/articles/almacen.h"
 #include "erp/articles/articulo.h"
+#include "erp/articles/posibleproveedor.h"
 #include "erp/articles/proveedor.h"
 #include "erp/documents/albaranventa.h"
 #include "erp/documents/lineaalmacen.h"
 #include "erp/documents/pedidocompra.h"
-#include "erp/articles/posibleproveedor.h"
 #include "erp/documents/propuestacompra.h"
-#include "compras.h"
 #include "foundation/serie.h"
 #include "platform/errors.h"
 #include "platform/notifier.h"
@@ -45,7 +45,7 @@ TEST_F(PurchaseOrders, AQuotationStoresItsProspectAndItsOrderedState) {
   struct Case {
     const char* name;
     const char* posible;
-    int pedidas;  // lines of two ordered in full
+    int pedidas;         // lines of two ordered in full
     const char* alta;    // POSIBLEPROVEEDOR_|NOMPROVEEDOR|dates after the insert
     const char* cambio;  // PEDIDO|ESTADOPROPUESTA after the update
     int16_t estado;      // the state held after the update
@@ -174,9 +174,9 @@ TEST_F(PurchaseOrders, ThePendingAmountSkipsLinesWithoutQuantity) {
 TEST_F(PurchaseOrders, AnOrderStoresItsStateOnceServed) {
   struct Case {
     const char* name;
-    int servidas;         // of two lines
-    const char* alta;     // SERVIDO|ESTADOPEDIDO|FECHAREALRECEPCION set after the insert
-    const char* cambio;   // the same after the update
+    int servidas;        // of two lines
+    const char* alta;    // SERVIDO|ESTADOPEDIDO|FECHAREALRECEPCION set after the insert
+    const char* cambio;  // the same after the update
   } cases[] = {
       {"nothing served", 0, "0|3|N", "0|3|N"},
       {"one line served", 1, "2|3|S", "2|1|S"},
@@ -236,7 +236,8 @@ TEST_F(PurchaseOrders, AnOrderTakesSingleQuotationLines) {
   t.Exec("INSERT INTO PROVEEDOR (PROVEEDOR_, NOMBRE) VALUES ('PROV0002', 'Otro proveedor')");
   for (int numero : {3, 4})
     t.Exec("INSERT INTO LINEAENTRADA (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, CANTIDAD, CANT_PEDIDA) VALUES "
-           "(8, 1, " + std::to_string(numero) + ", 0, 'CAFE', 10, 0)");
+           "(8, 1, " +
+           std::to_string(numero) + ", 0, 'CAFE', 10, 0)");
   TPropuestaCompra propuesta, otra;
   Preparar(propuesta, 3);
   propuesta.SetPorDto(5);
@@ -286,7 +287,8 @@ TEST_F(PurchaseOrders, AnOrderTakesSingleQuotationLines) {
 TEST_F(PurchaseOrders, AnOrderBuysSalesLinesFromTheUsualSupplier) {
   t.Exec("INSERT INTO PROVEEDOR (PROVEEDOR_, NOMBRE) VALUES ('PROV0002', 'Otro proveedor')");
   t.Exec("DELETE FROM LINEASALIDA");
-  t.Exec("INSERT INTO LINEASALIDA (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, CANTIDAD) VALUES (9, 1, 5, 0, 'CAFE', 6)");
+  t.Exec(
+      "INSERT INTO LINEASALIDA (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, CANTIDAD) VALUES (9, 1, 5, 0, 'CAFE', 6)");
   TAlbaranVenta venta;
   venta.GetSerie()->SetSerie(1);
   venta.SetNumero(5);
@@ -337,7 +339,8 @@ TEST_F(PurchaseOrders, DeletingAnOrderTakesItsLinesAndLinks) {
   for (int n : {5, 6}) {
     const std::string k = "9, 1, " + std::to_string(n);
     t.Exec("INSERT INTO ENTRADAALMACEN (TIPO_, SERIE_, NUMEROENTRADA_, PROVEEDOR_) VALUES (" + k + ", 'PROV0001')");
-    t.Exec("INSERT INTO LINEAENTRADA (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, CANTIDAD) VALUES (" + k + ", 0, 'CAFE', 1)");
+    t.Exec("INSERT INTO LINEAENTRADA (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, CANTIDAD) VALUES (" + k +
+           ", 0, 'CAFE', 1)");
   }
   const char* enlaces[] = {
       // the order's line made from a quotation's line, and back
@@ -390,8 +393,9 @@ TEST_F(PurchaseOrders, AReceiptStoresItsOrdersServedStateAndListsItsSources) {
   nota.ActualizarServidoPedidos(*s, lista);
   for (const Pedido& p : pedidos) {
     SCOPED_TRACE(p.numero);
-    EXPECT_EQ(Filas("SELECT SERVIDO FROM ENTRADAALMACEN WHERE TIPO_ = 9 AND NUMEROENTRADA_ = " + std::to_string(p.numero)),
-              p.estado);
+    EXPECT_EQ(
+        Filas("SELECT SERVIDO FROM ENTRADAALMACEN WHERE TIPO_ = 9 AND NUMEROENTRADA_ = " + std::to_string(p.numero)),
+        p.estado);
   }
 
   // Lines 0 and 1 from order 5, line 2 from order 6 and from quotation 3.
@@ -407,7 +411,7 @@ TEST_F(PurchaseOrders, AReceiptStoresItsOrdersServedStateAndListsItsSources) {
     std::vector<std::unique_ptr<TEntradaAlmacen>> fuentesLeidas;
     const bool ordenes = std::string(f.name) == "orders";
     EXPECT_EQ(ordenes ? nota.CargarDocumentosReferenciados(*s, fuentesLeidas)
-                     : nota.CargarPropuestasReferenciadas(*s, fuentesLeidas),
+                      : nota.CargarPropuestasReferenciadas(*s, fuentesLeidas),
               f.filas);
     std::string r;
     for (const auto& d : fuentesLeidas)

@@ -11,14 +11,14 @@
 #include <vector>
 
 #include "customers/cliente.h"
+#include "customers/posiblecliente.h"
 #include "erp/articles/almacen.h"
 #include "erp/articles/articulo.h"
+#include "erp/avisos.h"
 #include "erp/documents/lineaalmacen.h"
 #include "erp/documents/pedidocliente.h"
-#include "customers/posiblecliente.h"
 #include "erp/documents/presupuesto.h"
 #include "erp/documents/vtoanticipo.h"
-#include "erp/avisos.h"
 #include "erp/filas.h"
 #include "foundation/serie.h"
 #include "platform/errors.h"
@@ -43,7 +43,8 @@ class PedidosPresupuestos : public PruebaConBase {
 
 TEST_F(PedidosPresupuestos, QuotationTakesTheFirstFreeNumber) {
   t.Exec("UPDATE SERIE SET SIGPRESUPUESTOVENTA = 1 WHERE SERIE_ = 1");
-  for (int n : {1, 2, 4}) t.Exec("INSERT INTO SALIDAALMACEN (TIPO_, SERIE_, NUMEROSALIDA_) VALUES (8, 1, " + std::to_string(n) + ")");
+  for (int n : {1, 2, 4})
+    t.Exec("INSERT INTO SALIDAALMACEN (TIPO_, SERIE_, NUMEROSALIDA_) VALUES (8, 1, " + std::to_string(n) + ")");
   auto p = Documento<TPresupuesto>();
   t.Exec("INSERT INTO POSIBLECLIENTE (POSIBLECLIENTE_, NOMBRE) VALUES (3, 'P')");
   p->GetPosibleCliente().SetCodigo(3);
@@ -71,9 +72,12 @@ TEST_F(PedidosPresupuestos, QuotationRefusalsAfterTheCounterRaise) {
     const char* aviso;
     bool contadorEscrito;
   } cases[] = {
-      {"no customer nor prospect", "A01", 0, "Save - Presupuesto de Venta: \n\n\xC2\xA1Indique un cliente/posible cliente!",
+      {"no customer nor prospect", "A01", 0,
+       "Save - Presupuesto de Venta: \n\n\xC2\xA1Indique un cliente/posible cliente!", true},
+      {"unknown customer", "A01", 999,
+       "Save - Presupuesto de Venta: \n\n\xC2\xA1"
+       "El cliente indicado no existe!",
        true},
-      {"unknown customer", "A01", 999, "Save - Presupuesto de Venta: \n\n\xC2\xA1" "El cliente indicado no existe!", true},
       {"unknown warehouse", "ZZZ", 1, "", false},
   };
   for (const auto& c : cases) {
@@ -98,7 +102,9 @@ TEST_F(PedidosPresupuestos, OrderRefusalsWriteNothing) {
     const char* aviso;
   } cases[] = {
       {"no customer nor prospect", 0, 0, 0, "Save - Pedido de Venta: \n\n\xC2\xA1Indique un cliente/posible cliente!"},
-      {"unknown prospect", 0, 44, 0, "Save - Pedido de Venta: \n\n\xC2\xA1" "El posible cliente indicado no existe!"},
+      {"unknown prospect", 0, 44, 0,
+       "Save - Pedido de Venta: \n\n\xC2\xA1"
+       "El posible cliente indicado no existe!"},
       {"advance over the total", 1, 0, 100.01, "El anticipo no puede superar el total del documento"},
   };
   for (const auto& c : cases) {
@@ -163,8 +169,9 @@ TEST_F(PedidosPresupuestos, PendingAmountOfAnOrder) {
     int n = 0;
     for (const Linea& l : c.lineas)
       t.Exec("INSERT INTO LINEASALIDA (TIPO_, SERIE_, NUMERO_, NUM_LIN, CANTIDAD, CANT_SERVIDA, IMPORTETOTAL, "
-             "IMPORTEIVA, IMPORTERECARGO) VALUES (9, 1, 1, " + std::to_string(n++) + ", " + std::to_string(l.cantidad) +
-             ", " + std::to_string(l.servida) + ", " + std::to_string(l.importe) + ", " + std::to_string(l.iva) + ", 0)");
+             "IMPORTEIVA, IMPORTERECARGO) VALUES (9, 1, 1, " +
+             std::to_string(n++) + ", " + std::to_string(l.cantidad) + ", " + std::to_string(l.servida) + ", " +
+             std::to_string(l.importe) + ", " + std::to_string(l.iva) + ", 0)");
     TPedidoCliente o;
     o.GetSerie()->SetSerie(1);
     o.SetNumero(1);
@@ -188,14 +195,14 @@ TEST_F(PedidosPresupuestos, DeletingAnOrderTakesItsReferencesBothWays) {
   for (const char* tabla : {"REFERENCIASSALIDA", "REFERENCIASENTRADA"})
     for (const char* r : referencias)
       t.Exec(std::string("INSERT INTO ") + tabla +
-             " (TIPO_, SERIE_, NUMERO_, NUM_LIN, ES, TIPO_REF, SERIE_REF, NUMERO_REF, NUM_LIN_REF, ES_REF) VALUES " + r);
+             " (TIPO_, SERIE_, NUMERO_, NUM_LIN, ES, TIPO_REF, SERIE_REF, NUMERO_REF, NUM_LIN_REF, ES_REF) VALUES " +
+             r);
   EXPECT_EQ(o->Eliminar(*s), 1);
   EXPECT_EQ(Filas("SELECT (SELECT COUNT(*) FROM SALIDAALMACEN)||'|'||(SELECT COUNT(*) FROM LINEASALIDA)||'|'||"
                   "(SELECT LIST(NUMERO_REF) FROM REFERENCIASSALIDA)||'|'||(SELECT LIST(NUMERO_REF) FROM "
                   "REFERENCIASENTRADA) FROM RDB$DATABASE"),
             "0|0|8|8");
 }
-
 
 // An order line of a quotation line of 10 already ordered for 4 is of 6; the
 // quotation line ends fully ordered, in memory and in its row.
@@ -233,7 +240,6 @@ TEST_F(PedidosPresupuestos, OrderFromAQuotationTakesWhatIsLeft) {
   EXPECT_EQ(otro.FECHAPREVENTREGA.Val, EncodeDate(2099, 1, 2).Val);
 }
 
-
 // The actual delivery date is stored only while the order is served.
 TEST_F(PedidosPresupuestos, ActualDeliveryOnlyWhenServed) {
   struct Case {
@@ -259,7 +265,8 @@ TEST_F(PedidosPresupuestos, ActualDeliveryOnlyWhenServed) {
     ASSERT_EQ(o->Insertar(*s), 1);
     EXPECT_EQ(o->Actualizar(*s), 1);
     EXPECT_EQ(Filas("SELECT SERVIDO || '|' || COALESCE(CAST(FECHAREALENTREGA AS DATE), 'NULL') || '|' || ESTADOPEDIDO "
-                    "FROM SALIDAALMACEN WHERE TIPO_ = 9 AND NUMEROSALIDA_ = " + std::to_string(numero)),
+                    "FROM SALIDAALMACEN WHERE TIPO_ = 9 AND NUMEROSALIDA_ = " +
+                    std::to_string(numero)),
               c.esperado);
   }
 }

@@ -20,6 +20,7 @@
 #include "erp/articles/desglose.h"
 #include "erp/articles/kit.h"
 #include "erp/articles/proveedor.h"
+#include "erp/avisos.h"
 #include "erp/documents/albarancompra.h"
 #include "erp/documents/albaranventa.h"
 #include "erp/documents/documentoalmacen.h"
@@ -28,7 +29,6 @@
 #include "erp/documents/pedidocompra.h"
 #include "erp/documents/presupuesto.h"
 #include "erp/documents/propuestacompra.h"
-#include "erp/avisos.h"
 #include "erp/filas.h"
 #include "foundation/serie.h"
 #include "platform/formats.h"
@@ -90,13 +90,13 @@ std::string Describir(const TLineaAlmacen& l) {
   const TDesglose* variante = l.GetArticulo().GetDesgloses().GetSeleccionado();
   std::string texto;
   for (int i = 0; i < l.GetTextoAmpliado().Count(); ++i) texto += (i ? "/" : "") + l.GetTextoAmpliado()[i];
-  return l.GetArticulo().GetCodigo() + " '" + l.CONCEPTO + "' " + n(l.CANTIDAD) + "x" + n(l.PRECIO) + " servida " + n(l.CANT_SERVIDA) +
-         " pedida " + n(l.CANT_PEDIDA) + " dto " +
-         n(l.DTO) + "/" + n(l.IMPDTO) + "+" + n(l.DTO2) + "/" + n(l.IMPDTO2) + " base " + n(l.BASE) + " total " +
-         n(l.IMPORTETOTAL) + " iva " + n(l.IVA) + "/" + n(l.CUANTIAIVA) + " '" + l.COMENTARIO + "' [" + texto +
-         "] tarifa " + l.tarifa + " cajas " + n(l.CAJAS) + " bultos " + std::to_string(l.BULTOSLIN) + " coste " +
-         n(l.GetArticulo().preciocoste) + " variante " + (variante ? variante->GetDescripcionValores() : "-") +
-         " kit " + (l.Kit ? l.Kit->GetCodigo() : "-") + " factura '" + l.INFO_ADICIONAL + "'";
+  return l.GetArticulo().GetCodigo() + " '" + l.CONCEPTO + "' " + n(l.CANTIDAD) + "x" + n(l.PRECIO) + " servida " +
+         n(l.CANT_SERVIDA) + " pedida " + n(l.CANT_PEDIDA) + " dto " + n(l.DTO) + "/" + n(l.IMPDTO) + "+" + n(l.DTO2) +
+         "/" + n(l.IMPDTO2) + " base " + n(l.BASE) + " total " + n(l.IMPORTETOTAL) + " iva " + n(l.IVA) + "/" +
+         n(l.CUANTIAIVA) + " '" + l.COMENTARIO + "' [" + texto + "] tarifa " + l.tarifa + " cajas " + n(l.CAJAS) +
+         " bultos " + std::to_string(l.BULTOSLIN) + " coste " + n(l.GetArticulo().preciocoste) + " variante " +
+         (variante ? variante->GetDescripcionValores() : "-") + " kit " + (l.Kit ? l.Kit->GetCodigo() : "-") +
+         " factura '" + l.INFO_ADICIONAL + "'";
 }
 
 std::string Describir(TDocumento& d) {
@@ -114,9 +114,9 @@ class StockDocumentLines : public PruebaConBase {
   }
   // "n:ARTICLE" of each stored line of the document, in order.
   std::string Filas(const Documento& d, int32_t numero) {
-    return PruebaConBase::Filas(std::string("SELECT NUM_LIN || ':' || TRIM(ARTICULO_) FROM ") + d.Lineas() + " WHERE TIPO_ = " +
-                                std::to_string(d.tipo) + " AND SERIE_ = 1 AND NUMERO_ = " + std::to_string(numero) +
-                                " ORDER BY NUM_LIN");
+    return PruebaConBase::Filas(std::string("SELECT NUM_LIN || ':' || TRIM(ARTICULO_) FROM ") + d.Lineas() +
+                                " WHERE TIPO_ = " + std::to_string(d.tipo) +
+                                " AND SERIE_ = 1 AND NUMERO_ = " + std::to_string(numero) + " ORDER BY NUM_LIN");
   }
   // A stored document with its header and a line per article, each line
   // referring to line n of quotation 20/1/99 of its side, n its position.
@@ -126,12 +126,14 @@ class StockDocumentLines : public PruebaConBase {
       t.Exec("INSERT INTO ENTRADAALMACEN (TIPO_, SERIE_, NUMEROENTRADA_, PROVEEDOR_, ALMACEN_) VALUES (" + k +
              ", 'PROV0001', 'A01')");
     else
-      t.Exec("INSERT INTO SALIDAALMACEN (TIPO_, SERIE_, NUMEROSALIDA_, CLIENTE_, ALMACEN_) VALUES (" + k + ", 1, 'A01')");
+      t.Exec("INSERT INTO SALIDAALMACEN (TIPO_, SERIE_, NUMEROSALIDA_, CLIENTE_, ALMACEN_) VALUES (" + k +
+             ", 1, 'A01')");
     int n = 0;
     for (const char* a : articulos) {
       const std::string linea = k + ", " + std::to_string(n++);
-      t.Exec(std::string("INSERT INTO ") + d.Lineas() + " (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, CONCEPTO, CANTIDAD) " +
-             "VALUES (" + linea + ", '" + a + "', '" + a + "', 1)");
+      t.Exec(std::string("INSERT INTO ") + d.Lineas() +
+             " (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, CONCEPTO, CANTIDAD) " + "VALUES (" + linea + ", '" + a +
+             "', '" + a + "', 1)");
       t.Exec(std::string("INSERT INTO ") + d.Referencias() +
              " (TIPO_, SERIE_, NUMERO_, NUM_LIN, TIPO_REF, SERIE_REF, NUMERO_REF, NUM_LIN_REF, ES, ES_REF) VALUES (" +
              linea + ", 20, 1, 99, " + std::to_string(n - 1) + ", '" + d.Es() + "', '" + d.Es() + "')");
@@ -323,7 +325,7 @@ TEST_F(StockDocumentLines, AnOrderServedByNotesStoredHereReadsItsServedState) {
 // quotation's 10) at 10 with 10 % off and 10 % VAT; a purchase order buying a
 // sales line takes the article's cost (6) without discounts.
 TEST_F(StockDocumentLines, ALineTakenOverCarriesTheAmountsOfItsQuantity) {
-  using Tomar = std::function<int(TDocumento& origen, TLineaAlmacen& linea, TDocumento& destino)>;
+  using Tomar = std::function<int(TDocumento & origen, TLineaAlmacen & linea, TDocumento & destino)>;
   struct Case {
     const char* name;
     const Documento& origen;
@@ -333,10 +335,14 @@ TEST_F(StockDocumentLines, ALineTakenOverCarriesTheAmountsOfItsQuantity) {
     const char* importes;  // the new line: quantity, discount amount, base, VAT; the document's TOTALBASE
   } cases[] = {
       {"a note serves 2 of an order line", kDocumentos[1], kDocumentos[0], 5, 0,
-       [&](TDocumento&, TLineaAlmacen& l, TDocumento& d) { return dynamic_cast<TAlbaranVenta&>(d).ServirLinea(&l, *q, 2); },
+       [&](TDocumento&, TLineaAlmacen& l, TDocumento& d) {
+         return dynamic_cast<TAlbaranVenta&>(d).ServirLinea(&l, *q, 2);
+       },
        "2 dto 2 base 18 iva 1.8 | 18"},
       {"an order takes 2 of a quotation line", kDocumentos[2], kDocumentos[1], 5, 0,
-       [&](TDocumento&, TLineaAlmacen& l, TDocumento& d) { return dynamic_cast<TPedidoCliente&>(d).ServirLinea(&l, *q, 2); },
+       [&](TDocumento&, TLineaAlmacen& l, TDocumento& d) {
+         return dynamic_cast<TPedidoCliente&>(d).ServirLinea(&l, *q, 2);
+       },
        "2 dto 2 base 18 iva 1.8 | 18"},
       {"an order takes what is left of a quotation", kDocumentos[2], kDocumentos[1], 5, 3,
        [&](TDocumento& o, TLineaAlmacen&, TDocumento& d) {
@@ -414,7 +420,8 @@ TEST_F(StockDocumentLines, StockAppliedWithoutAStockRowMakesTheRow) {
   for (const Case& c : cases) {
     const Documento& d = c.documento;
     SCOPED_TRACE(d.nombre);
-    t.Exec("DELETE FROM ARTALMACEN WHERE ALMACEN_ = 'A01' AND ARTICULO_ IN ('CAFE', 'PACKBIEN', 'ENSALADA', 'REFRESCO')");
+    t.Exec(
+        "DELETE FROM ARTALMACEN WHERE ALMACEN_ = 'A01' AND ARTICULO_ IN ('CAFE', 'PACKBIEN', 'ENSALADA', 'REFRESCO')");
     t.Exec("DELETE FROM DESG_ALMACEN WHERE ALMACEN_ = 'A01' AND ARTICULO_ = 'CAMISETA' AND DESGLOSE_ = 2");
     t.Exec("UPDATE ARTALMACEN SET STOCK = 40 WHERE ALMACEN_ = 'A01' AND ARTICULO_ = 'CAMISETA'");
     std::unique_ptr<TDocumento> doc = d.Nuevo(9);

@@ -39,9 +39,9 @@ struct Lado {
   const char* referencias;
   const char* es;
 };
-const Lado kSalida{"outgoing", false, "SALIDAALMACEN", "NUMEROSALIDA_", "LINEASALIDA", "VAL_PROP_LIN_SAL",
+const Lado kSalida{"outgoing",          false, "SALIDAALMACEN", "NUMEROSALIDA_", "LINEASALIDA", "VAL_PROP_LIN_SAL",
                    "REFERENCIASSALIDA", "S"};
-const Lado kEntrada{"incoming", true, "ENTRADAALMACEN", "NUMEROENTRADA_", "LINEAENTRADA", "VAL_PROP_LIN_ENT",
+const Lado kEntrada{"incoming",           true, "ENTRADAALMACEN", "NUMEROENTRADA_", "LINEAENTRADA", "VAL_PROP_LIN_ENT",
                     "REFERENCIASENTRADA", "E"};
 
 // A document of either side, keyed, with lines carrying stored positions.
@@ -79,7 +79,9 @@ struct Doc {
     l.GetArticulo().GetDesgloses().Agregar(std::move(variante));
     return l;
   }
-  int ActualizarLineas(TIBSQL& sql) { return lado.entrada ? entrada.ActualizarLineas(sql) : salida.ActualizarLineas(sql); }
+  int ActualizarLineas(TIBSQL& sql) {
+    return lado.entrada ? entrada.ActualizarLineas(sql) : salida.ActualizarLineas(sql);
+  }
   int32_t NumLineas() const { return lado.entrada ? entrada.GetNumLineas() : salida.GetNumLineas(); }
   TLineaAlmacen& Linea(int32_t i) const { return lado.entrada ? entrada.GetLinea(i) : salida.GetLinea(i); }
   const Lado& lado;
@@ -97,32 +99,35 @@ class StockDocuments : public PruebaConBase {
     const std::string es = std::string("'") + l.es + "'";
     t.Exec(std::string("INSERT INTO ") + l.lineas + " (TIPO_, SERIE_, NUMERO_, NUM_LIN, CONCEPTO) VALUES (" + clave +
            ", 'L" + std::to_string(n) + "')");
-    t.Exec(std::string("INSERT INTO ") + l.valores + " (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, PROPIEDAD_, VALOR_)" +
-           " VALUES (" + clave + ", 'CAFE', 'TALLA', 'V" + std::to_string(n) + "')");
+    t.Exec(std::string("INSERT INTO ") + l.valores +
+           " (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, PROPIEDAD_, VALOR_)" + " VALUES (" + clave +
+           ", 'CAFE', 'TALLA', 'V" + std::to_string(n) + "')");
     t.Exec("INSERT INTO INTST_DECLARACION (ES, TIPO_, SERIE_, NUMERO_, NUM_LIN, REG_) VALUES (" + es + ", " + clave +
            ", " + std::to_string(n) + ")");
     if (!l.entrada)
-      t.Exec("INSERT INTO FACE_AMP_LIN_FAC (TIPO_, SERIE_, NUMERO_, NUM_LIN, INFO_ADICIONAL) VALUES (" + clave + ", 'F" +
-             std::to_string(n) + "')");
+      t.Exec("INSERT INTO FACE_AMP_LIN_FAC (TIPO_, SERIE_, NUMERO_, NUM_LIN, INFO_ADICIONAL) VALUES (" + clave +
+             ", 'F" + std::to_string(n) + "')");
     t.Exec(std::string("INSERT INTO ") + l.referencias +
            " (TIPO_, SERIE_, NUMERO_, NUM_LIN, TIPO_REF, SERIE_REF, NUMERO_REF, NUM_LIN_REF, ES, ES_REF) VALUES (" +
            clave + ", 9, 7, 9, " + std::to_string(n) + ", " + es + ", " + es + ")");
-    t.Exec(std::string("INSERT INTO ") + l.referencias +
-           " (TIPO_, SERIE_, NUMERO_, NUM_LIN, TIPO_REF, SERIE_REF, NUMERO_REF, NUM_LIN_REF, ES, ES_REF) VALUES (9, 7, 9, " +
-           std::to_string(n) + ", " + clave + ", " + es + ", " + es + ")");
+    t.Exec(
+        std::string("INSERT INTO ") + l.referencias +
+        " (TIPO_, SERIE_, NUMERO_, NUM_LIN, TIPO_REF, SERIE_REF, NUMERO_REF, NUM_LIN_REF, ES, ES_REF) VALUES (9, 7, 9, " +
+        std::to_string(n) + ", " + clave + ", " + es + ", " + es + ")");
   }
   // What hangs on document 7/5 of type 10, line by line: "n:text" of the
   // lines and the line numbers of every dependent row, in order.
   std::string Estado(const Lado& l) {
     const std::string doc = " WHERE TIPO_=10 AND SERIE_=7 AND NUMERO_=5";
-    std::string r = Filas(std::string("SELECT NUM_LIN || ':' || CONCEPTO FROM ") + l.lineas + doc + " ORDER BY NUM_LIN");
+    std::string r =
+        Filas(std::string("SELECT NUM_LIN || ':' || CONCEPTO FROM ") + l.lineas + doc + " ORDER BY NUM_LIN");
     r += " v=" + Filas(std::string("SELECT NUM_LIN || VALOR_ FROM ") + l.valores + doc + " ORDER BY NUM_LIN");
     r += " i=" + Filas("SELECT NUM_LIN || '.' || REG_ FROM INTST_DECLARACION" + doc + " AND ES='" + l.es +
                        "' ORDER BY NUM_LIN");
     if (!l.entrada)
       r += " f=" + Filas("SELECT NUM_LIN || INFO_ADICIONAL FROM FACE_AMP_LIN_FAC" + doc + " ORDER BY NUM_LIN");
-    r += " r=" + Filas(std::string("SELECT NUM_LIN || '>' || NUM_LIN_REF FROM ") + l.referencias + doc +
-                       " ORDER BY NUM_LIN");
+    r += " r=" +
+         Filas(std::string("SELECT NUM_LIN || '>' || NUM_LIN_REF FROM ") + l.referencias + doc + " ORDER BY NUM_LIN");
     r += " o=" + Filas(std::string("SELECT NUM_LIN_REF || '<' || NUM_LIN FROM ") + l.referencias +
                        " WHERE TIPO_REF=10 AND SERIE_REF=7 AND NUMERO_REF=5 ORDER BY NUM_LIN_REF");
     return r;
@@ -160,7 +165,8 @@ TEST_F(StockDocuments, NextFreeNumberStartsFromTheSeriesCounterOfTheType) {
              std::to_string(c.tipo) + ", 7, " + std::to_string(n) + ")");
     Doc d(c.lado, c.tipo, 0);
     TSerie& serie = *d.Documento().GetSerie();
-    for (auto k : {TSerie::SigAlbaranVenta, TSerie::IniAlbaranVenta, TSerie::SigAlbaranCompra, TSerie::IniAlbaranCompra})
+    for (auto k :
+         {TSerie::SigAlbaranVenta, TSerie::IniAlbaranVenta, TSerie::SigAlbaranCompra, TSerie::IniAlbaranCompra})
       serie.SetContador(k, 1);
     serie.SetContador(c.contador, c.inicio);
     const int32_t n = c.lado.entrada ? d.entrada.SiguienteNumeroLibre(*q) : d.salida.SiguienteNumeroLibre(*q);
@@ -199,8 +205,7 @@ TEST_F(StockDocuments, ActualizarLineasDeletesRemovedLinesAndMovesTheRest) {
     std::string esperado;
   };
   const Case cases[] = {
-      {kSalida, {0, 2, 3},
-       "0:L0|1:L2|2:L3 v=0V0|1V2|2V3 i=0.0|1.2|2.3 f=0F0|1F2|2F3 r=0>0|1>2|2>3 o=0<0|1<2|2<3"},
+      {kSalida, {0, 2, 3}, "0:L0|1:L2|2:L3 v=0V0|1V2|2V3 i=0.0|1.2|2.3 f=0F0|1F2|2F3 r=0>0|1>2|2>3 o=0<0|1<2|2<3"},
       {kEntrada, {0, 2, 3}, "0:L0|1:L2|2:L3 v=0V0|1V2|2V3 i=0.0|1.2|2.3 r=0>0|1>2|2>3 o=0<0|1<2|2<3"},
       // A new line first and two stored ones swapped: nothing is lost on the way.
       {kSalida, {-1, 3, 1}, "0:nueva|1:L3|2:L1 v=1V3|2V1 i=1.3|2.1 f=1F3|2F1 r=1>3|2>1 o=1<3|2<1"},
@@ -210,8 +215,8 @@ TEST_F(StockDocuments, ActualizarLineasDeletesRemovedLinesAndMovesTheRest) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.lado.nombre) + " " + std::to_string(c.enMemoria.size()) + " lines");
-    for (const char* tabla : {"LINEASALIDA", "LINEAENTRADA", "VAL_PROP_LIN_SAL", "VAL_PROP_LIN_ENT", "INTST_DECLARACION",
-                              "FACE_AMP_LIN_FAC", "REFERENCIASSALIDA", "REFERENCIASENTRADA"})
+    for (const char* tabla : {"LINEASALIDA", "LINEAENTRADA", "VAL_PROP_LIN_SAL", "VAL_PROP_LIN_ENT",
+                              "INTST_DECLARACION", "FACE_AMP_LIN_FAC", "REFERENCIASSALIDA", "REFERENCIASENTRADA"})
       t.Exec(std::string("DELETE FROM ") + tabla + " WHERE SERIE_=7");
     for (int32_t n = 0; n < 4; ++n) LineaGuardada(c.lado, n);
     Doc d(c.lado);
@@ -240,8 +245,9 @@ TEST_F(StockDocuments, ActualizarLineasWorksForAnyNumberOfLines) {
   EXPECT_EQ(d.ActualizarLineas(*s), n - 1);
   EXPECT_EQ(Filas("SELECT COUNT(*) || '/' || MIN(NUM_LIN) || '/' || MAX(NUM_LIN) FROM LINEASALIDA WHERE SERIE_=7"),
             "1500/0/1499");
-  EXPECT_EQ(Filas("SELECT CONCEPTO FROM LINEASALIDA WHERE SERIE_=7 AND NUM_LIN IN (0, 699, 700, 1499) ORDER BY NUM_LIN"),
-            "L0|L699|L701|L1500");
+  EXPECT_EQ(
+      Filas("SELECT CONCEPTO FROM LINEASALIDA WHERE SERIE_=7 AND NUM_LIN IN (0, 699, 700, 1499) ORDER BY NUM_LIN"),
+      "L0|L699|L701|L1500");
 }
 
 // The lines go with the rows keyed by them: Intrastat rows of the side,
@@ -254,7 +260,7 @@ TEST_F(StockDocuments, EliminarLineasTakesTheLinesAndTheRowsKeyedByThem) {
     Doc d(*l);
     EXPECT_EQ(l->entrada ? d.entrada.EliminarLineas(*s) : d.salida.EliminarLineas(*s), 2);
     for (const std::string& tabla : {std::string(l->lineas), std::string(l->valores), std::string("FACE_AMP_LIN_FAC"),
-                                    "INTST_DECLARACION WHERE ES='" + std::string(l->es) + "' AND"}) {
+                                     "INTST_DECLARACION WHERE ES='" + std::string(l->es) + "' AND"}) {
       SCOPED_TRACE(tabla);
       const std::string donde = tabla.find(" AND") == std::string::npos ? " WHERE" : "";
       EXPECT_EQ(Filas("SELECT COUNT(*) FROM " + tabla + donde + " SERIE_=7"), "0");
@@ -269,8 +275,8 @@ TEST_F(StockDocuments, StatesOverTheLines) {
     int servido, compra;
   };
   const Case cases[] = {
-      {"no lines", {}, 0, 2},          {"all 0", {0, 0}, 0, 0},      {"all 1", {1, 1}, 1, 1},
-      {"mixed 0 and 1", {0, 1}, 2, 1}, {"all 2", {2, 2}, 2, 2},      {"2 and 0, none 1", {2, 0}, 2, 0},
+      {"no lines", {}, 0, 2},          {"all 0", {0, 0}, 0, 0}, {"all 1", {1, 1}, 1, 1},
+      {"mixed 0 and 1", {0, 1}, 2, 1}, {"all 2", {2, 2}, 2, 2}, {"2 and 0, none 1", {2, 0}, 2, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -392,7 +398,8 @@ TEST_F(StockDocuments, StoredLineQuantitiesDiscountsAndReferences) {
   EXPECT_EQ(ls.IncrementarCantPedida(*s, 4), 1);
   EXPECT_EQ(ls.CANT_SERVIDA, 0);  // the object is left as it was
   EXPECT_EQ(Filas("SELECT CAST(CANT_SERVIDA AS INTEGER) || '/' || CAST(CANT_PEDIDA AS INTEGER) FROM LINEASALIDA "
-                  "WHERE SERIE_=7"), "5/5");
+                  "WHERE SERIE_=7"),
+            "5/5");
 
   ls.COMPRADO = 1;
   EXPECT_EQ(ls.ActualizarCompra(*s, 6), 1);
@@ -464,8 +471,9 @@ TEST_F(StockDocuments, GuardarDatosFACeWritesOnlyLinesWithData) {
     for (int i = 0; !q2->Eof() && i < 5; ++i) {
       const TField& f = q2->Fields(i);
       const bool fecha = i == 1 || i >= 3;
-      fila += std::string(i ? "|" : "") +
-              (f.IsNull() ? "<null>" : fecha ? FormatDateTime("yyyy-mm-dd", f.AsDateTime()) : f.AsString());
+      fila += std::string(i ? "|" : "") + (f.IsNull() ? "<null>"
+                                           : fecha    ? FormatDateTime("yyyy-mm-dd", f.AsDateTime())
+                                                      : f.AsString());
     }
     EXPECT_EQ(fila, c.fila);
     for (const char* tabla : {"LINEASALIDA", "VAL_PROP_LIN_SAL", "INTST_DECLARACION", "REFERENCIASSALIDA"})

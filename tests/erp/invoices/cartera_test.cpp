@@ -13,7 +13,9 @@
 #include "customers/cliente.h"
 #include "erp/articles/proveedor.h"
 #include "erp/documents/entradaalmacen.h"
+#include "erp/documents/movimientocartera.h"
 #include "erp/documents/salidaalmacen.h"
+#include "erp/documents/vtoanticipo.h"
 #include "erp/invoices/cartera.h"
 #include "erp/invoices/facturaentradaalmacen.h"
 #include "erp/invoices/facturasalidaalmacen.h"
@@ -22,9 +24,7 @@
 #include "erp/pos/caja.h"
 #include "erp/pos/ticket.h"
 #include "erp/pos/turno.h"
-#include "erp/documents/movimientocartera.h"
 #include "erp/receivables/vencimientocobro.h"
-#include "erp/documents/vtoanticipo.h"
 #include "foundation/serie.h"
 #include "platform/db/statement.h"
 #include "platform/formats.h"
@@ -123,8 +123,8 @@ class Portfolios : public ::testing::Test {
   void TPV(int32_t vto, int32_t cliente, const char* factura, const char* ticket) {
     Vencimiento(vto, "T", 15, "C");
     t.Exec("INSERT INTO VENCIMIENTOTPV (VENCIMIENTO_, CLIENTE_, SERIE_, CAJA_, FACTURA_, TICKET_, NUMERO, COBRADO) "
-           "VALUES (" + std::to_string(vto) + ", " + std::to_string(cliente) + ", 1, 3, " + factura + ", " + ticket +
-           ", 1, 'N')");
+           "VALUES (" +
+           std::to_string(vto) + ", " + std::to_string(cliente) + ", 1, 3, " + factura + ", " + ticket + ", 1, 'N')");
   }
 
   // Customer 7: invoices 1/101 and 1/102 of two instalments each (due
@@ -271,8 +271,7 @@ TEST_F(Portfolios, InvoicesHangTheirCorrectiveOrRectifiedInvoice) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.vto);
-    EXPECT_EQ(DescribirFactura(dynamic_cast<const TVencimientoCobro&>(VencimientoDe(deAna, c.vto))),
-              c.factura);
+    EXPECT_EQ(DescribirFactura(dynamic_cast<const TVencimientoCobro&>(VencimientoDe(deAna, c.vto))), c.factura);
   }
 }
 

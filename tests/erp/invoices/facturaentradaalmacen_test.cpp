@@ -15,15 +15,15 @@
 
 #include "erp/articles/almacen.h"
 #include "erp/articles/proveedor.h"
+#include "erp/avisos.h"
 #include "erp/documents/albarancompra.h"
-#include "erp/invoices/facturaentradaalmacen.h"
 #include "erp/documents/ticketbai.h"
+#include "erp/documents/vtoanticipo.h"
+#include "erp/filas.h"
+#include "erp/invoices/facturaentradaalmacen.h"
 #include "erp/masters/banco.h"
 #include "erp/masters/cuentabancaria.h"
 #include "erp/receivables/vencimientocobro.h"
-#include "erp/documents/vtoanticipo.h"
-#include "erp/avisos.h"
-#include "erp/filas.h"
 #include "foundation/iva.h"
 #include "foundation/serie.h"
 #include "platform/db/statement.h"
@@ -47,13 +47,15 @@ class InvoicePurchase : public PruebaConBase {
   void Recepcion(int numero, const std::vector<double>& importes, bool pagado = false,
                  const std::string& proveedor = "PROV0001", int codIvaPortes = -1, int tipo = 10) {
     t.Exec("INSERT INTO ENTRADAALMACEN (TIPO_, SERIE_, NUMEROENTRADA_, PROVEEDOR_, ALMACEN_, FECHA, PAGADO, "
-           "CODIVAPORTES) VALUES (" + std::to_string(tipo) + ", 1, " + std::to_string(numero) + ", '" + proveedor +
+           "CODIVAPORTES) VALUES (" +
+           std::to_string(tipo) + ", 1, " + std::to_string(numero) + ", '" + proveedor +
            "', 'A01', '2027-02-24 08:15', '" + (pagado ? "S" : "N") + "', " + std::to_string(codIvaPortes) + ")");
     for (size_t i = 0; i < importes.size(); ++i)
       t.Exec("INSERT INTO LINEAENTRADA (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, CONCEPTO, CANTIDAD, "
-             "IMPORTETOTAL, IMPORTEIVA) VALUES (" + std::to_string(tipo) + ", 1, " + std::to_string(numero) + ", " +
-             std::to_string(i) + ", 'CAFE', 'Caf\xC3\xA9', 1, " + std::to_string(importes[i]) + ", " +
-             std::to_string(importes[i] * 0.21) + ")");
+             "IMPORTETOTAL, IMPORTEIVA) VALUES (" +
+             std::to_string(tipo) + ", 1, " + std::to_string(numero) + ", " + std::to_string(i) +
+             ", 'CAFE', 'Caf\xC3\xA9', 1, " + std::to_string(importes[i]) + ", " + std::to_string(importes[i] * 0.21) +
+             ")");
   }
   std::unique_ptr<TAlbaranCompra> Leida(int numero) {
     auto nota = std::make_unique<TAlbaranCompra>();
@@ -101,7 +103,8 @@ class InvoicePurchase : public PruebaConBase {
   }
   std::string Usado(int32_t anticipo) {
     return Filas("SELECT CAST(COALESCE(USADO, 0) AS INTEGER) FROM MOVIMIENTOCARTERA WHERE NUMERO=2 AND "
-                 "VENCIMIENTO_=" + std::to_string(anticipo));
+                 "VENCIMIENTO_=" +
+                 std::to_string(anticipo));
   }
   std::string Recepciones() {
     return Filas("SELECT NUMEROENTRADA_ || ':' || FACTURADO || '/' || COALESCE(SERIEFAC_, 0) || '/' || "
@@ -124,7 +127,8 @@ TEST_F(InvoicePurchase, NumbersFromTheLargerOfNextAndFirstUpToTheFirstGap) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     t.Exec("DELETE FROM FACTURACOMPRA");
-    for (int n : c.stored) t.Exec("INSERT INTO FACTURACOMPRA (SERIEFAC_, FACTURA_) VALUES (1, " + std::to_string(n) + ")");
+    for (int n : c.stored)
+      t.Exec("INSERT INTO FACTURACOMPRA (SERIEFAC_, FACTURA_) VALUES (1, " + std::to_string(n) + ")");
     t.Exec("INSERT INTO FACTURACOMPRA (SERIEFAC_, FACTURA_) VALUES (2, " + std::to_string(c.number) + ")");
     TFacturaEntradaAlmacen f;
     f.GetSerie()->SetSerie(1);
@@ -169,7 +173,8 @@ TEST_F(InvoicePurchase, AttachingAReceiptChecksSeriesSupplierAndCarriageVat) {
     SCOPED_TRACE(c.name);
     t.Exec("DELETE FROM ENTRADAALMACEN WHERE NUMEROENTRADA_=2");
     t.Exec(std::string("INSERT INTO ENTRADAALMACEN (TIPO_, SERIE_, PROVEEDOR_, CODIVAPORTES, FACTURADO, "
-                       "NUMEROENTRADA_, ALMACEN_) VALUES (10, ") + c.otra + ", 2, 'A01')");
+                       "NUMEROENTRADA_, ALMACEN_) VALUES (10, ") +
+           c.otra + ", 2, 'A01')");
     const double antes = Now().Val;
     auto f = Factura({1});
     auto segunda = std::make_unique<TAlbaranCompra>();
@@ -403,8 +408,8 @@ TEST_F(InvoicePurchase, AdvancesAreAppliedOnceToTheLastDueDateAndGivenBackOnDele
   const int32_t delPedido = Anticipo(9, 7, 50);
   for (int nota : {1, 2})
     t.Exec("INSERT INTO REFERENCIASVTO (VENCIMIENTO_, SERIE_, NUMERODOC_, TIPODOC_, TIPO_REF, SERIE_REF, NUMDOC_REF, "
-           "IMPORTE_REF, ES) VALUES (" + std::to_string(delPedido) + ", 1, 7, 9, 10, 1, " + std::to_string(nota) +
-           ", 10, 'E')");
+           "IMPORTE_REF, ES) VALUES (" +
+           std::to_string(delPedido) + ", 1, 7, 9, 10, 1, " + std::to_string(nota) + ", 10, 'E')");
   const std::string saldoAntes = Saldo();
   auto f = Factura({1, 2});
   f->SetAnticipoTotal(50);
@@ -492,7 +497,8 @@ TEST_F(InvoicePurchase, DeletingADirectInvoiceAsksAboutItsReceipts) {
     f->Guardar(*s);
     EXPECT_EQ(f->Eliminar(*s), 1);
     ASSERT_EQ(avisos.Messages().size(), 1u);
-    EXPECT_EQ(avisos.Messages()[0].text, "\xC2\xBF" "Eliminar albar\xC3\xA1n asociado?");
+    EXPECT_EQ(avisos.Messages()[0].text, "\xC2\xBF"
+                                         "Eliminar albar\xC3\xA1n asociado?");
     EXPECT_EQ(avisos.Messages()[0].caption, "Eliminar factura directa");
     EXPECT_EQ(Recepciones(), c.recepciones);
     EXPECT_EQ(Filas("SELECT COUNT(*) FROM FACTURACOMPRA"), "0");
@@ -512,8 +518,8 @@ TEST_F(InvoicePurchase, EndToEndReceiptInvoiceDelete) {
   ASSERT_GT(nota.GetNumero(), 0);
   // Its line, written by SQL.
   t.Exec("INSERT INTO LINEAENTRADA (TIPO_, SERIE_, NUMERO_, NUM_LIN, ARTICULO_, CONCEPTO, CANTIDAD, PRECIO, "
-         "IMPORTETOTAL, IMPORTEIVA) VALUES (10, 1, " + std::to_string(nota.GetNumero()) +
-         ", 0, 'CAFE', 'Caf\xC3\xA9', 10, 1.5, 15, 3.15)");
+         "IMPORTETOTAL, IMPORTEIVA) VALUES (10, 1, " +
+         std::to_string(nota.GetNumero()) + ", 0, 'CAFE', 'Caf\xC3\xA9', 10, 1.5, 15, 3.15)");
 
   TFacturaEntradaAlmacen f;
   ASSERT_EQ(f.AnadirAlbaran(Leida(nota.GetNumero()).get(), *q), 1);
@@ -533,8 +539,8 @@ TEST_F(InvoicePurchase, EndToEndReceiptInvoiceDelete) {
   leida.SetNumero(n);
   ASSERT_EQ(leida.Cargar(*q), 1);
   EXPECT_DOUBLE_EQ(leida.GetTotal(), f.GetTotal());
-  EXPECT_EQ(leida.GetDescripcion(), "Factura de Compra : 0001/" + std::string(7 - std::to_string(n).size(), '0') +
-                                        std::to_string(n));
+  EXPECT_EQ(leida.GetDescripcion(),
+            "Factura de Compra : 0001/" + std::string(7 - std::to_string(n).size(), '0') + std::to_string(n));
   EXPECT_EQ(leida.Eliminar(*s), 1);
   EXPECT_EQ(Filas("SELECT FACTURADO || COALESCE(FACTURA_, 0) FROM ENTRADAALMACEN"), "N0");
   EXPECT_EQ(Saldo(), saldoAntes);

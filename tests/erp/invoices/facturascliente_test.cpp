@@ -33,8 +33,8 @@ class FacturasClienteTest : public SeededDbTest {
             "VALUES (3, 1, 901, 1, 1, 7)");
     db.Exec("INSERT INTO SALIDAALMACEN (TIPO_, SERIE_, NUMEROSALIDA_, CLIENTE_, SERIEFAC_, NUMEROFAC_) "
             "VALUES (3, 1, 900, 1, 1, 7)");
-    for (const char* linea : {"(3, 1, 901, 1, 'Cena', 30)", "(3, 1, 900, 2, 'Parking', 8)",
-                              "(3, 1, 900, 1, 'Desayuno', 10)"})
+    for (const char* linea :
+         {"(3, 1, 901, 1, 'Cena', 30)", "(3, 1, 900, 2, 'Parking', 8)", "(3, 1, 900, 1, 'Desayuno', 10)"})
       db.Exec(std::string("INSERT INTO LINEASALIDA (TIPO_, SERIE_, NUMERO_, NUM_LIN, CONCEPTO, BASE) VALUES ") + linea);
   }
 };
@@ -42,10 +42,10 @@ class FacturasClienteTest : public SeededDbTest {
 TEST_F(FacturasClienteTest, InvoicesInNumberOrderWithTheirDeliveryNotesLines) {
   std::vector<std::vector<std::string>> leidas;
   LeerFacturasCliente(*q, *db.Query(), 1, [&](const FacturaCliente& f) { leidas.push_back(Resumen(f)); });
-  EXPECT_EQ(leidas, (std::vector<std::vector<std::string>>{
-                        {"1/5 Eva  4000001234564242 0.000000 N"},
-                        {"1/7 Eva  4000001234564242 110.000000 S", "1 Desayuno 10.000000", "2 Parking 8.000000",
-                         "1 Cena 30.000000"}}));
+  EXPECT_EQ(leidas,
+            (std::vector<std::vector<std::string>>{{"1/5 Eva  4000001234564242 0.000000 N"},
+                                                   {"1/7 Eva  4000001234564242 110.000000 S", "1 Desayuno 10.000000",
+                                                    "2 Parking 8.000000", "1 Cena 30.000000"}}));
   int otras = 0;
   LeerFacturasCliente(*q, *db.Query(), 2, [&](const FacturaCliente&) { ++otras; });
   EXPECT_EQ(otras, 0);

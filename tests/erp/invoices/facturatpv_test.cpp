@@ -19,18 +19,18 @@
 #include "erp/articles/grupo.h"
 #include "erp/articles/grupoextra.h"
 #include "erp/articles/magnitud.h"
-#include "erp/articles/propiedad.h"
-#include "erp/documents/lineaventa.h"
-#include "erp/articles/vendedor.h"
-#include "erp/invoices/facturatpv.h"
-#include "erp/documents/ticketbai.h"
-#include "erp/pos/caja.h"
 #include "erp/articles/menutpv.h"
+#include "erp/articles/propiedad.h"
+#include "erp/articles/vendedor.h"
+#include "erp/avisos.h"
+#include "erp/documents/lineaventa.h"
+#include "erp/documents/ticketbai.h"
+#include "erp/filas.h"
+#include "erp/invoices/facturatpv.h"
 #include "erp/masters/importesfp.h"
+#include "erp/pos/caja.h"
 #include "erp/pos/turno.h"
 #include "erp/receivables/vencimientocobro.h"
-#include "erp/avisos.h"
-#include "erp/filas.h"
 #include "erp/tpv.h"
 #include "foundation/iva.h"
 #include "foundation/serie.h"
@@ -103,8 +103,7 @@ TEST_F(FacturaTPV, NumbersFromOneOverTheTillSeries) {
     const char* nombre;
     std::vector<int32_t> numeros;
     int32_t siguiente;
-  } casos[] = {
-      {"none", {}, 1}, {"0 only", {0}, 1}, {"gap after 0", {0, 1, 3}, 2}, {"no gap", {1, 2, 3}, 4}};
+  } casos[] = {{"none", {}, 1}, {"0 only", {0}, 1}, {"gap after 0", {0, 1, 3}, 2}, {"no gap", {1, 2, 3}, 4}};
   // Another series' invoices take no number of this one.
   t.Exec("INSERT INTO FACTURA (SERIE_, FACTURA_, CAJA_) VALUES (3, 1, 1)");
   for (const Caso& c : casos) {
@@ -133,16 +132,20 @@ TEST_F(FacturaTPV, StoresAndReadsBackRowLinesSplitDueDateAndRecord) {
   EXPECT_EQ(f->Insertar(*s), 1);
   EXPECT_FALSE(f->GetNuevo());
 
-  EXPECT_EQ(Filas("SELECT CAST(OTRASFP AS INTEGER) || ':' || CAJA_ || ':' || TURNO || ':' || ALMACEN_ || ':' || NUMLINEAS || ':' || "
-                  "APELLIDOSCLI || ':' || TIPO_FACTURA || ':' || VALIDADO FROM FACTURA WHERE SERIE_ = 2 AND FACTURA_ = 15"),
-            "25:1:3:A01:1:Uno Dos:1:N");
+  EXPECT_EQ(
+      Filas(
+          "SELECT CAST(OTRASFP AS INTEGER) || ':' || CAJA_ || ':' || TURNO || ':' || ALMACEN_ || ':' || NUMLINEAS || ':' || "
+          "APELLIDOSCLI || ':' || TIPO_FACTURA || ':' || VALIDADO FROM FACTURA WHERE SERIE_ = 2 AND FACTURA_ = 15"),
+      "25:1:3:A01:1:Uno Dos:1:N");
   // No table position, loyalty card or printing date: NULL.
   EXPECT_EQ(Filas("SELECT COALESCE(LOCALIZADOR, TIPOLOCALIZADOR, NCOMENSALES, TFIDE_NUMERO_, TFIDE_MOV_PUNTOS, "
                   "HORAIMPCUENTA, ID_TERMINAL, ID) FROM FACTURA WHERE SERIE_ = 2 AND FACTURA_ = 15"),
             "<null>");
-  EXPECT_EQ(Filas("SELECT NUMERO || ':' || FORMAPAGO_ || ':' || CAST(IMPORTE AS INTEGER) || ':' || COALESCE(CTACONTABLEFP, '-') "
-                  "FROM FACTURA_FP WHERE SERIE_ = 2 AND FACTURA_ = 15 ORDER BY NUMERO"),
-            "0:1:10:5700000000|1:2:15:-");
+  EXPECT_EQ(
+      Filas(
+          "SELECT NUMERO || ':' || FORMAPAGO_ || ':' || CAST(IMPORTE AS INTEGER) || ':' || COALESCE(CTACONTABLEFP, '-') "
+          "FROM FACTURA_FP WHERE SERIE_ = 2 AND FACTURA_ = 15 ORDER BY NUMERO"),
+      "0:1:10:5700000000|1:2:15:-");
   EXPECT_EQ(Vencimientos(), "25:Vto. Fac TPV: 001/0002/0000015:1");
   EXPECT_DOUBLE_EQ(Debe(), debe + 25);
 
@@ -194,9 +197,7 @@ TEST_F(FacturaTPV, UpdateRebuildsTheDueDateFromCuentaAndTheBalanceFollows) {
   struct Paso {
     double cuenta;
     const char* vencimientos;
-  } pasos[] = {{25, "25:Vto. Fac TPV: 001/0002/0000015:1"},
-               {30, "30:Vto. Fac TPV: 001/0002/0000015:1"},
-               {0, ""}};
+  } pasos[] = {{25, "25:Vto. Fac TPV: 001/0002/0000015:1"}, {30, "30:Vto. Fac TPV: 001/0002/0000015:1"}, {0, ""}};
   for (const Paso& p : pasos) {
     SCOPED_TRACE(p.cuenta);
     f->CUENTA = p.cuenta;
@@ -254,8 +255,9 @@ TEST_F(FacturaTPV, DeleteIsRefusedWhileADueDateIsCollectedOrRemitted) {
   } casos[] = {
       {"remitted", "UPDATE VENCIMIENTO SET REMESADO = 'S'", 0,
        "No se puede eliminar la factura 0002/0000015 ya que tiene vencimientos cobrados y/o remesados"},
-      {"collected", "INSERT INTO MOVIMIENTOCARTERA (VENCIMIENTO_, NUMERO, HABER) SELECT VENCIMIENTO_, 2, 25 FROM "
-                    "VENCIMIENTOTPV",
+      {"collected",
+       "INSERT INTO MOVIMIENTOCARTERA (VENCIMIENTO_, NUMERO, HABER) SELECT VENCIMIENTO_, 2, 25 FROM "
+       "VENCIMIENTOTPV",
        0, "No se puede eliminar la factura 0002/0000015 ya que tiene vencimientos cobrados y/o remesados"},
       {"open", nullptr, 1, ""},
   };
@@ -290,7 +292,7 @@ TEST_F(FacturaTPV, TotalsTakeTheCustomerDiscountOrTheGroupedTickets) {
   struct Caso {
     const char* nombre;
     double dto;
-    double lineaBase;            // one line of that base at 21% VAT
+    double lineaBase;              // one line of that base at 21% VAT
     double ticketBase, ticketDto;  // a grouped ticket, when its base is not 0
     double porDto, importeDto, base, iva, total;
   } casos[] = {

@@ -12,10 +12,10 @@
 #include "erp/articles/proveedor.h"
 #include "erp/documents/albarancompra.h"
 #include "erp/documents/albaranventa.h"
+#include "erp/filas.h"
 #include "erp/invoices/facturadirectaentrada.h"
 #include "erp/invoices/facturadirectasalida.h"
 #include "erp/invoices/facturasalidaalmacen.h"
-#include "erp/filas.h"
 #include "foundation/serie.h"
 #include "platform/errors.h"
 
@@ -41,12 +41,24 @@ TEST_F(InvoiceDirect, AnUnknownSeriesPartyOrWarehouseStoresNothing) {
     const char* error;
   };
   const Case cases[] = {
-      {true, 1, "PROV9999", "A01", "\xC2\xA1" "El proveedor indicado no existe!"},
-      {false, 1, "999", "A01", "\xC2\xA1" "El cliente indicado no existe!"},
-      {true, 99, "PROV0001", "A01", "\xC2\xA1" "La serie indicada no existe!"},
-      {false, 99, "1", "A01", "\xC2\xA1" "La serie indicada no existe!"},
-      {true, 1, "PROV0001", "Z9", "\xC2\xA1" "El almac\xC3\xA9n indicado no existe!"},
-      {false, 1, "1", "Z9", "\xC2\xA1" "El almac\xC3\xA9n indicado no existe!"},
+      {true, 1, "PROV9999", "A01",
+       "\xC2\xA1"
+       "El proveedor indicado no existe!"},
+      {false, 1, "999", "A01",
+       "\xC2\xA1"
+       "El cliente indicado no existe!"},
+      {true, 99, "PROV0001", "A01",
+       "\xC2\xA1"
+       "La serie indicada no existe!"},
+      {false, 99, "1", "A01",
+       "\xC2\xA1"
+       "La serie indicada no existe!"},
+      {true, 1, "PROV0001", "Z9",
+       "\xC2\xA1"
+       "El almac\xC3\xA9n indicado no existe!"},
+      {false, 1, "1", "Z9",
+       "\xC2\xA1"
+       "El almac\xC3\xA9n indicado no existe!"},
   };
   const std::string antes = Guardado();
   for (const Case& c : cases) {

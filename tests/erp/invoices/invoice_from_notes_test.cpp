@@ -16,10 +16,10 @@
 #include "erp/documents/albaranventa.h"
 #include "erp/documents/lineaalmacen.h"
 #include "erp/documents/salidaalmacen.h"
-#include "erp/invoices/facturasalidaalmacen.h"
-#include "erp/receivables/vencimientocobro.h"
 #include "erp/documents/vtoanticipo.h"
 #include "erp/filas.h"
+#include "erp/invoices/facturasalidaalmacen.h"
+#include "erp/receivables/vencimientocobro.h"
 #include "foundation/iva.h"
 #include "foundation/serie.h"
 #include "platform/db/statement.h"
@@ -184,13 +184,23 @@ TEST_F(InvoiceFromNotes, TotalsRoundEachLineAndApplyEachNotesDiscount) {
       {"two lines", {{{{10.126, 0, 0}, {0.004, 0, 0}}, 0, 0, 0, 0}}, 10.13, 0, 0, 10.13, 10.13, 0},
       {"each line to cents before adding",
        {{{{10.126, 0, 0}, {0.004, 0, 0}, {0.004, 0, 0}, {0.004, 0, 0}}, 0, 0, 0, 0}},
-       10.13, 0, 0, 10.13, 10.13, 0},
+       10.13,
+       0,
+       0,
+       10.13,
+       10.13,
+       0},
       {"note discount 10%", {{{{100, 21, 0}}, 10, 0, 0, 0}}, 90, 18.9, 0, 108.9, 100, 0},
       {"carriage", {{{{50, 10.5, 0}}, 0, 0, 10, 2.1}}, 60, 12.6, 0, 72.6, 50, 10},
       {"amount discount leaves the base", {{{{100, 21, 0}}, 0, 5, 0, 0}}, 100, 21, 0, 121, 95, 0},
       {"two notes, each its discount, surcharge",
        {{{{20, 4.2, 1.04}}, 50, 0, 0, 0}, {{{30, 6.3, 1.56}}, 0, 0, 0, 0}},
-       40, 8.4, 2.08, 50.48, 50, 0},
+       40,
+       8.4,
+       2.08,
+       50.48,
+       50,
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.nombre);
@@ -251,14 +261,16 @@ TEST_F(InvoiceFromNotes, MarcarAlbaranesFacturadosWritesTheInvoiceIntoEachNote) 
     f.SetFechaFactura(EncodeDateTime(2027, 4, 2, 12, 0, 0));
     EXPECT_EQ(f.MarcarAlbaranesFacturados(*sql), 2);
     const std::string segunda = cobrada ? "S" : "N";
-    EXPECT_EQ(Unidas(::Filas(db,
-                           "SELECT NUMEROSALIDA_ || ' ' || COALESCE(SERIEFAC_ || '/' || NUMEROFAC_, '-') || ' ' || "
+    EXPECT_EQ(
+        Unidas(::Filas(db, "SELECT NUMEROSALIDA_ || ' ' || COALESCE(SERIEFAC_ || '/' || NUMEROFAC_, '-') || ' ' || "
                            "COALESCE(CAST(FECHAFAC AS VARCHAR(24)), '-') || ' ' || FACTURADO || COBRADO || ' ' || "
                            "CAST(FECHA AS VARCHAR(24)) FROM SALIDAALMACEN WHERE NUMEROSALIDA_ > 600 ORDER BY 1"),
-                     "|"),
-              "601 1/42 2027-04-02 12:00:00.0000 SS 2027-03-01 10:00:00.0000|"
-              "602 1/42 2027-04-02 12:00:00.0000 S" + segunda + " 2027-03-02 10:00:00.0000|"
-              "603 - - NN 2027-03-03 10:00:00.0000");
+               "|"),
+        "601 1/42 2027-04-02 12:00:00.0000 SS 2027-03-01 10:00:00.0000|"
+        "602 1/42 2027-04-02 12:00:00.0000 S" +
+            segunda +
+            " 2027-03-02 10:00:00.0000|"
+            "603 - - NN 2027-03-03 10:00:00.0000");
   }
 }
 
@@ -315,7 +327,8 @@ class InvoiceDueDates : public PruebaConBase {
   }
   std::string Usado(int32_t vencimiento) {
     return Filas("SELECT CAST(COALESCE(USADO,0) AS NUMERIC(15,2)) FROM MOVIMIENTOCARTERA WHERE NUMERO=2 AND "
-                 "VENCIMIENTO_=" + std::to_string(vencimiento));
+                 "VENCIMIENTO_=" +
+                 std::to_string(vencimiento));
   }
 };
 
@@ -360,7 +373,8 @@ TEST_F(InvoiceDueDates, AdvancesSettleTheLastDueDateOnceAndGoBackOnDelete) {
   // The order's advance is used by both notes: it reaches the invoice twice.
   for (const char* uso : {"601, 15", "602, 25"})
     t.Exec("INSERT INTO REFERENCIASVTO (VENCIMIENTO_, SERIE_, NUMERODOC_, TIPODOC_, TIPO_REF, SERIE_REF, NUMDOC_REF, "
-           "IMPORTE_REF, ES) VALUES (" + std::to_string(pedido) + ", 1, 700, 9, 10, 1, " + uso + ", 'S')");
+           "IMPORTE_REF, ES) VALUES (" +
+           std::to_string(pedido) + ", 1, 700, 9, 10, 1, " + uso + ", 'S')");
   const std::string antes = Cuenta();
   const std::string despues = CuentaMas(150, 70);
 

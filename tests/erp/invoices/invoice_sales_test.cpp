@@ -10,15 +10,15 @@
 #include <vector>
 
 #include "customers/cliente.h"
+#include "erp/avisos.h"
 #include "erp/documents/albaranventa.h"
+#include "erp/documents/ticketbai.h"
+#include "erp/filas.h"
 #include "erp/invoices/facturasalidaalmacen.h"
 #include "erp/invoices/facturasalidarectificativa.h"
-#include "erp/documents/ticketbai.h"
 #include "erp/masters/banco.h"
 #include "erp/masters/cuentabancaria.h"
 #include "erp/receivables/vencimientocobro.h"
-#include "erp/avisos.h"
-#include "erp/filas.h"
 #include "foundation/serie.h"
 #include "platform/db/statement.h"
 #include "platform/errors.h"
@@ -238,7 +238,10 @@ TEST_F(FacturaVenta, DeleteReleasesTheNotesAndTheFaceHeader) {
     const char* notas;
   } cases[] = {
       {"sales invoice", 0, false, "", "1:0/0/N|2:0/0/N"},
-      {"direct invoice answered No", 1, false, "\xC2\xBF" "Eliminar albar\xC3\xA1n asociado?", "1:0/0/N|2:0/0/N"},
+      {"direct invoice answered No", 1, false,
+       "\xC2\xBF"
+       "Eliminar albar\xC3\xA1n asociado?",
+       "1:0/0/N|2:0/0/N"},
       {"corrective invoice", 0, true, "", ""},
   };
   for (const auto& c : cases) {
@@ -266,8 +269,9 @@ TEST_F(FacturaVenta, DeleteReleasesTheNotesAndTheFaceHeader) {
     EXPECT_EQ(f->Eliminar(*s), 1);
     EXPECT_EQ(avisos.Textos(), c.pregunta);
     EXPECT_EQ(Notas(), c.notas);
-    EXPECT_EQ(Filas("SELECT COUNT(*) FROM FACTURA WHERE FACTURA_ = 42") + Filas("SELECT COUNT(*) FROM FACE_AMP_CABE_FAC"),
-              "00");
+    EXPECT_EQ(
+        Filas("SELECT COUNT(*) FROM FACTURA WHERE FACTURA_ = 42") + Filas("SELECT COUNT(*) FROM FACE_AMP_CABE_FAC"),
+        "00");
     for (auto& a : f->GetAlbaranes()) EXPECT_EQ(a->NUMEROFAC_, 0);
   }
 }
@@ -277,7 +281,8 @@ TEST_F(FacturaVenta, FaceHeaderRoundTripsAndAnEmptyOneLeavesNoRow) {
   f->SetFechaOperacion(EncodeDate(2026, 2, 1) + EncodeTime(9, 0, 0, 0));
   f->SetPeriodoFacIni(EncodeDate(2026, 1, 1));
   f->SetLiteralLegal("Operaci\xC3\xB3n exenta");
-  f->SetSubvenDesc("Subvenci\xC3\xB3n \xE2\x82\xAC \xC5\x81\xC3\xB3" "d\xC5\xBA");
+  f->SetSubvenDesc("Subvenci\xC3\xB3n \xE2\x82\xAC \xC5\x81\xC3\xB3"
+                   "d\xC5\xBA");
   f->SetSubvenImp(12.5);
   ASSERT_EQ(f->Insertar(*s), 1);
   EXPECT_EQ(Filas("SELECT FECHA_OPERACION || '|' || COALESCE(PERIODO_FAC_FIN, '-') || '|' || COALESCE(OP_CODIGO, '-') "
@@ -444,7 +449,8 @@ TEST_F(FacturaVenta, CorrectiveInvoiceTakesTheRectifiedCollectedFlagWithoutDueDa
     if (c.conVencimiento) r->GetVencimientos().push_back(std::make_unique<TVencimientoCobro>());
     EXPECT_EQ(r->Insertar(*s), 1);
     EXPECT_EQ(Filas("SELECT SERIEFRA_RECTIFICADA_ || '/' || NUMFRA_RECTIFICADA_ || COBRADO FROM FACTURA WHERE "
-                    "FACTURA_ = " + std::to_string(numero)),
+                    "FACTURA_ = " +
+                    std::to_string(numero)),
               std::string("1/7") + c.cobrado);
   }
 }

@@ -158,7 +158,10 @@ TEST_F(TicketBai, DebitAndCreditAddUpAcrossObjectsReadBeforeEitherWrote) {
   EXPECT_DOUBLE_EQ(b.DEBE, 150);
   EXPECT_DOUBLE_EQ(b.HABER, 30);
   EXPECT_DOUBLE_EQ(b.SALDO, 120);
-  EXPECT_EQ(Filas("SELECT CAST(DEBE AS INTEGER) || '/' || CAST(HABER AS INTEGER) || '/' || CAST(SALDO AS INTEGER) FROM CLIENTE WHERE CLIENTE_ = 1"), "150/30/120");
+  EXPECT_EQ(
+      Filas(
+          "SELECT CAST(DEBE AS INTEGER) || '/' || CAST(HABER AS INTEGER) || '/' || CAST(SALDO AS INTEGER) FROM CLIENTE WHERE CLIENTE_ = 1"),
+      "150/30/120");
 
   TProveedor p, r;
   p.SetCodigo("PROV0001");
@@ -166,8 +169,10 @@ TEST_F(TicketBai, DebitAndCreditAddUpAcrossObjectsReadBeforeEitherWrote) {
   p.SumarDebeHaber(*s, 0, 40);
   r.SumarDebeHaber(*s, 10, 25);
   EXPECT_DOUBLE_EQ(r.GetSaldo(), 65 - 15);
-  EXPECT_EQ(Filas("SELECT CAST(DEBE AS INTEGER) || '/' || CAST(HABER AS INTEGER) || '/' || CAST(SALDO AS INTEGER) FROM PROVEEDOR WHERE PROVEEDOR_ = 'PROV0001'"),
-            "15/65/50");
+  EXPECT_EQ(
+      Filas(
+          "SELECT CAST(DEBE AS INTEGER) || '/' || CAST(HABER AS INTEGER) || '/' || CAST(SALDO AS INTEGER) FROM PROVEEDOR WHERE PROVEEDOR_ = 'PROV0001'"),
+      "15/65/50");
 
   TCliente ninguno;
   ninguno.SetCliente(9999);

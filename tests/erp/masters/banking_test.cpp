@@ -169,8 +169,8 @@ TEST_F(Banking, AbsentBankCodeClearsTheBankAbsentAccountOnlyTheAccount) {
   q->Close();
   EXPECT_EQ(fp.GetBancoPago().GetEntidad(), 0);  // no entidad_pago column: bank cleared
   EXPECT_EQ(fp.GetBancoPago().GetSucursal(), 0);
-  EXPECT_EQ(fp.GetCuentaPago().GetCuenta(), 0);  // NULL in the row
-  EXPECT_EQ(fp.GetBancoCobro().GetEntidad(), 0);  // NULL in the row
+  EXPECT_EQ(fp.GetCuentaPago().GetCuenta(), 0);    // NULL in the row
+  EXPECT_EQ(fp.GetBancoCobro().GetEntidad(), 0);   // NULL in the row
   EXPECT_EQ(fp.GetBancoCobro().GetSucursal(), 0);  // cleared with the bank
   EXPECT_EQ(fp.GetCuentaCobro().GetCuenta(), 0);   // no cuenta_cobro column: account cleared
 

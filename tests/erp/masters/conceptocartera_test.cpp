@@ -21,10 +21,10 @@ class Concepts : public ::testing::Test {
 
   void Store(int32_t codigo, const char* tipo, const std::string& descripcion, const char* partida,
              const std::string& contrapartida) {
-    ExecSQL(*s,
-            {"INSERT INTO CONCEPTOCARTERA (CONCEPTO_,TIPO_,DESCRIPCION,PARTIDA,CONTRAPARTIDA)",
-             "VALUES (:C,:T,:D,:P,:K)"},
-            {{"C", codigo}, {"T", tipo}, {"D", descripcion}, {"P", partida}, {"K", contrapartida}});
+    ExecSQL(
+        *s,
+        {"INSERT INTO CONCEPTOCARTERA (CONCEPTO_,TIPO_,DESCRIPCION,PARTIDA,CONTRAPARTIDA)", "VALUES (:C,:T,:D,:P,:K)"},
+        {{"C", codigo}, {"T", tipo}, {"D", descripcion}, {"P", partida}, {"K", contrapartida}});
   }
   void StoreCodes(const std::vector<int32_t>& codigos, const char* tipo) {
     for (int32_t c : codigos) Store(c, tipo, "c" + std::to_string(c), "H", "");

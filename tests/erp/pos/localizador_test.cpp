@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "erp/documents/conjuntodocsventa.h"
+#include "erp/filas.h"
 #include "erp/pos/localizador.h"
 #include "erp/pos/salon.h"
 #include "erp/pos/ticket.h"
-#include "erp/filas.h"
 #include "platform/db/statement.h"
 
 namespace {
@@ -172,10 +172,8 @@ TEST_F(Localizadores, TheSalonColumnIsNullWithoutAStoredSalon) {
     TSalon* salon;
     const char* columna;
   } cases[] = {
-      {"insert, no salon", true, nullptr, "<null>"},
-      {"insert, salon 9", true, &conCodigo, "9"},
-      {"update, no salon", false, nullptr, "<null>"},
-      {"update, salon code 0", false, &sinCodigo, "<null>"},
+      {"insert, no salon", true, nullptr, "<null>"},  {"insert, salon 9", true, &conCodigo, "9"},
+      {"update, no salon", false, nullptr, "<null>"}, {"update, salon code 0", false, &sinCodigo, "<null>"},
       {"update, salon 9", false, &conCodigo, "9"},
   };
   for (const auto& c : cases) {
@@ -283,9 +281,9 @@ TEST(Localizador, LimpiarKeepsCodeAndKindAndVaciarParaVentaKeepsOnlyTheCode) {
     EXPECT_EQ(l.GetTipo(), venta ? "" : "MESA");
     EXPECT_EQ(l.GetDescLoc(), "");
     EXPECT_EQ(l.GetTarifa(), "1");
-    EXPECT_EQ(l.GetNComensales() + l.GetLeft() + l.GetTop() + l.GetWidth() + l.GetHeight() + l.GetCodImagen() +
-                  l.GetAngulo(),
-              0);
+    EXPECT_EQ(
+        l.GetNComensales() + l.GetLeft() + l.GetTop() + l.GetWidth() + l.GetHeight() + l.GetCodImagen() + l.GetAngulo(),
+        0);
     EXPECT_EQ(l.GetFuente(), TFuente::DeTexto());
     EXPECT_TRUE(l.GetImagen().Empty());
     EXPECT_EQ(borrados, 1);

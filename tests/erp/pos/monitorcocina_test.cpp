@@ -8,8 +8,8 @@
 #include <string>
 
 #include "erp/articles/articulo.h"
-#include "erp/pos/monitorcocina.h"
 #include "erp/filas.h"
+#include "erp/pos/monitorcocina.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include "erp/articles/articulo.h"
 #include "erp/articles/conjuntodesgloses.h"
 #include "erp/articles/vendedor.h"
+#include "erp/filas.h"
 #include "erp/pos/cita.h"
 #include "erp/pos/estadocita.h"
-#include "erp/filas.h"
 #include "platform/errors.h"
 
 namespace {
@@ -47,10 +47,9 @@ class Appointments : public PruebaConBase {
   }
   // "orden:articulo:concepto:minutos:variante" of the stored services.
   std::string ServiciosGuardados(int32_t cita) {
-    return Filas(
-        "SELECT ORDEN||':'||ARTICULO_||':'||CONCEPTO||':'||TIEMPO_MM||':'||COALESCE(DESGLOSE_, 'NULL') "
-        "FROM ARTCITA WHERE CITA_ = " +
-        std::to_string(cita) + " ORDER BY ORDEN");
+    return Filas("SELECT ORDEN||':'||ARTICULO_||':'||CONCEPTO||':'||TIEMPO_MM||':'||COALESCE(DESGLOSE_, 'NULL') "
+                 "FROM ARTCITA WHERE CITA_ = " +
+                 std::to_string(cita) + " ORDER BY ORDEN");
   }
   // A stored appointment with no services and state `estado`.
   void GuardarCita(int32_t codigo, int32_t estado) {
@@ -199,15 +198,18 @@ TEST_F(Appointments, NextFreeCodeOfStatesAndAppointments) {
     std::vector<int> codigos;
     int siguiente;
   } cases[] = {
-      {"empty", {}, 1}, {"a gap", {0, 1, 2, 4}, 3}, {"no gap", {1, 2, 3}, 4}, {"1 free", {2, 3}, 1},
+      {"empty", {}, 1},
+      {"a gap", {0, 1, 2, 4}, 3},
+      {"no gap", {1, 2, 3}, 4},
+      {"1 free", {2, 3}, 1},
   };
   for (const auto& tabla : tablas) {
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(tabla.nombre) + ": " + c.name);
       t.Exec(std::string("DELETE FROM ") + tabla.nombre);
       for (int codigo : c.codigos)
-        t.Exec(std::string("INSERT INTO ") + tabla.nombre + " (" + tabla.clave + ") VALUES (" +
-               std::to_string(codigo) + ")");
+        t.Exec(std::string("INSERT INTO ") + tabla.nombre + " (" + tabla.clave + ") VALUES (" + std::to_string(codigo) +
+               ")");
       EXPECT_EQ(tabla.crear()->SiguienteCodigoLibre(*q).AsInteger(), c.siguiente);
     }
   }
@@ -395,8 +397,8 @@ TEST_F(Appointments, NavigationTakesTheCodeFromTheRow) {
     auto o = c.crear();
     o->SetDataSet(q.get());
     std::string claves;
-    for (auto mover : {&TObjetoGestion::Primero, &TObjetoGestion::Siguiente, &TObjetoGestion::Ultimo,
-                       &TObjetoGestion::Anterior}) {
+    for (auto mover :
+         {&TObjetoGestion::Primero, &TObjetoGestion::Siguiente, &TObjetoGestion::Ultimo, &TObjetoGestion::Anterior}) {
       EXPECT_TRUE(((*o).*mover)());
       claves += (claves.empty() ? "" : "|") + o->GetClave().AsString();
     }

@@ -13,18 +13,18 @@
 
 #include "customers/cliente.h"
 #include "erp/articles/almacen.h"
+#include "erp/documents/movimientocartera.h"
+#include "erp/filas.h"
+#include "erp/masters/conceptocartera.h"
+#include "erp/masters/formapago.h"
+#include "erp/masters/importesfp.h"
 #include "erp/pos/caja.h"
 #include "erp/pos/conceptomovimientocaja.h"
 #include "erp/pos/conjuntomovimientoscaja.h"
 #include "erp/pos/movimientocaja.h"
 #include "erp/pos/recuentosaldofinal.h"
 #include "erp/pos/turno.h"
-#include "erp/masters/conceptocartera.h"
-#include "erp/masters/formapago.h"
-#include "erp/masters/importesfp.h"
-#include "erp/documents/movimientocartera.h"
 #include "erp/receivables/vencimientocobro.h"
-#include "erp/filas.h"
 #include "foundation/serie.h"
 #include "platform/datetime.h"
 #include "platform/db/statement.h"
@@ -58,8 +58,9 @@ class Cash : public PruebaConBase {
   // Adds payment method `fp` to the split with `importe`; `cuenta` replaces
   // the method's own account.
   void AnadirFP(TMovimientoCaja& m, int32_t fp, double importe, const char* cuenta) {
-    OpenSQL(*q, {"SELECT FORMAPAGO_, DESCRIPCION, CAST(:C AS VARCHAR(20)) AS CTACONTABLE FROM FORMAPAGO",
-                 "WHERE FORMAPAGO_=:F"},
+    OpenSQL(*q,
+            {"SELECT FORMAPAGO_, DESCRIPCION, CAST(:C AS VARCHAR(20)) AS CTACONTABLE FROM FORMAPAGO",
+             "WHERE FORMAPAGO_=:F"},
             {{"C", cuenta}, {"F", fp}});
     m.GetImportesFP().AnadirImporte(*q, importe);
     q->Close();
@@ -131,8 +132,7 @@ TEST_F(Cash, NumbersArePerSeriesFromOneAndTheCounterFollows) {
     EXPECT_EQ(m.Numero, c.expected);
     EXPECT_EQ(Filas("SELECT SIGMOVIMIENTOCAJA FROM SERIE WHERE SERIE_=1"), std::to_string(c.expected + 1));
     EXPECT_EQ(turno.GetCaja().GetSerie().GetContador(TSerie::SigMovimientoCaja), c.expected + 1);
-    EXPECT_EQ(Filas("SELECT COUNT(*) FROM MOVIMIENTOCAJA WHERE SERIE_=1 AND MOVIMIENTO_=" +
-                    std::to_string(c.expected)),
+    EXPECT_EQ(Filas("SELECT COUNT(*) FROM MOVIMIENTOCAJA WHERE SERIE_=1 AND MOVIMIENTO_=" + std::to_string(c.expected)),
               "1");
   }
 }
@@ -247,7 +247,8 @@ TEST_F(Cash, ARowWithoutTheCardReferencesLoadsAndKeepsThem) {
       "M.MOVIMIENTO_, M.FECHAHORA, M.CONCEPTO_, M.DESCRIPCION, M.REFERENCIA, M.IMPORTE, M.CONTADO, M.TARJETA, "
       "M.CTACONTABLE, M.CONTABILIZADO, M.CLIENTE_, CM.TIPOMOVIMIENTO, CM.DESCRIPCIONCONCEPTO, C.NIF, C.NOMBRE, " +
       TRecuentoSaldoFinal::Columnas().Lista();
-  OpenSQL(*q, {"SELECT " + columnas + " FROM MOVIMIENTOCAJA M JOIN CONCEPTOMOVIMIENTOCAJA CM ON "
+  OpenSQL(*q, {"SELECT " + columnas +
+               " FROM MOVIMIENTOCAJA M JOIN CONCEPTOMOVIMIENTOCAJA CM ON "
                "CM.CONCEPTO_=M.CONCEPTO_ LEFT JOIN CLIENTE C ON C.CLIENTE_=M.CLIENTE_"});
   TMovimientoCaja& r = Nuevo();
   r.TpvCecabank = "previa";
@@ -291,8 +292,9 @@ class CashPortfolio : public Cash {
     for (int32_t v : {31, 32}) {
       ExecSQL(*s, {"INSERT INTO VENCIMIENTO (VENCIMIENTO_, TIPO, FECHA, IMPORTE) VALUES (:V, 'T', '2027-01-01', 50)"},
               {{"V", v}});
-      ExecSQL(*s, {"INSERT INTO MOVIMIENTOCARTERA (VENCIMIENTO_, NUMERO, TIPO_, DEBE, HABER, FECHA)",
-                   "VALUES (:V, 1, 'C', 50, 0, '2027-01-01')"},
+      ExecSQL(*s,
+              {"INSERT INTO MOVIMIENTOCARTERA (VENCIMIENTO_, NUMERO, TIPO_, DEBE, HABER, FECHA)",
+               "VALUES (:V, 1, 'C', 50, 0, '2027-01-01')"},
               {{"V", v}});
     }
   }

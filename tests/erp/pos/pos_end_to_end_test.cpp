@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <memory>
 #include <sstream>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "customers/cliente.h"
 #include "erp/articles/almacen.h"
@@ -20,21 +20,21 @@
 #include "erp/articles/desglose.h"
 #include "erp/articles/grupo.h"
 #include "erp/articles/grupoextra.h"
+#include "erp/articles/menutpv.h"
 #include "erp/articles/pack.h"
 #include "erp/articles/propiedad.h"
-#include "erp/documents/lineaventa.h"
 #include "erp/articles/vendedor.h"
-#include "erp/pos/caja.h"
-#include "erp/articles/menutpv.h"
-#include "erp/pos/ticket.h"
+#include "erp/documents/lineaventa.h"
+#include "erp/filas.h"
 #include "erp/masters/formapago.h"
 #include "erp/masters/importesfp.h"
+#include "erp/pos/caja.h"
+#include "erp/pos/ticket.h"
 #include "erp/pos/turno.h"
 #include "erp/receivables/vencimientocobro.h"
-#include "erp/filas.h"
+#include "erp/tpv.h"
 #include "foundation/serie.h"
 #include "platform/db/statement.h"
-#include "erp/tpv.h"
 
 namespace {
 
@@ -117,8 +117,8 @@ class VidaDeUnTicket : public PruebaConBase {
   // The rows a ticket writes, over the whole tables, and the customer.
   std::string Huella() {
     std::string r;
-    for (const char* tabla : {"TICKET", "LINEAVENTA", "VAL_PROP_LINEAVENTA", "TICKET_FP", "VENCIMIENTO",
-                              "VENCIMIENTOTPV"})
+    for (const char* tabla :
+         {"TICKET", "LINEAVENTA", "VAL_PROP_LINEAVENTA", "TICKET_FP", "VENCIMIENTO", "VENCIMIENTOTPV"})
       r += std::string(tabla) + "=" + Filas(std::string("SELECT COUNT(*) FROM ") + tabla) + " ";
     return r + "cliente=" + Cliente();
   }
@@ -147,8 +147,8 @@ std::string Lineas(const TTicket& k) {
       for (const std::string& x : valores) r += " " + x;
     }
     if (l.Kit)
-      r += std::string(dynamic_cast<const TCombinado*>(l.Kit.get()) ? " combination " : " pack ") +
-           l.Kit->GetCodigo() + (l.EsKit ? "" : " unmarked");
+      r += std::string(dynamic_cast<const TCombinado*>(l.Kit.get()) ? " combination " : " pack ") + l.Kit->GetCodigo() +
+           (l.EsKit ? "" : " unmarked");
     if (l.Menu) {
       r += " menu " + l.Menu->GetCodigo();
       for (int32_t g = 0; g < l.Menu->GetNumGrupos(); ++g) {
@@ -170,12 +170,11 @@ std::string Lineas(const TTicket& k) {
 // The header's amounts and the payment split.
 std::string Importes(const TTicket& k) {
   std::string r;
-  for (double v : {k.SUBTOTAL, k.CUANTIAIVA, k.GetTotal(), k.APAGAR, k.CONTADO, k.TARJETA, k.CUENTA})
-    r += Num(v) + " ";
+  for (double v : {k.SUBTOTAL, k.CUANTIAIVA, k.GetTotal(), k.APAGAR, k.CONTADO, k.TARJETA, k.CUENTA}) r += Num(v) + " ";
   const TConjuntoImportesFP& fp = *k.GetFormasPago();
   for (int32_t i = 0; i < fp.GetNumElementos(); ++i)
-    r += "| " + std::to_string(fp.GetElemento(i).FormaPago->GetFormaPago()) + ":" +
-         Num(fp.GetElemento(i).Importe) + " ";
+    r +=
+        "| " + std::to_string(fp.GetElemento(i).FormaPago->GetFormaPago()) + ":" + Num(fp.GetElemento(i).Importe) + " ";
   return r;
 }
 

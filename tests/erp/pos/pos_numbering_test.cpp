@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/db/statement.h"
 #include "erp/pos/turno.h"
+#include "platform/db/statement.h"
 #include "pos_tickets.h"
 
 namespace {
@@ -27,10 +27,8 @@ TEST_F(Numeracion, DefinitiveNumbersFillTheFirstGapFromOneInTheTillsSeries) {
     const char* nombre;
     std::vector<int32_t> numeros;
     int32_t siguiente;
-  } casos[] = {{"none", {}, 1},
-               {"zeros and a gap", {0, -1, 1, 2, 4}, 3},
-               {"no gap", {1, 2, 3}, 4},
-               {"1 free", {2, 3}, 1}};
+  } casos[] = {
+      {"none", {}, 1}, {"zeros and a gap", {0, -1, 1, 2, 4}, 3}, {"no gap", {1, 2, 3}, 4}, {"1 free", {2, 3}, 1}};
   // Another series' tickets and another till's do not count apart.
   Tickets(3, 1, {1, 2, 3});
   for (const Caso& c : casos) {

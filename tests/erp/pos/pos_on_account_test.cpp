@@ -13,17 +13,17 @@
 #include "customers/cliente.h"
 #include "erp/articles/almacen.h"
 #include "erp/articles/articulo.h"
-#include "erp/documents/lineaventa.h"
 #include "erp/articles/vendedor.h"
+#include "erp/avisos.h"
+#include "erp/documents/lineaventa.h"
+#include "erp/filas.h"
 #include "erp/invoices/facturatpv.h"
 #include "erp/pos/caja.h"
 #include "erp/pos/ticket.h"
-#include "erp/avisos.h"
-#include "erp/filas.h"
 #include "erp/pos/turno.h"
+#include "erp/tpv.h"
 #include "foundation/serie.h"
 #include "platform/errors.h"
-#include "erp/tpv.h"
 
 namespace {
 
@@ -31,9 +31,9 @@ namespace {
 struct Clase {
   const char* nombre;
   std::unique_ptr<TDocumentoCaja> (*crear)();
-  const char* tabla;    // header table
-  const char* columna;  // number column of the header and of VENCIMIENTOTPV
-  const char* lineas;   // line table
+  const char* tabla;        // header table
+  const char* columna;      // number column of the header and of VENCIMIENTOTPV
+  const char* lineas;       // line table
   const char* documento;    // how messages name number 15
   const char* deDocumento;  // and after "de"
 };
@@ -44,8 +44,7 @@ std::unique_ptr<TDocumentoCaja> Crear() {
 }
 
 const Clase kClases[] = {
-    {"ticket", Crear<TTicket>, "TICKET", "TICKET_", "LINEAVENTA", "el ticket 0002/0000015",
-     "del ticket 0002/0000015"},
+    {"ticket", Crear<TTicket>, "TICKET", "TICKET_", "LINEAVENTA", "el ticket 0002/0000015", "del ticket 0002/0000015"},
     {"point-of-sale invoice", Crear<TFacturaTPV>, "FACTURA", "FACTURA_", "LINEAFACTURA", "la factura 0002/0000015",
      "de la factura 0002/0000015"},
 };
@@ -82,19 +81,22 @@ class OnAccount : public PruebaConBase {
   // The collection of the whole due date, as a cash movement records it.
   void Cobrar(const Clase& c) {
     t.Exec("INSERT INTO MOVIMIENTOCARTERA (VENCIMIENTO_, NUMERO, TIPO_, DEBE, HABER, FECHA) SELECT VENCIMIENTO_, 2, "
-           "'C', 0, 50, '2026-05-03' FROM VENCIMIENTOTPV" + Donde(c));
+           "'C', 0, 50, '2026-05-03' FROM VENCIMIENTOTPV" +
+           Donde(c));
     t.Exec("UPDATE CLIENTE SET HABER = HABER + 50, SALDO = SALDO - 50 WHERE CLIENTE_ = 1");
   }
   void Remesar(const Clase& c) {
     t.Exec("UPDATE VENCIMIENTO SET REMESADO = 'S' WHERE VENCIMIENTO_ IN (SELECT VENCIMIENTO_ FROM VENCIMIENTOTPV" +
            Donde(c) + ")");
   }
+
  protected:
   // "amount:movements:customer" of each due date of the document.
   std::string Vencimientos(const Clase& c) {
     return Filas("SELECT CAST(V.IMPORTE AS INTEGER) || ':' || (SELECT COUNT(*) FROM MOVIMIENTOCARTERA M WHERE "
                  "M.VENCIMIENTO_ = V.VENCIMIENTO_) || ':' || C.CLIENTE_ FROM VENCIMIENTO V JOIN VENCIMIENTOTPV C ON "
-                 "C.VENCIMIENTO_ = V.VENCIMIENTO_" + Donde(c, "C.") + " ORDER BY C.NUMERO");
+                 "C.VENCIMIENTO_ = V.VENCIMIENTO_" +
+                 Donde(c, "C.") + " ORDER BY C.NUMERO");
   }
   // "DEBE/HABER/SALDO" of customers 1 and 900.
   std::string Saldos() {
@@ -103,7 +105,8 @@ class OnAccount : public PruebaConBase {
   }
   std::string Guardada(const Clase& c) {
     return Filas(std::string("SELECT OBSERVACIONES || ':' || CAST(CUENTA AS INTEGER) || ':' || CLIENTE_ || ':' || "
-                             "(SELECT COUNT(*) FROM ") + c.lineas + Donde(c) + ") FROM " + c.tabla + Donde(c));
+                             "(SELECT COUNT(*) FROM ") +
+                 c.lineas + Donde(c) + ") FROM " + c.tabla + Donde(c));
   }
   Avisos avisos;
 };
@@ -117,8 +120,8 @@ TEST_F(OnAccount, ACollectedDueDateStaysAndItsChargeCannotChange) {
     const char* vencimientos;  // after the update
     const char* saldos;        // customers 1 and 900 after the update
   } casos[] = {
-      {"collected, remarks changed", &OnAccount::Cobrar, [](TDocumentoCaja& d) { d.OBSERVACIONES = "despues"; },
-       false, "50:2:1", "150/80/70|100/30/70"},
+      {"collected, remarks changed", &OnAccount::Cobrar, [](TDocumentoCaja& d) { d.OBSERVACIONES = "despues"; }, false,
+       "50:2:1", "150/80/70|100/30/70"},
       {"collected, a line added", &OnAccount::Cobrar,
        [](TDocumentoCaja& d) {
          TLineaVenta* l = &d.AgregarLinea(std::make_unique<TLineaVenta>());
@@ -133,8 +136,8 @@ TEST_F(OnAccount, ACollectedDueDateStaysAndItsChargeCannotChange) {
        "50:2:1", "150/80/70|100/30/70"},
       {"collected, another customer", &OnAccount::Cobrar,
        [](TDocumentoCaja& d) { d.GetClienteDocumento().SetCliente(900); }, true, "50:2:1", "150/80/70|100/30/70"},
-      {"remitted, remarks changed", &OnAccount::Remesar, [](TDocumentoCaja& d) { d.OBSERVACIONES = "despues"; },
-       false, "50:1:1", "150/30/120|100/30/70"},
+      {"remitted, remarks changed", &OnAccount::Remesar, [](TDocumentoCaja& d) { d.OBSERVACIONES = "despues"; }, false,
+       "50:1:1", "150/30/120|100/30/70"},
       {"remitted, another amount", &OnAccount::Remesar, [](TDocumentoCaja& d) { d.CUENTA = 30; }, true, "50:1:1",
        "150/30/120|100/30/70"},
       {"open, another amount", nullptr, [](TDocumentoCaja& d) { d.CUENTA = 30; }, false, "30:1:1",
@@ -189,7 +192,8 @@ TEST_F(OnAccount, DeleteIsRefusedWhileADueDateIsCollectedOrRemitted) {
         EXPECT_EQ(avisos.Textos(), std::string("No se puede eliminar ") + clase.documento +
                                        " ya que tiene vencimientos cobrados y/o remesados");
         ASSERT_EQ(avisos.Messages().size(), 1u);
-        EXPECT_EQ(avisos.Messages()[0].caption, std::string("Eliminar ") + (clase.tabla[0] == 'T' ? "ticket" : "factura"));
+        EXPECT_EQ(avisos.Messages()[0].caption,
+                  std::string("Eliminar ") + (clase.tabla[0] == 'T' ? "ticket" : "factura"));
         EXPECT_NE(Vencimientos(clase), "");
         EXPECT_EQ(Saldos(), saldos);
       }

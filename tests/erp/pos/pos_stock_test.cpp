@@ -15,12 +15,12 @@
 #include "erp/articles/desglose.h"
 #include "erp/articles/grupo.h"
 #include "erp/articles/magnitud.h"
-#include "erp/documents/lineaventa.h"
-#include "erp/pos/caja.h"
 #include "erp/articles/menutpv.h"
+#include "erp/documents/lineaventa.h"
+#include "erp/filas.h"
+#include "erp/pos/caja.h"
 #include "erp/pos/ticket.h"
 #include "erp/receivables/vencimientocobro.h"
-#include "erp/filas.h"
 #include "erp/tpv.h"
 #include "foundation/serie.h"
 #include "platform/db/statement.h"
@@ -50,8 +50,8 @@ class StockTicket : public PruebaConBase {
     return *l;
   }
   double Stock(const char* articulo) {
-    return std::stod(Filas(std::string("SELECT STOCK FROM ARTALMACEN WHERE ALMACEN_ = 'A01' AND ARTICULO_ = '") +
-                           articulo + "'"));
+    return std::stod(
+        Filas(std::string("SELECT STOCK FROM ARTALMACEN WHERE ALMACEN_ = 'A01' AND ARTICULO_ = '") + articulo + "'"));
   }
   // Every stock row of the warehouse, variants' included.
   std::string Existencias() { return Filas(kExistenciasA01); }
@@ -92,8 +92,8 @@ TEST_F(StockTicket, MenuDishesMoveTheirWholeQuantityWithTheLinesSign) {
     const char* nombre;
     double linea, plato, factor;
     double tras;  // PESCADO after applying
-  } casos[] = {{"2.7 dishes", 1, 2.7, 1, 98},  {"returned", -1, 2.7, 1, 102}, {"three menus", 3, 2.7, 1, 98},
-               {"factor 2", 1, 2.7, 2, 96},    {"line of 0", 0, 2.7, 1, 98},  {"-2.7 dishes", 1, -2.7, 1, 102}};
+  } casos[] = {{"2.7 dishes", 1, 2.7, 1, 98}, {"returned", -1, 2.7, 1, 102}, {"three menus", 3, 2.7, 1, 98},
+               {"factor 2", 1, 2.7, 2, 96},   {"line of 0", 0, 2.7, 1, 98},  {"-2.7 dishes", 1, -2.7, 1, 102}};
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
     auto k = Ticket();

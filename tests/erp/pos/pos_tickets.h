@@ -7,16 +7,16 @@
 #include "customers/cliente.h"
 #include "erp/articles/almacen.h"
 #include "erp/articles/articulo.h"
-#include "erp/documents/lineaventa.h"
 #include "erp/articles/vendedor.h"
+#include "erp/documents/lineaventa.h"
+#include "erp/filas.h"
 #include "erp/pos/caja.h"
 #include "erp/pos/localizador.h"
 #include "erp/pos/ticket.h"
-#include "erp/filas.h"
 #include "erp/pos/turno.h"
+#include "erp/tpv.h"
 #include "foundation/serie.h"
 #include "platform/errors.h"
-#include "erp/tpv.h"
 
 class PruebaTickets : public PruebaConBase {
  protected:

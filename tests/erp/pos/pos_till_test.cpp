@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "erp/articles/almacen.h"
+#include "erp/filas.h"
+#include "erp/masters/importesfp.h"
 #include "erp/pos/caja.h"
 #include "erp/pos/conjuntomovimientoscaja.h"
 #include "erp/pos/movimientocaja.h"
 #include "erp/pos/recuentosaldofinal.h"
 #include "erp/pos/turno.h"
-#include "erp/filas.h"
-#include "erp/masters/importesfp.h"
 #include "foundation/serie.h"
 #include "platform/db/statement.h"
 #include "platform/errors.h"
@@ -27,10 +27,11 @@ class Tills : public PruebaConBase {
  protected:
   // The till's stored texts after its name and account: formats, then accounts.
   static std::vector<std::string*> Textos(TCaja& c) {
-    return {&c.FmtTicket,     &c.FmtTicketBorrador, &c.FmtTicketRegalo, &c.FmtResumenTicket, &c.FmtResumenCierre,
-            &c.FmtResumenCierreTurno, &c.FmtVale, &c.FmtFactura,      &c.FmtComanda,       &c.FmtResumenIVA,
-            &c.FmtCita,       &c.CCContado_Fac,     &c.CCTarjeta_Fac,   &c.CCContado_Tic,    &c.CCTarjeta_Tic,
-            &c.CCContado_Ing, &c.CCTarjeta_Ing,     &c.CCContado_Ret};
+    return {&c.FmtTicket,        &c.FmtTicketBorrador,     &c.FmtTicketRegalo, &c.FmtResumenTicket,
+            &c.FmtResumenCierre, &c.FmtResumenCierreTurno, &c.FmtVale,         &c.FmtFactura,
+            &c.FmtComanda,       &c.FmtResumenIVA,         &c.FmtCita,         &c.CCContado_Fac,
+            &c.CCTarjeta_Fac,    &c.CCContado_Tic,         &c.CCTarjeta_Tic,   &c.CCContado_Ing,
+            &c.CCTarjeta_Ing,    &c.CCContado_Ret};
   }
 
   // A till with a distinct value in every stored column.
@@ -207,10 +208,9 @@ TEST(Shifts, ANewShiftHoldsANewTillZeroCountsAndItsOwnMovementSet) {
 
 TEST(Shifts, ClearingACountZeroesEveryDenominationAndTheTrailingValues) {
   using R = TRecuentoSaldoFinal;
-  void (R::*setters[])(int32_t) = {&R::SetCant001C, &R::SetCant002C, &R::SetCant005C, &R::SetCant010C,
-                                   &R::SetCant020C, &R::SetCant050C, &R::SetCant001E, &R::SetCant002E,
-                                   &R::SetCant005E, &R::SetCant010E, &R::SetCant020E, &R::SetCant050E,
-                                   &R::SetCant100E, &R::SetCant200E, &R::SetCant500E};
+  void (R::*setters[])(int32_t) = {&R::SetCant001C, &R::SetCant002C, &R::SetCant005C, &R::SetCant010C, &R::SetCant020C,
+                                   &R::SetCant050C, &R::SetCant001E, &R::SetCant002E, &R::SetCant005E, &R::SetCant010E,
+                                   &R::SetCant020E, &R::SetCant050E, &R::SetCant100E, &R::SetCant200E, &R::SetCant500E};
   R r;
   int32_t n = 0;
   for (auto set : setters) (r.*set)(++n);

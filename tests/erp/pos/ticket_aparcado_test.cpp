@@ -8,8 +8,8 @@
 
 #include <string>
 
-#include "platform/db/statement.h"
 #include "erp/pos/turno.h"
+#include "platform/db/statement.h"
 #include "pos_tickets.h"
 
 namespace {
@@ -26,14 +26,16 @@ class Aparcados : public PruebaTickets {
            "', 'S', 5, 2, 2, 'S'" + valores + ")");
     for (int i = 0; i < lineas; ++i)
       t.Exec("INSERT INTO LINEAVENTA_APARCADO (TICKET_, CAJA_, SERIE_, NUM_LIN, ARTICULO_, CANTIDAD, UDS_COMANDA, "
-             "ACTCOM) VALUES (" + n + ", 1, 2, " + std::to_string(i) + ", 'REFRESCO', 2, 0, 1)");
+             "ACTCOM) VALUES (" +
+             n + ", 1, 2, " + std::to_string(i) + ", 'REFRESCO', 2, 0, 1)");
   }
   void Comanda(int32_t id, int32_t numero, int estado) {
     t.Exec("INSERT INTO COMANDA (IDCOMANDA, TICKET_APARCADO, SERIE_APARCADO, CAJA_APARCADO) VALUES (" +
            std::to_string(id) + ", " + std::to_string(numero) + ", 2, 1)");
     t.Exec("INSERT INTO LINEACOMANDA (IDCOMANDA, IDLIN_COMANDA, NUM_LIN, CODMON_, TICKET_APARCADO, SERIE_APARCADO, "
-           "ESTADO_PREP) VALUES (" + std::to_string(id) + ", " + std::to_string(id) + ", 0, 'COCINA', " +
-           std::to_string(numero) + ", 2, " + std::to_string(estado) + ")");
+           "ESTADO_PREP) VALUES (" +
+           std::to_string(id) + ", " + std::to_string(id) + ", 0, 'COCINA', " + std::to_string(numero) + ", 2, " +
+           std::to_string(estado) + ")");
   }
   // The ticket standing for parked row `numero` (its own number 15).
   std::unique_ptr<TTicket> DeAparcado(int32_t numero) {
@@ -103,7 +105,8 @@ TEST_F(Aparcados, UpdateWritesTheParkedRowAndItsLinesUnderTheParkedKey) {
     const char* nombre;
     int32_t ticketDef, serieDef;
     const char* definitivo;
-  } casos[] = {{"definitive ticket stored", 5, 2, "5/2"}, {"definitive ticket gone", 6, 2, "-/-"}, {"none yet", 0, 0, "-/-"}};
+  } casos[] = {
+      {"definitive ticket stored", 5, 2, "5/2"}, {"definitive ticket gone", 6, 2, "-/-"}, {"none yet", 0, 0, "-/-"}};
   int32_t numero = 20;
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
@@ -123,12 +126,14 @@ TEST_F(Aparcados, UpdateWritesTheParkedRowAndItsLinesUnderTheParkedKey) {
     EXPECT_EQ(Filas("SELECT COALESCE(TICKET_DEF, '-') || '/' || COALESCE(SERIE_DEF, '-') || ':' || VALIDADO || "
                     "IMPRESOBORRADOR || ':' || MAXORDENVIADO || ':' || EXTRACT(MINUTE FROM HORAENVORDEN) || ':' || "
                     "COALESCE(HORAIMPCUENTA, '-') || ':' || NUMLINEAS || ':' || TURNO || ':' || NOMCLI "
-                    "FROM TICKET_APARCADO WHERE SERIE_ = 2 AND TICKET_ = " + std::to_string(numero)),
+                    "FROM TICKET_APARCADO WHERE SERIE_ = 2 AND TICKET_ = " +
+                    std::to_string(numero)),
               std::string(c.definitivo) + ":SS:4:45:-:2:3:Cliente habitual");
     // The three stored lines gave way to the ticket's two, under the parked key.
     EXPECT_EQ(Filas("SELECT NUM_LIN || ':' || CAST(CANTIDAD AS INTEGER) FROM LINEAVENTA_APARCADO WHERE SERIE_ = 2 "
-                    "AND CAJA_ = 1 AND TICKET_ = " + std::to_string(numero) + " ORDER BY NUM_LIN"),
-                    "0:1|1:3");
+                    "AND CAJA_ = 1 AND TICKET_ = " +
+                    std::to_string(numero) + " ORDER BY NUM_LIN"),
+              "0:1|1:3");
     EXPECT_EQ(ticket->GetNumero(), 15);
     EXPECT_EQ(ticket->GetTurno().GetCaja().GetCodigo(), 1);
     EXPECT_EQ(ticket->GetTurno().GetCaja().GetSerie().GetSerie(), 2);
@@ -139,12 +144,14 @@ TEST_F(Aparcados, UpdateWritesTheParkedRowAndItsLinesUnderTheParkedKey) {
 // stored, kitchen state included.
 TEST_F(Aparcados, ALoadedParkedTicketIsWrittenBackWithItsLines) {
   Aparcado(40);
-  t.Exec("INSERT INTO LINEAVENTA_APARCADO (TICKET_, CAJA_, SERIE_, NUM_LIN, NUM_LIN_ART, ARTICULO_, CONCEPTO, CANTIDAD, "
-         "PRECIO, UDS_COMANDA, COMANDAIMPRESA, ORDENVIADO, ACTCOM) VALUES (40, 1, 2, 0, 0, 'REFRESCO', 'Refresco', 2, "
-         "2.5, 2, 'S', 1, 0)");
-  t.Exec("INSERT INTO LINEAVENTA_APARCADO (TICKET_, CAJA_, SERIE_, NUM_LIN, NUM_LIN_ART, ARTICULO_, CONCEPTO, CANTIDAD, "
-         "PRECIO, UDS_COMANDA, COMANDAIMPRESA, ORDENVIADO, ACTCOM) VALUES (40, 1, 2, 1, 1, 'CAFE', 'Caf\xC3\xA9', 1, "
-         "1.5, 0, 'N', 0, 1)");
+  t.Exec(
+      "INSERT INTO LINEAVENTA_APARCADO (TICKET_, CAJA_, SERIE_, NUM_LIN, NUM_LIN_ART, ARTICULO_, CONCEPTO, CANTIDAD, "
+      "PRECIO, UDS_COMANDA, COMANDAIMPRESA, ORDENVIADO, ACTCOM) VALUES (40, 1, 2, 0, 0, 'REFRESCO', 'Refresco', 2, "
+      "2.5, 2, 'S', 1, 0)");
+  t.Exec(
+      "INSERT INTO LINEAVENTA_APARCADO (TICKET_, CAJA_, SERIE_, NUM_LIN, NUM_LIN_ART, ARTICULO_, CONCEPTO, CANTIDAD, "
+      "PRECIO, UDS_COMANDA, COMANDAIMPRESA, ORDENVIADO, ACTCOM) VALUES (40, 1, 2, 1, 1, 'CAFE', 'Caf\xC3\xA9', 1, "
+      "1.5, 0, 'N', 0, 1)");
   const std::string lineas =
       "SELECT NUM_LIN || ':' || ARTICULO_ || ':' || CONCEPTO || ':' || CAST(CANTIDAD * 10 AS INTEGER) || ':' || "
       "CAST(PRECIO * 10 AS INTEGER) || ':' || CAST(UDS_COMANDA AS INTEGER) || ':' || COMANDAIMPRESA || ':' || "
@@ -220,7 +227,8 @@ TEST_F(Aparcados, TheFinalInsertRemovesTheParkedCopy) {
   EXPECT_EQ(Cuenta("TICKET_APARCADO", "TICKET_ = 60") + Cuenta("LINEAVENTA_APARCADO", "TICKET_ = 60") +
                 Cuenta("COMANDA", "TICKET_APARCADO = 60"),
             "000");
-  EXPECT_EQ(Cuenta("TICKET", "SERIE_ = 2 AND TICKET_ = 15") + Cuenta("LINEAVENTA", "SERIE_ = 2 AND TICKET_ = 15"), "11");
+  EXPECT_EQ(Cuenta("TICKET", "SERIE_ = 2 AND TICKET_ = 15") + Cuenta("LINEAVENTA", "SERIE_ = 2 AND TICKET_ = 15"),
+            "11");
   EXPECT_EQ(ticket->GetNumero(), 15);
 }
 
@@ -231,8 +239,9 @@ class Reservados : public PruebaTickets {
   void Reservado(int32_t numero, int32_t caja, int lineas) {
     const std::string n = std::to_string(numero);
     t.Exec("INSERT INTO TICKET_RESERVADO (TICKET_, CAJA_, TURNO, VENDEDOR_, NOMVENDEDOR, ALMACEN_, CLIENTE_, NOMCLI, "
-           "LOCALIZADOR, TIPOLOCALIZADOR, NCOMENSALES, REFERENCIA) VALUES (" + n + ", " + std::to_string(caja) +
-           ", 3, '0002', 'Sala', 'A02', 1, 'Reserva', 'B07', 'MESA', 6, 'R-" + n + "')");
+           "LOCALIZADOR, TIPOLOCALIZADOR, NCOMENSALES, REFERENCIA) VALUES (" +
+           n + ", " + std::to_string(caja) + ", 3, '0002', 'Sala', 'A02', 1, 'Reserva', 'B07', 'MESA', 6, 'R-" + n +
+           "')");
     for (int i = 0; i < lineas; ++i)
       t.Exec("INSERT INTO LINEAVENTA_RESERVADO (TICKET_, CAJA_, NUM_LIN, ARTICULO_, CANTIDAD) VALUES (" + n + ", " +
              std::to_string(caja) + ", " + std::to_string(i) + ", 'REFRESCO', 1)");
@@ -252,8 +261,9 @@ TEST_F(Reservados, UpdateWritesTheRowByNumberAndReplacesItsLines) {
                   "COALESCE(TIPOLOCALIZADOR, '-') || ':' || COALESCE(NCOMENSALES, '-') || ':' || NUMLINEAS || ':' || "
                   "REFERENCIA || ':' || CAST(CORVANA * 1000 AS BIGINT) FROM TICKET_RESERVADO WHERE TICKET_ = 3"),
             "1:0001:A01:-:-:-:1:R-nueva:1234567890");
-  EXPECT_EQ(Filas("SELECT TICKET_ || ':' || CAST(CANTIDAD AS INTEGER) FROM LINEAVENTA_RESERVADO ORDER BY TICKET_, NUM_LIN"),
-            "3:5|4:1");
+  EXPECT_EQ(
+      Filas("SELECT TICKET_ || ':' || CAST(CANTIDAD AS INTEGER) FROM LINEAVENTA_RESERVADO ORDER BY TICKET_, NUM_LIN"),
+      "3:5|4:1");
 
   // A number without its row: the lines stored under it stay.
   auto ausente = Ticket(4);

@@ -18,16 +18,16 @@
 #include "erp/articles/desglose.h"
 #include "erp/articles/grupo.h"
 #include "erp/articles/grupoextra.h"
+#include "erp/articles/menutpv.h"
 #include "erp/articles/pack.h"
 #include "erp/articles/propiedad.h"
-#include "erp/documents/lineaventa.h"
 #include "erp/articles/vendedor.h"
-#include "erp/pos/caja.h"
-#include "erp/articles/menutpv.h"
-#include "erp/pos/ticket.h"
+#include "erp/documents/lineaventa.h"
 #include "erp/filas.h"
 #include "erp/masters/formapago.h"
 #include "erp/masters/importesfp.h"
+#include "erp/pos/caja.h"
+#include "erp/pos/ticket.h"
 #include "erp/pos/turno.h"
 #include "erp/tpv.h"
 #include "foundation/iva.h"
@@ -106,7 +106,7 @@ TEST_F(LineasTicket, SetMenuCoursesDishesAndTheirExtras) {
   EXPECT_DOUBLE_EQ(l.Menu->GetPrecio(), 15);
   ASSERT_EQ(l.Menu->GetNumGrupos(), 2);
   const std::vector<std::vector<std::pair<const char*, double>>> platos = {{{"ENSALADA", 1}, {"SOPA", 1}},
-                                                                          {{"PESCADO", 1}, {"REFRESCO", 2.7}}};
+                                                                           {{"PESCADO", 1}, {"REFRESCO", 2.7}}};
   for (int32_t g = 0; g < 2; ++g) {
     SCOPED_TRACE(g);
     TGrupo& grupo = l.Menu->GetGrupo(g);
@@ -178,10 +178,8 @@ TEST_F(LineasTicket, KitsAreSearchedCombinationPackVoucher) {
     Fila(0, "ARTICULO_, COMBINADO_, CONCEPTO, CANTIDAD, PRECIO",
          std::string("'") + c.articulo + "', " + c.combinado + ", 'x', 1, 10", c.tabla);
     auto k = Ticket();
-    if (std::string(c.tabla) == "LINEAVENTA")
-      k->CargarLineas(*q);
-    else
-      EXPECT_EQ(k->CargarLineasReservado(*q), 1);
+    if (std::string(c.tabla) == "LINEAVENTA") k->CargarLineas(*q);
+    else EXPECT_EQ(k->CargarLineasReservado(*q), 1);
     ASSERT_EQ(k->GetLineas().size(), 1u);
     EXPECT_EQ(Kit(*k->GetLinea(0)), c.kit);
   }
@@ -202,10 +200,8 @@ TEST_F(LineasTicket, LineColumnsAndWhatTheReservedCopyLeavesOut) {
   for (bool reservado : {false, true}) {
     SCOPED_TRACE(reservado ? "reserved" : "ticket");
     auto k = Ticket();
-    if (reservado)
-      EXPECT_EQ(k->CargarLineasReservado(*q), 1);
-    else
-      k->CargarLineas(*q);
+    if (reservado) EXPECT_EQ(k->CargarLineasReservado(*q), 1);
+    else k->CargarLineas(*q);
     ASSERT_EQ(k->GetLineas().size(), 1u);
     const TLineaVenta& l = *k->GetLinea(0);
     EXPECT_EQ(l.Propietario, k.get());
@@ -237,7 +233,8 @@ TEST_F(LineasTicket, LineColumnsAndWhatTheReservedCopyLeavesOut) {
 // The whole message of a refused read names the line, the ticket and the
 // position it cancels.
 TEST_F(LineasTicket, ACancellingLineMustNameALineReadBeforeIt) {
-  const std::string resto = ", que no est\xC3\xA1 entre las le\xC3\xAD" "das";
+  const std::string resto = ", que no est\xC3\xA1 entre las le\xC3\xAD"
+                            "das";
   const std::pair<int32_t, std::string> casos[] = {
       {0, ""},  // the line before: it loads
       {1, "La l\xC3\xADnea 1 del ticket 0001/0000057 anula la l\xC3\xADnea 1" + resto},
@@ -267,8 +264,9 @@ class FormasPagoTicket : public LineasTicket {
  protected:
   void Pago(TTicket& k, int32_t codigo, double importe) { AnadirPago(k, *q, codigo, importe); }
   std::string Guardadas() {
-    return Filas("SELECT SERIE_ || ':' || TICKET_ || ':' || NUMERO || ':' || FORMAPAGO_ || ':' || CAST(IMPORTE * 10 AS "
-                 "INTEGER) || ':' || COALESCE(CTACONTABLEFP, '-') FROM TICKET_FP WHERE SERIE_ = 1 ORDER BY TICKET_, NUMERO");
+    return Filas(
+        "SELECT SERIE_ || ':' || TICKET_ || ':' || NUMERO || ':' || FORMAPAGO_ || ':' || CAST(IMPORTE * 10 AS "
+        "INTEGER) || ':' || COALESCE(CTACONTABLEFP, '-') FROM TICKET_FP WHERE SERIE_ = 1 ORDER BY TICKET_, NUMERO");
   }
 };
 

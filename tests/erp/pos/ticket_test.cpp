@@ -84,10 +84,34 @@ class Tickets : public PruebaTickets {
     i(t.GetTurno().GetCodigo()), d(t.GetTurno().GetFechaApertura().Val), x(t.GetVendedor().GetVendedor());
     x(t.GetVendedor().GetNombre()), i(t.GetClienteDocumento().GetCliente()), x(t.GetClienteDocumento().NOMBRE);
     x(t.GetLocalizador().GetCodigo()), x(t.GetLocalizador().GetTipo()), i(t.GetLocalizador().GetNComensales());
-    for (double v : {t.FECHAAPERTURA.Val, t.FECHACIERRE.Val, t.PORDTO, t.IMPORTEDTO, t.PORCOMI_VENDEDOR, t.SUBTOTAL,
-                     t.CUANTIAIVA, t.CUANTIARECARGO, t.GetTotal(), t.CONTADO, t.CUENTA, t.TARJETA, t.VALE, t.CORVANA,
-                     t.BASE1, t.BASE2, t.BASE3, t.BASEEXENTA, t.IMPORTEIVA1, t.IMPORTEIVA2, t.IMPORTEIVA3, t.RECARGO1,
-                     t.RECARGO2, t.RECARGO3, t.CAMBIO, t.BONIFICACION, t.APAGAR, t.HORAIMPCUENTA.Val})
+    for (double v : {t.FECHAAPERTURA.Val,
+                     t.FECHACIERRE.Val,
+                     t.PORDTO,
+                     t.IMPORTEDTO,
+                     t.PORCOMI_VENDEDOR,
+                     t.SUBTOTAL,
+                     t.CUANTIAIVA,
+                     t.CUANTIARECARGO,
+                     t.GetTotal(),
+                     t.CONTADO,
+                     t.CUENTA,
+                     t.TARJETA,
+                     t.VALE,
+                     t.CORVANA,
+                     t.BASE1,
+                     t.BASE2,
+                     t.BASE3,
+                     t.BASEEXENTA,
+                     t.IMPORTEIVA1,
+                     t.IMPORTEIVA2,
+                     t.IMPORTEIVA3,
+                     t.RECARGO1,
+                     t.RECARGO2,
+                     t.RECARGO3,
+                     t.CAMBIO,
+                     t.BONIFICACION,
+                     t.APAGAR,
+                     t.HORAIMPCUENTA.Val})
       d(v);
     x(t.HABITACION_CORVANA), i(t.IMPRESO), i(t.GetValidado()), i(t.GetSincronizado()), x(t.OBSERVACIONES);
     i(t.NUMCOMANDA), x(t.REFERENCIA), x(t.GetIdTerminal()), x(t.ID), x(t.GetNumeroTarjeta());
@@ -210,8 +234,10 @@ TEST_F(Tickets, EmptyValuesAreStoredAsNull) {
       {"bill printed at a time of day only", [](TTicket& t) { t.HORAIMPCUENTA = TDateTime(0.55); },
        "B03:MESA:4:-:CARD9:30:2:14:T1:GUID-1"},
       {"blank card", [](TTicket& t) { t.SetNumeroTarjeta("  "); }, "B03:MESA:4:2026-05-02:-:-:2:14:T1:GUID-1"},
-      {"rectified number 0", [](TTicket& t) { t.NUMERO_TICKET_RECT = 0; }, "B03:MESA:4:2026-05-02:CARD9:30:-:-:T1:GUID-1"},
-      {"rectified series 0", [](TTicket& t) { t.SERIE_TICKET_RECT = 0; }, "B03:MESA:4:2026-05-02:CARD9:30:-:-:T1:GUID-1"},
+      {"rectified number 0", [](TTicket& t) { t.NUMERO_TICKET_RECT = 0; },
+       "B03:MESA:4:2026-05-02:CARD9:30:-:-:T1:GUID-1"},
+      {"rectified series 0", [](TTicket& t) { t.SERIE_TICKET_RECT = 0; },
+       "B03:MESA:4:2026-05-02:CARD9:30:-:-:T1:GUID-1"},
       {"blank terminal and GUID",
        [](TTicket& t) {
          t.SetIdTerminal(" ");
@@ -247,9 +273,9 @@ TEST_F(Tickets, ABlankSellerIsTakenFromTheFirstLine) {
     ASSERT_EQ(ticket->Insertar(*s), 1);
     EXPECT_EQ(Columna("TRIM(COALESCE(VENDEDOR_, '')) || ':' || NUMLINEAS", numero),
               std::string(c.guardado) + ":" + std::to_string(c.lineas.size()));
-    EXPECT_EQ(Filas("SELECT COUNT(*) FROM LINEAVENTA WHERE SERIE_ = 2 AND CAJA_ = 1 AND TICKET_ = " +
-                    std::to_string(numero)),
-              std::to_string(c.lineas.size()));
+    EXPECT_EQ(
+        Filas("SELECT COUNT(*) FROM LINEAVENTA WHERE SERIE_ = 2 AND CAJA_ = 1 AND TICKET_ = " + std::to_string(numero)),
+        std::to_string(c.lineas.size()));
   }
 }
 
@@ -275,9 +301,9 @@ TEST_F(Tickets, UpdateKeepsThePrintedFlagOfADefinitiveTicketAndTheOpeningDateWhe
     ticket->OBSERVACIONES = "cambiado";
     ticket->GetTurno().GetCaja().SetCodigo(2);  // the till it was stored on stays
     EXPECT_EQ(ticket->Actualizar(*s), 1);
-    EXPECT_EQ(Columna("IMPRESO || ':' || EXTRACT(HOUR FROM FECHA_APERTURA) || ':' || OBSERVACIONES || ':' || CAJA_",
-                      numero),
-              std::string(c.guardado) + ":cambiado:1");
+    EXPECT_EQ(
+        Columna("IMPRESO || ':' || EXTRACT(HOUR FROM FECHA_APERTURA) || ':' || OBSERVACIONES || ':' || CAJA_", numero),
+        std::string(c.guardado) + ":cambiado:1");
   }
 }
 
@@ -445,10 +471,11 @@ TEST_F(Tickets, ClearingStartsANewSaleKeepingTheTillsIdentityFields) {
   EXPECT_EQ(ticket->GetClienteDocumento().GetCliente(), 0);
   EXPECT_EQ(ticket->GetLocalizador().GetCodigo(), "B03");
   EXPECT_EQ(ticket->GetLocalizador().GetNComensales(), 0);
-  for (double v : {ticket->FECHAAPERTURA.Val, ticket->FECHACIERRE.Val, ticket->PORDTO, ticket->SUBTOTAL, ticket->GetTotal(),
-                   ticket->CONTADO, ticket->CUENTA, ticket->TARJETA, ticket->VALE, ticket->CORVANA, ticket->BASE1,
-                   ticket->IMPORTEIVA3, ticket->RECARGO2, ticket->CAMBIO, ticket->BONIFICACION, ticket->APAGAR,
-                   ticket->HORAIMPCUENTA.Val, ticket->HORAENVORDEN.Val, ticket->GetFormasPago()->GetTotal()})
+  for (double v :
+       {ticket->FECHAAPERTURA.Val, ticket->FECHACIERRE.Val, ticket->PORDTO, ticket->SUBTOTAL, ticket->GetTotal(),
+        ticket->CONTADO, ticket->CUENTA, ticket->TARJETA, ticket->VALE, ticket->CORVANA, ticket->BASE1,
+        ticket->IMPORTEIVA3, ticket->RECARGO2, ticket->CAMBIO, ticket->BONIFICACION, ticket->APAGAR,
+        ticket->HORAIMPCUENTA.Val, ticket->HORAENVORDEN.Val, ticket->GetFormasPago()->GetTotal()})
     EXPECT_EQ(v, 0);
   // The last sale's payments are not the next one's.
   EXPECT_EQ(ticket->GetFormasPago()->GetNumElementos(), 0);

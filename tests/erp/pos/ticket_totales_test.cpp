@@ -11,11 +11,11 @@
 #include "erp/articles/articulo.h"
 #include "erp/articles/oferta.h"
 #include "erp/documents/lineaventa.h"
+#include "erp/filas.h"
 #include "erp/pos/caja.h"
 #include "erp/pos/ticket.h"
 #include "erp/pos/turno.h"
 #include "foundation/iva.h"
-#include "erp/filas.h"
 #include "foundation/serie.h"
 
 namespace {
@@ -65,7 +65,16 @@ TEST_F(TotalesTicket, RecalculatingLinesFromTheirPrices) {
     Totales totales;
     double primeraBase, primeraIva;  // of the first line
   } casos[] = {
-      {"21% included", {{1, 10}, {1, 5}}, true, false, false, false, 0, {12.40, 2.60, 0, 15}, 10 / 1.21, 10 - 10 / 1.21},
+      {"21% included",
+       {{1, 10}, {1, 5}},
+       true,
+       false,
+       false,
+       false,
+       0,
+       {12.40, 2.60, 0, 15},
+       10 / 1.21,
+       10 - 10 / 1.21},
       {"VAT-exempt customer", {{1, 10}, {1, 5}}, true, false, true, false, 0, {15, 0, 0, 15}, 10, 0},
       {"21% added", {{1, 10}, {1, 5}}, false, false, false, false, 0, {15, 3.15, 0, 18.15}, 10, 2.1},
       {"10% discount", {{1, 100}}, false, false, false, false, 10, {90, 18.9, 0, 108.9}, 100, 21},

@@ -10,13 +10,13 @@
 
 #include "customers/cliente.h"
 #include "erp/articles/proveedor.h"
+#include "erp/documents/movimientocartera.h"
 #include "erp/invoices/facturaentradaalmacen.h"
 #include "erp/invoices/facturasalidaalmacen.h"
 #include "erp/invoices/facturatpv.h"
 #include "erp/pos/caja.h"
 #include "erp/pos/ticket.h"
 #include "erp/pos/turno.h"
-#include "erp/documents/movimientocartera.h"
 #include "erp/receivables/vencimientocobro.h"
 #include "foundation/serie.h"
 #include "platform/db/statement.h"
@@ -78,8 +78,8 @@ class DueDateKinds : public ::testing::Test {
     Fill(*v, importe, numero);
     return v;
   }
-  std::unique_ptr<TVencimientoPago> Pago(const std::string& proveedor, TFacturaEntradaAlmacen* factura,
-                                         double importe, uint16_t numero = 1) {
+  std::unique_ptr<TVencimientoPago> Pago(const std::string& proveedor, TFacturaEntradaAlmacen* factura, double importe,
+                                         uint16_t numero = 1) {
     auto v = std::make_unique<TVencimientoPago>();
     v->GetProveedor().SetCodigo(proveedor);
     v->Factura = factura;
@@ -101,8 +101,7 @@ class DueDateKinds : public ::testing::Test {
     EXPECT_EQ(v->Consultar(*q), filas);
     return v;
   }
-  void Movement(int32_t vencimiento, int32_t numero, const char* tipo, double debe, double haber,
-                const char* subtipo) {
+  void Movement(int32_t vencimiento, int32_t numero, const char* tipo, double debe, double haber, const char* subtipo) {
     ExecSQL(*s,
             {"INSERT INTO MOVIMIENTOCARTERA (VENCIMIENTO_, NUMERO, FECHA, TIPO_, DEBE, HABER, SUBTIPO)",
              "VALUES (:V, :N, '2027-03-11', :T, :D, :H, :S)"},
@@ -148,8 +147,7 @@ TEST_F(DueDateKinds, InsertWritesTheDueDateItsOpeningMovementAndItsKindRow) {
        "C|100|0", "SELECT CLIENTE_, SERIE_, CAJA_, FACTURA_, TICKET_, NUMERO, COBRADO FROM VENCIMIENTOTPV",
        "9|4|3|44|NULL|1|N"},
       {"point of sale with ticket", [&] { return TPV(nullptr, &ticket, 100); }, "C|100|0",
-       "SELECT CLIENTE_, SERIE_, CAJA_, FACTURA_, TICKET_, NUMERO, COBRADO FROM VENCIMIENTOTPV",
-       "11|6|5|NULL|77|1|N"},
+       "SELECT CLIENTE_, SERIE_, CAJA_, FACTURA_, TICKET_, NUMERO, COBRADO FROM VENCIMIENTOTPV", "11|6|5|NULL|77|1|N"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -483,14 +481,12 @@ TEST_F(DueDateKinds, AdvanceThatSettlesTheDueDateStoresItsPaidLetter) {
     const char* name;
     std::function<std::unique_ptr<TVencimiento>()> crear;
     const TMovimientoCartera& anticipo;
-    const char* letra;     // the kind's paid letter as stored
-    const char* primero;   // DEBE|HABER|SUBTIPO of the first settling movement
+    const char* letra;    // the kind's paid letter as stored
+    const char* primero;  // DEBE|HABER|SUBTIPO of the first settling movement
   };
   const Case cases[] = {
-      {"customer", [&] { return Cobro(7, nullptr, 100); }, cobro,
-       "SELECT COBRADO FROM VENCIMIENTOCOBRO", "0|40|F"},
-      {"supplier", [&] { return Pago("P01", nullptr, 100); }, pago, "SELECT PAGADO FROM VENCIMIENTOPAGO",
-       "40|0|F"},
+      {"customer", [&] { return Cobro(7, nullptr, 100); }, cobro, "SELECT COBRADO FROM VENCIMIENTOCOBRO", "0|40|F"},
+      {"supplier", [&] { return Pago("P01", nullptr, 100); }, pago, "SELECT PAGADO FROM VENCIMIENTOPAGO", "40|0|F"},
       {"point of sale", [&] { return TPV(nullptr, &ticket, 100); }, cobro, "SELECT COBRADO FROM VENCIMIENTOTPV",
        "0|40|T"},
   };

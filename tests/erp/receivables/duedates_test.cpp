@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "erp/articles/vendedor.h"
-#include "erp/masters/conceptocartera.h"
 #include "erp/documents/movimientocartera.h"
 #include "erp/documents/vencimiento.h"
+#include "erp/masters/conceptocartera.h"
 #include "platform/db/statement.h"
 #include "platform/formats.h"
 #include "platform/notifier.h"
@@ -29,10 +29,8 @@ class Vto final : public TVencimiento {
   std::unique_ptr<TMovimientoCartera> CrearMovimientoInicial() override {
     const bool proveedor = GetTipo() == 'P' || GetTipo() == 'B';
     std::unique_ptr<TMovimientoCartera> m;
-    if (proveedor)
-      m = std::make_unique<TMvtoCarteraPago>();
-    else
-      m = std::make_unique<TMvtoCarteraCobro>();
+    if (proveedor) m = std::make_unique<TMvtoCarteraPago>();
+    else m = std::make_unique<TMvtoCarteraCobro>();
     m->Fecha = Fecha;
     m->Concepto = Concepto;
     m->Numero = 1;
@@ -76,8 +74,7 @@ class DueDates : public ::testing::Test {
     if (numero)
       OpenSQL(*q, {"SELECT " + columna + " AS X FROM " + tabla + " WHERE VENCIMIENTO_=:V AND NUMERO=:N"},
               {{"V", vto}, {"N", numero}});
-    else
-      OpenSQL(*q, {"SELECT " + columna + " AS X FROM " + tabla + " WHERE VENCIMIENTO_=:V"}, {{"V", vto}});
+    else OpenSQL(*q, {"SELECT " + columna + " AS X FROM " + tabla + " WHERE VENCIMIENTO_=:V"}, {{"V", vto}});
     std::string r = "none";
     if (!q->Eof()) r = q->Fields(0).IsNull() ? "NULL" : q->Fields(0).AsString();
     q->Close();
@@ -389,7 +386,8 @@ TEST_F(DueDates, ApplyingAnAdvanceSettlesAndMarksTheDueDate) {
   }
   ASSERT_EQ(factura.Movimientos.size(), 3u);
   const int32_t v = factura.Vencimiento;
-  EXPECT_EQ(Col("MOVIMIENTOCARTERA", "CAST(HABER AS INTEGER) || '|' || CAST(DEBE AS INTEGER) || '|' || SUBTIPO || '|' || CONCEPTO_", v, 2),
+  EXPECT_EQ(Col("MOVIMIENTOCARTERA",
+                "CAST(HABER AS INTEGER) || '|' || CAST(DEBE AS INTEGER) || '|' || SUBTIPO || '|' || CONCEPTO_", v, 2),
             "30|0|F|1");
   EXPECT_EQ(Col("MOVIMIENTOCARTERA", "VTO_REF || '|' || NUM_REF || '|' || CONTRAPARTIDA || '|' || CONCEPTO", v, 3),
             "20|2|4380000000|Cobro anticipo");
@@ -462,10 +460,8 @@ TEST_F(Movements, SubtypeFollowsTheDueDateKindFirst) {
     Vto vto(c.tipoVencimiento);
     vto.Vencimiento = v;
     std::unique_ptr<TMovimientoCartera> m;
-    if (c.proveedor)
-      m = std::make_unique<TMvtoCarteraPago>();
-    else
-      m = std::make_unique<TMvtoCarteraCobro>();
+    if (c.proveedor) m = std::make_unique<TMvtoCarteraPago>();
+    else m = std::make_unique<TMvtoCarteraCobro>();
     m->Vencimiento = &vto;
     m->Numero = 2;
     m->Subtipo = c.propio;

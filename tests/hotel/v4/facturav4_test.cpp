@@ -48,8 +48,10 @@ TEST_F(FacturaV4Test, NextNumberFromTheFirstNumberOrPastTheHighest) {
     db.Exec("DELETE FROM CONFIG WHERE OPTIONNAME='CodigoInicialS1'");
     if (c.first)
       db.Exec(std::string("INSERT INTO CONFIG (SECTION, OPTIONNAME, OPTIONVALUE) VALUES ('Facturacion', "
-                          "'CodigoInicialS1', '") + c.first + "')");
-    if (c.highest) db.Exec("INSERT INTO FACTURA_CORVANA (SERIE_, FACTURA_) VALUES ('1', " + std::to_string(c.highest) + ")");
+                          "'CodigoInicialS1', '") +
+              c.first + "')");
+    if (c.highest)
+      db.Exec("INSERT INTO FACTURA_CORVANA (SERIE_, FACTURA_) VALUES ('1', " + std::to_string(c.highest) + ")");
     db.Exec("INSERT INTO FACTURA_CORVANA (SERIE_, FACTURA_) VALUES ('2', 9000)");  // another series
     EXPECT_EQ(TFacturaV4::SiguienteNumero(*q), c.next);
   }
@@ -63,9 +65,11 @@ TEST_F(FacturaV4Test, ABookingsInvoiceHasARoomLineThenItsExtrasAndMarksTheBookin
   EXPECT_EQ(Scalar(std::string(kLineas) + "100 ORDER BY LINEAF_)"),
             "0|Habitación Doble en Alojamiento y desayuno desde 10/07/2024 hasta 13/07/2024|3|100.00|300.00|1 / "
             "1|Supletorio|3|20.00|60.00|- / 2|2 niños|3|20.00|60.00|-");
-  EXPECT_EQ(Scalar("SELECT CAST(BASE AS NUMERIC(18,2)) || '|' || CAST(ANTICIPO AS NUMERIC(18,2)) || '|' || CLIENTE_ FROM FACTURA_CORVANA "
-                   "WHERE FACTURA_=100"),
-            "420.00|50.00|1");
+  EXPECT_EQ(
+      Scalar(
+          "SELECT CAST(BASE AS NUMERIC(18,2)) || '|' || CAST(ANTICIPO AS NUMERIC(18,2)) || '|' || CLIENTE_ FROM FACTURA_CORVANA "
+          "WHERE FACTURA_=100"),
+      "420.00|50.00|1");
   EXPECT_EQ(Scalar("SELECT SERIEFAC_ || '|' || NUMFAC_ || '|' || LINFAC_ FROM DETALLERESERVA_PROVISIONAL WHERE "
                    "RESERVAPROV_=42"),
             "1|100|0");

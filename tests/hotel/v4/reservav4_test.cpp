@@ -21,8 +21,8 @@ TEST(GastoAnulacionV4Test, FeeFromTheDeadlineAndTheArrival) {
     int diasHastaEntrada;
     double gasto;
   } cases[] = {
-      {"inside the deadline", 7, 30, 3, 30},  {"on the deadline", 7, 30, 7, 0},
-      {"before the deadline", 7, 30, 10, 0},  {"no deadline", 0, 30, 10, 30},
+      {"inside the deadline", 7, 30, 3, 30},   {"on the deadline", 7, 30, 7, 0},
+      {"before the deadline", 7, 30, 10, 0},   {"no deadline", 0, 30, 10, 30},
       {"arrival already past", 7, 30, -2, 30}, {"no charge", 7, 0, 3, 0},
   };
   for (const Case& c : cases) {
@@ -44,9 +44,11 @@ class ReservaV4Test : public SeededDbTest {
 TEST_F(ReservaV4Test, CancellationByKeyAddressesTheTableOfItsKind) {
   const TDateTime hoy = EncodeDate(2026, 2, 20);
   EXPECT_EQ(TReservaV4::PorCodigo("SINH", 1).Anular(*sql, hoy, 12.5), 1);
-  EXPECT_EQ(Scalar("SELECT ANULADA || '|' || FECHA_ANULACION || '|' || CAST(GASTO_ANULACION AS NUMERIC(18,2)) FROM RESERVA_PROVISIONAL "
-                   "WHERE RESERVAPROV_=1"),
-            "S|2026-02-20|12.50");
+  EXPECT_EQ(
+      Scalar(
+          "SELECT ANULADA || '|' || FECHA_ANULACION || '|' || CAST(GASTO_ANULACION AS NUMERIC(18,2)) FROM RESERVA_PROVISIONAL "
+          "WHERE RESERVAPROV_=1"),
+      "S|2026-02-20|12.50");
   EXPECT_EQ(Corvana("ANULADA"), "N");  // the booking with rooms of the same number is untouched
   EXPECT_EQ(TReservaV4::PorCodigo("CONH", 1).Anular(*sql, hoy, 0), 1);
   EXPECT_EQ(Corvana("ANULADA || '|' || CAST(GASTO_ANULACION AS NUMERIC(18,2))"), "S|0.00");
@@ -71,10 +73,13 @@ TEST_F(ReservaV4Test, RemarksAndDepositsAppendOnANewLine) {
   ASSERT_EQ(reserva.AnadirDeposito(*sql, 4, "5720000099", 12.5, EncodeDate(2026, 2, 1), &texto), 1);
   ASSERT_EQ(reserva.AnadirDeposito(*sql, 4, "", 7.5, EncodeDate(2026, 2, 2), nullptr), 1);
   ASSERT_EQ(reserva.AnadirObservaciones(*sql, "Segundo intento"), 1);
-  EXPECT_EQ(Corvana("CAST(DEPOSITO AS NUMERIC(18,2)) || '|' || OBSERVACIONES"), "120.00|\r\nPago con tarjeta\r\nSegundo intento");
-  EXPECT_EQ(Scalar("SELECT LIST(FORMAPAGO_ || ':' || CAST(IMPORTE AS NUMERIC(18,2)) || ':' || CTACON || ':' || RESERVA_, ' ') FROM "
-                   "(SELECT * FROM DEPOSITO ORDER BY IMPORTE)"),
-            "4:7.50::1 4:12.50:5720000099:1");
+  EXPECT_EQ(Corvana("CAST(DEPOSITO AS NUMERIC(18,2)) || '|' || OBSERVACIONES"),
+            "120.00|\r\nPago con tarjeta\r\nSegundo intento");
+  EXPECT_EQ(
+      Scalar(
+          "SELECT LIST(FORMAPAGO_ || ':' || CAST(IMPORTE AS NUMERIC(18,2)) || ':' || CTACON || ':' || RESERVA_, ' ') FROM "
+          "(SELECT * FROM DEPOSITO ORDER BY IMPORTE)"),
+      "4:7.50::1 4:12.50:5720000099:1");
   EXPECT_EQ(Corvana("COALESCE(OBSERVACIONES, '<null>')", 2), "<null>");
 }
 
