@@ -104,7 +104,25 @@ TFCorvanaSvcData::TFCorvanaSvcData(const TOpcionesDatos& opciones)
   ChannelLogPath = log->ChannelLogPath();
   InstallServiceLog(std::move(log));
   SetDatabaseStateListener([this](const DatabaseStateChange& c) { RegistrarEstadoBD(c); });
+  try {
+    Abrir();
+  } catch (...) {
+    // A start that ends in an error runs no destructor: the listener must not
+    // outlive the module it calls.
+    SetDatabaseStateListener({});
+    throw;
+  }
 
+  FCorvanaSvcData = this;
+  SetSvcContext(this);
+  // The jobs' channel steps go to the provider classes. The factory holds
+  // nothing of this module: it reads the process-wide context when called.
+  SetFabricaCanalReservas(FabricaCanalReservasChannel);
+}
+
+// The databases of the start: the systems', then the hotel's named by the
+// settings, with its version check.
+void TFCorvanaSvcData::Abrir() {
   AbrirBDSistema();
   AbrirBDSistemaHotel();
 
@@ -120,12 +138,6 @@ TFCorvanaSvcData::TFCorvanaSvcData(const TOpcionesDatos& opciones)
     } catch (...) {
     }
   }
-
-  FCorvanaSvcData = this;
-  SetSvcContext(this);
-  // The jobs' channel steps go to the provider classes. The factory holds
-  // nothing of this module: it reads the process-wide context when called.
-  SetFabricaCanalReservas(FabricaCanalReservasChannel);
 }
 
 TFCorvanaSvcData::~TFCorvanaSvcData() { DataModuleDestroy(); }

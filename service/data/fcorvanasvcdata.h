@@ -201,6 +201,8 @@ class TFCorvanaSvcData : public TSvcContext {
   void DataModuleDestroy() noexcept;
   void Esperar() const;
   // The log's two lines of an outage of a database (platform/db/reachability.h).
+  // The start's databases: the systems', then the hotel's the settings name.
+  void Abrir();
   void RegistrarEstadoBD(const DatabaseStateChange& c) noexcept;
   void ConfirmarIPNoIp(const std::string& ip);
 

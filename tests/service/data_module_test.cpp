@@ -131,6 +131,24 @@ TEST(DataModule, MissingSuiteSystemDatabaseIsRetriedThenEndsTheStart) {
   EXPECT_EQ(lineas[0].level, 2);
 }
 
+// A start that ends in an error leaves nothing of the module behind: a
+// database lost afterwards is only a lost connection, never a call into the
+// module that is gone.
+TEST(DataModule, AFailedStartLeavesNoListenerOfTheDatabasesState) {
+  {
+    Instalacion inst(/*conSistema=*/false);
+    EXPECT_THROW(inst.Arrancar(/*intentos=*/1), EArranqueServicio);
+  }
+  const std::string nombre = "127.0.0.1/" + std::to_string(PuertoLibre()) + ":/no/existe.fdb";
+  TIBConnectionPool pool(nombre, "SYSDBA", "x");
+  try {
+    pool.Acquire();
+    FAIL() << "a lease on a server that does not listen";
+  } catch (const EIBError& e) {
+    EXPECT_TRUE(e.IsConnectionLost()) << e.what();
+  }
+}
+
 TEST(DataModule, ServiceSystemDatabaseThatCannotBeMadeEndsTheStartWithoutAsking) {
   Instalacion inst;
   TIniFile(inst.producto + "/QEWA.ini").WriteString("Sistema", "RutaBD", inst.datos + "/no/such/folder");
