@@ -6,13 +6,8 @@
 #include "platform/db/statement.h"
 
 TCaracteristicaHabitacion::TCaracteristicaHabitacion()
-    : TMaestroCodigo(&TCaracteristicaHabitacion::CARACTERISTICA_, &TCaracteristicaHabitacion::CARACTERISTICA) {
-  Tabla = "CARACTERISTICA_HABITACION";
-  CampoClave = "CARACTERISTICA_";
-  NombreEntidad = "Característica Habitación Hotel";
-  Tag = "CARHAB";
-  LongitudCodigo = 8;
-}
+    : TMaestroCodigo(&TCaracteristicaHabitacion::CARACTERISTICA_, &TCaracteristicaHabitacion::CARACTERISTICA,
+                     {"CARACTERISTICA_HABITACION", "CARACTERISTICA_", "Característica Habitación Hotel", "CARHAB"}) {}
 
 TCaracteristicaHabitacion::~TCaracteristicaHabitacion() = default;
 
@@ -46,17 +41,6 @@ int TCaracteristicaHabitacion::Insertar(TIBSQL& sql) {
   const int filas = EjecutarColumnas(sql, true);
   MarcarEliminado();
   return filas;
-}
-
-int TCaracteristicaHabitacion::Consultar(TIBQuery& query) {
-  OpenSQL(query, {"SELECT * FROM CARACTERISTICA_HABITACION WHERE CARACTERISTICA_ = :CARACTERISTICA_"},
-          {{"CARACTERISTICA_", CARACTERISTICA_}});
-  return LeerFilaConsultada(query);
-}
-
-int TCaracteristicaHabitacion::Eliminar(TIBSQL& sql) {
-  return ExecSQL(sql, {"DELETE FROM CARACTERISTICA_HABITACION WHERE CARACTERISTICA_ = :CARACTERISTICA_"},
-                 {{"CARACTERISTICA_", CARACTERISTICA_}});
 }
 
 int TCaracteristicaHabitacion::Actualizar(TIBSQL& sql) {

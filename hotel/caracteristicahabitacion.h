@@ -17,8 +17,7 @@ class TCaracteristicaHabitacion : public TMaestroCodigo<TCaracteristicaHabitacio
   // error leaves what was read so far and the flags as they were.
   void CargarDeDataSet(TDataSet& ds) override;
   int Insertar(TIBSQL& sql) override;
-  int Consultar(TIBQuery& query) override;
-  int Eliminar(TIBSQL& sql) override;
+  // Consultar and Eliminar: the base's, by the code.
   int Actualizar(TIBSQL& sql) override;
 
   // CargarDeDataSet with its result: 1, or 0 after a reading error.

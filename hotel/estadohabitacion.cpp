@@ -5,13 +5,8 @@
 #include "platform/db/statement.h"
 
 TEstadoHabitacion::TEstadoHabitacion()
-    : TMaestroCodigo(&TEstadoHabitacion::ESTADOHABITACION_, &TEstadoHabitacion::ESTADOHABITACION) {
-  Tabla = "ESTADO_HABITACION";
-  CampoClave = "ESTADOHABITACION_";
-  NombreEntidad = "Estado habitación";
-  Tag = "ESTHAB";
-  LongitudCodigo = 8;
-}
+    : TMaestroCodigo(&TEstadoHabitacion::ESTADOHABITACION_, &TEstadoHabitacion::ESTADOHABITACION,
+                     {"ESTADO_HABITACION", "ESTADOHABITACION_", "Estado habitación", "ESTHAB"}) {}
 
 TEstadoHabitacion::~TEstadoHabitacion() = default;
 

@@ -6,13 +6,9 @@
 #include "platform/db/statement.h"
 #include "platform/formats.h"
 
-TEstadoReserva::TEstadoReserva() : TMaestroCodigo(&TEstadoReserva::ESTADORESERVA_, &TEstadoReserva::ESTADORESERVA) {
-  Tabla = "ESTADO_RESERVA";
-  CampoClave = "ESTADORESERVA_";
-  NombreEntidad = "Estado Reserva Hotel";
-  Tag = "ESTRES";
-  LongitudCodigo = 8;
-}
+TEstadoReserva::TEstadoReserva()
+    : TMaestroCodigo(&TEstadoReserva::ESTADORESERVA_, &TEstadoReserva::ESTADORESERVA,
+                     {"ESTADO_RESERVA", "ESTADORESERVA_", "Estado Reserva Hotel", "ESTRES"}) {}
 
 TEstadoReserva::~TEstadoReserva() = default;
 

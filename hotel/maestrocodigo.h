@@ -4,11 +4,19 @@
 // and getter, written once. A master derives from TMaestroCodigo<itself> and
 // names its two members in its constructor:
 //
-//   TRegimen::TRegimen() : TMaestroCodigo(&TRegimen::REGIMEN_, &TRegimen::REGIMEN) { ... }
+//   TRegimen::TRegimen()
+//       : TMaestroCodigo(&TRegimen::REGIMEN_, &TRegimen::REGIMEN,
+//                        {"REGIMEN", "REGIMEN_", "Regimen Hotel", "REGHOT"}) { ... }
 //
+// The card gives the table, the key column, the entity's name and its tag; a
+// text code is 8 characters long, an integer code marks the master numeric.
 // GetClave is the code as a Variant; SetClave takes the Variant's text (an
 // integer code its integer; empty or NULL gives "" or 0); GetDescripcion is
 // the name; the short description stays the base's empty text.
+// Consultar reads the row of the code ("SELECT * FROM <table> WHERE <key> =
+// :<key>") and Eliminar deletes it ("DELETE FROM <table> WHERE <key> =
+// :<key>"); both let database errors pass and leave the flags as they are.
+// A master whose texts or flags differ overrides them.
 // EjecutarColumnas runs a master's own insert or update text with the values
 // of its column table bound; the master marks the row state as its own
 // operation says.
@@ -21,6 +29,14 @@
 #include "foundation/columnas.h"
 #include "foundation/objetogestion.h"
 #include "platform/db/statement.h"
+
+// What a master's constructor tells the base about it.
+struct TFichaMaestro {
+  const char* tabla;
+  const char* clave;
+  const char* nombre;
+  const char* tag;
+};
 
 template <class T, class Codigo = std::string>
 class TMaestroCodigo : public TObjetoGestion {
@@ -35,8 +51,26 @@ class TMaestroCodigo : public TObjetoGestion {
   void SetCodigo(const Codigo& codigo) { Yo().*codigo_ = codigo; }
   const Codigo& GetCodigo() const { return Yo().*codigo_; }
 
+  int Consultar(TIBQuery& query) override {
+    const std::string texto = "SELECT * FROM " + Tabla + " WHERE " + CampoClave + " = :" + CampoClave;
+    OpenSQL(query, {texto}, {{CampoClave, Yo().*codigo_}});
+    return LeerFilaConsultada(query);
+  }
+  int Eliminar(TIBSQL& sql) override {
+    const std::string texto = "DELETE FROM " + Tabla + " WHERE " + CampoClave + " = :" + CampoClave;
+    return ExecSQL(sql, {texto}, {{CampoClave, Yo().*codigo_}});
+  }
+
  protected:
-  TMaestroCodigo(Codigo T::*codigo, std::string T::*nombre) : codigo_(codigo), nombre_(nombre) {}
+  TMaestroCodigo(Codigo T::*codigo, std::string T::*nombre, const TFichaMaestro& ficha)
+      : codigo_(codigo), nombre_(nombre) {
+    Tabla = ficha.tabla;
+    CampoClave = ficha.clave;
+    NombreEntidad = ficha.nombre;
+    Tag = ficha.tag;
+    if constexpr (std::is_same_v<Codigo, std::string>) LongitudCodigo = 8;
+    else CodigoNumerico = 1;
+  }
 
   // The statement set on `sql` (the insert: alta; else the update) run with
   // the column table's values bound; the rows written. Errors pass.

@@ -14,17 +14,12 @@ std::string S(std::initializer_list<const char*> piezas) {
 }  // namespace
 
 TMaestroReserva::TMaestroReserva(const Columnas& columnas, const char* nombreEntidad, const char* tag)
-    : TMaestroCodigo(&TMaestroReserva::codigo_, &TMaestroReserva::nombre_),
+    : TMaestroCodigo(&TMaestroReserva::codigo_, &TMaestroReserva::nombre_,
+                     {columnas.tabla, columnas.clave, nombreEntidad, tag}),
       columnas_(columnas),
       campos_({{columnas.clave, &TMaestroReserva::codigo_, columnas::kFila | columnas::kClave | columnas::kRequerida},
                {columnas.nombre, &TMaestroReserva::nombre_, columnas::kFila},
-               {columnas.obs, &TMaestroReserva::obs_, columnas::kFila}}) {
-  Tabla = columnas.tabla;
-  CampoClave = columnas.clave;
-  NombreEntidad = nombreEntidad;
-  Tag = tag;
-  LongitudCodigo = 8;
-}
+               {columnas.obs, &TMaestroReserva::obs_, columnas::kFila}}) {}
 
 TMaestroReserva::~TMaestroReserva() = default;
 

@@ -10,12 +10,9 @@
 #include "platform/db/statement.h"
 
 TNota::TNota()
-    : TMaestroCodigo(&TNota::NOTAHABITACION_, &TNota::NOTAHABITACION), Habitacion(std::make_unique<THabitacion>()) {
-  Tabla = "NOTA_HABITACION";
-  CampoClave = "NOTAHABITACION_";
-  CodigoNumerico = 1;
-  NombreEntidad = "Nota habitación";
-  Tag = "NOTHAB";
+    : TMaestroCodigo(&TNota::NOTAHABITACION_, &TNota::NOTAHABITACION,
+                     {"NOTA_HABITACION", "NOTAHABITACION_", "Nota habitación", "NOTHAB"}),
+      Habitacion(std::make_unique<THabitacion>()) {
   // A new note is about no room yet.
   Habitacion->Limpiar();
 }

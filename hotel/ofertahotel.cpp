@@ -14,13 +14,9 @@
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
 
-TOfertaHotel::TOfertaHotel() : TMaestroCodigo(&TOfertaHotel::OFERTAHOTEL_, &TOfertaHotel::OFERTAHOTEL) {
-  Tabla = "OFERTA_HOTEL";
-  CampoClave = "OFERTAHOTEL_";
-  CodigoNumerico = 1;
-  NombreEntidad = "Oferta Hotel";
-  Tag = "OFEHOT";
-}
+TOfertaHotel::TOfertaHotel()
+    : TMaestroCodigo(&TOfertaHotel::OFERTAHOTEL_, &TOfertaHotel::OFERTAHOTEL,
+                     {"OFERTA_HOTEL", "OFERTAHOTEL_", "Oferta Hotel", "OFEHOT"}) {}
 
 TOfertaHotel::~TOfertaHotel() {
   LimpiarSuplementos();
@@ -246,11 +242,6 @@ void TOfertaHotel::GuardarListas(TIBSQL& sql) {
   InsertarRegimenes(sql);
   EliminarClientes(sql);
   InsertarClientes(sql);
-}
-
-int TOfertaHotel::Eliminar(TIBSQL& sql) {
-  return ExecSQL(sql, {"DELETE FROM OFERTA_HOTEL WHERE OFERTAHOTEL_ = :OFERTAHOTEL_"},
-                 {{"OFERTAHOTEL_", OFERTAHOTEL_}});
 }
 
 // ---- copy ----

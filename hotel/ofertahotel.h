@@ -69,8 +69,8 @@ class TOfertaHotel : public TMaestroCodigo<TOfertaHotel, int32_t> {
   int Insertar(TIBSQL& sql) override;
   // Reads the offer and its four lists; 0 (object unchanged) when missing.
   int Consultar(TIBQuery& query) override;
-  // Deletes the OFERTA_HOTEL row; the database takes its links along.
-  int Eliminar(TIBSQL& sql) override;
+  // Eliminar (the base's) deletes the OFERTA_HOTEL row; the database takes
+  // its links along.
   int Actualizar(TIBSQL& sql) override;
 
   void SetNombre(const std::string& nombre) { OFERTAHOTEL = nombre; }

@@ -7,13 +7,8 @@
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
 
-TRegimen::TRegimen() : TMaestroCodigo(&TRegimen::REGIMEN_, &TRegimen::REGIMEN) {
-  Tabla = "REGIMEN";
-  CampoClave = "REGIMEN_";
-  LongitudCodigo = 8;
-  NombreEntidad = "Regimen Hotel";
-  Tag = "REGHOT";
-}
+TRegimen::TRegimen()
+    : TMaestroCodigo(&TRegimen::REGIMEN_, &TRegimen::REGIMEN, {"REGIMEN", "REGIMEN_", "Regimen Hotel", "REGHOT"}) {}
 
 TRegimen::~TRegimen() = default;
 

@@ -5,13 +5,9 @@
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
 
-TSuplemento::TSuplemento() : TMaestroCodigo(&TSuplemento::SUPLEMENTO_, &TSuplemento::SUPLEMENTO) {
-  Tabla = "SUPLEMENTO";
-  CampoClave = "SUPLEMENTO_";
-  LongitudCodigo = 8;
-  NombreEntidad = "Suplemento Hotel";
-  Tag = "SUPHOT";
-}
+TSuplemento::TSuplemento()
+    : TMaestroCodigo(&TSuplemento::SUPLEMENTO_, &TSuplemento::SUPLEMENTO,
+                     {"SUPLEMENTO", "SUPLEMENTO_", "Suplemento Hotel", "SUPHOT"}) {}
 
 TSuplemento::~TSuplemento() = default;
 
@@ -47,15 +43,6 @@ int TSuplemento::Insertar(TIBSQL& sql) {
   const int filas = EjecutarColumnas(sql, true);
   MarcarGuardado();
   return filas;
-}
-
-int TSuplemento::Consultar(TIBQuery& query) {
-  OpenSQL(query, {"SELECT * FROM SUPLEMENTO WHERE SUPLEMENTO_ = :SUPLEMENTO_"}, {{"SUPLEMENTO_", SUPLEMENTO_}});
-  return LeerFilaConsultada(query);
-}
-
-int TSuplemento::Eliminar(TIBSQL& sql) {
-  return ExecSQL(sql, {"DELETE FROM SUPLEMENTO WHERE SUPLEMENTO_ = :SUPLEMENTO_"}, {{"SUPLEMENTO_", SUPLEMENTO_}});
 }
 
 int TSuplemento::Actualizar(TIBSQL& sql) {

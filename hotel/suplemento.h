@@ -35,8 +35,7 @@ class TSuplemento : public TMaestroCodigo<TSuplemento> {
   // far stay, flags unchanged).
   int CargarFila(TDataSet& ds);
   int Insertar(TIBSQL& sql) override;
-  int Consultar(TIBQuery& query) override;
-  int Eliminar(TIBSQL& sql) override;
+  // Consultar and Eliminar: the base's, by the code.
   int Actualizar(TIBSQL& sql) override;
 
   // Code, name, notes and both quantities; the owners stay as they are.

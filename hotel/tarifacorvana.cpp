@@ -26,14 +26,9 @@
 using rates::MismoDia;
 
 TTarifaCorvana::TTarifaCorvana()
-    : TMaestroCodigo(&TTarifaCorvana::TARIFAHOTEL_, &TTarifaCorvana::TARIFAHOTEL),
-      regimenChannel_(std::make_unique<TRegimen>()) {
-  Tabla = "TARIFA_HOTEL";
-  CampoClave = "TARIFAHOTEL_";
-  LongitudCodigo = 8;
-  NombreEntidad = "Tarifa Hotel";
-  Tag = "TARHOT";
-}
+    : TMaestroCodigo(&TTarifaCorvana::TARIFAHOTEL_, &TTarifaCorvana::TARIFAHOTEL,
+                     {"TARIFA_HOTEL", "TARIFAHOTEL_", "Tarifa Hotel", "TARHOT"}),
+      regimenChannel_(std::make_unique<TRegimen>()) {}
 
 TTarifaCorvana::~TTarifaCorvana() {
   LimpiarPreciosDia();
@@ -229,11 +224,6 @@ void TTarifaCorvana::GuardarListas(TIBSQL& sql) {
     ExecSQL(sql, {"INSERT INTO TARIFAHOTEL_OFERTAS (TARIFAHOTEL_, OFERTAHOTEL_) VALUES (:TARIFAHOTEL_, :OFERTAHOTEL_)"},
             {{"TARIFAHOTEL_", TARIFAHOTEL_}, {"OFERTAHOTEL_", o->OFERTAHOTEL_}});
   }
-}
-
-int TTarifaCorvana::Eliminar(TIBSQL& sql) {
-  return ExecSQL(sql, {"DELETE FROM TARIFA_HOTEL WHERE TARIFAHOTEL_ = :TARIFAHOTEL_"},
-                 {{"TARIFAHOTEL_", TARIFAHOTEL_}});
 }
 
 // ---- deep copy ----

@@ -80,8 +80,8 @@ class TTarifaCorvana : public TMaestroCodigo<TTarifaCorvana> {
   // the object unchanged when the code has no row. Day prices and conditions
   // are neither read nor emptied.
   int Consultar(TIBQuery& query) override;
-  // Deletes the TARIFA_HOTEL row; the database takes the rate's lists along.
-  int Eliminar(TIBSQL& sql) override;
+  // Eliminar (the base's) deletes the TARIFA_HOTEL row; the database takes
+  // the rate's lists along.
 
   // Makes this rate an independent deep copy of `origen` (flags untouched).
   void Copiar(const TTarifaCorvana& origen);

@@ -7,13 +7,9 @@
 #include "platform/db/statement.h"
 #include "platform/formats.h"
 
-TTemporadaHotel::TTemporadaHotel() : TMaestroCodigo(&TTemporadaHotel::TEMPORADA_, &TTemporadaHotel::TEMPORADA) {
-  Tabla = "TEMPORADA_HOTEL";
-  CampoClave = "TEMPORADA_";
-  LongitudCodigo = 8;
-  NombreEntidad = "Temporada Hotel";
-  Tag = "TEMPHT";
-}
+TTemporadaHotel::TTemporadaHotel()
+    : TMaestroCodigo(&TTemporadaHotel::TEMPORADA_, &TTemporadaHotel::TEMPORADA,
+                     {"TEMPORADA_HOTEL", "TEMPORADA_", "Temporada Hotel", "TEMPHT"}) {}
 
 TTemporadaHotel::~TTemporadaHotel() { Dias.Clear(); }
 
@@ -68,10 +64,6 @@ int TTemporadaHotel::Consultar(TIBQuery& query) {
   }
   query.Close();
   return filas;
-}
-
-int TTemporadaHotel::Eliminar(TIBSQL& sql) {
-  return ExecSQL(sql, {"DELETE FROM TEMPORADA_HOTEL WHERE TEMPORADA_ = :TEMPORADA_"}, {{"TEMPORADA_", TEMPORADA_}});
 }
 
 int TTemporadaHotel::BuscarDia(TDateTime dia) const {

@@ -33,8 +33,8 @@ class TTemporadaHotel : public TMaestroCodigo<TTemporadaHotel> {
   // Insert / update the row, then rewrite the season's days.
   int Insertar(TIBSQL& sql) override;
   int Consultar(TIBQuery& query) override;
-  // Deletes the TEMPORADA_HOTEL row; the database takes its days along.
-  int Eliminar(TIBSQL& sql) override;
+  // Eliminar (the base's) deletes the TEMPORADA_HOTEL row; the database
+  // takes its days along.
   int Actualizar(TIBSQL& sql) override;
 
   // Index of the first day equal to `dia` (exact date-time equality, so a

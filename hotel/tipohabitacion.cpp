@@ -16,13 +16,8 @@
 // free-room search that it parallels.
 
 TTipoHabitacion::TTipoHabitacion()
-    : TMaestroCodigo(&TTipoHabitacion::TIPOHABITACION_, &TTipoHabitacion::TIPOHABITACION) {
-  Tabla = "TIPOHABITACION";
-  CampoClave = "TIPOHABITACION_";
-  NombreEntidad = "Tipo Habitación Hotel";
-  Tag = "TIPHAB";
-  LongitudCodigo = 8;
-}
+    : TMaestroCodigo(&TTipoHabitacion::TIPOHABITACION_, &TTipoHabitacion::TIPOHABITACION,
+                     {"TIPOHABITACION", "TIPOHABITACION_", "Tipo Habitación Hotel", "TIPHAB"}) {}
 
 TTipoHabitacion::~TTipoHabitacion() = default;
 
@@ -109,11 +104,6 @@ int TTipoHabitacion::Consultar(TIBQuery& query) {
   }
   query.Close();
   return filas;
-}
-
-int TTipoHabitacion::Eliminar(TIBSQL& sql) {
-  return ExecSQL(sql, {"DELETE FROM TIPOHABITACION WHERE TIPOHABITACION_ = :TIPOHABITACION_"},
-                 {{"TIPOHABITACION_", TIPOHABITACION_}});
 }
 
 void TTipoHabitacion::Copiar(const TTipoHabitacion& o) {

@@ -30,7 +30,7 @@ class TTipoHabitacion : public TMaestroCodigo<TTipoHabitacion> {
   int Insertar(TIBSQL& sql) override;
   // Reads the row and the three lists.
   int Consultar(TIBQuery& query) override;
-  int Eliminar(TIBSQL& sql) override;
+  // Eliminar: the base's, by the code.
   int Actualizar(TIBSQL& sql) override;
 
   // CargarDeDataSet with its result: 1, or 0 after a reading error.
