@@ -1,6 +1,8 @@
 // Statements: SQL text and parameters, prepare, bind, execute, buffered fetch.
 #include <algorithm>
 #include <cstdlib>
+#include <tuple>
+#include <utility>
 
 #include "platform/db/ibx_internal.h"
 #include "platform/db/script_splitter.h"
@@ -424,6 +426,28 @@ void StatementImpl::WriteInput(const TParam& p, short type, char* dst, const ISC
   }
 }
 
+// The type and length a non-NULL value of kind k goes as onto the parameter
+// the engine described as d (a text: its own length; a flag: a boolean only
+// where the engine takes one).
+static std::pair<short, short> InputTypeOf(TParam::Kind k, const XSQLVAR& d, size_t textLength) {
+  switch (k) {
+    case TParam::Kind::String:
+    case TParam::Kind::Blob: return {SQL_VARYING, short(textLength)};
+    case TParam::Kind::Int32: return {SQL_LONG, 4};
+    case TParam::Kind::Int64: return {SQL_INT64, 8};
+    case TParam::Kind::Double: return {SQL_DOUBLE, 8};
+    case TParam::Kind::Float: return {SQL_FLOAT, 4};
+    case TParam::Kind::Date: return {SQL_TYPE_DATE, 4};
+    case TParam::Kind::Time: return {SQL_TYPE_TIME, 4};
+    case TParam::Kind::TimeStamp: return {SQL_TIMESTAMP, 8};
+    case TParam::Kind::Boolean:
+      if ((d.sqltype & ~1) == SQL_BOOLEAN) return {SQL_BOOLEAN, 1};
+      return {SQL_LONG, 4};
+    case TParam::Kind::Null: break;
+  }
+  return {short(d.sqltype & ~1), d.sqllen};
+}
+
 void StatementImpl::BindInput() {
   size_t n = placeholders.size();
   if (n == 0) return;
@@ -455,55 +479,13 @@ void StatementImpl::BindInput() {
       scale = d.sqlscale;
       sub = d.sqlsubtype;
     } else {
-      switch (k) {
-        case TParam::Kind::String:
-        case TParam::Kind::Blob:
-          if (p.s_.size() > 32765) {
-            throw EDatabaseError("Parameter '" + p.Name() + "': text longer than 32765 bytes");
-          }
-          type = SQL_VARYING;
-          sqllen = short(p.s_.size());
-          sub = (IsTextType(base) && (d.sqlsubtype & 0xff) == 1) ? short(1) : db->charsetId;
-          break;
-        case TParam::Kind::Int32:
-          type = SQL_LONG;
-          sqllen = 4;
-          break;
-        case TParam::Kind::Int64:
-          type = SQL_INT64;
-          sqllen = 8;
-          break;
-        case TParam::Kind::Double:
-          type = SQL_DOUBLE;
-          sqllen = 8;
-          break;
-        case TParam::Kind::Float:
-          type = SQL_FLOAT;
-          sqllen = 4;
-          break;
-        case TParam::Kind::Date:
-          type = SQL_TYPE_DATE;
-          sqllen = 4;
-          break;
-        case TParam::Kind::Time:
-          type = SQL_TYPE_TIME;
-          sqllen = 4;
-          break;
-        case TParam::Kind::TimeStamp:
-          type = SQL_TIMESTAMP;
-          sqllen = 8;
-          break;
-        case TParam::Kind::Boolean:
-          if (base == SQL_BOOLEAN) {
-            type = SQL_BOOLEAN;
-            sqllen = 1;
-          } else {
-            type = SQL_LONG;
-            sqllen = 4;
-          }
-          break;
-        case TParam::Kind::Null: break;
+      if (k == TParam::Kind::String || k == TParam::Kind::Blob) {
+        if (p.s_.size() > 32765) {
+          throw EDatabaseError("Parameter '" + p.Name() + "': text longer than 32765 bytes");
+        }
+        sub = (IsTextType(base) && (d.sqlsubtype & 0xff) == 1) ? short(1) : db->charsetId;
       }
+      std::tie(type, sqllen) = InputTypeOf(k, d, p.s_.size());
     }
     v.sqltype = short(type | 1);
     v.sqllen = sqllen;

@@ -139,14 +139,8 @@ TEST(DataModule, AFailedStartLeavesNoListenerOfTheDatabasesState) {
     Instalacion inst(/*conSistema=*/false);
     EXPECT_THROW(inst.Arrancar(/*intentos=*/1), EArranqueServicio);
   }
-  const std::string nombre = "127.0.0.1/" + std::to_string(PuertoLibre()) + ":/no/existe.fdb";
-  TIBConnectionPool pool(nombre, "SYSDBA", "x");
-  try {
-    pool.Acquire();
-    FAIL() << "a lease on a server that does not listen";
-  } catch (const EIBError& e) {
-    EXPECT_TRUE(e.IsConnectionLost()) << e.what();
-  }
+  TIBConnectionPool pool(BaseSinServidor(), "SYSDBA", "x");
+  EsperarConexionPerdida(pool);
 }
 
 TEST(DataModule, ServiceSystemDatabaseThatCannotBeMadeEndsTheStartWithoutAsking) {

@@ -224,14 +224,9 @@ TEST(ConnectionPool, ADatabaseThatIsDownIsReportedOnceAndFoundAgain) {
 // A server that nothing listens for: the attach fails as a lost connection,
 // not as a database error of its own.
 TEST(ConnectionPool, AServerThatDoesNotListenIsALostConnection) {
-  const std::string nombre = "127.0.0.1/" + std::to_string(service_test::PuertoLibre()) + ":/no/existe.fdb";
+  const std::string nombre = service_test::BaseSinServidor();
   TIBConnectionPool pool(nombre, "SYSDBA", "x");
-  try {
-    pool.Acquire();
-    FAIL() << "a lease on a server that does not listen";
-  } catch (const EIBError& e) {
-    EXPECT_TRUE(e.IsConnectionLost()) << e.what();
-  }
+  service_test::EsperarConexionPerdida(pool);
   EXPECT_FALSE(pool.Answers());
   EXPECT_FALSE(DatabaseReachable(nombre));
 }

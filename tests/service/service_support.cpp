@@ -1,5 +1,7 @@
 #include "service_support.h"
 
+#include <gtest/gtest.h>
+
 #include <netinet/in.h>
 #include <stdlib.h>
 #include <sys/socket.h>
@@ -143,6 +145,17 @@ std::string CuerpoCorreo(const std::string& mensaje) {
 }
 
 int PuertoLibre() { return FreeLoopbackPort(); }
+
+std::string BaseSinServidor() { return "127.0.0.1/" + std::to_string(PuertoLibre()) + ":/no/existe.fdb"; }
+
+void EsperarConexionPerdida(TIBConnectionPool& pool) {
+  try {
+    pool.Acquire();
+    ADD_FAILURE() << "a lease on a server that does not listen";
+  } catch (const EIBError& e) {
+    EXPECT_TRUE(e.IsConnectionLost()) << e.what();
+  }
+}
 
 int Instalacion::PrepararServidor(std::string& hotel) {
   hotel = CrearHotel();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/vistapaths.h"
+#include "platform/db/pool.h"
 #include "platform/http.h"
 #include "platform/inifile.h"
 #include "platform/servicelog.h"
@@ -79,6 +80,10 @@ std::string CuerpoCorreo(const std::string& mensaje);
 
 // A TCP port that was free a moment ago.
 int PuertoLibre();
+// A database name on a server of this machine that nothing listens for.
+std::string BaseSinServidor();
+// A lease of `pool` fails as a lost connection (a test failure otherwise).
+void EsperarConexionPerdida(TIBConnectionPool& pool);
 
 // A GET of a TCorvanaSvc method (with its path parameters) of the service on
 // that port, trusting the certificate `ca`.
