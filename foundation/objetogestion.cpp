@@ -75,8 +75,11 @@ void TObjetoGestion::LeerColumnas(TDataSet& ds) { ColumnasDe(TablaColumnas(), No
 
 int TObjetoGestion::GrabarColumnas(TIBSQL& sql, bool alta) {
   ColumnasDe(TablaColumnas(), NombreEntidad).Preparar(sql, Tabla, *this, alta);
+  EnlazarAparte(sql, alta);
   return ExecSQL(sql);
 }
+
+void TObjetoGestion::EnlazarAparte(TIBSQL&, bool) const {}
 
 void TObjetoGestion::CopiarColumnas(const TObjetoGestion& origen) {
   ColumnasDe(TablaColumnas(), NombreEntidad).CopiarObjeto(*this, origen);

@@ -13,7 +13,10 @@
 // their statement texts), the look-up, the delete and copying
 // (CopiarColumnas) then run from that table; override only what the class
 // does beyond its columns (objects it holds, keys of several columns, its own
-// look-up), calling the base for the columns. Model: erp/pos/estadocita.cpp.
+// look-up), calling the base for the columns; columns the table names without
+// a member are bound in EnlazarAparte. A master keyed by one code derives
+// from TMaestroCodigo (foundation/maestrocodigo.h), which answers its key,
+// description, look-up and delete. Model: erp/pos/estadocita.cpp.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -91,8 +94,13 @@ class TObjetoGestion : public TEstadoFila {
   // for classes that add their own work around them.
   void LimpiarColumnas();
   void LeerColumnas(TDataSet& ds);
-  // The insert (alta) or the update of Tabla, run; the rows written.
+  // The insert (alta) or the update of Tabla, run: the table's values bound,
+  // then those the class binds itself (EnlazarAparte); the rows written.
   int GrabarColumnas(TIBSQL& sql, bool alta);
+  // Binds the columns that the table names without a member (the class reads
+  // and binds them by hand) onto the insert or update being prepared; by
+  // default nothing.
+  virtual void EnlazarAparte(TIBSQL& sql, bool alta) const;
   // The table's copied columns of `origen`, an object of the same class.
   void CopiarColumnas(const TObjetoGestion& origen);
   // The end of a Consultar: with the query open on the object's row, reads

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/maestrocodigo.h"
 #include "foundation/objetogestion.h"
-#include "hotel/maestrocodigo.h"
 
 class TCaracteristicaHabitacion : public TMaestroCodigo<TCaracteristicaHabitacion> {
  public:

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "foundation/maestrocodigo.h"
 #include "foundation/objetogestion.h"
-#include "hotel/maestrocodigo.h"
 
 class TEstadoHabitacion : public TMaestroCodigo<TEstadoHabitacion> {
  public:

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "foundation/conjuntolista.h"
+#include "foundation/maestrocodigo.h"
 #include "foundation/objetogestion.h"
-#include "hotel/maestrocodigo.h"
 
 class TEstadoReserva : public TMaestroCodigo<TEstadoReserva> {
  public:

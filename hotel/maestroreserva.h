@@ -10,7 +10,7 @@
 #include <string>
 
 #include "foundation/columnas.h"
-#include "hotel/maestrocodigo.h"
+#include "foundation/maestrocodigo.h"
 
 class TMaestroReserva : public TMaestroCodigo<TMaestroReserva> {
  public:

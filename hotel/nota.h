@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/maestrocodigo.h"
 #include "foundation/objetogestion.h"
-#include "hotel/maestrocodigo.h"
 #include "platform/datetime.h"
 
 class THabitacion;

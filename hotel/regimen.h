@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "foundation/conjuntolista.h"
+#include "foundation/maestrocodigo.h"
 #include "foundation/objetogestion.h"
-#include "hotel/maestrocodigo.h"
 
 class TOfertaHotel;
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "foundation/maestrocodigo.h"
 #include "foundation/objetogestion.h"
-#include "hotel/maestrocodigo.h"
 
 class TTipoHabitacion;
 class TOfertaHotel;

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "foundation/conjuntolista.h"
+#include "foundation/maestrocodigo.h"
 #include "foundation/objetogestion.h"
-#include "hotel/maestrocodigo.h"
 #include "platform/datetime.h"
 
 class TPrecioDiaEstancia;

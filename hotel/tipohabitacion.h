@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/maestrocodigo.h"
 #include "foundation/objetogestion.h"
-#include "hotel/maestrocodigo.h"
 #include "platform/datetime.h"
 
 class ISesionDatos;

@@ -1,6 +1,6 @@
 #pragma once
-// The hotel masters keyed by one code column (a text, or an integer) and
-// described by their name: the key, the description and the code's setter
+// The masters keyed by one code column (a text, or an integer) and described
+// by their name: the key, the description and the code's setter
 // and getter, written once. A master derives from TMaestroCodigo<itself> and
 // names its two members in its constructor:
 //
@@ -8,8 +8,9 @@
 //       : TMaestroCodigo(&TRegimen::REGIMEN_, &TRegimen::REGIMEN,
 //                        {"REGIMEN", "REGIMEN_", "Regimen Hotel", "REGHOT"}) { ... }
 //
-// The card gives the table, the key column, the entity's name and its tag; a
-// text code is 8 characters long, an integer code marks the master numeric.
+// The card gives the table, the key column, the entity's name, its tag and
+// how long a text code is (8 unless told); an integer code marks the master
+// numeric.
 // GetClave is the code as a Variant; SetClave takes the Variant's text (an
 // integer code its integer; empty or NULL gives "" or 0); GetDescripcion is
 // the name; the short description stays the base's empty text.
@@ -18,11 +19,12 @@
 // :<key>"); both let database errors pass and leave the flags as they are.
 // A master whose texts or flags differ overrides them.
 // EjecutarColumnas runs a master's own insert or update text with the values
-// of its column table bound; the master marks the row state as its own
-// operation says.
+// of its column table bound, then those it binds itself (EnlazarAparte); the
+// master marks the row state as its own operation says.
 //
 // Ownership: the two member pointers name members of the object itself.
 // Lifetime: that of the object. Threads: one thread at a time.
+#include <cstdint>
 #include <string>
 #include <type_traits>
 
@@ -36,6 +38,7 @@ struct TFichaMaestro {
   const char* clave;
   const char* nombre;
   const char* tag;
+  uint16_t longitud = 8;
 };
 
 template <class T, class Codigo = std::string>
@@ -68,7 +71,7 @@ class TMaestroCodigo : public TObjetoGestion {
     CampoClave = ficha.clave;
     NombreEntidad = ficha.nombre;
     Tag = ficha.tag;
-    if constexpr (std::is_same_v<Codigo, std::string>) LongitudCodigo = 8;
+    if constexpr (std::is_same_v<Codigo, std::string>) LongitudCodigo = ficha.longitud;
     else CodigoNumerico = 1;
   }
 
@@ -76,6 +79,7 @@ class TMaestroCodigo : public TObjetoGestion {
   // the column table's values bound; the rows written. Errors pass.
   int EjecutarColumnas(TIBSQL& sql, bool alta) {
     TablaColumnas()->EnlazarObjeto(sql, *this, alta);
+    EnlazarAparte(sql, alta);
     return ExecSQL(sql);
   }
 
