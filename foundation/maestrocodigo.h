@@ -17,20 +17,46 @@
 // Consultar reads the row of the code ("SELECT * FROM <table> WHERE <key> =
 // :<key>") and Eliminar deletes it ("DELETE FROM <table> WHERE <key> =
 // :<key>"); both let database errors pass and leave the flags as they are.
-// A master whose texts or flags differ overrides them.
+// Insertar and Actualizar run the column table's insert and update (the
+// base's). A master whose statements are its own gives their texts in the
+// card (TTextosMaestro): the look-up and the delete bind the code under the
+// key's name; the insert and the update bind the column table's values, then
+// EnlazarAparte's, and mark the row stored. A master whose behaviour differs
+// further overrides the operation.
 // EjecutarColumnas runs a master's own insert or update text with the values
 // of its column table bound, then those it binds itself (EnlazarAparte); the
 // master marks the row state as its own operation says.
 //
-// Ownership: the two member pointers name members of the object itself.
+// Ownership: the two member pointers name members of the object itself; the
+// card's texts are constants of the master's source.
 // Lifetime: that of the object. Threads: one thread at a time.
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 #include "foundation/columnas.h"
 #include "foundation/objetogestion.h"
 #include "platform/db/statement.h"
+
+// A master's own statement texts, one line a string as SetSQL takes them (a
+// constant of the master's source); an empty one is the base's.
+struct TTextosMaestro {
+  std::span<const std::string_view> consulta;
+  std::span<const std::string_view> baja;
+  std::span<const std::string_view> alta;
+  std::span<const std::string_view> cambio;
+};
+
+// Closes the statement, clears its SQL and adds the lines.
+void PonerTexto(TIBSQL& s, std::span<const std::string_view> lineas);
+// A master's look-up (delete) of its code: its own text, else the one of
+// its table and key column; the code bound. The query is left open.
+void AbrirConsulta(TIBQuery& q, std::span<const std::string_view> texto, const std::string& tabla,
+                   const std::string& clave, const SqlParam& codigo);
+int EjecutarBaja(TIBSQL& s, std::span<const std::string_view> texto, const std::string& tabla, const std::string& clave,
+                 const SqlParam& codigo);
 
 // What a master's constructor tells the base about it.
 struct TFichaMaestro {
@@ -39,6 +65,7 @@ struct TFichaMaestro {
   const char* nombre;
   const char* tag;
   uint16_t longitud = 8;
+  TTextosMaestro textos = {};
 };
 
 template <class T, class Codigo = std::string>
@@ -55,18 +82,18 @@ class TMaestroCodigo : public TObjetoGestion {
   const Codigo& GetCodigo() const { return Yo().*codigo_; }
 
   int Consultar(TIBQuery& query) override {
-    const std::string texto = "SELECT * FROM " + Tabla + " WHERE " + CampoClave + " = :" + CampoClave;
-    OpenSQL(query, {texto}, {{CampoClave, Yo().*codigo_}});
+    AbrirConsulta(query, textos_.consulta, Tabla, CampoClave, {CampoClave, Yo().*codigo_});
     return LeerFilaConsultada(query);
   }
   int Eliminar(TIBSQL& sql) override {
-    const std::string texto = "DELETE FROM " + Tabla + " WHERE " + CampoClave + " = :" + CampoClave;
-    return ExecSQL(sql, {texto}, {{CampoClave, Yo().*codigo_}});
+    return EjecutarBaja(sql, textos_.baja, Tabla, CampoClave, {CampoClave, Yo().*codigo_});
   }
+  int Insertar(TIBSQL& sql) override { return Grabar(sql, textos_.alta, true); }
+  int Actualizar(TIBSQL& sql) override { return Grabar(sql, textos_.cambio, false); }
 
  protected:
   TMaestroCodigo(Codigo T::*codigo, std::string T::*nombre, const TFichaMaestro& ficha)
-      : codigo_(codigo), nombre_(nombre) {
+      : codigo_(codigo), nombre_(nombre), textos_(ficha.textos) {
     Tabla = ficha.tabla;
     CampoClave = ficha.clave;
     NombreEntidad = ficha.nombre;
@@ -84,9 +111,18 @@ class TMaestroCodigo : public TObjetoGestion {
   }
 
  private:
+  // The master's own insert or update, or the base's when it gives none.
+  int Grabar(TIBSQL& sql, std::span<const std::string_view> texto, bool alta) {
+    if (texto.empty()) return alta ? TObjetoGestion::Insertar(sql) : TObjetoGestion::Actualizar(sql);
+    PonerTexto(sql, texto);
+    const int filas = EjecutarColumnas(sql, alta);
+    MarcarGuardado();
+    return filas;
+  }
   T& Yo() { return static_cast<T&>(*this); }
   const T& Yo() const { return static_cast<const T&>(*this); }
 
   Codigo T::*const codigo_;
   std::string T::*const nombre_;
+  const TTextosMaestro textos_;
 };
