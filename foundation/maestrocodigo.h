@@ -49,8 +49,6 @@ struct TTextosMaestro {
   std::span<const std::string_view> cambio;
 };
 
-// Closes the statement, clears its SQL and adds the lines.
-void PonerTexto(TIBSQL& s, std::span<const std::string_view> lineas);
 // A master's look-up (delete) of its code: its own text, else the one of
 // its table and key column; the code bound. The query is left open.
 void AbrirConsulta(TIBQuery& q, std::span<const std::string_view> texto, const std::string& tabla,
@@ -88,8 +86,8 @@ class TMaestroCodigo : public TObjetoGestion {
   int Eliminar(TIBSQL& sql) override {
     return EjecutarBaja(sql, textos_.baja, Tabla, CampoClave, {CampoClave, Yo().*codigo_});
   }
-  int Insertar(TIBSQL& sql) override { return Grabar(sql, textos_.alta, true); }
-  int Actualizar(TIBSQL& sql) override { return Grabar(sql, textos_.cambio, false); }
+  int Insertar(TIBSQL& sql) override { return GrabarConTexto(sql, textos_.alta, true); }
+  int Actualizar(TIBSQL& sql) override { return GrabarConTexto(sql, textos_.cambio, false); }
 
  protected:
   TMaestroCodigo(Codigo T::*codigo, std::string T::*nombre, const TFichaMaestro& ficha)
@@ -111,14 +109,6 @@ class TMaestroCodigo : public TObjetoGestion {
   }
 
  private:
-  // The master's own insert or update, or the base's when it gives none.
-  int Grabar(TIBSQL& sql, std::span<const std::string_view> texto, bool alta) {
-    if (texto.empty()) return alta ? TObjetoGestion::Insertar(sql) : TObjetoGestion::Actualizar(sql);
-    PonerTexto(sql, texto);
-    const int filas = EjecutarColumnas(sql, alta);
-    MarcarGuardado();
-    return filas;
-  }
   T& Yo() { return static_cast<T&>(*this); }
   const T& Yo() const { return static_cast<const T&>(*this); }
 

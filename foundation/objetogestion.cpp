@@ -81,6 +81,15 @@ int TObjetoGestion::GrabarColumnas(TIBSQL& sql, bool alta) {
 
 void TObjetoGestion::EnlazarAparte(TIBSQL&, bool) const {}
 
+int TObjetoGestion::GrabarConTexto(TIBSQL& sql, std::span<const std::string_view> texto, bool alta) {
+  if (texto.empty()) return alta ? TObjetoGestion::Insertar(sql) : TObjetoGestion::Actualizar(sql);
+  SetSQL(sql, {});
+  for (std::string_view l : texto) sql.SQL.Add(std::string(l));
+  ColumnasDe(TablaColumnas(), NombreEntidad).EnlazarObjeto(sql, *this, alta);
+  EnlazarAparte(sql, alta);
+  return Guardado(*this, ExecSQL(sql));
+}
+
 void TObjetoGestion::CopiarColumnas(const TObjetoGestion& origen) {
   ColumnasDe(TablaColumnas(), NombreEntidad).CopiarObjeto(*this, origen);
 }

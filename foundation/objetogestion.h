@@ -19,7 +19,9 @@
 // description, look-up and delete. Model: erp/pos/estadocita.cpp.
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "foundation/dbfields.h"
 #include "foundation/estadofila.h"
@@ -101,6 +103,11 @@ class TObjetoGestion : public TEstadoFila {
   // and binds them by hand) onto the insert or update being prepared; by
   // default nothing.
   virtual void EnlazarAparte(TIBSQL& sql, bool alta) const;
+  // The class's own insert (alta) or update text, one line a string, run
+  // with the column table's values bound, then EnlazarAparte's, and the row
+  // marked stored; without a text, the base's Insertar (Actualizar). The
+  // rows written.
+  int GrabarConTexto(TIBSQL& sql, std::span<const std::string_view> texto, bool alta);
   // The table's copied columns of `origen`, an object of the same class.
   void CopiarColumnas(const TObjetoGestion& origen);
   // The end of a Consultar: with the query open on the object's row, reads
