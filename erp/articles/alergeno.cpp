@@ -2,12 +2,7 @@
 
 #include "platform/db/ibx.h"
 
-TAlergeno::TAlergeno() {
-  NombreEntidad = "Al\xC3\xA9rgeno";
-  Tabla = "ALERGENO";
-  CampoClave = "CODALER_";
-  tablaEnlace_ = "ARTALER";
-}
+TAlergeno::TAlergeno() : TDispositivoSalida("ALERGENO", "CODALER_", "Al\xC3\xA9rgeno", "", "ARTALER") {}
 
 void TAlergeno::CargarDeDataSet(TDataSet& ds) {
   Codigo = ds.FieldByName("CODALER_").AsString();

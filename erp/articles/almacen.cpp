@@ -1,5 +1,7 @@
 #include "erp/articles/almacen.h"
 
+#include <string_view>
+
 #include "erp/articles/articulo.h"
 #include "erp/articles/familia.h"
 #include "erp/articles/magnitud.h"
@@ -26,53 +28,58 @@ void EnlazarClasificacion(TIBSQL& sql, const TArticulo& a) {
                    {"articulo_", a.GetCodigo()}});
 }
 
-}  // namespace
+using namespace columnas;
+using A = TAlmacen;
 
+constexpr unsigned kCampo = kFila | kRequerida;
+constexpr unsigned kTexto = kLeer | kCopiar | kLimpiar | kRequerida;
+constexpr unsigned kEnlace = kCopiar | kLimpiar | kUnida;
 // The ALMACEN columns in the order of the insert; the province and country
 // texts and codes are bound by hand. The stock figures of the linked
 // article's ARTALMACEN row are only cleared and copied here.
-const TColumnas<TAlmacen>& TAlmacen::Columnas() {
-  using namespace columnas;
-  using A = TAlmacen;
-  constexpr unsigned kCampo = kFila | kRequerida;
-  constexpr unsigned kTexto = kLeer | kCopiar | kLimpiar | kRequerida;
-  constexpr unsigned kEnlace = kCopiar | kLimpiar | kUnida;
-  static const TColumnas<A> columnas{
-      {"ALMACEN_", &A::Codigo, kCampo | kClave},
-      {"NOMBRE", &A::Nombre, kCampo},
-      {"DIRECCION", &A::Direccion, kCampo},
-      {"POBLACION", &A::Poblacion, kCampo},
-      {"CPOSTAL", &A::CPostal, kCampo},
-      {"PROVINCIA", &A::TextoProvincia, kTexto},
-      {"PAIS", &A::TextoPais, kTexto},
-      {"TELEFONO1", &A::Telefono1, kCampo},
-      {"TELEFONO2", &A::Telefono2, kCampo},
-      {"FAX", &A::Fax, kCampo},
-      {"EMAIL", &A::Email, kCampo},
-      {"PROVINCIA_"},
-      {"PAIS_"},
-      {"TALVESK", &A::Talvesk, kCampo},
-      {"IDDISPOSITIVO", &A::IdDispositivo, kCampo},
-      {"STOCK", &A::Stock, kEnlace},
-      {"EXMIN", &A::ExMin, kEnlace},
-      {"EXMAX", &A::ExMax, kEnlace},
-      {"UBICART", &A::Ubicacion, kEnlace},
-      {"SINCRONIZADO_ARTALM", &A::Sincronizado, kEnlace},
-  };
-  return columnas;
-}
+const TColumnas<A> kColumnas{
+    {"ALMACEN_", &A::Codigo, kCampo | kClave},
+    {"NOMBRE", &A::Nombre, kCampo},
+    {"DIRECCION", &A::Direccion, kCampo},
+    {"POBLACION", &A::Poblacion, kCampo},
+    {"CPOSTAL", &A::CPostal, kCampo},
+    {"PROVINCIA", &A::TextoProvincia, kTexto},
+    {"PAIS", &A::TextoPais, kTexto},
+    {"TELEFONO1", &A::Telefono1, kCampo},
+    {"TELEFONO2", &A::Telefono2, kCampo},
+    {"FAX", &A::Fax, kCampo},
+    {"EMAIL", &A::Email, kCampo},
+    {"PROVINCIA_"},
+    {"PAIS_"},
+    {"TALVESK", &A::Talvesk, kCampo},
+    {"IDDISPOSITIVO", &A::IdDispositivo, kCampo},
+    {"STOCK", &A::Stock, kEnlace},
+    {"EXMIN", &A::ExMin, kEnlace},
+    {"EXMAX", &A::ExMax, kEnlace},
+    {"UBICART", &A::Ubicacion, kEnlace},
+    {"SINCRONIZADO_ARTALM", &A::Sincronizado, kEnlace},
+};
 
-TAlmacen::TAlmacen() {
-  NombreEntidad = "\xC3\x81lmac\xC3\xA9n";
-  Tag = "ALMA";
-  Tabla = "ALMACEN";
-  CampoClave = "ALMACEN_";
-  LongitudCodigo = 3;
-}
+constexpr std::string_view kAlta[] = {
+    "INSERT INTO ALMACEN (almacen_, nombre, direccion, poblacion, cpostal, provincia, pais, telefono1, "
+    "telefono2, fax, email, provincia_, pais_, TALVESK, IDDISPOSITIVO)",
+    "VALUES (:almacen_, :nombre, :direccion, :poblacion, :cpostal, :provincia, :pais, :telefono1, "
+    ":telefono2, :fax, :email, :provincia_, :pais_, :TALVESK, :IDDISPOSITIVO)"};
+constexpr std::string_view kCambio[] = {
+    "UPDATE ALMACEN SET nombre = :nombre, direccion = :direccion, poblacion = :poblacion, cpostal = "
+    ":cpostal, provincia = :provincia, pais = :pais, telefono1 = :telefono1, telefono2 = :telefono2, fax = "
+    ":fax, email = :email, provincia_=:provincia_, pais_=:pais_, talvesk=:talvesk, "
+    "iddispositivo=:iddispositivo WHERE almacen_ = :almacen_"};
+
+}  // namespace
+
+TAlmacen::TAlmacen()
+    : TMaestroCodigo(&TAlmacen::Codigo, &TAlmacen::Nombre,
+                     {"ALMACEN", "ALMACEN_", "\xC3\x81lmac\xC3\xA9n", "ALMA", 3, {{}, {}, kAlta, kCambio}}) {}
 
 TAlmacen::~TAlmacen() = default;
 
-const TColumnasBase* TAlmacen::TablaColumnas() const { return &Columnas(); }
+const TColumnasBase* TAlmacen::TablaColumnas() const { return &kColumnas; }
 
 void TAlmacen::Limpiar() {
   LimpiarColumnas();
@@ -92,6 +99,8 @@ void TAlmacen::CargarDeDataSet(TDataSet& ds) {
 
 int TAlmacen::Consultar(TIBQuery& query) { return ConsultarConFiltro(query, true); }
 
+int TAlmacen::Eliminar(TIBSQL& sql) { return TObjetoGestion::Eliminar(sql); }
+
 int TAlmacen::ConsultarConFiltro(TIBQuery& query, bool incluirTalvesk) {
   SetSQL(query, {"SELECT * FROM ALMACEN WHERE almacen_ = :almacen_",
                  incluirTalvesk ? "" : "AND (Talvesk is null or Talvesk != 'S')"});
@@ -100,45 +109,17 @@ int TAlmacen::ConsultarConFiltro(TIBQuery& query, bool incluirTalvesk) {
   return LeerFilaConsultada(query);
 }
 
-void TAlmacen::EnlazarAlmacen(TIBSQL& sql) const {
+void TAlmacen::EnlazarAparte(TIBSQL& sql, bool) const {
   const int32_t provincia = Provincia.GetCodigo(), pais = Pais.GetCodigo();
   // A province or country loaded by code only carries no name: the stored
   // text stays.
   const std::string& nombreProvincia = Provincia.GetNombre().empty() ? TextoProvincia : Provincia.GetNombre();
   const std::string& nombrePais = Pais.GetNombre().empty() ? TextoPais : Pais.GetNombre();
-  Columnas().Enlazar(sql, *this, true);
   BindParams(sql, {{"provincia", nombreProvincia},
                    {"pais", nombrePais},
                    provincia != 0 ? SqlParam("provincia_", provincia) : SqlParam("provincia_", SqlNull),
                    pais != 0 ? SqlParam("pais_", pais) : SqlParam("pais_", SqlNull)});
 }
-
-int TAlmacen::Insertar(TIBSQL& sql) {
-  SetSQL(sql, {"INSERT INTO ALMACEN (almacen_, nombre, direccion, poblacion, cpostal, provincia, pais, telefono1, "
-               "telefono2, fax, email, provincia_, pais_, TALVESK, IDDISPOSITIVO)",
-               "VALUES (:almacen_, :nombre, :direccion, :poblacion, :cpostal, :provincia, :pais, :telefono1, "
-               ":telefono2, :fax, :email, :provincia_, :pais_, :TALVESK, :IDDISPOSITIVO)"});
-  EnlazarAlmacen(sql);
-  const int filas = ExecSQL(sql);
-  MarcarEliminado();
-  return filas;
-}
-
-int TAlmacen::Actualizar(TIBSQL& sql) {
-  SetSQL(sql, {"UPDATE ALMACEN SET nombre = :nombre, direccion = :direccion, poblacion = :poblacion, cpostal = "
-               ":cpostal, provincia = :provincia, pais = :pais, telefono1 = :telefono1, telefono2 = :telefono2, fax = "
-               ":fax, email = :email, provincia_=:provincia_, pais_=:pais_, talvesk=:talvesk, "
-               "iddispositivo=:iddispositivo WHERE almacen_ = :almacen_"});
-  EnlazarAlmacen(sql);
-  const int filas = ExecSQL(sql);
-  MarcarLeido();
-  return filas;
-}
-
-Variant TAlmacen::GetClave() const { return Variant(Codigo); }
-void TAlmacen::SetClave(const Variant& clave) { Codigo = clave.IsEmpty() ? std::string() : clave.AsString(); }
-std::string TAlmacen::GetDescripcion() const { return Nombre; }
-std::string TAlmacen::GetDescripcionCorta() const { return std::string(); }
 
 TAlmacen& TAlmacen::Copiar(const TAlmacen& otro) {
   CopiarColumnas(otro);

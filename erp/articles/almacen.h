@@ -12,13 +12,11 @@
 #include <string>
 
 #include "foundation/geografia.h"
-#include "foundation/objetogestion.h"
+#include "foundation/maestrocodigo.h"
 
 class TArticulo;
-template <class T>
-class TColumnas;
 
-class TAlmacen : public TObjetoGestion {
+class TAlmacen : public TMaestroCodigo<TAlmacen> {
  public:
   TAlmacen();
   ~TAlmacen() override;
@@ -30,12 +28,10 @@ class TAlmacen : public TObjetoGestion {
   void CargarDeDataSet(TDataSet& ds) override;
   // ConsultarConFiltro including the TALVESK warehouses.
   int Consultar(TIBQuery& query) override;
-  int Insertar(TIBSQL& sql) override;
-  int Actualizar(TIBSQL& sql) override;
-  Variant GetClave() const override;
-  void SetClave(const Variant& clave) override;
-  std::string GetDescripcion() const override;
-  std::string GetDescripcionCorta() const override;
+  // The insert and the update run the warehouse's own texts; GetDescripcion
+  // is the name. The delete is TObjetoGestion's, by the code (a database
+  // error reported, not raised).
+  int Eliminar(TIBSQL& sql) override;
 
   // Reads the warehouse of its code; without incluirTalvesk a TALVESK one is
   // not found. Returns the rows found (the object unchanged with none).
@@ -55,8 +51,6 @@ class TAlmacen : public TObjetoGestion {
   // has no row in this warehouse.
   int DescontarStock(TIBSQL& sql, double cantidad);
 
-  const std::string& GetCodigo() const { return Codigo; }
-  void SetCodigo(const std::string& v) { Codigo = v; }
   void SetNombre(const std::string& v) { Nombre = v; }
   void SetDireccion(const std::string& v) { Direccion = v; }
   void SetPoblacion(const std::string& v) { Poblacion = v; }
@@ -89,9 +83,9 @@ class TAlmacen : public TObjetoGestion {
 
  protected:
   const TColumnasBase* TablaColumnas() const override;
+  // The province and country, texts and codes (a code of 0 NULL).
+  void EnlazarAparte(TIBSQL& sql, bool alta) const override;
 
  private:
-  static const TColumnas<TAlmacen>& Columnas();
-  void EnlazarAlmacen(TIBSQL& sql) const;
   void EnlazarArtAlmacen(TIBSQL& sql) const;
 };

@@ -13,6 +13,12 @@
 
 namespace {
 
+using namespace columnas;
+
+const TColumnas<TBono> kCabecera{{"BONO_", &TBono::Codigo, kGrabar | kClave},
+                                 {"NOMBRE", &TBono::Nombre, kGrabar},
+                                 {"DIASCADUCIDAD", &TBono::DiasCaducidad, kGrabar}};
+
 const TDescripcionKit kBono{
     "Bono",
     "BONO",
@@ -31,21 +37,13 @@ const TDescripcionKit kBono{
     "ABARTICULO_",
     "ABFACTOR",
     "SELECT AB.*, B.*, A.AFECTA_STOCK FROM ARTBONO AB JOIN BONO B ON AB.BONO_=B.BONO_ JOIN ARTICULO A ON "
-    "AB.ARTICULO_=A.ARTICULO_ WHERE B.BONO_ = :bono_ ORDER BY AB.bono_, AB.articulo_"};
-
-const TColumnas<TBono>& Columnas() {
-  using namespace columnas;
-  static const TColumnas<TBono> columnas{{"BONO_", &TBono::Codigo, kGrabar | kClave},
-                                         {"NOMBRE", &TBono::Nombre, kGrabar},
-                                         {"DIASCADUCIDAD", &TBono::DiasCaducidad, kGrabar}};
-  return columnas;
-}
+    "AB.ARTICULO_=A.ARTICULO_ WHERE B.BONO_ = :bono_ ORDER BY AB.bono_, AB.articulo_",
+    &kCabecera};
 
 // The customer voucher's row; the sale document's number goes into
 // `documento`, TICKET_ or FACTURA_. FECHA and FECHACADUCIDAD are bound by
 // hand.
 TColumnas<TBono> ColumnasBonoCliente(const char* documento) {
-  using namespace columnas;
   return TColumnas<TBono>{{"IDCLIBONO_", &TBono::IdCliBono, kGrabar},
                           {"CLIENTE_"},
                           {"BONO_", &TBono::Codigo, kGrabar},
@@ -124,8 +122,6 @@ void TBono::LeerCabeceraComponentes(TDataSet& fila, int) {
   SetNombre(fila.FieldByName("nombre").AsString());
   DiasCaducidad = fila.FieldByName("DIASCADUCIDAD").AsInteger();
 }
-
-void TBono::PrepararCabecera(TIBSQL& sql, bool alta) const { Columnas().Preparar(sql, "BONO", *this, alta); }
 
 int32_t TBono::SiguienteIdCliBono(TIBSQL& sql, int32_t bloque, int32_t delegacion) {
   if (delegacion == 0 || delegacion == -1) {

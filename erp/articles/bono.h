@@ -79,7 +79,6 @@ class TBono : public TPack {
   int32_t Delegacion = 0;
 
  protected:
-  void PrepararCabecera(TIBSQL& sql, bool alta) const override;
   void LeerCabeceraComponentes(TDataSet& fila, int indice) override;
 
  private:

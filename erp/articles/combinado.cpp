@@ -8,6 +8,15 @@
 
 namespace {
 
+using namespace columnas;
+
+// ARTICULO_, PROPIEDAD_ and VALOR_PROP are bound by hand.
+const TColumnas<TCombinado> kCabecera{{"COMBINADO_", &TCombinado::Codigo, kGrabar | kClave},
+                                      {"ARTICULO_"},
+                                      {"NOMBRE", &TCombinado::Nombre, kGrabar},
+                                      {"PROPIEDAD_"},
+                                      {"VALOR_PROP"}};
+
 const TDescripcionKit kCombinado{
     "Combinado",
     "COMBI",
@@ -28,17 +37,8 @@ const TDescripcionKit kCombinado{
     "ACFACTOR",
     "SELECT C.ARTICULO_ AS CODARTBASE, C.NOMBRE, AC.*, A.AFECTA_STOCK FROM ARTCOMBINADO AC JOIN COMBINADO C ON "
     "C.COMBINADO_=AC.COMBINADO_ JOIN ARTICULO A ON AC.ARTICULO_=A.ARTICULO_ WHERE AC.COMBINADO_ = :combinado_ "
-    "ORDER BY AC.combinado_, AC.articulo_"};
-
-const TColumnas<TCombinado>& Columnas() {
-  using namespace columnas;
-  static const TColumnas<TCombinado> columnas{{"COMBINADO_", &TCombinado::Codigo, kGrabar | kClave},
-                                              {"ARTICULO_"},
-                                              {"NOMBRE", &TCombinado::Nombre, kGrabar},
-                                              {"PROPIEDAD_"},
-                                              {"VALOR_PROP"}};
-  return columnas;
-}
+    "ORDER BY AC.combinado_, AC.articulo_",
+    &kCabecera};
 
 }  // namespace
 
@@ -96,8 +96,7 @@ void TCombinado::PasoArticuloPropio(TIBSQL& sql, TIBQuery& query, bool existe, b
   }
 }
 
-void TCombinado::PrepararCabecera(TIBSQL& sql, bool alta) const {
-  Columnas().Preparar(sql, "COMBINADO", *this, alta);
+void TCombinado::EnlazarAparte(TIBSQL& sql, bool) const {
   const std::string articulo = Trim(GetArticulo().GetCodigo());
   const bool conValor = !Trim(propiedad_->Codigo).empty() && !Trim(valor_->Valor).empty();
   BindParams(

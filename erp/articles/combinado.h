@@ -41,7 +41,7 @@ class TCombinado : public TKit {
   void PasoArticuloPropio(TIBSQL& sql, TIBQuery& query, bool existe, bool alta) override;
   // ARTICULO_ NULL for a blank own code; PROPIEDAD_ and VALOR_PROP both
   // NULL unless both are given.
-  void PrepararCabecera(TIBSQL& sql, bool alta) const override;
+  void EnlazarAparte(TIBSQL& sql, bool alta) const override;
   void LeerCabeceraComponentes(TDataSet& fila, int indice) override;
 
  private:

@@ -8,6 +8,16 @@
 
 TDispositivoSalida::TDispositivoSalida() { LongitudCodigo = 8; }
 
+TDispositivoSalida::TDispositivoSalida(const char* tabla, const char* clave, const char* nombre, const char* tag,
+                                       const char* enlace)
+    : TDispositivoSalida() {
+  Tabla = tabla;
+  CampoClave = clave;
+  NombreEntidad = nombre;
+  Tag = tag;
+  tablaEnlace_ = enlace;
+}
+
 TDispositivoSalida::~TDispositivoSalida() = default;
 
 void TDispositivoSalida::Limpiar() {

@@ -46,6 +46,9 @@ class TDispositivoSalida : public TObjetoGestion {
   std::vector<std::unique_ptr<TArticulo>> Articulos;
 
  protected:
+  // A kind of device: its table, key column, entity name, tag and link
+  // table.
+  TDispositivoSalida(const char* tabla, const char* clave, const char* nombre, const char* tag, const char* enlace);
   // The code of the first row whose `columna` (a column the kind names)
   // holds `valor`; whether there was one.
   bool TomarCodigoPor(TIBQuery& query, const std::string& columna, const std::string& valor);

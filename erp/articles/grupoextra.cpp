@@ -1,5 +1,7 @@
 #include "erp/articles/grupoextra.h"
 
+#include <string_view>
+
 #include "erp/articles/articulo.h"
 #include "foundation/cargarlista.h"
 #include "foundation/columnas.h"
@@ -67,13 +69,16 @@ const TColumnas<TGrupoExtraArticulo>& TGrupoExtraArticulo::Columnas() {
   return columnas;
 }
 
-TGrupoExtraArticulo::TGrupoExtraArticulo() {
-  NombreEntidad = "Grupo Extras";
-  Tag = "GREXTR";
-  Tabla = "GRUPOEXTRA";
-  CampoClave = "GRUPOEXTRA_";
-  LongitudCodigo = 8;
-}
+static constexpr std::string_view kAlta[] = {
+    "INSERT INTO GRUPOEXTRA (GRUPOEXTRA_, DESCGRUPOEXTRA, MINIMO, MAXIMO) VALUES "
+    "(:GRUPOEXTRA_, :DESCGRUPOEXTRA, :MINIMO, :MAXIMO)"};
+static constexpr std::string_view kCambio[] = {
+    "UPDATE GRUPOEXTRA SET DESCGRUPOEXTRA=:DESCGRUPOEXTRA, MINIMO=:MINIMO, MAXIMO=:MAXIMO "
+    "WHERE GRUPOEXTRA_=:GRUPOEXTRA_"};
+
+TGrupoExtraArticulo::TGrupoExtraArticulo()
+    : TMaestroCodigo(&TGrupoExtraArticulo::Codigo, &TGrupoExtraArticulo::Descripcion,
+                     {"GRUPOEXTRA", "GRUPOEXTRA_", "Grupo Extras", "GREXTR", 8, {{}, {}, kAlta, kCambio}}) {}
 
 TGrupoExtraArticulo::~TGrupoExtraArticulo() = default;
 
@@ -134,37 +139,16 @@ int TGrupoExtraArticulo::InsertarExtras(TIBSQL& sql) {
   return GetNumExtras();
 }
 
-int TGrupoExtraArticulo::Grabar(TIBSQL& sql, SqlLines texto, bool alta) {
-  SetSQL(sql, texto);
-  Columnas().Enlazar(sql, *this, alta);
-  const int filas = ExecSQL(sql);
-  MarcarGuardado();
-  return filas;
-}
-
 int TGrupoExtraArticulo::Insertar(TIBSQL& sql) {
-  const int filas = Grabar(sql,
-                           {"INSERT INTO GRUPOEXTRA (GRUPOEXTRA_, DESCGRUPOEXTRA, MINIMO, MAXIMO) VALUES "
-                            "(:GRUPOEXTRA_, :DESCGRUPOEXTRA, :MINIMO, :MAXIMO)"},
-                           true);
+  const int filas = TMaestroCodigo::Insertar(sql);
   InsertarExtras(sql);
   return filas;
 }
 
 int TGrupoExtraArticulo::Actualizar(TIBSQL& sql) {
-  const int filas = Grabar(sql,
-                           {"UPDATE GRUPOEXTRA SET DESCGRUPOEXTRA=:DESCGRUPOEXTRA, MINIMO=:MINIMO, MAXIMO=:MAXIMO "
-                            "WHERE GRUPOEXTRA_=:GRUPOEXTRA_"},
-                           false);
+  const int filas = TMaestroCodigo::Actualizar(sql);
   EliminarExtras(sql);
   InsertarExtras(sql);
-  return filas;
-}
-
-int TGrupoExtraArticulo::Eliminar(TIBSQL& sql) {
-  const int filas =
-      ExecSQL(sql, {"DELETE FROM GRUPOEXTRA WHERE GRUPOEXTRA_ = :GRUPOEXTRA_"}, {{"GRUPOEXTRA_", Codigo}});
-  MarcarGuardado();
   return filas;
 }
 
@@ -172,10 +156,6 @@ int TGrupoExtraArticulo::EliminarExtras(TIBSQL& sql) {
   const int filas = ExecSQL(sql, {"DELETE FROM EXTRAART WHERE GRUPOEXTRA_ = :GRUPOEXTRA_"}, {{"GRUPOEXTRA_", Codigo}});
   MarcarGuardado();
   return filas;
-}
-
-void TGrupoExtraArticulo::SetClave(const Variant& clave) {
-  Codigo = clave.IsEmpty() ? std::string() : clave.AsString();
 }
 
 int TGrupoExtraArticulo::LimpiarExtras() {

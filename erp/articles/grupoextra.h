@@ -16,12 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "foundation/objetogestion.h"
-#include "platform/db/statement.h"
+#include "foundation/maestrocodigo.h"
 
 class TArticulo;
-template <class T>
-class TColumnas;
 
 class TExtraArticulo {
  public:
@@ -55,7 +52,7 @@ class TExtraArticulo {
   std::unique_ptr<TArticulo> articulo_;
 };
 
-class TGrupoExtraArticulo : public TObjetoGestion {
+class TGrupoExtraArticulo : public TMaestroCodigo<TGrupoExtraArticulo> {
  public:
   TGrupoExtraArticulo();
   ~TGrupoExtraArticulo() override;
@@ -71,13 +68,10 @@ class TGrupoExtraArticulo : public TObjetoGestion {
   int Insertar(TIBSQL& sql) override;
   // The group with its extras; 0 for an unknown code (no extras then).
   int Consultar(TIBQuery& query) override;
-  // The group row only; its extras and the articles' links stay.
-  int Eliminar(TIBSQL& sql) override;
   // The group row, then its extras rewritten whole; returns the UPDATE's rows.
   int Actualizar(TIBSQL& sql) override;
-  Variant GetClave() const override { return Variant(Codigo); }
-  void SetClave(const Variant& clave) override;
-  std::string GetDescripcion() const override { return Descripcion; }
+  // Eliminar (the base's): the group row only; its extras and the articles'
+  // links stay.
 
   int CargarExtras(TIBQuery& query);
   int InsertarExtras(TIBSQL& sql);
@@ -103,7 +97,6 @@ class TGrupoExtraArticulo : public TObjetoGestion {
 
  private:
   static const TColumnas<TGrupoExtraArticulo>& Columnas();
-  int Grabar(TIBSQL& sql, SqlLines texto, bool alta);
 
   std::vector<std::unique_ptr<TExtraArticulo>> extras_;
 };

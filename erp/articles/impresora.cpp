@@ -4,51 +4,49 @@
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
 
-const TColumnas<TImpresora>& TImpresora::Columnas() {
-  using namespace columnas;
-  constexpr unsigned kCampo = kLeer | kGrabar | kCopiar | kRequerida;
-  // In the order of the insert's column list; the flags and the room are
-  // read and bound by hand.
-  static const TColumnas<TImpresora> columnas{
-      {"CODIMPRE_", &TImpresora::Codigo, kCampo | kClave},
-      {"DESCICOM", &TImpresora::Descripcion, kCampo},
-      {"IMPSISTEMA", &TImpresora::ImpSistema, kCampo},
-      {"PUERTOCAJON", &TImpresora::PuertoCajon, kCampo},
-      {"FMTTICKET", &TImpresora::FmtTicket, kCampo},
-      {"FMTTICKETBORRADOR", &TImpresora::FmtTicketBorrador, kCampo},
-      {"FMTTICKETREGALO", &TImpresora::FmtTicketRegalo, kCampo},
-      {"FMTRESUMENTICKET", &TImpresora::FmtResumenTicket, kCampo},
-      {"FMTVALE", &TImpresora::FmtVale, kCampo},
-      {"FMTFACTURA", &TImpresora::FmtFactura, kCampo},
-      {"FMTMVTOCAJA", &TImpresora::FmtMvtoCaja, kCampo},
-      {"FMTCOMANDA", &TImpresora::FmtComanda, kCampo},
-      {"FMTCOMANDAENVIOORDEN", &TImpresora::FmtComandaEnvioOrden, kCampo},
-      {"FMTCOMANDACAMBIOLOC", &TImpresora::FmtComandaCambioLoc, kCampo},
-      {"FMTBONOCLIENTE", &TImpresora::FmtBonoCliente, kCampo},
-      {"FMTRESUMENCIERRETURNO", &TImpresora::FmtResumenCierreTurno, kCampo},
-      {"FMTRESUMENCIERRECAJA", &TImpresora::FmtResumenCierreCaja, kCampo},
-      {"FMTRESUMENIVA", &TImpresora::FmtResumenIva, kCampo},
-      {"FMTCECABANK", &TImpresora::FmtCecabank, kCampo},
-      {"FMTCITA", &TImpresora::FmtCita, kCampo},
-      {"COPIASTICKET", &TImpresora::CopiasTicket, kCampo},
-      {"SECUENCIACAJON", &TImpresora::SecuenciaCajon, kCampo},
-      {"ABRIRCAJONCIERRETICKET"},
-      {"SECUENCIACORTEPAPEL", &TImpresora::SecuenciaCortePapel, kCampo},
-      {"CORTARPAPELFINTICKET"},
-      {"SALON_"},
-  };
-  return columnas;
-}
+namespace {
 
-TImpresora::TImpresora() {
-  NombreEntidad = "Impresora";
-  Tag = "IMPRE";
-  Tabla = "IMPRESORA";
-  CampoClave = "CODIMPRE_";
-  tablaEnlace_ = "ARTIMPRE";
-}
+using namespace columnas;
+
+constexpr unsigned kCampo = kLeer | kGrabar | kCopiar | kRequerida;
+// In the order of the insert's column list; the flags and the room are
+// read and bound by hand.
+const TColumnas<TImpresora> kColumnas{
+    {"CODIMPRE_", &TImpresora::Codigo, kCampo | kClave},
+    {"DESCICOM", &TImpresora::Descripcion, kCampo},
+    {"IMPSISTEMA", &TImpresora::ImpSistema, kCampo},
+    {"PUERTOCAJON", &TImpresora::PuertoCajon, kCampo},
+    {"FMTTICKET", &TImpresora::FmtTicket, kCampo},
+    {"FMTTICKETBORRADOR", &TImpresora::FmtTicketBorrador, kCampo},
+    {"FMTTICKETREGALO", &TImpresora::FmtTicketRegalo, kCampo},
+    {"FMTRESUMENTICKET", &TImpresora::FmtResumenTicket, kCampo},
+    {"FMTVALE", &TImpresora::FmtVale, kCampo},
+    {"FMTFACTURA", &TImpresora::FmtFactura, kCampo},
+    {"FMTMVTOCAJA", &TImpresora::FmtMvtoCaja, kCampo},
+    {"FMTCOMANDA", &TImpresora::FmtComanda, kCampo},
+    {"FMTCOMANDAENVIOORDEN", &TImpresora::FmtComandaEnvioOrden, kCampo},
+    {"FMTCOMANDACAMBIOLOC", &TImpresora::FmtComandaCambioLoc, kCampo},
+    {"FMTBONOCLIENTE", &TImpresora::FmtBonoCliente, kCampo},
+    {"FMTRESUMENCIERRETURNO", &TImpresora::FmtResumenCierreTurno, kCampo},
+    {"FMTRESUMENCIERRECAJA", &TImpresora::FmtResumenCierreCaja, kCampo},
+    {"FMTRESUMENIVA", &TImpresora::FmtResumenIva, kCampo},
+    {"FMTCECABANK", &TImpresora::FmtCecabank, kCampo},
+    {"FMTCITA", &TImpresora::FmtCita, kCampo},
+    {"COPIASTICKET", &TImpresora::CopiasTicket, kCampo},
+    {"SECUENCIACAJON", &TImpresora::SecuenciaCajon, kCampo},
+    {"ABRIRCAJONCIERRETICKET"},
+    {"SECUENCIACORTEPAPEL", &TImpresora::SecuenciaCortePapel, kCampo},
+    {"CORTARPAPELFINTICKET"},
+    {"SALON_"},
+};
+
+}  // namespace
+
+TImpresora::TImpresora() : TDispositivoSalida("IMPRESORA", "CODIMPRE_", "Impresora", "IMPRE", "ARTIMPRE") {}
 
 TImpresora::~TImpresora() = default;
+
+const TColumnasBase* TImpresora::TablaColumnas() const { return &kColumnas; }
 
 void TImpresora::Limpiar() {
   ImpSistema.clear();
@@ -57,32 +55,17 @@ void TImpresora::Limpiar() {
 }
 
 void TImpresora::CargarDeDataSet(TDataSet& ds) {
-  Columnas().Leer(ds, *this);
+  LeerColumnas(ds);
   AbrirCajonCierreTicket = ds.FieldByName("ABRIRCAJONCIERRETICKET").AsInteger() != 0;
   CortarPapelFinTicket = ds.FieldByName("CORTARPAPELFINTICKET").AsInteger() != 0;
   Salon = ds.FieldByName("SALON_").AsInteger();
   MarcarGuardado();
 }
 
-int TImpresora::Grabar(TIBSQL& sql, const std::string& texto) {
-  SetSQL(sql, {texto});
-  Columnas().Enlazar(sql, *this, true);
+void TImpresora::EnlazarAparte(TIBSQL& sql, bool) const {
   BindParams(sql, {{"ABRIRCAJONCIERRETICKET", int32_t(AbrirCajonCierreTicket ? 1 : 0)},
                    {"CORTARPAPELFINTICKET", int32_t(CortarPapelFinTicket ? 1 : 0)},
                    SqlNullIf(Salon <= 0, "SALON_", Salon)});
-  const int filas = ExecSQL(sql);
-  MarcarGuardado();
-  return filas;
-}
-
-int TImpresora::Insertar(TIBSQL& sql) {
-  static const std::string texto = Columnas().TextoAlta("IMPRESORA");
-  return Grabar(sql, texto);
-}
-
-int TImpresora::Actualizar(TIBSQL& sql) {
-  static const std::string texto = Columnas().TextoCambio("IMPRESORA");
-  return Grabar(sql, texto);
 }
 
 bool TImpresora::BuscarCodigo(TIBQuery& query, bool porNombre) {
@@ -91,7 +74,7 @@ bool TImpresora::BuscarCodigo(TIBQuery& query, bool porNombre) {
 
 TImpresora& TImpresora::Copiar(const TImpresora& o) {
   if (&o == this) return *this;
-  Columnas().Copiar(*this, o);
+  CopiarColumnas(o);
   AbrirCajonCierreTicket = o.AbrirCajonCierreTicket;
   CortarPapelFinTicket = o.CortarPapelFinTicket;
   Salon = o.Salon;

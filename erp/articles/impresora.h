@@ -11,9 +11,6 @@
 
 #include "erp/articles/dispositivosalida.h"
 
-template <class T>
-class TColumnas;
-
 class TImpresora : public TDispositivoSalida {
  public:
   TImpresora();
@@ -25,8 +22,7 @@ class TImpresora : public TDispositivoSalida {
   // Every IMPRESORA column (a row without one raises); flags true for any
   // value but 0, a NULL room 0.
   void CargarDeDataSet(TDataSet& ds) override;
-  int Insertar(TIBSQL& sql) override;
-  int Actualizar(TIBSQL& sql) override;
+  // Insertar and Actualizar: the base's, from the column table.
   // By code, or by name the Windows printer (the first row's code).
   bool BuscarCodigo(TIBQuery& query, bool porNombre) override;
 
@@ -60,7 +56,8 @@ class TImpresora : public TDispositivoSalida {
   std::string FmtCecabank;
   int32_t Salon = 0;  // 0 = no room
 
- private:
-  static const TColumnas<TImpresora>& Columnas();
-  int Grabar(TIBSQL& sql, const std::string& texto);
+ protected:
+  const TColumnasBase* TablaColumnas() const override;
+  // The two flags as 1/0 and the room (NULL for none).
+  void EnlazarAparte(TIBSQL& sql, bool alta) const override;
 };

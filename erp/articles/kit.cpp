@@ -47,12 +47,11 @@ void ComprobarIndice(int32_t indice, size_t cuenta) {
   if (indice < 0 || size_t(indice) >= cuenta) throw EListError(Format("List index out of bounds (%d)", indice));
 }
 
-TKit::TKit(const TDescripcionKit& descripcion) : descripcion_(&descripcion), articulo_(std::make_unique<TArticulo>()) {
-  NombreEntidad = descripcion.nombreEntidad;
-  Tag = descripcion.tag;
-  Tabla = descripcion.tabla;
-  CampoClave = descripcion.clave;
-  LongitudCodigo = 14;
+TKit::TKit(const TDescripcionKit& descripcion)
+    : TMaestroCodigo(&TKit::Codigo, &TKit::Nombre,
+                     {descripcion.tabla, descripcion.clave, descripcion.nombreEntidad, descripcion.tag, 14}),
+      descripcion_(&descripcion),
+      articulo_(std::make_unique<TArticulo>()) {
   PonerValoresPorDefecto();
 }
 
@@ -104,10 +103,6 @@ TArticulo& TKit::GetComponente(int32_t indice) const {
 
 TArticulo& TKit::NuevoComponente() { return *Componentes.emplace_back(std::make_unique<TArticulo>()); }
 
-Variant TKit::GetClave() const { return Variant(Codigo); }
-
-void TKit::SetClave(const Variant& clave) { Codigo = clave.IsEmpty() ? std::string() : clave.AsString(); }
-
 double TKit::CalcularPrecioCoste() {
   double coste = 0;
   for (const auto& c : Componentes)
@@ -139,8 +134,7 @@ int TKit::Grabar(TIBSQL& sql, bool alta) {
     registrado.SetCodigo(articulo_->GetCodigo());
     PasoArticuloPropio(sql, query, registrado.Existe(query), alta);
   }
-  PrepararCabecera(sql, alta);
-  const int filas = ExecSQL(sql);
+  const int filas = GrabarColumnas(sql, alta);
   if (!alta) ExecSQL(sql, {PorClave("DELETE FROM ", d, d.componentes)}, {{d.clave, Codigo}});
   const TColumnas<FilaComponente> columnas = ColumnasComponente(d.clave);
   const std::string insertar = columnas.TextoAlta(d.componentes);
@@ -151,8 +145,13 @@ int TKit::Grabar(TIBSQL& sql, bool alta) {
   }
   MarcarGuardado();
   Cargado = alta ? 0 : 1;
+  GuardarDetalle(sql);
   return filas;
 }
+
+void TKit::GuardarDetalle(TIBSQL&) {}
+
+const TColumnasBase* TKit::TablaColumnas() const { return descripcion_->cabecera; }
 
 int TKit::Insertar(TIBSQL& sql) { return Grabar(sql, true); }
 

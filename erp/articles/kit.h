@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/objetogestion.h"
+#include "foundation/maestrocodigo.h"
 #include "platform/db/statement.h"
 
 class TArticulo;
@@ -56,9 +56,12 @@ struct TDescripcionKit {
   const char* columnaFactor;
   // The short read of the components (CargarComponentes).
   const char* lecturaComponentes;
+  // The header row's columns: its insert and update, of the table `tabla`
+  // (the values the table names without a member bound by EnlazarAparte).
+  const TColumnasBase* cabecera;
 };
 
-class TKit : public TObjetoGestion {
+class TKit : public TMaestroCodigo<TKit> {
  public:
   ~TKit() override;
 
@@ -82,10 +85,8 @@ class TKit : public TObjetoGestion {
   // header with every component in one joined read; the rows of that read
   // (0: no such kit, which keeps its values and no component).
   int Consultar(TIBQuery& query) override;
-  Variant GetClave() const override;
-  // The kit code only; the own article keeps its code.
-  void SetClave(const Variant& clave) override;
-  std::string GetDescripcion() const override { return Nombre; }
+  // The key is the kit code (SetClave sets it alone: the own article keeps
+  // its code); the description is the name.
 
   // The components with only code, quantity and stock flag, for stock
   // moves; always 0.
@@ -107,7 +108,6 @@ class TKit : public TObjetoGestion {
   void SetPrecio(double v);
   // The own article's first price (not Precio).
   double GetPrecio() const;
-  const std::string& GetCodigo() const { return Codigo; }
   const std::string& GetNombre() const { return Nombre; }
   TArticulo& GetArticulo() const { return *articulo_; }
   TArticulo& GetComponente(int32_t indice) const;
@@ -132,6 +132,8 @@ class TKit : public TObjetoGestion {
   }
 
   const TDescripcionKit& Descripcion() const { return *descripcion_; }
+  // The header's columns, of the description.
+  const TColumnasBase* TablaColumnas() const override;
   // The own article reset with the kit's defaults, no component, then
   // Limpiar of the kit.
   void LimpiarKit();
@@ -144,8 +146,9 @@ class TKit : public TObjetoGestion {
   // article is inserted when ARTICULO has no row of its code; an update
   // rewrites it when it has one. `existe`: whether it has.
   virtual void PasoArticuloPropio(TIBSQL& sql, TIBQuery& query, bool existe, bool alta);
-  // Sets the header's insert or update on `sql` with its values bound.
-  virtual void PrepararCabecera(TIBSQL& sql, bool alta) const = 0;
+  // What the kit writes beyond its header and component rows, after them
+  // (the kit then counts as stored); by default nothing.
+  virtual void GuardarDetalle(TIBSQL& sql);
   // Header values a row of CargarComponentes gives (index 0: the first).
   virtual void LeerCabeceraComponentes(TDataSet& fila, int indice);
   // Walks the open-ready query: the kit's row reader on the first row, and

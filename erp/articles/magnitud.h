@@ -6,35 +6,28 @@
 // Threads: one thread at a time.
 #include <string>
 
-#include "foundation/objetogestion.h"
+#include "foundation/maestrocodigo.h"
 
-template <class T>
-class TColumnas;
-
-class TMagnitud : public TObjetoGestion {
+class TMagnitud : public TMaestroCodigo<TMagnitud> {
  public:
   TMagnitud();
 
   // Limpiar: code, description and RETO_CODUD empty, both flags false, new.
   // CargarDeDataSet: MAGNITUD_ (a row without it raises), then each other
   // column only when the row has it. Both the base's, from the column table.
-  int Consultar(TIBQuery& query) override;
-  // Stores the code upper-cased; the object keeps it as it is.
-  int Insertar(TIBSQL& sql) override;
-  int Actualizar(TIBSQL& sql) override;
-  Variant GetClave() const override;
-  void SetClave(const Variant& clave) override;
-  std::string GetDescripcion() const override;
+  // The look-up, insert and update run the unit's own texts; the insert
+  // stores the code upper-cased, the object keeps it as it is.
+  // The delete is TObjetoGestion's, by the code (a database error reported,
+  // not raised).
+  int Eliminar(TIBSQL& sql) override;
 
   // Code, description, both flags and RETO_CODUD; returns this unit.
   TMagnitud& Copiar(const TMagnitud& origen);
 
-  void SetCodigo(const std::string& v) { codigo_ = v; }
   void SetDescripcion(const std::string& v) { descripcion_ = v; }
   void SetSexagesimal(bool v) { sexagesimal_ = v; }
   void SetPorCajas(bool v) { porCajas_ = v; }
   void SetRetoCodUd(const std::string& v) { retoCodUd_ = v; }
-  const std::string& GetCodigo() const { return codigo_; }
   bool GetSexagesimal() const { return sexagesimal_; }
   bool GetPorCajas() const { return porCajas_; }
   const std::string& GetRetoCodUd() const { return retoCodUd_; }

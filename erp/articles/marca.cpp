@@ -1,8 +1,14 @@
 #include "erp/articles/marca.h"
 
+#include <string_view>
+
 #include "foundation/columnas.h"
 #include "platform/db/ibx.h"
-#include "platform/db/statement.h"
+
+static constexpr std::string_view kAlta[] = {"INSERT INTO MARCA ", " (MARCA_,MARCA, DESCRIPCION)",
+                                             " VALUES (:MARCA_,:MARCA,:DESCRIPCION)"};
+static constexpr std::string_view kCambio[] = {
+    "UPDATE MARCA SET MARCA=:MARCA,DESCRIPCION = :DESCRIPCION WHERE MARCA_ = :MARCA_"};
 
 const TColumnas<TMarca>& TMarca::Columnas() {
   using namespace columnas;
@@ -14,35 +20,15 @@ const TColumnas<TMarca>& TMarca::Columnas() {
   return columnas;
 }
 
-TMarca::TMarca() {
-  NombreEntidad = "Marca";
-  Tag = "MARCA";
-  Tabla = "MARCA";
-  CampoClave = "MARCA_";
-  LongitudCodigo = 8;
-}
+TMarca::TMarca()
+    : TMaestroCodigo(&TMarca::codigo_, &TMarca::descripcion_,
+                     {"MARCA", "MARCA_", "Marca", "MARCA", 8, {{}, {}, kAlta, kCambio}}) {}
 
 const TColumnasBase* TMarca::TablaColumnas() const { return &Columnas(); }
 
-int TMarca::Insertar(TIBSQL& sql) {
-  SetSQL(sql, {"INSERT INTO MARCA ", " (MARCA_,MARCA, DESCRIPCION)", " VALUES (:MARCA_,:MARCA,:DESCRIPCION)"});
-  Columnas().Enlazar(sql, *this, true);
-  const int filas = ExecSQL(sql);
-  MarcarEliminado();
-  return filas;
-}
+int TMarca::Consultar(TIBQuery& query) { return TObjetoGestion::Consultar(query); }
 
-int TMarca::Actualizar(TIBSQL& sql) {
-  SetSQL(sql, {"UPDATE MARCA SET MARCA=:MARCA,DESCRIPCION = :DESCRIPCION WHERE MARCA_ = :MARCA_"});
-  Columnas().Enlazar(sql, *this, false);
-  const int filas = ExecSQL(sql);
-  MarcarLeido();
-  return filas;
-}
-
-Variant TMarca::GetClave() const { return Variant(codigo_); }
-void TMarca::SetClave(const Variant& clave) { codigo_ = clave.IsEmpty() ? std::string() : clave.AsString(); }
-std::string TMarca::GetDescripcion() const { return descripcion_; }
+int TMarca::Eliminar(TIBSQL& sql) { return TObjetoGestion::Eliminar(sql); }
 
 TMarca& TMarca::Copiar(const TMarca& origen) {
   CopiarColumnas(origen);

@@ -8,32 +8,26 @@
 // Threads: one thread at a time.
 #include <string>
 
-#include "foundation/objetogestion.h"
+#include "foundation/maestrocodigo.h"
 
-template <class T>
-class TColumnas;
-
-class TMarca : public TObjetoGestion {
+class TMarca : public TMaestroCodigo<TMarca> {
  public:
   TMarca();
 
   // Limpiar: code, name and description empty, new. CargarDeDataSet:
   // MARCA_, MARCA and DESCRIPCION (a row without one of them raises). Both
-  // the base's, from the column table.
-  // The code stored as it is.
-  int Insertar(TIBSQL& sql) override;
-  int Actualizar(TIBSQL& sql) override;
-  Variant GetClave() const override;
-  void SetClave(const Variant& clave) override;
-  std::string GetDescripcion() const override;
+  // the base's, from the column table. The insert and the update run the
+  // brand's own texts (the code stored as it is); GetDescripcion is the
+  // description. The look-up and the delete are TObjetoGestion's, by the
+  // code (a database error reported, not raised).
+  int Consultar(TIBQuery& query) override;
+  int Eliminar(TIBSQL& sql) override;
 
   // Code, name, description and the common object fields.
   TMarca& Copiar(const TMarca& origen);
 
-  void SetCodigo(const std::string& v) { codigo_ = v; }
   void SetNombre(const std::string& v) { nombre_ = v; }
   void SetDescripcion(const std::string& v) { descripcion_ = v; }
-  const std::string& GetCodigo() const { return codigo_; }
   const std::string& GetNombre() const { return nombre_; }
 
  protected:

@@ -12,18 +12,17 @@
 
 namespace {
 
-const TDescripcionKit kMenu{"Men\xC3\xBA", "MENU", "MENU", "MENU_", "ARTMENU", "MEN", "MENU", 10,
-                            "U",           "",     "",     "",      "",        "",    nullptr};
+using namespace columnas;
 
-const TColumnas<TMenuTPV>& Columnas() {
-  using namespace columnas;
-  static const TColumnas<TMenuTPV> columnas{{"MENU_", &TMenuTPV::Codigo, kGrabar | kClave},
-                                            {"NOMBRE", &TMenuTPV::Nombre, kGrabar},
-                                            {"NPLATOS", &TMenuTPV::NPlatos, kGrabar},
-                                            {"FIJO"},
-                                            {"ARTINDIVIDUAL"}};
-  return columnas;
-}
+// FIJO and ARTINDIVIDUAL are bound by hand.
+const TColumnas<TMenuTPV> kCabecera{{"MENU_", &TMenuTPV::Codigo, kGrabar | kClave},
+                                    {"NOMBRE", &TMenuTPV::Nombre, kGrabar},
+                                    {"NPLATOS", &TMenuTPV::NPlatos, kGrabar},
+                                    {"FIJO"},
+                                    {"ARTINDIVIDUAL"}};
+
+const TDescripcionKit kMenu{"Men\xC3\xBA", "MENU", "MENU", "MENU_", "ARTMENU", "MEN", "MENU",  10,
+                            "U",           "",     "",     "",      "",        "",    nullptr, &kCabecera};
 
 // One ARTMENU row: a dish of a group.
 struct FilaMenu {
@@ -40,7 +39,6 @@ struct FilaMenu {
 };
 
 const TColumnas<FilaMenu>& ColumnasFila() {
-  using namespace columnas;
   static const TColumnas<FilaMenu> columnas{
       {"MENU_", &FilaMenu::menu, kGrabar},          {"ORDGRUPO", &FilaMenu::ordgrupo, kGrabar},
       {"ARTICULO_", &FilaMenu::articulo, kGrabar},  {"DESGLOSE_", &FilaMenu::desglose, kGrabar | kNulo},
@@ -124,12 +122,11 @@ void TMenuTPV::CargarCabeceraDeDataSet(TDataSet& ds) {
   MarcarLeido();
 }
 
-void TMenuTPV::PrepararCabecera(TIBSQL& sql, bool alta) const {
-  Columnas().Preparar(sql, "MENU", *this, alta);
+void TMenuTPV::EnlazarAparte(TIBSQL& sql, bool) const {
   BindParams(sql, {{"FIJO", int32_t(Fijo ? 1 : 0)}, {"ARTINDIVIDUAL", int32_t(ArtIndividual ? 1 : 0)}});
 }
 
-void TMenuTPV::GuardarGrupos(TIBSQL& sql) {
+void TMenuTPV::GuardarDetalle(TIBSQL& sql) {
   static const std::string insertar = ColumnasFila().TextoAlta("ARTMENU");
   for (size_t i = 0; i < Grupos.size(); ++i) {
     TGrupo& grupo = *Grupos[i];
@@ -148,18 +145,6 @@ void TMenuTPV::GuardarGrupos(TIBSQL& sql) {
       ExecSQL(sql);
     }
   }
-}
-
-int TMenuTPV::Insertar(TIBSQL& sql) {
-  const int filas = TKit::Insertar(sql);
-  GuardarGrupos(sql);
-  return filas;
-}
-
-int TMenuTPV::Actualizar(TIBSQL& sql) {
-  const int filas = TKit::Actualizar(sql);
-  GuardarGrupos(sql);
-  return filas;
 }
 
 int TMenuTPV::Eliminar(TIBSQL& sql) {

@@ -29,10 +29,6 @@ class TMenuTPV : public TKit {
   // when the row has it; the menu is then a stored one.
   void CargarDeDataSet(TDataSet& ds) override;
   void CargarCabeceraDeDataSet(TDataSet& ds) override;
-  // The kit's write, then one ARTMENU row per dish, each group numbered by
-  // its index first (dishes by theirs).
-  int Insertar(TIBSQL& sql) override;
-  int Actualizar(TIBSQL& sql) override;
   // The ARTMENU and MENU rows; the groups dropped. The own article stays.
   int Eliminar(TIBSQL& sql) override;
   // The header with its groups and dishes in menu order (dishes withdrawn
@@ -66,8 +62,9 @@ class TMenuTPV : public TKit {
   std::vector<std::unique_ptr<TGrupo>> Grupos;
 
  protected:
-  void PrepararCabecera(TIBSQL& sql, bool alta) const override;
-
- private:
-  void GuardarGrupos(TIBSQL& sql);
+  // The two flags as 1/0.
+  void EnlazarAparte(TIBSQL& sql, bool alta) const override;
+  // Insertar and Actualizar: the kit's write, then one ARTMENU row per dish,
+  // each group numbered by its index first (dishes by theirs).
+  void GuardarDetalle(TIBSQL& sql) override;
 };

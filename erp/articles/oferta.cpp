@@ -90,48 +90,57 @@ void RechazarConflicto(TOferta& oferta, TIBSQL& sql) {
                     "CULOS, MARCAS, SUBFAMILIAS Y VALIDEZ!");
 }
 
-void BindOferta(TIBSQL& sql, const TOferta& o) {
+// The OFERTA row's insert or update (`texto`), refused on a conflict before
+// anything is written; the rows written.
+int GrabarOferta(TOferta& o, TIBSQL& sql, SqlLines texto) {
+  RechazarConflicto(o, sql);
+  SetSQL(sql, texto);
   BindParams(sql, {{"OFERTA_", o.Codigo},
                    {"TIPO_", o.Tipo},
                    SqlNullIf(o.CodigoPromocion.empty(), "CODIGO_PROMOCION", o.CodigoPromocion),
                    {"ACUMULA_POR_ART", YesNo(o.AcumulaPorArticulo)},
                    {"TEXTO_MAILING", o.TextoMailing},
                    {"ENVIADA", YesNo(o.Enviada)}});
+  return ExecSQL(sql);
+}
+
+// The promotion's rows the delete `texto` names by its code (bound as
+// `parametro`); the promotion then counts as stored. The rows deleted.
+int BorrarDeLaOferta(TOferta& o, TIBSQL& sql, std::string_view texto, std::string_view parametro) {
+  const int filas = ExecSQL(sql, {texto}, {{parametro, o.Codigo}});
+  o.MarcarGuardado();
+  return filas;
 }
 
 }  // namespace
 
 int TOferta::Insertar(TIBSQL& sql) {
-  RechazarConflicto(*this, sql);
-  SetSQL(sql, {"INSERT INTO OFERTA (OFERTA_, TIPO_, CODIGO_PROMOCION, ACUMULA_POR_ART, TEXTO_MAILING, ENVIADA) ",
-               "VALUES (:OFERTA_, :TIPO_, :CODIGO_PROMOCION, :ACUMULA_POR_ART, :TEXTO_MAILING, :ENVIADA)"});
-  BindOferta(sql, *this);
-  const int filas = ExecSQL(sql);
+  const int filas =
+      GrabarOferta(*this, sql,
+                   {"INSERT INTO OFERTA (OFERTA_, TIPO_, CODIGO_PROMOCION, ACUMULA_POR_ART, TEXTO_MAILING, "
+                    "ENVIADA) ",
+                    "VALUES (:OFERTA_, :TIPO_, :CODIGO_PROMOCION, :ACUMULA_POR_ART, :TEXTO_MAILING, "
+                    ":ENVIADA)"});
   InsertarHorarios(sql);
   return filas;
 }
 
 int TOferta::Actualizar(TIBSQL& sql) {
-  RechazarConflicto(*this, sql);
-  SetSQL(sql, {"UPDATE OFERTA SET TIPO_=:TIPO_, CODIGO_PROMOCION=:CODIGO_PROMOCION, ACUMULA_POR_ART=:ACUMULA_POR_ART, ",
-               "TEXTO_MAILING=:TEXTO_MAILING, ENVIADA=:ENVIADA WHERE OFERTA_=:OFERTA_"});
-  BindOferta(sql, *this);
-  const int filas = ExecSQL(sql);
+  const int filas = GrabarOferta(*this, sql,
+                                 {"UPDATE OFERTA SET TIPO_=:TIPO_, CODIGO_PROMOCION=:CODIGO_PROMOCION, "
+                                  "ACUMULA_POR_ART=:ACUMULA_POR_ART, ",
+                                  "TEXTO_MAILING=:TEXTO_MAILING, ENVIADA=:ENVIADA WHERE OFERTA_=:OFERTA_"});
   EliminarHorarios(sql);
   InsertarHorarios(sql);
   return filas;
 }
 
 int TOferta::Eliminar(TIBSQL& sql) {
-  const int filas = ExecSQL(sql, {"DELETE FROM OFERTA WHERE oferta_ = :oferta_"}, {{"oferta_", Codigo}});
-  MarcarGuardado();
-  return filas;
+  return BorrarDeLaOferta(*this, sql, "DELETE FROM OFERTA WHERE oferta_ = :oferta_", "oferta_");
 }
 
 int TOferta::EliminarDetalle(TIBSQL& sql) {
-  const int filas = ExecSQL(sql, {"DELETE FROM OFERTADETALLE WHERE OFERTA_ = :OFERTA_"}, {{"OFERTA_", Codigo}});
-  MarcarGuardado();
-  return filas;
+  return BorrarDeLaOferta(*this, sql, "DELETE FROM OFERTADETALLE WHERE OFERTA_ = :OFERTA_", "OFERTA_");
 }
 
 const char* TOferta::TextoTipo() const { return Tipo == 1 ? "DTO" : Tipo == 2 ? "XY" : "VOL"; }

@@ -6,6 +6,10 @@
 
 namespace {
 
+using namespace columnas;
+
+const TColumnas<TPack> kCabecera{{"PACK_", &TPack::Codigo, kGrabar | kClave}, {"NOMBRE", &TPack::Nombre, kGrabar}};
+
 const TDescripcionKit kPack{
     "Pack de art\xC3\xAD"
     "culos",
@@ -26,14 +30,8 @@ const TDescripcionKit kPack{
     "APARTICULO_",
     "APFACTOR",
     "SELECT AP.*, A.AFECTA_STOCK FROM ARTPACK AP JOIN ARTICULO A ON AP.ARTICULO_=A.ARTICULO_ WHERE PACK_ = :pack_ "
-    "ORDER BY pack_, articulo_"};
-
-const TColumnas<TPack>& Columnas() {
-  using namespace columnas;
-  static const TColumnas<TPack> columnas{{"PACK_", &TPack::Codigo, kGrabar | kClave},
-                                         {"NOMBRE", &TPack::Nombre, kGrabar}};
-  return columnas;
-}
+    "ORDER BY pack_, articulo_",
+    &kCabecera};
 
 }  // namespace
 
@@ -47,5 +45,3 @@ void TPack::CargarDeDataSet(TDataSet& ds) {
   LeerCodigoYNombre(ds, "ppack_", "pnombre");
   MarcarLeido();
 }
-
-void TPack::PrepararCabecera(TIBSQL& sql, bool alta) const { Columnas().Preparar(sql, "PACK", *this, alta); }

@@ -19,5 +19,4 @@ class TPack : public TKit {
 
  protected:
   explicit TPack(const TDescripcionKit& descripcion);
-  void PrepararCabecera(TIBSQL& sql, bool alta) const override;
 };

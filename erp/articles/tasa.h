@@ -8,14 +8,11 @@
 #include <memory>
 #include <string>
 
-#include "foundation/objetogestion.h"
-#include "platform/db/statement.h"
+#include "foundation/maestrocodigo.h"
 
 class TIva;
-template <class T>
-class TColumnas;
 
-class TTasa : public TObjetoGestion {
+class TTasa : public TMaestroCodigo<TTasa, int32_t> {
  public:
   TTasa();
   ~TTasa() override;
@@ -24,16 +21,10 @@ class TTasa : public TObjetoGestion {
   // TASA_ (required), then each other column only when the row has it: the
   // article reads its fee from its own joined row.
   void CargarDeDataSet(TDataSet& ds) override;
-  int Insertar(TIBSQL& sql) override;
-  int Consultar(TIBQuery& query) override;
-  int Eliminar(TIBSQL& sql) override;
-  int Actualizar(TIBSQL& sql) override;
-  Variant GetClave() const override { return Variant(Codigo); }
-  void SetClave(const Variant& clave) override { Codigo = clave.AsInteger(); }
-  std::string GetDescripcion() const override { return Nombre; }
+  // The look-up, insert and update run the fee's own texts; the delete is
+  // the base's, by the code.
 
   TTasa& Copiar(const TTasa& o);
-  void SetCodigo(int32_t v) { Codigo = v; }
   TIva& GetIvaVenta() const { return *ivaVenta_; }
   TIva& GetIvaCompra() const { return *ivaCompra_; }
 
@@ -47,11 +38,10 @@ class TTasa : public TObjetoGestion {
 
  protected:
   const TColumnasBase* TablaColumnas() const override;
+  // The two VAT types, NULL without a code above 0.
+  void EnlazarAparte(TIBSQL& sql, bool alta) const override;
 
  private:
-  static const TColumnas<TTasa>& Columnas();
-  int Grabar(TIBSQL& sql, SqlLines texto, bool alta);
-
   std::unique_ptr<TIva> ivaVenta_;
   std::unique_ptr<TIva> ivaCompra_;
 };

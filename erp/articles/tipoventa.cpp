@@ -1,56 +1,36 @@
 #include "erp/articles/tipoventa.h"
 
+#include <string_view>
+
 #include "foundation/columnas.h"
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
 #include "platform/formats.h"
 
-const TColumnas<TTipoVenta>& TTipoVenta::Columnas() {
-  using namespace columnas;
-  static const TColumnas<TTipoVenta> columnas{
-      {"TIPOVENTA_", &TTipoVenta::Codigo, kFila | kRequerida | kClave},
-      {"DESCTIPOVENTA", &TTipoVenta::Descripcion, kFila | kRequerida},
-  };
-  return columnas;
-}
+namespace {
 
-TTipoVenta::TTipoVenta() {
-  NombreEntidad = "Tipo venta";
-  Tag = "TIPVEN";
-  Tabla = "TIPOVENTA";
-  CampoClave = "TIPOVENTA_";
-  LongitudCodigo = 8;
-}
+using namespace columnas;
 
-const TColumnasBase* TTipoVenta::TablaColumnas() const { return &Columnas(); }
+// The statements bind the description by hand.
+const TColumnas<TTipoVenta> kColumnas{
+    {"TIPOVENTA_", &TTipoVenta::Codigo, kFila | kRequerida | kClave},
+    {"DESCTIPOVENTA", &TTipoVenta::Descripcion, kLeer | kCopiar | kLimpiar | kRequerida},
+};
 
-int TTipoVenta::Insertar(TIBSQL& sql) {
-  const int filas =
-      ExecSQL(sql, {"INSERT INTO TIPOVENTA(TIPOVENTA_,DESCTIPOVENTA) VALUES (UPPER(:TIPOVENTA_), :descripcion)"},
-              {{"TIPOVENTA_", Codigo}, {"descripcion", Descripcion}});
-  MarcarEliminado();
-  return filas;
-}
+constexpr std::string_view kAlta[] = {
+    "INSERT INTO TIPOVENTA(TIPOVENTA_,DESCTIPOVENTA) VALUES (UPPER(:TIPOVENTA_), :descripcion)"};
+constexpr std::string_view kCambio[] = {
+    "UPDATE TIPOVENTA SET DESCTIPOVENTA = :descripcion WHERE TIPOVENTA_ = :TIPOVENTA_"};
 
-int TTipoVenta::Consultar(TIBQuery& query) {
-  OpenSQL(query, {"SELECT * FROM TIPOVENTA WHERE TIPOVENTA_ = :TIPOVENTA_"}, {{"TIPOVENTA_", Codigo}});
-  return LeerFilaConsultada(query);
-}
+}  // namespace
 
-int TTipoVenta::Eliminar(TIBSQL& sql) {
-  const int filas = ExecSQL(sql, {"DELETE FROM TIPOVENTA WHERE TIPOVENTA_ = :TIPOVENTA_"}, {{"TIPOVENTA_", Codigo}});
-  MarcarEliminado();
-  return filas;
-}
+TTipoVenta::TTipoVenta()
+    : TMaestroCodigo(&TTipoVenta::Codigo, &TTipoVenta::Descripcion,
+                     {"TIPOVENTA", "TIPOVENTA_", "Tipo venta", "TIPVEN", 8, {{}, {}, kAlta, kCambio}}) {}
 
-int TTipoVenta::Actualizar(TIBSQL& sql) {
-  const int filas = ExecSQL(sql, {"UPDATE TIPOVENTA SET DESCTIPOVENTA = :descripcion WHERE TIPOVENTA_ = :TIPOVENTA_"},
-                            {{"TIPOVENTA_", Codigo}, {"descripcion", Descripcion}});
-  MarcarLeido();
-  return filas;
-}
+const TColumnasBase* TTipoVenta::TablaColumnas() const { return &kColumnas; }
 
-void TTipoVenta::SetClave(const Variant& clave) { Codigo = clave.IsEmpty() ? std::string() : clave.AsString(); }
+void TTipoVenta::EnlazarAparte(TIBSQL& sql, bool) const { BindParams(sql, {{"descripcion", Descripcion}}); }
 
 TTipoVenta& TTipoVenta::Copiar(const TTipoVenta& o) {
   CopiarColumnas(o);

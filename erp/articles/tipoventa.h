@@ -5,25 +5,15 @@
 // Ownership: plain values; its document frees it. Threads: one at a time.
 #include <string>
 
-#include "foundation/objetogestion.h"
+#include "foundation/maestrocodigo.h"
 
-template <class T>
-class TColumnas;
-
-class TTipoVenta : public TObjetoGestion {
+class TTipoVenta : public TMaestroCodigo<TTipoVenta> {
  public:
   TTipoVenta();
 
   // Limpiar: code and description empty, new. CargarDeDataSet: TIPOVENTA_
   // and DESCTIPOVENTA (a row without them raises). Both the base's, from the
-  // column table.
-  int Insertar(TIBSQL& sql) override;
-  int Consultar(TIBQuery& query) override;
-  int Eliminar(TIBSQL& sql) override;
-  int Actualizar(TIBSQL& sql) override;
-  Variant GetClave() const override { return Variant(Codigo); }
-  void SetClave(const Variant& clave) override;
-  std::string GetDescripcion() const override { return Descripcion; }
+  // column table. The insert and the update run the type's own texts.
 
   TTipoVenta& Copiar(const TTipoVenta& o);
   // The codes differ exactly (case and blanks count), or else the
@@ -36,7 +26,6 @@ class TTipoVenta : public TObjetoGestion {
 
  protected:
   const TColumnasBase* TablaColumnas() const override;
-
- private:
-  static const TColumnas<TTipoVenta>& Columnas();
+  // The description, bound as "descripcion".
+  void EnlazarAparte(TIBSQL& sql, bool alta) const override;
 };

@@ -248,4 +248,20 @@ TEST_F(Maestros, LimpiarEmptiesEveryField) {
   }
 }
 
+// The delete takes the row of the object's code; once it is gone, neither
+// the delete nor the look-up finds one.
+TEST_F(Maestros, EliminarDeletesTheRowOfTheCode) {
+  for (const Caso& c : kCasos) {
+    SCOPED_TRACE(c.clase);
+    auto o = c.nuevo();
+    o->Limpiar();
+    c.rellenar(*o);
+    ASSERT_EQ(o->Insertar(*s), 1);
+    EXPECT_EQ(o->Eliminar(*s), 1);
+    EXPECT_EQ(Filas(c.fila), "");
+    EXPECT_EQ(o->Eliminar(*s), 0);
+    EXPECT_EQ(o->Consultar(*q), 0);
+  }
+}
+
 }  // namespace
