@@ -14,6 +14,7 @@
 #include "erp/articles/proveedor.h"
 #include "erp/articles/tasa.h"
 #include "foundation/cargarlista.h"
+#include "foundation/conjuntolista.h"
 #include "foundation/dbfields.h"
 #include "foundation/ficherosobjeto.h"
 #include "foundation/iva.h"
@@ -171,7 +172,12 @@ const TColumnas<TArticulo>& TArticulo::Columnas() {
 }
 
 TArticulo::TArticulo()
-    : subfamilia_(std::make_unique<TSubFamilia>()),
+    : TMaestroCodigo(&TArticulo::articulo_, &TArticulo::nombre,
+                     {"ARTICULO", "ARTICULO_",
+                      "Art\xC3\xAD"
+                      "culo",
+                      "ARTIC", 14}),
+      subfamilia_(std::make_unique<TSubFamilia>()),
       familia_(std::make_unique<TFamilia>()),
       magnitud_(std::make_unique<TMagnitud>()),
       iva_(std::make_unique<TIva>()),
@@ -179,12 +185,6 @@ TArticulo::TArticulo()
       ivacompra_(std::make_unique<TIva>()),
       marca_(std::make_unique<TMarca>()),
       desgloses_(std::make_unique<TConjuntoDesgloses>()) {
-  NombreEntidad = "Art\xC3\xAD"
-                  "culo";
-  Tag = "ARTIC";
-  Tabla = "ARTICULO";
-  CampoClave = "ARTICULO_";
-  LongitudCodigo = 14;
   Ficheros = std::make_unique<TConjuntoFicherosObjeto>(this, "FICHERO_ARTICULO", "ARTICULO_");
   desgloses_->Articulo = this;
   Columnas().Limpiar(*this);
@@ -192,6 +192,8 @@ TArticulo::TArticulo()
 }
 
 TArticulo::~TArticulo() = default;
+
+const TColumnasBase* TArticulo::TablaColumnas() const { return &Columnas(); }
 
 void TArticulo::Limpiar() {
   Columnas().Limpiar(*this);
@@ -325,8 +327,7 @@ int TArticulo::Eliminar(TIBSQL& sql) {
   return TObjetoGestion::Eliminar(sql);
 }
 
-void TArticulo::EnlazarFila(TIBSQL& sql, bool alta) const {
-  Columnas().Enlazar(sql, *this, alta);
+void TArticulo::EnlazarAparte(TIBSQL& sql, bool) const {
   uint8_t estilo = 0;
   bool conEstilo = false;
   for (uint8_t i = 0; i < 4; ++i)
@@ -357,10 +358,7 @@ void TArticulo::EnlazarFila(TIBSQL& sql, bool alta) const {
 }
 
 int TArticulo::Insertar(TIBSQL& sql) {
-  static const std::string texto = Columnas().TextoAlta("ARTICULO");
-  SetSQL(sql, {texto});
-  EnlazarFila(sql, true);
-  const int filas = ExecSQL(sql);
+  const int filas = GrabarColumnas(sql, true);
   GuardarPosicion(sql);
   GuardarSatelitesNuevos(sql);
   // While the article is still new its variant list stores nothing.
@@ -390,10 +388,7 @@ int TArticulo::Actualizar(TIBSQL& sql) {
 }
 
 int TArticulo::ActualizarCompleto(TIBSQL& sql, TIBQuery& query, bool conStock) {
-  static const std::string texto = Columnas().TextoCambio("ARTICULO");
-  SetSQL(sql, {texto});
-  EnlazarFila(sql, false);
-  const int filas = ExecSQL(sql);
+  const int filas = GrabarColumnas(sql, false);
   // No stored article of this code: nothing of it is written.
   if (filas == 0) return 0;
   GuardarPosicion(sql);
@@ -517,7 +512,7 @@ int TArticulo::InsertarAlergenos(TIBSQL& sql) {
 
 int TArticulo::InsertarPropiedades(TIBSQL& sql) {
   std::vector<std::string> codigos;
-  for (const auto& p : Propiedades.Propiedades) codigos.push_back(p->Codigo);
+  for (const auto& p : Propiedades.Elementos) codigos.push_back(p->Codigo);
   return InsertarCodigos(sql, "INSERT INTO ART_PROP (articulo_, propiedad_) VALUES (:articulo_, :propiedad_)",
                          "propiedad_", articulo_, codigos);
 }
@@ -583,7 +578,7 @@ int TArticulo::CargarGruposExtras(TIBQuery& query) {
 int TArticulo::CargarPropiedades(TIBQuery& query) {
   Propiedades.Limpiar();
   return CargarLista(
-      query, Propiedades.Propiedades,
+      query, Propiedades.Elementos,
       {"SELECT P.PROPIEDAD_, P.NOMBRE, P.DESCRIPCION, P.VALORESVARIABLES, P.VALORESDINAMICOS, P.VALORESNUMERICOS, "
        "P.VALORESFECHA, P.VALORESFECHACAD, P.IMAGEN, P.CONTADOR_GA, P.MASCARA_GA, P.NUMDIGITCONTADOR",
        "FROM ARTICULO A JOIN ART_PROP AP ON A.ARTICULO_=AP.ARTICULO_ JOIN PROPIEDAD P ON AP.PROPIEDAD_=P.PROPIEDAD_ ",
@@ -640,14 +635,9 @@ TArticulo& TArticulo::Copiar(const TArticulo& origen) {
   marca_->Copiar(*origen.marca_);
   Propiedades.Copiar(origen.Propiedades);
   LimpiarAlmacenes();
-  for (const auto& a : origen.almacenes_) {
-    // Copied before it points at this article, so that the source row's
-    // article is not copied into this one again.
-    auto copia = std::make_unique<TAlmacen>();
-    copia->Copiar(*a);
-    copia->Articulo = this;
-    almacenes_.push_back(std::move(copia));
-  }
+  // Each copied before it points at this article, so that the source row's
+  // article is not copied into this one again.
+  AnadirCopias(almacenes_, origen.almacenes_, [this](TAlmacen& a) { a.Articulo = this; });
   desgloses_->Copiar(*origen.desgloses_);
   desgloses_->Articulo = this;
   for (int i = 0; i < desgloses_->GetNumElementos(); ++i) desgloses_->GetElemento(i)->Articulo = this;
@@ -697,7 +687,4 @@ void TArticulo::QuitarTasa() { tasa_.reset(); }
 const std::string& TArticulo::GetCodigoMarca() const { return marca_->GetCodigo(); }
 void TArticulo::SetCodigoMarca(const std::string& v) { marca_->SetCodigo(v); }
 
-Variant TArticulo::GetClave() const { return Variant(articulo_); }
-void TArticulo::SetClave(const Variant& clave) { articulo_ = clave.IsEmpty() ? std::string() : clave.AsString(); }
-std::string TArticulo::GetDescripcion() const { return nombre; }
 std::string TArticulo::GetDescripcionCorta() const { return imagen; }

@@ -27,7 +27,7 @@
 #include "erp/articles/refproveedor.h"
 #include "foundation/columnas.h"
 #include "foundation/fuente.h"
-#include "foundation/objetogestion.h"
+#include "foundation/maestrocodigo.h"
 
 class TAlmacen;
 class TCodigoBarras;
@@ -45,7 +45,7 @@ class TTasa;
 // Kitchen-monitor working modes, in the order the monitors number them.
 extern const char* const ModosMonitorCocina[4];
 
-class TArticulo : public TObjetoGestion {
+class TArticulo : public TMaestroCodigo<TArticulo> {
  public:
   TArticulo();
   ~TArticulo() override;
@@ -72,9 +72,7 @@ class TArticulo : public TObjetoGestion {
   int Insertar(TIBSQL& sql) override;
   // ActualizarCompleto without stock, on a query of its own.
   int Actualizar(TIBSQL& sql) override;
-  Variant GetClave() const override;
-  void SetClave(const Variant& clave) override;
-  std::string GetDescripcion() const override;
+  // The code is its key, the name its description, the image its short one.
   std::string GetDescripcionCorta() const override;
 
   // Reads the article by its code (first 14 characters), or by its name
@@ -168,9 +166,7 @@ class TArticulo : public TObjetoGestion {
   double CantidadElegida = 1;
   uint8_t COMANDAIMPRESA = 0, ACTCOM = 0, ORDENVIADO = 0;
 
-  const std::string& GetCodigo() const { return articulo_; }
   const std::string& GetNombre() const { return nombre; }
-  void SetCodigo(const std::string& v) { articulo_ = v; }
   void SetNombre(const std::string& v) { nombre = v; }
   TSubFamilia& GetSubFamilia() const { return *subfamilia_; }
   TFamilia& GetFamilia() const { return *familia_; }
@@ -275,8 +271,13 @@ class TArticulo : public TObjetoGestion {
   std::string REGISTRO_MAPA;
   uint8_t IMPPARALELA = 0, DENOMCOMUN = 0;
 
+ protected:
+  const TColumnasBase* TablaColumnas() const override;
+  // The related objects' codes, the 1/0 flags, the font, the fee and the
+  // columns always stored NULL.
+  void EnlazarAparte(TIBSQL& sql, bool alta) const override;
+
  private:
-  void EnlazarFila(TIBSQL& sql, bool alta) const;
   void LeerFuente(TDataSet& ds);
   void LeerTasa(TDataSet& ds);
   void GuardarSatelitesNuevos(TIBSQL& sql);

@@ -113,7 +113,7 @@ int TConjuntoDesgloses::Cargar(TIBQuery& query, bool soloGuardados) {
 // all of them in ORDEN order, or, for dynamic values, those its stored
 // variants use, once per use.
 void TConjuntoDesgloses::CargarValoresPropiedades(TIBQuery& query) {
-  for (const auto& p : Articulo->Propiedades.Propiedades) p->ConsultarConValores(query, Articulo->GetCodigo());
+  for (const auto& p : Articulo->Propiedades.Elementos) p->ConsultarConValores(query, Articulo->GetCodigo());
 }
 
 int TConjuntoDesgloses::AgregarCombinacionesQueFaltan() {
@@ -162,7 +162,7 @@ int TConjuntoDesgloses::CargarCodigosBarras(TIBQuery& query) {
 int TConjuntoDesgloses::GenerarCombinaciones() {
   if (!Articulo || Articulo->GetSubFamilia().GetCodigo().empty()) return 0;
   Limpiar();
-  const auto& propiedades = Articulo->Propiedades.Propiedades;
+  const auto& propiedades = Articulo->Propiedades.Elementos;
   if (std::any_of(propiedades.begin(), propiedades.end(), [](const auto& p) { return p->ValoresVariables; })) {
     CombinacionesGeneradas = true;
     return 0;

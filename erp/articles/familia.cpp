@@ -1,5 +1,7 @@
 #include "erp/articles/familia.h"
 
+#include <string_view>
+
 #include "erp/articles/articulo.h"
 #include "erp/articles/propiedad.h"
 #include "foundation/cargarlista.h"
@@ -14,70 +16,103 @@ std::string AliasOColumna(TDataSet& ds, const char* alias, const char* columna) 
   return (f ? *f : ds.FieldByName(columna)).AsString();
 }
 
+// The look-ups: each object reads its own columns under its aliases.
+constexpr std::string_view kConsultaFamilia[] = {
+    "SELECT FAMILIA_, NOMBRE AS NOMFAM, CTACON AS CTACONF_VENTAS, CTACON_COMPRAS AS CTACONF_COMPRAS FROM "
+    "FAMILIA WHERE familia_ = :familia_"};
+constexpr std::string_view kConsultaSubFamilia[] = {
+    "SELECT SF.SUBFAMILIA_, SF.NOMBRE AS NOMSF, SF.CTACON AS CTACONSF_VENTAS, SF.CTACON_COMPRAS AS "
+    "CTACONSF_COMPRAS, SF.FAMILIA_, F.NOMBRE AS NOMFAM, F.CTACON AS CTACONF_VENTAS, F.CTACON_COMPRAS AS "
+    "CTACONF_COMPRAS, SF.FORMULASTOCK",
+    "FROM SUBFAMILIA SF JOIN FAMILIA F ON SF.FAMILIA_=F.FAMILIA_", "WHERE SF.subfamilia_ = :subfamilia_"};
+
+// The rows' inserts and updates.
+constexpr std::string_view kAltaFamilia =
+    "INSERT INTO FAMILIA (FAMILIA_, NOMBRE, CTACON, CTACON_COMPRAS) VALUES (UPPER(:familia_), "
+    ":nombre, :ctacon_ventas, :ctacon_compras)";
+constexpr std::string_view kCambioFamilia =
+    "UPDATE FAMILIA SET nombre = :nombre, ctacon = :ctacon_ventas, ctacon_compras = "
+    ":ctacon_compras WHERE familia_ = :familia_";
+constexpr std::string_view kAltaSubFamilia =
+    "INSERT INTO SUBFAMILIA (subfamilia_, familia_, nombre, ctacon, formulastock, ctacon_compras) VALUES "
+    "(:subfamilia_, :familia_, :nombre, :ctacon_ventas, :formulastock, :ctacon_compras)";
+constexpr std::string_view kCambioSubFamilia =
+    "UPDATE SUBFAMILIA SET nombre = :nombre, ctacon = :ctacon_ventas, ctacon_compras = :ctacon_compras, "
+    "familia_ = :familia_, formulastock = :formulastock WHERE subfamilia_ = :subfamilia_";
+
 }  // namespace
+
+// ---- what both hold ----
+
+namespace familia_detalle {
+
+void Datos::LimpiarDatos() {
+  codigoFam_.clear();
+  nombreFam_.clear();
+  CtaConVentas.clear();
+  CtaConCompras.clear();
+}
+
+void Datos::LeerDatos(TDataSet& ds, const char* clave, const Alias& alias) {
+  codigoFam_ = ds.FieldByName(clave).AsString();
+  nombreFam_ = AliasOColumna(ds, alias.nombre, "NOMBRE");
+  CtaConVentas = AliasOColumna(ds, alias.ventas, "CTACON");
+  CtaConCompras = AliasOColumna(ds, alias.compras, "CTACON_COMPRAS");
+}
+
+void Datos::CopiarDatos(const Datos& o) {
+  codigoFam_ = o.codigoFam_;
+  nombreFam_ = o.nombreFam_;
+  CtaConVentas = o.CtaConVentas;
+  CtaConCompras = o.CtaConCompras;
+}
+
+}  // namespace familia_detalle
 
 // ---- TFamilia ----
 
-TFamilia::TFamilia() {
-  NombreEntidad = "Familia";
-  Tag = "FAMILI";
-  Tabla = "FAMILIA";
-  CampoClave = "FAMILIA_";
-  LongitudCodigo = 3;
-}
+TFamilia::TFamilia()
+    : Objeto(&TFamilia::codigoFam_, &TFamilia::nombreFam_,
+             {"FAMILIA",
+              "FAMILIA_",
+              "Familia",
+              "FAMILI",
+              3,
+              {.consulta = kConsultaFamilia, .baja = {}, .alta = {}, .cambio = {}}}) {}
 
 TFamilia::~TFamilia() = default;
 
 void TFamilia::LimpiarFamilia() {
   LimpiarSubFamilias();
-  codigo_.clear();
-  nombre_.clear();
-  CtaConVentas.clear();
-  CtaConCompras.clear();
+  LimpiarDatos();
   MarcarNuevo();
 }
 
 void TFamilia::CargarDeDataSet(TDataSet& ds) {
-  codigo_ = ds.FieldByName("FAMILIA_").AsString();
-  nombre_ = AliasOColumna(ds, "NOMFAM", "NOMBRE");
-  CtaConVentas = AliasOColumna(ds, "CTACONF_VENTAS", "CTACON");
-  CtaConCompras = AliasOColumna(ds, "CTACONF_COMPRAS", "CTACON_COMPRAS");
+  LeerDatos(ds, "FAMILIA_", {"NOMFAM", "CTACONF_VENTAS", "CTACONF_COMPRAS"});
   MarcarLeido();
 }
 
-int TFamilia::Insertar(TIBSQL& sql) {
-  const int filas = ExecSQL(
-      sql,
-      {"INSERT INTO FAMILIA (FAMILIA_, NOMBRE, CTACON, CTACON_COMPRAS) VALUES (UPPER(:familia_), "
-       ":nombre, :ctacon_ventas, :ctacon_compras)"},
-      {{"familia_", codigo_}, {"nombre", nombre_}, {"ctacon_ventas", CtaConVentas}, {"ctacon_compras", CtaConCompras}});
-  MarcarEliminado();
+int TFamilia::Insertar(TIBSQL& sql) { return Grabar(sql, true); }
+
+int TFamilia::Actualizar(TIBSQL& sql) { return Grabar(sql, false); }
+
+int TFamilia::Grabar(TIBSQL& sql, bool alta) {
+  const int filas = ExecSQL(sql, {alta ? kAltaFamilia : kCambioFamilia},
+                            {{"familia_", codigoFam_},
+                             {"nombre", nombreFam_},
+                             {"ctacon_ventas", CtaConVentas},
+                             {"ctacon_compras", CtaConCompras}});
+  if (alta) MarcarEliminado();
+  else MarcarLeido();
   return filas;
 }
 
-int TFamilia::Consultar(TIBQuery& query) {
-  OpenSQL(query,
-          {"SELECT FAMILIA_, NOMBRE AS NOMFAM, CTACON AS CTACONF_VENTAS, CTACON_COMPRAS AS CTACONF_COMPRAS FROM "
-           "FAMILIA WHERE familia_ = :familia_"},
-          {{"familia_", codigo_}});
-  return LeerFilaConsultada(query);
-}
-
-int TFamilia::Actualizar(TIBSQL& sql) {
-  const int filas = ExecSQL(
-      sql,
-      {"UPDATE FAMILIA SET nombre = :nombre, ctacon = :ctacon_ventas, ctacon_compras = "
-       ":ctacon_compras WHERE familia_ = :familia_"},
-      {{"familia_", codigo_}, {"nombre", nombre_}, {"ctacon_ventas", CtaConVentas}, {"ctacon_compras", CtaConCompras}});
-  MarcarLeido();
-  return filas;
-}
-
-void TFamilia::SetClave(const Variant& clave) { codigo_ = clave.IsEmpty() ? std::string() : clave.AsString(); }
+int TFamilia::Eliminar(TIBSQL& sql) { return TObjetoGestion::Eliminar(sql); }
 
 int TFamilia::Cargar(TIBQuery& query) {
   return CargarLista(
-      query, subfamilias_,
+      query, Elementos,
       {"SELECT subfamilia_, nombre, ctacon, ctacon_compras", "FROM subfamilia", "ORDER BY subfamilia_ ASC"}, {},
       {.leer = [](TSubFamilia& s, TDataSet& fila) {
         s.SetCodigo(fila.FieldByName("subfamilia_").AsString());
@@ -90,44 +125,33 @@ int TFamilia::Cargar(TIBQuery& query) {
 
 int TFamilia::LimpiarSubFamilias() {
   const int n = GetNumElementos();
-  subfamilias_.clear();
+  Elementos.clear();
   return n;
 }
 
-TObjetoGestion* TFamilia::GetElemento(int32_t index) const { return GetSubFamilia(index); }
-
-TSubFamilia* TFamilia::GetSubFamilia(int32_t index) const {
-  CheckIndex(index, GetNumElementos());
-  return subfamilias_[size_t(index)].get();
-}
-
 TFamilia& TFamilia::Copiar(const TFamilia& origen) {
-  codigo_ = origen.codigo_;
-  nombre_ = origen.nombre_;
-  CtaConVentas = origen.CtaConVentas;
-  CtaConCompras = origen.CtaConCompras;
+  CopiarDatos(origen);
   return *this;
 }
 
 // ---- TSubFamilia ----
 
 TSubFamilia::TSubFamilia()
-    : familia_(std::make_unique<TFamilia>()), propiedades_(std::make_unique<TConjuntoPropiedades>()) {
-  NombreEntidad = "Subfamilia";
-  Tag = "SUBFAM";
-  Tabla = "SUBFAMILIA";
-  CampoClave = "SUBFAMILIA_";
-  LongitudCodigo = 4;
-}
+    : TMaestroCodigo(&TSubFamilia::codigoFam_, &TSubFamilia::nombreFam_,
+                     {"SUBFAMILIA",
+                      "SUBFAMILIA_",
+                      "Subfamilia",
+                      "SUBFAM",
+                      4,
+                      {.consulta = kConsultaSubFamilia, .baja = {}, .alta = {}, .cambio = {}}}),
+      familia_(std::make_unique<TFamilia>()),
+      propiedades_(std::make_unique<TConjuntoPropiedades>()) {}
 
 TSubFamilia::~TSubFamilia() = default;
 
 void TSubFamilia::Limpiar() {
   LimpiarArticulos();
-  codigo_.clear();
-  nombre_.clear();
-  CtaConVentas.clear();
-  CtaConCompras.clear();
+  LimpiarDatos();
   FormulaStock.clear();
   familia_->Limpiar();
   propiedades_->Limpiar();
@@ -135,84 +159,53 @@ void TSubFamilia::Limpiar() {
 }
 
 void TSubFamilia::CargarDeDataSet(TDataSet& ds) {
-  codigo_ = ds.FieldByName("SUBFAMILIA_").AsString();
-  nombre_ = AliasOColumna(ds, "NOMSF", "NOMBRE");
-  CtaConVentas = AliasOColumna(ds, "CTACONSF_VENTAS", "CTACON");
-  CtaConCompras = AliasOColumna(ds, "CTACONSF_COMPRAS", "CTACON_COMPRAS");
+  LeerDatos(ds, "SUBFAMILIA_", {"NOMSF", "CTACONSF_VENTAS", "CTACONSF_COMPRAS"});
   // The family of a row that does not carry it keeps what it had.
   EnmarcarLectura([&] { familia_->CargarDeDataSet(ds); });
   ReadIfPresent(ds, "FORMULASTOCK", FormulaStock);
   MarcarLeido();
 }
 
-namespace {
+int TSubFamilia::Insertar(TIBSQL& sql) { return Grabar(sql, true); }
 
-void BindSubFamilia(TIBSQL& sql, const TSubFamilia& s) {
-  const std::string& familia = s.GetFamilia().GetCodigo();
-  BindParams(sql, {{"subfamilia_", s.GetCodigo()},
-                   SqlNullIf(familia.empty(), "familia_", familia),
-                   {"nombre", s.GetNombre()},
-                   {"ctacon_ventas", s.CtaConVentas},
-                   {"ctacon_compras", s.CtaConCompras},
-                   {"formulastock", s.FormulaStock}});
-}
+int TSubFamilia::Actualizar(TIBSQL& sql) { return Grabar(sql, false); }
 
-}  // namespace
-
-int TSubFamilia::Insertar(TIBSQL& sql) {
-  SetSQL(sql, {"INSERT INTO SUBFAMILIA (subfamilia_, familia_, nombre, ctacon, formulastock, ctacon_compras) VALUES "
-               "(:subfamilia_, :familia_, :nombre, :ctacon_ventas, :formulastock, :ctacon_compras)"});
-  BindSubFamilia(sql, *this);
-  const int filas = ExecSQL(sql);
-  InsertarPropiedades(sql);
-  MarcarEliminado();
-  return filas;
-}
-
-int TSubFamilia::Consultar(TIBQuery& query) {
-  OpenSQL(query,
-          {"SELECT SF.SUBFAMILIA_, SF.NOMBRE AS NOMSF, SF.CTACON AS CTACONSF_VENTAS, SF.CTACON_COMPRAS AS "
-           "CTACONSF_COMPRAS, SF.FAMILIA_, F.NOMBRE AS NOMFAM, F.CTACON AS CTACONF_VENTAS, F.CTACON_COMPRAS AS "
-           "CTACONF_COMPRAS, SF.FORMULASTOCK",
-           "FROM SUBFAMILIA SF JOIN FAMILIA F ON SF.FAMILIA_=F.FAMILIA_", "WHERE SF.subfamilia_ = :subfamilia_"},
-          {{"subfamilia_", codigo_}});
-  return LeerFilaConsultada(query);
-}
-
-int TSubFamilia::Actualizar(TIBSQL& sql) {
-  SetSQL(sql, {"UPDATE SUBFAMILIA SET nombre = :nombre, ctacon = :ctacon_ventas, ctacon_compras = :ctacon_compras, "
-               "familia_ = :familia_, formulastock = :formulastock WHERE subfamilia_ = :subfamilia_"});
-  BindSubFamilia(sql, *this);
-  const int filas = ExecSQL(sql);
+int TSubFamilia::Grabar(TIBSQL& sql, bool alta) {
+  const std::string& familia = familia_->GetCodigo();
+  const int filas = ExecSQL(sql, {alta ? kAltaSubFamilia : kCambioSubFamilia},
+                            {{"subfamilia_", codigoFam_},
+                             SqlNullIf(familia.empty(), "familia_", familia),
+                             {"nombre", nombreFam_},
+                             {"ctacon_ventas", CtaConVentas},
+                             {"ctacon_compras", CtaConCompras},
+                             {"formulastock", FormulaStock}});
   // The links are rewritten in the caller's transaction: a failure reaches
   // it, so that a half-written list is rolled back rather than kept.
-  EliminarPropiedades(sql);
+  if (!alta) EliminarPropiedades(sql);
   InsertarPropiedades(sql);
-  MarcarLeido();
+  if (alta) MarcarEliminado();
+  else MarcarLeido();
   return filas;
 }
 
-void TSubFamilia::SetClave(const Variant& clave) { codigo_ = clave.IsEmpty() ? std::string() : clave.AsString(); }
+int TSubFamilia::Eliminar(TIBSQL& sql) { return TObjetoGestion::Eliminar(sql); }
 
 int TSubFamilia::InsertarPropiedades(TIBSQL& sql) {
-  for (const auto& p : propiedades_->Propiedades)
+  for (const auto& p : propiedades_->Elementos)
     ExecSQL(sql, {"INSERT INTO SUBF_PROP (subfamilia_, propiedad_) VALUES (:subfamilia_, :propiedad_)"},
-            {{"subfamilia_", codigo_}, {"propiedad_", p->Codigo}});
+            {{"subfamilia_", codigoFam_}, {"propiedad_", p->Codigo}});
   return propiedades_->GetNumElementos();
 }
 
 int TSubFamilia::EliminarPropiedades(TIBSQL& sql) {
-  return ExecSQL(sql, {"DELETE FROM SUBF_PROP WHERE SUBFAMILIA_ = :SUBFAMILIA_"}, {{"SUBFAMILIA_", codigo_}});
+  return ExecSQL(sql, {"DELETE FROM SUBF_PROP WHERE SUBFAMILIA_ = :SUBFAMILIA_"}, {{"SUBFAMILIA_", codigoFam_}});
 }
 
 void TSubFamilia::LimpiarArticulos() { articulos_.clear(); }
 
 TSubFamilia& TSubFamilia::Copiar(const TSubFamilia& origen) {
   if (&origen == this) return *this;
-  codigo_ = origen.codigo_;
-  nombre_ = origen.nombre_;
-  CtaConVentas = origen.CtaConVentas;
-  CtaConCompras = origen.CtaConCompras;
+  CopiarDatos(origen);
   propiedades_->Copiar(*origen.propiedades_);
   FormulaStock = origen.FormulaStock;
   familia_->Copiar(*origen.familia_);

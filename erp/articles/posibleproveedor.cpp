@@ -1,5 +1,7 @@
 #include "erp/articles/posibleproveedor.h"
 
+#include <string_view>
+
 #include "erp/articles/posibletercero.h"
 #include "erp/articles/proveedor.h"
 #include "erp/articles/vendedor.h"
@@ -37,21 +39,28 @@ const TColumnas<TPosibleProveedor>& Columnas() {
   return columnas;
 }
 
+// The delete's own text; its parameter is the key column's name.
+constexpr std::string_view kBaja[] = {"DELETE FROM POSIBLEPROVEEDOR WHERE posibleProveedor_ = :posibleProveedor_"};
+
 }  // namespace
 
 TPosibleProveedor::TPosibleProveedor()
-    : vendedor_(std::make_unique<TVendedor>()), proveedor_(std::make_unique<TProveedor>()) {
-  NombreEntidad = "Posible Proveedor";
-  Tag = "POSPRV";
-  Tabla = "POSIBLEPROVEEDOR";
-  CampoClave = "POSIBLEPROVEEDOR_";
-  LongitudCodigo = 8;
-}
+    : TMaestroCodigo(&TPosibleProveedor::Codigo, &TPosibleProveedor::Nombre,
+                     {"POSIBLEPROVEEDOR",
+                      "POSIBLEPROVEEDOR_",
+                      "Posible Proveedor",
+                      "POSPRV",
+                      8,
+                      {.consulta = {}, .baja = kBaja, .alta = {}, .cambio = {}}}),
+      vendedor_(std::make_unique<TVendedor>()),
+      proveedor_(std::make_unique<TProveedor>()) {}
 
 TPosibleProveedor::~TPosibleProveedor() = default;
 
+const TColumnasBase* TPosibleProveedor::TablaColumnas() const { return &Columnas(); }
+
 void TPosibleProveedor::Limpiar() {
-  Columnas().Limpiar(*this);
+  LimpiarColumnas();
   vendedor_->Limpiar();
   proveedor_->Limpiar();
   Provincia.Limpiar();
@@ -60,7 +69,7 @@ void TPosibleProveedor::Limpiar() {
 }
 
 void TPosibleProveedor::CargarDeDataSet(TDataSet& ds) {
-  Columnas().Leer(ds, *this);
+  LeerColumnas(ds);
   LeerProvinciaPais(ds, Provincia, Pais);
   std::string texto;
   if (ReadIfPresent(ds, "VENDEDOR_PRO", texto)) vendedor_->SetVendedor(texto);
@@ -77,11 +86,9 @@ int TPosibleProveedor::Consultar(TIBQuery& query) {
   return LeerFilaConsultada(query);
 }
 
-void TPosibleProveedor::SetClave(const Variant& clave) { Codigo = clave.IsEmpty() ? std::string() : clave.AsString(); }
-
 TPosibleProveedor& TPosibleProveedor::Copiar(const TPosibleProveedor& o) {
   if (&o == this) return *this;
-  Columnas().Copiar(*this, o);
+  CopiarColumnas(o);
   vendedor_->Asignar(*o.vendedor_);
   proveedor_->Copiar(*o.proveedor_);
   Provincia.Copiar(o.Provincia);
@@ -89,8 +96,7 @@ TPosibleProveedor& TPosibleProveedor::Copiar(const TPosibleProveedor& o) {
   return *this;
 }
 
-void TPosibleProveedor::EnlazarFila(TIBSQL& sql, bool alta) const {
-  Columnas().Enlazar(sql, *this, alta);
+void TPosibleProveedor::EnlazarAparte(TIBSQL& sql, bool) const {
   const std::string& vendedor = vendedor_->GetVendedor();
   const std::string& proveedor = proveedor_->GetCodigo();
   BindParams(sql, {SqlNullIf(vendedor.empty() || vendedor == "0", "VENDEDOR_PRO", vendedor),
@@ -99,27 +105,8 @@ void TPosibleProveedor::EnlazarFila(TIBSQL& sql, bool alta) const {
                    SqlNullIf(Pais.GetCodigo() == 0, "PAIS_", Pais.GetCodigo())});
 }
 
-int TPosibleProveedor::Grabar(TIBSQL& sql, bool alta) {
-  static const std::string insertar = Columnas().TextoAlta("POSIBLEPROVEEDOR");
-  static const std::string cambiar = Columnas().TextoCambio("POSIBLEPROVEEDOR");
-  SetSQL(sql, {alta ? insertar : cambiar});
-  EnlazarFila(sql, alta);
-  const int filas = ExecSQL(sql);
-  MarcarGuardado();
-  return filas;
-}
-
 int TPosibleProveedor::Insertar(TIBSQL& sql) {
   // Every insert registers the prospect on the day it is stored.
   FechaAlta = Now();
-  return Grabar(sql, true);
-}
-
-int TPosibleProveedor::Actualizar(TIBSQL& sql) { return Grabar(sql, false); }
-
-int TPosibleProveedor::Eliminar(TIBSQL& sql) {
-  const int filas = ExecSQL(sql, {"DELETE FROM POSIBLEPROVEEDOR WHERE posibleProveedor_ = :posibleProveedor_"},
-                            {{"posibleProveedor_", Codigo}});
-  MarcarGuardado();
-  return filas;
+  return TMaestroCodigo::Insertar(sql);
 }

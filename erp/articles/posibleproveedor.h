@@ -14,13 +14,13 @@
 #include <string>
 
 #include "foundation/geografia.h"
-#include "foundation/objetogestion.h"
+#include "foundation/maestrocodigo.h"
 #include "platform/datetime.h"
 
 class TProveedor;
 class TVendedor;
 
-class TPosibleProveedor : public TObjetoGestion {
+class TPosibleProveedor : public TMaestroCodigo<TPosibleProveedor> {
  public:
   TPosibleProveedor();
   ~TPosibleProveedor() override;
@@ -39,18 +39,14 @@ class TPosibleProveedor : public TObjetoGestion {
   int Consultar(TIBQuery& query) override;
   // The row, registered now (FECHAALTA takes the current time first); NULL
   // for no seller (empty or "0"), no linked supplier, province or country 0.
+  // Actualizar (the base's) writes the row of the code by the same rules but
+  // with the date as held. Both mark the row stored; the delete (the base's)
+  // leaves the flags as they are.
   int Insertar(TIBSQL& sql) override;
-  // The row of the code, by the insert's rules but with the date as held.
-  int Actualizar(TIBSQL& sql) override;
-  int Eliminar(TIBSQL& sql) override;
-  Variant GetClave() const override { return Variant(Codigo); }
-  void SetClave(const Variant& clave) override;
-  std::string GetDescripcion() const override { return Nombre; }
 
   // Every field, the seller, the linked supplier, province and country of
   // the other prospect; not the flags.
   TPosibleProveedor& Copiar(const TPosibleProveedor& o);
-  void SetCodigo(const std::string& v) { Codigo = v; }
   void SetFechaAlta(TDateTime v) { FechaAlta = v; }
   TVendedor& GetVendedor() const { return *vendedor_; }
   TProveedor& GetProveedor() const { return *proveedor_; }
@@ -72,12 +68,12 @@ class TPosibleProveedor : public TObjetoGestion {
   TProvincia Provincia;  // PROVINCIA_
   TPais Pais;            // PAIS_
 
- private:
-  // The table's values and the related codes by their NULL rules.
-  void EnlazarFila(TIBSQL& sql, bool alta) const;
-  // The row's INSERT (alta) or UPDATE, run; the rows written.
-  int Grabar(TIBSQL& sql, bool alta);
+ protected:
+  const TColumnasBase* TablaColumnas() const override;
+  // The related codes by their NULL rules.
+  void EnlazarAparte(TIBSQL& sql, bool alta) const override;
 
+ private:
   std::unique_ptr<TVendedor> vendedor_;    // VENDEDOR_PRO
   std::unique_ptr<TProveedor> proveedor_;  // PROVEEDOR_
 };

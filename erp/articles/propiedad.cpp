@@ -1,9 +1,11 @@
 #include "erp/articles/propiedad.h"
 
+#include <string_view>
+
+#include "erp/articles/elementolista.h"
 #include "foundation/cargarlista.h"
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
-#include "platform/errors.h"
 #include "platform/formats.h"
 
 namespace {
@@ -11,6 +13,21 @@ namespace {
 int32_t Flag(bool v) { return v ? 1 : 0; }
 
 bool LeerFlag(TDataSet& ds, const char* columna) { return ds.FieldByName(columna).AsInteger() == 1; }
+
+// The row's insert and update, and its delete (whose parameter is the key
+// column's name).
+constexpr std::string_view kAlta =
+    "INSERT INTO PROPIEDAD (propiedad_, nombre, descripcion, valoresvariables, valoresnumericos, "
+    "VALORESDINAMICOS, VALORESFECHA, VALORESFECHACAD, imagen, CONTADOR_GA, MASCARA_GA, NUMDIGITCONTADOR) "
+    "VALUES (:propiedad_, :nombre, :descripcion, :valoresvariables, :valoresnumericos, :VALORESDINAMICOS, "
+    ":VALORESFECHA, :VALORESFECHACAD, :imagen, :CONTADOR_GA, :MASCARA_GA, :NUMDIGITCONTADOR)";
+constexpr std::string_view kCambio =
+    "UPDATE PROPIEDAD SET nombre = :nombre, descripcion = :descripcion, valoresvariables=:valoresvariables, "
+    "valoresnumericos=:valoresnumericos, VALORESDINAMICOS=:VALORESDINAMICOS, VALORESFECHA=:VALORESFECHA, "
+    "VALORESFECHACAD=:VALORESFECHACAD, imagen=:imagen, CONTADOR_GA=:CONTADOR_GA, MASCARA_GA=:MASCARA_GA, "
+    "NUMDIGITCONTADOR=:NUMDIGITCONTADOR WHERE propiedad_ = :propiedad_";
+
+constexpr std::string_view kBaja[] = {"DELETE FROM PROPIEDAD WHERE propiedad_ = :propiedad_"};
 
 }  // namespace
 
@@ -92,13 +109,14 @@ void TValorPropiedad::CargarDeDataSet(TDataSet& ds) {
 
 // ---------------------------------------------------------------- property
 
-TPropiedad::TPropiedad() {
-  NombreEntidad = "Propiedad";
-  Tag = "PROPIE";
-  Tabla = "PROPIEDAD";
-  CampoClave = "PROPIEDAD_";
-  LongitudCodigo = 8;
-}
+TPropiedad::TPropiedad()
+    : TMaestroCodigo(&TPropiedad::Codigo, &TPropiedad::Descripcion,
+                     {"PROPIEDAD",
+                      "PROPIEDAD_",
+                      "Propiedad",
+                      "PROPIE",
+                      8,
+                      {.consulta = {}, .baja = kBaja, .alta = {}, .cambio = {}}}) {}
 
 TPropiedad::~TPropiedad() = default;
 
@@ -139,58 +157,30 @@ bool TPropiedad::Existe(TIBQuery& query) {
   return existe;
 }
 
-namespace {
+int TPropiedad::Insertar(TIBSQL& sql) { return Grabar(sql, true); }
 
-// The row's parameters, shared by the insert and the update.
-void BindPropiedad(TIBSQL& sql, const TPropiedad& p) {
-  BindParams(sql, {{"propiedad_", p.Codigo},
-                   {"nombre", p.Nombre},
-                   {"descripcion", p.Descripcion},
-                   {"valoresvariables", Flag(p.ValoresVariables)},
-                   {"valoresnumericos", Flag(p.ValoresNumericos)},
-                   {"VALORESDINAMICOS", Flag(p.ValoresDinamicos)},
-                   {"VALORESFECHA", Flag(p.ValoresFecha)},
-                   {"VALORESFECHACAD", Flag(p.ValoresFechaCad)},
-                   {"imagen", p.Imagen},
-                   {"CONTADOR_GA", p.ContadorGa},
-                   {"MASCARA_GA", p.MascaraGa},
-                   {"NUMDIGITCONTADOR", int32_t(p.NumDigitContador)}});
-}
+int TPropiedad::Actualizar(TIBSQL& sql) { return Grabar(sql, false); }
 
-}  // namespace
-
-int TPropiedad::Insertar(TIBSQL& sql) {
-  SetSQL(sql, {"INSERT INTO PROPIEDAD (propiedad_, nombre, descripcion, valoresvariables, valoresnumericos, "
-               "VALORESDINAMICOS, VALORESFECHA, VALORESFECHACAD, imagen, CONTADOR_GA, MASCARA_GA, NUMDIGITCONTADOR) "
-               "VALUES (:propiedad_, :nombre, :descripcion, :valoresvariables, :valoresnumericos, :VALORESDINAMICOS, "
-               ":VALORESFECHA, :VALORESFECHACAD, :imagen, :CONTADOR_GA, :MASCARA_GA, :NUMDIGITCONTADOR)"});
-  BindPropiedad(sql, *this);
-  const int filas = ExecSQL(sql);
+int TPropiedad::Grabar(TIBSQL& sql, bool alta) {
+  const int filas = ExecSQL(sql, {alta ? kAlta : kCambio},
+                            {{"propiedad_", Codigo},
+                             {"nombre", Nombre},
+                             {"descripcion", Descripcion},
+                             {"valoresvariables", Flag(ValoresVariables)},
+                             {"valoresnumericos", Flag(ValoresNumericos)},
+                             {"VALORESDINAMICOS", Flag(ValoresDinamicos)},
+                             {"VALORESFECHA", Flag(ValoresFecha)},
+                             {"VALORESFECHACAD", Flag(ValoresFechaCad)},
+                             {"imagen", Imagen},
+                             {"CONTADOR_GA", ContadorGa},
+                             {"MASCARA_GA", MascaraGa},
+                             {"NUMDIGITCONTADOR", int32_t(NumDigitContador)}});
+  if (!alta) EliminarValores(sql);
   InsertarValores(sql);
-  MarcarEliminado();
+  if (alta) MarcarEliminado();
+  else MarcarLeido();
   return filas;
 }
-
-int TPropiedad::Actualizar(TIBSQL& sql) {
-  SetSQL(sql, {"UPDATE PROPIEDAD SET nombre = :nombre, descripcion = :descripcion, valoresvariables=:valoresvariables, "
-               "valoresnumericos=:valoresnumericos, VALORESDINAMICOS=:VALORESDINAMICOS, VALORESFECHA=:VALORESFECHA, "
-               "VALORESFECHACAD=:VALORESFECHACAD, imagen=:imagen, CONTADOR_GA=:CONTADOR_GA, MASCARA_GA=:MASCARA_GA, "
-               "NUMDIGITCONTADOR=:NUMDIGITCONTADOR WHERE propiedad_ = :propiedad_"});
-  BindPropiedad(sql, *this);
-  const int filas = ExecSQL(sql);
-  EliminarValores(sql);
-  InsertarValores(sql);
-  MarcarLeido();
-  return filas;
-}
-
-int TPropiedad::Eliminar(TIBSQL& sql) {
-  const int filas = ExecSQL(sql, {"DELETE FROM PROPIEDAD WHERE propiedad_ = :propiedad_"}, {{"propiedad_", Codigo}});
-  MarcarEliminado();
-  return filas;
-}
-
-void TPropiedad::SetClave(const Variant& clave) { Codigo = clave.IsEmpty() ? std::string() : clave.AsString(); }
 
 int TPropiedad::Consultar(TIBQuery& query) { return ConsultarConValores(query, std::string()); }
 
@@ -269,10 +259,7 @@ TValorPropiedad& TPropiedad::AgregarValor(std::unique_ptr<TValorPropiedad> v) {
   return *Valores.back();
 }
 
-TValorPropiedad& TPropiedad::GetValor(int32_t index) const {
-  if (index < 0 || index >= GetNumValores()) throw EListError(Format("List index out of bounds (%d)", index));
-  return *Valores[size_t(index)];
-}
+TValorPropiedad& TPropiedad::GetValor(int32_t index) const { return ElementoDe(Valores, index); }
 
 // ---------------------------------------------------------------- list
 
@@ -280,33 +267,24 @@ TConjuntoPropiedades::~TConjuntoPropiedades() = default;
 
 int TConjuntoPropiedades::Cargar(TIBQuery& query) {
   Limpiar();
-  return CargarLista(query, Propiedades, {"SELECT *", "FROM PROPIEDAD", "ORDER BY PROPIEDAD_ ASC"});
+  return CargarLista(query, Elementos, {"SELECT *", "FROM PROPIEDAD", "ORDER BY PROPIEDAD_ ASC"});
 }
 
 void TConjuntoPropiedades::Copiar(const TConjuntoPropiedades& o) {
   if (&o == this) return;
   Limpiar();
-  for (const auto& p : o.Propiedades) AgregarPropiedad(std::make_unique<TPropiedad>()).Copiar(*p);
+  AnadirCopias(Elementos, o.Elementos);
 }
 
 int32_t TConjuntoPropiedades::BuscarPropiedad(const TPropiedad& p) const {
-  for (size_t i = 0; i < Propiedades.size(); ++i)
-    if (!Propiedades[i]->Distinto(p)) return int32_t(i);
-  return -1;
+  return Posicion([&p](const TPropiedad& e) { return !e.Distinto(p); });
 }
 
 bool TConjuntoPropiedades::HayValoresDinamicos() const {
-  for (const auto& p : Propiedades)
-    if (p->ValoresDinamicos) return true;
-  return false;
-}
-
-TPropiedad* TConjuntoPropiedades::GetPropiedad(int32_t index) const {
-  CheckIndex(index, GetNumElementos());
-  return Propiedades[size_t(index)].get();
+  return Posicion([](const TPropiedad& e) { return e.ValoresDinamicos; }) >= 0;
 }
 
 TPropiedad& TConjuntoPropiedades::AgregarPropiedad(std::unique_ptr<TPropiedad> p) {
-  Propiedades.push_back(std::move(p));
-  return *Propiedades.back();
+  Elementos.push_back(std::move(p));
+  return *Elementos.back();
 }

@@ -15,7 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/objetogestion.h"
+#include "foundation/conjuntolista.h"
+#include "foundation/maestrocodigo.h"
 
 class TDesglose;
 class TPropiedad;
@@ -66,7 +67,7 @@ class TValorPropiedad {
   std::unique_ptr<TPropiedad> propia_;
 };
 
-class TPropiedad : public TObjetoGestion {
+class TPropiedad : public TMaestroCodigo<TPropiedad> {
  public:
   TPropiedad();
   ~TPropiedad() override;
@@ -80,13 +81,10 @@ class TPropiedad : public TObjetoGestion {
   int Insertar(TIBSQL& sql) override;
   // ConsultarConValores with no article.
   int Consultar(TIBQuery& query) override;
-  // The PROPIEDAD row only; its values stay.
-  int Eliminar(TIBSQL& sql) override;
   // The row, then VALOR_PROP rewritten to hold exactly the listed values.
+  // Eliminar (the base's) deletes the PROPIEDAD row only; its values stay.
   int Actualizar(TIBSQL& sql) override;
-  Variant GetClave() const override { return Variant(Codigo); }
-  void SetClave(const Variant& clave) override;
-  std::string GetDescripcion() const override { return Descripcion; }
+  // The description describes it; the image is its short description.
   std::string GetDescripcionCorta() const override { return Imagen; }
 
   // The property and its values (those article `articulo` uses when the
@@ -104,7 +102,6 @@ class TPropiedad : public TObjetoGestion {
   int32_t GetNumValores() const { return int32_t(Valores.size()); }
   TValorPropiedad& GetValor(int32_t index) const;
 
-  void SetCodigo(const std::string& v) { Codigo = v; }
   void SetNombre(const std::string& v) { Nombre = v; }
   void SetDescripcion(const std::string& v) { Descripcion = v; }
   void SetValoresVariables(bool v) { ValoresVariables = v; }
@@ -122,28 +119,31 @@ class TPropiedad : public TObjetoGestion {
   int16_t NumDigitContador = 4;
   std::vector<std::unique_ptr<TValorPropiedad>> Valores;
   bool ValoresDinamicos = false;
+
+ private:
+  // The row's insert (alta: marked as deleted) or update (marked read, its
+  // stored values deleted first), then its values.
+  int Grabar(TIBSQL& sql, bool alta);
 };
 
-class TConjuntoPropiedades : public TConjuntoBaseClass {
+class TConjuntoPropiedades : public TConjuntoLista<TPropiedad> {
  public:
   TConjuntoPropiedades() = default;
   ~TConjuntoPropiedades() override;
 
   // Every stored property in code order, without values.
   int Cargar(TIBQuery& query) override;
-  void Limpiar() override { Propiedades.clear(); }
-  TObjetoGestion* GetElemento(int32_t index) const override { return GetPropiedad(index); }
-  int32_t GetNumElementos() const override { return int32_t(Propiedades.size()); }
 
   // Deep copy, values included.
   void Copiar(const TConjuntoPropiedades& o);
-  bool Vacio() const { return Propiedades.empty(); }
+  bool Vacio() const { return Elementos.empty(); }
   // Index of the first property whose trimmed code is that of `p`; -1 if none.
   int32_t BuscarPropiedad(const TPropiedad& p) const;
   bool HayValoresDinamicos() const;
-  TPropiedad* GetPropiedad(int32_t index) const;
+  TPropiedad* GetPropiedad(int32_t index) const { return GetElemento(index); }
   // Appends a property (the list takes it) and returns it.
   TPropiedad& AgregarPropiedad(std::unique_ptr<TPropiedad> p);
 
-  std::vector<std::unique_ptr<TPropiedad>> Propiedades;
+  // The properties, in list order (a loader appends to it).
+  using TConjuntoLista::Elementos;
 };

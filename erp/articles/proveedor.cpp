@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "erp/articles/elementolista.h"
 #include "erp/articles/posibleproveedor.h"
 #include "erp/articles/vendedor.h"
 #include "erp/masters/banco.h"
@@ -94,24 +95,22 @@ const TColumnas<TProveedor>& TProveedor::Columnas() {
 }
 
 TProveedor::TProveedor()
-    : vendedor_(std::make_unique<TVendedor>()),
+    : TMaestroCodigo(&TProveedor::codigo_, &TProveedor::nombre_, {"PROVEEDOR", "PROVEEDOR_", "Proveedor", "PROV"}),
+      vendedor_(std::make_unique<TVendedor>()),
       municipio_(std::make_unique<TMunicipio>()),
       formaPago_(std::make_unique<TFormaPago>()),
       banco_(std::make_unique<TBanco>()),
       cuenta_(std::make_unique<TCuentaBancaria>()),
       bancoPago_(std::make_unique<TBanco>()),
       cuentaPago_(std::make_unique<TCuentaBancaria>()) {
-  NombreEntidad = "Proveedor";
-  Tag = "PROV";
-  Tabla = "PROVEEDOR";
-  CampoClave = "PROVEEDOR_";
-  LongitudCodigo = 8;
   Ficheros = std::make_unique<TConjuntoFicherosObjeto>(this, "FICHERO_PROVEEDOR", "PROVEEDOR_");
   cuenta_->SetBanco(banco_.get());
   cuentaPago_->SetBanco(bancoPago_.get());
 }
 
 TProveedor::~TProveedor() = default;
+
+const TColumnasBase* TProveedor::TablaColumnas() const { return &Columnas(); }
 
 void TProveedor::Limpiar() {
   Columnas().Limpiar(*this);
@@ -187,8 +186,7 @@ int TProveedor::Consultar(TIBQuery& query) {
   return filas;
 }
 
-void TProveedor::EnlazarFila(TIBSQL& sql, bool alta) {
-  Columnas().Enlazar(sql, *this, alta);
+void TProveedor::EnlazarAparte(TIBSQL& sql, bool) const {
   const bool sinBanco = banco_->GetEntidad() == 0 && banco_->GetSucursal() == 0;
   const std::string& vendedor = vendedor_->GetVendedor();
   const int32_t formaPago = formaPago_->GetFormaPago();
@@ -207,14 +205,11 @@ void TProveedor::EnlazarFila(TIBSQL& sql, bool alta) {
 }
 
 int TProveedor::Insertar(TIBSQL& sql) {
-  static const std::string texto = Columnas().TextoAlta("PROVEEDOR");
-  SetSQL(sql, {texto});
   fechaAlta_ = Now();
   int16_t dias[3] = {diaPago1_, diaPago2_, diaPago3_};
   std::sort(std::begin(dias), std::end(dias));
   SetDiasPago(dias[0], dias[1], dias[2]);
-  EnlazarFila(sql, true);
-  const int filas = ExecSQL(sql);
+  const int filas = GrabarColumnas(sql, true);
   Ficheros->Guardar(sql);
   sql.Close();
   MarcarEliminado();
@@ -222,10 +217,7 @@ int TProveedor::Insertar(TIBSQL& sql) {
 }
 
 int TProveedor::Actualizar(TIBSQL& sql) {
-  static const std::string texto = Columnas().TextoCambio("PROVEEDOR");
-  SetSQL(sql, {texto});
-  EnlazarFila(sql, false);
-  const int filas = ExecSQL(sql);
+  const int filas = GrabarColumnas(sql, false);
   // No stored supplier of this code: nothing hangs off it to rewrite.
   if (filas == 0) return 0;
   EliminarContactos(sql);
@@ -239,9 +231,7 @@ int TProveedor::Actualizar(TIBSQL& sql) {
   return filas;
 }
 
-Variant TProveedor::GetClave() const { return Variant(codigo_); }
-void TProveedor::SetClave(const Variant& clave) { codigo_ = clave.IsEmpty() ? std::string() : clave.AsString(); }
-std::string TProveedor::GetDescripcion() const { return nombre_; }
+int TProveedor::Eliminar(TIBSQL& sql) { return TObjetoGestion::Eliminar(sql); }
 
 TProveedor& TProveedor::CopiarDePosibleProveedor(const TPosibleProveedor& p) {
   codigo_ = p.Codigo;
@@ -320,8 +310,4 @@ TContactoProveedor& TProveedor::AgregarContacto(std::unique_ptr<TContactoProveed
   return *contactos_.back();
 }
 
-TContactoProveedor& TProveedor::GetContacto(int32_t index) const {
-  if (index < 0 || index >= GetNumContactos())
-    throw EListError("List index out of bounds (" + std::to_string(index) + ")");
-  return *contactos_[size_t(index)];
-}
+TContactoProveedor& TProveedor::GetContacto(int32_t index) const { return ElementoDe(contactos_, index); }

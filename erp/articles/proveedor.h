@@ -19,7 +19,7 @@
 
 #include "foundation/datosintrastat.h"
 #include "foundation/geografia.h"
-#include "foundation/objetogestion.h"
+#include "foundation/maestrocodigo.h"
 
 class TBanco;
 class TContactoProveedor;
@@ -27,10 +27,8 @@ class TCuentaBancaria;
 class TFormaPago;
 class TPosibleProveedor;
 class TVendedor;
-template <class T>
-class TColumnas;
 
-class TProveedor : public TObjetoGestion, public TDatosIntrastat {
+class TProveedor : public TMaestroCodigo<TProveedor>, public TDatosIntrastat {
  public:
   TProveedor();
   ~TProveedor() override;
@@ -57,10 +55,8 @@ class TProveedor : public TObjetoGestion, public TDatosIntrastat {
   // the attached files. Returns the UPDATE's rows; with none, nothing else is
   // written.
   int Actualizar(TIBSQL& sql) override;
-  Variant GetClave() const override;
-  void SetClave(const Variant& clave) override;
-  std::string GetDescripcion() const override;
-  std::string GetDescripcionCorta() const override { return std::string(); }
+  // The row of the code (TObjetoGestion's delete); contacts and files stay.
+  int Eliminar(TIBSQL& sql) override;
 
   // Every field and related object but the contacts, attached files and
   // external identifier.
@@ -87,7 +83,6 @@ class TProveedor : public TObjetoGestion, public TDatosIntrastat {
   int32_t GetNumContactos() const { return int32_t(contactos_.size()); }
   TContactoProveedor& GetContacto(int32_t index) const;
 
-  void SetCodigo(const std::string& v) { codigo_ = v; }
   void SetNombre(const std::string& v) { nombre_ = v; }
   void SetNIF(const std::string& v) { nif_ = v; }
   void SetCtaCon(const std::string& v) { ctaCon_ = v; }
@@ -103,7 +98,6 @@ class TProveedor : public TObjetoGestion, public TDatosIntrastat {
     diaPago3_ = d3;
   }
 
-  const std::string& GetCodigo() const { return codigo_; }
   const std::string& GetNombre() const { return nombre_; }
   const std::string& GetNIF() const { return nif_; }
   const std::string& GetCtaCon() const { return ctaCon_; }
@@ -136,9 +130,13 @@ class TProveedor : public TObjetoGestion, public TDatosIntrastat {
   TCuentaBancaria& GetCuentaPago() const { return *cuentaPago_; }
   TBanco& GetBancoPago() const { return *bancoPago_; }
 
+ protected:
+  const TColumnasBase* TablaColumnas() const override;
+  // The related objects' codes and the columns whose NULL rules are their own.
+  void EnlazarAparte(TIBSQL& sql, bool alta) const override;
+
  private:
   static const TColumnas<TProveedor>& Columnas();
-  void EnlazarFila(TIBSQL& sql, bool alta);
 
   std::string nombre_;
   std::string nif_;

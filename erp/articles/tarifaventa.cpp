@@ -1,14 +1,31 @@
 #include "erp/articles/tarifaventa.h"
 
+#include <span>
+#include <string_view>
+
 #include "erp/articles/articulo.h"
 #include "erp/articles/conjuntodesgloses.h"
 #include "erp/articles/desglose.h"
+#include "erp/articles/elementolista.h"
 #include "erp/articles/familia.h"
 #include "foundation/iva.h"
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
-#include "platform/errors.h"
 #include "platform/formats.h"
+
+namespace {
+
+// The header joined with its lines and their VAT types, in line order.
+constexpr std::string_view kConsulta[] = {
+    "SELECT T.*,L.*,I.*",
+    "FROM TARIFAVENTA T LEFT OUTER JOIN TARIFASVENTA L ON T.TARIFA_=L.TARIFA_ LEFT OUTER JOIN IVA I ON "
+    "L.IVA_=I.IVA_",
+    "WHERE T.TARIFA_ = :TARIFA_", "ORDER BY L.NUMLIN_"};
+// The header's insert and update.
+constexpr std::string_view kAlta[] = {"INSERT INTO TARIFAVENTA (TARIFA_,DESCTARIFA) VALUES (:TARIFA_,:DESCTARIFA)"};
+constexpr std::string_view kCambio[] = {"UPDATE TARIFAVENTA SET DESCTARIFA = :DESCTARIFA", "WHERE TARIFA_ = :TARIFA_"};
+
+}  // namespace
 
 // ---- TLineaTarifaVenta ----
 
@@ -109,13 +126,14 @@ void TLineaTarifaVenta::ResolverVariante(TDataSet& ds) {
 
 // ---- TTarifaVenta ----
 
-TTarifaVenta::TTarifaVenta() {
-  NombreEntidad = "Tarifa venta";
-  Tag = "TARVEN";
-  Tabla = "TARIFAVENTA";
-  CampoClave = "TARIFA_";
-  CodigoNumerico = 1;
-}
+TTarifaVenta::TTarifaVenta()
+    : TMaestroCodigo(&TTarifaVenta::codigo_, &TTarifaVenta::descripcion_,
+                     {"TARIFAVENTA",
+                      "TARIFA_",
+                      "Tarifa venta",
+                      "TARVEN",
+                      0,
+                      {.consulta = kConsulta, .baja = {}, .alta = {}, .cambio = {}}}) {}
 
 TTarifaVenta::~TTarifaVenta() = default;
 
@@ -143,40 +161,21 @@ bool TTarifaVenta::Existe(TIBQuery& query) {
   return existe;
 }
 
-int TTarifaVenta::Insertar(TIBSQL& sql) {
-  const int filas = ExecSQL(sql, {"INSERT INTO TARIFAVENTA (TARIFA_,DESCTARIFA) VALUES (:TARIFA_,:DESCTARIFA)"},
-                            {{"TARIFA_", codigo_}, {"DESCTARIFA", descripcion_}});
+int TTarifaVenta::Insertar(TIBSQL& sql) { return Grabar(sql, true); }
+
+int TTarifaVenta::Actualizar(TIBSQL& sql) { return Grabar(sql, false); }
+
+int TTarifaVenta::Grabar(TIBSQL& sql, bool alta) {
+  std::span<const std::string_view> texto = kCambio;
+  if (alta) texto = kAlta;
+  PonerTexto(sql, texto);
+  BindParams(sql, {{"TARIFA_", codigo_}, {"DESCTARIFA", descripcion_}});
+  const int filas = ExecSQL(sql);
   GuardarLineas(sql);
-  MarcarEliminado();
+  if (alta) MarcarEliminado();
+  else MarcarLeido();
   return filas;
 }
-
-int TTarifaVenta::Consultar(TIBQuery& query) {
-  OpenSQL(query,
-          {"SELECT T.*,L.*,I.*",
-           "FROM TARIFAVENTA T LEFT OUTER JOIN TARIFASVENTA L ON T.TARIFA_=L.TARIFA_ LEFT OUTER JOIN IVA I ON "
-           "L.IVA_=I.IVA_",
-           "WHERE T.TARIFA_ = :TARIFA_", "ORDER BY L.NUMLIN_"},
-          {{"TARIFA_", codigo_}});
-  return LeerFilaConsultada(query);
-}
-
-int TTarifaVenta::Eliminar(TIBSQL& sql) {
-  const int filas = ExecSQL(sql, {"DELETE FROM TARIFAVENTA WHERE TARIFA_ = :TARIFA_"}, {{"TARIFA_", codigo_}});
-  MarcarEliminado();
-  return filas;
-}
-
-int TTarifaVenta::Actualizar(TIBSQL& sql) {
-  const int filas = ExecSQL(sql, {"UPDATE TARIFAVENTA SET DESCTARIFA = :DESCTARIFA", "WHERE TARIFA_ = :TARIFA_"},
-                            {{"TARIFA_", codigo_}, {"DESCTARIFA", descripcion_}});
-  GuardarLineas(sql);
-  MarcarLeido();
-  return filas;
-}
-
-Variant TTarifaVenta::GetClave() const { return Variant(codigo_); }
-void TTarifaVenta::SetClave(const Variant& clave) { codigo_ = clave.AsInteger(); }
 
 int TTarifaVenta::EliminarLineas(TIBSQL& sql) {
   const int filas = ExecSQL(sql, {"DELETE FROM TARIFASVENTA WHERE TARIFA_ = :TARIFA_"}, {{"TARIFA_", codigo_}});
@@ -196,10 +195,7 @@ TLineaTarifaVenta& TTarifaVenta::NuevaLinea() {
   return *linea;
 }
 
-TLineaTarifaVenta& TTarifaVenta::GetLinea(int32_t index) const {
-  if (index < 0 || index >= GetNumLineas()) throw EListError(Format("List index out of bounds (%d)", index));
-  return *lineas_[size_t(index)];
-}
+TLineaTarifaVenta& TTarifaVenta::GetLinea(int32_t index) const { return ElementoDe(lineas_, index); }
 
 void TTarifaVenta::RenumerarLineas() {
   for (size_t i = 0; i < lineas_.size(); ++i) lineas_[i]->SetNumLinea(int32_t(i));

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/objetogestion.h"
+#include "foundation/maestrocodigo.h"
 
 class TArticulo;
 class TFamilia;
@@ -79,7 +79,7 @@ class TLineaTarifaVenta {
   std::unique_ptr<TFamilia> familia_;
 };
 
-class TTarifaVenta : public TObjetoGestion {
+class TTarifaVenta : public TMaestroCodigo<TTarifaVenta, int32_t> {
  public:
   TTarifaVenta();
   ~TTarifaVenta() override;
@@ -92,16 +92,12 @@ class TTarifaVenta : public TObjetoGestion {
   bool Existe(TIBQuery& query) override;
   // The header, then the lines; returns the header's rows.
   int Insertar(TIBSQL& sql) override;
-  // The header with its lines; the rows found (1 for a list without lines,
-  // 0 for an unknown code, which leaves the list as it was).
-  int Consultar(TIBQuery& query) override;
-  // The header only; its lines stay until EliminarLineas.
-  int Eliminar(TIBSQL& sql) override;
   // The header, then the lines rewritten; returns the UPDATE's rows.
   int Actualizar(TIBSQL& sql) override;
-  Variant GetClave() const override;
-  void SetClave(const Variant& clave) override;
-  std::string GetDescripcion() const override { return descripcion_; }
+  // Consultar (the base's, with the lines joined): the header with its
+  // lines; the rows found (1 for a list without lines, 0 for an unknown
+  // code, which leaves the list as it was). Eliminar (the base's): the
+  // header only; its lines stay until EliminarLineas.
 
   int EliminarLineas(TIBSQL& sql);
   int LimpiarLineas();
@@ -117,11 +113,13 @@ class TTarifaVenta : public TObjetoGestion {
   // Code, description and a copy of every line.
   TTarifaVenta& Copiar(const TTarifaVenta& o);
 
-  int32_t GetCodigo() const { return codigo_; }
-  void SetCodigo(int32_t v) { codigo_ = v; }
   void SetDescripcion(const std::string& v) { descripcion_ = v; }
 
  private:
+  // The header's insert (alta: marked as deleted) or update (marked read),
+  // then the lines.
+  int Grabar(TIBSQL& sql, bool alta);
+
   int32_t codigo_ = 0;
   std::string descripcion_;
   std::vector<std::unique_ptr<TLineaTarifaVenta>> lineas_;

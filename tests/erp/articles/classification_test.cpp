@@ -113,7 +113,7 @@ TEST_F(Classification, SubfamilyPropertyLinksAreWrittenAndRewrittenWhole) {
   };
   t.tr.Commit();
   EXPECT_EQ(enlaces(), "COLOR,SABOR,TAMANO");
-  sf.GetPropiedades().Propiedades.erase(sf.GetPropiedades().Propiedades.begin());
+  sf.GetPropiedades().Elementos.erase(sf.GetPropiedades().Elementos.begin());
   EXPECT_EQ(sf.Actualizar(*s), 1);
   t.tr.Commit();
   EXPECT_EQ(enlaces(), "COLOR,SABOR");
@@ -121,6 +121,43 @@ TEST_F(Classification, SubfamilyPropertyLinksAreWrittenAndRewrittenWhole) {
   EXPECT_EQ(sf.Eliminar(*s), 1);
   t.tr.Commit();
   EXPECT_EQ(enlaces(), "COLOR,SABOR");
+}
+
+// Family, subfamily and property through the base interface: the key set
+// from a Variant finds the stored row, its description is the one the class
+// shows, and the delete takes the row once.
+TEST_F(Classification, MastersAreFoundDescribedAndDeletedByTheirKey) {
+  t.ExecCommitted("INSERT INTO FAMILIA (FAMILIA_, NOMBRE) VALUES ('ZZF', 'Familia Z')");
+  t.ExecCommitted("INSERT INTO SUBFAMILIA (SUBFAMILIA_, FAMILIA_, NOMBRE) VALUES ('ZZS', 'ZZF', 'Sub Z')");
+  t.ExecCommitted("INSERT INTO PROPIEDAD (PROPIEDAD_, NOMBRE, DESCRIPCION) VALUES ('ZZP', 'Nombre Z', 'Desc Z')");
+  TSubFamilia sf;
+  TPropiedad p;
+  TFamilia f;
+  struct Case {
+    TObjetoGestion* objeto;
+    const char* code;
+    const char* description;  // a property is described by its description, not its name
+    const char* count;
+  } cases[] = {
+      // The subfamily goes first: its row names the family.
+      {&sf, "ZZS", "Sub Z", "SELECT COUNT(*) FROM SUBFAMILIA WHERE SUBFAMILIA_ = 'ZZS'"},
+      {&p, "ZZP", "Desc Z", "SELECT COUNT(*) FROM PROPIEDAD WHERE PROPIEDAD_ = 'ZZP'"},
+      {&f, "ZZF", "Familia Z", "SELECT COUNT(*) FROM FAMILIA WHERE FAMILIA_ = 'ZZF'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    c.objeto->SetClave(Variant(std::string(c.code)));
+    EXPECT_EQ(c.objeto->GetClave().AsString(), c.code);
+    ASSERT_EQ(c.objeto->Consultar(*q), 1);
+    EXPECT_EQ(c.objeto->GetDescripcion(), c.description);
+    EXPECT_EQ(c.objeto->Eliminar(*s), 1);
+    t.tr.Commit();
+    EXPECT_EQ(t.Valor(c.count), "0");
+    EXPECT_EQ(c.objeto->Eliminar(*s), 0);
+    t.tr.Commit();
+    c.objeto->SetClave(Variant());
+    EXPECT_EQ(c.objeto->GetClave().AsString(), "");
+  }
 }
 
 TEST_F(Classification, BrandAndUnitRowsReadBack) {

@@ -153,6 +153,19 @@ TEST_F(Suppliers, ConsultarLoadsTheRowItsPlaceAndRiskControl) {
   EXPECT_EQ(p.GetNumContactos(), 1);
 }
 
+TEST_F(Suppliers, TheKeyFindsDescribesAndDeletesTheRow) {
+  t.ExecCommitted("INSERT INTO PROVEEDOR (PROVEEDOR_, NOMBRE) VALUES ('B1', 'Borrable')");
+  TProveedor p;
+  p.SetClave(Variant(std::string("B1")));
+  ASSERT_EQ(p.Consultar(*q), 1);
+  EXPECT_EQ(p.GetClave().AsString(), "B1");
+  EXPECT_EQ(p.GetDescripcion(), "Borrable");
+  EXPECT_EQ(p.Eliminar(*s), 1);
+  t.tr.Commit();
+  EXPECT_EQ(Fila(t, "B1", "COUNT(*)"), "0");
+  EXPECT_EQ(p.Eliminar(*s), 0);
+}
+
 TEST_F(Suppliers, LimpiarGivesTheDefaultsOfANewSupplier) {
   TProveedor p;
   p.SetCodigo("PROV0001");

@@ -357,7 +357,7 @@ TEST_F(StoredVariants, ThePropertyAndValueFlagsReadFromTheirOneOrZero) {
     TArticulo a;
     a.SetCodigo("CAMISETA");
     ASSERT_EQ(a.ConsultarPorCodigoONombre(*q, true), 1);
-    const auto& propiedades = a.Propiedades.Propiedades;
+    const auto& propiedades = a.Propiedades.Elementos;
     const auto p =
         std::find_if(propiedades.begin(), propiedades.end(), [](const auto& x) { return x->Codigo == "COLOR"; });
     ASSERT_NE(p, propiedades.end());
@@ -435,7 +435,7 @@ TEST(VariantText, DescribesTheValuesWithTheirPropertiesAndTheExpiryDate) {
     PonerPropiedades(a, {{"COLOR", {}}, {"TALLA", {}}});
     a.Propiedades.GetPropiedad(0)->Nombre = "Color";
     a.Propiedades.GetPropiedad(1)->Nombre = "Talla";
-    a.Propiedades.Propiedades.resize(size_t(c.articleProperties));
+    a.Propiedades.Elementos.resize(size_t(c.articleProperties));
     TDesglose d;
     d.Articulo = &a;
     for (const std::string& v : c.values) {
