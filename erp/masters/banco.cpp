@@ -93,7 +93,9 @@ int TBanco::Consultar(TIBQuery& query) {
   return filas;
 }
 
-void TBanco::EnlazarFila(TIBSQL& sql) const {
+const TColumnasBase* TBanco::TablaColumnas() const { return &Columnas(); }
+
+void TBanco::EnlazarAparte(TIBSQL& sql, bool) const {
   BindCode(sql.ParamByName("PROVINCIA_"), provincia_.GetCodigo());
   BindCode(sql.ParamByName("PAIS_"), pais_.GetCodigo());
 }
@@ -103,9 +105,7 @@ int TBanco::Insertar(TIBSQL& sql) { return Guardar(sql, true); }
 int TBanco::Actualizar(TIBSQL& sql) { return Guardar(sql, false); }
 
 int TBanco::Guardar(TIBSQL& sql, bool alta) {
-  Columnas().Preparar(sql, "BANCO", *this, alta);
-  EnlazarFila(sql);
-  const int filas = ExecSQL(sql);
+  const int filas = GrabarColumnas(sql, alta);
   GuardarCuentas(sql);
   MarcarGuardado();
   Cargado = alta ? 0 : 1;

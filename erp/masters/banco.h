@@ -110,12 +110,16 @@ class TBanco : public TObjetoGestion {
   void SetBic(const std::string& v) { bic_ = v; }
   void SetCodigoAba(int32_t v) { codigoAba_ = v; }
 
+ protected:
+  const TColumnasBase* TablaColumnas() const override;
+  // The province's and the country's codes.
+  void EnlazarAparte(TIBSQL& sql, bool alta) const override;
+
  private:
   // Insertar (alta) or Actualizar, with the accounts.
   int Guardar(TIBSQL& sql, bool alta);
   // The BANCO row, in the order of the insert's column list.
   static const TColumnas<TBanco>& Columnas();
-  void EnlazarFila(TIBSQL& sql) const;
   // ENTIDAD and SUCURSAL from the navigation dataset's current row.
   void TomarClave(TDataSet& ds) override;
 

@@ -1,7 +1,10 @@
 #include "erp/masters/conceptocartera.h"
 
+#include <string_view>
+
 #include "foundation/cargarlista.h"
 #include "foundation/codigolibre.h"
+#include "foundation/columnas.h"
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
 
@@ -10,22 +13,45 @@ namespace {
 // Codes of each side never pass this.
 constexpr int32_t kUltimoConcepto = 9999;
 
+// TIPO_ goes by hand (EnlazarAparte).
+constexpr std::string_view kAlta[] = {"INSERT INTO CONCEPTOCARTERA (CONCEPTO_,TIPO_,DESCRIPCION,PARTIDA,CONTRAPARTIDA) "
+                                      "VALUES (:CONCEPTO_,:TIPO_,:DESCRIPCION,:PARTIDA,:CONTRAPARTIDA)"};
+constexpr std::string_view kCambio[] = {"UPDATE CONCEPTOCARTERA SET DESCRIPCION=:DESCRIPCION,PARTIDA=:PARTIDA,"
+                                        "CONTRAPARTIDA=:CONTRAPARTIDA WHERE CONCEPTO_=:CONCEPTO_ AND TIPO_=:TIPO_"};
+
 }  // namespace
 
-TConceptoCartera::TConceptoCartera(char tipo, char partidaDefecto, const char* nombre, const char* tag)
-    : tipo_(tipo), partidaDefecto_(partidaDefecto), partida_(partidaDefecto) {
-  Tabla = "CONCEPTOCARTERA";
-  CampoClave = "CONCEPTO_";
-  CodigoNumerico = 1;
-  NombreEntidad = nombre;
-  Tag = tag;
+// The side's default PARTIDA is set by Limpiar; TIPO_ is the object's side.
+const TColumnas<TConceptoCartera>& TConceptoCartera::Columnas() {
+  using namespace columnas;
+  static const TColumnas<TConceptoCartera> columnas{
+      {"concepto_", &TConceptoCartera::concepto_, kFila | kClave | kRequerida},
+      {"descripcion", &TConceptoCartera::descripcion_, kFila},
+      {"partida", &TConceptoCartera::partida_, kLeer | kGrabar | kCopiar},
+      {"contrapartida", &TConceptoCartera::contrapartida_, kFila},
+  };
+  return columnas;
 }
 
+TConceptoCartera::TConceptoCartera(char tipo, char partidaDefecto, const char* nombre, const char* tag)
+    : TMaestroCodigo(&TConceptoCartera::concepto_, &TConceptoCartera::descripcion_,
+                     {"CONCEPTOCARTERA",
+                      "CONCEPTO_",
+                      nombre,
+                      tag,
+                      8,
+                      {.consulta = {}, .baja = {}, .alta = kAlta, .cambio = kCambio}}),
+      tipo_(tipo),
+      partidaDefecto_(partidaDefecto),
+      partida_(partidaDefecto) {}
+
+const TColumnasBase* TConceptoCartera::TablaColumnas() const { return &Columnas(); }
+
+void TConceptoCartera::EnlazarAparte(TIBSQL& sql, bool) const { BindParams(sql, {{"TIPO_", Tipo()}}); }
+
 void TConceptoCartera::Limpiar() {
-  concepto_ = 0;
-  descripcion_.clear();
+  LimpiarColumnas();
   partida_ = partidaDefecto_;
-  contrapartida_.clear();
   MarcarLimpio();
 }
 
@@ -33,41 +59,6 @@ Variant TConceptoCartera::SiguienteCodigoLibre(TIBQuery& query) {
   return Variant(PrimerCodigoLibre(query,
                                    {"SELECT concepto_ FROM conceptocartera WHERE tipo_=:tipo_ ORDER BY concepto_ ASC;"},
                                    {{"tipo_", Tipo()}}, kUltimoConcepto));
-}
-
-void TConceptoCartera::CargarDeDataSet(TDataSet& ds) {
-  concepto_ = ds.FieldByName("concepto_").AsInteger();
-  ReadIfPresent(ds, "descripcion", descripcion_);
-  std::string partida;
-  if (ReadIfPresent(ds, "partida", partida)) partida_ = partida.empty() ? '\0' : partida[0];
-  ReadIfPresent(ds, "contrapartida", contrapartida_);
-  MarcarLeido();
-}
-
-int TConceptoCartera::Insertar(TIBSQL& sql) {
-  const int filas = ExecSQL(sql,
-                            {"INSERT INTO CONCEPTOCARTERA (CONCEPTO_,TIPO_,DESCRIPCION,PARTIDA,CONTRAPARTIDA) "
-                             "VALUES (:CONCEPTO_,:TIPO_,:DESCRIPCION,:PARTIDA,:CONTRAPARTIDA)"},
-                            {{"CONCEPTO_", concepto_},
-                             {"TIPO_", Tipo()},
-                             {"DESCRIPCION", descripcion_},
-                             SqlLetter("PARTIDA", partida_),
-                             {"CONTRAPARTIDA", contrapartida_}});
-  MarcarGuardado();
-  return filas;
-}
-
-int TConceptoCartera::Actualizar(TIBSQL& sql) {
-  const int filas = ExecSQL(sql,
-                            {"UPDATE CONCEPTOCARTERA SET DESCRIPCION=:DESCRIPCION,PARTIDA=:PARTIDA,"
-                             "CONTRAPARTIDA=:CONTRAPARTIDA WHERE CONCEPTO_=:CONCEPTO_ AND TIPO_=:TIPO_"},
-                            {{"DESCRIPCION", descripcion_},
-                             SqlLetter("PARTIDA", partida_),
-                             {"CONTRAPARTIDA", contrapartida_},
-                             {"CONCEPTO_", concepto_},
-                             {"TIPO_", Tipo()}});
-  MarcarGuardado();
-  return filas;
 }
 
 int TConceptoCartera::Eliminar(TIBSQL& sql) {
@@ -94,12 +85,6 @@ int TConceptoCartera::Consultar(TIBQuery& query) {
   query.Close();
   return filas;
 }
-
-Variant TConceptoCartera::GetClave() const { return Variant(int(concepto_)); }
-
-void TConceptoCartera::SetClave(const Variant& clave) { concepto_ = clave.AsInteger(); }
-
-std::string TConceptoCartera::GetDescripcion() const { return descripcion_; }
 
 TConceptoCarteraCliente::TConceptoCarteraCliente() : TConceptoCartera('C', 'H', "Concepto Cartera Cliente", "CCARCL") {}
 

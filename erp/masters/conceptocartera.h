@@ -15,17 +15,19 @@
 #include <string>
 #include <vector>
 
-#include "foundation/objetogestion.h"
+#include "foundation/maestrocodigo.h"
 
-class TConceptoCartera : public TObjetoGestion {
+// A master keyed by its code within its side (foundation/maestrocodigo.h):
+// the base reads the row from the column table (the code required, every
+// other column only when the row has it) and runs the concept's own insert
+// (the code the object holds, under this side; it does not number) and
+// update; the key is the code, the description the concept's.
+class TConceptoCartera : public TMaestroCodigo<TConceptoCartera, int32_t> {
  public:
   // Back to a new, empty concept with its side's default PARTIDA.
   void Limpiar() override;
   // First free code of this side (1 to 9999).
   Variant SiguienteCodigoLibre(TIBQuery& query) override;
-  void CargarDeDataSet(TDataSet& ds) override;
-  // Stores the code the object holds under this side; does not number.
-  int Insertar(TIBSQL& sql) override;
   // Looks the code up on this side only and returns the rows found (0 or 1).
   // When there is none the object keeps its code and becomes an empty
   // concept of its side: a concept of the other side with the same code
@@ -33,10 +35,6 @@ class TConceptoCartera : public TObjetoGestion {
   int Consultar(TIBQuery& query) override;
   // Deletes this side's row only; movements that use it are not looked at.
   int Eliminar(TIBSQL& sql) override;
-  int Actualizar(TIBSQL& sql) override;
-  Variant GetClave() const override;
-  void SetClave(const Variant& clave) override;
-  std::string GetDescripcion() const override;
 
   int32_t GetConcepto() const { return concepto_; }
   void SetConcepto(int32_t v) { concepto_ = v; }
@@ -52,8 +50,12 @@ class TConceptoCartera : public TObjetoGestion {
 
  protected:
   TConceptoCartera(char tipo, char partidaDefecto, const char* nombre, const char* tag);
+  const TColumnasBase* TablaColumnas() const override;
+  // The side, TIPO_.
+  void EnlazarAparte(TIBSQL& sql, bool alta) const override;
 
  private:
+  static const TColumnas<TConceptoCartera>& Columnas();
   std::string Tipo() const { return std::string(1, tipo_); }
 
   const char tipo_;

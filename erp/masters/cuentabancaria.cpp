@@ -46,40 +46,31 @@ int TCuentaBancaria::Consultar(TIBQuery& query) {
           {"SELECT ENTIDAD, SUCURSAL, CUENTA_, DC, CTACONTABLE, PROPIA, IBAN", "FROM CUENTABANCARIA",
            "WHERE ENTIDAD=:ENTIDAD AND SUCURSAL=:SUCURSAL AND CUENTA_=:CUENTA_"},
           {{"ENTIDAD", banco.GetEntidad()}, {"SUCURSAL", banco.GetSucursal()}, {"CUENTA_", cuenta_}});
-  int filas = 0;
-  if (!query.Eof()) {
-    query.First();
-    CargarDeDataSet(query);
-    filas = query.RecordCount();
-    MarcarGuardado();
-  }
-  query.Close();
-  return filas;
+  return LeerFilaConsultada(query);
 }
 
-int TCuentaBancaria::Grabar(TIBSQL& sql, SqlLines texto, const char* operacion) {
+int TCuentaBancaria::Grabar(TIBSQL& sql, SqlLines texto, bool alta) {
   SetSQL(sql, texto);
-  EnlazarClave(sql, operacion);
+  EnlazarClave(sql, alta ? "Insertar" : "Actualizar");
   BindParams(sql, {{"DC", dc_}, {"CTACONTABLE", ctaContable_}, {"PROPIA", YesNo(propia_)}, {"IBAN", iban_}});
-  return ExecSQL(sql);
+  const int filas = ExecSQL(sql);
+  if (alta) MarcarEliminado();
+  else MarcarLeido();
+  return filas;
 }
 
 int TCuentaBancaria::Insertar(TIBSQL& sql) {
-  const int filas = Grabar(sql,
-                           {"INSERT INTO CUENTABANCARIA (ENTIDAD, SUCURSAL, CUENTA_, DC, CTACONTABLE, PROPIA, IBAN) ",
-                            "VALUES (:ENTIDAD, :SUCURSAL, :CUENTA_, :DC, :CTACONTABLE, :PROPIA, :IBAN)"},
-                           "Insertar");
-  MarcarEliminado();
-  return filas;
+  return Grabar(sql,
+                {"INSERT INTO CUENTABANCARIA (ENTIDAD, SUCURSAL, CUENTA_, DC, CTACONTABLE, PROPIA, IBAN) ",
+                 "VALUES (:ENTIDAD, :SUCURSAL, :CUENTA_, :DC, :CTACONTABLE, :PROPIA, :IBAN)"},
+                true);
 }
 
 int TCuentaBancaria::Actualizar(TIBSQL& sql) {
-  const int filas = Grabar(sql,
-                           {"UPDATE CUENTABANCARIA SET DC=:DC, CTACONTABLE=:CTACONTABLE, PROPIA=:PROPIA, IBAN=:IBAN ",
-                            "WHERE ENTIDAD=:ENTIDAD AND SUCURSAL=:SUCURSAL AND CUENTA_=:CUENTA_"},
-                           "Actualizar");
-  MarcarLeido();
-  return filas;
+  return Grabar(sql,
+                {"UPDATE CUENTABANCARIA SET DC=:DC, CTACONTABLE=:CTACONTABLE, PROPIA=:PROPIA, IBAN=:IBAN ",
+                 "WHERE ENTIDAD=:ENTIDAD AND SUCURSAL=:SUCURSAL AND CUENTA_=:CUENTA_"},
+                false);
 }
 
 int TCuentaBancaria::Eliminar(TIBSQL& sql) {

@@ -60,9 +60,10 @@ class TCuentaBancaria : public TObjetoGestion {
   // The bank, or EDatabaseError naming the operation when there is none.
   const TBanco& Banco(const char* operacion) const;
   void EnlazarClave(TIBSQL& sql, const char* operacion) const;
-  // The insert or the update `texto`, with the key and the stored values
-  // bound, run; the rows written.
-  int Grabar(TIBSQL& sql, SqlLines texto, const char* operacion);
+  // The insert (alta) or the update `texto`, with the key and the stored
+  // values bound, run; the rows written. After the insert the account is
+  // neither new nor loaded, after the update it is loaded.
+  int Grabar(TIBSQL& sql, SqlLines texto, bool alta);
   // The account number from the navigation dataset's current row.
   void TomarClave(TDataSet& ds) override;
 

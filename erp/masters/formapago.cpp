@@ -42,17 +42,14 @@ void ReadInt16IfPresent(TDataSet& ds, const char* column, int16_t& dst) {
 }  // namespace
 
 TFormaPago::TFormaPago()
-    : cuentaCobro_(std::make_unique<TCuentaBancaria>()),
+    : TMaestroCodigo(&TFormaPago::codigo_, &TFormaPago::descripcion_,
+                     {"FORMAPAGO", "FORMAPAGO_", "Forma Pago", "FRMPAG"}),
+      cuentaCobro_(std::make_unique<TCuentaBancaria>()),
       bancoCobro_(std::make_unique<TBanco>()),
       cuentaPago_(std::make_unique<TCuentaBancaria>()),
       bancoPago_(std::make_unique<TBanco>()) {
   cuentaCobro_->SetBanco(bancoCobro_.get());
   cuentaPago_->SetBanco(bancoPago_.get());
-  Tabla = "FORMAPAGO";
-  CampoClave = "FORMAPAGO_";
-  CodigoNumerico = 1;
-  NombreEntidad = "Forma Pago";
-  Tag = "FRMPAG";
 }
 
 TFormaPago::~TFormaPago() = default;
@@ -95,6 +92,8 @@ const TColumnas<TFormaPago>& TFormaPago::Columnas() {
   return columnas;
 }
 
+const TColumnasBase* TFormaPago::TablaColumnas() const { return &Columnas(); }
+
 void TFormaPago::Limpiar() {
   Columnas().Limpiar(*this);
   dias_.fill(0);
@@ -120,7 +119,7 @@ void TFormaPago::CargarDeDataSet(TDataSet& ds) {
   MarcarLeido();
 }
 
-void TFormaPago::EnlazarFila(TIBSQL& sql) const {
+void TFormaPago::EnlazarAparte(TIBSQL& sql, bool) const {
   BindParams(sql, {{"TIPOIMPORTES", std::string(1, tipoImportes_)},
                    {"VTOS_AL_FRA", std::string(1, vtosAlFra_)},
                    {"ESTADORECIBOS", std::string(1, estadoRecibos_)},
@@ -141,24 +140,7 @@ int TFormaPago::Consultar(TIBQuery& query) {
   return LeerFilaConsultada(query);
 }
 
-int TFormaPago::Insertar(TIBSQL& sql) { return Guardar(sql, true); }
-
-int TFormaPago::Actualizar(TIBSQL& sql) { return Guardar(sql, false); }
-
-int TFormaPago::Guardar(TIBSQL& sql, bool alta) {
-  Columnas().Preparar(sql, "FORMAPAGO", *this, alta);
-  EnlazarFila(sql);
-  const int filas = ExecSQL(sql);
-  MarcarGuardado();
-  Cargado = alta ? 0 : 1;
-  return filas;
-}
-
-Variant TFormaPago::GetClave() const { return Variant(int(codigo_)); }
-
-void TFormaPago::SetClave(const Variant& clave) { codigo_ = clave.IsEmpty() ? 0 : int16_t(clave.AsInteger()); }
-
-std::string TFormaPago::GetDescripcion() const { return descripcion_; }
+int TFormaPago::Eliminar(TIBSQL& sql) { return TObjetoGestion::Eliminar(sql); }
 
 TFormaPago& TFormaPago::Copiar(const TFormaPago& o) {
   Columnas().Copiar(*this, o);

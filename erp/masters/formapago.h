@@ -13,14 +13,15 @@
 #include <memory>
 #include <string>
 
-#include "foundation/objetogestion.h"
+#include "foundation/maestrocodigo.h"
 
 class TBanco;
 class TCuentaBancaria;
-template <class T>
-class TColumnas;
 
-class TFormaPago : public TObjetoGestion {
+// A master keyed by its code (foundation/maestrocodigo.h): the insert and
+// the update of the column table are the base's; the key is the code, the
+// description the method's name.
+class TFormaPago : public TMaestroCodigo<TFormaPago, int16_t> {
  public:
   TFormaPago();
   ~TFormaPago() override;
@@ -30,12 +31,10 @@ class TFormaPago : public TObjetoGestion {
   // code clears the account's bank, an absent or NULL account number clears
   // only the account. A point-of-sale method loads no instalments.
   void CargarDeDataSet(TDataSet& ds) override;
-  int Insertar(TIBSQL& sql) override;
+  // The row of the code, its columns listed.
   int Consultar(TIBQuery& query) override;
-  int Actualizar(TIBSQL& sql) override;
-  Variant GetClave() const override;
-  void SetClave(const Variant& clave) override;
-  std::string GetDescripcion() const override;
+  // The object bases' delete by the key: an error is reported and gives 0.
+  int Eliminar(TIBSQL& sql) override;
 
   // Copies everything but the point-of-sale flag; the accounts are copied
   // without their banks' codes.
@@ -70,13 +69,14 @@ class TFormaPago : public TObjetoGestion {
   void SetPor(int n, int16_t v) { pors_.at(size_t(n - 1)) = v; }
   void SetTPV(bool v) { tpv_ = v; }
 
+ protected:
+  const TColumnasBase* TablaColumnas() const override;
+  // The values the column table leaves by hand.
+  void EnlazarAparte(TIBSQL& sql, bool alta) const override;
+
  private:
   // The FORMAPAGO row, in the order of the insert's column list.
   static const TColumnas<TFormaPago>& Columnas();
-  // Insertar (alta) or Actualizar.
-  int Guardar(TIBSQL& sql, bool alta);
-  // The values the column table leaves by hand.
-  void EnlazarFila(TIBSQL& sql) const;
 
   int16_t codigo_ = 0;
   std::string descripcion_;

@@ -93,23 +93,15 @@ void TCaja::CargarDeDataSet(TDataSet& ds) {
   MarcarLeido();
 }
 
-void TCaja::EnlazarPropios(TIBSQL& sql) const {
+const TColumnasBase* TCaja::TablaColumnas() const { return &Columnas(); }
+
+void TCaja::EnlazarAparte(TIBSQL& sql, bool) const {
   BindParams(
       sql, {{"ALMACEN_", almacen_->GetCodigo()}, {"SERIE_", serie_->GetSerie()}, {"ACTIVO", int32_t(Activo ? 1 : 0)}});
 }
 
-int TCaja::Insertar(TIBSQL& sql) {
-  Columnas().Preparar(sql, "CAJA", *this, true);
-  EnlazarPropios(sql);
-  const int filas = ExecSQL(sql);
-  MarcarEliminado();
-  return filas;
-}
-
 int TCaja::Actualizar(TIBSQL& sql) {
-  Columnas().Preparar(sql, "CAJA", *this, false);
-  EnlazarPropios(sql);
-  const int filas = ExecSQL(sql);
+  const int filas = TObjetoGestion::Actualizar(sql);
   MarcarLeido();
   return filas;
 }

@@ -42,7 +42,8 @@ class TCaja : public TObjetoGestion {
   // Reads every CAJA column (a row without one raises); of the series and
   // the warehouse only their codes.
   void CargarDeDataSet(TDataSet& ds) override;
-  int Insertar(TIBSQL& sql) override;
+  // Insertar: the base's, from the column table. Actualizar: the same, and
+  // the till is then loaded.
   int Actualizar(TIBSQL& sql) override;
   Variant GetClave() const override;
   void SetClave(const Variant& clave) override;
@@ -110,10 +111,13 @@ class TCaja : public TObjetoGestion {
   double Ingresos = 0;
   double Retiradas = 0;
 
+ protected:
+  const TColumnasBase* TablaColumnas() const override;
+  // ALMACEN_, SERIE_ and ACTIVO, which the column table does not hold.
+  void EnlazarAparte(TIBSQL& sql, bool alta) const override;
+
  private:
   static const TColumnas<TCaja>& Columnas();
-  // ALMACEN_, SERIE_ and ACTIVO, which the column table does not hold.
-  void EnlazarPropios(TIBSQL& sql) const;
 
   std::unique_ptr<TSerie> serie_;
   std::unique_ptr<TAlmacen> almacen_;

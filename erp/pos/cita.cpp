@@ -82,19 +82,16 @@ void TCita::CargarDeDataSet(TDataSet& ds) {
   MarcarLeido();
 }
 
-void TCita::PrepararFila(TIBSQL& sql, bool alta) const {
-  static const std::string insercion = Columnas().TextoAlta("CITA");
-  static const std::string cambio = Columnas().TextoCambio("CITA");
-  SetSQL(sql, {alta ? insercion : cambio});
-  Columnas().Enlazar(sql, *this, alta);
+const TColumnasBase* TCita::TablaColumnas() const { return &Columnas(); }
+
+void TCita::EnlazarAparte(TIBSQL& sql, bool) const {
   BindParams(sql, {{"VENDEDOR_", vendedor_->GetVendedor()},
                    {"CLIENTE_", cliente_->GetCliente()},
                    SqlNullIf(estado_->Estado == 0, "ESTADO_", estado_->Estado)});
 }
 
 int TCita::Insertar(TIBSQL& sql) {
-  PrepararFila(sql, true);
-  const int filas = ExecSQL(sql);
+  const int filas = GrabarColumnas(sql, true);
   InsertarServicios(sql);
   MarcarEliminado();
   return filas;
@@ -115,8 +112,7 @@ int TCita::Eliminar(TIBSQL& sql) {
 }
 
 int TCita::Actualizar(TIBSQL& sql) {
-  PrepararFila(sql, false);
-  const int filas = ExecSQL(sql);
+  const int filas = GrabarColumnas(sql, false);
   // Without its row the services would be rows of no appointment.
   if (filas > 0) {
     EliminarServicios(sql);

@@ -89,12 +89,13 @@ class TCita : public TObjetoGestion {
   std::vector<std::unique_ptr<TArticulo>> Servicios;
 
  protected:
+  const TColumnasBase* TablaColumnas() const override;
+  // The seller's and customer's codes and the state (0 as NULL).
+  void EnlazarAparte(TIBSQL& sql, bool alta) const override;
   void TomarClave(TDataSet& ds) override;
 
  private:
   static const TColumnas<TCita>& Columnas();
-  // Sets the insert or the update of the row with every value bound.
-  void PrepararFila(TIBSQL& sql, bool alta) const;
 
   std::unique_ptr<TCliente> cliente_;
   std::unique_ptr<TVendedor> vendedor_;

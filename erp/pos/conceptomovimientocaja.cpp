@@ -1,30 +1,48 @@
 #include "erp/pos/conceptomovimientocaja.h"
 
+#include <string_view>
+
 #include "foundation/codigolibre.h"
+#include "foundation/columnas.h"
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
 
 namespace {
-constexpr int32_t kUltimoConcepto = 99999999;
-}
 
-TConceptoMovimientoCaja::TConceptoMovimientoCaja() {
-  Tabla = "CONCEPTOMOVIMIENTOCAJA";
-  CampoClave = "CONCEPTO_";
-  CodigoNumerico = 1;
-  NombreEntidad = "Concepto movimiento caja";
-  Tag = "CONCEPTOMOVCAJA";
-}
+using namespace columnas;
+
+constexpr int32_t kUltimoConcepto = 99999999;
+
+// The row; the description is bound by hand under another name.
+const TColumnas<TConceptoMovimientoCaja> kColumnas{
+    {"Concepto_", &TConceptoMovimientoCaja::Concepto, kFila | kClave | kRequerida},
+    {"TipoMovimiento", &TConceptoMovimientoCaja::TipoMovimiento, kFila | kRequerida},
+    {"DescripcionConcepto", &TConceptoMovimientoCaja::Descripcion, kLeer | kLimpiar | kRequerida},
+    {"CTACONTABLE", &TConceptoMovimientoCaja::CtaContable, kFila | kRequerida},
+};
+
+constexpr std::string_view kConsulta[] = {"SELECT * FROM CONCEPTOMOVIMIENTOCAJA WHERE CONCEPTO_ = :CONCEPTO_ "};
+constexpr std::string_view kAlta[] = {
+    "INSERT INTO CONCEPTOMOVIMIENTOCAJA (CONCEPTO_, TIPOMOVIMIENTO, DESCRIPCIONCONCEPTO, "
+    "CTACONTABLE) VALUES (:CONCEPTO_, :TIPOMOVIMIENTO, :DESCRIPCION, :CTACONTABLE)"};
+constexpr std::string_view kCambio[] = {
+    "UPDATE CONCEPTOMOVIMIENTOCAJA SET TIPOMOVIMIENTO=:TIPOMOVIMIENTO, "
+    "DESCRIPCIONCONCEPTO=:DESCRIPCION, CTACONTABLE=:CTACONTABLE WHERE CONCEPTO_=:CONCEPTO_"};
+
+}  // namespace
+
+TConceptoMovimientoCaja::TConceptoMovimientoCaja()
+    : TMaestroCodigo(&TConceptoMovimientoCaja::Concepto, &TConceptoMovimientoCaja::Descripcion,
+                     {"CONCEPTOMOVIMIENTOCAJA",
+                      "CONCEPTO_",
+                      "Concepto movimiento caja",
+                      "CONCEPTOMOVCAJA",
+                      8,
+                      {.consulta = kConsulta, .baja = {}, .alta = kAlta, .cambio = kCambio}}) {}
 
 TConceptoMovimientoCaja::~TConceptoMovimientoCaja() = default;
 
-void TConceptoMovimientoCaja::Limpiar() {
-  Concepto = 0;
-  TipoMovimiento = 0;
-  Descripcion.clear();
-  CtaContable.clear();
-  MarcarNuevo();
-}
+const TColumnasBase* TConceptoMovimientoCaja::TablaColumnas() const { return &kColumnas; }
 
 Variant TConceptoMovimientoCaja::SiguienteCodigoLibre(TIBQuery& query) {
   return Variant(PrimerCodigoLibre(
@@ -32,55 +50,20 @@ Variant TConceptoMovimientoCaja::SiguienteCodigoLibre(TIBQuery& query) {
       kUltimoConcepto));
 }
 
-void TConceptoMovimientoCaja::CargarDeDataSet(TDataSet& ds) {
-  Concepto = ds.FieldByName("Concepto_").AsInteger();
-  TipoMovimiento = ds.FieldByName("TipoMovimiento").AsInteger();
-  Descripcion = ds.FieldByName("DescripcionConcepto").AsString();
-  CtaContable = ds.FieldByName("CTACONTABLE").AsString();
-  MarcarLeido();
-}
-
-// The insert and the update bind the same four values.
-int TConceptoMovimientoCaja::Escribir(TIBSQL& sql, std::string_view texto) {
-  return ExecSQL(sql, {texto},
-                 {{"CONCEPTO_", Concepto},
-                  {"TIPOMOVIMIENTO", TipoMovimiento},
-                  {"DESCRIPCION", Descripcion},
-                  {"CTACONTABLE", CtaContable}});
-}
-
-int TConceptoMovimientoCaja::Insertar(TIBSQL& sql) {
-  const int filas = Escribir(sql, "INSERT INTO CONCEPTOMOVIMIENTOCAJA (CONCEPTO_, TIPOMOVIMIENTO, DESCRIPCIONCONCEPTO, "
-                                  "CTACONTABLE) VALUES (:CONCEPTO_, :TIPOMOVIMIENTO, :DESCRIPCION, :CTACONTABLE)");
-  MarcarEliminado();
-  return filas;
-}
-
-int TConceptoMovimientoCaja::Consultar(TIBQuery& query) {
-  OpenSQL(query, {"SELECT * FROM CONCEPTOMOVIMIENTOCAJA WHERE CONCEPTO_ = :CONCEPTO_ "}, {{"CONCEPTO_", Concepto}});
-  const int filas = query.IsEmpty() ? 0 : 1;
-  if (filas) CargarDeDataSet(query);
-  query.Close();
-  return filas;
+void TConceptoMovimientoCaja::EnlazarAparte(TIBSQL& sql, bool) const {
+  BindParams(sql, {{"DESCRIPCION", Descripcion}});
 }
 
 int TConceptoMovimientoCaja::Eliminar(TIBSQL& sql) {
-  const int filas =
-      ExecSQL(sql, {"DELETE FROM CONCEPTOMOVIMIENTOCAJA WHERE CONCEPTO_ = :CONCEPTO_"}, {{"CONCEPTO_", Concepto}});
+  const int filas = TMaestroCodigo::Eliminar(sql);
   MarcarEliminado();
   return filas;
 }
 
 int TConceptoMovimientoCaja::Actualizar(TIBSQL& sql) {
-  const int filas =
-      Escribir(sql, "UPDATE CONCEPTOMOVIMIENTOCAJA SET TIPOMOVIMIENTO=:TIPOMOVIMIENTO, "
-                    "DESCRIPCIONCONCEPTO=:DESCRIPCION, CTACONTABLE=:CTACONTABLE WHERE CONCEPTO_=:CONCEPTO_");
+  const int filas = TMaestroCodigo::Actualizar(sql);
   MarcarLeido();
   return filas;
 }
-
-Variant TConceptoMovimientoCaja::GetClave() const { return Variant(Concepto); }
-
-std::string TConceptoMovimientoCaja::GetDescripcion() const { return Descripcion; }
 
 void TConceptoMovimientoCaja::TomarClave(TDataSet& ds) { Concepto = ds.FieldByName("Concepto_").AsInteger(); }

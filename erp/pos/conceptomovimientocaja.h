@@ -8,27 +8,27 @@
 // commits. Threads: one thread at a time.
 #include <cstdint>
 #include <string>
-#include <string_view>
 
-#include "foundation/objetogestion.h"
+#include "foundation/maestrocodigo.h"
 
-class TConceptoMovimientoCaja : public TObjetoGestion {
+// A master keyed by its code (foundation/maestrocodigo.h): the base runs
+// from the column table Limpiar (code, kind and texts empty, new) and
+// CargarDeDataSet (Concepto_, TipoMovimiento, DescripcionConcepto and
+// CTACONTABLE; a row without one raises), and its own texts for the
+// look-up of the code (1 when found, else 0 and the object unchanged), the
+// insert and the update. The key is the code, the description the
+// concept's.
+class TConceptoMovimientoCaja : public TMaestroCodigo<TConceptoMovimientoCaja, int32_t> {
  public:
   TConceptoMovimientoCaja();
   ~TConceptoMovimientoCaja() override;
 
-  void Limpiar() override;
   // The first code from 1 that the stored ones skip (at most 99999999).
   Variant SiguienteCodigoLibre(TIBQuery& query) override;
-  // Concepto_, TipoMovimiento, DescripcionConcepto, CTACONTABLE.
-  void CargarDeDataSet(TDataSet& ds) override;
-  int Insertar(TIBSQL& sql) override;
-  // Loads the concept of its code; 1 when found, else 0 (unchanged).
-  int Consultar(TIBQuery& query) override;
+  // The base's delete of the code; the object is then no longer loaded.
   int Eliminar(TIBSQL& sql) override;
+  // The base's update; the object is then loaded.
   int Actualizar(TIBSQL& sql) override;
-  Variant GetClave() const override;
-  std::string GetDescripcion() const override;
 
   int32_t Concepto = 0;        // CONCEPTO_
   int32_t TipoMovimiento = 0;  // TIPOMOVIMIENTO
@@ -36,9 +36,9 @@ class TConceptoMovimientoCaja : public TObjetoGestion {
   std::string CtaContable;     // CTACONTABLE
 
  protected:
-  // Navigation takes the code from the row (SetClave sets nothing).
+  const TColumnasBase* TablaColumnas() const override;
+  // The description goes as :DESCRIPCION.
+  void EnlazarAparte(TIBSQL& sql, bool alta) const override;
+  // Navigation takes the code from the row.
   void TomarClave(TDataSet& ds) override;
-
- private:
-  int Escribir(TIBSQL& sql, std::string_view texto);
 };

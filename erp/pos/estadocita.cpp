@@ -3,61 +3,40 @@
 #include "foundation/codigolibre.h"
 #include "foundation/columnas.h"
 #include "platform/db/ibx.h"
-#include "platform/db/statement.h"
 
 namespace {
+
+using namespace columnas;
+
 constexpr int32_t kUltimoEstado = 99999999;
-}
+constexpr unsigned kCampo = kFila | kRequerida;
 
-const TColumnas<TEstadoCita>& TEstadoCita::Columnas() {
-  using namespace columnas;
-  constexpr unsigned kCampo = kFila | kRequerida;
-  static const TColumnas<TEstadoCita> columnas{
-      {"ESTADO_", &TEstadoCita::Estado, kCampo | kClave},
-      {"NOMBRE", &TEstadoCita::Nombre, kCampo},
-      {"DESCRIPCION", &TEstadoCita::Descripcion, kCampo},
-      {"COLOR", &TEstadoCita::Color, kCampo},
-  };
-  return columnas;
-}
+// The ESTADOCITA row; a row without one of its columns raises.
+const TColumnas<TEstadoCita> kColumnas{
+    {"ESTADO_", &TEstadoCita::Estado, kCampo | kClave},
+    {"NOMBRE", &TEstadoCita::Nombre, kCampo},
+    {"DESCRIPCION", &TEstadoCita::Descripcion, kCampo},
+    {"COLOR", &TEstadoCita::Color, kCampo},
+};
 
-TEstadoCita::TEstadoCita() {
-  NombreEntidad = "Estado Cita";
-  Tag = "ESTCITA";
-  Tabla = "ESTADOCITA";
-  CampoClave = "ESTADO_";
-  CodigoNumerico = 1;
-}
+}  // namespace
+
+TEstadoCita::TEstadoCita()
+    : TMaestroCodigo(&TEstadoCita::Estado, &TEstadoCita::Descripcion,
+                     {"ESTADOCITA", "ESTADO_", "Estado Cita", "ESTCITA"}) {}
 
 TEstadoCita::~TEstadoCita() = default;
 
-const TColumnasBase* TEstadoCita::TablaColumnas() const { return &Columnas(); }
+const TColumnasBase* TEstadoCita::TablaColumnas() const { return &kColumnas; }
 
 Variant TEstadoCita::SiguienteCodigoLibre(TIBQuery& query) {
   return Variant(PrimerCodigoLibre(query, {"SELECT ESTADO_ FROM ESTADOCITA WHERE ESTADO_ >= 1 ORDER BY ESTADO_ ASC"},
                                    {}, kUltimoEstado));
 }
 
-int TEstadoCita::Insertar(TIBSQL& sql) {
-  const int filas = GrabarColumnas(sql, true);
-  MarcarEliminado();
-  return filas;
-}
-
-int TEstadoCita::Consultar(TIBQuery& query) {
-  OpenSQL(query, {"SELECT * FROM ESTADOCITA WHERE ESTADO_ = :ESTADO_"}, {{"ESTADO_", Estado}});
-  return LeerFilaConsultada(query);
-}
-
 int TEstadoCita::Eliminar(TIBSQL& sql) {
-  const int filas = ExecSQL(sql, {"DELETE FROM ESTADOCITA WHERE ESTADO_ = :ESTADO_"}, {{"ESTADO_", Estado}});
+  const int filas = TMaestroCodigo::Eliminar(sql);
   MarcarEliminado();
-  return filas;
-}
-
-int TEstadoCita::Actualizar(TIBSQL& sql) {
-  const int filas = GrabarColumnas(sql, false);
-  MarcarLeido();
   return filas;
 }
 

@@ -10,29 +10,23 @@
 #include <cstdint>
 #include <string>
 
-#include "foundation/objetogestion.h"
+#include "foundation/maestrocodigo.h"
 
-template <class T>
-class TColumnas;
-
-class TEstadoCita : public TObjetoGestion {
+// A master keyed by its number (foundation/maestrocodigo.h): the base runs
+// from the column table Limpiar (texts empty, colour and code 0, new),
+// CargarDeDataSet (ESTADO_, NOMBRE, DESCRIPCION and COLOR; a row without one
+// raises), the insert and the update of those four, and the look-up of the
+// code (0 rows leave the state as it was). The key is the number; the
+// description is DESCRIPCION, not the name.
+class TEstadoCita : public TMaestroCodigo<TEstadoCita, int32_t> {
  public:
   TEstadoCita();
   ~TEstadoCita() override;
 
   // The first state number from 1 not in use (up to 99999999).
   Variant SiguienteCodigoLibre(TIBQuery& query) override;
-  // Limpiar: texts empty, colour and code 0, new. CargarDeDataSet: ESTADO_,
-  // NOMBRE, DESCRIPCION and COLOR (a row without one raises). Both the
-  // base's, from the column table.
-  int Insertar(TIBSQL& sql) override;
-  // The row of the code; returns the rows found (0 leaves the state as it was).
-  int Consultar(TIBQuery& query) override;
+  // The base's delete of the code; the object is then no longer loaded.
   int Eliminar(TIBSQL& sql) override;
-  int Actualizar(TIBSQL& sql) override;
-  Variant GetClave() const override { return Variant(Estado); }
-  // The description, not the name.
-  std::string GetDescripcion() const override { return Descripcion; }
 
   void SetEstado(int32_t v) { Estado = v; }
   void SetColor(int32_t v) { Color = v; }
@@ -45,7 +39,4 @@ class TEstadoCita : public TObjetoGestion {
  protected:
   const TColumnasBase* TablaColumnas() const override;
   void TomarClave(TDataSet& ds) override;
-
- private:
-  static const TColumnas<TEstadoCita>& Columnas();
 };

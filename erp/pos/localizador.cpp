@@ -1,5 +1,7 @@
 #include "erp/pos/localizador.h"
 
+#include <string_view>
+
 #include "erp/documents/conjuntodocsventa.h"
 #include "erp/pos/salon.h"
 #include "foundation/codigolibre.h"
@@ -23,6 +25,15 @@ SqlParam EstiloFuente(const TFuente& f) {
 
 // The code of a prefix and number: two digits at least.
 std::string CodigoDe(const std::string& prefijo, int32_t n) { return prefijo + Format("%.2d", n); }
+
+// The row with its salon's name and image.
+constexpr std::string_view kConsulta[] = {
+    "SELECT L.LOCALIZADOR_, L.CODIMAGEN_ AS IMAGENLOC, L.TIPO, L.SALON, L.TARIFA,\t"
+    "L.NCOMENSALES, L.PIXELS_LEFT, L.PIXELS_TOP, L.PIXELS_WIDTH, L.PIXELS_HEIGHT, ",
+    "L.DESCLOC, L.FONT_NAME, L.FONT_COLOR, L.FONT_SIZE, L.FONT_STYLE, L.LOCVISIBLE, L.LOCANGLE, S.NOMBRE AS "
+    "NOMBRESALON, S.CODIMAGEN_ AS IMAGENSALON, i.imagen",
+    "FROM LOCALIZADOR L LEFT OUTER JOIN SALON S ON L.SALON=S.SALON_",
+    "LEFT OUTER JOIN IMAGENES_SALON I ON I.CODIMAGEN_=L.CODIMAGEN_", "WHERE L.LOCALIZADOR_ = :LOCALIZADOR_"};
 
 }  // namespace
 
@@ -51,13 +62,17 @@ const TColumnas<TLocalizador>& TLocalizador::Columnas() {
   return columnas;
 }
 
-TLocalizador::TLocalizador() : documentos_(std::make_unique<TConjuntoDocsVenta>()) {
-  Tabla = "LOCALIZADOR";
-  CampoClave = "LOCALIZADOR_";
-  NombreEntidad = "Localizador";
-  Tag = "LOCAL";
-  LongitudCodigo = 3;
-}
+TLocalizador::TLocalizador()
+    : TMaestroCodigo(&TLocalizador::codigo_, &TLocalizador::descripcion_,
+                     {"LOCALIZADOR",
+                      "LOCALIZADOR_",
+                      "Localizador",
+                      "LOCAL",
+                      3,
+                      {.consulta = kConsulta, .baja = {}, .alta = {}, .cambio = {}}}),
+      documentos_(std::make_unique<TConjuntoDocsVenta>()) {}
+
+const TColumnasBase* TLocalizador::TablaColumnas() const { return &Columnas(); }
 
 TLocalizador::~TLocalizador() = default;
 
@@ -140,8 +155,7 @@ bool TLocalizador::Existe(TIBQuery& query) {
   return existe;
 }
 
-void TLocalizador::Preparar(TIBSQL& sql, bool alta) const {
-  Columnas().Preparar(sql, "LOCALIZADOR", *this, alta);
+void TLocalizador::EnlazarAparte(TIBSQL& sql, bool alta) const {
   const bool conSalon = salon_ && (alta || salon_->Codigo > 0);
   BindParams(sql, {SqlNullIf(!conSalon, "SALON", conSalon ? salon_->Codigo : 0),
                    {"FONT_NAME", fuente_.Nombre},
@@ -149,26 +163,7 @@ void TLocalizador::Preparar(TIBSQL& sql, bool alta) const {
                    {"FONT_SIZE", int32_t(fuente_.Tamano)},
                    EstiloFuente(fuente_),
                    {"LOCVISIBLE", int32_t(visible_ ? 1 : 0)}});
-}
-
-int TLocalizador::Insertar(TIBSQL& sql) {
-  Preparar(sql, true);
-  BindParams(sql, {{"LOCALIZADOR_", UpperCase(codigo_)}});
-  const int filas = ExecSQL(sql);
-  MarcarEliminado();
-  return filas;
-}
-
-int TLocalizador::Consultar(TIBQuery& query) {
-  OpenSQL(query,
-          {"SELECT L.LOCALIZADOR_, L.CODIMAGEN_ AS IMAGENLOC, L.TIPO, L.SALON, L.TARIFA,\t"
-           "L.NCOMENSALES, L.PIXELS_LEFT, L.PIXELS_TOP, L.PIXELS_WIDTH, L.PIXELS_HEIGHT, ",
-           "L.DESCLOC, L.FONT_NAME, L.FONT_COLOR, L.FONT_SIZE, L.FONT_STYLE, L.LOCVISIBLE, L.LOCANGLE, S.NOMBRE AS "
-           "NOMBRESALON, S.CODIMAGEN_ AS IMAGENSALON, i.imagen",
-           "FROM LOCALIZADOR L LEFT OUTER JOIN SALON S ON L.SALON=S.SALON_",
-           "LEFT OUTER JOIN IMAGENES_SALON I ON I.CODIMAGEN_=L.CODIMAGEN_", "WHERE L.LOCALIZADOR_ = :LOCALIZADOR_"},
-          {{"LOCALIZADOR_", codigo_}});
-  return LeerFilaConsultada(query);
+  if (alta) BindParams(sql, {{"LOCALIZADOR_", UpperCase(codigo_)}});
 }
 
 int TLocalizador::Eliminar(TIBSQL& sql) {
@@ -179,13 +174,10 @@ int TLocalizador::Eliminar(TIBSQL& sql) {
 }
 
 int TLocalizador::Actualizar(TIBSQL& sql) {
-  Preparar(sql, false);
-  const int filas = ExecSQL(sql);
+  const int filas = TMaestroCodigo::Actualizar(sql);
   MarcarLeido();
   return filas;
 }
-
-void TLocalizador::SetClave(const Variant& clave) { codigo_ = clave.IsEmpty() ? std::string() : clave.AsString(); }
 
 std::string TLocalizador::GetDescripcion() const { return descripcion_.empty() ? codigo_ : descripcion_; }
 

@@ -17,15 +17,16 @@
 #include <string>
 
 #include "foundation/fuente.h"
-#include "foundation/objetogestion.h"
+#include "foundation/maestrocodigo.h"
 #include "platform/picture.h"
 
-template <class T>
-class TColumnas;
 class TConjuntoDocsVenta;
 class TSalon;
 
-class TLocalizador : public TObjetoGestion {
+// A master keyed by its code (foundation/maestrocodigo.h), three characters
+// long: the key is the code; the look-up reads the row with its salon's name
+// and image (0 rows leave the object untouched).
+class TLocalizador : public TMaestroCodigo<TLocalizador> {
  public:
   TLocalizador();
   ~TLocalizador() override;
@@ -47,15 +48,12 @@ class TLocalizador : public TObjetoGestion {
   // alias), the salon's code, name and image only when one is attached.
   void CargarDeDataSet(TDataSet& ds) override;
   bool Existe(TIBQuery& query) override;
-  // The code is stored upper-cased (the object keeps its own).
-  int Insertar(TIBSQL& sql) override;
-  // The row with its salon's name and image; 0 (object untouched) without.
-  int Consultar(TIBQuery& query) override;
-  int Eliminar(TIBSQL& sql) override;
-  // The salon column is NULL unless a salon of code above 0 is attached.
+  // Insertar is the base's, from the column table; the code is stored
+  // upper-cased (the object keeps its own). Actualizar the same, and the
+  // object is then loaded; the salon column is NULL unless a salon of code
+  // above 0 is attached.
   int Actualizar(TIBSQL& sql) override;
-  Variant GetClave() const override { return Variant(codigo_); }
-  void SetClave(const Variant& clave) override;
+  int Eliminar(TIBSQL& sql) override;
   // The label, or the code without one.
   std::string GetDescripcion() const override;
   // The image code in decimal.
@@ -90,12 +88,15 @@ class TLocalizador : public TObjetoGestion {
   // Attaches the salon (nullptr: none); not owned.
   void SetSalon(TSalon* salon) { salon_ = salon; }
 
+ protected:
+  const TColumnasBase* TablaColumnas() const override;
+  // The salon, the font and the visibility; the insert's code upper-cased.
+  void EnlazarAparte(TIBSQL& sql, bool alta) const override;
+
  private:
   static const TColumnas<TLocalizador>& Columnas();
   // What Limpiar and VaciarParaVenta both reset.
   void Vaciar();
-  // The insert (alta) or update with every value bound.
-  void Preparar(TIBSQL& sql, bool alta) const;
 
   std::string codigo_;  // empty = none
   std::string tipo_;

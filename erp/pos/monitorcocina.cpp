@@ -92,27 +92,12 @@ void TMonitorCocina::CargarDeDataSet(TDataSet& ds) {
   MarcarLeido();
 }
 
-int TMonitorCocina::Grabar(TIBSQL& sql, const std::string& texto) {
-  SetSQL(sql, {texto});
-  Columnas().Enlazar(sql, *this, true);
+const TColumnasBase* TMonitorCocina::TablaColumnas() const { return &Columnas(); }
+
+void TMonitorCocina::EnlazarAparte(TIBSQL& sql, bool) const {
   EnlazarFuente(sql, kCabecera, FuenteCabecera);
   EnlazarFuente(sql, kContenido, FuenteContenido);
   BindParams(sql, {SqlNullIf(Salon <= 0, "SALON_", Salon)});
-  return ExecSQL(sql);
-}
-
-int TMonitorCocina::Insertar(TIBSQL& sql) {
-  static const std::string texto = Columnas().TextoAlta("MONITORCOCINA");
-  const int filas = Grabar(sql, texto);
-  MarcarEliminado();
-  return filas;
-}
-
-int TMonitorCocina::Actualizar(TIBSQL& sql) {
-  static const std::string texto = Columnas().TextoCambio("MONITORCOCINA");
-  const int filas = Grabar(sql, texto);
-  MarcarLeido();
-  return filas;
 }
 
 bool TMonitorCocina::BuscarCodigo(TIBQuery& query, bool porNombre) {

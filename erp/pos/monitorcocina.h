@@ -30,11 +30,11 @@ class TMonitorCocina : public TDispositivoSalida {
   // final hour below 1 reads 4, a font with an empty name keeps the default,
   // a NULL salon is 0. Fonts are read without style.
   void CargarDeDataSet(TDataSet& ds) override;
-  // Every column, a salon of 0 or less as NULL; returns the rows affected.
-  int Insertar(TIBSQL& sql) override;
-  int Actualizar(TIBSQL& sql) override;
   // By CODMON_ or, by name, by DESCMON (the first row's code).
   bool BuscarCodigo(TIBQuery& query, bool porNombre) override;
+
+  // Insertar and Actualizar are the base's, from the column table (a salon
+  // of 0 or less as NULL); they return the rows affected.
 
   // Every field of the other monitor but its preparation-time limit and
   // voice (fonts with their styles); empties its own linked articles.
@@ -52,7 +52,11 @@ class TMonitorCocina : public TDispositivoSalida {
   TFuente FuenteContenido = TFuente::DeTexto();
   int32_t Salon = 0;  // 0 = none
 
+ protected:
+  const TColumnasBase* TablaColumnas() const override;
+  // The two fonts and the salon.
+  void EnlazarAparte(TIBSQL& sql, bool alta) const override;
+
  private:
   static const TColumnas<TMonitorCocina>& Columnas();
-  int Grabar(TIBSQL& sql, const std::string& texto);
 };
