@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "claves.h"
 #include "compras.h"
 #include "erp/articles/almacen.h"
 #include "erp/articles/articulo.h"
@@ -483,11 +484,7 @@ TEST_F(PurchaseNotes, ReferencedOrdersAndQuotations) {
     // The distinct documents referred to, of any type.
     EXPECT_EQ(c.pedidos ? nota.CargarDocumentosReferenciados(*s, lista) : nota.CargarPropuestasReferenciadas(*s, lista),
               3);
-    std::string r;
-    for (const auto& d : lista)
-      r += (r.empty() ? "" : ",") + d->GetNombreClase() + " " + std::to_string(d->GetTipo()) + "/" +
-           std::to_string(d->GetSerie()->GetSerie()) + "/" + std::to_string(d->GetNumero());
-    EXPECT_EQ(r, c.esperado);
+    EXPECT_EQ(ClavesDocumentos(lista), c.esperado);
   }
 }
 
