@@ -57,11 +57,11 @@ TAlbaranCompra::TAlbaranCompra() : formaEnvio_(std::make_unique<TFormaEnvio>()) 
   Tipo = 10;
 }
 
-TAlbaranCompra::~TAlbaranCompra() = default;
-
-std::string TAlbaranCompra::GetDescripcion() {
-  return Format("Albar\xC3\xA1n de Compra : %0.4d/%0.7d", GetSerie()->GetSerie(), Numero);
+TAlbaranCompra::TAlbaranCompra(int32_t tipo, const char* clase, const char* nombre) : TAlbaranCompra() {
+  HacerPrevio(tipo, clase, nombre);
 }
+
+TAlbaranCompra::~TAlbaranCompra() = default;
 
 std::string TAlbaranCompra::NombreMensajes() const {
   switch (Tipo) {
@@ -189,15 +189,10 @@ int TAlbaranCompra::Cargar(TIBQuery& query) {
            "e.SERIE_=INTST.SERIE_ AND e.NUMEROENTRADA_=INTST.NUMERO_ AND INTST.NUM_LIN=0",
            "WHERE e.numeroentrada_ = :NUMEROENTRADA_ AND e.SERIE_ = :SERIE_ AND e.TIPO_ = :TIPO_"},
           {{"NUMEROENTRADA_", Numero}, {"SERIE_", GetSerie()->GetSerie()}, {"TIPO_", Tipo}});
-  const int filas = query.RecordCount();
-  if (filas > 0) {
+  return TerminarCarga(query, true, [&] {
     query.First();
     CargarDeDataSet(query);
-  }
-  CargarLineas(query);
-  query.Close();
-  MarcarGuardado();
-  return filas;
+  });
 }
 
 void TAlbaranCompra::LeerConConsulta(TDataSet& ds, bool mostrar, const std::function<void(TIBQuery&)>& leer) {
@@ -282,16 +277,23 @@ int TAlbaranCompra::AbrirCabecera(TIBQuery& query) {
 }
 
 int TAlbaranCompra::CargarCabecera(TIBQuery& query) {
-  const int filas = AbrirCabecera(query);
-  if (filas > 0) {
+  AbrirCabecera(query);
+  return TerminarCarga(query, false, [&] {
     query.First();
     LeerCodigos(query);
     Servido = query.FieldByName("SERVIDO").AsInteger();
     Pedido = query.FieldByName("PEDIDO").AsInteger();
     PORRETENCION = query.FieldByName("PORRETENCION").AsFloat();
+  });
+}
+
+int TAlbaranCompra::CargarCabeceraPrevia(TIBQuery& query, const char* columnaEstado, int16_t& estado) {
+  TAlbaranCompra::CargarCabecera(query);
+  const int filas = AbrirCabecera(query);
+  if (filas > 0) {
+    GetPosibleProveedorDocumento()->SetCodigo(query.FieldByName("POSIBLEPROVEEDOR_").AsString());
+    estado = int16_t(query.FieldByName(columnaEstado).AsInteger());
   }
-  query.Close();
-  MarcarGuardado();
   return filas;
 }
 
@@ -502,11 +504,7 @@ int TAlbaranCompra::InsertarConComprobacion(TIBSQL& sql, bool comprobar) {
       },
       [&] {
         Numerar(consulta, sql);
-        const int escritas = GrabarCabecera(sql, true);
-        InsertarLineas(sql);
-        if (Tipo == 10) RegrabarAnticipos(sql);
-        MarcarGuardado();
-        return escritas;
+        return EscribirAlta(sql);
       },
       [&](const std::string& mensaje) {
         MostrarFallo("Save", mensaje);
@@ -530,14 +528,7 @@ int TAlbaranCompra::Actualizar(TIBSQL& sql) {
   if (!AnticipoAdmitido()) return 0;
   MarcarGuardado();
   TIBQuery consulta(sql.Database(), sql.Transaction());
-  return GrabarDocumentoAlmacen([&] { Comprobar(consulta, true); },
-                                [&] {
-                                  const int filas = GrabarCabecera(sql, false);
-                                  ExigirCabecera(filas, GetDescripcion());
-                                  if (Tipo == 10) RegrabarAnticipos(sql);
-                                  if (Tipo == 8 || Tipo == 9 || Tipo == 10) ActualizarLineas(sql);
-                                  return filas;
-                                },
+  return GrabarDocumentoAlmacen([&] { Comprobar(consulta, true); }, [&] { return EscribirCambio(sql); },
                                 [&](const std::string& mensaje) { MostrarFallo("Update", mensaje); });
 }
 
@@ -636,21 +627,7 @@ void TAlbaranCompra::CalcularTotales(TIBQuery&) {
   if (OnCambio) OnCambio(*this);
 }
 
-void TAlbaranCompra::CalcularDescuentosLinea(TLineaAlmacen& linea) { DescuentosEnCascada(linea); }
-
-void TAlbaranCompra::TomarCantidadLinea(TLineaAlmacen& linea, double cantidad) {
-  TomarCantidad(linea, cantidad, [this](TLineaAlmacen& l) { CalcularDescuentosLinea(l); });
-}
-
 // ---- stock ----
-
-bool TAlbaranCompra::Existe(TIBQuery& query) {
-  return ExisteDocumentoAlmacen(query, kLadoEntrada, {Tipo, GetSerie()->GetSerie(), Numero});
-}
-
-int TAlbaranCompra::GuardarEstadoStock(TIBSQL& sql) {
-  return GuardarStockAlmacen(sql, kLadoEntrada, {Tipo, GetSerie()->GetSerie(), Numero}, Stock);
-}
 
 void TAlbaranCompra::AplicarStock(TIBSQL& sql) {
   if (!Stock && MueveStock) MoverStock(sql, -1);
@@ -672,14 +649,6 @@ void TAlbaranCompra::MoverStock(TIBSQL& sql, double signo) {
   Stock = signo < 0;
   if (OnCambio) OnCambio(*this);
   GuardarEstadoStock(sql);
-}
-
-// ---- renumbering ----
-
-int TAlbaranCompra::ActualizarNumeracion(TIBSQL& sql, int32_t serieAnterior, int32_t numeroAnterior) {
-  MarcarGuardado();
-  return RenumerarAlmacen(sql, kLadoEntrada, {Tipo, GetSerie()->GetSerie(), Numero}, serieAnterior, numeroAnterior,
-                          "UpdateNumeraci\xC3\xB3n - Albar\xC3\xA1n de Compra: \n\n");
 }
 
 // ---- taking over an order's or quotation's lines ----
@@ -777,15 +746,8 @@ void TAlbaranCompra::TomarLineasPendientes(TEntradaAlmacen& origen, TIBQuery& qu
     TLineaAlmacen& q = *fuente;
     if (q.SERVIDO == 1) continue;
     q.CargarImagen(query);
-    auto nueva = std::make_unique<TLineaAlmacen>();
-    nueva->Copiar(q);
+    TLineaAlmacen& l = TomarLinea(q);
     const double pendiente = q.CANTIDAD - q.CANT_SERVIDA;
-    nueva->SetEntradaAlmacen(this);
-    nueva->LineaVinculada = &q;
-    q.LineaVinculada = nueva.get();
-    nueva->NUM_LIN_ART = int32_t(GetLineas().size());
-    GetLineas().push_back(std::move(nueva));
-    TLineaAlmacen& l = *GetLineas().back();
     q.SERVIDO = 1;
     q.CANT_SERVIDA = q.CANTIDAD;
     TomarCantidadLinea(l, pendiente);
@@ -846,48 +808,34 @@ void TAlbaranCompra::DesglosarPorVariantes() {
     for (size_t i = 0; i < GetLineas().size(); ++i) GetLineas()[i]->NUM_LIN_ART = int32_t(i);
 }
 
-void TAlbaranCompra::GuardarReferenciasLineas(TIBSQL& sql) { GuardarReferenciasVinculadas(sql, GetLineas()); }
-
 // ---- the documents a note comes from ----
 
 int TAlbaranCompra::ActualizarServidoPedidos(TIBSQL& sql, std::vector<std::unique_ptr<TEntradaAlmacen>>& pedidos) {
   std::vector<TDocumento*> lista;
   for (const auto& pedido : pedidos) lista.push_back(pedido.get());
-  return GuardarServidoPedidos(sql, kLadoEntrada, lista, "Update - Albar\xC3\xA1n de Compra: \n\n");
+  return GuardarServido(sql, lista);
 }
 
 // The source documents of type `tipo` that this document's lines come from,
-// each appended as a new object made by `nuevo` with its key set.
-template <class F>
-int TAlbaranCompra::CargarReferenciados(TIBSQL& sql, int32_t tipo, F nuevo,
-                                        std::vector<std::unique_ptr<TEntradaAlmacen>>& lista) {
-  TIBQuery query(sql.Database(), sql.Transaction());
-  return LeerReferenciados(query, kLadoEntrada, {Tipo, GetSerie()->GetSerie(), Numero}, tipo,
-                           [&](int32_t serie, int32_t numero) {
-                             std::unique_ptr<TEntradaAlmacen> documento = nuevo();
-                             documento->SetTipo(tipo);
-                             documento->GetSerie()->SetSerie(serie);
-                             documento->SetNumero(numero);
-                             lista.push_back(std::move(documento));
-                           });
+// each appended as a new object made by `nuevo` with its key set; rows read.
+// A failure is shown after `aviso`: 0.
+int TAlbaranCompra::CargarFuentes(TIBSQL& sql, int32_t tipo,
+                                  const std::function<std::unique_ptr<TEntradaAlmacen>()>& nuevo,
+                                  std::vector<std::unique_ptr<TEntradaAlmacen>>& lista, const char* aviso) {
+  try {
+    return CargarReferenciados(sql, tipo, [&]() -> TDocumentoStock& { return *lista.emplace_back(nuevo()); });
+  } catch (const Exception& e) {
+    ShowMessage(aviso + e.Message());
+    return 0;
+  }
 }
 
 int TAlbaranCompra::CargarDocumentosReferenciados(TIBSQL& sql, std::vector<std::unique_ptr<TEntradaAlmacen>>& lista) {
-  try {
-    return CargarReferenciados(
-        sql, 9, [] { return std::make_unique<TPedidoCompra>(); }, lista);
-  } catch (const Exception& e) {
-    ShowMessage("Update - Albar\xC3\xA1n de Compra: \n\n" + e.Message());
-    return 0;
-  }
+  return CargarFuentes(
+      sql, 9, [] { return std::make_unique<TPedidoCompra>(); }, lista, "Update - Albar\xC3\xA1n de Compra: \n\n");
 }
 
 int TAlbaranCompra::CargarPropuestasReferenciadas(TIBSQL& sql, std::vector<std::unique_ptr<TEntradaAlmacen>>& lista) {
-  try {
-    return CargarReferenciados(
-        sql, 8, [] { return std::make_unique<TPropuestaCompra>(); }, lista);
-  } catch (const Exception& e) {
-    ShowMessage("Propuestas - Cargar: \n\n" + e.Message());
-    return 0;
-  }
+  return CargarFuentes(
+      sql, 8, [] { return std::make_unique<TPropuestaCompra>(); }, lista, "Propuestas - Cargar: \n\n");
 }

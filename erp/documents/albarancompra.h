@@ -62,8 +62,6 @@ class TAlbaranCompra : public TEntradaAlmacen {
   void AplicarStock(TIBSQL& sql) override;
   void RevertirStock(TIBSQL& sql) override;
   void Reservado13() override {}
-  // "Albarán de Compra : 0001/0000042".
-  std::string GetDescripcion() override;
   // The header from a row with the ENTRADAALMACEN columns and the joined
   // payment-method, shipping-method and Intrastat columns. Always 0; a
   // failure is shown ("SetDatos - ..." for an order or a note) and raised.
@@ -90,30 +88,23 @@ class TAlbaranCompra : public TEntradaAlmacen {
   virtual int ServirDocumento(TEntradaAlmacen* origen, TIBQuery& query, TIBSQL& sql);
   virtual void Reservado29() {}
   virtual void Reservado30() {}
-  // Moves the stored document and every row keyed by it (lines, variant
-  // values, links both ways, Intrastat rows, attachments, advances and their
-  // uses), of its own type, from the old series and number to those it now
-  // holds; header rows moved. A failure is shown and raised.
-  virtual int ActualizarNumeracion(TIBSQL& sql, int32_t serieAnterior, int32_t numeroAnterior);
-  // The four cascaded discount amounts of a line from its price and quantity.
-  virtual void CalcularDescuentosLinea(TLineaAlmacen& linea);
   virtual void Reservado33() {}
   // Links from and to this document, then its lines (and their Intrastat
   // rows); link rows deleted.
   virtual int EliminarReferencias(TIBSQL& sql);
   // The stored lines, a variant's value rows folded into their line; rows
   // read. The query stays open for an order.
-  virtual int CargarLineas(TIBQuery& query);
+  int CargarLineas(TIBQuery& query) override;
 
-  // Whether exactly one row has this document's key.
-  bool Existe(TIBQuery& query);
-  int GuardarEstadoStock(TIBSQL& sql);
   // Appends a new purchase quotation for each quotation the lines come from.
   int CargarPropuestasReferenciadas(TIBSQL& sql, std::vector<std::unique_ptr<TEntradaAlmacen>>& lista);
 
   TFormaEnvio& GetFormaEnvio() const { return *formaEnvio_; }
 
  protected:
+  // For orders (9) and quotations (8): the type, class name and the name in
+  // descriptions.
+  TAlbaranCompra(int32_t tipo, const char* clase, const char* nombre);
   // "Presupuesto de Compra", "Pedido de Compra" or "Albarán de Compra" by
   // type; empty for another.
   std::string NombreMensajes() const;
@@ -133,22 +124,20 @@ class TAlbaranCompra : public TEntradaAlmacen {
   void LeerConConsulta(TDataSet& ds, bool mostrar, const std::function<void(TIBQuery&)>& leer);
   // Opens the header row alone on the query; the rows found.
   int AbrirCabecera(TIBQuery& query);
+  // An order's or quotation's header reader: the note's, then on the header
+  // row opened again the prospect's code and the state (`columnaEstado`
+  // into `estado`); the rows found. The query is left open on the row.
+  int CargarCabeceraPrevia(TIBQuery& query, const char* columnaEstado, int16_t& estado);
   // The prospect supplier of an order or quotation; nullptr for a note.
   virtual TPosibleProveedor* GetPosibleProveedorDocumento() { return nullptr; }
   // Whether the supplier checks run on an insert without checks (quotations).
   virtual bool ComprobacionesSiempre() const { return false; }
-  // Stores both ways the link of each line made from another document's
-  // line, then forgets the link.
-  void GuardarReferenciasLineas(TIBSQL& sql);
-  // A line taken over for `cantidad`: that quantity and its amounts
-  // (TomarCantidad with CalcularDescuentosLinea).
-  void TomarCantidadLinea(TLineaAlmacen& linea, double cantidad);
 
  private:
   static const TColumnas<TAlbaranCompra>& Cabecera();
   void EnlazarCabecera(TIBSQL& sql, bool alta);
   // The header's INSERT (alta) or UPDATE, run; the rows written.
-  int GrabarCabecera(TIBSQL& sql, bool alta);
+  int GrabarCabecera(TIBSQL& sql, bool alta) override;
   void LeerFactura(TDataSet& ds);
   void LeerCodigos(TDataSet& ds);
   void CargarCabeceraDeFila(TDataSet& ds, TIBQuery& consulta);
@@ -169,8 +158,8 @@ class TAlbaranCompra : public TEntradaAlmacen {
   void TomarLineasPendientes(TEntradaAlmacen& origen, TIBQuery& query, TIBSQL& sql);
   void AsignarVariante(TLineaAlmacen& linea, const TDesglose& v);
   void DesglosarPorVariantes();
-  template <class F>
-  int CargarReferenciados(TIBSQL& sql, int32_t tipo, F nuevo, std::vector<std::unique_ptr<TEntradaAlmacen>>& lista);
+  int CargarFuentes(TIBSQL& sql, int32_t tipo, const std::function<std::unique_ptr<TEntradaAlmacen>()>& nuevo,
+                    std::vector<std::unique_ptr<TEntradaAlmacen>>& lista, const char* aviso);
 
   std::unique_ptr<TFormaEnvio> formaEnvio_;
   // The variants whose quantity, entered in units, was already turned into

@@ -164,19 +164,10 @@ TAlbaranVenta::TAlbaranVenta()
 }
 
 TAlbaranVenta::TAlbaranVenta(int32_t tipo, const char* clase, const char* nombre) : TAlbaranVenta() {
-  Tipo = tipo;
-  NombreClase = clase;
-  nombre_ = nombre;
-  MueveStock = 0;
-  PreciosFijos = 0;
-  Cobrado = 0;
-  EsPedido = tipo == 9;
-  EsPresupuesto = tipo == 8;
+  HacerPrevio(tipo, clase, nombre);
 }
 
 TAlbaranVenta::~TAlbaranVenta() = default;
-
-std::string TAlbaranVenta::GetDescripcion() { return Format("%s : %0.4d/%0.7d", nombre_, Serie->GetSerie(), Numero); }
 
 void TAlbaranVenta::Avisar() {
   if (OnCambio) OnCambio(*this);
@@ -316,11 +307,7 @@ int TAlbaranVenta::InsertarVenta(TIBSQL& sql, bool escrito) {
       },
       [&] {
         if (Numero == 0) Numerar(query, sql);
-        const int filas = GrabarCabecera(sql, true);
-        InsertarLineas(sql);
-        if (Tipo == 10) RegrabarAnticipos(sql);
-        MarcarGuardado();
-        return filas;
+        return EscribirAlta(sql);
       },
       [&](const std::string& mensaje) {
         MostrarFallo("Save", mensaje);
@@ -353,10 +340,7 @@ int TAlbaranVenta::Actualizar(TIBSQL& sql) {
   TIBQuery query(sql.Database(), sql.Transaction());
   return GrabarDocumentoAlmacen([&] { Comprobar(query); },
                                 [&] {
-                                  const int filas = GrabarCabecera(sql, false);
-                                  ExigirCabecera(filas, GetDescripcion());
-                                  if (Tipo == 10) RegrabarAnticipos(sql);
-                                  if (Tipo == 8 || Tipo == 9 || Tipo == 10) ActualizarLineas(sql);
+                                  const int filas = EscribirCambio(sql);
                                   if (Facturado) CobradoFactura(sql);
                                   return filas;
                                 },
@@ -397,21 +381,6 @@ int TAlbaranVenta::EliminarReferencias(TIBSQL& sql) {
   return EliminarLineas(sql);
 }
 
-bool TAlbaranVenta::Existe(TIBQuery& query) {
-  return ExisteDocumentoAlmacen(query, kLadoSalida, {Tipo, Serie->GetSerie(), Numero});
-}
-
-int TAlbaranVenta::GuardarEstadoStock(TIBSQL& sql) {
-  const bool sincronizado = Sincronizado;
-  return GuardarStockAlmacen(sql, kLadoSalida, {Tipo, Serie->GetSerie(), Numero}, Stock, &sincronizado);
-}
-
-int TAlbaranVenta::ActualizarNumeracion(TIBSQL& sql, int32_t serieAnterior, int32_t numeroAnterior) {
-  MarcarGuardado();
-  return RenumerarAlmacen(sql, kLadoSalida, {Tipo, Serie->GetSerie(), Numero}, serieAnterior, numeroAnterior,
-                          "UpdateNumeraci\xC3\xB3n - Albar\xC3\xA1n de Venta: \n\n");
-}
-
 int TAlbaranVenta::GenerarDesdeReserva(TReservaHotel*, std::vector<std::unique_ptr<TDetalleReservaHotel>>*, int, int,
                                        int, TIBQuery*, TIBSQL*, int, int) {
   return 0;
@@ -429,18 +398,13 @@ int TAlbaranVenta::Cargar(TIBQuery& query) {
            "S.SERIE_=INTST.SERIE_ AND S.NUMEROSALIDA_=INTST.NUMERO_ AND INTST.NUM_LIN=0",
            "WHERE S.NUMEROSALIDA_=:NUMEROSALIDA_ AND S.SERIE_=:SERIE_ AND S.TIPO_=:TIPO_"},
           {{"NUMEROSALIDA_", Numero}, {"SERIE_", Serie->GetSerie()}, {"TIPO_", Tipo}});
-  const int n = query.RecordCount();
-  if (n > 0) {
+  return TerminarCarga(query, true, [&] {
     direccionEnvio_->CargarDeDataSet(query);
     formaEnvio_->CargarDeDataSet(query);
     if (const TField* f = query.FindField("TIPOVENTA_"); f && !f->IsNull()) tipoVenta_->CargarDeDataSet(query);
     CargarDeDataSet(query);
     if (subcuenta_->GetNumero() >= 1) subcuenta_->Consultar(query);
-  }
-  CargarLineas(query);
-  query.Close();
-  MarcarGuardado();
-  return n;
+  });
 }
 
 namespace {
@@ -547,8 +511,7 @@ int TAlbaranVenta::CargarCabecera(TIBQuery& query) {
   OpenSQL(query,
           {"SELECT * FROM salidaalmacen WHERE numerosalida_ = :NUMEROSALIDA_ AND SERIE_ = :SERIE_ AND TIPO_ = :TIPO_"},
           {{"NUMEROSALIDA_", Numero}, {"SERIE_", Serie->GetSerie()}, {"TIPO_", Tipo}});
-  const int n = query.RecordCount();
-  if (n > 0) {
+  return TerminarCarga(query, false, [&] {
     ColumnasAlbaranVenta::Todas().Leer(query, *this);
     LeerFactura(query);
     Servido = Entero(query, "SERVIDO");
@@ -561,39 +524,25 @@ int TAlbaranVenta::CargarCabecera(TIBQuery& query) {
     direccionEnvio_->CargarDeDataSet(query);
     LeerPosible(query, nullptr);
     LeerCabeceraPropia(query);
-  }
-  query.Close();
-  MarcarGuardado();
-  return n;
+  });
 }
 
 // ---------------------------------------------------------------- referenced documents
 
-int TAlbaranVenta::CargarReferenciados(TIBSQL& sql, int32_t tipo, std::vector<std::unique_ptr<TAlbaranVenta>>& lista) {
-  TIBQuery query(sql.Database(), sql.Transaction());
-  return LeerReferenciados(query, kLadoSalida, {Tipo, Serie->GetSerie(), Numero}, tipo,
-                           [&](int32_t serie, int32_t numero) {
-                             std::unique_ptr<TAlbaranVenta> d;
-                             if (tipo == 9) d = std::make_unique<TPedidoCliente>();
-                             else d = std::make_unique<TPresupuesto>();
-                             d->GetSerie()->SetSerie(serie);
-                             d->SetNumero(numero);
-                             lista.push_back(std::move(d));
-                           });
-}
-
 int TAlbaranVenta::CargarDocumentosReferenciados(TIBSQL& sql, std::vector<std::unique_ptr<TAlbaranVenta>>& lista) {
-  return CargarReferenciados(sql, 9, lista);
+  return CargarReferenciados(
+      sql, 9, [&]() -> TDocumentoStock& { return *lista.emplace_back(std::make_unique<TPedidoCliente>()); });
 }
 
 int TAlbaranVenta::CargarPresupuestosReferenciados(TIBSQL& sql, std::vector<std::unique_ptr<TAlbaranVenta>>& lista) {
-  return CargarReferenciados(sql, 8, lista);
+  return CargarReferenciados(
+      sql, 8, [&]() -> TDocumentoStock& { return *lista.emplace_back(std::make_unique<TPresupuesto>()); });
 }
 
 int TAlbaranVenta::ActualizarServidoPedidos(TIBSQL& sql, const std::vector<std::unique_ptr<TAlbaranVenta>>& pedidos) {
   std::vector<TDocumento*> lista;
   for (const auto& pedido : pedidos) lista.push_back(pedido.get());
-  return GuardarServidoPedidos(sql, kLadoSalida, lista, "Update - Albar\xC3\xA1n de Venta: \n\n");
+  return GuardarServido(sql, lista);
 }
 
 // ---------------------------------------------------------------- lines: states, totals, discounts, stock
@@ -651,12 +600,6 @@ void TAlbaranVenta::CalcularTotales(TIBQuery&) {
   Avisar();
 }
 
-void TAlbaranVenta::CalcularDescuentosLinea(TLineaAlmacen& l) { DescuentosEnCascada(l); }
-
-void TAlbaranVenta::TomarCantidadLinea(TLineaAlmacen& linea, double cantidad) {
-  TomarCantidad(linea, cantidad, [this](TLineaAlmacen& l) { CalcularDescuentosLinea(l); });
-}
-
 void TAlbaranVenta::AplicarStock(TIBSQL& sql) {
   if (!Stock) MoverStock(sql, 1);
 }
@@ -678,19 +621,6 @@ void TAlbaranVenta::MoverStock(TIBSQL& sql, double signo) {
 }
 
 // ---------------------------------------------------------------- serving lines
-
-void TAlbaranVenta::GuardarReferenciasPendientes(TIBSQL& sql) { GuardarReferenciasVinculadas(sql, GetLineas()); }
-
-TLineaAlmacen& TAlbaranVenta::TomarLinea(TLineaAlmacen& origen) {
-  auto linea = std::make_unique<TLineaAlmacen>();
-  linea->Copiar(origen);
-  linea->SetSalidaAlmacen(this);
-  linea->Propietario = this;
-  linea->SetNumLin(GetNumLineas());
-  linea->LineaVinculada = &origen;
-  origen.LineaVinculada = linea.get();
-  return *AnadirLinea(std::move(linea));
-}
 
 void TAlbaranVenta::EmpezarDesde(const TAlbaranVenta& d, TIBQuery& query) {
   Nuevo = 1;
@@ -760,7 +690,7 @@ int TAlbaranVenta::ServirLinea(TLineaAlmacen* origen, TIBQuery& query, double ca
     TomarCantidadLinea(linea, cantidad);
     origen->Servir(linea, cantidad, sql);
   }
-  GuardarReferenciasPendientes(sql);
+  GuardarReferenciasLineas(sql);
   return r;
 }
 

@@ -70,9 +70,6 @@ class TAlbaranVenta : public TSalidaAlmacen {
   // then). STOCK and SINCRONIZADO are stored at once.
   void AplicarStock(TIBSQL& sql) override;
   void RevertirStock(TIBSQL& sql) override;
-  // "Albarán de Venta : 0001/0000123" ("Pedido de Venta", "Presupuesto de
-  // Venta" for orders and quotations).
-  std::string GetDescripcion() override;
   // Adds the loyalty points the note's lines earn with the card (the card
   // type's minimum sale, its amount per step or a rule per article,
   // subfamily or brand; lines of the loyalty article itself earn none) to
@@ -93,13 +90,6 @@ class TAlbaranVenta : public TSalidaAlmacen {
   // state follows the lines. Returns the rows read (not the lines); an
   // order's query stays open.
   int CargarLineas(TIBQuery& query) override;
-  // Moves the stored note from (serieAnterior, numeroAnterior) of its own
-  // type to its current series and number, with every row keyed by it.
-  // Returns the header rows moved.
-  virtual int ActualizarNumeracion(TIBSQL& sql, int32_t serieAnterior, int32_t numeroAnterior);
-  // The line's cascaded discount amounts from its price, quantity and four
-  // percentages; nothing else of the line changes.
-  virtual void CalcularDescuentosLinea(TLineaAlmacen& linea);
   // Serves `cantidad` of a line of an order (or another outgoing document)
   // into this note. A note without lines starts from the line's document
   // (turning an order's prospect into a customer when it has none) and is
@@ -131,11 +121,6 @@ class TAlbaranVenta : public TSalidaAlmacen {
   // update (0 for none). A failure is shown and raised.
   int ActualizarServidoPedidos(TIBSQL& sql, const std::vector<std::unique_ptr<TAlbaranVenta>>& pedidos);
 
-  // Whether exactly one stored row has the note's key.
-  bool Existe(TIBQuery& query);
-  // Stores STOCK and SINCRONIZADO; the rows updated.
-  int GuardarEstadoStock(TIBSQL& sql);
-
   TDireccionEnvio& GetDireccionEnvio() const { return *direccionEnvio_; }
   TFormaEnvio& GetFormaEnvio() const { return *formaEnvio_; }
   TSubcuenta& GetSubcuenta() const { return *subcuenta_; }
@@ -153,7 +138,7 @@ class TAlbaranVenta : public TSalidaAlmacen {
   friend struct ColumnasAlbaranVenta;
 
   // For orders (9) and quotations (8): the type, class name and the name in
-  // descriptions; neither moves stock, fixes prices nor starts collected.
+  // descriptions.
   TAlbaranVenta(int32_t tipo, const char* clase, const char* nombre);
   // The prospect customer of an order or a quotation; none for a note.
   virtual TPosibleCliente* GetPosible() const { return nullptr; }
@@ -169,7 +154,7 @@ class TAlbaranVenta : public TSalidaAlmacen {
   // and the warehouse. Raises with the refusal's text.
   void Comprobar(TIBQuery& query);
   // The header's INSERT or UPDATE, run; the rows affected.
-  int GrabarCabecera(TIBSQL& sql, bool alta);
+  int GrabarCabecera(TIBSQL& sql, bool alta) override;
   // "Save - Albarán de Venta: \n\n" and the like, by type and operation.
   std::string Prefijo(const char* operacion) const;
   // Shows a store's failure as the type says ("anticipo" texts alone in an
@@ -190,15 +175,6 @@ class TAlbaranVenta : public TSalidaAlmacen {
   // series' next number; the series' counter - 1.
   void Numerar(TIBQuery& query, TIBSQL& sql);
   void Avisar();
-  // A copy of `origen` appended as this document's next line, the two
-  // referring to each other until GuardarReferenciasPendientes.
-  TLineaAlmacen& TomarLinea(TLineaAlmacen& origen);
-  // A line taken over for `cantidad`: that quantity and its amounts
-  // (TomarCantidad with CalcularDescuentosLinea).
-  void TomarCantidadLinea(TLineaAlmacen& linea, double cantidad);
-  // Stores the references of every line that refers to another, both ways,
-  // and forgets them.
-  void GuardarReferenciasPendientes(TIBSQL& sql);
   // A new document taken from `d`: its series (read), seller, customer,
   // warehouse, discount and carriage VAT, dated now, with the first free
   // number (the series' counter unchanged).
@@ -217,9 +193,6 @@ class TAlbaranVenta : public TSalidaAlmacen {
   void LeerLinea(TDataSet& fila, TIBQuery& consulta, TLineaAlmacen& linea);
   void LeerVariante(TDataSet& fila, TIBQuery& consulta, TLineaAlmacen& linea);
   void ClienteDePosible(TPosibleCliente& posible, TIBQuery& query, TIBSQL& sql);
-  int CargarReferenciados(TIBSQL& sql, int32_t tipo, std::vector<std::unique_ptr<TAlbaranVenta>>& lista);
-
-  const char* nombre_ = "Albar\xC3\xA1n de Venta";
 
   std::unique_ptr<TDireccionEnvio> direccionEnvio_;
   std::unique_ptr<TFormaEnvio> formaEnvio_;

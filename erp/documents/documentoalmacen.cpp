@@ -74,7 +74,9 @@ const TLadoAlmacen kLadoSalida{
     "NUMEROSALIDA_",
     &TSerie::ActualizarSiguientePedidoVenta,
     &TSerie::ActualizarSiguienteAlbaranVenta,
-    kNumeradasSalida};
+    kNumeradasSalida,
+    "Albar\xC3\xA1n de Venta",
+    true};
 
 const TLadoAlmacen kLadoEntrada{
     "ENTRADAALMACEN",
@@ -93,7 +95,9 @@ const TLadoAlmacen kLadoEntrada{
     "NUMEROENTRADA_",
     &TSerie::ActualizarSiguientePedidoCompra,
     &TSerie::ActualizarSiguienteAlbaranCompra,
-    kNumeradasEntrada};
+    kNumeradasEntrada,
+    "Albar\xC3\xA1n de Compra",
+    false};
 
 namespace {
 

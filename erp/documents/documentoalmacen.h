@@ -67,6 +67,8 @@ struct TLadoAlmacen {
   int32_t (TSerie::*guardarAlbaran)(TIBSQL&, int32_t);
   // Every table renumbering moves, in order; the header last.
   std::span<const TTablaDocumento> numeradas;
+  const char* nombreAlbaran;  // the delivery note's name: "Albarán de Venta" / "Albarán de Compra"
+  bool sincronizado;          // the stock flag is stored with SINCRONIZADO
 };
 
 extern const TLadoAlmacen kLadoSalida;

@@ -1,6 +1,5 @@
 #include "erp/documents/documentostock.h"
 
-#include <cstring>
 #include <string>
 
 #include "erp/articles/almacen.h"
@@ -18,6 +17,7 @@
 
 TDocumentoStock::TDocumentoStock(const TLadoAlmacen& lado, const char* nombre)
     : lado_(lado),
+      nombre_(lado.nombreAlbaran),
       almacen_(std::make_unique<TAlmacen>()),
       vendedor_(std::make_unique<TVendedor>()),
       ivaPortes_(std::make_unique<TIva>()),
@@ -38,12 +38,24 @@ int TDocumentoStock::Insertar(TIBSQL&) { return 0; }
 int TDocumentoStock::Cargar(TIBQuery&) { return 0; }
 int TDocumentoStock::CargarDeDataSet(TDataSet&) { return 0; }
 int TDocumentoStock::CargarCabecera(TIBQuery&) { return 0; }
+int TDocumentoStock::CargarLineas(TIBQuery&) { return 0; }
 void TDocumentoStock::LimpiarLineas() { lineas_.clear(); }
 
+void TDocumentoStock::HacerPrevio(int32_t tipo, const char* clase, const char* nombre) {
+  Tipo = tipo;
+  NombreClase = clase;
+  nombre_ = nombre;
+  MueveStock = 0;
+  PreciosFijos = 0;
+  Cobrado = 0;
+  EsPedido = tipo == 9;
+  EsPresupuesto = tipo == 8;
+}
+
+TClaveDocumento TDocumentoStock::Clave() const { return {Tipo, GetSerie()->GetSerie(), Numero}; }
+
 std::string TDocumentoStock::GetDescripcion() {
-  const bool salida = std::strcmp(lado_.es, "S") == 0;
-  return std::string(salida ? "Albar\xC3\xA1n de Venta : " : "Albar\xC3\xA1n de Compra : ") +
-         FormatFloat("0000", GetSerie()->GetSerie()) + "/" + FormatFloat("0000000", Numero);
+  return Format("%s : %0.4d/%0.7d", nombre_, GetSerie()->GetSerie(), Numero);
 }
 
 TLineaAlmacen* TDocumentoStock::AnadirLinea(std::unique_ptr<TLineaAlmacen> linea) {
@@ -58,23 +70,122 @@ TLineaAlmacen& TDocumentoStock::GetLinea(int32_t index) const {
   return *lineas_[size_t(index)];
 }
 
-int TDocumentoStock::EliminarLineas(TIBSQL& sql) {
-  return EliminarLineasAlmacen(sql, lado_, {Tipo, GetSerie()->GetSerie(), Numero});
-}
+int TDocumentoStock::EliminarLineas(TIBSQL& sql) { return EliminarLineasAlmacen(sql, lado_, Clave()); }
 
 int32_t TDocumentoStock::SiguienteNumeroLibre(TIBQuery& query) {
   Numero = SiguienteNumeroAlmacen(query, lado_, Tipo, *GetSerie());
   return Numero;
 }
 
+int TDocumentoStock::TerminarCarga(TIBQuery& query, bool conLineas, const std::function<void()>& leer) {
+  const int filas = query.RecordCount();
+  if (filas > 0) leer();
+  if (conLineas) CargarLineas(query);
+  query.Close();
+  MarcarGuardado();
+  return filas;
+}
+
+int TDocumentoStock::GrabarCabecera(TIBSQL&, bool) { return 0; }
+
+int TDocumentoStock::EscribirAlta(TIBSQL& sql) {
+  const int filas = GrabarCabecera(sql, true);
+  InsertarLineas(sql);
+  if (Tipo == 10) RegrabarAnticipos(sql);
+  MarcarGuardado();
+  return filas;
+}
+
+int TDocumentoStock::EscribirCambio(TIBSQL& sql) {
+  const int filas = GrabarCabecera(sql, false);
+  ExigirCabecera(filas, GetDescripcion());
+  if (Tipo == 10) RegrabarAnticipos(sql);
+  if (Tipo == 8 || Tipo == 9 || Tipo == 10) ActualizarLineas(sql);
+  return filas;
+}
+
 int TDocumentoStock::InsertarLineas(TIBSQL& sql) { return InsertarLineasAlmacen(sql, lineas_, *almacen_); }
 
 int TDocumentoStock::ActualizarLineas(TIBSQL& sql) {
-  return ActualizarLineasAlmacen(sql, lado_, {Tipo, GetSerie()->GetSerie(), Numero}, lineas_, *almacen_);
+  return ActualizarLineasAlmacen(sql, lado_, Clave(), lineas_, *almacen_);
 }
 
 int TDocumentoStock::GetEstadoServido() const { return EstadoServido(lineas_); }
 int TDocumentoStock::GetEstadoPedido() const { return EstadoPedido(lineas_); }
+
+bool TDocumentoStock::Existe(TIBQuery& query) { return ExisteDocumentoAlmacen(query, lado_, Clave()); }
+
+int TDocumentoStock::GuardarEstadoStock(TIBSQL& sql) {
+  const bool sincronizado = Sincronizado;
+  return GuardarStockAlmacen(sql, lado_, Clave(), Stock, lado_.sincronizado ? &sincronizado : nullptr);
+}
+
+int TDocumentoStock::ActualizarNumeracion(TIBSQL& sql, int32_t serieAnterior, int32_t numeroAnterior) {
+  MarcarGuardado();
+  return RenumerarAlmacen(sql, lado_, Clave(), serieAnterior, numeroAnterior,
+                          std::string("UpdateNumeraci\xC3\xB3n - ") + lado_.nombreAlbaran + ": \n\n");
+}
+
+void TDocumentoStock::CalcularDescuentosLinea(TLineaAlmacen& linea) { DescuentosEnCascada(linea); }
+
+void TDocumentoStock::TomarCantidadLinea(TLineaAlmacen& linea, double cantidad) {
+  TomarCantidad(linea, cantidad, [this](TLineaAlmacen& l) { CalcularDescuentosLinea(l); });
+}
+
+TLineaAlmacen& TDocumentoStock::TomarLinea(TLineaAlmacen& origen) {
+  auto linea = std::make_unique<TLineaAlmacen>();
+  linea->Copiar(origen);
+  linea->NUM_LIN_ART = GetNumLineas();
+  linea->LineaVinculada = &origen;
+  origen.LineaVinculada = linea.get();
+  return *AnadirLinea(std::move(linea));
+}
+
+void TDocumentoStock::GuardarReferenciasLineas(TIBSQL& sql) { GuardarReferenciasVinculadas(sql, lineas_); }
+
+int TDocumentoStock::PedirDocumento(TDocumentoStock& origen, TIBQuery& query, const std::function<int()>& cabecera) {
+  if (origen.GetPedido() == 1) return 0;
+  TIBSQL sql(query.Database(), query.Transaction());
+  if (!query.Transaction().InTransaction()) query.Transaction().StartTransaction();
+  const int r = cabecera();
+  if (r != 1) return r;
+  for (const auto& fuente : origen.lineas_) {
+    TLineaAlmacen& q = *fuente;
+    if (q.PEDIDO == 1) continue;
+    q.CargarImagen(query);
+    TLineaAlmacen& linea = TomarLinea(q);
+    const double resto = q.CANTIDAD - q.CANT_PEDIDA;
+    // What remains is ordered now: the source line is ordered in full.
+    q.CANT_PEDIDA += resto;
+    if (q.CANT_PEDIDA >= q.CANTIDAD) q.PEDIDO = 1;
+    TomarCantidadLinea(linea, resto);
+    linea.CANT_PEDIDA = resto;
+    q.IncrementarCantPedida(sql, resto);
+  }
+  GuardarReferenciasLineas(sql);
+  return r;
+}
+
+void TDocumentoStock::PedirLinea(TLineaAlmacen& origen, double cantidad, TIBSQL& sql) {
+  TLineaAlmacen& linea = TomarLinea(origen);
+  TomarCantidadLinea(linea, cantidad);
+  origen.Pedir(linea, cantidad, sql);
+  GuardarReferenciasLineas(sql);
+}
+
+int TDocumentoStock::GuardarServido(TIBSQL& sql, const std::vector<TDocumento*>& pedidos) {
+  return GuardarServidoPedidos(sql, lado_, pedidos, std::string("Update - ") + lado_.nombreAlbaran + ": \n\n");
+}
+
+int TDocumentoStock::CargarReferenciados(TIBSQL& sql, int32_t tipo, const std::function<TDocumentoStock&()>& nuevo) {
+  TIBQuery query(sql.Database(), sql.Transaction());
+  return LeerReferenciados(query, lado_, Clave(), tipo, [&](int32_t serie, int32_t numero) {
+    TDocumentoStock& documento = nuevo();
+    documento.SetTipo(tipo);
+    documento.GetSerie()->SetSerie(serie);
+    documento.SetNumero(numero);
+  });
+}
 
 void TDocumentoStock::CopiarStock(const TDocumentoStock& o) {
   almacen_->Copiar(*o.almacen_);

@@ -2,17 +2,20 @@
 // What the outgoing and incoming stock documents (TSalidaAlmacen,
 // TEntradaAlmacen) are alike: their owned warehouse, seller, carriage VAT,
 // payment method and lines, the header amounts both tables keep, and the
-// line work of their side (numbering, deleting, storing the lines in step
-// with the list, the served and ordered states) through the routines of
-// documentoalmacen.h with the side's tables (TLadoAlmacen). A subclass
-// names its side and points each appended or copied line at itself
-// (EnlazarLinea); the header's reading and writing stay its subclasses'.
+// work of their side through the routines of documentoalmacen.h with the
+// side's tables (TLadoAlmacen): numbering, deleting, storing the lines in
+// step with the list, the served and ordered states, the header's
+// existence, stock flag and renumbering, and the lines taken over from
+// another document. A subclass names its side and points each appended or
+// copied line at itself (EnlazarLinea); the header's reading and writing
+// stay its subclasses'.
 //
 // Ownership: the document owns its warehouse, seller, carriage VAT, payment
 // method and lines, not the invoice holding it. Lifetime: the side's tables are constants of the
 // program. Threads: one thread at a time; database work on the caller's
 // statement or query, never committed here.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +27,7 @@ class TFormaPago;
 class TIva;
 class TLineaAlmacen;
 class TVendedor;
+struct TClaveDocumento;
 struct TLadoAlmacen;
 
 class TDocumentoStock : public TDocumento {
@@ -38,12 +42,15 @@ class TDocumentoStock : public TDocumento {
   int Insertar(TIBSQL& sql) override;
   int Cargar(TIBQuery& query) override;
   void LimpiarLineas() override;
-  // "Albarán de Venta : 0001/0000123" ("de Compra" for the incoming side).
+  // "Albarán de Venta : 0001/0000123": the document's name ("Albarán de
+  // Compra" on the incoming side, "Pedido de Venta" for a customer order
+  // ...), series and number.
   std::string GetDescripcion() override;
 
   // Given their meaning by the delivery notes; nothing here.
   virtual int CargarDeDataSet(TDataSet& ds);
   virtual int CargarCabecera(TIBQuery& query);
+  virtual int CargarLineas(TIBQuery& query);
   // Numbers the lines from 0 and gives each the document's warehouse; the
   // lines themselves write nothing. The number of lines.
   virtual int InsertarLineas(TIBSQL& sql);
@@ -60,6 +67,17 @@ class TDocumentoStock : public TDocumento {
   int32_t SiguienteNumeroLibre(TIBQuery& query);
   int GetEstadoServido() const;
   int GetEstadoPedido() const;
+  // Whether exactly one header row has the document's key.
+  bool Existe(TIBQuery& query);
+  // Stores STOCK (and on the outgoing side SINCRONIZADO); the rows updated.
+  int GuardarEstadoStock(TIBSQL& sql);
+  // Moves the stored document and every row keyed by it, of its own type,
+  // from the old series and number to those it now holds; header rows
+  // moved. A failure is shown and raised.
+  virtual int ActualizarNumeracion(TIBSQL& sql, int32_t serieAnterior, int32_t numeroAnterior);
+  // The line's cascaded discount amounts from its price, quantity and four
+  // percentages; nothing else of the line changes.
+  virtual void CalcularDescuentosLinea(TLineaAlmacen& linea);
 
   // Lines: appended ones belong to this document (owned).
   TLineaAlmacen* AnadirLinea(std::unique_ptr<TLineaAlmacen> linea);
@@ -111,8 +129,30 @@ class TDocumentoStock : public TDocumento {
  protected:
   // `lado`: the side's tables; `nombre`: the class name the base reports.
   TDocumentoStock(const TLadoAlmacen& lado, const char* nombre);
+  // Makes the document an order (9) or a quotation (8): the type, class
+  // name and the name in descriptions; neither moves stock, fixes prices
+  // nor starts collected.
+  void HacerPrevio(int32_t tipo, const char* clase, const char* nombre);
+  TClaveDocumento Clave() const;
   // Points a line appended or copied to this document at it.
   virtual void EnlazarLinea(TLineaAlmacen& linea) = 0;
+  // The end of a load, with `query` open on the header row: `leer` reads
+  // the row when there is one, then the lines are loaded (conLineas), the
+  // query is closed and the document marked stored. The header rows found.
+  int TerminarCarga(TIBQuery& query, bool conLineas, const std::function<void()>& leer);
+  // The header's INSERT (alta) or UPDATE, run; the rows written. The
+  // subclasses' that store a header; nothing here (0).
+  virtual int GrabarCabecera(TIBSQL& sql, bool alta);
+  // The side's advances written again (entradaalmacen.h, salidaalmacen.h).
+  virtual void RegrabarAnticipos(TIBSQL& sql) = 0;
+  // What an insert writes once its checks passed: the header row, the lines
+  // and a delivery note's (type 10) advances; the document is then stored.
+  // The header rows written.
+  int EscribirAlta(TIBSQL& sql);
+  // What an update writes once its checks passed: the header row (raising
+  // when it is missing: ExigirCabecera), a delivery note's advances and the
+  // lines of a quotation, order or note. The header rows written.
+  int EscribirCambio(TIBSQL& sql);
   // Copies what both sides copy alike: warehouse, series, carriage VAT,
   // seller, the header values of CopiarCabeceraAlmacen, copies of the lines
   // (pointing at this document), payment method, withholding and fees.
@@ -126,9 +166,37 @@ class TDocumentoStock : public TDocumento {
   // An order's references from and to it in both sides' tables (its own
   // side's first), then its lines; the rows the second delete took.
   int EliminarReferenciasPedido(TIBSQL& sql);
+  // A copy of `origen` appended as this document's next line, the two
+  // referring to each other until GuardarReferenciasLineas.
+  TLineaAlmacen& TomarLinea(TLineaAlmacen& origen);
+  // A line taken over for `cantidad`: that quantity and its amounts
+  // (TomarCantidad with CalcularDescuentosLinea).
+  void TomarCantidadLinea(TLineaAlmacen& linea, double cantidad);
+  // Stores both ways the reference of each line made from another
+  // document's line, then forgets the link.
+  void GuardarReferenciasLineas(TIBSQL& sql);
+  // Takes into this order what is left to order of `origen`, unless it is
+  // fully ordered: `cabecera` starts the order from it (this order without
+  // lines) or says whether it is of the same series and party (1, else 0).
+  // Each line of `origen` not fully ordered becomes ordered in full, in
+  // memory and in its row, and the references are stored. The transaction
+  // is started when it is not. What `cabecera` said, 0 for a fully ordered
+  // one.
+  int PedirDocumento(TDocumentoStock& origen, TIBQuery& query, const std::function<int()>& cabecera);
+  // Takes `cantidad` of the line into this order: the line's ordered
+  // quantity grows in memory and in its row, and the references are stored.
+  void PedirLinea(TLineaAlmacen& origen, double cantidad, TIBSQL& sql);
+  // Loads each order of the list and stores its served state; the rows of
+  // the last update (0 for none). A failure is shown and raised.
+  int GuardarServido(TIBSQL& sql, const std::vector<TDocumento*>& pedidos);
+  // Calls `nuevo` for each document of type `tipo` this document's lines
+  // refer to, once each, and gives the document it returns that type and
+  // the series and number referred to; the distinct reference rows read.
+  int CargarReferenciados(TIBSQL& sql, int32_t tipo, const std::function<TDocumentoStock&()>& nuevo);
 
  private:
   const TLadoAlmacen& lado_;
+  const char* nombre_;  // the name in descriptions
   std::unique_ptr<TAlmacen> almacen_;
   std::unique_ptr<TVendedor> vendedor_;
   std::unique_ptr<TIva> ivaPortes_;

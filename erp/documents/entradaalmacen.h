@@ -48,7 +48,7 @@ class TEntradaAlmacen : public TDocumentoStock {
   // the references) or, when there are none, the references alone. An
   // advance whose due date holds movements the save does not write (a
   // refund entered afterwards) is neither deleted nor written again.
-  void RegrabarAnticipos(TIBSQL& sql);
+  void RegrabarAnticipos(TIBSQL& sql) override;
   int LimpiarAnticipos();
   int LimpiarAnticiposReferenciados();
   Anticipos& GetAnticipos() { return anticipos_; }

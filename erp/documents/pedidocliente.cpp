@@ -147,49 +147,26 @@ int TPedidoCliente::ServirLinea(TLineaAlmacen* origen, TIBQuery& query, double c
     r = Serie->GetSerie() == d->GetSerie()->GetSerie() && Cliente->GetCliente() == d->GetCliente()->GetCliente() ? 1
                                                                                                                  : 0;
   }
-  if (r == 1) {
-    TLineaAlmacen& linea = TomarLinea(*origen);
-    TomarCantidadLinea(linea, cantidad);
-    origen->Pedir(linea, cantidad, sql);
-    GuardarReferenciasPendientes(sql);
-  }
+  if (r == 1) PedirLinea(*origen, cantidad, sql);
   return r;
 }
 
 int TPedidoCliente::GenerarDesdePresupuesto(TPresupuesto* p, TIBQuery& query) {
   if (!p) return 0;
-  int r = 0;
-  if (p->GetPedido() != 1) {
-    TIBSQL sql(query.Database(), query.Transaction());
-    if (!query.Transaction().InTransaction()) query.Transaction().StartTransaction();
-    if (GetLineas().empty()) {
-      EmpezarDesde(*p, query);
-      posible_->Copiar(p->GetPosibleCliente());
-      GetSubcuenta().Copiar(p->GetSubcuenta());
-      PORTES = p->PORTES;
-      NUMBULTOS = p->NUMBULTOS;
-      GetFormaPago().Copiar(p->GetFormaPago());
-      PorRecFinanciero = p->GetPorRecFinanciero();
-      r = 1;
-    } else {
-      r = Serie->GetSerie() == p->GetSerie()->GetSerie() && Cliente->GetCliente() == p->GetCliente()->GetCliente() ? 1
-                                                                                                                   : 0;
-    }
-    if (r == 1) {
-      for (const auto& q : p->GetLineas()) {
-        if (q->PEDIDO == 1) continue;
-        q->CargarImagen(query);
-        TLineaAlmacen& linea = TomarLinea(*q);
-        const double resto = q->CANTIDAD - q->CANT_PEDIDA;
-        q->CANT_PEDIDA += resto;
-        if (q->CANT_PEDIDA >= q->CANTIDAD) q->PEDIDO = 1;
-        TomarCantidadLinea(linea, resto);
-        linea.CANT_PEDIDA = resto;
-        q->IncrementarCantPedida(sql, resto);
-      }
-      GuardarReferenciasPendientes(sql);
-    }
-  }
+  const int r = PedirDocumento(*p, query, [&] {
+    if (!GetLineas().empty())
+      return Serie->GetSerie() == p->GetSerie()->GetSerie() && Cliente->GetCliente() == p->GetCliente()->GetCliente()
+                 ? 1
+                 : 0;
+    EmpezarDesde(*p, query);
+    posible_->Copiar(p->GetPosibleCliente());
+    GetSubcuenta().Copiar(p->GetSubcuenta());
+    PORTES = p->PORTES;
+    NUMBULTOS = p->NUMBULTOS;
+    GetFormaPago().Copiar(p->GetFormaPago());
+    PorRecFinanciero = p->GetPorRecFinanciero();
+    return 1;
+  });
   const TDateTime entrega = p->FECHAENTREGA;
   FECHAPREVENTREGA = entrega.Val >= Now().Val ? TDateTime(std::trunc(entrega.Val)) : TDateTime(0);
   return r;

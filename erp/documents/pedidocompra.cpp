@@ -20,20 +20,11 @@
 #include "platform/formats.h"
 #include "platform/notifier.h"
 
-TPedidoCompra::TPedidoCompra() : posibleProveedor_(std::make_unique<TPosibleProveedor>()) {
-  Tipo = 9;
-  NombreClase = "TPedidoCompra";
-  MueveStock = 0;
-  PreciosFijos = 0;
-  Cobrado = 0;
-  EsPedido = 1;
-}
+TPedidoCompra::TPedidoCompra()
+    : TAlbaranCompra(9, "TPedidoCompra", "Pedido de Compra"),
+      posibleProveedor_(std::make_unique<TPosibleProveedor>()) {}
 
 TPedidoCompra::~TPedidoCompra() = default;
-
-std::string TPedidoCompra::GetDescripcion() {
-  return Format("Pedido de Compra : %0.4d/%0.7d", GetSerie()->GetSerie(), Numero);
-}
 
 // ---- storing ----
 
@@ -124,12 +115,7 @@ int TPedidoCompra::CargarDeDataSet(TDataSet& ds) {
 }
 
 int TPedidoCompra::CargarCabecera(TIBQuery& query) {
-  TAlbaranCompra::CargarCabecera(query);
-  const int filas = AbrirCabecera(query);
-  if (filas > 0) {
-    posibleProveedor_->SetCodigo(query.FieldByName("POSIBLEPROVEEDOR_").AsString());
-    ESTADOPEDIDO = int16_t(query.FieldByName("ESTADOPEDIDO").AsInteger());
-  }
+  const int filas = CargarCabeceraPrevia(query, "ESTADOPEDIDO", ESTADOPEDIDO);
   query.Close();
   return filas;
 }
@@ -160,27 +146,13 @@ int TPedidoCompra::TomarCabecera(const Origen& origen, TIBQuery& query) {
   return 1;
 }
 
-TLineaAlmacen& TPedidoCompra::AnadirCopia(TLineaAlmacen& fuente) {
-  auto nueva = std::make_unique<TLineaAlmacen>();
-  nueva->Copiar(fuente);
-  nueva->SetEntradaAlmacen(this);
-  nueva->LineaVinculada = &fuente;
-  fuente.LineaVinculada = nueva.get();
-  nueva->NUM_LIN_ART = int32_t(GetLineas().size());
-  GetLineas().push_back(std::move(nueva));
-  return *GetLineas().back();
-}
-
 int TPedidoCompra::GenerarDesdePropuesta(TEntradaAlmacen* origen, TIBQuery& query) {
   if (!origen) return 0;
-  int resultado = 0;
-  if (origen->GetPedido() != 1) {
-    TIBSQL sql(query.Database(), query.Transaction());
-    if (!query.Transaction().InTransaction()) query.Transaction().StartTransaction();
+  const int resultado = PedirDocumento(*origen, query, [&] {
     const bool nuevo = GetLineas().empty();
-    resultado = TomarCabecera(
+    const int r = TomarCabecera(
         {origen->GetSerie()->GetSerie(), origen->GetVendedor(), origen->GetProveedor(), origen->GetAlmacen()}, query);
-    if (resultado && nuevo) {
+    if (r && nuevo) {
       if (auto* propuesta = dynamic_cast<TPropuestaCompra*>(origen))
         posibleProveedor_->Copiar(propuesta->GetPosibleProveedor());
       PORDTO = origen->PORDTO;
@@ -190,23 +162,8 @@ int TPedidoCompra::GenerarDesdePropuesta(TEntradaAlmacen* origen, TIBQuery& quer
       PorRecFinanciero = origen->GetPorRecFinanciero();
       GetIvaPortes().Copiar(origen->GetIvaPortes());
     }
-    if (resultado) {
-      for (const auto& fuente : origen->GetLineas()) {
-        TLineaAlmacen& q = *fuente;
-        if (q.PEDIDO == 1) continue;
-        q.CargarImagen(query);
-        TLineaAlmacen& l = AnadirCopia(q);
-        const double resto = q.CANTIDAD - q.CANT_PEDIDA;
-        // What remains is ordered now: the source line is ordered in full.
-        q.CANT_PEDIDA += resto;
-        if (q.CANT_PEDIDA >= q.CANTIDAD) q.PEDIDO = 1;
-        TomarCantidadLinea(l, resto);
-        l.CANT_PEDIDA = resto;
-        q.IncrementarCantPedida(sql, resto);
-      }
-      GuardarReferenciasLineas(sql);
-    }
-  }
+    return r;
+  });
   if (auto* propuesta = dynamic_cast<TPropuestaCompra*>(origen)) {
     const TDateTime recepcion = propuesta->GetFechaRecepcion();
     FECHAPREVRECEPCION = Now().Val <= recepcion.Val ? TDateTime(std::floor(recepcion.Val)) : TDateTime(0);
@@ -228,10 +185,7 @@ int TPedidoCompra::AnadirLineaPropuesta(TLineaAlmacen* linea, TIBQuery& query, d
       posibleProveedor_->Copiar(propuesta->GetPosibleProveedor());
     PORDTO = origen->PORDTO;
   }
-  TLineaAlmacen& l = AnadirCopia(*linea);
-  TomarCantidadLinea(l, cantidad);
-  linea->Pedir(l, cantidad, sql);
-  GuardarReferenciasLineas(sql);
+  PedirLinea(*linea, cantidad, sql);
   return 1;
 }
 
@@ -250,7 +204,7 @@ int TPedidoCompra::AnadirLineaVenta(TLineaAlmacen* linea, TIBQuery& query, TIBSQ
     GetFormaPago().Copiar(habitual.GetFormaPago());
     GetIvaPortes().Copiar(origen->GetIvaPortes());
   }
-  TLineaAlmacen& l = AnadirCopia(*linea);
+  TLineaAlmacen& l = TomarLinea(*linea);
   l.SERVIDO = l.PEDIDO = 0;
   l.DTO = l.IMPDTO = l.DTO2 = l.IMPDTO2 = l.DTO3 = l.IMPDTO3 = l.DTO4 = l.IMPDTO4 = 0;
   l.PRECIO = l.GetArticulo().preciocoste;

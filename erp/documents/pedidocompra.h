@@ -34,12 +34,9 @@ class TPedidoCompra : public TAlbaranCompra {
   // first served line), then the note's update, then its advances. The rows
   // of its own update; 0 when refused.
   int Actualizar(TIBSQL& sql) override;
-  int Insertar(TIBSQL& sql) override { return InsertarConComprobacion(sql, true); }
   void Reservado11() override {}
   void Reservado12() override {}
   void Reservado13() override {}
-  // "Pedido de Compra : 0001/0000045".
-  std::string GetDescripcion() override;
   // The note's header, then the dates, served state, state, prospect (read),
   // advances and finished flag. Always 0; a failure is shown and raised.
   int CargarDeDataSet(TDataSet& ds) override;
@@ -93,8 +90,6 @@ class TPedidoCompra : public TAlbaranCompra {
   // The order's own columns; ESTADOPEDIDO bound as given.
   int GuardarPedido(TIBSQL& sql, int16_t estado, bool minusculas);
   void GuardarAnticiposPedido(TIBSQL& sql);
-  // A copy of the source line, linked both ways and appended.
-  TLineaAlmacen& AnadirCopia(TLineaAlmacen& fuente);
 
   TDateTime FECHAPREVRECEPCION = 0;
   TDateTime FECHAREALRECEPCION = 0;

@@ -10,21 +10,11 @@
 #include "platform/formats.h"
 #include "platform/notifier.h"
 
-TPropuestaCompra::TPropuestaCompra() : posibleProveedor_(std::make_unique<TPosibleProveedor>()) {
-  Tipo = 8;
-  NombreClase = "TPropuestaCompra";
-  MueveStock = 0;
-  PreciosFijos = 0;
-  Cobrado = 0;
-  EsPedido = 0;
-  EsPresupuesto = 1;
-}
+TPropuestaCompra::TPropuestaCompra()
+    : TAlbaranCompra(8, "TPropuestaCompra", "Presupuesto de Compra"),
+      posibleProveedor_(std::make_unique<TPosibleProveedor>()) {}
 
 TPropuestaCompra::~TPropuestaCompra() = default;
-
-std::string TPropuestaCompra::GetDescripcion() {
-  return Format("Presupuesto de Compra : %0.4d/%0.7d", GetSerie()->GetSerie(), Numero);
-}
 
 int TPropuestaCompra::GuardarPropuesta(TIBSQL& sql, int16_t estado) {
   Pedido = GetEstadoPedido();
@@ -100,13 +90,7 @@ int TPropuestaCompra::CargarDeDataSet(TDataSet& ds) {
 }
 
 int TPropuestaCompra::CargarCabecera(TIBQuery& query) {
-  TAlbaranCompra::CargarCabecera(query);
-  const int filas = AbrirCabecera(query);
-  if (filas > 0) {
-    posibleProveedor_->SetCodigo(query.FieldByName("POSIBLEPROVEEDOR_").AsString());
-    ESTADOPROPUESTA = int16_t(query.FieldByName("ESTADOPROPUESTA").AsInteger());
-  }
-  return filas;
+  return CargarCabeceraPrevia(query, "ESTADOPROPUESTA", ESTADOPROPUESTA);
 }
 
 int TPropuestaCompra::CargarLineas(TIBQuery& query) {

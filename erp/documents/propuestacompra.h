@@ -33,8 +33,6 @@ class TPropuestaCompra : public TAlbaranCompra {
   // refused or found no row.
   int Actualizar(TIBSQL& sql) override;
   void Reservado13() override {}
-  // "Presupuesto de Compra : 0001/0000007".
-  std::string GetDescripcion() override;
   // The note's header, then the dates, states, prospect (read) and the
   // finished flag. Always 0; a failure is shown and raised.
   int CargarDeDataSet(TDataSet& ds) override;

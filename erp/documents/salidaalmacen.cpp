@@ -17,8 +17,6 @@ TSalidaAlmacen::~TSalidaAlmacen() {
   LimpiarAnticiposReferenciados();
 }
 
-int TSalidaAlmacen::CargarLineas(TIBQuery&) { return 0; }
-
 void TSalidaAlmacen::EnlazarLinea(TLineaAlmacen& linea) { linea.SetSalidaAlmacen(this); }
 
 int TSalidaAlmacen::GuardarEnviadoEmail(TIBSQL& sql) {

@@ -34,8 +34,6 @@ class TSalidaAlmacen : public TDocumentoStock {
   TSalidaAlmacen();
   ~TSalidaAlmacen() override;
 
-  // Given its meaning by the delivery note; nothing here.
-  virtual int CargarLineas(TIBQuery& query);
   // ENVIADO_EMAIL of the stored row ('S'/'N' from the flag); rows affected.
   virtual int GuardarEnviadoEmail(TIBSQL& sql);
 
@@ -59,7 +57,7 @@ class TSalidaAlmacen : public TDocumentoStock {
   // the references) or, when there are none, the references alone. An
   // advance whose due date holds movements the save does not write (a
   // refund entered afterwards) is neither deleted nor written again.
-  void RegrabarAnticipos(TIBSQL& sql);
+  void RegrabarAnticipos(TIBSQL& sql) override;
   int LimpiarAnticipos();
   int LimpiarAnticiposReferenciados();
   Anticipos& GetAnticipos() { return anticipos_; }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "claves.h"
 #include "compras.h"
 #include "erp/articles/almacen.h"
 #include "erp/articles/articulo.h"
@@ -430,6 +431,60 @@ TEST_F(PurchaseNotes, RenumberingMovesEveryRowOfTheDocumentOnly) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.tabla);
     EXPECT_EQ(Filas(c.tabla), c.numeros);
+  }
+}
+
+TEST_F(PurchaseNotes, EachKindNamesItselfAndStartsWithItsFlags) {
+  struct Case {
+    const char* name;
+    std::unique_ptr<TAlbaranCompra> documento;
+    const char* descripcion;
+    const char* clase;
+    int tipo, mueveStock, preciosFijos, pedido, presupuesto;
+  };
+  Case cases[] = {
+      {"note", std::make_unique<TAlbaranCompra>(), "Albar\xC3\xA1n de Compra : 0001/0000042", "TAlbaranCompra", 10, 1,
+       1, 0, 0},
+      {"order", std::make_unique<TPedidoCompra>(), "Pedido de Compra : 0001/0000042", "TPedidoCompra", 9, 0, 0, 1, 0},
+      {"quotation", std::make_unique<TPropuestaCompra>(), "Presupuesto de Compra : 0001/0000042", "TPropuestaCompra", 8,
+       0, 0, 0, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TAlbaranCompra& d = *c.documento;
+    Preparar(d, 42);
+    EXPECT_EQ(d.GetDescripcion(), c.descripcion);
+    EXPECT_EQ(d.GetNombreClase(), c.clase);
+    EXPECT_EQ(d.GetTipo(), c.tipo);
+    EXPECT_EQ(d.GetMueveStock(), c.mueveStock);
+    EXPECT_EQ(d.GetPreciosFijos(), c.preciosFijos);
+    EXPECT_EQ(d.GetEsPedido(), c.pedido);
+    EXPECT_EQ(d.GetEsPresupuesto(), c.presupuesto);
+    EXPECT_EQ(d.GetCobrado(), 0);
+  }
+}
+
+TEST_F(PurchaseNotes, ReferencedOrdersAndQuotations) {
+  // TIPO_REF, SERIE_REF, NUMERO_REF and the line of both sides.
+  const char* referencias[] = {"9, 1, 4, 0", "9, 1, 4, 1", "8, 2, 6, 0", "10, 1, 8, 0"};
+  for (const char* r : referencias)
+    t.Exec(std::string("INSERT INTO REFERENCIASENTRADA (TIPO_REF, SERIE_REF, NUMERO_REF, NUM_LIN, TIPO_, SERIE_, "
+                       "NUMERO_, ES, NUM_LIN_REF, ES_REF) SELECT ") +
+           r + ", 10, 1, 3, 'E', 0, 'E' FROM RDB$DATABASE");
+  TAlbaranCompra nota;
+  Preparar(nota, 3);
+  struct Case {
+    const char* name;
+    bool pedidos;
+    const char* esperado;  // class type/series/number of each document
+  } cases[] = {{"orders", true, "TPedidoCompra 9/1/4"}, {"quotations", false, "TPropuestaCompra 8/2/6"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::unique_ptr<TEntradaAlmacen>> lista;
+    // The distinct documents referred to, of any type.
+    EXPECT_EQ(c.pedidos ? nota.CargarDocumentosReferenciados(*s, lista) : nota.CargarPropuestasReferenciadas(*s, lista),
+              3);
+    EXPECT_EQ(ClavesDocumentos(lista), c.esperado);
   }
 }
 

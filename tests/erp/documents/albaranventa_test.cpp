@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "claves.h"
 #include "customers/cliente.h"
 #include "customers/posiblecliente.h"
 #include "customers/tarjetafidelizacion.h"
@@ -368,11 +369,7 @@ TEST_F(AlbaranVenta, ReferencedOrdersAndQuotations) {
     std::vector<std::unique_ptr<TAlbaranVenta>> lista;
     if (c.pedidos) a->CargarDocumentosReferenciados(*s, lista);
     else a->CargarPresupuestosReferenciados(*s, lista);
-    std::string r;
-    for (const auto& d : lista)
-      r += (r.empty() ? "" : ",") + d->GetNombreClase() + " " + std::to_string(d->GetTipo()) + "/" +
-           std::to_string(d->GetSerie()->GetSerie()) + "/" + std::to_string(d->GetNumero());
-    EXPECT_EQ(r, c.esperado);
+    EXPECT_EQ(ClavesDocumentos(lista), c.esperado);
   }
 }
 
