@@ -105,18 +105,19 @@ const TColumnas<TFacturaTPV>& TFacturaTPV::Columnas() {
 TFacturaTPV::TFacturaTPV() {
   Tipo = 12;
   NombreClase = "TFacturaTPV";
-  FormasPago = std::make_unique<TConjuntoImportesFP>();
 }
 
 TFacturaTPV::~TFacturaTPV() = default;
-
-void TFacturaTPV::LimpiarLineas() { VaciarLineas(); }
 
 TDocumentoVenta::TOrigenBonos TFacturaTPV::GetOrigenBonos() const {
   return {"factura_", "Factura " + SerieNumeroCaja()};
 }
 
 void TFacturaTPV::NombrarEnVencimiento(TVencimientoTPV& v) { v.FacturaTPV = this; }
+
+TDocumentoTPV TFacturaTPV::Filas() const {
+  return {"FACTURA", "FACTURA_", "Vto. Fac TPV: ", Numero, SerieCaja(), CodigoCaja(), "la", "factura"};
+}
 
 // ---------------------------------------------------------------- numbering, load
 
@@ -127,46 +128,9 @@ int32_t TFacturaTPV::SiguienteNumero(TIBQuery& query) {
   return Numero;
 }
 
-namespace {
+bool TFacturaTPV::Existe(TIBQuery& query) { return ExisteFila(query, "*"); }
 
-void AbrirCabecera(TIBQuery& query, int32_t numero, int32_t serie) {
-  OpenSQL(query, {"SELECT * FROM FACTURA WHERE FACTURA_ = :FACTURA_ AND SERIE_ = :SERIE_"},
-          {{"FACTURA_", numero}, {"SERIE_", serie}});
-}
-
-}  // namespace
-
-int TFacturaTPV::Cargar(TIBQuery& query) {
-  AbrirCabecera(query, Numero, SerieCaja());
-  const int filas = query.RecordCount();
-  if (filas > 0) {
-    query.First();
-    CargarDeDataSet(query);
-  }
-  CargarFormasPago(query);
-  return filas;
-}
-
-bool TFacturaTPV::Existe(TIBQuery& query) {
-  AbrirCabecera(query, Numero, SerieCaja());
-  const bool existe = query.RecordCount() == 1;
-  query.Close();
-  return existe;
-}
-
-void TFacturaTPV::CargarDeDataSet(TDataSet& ds) {
-  auto* fila = dynamic_cast<TIBQuery*>(&ds);
-  if (!fila) throw Exception("TFacturaTPV.CargarDeDataSet: la fila no es de una consulta de la base de datos");
-  TIBQuery consulta(fila->Database(), fila->Transaction());
-  LeerCabecera(ds, consulta);
-  LimpiarLineas();
-  CargarLineas(consulta);
-  CargarVencimiento(consulta);
-  ReadIfPresent(ds, "TICKETBAI_ID", TicketBaiId);
-  CargarTicketBai(consulta);
-}
-
-void TFacturaTPV::LeerCabecera(TDataSet& ds, TIBQuery& consulta) {
+void TFacturaTPV::LeerFila(TDataSet& ds, TIBQuery& consulta) {
   cabeceracaja::Leer(*this, ds);
   ClienteDoc.Consultar(consulta);
   Columnas().Leer(ds, *this);
@@ -174,6 +138,7 @@ void TFacturaTPV::LeerCabecera(TDataSet& ds, TIBQuery& consulta) {
   ClienteDoc.NOMBRE = ds.FieldByName("NOMCLI").AsString();
   ClienteDoc.NIF = ds.FieldByName("NIF").AsString();
   ClienteDoc.DTO = PORDTO;
+  ReadIfPresent(ds, "TICKETBAI_ID", TicketBaiId);
 }
 
 void TFacturaTPV::CargarTicketBai(TIBQuery& consulta) {
@@ -235,60 +200,21 @@ void TFacturaTPV::CalcularTotales(TIBQuery&) {
 
 // ---------------------------------------------------------------- storing
 
-void TFacturaTPV::EnlazarCabecera(TIBSQL& sql, bool alta) {
+int TFacturaTPV::GrabarFila(TIBSQL& sql, bool alta) {
+  static const std::string textos[2] = {Columnas().TextoCambio("FACTURA"), Columnas().TextoAlta("FACTURA")};
+  SetSQL(sql, {textos[alta]});
   const std::string apellidos = ClienteDoc.APELLIDO1 + " " + ClienteDoc.APELLIDO2;
   Columnas().Enlazar(sql, *this, alta);
   cabeceracaja::Enlazar(*this, sql, Vendedor.GetVendedor());
-  BindParams(sql, {{"NUMLINEAS", int32_t(Lineas.size())}, {"APELLIDOSCLI", apellidos}, {"NIF", ClienteDoc.NIF}});
-  if (!alta) return;
-  BindParams(sql, {SqlNullIf(Trim(IdTerminal).empty(), "ID_TERMINAL", IdTerminal),
-                   SqlNullIf(std::trunc(HORAIMPCUENTA.Val) == 0, "HORAIMPCUENTA", SqlTimeStamp{HORAIMPCUENTA}),
-                   SqlNullIf(Trim(ID).empty(), "ID", ID)});
+  BindParams(sql, {{"NUMLINEAS", GetNumLineas()}, {"APELLIDOSCLI", apellidos}, {"NIF", ClienteDoc.NIF}});
+  if (alta)
+    BindParams(sql, {SqlNullIf(Trim(IdTerminal).empty(), "ID_TERMINAL", IdTerminal),
+                     SqlNullIf(std::trunc(HORAIMPCUENTA.Val) == 0, "HORAIMPCUENTA", SqlTimeStamp{HORAIMPCUENTA}),
+                     SqlNullIf(Trim(ID).empty(), "ID", ID)});
+  return ExecSQL(sql);
 }
 
-int TFacturaTPV::Insertar(TIBSQL& sql) {
-  static const std::string texto = Columnas().TextoAlta("FACTURA");
-  SetSQL(sql, {texto});
-  EnlazarCabecera(sql, true);
-  const int filas = ExecSQL(sql);
-  InsertarLineas(sql);
-  InsertarVencimiento(sql);
-  InsertarFormasPago(sql);
-  Nuevo = 0;
-  Modificado = 0;
-  if (OnCambio) OnCambio(*this);
-  return filas;
-}
-
-int TFacturaTPV::Actualizar(TIBSQL& sql) {
-  const TVencimientosTPV guardados = ComprobarCuentaTPV(sql, Filas(), CUENTA, ClienteDoc.GetCliente());
-  static const std::string texto = Columnas().TextoCambio("FACTURA");
-  SetSQL(sql, {texto});
-  EnlazarCabecera(sql, false);
-  const int filas = ExecSQL(sql);
-  ExigirCabecera(filas, NombreTPV(Filas(), true));
-  EliminarLineas(sql);
-  InsertarLineas(sql);
-  EliminarFormasPago(sql);
-  InsertarFormasPago(sql);
-  // A collected or remitted due date stays as it is (it charges what the
-  // invoice charges, or the update was refused above).
-  if (guardados.cobrado) return filas;
-  EliminarVencimientosTPV(sql, Filas(), guardados);
-  if (CUENTA != 0) {
-    TIBQuery query(sql.Database(), sql.Transaction());
-    GenerarVencimiento(query, CUENTA);
-    InsertarVencimiento(sql);
-  }
-  return filas;
-}
-
-int TFacturaTPV::Eliminar(TIBSQL& sql) {
-  const TVencimientosTPV guardados = LeerVencimientosTPV(sql, Filas());
-  if (RehusarEliminarTPV(Filas(), guardados)) return 0;
-  EliminarLineas(sql);
-  EliminarVencimientosTPV(sql, Filas(), guardados);
-  EliminarFormasPago(sql);
+int TFacturaTPV::EliminarFila(TIBSQL& sql) {
   return ExecSQL(sql, {"DELETE FROM FACTURA WHERE factura_ = :factura_ AND caja_ = :caja_ AND serie_ = :serie_"},
                  {{"factura_", Numero}, {"caja_", CodigoCaja()}, {"serie_", SerieCaja()}});
 }
@@ -304,68 +230,5 @@ void TFacturaTPV::EliminarLineas(TIBSQL& sql) {
 
 int TFacturaTPV::InsertarLineas(TIBSQL& sql) {
   ContadorLineas = 0;
-  for (size_t i = 0; i < Lineas.size(); ++i) {
-    TLineaVenta* l = Lineas[i].get();
-    l->SetNumLin(int32_t(i));
-    l->Insertar(sql, "LINEAFACTURA");
-  }
-  return int(Lineas.size());
+  return EscribirLineas(sql, "LINEAFACTURA");
 }
-
-void TFacturaTPV::SetValidado(TIBSQL& sql) {
-  ExecSQL(
-      sql,
-      {"UPDATE FACTURA SET VALIDADO = :VALIDADO WHERE FACTURA_ = :FACTURA_ AND CAJA_ = :CAJA_ AND SERIE_ = :SERIE_"},
-      {{"VALIDADO", YesNo(Validado)}, {"FACTURA_", Numero}, {"CAJA_", CodigoCaja()}, {"SERIE_", SerieCaja()}});
-}
-
-int TFacturaTPV::GuardarTicketBaiId(TIBSQL& sql) {
-  return ExecSQL(
-      sql,
-      {"UPDATE FACTURA SET TICKETBAI_ID = :TICKETBAI_ID WHERE FACTURA_ = :FACTURA_ AND CAJA_ = :CAJA_ AND "
-       "SERIE_ = :SERIE_"},
-      {{"TICKETBAI_ID", TicketBaiId}, {"FACTURA_", Numero}, {"CAJA_", CodigoCaja()}, {"SERIE_", SerieCaja()}});
-}
-
-int TFacturaTPV::GuardarContado(TIBSQL& sql) {
-  return ExecSQL(sql, {"UPDATE FACTURA SET CONTADO = :CONTADO WHERE FACTURA_ = :FACTURA_ AND SERIE_ = :SERIE_"},
-                 {{"CONTADO", CONTADO}, {"FACTURA_", Numero}, {"SERIE_", SerieCaja()}});
-}
-
-int TFacturaTPV::GuardarCambioObservaciones(TIBSQL& sql) {
-  return ExecSQL(sql,
-                 {"UPDATE FACTURA SET CAMBIO = :CAMBIO, OBSERVACIONES = :OBSERVACIONES WHERE FACTURA_ = :FACTURA_ AND "
-                  "SERIE_ = :SERIE_"},
-                 {{"CAMBIO", CAMBIO}, {"OBSERVACIONES", OBSERVACIONES}, {"FACTURA_", Numero}, {"SERIE_", SerieCaja()}});
-}
-
-int TFacturaTPV::GuardarEnviadoEmail(TIBSQL& sql) {
-  return ExecSQL(sql, {"UPDATE FACTURA SET ENVIADO_EMAIL=:ENVIADO_EMAIL WHERE FACTURA_=:FACTURA_ AND SERIE_=:SERIE_"},
-                 {{"ENVIADO_EMAIL", YesNo(EnviadoEmail)}, {"FACTURA_", Numero}, {"SERIE_", SerieCaja()}});
-}
-
-// ---------------------------------------------------------------- payment split, due date
-
-TDocumentoTPV TFacturaTPV::Filas() const {
-  return {"FACTURA", "FACTURA_", "Vto. Fac TPV: ", Numero, SerieCaja(), CodigoCaja(), "la", "factura"};
-}
-
-int TFacturaTPV::CargarFormasPago(TIBQuery& query) { return CargarFormasPagoTPV(query, *FormasPago, Filas()); }
-
-int TFacturaTPV::InsertarFormasPago(TIBSQL& sql) { return InsertarFormasPagoTPV(sql, *FormasPago, Filas()); }
-
-void TFacturaTPV::EliminarFormasPago(TIBSQL& sql) { EliminarFormasPagoTPV(sql, Filas()); }
-
-int TFacturaTPV::CargarVencimiento(TIBQuery& query) {
-  return CargarVencimientoTPV(query, *this, Filas(), vencimiento_);
-}
-
-void TFacturaTPV::GenerarVencimiento(TIBQuery&, double importe) {
-  vencimiento_ = NuevoVencimientoTPV(*this, Filas(), importe);
-}
-
-int TFacturaTPV::InsertarVencimiento(TIBSQL& sql) {
-  return InsertarVencimientoTPV(sql, vencimiento_.get(), ClienteDoc);
-}
-
-void TFacturaTPV::EliminarVencimientos(TIBSQL& sql) { EliminarVencimientosTPV(sql, Filas()); }

@@ -32,6 +32,13 @@ bool SinDia(TDateTime t) { return std::trunc(t.Val) == 0; }
 
 }  // namespace
 
+TTicket::TTicket() {
+  Tipo = 13;
+  NombreClase = "TTicket";
+}
+
+TTicket::~TTicket() = default;
+
 // ---------------------------------------------------------------- the column table
 
 namespace ticketcol {
@@ -182,22 +189,6 @@ const TColumnas<TTicket>& TTicket::Columnas() {
   return columnas;
 }
 
-TTicket::TTicket() {
-  Tipo = 13;
-  NombreClase = "TTicket";
-  FormasPago = std::make_unique<TConjuntoImportesFP>();
-}
-
-TTicket::~TTicket() = default;
-
-void TTicket::LimpiarLineas() { VaciarLineas(); }
-
-int32_t TTicket::GetNumLineas() const {
-  int32_t n = 0;
-  for (const auto& l : Lineas) n += l != nullptr;
-  return n;
-}
-
 TDocumentoVenta::TComandaAparcada TTicket::GetComandaAparcada() const {
   return {IDCOMANDA, TICKET_APARCADO, SERIE_APARCADO, CAJA_APARCADO};
 }
@@ -234,10 +225,7 @@ void TTicket::LeerCabecera(TDataSet& ds, const ticketcol::Filtro& filtro) {
   ticketcol::Leer(ds, *this, filtro);
 }
 
-void TTicket::CargarDeDataSet(TDataSet& ds) {
-  auto* fila = dynamic_cast<TIBQuery*>(&ds);
-  if (!fila) throw Exception("TTicket.CargarDeDataSet: la fila no es de una consulta de la base de datos");
-  TIBQuery consulta(fila->Database(), fila->Transaction());
+void TTicket::LeerFila(TDataSet& ds, TIBQuery& consulta) {
   LeerCabecera(ds, ticketcol::kLecturaTicket);
   ClienteDoc.Consultar(consulta);
   // The ticket's own copy of the customer's name and discount.
@@ -245,46 +233,32 @@ void TTicket::CargarDeDataSet(TDataSet& ds) {
   ClienteDoc.DTO = PORDTO;
   int32_t facturado = 0;
   if (ReadIfPresent(ds, "FACTURADO", facturado)) FACTURADO = facturado > 0;
-  LimpiarLineas();
-  CargarLineas(consulta);
-  CargarVencimientos(consulta);
-  SetTicketBai(nullptr);
-  if (TicketBaiId >= 1) CrearTicketBai(TicketBaiId).Consultar(consulta);
 }
-
-namespace {
-
-void AbrirTicket(TIBQuery& query, const char* columnas, int32_t numero, int32_t serie) {
-  SetSQL(query, {std::string("SELECT ") + columnas + " FROM TICKET WHERE TICKET_ = :TICKET_ AND SERIE_ = :SERIE_"});
-  BindParams(query, {{"TICKET_", numero}, {"SERIE_", serie}});
-  query.Open();
-}
-
-}  // namespace
 
 int TTicket::Cargar(TIBQuery& query) {
   LimpiarLineas();
-  AbrirTicket(query, "*", Numero, SerieCaja());
-  const int filas = query.RecordCount();
-  if (filas > 0) {
-    query.First();
-    CargarDeDataSet(query);
-  }
-  CargarFormasPago(query);
-  query.Close();
-  return filas;
+  return TVentaCaja::Cargar(query);
 }
 
-bool TTicket::Existe(TIBQuery& query) {
-  AbrirTicket(query, "TICKET_", Numero, SerieCaja());
-  const bool existe = query.RecordCount() == 1;
-  query.Close();
-  return existe;
-}
+bool TTicket::Existe(TIBQuery& query) { return ExisteFila(query, "TICKET_"); }
 
 // ---------------------------------------------------------------- storing
 
-int TTicket::Insertar(TIBSQL& sql) {
+int TTicket::GrabarFila(TIBSQL& sql, bool alta) {
+  if (!alta) {
+    // FECHA_APERTURA stays under the keep-opening-date flag, IMPRESO once the
+    // ticket has a definitive one.
+    static const std::string textos[2][2] = {
+        {ticketcol::TextoCambio("TICKET", {0, ticketcol::kSoloCopia}),
+         ticketcol::TextoCambio("TICKET", {0, ticketcol::kSoloCopia, "IMPRESO"})},
+        {ticketcol::TextoCambio("TICKET", {0, ticketcol::kSoloCopia, "FECHA_APERTURA"}),
+         ticketcol::TextoCambio("TICKET", {0, ticketcol::kSoloCopia, "FECHA_APERTURA", "IMPRESO"})}};
+    const bool sinImpreso = TICKET_DEF >= 1;
+    SetSQL(sql, {textos[MantenerFechaApertura][sinImpreso]});
+    ticketcol::Enlazar(sql, *this, {0, ticketcol::kSoloCopia, sinImpreso ? "IMPRESO" : nullptr}, false);
+    EnlazarCabecera(sql, false, Vendedor.GetVendedor());
+    return ExecSQL(sql);
+  }
   EliminarAparcado(sql, true);
   std::string vendedor = Vendedor.GetVendedor();
   if (Trim(vendedor).empty())
@@ -303,58 +277,15 @@ int TTicket::Insertar(TIBSQL& sql) {
     c.SetTexto("tasmiro");
     c.Insertar(sql);
   });
-  InsertarLineas(sql);
-  // Nothing to write without a due date or a payment split.
-  if (vencimiento_) GuardarVencimiento(sql);
-  if (FormasPago->GetNumElementos() > 0) InsertarFormasPago(sql);
-  Nuevo = 0;
-  Modificado = 0;
-  if (OnCambio) OnCambio(*this);
   return filas;
 }
 
-int TTicket::Actualizar(TIBSQL& sql) {
-  const TVencimientosTPV guardados = ComprobarCuentaTPV(sql, Filas(), CUENTA, ClienteDoc.GetCliente());
-  // FECHA_APERTURA stays under the keep-opening-date flag, IMPRESO once the
-  // ticket has a definitive one.
-  static const std::string textos[2][2] = {
-      {ticketcol::TextoCambio("TICKET", {0, ticketcol::kSoloCopia}),
-       ticketcol::TextoCambio("TICKET", {0, ticketcol::kSoloCopia, "IMPRESO"})},
-      {ticketcol::TextoCambio("TICKET", {0, ticketcol::kSoloCopia, "FECHA_APERTURA"}),
-       ticketcol::TextoCambio("TICKET", {0, ticketcol::kSoloCopia, "FECHA_APERTURA", "IMPRESO"})}};
-  const bool sinImpreso = TICKET_DEF >= 1;
-  SetSQL(sql, {textos[MantenerFechaApertura][sinImpreso]});
-  ticketcol::Enlazar(sql, *this, {0, ticketcol::kSoloCopia, sinImpreso ? "IMPRESO" : nullptr}, false);
-  EnlazarCabecera(sql, false, Vendedor.GetVendedor());
-  const int filas = ExecSQL(sql);
-  ExigirCabecera(filas, NombreTPV(Filas(), true));
-  EliminarLineas(sql);
-  InsertarLineas(sql);
-  EliminarFormasPago(sql);
-  InsertarFormasPago(sql);
-  // A collected or remitted due date stays as it is (it charges what the
-  // ticket charges, or the update was refused above).
-  if (guardados.cobrado) return filas;
-  EliminarVencimientosTPV(sql, Filas(), guardados);
-  if (CUENTA != 0) {
-    {
-      TIBQuery consulta(sql.Database(), sql.Transaction());
-      CrearVencimiento(CUENTA);
-      ClienteDoc.Consultar(consulta);
-    }
-    GuardarVencimiento(sql);
-  }
-  return filas;
+void TTicket::AntesDeVencimiento(TIBSQL& sql) {
+  TIBQuery consulta(sql.Database(), sql.Transaction());
+  ClienteDoc.Consultar(consulta);
 }
 
-int TTicket::Eliminar(TIBSQL& sql) {
-  const TVencimientosTPV guardados = LeerVencimientosTPV(sql, Filas());
-  if (RehusarEliminarTPV(Filas(), guardados)) return 0;
-  EliminarLineas(sql);
-  EliminarVencimientosTPV(sql, Filas(), guardados);
-  // The split goes with the ticket: a later ticket of the same number would
-  // otherwise read these payments as its own.
-  EliminarFormasPago(sql);
+int TTicket::EliminarFila(TIBSQL& sql) {
   const int filas = ExecSQL(sql, {"DELETE FROM TICKET WHERE ticket_ = :ticket_ AND serie_ = :serie_"},
                             {{"ticket_", Numero}, {"serie_", SerieCaja()}});
   ticketcol::Acompanar(companero_, Numero, SerieCaja(), [&](TRegistroTicket& c) { c.Eliminar(sql); });
@@ -367,18 +298,6 @@ void TTicket::EliminarLineas(TIBSQL& sql) {
   const SqlParams clave = {{"ticket_", Numero}, {"serie_", SerieCaja()}};
   ExecSQL(sql, {"DELETE FROM VAL_PROP_LINEAVENTA WHERE ticket_ = :ticket_ AND serie_ = :serie_"}, clave);
   ExecSQL(sql, {"DELETE FROM LINEAVENTA WHERE ticket_ = :ticket_ AND serie_ = :serie_"}, clave);
-}
-
-int TTicket::EscribirLineas(TIBSQL& sql, const char* tabla) {
-  int escritas = 0;
-  for (size_t i = 0; i < Lineas.size(); ++i) {
-    TLineaVenta* l = Lineas[i].get();
-    if (!l) continue;
-    l->SetNumLin(int32_t(i));
-    l->Insertar(sql, tabla);
-    ++escritas;
-  }
-  return escritas;
 }
 
 int TTicket::InsertarLineas(TIBSQL& sql) {
@@ -398,49 +317,10 @@ int TTicket::InsertarLineas(TIBSQL& sql) {
 
 // ---------------------------------------------------------------- single columns
 
-int TTicket::GuardarColumna(TIBSQL& sql, const char* texto, std::initializer_list<SqlParam> valores, bool conCaja) {
-  SetSQL(sql, {texto});
-  BindParams(sql, valores);
-  BindParams(sql, {{"TICKET_", Numero}, {"SERIE_", SerieCaja()}});
-  if (conCaja) BindParams(sql, {{"CAJA_", CodigoCaja()}});
-  return ExecSQL(sql);
-}
-
-void TTicket::SetValidado(TIBSQL& sql) {
-  GuardarColumna(
-      sql, "UPDATE TICKET SET VALIDADO = :VALIDADO WHERE TICKET_ = :TICKET_ AND CAJA_ = :CAJA_ AND SERIE_ = :SERIE_",
-      {{"VALIDADO", YesNo(Validado)}}, true);
-}
-
-int TTicket::GuardarTicketBaiId(TIBSQL& sql) {
-  return GuardarColumna(
-      sql,
-      "UPDATE TICKET SET TICKETBAI_ID = :TICKETBAI_ID WHERE TICKET_ = :TICKET_ AND CAJA_ = :CAJA_ AND SERIE_ = :SERIE_",
-      {{"TICKETBAI_ID", TicketBaiId}}, true);
-}
-
 int TTicket::GuardarImpreso(TIBSQL& sql) {
   return GuardarColumna(
       sql, "UPDATE TICKET SET IMPRESO = :IMPRESO WHERE TICKET_ = :TICKET_ AND CAJA_ = :CAJA_ AND SERIE_ = :SERIE_",
       {{"IMPRESO", YesNo(IMPRESO)}}, true);
-}
-
-int TTicket::GuardarContado(TIBSQL& sql) {
-  return GuardarColumna(sql, "UPDATE TICKET SET CONTADO = :CONTADO WHERE TICKET_ = :TICKET_ AND SERIE_ = :SERIE_",
-                        {{"CONTADO", CONTADO}}, false);
-}
-
-int TTicket::GuardarCambio(TIBSQL& sql) {
-  return GuardarColumna(
-      sql,
-      "UPDATE TICKET SET CAMBIO = :CAMBIO, OBSERVACIONES = :OBSERVACIONES WHERE TICKET_ = :TICKET_ AND "
-      "SERIE_ = :SERIE_",
-      {{"CAMBIO", CAMBIO}, {"OBSERVACIONES", OBSERVACIONES}}, false);
-}
-
-int TTicket::GuardarEnviadoEmail(TIBSQL& sql) {
-  return GuardarColumna(sql, "UPDATE TICKET SET ENVIADO_EMAIL=:ENVIADO_EMAIL WHERE TICKET_=:TICKET_ AND SERIE_=:SERIE_",
-                        {{"ENVIADO_EMAIL", YesNo(EnviadoEmail)}}, false);
 }
 
 // ---------------------------------------------------------------- numbering

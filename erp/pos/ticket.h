@@ -12,27 +12,22 @@
 // SiguienteNumeroReservado); storing never draws one.
 // Use: set the shift's till (series, warehouse) and the number, then Cargar;
 // or fill the object and Guardar (totals, then Insertar or Actualizar).
-// Ownership: the ticket owns its line list and lines, its payment split, its
-// due date and its TicketBAI record; the companion record is the caller's.
+// TVentaCaja (erp/pos/ventacaja.h) says how the ticket is stored, loaded and
+// deleted.
+// Ownership: as every sale of a till; the companion record is the caller's.
 // Threads: one at a time. Every operation works on the caller's query or
 // statement of an open transaction, never commits, and lets database errors
 // reach the caller.
 #include <cstdint>
-#include <initializer_list>
-#include <memory>
 #include <string>
 
-#include "erp/pos/documentocaja.h"
+#include "erp/pos/ventacaja.h"
 
-class SqlParam;
 template <class T>
 class TColumnas;
 namespace ticketcol {
 struct Filtro;
 }
-
-class TVencimientoTPV;
-struct TDocumentoTPV;
 
 // A record kept in step with a ticket: the ticket stamps it with its own
 // number and series (state 0, text "tasmiro") and stores or deletes it with
@@ -49,51 +44,29 @@ class TRegistroTicket {
   virtual int Eliminar(TIBSQL& sql) = 0;
 };
 
-class TTicket : public TDocumentoCaja {
+class TTicket : public TVentaCaja {
  public:
   TTicket();
   ~TTicket() override;
 
   // ---- record and persistence (ticket.cpp)
-  // Refused (a warning, 0, nothing deleted) while a due date of the ticket
-  // was collected or remitted; else lines (with their property values), due
-  // dates (their amounts off the customer's balance), payment split and row.
-  int Eliminar(TIBSQL& sql) override;
-  // The row (FECHA_APERTURA kept under MantenerFechaApertura, IMPRESO once
-  // there is a definitive ticket), then lines, split and due date rewritten;
-  // a CUENTA other than 0 makes a new due date. A collected or remitted due
-  // date stays as it is: an update that would charge another amount or
-  // customer raises before writing anything. Raises, writing nothing, when
-  // the row is not stored. The flags stay.
-  int Actualizar(TIBSQL& sql) override;
-  // Deletes the parked copy, then writes the row under the number held
-  // (never drawn here), lines, the due date held and the split.
-  int Insertar(TIBSQL& sql) override;
-  // The ticket of the number in the till's series with lines, due date,
-  // TicketBAI record and split; the rows found (0 leaves the header, with no
-  // lines and an empty split).
-  int Cargar(TIBQuery& query) override;
-  void LimpiarLineas() override;
-  void SetValidado(TIBSQL& sql) override;
-  void Reservado13() override {}
-  int GuardarTicketBaiId(TIBSQL& sql) override;
-  std::string GetDescripcion() override { return ""; }
-  // The TICKET row the dataset (a TIBQuery) stands on, the customer read in
-  // full, then lines, due date and TicketBAI record. Optional columns are
-  // read when the row has them; a missing required one raises.
-  void CargarDeDataSet(TDataSet& ds) override;
-  bool Existe(TIBQuery& query) override;
-  // Ready for a new sale on the same till (see ticket.cpp for what stays).
-  void Limpiar() override;
+  // The lines (with their property values) of the number in the till's
+  // series.
   void EliminarLineas(TIBSQL& sql) override;
   // The lines into LINEAVENTA from NUM_LIN 0 (under the stored till of a
   // ticket that has a definitive one); their count.
-  int InsertarLineas(TIBSQL& sql);
+  int InsertarLineas(TIBSQL& sql) override;
+  // IMPRESO on the ticket's row on its till; the rows updated.
   int GuardarImpreso(TIBSQL& sql);
-  int GuardarContado(TIBSQL& sql);
-  int GuardarCambio(TIBSQL& sql);
-  int GuardarEnviadoEmail(TIBSQL& sql);
-  int32_t GetNumLineas() const;
+  // As every sale of a till, and: the update keeps FECHA_APERTURA under
+  // MantenerFechaApertura and IMPRESO once there is a definitive ticket; the
+  // insert first deletes the parked copy, then writes the row under the
+  // number held (never drawn here). A load that finds no row leaves the
+  // header, with no lines and an empty split.
+  int Cargar(TIBQuery& query) override;
+  bool Existe(TIBQuery& query) override;
+  // Ready for a new sale on the same till (see ticket.cpp for what stays).
+  void Limpiar() override;
 
   // ---- numbering (ticket.cpp)
   // Each sets the ticket's number to the one it returns (GetUltimoTicket
@@ -150,7 +123,7 @@ class TTicket : public TDocumentoCaja {
   int InsertarLineasReservado(TIBSQL& sql);
   int EliminarLineasReservado(TIBSQL& sql);
 
-  // ---- lines and payment split (ticket_lineas.cpp)
+  // ---- lines (ticket_lineas.cpp)
   // Appends the stored LINEAVENTA rows of the number in the till's series
   // to the line list (the caller empties it), rebuilding set menus, kits,
   // variants and extras. A line cancelling a position not read yet raises.
@@ -158,13 +131,8 @@ class TTicket : public TDocumentoCaja {
   // The same from LINEAVENTA_RESERVADO by number only, with fewer columns
   // and no vouchers; returns the rows read (not the lines).
   int CargarLineasReservado(TIBQuery& query);
-  // Payment split in TICKET_FP: read back by NUMERO (emptied first; rows
-  // read), written one row per item from NUMERO 0 (items), deleted (rows).
-  int CargarFormasPago(TIBQuery& query);
-  int InsertarFormasPago(TIBSQL& sql);
-  int EliminarFormasPago(TIBSQL& sql);
 
-  // ---- totals, stock and on-account due date (ticket_totales.cpp)
+  // ---- totals (ticket_totales.cpp)
   // Each line computes its amounts, then BASE, CUANTIAIVA, CUANTIARECARGO
   // and the total less the customer's discount, at two decimals with the
   // parts adding up to the rounded total; APAGAR = total - BONIFICACION.
@@ -180,28 +148,12 @@ class TTicket : public TDocumentoCaja {
   // cleared. Returns how many lines changed.
   int QuitarOfertas();
   void AplicarOfertas(int32_t, bool) {}
-  // Take the sold quantities (variants, extras, kit components, set-menu
-  // dishes) out of the till's warehouse, or put exactly the same back.
-  // Neither looks at or changes the STOCK flag.
-  void AplicarStock(TIBSQL& sql) override;
-  void RevertirStock(TIBSQL& sql) override;
-  // Due date on the customer's account: built in memory ("Vto. Ticket: "
-  // till/series/number, at FECHACIERRE); the held one written with its
-  // amount added to the customer's DEBE (0 without one); the stored ones
-  // deleted with their movements taken off their customer; the first
-  // stored one read (rows).
-  void CrearVencimiento(double importe);
-  int GuardarVencimiento(TIBSQL& sql);
-  void EliminarVencimientos(TIBSQL& sql);
-  int CargarVencimientos(TIBQuery& query);
-  TVencimientoTPV* GetVencimiento() const { return vencimiento_.get(); }
 
   // ---- the fields a ticket adds
   void SetImporteCorvana(double v) { CORVANA = v; }
   void SetHabitacionCorvana(const std::string& v) { HABITACION_CORVANA = v; }
   void SetAparcadoGuardado(bool v) { AparcadoGuardado = v; }
   bool GetAparcadoGuardado() const { return AparcadoGuardado; }
-  void SetNumComanda(int32_t v) { NUMCOMANDA = v; }
   void SetTicketDef(int32_t v) { TICKET_DEF = v; }
   void SetSerieDef(int32_t v) { SERIE_DEF = v; }
   void SetNumeroAparcado(int32_t v) { TICKET_APARCADO = v; }
@@ -209,8 +161,6 @@ class TTicket : public TDocumentoCaja {
   void SetCajaAparcado(int32_t v) { CAJA_APARCADO = v; }
   bool GetValidadoAparcado() const { return ValidadoAparcado; }
   void SetValidadoAparcado(bool v) { ValidadoAparcado = v; }
-  void SetReferencia(const std::string& v) { REFERENCIA = v; }
-  void SetId(const std::string& v) { ID = v; }
   // A record kept in step with the ticket (stamped and stored with it);
   // not owned, none unless the caller sets one.
   void SetCompanero(TRegistroTicket* v) { companero_ = v; }
@@ -220,16 +170,9 @@ class TTicket : public TDocumentoCaja {
   std::string HABITACION_CORVANA;
   bool IMPRESO = true;
   bool IMPRESOBORRADOR = false;  // bill printed; parked copy only
-  int32_t NUMCOMANDA = 0;
-  std::string REFERENCIA;
-  TDateTime HORAIMPCUENTA = 0;
-  bool TieneComanda = false;  // deleting the parked copy deletes its COMANDA rows
+  bool TieneComanda = false;     // deleting the parked copy deletes its COMANDA rows
   TDateTime HORAENVORDEN = 0;
   std::string ESTADO_PREP = "0";
-  std::string ID;
-  std::string TPVPC_CECABANK;
-  std::string TPVPC_REDSYS;
-  std::string CID;
   int32_t TICKET_DEF = 0;  // definitive ticket of a parked one
   int32_t SERIE_DEF = 0;
   int16_t MAXORDENVIADO = 0;
@@ -251,7 +194,6 @@ class TTicket : public TDocumentoCaja {
   int32_t TicketTemporal = 0;
   bool AparcadoGuardado = false;
   bool ValidadoAparcado = false;
-  std::unique_ptr<TVencimientoTPV> vencimiento_;
   TRegistroTicket* companero_ = nullptr;
 
   // ---- ticket.cpp, ticket_aparcado.cpp
@@ -269,18 +211,20 @@ class TTicket : public TDocumentoCaja {
   void LeerCabecera(TDataSet& ds, const ticketcol::Filtro& filtro);
   // Reads the parked row the query is open on (if any) and closes it.
   int LeerAparcado(TIBQuery& query);
-  // Writes every line into `tabla`, each numbered by its place; the count.
-  int EscribirLineas(TIBSQL& sql, const char* tabla);
-  // Runs the single-column update `texto` keyed by number and series (and
-  // till with `conCaja`); the rows changed.
-  int GuardarColumna(TIBSQL& sql, const char* texto, std::initializer_list<SqlParam> valores, bool conCaja);
+  // The TICKET row: optional columns are read when the row has them; a
+  // missing required one raises.
+  void LeerFila(TDataSet& ds, TIBQuery& consulta) override;
+  int GrabarFila(TIBSQL& sql, bool alta) override;
+  // The row, then the companion record.
+  int EliminarFila(TIBSQL& sql) override;
+  // The customer is read again before the new due date is written.
+  void AntesDeVencimiento(TIBSQL& sql) override;
   // The parked number and series (porAparcado) or the ticket's own.
   int32_t NumeroAparcadoOPropio(bool porAparcado) const { return porAparcado ? TICKET_APARCADO : Numero; }
   int32_t SerieAparcadoOPropia(bool porAparcado) const { return porAparcado ? SERIE_APARCADO : SerieCaja(); }
 
   // ---- ticket_lineas.cpp, ticket_totales.cpp
-  // How its payment split and due dates are addressed.
-  TDocumentoTPV Filas() const;
+  TDocumentoTPV Filas() const override;
   // The customer's discount off BASE, CUANTIAIVA and CUANTIARECARGO, then
   // the total and the taxes at two decimals and BASE what is left.
   void DescontarYRedondear();

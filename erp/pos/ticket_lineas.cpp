@@ -1,5 +1,5 @@
-// The ticket's lines read back (set menus, kits, variants, extras) and its
-// payment split.
+// The ticket's lines read back (set menus, kits, variants, extras) from its
+// row and its parked and reserved copies.
 #include "erp/pos/lineastpv.h"
 #include "erp/pos/ticket.h"
 #include "platform/db/ibx.h"
@@ -42,9 +42,3 @@ int TTicket::CargarLineasReservado(TIBQuery& query) {
           {{"TICKET_", Numero}});
   return LeerLineasTPV(query, *this, TOrigenLineas::Reservado, Format("del ticket reservado %0.7d", Numero));
 }
-
-int TTicket::CargarFormasPago(TIBQuery& query) { return CargarFormasPagoTPV(query, *FormasPago, Filas()); }
-
-int TTicket::InsertarFormasPago(TIBSQL& sql) { return InsertarFormasPagoTPV(sql, *FormasPago, Filas()); }
-
-int TTicket::EliminarFormasPago(TIBSQL& sql) { return EliminarFormasPagoTPV(sql, Filas()); }

@@ -1,5 +1,4 @@
-// The ticket's totals and discounts, the stock it moves and the amount it
-// puts on the customer's account.
+// The ticket's totals and discounts.
 #include "customers/cliente.h"
 #include "erp/articles/articulo.h"
 #include "erp/articles/oferta.h"
@@ -140,25 +139,3 @@ int TTicket::QuitarOfertas() {
   }
   return cambiadas;
 }
-
-// ---------------------------------------------------------------- stock
-
-void TTicket::AplicarStock(TIBSQL& sql) {
-  MoverStockTPV(sql, *this, 1);
-  if (OnCambio) OnCambio(*this);
-}
-
-void TTicket::RevertirStock(TIBSQL& sql) {
-  MoverStockTPV(sql, *this, -1);
-  if (OnCambio) OnCambio(*this);
-}
-
-// ---------------------------------------------------------------- due date
-
-void TTicket::CrearVencimiento(double importe) { vencimiento_ = NuevoVencimientoTPV(*this, Filas(), importe); }
-
-int TTicket::GuardarVencimiento(TIBSQL& sql) { return InsertarVencimientoTPV(sql, vencimiento_.get(), ClienteDoc); }
-
-void TTicket::EliminarVencimientos(TIBSQL& sql) { EliminarVencimientosTPV(sql, Filas()); }
-
-int TTicket::CargarVencimientos(TIBQuery& query) { return CargarVencimientoTPV(query, *this, Filas(), vencimiento_); }

@@ -2,11 +2,13 @@
 // till's series, the row with its lines, payment split, due date and
 // TicketBAI record stored and read back, the due date rebuilt from CUENTA
 // with the customer's balance, the refused and the plain delete, totals,
-// set menus, extras and variants read back, a cancelling line that names a
-// line not read, and the stock a line moves.
+// set menus, extras and variants read back, an empty entry of the line list
+// skipped, a cancelling line that names a line not read, and the stock a
+// line moves.
 #include <gtest/gtest.h>
 
 #include <cfenv>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -128,7 +130,7 @@ TEST_F(FacturaTPV, StoresAndReadsBackRowLinesSplitDueDateAndRecord) {
   f->SetTicketBaiId(777);
   Pago(*f, 1, 10);
   Pago(*f, 2, 15);
-  f->GenerarVencimiento(*q, f->CUENTA);
+  f->CrearVencimiento(f->CUENTA);
   EXPECT_EQ(f->Insertar(*s), 1);
   EXPECT_FALSE(f->GetNuevo());
 
@@ -227,7 +229,7 @@ TEST_F(FacturaTPV, SingleColumnUpdatesFindTheirRow) {
     f->SetEnviadoEmail(1);
     EXPECT_EQ(f->GuardarTicketBaiId(*s), c.filasTicketBai);
     EXPECT_EQ(f->GuardarContado(*s), c.filasColumna);
-    EXPECT_EQ(f->GuardarCambioObservaciones(*s), c.filasColumna);
+    EXPECT_EQ(f->GuardarCambio(*s), c.filasColumna);
     EXPECT_EQ(f->GuardarEnviadoEmail(*s), c.filasColumna);
   }
   EXPECT_EQ(Filas("SELECT TICKETBAI_ID || ':' || CAST(CONTADO * 10 AS INTEGER) || ':' || CAST(CAMBIO * 10 AS INTEGER) "
@@ -235,11 +237,36 @@ TEST_F(FacturaTPV, SingleColumnUpdatesFindTheirRow) {
             "41:75:25:Mesa 4:S");
 }
 
+TEST_F(FacturaTPV, AnEmptyEntryOfTheLineListIsSkippedWhenStoring) {
+  struct Caso {
+    const char* nombre;
+    size_t hueco;  // where the empty entry stands among the three
+  } casos[] = {{"first", 0}, {"between", 1}, {"last", 2}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    t.Exec("DELETE FROM LINEAFACTURA");
+    t.Exec("DELETE FROM FACTURA WHERE SERIE_ = 2");
+    auto f = Factura();
+    Linea(*f, "CAMISETA", 1, 15);
+    auto& lineas = f->GetLineas();
+    lineas.insert(lineas.begin() + std::ptrdiff_t(c.hueco), nullptr);
+    ASSERT_EQ(f->Insertar(*s), 1);
+    const std::string guardadas =
+        "SELECT NUM_LIN || ':' || TRIM(ARTICULO_) FROM LINEAFACTURA WHERE SERIE_ = 2 AND FACTURA_ = 15 ORDER BY NUM_LIN";
+    EXPECT_EQ(Filas(guardadas), "0:REFRESCO|1:CAMISETA");
+    // The row counts the lines, not the entries.
+    EXPECT_EQ(Filas("SELECT NUMLINEAS FROM FACTURA WHERE SERIE_ = 2 AND FACTURA_ = 15"), "2");
+    EXPECT_EQ(f->Actualizar(*s), 1);
+    EXPECT_EQ(Filas(guardadas), "0:REFRESCO|1:CAMISETA");
+    EXPECT_EQ(Leida()->GetLineas().size(), 2u);
+  }
+}
+
 TEST_F(FacturaTPV, TwoInvoicesOfOneCustomerReadBeforeEitherKeepBothAmounts) {
   const double debe = Debe();
   auto a = Factura(15), b = Factura(16);
-  a->GenerarVencimiento(*q, 10);
-  b->GenerarVencimiento(*q, 15);
+  a->CrearVencimiento(10);
+  b->CrearVencimiento(15);
   ASSERT_EQ(a->Insertar(*s), 1);
   ASSERT_EQ(b->Insertar(*s), 1);
   EXPECT_DOUBLE_EQ(Debe(), debe + 25);
@@ -272,7 +299,7 @@ TEST_F(FacturaTPV, DeleteIsRefusedWhileADueDateIsCollectedOrRemitted) {
     avisos.Clear();
     auto f = Factura();
     Pago(*f, 1, 25);
-    f->GenerarVencimiento(*q, 25);
+    f->CrearVencimiento(25);
     ASSERT_EQ(f->Insertar(*s), 1);
     if (c.cambio) t.Exec(c.cambio);
     EXPECT_EQ(f->Eliminar(*s), c.filas);
