@@ -9,7 +9,7 @@
 #include "erp/documents/movimientocartera.h"
 #include "erp/documents/vtoanticipo.h"
 #include "erp/invoices/facturaentradaalmacen.h"
-#include "erp/receivables/vencimientocobro.h"
+#include "erp/invoices/vencimientofactura.h"
 #include "foundation/serie.h"
 #include "foundation/stringsutils.h"
 #include "platform/db/ibx.h"

@@ -10,7 +10,7 @@
 #include "erp/documents/salidaalmacen.h"
 #include "erp/documents/vtoanticipo.h"
 #include "erp/invoices/facturasalidaalmacen.h"
-#include "erp/receivables/vencimientocobro.h"
+#include "erp/invoices/vencimientofactura.h"
 #include "foundation/serie.h"
 #include "foundation/stringsutils.h"
 #include "platform/db/ibx.h"

@@ -116,7 +116,7 @@ TDocumentoVenta::TOrigenBonos TFacturaTPV::GetOrigenBonos() const {
   return {"factura_", "Factura " + SerieNumeroCaja()};
 }
 
-void TFacturaTPV::NombrarEnVencimiento(TVencimientoTPV& v) { v.FacturaTPV = this; }
+void TFacturaTPV::NombrarEnVencimiento(TVencimientoTPV& v) { v.NombrarFacturaTPV(*this); }
 
 // ---------------------------------------------------------------- numbering, load
 
