@@ -5,9 +5,8 @@
 #include <utility>
 
 #include "erp/documents/documentoventa.h"
-#include "erp/documents/movimientocartera.h"
 #include "foundation/codigolibre.h"
-#include "foundation/stringsutils.h"
+#include "foundation/dbfields.h"
 #include "platform/db/ibx.h"
 #include "platform/errors.h"
 
