@@ -194,6 +194,39 @@ int TVtoAnticipoPago::Consultar(TIBQuery& query) {
       });
 }
 
+// ---- advances an invoice refers to ----
+
+namespace {
+
+// `tercero` gives the holder its customer or supplier.
+template <class D, class A, class Tercero>
+void LeerReferido(TDataSet& ds, A& a, bool conTitular, Tercero tercero) {
+  a.CargarDeDataSet(ds);
+  if (!Nulo(ds, "CON_CARTERA")) a.SetConceptoCartera(ds.FieldByName("CON_CARTERA").AsInteger());
+  const int32_t tipo = ds.FieldByName("TIPODOC_").AsInteger();
+  if (!conTitular && tipo != 10) return;
+  auto titular = std::make_unique<D>();
+  titular->SetTipo(tipo);
+  titular->GetSerie()->SetSerie(ds.FieldByName("SERIE_").AsInteger());
+  titular->SetNumero(ds.FieldByName("NUMERODOC_").AsInteger());
+  tercero(*titular);
+  a.SetDocumentoPropio(std::move(titular));
+}
+
+}  // namespace
+
+void LeerAnticipoReferido(TDataSet& ds, TVtoAnticipoCobro& a, bool conTitular) {
+  LeerReferido<TSalidaAlmacen>(ds, a, conTitular, [&ds](TSalidaAlmacen& d) {
+    d.GetClienteSalida().SetCliente(ds.FieldByName("CLIENTE_").AsInteger());
+  });
+}
+
+void LeerAnticipoReferido(TDataSet& ds, TVtoAnticipoPago& a, bool conTitular) {
+  LeerReferido<TEntradaAlmacen>(ds, a, conTitular, [&ds](TEntradaAlmacen& d) {
+    d.GetProveedor().SetCodigo(ds.FieldByName("PROVEEDOR_").AsString());
+  });
+}
+
 // ---- deposits of hotel reservations ----
 
 bool GuardarDepositoReserva(TIBSQL& sql, TVtoAnticipoCobro& deposito, int32_t conceptoDefecto) {

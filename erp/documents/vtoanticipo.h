@@ -125,6 +125,15 @@ class TVtoAnticipoPago : public TVtoAnticipoDe<TEntradaAlmacen, TProveedor> {
   TProveedor& GetProveedor() const { return Tercero(); }
 };
 
+// Reads an advance that an invoice refers to from a row of REFERENCIASVTO
+// joined with its due date: the due date's values, the concept of its
+// collection or payment movement (CON_CARTERA, when not NULL) and, when
+// `conTitular` or the holder is a delivery note or goods receipt (TIPODOC_
+// 10), the holder the row names (TIPODOC_, SERIE_, NUMERODOC_ and its
+// CLIENTE_ or PROVEEDOR_), made and owned by the advance.
+void LeerAnticipoReferido(TDataSet& ds, TVtoAnticipoCobro& a, bool conTitular);
+void LeerAnticipoReferido(TDataSet& ds, TVtoAnticipoPago& a, bool conTitular);
+
 // Stores one deposit of a hotel reservation (deposito.Reserva set) inside
 // the caller's transaction, as the reservation's save does for each of its
 // deposits: a deposit that a document has already used (its used amount for
