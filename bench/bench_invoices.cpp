@@ -21,7 +21,7 @@
 #include "erp/documents/lineaalmacen.h"
 #include "erp/documents/salidaalmacen.h"
 #include "erp/invoices/facturasalidaalmacen.h"
-#include "erp/receivables/vencimientocobro.h"
+#include "erp/invoices/vencimientofactura.h"
 #include "foundation/serie.h"
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"

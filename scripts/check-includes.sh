@@ -43,12 +43,6 @@ restclient:platform
 # a line: each is let through in that file only. A line whose file no longer has
 # its include is an error, so the list only shrinks; never add to it.
 PENDING='
-erp/receivables/vencimientocobro.cpp erp/invoices/facturaentradaalmacen.h
-erp/receivables/vencimientocobro.cpp erp/invoices/facturasalidaalmacen.h
-erp/receivables/vencimientocobro.cpp erp/invoices/facturatpv.h
-erp/receivables/vencimientocobro.cpp erp/pos/caja.h
-erp/receivables/vencimientocobro.cpp erp/pos/ticket.h
-erp/receivables/vencimientocobro.cpp erp/pos/turno.h
 '
 
 mapfile -d '' files < <(find . \( -path ./.git -o -path './build*' -o -path ./tests -o -path ./bench \

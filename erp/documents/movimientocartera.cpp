@@ -81,24 +81,36 @@ const TVencimiento& VencimientoDe(const TMovimientoCartera& m) {
 
 }  // namespace
 
-int TMovimientoCartera::Insertar(TIBSQL& sql) {
+int TMovimientoCartera::Insertar(TIBSQL& sql) { return Grabar(sql, true); }
+
+int TMovimientoCartera::Actualizar(TIBSQL& sql) { return Grabar(sql, false); }
+
+int TMovimientoCartera::Grabar(TIBSQL& sql, bool alta) {
   const TVencimiento& v = VencimientoDe(*this);
   const char tipo = tipo_;
   const char subtipo = SubtipoAGuardar(tipo_, v.GetTipo(), Subtipo);
   const int32_t concepto = GetCodigoConcepto();
-  const std::string vendedor = VendedorAGuardar(true);
+  // On the update the movement's own seller; without one the stored seller
+  // stays (the due date's, that the insert took), never overwritten with NULL.
+  const std::string vendedor = VendedorAGuardar(alta);
   int32_t serieMov = 0;
   int32_t movimientoCaja = 0;
-  if (MovimientoCaja) {
+  if (alta && MovimientoCaja) {
     serieMov = MovimientoCaja->SerieOrigenCaja();
     movimientoCaja = MovimientoCaja->NumeroOrigenCaja();
   }
-  SetSQL(sql, {"INSERT INTO MOVIMIENTOCARTERA (FECHA,TIPO_,CONCEPTO_,VENCIMIENTO_,NUMERO,CONCEPTO,DEBE,HABER,"
-               "CONTABILIZADO,CONTRAPARTIDA, SUBTIPO, USADO, VTO_REF, NUM_REF, VENDEDOR_, ",
-               "serie_mov_, MOVIMIENTOCAJA_, REMESA_)",
-               " VALUES (:FECHA,:TIPO_,:CONCEPTO_,:VENCIMIENTO_,:NUMERO,:CONCEPTO,:DEBE,:HABER,:CONTABILIZADO,"
-               ":CONTRAPARTIDA,:SUBTIPO,:USADO, :VTO_REF, :NUM_REF, :VENDEDOR_, ",
-               ":serie_mov_, :MOVIMIENTOCAJA_, :REMESA_)"});
+  if (alta)
+    SetSQL(sql, {"INSERT INTO MOVIMIENTOCARTERA (FECHA,TIPO_,CONCEPTO_,VENCIMIENTO_,NUMERO,CONCEPTO,DEBE,HABER,"
+                 "CONTABILIZADO,CONTRAPARTIDA, SUBTIPO, USADO, VTO_REF, NUM_REF, VENDEDOR_, ",
+                 "serie_mov_, MOVIMIENTOCAJA_, REMESA_)",
+                 " VALUES (:FECHA,:TIPO_,:CONCEPTO_,:VENCIMIENTO_,:NUMERO,:CONCEPTO,:DEBE,:HABER,:CONTABILIZADO,"
+                 ":CONTRAPARTIDA,:SUBTIPO,:USADO, :VTO_REF, :NUM_REF, :VENDEDOR_, ",
+                 ":serie_mov_, :MOVIMIENTOCAJA_, :REMESA_)"});
+  else
+    SetSQL(sql, {"UPDATE MOVIMIENTOCARTERA SET FECHA=:FECHA,TIPO_=:TIPO_,CONCEPTO_=:CONCEPTO_,CONCEPTO=:CONCEPTO,"
+                 "DEBE=:DEBE,HABER=:HABER,CONTABILIZADO=:CONTABILIZADO,CONTRAPARTIDA=:CONTRAPARTIDA,SUBTIPO=:SUBTIPO, "
+                 "USADO=:USADO, VTO_REF=:VTO_REF, NUM_REF=:NUM_REF, VENDEDOR_=COALESCE(:VENDEDOR_, VENDEDOR_), "
+                 "REMESA_=:REMESA_ WHERE VENCIMIENTO_=:VENCIMIENTO_ AND NUMERO=:NUMERO"});
   BindParams(sql, {{"FECHA", SqlDate{Fecha}},
                    SqlLetter("TIPO_", tipo),
                    concepto ? SqlParam("CONCEPTO_", concepto) : SqlParam("CONCEPTO_", SqlNull),
@@ -114,44 +126,12 @@ int TMovimientoCartera::Insertar(TIBSQL& sql) {
                    EnteroONull("VTO_REF", VtoRef),
                    EnteroONull("NUM_REF", NumRef),
                    TextoONull("VENDEDOR_", vendedor),
-                   MovimientoCaja ? SqlParam("serie_mov_", serieMov) : SqlParam("serie_mov_", SqlNull),
-                   MovimientoCaja ? SqlParam("MOVIMIENTOCAJA_", movimientoCaja) : SqlParam("MOVIMIENTOCAJA_", SqlNull),
                    EnteroONull("REMESA_", Remesa)});
+  if (alta)
+    BindParams(sql,
+               {MovimientoCaja ? SqlParam("serie_mov_", serieMov) : SqlParam("serie_mov_", SqlNull),
+                MovimientoCaja ? SqlParam("MOVIMIENTOCAJA_", movimientoCaja) : SqlParam("MOVIMIENTOCAJA_", SqlNull)});
   const int filas = ExecSQL(sql);
-  MarcarGuardado();
-  return filas;
-}
-
-int TMovimientoCartera::Actualizar(TIBSQL& sql) {
-  const TVencimiento& v = VencimientoDe(*this);
-  const char tipo = tipo_;
-  const char subtipo = SubtipoAGuardar(tipo_, v.GetTipo(), Subtipo);
-  const int32_t concepto = GetCodigoConcepto();
-  // The movement's own seller; without one the stored seller stays (the
-  // due date's, that the insert took), never overwritten with NULL.
-  const std::string vendedor = VendedorAGuardar(false);
-  const int filas = ExecSQL(
-      sql,
-      {"UPDATE MOVIMIENTOCARTERA SET FECHA=:FECHA,TIPO_=:TIPO_,CONCEPTO_=:CONCEPTO_,CONCEPTO=:CONCEPTO,DEBE=:DEBE,"
-       "HABER=:HABER,CONTABILIZADO=:CONTABILIZADO,CONTRAPARTIDA=:CONTRAPARTIDA,SUBTIPO=:SUBTIPO, USADO=:USADO, "
-       "VTO_REF=:VTO_REF, NUM_REF=:NUM_REF, VENDEDOR_=COALESCE(:VENDEDOR_, VENDEDOR_), REMESA_=:REMESA_ WHERE "
-       "VENCIMIENTO_=:VENCIMIENTO_ AND NUMERO=:NUMERO"},
-      {{"FECHA", SqlDate{Fecha}},
-       SqlLetter("TIPO_", tipo),
-       concepto ? SqlParam("CONCEPTO_", concepto) : SqlParam("CONCEPTO_", SqlNull),
-       {"CONCEPTO", Concepto},
-       {"DEBE", Debe},
-       {"HABER", Haber},
-       {"CONTABILIZADO", YesNo(Contabilizado)},
-       TextoONull("CONTRAPARTIDA", Contrapartida),
-       SqlLetter("SUBTIPO", subtipo),
-       {"USADO", Usado},
-       EnteroONull("VTO_REF", VtoRef),
-       EnteroONull("NUM_REF", NumRef),
-       TextoONull("VENDEDOR_", vendedor),
-       EnteroONull("REMESA_", Remesa),
-       {"VENCIMIENTO_", v.GetVencimiento()},
-       {"NUMERO", int32_t(Numero)}});
   MarcarGuardado();
   return filas;
 }

@@ -102,6 +102,8 @@ class TMovimientoCartera : public TObjetoCartera {
  private:
   // VENDEDOR_ to store: the movement's own seller, else (on insert) the due date's.
   std::string VendedorAGuardar(bool conDelVencimiento) const;
+  // The insert (alta) or the update of the row, run; the rows written.
+  int Grabar(TIBSQL& sql, bool alta);
 
   const char tipo_;
   std::unique_ptr<TConceptoCartera> concepto_;

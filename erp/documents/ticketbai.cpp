@@ -127,5 +127,3 @@ int TTicketBai::BuscarPorDocumento(TIBQuery& query) {
 }
 
 int TTicketBai::Eliminar(TIBSQL&) { return 0; }
-
-int TTicketBai::Actualizar(TIBSQL&) { return 0; }

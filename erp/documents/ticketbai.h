@@ -38,9 +38,9 @@ class TTicketBai : public TObjetoGestion {
   int Insertar(TIBSQL& sql) override;
   // Loads the record of the held id; 0 rows leave the fields as they were.
   int Consultar(TIBQuery& query) override;
-  // Records are never changed nor deleted: both do nothing and give 0.
+  // Records are never changed nor deleted: Eliminar does nothing and gives
+  // 0, and so does the base's Actualizar for a class without a column table.
   int Eliminar(TIBSQL& sql) override;
-  int Actualizar(TIBSQL& sql) override;
   // Loads the first record of the held document kind, series and number;
   // 0 rows leave the fields as they were.
   int BuscarPorDocumento(TIBQuery& query);

@@ -85,11 +85,18 @@ void TVtoAnticipo::CargarReferencias(TDataSet& ds) {
   ReadIfPresent(ds, "FACTURA_REF", FacturaRef);
 }
 
+template <class D, class T>
+TVtoAnticipoDe<D, T>::TVtoAnticipoDe(char tipo) : TVtoAnticipo(tipo), tercero_(std::make_unique<T>()) {}
+
+template <class D, class T>
+TVtoAnticipoDe<D, T>::~TVtoAnticipoDe() = default;
+
+template class TVtoAnticipoDe<TSalidaAlmacen, TCliente>;
+template class TVtoAnticipoDe<TEntradaAlmacen, TProveedor>;
+
 // ---- customer advances ----
 
-TVtoAnticipoCobro::TVtoAnticipoCobro() : TVtoAnticipoDe('A'), cliente_(std::make_unique<TCliente>()) {}
-
-TVtoAnticipoCobro::~TVtoAnticipoCobro() = default;
+TVtoAnticipoCobro::TVtoAnticipoCobro() : TVtoAnticipoDe('A') {}
 
 int TVtoAnticipoCobro::Insertar(TIBSQL& sql) {
   TVencimiento::Insertar(sql);
@@ -100,7 +107,7 @@ int TVtoAnticipoCobro::Insertar(TIBSQL& sql) {
     const int32_t delTitular = titular->GetCliente() ? titular->GetCliente()->GetCliente() : 0;
     // A reservation without customer leaves the deposit to the advance's own.
     const bool propio = !Documento && delTitular == 0;
-    BindParams(sql, {{"CLIENTE_", propio ? cliente_->GetCliente() : delTitular}});
+    BindParams(sql, {{"CLIENTE_", propio ? Tercero().GetCliente() : delTitular}});
   } else {
     BindParams(sql, {{"CLIENTE_", SqlNull}});
   }
@@ -132,16 +139,16 @@ int TVtoAnticipoCobro::Consultar(TIBQuery& query) {
           suCliente.SetCtaConAnticipos(cuenta);
         }
         if (!Nulo(query, "CLIENTE_")) {
-          cliente_->SetCliente(codigo);
-          cliente_->SetNombre(nombre);
-          cliente_->SetCtaContable(cuenta);
+          Tercero().SetCliente(codigo);
+          Tercero().SetNombre(nombre);
+          Tercero().SetCtaContable(cuenta);
         }
       });
 }
 
 TVtoAnticipoCobro& TVtoAnticipoCobro::Copiar(const TVtoAnticipoCobro& origen) {
   CopiarValores(origen);
-  cliente_->Copiar(*origen.cliente_);
+  Tercero().Copiar(origen.Tercero());
   ConceptoCartera = origen.ConceptoCartera;
   AsignarVendedor(origen);
   return *this;
@@ -149,9 +156,7 @@ TVtoAnticipoCobro& TVtoAnticipoCobro::Copiar(const TVtoAnticipoCobro& origen) {
 
 // ---- supplier advances ----
 
-TVtoAnticipoPago::TVtoAnticipoPago() : TVtoAnticipoDe('B'), proveedor_(std::make_unique<TProveedor>()) {}
-
-TVtoAnticipoPago::~TVtoAnticipoPago() = default;
+TVtoAnticipoPago::TVtoAnticipoPago() : TVtoAnticipoDe('B') {}
 
 int TVtoAnticipoPago::Insertar(TIBSQL& sql) {
   TVencimiento::Insertar(sql);
@@ -180,13 +185,46 @@ int TVtoAnticipoPago::Consultar(TIBQuery& query) {
       *this, query, "NUMEROENTRADA_",
       [&](TEntradaAlmacen* documento, const std::string& nombre, const std::string& cuenta) {
         const std::string codigo = query.FieldByName("PROVEEDOR_").AsString();
-        for (TProveedor* p : {documento ? &documento->GetProveedor() : nullptr, proveedor_.get()}) {
+        for (TProveedor* p : {documento ? &documento->GetProveedor() : nullptr, &Tercero()}) {
           if (!p) continue;
           p->SetCodigo(codigo);
           p->SetNombre(nombre);
           p->SetCtaConAnticipos(cuenta);
         }
       });
+}
+
+// ---- advances an invoice refers to ----
+
+namespace {
+
+// `tercero` gives the holder its customer or supplier.
+template <class D, class A, class Tercero>
+void LeerReferido(TDataSet& ds, A& a, bool conTitular, Tercero tercero) {
+  a.CargarDeDataSet(ds);
+  if (!Nulo(ds, "CON_CARTERA")) a.SetConceptoCartera(ds.FieldByName("CON_CARTERA").AsInteger());
+  const int32_t tipo = ds.FieldByName("TIPODOC_").AsInteger();
+  if (!conTitular && tipo != 10) return;
+  auto titular = std::make_unique<D>();
+  titular->SetTipo(tipo);
+  titular->GetSerie()->SetSerie(ds.FieldByName("SERIE_").AsInteger());
+  titular->SetNumero(ds.FieldByName("NUMERODOC_").AsInteger());
+  tercero(*titular);
+  a.SetDocumentoPropio(std::move(titular));
+}
+
+}  // namespace
+
+void LeerAnticipoReferido(TDataSet& ds, TVtoAnticipoCobro& a, bool conTitular) {
+  LeerReferido<TSalidaAlmacen>(ds, a, conTitular, [&ds](TSalidaAlmacen& d) {
+    d.GetClienteSalida().SetCliente(ds.FieldByName("CLIENTE_").AsInteger());
+  });
+}
+
+void LeerAnticipoReferido(TDataSet& ds, TVtoAnticipoPago& a, bool conTitular) {
+  LeerReferido<TEntradaAlmacen>(ds, a, conTitular, [&ds](TEntradaAlmacen& d) {
+    d.GetProveedor().SetCodigo(ds.FieldByName("PROVEEDOR_").AsString());
+  });
 }
 
 // ---- deposits of hotel reservations ----

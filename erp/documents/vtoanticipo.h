@@ -57,10 +57,13 @@ class TVtoAnticipo : public TVencimiento {
 };
 
 // An advance held by a document of class D: the holder, the caller's or,
-// when the advance read it itself, its own.
-template <class D>
+// when the advance read it itself, its own; and its customer or supplier
+// (T), made and owned by the advance.
+template <class D, class T>
 class TVtoAnticipoDe : public TVtoAnticipo {
  public:
+  ~TVtoAnticipoDe() override;
+
   // Makes `d` the advance's holding document, owned by it.
   void SetDocumentoPropio(std::unique_ptr<D> d) {
     documentoPropio_ = std::move(d);
@@ -72,16 +75,19 @@ class TVtoAnticipoDe : public TVtoAnticipo {
   D* Documento = nullptr;
 
  protected:
-  using TVtoAnticipo::TVtoAnticipo;
+  explicit TVtoAnticipoDe(char tipo);
+
+  // The advance's customer or supplier (T).
+  T& Tercero() const { return *tercero_; }
 
  private:
+  std::unique_ptr<T> tercero_;
   std::unique_ptr<D> documentoPropio_;
 };
 
-class TVtoAnticipoCobro : public TVtoAnticipoDe<TSalidaAlmacen> {
+class TVtoAnticipoCobro : public TVtoAnticipoDe<TSalidaAlmacen, TCliente> {
  public:
   TVtoAnticipoCobro();
-  ~TVtoAnticipoCobro() override;
 
   // VENCIMIENTO (TIPO 'A'), the opening movement (DEBE = IMPORTE, SUBTIPO
   // 'A'), then VTOANTICOBRO with the holder's customer, series, number and
@@ -97,20 +103,16 @@ class TVtoAnticipoCobro : public TVtoAnticipoDe<TSalidaAlmacen> {
   // its references, holder, flags or movements). Returns *this.
   TVtoAnticipoCobro& Copiar(const TVtoAnticipoCobro& origen);
 
-  TCliente& GetCliente() const { return *cliente_; }
+  TCliente& GetCliente() const { return Tercero(); }
 
   // The holding hotel reservation (seen as its document: type 40, series,
   // number and customer are what is read of it); not owned.
   TDocumento* Reserva = nullptr;
-
- private:
-  std::unique_ptr<TCliente> cliente_;
 };
 
-class TVtoAnticipoPago : public TVtoAnticipoDe<TEntradaAlmacen> {
+class TVtoAnticipoPago : public TVtoAnticipoDe<TEntradaAlmacen, TProveedor> {
  public:
   TVtoAnticipoPago();
-  ~TVtoAnticipoPago() override;
 
   // VENCIMIENTO (TIPO 'B'), the opening movement (HABER = IMPORTE, SUBTIPO
   // 'A'), then VTOANTIPAGO with the document's supplier, series, number and
@@ -120,11 +122,17 @@ class TVtoAnticipoPago : public TVtoAnticipoDe<TEntradaAlmacen> {
   // found.
   int Consultar(TIBQuery& query) override;
 
-  TProveedor& GetProveedor() const { return *proveedor_; }
-
- private:
-  std::unique_ptr<TProveedor> proveedor_;
+  TProveedor& GetProveedor() const { return Tercero(); }
 };
+
+// Reads an advance that an invoice refers to from a row of REFERENCIASVTO
+// joined with its due date: the due date's values, the concept of its
+// collection or payment movement (CON_CARTERA, when not NULL) and, when
+// `conTitular` or the holder is a delivery note or goods receipt (TIPODOC_
+// 10), the holder the row names (TIPODOC_, SERIE_, NUMERODOC_ and its
+// CLIENTE_ or PROVEEDOR_), made and owned by the advance.
+void LeerAnticipoReferido(TDataSet& ds, TVtoAnticipoCobro& a, bool conTitular);
+void LeerAnticipoReferido(TDataSet& ds, TVtoAnticipoPago& a, bool conTitular);
 
 // Stores one deposit of a hotel reservation (deposito.Reserva set) inside
 // the caller's transaction, as the reservation's save does for each of its

@@ -12,10 +12,7 @@
 #include "erp/invoices/facturaentradaalmacen.h"
 #include "erp/invoices/facturasalidaalmacen.h"
 #include "erp/invoices/facturasalidarectificativa.h"
-#include "erp/invoices/facturatpv.h"
-#include "erp/pos/caja.h"
-#include "erp/pos/ticket.h"
-#include "erp/pos/turno.h"
+#include "erp/invoices/vencimientofactura.h"
 #include "erp/receivables/vencimientocobro.h"
 #include "foundation/dbfields.h"
 #include "foundation/serie.h"
@@ -138,15 +135,14 @@ std::unique_ptr<TFacturaSalidaAlmacen> FacturaVenta(TDataSet& ds) {
 }
 
 // A point-of-sale invoice or ticket: number from `campoNumero`, its till's
-// series and code, customer and, as its shift's opening date, `campoFecha`.
-template <class Doc>
-std::unique_ptr<Doc> DocumentoTPV(TDataSet& ds, const char* campoNumero, const char* campoFecha) {
-  auto d = std::make_unique<Doc>();
-  d->SetNumero(Entero(ds, campoNumero));
-  d->GetTurno().GetCaja().GetSerie().SetSerie(Entero(ds, "SERIE_"));
-  d->GetTurno().GetCaja().SetCodigo(Entero(ds, "CAJA_"));
-  d->GetTurno().SetFechaApertura(ds.FieldByName(campoFecha).AsDateTime());
-  d->GetClienteDocumento().SetCliente(Entero(ds, "CLIENTE_"));
+// series and code, customer and, as its opening date, `campoFecha`.
+std::unique_ptr<TVencimientoTPV::TOrigen> DocumentoTPV(TDataSet& ds, const char* campoNumero, const char* campoFecha) {
+  auto d = std::make_unique<TVencimientoTPV::TOrigen>();
+  d->Numero = Entero(ds, campoNumero);
+  d->Serie = Entero(ds, "SERIE_");
+  d->Caja = Entero(ds, "CAJA_");
+  d->FechaApertura = ds.FieldByName(campoFecha).AsDateTime();
+  d->Cliente.SetCliente(Entero(ds, "CLIENTE_"));
   return d;
 }
 
@@ -309,8 +305,8 @@ int TCarteraCobros::CargarVencimientosTPV(TIBQuery& query) {
   return RecorrerFilas<TMvtoCarteraCobro, TVencimientoTPV>(
       query,
       [](TVencimientoTPV& v, TDataSet& ds) {
-        if (!Nulo(ds, "FACTURA_")) v.SetFacturaTPVPropia(DocumentoTPV<TFacturaTPV>(ds, "FACTURA_", "FECHA_FACTURA"));
-        else if (!Nulo(ds, "TICKET_")) v.SetTicketPropio(DocumentoTPV<TTicket>(ds, "TICKET_", "FECHA_TICKET"));
+        if (!Nulo(ds, "FACTURA_")) v.FacturaTPV = DocumentoTPV(ds, "FACTURA_", "FECHA_FACTURA");
+        else if (!Nulo(ds, "TICKET_")) v.Ticket = DocumentoTPV(ds, "TICKET_", "FECHA_TICKET");
         v.GetCliente().SetCliente(Entero(ds, "CLIENTE_"));
         v.Cobrado = Letra(ds, "COBRADO");
         CargarVencimiento(v, ds);

@@ -9,7 +9,7 @@
 #include "erp/documents/movimientocartera.h"
 #include "erp/documents/vtoanticipo.h"
 #include "erp/invoices/facturaentradaalmacen.h"
-#include "erp/receivables/vencimientocobro.h"
+#include "erp/invoices/vencimientofactura.h"
 #include "foundation/serie.h"
 #include "foundation/stringsutils.h"
 #include "platform/db/ibx.h"
@@ -233,18 +233,7 @@ int TFacturaEntradaAlmacen::CargarAnticiposDe(TIBQuery& query, int32_t serie, in
   int filas = 0;
   for (query.Open(); !query.Eof(); query.Next(), ++filas) {
     anticipos_.push_back(std::make_unique<TVtoAnticipoPago>());
-    TVtoAnticipoPago& a = *anticipos_.back();
-    a.CargarDeDataSet(query);
-    if (!query.FieldByName("CON_CARTERA").IsNull()) a.SetConceptoCartera(query.FieldByName("CON_CARTERA").AsInteger());
-    const int32_t tipo = query.FieldByName("TIPODOC_").AsInteger();
-    if (deAlbaranes || tipo == 10) {
-      auto titular = std::make_unique<TEntradaAlmacen>();
-      titular->SetTipo(tipo);
-      titular->GetSerie()->SetSerie(query.FieldByName("SERIE_").AsInteger());
-      titular->SetNumero(query.FieldByName("NUMERODOC_").AsInteger());
-      titular->GetProveedor().SetCodigo(query.FieldByName("PROVEEDOR_").AsString());
-      a.SetDocumentoPropio(std::move(titular));
-    }
+    LeerAnticipoReferido(query, *anticipos_.back(), deAlbaranes);
   }
   query.Close();
   return filas;

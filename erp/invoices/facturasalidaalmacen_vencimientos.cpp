@@ -10,7 +10,7 @@
 #include "erp/documents/salidaalmacen.h"
 #include "erp/documents/vtoanticipo.h"
 #include "erp/invoices/facturasalidaalmacen.h"
-#include "erp/receivables/vencimientocobro.h"
+#include "erp/invoices/vencimientofactura.h"
 #include "foundation/serie.h"
 #include "foundation/stringsutils.h"
 #include "platform/db/ibx.h"
@@ -31,17 +31,7 @@ void CargarAnticiposDeFilas(TIBQuery& query, std::vector<std::unique_ptr<TVtoAnt
                             bool siempreDocumento) {
   for (; !query.Eof(); query.Next()) {
     auto a = std::make_unique<TVtoAnticipoCobro>();
-    a->CargarDeDataSet(query);
-    if (!query.FieldByName("CON_CARTERA").IsNull()) a->SetConceptoCartera(query.FieldByName("CON_CARTERA").AsInteger());
-    const int32_t tipoDoc = query.FieldByName("TIPODOC_").AsInteger();
-    if (siempreDocumento || tipoDoc == 10) {
-      auto doc = std::make_unique<TSalidaAlmacen>();
-      doc->SetTipo(tipoDoc);
-      doc->GetSerie()->SetSerie(query.FieldByName("SERIE_").AsInteger());
-      doc->SetNumero(query.FieldByName("NUMERODOC_").AsInteger());
-      doc->GetClienteSalida().SetCliente(query.FieldByName("CLIENTE_").AsInteger());
-      a->SetDocumentoPropio(std::move(doc));
-    }
+    LeerAnticipoReferido(query, *a, siempreDocumento);
     a->SetTipoRef(query.FieldByName("TIPO_REF").AsInteger());
     a->SetSerieRef(query.FieldByName("SERIE_REF").AsInteger());
     a->SetNumDocRef(query.FieldByName("NUMDOC_REF").AsInteger());

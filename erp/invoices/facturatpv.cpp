@@ -113,7 +113,7 @@ TDocumentoVenta::TOrigenBonos TFacturaTPV::GetOrigenBonos() const {
   return {"factura_", "Factura " + SerieNumeroCaja()};
 }
 
-void TFacturaTPV::NombrarEnVencimiento(TVencimientoTPV& v) { v.FacturaTPV = this; }
+void TFacturaTPV::NombrarEnVencimiento(TVencimientoTPV& v) { v.NombrarFacturaTPV(*this); }
 
 TDocumentoTPV TFacturaTPV::Filas() const {
   return {"FACTURA", "FACTURA_", "Vto. Fac TPV: ", Numero, SerieCaja(), CodigoCaja(), "la", "factura"};

@@ -197,7 +197,7 @@ TDocumentoVenta::TOrigenBonos TTicket::GetOrigenBonos() const {
   return {"ticket_", "Ticket " + SerieNumeroCaja(), BloqueBonos, Delegacion};
 }
 
-void TTicket::NombrarEnVencimiento(TVencimientoTPV& v) { v.Ticket = this; }
+void TTicket::NombrarEnVencimiento(TVencimientoTPV& v) { v.NombrarTicket(*this); }
 
 // ---------------------------------------------------------------- header row
 

@@ -21,6 +21,7 @@
 #include "erp/invoices/facturasalidaalmacen.h"
 #include "erp/invoices/facturasalidarectificativa.h"
 #include "erp/invoices/facturatpv.h"
+#include "erp/invoices/vencimientofactura.h"
 #include "erp/pos/caja.h"
 #include "erp/pos/ticket.h"
 #include "erp/pos/turno.h"
@@ -70,11 +71,9 @@ std::string DescribirFactura(const TVencimientoCobro& v) {
 }
 
 // Number, till, series, customer and shift opening of a point-of-sale document.
-std::string DocumentoTPV(const char* clase, TDocumentoCaja& d) {
-  return std::string(clase) + " " + std::to_string(d.GetNumero()) + " till " +
-         std::to_string(d.GetTurno().GetCaja().GetCodigo()) + " series " +
-         std::to_string(d.GetTurno().GetCaja().GetSerie().GetSerie()) + " c" +
-         std::to_string(d.GetClienteDocumento().GetCliente()) + " opened " + Fecha(d.GetTurno().GetFechaApertura());
+std::string DocumentoTPV(const char* clase, const TVencimientoTPV::TOrigen& d) {
+  return std::string(clase) + " " + std::to_string(d.Numero) + " till " + std::to_string(d.Caja) + " series " +
+         std::to_string(d.Serie) + " c" + std::to_string(d.Cliente.GetCliente()) + " opened " + Fecha(d.FechaApertura);
 }
 
 class Portfolios : public ::testing::Test {
@@ -296,8 +295,6 @@ TEST_F(Portfolios, PointOfSaleDueDatesOwnTheirInvoiceOrTicket) {
     const auto& v = dynamic_cast<const TVencimientoTPV&>(VencimientoDe(cartera, c.vto));
     EXPECT_EQ(v.GetCliente().GetCliente(), 7);
     EXPECT_EQ(v.Cobrado, 'N');
-    EXPECT_EQ(v.GetPropietarioTicket(), v.Ticket != nullptr);
-    EXPECT_EQ(v.GetPropietarioFactura(), v.FacturaTPV != nullptr);
     std::string d = "none";
     if (v.FacturaTPV) d = DocumentoTPV("invoice", *v.FacturaTPV);
     if (v.Ticket) d = (v.FacturaTPV ? d + " and " : std::string()) + DocumentoTPV("ticket", *v.Ticket);

@@ -19,7 +19,7 @@
 #include "erp/documents/vtoanticipo.h"
 #include "erp/filas.h"
 #include "erp/invoices/facturasalidaalmacen.h"
-#include "erp/receivables/vencimientocobro.h"
+#include "erp/invoices/vencimientofactura.h"
 #include "foundation/iva.h"
 #include "foundation/serie.h"
 #include "platform/db/statement.h"

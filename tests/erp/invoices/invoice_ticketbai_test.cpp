@@ -54,6 +54,32 @@ TEST_F(TicketBai, InsertCutsTextsStampsNowAndTakesTheRowsId) {
   EXPECT_TRUE(q->Active() == false);
 }
 
+// A stored record stands as it was written: the update and the delete run
+// nothing and give 0, whatever the object holds by then.
+TEST_F(TicketBai, StoredRecordsAreNeverChangedNorDeleted) {
+  TTicketBai tb;
+  tb.TipoDoc = "FT";
+  tb.Serie = 2;
+  tb.Numero = 15;
+  tb.IdTBai = "TBAI-1";
+  ASSERT_EQ(tb.Insertar(*s), 1);
+  const std::string fila =
+      "SELECT TIPO_DOC, SERIE_, NUMERO_, IDTBAI FROM TICKETBAI WHERE TICKETBAI_ID = " + std::to_string(tb.Id);
+  tb.TipoDoc = "TI";
+  tb.Numero = 16;
+  tb.IdTBai = "TBAI-2";
+  struct Case {
+    const char* name;
+    int (TTicketBai::*operacion)(TIBSQL&);
+  };
+  const Case cases[] = {{"update", &TTicketBai::Actualizar}, {"delete", &TTicketBai::Eliminar}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ((tb.*c.operacion)(*s), 0);
+    EXPECT_EQ(Filas(fila), "FT|2|15|TBAI-1");
+  }
+}
+
 TEST_F(TicketBai, TheIdIsTheNewRowsWhileAnotherAttachmentInserts) {
   TIBDatabase otra;
   otra.DatabaseName = t.path;

@@ -212,7 +212,7 @@ TEST_F(CuentaTicket, TheAmountOnAccountBecomesADueDateAndMovesTheBalance) {
     EXPECT_EQ(leido->GetVencimiento()->Concepto, "Vto. Ticket: 002/0001/0000057");
     EXPECT_EQ(leido->GetVencimiento()->GetCliente().GetCliente(), 1);
     ASSERT_NE(leido->GetVencimiento()->Ticket, nullptr);
-    EXPECT_EQ(leido->GetVencimiento()->Ticket->GetNumero(), 57);
+    EXPECT_EQ(leido->GetVencimiento()->Ticket->Numero, 57);
   }
 }
 

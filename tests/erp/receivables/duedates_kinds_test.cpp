@@ -14,6 +14,7 @@
 #include "erp/invoices/facturaentradaalmacen.h"
 #include "erp/invoices/facturasalidaalmacen.h"
 #include "erp/invoices/facturatpv.h"
+#include "erp/invoices/vencimientofactura.h"
 #include "erp/pos/caja.h"
 #include "erp/pos/ticket.h"
 #include "erp/pos/turno.h"
@@ -88,8 +89,8 @@ class DueDateKinds : public ::testing::Test {
   }
   std::unique_ptr<TVencimientoTPV> TPV(TFacturaTPV* factura, TTicket* tk, double importe, uint16_t numero = 1) {
     auto v = std::make_unique<TVencimientoTPV>();
-    v->FacturaTPV = factura;
-    v->Ticket = tk;
+    if (factura) factura->NombrarEnVencimiento(*v);
+    if (tk) tk->NombrarEnVencimiento(*v);
     Fill(*v, importe, numero);
     return v;
   }
@@ -312,22 +313,20 @@ TEST_F(DueDateKinds, PointOfSaleLookupCountsBothHalvesOfTheUnionAndOwnsItsDocume
   EXPECT_EQ(f->GetCliente().GetCliente(), 9);
   EXPECT_EQ(f->GetCliente().GetNombre(), "Bar Centro");
   ASSERT_NE(f->FacturaTPV, nullptr);
-  EXPECT_TRUE(f->GetPropietarioFactura());
   EXPECT_EQ(f->Ticket, nullptr);
-  EXPECT_EQ(f->FacturaTPV->GetNumero(), 44);
-  EXPECT_EQ(f->FacturaTPV->GetTurno().GetCaja().GetCodigo(), 3);
-  EXPECT_EQ(f->FacturaTPV->GetTurno().GetCaja().GetSerie().GetSerie(), 4);
-  EXPECT_EQ(f->FacturaTPV->FECHACIERRE, EncodeDate(2027, 2, 5));
-  EXPECT_EQ(f->FacturaTPV->GetClienteDocumento().GetCtaContable(), "4300009");
+  EXPECT_EQ(f->FacturaTPV->Numero, 44);
+  EXPECT_EQ(f->FacturaTPV->Caja, 3);
+  EXPECT_EQ(f->FacturaTPV->Serie, 4);
+  EXPECT_EQ(f->FacturaTPV->FechaCierre, EncodeDate(2027, 2, 5));
+  EXPECT_EQ(f->FacturaTPV->Cliente.GetCtaContable(), "4300009");
 
   auto tk = LookUp(*conTicket, 2);
   EXPECT_EQ(tk->Cobrado, 'N');
   EXPECT_EQ(tk->FacturaTPV, nullptr);
   ASSERT_NE(tk->Ticket, nullptr);
-  EXPECT_TRUE(tk->GetPropietarioTicket());
-  EXPECT_EQ(tk->Ticket->GetNumero(), 77);
-  EXPECT_EQ(tk->Ticket->GetTurno().GetCaja().GetCodigo(), 5);
-  EXPECT_EQ(tk->Ticket->GetTurno().GetCaja().GetSerie().GetSerie(), 6);
+  EXPECT_EQ(tk->Ticket->Numero, 77);
+  EXPECT_EQ(tk->Ticket->Caja, 5);
+  EXPECT_EQ(tk->Ticket->Serie, 6);
 }
 
 TEST_F(DueDateKinds, DeleteRefusesCollectedThenInvoicedThenTheBasesCases) {
@@ -530,14 +529,15 @@ TEST_F(DueDateKinds, CopyOwnsCopiesOfTheDocumentsButNotThePaidLetter) {
   EXPECT_EQ(copia.GetCliente().GetNombre(), "Bar Centro");
   EXPECT_EQ(copia.Cobrado, 'N');
   EXPECT_EQ(copia.GetCID(), "");
+  // The copy's document outlives the original and is not changed by it.
+  origen.reset();
+  facturaTPV.SetNumero(45);
   ASSERT_NE(copia.FacturaTPV, nullptr);
-  EXPECT_NE(copia.FacturaTPV, &facturaTPV);
-  EXPECT_TRUE(copia.GetPropietarioFactura());
   EXPECT_EQ(copia.Ticket, nullptr);
-  EXPECT_EQ(copia.FacturaTPV->GetNumero(), 44);
-  EXPECT_EQ(copia.FacturaTPV->GetTurno().GetCaja().GetCodigo(), 3);
-  EXPECT_EQ(copia.FacturaTPV->GetTurno().GetCaja().GetSerie().GetSerie(), 4);
-  EXPECT_EQ(copia.FacturaTPV->GetClienteDocumento().GetNombre(), "Bar Centro");
+  EXPECT_EQ(copia.FacturaTPV->Numero, 44);
+  EXPECT_EQ(copia.FacturaTPV->Caja, 3);
+  EXPECT_EQ(copia.FacturaTPV->Serie, 4);
+  EXPECT_EQ(copia.FacturaTPV->Cliente.GetNombre(), "Bar Centro");
 }
 
 }  // namespace
