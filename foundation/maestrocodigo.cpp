@@ -19,6 +19,8 @@ void PonerOConstruir(S& s, std::span<const std::string_view> texto, const std::s
 
 }  // namespace
 
+void PonerTexto(TIBSQL& s, std::span<const std::string_view> lineas) { Poner(s, lineas); }
+
 void AbrirConsulta(TIBQuery& q, std::span<const std::string_view> texto, const std::string& tabla,
                    const std::string& clave, const SqlParam& codigo) {
   PonerOConstruir(q, texto, "SELECT * FROM " + tabla, clave);

@@ -49,6 +49,8 @@ struct TTextosMaestro {
   std::span<const std::string_view> cambio;
 };
 
+// Closes the statement, clears its SQL and adds the lines.
+void PonerTexto(TIBSQL& s, std::span<const std::string_view> lineas);
 // A master's look-up (delete) of its code: its own text, else the one of
 // its table and key column; the code bound. The query is left open.
 void AbrirConsulta(TIBQuery& q, std::span<const std::string_view> texto, const std::string& tabla,
