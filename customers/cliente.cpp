@@ -507,27 +507,50 @@ int32_t TCliente::InsertarNuevo(TIBQuery& query, TIBSQL& sql, const std::functio
         SetCliente(codigo);
         if (conCodigo) conCodigo();
         ExecSQL(sql, {"SAVEPOINT NUEVO_CLIENTE"});
-        for (int vez = 1;; ++vez) {
-          try {
-            Insertar(sql);
-            break;
-          } catch (const Exception&) {
-            // What the insert wrote before it failed (notes, files) goes with it.
-            ExecSQL(sql, {"ROLLBACK TO SAVEPOINT NUEVO_CLIENTE"});
-            // Insertar reports every failure as one kind. Whether another
-            // writer holds the code shows when the key alone is written: that
-            // raises the typed key or lock conflict, and the next code is
-            // tried. Written, the code was free, or has become free (its
-            // holder rolled back, and another may take it before the insert
-            // runs again): the insert runs again, and failures with the code
-            // free every time are the insert's own.
-            ExecSQL(sql, {"INSERT INTO CLIENTE (CLIENTE_) VALUES (:CLIENTE_)"}, {{"CLIENTE_", codigo}});
-            ExecSQL(sql, {"ROLLBACK TO SAVEPOINT NUEVO_CLIENTE"});
-            if (vez == kIntentosCodigoLiberado) throw;
-          }
-        }
+        InsertarConCodigo(sql, codigo);
         ExecSQL(sql, {"RELEASE SAVEPOINT NUEVO_CLIENTE ONLY"});
       });
+}
+
+namespace {
+
+// Raises the typed key or lock conflict when another writer holds `codigo`
+// (waiting for it as the caller's transaction would); else nothing stays.
+void SondearCodigo(TIBSQL& sql, int32_t codigo) {
+  TIBTransaction tr(sql.Database());
+  tr.Params = sql.Transaction().Params;
+  tr.StartTransaction();
+  TIBSQL sonda(sql.Database(), tr);
+  ExecSQL(sonda, {"INSERT INTO CLIENTE (CLIENTE_) VALUES (:CLIENTE_)"}, {{"CLIENTE_", codigo}});
+  tr.Rollback();
+}
+
+}  // namespace
+
+void TCliente::InsertarConCodigo(TIBSQL& sql, int32_t codigo) {
+  for (int vez = 1;; ++vez) {
+    try {
+      Insertar(sql);
+      return;
+    } catch (const Exception&) {
+      // What the insert wrote before it failed (notes, files) goes with it.
+      ExecSQL(sql, {"ROLLBACK TO SAVEPOINT NUEVO_CLIENTE"});
+      // Insertar reports every failure as one kind. Whether another
+      // writer holds the code shows when the key alone is written: that
+      // raises the typed key or lock conflict, and the next code is
+      // tried. Written, the code was free, or has become free (its
+      // holder rolled back, and another may take it before the insert
+      // runs again): the insert runs again, and failures with the code
+      // free every time are the insert's own.
+      // The key is written in a transaction of its own, always rolled
+      // back: written in this one, a failed write of it was sometimes not
+      // taken back even by the savepoint, and the row stayed, without its
+      // index entry, to be committed beside the other writer's row of the
+      // same code.
+      SondearCodigo(sql, codigo);
+      if (vez == kIntentosCodigoLiberado) throw;
+    }
+  }
 }
 
 std::string TCliente::GenerarCuentasContables(int32_t n) {

@@ -293,6 +293,10 @@ class TCliente : public TObjetoGestion, public TDatosPersona, public TDatosIntra
   std::vector<std::unique_ptr<TAutomovil>> Automoviles;  // never loaded or stored here
 
  private:
+  // The insert of the code under the savepoint NUEVO_CLIENTE that
+  // InsertarNuevo holds; a typed key or lock conflict of another writer
+  // leaves it.
+  void InsertarConCodigo(TIBSQL& sql, int32_t codigo);
   mutable std::unique_ptr<TFormaPago> formaPago_;
   mutable std::unique_ptr<TRuta> ruta_;
   // Each account points to the bank declared after it.
