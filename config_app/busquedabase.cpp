@@ -112,7 +112,7 @@ void TFBusquedaBaseForm::Buscar(const std::string& ordenPedido) {
       condicion += i ? " or (" : " (";
       for (size_t j = 0; j < palabras.size(); ++j)
         condicion += std::string(j ? " and" : "") + " UPPER(" + columnas[i] + ") like " +
-                     ParametroTexto("P" + std::to_string(j + 1)) + " ESCAPE '\\'";
+                     ParametroTexto('P' + std::to_string(j + 1)) + " ESCAPE '\\'";
       condicion += ")";
     }
     condicion += ")";

@@ -88,7 +88,7 @@ std::string TdmTOLUClient::Llamar(const std::string& metodo, const std::vector<s
   HttpRequest req;
   static_cast<HttpClientOptions&>(req) = Opciones();
   req.url = Base(ajustes_.url) + "/" + SegmentoURL(metodo);
-  for (const std::string& p : parametros) req.url += "/" + SegmentoURL(p);
+  for (const std::string& p : parametros) req.url += '/' + SegmentoURL(p);
   req.progress = [](uint64_t recibido, uint64_t) { return recibido <= kRespuestaMaxima; };
   const HttpResponse resp = HttpFetchEnFondo(req);
   if (resp.cancelled) throw RespuestaNoValida(metodo, "more than 64 KiB");

@@ -73,7 +73,7 @@ void ReadProperties(const std::string& path, bool package, TStringList& list) {
 }
 
 // Doubles the quotes inside and encloses the text in single quotes.
-std::string QuotedStr(const std::string& s) { return "'" + StringReplace(s, "'", "''") + "'"; }
+std::string QuotedStr(const std::string& s) { return '\'' + StringReplace(s, "'", "''") + '\''; }
 
 // Set while a report click or action is handled.
 class BusyFlag {

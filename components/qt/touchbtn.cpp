@@ -297,7 +297,7 @@ TTouchBtn* TSetTouchBtn::InsertButton(int index) {
 TTouchBtn* TSetTouchBtn::InsertNavButton(int index, bool next) {
   TTouchBtn* b = InsertButton(index);
   b->Caption = next ? kNext : kPrev;
-  b->Hint = next ? ">" : "<";
+  b->Hint = std::string(1, next ? '>' : '<');
   TColorButton& c = *b->Control;
   c.setToolTip(Q(b->Hint));
   QFont f = c.font();
