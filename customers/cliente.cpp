@@ -516,9 +516,13 @@ namespace {
 
 // Raises the typed key or lock conflict when another writer holds `codigo`
 // (waiting for it as the caller's transaction would); else nothing stays.
+// The transaction keeps no undo log: its rollback marks it dead. Taken back
+// through the log, the failed write's row was sometimes missed, and the
+// transaction, counted as undone whole, was marked committed with the row.
 void SondearCodigo(TIBSQL& sql, int32_t codigo) {
   TIBTransaction tr(sql.Database());
   tr.Params = sql.Transaction().Params;
+  tr.Params.Add("no_auto_undo");
   tr.StartTransaction();
   TIBSQL sonda(sql.Database(), tr);
   ExecSQL(sonda, {"INSERT INTO CLIENTE (CLIENTE_) VALUES (:CLIENTE_)"}, {{"CLIENTE_", codigo}});

@@ -185,6 +185,7 @@ TransactionImpl::~TransactionImpl() {
 // the locking behaviour.
 static std::string BuildTpb(const TStringList* params) {
   char access = isc_tpb_write, isolation = isc_tpb_read_committed, version = isc_tpb_rec_version, lock = isc_tpb_wait;
+  bool sinDeshacer = false;
   if (params) {
     for (const std::string& raw : params->Lines()) {
       std::string w;
@@ -200,12 +201,16 @@ static std::string BuildTpb(const TStringList* params) {
       else if (w == "no_rec_version") version = isc_tpb_no_rec_version;
       else if (w == "nowait") lock = isc_tpb_nowait;
       else if (w == "wait") lock = isc_tpb_wait;
+      // No undo log: a rollback marks the whole transaction dead instead of
+      // taking back its changes one by one.
+      else if (w == "no_auto_undo") sinDeshacer = true;
       else throw EDatabaseError("Unknown transaction parameter: " + raw);
     }
   }
   std::string tpb{char(isc_tpb_version3), access, isolation};
   if (isolation == isc_tpb_read_committed) tpb += version;
   tpb += lock;
+  if (sinDeshacer) tpb += char(isc_tpb_no_auto_undo);
   return tpb;
 }
 

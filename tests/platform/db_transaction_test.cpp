@@ -185,6 +185,18 @@ TEST(DbTransactions, ParametersChooseLockWaitAndIsolation) {
   EXPECT_THROW(typo.StartTransaction(), EDatabaseError);
 }
 
+// no_auto_undo: a transaction without an undo log still takes back all it
+// wrote when it rolls back.
+TEST(DbTransactions, ATransactionWithoutUndoLogRollsBackWhole) {
+  TestDb t;
+  TIBTransaction sinDeshacer(t.db);
+  sinDeshacer.Params = {"read_committed", "rec_version", "wait", "no_auto_undo"};
+  InsertConfig(t.db, sinDeshacer, "U", "gone");
+  EXPECT_EQ(CountConfig(t.db, sinDeshacer, "U"), 1);
+  sinDeshacer.Rollback();
+  EXPECT_EQ(CountConfig(t.db, t.tr, "U"), 0);
+}
+
 TEST(DbTransactions, CloseRollsBackAndQueriesSurviveReconnect) {
   TestDb t;
   auto q = t.Query();
