@@ -3,7 +3,8 @@
 // ones (TEntradaAlmacen, VTOANTIPAGO). Each document keeps its own advances
 // and the referenced ones (for a delivery note the advances of the documents
 // it was made from, for an order the uses of its own); both sides run the
-// same steps, with the tables and texts of their side (Lado below).
+// same steps, with the tables and texts of their side (Lado below), as the
+// members of TDocumentoAnticipos (documentoanticipos.h) made for each side.
 #include <string>
 #include <vector>
 
@@ -114,7 +115,6 @@ template <class Doc>
 struct Lado_;
 template <>
 struct Lado_<TSalidaAlmacen> {
-  using Vto = TVtoAnticipoCobro;
   using Mvto = TMvtoCarteraCobro;
   static const Lado& De() { return kCobro; }
   // The holder named by a referenced advance's row: type, series, number and
@@ -132,7 +132,6 @@ struct Lado_<TSalidaAlmacen> {
 };
 template <>
 struct Lado_<TEntradaAlmacen> {
-  using Vto = TVtoAnticipoPago;
   using Mvto = TMvtoCarteraPago;
   static const Lado& De() { return kPago; }
   static std::unique_ptr<TEntradaAlmacen> Titular(TDataSet& ds) {
@@ -154,46 +153,6 @@ void LeerAnticipo(TIBQuery& query, TIBQuery& trabajo, Vto& a) {
   a.CargarDeDataSet(query);
   if (!query.FieldByName("CON_CARTERA").IsNull()) a.SetConceptoCartera(query.FieldByName("CON_CARTERA").AsInteger());
   a.CargarMovimientos(trabajo);
-}
-
-template <class Doc>
-int CargarDe(Doc& doc, TIBQuery& query) {
-  using L = Lado_<Doc>;
-  const Lado& lado = L::De();
-  doc.LimpiarAnticipos();
-  doc.LimpiarAnticiposReferenciados();
-  TIBQuery trabajo(query.Database(), query.Transaction());
-  const int32_t tipo = doc.GetTipo(), serie = SerieDe(doc), numero = doc.GetNumero();
-  int filas = 0;
-
-  Poner(query, lado.propios);
-  BindParams(query, {{"TIPO_", tipo}, {"SERIE_", serie}, {lado.numero, numero}});
-  for (query.Open(); !query.Eof(); query.Next(), ++filas) {
-    auto a = std::make_unique<typename L::Vto>();
-    LeerAnticipo(query, trabajo, *a);
-    a->Documento = &doc;
-    doc.GetAnticipos().push_back(std::move(a));
-  }
-  query.Close();
-
-  // Other types take no referenced advances.
-  if (tipo == 9 || tipo == 10) {
-    SetSQL(query, {Unido(lado.referenciados), tipo == 10 ? lado.usadosPorEste : lado.usosDeLosPropios});
-    if (tipo == 10) BindParams(query, {{"TIPO_REF", tipo}, {"SERIE_REF", serie}, {"NUMDOC_REF", numero}});
-    else BindParams(query, {{"TIPODOC_", tipo}, {"SERIE_", serie}, {"NUMERODOC_", numero}});
-    for (query.Open(); !query.Eof(); query.Next(), ++filas) {
-      auto a = std::make_unique<typename L::Vto>();
-      std::unique_ptr<Doc> titular = L::Titular(query);
-      titular->SetTipo(query.FieldByName("TIPO_").AsInteger());
-      titular->GetSerie()->SetSerie(query.FieldByName("SERIE_").AsInteger());
-      titular->SetNumero(query.FieldByName(lado.numero).AsInteger());
-      LeerAnticipo(query, trabajo, *a);
-      a->SetDocumentoPropio(std::move(titular));
-      doc.GetAnticiposReferenciados().push_back(std::move(a));
-    }
-    query.Close();
-  }
-  return filas;
 }
 
 // The rows where the document uses an advance and those where its advances
@@ -223,30 +182,6 @@ void EliminarDe(Doc& doc, TIBSQL& sql, bool guardando = false) {
   EliminarReferenciasDe(doc, sql, guardando);
 }
 
-template <class Doc>
-int GuardarReferenciasDe(Doc& doc, TIBSQL& sql) {
-  using L = Lado_<Doc>;
-  const Lado& lado = L::De();
-  int filas = 0;
-  for (const auto& a : doc.GetAnticiposReferenciados()) {
-    if (a->ImporteRef == 0) continue;
-    if (lado.exigeDocumentoReferencia && a->NumDocRef <= 0 && a->FacturaRef <= 0) continue;
-    const TDocumento* d = L::DocumentoDe(*a);
-    Poner(sql, lado.insertarReferencia);
-    BindParams(sql, {{"VENCIMIENTO_", a->GetVencimiento()},
-                     SqlNullIf(!d, "SERIE_", d ? SerieDe(*d) : 0),
-                     SqlNullIf(!d, "NUMERODOC_", d ? d->GetNumero() : 0),
-                     SqlNullIf(!d, "TIPODOC_", d ? d->GetTipo() : 0),
-                     {"TIPO_REF", a->TipoRef},
-                     {"SERIE_REF", a->SerieRef},
-                     {"NUMDOC_REF", a->NumDocRef},
-                     SqlNullIf(a->FacturaRef <= 0, "FACTURA_REF", a->FacturaRef),
-                     {"IMPORTE_REF", a->ImporteRef}});
-    filas += ExecSQL(sql);
-  }
-  return filas;
-}
-
 // "Anticipo Pedido 0001/0000012": the advance's text by its document.
 std::string ConceptoAnticipo(const TDocumento& d) {
   const char* clase = d.GetTipo() == 9 ? "Pedido " : d.GetTipo() == 10 ? "Albar\xC3\xA1n " : "";
@@ -256,8 +191,8 @@ std::string ConceptoAnticipo(const TDocumento& d) {
 
 // The collection (or payment) movement of a stored advance, with what
 // invoices have used of it so far.
-template <class Doc>
-void GuardarCobro(TIBSQL& sql, TIBQuery& trabajo, typename Lado_<Doc>::Vto& a) {
+template <class Doc, class Vto>
+void GuardarCobro(TIBSQL& sql, TIBQuery& trabajo, Vto& a) {
   using L = Lado_<Doc>;
   a.Movimientos.push_back(std::make_unique<typename L::Mvto>());
   TMovimientoCartera& m = *a.Movimientos.back();
@@ -279,19 +214,114 @@ void GuardarCobro(TIBSQL& sql, TIBQuery& trabajo, typename Lado_<Doc>::Vto& a) {
   m.Insertar(sql);
 }
 
-template <class Doc>
-int GuardarDe(Doc& doc, TIBSQL& sql) {
+template <class Lista>
+int Vaciar(Lista& lista) {
+  const int n = int(lista.size());
+  lista.clear();
+  return n;
+}
+
+}  // namespace
+
+template <class Doc, class Vto>
+TDocumentoAnticipos<Doc, Vto>::TDocumentoAnticipos(const TLadoAlmacen& lado, const char* nombre)
+    : TDocumentoStock(lado, nombre) {}
+
+template <class Doc, class Vto>
+TDocumentoAnticipos<Doc, Vto>::~TDocumentoAnticipos() {
+  LimpiarAnticipos();
+  LimpiarAnticiposReferenciados();
+}
+
+template <class Doc, class Vto>
+int TDocumentoAnticipos<Doc, Vto>::CargarAnticipos(TIBQuery& query) {
+  using L = Lado_<Doc>;
+  const Lado& lado = L::De();
+  LimpiarAnticipos();
+  LimpiarAnticiposReferenciados();
+  TIBQuery trabajo(query.Database(), query.Transaction());
+  const int32_t tipo = GetTipo(), serie = SerieDe(*this), numero = GetNumero();
+  int filas = 0;
+
+  Poner(query, lado.propios);
+  BindParams(query, {{"TIPO_", tipo}, {"SERIE_", serie}, {lado.numero, numero}});
+  for (query.Open(); !query.Eof(); query.Next(), ++filas) {
+    auto a = std::make_unique<Vto>();
+    LeerAnticipo(query, trabajo, *a);
+    a->Documento = static_cast<Doc*>(this);
+    anticipos_.push_back(std::move(a));
+  }
+  query.Close();
+
+  // Other types take no referenced advances.
+  if (tipo == 9 || tipo == 10) {
+    SetSQL(query, {Unido(lado.referenciados), tipo == 10 ? lado.usadosPorEste : lado.usosDeLosPropios});
+    if (tipo == 10) BindParams(query, {{"TIPO_REF", tipo}, {"SERIE_REF", serie}, {"NUMDOC_REF", numero}});
+    else BindParams(query, {{"TIPODOC_", tipo}, {"SERIE_", serie}, {"NUMERODOC_", numero}});
+    for (query.Open(); !query.Eof(); query.Next(), ++filas) {
+      auto a = std::make_unique<Vto>();
+      std::unique_ptr<Doc> titular = L::Titular(query);
+      titular->SetTipo(query.FieldByName("TIPO_").AsInteger());
+      titular->GetSerie()->SetSerie(query.FieldByName("SERIE_").AsInteger());
+      titular->SetNumero(query.FieldByName(lado.numero).AsInteger());
+      LeerAnticipo(query, trabajo, *a);
+      a->SetDocumentoPropio(std::move(titular));
+      anticiposReferenciados_.push_back(std::move(a));
+    }
+    query.Close();
+  }
+  return filas;
+}
+
+template <class Doc, class Vto>
+void TDocumentoAnticipos<Doc, Vto>::EliminarAnticipos(TIBSQL& sql) {
+  EliminarDe(static_cast<Doc&>(*this), sql);
+}
+
+template <class Doc, class Vto>
+void TDocumentoAnticipos<Doc, Vto>::EliminarReferenciasAnticipos(TIBSQL& sql) {
+  EliminarReferenciasDe(static_cast<Doc&>(*this), sql);
+}
+
+template <class Doc, class Vto>
+int TDocumentoAnticipos<Doc, Vto>::GuardarReferenciasAnticipos(TIBSQL& sql) {
+  using L = Lado_<Doc>;
+  const Lado& lado = L::De();
+  int filas = 0;
+  for (const auto& a : anticiposReferenciados_) {
+    if (a->ImporteRef == 0) continue;
+    if (lado.exigeDocumentoReferencia && a->NumDocRef <= 0 && a->FacturaRef <= 0) continue;
+    const TDocumento* d = L::DocumentoDe(*a);
+    Poner(sql, lado.insertarReferencia);
+    BindParams(sql, {{"VENCIMIENTO_", a->GetVencimiento()},
+                     SqlNullIf(!d, "SERIE_", d ? SerieDe(*d) : 0),
+                     SqlNullIf(!d, "NUMERODOC_", d ? d->GetNumero() : 0),
+                     SqlNullIf(!d, "TIPODOC_", d ? d->GetTipo() : 0),
+                     {"TIPO_REF", a->TipoRef},
+                     {"SERIE_REF", a->SerieRef},
+                     {"NUMDOC_REF", a->NumDocRef},
+                     SqlNullIf(a->FacturaRef <= 0, "FACTURA_REF", a->FacturaRef),
+                     {"IMPORTE_REF", a->ImporteRef}});
+    filas += ExecSQL(sql);
+  }
+  return filas;
+}
+
+template <class Doc, class Vto>
+int TDocumentoAnticipos<Doc, Vto>::GuardarAnticipos(TIBSQL& sql) {
+  Doc& doc = static_cast<Doc&>(*this);
+  const Lado& lado = Lado_<Doc>::De();
   TIBQuery trabajo(sql.Database(), sql.Transaction());
-  std::vector<typename Lado_<Doc>::Vto*> escritos;
-  for (const auto& a : doc.GetAnticipos()) {
+  std::vector<Vto*> escritos;
+  for (const auto& a : anticipos_) {
     // One the clean-up kept (kAnticipoAjeno) stands as stored.
-    if (AnticipoDelTitular(trabajo, Lado_<Doc>::De().tabla, Lado_<Doc>::De().numero, doc, a->Vencimiento)) continue;
+    if (AnticipoDelTitular(trabajo, lado.tabla, lado.numero, doc, a->Vencimiento)) continue;
     if (!a->Documento || a->Documento->GetNumero() == 0) a->Documento = &doc;
     a->Concepto = ConceptoAnticipo(*a->Documento);
     a->Insertar(sql);
     escritos.push_back(a.get());
   }
-  doc.GuardarReferenciasAnticipos(sql);
+  GuardarReferenciasAnticipos(sql);
   for (auto* a : escritos)
     if (!a->Movimientos.empty()) GuardarCobro<Doc>(sql, trabajo, *a);
   return int(escritos.size());
@@ -300,36 +330,22 @@ int GuardarDe(Doc& doc, TIBSQL& sql) {
 // A stored document's advances replaced: its own with their references, or
 // else the references alone. An advance holding movements the save did not
 // write stays as stored.
-template <class Doc>
-void RegrabarDe(Doc& doc, TIBSQL& sql) {
-  EliminarDe(doc, sql, true);
-  if (!doc.GetAnticipos().empty()) doc.GuardarAnticipos(sql);
-  else if (!doc.GetAnticiposReferenciados().empty()) doc.GuardarReferenciasAnticipos(sql);
+template <class Doc, class Vto>
+void TDocumentoAnticipos<Doc, Vto>::RegrabarAnticipos(TIBSQL& sql) {
+  EliminarDe(static_cast<Doc&>(*this), sql, true);
+  if (!anticipos_.empty()) GuardarAnticipos(sql);
+  else if (!anticiposReferenciados_.empty()) GuardarReferenciasAnticipos(sql);
 }
 
-template <class Lista>
-int Limpiar(Lista& lista) {
-  const int n = int(lista.size());
-  lista.clear();
-  return n;
+template <class Doc, class Vto>
+int TDocumentoAnticipos<Doc, Vto>::LimpiarAnticipos() {
+  return Vaciar(anticipos_);
 }
 
-}  // namespace
+template <class Doc, class Vto>
+int TDocumentoAnticipos<Doc, Vto>::LimpiarAnticiposReferenciados() {
+  return Vaciar(anticiposReferenciados_);
+}
 
-int TSalidaAlmacen::CargarAnticipos(TIBQuery& query) { return CargarDe(*this, query); }
-void TSalidaAlmacen::EliminarAnticipos(TIBSQL& sql) { EliminarDe(*this, sql); }
-int TSalidaAlmacen::GuardarAnticipos(TIBSQL& sql) { return GuardarDe(*this, sql); }
-int TSalidaAlmacen::GuardarReferenciasAnticipos(TIBSQL& sql) { return GuardarReferenciasDe(*this, sql); }
-void TSalidaAlmacen::EliminarReferenciasAnticipos(TIBSQL& sql) { EliminarReferenciasDe(*this, sql); }
-void TSalidaAlmacen::RegrabarAnticipos(TIBSQL& sql) { RegrabarDe(*this, sql); }
-int TSalidaAlmacen::LimpiarAnticipos() { return Limpiar(anticipos_); }
-int TSalidaAlmacen::LimpiarAnticiposReferenciados() { return Limpiar(anticiposReferenciados_); }
-
-int TEntradaAlmacen::CargarAnticipos(TIBQuery& query) { return CargarDe(*this, query); }
-void TEntradaAlmacen::EliminarAnticipos(TIBSQL& sql) { EliminarDe(*this, sql); }
-int TEntradaAlmacen::GuardarAnticipos(TIBSQL& sql) { return GuardarDe(*this, sql); }
-int TEntradaAlmacen::GuardarReferenciasAnticipos(TIBSQL& sql) { return GuardarReferenciasDe(*this, sql); }
-void TEntradaAlmacen::EliminarReferenciasAnticipos(TIBSQL& sql) { EliminarReferenciasDe(*this, sql); }
-void TEntradaAlmacen::RegrabarAnticipos(TIBSQL& sql) { RegrabarDe(*this, sql); }
-int TEntradaAlmacen::LimpiarAnticipos() { return Limpiar(anticipos_); }
-int TEntradaAlmacen::LimpiarAnticiposReferenciados() { return Limpiar(anticiposReferenciados_); }
+template class TDocumentoAnticipos<TSalidaAlmacen, TVtoAnticipoCobro>;
+template class TDocumentoAnticipos<TEntradaAlmacen, TVtoAnticipoPago>;

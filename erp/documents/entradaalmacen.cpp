@@ -7,14 +7,11 @@
 #include "foundation/iva.h"
 
 TEntradaAlmacen::TEntradaAlmacen()
-    : TDocumentoStock(kLadoEntrada, "TEntradaAlmacen"),
+    : TDocumentoAnticipos(kLadoEntrada, "TEntradaAlmacen"),
       proveedor_(std::make_unique<TProveedor>()),
       ivaImpEspecial_(std::make_unique<TIva>()) {}
 
-TEntradaAlmacen::~TEntradaAlmacen() {
-  LimpiarAnticipos();
-  LimpiarAnticiposReferenciados();
-}
+TEntradaAlmacen::~TEntradaAlmacen() = default;
 
 void TEntradaAlmacen::EnlazarLinea(TLineaAlmacen& linea) { linea.SetEntradaAlmacen(this); }
 

@@ -5,31 +5,30 @@
 // inventory and manufacturing documents (20-22). The purchase twin of
 // TSalidaAlmacen: on what every stock document does (TDocumentoStock:
 // numbering, stored lines in step with the line list, served and ordered
-// states) it adds the copy and the supplier advances (anticipos.cpp). Reading and
-// writing the header is the subclasses' (TAlbaranCompra and its heirs): here
-// those operations do nothing. Plain objects also serve as data holders.
+// states) it adds the copy; its supplier advances are TDocumentoAnticipos'
+// (documentoanticipos.h). Reading and writing the header is the subclasses'
+// (TAlbaranCompra and its heirs): here those operations do nothing. Plain
+// objects also serve as data holders.
 //
-// Ownership: the document owns its supplier, special-tax VAT and both
-// advance lists, and through TDocumentoStock its warehouse, seller, carriage
-// VAT, payment method and lines; the holding purchase invoice is not owned.
+// Ownership: the document owns its supplier and special-tax VAT, through
+// TDocumentoAnticipos both advance lists, and through TDocumentoStock its
+// warehouse, seller, carriage VAT, payment method and lines; the holding
+// purchase invoice is not owned.
 // Threads: one thread at a time; database work on the caller's statement or
 // query, never committed here.
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
-#include "erp/documents/documentostock.h"
+#include "erp/documents/documentoanticipos.h"
 
 class TIva;
 class TLineaAlmacen;
 class TProveedor;
 class TVtoAnticipoPago;
 
-class TEntradaAlmacen : public TDocumentoStock {
+class TEntradaAlmacen : public TDocumentoAnticipos<TEntradaAlmacen, TVtoAnticipoPago> {
  public:
-  using Anticipos = std::vector<std::unique_ptr<TVtoAnticipoPago>>;
-
   TEntradaAlmacen();
   ~TEntradaAlmacen() override;
 
@@ -37,22 +36,6 @@ class TEntradaAlmacen : public TDocumentoStock {
   // and copies of its lines (pointing at this document); not its remarks,
   // special-tax percentage, advances or invoice data. Returns *this.
   TEntradaAlmacen& Copiar(const TEntradaAlmacen& origen);
-
-  // Supplier advances, as TSalidaAlmacen's customer ones (anticipos.cpp).
-  int CargarAnticipos(TIBQuery& query);
-  void EliminarAnticipos(TIBSQL& sql);
-  int GuardarAnticipos(TIBSQL& sql);
-  int GuardarReferenciasAnticipos(TIBSQL& sql);
-  void EliminarReferenciasAnticipos(TIBSQL& sql);
-  // A save's: deletes the stored advances, then stores the own ones (with
-  // the references) or, when there are none, the references alone. An
-  // advance whose due date holds movements the save does not write (a
-  // refund entered afterwards) is neither deleted nor written again.
-  void RegrabarAnticipos(TIBSQL& sql) override;
-  int LimpiarAnticipos();
-  int LimpiarAnticiposReferenciados();
-  Anticipos& GetAnticipos() { return anticipos_; }
-  Anticipos& GetAnticiposReferenciados() { return anticiposReferenciados_; }
 
   TProveedor& GetProveedor() const { return *proveedor_; }
   TIva& GetIvaImpEspecial() const { return *ivaImpEspecial_; }
@@ -71,6 +54,4 @@ class TEntradaAlmacen : public TDocumentoStock {
  private:
   std::unique_ptr<TProveedor> proveedor_;
   std::unique_ptr<TIva> ivaImpEspecial_;
-  Anticipos anticiposReferenciados_;
-  Anticipos anticipos_;
 };

@@ -8,14 +8,11 @@
 #include "platform/db/statement.h"
 
 TSalidaAlmacen::TSalidaAlmacen()
-    : TDocumentoStock(kLadoSalida, "TSalidaAlmacen"), cliente_(std::make_unique<TCliente>()) {
+    : TDocumentoAnticipos(kLadoSalida, "TSalidaAlmacen"), cliente_(std::make_unique<TCliente>()) {
   Cliente = cliente_.get();
 }
 
-TSalidaAlmacen::~TSalidaAlmacen() {
-  LimpiarAnticipos();
-  LimpiarAnticiposReferenciados();
-}
+TSalidaAlmacen::~TSalidaAlmacen() = default;
 
 void TSalidaAlmacen::EnlazarLinea(TLineaAlmacen& linea) { linea.SetSalidaAlmacen(this); }
 
