@@ -61,7 +61,6 @@ class TAlbaranCompra : public TEntradaAlmacen {
   // stored.
   void AplicarStock(TIBSQL& sql) override;
   void RevertirStock(TIBSQL& sql) override;
-  void Reservado13() override {}
   // The header from a row with the ENTRADAALMACEN columns and the joined
   // payment-method, shipping-method and Intrastat columns. Always 0; a
   // failure is shown ("SetDatos - ..." for an order or a note) and raised.

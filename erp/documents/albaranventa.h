@@ -110,7 +110,6 @@ class TAlbaranVenta : public TSalidaAlmacen {
                                   int a, int b, int c, TIBQuery* query, TIBSQL* sql, int d, int e);
   virtual int Reservado29() { return 0; }
   virtual int Reservado34() { return 0; }
-  void Reservado13() override {}
 
   // One keyed, unloaded customer order (respectively sales quotation) per
   // document of that type that the note's lines refer to, appended to

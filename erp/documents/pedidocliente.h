@@ -34,8 +34,6 @@ class TPedidoCliente : public TAlbaranVenta {
   int EliminarReferencias(TIBSQL& sql) override;
   int CargarDeDataSet(TDataSet& ds) override;
   int CargarLineas(TIBQuery& query) override;
-  void Reservado11() override {}
-  void Reservado12() override {}
 
   // Takes `cantidad` of a quotation line (not fully ordered) into the
   // order: an order without lines starts from the quotation (its prospect

@@ -34,9 +34,6 @@ class TPedidoCompra : public TAlbaranCompra {
   // first served line), then the note's update, then its advances. The rows
   // of its own update; 0 when refused.
   int Actualizar(TIBSQL& sql) override;
-  void Reservado11() override {}
-  void Reservado12() override {}
-  void Reservado13() override {}
   // The note's header, then the dates, served state, state, prospect (read),
   // advances and finished flag. Always 0; a failure is shown and raised.
   int CargarDeDataSet(TDataSet& ds) override;

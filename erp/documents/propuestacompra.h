@@ -32,7 +32,6 @@ class TPropuestaCompra : public TAlbaranCompra {
   // (and held) in state 1. Rows of the last; 0 when the note's update
   // refused or found no row.
   int Actualizar(TIBSQL& sql) override;
-  void Reservado13() override {}
   // The note's header, then the dates, states, prospect (read) and the
   // finished flag. Always 0; a failure is shown and raised.
   int CargarDeDataSet(TDataSet& ds) override;
