@@ -684,16 +684,10 @@ int TAlbaranCompra::ServirDocumento(TEntradaAlmacen* origen, TIBQuery& query, TI
 }
 
 void TAlbaranCompra::EmpezarDesde(TEntradaAlmacen& origen, TIBQuery& query, TIBSQL& sql) {
-  Nuevo = 1;
-  MarcarModificado();
-  GetSerie()->SetSerie(origen.GetSerie()->GetSerie());
-  GetSerie()->Consultar(query);
-  Fecha = Now();
-  GetVendedor().Asignar(origen.GetVendedor());
+  EmpezarNuevo(origen.GetSerie()->GetSerie(), origen.GetVendedor(), origen.GetAlmacen(), query);
   GetProveedor().Copiar(origen.GetProveedor());
   GetFormaPago().Copiar(origen.GetProveedor().GetFormaPago());
   NOMPROVEEDOR = origen.GetProveedor().GetNombre();
-  GetAlmacen().Copiar(origen.GetAlmacen());
   PORDTO = origen.PORDTO;
   PORTES = origen.PORTES;
   PorRecFinanciero = origen.GetPorRecFinanciero();
@@ -811,9 +805,7 @@ void TAlbaranCompra::DesglosarPorVariantes() {
 // ---- the documents a note comes from ----
 
 int TAlbaranCompra::ActualizarServidoPedidos(TIBSQL& sql, std::vector<std::unique_ptr<TEntradaAlmacen>>& pedidos) {
-  std::vector<TDocumento*> lista;
-  for (const auto& pedido : pedidos) lista.push_back(pedido.get());
-  return GuardarServido(sql, lista);
+  return GuardarServido(sql, pedidos);
 }
 
 // The source documents of type `tipo` that this document's lines come from,

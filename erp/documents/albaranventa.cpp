@@ -540,9 +540,7 @@ int TAlbaranVenta::CargarPresupuestosReferenciados(TIBSQL& sql, std::vector<std:
 }
 
 int TAlbaranVenta::ActualizarServidoPedidos(TIBSQL& sql, const std::vector<std::unique_ptr<TAlbaranVenta>>& pedidos) {
-  std::vector<TDocumento*> lista;
-  for (const auto& pedido : pedidos) lista.push_back(pedido.get());
-  return GuardarServido(sql, lista);
+  return GuardarServido(sql, pedidos);
 }
 
 // ---------------------------------------------------------------- lines: states, totals, discounts, stock
@@ -623,15 +621,9 @@ void TAlbaranVenta::MoverStock(TIBSQL& sql, double signo) {
 // ---------------------------------------------------------------- serving lines
 
 void TAlbaranVenta::EmpezarDesde(const TAlbaranVenta& d, TIBQuery& query) {
-  Nuevo = 1;
-  MarcarModificado();
-  Serie->SetSerie(d.Serie->GetSerie());
-  Serie->Consultar(query);
-  Fecha = Now();
-  GetVendedor().Asignar(d.GetVendedor());
+  EmpezarNuevo(d.Serie->GetSerie(), d.GetVendedor(), d.GetAlmacen(), query);
   Cliente->Copiar(*d.Cliente);
   NOMCLI = d.Cliente->GetNombre();
-  GetAlmacen().Copiar(d.GetAlmacen());
   PORDTO = d.PORDTO;
   GetIvaPortes().Copiar(d.GetIvaPortes());
   SiguienteNumeroLibre(query);

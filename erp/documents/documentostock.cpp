@@ -52,6 +52,16 @@ void TDocumentoStock::HacerPrevio(int32_t tipo, const char* clase, const char* n
   EsPresupuesto = tipo == 8;
 }
 
+void TDocumentoStock::EmpezarNuevo(int32_t serie, const TVendedor& vendedor, const TAlmacen& almacen, TIBQuery& query) {
+  Nuevo = 1;
+  MarcarModificado();
+  GetSerie()->SetSerie(serie);
+  GetSerie()->Consultar(query);
+  Fecha = Now();
+  vendedor_->Asignar(vendedor);
+  almacen_->Copiar(almacen);
+}
+
 TClaveDocumento TDocumentoStock::Clave() const { return {Tipo, GetSerie()->GetSerie(), Numero}; }
 
 std::string TDocumentoStock::GetDescripcion() {

@@ -134,6 +134,9 @@ class TDocumentoStock : public TDocumento {
   // nor starts collected.
   void HacerPrevio(int32_t tipo, const char* clase, const char* nombre);
   TClaveDocumento Clave() const;
+  // Starts a new document in memory (new and changed) from another's
+  // series (read with `query`), seller and warehouse, dated now.
+  void EmpezarNuevo(int32_t serie, const TVendedor& vendedor, const TAlmacen& almacen, TIBQuery& query);
   // Points a line appended or copied to this document at it.
   virtual void EnlazarLinea(TLineaAlmacen& linea) = 0;
   // The end of a load, with `query` open on the header row: `leer` reads
@@ -189,6 +192,13 @@ class TDocumentoStock : public TDocumento {
   // Loads each order of the list and stores its served state; the rows of
   // the last update (0 for none). A failure is shown and raised.
   int GuardarServido(TIBSQL& sql, const std::vector<TDocumento*>& pedidos);
+  // The same for a list of orders the caller owns.
+  template <class Pedido>
+  int GuardarServido(TIBSQL& sql, const std::vector<std::unique_ptr<Pedido>>& pedidos) {
+    std::vector<TDocumento*> lista;
+    for (const auto& pedido : pedidos) lista.push_back(pedido.get());
+    return GuardarServido(sql, lista);
+  }
   // Calls `nuevo` for each document of type `tipo` this document's lines
   // refer to, once each, and gives the document it returns that type and
   // the series and number referred to; the distinct reference rows read.

@@ -133,15 +133,9 @@ double TPedidoCompra::CalcularImportePendiente(TIBQuery& query) { return Importe
 int TPedidoCompra::TomarCabecera(const Origen& origen, TIBQuery& query) {
   if (!GetLineas().empty())
     return GetSerie()->GetSerie() == origen.serie && GetProveedor().GetCodigo() == origen.proveedor.GetCodigo();
-  Nuevo = 1;
-  MarcarModificado();
-  GetSerie()->SetSerie(origen.serie);
-  GetSerie()->Consultar(query);
-  Fecha = Now();
-  GetVendedor().Asignar(origen.vendedor);
+  EmpezarNuevo(origen.serie, origen.vendedor, origen.almacen, query);
   GetProveedor().Copiar(origen.proveedor);
   NOMPROVEEDOR = origen.proveedor.GetNombre();
-  GetAlmacen().Copiar(origen.almacen);
   Numero = SiguienteNumeroLibre(query);
   return 1;
 }

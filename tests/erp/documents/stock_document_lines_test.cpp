@@ -3,8 +3,9 @@
 // purchase orders and purchase quotations store their lines, load them back
 // as they were stored, and keep each stored line's dependent rows with it
 // when lines go; lines taken over from another document carry the amounts
-// of the quantity taken. Each case works on documents of series 1 of its
-// own, with the seed's documents gone.
+// of the quantity taken, and an empty document taking them starts from the
+// source. Each case works on documents of series 1 of its own, with the
+// seed's documents gone.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -20,6 +21,7 @@
 #include "erp/articles/desglose.h"
 #include "erp/articles/kit.h"
 #include "erp/articles/proveedor.h"
+#include "erp/articles/vendedor.h"
 #include "erp/avisos.h"
 #include "erp/documents/albarancompra.h"
 #include "erp/documents/albaranventa.h"
@@ -157,6 +159,81 @@ class StockDocumentLines : public PruebaConBase {
   }
   // Variant `i` of the seed's CAMISETA (colour and size) selected.
   static void Variante(TLineaAlmacen& l, int i) { l.GetArticulo().GetDesgloses().GetElemento(i)->Seleccionado = true; }
+  // A line of one document taken over by another (served, ordered, bought)
+  // and what the new line carries.
+  using Tomar = std::function<int(TDocumento& origen, TLineaAlmacen& linea, TDocumento& destino)>;
+  struct Toma {
+    const char* name;
+    const Documento& origen;
+    const Documento& destino;
+    double cantidad, hecha;  // of the source line: its quantity and what was served or ordered before
+    Tomar tomar;
+    const char* importes;  // the new line: quantity, discount amount, base, VAT; the document's TOTALBASE
+  };
+  // Every way a document takes lines over from another, each on an empty
+  // document: the source lines are 5 (a receipt's or a purchase quotation's
+  // 10) at 10 with 10 % off and 10 % VAT; a purchase order buying a sales
+  // line takes the article's cost (6) without discounts.
+  std::vector<Toma> Tomas() {
+    return {
+        {"a note serves 2 of an order line", kDocumentos[1], kDocumentos[0], 5, 0,
+         [&](TDocumento&, TLineaAlmacen& l, TDocumento& d) {
+           return dynamic_cast<TAlbaranVenta&>(d).ServirLinea(&l, *q, 2);
+         },
+         "2 dto 2 base 18 iva 1.8 | 18"},
+        {"an order takes 2 of a quotation line", kDocumentos[2], kDocumentos[1], 5, 0,
+         [&](TDocumento&, TLineaAlmacen& l, TDocumento& d) {
+           return dynamic_cast<TPedidoCliente&>(d).ServirLinea(&l, *q, 2);
+         },
+         "2 dto 2 base 18 iva 1.8 | 18"},
+        {"an order takes what is left of a quotation", kDocumentos[2], kDocumentos[1], 5, 3,
+         [&](TDocumento& o, TLineaAlmacen&, TDocumento& d) {
+           return dynamic_cast<TPedidoCliente&>(d).GenerarDesdePresupuesto(&dynamic_cast<TPresupuesto&>(o), *q);
+         },
+         "2 dto 2 base 18 iva 1.8 | 18"},
+        {"a receipt takes the 6 pending of an order", kDocumentos[4], kDocumentos[3], 10, 4,
+         [&](TDocumento& o, TLineaAlmacen&, TDocumento& d) {
+           return dynamic_cast<TAlbaranCompra&>(d).ServirDocumento(&dynamic_cast<TEntradaAlmacen&>(o), *q, *s);
+         },
+         "6 dto 6 base 54 iva 5.4 | 54"},
+        {"a purchase order takes what is left of a quotation", kDocumentos[5], kDocumentos[4], 10, 4,
+         [&](TDocumento& o, TLineaAlmacen&, TDocumento& d) {
+           return dynamic_cast<TPedidoCompra&>(d).GenerarDesdePropuesta(&dynamic_cast<TEntradaAlmacen&>(o), *q);
+         },
+         "6 dto 6 base 54 iva 5.4 | 54"},
+        {"a purchase order takes 6 of a quotation line", kDocumentos[5], kDocumentos[4], 10, 0,
+         [&](TDocumento&, TLineaAlmacen& l, TDocumento& d) {
+           return dynamic_cast<TPedidoCompra&>(d).AnadirLineaPropuesta(&l, *q, 6);
+         },
+         "6 dto 6 base 54 iva 5.4 | 54"},
+        {"a purchase order buys 6 of a sales line", kDocumentos[0], kDocumentos[4], 10, 0,
+         [&](TDocumento&, TLineaAlmacen& l, TDocumento& d) {
+           return dynamic_cast<TPedidoCompra&>(d).AnadirLineaVenta(&l, *q, *s, 6);
+         },
+         "6 dto 0 base 36 iva 3.6 | 36"},
+    };
+  }
+  // Both documents of a take: the case's source (numbered `numero`, sold by
+  // seller 0001) with one CAMISETA line as described above, and the
+  // destination, a new document, after it took that line over.
+  struct Tomado {
+    std::unique_ptr<TDocumento> origen, destino;
+  };
+  Tomado Tomada(const Toma& c, int32_t numero) {
+    Tomado toma{c.origen.Nuevo(numero), c.destino.crear()};
+    dynamic_cast<TDocumentoStock&>(*toma.origen).GetVendedor().SetVendedor("0001");
+    TLineaAlmacen& fuente = Linea(*toma.origen, "CAMISETA", c.cantidad, 10);
+    fuente.SetNumLin(0);
+    fuente.GetArticulo().GetProveedor().SetCodigo("PROV0001");
+    fuente.DTO = 10;
+    fuente.IMPDTO = c.cantidad;
+    fuente.BASE = fuente.IMPORTETOTAL = c.cantidad * 9;
+    fuente.IVA = 10;
+    fuente.CUANTIAIVA = c.cantidad * 0.9;
+    (c.origen.tipo == 8 ? fuente.CANT_PEDIDA : fuente.CANT_SERVIDA) = c.hecha;
+    EXPECT_EQ(c.tomar(*toma.origen, fuente, *toma.destino), 1);
+    return toma;
+  }
   std::unique_ptr<TDocumento> Cargado(const Documento& d, int32_t numero) {
     std::unique_ptr<TDocumento> doc = d.Nuevo(numero);
     EXPECT_EQ(doc->Cargar(*q), 1);
@@ -321,83 +398,39 @@ TEST_F(StockDocumentLines, AnOrderServedByNotesStoredHereReadsItsServedState) {
 }
 
 // A line taken over for part of its source's quantity carries the amounts
-// of the quantity taken: the source lines are 5 (a receipt's or a purchase
-// quotation's 10) at 10 with 10 % off and 10 % VAT; a purchase order buying a
-// sales line takes the article's cost (6) without discounts.
+// of the quantity taken.
 TEST_F(StockDocumentLines, ALineTakenOverCarriesTheAmountsOfItsQuantity) {
-  using Tomar = std::function<int(TDocumento & origen, TLineaAlmacen & linea, TDocumento & destino)>;
-  struct Case {
-    const char* name;
-    const Documento& origen;
-    const Documento& destino;
-    double cantidad, hecha;  // of the source line: its quantity and what was served or ordered before
-    Tomar tomar;
-    const char* importes;  // the new line: quantity, discount amount, base, VAT; the document's TOTALBASE
-  } cases[] = {
-      {"a note serves 2 of an order line", kDocumentos[1], kDocumentos[0], 5, 0,
-       [&](TDocumento&, TLineaAlmacen& l, TDocumento& d) {
-         return dynamic_cast<TAlbaranVenta&>(d).ServirLinea(&l, *q, 2);
-       },
-       "2 dto 2 base 18 iva 1.8 | 18"},
-      {"an order takes 2 of a quotation line", kDocumentos[2], kDocumentos[1], 5, 0,
-       [&](TDocumento&, TLineaAlmacen& l, TDocumento& d) {
-         return dynamic_cast<TPedidoCliente&>(d).ServirLinea(&l, *q, 2);
-       },
-       "2 dto 2 base 18 iva 1.8 | 18"},
-      {"an order takes what is left of a quotation", kDocumentos[2], kDocumentos[1], 5, 3,
-       [&](TDocumento& o, TLineaAlmacen&, TDocumento& d) {
-         return dynamic_cast<TPedidoCliente&>(d).GenerarDesdePresupuesto(&dynamic_cast<TPresupuesto&>(o), *q);
-       },
-       "2 dto 2 base 18 iva 1.8 | 18"},
-      {"a receipt takes the 6 pending of an order", kDocumentos[4], kDocumentos[3], 10, 4,
-       [&](TDocumento& o, TLineaAlmacen&, TDocumento& d) {
-         return dynamic_cast<TAlbaranCompra&>(d).ServirDocumento(&dynamic_cast<TEntradaAlmacen&>(o), *q, *s);
-       },
-       "6 dto 6 base 54 iva 5.4 | 54"},
-      {"a purchase order takes what is left of a quotation", kDocumentos[5], kDocumentos[4], 10, 4,
-       [&](TDocumento& o, TLineaAlmacen&, TDocumento& d) {
-         return dynamic_cast<TPedidoCompra&>(d).GenerarDesdePropuesta(&dynamic_cast<TEntradaAlmacen&>(o), *q);
-       },
-       "6 dto 6 base 54 iva 5.4 | 54"},
-      {"a purchase order takes 6 of a quotation line", kDocumentos[5], kDocumentos[4], 10, 0,
-       [&](TDocumento&, TLineaAlmacen& l, TDocumento& d) {
-         return dynamic_cast<TPedidoCompra&>(d).AnadirLineaPropuesta(&l, *q, 6);
-       },
-       "6 dto 6 base 54 iva 5.4 | 54"},
-      {"a purchase order buys 6 of a sales line", kDocumentos[0], kDocumentos[4], 10, 0,
-       [&](TDocumento&, TLineaAlmacen& l, TDocumento& d) {
-         return dynamic_cast<TPedidoCompra&>(d).AnadirLineaVenta(&l, *q, *s, 6);
-       },
-       "6 dto 0 base 36 iva 3.6 | 36"},
-  };
   auto n = [](double v) {
     char texto[32];
     std::snprintf(texto, sizeof texto, "%.10g", v);
     return std::string(texto);
   };
   int32_t numero = 30;
-  for (const Case& c : cases) {
+  for (const Toma& c : Tomas()) {
     SCOPED_TRACE(c.name);
-    std::unique_ptr<TDocumento> origen = c.origen.Nuevo(++numero);
-    TLineaAlmacen& fuente = Linea(*origen, "CAMISETA", c.cantidad, 10);
-    fuente.SetNumLin(0);
-    fuente.GetArticulo().GetProveedor().SetCodigo("PROV0001");
-    fuente.DTO = 10;
-    fuente.IMPDTO = c.cantidad;
-    fuente.BASE = fuente.IMPORTETOTAL = c.cantidad * 9;
-    fuente.IVA = 10;
-    fuente.CUANTIAIVA = c.cantidad * 0.9;
-    (c.origen.tipo == 8 ? fuente.CANT_PEDIDA : fuente.CANT_SERVIDA) = c.hecha;
-    std::unique_ptr<TDocumento> destino = c.destino.crear();
-    ASSERT_EQ(c.tomar(*origen, fuente, *destino), 1);
-    ASSERT_EQ(LineasDe(*destino).size(), 1u);
-    destino->CalcularTotales(*q);
-    const TLineaAlmacen& l = *LineasDe(*destino)[0];
-    const double totalBase = c.destino.entrada ? dynamic_cast<TEntradaAlmacen&>(*destino).TOTALBASE
-                                               : dynamic_cast<TSalidaAlmacen&>(*destino).TOTALBASE;
+    const Tomado hecho = Tomada(c, ++numero);
+    ASSERT_EQ(LineasDe(*hecho.destino).size(), 1u);
+    hecho.destino->CalcularTotales(*q);
+    const TLineaAlmacen& l = *LineasDe(*hecho.destino)[0];
+    const double totalBase = c.destino.entrada ? dynamic_cast<TEntradaAlmacen&>(*hecho.destino).TOTALBASE
+                                               : dynamic_cast<TSalidaAlmacen&>(*hecho.destino).TOTALBASE;
     EXPECT_EQ(n(l.CANTIDAD) + " dto " + n(l.CUANTIADTO) + " base " + n(l.BASE) + " iva " + n(l.CUANTIAIVA) + " | " +
                   n(l.IMPORTETOTAL == l.BASE ? totalBase : -1),
               c.importes);
+  }
+}
+
+// An empty document taking a line over starts from the source: its series,
+// seller and warehouse.
+TEST_F(StockDocumentLines, ADocumentStartedFromAnotherTakesItsSeriesSellerAndWarehouse) {
+  int32_t numero = 50;
+  for (const Toma& c : Tomas()) {
+    SCOPED_TRACE(c.name);
+    const Tomado hecho = Tomada(c, ++numero);
+    const auto& destino = dynamic_cast<const TDocumentoStock&>(*hecho.destino);
+    EXPECT_EQ(destino.GetSerie()->GetSerie(), 1);
+    EXPECT_EQ(destino.GetVendedor().GetVendedor(), "0001");
+    EXPECT_EQ(destino.GetAlmacen().GetCodigo(), "A01");
   }
 }
 
