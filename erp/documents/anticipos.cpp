@@ -194,17 +194,8 @@ std::string ConceptoAnticipo(const TDocumento& d) {
 template <class Doc, class Vto>
 void GuardarCobro(TIBSQL& sql, TIBQuery& trabajo, Vto& a) {
   using L = Lado_<Doc>;
-  a.Movimientos.push_back(std::make_unique<typename L::Mvto>());
-  TMovimientoCartera& m = *a.Movimientos.back();
-  m.Vencimiento = &a;
-  m.Numero = static_cast<uint16_t>(m.SiguienteNumeroLibre(trabajo));
-  m.Fecha = a.GetFecha();
-  TConceptoCartera& concepto = *m.GetConceptoCartera();
-  concepto.SetConcepto(a.ConceptoCartera);
-  concepto.Consultar(trabajo);
-  m.Concepto = a.GetConcepto();
-  m.SetImporte(a.GetImporte());
-  m.Contrapartida = concepto.GetContrapartida();
+  TMovimientoCartera& m = AnadirCobroAnticipo(a, std::make_unique<typename L::Mvto>(), a.ConceptoCartera, trabajo,
+                                              [&](TConceptoCartera& concepto) { concepto.Consultar(trabajo); });
   L::Vendedor(m, a);
   Poner(trabajo, L::De().usado);
   BindParams(trabajo, {{"VENCIMIENTO_", a.GetVencimiento()}});

@@ -241,22 +241,32 @@ bool GuardarDepositoReserva(TIBSQL& sql, TVtoAnticipoCobro& deposito, int32_t co
   deposito.Insertar(sql);
 
   // The collection movement, right after the opening one.
-  deposito.Movimientos.push_back(std::make_unique<TMvtoCarteraCobro>());
-  TMovimientoCartera& cobro = *deposito.Movimientos.back();
-  cobro.Vencimiento = &deposito;
-  cobro.Numero = static_cast<uint16_t>(cobro.SiguienteNumeroLibre(query));
-  cobro.Fecha = deposito.GetFecha();
-  TConceptoCartera& concepto = *cobro.GetConceptoCartera();
-  concepto.SetConcepto(deposito.ConceptoCartera < 1 ? conceptoDefecto : deposito.ConceptoCartera);
-  if (concepto.Consultar(query) == 0) {
-    concepto.SetDescripcionConcepto("Cobro Dep\xC3\xB3sito");
-    concepto.Insertar(sql);
-  }
-  cobro.Concepto = deposito.GetConcepto();
-  cobro.SetImporte(deposito.GetImporte());
-  cobro.Contrapartida = concepto.GetContrapartida();
-  cobro.Insertar(sql);
+  const int32_t codigo = deposito.ConceptoCartera < 1 ? conceptoDefecto : deposito.ConceptoCartera;
+  // A concept not stored yet is made as "Cobro Depósito".
+  auto leer = [&](TConceptoCartera& concepto) {
+    if (concepto.Consultar(query) == 0) {
+      concepto.SetDescripcionConcepto("Cobro Dep\xC3\xB3sito");
+      concepto.Insertar(sql);
+    }
+  };
+  AnadirCobroAnticipo(deposito, std::make_unique<TMvtoCarteraCobro>(), codigo, query, leer).Insertar(sql);
   return true;
+}
+
+TMovimientoCartera& AnadirCobroAnticipo(TVtoAnticipo& a, std::unique_ptr<TMovimientoCartera> m, int32_t concepto,
+                                        TIBQuery& query, const std::function<void(TConceptoCartera&)>& leer) {
+  a.Movimientos.push_back(std::move(m));
+  TMovimientoCartera& cobro = *a.Movimientos.back();
+  cobro.Vencimiento = &a;
+  cobro.Numero = static_cast<uint16_t>(cobro.SiguienteNumeroLibre(query));
+  cobro.Fecha = a.GetFecha();
+  TConceptoCartera& suyo = *cobro.GetConceptoCartera();
+  suyo.SetConcepto(concepto);
+  leer(suyo);
+  cobro.Concepto = a.GetConcepto();
+  cobro.SetImporte(a.GetImporte());
+  cobro.Contrapartida = suyo.GetContrapartida();
+  return cobro;
 }
 
 namespace {

@@ -13,12 +13,14 @@
 // document itself (Consultar, a portfolio's loader): then it owns and frees
 // it. Threads: one thread at a time, like the caller's query or statement.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string_view>
 
 #include "erp/documents/vencimiento.h"
 
 class TCliente;
+class TConceptoCartera;
 class TDocumento;
 class TEntradaAlmacen;
 class TProveedor;
@@ -144,6 +146,14 @@ void LeerAnticipoReferido(TDataSet& ds, TVtoAnticipoPago& a, bool conTitular);
 // Depósito" when missing; the amount on the concept's side; its counterpart
 // account. Returns true.
 bool GuardarDepositoReserva(TIBSQL& sql, TVtoAnticipoCobro& deposito, int32_t conceptoDefecto);
+
+// Appends to the advance its collection (or payment) movement `m`, not
+// stored: the due date's next free NUMERO (read with `query`), the advance's
+// date and text, the concept of code `concepto` as `leer` reads it, the
+// advance's amount on that concept's side and its counterpart account. The
+// movement as appended.
+TMovimientoCartera& AnadirCobroAnticipo(TVtoAnticipo& a, std::unique_ptr<TMovimientoCartera> m, int32_t concepto,
+                                        TIBQuery& query, const std::function<void(TConceptoCartera&)>& leer);
 
 // An SQL condition on an advance's row of VTOANTICOBRO or VTOANTIPAGO under
 // alias C: its due date holds what its holder's save did not write alone,
