@@ -146,7 +146,7 @@ class TDocumentoStock : public TDocumento {
   // The header's INSERT (alta) or UPDATE, run; the rows written. The
   // subclasses' that store a header; nothing here (0).
   virtual int GrabarCabecera(TIBSQL& sql, bool alta);
-  // The side's advances written again (entradaalmacen.h, salidaalmacen.h).
+  // The side's advances written again (TDocumentoAnticipos, documentoanticipos.h).
   virtual void RegrabarAnticipos(TIBSQL& sql) = 0;
   // What an insert writes once its checks passed: the header row, the lines
   // and a delivery note's (type 10) advances; the document is then stored.
