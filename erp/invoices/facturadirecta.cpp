@@ -14,8 +14,6 @@
 TFacturaDirecta::TFacturaDirecta(std::unique_ptr<TDocumento> factura, std::unique_ptr<TDocumento> albaran)
     : factura_(std::move(factura)), albaran_(std::move(albaran)) {}
 
-TFacturaDirecta::~TFacturaDirecta() = default;
-
 int TFacturaDirecta::Eliminar(TIBSQL& sql) {
   const int filas = factura_->Eliminar(sql);
   if (filas == 0) return 0;

@@ -17,8 +17,6 @@
 
 class TFacturaDirecta : public TDocumento {
  public:
-  ~TFacturaDirecta() override;
-
   // Deletes the invoice first: when it refuses (0), nothing is touched.
   // Otherwise the note gives its stock back and goes. The invoice's result.
   int Eliminar(TIBSQL& sql) override;

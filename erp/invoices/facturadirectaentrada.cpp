@@ -7,8 +7,6 @@
 
 TFacturaDirectaEntrada::TFacturaDirectaEntrada() : TFacturaDirectaDe("TFacturaDirectaEntrada") {}
 
-TFacturaDirectaEntrada::~TFacturaDirectaEntrada() = default;
-
 void TFacturaDirectaEntrada::Numerar(TIBSQL& sql, TIBQuery& query) {
   TSerie& serie = *factura_->GetSerie();
   serie.ActualizarSiguienteFacturaCompra(sql, factura_->SiguienteNumero(query) + 1);

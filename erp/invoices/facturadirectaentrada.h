@@ -13,7 +13,6 @@ class TFacturaEntradaAlmacen;
 class TFacturaDirectaEntrada : public TFacturaDirectaDe<TAlbaranCompra, TFacturaEntradaAlmacen> {
  public:
   TFacturaDirectaEntrada();
-  ~TFacturaDirectaEntrada() override;
 
   // Stores the receipt, rebuilds the invoice and saves it as an update.
   int Actualizar(TIBSQL& sql) override;

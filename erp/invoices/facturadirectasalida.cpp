@@ -34,8 +34,6 @@ void CopiarDatos(TAlbaranVenta& d, const TAlbaranVenta& o) {
 
 TFacturaDirectaSalida::TFacturaDirectaSalida() : TFacturaDirectaDe("TFacturaDirectaSalida") {}
 
-TFacturaDirectaSalida::~TFacturaDirectaSalida() = default;
-
 void TFacturaDirectaSalida::InsertarFactura(TIBSQL& sql, TIBQuery& query) {
   factura_->PORDTO = albaran_->PORDTO;
   if (factura_->GetNumero() == 0) {

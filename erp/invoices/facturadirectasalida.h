@@ -13,7 +13,6 @@ class TFacturaSalidaAlmacen;
 class TFacturaDirectaSalida : public TFacturaDirectaDe<TAlbaranVenta, TFacturaSalidaAlmacen> {
  public:
   TFacturaDirectaSalida();
-  ~TFacturaDirectaSalida() override;
 
   // Stores the note, rebuilds the invoice, saves it and stores its due dates
   // again (taken off the customer's balance and added back).
