@@ -256,13 +256,9 @@ void SetSQLAnticiposPago(TIBQuery& q, const TProveedor* proveedor) {
 
 // ---- receivables ----
 
-TCarteraCobros::TCarteraCobros() = default;
-TCarteraCobros::TCarteraCobros(TCliente& cliente) : cliente_(&cliente) {}
-TCarteraCobros::~TCarteraCobros() = default;
-
 int TCarteraCobros::CargarMovimientos(TIBQuery& query, bool soloPendientes) {
   LiberarMovimientos();
-  SetSQLVencimientosCobro(query, cliente_, soloPendientes);
+  SetSQLVencimientosCobro(query, titular_, soloPendientes);
   query.Open();
   const int filas = RecorrerFilas<TMvtoCarteraCobro, TVencimientoCobro>(
       query,
@@ -280,7 +276,7 @@ int TCarteraCobros::CargarMovimientos(TIBQuery& query, bool soloPendientes) {
 }
 
 int TCarteraCobros::CargarAnticipos(TIBQuery& query, bool soloNoUsados) {
-  SetSQLAnticiposCobro(query, cliente_, soloNoUsados);
+  SetSQLAnticiposCobro(query, titular_, soloNoUsados);
   query.Open();
   return RecorrerFilas<TMvtoCarteraCobro, TVtoAnticipoCobro>(
       query,
@@ -300,7 +296,7 @@ int TCarteraCobros::CargarAnticipos(TIBQuery& query, bool soloNoUsados) {
 }
 
 int TCarteraCobros::CargarVencimientosTPV(TIBQuery& query) {
-  SetSQLVencimientosTPV(query, cliente_);
+  SetSQLVencimientosTPV(query, titular_);
   query.Open();
   return RecorrerFilas<TMvtoCarteraCobro, TVencimientoTPV>(
       query,
@@ -316,13 +312,9 @@ int TCarteraCobros::CargarVencimientosTPV(TIBQuery& query) {
 
 // ---- payables ----
 
-TCarteraPagos::TCarteraPagos() = default;
-TCarteraPagos::TCarteraPagos(TProveedor& proveedor) : proveedor_(&proveedor) {}
-TCarteraPagos::~TCarteraPagos() = default;
-
 int TCarteraPagos::CargarMovimientos(TIBQuery& query, bool) {
   LiberarMovimientos();
-  SetSQLVencimientosPago(query, proveedor_);
+  SetSQLVencimientosPago(query, titular_);
   query.Open();
   const int filas = RecorrerFilas<TMvtoCarteraPago, TVencimientoPago>(
       query,
@@ -347,7 +339,7 @@ int TCarteraPagos::CargarMovimientos(TIBQuery& query, bool) {
 }
 
 int TCarteraPagos::CargarAnticipos(TIBQuery& query, bool) {
-  SetSQLAnticiposPago(query, proveedor_);
+  SetSQLAnticiposPago(query, titular_);
   query.Open();
   return RecorrerFilas<TMvtoCarteraPago, TVtoAnticipoPago>(
       query,

@@ -63,30 +63,34 @@ class TCartera : public TObjetoCartera {
   std::vector<std::unique_ptr<TVencimiento>> vencimientos_;
 };
 
-class TCarteraCobros : public TCartera {
+// A portfolio over one owner, customer or supplier (T), or over every one
+// of them (no owner).
+template <class T>
+class TCarteraDe : public TCartera {
  public:
-  TCarteraCobros();
-  // The portfolio of `cliente` alone.
-  explicit TCarteraCobros(TCliente& cliente);
-  ~TCarteraCobros() override;
+  TCarteraDe() = default;
+  // The portfolio of `titular` alone.
+  explicit TCarteraDe(T& titular) : titular_(&titular) {}
+
+ protected:
+  T* titular_ = nullptr;  // not owned; null = every customer or supplier
+};
+
+class TCarteraCobros : public TCarteraDe<TCliente> {
+ public:
+  using TCarteraDe::TCarteraDe;
 
   int CargarMovimientos(TIBQuery& query, bool soloPendientes) override;
   int CargarAnticipos(TIBQuery& query, bool soloNoUsados) override;
   int CargarVencimientosTPV(TIBQuery& query) override;
 
-  TCliente* GetCliente() const { return cliente_; }
-  void SetCliente(TCliente* c) { cliente_ = c; }
-
- private:
-  TCliente* cliente_ = nullptr;  // not owned; null = every customer
+  TCliente* GetCliente() const { return titular_; }
+  void SetCliente(TCliente* c) { titular_ = c; }
 };
 
-class TCarteraPagos : public TCartera {
+class TCarteraPagos : public TCarteraDe<TProveedor> {
  public:
-  TCarteraPagos();
-  // The portfolio of `proveedor` alone.
-  explicit TCarteraPagos(TProveedor& proveedor);
-  ~TCarteraPagos() override;
+  using TCarteraDe::TCarteraDe;
 
   // `soloPendientes` is ignored: supplier due dates have no such filter.
   int CargarMovimientos(TIBQuery& query, bool soloPendientes) override;
@@ -94,9 +98,6 @@ class TCarteraPagos : public TCartera {
   // side are counted but build nothing.
   int CargarAnticipos(TIBQuery& query, bool soloNoUsados) override;
 
-  TProveedor* GetProveedor() const { return proveedor_; }
-  void SetProveedor(TProveedor* p) { proveedor_ = p; }
-
- private:
-  TProveedor* proveedor_ = nullptr;  // not owned; null = every supplier
+  TProveedor* GetProveedor() const { return titular_; }
+  void SetProveedor(TProveedor* p) { titular_ = p; }
 };

@@ -14,8 +14,6 @@
 TFacturaDirecta::TFacturaDirecta(std::unique_ptr<TDocumento> factura, std::unique_ptr<TDocumento> albaran)
     : factura_(std::move(factura)), albaran_(std::move(albaran)) {}
 
-TFacturaDirecta::~TFacturaDirecta() = default;
-
 int TFacturaDirecta::Eliminar(TIBSQL& sql) {
   const int filas = factura_->Eliminar(sql);
   if (filas == 0) return 0;
@@ -60,11 +58,17 @@ void TFacturaDirecta::TomarClave() {
 }
 
 template <class TipoAlbaran, class TipoFactura>
-TFacturaDirectaDe<TipoAlbaran, TipoFactura>::TFacturaDirectaDe(const char* nombreClase)
+TFacturaDirectaDe<TipoAlbaran, TipoFactura>::TFacturaDirectaDe(const char* nombreClase, TLibroFacturas libro)
     : TFacturaDirecta(std::make_unique<TipoFactura>(), std::make_unique<TipoAlbaran>()),
       albaran_(static_cast<TipoAlbaran*>(&Albaran())),
-      factura_(static_cast<TipoFactura*>(&Factura())) {
+      factura_(static_cast<TipoFactura*>(&Factura())),
+      libro_(libro) {
   NombreClase = nombreClase;
+}
+
+template <class TipoAlbaran, class TipoFactura>
+int TFacturaDirectaDe<TipoAlbaran, TipoFactura>::GuardarTicketBaiId(TIBSQL& sql) {
+  return GuardarTicketBaiIdFactura(sql, libro_);
 }
 
 template <class TipoAlbaran, class TipoFactura>

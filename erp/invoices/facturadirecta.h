@@ -17,8 +17,6 @@
 
 class TFacturaDirecta : public TDocumento {
  public:
-  ~TFacturaDirecta() override;
-
   // Deletes the invoice first: when it refuses (0), nothing is touched.
   // Otherwise the note gives its stock back and goes. The invoice's result.
   int Eliminar(TIBSQL& sql) override;
@@ -81,9 +79,13 @@ class TFacturaDirectaDe : public TFacturaDirecta {
  public:
   TipoAlbaran& GetAlbaran() const { return *albaran_; }
   TipoFactura& GetFactura() const { return *factura_; }
+  // TICKETBAI_ID on the row of the invoice's book, by the direct invoice's
+  // own series, number and id.
+  int GuardarTicketBaiId(TIBSQL& sql) override;
 
  protected:
-  explicit TFacturaDirectaDe(const char* nombreClase);
+  // `libro`: the book of the invoice's row.
+  TFacturaDirectaDe(const char* nombreClase, TLibroFacturas libro);
   void Reconstruir(TIBQuery& query) override;
   void PrepararAlbaran(TIBQuery& query) override;
   // Saves the note and applies its stock, rebuilds the invoice over it and
@@ -92,6 +94,9 @@ class TFacturaDirectaDe : public TFacturaDirecta {
 
   TipoAlbaran* const albaran_;  // owned by the base
   TipoFactura* const factura_;  // owned by the base
+
+ private:
+  const TLibroFacturas libro_;
 };
 
 extern template class TFacturaDirectaDe<TAlbaranCompra, TFacturaEntradaAlmacen>;

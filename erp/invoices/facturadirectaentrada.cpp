@@ -5,9 +5,8 @@
 #include "foundation/serie.h"
 #include "platform/db/ibx.h"
 
-TFacturaDirectaEntrada::TFacturaDirectaEntrada() : TFacturaDirectaDe("TFacturaDirectaEntrada") {}
-
-TFacturaDirectaEntrada::~TFacturaDirectaEntrada() = default;
+TFacturaDirectaEntrada::TFacturaDirectaEntrada()
+    : TFacturaDirectaDe("TFacturaDirectaEntrada", TLibroFacturas::Compras) {}
 
 void TFacturaDirectaEntrada::Numerar(TIBSQL& sql, TIBQuery& query) {
   TSerie& serie = *factura_->GetSerie();

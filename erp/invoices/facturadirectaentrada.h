@@ -13,7 +13,6 @@ class TFacturaEntradaAlmacen;
 class TFacturaDirectaEntrada : public TFacturaDirectaDe<TAlbaranCompra, TFacturaEntradaAlmacen> {
  public:
   TFacturaDirectaEntrada();
-  ~TFacturaDirectaEntrada() override;
 
   // Stores the receipt, rebuilds the invoice and saves it as an update.
   int Actualizar(TIBSQL& sql) override;
@@ -26,7 +25,6 @@ class TFacturaDirectaEntrada : public TFacturaDirectaDe<TAlbaranCompra, TFactura
   // Inserts receipt and invoice; the invoice always takes the series' next
   // free number.
   void InsertarDocumentos(TIBSQL& sql, TIBQuery& query) override;
-  int GuardarTicketBaiId(TIBSQL& sql) override { return GuardarTicketBaiIdFactura(sql, TLibroFacturas::Compras); }
 
  protected:
   void InsertarFactura(TIBSQL& sql, TIBQuery& query) override;

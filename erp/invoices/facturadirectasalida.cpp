@@ -32,9 +32,7 @@ void CopiarDatos(TAlbaranVenta& d, const TAlbaranVenta& o) {
 
 }  // namespace
 
-TFacturaDirectaSalida::TFacturaDirectaSalida() : TFacturaDirectaDe("TFacturaDirectaSalida") {}
-
-TFacturaDirectaSalida::~TFacturaDirectaSalida() = default;
+TFacturaDirectaSalida::TFacturaDirectaSalida() : TFacturaDirectaDe("TFacturaDirectaSalida", TLibroFacturas::Ventas) {}
 
 void TFacturaDirectaSalida::InsertarFactura(TIBSQL& sql, TIBQuery& query) {
   factura_->PORDTO = albaran_->PORDTO;

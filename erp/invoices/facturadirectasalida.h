@@ -13,7 +13,6 @@ class TFacturaSalidaAlmacen;
 class TFacturaDirectaSalida : public TFacturaDirectaDe<TAlbaranVenta, TFacturaSalidaAlmacen> {
  public:
   TFacturaDirectaSalida();
-  ~TFacturaDirectaSalida() override;
 
   // Stores the note, rebuilds the invoice, saves it and stores its due dates
   // again (taken off the customer's balance and added back).
@@ -25,7 +24,6 @@ class TFacturaDirectaSalida : public TFacturaDirectaDe<TAlbaranVenta, TFacturaSa
   void GuardarDocumentos(TIBSQL& sql, TIBQuery& query) override;
   // Inserts note and invoice; the invoice keeps the number it has.
   void InsertarDocumentos(TIBSQL& sql, TIBQuery& query) override;
-  int GuardarTicketBaiId(TIBSQL& sql) override { return GuardarTicketBaiIdFactura(sql, TLibroFacturas::Ventas); }
 
  protected:
   void InsertarFactura(TIBSQL& sql, TIBQuery& query) override;

@@ -33,7 +33,11 @@ constexpr int32_t kUltimoNumero = 2147483647;
 }  // namespace
 
 TFacturaEntradaAlmacen::TFacturaEntradaAlmacen()
-    : ivaPortes_(std::make_unique<TIva>()),
+    : TFacturaAlmacen(
+          {"Factura de Compra",
+           "UPDATE FACTURACOMPRA SET VALIDADO = :VALIDADO WHERE FACTURA_ = :FACTURA_ AND SERIEFAC_ = :SERIE_",
+           TLibroFacturas::Compras}),
+      ivaPortes_(std::make_unique<TIva>()),
       ivaImpEspecial_(std::make_unique<TIva>()),
       xml_(std::make_unique<TStringList>()),
       cuenta_(std::make_unique<TCuentaBancaria>()),
@@ -46,19 +50,7 @@ TFacturaEntradaAlmacen::TFacturaEntradaAlmacen()
   NombreClase = "TFacturaEntradaAlmacen";
 }
 
-TFacturaEntradaAlmacen::~TFacturaEntradaAlmacen() {
-  // The receipts are told first that no invoice holds them any more; the due
-  // dates and advances the invoice refers to go before what they point at.
-  TFacturaEntradaAlmacen::LimpiarLineas();
-  aReferenciar_.clear();
-  leidos_.clear();
-  LimpiarVencimientos();
-  LimpiarAnticipos();
-}
-
-std::string TFacturaEntradaAlmacen::Clave() const { return Format("%0.4d/%0.7d", GetSerie()->GetSerie(), Numero); }
-
-std::string TFacturaEntradaAlmacen::GetDescripcion() { return "Factura de Compra : " + Clave(); }
+TFacturaEntradaAlmacen::~TFacturaEntradaAlmacen() = default;
 
 // ---- the row ----
 
@@ -199,38 +191,11 @@ int TFacturaEntradaAlmacen::AnadirAlbaran(TEntradaAlmacen* albaran, TIBQuery&) {
   return 1;
 }
 
-void TFacturaEntradaAlmacen::LimpiarLineas() {
-  for (const auto& albaran : albaranes_) albaran->SetFacturaContenedora(nullptr);
-  albaranes_.clear();
-}
-
 int TFacturaEntradaAlmacen::CargarLineas(TIBQuery& query) {
-  LimpiarLineas();
-  OpenSQL(query,
-          {"select * from ENTRADAALMACEN where FACTURA_=:FACTURA_ AND SERIEFAC_ = :SERIEFAC_ order by "
-           "TIPO_,SERIE_,NUMEROENTRADA_"},
-          {{"FACTURA_", Numero}, {"SERIEFAC_", GetSerie()->GetSerie()}});
-  int filas = 0;
-  if (!query.Eof()) {
-    TIBQuery trabajo(query.Database(), query.Transaction());
-    for (; !query.Eof(); query.Next(), ++filas) {
-      const int32_t tipo = query.FieldByName("TIPO_").AsInteger();
-      std::unique_ptr<TEntradaAlmacen> albaran =
-          tipo == 10 ? std::make_unique<TAlbaranCompra>() : std::make_unique<TEntradaAlmacen>();
-      albaran->SetFacturaContenedora(this);
-      albaran->SetTipo(tipo);
-      albaran->GetSerie()->SetSerie(query.FieldByName("SERIE_").AsInteger());
-      albaran->SetNumero(query.FieldByName("NUMEROENTRADA_").AsInteger());
-      albaranes_.push_back(std::move(albaran));
-      albaranes_.back()->Cargar(trabajo);
-    }
-  }
-  query.Close();
-  return filas;
-}
-
-bool TFacturaEntradaAlmacen::TodosPagados() const {
-  return std::all_of(albaranes_.begin(), albaranes_.end(), [](const auto& a) { return a->GetCobrado() != 0; });
+  return CargarAlbaranesDe(query,
+                           {"select * from ENTRADAALMACEN where FACTURA_=:FACTURA_ AND SERIEFAC_ = :SERIEFAC_ order by "
+                            "TIPO_,SERIE_,NUMEROENTRADA_"},
+                           {{"FACTURA_", Numero}, {"SERIEFAC_", GetSerie()->GetSerie()}}, "NUMEROENTRADA_");
 }
 
 int TFacturaEntradaAlmacen::MarcarAlbaranesFacturados(TIBSQL& sql) {
@@ -312,11 +277,8 @@ void TFacturaEntradaAlmacen::CalcularTotales(TIBQuery&) {
 // ---- storing ----
 
 int TFacturaEntradaAlmacen::Insertar(TIBSQL& sql) {
-  // Advances are settled on the last due date: without one there is nothing
-  // to apply them to, so nothing is written.
-  if (anticipoTotal_ != 0 && vencimientos_.empty())
-    throw Exception("La factura " + Clave() + " aplica anticipos y no tiene vencimientos");
-  Cobrado = TodosPagados();
+  ExigirVencimientos(anticipoTotal_);
+  Cobrado = AlbaranesCobrados();
   static const std::string texto = Columnas().TextoAlta("FACTURACOMPRA");
   SetSQL(sql, {texto});
   Enlazar(sql, true);
@@ -347,18 +309,7 @@ int TFacturaEntradaAlmacen::Actualizar(TIBSQL& sql) {
   return filas;
 }
 
-void TFacturaEntradaAlmacen::SetValidado(TIBSQL& sql) {
-  ExecSQL(sql, {"UPDATE FACTURACOMPRA SET VALIDADO = :VALIDADO WHERE FACTURA_ = :FACTURA_ AND SERIEFAC_ = :SERIE_"},
-          {{"VALIDADO", YesNo(Validado)}, {"FACTURA_", Numero}, {"SERIE_", GetSerie()->GetSerie()}});
-}
-
 // ---- deleting ----
-
-bool TFacturaEntradaAlmacen::QuiereEliminarAlbaranes() const {
-  return MessageBox("\xC2\xBF"
-                    "Eliminar albar\xC3\xA1n asociado?",
-                    "Eliminar factura directa", MsgKind::Confirmation, mbYesNo) == mrYes;
-}
 
 bool TFacturaEntradaAlmacen::TieneVencimientosCerrados(TIBQuery& trabajo) {
   OpenSQL(trabajo,
@@ -368,15 +319,6 @@ bool TFacturaEntradaAlmacen::TieneVencimientosCerrados(TIBQuery& trabajo) {
   const bool cerrados = !trabajo.Eof();
   trabajo.Close();
   return cerrados;
-}
-
-// The receipts as stored go, with their stock movements undone.
-void TFacturaEntradaAlmacen::EliminarAlbaranes(TIBSQL& sql, TIBQuery& trabajo) {
-  CargarLineas(trabajo);
-  for (const auto& albaran : albaranes_) {
-    albaran->RevertirStock(sql);
-    albaran->Eliminar(sql);
-  }
 }
 
 int TFacturaEntradaAlmacen::Eliminar(TIBSQL& sql) {

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "erp/documents/documentocompra.h"
+#include "erp/invoices/facturaalmacen.h"
 
 class TBanco;
 class TCuentaBancaria;
@@ -38,12 +39,11 @@ class TVtoAnticipoPago;
 template <class T>
 class TColumnas;
 
-class TFacturaEntradaAlmacen : public TDocumentoCompra {
- public:
-  using Albaranes = std::vector<std::unique_ptr<TEntradaAlmacen>>;
-  using Vencimientos = std::vector<std::unique_ptr<TVencimientoPago>>;
-  using Anticipos = std::vector<std::unique_ptr<TVtoAnticipoPago>>;
+extern template class TFacturaAlmacen<TDocumentoCompra, TEntradaAlmacen, TVencimientoPago, TVtoAnticipoPago>;
 
+class TFacturaEntradaAlmacen
+    : public TFacturaAlmacen<TDocumentoCompra, TEntradaAlmacen, TVencimientoPago, TVtoAnticipoPago> {
+ public:
   TFacturaEntradaAlmacen();
   ~TFacturaEntradaAlmacen() override;
 
@@ -63,16 +63,9 @@ class TFacturaEntradaAlmacen : public TDocumentoCompra {
   // Header, signature, receipts and due dates of the series and number set;
   // 1 when the invoice exists, else 0 with the header untouched.
   int Cargar(TIBQuery& query) override;
-  // Frees the held receipts.
-  void LimpiarLineas() override;
   // The totals from the held receipts, rounding upward while it runs.
   void CalcularTotales(TIBQuery& query) override;
-  // Stores VALIDADO alone.
-  void SetValidado(TIBSQL& sql) override;
   void Reservado13() override {}
-  // "Factura de Compra : 0001/0000042".
-  std::string GetDescripcion() override;
-  int GuardarTicketBaiId(TIBSQL& sql) override { return GuardarTicketBaiIdFactura(sql, TLibroFacturas::Compras); }
   // The header from a FACTURACOMPRA row; the optional columns are read only
   // when the row has them. A failure while reading the TicketBAI record is
   // logged and leaves the invoice without one.
@@ -116,8 +109,6 @@ class TFacturaEntradaAlmacen : public TDocumentoCompra {
   int GuardarReferenciasAnticipos(TIBSQL& sql);
   // Replaces the loaded advances with those the stored invoice applies.
   void CargarAnticipos(TIBQuery& query);
-  // Frees the loaded advances; how many there were.
-  int LimpiarAnticipos();
 
   // ---- fields ----
   TDateTime GetFechaFactura() const { return fechaFactura_; }
@@ -161,11 +152,6 @@ class TFacturaEntradaAlmacen : public TDocumentoCompra {
   TStringList& GetXmlEFactura() const { return *xml_; }
   TCuentaBancaria& GetCuentaBancaria() const { return *cuenta_; }
   TBanco& GetBanco() const { return *banco_; }
-  Albaranes& GetAlbaranes() { return albaranes_; }
-  // The due dates: loaded, or added by the caller before storing (owned).
-  Vencimientos& GetVencimientos() { return vencimientos_; }
-  // The advances the stored invoice applies (CargarAnticipos).
-  Anticipos& GetAnticipos() { return anticipos_; }
   // The advances the last InsertarVencimientos referenced (not owned: they
   // belong to the receipts it read again).
   const std::vector<TVtoAnticipoPago*>& GetAnticiposAReferenciar() const { return aReferenciar_; }
@@ -175,16 +161,12 @@ class TFacturaEntradaAlmacen : public TDocumentoCompra {
   void Enlazar(TIBSQL& sql, bool alta);
   void LeerRelacionados(TDataSet& ds, TIBQuery& trabajo);
   void LeerTicketBai(TDataSet& ds, TIBQuery& trabajo);
-  bool TodosPagados() const;
   bool Admite(const TEntradaAlmacen& albaran) const;
-  bool QuiereEliminarAlbaranes() const;
-  void EliminarAlbaranes(TIBSQL& sql, TIBQuery& trabajo);
   void AnotarAnticiposDeAlbaranes(TIBSQL& sql, TIBQuery& trabajo);
   void AplicarAnticipos(TIBSQL& sql, TIBQuery& trabajo, double& debe);
   void DevolverUsados(TIBSQL& sql, TIBQuery& trabajo);
   void QuitarSaldos(TIBSQL& sql, TIBQuery& trabajo);
   int CargarAnticiposDe(TIBQuery& query, int32_t serie, int32_t numero, bool deAlbaranes);
-  std::string Clave() const;
 
   TDateTime fechaFactura_ = 0;            // FECHA
   double totalBase_ = 0;                  // TOTALBASE
@@ -210,9 +192,6 @@ class TFacturaEntradaAlmacen : public TDocumentoCompra {
   // Declared so that the bank is freed before the account.
   std::unique_ptr<TCuentaBancaria> cuenta_;  // CUENTA_PAGO
   std::unique_ptr<TBanco> banco_;            // ENTIDAD_PAGO, SUCURSAL_PAGO
-  Vencimientos vencimientos_;
-  Anticipos anticipos_;
-  Albaranes albaranes_;
   // The receipts read again by InsertarVencimientos, and the advances of
   // theirs that it references; both replaced on every run.
   std::vector<std::unique_ptr<TAlbaranCompra>> leidos_;

@@ -38,35 +38,18 @@ void TFacturaEntradaAlmacen::LimpiarVencimientos() { vencimientos_.clear(); }
 int TFacturaEntradaAlmacen::InsertarVencimientos(TIBSQL& sql) {
   aReferenciar_.clear();
   leidos_.clear();
-  // Every due date of the list is this invoice's, owed to its supplier.
-  auto enlazar = [this](TVencimientoPago& v) {
-    v.Factura = this;
-    v.GetProveedor().Copiar(*Proveedor);
-  };
   double debe = 0, haber = 0;
   int filas = 0;
-  if (GetAnticipoTotal() == 0) {
-    for (const auto& v : vencimientos_) {
-      enlazar(*v);
-      filas += v->Insertar(sql);
-      haber += v->Importe;
-    }
-  } else {
-    if (vencimientos_.empty()) throw Exception("La factura " + Clave() + " aplica anticipos y no tiene vencimientos");
-    // The last due date takes the advances: it is stored first; the others
-    // only when something is left of them once rounded.
-    TVencimientoPago& ultimo = *vencimientos_.back();
-    enlazar(ultimo);
-    filas += ultimo.Insertar(sql);
-    haber += ultimo.Importe;
-    for (size_t i = 0; i + 1 < vencimientos_.size(); ++i) {
-      TVencimientoPago& v = *vencimientos_[i];
-      const double importe = Round2(v.Importe);
-      if (importe == 0) continue;
-      enlazar(v);
-      filas += v.Insertar(sql);
-      haber += importe;
-    }
+  const bool conAnticipos = GetAnticipoTotal() != 0;
+  ExigirVencimientos(GetAnticipoTotal());
+  // Every due date stored is this invoice's, owed to its supplier.
+  InsertarEnOrden(conAnticipos, [&](TVencimientoPago& v, double importe) {
+    v.Factura = this;
+    v.GetProveedor().Copiar(*Proveedor);
+    filas += v.Insertar(sql);
+    haber += importe;
+  });
+  if (conAnticipos) {
     TIBQuery trabajo(sql.Database(), sql.Transaction());
     AnotarAnticiposDeAlbaranes(sql, trabajo);
     AplicarAnticipos(sql, trabajo, debe);
@@ -104,20 +87,9 @@ void TFacturaEntradaAlmacen::AnotarAnticiposDeAlbaranes(TIBSQL& sql, TIBQuery& t
 // Each advance referenced (once, however often it is listed) counts what this
 // invoice uses of it as used and settles that much of the last due date.
 void TFacturaEntradaAlmacen::AplicarAnticipos(TIBSQL& sql, TIBQuery& trabajo, double& debe) {
-  TVencimientoPago& ultimo = *vencimientos_.back();
   std::set<int32_t> aplicados;
-  for (TVtoAnticipoPago* a : aReferenciar_) {
-    if (!aplicados.insert(a->GetVencimiento()).second) continue;
-    a->Consultar(trabajo);
-    a->CargarMovimientos(trabajo);
-    for (const auto& m : a->Movimientos) {
-      if (m->Numero <= 1) continue;
-      const double usado = a->CalcularImporteUsado(trabajo, 0, GetSerie()->GetSerie(), 0, Numero, 'E');
-      m->ActualizarUsadoAnticipo(sql, usado);
-      ultimo.AplicarAnticipo(trabajo, *m, usado);
-      debe += usado;
-    }
-  }
+  for (TVtoAnticipoPago* a : aReferenciar_)
+    if (aplicados.insert(a->GetVencimiento()).second) AplicarAnticipo(sql, trabajo, *a, 'E', debe);
 }
 
 void TFacturaEntradaAlmacen::EliminarReferenciasAnticipos(TIBSQL& sql) {
@@ -252,10 +224,4 @@ void TFacturaEntradaAlmacen::CargarAnticipos(TIBQuery& query) {
     CargarAnticiposDe(query, notas.FieldByName("SERIE_").AsInteger(), notas.FieldByName("NUMEROENTRADA_").AsInteger(),
                       true);
   notas.Close();
-}
-
-int TFacturaEntradaAlmacen::LimpiarAnticipos() {
-  const int n = int(anticipos_.size());
-  anticipos_.clear();
-  return n;
 }

@@ -118,7 +118,10 @@ const TColumnas<TFacturaSalidaAlmacen>& ColumnasFacturaVenta::Todas() {
 }
 
 TFacturaSalidaAlmacen::TFacturaSalidaAlmacen()
-    : cuenta_(std::make_unique<TCuentaBancaria>()),
+    : TFacturaAlmacen({"Factura de Venta",
+                       "UPDATE FACTURA SET VALIDADO = :VALIDADO WHERE FACTURA_ = :FACTURA_ AND SERIE_ = :SERIE_",
+                       TLibroFacturas::Ventas}),
+      cuenta_(std::make_unique<TCuentaBancaria>()),
       banco_(std::make_unique<TBanco>()),
       ivaPortes_(std::make_unique<TIva>()),
       tipoVenta_(std::make_unique<TTipoVenta>()),
@@ -131,19 +134,10 @@ TFacturaSalidaAlmacen::TFacturaSalidaAlmacen()
   ivaPortes_->SetCodigo(-1);
 }
 
-TFacturaSalidaAlmacen::~TFacturaSalidaAlmacen() { LimpiarLineas(); }
+TFacturaSalidaAlmacen::~TFacturaSalidaAlmacen() = default;
 
 void TFacturaSalidaAlmacen::SetRectificativa(std::unique_ptr<TFacturaSalidaRectificativa> f) {
   rectificativa_ = std::move(f);
-}
-
-void TFacturaSalidaAlmacen::LimpiarLineas() {
-  for (auto& a : albaranes_) a->SetFacturaContenedora(nullptr);
-  albaranes_.clear();
-}
-
-std::string TFacturaSalidaAlmacen::GetDescripcion() {
-  return Format("Factura de Venta : %0.4d/%0.7d", Serie->GetSerie(), Numero);
 }
 
 // ---------------------------------------------------------------- numbering
@@ -205,12 +199,8 @@ int TFacturaSalidaAlmacen::GrabarCabecera(TIBSQL& sql, bool alta) {
 }
 
 int TFacturaSalidaAlmacen::Insertar(TIBSQL& sql) {
-  if (ANTICIPOTOTAL != 0 && vencimientos_.empty())
-    throw Exception(
-        Format("La factura %0.4d/%0.7d aplica anticipos y no tiene vencimientos", Serie->GetSerie(), Numero));
-  Cobrado = 1;
-  for (const auto& a : albaranes_)
-    if (!a->GetCobrado()) Cobrado = 0;
+  ExigirVencimientos(ANTICIPOTOTAL);
+  Cobrado = AlbaranesCobrados();
   const int filas = GrabarCabecera(sql, true);
   MarcarAlbaranesFacturados(sql);
   InsertarVencimientos(sql, true);
@@ -244,10 +234,7 @@ void TFacturaSalidaAlmacen::EliminarLineas(TIBSQL& sql) {
 int TFacturaSalidaAlmacen::Eliminar(TIBSQL& sql) {
   const bool rectificativa = dynamic_cast<TFacturaSalidaRectificativa*>(this) != nullptr;
   TIBQuery consulta(sql.Database(), sql.Transaction());
-  const bool borrarAlbaranes = rectificativa || (FDIRECTA == 1 && MessageBox("\xC2\xBF"
-                                                                             "Eliminar albar\xC3\xA1n asociado?",
-                                                                             "Eliminar factura directa",
-                                                                             MsgKind::Confirmation, mbYesNo) == mrYes);
+  const bool borrarAlbaranes = rectificativa || (FDIRECTA == 1 && QuiereEliminarAlbaranes());
   const SqlParams clave = {{"SERIE_", Serie->GetSerie()}, {"FACTURA_", Numero}};
   OpenSQL(consulta,
           {"SELECT VC.VENCIMIENTO_", "FROM VENCIMIENTOCOBRO VC", "JOIN VENCIMIENTO V ON V.VENCIMIENTO_=VC.VENCIMIENTO_",
@@ -261,13 +248,7 @@ int TFacturaSalidaAlmacen::Eliminar(TIBSQL& sql) {
                "Eliminar factura", MsgKind::Warning);
     return 0;
   }
-  if (borrarAlbaranes) {
-    CargarLineas(consulta);
-    for (auto& a : albaranes_) {
-      a->RevertirStock(sql);
-      a->Eliminar(sql);
-    }
-  }
+  if (borrarAlbaranes) EliminarAlbaranes(sql, consulta);
   for (auto& a : albaranes_) {
     a->SetSerieFactura(0);
     a->SetNumeroFactura(0);
@@ -282,11 +263,6 @@ int TFacturaSalidaAlmacen::Eliminar(TIBSQL& sql) {
   EliminarLineas(sql);
   ExecSQL(sql, {"DELETE FROM FACE_AMP_CABE_FAC WHERE SERIE_=:SERIE_ AND FACTURA_=:FACTURA_"}, clave);
   return ExecSQL(sql, {"delete from FACTURA where FACTURA_ = :FACTURA_ AND SERIE_ = :SERIE_"}, clave);
-}
-
-void TFacturaSalidaAlmacen::SetValidado(TIBSQL& sql) {
-  ExecSQL(sql, {"UPDATE FACTURA SET VALIDADO = :VALIDADO WHERE FACTURA_ = :FACTURA_ AND SERIE_ = :SERIE_"},
-          {{"VALIDADO", YesNo(Validado)}, {"FACTURA_", Numero}, {"SERIE_", Serie->GetSerie()}});
 }
 
 int TFacturaSalidaAlmacen::GuardarEnviadoEmail(TIBSQL& sql) {

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "erp/invoices/facturaalmacen.h"
 #include "erp/pos/documentocaja.h"
 
 class TBanco;
@@ -32,12 +33,11 @@ class TTipoVenta;
 class TVencimientoCobro;
 class TVtoAnticipoCobro;
 
-class TFacturaSalidaAlmacen : public TDocumentoCaja {
- public:
-  using Albaranes = std::vector<std::unique_ptr<TSalidaAlmacen>>;
-  using Vencimientos = std::vector<std::unique_ptr<TVencimientoCobro>>;
-  using Anticipos = std::vector<std::unique_ptr<TVtoAnticipoCobro>>;
+extern template class TFacturaAlmacen<TDocumentoCaja, TSalidaAlmacen, TVencimientoCobro, TVtoAnticipoCobro>;
 
+class TFacturaSalidaAlmacen
+    : public TFacturaAlmacen<TDocumentoCaja, TSalidaAlmacen, TVencimientoCobro, TVtoAnticipoCobro> {
+ public:
   TFacturaSalidaAlmacen();
   ~TFacturaSalidaAlmacen() override;
   // Refused (0, nothing changed) while a due date is collected or remitted;
@@ -56,11 +56,6 @@ class TFacturaSalidaAlmacen : public TDocumentoCaja {
   // The header (CargarCabecera), signature, notes and due dates; the header
   // rows found (2 when two corrective invoices rectify this one).
   int Cargar(TIBQuery& query) override;
-  // Frees the held notes (each forgets this invoice first).
-  void LimpiarLineas() override;
-  // "Factura de Venta : 0001/0000042".
-  std::string GetDescripcion() override;
-  int GuardarTicketBaiId(TIBSQL& sql) override { return GuardarTicketBaiIdFactura(sql, TLibroFacturas::Ventas); }
   // The header from a FACTURA row; optional and joined columns are read
   // only when the row has them.
   void CargarDeDataSet(TDataSet& ds) override;
@@ -72,12 +67,9 @@ class TFacturaSalidaAlmacen : public TDocumentoCaja {
   // Releases every SALIDAALMACEN row pointing at the invoice (the held
   // objects are not changed).
   void EliminarLineas(TIBSQL& sql) override;
-  void SetValidado(TIBSQL& sql) override;
 
   // A row of an invoice list: reads the row only. Returns 1.
   virtual int CargarDeListado(TDataSet& ds);
-  // Every held note loads itself; the number held.
-  int CargarAlbaranes(TIBQuery& query);
   // The header row with its FACe header and collection account; the rows.
   int CargarCabecera(TIBQuery& query);
   int GuardarEnviadoEmail(TIBSQL& sql);
@@ -96,11 +88,8 @@ class TFacturaSalidaAlmacen : public TDocumentoCaja {
   TIva& GetIvaPortes() const { return *ivaPortes_; }
   TTipoVenta& GetTipoVenta() const { return *tipoVenta_; }
   TContactoCliente& GetContacto() const { return *contacto_; }
-  Albaranes& GetAlbaranes() { return albaranes_; }
-  Vencimientos& GetVencimientos() { return vencimientos_; }
-  // Advances applied while storing, and those loaded.
+  // Advances applied while storing (those loaded: GetAnticipos).
   Anticipos& GetAnticiposAplicados() { return anticiposAplicados_; }
-  Anticipos& GetAnticipos() { return anticipos_; }
   // The corrective invoice issued for this one; nullptr when there is none.
   TFacturaSalidaRectificativa* GetRectificativa() const { return rectificativa_.get(); }
   void SetRectificativa(std::unique_ptr<TFacturaSalidaRectificativa> f);
@@ -157,7 +146,6 @@ class TFacturaSalidaAlmacen : public TDocumentoCaja {
   int LimpiarVencimientos();
   void EliminarReferenciasAnticipos(TIBSQL& sql);
   void CargarAnticipos(TIBQuery& query);
-  int LimpiarAnticipos();
   // Takes `albaran` into the invoice when it may join (never an invoiced
   // note; after the first, only with the same customer, shipping VAT, sale
   // type and, without `serie`, series). The invoice keeps a private copy; the
@@ -199,9 +187,6 @@ class TFacturaSalidaAlmacen : public TDocumentoCaja {
   std::unique_ptr<TIva> ivaPortes_;
   std::unique_ptr<TTipoVenta> tipoVenta_;
   std::unique_ptr<TContactoCliente> contacto_;
-  Albaranes albaranes_;
-  Vencimientos vencimientos_;
   Anticipos anticiposAplicados_;
-  Anticipos anticipos_;
   std::unique_ptr<TFacturaSalidaRectificativa> rectificativa_;
 };

@@ -2,12 +2,8 @@
 // account, the notes it invoices, a row of an invoice list.
 #include "erp/invoices/facturasalidaalmacen.h"
 
-#include <tuple>
-#include <vector>
-
 #include "customers/cliente.h"
 #include "erp/articles/tipoventa.h"
-#include "erp/documents/albaranventa.h"
 #include "erp/documents/salidaalmacen.h"
 #include "erp/documents/ticketbai.h"
 #include "erp/invoices/facturasalidaalmacen_columnas.h"
@@ -179,32 +175,11 @@ int TFacturaSalidaAlmacen::CargarDeListado(TDataSet& ds) {
 }
 
 void TFacturaSalidaAlmacen::CargarLineas(TIBQuery& query) {
-  LimpiarLineas();
-  OpenSQL(query,
-          {"select TIPO_,SERIE_,NUMEROSALIDA_ from SALIDAALMACEN where NUMEROFAC_=:NUMEROFAC_ AND SERIEFAC_ = "
-           ":SERIEFAC_ order by TIPO_,SERIE_,NUMEROSALIDA_"},
-          {{"NUMEROFAC_", Numero}, {"SERIEFAC_", Serie->GetSerie()}});
-  std::vector<std::tuple<int32_t, int32_t, int32_t>> claves;
-  for (; !query.Eof(); query.Next())
-    claves.emplace_back(query.FieldByName("TIPO_").AsInteger(), query.FieldByName("SERIE_").AsInteger(),
-                        query.FieldByName("NUMEROSALIDA_").AsInteger());
-  query.Close();
-  for (const auto& [tipo, serie, numero] : claves) {
-    std::unique_ptr<TSalidaAlmacen> a =
-        tipo == 10 ? std::make_unique<TAlbaranVenta>() : std::make_unique<TSalidaAlmacen>();
-    a->SetFacturaContenedora(this);
-    a->SetTipo(tipo);
-    a->GetSerie()->SetSerie(serie);
-    a->SetNumero(numero);
-    albaranes_.push_back(std::move(a));
-  }
-  CargarAlbaranes(query);
-  query.Close();
-}
-
-int TFacturaSalidaAlmacen::CargarAlbaranes(TIBQuery& query) {
-  for (auto& a : albaranes_) a->Cargar(query);
-  return int(albaranes_.size());
+  CargarAlbaranesDe(
+      query,
+      {"select TIPO_,SERIE_,NUMEROSALIDA_ from SALIDAALMACEN where NUMEROFAC_=:NUMEROFAC_ AND SERIEFAC_ = "
+       ":SERIEFAC_ order by TIPO_,SERIE_,NUMEROSALIDA_"},
+      {{"NUMEROFAC_", Numero}, {"SERIEFAC_", Serie->GetSerie()}}, "NUMEROSALIDA_");
 }
 
 bool TFacturaSalidaAlmacen::Existe(TIBQuery& query) {

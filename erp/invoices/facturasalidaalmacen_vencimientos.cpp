@@ -57,20 +57,11 @@ int TFacturaSalidaAlmacen::InsertarVencimientos(TIBSQL& sql, bool actualizarClie
   }
   int filas = 0;
   double debe = 0, haber = 0;
-  auto insertar = [&](TVencimientoCobro& v, double importe) {
+  InsertarEnOrden(ANTICIPOTOTAL != 0, [&](TVencimientoCobro& v, double importe) {
     filas += v.Insertar(sql);
     debe += importe;
-  };
-  if (ANTICIPOTOTAL == 0) {
-    for (auto& v : vencimientos_) insertar(*v, v->Importe);
-  } else {
-    insertar(*vencimientos_.back(), vencimientos_.back()->Importe);
-    for (size_t i = 0; i + 1 < vencimientos_.size(); ++i) {
-      const double importe = Round2(vencimientos_[i]->Importe);
-      if (importe != 0) insertar(*vencimientos_[i], importe);
-    }
-    haber = AplicarAnticipos(sql);
-  }
+  });
+  if (ANTICIPOTOTAL != 0) haber = AplicarAnticipos(sql);
   if (actualizarCliente) ClienteDoc.SumarDebeHaber(sql, debe, haber);
   return filas;
 }
@@ -104,19 +95,8 @@ double TFacturaSalidaAlmacen::AplicarAnticipos(TIBSQL& sql) {
   }
   double haber = 0;
   std::set<int32_t> aplicados;
-  TVencimientoCobro& ultimo = *vencimientos_.back();
-  for (auto& a : anticiposAplicados_) {
-    if (!aplicados.insert(a->Vencimiento).second) continue;
-    a->Consultar(query);
-    a->CargarMovimientos(query);
-    for (const auto& m : a->Movimientos) {
-      if (m->Numero <= 1) continue;
-      const double importe = a->CalcularImporteUsado(query, 0, Serie->GetSerie(), 0, Numero, 'S');
-      m->ActualizarUsadoAnticipo(sql, importe);
-      ultimo.AplicarAnticipo(query, *m, importe);
-      haber += importe;
-    }
-  }
+  for (auto& a : anticiposAplicados_)
+    if (aplicados.insert(a->Vencimiento).second) AplicarAnticipo(sql, query, *a, 'S', haber);
   return haber;
 }
 
@@ -231,10 +211,4 @@ void TFacturaSalidaAlmacen::CargarAnticipos(TIBQuery& query) {
     CargarAnticiposDeFilas(query, anticipos_, true);
   }
   albaranes.Close();
-}
-
-int TFacturaSalidaAlmacen::LimpiarAnticipos() {
-  const int n = int(anticipos_.size());
-  anticipos_.clear();
-  return n;
 }

@@ -11,8 +11,6 @@ TFacturaSalidaRectificativa::TFacturaSalidaRectificativa() {
   FRARECTIFICATIVA = 1;
 }
 
-TFacturaSalidaRectificativa::~TFacturaSalidaRectificativa() = default;
-
 void TFacturaSalidaRectificativa::SetRectificada(std::unique_ptr<TFacturaSalidaAlmacen> f) {
   rectificada_ = std::move(f);
 }

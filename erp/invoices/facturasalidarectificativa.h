@@ -17,7 +17,6 @@
 class TFacturaSalidaRectificativa : public TFacturaSalidaAlmacen {
  public:
   TFacturaSalidaRectificativa();
-  ~TFacturaSalidaRectificativa() override;
   // The sales invoice's insert, then the link to the corrected invoice and
   // its COBRADO; rows of the last update, 0 when refused.
   int Insertar(TIBSQL& sql) override;

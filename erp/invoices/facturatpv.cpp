@@ -107,8 +107,6 @@ TFacturaTPV::TFacturaTPV() {
   NombreClase = "TFacturaTPV";
 }
 
-TFacturaTPV::~TFacturaTPV() = default;
-
 TDocumentoVenta::TOrigenBonos TFacturaTPV::GetOrigenBonos() const {
   return {"factura_", "Factura " + SerieNumeroCaja()};
 }

@@ -30,7 +30,6 @@ class TColumnas;
 class TFacturaTPV : public TVentaCaja {
  public:
   TFacturaTPV();
-  ~TFacturaTPV() override;
 
   // The LINEAFACTURA rows of the invoice on its till (with their property
   // values); InsertarLineas writes them again.
