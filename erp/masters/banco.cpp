@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "erp/masters/cuentabancaria.h"
+#include "erp/masters/ubicacion.h"
 #include "foundation/cargarlista.h"
 #include "foundation/columnas.h"
 #include "foundation/dbfields.h"
@@ -95,10 +96,7 @@ int TBanco::Consultar(TIBQuery& query) {
 
 const TColumnasBase* TBanco::TablaColumnas() const { return &Columnas(); }
 
-void TBanco::EnlazarAparte(TIBSQL& sql, bool) const {
-  BindCode(sql.ParamByName("PROVINCIA_"), provincia_.GetCodigo());
-  BindCode(sql.ParamByName("PAIS_"), pais_.GetCodigo());
-}
+void TBanco::EnlazarAparte(TIBSQL& sql, bool) const { BindCodigosProvincia(sql, provincia_, pais_); }
 
 int TBanco::Insertar(TIBSQL& sql) { return Guardar(sql, true); }
 
@@ -107,8 +105,10 @@ int TBanco::Actualizar(TIBSQL& sql) { return Guardar(sql, false); }
 int TBanco::Guardar(TIBSQL& sql, bool alta) {
   const int filas = GrabarColumnas(sql, alta);
   GuardarCuentas(sql);
-  MarcarGuardado();
-  Cargado = alta ? 0 : 1;
+  // After the insert the bank is neither new nor loaded, after the update
+  // it is loaded.
+  if (alta) MarcarEliminado();
+  else MarcarLeido();
   return filas;
 }
 

@@ -49,9 +49,8 @@ TContacto& TContacto::Copiar(const TContacto& o) {
   return *this;
 }
 
-int TContacto::InsertarFila(TIBSQL& sql, std::string_view tabla, const SqlParam& dueno, std::string_view clave,
-                            int32_t numero) const {
-  const std::string k(clave);
+int TContacto::InsertarFila(TIBSQL& sql, std::string_view tabla, const SqlParam& dueno, int32_t numero) const {
+  const std::string k(dueno.Name());
   SetSQL(
       sql,
       {"INSERT INTO " + std::string(tabla) + " (" + k +
@@ -79,13 +78,11 @@ int TContacto::InsertarFila(TIBSQL& sql, std::string_view tabla, const SqlParam&
 }
 
 int TContactoCliente::Insertar(TIBSQL& sql, int32_t cliente, int32_t numero) const {
-  return InsertarFila(sql, "CONTACTOCLI", {"cliente_", cliente}, "cliente_", numero);
+  return InsertarFila(sql, "CONTACTOCLI", {"cliente_", cliente}, numero);
 }
 
 int TContactoCliente::InsertarLista(TIBSQL& sql, int32_t cliente, const Lista& contactos) {
-  int32_t numero = 0;
-  for (const auto& c : contactos) c->Insertar(sql, cliente, ++numero);
-  return numero;
+  return InsertarFilas(sql, "CONTACTOCLI", {"cliente_", cliente}, contactos);
 }
 
 int TContactoCliente::EliminarDeCliente(TIBSQL& sql, int32_t cliente) {
@@ -93,10 +90,7 @@ int TContactoCliente::EliminarDeCliente(TIBSQL& sql, int32_t cliente) {
 }
 
 int TContactoProveedor::InsertarLista(TIBSQL& sql, const std::string& proveedor, const Lista& contactos) {
-  int32_t numero = 0;
-  for (const auto& c : contactos)
-    c->InsertarFila(sql, "CONTACTOPROV", {"proveedor_", proveedor}, "proveedor_", ++numero);
-  return numero;
+  return InsertarFilas(sql, "CONTACTOPROV", {"proveedor_", proveedor}, contactos);
 }
 
 int TContactoProveedor::EliminarDeProveedor(TIBSQL& sql, const std::string& proveedor) {

@@ -30,8 +30,6 @@ class TContacto {
  public:
   TContacto();
   virtual ~TContacto();
-  TContacto(const TContacto&) = delete;
-  TContacto& operator=(const TContacto&) = delete;
 
   // Reads NUMEROCONT_, the CONTACTO_* texts, PROVINCIA_, PAIS_, MUNICIPIO_ and
   // MUNICIPIO, each only when the row has it; NULL reads as 0 or empty text.
@@ -80,11 +78,11 @@ class TContacto {
   void SetFax(const std::string& v) { fax_ = v; }
 
  protected:
-  // Inserts the contact as number `numero` of the owner bound by `dueno` (the
-  // owner's key column `clave`) into `tabla`, a contact table the subclass
-  // names. Province, country and municipality as InsertarLista describes.
-  int InsertarFila(TIBSQL& sql, std::string_view tabla, const SqlParam& dueno, std::string_view clave,
-                   int32_t numero) const;
+  // Inserts the contact as number `numero` of the owner bound by `dueno`
+  // (named after the owner's key column) into `tabla`, a contact table the
+  // subclass names. Province, country and municipality as InsertarLista
+  // describes.
+  int InsertarFila(TIBSQL& sql, std::string_view tabla, const SqlParam& dueno, int32_t numero) const;
 
  private:
   // The contact's own columns, read and copied from one table.
@@ -109,8 +107,8 @@ class TContacto {
   std::unique_ptr<TMunicipio> municipio_;
 };
 
-// What each kind of contact T adds to TContacto: its owner's list type and a
-// copy that answers the kind itself.
+// What each kind of contact T adds to TContacto: its owner's list type, a
+// copy that answers the kind itself and the writing of a whole list.
 template <class T>
 class TContactoDe : public TContacto {
  public:
@@ -119,6 +117,15 @@ class TContactoDe : public TContacto {
   T& Copiar(const T& o) {
     TContacto::Copiar(o);
     return static_cast<T&>(*this);
+  }
+
+ protected:
+  // Inserts the contacts of the owner bound by `dueno` into `tabla` numbered
+  // 1..n in list order; returns the number written.
+  static int InsertarFilas(TIBSQL& sql, std::string_view tabla, const SqlParam& dueno, const Lista& contactos) {
+    int32_t numero = 0;
+    for (const auto& c : contactos) c->InsertarFila(sql, tabla, dueno, ++numero);
+    return numero;
   }
 };
 

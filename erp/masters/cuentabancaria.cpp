@@ -10,23 +10,17 @@ TCuentaBancaria::TCuentaBancaria() {
   Tag = "CTABAN";
 }
 
-TCuentaBancaria::~TCuentaBancaria() = default;
-
 void TCuentaBancaria::Limpiar() {
   MarcarNuevo();
-  cuenta_ = 0;
-  dc_ = 0;
-  ctaContable_.clear();
-  propia_ = false;
-  iban_.clear();
+  datos_ = {};
 }
 
 void TCuentaBancaria::CargarDeDataSet(TDataSet& ds) {
-  ReadIfPresent(ds, "cuenta_", cuenta_);
-  ReadIfPresent(ds, "DC", dc_);
-  if (!ReadIfPresent(ds, "ctacontable1", ctaContable_)) ReadIfPresent(ds, "ctacontable", ctaContable_);
-  ReadYesNoIfPresent(ds, "Propia", propia_);
-  ReadIfPresent(ds, "IBAN", iban_);
+  ReadIfPresent(ds, "cuenta_", datos_.cuenta);
+  ReadIfPresent(ds, "DC", datos_.dc);
+  if (!ReadIfPresent(ds, "ctacontable1", datos_.ctaContable)) ReadIfPresent(ds, "ctacontable", datos_.ctaContable);
+  ReadYesNoIfPresent(ds, "Propia", datos_.propia);
+  ReadIfPresent(ds, "IBAN", datos_.iban);
   MarcarLeido();
 }
 
@@ -37,7 +31,7 @@ const TBanco& TCuentaBancaria::Banco(const char* operacion) const {
 
 void TCuentaBancaria::EnlazarClave(TIBSQL& sql, const char* operacion) const {
   const TBanco& banco = Banco(operacion);
-  BindParams(sql, {{"ENTIDAD", banco.GetEntidad()}, {"SUCURSAL", banco.GetSucursal()}, {"CUENTA_", cuenta_}});
+  BindParams(sql, {{"ENTIDAD", banco.GetEntidad()}, {"SUCURSAL", banco.GetSucursal()}, {"CUENTA_", datos_.cuenta}});
 }
 
 int TCuentaBancaria::Consultar(TIBQuery& query) {
@@ -45,14 +39,17 @@ int TCuentaBancaria::Consultar(TIBQuery& query) {
   OpenSQL(query,
           {"SELECT ENTIDAD, SUCURSAL, CUENTA_, DC, CTACONTABLE, PROPIA, IBAN", "FROM CUENTABANCARIA",
            "WHERE ENTIDAD=:ENTIDAD AND SUCURSAL=:SUCURSAL AND CUENTA_=:CUENTA_"},
-          {{"ENTIDAD", banco.GetEntidad()}, {"SUCURSAL", banco.GetSucursal()}, {"CUENTA_", cuenta_}});
+          {{"ENTIDAD", banco.GetEntidad()}, {"SUCURSAL", banco.GetSucursal()}, {"CUENTA_", datos_.cuenta}});
   return LeerFilaConsultada(query);
 }
 
 int TCuentaBancaria::Grabar(TIBSQL& sql, SqlLines texto, bool alta) {
   SetSQL(sql, texto);
   EnlazarClave(sql, alta ? "Insertar" : "Actualizar");
-  BindParams(sql, {{"DC", dc_}, {"CTACONTABLE", ctaContable_}, {"PROPIA", YesNo(propia_)}, {"IBAN", iban_}});
+  BindParams(sql, {{"DC", datos_.dc},
+                   {"CTACONTABLE", datos_.ctaContable},
+                   {"PROPIA", YesNo(datos_.propia)},
+                   {"IBAN", datos_.iban}});
   const int filas = ExecSQL(sql);
   if (alta) MarcarEliminado();
   else MarcarLeido();
@@ -85,18 +82,14 @@ int TCuentaBancaria::ActualizarIban(TIBSQL& sql) {
   SetSQL(sql, {"UPDATE CUENTABANCARIA SET IBAN=:IBAN, DC=:DC ",
                "WHERE ENTIDAD=:ENTIDAD AND SUCURSAL=:SUCURSAL AND CUENTA_=:CUENTA_"});
   EnlazarClave(sql, "ActualizarIban");
-  BindParams(sql, {{"IBAN", iban_}, {"DC", dc_}});
+  BindParams(sql, {{"IBAN", datos_.iban}, {"DC", datos_.dc}});
   const int filas = ExecSQL(sql);
   MarcarLeido();
   return filas;
 }
 
 TCuentaBancaria& TCuentaBancaria::Copiar(const TCuentaBancaria& o) {
-  cuenta_ = o.cuenta_;
-  dc_ = o.dc_;
-  ctaContable_ = o.ctaContable_;
-  propia_ = o.propia_;
-  iban_ = o.iban_;
+  datos_ = o.datos_;
   return *this;
 }
 
@@ -104,7 +97,7 @@ void TCuentaBancaria::Localizar() {
   if (!DataSetNavegacion) return;
   const TBanco& banco = Banco("Localizar");
   DataSetNavegacion->Locate("entidad;sucursal;cuenta_",
-                            {Variant(banco.GetEntidad()), Variant(banco.GetSucursal()), Variant(cuenta_)});
+                            {Variant(banco.GetEntidad()), Variant(banco.GetSucursal()), Variant(datos_.cuenta)});
 }
 
-void TCuentaBancaria::TomarClave(TDataSet& ds) { cuenta_ = ds.FieldByName("cuenta_").AsInt64(); }
+void TCuentaBancaria::TomarClave(TDataSet& ds) { datos_.cuenta = ds.FieldByName("cuenta_").AsInt64(); }

@@ -19,7 +19,6 @@ class TBanco;
 class TCuentaBancaria : public TObjetoGestion {
  public:
   TCuentaBancaria();
-  ~TCuentaBancaria() override;
 
   // Navigation over the attached dataset by the bank's codes and the account
   // number; the moving operations take only the number from the row they
@@ -42,18 +41,18 @@ class TCuentaBancaria : public TObjetoGestion {
   // Stores IBAN and check digits of this account.
   int ActualizarIban(TIBSQL& sql);
 
-  int64_t GetCuenta() const { return cuenta_; }
-  int32_t GetDC() const { return dc_; }
-  const std::string& GetCtaContable() const { return ctaContable_; }
-  bool GetPropia() const { return propia_; }
-  const std::string& GetIban() const { return iban_; }
+  int64_t GetCuenta() const { return datos_.cuenta; }
+  int32_t GetDC() const { return datos_.dc; }
+  const std::string& GetCtaContable() const { return datos_.ctaContable; }
+  bool GetPropia() const { return datos_.propia; }
+  const std::string& GetIban() const { return datos_.iban; }
   TBanco* GetBanco() const { return banco_; }
 
-  void SetCuenta(int64_t v) { cuenta_ = v; }
-  void SetDC(int32_t v) { dc_ = v; }
-  void SetCtaContable(const std::string& v) { ctaContable_ = v; }
-  void SetPropia(bool v) { propia_ = v; }
-  void SetIban(const std::string& v) { iban_ = v; }
+  void SetCuenta(int64_t v) { datos_.cuenta = v; }
+  void SetDC(int32_t v) { datos_.dc = v; }
+  void SetCtaContable(const std::string& v) { datos_.ctaContable = v; }
+  void SetPropia(bool v) { datos_.propia = v; }
+  void SetIban(const std::string& v) { datos_.iban = v; }
   void SetBanco(TBanco* banco) { banco_ = banco; }
 
  private:
@@ -67,10 +66,15 @@ class TCuentaBancaria : public TObjetoGestion {
   // The account number from the navigation dataset's current row.
   void TomarClave(TDataSet& ds) override;
 
-  int32_t dc_ = 0;
-  int64_t cuenta_ = 0;
-  std::string ctaContable_;
-  bool propia_ = false;
-  std::string iban_;
+  // What the account holds besides its bank: Limpiar clears it whole,
+  // Copiar copies it whole.
+  struct Datos {
+    int32_t dc = 0;
+    int64_t cuenta = 0;
+    std::string ctaContable;
+    bool propia = false;
+    std::string iban;
+  };
+  Datos datos_;
   TBanco* banco_ = nullptr;
 };

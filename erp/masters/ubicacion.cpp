@@ -23,10 +23,14 @@ void LeerCodigosUbicacion(TDataSet& ds, TProvincia& provincia, TPais& pais, TMun
   if (ReadIfPresent(ds, "MUNICIPIO", nombre)) municipio.SetNombre(nombre);
 }
 
-void BindUbicacion(TIBSQL& sql, const TProvincia& provincia, const TPais& pais, const TMunicipio& municipio) {
-  BindParams(sql, {{"Provincia", provincia.GetNombre()}, {"Pais", pais.GetNombre()}});
+void BindCodigosProvincia(TIBSQL& sql, const TProvincia& provincia, const TPais& pais) {
   BindCode(sql.ParamByName("Provincia_"), provincia.GetCodigo());
   BindCode(sql.ParamByName("Pais_"), pais.GetCodigo());
+}
+
+void BindUbicacion(TIBSQL& sql, const TProvincia& provincia, const TPais& pais, const TMunicipio& municipio) {
+  BindParams(sql, {{"Provincia", provincia.GetNombre()}, {"Pais", pais.GetNombre()}});
+  BindCodigosProvincia(sql, provincia, pais);
   if (municipio.GetCodigo() > 0)
     BindParams(sql, {{"MUNICIPIO_", municipio.GetCodigo()}, {"MUNICIPIO", municipio.GetNombre()}});
   else BindParams(sql, {{"MUNICIPIO_", SqlNull}, {"MUNICIPIO", SqlNull}});

@@ -1,8 +1,8 @@
 #pragma once
 // Reading and writing the place of an address-like row (a contact, a
-// delivery address, a sub-account): province and country texts that also
-// name the province and country objects, the codes Provincia_ and Pais_, and
-// the municipality MUNICIPIO_ / MUNICIPIO.
+// delivery address, a sub-account, a bank branch): province and country
+// texts that also name the province and country objects, the codes
+// Provincia_ and Pais_, and the municipality MUNICIPIO_ / MUNICIPIO.
 //
 // Plain functions on the caller's objects; they keep nothing. Threads: the
 // caller's.
@@ -24,7 +24,10 @@ void LeerNombresUbicacion(TDataSet& ds, const char* columnaProvincia, const char
 // country finds the row); MUNICIPIO_ and MUNICIPIO into the municipality.
 // Each only when the row has the column.
 void LeerCodigosUbicacion(TDataSet& ds, TProvincia& provincia, TPais& pais, TMunicipio& municipio);
-// Binds Provincia and Pais to the names the objects hold, Provincia_ and
-// Pais_ to the codes (NULL when 0), and MUNICIPIO_ and MUNICIPIO to the
+// Binds Provincia_ and Pais_ to the province's and the country's codes (NULL
+// when 0).
+void BindCodigosProvincia(TIBSQL& sql, const TProvincia& provincia, const TPais& pais);
+// Binds Provincia and Pais to the names the objects hold, the codes as
+// BindCodigosProvincia does, and MUNICIPIO_ and MUNICIPIO to the
 // municipality's code and name, both NULL when the code is 0 or less.
 void BindUbicacion(TIBSQL& sql, const TProvincia& provincia, const TPais& pais, const TMunicipio& municipio);

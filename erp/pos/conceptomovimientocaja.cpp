@@ -40,8 +40,6 @@ TConceptoMovimientoCaja::TConceptoMovimientoCaja()
                       8,
                       {.consulta = kConsulta, .baja = {}, .alta = kAlta, .cambio = kCambio}}) {}
 
-TConceptoMovimientoCaja::~TConceptoMovimientoCaja() = default;
-
 const TColumnasBase* TConceptoMovimientoCaja::TablaColumnas() const { return &kColumnas; }
 
 Variant TConceptoMovimientoCaja::SiguienteCodigoLibre(TIBQuery& query) {

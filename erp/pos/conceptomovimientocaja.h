@@ -21,7 +21,6 @@
 class TConceptoMovimientoCaja : public TMaestroCodigo<TConceptoMovimientoCaja, int32_t> {
  public:
   TConceptoMovimientoCaja();
-  ~TConceptoMovimientoCaja() override;
 
   // The first code from 1 that the stored ones skip (at most 99999999).
   Variant SiguienteCodigoLibre(TIBQuery& query) override;

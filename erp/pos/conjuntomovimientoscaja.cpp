@@ -1,8 +1,7 @@
 #include "erp/pos/conjuntomovimientoscaja.h"
 
+#include "erp/articles/elementolista.h"
 #include "erp/pos/movimientocaja.h"
-#include "platform/errors.h"
-#include "platform/formats.h"
 
 TConjuntoMovimientosCaja::TConjuntoMovimientosCaja() = default;
 
@@ -20,7 +19,4 @@ TMovimientoCaja& TConjuntoMovimientosCaja::Agregar(std::unique_ptr<TMovimientoCa
   return *movimientos_.back();
 }
 
-TMovimientoCaja& TConjuntoMovimientosCaja::GetElemento(int index) const {
-  if (index < 0 || index >= GetNumElementos()) throw EListError(Format("List index out of bounds (%d)", index));
-  return *movimientos_[size_t(index)];
-}
+TMovimientoCaja& TConjuntoMovimientosCaja::GetElemento(int index) const { return ElementoDe(movimientos_, index); }

@@ -25,8 +25,6 @@ TEstadoCita::TEstadoCita()
     : TMaestroCodigo(&TEstadoCita::Estado, &TEstadoCita::Descripcion,
                      {"ESTADOCITA", "ESTADO_", "Estado Cita", "ESTCITA"}) {}
 
-TEstadoCita::~TEstadoCita() = default;
-
 const TColumnasBase* TEstadoCita::TablaColumnas() const { return &kColumnas; }
 
 Variant TEstadoCita::SiguienteCodigoLibre(TIBQuery& query) {

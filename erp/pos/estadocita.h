@@ -21,7 +21,6 @@
 class TEstadoCita : public TMaestroCodigo<TEstadoCita, int32_t> {
  public:
   TEstadoCita();
-  ~TEstadoCita() override;
 
   // The first state number from 1 not in use (up to 99999999).
   Variant SiguienteCodigoLibre(TIBQuery& query) override;

@@ -72,6 +72,14 @@ class TLectorLineas {
   void LeerAnulada(TLineaVenta& l, int32_t posicion);
   void LeerColumnasVenta(TLineaVenta& l);
   bool Completa() const { return origen_ != TOrigenLineas::Reservado; }
+  // What the kitchen was sent and printed of a parked line or dish, so that
+  // writing the lines back keeps it.
+  template <class X>
+  void LeerCocina(X& x) {
+    x.COMANDAIMPRESA = Texto(fila_, "COMANDAIMPRESA") == "S";
+    x.ORDENVIADO = uint8_t(Entero(fila_, "ORDENVIADO"));
+    x.ACTCOM = Entero(fila_, "ACTCOM") != 0;
+  }
 
   TIBQuery& fila_;
   TIBQuery consulta_;
@@ -140,9 +148,7 @@ void TLectorLineas::LeerPlato(TArticulo& plato) {
   plato.CantidadElegida = cantidad == 0 ? 1 : cantidad;
   plato.SetAfectaStock(Texto(fila_, "AFECTA_STOCK") == "S");
   if (origen_ == TOrigenLineas::Aparcado) {
-    plato.COMANDAIMPRESA = Texto(fila_, "COMANDAIMPRESA") == "S";
-    plato.ORDENVIADO = uint8_t(Entero(fila_, "ORDENVIADO"));
-    plato.ACTCOM = Entero(fila_, "ACTCOM") != 0;
+    LeerCocina(plato);
     if (!Nulo(fila_, "NUM_LIN_COMANDA")) plato.SetNumLinComanda(Entero(fila_, "NUM_LIN_COMANDA"));
   }
   plato.CargarPropiedades(consulta_);
@@ -249,10 +255,7 @@ void TLectorLineas::LeerAnulada(TLineaVenta& l, int32_t posicion) {
 void TLectorLineas::LeerColumnasVenta(TLineaVenta& l) {
   if (Completa()) l.SetUdsComanda(Real(fila_, "UDS_COMANDA"));
   if (origen_ == TOrigenLineas::Aparcado) {
-    // What the kitchen was sent and printed, so that writing the lines back keeps it.
-    l.COMANDAIMPRESA = Texto(fila_, "COMANDAIMPRESA") == "S";
-    l.ORDENVIADO = uint8_t(Entero(fila_, "ORDENVIADO"));
-    l.ACTCOM = Entero(fila_, "ACTCOM") != 0;
+    LeerCocina(l);
   } else if (Completa()) {
     l.SetPuntosCanjeados(Entero(fila_, "TFIDE_PUNTOS_CANJEADOS"));
   }

@@ -2,8 +2,9 @@
 // What the point-of-sale ticket and the point-of-sale invoice both do with
 // their dependent rows: rebuilding the sale lines from the joined rows of
 // their line table (set menus, kits, variants, extras), moving the stock of
-// those lines, the payment split (TICKET_FP / FACTURA_FP) and the one
-// on-account due date (VENCIMIENTOTPV) with the customer's balance.
+// those lines, the payment split (TICKET_FP / FACTURA_FP; a cash movement
+// writes its MOVIMIENTOCAJA_FP with it too) and the one on-account due date
+// (VENCIMIENTOTPV) with the customer's balance.
 //
 // Use: the document names its rows with a TDocumentoTPV (table, number
 // column, number, till and series) and passes its own objects.

@@ -34,6 +34,7 @@ constexpr std::string_view kConsulta[] = {
     "NOMBRESALON, S.CODIMAGEN_ AS IMAGENSALON, i.imagen",
     "FROM LOCALIZADOR L LEFT OUTER JOIN SALON S ON L.SALON=S.SALON_",
     "LEFT OUTER JOIN IMAGENES_SALON I ON I.CODIMAGEN_=L.CODIMAGEN_", "WHERE L.LOCALIZADOR_ = :LOCALIZADOR_"};
+constexpr std::string_view kBaja[] = {"DELETE FROM LOCALIZADOR WHERE localizador_ = :localizador_"};
 
 }  // namespace
 
@@ -69,7 +70,7 @@ TLocalizador::TLocalizador()
                       "Localizador",
                       "LOCAL",
                       3,
-                      {.consulta = kConsulta, .baja = {}, .alta = {}, .cambio = {}}}),
+                      {.consulta = kConsulta, .baja = kBaja, .alta = {}, .cambio = {}}}),
       documentos_(std::make_unique<TConjuntoDocsVenta>()) {}
 
 const TColumnasBase* TLocalizador::TablaColumnas() const { return &Columnas(); }
@@ -167,8 +168,7 @@ void TLocalizador::EnlazarAparte(TIBSQL& sql, bool alta) const {
 }
 
 int TLocalizador::Eliminar(TIBSQL& sql) {
-  const int filas =
-      ExecSQL(sql, {"DELETE FROM LOCALIZADOR WHERE localizador_ = :localizador_"}, {{"localizador_", codigo_}});
+  const int filas = TMaestroCodigo::Eliminar(sql);
   MarcarLeido();
   return filas;
 }

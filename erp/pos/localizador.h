@@ -59,8 +59,6 @@ class TLocalizador : public TMaestroCodigo<TLocalizador> {
   // The image code in decimal.
   std::string GetDescripcionCorta() const override;
 
-  const std::string& GetCodigo() const { return codigo_; }
-  void SetCodigo(const std::string& v) { codigo_ = v; }
   const std::string& GetTipo() const { return tipo_; }
   void SetTipo(const std::string& v) { tipo_ = v; }
   const std::string& GetDescLoc() const { return descripcion_; }

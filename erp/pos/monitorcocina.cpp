@@ -59,16 +59,10 @@ const TColumnas<TMonitorCocina>& TMonitorCocina::Columnas() {
   return columnas;
 }
 
-TMonitorCocina::TMonitorCocina() {
-  NombreEntidad = "Monitor Cocina";
-  Tag = "MONCOC";
-  Tabla = "MONITORCOCINA";
-  CampoClave = "CODMON_";
-  tablaEnlace_ = "ARTMONITOR";
+TMonitorCocina::TMonitorCocina()
+    : TDispositivoSalida("MONITORCOCINA", "CODMON_", "Monitor Cocina", "MONCOC", "ARTMONITOR") {
   Limpiar();
 }
-
-TMonitorCocina::~TMonitorCocina() = default;
 
 void TMonitorCocina::Limpiar() {
   Modo = 0;

@@ -20,7 +20,6 @@ class TColumnas;
 class TMonitorCocina : public TDispositivoSalida {
  public:
   TMonitorCocina();
-  ~TMonitorCocina() override;
 
   // Mode 0, alert type 1, no alert sound or text, final hour 4, both fonts
   // the point of sale's text font, no salon, then the device's Limpiar. The

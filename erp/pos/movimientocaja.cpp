@@ -3,11 +3,11 @@
 #include "customers/cliente.h"
 #include "erp/articles/almacen.h"
 #include "erp/documents/movimientocartera.h"
-#include "erp/masters/formapago.h"
 #include "erp/masters/importesfp.h"
 #include "erp/pos/caja.h"
 #include "erp/pos/conceptomovimientocaja.h"
 #include "erp/pos/conjuntomovimientoscaja.h"
+#include "erp/pos/lineastpv.h"
 #include "erp/pos/recuentosaldofinal.h"
 #include "erp/pos/turno.h"
 #include "erp/receivables/vencimientocobro.h"
@@ -20,8 +20,17 @@
 #include "platform/notifier.h"
 
 namespace {
+
 constexpr int32_t kUltimoMovimiento = 2147483647;
+
+// The first number from 1 that the movements of the series skip.
+int32_t PrimerMovimientoLibre(TIBCustomSQL& on, int32_t serie) {
+  return PrimerCodigoLibre(
+      on, {"SELECT MOVIMIENTO_ FROM MOVIMIENTOCAJA WHERE SERIE_=:SERIE_ AND MOVIMIENTO_>=1 ORDER BY MOVIMIENTO_ ASC"},
+      {{"SERIE_", serie}}, kUltimoMovimiento);
 }
+
+}  // namespace
 
 // The key columns come from the shift and its till, CONCEPTO_, OTRASFP and
 // CLIENTE_ from the objects the movement owns: their entries only name them.
@@ -132,10 +141,7 @@ int32_t TMovimientoCaja::LiberarMovimientosCartera() {
 }
 
 Variant TMovimientoCaja::SiguienteCodigoLibre(TIBQuery& query) {
-  return Variant(PrimerCodigoLibre(
-      query,
-      {"SELECT MOVIMIENTO_ FROM MOVIMIENTOCAJA WHERE SERIE_=:SERIE_ AND MOVIMIENTO_>=1 ORDER BY MOVIMIENTO_ ASC"},
-      {{"SERIE_", Serie()}}, kUltimoMovimiento));
+  return Variant(PrimerMovimientoLibre(query, Serie()));
 }
 
 void TMovimientoCaja::CargarDeDataSet(TDataSet& ds) {
@@ -175,9 +181,7 @@ void TMovimientoCaja::Preparar(TIBSQL& sql, bool alta) const {
 // follows it (a series without its row keeps no counter to trust).
 int TMovimientoCaja::Insertar(TIBSQL& sql) {
   TSerie& serie = GetTurno().GetCaja().GetSerie();
-  const int32_t libre = PrimerCodigoLibre(
-      sql, {"SELECT MOVIMIENTO_ FROM MOVIMIENTOCAJA WHERE SERIE_=:SERIE_ AND MOVIMIENTO_>=1 ORDER BY MOVIMIENTO_ ASC"},
-      {{"SERIE_", serie.GetSerie()}}, kUltimoMovimiento);
+  const int32_t libre = PrimerMovimientoLibre(sql, serie.GetSerie());
   serie.ActualizarSiguienteMovimientoCaja(sql, libre + 1);
   Numero = libre;
   Preparar(sql, true);
@@ -299,27 +303,10 @@ int TMovimientoCaja::CargarFormasPago(TIBQuery& query) {
   return filas;
 }
 
-int TMovimientoCaja::InsertarFormasPago(TIBSQL& sql) {
-  const int32_t serie = Serie();
-  const int32_t n = importes_->GetNumElementos();
-  for (int32_t i = 0; i < n; ++i) {
-    const TImporteFP& item = importes_->GetElemento(i);
-    const TFormaPago& fp = *item.FormaPago;
-    ExecSQL(sql,
-            {"INSERT INTO MOVIMIENTOCAJA_FP (SERIE_, MOVIMIENTO_, NUMERO, FORMAPAGO_, DESCFORMAPAGO, CTACONTABLEFP, "
-             "IMPORTE) VALUES (:SERIE_, :MOVIMIENTO_, :NUMERO, :FORMAPAGO_, :DESCFORMAPAGO, :CTACONTABLEFP, :IMPORTE)"},
-            {{"SERIE_", serie},
-             {"MOVIMIENTO_", Numero},
-             {"NUMERO", std::to_string(i)},
-             {"FORMAPAGO_", int32_t(fp.GetFormaPago())},
-             {"DESCFORMAPAGO", fp.GetDescripcionFormaPago()},
-             SqlNullIf(Trim(fp.GetCtaContable()).empty(), "CTACONTABLEFP", fp.GetCtaContable()),
-             {"IMPORTE", item.Importe}});
-  }
-  return n;
-}
+int TMovimientoCaja::InsertarFormasPago(TIBSQL& sql) { return InsertarFormasPagoTPV(sql, *importes_, FilasFP()); }
 
-void TMovimientoCaja::EliminarFormasPago(TIBSQL& sql) {
-  ExecSQL(sql, {"DELETE FROM MOVIMIENTOCAJA_FP WHERE SERIE_=:SERIE_ AND MOVIMIENTO_=:MOVIMIENTO_"},
-          {{"SERIE_", Serie()}, {"MOVIMIENTO_", Numero}});
+void TMovimientoCaja::EliminarFormasPago(TIBSQL& sql) { EliminarFormasPagoTPV(sql, FilasFP()); }
+
+TDocumentoTPV TMovimientoCaja::FilasFP() const {
+  return {.tabla = "MOVIMIENTOCAJA", .columna = "MOVIMIENTO_", .concepto = "", .numero = Numero, .serie = Serie()};
 }

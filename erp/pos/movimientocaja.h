@@ -32,6 +32,7 @@ class TConjuntoMovimientosCaja;
 class TRecuentoSaldoFinal;
 class TTurno;
 class TVencimientoTPV;
+struct TDocumentoTPV;
 
 class TMovimientoCaja : public TObjetoGestion, public TOrigenCaja {
  public:
@@ -117,6 +118,8 @@ class TMovimientoCaja : public TObjetoGestion, public TOrigenCaja {
   // Sets the statement and binds every value of the row.
   void Preparar(TIBSQL& sql, bool alta) const;
   int32_t Serie() const;
+  // Its payment split's rows (MOVIMIENTOCAJA_FP by series and number).
+  TDocumentoTPV FilasFP() const;
 
   std::unique_ptr<TConceptoMovimientoCaja> concepto_;
   std::vector<std::unique_ptr<TMovimientoCartera>> cartera_;

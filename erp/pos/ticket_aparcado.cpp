@@ -1,6 +1,7 @@
 // The ticket's parked copy (TICKET_APARCADO, its lines and kitchen orders)
 // and its reserved copy (TICKET_RESERVADO).
 #include <string>
+#include <string_view>
 
 #include "customers/cliente.h"
 #include "erp/documents/lineaventa.h"
@@ -17,24 +18,26 @@
 
 // ---------------------------------------------------------------- parked copy
 
+namespace {
+
+// The parked row with its position's rate and the kitchen's furthest state.
+constexpr std::string_view kSelectAparcado =
+    "SELECT TA.*, L.TARIFA AS TARLOC, (SELECT max(ESTADO_PREP) FROM LINEACOMANDA where "
+    "TICKET_APARCADO=TA.TICKET_ AND SERIE_APARCADO=TA.SERIE_) as ESTADO_PREP";
+constexpr std::string_view kFromAparcado =
+    "FROM TICKET_APARCADO TA JOIN CLIENTE C ON TA.CLIENTE_=C.CLIENTE_ LEFT JOIN LOCALIZADOR L ON "
+    "TA.LOCALIZADOR=L.LOCALIZADOR_";
+
+}  // namespace
+
 int TTicket::CargarAparcado(TIBQuery& query) {
-  OpenSQL(query,
-          {"SELECT TA.*, L.TARIFA AS TARLOC, (SELECT max(ESTADO_PREP) FROM LINEACOMANDA where "
-           "TICKET_APARCADO=TA.TICKET_ AND SERIE_APARCADO=TA.SERIE_) as ESTADO_PREP",
-           "FROM TICKET_APARCADO TA JOIN CLIENTE C ON TA.CLIENTE_=C.CLIENTE_ LEFT JOIN LOCALIZADOR L ON "
-           "TA.LOCALIZADOR=L.LOCALIZADOR_",
-           "WHERE TA.TICKET_ = :TICKET_ AND TA.SERIE_ = :SERIE_ "},
+  OpenSQL(query, {kSelectAparcado, kFromAparcado, "WHERE TA.TICKET_ = :TICKET_ AND TA.SERIE_ = :SERIE_ "},
           {{"TICKET_", Numero}, {"SERIE_", SerieCaja()}});
   return LeerAparcado(query);
 }
 
 int TTicket::CargarAparcadoPorId(TIBQuery& query) {
-  OpenSQL(query,
-          {"SELECT TA.*, L.TARIFA AS TARLOC, (SELECT max(ESTADO_PREP) FROM LINEACOMANDA where "
-           "TICKET_APARCADO=TA.TICKET_ AND SERIE_APARCADO=TA.SERIE_) as ESTADO_PREP",
-           "FROM TICKET_APARCADO TA JOIN CLIENTE C ON TA.CLIENTE_=C.CLIENTE_ LEFT JOIN LOCALIZADOR L ON "
-           "TA.LOCALIZADOR=L.LOCALIZADOR_ WHERE TA.ID = :GUID"},
-          {{"GUID", ID}});
+  OpenSQL(query, {kSelectAparcado, std::string(kFromAparcado) + " WHERE TA.ID = :GUID"}, {{"GUID", ID}});
   return LeerAparcado(query);
 }
 

@@ -23,8 +23,6 @@ class TTurno {
  public:
   TTurno();
   virtual ~TTurno();
-  TTurno(const TTurno&) = delete;
-  TTurno& operator=(const TTurno&) = delete;
 
   // The shift number (TURNO); 0 = none.
   int32_t GetCodigo() const { return codigo_; }

@@ -333,6 +333,57 @@ TEST_F(Banking, AccountReadsOwnFlagExactlyAndPrefersTheJoinedLedgerAccount) {
   EXPECT_EQ(Cuentas(2100, 1234), (std::vector<int64_t>{200987654321}));
 }
 
+TEST_F(Banking, AccountCopiesAndClearsEveryValueButItsBank) {
+  TBanco origenBanco, destinoBanco;
+  TCuentaBancaria origen, destino;
+  origen.SetBanco(&origenBanco);
+  destino.SetBanco(&destinoBanco);
+  origen.SetCuenta(9007199254740993);
+  origen.SetDC(45);
+  origen.SetCtaContable("572");
+  origen.SetPropia(true);
+  origen.SetIban("ES91");
+  auto valores = [](const TCuentaBancaria& c) {
+    return std::to_string(c.GetCuenta()) + "|" + std::to_string(c.GetDC()) + "|" + c.GetCtaContable() + "|" +
+           (c.GetPropia() ? "S" : "N") + "|" + c.GetIban();
+  };
+  EXPECT_EQ(&destino.Copiar(origen), &destino);
+  EXPECT_EQ(valores(destino), "9007199254740993|45|572|S|ES91");
+  EXPECT_EQ(destino.GetBanco(), &destinoBanco);
+
+  destino.SetNuevo(0);
+  destino.SetCargado(1);
+  destino.Limpiar();
+  EXPECT_EQ(valores(destino), "0|0||N|");
+  EXPECT_EQ(destino.GetBanco(), &destinoBanco);
+  EXPECT_EQ(destino.GetNuevo(), 1);
+  EXPECT_EQ(destino.GetCargado(), 0);
+  EXPECT_EQ(valores(origen), "9007199254740993|45|572|S|ES91");
+}
+
+TEST_F(Banking, SavingTheBankLeavesItLoadedOnlyAfterTheUpdate) {
+  struct Case {
+    const char* name;
+    bool alta;
+    int32_t sucursal;
+    uint8_t cargado;
+  };
+  const Case cases[] = {{"insert", true, 4321, 0}, {"update", false, 1234, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TBanco banco;
+    banco.SetEntidad(2100);
+    banco.SetSucursal(c.sucursal);
+    banco.SetNuevo(1);
+    banco.SetModificado(1);
+    banco.SetCargado(c.alta ? 1 : 0);
+    ASSERT_EQ(c.alta ? banco.Insertar(*s) : banco.Actualizar(*s), 1);
+    EXPECT_EQ(banco.GetNuevo(), 0);
+    EXPECT_EQ(banco.GetModificado(), 0);
+    EXPECT_EQ(banco.GetCargado(), c.cargado);
+  }
+}
+
 }  // namespace
 
 namespace {

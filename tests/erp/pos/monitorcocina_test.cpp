@@ -50,6 +50,10 @@ TEST_F(Monitors, DefaultsOfANewMonitorAndOfARowWithEmptyColumns) {
   TMonitorCocina nuevo;
   EXPECT_EQ(Campos(nuevo), "||0|270|1|||4|Arial/-16777208/11/0|Arial/-16777208/11/0|0");
   EXPECT_EQ(nuevo.GetNuevo(), 1);
+  EXPECT_EQ(nuevo.GetTabla() + "|" + nuevo.GetCampoClave() + "|" + nuevo.GetNombreEntidad() + "|" + nuevo.GetTag() +
+                "|" + nuevo.GetTablaEnlace(),
+            "MONITORCOCINA|CODMON_|Monitor Cocina|MONCOC|ARTMONITOR");
+  EXPECT_EQ(nuevo.GetLongitudCodigo(), 8);
 
   TMonitorCocina leido;
   leido.Codigo = "COC";
