@@ -183,11 +183,7 @@ int TTarifaVenta::EliminarLineas(TIBSQL& sql) {
   return filas;
 }
 
-int TTarifaVenta::LimpiarLineas() {
-  const int n = GetNumLineas();
-  lineas_.clear();
-  return n;
-}
+int TTarifaVenta::LimpiarLineas() { return Vaciar(lineas_); }
 
 TLineaTarifaVenta& TTarifaVenta::NuevaLinea() {
   auto& linea = lineas_.emplace_back(std::make_unique<TLineaTarifaVenta>());
