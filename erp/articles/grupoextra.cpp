@@ -69,16 +69,14 @@ const TColumnas<TGrupoExtraArticulo>& TGrupoExtraArticulo::Columnas() {
   return columnas;
 }
 
-static constexpr std::string_view kAlta[] = {
-    "INSERT INTO GRUPOEXTRA (GRUPOEXTRA_, DESCGRUPOEXTRA, MINIMO, MAXIMO) VALUES "
-    "(:GRUPOEXTRA_, :DESCGRUPOEXTRA, :MINIMO, :MAXIMO)"};
+// The insert is the column table's; the update keeps its own text.
 static constexpr std::string_view kCambio[] = {
     "UPDATE GRUPOEXTRA SET DESCGRUPOEXTRA=:DESCGRUPOEXTRA, MINIMO=:MINIMO, MAXIMO=:MAXIMO "
     "WHERE GRUPOEXTRA_=:GRUPOEXTRA_"};
 
 TGrupoExtraArticulo::TGrupoExtraArticulo()
     : TMaestroCodigo(&TGrupoExtraArticulo::Codigo, &TGrupoExtraArticulo::Descripcion,
-                     {"GRUPOEXTRA", "GRUPOEXTRA_", "Grupo Extras", "GREXTR", 8, {{}, {}, kAlta, kCambio}}) {}
+                     {"GRUPOEXTRA", "GRUPOEXTRA_", "Grupo Extras", "GREXTR", 8, {{}, {}, {}, kCambio}}) {}
 
 TGrupoExtraArticulo::~TGrupoExtraArticulo() = default;
 
