@@ -185,11 +185,7 @@ int TTarifaVenta::EliminarLineas(TIBSQL& sql) {
 
 int TTarifaVenta::LimpiarLineas() { return Vaciar(lineas_); }
 
-TLineaTarifaVenta& TTarifaVenta::NuevaLinea() {
-  auto& linea = lineas_.emplace_back(std::make_unique<TLineaTarifaVenta>());
-  linea->Tarifa = this;
-  return *linea;
-}
+TLineaTarifaVenta& TTarifaVenta::NuevaLinea() { return AgregarNuevo(lineas_, &TLineaTarifaVenta::Tarifa, this); }
 
 TLineaTarifaVenta& TTarifaVenta::GetLinea(int32_t index) const { return ElementoDe(lineas_, index); }
 

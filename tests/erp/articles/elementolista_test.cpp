@@ -91,6 +91,7 @@ TEST(ElementoLista, ANewElementPointsBackAtItsOwner) {
   TArticulo articulo;
   TDesglose variante;
   variante.Articulo = &articulo;
+  TTarifaVenta tarifa;
   TAlmacen& almacen = articulo.NuevoAlmacen();
   TCodigoBarras& codigoArticulo = articulo.NuevoCodigoBarras();
   TStock& stock = variante.NuevoStock();
@@ -106,6 +107,7 @@ TEST(ElementoLista, ANewElementPointsBackAtItsOwner) {
       {"variant stock row", stock.DesglosePadre, &variante},
       {"variant barcode", codigoVariante.desglose, &variante},
       {"variant barcode's article", codigoVariante.articulo, &articulo},
+      {"price list line", tarifa.NuevaLinea().Tarifa, &tarifa},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.name);
