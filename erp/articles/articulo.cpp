@@ -6,6 +6,7 @@
 #include "erp/articles/codigobarras.h"
 #include "erp/articles/conjuntodesgloses.h"
 #include "erp/articles/desglose.h"
+#include "erp/articles/elementolista.h"
 #include "erp/articles/eliminarausentes.h"
 #include "erp/articles/familia.h"
 #include "erp/articles/grupoextra.h"
@@ -64,13 +65,6 @@ int InsertarCodigos(TIBSQL& sql, std::string_view insert, const char* columna, c
                     const std::vector<std::string>& codigos) {
   for (const std::string& codigo : codigos) ExecSQL(sql, {insert}, {{"ARTICULO_", articulo}, {columna, codigo}});
   return int(codigos.size());
-}
-
-template <class T>
-int Vaciar(std::vector<T>& lista) {
-  const int n = int(lista.size());
-  lista.clear();
-  return n;
 }
 
 }  // namespace
@@ -663,17 +657,9 @@ int TArticulo::LimpiarImpresoras() { return Vaciar(Impresoras); }
 int TArticulo::LimpiarMonitores() { return Vaciar(Monitores); }
 int TArticulo::LimpiarAlergenos() { return Vaciar(Alergenos); }
 
-TAlmacen& TArticulo::NuevoAlmacen() {
-  almacenes_.push_back(std::make_unique<TAlmacen>());
-  almacenes_.back()->Articulo = this;
-  return *almacenes_.back();
-}
+TAlmacen& TArticulo::NuevoAlmacen() { return AgregarNuevo(almacenes_, &TAlmacen::Articulo, this); }
 
-TCodigoBarras& TArticulo::NuevoCodigoBarras() {
-  codigosBarras_.push_back(std::make_unique<TCodigoBarras>());
-  codigosBarras_.back()->articulo = this;
-  return *codigosBarras_.back();
-}
+TCodigoBarras& TArticulo::NuevoCodigoBarras() { return AgregarNuevo(codigosBarras_, &TCodigoBarras::articulo, this); }
 
 int32_t TArticulo::GetTasa() const { return tasa_ ? tasa_->Codigo : 0; }
 

@@ -73,8 +73,6 @@ constexpr int64_t kIdsPorBloque = 1000000;
 
 TBono::TBono() : TPack(kBono) {}
 
-TBono::~TBono() = default;
-
 TBono& TBono::Copiar(const TKit& otro) {
   TKit::Copiar(otro);
   if (const auto* bono = dynamic_cast<const TBono*>(&otro)) DiasCaducidad = bono->DiasCaducidad;

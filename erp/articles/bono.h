@@ -21,7 +21,6 @@
 class TBono : public TPack {
  public:
   TBono();
-  ~TBono() override;
 
   // The kit's reset, and the customer voucher's fields but the remarks and
   // the delegation.

@@ -5,6 +5,7 @@
 #include "erp/articles/almacen.h"
 #include "erp/articles/articulo.h"
 #include "erp/articles/codigobarras.h"
+#include "erp/articles/elementolista.h"
 #include "erp/articles/eliminarausentes.h"
 #include "erp/articles/stock.h"
 #include "foundation/columnas.h"
@@ -199,17 +200,12 @@ void TDesglose::Copiar(const TDesglose& otro) {
 void TDesglose::LimpiarStock() { Stocks.clear(); }
 void TDesglose::LimpiarCodigosBarras() { CodigosBarras.clear(); }
 
-TStock& TDesglose::NuevoStock() {
-  Stocks.push_back(std::make_unique<TStock>());
-  Stocks.back()->DesglosePadre = this;
-  return *Stocks.back();
-}
+TStock& TDesglose::NuevoStock() { return AgregarNuevo(Stocks, &TStock::DesglosePadre, this); }
 
 TCodigoBarras& TDesglose::NuevoCodigoBarras() {
-  CodigosBarras.push_back(std::make_unique<TCodigoBarras>());
-  CodigosBarras.back()->desglose = this;
-  CodigosBarras.back()->articulo = Articulo;
-  return *CodigosBarras.back();
+  TCodigoBarras& codigo = AgregarNuevo(CodigosBarras, &TCodigoBarras::desglose, this);
+  codigo.articulo = Articulo;
+  return codigo;
 }
 
 int TDesglose::CargarStock(TIBQuery& query) {

@@ -1,10 +1,9 @@
 #include "erp/articles/dispositivosalida.h"
 
 #include "erp/articles/articulo.h"
+#include "erp/articles/elementolista.h"
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
-#include "platform/errors.h"
-#include "platform/formats.h"
 
 TDispositivoSalida::TDispositivoSalida() { LongitudCodigo = 8; }
 
@@ -42,16 +41,9 @@ int TDispositivoSalida::Eliminar(TIBSQL& sql) {
 
 void TDispositivoSalida::SetClave(const Variant& clave) { Codigo = clave.IsEmpty() ? std::string() : clave.AsString(); }
 
-int TDispositivoSalida::LimpiarArticulos() {
-  const int n = int(Articulos.size());
-  Articulos.clear();
-  return n;
-}
+int TDispositivoSalida::LimpiarArticulos() { return Vaciar(Articulos); }
 
-TArticulo* TDispositivoSalida::GetArticulo(int32_t index) const {
-  if (index < 0 || index >= int32_t(Articulos.size())) throw EListError(Format("List index out of bounds (%d)", index));
-  return Articulos[size_t(index)].get();
-}
+TArticulo* TDispositivoSalida::GetArticulo(int32_t index) const { return &ElementoDe(Articulos, index); }
 
 bool TDispositivoSalida::TomarCodigoPor(TIBQuery& query, const std::string& columna, const std::string& valor) {
   OpenSQL(query, {"SELECT " + CampoClave + " FROM " + Tabla, "WHERE " + columna + " = :VALOR"}, {{"VALOR", valor}});

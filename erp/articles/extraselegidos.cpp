@@ -1,29 +1,32 @@
 // The extras chosen with an article on a sale line.
 #include "erp/articles/articulo.h"
+#include "erp/articles/elementolista.h"
 #include "erp/articles/grupoextra.h"
-#include "platform/errors.h"
+
+namespace {
+
+// A new, empty extra appended and numbered by the list's new size.
+TExtraArticulo& NuevoExtra(std::vector<std::unique_ptr<TExtraArticulo>>& extras) {
+  TExtraArticulo& extra = *extras.emplace_back(std::make_unique<TExtraArticulo>());
+  extra.Orden = int32_t(extras.size());
+  return extra;
+}
+
+}  // namespace
 
 TExtraArticulo& TArticulo::NuevoExtraArticulo() {
-  auto extra = std::make_unique<TExtraArticulo>();
-  extra->CrearArticulo();
-  extra->Orden = int32_t(ExtrasElegidos.size()) + 1;
-  ExtrasElegidos.push_back(std::move(extra));
-  return *ExtrasElegidos.back();
+  TExtraArticulo& extra = NuevoExtra(ExtrasElegidos);
+  extra.CrearArticulo();
+  return extra;
 }
 
 TExtraArticulo& TArticulo::NuevoExtraComentario() {
-  auto extra = std::make_unique<TExtraArticulo>();
-  extra->Comentario = std::string();
-  extra->Orden = int32_t(ExtrasElegidos.size()) + 1;
-  ExtrasElegidos.push_back(std::move(extra));
-  return *ExtrasElegidos.back();
+  TExtraArticulo& extra = NuevoExtra(ExtrasElegidos);
+  extra.Comentario = std::string();
+  return extra;
 }
 
-TExtraArticulo& TArticulo::GetExtraArticulo(int32_t indice) const {
-  if (indice < 0 || indice >= GetNumExtras())
-    throw EListError("List index out of bounds (" + std::to_string(indice) + ")");
-  return *ExtrasElegidos[size_t(indice)];
-}
+TExtraArticulo& TArticulo::GetExtraArticulo(int32_t indice) const { return ElementoDe(ExtrasElegidos, indice); }
 
 void TArticulo::CopiarEleccion(const TArticulo& otro) {
   if (&otro == this) return;

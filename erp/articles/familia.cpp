@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "erp/articles/articulo.h"
+#include "erp/articles/elementolista.h"
 #include "erp/articles/propiedad.h"
 #include "foundation/cargarlista.h"
 #include "platform/db/ibx.h"
@@ -123,11 +124,7 @@ int TFamilia::Cargar(TIBQuery& query) {
       }});
 }
 
-int TFamilia::LimpiarSubFamilias() {
-  const int n = GetNumElementos();
-  Elementos.clear();
-  return n;
-}
+int TFamilia::LimpiarSubFamilias() { return Vaciar(Elementos); }
 
 TFamilia& TFamilia::Copiar(const TFamilia& origen) {
   CopiarDatos(origen);

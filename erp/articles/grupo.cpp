@@ -1,7 +1,7 @@
 #include "erp/articles/grupo.h"
 
 #include "erp/articles/articulo.h"
-#include "erp/articles/kit.h"
+#include "erp/articles/elementolista.h"
 #include "erp/articles/menutpv.h"
 #include "foundation/cargarlista.h"
 #include "platform/db/ibx.h"
@@ -46,9 +46,6 @@ int32_t TGrupo::BuscarNumLinComanda(int32_t numero) const {
   return -1;
 }
 
-TArticulo& TGrupo::GetArticulo(int32_t indice) const {
-  ComprobarIndice(indice, Articulos.size());
-  return *Articulos[size_t(indice)];
-}
+TArticulo& TGrupo::GetArticulo(int32_t indice) const { return ElementoDe(Articulos, indice); }
 
 TArticulo& TGrupo::NuevoArticulo() { return *Articulos.emplace_back(std::make_unique<TArticulo>()); }

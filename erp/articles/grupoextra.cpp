@@ -3,10 +3,10 @@
 #include <string_view>
 
 #include "erp/articles/articulo.h"
+#include "erp/articles/elementolista.h"
 #include "foundation/cargarlista.h"
 #include "foundation/columnas.h"
 #include "platform/db/ibx.h"
-#include "platform/errors.h"
 #include "platform/formats.h"
 
 // ---- TExtraArticulo ----
@@ -69,16 +69,14 @@ const TColumnas<TGrupoExtraArticulo>& TGrupoExtraArticulo::Columnas() {
   return columnas;
 }
 
-static constexpr std::string_view kAlta[] = {
-    "INSERT INTO GRUPOEXTRA (GRUPOEXTRA_, DESCGRUPOEXTRA, MINIMO, MAXIMO) VALUES "
-    "(:GRUPOEXTRA_, :DESCGRUPOEXTRA, :MINIMO, :MAXIMO)"};
+// The insert is the column table's; the update keeps its own text.
 static constexpr std::string_view kCambio[] = {
     "UPDATE GRUPOEXTRA SET DESCGRUPOEXTRA=:DESCGRUPOEXTRA, MINIMO=:MINIMO, MAXIMO=:MAXIMO "
     "WHERE GRUPOEXTRA_=:GRUPOEXTRA_"};
 
 TGrupoExtraArticulo::TGrupoExtraArticulo()
     : TMaestroCodigo(&TGrupoExtraArticulo::Codigo, &TGrupoExtraArticulo::Descripcion,
-                     {"GRUPOEXTRA", "GRUPOEXTRA_", "Grupo Extras", "GREXTR", 8, {{}, {}, kAlta, kCambio}}) {}
+                     {"GRUPOEXTRA", "GRUPOEXTRA_", "Grupo Extras", "GREXTR", 8, {{}, {}, {}, kCambio}}) {}
 
 TGrupoExtraArticulo::~TGrupoExtraArticulo() = default;
 
@@ -158,27 +156,16 @@ int TGrupoExtraArticulo::EliminarExtras(TIBSQL& sql) {
   return filas;
 }
 
-int TGrupoExtraArticulo::LimpiarExtras() {
-  const int n = GetNumExtras();
-  extras_.clear();
-  return n;
-}
+int TGrupoExtraArticulo::LimpiarExtras() { return Vaciar(extras_); }
 
-TExtraArticulo& TGrupoExtraArticulo::GetExtra(int32_t index) const {
-  if (index < 0 || index >= GetNumExtras()) throw EListError(Format("List index out of bounds (%d)", index));
-  return *extras_[size_t(index)];
-}
+TExtraArticulo& TGrupoExtraArticulo::GetExtra(int32_t index) const { return ElementoDe(extras_, index); }
 
 TExtraArticulo& TGrupoExtraArticulo::AgregarExtra(std::unique_ptr<TExtraArticulo> e) {
   extras_.push_back(std::move(e));
   return *extras_.back();
 }
 
-int TGrupoExtraArticulo::LimpiarArticulos() {
-  const int n = int(Articulos.size());
-  Articulos.clear();
-  return n;
-}
+int TGrupoExtraArticulo::LimpiarArticulos() { return Vaciar(Articulos); }
 
 TGrupoExtraArticulo& TGrupoExtraArticulo::Copiar(const TGrupoExtraArticulo& o) {
   if (&o == this) return *this;

@@ -44,8 +44,6 @@ const TColumnas<TImpresora> kColumnas{
 
 TImpresora::TImpresora() : TDispositivoSalida("IMPRESORA", "CODIMPRE_", "Impresora", "IMPRE", "ARTIMPRE") {}
 
-TImpresora::~TImpresora() = default;
-
 const TColumnasBase* TImpresora::TablaColumnas() const { return &kColumnas; }
 
 void TImpresora::Limpiar() {

@@ -14,7 +14,6 @@
 class TImpresora : public TDispositivoSalida {
  public:
   TImpresora();
-  ~TImpresora() override;
 
   // Windows printer name empty and no room, then the device's Limpiar; the
   // report names, copies, sequences and flags keep their values.

@@ -1,13 +1,13 @@
 #include "erp/articles/kit.h"
 
 #include "erp/articles/articulo.h"
+#include "erp/articles/elementolista.h"
 #include "erp/articles/familia.h"
 #include "erp/articles/magnitud.h"
 #include "foundation/cargarlista.h"
 #include "foundation/columnas.h"
 #include "foundation/iva.h"
 #include "platform/db/ibx.h"
-#include "platform/errors.h"
 #include "platform/formats.h"
 
 const char* const TKit::kColumnasComponente =
@@ -42,10 +42,6 @@ std::string PorClave(const char* inicio, const TDescripcionKit& d, const char* t
 }
 
 }  // namespace
-
-void ComprobarIndice(int32_t indice, size_t cuenta) {
-  if (indice < 0 || size_t(indice) >= cuenta) throw EListError(Format("List index out of bounds (%d)", indice));
-}
 
 TKit::TKit(const TDescripcionKit& descripcion)
     : TMaestroCodigo(&TKit::Codigo, &TKit::Nombre,
@@ -96,10 +92,7 @@ void TKit::SetPrecio(double v) {
 
 double TKit::GetPrecio() const { return articulo_->tarifa1; }
 
-TArticulo& TKit::GetComponente(int32_t indice) const {
-  ComprobarIndice(indice, Componentes.size());
-  return *Componentes[size_t(indice)];
-}
+TArticulo& TKit::GetComponente(int32_t indice) const { return ElementoDe(Componentes, indice); }
 
 TArticulo& TKit::NuevoComponente() { return *Componentes.emplace_back(std::make_unique<TArticulo>()); }
 

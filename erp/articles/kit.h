@@ -29,9 +29,6 @@
 
 class TArticulo;
 
-// Raises the list index error (EListError) unless 0 <= indice < cuenta.
-void ComprobarIndice(int32_t indice, size_t cuenta);
-
 // What a concrete kit is: its identity, its own article's defaults, its
 // tables and the statements of its reads. Names come from fixed texts in the
 // code; the kit code's parameter in every statement is named as `clave`.

@@ -3,6 +3,7 @@
 #include "erp/articles/articulo.h"
 #include "erp/articles/conjuntodesgloses.h"
 #include "erp/articles/desglose.h"
+#include "erp/articles/elementolista.h"
 #include "erp/articles/grupo.h"
 #include "foundation/columnas.h"
 #include "foundation/dbfields.h"
@@ -219,10 +220,7 @@ double TMenuTPV::CalcularPrecioCoste() {
   return coste;
 }
 
-TGrupo& TMenuTPV::GetGrupo(int32_t indice) const {
-  ComprobarIndice(indice, Grupos.size());
-  return *Grupos[size_t(indice)];
-}
+TGrupo& TMenuTPV::GetGrupo(int32_t indice) const { return ElementoDe(Grupos, indice); }
 
 TMenuTPV& TMenuTPV::Copiar(const TKit& otro) {
   TKit::Copiar(otro);

@@ -226,11 +226,7 @@ int TPropiedad::EliminarValores(TIBSQL& sql) {
   return ExecSQL(sql, {"DELETE FROM VALOR_PROP WHERE TRIM(propiedad_) = :propiedad_"}, {{"propiedad_", Codigo}});
 }
 
-int TPropiedad::LimpiarValores() {
-  const int n = GetNumValores();
-  Valores.clear();
-  return n;
-}
+int TPropiedad::LimpiarValores() { return Vaciar(Valores); }
 
 TPropiedad& TPropiedad::Copiar(const TPropiedad& o) {
   if (&o == this) return *this;

@@ -1,10 +1,10 @@
 #include "erp/articles/tablacomision.h"
 
+#include "erp/articles/elementolista.h"
 #include "erp/articles/lineatablacomision.h"
 #include "foundation/codigolibre.h"
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
-#include "platform/errors.h"
 
 namespace {
 
@@ -23,11 +23,7 @@ TTablaComision::TTablaComision() {
 
 TTablaComision::~TTablaComision() = default;
 
-int TTablaComision::LimpiarLineas() {
-  const int n = GetNumLineas();
-  lineas_.clear();
-  return n;
-}
+int TTablaComision::LimpiarLineas() { return Vaciar(lineas_); }
 
 void TTablaComision::Limpiar() {
   codigo_ = 0;
@@ -110,8 +106,4 @@ void TTablaComision::AgregarLinea(TLineaTablaComision* linea) {
   linea->SetNumLinea(int32_t(lineas_.size()) - 1);
 }
 
-TLineaTablaComision* TTablaComision::GetLinea(int32_t index) const {
-  if (index < 0 || index >= int32_t(lineas_.size()))
-    throw EListError("List index out of bounds (" + std::to_string(index) + ")");
-  return lineas_[size_t(index)].get();
-}
+TLineaTablaComision* TTablaComision::GetLinea(int32_t index) const { return &ElementoDe(lineas_, index); }

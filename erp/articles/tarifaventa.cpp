@@ -183,17 +183,9 @@ int TTarifaVenta::EliminarLineas(TIBSQL& sql) {
   return filas;
 }
 
-int TTarifaVenta::LimpiarLineas() {
-  const int n = GetNumLineas();
-  lineas_.clear();
-  return n;
-}
+int TTarifaVenta::LimpiarLineas() { return Vaciar(lineas_); }
 
-TLineaTarifaVenta& TTarifaVenta::NuevaLinea() {
-  auto& linea = lineas_.emplace_back(std::make_unique<TLineaTarifaVenta>());
-  linea->Tarifa = this;
-  return *linea;
-}
+TLineaTarifaVenta& TTarifaVenta::NuevaLinea() { return AgregarNuevo(lineas_, &TLineaTarifaVenta::Tarifa, this); }
 
 TLineaTarifaVenta& TTarifaVenta::GetLinea(int32_t index) const { return ElementoDe(lineas_, index); }
 

@@ -72,11 +72,16 @@ TEST_F(Extras, AGroupLoadsItsExtrasAndIsWrittenBackWhole) {
 TEST_F(Extras, NoLimitsAreNullAndAnArticlesOwnLimitsWin) {
   TGrupoExtraArticulo g;
   g.Codigo = "SALSA";
+  g.Descripcion = "Salsas";
   EXPECT_EQ(g.Insertar(*s), 1);
+  // The insert's text as the group has always stored it.
+  ASSERT_EQ(s->SQL.Count(), 1);
+  EXPECT_EQ(s->SQL[0], "INSERT INTO GRUPOEXTRA (GRUPOEXTRA_, DESCGRUPOEXTRA, MINIMO, MAXIMO) VALUES "
+                       "(:GRUPOEXTRA_, :DESCGRUPOEXTRA, :MINIMO, :MAXIMO)");
   t.tr.Commit();
-  EXPECT_EQ(t.Valor("SELECT COALESCE(MINIMO,'NULL')||'/'||COALESCE(MAXIMO,'NULL') FROM GRUPOEXTRA WHERE "
-                    "GRUPOEXTRA_='SALSA'"),
-            "NULL/NULL");
+  EXPECT_EQ(t.Valor("SELECT DESCGRUPOEXTRA||':'||COALESCE(MINIMO,'NULL')||'/'||COALESCE(MAXIMO,'NULL') FROM "
+                    "GRUPOEXTRA WHERE GRUPOEXTRA_='SALSA'"),
+            "Salsas:NULL/NULL");
   OpenSQL(*q, {"SELECT G.*, 4 AS ORDENEXTRA, 1 AS MINEXTRAS, 3 AS MAXEXTRAS FROM GRUPOEXTRA G WHERE "
                "GRUPOEXTRA_='CAFE'"});
   TGrupoExtraArticulo delArticulo;
