@@ -218,7 +218,7 @@ int TChannelManager::GuardarDisponibilidadDescargada(TIBQuery& query, const TTip
   // A transaction of our own: the caller's booking change stays the caller's
   // to commit or roll back, whatever happens to this copy.
   TIBTransaction tr(query.Database());
-  tr.Params = {"read_committed", "rec_version", "nowait"};
+  SetServiceWriteParams(tr);
   tr.StartTransaction();
   TIBSQL sql(query.Database(), tr);
   EliminarDisponibilidad(sql, tipo);

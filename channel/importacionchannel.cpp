@@ -261,7 +261,7 @@ void ComprobarExcesosDisponibilidad(TChannelManager& cm, TIBQuery& query, TDateT
 
 TTransaccionImportacion::TTransaccionImportacion(TIBDatabase& db, bool soloLectura)
     : tr_(std::make_unique<TIBTransaction>(db)) {
-  tr_->Params = {"read_committed", "rec_version", "nowait"};
+  SetServiceWriteParams(*tr_);
   if (soloLectura) tr_->Params.Add("read");
   tr_->StartTransaction();
   sql_ = std::make_unique<TIBSQL>(db, *tr_);

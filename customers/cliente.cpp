@@ -500,8 +500,11 @@ int32_t TCliente::SiguienteCodigoLibreEnRango(TIBQuery& query, int32_t inicial, 
 // it failed: holders of that code that rolled back, one after another.
 constexpr int kIntentosCodigoLiberado = 10;
 
+constexpr TCodigosEnUso kCodigosCliente{"CLIENTE", "CLIENTE_"};
+
 int32_t TCliente::InsertarNuevo(TIBQuery& query, TIBSQL& sql, const std::function<void()>& conCodigo) {
   return InsertarConCodigoLibre(
+      sql, kCodigosCliente,
       [&](int32_t desde) { return SiguienteCodigoLibreEnRango(query, desde, kUltimoCodigoCliente); },
       [&](int32_t codigo) {
         SetCliente(codigo);
@@ -553,6 +556,9 @@ void TCliente::InsertarConCodigo(TIBSQL& sql, int32_t codigo) {
       // same code.
       SondearCodigo(sql, codigo);
       if (vez == kIntentosCodigoLiberado) throw;
+      // The code is free: the insert runs again on it, and a row of the
+      // refused one must not stay beside it.
+      QuitarRestosDeAlta(sql, kCodigosCliente, codigo);
     }
   }
 }

@@ -311,7 +311,7 @@ int32_t TCuentasWeb::InsertarV4(const booking::ClienteWeb& c, const char* extra,
   columnas += std::string(", ") + extra;
   valores += std::string(", :") + extra;
   return InsertarConCodigoLibre(
-      [&](int32_t desde) { return PrimerCodigoLibreV4(desde); },
+      *sql_, {"CLIENTE", "CLIENTE_"}, [&](int32_t desde) { return PrimerCodigoLibreV4(desde); },
       [&](int32_t nuevo) {
         const std::string otro = valor(nuevo);
         SetSQL(*sql_, {"INSERT INTO CLIENTE (" + columnas + ") VALUES (" + valores + ")"});

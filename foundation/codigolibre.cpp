@@ -31,7 +31,18 @@ int32_t PrimerCodigoLibre(TIBCustomSQL& on, SqlLines lineas, SqlParams params, i
   return n;
 }
 
-int32_t InsertarConCodigoLibre(const std::function<int32_t(int32_t desde)>& codigoLibre,
+int QuitarRestosDeAlta(TIBCustomSQL& on, const TCodigosEnUso& codigos, int32_t codigo) {
+  TIBSQL sql(on.Database(), on.Transaction());
+  // "+ 0" keeps the key's index out of the plan: the row sought has no entry there.
+  const std::string columna = codigos.columna;
+  return ExecSQL(sql,
+                 {std::string("DELETE FROM ") + codigos.tabla + " WHERE " + columna + " + 0 = :" + columna +
+                  " AND RDB$RECORD_VERSION = CURRENT_TRANSACTION"},
+                 {{columna, codigo}});
+}
+
+int32_t InsertarConCodigoLibre(TIBCustomSQL& on, const TCodigosEnUso& codigos,
+                               const std::function<int32_t(int32_t desde)>& codigoLibre,
                                const std::function<void(int32_t codigo)>& insertar) {
   int32_t codigo = codigoLibre(1);
   for (int intento = 1;; ++intento) {
@@ -42,6 +53,7 @@ int32_t InsertarConCodigoLibre(const std::function<int32_t(int32_t desde)>& codi
       // Another call wrote this code and has not committed yet (or just did).
       if (!e.IsKeyOrLockConflict() || intento >= kIntentosCodigoLibre || codigo == kCodigoMaximo) throw;
     }
+    QuitarRestosDeAlta(on, codigos, codigo);
     codigo = codigoLibre(codigo + 1);
   }
 }

@@ -30,20 +30,6 @@ int32_t PrimerCodigoLibre(TIBCustomSQL& on, SqlLines lineas, SqlParams params, i
 // three instances conflict at most 44 times each).
 inline constexpr int kIntentosCodigoLibre = 200;
 
-// Calls insertar(codigo) with codigo = codigoLibre(1); when the insert is
-// refused for a key or lock conflict, tries again with codigoLibre(codigo + 1),
-// up to kIntentosCodigoLibre codes. Returns the code written; any other error,
-// or the last conflict, leaves the call.
-int32_t InsertarConCodigoLibre(const std::function<int32_t(int32_t desde)>& codigoLibre,
-                               const std::function<void(int32_t codigo)>& insertar);
-
-// The first code from `desde` up that the rows of `select` (one integer
-// column, ordered ascending, bound :DESDE as its lower limit) do not use.
-// Codes below `desde` (0 and negative ones included) are not read: they
-// neither stop the walk at 1 nor push it past a free code.
-class TIBQuery;
-int32_t PrimerCodigoLibreDesde(TIBQuery& q, const char* select, int32_t desde);
-
 // A table's codes: its integer key column (no two rows share a code). The
 // names come from fixed texts in the code.
 struct TCodigosEnUso {
@@ -55,6 +41,31 @@ struct TCodigosEnUso {
   // is counted once per process and code freed, not once per call.
   const char* bajas = nullptr;
 };
+
+// Deletes the rows of `codigo` in the table that this transaction wrote, and
+// returns how many there were. For a writer whose insert was refused for a
+// key or lock conflict, before it writes on: the engine does not always take
+// the refused row back, and a row so left has no entry in the key's index
+// (only a scan of the table finds it, and another insert of the same code
+// passes the key), and is committed with the transaction. The caller's
+// transaction holds no other row of the code: its insert found it free.
+int QuitarRestosDeAlta(TIBCustomSQL& on, const TCodigosEnUso& codigos, int32_t codigo);
+
+// Calls insertar(codigo) with codigo = codigoLibre(1); when the insert is
+// refused for a key or lock conflict, removes what it left (above) and tries
+// again with codigoLibre(codigo + 1), up to kIntentosCodigoLibre codes. `on`
+// gives the connection and transaction insertar writes on. Returns the code
+// written; any other error, or the last conflict, leaves the call.
+int32_t InsertarConCodigoLibre(TIBCustomSQL& on, const TCodigosEnUso& codigos,
+                               const std::function<int32_t(int32_t desde)>& codigoLibre,
+                               const std::function<void(int32_t codigo)>& insertar);
+
+// The first code from `desde` up that the rows of `select` (one integer
+// column, ordered ascending, bound :DESDE as its lower limit) do not use.
+// Codes below `desde` (0 and negative ones included) are not read: they
+// neither stop the walk at 1 nor push it past a free code.
+class TIBQuery;
+int32_t PrimerCodigoLibreDesde(TIBQuery& q, const char* select, int32_t desde);
 
 // What the first-gap walk (above, from 1 up to `limite`) answers
 // over every code of the table in ascending order, without fetching the

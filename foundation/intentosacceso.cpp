@@ -70,7 +70,9 @@ auto TIntentosAcceso::Escribir(F&& trabajo) {
   Leer();
   for (int intento = 1;; ++intento) {
     TIBTransaction tr(db_);
-    tr.Params = {"read_committed", "rec_version", "wait", "write"};
+    // No undo log, as the calls' own (SetServiceWriteParams): a rollback
+    // after a conflict leaves nothing of the refused writes.
+    tr.Params = {"read_committed", "rec_version", "wait", "write", "no_auto_undo"};
     tr.SetReadsOnAttachment(true);
     TIBQuery q(db_, tr);
     TIBSQL sql(db_, tr);

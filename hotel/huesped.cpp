@@ -206,6 +206,7 @@ int32_t THuesped::InsertarNuevo(TIBQuery& query, TIBSQL& sql) {
   try {
     // A conflict that the next code settles is not shown.
     return InsertarConCodigoLibre(
+        sql, {"HUESPED", "HUESPED_"},
         [&](int32_t desde) {
           return PrimerCodigoLibreDesde(query, "SELECT HUESPED_ FROM HUESPED WHERE HUESPED_>=:DESDE ORDER BY HUESPED_",
                                         desde);

@@ -125,6 +125,7 @@ int TNota::Insertar(TIBSQL& sql) {
 
 int32_t TNota::InsertarNueva(TIBQuery& query, TIBSQL& sql) {
   return InsertarConCodigoLibre(
+      sql, {"NOTA_HABITACION", "NOTAHABITACION_"},
       [&](int32_t desde) {
         return PrimerCodigoLibreDesde(
             query, "SELECT NOTAHABITACION_ FROM NOTA_HABITACION WHERE NOTAHABITACION_>=:DESDE ORDER BY NOTAHABITACION_",

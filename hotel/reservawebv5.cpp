@@ -251,6 +251,9 @@ void TReservaWebV5::CargarProcedenciaWeb(TProcedenciaReserva& procedencia) {
       continue;  // the other origin is there to be found
     } catch (const EIBError& e) {
       if (!e.IsKeyOrLockConflict() || intento >= kIntentosCodigoLibre) throw;
+      // Whole, as when another origin is found: the engine does not always
+      // take a refused insert's row back, and a commit would keep it.
+      tr_.Rollback();
     }
     std::this_thread::sleep_for(pausa);
     pausa = std::min(pausa * 2, std::chrono::milliseconds(50));

@@ -90,8 +90,9 @@ int TVencimiento::Insertar(TIBSQL& sql) {
     } catch (const EIBError& e) {
       // The gap walk reads committed codes only: another writer may have
       // taken this one meanwhile. Its key refuses the second row; take the
-      // next free code above it (the failed statement left nothing behind).
+      // next free code above it, once what the refused insert left is gone.
       if (!e.IsKeyOrLockConflict() || intento >= kIntentosCodigo) throw;
+      QuitarRestosDeAlta(sql, kCodigosVencimiento, Vencimiento);
       const int32_t tomado = Vencimiento;
       Vencimiento = PrimerCodigoLibreSobre(query, kCodigosVencimiento, tomado, kUltimoVencimiento);
     }

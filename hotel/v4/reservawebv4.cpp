@@ -259,13 +259,14 @@ int32_t TReservaWebV4::ProcedenciaWeb() {
   if (!q_->Eof()) procedencia = q_->FieldByName("PROCEDENCIA_").AsInteger();
   q_->Close();
   if (procedencia != 0) return procedencia;
-  return InsertarConCodigoLibre([&](int32_t desde) { return PrimerCodigoLibreProcedencia(desde); },
-                                [&](int32_t codigo) {
-                                  ExecSQL(*sql_,
-                                          {"INSERT INTO PROCEDENCIA (PROCEDENCIA_, DESCRIPCION, OBSERVACIONES) "
-                                           "VALUES (:PROCEDENCIA_, :DESCRIPCION, NULL)"},
-                                          {{"PROCEDENCIA_", codigo}, {"DESCRIPCION", "Página Web"}});
-                                });
+  return InsertarConCodigoLibre(
+      *sql_, {"PROCEDENCIA", "PROCEDENCIA_"}, [&](int32_t desde) { return PrimerCodigoLibreProcedencia(desde); },
+      [&](int32_t codigo) {
+        ExecSQL(*sql_,
+                {"INSERT INTO PROCEDENCIA (PROCEDENCIA_, DESCRIPCION, OBSERVACIONES) "
+                 "VALUES (:PROCEDENCIA_, :DESCRIPCION, NULL)"},
+                {{"PROCEDENCIA_", codigo}, {"DESCRIPCION", "Página Web"}});
+      });
 }
 
 int32_t TReservaWebV4::ClienteDeReserva(const booking::ClienteWeb& cliente, const AjustesReservaWebV4& ajustes) {
@@ -297,8 +298,10 @@ int32_t TReservaWebV4::InsertarCabecera(const booking::CabeceraWeb& cab, const b
     observaciones = "Observaciones de la reserva: " + cab.observaciones;
   }
   const bool conHabitaciones = ajustes.conHabitaciones;
+  const TCodigosEnUso codigos = conHabitaciones ? TCodigosEnUso{"RESERVA_CORVANA", "RESERVA_"}
+                                                : TCodigosEnUso{"RESERVA_PROVISIONAL", "RESERVAPROV_"};
   return InsertarConCodigoLibre(
-      [&](int32_t desde) { return PrimerCodigoLibreReserva(conHabitaciones, desde); },
+      *sql_, codigos, [&](int32_t desde) { return PrimerCodigoLibreReserva(conHabitaciones, desde); },
       [&](int32_t c) {
         localizador = (conHabitaciones ? 'R' : 'P') + FormatDateTime("yyyymmdd", cab.fechaReserva) + Format("%.7d", c);
         if (conHabitaciones)

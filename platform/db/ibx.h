@@ -172,6 +172,14 @@ class TIBTransaction {
   std::unique_ptr<ibx_detail::TransactionImpl> impl_;
 };
 
+// The parameters of the service's own write transactions (a call's, a timed
+// job's, a channel import's): "read_committed", "rec_version", "nowait" and
+// "no_auto_undo". Without an undo log a rollback marks the transaction dead.
+// The engine does not always take back the row of an insert refused for a
+// key or lock conflict; a rollback through the undo log then counts the
+// transaction as undone whole and marks it committed, that row included.
+void SetServiceWriteParams(TIBTransaction& tr);
+
 enum class TFieldType {
   Unknown,
   String,

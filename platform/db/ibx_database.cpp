@@ -535,6 +535,10 @@ void TIBDatabase::ExecuteScript(const std::string& script) {
 
 // ---------------------------------------------------------------- TIBTransaction
 
+void SetServiceWriteParams(TIBTransaction& tr) {
+  tr.Params = {"read_committed", "rec_version", "nowait", "no_auto_undo"};
+}
+
 TIBTransaction::TIBTransaction(TIBDatabase& db) : db_(db), impl_(std::make_unique<TransactionImpl>()) {
   impl_->db = db.impl();
   impl_->params = &Params;

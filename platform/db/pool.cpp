@@ -94,8 +94,8 @@ TIBLease::TIBLease(std::shared_ptr<ibx_detail::PoolState> pool, std::unique_ptr<
     : pool_(std::move(pool)), db_(std::move(db)), tr_(std::make_unique<TIBTransaction>(*db_)) {
   // As the service's shared transaction always was: a call sees what others
   // committed, and a write that meets another call's lock fails at once
-  // instead of waiting.
-  tr_->Params = {"read_committed", "rec_version", "nowait"};
+  // instead of waiting. Its rollback leaves nothing of its writes.
+  SetServiceWriteParams(*tr_);
   // A call that only reads starts no transaction: it reads on the
   // attachment's kept read-only one; its first write starts its own.
   tr_->SetReadsOnAttachment(true);

@@ -34,7 +34,7 @@ struct PoolState;
 }
 
 // One attachment lent to one caller, with a transaction made for this lease
-// (read committed, record version, nowait).
+// (SetServiceWriteParams: read committed, record version, nowait, no undo log).
 class TIBLease {
  public:
   ~TIBLease();  // rolls back a transaction still active, then gives the attachment back

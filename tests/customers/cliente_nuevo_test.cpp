@@ -4,7 +4,9 @@
 // per-call one of the service: read committed, no wait.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <barrier>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
@@ -14,6 +16,7 @@
 #include "customers/observacionseguimiento.h"
 #include "foundation/codigolibre.h"
 #include "platform/db/ibx.h"
+#include "platform/db/pool.h"
 #include "platform/db/statement.h"
 #include "platform/errors.h"
 #include "support/otra_conexion.h"
@@ -153,7 +156,7 @@ TEST(ClientesNuevosALaVez, NoSaveIsRefusedForACodeAnotherHeld) {
     hilos.emplace_back([&, i] {
       Alta& a = altas[size_t(i)];
       OtraConexion c(t.path);
-      c.tr.Params = {"read_committed", "rec_version", "nowait"};
+      SetServiceWriteParams(c.tr);
       c.tr.StartTransaction();
       TCliente cliente;
       cliente.Limpiar();
@@ -182,6 +185,41 @@ TEST(ClientesNuevosALaVez, NoSaveIsRefusedForACodeAnotherHeld) {
   }
   EXPECT_EQ(confirmadas, kAltas - kAltas / 5);
   EXPECT_EQ(t.Valor("SELECT COUNT(*) FROM CLIENTE WHERE NIF STARTING WITH 'N1'"), std::to_string(confirmadas));
+  // Nothing else either: no row of an insert refused on the way to a code.
+  EXPECT_EQ(t.Valor("SELECT COUNT(*) FROM CLIENTE WHERE CLIENTE_ > 1"), std::to_string(confirmadas));
+}
+
+// Calls that write customers under the same codes at once, each on a lease
+// of the service's pool, and all roll back: nothing of them stays, the rows
+// of their refused inserts included.
+TEST(ClientesNuevosALaVez, CallsThatMeetAnotherAndRollBackLeaveNoRow) {
+  TestDb t;
+  t.ExecCommitted("DELETE FROM CLIENTE WHERE CLIENTE_ > 1");
+  TIBConnectionPool pool{t.path, "SYSDBA", ""};
+  constexpr int kLlamadas = 16;
+  std::barrier<> salida(kLlamadas);
+  std::vector<std::thread> hilos;
+  std::atomic<int> rechazadas{0};
+  for (int i = 0; i < kLlamadas; ++i) {
+    hilos.emplace_back([&, i] {
+      std::unique_ptr<TIBLease> l = pool.Acquire();
+      l->Transaction().StartTransaction();
+      TIBSQL sql(l->Database(), l->Transaction());
+      salida.arrive_and_wait();
+      for (int32_t codigo = 1000; codigo < 1004; ++codigo) {
+        try {
+          ExecSQL(sql, {"INSERT INTO CLIENTE (CLIENTE_, NIF) VALUES (:C, :N)"},
+                  {{"C", codigo}, {"N", "R" + std::to_string(i)}});
+        } catch (const EIBError&) {
+          ++rechazadas;
+        }
+      }
+      l->Transaction().Rollback();
+    });
+  }
+  for (auto& h : hilos) h.join();
+  EXPECT_GT(rechazadas.load(), 0);
+  EXPECT_EQ(t.Valor("SELECT COUNT(*) FROM CLIENTE WHERE CLIENTE_ > 1"), "0");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/codigolibre.h"
+#include "platform/db/ibx.h"
 #include "platform/db/statement.h"
 #include "support/testdb.h"
 
@@ -194,6 +195,37 @@ TEST_F(CodigoLibreTest, KeptCodesFollowWritesNotYetCommitted) {
   tr.Commit();
   EXPECT_EQ(PrimerCodigoLibre(*q, kConBajas, kSinLimite), 20);
   EXPECT_EQ(Walk(kSinLimite), 20);
+}
+
+// What a refused insert may leave is looked for among this transaction's
+// rows of that code only: another code, a committed row and another
+// attachment's row of the code stay.
+TEST_F(CodigoLibreTest, RemnantsOfARefusedInsertAreTheTransactionsOwnRowsOfTheCode) {
+  t.Exec("DELETE FROM VENCIMIENTO");
+  t.Exec("INSERT INTO VENCIMIENTO (VENCIMIENTO_) VALUES (1)");
+  t.tr.Commit();
+  TIBDatabase otra;
+  otra.DatabaseName = t.path;
+  otra.Open();
+  TIBTransaction otraTr(otra);
+  otraTr.StartTransaction();
+  TIBSQL otraSql(otra, otraTr);
+  ExecSQL(otraSql, {"INSERT INTO VENCIMIENTO (VENCIMIENTO_) VALUES (3)"});
+
+  t.Exec("INSERT INTO VENCIMIENTO (VENCIMIENTO_) VALUES (2)");
+  t.Exec("INSERT INTO VENCIMIENTO (VENCIMIENTO_) VALUES (4)");
+  struct Caso {
+    int32_t codigo;
+    int quitadas;
+  };
+  for (const Caso& c : {Caso{1, 0}, Caso{3, 0}, Caso{5, 0}, Caso{2, 1}, Caso{2, 0}}) {
+    SCOPED_TRACE("code " + std::to_string(c.codigo));
+    EXPECT_EQ(QuitarRestosDeAlta(*q, kCodigos, c.codigo), c.quitadas);
+  }
+  t.tr.Commit();
+  EXPECT_EQ(t.Valor("SELECT LIST(VENCIMIENTO_) FROM (SELECT VENCIMIENTO_ FROM VENCIMIENTO ORDER BY 1)"), "1,4");
+  otraTr.Commit();
+  EXPECT_EQ(t.Valor("SELECT LIST(VENCIMIENTO_) FROM (SELECT VENCIMIENTO_ FROM VENCIMIENTO ORDER BY 1)"), "1,3,4");
 }
 
 }  // namespace

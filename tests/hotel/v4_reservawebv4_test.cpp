@@ -60,6 +60,7 @@ TEST(OlderWebBookings, AnInsertRefusedForItsCodeTakesTheNextFreeOne) {
     TReservaWebV4 reservas(l.Database(), l.Transaction(), svc, {});
     TIBSQL sql(l.Database(), l.Transaction());
     return InsertarConCodigoLibre(
+        sql, {"PROCEDENCIA", "PROCEDENCIA_"},
         [&](int32_t desde) { return reservas.PrimerCodigoLibreProcedencia(desde); },
         [&](int32_t codigo) {
           ExecSQL(sql, {"INSERT INTO PROCEDENCIA (PROCEDENCIA_, DESCRIPCION) VALUES (:P, 'Otra')"}, {{"P", codigo}});
