@@ -32,13 +32,9 @@ const TColumnas<TAutomovil>& TAutomovil::Columnas() {
   return columnas;
 }
 
-TAutomovil::TAutomovil() : cliente_(std::make_unique<TCliente>()) {
-  NombreEntidad = "Autom\xC3\xB3vil";
-  Tag = "AUTOM";
-  Tabla = "AUTOMOVIL";
-  CampoClave = "MATRICULA_";
-  LongitudCodigo = 18;
-}
+TAutomovil::TAutomovil()
+    : TObjetoGestion({"AUTOMOVIL", "MATRICULA_", "Autom\xC3\xB3vil", "AUTOM", 18}),
+      cliente_(std::make_unique<TCliente>()) {}
 
 TAutomovil::~TAutomovil() = default;
 

@@ -236,12 +236,7 @@ const TColumnas<TCliente>& TCliente::Columnas() {
   return columnas;
 }
 
-TCliente::TCliente() {
-  NombreEntidad = "Cliente";
-  Tag = "CLIEN";
-  Tabla = "CLIENTE";
-  CampoClave = "CLIENTE_";
-  CodigoNumerico = 1;
+TCliente::TCliente() : TObjetoGestion({"CLIENTE", "CLIENTE_", "Cliente", "CLIEN"}) {
   Ficheros = std::make_unique<TConjuntoFicherosObjeto>(this, "FICHERO_CLIENTE", "CLIENTE_");
 }
 

@@ -42,12 +42,10 @@ const TColumnas<TPosibleCliente>& Columnas() {
 
 }  // namespace
 
-TPosibleCliente::TPosibleCliente() : vendedor_(std::make_unique<TVendedor>()), cliente_(std::make_unique<TCliente>()) {
-  NombreEntidad = "Posible Cliente";
-  Tag = "POSCLI";
-  Tabla = "POSIBLECLIENTE";
-  CampoClave = "POSIBLECLIENTE_";
-  CodigoNumerico = 1;
+TPosibleCliente::TPosibleCliente()
+    : TObjetoGestion({"POSIBLECLIENTE", "POSIBLECLIENTE_", "Posible Cliente", "POSCLI"}),
+      vendedor_(std::make_unique<TVendedor>()),
+      cliente_(std::make_unique<TCliente>()) {
   Provincia.Limpiar();
   Pais.Limpiar();
 }

@@ -126,13 +126,8 @@ void TDetalleTjtaFidelizacion::Copiar(const TDetalleTjtaFidelizacion& origen) {
 
 // ---- TTipoTarjetaFidelizacion ----
 
-TTipoTarjetaFidelizacion::TTipoTarjetaFidelizacion() {
-  NombreEntidad = "Tipo tarjeta fidelizaci\xC3\xB3n";
-  Tag = "TTFID";
-  Tabla = "FIDE_TIPO_TARJETA";
-  CampoClave = "FIDE_TT_TIPO_";
-  CodigoNumerico = 1;
-}
+TTipoTarjetaFidelizacion::TTipoTarjetaFidelizacion()
+    : TObjetoGestion({"FIDE_TIPO_TARJETA", "FIDE_TT_TIPO_", "Tipo tarjeta fidelizaci\xC3\xB3n", "TTFID"}) {}
 
 TTipoTarjetaFidelizacion::~TTipoTarjetaFidelizacion() = default;
 
@@ -359,13 +354,9 @@ std::unique_ptr<TDetalleTjtaFidelizacion> TTipoTarjetaFidelizacion::BuscarDetall
 
 // ---- TTarjetaFidelizacion ----
 
-TTarjetaFidelizacion::TTarjetaFidelizacion() : tipo_(std::make_unique<TTipoTarjetaFidelizacion>()) {
-  NombreEntidad = "Tarjeta fidelizaci\xC3\xB3n";
-  Tag = "TARFID";
-  Tabla = "CLIENTE";
-  CampoClave = "TFIDE_NUMERO_";
-  LongitudCodigo = 15;
-}
+TTarjetaFidelizacion::TTarjetaFidelizacion()
+    : TObjetoGestion({"CLIENTE", "TFIDE_NUMERO_", "Tarjeta fidelizaci\xC3\xB3n", "TARFID", 15}),
+      tipo_(std::make_unique<TTipoTarjetaFidelizacion>()) {}
 
 TTarjetaFidelizacion::~TTarjetaFidelizacion() = default;
 

@@ -48,6 +48,12 @@ void ReportError(const std::string& text) { MessageBox(text, "Error", MsgKind::E
 
 TObjetoGestion::TObjetoGestion() = default;
 
+TObjetoGestion::TObjetoGestion(const TFichaObjeto& ficha)
+    : Tabla(ficha.tabla), CampoClave(ficha.clave), NombreEntidad(ficha.nombre), Tag(ficha.tag) {
+  if (ficha.longitud == 0) CodigoNumerico = 1;
+  else LongitudCodigo = ficha.longitud;
+}
+
 TObjetoGestion::~TObjetoGestion() = default;
 
 // ---- the column table ----

@@ -33,9 +33,21 @@ class TIBQuery;
 class TIBSQL;
 class TConjuntoFicherosObjeto;
 
+// What names a class's rows, given once to its constructor: the table, the
+// key column (several joined by ";"), the entity's name and tag, and the
+// code: numeric when `longitud` is 0, else a text of `longitud` characters.
+struct TFichaObjeto {
+  const char* tabla;
+  const char* clave;
+  const char* nombre;
+  const char* tag;
+  uint16_t longitud = 0;
+};
+
 class TObjetoGestion : public TEstadoFila {
  public:
   TObjetoGestion();
+  explicit TObjetoGestion(const TFichaObjeto& ficha);
   virtual ~TObjetoGestion();
   TObjetoGestion(const TObjetoGestion&) = delete;
   TObjetoGestion& operator=(const TObjetoGestion&) = delete;

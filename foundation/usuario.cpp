@@ -9,6 +9,10 @@
 
 TUsuario::TUsuario() : Perfil(std::make_shared<TPerfil>()) { PermisosModulo.fill(15); }
 
+TUsuario::TUsuario(const TFichaObjeto& ficha) : TObjetoGestion(ficha), Perfil(std::make_shared<TPerfil>()) {
+  PermisosModulo.fill(15);
+}
+
 TUsuario::~TUsuario() = default;
 
 void TUsuario::Limpiar() {

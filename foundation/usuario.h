@@ -40,6 +40,8 @@ class TUsuario : public TObjetoGestion {
   static constexpr int NumModulos = 86;
 
   TUsuario();
+  // A user kept in a table of its own (a seller).
+  explicit TUsuario(const TFichaObjeto& ficha);
   ~TUsuario() override;
 
   // Right bits; always 8, 4, 2 and 1. Callers read the bit from these fields.

@@ -15,13 +15,9 @@
 
 using namespace ocupacion;
 
-TBloqueoHabitacion::TBloqueoHabitacion() : Habitacion(std::make_unique<THabitacion>()) {
-  Tabla = "BLOQUEO_HABITACION";
-  CampoClave = "BLOQUEO_";
-  CodigoNumerico = 1;
-  NombreEntidad = "Bloqueo Habitación";
-  Tag = "BLQHAB";
-}
+TBloqueoHabitacion::TBloqueoHabitacion()
+    : TObjetoGestion({"BLOQUEO_HABITACION", "BLOQUEO_", "Bloqueo Habitación", "BLQHAB"}),
+      Habitacion(std::make_unique<THabitacion>()) {}
 
 TBloqueoHabitacion::~TBloqueoHabitacion() = default;
 

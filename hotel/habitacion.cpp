@@ -18,13 +18,9 @@
 // blocks they consult.
 
 THabitacion::THabitacion()
-    : TipoHabitacion(std::make_unique<TTipoHabitacion>()), EstadoHabitacion(std::make_unique<TEstadoHabitacion>()) {
-  Tabla = "HABITACION";
-  CampoClave = "HABITACION_";
-  NombreEntidad = "Habitación";
-  Tag = "HABHOT";
-  LongitudCodigo = 8;
-}
+    : TObjetoGestion({"HABITACION", "HABITACION_", "Habitación", "HABHOT", 8}),
+      TipoHabitacion(std::make_unique<TTipoHabitacion>()),
+      EstadoHabitacion(std::make_unique<TEstadoHabitacion>()) {}
 
 THabitacion::~THabitacion() = default;
 

@@ -13,17 +13,12 @@
 #include "platform/picture.h"
 
 THuesped::THuesped()
-    : Provincia(std::make_unique<TProvincia>()),
+    : TObjetoGestion({"HUESPED", "HUESPED_", "Huesped", "HUES"}),
+      Provincia(std::make_unique<TProvincia>()),
       Pais(std::make_unique<TPais>()),
       PaisNacimiento(std::make_unique<TPais>()),
       Municipio(std::make_unique<TMunicipio>()),
-      Parentesco(std::make_unique<TParentesco>()) {
-  NombreEntidad = "Huesped";
-  Tag = "HUES";
-  Tabla = "HUESPED";
-  CampoClave = "HUESPED_";
-  CodigoNumerico = 1;
-}
+      Parentesco(std::make_unique<TParentesco>()) {}
 
 THuesped::~THuesped() = default;
 

@@ -24,14 +24,7 @@ std::string SelectConflicto(std::string_view tabla, std::string_view columna, st
 
 }  // namespace
 
-TOferta::TOferta() {
-  NombreEntidad = "Oferta";
-  Tag = "OFERTA";
-  Tabla = "OFERTA";
-  CampoClave = "OFERTA_";
-  CodigoNumerico = 1;
-  Inicio = Fin = Now();
-}
+TOferta::TOferta() : TObjetoGestion({"OFERTA", "OFERTA_", "Oferta", "OFERTA"}) { Inicio = Fin = Now(); }
 
 TOferta::~TOferta() = default;
 

@@ -13,13 +13,8 @@ constexpr int32_t kUltimaTabla = 0x7FFF;
 
 }  // namespace
 
-TTablaComision::TTablaComision() {
-  NombreEntidad = "Tabla de comisiones";
-  Tag = "TCOMIS";
-  Tabla = "COMISIONVENDEDOR";
-  CampoClave = "TABLACOMISION_";
-  CodigoNumerico = 1;
-}
+TTablaComision::TTablaComision()
+    : TObjetoGestion({"COMISIONVENDEDOR", "TABLACOMISION_", "Tabla de comisiones", "TCOMIS"}) {}
 
 TTablaComision::~TTablaComision() = default;
 

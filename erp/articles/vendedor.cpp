@@ -68,17 +68,13 @@ const TColumnas<TVendedor>& TVendedor::Columnas() {
 }
 
 TVendedor::TVendedor()
-    : Provincia(std::make_unique<TProvincia>()),
+    : TUsuario({"VENDEDOR", "VENDEDOR_", "Vendedor", "VEND", 4}),
+      Provincia(std::make_unique<TProvincia>()),
       Pais(std::make_unique<TPais>()),
       TablaComision(std::make_unique<TTablaComision>()),
       Departamento(std::make_unique<TDepartamento>()),
       Magnitud(std::make_unique<TMagnitud>()),
       Magnitud2(std::make_unique<TMagnitud>()) {
-  NombreEntidad = "Vendedor";
-  Tag = "VEND";
-  Tabla = "VENDEDOR";
-  CampoClave = "VENDEDOR_";
-  LongitudCodigo = 4;
   FechaAlta = Now();
   // A new seller has no country yet (code 0, no name), unlike a country object
   // on its own, which starts as Spain: a seller loaded from a row then holds

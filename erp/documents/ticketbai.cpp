@@ -42,12 +42,7 @@ const TColumnas<TTicketBai>& TTicketBai::Columnas() {
   return columnas;
 }
 
-TTicketBai::TTicketBai() {
-  NombreEntidad = "TicketBai";
-  Tag = "TICKETBAI";
-  Tabla = "TICKETBAI";
-  CampoClave = "TICKETBAI_ID";
-  CodigoNumerico = 1;
+TTicketBai::TTicketBai() : TObjetoGestion({"TICKETBAI", "TICKETBAI_ID", "TicketBai", "TICKETBAI"}) {
   Nuevo = 1;
   Limpiar();
 }

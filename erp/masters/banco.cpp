@@ -11,14 +11,7 @@
 #include "platform/db/statement.h"
 #include "platform/errors.h"
 
-TBanco::TBanco() {
-  Tabla = "BANCO";
-  CampoClave = "ENTIDAD;SUCURSAL";
-  CodigoNumerico = 1;
-  NombreEntidad = "Banco";
-  Tag = "BANCO";
-  pais_.Limpiar();
-}
+TBanco::TBanco() : TObjetoGestion({"BANCO", "ENTIDAD;SUCURSAL", "Banco", "BANCO"}) { pais_.Limpiar(); }
 
 TBanco::~TBanco() { LimpiarCuentas(); }
 

@@ -47,15 +47,11 @@ const TColumnas<TCaja>& TCaja::Columnas() {
 }
 
 TCaja::TCaja()
-    : serie_(std::make_unique<TSerie>()),
+    : TObjetoGestion({"CAJA", "CAJA_", "Caja", "CAJA"}),
+      serie_(std::make_unique<TSerie>()),
       almacen_(std::make_unique<TAlmacen>()),
       movimientos_(std::make_unique<TConjuntoMovimientosCaja>()) {
   for (int i = 0; i < 4; ++i) importes_.push_back(std::make_unique<TConjuntoImportesFP>());
-  Tabla = "CAJA";
-  CampoClave = "CAJA_";
-  CodigoNumerico = 1;
-  NombreEntidad = "Caja";
-  Tag = "CAJA";
 }
 
 // The shifts first (each with its own till), then the movement set and the

@@ -47,15 +47,10 @@ const TColumnas<TCita>& TCita::Columnas() {
 }
 
 TCita::TCita()
-    : cliente_(std::make_unique<TCliente>()),
+    : TObjetoGestion({"CITA", "CITA_", "Cita", "CITA"}),
+      cliente_(std::make_unique<TCliente>()),
       vendedor_(std::make_unique<TVendedor>()),
-      estado_(std::make_unique<TEstadoCita>()) {
-  NombreEntidad = "Cita";
-  Tag = "CITA";
-  Tabla = "CITA";
-  CampoClave = "CITA_";
-  CodigoNumerico = 1;
-}
+      estado_(std::make_unique<TEstadoCita>()) {}
 
 TCita::~TCita() = default;
 

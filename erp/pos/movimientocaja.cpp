@@ -81,14 +81,10 @@ std::string TMovimientoCaja::Texto(bool alta) {
 }
 
 TMovimientoCaja::TMovimientoCaja()
-    : concepto_(std::make_unique<TConceptoMovimientoCaja>()),
+    : TObjetoGestion({"MOVIMIENTOCAJA", "MOVIMIENTO_", "Movimiento de caja", "MOVCAJA"}),
+      concepto_(std::make_unique<TConceptoMovimientoCaja>()),
       recuento_(std::make_unique<TRecuentoSaldoFinal>()),
       importes_(std::make_unique<TConjuntoImportesFP>()) {
-  Tabla = "MOVIMIENTOCAJA";
-  CampoClave = "MOVIMIENTO_";
-  CodigoNumerico = 1;
-  NombreEntidad = "Movimiento de caja";
-  Tag = "MOVCAJA";
   Limpiar();
 }
 
