@@ -58,13 +58,10 @@ void AbrirConsulta(TIBQuery& q, std::span<const std::string_view> texto, const s
 int EjecutarBaja(TIBSQL& s, std::span<const std::string_view> texto, const std::string& tabla, const std::string& clave,
                  const SqlParam& codigo);
 
-// What a master's constructor tells the base about it.
-struct TFichaMaestro {
-  const char* tabla;
-  const char* clave;
-  const char* nombre;
-  const char* tag;
-  uint16_t longitud = 8;
+// What a master's constructor tells the base about it: the object's card
+// (a text code is 8 characters unless it gives `longitud`; an integer code
+// is numeric whatever it gives) and the master's own statement texts.
+struct TFichaMaestro : TFichaObjeto {
   TTextosMaestro textos = {};
 };
 
@@ -93,14 +90,10 @@ class TMaestroCodigo : public TObjetoGestion {
 
  protected:
   TMaestroCodigo(Codigo T::*codigo, std::string T::*nombre, const TFichaMaestro& ficha)
-      : codigo_(codigo), nombre_(nombre), textos_(ficha.textos) {
-    Tabla = ficha.tabla;
-    CampoClave = ficha.clave;
-    NombreEntidad = ficha.nombre;
-    Tag = ficha.tag;
-    if constexpr (std::is_same_v<Codigo, std::string>) LongitudCodigo = ficha.longitud;
-    else CodigoNumerico = 1;
-  }
+      : TObjetoGestion({ficha.tabla, ficha.clave, ficha.nombre, ficha.tag, LongitudDe(ficha)}),
+        codigo_(codigo),
+        nombre_(nombre),
+        textos_(ficha.textos) {}
 
   // The statement set on `sql` (the insert: alta; else the update) run with
   // the column table's values bound; the rows written. Errors pass.
@@ -111,6 +104,10 @@ class TMaestroCodigo : public TObjetoGestion {
   }
 
  private:
+  static uint16_t LongitudDe(const TFichaMaestro& ficha) {
+    if constexpr (std::is_same_v<Codigo, std::string>) return ficha.longitud ? ficha.longitud : 8;
+    else return 0;
+  }
   T& Yo() { return static_cast<T&>(*this); }
   const T& Yo() const { return static_cast<const T&>(*this); }
 

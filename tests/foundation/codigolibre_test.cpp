@@ -11,6 +11,7 @@
 #include "foundation/codigolibre.h"
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
+#include "support/otra_conexion.h"
 #include "support/testdb.h"
 
 namespace {
@@ -204,13 +205,9 @@ TEST_F(CodigoLibreTest, RemnantsOfARefusedInsertAreTheTransactionsOwnRowsOfTheCo
   t.Exec("DELETE FROM VENCIMIENTO");
   t.Exec("INSERT INTO VENCIMIENTO (VENCIMIENTO_) VALUES (1)");
   t.tr.Commit();
-  TIBDatabase otra;
-  otra.DatabaseName = t.path;
-  otra.Open();
-  TIBTransaction otraTr(otra);
-  otraTr.StartTransaction();
-  TIBSQL otraSql(otra, otraTr);
-  ExecSQL(otraSql, {"INSERT INTO VENCIMIENTO (VENCIMIENTO_) VALUES (3)"});
+  OtraConexion otra(t.path);
+  otra.tr.StartTransaction();
+  ExecSQL(otra.s, {"INSERT INTO VENCIMIENTO (VENCIMIENTO_) VALUES (3)"});
 
   t.Exec("INSERT INTO VENCIMIENTO (VENCIMIENTO_) VALUES (2)");
   t.Exec("INSERT INTO VENCIMIENTO (VENCIMIENTO_) VALUES (4)");
@@ -224,7 +221,7 @@ TEST_F(CodigoLibreTest, RemnantsOfARefusedInsertAreTheTransactionsOwnRowsOfTheCo
   }
   t.tr.Commit();
   EXPECT_EQ(t.Valor("SELECT LIST(VENCIMIENTO_) FROM (SELECT VENCIMIENTO_ FROM VENCIMIENTO ORDER BY 1)"), "1,4");
-  otraTr.Commit();
+  otra.tr.Commit();
   EXPECT_EQ(t.Valor("SELECT LIST(VENCIMIENTO_) FROM (SELECT VENCIMIENTO_ FROM VENCIMIENTO ORDER BY 1)"), "1,3,4");
 }
 
