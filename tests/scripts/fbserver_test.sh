@@ -339,6 +339,8 @@ for MODE in $MODES; do
     others="$(log_lines "the connection" "$name" |
       LC_ALL=C grep -avc "Sin conexi.n con la base de datos\|Error tras guardar la reserva" || true)"
     echo "   $name logged the outage $lost time(s), its end $back time(s), a failed call's lost connection $others time(s)"
+    [ "$others" = 0 ] || log_lines "the connection" "$name" |
+      LC_ALL=C grep -av "Sin conexi.n con la base de datos\|Error tras guardar la reserva" | head -n 3 | sed 's/^/     /'
     check "$name logs the outage once, its end once, no call's lost connection" [ "$lost/$back/$others" = 1/1/0 ]
   done
 
