@@ -15,6 +15,7 @@
 #include "api/booking_entrada.h"
 #include "api/booking_frame.h"
 #include "api/frame.h"
+#include "api/frame_empresa.h"
 #include "channel/channelmanager.h"
 #include "channel/fabricachannel.h"
 #include "channel/wubookv4.h"
@@ -128,6 +129,10 @@ void DespuesDeGuardar(api::Trabajo& t, TReservaHotel& reserva, bool json) {
           if (!con.Transaccion().InTransaction()) con.Transaccion().StartTransaction();
           cm->GuardarLogChannel(con.SQL, reserva);
         } catch (const std::exception& e) {
+          // A lost connection ends the steps after the commit: the booking's
+          // line below names what the hotel must push again, and the outage
+          // is logged once (api::ConexionPerdida).
+          if (api::ConexionPerdida(e)) throw;
           // The log rows are a record of the booking, not part of it: the save goes on.
           svc.EscribirLog(kLogInfo, std::string("Error añadiendo la reserva a la tabla de log: ") + e.what());
         }
