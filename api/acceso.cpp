@@ -104,7 +104,11 @@ struct Familia {
   const char* aviso;      // the start's warning while it sets nothing
 };
 
+// A refusal by what [Web] sets, and a refusal while it sets nothing.
 constexpr const char* kDenegadoWeb =
+    "Acceso denegado: la direcci\xC3\xB3n o las credenciales de la llamada no son las que admite [Web] en "
+    "CorvanaSvc.ini";
+constexpr const char* kSinAjusteWeb =
     "Acceso denegado: configure [Web] IPsPermitidas o Usuario y Password en CorvanaSvc.ini";
 
 constexpr Familia kFamilias[] = {
@@ -115,8 +119,8 @@ constexpr Familia kFamilias[] = {
      "FacturarAnulacion, GetFormasPago, GetFormasPagoJSON, GetFacturasCliente, GetFacturasClienteJSON) solo para "
      "clientes de esta m\xC3\xA1quina: configure [Pasarela] IPsPermitidas o Usuario y Password (detr\xC3\xA1s de "
      "un proxy, Usuario y Password)"},
-    // Every refusal of [Web] names its keys.
-    {Acceso::Web, kIniSectionWeb, false, kDenegadoWeb, kDenegadoWeb,
+    // Every refusal of [Web] is an error reply naming the section.
+    {Acceso::Web, kIniSectionWeb, false, kDenegadoWeb, kSinAjusteWeb,
      "Cuentas de clientes, cambios de reservas, reservas ocupadas, cifras del hotel y descarga de Channel Manager "
      "de la web (HacerLogin, ExisteCliente, ExisteClienteDNI, CambioPass, RecuperarPass, AltaCliente, "
      "ModificaCliente, GetDatosCliente, GetReservasCliente, GetReservasClienteJSON, ModificarReserva, "
@@ -143,20 +147,18 @@ bool CredencialesValidas(CallContext& llamada, const char* seccion, const std::s
     return false;
   }
   const rest::BasicCredentials c = llamada.Credenciales();
-  // A call without credentials guesses nothing; every pair it sends counts
-  // on the section's bound, per address and from everywhere (api/intentos.h).
+  // A call without credentials guesses nothing. The right pair always
+  // passes; a wrong one counts on the section's bound, per address and from
+  // everywhere (api/intentos.h).
   bool validas = false;
   if (c.present) {
+    // Both compared whatever the first gives, so the time says nothing of which failed.
+    const bool usuarioIgual = IgualesTiempoConstante(c.user, usuario);
+    const bool passwordIgual = IgualesTiempoConstante(c.password, password);
     LimiteIntentos::Aviso aviso;
-    validas = LimiteIntentosLogin().ComprobarCredenciales(
-        LimiteIntentos::Cuenta::Credenciales, std::string("[") + seccion + "]", llamada.DireccionCliente(),
-        [&] {
-          // Both compared whatever the first gives, so the time says nothing of which failed.
-          const bool usuarioIgual = IgualesTiempoConstante(c.user, usuario);
-          const bool passwordIgual = IgualesTiempoConstante(c.password, password);
-          return usuarioIgual && passwordIgual;
-        },
-        aviso);
+    validas = LimiteIntentosLogin().ComprobarCredenciales(std::string("[") + seccion + "]", llamada.DireccionCliente(),
+                                                          usuarioIgual && passwordIgual,
+                                                          aviso) == LimiteIntentos::Credenciales::Correctas;
     if (!aviso.texto.empty()) contexto.EscribirLog(uint8_t(aviso.nivel), aviso.texto);
   }
   std::fill(password.begin(), password.end(), '\0');

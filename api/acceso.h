@@ -4,9 +4,10 @@
 // work. A limited family has its section in the file: IPsPermitidas
 // (addresses or a.b.c.d/n blocks, comma-separated) and Usuario with Password
 // (scrambled like the file's other passwords), the Basic credentials a call
-// must carry (the pairs a caller sends count on the one bound of log-in
-// attempts, api/intentos.h, in this process's memory: 5 wrong ones refuse
-// that address for 15 minutes, 50 from everywhere the section). Each one
+// must carry (the right pair always passes; wrong ones count on the bound of
+// log-in attempts, api/intentos.h, in this process's memory: 5 from an
+// address lock it for wrong pairs for 15 minutes, past 50 from everywhere
+// one a second is counted). Each one
 // left empty (or absent) lets every caller through on that count, except
 // that while a section sets neither, its methods answer
 // only callers on this machine (loopback addresses, and not a request a proxy
@@ -59,9 +60,10 @@ enum class Veredicto : unsigned char {
 Veredicto ComprobarAcceso(CallContext& llamada, Acceso acceso, std::string_view metodo, std::string_view referencia,
                           bool registrar = true);
 
-// The error reply's text for a refused call of the family ("Acceso denegado",
-// naming the settings to set for [Web]), and whether a refusal is that reply
-// whatever the method's failure value (so for [Web]).
+// The error reply's text for a call refused by what the family's section
+// sets ("Acceso denegado"; for [Web] naming the section, not the keys to set),
+// and whether a refusal is that reply whatever the method's failure value (so
+// for [Web]).
 const char* TextoAccesoDenegado(Acceso acceso);
 bool RechazoEsRespuesta(Acceso acceso);
 // The error reply's text for a caller from elsewhere while the family's

@@ -1,10 +1,14 @@
 #include "api/intentos.h"
 
+#include <chrono>
 #include <ctime>
+#include <limits>
 
 #include "api/callcontext.h"
 #include "foundation/svccontext.h"
 #include "platform/db/ibx.h"
+#include "platform/deadline.h"
+#include "platform/errors.h"
 #include "platform/servicelog.h"
 
 namespace api {
@@ -62,11 +66,19 @@ LimiteIntentos::Aviso AvisoDe(const Llave& llave, Turno turno) {
   if (turno == Turno::Bloqueado)
     return {kLogError, std::string(t.acceso) + " " + t.rechazado +
                            " durante 15 minutos: " + std::to_string(llave.limite.maximo) + t.que + llave.clave + desde};
-  return {kLogWarning, std::string(t.acceso) + " " + t.frenado + ": " + std::to_string(llave.limite.Desde()) + t.que +
-                           llave.clave + desde + " en 15 minutos; uno cada " +
-                           std::to_string(llave.limite.pausaSegundos) + " segundos hasta " +
-                           std::to_string(llave.limite.maximo)};
+  const LimiteIntentos::Limite& l = llave.limite;
+  std::string texto = std::string(t.acceso) + " " + t.frenado + ": " + std::to_string(l.Desde()) + t.que + llave.clave +
+                      desde + " en 15 minutos; ";
+  texto += l.pausaSegundos == 1 ? std::string("uno por segundo")
+                                : "uno cada " + std::to_string(l.pausaSegundos) + " segundos";
+  if (l.maximo < std::numeric_limits<int>::max()) texto += " hasta " + std::to_string(l.maximo);
+  return {kLogWarning, texto};
 }
+
+// How long a bound outside a call waits for its database's turn.
+constexpr std::chrono::seconds kEsperaSinLlamada{10};
+constexpr const char* kSinTurno =
+    "Demasiados accesos a la vez: el l\xC3\xADmite de intentos no ha respondido a tiempo; int\xC3\xA9ntelo de nuevo";
 
 // A call made by hand has no address; its attempts count under this one.
 std::string Direccion(std::string_view direccion) { return direccion.empty() ? "-" : std::string(direccion); }
@@ -211,13 +223,30 @@ void LimiteIntentos::Exito(Almacen& almacen, Cuenta cuenta, std::string_view nom
   almacen.Exito({cuenta, clave, Direccion(direccion), kPorDireccion}, {cuenta, clave, std::string(), kPorNombre});
 }
 
+std::timed_mutex& LimiteIntentos::Turno(const std::string& base) {
+  std::lock_guard<std::mutex> lock(mu_);
+  std::unique_ptr<std::timed_mutex>& turno = turnos_[base];
+  if (!turno) turno = std::make_unique<std::timed_mutex>();
+  return *turno;
+}
+
 template <class F>
 auto LimiteIntentos::EnBase(TIBDatabase& db, F&& f) {
+  const auto fin = CallDeadline::Current().value_or(std::chrono::steady_clock::now() + kEsperaSinLlamada);
+  std::unique_lock<std::timed_mutex> turno(Turno(db.DatabaseName), std::defer_lock);
+  if (!turno.try_lock_until(fin)) throw Exception(kSinTurno);
   TIntentosAcceso tabla(db, HoraFija());
-  if (tabla.Disponible()) {
-    EnTabla almacen(tabla);
-    return f(almacen);
+  try {
+    if (tabla.Disponible()) {
+      EnTabla almacen(tabla);
+      return f(almacen);
+    }
+  } catch (const EIBError& e) {
+    // Still meeting another process's writes at the deadline.
+    if (e.IsKeyOrLockConflict()) throw Exception(kSinTurno);
+    throw;
   }
+  turno.unlock();
   EnMemoria almacen(*this, db.DatabaseName);
   return f(almacen);
 }
@@ -249,18 +278,23 @@ void LimiteIntentos::Exito(Cuenta cuenta, std::string_view nombre, std::string_v
   Exito(almacen, cuenta, nombre, direccion);
 }
 
-bool LimiteIntentos::ComprobarCredenciales(Cuenta cuenta, std::string_view nombre, std::string_view direccion,
-                                           const std::function<bool()>& correctas, Aviso& aviso) {
+LimiteIntentos::Credenciales LimiteIntentos::ComprobarCredenciales(std::string_view seccion, std::string_view direccion,
+                                                                   bool correctas, Aviso& aviso) {
+  aviso = {};
+  if (correctas) return Credenciales::Correctas;
+  const std::string clave = Clave(seccion);
+  // The address's own count first: an address at its bound never reaches the section's.
+  const std::vector<Llave> llaves{{Cuenta::Credenciales, clave, Direccion(direccion), kCredencialesPorDireccion},
+                                  {Cuenta::Credenciales, clave, std::string(), kCredencialesSeccion}};
   EnMemoria almacen(*this, {});
-  if (!Intentar(almacen, cuenta, nombre, direccion, aviso)) return false;
-  if (correctas()) {
-    Exito(almacen, cuenta, nombre, direccion);
-    return true;
-  }
+  const Resultado r = almacen.Tomar(llaves);
+  if (r.avisar) aviso = AvisoDe(llaves[r.llave], r.turno);
+  if (r.turno == Turno::Bloqueado) return Credenciales::Bloqueadas;
+  if (r.turno == Turno::Frenado) return Credenciales::Frenadas;
   Aviso deDireccion;
   FalloDeDireccion(direccion, deDireccion);
   if (!deDireccion.texto.empty()) aviso = deDireccion;
-  return false;
+  return Credenciales::Incorrectas;
 }
 
 void LimiteIntentos::Fallo(std::string_view direccion, Aviso& aviso) {

@@ -1,9 +1,9 @@
 #pragma once
 // The one bound on log-in attempts: the booking site's accounts (log-in and
 // password change, by e-mail), the staff log-in of the mobile app (by user
-// name), the Basic credentials of the access sections of CorvanaSvc.ini, and
-// apart from them the web password recoveries. A name is its key, trimmed of
-// blanks and with its letters in lower case, so that "Ana@X.com " and
+// name), and apart from them the web password recoveries and the Basic
+// credentials of the access sections of CorvanaSvc.ini. A name is its key,
+// trimmed of blanks and with its letters in lower case, so that "Ana@X.com " and
 // "ana@x.com" share one count; windows run 15 minutes from a key's first
 // attempt.
 //
@@ -14,7 +14,14 @@
 // - per name from every address: from 10 attempts one every 10 seconds at
 //   most, and 50 lock the name until the window ends;
 // - a password recovery never counts as a failed password: 3 per e-mail and
-//   address in the window.
+//   address in the window;
+// - a section's credentials are one pair that the booking site or the
+//   gateway sends on every call, from an address that behind a proxy every
+//   caller shares: the right pair always passes and counts nothing; only
+//   wrong pairs count, 5 per section and address in the window lock that
+//   address for wrong pairs, and past 50 from every address one wrong pair a
+//   second is counted (the others are refused uncounted). Either way a wrong
+//   pair is refused, so these bounds never refuse the right one.
 // An attempt is counted before its password is checked, with its check, in
 // one step (a success takes it back): of attempts at the same moment no more
 // than a bound get their password checked. A refusal answers like a wrong
@@ -33,17 +40,32 @@
 // Past 50 failures from one address in its window, one warning line says so
 // (counted in each process's memory). Nothing of this goes over the wire.
 //
+// One database's table is counted on by one call of the process at a time
+// (each on the call's own attachment, for a few statements in one short
+// no-wait transaction): with the embedded engine every attachment keeps its
+// own page cache, and attachments writing the same pages at once hand them to
+// each other through the disk, so that a crowd of log-ins of one user at once
+// would slow them all to a standstill. A call waits for its turn at most until its deadline
+// (platform/deadline.h; 10 seconds outside a call), then the log-in fails
+// with an error of its own, never the engine's text; so does a conflict with
+// another process that outlasts the deadline.
+//
 // Ownership and lifetime: LimiteIntentosLogin() is the one instance of the
 // process, made on first use and kept until exit; the methods of every
 // session share it. Other instances (tests) live as long as their owner. The
 // database given to a call is used during the call only.
 // Memory: at most kMaxClaves keys; when that is full, keys whose window has
-// ended are dropped, and while it stays full a new key is not tracked.
-// Threads: any; one mutex guards the memory counts (never held while the
-// database is read or written).
+// ended are dropped, and while it stays full a new key is not tracked. One
+// turn per database name, kept until exit.
+// Threads: any; one mutex guards the memory counts and the turns' list
+// (never held while the database is read or written), and each database's
+// turn is held while its table is read and written.
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <limits>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -67,6 +89,10 @@ class LimiteIntentos {
   static constexpr Limite kPorDireccion{5, 0, 0};
   static constexpr Limite kPorNombre{50, 10, 10};
   static constexpr Limite kRecuperaciones{3, 0, 0};
+  // Wrong pairs of a section's credentials: per address, and from every
+  // address (never locked: slowed to one a second).
+  static constexpr Limite kCredencialesPorDireccion{5, 0, 0};
+  static constexpr Limite kCredencialesSeccion{std::numeric_limits<int>::max(), 50, 1};
   static constexpr int kFallosDireccion = 50;
   static constexpr std::chrono::minutes kVentana{TIntentosAcceso::kMinutos};
   static constexpr std::size_t kMaxClaves = 100000;
@@ -103,12 +129,19 @@ class LimiteIntentos {
   bool Intentar(Cuenta cuenta, std::string_view nombre, std::string_view direccion, Aviso& aviso);
   void Exito(Cuenta cuenta, std::string_view nombre, std::string_view direccion);
 
-  // The same in memory for credentials checked in memory at once: the turn,
-  // `correctas()` (which must not block: it runs with this object's mutex
-  // held) and the count of its result in one step, so that a burst of
-  // callers holds no turns in flight. True when they were right.
-  bool ComprobarCredenciales(Cuenta cuenta, std::string_view nombre, std::string_view direccion,
-                             const std::function<bool()>& correctas, Aviso& aviso);
+  // What a section's credentials got.
+  enum class Credenciales : unsigned char {
+    Correctas,
+    Incorrectas,  // wrong, counted
+    Bloqueadas,   // wrong, from an address at its bound: not counted
+    Frenadas,     // wrong, within the section's pause: not counted
+  };
+  // The pair a call sent for the access section `seccion` (its key), from
+  // `direccion`; `correctas` whether it is the section's. The right pair is
+  // Correctas whatever the counts and touches none of them; a wrong one
+  // counts on the address and the section as their bounds let it.
+  Credenciales ComprobarCredenciales(std::string_view seccion, std::string_view direccion, bool correctas,
+                                     Aviso& aviso);
 
   // A failed password from `direccion`: `aviso` receives the level-1 line
   // the first time the address passes kFallosDireccion in its window.
@@ -139,9 +172,11 @@ class LimiteIntentos {
   // The rule: the account's keys from the address and from everywhere, on `almacen`.
   bool Intentar(Almacen& almacen, Cuenta cuenta, std::string_view nombre, std::string_view direccion, Aviso& aviso);
   void Exito(Almacen& almacen, Cuenta cuenta, std::string_view nombre, std::string_view direccion);
-  // Runs `f` on the table of `db`, or on this object's memory under its name when it has none.
+  // Runs `f` on the table of `db` in the database's turn, or on this
+  // object's memory under its name when it has none.
   template <class F>
   auto EnBase(TIBDatabase& db, F&& f);
+  std::timed_mutex& Turno(const std::string& base);
   void FalloDeDireccion(std::string_view direccion, Aviso& aviso);  // with mu_ held
   // The counter of `clave`, made when absent; nullptr when the map is full.
   Contador* Buscar(Mapa& mapa, const std::string& clave, Instante ahora);
@@ -150,6 +185,7 @@ class LimiteIntentos {
   Reloj reloj_;
   Mapa claves_;
   Mapa direcciones_;
+  std::map<std::string, std::unique_ptr<std::timed_mutex>> turnos_;
 };
 
 // The process's instance, shared by every REST session.

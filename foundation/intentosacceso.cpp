@@ -1,9 +1,19 @@
 #include "foundation/intentosacceso.h"
 
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <random>
+#include <thread>
+
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
+#include "platform/deadline.h"
 
 namespace {
+
+// How long a writer outside a call retries its conflicts.
+constexpr std::chrono::seconds kEsperaSinLlamada{10};
 
 constexpr std::string_view kDeLaLlave = "WHERE TIPO_=:TIPO_ AND CLAVE_=:CLAVE_ AND DIRECCION_=:DIRECCION_";
 constexpr double kSegundo = 1.0 / (24 * 60 * 60);
@@ -25,6 +35,16 @@ bool Abrir(TIBQuery& q, SqlLines lineas, const TIntentosAcceso::Llave& llave) {
   return !q.Eof();
 }
 
+// The pause after the n-th conflict: between half and all of 1 ms, doubled
+// per conflict up to 8 ms, at random so that writers that met do not meet
+// again in step.
+std::chrono::microseconds PausaTrasConflicto(int intento) {
+  thread_local std::minstd_rand azar(unsigned(std::hash<std::thread::id>()(std::this_thread::get_id()) ^
+                                              unsigned(std::chrono::steady_clock::now().time_since_epoch().count())));
+  const int tope = 1000 << std::min(intento - 1, 3);
+  return std::chrono::microseconds(tope / 2 + int(azar() % unsigned(tope / 2 + 1)));
+}
+
 int Ejecutar(TIBSQL& sql, SqlLines lineas, const TIntentosAcceso::Llave& llave, SqlParams mas = {}) {
   return ExecSQL(Preparar(sql, lineas, llave, mas));
 }
@@ -34,8 +54,8 @@ int Ejecutar(TIBSQL& sql, SqlLines lineas, const TIntentosAcceso::Llave& llave, 
 TIntentosAcceso::TIntentosAcceso(TIBDatabase& db, std::optional<TDateTime> hora) : db_(db), hora_(hora) {}
 
 // The moment every operation of this object takes as now, the end of the
-// windows that began before it, and whether the table exists with its
-// address column: one read.
+// windows that began before it, and whether the table exists in the shape
+// counted here: one read.
 void TIntentosAcceso::Leer() {
   if (leido_) return;
   TIBTransaction tr(db_);
@@ -44,12 +64,12 @@ void TIntentosAcceso::Leer() {
   OpenSQL(q,
           {"SELECT AHORA, DATEADD(MINUTE, :MINUTOS, AHORA) AS LIMITE,",
            "(SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME='INTENTOS_ACCESO'",
-           "AND RDB$FIELD_NAME IN ('DIRECCION_', 'ULTIMO')) AS COLUMNAS",
+           "AND RDB$FIELD_NAME IN ('DIRECCION_', 'ULTIMO', 'NUMERO_')) AS COLUMNAS",
            "FROM (SELECT COALESCE(CAST(:AHORA AS TIMESTAMP), CURRENT_TIMESTAMP) AS AHORA FROM RDB$DATABASE)"},
           {{"MINUTOS", int32_t(-kMinutos)}, SqlNullIf(!hora_, "AHORA", SqlTimeStamp{hora_.value_or(TDateTime())})});
   ahora_ = q.FieldByName("AHORA").AsDateTime();
   limite_ = q.FieldByName("LIMITE").AsDateTime();
-  tabla_ = q.FieldByName("COLUMNAS").AsInteger() == 2;
+  tabla_ = q.FieldByName("COLUMNAS").AsInteger() == 3;
   q.Close();
   tr.Commit();
   leido_ = true;
@@ -60,130 +80,127 @@ bool TIntentosAcceso::Disponible() {
   return tabla_;
 }
 
-// Runs trabajo(query, statement, transaction) in a transaction of its own,
-// committed at once unless the work rolled it back: reads see what is
-// committed, the first write starts the transaction (read committed, waiting
-// for another writer's row). A conflict with another writer rolls it back
-// and runs it again.
+// Runs trabajo(query, statement) in a transaction of its own, committed at
+// once: reads see what is committed, the first write starts the transaction
+// (read committed, no wait). A key or lock conflict with another writer rolls
+// it back, and after a short pause the work runs again, reading afresh, until
+// the call's deadline.
 template <class F>
 auto TIntentosAcceso::Escribir(F&& trabajo) {
   Leer();
+  const auto fin = CallDeadline::Current().value_or(std::chrono::steady_clock::now() + kEsperaSinLlamada);
   for (int intento = 1;; ++intento) {
-    TIBTransaction tr(db_);
-    // No undo log, as the calls' own (SetServiceWriteParams): a rollback
-    // after a conflict leaves nothing of the refused writes.
-    tr.Params = {"read_committed", "rec_version", "wait", "write", "no_auto_undo"};
-    tr.SetReadsOnAttachment(true);
-    TIBQuery q(db_, tr);
-    TIBSQL sql(db_, tr);
-    try {
-      auto resultado = trabajo(q, sql, tr);
-      if (tr.InTransaction()) tr.Commit();
-      return resultado;
-    } catch (const EIBError& e) {
-      if (!e.IsKeyOrLockConflict() || intento >= kReintentos) throw;
+    {
+      TIBTransaction tr(db_);
+      // No undo log, as the calls' own (SetServiceWriteParams): a rollback
+      // after a conflict leaves nothing of the refused writes.
+      tr.Params = {"read_committed", "rec_version", "nowait", "write", "no_auto_undo"};
+      tr.SetReadsOnAttachment(true);
+      TIBQuery q(db_, tr);
+      TIBSQL sql(db_, tr);
+      try {
+        auto resultado = trabajo(q, sql);
+        if (tr.InTransaction()) tr.Commit();
+        return resultado;
+      } catch (const EIBError& e) {
+        if (!e.IsKeyOrLockConflict() || std::chrono::steady_clock::now() >= fin) throw;
+      }
     }
+    std::this_thread::sleep_for(PausaTrasConflicto(intento));
   }
 }
 
-// One key's turn in the caller's transaction. Granted: `cuenta` is its
-// count with this attempt. Refused: nothing written, and `sinAvisar` says
-// whether the key's refusal is not reported yet in its window.
-TIntentosAcceso::Turno TIntentosAcceso::TomarUna(TIBQuery& q, TIBSQL& sql, const Llave& llave, int32_t& cuenta,
-                                                 bool& sinAvisar) {
-  const Limite& l = llave.limite;
-  const TDateTime pausa = ahora_ - l.pausaSegundos * kSegundo;
-  cuenta = 1;
-  sinAvisar = false;
-  if (!Abrir(q, {"SELECT FALLOS, INICIO, COALESCE(ULTIMO, INICIO) AS ULTIMO, AVISADO FROM INTENTOS_ACCESO", kDeLaLlave},
-             llave)) {
-    q.Close();
-    ExecSQL(sql, {"DELETE FROM INTENTOS_ACCESO WHERE INICIO<=:LIMITE"}, {{"LIMITE", SqlTimeStamp{limite_}}});
-    Ejecutar(sql,
-             {"INSERT INTO INTENTOS_ACCESO (TIPO_, CLAVE_, DIRECCION_, FALLOS, INICIO, ULTIMO, AVISADO)",
-              "VALUES (:TIPO_, :CLAVE_, :DIRECCION_, 1, :AHORA, :AHORA, 'N')"},
-             llave, {{"AHORA", SqlTimeStamp{ahora_}}});
-    return Turno::Concedido;
+TIntentosAcceso::Estado TIntentosAcceso::LeerEstado(TIBQuery& q, const Llave& llave) {
+  Estado e;
+  if (Abrir(q,
+            {"SELECT FIRST 1 NUMERO_, FALLOS, INICIO, COALESCE(ULTIMO, INICIO) AS ULTIMO, AVISADO",
+             "FROM INTENTOS_ACCESO", kDeLaLlave, "ORDER BY NUMERO_ DESC"},
+            llave)) {
+    e.numero = q.FieldByName("NUMERO_").AsInteger();
+    e.inicio = q.FieldByName("INICIO").AsDateTime();
+    e.vigente = e.inicio > limite_;
+    if (e.vigente) {
+      e.fallos = q.FieldByName("FALLOS").AsInteger();
+      e.ultimo = q.FieldByName("ULTIMO").AsDateTime();
+      e.avisado = q.FieldByName("AVISADO").AsString() == "S";
+    }
   }
-  // As the row stood: a key at its bound, or slowed within its pause, is
-  // refused without a write (counts only grow in a window).
-  const bool vigente = q.FieldByName("INICIO").AsDateTime() > limite_;
-  const int32_t fallos = vigente ? q.FieldByName("FALLOS").AsInteger() : 0;
-  const bool avisada = vigente && q.FieldByName("AVISADO").AsString() == "S";
-  const bool enPausa = q.FieldByName("ULTIMO").AsDateTime() > pausa;
   q.Close();
-  Turno visto = Turno::Concedido;
-  if (fallos >= l.maximo) visto = Turno::Bloqueado;
-  else if (fallos >= l.Desde() && enPausa) visto = Turno::Frenado;
-  if (visto == Turno::Concedido) {
-    // The check and the count: a running window gains the attempt while
-    // it is under its bound (and, slowing, its pause has passed); an ended
-    // one starts again from it. Of attempts at once, no more than the bound
-    // find the condition true.
-    const int filas = Ejecutar(
-        sql,
-        {"UPDATE INTENTOS_ACCESO SET FALLOS=IIF(INICIO>:LIMITE, FALLOS+1, 1),",
-         "AVISADO=IIF(INICIO>:LIMITE, AVISADO, 'N'), INICIO=IIF(INICIO>:LIMITE, INICIO, :AHORA), ULTIMO=:AHORA",
-         kDeLaLlave,
-         "AND (INICIO<=:LIMITE OR (FALLOS<:MAXIMO AND (FALLOS<:FRENO OR COALESCE(ULTIMO, INICIO)<=:PAUSA)))"},
-        llave,
-        {{"LIMITE", SqlTimeStamp{limite_}},
-         {"AHORA", SqlTimeStamp{ahora_}},
-         {"MAXIMO", int32_t(l.maximo)},
-         {"FRENO", int32_t(l.Desde())},
-         {"PAUSA", SqlTimeStamp{pausa}}});
-    if (filas == 1) {
-      cuenta = fallos + 1;
-      return Turno::Concedido;
-    }
-    // Another attempt took the last turn meanwhile: as the row now stands.
-    visto = Turno::Frenado;
-    if (!Abrir(q, {"SELECT FALLOS, AVISADO FROM INTENTOS_ACCESO", kDeLaLlave}, llave) ||
-        q.FieldByName("FALLOS").AsInteger() >= l.maximo) {
-      visto = Turno::Bloqueado;
-      sinAvisar = !q.Eof() && q.FieldByName("AVISADO").AsString() != "S";
-    }
-    q.Close();
-    return visto;
-  }
-  sinAvisar = visto == Turno::Bloqueado && !avisada;
-  return visto;
+  return e;
+}
+
+void TIntentosAcceso::Anotar(TIBSQL& sql, const Llave& llave, const Estado& antes, const Estado& nuevo) {
+  static constexpr char kSi = 'S', kNo = 'N';
+  const int32_t numero = antes.numero + 1;
+  Ejecutar(sql,
+           {"INSERT INTO INTENTOS_ACCESO (TIPO_, CLAVE_, DIRECCION_, NUMERO_, FALLOS, INICIO, ULTIMO, AVISADO)",
+            "VALUES (:TIPO_, :CLAVE_, :DIRECCION_, :NUMERO_, :FALLOS, :INICIO, :ULTIMO, :AVISADO)"},
+           llave,
+           {{"NUMERO_", numero},
+            {"FALLOS", nuevo.fallos},
+            {"INICIO", SqlTimeStamp{nuevo.inicio}},
+            {"ULTIMO", SqlTimeStamp{nuevo.ultimo}},
+            SqlLetter("AVISADO", nuevo.avisado ? kSi : kNo)});
+  if (antes.numero > 0)
+    Ejecutar(sql, {"DELETE FROM INTENTOS_ACCESO", kDeLaLlave, "AND NUMERO_<:NUMERO_"}, llave, {{"NUMERO_", numero}});
 }
 
 TIntentosAcceso::Resultado TIntentosAcceso::Tomar(const std::vector<Llave>& llaves) {
-  Resultado resultado = Escribir([&](TIBQuery& q, TIBSQL& sql, TIBTransaction& tr) {
-    Resultado r;
+  return Escribir([&](TIBQuery& q, TIBSQL& sql) {
+    // Every key as its latest row stands: one at its bound, or slowed within
+    // its pause, refuses the attempt before anything is counted.
+    std::vector<Estado> estados;
     for (std::size_t i = 0; i < llaves.size(); ++i) {
-      int32_t cuenta = 0;
-      bool sinAvisar = false;
-      const Turno turno = TomarUna(q, sql, llaves[i], cuenta, sinAvisar);
-      if (turno != Turno::Concedido) {
-        // None of the keys counts this attempt.
-        tr.Rollback();
-        return Resultado{turno, i, sinAvisar};
-      }
+      const Estado e = LeerEstado(q, llaves[i]);
       const Limite& l = llaves[i].limite;
-      if (!r.avisar && l.Desde() < l.maximo && cuenta == l.Desde()) r = Resultado{Turno::Concedido, i, true};
+      if (e.fallos >= l.maximo) {
+        // Of the callers that find the key at its bound, the one whose row marking it wins reports it.
+        if (e.avisado) return Resultado{Turno::Bloqueado, i, false};
+        Estado marcado = e;
+        marcado.avisado = true;
+        Anotar(sql, llaves[i], e, marcado);
+        return Resultado{Turno::Bloqueado, i, true};
+      }
+      if (e.fallos >= l.Desde() && e.ultimo > ahora_ - l.pausaSegundos * kSegundo)
+        return Resultado{Turno::Frenado, i, false};
+      estados.push_back(e);
     }
+    // The count: a running window gains the attempt, an ended one starts again from it.
+    Resultado r;
+    bool claveNueva = false;
+    for (std::size_t i = 0; i < llaves.size(); ++i) {
+      const Estado& e = estados[i];
+      Estado nuevo = e;
+      nuevo.fallos = e.fallos + 1;
+      nuevo.inicio = e.vigente ? e.inicio : ahora_;
+      nuevo.ultimo = ahora_;
+      Anotar(sql, llaves[i], e, nuevo);
+      claveNueva = claveNueva || e.numero == 0;
+      const Limite& l = llaves[i].limite;
+      if (!r.avisar && l.Desde() < l.maximo && nuevo.fallos == l.Desde()) r = Resultado{Turno::Concedido, i, true};
+    }
+    if (claveNueva)
+      ExecSQL(sql, {"DELETE FROM INTENTOS_ACCESO WHERE INICIO<=:LIMITE AND COALESCE(ULTIMO, INICIO)<=:LIMITE"},
+              {{"LIMITE", SqlTimeStamp{limite_}}});
     return r;
   });
-  if (resultado.turno != Turno::Bloqueado || !resultado.avisar) return resultado;
-  // Of several callers at once, the one whose update finds the mark unset reports it.
-  const Llave& llave = llaves[resultado.llave];
-  resultado.avisar = Escribir([&](TIBQuery&, TIBSQL& sql, TIBTransaction&) {
-    return Ejecutar(sql,
-                    {"UPDATE INTENTOS_ACCESO SET AVISADO='S'", kDeLaLlave,
-                     "AND INICIO>:LIMITE AND FALLOS>=:MAXIMO AND AVISADO='N'"},
-                    llave, {{"LIMITE", SqlTimeStamp{limite_}}, {"MAXIMO", int32_t(llave.limite.maximo)}}) == 1;
-  });
-  return resultado;
 }
 
 void TIntentosAcceso::Exito(const Llave& borrar, const Llave& devolver) {
-  Escribir([&](TIBQuery&, TIBSQL& sql, TIBTransaction&) {
-    Ejecutar(sql, {"DELETE FROM INTENTOS_ACCESO", kDeLaLlave}, borrar);
-    Ejecutar(sql, {"UPDATE INTENTOS_ACCESO SET FALLOS=FALLOS-1", kDeLaLlave, "AND INICIO>:LIMITE AND FALLOS>0"},
-             devolver, {{"LIMITE", SqlTimeStamp{limite_}}});
+  Escribir([&](TIBQuery& q, TIBSQL& sql) {
+    const Estado cerrar = LeerEstado(q, borrar);
+    const Estado devuelto = LeerEstado(q, devolver);
+    if (cerrar.vigente) {
+      Estado cerrado;
+      cerrado.inicio = limite_;
+      cerrado.ultimo = ahora_;
+      Anotar(sql, borrar, cerrar, cerrado);
+    }
+    if (devuelto.fallos > 0) {
+      Estado menos = devuelto;
+      --menos.fallos;
+      Anotar(sql, devolver, devuelto, menos);
+    }
     return true;
   });
 }

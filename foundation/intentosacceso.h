@@ -2,34 +2,43 @@
 // The log-in attempt counts of one database, kept in its table
 // INTENTOS_ACCESO so that every service process working on that database
 // (several instances behind one proxy, on one Firebird server) shares them.
-// One row per key: a kind, a name and a caller's address ("" for the name
-// from every address), with the attempts counted in the window that began at
-// its first one, the last attempt, and whether the key's refusal was already
-// reported in the window. Rows whose window has ended are deleted whenever a
-// new key's row is written, so keys made up by a caller never outlive one
-// window.
+// A key is a kind, a name and a caller's address ("" for the name from every
+// address). Its state is the attempts counted in the window that began at its
+// first one, the last attempt, and whether the key's refusal was already
+// reported in the window.
 //
-// An attempt takes a turn on one or more keys at once (Tomar): every key
-// under its bound gains one attempt, or none does. Each key's check and count
-// is one UPDATE whose condition is the bound, so of attempts at the same
+// A key's state is never updated in place: every change (an attempt counted,
+// a success, a refusal reported) inserts the key's next row, numbered one
+// above the row it was computed from and holding the whole new state, and
+// deletes the rows below it, in one transaction. Two writers that read the
+// same row write the same number: the key refuses the second, whose whole
+// operation starts again from the row that won. So of attempts at the same
 // moment from any number of attachments no more than the bound are let
-// through. A key may also slow down before its bound: from a count on, one
-// attempt per pause.
+// through, and none waits for another attempt's row or fails for it: a
+// conflict is retried after a short pause (a few milliseconds, longer the
+// more it meets) until the call's deadline (platform/deadline.h; 10 seconds
+// outside a call), and only then reaches the caller. A key may also slow down
+// before its bound: from a count on, one attempt per pause. A success closes
+// its key's window: the row it writes holds a window that ended when it was
+// written (INICIO a window before ULTIMO).
+//
+// Rows whose window has ended, and that nothing wrote for a window, are
+// deleted whenever a new key's first row is written, so keys made up by a
+// caller never outlive two windows.
 //
 // Time is the database server's (CURRENT_TIMESTAMP), so instances on several
 // machines agree; a test may give a fixed moment instead.
 //
-// Each operation runs in a short read-committed transaction of its own on
-// the given attachment and is committed at once: it counts whatever becomes
-// of the caller's transaction, and every other attachment sees it at once.
-// Operations that meet another writer's row (update conflict, key violation,
-// deadlock) start again, up to kReintentos times; any other error, or the
-// last conflict, reaches the caller.
+// Each operation runs in a short read-committed, no-wait transaction of its
+// own on the given attachment and is committed at once: it counts whatever
+// becomes of the caller's transaction, and every other attachment sees it at
+// once. Any error other than a key or lock conflict reaches the caller at once.
 //
-// A database without the table, or with the table of before addresses were
-// counted (no DIRECCION_), has no shared count: Disponible() says so, and the
-// caller keeps its own (schema/hotel/121_login_attempts_by_address.sql
-// upgrades it).
+// A database without the table, or with the table of an earlier shape (before
+// addresses were counted, or one row per key updated in place: no NUMERO_),
+// has no shared count: Disponible() says so, and the caller keeps its own
+// (schema/hotel/121_login_attempts_by_address.sql and
+// 122_login_attempts_by_step.sql upgrade it).
 //
 // Ownership and lifetime: refers to the attachment it is given, which must
 // outlive it; meant to live for one call. Threads: one at a time, that of the
@@ -49,7 +58,6 @@ class TIBSQL;
 class TIntentosAcceso {
  public:
   static constexpr int kMinutos = 15;
-  static constexpr int kReintentos = 40;
 
   // Whose key: a web customer's log-in (by e-mail), a staff member's (by
   // log-in), a web password recovery (by e-mail), or the service's own
@@ -92,17 +100,30 @@ class TIntentosAcceso {
 
   // Each of these needs Disponible().
   // One attempt on every key, in their order, unless one of them is at its
-  // bound or slowed: then none counts and the result names it.
+  // bound or slowed: then none counts and the result names it (a key at its
+  // bound gets its refusal marked, once per window).
   Resultado Tomar(const std::vector<Llave>& llaves);
-  // A success: the first key's count starts again, and the second gives
-  // back the attempt the success took.
+  // A success: the first key's window ends (its count starts again with the
+  // next attempt), and the second gives back the attempt the success took.
   void Exito(const Llave& borrar, const Llave& devolver);
 
  private:
+  // A key's state as its latest row holds it.
+  struct Estado {
+    int32_t numero = 0;    // the latest row's; 0 for none
+    bool vigente = false;  // its window runs: the rest holds only then
+    int32_t fallos = 0;
+    TDateTime inicio;
+    TDateTime ultimo;
+    bool avisado = false;
+  };
+
   template <class F>
   auto Escribir(F&& trabajo);
   void Leer();
-  Turno TomarUna(TIBQuery& q, TIBSQL& sql, const Llave& llave, int32_t& cuenta, bool& sinAvisar);
+  Estado LeerEstado(TIBQuery& q, const Llave& llave);
+  // Writes `nuevo` as the key's row after `antes` and deletes the ones below.
+  void Anotar(TIBSQL& sql, const Llave& llave, const Estado& antes, const Estado& nuevo);
 
   TIBDatabase& db_;
   std::optional<TDateTime> hora_;

@@ -239,48 +239,99 @@ TEST(AccessFamilies, ARequestAProxyPassedOnIsNoLocalCaller) {
   }
 }
 
-// The credentials of [Web] and [Pasarela] cannot be guessed without limit:
-// five wrong pairs from an address refuse that address (the right pair too)
-// for 15 minutes, while the site from its own address goes on; a call
-// without credentials guesses nothing. A normal call answers after each.
-TEST(AccessFamilies, TheSectionsCredentialsTakeFiveGuessesPerAddress) {
-  api::LimiteIntentosLogin().Vaciar();
-  auto now = std::chrono::system_clock::now();
-  api::LimiteIntentosLogin().SetReloj([&now] { return now; });
+// The credentials of [Web] and [Pasarela] behind the proxy of several
+// instances, where the site, the gateway and any stranger all arrive from
+// 127.0.0.1: whatever a stranger's wrong pairs did before, from that address
+// or from many, the right pair is answered on every call, and the stranger's
+// pairs are refused all the same. Five wrong pairs lock their address for
+// wrong pairs (its line once, and the site's successes between them reset
+// nothing), past fifty from everywhere one wrong pair a second is counted
+// (its line once), and a call without credentials counts nothing.
+TEST(AccessFamilies, AStrangersWrongPairsNeverTurnTheSectionsRightPairAway) {
   ApiServer api(schema::Kind::Hotel);
-  const Headers buenas = {{"Authorization", "Basic cmVzZXJ2YXM6czNjcjN0"}};  // reservas:s3cr3t
-  const Headers malas = {{"Authorization", "Basic cmVzZXJ2YXM6czNjcjNU"}};   // reservas:s3cr3T
-  struct Case {
-    const char* seccion;
+  const Headers proxy = {{"X-Forwarded-For", "198.51.100.9"}};
+  const Headers buenas = {proxy[0], {"Authorization", "Basic cmVzZXJ2YXM6czNjcjN0"}};  // reservas:s3cr3t
+  const Headers malas = {proxy[0], {"Authorization", "Basic cmVzZXJ2YXM6czNjcjNU"}};   // reservas:s3cr3T
+  const char* const kProxy = "127.0.0.1";
+  struct Ataque {
+    const char* nombre;
+    int direcciones;         // 1: the proxy's own; more: one wrong pair from each of so many
+    int malas;               // wrong pairs from each
+    bool sinCredenciales;    // the pairs carry no credentials at all
+    int sitioEntreMedias;    // the site's calls after the first four wrong pairs
+    int cadaDiezSegundos;    // then one more wrong pair every 10 s, the site calling between them
+    int bloqueos, frenados;  // the lines: address locked, section slowed
+  };
+  const Ataque ataques[] = {
+      {"five wrong pairs from the proxy's address", 1, 5, false, 0, 0, 1, 0},
+      {"the site's successes between the stranger's pairs", 1, 5, false, 3, 0, 1, 0},
+      {"ten wrong pairs from ten addresses", 10, 1, false, 0, 0, 0, 0},
+      {"then one every 10 s for 9 minutes", 10, 1, false, 0, 54, 0, 1},
+      {"sixty wrong pairs from sixty addresses", 60, 1, false, 0, 0, 0, 1},
+      {"twenty calls without credentials", 1, 20, true, 0, 0, 0, 0},
+  };
+  struct Seccion {
+    const char* nombre;
+    const char* clave;  // as the lines name it
     const char* path;
   };
-  for (const Case& c : {Case{"Web", "ExisteCliente/marta%40example.com"}, Case{"Pasarela", "GetFormasPagoJSON"}}) {
-    SCOPED_TRACE(c.seccion);
-    api.Ini().WriteString(c.seccion, "Usuario", "reservas");
-    api.Ini().WriteString(c.seccion, "Password",
+  for (const Seccion& seccion : {Seccion{"Web", "[web]", "ExisteCliente/marta%40example.com"},
+                                 Seccion{"Pasarela", "[pasarela]", "GetFormasPagoJSON"}}) {
+    SCOPED_TRACE(seccion.nombre);
+    api.Ini().WriteString(seccion.nombre, "Usuario", "reservas");
+    api.Ini().WriteString(seccion.nombre, "Password",
                           ScrambleString("s3cr3t", kSettingsScrambleKey, kSettingsScrambleC1, kSettingsScrambleC2));
-    auto answers = [&](const Headers& h) {
-      const bool ok = api.Get(c.path, h).body.find("Acceso denegado") == std::string::npos;
+    for (const Ataque& a : ataques) {
+      SCOPED_TRACE(a.nombre);
+      api::LimiteIntentosLogin().Vaciar();
+      auto now = std::chrono::system_clock::now();
+      api::LimiteIntentosLogin().SetReloj([&now] { return now; });
+      const size_t lineasAntes = api.Log().Lines().size();
+      auto desde = [&](int i) {
+        api.SetClientAddress(a.direcciones == 1 ? kProxy : "198.51.100." + std::to_string(i + 1));
+      };
+      auto servida = [&](const Headers& h) {
+        return api.Get(seccion.path, h).body.find("Acceso denegado") == std::string::npos;
+      };
+      int sitioServido = 0, sitioLlamadas = 0;
+      auto sitio = [&] {
+        api.SetClientAddress(kProxy);
+        ++sitioLlamadas;
+        sitioServido += servida(buenas);
+      };
+      for (int i = 0; i < a.direcciones; ++i)
+        for (int n = 0; n < a.malas; ++n) {
+          if (n == 4)
+            for (int k = 0; k < a.sitioEntreMedias; ++k) sitio();
+          desde(i);
+          EXPECT_FALSE(servida(a.sinCredenciales ? proxy : malas)) << i << "/" << n;
+        }
+      for (int i = 0; i < a.cadaDiezSegundos; ++i) {
+        now += std::chrono::seconds(10);
+        api.SetClientAddress("203.0.113." + std::to_string(i + 1));
+        EXPECT_FALSE(servida(malas)) << i;
+        sitio();
+      }
+      for (int k = 0; k < 10; ++k) sitio();
+      EXPECT_EQ(sitioServido, sitioLlamadas);
+      // The stranger's next wrong pair is refused (and reports a locked address).
+      desde(0);
+      EXPECT_FALSE(servida(malas));
+      int bloqueos = 0, frenados = 0;
+      const auto lineas = api.Log().Lines();
+      for (size_t i = lineasAntes; i < lineas.size(); ++i) {
+        const std::string& linea = lineas[i].second;
+        bloqueos += linea == std::string("Acceso rechazado durante 15 minutos: 5 credenciales fallidas de ") +
+                                 seccion.clave + " desde la direcci\xC3\xB3n 127.0.0.1";
+        frenados += linea == std::string("Acceso frenado: 50 credenciales fallidas de ") + seccion.clave +
+                                 " en 15 minutos; uno por segundo";
+      }
+      EXPECT_EQ(bloqueos, a.bloqueos);
+      EXPECT_EQ(frenados, a.frenados);
       EXPECT_EQ(api.Get("GetTiposTarjetaJSON").status, 200);
-      return ok;
-    };
-    api.SetClientAddress(kFuera);
-    for (int i = 0; i < 20; ++i) EXPECT_FALSE(answers({})) << i;  // no credentials: nothing counted
-    EXPECT_TRUE(answers(buenas));
-    for (int i = 0; i < 5; ++i) EXPECT_FALSE(answers(malas)) << i;
-    EXPECT_FALSE(answers(buenas));
-    api.SetClientAddress("198.51.100.20");
-    EXPECT_TRUE(answers(buenas));
-    api.SetClientAddress(kFuera);
-    now += std::chrono::minutes(15);
-    EXPECT_TRUE(answers(buenas));
-    api.Ini().WriteString(c.seccion, "Usuario", "");
+    }
+    api.Ini().WriteString(seccion.nombre, "Usuario", "");
   }
-  int lineas = 0;
-  for (const auto& [level, line] : api.Log().Lines())
-    lineas += line.rfind("Acceso rechazado durante 15 minutos: 5 credenciales fallidas de [", 0) == 0 &&
-              line.find("desde la direcci\xC3\xB3n 203.0.113.10") != std::string::npos;
-  EXPECT_EQ(lineas, 2);
   api::LimiteIntentosLogin().Vaciar();
   api::LimiteIntentosLogin().SetReloj({});
 }

@@ -9,14 +9,18 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <exception>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "api/intentos.h"
 #include "api_test_server.h"
 #include "mobile_test_support.h"
 #include "support/a_la_vez.h"
+#include "support/child_process.h"
 #include "support/testdb.h"
 
 namespace {
@@ -155,6 +159,83 @@ TEST_F(LoginLimitDbTest, TenAttemptsAtOnceThroughTwoProcessesGetFivePasswordsChe
   });
   EXPECT_FALSE(HasFailure());
   EXPECT_EQ(comprobadas, 5);
+}
+
+// One staff user logging in from one address over and over, as a service
+// process's calls do on their own attachments: the turn, and for each turn
+// let through the success of the right password. Returns the turns let
+// through; an error reaches the caller.
+int EntrarVariasVeces(LimiteIntentos& limite, TIBDatabase& db, int veces) {
+  int concedidos = 0;
+  LimiteIntentos::Aviso aviso;
+  for (int i = 0; i < veces; ++i) {
+    if (!limite.Intentar(db, Cuenta::Personal, "admin", "127.0.0.1", aviso)) continue;
+    ++concedidos;
+    limite.Exito(db, Cuenta::Personal, "admin", "127.0.0.1");
+  }
+  return concedidos;
+}
+
+constexpr int kHilosPorProceso = 8, kEntradasPorHilo = 60;
+
+std::vector<std::unique_ptr<TIBDatabase>> Conexiones(const std::string& path, int n) {
+  std::vector<std::unique_ptr<TIBDatabase>> bases;
+  for (int i = 0; i < n; ++i) {
+    bases.push_back(std::make_unique<TIBDatabase>());
+    bases.back()->DatabaseName = path;
+    bases.back()->Open();
+  }
+  return bases;
+}
+
+// The other service process: its own bound, eight attachments logging in at
+// once. Exit 0 when none met an error and turns were let through.
+int OtroProcesoEntrando(const std::vector<std::string>& args) {
+  const auto bases = Conexiones(args.at(0), kHilosPorProceso);
+  LimiteIntentos limite;
+  std::atomic<int> fallos{0}, concedidos{0};
+  std::vector<std::thread> hilos;
+  for (int i = 0; i < kHilosPorProceso; ++i)
+    hilos.emplace_back([&, i] {
+      try {
+        concedidos += EntrarVariasVeces(limite, *bases[i], kEntradasPorHilo);
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        ++fallos;
+      }
+    });
+  for (std::thread& h : hilos) h.join();
+  return fallos == 0 && concedidos > 0 ? 0 : 1;
+}
+testsupport::ChildRegistrar kOtroProcesoEntrando("limite-otro-proceso", OtroProcesoEntrando);
+
+// One user's log-ins from one address at the same time, through two service
+// processes on one database (eight attachments each), then fifty at once in
+// one: none meets an error (the success that ends the address's window and
+// the turns counted on it never fail for each other's rows), and afterwards
+// every turn let through was given back: the name counts nothing, the
+// address's window is closed.
+TEST_F(LoginLimitDbTest, OneUsersLogInsAtOnceThroughTwoProcessesNeverFailAndGiveEveryTurnBack) {
+  const auto bases = Conexiones(t.path, 50);
+  LimiteIntentos limite;
+  int otro = -1;
+  std::thread proceso([&] { otro = testsupport::RunChild("limite-otro-proceso", {t.path}); });
+  std::atomic<int> concedidos{0};
+  support::ALaVez(kHilosPorProceso,
+                  [&](int i) { concedidos += EntrarVariasVeces(limite, *bases[i], kEntradasPorHilo); });
+  proceso.join();
+  EXPECT_EQ(otro, 0);
+  EXPECT_GT(concedidos, 0);
+  concedidos = 0;
+  support::ALaVez(50, [&](int i) { concedidos += EntrarVariasVeces(limite, *bases[i], 1); });
+  EXPECT_GE(concedidos, 5);
+  auto cuenta = [&](const char* direccion) {
+    return t.Valor(std::string("SELECT FIRST 1 IIF(DATEADD(15 MINUTE TO INICIO)<=ULTIMO, 'cerrada', FALLOS) FROM "
+                               "INTENTOS_ACCESO WHERE TIPO_='P' AND CLAVE_='admin' AND DIRECCION_='") +
+                   direccion + "' ORDER BY NUMERO_ DESC");
+  };
+  EXPECT_EQ(cuenta(""), "0");
+  EXPECT_EQ(cuenta("127.0.0.1"), "cerrada");
 }
 
 // A stranger's thousand failures from one address lock that address alone:

@@ -22,8 +22,13 @@ using api_test::ResultInt;
 using api_test::Segment;
 using Headers = std::vector<std::pair<std::string, std::string>>;
 
+// The refusal while [Web] sets nothing names the keys to set; a refusal by
+// what it sets names the section only.
 const char* const kRechazo =
     R"({"error":"Acceso denegado: configure [Web] IPsPermitidas o Usuario y Password en CorvanaSvc.ini"})";
+const char* const kDenegado =
+    "{\"error\":\"Acceso denegado: la direcci\xC3\xB3n o las credenciales de la llamada no son las que admite "
+    "[Web] en CorvanaSvc.ini\"}";
 const char* const kFuera = "203.0.113.10";
 const Headers kCredenciales = {{"Authorization", "Basic cmVzZXJ2YXM6czNjcjN0"}};       // reservas:s3cr3t
 const Headers kCredencialesMalas = {{"Authorization", "Basic cmVzZXJ2YXM6czNjcjNU"}};  // reservas:s3cr3T
@@ -130,7 +135,7 @@ TEST_F(WebAccessTest, TheSettingDecidesWhoReachesTheAccountsAndTheCatalogueStays
       EXPECT_EQ(ResultInt(account), 900);
     } else {
       EXPECT_EQ(account.status, 500);
-      EXPECT_EQ(account.body, kRechazo);
+      EXPECT_EQ(account.body, &c.setting == &kNone ? kRechazo : kDenegado);
     }
     EXPECT_EQ(Lineas(api, kLogError, "Acceso denegado a ExisteCliente desde " + address), denied + !c.allowed);
     // The catalogue answers every caller, refused or not, in the same session.

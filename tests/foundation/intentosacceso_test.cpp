@@ -7,11 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
+#include <exception>
 #include <fstream>
 #include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/intentosacceso.h"
@@ -50,17 +53,21 @@ struct Conexion {
   TIBDatabase db;
 };
 
+std::string EstadoDe(TestDb& t, const Llave& llave) {
+  return t.Valor("SELECT FIRST 1 IIF(DATEADD(15 MINUTE TO INICIO)<=ULTIMO, '', FALLOS || '/' || AVISADO) "
+                 "FROM INTENTOS_ACCESO WHERE TIPO_='" +
+                 std::string(1, char(llave.cuenta)) + "' AND CLAVE_='" + llave.clave + "' AND DIRECCION_='" +
+                 llave.direccion + "' ORDER BY NUMERO_ DESC");
+}
+
 class IntentosAccesoTest : public ::testing::Test {
  protected:
   // Each operation through an object of its own, as each call makes one.
   Resultado Tomar(TIBDatabase& db, const std::vector<Llave>& llaves, std::optional<TDateTime> hora) {
     return TIntentosAcceso(db, hora).Tomar(llaves);
   }
-  std::string Fila(const Llave& llave) {
-    return t.Valor("SELECT FALLOS || '/' || AVISADO FROM INTENTOS_ACCESO WHERE TIPO_='" +
-                   std::string(1, char(llave.cuenta)) + "' AND CLAVE_='" + llave.clave + "' AND DIRECCION_='" +
-                   llave.direccion + "'");
-  }
+  // The key's count and mark as it stands: "" for none, or when a success closed its window.
+  std::string Fila(const Llave& llave) { return EstadoDe(t, llave); }
 
   TestDb t;
   const TDateTime t0 = EncodeDateTime(2026, 3, 10, 9, 30, 0);
@@ -222,8 +229,9 @@ std::string Script(const char* generacion, const char* nombre) {
 }
 
 // A database without the table, or with the table of before addresses were
-// counted, has no shared count; its upgrade script (both generations) makes
-// it count again, whatever rows it held.
+// counted or of before each step was a row of its own, has no shared count;
+// its upgrade scripts (both generations) make it count again, whatever rows
+// it held.
 TEST(IntentosAccesoSinTabla, TheTableOfBeforeIsUpgradedByItsScript) {
   for (const auto& [kind, generacion] :
        {std::pair{schema::Kind::Hotel, "hotel"}, std::pair{schema::Kind::HotelV4, "hotel_v4"}}) {
@@ -237,6 +245,10 @@ TEST(IntentosAccesoSinTabla, TheTableOfBeforeIsUpgradedByItsScript) {
                     "CURRENT_TIMESTAMP)");
     EXPECT_FALSE(TIntentosAcceso(t.db).Disponible());
     t.db.ExecuteScript(Script(generacion, "121_login_attempts_by_address.sql"));
+    t.ExecCommitted("INSERT INTO INTENTOS_ACCESO (TIPO_, CLAVE_, DIRECCION_, FALLOS, INICIO) VALUES ('W', "
+                    "'ana@x.com', '192.0.2.1', 5, CURRENT_TIMESTAMP)");
+    EXPECT_FALSE(TIntentosAcceso(t.db).Disponible());
+    t.db.ExecuteScript(Script(generacion, "122_login_attempts_by_step.sql"));
     TIntentosAcceso tabla(t.db);
     ASSERT_TRUE(tabla.Disponible());
     EXPECT_EQ(tabla.Tomar({Par("ana@x.com")}).turno, Turno::Concedido);

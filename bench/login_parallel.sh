@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# The staff app's log-in under parallel load against the real service, then
+# its stop: the demo's service (embedded databases) on a free port, the load
+# of bench/login_parallel_load.py (one user from one address: 8 threads for
+# 12 s, then 50 at once; another user and the catalogue meanwhile), then
+# SIGTERM and how long the service takes to end (systemd gives it 60 s). The
+# service's log then says how many of the refusals were passwords found wrong.
+#
+#   bench/login_parallel.sh [BUILD_DIR]     (default: build; needs CorvanaSvcService and corvana_make_demo)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build="$(realpath "${1:-build}")"
+. scripts/demo.sh
+work="$(mktemp -d)"
+pid=""
+trap '[ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+demo_on_free_port "$build" "$work"
+"$build/CorvanaSvcService" >"$work/service.out" 2>&1 &
+pid=$!
+for _ in $(seq 1 100); do
+  python3 -c "import socket,sys; socket.create_connection(('127.0.0.1', $PORT), 0.2)" 2>/dev/null && break
+  sleep 0.2
+done
+python3 bench/login_parallel_load.py "$PORT" "$PRODUCT/Cert/server.crt"
+start=$(date +%s.%N)
+kill -TERM "$pid"
+ended=no
+for _ in $(seq 1 700); do
+  if ! kill -0 "$pid" 2>/dev/null; then ended=yes; break; fi
+  sleep 0.1
+done
+stop=$(python3 -c "print('%.1f' % ($(date +%s.%N) - $start))")
+if [ "$ended" = yes ]; then echo "stopped ${stop} s after SIGTERM"; else echo "still running ${stop} s after SIGTERM"; fi
+pid_left="$pid"
+[ "$ended" = yes ] && pid=""
+log="$(find "$work" -name 'CorvanaSvc_*.log' | head -1)"
+if [ -n "$log" ]; then
+  echo "right passwords found wrong (log): $(grep -ac "Usuario o contrase" "$log" || true)"
+  echo "windows locked by the attempt bound (log): $(grep -ac "Acceso rechazado durante 15 minutos" "$log" || true)"
+fi
+[ "$ended" = yes ] || exit 1
+: "$pid_left"
