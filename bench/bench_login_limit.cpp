@@ -1,7 +1,8 @@
 // The bound on log-in attempts on its table (INTENTOS_ACCESO), as every
 // log-in pays it: a successful log-in (its turn on the account from the
 // caller's address and on the name, counted before the password is checked,
-// then the success that clears the one and gives the other back) and an
+// then the success that closes the one's window and gives the other back,
+// each step a new row per key and the rows below it deleted) and an
 // attempt refused at its address's bound (what a guesser's flood costs),
 // against the same statements run bare through fbclient in the same
 // transactions, each prepared once as the attachment keeps them (the read of
@@ -74,24 +75,17 @@ BENCHMARK(BM_LimiteRechazo)->Unit(benchmark::kMicrosecond);
 const char* const kLeer =
     "SELECT AHORA, DATEADD(MINUTE, :MINUTOS, AHORA) AS LIMITE,\n"
     "(SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME='INTENTOS_ACCESO'\n"
-    "AND RDB$FIELD_NAME IN ('DIRECCION_', 'ULTIMO')) AS COLUMNAS\n"
+    "AND RDB$FIELD_NAME IN ('DIRECCION_', 'ULTIMO', 'NUMERO_')) AS COLUMNAS\n"
     "FROM (SELECT COALESCE(CAST(:AHORA AS TIMESTAMP), CURRENT_TIMESTAMP) AS AHORA FROM RDB$DATABASE)";
-const char* const kFila = "SELECT FALLOS, INICIO, COALESCE(ULTIMO, INICIO) AS ULTIMO, AVISADO FROM INTENTOS_ACCESO\n"
-                          "WHERE TIPO_=:TIPO_ AND CLAVE_=:CLAVE_ AND DIRECCION_=:DIRECCION_";
-const char* const kBorrarVencidas = "DELETE FROM INTENTOS_ACCESO WHERE INICIO<=:LIMITE";
+const char* const kFila =
+    "SELECT FIRST 1 NUMERO_, FALLOS, INICIO, COALESCE(ULTIMO, INICIO) AS ULTIMO, AVISADO\n"
+    "FROM INTENTOS_ACCESO\nWHERE TIPO_=:TIPO_ AND CLAVE_=:CLAVE_ AND DIRECCION_=:DIRECCION_\nORDER BY NUMERO_ DESC";
 const char* const kInsertar =
-    "INSERT INTO INTENTOS_ACCESO (TIPO_, CLAVE_, DIRECCION_, FALLOS, INICIO, ULTIMO, AVISADO)\n"
-    "VALUES (:TIPO_, :CLAVE_, :DIRECCION_, 1, :AHORA, :AHORA, 'N')";
-const char* const kContar =
-    "UPDATE INTENTOS_ACCESO SET FALLOS=IIF(INICIO>:LIMITE, FALLOS+1, 1),\n"
-    "AVISADO=IIF(INICIO>:LIMITE, AVISADO, 'N'), INICIO=IIF(INICIO>:LIMITE, INICIO, :AHORA), ULTIMO=:AHORA\n"
-    "WHERE TIPO_=:TIPO_ AND CLAVE_=:CLAVE_ AND DIRECCION_=:DIRECCION_\n"
-    "AND (INICIO<=:LIMITE OR (FALLOS<:MAXIMO AND (FALLOS<:FRENO OR COALESCE(ULTIMO, INICIO)<=:PAUSA)))";
-const char* const kBorrar =
-    "DELETE FROM INTENTOS_ACCESO\nWHERE TIPO_=:TIPO_ AND CLAVE_=:CLAVE_ AND DIRECCION_=:DIRECCION_";
-const char* const kDevolver =
-    "UPDATE INTENTOS_ACCESO SET FALLOS=FALLOS-1\n"
-    "WHERE TIPO_=:TIPO_ AND CLAVE_=:CLAVE_ AND DIRECCION_=:DIRECCION_\nAND INICIO>:LIMITE AND FALLOS>0";
+    "INSERT INTO INTENTOS_ACCESO (TIPO_, CLAVE_, DIRECCION_, NUMERO_, FALLOS, INICIO, ULTIMO, AVISADO)\n"
+    "VALUES (:TIPO_, :CLAVE_, :DIRECCION_, :NUMERO_, :FALLOS, :INICIO, :ULTIMO, :AVISADO)";
+const char* const kBorrarAnteriores =
+    "DELETE FROM INTENTOS_ACCESO\nWHERE TIPO_=:TIPO_ AND CLAVE_=:CLAVE_ AND DIRECCION_=:DIRECCION_\n"
+    "AND NUMERO_<:NUMERO_";
 
 // The statements of the bound, prepared once on one attachment (as the
 // attachment's kept statements are). Reads before an operation's first write
@@ -120,22 +114,30 @@ struct Bare {
     if (!st) st = std::make_unique<bench::BareStatement>(con.Db(), enLectura ? &lectura : con.Tr(), sql);
     return *st;
   }
-  void Ejecutar(const char* sql, const std::string& direccion, bool enLectura = false) {
+  // `numero` and `fallos`: the row a step writes (its key's next number and count).
+  void Ejecutar(const char* sql, const std::string& direccion, bool enLectura = false, int32_t numero = 0,
+                int32_t fallos = 0) {
     bench::BareStatement& st = Preparada(sql, enLectura);
     for (const char* nombre : {"TIPO_", "CLAVE_", "DIRECCION_"})
       if (std::string(sql).find(std::string(":") + nombre) != std::string::npos)
         st.SetText(nombre, nombre[0] == 'T' ? "W" : nombre[0] == 'C' ? kEmail : direccion);
     const std::string texto(sql);
-    if (texto.find(":LIMITE") != std::string::npos) st.SetTimeStamp("LIMITE", limite);
-    if (texto.find(":AHORA") != std::string::npos) st.SetTimeStamp("AHORA", ahora);
-    if (texto.find(":PAUSA") != std::string::npos) st.SetTimeStamp("PAUSA", ahora);
-    if (texto.find(":MAXIMO") != std::string::npos) st.SetInteger("MAXIMO", 50);
-    if (texto.find(":FRENO") != std::string::npos) st.SetInteger("FRENO", 10);
+    if (texto.find(":NUMERO_") != std::string::npos) st.SetInteger("NUMERO_", numero);
+    if (texto.find(":FALLOS") != std::string::npos) st.SetInteger("FALLOS", fallos);
+    if (texto.find(":INICIO") != std::string::npos) st.SetTimeStamp("INICIO", ahora);
+    if (texto.find(":ULTIMO") != std::string::npos) st.SetTimeStamp("ULTIMO", ahora);
+    if (texto.find(":AVISADO") != std::string::npos) st.SetText("AVISADO", "N");
     st.Execute();
     if (st.HasColumns())
       while (st.Fetch()) {
       }
     st.Close();
+  }
+  // A key's next row, and the rows below it deleted.
+  void Anotar(const std::string& direccion, int32_t& numero, int32_t fallos) {
+    ++numero;
+    Ejecutar(kInsertar, direccion, false, numero, fallos);
+    Ejecutar(kBorrarAnteriores, direccion, false, numero);
   }
   void LeerHora() {
     bench::BareStatement& st = Preparada(kLeer, true);
@@ -152,19 +154,27 @@ struct Bare {
 void BM_BareTurnoYExito(benchmark::State& state) {
   try {
     Bare b;
+    // The keys start afresh, whatever the object layer's run left.
+    b.con.Start();
+    b.Ejecutar("DELETE FROM INTENTOS_ACCESO", "");
+    b.con.Commit();
+    int32_t sitio = 0, nombre = 0;  // the keys' latest rows
     g_bareExitoNs = bench::Cronometrar(state, [&] {
+      // The turn: both keys read, then their next rows.
       b.LeerHora();
       b.Ejecutar(kFila, kSitio, true);
+      b.Ejecutar(kFila, "", true);
       b.con.Start();
-      b.Ejecutar(kBorrarVencidas, kSitio);
-      b.Ejecutar(kInsertar, kSitio);
-      b.Ejecutar(kFila, "");
-      b.Ejecutar(kContar, "");
+      b.Anotar(kSitio, sitio, 1);
+      b.Anotar("", nombre, 1);
       b.con.Commit();
+      // The success: the address's window closed, the name's turn given back.
       b.LeerHora();
+      b.Ejecutar(kFila, kSitio, true);
+      b.Ejecutar(kFila, "", true);
       b.con.Start();
-      b.Ejecutar(kBorrar, kSitio);
-      b.Ejecutar(kDevolver, "");
+      b.Anotar(kSitio, sitio, 0);
+      b.Anotar("", nombre, 0);
       b.con.Commit();
     });
   } catch (const bench::IscError& e) {

@@ -102,6 +102,53 @@ TEST(LoginLimit, AnAddressPastFiftyFailuresIsLoggedOnceAndRefusesNobody) {
   }
 }
 
+// A section's credentials, step by step on a fixed clock: the right pair
+// passes whatever the wrong ones counted; five wrong pairs from an address
+// lock it for wrong pairs (the line once), and past fifty from every address
+// one wrong pair a second is counted, the others refused uncounted.
+TEST(LoginLimit, ASectionsRightPairPassesWhateverTheWrongOnesCounted) {
+  using Credenciales = LimiteIntentos::Credenciales;
+  LimiteIntentos limite;
+  auto now = Clock::now();
+  limite.SetReloj([&now] { return now; });
+  struct Paso {
+    const char* que;
+    int veces;
+    double segundos;        // the clock moves on by this much before the step
+    const char* direccion;  // "" for one address of its own per pair
+    bool correctas;
+    Credenciales resultado;
+    const char* linea;  // the last pair's line
+  };
+  const char* const kBloqueo =
+      "Acceso rechazado durante 15 minutos: 5 credenciales fallidas de [web] desde la direcci\xC3\xB3n 127.0.0.1";
+  const char* const kFreno = "Acceso frenado: 50 credenciales fallidas de [web] en 15 minutos; uno por segundo";
+  const Paso pasos[] = {
+      {"five wrong pairs from the proxy", 5, 0, "127.0.0.1", false, Credenciales::Incorrectas, ""},
+      {"a sixth", 1, 0, "127.0.0.1", false, Credenciales::Bloqueadas, kBloqueo},
+      {"the right pair from there", 3, 0, "127.0.0.1", true, Credenciales::Correctas, ""},
+      {"a seventh", 1, 0, "127.0.0.1", false, Credenciales::Bloqueadas, ""},
+      {"44 from as many addresses", 44, 0, "", false, Credenciales::Incorrectas, ""},
+      {"the fiftieth", 1, 0, "", false, Credenciales::Incorrectas, kFreno},
+      {"more in that second", 3, 0.5, "", false, Credenciales::Frenadas, ""},
+      {"the right pair", 3, 0, "127.0.0.1", true, Credenciales::Correctas, ""},
+      {"a second later", 1, 0.5, "", false, Credenciales::Incorrectas, ""},
+      {"in that second", 1, 0, "", false, Credenciales::Frenadas, ""},
+      {"the proxy after the window", 1, 15 * 60, "127.0.0.1", false, Credenciales::Incorrectas, ""},
+  };
+  int otra = 0;
+  for (const Paso& p : pasos) {
+    SCOPED_TRACE(p.que);
+    now += std::chrono::milliseconds(int(p.segundos * 1000));
+    LimiteIntentos::Aviso aviso;
+    for (int i = 0; i < p.veces; ++i) {
+      const std::string direccion = *p.direccion ? p.direccion : "198.51.100." + std::to_string(++otra);
+      EXPECT_EQ(limite.ComprobarCredenciales("[Web]", direccion, p.correctas, aviso), p.resultado) << i;
+    }
+    EXPECT_EQ(aviso.texto, p.linea);
+  }
+}
+
 class LoginLimitDbTest : public ::testing::Test {
  protected:
   // Another attachment to the fixture's database: what another service

@@ -264,7 +264,7 @@ login_bound() {
   logins="$(login inst2 clave-bound)"
   for i in 1 2 3 4 5; do logins="$logins $(login inst1 "wrong-$i")"; done
   logins="$logins $(login inst2 clave-bound)"
-  counted="$(sql HOTEL.FDB "SELECT FALLOS FROM INTENTOS_ACCESO WHERE TIPO_='W' AND CLAVE_='bound@example.com' AND DIRECCION_='127.0.0.1';")"
+  counted="$(sql HOTEL.FDB "SELECT FIRST 1 FALLOS FROM INTENTOS_ACCESO WHERE TIPO_='W' AND CLAVE_='bound@example.com' AND DIRECCION_='127.0.0.1' ORDER BY NUMERO_ DESC;")"
   echo "   the log-ins answered: $logins (expected 99001 0 0 0 0 0 0); failures counted in the database: ${counted:-none}"
   check "the log-in bound across two instances" [ "$logins $counted" = "99001 0 0 0 0 0 0 5" ]
 }
