@@ -17,6 +17,7 @@ constexpr std::chrono::seconds kEsperaSinLlamada{10};
 
 constexpr std::string_view kDeLaLlave = "WHERE TIPO_=:TIPO_ AND CLAVE_=:CLAVE_ AND DIRECCION_=:DIRECCION_";
 constexpr double kSegundo = 1.0 / (24 * 60 * 60);
+constexpr long kClaveRepetida = 335544665;  // unique key violation
 
 // The statement's lines, the key's three columns and `mas` bound.
 template <class S>
@@ -129,7 +130,7 @@ TIntentosAcceso::Estado TIntentosAcceso::LeerEstado(TIBQuery& q, const Llave& ll
   return e;
 }
 
-void TIntentosAcceso::Anotar(TIBSQL& sql, const Llave& llave, const Estado& antes, const Estado& nuevo) {
+void TIntentosAcceso::Anotar(TIBQuery& q, TIBSQL& sql, const Llave& llave, const Estado& antes, const Estado& nuevo) {
   static constexpr char kSi = 'S', kNo = 'N';
   const int32_t numero = antes.numero + 1;
   Ejecutar(sql,
@@ -141,6 +142,16 @@ void TIntentosAcceso::Anotar(TIBSQL& sql, const Llave& llave, const Estado& ante
             {"INICIO", SqlTimeStamp{nuevo.inicio}},
             {"ULTIMO", SqlTimeStamp{nuevo.ultimo}},
             SqlLetter("AVISADO", nuevo.avisado ? kSi : kNo)});
+  // The number is free only while the rows above it are not written: a
+  // writer that read the key before others wrote it twice finds their row
+  // (the one it would follow was deleted meanwhile) and starts again, as
+  // when the number is taken.
+  Preparar(q, {"SELECT FIRST 1 NUMERO_ FROM INTENTOS_ACCESO", kDeLaLlave, "AND NUMERO_>:NUMERO_"}, llave,
+           {{"NUMERO_", numero}})
+      .Open();
+  const bool adelantada = !q.Eof();
+  q.Close();
+  if (adelantada) throw EIBError("Otra escritura de la cuenta de intentos se adelant\xC3\xB3", kClaveRepetida, -803);
   if (antes.numero > 0)
     Ejecutar(sql, {"DELETE FROM INTENTOS_ACCESO", kDeLaLlave, "AND NUMERO_<:NUMERO_"}, llave, {{"NUMERO_", numero}});
 }
@@ -158,7 +169,7 @@ TIntentosAcceso::Resultado TIntentosAcceso::Tomar(const std::vector<Llave>& llav
         if (e.avisado) return Resultado{Turno::Bloqueado, i, false};
         Estado marcado = e;
         marcado.avisado = true;
-        Anotar(sql, llaves[i], e, marcado);
+        Anotar(q, sql, llaves[i], e, marcado);
         return Resultado{Turno::Bloqueado, i, true};
       }
       if (e.fallos >= l.Desde() && e.ultimo > ahora_ - l.pausaSegundos * kSegundo)
@@ -174,7 +185,7 @@ TIntentosAcceso::Resultado TIntentosAcceso::Tomar(const std::vector<Llave>& llav
       nuevo.fallos = e.fallos + 1;
       nuevo.inicio = e.vigente ? e.inicio : ahora_;
       nuevo.ultimo = ahora_;
-      Anotar(sql, llaves[i], e, nuevo);
+      Anotar(q, sql, llaves[i], e, nuevo);
       claveNueva = claveNueva || e.numero == 0;
       const Limite& l = llaves[i].limite;
       if (!r.avisar && l.Desde() < l.maximo && nuevo.fallos == l.Desde()) r = Resultado{Turno::Concedido, i, true};
@@ -194,12 +205,12 @@ void TIntentosAcceso::Exito(const Llave& borrar, const Llave& devolver) {
       Estado cerrado;
       cerrado.inicio = limite_;
       cerrado.ultimo = ahora_;
-      Anotar(sql, borrar, cerrar, cerrado);
+      Anotar(q, sql, borrar, cerrar, cerrado);
     }
     if (devuelto.fallos > 0) {
       Estado menos = devuelto;
       --menos.fallos;
-      Anotar(sql, devolver, devuelto, menos);
+      Anotar(q, sql, devolver, devuelto, menos);
     }
     return true;
   });

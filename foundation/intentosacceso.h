@@ -11,8 +11,9 @@
 // a success, a refusal reported) inserts the key's next row, numbered one
 // above the row it was computed from and holding the whole new state, and
 // deletes the rows below it, in one transaction. Two writers that read the
-// same row write the same number: the key refuses the second, whose whole
-// operation starts again from the row that won. So of attempts at the same
+// same row write the same number: the key refuses the second (and a writer
+// that finds a row above its own was overtaken), whose whole operation starts
+// again from the row that won. So of attempts at the same
 // moment from any number of attachments no more than the bound are let
 // through, and none waits for another attempt's row or fails for it: a
 // conflict is retried after a short pause (a few milliseconds, longer the
@@ -123,7 +124,7 @@ class TIntentosAcceso {
   void Leer();
   Estado LeerEstado(TIBQuery& q, const Llave& llave);
   // Writes `nuevo` as the key's row after `antes` and deletes the ones below.
-  void Anotar(TIBSQL& sql, const Llave& llave, const Estado& antes, const Estado& nuevo);
+  void Anotar(TIBQuery& q, TIBSQL& sql, const Llave& llave, const Estado& antes, const Estado& nuevo);
 
   TIBDatabase& db_;
   std::optional<TDateTime> hora_;
