@@ -4,7 +4,9 @@
 # of bench/login_parallel_load.py (one user from one address: 8 threads for
 # 12 s, then 50 at once; another user and the catalogue meanwhile), then
 # SIGTERM and how long the service takes to end (systemd gives it 60 s). The
-# service's log then says how many of the refusals were passwords found wrong.
+# service's log then says how many of the refusals were passwords found wrong
+# and whether the attempt bound locked or slowed the user (a refusal of the
+# right password that neither explains is a wrong one).
 #
 #   bench/login_parallel.sh [BUILD_DIR]     (default: build; needs CorvanaSvcService and corvana_make_demo)
 set -euo pipefail
@@ -31,12 +33,11 @@ for _ in $(seq 1 700); do
 done
 stop=$(python3 -c "print('%.1f' % ($(date +%s.%N) - $start))")
 if [ "$ended" = yes ]; then echo "stopped ${stop} s after SIGTERM"; else echo "still running ${stop} s after SIGTERM"; fi
-pid_left="$pid"
 [ "$ended" = yes ] && pid=""
 log="$(find "$work" -name 'CorvanaSvc_*.log' | head -1)"
 if [ -n "$log" ]; then
   echo "right passwords found wrong (log): $(grep -ac "Usuario o contrase" "$log" || true)"
   echo "windows locked by the attempt bound (log): $(grep -ac "Acceso rechazado durante 15 minutos" "$log" || true)"
+  echo "names slowed by the attempt bound (log): $(grep -ac "Acceso frenado" "$log" || true)"
 fi
 [ "$ended" = yes ] || exit 1
-: "$pid_left"
