@@ -23,7 +23,7 @@ for _ in $(seq 1 100); do
   python3 -c "import socket,sys; socket.create_connection(('127.0.0.1', $PORT), 0.2)" 2>/dev/null && break
   sleep 0.2
 done
-python3 bench/login_parallel_load.py "$PORT" "$PRODUCT/Cert/server.crt"
+python3 -u bench/login_parallel_load.py "$PORT" "$PRODUCT/Cert/server.crt"
 start=$(date +%s.%N)
 kill -TERM "$pid"
 ended=no
