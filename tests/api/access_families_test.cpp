@@ -253,6 +253,8 @@ TEST(AccessFamilies, AStrangersWrongPairsNeverTurnTheSectionsRightPairAway) {
   const Headers buenas = {proxy[0], {"Authorization", "Basic cmVzZXJ2YXM6czNjcjN0"}};  // reservas:s3cr3t
   const Headers malas = {proxy[0], {"Authorization", "Basic cmVzZXJ2YXM6czNjcjNU"}};   // reservas:s3cr3T
   const char* const kProxy = "127.0.0.1";
+  auto now = std::chrono::system_clock::now();
+  api::LimiteIntentosLogin().SetReloj([&now] { return now; });
   struct Ataque {
     const char* nombre;
     int direcciones;         // 1: the proxy's own; more: one wrong pair from each of so many
@@ -284,8 +286,7 @@ TEST(AccessFamilies, AStrangersWrongPairsNeverTurnTheSectionsRightPairAway) {
     for (const Ataque& a : ataques) {
       SCOPED_TRACE(a.nombre);
       api::LimiteIntentosLogin().Vaciar();
-      auto now = std::chrono::system_clock::now();
-      api::LimiteIntentosLogin().SetReloj([&now] { return now; });
+      now = std::chrono::system_clock::now();
       const size_t lineasAntes = api.Log().Lines().size();
       auto desde = [&](int i) {
         api.SetClientAddress(a.direcciones == 1 ? kProxy : "198.51.100." + std::to_string(i + 1));
