@@ -223,18 +223,47 @@ void LimiteIntentos::Exito(Almacen& almacen, Cuenta cuenta, std::string_view nom
   almacen.Exito({cuenta, clave, Direccion(direccion), kPorDireccion}, {cuenta, clave, std::string(), kPorNombre});
 }
 
-std::timed_mutex& LimiteIntentos::Turno(const std::string& base) {
+bool LimiteIntentos::TurnoBase::Tomar(std::chrono::steady_clock::time_point fin) {
+  std::unique_lock<std::mutex> lock(mu_);
+  const uint64_t numero = siguiente_++;
+  while (atendido_ != numero)
+    if (cv_.wait_until(lock, fin) == std::cv_status::timeout && atendido_ != numero) {
+      abandonados_.insert(numero);  // its turn passes on when it comes
+      return false;
+    }
+  return true;
+}
+
+void LimiteIntentos::TurnoBase::Soltar() {
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    ++atendido_;
+    while (abandonados_.erase(atendido_) > 0) ++atendido_;
+  }
+  cv_.notify_all();
+}
+
+LimiteIntentos::TurnoBase& LimiteIntentos::TurnoDe(const std::string& base) {
   std::lock_guard<std::mutex> lock(mu_);
-  std::unique_ptr<std::timed_mutex>& turno = turnos_[base];
-  if (!turno) turno = std::make_unique<std::timed_mutex>();
+  std::unique_ptr<TurnoBase>& turno = turnos_[base];
+  if (!turno) turno = std::make_unique<TurnoBase>();
   return *turno;
 }
 
 template <class F>
 auto LimiteIntentos::EnBase(TIBDatabase& db, F&& f) {
   const auto fin = CallDeadline::Current().value_or(std::chrono::steady_clock::now() + kEsperaSinLlamada);
-  std::unique_lock<std::timed_mutex> turno(Turno(db.DatabaseName), std::defer_lock);
-  if (!turno.try_lock_until(fin)) throw Exception(kSinTurno);
+  TurnoBase& turno = TurnoDe(db.DatabaseName);
+  if (!turno.Tomar(fin)) throw Exception(kSinTurno);
+  struct EnTurno {
+    TurnoBase& turno;
+    bool tenido = true;
+    void Soltar() {
+      if (tenido) turno.Soltar();
+      tenido = false;
+    }
+    ~EnTurno() { Soltar(); }
+  } enTurno{turno};
   TIntentosAcceso tabla(db, HoraFija());
   try {
     if (tabla.Disponible()) {
@@ -246,7 +275,7 @@ auto LimiteIntentos::EnBase(TIBDatabase& db, F&& f) {
     if (e.IsKeyOrLockConflict()) throw Exception(kSinTurno);
     throw;
   }
-  turno.unlock();
+  enTurno.Soltar();
   EnMemoria almacen(*this, db.DatabaseName);
   return f(almacen);
 }

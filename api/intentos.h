@@ -59,15 +59,19 @@
 // turn per database name, kept until exit.
 // Threads: any; one mutex guards the memory counts and the turns' list
 // (never held while the database is read or written), and each database's
-// turn is held while its table is read and written.
+// turn is held while its table is read and written (its own mutex guards
+// only its numbers).
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -176,7 +180,21 @@ class LimiteIntentos {
   // object's memory under its name when it has none.
   template <class F>
   auto EnBase(TIBDatabase& db, F&& f);
-  std::timed_mutex& Turno(const std::string& base);
+  // One database's turn: calls get it in the order they asked for it, each
+  // waiting at most until its deadline (false: it gave up).
+  class TurnoBase {
+   public:
+    bool Tomar(std::chrono::steady_clock::time_point fin);
+    void Soltar();
+
+   private:
+    std::mutex mu_;
+    std::condition_variable cv_;
+    uint64_t siguiente_ = 0;  // the next caller's number
+    uint64_t atendido_ = 0;   // the number whose turn it is
+    std::set<uint64_t> abandonados_;
+  };
+  TurnoBase& TurnoDe(const std::string& base);
   void FalloDeDireccion(std::string_view direccion, Aviso& aviso);  // with mu_ held
   // The counter of `clave`, made when absent; nullptr when the map is full.
   Contador* Buscar(Mapa& mapa, const std::string& clave, Instante ahora);
@@ -185,7 +203,7 @@ class LimiteIntentos {
   Reloj reloj_;
   Mapa claves_;
   Mapa direcciones_;
-  std::map<std::string, std::unique_ptr<std::timed_mutex>> turnos_;
+  std::map<std::string, std::unique_ptr<TurnoBase>> turnos_;
 };
 
 // The process's instance, shared by every REST session.

@@ -16,9 +16,11 @@
 #include <thread>
 #include <vector>
 
+#include "api/callcontext.h"
 #include "api/intentos.h"
 #include "api_test_server.h"
 #include "mobile_test_support.h"
+#include "platform/deadline.h"
 #include "support/a_la_vez.h"
 #include "support/child_process.h"
 #include "support/testdb.h"
@@ -216,6 +218,7 @@ int EntrarVariasVeces(LimiteIntentos& limite, TIBDatabase& db, int veces) {
   int concedidos = 0;
   LimiteIntentos::Aviso aviso;
   for (int i = 0; i < veces; ++i) {
+    const CallDeadline llamada(api::kLimiteLlamada);  // each within a call's deadline, as the service runs them
     if (!limite.Intentar(db, Cuenta::Personal, "admin", "127.0.0.1", aviso)) continue;
     ++concedidos;
     limite.Exito(db, Cuenta::Personal, "admin", "127.0.0.1");
