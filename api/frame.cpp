@@ -168,8 +168,13 @@ bool EjecutarMarco(CallContext& llamada, const Marco& marco, const std::function
     return false;
   }
   TSvcContext& svc = llamada.Svc();
-  if (marco.soloGeneracionAnterior && booking::CurrentGeneration(svc) != booking::SchemaGeneration::Older)
-    throw Exception(std::string(marco.metodo) + kSoloGeneracionAnterior + std::to_string(svc.GetVersionBD()) + ")");
+  if (marco.soloGeneracionAnterior && booking::CurrentGeneration(svc) != booking::SchemaGeneration::Older) {
+    const std::string generacion =
+        std::string(marco.metodo) + kSoloGeneracionAnterior + std::to_string(svc.GetVersionBD()) + ")";
+    if (marco.fallo == Fallo::Respuesta) throw Exception(generacion);
+    texto = RegistrarFallo(svc, marco.fallo, marco.textoError, detalle, generacion, marco.mensajeEnLog);
+    return false;
+  }
   if (marco.conexion == Conexion::Empresa) return EjecutarEnEmpresa(llamada, marco, trabajo, detalle, texto);
   Conexiones c;
   try {

@@ -102,8 +102,9 @@ struct Marco {
   // family's callers get.
   bool omitirSiRechazado = false;
   // The work reads the older generation's tables only: on a hotel database of
-  // the business-object generation (major version 5 and above) the call is an
-  // error reply naming the generation, before any connection is opened.
+  // the business-object generation (major version 5 and above) the call fails
+  // as `fallo` says (its line's message, or the error reply, naming the
+  // generation) before any connection is opened.
   bool soloGeneracionAnterior = false;
 };
 
