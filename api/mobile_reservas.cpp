@@ -251,11 +251,11 @@ rest::Json GetDetallesReservaMobile(api::CallContext& llamada, int iSerie, int i
       llamada, mobile::TextosDe("GetDetallesReservaMobile"), error,
       [&](IModuloDatosSesion& modulo) {
         TReservaHotel reserva;
-        reserva.SetTipo(kTipoReservaHotel);
         reserva.GetSerie()->SetSerie(iSerie);
         reserva.GetSerie()->Consultar(modulo.GetQuery());
-        reserva.SetNumero(iReserva);
-        reserva.Cargar(modulo.GetQuery());
+        // A booking that is not stored is a failure that names it, not an empty booking.
+        if (CargarReserva(modulo.GetQuery(), reserva, iSerie, iReserva) == 0)
+          throw Exception("La reserva " + texto + " no existe.");
         resultado = mobile::ReservaAJSON(reserva, mobile::FormatoPunto());
         llamada.Svc().EscribirLog(kLogInfo,
                                   "Corvana Mobile. Información de la reserva " + texto + " devuelta correctamente.");
