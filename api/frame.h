@@ -32,6 +32,7 @@
 #include <utility>
 
 #include "api/acceso.h"
+#include "platform/errors.h"
 
 class IModuloDatosSesion;
 class TConexionCorvanaBD;
@@ -106,6 +107,17 @@ struct Marco {
   // as `fallo` says (its line's message, or the error reply, naming the
   // generation) before any connection is opened.
   bool soloGeneracionAnterior = false;
+};
+
+// A failure whose caller is told its own text (what()) while the frame's line
+// carries its cause: a database's message, which no caller is shown.
+class EFalloConCausa : public Exception {
+ public:
+  EFalloConCausa(const std::string& texto, std::string causa) : Exception(texto), causa_(std::move(causa)) {}
+  const std::string& Causa() const { return causa_; }
+
+ private:
+  std::string causa_;
 };
 
 // What the work of a framed call gets: the call and the connection the frame

@@ -66,7 +66,7 @@ void ComprobarUsuarioYPermiso(const TextosMarco& textos, const Ingreso& ingreso,
   TUsuario& usuario = modulo.GetUsuario();
   usuario.SetLogin(ingreso.login);
   usuario.SetPass(ingreso.pass);
-  if (usuario.ValidarLogin(modulo.GetQuery(), false, "") < 1) {
+  if (mobile::ValidarUsuario(usuario, modulo.GetQuery()) < 1) {
     usuario.SetLogin("");
     usuario.SetPass("");
     throw Exception(mobile::kSesionExpirada);
@@ -92,8 +92,9 @@ bool UnaGuarda(CallContext& llamada, const TextosMarco& textos, const std::funct
     return true;
   } catch (const Exception& e) {
     if (textos.escribe) Deshacer(svc, &modulo->GetTransaccion());
-    texto = RegistrarFallo(svc, Fallo::Texto, textos.textoMedio, detalle, textos.conMensaje ? e.what() : "", true,
-                           !ConexionPerdida(e));
+    texto = textos.conMensaje
+                ? RegistrarFallo(svc, Fallo::Texto, textos.textoMedio, detalle, e, true, !ConexionPerdida(e))
+                : RegistrarFallo(svc, Fallo::Texto, textos.textoMedio, detalle, "", true, !ConexionPerdida(e));
     // The app is told a refused permission by its refusal text alone.
     if (dynamic_cast<const ERechazoPermiso*>(&e) && !textos.rechazoEnTexto) texto = e.what();
     return false;
@@ -129,15 +130,15 @@ bool TresGuardas(CallContext& llamada, const TextosMarco& textos, const std::fun
       } catch (const Exception& e) {
         if (textos.escribe) Deshacer(svc, &modulo->GetTransaccion());
         texto = RegistrarFallo(svc, textos.prefijoEnError ? Fallo::Texto : Fallo::Mensaje, textos.prefijoTrabajo,
-                               detalle, e.what(), true, !ConexionPerdida(e));
+                               detalle, e, true, !ConexionPerdida(e));
       }
       modulo.reset();
     } catch (const Exception& e) {
-      texto = RegistrarFallo(svc, Fallo::Texto, textos.textoMedio, detalle, e.what(), true, !ConexionPerdida(e));
+      texto = RegistrarFallo(svc, Fallo::Texto, textos.textoMedio, detalle, e, true, !ConexionPerdida(e));
     }
     return completo;
   } catch (const Exception& e) {
-    texto = RegistrarFallo(svc, Fallo::Texto, textos.textoExterior, detalle, e.what(), true, !ConexionPerdida(e));
+    texto = RegistrarFallo(svc, Fallo::Texto, textos.textoExterior, detalle, e, true, !ConexionPerdida(e));
     return false;
   }
 }

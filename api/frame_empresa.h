@@ -30,6 +30,10 @@ bool EjecutarEnEmpresa(CallContext& llamada, const Marco& marco, const std::func
 // false the text alone (a failure another line already accounts for).
 std::string RegistrarFallo(TSvcContext& svc, Fallo fallo, const char* texto, std::string_view detalle,
                            std::string_view mensaje, bool mensajeEnLog = true, bool registrar = true);
+// The same for the failure `e`: the caller's text takes its message, the
+// line its cause where it has one (EFalloConCausa).
+std::string RegistrarFallo(TSvcContext& svc, Fallo fallo, const char* texto, std::string_view detalle,
+                           const std::exception& e, bool mensajeEnLog = true, bool registrar = true);
 
 // The failure is a lost connection to a database: the log says so once per
 // outage (platform/db/reachability.h), so the call that failed for it writes

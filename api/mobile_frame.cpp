@@ -3,7 +3,9 @@
 #include "api/frame.h"
 #include "foundation/conexionbd.h"
 #include "foundation/svccontext.h"
+#include "foundation/usuario.h"
 #include "platform/db/ibx.h"
+#include "platform/errors.h"
 #include "platform/formats.h"
 
 namespace mobile {
@@ -29,6 +31,34 @@ int BuscarBaseDatos(const TConjuntoConexiones* conexiones, std::string_view desc
   for (int32_t i = 0; i < conexiones->GetNumElementos(); ++i)
     if (MayusculasAZ(conexiones->GetElemento(i)->GetDescripcion()) == buscada) return i;
   return -1;
+}
+
+namespace {
+
+// The engine's SQL code of a statement that names a table it does not have
+// ("Table unknown").
+constexpr int kTablaDesconocida = -204;
+
+// Runs `leer` on the users' tables; a table the database does not have is
+// the database's lack of staff users, not an error the app should read.
+template <class F>
+auto SobreTablasDeUsuarios(F&& leer) {
+  try {
+    return leer();
+  } catch (const EIBError& e) {
+    if (e.SQLCode == kTablaDesconocida) throw api::EFalloConCausa(kSinUsuarios, e.what());
+    throw;
+  }
+}
+
+}  // namespace
+
+int ValidarUsuario(TUsuario& usuario, TIBQuery& query) {
+  return SobreTablasDeUsuarios([&] { return usuario.ValidarLogin(query, false, ""); });
+}
+
+std::vector<TEmpleadoPermisos> Empleados(TIBQuery& query) {
+  return SobreTablasDeUsuarios([&] { return EmpleadosConPermisos(query); });
 }
 
 void Confirmar(IModuloDatosSesion& modulo) {

@@ -14,10 +14,14 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class IModuloDatosSesion;
+class TIBQuery;
+struct TEmpleadoPermisos;
 struct TFormatSettings;
 class TConjuntoConexiones;
+class TUsuario;
 namespace api {
 class CallContext;
 }
@@ -26,6 +30,9 @@ namespace mobile {
 
 inline constexpr const char* kBaseNoEncontrada = "Base de datos no encontrada en Corvana";
 inline constexpr const char* kSesionExpirada = "Corvana Mobile. Usuario no válido. Sesión expirada";
+// What the app is told of a company database without the staff's tables
+// (one of the older generation keeps no users).
+inline constexpr const char* kSinUsuarios = "Esta base de datos no tiene las tablas de usuarios de Corvana Mobile.";
 
 // The right bits a permission test asks of a module's mask.
 inline constexpr int32_t kPermisoConsultar = 8;
@@ -47,6 +54,13 @@ std::string MayusculasAZ(std::string_view texto);
 // `descripcion` with "^" removed, both upper-cased in a to z only; -1 when
 // none does or there is no list.
 int BuscarBaseDatos(const TConjuntoConexiones* conexiones, std::string_view descripcion);
+
+// The staff's log-in check (TUsuario::ValidarLogin, no PIN, no tag) and list
+// (EmpleadosConPermisos) on a company database. One without the users'
+// tables fails with api::EFalloConCausa: kSinUsuarios for the app, the
+// engine's message for the log.
+int ValidarUsuario(TUsuario& usuario, TIBQuery& query);
+std::vector<TEmpleadoPermisos> Empleados(TIBQuery& query);
 
 // The two shapes of the frame.
 enum class Guardas {
