@@ -7,7 +7,9 @@
 // The guards of a method are its row of api/mobile_textos.cpp
 // (mobile::TextosMarco): three nested handlers (the session and the lookup,
 // the opening of the database, the user check and the work), each with its
-// text, or one handler around opening, check and work. The session data
+// text, or one handler around opening, check and work. The right it tests
+// after the user check is the method's row of api/mobile_derechos.cpp
+// (mobile::DerechoDe, by Marco::metodo). The session data
 // module is the call's own from its creation to the end of the frame. Nothing
 // here keeps state; any thread.
 #include <exception>

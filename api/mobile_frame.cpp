@@ -74,11 +74,22 @@ const TFormatSettings& FormatoPunto() {
   return fs;
 }
 
-bool EjecutarMarco(api::CallContext& llamada, const TextosMarco& textos, std::string& error, const Trabajo& trabajo,
-                   std::string_view detalle) {
-  const api::Marco marco{.conexion = api::Conexion::Empresa, .fallo = api::Fallo::Texto, .empresa = &textos};
+bool EjecutarMarco(api::CallContext& llamada, const char* metodo, const TextosMarco& textos, std::string& error,
+                   const Trabajo& trabajo, std::string_view detalle) {
+  const api::Marco marco{
+      .metodo = metodo, .conexion = api::Conexion::Empresa, .fallo = api::Fallo::Texto, .empresa = &textos};
   return api::EjecutarMarco(
       llamada, marco, [&](api::Trabajo& t) { trabajo(t.Modulo()); }, detalle, error);
+}
+
+bool EjecutarMarco(api::CallContext& llamada, const char* metodo, std::string& error, const Trabajo& trabajo,
+                   std::string_view detalle) {
+  return EjecutarMarco(llamada, metodo, TextosDe(metodo), error, trabajo, detalle);
+}
+
+bool EjecutarMarco(api::CallContext& llamada, const TextosMarco& textos, std::string& error, const Trabajo& trabajo,
+                   std::string_view detalle) {
+  return EjecutarMarco(llamada, "", textos, error, trabajo, detalle);
 }
 
 }  // namespace mobile
