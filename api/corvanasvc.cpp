@@ -44,6 +44,10 @@ void RegisterCorvanaSvc(api::ClaseServidor& cls) {
   payment::RegisterPaymentAnulacion(cls);
   payment::RegisterPaymentFacturas(cls);
   payment::RegisterPaymentListas(cls);
+  RegisterMobile(cls);
+}
+
+void RegisterMobile(api::ClaseServidor& cls) {
   mobile::RegisterMobileLogin(cls);
   mobile::RegisterMobileReservas(cls);
   mobile::RegisterMobileHabitaciones(cls);

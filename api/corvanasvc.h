@@ -11,6 +11,9 @@ class TSvcContext;
 
 // The methods that clients may call.
 void RegisterCorvanaSvc(api::ClaseServidor& cls);
+// Of them, the staff app's (the mobile family), each with its row of the
+// staff rights (mobile::DerechoDe, api/mobile_frame.h).
+void RegisterMobile(api::ClaseServidor& cls);
 // The server class "TCorvanaSvc" with every method, its sessions' state made
 // on `contexto` (which must outlive the server it is added to).
 api::ClaseServidor ClaseCorvanaSvc(TSvcContext& contexto);

@@ -125,18 +125,35 @@ void Deshacer(TSvcContext& svc, TIBTransaction* tr) {
   }
 }
 
-std::string RegistrarFallo(TSvcContext& svc, Fallo fallo, const char* texto, std::string_view detalle,
-                           std::string_view mensaje, bool mensajeEnLog, bool registrar) {
+namespace {
+
+// The caller's text and the line as `fallo` composes them, with the message
+// the caller is told and the one the line carries.
+std::string Registrar(TSvcContext& svc, Fallo fallo, const char* texto, std::string_view detalle,
+                      std::string_view mensaje, std::string_view causa, bool mensajeEnLog, bool registrar) {
   if (fallo == Fallo::Valor || fallo == Fallo::Respuesta || fallo == Fallo::ValorBaseDatos) {
     std::string propio = std::string(texto) + std::string(detalle);
-    if (registrar) svc.EscribirLog(kLogError, mensajeEnLog ? propio + ": " + std::string(mensaje) : propio);
+    if (registrar) svc.EscribirLog(kLogError, mensajeEnLog ? propio + ": " + std::string(causa) : propio);
     return propio;
   }
   std::string linea(texto);
   if (const std::size_t p = linea.find("%s"); p != std::string::npos) linea.replace(p, 2, detalle);
-  linea += mensaje;
-  if (registrar) svc.EscribirLog(kLogError, linea);
-  return fallo == Fallo::Mensaje ? std::string(mensaje) : linea;
+  if (registrar) svc.EscribirLog(kLogError, linea + std::string(causa));
+  return fallo == Fallo::Mensaje ? std::string(mensaje) : linea + std::string(mensaje);
+}
+
+}  // namespace
+
+std::string RegistrarFallo(TSvcContext& svc, Fallo fallo, const char* texto, std::string_view detalle,
+                           std::string_view mensaje, bool mensajeEnLog, bool registrar) {
+  return Registrar(svc, fallo, texto, detalle, mensaje, mensaje, mensajeEnLog, registrar);
+}
+
+std::string RegistrarFallo(TSvcContext& svc, Fallo fallo, const char* texto, std::string_view detalle,
+                           const std::exception& e, bool mensajeEnLog, bool registrar) {
+  const auto* conCausa = dynamic_cast<const EFalloConCausa*>(&e);
+  return Registrar(svc, fallo, texto, detalle, e.what(), conCausa ? std::string_view(conCausa->Causa()) : e.what(),
+                   mensajeEnLog, registrar);
 }
 
 bool EjecutarMarco(CallContext& llamada, const Marco& marco, const std::function<void(Trabajo&)>& trabajo,
@@ -168,8 +185,13 @@ bool EjecutarMarco(CallContext& llamada, const Marco& marco, const std::function
     return false;
   }
   TSvcContext& svc = llamada.Svc();
-  if (marco.soloGeneracionAnterior && booking::CurrentGeneration(svc) != booking::SchemaGeneration::Older)
-    throw Exception(std::string(marco.metodo) + kSoloGeneracionAnterior + std::to_string(svc.GetVersionBD()) + ")");
+  if (marco.soloGeneracionAnterior && booking::CurrentGeneration(svc) != booking::SchemaGeneration::Older) {
+    const std::string generacion =
+        std::string(marco.metodo) + kSoloGeneracionAnterior + std::to_string(svc.GetVersionBD()) + ")";
+    if (marco.fallo == Fallo::Respuesta) throw Exception(generacion);
+    texto = RegistrarFallo(svc, marco.fallo, marco.textoError, detalle, generacion, marco.mensajeEnLog);
+    return false;
+  }
   if (marco.conexion == Conexion::Empresa) return EjecutarEnEmpresa(llamada, marco, trabajo, detalle, texto);
   Conexiones c;
   try {
@@ -182,7 +204,7 @@ bool EjecutarMarco(CallContext& llamada, const Marco& marco, const std::function
       throw;
     }
     const bool perdida = ConexionPerdida(e);
-    texto = RegistrarFallo(svc, marco.fallo, marco.textoError, detalle, e.what(), marco.mensajeEnLog, !perdida);
+    texto = RegistrarFallo(svc, marco.fallo, marco.textoError, detalle, e, marco.mensajeEnLog, !perdida);
     Deshacer(svc, c.tr);
     // A text refused at the door is answered with the refusal, which names
     // the field (the database never saw it, so there is no message of its own).

@@ -32,6 +32,7 @@
 #include <utility>
 
 #include "api/acceso.h"
+#include "platform/errors.h"
 
 class IModuloDatosSesion;
 class TConexionCorvanaBD;
@@ -102,9 +103,21 @@ struct Marco {
   // family's callers get.
   bool omitirSiRechazado = false;
   // The work reads the older generation's tables only: on a hotel database of
-  // the business-object generation (major version 5 and above) the call is an
-  // error reply naming the generation, before any connection is opened.
+  // the business-object generation (major version 5 and above) the call fails
+  // as `fallo` says (its line's message, or the error reply, naming the
+  // generation) before any connection is opened.
   bool soloGeneracionAnterior = false;
+};
+
+// A failure whose caller is told its own text (what()) while the frame's line
+// carries its cause: a database's message, which no caller is shown.
+class EFalloConCausa : public Exception {
+ public:
+  EFalloConCausa(const std::string& texto, std::string causa) : Exception(texto), causa_(std::move(causa)) {}
+  const std::string& Causa() const { return causa_; }
+
+ private:
+  std::string causa_;
 };
 
 // What the work of a framed call gets: the call and the connection the frame

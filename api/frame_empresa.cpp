@@ -17,6 +17,7 @@ namespace api {
 
 namespace {
 
+using mobile::DerechoMetodo;
 using mobile::Guardas;
 using mobile::TextosMarco;
 
@@ -60,23 +61,25 @@ class ERechazoPermiso : public Exception {
 };
 
 // Checks the user again with the session's log-in (which loads the masks of
-// the user's profile), then the method's right.
-void ComprobarUsuarioYPermiso(const TextosMarco& textos, const Ingreso& ingreso, IModuloDatosSesion& modulo) {
-  if (textos.porDescripcion) return;
+// the user's profile), then the method's right; nothing for the reads before
+// the log-in (no right: nullptr).
+void ComprobarUsuarioYPermiso(const DerechoMetodo* derecho, const Ingreso& ingreso, IModuloDatosSesion& modulo) {
+  if (!derecho) return;
   TUsuario& usuario = modulo.GetUsuario();
   usuario.SetLogin(ingreso.login);
   usuario.SetPass(ingreso.pass);
-  if (usuario.ValidarLogin(modulo.GetQuery(), false, "") < 1) {
+  if (mobile::ValidarUsuario(usuario, modulo.GetQuery()) < 1) {
     usuario.SetLogin("");
     usuario.SetPass("");
     throw Exception(mobile::kSesionExpirada);
   }
-  if (textos.modulo >= 0 && !usuario.TienePermiso(textos.modulo, textos.derecho)) throw ERechazoPermiso(textos.rechazo);
+  if (derecho->modulo >= 0 && !usuario.TienePermiso(derecho->modulo, derecho->derecho))
+    throw ERechazoPermiso(derecho->rechazo);
 }
 
 // One handler around opening, check and work; reading the session is outside it.
-bool UnaGuarda(CallContext& llamada, const TextosMarco& textos, const std::function<void(Trabajo&)>& trabajo,
-               std::string_view detalle, std::string& texto) {
+bool UnaGuarda(CallContext& llamada, const TextosMarco& textos, const DerechoMetodo* derecho,
+               const std::function<void(Trabajo&)>& trabajo, std::string_view detalle, std::string& texto) {
   TSvcContext& svc = llamada.Svc();
   Ingreso ingreso;
   if (!LeerSesion(llamada.Sesion(), ingreso)) {
@@ -86,14 +89,15 @@ bool UnaGuarda(CallContext& llamada, const TextosMarco& textos, const std::funct
   std::unique_ptr<IModuloDatosSesion> modulo = CrearModulo(svc);
   try {
     AbrirBaseDatos(svc, llamada.Sesion(), textos, ingreso.id, *modulo);
-    ComprobarUsuarioYPermiso(textos, ingreso, *modulo);
+    ComprobarUsuarioYPermiso(derecho, ingreso, *modulo);
     Trabajo t(llamada, nullptr, nullptr, modulo.get());
     trabajo(t);
     return true;
   } catch (const Exception& e) {
     if (textos.escribe) Deshacer(svc, &modulo->GetTransaccion());
-    texto = RegistrarFallo(svc, Fallo::Texto, textos.textoMedio, detalle, textos.conMensaje ? e.what() : "", true,
-                           !ConexionPerdida(e));
+    texto = textos.conMensaje
+                ? RegistrarFallo(svc, Fallo::Texto, textos.textoMedio, detalle, e, true, !ConexionPerdida(e))
+                : RegistrarFallo(svc, Fallo::Texto, textos.textoMedio, detalle, "", true, !ConexionPerdida(e));
     // The app is told a refused permission by its refusal text alone.
     if (dynamic_cast<const ERechazoPermiso*>(&e) && !textos.rechazoEnTexto) texto = e.what();
     return false;
@@ -102,8 +106,8 @@ bool UnaGuarda(CallContext& llamada, const TextosMarco& textos, const std::funct
 
 // The outer handler (session, lookup), the middle one (opening) and the
 // inner one (check and work), each with its text.
-bool TresGuardas(CallContext& llamada, const TextosMarco& textos, const std::function<void(Trabajo&)>& trabajo,
-                 std::string_view detalle, std::string& texto) {
+bool TresGuardas(CallContext& llamada, const TextosMarco& textos, const DerechoMetodo* derecho,
+                 const std::function<void(Trabajo&)>& trabajo, std::string_view detalle, std::string& texto) {
   TSvcContext& svc = llamada.Svc();
   try {
     Ingreso ingreso;
@@ -122,22 +126,22 @@ bool TresGuardas(CallContext& llamada, const TextosMarco& textos, const std::fun
     try {
       AbrirBaseDatos(svc, llamada.Sesion(), textos, ingreso.id, *modulo);
       try {
-        ComprobarUsuarioYPermiso(textos, ingreso, *modulo);
+        ComprobarUsuarioYPermiso(derecho, ingreso, *modulo);
         Trabajo t(llamada, nullptr, nullptr, modulo.get());
         trabajo(t);
         completo = true;
       } catch (const Exception& e) {
         if (textos.escribe) Deshacer(svc, &modulo->GetTransaccion());
         texto = RegistrarFallo(svc, textos.prefijoEnError ? Fallo::Texto : Fallo::Mensaje, textos.prefijoTrabajo,
-                               detalle, e.what(), true, !ConexionPerdida(e));
+                               detalle, e, true, !ConexionPerdida(e));
       }
       modulo.reset();
     } catch (const Exception& e) {
-      texto = RegistrarFallo(svc, Fallo::Texto, textos.textoMedio, detalle, e.what(), true, !ConexionPerdida(e));
+      texto = RegistrarFallo(svc, Fallo::Texto, textos.textoMedio, detalle, e, true, !ConexionPerdida(e));
     }
     return completo;
   } catch (const Exception& e) {
-    texto = RegistrarFallo(svc, Fallo::Texto, textos.textoExterior, detalle, e.what(), true, !ConexionPerdida(e));
+    texto = RegistrarFallo(svc, Fallo::Texto, textos.textoExterior, detalle, e, true, !ConexionPerdida(e));
     return false;
   }
 }
@@ -147,8 +151,12 @@ bool TresGuardas(CallContext& llamada, const TextosMarco& textos, const std::fun
 bool EjecutarEnEmpresa(CallContext& llamada, const Marco& marco, const std::function<void(Trabajo&)>& trabajo,
                        std::string_view detalle, std::string& texto) {
   if (!marco.empresa) throw Exception(std::string("Método sin guardas de empresa: ") + marco.metodo);
-  if (marco.empresa->guardas == Guardas::Una) return UnaGuarda(llamada, *marco.empresa, trabajo, detalle, texto);
-  return TresGuardas(llamada, *marco.empresa, trabajo, detalle, texto);
+  // Every method after the log-in asks for the right of its row; a method
+  // without one fails here, before anything is opened.
+  const DerechoMetodo* derecho = marco.empresa->porDescripcion ? nullptr : &mobile::DerechoDe(marco.metodo);
+  if (marco.empresa->guardas == Guardas::Una)
+    return UnaGuarda(llamada, *marco.empresa, derecho, trabajo, detalle, texto);
+  return TresGuardas(llamada, *marco.empresa, derecho, trabajo, detalle, texto);
 }
 
 }  // namespace api

@@ -7,7 +7,9 @@
 // The guards of a method are its row of api/mobile_textos.cpp
 // (mobile::TextosMarco): three nested handlers (the session and the lookup,
 // the opening of the database, the user check and the work), each with its
-// text, or one handler around opening, check and work. The session data
+// text, or one handler around opening, check and work. The right it tests
+// after the user check is the method's row of api/mobile_derechos.cpp
+// (mobile::DerechoDe, by Marco::metodo). The session data
 // module is the call's own from its creation to the end of the frame. Nothing
 // here keeps state; any thread.
 #include <exception>
@@ -30,6 +32,10 @@ bool EjecutarEnEmpresa(CallContext& llamada, const Marco& marco, const std::func
 // false the text alone (a failure another line already accounts for).
 std::string RegistrarFallo(TSvcContext& svc, Fallo fallo, const char* texto, std::string_view detalle,
                            std::string_view mensaje, bool mensajeEnLog = true, bool registrar = true);
+// The same for the failure `e`: the caller's text takes its message, the
+// line its cause where it has one (EFalloConCausa).
+std::string RegistrarFallo(TSvcContext& svc, Fallo fallo, const char* texto, std::string_view detalle,
+                           const std::exception& e, bool mensajeEnLog = true, bool registrar = true);
 
 // The failure is a lost connection to a database: the log says so once per
 // outage (platform/db/reachability.h), so the call that failed for it writes

@@ -48,7 +48,7 @@ mobile::JSON Filas(const std::vector<TFilaGeografica>& filas,
 void MarcoConservandoError(api::CallContext& llamada, const char* metodo, std::string& error,
                            const mobile::Trabajo& trabajo) {
   std::string fallo;
-  mobile::EjecutarMarco(llamada, mobile::TextosDe(metodo), fallo, trabajo);
+  mobile::EjecutarMarco(llamada, metodo, fallo, trabajo);
   if (!fallo.empty()) error = fallo;
 }
 
@@ -58,7 +58,7 @@ namespace mobile {
 
 rest::Json GetRegimenesJSONMobile(api::CallContext& llamada, std::string& error) {
   mobile::JSON regimenes = mobile::JSON::array();
-  mobile::EjecutarMarco(llamada, mobile::TextosDe("GetRegimenesJSONMobile"), error, [&](IModuloDatosSesion& modulo) {
+  mobile::EjecutarMarco(llamada, __func__, error, [&](IModuloDatosSesion& modulo) {
     TConjuntoRegimenes conjunto;
     conjunto.Cargar(modulo.GetQuery());
     for (int32_t i = 0; i < conjunto.GetNumElementos(); ++i)
@@ -78,7 +78,7 @@ rest::Json GetDatosTarifaJSONMobile(api::CallContext& llamada, const std::string
   std::string codigo = codTarifa;
   if ((codigo.empty() || codigo == "0") && sesion) codigo = sesion->GetData("TarifaEstandar");
   mobile::EjecutarMarco(
-      llamada, mobile::TextosDe("GetDatosTarifaJSONMobile"), error,
+      llamada, __func__, error,
       [&](IModuloDatosSesion& modulo) {
         api::ComprobarTextos({{"codTarifa", codigo, 8}});
         api::ComprobarIntervalo(FEntrada, FSalida);
@@ -98,7 +98,7 @@ rest::Json GetDatosTarifaJSONMobile(api::CallContext& llamada, const std::string
 
 rest::Json GetUbicacionesGeograficasJSONMobile(api::CallContext& llamada, std::string& error) {
   mobile::JSON ubicaciones = mobile::JSON::object();
-  MarcoConservandoError(llamada, "GetUbicacionesGeograficasJSONMobile", error, [&](IModuloDatosSesion& modulo) {
+  MarcoConservandoError(llamada, __func__, error, [&](IModuloDatosSesion& modulo) {
     TIBQuery& q = modulo.GetQuery();
     using F = TFilaGeografica;
     ubicaciones["PAISES"] = Filas(LeerPaisesPorNombre(q), {{"PAIS_", &F::codigo}, {"PAIS", &F::nombre}});
@@ -114,34 +114,30 @@ rest::Json GetUbicacionesGeograficasJSONMobile(api::CallContext& llamada, std::s
 
 rest::Json GetConceptosCarteraJSONMobile(api::CallContext& llamada, std::string& error) {
   mobile::JSON conceptos = mobile::JSON::array();
-  mobile::EjecutarMarco(llamada, mobile::TextosDe("GetConceptosCarteraJSONMobile"), error,
-                        [&](IModuloDatosSesion& modulo) {
-                          for (const auto& concepto : LeerConceptosCobro(modulo.GetQuery()))
-                            conceptos.push_back(mobile::ConceptoCarteraAJSON(*concepto));
-                          llamada.Svc().EscribirLog(
-                              kLogInfo, "Devueltos " + IntToStr(int32_t(conceptos.size())) + " conceptos de cartera.");
-                        });
+  mobile::EjecutarMarco(llamada, __func__, error, [&](IModuloDatosSesion& modulo) {
+    for (const auto& concepto : LeerConceptosCobro(modulo.GetQuery()))
+      conceptos.push_back(mobile::ConceptoCarteraAJSON(*concepto));
+    llamada.Svc().EscribirLog(kLogInfo, "Devueltos " + IntToStr(int32_t(conceptos.size())) + " conceptos de cartera.");
+  });
   return conceptos;
 }
 
 rest::Json GetEstadosReservaJSONMobile(api::CallContext& llamada, std::string& error) {
   mobile::JSON estados = mobile::JSON::array();
-  mobile::EjecutarMarco(llamada, mobile::TextosDe("GetEstadosReservaJSONMobile"), error,
-                        [&](IModuloDatosSesion& modulo) {
-                          TIBQuery& q = modulo.GetQuery();
-                          // The state the app offers for a new booking; none when the setting is missing.
-                          const std::optional<std::string> defecto = EstadoReservaMobile(q);
-                          TConjuntoEstadosReserva conjunto;
-                          conjunto.Cargar(q);
-                          for (int32_t i = 0; i < conjunto.GetNumElementos(); ++i) {
-                            TEstadoReserva& estado = *conjunto.GetElemento(i);
-                            mobile::JSON e = mobile::EstadoReservaAJSON(estado);
-                            if (defecto && estado.ESTADORESERVA_ == *defecto) e["DEF_MOBILE"] = "1";
-                            estados.push_back(std::move(e));
-                          }
-                          llamada.Svc().EscribirLog(
-                              kLogInfo, "Devueltos " + IntToStr(conjunto.GetNumElementos()) + " estados de reserva.");
-                        });
+  mobile::EjecutarMarco(llamada, __func__, error, [&](IModuloDatosSesion& modulo) {
+    TIBQuery& q = modulo.GetQuery();
+    // The state the app offers for a new booking; none when the setting is missing.
+    const std::optional<std::string> defecto = EstadoReservaMobile(q);
+    TConjuntoEstadosReserva conjunto;
+    conjunto.Cargar(q);
+    for (int32_t i = 0; i < conjunto.GetNumElementos(); ++i) {
+      TEstadoReserva& estado = *conjunto.GetElemento(i);
+      mobile::JSON e = mobile::EstadoReservaAJSON(estado);
+      if (defecto && estado.ESTADORESERVA_ == *defecto) e["DEF_MOBILE"] = "1";
+      estados.push_back(std::move(e));
+    }
+    llamada.Svc().EscribirLog(kLogInfo, "Devueltos " + IntToStr(conjunto.GetNumElementos()) + " estados de reserva.");
+  });
   return estados;
 }
 
@@ -149,7 +145,7 @@ bool Conectado(api::CallContext& llamada) { return llamada.Svc().BaseDatosAlcanz
 
 rest::Json GetConfiguracionCorvana(api::CallContext& llamada, std::string& error) {
   mobile::JSON configuracion = mobile::JSON::object();
-  MarcoConservandoError(llamada, "GetConfiguracionCorvana", error, [&](IModuloDatosSesion& modulo) {
+  MarcoConservandoError(llamada, __func__, error, [&](IModuloDatosSesion& modulo) {
     const TConfiguracionMobile c = TConfiguracionMobile::Leer(modulo.GetQuery());
     auto uno = [](bool si) { return std::string(si ? "1" : "0"); };
     if (c.regimenDefecto) configuracion["REGIMENDEFECTO"] = *c.regimenDefecto;

@@ -26,7 +26,7 @@ namespace mobile {
 
 rest::Json getClientesJSON(api::CallContext& llamada, const std::string& patron, std::string& error) {
   mobile::JSON clientes = mobile::JSON::array();
-  mobile::EjecutarMarco(llamada, mobile::TextosDe("getClientesJSON"), error, [&](IModuloDatosSesion& modulo) {
+  mobile::EjecutarMarco(llamada, __func__, error, [&](IModuloDatosSesion& modulo) {
     // A pattern, never stored: longer than any name it finds nothing,
     // up to the text the search binds it as (8191 characters, with "%" at either end).
     api::ComprobarTextos({{"patron", patron, 8189}});
@@ -51,7 +51,7 @@ rest::Json getClientesJSON(api::CallContext& llamada, const std::string& patron,
 int AltaClienteMobile(api::CallContext& llamada, const std::string& DatosCliente, std::string& error) {
   int codigo = 0;
   rest::Session* sesion = llamada.Sesion();
-  mobile::EjecutarMarco(llamada, mobile::TextosDe("AltaClienteMobile"), error, [&](IModuloDatosSesion& modulo) {
+  mobile::EjecutarMarco(llamada, __func__, error, [&](IModuloDatosSesion& modulo) {
     if (DatosCliente.empty()) return;
     // Text that is not JSON is refused like JSON that is not an object.
     const mobile::JSON datos = mobile::ValorEnviado(DatosCliente);

@@ -3,7 +3,9 @@
 #include "api/frame.h"
 #include "foundation/conexionbd.h"
 #include "foundation/svccontext.h"
+#include "foundation/usuario.h"
 #include "platform/db/ibx.h"
+#include "platform/errors.h"
 #include "platform/formats.h"
 
 namespace mobile {
@@ -31,6 +33,34 @@ int BuscarBaseDatos(const TConjuntoConexiones* conexiones, std::string_view desc
   return -1;
 }
 
+namespace {
+
+// The engine's SQL code of a statement that names a table it does not have
+// ("Table unknown").
+constexpr int kTablaDesconocida = -204;
+
+// Runs `leer` on the users' tables; a table the database does not have is
+// the database's lack of staff users, not an error the app should read.
+template <class F>
+auto SobreTablasDeUsuarios(F&& leer) {
+  try {
+    return leer();
+  } catch (const EIBError& e) {
+    if (e.SQLCode == kTablaDesconocida) throw api::EFalloConCausa(kSinUsuarios, e.what());
+    throw;
+  }
+}
+
+}  // namespace
+
+int ValidarUsuario(TUsuario& usuario, TIBQuery& query) {
+  return SobreTablasDeUsuarios([&] { return usuario.ValidarLogin(query, false, ""); });
+}
+
+std::vector<TEmpleadoPermisos> Empleados(TIBQuery& query) {
+  return SobreTablasDeUsuarios([&] { return EmpleadosConPermisos(query); });
+}
+
 void Confirmar(IModuloDatosSesion& modulo) {
   if (modulo.GetTransaccion().InTransaction()) modulo.GetTransaccion().Commit();
 }
@@ -44,11 +74,22 @@ const TFormatSettings& FormatoPunto() {
   return fs;
 }
 
-bool EjecutarMarco(api::CallContext& llamada, const TextosMarco& textos, std::string& error, const Trabajo& trabajo,
-                   std::string_view detalle) {
-  const api::Marco marco{.conexion = api::Conexion::Empresa, .fallo = api::Fallo::Texto, .empresa = &textos};
+bool EjecutarMarco(api::CallContext& llamada, const char* metodo, const TextosMarco& textos, std::string& error,
+                   const Trabajo& trabajo, std::string_view detalle) {
+  const api::Marco marco{
+      .metodo = metodo, .conexion = api::Conexion::Empresa, .fallo = api::Fallo::Texto, .empresa = &textos};
   return api::EjecutarMarco(
       llamada, marco, [&](api::Trabajo& t) { trabajo(t.Modulo()); }, detalle, error);
+}
+
+bool EjecutarMarco(api::CallContext& llamada, const char* metodo, std::string& error, const Trabajo& trabajo,
+                   std::string_view detalle) {
+  return EjecutarMarco(llamada, metodo, TextosDe(metodo), error, trabajo, detalle);
+}
+
+bool EjecutarMarco(api::CallContext& llamada, const TextosMarco& textos, std::string& error, const Trabajo& trabajo,
+                   std::string_view detalle) {
+  return EjecutarMarco(llamada, "", textos, error, trabajo, detalle);
 }
 
 }  // namespace mobile

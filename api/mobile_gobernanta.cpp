@@ -34,7 +34,7 @@ namespace mobile {
 rest::Json GetListadoGobernanta(api::CallContext& llamada, TDateTime Fecha, const std::string& Plantas,
                                 std::string& error) {
   mobile::JSON lista = mobile::JSON::array();
-  mobile::EjecutarMarco(llamada, mobile::TextosDe("GetListadoGobernanta"), error, [&](IModuloDatosSesion& modulo) {
+  mobile::EjecutarMarco(llamada, __func__, error, [&](IModuloDatosSesion& modulo) {
     // One floor, HABITACION.PLANTA.
     api::ComprobarTextos({{"Plantas", Plantas, 20}});
     api::ComprobarFecha("Fecha", Fecha);
@@ -66,7 +66,7 @@ rest::Json GetListadoGobernanta(api::CallContext& llamada, TDateTime Fecha, cons
 rest::Json GetListadoCocina(api::CallContext& llamada, TDateTime FechaInicial, TDateTime FechaFinal,
                             std::string& error) {
   mobile::JSON lista = mobile::JSON::array();
-  mobile::EjecutarMarco(llamada, mobile::TextosDe("GetListadoCocina"), error, [&](IModuloDatosSesion& modulo) {
+  mobile::EjecutarMarco(llamada, __func__, error, [&](IModuloDatosSesion& modulo) {
     api::ComprobarIntervalo(FechaInicial, FechaFinal);
     for (const TComidaCocina& c : ListadoCocina(modulo.GetQuery(), FechaInicial, FechaFinal)) {
       mobile::JSON entrada = mobile::JSON::object();

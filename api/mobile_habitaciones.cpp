@@ -101,14 +101,14 @@ const JSON& MiembroEdicion(const JSON& edicion, const char* clave) {
   return edicion[clave];
 }
 
-// Both free-room methods in their frame: `edicion` is the edited line's
-// {"RESERVA","DETALLE"} (its JSON may be null), or nullptr for a plain
+// Both free-room methods (`metodo`) in their frame: `edicion` is the edited
+// line's {"RESERVA","DETALLE"} (its JSON may be null), or nullptr for a plain
 // search, whose rooms carry the count.
-JSON LibresEnMarco(api::CallContext& llamada, std::string& error, TDateTime entrada, TDateTime salida,
-                   const std::string& tipoHab, const rest::Json* edicion) {
+JSON LibresEnMarco(api::CallContext& llamada, const char* metodo, std::string& error, TDateTime entrada,
+                   TDateTime salida, const std::string& tipoHab, const rest::Json* edicion) {
   JSON resultado = JSON::object();
   mobile::EjecutarMarco(
-      llamada, mobile::TextosDe("GetHabitacionesDetalleLibres"), error,
+      llamada, metodo, error,
       [&](IModuloDatosSesion& modulo) {
         // "Todos", or TIPOHABITACION_.
         api::ComprobarTextos({{"tipoHab", tipoHab, 8}});
@@ -145,17 +145,16 @@ namespace mobile {
 
 rest::Json GetHabitacionesGobernantaJSON(api::CallContext& llamada, rest::Out<std::string>& error) {
   JSON habitaciones = JSON::array();
-  mobile::EjecutarMarco(
-      llamada, mobile::TextosDe("GetHabitacionesGobernantaJSON"), error.value, [&](IModuloDatosSesion& modulo) {
-        TIBQuery& q = modulo.GetQuery();
-        TConjuntoHabitaciones todas;
-        todas.Cargar(q);
-        todas.CargarListasDeTipos(q);
-        for (int32_t i = 0; i < todas.GetNumElementos(); ++i)
-          habitaciones.push_back(mobile::HabitacionAJSON(*todas.GetElemento(i)));
-        llamada.Svc().EscribirLog(kLogInfo,
-                                  "Corvana Mobile. Devueltas " + IntToStr(todas.GetNumElementos()) + " habitaciones");
-      });
+  mobile::EjecutarMarco(llamada, __func__, error.value, [&](IModuloDatosSesion& modulo) {
+    TIBQuery& q = modulo.GetQuery();
+    TConjuntoHabitaciones todas;
+    todas.Cargar(q);
+    todas.CargarListasDeTipos(q);
+    for (int32_t i = 0; i < todas.GetNumElementos(); ++i)
+      habitaciones.push_back(mobile::HabitacionAJSON(*todas.GetElemento(i)));
+    llamada.Svc().EscribirLog(kLogInfo,
+                              "Corvana Mobile. Devueltas " + IntToStr(todas.GetNumElementos()) + " habitaciones");
+  });
   return habitaciones;
 }
 
@@ -165,63 +164,61 @@ rest::Json GetHabitacionesOcupadasJSON(api::CallContext& llamada, TDateTime f1, 
   JSON resultado = JSON::object();
   f1 = f1.DatePart();
   f2 = f2.DatePart();
-  mobile::EjecutarMarco(
-      llamada, mobile::TextosDe("GetHabitacionesOcupadasJSON"), error.value, [&](IModuloDatosSesion& modulo) {
-        api::ComprobarIntervalo(f1, f2);
-        TIBQuery& q = modulo.GetQuery();
+  mobile::EjecutarMarco(llamada, __func__, error.value, [&](IModuloDatosSesion& modulo) {
+    api::ComprobarIntervalo(f1, f2);
+    TIBQuery& q = modulo.GetQuery();
 
-        TConjuntoTemporadas temporadas;
-        temporadas.Cargar(q);
-        JSON dias = JSON::array();
-        for (TDateTime d = f1; d < f2; d = d.Val + 1) {
-          const int t = temporadas.BuscarTemporadaDia(d);
-          if (t < 0) continue;
-          JSON dia = JSON::object();
-          dia["DIA"] = DateToStr(d, fs);
-          dia["COLOR"] = temporadas.GetElemento(t)->COLOR_FONDO_TEMPORADA;
-          dias.push_back(std::move(dia));
-        }
-        resultado["JSONDIAS"] = std::move(dias);
+    TConjuntoTemporadas temporadas;
+    temporadas.Cargar(q);
+    JSON dias = JSON::array();
+    for (TDateTime d = f1; d < f2; d = d.Val + 1) {
+      const int t = temporadas.BuscarTemporadaDia(d);
+      if (t < 0) continue;
+      JSON dia = JSON::object();
+      dia["DIA"] = DateToStr(d, fs);
+      dia["COLOR"] = temporadas.GetElemento(t)->COLOR_FONDO_TEMPORADA;
+      dias.push_back(std::move(dia));
+    }
+    resultado["JSONDIAS"] = std::move(dias);
 
-        TConjuntoReservasHotel reservas;
-        reservas.CargarIntervalo(q, f1, f2);
-        TReservaHotel::CargarVarias(q, reservas.Reservas);
-        TConjuntoEstadosReserva estados;
-        estados.Cargar(q);
-        JSON lineas = JSON::array();
-        for (const auto& reserva : reservas.Reservas) {
-          for (const auto& linea : reserva->Detalles) {
-            TEstadoReserva& estado = EstadoDeLinea(estados, *reserva, *linea);
-            lineas.push_back(mobile::DetalleReservaAJSON(*linea, &estado, fs));
-          }
-        }
-        resultado["JSONRESERVAS"] = std::move(lineas);
+    TConjuntoReservasHotel reservas;
+    reservas.CargarIntervalo(q, f1, f2);
+    TReservaHotel::CargarVarias(q, reservas.Reservas);
+    TConjuntoEstadosReserva estados;
+    estados.Cargar(q);
+    JSON lineas = JSON::array();
+    for (const auto& reserva : reservas.Reservas) {
+      for (const auto& linea : reserva->Detalles) {
+        TEstadoReserva& estado = EstadoDeLinea(estados, *reserva, *linea);
+        lineas.push_back(mobile::DetalleReservaAJSON(*linea, &estado, fs));
+      }
+    }
+    resultado["JSONRESERVAS"] = std::move(lineas);
 
-        resultado["JSONBLOQUEOS"] = BloqueosIntervalo(q, f1, f2);
+    resultado["JSONBLOQUEOS"] = BloqueosIntervalo(q, f1, f2);
 
-        llamada.Svc().EscribirLog(
-            kLogInfo, "Corvana Mobile. Devueltas " + IntToStr(int(reservas.Reservas.size())) + " reservas.");
-      });
+    llamada.Svc().EscribirLog(kLogInfo,
+                              "Corvana Mobile. Devueltas " + IntToStr(int(reservas.Reservas.size())) + " reservas.");
+  });
   return resultado;
 }
 
 rest::Json GetBloqueosHabitacionJSON(api::CallContext& llamada, TDateTime f1, TDateTime f2,
                                      rest::Out<std::string>& error) {
   JSON lista = JSON::array();
-  mobile::EjecutarMarco(
-      llamada, mobile::TextosDe("GetBloqueosHabitacionJSON"), error.value, [&](IModuloDatosSesion& modulo) {
-        api::ComprobarIntervalo(f1, f2);
-        lista = BloqueosIntervalo(modulo.GetQuery(), f1.DatePart(), f2.DatePart());
-        llamada.Svc().EscribirLog(
-            kLogInfo, "Corvana Mobile. Devueltas " + IntToStr(int(lista.size())) + " habitaciones bloqueadas.");
-      });
+  mobile::EjecutarMarco(llamada, __func__, error.value, [&](IModuloDatosSesion& modulo) {
+    api::ComprobarIntervalo(f1, f2);
+    lista = BloqueosIntervalo(modulo.GetQuery(), f1.DatePart(), f2.DatePart());
+    llamada.Svc().EscribirLog(kLogInfo,
+                              "Corvana Mobile. Devueltas " + IntToStr(int(lista.size())) + " habitaciones bloqueadas.");
+  });
   return lista;
 }
 
 bool CambiarDisponibilidad(api::CallContext& llamada, const std::string& habitacion_, const std::string& disponible,
                            rest::Out<std::string>& error) {
   return mobile::EjecutarMarco(
-      llamada, mobile::TextosDe("CambiarDisponibilidad"), error.value,
+      llamada, __func__, error.value,
       [&](IModuloDatosSesion& modulo) {
         TIBTransaction& tr = modulo.GetTransaccion();
         if (!tr.InTransaction()) tr.StartTransaction();
@@ -239,13 +236,13 @@ bool CambiarDisponibilidad(api::CallContext& llamada, const std::string& habitac
 
 rest::Json GetHabitacionesDetalleLibres(api::CallContext& llamada, TDateTime FEntrada, TDateTime FSalida,
                                         const std::string& tipoHab, rest::Out<std::string>& error) {
-  return LibresEnMarco(llamada, error.value, FEntrada, FSalida, tipoHab, nullptr);
+  return LibresEnMarco(llamada, __func__, error.value, FEntrada, FSalida, tipoHab, nullptr);
 }
 
 rest::Json GetHabitacionesDetalleLibresEdicion(api::CallContext& llamada, TDateTime FEntrada, TDateTime FSalida,
                                                const std::string& tipoHab, const rest::Json& JSONDetalleEdicion,
                                                rest::Out<std::string>& error) {
-  return LibresEnMarco(llamada, error.value, FEntrada, FSalida, tipoHab, &JSONDetalleEdicion);
+  return LibresEnMarco(llamada, __func__, error.value, FEntrada, FSalida, tipoHab, &JSONDetalleEdicion);
 }
 
 void RegisterMobileHabitaciones(api::ClaseServidor& cls) {

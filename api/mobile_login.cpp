@@ -103,7 +103,7 @@ int LoginBDString(api::CallContext& llamada, const std::string& descripcion, con
         usuario.SetPass(pass);
         TIBTransaction& tr = modulo->GetTransaccion();
         if (!tr.InTransaction()) tr.StartTransaction();
-        if (usuario.ValidarLogin(modulo->GetQuery(), false, "") <= 0) {
+        if (ValidarUsuario(usuario, modulo->GetQuery()) <= 0) {
           api::IntentoFallido(llamada);
           usuario.SetLogin("");
           usuario.SetPass("");
@@ -158,7 +158,7 @@ rest::Json getEmpleados(api::CallContext& llamada, const std::string& bd_descrip
   EjecutarMarco(
       llamada, kEmpleados, error.value,
       [&](IModuloDatosSesion& modulo) {
-        const std::vector<TEmpleadoPermisos> empleados = EmpleadosConPermisos(modulo.GetQuery());
+        const std::vector<TEmpleadoPermisos> empleados = Empleados(modulo.GetQuery());
         for (const TEmpleadoPermisos& e : empleados)
           lista.push_back({{"login", e.login},
                            {"nombre", e.nombre},

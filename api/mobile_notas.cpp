@@ -51,12 +51,12 @@ rest::Json GetNotasFecha(api::CallContext& llamada, TDateTime Fecha, std::string
     llamada.Svc().EscribirLog(kLogInfo, "Corvana Mobile. Devueltas un total de " + IntToStr(int64_t(notas.size())) +
                                             " notas de habitaciones del día " + dia);
   };
-  mobile::EjecutarMarco(llamada, mobile::TextosDe("GetNotasFecha"), error, leer, dia);
+  mobile::EjecutarMarco(llamada, __func__, error, leer, dia);
   return notas;
 }
 
 bool GuardarNota(api::CallContext& llamada, const std::string& datosNotas, std::string& error) {
-  return mobile::EjecutarMarco(llamada, mobile::TextosDe("GuardarNota"), error, [&](IModuloDatosSesion& modulo) {
+  return mobile::EjecutarMarco(llamada, __func__, error, [&](IModuloDatosSesion& modulo) {
     const mobile::JSON datos = ObjetoEnviado(datosNotas);
     mobile::ComprobarTextosNotaJSON(datos);
     TNota nota;
@@ -78,7 +78,7 @@ bool GuardarNota(api::CallContext& llamada, const std::string& datosNotas, std::
 }
 
 bool EliminarNota(api::CallContext& llamada, int idNota, std::string& error) {
-  return mobile::EjecutarMarco(llamada, mobile::TextosDe("EliminarNota"), error, [&](IModuloDatosSesion& modulo) {
+  return mobile::EjecutarMarco(llamada, __func__, error, [&](IModuloDatosSesion& modulo) {
     TNota nota;
     nota.SetCodigo(idNota);
     nota.Eliminar(modulo.GetSQL());
@@ -102,12 +102,12 @@ rest::Json GetBloqueosIntervalo(api::CallContext& llamada, TDateTime FechaInicia
                                             IntToStr(conjunto.GetNumElementos()) + " bloqueos de habitaciones entre " +
                                             periodo);
   };
-  mobile::EjecutarMarco(llamada, mobile::TextosDe("GetBloqueosIntervalo"), error, leer, periodo);
+  mobile::EjecutarMarco(llamada, __func__, error, leer, periodo);
   return bloqueos;
 }
 
 bool GuardarBloqueo(api::CallContext& llamada, const std::string& datosBloqueo, std::string& error) {
-  return mobile::EjecutarMarco(llamada, mobile::TextosDe("GuardarBloqueo"), error, [&](IModuloDatosSesion& modulo) {
+  return mobile::EjecutarMarco(llamada, __func__, error, [&](IModuloDatosSesion& modulo) {
     const mobile::JSON datos = ObjetoEnviado(datosBloqueo);
     mobile::ComprobarTextosBloqueoJSON(datos);
     TBloqueoHabitacion bloqueo;
@@ -136,7 +136,7 @@ bool GuardarBloqueo(api::CallContext& llamada, const std::string& datosBloqueo, 
 }
 
 bool EliminarBloqueo(api::CallContext& llamada, int idBloqueo, std::string& error) {
-  return mobile::EjecutarMarco(llamada, mobile::TextosDe("EliminarBloqueo"), error, [&](IModuloDatosSesion& modulo) {
+  return mobile::EjecutarMarco(llamada, __func__, error, [&](IModuloDatosSesion& modulo) {
     TBloqueoHabitacion bloqueo;
     bloqueo.SetCodigo(idBloqueo);
     bloqueo.Eliminar(modulo.GetSQL());

@@ -24,25 +24,24 @@ namespace mobile {
 rest::Json AplicarOfertasDetalleReserva(api::CallContext& llamada, const rest::Json& JSONDetalleReserva,
                                         std::string& error) {
   mobile::JSON respuesta = mobile::JSON::object();
-  mobile::EjecutarMarco(llamada, mobile::TextosDe("AplicarOfertasDetalleReserva"), error,
-                        [&](IModuloDatosSesion& modulo) {
-                          mobile::ComprobarTextosDetalleJSON(JSONDetalleReserva.Value());
-                          TIBQuery& query = modulo.GetQuery();
-                          // What the offers read of the booking comes from an empty one made
-                          // now: the lead time counts from this moment, and an offer kept for
-                          // some customers never applies (there is no customer).
-                          TReservaHotel reserva;
-                          reserva.Detalles.push_back(std::make_unique<TDetalleReservaHotel>());
-                          TDetalleReservaHotel& linea = *reserva.Detalles.back();
-                          linea.Reserva = &reserva;
-                          linea.DatosSesion = &modulo;
-                          mobile::DetalleReservaDesdeJSON(query, JSONDetalleReserva.Value(), linea);
-                          // Only the day prices the app marked new or modified, that name a
-                          // rate and carry no offer yet take one; the totals are left as sent.
-                          linea.AplicarOfertas(query);
-                          llamada.Svc().EscribirLog(kLogInfo, "Intentando aplicar ofertas del detalle...");
-                          respuesta = mobile::DetalleReservaAJSON(linea, nullptr);
-                        });
+  mobile::EjecutarMarco(llamada, __func__, error, [&](IModuloDatosSesion& modulo) {
+    mobile::ComprobarTextosDetalleJSON(JSONDetalleReserva.Value());
+    TIBQuery& query = modulo.GetQuery();
+    // What the offers read of the booking comes from an empty one made
+    // now: the lead time counts from this moment, and an offer kept for
+    // some customers never applies (there is no customer).
+    TReservaHotel reserva;
+    reserva.Detalles.push_back(std::make_unique<TDetalleReservaHotel>());
+    TDetalleReservaHotel& linea = *reserva.Detalles.back();
+    linea.Reserva = &reserva;
+    linea.DatosSesion = &modulo;
+    mobile::DetalleReservaDesdeJSON(query, JSONDetalleReserva.Value(), linea);
+    // Only the day prices the app marked new or modified, that name a
+    // rate and carry no offer yet take one; the totals are left as sent.
+    linea.AplicarOfertas(query);
+    llamada.Svc().EscribirLog(kLogInfo, "Intentando aplicar ofertas del detalle...");
+    respuesta = mobile::DetalleReservaAJSON(linea, nullptr);
+  });
   return respuesta;
 }
 

@@ -153,63 +153,61 @@ namespace mobile {
 
 bool GuardarReservaMobile(api::CallContext& llamada, const rest::Json& DatosReserva, std::string& error) {
   std::string fallo;
-  const bool guardada =
-      mobile::EjecutarMarco(llamada, mobile::TextosDe("GuardarReservaMobile"), fallo, [&](IModuloDatosSesion& modulo) {
-        mobile::ComprobarTextosReservaJSON(DatosReserva.Value());
-        TReservaHotel reserva;
-        mobile::ReservaDesdeJSON(modulo.GetQuery(), DatosReserva.Value(), reserva, modulo);
-        ComprobarValores(reserva, Date(), booking::MaxElementosLinea(llamada.Svc()));
-        reserva.TotalDepositoDeDepositos(mobile::DepositoIndicado(DatosReserva.Value()));
-        BloquearReserva(modulo.GetSQL(), TiposDe({&reserva}), reserva.GetSerie()->GetSerie());
-        reserva.CalcularTotales(modulo.GetQuery());
-        reserva.Insertar(modulo.GetSQL());
-        reserva.Cargar(modulo.GetQuery());
-        mobile::Confirmar(modulo);
-        const std::string texto = TextoReserva(reserva);
-        // A new booking always takes its nights from the channel.
-        if (modulo.GetAjusteSesionBool("ChannelManagerActivo"))
-          AvisarChannel(llamada.Svc(), modulo, reserva, nullptr, false, texto);
-        llamada.Svc().EscribirLog(kLogInfo, "Corvana Mobile. Añadida la reserva " + texto + " correctamente.");
-      });
+  const bool guardada = mobile::EjecutarMarco(llamada, __func__, fallo, [&](IModuloDatosSesion& modulo) {
+    mobile::ComprobarTextosReservaJSON(DatosReserva.Value());
+    TReservaHotel reserva;
+    mobile::ReservaDesdeJSON(modulo.GetQuery(), DatosReserva.Value(), reserva, modulo);
+    ComprobarValores(reserva, Date(), booking::MaxElementosLinea(llamada.Svc()));
+    reserva.TotalDepositoDeDepositos(mobile::DepositoIndicado(DatosReserva.Value()));
+    BloquearReserva(modulo.GetSQL(), TiposDe({&reserva}), reserva.GetSerie()->GetSerie());
+    reserva.CalcularTotales(modulo.GetQuery());
+    reserva.Insertar(modulo.GetSQL());
+    reserva.Cargar(modulo.GetQuery());
+    mobile::Confirmar(modulo);
+    const std::string texto = TextoReserva(reserva);
+    // A new booking always takes its nights from the channel.
+    if (modulo.GetAjusteSesionBool("ChannelManagerActivo"))
+      AvisarChannel(llamada.Svc(), modulo, reserva, nullptr, false, texto);
+    llamada.Svc().EscribirLog(kLogInfo, "Corvana Mobile. Añadida la reserva " + texto + " correctamente.");
+  });
   if (!guardada) error = fallo;
   return guardada;
 }
 
 bool ActualizarReservaMobile(api::CallContext& llamada, const rest::Json& DatosReserva, std::string& error) {
   std::string fallo;
-  const bool guardada = mobile::EjecutarMarco(
-      llamada, mobile::TextosDe("ActualizarReservaMobile"), fallo, [&](IModuloDatosSesion& modulo) {
-        mobile::ComprobarTextosReservaJSON(DatosReserva.Value());
-        TIBQuery& query = modulo.GetQuery();
-        // The key and the new lines, as the app sent them.
-        TReservaHotel enviada;
-        mobile::ReservaDesdeJSON(query, DatosReserva.Value(), enviada, modulo);
-        const int serie = enviada.GetSerie()->GetSerie();
-        const int numero = enviada.GetNumero();
-        TReservaHotel anterior;
-        CargarExistenteBajoBloqueo(modulo, anterior, serie, numero, &enviada);
-        // The JSON applied onto the stored booking, whose lines and deposits
-        // it replaces (a deposit sent back as read is the stored one): the
-        // header columns it does not carry (locator, card, payment, sales
-        // channel, origin, guest register) stay as stored.
-        TReservaHotel reserva;
-        CargarReserva(query, reserva, serie, numero);
-        reserva.LimpiarDetalles();
-        reserva.LimpiarDepositos();
-        mobile::ReservaDesdeJSON(query, DatosReserva.Value(), reserva, modulo);
-        reserva.ReconocerDepositosGuardados(anterior.Depositos);
-        // A stay that had begun keeps its arrival; no line moves before it.
-        ComprobarValores(reserva, TDateTime(std::min(Date().Val, anterior.FECHAIN.DatePart().Val)),
-                         booking::MaxElementosLinea(llamada.Svc()));
-        reserva.TotalDepositoDeDepositos(mobile::DepositoIndicado(DatosReserva.Value()));
-        reserva.CalcularTotales(query);
-        reserva.Actualizar(modulo.GetSQL());
-        reserva.Cargar(query);
-        mobile::Confirmar(modulo);
-        const std::string texto = TextoReserva(reserva);
-        if (ChannelRecibeCambios(modulo)) AvisarChannel(llamada.Svc(), modulo, reserva, &anterior, false, texto);
-        llamada.Svc().EscribirLog(kLogInfo, "Corvana Mobile. Modificada la reserva " + texto + " correctamente.");
-      });
+  const bool guardada = mobile::EjecutarMarco(llamada, __func__, fallo, [&](IModuloDatosSesion& modulo) {
+    mobile::ComprobarTextosReservaJSON(DatosReserva.Value());
+    TIBQuery& query = modulo.GetQuery();
+    // The key and the new lines, as the app sent them.
+    TReservaHotel enviada;
+    mobile::ReservaDesdeJSON(query, DatosReserva.Value(), enviada, modulo);
+    const int serie = enviada.GetSerie()->GetSerie();
+    const int numero = enviada.GetNumero();
+    TReservaHotel anterior;
+    CargarExistenteBajoBloqueo(modulo, anterior, serie, numero, &enviada);
+    // The JSON applied onto the stored booking, whose lines and deposits
+    // it replaces (a deposit sent back as read is the stored one): the
+    // header columns it does not carry (locator, card, payment, sales
+    // channel, origin, guest register) stay as stored.
+    TReservaHotel reserva;
+    CargarReserva(query, reserva, serie, numero);
+    reserva.LimpiarDetalles();
+    reserva.LimpiarDepositos();
+    mobile::ReservaDesdeJSON(query, DatosReserva.Value(), reserva, modulo);
+    reserva.ReconocerDepositosGuardados(anterior.Depositos);
+    // A stay that had begun keeps its arrival; no line moves before it.
+    ComprobarValores(reserva, TDateTime(std::min(Date().Val, anterior.FECHAIN.DatePart().Val)),
+                     booking::MaxElementosLinea(llamada.Svc()));
+    reserva.TotalDepositoDeDepositos(mobile::DepositoIndicado(DatosReserva.Value()));
+    reserva.CalcularTotales(query);
+    reserva.Actualizar(modulo.GetSQL());
+    reserva.Cargar(query);
+    mobile::Confirmar(modulo);
+    const std::string texto = TextoReserva(reserva);
+    if (ChannelRecibeCambios(modulo)) AvisarChannel(llamada.Svc(), modulo, reserva, &anterior, false, texto);
+    llamada.Svc().EscribirLog(kLogInfo, "Corvana Mobile. Modificada la reserva " + texto + " correctamente.");
+  });
   if (!guardada) error = fallo;
   return guardada;
 }
@@ -217,7 +215,7 @@ bool ActualizarReservaMobile(api::CallContext& llamada, const rest::Json& DatosR
 bool EliminarReservaMobile(api::CallContext& llamada, int iSerie, int iReserva, std::string& error) {
   const std::string texto = TextoReserva(iSerie, iReserva);
   return mobile::EjecutarMarco(
-      llamada, mobile::TextosDe("EliminarReservaMobile"), error,
+      llamada, __func__, error,
       [&](IModuloDatosSesion& modulo) {
         TReservaHotel reserva;
         CargarExistenteBajoBloqueo(modulo, reserva, iSerie, iReserva);
@@ -232,7 +230,7 @@ bool EliminarReservaMobile(api::CallContext& llamada, int iSerie, int iReserva, 
 bool AnularReservaMobile(api::CallContext& llamada, int iSerie, int iReserva, std::string& error) {
   const std::string texto = TextoReserva(iSerie, iReserva);
   return mobile::EjecutarMarco(
-      llamada, mobile::TextosDe("AnularReservaMobile"), error,
+      llamada, __func__, error,
       [&](IModuloDatosSesion& modulo) {
         TReservaHotel reserva;
         CargarExistenteBajoBloqueo(modulo, reserva, iSerie, iReserva);
@@ -248,14 +246,14 @@ rest::Json GetDetallesReservaMobile(api::CallContext& llamada, int iSerie, int i
   mobile::JSON resultado = mobile::JSON::object();
   const std::string texto = TextoReserva(iSerie, iReserva);
   mobile::EjecutarMarco(
-      llamada, mobile::TextosDe("GetDetallesReservaMobile"), error,
+      llamada, __func__, error,
       [&](IModuloDatosSesion& modulo) {
         TReservaHotel reserva;
-        reserva.SetTipo(kTipoReservaHotel);
         reserva.GetSerie()->SetSerie(iSerie);
         reserva.GetSerie()->Consultar(modulo.GetQuery());
-        reserva.SetNumero(iReserva);
-        reserva.Cargar(modulo.GetQuery());
+        // A booking that is not stored is a failure that names it, not an empty booking.
+        if (CargarReserva(modulo.GetQuery(), reserva, iSerie, iReserva) == 0)
+          throw Exception("La reserva " + texto + " no existe.");
         resultado = mobile::ReservaAJSON(reserva, mobile::FormatoPunto());
         llamada.Svc().EscribirLog(kLogInfo,
                                   "Corvana Mobile. Información de la reserva " + texto + " devuelta correctamente.");

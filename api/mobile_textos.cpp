@@ -1,7 +1,6 @@
 #include <string>
 
 #include "api/mobile_frame.h"
-#include "foundation/usuario.h"
 #include "platform/errors.h"
 
 namespace mobile {
@@ -13,9 +12,16 @@ struct FilaTextos {
   TextosMarco textos;
 };
 
-// Every framed mobile method's frame: shape, settings, permission and the
-// texts the app's users see. Kept in one table so that the wording of all
-// methods can be read (and compared) side by side.
+// The free rooms of a stay, plain or for a line being edited: one frame.
+// %s: arrival and departure as short dates joined by " y ".
+constexpr TextosMarco kHabitacionesLibres{.guardas = Guardas::Una,
+                                          .cargarConfiguracion = true,
+                                          .textoMedio = "Error obteniendo habitaciones libres entre %s: "};
+
+// Every framed mobile method's frame: shape, settings and the texts the
+// app's users see (who may call it: api/mobile_derechos.cpp). Kept in one
+// table so that the wording of all methods can be read (and compared) side
+// by side.
 const FilaTextos kTextos[] = {
 
     // ---- bookings (api/mobile_reservas.cpp) ----
@@ -32,38 +38,25 @@ const FilaTextos kTextos[] = {
       .escribe = true}},
     {"EliminarReservaMobile",
      {.cargarConfiguracion = true,
-      .modulo = TUsuario::ModuloReservas,
-      .derecho = 1,
-      .rechazo = "No tiene permiso para eliminar las reservas",
       .prefijoTrabajo = "Corvana Mobile. Error eliminando la reserva %s: ",
       .textoMedio = "Corvana Mobile. Error eliminando la reserva %s:\n",
       .textoExterior = "Corvana Mobile. Error eliminando la reserva %s:\n",
       .escribe = true}},
     {"AnularReservaMobile",
      {.cargarConfiguracion = true,
-      .modulo = TUsuario::ModuloReservas,
-      .derecho = 2,
-      .rechazo = "No tiene permiso para anular reservas",
       .prefijoTrabajo = "Corvana Mobile. Error anulando la reserva %s: ",
       .textoMedio = "Corvana Mobile. Error anulando la reserva %s:\n",
       .textoExterior = "Corvana Mobile. Error anulando la reserva %s:\n",
       .escribe = true}},
     {"GetDetallesReservaMobile",
-     {.modulo = TUsuario::ModuloReservas,
-      .derecho = 2,
-      .rechazo = "No tiene permiso para editar reservas",
-      .prefijoTrabajo = "Corvana Mobile. Error obteniendo detalle reserva:\n",
+     {.prefijoTrabajo = "Corvana Mobile. Error obteniendo detalle reserva:\n",
       .textoMedio = "Corvana Mobile. Error obteniendo detalle reserva: ",
       .textoExterior = "Corvana Mobile. Error creando sesión al obtener información acerca de la reserva: "}},
 
     // ---- rooms, occupancy and free rooms (api/mobile_habitaciones.cpp) ----
 
-    // Rights: 8 consult, 2 modify.
     {"GetHabitacionesGobernantaJSON",
-     {.modulo = TUsuario::ModuloHabitaciones,
-      .derecho = 8,
-      .rechazo = "No tiene permiso para consultar las habitaciones",
-      .prefijoTrabajo = "Corvana Mobile. Error obteniendo habitaciones:\n",
+     {.prefijoTrabajo = "Corvana Mobile. Error obteniendo habitaciones:\n",
       .textoMedio = "Corvana Mobile. Error obteniendo habitaciones ",
       .textoExterior = "Corvana Mobile. Error creando sesión al obtener habitaciones "}},
     {"GetHabitacionesOcupadasJSON",
@@ -76,75 +69,40 @@ const FilaTextos kTextos[] = {
       .textoExterior = "Corvana Mobile. Error creando sesión al obtener habitaciones bloqueadas: "}},
     // %s: the room code.
     {"CambiarDisponibilidad",
-     {.modulo = TUsuario::ModuloHabitaciones,
-      .derecho = 2,
-      .rechazo = "No tiene permiso para modificar las habitaciones",
-      .prefijoTrabajo = "Corvana Mobile. Error cambiando disponibilidad de la habitación %s:\n",
+     {.prefijoTrabajo = "Corvana Mobile. Error cambiando disponibilidad de la habitación %s:\n",
       .textoMedio = "Corvana Mobile. Error cambiando disponibilidad de la habitación %s:\n",
       .textoExterior = "Corvana Mobile. Error cambiando disponibilidad de la habitación %s:\n",
       .escribe = true}},
-    // %s: arrival and departure as short dates joined by " y ". GetHabitacionesDetalleLibresEdicion runs in this
-    // frame too.
-    {"GetHabitacionesDetalleLibres",
-     {.guardas = Guardas::Una,
-      .cargarConfiguracion = true,
-      .modulo = TUsuario::ModuloHabitaciones,
-      .derecho = 8,
-      .rechazo = "No tiene permiso para consultar las habitaciones.",
-      .textoMedio = "Error obteniendo habitaciones libres entre %s: "}},
+    {"GetHabitacionesDetalleLibres", kHabitacionesLibres},
+    {"GetHabitacionesDetalleLibresEdicion", kHabitacionesLibres},
 
     // ---- catalogues and hotel settings (api/mobile_catalogos.cpp) ----
     // One guard each; a failure's text is logged and answered in `error`.
     {"GetRegimenesJSONMobile",
-     {.guardas = Guardas::Una,
-      .modulo = TUsuario::ModuloRegimenes,
-      .derecho = kPermisoConsultar,
-      .rechazo = "No tiene permiso para consultar los regímenes.",
-      .textoMedio = "Error obteniendo regímenes.",
-      .conMensaje = false}},
+     {.guardas = Guardas::Una, .textoMedio = "Error obteniendo regímenes.", .conMensaje = false}},
     // "%s": the rate's code.
     {"GetDatosTarifaJSONMobile",
      {.guardas = Guardas::Una,
       .cargarConfiguracion = true,
-      .modulo = TUsuario::ModuloTarifas,
-      .derecho = kPermisoConsultar,
-      .rechazo = "No tiene permiso para consultar las tarifas",
       .textoMedio = "Error obteniendo información de la tarifa %s: "}},
     {"GetUbicacionesGeograficasJSONMobile",
      {.guardas = Guardas::Una, .textoMedio = "Error obteniendo ubicaciones geográficas: "}},
     {"GetConceptosCarteraJSONMobile",
-     {.guardas = Guardas::Una,
-      .modulo = TUsuario::ModuloConceptosCartera,
-      .derecho = kPermisoConsultar,
-      .rechazo = "No tiene permiso para consultar los conceptos de cartera.",
-      .textoMedio = "Error obteniendo conceptos de cartera: "}},
-    {"GetEstadosReservaJSONMobile",
-     {.guardas = Guardas::Una,
-      .modulo = TUsuario::ModuloEstadosReserva,
-      .derecho = kPermisoConsultar,
-      .rechazo = "No tiene permiso para consultar los estados de las reservas.",
-      .textoMedio = "Error obteniendo estados de reserva: "}},
+     {.guardas = Guardas::Una, .textoMedio = "Error obteniendo conceptos de cartera: "}},
+    {"GetEstadosReservaJSONMobile", {.guardas = Guardas::Una, .textoMedio = "Error obteniendo estados de reserva: "}},
     {"GetConfiguracionCorvana",
      {.guardas = Guardas::Una, .textoMedio = "Corvana Mobile. Error obteniendo configuración inicial: "}},
 
     // ---- customers (api/mobile_clientes.cpp) ----
-    {"getClientesJSON",
-     {.guardas = Guardas::Una,
-      .modulo = TUsuario::ModuloClientes,
-      .derecho = kPermisoConsultar,
-      .rechazo = "No tiene permiso para consultar los clientes.",
-      .textoMedio = "Error obteniendo clientes: "}},
+    {"getClientesJSON", {.guardas = Guardas::Una, .textoMedio = "Error obteniendo clientes: "}},
     {"AltaClienteMobile",
      {.guardas = Guardas::Una,
-      .modulo = TUsuario::ModuloClientes,
-      .derecho = kPermisoAlta,
-      .rechazo = "No tiene permiso para guardar nuevos clientes.",
       .textoMedio = "Error insertando nuevo cliente: ",
       .escribe = true,
       .rechazoEnTexto = true}},
 
     // ---- channel-manager actions (api/mobile_channel.cpp) ----
-    // No permission test; "al descargas" and the download's middle and outer
+    // "al descargas" and the download's middle and outer
     // text, which names the availability check, are what the app has always shown.
     {"ComprobarDisponibilidadChannelManager",
      {.guardas = Guardas::Tres,
@@ -164,10 +122,7 @@ const FilaTextos kTextos[] = {
     // ---- housekeeping and kitchen lists (api/mobile_gobernanta.cpp) ----
 
     {"GetListadoGobernanta",
-     {.modulo = TUsuario::ModuloReservas,
-      .derecho = 8,  // consult
-      .rechazo = "No tiene permiso para consultar reservas.",
-      .prefijoTrabajo = "Corvana Mobile. Error obteniendo habitaciones del listado de gobernanta: ",
+     {.prefijoTrabajo = "Corvana Mobile. Error obteniendo habitaciones del listado de gobernanta: ",
       .textoMedio = "Corvana Mobile. Error obteniendo listado de gobernanta: ",
       .textoExterior = "Corvana Mobile. Error creando sesión al obtener listado gobernanta: "}},
     {"GetListadoCocina",
@@ -177,7 +132,7 @@ const FilaTextos kTextos[] = {
       .prefijoEnError = true}},
 
     // ---- offers for a booking line (api/mobile_ofertas.cpp) ----
-    // No permission test; the handler's line has no "Corvana Mobile." prefix.
+    // The handler's line has no "Corvana Mobile." prefix.
     {"AplicarOfertasDetalleReserva",
      {.guardas = Guardas::Una,
       .cargarConfiguracion = true,
@@ -187,42 +142,27 @@ const FilaTextos kTextos[] = {
     // %s: the day, or the two days joined by " y ". The middle handler of the
     // three-guard ones says what the inner one does.
     {"GetNotasFecha",
-     {.modulo = TUsuario::ModuloNotasHabitacion,
-      .derecho = 8,
-      .rechazo = "No tiene permiso para consultar notas de habitación",
-      .prefijoTrabajo = "Corvana Mobile. Error obteniendo notas de habitaciones del día %s: ",
+     {.prefijoTrabajo = "Corvana Mobile. Error obteniendo notas de habitaciones del día %s: ",
       .textoMedio = "Corvana Mobile. Error obteniendo notas de habitaciones del día %s: ",
       .textoExterior = "Corvana Mobile. Error creando sesión al obtener notas de habitaciones: ",
       .prefijoEnError = true}},
     {"GuardarNota",
      {.guardas = Guardas::Una,
       .cargarConfiguracion = true,
-      .modulo = TUsuario::ModuloNotasHabitacion,
-      .derecho = 2,
-      .rechazo = "No tiene permiso para guardar notas de habitación",
       .textoMedio = "Corvana Mobile. Error guardando nota de habitación: ",
       .escribe = true}},
     {"EliminarNota",
      {.guardas = Guardas::Una,
       .cargarConfiguracion = true,
-      .modulo = TUsuario::ModuloNotasHabitacion,
-      .derecho = 1,
-      .rechazo = "No tiene permiso para eliminar notas de habitación",
       .textoMedio = "Corvana Mobile. Error eliminando nota de habitación: ",
       .escribe = true}},
     {"GetBloqueosIntervalo",
-     {.modulo = TUsuario::ModuloBloqueosHabitacion,
-      .derecho = 8,
-      .rechazo = "No tiene permiso para consultar bloqueos de habitaciones",
-      .prefijoTrabajo = "Corvana Mobile. Error obteniendo bloqueos de habitaciones entre %s: ",
+     {.prefijoTrabajo = "Corvana Mobile. Error obteniendo bloqueos de habitaciones entre %s: ",
       .textoMedio = "Corvana Mobile. Error obteniendo bloqueos de habitaciones entre %s: ",
       .textoExterior = "Corvana Mobile. Error creando sesión al bloqueos de habitaciones: ",
       .prefijoEnError = true}},
     {"GuardarBloqueo",
-     {.modulo = TUsuario::ModuloBloqueosHabitacion,
-      .derecho = 4,
-      .rechazo = "No tiene permiso para guardar bloqueos de habitaciones",
-      .prefijoTrabajo = "Corvana Mobile. Error guardando bloqueo de habitación: ",
+     {.prefijoTrabajo = "Corvana Mobile. Error guardando bloqueo de habitación: ",
       .textoMedio = "Corvana Mobile. Error guardando bloqueo de habitación: ",
       .textoExterior = "Corvana Mobile. Error creando sesión al bloquear habitaciones: ",
       .escribe = true,
@@ -230,9 +170,6 @@ const FilaTextos kTextos[] = {
     {"EliminarBloqueo",
      {.guardas = Guardas::Una,
       .cargarConfiguracion = true,
-      .modulo = TUsuario::ModuloBloqueosHabitacion,
-      .derecho = 1,
-      .rechazo = "No tiene permiso para eliminar bloqueos de habitaciones",
       .textoMedio = "Corvana Mobile. Error eliminando bloqueo de habitación: ",
       .escribe = true}},
 

@@ -2,7 +2,7 @@
 // letter "R"; provisional bookings are not the gateway's). The older tables
 // are reached through the session's connection; only the deposit has a
 // business-object form, on the call's own connection. Remarks and deletion
-// answer an error reply naming the generation on the business-object schema.
+// fail on the business-object schema (0, and a line naming the generation).
 #include "api/payment_pasarela.h"
 
 #include <mutex>
@@ -88,7 +88,7 @@ constexpr api::Marco MarcoLocalizador(const char* metodo, api::Conexion conexion
 }
 
 // A method of the older tables alone: on the business-object schema the call
-// is an error reply naming the generation.
+// answers 0, writes nothing and logs its error line naming the generation.
 constexpr api::Marco MarcoSoloAnterior(api::Marco marco) {
   marco.soloGeneracionAnterior = true;
   return marco;

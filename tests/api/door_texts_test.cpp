@@ -250,7 +250,7 @@ TEST_P(DoorTexts, ABookingOrAccountWriteWithATextItsColumnCannotHoldAnswersItsFa
   EXPECT_NE(r.body.find("Texto no v\xC3\xA1lido en usLocalizador: "), std::string::npos) << r.body;
   NormalCallAnswers();
   // The gateway's locator methods answer 0 (remarks on the older schema only:
-  // on the newer one they answer the generation they need, whatever the text).
+  // on the newer one they fail for the generation they need, whatever the text).
   const std::string loc = "R202405010000060";
   std::vector<Caso> pasarela = {
       {"a reason over 2000 characters", "AnularReservaWeb/" + loc + "/" + Segment(std::string(2001, 'm')), "0",
@@ -272,18 +272,23 @@ TEST_P(DoorTexts, ABookingOrAccountWriteWithATextItsColumnCannotHoldAnswersItsFa
     NormalCallAnswers();
   }
   if (!older) {
-    // The same hostile remarks on the newer schema: the error reply naming
-    // the generation, never the database's text.
+    // The same hostile remarks on the newer schema: 0, and a line naming the
+    // generation, never the database's text.
     for (const std::string& ruta : {"AnadirObservacionesReservaWeb/" + Segment(std::string(21, '1')) + "/nota",
                                     "AnadirObservacionesReservaWeb/" + loc + "/" + Segment("pago\x02hecho")}) {
       SCOPED_TRACE(ruta);
-      const rest_test::Reply g = api_->Get(ruta);
-      EXPECT_EQ(g.status, 500) << g.body;
-      EXPECT_NE(g.body.find("AnadirObservacionesReservaWeb solo est\xC3\xA1 disponible en bases de datos del hotel "
-                            "de la generaci\xC3\xB3n anterior"),
-                std::string::npos)
-          << g.body;
-      EXPECT_EQ(g.body.find("RESERVA_CORVANA"), std::string::npos) << g.body;
+      const size_t lineas = api_->Log().Lines().size();
+      EXPECT_EQ(ResultInt(api_->Get(ruta)), 0);
+      const auto todas = api_->Log().Lines();
+      int generacion = 0;
+      for (size_t i = lineas; i < todas.size(); ++i) {
+        const std::string& linea = todas[i].second;
+        generacion += todas[i].first == 2 && linea.find("AnadirObservacionesReservaWeb solo est\xC3\xA1 disponible en "
+                                                        "bases de datos del hotel de la generaci\xC3\xB3n "
+                                                        "anterior") != std::string::npos;
+        EXPECT_EQ(linea.find("RESERVA_CORVANA"), std::string::npos) << linea;
+      }
+      EXPECT_EQ(generacion, 1);
       NormalCallAnswers();
     }
   }

@@ -277,12 +277,10 @@ TEST(MobileCatalogos, CallsWithoutAValidUser) {
   }
 }
 
-// The administrator holds every right, so a refusal shows only with a right
-// beyond them; the refusal's text alone then reaches the app, and the line
-// logged is the method's failure text.
+// A seller whose profile grants nothing is refused: the refusal's text alone
+// reaches the app, and the line logged is the method's failure text.
 TEST(MobileCatalogos, RefusalTexts) {
-  MobileApi m(schema::Kind::Hotel);
-  rest::Session& sesion = *m.Api().LastSession();
+  MobileApi m(schema::Kind::Hotel, mobile_test::VendedorSinPermisos, "sinperm", "sinperm");
   struct Caso {
     const char* metodo;
     const char* error;
@@ -297,15 +295,9 @@ TEST(MobileCatalogos, RefusalTexts) {
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.metodo);
-    mobile::TextosMarco textos = mobile::TextosDe(c.metodo);
-    EXPECT_EQ(textos.derecho, mobile::kPermisoConsultar);
-    textos.derecho |= 16;
-    std::string error;
-    bool trabajado = false;
-    api::CallContext llamada(m.Api().Context(), &sesion, "");
-    EXPECT_FALSE(mobile::EjecutarMarco(llamada, textos, error, [&](IModuloDatosSesion&) { trabajado = true; }));
-    EXPECT_FALSE(trabajado);
-    EXPECT_EQ(error, c.error);
+    const Respuesta r = m.Llamar(c.metodo);
+    EXPECT_EQ(r.valor, JSON::array());
+    EXPECT_EQ(r.error, c.error);
     EXPECT_TRUE(m.LogContiene(2, c.log));
   }
 }

@@ -230,31 +230,18 @@ TEST(MobileClientes, StaleSession) {
   EXPECT_EQ(Fila(m.Db(), "SELECT COUNT(*) FROM CLIENTE WHERE NOMBRE='Eva Mar'"), std::vector<std::string>{"0"});
 }
 
-// The administrator holds every right, so a refusal shows only with a right
-// beyond them: the customer list answers the refusal alone, the sign-up after
-// its failure text.
+// A seller whose profile grants nothing is refused: the customer list
+// answers the refusal alone, the sign-up after its failure text; nobody is
+// stored.
 TEST(MobileClientes, RefusalTexts) {
-  MobileApi m(schema::Kind::Hotel);
-  struct Caso {
-    const char* metodo;
-    int32_t derecho;
-    const char* error;
-  };
-  const Caso casos[] = {
-      {"getClientesJSON", mobile::kPermisoConsultar, "No tiene permiso para consultar los clientes."},
-      {"AltaClienteMobile", mobile::kPermisoAlta,
-       "Error insertando nuevo cliente: No tiene permiso para guardar nuevos clientes."},
-  };
-  for (const Caso& c : casos) {
-    SCOPED_TRACE(c.metodo);
-    mobile::TextosMarco textos = mobile::TextosDe(c.metodo);
-    EXPECT_EQ(textos.derecho, c.derecho);
-    textos.derecho |= 16;
-    std::string error;
-    api::CallContext llamada(m.Api().Context(), m.Api().LastSession(), "");
-    EXPECT_FALSE(mobile::EjecutarMarco(llamada, textos, error, [](IModuloDatosSesion&) {}));
-    EXPECT_EQ(error, c.error);
-  }
+  MobileApi m(schema::Kind::Hotel, mobile_test::VendedorSinPermisos, "sinperm", "sinperm");
+  Respuesta r = m.Llamar("getClientesJSON/Ana");
+  EXPECT_EQ(r.valor, JSON::array());
+  EXPECT_EQ(r.error, "No tiene permiso para consultar los clientes.");
+  r = m.Enviar("AltaClienteMobile", R"({"_parameters":["{\"NOMBRE\":\"Eva\",\"APE1\":\"Mar\"}"]})");
+  EXPECT_EQ(r.valor, 0);
+  EXPECT_EQ(r.error, "Error insertando nuevo cliente: No tiene permiso para guardar nuevos clientes.");
+  EXPECT_EQ(Fila(m.Db(), "SELECT COUNT(*) FROM CLIENTE WHERE NOMBRE='Eva Mar'"), std::vector<std::string>{"0"});
 }
 
 }  // namespace

@@ -62,11 +62,11 @@ class MobileLogin : public ::testing::Test {
   rest_test::Reply Login(const std::string& desc, const std::string& login, const std::string& pass) {
     return api_->Get("LoginBDString/" + Segment(desc) + "/X/" + Segment(login) + "/" + Segment(pass), {kBasicMobile});
   }
-  // The seeded seller's profile (RECEP) grants every bookings right, which
-  // the frame tests below ask of it.
-  void RecepcionConReservas() {
-    api_->Db().ExecCommitted("INSERT INTO PERMISO (PERMISO_, NOMBRE) VALUES ('RES_HOTEL', 'Reservas')");
-    api_->Db().ExecCommitted("INSERT INTO PERF_PERM (PERFIL_, PERMISO_, VALOR) VALUES ('RECEP', 'RES_HOTEL', 15)");
+  // The bookings right of the seeded seller's profile (RECEP), which the
+  // frame tests below ask of it through the deletion's right (bit 1).
+  void RecepcionConReservas(int valor = 15) {
+    api_->Db().ExecCommitted("UPDATE PERF_PERM SET VALOR=" + std::to_string(valor) +
+                             " WHERE PERFIL_='RECEP' AND PERMISO_='RES_HOTEL'");
   }
 
   std::unique_ptr<ApiServer> api_;
@@ -188,8 +188,8 @@ TEST_F(MobileLogin, EmployeesAndDatabaseVersion) {
   EXPECT_EQ(r.error, "");
   EXPECT_EQ(r.valor,
             nlohmann::ordered_json::parse(
-                // By name as the database orders it; the seller's profile has no rights rows.
-                R"([{"login":"recepcion","nombre":"Recepción","preservas":"0","pclientes":"0","phabitaciones":"0"},
+                // By name as the database orders it; the seller with its profile's rights.
+                R"([{"login":"recepcion","nombre":"Recepción","preservas":"14","pclientes":"14","phabitaciones":"15"},
                              {"login":"admin","nombre":"admin","preservas":"15","pclientes":"15","phabitaciones":"15"},
                              {"login":"jefe","nombre":"jefe","preservas":"15","pclientes":"15","phabitaciones":"15"}])"));
   EXPECT_TRUE(LogContiene(*api_, 0, "Corvana Mobile. Devueltos 3 empleados"));
@@ -233,31 +233,16 @@ TEST_F(MobileLogin, ServiceVersion) {
 
 // ---------------------------------------------------------------- the frame
 
-const mobile::TextosMarco kTres{mobile::Guardas::Tres,
-                                true,
-                                TUsuario::ModuloReservas,
-                                1,
-                                "No tiene permiso para eliminar las reservas",
-                                "Error al trabajar:\n",
-                                "Medio: ",
-                                "Exterior: "};
+// The frames run with the right of the booking deletion (the bookings' bit 1).
+constexpr const char* kEliminar = "EliminarReservaMobile";
+const mobile::TextosMarco kTres{mobile::Guardas::Tres, true, "Error al trabajar:\n", "Medio: ", "Exterior: "};
 // As kTres, with the inner handler's logged text in `error` as well.
 const mobile::TextosMarco kTresConPrefijo{.cargarConfiguracion = true,
-                                          .modulo = TUsuario::ModuloReservas,
-                                          .derecho = 1,
-                                          .rechazo = "No tiene permiso para eliminar las reservas",
                                           .prefijoTrabajo = "Error al trabajar: ",
                                           .textoMedio = "Medio: ",
                                           .textoExterior = "Exterior: ",
                                           .prefijoEnError = true};
-const mobile::TextosMarco kUna{mobile::Guardas::Una,
-                               false,
-                               TUsuario::ModuloReservas,
-                               1,
-                               "No tiene permiso para eliminar las reservas",
-                               "",
-                               "Error al descargas reservas: ",
-                               ""};
+const mobile::TextosMarco kUna{mobile::Guardas::Una, false, "", "Error al descargas reservas: ", ""};
 
 TEST_F(MobileLogin, FrameGuardsAndHandlerTexts) {
   RecepcionConReservas();
@@ -271,39 +256,39 @@ TEST_F(MobileLogin, FrameGuardsAndHandlerTexts) {
     const mobile::TextosMarco* textos;
     Sesion sesion;
     Trabajo trabajo;
-    int32_t derecho;  // 0: the table's right
+    int reservas;  // the profile's bookings right: 15, or 14 without the deletion
     bool completo;
     std::string error;  // "*" + prefix: error begins with it
     std::string log;    // level-2 line expected ("" none); "*" + prefix
   };
   const std::string exp = mobile::kSesionExpirada;
   const Caso casos[] = {
-      {"three, before log-in", &kTres, Sesion::Vacia, Trabajo::Bien, 0, false, exp, exp},
-      {"one, before log-in", &kUna, Sesion::Vacia, Trabajo::Bien, 0, false, exp, exp},
-      {"three, accepted", &kTres, Sesion::Logueada, Trabajo::Bien, 0, true, "", ""},
-      {"one, accepted", &kUna, Sesion::Logueada, Trabajo::Bien, 0, true, "", ""},
-      {"three, id -1", &kTres, Sesion::IdMenosUno, Trabajo::Bien, 0, false, mobile::kBaseNoEncontrada,
+      {"three, before log-in", &kTres, Sesion::Vacia, Trabajo::Bien, 15, false, exp, exp},
+      {"one, before log-in", &kUna, Sesion::Vacia, Trabajo::Bien, 15, false, exp, exp},
+      {"three, accepted", &kTres, Sesion::Logueada, Trabajo::Bien, 15, true, "", ""},
+      {"one, accepted", &kUna, Sesion::Logueada, Trabajo::Bien, 15, true, "", ""},
+      {"three, id -1", &kTres, Sesion::IdMenosUno, Trabajo::Bien, 15, false, mobile::kBaseNoEncontrada,
        mobile::kBaseNoEncontrada},
-      {"one, id -1 not tested", &kUna, Sesion::IdMenosUno, Trabajo::Bien, 0, false,
+      {"one, id -1 not tested", &kUna, Sesion::IdMenosUno, Trabajo::Bien, 15, false,
        "*Error al descargas reservas: ", "*Error al descargas reservas: "},
-      {"three, index past the list", &kTres, Sesion::IdFuera, Trabajo::Bien, 0, false, "*Medio: ", "*Medio: "},
-      {"three, stale session", &kTres, Sesion::PassCambiada, Trabajo::Bien, 0, false, exp,
+      {"three, index past the list", &kTres, Sesion::IdFuera, Trabajo::Bien, 15, false, "*Medio: ", "*Medio: "},
+      {"three, stale session", &kTres, Sesion::PassCambiada, Trabajo::Bien, 15, false, exp,
        "Error al trabajar:\n" + exp},
-      {"one, stale session", &kUna, Sesion::PassCambiada, Trabajo::Bien, 0, false,
+      {"one, stale session", &kUna, Sesion::PassCambiada, Trabajo::Bien, 15, false,
        "Error al descargas reservas: " + exp, "Error al descargas reservas: " + exp},
-      {"three, work fails", &kTres, Sesion::Logueada, Trabajo::Falla, 0, false, "roto", "Error al trabajar:\nroto"},
-      {"three, work fails, prefix in error", &kTresConPrefijo, Sesion::Logueada, Trabajo::Falla, 0, false,
+      {"three, work fails", &kTres, Sesion::Logueada, Trabajo::Falla, 15, false, "roto", "Error al trabajar:\nroto"},
+      {"three, work fails, prefix in error", &kTresConPrefijo, Sesion::Logueada, Trabajo::Falla, 15, false,
        "Error al trabajar: roto", "Error al trabajar: roto"},
-      {"three, stale session, prefix in error", &kTresConPrefijo, Sesion::PassCambiada, Trabajo::Bien, 0, false,
+      {"three, stale session, prefix in error", &kTresConPrefijo, Sesion::PassCambiada, Trabajo::Bien, 15, false,
        "Error al trabajar: " + exp, "Error al trabajar: " + exp},
-      {"one, work fails", &kUna, Sesion::Logueada, Trabajo::Falla, 0, false, "Error al descargas reservas: roto",
+      {"one, work fails", &kUna, Sesion::Logueada, Trabajo::Falla, 15, false, "Error al descargas reservas: roto",
        "Error al descargas reservas: roto"},
-      // The profile grants all four rights, so a bit beyond them shows the refusal:
-      // its text alone in `error`, after the handler's text in the line.
-      {"three, right refused", &kTres, Sesion::Logueada, Trabajo::Bien, 16, false,
+      // A profile without the deletion's bit is refused: the refusal's text
+      // alone in `error`, after the handler's text in the line.
+      {"three, right refused", &kTres, Sesion::Logueada, Trabajo::Bien, 14, false,
        "No tiene permiso para eliminar las reservas",
        "Error al trabajar:\nNo tiene permiso para eliminar las reservas"},
-      {"one, right refused", &kUna, Sesion::Logueada, Trabajo::Bien, 16, false,
+      {"one, right refused", &kUna, Sesion::Logueada, Trabajo::Bien, 14, false,
        "No tiene permiso para eliminar las reservas",
        "Error al descargas reservas: No tiene permiso para eliminar las reservas"},
   };
@@ -321,13 +306,12 @@ TEST_F(MobileLogin, FrameGuardsAndHandlerTexts) {
       if (c.sesion == Sesion::IdFuera) sesion.PutData("id", "7");
       if (c.sesion == Sesion::PassCambiada) sesion.PutData("pass", "antigua");
     }
-    mobile::TextosMarco textos = *c.textos;
-    if (c.derecho) textos.derecho = c.derecho;
+    RecepcionConReservas(c.reservas);
     const size_t lineas = api_->Log().Lines().size();
     bool trabajado = false;
     std::string error = "previo";
     api::CallContext llamada(api_->Context(), &sesion, "");
-    const bool completo = mobile::EjecutarMarco(llamada, textos, error, [&](IModuloDatosSesion& m) {
+    const bool completo = mobile::EjecutarMarco(llamada, kEliminar, *c.textos, error, [&](IModuloDatosSesion& m) {
       trabajado = true;
       EXPECT_EQ(m.GetUsuario().GetLogin(), "recepcion");
       if (c.trabajo == Trabajo::Falla) throw Exception("roto");
@@ -355,9 +339,9 @@ TEST_F(MobileLogin, PasswordChangedAfterLogInRefusesTheSession) {
   rest::Session& sesion = *api_->LastSession();
   std::string error;
   api::CallContext llamada(api_->Context(), &sesion, "");
-  EXPECT_TRUE(mobile::EjecutarMarco(llamada, kTres, error, [](IModuloDatosSesion&) {}));
+  EXPECT_TRUE(mobile::EjecutarMarco(llamada, kEliminar, kTres, error, [](IModuloDatosSesion&) {}));
   api_->Db().ExecCommitted("UPDATE VENDEDOR SET PASS='nueva' WHERE LOGIN='recepcion'");
-  EXPECT_FALSE(mobile::EjecutarMarco(llamada, kTres, error, [](IModuloDatosSesion&) {}));
+  EXPECT_FALSE(mobile::EjecutarMarco(llamada, kEliminar, kTres, error, [](IModuloDatosSesion&) {}));
   EXPECT_EQ(error, mobile::kSesionExpirada);
 }
 

@@ -1,11 +1,14 @@
 #pragma once
 // Bookings written straight into a fixture for the mobile booking tests: one
-// header row of series 1 with one room line, days counted from today, and
-// the booking text the mobile log lines carry.
+// header row of series 1 with one room line, days counted from today; a
+// booking as the app sends it; and the booking text the mobile log lines
+// carry.
 //
 // Ownership: plain values and the caller's TestDb; nothing is kept. Threads:
 // the test's own (usually inside MobileApi's prepare).
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "older_bookings_fixture.h"
 
@@ -37,6 +40,24 @@ inline void Insertar(TestDb& db, const ReservaSql& r) {
       n + ", 0, '" + r.tipo + "', 'AD', " + Sql(r.desde) + ", " + Sql(r.desde + r.noches) + ", " +
       std::to_string(r.noches) + ", '" + r.checkinLinea + "', 2, 2)");
   db.tr.Commit();
+}
+
+// A booking as the app sends it: one DOB room for `noches` nights from day
+// `desde` (counted from today), held by `titular`.
+inline nlohmann::ordered_json ReservaApp(const std::string& titular, int desde, int noches) {
+  using Json = nlohmann::ordered_json;
+  using older_bookings::Dia;
+  Json linea = {{"TIPOHAB_", "DOB"},
+                {"REGIMEN_", "AD"},
+                {"FECHA_ENTRADA", Dia(desde)},
+                {"FECHA_SALIDA", Dia(desde + noches)},
+                {"NUMADULTOS", "2"},
+                {"NUMCOMENSALES", "2"},
+                {"SUPLEMENTOS", Json::array()},
+                {"PRECIOS_DIA_ESTANCIA_DETALLE", Json::array()},
+                {"PRECIOS_DIA_SUPL_DETALLE", Json::array()}};
+  return {{"RESERVA_", "5"},    {"FECHAIN", Dia(desde)},     {"FECHAOUT", Dia(desde + noches)},
+          {"TITULAR", titular}, {"TLFTITULAR", "600111222"}, {"DETALLES", Json::array({linea})}};
 }
 
 // "0001/0001001": series 1 and the number, as the log lines write them.

@@ -17,6 +17,7 @@
 namespace {
 
 using mobile_reservas::Insertar;
+using mobile_reservas::ReservaApp;
 using mobile_reservas::ReservaSql;
 using mobile_reservas::Texto;
 using mobile_test::MobileApi;
@@ -26,21 +27,6 @@ using older_bookings::Strings;
 using Json = nlohmann::ordered_json;
 
 const std::string kExpirada = "Corvana Mobile. Usuario no válido. Sesión expirada";
-
-// A booking as the app sends it: one DOB room for `noches` nights from day `desde`.
-Json ReservaApp(const std::string& titular, int desde, int noches) {
-  Json linea = {{"TIPOHAB_", "DOB"},
-                {"REGIMEN_", "AD"},
-                {"FECHA_ENTRADA", Dia(desde)},
-                {"FECHA_SALIDA", Dia(desde + noches)},
-                {"NUMADULTOS", "2"},
-                {"NUMCOMENSALES", "2"},
-                {"SUPLEMENTOS", Json::array()},
-                {"PRECIOS_DIA_ESTANCIA_DETALLE", Json::array()},
-                {"PRECIOS_DIA_SUPL_DETALLE", Json::array()}};
-  return {{"RESERVA_", "5"},    {"FECHAIN", Dia(desde)},     {"FECHAOUT", Dia(desde + noches)},
-          {"TITULAR", titular}, {"TLFTITULAR", "600111222"}, {"DETALLES", Json::array({linea})}};
-}
 
 // Two nights at `precio` from day 40, with deposits of 30 and 20,25 paid
 // today under collection concept 1, and the DEPOSITO key unless nullptr.
@@ -286,28 +272,36 @@ TEST(MobileReservas, DeletionTakesCheckedInAndChannelBookings) {
   EXPECT_TRUE(FilasConfirmadas(m.Db(), "SELECT 1 FROM DETALLERESERVA_HOTEL WHERE RESERVAHOTEL_=1301").empty());
 }
 
-// Deleting or cancelling a booking that is not stored fails, naming it; no
-// success is logged.
-TEST(MobileReservas, DeletingOrCancellingABookingThatIsNotStoredFails) {
+// Reading, deleting or cancelling a booking that is not stored fails, naming
+// it, as the line logged does; no success is logged and the answer is the
+// method's failure value.
+TEST(MobileReservas, ABookingThatIsNotStoredIsNotReadDeletedNorCancelled) {
   MobileApi m(schema::Kind::Hotel);
-  const std::string error = "La reserva " + Texto(9999) + " no existe.";
   struct Caso {
     const char* metodo;
-    std::string log;
-    std::string exito;
+    int numero;
+    Json valor;
+    std::string log;    // the failure's line, before the error
+    std::string exito;  // the success line's beginning
   } casos[] = {
-      {"EliminarReservaMobile", "Corvana Mobile. Error eliminando la reserva " + Texto(9999) + ": " + error,
+      {"EliminarReservaMobile", 9999, false, "Corvana Mobile. Error eliminando la reserva " + Texto(9999) + ": ",
        "Corvana Mobile. Eliminada la reserva " + Texto(9999)},
-      {"AnularReservaMobile", "Corvana Mobile. Error anulando la reserva " + Texto(9999) + ": " + error,
+      {"AnularReservaMobile", 9999, false, "Corvana Mobile. Error anulando la reserva " + Texto(9999) + ": ",
        "Corvana Mobile. Anulada la reserva " + Texto(9999)},
+      {"GetDetallesReservaMobile", 9999, Json::object(), "Corvana Mobile. Error obteniendo detalle reserva:\n",
+       "Corvana Mobile. Información de la reserva " + Texto(9999)},
+      {"GetDetallesReservaMobile", 999999, Json::object(), "Corvana Mobile. Error obteniendo detalle reserva:\n",
+       "Corvana Mobile. Información de la reserva " + Texto(999999)},
   };
   for (const Caso& c : casos) {
-    SCOPED_TRACE(c.metodo);
-    const Respuesta r = m.Llamar(std::string(c.metodo) + "/1/9999");
-    EXPECT_EQ(r.valor, false);
+    SCOPED_TRACE(std::string(c.metodo) + " " + std::to_string(c.numero));
+    const std::string error = "La reserva " + Texto(c.numero) + " no existe.";
+    const Respuesta r = m.Llamar(std::string(c.metodo) + "/1/" + std::to_string(c.numero));
+    EXPECT_EQ(r.valor, c.valor);
     EXPECT_EQ(r.error, error);
-    EXPECT_TRUE(m.LogContiene(2, c.log));
+    EXPECT_TRUE(m.LogContiene(2, c.log + error));
     EXPECT_FALSE(m.LogContiene(0, c.exito + " correctamente."));
+    EXPECT_FALSE(m.LogContiene(0, c.exito + " devuelta correctamente."));
   }
 }
 
@@ -432,16 +426,6 @@ TEST(MobileReservas, DepositsSentBackAsReadLeaveTheirReceivablesAsTheyWere) {
     EXPECT_EQ(m.Db().Valor("SELECT TOTAL_DEPOSITO FROM RESERVA_HOTEL WHERE SERIE_=1 AND RESERVAHOTEL_=" + numero),
               "60.25");
   }
-}
-
-TEST(MobileReservas, DetailsOfABookingThatIsNotStoredAreAnEmptyBookingWithItsKey) {
-  MobileApi m(schema::Kind::Hotel);
-  const Respuesta r = m.Llamar("GetDetallesReservaMobile/1/9999");
-  EXPECT_EQ(r.error, "");
-  EXPECT_EQ(r.valor.at("SERIE_"), "1");
-  EXPECT_EQ(r.valor.at("RESERVA_"), "9999");
-  EXPECT_TRUE(r.valor.at("DETALLES").empty());
-  EXPECT_TRUE(m.LogContiene(0, "Corvana Mobile. Información de la reserva 0001/0009999 devuelta correctamente."));
 }
 
 // A JSON the transform cannot read fails the save with its message, nothing stored.

@@ -1,29 +1,39 @@
-// The staff app's rights, over HTTPS on the real server class: a seller's
-// masks are the rooms, bookings and customers rights of its profile, the
-// values getEmpleados tells the app, and every method with a permission test
-// refuses with its own text what they do not grant; the administrator and a
+// The staff app's rights, over HTTPS on the real server class: every method
+// the staff app may call asks for its right (or none, before the log-in, or
+// only a log-in), a seller's masks are the rooms, bookings and customers
+// rights of its profile, the values getEmpleados tells the app, and every
+// method refuses with its own text what they do not grant; the seeded
+// receptionist works with what a reception needs; the administrator and a
 // profile that grants everything work as always.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "api/corvanasvc.h"
+#include "api/mobile_frame.h"
+#include "mobile_reservas_fixture.h"
 #include "mobile_test_support.h"
 
 namespace {
 
+using mobile_reservas::ReservaApp;
 using mobile_test::MobileApi;
 using mobile_test::Respuesta;
+using Json = nlohmann::ordered_json;
 
 // The seller "rosa" (password "rosa") with the profile ROSA, whose three
-// permission rows the test sets; the permission codes exist.
+// permission rows the test sets. The channel manager is none, so that a
+// download the rights let through asks no provider.
 void Vendedora(TestDb& db) {
-  for (const char* permiso : {"HABITACION", "RES_HOTEL", "CLIENTE"})
-    db.ExecCommitted(std::string("INSERT INTO PERMISO (PERMISO_, NOMBRE) VALUES ('") + permiso + "', '" + permiso +
-                     "')");
   db.ExecCommitted("INSERT INTO PERFIL (PERFIL_, NOMBRE) VALUES ('ROSA', 'Rosa')");
   db.ExecCommitted("INSERT INTO VENDEDOR (VENDEDOR_, NOMBRE, LOGIN, PASS, PERFIL_) VALUES ('77', 'Rosa', 'rosa', "
                    "'rosa', 'ROSA')");
+  db.ExecCommitted("UPDATE OR INSERT INTO CONFIG (SECTION, OPTIONNAME, OPTIONVALUE) VALUES ('ChannelManager', "
+                   "'ProveedorChannel', 'Ninguno') MATCHING (SECTION, OPTIONNAME)");
 }
 
 void FijarPerfil(TestDb& db, int habitaciones, int reservas, int clientes) {
@@ -36,52 +46,98 @@ void FijarPerfil(TestDb& db, int habitaciones, int reservas, int clientes) {
                        "', " + std::to_string(valor) + ")");
 }
 
-enum class Derecho { Habitaciones, Reservas, Clientes };
+enum class Quien { AntesDelLogin, Identificado, ConPermiso };
+enum class Derecho { Ninguno, Habitaciones, Reservas, Clientes };
 
-// Every method with a permission test: which right and bit it asks for and
-// its refusal. The permission is tested before the work, so parameters that
-// name nothing do.
+// Every method of the staff app: how it is called, who may call it and, with
+// a right, which right and bit it asks for and its refusal. The permission
+// is tested before the work, so parameters that name nothing do.
 struct Metodo {
-  const char* ruta;
+  const char* nombre;
+  std::string ruta;
   const char* cuerpo;  // POST body, or nullptr for GET
-  Derecho derecho;
-  int bit;
-  const char* rechazo;
+  Quien quien;
+  Derecho derecho = Derecho::Ninguno;
+  int bit = 0;
+  const char* rechazo = "";
 };
-const Metodo kMetodos[] = {
-    {"EliminarReservaMobile/1/999999", nullptr, Derecho::Reservas, 1, "No tiene permiso para eliminar las reservas"},
-    {"AnularReservaMobile/1/999999", nullptr, Derecho::Reservas, 2, "No tiene permiso para anular reservas"},
-    {"GetDetallesReservaMobile/1/999999", nullptr, Derecho::Reservas, 2, "No tiene permiso para editar reservas"},
-    {"GetListadoGobernanta/2027-03-06", nullptr, Derecho::Reservas, 8, "No tiene permiso para consultar reservas."},
-    {"GetRegimenesJSONMobile", nullptr, Derecho::Reservas, 8, "No tiene permiso para consultar los reg\xC3\xADmenes."},
-    {"GetDatosTarifaJSONMobile/STD/2027-03-05/2027-03-06", nullptr, Derecho::Reservas, 8,
-     "No tiene permiso para consultar las tarifas"},
-    {"GetConceptosCarteraJSONMobile", nullptr, Derecho::Reservas, 8,
-     "No tiene permiso para consultar los conceptos de cartera."},
-    {"GetEstadosReservaJSONMobile", nullptr, Derecho::Reservas, 8,
-     "No tiene permiso para consultar los estados de las reservas."},
-    {"GetHabitacionesGobernantaJSON", nullptr, Derecho::Habitaciones, 8,
-     "No tiene permiso para consultar las habitaciones"},
-    {"CambiarDisponibilidad/NOEXISTE/S", nullptr, Derecho::Habitaciones, 2,
-     "No tiene permiso para modificar las habitaciones"},
-    {"GetHabitacionesDetalleLibres/2027-03-05/2027-03-06/DOB", nullptr, Derecho::Habitaciones, 8,
-     "No tiene permiso para consultar las habitaciones."},
-    {"GetNotasFecha/2027-03-06", nullptr, Derecho::Habitaciones, 8,
-     "No tiene permiso para consultar notas de habitaci\xC3\xB3n"},
-    {"GuardarNota", R"({"_parameters":["no es json"]})", Derecho::Habitaciones, 2,
-     "No tiene permiso para guardar notas de habitaci\xC3\xB3n"},
-    {"EliminarNota/999999", nullptr, Derecho::Habitaciones, 1,
-     "No tiene permiso para eliminar notas de habitaci\xC3\xB3n"},
-    {"GetBloqueosIntervalo/2027-03-01/2027-03-31", nullptr, Derecho::Habitaciones, 8,
-     "No tiene permiso para consultar bloqueos de habitaciones"},
-    {"GuardarBloqueo", R"({"_parameters":["no es json"]})", Derecho::Habitaciones, 4,
-     "No tiene permiso para guardar bloqueos de habitaciones"},
-    {"EliminarBloqueo/999999", nullptr, Derecho::Habitaciones, 1,
-     "No tiene permiso para eliminar bloqueos de habitaciones"},
-    {"getClientesJSON/Ana", nullptr, Derecho::Clientes, 8, "No tiene permiso para consultar los clientes."},
-    {"AltaClienteMobile", R"({"_parameters":["no es json"]})", Derecho::Clientes, 4,
-     "No tiene permiso para guardar nuevos clientes."},
-};
+Metodo Libre(const char* nombre, std::string ruta) { return {nombre, std::move(ruta), nullptr, Quien::AntesDelLogin}; }
+Metodo Con(const char* nombre, std::string ruta, const char* cuerpo, Derecho derecho, int bit, const char* rechazo) {
+  return {nombre, std::move(ruta), cuerpo, Quien::ConPermiso, derecho, bit, rechazo};
+}
+const char* kNoJson = R"({"_parameters":["no es json"]})";
+const std::string kEmpresa = api_test::Segment(mobile_test::kEmpresa);
+
+const std::vector<Metodo>& Metodos() {
+  using D = Derecho;
+  static const std::vector<Metodo> metodos = {
+      Libre("GetListaBD", "GetListaBD"),
+      Libre("LoginBDString", "LoginBDString/" + kEmpresa + "/X/nadie/nada"),
+      Libre("getVersionServicioJSON", "getVersionServicioJSON"),
+      Libre("getEmpleados", "getEmpleados/" + kEmpresa),
+      Libre("getVersionBD", "getVersionBD/" + kEmpresa),
+      Libre("Conectado", "Conectado"),
+      {"GetUbicacionesGeograficasJSONMobile", "GetUbicacionesGeograficasJSONMobile", nullptr, Quien::Identificado},
+      Con("GuardarReservaMobile", "GuardarReservaMobile", "{}", D::Reservas, 4, "No tiene permiso para crear reservas"),
+      Con("ActualizarReservaMobile", "ActualizarReservaMobile", "{}", D::Reservas, 2,
+          "No tiene permiso para modificar reservas"),
+      Con("EliminarReservaMobile", "EliminarReservaMobile/1/999999", nullptr, D::Reservas, 1,
+          "No tiene permiso para eliminar las reservas"),
+      Con("AnularReservaMobile", "AnularReservaMobile/1/999999", nullptr, D::Reservas, 2,
+          "No tiene permiso para anular reservas"),
+      Con("GetDetallesReservaMobile", "GetDetallesReservaMobile/1/999999", nullptr, D::Reservas, 2,
+          "No tiene permiso para editar reservas"),
+      Con("GetListadoGobernanta", "GetListadoGobernanta/2027-03-06", nullptr, D::Reservas, 8,
+          "No tiene permiso para consultar reservas."),
+      Con("GetListadoCocina", "GetListadoCocina/2027-03-05/2027-03-08", nullptr, D::Reservas, 8,
+          "No tiene permiso para consultar reservas."),
+      Con("GetHabitacionesOcupadasJSON", "GetHabitacionesOcupadasJSON/2027-03-05/2027-03-08", nullptr, D::Reservas, 8,
+          "No tiene permiso para consultar reservas."),
+      Con("GetConfiguracionCorvana", "GetConfiguracionCorvana", nullptr, D::Reservas, 8,
+          "No tiene permiso para consultar la configuraci\xC3\xB3n de las reservas."),
+      Con("ComprobarDisponibilidadChannelManager", "ComprobarDisponibilidadChannelManager/0/0", "{}", D::Reservas, 2,
+          "No tiene permiso para comprobar la disponibilidad de reservas en Channel Manager"),
+      Con("DescargarReservasChannelManager", "DescargarReservasChannelManager", nullptr, D::Reservas, 6,
+          "No tiene permiso para descargar reservas desde Channel Manager"),
+      Con("GetRegimenesJSONMobile", "GetRegimenesJSONMobile", nullptr, D::Reservas, 8,
+          "No tiene permiso para consultar los reg\xC3\xADmenes."),
+      Con("GetDatosTarifaJSONMobile", "GetDatosTarifaJSONMobile/STD/2027-03-05/2027-03-06", nullptr, D::Reservas, 8,
+          "No tiene permiso para consultar las tarifas"),
+      Con("AplicarOfertasDetalleReserva", "AplicarOfertasDetalleReserva", "{}", D::Reservas, 8,
+          "No tiene permiso para consultar las tarifas"),
+      Con("GetConceptosCarteraJSONMobile", "GetConceptosCarteraJSONMobile", nullptr, D::Reservas, 8,
+          "No tiene permiso para consultar los conceptos de cartera."),
+      Con("GetEstadosReservaJSONMobile", "GetEstadosReservaJSONMobile", nullptr, D::Reservas, 8,
+          "No tiene permiso para consultar los estados de las reservas."),
+      Con("GetHabitacionesGobernantaJSON", "GetHabitacionesGobernantaJSON", nullptr, D::Habitaciones, 8,
+          "No tiene permiso para consultar las habitaciones"),
+      Con("CambiarDisponibilidad", "CambiarDisponibilidad/NOEXISTE/S", nullptr, D::Habitaciones, 2,
+          "No tiene permiso para modificar las habitaciones"),
+      Con("GetHabitacionesDetalleLibres", "GetHabitacionesDetalleLibres/2027-03-05/2027-03-06/DOB", nullptr,
+          D::Habitaciones, 8, "No tiene permiso para consultar las habitaciones."),
+      Con("GetHabitacionesDetalleLibresEdicion", "GetHabitacionesDetalleLibresEdicion/2027-03-05/2027-03-06/DOB",
+          "null", D::Habitaciones, 8, "No tiene permiso para consultar las habitaciones."),
+      Con("GetBloqueosHabitacionJSON", "GetBloqueosHabitacionJSON/2027-03-01/2027-03-31", nullptr, D::Habitaciones, 8,
+          "No tiene permiso para consultar bloqueos de habitaciones"),
+      Con("GetNotasFecha", "GetNotasFecha/2027-03-06", nullptr, D::Habitaciones, 8,
+          "No tiene permiso para consultar notas de habitaci\xC3\xB3n"),
+      Con("GuardarNota", "GuardarNota", kNoJson, D::Habitaciones, 2,
+          "No tiene permiso para guardar notas de habitaci\xC3\xB3n"),
+      Con("EliminarNota", "EliminarNota/999999", nullptr, D::Habitaciones, 1,
+          "No tiene permiso para eliminar notas de habitaci\xC3\xB3n"),
+      Con("GetBloqueosIntervalo", "GetBloqueosIntervalo/2027-03-01/2027-03-31", nullptr, D::Habitaciones, 8,
+          "No tiene permiso para consultar bloqueos de habitaciones"),
+      Con("GuardarBloqueo", "GuardarBloqueo", kNoJson, D::Habitaciones, 4,
+          "No tiene permiso para guardar bloqueos de habitaciones"),
+      Con("EliminarBloqueo", "EliminarBloqueo/999999", nullptr, D::Habitaciones, 1,
+          "No tiene permiso para eliminar bloqueos de habitaciones"),
+      Con("getClientesJSON", "getClientesJSON/Ana", nullptr, D::Clientes, 8,
+          "No tiene permiso para consultar los clientes."),
+      Con("AltaClienteMobile", "AltaClienteMobile", kNoJson, D::Clientes, 4,
+          "No tiene permiso para guardar nuevos clientes."),
+  };
+  return metodos;
+}
 
 // What getEmpleados tells the app of the seller: its three rights as numbers.
 struct Derechos {
@@ -91,7 +147,7 @@ struct Derechos {
   }
 };
 Derechos DerechosInformados(MobileApi& m, const std::string& login) {
-  const Respuesta r = m.Llamar("getEmpleados/" + api_test::Segment(mobile_test::kEmpresa));
+  const Respuesta r = m.Llamar("getEmpleados/" + kEmpresa);
   Derechos d;
   for (const auto& e : r.valor)
     if (e.at("login") == login) {
@@ -106,7 +162,33 @@ Respuesta Llamar(MobileApi& m, const Metodo& metodo) {
   return metodo.cuerpo ? m.Enviar(metodo.ruta, metodo.cuerpo) : m.Llamar(metodo.ruta);
 }
 
+bool Rechazada(const Respuesta& r) {
+  return r.error.find("No tiene permiso") != std::string::npos ||
+         r.error.find(mobile::kSesionExpirada) != std::string::npos;
+}
+
+// The methods the server registers for the staff app, by name.
+std::set<std::string> Registrados() {
+  api::ClaseServidor cls("TCorvanaSvc", [] { return std::shared_ptr<api::EstadoSesion>(); });
+  RegisterMobile(cls);
+  std::set<std::string> nombres;
+  for (const auto& [nombre, metodo] : cls.Def().methods) nombres.insert(nombre);
+  return nombres;
+}
+
+// Every registered staff method has its row here and in the rights the
+// frame reads; each is called as a seller of several profiles, and without a
+// log-in: the methods before it answer, the others refuse as expired.
 TEST(MobileRights, EveryPermissionTestFollowsTheProfileGetEmpleadosReports) {
+  std::set<std::string> probados;
+  for (const Metodo& metodo : Metodos()) probados.insert(metodo.nombre);
+  const std::set<std::string> registrados = Registrados();
+  EXPECT_EQ(probados, registrados);
+  for (const std::string& nombre : registrados) {
+    SCOPED_TRACE(nombre);
+    EXPECT_NO_THROW(mobile::DerechoDe(nombre));
+  }
+
   MobileApi m(schema::Kind::Hotel, Vendedora, "rosa", "rosa");
   struct Perfil {
     const char* nombre;
@@ -114,7 +196,7 @@ TEST(MobileRights, EveryPermissionTestFollowsTheProfileGetEmpleadosReports) {
   };
   const Perfil perfiles[] = {
       {"no rows", -1, -1, -1},    {"nothing", 0, 0, 0},
-      {"consult only", 8, 8, 8},  {"rooms but consult, no bookings, customers create only", 7, 0, 4},
+      {"consult only", 8, 8, 8},  {"rooms but consult, bookings create and modify, customers create only", 7, 6, 4},
       {"everything", 15, 15, 15},
   };
   for (const Perfil& p : perfiles) {
@@ -124,13 +206,24 @@ TEST(MobileRights, EveryPermissionTestFollowsTheProfileGetEmpleadosReports) {
     EXPECT_EQ(informados.habitaciones, std::max(p.habitaciones, 0));
     EXPECT_EQ(informados.reservas, std::max(p.reservas, 0));
     EXPECT_EQ(informados.clientes, std::max(p.clientes, 0));
-    for (const Metodo& metodo : kMetodos) {
+    for (const Metodo& metodo : Metodos()) {
       SCOPED_TRACE(metodo.ruta);
-      const bool concedido = (informados.De(metodo.derecho) & metodo.bit) == metodo.bit;
+      if (metodo.quien == Quien::AntesDelLogin) continue;  // it would end the seller's session
       const Respuesta r = Llamar(m, metodo);
-      if (concedido) EXPECT_EQ(r.error.find("No tiene permiso"), std::string::npos) << r.error;
+      const bool concedido =
+          metodo.quien == Quien::Identificado || (informados.De(metodo.derecho) & metodo.bit) == metodo.bit;
+      if (concedido) EXPECT_FALSE(Rechazada(r)) << r.error;
       else EXPECT_NE(r.error.find(metodo.rechazo), std::string::npos) << r.error;
     }
+  }
+
+  // Without a log-in (a session of its own for each call).
+  for (const Metodo& metodo : Metodos()) {
+    SCOPED_TRACE(metodo.ruta);
+    if (metodo.cuerpo) continue;  // the methods before the log-in take no body
+    const Respuesta r = mobile_test::Resultado(m.Api().GetWith(metodo.ruta, {mobile_test::kBasicMobile}));
+    if (metodo.quien == Quien::AntesDelLogin) EXPECT_FALSE(Rechazada(r)) << r.error;
+    else EXPECT_NE(r.error.find(mobile::kSesionExpirada), std::string::npos) << r.error;
   }
 }
 
@@ -159,6 +252,114 @@ TEST(MobileRights, WithoutBookingAndCustomerRightsTheListAndTheCancellationAreRe
   r = m.Llamar("AnularReservaMobile/1/1001");
   EXPECT_EQ(r.valor, true) << r.error;
   EXPECT_EQ(m.Db().Valor("SELECT ANULADA FROM RESERVA_HOTEL WHERE RESERVAHOTEL_=1001"), "S");
+}
+
+// Booking 1/1001 as stored: holder, lines and rooms, deposits.
+std::vector<std::string> Reserva1001(TestDb& db) {
+  std::vector<std::string> filas = FilasConfirmadas(db, "SELECT TITULAR FROM RESERVA_HOTEL WHERE RESERVAHOTEL_=1001");
+  for (const std::string& f :
+       FilasConfirmadas(db, "SELECT NUMERO_DETALLE_, HABITACION_, FECHAIN_DETALLE, FECHAOUT_DETALLE FROM "
+                            "DETALLERESERVA_HOTEL WHERE RESERVAHOTEL_=1001 ORDER BY NUMERO_DETALLE_"))
+    filas.push_back(f);
+  for (const std::string& f :
+       FilasConfirmadas(db, "SELECT V.IMPORTE FROM VTOANTICOBRO A JOIN VENCIMIENTO V ON V.VENCIMIENTO_="
+                            "A.VENCIMIENTO_ WHERE A.NUMEROSALIDA_=1001 AND A.TIPO_=40"))
+    filas.push_back(f);
+  return filas;
+}
+
+// Creating a booking asks for the bookings' create right and changing one
+// for their modify right, each refused with its own text before anything is
+// read or written; the one right does not stand in for the other.
+TEST(MobileRights, CreatingABookingAsksForTheCreateRightAndChangingOneForTheModifyRight) {
+  MobileApi m(schema::Kind::Hotel, Vendedora, "rosa", "rosa");
+  struct Caso {
+    const char* nombre;
+    int reservas;  // the bookings right; -1: no row
+    bool crea, cambia;
+  };
+  const Caso casos[] = {
+      {"no rows", -1, false, false},
+      {"consult only", 8, false, false},
+      {"create, no modify", 12, true, false},
+      {"modify, no create", 10, false, true},
+  };
+  int n = 0;
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    FijarPerfil(m.Db(), 15, c.reservas, 15);
+    const std::string titular = "Titular " + std::to_string(++n);
+
+    Respuesta r = m.Enviar("GuardarReservaMobile", ReservaApp(titular, 40, 2).dump());
+    EXPECT_EQ(r.valor, c.crea) << r.error;
+    EXPECT_EQ(r.error, c.crea ? "" : "No tiene permiso para crear reservas");
+    EXPECT_EQ(FilasConfirmadas(m.Db(), "SELECT COUNT(*) FROM RESERVA_HOTEL WHERE TITULAR='" + titular + "'"),
+              std::vector<std::string>{c.crea ? "1" : "0"});
+    if (!c.crea) {
+      EXPECT_TRUE(m.LogContiene(2, "Error guardando reserva: No tiene permiso para crear reservas"));
+    }
+
+    const std::vector<std::string> antes = Reserva1001(m.Db());
+    Json cambio = ReservaApp(titular + " cambiada", 40, 2);
+    cambio["SERIE_"] = "1";
+    cambio["RESERVA_"] = "1001";
+    r = m.Enviar("ActualizarReservaMobile", cambio.dump());
+    EXPECT_EQ(r.valor, c.cambia) << r.error;
+    EXPECT_EQ(r.error, c.cambia ? "" : "No tiene permiso para modificar reservas");
+    if (c.cambia) {
+      EXPECT_EQ(m.Db().Valor("SELECT TITULAR FROM RESERVA_HOTEL WHERE RESERVAHOTEL_=1001"), titular + " cambiada");
+    } else {
+      EXPECT_EQ(Reserva1001(m.Db()), antes);
+      EXPECT_TRUE(m.LogContiene(2, "Error actualizando reserva: No tiene permiso para modificar reservas"));
+    }
+  }
+}
+
+// The seeded receptionist ("recepcion", profile RECEP) consults, creates,
+// changes and cancels bookings, consults and registers customers, and keeps
+// the rooms' state, blocks and notes; it deletes no booking. The seeded
+// profile SINPERM grants none of it.
+TEST(MobileRights, TheSeededReceptionistWorksAndTheSeededEmptyProfileDoesNot) {
+  MobileApi m(schema::Kind::Hotel, {}, "recepcion", "recepcion");
+  Json cambio = ReservaApp("Cambiada en recepción", 40, 2);
+  cambio["SERIE_"] = "1";
+  cambio["RESERVA_"] = "1001";
+  struct Trabajo {
+    const char* nombre;
+    std::string ruta;
+    std::string cuerpo;  // "" for GET
+  };
+  const Trabajo trabajos[] = {
+      {"housekeeping list", "GetListadoGobernanta/2027-03-06", ""},
+      {"kitchen list", "GetListadoCocina/2027-03-05/2027-03-08", ""},
+      {"occupancy", "GetHabitacionesOcupadasJSON/2027-03-05/2027-03-08", ""},
+      {"booking settings", "GetConfiguracionCorvana", ""},
+      {"a booking", "GetDetallesReservaMobile/1/1001", ""},
+      {"new booking", "GuardarReservaMobile", ReservaApp("Nueva en recepción", 40, 2).dump()},
+      {"changed booking", "ActualizarReservaMobile", cambio.dump()},
+      {"cancelled booking", "AnularReservaMobile/1/1001", ""},
+      {"customers", "getClientesJSON/Ana", ""},
+      {"rooms", "GetHabitacionesGobernantaJSON", ""},
+      {"a room's state", "CambiarDisponibilidad/101/N", ""},
+      {"blocks", "GetBloqueosIntervalo/2027-03-01/2027-03-31", ""},
+      {"room notes", "GetNotasFecha/2027-03-06", ""},
+  };
+  for (const Trabajo& t : trabajos) {
+    SCOPED_TRACE(t.nombre);
+    const Respuesta r = t.cuerpo.empty() ? m.Llamar(t.ruta) : m.Enviar(t.ruta, t.cuerpo);
+    EXPECT_EQ(r.error, "");
+  }
+  Respuesta r = m.Llamar("EliminarReservaMobile/1/1001");
+  EXPECT_EQ(r.error, "No tiene permiso para eliminar las reservas");
+  EXPECT_EQ(FilasConfirmadas(m.Db(), "SELECT COUNT(*) FROM RESERVA_HOTEL WHERE RESERVAHOTEL_=1001"),
+            std::vector<std::string>{"1"});
+
+  m.Db().ExecCommitted("UPDATE VENDEDOR SET PERFIL_='SINPERM' WHERE LOGIN='recepcion'");
+  for (const Trabajo& t : trabajos) {
+    SCOPED_TRACE(std::string("SINPERM: ") + t.nombre);
+    r = t.cuerpo.empty() ? m.Llamar(t.ruta) : m.Enviar(t.ruta, t.cuerpo);
+    EXPECT_NE(r.error.find("No tiene permiso para"), std::string::npos) << r.error;
+  }
 }
 
 }  // namespace

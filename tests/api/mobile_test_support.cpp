@@ -42,6 +42,11 @@ bool LogContiene(const api_test::ApiServer& api, int nivel, const std::string& t
   return false;
 }
 
+void VendedorSinPermisos(TestDb& db) {
+  db.ExecCommitted("INSERT INTO VENDEDOR (VENDEDOR_, NOMBRE, LOGIN, PASS, PERFIL_) VALUES ('88', 'Sin permisos', "
+                   "'sinperm', 'sinperm', 'SINPERM')");
+}
+
 MobileApi::MobileApi(schema::Kind kind, const std::function<void(TestDb&)>& prepare, const std::string& login,
                      const std::string& pass)
     : api_(std::make_unique<api_test::ApiServer>(kind, prepare)) {

@@ -43,6 +43,10 @@ Respuesta Resultado(const rest_test::Reply& r);
 // True when a line with exactly this level and text was logged.
 bool LogContiene(const api_test::ApiServer& api, int nivel, const std::string& texto);
 
+// A seller "sinperm" (password "sinperm") with the seeded profile that grants
+// no right (SINPERM); a MobileApi's prepare.
+void VendedorSinPermisos(TestDb& db);
+
 class MobileApi {
  public:
   // A server on a fresh fixture (prepare as for ApiServer), the fixture in the

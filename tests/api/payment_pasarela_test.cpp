@@ -314,31 +314,36 @@ TEST_F(GatewayV5Test, UnknownLocatorAndCancellationAnswerZero) {
 }
 
 // Remarks and deletion work on the older tables alone: on this schema they
-// answer an error naming the generation, touch nothing and log no database
-// text; a normal call answers after each.
-TEST_F(GatewayV5Test, RemarksAndDeletionAnswerThatTheyNeedTheOlderGeneration) {
+// answer 0 as every failure of theirs does (the gateway reads it), touch
+// nothing and log their error line, which names the generation and no
+// database text; a normal call answers after each.
+TEST_F(GatewayV5Test, RemarksAndDeletionAnswerZeroAndLogThatTheyNeedTheOlderGeneration) {
   struct Case {
     const char* method;
     std::string path;
+    std::string line;
   };
   const Case cases[] = {
-      {"AnadirObservacionesReservaWeb", Path("AnadirObservacionesReservaWeb", {"W0001001", "una nota"})},
-      {"EliminarReservaWeb", Path("EliminarReservaWeb", {"W0001001"})},
+      {"AnadirObservacionesReservaWeb", Path("AnadirObservacionesReservaWeb", {"W0001001", "una nota"}),
+       "Error al guardar las observaciones de la reserva 0001001: "},
+      {"EliminarReservaWeb", Path("EliminarReservaWeb", {"W0001001"}), "Error al eliminar la reserva web 0001001: "},
   };
-  const std::string before = One(api.Db(), "SELECT COUNT(*) FROM RESERVA_HOTEL");
+  const std::string before = One(api.Db(), "SELECT COUNT(*) FROM RESERVA_HOTEL") + "|" +
+                             One(api.Db(), "SELECT TITULAR, ANULADA FROM RESERVA_HOTEL WHERE RESERVAHOTEL_=1001");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.method);
-    const rest_test::Reply r = api.Get(c.path);
-    EXPECT_EQ(r.status, 500);
-    EXPECT_EQ(r.body, nlohmann::json({{"error", std::string(c.method) +
-                                                    " solo est\xC3\xA1 disponible en bases de datos del hotel de la "
-                                                    "generaci\xC3\xB3n anterior (versi\xC3\xB3n 4 o inferior): esta es "
-                                                    "de la generaci\xC3\xB3n de objetos de negocio (versi\xC3\xB3n " +
-                                                    std::to_string(api.Context().GetVersionBD()) + ")"}})
-                          .dump());
+    EXPECT_EQ(IntResult(api.Get(c.path)), 0);
+    EXPECT_EQ(LogLines(api, c.line, 2),
+              Strings{c.line + c.method +
+                      " solo est\xC3\xA1 disponible en bases de datos del hotel de la generaci\xC3\xB3n anterior "
+                      "(versi\xC3\xB3n 4 o inferior): esta es de la generaci\xC3\xB3n de objetos de negocio "
+                      "(versi\xC3\xB3n " +
+                      std::to_string(api.Context().GetVersionBD()) + ")"});
     EXPECT_EQ(api.Get("GetTiposTarjetaJSON").status, 200);
   }
-  EXPECT_EQ(One(api.Db(), "SELECT COUNT(*) FROM RESERVA_HOTEL"), before);
+  EXPECT_EQ(One(api.Db(), "SELECT COUNT(*) FROM RESERVA_HOTEL") + "|" +
+                One(api.Db(), "SELECT TITULAR, ANULADA FROM RESERVA_HOTEL WHERE RESERVAHOTEL_=1001"),
+            before);
   for (const auto& [level, line] : api.Log().Lines())
     EXPECT_EQ(line.find("RESERVA_CORVANA"), std::string::npos) << line;
 }

@@ -31,7 +31,7 @@ struct LoginCase {
 };
 
 const char* kSellerAna = "INSERT INTO VENDEDOR (VENDEDOR_, NOMBRE, LOGIN, PASS, PIN, USRTAGID, PERFIL_) "
-                         "VALUES ('A1', 'Ana', 'ana', 'q', '9876', 'CARD-ANA', 'RECEP')";
+                         "VALUES ('A1', 'Ana', 'ana', 'q', '9876', 'CARD-ANA', 'SINPERM')";
 const char* kDefaultsAna = "INSERT INTO VEND_DEFVAL (VENDEDOR_, SERIE_, ALMACEN_) VALUES ('A1', 3, 'ALM1')";
 
 const LoginCase kLoginCases[] = {
@@ -78,20 +78,53 @@ const LoginCase kLoginCases[] = {
      1,
      "ana",
      "A1",
-     "RECEP",
+     "SINPERM",
      "CARD-ANA",
      3},
     // A refused seller still reads the defaults of its login.
     {"SellerWrongPassword", {kSellerAna, kDefaultsAna}, "ana", "x", "", false, "", 0, "ana", "", "", "", 3},
     {"SellerOtherCase", {kSellerAna, kDefaultsAna}, "ANA", "q", "", false, "", 0, "ANA", "", "", "", 0},
-    {"SellerWithPin", {kSellerAna}, "ana", "", "9876", true, "", 1, "ana", "A1", "RECEP", "CARD-ANA", 0},
+    {"SellerWithPin", {kSellerAna}, "ana", "", "9876", true, "", 1, "ana", "A1", "SINPERM", "CARD-ANA", 0},
     {"SellerWrongPin", {kSellerAna}, "ana", "q", "0000", true, "", 0, "ana", "", "", "", 0},
     // The password does not stand in for the PIN.
     {"PasswordIsNoPin", {kSellerAna}, "ana", "q", "q", true, "", 0, "ana", "", "", "", 0},
-    {"SellerByTagWithoutPassword", {kSellerAna}, "", "", "", false, "CARD-ANA", 1, "ana", "A1", "RECEP", "CARD-ANA", 0},
+    {"SellerByTagWithoutPassword",
+     {kSellerAna},
+     "",
+     "",
+     "",
+     false,
+     "CARD-ANA",
+     1,
+     "ana",
+     "A1",
+     "SINPERM",
+     "CARD-ANA",
+     0},
     {"UnknownTag", {kSellerAna}, "", "", "", false, "NO-SUCH-CARD", 0, "", "", "", "", 0},
     {"SeededSeller", {}, "recepcion", "recepcion", "", false, "", 1, "recepcion", "0001", "RECEP", "TAG0001", 1},
 };
+
+// A module's mask for the seeded profiles: the administrator every right;
+// the receptionist (RECEP) every right on rooms, their blocks and notes,
+// consult, create and modify on bookings and what they are made of and on
+// customers; SINPERM none; none on any other module.
+int32_t MascaraSembrada(const std::string& perfil, int modulo) {
+  if (perfil == "ADM") return 15;
+  if (perfil != "RECEP") return 0;
+  switch (modulo) {
+    case TUsuario::ModuloHabitaciones:
+    case TUsuario::ModuloBloqueosHabitacion:
+    case TUsuario::ModuloNotasHabitacion: return 15;
+    case TUsuario::ModuloReservas:
+    case TUsuario::ModuloRegimenes:
+    case TUsuario::ModuloEstadosReserva:
+    case TUsuario::ModuloTarifas:
+    case TUsuario::ModuloConceptosCartera:
+    case TUsuario::ModuloClientes: return 14;
+    default: return 0;
+  }
+}
 
 class FoundationLogin : public ::testing::TestWithParam<LoginCase> {};
 
@@ -118,9 +151,9 @@ TEST_P(FoundationLogin, ValidarLogin) {
       EXPECT_EQ(u->GetPass(), c.pass);
     }
     // The administrator holds every right in every module; a seller those of
-    // its profile (RECEP grants none); a refused log-in none.
-    const int32_t mascara = c.expected > 0 && c.perfil == "ADM" ? 15 : 0;
-    for (int m = 0; m < TUsuario::NumModulos; ++m) ASSERT_EQ(u->PermisosModulo[size_t(m)], mascara) << m;
+    // its profile; a refused log-in none.
+    for (int m = 0; m < TUsuario::NumModulos; ++m)
+      ASSERT_EQ(u->PermisosModulo[size_t(m)], c.expected > 0 ? MascaraSembrada(c.perfil, m) : 0) << m;
   }
 }
 

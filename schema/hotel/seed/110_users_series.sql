@@ -1,5 +1,6 @@
-/* Demo and test data: series 1 with its counters, the administrator, one
-   profile, one department and one seller who logs in with a password or a PIN. */
+/* Demo and test data: series 1 with its counters, the administrator, the
+   rights the staff app asks for, two profiles, one department and one seller
+   who logs in with a password or a PIN. */
 
 INSERT INTO SERIE (SERIE_, PREFIJO, SUFIJO, RECTIFICATIVA, DESCRIPCION, NIF, NOMBRE_FISCAL,
   NOMBRE_COMERCIAL, DIRECCION, POBLACION, PROVINCIA, CPOSTAL, TELEFONO1, EMAIL, WWW,
@@ -19,6 +20,20 @@ INSERT INTO USR (LOGIN, PASS, USRTAGID) VALUES ('admin', 'admin', NULL);
 
 INSERT INTO PERFIL (PERFIL_, NOMBRE) VALUES ('ADM', 'Administrador');
 INSERT INTO PERFIL (PERFIL_, NOMBRE) VALUES ('RECEP', 'Recepción');
+/* A profile that grants nothing (no PERF_PERM row). */
+INSERT INTO PERFIL (PERFIL_, NOMBRE) VALUES ('SINPERM', 'Sin permisos');
+
+/* The rooms (with their blocks and notes), bookings and customers rights.
+   Each value is a mask: 8 consult, 4 create, 2 modify (a cancellation too),
+   1 delete. The receptionist consults, creates, changes and cancels bookings
+   (no deletion), consults, creates and changes customers, and keeps the
+   rooms' state, blocks and notes. */
+INSERT INTO PERMISO (PERMISO_, NOMBRE) VALUES ('HABITACION', 'Habitaciones');
+INSERT INTO PERMISO (PERMISO_, NOMBRE) VALUES ('RES_HOTEL', 'Reservas de hotel');
+INSERT INTO PERMISO (PERMISO_, NOMBRE) VALUES ('CLIENTE', 'Clientes');
+INSERT INTO PERF_PERM (PERFIL_, PERMISO_, VALOR) VALUES ('RECEP', 'HABITACION', 15);
+INSERT INTO PERF_PERM (PERFIL_, PERMISO_, VALOR) VALUES ('RECEP', 'RES_HOTEL', 14);
+INSERT INTO PERF_PERM (PERFIL_, PERMISO_, VALOR) VALUES ('RECEP', 'CLIENTE', 14);
 
 INSERT INTO DEPARTAMENTO (DEPARTAMENTO_, DESCRIPCION, OBSERVACIONES)
   VALUES ('REC', 'Recepción', NULL);
