@@ -96,6 +96,18 @@ struct Dialogo : ::testing::Test {
   std::string Leer(const std::string& s, const std::string& k) {
     return TIniFile(e.IniServicio()).ReadString(s, k, "<ausente>");
   }
+  // Every value the test mail needs, the server on this machine at `puerto`.
+  void RellenarCorreo(int puerto) {
+    for (auto [edit, valor] :
+         std::vector<std::pair<QLineEdit*, QString>>{{dlg->edDestinatarios, "recepcion@hotel.test"},
+                                                     {dlg->edRemitente, "Hotel Sol"},
+                                                     {dlg->edDirRemitente, "web@hotel.test"},
+                                                     {dlg->edSMTP, "127.0.0.1"},
+                                                     {dlg->edPuerto, QString::number(puerto)},
+                                                     {dlg->edUsuario, "usuario"},
+                                                     {dlg->edPassword, "clave"}})
+      edit->setText(valor);
+  }
   // The dialog shown and active, as the administrator has it.
   void Mostrar() {
     dlg->show();
@@ -435,14 +447,7 @@ TEST_F(Dialogo, ServersThatNeverAnswerFreezeNothing) {
   reloj.start();
   dlg = std::make_unique<TFConfiguracion>();
   EXPECT_TRUE(dlg->gbNoIp->title().endsWith("IP Pública(…)")) << dlg->gbNoIp->title().toStdString();
-  for (auto [edit, valor] : std::vector<std::pair<QLineEdit*, QString>>{{dlg->edDestinatarios, "recepcion@hotel.test"},
-                                                                        {dlg->edRemitente, "Hotel Sol"},
-                                                                        {dlg->edDirRemitente, "web@hotel.test"},
-                                                                        {dlg->edSMTP, "127.0.0.1"},
-                                                                        {dlg->edPuerto, QString::number(mudo.Port())},
-                                                                        {dlg->edUsuario, "usuario"},
-                                                                        {dlg->edPassword, "clave"}})
-    edit->setText(valor);
+  RellenarCorreo(mudo.Port());
   dlg->btnoipClick();
   dlg->btSMTPAutoconfigClick();
   EXPECT_LT(reloj.elapsed(), 2000) << "opening and the clicks wait for no server";
@@ -489,14 +494,7 @@ TEST_F(Dialogo, FocusComesBackToTheButtonThatRan) {
   e.Ajuste("No-Ip", "URLActualizacion", servidor.Url("/nic/update"));
   e.Ajuste("Email", "PermitirSinTLS", "1");
   Abrir();
-  for (auto [edit, valor] : std::vector<std::pair<QLineEdit*, QString>>{{dlg->edDestinatarios, "recepcion@hotel.test"},
-                                                                        {dlg->edRemitente, "Hotel Sol"},
-                                                                        {dlg->edDirRemitente, "web@hotel.test"},
-                                                                        {dlg->edSMTP, "127.0.0.1"},
-                                                                        {dlg->edPuerto, QString::number(smtp.Port())},
-                                                                        {dlg->edUsuario, "usuario"},
-                                                                        {dlg->edPassword, "clave"}})
-    edit->setText(valor);
+  RellenarCorreo(smtp.Port());
   Mostrar();
   struct Caso {
     const char* nombre;
