@@ -118,15 +118,16 @@ constexpr Familia kFamilias[] = {
      "AnadirObservacionesReservaWeb, EliminarReservaWeb, AnularReservaWeb, AnularReserva, Facturar, "
      "FacturarAnulacion, GetFormasPago, GetFormasPagoJSON, GetFacturasCliente, GetFacturasClienteJSON) solo para "
      "clientes de esta m\xC3\xA1quina: configure [Pasarela] IPsPermitidas o Usuario y Password (detr\xC3\xA1s de "
-     "un proxy, Usuario y Password)"},
+     "un proxy, Usuario y Password) en CorvanaSvcConfig, Configuraci\xC3\xB3n, pesta\xC3\xB1"
+     "a \"Acceso\""},
     // Every refusal of [Web] is an error reply naming the section.
     {Acceso::Web, kIniSectionWeb, false, kDenegadoWeb, kSinAjusteWeb,
-     "Cuentas de clientes, cambios de reservas, reservas ocupadas, cifras del hotel y descarga de Channel Manager "
-     "de la web (HacerLogin, ExisteCliente, ExisteClienteDNI, CambioPass, RecuperarPass, AltaCliente, "
-     "ModificaCliente, GetDatosCliente, GetReservasCliente, GetReservasClienteJSON, ModificarReserva, "
-     "GetHabitacionesNoLibres, GetOcupacionMensual, GetOcupacionMensualJSON, GetFacturacionMensual, "
-     "GetFacturacionMensualJSON, DescargarReservasChannelManagerWeb) solo para clientes de esta m\xC3\xA1quina: "
-     "configure [Web] IPsPermitidas o Usuario y Password (detr\xC3\xA1s de un proxy, Usuario y Password)"},
+     "M\xC3\xA9todos de la web (HacerLogin, ExisteCliente, ExisteClienteDNI, CambioPass, RecuperarPass, "
+     "AltaCliente, ModificaCliente, GetDatosCliente, GetReservasCliente*, ModificarReserva, GetHabitacionesNoLibres, "
+     "GetOcupacionMensual*, GetFacturacionMensual*, DescargarReservasChannelManagerWeb) solo para clientes de esta "
+     "m\xC3\xA1quina: configure [Web] IPsPermitidas o Usuario y Password (detr\xC3\xA1s de un proxy, Usuario y "
+     "Password) en CorvanaSvcConfig, Configuraci\xC3\xB3n, pesta\xC3\xB1"
+     "a \"Acceso\""},
 };
 
 const Familia* FamiliaDe(Acceso acceso) {

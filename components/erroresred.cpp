@@ -40,6 +40,7 @@ const TErrorRed kErrores[] = {
     {"connection reset", "Se ha perdido la conexión con el servidor."},
     {"empty reply", "Se ha perdido la conexión con el servidor."},
     {"partial file", "Se ha perdido la conexión con el servidor."},
+    {"transfer closed", "Se ha perdido la conexión con el servidor."},
 };
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -48,12 +50,30 @@ QCheckBox* Casilla(QLayout* lay, const char* texto, const char* nombre) {
   return c;
 }
 
-QLineEdit* CampoNumerico(QFormLayout* f, const char* etiqueta, const char* nombre, int maxLen = 0) {
+bool EsPuerto(const QString& texto) {
+  bool ok = false;
+  const int p = texto.trimmed().toInt(&ok);
+  return ok && p >= 1 && p <= 65535;
+}
+
+// A port: whatever is typed stays in sight (nothing is dropped), and a text
+// that is not a port is marked at once and refused when saving.
+QLineEdit* CampoPuerto(QFormLayout* f, const char* etiqueta, const char* nombre, bool vacioValido, int maxLen = 0) {
   QLineEdit* e = Campo(f, etiqueta, nombre);
-  e->setValidator(new QIntValidator(0, 999999, e));  // digits only
   if (maxLen > 0) e->setMaxLength(maxLen);
+  QObject::connect(e, &QLineEdit::textChanged, e, [e, vacioValido](const QString& texto) {
+    const bool valido = EsPuerto(texto) || (vacioValido && texto.trimmed().isEmpty());
+    e->setStyleSheet(valido ? QString() : QStringLiteral("QLineEdit { border: 1px solid #c00000; }"));
+    e->setToolTip(valido ? QString() : QStringLiteral("El puerto debe ser un número entre 1 y 65535."));
+  });
   return e;
 }
+
+// The mail security's two choices, and the port each goes with.
+const char* const kSeguridadCorreo[] = {"STARTTLS (587)", "SSL/TLS (465)"};
+constexpr int kStartTls = 0, kTlsImplicito = 1;
+// What [Email] SSLEmail is written as: TLSv1_2 of its list, the least any connection speaks.
+constexpr int kSSLEmailTls12 = 5;
 
 TDateTime DeQDate(const QDate& d) { return EncodeDate(d.year(), d.month(), d.day()); }
 
@@ -82,11 +102,14 @@ TFConfiguracion::TFConfiguracion(QWidget* parent) : TFBaseForm(parent) {
   tsPasarela = new QWidget;
   tsEmail = new QWidget;
   tsConfigAdicional = new QWidget;
+  tsAcceso = new QWidget;
+  tsAcceso->setObjectName(QStringLiteral("tsAcceso"));
   pcOtras->addTab(tsConexion, QStringLiteral("Conexión"));
   pcOtras->addTab(tsHabitaciones, QStringLiteral("Reservas"));
   pcOtras->addTab(tsPasarela, QStringLiteral("Pasarela de Pago"));
   pcOtras->addTab(tsEmail, QStringLiteral("E-mail"));
   pcOtras->addTab(tsConfigAdicional, QStringLiteral("Configuración adicional"));
+  pcOtras->addTab(tsAcceso, QStringLiteral("Acceso"));
   auto* conexion = new QVBoxLayout(tsConexion);
   CrearConexion(tsConexion);
   CrearNoIp(tsConexion);
@@ -94,9 +117,8 @@ TFConfiguracion::TFConfiguracion(QWidget* parent) : TFBaseForm(parent) {
   CrearReservas(tsHabitaciones);
   CrearPasarela(tsPasarela);
   CrearEmail(tsEmail);
-  auto* adicional = new QVBoxLayout(tsConfigAdicional);
-  cbCheckSvc = Casilla(adicional, "Aviso e-mail en caso de servicio web no iniciado/parado", "cbCheckSvc");
-  adicional->addStretch();
+  CrearAdicional(tsConfigAdicional);
+  CrearAcceso(tsAcceso);
   raiz->addWidget(pcOtras, 1);
 
   acRefresh = new QAction(QStringLiteral("&Recargar"), this);
@@ -104,7 +126,7 @@ TFConfiguracion::TFConfiguracion(QWidget* parent) : TFBaseForm(parent) {
   btnRefresh->setMinimumSize(btnOk->minimumSize());
   static_cast<QHBoxLayout*>(btnOk->parentWidget()->layout())->insertWidget(0, btnRefresh);
   connect(btnRefresh, &QPushButton::clicked, acRefresh, &QAction::trigger);
-  connect(acRefresh, &QAction::triggered, this, [this] { CargarIni(); });
+  connect(acRefresh, &QAction::triggered, this, [this] { acRefreshExecute(); });
   disconnect(acOk, &QAction::triggered, this, nullptr);
   connect(acOk, &QAction::triggered, this, [this] {
     if (GuardarIni()) acOkExecute();
@@ -126,8 +148,8 @@ TFConfiguracion::~TFConfiguracion() {
 void TFConfiguracion::CrearConexion(QWidget* padre) {
   auto* grupo = new QGroupBox(QStringLiteral("Conexión"), padre);
   auto* f = new QFormLayout(grupo);
-  edHttpPort = CampoNumerico(f, "Puerto servidor http:", "edHttpPort");
-  edBDPort = CampoNumerico(f, "Puerto BD Firebird:", "edBDPort");
+  edHttpPort = CampoPuerto(f, "Puerto servidor http:", "edHttpPort", false);
+  edBDPort = CampoPuerto(f, "Puerto BD Firebird:", "edBDPort", false);
   edBD = new QLineEdit;
   edBD->setObjectName(QStringLiteral("edBD"));
   auto* examinar = new QPushButton(QStringLiteral("..."));
@@ -135,6 +157,12 @@ void TFConfiguracion::CrearConexion(QWidget* padre) {
   fila->addWidget(edBD, 1);
   fila->addWidget(examinar);
   f->addRow(QStringLiteral("Ruta de la base de datos:"), fila);
+  // In the status bar, so that the tab does not grow when it shows.
+  lbEstadoBD = new QLabel(sbBaseMain);
+  lbEstadoBD->setObjectName(QStringLiteral("lbEstadoBD"));
+  lbEstadoBD->setStyleSheet(QStringLiteral("color: #b00000"));
+  sbBaseMain->addWidget(lbEstadoBD, 1);
+  lbEstadoBD->hide();
   // The path acts when its editing ends, not at every key.
   connect(edBD, &QLineEdit::editingFinished, this, &TFConfiguracion::edBDEditingFinished);
   connect(examinar, &QPushButton::clicked, this, [this] {
@@ -209,6 +237,7 @@ void TFConfiguracion::CrearPasarela(QWidget* tab) {
   lay->addLayout(f);
   dpFechaMinimaV4 = new QDateEdit;
   dpFechaMinimaV4->setCalendarPopup(true);
+  dpFechaMinimaV4->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
   f->addRow(QStringLiteral("A partir de la fecha: "), dpFechaMinimaV4);
   cbIntervaloTiempoV4 = new QComboBox;
   for (int m = 10; m <= 60; m += 5) cbIntervaloTiempoV4->addItem(QString::number(m));
@@ -233,14 +262,14 @@ void TFConfiguracion::CrearEmail(QWidget* tab) {
   edRemitente = Campo(f, "Nombre del remitente:", "edRemitente");
   edDirRemitente = Campo(f, "Dirección del remitente:", "edDirRemitente");
   edSMTP = Campo(f, "Nombre servidor SMTP:", "edSMTP");
-  edPuerto = CampoNumerico(f, "Puerto:", "edPuerto", 6);
+  edPuerto = CampoPuerto(f, "Puerto:", "edPuerto", true, 6);
   edPuerto->setAlignment(Qt::AlignRight);
   edUsuario = Campo(f, "Usuario:", "edUsuario");
   edPassword = Campo(f, "Password:", "edPassword");
   edPassword->setEchoMode(QLineEdit::Password);
   cbTLS = new QCheckBox(QStringLiteral("Usar TLS:"));
   cbVersionSSL = new QComboBox;
-  cbVersionSSL->addItems({"SSLv2", "SSLv23", "SSLv3", "TLSv1", "TLSv1_1", "TLSv1_2"});
+  for (const char* seguridad : kSeguridadCorreo) cbVersionSSL->addItem(QString::fromUtf8(seguridad));
   auto* tls = new QHBoxLayout;
   tls->addWidget(cbTLS);
   tls->addWidget(cbVersionSSL);
@@ -268,6 +297,43 @@ void TFConfiguracion::CrearEmail(QWidget* tab) {
   lay->addStretch();
   connect(btTestEmail, &QPushButton::clicked, this, &TFConfiguracion::btTestEmailClick);
   connect(btSMTPAutoconfig, &QPushButton::clicked, this, &TFConfiguracion::btSMTPAutoconfigClick);
+  connect(edPuerto, &QLineEdit::textChanged, this, &TFConfiguracion::SeguridadDesdePuerto);
+  connect(cbVersionSSL, &QComboBox::currentIndexChanged, this, &TFConfiguracion::PuertoDesdeSeguridad);
+}
+
+void TFConfiguracion::CrearAdicional(QWidget* tab) {
+  auto* lay = new QVBoxLayout(tab);
+  cbCheckSvc = Casilla(lay, "Aviso e-mail en caso de servicio web no iniciado/parado", "cbCheckSvc");
+  auto* f = new QFormLayout;
+  lay->addLayout(f);
+  seLimiteRed = new QSpinBox;
+  seLimiteRed->setObjectName(QStringLiteral("seLimiteRed"));
+  seLimiteRed->setRange(1, 300);
+  seLimiteRed->setSuffix(QStringLiteral(" s"));
+  seLimiteRed->setToolTip(
+      QStringLiteral("Tiempo máximo de cada consulta de red de este programa (IP pública, IP dinámica, e-mail)"));
+  f->addRow(QStringLiteral("Límite de las consultas de red:"), seLimiteRed);
+  lay->addStretch();
+}
+
+// The port says which security the mail goes with: 465 TLS from the start, any other STARTTLS.
+void TFConfiguracion::SeguridadDesdePuerto() {
+  if (sincronizandoSeguridad_) return;
+  sincronizandoSeguridad_ = true;
+  const QString puerto = edPuerto->text().trimmed();
+  cbVersionSSL->setCurrentIndex(puerto.isEmpty() || puerto == "465" ? kTlsImplicito : kStartTls);
+  sincronizandoSeguridad_ = false;
+}
+
+// A security chosen takes its usual port; a port of its own (25, 2525) stays with STARTTLS.
+void TFConfiguracion::PuertoDesdeSeguridad() {
+  if (sincronizandoSeguridad_) return;
+  sincronizandoSeguridad_ = true;
+  const QString puerto = edPuerto->text().trimmed();
+  const bool tls = cbVersionSSL->currentIndex() == kTlsImplicito;
+  if (tls && puerto != "465") edPuerto->setText(QStringLiteral("465"));
+  if (!tls && (puerto.isEmpty() || puerto == "465")) edPuerto->setText(QStringLiteral("587"));
+  sincronizandoSeguridad_ = false;
 }
 
 void TFConfiguracion::ConectarCambios() {
@@ -280,6 +346,7 @@ void TFConfiguracion::ConectarCambios() {
     connect(c, &QComboBox::editTextChanged, this, &TFConfiguracion::MarcarCambiado);
   }
   connect(dpFechaMinimaV4, &QDateEdit::dateChanged, this, &TFConfiguracion::MarcarCambiado);
+  connect(seLimiteRed, &QSpinBox::valueChanged, this, &TFConfiguracion::MarcarCambiado);
   for (QListWidget* l : {clbTiposHab, clbHabitaciones})
     connect(l, &QListWidget::itemChanged, this, &TFConfiguracion::MarcarCambiado);
 }
@@ -295,22 +362,33 @@ void TFConfiguracion::MarcarCambiado() {
 
 // ---------------------------------------------------------------- loading
 
+void TFConfiguracion::acRefreshExecute() {
+  if (cambiado_ && MessageBox("¿Descartar los cambios sin guardar?", FCorvanaSvcData->ProductTitle,
+                              MsgKind::Confirmation, mbYesNo) != mrYes)
+    return;
+  CargarIni();
+}
+
 void TFConfiguracion::CargarIni() {
   cargando_ = true;
   FCorvanaSvcData->CerrarBDHotel();
   edHttpPort->setText(QString::number(LeerAjusteEntero(Ini(), "Server", "HttpPort", kDlg)));
   edBDPort->setText(QString::number(LeerAjusteEntero(Ini(), "Server", "BDPort", kDlg)));
-  rutaGuardada_ = LeerAjusteTexto(Ini(), "DB Access", "BD", kDlg);
-  edBD->setText(Q(rutaGuardada_));
-  if (!rutaGuardada_.empty()) {
+  rutaIntentada_ = LeerAjusteTexto(Ini(), "DB Access", "BD", kDlg);
+  edBD->setText(Q(rutaIntentada_));
+  if (!rutaIntentada_.empty()) {
+    // No question before the dialog shows: a path that cannot be opened is told beside it.
     const int puerto = edBDPort->text().isEmpty() ? 3050 : edBDPort->text().toInt();
-    FCorvanaSvcData->AbrirBDHotelLocal(puerto, rutaGuardada_);
+    FCorvanaSvcData->AbrirBDHotelLocal(puerto, rutaIntentada_, false);
     CambioEsquema();
   }
+  MostrarEstadoBD();
   CargarNoIp();
   CargarPasarela();
   CargarEmail();
   cbCheckSvc->setChecked(LeerAjusteBool(Ini(), "Email", "CheckSvc", kDlg));
+  seLimiteRed->setValue(LeerAjusteEntero(Ini(), "Escritorio", "LimiteRed", kDlg));
+  CargarAcceso();
   cargando_ = false;
   cambiado_ = false;
   for (QAction* a : {acOk, acRefresh}) a->setEnabled(false);
@@ -320,9 +398,25 @@ void TFConfiguracion::CargarIni() {
 
 void TFConfiguracion::CambioEsquema() {
   const bool nueva = FCorvanaSvcData->VersionBD > 4;
-  pcOtras->setTabVisible(pcOtras->indexOf(tsHabitaciones), !nueva);
-  pcOtras->setTabVisible(pcOtras->indexOf(tsEmail), nueva);
+  MostrarPestana(tsHabitaciones, !nueva);
+  MostrarPestana(tsEmail, nueva);
   if (!nueva) CargarHabitacionesIni();
+}
+
+void TFConfiguracion::MostrarPestana(QWidget* tab, bool visible) {
+  // The tab widget's Ctrl+Tab skips only disabled tabs: a hidden one is disabled too.
+  const int i = pcOtras->indexOf(tab);
+  pcOtras->setTabEnabled(i, visible);
+  pcOtras->setTabVisible(i, visible);
+}
+
+void TFConfiguracion::MostrarEstadoBD() {
+  const bool falla = !edBD->text().isEmpty() && !FCorvanaSvcData->BDCorvana.Connected();
+  lbEstadoBD->setText(QStringLiteral("No se puede abrir la base de datos de la ruta indicada."));
+  lbEstadoBD->setToolTip(Q(FCorvanaSvcData->ErrorBDHotel));
+  lbEstadoBD->setVisible(falla);
+  edBD->setStyleSheet(falla ? QStringLiteral("QLineEdit { border: 1px solid #c00000; }") : QString());
+  edBD->setToolTip(falla ? lbEstadoBD->text() : QString());
 }
 
 void TFConfiguracion::CargarHabitacionesIni() {
@@ -359,14 +453,24 @@ void TFConfiguracion::BuscarIPPublica() {
   EnFondo<HttpResponse>(
       this, [peticion] { return HttpFetch(peticion); },
       [this, titulo](HttpResponse r) {
-        std::string ip = FCorvanaSvcData->UltimaIPPublica;
-        if (auto leida = LeerIPPublica(r)) {
-          ip = FCorvanaSvcData->UltimaIPPublica = *leida;
-        } else {
-          FCorvanaSvcData->EscribirLog(2, "Error consultando la IP pública: " + r.error);
-          if (ip.empty()) ip = TextoErrorRed(r.error);
+        const std::optional<std::string> leida = LeerIPPublica(r);
+        if (leida && !leida->empty()) {
+          FCorvanaSvcData->UltimaIPPublica = *leida;
+          gbNoIp->setTitle(Q(titulo + *leida + ")"));
+          return;
         }
-        gbNoIp->setTitle(Q(titulo + ip + ")"));
+        // A failure says so; an address known from before is named as such, never as current.
+        std::string fallo = TextoErrorRed(r.error), detalle = r.error;
+        if (leida && r.status != 200) {
+          fallo = "El servidor ha respondido con un error (" + std::to_string(r.status) + ").";
+          detalle = r.statusLine;
+        } else if (leida) {
+          fallo = "La respuesta no contiene la IP pública.";
+          detalle = "la página no dice \"Current IP Address: \"";
+        }
+        FCorvanaSvcData->EscribirLog(2, "Error consultando la IP pública: " + detalle);
+        const std::string& anterior = FCorvanaSvcData->UltimaIPPublica;
+        gbNoIp->setTitle(Q(titulo + fallo + (anterior.empty() ? "" : " Última conocida: " + anterior) + ")"));
       });
 }
 
@@ -388,6 +492,7 @@ void TFConfiguracion::CargarEmail() {
   edDirRemitente->setText(Q(LeerAjusteTexto(Ini(), "Email", "DirRemitenteEmail", kDlg)));
   edSMTP->setText(Q(LeerAjusteTexto(Ini(), "Email", "HostSMTPEmail", kDlg)));
   edPuerto->setText(QString::number(LeerAjusteEntero(Ini(), "Email", "PuertoSMTPEmail", kDlg)));
+  SeguridadDesdePuerto();
   edUsuario->setText(Q(LeerAjusteTexto(Ini(), "Email", "UsuarioSMTPEmail", kDlg)));
   try {
     edPassword->setText(Q(LeerAjusteSecreto(Ini(), "Email", "PassSMTPEmail", kDlg)));
@@ -395,7 +500,6 @@ void TFConfiguracion::CargarEmail() {
     // A password that does not unscramble leaves the edit as it was.
   }
   cbTLS->setChecked(LeerAjusteBool(Ini(), "Email", "TLSEmail", kDlg));
-  cbVersionSSL->setCurrentIndex(LeerAjusteEntero(Ini(), "Email", "SSLEmail", kDlg));
   cbAutenticacion->setChecked(LeerAjusteBool(Ini(), "Email", "AutentificacionEmail", kDlg));
   lbAvisoSinTLS->setVisible(LeerAjusteBool(Ini(), "Email", "PermitirSinTLS", kDlg));
   // The lookup has no built-in address: without [Email] URLAutoconfiguracion it is off.
@@ -414,15 +518,15 @@ void TFConfiguracion::cbAnularReservasNoPagadasV4Click() {
 
 std::string TFConfiguracion::ErroresValidacion() const {
   std::string errores;
-  auto puerto = [&](const QLineEdit* e, const char* nombre) {
-    bool ok = false;
-    const int p = e->text().trimmed().toInt(&ok);
-    if (!ok || p < 1 || p > 65535) errores += std::string(nombre) + ": el puerto debe ser un número entre 1 y 65535.\n";
+  auto puerto = [&](const QLineEdit* e, const char* nombre, bool vacioValido) {
+    if (!EsPuerto(e->text()) && !(vacioValido && e->text().trimmed().isEmpty()))
+      errores += std::string(nombre) + ": el puerto debe ser un número entre 1 y 65535.\n";
   };
-  puerto(edHttpPort, "Puerto servidor http");
-  puerto(edBDPort, "Puerto BD Firebird");
+  puerto(edHttpPort, "Puerto servidor http", false);
+  puerto(edBDPort, "Puerto BD Firebird", false);
+  puerto(edPuerto, "Puerto del servidor SMTP", true);  // empty: 465
   if (cbIntervaloTiempoV4->currentIndex() < 0) errores += "Intervalo de tiempo: elija uno de la lista.\n";
-  return errores;
+  return errores + ErroresAcceso();
 }
 
 bool TFConfiguracion::GuardarIni() {
@@ -431,6 +535,7 @@ bool TFConfiguracion::GuardarIni() {
     MessageBox("No se ha guardado la configuración:\n\n" + errores, FCorvanaSvcData->ProductTitle, MsgKind::Warning);
     return false;
   }
+  if (!ConfirmarRutaSinAbrir()) return false;
   TIniFile& ini = IniEscritura();
   EscribirAjusteEntero(ini, "Server", "HttpPort", edHttpPort->text().trimmed().toInt());
   EscribirAjusteEntero(ini, "Server", "BDPort", edBDPort->text().trimmed().toInt());
@@ -441,9 +546,20 @@ bool TFConfiguracion::GuardarIni() {
   EscribirAjusteBool(ini, "Reservas", "AvisoEmailAnulaciones", cbAvisoEmailAnulacion->isChecked());
   GuardarEmail();
   EscribirAjusteBool(ini, "Email", "CheckSvc", cbCheckSvc->isChecked());
-  rutaGuardada_ = S(edBD->text());
+  EscribirAjusteEntero(ini, "Escritorio", "LimiteRed", seLimiteRed->value());
+  GuardarAcceso();
   cambiado_ = false;
   return true;
+}
+
+bool TFConfiguracion::ConfirmarRutaSinAbrir() {
+  // A path typed and saved at once (Alt+A keeps the focus in it) is tried first.
+  if (S(edBD->text()) != rutaIntentada_) edBDEditingFinished();
+  const std::string ruta = S(edBD->text());
+  if (ruta.empty() || FCorvanaSvcData->BDCorvana.Connected()) return true;
+  return MessageBox("No se puede abrir la base de datos\n" + ruta +
+                        "\n\nEl servicio no podrá arrancar con ella. ¿Desea guardar la configuración de todos modos?",
+                    FCorvanaSvcData->ProductTitle, MsgKind::Confirmation, mbYesNo) == mrYes;
 }
 
 void TFConfiguracion::GuardarNoIp() {
@@ -476,6 +592,6 @@ void TFConfiguracion::GuardarEmail() {
   EscribirAjusteTexto(ini, "Email", "UsuarioSMTPEmail", S(edUsuario->text()));
   EscribirAjusteSecreto(ini, "Email", "PassSMTPEmail", S(edPassword->text()));
   EscribirAjusteBool(ini, "Email", "TLSEmail", cbTLS->isChecked());
-  EscribirAjusteEntero(ini, "Email", "SSLEmail", cbVersionSSL->currentIndex());
+  EscribirAjusteEntero(ini, "Email", "SSLEmail", kSSLEmailTls12);
   EscribirAjusteBool(ini, "Email", "AutentificacionEmail", cbAutenticacion->isChecked());
 }

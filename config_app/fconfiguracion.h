@@ -1,11 +1,15 @@
 #pragma once
 // TFConfiguracion: the administrator's editor of "CorvanaSvc.ini": ports and
 // hotel database, dynamic DNS with its update test, the unpaid-booking
-// settings, mail with its test mail, the service-down notice, and for a
-// hotel database of the older schema the web-booking state, customer and
-// room lists. Loads every key at construction ("&Recargar" again); saves
-// on "&Aceptar" after checking every control: a bad value is shown and
-// nothing is written. Keys the dialog does not own stay as they are.
+// settings, mail with its test mail, the service-down notice and the network
+// limit, who may call the booking site's and the gateway's methods and the
+// trusted proxies (tab "Acceso"), and for a hotel database of the older
+// schema the web-booking state, customer and room lists. Loads every key at
+// construction ("&Recargar" again, after asking when something typed would
+// be lost); saves on "&Aceptar" after checking every control: a bad value is
+// shown and nothing is written; a database path that cannot be opened is
+// saved only when the administrator confirms it. Keys the dialog does not
+// own stay as they are. A hidden tab is disabled too, so that no key reaches it.
 //
 // Works on the data module FCorvanaSvcData (settings file, hotel database),
 // which must outlive it. Opened modally by the main window while the
@@ -13,6 +17,9 @@
 // IP, dynamic-DNS test, test mail, provider lookup) run on workers within
 // [Escritorio] LimiteRed and answer in the dialog ("…" meanwhile), or not at
 // all once it is gone. Failures read in Spanish, their detail in the log.
+// While a call runs its button is disabled and the keyboard focus waits on
+// the tab's page (where a key does nothing); it comes back to the button
+// when the call is done.
 #include <functional>
 #include <string>
 
@@ -25,6 +32,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QSpinBox;
 class QTabWidget;
 struct HttpResponse;
 struct TResultadoAutoconfig;
@@ -39,6 +47,7 @@ class TFConfiguracion : public TFBaseForm {
   QLineEdit* edHttpPort;
   QLineEdit* edBDPort;
   QLineEdit* edBD;
+  QLabel* lbEstadoBD;  // in the status bar while the path's database cannot be opened
   // Dynamic DNS
   QGroupBox* gbNoIp;
   QCheckBox* cbnoip;
@@ -53,6 +62,7 @@ class TFConfiguracion : public TFBaseForm {
   QWidget* tsPasarela;
   QWidget* tsEmail;
   QWidget* tsConfigAdicional;
+  QWidget* tsAcceso;
   // Reservas (older schema)
   QComboBox* cbEstadoReserva;
   QLineEdit* edCliente;
@@ -81,7 +91,7 @@ class TFConfiguracion : public TFBaseForm {
   QLineEdit* edUsuario;
   QLineEdit* edPassword;
   QCheckBox* cbTLS;
-  QComboBox* cbVersionSSL;
+  QComboBox* cbVersionSSL;  // the connection's security: STARTTLS (587) or SSL/TLS (465), following the port
   QCheckBox* cbAutenticacion;
   QLabel* lbSMTPEstado;
   QLabel* lbAvisoSinTLS;  // shown while [Email] PermitirSinTLS lets mail go without TLS
@@ -89,6 +99,15 @@ class TFConfiguracion : public TFBaseForm {
   QPushButton* btTestEmail;
   // Configuración adicional
   QCheckBox* cbCheckSvc;
+  QSpinBox* seLimiteRed;  // [Escritorio] LimiteRed, seconds
+  // Acceso: [Web], [Pasarela] and [Server] ProxiesDeConfianza
+  QLineEdit* edWebIPs;
+  QLineEdit* edWebUsuario;
+  QLineEdit* edWebPassword;
+  QLineEdit* edPasarelaIPs;
+  QLineEdit* edPasarelaUsuario;
+  QLineEdit* edPasarelaPassword;
+  QLineEdit* edProxies;
   QAction* acRefresh;
   QPushButton* btnRefresh;
 
@@ -98,6 +117,8 @@ class TFConfiguracion : public TFBaseForm {
   std::function<bool(int& codigo)> SeleccionarCliente;
 
   void CargarIni();
+  // "&Recargar": asks first when there are unsaved changes (No by default).
+  void acRefreshExecute();
   // Checks every control, then writes them all and closes; false (nothing
   // written, the dialog stays) when a value is not acceptable.
   bool GuardarIni();
@@ -122,6 +143,15 @@ class TFConfiguracion : public TFBaseForm {
   void CrearReservas(QWidget* tab);
   void CrearPasarela(QWidget* tab);
   void CrearEmail(QWidget* tab);
+  void CrearAdicional(QWidget* tab);
+  void CrearAcceso(QWidget* tab);
+  void MostrarPestana(QWidget* tab, bool visible);
+  // A button whose call runs off the thread: disabled meanwhile, the focus back on it after.
+  void Ocupar(QPushButton* boton, bool ocupado);
+  void SeguridadDesdePuerto();
+  void PuertoDesdeSeguridad();
+  void MostrarEstadoBD();
+  bool ConfirmarRutaSinAbrir();
   void ConectarCambios();
   void MarcarCambiado();
   void CambioEsquema();
@@ -133,6 +163,9 @@ class TFConfiguracion : public TFBaseForm {
   void AplicarAutoconfig(const TResultadoAutoconfig& r);
   void CargarPasarela();
   void CargarEmail();
+  void CargarAcceso();
+  std::string ErroresAcceso() const;
+  void GuardarAcceso();
   void GuardarNoIp();
   void GuardarPasarela();
   void GuardarEmail();
@@ -142,7 +175,10 @@ class TFConfiguracion : public TFBaseForm {
 
   bool cambiado_ = false;
   bool cargando_ = false;
-  std::string rutaGuardada_;
+  bool sincronizandoSeguridad_ = false;
+  bool abriendoBD_ = false;
+  std::string rutaIntentada_;            // the path last opened or tried
+  QPushButton* devolverFoco_ = nullptr;  // the busy button that had the focus
 };
 
 extern TFConfiguracion* FConfiguracion;

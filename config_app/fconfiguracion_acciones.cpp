@@ -41,15 +41,40 @@ void Informar(const std::string& texto) { MessageBox(texto, FCorvanaSvcData->Pro
 // ---------------------------------------------------------------- database path
 
 void TFConfiguracion::edBDEditingFinished() {
-  std::string ruta = S(edBD->text());
-  if (!ruta.empty() && ruta != rutaGuardada_) {
+  // The question takes the focus, which ends the field's editing again: one attempt per path.
+  if (abriendoBD_) return;
+  const std::string ruta = StringReplace(S(edBD->text()), "\"", "", true);
+  if (S(edBD->text()) != ruta) edBD->setText(Q(ruta));
+  if (!ruta.empty() && ruta != rutaIntentada_) {
+    abriendoBD_ = true;
+    rutaIntentada_ = ruta;
     FCorvanaSvcData->CerrarBDHotel();
-    ruta = StringReplace(ruta, "\"", "", true);
-    edBD->setText(Q(ruta));
     FCorvanaSvcData->AbrirBDHotel(ruta);
     CambioEsquema();
+    abriendoBD_ = false;
   }
+  MostrarEstadoBD();
   MarcarCambiado();
+}
+
+void TFConfiguracion::Ocupar(QPushButton* boton, bool ocupado) {
+  QWidget* pagina = boton->parentWidget();
+  while (pagina && pcOtras->indexOf(pagina) < 0) pagina = pagina->parentWidget();
+  if (ocupado) {
+    // A disabled button hands its focus on down the chain ("Recargar" at
+    // last): the page keeps it meanwhile, where Space or Enter do nothing.
+    if (focusWidget() == boton && pagina) {
+      pagina->setFocus(Qt::OtherFocusReason);
+      devolverFoco_ = boton;
+    }
+    boton->setEnabled(false);
+    return;
+  }
+  boton->setEnabled(true);
+  if (devolverFoco_ != boton) return;
+  devolverFoco_ = nullptr;
+  // Unless the administrator has moved it meanwhile.
+  if (!focusWidget() || focusWidget() == pagina) boton->setFocus(Qt::OtherFocusReason);
 }
 
 // ---------------------------------------------------------------- dynamic DNS
@@ -58,13 +83,13 @@ void TFConfiguracion::btnoipClick() {
   HttpRequest peticion = PeticionActualizacionNoIp(*FCorvanaSvcData->IniFile, S(ednoipHost->text()),
                                                    S(ednoipUsuario->text()), S(ednoipPassword->text()), "");
   FCorvanaSvcData->LimitarRed(peticion);
-  btnoip->setEnabled(false);
+  Ocupar(btnoip, true);
   btnoip->setText(QStringLiteral("Actualizando…"));
   EnFondo<HttpResponse>(
       this, [peticion] { return HttpFetch(peticion); },
       [this](HttpResponse r) {
         btnoip->setText(QStringLiteral("Actualizar ahora"));
-        btnoip->setEnabled(true);
+        Ocupar(btnoip, false);
         MostrarRespuestaNoIp(r);
       });
 }
@@ -106,8 +131,13 @@ void TFConfiguracion::btTestEmailClick() {
   c.dirRemitente = S(edDirRemitente->text());
   c.host = S(edSMTP->text());
   bool ok = false;
-  c.puerto = edPuerto->text().toInt(&ok);
-  if (!ok) c.puerto = 465;
+  c.puerto = edPuerto->text().trimmed().toInt(&ok);
+  if (edPuerto->text().trimmed().isEmpty()) c.puerto = 465;
+  else if (!ok || c.puerto < 1 || c.puerto > 65535) {
+    MessageBox("Fallo al enviar: el puerto debe ser un número entre 1 y 65535.", FCorvanaSvcData->ProductTitle,
+               MsgKind::Error);
+    return;
+  }
   c.usuario = S(edUsuario->text());
   c.password = S(edPassword->text());
   c.tls = cbTLS->isChecked();
@@ -123,13 +153,13 @@ void TFConfiguracion::btTestEmailClick() {
   SmtpMessage mensaje =
       MensajeCorreo(c, "Corvana Svc: Prueba de correo electrónico", kTextoPrueba, kTextoPrueba, "ISO-8859-1");
   mensaje.timeoutMs = FCorvanaSvcData->LimiteRedMs();
-  btTestEmail->setEnabled(false);
+  Ocupar(btTestEmail, true);
   lbSMTPEstado->setText(QStringLiteral("Enviando e-mail…"));
   lbSMTPEstado->show();
   EnFondo<std::string>(
       this, [mensaje] { return SmtpSend(mensaje); },
       [this](std::string error) {
-        btTestEmail->setEnabled(true);
+        Ocupar(btTestEmail, false);
         if (error.empty()) {
           lbSMTPEstado->setText(QStringLiteral("E-mail enviado"));
           return;
@@ -155,11 +185,11 @@ void TFConfiguracion::btSMTPAutoconfigClick() {
   FCorvanaSvcData->LimitarRed(opciones);
   const std::string base =
       LeerAjusteTexto(*FCorvanaSvcData->IniFile, "Email", "URLAutoconfiguracion", LectorAjuste::Dialogo);
-  btSMTPAutoconfig->setEnabled(false);
+  Ocupar(btSMTPAutoconfig, true);
   EnFondo<TResultadoAutoconfig>(
       this, [base, remitente, opciones] { return ConsultarAutoconfigSMTP(base, remitente, opciones); },
       [this](TResultadoAutoconfig r) {
-        btSMTPAutoconfig->setEnabled(true);
+        Ocupar(btSMTPAutoconfig, false);
         AplicarAutoconfig(r);
       });
 }

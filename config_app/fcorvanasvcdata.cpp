@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "components/qt/trabajofondo.h"
+#include "config_app/notificadorqt.h"
 #include "foundation/ajustesservicio.h"
 #include "foundation/conexionbd.h"
 #include "foundation/configalmacen.h"
@@ -138,18 +139,13 @@ std::string TFCorvanaSvcData::RutaBDSistema(const std::string& fichero) const {
   return ::RutaBDSistema(ConfigAlmacenRutas->GetIPServidor(), ConfigAlmacenRutas->GetRutaBD(), fichero);
 }
 
-bool TFCorvanaSvcData::PreguntarError(const std::string& pregunta, const std::string& error, bool cancelaTermina) {
+void TFCorvanaSvcData::PreguntarError(const std::string& pregunta, const std::string& error) {
   const int r = MessageBox(pregunta, ProductTitle, MsgKind::Confirmation, mbYesNoCancel);
-  if (r == mrYes) {
-    MessageBox(error, "Error", MsgKind::Error);
-    return true;
-  }
-  if (!cancelaTermina) return false;
+  if (r == mrYes) MessageBox(error, "Error", MsgKind::Error);
   if (r == mrCancel) {
     Tag = 666;
     throw EFinPrograma("El administrador ha cancelado el inicio del programa");
   }
-  return true;
 }
 
 void TFCorvanaSvcData::AbrirBDSistema() {
@@ -168,8 +164,7 @@ void TFCorvanaSvcData::AbrirBDSistema() {
         CrearBDSistema();
         continue;
       }
-      PreguntarError("No se puede abrir la base de datos de sistema\r\r\t¿Desea ver el mensaje de error?", e.what(),
-                     true);
+      PreguntarError("No se puede abrir la base de datos de sistema\r\r\t¿Desea ver el mensaje de error?", e.what());
     }
   }
 }
@@ -198,7 +193,7 @@ void TFCorvanaSvcData::AbrirBDSistemaHotel() {
       // few tries, then the administrator decides.
       if (e.IBErrorCode == kIscIoError && intento < opciones_.intentosBDSistema) continue;
       PreguntarError("No se puede abrir la base de datos de sistema de Corvana\r\r\t¿Desea ver el mensaje de error?",
-                     e.what(), true);
+                     e.what());
       intento = 0;
     }
   }
@@ -229,33 +224,37 @@ void TFCorvanaSvcData::AbrirHotel(const std::string& ruta) {
   ConfigAlmacen->CargarConfiguracion();
 }
 
-bool TFCorvanaSvcData::AbrirBDHotel(const std::string& ruta) {
+bool TFCorvanaSvcData::AbrirBDHotel(const std::string& ruta, bool preguntar) {
   for (;;) {
     try {
       AbrirHotel(ruta);
+      ErrorBDHotel.clear();
       return true;
     } catch (const std::exception& e) {
       CerrarBDHotel();
-      if (!PreguntarError("No se puede abrir la base de datos seleccionada\r\r\t¿Desea ver el mensaje de error?",
-                          e.what(), false))
+      ErrorBDHotel = e.what();
+      if (!preguntar ||
+          MessageBoxDetalle("No se puede abrir la base de datos\n" + ruta + "\n\n¿Desea intentarlo de nuevo?",
+                            ErrorBDHotel, ProductTitle, MsgKind::Confirmation, mbYesNo) != mrYes)
         return false;
     }
   }
 }
 
-bool TFCorvanaSvcData::AbrirBDHotelLocal(int puerto, const std::string& ruta) {
+bool TFCorvanaSvcData::AbrirBDHotelLocal(int puerto, const std::string& ruta, bool preguntar) {
   const std::string remota = "127.0.0.1/" + std::to_string(puerto) + ":" + ruta;
   try {
     AbrirHotel(remota);
+    ErrorBDHotel.clear();
     return true;
   } catch (const EIBError& e) {
     CerrarBDHotel();
     // No server on this machine: the file itself, opened by the embedded engine.
-    if (e.IBErrorCode == kIscNetworkError) return AbrirBDHotel(ruta);
+    if (e.IBErrorCode == kIscNetworkError) return AbrirBDHotel(ruta, preguntar);
   } catch (const std::exception&) {
     CerrarBDHotel();
   }
-  return AbrirBDHotel(remota);
+  return AbrirBDHotel(remota, preguntar);
 }
 
 void TFCorvanaSvcData::CerrarBDHotel() {

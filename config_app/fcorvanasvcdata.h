@@ -77,13 +77,14 @@ class TFCorvanaSvcData {
   // ---- operations
   void AbrirBDSistema();
   void AbrirBDSistemaHotel();
-  // Opens the hotel database named `ruta`; on failure asks whether to see the
-  // error (Yes: shown, then tried again; No or Cancel: left closed). True
+  // Opens the hotel database named `ruta`. On failure, with `preguntar`,
+  // asks whether to try again, the engine's text under "Detalles" (Yes: tried
+  // again; No, the default: left closed); ErrorBDHotel keeps that text. True
   // when it is open.
-  bool AbrirBDHotel(const std::string& ruta);
+  bool AbrirBDHotel(const std::string& ruta, bool preguntar = true);
   // The settings dialog's way: through the local server on `puerto`, and
   // when no server answers there (a network error), `ruta` itself.
-  bool AbrirBDHotelLocal(int puerto, const std::string& ruta);
+  bool AbrirBDHotelLocal(int puerto, const std::string& ruta, bool preguntar = true);
   void CerrarBDHotel();
   void CrearBDSistema();
   int GetVersionMayorBD();
@@ -132,7 +133,8 @@ class TFCorvanaSvcData {
   std::unique_ptr<TConjuntoConexiones> Conexiones;
   TVersion VersionPropia;
   TVersion VersionMainApp;
-  int VersionBD = 0;  // major version of the open hotel database; 0 when none
+  int VersionBD = 0;         // major version of the open hotel database; 0 when none
+  std::string ErrorBDHotel;  // why the hotel database last failed to open; empty once it opened
   std::string UltimaIPPublica;
   int Tag = 0;  // 666 once the administrator chose to end the program
   std::string ProductTitle = "Corvana Web Service";
@@ -140,8 +142,9 @@ class TFCorvanaSvcData {
  private:
   std::string RutaBDSistema(const std::string& fichero) const;
   void AbrirHotel(const std::string& ruta);
-  // Asks `pregunta` about `error`; Yes shows it. False on No; raises EFinPrograma on Cancel when `cancelaTermina`.
-  bool PreguntarError(const std::string& pregunta, const std::string& error, bool cancelaTermina);
+  // Asks `pregunta` about a system database's `error`: Yes shows it, Cancel raises EFinPrograma; the caller tries
+  // again.
+  void PreguntarError(const std::string& pregunta, const std::string& error);
   void DataModuleDestroy() noexcept;
 
   TOpcionesDatosConfig opciones_;

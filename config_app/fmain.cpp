@@ -23,6 +23,7 @@
 #include "config_app/fresources.h"
 #include "config_app/fsplash.h"
 #include "config_app/logmodel.h"
+#include "config_app/motivoservicio.h"
 #include "foundation/ajustesservicio.h"
 #include "platform/formats.h"
 #include "platform/inifile.h"
@@ -223,6 +224,9 @@ void TFMain::timLogTimer() {
   } catch (...) {
     EstadoServicio = 0;  // no state could be read
   }
+  if (EstadoServicio == 1) ComprobarFinInesperado();
+  if (EstadoServicio != 1 && EstadoServicio != 0) aviso_.clear();  // what it says is of an earlier run
+  SeguirArranque();
   panelEstado->setText(QStringLiteral("       ") + TextoEstado(EstadoServicio));
   const int imagen = ImagenEstado(EstadoServicio);
   imgSvcStatus->setPixmap(imagen < 0 ? QPixmap() : Icono(imagen).pixmap(16, 15));
@@ -231,9 +235,40 @@ void TFMain::timLogTimer() {
     MostrarTiempo(publicado.startTime);
   } else {
     panelUrl->clear();
-    panelTiempo->clear();
+    panelTiempo->setText(EstadoServicio == 1 ? aviso_ : QString());
   }
   ActualizarAcciones();
+}
+
+void TFMain::SeguirArranque() {
+  if (!arranque_.pendiente) return;
+  if (EstadoServicio != 1 && EstadoServicio != 0) {
+    arranque_.visto = true;
+    if (EstadoServicio == 4) arranque_.pendiente = false;
+    return;
+  }
+  // Stopped: not started yet, unless it has logged an error since (it
+  // publishes its start before anything else) or was seen on its way.
+  const std::optional<std::string> error = PrimerErrorDesde(FCorvanaSvcData->LogPath(), arranque_.registros);
+  if (!error && !arranque_.visto) return;
+  arranque_.pendiente = false;
+  const std::string motivo = error ? MotivoFalloServicio(*error) : std::string();
+  aviso_ = QString::fromStdString(motivo.empty()
+                                      ? "El servicio no ha podido arrancar: vea el registro."
+                                      : "El servicio no ha podido arrancar: " + motivo + " (detalle en el registro).");
+}
+
+void TFMain::ComprobarFinInesperado() {
+  const std::optional<ServiceStatus> abandonado = CorrectAbandonedState(FCorvanaSvcData->CarpetaRun());
+  // Told once per instance, also where this user may not correct the file.
+  if (!abandonado || abandonado->pid == pidTerminado_) return;
+  pidTerminado_ = abandonado->pid;
+  const std::string cuando = DateTimeToStr(Now());
+  FCorvanaSvcData->EscribirLog(2, "El servicio CorvanaSvc (pid " + std::to_string(abandonado->pid) +
+                                      ") ha terminado de forma inesperada: su último estado publicado era " +
+                                      ServiceStateName(abandonado->state));
+  aviso_ = QString::fromStdString("El servicio ha terminado de forma inesperada (" + cuando + "): vea el registro.");
+  arranque_.pendiente = false;
 }
 
 void TFMain::MostrarTiempo(TDateTime inicio) {
@@ -241,7 +276,11 @@ void TFMain::MostrarTiempo(TDateTime inicio) {
   // start that failed (the port taken) shows no address and no time.
   if (inicio.Val == 0) {
     panelUrl->clear();
-    panelTiempo->setText(QStringLiteral("Servidor REST no iniciado: vea el registro"));
+    const std::optional<std::string> fallo = UltimoFalloServidorREST(FCorvanaSvcData->LogPath());
+    const std::string motivo = fallo ? MotivoFalloServicio(*fallo) : std::string();
+    panelTiempo->setText(
+        QString::fromStdString(motivo.empty() ? "Servidor REST no iniciado: vea el registro"
+                                              : "Servidor REST no iniciado: " + motivo + " (detalle en el registro)."));
     return;
   }
   urlServicio_ = LeerAjusteTexto(*FCorvanaSvcData->IniFile, "Server", "URL DS", LectorAjuste::Dialogo);
@@ -283,10 +322,16 @@ void TFMain::AvisarSiRechazo(bool rechazo) {
 }
 
 void TFMain::acStartServiceExecute() {
+  arranque_ = {true, false, RegistrosLog(FCorvanaSvcData->LogPath())};
+  aviso_.clear();
   FCorvanaSvcData->EscribirLog(0, "Iniciando servicio CorvanaSvc desde la aplicación...");
   bool rechazo = false;
-  control_->Start(&rechazo);
-  AvisarSiRechazo(rechazo);
+  const std::string error = control_->Start(&rechazo);
+  if (error.empty()) return;
+  arranque_.pendiente = false;
+  if (rechazo) return AvisarSiRechazo(true);
+  FCorvanaSvcData->EscribirLog(2, "No se ha podido arrancar el servicio: " + error);
+  aviso_ = QStringLiteral("No se ha podido arrancar el servicio: vea el registro.");
 }
 
 void TFMain::acPauseServiceExecute() {

@@ -9,7 +9,9 @@
 // the tray icon (or a second start) brings it back in front, its log
 // refreshed and scrolled to the newest record; "Salir" ends it. The status
 // bar shows what the service publishes: an address and a start time only
-// while its REST server answers.
+// while its REST server answers, else why it does not (read from the log);
+// why a start from here failed; and that the service ended unexpectedly
+// (killed, crashed), which is logged once and its published state corrected.
 //
 // Ownership: made by the program's entry after the data module
 // (FCorvanaSvcData), which must outlive it; FMain points at it while it
@@ -103,6 +105,8 @@ class TFMain : public TFBaseForm {
   void CrearTemporizadores();
   void MostrarTiempo(TDateTime inicio);
   void HiloReiniciarServicio();
+  void SeguirArranque();
+  void ComprobarFinInesperado();
   void AvisarSiRechazo(bool rechazo);
   void AlBandeja();
 
@@ -111,6 +115,14 @@ class TFMain : public TFBaseForm {
   std::atomic<bool> reiniciando_{false};
   bool saliendo_ = false;
   std::string urlServicio_;  // the address the running service answers on; empty: none
+  // A start asked from here, followed until the service runs or ends.
+  struct TArranque {
+    bool pendiente = false;
+    bool visto = false;     // it published a state other than Stopped
+    int64_t registros = 0;  // the log's records when it was asked
+  } arranque_;
+  QString aviso_;         // shown while stopped: why the last start failed, or that it ended unexpectedly
+  int pidTerminado_ = 0;  // the instance last told of as ended unexpectedly
 };
 
 extern TFMain* FMain;

@@ -24,6 +24,8 @@ QLabel* Etiqueta(QWidget* padre, QLayout* lay, const QString& texto) {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
+constexpr const char* kNombrePrograma = "Corvana Web Service";
+
 }  // namespace
 
 TFSplash::TFSplash(const std::string& servicioVersion, QWidget* parent) : QDialog(parent) {
@@ -34,7 +36,8 @@ TFSplash::TFSplash(const std::string& servicioVersion, QWidget* parent) : QDialo
   auto* raiz = new QVBoxLayout(this);
   TAppVersionInfo vi;
   vi.SetEnabled(true);
-  setWindowTitle(Q(vi.ProductName() + " - " + vi.CompanyName() + " -> Acerca"));
+  // The program's version file may name no product: the program's own name then.
+  setWindowTitle(Q("Acerca de " + (vi.ProductName().empty() ? std::string(kNombrePrograma) : vi.ProductName())));
   // Each version with its label: the program's, then the service's.
   auto* versiones = new QGridLayout;
   raiz->addLayout(versiones);
@@ -69,7 +72,7 @@ TFSplash::TFSplash(const std::string& servicioVersion, QWidget* parent) : QDialo
   auto* abajo = new QHBoxLayout;
   raiz->addLayout(abajo);
   bActualizar = new QPushButton(QStringLiteral("&Actualizar"), this);
-  bCerrar = new QPushButton(QStringLiteral("&Salir"), this);
+  bCerrar = new QPushButton(QStringLiteral("&Cerrar"), this);  // closes this window, never the program
   bCerrar->hide();
   bActualizar->hide();
   abajo->addStretch();

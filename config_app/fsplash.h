@@ -1,5 +1,6 @@
 #pragma once
-// TFSplash: the about window: versions of this program and of the service,
+// TFSplash: the about window ("Acerca de <product>", closed by "Cerrar"):
+// versions of this program and of the service,
 // each with its label, copyright, telephone, the support link (offered only
 // when the program names a support address) and the update button, whose
 // update window stacks above it. A movable window with a title bar. Made at

@@ -39,7 +39,7 @@ class TActualizacion {
   TPrograma* programa = nullptr;  // not owned; set by the updater
   // Label of the program the update belongs to; names the download folder.
   std::string etiquetaPrograma;
-  // Folders to download into; none: the program's shared ones.
+  // Folders to download into; none: the process's (GetVistaPaths). Only their user's data folder is used.
   TVistaPaths* carpetas = nullptr;
 
   TActualizacion();

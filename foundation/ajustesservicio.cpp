@@ -29,6 +29,8 @@ constexpr std::array kAjustes{
     // Open connections in all and from one client address.
     TAjusteServicio{"Server", "MaxConexiones", F::Entero, "2000", "2000"},
     TAjusteServicio{"Server", "MaxConexionesPorIP", F::Entero, "200", "200"},
+    // Proxies whose forwarding headers name the caller: addresses or CIDR ranges, comma list; none by default.
+    TAjusteServicio{"Server", "ProxiesDeConfianza", F::Texto, "", ""},
     // DB Access
     TAjusteServicio{"DB Access", "BD", F::Texto, "", ""},
     TAjusteServicio{"DB Access", "PasswordBD", F::Secreto, "qubitplow", "qubitplow"},

@@ -90,6 +90,39 @@ bool StateFromName(const std::string& name, ServiceState& out) {
   return false;
 }
 
+// The state file's text.
+std::string StateText(ServiceState state, int pid, TDateTime startTime, bool underSystemd) {
+  std::ostringstream text;
+  text << "State=" << ServiceStateName(state) << "\n";
+  text << "Pid=" << pid << "\n";
+  text << "StartTime=" << StampText(startTime) << "\n";
+  text << "Systemd=" << (underSystemd ? 1 : 0) << "\n";
+  return text.str();
+}
+
+// Reads the state file's keys into `status` (those it holds); false when there is no such file.
+bool ReadStateFile(const std::string& path, ServiceStatus& status) {
+  std::ifstream in(path);
+  if (!in) return false;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const size_t eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    const std::string key = line.substr(0, eq), value = line.substr(eq + 1);
+    if (key == "State") {
+      StateFromName(value, status.state);
+    } else if (key == "Pid") {
+      status.pid = std::atoi(value.c_str());
+    } else if (key == "StartTime") {
+      status.startTime = ParseStamp(value);
+    } else if (key == "Systemd") {
+      status.underSystemd = (value == "1");
+    }
+  }
+  return true;
+}
+
 // Runs a program with arguments (no shell) and waits; its standard output
 // (with withErrors its error output too) goes to `out` when given. Returns
 // the exit code, or -1 when it could not run.
@@ -182,24 +215,27 @@ ServiceStatus ReadServiceStatus(const std::string& runFolder, const std::string&
   if (!running) return status;
 
   status.state = ServiceState::StartPending;  // locked but nothing published yet
-  std::ifstream in(StatePath(runFolder, name));
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    const size_t eq = line.find('=');
-    if (eq == std::string::npos) continue;
-    const std::string key = line.substr(0, eq), value = line.substr(eq + 1);
-    if (key == "State") {
-      StateFromName(value, status.state);
-    } else if (key == "Pid") {
-      status.pid = std::atoi(value.c_str());
-    } else if (key == "StartTime") {
-      status.startTime = ParseStamp(value);
-    } else if (key == "Systemd") {
-      status.underSystemd = (value == "1");
-    }
-  }
+  ReadStateFile(StatePath(runFolder, name), status);
   return status;
+}
+
+std::optional<ServiceStatus> CorrectAbandonedState(const std::string& runFolder, const std::string& name) {
+  const int fd = ::open(PidPath(runFolder, name).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd >= 0 && ::flock(fd, LOCK_SH | LOCK_NB) != 0) {
+    ::close(fd);  // an instance runs (or the lock cannot be told): its state is its own
+    return std::nullopt;
+  }
+  std::optional<ServiceStatus> abandoned;
+  ServiceStatus said;
+  if (ReadStateFile(StatePath(runFolder, name), said) && said.state != ServiceState::Stopped) {
+    abandoned = said;
+    WriteAtomically(StatePath(runFolder, name), StateText(ServiceState::Stopped, 0, TDateTime(), false));
+  }
+  if (fd >= 0) {
+    ::flock(fd, LOCK_UN);
+    ::close(fd);
+  }
+  return abandoned;
 }
 
 // ------------------------------------------------------------ publisher
@@ -248,12 +284,8 @@ void ServiceStatePublisher::SetStartTime(TDateTime when) noexcept { startTime_ =
 
 void ServiceStatePublisher::Write() noexcept {
   try {
-    std::ostringstream text;
-    text << "State=" << ServiceStateName(state_) << "\n";
-    text << "Pid=" << (state_ == ServiceState::Stopped ? 0 : getpid()) << "\n";
-    text << "StartTime=" << StampText(startTime_) << "\n";
-    text << "Systemd=" << (underSystemd_ ? 1 : 0) << "\n";
-    WriteAtomically(statePath_, text.str());
+    WriteAtomically(statePath_,
+                    StateText(state_, state_ == ServiceState::Stopped ? 0 : getpid(), startTime_, underSystemd_));
   } catch (...) {
     // The state file is informative; the service goes on without it.
   }

@@ -15,6 +15,7 @@
 // server stopped, timed jobs go on), SIGUSR2 continues it. The controller
 // goes through systemctl when systemd runs the unit, else it signals the
 // published process id (and starts the program itself).
+#include <optional>
 #include <string>
 
 #include "platform/datetime.h"
@@ -48,6 +49,16 @@ struct ServiceStatus {
 // The state as the service published it; Stopped when no instance holds the
 // pid file's lock (whatever a stale state file says).
 ServiceStatus ReadServiceStatus(const std::string& runFolder, const std::string& name = kServiceName);
+
+// A service that ended without publishing it (killed, crashed) leaves its
+// last state in the state file while no instance holds the pid file: this
+// rewrites that state as Stopped and returns what the file said (state, pid,
+// start). Nothing to correct (no state file, Stopped already, an instance
+// running): nullopt. The pid file is held shared while the file is
+// rewritten, as ReadServiceStatus holds it to probe; a start that tries to
+// lock it in that moment is refused as if another instance ran.
+std::optional<ServiceStatus> CorrectAbandonedState(const std::string& runFolder,
+                                                   const std::string& name = kServiceName);
 
 // The service's side: owns the pid file and its lock for the life of the process.
 class ServiceStatePublisher {

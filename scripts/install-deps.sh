@@ -10,7 +10,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   firebird3.0-server firebird3.0-server-core firebird3.0-utils firebird-dev libfbclient2
   nginx-light wrk curl
-  qt6-base-dev qt6-base-dev-tools libzip-dev libpng-dev fonts-dejavu-core
+  qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libzip-dev libpng-dev fonts-dejavu-core
   libxlsxwriter-dev xvfb xauth
 )
 

@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStyle>
@@ -20,7 +21,6 @@
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <cstdio>
 #include <fstream>
 
 #include "components/erroresred.h"
@@ -143,18 +143,22 @@ class TBusqueda {
 std::string TextoVelocidad(uint64_t bytes, int64_t segundos) {
   if (segundos <= 0) return {};
   const uint64_t ritmo = bytes / uint64_t(segundos);
-  double valor = double(ritmo);
-  const char* unidad = " bytes/s";
-  if (ritmo > 1048576) {
-    valor = double(ritmo) / 1048576;
-    unidad = " MB/s";
-  } else if (ritmo > 1024) {
-    valor = double(ritmo) / 1024;
-    unidad = " KB/s";
+  const bool megas = ritmo >= 1048576;
+  const double valor = double(ritmo) / (megas ? 1048576 : 1024);
+  return (QLocale().toString(valor, 'f', 2) + (megas ? "  MB/s" : "  KB/s")).toStdString();
+}
+
+std::string TextoFalloDescarga(const std::string& detalle) {
+  const std::string red = TextoErrorRed(detalle, nullptr);
+  if (red != detalle) return red;
+  // "HTTP/1.1 404 Not Found": the server's answer.
+  if (detalle.rfind("HTTP", 0) == 0) {
+    const size_t blanco = detalle.find(' ');
+    const std::string codigo = blanco == std::string::npos ? std::string() : detalle.substr(blanco + 1, 3);
+    if (codigo == "404") return "El fichero de la actualización no está en el servidor (error 404).";
+    return "El servidor de descargas ha respondido con un error (" + codigo + ").";
   }
-  char texto[64];
-  std::snprintf(texto, sizeof texto, "%.2f %s", valor, unidad);
-  return texto;
+  return "No se ha podido completar la descarga.";
 }
 
 TFActualizar::TFActualizar(TIniFile& qxupdates, std::string& rutaDescarga, int numero, TProgramaInstalado* programa,
@@ -400,8 +404,8 @@ bool TFActualizar::DescargarYAvisar(TActualizacion& entrada, const Modo& modo) {
     QMetaObject::invokeMethod(
         this,
         [this, texto, imagen] {
-          // A failure's own text (-1) reads in Spanish when it is the network's; the log keeps it.
-          MostrarEstado(imagen == -1 ? TextoErrorRed(texto, nullptr) : texto, imagen);
+          // A failure's own text (-1) reads in Spanish of our own; the log keeps it.
+          MostrarEstado(imagen == -1 ? TextoFalloDescarga(texto) : texto, imagen);
           if (imagen == -1 && registrar) registrar("Descarga: " + texto);
         },
         Qt::QueuedConnection);

@@ -59,8 +59,15 @@ struct TConjuntoProgramas {
 };
 
 // "5.00  MB/s": the rate of `bytes` received in `segundos` whole seconds,
-// in bytes, KB or MB per second; empty while no whole second has passed.
+// in KB per second below one MB per second, else in MB per second, with the
+// default locale's decimal sign ("5,00  MB/s" in Spanish); empty while no
+// whole second has passed.
 std::string TextoVelocidad(uint64_t bytes, int64_t segundos);
+
+// What the window shows of a failed download's own text (the library's
+// message, the server's status line, a file that cannot be saved): a
+// Spanish text of this program's own; the text itself goes to the log.
+std::string TextoFalloDescarga(const std::string& detalle);
 
 class TFActualizar : public QDialog {
   Q_OBJECT
@@ -75,7 +82,7 @@ class TFActualizar : public QDialog {
   TConjuntoProgramas* conjunto = nullptr;  // paired search
   TProgramaInstalado* segundo = nullptr;   // second program of an associated search
   std::string hostName, sistemaOperativo;  // sent with the download report
-  TVistaPaths* carpetas = nullptr;         // download folders (none: the program's)
+  TVistaPaths* carpetas = nullptr;         // download folders (none: the process's, GetVistaPaths)
 
   // Asks the administrator (the confirmation dialog by default): 6 yes.
   std::function<int(const TActualizacion&, const std::string& mensaje, const std::string& titulo)> confirmar;

@@ -1,7 +1,8 @@
 // CorvanaSvcConfig: the administrator's desktop program. One instance per
-// user; a second start raises the first one's window and ends. Creates the
-// resources, the data module, the main window and the about window, then
-// runs minimised (in the tray when the desktop has one).
+// user; a second start raises the first one's window and ends. Loads Qt's
+// Spanish texts and locale, creates the resources, the data module, the main
+// window and the about window, then runs minimised (in the tray when the
+// desktop has one).
 #include <fcntl.h>
 #include <unistd.h>
 #include <QApplication>
@@ -19,6 +20,7 @@
 #include "config_app/fsplash.h"
 #include "config_app/instanciaunica.h"
 #include "config_app/notificadorqt.h"
+#include "config_app/traducciones.h"
 #include "platform/inifile.h"
 #include "platform/versioninfo.h"
 #include "updater/actualizar.h"
@@ -108,6 +110,7 @@ class TFinPorSenal {
 
 int main(int argc, char** argv) {
   TAplicacion app(argc, argv);
+  TTraducciones traducciones;  // Qt's own texts, dates and numbers in Spanish
   QApplication::setApplicationName(QStringLiteral("Corvana Web Service"));
   QApplication::setQuitOnLastWindowClosed(false);  // the tray keeps it running
   TInstanciaUnica instancia(QStringLiteral("Corvana Web Service"));

@@ -375,4 +375,24 @@ TEST(AccessFamilies, TheStartSaysThatBehindAProxyASectionNeedsAUser) {
   }
 }
 
+// The start's warnings say where the administrator sets the keys (the
+// configuration program's "Acceso" tab), and fit whole in one record of the
+// log, which cuts a longer text.
+TEST(AccessFamilies, TheStartWarningsNameTheSettingsTabAndFitOneLogRecord) {
+  TempDir dir;
+  FakeSvcContext ctx;
+  ctx.AbrirIni(dir.File("CorvanaSvc.ini"));
+  api::AvisarSiAccesoAbierto(ctx);
+  int avisos = 0;
+  for (const auto& [level, text] : ctx.log.Lineas()) {
+    SCOPED_TRACE(text);
+    ++avisos;
+    EXPECT_NE(text.find("CorvanaSvcConfig, Configuraci\xC3\xB3n, pesta\xC3\xB1"
+                        "a \"Acceso\""),
+              std::string::npos);
+    EXPECT_EQ(ParseLogRecord(BuildLogRecord(Now(), uint8_t(level), text)).text, text) << "cut in the log";
+  }
+  EXPECT_EQ(avisos, 2) << "[Web] and [Pasarela]";
+}
+
 }  // namespace

@@ -1,7 +1,11 @@
 #include "escritorio_fixture.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QPushButton>
+#include <QTest>
 #include <cstdlib>
 #include <filesystem>
 
@@ -17,7 +21,13 @@ namespace fs = std::filesystem;
 namespace escritorio_test {
 
 int NotificadorGuion::Show(const std::string& caption, const std::string& text, MsgKind kind, int buttons) {
+  return ShowDetalle(caption, text, "", kind, buttons);
+}
+
+int NotificadorGuion::ShowDetalle(const std::string& caption, const std::string& text, const std::string& detalle,
+                                  MsgKind kind, int buttons) {
   vistos.push_back({caption, text, kind, buttons});
+  detalles.push_back(detalle);
   if (!respuestas.empty()) {
     const int r = respuestas.front();
     respuestas.pop_front();
@@ -88,6 +98,29 @@ std::unique_ptr<TFCorvanaSvcData> Escritorio::Abrir(int intentos) {
   o.carpetaPrograma = programa;
   o.intentosBDSistema = intentos;
   return std::make_unique<TFCorvanaSvcData>(o);
+}
+
+CajasQt::CajasQt() {
+  QObject::connect(&reloj_, &QTimer::timeout, [this] { Responder(); });
+  reloj_.start(10);
+}
+
+void CajasQt::Responder() {
+  auto* caja = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+  if (!caja || caja == respondida_ || !caja->isVisible()) return;
+  respondida_ = caja;
+  Vista v{caja->windowTitle(), caja->text(), caja->detailedText(), {}, {}};
+  for (QAbstractButton* b : caja->buttons())
+    if (caja->standardButton(b) != QMessageBox::NoButton) v.botones << b->text().remove('&');
+  if (caja->defaultButton()) v.porDefecto = caja->defaultButton()->text().remove('&');
+  vistas.push_back(v);
+  if (respuestas.empty()) {
+    QTest::keyClick(caja, Qt::Key_Return);
+    return;
+  }
+  const QMessageBox::StandardButton r = respuestas.front();
+  respuestas.pop_front();
+  if (QAbstractButton* b = caja->button(r)) b->click();
 }
 
 std::vector<std::string> TextosLog(const std::string& ruta) {

@@ -4,6 +4,12 @@
 // of its own), "QEWA.ini" naming a local "Datos" folder with the suite's
 // system database, optionally a hotel database named in "CorvanaSvc.ini";
 // questions answered by a scripted notifier; addresses handed to a fake opener.
+// Where a test looks at the boxes themselves, CajasQt shows them as the
+// program does and answers them as they appear.
+#include <QMessageBox>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -11,19 +17,24 @@
 #include <vector>
 
 #include "config_app/fcorvanasvcdata.h"
+#include "config_app/notificadorqt.h"
 #include "foundation/vistapaths.h"
 #include "platform/notifier.h"
 #include "support/testdb.h"
 
 namespace escritorio_test {
 
-// Records every notice; answers the scripted answers in order, then `resto`.
-class NotificadorGuion : public INotifier {
+// Records every notice (with its detail apart, "" when none); answers the
+// scripted answers in order, then `resto`.
+class NotificadorGuion : public INotifier, public INotificadorDetalle {
  public:
   int Show(const std::string& caption, const std::string& text, MsgKind kind, int buttons) override;
+  int ShowDetalle(const std::string& caption, const std::string& text, const std::string& detalle, MsgKind kind,
+                  int buttons) override;
   std::deque<int> respuestas;
   int resto = mrNone;  // mrNone: SafeAnswer
   std::vector<CapturingNotifier::Shown> vistos;
+  std::vector<std::string> detalles;  // one per notice
   std::vector<std::string> Textos() const;
 };
 
@@ -49,6 +60,28 @@ struct Escritorio {
   // Runs statements on the hotel database in one committed transaction.
   void EjecutarHotel(std::initializer_list<std::string> sentencias) const;
   std::string hotel;  // path of the hotel database once made
+};
+
+// The program's own notifier for the life of the object: real message
+// boxes, each answered as it shows by the next scripted button (none left:
+// Enter, which presses the box's default button); what each showed is kept.
+class CajasQt {
+ public:
+  struct Vista {
+    QString titulo, texto, detalle;
+    QStringList botones;  // the standard buttons' texts without the "&"
+    QString porDefecto;   // the default button's text, empty when none
+  };
+  CajasQt();
+  std::deque<QMessageBox::StandardButton> respuestas;
+  std::vector<Vista> vistas;
+
+ private:
+  void Responder();
+  TNotificadorQt notificador_;
+  ScopedNotifier instalado_{notificador_};
+  QTimer reloj_;
+  QPointer<QMessageBox> respondida_;
 };
 
 // The records of a log file.

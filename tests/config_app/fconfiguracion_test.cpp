@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -15,11 +16,14 @@
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
+#include <QTest>
 #include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <mutex>
+#include <set>
 #include <sstream>
 
 #include "escritorio_fixture.h"
@@ -92,7 +96,44 @@ struct Dialogo : ::testing::Test {
   std::string Leer(const std::string& s, const std::string& k) {
     return TIniFile(e.IniServicio()).ReadString(s, k, "<ausente>");
   }
+  // Every value the test mail needs, the server on this machine at `puerto`.
+  void RellenarCorreo(int puerto) {
+    for (auto [edit, valor] :
+         std::vector<std::pair<QLineEdit*, QString>>{{dlg->edDestinatarios, "recepcion@hotel.test"},
+                                                     {dlg->edRemitente, "Hotel Sol"},
+                                                     {dlg->edDirRemitente, "web@hotel.test"},
+                                                     {dlg->edSMTP, "127.0.0.1"},
+                                                     {dlg->edPuerto, QString::number(puerto)},
+                                                     {dlg->edUsuario, "usuario"},
+                                                     {dlg->edPassword, "clave"}})
+      edit->setText(valor);
+  }
+  // The dialog shown and active, as the administrator has it.
+  void Mostrar() {
+    dlg->show();
+    dlg->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get()));
+  }
 };
+
+// A server over TLS that answers what the test last set.
+struct ServidorRespuesta {
+  std::mutex mu;
+  FakeHttpResponse respuesta;
+  FakeHttpServer servidor{[this](const FakeHttpRequest&) {
+                            std::lock_guard<std::mutex> l(mu);
+                            return respuesta;
+                          },
+                          testing_support::FakeHttpTransport::Tls};
+  void Responder(const FakeHttpResponse& r) {
+    std::lock_guard<std::mutex> l(mu);
+    respuesta = r;
+  }
+};
+
+std::string SinCifrar(const std::string& s) {
+  return UnscrambleString(s, kSettingsScrambleKey, kSettingsScrambleC1, kSettingsScrambleC2);
+}
 
 }  // namespace
 
@@ -111,7 +152,7 @@ TEST_F(Dialogo, KeysRoundTripAndOthersStay) {
   EXPECT_EQ(dlg->dpFechaMinimaV4->date(), QDate(2024, 3, 15));
   EXPECT_EQ(dlg->ednoipPassword->text(), "clave dns");
   EXPECT_EQ(dlg->edPassword->text(), "clave smtp");
-  EXPECT_EQ(dlg->cbVersionSSL->currentIndex(), 5);
+  EXPECT_EQ(dlg->cbVersionSSL->currentText(), "STARTTLS (587)") << "port 587";
   EXPECT_FALSE(dlg->Cambiado());
 
   TIniFile(e.IniServicio()).EraseSection("Email");  // saving writes it all again
@@ -199,14 +240,8 @@ TEST_F(Dialogo, PathActsWhenEditingEnds) {
 
 // The dynamic-DNS test over HTTPS with the account in the Authorization header.
 TEST_F(Dialogo, DynamicDnsTest) {
-  std::mutex mu;
-  FakeHttpResponse respuesta;
-  FakeHttpServer servidor(
-      [&](const FakeHttpRequest&) {
-        std::lock_guard<std::mutex> l(mu);
-        return respuesta;
-      },
-      testing_support::FakeHttpTransport::Tls);
+  ServidorRespuesta fijo;
+  FakeHttpServer& servidor = fijo.servidor;
   e.Ajuste("Server", "FicheroCA", servidor.CaFile());
   e.Ajuste("No-Ip", "URLActualizacion", servidor.Url("/nic/update"));
   Abrir();
@@ -227,10 +262,7 @@ TEST_F(Dialogo, DynamicDnsTest) {
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.mensaje);
-    {
-      std::lock_guard<std::mutex> l(mu);
-      respuesta = c.r;
-    }
+    fijo.Responder(c.r);
     e.notificador.vistos.clear();
     dlg->btnoipClick();
     EXPECT_FALSE(dlg->btnoip->isEnabled()) << "one test at a time";
@@ -415,14 +447,7 @@ TEST_F(Dialogo, ServersThatNeverAnswerFreezeNothing) {
   reloj.start();
   dlg = std::make_unique<TFConfiguracion>();
   EXPECT_TRUE(dlg->gbNoIp->title().endsWith("IP Pública(…)")) << dlg->gbNoIp->title().toStdString();
-  for (auto [edit, valor] : std::vector<std::pair<QLineEdit*, QString>>{{dlg->edDestinatarios, "recepcion@hotel.test"},
-                                                                        {dlg->edRemitente, "Hotel Sol"},
-                                                                        {dlg->edDirRemitente, "web@hotel.test"},
-                                                                        {dlg->edSMTP, "127.0.0.1"},
-                                                                        {dlg->edPuerto, QString::number(mudo.Port())},
-                                                                        {dlg->edUsuario, "usuario"},
-                                                                        {dlg->edPassword, "clave"}})
-    edit->setText(valor);
+  RellenarCorreo(mudo.Port());
   dlg->btnoipClick();
   dlg->btSMTPAutoconfigClick();
   EXPECT_LT(reloj.elapsed(), 2000) << "opening and the clicks wait for no server";
@@ -452,6 +477,318 @@ TEST_F(Dialogo, ServersThatNeverAnswerFreezeNothing) {
     EXPECT_TRUE(std::any_of(log.begin(), log.end(),
                             [&](const std::string& l) { return l.rfind(linea, 0) == 0 && l.size() > strlen(linea); }));
   }
+}
+
+// A button that works off the thread gives the keyboard focus back once its
+// call is done: the next Space goes to it again, never to "Recargar", and
+// nothing typed is lost.
+TEST_F(Dialogo, FocusComesBackToTheButtonThatRan) {
+  FakeHttpServer servidor(
+      [](const FakeHttpRequest&) {
+        return FakeHttpResponse{200, "OK", {}, "nochg 1.2.3.4"};
+      },
+      testing_support::FakeHttpTransport::Tls);
+  testing_support::FakeSmtpServer smtp;
+  e.Ajuste("Server", "HttpPort", "8790");
+  e.Ajuste("Server", "FicheroCA", servidor.CaFile());
+  e.Ajuste("No-Ip", "URLActualizacion", servidor.Url("/nic/update"));
+  e.Ajuste("Email", "PermitirSinTLS", "1");
+  Abrir();
+  RellenarCorreo(smtp.Port());
+  Mostrar();
+  struct Caso {
+    const char* nombre;
+    QPushButton* boton;
+    QWidget* pestana;
+  };
+  const Caso casos[] = {{"Actualizar ahora", dlg->btnoip, dlg->tsConexion}, {"Probar", dlg->btTestEmail, dlg->tsEmail}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    dlg->edHttpPort->setText("8791");  // typed, not saved
+    dlg->pcOtras->setCurrentWidget(c.pestana);
+    c.boton->setFocus();
+    for (int vez = 0; vez < 2; ++vez) {
+      // Space on the focused control: the button the first time, whatever has the focus after.
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+      EXPECT_NE(QApplication::focusWidget(), dlg->btnRefresh) << "while the call runs";
+      ASSERT_TRUE(ProcesarHasta([&] { return c.boton->isEnabled(); }));
+      EXPECT_EQ(QApplication::focusWidget(), c.boton);
+    }
+    EXPECT_EQ(dlg->edHttpPort->text(), "8791");
+    EXPECT_TRUE(dlg->Cambiado());
+  }
+}
+
+// "Recargar" with unsaved changes asks first; only Yes reads the file again.
+TEST_F(Dialogo, ReloadAsksBeforeDiscardingChanges) {
+  e.Ajuste("Server", "HttpPort", "8790");
+  Abrir();
+  dlg->edHttpPort->setText("8791");
+  struct Caso {
+    int respuesta;
+    const char* puerto;
+  };
+  for (const Caso& c : {Caso{mrNo, "8791"}, Caso{mrYes, "8790"}}) {
+    SCOPED_TRACE(c.respuesta);
+    e.notificador.vistos.clear();
+    e.notificador.respuestas = {c.respuesta};
+    dlg->btnRefresh->click();
+    ASSERT_EQ(e.notificador.vistos.size(), 1u);
+    EXPECT_EQ(e.notificador.vistos[0].text, "¿Descartar los cambios sin guardar?");
+    EXPECT_EQ(e.notificador.vistos[0].buttons, mbYesNo);
+    EXPECT_EQ(dlg->edHttpPort->text().toStdString(), c.puerto);
+  }
+  e.notificador.vistos.clear();
+  dlg->acRefresh->trigger();
+  EXPECT_TRUE(e.notificador.vistos.empty()) << "nothing to lose, nothing asked";
+}
+
+// A path that cannot be opened: one question, its engine text under
+// "Detalles"; saving it asks first (No by default); the dialog opened again
+// asks nothing and says so beside the path.
+TEST_F(Dialogo, UnreachableDatabasePath) {
+  const std::string ruta = "/noexiste/HOTEL.FDB";
+  Abrir();
+  CajasQt cajas;
+  cajas.respuestas = {QMessageBox::No, QMessageBox::No};  // the second only if asked twice
+  Mostrar();
+  dlg->edBD->setFocus();
+  QTest::keyClicks(dlg->edBD, QString::fromStdString(ruta));
+  QTest::keyClick(dlg->edBD, Qt::Key_Tab);  // leaving the field
+  emit dlg->edBD->editingFinished();        // and Qt's own second signal of it
+  QCoreApplication::processEvents();
+  ASSERT_EQ(cajas.vistas.size(), 1u) << "one question";
+  EXPECT_TRUE(cajas.vistas[0].texto.startsWith("No se puede abrir la base de datos"))
+      << cajas.vistas[0].texto.toStdString();
+  EXPECT_TRUE(cajas.vistas[0].texto.contains(QString::fromStdString(ruta)));
+  EXPECT_TRUE(cajas.vistas[0].detalle.contains(QString::fromStdString(ruta))) << "the engine's text";
+  EXPECT_EQ(cajas.vistas[0].botones.size(), 2);
+  EXPECT_FALSE(datos->BDCorvana.Connected());
+
+  cajas.respuestas.clear();
+  const std::string antes = Contenido(e.IniServicio());
+  EXPECT_FALSE(dlg->GuardarIni()) << "Enter answers No";
+  ASSERT_EQ(cajas.vistas.size(), 2u);
+  EXPECT_TRUE(cajas.vistas[1].texto.contains(QString::fromStdString(ruta)));
+  EXPECT_EQ(cajas.vistas[1].porDefecto, "No");
+  EXPECT_EQ(Contenido(e.IniServicio()), antes);
+  cajas.respuestas = {QMessageBox::Yes};
+  EXPECT_TRUE(dlg->GuardarIni());
+  EXPECT_EQ(Leer("DB Access", "BD"), ruta);
+  dlg.reset();
+
+  TFConfiguracion otra;
+  EXPECT_EQ(cajas.vistas.size(), 3u) << "no question before the dialog shows";
+  auto* estado = otra.findChild<QLabel*>("lbEstadoBD");
+  ASSERT_NE(estado, nullptr);
+  EXPECT_FALSE(estado->isHidden());
+  EXPECT_TRUE(estado->text().startsWith("No se puede abrir la base de datos")) << estado->text().toStdString();
+}
+
+// A hidden tab is never reached: Ctrl+Tab and Ctrl+Shift+Tab go round the shown ones.
+TEST_F(Dialogo, CtrlTabSkipsHiddenTabs) {
+  struct Caso {
+    int mayor;
+    const char* oculta;
+  };
+  for (const Caso& c : {Caso{5, "Reservas"}, Caso{4, "E-mail"}}) {
+    SCOPED_TRACE(c.oculta);
+    Escritorio local;
+    local.CrearHotel(c.mayor, c.mayor < 5);
+    local.Ajuste("No-Ip", "URLIPPublica", "http://127.0.0.1:1/");
+    auto d = local.Abrir();
+    TFConfiguracion dialogo;
+    dialogo.show();
+    dialogo.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialogo));
+    dialogo.edHttpPort->setFocus();
+    std::set<QString> vistas;
+    for (const Qt::KeyboardModifiers mods :
+         {Qt::KeyboardModifiers(Qt::ControlModifier), Qt::ControlModifier | Qt::ShiftModifier}) {
+      for (int i = 0; i < 2 * dialogo.pcOtras->count(); ++i) {
+        QWidget* foco = QApplication::focusWidget() ? QApplication::focusWidget() : dialogo.pcOtras;
+        QTest::keyClick(foco, mods & Qt::ShiftModifier ? Qt::Key_Backtab : Qt::Key_Tab, mods);
+        const int actual = dialogo.pcOtras->currentIndex();
+        vistas.insert(dialogo.pcOtras->tabText(actual));
+        EXPECT_TRUE(dialogo.pcOtras->isTabVisible(actual)) << dialogo.pcOtras->tabText(actual).toStdString();
+      }
+    }
+    EXPECT_EQ(vistas.count(c.oculta), 0u);
+    EXPECT_GE(vistas.size(), 3u) << "the shown tabs are reached";
+  }
+}
+
+// A public-IP lookup that fails says so; the last address known is named as such, never as current.
+TEST_F(Dialogo, FailedPublicIpLookupSaysSo) {
+  ServidorRespuesta fijo;
+  e.Ajuste("Server", "FicheroCA", fijo.servidor.CaFile());
+  e.Ajuste("No-Ip", "URLIPPublica", fijo.servidor.Url("/"));
+  datos = e.Abrir();
+  const std::string kTitulo = "Mantenimiento IP dinámica (no-ip) - IP Pública(";
+  struct Caso {
+    FakeHttpResponse r;
+    const char* entre;  // what the parentheses hold
+  };
+  const Caso casos[] = {
+      {{200, "OK", {}, "<html><body>Current IP Address: 1.2.3.4</body></html>"}, "1.2.3.4"},
+      {{503, "Service Unavailable", {}, ""}, "El servidor ha respondido con un error (503). Última conocida: 1.2.3.4"},
+      {{200, "OK", {}, "<html><body>mantenimiento</body></html>"},
+       "La respuesta no contiene la IP pública. Última conocida: 1.2.3.4"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.entre);
+    fijo.Responder(c.r);
+    TFConfiguracion dialogo;
+    const std::string esperado = kTitulo + c.entre + ")";
+    EXPECT_TRUE(ProcesarHasta([&] { return dialogo.gbNoIp->title().toStdString() == esperado; }))
+        << dialogo.gbNoIp->title().toStdString();
+  }
+}
+
+// Mail security offers what servers use today: STARTTLS (587) or TLS (465),
+// following the port; no protocol that no library speaks.
+TEST_F(Dialogo, MailSecurityFollowsThePort) {
+  struct Caso {
+    const char* puerto;  // nullptr: absent
+    const char* ssl;     // nullptr: absent
+    const char* elegido;
+  };
+  const Caso casos[] = {{nullptr, nullptr, "SSL/TLS (465)"},
+                        {"587", "0", "STARTTLS (587)"},
+                        {"465", "2", "SSL/TLS (465)"},
+                        {"25", "5", "STARTTLS (587)"}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.puerto ? c.puerto : "absent");
+    Escritorio local;
+    if (c.puerto) local.Ajuste("Email", "PuertoSMTPEmail", c.puerto);
+    if (c.ssl) local.Ajuste("Email", "SSLEmail", c.ssl);
+    local.Ajuste("No-Ip", "URLIPPublica", "http://127.0.0.1:1/");
+    auto d = local.Abrir();
+    TFConfiguracion dialogo;
+    QStringList opciones;
+    for (int i = 0; i < dialogo.cbVersionSSL->count(); ++i) opciones << dialogo.cbVersionSSL->itemText(i);
+    EXPECT_EQ(opciones, QStringList({"STARTTLS (587)", "SSL/TLS (465)"}));
+    EXPECT_EQ(dialogo.cbVersionSSL->currentText().toStdString(), c.elegido);
+    EXPECT_EQ(dialogo.edPuerto->text().toStdString(), c.puerto ? c.puerto : "465");
+  }
+  Abrir();
+  dlg->cbVersionSSL->setCurrentText("STARTTLS (587)");
+  EXPECT_EQ(dlg->edPuerto->text(), "587");
+  dlg->edPuerto->setText("465");
+  EXPECT_EQ(dlg->cbVersionSSL->currentText(), "SSL/TLS (465)");
+  ASSERT_TRUE(dlg->GuardarIni());
+  EXPECT_EQ(Leer("Email", "PuertoSMTPEmail"), "465");
+  EXPECT_EQ(Leer("Email", "SSLEmail"), "5") << "TLS 1.2, the least any connection speaks";
+}
+
+// Letters typed in a port are kept and refused at saving, as an empty port is.
+TEST_F(Dialogo, LettersInAPortAreRefusedVisibly) {
+  Abrir();
+  Mostrar();
+  for (QLineEdit* puerto : {dlg->edHttpPort, dlg->edBDPort, dlg->edPuerto}) {
+    SCOPED_TRACE(puerto->objectName().toStdString());
+    dlg->CargarIni();
+    dlg->pcOtras->setCurrentWidget(puerto == dlg->edPuerto ? dlg->tsEmail : dlg->tsConexion);
+    puerto->setFocus();
+    puerto->selectAll();
+    QTest::keyClicks(puerto, "8a7b9c");
+    EXPECT_EQ(puerto->text(), "8a7b9c") << "nothing dropped silently";
+    const std::string antes = Contenido(e.IniServicio());
+    e.notificador.vistos.clear();
+    EXPECT_FALSE(dlg->GuardarIni());
+    ASSERT_EQ(e.notificador.vistos.size(), 1u);
+    EXPECT_NE(e.notificador.vistos[0].text.find("el puerto debe ser un número entre 1 y 65535"), std::string::npos)
+        << e.notificador.vistos[0].text;
+    EXPECT_EQ(Contenido(e.IniServicio()), antes);
+    if (puerto != dlg->edPuerto) continue;
+    e.notificador.vistos.clear();
+    dlg->btTestEmailClick();  // nor does the test mail go to another port
+    ASSERT_EQ(e.notificador.vistos.size(), 1u);
+    EXPECT_EQ(e.notificador.vistos[0].text, "Fallo al enviar: el puerto debe ser un número entre 1 y 65535.");
+  }
+}
+
+// The access keys the service warns about at its start have their tab:
+// loaded and saved (passwords scrambled), every address list checked first.
+TEST_F(Dialogo, AccessSettingsOfTheirOwnTab) {
+  e.Ajuste("Web", "IPsPermitidas", "203.0.113.10");
+  e.Ajuste("Web", "Usuario", "reservas-web");
+  e.Ajuste("Web", "Password", Cifrada("clave web"));
+  e.Ajuste("Pasarela", "Password", Cifrada("clave pasarela"));
+  e.Ajuste("Server", "ProxiesDeConfianza", "10.0.0.1");
+  e.Ajuste("Escritorio", "LimiteRed", "12");
+  Abrir();
+  auto* acceso = dlg->findChild<QWidget*>("tsAcceso");
+  ASSERT_NE(acceso, nullptr);
+  EXPECT_TRUE(dlg->pcOtras->isTabVisible(dlg->pcOtras->indexOf(acceso)));
+  auto campo = [&](const char* nombre) {
+    auto* c = dlg->findChild<QLineEdit*>(nombre);
+    EXPECT_NE(c, nullptr) << nombre;
+    return c;
+  };
+  QLineEdit* webIPs = campo("edWebIPs");
+  QLineEdit* webUsuario = campo("edWebUsuario");
+  QLineEdit* webPassword = campo("edWebPassword");
+  QLineEdit* pasarelaIPs = campo("edPasarelaIPs");
+  QLineEdit* pasarelaUsuario = campo("edPasarelaUsuario");
+  QLineEdit* pasarelaPassword = campo("edPasarelaPassword");
+  QLineEdit* proxies = campo("edProxies");
+  auto* limite = dlg->findChild<QSpinBox*>("seLimiteRed");
+  ASSERT_TRUE(webIPs && webUsuario && webPassword && pasarelaIPs && pasarelaUsuario && pasarelaPassword && proxies &&
+              limite);
+  EXPECT_EQ(webIPs->text(), "203.0.113.10");
+  EXPECT_EQ(webUsuario->text(), "reservas-web");
+  EXPECT_EQ(webPassword->text(), "clave web");
+  EXPECT_EQ(webPassword->echoMode(), QLineEdit::Password);
+  EXPECT_EQ(pasarelaPassword->text(), "clave pasarela");
+  EXPECT_EQ(pasarelaPassword->echoMode(), QLineEdit::Password);
+  EXPECT_EQ(proxies->text(), "10.0.0.1");
+  EXPECT_EQ(limite->value(), 12);
+
+  struct Caso {
+    QLineEdit* campo;
+    const char* valor;
+    const char* error;  // nullptr: accepted
+  };
+  const Caso casos[] = {
+      {webIPs, "203.0.113.10, 198.51.100.0/24", nullptr},
+      {webIPs, "::1, 2001:db8::5", nullptr},
+      {webIPs, "203.0.113.300", "IPs permitidas (web)"},
+      {webIPs, "203.0.113.0/33", "IPs permitidas (web)"},
+      {webIPs, "reservas.hotel.test", "IPs permitidas (web)"},
+      {webIPs, "2001:db8::/32", "IPs permitidas (web)"},  // the service compares IPv6 addresses whole
+      {pasarelaIPs, "198.51.100.20; 198.51.100.21", "IPs permitidas (pasarela)"},
+      {proxies, "10.0.0.0/8, 2001:db8::/32, ::1", nullptr},
+      {proxies, "10.0.0.0/8 192.168.1.1", "Proxies de confianza"},
+      {proxies, "fe80::/129", "Proxies de confianza"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(std::string(c.campo->objectName().toStdString()) + "=" + c.valor);
+    dlg->CargarIni();
+    c.campo->setText(c.valor);
+    const std::string antes = Contenido(e.IniServicio());
+    e.notificador.vistos.clear();
+    EXPECT_EQ(dlg->GuardarIni(), c.error == nullptr);
+    if (c.error) {
+      ASSERT_EQ(e.notificador.vistos.size(), 1u);
+      EXPECT_NE(e.notificador.vistos[0].text.find(c.error), std::string::npos) << e.notificador.vistos[0].text;
+      EXPECT_EQ(Contenido(e.IniServicio()), antes);
+    }
+  }
+  dlg->CargarIni();
+  pasarelaIPs->setText("198.51.100.20");
+  pasarelaUsuario->setText("pasarela");
+  pasarelaPassword->setText("otra clave");
+  proxies->setText("");
+  limite->setValue(20);
+  ASSERT_TRUE(dlg->GuardarIni());
+  EXPECT_EQ(Leer("Pasarela", "IPsPermitidas"), "198.51.100.20");
+  EXPECT_EQ(Leer("Pasarela", "Usuario"), "pasarela");
+  EXPECT_NE(Leer("Pasarela", "Password"), "otra clave");
+  EXPECT_EQ(SinCifrar(Leer("Pasarela", "Password")), "otra clave");
+  EXPECT_EQ(SinCifrar(Leer("Web", "Password")), "clave web");
+  EXPECT_EQ(Leer("Server", "ProxiesDeConfianza"), "");
+  EXPECT_EQ(Leer("Escritorio", "LimiteRed"), "20");
 }
 
 #ifdef CORVANA_MAKE_DEMO

@@ -8,7 +8,10 @@
 #include <fstream>
 
 #include "escritorio_fixture.h"
+#include "foundation/actualizacion.h"
+#include "platform/http.h"
 #include "platform/inifile.h"
+#include "support/fake_http_server.h"
 
 using namespace escritorio_test;
 namespace fs = std::filesystem;
@@ -17,8 +20,6 @@ namespace {
 
 const char* const kPreguntaSuite =
     "No se puede abrir la base de datos de sistema de Corvana\r\r\t¿Desea ver el mensaje de error?";
-const char* const kPreguntaHotel =
-    "No se puede abrir la base de datos seleccionada\r\r\t¿Desea ver el mensaje de error?";
 
 }  // namespace
 
@@ -69,7 +70,8 @@ TEST(DatosConfig, MissingSuiteDatabaseThreeTriesThenTheQuestion) {
 }
 
 // The dialog's way in: through the local server, and without a server there
-// the file itself; a path that cannot be opened asks, and No leaves it closed.
+// the file itself; a path that cannot be opened asks whether to try again,
+// the engine's text apart, and No leaves it closed.
 TEST(DatosConfig, HotelDatabaseThroughTheLocalServerOrTheFileItself) {
   Escritorio e;
   const std::string ruta = e.CrearHotel(5);
@@ -82,14 +84,21 @@ TEST(DatosConfig, HotelDatabaseThroughTheLocalServerOrTheFileItself) {
   EXPECT_TRUE(e.notificador.vistos.empty());
 
   d->CerrarBDHotel();
+  const std::string noExiste = e.datos + "/NOEXISTE.FDB";
   e.notificador.respuestas = {mrYes, mrNo};
-  EXPECT_FALSE(d->AbrirBDHotel(e.datos + "/NOEXISTE.FDB"));
+  EXPECT_FALSE(d->AbrirBDHotel(noExiste));
   EXPECT_FALSE(d->BDCorvana.Connected());
-  const auto textos = e.notificador.Textos();
-  ASSERT_EQ(textos.size(), 3u) << "question, the error, the question again";
-  EXPECT_EQ(textos[0], kPreguntaHotel);
-  EXPECT_EQ(e.notificador.vistos[1].caption, "Error");
-  EXPECT_EQ(textos[2], kPreguntaHotel);
+  ASSERT_EQ(e.notificador.vistos.size(), 2u) << "asked, tried again on Yes, asked again";
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(e.notificador.vistos[i].text,
+              "No se puede abrir la base de datos\n" + noExiste + "\n\n¿Desea intentarlo de nuevo?");
+    EXPECT_EQ(e.notificador.vistos[i].buttons, mbYesNo);
+    EXPECT_NE(e.notificador.detalles[i].find("NOEXISTE.FDB"), std::string::npos) << "the engine's own text, apart";
+  }
+  EXPECT_EQ(d->ErrorBDHotel, e.notificador.detalles[1]);
+  e.notificador.vistos.clear();
+  EXPECT_FALSE(d->AbrirBDHotelLocal(1, noExiste, false));
+  EXPECT_TRUE(e.notificador.vistos.empty()) << "asked not to ask";
 }
 
 // The service's version comes from the version file beside the service
@@ -101,4 +110,36 @@ TEST(DatosConfig, ServiceVersionFromItsVersionFile) {
   std::ofstream(e.programa + "CorvanaSvcService.version") << "FileVersion=3.1.0.3\nProductVersion=3.1.0.3\n";
   EXPECT_EQ(d->GetVersionServicio(), "3.1.0.3");
   EXPECT_EQ(d->GetEstadoServicio(), 1) << "nothing runs: stopped";
+}
+
+// The updater's files are the user's: its settings file and its downloads
+// under $XDG_DATA_HOME/Tavero/QXupdates, nothing beside the program and
+// nothing in the common folder.
+TEST(DatosConfig, UpdatesLiveInTheUsersDataFolder) {
+  Escritorio e;
+  auto d = e.Abrir();
+  const std::string usuario = e.dir.path + "/usuario/Tavero/QXupdates";
+  EXPECT_EQ(d->CarpetaActualizaciones, usuario);
+  ASSERT_NE(d->IniActualizar, nullptr);
+  d->IniActualizar->WriteBool("General", "ZUBE", true);
+  EXPECT_TRUE(fs::exists(usuario + "/QXupdates.ini"));
+
+  testing_support::FakeHttpServer servidor(
+      [](const testing_support::FakeHttpRequest&) {
+        return testing_support::FakeHttpResponse{200, "OK", {}, "x"};
+      },
+      testing_support::FakeHttpTransport::Tls);
+  HttpClientOptions opciones;
+  opciones.caFile = servidor.CaFile();
+  TActualizacion entrada;
+  entrada.urlInstalacion = servidor.Url("/Instalador.sh");
+  entrada.etiquetaPrograma = "ZUBE";
+  entrada.carpetas = e.rutas.get();  // the program's folders, as the data module's
+  entrada.clienteHttp = &opciones;
+  std::string ruta;
+  ASSERT_TRUE(entrada.Descargar(ruta));
+  EXPECT_EQ(fs::path(ruta).parent_path().string(), usuario + "/ZUBE");
+  for (const std::string& fuera : {e.programa, e.producto})
+    for (const auto& f : fs::recursive_directory_iterator(fuera))
+      EXPECT_EQ(f.path().string().find("QXupdates"), std::string::npos) << f.path();
 }

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "config_app/fresources.h"
@@ -42,11 +43,14 @@ struct VentanaPrincipal : ::testing::Test {
     if (ventana) ventana->EsperarReinicio();
     for (int pid : lanzados) ::kill(pid, SIGKILL);
   }
-  // The service program beside this one: the stand-in, stopping `demoraMs` after SIGTERM (-1: never).
-  void InstalarSuplente(int demoraMs) {
+  // The service program beside this one: the stand-in, stopping `demoraMs`
+  // after SIGTERM (-1: never); with `error`, a start that logs it and fails
+  // (with `sinRest`, that runs without its REST server).
+  void InstalarSuplente(int demoraMs, const std::string& error = {}, bool sinRest = false) {
     const std::string guion = e.programa + "CorvanaSvcService";
     std::ofstream(guion) << "#!/bin/sh\nexec " << fs::read_symlink("/proc/self/exe").string()
-                         << " --child servicio-suplente '" << ServiceRunFolder(e.producto) << "' " << demoraMs << "\n";
+                         << " --child servicio-suplente '" << ServiceRunFolder(e.producto) << "' " << demoraMs
+                         << (error.empty() ? "" : " '" + error + "'") << (sinRest ? " rest" : "") << "\n";
     fs::permissions(guion, fs::perms::owner_all);
   }
   // Waits for the state the service publishes; true when it came. The bound
@@ -60,6 +64,21 @@ struct VentanaPrincipal : ::testing::Test {
     return false;
   }
   int Pid() { return ReadServiceStatus(ServiceRunFolder(e.producto)).pid; }
+  // Status ticks until `listo`, or the time is up; whether it came.
+  bool TicksHasta(const std::function<bool()>& listo) {
+    for (int i = 0; i < 1500; ++i) {
+      ventana->timLogTimer();
+      if (listo()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+  std::string EstadoPublicado() {
+    std::ifstream in(ServiceRunFolder(e.producto) + "/CorvanaSvcServer.state");
+    for (std::string linea; std::getline(in, linea);)
+      if (linea.rfind("State=", 0) == 0) return linea.substr(6);
+    return {};
+  }
 };
 
 }  // namespace
@@ -336,4 +355,63 @@ TEST_F(VentanaPrincipal, TrayClickBringsTheWindowBackFromEveryState) {
   }
   ventana->showMinimized();
   EXPECT_TRUE(ProcesarHasta([&] { return !ventana->isVisible(); }, 2000)) << "minimised into the tray";
+}
+
+// A start that fails, or whose REST server does not start, says why in the
+// status bar in Spanish of its own; the service's line stays in the log.
+TEST_F(VentanaPrincipal, AFailedStartSaysWhyInTheStatusBar) {
+  struct Caso {
+    const char* nombre;
+    const char* linea;  // what the service logs
+    bool sinRest;
+    int estado;
+    const char* aviso;
+  };
+  const Caso casos[] = {
+      {"hotel database", "No se puede abrir la base de datos seleccionada: I/O error during \"open\" operation", false,
+       1, "El servicio no ha podido arrancar: no se puede abrir la base de datos del hotel (detalle en el registro)."},
+      {"port taken", "Error iniciando servicio: Could not listen on port 8790: Address already in use", true, 4,
+       "Servidor REST no iniciado: el puerto 8790 ya está en uso por otro programa (detalle en el registro)."},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    InstalarSuplente(0, c.linea, c.sinRest);
+    Abrir();
+    ventana->timLogTimer();
+    ventana->acStartServiceExecute();
+    EXPECT_TRUE(TicksHasta([&] { return ventana->panelTiempo->text().toStdString() == c.aviso; }))
+        << ventana->panelTiempo->text().toStdString();
+    EXPECT_EQ(ventana->EstadoServicio, c.estado);
+    if (c.estado == 4) {
+      lanzados.push_back(Pid());
+      ventana->acStopServiceExecute();
+      ASSERT_TRUE(Esperar(1));
+    }
+    ventana.reset();
+    datos.reset();
+  }
+}
+
+// A service killed from outside: the window says it ended unexpectedly, the
+// log has one line of it and the published state is corrected.
+TEST_F(VentanaPrincipal, AServiceKilledFromOutsideIsTold) {
+  InstalarSuplente(-1);
+  Abrir();
+  ventana->acStartServiceExecute();
+  ASSERT_TRUE(Esperar(4));
+  const int pid = Pid();
+  lanzados.push_back(pid);
+  ventana->timLogTimer();
+  ASSERT_EQ(EstadoPublicado(), "Running");
+  ::kill(pid, SIGKILL);
+  ASSERT_TRUE(TicksHasta([&] { return ventana->EstadoServicio == 1; }));
+  EXPECT_TRUE(ventana->panelTiempo->text().startsWith("El servicio ha terminado de forma inesperada"))
+      << ventana->panelTiempo->text().toStdString();
+  EXPECT_EQ(EstadoPublicado(), "Stopped");
+  for (int i = 0; i < 3; ++i) ventana->timLogTimer();
+  const auto log = TextosLog(datos->LogPath());
+  EXPECT_EQ(
+      std::count_if(log.begin(), log.end(),
+                    [](const std::string& l) { return l.find("terminado de forma inesperada") != std::string::npos; }),
+      1);
 }

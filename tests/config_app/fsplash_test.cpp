@@ -78,3 +78,15 @@ TEST(AcercaDe, AnOrdinaryWindowUnderItsUpdateWindow) {
   QTest::mouseClick(acerca.LabelWWW, Qt::LeftButton);
   EXPECT_EQ(e.abiertas, std::vector<std::string>{"https://soporte.example/"});
 }
+
+// The about window names the product in its title, and its button closes it
+// (it does not read as quitting the program).
+TEST(AcercaDe, TitleNamesTheProductAndTheButtonCloses) {
+  TFSplash acerca("3.1.0.3");
+  EXPECT_EQ(acerca.windowTitle(), "Acerca de Corvana Web Service");
+  EXPECT_EQ(acerca.bCerrar->text().remove('&'), "Cerrar");
+  acerca.show();
+  acerca.bCerrar->show();
+  acerca.bCerrar->click();
+  EXPECT_FALSE(acerca.isVisible());
+}

@@ -59,13 +59,15 @@ TEST(Geometria, MainWindowAt800x600) {
 TEST(Geometria, EverySettingsTabAtItsDefaultSizeAndAt800x600) {
   struct Caso {
     const char* nombre;
-    int mayor;  // -1: no database named
+    int mayor;  // -1: no database named; -2: one that cannot be opened (its note in the status bar)
   };
-  const Caso casos[] = {{"no database", -1}, {"older schema", 4}, {"newer schema", 5}};
+  const Caso casos[] = {
+      {"no database", -1}, {"older schema", 4}, {"newer schema", 5}, {"database that cannot be opened", -2}};
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
     Escritorio e;
     if (c.mayor >= 0) e.CrearHotel(c.mayor, c.mayor < 5);
+    if (c.mayor == -2) e.Ajuste("DB Access", "BD", e.datos + "/NOEXISTE.FDB");
     e.Ajuste("No-Ip", "URLIPPublica", "http://127.0.0.1:1/");
     e.Ajuste("Email", "PermitirSinTLS", "1");  // its warning shows too
     auto datos = e.Abrir();

@@ -56,6 +56,36 @@ TEST(ServiceStateFiles, StaleFilesOfACrashedServiceReadAsStopped) {
   EXPECT_EQ(control.Start(), "The service program is not known");
 }
 
+// The state a killed service left is set to Stopped once, and what it said
+// is handed back; a running instance's state and a clean stop's are left alone.
+TEST(ServiceStateFiles, AnAbandonedStateIsCorrectedOnceARunningOneNever) {
+  TempDir dir;
+  const std::string run = ServiceRunFolder(dir.path);
+  auto escrito = [&] {
+    std::ifstream in(run + "/CorvanaSvcServer.state");
+    for (std::string linea; std::getline(in, linea);)
+      if (linea.rfind("State=", 0) == 0) return linea.substr(6);
+    return std::string();
+  };
+  {
+    ServiceStatePublisher publicador(run);
+    publicador.Publish(ServiceState::Running);
+    EXPECT_FALSE(CorrectAbandonedState(run));
+    EXPECT_EQ(escrito(), "Running");
+  }
+  EXPECT_FALSE(CorrectAbandonedState(run)) << "a clean stop published Stopped";
+  std::ofstream(run + "/CorvanaSvcServer.pid") << "999999\n";
+  std::ofstream(run + "/CorvanaSvcServer.state") << "State=Paused\nPid=999999\nStartTime=2024-01-15 10:30:00\n";
+  const std::optional<ServiceStatus> dicho = CorrectAbandonedState(run);
+  ASSERT_TRUE(dicho);
+  EXPECT_EQ(dicho->state, ServiceState::Paused);
+  EXPECT_EQ(dicho->pid, 999999);
+  EXPECT_EQ(escrito(), "Stopped");
+  EXPECT_FALSE(CorrectAbandonedState(run)) << "once";
+  ServiceStatePublisher otro(run);  // the pid file is free for the next instance
+  EXPECT_EQ(ReadServiceStatus(run).state, ServiceState::StartPending);
+}
+
 namespace {
 
 // Asks the service in `run` to pause with the rights of `nobody`, or through

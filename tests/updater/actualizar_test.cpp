@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFontMetrics>
+#include <QLocale>
 #include <QTimer>
 #include <QTreeWidget>
 #include <filesystem>
@@ -57,6 +58,8 @@ struct Servicio {
   std::string esquema = "https";
   size_t goteo = 0;  // bytes per piece of the download (0: at once)
   int pausaMs = 0;
+  int estadoDescarga = 200;  // the download's status
+  bool truncada = false;     // the download promises more bytes than it sends
   FakeHttpServer server{[this](const FakeHttpRequest& r) { return Responder(r); }, FakeHttpTransport::Tls};
   Campos datosApp = {{"codigo", "7"}, {"nombre", "CorvanaSvcConfig"}, {"descripcion", "Configuracion"}};
   Campos actualizacion = {{"fecha", "01/02/2026 10:00:00"},
@@ -83,7 +86,9 @@ struct Servicio {
     if (r.target == base + "GetActualizaciones2/ZUBE/42") return {200, "OK", {}, Json(ListaComas(actualizacion))};
     if (r.target.rfind(base + "InsertLOG/", 0) == 0) return {200, "OK", {}, "{\"result\":[1]}"};
     if (r.target == "/descargas/Instalador.sh") {
+      if (estadoDescarga != 200) return {estadoDescarga, "Not Found", {}, "no"};
       FakeHttpResponse d{200, "OK", {}, kInstalador};
+      if (truncada) d.headers = {{"Content-Length", std::to_string(kInstalador.size() + 999000)}};
       d.trickleBytes = goteo;
       d.trickleDelayMs = pausaMs;
       return d;
@@ -250,22 +255,62 @@ TEST(Actualizar, OnlyHttpsDownloadsAndNoServiceWithoutItsAddress) {
   }
 }
 
+// Speeds in KB/s or MB/s, with the program's locale's decimal sign.
 TEST(Actualizar, SpeedTexts) {
   struct Case {
     uint64_t bytes;
     int64_t segundos;
     const char* texto;
+    const char* espanol;
   } cases[] = {
-      {uint64_t(5) * 1048576 * 2, 2, "5.00  MB/s"},
-      {512 * 3, 3, "512.00  bytes/s"},
-      {1024, 1, "1024.00  bytes/s"},
-      {2048, 1, "2.00  KB/s"},
-      {1048576, 1, "1024.00  KB/s"},
-      {100, 0, ""},
+      {uint64_t(5) * 1048576 * 2, 2, "5.00  MB/s", "5,00  MB/s"},
+      {512 * 3, 3, "0.50  KB/s", "0,50  KB/s"},
+      {1024, 1, "1.00  KB/s", "1,00  KB/s"},
+      {2048, 1, "2.00  KB/s", "2,00  KB/s"},
+      {1048575, 1, "1024.00  KB/s", "1024,00  KB/s"},
+      {1048576, 1, "1.00  MB/s", "1,00  MB/s"},
+      {100, 0, "", ""},
   };
+  const QLocale antes;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.texto);
+    QLocale::setDefault(QLocale::c());
     EXPECT_EQ(TextoVelocidad(c.bytes, c.segundos), c.texto);
+    QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
+    EXPECT_EQ(TextoVelocidad(c.bytes, c.segundos), c.espanol);
+  }
+  QLocale::setDefault(antes);
+}
+
+// A download that fails reads in Spanish of our own; what the library or
+// the server said goes to the log.
+TEST(Actualizar, DownloadFailuresReadInSpanish) {
+  struct Case {
+    const char* name;
+    int estado;
+    bool truncada;
+    const char* linea;    // shown
+    const char* detalle;  // logged, never shown
+  } cases[] = {
+      {"cut short", 200, true, "Se ha perdido la conexión con el servidor.", "transfer closed"},
+      {"not found", 404, false, "El fichero de la actualización no está en el servidor (error 404).", "Not Found"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Actualizador a;
+    a.servicio.estadoDescarga = c.estado;
+    a.servicio.truncada = c.truncada;
+    auto v = a.Ventana();
+    std::vector<std::string> registro;
+    v->registrar = [&](const std::string& d) { registro.push_back(d); };
+    v->Buscar();
+    const auto estados = v->Estados();
+    EXPECT_TRUE(Contiene(estados, "Error descargando actualización:"));
+    EXPECT_TRUE(Contiene(estados, c.linea)) << estados.back();
+    for (const std::string& e : estados) EXPECT_EQ(e.find(c.detalle), std::string::npos) << e;
+    EXPECT_TRUE(std::any_of(registro.begin(), registro.end(),
+                            [&](const std::string& r) { return r.find(c.detalle) != std::string::npos; }));
+    EXPECT_FALSE(std::filesystem::exists(a.Destino()));
   }
 }
 
