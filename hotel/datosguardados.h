@@ -18,9 +18,10 @@
 // S and how many of those values have a committed row: one statement of
 // constant cost (the sequence alone while none is pending; else kHuecos
 // values by key, and a range within the last kVentanaSinFila values only
-// when more are pending), however large the counter's table grows. When it differs, the caller that saw it looks at
-// what changed: the new values since S and the pending ones, in a short
-// transaction of its own when any of them has no committed row.
+// when more are pending), however large the counter's table grows. When it
+// differs, the caller that saw it looks at what changed: the new values
+// since S and the pending ones, in a short transaction of its own when any
+// of them has no committed row.
 //
 // DatosGuardados(q, hoy) reads the counter once per transaction of q (one
 // statement; the call's later look-ups take what it gave) and hands out the

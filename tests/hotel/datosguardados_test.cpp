@@ -103,23 +103,23 @@ TEST_F(ContadorTest, ACommitAfterMoreChangesThanTheWindowIsSeen) {
   struct Caso {
     const char* nombre;
     std::string habitacion;
-    // Starts the held write; returns what commits it.
-    std::function<std::function<void()>()> retener;
+    // Starts the held block of the room; returns what commits it.
+    std::function<std::function<void()>(const std::string&)> retener;
   };
   std::unique_ptr<OtraConexion> otra;
   std::future<int> hijo;
   const std::string senal = db.dir.File("senal");
   const Caso casos[] = {
       {"another attachment of this program", "102",
-       [&] {
+       [&](const std::string& habitacion) {
          otra = std::make_unique<OtraConexion>(db.path);
-         Ejecutar(otra->db, otra->tr, Bloqueo(70, "102"));
+         Ejecutar(otra->db, otra->tr, Bloqueo(70, habitacion));
          return [&] { otra->tr.Commit(); };
        }},
       {"another program", "103",
-       [&] {
-         hijo = std::async(std::launch::async, [&] {
-           return testsupport::RunChild("kept-counter-late-block", {db.path, "103", senal});
+       [&](const std::string& habitacion) {
+         hijo = std::async(std::launch::async, [&, habitacion] {
+           return testsupport::RunChild("kept-counter-late-block", {db.path, habitacion, senal});
          });
          EXPECT_TRUE(EsperarFichero(senal + ".listo")) << "the other program did not block the room";
          return [&] {
@@ -131,7 +131,7 @@ TEST_F(ContadorTest, ACommitAfterMoreChangesThanTheWindowIsSeen) {
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
     const int antes = Libres(false);
-    const std::function<void()> confirmar = c.retener();
+    const std::function<void()> confirmar = c.retener(c.habitacion);
     const int64_t desde = Secuencia();
     Cambios(int(kVentanaSinFila) + 5);
     ASSERT_GE(Secuencia() - desde, kVentanaSinFila + 5);
