@@ -289,31 +289,36 @@ int GetHabitacionesLibres(api::CallContext& llamada, TDateTime FEntrada, TDateTi
 
 // ---- Rooms ---------------------------------------------------------------------
 
-std::string GetHabitaciones(api::CallContext& llamada) {
+namespace {
+
+// Every room's code, in code order, as the generation lists its rooms.
+std::vector<std::string> CodigosHabitaciones(api::CallContext& llamada) {
   return Leer(llamada, kMarcoHabitaciones, [](api::Trabajo& t) {
     TConexionLlamada& con = t.Propia();
-    std::string texto;
-    if (Antigua(t.Svc())) {
-      for (const std::string& h : LeerCodigosHabitacionV4(con.QueryGeneral)) texto += h + ",";
-    } else {
-      TConjuntoHabitaciones habitaciones;
-      habitaciones.Cargar(con.Query);
-      for (int32_t i = 0; i < habitaciones.GetNumElementos(); ++i)
-        texto += habitaciones.GetElemento(i)->HABITACION_ + ",";
-    }
-    if (!texto.empty()) texto.pop_back();
-    return texto;
+    if (Antigua(t.Svc())) return LeerCodigosHabitacionV4(con.QueryGeneral);
+    TConjuntoHabitaciones habitaciones;
+    habitaciones.Cargar(con.Query);
+    std::vector<std::string> codigos;
+    for (int32_t i = 0; i < habitaciones.GetNumElementos(); ++i)
+      codigos.push_back(habitaciones.GetElemento(i)->HABITACION_);
+    return codigos;
   });
 }
 
+}  // namespace
+
+std::string GetHabitaciones(api::CallContext& llamada) {
+  std::string texto;
+  for (const std::string& h : CodigosHabitaciones(llamada)) texto += h + ",";
+  if (!texto.empty()) texto.pop_back();
+  return texto;
+}
+
 std::string GetHabitacionesJSON(api::CallContext& llamada) {
-  // The site has always split the list as comma text, so a room code with a
-  // blank comes out as two entries.
-  TStringList codigos;
-  codigos.SetCommaText(GetHabitaciones(llamada));
+  // One entry per room, its code whole (blanks and commas included).
   JsonText j;
   j.BeginObject().Key("HABITACIONES").BeginArray();
-  for (const std::string& c : codigos.Lines()) j.BeginObject().Member("HABITACION_", c).EndObject();
+  for (const std::string& c : CodigosHabitaciones(llamada)) j.BeginObject().Member("HABITACION_", c).EndObject();
   j.EndArray().EndObject();
   return j.Text();
 }

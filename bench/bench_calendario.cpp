@@ -6,7 +6,10 @@
 //
 //  - read: TCalendarioWeb::Cargar, every statement every call;
 //  - kept: CalendarioWeb, the calendar kept for the database while its change
-//    counter stays put (one short read per call);
+//    counter stays put, all iterations in one transaction (the counter read
+//    once);
+//  - kept, a call each: the same, each iteration a transaction of its own as
+//    a call is (the counter read every time), over a counter of 5,000 changes;
 //  - bare: the statements Cargar runs, through fbclient (isc_dsql_*), every
 //    row and column read.
 //
@@ -44,11 +47,24 @@ INSERT INTO PRECIODIA_ESTANCIA (TARIFAHOTEL_, TIPOHABITACION_, REGIMEN_, DIA, PR
   SELECT 'WEB', T.TIPOHABITACION_, 'AD', D.DIA, 80 + MOD(EXTRACT(DAY FROM D.DIA), 7) FROM D CROSS JOIN TIPOHABITACION T;
 )SQL";
 
+// The changes of a hotel that has been running a while: 5,000 committed
+// values of the change counter.
+const char* const kCambios = R"SQL(
+SET TERM ^ ;
+EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN
+  WHILE (I < 5000) DO BEGIN
+    INSERT INTO CALENDARIO_CAMBIOS (CAMBIO_) VALUES (NEXT VALUE FOR SEQ_CALENDARIO_CAMBIOS);
+    I = I + 1;
+  END
+END^
+SET TERM ; ^
+)SQL";
+
 struct Fixture {
   bench::BenchDir dir;
   std::string path = dir.path + "/calendar.fdb";
   Fixture() {
-    bench::BuildHotelDatabase(path, std::string(bench::kHotelTemporada) + bench::kNochesPrecio + kTarifaWeb);
+    bench::BuildHotelDatabase(path, std::string(bench::kHotelTemporada) + bench::kNochesPrecio + kTarifaWeb + kCambios);
   }
 };
 
@@ -66,7 +82,7 @@ struct Figure {
   double ns = 0;
   double loadBefore = 0, loadAfter = 0;
 };
-Figure g_read, g_kept, g_bare;
+Figure g_read, g_kept, g_keptEachCall, g_bare;
 std::string g_readText, g_keptText;
 size_t g_bareRows = 0;
 
@@ -76,27 +92,33 @@ std::string Texto(const TCalendarioWeb& c) {
   return s + "|" + std::to_string(c.precios.size());
 }
 
-// Times `call` once per iteration on one attachment and transaction of the
-// hotel, after one untimed call.
+// Times `call` once per iteration on one attachment of the hotel, after one
+// untimed call: all in one transaction, or (cadaLlamada) each ending its
+// transaction as a call does, so that the next one reads the change
+// counter again.
 template <class Call>
-void Measure(benchmark::State& state, Figure& f, Call call) {
+void Measure(benchmark::State& state, Figure& f, Call call, bool cadaLlamada = false) {
   TIBDatabase db;
   db.DatabaseName = Data().path;
   db.Open();
   TIBTransaction tr(db);
   tr.SetReadsOnAttachment(true);  // as the service's calls read: what is kept serves them
   TIBQuery q(db, tr);
-  call(q);
+  const auto llamar = [&] {
+    call(q);
+    if (cadaLlamada) tr.Commit();
+  };
+  llamar();
   f.loadBefore = LoadAverage();
   double totalNs = 0;
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
-    call(q);
+    llamar();
     totalNs += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
   }
   f.loadAfter = LoadAverage();
   f.ns = totalNs / double(state.iterations());
-  tr.Commit();
+  if (tr.InTransaction()) tr.Commit();
 }
 
 void BM_CalendarRead(benchmark::State& state) {
@@ -112,6 +134,12 @@ void BM_CalendarKept(benchmark::State& state) {
   Measure(state, g_kept, [](TIBQuery& q) { g_keptText = Texto(*CalendarioWeb(q, Hoy())); });
 }
 BENCHMARK(BM_CalendarKept)->Unit(benchmark::kMillisecond);
+
+void BM_CalendarKeptEachCall(benchmark::State& state) {
+  Measure(
+      state, g_keptEachCall, [](TIBQuery& q) { g_keptText = Texto(*CalendarioWeb(q, Hoy())); }, true);
+}
+BENCHMARK(BM_CalendarKeptEachCall)->Unit(benchmark::kMicrosecond);
 
 // The statements of TCalendarioWeb::Cargar, as it writes them.
 const char* const kHabitaciones =
@@ -197,6 +225,7 @@ int main(int argc, char** argv) {
   if (!bench::RunBenchmarks(&argc, argv)) return 1;
   PrintRatio("read", g_read);
   PrintRatio("kept", g_kept);
+  PrintRatio("kept, a call each", g_keptEachCall);
   if (!g_readText.empty() && !g_keptText.empty() && g_readText != g_keptText)
     std::printf("warning: the kept calendar differs from the one read (%s / %s)\n", g_keptText.c_str(),
                 g_readText.c_str());

@@ -758,15 +758,19 @@ void TCliente::LimpiarSubcuentas() { Subcuentas.clear(); }
 void TCliente::LimpiarAutomoviles() { Automoviles.clear(); }
 
 std::vector<TClienteEncontrado> BuscarClientesPorNombre(TIBQuery& query, const std::string& patron) {
-  // The pattern is cast to the longest text a parameter holds, so that a
-  // pattern longer than any joined name finds nothing rather than failing.
-  OpenSQL(query,
-          {"SELECT CLIENTE_, NOMBRE,APELLIDO1,APELLIDO2,TARIFAHOTEL_,DTO_ESTANCIA,DTO_SUPLEMENTOS,DTO_GASTOS,"
-           "TLFFIJO,TLFMOVIL,EMAIL,EXENTOIVA FROM CLIENTE C",
-           "WHERE " + UpperUnicodeSql("C.NOMBRE", 100) + "||' '||" + UpperUnicodeSql("C.APELLIDO1", 60) + "||' '||" +
-               UpperUnicodeSql("C.APELLIDO2", 60),
-           "LIKE CAST(:PATRON AS VARCHAR(8191))"},
-          {{"PATRON", "%" + patron + "%"}});
+  // The parts that are set, each after a blank but the first: a NULL part
+  // adds nothing (a NULL in "||" would make the whole name NULL and hide the
+  // customer). The pattern is cast to the longest text a parameter holds, so
+  // that a pattern longer than any joined name finds nothing rather than
+  // failing.
+  OpenSQL(
+      query,
+      {"SELECT CLIENTE_, NOMBRE,APELLIDO1,APELLIDO2,TARIFAHOTEL_,DTO_ESTANCIA,DTO_SUPLEMENTOS,DTO_GASTOS,"
+       "TLFFIJO,TLFMOVIL,EMAIL,EXENTOIVA FROM CLIENTE C",
+       "WHERE COALESCE(" + UpperUnicodeSql("C.NOMBRE", 100) + ", '')||COALESCE(' '||" +
+           UpperUnicodeSql("C.APELLIDO1", 60) + ", '')||COALESCE(' '||" + UpperUnicodeSql("C.APELLIDO2", 60) + ", '')",
+       "LIKE CAST(:PATRON AS VARCHAR(8191))"},
+      {{"PATRON", "%" + patron + "%"}});
   std::vector<TClienteEncontrado> clientes;
   for (; !query.Eof(); query.Next()) {
     auto texto = [&](const char* columna) { return query.FieldByName(columna).AsString(); };

@@ -323,6 +323,7 @@ struct TClienteEncontrado {
 };
 // The customers whose "NOMBRE APELLIDO1 APELLIDO2", upper-cased, holds
 // `patron` (itself upper-cased by the caller; "%" and "_" act as wildcards, a
-// bound value otherwise). A name with a NULL part matches nothing; a pattern
+// bound value otherwise). A NULL part is left out with its blank ("Jon
+// Etxeberria" without a second surname is "JON ETXEBERRIA"); a pattern
 // longer than any name finds nothing.
 std::vector<TClienteEncontrado> BuscarClientesPorNombre(TIBQuery& query, const std::string& patron);

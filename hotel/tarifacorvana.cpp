@@ -420,23 +420,23 @@ bool TTarifaCorvana::EsAplicable(TIBQuery& query, TDateTime fechaReserva, TDateT
   if (TieneFechaBaja() && salida.Val >= FECHA_BAJA.Val) return false;
   if (CondicionesDia.empty()) return true;
 
+  // A closed night anywhere in the stay refuses it, whether or not the
+  // arrival day has conditions of its own.
   const std::string& tipo = tipoHabitacion.TIPOHABITACION_;
+  for (TDateTime d = llegada; d.Val < salida.Val; d = d.Val + 1) {
+    const int j = BuscarCondicionDia(d, tipo);
+    if (j >= 0 && CondicionesDia[size_t(j)]->TARIFA_CERRADA == 'C') return false;
+  }
+
   const int i = BuscarCondicionDia(llegada, tipo);
   if (i < 0) return true;
   const TCondicionesDiaTarifa& llegadaCond = *CondicionesDia[size_t(i)];
-
   if (llegadaCond.ANTELACION_RESERVA > 0) {
     const auto dias = static_cast<long long>(std::fabs(llegada.Val - fechaReserva.Val));
     if (dias < llegadaCond.ANTELACION_RESERVA) return false;
   }
   if (llegadaCond.ESTANCIA_MAXIMA > 0 && llegadaCond.ESTANCIA_MAXIMA < noches) return false;
-  if (llegadaCond.ESTANCIA_MINIMA > 0 && llegadaCond.ESTANCIA_MINIMA > noches) return false;
-
-  for (TDateTime d = llegada; d.Val < salida.Val; d = d.Val + 1) {
-    const int j = BuscarCondicionDia(d, tipo);
-    if (j >= 0 && CondicionesDia[size_t(j)]->TARIFA_CERRADA == 'C') return false;
-  }
-  return true;
+  return !(llegadaCond.ESTANCIA_MINIMA > 0 && llegadaCond.ESTANCIA_MINIMA > noches);
 }
 
 // ---- from what is kept ----

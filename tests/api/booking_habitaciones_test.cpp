@@ -6,7 +6,10 @@
 // SUI room 301. Bookings and a block of the seed lie in early 2026.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
 
 #include "api/booking_frame.h"
 #include "api/booking_habitaciones.h"
@@ -497,27 +500,42 @@ TEST(BookingFreeRoomsBusinessObjects, EachCommittedWriteShowsInTheNextCall) {
 
 // ---- Rooms -----------------------------------------------------------------------
 
-TEST(BookingRooms, EveryRoomInCodeOrderAndTheJsonSplitsOnBlanks) {
+// Each room once, its code whole in both lists: a blank, a quote or a comma
+// in a code cuts nothing.
+TEST(BookingRooms, EveryRoomInCodeOrderOnceAndWhole) {
   struct Caso {
     const char* nombre;
     schema::Kind kind;
     const char* lista;
   } casos[] = {
-      {"older", schema::Kind::HotelV4, "101,102,103,104,201,202,301,SUITE 1"},
-      {"business objects", schema::Kind::Hotel, "101,102,103,104,201,202,203,301,SUITE 1"},
+      {"older", schema::Kind::HotelV4, "\"Q\" 7,101,102,103,104,201,202,301,A,B,SUITE 1"},
+      {"business objects", schema::Kind::Hotel, "\"Q\" 7,101,102,103,104,201,202,203,301,A,B,SUITE 1"},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
     ApiServer api(c.kind, [&](TestDb& db) {
-      Ejecutar(db, {c.kind == schema::Kind::HotelV4
-                        ? "INSERT INTO HABITACION (HABITACION_, TIPOHAB_) VALUES ('SUITE 1', 'SUI')"
-                        : "INSERT INTO HABITACION (HABITACION_, TIPOHABITACION_) VALUES ('SUITE 1', 'SUI')"});
+      const std::string columnas =
+          c.kind == schema::Kind::HotelV4 ? "(HABITACION_, TIPOHAB_)" : "(HABITACION_, TIPOHABITACION_)";
+      for (const char* codigo : {"'SUITE 1'", "'\"Q\" 7'", "'A,B'"})
+        Ejecutar(db, {"INSERT INTO HABITACION " + columnas + " VALUES (" + codigo + ", 'SUI')"});
     });
     EXPECT_EQ(ResultText(api.Get("GetHabitaciones")), c.lista);
-    const Json habitaciones = Json::parse(ResultText(api.Get("GetHabitacionesJSON"))).at("HABITACIONES");
-    ASSERT_GE(habitaciones.size(), 2u);
-    EXPECT_EQ(habitaciones.at(habitaciones.size() - 2), Json::parse(R"({"HABITACION_":"SUITE"})"));
-    EXPECT_EQ(habitaciones.back(), Json::parse(R"({"HABITACION_":"1"})"));
+    std::vector<std::string> codigos;
+    const std::string json = ResultText(api.Get("GetHabitacionesJSON"));
+    SCOPED_TRACE(json);
+    const Json respuesta = Json::parse(json);
+    for (const Json& h : respuesta.at("HABITACIONES")) {
+      EXPECT_EQ(h.size(), 1u);
+      codigos.push_back(h.at("HABITACION_").get<std::string>());
+    }
+    // The text list's codes are the JSON's, joined with commas.
+    std::string unidos;
+    for (const std::string& h : codigos) unidos += (unidos.empty() ? "" : ",") + h;
+    EXPECT_EQ(unidos, c.lista);
+    ASSERT_FALSE(codigos.empty());
+    EXPECT_EQ(codigos.front(), "\"Q\" 7");
+    EXPECT_EQ(std::count(codigos.begin(), codigos.end(), "A,B"), 1);
+    EXPECT_EQ(codigos.back(), "SUITE 1");
 
     api.Db().Exec("DELETE FROM HABITACION");
     api.Db().tr.Commit();

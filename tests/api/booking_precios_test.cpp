@@ -203,6 +203,19 @@ TEST_F(NewerPricesTest, TheLinePricesItselfFromTheRateWithOffersAndFinalAddsTheS
        "CalcularPrecioFinalDetalle",
        {"NOPE", "SA", "2027-04-05", "2027-04-08", "STD", "2027-01-01", 0, 2, 0},
        kZeros},
+      // The seed closes STD for DOB on 2027-12-31, and 12-30 has no conditions.
+      {"a closed night inside the stay, the arrival without conditions",
+       "CalcularPrecioBaseDetalle",
+       {"DOB", "SA", "2027-12-30", "2028-01-01", "STD", "2027-01-01", 0, 2, 0},
+       kZeros},
+      {"arriving on the closed night",
+       "CalcularPrecioFinalDetalle",
+       {"DOB", "SA", "2027-12-31", "2028-01-01", "STD", "2027-01-01", 0, 2, 0},
+       kZeros},
+      {"leaving on the closed day",
+       "CalcularPrecioBaseDetalle",
+       {"DOB", "SA", "2027-12-29", "2027-12-31", "STD", "2027-01-01", 0, 2, 0},
+       "160,00--0,00--0,00--0,00--0,00--0,00--0,00--0,00"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -255,6 +268,10 @@ TEST_F(NewerPricesTest, TheJsonBookingPricesSupplementsAndExtrasWithVatAndAnswer
        R"({"ARTICULO_":"NOPE","PRECIO":"0"},{"ARTICULO_":"X' OR '1'='1","PRECIO":"0"}]}})"},
       {"a rate withdrawn before the departure",
        R"({"TARIFA_":"NRF","TIPOHAB_":"DOB","FECHAIN":"2027-09-29","FECHAOUT":"2027-10-02",)"
+       R"("FECHA_RESERVA":"2027-01-01"})",
+       false, false, R"({"PRECIOS_DETALLE":{"PRECIO_ESTANCIA":"0","PRECIOS_SUPLEMENTOS":"[]","PRECIOS_GASTOS":"[]"}})"},
+      {"a closed night inside the stay, the arrival without conditions",
+       R"({"TARIFA_":"STD","TIPOHAB_":"DOB","FECHAIN":"2027-12-30","FECHAOUT":"2028-01-01",)"
        R"("FECHA_RESERVA":"2027-01-01"})",
        false, false, R"({"PRECIOS_DETALLE":{"PRECIO_ESTANCIA":"0","PRECIOS_SUPLEMENTOS":"[]","PRECIOS_GASTOS":"[]"}})"},
   };

@@ -25,8 +25,8 @@ using JSON = nlohmann::ordered_json;
 
 namespace {
 
-// Customers 2, 3 and 5 beside the seeded 1, 900 and 901 (1 and 901 lack a
-// surname, so the search never finds them).
+// Customers 2, 3 and 5 beside the seeded 1, 900, 901 and 9509 (1 and 9509
+// have no surname, 901 "Jon Etxeberria" and 5 no second surname).
 void Clientes(TestDb& db) {
   db.ExecCommitted(
       "INSERT INTO CLIENTE (CLIENTE_, NOMBRE, APELLIDO1, APELLIDO2, TLFMOVIL, EMAIL, TARIFAHOTEL_, DTO_ESTANCIA, "
@@ -70,11 +70,12 @@ TEST(MobileClientes, SearchByNamePattern) {
       {"lower case finds mixed case", "ANA garc", {"3"}},
       {"anywhere in name and surnames", "walsh", {"2"}},
       {"wildcards still act", "s_an%walsh", {"2"}},
-      // Every customer whose three name parts are set; a NULL part never matches.
-      {"empty", "", {"2", "3", "900"}},
-      {"a lone wildcard", "%", {"2", "3", "900"}},
-      {"NULL second surname", "pedro", {}},
-      {"NULL first surname", "viajes", {}},
+      // Every customer, whatever part of the name is NULL.
+      {"empty", "", {"1", "2", "3", "5", "900", "901", "9509"}},
+      {"a lone wildcard", "%", {"1", "2", "3", "5", "900", "901", "9509"}},
+      {"NULL second surname", "pedro", {"5"}},
+      {"NULL second surname, seeded", "etxeberria", {"901"}},
+      {"NULL surnames", "viajes", {"1"}},
       {"longer than any name", std::string(300, 'a'), {}},
   };
   for (const Caso& c : casos) {

@@ -1066,23 +1066,30 @@ namespace {
 
 // The search by name of the mobile app: upper-cased joined name, the pattern
 // bound (its quote a plain character, "%" and "_" wildcards), a NULL name
-// part matching nothing.
+// part left out with its blank.
 TEST_F(Cliente, BuscarPorNombre) {
   t.Exec("INSERT INTO CLIENTE (CLIENTE_, NOMBRE, APELLIDO1, APELLIDO2, EMAIL, TARIFAHOTEL_, DTO_ESTANCIA) VALUES "
          "(9901, 'Sean', 'O''Brien', 'Walsh', 'sean@example.com', 'STD', 12.5)");
   t.Exec("INSERT INTO CLIENTE (CLIENTE_, NOMBRE, APELLIDO1, APELLIDO2) VALUES (9902, 'ana', 'Garcia', 'perez')");
   t.Exec("INSERT INTO CLIENTE (CLIENTE_, NOMBRE, APELLIDO1, APELLIDO2) VALUES (9903, 'Pedro', 'Ruiz', NULL)");
+  t.Exec("INSERT INTO CLIENTE (CLIENTE_, NOMBRE, APELLIDO1, APELLIDO2) VALUES (9904, 'Luis', NULL, 'Sanz')");
+  t.Exec("INSERT INTO CLIENTE (CLIENTE_, NOMBRE, APELLIDO1, APELLIDO2) VALUES (9905, NULL, 'Mora', NULL)");
+  t.Exec("INSERT INTO CLIENTE (CLIENTE_, NOMBRE, APELLIDO1, APELLIDO2) VALUES (9906, NULL, NULL, NULL)");
   struct Caso {
     const char* nombre;
     std::string patron;
-    std::vector<std::string> codigos;  // among 9901 to 9903
+    std::vector<std::string> codigos;  // among 9901 to 9906
   };
   const Caso casos[] = {
       {"a quote is a plain character", "O'BRIEN", {"9901"}},
       {"across name and surname", "ANA GARCIA", {"9902"}},
       {"the pattern is compared upper-cased only", "ana", {}},
       {"underscore matches one character", "S_AN", {"9901"}},
-      {"a NULL surname matches nothing", "RUIZ", {}},
+      {"no second surname", "RUIZ", {"9903"}},
+      {"no second surname, the whole name", "PEDRO RUIZ", {"9903"}},
+      {"no first surname: one blank between the others", "LUIS SANZ", {"9904"}},
+      {"a surname alone", "MORA", {"9905"}},
+      {"every customer, whatever part is NULL", "", {"9901", "9902", "9903", "9904", "9905", "9906"}},
       {"a pattern longer than any name finds nothing", std::string(8000, 'A'), {}},
       {"an injection attempt is a plain text", "' OR 1=1 --", {}},
   };
@@ -1090,7 +1097,8 @@ TEST_F(Cliente, BuscarPorNombre) {
     SCOPED_TRACE(c.nombre);
     std::vector<std::string> codigos;
     for (const TClienteEncontrado& e : BuscarClientesPorNombre(*q, c.patron))
-      if (e.CLIENTE_ == "9901" || e.CLIENTE_ == "9902" || e.CLIENTE_ == "9903") codigos.push_back(e.CLIENTE_);
+      if (e.CLIENTE_.size() == 4 && e.CLIENTE_.rfind("990", 0) == 0) codigos.push_back(e.CLIENTE_);
+    std::sort(codigos.begin(), codigos.end());
     EXPECT_EQ(codigos, c.codigos);
   }
   const std::vector<TClienteEncontrado> sean = BuscarClientesPorNombre(*q, "SEAN O'BRIEN WALSH");

@@ -432,7 +432,11 @@ TEST_F(TarifaTest, Applicability) {
   } cases[] = {
       {"no condition at all for the type", "STD", reserva, D(2027, 12, 31), D(2028, 1, 2), 2, &ind, true},
       {"no condition on the arrival day, later night closed", "STD", reserva, D(2027, 6, 1), D(2027, 6, 4), 3, &dob,
-       true},
+       false},
+      {"no condition on the arrival day, last night closed", "STD", reserva, D(2027, 12, 30), D(2028, 1, 1), 2, &dob,
+       false},
+      {"no condition on the arrival day, closed on the departure", "STD", reserva, D(2027, 12, 29), D(2027, 12, 31), 2,
+       &dob, true},
       {"booked exactly 7 days ahead", "STD", D(2027, 3, 25), D(2027, 4, 1), D(2027, 4, 2), 1, &dob, true},
       {"booked 6 days and 12 hours ahead", "STD", D(2027, 3, 25) + 0.5, D(2027, 4, 1), D(2027, 4, 2), 1, &dob, false},
       {"below the minimum stay", "STD", reserva, D(2027, 8, 14), D(2027, 8, 16), 2, &dob, false},
