@@ -17,8 +17,8 @@
 #include "foundation/dbsettingsstorage.h"
 #include "platform/datetime.h"
 #include "platform/formats.h"
+#include "sentencias_ejecutadas.h"
 #include "support/older_rates.h"
-#include "support/sentencias_ejecutadas.h"
 
 namespace {
 
