@@ -22,7 +22,6 @@
 #include "api/frame.h"
 #include "api/puerta.h"
 #include "erp/articles/articulo.h"
-#include "foundation/configalmacen.h"
 #include "foundation/iva.h"
 #include "foundation/stringsutils.h"
 #include "foundation/svccontext.h"
@@ -271,9 +270,8 @@ std::string CalcularPrecioFinalDetalleJSON(api::CallContext& llamada, const std:
 
 double PorcentajeIvaEstancia(TSvcContext& svc, TConexionLlamada& con) {
   if (CurrentGeneration(svc) == SchemaGeneration::Older) return PorcentajeIvaEstanciaV4(con.QueryGeneral);
-  TConfigAlmacen* config = svc.GetConfigAlmacen();
   TIva iva;
-  iva.SetCodigo(config ? config->GetIVAEstancia() : 10);
+  iva.SetCodigo(CodigoIvaEstanciaGuardado(con.Query, svc.GetConfigAlmacen()));
   ConsultarIvaGuardado(con.Query, iva);
   return iva.GetIva();
 }

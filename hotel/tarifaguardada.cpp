@@ -3,6 +3,8 @@
 #include <map>
 #include <set>
 
+#include "foundation/configalmacen.h"
+#include "foundation/dbsettingsstorage.h"
 #include "foundation/iva.h"
 #include "hotel/datosguardados.h"
 #include "hotel/ofertahotel.h"
@@ -85,6 +87,18 @@ struct Ivas {
   std::map<int32_t, std::unique_ptr<TIva>> porCodigo;
 };
 
+// The settings a price reads, as the settings store gave them.
+struct AjustesPrecio {
+  int ivaEstancia = 10;
+};
+
+// Whether the store reads CONFIG of q's database, whose change counter then
+// says when the settings may have changed.
+bool LeeLaBaseDe(const TConfigAlmacen& config, TIBQuery& q) {
+  const TDBSettingsStorage* storage = config.GetStorageHotel();
+  return storage && storage->Database().DatabaseName == q.Database().DatabaseName;
+}
+
 }  // namespace
 
 std::shared_ptr<const TTarifaGuardada> TarifaGuardada(TIBQuery& q, const std::string& codigo) {
@@ -129,4 +143,15 @@ int ConsultarIvaGuardado(TIBQuery& q, TIva& iva) {
   if (it == ivas->porCodigo.end()) return 0;
   iva.Copiar(*it->second);
   return 1;
+}
+
+int CodigoIvaEstanciaGuardado(TIBQuery& q, TConfigAlmacen* config) {
+  if (!config) return 10;
+  const std::shared_ptr<TDatosGuardados> datos = LeeLaBaseDe(*config, q) ? DatosGuardados(q, Date()) : nullptr;
+  if (!datos) return config->GetIVAEstancia();
+  // Made after the counter was read, so never from settings older than it.
+  const auto ajustes = datos->Parte<AjustesPrecio>("ajustes", q, [config](TIBQuery&) {
+    return std::make_shared<const AjustesPrecio>(AjustesPrecio{config->GetIVAEstancia()});
+  });
+  return ajustes->ivaEstancia;
 }

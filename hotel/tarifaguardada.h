@@ -5,7 +5,8 @@
 // Consultar leaves them, each offer with its four lists, the rate's day
 // conditions and its stay and supplement day prices from the first kept
 // night on. TTarifaCorvana's loaders answer from it when their rate's
-// LeerGuardado is set; the VAT types are kept beside it.
+// LeerGuardado is set; the VAT types and the stay VAT setting are kept beside
+// it.
 //
 // Ownership and lifetime: made once per rate and value of the counter, then
 // shared read-only by the calls that read that value. Threads: any, once
@@ -16,6 +17,7 @@
 
 #include "platform/datetime.h"
 
+class TConfigAlmacen;
 class TIBQuery;
 class TIva;
 class TTarifaCorvana;
@@ -70,3 +72,11 @@ std::shared_ptr<const TTarifaGuardada> TarifaGuardada(TIBQuery& q, const std::st
 // TIva::Consultar of `iva`'s code (rows found, 0 or 1), from the VAT types
 // kept of q's database when it keeps them, else read with q.
 int ConsultarIvaGuardado(TIBQuery& q, TIva& iva);
+
+// The stay VAT code of the settings store `config` (GetIVAEstancia; 10
+// without a store). When the store reads q's database and that database
+// keeps what it reads, the setting is read once per value of the change
+// counter, which every write to CONFIG moves, from whatever program: the
+// calls in between run no statement for it. Otherwise it is read from the
+// store every time.
+int CodigoIvaEstanciaGuardado(TIBQuery& q, TConfigAlmacen* config);

@@ -1,16 +1,23 @@
 // Prices of a booking line for the booking site, called over HTTPS on the real
 // server class: the older generation's amounts as texts and JSON (its rules
 // night by night are tested with the class, tests/hotel/precio_web_v4_test.cpp),
-// the newer one through the rate objects, and the whole-booking JSON pricing.
+// the newer one through the rate objects, and the whole-booking JSON pricing;
+// the statements a newer-generation price runs when nothing has changed, and
+// the stay VAT setting as it changes.
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "api_test_server.h"
+#include "foundation/dbsettingsstorage.h"
+#include "platform/datetime.h"
+#include "platform/formats.h"
+#include "sentencias_ejecutadas.h"
 #include "support/older_rates.h"
 
 namespace {
@@ -310,6 +317,121 @@ TEST_F(NewerPricesTest, TheJsonBookingPricesSupplementsAndExtrasWithVatAndAnswer
     const int before = ErrorLines(api_);
     EXPECT_EQ(ResultText(api_.Get("CalcularPrecioFinalDetalleJSON_V5/" + api_test::Segment(request) + "/false")), "{}");
     EXPECT_EQ(ErrorLines(api_), before + 1);
+  }
+}
+
+// ---- Newer generation, from what is kept ---------------------------------------
+
+// NewerRates, and the rate HOY for the coming month, wherever today is (so
+// that what is kept of the database covers it): DOB SA 100 and IND SA 60 a
+// night, the extra bed S 20 a night for both, the offer 40 (10 % off DOB
+// stays, any day) and a night closed for IND 12 days from today.
+void TarifaDesdeHoy(TestDb& db) {
+  NewerRates(db);
+  for (const char* sql : {
+           "INSERT INTO TARIFA_HOTEL (TARIFAHOTEL_, TARIFAHOTEL, VISIBLE_WEB) VALUES ('HOY', 'Desde hoy', 'S')",
+           "INSERT INTO PRECIODIA_ESTANCIA (TARIFAHOTEL_, TIPOHABITACION_, REGIMEN_, DIA, PRECIO) "
+           "WITH RECURSIVE D (DIA) AS (SELECT CURRENT_DATE FROM RDB$DATABASE "
+           "UNION ALL SELECT DIA + 1 FROM D WHERE DIA < CURRENT_DATE + 30) "
+           "SELECT 'HOY', T.TIPOHABITACION_, 'SA', D.DIA, IIF(T.TIPOHABITACION_='DOB', 100, 60) "
+           "FROM D CROSS JOIN TIPOHABITACION T WHERE T.TIPOHABITACION_ IN ('DOB', 'IND')",
+           "INSERT INTO PRECIODIA_SUPLEMENTO (TARIFAHOTEL_, TIPOHABITACION_, REGIMEN_, SUPLEMENTO_, DIA, PRECIO) "
+           "SELECT 'HOY', TIPOHABITACION_, REGIMEN_, 'S', DIA, 20 FROM PRECIODIA_ESTANCIA WHERE TARIFAHOTEL_='HOY'",
+           "INSERT INTO OFERTA_HOTEL (OFERTAHOTEL_, OFERTAHOTEL, APLICABLE_ESTANCIA, DTO_PORCENTAJE, APLICABLE_LUNES, "
+           "APLICABLE_MARTES, APLICABLE_MIERCOLES, APLICABLE_JUEVES, APLICABLE_VIERNES, APLICABLE_SABADO, "
+           "APLICABLE_DOMINGO) VALUES (40, 'Dobles', 'S', 10, 'S', 'S', 'S', 'S', 'S', 'S', 'S')",
+           "INSERT INTO OFERTAHOTEL_TIPOSHAB (OFERTAHOTEL_, TIPOHABITACION_) VALUES (40, 'DOB')",
+           "INSERT INTO TARIFAHOTEL_OFERTAS (TARIFAHOTEL_, OFERTAHOTEL_) VALUES ('HOY', 40)",
+           "INSERT INTO CONDICIONESDIA_TARIFA (TARIFAHOTEL_, TIPOHABITACION_, DIA, TARIFA_CERRADA) "
+           "VALUES ('HOY', 'IND', CURRENT_DATE + 12, 'C')",
+       })
+    db.Exec(sql);
+  db.tr.Commit();
+}
+
+// A stay of `noches` nights arriving `desde` days from today at HOY.
+Stay EstanciaHoy(const char* tipo, int desde, int noches) {
+  const TDateTime llegada = Date() + desde;
+  return {tipo,
+          "SA",
+          FormatDateTime("yyyy-mm-dd", llegada),
+          FormatDateTime("yyyy-mm-dd", llegada + noches),
+          "HOY",
+          FormatDateTime("yyyy-mm-dd", Date()),
+          0,
+          2,
+          0};
+}
+
+// A read of a change counter: the schema's, where a call's transaction
+// starts, or that of what is kept of the database.
+bool LeeUnContador(const std::string& texto) {
+  return texto.find("CAMBIOS_ESQUEMA") != std::string::npos || texto.find("CALENDARIO_CAMBIOS") != std::string::npos;
+}
+
+class KeptPricesTest : public ::testing::Test {
+ protected:
+  ApiServer api_{schema::Kind::Hotel, TarifaDesdeHoy};
+};
+
+// Once a price has been asked, the same price again reads neither the
+// settings nor the rate: only the change counters tell that nothing changed.
+TEST_F(KeptPricesTest, APriceWithNothingChangedRunsNoStatementButTheChangeCounters) {
+  const struct {
+    const char* what;
+    const char* method;
+    Stay stay;
+  } cases[] = {
+      {"with VAT and the offer", "CalcularPrecioFinalDetalle", EstanciaHoy("DOB", 10, 3)},
+      {"without VAT", "CalcularPrecioBaseDetalle", EstanciaHoy("IND", 5, 2)},
+      {"an arrival on a closed night", "CalcularPrecioFinalDetalleJSON", EstanciaHoy("IND", 12, 3)},
+      {"JSON without VAT", "CalcularPrecioBaseDetalleJSON", EstanciaHoy("DOB", 1, 7)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string primera = Price(api_, c.method, c.stay);
+    SentenciasEjecutadas::Empezar();
+    const std::string otra = Price(api_, c.method, c.stay);
+    const std::vector<std::string> textos = SentenciasEjecutadas::Terminar();
+    EXPECT_EQ(otra, primera);
+    EXPECT_FALSE(textos.empty()) << "not even the counters were noted";
+    for (const std::string& texto : textos) EXPECT_TRUE(LeeUnContador(texto)) << texto;
+  }
+}
+
+// The stay VAT setting written by another program or through the service's
+// settings store: the next price takes it, and the one after it being undone
+// takes the old one again.
+TEST_F(KeptPricesTest, AStayVatSettingChangedShowsInTheNextPrice) {
+  const Stay stay = EstanciaHoy("DOB", 10, 3);
+  const std::string con10 = "297,00--66,00--0,00--0,00--0,00--0,00--0,00--0,00";  // code 10: 10 %
+  const std::string con21 = "326,70--72,60--0,00--0,00--0,00--0,00--0,00--0,00";  // code 1: 21 %
+  TDBSettingsStorage& ajustes = *api_.Config().GetStorageHotel();
+  const struct {
+    const char* what;
+    std::function<void(const char*)> poner;
+  } cases[] = {
+      {"another program",
+       [this](const char* codigo) {
+         api_.Db().ExecCommitted(std::string("UPDATE OR INSERT INTO CONFIG (SECTION, OPTIONNAME, OPTIONVALUE) "
+                                             "VALUES ('Corvana', 'IVAEstancia', '") +
+                                 codigo + "') MATCHING (SECTION, OPTIONNAME)");
+       }},
+      {"the settings store",
+       [&ajustes](const char* codigo) {
+         ajustes.StartTransaction();
+         ajustes.WriteString("Corvana\\IVAEstancia", codigo);
+         ajustes.Commit();
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(Price(api_, "CalcularPrecioFinalDetalle", stay), con10);
+    c.poner("1");
+    EXPECT_EQ(Price(api_, "CalcularPrecioFinalDetalle", stay), con21);
+    EXPECT_EQ(Price(api_, "CalcularPrecioFinalDetalle", stay), con21);
+    c.poner("10");
+    EXPECT_EQ(Price(api_, "CalcularPrecioFinalDetalle", stay), con10);
   }
 }
 

@@ -5,7 +5,9 @@
 // supplement day prices, its offers with their lists (room types, boards,
 // customers that exist and one that does not, supplements) and the VAT, over
 // every rate, room type, board, stay and booking date of the tables below;
-// and what each kind of change to them does to the next kept price.
+// and what each kind of change to them does to the next kept price. The stay
+// VAT setting of a settings store, kept under the counter of the database the
+// store reads.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -27,7 +29,9 @@
 #include "hotel/tipohabitacion.h"
 #include "platform/formats.h"
 #include "rates_fixture.h"
+#include "support/fake_svc_context.h"
 #include "support/lectura.h"
+#include "support/testdb.h"
 
 namespace {
 
@@ -216,6 +220,36 @@ TEST_F(TarifaGuardadaTest, EveryChangeToARateShowsInTheNextPrice) {
     db.ExecCommitted(c.deshacer);
     EXPECT_EQ(Guardado(p), antes) << "undoing the change does not show";
   }
+}
+
+// A store over this database is read once per change it counts; one over
+// another database, whose writes this counter does not see, every time. A
+// change committed to CONFIG shows in the next read either way.
+TEST_F(TarifaGuardadaTest, TheStayVatSettingFollowsItsStoreWhicheverDatabaseItReads) {
+  TestDb otra;
+  const struct {
+    const char* what;
+    TestDb& base;
+  } cases[] = {{"a store over this database", db}, {"a store over another database", otra}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeSvcContext contexto;
+    contexto.AbrirConfig(c.base.path, c.base.dir.File("QEWA.ini"));
+    const auto leer = [&] {
+      const int codigo = CodigoIvaEstanciaGuardado(lectura.q, contexto.config);
+      lectura.Fin();
+      return codigo;
+    };
+    EXPECT_EQ(leer(), 10);
+    c.base.ExecCommitted(
+        "INSERT INTO CONFIG (SECTION, OPTIONNAME, OPTIONVALUE) VALUES ('Corvana', 'IVAEstancia', '1')");
+    EXPECT_EQ(leer(), 1);
+    EXPECT_EQ(leer(), 1);
+    c.base.ExecCommitted("DELETE FROM CONFIG WHERE SECTION='Corvana' AND OPTIONNAME='IVAEstancia'");
+    EXPECT_EQ(leer(), 10);
+  }
+  EXPECT_EQ(CodigoIvaEstanciaGuardado(lectura.q, nullptr), 10) << "without a store";
+  lectura.Fin();
 }
 
 }  // namespace
