@@ -2,7 +2,9 @@
 // Who may call a REST method: the one access check of the families that
 // CorvanaSvc.ini limits, run by the request frame (api/frame.h) before any
 // work. A limited family has its section in the file: IPsPermitidas
-// (addresses and blocks, comma-separated: platform/addresslist.h) and Usuario with Password
+// (addresses and blocks, comma-separated: platform/addresslist.h, against
+// the call's client address, behind a trusted proxy the client's it names)
+// and Usuario with Password
 // (scrambled like the file's other passwords), the Basic credentials a call
 // must carry (the pairs a caller sends count on the one bound of log-in
 // attempts, api/intentos.h, in this process's memory: 5 wrong ones refuse

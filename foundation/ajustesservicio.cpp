@@ -29,6 +29,8 @@ constexpr std::array kAjustes{
     // Open connections in all and from one client address.
     TAjusteServicio{"Server", "MaxConexiones", F::Entero, "2000", "2000"},
     TAjusteServicio{"Server", "MaxConexionesPorIP", F::Entero, "200", "200"},
+    // Reverse proxies whose word on the client is taken: addresses and blocks, comma list.
+    TAjusteServicio{"Server", "ProxiesDeConfianza", F::Texto, "", ""},
     // DB Access
     TAjusteServicio{"DB Access", "BD", F::Texto, "", ""},
     TAjusteServicio{"DB Access", "PasswordBD", F::Secreto, "qubitplow", "qubitplow"},

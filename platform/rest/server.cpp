@@ -22,8 +22,10 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
 
+#include "platform/addresslist.h"
 #include "platform/errors.h"
 #include "platform/loglimiter.h"
+#include "platform/rest/caller.h"
 #include "platform/rest/core.h"
 #include "platform/rest/wire.h"
 
@@ -169,7 +171,7 @@ struct IoThread {
 
 // The listener, its I/O threads and the open connections.
 struct Transport {
-  Transport(ServerConfig config, int io_threads) : core(std::move(config)) {
+  Transport(ServerConfig config, int io_threads) : core(std::move(config)), proxies(core.Config().TrustedProxies) {
     for (int i = 0; i < io_threads; ++i) ios.push_back(std::make_unique<IoThread>());
   }
 
@@ -184,7 +186,8 @@ struct Transport {
   std::size_t peak = 0;
   std::vector<std::unique_ptr<IoThread>> ios;
   detail::Core core;
-  LogLimiter refusals;  // the lines of connections shed, per address and bound
+  const AddressList proxies;  // ServerConfig::TrustedProxies
+  LogLimiter refusals;        // the lines of connections shed, per address and bound
 
   mutable std::mutex state_mu;  // Start/Stop/Running/Port
   bool running = false;
@@ -199,8 +202,9 @@ struct Transport {
   void Accept();
   void StopLocked();
   // Whether a new connection from `address` is within the bounds on open
-  // connections; when it is, it counts as open until Closed.
-  bool Admit(const std::string& address);
+  // connections (`proxy`: a trusted proxy's, bounded in all only); when it
+  // is, it counts as open until Closed.
+  bool Admit(const std::string& address, bool proxy);
   void Closed(Connection* c, const std::string& address);
 };
 
@@ -343,10 +347,21 @@ class Connection : public detail::Replier, public std::enable_shared_from_this<C
                   req.find("X-Real-IP") != req.end();
     r.body = std::move(req.body());
     const auto& test_peer = owner_.core.Config().TestPeerAddress;
-    r.remote_address = test_peer ? test_peer(remote_) : remote_;
+    std::string peer = test_peer ? test_peer(remote_) : remote_;
+    r.remote_address = owner_.proxies.Empty() ? std::move(peer) : Caller(req, peer);
 
     io_.HandedOff();
     owner_.core.Handle(std::move(r), shared_from_this());
+  }
+
+  // The client of a request from `peer`, which may be a trusted proxy (caller.h).
+  std::string Caller(const http::request<http::string_body>& req, const std::string& peer) {
+    detail::ProxyHeaders headers;
+    for (auto range = req.equal_range("Forwarded"); range.first != range.second; ++range.first)
+      headers.forwarded.emplace_back(range.first->value().data(), range.first->value().size());
+    for (auto range = req.equal_range("X-Forwarded-For"); range.first != range.second; ++range.first)
+      headers.x_forwarded_for.emplace_back(range.first->value().data(), range.first->value().size());
+    return detail::CallerAddress(peer, owner_.proxies, headers);
   }
 
   // From a worker, or from OnRequest for a reply that needs no worker.
@@ -443,7 +458,7 @@ void Transport::Accept() {
     if (const auto ep = socket.remote_endpoint(ignored); !ignored) remote = ep.address().to_string();
     const auto& test_peer = core.Config().TestPeerAddress;
     std::string counted = test_peer ? test_peer(remote) : remote;
-    if (!Admit(counted)) {
+    if (!Admit(counted, proxies.Contains(counted))) {
       socket.close(ignored);  // the newest gives way: nothing was read, nothing is answered
       return Accept();
     }
@@ -458,14 +473,14 @@ void Transport::Accept() {
   });
 }
 
-bool Transport::Admit(const std::string& address) {
+bool Transport::Admit(const std::string& address, bool proxy) {
   const ServerConfig& config = core.Config();
   bool in_all = false;
   {
     std::lock_guard lock(conns_mu);
     std::size_t& from = open_from[address];
     in_all = open >= config.MaxConnections;
-    if (!in_all && from < config.MaxConnectionsPerAddress) {
+    if (!in_all && (proxy || from < config.MaxConnectionsPerAddress)) {
       ++from;
       peak = std::max(peak, ++open);
       return true;

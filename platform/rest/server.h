@@ -274,11 +274,19 @@ struct ServerConfig {
   size_t MaxConnections = 2000;
   size_t MaxConnectionsPerAddress = 200;
 
-  // Tests only (the service leaves it unset): the client address calls,
-  // sessions and the bound on connections per address see instead of the one
-  // the connection reports, given that one; a test machine reaches the server
-  // from loopback addresses alone. Called for every connection accepted and
-  // every request, on an I/O thread.
+  // The reverse proxies whose word on the client is taken: a comma list of
+  // addresses and blocks (platform/addresslist.h); empty, none. A request
+  // from one of them is the call of the client it names in Forwarded or
+  // X-Forwarded-For (platform/rest/caller.h): CurrentPeerAddress() and the
+  // session it starts see that address. From any other peer the headers are
+  // not read.
+  std::string TrustedProxies;
+
+  // Tests only (the service leaves it unset): the peer address that
+  // TrustedProxies, calls, sessions and the bound on connections per address
+  // see instead of the one the connection reports, given that one; a test
+  // machine reaches the server from loopback addresses alone. Called for
+  // every connection accepted and every request, on an I/O thread.
   std::function<std::string(const std::string& peer)> TestPeerAddress;
 
   // Called from transport and worker threads, possibly at the same time.
