@@ -12,6 +12,10 @@
 #include <optional>
 #include <thread>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <boost/asio/dispatch.hpp>
@@ -58,8 +62,12 @@ constexpr auto kShutdownTimeout = 5s;
 // each read within kShutdownTimeout of the last, all within kReadTimeout.
 constexpr std::size_t kDrainLimit = 32 * 1024 * 1024;
 constexpr std::size_t kReadChunk = 64 * 1024;
+// Reply bytes of a connection that the kernel holds unsent at most
+// (TCP_NOTSENT_LOWAT): a client that stops reading stops its calls too.
+constexpr int kUnsentLimit = 16 * 1024;
 // A connection keeps no more than this of a larger request's buffer, or of a
-// reply once written, while it waits for the next request.
+// reply once written, while it waits for the next request; while the table of
+// connections is crowded, nothing.
 constexpr std::size_t kKeptBuffer = 64 * 1024;
 // Once this many connections were open at a time, the memory they held goes
 // back to the system when the count has fallen to half of it (see Closed).
@@ -309,6 +317,7 @@ class Connection : public detail::Replier, public std::enable_shared_from_this<C
   void WaitForRequest() {
     bool crowded = false;
     if (closed_ || !owner_.Enter(*this, Phase::Idle, &crowded)) return DoClose();
+    KeepLittle(crowded);
     if (buffer_.size() > 0) return Read();  // the client sent it already
     beast::get_lowest_layer(stream_).expires_after(crowded ? kIdleTimeoutCrowded : kIdleTimeout);
     stream_.async_read_some(buffer_.prepare(beast::read_size(buffer_, kReadChunk)),
@@ -473,17 +482,17 @@ class Connection : public detail::Replier, public std::enable_shared_from_this<C
     beast::get_lowest_layer(stream_).expires_after(kWriteTimeout);
     http::async_write(stream_, response_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
       if (ec) return self->DoClose();
-      self->KeepLittle();
       if (self->keep_alive_) return self->WaitForRequest();
       self->Shutdown();
     });
   }
 
   // What a large request or reply took goes back before the connection waits
-  // for the next request.
-  void KeepLittle() {
-    if (response_.body().capacity() > kKeptBuffer) response_.body() = std::string();
-    if (buffer_.capacity() > kKeptBuffer) buffer_.shrink_to_fit();
+  // for the next request; under pressure all of it.
+  void KeepLittle(bool crowded) {
+    const std::size_t keep = crowded ? 0 : kKeptBuffer;
+    if (response_.body().capacity() > keep) response_.body() = std::string();
+    if (buffer_.capacity() > std::max(keep, buffer_.size())) buffer_.shrink_to_fit();
   }
 
   void Shutdown() {
@@ -539,6 +548,12 @@ void Transport::Accept() {
     std::string counted = test_peer ? test_peer(remote) : remote;
     const bool proxy = proxies.Contains(counted);
     socket.set_option(tcp::no_delay(true), ignored);
+    // What the client has not taken stays in the kernel up to kUnsentLimit:
+    // past it the reply's write waits, and with it the connection's next
+    // request, instead of the send buffer growing to megabytes of replies
+    // (and of calls run) for a client that reads none.
+    const int unsent = kUnsentLimit;
+    setsockopt(socket.native_handle(), IPPROTO_TCP, TCP_NOTSENT_LOWAT, &unsent, sizeof unsent);
     auto conn = std::make_shared<Connection>(*this, io, std::move(socket), tls, std::move(remote), std::move(counted));
     std::shared_ptr<Connection> displaced;
     bool crowded = false;

@@ -63,6 +63,7 @@ class TTransportSvc {
     g_gate->Pass();
     return "done";
   }
+  std::string Big() { return (++g_calls, std::string(64 * 1024, 'b')); }
 };
 
 class RestTransportTest : public ::testing::Test {
@@ -89,7 +90,8 @@ class RestTransportTest : public ::testing::Test {
     rest::ServerClass<TTransportSvc> cls("TTransportSvc");
     cls.Method("Length", &TTransportSvc::Length)
         .Method("BodyLength", &TTransportSvc::BodyLength)
-        .Method("Block", &TTransportSvc::Block);
+        .Method("Block", &TTransportSvc::Block)
+        .Method("Big", &TTransportSvc::Big);
     server_->AddClass(cls);
     server_->Start(0);
   }
@@ -411,6 +413,31 @@ TEST_F(RestTransportTest, AFullTableOfAStrangersConnectionsLetsANormalClientIn) 
     EXPECT_EQ(answered, 20);
     server_.reset();
   }
+}
+
+// A client that pipelines requests and reads no reply gets no more calls run
+// than the replies its side of the connection takes, not as many as the
+// server's send buffer would hold (megabytes); once it reads, every request
+// is answered in order.
+TEST_F(RestTransportTest, AClientThatReadsNoReplyGetsNoMoreCallsRun) {
+  StartServer(Config());
+  Client c(server_->Port());
+  std::string requests;
+  for (int i = 0; i < 50; ++i) requests += "GET " + Target("Big") + " HTTP/1.1\r\nHost: x\r\n\r\n";
+  c.Write(requests);
+  // Until no call has run for half a second (a slow machine only stops it
+  // sooner, with fewer calls).
+  int seen = -1;
+  for (int i = 0; i < 100 && g_calls != seen; ++i) {
+    seen = g_calls;
+    std::this_thread::sleep_for(500ms);
+  }
+  EXPECT_LE(g_calls, 8);  // a few 64 KiB replies: what the client's window and a little more hold
+  for (int i = 0; i < 50; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(c.ReadReply().body.size(), 64u * 1024 + 15);  // {"result":["..."]}
+  }
+  EXPECT_EQ(g_calls, 50);
 }
 
 // Under pressure (the table more than half full) a connection that has not
