@@ -2,11 +2,11 @@
 #include "foundation/ajustesservicio.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "api/callcontext.h"
 #include "api/intentos.h"
 #include "foundation/svccontext.h"
+#include "platform/addresslist.h"
 #include "platform/errors.h"
 #include "platform/formats.h"
 #include "platform/inifile.h"
@@ -15,68 +15,6 @@
 #include "platform/servicelog.h"
 
 namespace api {
-
-namespace {
-
-// a.b.c.d into 32 bits; false for anything else.
-bool LeerIpv4(std::string_view texto, uint32_t& ip) {
-  ip = 0;
-  int partes = 0;
-  while (partes < 4) {
-    size_t n = 0;
-    uint32_t valor = 0;
-    while (n < texto.size() && n < 3 && std::isdigit(static_cast<unsigned char>(texto[n])))
-      valor = valor * 10 + uint32_t(texto[n++] - '0');
-    if (n == 0 || valor > 255) return false;
-    ip = (ip << 8) | valor;
-    texto.remove_prefix(n);
-    if (++partes < 4) {
-      if (texto.empty() || texto.front() != '.') return false;
-      texto.remove_prefix(1);
-    }
-  }
-  return texto.empty();
-}
-
-// The IPv4 address inside an IPv4-mapped IPv6 address ("::ffff:10.0.0.1").
-std::string_view SinPrefijoMapeado(std::string_view direccion) {
-  constexpr std::string_view kMapeado = "::ffff:";
-  if (direccion.size() > kMapeado.size() && SameText(direccion.substr(0, kMapeado.size()), kMapeado))
-    return direccion.substr(kMapeado.size());
-  return direccion;
-}
-
-bool EntradaCoincide(std::string_view entrada, std::string_view direccion) {
-  uint32_t ip = 0;
-  const bool esIpv4 = LeerIpv4(direccion, ip);
-  const size_t barra = entrada.find('/');
-  if (barra == std::string_view::npos) {
-    uint32_t e = 0;
-    if (esIpv4 && LeerIpv4(entrada, e)) return e == ip;
-    return !entrada.empty() && SameText(entrada, direccion);
-  }
-  uint32_t red = 0;
-  int bits = 0;
-  const std::string_view prefijo = entrada.substr(barra + 1);
-  if (!esIpv4 || !LeerIpv4(entrada.substr(0, barra), red) || prefijo.empty() || prefijo.size() > 2 ||
-      !TryStrToInt(prefijo, bits) || bits < 0 || bits > 32)
-    return false;
-  const uint32_t mascara = bits == 0 ? 0 : ~uint32_t(0) << (32 - bits);
-  return (ip & mascara) == (red & mascara);
-}
-
-}  // namespace
-
-bool DireccionEnLista(std::string_view lista, std::string_view direccion) {
-  direccion = SinPrefijoMapeado(direccion);
-  while (!lista.empty()) {
-    const size_t coma = lista.find(',');
-    const std::string entrada = Trim(lista.substr(0, coma));
-    lista = coma == std::string_view::npos ? std::string_view() : lista.substr(coma + 1);
-    if (EntradaCoincide(SinPrefijoMapeado(entrada), direccion)) return true;
-  }
-  return false;
-}
 
 bool IgualesTiempoConstante(std::string_view a, std::string_view b) {
   const size_t n = std::max(a.size(), b.size());
@@ -89,7 +27,10 @@ bool IgualesTiempoConstante(std::string_view a, std::string_view b) {
   return diferencia == 0;
 }
 
-bool DireccionLocal(std::string_view direccion) { return DireccionEnLista("127.0.0.0/8, ::1", direccion); }
+bool DireccionLocal(std::string_view direccion) {
+  static const AddressList kLocal("127.0.0.0/8, ::1");
+  return kLocal.Contains(direccion);
+}
 
 namespace {
 
@@ -196,7 +137,7 @@ Veredicto ComprobarAcceso(CallContext& llamada, Acceso acceso, std::string_view 
     // Behind a proxy every caller arrives from this machine: a request the
     // proxy passed on is not a local caller.
     if (!DireccionLocal(direccion) || llamada.Reenviada()) veredicto = Veredicto::SinAjuste;
-  } else if (!ips.empty() && !DireccionEnLista(ips, direccion)) {
+  } else if (!ips.empty() && !AddressList(ips).Contains(direccion)) {
     veredicto = Veredicto::Denegado;
   } else if (!usuario.empty() && !CredencialesValidas(llamada, familia->seccion, usuario, *ini)) {
     veredicto = Veredicto::Denegado;
@@ -213,7 +154,7 @@ void AvisarSiAccesoAbierto(TSvcContext& contexto) {
     const std::string ips = Trim(LeerAjusteTexto(*ini, f.seccion, kIniIpsPermitidas));
     if (!LeerAjusteTexto(*ini, f.seccion, kIniUsuario).empty()) continue;
     if (ips.empty()) contexto.EscribirLog(kLogWarning, f.aviso);
-    else if (DireccionEnLista(ips, "127.0.0.1") || DireccionEnLista(ips, "::1"))
+    else if (const AddressList lista(ips); lista.Contains("127.0.0.1") || lista.Contains("::1"))
       contexto.EscribirLog(kLogWarning,
                            std::string("[") + f.seccion +
                                "] IPsPermitidas admite esta m\xC3\xA1quina sin Usuario: detr\xC3\xA1s de un "

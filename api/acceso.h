@@ -2,7 +2,9 @@
 // Who may call a REST method: the one access check of the families that
 // CorvanaSvc.ini limits, run by the request frame (api/frame.h) before any
 // work. A limited family has its section in the file: IPsPermitidas
-// (addresses or a.b.c.d/n blocks, comma-separated) and Usuario with Password
+// (addresses and blocks, comma-separated: platform/addresslist.h, against
+// the call's client address, behind a trusted proxy the client's it names)
+// and Usuario with Password
 // (scrambled like the file's other passwords), the Basic credentials a call
 // must carry (the right pair always passes; wrong ones count on the bound of
 // log-in attempts, api/intentos.h, in this process's memory: 5 from an
@@ -79,12 +81,6 @@ void AvisarSiAccesoAbierto(TSvcContext& contexto);
 // Whether `direccion` is a loopback address (127.0.0.0/8, ::1, or 127.x
 // mapped into IPv6).
 bool DireccionLocal(std::string_view direccion);
-
-// Whether `direccion` (IPv4 dotted, an IPv4-mapped IPv6 address, or any other
-// address text compared as it is) is in the comma list: exact addresses and
-// a.b.c.d/n blocks (n from 0 to 32). An entry that reads as neither matches
-// nothing. Exposed for tests.
-bool DireccionEnLista(std::string_view lista, std::string_view direccion);
 
 // Equal texts, compared in a time that depends only on their lengths.
 bool IgualesTiempoConstante(std::string_view a, std::string_view b);

@@ -146,11 +146,12 @@ class CallContext {
   TSvcContext& Svc() const { return contexto_; }
   // nullptr outside a REST session.
   rest::Session* Sesion() const { return sesion_; }
-  // The peer address of the call's request; "" for a call made by hand.
+  // The client's address of the call's request: its peer's, or behind a
+  // trusted proxy the client's it names (rest::CurrentPeerAddress); "" for a
+  // call made by hand.
   const std::string& DireccionCliente() const { return direccion_; }
   // Whether the request came through a proxy (a Forwarded, X-Forwarded-For or
-  // X-Real-IP header): its peer address is then the proxy's. False for a call
-  // made by hand.
+  // X-Real-IP header, from any peer). False for a call made by hand.
   bool Reenviada() const;
   // The Basic credentials of the call's request (none for a call made by hand
   // unless given with SetCredenciales).

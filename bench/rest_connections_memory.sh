@@ -37,13 +37,6 @@ ulimit -n "$(ulimit -Hn)" 2>/dev/null || true
 
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/corvana-connections-memory-XXXXXX")"
 SERVICE_PID=""
-stop_service() {
-  if [ -n "$SERVICE_PID" ] && kill -0 "$SERVICE_PID" 2>/dev/null; then
-    kill -TERM "$SERVICE_PID" 2>/dev/null || true
-    wait "$SERVICE_PID" 2>/dev/null || true
-  fi
-  SERVICE_PID=""
-}
 cleanup() {
   stop_service
   rm -rf "$WORK"
@@ -51,38 +44,9 @@ cleanup() {
 trap cleanup EXIT
 
 demo_on_free_port "$BUILD" "$WORK"
-cp "$PRODUCT/CorvanaSvc.ini" "$WORK/defaults.ini"
 
-start_service() {  # extra [Server] lines
-  cp "$WORK/defaults.ini" "$PRODUCT/CorvanaSvc.ini"
-  if [ -n "$1" ]; then
-    python3 - "$PRODUCT/CorvanaSvc.ini" "$1" <<'PY'
-import sys
-path, extra = sys.argv[1], sys.argv[2]
-text = open(path, encoding="latin-1", newline="").read()
-text = text.replace("[Server]\r\n", "[Server]\r\n" + extra.replace("\n", "\r\n") + "\r\n", 1)
-open(path, "w", encoding="latin-1", newline="").write(text)
-PY
-  fi
-  "$ROOT/$BUILD/CorvanaSvcService" >"$WORK/service.out" 2>&1 &
-  SERVICE_PID=$!
-  python3 - "$PORT" "$METHOD_PATH" <<'PY' || { cat "$WORK/service.out" >&2; exit 1; }
-import http.client, ssl, sys, time
-port, path = int(sys.argv[1]), sys.argv[2]
-ctx = ssl._create_unverified_context()
-for _ in range(300):
-    try:
-        c = http.client.HTTPSConnection("127.0.0.1", port, context=ctx, timeout=2)
-        c.request("GET", path)
-        if b'"FString":"4B"' in c.getresponse().read():
-            sys.exit(0)
-    except OSError:
-        pass
-    time.sleep(0.1)
-sys.exit(1)
-PY
-  sleep 1
-}
+start_service() { start_demo_service "$ROOT/$BUILD" "$1"; }  # extra [Server] lines
+stop_service() { stop_demo_service; }
 
 rss_kb() { sed -n 's/^VmRSS:[[:space:]]*\([0-9]*\) kB/\1/p' "/proc/$SERVICE_PID/status"; }
 mb() { echo "$(( $1 / 1024 )) MB"; }
@@ -208,5 +172,5 @@ kill -0 "$SERVICE_PID" 2>/dev/null || { echo "the service ended during the flood
 echo "flood: $CONNECTED raw TCP connections from one address, $KEPT kept by the service"
 echo "  normal calls during the flood:   $CALLS answered, $CALL_ERRORS failed, slowest $SLOWEST s"
 echo "  resident memory before / after:  $(mb "$BEFORE") / $(mb "$AFTER")"
-echo "  log lines of refused connections: $(LC_ALL=C grep -c 'Conexi.n rechazada' "$PRODUCT"/CorvanaSvc_*.log || true)"
+echo "  log lines of connections refused or closed to make room: $(LC_ALL=C grep -c 'Conexi.n rechazada\|Conexi.n cerrada para dar paso' "$PRODUCT"/CorvanaSvc_*.log || true)"
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"

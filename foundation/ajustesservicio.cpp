@@ -29,7 +29,7 @@ constexpr std::array kAjustes{
     // Open connections in all and from one client address.
     TAjusteServicio{"Server", "MaxConexiones", F::Entero, "2000", "2000"},
     TAjusteServicio{"Server", "MaxConexionesPorIP", F::Entero, "200", "200"},
-    // Proxies whose forwarding headers name the caller: addresses or CIDR ranges, comma list; none by default.
+    // Reverse proxies whose word on the client is taken: addresses and blocks, comma list.
     TAjusteServicio{"Server", "ProxiesDeConfianza", F::Texto, "", ""},
     // DB Access
     TAjusteServicio{"DB Access", "BD", F::Texto, "", ""},

@@ -103,7 +103,7 @@ struct Client::Impl {
   std::optional<beast::ssl_stream<beast::tcp_stream>> stream_;  // made once ctx is set up
   beast::flat_buffer buffer;
 
-  Impl(int port, int version, const std::string& caFile = {}) {
+  Impl(int port, int version, const std::string& caFile = {}, const std::string& from = {}) {
     SSL_CTX_set_min_proto_version(ctx.native_handle(), version);
     SSL_CTX_set_max_proto_version(ctx.native_handle(), version);
     if (version < TLS1_2_VERSION) {
@@ -115,6 +115,11 @@ struct Client::Impl {
     ctx.load_verify_file(caFile.empty() ? Cert().cert_file : caFile);
     stream_.emplace(io, ctx);
     tcp::endpoint server(net::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port));
+    if (!from.empty()) {
+      auto& socket = beast::get_lowest_layer(*stream_).socket();
+      socket.open(tcp::v4());
+      socket.bind(tcp::endpoint(net::ip::make_address(from), 0));
+    }
     auto ec = Run([&](auto handler) {
       beast::get_lowest_layer(*stream_).async_connect(server,
                                                       [handler](beast::error_code e) mutable { handler(e, 0); });
@@ -158,7 +163,8 @@ struct Client::Impl {
   }
 };
 
-Client::Client(int port, const std::string& caFile) : impl_(std::make_unique<Impl>(port, TLS1_2_VERSION, caFile)) {}
+Client::Client(int port, const std::string& caFile, const std::string& from)
+    : impl_(std::make_unique<Impl>(port, TLS1_2_VERSION, caFile, from)) {}
 Client::~Client() = default;
 
 Reply Client::Send(const std::string& verb, const std::string& target, const std::string& body,

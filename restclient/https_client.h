@@ -45,8 +45,9 @@ struct Reply {
 class Client {
  public:
   // Connects and handshakes with TLS 1.2, trusting the test certificate or
-  // the certificates of `caFile`; throws on failure.
-  explicit Client(int port, const std::string& caFile = {});
+  // the certificates of `caFile`, from the local address `from` (a loopback
+  // address of 127.0.0.0/8; "" any); throws on failure.
+  explicit Client(int port, const std::string& caFile = {}, const std::string& from = {});
   ~Client();
   Client(const Client&) = delete;
   Client& operator=(const Client&) = delete;

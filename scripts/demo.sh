@@ -41,3 +41,50 @@ demo_on_free_port() {
   printf '[Server]\r\nHttpPort=%s\r\n' "$PORT" >"$PRODUCT/CorvanaSvc.ini"  # kept by the demo tool
   prepare_demo_data "$build" "$CORVANA_COMMON_DATA" >/dev/null
 }
+
+# start_demo_service BIN_DIR "EXTRA": runs BIN_DIR/CorvanaSvcService in the
+# background (its pid in SERVICE_PID, its output in $WORK/service.out) on the
+# data of demo_on_free_port, with CorvanaSvc.ini as the demo tool wrote it plus
+# the EXTRA lines (newline-separated) at the top of [Server], and waits until
+# it answers a call; the script exits when it does not within 30 s. Needs python3.
+start_demo_service() {
+  local bin="$1" extra="$2"
+  [ -f "$WORK/defaults.ini" ] || cp "$PRODUCT/CorvanaSvc.ini" "$WORK/defaults.ini"
+  cp "$WORK/defaults.ini" "$PRODUCT/CorvanaSvc.ini"
+  if [ -n "$extra" ]; then
+    python3 - "$PRODUCT/CorvanaSvc.ini" "$extra" <<'PY'
+import sys
+path, extra = sys.argv[1], sys.argv[2]
+text = open(path, encoding="latin-1", newline="").read()
+text = text.replace("[Server]\r\n", "[Server]\r\n" + extra.replace("\n", "\r\n") + "\r\n", 1)
+open(path, "w", encoding="latin-1", newline="").write(text)
+PY
+  fi
+  "$bin/CorvanaSvcService" >"$WORK/service.out" 2>&1 &
+  SERVICE_PID=$!
+  python3 - "$PORT" <<'PY' || { echo "the service did not answer" >&2; cat "$WORK/service.out" >&2; exit 1; }
+import http.client, ssl, sys, time
+port = int(sys.argv[1])
+ctx = ssl._create_unverified_context()
+for _ in range(300):
+    try:
+        c = http.client.HTTPSConnection("127.0.0.1", port, context=ctx, timeout=2)
+        c.request("GET", "/cloud/service/TCorvanaSvc/GetTiposTarjeta")
+        if b'"FString":"4B"' in c.getresponse().read():
+            sys.exit(0)
+    except OSError:
+        pass
+    time.sleep(0.1)
+sys.exit(1)
+PY
+  sleep 1
+}
+
+# stop_demo_service: ends the service start_demo_service started, if it runs.
+stop_demo_service() {
+  if [ -n "${SERVICE_PID:-}" ] && kill -0 "$SERVICE_PID" 2>/dev/null; then
+    kill -TERM "$SERVICE_PID" 2>/dev/null || true
+    wait "$SERVICE_PID" 2>/dev/null || true
+  fi
+  SERVICE_PID=""
+}

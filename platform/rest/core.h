@@ -128,9 +128,9 @@ struct Request {
   std::string pragma;  // every Pragma header, joined with ","
   std::string authorization;
   std::string body;
+  // The client: the peer, or the client a trusted proxy names (caller.h).
   std::string remote_address;
-  // A Forwarded, X-Forwarded-For or X-Real-IP header came with it: a proxy
-  // passed it on, and the peer address is the proxy's.
+  // A Forwarded, X-Forwarded-For or X-Real-IP header came with it, from any peer.
   bool forwarded = false;
 };
 

@@ -3,6 +3,7 @@
 #include "platform/rest/server.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
@@ -10,6 +11,10 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
 #include <openssl/err.h>
 #include <openssl/ssl.h>
@@ -19,11 +24,14 @@
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core.hpp>
+#include <boost/beast/core/read_size.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
 
+#include "platform/addresslist.h"
 #include "platform/errors.h"
 #include "platform/loglimiter.h"
+#include "platform/rest/caller.h"
 #include "platform/rest/core.h"
 #include "platform/rest/wire.h"
 
@@ -40,8 +48,13 @@ namespace {
 
 constexpr std::size_t kHeaderLimit = 64 * 1024;  // request line and headers
 constexpr std::uint64_t kBodyLimit = 8 * 1024 * 1024;
-constexpr auto kHandshakeTimeout = 30s;
-constexpr auto kReadTimeout = 120s;  // a whole request, and the idle time of a kept-alive connection
+// While the table of connections is more than half full (crowded), a
+// handshake and a kept-alive connection's wait get the shorter times.
+constexpr auto kHandshakeTimeout = 10s;
+constexpr auto kHandshakeTimeoutCrowded = 3s;
+constexpr auto kIdleTimeout = 120s;  // a kept-alive connection waiting for its next request
+constexpr auto kIdleTimeoutCrowded = 5s;
+constexpr auto kReadTimeout = 120s;  // a whole request, from its first byte
 constexpr auto kWriteTimeout = 120s;
 constexpr auto kShutdownTimeout = 5s;
 // After refusing a request the client may still be sending (the rest of a body
@@ -49,8 +62,12 @@ constexpr auto kShutdownTimeout = 5s;
 // each read within kShutdownTimeout of the last, all within kReadTimeout.
 constexpr std::size_t kDrainLimit = 32 * 1024 * 1024;
 constexpr std::size_t kReadChunk = 64 * 1024;
+// Reply bytes of a connection that the kernel holds unsent at most
+// (TCP_NOTSENT_LOWAT): a client that stops reading stops its calls too.
+constexpr int kUnsentLimit = 16 * 1024;
 // A connection keeps no more than this of a larger request's buffer, or of a
-// reply once written, while it waits for the next request.
+// reply once written, while it waits for the next request; while the table of
+// connections is crowded, nothing.
 constexpr std::size_t kKeptBuffer = 64 * 1024;
 // Once this many connections were open at a time, the memory they held goes
 // back to the system when the count has fallen to half of it (see Closed).
@@ -167,24 +184,59 @@ struct IoThread {
   }
 };
 
+// What a connection waits for, as the table of connections files it
+// (Transport::Enter). When the table, or an address's share of it, is full,
+// a new connection takes the place of the one waiting longest among those
+// that wait for the client to start (a handshake, the next request of a
+// kept-alive connection, the end of one that is closing); only when none
+// does, of the one waiting longest for the client mid-request (the rest of a
+// request, or taking its reply); never of one whose call is with a worker.
+enum class Phase : unsigned char { Handshake, Idle, Reading, Busy, Writing, Closing };
+
 // The listener, its I/O threads and the open connections.
 struct Transport {
-  Transport(ServerConfig config, int io_threads) : core(std::move(config)) {
+  Transport(ServerConfig config, int io_threads) : core(std::move(config)), proxies(core.Config().TrustedProxies) {
     for (int i = 0; i < io_threads; ++i) ios.push_back(std::make_unique<IoThread>());
   }
+
+  // Connections that may give way, in the order they began to wait (oldest
+  // first): [0] for the client to start, [1] for the client mid-request.
+  struct Queue {
+    Connection* head = nullptr;
+    Connection* tail = nullptr;
+  };
+  using Queues = std::array<Queue, 2>;
+  // The connections open from one client address (as TestPeerAddress gives it).
+  struct Share {
+    std::size_t open = 0;
+    Queues queues;
+  };
+  // A connection's place in the table; guarded by conns_mu.
+  struct Seat {
+    struct Link {
+      Connection* prev = nullptr;
+      Connection* next = nullptr;
+    };
+    Share* share = nullptr;  // while it is counted: admitted, not yet displaced or destroyed
+    int queue = -1;          // the index of the queues it is in; -1 none (its call is with a worker)
+    Link all, own;           // in the table's queue and in its share's
+  };
 
   // Declared in this order so that connections still held by queued work or
   // handlers can unregister while the I/O contexts and the core go away.
   std::mutex conns_mu;
   std::unordered_map<Connection*, std::weak_ptr<Connection>> conns;
-  // Guarded by conns_mu: connections open (admitted and not yet destroyed),
-  // in all and by client address, and the most open since memory last went back.
+  // Guarded by conns_mu: connections counted, in all and by client address,
+  // the queues of those that may give way, and the most open since memory
+  // last went back.
   std::size_t open = 0;
-  std::unordered_map<std::string, std::size_t> open_from;
+  std::unordered_map<std::string, Share> shares;
+  Queues queues;
   std::size_t peak = 0;
   std::vector<std::unique_ptr<IoThread>> ios;
   detail::Core core;
-  LogLimiter refusals;  // the lines of connections shed, per address and bound
+  const AddressList proxies;  // ServerConfig::TrustedProxies
+  LogLimiter refusals;        // the lines of connections shed or displaced, per address and bound
 
   mutable std::mutex state_mu;  // Start/Stop/Running/Port
   bool running = false;
@@ -198,10 +250,25 @@ struct Transport {
 
   void Accept();
   void StopLocked();
-  // Whether a new connection from `address` is within the bounds on open
-  // connections; when it is, it counts as open until Closed.
-  bool Admit(const std::string& address);
-  void Closed(Connection* c, const std::string& address);
+  // Counts a new connection in the table, in phase Handshake, making room
+  // when the table or its address's share is full (`proxy`: a trusted
+  // proxy's connections have no share of their own to keep to): the
+  // connection that gives way is `displaced`, to be closed. False when none
+  // could, every one having its call with a worker: the new one is closed.
+  // `crowded`: whether the table is more than half full.
+  bool Admit(Connection& c, bool proxy, std::shared_ptr<Connection>& displaced, bool& crowded);
+  // Files `c` under its new phase: false once it has been displaced (it is
+  // to close). `crowded` as for Admit.
+  bool Enter(Connection& c, Phase phase, bool* crowded = nullptr);
+  void Closed(Connection& c);
+
+ private:
+  // With conns_mu held.
+  void File(Connection& c, int queue);
+  void Unfile(Connection& c);
+  void Uncount(Connection& c);  // out of the queues and the counts
+  static Connection* Oldest(const Queues& q);
+  void LogShed(const std::string& address, bool in_all, bool displaced);
 };
 
 struct Server::Impl : Transport {
@@ -220,11 +287,15 @@ class Connection : public detail::Replier, public std::enable_shared_from_this<C
         remote_(std::move(remote)),
         counted_(std::move(counted)) {}
 
-  ~Connection() { owner_.Closed(this, counted_); }
+  ~Connection() { owner_.Closed(*this); }
 
-  void Run() {
-    net::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->Handshake(); });
+  // Once admitted; `crowded` as Admit said.
+  void Run(bool crowded) {
+    net::dispatch(stream_.get_executor(), [self = shared_from_this(), crowded] { self->Handshake(crowded); });
   }
+
+  const std::string& Counted() const { return counted_; }
+  Transport::Seat seat;  // the transport's, under its conns_mu
 
   // From any thread.
   void Close() {
@@ -232,16 +303,33 @@ class Connection : public detail::Replier, public std::enable_shared_from_this<C
   }
 
  private:
-  void Handshake() {
-    beast::get_lowest_layer(stream_).expires_after(kHandshakeTimeout);
+  void Handshake(bool crowded) {
+    beast::get_lowest_layer(stream_).expires_after(crowded ? kHandshakeTimeoutCrowded : kHandshakeTimeout);
     stream_.async_handshake(ssl::stream_base::server, [self = shared_from_this()](beast::error_code ec) {
       if (ec) return self->DoClose();
-      self->Read();
+      self->WaitForRequest();
     });
   }
 
+  // Until the first byte of the next request the connection only waits
+  // (Idle): then it may give way to a new one first, and under pressure it
+  // waits the shorter time.
+  void WaitForRequest() {
+    bool crowded = false;
+    if (closed_ || !owner_.Enter(*this, Phase::Idle, &crowded)) return DoClose();
+    KeepLittle(crowded);
+    if (buffer_.size() > 0) return Read();  // the client sent it already
+    beast::get_lowest_layer(stream_).expires_after(crowded ? kIdleTimeoutCrowded : kIdleTimeout);
+    stream_.async_read_some(buffer_.prepare(beast::read_size(buffer_, kReadChunk)),
+                            [self = shared_from_this()](beast::error_code ec, std::size_t n) {
+                              if (ec) return self->DoClose();  // left, timed out or displaced
+                              self->buffer_.commit(n);
+                              self->Read();
+                            });
+  }
+
   void Read() {
-    if (closed_) return;
+    if (closed_ || !owner_.Enter(*this, Phase::Reading)) return DoClose();
     parser_.emplace();
     parser_->header_limit(kHeaderLimit);
     parser_->body_limit(kBodyLimit);
@@ -294,6 +382,7 @@ class Connection : public detail::Replier, public std::enable_shared_from_this<C
   // still be sending what was refused (which is not parsed any more); then
   // Drain().
   void Refused() {
+    owner_.Enter(*this, Phase::Closing);
     SSL* ssl = stream_.native_handle();
     SSL_set_shutdown(ssl, SSL_get_shutdown(ssl) | SSL_RECEIVED_SHUTDOWN);  // ours only: done once sent
     beast::get_lowest_layer(stream_).expires_after(kShutdownTimeout);
@@ -343,10 +432,22 @@ class Connection : public detail::Replier, public std::enable_shared_from_this<C
                   req.find("X-Real-IP") != req.end();
     r.body = std::move(req.body());
     const auto& test_peer = owner_.core.Config().TestPeerAddress;
-    r.remote_address = test_peer ? test_peer(remote_) : remote_;
+    std::string peer = test_peer ? test_peer(remote_) : remote_;
+    r.remote_address = owner_.proxies.Empty() ? std::move(peer) : Caller(req, peer);
 
+    if (!owner_.Enter(*this, Phase::Busy)) return DoClose();
     io_.HandedOff();
     owner_.core.Handle(std::move(r), shared_from_this());
+  }
+
+  // The client of a request from `peer`, which may be a trusted proxy (caller.h).
+  std::string Caller(const http::request<http::string_body>& req, const std::string& peer) {
+    detail::ProxyHeaders headers;
+    for (auto range = req.equal_range("Forwarded"); range.first != range.second; ++range.first)
+      headers.forwarded.emplace_back(range.first->value().data(), range.first->value().size());
+    for (auto range = req.equal_range("X-Forwarded-For"); range.first != range.second; ++range.first)
+      headers.x_forwarded_for.emplace_back(range.first->value().data(), range.first->value().size());
+    return detail::CallerAddress(peer, owner_.proxies, headers);
   }
 
   // From a worker, or from OnRequest for a reply that needs no worker.
@@ -369,6 +470,7 @@ class Connection : public detail::Replier, public std::enable_shared_from_this<C
 
   void Send(detail::Response response) {
     if (closed_) return;
+    if (!owner_.Enter(*this, Phase::Writing)) return DoClose();
     response_ = {};
     response_.version(version_);
     response_.result(unsigned(response.status));
@@ -380,21 +482,22 @@ class Connection : public detail::Replier, public std::enable_shared_from_this<C
     beast::get_lowest_layer(stream_).expires_after(kWriteTimeout);
     http::async_write(stream_, response_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
       if (ec) return self->DoClose();
-      self->KeepLittle();
-      if (self->keep_alive_) return self->Read();
+      if (self->keep_alive_) return self->WaitForRequest();
       self->Shutdown();
     });
   }
 
   // What a large request or reply took goes back before the connection waits
-  // for the next request.
-  void KeepLittle() {
-    if (response_.body().capacity() > kKeptBuffer) response_.body() = std::string();
-    if (buffer_.capacity() > kKeptBuffer) buffer_.shrink_to_fit();
+  // for the next request; under pressure all of it.
+  void KeepLittle(bool crowded) {
+    const std::size_t keep = crowded ? 0 : kKeptBuffer;
+    if (response_.body().capacity() > keep) response_.body() = std::string();
+    if (buffer_.capacity() > std::max(keep, buffer_.size())) buffer_.shrink_to_fit();
   }
 
   void Shutdown() {
     if (refused_) return Refused();
+    owner_.Enter(*this, Phase::Closing);
     beast::get_lowest_layer(stream_).expires_after(kShutdownTimeout);
     stream_.async_shutdown([self = shared_from_this()](beast::error_code) { self->DoClose(); });
   }
@@ -443,50 +546,127 @@ void Transport::Accept() {
     if (const auto ep = socket.remote_endpoint(ignored); !ignored) remote = ep.address().to_string();
     const auto& test_peer = core.Config().TestPeerAddress;
     std::string counted = test_peer ? test_peer(remote) : remote;
-    if (!Admit(counted)) {
-      socket.close(ignored);  // the newest gives way: nothing was read, nothing is answered
-      return Accept();
-    }
+    const bool proxy = proxies.Contains(counted);
     socket.set_option(tcp::no_delay(true), ignored);
+    // What the client has not taken stays in the kernel up to kUnsentLimit:
+    // past it the reply's write waits, and with it the connection's next
+    // request, instead of the send buffer growing to megabytes of replies
+    // (and of calls run) for a client that reads none.
+    const int unsent = kUnsentLimit;
+    setsockopt(socket.native_handle(), IPPROTO_TCP, TCP_NOTSENT_LOWAT, &unsent, sizeof unsent);
     auto conn = std::make_shared<Connection>(*this, io, std::move(socket), tls, std::move(remote), std::move(counted));
-    {
-      std::lock_guard lock(conns_mu);
-      conns.emplace(conn.get(), conn);
-    }
-    conn->Run();
+    std::shared_ptr<Connection> displaced;
+    bool crowded = false;
+    const bool admitted = Admit(*conn, proxy, displaced, crowded);
+    if (displaced) displaced->Close();
+    if (admitted) conn->Run(crowded);  // else it closes as it goes: nothing was read, nothing is answered
     Accept();
   });
 }
 
-bool Transport::Admit(const std::string& address) {
-  const ServerConfig& config = core.Config();
-  bool in_all = false;
-  {
-    std::lock_guard lock(conns_mu);
-    std::size_t& from = open_from[address];
-    in_all = open >= config.MaxConnections;
-    if (!in_all && from < config.MaxConnectionsPerAddress) {
-      ++from;
-      peak = std::max(peak, ++open);
-      return true;
-    }
-    if (from == 0) open_from.erase(address);
-  }
-  const std::string line =
-      "Conexi\xC3\xB3n rechazada desde " + address + ": l\xC3\xADmite de " +
-      (in_all ? std::to_string(config.MaxConnections) + " conexiones abiertas"
-              : std::to_string(config.MaxConnectionsPerAddress) + " conexiones abiertas desde una direcci\xC3\xB3n");
-  for (const std::string& l : refusals.Line(address, in_all ? "total" : "direccion", line,
-                                            "conexiones m\xC3\xA1s rechazadas desde " + address))
-    core.Log(2, l);
-  return false;
+namespace {
+
+using Link = Transport::Seat::Link;
+
+void PushBack(Transport::Queue& q, Connection& c, Link Transport::Seat::*link) {
+  Link& l = c.seat.*link;
+  l.prev = q.tail;
+  l.next = nullptr;
+  (q.tail ? (q.tail->seat.*link).next : q.head) = &c;
+  q.tail = &c;
 }
 
-void Transport::Closed(Connection* c, const std::string& address) {
-  std::lock_guard lock(conns_mu);
-  conns.erase(c);
-  if (const auto it = open_from.find(address); it != open_from.end() && --it->second == 0) open_from.erase(it);
+void Remove(Transport::Queue& q, Connection& c, Link Transport::Seat::*link) {
+  Link& l = c.seat.*link;
+  (l.prev ? (l.prev->seat.*link).next : q.head) = l.next;
+  (l.next ? (l.next->seat.*link).prev : q.tail) = l.prev;
+  l = {};
+}
+
+}  // namespace
+
+void Transport::File(Connection& c, int queue) {
+  c.seat.queue = queue;
+  PushBack(queues[size_t(queue)], c, &Seat::all);
+  PushBack(c.seat.share->queues[size_t(queue)], c, &Seat::own);
+}
+
+void Transport::Unfile(Connection& c) {
+  if (c.seat.queue < 0) return;
+  Remove(queues[size_t(c.seat.queue)], c, &Seat::all);
+  Remove(c.seat.share->queues[size_t(c.seat.queue)], c, &Seat::own);
+  c.seat.queue = -1;
+}
+
+void Transport::Uncount(Connection& c) {
+  Unfile(c);
+  if (--c.seat.share->open == 0) shares.erase(c.Counted());
+  c.seat.share = nullptr;
   --open;
+}
+
+Connection* Transport::Oldest(const Queues& q) { return q[0].head ? q[0].head : q[1].head; }
+
+bool Transport::Admit(Connection& c, bool proxy, std::shared_ptr<Connection>& displaced, bool& crowded) {
+  const ServerConfig& config = core.Config();
+  bool full = false;
+  bool in_all = false;
+  bool admitted = false;
+  {
+    std::lock_guard lock(conns_mu);
+    Share* share = &shares[c.Counted()];
+    const bool share_full = !proxy && share->open >= config.MaxConnectionsPerAddress;
+    in_all = !share_full && open >= config.MaxConnections;
+    full = share_full || in_all;
+    Connection* victim = full ? Oldest(share_full ? share->queues : queues) : nullptr;
+    if (victim) {
+      if (const auto it = conns.find(victim); it != conns.end()) displaced = it->second.lock();
+      Uncount(*victim);
+      share = &shares[c.Counted()];  // the victim's leaving may have erased it
+    }
+    admitted = !full || victim;
+    if (admitted) {
+      ++share->open;
+      peak = std::max(peak, ++open);
+      c.seat.share = share;
+      File(c, 0);
+      conns.emplace(&c, c.weak_from_this());
+      crowded = open * 2 > config.MaxConnections;
+    } else if (share->open == 0) {
+      shares.erase(c.Counted());
+    }
+  }
+  if (full) LogShed(c.Counted(), in_all, admitted);
+  return admitted;
+}
+
+void Transport::LogShed(const std::string& address, bool in_all, bool displaced) {
+  const ServerConfig& config = core.Config();
+  const std::string bound =
+      in_all ? std::to_string(config.MaxConnections) + " conexiones abiertas"
+             : std::to_string(config.MaxConnectionsPerAddress) + " conexiones abiertas desde una direcci\xC3\xB3n";
+  const std::string line =
+      (displaced ? "Conexi\xC3\xB3n cerrada para dar paso a otra desde " : "Conexi\xC3\xB3n rechazada desde ") +
+      address + ": l\xC3\xADmite de " + bound;
+  const std::string more = displaced ? "conexiones m\xC3\xA1s cerradas para dar paso a otras desde " + address
+                                     : "conexiones m\xC3\xA1s rechazadas desde " + address;
+  const std::string key = std::string(in_all ? "total" : "direccion") + (displaced ? " paso" : "");
+  for (const std::string& l : refusals.Line(address, key, line, more)) core.Log(displaced ? 1 : 2, l);
+}
+
+bool Transport::Enter(Connection& c, Phase phase, bool* crowded) {
+  std::lock_guard lock(conns_mu);
+  if (!c.seat.share) return false;
+  Unfile(c);
+  if (phase != Phase::Busy) File(c, phase == Phase::Reading || phase == Phase::Writing ? 1 : 0);
+  if (crowded) *crowded = open * 2 > core.Config().MaxConnections;
+  return true;
+}
+
+void Transport::Closed(Connection& c) {
+  std::lock_guard lock(conns_mu);
+  conns.erase(&c);
+  if (c.seat.share) Uncount(c);
   // After a burst the freed memory of its connections stays in malloc's
   // arenas: once they are half gone it goes back (on the core's sweeper).
   if (peak >= kGiveBackAfter && open <= peak / 2) {

@@ -267,22 +267,38 @@ struct ServerConfig {
   // with no call accepted and unfinished; when every one is busy, none).
   // 0: no bound.
   size_t MaxSessionsPerUser = 10;
-  // Open connections at most, in all and from one client address (as
-  // TestPeerAddress gives it, when set). A connection past either bound is
-  // closed as soon as it is accepted, before TLS (the newest gives way), and
-  // a line says so, at most once a minute per address and bound.
+  // Open connections at most, in all and from one peer address (as
+  // TestPeerAddress gives it, when set; a trusted proxy's are bounded in all
+  // only). A new connection past either bound takes the place of the one
+  // waiting longest for its client to start (handshake, or the next request
+  // of a kept-alive connection): of its own address when that address holds
+  // its share, else of any; when none waits so, of the one waiting longest
+  // for its client mid-request (the rest of a request, taking its reply). A
+  // connection whose call is with a worker never gives way: when every one's
+  // is, the new one is closed as soon as it is accepted, before TLS. While
+  // more than half of MaxConnections are open, a handshake and the wait for
+  // a kept-alive connection's next request get shorter times. A line says
+  // which happened, at most once a minute per address and bound.
   size_t MaxConnections = 2000;
   size_t MaxConnectionsPerAddress = 200;
 
-  // Tests only (the service leaves it unset): the client address calls,
-  // sessions and the bound on connections per address see instead of the one
-  // the connection reports, given that one; a test machine reaches the server
-  // from loopback addresses alone. Called for every connection accepted and
-  // every request, on an I/O thread.
+  // The reverse proxies whose word on the client is taken: a comma list of
+  // addresses and blocks (platform/addresslist.h); empty, none. A request
+  // from one of them is the call of the client it names in Forwarded or
+  // X-Forwarded-For (platform/rest/caller.h): CurrentPeerAddress() and the
+  // session it starts see that address. From any other peer the headers are
+  // not read.
+  std::string TrustedProxies;
+
+  // Tests only (the service leaves it unset): the peer address that
+  // TrustedProxies, calls, sessions and the bound on connections per address
+  // see instead of the one the connection reports, given that one; a test
+  // machine reaches the server from loopback addresses alone. Called for
+  // every connection accepted and every request, on an I/O thread.
   std::function<std::string(const std::string& peer)> TestPeerAddress;
 
   // Called from transport and worker threads, possibly at the same time.
-  // Level 0 information, 2 error.
+  // Level 0 information, 1 warning, 2 error.
   std::function<void(int level, const std::string& text)> OnLog;
   // Called once when a session starts (before its first call runs) and once when
   // it ends (idle time-out, the

@@ -30,7 +30,8 @@ class Session {
   // DataSnap user name from the request that started the session
   // ("Authorization: Basic"); read, never checked. Empty when none was sent.
   const std::string& UserName() const { return user_name_; }
-  // The client's IP address as the connection reports it.
+  // The client's IP address, of the request that started the session
+  // (CurrentPeerAddress() of that request).
   const std::string& RemoteAddress() const { return remote_address_; }
 
   // Set by a method once `user` has logged in to the session with a
@@ -83,14 +84,14 @@ Session* CurrentSession();
 // session's UserName() and RemoteAddress(). The transport only passes them on:
 // the methods check what they must.
 //
-// The peer address of the connection the request came on; "" outside a call
-// (the session end hook included).
+// The client's address: the peer address of the connection the request came
+// on, or, when that peer is a trusted proxy (ServerConfig::TrustedProxies),
+// the client it names; "" outside a call (the session end hook included).
 std::string CurrentPeerAddress();
 
 // Whether the request carried a Forwarded, X-Forwarded-For or X-Real-IP
-// header: a proxy passed it on, so the peer address is the proxy's, not the
-// client's. The headers' values are never read (a client may write them);
-// false outside a call.
+// header, from any peer: a proxy passed it on (or a client says so). False
+// outside a call.
 bool CurrentRequestForwarded();
 
 // User and password of "Authorization: Basic <base64 of user:password>". The

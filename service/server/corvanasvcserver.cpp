@@ -14,6 +14,7 @@
 #include "api/corvanasvc.h"
 #include "foundation/ajustesservicio.h"
 #include "foundation/vistapaths.h"
+#include "platform/addresslist.h"
 #include "platform/datetime.h"
 #include "platform/inifile.h"
 #include "platform/paths.h"
@@ -99,6 +100,7 @@ TCorvanaSvcServer::TCorvanaSvcServer(TFCorvanaSvcData& datos) : datos_(datos) {
   cfg.MaxSessionsPerUser = size_t(maxSesionesUsuario_);
   cfg.MaxConnections = size_t(maxConexiones_);
   cfg.MaxConnectionsPerAddress = size_t(maxConexionesPorIP_);
+  cfg.TrustedProxies = proxiesDeConfianza_ = LeerAjusteTexto(ini, "Server", "ProxiesDeConfianza");
   cfg.OnLog = [this](int nivel, const std::string& texto) { datos_.EscribirLog(uint8_t(nivel), texto); };
   cfg.OnSessionConnect = [this](rest::Session& s) { DSServer1Connect(s); };
   cfg.OnSessionDisconnect = [this](rest::Session& s) { DSServer1Disconnect(s); };
@@ -131,6 +133,10 @@ void TCorvanaSvcServer::ServiceStart(bool& started) {
     datos_.IniFile->WriteDateTime("Server", "StartTime", inicio_);
     datos_.EscribirLog(kLogInfo, "Servicio iniciado correctamente");
     api::AvisarSiAccesoAbierto(datos_);
+    const AddressList proxies(proxiesDeConfianza_);
+    for (const std::string& entrada : proxies.Unread())
+      datos_.EscribirLog(kLogWarning, "[Server] ProxiesDeConfianza: \"" + entrada +
+                                          "\" no es una direcci\xC3\xB3n ni un bloque; no se toma por proxy");
   } catch (const std::exception& e) {
     const std::string mensaje = e.what();
     if (mensaje.find("Could not load certificate") != std::string::npos)

@@ -94,6 +94,7 @@ class TCorvanaSvcServer {
   int maxSesionesUsuario_ = 10;
   int maxConexiones_ = 2000;
   int maxConexionesPorIP_ = 200;
+  std::string proxiesDeConfianza_;  // [Server] ProxiesDeConfianza, as written (rest::ServerConfig::TrustedProxies)
   std::string carpetaCert_;
   TRegistroConexiones registroConexiones_;  // before server_: its sessions log through it
   std::unique_ptr<rest::Server> server_;

@@ -33,7 +33,8 @@ FixtureContext::FixtureContext(TestDb& db, std::function<void(int, const std::st
   };
 }
 
-ApiServer::ApiServer(schema::Kind kind, const std::function<void(TestDb&)>& prepare)
+ApiServer::ApiServer(schema::Kind kind, const std::function<void(TestDb&)>& prepare,
+                     const std::function<void(rest::ServerConfig&)>& configure)
     : db_(std::make_unique<TestDb>(kind)) {
   if (prepare) prepare(*db_);
   context_ = std::make_unique<FixtureContext>(*db_, log_.Callback());
@@ -50,6 +51,7 @@ ApiServer::ApiServer(schema::Kind kind, const std::function<void(TestDb&)>& prep
     std::lock_guard lock(addressMu_);
     return clientAddress_.empty() ? peer : clientAddress_;
   };
+  if (configure) configure(config);
   server_ = std::make_unique<rest::Server>(config);
   server_->AddClass(ClaseCorvanaSvc(*context_));
   server_->Start(0);

@@ -50,8 +50,10 @@ class FixtureContext : public FakeSvcContext {
 class ApiServer {
  public:
   // prepare runs on the fixture database before the server starts (rows to
-  // add, tables to drop); it commits its own work.
-  explicit ApiServer(schema::Kind kind, const std::function<void(TestDb&)>& prepare = {});
+  // add, tables to drop); it commits its own work. configure changes the
+  // server's settings before it starts (trusted proxies, bounds).
+  explicit ApiServer(schema::Kind kind, const std::function<void(TestDb&)>& prepare = {},
+                     const std::function<void(rest::ServerConfig&)>& configure = {});
   ~ApiServer();
 
   // GET /cloud/service/TCorvanaSvc/<path> in the current session, with the

@@ -18,32 +18,7 @@ using payment_test::One;
 using payment_test::Path;
 using Strings = std::vector<std::string>;
 
-TEST(PaymentAccessTest, AddressLists) {
-  struct Case {
-    const char* list;
-    const char* address;
-    bool in;
-  };
-  const Case cases[] = {
-      {"127.0.0.1", "127.0.0.1", true},
-      {" 192.168.1.5 , 127.0.0.1", "127.0.0.1", true},
-      {"10.0.0.0/8", "10.200.3.4", true},
-      {"10.0.0.0/8", "11.0.0.1", false},
-      {"192.168.1.0/24", "192.168.2.1", false},
-      {"127.0.0.1/32", "127.0.0.2", false},
-      {"0.0.0.0/0", "8.8.8.8", true},
-      {"127.0.0.1", "::ffff:127.0.0.1", true},  // IPv4 on an IPv6 socket
-      {"::1", "::1", true},
-      {"10.0.0.0/33", "10.0.0.1", false},  // not a block: matches nothing
-      {"127.0.0.256", "127.0.0.1", false},
-      {"127.0.0", "127.0.0.1", false},
-      {"localhost", "127.0.0.1", false},
-      {",,", "127.0.0.1", false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.list) + " / " + c.address);
-    EXPECT_EQ(api::DireccionEnLista(c.list, c.address), c.in);
-  }
+TEST(PaymentAccessTest, CredentialsCompareInConstantTime) {
   EXPECT_TRUE(api::IgualesTiempoConstante("s3cr3t", "s3cr3t"));
   EXPECT_FALSE(api::IgualesTiempoConstante("s3cr3t", "s3cr3T"));
   EXPECT_FALSE(api::IgualesTiempoConstante("s3cr3t", "s3cr3"));

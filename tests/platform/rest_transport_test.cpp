@@ -1,7 +1,12 @@
 // The HTTPS side of the REST server: TLS version, size limits, the bound on
-// waiting calls, the bounds on open connections, certificate loading, stop
-// and restart.
+// waiting calls, the bounds on open connections and who gives way past them,
+// certificate loading, stop and restart.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <openssl/ssl.h>
 #include <nlohmann/json.hpp>
@@ -58,6 +63,7 @@ class TTransportSvc {
     g_gate->Pass();
     return "done";
   }
+  std::string Big() { return (++g_calls, std::string(64 * 1024, 'b')); }
 };
 
 class RestTransportTest : public ::testing::Test {
@@ -84,7 +90,8 @@ class RestTransportTest : public ::testing::Test {
     rest::ServerClass<TTransportSvc> cls("TTransportSvc");
     cls.Method("Length", &TTransportSvc::Length)
         .Method("BodyLength", &TTransportSvc::BodyLength)
-        .Method("Block", &TTransportSvc::Block);
+        .Method("Block", &TTransportSvc::Block)
+        .Method("Big", &TTransportSvc::Big);
     server_->AddClass(cls);
     server_->Start(0);
   }
@@ -251,67 +258,204 @@ TEST_F(RestTransportTest, ConnectionCloseEndsTheConnectionAfterTheReply) {
   EXPECT_TRUE(c.ServerClosed());
 }
 
-// A flood of connections cannot take every descriptor: past the bound per
-// client address, or in all, a new connection is closed at once (before TLS)
-// while those open go on; a place freed is taken again; each refusal is
-// logged once a minute per address.
-TEST_F(RestTransportTest, ConnectionsPastTheBoundsPerAddressAndInAllAreClosedAtOnce) {
+// A TCP connection that never starts TLS (or that sends what it is given),
+// from a loopback address of its own.
+class RawConnection {
+ public:
+  RawConnection(int port, const std::string& from) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    ::inet_pton(AF_INET, from.c_str(), &local.sin_addr);
+    sockaddr_in server{};
+    server.sin_family = AF_INET;
+    server.sin_port = htons(uint16_t(port));
+    ::inet_pton(AF_INET, "127.0.0.1", &server.sin_addr);
+    if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+        ::connect(fd_, reinterpret_cast<sockaddr*>(&server), sizeof server) != 0)
+      throw std::runtime_error("raw connection from " + from);
+  }
+  ~RawConnection() { ::close(fd_); }
+  RawConnection(const RawConnection&) = delete;
+  RawConnection& operator=(const RawConnection&) = delete;
+
+  // Whether the server ends the connection within `wait`.
+  bool ClosedWithin(std::chrono::milliseconds wait) {
+    pollfd p{fd_, POLLIN, 0};
+    if (::poll(&p, 1, int(wait.count())) <= 0) return false;
+    char byte;
+    return ::recv(fd_, &byte, 1, MSG_DONTWAIT) <= 0;
+  }
+
+ private:
+  int fd_;
+};
+
+// Answers or not: a connection the server has closed fails to send.
+bool Answers(Client& c, const std::string& target) {
+  try {
+    return c.Send("GET", target).status == 200;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+// A full table of connections makes room for a new one: the connection
+// waiting longest for its handshake or its next request gives way, of the
+// new one's own address when that address holds its share, else of any.
+// One that is mid-request goes only when none waits, and one whose call runs
+// never; when every connection has a call running the new one is closed at
+// once, and a line says so once a minute per address.
+TEST_F(RestTransportTest, ANewConnectionDisplacesTheOneWaitingLongest) {
   std::mutex mu;
-  std::string from;
+  std::string from = "198.51.100.1";
   rest_test::LogSink log;
   rest::ServerConfig config = Config();
-  config.MaxConnections = 6;
-  config.MaxConnectionsPerAddress = 3;
+  config.Workers = 4;
+  config.MaxConnections = 4;
+  config.MaxConnectionsPerAddress = 2;
   config.TestPeerAddress = [&](const std::string&) {
     std::lock_guard lock(mu);
     return from;
   };
   config.OnLog = log.Callback();
   StartServer(config);
-  std::vector<std::unique_ptr<Client>> open;
   auto connect = [&](const std::string& address) {
     {
       std::lock_guard lock(mu);
       from = address;
     }
-    try {
-      open.push_back(std::make_unique<Client>(server_->Port()));
-      return true;
-    } catch (const std::exception&) {
-      return false;
-    }
+    return std::make_unique<Client>(server_->Port());
   };
-  struct Step {
-    const char* address;
-    bool accepted;
-  } steps[] = {
-      {"198.51.100.1", true},  {"198.51.100.1", true},  {"198.51.100.1", true},
-      {"198.51.100.1", false}, {"198.51.100.1", false},  // past 3 from one address
-      {"198.51.100.2", true},  {"198.51.100.2", true},  {"198.51.100.2", true},
-      {"198.51.100.3", false},  // past 6 in all
+  const std::string block = "GET " + Target("Block") + " HTTP/1.1\r\nHost: x\r\n\r\n";
+  auto a1 = connect("198.51.100.1");
+  auto a2 = connect("198.51.100.1");
+  auto a3 = connect("198.51.100.1");  // its address holds its share: a1, its own oldest, goes
+  auto b1 = connect("198.51.100.2");
+  b1->Write("GET " + Target("Length/") + " HTTP/1.1\r\nHost: x\r\n");  // mid-request, never finished
+  auto b2 = connect("198.51.100.2");
+  b2->Write(block);
+  ASSERT_TRUE(gate_.WaitInside(1));
+  // Full: a2, a3 waiting, b1 mid-request, b2 in a call.
+  auto c1 = connect("198.51.100.3");  // a2 goes, the one waiting longest
+  auto c2 = connect("198.51.100.3");  // a3
+  c1->Write(block);
+  c2->Write(block);
+  ASSERT_TRUE(gate_.WaitInside(3));
+  auto d1 = connect("198.51.100.4");  // none waits: b1, mid-request, goes
+  d1->Write(block);
+  ASSERT_TRUE(gate_.WaitInside(4));
+  EXPECT_THROW(connect("198.51.100.5"), std::exception);  // every call runs: the newest gives way
+  gate_.Open();
+  for (auto* c : {b2.get(), c1.get(), c2.get(), d1.get()}) EXPECT_EQ(c->ReadReply().body, R"({"result":["done"]})");
+  struct Gone {
+    const char* name;
+    Client* client;
   };
-  for (const Step& s : steps) {
-    SCOPED_TRACE(std::string(s.address) + (s.accepted ? " accepted" : " refused"));
-    EXPECT_EQ(connect(s.address), s.accepted);
-    EXPECT_EQ(open.front()->Send("GET", Target("Length/ab")).body, R"({"result":[2]})");
+  for (const Gone& g : {Gone{"a1", a1.get()}, Gone{"a2", a2.get()}, Gone{"a3", a3.get()}, Gone{"b1", b1.get()}}) {
+    SCOPED_TRACE(g.name);
+    EXPECT_FALSE(Answers(*g.client, Target("Length/ab")));
   }
-  // A connection that ends gives its place (the server hears of it a moment later).
-  open.erase(open.begin());
-  bool again = false;
-  for (int i = 0; i < 100 && !again; ++i) {
-    again = connect("198.51.100.3");
-    if (!again) std::this_thread::sleep_for(20ms);
-  }
-  EXPECT_TRUE(again);
-  EXPECT_EQ(open.back()->Send("GET", Target("Length/abc")).body, R"({"result":[3]})");
+  EXPECT_TRUE(Answers(*d1, Target("Length/ab")));
   std::vector<std::string> refusals;
   for (const auto& [level, text] : log.Lines())
     if (text.rfind("Conexi\xC3\xB3n rechazada", 0) == 0) refusals.push_back(text);
-  EXPECT_EQ(refusals,
-            (std::vector<std::string>{"Conexi\xC3\xB3n rechazada desde 198.51.100.1: l\xC3\xADmite de 3 conexiones "
-                                      "abiertas desde una direcci\xC3\xB3n",
-                                      "Conexi\xC3\xB3n rechazada desde 198.51.100.3: l\xC3\xADmite de 6 conexiones "
-                                      "abiertas"}));
+  EXPECT_EQ(refusals, (std::vector<std::string>{"Conexi\xC3\xB3n rechazada desde 198.51.100.5: l\xC3\xADmite de 4 "
+                                                "conexiones abiertas"}));
+}
+
+// The table full of a stranger's connections from ten addresses, or from the
+// address of a proxy the clients come through: a normal client gets every
+// call answered, each on a connection of its own, while the stranger opens
+// one more after each.
+TEST_F(RestTransportTest, AFullTableOfAStrangersConnectionsLetsANormalClientIn) {
+  enum class Flood { Raw, TlsIdle, HalfRequest };
+  struct Case {
+    const char* name;
+    Flood flood;
+    int addresses;        // the stranger's, from 127.0.0.11 on; 0: the proxy's, 127.0.0.1, the client's too
+    const char* trusted;  // ServerConfig::TrustedProxies
+  };
+  const Case cases[] = {
+      {"raw TCP from ten addresses", Flood::Raw, 10, ""},
+      {"TLS and nothing more from ten addresses", Flood::TlsIdle, 10, ""},
+      {"half a request from ten addresses", Flood::HalfRequest, 10, ""},
+      {"raw TCP from the trusted proxy's address", Flood::Raw, 0, "127.0.0.1"},
+      {"raw TCP from the proxy's address, not trusted", Flood::Raw, 0, ""},
+  };
+  constexpr size_t kTable = 20;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    rest::ServerConfig config = Config();
+    config.MaxConnections = kTable;
+    config.MaxConnectionsPerAddress = kTable / 2;
+    config.TrustedProxies = c.trusted;
+    StartServer(config);
+    std::vector<std::unique_ptr<RawConnection>> raw;
+    std::vector<std::unique_ptr<Client>> tls;
+    int next = 0;
+    auto stranger = [&] {
+      const std::string from = c.addresses ? "127.0.0." + std::to_string(11 + next++ % c.addresses) : "127.0.0.1";
+      if (c.flood == Flood::Raw) return raw.push_back(std::make_unique<RawConnection>(server_->Port(), from));
+      tls.push_back(std::make_unique<Client>(server_->Port(), "", from));
+      if (c.flood == Flood::HalfRequest) tls.back()->Write("GET " + Target("Length/") + " HTTP/1.1\r\n");
+    };
+    for (size_t i = 0; i < kTable; ++i) stranger();
+    int answered = 0;
+    for (int call = 0; call < 20; ++call) {
+      try {
+        Client normal(server_->Port());
+        answered += normal.Send("GET", Target("Length/abc")).body == R"({"result":[3]})";
+      } catch (const std::exception& e) {
+        ADD_FAILURE() << "call " << call << ": " << e.what();
+      }
+      stranger();
+    }
+    EXPECT_EQ(answered, 20);
+    server_.reset();
+  }
+}
+
+// A client that pipelines requests and reads no reply gets no more calls run
+// than the replies its side of the connection takes, not as many as the
+// server's send buffer would hold (megabytes); once it reads, every request
+// is answered in order.
+TEST_F(RestTransportTest, AClientThatReadsNoReplyGetsNoMoreCallsRun) {
+  StartServer(Config());
+  Client c(server_->Port());
+  std::string requests;
+  for (int i = 0; i < 50; ++i) requests += "GET " + Target("Big") + " HTTP/1.1\r\nHost: x\r\n\r\n";
+  c.Write(requests);
+  // Until no call has run for half a second (a slow machine only stops it
+  // sooner, with fewer calls).
+  int seen = -1;
+  for (int i = 0; i < 100 && g_calls != seen; ++i) {
+    seen = g_calls;
+    std::this_thread::sleep_for(500ms);
+  }
+  EXPECT_LE(g_calls, 8);  // a few 64 KiB replies: what the client's window and a little more hold
+  for (int i = 0; i < 50; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(c.ReadReply().body.size(), 64u * 1024 + 15);  // {"result":["..."]}
+  }
+  EXPECT_EQ(g_calls, 50);
+}
+
+// Under pressure (the table more than half full) a connection that has not
+// finished its handshake, or that waits for its next request, is closed
+// within a few seconds, not after the 10 s of a handshake or the two minutes
+// of a kept-alive connection.
+TEST_F(RestTransportTest, UnderPressureSilentConnectionsAreClosedSoon) {
+  rest::ServerConfig config = Config();
+  config.MaxConnections = 4;
+  config.MaxConnectionsPerAddress = 4;
+  StartServer(config);
+  RawConnection first(server_->Port(), "127.0.0.1");
+  RawConnection second(server_->Port(), "127.0.0.1");
+  Client idle(server_->Port());                        // three of four: under pressure from here on
+  RawConnection silent(server_->Port(), "127.0.0.1");  // never starts TLS
+  EXPECT_EQ(idle.Send("GET", Target("Length/ab")).status, 200);
+  EXPECT_TRUE(silent.ClosedWithin(8s));
+  EXPECT_TRUE(idle.ServerClosed());  // within the client's step time-out, a minute
 }
 
 }  // namespace

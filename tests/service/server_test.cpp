@@ -158,6 +158,51 @@ TEST(ServiceContainer, StartWritesUrlAndStartTimeAndPauseStopsAnswering) {
   for (const auto& rec : log) EXPECT_EQ(rec.text.find("frase de prueba"), std::string::npos) << rec.text;
 }
 
+// Behind a reverse proxy named in [Server] ProxiesDeConfianza, the log names
+// each client by the address the proxy gives, not the proxy's; a header from
+// any other peer, or without the setting, names nobody.
+TEST(ServiceContainer, TheLogNamesTheClientATrustedProxyPassesOn) {
+  struct Caso {
+    const char* nombre;
+    const char* proxies;  // [Server] ProxiesDeConfianza; nullptr: absent
+    const char* cliente;  // in X-Forwarded-For
+    const char* linea;
+    int avisos = 0;  // start lines naming an entry that is no address
+  };
+  const Caso casos[] = {
+      {"no setting", nullptr, "198.51.100.9", "Conexión establecida: 127.0.0.1"},
+      {"this machine's proxy", "127.0.0.1", "198.51.100.9", "Conexión establecida: 198.51.100.9"},
+      {"a block of proxies", "10.0.0.0/8, 127.0.0.0/8", "2001:db8::9", "Conexión establecida: 2001:db8::9"},
+      {"another machine's proxy", "192.0.2.1", "198.51.100.9", "Conexión establecida: 127.0.0.1"},
+      {"a name among them", "proxy.example, 127.0.0.1", "198.51.100.9", "Conexión establecida: 198.51.100.9", 1},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    Instalacion inst;
+    const int puerto = HotelEnPuertoLibre(inst);
+    if (c.proxies) inst.Ajuste("Server", "ProxiesDeConfianza", c.proxies);
+    auto datos = inst.Arrancar();
+    TCorvanaSvcServer servidor(*datos);
+    bool iniciado = false;
+    servidor.ServiceStart(iniciado);
+    ASSERT_TRUE(iniciado);
+    HttpRequest peticion;
+    peticion.url = "https://127.0.0.1:" + std::to_string(puerto) + "/cloud/service/TCorvanaSvc/GetTiposTarjeta";
+    peticion.caFile = inst.Certificado();
+    peticion.headers = {{"X-Forwarded-For", std::string("203.0.113.10, ") + c.cliente}};
+    const HttpResponse r = HttpFetch(peticion);
+    EXPECT_EQ(r.status, 200) << r.error;
+    servidor.DoStop();
+    const auto log = LeerLog(datos->ServiceLogPath());
+    EXPECT_EQ(Contar(log, 0, c.linea), 1);
+    EXPECT_EQ(Contar(log, 0, "Conexión establecida: 203.0.113.10"), 0);
+    EXPECT_EQ(Contar(log, kLogWarning,
+                     "[Server] ProxiesDeConfianza: \"proxy.example\" no es una dirección ni un bloque; no se toma "
+                     "por proxy"),
+              c.avisos);
+  }
+}
+
 TEST(ServiceContainer, CertificateThatDoesNotLoadIsLoggedAndTheServiceStillRuns) {
   struct Caso {
     const char* nombre;

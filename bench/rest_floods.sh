@@ -1,0 +1,229 @@
+#!/usr/bin/env bash
+# A normal client's calls while a stranger holds the service's connections,
+# and resident memory while a stranger pipelines requests it never reads.
+#
+#   bench/rest_floods.sh                                  (build in build-release/)
+#   BUILD=build NO_BUILD=1 bench/rest_floods.sh
+#   ONLY="raw tls" BUILD=/abs/dir/of/a/build NO_BUILD=1 bench/rest_floods.sh
+#
+# With the default bounds ([Server] MaxConexiones 2000, MaxConexionesPorIP 200):
+#   raw    2,000 raw TCP connections from 10 addresses (127.0.0.11 to .20, 200
+#          each), opened at once and opened again whenever the service closes one;
+#   tls    the same, each completing TLS and then sending nothing;
+#   proxy  200 raw TCP connections from the address of the proxy the clients
+#          come through (127.0.0.1, named in [Server] ProxiesDeConfianza), the
+#          normal client coming through it too (X-Forwarded-For);
+# while the flood holds its connections, a normal client from 127.0.0.2 makes
+# CALLS calls of GetTiposTarjeta, each on a new TLS connection, and the script
+# prints how many were answered and the slowest.
+#   pipe   PIPE_CONNS connections (from 10 addresses) each send PIPE_DEPTH
+#          requests of PIPE_METHOD (GetDatosCalendarioJSON, 49 kB a reply on the
+#          demo data) at once and read no reply beyond what Python's stream
+#          buffers take; meanwhile
+#          the normal client calls as above. Prints the bytes of replies the
+#          kernel holds unsent or unread, and resident memory before, at its
+#          highest during the flood, and 5 s after the flood closed.
+# Each scenario runs on a service of its own. Prints the load average.
+#
+# Builds the Release service as scripts/run.sh does (NO_BUILD=1 takes BUILD as
+# it is; BUILD may be absolute) and runs it on fresh demo data in a temporary
+# CORVANA_COMMON_DATA folder, on a free port. Needs python3 and openssl. Not a
+# test: CI does not run it. The client side needs some 3,000 descriptors.
+set -euo pipefail
+
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$ROOT"
+. scripts/demo.sh
+BUILD="${BUILD:-build-release}"
+JOBS="${JOBS:-$(nproc)}"
+CALLS="${CALLS:-20}"
+PIPE_CONNS="${PIPE_CONNS:-1000}"
+PIPE_DEPTH="${PIPE_DEPTH:-50}"
+PIPE_METHOD="${PIPE_METHOD:-GetDatosCalendarioJSON}"
+ONLY="${ONLY:-raw tls proxy pipe}"
+METHOD_PATH="/cloud/service/TCorvanaSvc/GetTiposTarjeta"
+
+command -v python3 >/dev/null || { echo "python3 not found (scripts/install-deps.sh)" >&2; exit 2; }
+case "$BUILD" in /*) BIN="$BUILD" ;; *) BIN="$ROOT/$BUILD" ;; esac
+[ "${NO_BUILD:-0}" = 1 ] || build_service_release "$BIN" "$JOBS" >/dev/null
+ulimit -n "$(ulimit -Hn)" 2>/dev/null || true
+
+WORK="$(mktemp -d "${TMPDIR:-/tmp}/corvana-floods-XXXXXX")"
+SERVICE_PID=""
+FLOOD_PIDS=()  # the stranger's processes
+cleanup() {
+  stop_service
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+demo_on_free_port "$BIN" "$WORK"
+
+start_service() { start_demo_service "$BIN" "$1"; }  # extra [Server] lines
+stop_service() {
+  stop_flood
+  stop_demo_service
+}
+
+# Connections established to the service's port (its side), as ss counts them.
+held() { ss -Htn state established "( sport = :$PORT )" 2>/dev/null | wc -l; }
+# Bytes of replies the kernel holds for the port's connections, not yet
+# taken by their clients (the Send-Q that ss shows).
+queued() { ss -Htn state established "( sport = :$PORT )" 2>/dev/null | awk '{ n += $2 } END { print n + 0 }'; }
+# What the stranger opened in all (once its processes have ended).
+opened() { cat "$WORK"/flood.*.out 2>/dev/null | awk '{ n += $1 } END { print n + 0 }'; }
+stop_flood() {
+  local pid
+  for pid in "${FLOOD_PIDS[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
+  for pid in "${FLOOD_PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
+  FLOOD_PIDS=()
+}
+
+rss_kb() { sed -n 's/^VmRSS:[[:space:]]*\([0-9]*\) kB/\1/p' "/proc/$SERVICE_PID/status"; }
+mb() { echo "$(( $1 / 1024 )) MB"; }
+
+# The stranger, in a process of its own so that the normal client's times are
+# not its own: KIND raw|tls|pipe, ADDRESSES "a b ...", PER_ADDRESS connections each.
+cat >"$WORK/flood.py" <<'PY'
+import asyncio, signal, ssl, sys
+kind, port, path, per, depth = sys.argv[1], int(sys.argv[2]), sys.argv[3], int(sys.argv[4]), int(sys.argv[5])
+addresses = sys.argv[6].split()
+ctx = ssl._create_unverified_context()
+opened = [0]
+
+async def hold(address, opening):
+    # One connection at a time, opened again as soon as the service ends it;
+    # at most 64 being opened at once, so that each handshake is done in time.
+    while True:
+        try:
+            async with opening:
+                r, w = await asyncio.open_connection("127.0.0.1", port, local_addr=(address, 0),
+                                                     ssl=None if kind == "raw" else ctx)
+            opened[0] += 1
+            if kind == "pipe":
+                w.write((f"GET {path} HTTP/1.1\r\nHost: x\r\n\r\n" * depth).encode())
+                await asyncio.sleep(3600)  # never reads
+            await r.read()
+            w.close()
+        except (OSError, ssl.SSLError, asyncio.IncompleteReadError):
+            await asyncio.sleep(0.01)
+
+async def main():
+    stop = asyncio.Event()
+    asyncio.get_running_loop().add_signal_handler(signal.SIGTERM, stop.set)
+    opening = asyncio.Semaphore(64)
+    tasks = [asyncio.create_task(hold(a, opening)) for a in addresses for _ in range(per)]
+    await stop.wait()
+    print(opened[0], flush=True)
+    sys.stdout.flush()
+    import os
+    os._exit(0)
+
+asyncio.run(main())
+PY
+
+# One process per address, so that the stranger's handshakes keep up.
+start_flood() {  # kind "addresses" per-address [depth]
+  local i=0
+  rm -f "$WORK"/flood.*.out
+  for address in $2; do
+    python3 "$WORK/flood.py" "$1" "$PORT" "/cloud/service/TCorvanaSvc/$PIPE_METHOD" "$3" "${4:-1}" "$address" \
+      >"$WORK/flood.$i.out" 2>&1 &
+    FLOOD_PIDS+=($!)
+    i=$((i + 1))
+  done
+}
+# Until the service holds `target` connections of the port, 60 s at most.
+wait_held() {
+  for _ in $(seq 1 120); do
+    [ "$(held)" -ge "$1" ] && return 0
+    sleep 0.5
+  done
+}
+
+# CALLS calls on new connections from 127.0.0.2 (or from 127.0.0.1 with
+# X-Forwarded-For when $1 is "proxy"): "answered failed slowest-seconds statuses".
+normal_calls() {
+  python3 - "$PORT" "$METHOD_PATH" "$CALLS" "${1:-}" <<'PY'
+import http.client, ssl, sys, time
+port, path, calls, proxy = int(sys.argv[1]), sys.argv[2], int(sys.argv[3]), sys.argv[4] == "proxy"
+ctx = ssl._create_unverified_context()
+times, failed, statuses = [], 0, {}
+for _ in range(calls):
+    t0 = time.monotonic()
+    try:
+        c = http.client.HTTPSConnection("127.0.0.1", port, context=ctx, timeout=60,
+                                        source_address=("127.0.0.1" if proxy else "127.0.0.2", 0))
+        c.request("GET", path, headers={"X-Forwarded-For": "198.51.100.9"} if proxy else {})
+        status = c.getresponse().status
+        c.close()
+    except OSError as e:
+        status = type(e).__name__
+    statuses[status] = statuses.get(status, 0) + 1
+    if status == 200:
+        times.append(time.monotonic() - t0)
+    else:
+        failed += 1
+    time.sleep(0.1)
+print(len(times), failed, f"{max(times):.2f}" if times else "-", " ".join(f"{k}x{v}" for k, v in statuses.items()))
+PY
+}
+
+TEN="127.0.0.11 127.0.0.12 127.0.0.13 127.0.0.14 127.0.0.15 127.0.0.16 127.0.0.17 127.0.0.18 127.0.0.19 127.0.0.20"
+
+for scenario in $ONLY; do
+  case "$scenario" in
+    raw | tls)
+      start_service ""
+      start_flood "$scenario" "$TEN" 200
+      wait_held 2000
+      HELD="$(held)"
+      read -r ANSWERED FAILED SLOWEST STATUSES < <(normal_calls)
+      stop_flood
+      label="raw TCP"
+      [ "$scenario" = tls ] && label="TLS, then nothing"
+      echo "$label, 2000 connections from 10 addresses, renewed as closed ($(opened) opened in all):"
+      echo "  connections the service held before the normal calls: $HELD"
+      echo "  normal client: $ANSWERED of $CALLS answered, $FAILED failed, slowest $SLOWEST s ($STATUSES)"
+      ;;
+    proxy)
+      start_service "ProxiesDeConfianza=127.0.0.1"
+      start_flood raw "127.0.0.1" 200
+      wait_held 200
+      HELD="$(held)"
+      read -r ANSWERED FAILED SLOWEST STATUSES < <(normal_calls proxy)
+      stop_flood
+      echo "raw TCP, 200 connections from the proxy's address (named in ProxiesDeConfianza), renewed ($(opened) opened in all):"
+      echo "  connections the service held before the normal calls: $HELD"
+      echo "  normal client through the proxy: $ANSWERED of $CALLS answered, $FAILED failed, slowest $SLOWEST s ($STATUSES)"
+      ;;
+    pipe)
+      start_service ""
+      BEFORE="$(rss_kb)"
+      start_flood pipe "$TEN" "$(( PIPE_CONNS / 10 ))" "$PIPE_DEPTH"
+      wait_held "$PIPE_CONNS"
+      PEAK="$BEFORE"
+      for _ in $(seq 1 40); do  # 10 s
+        NOW="$(rss_kb)"
+        [ "$NOW" -gt "$PEAK" ] && PEAK="$NOW"
+        sleep 0.25
+      done
+      HELD="$(held)"
+      QUEUED="$(queued)"
+      read -r ANSWERED FAILED SLOWEST STATUSES < <(normal_calls)
+      NOW="$(rss_kb)"
+      [ "$NOW" -gt "$PEAK" ] && PEAK="$NOW"
+      stop_flood
+      sleep 5
+      AFTER="$(rss_kb)"
+      echo "$PIPE_CONNS connections from 10 addresses, each $PIPE_DEPTH requests of $PIPE_METHOD pipelined and no reply read:"
+      echo "  connections the service held before the normal calls: $HELD, with $(( QUEUED / 1024 )) kB of replies in the kernel not taken"
+      echo "  normal client: $ANSWERED of $CALLS answered, $FAILED failed, slowest $SLOWEST s ($STATUSES)"
+      echo "  resident memory before / highest / 5 s after the flood closed: $(mb "$BEFORE") / $(mb "$PEAK") / $(mb "$AFTER")"
+      ;;
+    *) echo "unknown scenario $scenario" >&2; exit 2 ;;
+  esac
+  kill -0 "$SERVICE_PID" 2>/dev/null || { echo "the service ended" >&2; cat "$WORK/service.out" >&2; exit 1; }
+  stop_service
+done
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -1,0 +1,75 @@
+// Behind a reverse proxy named in the trusted proxies ([Server]
+// ProxiesDeConfianza): [Web] IPsPermitidas and the bound on the section's
+// credentials see each caller's own address, the one the proxy passes on,
+// so a stranger behind the proxy neither gets the site's rights nor takes
+// them away; from any other peer the proxy's headers name nobody.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "api/intentos.h"
+#include "api_test_server.h"
+#include "platform/scramble.h"
+
+namespace {
+
+using api_test::ApiServer;
+using Headers = std::vector<std::pair<std::string, std::string>>;
+
+constexpr const char* kSitio = "203.0.113.10";     // the booking site, behind the proxy
+constexpr const char* kExtrano = "198.51.100.66";  // a stranger, behind it too
+constexpr const char* kNoLibres = "GetHabitacionesNoLibres/2020-01-01/2030-12-31";
+
+void ConProxy(rest::ServerConfig& config) { config.TrustedProxies = "127.0.0.1"; }
+
+bool Denegado(const rest_test::Reply& r) { return r.body.find("Acceso denegado") != std::string::npos; }
+
+TEST(AccessBehindProxy, TheAddressListSeesTheClientTheProxyNames) {
+  ApiServer api(schema::Kind::Hotel, {}, ConProxy);
+  api.Ini().WriteString("Web", "IPsPermitidas", kSitio);
+  struct Case {
+    const char* name;
+    const char* peer;  // "" the proxy on this machine
+    Headers headers;
+    bool allowed;
+  };
+  const Case cases[] = {
+      {"the site through the proxy", "", {{"X-Forwarded-For", kSitio}}, true},
+      {"the site through the proxy, Forwarded", "", {{"Forwarded", "for=203.0.113.10;proto=https"}}, true},
+      {"a stranger through the proxy", "", {{"X-Forwarded-For", kExtrano}}, false},
+      {"a stranger who wrote the site's address", "", {{"X-Forwarded-For", "203.0.113.10, 198.51.100.66"}}, false},
+      {"the proxy's own call", "", {}, false},
+      {"a stranger's header, not through the proxy", "192.0.2.50", {{"X-Forwarded-For", kSitio}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    api.SetClientAddress(c.peer);
+    const rest_test::Reply r = api.GetWith(kNoLibres, c.headers);
+    EXPECT_EQ(Denegado(r), !c.allowed) << r.body;
+  }
+}
+
+TEST(AccessBehindProxy, AStrangersGuessesThroughTheProxyRefuseHimAndNotTheSite) {
+  api::LimiteIntentosLogin().Vaciar();
+  auto now = std::chrono::system_clock::now();
+  api::LimiteIntentosLogin().SetReloj([&now] { return now; });
+  ApiServer api(schema::Kind::Hotel, {}, ConProxy);
+  api.Ini().WriteString("Web", "Usuario", "reservas");
+  api.Ini().WriteString("Web", "Password",
+                        ScrambleString("s3cr3t", kSettingsScrambleKey, kSettingsScrambleC1, kSettingsScrambleC2));
+  const std::pair<std::string, std::string> buenas = {"Authorization",
+                                                      "Basic cmVzZXJ2YXM6czNjcjN0"};                  // reservas:s3cr3t
+  const std::pair<std::string, std::string> malas = {"Authorization", "Basic cmVzZXJ2YXM6czNjcjNU"};  // reservas:s3cr3T
+  auto call = [&](const char* client, const std::pair<std::string, std::string>& credentials) {
+    return !Denegado(api.GetWith(kNoLibres, {{"X-Forwarded-For", client}, credentials}));
+  };
+  for (int i = 0; i < 5; ++i) EXPECT_FALSE(call(kExtrano, malas)) << i;
+  EXPECT_FALSE(call(kExtrano, buenas));  // the bound holds for him
+  EXPECT_TRUE(call(kSitio, buenas));     // and not for the site behind the same proxy
+  api::LimiteIntentosLogin().Vaciar();
+  api::LimiteIntentosLogin().SetReloj({});
+}
+
+}  // namespace
