@@ -66,8 +66,18 @@ TEST(AccessBehindProxy, AStrangersGuessesThroughTheProxyRefuseHimAndNotTheSite) 
     return !Denegado(api.GetWith(kNoLibres, {{"X-Forwarded-For", client}, credentials}));
   };
   for (int i = 0; i < 5; ++i) EXPECT_FALSE(call(kExtrano, malas)) << i;
-  EXPECT_FALSE(call(kExtrano, buenas));  // the bound holds for him
-  EXPECT_TRUE(call(kSitio, buenas));     // and not for the site behind the same proxy
+  EXPECT_FALSE(call(kExtrano, malas));
+  EXPECT_TRUE(call(kSitio, buenas));  // the site behind the same proxy is served
+  // The lock is his address's, the one the proxy named, not the proxy's.
+  int suyo = 0, delProxy = 0;
+  for (const auto& [nivel, linea] : api.Log().Lines()) {
+    const std::string bloqueo =
+        "Acceso rechazado durante 15 minutos: 5 credenciales fallidas de [web] desde la direcci\xC3\xB3n ";
+    suyo += linea == bloqueo + kExtrano;
+    delProxy += linea == bloqueo + "127.0.0.1";
+  }
+  EXPECT_EQ(suyo, 1);
+  EXPECT_EQ(delProxy, 0);
   api::LimiteIntentosLogin().Vaciar();
   api::LimiteIntentosLogin().SetReloj({});
 }
