@@ -4,14 +4,13 @@
 // ProxiesDeConfianza). Every address list is checked before anything is saved.
 #include <QFormLayout>
 #include <QGroupBox>
-#include <QHostAddress>
 #include <QLineEdit>
-#include <QRegularExpression>
 #include <QVBoxLayout>
 
 #include "config_app/fconfiguracion.h"
 #include "config_app/fcorvanasvcdata.h"
 #include "foundation/ajustesservicio.h"
+#include "platform/addresslist.h"
 #include "platform/inifile.h"
 
 namespace {
@@ -38,44 +37,13 @@ constexpr LectorAjuste kDlg = LectorAjuste::Dialogo;
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QString& s) { return s.toStdString(); }
 
-// a.b.c.d, every part 0 to 255: what the service reads as an IPv4 address.
-bool EsIpv4(const QString& texto) {
-  static const QRegularExpression forma(QStringLiteral("^([0-9]{1,3})\\.([0-9]{1,3})\\.([0-9]{1,3})\\.([0-9]{1,3})$"));
-  const QRegularExpressionMatch m = forma.match(texto);
-  if (!m.hasMatch()) return false;
-  for (int i = 1; i <= 4; ++i)
-    if (m.captured(i).toInt() > 255) return false;
-  return true;
-}
-
-bool EsIpv6(const QString& texto) {
-  QHostAddress a;
-  return texto.contains(':') && !texto.contains('%') && a.setAddress(texto) &&
-         a.protocol() == QAbstractSocket::IPv6Protocol;
-}
-
-// What is wrong with one entry; empty for an address, or a range the list takes.
-QString ErrorEntrada(const QString& entrada, bool rangosIpv6) {
-  const qsizetype barra = entrada.indexOf('/');
-  if (barra < 0) return EsIpv4(entrada) || EsIpv6(entrada) ? QString() : "\"" + entrada + "\" no es una dirección IP";
-  const QString red = entrada.left(barra), bits = entrada.mid(barra + 1);
-  static const QRegularExpression digitos(QStringLiteral("^[0-9]{1,3}$"));
-  const bool numero = digitos.match(bits).hasMatch();
-  if (EsIpv4(red) && numero && bits.toInt() <= 32) return {};
-  if (EsIpv6(red) && numero && bits.toInt() <= 128)
-    return rangosIpv6 ? QString() : "\"" + entrada + "\": aquí los rangos son solo IPv4 (a.b.c.d/n)";
-  return "\"" + entrada + "\" no es un rango de direcciones válido";
-}
-
-// What is wrong with a comma list of addresses and ranges, as "<name>: <what>.\n"; empty when nothing.
-std::string ErrorLista(const QLineEdit& lista, const char* nombre, bool rangosIpv6) {
-  for (const QString& parte : lista.text().split(',')) {
-    const QString entrada = parte.trimmed();
-    if (entrada.isEmpty()) continue;
-    const QString error = ErrorEntrada(entrada, rangosIpv6);
-    if (!error.isEmpty()) return std::string(nombre) + ": " + S(error) + ".\n";
-  }
-  return {};
+// What is wrong with a comma list of addresses and ranges, as "<name>: <what>.\n"; empty when
+// nothing. The service reads the list with the same matcher, so what passes here it takes.
+std::string ErrorLista(const QLineEdit& lista, const char* nombre) {
+  const AddressList direcciones(S(lista.text()));
+  if (direcciones.Unread().empty()) return {};
+  return std::string(nombre) + ": \"" + direcciones.Unread().front() +
+         "\" no es una direcci\xC3\xB3n IP ni un rango de direcciones v\xC3\xA1lido.\n";
 }
 
 }  // namespace
@@ -96,7 +64,7 @@ void TFConfiguracion::CrearAcceso(QWidget* tab) {
     this->*s.ips = campo(f, QStringLiteral("IPs permitidas:"), prefijo + "IPs");
     (this->*s.ips)->setPlaceholderText(QStringLiteral("203.0.113.10, 198.51.100.0/24"));
     (this->*s.ips)
-        ->setToolTip(QStringLiteral("Direcciones IPv4 o IPv6 y rangos a.b.c.d/n, separados por comas.\n"
+        ->setToolTip(QStringLiteral("Direcciones IPv4 o IPv6 y rangos (IPv4 o IPv6), separados por comas.\n"
                                     "Sin IPs ni usuario solo se atiende a los clientes de esta máquina."));
     this->*s.usuario = campo(f, QStringLiteral("Usuario:"), prefijo + "Usuario");
     this->*s.password = campo(f, QStringLiteral("Password:"), prefijo + "Password");
@@ -128,9 +96,8 @@ void TFConfiguracion::CargarAcceso() {
 
 std::string TFConfiguracion::ErroresAcceso() const {
   std::string errores;
-  // The service compares an IPv6 address of these lists whole: no IPv6 ranges there.
-  for (const TSeccionAcceso& s : kSecciones) errores += ErrorLista(*(this->*s.ips), s.nombreIps, false);
-  return errores + ErrorLista(*edProxies, "Proxies de confianza", true);
+  for (const TSeccionAcceso& s : kSecciones) errores += ErrorLista(*(this->*s.ips), s.nombreIps);
+  return errores + ErrorLista(*edProxies, "Proxies de confianza");
 }
 
 void TFConfiguracion::GuardarAcceso() {

@@ -756,7 +756,8 @@ TEST_F(Dialogo, AccessSettingsOfTheirOwnTab) {
       {webIPs, "203.0.113.300", "IPs permitidas (web)"},
       {webIPs, "203.0.113.0/33", "IPs permitidas (web)"},
       {webIPs, "reservas.hotel.test", "IPs permitidas (web)"},
-      {webIPs, "2001:db8::/32", "IPs permitidas (web)"},  // the service compares IPv6 addresses whole
+      {webIPs, "2001:db8::/32", nullptr},
+      {webIPs, "2001:db8::/129", "IPs permitidas (web)"},
       {pasarelaIPs, "198.51.100.20; 198.51.100.21", "IPs permitidas (pasarela)"},
       {proxies, "10.0.0.0/8, 2001:db8::/32, ::1", nullptr},
       {proxies, "10.0.0.0/8 192.168.1.1", "Proxies de confianza"},
