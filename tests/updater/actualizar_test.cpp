@@ -223,10 +223,18 @@ TEST(Actualizar, CancelAndSpeedDuringATrickledDownload) {
   a.servicio.pausaMs = 200;  // about 1.3 kB/s: the whole file would take over 3 seconds
   auto v = a.Ventana();
   QString velocidad;
-  QTimer::singleShot(1600, [&] {
+  // Cancels once the speed is shown (at the latest after 30 s, and the check
+  // below fails): a loaded machine may take a while to start the download.
+  QTimer sondeo;
+  QElapsedTimer desde;
+  desde.start();
+  QObject::connect(&sondeo, &QTimer::timeout, [&] {
     velocidad = v->TextoVelocidadActual();
+    if (velocidad.isEmpty() && desde.elapsed() < 30000) return;
+    sondeo.stop();
     v->acCancelarExecute();
   });
+  sondeo.start(50);
   v->Buscar();
   EXPECT_TRUE(Contiene(v->Estados(), "Descarga cancelada"));
   EXPECT_FALSE(std::filesystem::exists(a.Destino()));
