@@ -376,6 +376,7 @@ TEST(Actualizar, MalformedRepliesEndTheSearchWithALine) {
       {true, "codigo", "abc", kDatos},
       {true, "codigo", "", kDatos},
       {true, "codigo", "99999999999", kDatos},
+      {true, "codigo", "70000", kDatos},
       {true, "nombre", "", "Instalador descargado (no se ejecuta): "},
       {true, "nombre", largo, kDatos},
       {true, "nombre", std::string(70000, 'n'), kDatos},  // the whole reply over 64 KiB
