@@ -169,6 +169,7 @@ TEST(Actualizar, SearchOutcomesByVersionAndAnswer) {
     const char* linea;
   } cases[] = {
       {"equal version", TVersion(1, 2, 3, 4), 6, false, false, "La aplicación está al día:"},
+      {"installed major above 15", TVersion(17, 0, 0, 0), 6, false, false, "La aplicación está al día:"},
       {"newer refused", TVersion(1, 2, 3, 3), 7, true, false, "Última versión disponible:"},
       {"newer accepted", TVersion(1, 2, 3, 3), 6, true, true, "Descarga completa"},
   };
