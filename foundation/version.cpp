@@ -39,7 +39,6 @@ void TVersion::Copiar(TVersion& destino, const TVersion& origen) {
   destino.minor = origen.minor;
   destino.release = origen.release;
   destino.build = origen.build;
-  destino.SetCodigo12(origen.GetCodigo12());
   if (&destino == &origen) return;
   destino.LimpiarActualizaciones();
   for (const auto& a : origen.actualizaciones) {

@@ -37,9 +37,8 @@ class TVersion {
   TVersion(const TVersion&) = delete;
   TVersion& operator=(const TVersion&) = delete;
 
-  // The four parts of source, then major, minor and release through the
-  // source's 12-bit code; the update entries become fresh default entries,
-  // one per entry of the source. The program reference is not copied.
+  // The four parts of source, whole; the update entries become fresh default
+  // entries, one per entry of the source. The program reference is not copied.
   static void Copiar(TVersion& destino, const TVersion& origen);
 
   // Comparison key: major, minor and release with at least 2 digits and build

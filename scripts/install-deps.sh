@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  cmake g++ make ninja-build ccache mold pkg-config git
+  cmake g++ make ninja-build ccache mold pkg-config git clang-format
   libboost-dev libboost-system-dev libssl-dev openssl libcurl4-openssl-dev
   nlohmann-json3-dev libpugixml-dev libfmt-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev

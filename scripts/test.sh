@@ -9,6 +9,9 @@ WERROR=OFF
 # The include layers first: a violation fails in a second, before any build.
 scripts/check-includes.sh
 scripts/install-deps.sh
+# Then the house format (.clang-format): the files it would change are listed
+# and fail the run, in seconds, before any build.
+scripts/format.sh --check
 
 JOBS=$(nproc)
 GEN=()

@@ -23,7 +23,8 @@ struct TPrograma {
   std::vector<std::unique_ptr<TVersion>> versiones;
   std::vector<std::unique_ptr<TActualizacion>> actualizaciones;
 
-  // "codigo" (kept in 16 bits: 70000 gives 4464; not a number raises
-  // EConvertError), "nombre" and "descripcion" of a name=value list.
+  // "codigo", "nombre" and "descripcion" of a name=value list. A code that is
+  // not a number, or not one of 0 to 65535, raises EConvertError and leaves
+  // the descriptor as it was.
   void CargarDeLista(const TStringList& lista);
 };

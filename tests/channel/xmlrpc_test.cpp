@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstdio>
 #include <functional>
 #include <limits>
+#include <locale>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -468,7 +472,57 @@ TEST(XmlRpcReply, IntegersAreStrictAndInRange) {
   }
 }
 
+// The process's locale turned to one that writes decimals with a comma while
+// the object lives, and the one before given back when it ends. A named
+// locale when the machine has one (it turns the C library's locale too); else
+// the classic locale with a comma for the decimal point and a point between
+// thousands, which the C++ streams read and write with.
+class LocaleConComa {
+ public:
+  LocaleConComa() : antesC_(std::setlocale(LC_ALL, nullptr)) {
+    for (const char* nombre : {"es_ES.UTF-8", "de_DE.UTF-8", "fr_FR.UTF-8", "it_IT.UTF-8"}) {
+      try {
+        std::locale::global(std::locale(nombre));
+        nombre_ = nombre;
+        return;
+      } catch (const std::runtime_error&) {
+        // not on this machine
+      }
+    }
+    std::locale::global(std::locale(std::locale::classic(), new Coma));
+  }
+  ~LocaleConComa() {
+    std::locale::global(antes_);
+    std::setlocale(LC_ALL, antesC_.c_str());
+  }
+  LocaleConComa(const LocaleConComa&) = delete;
+  LocaleConComa& operator=(const LocaleConComa&) = delete;
+
+  // The named locale taken, "" for the classic one with a comma.
+  const std::string& Nombre() const { return nombre_; }
+
+ private:
+  struct Coma : std::numpunct<char> {
+    char do_decimal_point() const override { return ','; }
+    char do_thousands_sep() const override { return '.'; }
+    std::string do_grouping() const override { return "\3"; }
+  };
+  std::locale antes_;  // the global one when made
+  std::string antesC_;
+  std::string nombre_;
+};
+
 TEST(XmlRpcReply, DecimalsAreReadWithAPointWhateverTheLocale) {
+  const LocaleConComa coma;
+  SCOPED_TRACE("locale " + (coma.Nombre().empty() ? std::string("classic with a comma") : coma.Nombre()));
+  std::ostringstream escrito;
+  escrito << 84.5;
+  ASSERT_EQ(escrito.str(), "84,5") << "the locale does not write a comma";
+  if (!coma.Nombre().empty()) {
+    char texto[16];
+    std::snprintf(texto, sizeof texto, "%.1f", 84.5);
+    ASSERT_STREQ(texto, "84,5") << "the C library's locale does not write a comma";
+  }
   struct Case {
     std::string text;
     bool ok;

@@ -191,34 +191,40 @@ TEST(ClientesNuevosALaVez, NoSaveIsRefusedForACodeAnotherHeld) {
 
 // Calls that write customers under the same codes at once, each on a lease
 // of the service's pool, and all roll back: nothing of them stays, the rows
-// of their refused inserts included.
+// of their refused inserts included. No call rolls back before every call has
+// tried every code, so each code is written by one call and refused to all
+// the others (their transactions do not wait), however the threads are run.
 TEST(ClientesNuevosALaVez, CallsThatMeetAnotherAndRollBackLeaveNoRow) {
   TestDb t;
   t.ExecCommitted("DELETE FROM CLIENTE WHERE CLIENTE_ > 1");
   TIBConnectionPool pool{t.path, "SYSDBA", ""};
   constexpr int kLlamadas = 16;
-  std::barrier<> salida(kLlamadas);
+  constexpr int32_t kCodigos = 4;
+  std::barrier<> salida(kLlamadas), intentadas(kLlamadas);
   std::vector<std::thread> hilos;
-  std::atomic<int> rechazadas{0};
+  std::atomic<int> rechazadas{0}, conflictos{0};
   for (int i = 0; i < kLlamadas; ++i) {
     hilos.emplace_back([&, i] {
       std::unique_ptr<TIBLease> l = pool.Acquire();
       l->Transaction().StartTransaction();
       TIBSQL sql(l->Database(), l->Transaction());
       salida.arrive_and_wait();
-      for (int32_t codigo = 1000; codigo < 1004; ++codigo) {
+      for (int32_t codigo = 1000; codigo < 1000 + kCodigos; ++codigo) {
         try {
           ExecSQL(sql, {"INSERT INTO CLIENTE (CLIENTE_, NIF) VALUES (:C, :N)"},
                   {{"C", codigo}, {"N", "R" + std::to_string(i)}});
-        } catch (const EIBError&) {
+        } catch (const EIBError& e) {
           ++rechazadas;
+          if (e.IsKeyOrLockConflict()) ++conflictos;
         }
       }
+      intentadas.arrive_and_wait();
       l->Transaction().Rollback();
     });
   }
   for (auto& h : hilos) h.join();
-  EXPECT_GT(rechazadas.load(), 0);
+  EXPECT_EQ(rechazadas.load(), (kLlamadas - 1) * kCodigos);
+  EXPECT_EQ(conflictos.load(), rechazadas.load());
   EXPECT_EQ(t.Valor("SELECT COUNT(*) FROM CLIENTE WHERE CLIENTE_ > 1"), "0");
 }
 

@@ -1109,4 +1109,25 @@ TEST_F(Cliente, BuscarPorNombre) {
   EXPECT_EQ(sean[0].TLFFIJO, "");
 }
 
+// Two objects read before either writes: both amounts are kept, NULL counts
+// as 0, the balance runs the customer's way, a missing row changes nothing.
+TEST_F(Cliente, DebitAndCreditAddUpAcrossObjectsReadBeforeEitherWrote) {
+  t.Exec("UPDATE CLIENTE SET DEBE = NULL, HABER = 10, SALDO = -10 WHERE CLIENTE_ = 1");
+  TCliente a, b;
+  a.SetCliente(1);
+  b.SetCliente(1);
+  EXPECT_EQ(a.SumarDebeHaber(*s, 100, 0), 1);
+  EXPECT_EQ(b.SumarDebeHaber(*s, 50, 20), 1);
+  EXPECT_DOUBLE_EQ(b.DEBE, 150);
+  EXPECT_DOUBLE_EQ(b.HABER, 30);
+  EXPECT_DOUBLE_EQ(b.SALDO, 120);
+  EXPECT_EQ(Columna(1, "DEBE") + "/" + Columna(1, "HABER") + "/" + Columna(1, "SALDO"), "150/30/120");
+
+  TCliente ninguno;
+  ninguno.SetCliente(9999);
+  ninguno.DEBE = 7;
+  EXPECT_EQ(ninguno.SumarDebeHaber(*s, 1, 1), 0);
+  EXPECT_DOUBLE_EQ(ninguno.DEBE, 7);
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include "foundation/actualizacion.h"
 #include "platform/errors.h"
 #include "support/testdb.h"
+#include "updater/programa.h"
 
 namespace {
 struct V {
@@ -112,7 +113,8 @@ TEST(Version, Copy) {
   entry->major = 4;
   src.actualizaciones.push_back(std::move(entry));
   src.actualizaciones.push_back(std::make_unique<TActualizacion>());
-  src.programa = reinterpret_cast<TPrograma*>(&src);  // any non-null reference
+  TPrograma programa;
+  src.programa = &programa;
 
   TVersion dst(0, 0, 0, 0);
   dst.actualizaciones.push_back(std::make_unique<TActualizacion>());
@@ -123,10 +125,15 @@ TEST(Version, Copy) {
   EXPECT_EQ(dst.actualizaciones[0]->urlInstalacion, "0") << "entries come back with their defaults";
   EXPECT_EQ(dst.actualizaciones[0]->major, 1);
 
-  // Through the 12-bit code, a part above 15 keeps only its low bits.
-  TVersion big(20, 1, 0, 5), copy;
-  TVersion::Copiar(copy, big);
-  EXPECT_EQ(copy.Texto(), "4.1.0.5");
+  // Every part is copied whole, whatever its size: the installed program's
+  // version is compared with the service's versions as it is.
+  const V partes[] = {{20, 1, 0, 5}, {3, 16, 17, 0}, {255, 300, 65536, 70000}, {0, 0, 0, 0}};
+  for (const V& v : partes) {
+    TVersion origen = Make(v), copia(9, 9, 9, 9);
+    SCOPED_TRACE(origen.Texto());
+    TVersion::Copiar(copia, origen);
+    EXPECT_EQ(copia.Texto(), origen.Texto());
+  }
 
   dst.LimpiarActualizaciones();
   EXPECT_TRUE(dst.actualizaciones.empty());

@@ -6,7 +6,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <thread>
 
 #include "api/corvanasvc.h"
@@ -373,37 +375,52 @@ TEST(ServiceContainer, TheErrorLinesOfOneClientsCallsAreWrittenOnceAMinutePerRea
 
 // ---------------------------------------------------------------- timers
 
+// The loop runs until the enabled timer's third run ends it (the disabled
+// one, due sooner, would have run first); the deadline only bounds a loop
+// that never gets there.
 TEST(ServiceTimers, IntervalZeroAndDisabledTimersNeverFire) {
   TBucleTemporizadores bucle;
   std::atomic<int> cero{0}, apagado{0}, normal{0};
   TTemporizador tCero{true, 0, [&] { ++cero; }};
   TTemporizador tApagado{false, 5, [&] { ++apagado; }};
-  TTemporizador tNormal{true, 10, [&] { ++normal; }};
+  TTemporizador tNormal{true, 10, [&] {
+                          if (++normal == 3) bucle.Terminate();
+                        }};
   bucle.Add(tCero);
   bucle.Add(tApagado);
   bucle.Add(tNormal);
-  bucle.Run(TBucleTemporizadores::Clock::now() + 200ms);
+  bucle.Run(TBucleTemporizadores::Clock::now() + 60s);
   EXPECT_EQ(cero, 0);
   EXPECT_EQ(apagado, 0);
-  EXPECT_GE(normal, 3);
+  EXPECT_EQ(normal, 3);
 }
 
+// Another thread ends the loop once each timer has run twice (or at a
+// deadline, and the counts fail).
 TEST(ServiceTimers, JobsNeverOverlapAndTerminateEndsTheLoop) {
   TBucleTemporizadores bucle;
   std::atomic<int> enCurso{0}, maximo{0}, a{0}, b{0};
+  std::mutex m;
+  std::condition_variable hecho;
   auto trabajo = [&](std::atomic<int>& cuenta) {
     const int n = ++enCurso;
     if (n > maximo) maximo = n;
     std::this_thread::sleep_for(15ms);
-    ++cuenta;
+    {
+      std::lock_guard<std::mutex> l(m);
+      ++cuenta;
+    }
     --enCurso;
+    hecho.notify_all();
   };
   TTemporizador ta{true, 5, [&] { trabajo(a); }};
   TTemporizador tb{true, 7, [&] { trabajo(b); }};
   bucle.Add(ta);
   bucle.Add(tb);
   std::thread parada([&] {
-    std::this_thread::sleep_for(300ms);
+    std::unique_lock<std::mutex> l(m);
+    hecho.wait_for(l, 60s, [&] { return a >= 2 && b >= 2; });
+    l.unlock();
     bucle.Terminate();
   });
   bucle.Run();  // until Terminate

@@ -169,6 +169,7 @@ TEST(Actualizar, SearchOutcomesByVersionAndAnswer) {
     const char* linea;
   } cases[] = {
       {"equal version", TVersion(1, 2, 3, 4), 6, false, false, "La aplicación está al día:"},
+      {"installed major above 15", TVersion(17, 0, 0, 0), 6, false, false, "La aplicación está al día:"},
       {"newer refused", TVersion(1, 2, 3, 3), 7, true, false, "Última versión disponible:"},
       {"newer accepted", TVersion(1, 2, 3, 3), 6, true, true, "Descarga completa"},
   };
@@ -384,6 +385,7 @@ TEST(Actualizar, MalformedRepliesEndTheSearchWithALine) {
       {true, "codigo", "abc", kDatos},
       {true, "codigo", "", kDatos},
       {true, "codigo", "99999999999", kDatos},
+      {true, "codigo", "70000", kDatos},
       {true, "nombre", "", "Instalador descargado (no se ejecuta): "},
       {true, "nombre", largo, kDatos},
       {true, "nombre", std::string(70000, 'n'), kDatos},  // the whole reply over 64 KiB

@@ -18,23 +18,37 @@
 #include "updater/colorapp.h"
 #include "updater/yesnodialog.h"
 
+// The service's number of a program is kept in 16 bits: a number outside
+// 0..65535 is refused as a value that does not convert, never kept wrapped
+// (70000 would read as program 4464).
 TEST(Programa, DescriptorFromItsList) {
   struct Case {
     const char* lista;
+    bool valido;
     uint16_t codigo;
-  } cases[] = {{"codigo=7,nombre=Zube,descripcion=\"Config del servicio\"", 7}, {"codigo=70000", 4464}};
+  } cases[] = {
+      {"codigo=7,nombre=Zube,descripcion=\"Config del servicio\"", true, 7},
+      {"codigo=0", true, 0},
+      {"codigo=65535", true, 65535},
+      {"codigo=65536", false, 0},
+      {"codigo=70000", false, 0},
+      {"codigo=-1", false, 0},
+      {"nombre=x", false, 0},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lista);
     TStringList l;
     l.SetCommaText(c.lista);
     TPrograma p;
-    p.CargarDeLista(l);
-    EXPECT_EQ(p.codigo, c.codigo);
+    p.codigo = 9;
+    if (c.valido) {
+      p.CargarDeLista(l);
+      EXPECT_EQ(p.codigo, c.codigo);
+    } else {
+      EXPECT_THROW(p.CargarDeLista(l), EConvertError);
+      EXPECT_EQ(p.codigo, 9) << "a refused list leaves the number as it was";
+    }
   }
-  TStringList sinCodigo;
-  sinCodigo.SetCommaText("nombre=x");
-  TPrograma p;
-  EXPECT_THROW(p.CargarDeLista(sinCodigo), EConvertError);
 }
 
 TEST(Programa, ProductColours) {

@@ -18,6 +18,7 @@
 #include "erp/masters/cuentabancaria.h"
 #include "foundation/iva.h"
 #include "platform/formats.h"
+#include "support/filas.h"
 #include "support/testdb.h"
 
 namespace {
@@ -284,6 +285,23 @@ TEST_F(Suppliers, ASupplierTakesAProspectsDataAndIsRegisteredToday) {
                  "DIRECCION||'|'||POBLACION||'|'||CPOSTAL||'|'||TLFFIJO||'|'||TLFMOVIL||'|'||FAX||'|'||EMAIL||'|'||"
                  "OBSERVACIONES"),
             "Calle Mar 1|Marbella|29600|951000001|600000001|951000002|f@sur.es|Llamar lunes");
+}
+
+// Two objects read before either writes: both amounts are kept, NULL counts
+// as 0, the balance runs the supplier's way.
+TEST_F(Suppliers, DebitAndCreditAddUpAcrossObjectsReadBeforeEitherWrote) {
+  t.Exec("UPDATE PROVEEDOR SET DEBE = 5, HABER = NULL, SALDO = -5 WHERE PROVEEDOR_ = 'PROV0001'");
+  TProveedor p, r;
+  p.SetCodigo("PROV0001");
+  r.SetCodigo("PROV0001");
+  p.SumarDebeHaber(*s, 0, 40);
+  r.SumarDebeHaber(*s, 10, 25);
+  EXPECT_DOUBLE_EQ(r.GetSaldo(), 65 - 15);
+  // Read in the test's own transaction, which wrote them.
+  EXPECT_EQ(Unidas(Filas(t, "SELECT CAST(DEBE AS INTEGER) || '/' || CAST(HABER AS INTEGER) || '/' || "
+                            "CAST(SALDO AS INTEGER) FROM PROVEEDOR WHERE PROVEEDOR_ = 'PROV0001'"),
+                   ""),
+            "15/65/50");
 }
 
 }  // namespace

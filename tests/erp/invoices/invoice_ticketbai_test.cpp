@@ -1,12 +1,10 @@
 // The stored TicketBAI record (insert, read by id or by document) and the
-// running debit and credit of customers and suppliers that invoices add to.
+// document that owns it.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
-#include "customers/cliente.h"
-#include "erp/articles/proveedor.h"
 #include "erp/documents/albaranventa.h"
 #include "erp/documents/ticketbai.h"
 #include "erp/filas.h"
@@ -169,42 +167,6 @@ TEST_F(TicketBai, ADocumentOwnsTheRecordItMakes) {
   EXPECT_EQ(albaran.GetTicketBai()->Id, 12);
   albaran.SetTicketBai(nullptr);
   EXPECT_EQ(albaran.GetTicketBai(), nullptr);
-}
-
-// Two objects read before either writes: both amounts are kept, NULL counts
-// as 0, the balance runs each holder's way, a missing row changes nothing.
-TEST_F(TicketBai, DebitAndCreditAddUpAcrossObjectsReadBeforeEitherWrote) {
-  t.Exec("UPDATE CLIENTE SET DEBE = NULL, HABER = 10, SALDO = -10 WHERE CLIENTE_ = 1");
-  t.Exec("UPDATE PROVEEDOR SET DEBE = 5, HABER = NULL, SALDO = -5 WHERE PROVEEDOR_ = 'PROV0001'");
-  TCliente a, b;
-  a.SetCliente(1);
-  b.SetCliente(1);
-  EXPECT_EQ(a.SumarDebeHaber(*s, 100, 0), 1);
-  EXPECT_EQ(b.SumarDebeHaber(*s, 50, 20), 1);
-  EXPECT_DOUBLE_EQ(b.DEBE, 150);
-  EXPECT_DOUBLE_EQ(b.HABER, 30);
-  EXPECT_DOUBLE_EQ(b.SALDO, 120);
-  EXPECT_EQ(
-      Filas(
-          "SELECT CAST(DEBE AS INTEGER) || '/' || CAST(HABER AS INTEGER) || '/' || CAST(SALDO AS INTEGER) FROM CLIENTE WHERE CLIENTE_ = 1"),
-      "150/30/120");
-
-  TProveedor p, r;
-  p.SetCodigo("PROV0001");
-  r.SetCodigo("PROV0001");
-  p.SumarDebeHaber(*s, 0, 40);
-  r.SumarDebeHaber(*s, 10, 25);
-  EXPECT_DOUBLE_EQ(r.GetSaldo(), 65 - 15);
-  EXPECT_EQ(
-      Filas(
-          "SELECT CAST(DEBE AS INTEGER) || '/' || CAST(HABER AS INTEGER) || '/' || CAST(SALDO AS INTEGER) FROM PROVEEDOR WHERE PROVEEDOR_ = 'PROV0001'"),
-      "15/65/50");
-
-  TCliente ninguno;
-  ninguno.SetCliente(9999);
-  ninguno.DEBE = 7;
-  EXPECT_EQ(ninguno.SumarDebeHaber(*s, 1, 1), 0);
-  EXPECT_DOUBLE_EQ(ninguno.DEBE, 7);
 }
 
 }  // namespace
