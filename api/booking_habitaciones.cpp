@@ -21,6 +21,7 @@
 #include "hotel/habitacioneslibresv4.h"
 #include "hotel/lineaocupadaweb.h"
 #include "hotel/suplemento.h"
+#include "hotel/tarifaguardada.h"
 #include "hotel/tipohabitacion.h"
 #include "hotel/v4/habitacionesv4.h"
 #include "platform/formats.h"
@@ -49,11 +50,12 @@ std::string AbrirObjetoTipo(JsonText& j, const std::string& linea) {
 
 bool Antigua(TSvcContext& svc) { return CurrentGeneration(svc) == SchemaGeneration::Older; }
 
-// Business-object generation: CorvanaWS\AsignarHabReservasHotelWeb.
-bool AsignarHabitacionV5(TSvcContext& contexto) {
+// Business-object generation: CorvanaWS\AsignarHabReservasHotelWeb, read
+// with `q` once per change of what the hotel database keeps.
+bool AsignarHabitacionV5(TSvcContext& contexto, TIBQuery& q) {
   TConfigAlmacen* config = contexto.GetConfigAlmacen();
   if (!config) throw Exception("El servicio no tiene almac\xC3\xA9n de configuraci\xC3\xB3n del hotel");
-  return config->GetAsignarHabReservasHotelWeb();
+  return AsignarHabReservasWebGuardado(q, *config);
 }
 
 // The types of the rooms sold on the web, each once, where its first room is
@@ -120,7 +122,7 @@ std::unique_ptr<TStringList> TiposHabitacionV4(TSvcContext& svc, TConexionLlamad
 
 std::unique_ptr<TStringList> TiposHabitacionV5(TSvcContext& svc, TConexionLlamada& con) {
   auto lineas = std::make_unique<TStringList>();
-  if (AsignarHabitacionV5(svc)) {
+  if (AsignarHabitacionV5(svc, con.Query)) {
     for (const auto& tipo : TiposDeHabitacionesWeb(con.Query)) lineas->Add(LineaTipoV5(*tipo));
   } else {
     TConjuntoTiposHabitacion tipos;
@@ -245,7 +247,7 @@ void EscribirTipoV5(api::Trabajo& t, const TTipoHabitacion& tipo, bool porHabita
 std::string GetTiposHabitacionJSON_V5(api::CallContext& llamada) {
   return Leer(llamada, kMarcoTipos, [](api::Trabajo& t) {
     TConexionLlamada& con = t.Propia();
-    const bool porHabitaciones = AsignarHabitacionV5(t.Svc());
+    const bool porHabitaciones = AsignarHabitacionV5(t.Svc(), con.Query);
     JsonText j;
     j.BeginObject().Key("TIPOS_HABITACIONES").BeginArray();
     if (porHabitaciones) {

@@ -87,9 +87,11 @@ struct Ivas {
   std::map<int32_t, std::unique_ptr<TIva>> porCodigo;
 };
 
-// The settings a price reads, as the settings store gave them.
-struct AjustesPrecio {
+// The settings the booking site reads on every call, as the settings store
+// gave them.
+struct AjustesWeb {
   int ivaEstancia = 10;
+  bool asignarHabitaciones = true;
 };
 
 // Whether the store reads CONFIG of q's database, whose change counter then
@@ -145,13 +147,29 @@ int ConsultarIvaGuardado(TIBQuery& q, TIva& iva) {
   return 1;
 }
 
+namespace {
+
+// The kept settings of `config`, when it reads q's database and that
+// database keeps what it reads; null otherwise.
+std::shared_ptr<const AjustesWeb> AjustesWebGuardados(TIBQuery& q, TConfigAlmacen& config) {
+  const std::shared_ptr<TDatosGuardados> datos = LeeLaBaseDe(config, q) ? DatosGuardados(q, Date()) : nullptr;
+  if (!datos) return nullptr;
+  // Made after the counter was read, so never from settings older than it.
+  return datos->Parte<AjustesWeb>("ajustes", q, [&config](TIBQuery&) {
+    return std::make_shared<const AjustesWeb>(
+        AjustesWeb{config.GetIVAEstancia(), config.GetAsignarHabReservasHotelWeb()});
+  });
+}
+
+}  // namespace
+
 int CodigoIvaEstanciaGuardado(TIBQuery& q, TConfigAlmacen* config) {
   if (!config) return 10;
-  const std::shared_ptr<TDatosGuardados> datos = LeeLaBaseDe(*config, q) ? DatosGuardados(q, Date()) : nullptr;
-  if (!datos) return config->GetIVAEstancia();
-  // Made after the counter was read, so never from settings older than it.
-  const auto ajustes = datos->Parte<AjustesPrecio>("ajustes", q, [config](TIBQuery&) {
-    return std::make_shared<const AjustesPrecio>(AjustesPrecio{config->GetIVAEstancia()});
-  });
-  return ajustes->ivaEstancia;
+  const std::shared_ptr<const AjustesWeb> ajustes = AjustesWebGuardados(q, *config);
+  return ajustes ? ajustes->ivaEstancia : config->GetIVAEstancia();
+}
+
+bool AsignarHabReservasWebGuardado(TIBQuery& q, TConfigAlmacen& config) {
+  const std::shared_ptr<const AjustesWeb> ajustes = AjustesWebGuardados(q, config);
+  return ajustes ? ajustes->asignarHabitaciones : config.GetAsignarHabReservasHotelWeb();
 }

@@ -80,3 +80,8 @@ int ConsultarIvaGuardado(TIBQuery& q, TIva& iva);
 // calls in between run no statement for it. Otherwise it is read from the
 // store every time.
 int CodigoIvaEstanciaGuardado(TIBQuery& q, TConfigAlmacen* config);
+
+// Whether the booking site assigns rooms (GetAsignarHabReservasHotelWeb of
+// the store `config`), kept and read as CodigoIvaEstanciaGuardado keeps and
+// reads the stay VAT code.
+bool AsignarHabReservasWebGuardado(TIBQuery& q, TConfigAlmacen& config);

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -224,29 +225,47 @@ TEST_F(TarifaGuardadaTest, EveryChangeToARateShowsInTheNextPrice) {
 
 // A store over this database is read once per change it counts; one over
 // another database, whose writes this counter does not see, every time. A
-// change committed to CONFIG shows in the next read either way.
-TEST_F(TarifaGuardadaTest, TheStayVatSettingFollowsItsStoreWhicheverDatabaseItReads) {
+// change committed to CONFIG shows in the next read either way, for each
+// setting the booking site keeps.
+TEST_F(TarifaGuardadaTest, TheKeptSettingsFollowTheirStoreWhicheverDatabaseItReads) {
   TestDb otra;
   const struct {
     const char* what;
     TestDb& base;
-  } cases[] = {{"a store over this database", db}, {"a store over another database", otra}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    FakeSvcContext contexto;
-    contexto.AbrirConfig(c.base.path, c.base.dir.File("QEWA.ini"));
-    const auto leer = [&] {
-      const int codigo = CodigoIvaEstanciaGuardado(lectura.q, contexto.config);
-      lectura.Fin();
-      return codigo;
-    };
-    EXPECT_EQ(leer(), 10);
-    c.base.ExecCommitted(
-        "INSERT INTO CONFIG (SECTION, OPTIONNAME, OPTIONVALUE) VALUES ('Corvana', 'IVAEstancia', '1')");
-    EXPECT_EQ(leer(), 1);
-    EXPECT_EQ(leer(), 1);
-    c.base.ExecCommitted("DELETE FROM CONFIG WHERE SECTION='Corvana' AND OPTIONNAME='IVAEstancia'");
-    EXPECT_EQ(leer(), 10);
+  } stores[] = {{"a store over this database", db}, {"a store over another database", otra}};
+  const struct {
+    const char* setting;
+    const char* insert;  // a value other than the default
+    const char* remove;
+    std::function<int(TIBQuery&, TConfigAlmacen&)> read;
+    int byDefault, set;
+  } settings[] = {
+      {"the stay VAT", "INSERT INTO CONFIG (SECTION, OPTIONNAME, OPTIONVALUE) VALUES ('Corvana', 'IVAEstancia', '1')",
+       "DELETE FROM CONFIG WHERE SECTION='Corvana' AND OPTIONNAME='IVAEstancia'",
+       [](TIBQuery& q, TConfigAlmacen& c) { return CodigoIvaEstanciaGuardado(q, &c); }, 10, 1},
+      {"the web's room assignment",
+       "INSERT INTO CONFIG (SECTION, OPTIONNAME, OPTIONVALUE) VALUES ('CorvanaWS', 'AsignarHabReservasHotelWeb', "
+       "'FALSE')",
+       "DELETE FROM CONFIG WHERE SECTION='CorvanaWS' AND OPTIONNAME='AsignarHabReservasHotelWeb'",
+       [](TIBQuery& q, TConfigAlmacen& c) { return int(AsignarHabReservasWebGuardado(q, c)); }, 1, 0},
+  };
+  for (const auto& s : settings) {
+    for (const auto& c : stores) {
+      SCOPED_TRACE(std::string(s.setting) + ", " + c.what);
+      FakeSvcContext contexto;
+      contexto.AbrirConfig(c.base.path, c.base.dir.File("QEWA.ini"));
+      const auto leer = [&] {
+        const int valor = s.read(lectura.q, *contexto.config);
+        lectura.Fin();
+        return valor;
+      };
+      EXPECT_EQ(leer(), s.byDefault);
+      c.base.ExecCommitted(s.insert);
+      EXPECT_EQ(leer(), s.set);
+      EXPECT_EQ(leer(), s.set);
+      c.base.ExecCommitted(s.remove);
+      EXPECT_EQ(leer(), s.byDefault);
+    }
   }
   EXPECT_EQ(CodigoIvaEstanciaGuardado(lectura.q, nullptr), 10) << "without a store";
   lectura.Fin();
