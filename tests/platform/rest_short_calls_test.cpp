@@ -1,0 +1,211 @@
+// Short calls (ServerClass::ShortMethod) on the I/O thread that read them:
+// answered while every worker is busy, sent to a worker where they would
+// wait, in their session's order, and within the bound on waiting calls.
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/nowait.h"
+#include "platform/rest/server.h"
+#include "restclient/https_client.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using rest_test::Client;
+using rest_test::Reply;
+
+// Holds calls inside a method until the test opens it.
+struct Gate {
+  std::mutex mu;
+  std::condition_variable cv;
+  int inside = 0;
+  bool open = false;
+
+  void Pass() {
+    std::unique_lock lock(mu);
+    ++inside;
+    cv.notify_all();
+    cv.wait_for(lock, 10s, [&] { return open; });
+  }
+  bool WaitInside(int n) {
+    std::unique_lock lock(mu);
+    return cv.wait_for(lock, 30s, [&] { return inside >= n; });
+  }
+  void Open() {
+    std::lock_guard lock(mu);
+    open = true;
+    cv.notify_all();
+  }
+};
+
+Gate* g_gate = nullptr;
+std::mutex g_order_mu;
+std::vector<std::string> g_order;  // the calls as they ended
+
+void Ended(const std::string& name) {
+  std::lock_guard lock(g_order_mu);
+  g_order.push_back(name);
+}
+
+class TShortSvc {
+ public:
+  // A short call that reads what is kept.
+  std::string Fast() {
+    Ended("fast");
+    return "fast";
+  }
+  // A short call that must wait (what it reads is being made): at the gate.
+  std::string Slow() {
+    BeforeWaiting();
+    g_gate->Pass();
+    Ended("slow");
+    return "slow";
+  }
+  // Any other call: at the gate.
+  std::string Block() {
+    g_gate->Pass();
+    Ended("block");
+    return "block";
+  }
+};
+
+class RestShortCallsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_gate = &gate_;
+    g_order.clear();
+  }
+  void TearDown() override {
+    gate_.Open();
+    server_.reset();
+    g_gate = nullptr;
+  }
+
+  // One worker and one I/O thread: every connection shares the thread that
+  // would run a short call.
+  void StartServer(int max_waiting = 150) {
+    rest::ServerConfig config = rest_test::TestServerConfig(1, 1);
+    config.MaxWaitingCalls = max_waiting;
+    server_ = std::make_unique<rest::Server>(config);
+    rest::ServerClass<TShortSvc> cls("TShortSvc");
+    cls.ShortMethod("Fast", &TShortSvc::Fast).ShortMethod("Slow", &TShortSvc::Slow).Method("Block", &TShortSvc::Block);
+    server_->AddClass(cls);
+    server_->Start(0);
+  }
+
+  std::string Target(const std::string& method) { return "/cloud/service/TShortSvc/" + method; }
+
+  // A connection whose session has made its first call.
+  struct Caller {
+    std::unique_ptr<Client> client;
+    std::string session;
+  };
+  Caller Connected() {
+    Caller c{std::make_unique<Client>(server_->Port()), {}};
+    const Reply first = c.client->Send("GET", Target("Fast"));
+    EXPECT_EQ(first.status, 200);
+    c.session = rest_test::SessionOf(first.pragma);
+    return c;
+  }
+  Reply Call(Caller& c, const std::string& method) {
+    return c.client->Send("GET", Target(method), "", {rest_test::SessionHeader(c.session)});
+  }
+  std::future<Reply> CallLater(Caller& c, const std::string& method) {
+    return std::async(std::launch::async, [this, &c, method] { return Call(c, method); });
+  }
+
+  Gate gate_;
+  std::unique_ptr<rest::Server> server_;
+};
+
+TEST_F(RestShortCallsTest, AShortCallIsAnsweredWhileEveryWorkerIsBusy) {
+  StartServer();
+  Caller busy = Connected();
+  Caller quick = Connected();
+  auto held = CallLater(busy, "Block");
+  ASSERT_TRUE(gate_.WaitInside(1));
+  EXPECT_EQ(Call(quick, "Fast").body, R"({"result":["fast"]})");
+  EXPECT_EQ(held.wait_for(0s), std::future_status::timeout) << "answered only once the worker was free";
+  gate_.Open();
+  EXPECT_EQ(held.get().body, R"({"result":["block"]})");
+}
+
+// A short call that would wait goes to a worker and leaves the I/O thread
+// to the other connections.
+TEST_F(RestShortCallsTest, AShortCallThatMustWaitHoldsNoOtherConnection) {
+  StartServer();
+  Caller slow = Connected();
+  Caller quick = Connected();
+  auto waiting = CallLater(slow, "Slow");
+  ASSERT_TRUE(gate_.WaitInside(1));
+  EXPECT_EQ(Call(quick, "Fast").body, R"({"result":["fast"]})");
+  EXPECT_EQ(waiting.wait_for(0s), std::future_status::timeout) << "answered only once the slow call was done";
+  gate_.Open();
+  EXPECT_EQ(waiting.get().body, R"({"result":["slow"]})");
+  // Run once on the worker: what it did before it had to wait is not repeated past the wait.
+  std::lock_guard lock(g_order_mu);
+  EXPECT_EQ(std::count(g_order.begin(), g_order.end(), "slow"), 1);
+}
+
+// Calls of one session run one at a time, in order, short ones included.
+TEST_F(RestShortCallsTest, AShortCallWaitsForItsSessionsRunningCall) {
+  StartServer();
+  Caller first = Connected();
+  Caller second{std::make_unique<Client>(server_->Port()), first.session};  // the same session
+  auto held = CallLater(first, "Block");
+  ASSERT_TRUE(gate_.WaitInside(1));
+  auto quick = CallLater(second, "Fast");
+  EXPECT_EQ(quick.wait_for(300ms), std::future_status::timeout);
+  gate_.Open();
+  EXPECT_EQ(held.get().body, R"({"result":["block"]})");
+  EXPECT_EQ(quick.get().body, R"({"result":["fast"]})");
+  std::lock_guard lock(g_order_mu);
+  EXPECT_EQ(g_order, (std::vector<std::string>{"fast", "block", "fast"}));
+}
+
+// A short call sent on to a worker waits for one as any call does: past
+// MaxWaitingCalls it is refused.
+TEST_F(RestShortCallsTest, AShortCallSentToAWorkerKeepsTheBoundOnWaitingCalls) {
+  StartServer(/*max_waiting=*/0);
+  Caller busy = Connected();
+  Caller slow = Connected();
+  auto held = CallLater(busy, "Block");
+  ASSERT_TRUE(gate_.WaitInside(1));
+  EXPECT_EQ(Call(slow, "Slow").status, 503);
+  EXPECT_EQ(Call(slow, "Fast").body, R"({"result":["fast"]})");  // what needs no worker is still answered
+  gate_.Open();
+  EXPECT_EQ(held.get().status, 200);
+}
+
+// The server stops cleanly while short calls run on its I/O thread, and serves again.
+TEST_F(RestShortCallsTest, StopsWhileShortCallsRunAndServesAgain) {
+  StartServer();
+  std::vector<Caller> callers;
+  for (int i = 0; i < 4; ++i) callers.push_back(Connected());
+  std::vector<std::future<int>> loops;
+  for (Caller& c : callers)
+    loops.push_back(std::async(std::launch::async, [this, &c] {
+      int answered = 0;
+      try {
+        while (Call(c, "Fast").status == 200) ++answered;
+      } catch (const std::exception&) {
+        // the server closed the connection
+      }
+      return answered;
+    }));
+  server_->Stop();
+  for (auto& l : loops) l.get();
+  EXPECT_FALSE(server_->Running());
+  server_->Start(0);
+  Caller again = Connected();
+  EXPECT_EQ(Call(again, "Fast").body, R"({"result":["fast"]})");
+}
+
+}  // namespace
