@@ -3,7 +3,7 @@
 // wait, in their session's order, and within the bound on waiting calls.
 #include <gtest/gtest.h>
 
-#include <condition_variable>
+#include <algorithm>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -13,37 +13,15 @@
 
 #include "platform/nowait.h"
 #include "platform/rest/server.h"
+#include "rest_gate.h"
 #include "restclient/https_client.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using rest_test::Client;
+using rest_test::Gate;
 using rest_test::Reply;
-
-// Holds calls inside a method until the test opens it.
-struct Gate {
-  std::mutex mu;
-  std::condition_variable cv;
-  int inside = 0;
-  bool open = false;
-
-  void Pass() {
-    std::unique_lock lock(mu);
-    ++inside;
-    cv.notify_all();
-    cv.wait_for(lock, 10s, [&] { return open; });
-  }
-  bool WaitInside(int n) {
-    std::unique_lock lock(mu);
-    return cv.wait_for(lock, 30s, [&] { return inside >= n; });
-  }
-  void Open() {
-    std::lock_guard lock(mu);
-    open = true;
-    cv.notify_all();
-  }
-};
 
 Gate* g_gate = nullptr;
 std::mutex g_order_mu;
@@ -125,33 +103,33 @@ class RestShortCallsTest : public ::testing::Test {
   std::unique_ptr<rest::Server> server_;
 };
 
-TEST_F(RestShortCallsTest, AShortCallIsAnsweredWhileEveryWorkerIsBusy) {
+// A short call is answered on the I/O thread while the only worker is held
+// by another session's call; and one that would wait goes to a worker and
+// leaves the I/O thread to the other connections.
+TEST_F(RestShortCallsTest, AShortCallIsAnsweredWhileAnotherIsHeld) {
+  struct Case {
+    const char* held;  // what holds the worker
+    const char* ended;
+  } cases[] = {{"Block", "block"}, {"Slow", "slow"}};
   StartServer();
-  Caller busy = Connected();
-  Caller quick = Connected();
-  auto held = CallLater(busy, "Block");
-  ASSERT_TRUE(gate_.WaitInside(1));
-  EXPECT_EQ(Call(quick, "Fast").body, R"({"result":["fast"]})");
-  EXPECT_EQ(held.wait_for(0s), std::future_status::timeout) << "answered only once the worker was free";
-  gate_.Open();
-  EXPECT_EQ(held.get().body, R"({"result":["block"]})");
-}
-
-// A short call that would wait goes to a worker and leaves the I/O thread
-// to the other connections.
-TEST_F(RestShortCallsTest, AShortCallThatMustWaitHoldsNoOtherConnection) {
-  StartServer();
-  Caller slow = Connected();
-  Caller quick = Connected();
-  auto waiting = CallLater(slow, "Slow");
-  ASSERT_TRUE(gate_.WaitInside(1));
-  EXPECT_EQ(Call(quick, "Fast").body, R"({"result":["fast"]})");
-  EXPECT_EQ(waiting.wait_for(0s), std::future_status::timeout) << "answered only once the slow call was done";
-  gate_.Open();
-  EXPECT_EQ(waiting.get().body, R"({"result":["slow"]})");
-  // Run once on the worker: what it did before it had to wait is not repeated past the wait.
-  std::lock_guard lock(g_order_mu);
-  EXPECT_EQ(std::count(g_order.begin(), g_order.end(), "slow"), 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.held);
+    {
+      std::lock_guard lock(gate_.mu);  // closed again
+      gate_.open = false;
+      gate_.inside = 0;
+    }
+    Caller holder = Connected();
+    Caller quick = Connected();
+    auto held = CallLater(holder, c.held);
+    ASSERT_TRUE(gate_.WaitInside(1));
+    EXPECT_EQ(Call(quick, "Fast").body, R"({"result":["fast"]})");
+    EXPECT_EQ(held.wait_for(0s), std::future_status::timeout) << "answered only once the held call was done";
+    gate_.Open();
+    EXPECT_EQ(held.get().body, R"({"result":[")" + std::string(c.ended) + R"("]})");
+    std::lock_guard lock(g_order_mu);  // ran once, on the worker
+    EXPECT_EQ(std::count(g_order.begin(), g_order.end(), c.ended), 1);
+  }
 }
 
 // Calls of one session run one at a time, in order, short ones included.
