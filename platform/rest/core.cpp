@@ -485,7 +485,7 @@ void Core::Handle(Request request, std::shared_ptr<Replier> replier) {
   segments.erase(segments.begin(), segments.begin() + std::min<size_t>(2, segments.size()));
   // A short call runs here when its session is free; otherwise, or when it
   // must wait, on a worker (the session's lane, still taken, gets it first).
-  const bool here = short_call && pool_.Claim(rec->lane);
+  const bool here = short_call && request.thread_free && pool_.Claim(rec->lane);
   if (here) {
     if (std::optional<Response> answered = RunHere(*rec, *cls, *fn, segments, request)) {
       Finish(*rec);

@@ -143,6 +143,9 @@ struct Request {
   std::string remote_address;
   // A Forwarded, X-Forwarded-For or X-Real-IP header came with it, from any peer.
   bool forwarded = false;
+  // No other connection of the thread that read it is between a request's
+  // first byte and the end of its reply: a short call may run there.
+  bool thread_free = false;
 };
 
 struct Response {

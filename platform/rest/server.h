@@ -241,12 +241,14 @@ class ServerClass {
   // A short method: one that only reads what the process keeps (a kept
   // calendar, kept rates) and answers in well under a millisecond when that
   // is current. A call of it runs on the I/O thread that read its request,
-  // saving the hand-offs to a worker and back, when its session has no other
-  // call queued or running and has made its instance (its first call went to
-  // a worker). It runs there in a NoWaiting scope (platform/nowait.h): where
-  // it would wait (a new attachment, a database through a server, what is
-  // kept to be built or looked at anew) it raises WaitRefused, and the call
-  // is run again from its start on a worker, queued as any other call
+  // saving the hand-offs to a worker and back, when no other connection of
+  // that thread is between a request's first byte and the end of its reply,
+  // and its session has no other call queued or running and has made its
+  // instance (its first call went to a worker). It runs there in a
+  // NoWaiting scope (platform/nowait.h): where it would wait (a new
+  // attachment, a database through a server, what is kept to be built or
+  // looked at anew) it raises WaitRefused, and the call is run again from
+  // its start on a worker, queued as any other call
   // (MaxWaitingCalls holds). The method must only read: it may run twice.
   template <class... F>
   ServerClass& ShortMethod(const std::string& name, F... fn) {

@@ -66,10 +66,12 @@ class RestShortCallsTest : public ::testing::Test {
     g_gate = nullptr;
   }
 
-  // One worker and one I/O thread: every connection shares the thread that
-  // would run a short call.
+  // One worker and two I/O threads, which take the connections in turn: of
+  // two connections made one after the other, the second is read on the
+  // thread that the first leaves free (a short call runs on its I/O thread
+  // only while no other connection there is mid-request).
   void StartServer(int max_waiting = 150) {
-    rest::ServerConfig config = rest_test::TestServerConfig(1, 1);
+    rest::ServerConfig config = rest_test::TestServerConfig(1, 2);
     config.MaxWaitingCalls = max_waiting;
     server_ = std::make_unique<rest::Server>(config);
     rest::ServerClass<TShortSvc> cls("TShortSvc");
