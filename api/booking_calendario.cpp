@@ -199,7 +199,7 @@ std::string GetFacturacionMensualJSON(api::CallContext& llamada, const std::stri
 }  // namespace booking
 
 void booking::RegisterBookingCalendario(api::ClaseServidor& cls) {
-  cls.Method(API_METODO(booking::GetDatosCalendarioJSON))
+  cls.ShortMethod(API_METODO(booking::GetDatosCalendarioJSON))
       .Method(API_METODO(booking::GetOcupacionMensual))
       .Method(API_METODO(booking::GetOcupacionMensualJSON))
       .Method(API_METODO(booking::GetFacturacionMensual))

@@ -25,6 +25,7 @@
 #include "hotel/tipohabitacion.h"
 #include "hotel/v4/habitacionesv4.h"
 #include "platform/formats.h"
+#include "platform/nowait.h"
 #include "platform/rest/server.h"
 #include "platform/stringlist.h"
 
@@ -161,6 +162,7 @@ std::vector<int> LibresTipos(api::Trabajo& t, const TStringList& lineas, TDateTi
   std::vector<std::string> tipos;
   for (const std::string& linea : lineas.Lines()) tipos.push_back(FirstField(linea));
   if (Antigua(t.Svc())) {
+    BeforeWaiting();  // the older generation counts from its tables: a worker's call
     std::vector<int> libres;
     for (const std::string& tipo : tipos) libres.push_back(LibresTipo(t, tipo, FEntrada, FSalida));
     return libres;
@@ -376,7 +378,7 @@ std::string GetHabitacionesNoLibres(api::CallContext& llamada, TDateTime f1, TDa
 void booking::RegisterBookingHabitaciones(api::ClaseServidor& cls) {
   cls.Method(API_METODO(booking::GetTiposHabitacion))
       .Method(API_METODO(booking::GetTiposHabitacionJSON))
-      .Method(API_METODO(booking::GetTiposHabitacionConLibresJSON))
+      .ShortMethod(API_METODO(booking::GetTiposHabitacionConLibresJSON))
       .Method(API_METODO(booking::GetTiposHabitacionJSON_V5))
       .Method(API_METODO(booking::GetHabitacionesLibresTipo))
       .Method(API_METODO(booking::GetHabitacionesLibres))

@@ -38,6 +38,7 @@
 #include "platform/db/statement.h"
 #include "platform/errors.h"
 #include "platform/formats.h"
+#include "platform/nowait.h"
 #include "platform/rest/json.h"
 #include "platform/rest/server.h"
 #include "platform/servicelog.h"
@@ -217,7 +218,10 @@ std::string PrecioDetalle(api::CallContext& llamada, const char* metodo, const T
             {{"TipoHab", p.TipoHab, 8}, {"Regimen", p.Regimen, 8}, {"usTarifa", usTarifa, older ? 11 : 8}});
         api::ComprobarEstancia(p.fIn, p.fOut);
         TConexionLlamada& con = t.Propia();
-        if (older) return TextoImportes(TPrecioDetalleV4(con.QueryGeneral, p).Calcular(StrToInt(usTarifa), conIva));
+        if (older) {
+          BeforeWaiting();  // the older generation's prices read their tables: a worker's call
+          return TextoImportes(TPrecioDetalleV4(con.QueryGeneral, p).Calcular(StrToInt(usTarifa), conIva));
+        }
         return TextoImportes(PreciosDetalleV5(t.Svc(), con, p, usTarifa, conIva));
       },
       usTarifa);
@@ -392,9 +396,9 @@ std::string CalcularPrecioFinalDetalleJSON_V5(api::CallContext& llamada, const s
 // ---------------------------------------------------------------- registration
 
 void booking::RegisterBookingPrecios(api::ClaseServidor& cls) {
-  cls.Method(API_METODO(booking::CalcularPrecioBaseDetalle))
-      .Method(API_METODO(booking::CalcularPrecioFinalDetalle))
-      .Method(API_METODO(booking::CalcularPrecioBaseDetalleJSON))
-      .Method(API_METODO(booking::CalcularPrecioFinalDetalleJSON))
+  cls.ShortMethod(API_METODO(booking::CalcularPrecioBaseDetalle))
+      .ShortMethod(API_METODO(booking::CalcularPrecioFinalDetalle))
+      .ShortMethod(API_METODO(booking::CalcularPrecioBaseDetalleJSON))
+      .ShortMethod(API_METODO(booking::CalcularPrecioFinalDetalleJSON))
       .Method(API_METODO(booking::CalcularPrecioFinalDetalleJSON_V5));
 }

@@ -49,7 +49,8 @@ struct BenchService {
     context->versionBD = MajorVersion(path);
     context->AbrirConfig(path, folder + "/QEWA.ini");
     context->AbrirIni(folder + "/CorvanaSvc.ini");
-    rest::ServerConfig config = rest_test::TestServerConfig(workers, 1);
+    // As many I/O threads as the service has.
+    rest::ServerConfig config = rest_test::TestServerConfig(workers, rest::ServerConfig{}.IoThreads);
     config.OnLog = [](int level, const std::string& text) {
       if (level >= 2) std::fprintf(stderr, "%s\n", text.c_str());
     };

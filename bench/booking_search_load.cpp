@@ -20,6 +20,8 @@
 //            nights from 180 days after today),
 //            --types-only 1 (each "search" is its first call alone, the free room types),
 //            --per-method 0 (leaves out the methods alone),
+//            --service-cpus 0,1 (the service of this program runs on those
+//            cores only; run the program itself under taskset on the others),
 //            --only-method NAME (that method alone and nothing else; see
 //            bench/reply_syscalls.sh)
 //
@@ -38,6 +40,7 @@
 // Each connection makes one search before it is timed (its session, and the
 // attachments' prepared statements and the calendar as a running service has
 // them).
+#include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -73,6 +76,7 @@ struct Opciones {
   std::string soloMetodo;  // only this method alone
   int segundos = 10;
   std::vector<int> conexiones = {1, 4, 16};
+  std::vector<int> cpusServicio;  // empty: wherever the system puts it
 };
 
 bench::Estancia LeerEstancia(const std::string& texto) {
@@ -105,6 +109,7 @@ Opciones LeerOpciones(int argc, char** argv) {
     else if (a == "--hotel-file") o.ficheroHotel = v;
     else if (a == "--seconds") o.segundos = std::stoi(v);
     else if (a == "--connections") o.conexiones = Lista(v);
+    else if (a == "--service-cpus") o.cpusServicio = Lista(v);
     else throw std::runtime_error("unknown option " + a);
   }
   if (o.port && !o.pid) throw std::runtime_error("--port needs --pid (the service process, for its CPU time)");
@@ -137,9 +142,16 @@ std::string Carga() {
 
 // The service of this program: a child that builds the hotel and serves it,
 // writing its port to `aviso`, until `fin` closes (this program ended).
-[[noreturn]] void Servir(int aviso, int fin, const std::string& servidor) {
+[[noreturn]] void Servir(int aviso, int fin, const std::string& servidor, const std::vector<int>& cpus) {
   int codigo = 0;
   try {
+    if (!cpus.empty()) {
+      // Before any thread starts: every thread of the service inherits it.
+      cpu_set_t set;
+      CPU_ZERO(&set);
+      for (int c : cpus) CPU_SET(c, &set);
+      if (sched_setaffinity(0, sizeof set, &set) != 0) throw std::runtime_error("cannot pin the service to its cores");
+    }
     bench::ServedHotel hotel(bench::HotelBusquedaWeb(), kWorkers, servidor);
     const int port = hotel.served->server->Port();
     if (write(aviso, &port, sizeof port) != sizeof port) throw std::runtime_error("cannot report the port");
@@ -321,7 +333,7 @@ int main(int argc, char** argv) {
       if (hijo == 0) {
         close(aviso[0]);
         close(fin[1]);
-        Servir(aviso[1], fin[0], o.servidor);
+        Servir(aviso[1], fin[0], o.servidor, o.cpusServicio);
       }
       close(aviso[1]);
       close(fin[0]);
@@ -331,6 +343,11 @@ int main(int argc, char** argv) {
       o.pid = hijo;
       std::printf("serving the season hotel in process %d on port %d (%d workers)%s%s\n", int(hijo), o.port, kWorkers,
                   o.servidor.empty() ? ", embedded" : " through the Firebird server ", o.servidor.c_str());
+      if (!o.cpusServicio.empty()) {
+        std::printf("the service runs on cores");
+        for (int c : o.cpusServicio) std::printf(" %d", c);
+        std::printf("\n");
+      }
       std::fflush(stdout);
     }
     std::printf("the stay searched: %s to %s\n", o.estancia.llegada.c_str(), o.estancia.salida.c_str());

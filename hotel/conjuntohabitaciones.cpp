@@ -19,6 +19,7 @@
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
 #include "platform/formats.h"
+#include "platform/nowait.h"
 
 using namespace ocupacion;
 
@@ -259,7 +260,10 @@ Guardado OcupacionGuardada(TIBQuery& q, TDateTime desde) {
   Guardado g{DatosGuardados(q, Date()), nullptr};
   if (!g.datos) return g;
   const int primera = g.datos->Dia() - kNochesGuardadasAtras;
-  if (std::trunc(desde.Val) < primera) return g;
+  if (std::trunc(desde.Val) < primera) {
+    BeforeWaiting();  // the tables are read, as far back as the stay asks
+    return g;
+  }
   g.ocupacion = g.datos->Parte<TOcupacionGuardada>("ocupacion", q, [primera](TIBQuery& query) {
     auto ocupacion = std::make_shared<TOcupacionGuardada>();
     ocupacion->Cargar(query, primera);

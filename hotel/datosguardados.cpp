@@ -8,6 +8,7 @@
 
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
+#include "platform/nowait.h"
 
 std::shared_ptr<const void> TDatosGuardados::ParteSinTipo(
     const std::string& clave, TIBQuery& q, const std::function<std::shared_ptr<const void>(TIBQuery&)>& hacer) {
@@ -19,6 +20,7 @@ std::shared_ptr<const void> TDatosGuardados::ParteSinTipo(
     if (e->valor) return e->valor;
     entrada = e;
   }
+  BeforeWaiting();  // made by this call, or by another while this one waits
   // One caller makes the part; the others wait for it rather than make it too.
   std::lock_guard haciendo(entrada->haciendo);
   {
@@ -246,6 +248,7 @@ std::shared_ptr<TDatosGuardados> LeerDatosGuardados(TIBQuery& q, const std::stri
     tiene = b->tieneContador;
   }
   if (!tiene) {
+    BeforeWaiting();  // the first look at a database
     if (!TieneContador(q)) return nullptr;
     std::lock_guard lock(g_mutex);
     b->tieneContador = true;
@@ -256,6 +259,7 @@ std::shared_ptr<TDatosGuardados> LeerDatosGuardados(TIBQuery& q, const std::stri
     const std::shared_ptr<const Estado> e = EstadoDe(*b);
     const Lectura l = LeerContador(q, e.get());
     if (e && l.secuencia == e->secuencia && l.filas == e->esperadas) return DelDia(*b, e, dia);
+    BeforeWaiting();  // what changed is looked at, and the parts are built anew
     std::lock_guard mirando(b->mirando);
     // Another caller has looked meanwhile: read again against what it found.
     if (EstadoDe(*b) != e && intento < 2) continue;

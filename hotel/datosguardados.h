@@ -36,7 +36,10 @@
 // every transaction that does not read on its attachment's kept read
 // transaction, as the pool's leases do) gets none either, and a write that
 // must see the database as it is (a booking save under the booking write
-// lock) reads the tables.
+// lock) reads the tables. A caller that may not wait (platform/nowait.h, a
+// short REST call on an I/O thread) gets WaitRefused where it would look at
+// the database for the first time, look at what changed, or make a part or
+// wait for one: only what is kept answers it.
 //
 // Ownership and lifetime: the process keeps the latest TDatosGuardados of
 // each database (by its name) until the counter or the day moves on; a

@@ -10,6 +10,7 @@
 #include "platform/db/ibx.h"
 #include "platform/db/ibx_internal.h"
 #include "platform/db/reachability.h"
+#include "platform/nowait.h"
 
 namespace ibx_detail {
 
@@ -146,6 +147,10 @@ TIBConnectionPool::~TIBConnectionPool() {
 }
 
 std::unique_ptr<TIBLease> TIBConnectionPool::Acquire() {
+  // A call that may not wait (platform/nowait.h) takes an idle attachment of
+  // a database in this process or nothing: every statement through a server
+  // waits on the network, and a new attachment takes milliseconds.
+  if (!WaitAllowed() && state_->databaseName.find(':') != std::string::npos) BeforeWaiting();
   for (;;) {
     std::unique_ptr<TIBDatabase> db;
     bool recent = false;
@@ -165,6 +170,7 @@ std::unique_ptr<TIBLease> TIBConnectionPool::Acquire() {
       return std::unique_ptr<TIBLease>(new TIBLease(state_, std::move(db)));
     CloseQuietly(*db);  // dead (server restarted, attachment shut down): try the next one
   }
+  BeforeWaiting();
   auto db = std::make_unique<TIBDatabase>();
   db->DatabaseName = state_->databaseName;
   db->UserName = state_->userName;

@@ -9,6 +9,7 @@
 #include <openssl/rand.h>
 
 #include "platform/errors.h"
+#include "platform/nowait.h"
 #include "platform/rest/wire.h"
 
 namespace rest::detail {
@@ -98,11 +99,56 @@ bool WorkerPool::Submit(const std::shared_ptr<Lane>& lane, std::unique_ptr<Task>
   if (lane->active) return true;  // runs after the lane's current task
   lane->active = true;
   lane->self = lane;
-  (ready_tail_ ? ready_tail_->next_ready : ready_head_) = lane.get();
-  ready_tail_ = lane.get();
-  ready_.fetch_add(1, std::memory_order_relaxed);
+  Ready(*lane);
   WakeIfNeeded();
   return true;
+}
+
+void WorkerPool::Ready(Lane& lane) {
+  (ready_tail_ ? ready_tail_->next_ready : ready_head_) = &lane;
+  ready_tail_ = &lane;
+  ready_.fetch_add(1, std::memory_order_relaxed);
+}
+
+bool WorkerPool::Claim(const std::shared_ptr<Lane>& lane) {
+  std::unique_lock lock(mu_, std::defer_lock);
+  LockBriefly(lock);
+  if (stopping_ || lane->active) return false;
+  lane->active = true;
+  lane->self = lane;
+  return true;
+}
+
+void WorkerPool::Release(const std::shared_ptr<Lane>& lane) {
+  std::unique_lock lock(mu_, std::defer_lock);
+  LockBriefly(lock);
+  if (lane->head) {
+    Ready(*lane);
+    WakeIfNeeded();
+  } else {
+    lane->active = false;
+    std::shared_ptr<Lane> last = std::move(lane->self);  // the caller holds another reference
+  }
+}
+
+bool WorkerPool::ReleaseWith(const std::shared_ptr<Lane>& lane, std::unique_ptr<Task>& first) {
+  {
+    std::unique_lock lock(mu_, std::defer_lock);
+    LockBriefly(lock);
+    if (!stopping_ && waiting_ - idle_ < max_waiting_) {
+      Task* t = first.release();
+      t->counted_ = true;
+      t->next_ = lane->head;
+      lane->head = t;
+      if (!lane->tail) lane->tail = t;
+      ++waiting_;
+      Ready(*lane);
+      WakeIfNeeded();
+      return true;
+    }
+  }
+  Release(lane);
+  return false;
 }
 
 void WorkerPool::Work() {
@@ -159,9 +205,7 @@ void WorkerPool::Work() {
     LockBriefly(lock);
     ++idle_;
     if (lane->head) {
-      (ready_tail_ ? ready_tail_->next_ready : ready_head_) = lane;
-      ready_tail_ = lane;
-      ready_.fetch_add(1, std::memory_order_relaxed);
+      Ready(*lane);
     } else {
       lane->active = false;
       std::shared_ptr<Lane> last = std::move(lane->self);  // may be the last reference
@@ -400,6 +444,7 @@ void Core::Handle(Request request, std::shared_ptr<Replier> replier) {
 
   const ClassDef* cls = nullptr;
   const MethodFn* fn = nullptr;
+  bool short_call = false;
   std::string error;
   int status = 404;
   if (!prefix) {
@@ -411,7 +456,9 @@ void Core::Handle(Request request, std::shared_ptr<Replier> replier) {
     cls = c->second.get();
     auto find = [&](const std::string& name) -> const MethodFn* {
       auto m = cls->methods.find(name);
-      return m == cls->methods.end() ? nullptr : &m->second;
+      if (m == cls->methods.end()) return nullptr;
+      short_call = cls->shorts.count(name) > 0;
+      return &m->second;
     };
     if (method_name.size() >= 2 && method_name.front() == '"' && method_name.back() == '"') {
       fn = find(method_name.substr(1, method_name.size() - 2));  // exactly as written
@@ -436,6 +483,18 @@ void Core::Handle(Request request, std::shared_ptr<Replier> replier) {
   }
 
   segments.erase(segments.begin(), segments.begin() + std::min<size_t>(2, segments.size()));
+  // A short call runs here when its session is free; otherwise, or when it
+  // must wait, on a worker (the session's lane, still taken, gets it first).
+  const bool here = short_call && request.thread_free && pool_.Claim(rec->lane);
+  if (here) {
+    if (std::optional<Response> answered = RunHere(*rec, *cls, *fn, segments, request)) {
+      Finish(*rec);
+      answered->pragma = PragmaFor(*rec);
+      replier->Reply(std::move(*answered));
+      pool_.Release(rec->lane);
+      return;
+    }
+  }
   Replier& reply_to = *replier;  // the task holds it
   auto task =
       WorkerPool::MakeTask([this, rec, cls, fn, params = std::move(segments), body = std::move(request.body),
@@ -450,7 +509,7 @@ void Core::Handle(Request request, std::shared_ptr<Replier> replier) {
         Finish(*rec);
         replier->Reply(std::move(response));
       });
-  if (!pool_.Submit(rec->lane, task, /*counted=*/true)) {
+  if (!(here ? pool_.ReleaseWith(rec->lane, task) : pool_.Submit(rec->lane, task, /*counted=*/true))) {
     Finish(*rec);
     reply_to.Reply({503, wire::ErrorBody("Server too busy"), PragmaFor(*rec)});
   }
@@ -588,15 +647,40 @@ Response Core::RunCall(SessionRec& rec, const ClassDef& cls, const MethodFn& fn,
                                       [this](const std::string& m) { Log(2, kServerErrorPrefix + m); });
     return {reply.status, std::move(reply.body), {}};
   };
-  Response response = run();
-  if (config_.OnCallEnd) {
-    try {
-      config_.OnCallEnd(rec.session);
-    } catch (...) {
-      Log(2, kServerErrorPrefix + SafeMessage(std::current_exception()));
-    }
+  Response response;
+  try {
+    response = run();
+  } catch (const WaitRefused&) {
+    EndCall(rec);  // what the call took goes back before it runs again on a worker
+    throw;
   }
+  EndCall(rec);
   return response;
+}
+
+void Core::EndCall(SessionRec& rec) {
+  if (!config_.OnCallEnd) return;
+  try {
+    config_.OnCallEnd(rec.session);
+  } catch (...) {
+    Log(2, kServerErrorPrefix + SafeMessage(std::current_exception()));
+  }
+}
+
+std::optional<Response> Core::RunHere(SessionRec& rec, const ClassDef& cls, const MethodFn& fn,
+                                      const std::vector<std::string>& params, const Request& request) {
+  // With the lane taken, the lane's fields are this thread's. A session's
+  // first call (its connect hook, its instance) goes to a worker.
+  if (!rec.connected) return std::nullopt;
+  if (std::none_of(rec.instances.begin(), rec.instances.end(), [&cls](const auto& i) { return i.first == &cls; }))
+    return std::nullopt;
+  try {
+    NoWaiting scope;
+    return RunCall(rec, cls, fn, params, request.body, request.remote_address, request.authorization,
+                   request.forwarded);
+  } catch (const WaitRefused&) {
+    return std::nullopt;
+  }
 }
 
 void Core::EndSession(const std::shared_ptr<SessionRec>& rec, std::function<void()> then) {

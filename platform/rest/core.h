@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -92,9 +93,19 @@ class WorkerPool {
     return Submit(lane, task, counted);
   }
 
+  // Takes `lane` for the caller's thread, as a worker takes it for a task:
+  // false when a task of it is queued or running. While it is taken, tasks
+  // submitted to it wait in it; Release gives it back (they go on), and
+  // ReleaseWith too, queueing `first` before them as a counted task: refused
+  // as Submit refuses one (false, `first` left to the caller).
+  bool Claim(const std::shared_ptr<Lane>& lane);
+  void Release(const std::shared_ptr<Lane>& lane);
+  bool ReleaseWith(const std::shared_ptr<Lane>& lane, std::unique_ptr<Task>& first);
+
  private:
   void Work();
-  void WakeIfNeeded();  // with mu_ held
+  void WakeIfNeeded();     // with mu_ held
+  void Ready(Lane& lane);  // with mu_ held: at the tail of the ready list
   // Without mu_, for kSpin at most: true when a lane became ready meanwhile.
   bool SpinWhileEmpty();
 
@@ -132,6 +143,9 @@ struct Request {
   std::string remote_address;
   // A Forwarded, X-Forwarded-For or X-Real-IP header came with it, from any peer.
   bool forwarded = false;
+  // No other connection of the thread that read it is between a request's
+  // first byte and the end of its reply: a short call may run there.
+  bool thread_free = false;
 };
 
 struct Response {
@@ -199,6 +213,11 @@ class Core {
   Response RunCall(SessionRec& rec, const ClassDef& cls, const MethodFn& fn, std::vector<std::string> params,
                    const std::string& body, const std::string& peer_address, const std::string& authorization,
                    bool forwarded);
+  void EndCall(SessionRec& rec);
+  // A short call on the thread that read it (ServerClass::ShortMethod): its
+  // reply, or none when it must go to a worker (the lane is then still taken).
+  std::optional<Response> RunHere(SessionRec& rec, const ClassDef& cls, const MethodFn& fn,
+                                  const std::vector<std::string>& params, const Request& request);
   std::string PragmaFor(const SessionRec& rec) const;
   void Sweep();
 

@@ -152,6 +152,9 @@ struct IoThread {
   Clock::time_point last_handoff;
   int spin_credit = 0;
   std::atomic<unsigned> replies{0};  // bumped by workers after they post a reply here
+  // Its connections between a request's first byte and the end of its reply
+  // (Connection::Active): a short call runs here only while its own is the one.
+  std::atomic<int> active{0};
 
   void HandedOff() {
     ++calls_out;
@@ -287,7 +290,10 @@ class Connection : public detail::Replier, public std::enable_shared_from_this<C
         remote_(std::move(remote)),
         counted_(std::move(counted)) {}
 
-  ~Connection() { owner_.Closed(*this); }
+  ~Connection() {
+    Active(false);
+    owner_.Closed(*this);
+  }
 
   // Once admitted; `crowded` as Admit said.
   void Run(bool crowded) {
@@ -315,6 +321,7 @@ class Connection : public detail::Replier, public std::enable_shared_from_this<C
   // (Idle): then it may give way to a new one first, and under pressure it
   // waits the shorter time.
   void WaitForRequest() {
+    Active(false);
     bool crowded = false;
     if (closed_ || !owner_.Enter(*this, Phase::Idle, &crowded)) return DoClose();
     KeepLittle(crowded);
@@ -330,6 +337,7 @@ class Connection : public detail::Replier, public std::enable_shared_from_this<C
 
   void Read() {
     if (closed_ || !owner_.Enter(*this, Phase::Reading)) return DoClose();
+    Active(true);
     parser_.emplace();
     parser_->header_limit(kHeaderLimit);
     parser_->body_limit(kBodyLimit);
@@ -434,6 +442,7 @@ class Connection : public detail::Replier, public std::enable_shared_from_this<C
     const auto& test_peer = owner_.core.Config().TestPeerAddress;
     std::string peer = test_peer ? test_peer(remote_) : remote_;
     r.remote_address = owner_.proxies.Empty() ? std::move(peer) : Caller(req, peer);
+    r.thread_free = io_.active.load(std::memory_order_relaxed) <= 1;
 
     if (!owner_.Enter(*this, Phase::Busy)) return DoClose();
     io_.HandedOff();
@@ -502,8 +511,17 @@ class Connection : public detail::Replier, public std::enable_shared_from_this<C
     stream_.async_shutdown([self = shared_from_this()](beast::error_code) { self->DoClose(); });
   }
 
+  // Whether the connection is between a request's first byte and the end of
+  // its reply, as its I/O thread counts them.
+  void Active(bool active) {
+    if (active == active_) return;
+    active_ = active;
+    io_.active.fetch_add(active ? 1 : -1, std::memory_order_relaxed);
+  }
+
   void DoClose() {
     gone_ = true;
+    Active(false);
     if (closed_) return;
     closed_ = true;
     beast::get_lowest_layer(stream_).close();
@@ -524,6 +542,7 @@ class Connection : public detail::Replier, public std::enable_shared_from_this<C
   bool refused_ = false;  // end with Refused() instead of a full TLS shutdown
   unsigned version_ = 11;
   bool closed_ = false;            // on the connection's I/O thread
+  bool active_ = false;            // on the connection's I/O thread (Active)
   std::atomic<bool> gone_{false};  // read by workers
 };
 

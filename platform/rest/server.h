@@ -19,6 +19,7 @@
 #include <tuple>
 #include <type_traits>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "platform/datetime.h"
@@ -180,6 +181,7 @@ struct ClassDef {
   std::string name;
   std::function<std::shared_ptr<void>()> create;
   std::unordered_map<std::string, MethodFn> methods;
+  std::unordered_set<std::string> shorts;            // of methods: see ServerClass::ShortMethod
   void Add(const std::string& method, MethodFn fn);  // throws on a repeated name
 };
 
@@ -233,6 +235,25 @@ class ServerClass {
       detail::InvokeWith<R, A...>([&](auto&&... a) -> R { return fn(context, static_cast<decltype(a)&&>(a)...); }, call,
                                   std::index_sequence_for<A...>{});
     });
+    return *this;
+  }
+
+  // A short method: one that only reads what the process keeps (a kept
+  // calendar, kept rates) and answers in well under a millisecond when that
+  // is current. A call of it runs on the I/O thread that read its request,
+  // saving the hand-offs to a worker and back, when no other connection of
+  // that thread is between a request's first byte and the end of its reply,
+  // and its session has no other call queued or running and has made its
+  // instance (its first call went to a worker). It runs there in a
+  // NoWaiting scope (platform/nowait.h): where it would wait (a new
+  // attachment, a database through a server, what is kept to be built or
+  // looked at anew) it raises WaitRefused, and the call is run again from
+  // its start on a worker, queued as any other call
+  // (MaxWaitingCalls holds). The method must only read: it may run twice.
+  template <class... F>
+  ServerClass& ShortMethod(const std::string& name, F... fn) {
+    Method(name, fn...);
+    def_.shorts.insert(name);
     return *this;
   }
 
@@ -306,10 +327,11 @@ struct ServerConfig {
   // CurrentSession() set; never at the same time as a call of that session.
   std::function<void(Session&)> OnSessionConnect;
   std::function<void(Session&)> OnSessionDisconnect;
-  // Called after every call that ran (also one that failed), on its worker
-  // with CurrentSession() set, before the next call of that session starts:
-  // the place to give back what a call took for the session. A failure is
-  // logged and does not change the reply.
+  // Called after every call that ran (also one that failed, and a short one
+  // sent on to a worker), on the thread that ran it (a worker, or the I/O
+  // thread of a short call) with CurrentSession() set, before the next call
+  // of that session starts: the place to give back what a call took for the
+  // session; it must not wait. A failure is logged and does not change the reply.
   std::function<void(Session&)> OnCallEnd;
 };
 

@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/errors.h"
+#include "platform/nowait.h"
 #include "platform/rest/json.h"
 
 namespace rest::wire {
@@ -726,6 +727,8 @@ Reply Run(const detail::MethodFn& method, void* instance, std::vector<std::strin
     return {200, ResultBody(call.Results())};
   } catch (const EFalloRegistrado& e) {
     return {500, ErrorBody(e.what())};
+  } catch (const WaitRefused&) {
+    throw;  // a short call that must go to a worker: the transport runs it there
   } catch (const std::exception& e) {
     message = e.what();
   } catch (...) {

@@ -20,37 +20,15 @@
 
 #include "platform/errors.h"
 #include "platform/rest/server.h"
+#include "rest_gate.h"
 #include "restclient/https_client.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using rest_test::Client;
+using rest_test::Gate;
 using rest_test::Reply;
-
-// Lets a test hold calls inside a method and release them.
-struct Gate {
-  std::mutex mu;
-  std::condition_variable cv;
-  int inside = 0;
-  bool open = false;
-
-  void Pass() {
-    std::unique_lock lock(mu);
-    ++inside;
-    cv.notify_all();
-    cv.wait_for(lock, 10s, [&] { return open; });
-  }
-  bool WaitInside(int n) {
-    std::unique_lock lock(mu);
-    return cv.wait_for(lock, 30s, [&] { return inside >= n; });
-  }
-  void Open() {
-    std::lock_guard lock(mu);
-    open = true;
-    cv.notify_all();
-  }
-};
 
 Gate* g_gate = nullptr;
 std::atomic<int> g_calls{0};

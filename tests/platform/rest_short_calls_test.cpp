@@ -1,0 +1,191 @@
+// Short calls (ServerClass::ShortMethod) on the I/O thread that read them:
+// answered while every worker is busy, sent to a worker where they would
+// wait, in their session's order, and within the bound on waiting calls.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/nowait.h"
+#include "platform/rest/server.h"
+#include "rest_gate.h"
+#include "restclient/https_client.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using rest_test::Client;
+using rest_test::Gate;
+using rest_test::Reply;
+
+Gate* g_gate = nullptr;
+std::mutex g_order_mu;
+std::vector<std::string> g_order;  // the calls as they ended
+
+void Ended(const std::string& name) {
+  std::lock_guard lock(g_order_mu);
+  g_order.push_back(name);
+}
+
+class TShortSvc {
+ public:
+  // A short call that reads what is kept.
+  std::string Fast() {
+    Ended("fast");
+    return "fast";
+  }
+  // A short call that must wait (what it reads is being made): at the gate.
+  std::string Slow() {
+    BeforeWaiting();
+    g_gate->Pass();
+    Ended("slow");
+    return "slow";
+  }
+  // Any other call: at the gate.
+  std::string Block() {
+    g_gate->Pass();
+    Ended("block");
+    return "block";
+  }
+};
+
+class RestShortCallsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_gate = &gate_;
+    g_order.clear();
+  }
+  void TearDown() override {
+    gate_.Open();
+    server_.reset();
+    g_gate = nullptr;
+  }
+
+  // One worker and two I/O threads, which take the connections in turn: of
+  // two connections made one after the other, the second is read on the
+  // thread that the first leaves free (a short call runs on its I/O thread
+  // only while no other connection there is mid-request).
+  void StartServer(int max_waiting = 150) {
+    rest::ServerConfig config = rest_test::TestServerConfig(1, 2);
+    config.MaxWaitingCalls = max_waiting;
+    server_ = std::make_unique<rest::Server>(config);
+    rest::ServerClass<TShortSvc> cls("TShortSvc");
+    cls.ShortMethod("Fast", &TShortSvc::Fast).ShortMethod("Slow", &TShortSvc::Slow).Method("Block", &TShortSvc::Block);
+    server_->AddClass(cls);
+    server_->Start(0);
+  }
+
+  std::string Target(const std::string& method) { return "/cloud/service/TShortSvc/" + method; }
+
+  // A connection whose session has made its first call.
+  struct Caller {
+    std::unique_ptr<Client> client;
+    std::string session;
+  };
+  Caller Connected() {
+    Caller c{std::make_unique<Client>(server_->Port()), {}};
+    const Reply first = c.client->Send("GET", Target("Fast"));
+    EXPECT_EQ(first.status, 200);
+    c.session = rest_test::SessionOf(first.pragma);
+    return c;
+  }
+  Reply Call(Caller& c, const std::string& method) {
+    return c.client->Send("GET", Target(method), "", {rest_test::SessionHeader(c.session)});
+  }
+  std::future<Reply> CallLater(Caller& c, const std::string& method) {
+    return std::async(std::launch::async, [this, &c, method] { return Call(c, method); });
+  }
+
+  Gate gate_;
+  std::unique_ptr<rest::Server> server_;
+};
+
+// A short call is answered on the I/O thread while the only worker is held
+// by another session's call; and one that would wait goes to a worker and
+// leaves the I/O thread to the other connections.
+TEST_F(RestShortCallsTest, AShortCallIsAnsweredWhileAnotherIsHeld) {
+  struct Case {
+    const char* held;  // what holds the worker
+    const char* ended;
+  } cases[] = {{"Block", "block"}, {"Slow", "slow"}};
+  StartServer();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.held);
+    {
+      std::lock_guard lock(gate_.mu);  // closed again
+      gate_.open = false;
+      gate_.inside = 0;
+    }
+    Caller holder = Connected();
+    Caller quick = Connected();
+    auto held = CallLater(holder, c.held);
+    ASSERT_TRUE(gate_.WaitInside(1));
+    EXPECT_EQ(Call(quick, "Fast").body, R"({"result":["fast"]})");
+    EXPECT_EQ(held.wait_for(0s), std::future_status::timeout) << "answered only once the held call was done";
+    gate_.Open();
+    EXPECT_EQ(held.get().body, R"({"result":[")" + std::string(c.ended) + R"("]})");
+    std::lock_guard lock(g_order_mu);  // ran once, on the worker
+    EXPECT_EQ(std::count(g_order.begin(), g_order.end(), c.ended), 1);
+  }
+}
+
+// Calls of one session run one at a time, in order, short ones included.
+TEST_F(RestShortCallsTest, AShortCallWaitsForItsSessionsRunningCall) {
+  StartServer();
+  Caller first = Connected();
+  Caller second{std::make_unique<Client>(server_->Port()), first.session};  // the same session
+  auto held = CallLater(first, "Block");
+  ASSERT_TRUE(gate_.WaitInside(1));
+  auto quick = CallLater(second, "Fast");
+  EXPECT_EQ(quick.wait_for(300ms), std::future_status::timeout);
+  gate_.Open();
+  EXPECT_EQ(held.get().body, R"({"result":["block"]})");
+  EXPECT_EQ(quick.get().body, R"({"result":["fast"]})");
+  std::lock_guard lock(g_order_mu);
+  EXPECT_EQ(g_order, (std::vector<std::string>{"fast", "block", "fast"}));
+}
+
+// A short call sent on to a worker waits for one as any call does: past
+// MaxWaitingCalls it is refused.
+TEST_F(RestShortCallsTest, AShortCallSentToAWorkerKeepsTheBoundOnWaitingCalls) {
+  StartServer(/*max_waiting=*/0);
+  Caller busy = Connected();
+  Caller slow = Connected();
+  auto held = CallLater(busy, "Block");
+  ASSERT_TRUE(gate_.WaitInside(1));
+  EXPECT_EQ(Call(slow, "Slow").status, 503);
+  EXPECT_EQ(Call(slow, "Fast").body, R"({"result":["fast"]})");  // what needs no worker is still answered
+  gate_.Open();
+  EXPECT_EQ(held.get().status, 200);
+}
+
+// The server stops cleanly while short calls run on its I/O thread, and serves again.
+TEST_F(RestShortCallsTest, StopsWhileShortCallsRunAndServesAgain) {
+  StartServer();
+  std::vector<Caller> callers;
+  for (int i = 0; i < 4; ++i) callers.push_back(Connected());
+  std::vector<std::future<int>> loops;
+  for (Caller& c : callers)
+    loops.push_back(std::async(std::launch::async, [this, &c] {
+      int answered = 0;
+      try {
+        while (Call(c, "Fast").status == 200) ++answered;
+      } catch (const std::exception&) {
+        // the server closed the connection
+      }
+      return answered;
+    }));
+  server_->Stop();
+  for (auto& l : loops) l.get();
+  EXPECT_FALSE(server_->Running());
+  server_->Start(0);
+  Caller again = Connected();
+  EXPECT_EQ(Call(again, "Fast").body, R"({"result":["fast"]})");
+}
+
+}  // namespace
