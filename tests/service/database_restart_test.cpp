@@ -17,13 +17,14 @@ using namespace service_test;
 
 TEST(DatabaseRestart, TheServiceAnswersAgainAndLogsTheOutageOnce) {
   Instalacion inst;
-  std::string hotel;
-  const int puerto = inst.PrepararServidor(hotel);
+  const std::string hotel = inst.PrepararServidor();
   auto datos = inst.Arrancar();
   TCorvanaSvcServer servidor(*datos);
   bool iniciado = false;
   servidor.ServiceStart(iniciado);
   ASSERT_TRUE(iniciado);
+  const int puerto = inst.PuertoPublicado();
+  ASSERT_GT(puerto, 0);
   const std::string ca = inst.Certificado();
   // Room types read the global settings store; free rooms a call's own attachment.
   const char* kLecturas[] = {"GetTiposHabitacion", "GetHabitacionesLibres/2030-03-01/2030-03-04"};
@@ -46,7 +47,7 @@ TEST(DatabaseRestart, TheServiceAnswersAgainAndLogsTheOutageOnce) {
 
   EncenderBaseDatos(hotel);
   // The back-off lets the next attach through within a second.
-  const auto hasta = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  const auto hasta = std::chrono::steady_clock::now() + std::chrono::milliseconds(EsperaLlamadaMs());
   std::string conectado;
   while ((conectado = LlamarServicio(puerto, ca, "Conectado").body) != R"({"result":[true]})" &&
          std::chrono::steady_clock::now() < hasta)

@@ -211,7 +211,7 @@ TEST(ConnectionPool, ADatabaseThatIsDownIsReportedOnceAndFoundAgain) {
   EXPECT_FALSE(oyente.cambios[0].reachable);
 
   EncenderBaseDatos(db.fichero);
-  const auto hasta = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  const auto hasta = std::chrono::steady_clock::now() + std::chrono::milliseconds(service_test::EsperaLlamadaMs());
   bool responde = false;
   while (!(responde = pool.Answers()) && std::chrono::steady_clock::now() < hasta)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
