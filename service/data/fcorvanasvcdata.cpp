@@ -193,10 +193,15 @@ void TFCorvanaSvcData::EscribirLog(uint8_t nivel, const std::string& texto) noex
 }
 
 void TFCorvanaSvcData::RegistrarEstadoBD(const DatabaseStateChange& c) noexcept {
-  if (c.reachable)
-    EscribirLog(kLogWarning, "La base de datos " + c.database + " responde de nuevo; " + std::to_string(c.failures) +
-                                 " operaciones fallaron sin conexión");
-  else EscribirLog(kLogError, "Sin conexión con la base de datos " + c.database + ": " + c.error);
+  // The database's lines, not a client's: written as they come, whichever
+  // call's thread met the change, never counted among that client's lines.
+  if (!log_) return;
+  if (c.reachable) {
+    log_->EscribirLog(kLogWarning, "La base de datos " + c.database + " responde de nuevo; " +
+                                       std::to_string(c.failures) + " operaciones fallaron sin conexión");
+  } else {
+    log_->EscribirLog(kLogError, "Sin conexión con la base de datos " + c.database + ": " + c.error);
+  }
 }
 
 void TFCorvanaSvcData::EscribirLogChannel(uint8_t nivel, const std::string& texto) noexcept {
