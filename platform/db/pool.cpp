@@ -146,6 +146,8 @@ TIBConnectionPool::~TIBConnectionPool() {
 }
 
 std::unique_ptr<TIBLease> TIBConnectionPool::Acquire() {
+  // A failed engine inside the process is asked nothing, not even by a probe.
+  ibx_detail::RaiseIfEngineFailed(state_->databaseName);
   for (;;) {
     std::unique_ptr<TIBDatabase> db;
     bool recent = false;
