@@ -17,14 +17,9 @@ using namespace service_test;
 
 TEST(DatabaseRestart, TheServiceAnswersAgainAndLogsTheOutageOnce) {
   Instalacion inst;
-  const std::string hotel = inst.PrepararServidor();
-  auto datos = inst.Arrancar();
-  TCorvanaSvcServer servidor(*datos);
-  bool iniciado = false;
-  servidor.ServiceStart(iniciado);
-  ASSERT_TRUE(iniciado);
-  const int puerto = inst.PuertoPublicado();
-  ASSERT_GT(puerto, 0);
+  ServicioEnMarcha servicio(inst);
+  const std::string& hotel = servicio.hotel;
+  const int puerto = servicio.puerto;
   const std::string ca = inst.Certificado();
   // Room types read the global settings store; free rooms a call's own attachment.
   const char* kLecturas[] = {"GetTiposHabitacion", "GetHabitacionesLibres/2030-03-01/2030-03-04"};
@@ -63,13 +58,13 @@ TEST(DatabaseRestart, TheServiceAnswersAgainAndLogsTheOutageOnce) {
       EXPECT_EQ(r.status, 200) << r.body;
       EXPECT_EQ(r.body, antes[i]);
     }
-    const auto log = LeerLog(datos->ServiceLogPath());
+    const auto log = LeerLog(servicio.datos->ServiceLogPath());
     EXPECT_EQ(ConPrefijo(log, "Sin conexión con la base de datos " + hotel + ": ").size(), size_t(caida));
     EXPECT_EQ(ConPrefijo(log, "La base de datos " + hotel + " responde de nuevo; ").size(), size_t(caida));
   }
-  servidor.DoStop();
+  servicio.servidor->DoStop();
 
-  const auto log = LeerLog(datos->ServiceLogPath());
+  const auto log = LeerLog(servicio.datos->ServiceLogPath());
   for (const char* prefijo : {"Error leyendo", "Error contando", "Error del servidor", "Error abriendo"})
     EXPECT_TRUE(ConPrefijo(log, prefijo).empty()) << prefijo << "...: " << ConPrefijo(log, prefijo).front().text;
 }

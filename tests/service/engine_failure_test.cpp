@@ -74,13 +74,9 @@ testsupport::ChildRegistrar regServicioConFallo("servicio-con-fallo-del-motor", 
 
 TEST_F(EngineFailureTest, TheProbeSaysTheDatabaseIsGoneAndTheLogSaysWhyOnce) {
   Instalacion inst;
-  const std::string hotel = inst.PrepararServidor();
-  auto datos = inst.Arrancar();
-  TCorvanaSvcServer servidor(*datos);
-  bool iniciado = false;
-  servidor.ServiceStart(iniciado);
-  const int puerto = inst.PuertoPublicado();
-  ASSERT_GT(puerto, 0);
+  ServicioEnMarcha servicio(inst);
+  const std::string& hotel = servicio.hotel;
+  const int puerto = servicio.puerto;
   const std::string ca = inst.Certificado();
   ASSERT_EQ(LlamarServicio(puerto, ca, kLibres).status, 200);
   EXPECT_EQ(LlamarServicio(puerto, ca, "Conectado").body, R"({"result":[true]})");
@@ -92,9 +88,9 @@ TEST_F(EngineFailureTest, TheProbeSaysTheDatabaseIsGoneAndTheLogSaysWhyOnce) {
     EXPECT_EQ(LlamarServicio(puerto, ca, kLibres).status, 500);
     EXPECT_EQ(LlamarServicio(puerto, ca, "Conectado").body, R"({"result":[false]})");
   }
-  servidor.DoStop();
+  servicio.servidor->DoStop();
 
-  const auto log = LeerLog(datos->ServiceLogPath());
+  const auto log = LeerLog(servicio.datos->ServiceLogPath());
   const auto lineas = ConPrefijo(log, LineaDelFallo(hotel));
   ASSERT_EQ(lineas.size(), 1u);
   EXPECT_EQ(lineas[0].level, 2);

@@ -174,6 +174,14 @@ int Instalacion::PuertoPublicado() const {
   return dos == std::string::npos ? 0 : std::atoi(url.c_str() + dos + 1);
 }
 
+ServicioEnMarcha::ServicioEnMarcha(Instalacion& inst)
+    : hotel(inst.PrepararServidor()), datos(inst.Arrancar()), servidor(std::make_unique<TCorvanaSvcServer>(*datos)) {
+  bool iniciado = false;
+  servidor->ServiceStart(iniciado);
+  puerto = inst.PuertoPublicado();
+  if (!iniciado || puerto <= 0) ADD_FAILURE() << "the service did not start";
+}
+
 long EsperaLlamadaMs() { return long(std::chrono::milliseconds(api::kLimiteLlamada).count()); }
 
 HttpResponse LlamarServicio(int puerto, const std::string& ca, const std::string& metodo) {

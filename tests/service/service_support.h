@@ -15,6 +15,7 @@
 #include "platform/inifile.h"
 #include "platform/servicelog.h"
 #include "service/data/fcorvanasvcdata.h"
+#include "service/server/corvanasvcserver.h"
 #include "support/fabrica_canal_guardada.h"
 #include "support/testdb.h"
 
@@ -66,6 +67,16 @@ struct Instalacion {
 
   // Opens the data layer on this installation (no waiting between retries).
   std::unique_ptr<TFCorvanaSvcData> Arrancar(int intentos = 3);
+};
+
+// The service of an installation, its hotel and certificate made
+// (PrepararServidor), started as the system starts it.
+struct ServicioEnMarcha {
+  explicit ServicioEnMarcha(Instalacion& inst);
+  std::string hotel;  // the hotel database's path
+  std::unique_ptr<TFCorvanaSvcData> datos;
+  std::unique_ptr<TCorvanaSvcServer> servidor;  // started; stop it before reading its last lines
+  int puerto = 0;                               // the port it published
 };
 
 // The records of a log file.
