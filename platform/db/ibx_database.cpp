@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/db/ibx_internal.h"
+#include "platform/db/ibx_testing.h"
 #include "platform/db/script_splitter.h"
 
 namespace ibx_detail {
@@ -69,11 +70,11 @@ bool AttachmentLost(DatabaseImpl* db) {
   return isc_database_info(st, &db->handle, 1, &item, sizeof answer, answer) != 0 && LostStatus(st);
 }
 
-// What FailNextStatementForTesting set: per database name, the code and the
-// text of the next statement's error.
+// What FailNextStatementForTesting and FailNextCommitForTesting set: per
+// database name and step, the code and the text of the next one's error.
 struct InjectedFailures {
   std::mutex mutex;
-  std::map<std::string, std::pair<long, std::string>> next;
+  std::map<std::pair<std::string, InjectedAt>, std::pair<long, std::string>> next;
 };
 std::atomic<bool> g_injected{false};  // `next` is not empty
 InjectedFailures& Injected() {
@@ -93,13 +94,13 @@ void RaiseStatusOn(DatabaseImpl* db, const ISC_STATUS* status, const std::string
   throw e;
 }
 
-bool InjectedFailure(const DatabaseImpl* db, ISC_STATUS* status, std::string& text) {
+bool InjectedFailure(const DatabaseImpl* db, InjectedAt at, ISC_STATUS* status, std::string& text) {
   if (!g_injected.load(std::memory_order_relaxed) || !db) return false;
   InjectedFailures& in = Injected();
   long code = 0;
   {
     std::lock_guard<std::mutex> lock(in.mutex);
-    const auto it = in.next.find(db->name);
+    const auto it = in.next.find({db->name, at});
     if (it == in.next.end()) return false;
     code = it->second.first;
     text = std::move(it->second.second);
@@ -409,6 +410,7 @@ void TransactionImpl::Commit(bool retaining) {
   if (ranDdl) StatementCache::FreeEverywhere();
   ++t_commitsStarted;
   ISC_STATUS_ARRAY st;
+  if (std::string text; InjectedFailure(db, InjectedAt::Commit, st, text)) RaiseStatusOn(db, st);
   if (retaining ? isc_commit_retaining(st, &handle) : isc_commit_transaction(st, &handle)) RaiseStatusOn(db, st);
   if (!retaining) handle = 0;
   if (ranDdl) StatementCache::FreeEverywhere();
@@ -615,11 +617,21 @@ TIBTransaction::~TIBTransaction() {
   }
 }
 
-void FailNextStatementForTesting(const std::string& databaseName, long iscCode, const std::string& text) {
+namespace {
+void FailNext(const std::string& databaseName, ibx_detail::InjectedAt at, long iscCode, const std::string& text) {
   ibx_detail::InjectedFailures& in = ibx_detail::Injected();
   std::lock_guard<std::mutex> lock(in.mutex);
-  in.next[databaseName] = {iscCode, text};
+  in.next[{databaseName, at}] = {iscCode, text};
   ibx_detail::g_injected = true;
+}
+}  // namespace
+
+void FailNextStatementForTesting(const std::string& databaseName, long iscCode, const std::string& text) {
+  FailNext(databaseName, ibx_detail::InjectedAt::Statement, iscCode, text);
+}
+
+void FailNextCommitForTesting(const std::string& databaseName, long iscCode, const std::string& text) {
+  FailNext(databaseName, ibx_detail::InjectedAt::Commit, iscCode, text);
 }
 
 uint64_t FirebirdTransactionsStarted() { return g_transactionsStarted.load(std::memory_order_relaxed); }

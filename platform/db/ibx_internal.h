@@ -34,10 +34,12 @@ EIBError ErrorFromStatus(const ISC_STATUS* status, const std::string& context = 
 // database is lost (platform/db/reachability.h); a bugcheck of a database
 // opened in-process is the failure of this process's engine instead.
 void NoteLost(DatabaseImpl* db, const EIBError& e);
-// The failure FailNextStatementForTesting set for `db`'s name, if any: true
-// with `status` filled (its argument points into `text`) and the failure
-// taken, for the caller to raise as the engine's.
-bool InjectedFailure(const DatabaseImpl* db, ISC_STATUS* status, std::string& text);
+// The failure FailNextStatementForTesting or FailNextCommitForTesting set
+// for `db`'s name and that step, if any: true with `status` filled (its
+// argument points into `text`) and the failure taken, for the caller to
+// raise as the engine's.
+enum class InjectedAt { Statement, Commit };
+bool InjectedFailure(const DatabaseImpl* db, InjectedAt at, ISC_STATUS* status, std::string& text);
 // Raises the error the engine inside this process failed with, once it has
 // (InProcessEngineFailed), when `name` is a database it opens: nothing is
 // asked of that engine again.
