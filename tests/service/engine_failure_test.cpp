@@ -103,7 +103,11 @@ TEST_F(EngineFailureTest, TheProbeSaysTheDatabaseIsGoneAndTheLogSaysWhyOnce) {
 TEST_F(EngineFailureTest, TheProgramEndsWithItsOwnCodeOnceTheCallsInFlightAreAnswered) {
   Instalacion inst;  // points CORVANA_COMMON_DATA at its folder, which the child inherits
   const std::string hotel = inst.PrepararServidor();
-  EXPECT_EQ(testsupport::RunChild("servicio-con-fallo-del-motor", {hotel, inst.Certificado()}), kSalidaFalloMotor);
+  // The child waits for each step at most a call's time: a child still
+  // running past all of them is stuck, and killed (-1).
+  const std::chrono::milliseconds limite(4 * EsperaLlamadaMs());
+  EXPECT_EQ(testsupport::RunChild("servicio-con-fallo-del-motor", {hotel, inst.Certificado()}, limite),
+            kSalidaFalloMotor);
   const auto log = LeerLog(inst.producto + "/" + ServiceLogFileName(Now()));
   EXPECT_EQ(Contar(log, 0, "Servicio iniciado correctamente"), 1);
   EXPECT_EQ(ConPrefijo(log, LineaDelFallo(hotel)).size(), 1u);
