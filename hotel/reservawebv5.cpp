@@ -432,8 +432,10 @@ bool TReservaWebV5::Guardada(const TReservaHotel& r) const {
                {"CLIENTE", r.GetCliente()->CLIENTE_}});
       return q.Fields(0).AsInteger() > 0;
     } catch (const EIBError& e) {
-      // Unknown until the server answers; past the deadline the save's own error stands.
-      if (!e.IsConnectionLost() || Reloj::now() >= fin) return false;
+      // Unknown until the server answers; past the deadline the save's own
+      // error stands, and at once when the engine stopped at a consistency
+      // check (it answers nothing until it is restarted).
+      if (!e.IsConnectionLost() || e.IsBugcheck() || Reloj::now() >= fin) return false;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
   }

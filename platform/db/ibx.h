@@ -41,19 +41,34 @@ class EDatabaseError : public Exception {
 // (335544344 file not found, 335544665 unique key violation ...).
 class EIBError : public EDatabaseError {
  public:
-  EIBError(const std::string& msg, long ibErrorCode, int sqlCode, bool connectionLost = false)
-      : EDatabaseError(msg), IBErrorCode(ibErrorCode), SQLCode(sqlCode), ConnectionLost(connectionLost) {}
+  EIBError(const std::string& msg, long ibErrorCode, int sqlCode, bool connectionLost = false, bool bugcheck = false)
+      : EDatabaseError(msg),
+        IBErrorCode(ibErrorCode),
+        SQLCode(sqlCode),
+        ConnectionLost(connectionLost || bugcheck),
+        Bugcheck(bugcheck) {}
   // Another transaction holds the key or the row: a unique-key violation, a
   // lock or update conflict, a deadlock. Worth a retry with another key.
   bool IsKeyOrLockConflict() const;
   // The attachment is gone, or none could be made: the server stopped,
   // restarted or shut the attachment down, or the network to it failed (any
-  // code of the error's status says so). Nothing the attachment did after its
-  // last commit is kept; a new attachment, once the server answers, is the cure.
+  // code of the error's status says so; a "request synchronization error"
+  // when the attachment no longer answers either). Nothing the attachment
+  // did after its last commit is kept; a new attachment, once the server
+  // answers, is the cure. A bugcheck is one too.
   bool IsConnectionLost() const { return ConnectionLost; }
+  // The engine stopped at an internal consistency check ("internal Firebird
+  // consistency check (...)", isc_bug_check, whatever its number, and the
+  // "can't continue after bugcheck" that every later call of that engine
+  // gets). A server's engine refuses that database until it is shut down or
+  // restarted: its attachments are dropped and replaced as lost ones. The
+  // engine inside this process refuses everything until the process ends
+  // (platform/db/reachability.h: InProcessEngineFailed).
+  bool IsBugcheck() const { return Bugcheck; }
   long IBErrorCode;
   int SQLCode;
   bool ConnectionLost;
+  bool Bugcheck;
 };
 
 namespace ibx_detail {
@@ -66,6 +81,13 @@ struct StatementImpl;
 // one file: see platform/db/firebird_env.cpp). Open/CreateDatabase call it;
 // code that calls fbclient directly calls it first.
 void PrepareFirebirdClient();
+
+// For tests: the next statement run on an attachment opened by the name
+// `databaseName` fails, without reaching the engine, with the status that
+// holds the error code `iscCode` (with `text` as its argument when given), as
+// though the engine had answered it; the layer treats it as any error of the
+// engine. Any thread.
+void FailNextStatementForTesting(const std::string& databaseName, long iscCode, const std::string& text = {});
 
 // Transactions this process has started (for diagnostics and benchmarks).
 uint64_t FirebirdTransactionsStarted();

@@ -3,10 +3,14 @@
 #include <atomic>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
+#include <map>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include "platform/db/ibx_internal.h"
+#include "platform/db/ibx_testing.h"
 #include "platform/db/script_splitter.h"
 
 namespace ibx_detail {
@@ -34,14 +38,48 @@ bool LostCode(ISC_STATUS code) {
   }
 }
 
-// Whether any error code of the status vector says so (the first is often a
-// general one, the cause behind it).
-bool LostStatus(const ISC_STATUS* s) {
+// Whether any error code of the status vector is one of `codes` (the first
+// is often a general one, the cause behind it).
+template <class Predicate>
+bool AnyCode(const ISC_STATUS* s, Predicate codes) {
   for (size_t i = 0; i + 1 < ISC_STATUS_LENGTH && s[i] != isc_arg_end && s[i] != isc_arg_warning;
        i += s[i] == isc_arg_cstring ? 3 : 2) {
-    if (s[i] == isc_arg_gds && LostCode(s[i + 1])) return true;
+    if (s[i] == isc_arg_gds && codes(s[i + 1])) return true;
   }
   return false;
+}
+
+bool LostStatus(const ISC_STATUS* s) { return AnyCode(s, LostCode); }
+
+// An internal consistency check of the engine: every bugcheck comes as
+// isc_bug_check, with its number and place, or with "can't continue after
+// bugcheck" on every later call of that engine.
+bool BugcheckStatus(const ISC_STATUS* s) {
+  return AnyCode(s, [](ISC_STATUS code) { return code == isc_bug_check; });
+}
+
+// A "request synchronization error" is what a statement gets in the middle
+// of its cursor when the server went away; it is a lost connection when the
+// attachment does not answer either (it also comes from a healthy
+// attachment whose calls were out of order, which is the caller's error).
+bool AttachmentLost(DatabaseImpl* db) {
+  if (!db || !db->handle) return false;
+  ISC_STATUS_ARRAY st;
+  const char item = isc_info_attachment_id;
+  char answer[32];
+  return isc_database_info(st, &db->handle, 1, &item, sizeof answer, answer) != 0 && LostStatus(st);
+}
+
+// What FailNextStatementForTesting and FailNextCommitForTesting set: per
+// database name and step, the code and the text of the next one's error.
+struct InjectedFailures {
+  std::mutex mutex;
+  std::map<std::pair<std::string, InjectedAt>, std::pair<long, std::string>> next;
+};
+std::atomic<bool> g_injected{false};  // `next` is not empty
+InjectedFailures& Injected() {
+  static InjectedFailures* injected = new InjectedFailures;
+  return *injected;
 }
 
 }  // namespace
@@ -50,8 +88,34 @@ void RaiseStatus(const ISC_STATUS* status, const std::string& context) { throw E
 
 void RaiseStatusOn(DatabaseImpl* db, const ISC_STATUS* status, const std::string& context) {
   EIBError e = ErrorFromStatus(status, context);
+  if (!e.IsConnectionLost() && AnyCode(status, [](ISC_STATUS c) { return c == isc_req_sync; }) && AttachmentLost(db))
+    e.ConnectionLost = true;
   NoteLost(db, e);
   throw e;
+}
+
+bool InjectedFailure(const DatabaseImpl* db, InjectedAt at, ISC_STATUS* status, std::string& text) {
+  if (!g_injected.load(std::memory_order_relaxed) || !db) return false;
+  InjectedFailures& in = Injected();
+  long code = 0;
+  {
+    std::lock_guard<std::mutex> lock(in.mutex);
+    const auto it = in.next.find({db->name, at});
+    if (it == in.next.end()) return false;
+    code = it->second.first;
+    text = std::move(it->second.second);
+    in.next.erase(it);
+    g_injected = !in.next.empty();
+  }
+  size_t i = 0;
+  status[i++] = isc_arg_gds;
+  status[i++] = ISC_STATUS(code);
+  if (!text.empty()) {
+    status[i++] = isc_arg_string;
+    status[i++] = ISC_STATUS(reinterpret_cast<intptr_t>(text.c_str()));
+  }
+  status[i] = isc_arg_end;
+  return true;
 }
 
 EIBError ErrorFromStatus(const ISC_STATUS* status, const std::string& context) {
@@ -67,7 +131,7 @@ EIBError ErrorFromStatus(const ISC_STATUS* status, const std::string& context) {
   if (msg.empty()) msg = "Firebird error " + std::to_string(code);
   msg += "\nSQL error code = " + std::to_string(sqlCode);
   if (!context.empty()) msg += "\n" + context;
-  return EIBError(msg, code, sqlCode, LostStatus(status));
+  return EIBError(msg, code, sqlCode, LostStatus(status), BugcheckStatus(status));
 }
 
 // ---------------------------------------------------------------- values
@@ -346,6 +410,7 @@ void TransactionImpl::Commit(bool retaining) {
   if (ranDdl) StatementCache::FreeEverywhere();
   ++t_commitsStarted;
   ISC_STATUS_ARRAY st;
+  if (std::string text; InjectedFailure(db, InjectedAt::Commit, st, text)) RaiseStatusOn(db, st);
   if (retaining ? isc_commit_retaining(st, &handle) : isc_commit_transaction(st, &handle)) RaiseStatusOn(db, st);
   if (!retaining) handle = 0;
   if (ranDdl) StatementCache::FreeEverywhere();
@@ -550,6 +615,23 @@ TIBTransaction::~TIBTransaction() {
     auto& v = impl_->db->transactions;
     v.erase(std::remove(v.begin(), v.end(), impl_.get()), v.end());
   }
+}
+
+namespace {
+void FailNext(const std::string& databaseName, ibx_detail::InjectedAt at, long iscCode, const std::string& text) {
+  ibx_detail::InjectedFailures& in = ibx_detail::Injected();
+  std::lock_guard<std::mutex> lock(in.mutex);
+  in.next[{databaseName, at}] = {iscCode, text};
+  ibx_detail::g_injected = true;
+}
+}  // namespace
+
+void FailNextStatementForTesting(const std::string& databaseName, long iscCode, const std::string& text) {
+  FailNext(databaseName, ibx_detail::InjectedAt::Statement, iscCode, text);
+}
+
+void FailNextCommitForTesting(const std::string& databaseName, long iscCode, const std::string& text) {
+  FailNext(databaseName, ibx_detail::InjectedAt::Commit, iscCode, text);
 }
 
 uint64_t FirebirdTransactionsStarted() { return g_transactionsStarted.load(std::memory_order_relaxed); }

@@ -26,11 +26,24 @@ EIBError ErrorFromStatus(const ISC_STATUS* status, const std::string& context = 
 // Raises it.
 [[noreturn]] void RaiseStatus(const ISC_STATUS* status, const std::string& context = {});
 // The same for a call on the attachment `db`: a lost connection marks it
-// broken first and the database lost (NoteLost).
+// broken first and the database lost (NoteLost). A "request synchronization
+// error" is a lost connection when the attachment does not answer a request
+// for its own id either.
 [[noreturn]] void RaiseStatusOn(DatabaseImpl* db, const ISC_STATUS* status, const std::string& context = {});
 // When `e` says the connection is lost: `db` (may be null) is broken and its
-// database is lost (platform/db/reachability.h).
+// database is lost (platform/db/reachability.h); a bugcheck of a database
+// opened in-process is the failure of this process's engine instead.
 void NoteLost(DatabaseImpl* db, const EIBError& e);
+// The failure FailNextStatementForTesting or FailNextCommitForTesting set
+// for `db`'s name and that step, if any: true with `status` filled (its
+// argument points into `text`) and the failure taken, for the caller to
+// raise as the engine's.
+enum class InjectedAt { Statement, Commit };
+bool InjectedFailure(const DatabaseImpl* db, InjectedAt at, ISC_STATUS* status, std::string& text);
+// Raises the error the engine inside this process failed with, once it has
+// (InProcessEngineFailed), when `name` is a database it opens: nothing is
+// asked of that engine again.
+void RaiseIfEngineFailed(const std::string& name);
 
 // One attach to the database `name`, as platform/db/reachability.h says: the
 // constructor raises the last connection error at once while the database

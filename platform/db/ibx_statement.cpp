@@ -531,6 +531,7 @@ void StatementImpl::Execute() {
   rowsAffected = -1;
   BindInput();
   ISC_STATUS_ARRAY st;
+  if (std::string text; InjectedFailure(db, InjectedAt::Statement, st, text)) Fail(st);
   if (IsSelect()) {
     if (isc_dsql_execute(st, &tr->handle, &stmt, 3, in)) Fail(st);
     cursorOpen = true;

@@ -147,6 +147,8 @@ TIBConnectionPool::~TIBConnectionPool() {
 }
 
 std::unique_ptr<TIBLease> TIBConnectionPool::Acquire() {
+  // A failed engine inside the process is asked nothing, not even by a probe.
+  ibx_detail::RaiseIfEngineFailed(state_->databaseName);
   // A call that may not wait (platform/nowait.h) takes an idle attachment of
   // a database in this process or nothing: every statement through a server
   // waits on the network, and a new attachment takes milliseconds.

@@ -71,12 +71,14 @@ class TIBConnectionPool {
 
   // An attachment that answers: an idle one that still works (one that does
   // not is closed and replaced), or a new one. Raises the database's error
-  // when no attachment can be made.
+  // when no attachment can be made, and the engine's at once for a database
+  // opened in-process once that engine has failed (platform/db/reachability.h).
   std::unique_ptr<TIBLease> Acquire();
 
   // Whether the database answers now: a lease runs a trivial query on its
   // attachment. False at once while the database is lost and its back-off
-  // has not passed (platform/db/reachability.h).
+  // has not passed, and for good once the engine inside the process failed
+  // for a database it opens (platform/db/reachability.h).
   bool Answers();
 
   // An idle attachment is checked with a trivial query before it is lent

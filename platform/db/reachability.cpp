@@ -1,5 +1,6 @@
 // What the process knows of which databases answer (platform/db/reachability.h),
-// and the back-off of the attaches to one that does not.
+// the back-off of the attaches to one that does not, and whether the engine
+// inside the process has failed.
 #include "platform/db/reachability.h"
 
 #include <algorithm>
@@ -7,9 +8,11 @@
 #include <chrono>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 #include "platform/db/ibx_internal.h"
+#include "platform/db/location.h"
 
 namespace {
 
@@ -38,6 +41,8 @@ struct Estados {
   // the outage, and its loss is no news.
   std::map<std::string, uint64_t> regresos;
   std::function<void(const DatabaseStateChange&)> listener;
+  // The error the engine inside this process failed with, once it has.
+  std::optional<EIBError> engineFailure;
 };
 Estados& G() {
   static Estados* estados = new Estados;
@@ -46,6 +51,20 @@ Estados& G() {
 std::atomic<size_t> g_lostCount{0};      // G().lost.size(): nothing to look up while 0
 std::atomic<size_t> g_regresosCount{0};  // G().regresos.size()
 std::atomic<uint64_t> g_losses{0};
+std::atomic<bool> g_engineFailed{false};  // G().engineFailure is set
+
+// A database the engine inside this process opens (no server named).
+bool InProcess(const std::string& name) { return !DatabaseLocation::Parse(name).HasHost(); }
+
+// With G().mutex held: `e` is a bugcheck of `name`, opened in-process. The
+// first tells the listener; the pools probe their idle attachments.
+void MarkEngineFailed(const std::string& name, const EIBError& e) {
+  g_losses.fetch_add(1, std::memory_order_relaxed);
+  if (G().engineFailure) return;
+  G().engineFailure.emplace(e.what(), e.IBErrorCode, e.SQLCode, true, true);
+  g_engineFailed = true;
+  if (G().listener) G().listener({name, false, 0, e.what(), true});
+}
 
 // With G().mutex held: the database is lost (anew or still), one more failure.
 Lost& MarkLost(const std::string& name, const EIBError& e) {
@@ -92,6 +111,7 @@ void NoteLost(DatabaseImpl* db, const EIBError& e) {
   db->broken = true;
   std::lock_guard<std::mutex> lock(G().mutex);
   const std::string& name = db->name;
+  if (e.IsBugcheck() && InProcess(name)) return MarkEngineFailed(name, e);
   if (db->era < Regresos(name)) {
     // Made before the database was last reached again: a leftover of an
     // outage already over (found by a pool's probe), not a new one.
@@ -107,7 +127,14 @@ uint64_t TimesReachedAgain(const std::string& name) {
   return Regresos(name);
 }
 
+void RaiseIfEngineFailed(const std::string& name) {
+  if (!g_engineFailed.load() || !InProcess(name)) return;
+  std::lock_guard<std::mutex> lock(G().mutex);
+  if (G().engineFailure) throw *G().engineFailure;
+}
+
 AttachAttempt::AttachAttempt(std::string name) : name_(std::move(name)) {
+  RaiseIfEngineFailed(name_);
   if (g_lostCount.load() == 0) return;
   std::lock_guard<std::mutex> lock(G().mutex);
   auto it = G().lost.find(name_);
@@ -141,6 +168,11 @@ EIBError AttachAttempt::Failed(EIBError e) {
   // A server that is shutting down still takes connections for a while but
   // lets nobody log in: while the database is lost, that is the outage going on.
   if (!e.IsConnectionLost() && e.IBErrorCode == isc_login_error && it != G().lost.end()) e.ConnectionLost = true;
+  if (e.IsBugcheck() && InProcess(name_)) {
+    if (it != G().lost.end()) it->second.trying = false;
+    MarkEngineFailed(name_, e);
+    return e;
+  }
   if (!e.IsConnectionLost()) {
     // The server answered (a wrong password, a missing file): not a lost connection.
     if (it != G().lost.end()) it->second.trying = false;
@@ -167,9 +199,18 @@ void SetDatabaseStateListener(std::function<void(const DatabaseStateChange&)> li
 }
 
 bool DatabaseReachable(const std::string& databaseName) {
+  if (g_engineFailed.load() && InProcess(databaseName)) return false;
   if (g_lostCount.load() == 0) return true;
   std::lock_guard<std::mutex> lock(G().mutex);
   return G().lost.find(databaseName) == G().lost.end();
 }
 
 uint64_t ConnectionLossCount() { return g_losses.load(std::memory_order_relaxed); }
+
+bool InProcessEngineFailed() { return g_engineFailed.load(); }
+
+void ForgetEngineFailureForTesting() {
+  std::lock_guard<std::mutex> lock(G().mutex);
+  G().engineFailure.reset();
+  g_engineFailed = false;
+}

@@ -25,6 +25,15 @@
 // message, and back, with how many operations failed with a lost connection
 // meanwhile; so a log writes two lines per outage instead of one per call.
 //
+// A bugcheck (EIBError::IsBugcheck) of a server's database is an outage like
+// any other: the attachment is dropped and replaced. One of a database this
+// process opens itself (a plain path) is the failure of the engine inside
+// the process, which refuses everything from then on until the process
+// ends: the listener hears it once (engineFailed, with that error), every
+// database the process opens itself stays unreachable, opens of them and
+// the pools' leases raise that error at once (a lost connection), and no
+// back comes. Only a new process has a working engine: the service ends.
+//
 // Threads: any. One mutex guards the states; the listener runs with it held
 // (in the order the changes happened) and must not call back into this
 // header. The process keeps a state only for a database that was ever lost.
@@ -35,16 +44,25 @@
 struct DatabaseStateChange {
   std::string database;  // the name it is opened by
   bool reachable = false;
-  uint64_t failures = 0;  // back again: operations that failed while it was lost
-  std::string error;      // lost: the first error's message
+  uint64_t failures = 0;      // back again: operations that failed while it was lost
+  std::string error;          // lost: the first error's message
+  bool engineFailed = false;  // lost for good: the engine inside this process failed (once per process)
 };
 
 // Replaces the process's listener (an empty one: none).
 void SetDatabaseStateListener(std::function<void(const DatabaseStateChange&)> listener);
 
-// False from a lost connection to the database until it answers again. Asks
-// no server.
+// False from a lost connection to the database until it answers again, and
+// for good for a database opened in-process once the engine has failed.
+// Asks no server.
 bool DatabaseReachable(const std::string& databaseName);
+
+// The engine inside this process has failed (a bugcheck of a database it
+// opened); true until the process ends.
+bool InProcessEngineFailed();
+// For tests that made it fail with FailNextStatementForTesting (platform/db/ibx.h):
+// the engine is taken as working again.
+void ForgetEngineFailureForTesting();
 
 // Moves on whenever an attachment of any database is found lost: an idle
 // attachment given back before that may be dead too (the pools probe it

@@ -7,6 +7,8 @@
 // is logged and the others still go through; it qualifies again next run.
 // Each booking is read again, locked, in its own transaction before it is
 // cancelled: one paid, changed or cancelled since the selection is left.
+// A lost connection ends the run: the outage is logged once, by the data
+// module, and the bookings left qualify again next run.
 #include <optional>
 #include <string>
 #include <vector>
@@ -137,13 +139,22 @@ bool SigueSinPagar(TrabajoReserva& t, const Seleccion& s, const ClaveReserva& c,
   return sigue;
 }
 
+bool ConexionPerdida(const std::exception& e) {
+  const auto* ib = dynamic_cast<const EIBError*>(&e);
+  return ib && ib->IsConnectionLost();
+}
+
 // Runs the cancellation of one booking; its failure is logged as that
-// booking's error and goes no further, so that the job goes on.
+// booking's error and goes no further, so that the job goes on. A lost
+// connection ends the job's run instead: it reaches the caller, and the
+// outage's own line is its only line (what the booking's transaction held
+// is gone with it, so the booking qualifies again next run).
 template <class F>
 void PorReserva(TFCorvanaSvcData& datos, int32_t numero, F&& anular) {
   try {
     anular(LeerAjustes(*datos.IniFile));
   } catch (const std::exception& e) {
+    if (ConexionPerdida(e)) throw;
     datos.EscribirLog(kLogError, "Error al anular la reserva " + std::to_string(numero) + ": " + e.what());
   }
 }
@@ -182,6 +193,8 @@ void TFCorvanaSvcData::AnularReservasNoPagadas() {
       else AnularReservaNoPagada(conexion->Database(), r.numero);
     }
   } catch (const std::exception& e) {
+    // A lost connection is the outage's line alone (platform/db/reachability.h).
+    if (ConexionPerdida(e)) return;
     EscribirLog(kLogError, std::string("Ha ocurrido un problema anulando las reservas no pagadas: ") + e.what());
   }
 }
@@ -244,6 +257,8 @@ void TFCorvanaSvcData::AnularReservaNoPagada_V5(TIBDatabase& bd, int32_t tipo, i
       if (canal) canal->GuardarLogChannel(t.sql, reserva);
       EnviarEventoReservaWeb(t.query);
     } catch (const std::exception& e) {
+      // A lost connection took the uncommitted cancellation with it: the run ends.
+      if (ConexionPerdida(e)) throw;
       // The cancellation stands without its channel log rows or event: it is
       // committed below with what the transaction holds.
       EscribirLog(kLogInfo, std::string("Error añadiendo la reserva a la tabla de log: ") + e.what());

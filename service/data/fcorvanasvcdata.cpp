@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <climits>
 #include <exception>
+#include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "channel/canalreservaschannel.h"
@@ -193,11 +195,29 @@ void TFCorvanaSvcData::EscribirLog(uint8_t nivel, const std::string& texto) noex
 }
 
 void TFCorvanaSvcData::RegistrarEstadoBD(const DatabaseStateChange& c) noexcept {
-  if (c.reachable)
-    EscribirLog(kLogWarning, "La base de datos " + c.database + " responde de nuevo; " + std::to_string(c.failures) +
-                                 " operaciones fallaron sin conexión");
-  else EscribirLog(kLogError, "Sin conexión con la base de datos " + c.database + ": " + c.error);
+  // The database's lines, not a client's: written as they come, whichever
+  // call's thread met the change, never counted among that client's lines.
+  if (!log_) return;
+  if (c.engineFailed) {
+    log_->EscribirLog(kLogError, "Error interno del motor de base de datos con " + c.database + ": " + c.error +
+                                     "; el servicio termina para arrancar de nuevo");
+    // Under the lock, so that whoever takes the notice away is not called after.
+    std::lock_guard<std::mutex> lock(falloMotorMutex_);
+    if (alFallarMotor_) alFallarMotor_();
+  } else if (c.reachable) {
+    log_->EscribirLog(kLogWarning, "La base de datos " + c.database + " responde de nuevo; " +
+                                       std::to_string(c.failures) + " operaciones fallaron sin conexión");
+  } else {
+    log_->EscribirLog(kLogError, "Sin conexión con la base de datos " + c.database + ": " + c.error);
+  }
 }
+
+void TFCorvanaSvcData::SetAlFallarMotor(std::function<void()> aviso) {
+  std::lock_guard<std::mutex> lock(falloMotorMutex_);
+  alFallarMotor_ = std::move(aviso);
+}
+
+bool TFCorvanaSvcData::MotorFallido() const { return InProcessEngineFailed(); }
 
 void TFCorvanaSvcData::EscribirLogChannel(uint8_t nivel, const std::string& texto) noexcept {
   if (log_) log_->EscribirLogChannel(nivel, texto);

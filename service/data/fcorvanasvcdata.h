@@ -15,10 +15,15 @@
 // back-off of platform/db/reachability.h. The log says once that a database
 // is lost and once that it answers again, with how many operations failed
 // meanwhile; the calls that failed for it write no line of their own.
+// When the engine inside the process fails (a bugcheck of a database opened
+// by a plain path), the log says so once, the hotel database no longer
+// answers (BaseDatosAlcanzable) and the service container is told
+// (SetAlFallarMotor): only a new process has a working engine.
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "foundation/dbsettingsstorage.h"
@@ -48,6 +53,7 @@ class EArranqueServicio : public Exception {
 // Exit codes of the service program.
 inline constexpr int kSalidaErrorArranque = 1;  // a fatal start-up error
 inline constexpr int kSalidaVersionBD = 2;      // the hotel database is too old for this service
+inline constexpr int kSalidaFalloMotor = 3;     // the database engine inside the process failed: start again
 
 // Firebird's I/O error, which a missing database file gives.
 inline constexpr long kIscIoError = 335544344;
@@ -114,7 +120,9 @@ class TFCorvanaSvcData : public TSvcContext {
   void EnviarEmail(const std::string& asunto, const std::string& cuerpo) override;
   // Cancellation of unpaid web bookings (timer job): reads its [Reservas]
   // settings, selects the qualifying web bookings on an attachment of the
-  // pool and cancels each one. Never raises; failures are logged.
+  // pool and cancels each one. Never raises; failures are logged, but a lost
+  // connection ends the run with no line of its own: the outage's line says
+  // it, and what was not committed qualifies again next run.
   void AnularReservasNoPagadas();
   // Run by that job between the selection (committed) and the first
   // cancellation; empty unless a test puts a change made elsewhere there.
@@ -124,7 +132,8 @@ class TFCorvanaSvcData : public TSvcContext {
   // the newer schema's by type, series and number. The booking is locked and
   // read again with the selection's conditions first: one that no longer
   // qualifies is left as it is, with a level-0 line. A failure is logged as
-  // that booking's error, its work rolled back, and never reaches the caller.
+  // that booking's error, its work rolled back, and never reaches the caller,
+  // except a lost connection (EIBError::IsConnectionLost), which ends the run.
   void AnularReservaNoPagada(TIBDatabase& bd, int32_t reserva);
   void AnularReservaNoPagada_V5(TIBDatabase& bd, int32_t tipo, int32_t serie, int32_t numero);
 
@@ -149,6 +158,16 @@ class TFCorvanaSvcData : public TSvcContext {
   int LiberarTokenChannel(const std::string& token);
   void ActualizarDisponibilidadChannel(int32_t idHabitacion, int32_t idHotel, TDateTime dia, int unidades,
                                        const std::string& token);
+
+  // The engine inside the process has failed (platform/db/reachability.h):
+  // from then on until the process ends.
+  bool MotorFallido() const;
+  // Called once when it fails, right after the log's line, on the thread
+  // that met the failure; it must return at once and call nothing of
+  // platform/db or of this module. Empty: nobody is told (the module keeps
+  // answering that the database does not). Any thread; once it has returned
+  // the notice it replaced is never called again.
+  void SetAlFallarMotor(std::function<void()> aviso);
 
   // The application was told to end during start-up; the service must not start.
   bool Terminado() const { return terminado_; }
@@ -211,6 +230,8 @@ class TFCorvanaSvcData : public TSvcContext {
   TServiceLog* log_ = nullptr;   // installed as the process's log; lives until the process ends
   LogLimiter lineasDeLlamadas_;  // the warnings and errors of REST calls, per client address
   std::unique_ptr<TIBConnectionPool> pool_;
+  std::mutex falloMotorMutex_;
+  std::function<void()> alFallarMotor_;  // guarded by falloMotorMutex_
   bool terminado_ = false;
   int codigoSalida_ = 0;
   std::string ipNoIpConfirmada_;  // the address No-IP last took

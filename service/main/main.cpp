@@ -5,7 +5,9 @@
 //
 // Exit codes: 0 after a stop, 1 after a fatal start-up error (a system
 // database that cannot be opened, another instance running ...), 2 when the
-// hotel database is too old for this service.
+// hotel database is too old for this service, 3 when the database engine
+// inside the process failed (a bugcheck): the service stops by itself, and
+// systemd (Restart=on-failure) starts it again with a working engine.
 #include <signal.h>
 
 #include <cstdio>

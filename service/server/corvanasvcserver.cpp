@@ -8,6 +8,8 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <system_error>
 #include <thread>
 
 #include "api/acceso.h"
@@ -198,29 +200,58 @@ void TCorvanaSvcServer::DoStop() {
 
 int TCorvanaSvcServer::Run() {
   BloquearSenalesControl();
-  std::thread control([this] {
-    const sigset_t set = SenalesControl();
-    bool started = false;
-    ServiceStart(started);
-    for (;;) {
-      int senal = 0;
-      if (sigwait(&set, &senal) != 0) continue;
-      switch (senal) {
-        case SIGUSR1:
-          if (Estado() == ServiceState::Running) DoPause();
-          break;
-        case SIGUSR2:
-          if (Estado() == ServiceState::Paused) DoContinue();
-          break;
-        case SIGTERM:
-        case SIGINT: DoStop(); return;
-        default: break;
-      }
-    }
-  });
+  std::thread control([this] { Controlar(); });
+  datos_.SetAlFallarMotor([this] { TerminarPorFalloMotor(); });
+  if (datos_.MotorFallido()) TerminarPorFalloMotor();
   bucle_.Run();
   control.join();
-  return 0;
+  datos_.SetAlFallarMotor({});
+  return finPorFalloMotor_ ? kSalidaFalloMotor : 0;
+}
+
+void TCorvanaSvcServer::Controlar() {
+  {
+    std::lock_guard<std::mutex> lock(controlMutex_);
+    control_ = pthread_self();
+    conControl_ = true;
+  }
+  const sigset_t set = SenalesControl();
+  bool started = false;
+  if (!finPorFalloMotor_) ServiceStart(started);
+  for (;;) {
+    // After the engine failed nothing is waited for: the signal that says so may have come before.
+    int senal = SIGTERM;
+    if (!finPorFalloMotor_ && sigwait(&set, &senal) != 0) continue;
+    if (senal == SIGUSR1 && Estado() == ServiceState::Running) DoPause();
+    if (senal == SIGUSR2 && Estado() == ServiceState::Paused) DoContinue();
+    if (senal == SIGTERM || senal == SIGINT) break;
+  }
+  // The calls that met the failure are answered (at once: the engine is
+  // asked nothing more) before the server stops.
+  if (finPorFalloMotor_) std::this_thread::sleep_for(kRespuestasTrasFalloMotor);
+  DoStop();
+  std::lock_guard<std::mutex> lock(controlMutex_);
+  conControl_ = false;
+}
+
+void TCorvanaSvcServer::TerminarPorFalloMotor() noexcept {
+  if (finPorFalloMotor_.exchange(true)) return;
+  {
+    // The control thread stops the service; before it has started it sees
+    // the flag itself.
+    std::lock_guard<std::mutex> lock(controlMutex_);
+    if (conControl_) pthread_kill(control_, SIGTERM);
+  }
+  // Whatever holds the stop up (a call or a job waiting on another server),
+  // the process ends within a few seconds, so that systemd starts it again.
+  try {
+    std::thread([] {
+      std::this_thread::sleep_for(kRespuestasTrasFalloMotor + kParadaTrasFalloMotor);
+      std::_Exit(kSalidaFalloMotor);
+    }).detach();
+  } catch (const std::system_error&) {
+    // No thread to be had: the stop itself ends the process.
+  }
 }
 
 // ---------------------------------------------------------------- events

@@ -6,8 +6,12 @@
 // Threads: Run() keeps the timers on the calling (main) thread and answers
 // the control signals on a control thread of its own; the REST server runs
 // the session events and the methods on its worker threads.
+#include <pthread.h>
+
 #include <atomic>
+#include <chrono>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "platform/servicecontrol.h"
@@ -34,8 +38,15 @@ class TCorvanaSvcServer {
 
   // Runs the service until it is stopped: the start, then the control
   // signals (SIGTERM or SIGINT stop, SIGUSR1 pauses, SIGUSR2 continues) on a
-  // control thread, and the timers on the calling thread. Returns the exit code.
+  // control thread, and the timers on the calling thread. Returns the exit
+  // code: 0 after a stop; kSalidaFalloMotor once the database engine inside
+  // the process has failed (TFCorvanaSvcData::MotorFallido), which stops the
+  // service by itself after kRespuestasTrasFalloMotor (the calls that met
+  // the failure are answered meanwhile); should the stop not be over
+  // kParadaTrasFalloMotor later, the process ends there with that code.
   int Run();
+  static constexpr std::chrono::seconds kRespuestasTrasFalloMotor{2};
+  static constexpr std::chrono::seconds kParadaTrasFalloMotor{8};
 
   // ---- control requests (Run calls them on its control thread)
   // Loads the certificates, starts the REST server and writes [Server]
@@ -87,6 +98,11 @@ class TCorvanaSvcServer {
   // first start that worked).
   void ArrancarServidorREST();
   void PublicarDireccion(bool escuchando) noexcept;
+  // Run's control thread: the start, then the control signals until a stop.
+  void Controlar();
+  // The engine failed: the control thread stops the service, the process
+  // ends. Any thread; returns at once.
+  void TerminarPorFalloMotor() noexcept;
 
   TFCorvanaSvcData& datos_;
   int httpPort_ = 8090;
@@ -101,6 +117,10 @@ class TCorvanaSvcServer {
   TBucleTemporizadores bucle_;
   std::atomic<ServiceState> estado_{ServiceState::Stopped};
   ServiceStatePublisher* publicador_ = nullptr;
+  std::atomic<bool> finPorFalloMotor_{false};
+  std::mutex controlMutex_;  // guards control_ and conControl_
+  pthread_t control_{};      // Run's control thread, while conControl_
+  bool conControl_ = false;
   std::string url_;   // the REST server's base address once it has started
   TDateTime inicio_;  // when it first started; 0 until then
 };

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "api/booking_entrada.h"
+#include "api/callcontext.h"
 #include "platform/errors.h"
 
 namespace {
@@ -253,7 +254,7 @@ TEST(BookingEntrada, LineItemsTable) {
       for (const std::string& item : ItemsLineas(c.text)) lineas.push_back(LeerLinea(item, *c.lectura));
       return lineas;
     });
-    ASSERT_EQ(leer.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    ASSERT_EQ(leer.wait_for(api::kLimiteLlamada), std::future_status::ready);
     if (c.fails) {
       EXPECT_THROW(leer.get(), EConvertError);
       continue;

@@ -6,6 +6,7 @@
 // series 1, VAT code 10 at 10 %, article PARKING at 21 %. Each test adds the
 // line text's supplements and room type TRI with the three rooms 501-503.
 #include <gtest/gtest.h>
+#include <ibase.h>
 
 #include <atomic>
 #include <chrono>
@@ -21,6 +22,8 @@
 #include "api/corvanasvc.h"
 #include "api_test_server.h"
 #include "hotel/procedenciareserva.h"
+#include "platform/db/ibx_testing.h"
+#include "platform/db/reachability.h"
 #include "platform/errors.h"
 #include "platform/formats.h"
 
@@ -354,6 +357,27 @@ TEST(BookingSaveNewer, AFailureAfterTheCommitKeepsTheBookingAndItsLocator) {
   EXPECT_EQ(Reserva(api.Db(), loc, "TITULAR"), "Ana Ruiz");
   EXPECT_TRUE(Registrado(api, 2, "Error tras guardar la reserva " + loc + ": "));
   EXPECT_TRUE(Registrado(api, 2, "E_SIN_EVENTOS"));
+}
+
+// A commit that meets the engine's failure (a bugcheck) leaves nothing to
+// ask whether the booking was stored: the engine answers nothing more until
+// it is restarted. The save's error is the answer, at once, not after the
+// call's whole time spent asking.
+TEST(BookingSaveNewer, ACommitThatMeetsABugcheckIsAnsweredWithTheSavesErrorAtOnce) {
+  ApiServer api(schema::Kind::Hotel, [](TestDb& db) { Preparar(db); });
+  struct Olvido {
+    ~Olvido() { ForgetEngineFailureForTesting(); }
+  } olvido;
+  // The origin and the customer are made and committed by a first save.
+  ASSERT_EQ(
+      ResultText(api.Get(Ruta("GuardarReserva", Cabecera(), Cliente("11111111H"), Linea("TRI", 30, 2, "220")))).size(),
+      20u);
+  FailNextCommitForTesting(api.Db().path, isc_bug_check, "record disappeared (186), file: vio.cpp line: 4217");
+  const rest_test::Reply r =
+      api.Get(Ruta("GuardarReserva", Cabecera("Luis Gil"), Cliente("11111111H"), Linea("TRI", 40, 2, "220")));
+  EXPECT_EQ(r.status, 200) << r.body;
+  EXPECT_EQ(ResultText(r), kError);
+  EXPECT_EQ(Valor(api.Db(), "SELECT COUNT(*) FROM RESERVA_HOTEL WHERE TITULAR='Luis Gil'"), "0");
 }
 
 TEST(BookingSaveNewer, AnUnknownChannelProviderSkipsTheChannelStepsWithALine) {

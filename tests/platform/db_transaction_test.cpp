@@ -1,10 +1,12 @@
 // Transactions, attachments, errors, TIBSQL cursors and sharing one file
 // between threads and processes.
 #include <gtest/gtest.h>
+#include <ibase.h>
 
 #include <chrono>
 #include <thread>
 
+#include "support/apagado_bd.h"
 #include "support/child_process.h"
 #include "support/testdb.h"
 
@@ -55,6 +57,40 @@ TEST(DbErrors, MissingFileAndUniqueKeyCarryFirebirdCodes) {
   auto q = t.Query();
   q->SQL.Add("SELECT NO_SUCH_COLUMN FROM CONFIG");
   EXPECT_THROW(q->Open(), EIBError);
+}
+
+// A statement whose cursor the server left when it went away ends with a
+// "request synchronization error": a lost connection when the attachment
+// does not answer either, else the statement's own error, the attachment
+// still in use.
+TEST(DbErrors, ARequestSynchronizationErrorIsALostConnectionOnlyWhenTheAttachmentIsGone) {
+  for (const bool apagada : {false, true}) {
+    SCOPED_TRACE(apagada ? "the database is shut down" : "the database answers");
+    TestDb t;
+    // Under way when the server goes: its transaction started, its statement prepared.
+    t.tr.StartTransaction();
+    TIBQuery q(t.db, t.tr);
+    q.SQL.Add("SELECT COUNT(*) FROM CONFIG");
+    q.Prepare();
+    if (apagada) ApagarBaseDatos(t.fichero);
+    FailNextStatementForTesting(t.path, isc_req_sync);
+    try {
+      q.Open();
+      ADD_FAILURE() << "the statement ran";
+    } catch (const EIBError& e) {
+      EXPECT_EQ(e.IBErrorCode, isc_req_sync);
+      EXPECT_NE(std::string(e.what()).find("request synchronization error"), std::string::npos) << e.what();
+      EXPECT_EQ(e.IsConnectionLost(), apagada);
+      EXPECT_FALSE(e.IsBugcheck());
+    }
+    EXPECT_EQ(t.db.Broken(), apagada);
+    if (apagada) {
+      EncenderBaseDatos(t.fichero);
+    } else {
+      EXPECT_NO_THROW(q.Open());
+      EXPECT_FALSE(q.Eof());
+    }
+  }
 }
 
 TEST(DbTransactions, TransactionStartsItselfAndRollbackDiscards) {

@@ -4,12 +4,15 @@
 #include <atomic>
 #include <barrier>
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <set>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/db/ibx.h"
+#include "platform/db/ibx_internal.h"
 #include "platform/db/pool.h"
 #include "platform/db/reachability.h"
 #include "service_support.h"
@@ -211,7 +214,7 @@ TEST(ConnectionPool, ADatabaseThatIsDownIsReportedOnceAndFoundAgain) {
   EXPECT_FALSE(oyente.cambios[0].reachable);
 
   EncenderBaseDatos(db.fichero);
-  const auto hasta = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  const auto hasta = std::chrono::steady_clock::now() + std::chrono::milliseconds(service_test::EsperaLlamadaMs());
   bool responde = false;
   while (!(responde = pool.Answers()) && std::chrono::steady_clock::now() < hasta)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -229,4 +232,104 @@ TEST(ConnectionPool, AServerThatDoesNotListenIsALostConnection) {
   service_test::EsperarConexionPerdida(pool);
   EXPECT_FALSE(pool.Answers());
   EXPECT_FALSE(DatabaseReachable(nombre));
+}
+
+// A bugcheck of a database this process opens itself is the failure of the
+// engine inside the process, which answers nothing more until the process
+// ends: the change is heard once, and nothing is asked of that engine again,
+// for that database or any other it opens (the error the first bugcheck
+// raised, at once, as a lost connection).
+TEST(ConnectionPool, ABugcheckOfADatabaseOpenedInProcessStopsEveryUseOfTheEngine) {
+  TestDb db;
+  TestDb otra(schema::Kind::Sistema, false);
+  TIBConnectionPool pool(db.path, "SYSDBA", "");
+  {
+    auto lease = pool.Acquire();
+    Conexion(*lease);  // an attachment that worked a moment ago waits idle
+  }
+  Oyente oyente;
+  struct Olvido {
+    ~Olvido() { ForgetEngineFailureForTesting(); }
+  } olvido;
+  FailNextStatementForTesting(db.path, isc_bug_check, "record disappeared (186), file: vio.cpp line: 4217");
+  const std::string kMensaje = "internal Firebird consistency check (record disappeared (186)";
+  auto lease = pool.Acquire();
+  const std::optional<EIBError> fallo = FalloDe(*lease);
+  ASSERT_TRUE(fallo);
+  EXPECT_TRUE(fallo->IsBugcheck());
+  EXPECT_TRUE(fallo->IsConnectionLost());
+  EXPECT_NE(std::string(fallo->what()).find(kMensaje), std::string::npos) << fallo->what();
+  EXPECT_TRUE(lease->Database().Broken());
+  lease.reset();
+
+  const std::pair<const char*, std::function<void()>> usos[] = {
+      {"a lease of the pool", [&] { pool.Acquire(); }},
+      {"a new attachment",
+       [&] {
+         TIBDatabase bd;
+         bd.DatabaseName = db.path;
+         bd.Open();
+       }},
+      {"another database of the process",
+       [&] {
+         TIBDatabase bd;
+         bd.DatabaseName = otra.path;
+         bd.Open();
+       }},
+  };
+  for (const auto& [uso, usar] : usos) {
+    SCOPED_TRACE(uso);
+    try {
+      usar();
+      ADD_FAILURE() << "the failed engine was used";
+    } catch (const EIBError& e) {
+      EXPECT_TRUE(e.IsBugcheck());
+      EXPECT_TRUE(e.IsConnectionLost());
+      EXPECT_NE(std::string(e.what()).find(kMensaje), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_FALSE(pool.Answers());
+  EXPECT_TRUE(InProcessEngineFailed());
+  EXPECT_FALSE(DatabaseReachable(db.path));
+  EXPECT_FALSE(DatabaseReachable(otra.path));
+
+  // What the engine answers from then on tells nothing new.
+  FailNextStatementForTesting(otra.path, isc_bug_check, "can't continue after bugcheck");
+  auto q = otra.Query();
+  q->SQL.Add("SELECT 1 FROM RDB$DATABASE");
+  EXPECT_THROW(q->Open(), EIBError);
+  ASSERT_EQ(oyente.cambios.size(), 1u);
+  EXPECT_TRUE(oyente.cambios[0].engineFailed);
+  EXPECT_FALSE(oyente.cambios[0].reachable);
+  EXPECT_EQ(oyente.cambios[0].database, db.path);
+  EXPECT_NE(oyente.cambios[0].error.find(kMensaje), std::string::npos) << oyente.cambios[0].error;
+}
+
+// Through a server a bugcheck refuses that database until the server shuts
+// it down or restarts: the attachment is dropped and the database lost, as
+// in any outage, and the process goes on.
+TEST(ConnectionPool, ABugcheckThroughAServerIsAnOutageOfThatDatabase) {
+  for (const char* nombre : {"127.0.0.1/3050:/srv/datos/HOTEL.FDB", "servidor-hotel:/srv/datos/HOTEL.FDB"}) {
+    SCOPED_TRACE(nombre);
+    Oyente oyente;
+    ibx_detail::DatabaseImpl adjunto;
+    adjunto.name = nombre;
+    const std::string texto = "wrong record version (185), file: vio.cpp line: 3920";
+    const ISC_STATUS estado[] = {isc_arg_gds, isc_bug_check, isc_arg_string,
+                                 ISC_STATUS(reinterpret_cast<intptr_t>(texto.c_str())), isc_arg_end};
+    const EIBError e = ibx_detail::ErrorFromStatus(estado);
+    EXPECT_TRUE(e.IsBugcheck());
+    EXPECT_TRUE(e.IsConnectionLost());
+    ibx_detail::NoteLost(&adjunto, e);
+    EXPECT_TRUE(adjunto.broken);
+    EXPECT_FALSE(DatabaseReachable(nombre));
+    EXPECT_FALSE(InProcessEngineFailed());
+    ASSERT_EQ(oyente.cambios.size(), 1u);
+    EXPECT_FALSE(oyente.cambios[0].engineFailed);
+    EXPECT_FALSE(oyente.cambios[0].reachable);
+    EXPECT_NE(oyente.cambios[0].error.find("internal Firebird consistency check (wrong record version (185)"),
+              std::string::npos)
+        << oyente.cambios[0].error;
+    ibx_detail::ReachedDatabase(nombre);  // the outage ends: nothing is left for the next case
+  }
 }

@@ -66,8 +66,7 @@ int AdjuntosAbiertos(const std::string& ruta, const std::string& clave) {
 
 TEST(ServiceSessions, SessionsThatNeverSendTheirPragmaHoldNoAttachmentOnceTheirCallHasEnded) {
   Instalacion inst;
-  std::string hotel;
-  const int puerto = inst.PrepararServidor(hotel);
+  const std::string hotel = inst.PrepararServidor();
   auto datos = inst.Arrancar();
   TCorvanaSvcServer servidor(*datos);
   TSvcContext& contexto = *datos;
@@ -78,6 +77,7 @@ TEST(ServiceSessions, SessionsThatNeverSendTheirPragmaHoldNoAttachmentOnceTheirC
   bool iniciado = false;
   servidor.ServiceStart(iniciado);
   ASSERT_TRUE(servidor.DSServer1().Running());
+  const int puerto = inst.PuertoPublicado();
   const int antes = AdjuntosAbiertos(hotel, datos->PasswordBD());
 
   // Even sessions call a method on the per-call pool, odd ones a method on the
@@ -96,7 +96,7 @@ TEST(ServiceSessions, SessionsThatNeverSendTheirPragmaHoldNoAttachmentOnceTheirC
         r.url = "https://127.0.0.1:" + std::to_string(puerto) + "/cloud/service/" +
                 (propia ? "MetodosConexionSesion/UsarConexionSesion" : "TCorvanaSvc/GetPaises");
         r.caFile = inst.Certificado();
-        r.timeoutMs = 20000;
+        r.timeoutMs = EsperaLlamadaMs();
         const HttpResponse respuesta = HttpFetch(r);
         if (respuesta.status != 200 || (propia && respuesta.body != "{\"result\":[1]}")) {
           if (fallos++ == 0) {

@@ -6,9 +6,7 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <filesystem>
-#include <mutex>
 #include <thread>
 
 #include "api/corvanasvc.h"
@@ -32,14 +30,29 @@ HttpResponse Llamar(int puerto, const std::string& ca, const std::string& metodo
   return LlamarServicio(puerto, ca, metodo);
 }
 
-// A hotel, a certificate whose key `frase` opens and a free port in the
-// settings file; the port.
-int HotelEnPuertoLibre(Instalacion& inst, const std::string& frase = "vuskeb") {
+// A hotel, a certificate whose key `frase` opens and port 0 in the settings
+// file: the REST server listens where the system lets it, and the test reads
+// the port back from the address the service publishes.
+void HotelEnPuertoLibre(Instalacion& inst, const std::string& frase = "vuskeb") {
   inst.CrearHotel();
   inst.CrearCertificado(frase);
-  const int puerto = PuertoLibre();
-  inst.Ajuste("Server", "HttpPort", std::to_string(puerto));
-  return puerto;
+  inst.Ajuste("Server", "HttpPort", "0");
+}
+
+std::string Url(int puerto) {
+  return "https://" + TCorvanaSvcServer::DireccionIPLocal() + ":" + std::to_string(puerto) +
+         "/cloud/service/TCorvanaSvc/";
+}
+
+// Waits until `hecho` holds, for as long as a call may take; whether it holds.
+template <class F>
+bool EsperarHasta(F hecho) {
+  const auto hasta = std::chrono::steady_clock::now() + std::chrono::milliseconds(EsperaLlamadaMs());
+  while (!hecho()) {
+    if (std::chrono::steady_clock::now() >= hasta) return false;
+    std::this_thread::sleep_for(10ms);
+  }
+  return true;
 }
 
 std::string Cifrar(const std::string& s) {
@@ -119,7 +132,7 @@ TEST(ServiceContainer, PortAndTimersFromTheSettingsFile) {
 
 TEST(ServiceContainer, StartWritesUrlAndStartTimeAndPauseStopsAnswering) {
   Instalacion inst;
-  const int puerto = HotelEnPuertoLibre(inst, "frase de prueba");
+  HotelEnPuertoLibre(inst, "frase de prueba");
   inst.Ajuste("Server", "PassphraseCertificado", Cifrar("frase de prueba"));
   auto datos = inst.Arrancar();
   TCorvanaSvcServer servidor(*datos);
@@ -128,9 +141,10 @@ TEST(ServiceContainer, StartWritesUrlAndStartTimeAndPauseStopsAnswering) {
   servidor.ServiceStart(iniciado);
   EXPECT_TRUE(iniciado);
   EXPECT_EQ(servidor.Estado(), ServiceState::Running);
-  const std::string url =
-      "https://" + TCorvanaSvcServer::DireccionIPLocal() + ":" + std::to_string(puerto) + "/cloud/service/TCorvanaSvc/";
-  EXPECT_EQ(inst.LeerAjuste("Server", "URL DS"), url);
+  // Port 0: the address names the port the system gave.
+  int puerto = servidor.DSServer1().Port();
+  ASSERT_GT(puerto, 0);
+  EXPECT_EQ(inst.LeerAjuste("Server", "URL DS"), Url(puerto));
   const TDateTime inicio = TIniFile(inst.IniServicio()).ReadDateTime("Server", "StartTime", TDateTime());
   EXPECT_LT(std::abs(inicio.Val - Now().Val), 2.0 / 1440);  // within two minutes
 
@@ -144,6 +158,9 @@ TEST(ServiceContainer, StartWritesUrlAndStartTimeAndPauseStopsAnswering) {
 
   servidor.DoContinue();
   EXPECT_EQ(servidor.Estado(), ServiceState::Running);
+  puerto = inst.PuertoPublicado();
+  EXPECT_EQ(puerto, servidor.DSServer1().Port());
+  EXPECT_EQ(inst.LeerAjuste("Server", "URL DS"), Url(puerto));
   r = Llamar(puerto, inst.Certificado());
   EXPECT_EQ(r.status, 200) << r.error;
 
@@ -221,7 +238,7 @@ TEST(ServiceContainer, CertificateThatDoesNotLoadIsLoggedAndTheServiceStillRuns)
     Instalacion inst;
     if (c.ficheros) inst.CrearCertificado(c.frase);
     if (c.ajuste) inst.Ajuste("Server", "PassphraseCertificado", c.ajuste);
-    inst.Ajuste("Server", "HttpPort", std::to_string(PuertoLibre()));
+    inst.Ajuste("Server", "HttpPort", "0");
     inst.Ajuste("Server", "URL DS", "la de antes");
     auto datos = inst.Arrancar();
     TCorvanaSvcServer servidor(*datos);
@@ -266,8 +283,7 @@ TEST(ServiceContainer, PortTakenPublishesNoAddressUntilTheServerAnswers) {
   servidor.DoPause();
   servidor.DoContinue();
   EXPECT_EQ(Llamar(puerto, inst.Certificado()).status, 200);
-  EXPECT_EQ(inst.LeerAjuste("Server", "URL DS"), "https://" + TCorvanaSvcServer::DireccionIPLocal() + ":" +
-                                                     std::to_string(puerto) + "/cloud/service/TCorvanaSvc/");
+  EXPECT_EQ(inst.LeerAjuste("Server", "URL DS"), Url(puerto));
   EXPECT_GT(ReadServiceStatus(run).startTime.Val, 0);
   servidor.DoStop();
   EXPECT_EQ(inst.LeerAjuste("Server", "URL DS"), "");
@@ -347,12 +363,13 @@ TEST(ServiceContainer, SessionConnectionThatFailsIsLoggedWhenAMethodNeedsIt) {
 // outside a call, and the calls that succeed, are not held back.
 TEST(ServiceContainer, TheErrorLinesOfOneClientsCallsAreWrittenOnceAMinutePerReason) {
   Instalacion inst;
-  const int puerto = HotelEnPuertoLibre(inst);
+  HotelEnPuertoLibre(inst);
   auto datos = inst.Arrancar();
   TCorvanaSvcServer servidor(*datos);
   bool iniciado = false;
   servidor.ServiceStart(iniciado);
   ASSERT_TRUE(servidor.DSServer1().Running());
+  const int puerto = inst.PuertoPublicado();
   struct Caso {
     const char* metodo;
     const char* linea;  // the start of the line each call writes
@@ -383,44 +400,36 @@ TEST(ServiceTimers, IntervalZeroAndDisabledTimersNeverFire) {
   std::atomic<int> cero{0}, apagado{0}, normal{0};
   TTemporizador tCero{true, 0, [&] { ++cero; }};
   TTemporizador tApagado{false, 5, [&] { ++apagado; }};
+  // While the 10 ms timer fires three times (the 5 ms one would have fired at least as often).
   TTemporizador tNormal{true, 10, [&] {
                           if (++normal == 3) bucle.Terminate();
                         }};
   bucle.Add(tCero);
   bucle.Add(tApagado);
   bucle.Add(tNormal);
-  bucle.Run(TBucleTemporizadores::Clock::now() + 60s);
+  bucle.Run(TBucleTemporizadores::Clock::now() + std::chrono::milliseconds(EsperaLlamadaMs()));
   EXPECT_EQ(cero, 0);
   EXPECT_EQ(apagado, 0);
   EXPECT_EQ(normal, 3);
 }
 
-// Another thread ends the loop once each timer has run twice (or at a
-// deadline, and the counts fail).
 TEST(ServiceTimers, JobsNeverOverlapAndTerminateEndsTheLoop) {
   TBucleTemporizadores bucle;
   std::atomic<int> enCurso{0}, maximo{0}, a{0}, b{0};
-  std::mutex m;
-  std::condition_variable hecho;
   auto trabajo = [&](std::atomic<int>& cuenta) {
     const int n = ++enCurso;
     if (n > maximo) maximo = n;
     std::this_thread::sleep_for(15ms);
-    {
-      std::lock_guard<std::mutex> l(m);
-      ++cuenta;
-    }
+    ++cuenta;
     --enCurso;
-    hecho.notify_all();
   };
   TTemporizador ta{true, 5, [&] { trabajo(a); }};
   TTemporizador tb{true, 7, [&] { trabajo(b); }};
   bucle.Add(ta);
   bucle.Add(tb);
   std::thread parada([&] {
-    std::unique_lock<std::mutex> l(m);
-    hecho.wait_for(l, 60s, [&] { return a >= 2 && b >= 2; });
-    l.unlock();
+    // Once both have run twice (however loaded the machine is, within a call's time).
+    EsperarHasta([&] { return a >= 2 && b >= 2; });
     bucle.Terminate();
   });
   bucle.Run();  // until Terminate
@@ -457,11 +466,7 @@ std::string ProgramaServicio() {
 }
 
 bool EsperarEstado(const ServiceController& c, ServiceState estado) {
-  for (int i = 0; i < 300; ++i) {
-    if (c.Query().state == estado) return true;
-    std::this_thread::sleep_for(100ms);
-  }
-  return false;
+  return EsperarHasta([&] { return c.Query().state == estado; });
 }
 
 }  // namespace
@@ -472,8 +477,7 @@ TEST(ServiceProgram, StartPauseContinueAndStopThroughTheController) {
   Instalacion inst;  // points CORVANA_COMMON_DATA at its folder, which the program inherits
   inst.CrearHotel();
   inst.CrearCertificado();
-  const int puerto = PuertoLibre();
-  inst.Ajuste("Server", "HttpPort", std::to_string(puerto));
+  inst.Ajuste("Server", "HttpPort", "0");
 
   ServiceController control(ServiceRunFolder(inst.producto), programa);
   EXPECT_EQ(control.Query().state, ServiceState::Stopped);
@@ -483,6 +487,9 @@ TEST(ServiceProgram, StartPauseContinueAndStopThroughTheController) {
   const ServiceStatus estado = control.Query();
   EXPECT_GT(estado.pid, 0);
   EXPECT_GT(estado.startTime.Val, 0.0);
+  // The address is published before the state says it runs.
+  int puerto = inst.PuertoPublicado();
+  ASSERT_GT(puerto, 0);
   EXPECT_EQ(Llamar(puerto, inst.Certificado()).status, 200);
 
   EXPECT_EQ(control.Start(), "The service is already running");
@@ -493,13 +500,13 @@ TEST(ServiceProgram, StartPauseContinueAndStopThroughTheController) {
 
   ASSERT_EQ(control.Continue(), "");
   ASSERT_TRUE(EsperarEstado(control, ServiceState::Running));
+  puerto = inst.PuertoPublicado();
   EXPECT_EQ(Llamar(puerto, inst.Certificado()).status, 200);
 
   ASSERT_EQ(control.Stop(), "");
   ASSERT_TRUE(EsperarEstado(control, ServiceState::Stopped));
   const std::string pid = ServiceRunFolder(inst.producto) + "/CorvanaSvcServer.pid";
-  for (int i = 0; i < 50 && fs::exists(pid); ++i) std::this_thread::sleep_for(100ms);
-  EXPECT_FALSE(fs::exists(pid));
+  EXPECT_TRUE(EsperarHasta([&] { return !fs::exists(pid); }));
   const auto log = LeerLog(inst.producto + "/" + ServiceLogFileName(Now()));
   EXPECT_EQ(Contar(log, 0, "Servicio iniciado correctamente"), 1);
 }

@@ -7,9 +7,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 
+#include "api/callcontext.h"
 #include "platform/db/ibx.h"
 #include "platform/scramble.h"
 #include "restclient/https_client.h"
@@ -157,20 +160,36 @@ void EsperarConexionPerdida(TIBConnectionPool& pool) {
   }
 }
 
-int Instalacion::PrepararServidor(std::string& hotel) {
-  hotel = CrearHotel();
+std::string Instalacion::PrepararServidor() {
+  const std::string hotel = CrearHotel();
   CrearCertificado();
-  const int puerto = PuertoLibre();
-  Ajuste("Server", "HttpPort", std::to_string(puerto));
-  return puerto;
+  Ajuste("Server", "HttpPort", "0");
+  return hotel;
 }
+
+int Instalacion::PuertoPublicado() const {
+  // "https://<address>:<port>/cloud/service/TCorvanaSvc/"
+  const std::string url = LeerAjuste("Server", "URL DS");
+  const size_t dos = url.find(':', url.find("://") + 3);
+  return dos == std::string::npos ? 0 : std::atoi(url.c_str() + dos + 1);
+}
+
+ServicioEnMarcha::ServicioEnMarcha(Instalacion& inst)
+    : hotel(inst.PrepararServidor()), datos(inst.Arrancar()), servidor(std::make_unique<TCorvanaSvcServer>(*datos)) {
+  bool iniciado = false;
+  servidor->ServiceStart(iniciado);
+  puerto = inst.PuertoPublicado();
+  if (!iniciado || puerto <= 0) ADD_FAILURE() << "the service did not start";
+}
+
+long EsperaLlamadaMs() { return long(std::chrono::milliseconds(api::kLimiteLlamada).count()); }
 
 HttpResponse LlamarServicio(int puerto, const std::string& ca, const std::string& metodo) {
   HttpRequest r;
   r.url = "https://127.0.0.1:" + std::to_string(puerto) + "/cloud/service/TCorvanaSvc/" + metodo;
   r.caFile = ca;
-  r.connectTimeoutMs = 3000;
-  r.timeoutMs = 10000;
+  r.connectTimeoutMs = EsperaLlamadaMs();
+  r.timeoutMs = EsperaLlamadaMs();
   return HttpFetch(r);
 }
 

@@ -15,6 +15,7 @@
 #include "platform/inifile.h"
 #include "platform/servicelog.h"
 #include "service/data/fcorvanasvcdata.h"
+#include "service/server/corvanasvcserver.h"
 #include "support/fabrica_canal_guardada.h"
 #include "support/testdb.h"
 
@@ -55,14 +56,27 @@ struct Instalacion {
 
   // Writes Cert/server.crt and Cert/server.key (the key encrypted with `frase`).
   void CrearCertificado(const std::string& frase = "vuskeb") const;
-  // A service to start over HTTPS: the hotel database (CrearHotel, its path
-  // in `hotel`), the certificate and [Server] HttpPort a free port, which it
-  // returns.
-  int PrepararServidor(std::string& hotel);
+  // A service to start over HTTPS: the hotel database (CrearHotel), the
+  // certificate and [Server] HttpPort 0, so that the REST server listens on
+  // whatever port the system gives it (PuertoPublicado). Returns the hotel's path.
+  std::string PrepararServidor();
   std::string Certificado() const { return producto + "/Cert/server.crt"; }
+  // The port of the address the service published in [Server] "URL DS"
+  // (0 while it publishes none).
+  int PuertoPublicado() const;
 
   // Opens the data layer on this installation (no waiting between retries).
   std::unique_ptr<TFCorvanaSvcData> Arrancar(int intentos = 3);
+};
+
+// The service of an installation, its hotel and certificate made
+// (PrepararServidor), started as the system starts it.
+struct ServicioEnMarcha {
+  explicit ServicioEnMarcha(Instalacion& inst);
+  std::string hotel;  // the hotel database's path
+  std::unique_ptr<TFCorvanaSvcData> datos;
+  std::unique_ptr<TCorvanaSvcServer> servidor;  // started; stop it before reading its last lines
+  int puerto = 0;                               // the port it published
 };
 
 // The records of a log file.
@@ -78,15 +92,20 @@ std::string CabeceraCorreo(const std::string& mensaje, const std::string& nombre
 // The body of a single-part mail message, decoded from base64.
 std::string CuerpoCorreo(const std::string& mensaje);
 
-// A TCP port that was free a moment ago.
+// A TCP port that was free a moment ago: only for a port nobody is meant to
+// listen on (a server started later takes port 0 and reads its port back).
 int PuertoLibre();
 // A database name on a server of this machine that nothing listens for.
 std::string BaseSinServidor();
 // A lease of `pool` fails as a lost connection (a test failure otherwise).
 void EsperarConexionPerdida(TIBConnectionPool& pool);
 
+// How long a test's request waits for its answer: as long as the service
+// lets a call run (api::kLimiteLlamada), however loaded the machine is.
+long EsperaLlamadaMs();
+
 // A GET of a TCorvanaSvc method (with its path parameters) of the service on
-// that port, trusting the certificate `ca`.
+// that port, trusting the certificate `ca`; it waits up to EsperaLlamadaMs.
 HttpResponse LlamarServicio(int puerto, const std::string& ca, const std::string& metodo);
 
 // Runs one SQL statement on a database file and commits.

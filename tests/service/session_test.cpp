@@ -51,7 +51,7 @@ HttpResponse Llamar(int puerto, const std::string& ca, const std::string& metodo
   r.caFile = ca;
   r.user = "ZEKT";
   r.password = "x";
-  r.timeoutMs = 10000;
+  r.timeoutMs = EsperaLlamadaMs();
   if (!sesion.empty()) r.headers.emplace_back("Pragma", "dssession=" + sesion);
   return HttpFetch(r);
 }

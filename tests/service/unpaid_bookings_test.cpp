@@ -3,9 +3,11 @@
 // the notice, the booking event and the channel-manager steps.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -13,9 +15,11 @@
 #include "hotel/reservahotel.h"
 #include "platform/db/ibx.h"
 #include "platform/db/pool.h"
+#include "platform/db/statement.h"
 #include "platform/errors.h"
 #include "platform/inifile.h"
 #include "service_support.h"
+#include "support/apagado_bd.h"
 #include "support/fake_smtp_server.h"
 #include "support/fake_wubook.h"
 
@@ -40,6 +44,9 @@ struct Canal {
   std::vector<int32_t> logs;            // reservations whose channel log was written
   bool fallarLog = false;
   bool fallarDisponibilidad = false;
+  int intentosLog = 0;  // channel logs begun
+  // Run as each channel log begins, on its statement (the job's transaction).
+  std::function<void(TIBSQL&)> alRegistrar;
   // Newer schema: when set, what the reservation's ANULADA column reads from
   // another attachment (committed rows only) as the channel is told.
   std::function<std::string(int32_t)> anuladaVista;
@@ -54,7 +61,9 @@ class ConexionFalsa : public ICanalReservas {
     if (c_.fallarDisponibilidad) throw Exception("el channel manager no responde");
     c_.disponibilidad.push_back(r.GetNumero());
   }
-  int GuardarLogChannel(TIBSQL&, TReservaHotel& r) override {
+  int GuardarLogChannel(TIBSQL& sql, TReservaHotel& r) override {
+    ++c_.intentosLog;
+    if (c_.alRegistrar) c_.alRegistrar(sql);
     if (c_.fallarLog) throw EDatabaseError("la tabla LOG_CHANNEL no existe");
     c_.logs.push_back(r.GetNumero());
     return 1;
@@ -571,6 +580,48 @@ TEST_F(AnulacionTest, NewerSchemaTellsTheChannelAfterTheCommitAndAChannelFailure
   ASSERT_EQ(fallos.size(), 1u);
   EXPECT_EQ(fallos[0].level, 2);
   EXPECT_EQ(fallos[0].text, "Error tras anular la reserva 601: el channel manager no responde");
+}
+
+// The database goes away while the job writes a cancellation's channel log:
+// the cancellation is gone with its transaction, the run ends there (the
+// next booking is not tried on a dead attachment), and the outage's line is
+// the only one; once the database is back the next run cancels both.
+TEST_F(AnulacionTest, ALostConnectionWhileWritingTheChannelLogEndsTheRunWithTheOutagesLineAlone) {
+  Crear(Esquema::Nuevo);
+  Insertar(Reserva{701});
+  Insertar(Reserva{702});
+  Arrancar();
+  Canal canal;
+  canal.alRegistrar = [this](TIBSQL& sql) {
+    ApagarBaseDatos(hotel_);
+    ExecSQL(sql, {"UPDATE RESERVA_HOTEL SET OBS_RESERVAHOTEL = OBS_RESERVAHOTEL WHERE 1 = 0"}, {});
+  };
+  FabricaFalsa fabrica(canal);
+  const size_t antes = Log().size();
+
+  datos_->AnularReservasNoPagadas();
+  EncenderBaseDatos(hotel_);
+
+  EXPECT_EQ(canal.intentosLog, 1);
+  auto log = Log();
+  log.erase(log.begin(), log.begin() + long(antes));
+  EXPECT_EQ(ConPrefijo(log, "Sin conexión con la base de datos " + hotel_ + ": ").size(), 1u);
+  for (const char* prefijo : {"Error añadiendo la reserva", "Error al anular la reserva", "Error tras anular",
+                              "Ha ocurrido un problema", "Anulada la reserva"})
+    EXPECT_TRUE(ConPrefijo(log, prefijo).empty()) << ConPrefijo(log, prefijo).front().text;
+  for (int32_t n : {701, 702}) EXPECT_EQ(Columna(n, "ANULADA"), "N") << n;
+
+  // The back-off lets the next attach through within a second.
+  const auto hasta = std::chrono::steady_clock::now() + std::chrono::milliseconds(EsperaLlamadaMs());
+  while (!datos_->BaseDatosAlcanzable() && std::chrono::steady_clock::now() < hasta)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  canal.alRegistrar = nullptr;
+  datos_->AnularReservasNoPagadas();
+  for (int32_t n : {701, 702}) {
+    SCOPED_TRACE(n);
+    EXPECT_EQ(Columna(n, "ANULADA"), "S");
+    EXPECT_EQ(Contar(Log(), 0, Exito(n)), 1);
+  }
 }
 
 TEST_F(AnulacionTest, ABookingBeingChangedElsewhereIsLeftForTheNextRunWithoutWaiting) {

@@ -1,11 +1,15 @@
 #include "support/child_process.h"
 
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <map>
+#include <optional>
+#include <thread>
 
 extern char** environ;
 
@@ -19,7 +23,10 @@ std::map<std::string, ChildMain>& Registry() {
 
 ChildRegistrar::ChildRegistrar(const char* name, ChildMain fn) { Registry()[name] = fn; }
 
-int RunChild(const std::string& name, const std::vector<std::string>& args) {
+namespace {
+// Runs the child and waits for its end; with a limit, kills it past the limit.
+int RunChildFor(const std::string& name, const std::vector<std::string>& args,
+                std::optional<std::chrono::milliseconds> limit) {
   std::vector<std::string> all = {"/proc/self/exe", "--child", name};
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -28,9 +35,33 @@ int RunChild(const std::string& name, const std::vector<std::string>& args) {
   pid_t pid;
   if (posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv.data(), environ) != 0) return -1;
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
+  if (limit) {
+    const auto until = std::chrono::steady_clock::now() + *limit;
+    for (;;) {
+      const pid_t done = waitpid(pid, &status, WNOHANG);
+      if (done == pid || (done < 0 && errno != EINTR)) break;
+      if (std::chrono::steady_clock::now() >= until) {
+        kill(pid, SIGKILL);
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        return -1;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  } else {
+    while (waitpid(pid, &status, 0) < 0) {
+    }
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+}  // namespace
+
+int RunChild(const std::string& name, const std::vector<std::string>& args) {
+  return RunChildFor(name, args, std::nullopt);
+}
+
+int RunChild(const std::string& name, const std::vector<std::string>& args, std::chrono::milliseconds limit) {
+  return RunChildFor(name, args, limit);
 }
 
 int RunChildEntry(const std::string& name, const std::vector<std::string>& args) {

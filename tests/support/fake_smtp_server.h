@@ -29,8 +29,10 @@ class FakeSmtpServer {
   int Port() const { return port_; }
   std::vector<FakeSmtpSession> Sessions() const;
   // Sessions once at least `count` have ended (the client may return before
-  // the server has finished with its connection), or what there is after the timeout.
-  std::vector<FakeSmtpSession> WaitForSessions(size_t count, int timeoutMs = 5000) const;
+  // the server has finished with its connection), or what there is after the
+  // timeout (by default a minute, however loaded the machine is: it returns
+  // as soon as they are there).
+  std::vector<FakeSmtpSession> WaitForSessions(size_t count, int timeoutMs = 60000) const;
 
  private:
   void Run();

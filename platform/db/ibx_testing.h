@@ -1,0 +1,14 @@
+#pragma once
+// Test hooks of the Firebird access layer beside FailNextStatementForTesting
+// (platform/db/ibx.h): a step that fails as though the engine had answered
+// it with an error of the test's choice, without reaching the engine.
+// Nothing is owned; what is set stays until the step it names takes it.
+// Threads: any.
+#include <string>
+
+// The next commit (a retaining one too) of a transaction on an attachment
+// opened by the name `databaseName` fails with the status that holds the
+// error code `iscCode` (with `text` as its argument when given); it is not
+// carried out, and the transaction stays for the caller to roll back. The
+// layer treats it as any error of the engine.
+void FailNextCommitForTesting(const std::string& databaseName, long iscCode, const std::string& text = {});
