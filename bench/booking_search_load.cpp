@@ -20,10 +20,16 @@
 //            nights from 180 days after today),
 //            --types-only 1 (each "search" is its first call alone, the free room types),
 //            --per-method 0 (leaves out the methods alone),
-//            --service-cpus 0,1 (the service of this program runs on those
-//            cores only; run the program itself under taskset on the others),
 //            --only-method NAME (that method alone and nothing else; see
-//            bench/reply_syscalls.sh)
+//            bench/reply_syscalls.sh),
+//            --saves N (N writes a second in the background while the
+//            searches run, on a connection of their own: a web booking
+//            saved with GuardarReserva, then cancelled with AnularReserva,
+//            in turn; the searches' table then also prints the writes made
+//            and, on a service of this program's own, the kept parts the
+//            service built a second),
+//            --service-cpus 0,1 (the CPUs the service of this program's own
+//            runs on; the caller pins itself with taskset)
 //
 // Without --port the program forks a service of its own before it touches
 // the database engine: the child builds the season hotel of
@@ -41,17 +47,21 @@
 // attachments' prepared statements and the calendar as a running service has
 // them).
 #include <sched.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <mutex>
+#include <new>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -59,6 +69,8 @@
 #include <vector>
 
 #include "bench/booking_site.h"
+#include "hotel/datosguardados.h"
+#include "platform/inifile.h"
 
 namespace {
 
@@ -76,8 +88,23 @@ struct Opciones {
   std::string soloMetodo;  // only this method alone
   int segundos = 10;
   std::vector<int> conexiones = {1, 4, 16};
-  std::vector<int> cpusServicio;  // empty: wherever the system puts it
+  int escrituras = 0;             // writes a second in the background
+  std::vector<int> cpusServicio;  // the CPUs of the service of our own
 };
+
+// What the background writes need besides the searched hotel: the series
+// the site's bookings take, their state and their origin.
+constexpr const char* kParaGuardar = R"SQL(
+INSERT INTO SERIE (SERIE_, DESCRIPCION, RECTIFICATIVA) VALUES (1, 'Serie 1', 'N');
+INSERT INTO ESTADO_RESERVA (ESTADORESERVA_, ESTADORESERVA, COLOR_RESERVA, COLOR_FUENTE_RESERVA, VALORDEFPARA,
+  OBS_ESTADORESERVA) VALUES ('WEB', 'Web', 65535, 1, NULL, 'Reservas de la web');
+INSERT INTO PROCEDENCIA_RESERVA (PROCEDENCIA_, PROCEDENCIA, OBS_PROCEDENCIA) VALUES ('WEB', 'Web', '');
+)SQL";
+
+// Kept parts the service of this program's own has built, as its child
+// process publishes them (shared memory, written every 100 ms); null with a
+// service running elsewhere.
+std::atomic<uint64_t>* g_partesHechas = nullptr;
 
 bench::Estancia LeerEstancia(const std::string& texto) {
   const size_t barra = texto.find('/');
@@ -109,6 +136,7 @@ Opciones LeerOpciones(int argc, char** argv) {
     else if (a == "--hotel-file") o.ficheroHotel = v;
     else if (a == "--seconds") o.segundos = std::stoi(v);
     else if (a == "--connections") o.conexiones = Lista(v);
+    else if (a == "--saves") o.escrituras = std::stoi(v);
     else if (a == "--service-cpus") o.cpusServicio = Lista(v);
     else throw std::runtime_error("unknown option " + a);
   }
@@ -142,23 +170,36 @@ std::string Carga() {
 
 // The service of this program: a child that builds the hotel and serves it,
 // writing its port to `aviso`, until `fin` closes (this program ended).
-[[noreturn]] void Servir(int aviso, int fin, const std::string& servidor, const std::vector<int>& cpus) {
+[[noreturn]] void Servir(int aviso, int fin, const Opciones& o) {
   int codigo = 0;
   try {
-    if (!cpus.empty()) {
-      // Before any thread starts: every thread of the service inherits it.
-      cpu_set_t set;
-      CPU_ZERO(&set);
-      for (int c : cpus) CPU_SET(c, &set);
-      if (sched_setaffinity(0, sizeof set, &set) != 0) throw std::runtime_error("cannot pin the service to its cores");
+    if (!o.cpusServicio.empty()) {
+      cpu_set_t cpus;
+      CPU_ZERO(&cpus);
+      for (int c : o.cpusServicio) CPU_SET(c, &cpus);
+      if (sched_setaffinity(0, sizeof cpus, &cpus) != 0) throw std::runtime_error("cannot pin the service");
     }
-    bench::ServedHotel hotel(bench::HotelBusquedaWeb(), kWorkers, servidor);
+    bench::ServedHotel hotel(bench::HotelBusquedaWeb() + kParaGuardar, kWorkers, o.servidor);
+    // The cancellations of the background writes come from this machine.
+    hotel.served->context->GetIniServicio()->WriteString("Pasarela", "IPsPermitidas", "127.0.0.1");
+    std::atomic<bool> publicando{true};
+    std::thread publicar([&] {
+      while (publicando) {
+        g_partesHechas->store(PartesGuardadasHechas());
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      }
+    });
     const int port = hotel.served->server->Port();
     if (write(aviso, &port, sizeof port) != sizeof port) throw std::runtime_error("cannot report the port");
     close(aviso);
     char c;
     while (read(fin, &c, 1) > 0) {
     }
+    publicando = false;
+    publicar.join();
+    // The methods' error lines (a background write that failed says why).
+    for (const auto& [nivel, texto] : hotel.served->context->log.Lineas())
+      if (nivel >= 2) std::fprintf(stderr, "service: %s\n", texto.c_str());
   } catch (const std::exception& e) {
     std::fprintf(stderr, "the service did not start: %s\n", e.what());
     codigo = 1;
@@ -167,12 +208,102 @@ std::string Carga() {
   _exit(codigo);
 }
 
+// The background writes: on a connection and session of their own, `n` a
+// second, alternately a web booking of two nights saved (GuardarReserva;
+// types and arrivals spread over the season) and that booking cancelled
+// (AnularReserva), so that the hotel never fills. Counts what it made; a
+// write answered with an error stops the program.
+class Escritor {
+ public:
+  Escritor(const Opciones& o) : o_(o) {
+    if (o.escrituras > 0) hilo_ = std::thread([this] { Escribir(); });
+  }
+  ~Escritor() {
+    parar_ = true;
+    if (hilo_.joinable()) hilo_.join();
+  }
+  long long Hechas() const { return hechas_; }
+  // The error that stopped the writes, if any.
+  std::string Error() {
+    std::lock_guard lock(mu_);
+    return error_;
+  }
+
+ private:
+  static std::string Segmento(const std::string& s) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : s) {
+      if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+        out += char(c);
+      } else {
+        out += '%';
+        out += kHex[c >> 4];
+        out += kHex[c & 15];
+      }
+    }
+    return out;
+  }
+  static std::string Dia(TDateTime d) { return FormatDateTime("yyyy-mm-dd", d); }
+
+  // The i-th booking: type T1..T5, two nights from 14 to 253 days ahead.
+  std::string Guardar(bench::BookingSite& site, long long i, TDateTime& entrada, TDateTime& salida) {
+    entrada = Date() + 14 + double((i * 37) % 240);
+    salida = entrada + 2;
+    const std::string cabecera = "Ana Ruiz--600111222--" + Dia(Date()) + "--0--5--20,5--Bench--";
+    const std::string cliente =
+        "DNI--11111111H--2015-06-01--Ana--Ruiz--Sanz--M--1980-02-29--724--Calle Mayor 1--Bilbao--48--16--724--"
+        "944000000--600000000--48001--ana@example.com--VISA--4111111111111111--2030-03-31--";
+    const std::string linea = "[T" + std::to_string(1 + i % 5) + "--SA--" + Dia(entrada) + "--" + Dia(salida) +
+                              "--N--N--N--N--N--N--N--0--2--0--2--200--------------]";
+    const std::string loc =
+        site.Call("GuardarReserva/" + Segmento(cabecera) + "/" + Segmento(cliente) + "/" + Segmento(linea));
+    if (loc.size() != 20) throw std::runtime_error("GuardarReserva answered " + loc);
+    return loc;
+  }
+
+  void Escribir() {
+    try {
+      bench::BookingSite site(o_.port, o_.ca, o_.estancia);
+      const auto paso = std::chrono::nanoseconds(1000000000LL / o_.escrituras);
+      auto siguiente = std::chrono::steady_clock::now();
+      std::string localizador;
+      TDateTime entrada = 0, salida = 0;
+      for (long long i = 0; !parar_; ++i) {
+        if (localizador.empty()) {
+          localizador = Guardar(site, i, entrada, salida);
+        } else {
+          const std::string r =
+              site.Call("AnularReserva/CONH/0/0/0/" + Dia(entrada) + "/" + Dia(salida) + "/" + Segmento(localizador));
+          if (r.rfind("RESERVA ANULADA--", 0) != 0) throw std::runtime_error("AnularReserva answered " + r);
+          localizador.clear();
+        }
+        ++hechas_;
+        siguiente += paso;
+        std::this_thread::sleep_until(siguiente);
+      }
+    } catch (const std::exception& e) {
+      std::lock_guard lock(mu_);
+      error_ = e.what();
+    }
+  }
+
+  const Opciones& o_;
+  std::thread hilo_;
+  std::atomic<bool> parar_{false};
+  std::atomic<long long> hechas_{0};
+  std::mutex mu_;
+  std::string error_;
+};
+
 struct Paso {
   int conexiones = 0;
   std::vector<double> ms;  // every timed round
   long long llamadas = 0;  // calls made in the timed rounds
   double segundos = 0, cpu = 0;
   std::string cargaAntes, cargaDespues;
+  long long escrituras = 0;  // background writes made during the step
+  long long partes = -1;     // kept parts the service built during it (-1: unknown)
 };
 
 double Percentil(std::vector<double> v, double p) {
@@ -185,8 +316,9 @@ double Percentil(std::vector<double> v, double p) {
 // how many.
 using Ronda = std::function<int(bench::BookingSite& site)>;
 
-// `n` connections making rounds for `segundos` seconds.
-Paso Medir(const Opciones& o, int n, const Ronda& ronda) {
+// `n` connections making rounds for `segundos` seconds (beside the
+// background writes of `escritor`, when given).
+Paso Medir(const Opciones& o, int n, const Ronda& ronda, const Escritor* escritor = nullptr) {
   Paso paso;
   paso.conexiones = n;
   std::vector<std::vector<double>> tiempos(static_cast<size_t>(n));
@@ -215,6 +347,8 @@ Paso Medir(const Opciones& o, int n, const Ronda& ronda) {
     });
   while (listos < n) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   paso.cargaAntes = Carga();
+  const long long escritas0 = escritor ? escritor->Hechas() : 0;
+  const long long partes0 = g_partesHechas ? (long long)g_partesHechas->load() : -1;
   const double cpu0 = CpuDe(o.pid);
   const auto t0 = std::chrono::steady_clock::now();
   empezar = true;
@@ -223,6 +357,8 @@ Paso Medir(const Opciones& o, int n, const Ronda& ronda) {
   for (auto& h : hilos) h.join();
   paso.segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   paso.cpu = CpuDe(o.pid) - cpu0;
+  if (escritor) paso.escrituras = escritor->Hechas() - escritas0;
+  if (g_partesHechas) paso.partes = (long long)g_partesHechas->load() - partes0;
   paso.cargaDespues = Carga();
   for (const std::string& e : errores)
     if (!e.empty()) throw std::runtime_error(e);
@@ -240,14 +376,21 @@ void MedirBusquedas(const Opciones& o) {
     }
     return site.Search();
   };
-  std::printf("%-11s %10s %9s %9s %14s  %s\n", "connections", "searches/s", "p50 ms", "p99 ms", "server CPU ms",
-              "load average before / after");
+  Escritor escritor(o);
+  if (o.escrituras > 0)
+    std::printf("with %d writes a second in the background (saves and cancellations)\n", o.escrituras);
+  std::printf("%-11s %10s %9s %9s %14s %9s %9s  %s\n", "connections", "searches/s", "p50 ms", "p99 ms", "server CPU ms",
+              "writes/s", "builds/s", "load average before / after");
   for (int n : o.conexiones) {
-    const Paso p = Medir(o, n, busqueda);
+    const Paso p = Medir(o, n, busqueda, &escritor);
+    const std::string error = escritor.Error();
+    if (!error.empty()) throw std::runtime_error("the background writes stopped: " + error);
     const double busquedas = double(p.ms.size());
-    std::printf("%-11d %10.1f %9.1f %9.1f %14.2f  %s / %s\n", n, busquedas / p.segundos, Percentil(p.ms, 0.5),
-                Percentil(p.ms, 0.99), busquedas > 0 ? 1000.0 * p.cpu / busquedas : 0.0, p.cargaAntes.c_str(),
-                p.cargaDespues.c_str());
+    char partes[32] = "?";
+    if (p.partes >= 0) std::snprintf(partes, sizeof partes, "%.1f", double(p.partes) / p.segundos);
+    std::printf("%-11d %10.1f %9.1f %9.1f %14.2f %9.1f %9s  %s / %s\n", n, busquedas / p.segundos, Percentil(p.ms, 0.5),
+                Percentil(p.ms, 0.99), busquedas > 0 ? 1000.0 * p.cpu / busquedas : 0.0,
+                double(p.escrituras) / p.segundos, partes, p.cargaAntes.c_str(), p.cargaDespues.c_str());
     std::fflush(stdout);
   }
 }
@@ -317,13 +460,17 @@ int main(int argc, char** argv) {
   try {
     Opciones o = LeerOpciones(argc, argv);
     if (!o.ficheroHotel.empty()) {
-      bench::BuildHotelDatabase(o.ficheroHotel, bench::HotelBusquedaWeb() + bench::kVersionServicio);
+      bench::BuildHotelDatabase(o.ficheroHotel, bench::HotelBusquedaWeb() + kParaGuardar + bench::kVersionServicio);
       std::printf("wrote the season hotel to %s\n", o.ficheroHotel.c_str());
       return 0;
     }
     int fin[2] = {-1, -1};
     pid_t hijo = 0;
     if (!o.port) {
+      void* compartida =
+          mmap(nullptr, sizeof(std::atomic<uint64_t>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+      if (compartida == MAP_FAILED) throw std::runtime_error("mmap failed");
+      g_partesHechas = new (compartida) std::atomic<uint64_t>(0);
       int aviso[2];
       if (pipe(aviso) != 0 || pipe(fin) != 0) throw std::runtime_error("pipe failed");
       rest_test::Cert();  // one certificate for the service and its callers
@@ -333,7 +480,7 @@ int main(int argc, char** argv) {
       if (hijo == 0) {
         close(aviso[0]);
         close(fin[1]);
-        Servir(aviso[1], fin[0], o.servidor, o.cpusServicio);
+        Servir(aviso[1], fin[0], o);
       }
       close(aviso[1]);
       close(fin[0]);

@@ -165,5 +165,8 @@ std::shared_ptr<const TCalendarioWeb> CalendarioWeb(TIBQuery& q, TDateTime hoy) 
   };
   const std::shared_ptr<TDatosGuardados> guardados = DatosGuardados(q, hoy);
   if (!guardados) return leer(q);
-  return guardados->Parte<TCalendarioWeb>("calendario", q, leer);
+  static const TablasVigiladas tablas =
+      Tablas({"HABITACION", "TIPOHABITACION", "BLOQUEO_HABITACION", "DETALLERESERVA_HOTEL",
+              "DETALLERESERVA_PRECIODIAEST", "RESERVA_HOTEL", "PRECIODIA_ESTANCIA", "TARIFA_HOTEL", "IVA", "CONFIG"});
+  return guardados->Parte<TCalendarioWeb>("calendario", tablas, q, leer);
 }

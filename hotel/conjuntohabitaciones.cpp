@@ -264,7 +264,9 @@ Guardado OcupacionGuardada(TIBQuery& q, TDateTime desde) {
     BeforeWaiting();  // the tables are read, as far back as the stay asks
     return g;
   }
-  g.ocupacion = g.datos->Parte<TOcupacionGuardada>("ocupacion", q, [primera](TIBQuery& query) {
+  static const TablasVigiladas tablas =
+      Tablas({"TIPOHABITACION", "HABITACION", "DETALLERESERVA_HOTEL", "RESERVA_HOTEL", "BLOQUEO_HABITACION"});
+  g.ocupacion = g.datos->Parte<TOcupacionGuardada>("ocupacion", tablas, q, [primera](TIBQuery& query) {
     auto ocupacion = std::make_shared<TOcupacionGuardada>();
     ocupacion->Cargar(query, primera);
     return std::shared_ptr<const TOcupacionGuardada>(std::move(ocupacion));
@@ -325,8 +327,11 @@ void CopiarLibresGuardadas(TIBQuery& query, const Guardado& guardado, TTipoHabit
       guardado.ocupacion->Libres(tipo ? &tipo->TIPOHABITACION_ : nullptr, int(std::trunc(desde.Val)),
                                  int(std::trunc(hasta.Val)), filtro, ignorarBloqueos, soloWeb);
   if (libres.empty()) return;
+  static const TablasVigiladas tablas =
+      Tablas({"HABITACION", "TIPOHABITACION", "ESTADO_HABITACION", "HABITACION_CARACTERISTICAS",
+              "CARACTERISTICA_HABITACION", "TIPOHAB_SUPLEMENTOS", "SUPLEMENTO"});
   const std::shared_ptr<const HabitacionesGuardadas> todas =
-      guardado.datos->Parte<HabitacionesGuardadas>("habitaciones", query, [](TIBQuery& q) {
+      guardado.datos->Parte<HabitacionesGuardadas>("habitaciones", tablas, query, [](TIBQuery& q) {
         auto h = std::make_shared<HabitacionesGuardadas>();
         SetSQLFilasLibres(q, "");
         q.Open();

@@ -20,8 +20,10 @@ int TConjuntoTiposHabitacion::CargarTipos(TIBQuery& query, const char* sentencia
   const std::shared_ptr<TDatosGuardados> guardados = LeerGuardado ? DatosGuardados(query, Date()) : nullptr;
   if (!guardados) return LeerTipos(query, sentencia);
   // One part per statement: its text names it.
-  const auto guardada =
-      guardados->Parte<TConjuntoTiposHabitacion>(std::string("tipos ") + sentencia, query, [sentencia](TIBQuery& q) {
+  static const TablasVigiladas tablas = Tablas(
+      {"TIPOHABITACION", "TIPOHAB_SUPLEMENTOS", "SUPLEMENTO", "TIPOHAB_CARACTERISTICAS", "CARACTERISTICA_HABITACION"});
+  const auto guardada = guardados->Parte<TConjuntoTiposHabitacion>(
+      std::string("tipos ") + sentencia, tablas, query, [sentencia](TIBQuery& q) {
         auto tipos = std::make_shared<TConjuntoTiposHabitacion>();
         tipos->LeerTipos(q, sentencia);
         return std::shared_ptr<const TConjuntoTiposHabitacion>(std::move(tipos));

@@ -2,16 +2,77 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <optional>
 #include <vector>
 
 #include "platform/db/ibx.h"
+#include "platform/db/start_reading.h"
 #include "platform/db/statement.h"
+#include "platform/errors.h"
 #include "platform/nowait.h"
 
-std::shared_ptr<const void> TDatosGuardados::ParteSinTipo(
-    const std::string& clave, TIBQuery& q, const std::function<std::shared_ptr<const void>(TIBQuery&)>& hacer) {
+namespace {
+
+// The tables the counter watches (schema/hotel/360_calendar_counter.sql),
+// each a bit of TablasVigiladas in this order.
+constexpr std::array<std::string_view, 28> kTablasVigiladas = {"DETALLERESERVA_PRECIODIAEST",
+                                                               "DETALLERESERVA_HOTEL",
+                                                               "RESERVA_HOTEL",
+                                                               "TIPOHABITACION",
+                                                               "HABITACION",
+                                                               "BLOQUEO_HABITACION",
+                                                               "PRECIODIA_ESTANCIA",
+                                                               "TARIFA_HOTEL",
+                                                               "IVA",
+                                                               "CONFIG",
+                                                               "ESTADO_HABITACION",
+                                                               "HABITACION_CARACTERISTICAS",
+                                                               "CARACTERISTICA_HABITACION",
+                                                               "TIPOHAB_SUPLEMENTOS",
+                                                               "TIPOHAB_CARACTERISTICAS",
+                                                               "SUPLEMENTO",
+                                                               "REGIMEN",
+                                                               "VENDEDOR",
+                                                               "USR_BLOQ_TARIFA",
+                                                               "TARIFAHOTEL_OFERTAS",
+                                                               "OFERTA_HOTEL",
+                                                               "OFERTAHOTEL_SUPLEMENTOS",
+                                                               "OFERTAHOTEL_TIPOSHAB",
+                                                               "OFERTAHOTEL_REGIMENES",
+                                                               "OFERTAHOTEL_CLIENTES",
+                                                               "PRECIODIA_SUPLEMENTO",
+                                                               "CONDICIONESDIA_TARIFA",
+                                                               "CLIENTE"};
+static_assert(kTablasVigiladas.size() <= 64, "one bit per table");
+
+std::optional<TablasVigiladas> BitDe(std::string_view nombre) {
+  for (size_t i = 0; i < kTablasVigiladas.size(); ++i)
+    if (kTablasVigiladas[i] == nombre) return TablasVigiladas{1} << i;
+  return std::nullopt;
+}
+
+std::atomic<uint64_t> g_partesHechas{0};
+
+}  // namespace
+
+TablasVigiladas Tablas(std::initializer_list<std::string_view> nombres) {
+  TablasVigiladas t = 0;
+  for (std::string_view n : nombres) {
+    const std::optional<TablasVigiladas> bit = BitDe(n);
+    if (!bit) throw Exception("The change counter does not watch the table " + std::string(n));
+    t |= *bit;
+  }
+  return t;
+}
+
+TablasVigiladas TablaDeFila(std::string_view nombre) { return BitDe(ClaveBase(nombre)).value_or(kTodasLasTablas); }
+
+uint64_t PartesGuardadasHechas() { return g_partesHechas.load(std::memory_order_relaxed); }
+
+std::shared_ptr<const void> TDatosGuardados::ParteSinTipo(const std::string& clave, TIBQuery& q,
+                                                          const std::function<Hecha(TIBQuery&)>& hacer) {
   std::shared_ptr<Entrada> entrada;
   {
     std::lock_guard lock(mu_);
@@ -27,10 +88,25 @@ std::shared_ptr<const void> TDatosGuardados::ParteSinTipo(
     std::lock_guard lock(mu_);
     if (entrada->valor) return entrada->valor;
   }
-  std::shared_ptr<const void> valor = hacer(q);
+  g_partesHechas.fetch_add(1, std::memory_order_relaxed);
+  Hecha hecha = hacer(q);
   std::lock_guard lock(mu_);
-  entrada->valor = valor;
-  return valor;
+  entrada->valor = hecha.valor;
+  entrada->tablas = hecha.tablas;
+  return hecha.valor;
+}
+
+std::shared_ptr<TDatosGuardados> TDatosGuardados::Siguientes(TablasVigiladas tocadas) {
+  auto siguientes = std::make_shared<TDatosGuardados>(dia_);
+  std::lock_guard lock(mu_);
+  for (const auto& [clave, e] : partes_) {
+    if (!e->valor || (e->tablas & tocadas) != 0) continue;
+    auto copia = std::make_shared<Entrada>();
+    copia->valor = e->valor;
+    copia->tablas = e->tablas;
+    siguientes->partes_.emplace(clave, std::move(copia));
+  }
+  return siguientes;
 }
 
 namespace {
@@ -87,22 +163,79 @@ Lectura LeerContador(TIBQuery& q, const Estado* e) {
   return l;
 }
 
-int64_t ContarFilas(TIBQuery& q, int64_t desde, int64_t hasta) {
-  OpenSQL(q, {"SELECT COUNT(*) FROM CALENDARIO_CAMBIOS WHERE CAMBIO_ BETWEEN :DESDE AND :HASTA"},
-          {{"DESDE", desde}, {"HASTA", hasta}});
-  const int64_t n = q.Fields(0).AsInt64();
+// Whether the counter's rows name their table (the column its later script
+// adds).
+bool FilasConTabla(TIBQuery& q) {
+  OpenSQL(q, {"SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME='CALENDARIO_CAMBIOS' AND "
+              "RDB$FIELD_NAME='TABLA'"});
+  const bool tiene = q.Fields(0).AsInteger() > 0;
   q.Close();
-  return n;
+  return tiene;
 }
+
+// The committed rows among the values [desde, hasta], and the tables they
+// name (with `conTablas`; without, every table when there is a row).
+struct Filas {
+  int64_t n = 0;
+  TablasVigiladas tablas = 0;
+};
+Filas LeerFilas(TIBQuery& q, int64_t desde, int64_t hasta, bool conTablas) {
+  Filas f;
+  if (!conTablas) {
+    OpenSQL(q, {"SELECT COUNT(*) FROM CALENDARIO_CAMBIOS WHERE CAMBIO_ BETWEEN :DESDE AND :HASTA"},
+            {{"DESDE", desde}, {"HASTA", hasta}});
+    f.n = q.Fields(0).AsInt64();
+    f.tablas = f.n > 0 ? kTodasLasTablas : 0;
+    q.Close();
+    return f;
+  }
+  OpenSQL(q, {"SELECT TABLA FROM CALENDARIO_CAMBIOS WHERE CAMBIO_ BETWEEN :DESDE AND :HASTA"},
+          {{"DESDE", desde}, {"HASTA", hasta}});
+  for (; !q.Eof(); q.Next()) {
+    ++f.n;
+    f.tablas |= q.Fields(0).IsNull() ? kTodasLasTablas : TablaDeFila(q.Fields(0).AsString());
+  }
+  q.Close();
+  return f;
+}
+
+// The sequence, as the attachment reads it with the schema's change counter
+// when a transaction starts.
+const std::string kSecuencia = "GEN_ID(SEQ_CALENDARIO_CAMBIOS, 0)";
+
+// The call's one read of the counter: while no value is pending, the
+// sequence as its transaction's start read it with the schema's counter
+// (started here when it has not started yet), so that the call runs one
+// statement for both; else, or when that start did not read it (the first
+// transaction of an attachment), the statement of LeerContador, and the
+// attachment reads it at its next starts. `alEmpezar` false: the statement,
+// for a read that must see what is committed now.
+Lectura LeerUnaVez(TIBQuery& q, const Estado* e, bool alEmpezar) {
+  if (alEmpezar && (!e || e->pendientes.empty())) {
+    TIBTransaction& tr = q.Transaction();
+    if (!tr.InTransaction()) tr.StartTransaction();
+    if (const std::optional<int64_t> s = ValueReadAtStart(tr, kSecuencia)) return {*s, 0};
+  }
+  ReadAtTransactionStart(q.Database(), kSecuencia);
+  return LeerContador(q, e);
+}
+
+int64_t ContarFilas(TIBQuery& q, int64_t desde, int64_t hasta) { return LeerFilas(q, desde, hasta, false).n; }
 
 // Looks at the values the counter took since the last look, and at the ones
 // that look left pending, in a transaction that refuses to read past a row
 // an open transaction holds (read committed, no record version, no wait):
-// a range it counts whole has no such row.
+// a range it counts whole has no such row. With `conTablas`, the tables the
+// committed rows it met name.
 class Clasificacion {
  public:
-  Clasificacion(TIBDatabase& db, int64_t secuencia, const std::vector<Pendiente>& antes)
-      : tr_(db), q_(db, tr_), ventana_(secuencia - kVentanaSinFila + 1), antes_(antes) {
+  Clasificacion(TIBDatabase& db, int64_t secuencia, const std::vector<Pendiente>& antes, bool conTablas)
+      : tr_(db),
+        q_(db, tr_),
+        ventana_(secuencia - kVentanaSinFila + 1),
+        antes_(antes),
+        conTablas_(conTablas),
+        tocadas_(conTablas ? 0 : kTodasLasTablas) {
     tr_.Params = {"read_committed", "no_rec_version", "nowait", "read"};
   }
   ~Clasificacion() { q_.Close(); }
@@ -128,13 +261,17 @@ class Clasificacion {
     std::sort(pendientes_.begin(), pendientes_.end());
     return pendientes_;
   }
+  // The tables of the committed rows met (every table without conTablas).
+  TablasVigiladas Tocadas() const { return tocadas_; }
 
  private:
   // The committed rows in [desde, hasta]; none when an open transaction
   // holds one of them.
   std::optional<int64_t> Contar(int64_t desde, int64_t hasta) {
     try {
-      return ContarFilas(q_, desde, hasta);
+      const Filas f = LeerFilas(q_, desde, hasta, conTablas_);
+      tocadas_ |= f.tablas;
+      return f.n;
     } catch (const EIBError& e) {
       // The documented answer of a read that meets a row an open
       // transaction holds; anything else reaches the caller.
@@ -161,6 +298,8 @@ class Clasificacion {
   TIBQuery q_;
   const int64_t ventana_;  // the first value of the last kVentanaSinFila
   const std::vector<Pendiente>& antes_;
+  const bool conTablas_;
+  TablasVigiladas tocadas_;
   std::vector<Pendiente> pendientes_;
 };
 
@@ -168,21 +307,38 @@ class Clasificacion {
 // the one before (null: none yet), for `dia`. The new values are counted on
 // the caller's transaction first; only when some of them, or of the pending
 // ones, have no committed row does the look take a transaction of its own.
-std::shared_ptr<const Estado> Clasificar(TIBQuery& q, const Estado* antes, int64_t secuencia, int dia) {
+// The parts of the state before (same day) that no committed change since
+// wrote are kept; with `conTablas` off every part is built anew.
+std::shared_ptr<const Estado> Clasificar(TIBQuery& q, const Estado* antes, int64_t secuencia, int dia, bool conTablas) {
   auto e = std::make_shared<Estado>();
   e->secuencia = secuencia;
-  e->datos = std::make_shared<TDatosGuardados>(dia);
   const int64_t desde = antes ? antes->secuencia + 1 : 1;
   const std::vector<Pendiente> previos = antes ? antes->pendientes : std::vector<Pendiente>{};
+  const bool heredar = antes && antes->datos->Dia() == dia && desde <= secuencia + 1;
+  // Naming the tables of a long run of changes costs more than it saves.
+  const bool tablas = heredar && conTablas && secuencia - desde < 4 * kVentanaSinFila;
+  const auto datos = [&](TablasVigiladas tocadas) {
+    return heredar ? antes->datos->Siguientes(tablas ? tocadas : kTodasLasTablas)
+                   : std::make_shared<TDatosGuardados>(dia);
+  };
   // The usual change: a few new values, every one committed.
-  if (previos.empty() && (desde > secuencia || (secuencia - desde < kVentanaSinFila &&
-                                                ContarFilas(q, desde, secuencia) == secuencia - desde + 1)))
+  if (previos.empty() && desde <= secuencia && secuencia - desde < kVentanaSinFila) {
+    const Filas f = LeerFilas(q, desde, secuencia, tablas);
+    if (f.n == secuencia - desde + 1) {
+      e->datos = datos(f.tablas);
+      return e;
+    }
+  }
+  if (previos.empty() && desde > secuencia) {
+    e->datos = datos(0);
     return e;
+  }
 
-  Clasificacion c(q.Database(), secuencia, previos);
+  Clasificacion c(q.Database(), secuencia, previos, tablas);
   for (const Pendiente& p : previos) c.Mirar(p.valor, p.valor);
   c.Mirar(desde, secuencia);
   e->pendientes = c.Pendientes();
+  e->datos = datos(c.Tocadas());
   const size_t n = e->pendientes.size();
   for (size_t i = 0; i < std::min<size_t>(n, kHuecos); ++i) e->huecos[i] = e->pendientes[i].valor;
   if (n > size_t(kHuecos)) {
@@ -198,6 +354,7 @@ struct PorBase {
   std::mutex mirando;                    // held by the one caller that looks at what changed
   std::shared_ptr<const Estado> estado;  // guarded by g_mutex
   bool tieneContador = false;            // guarded by g_mutex; once found, for good
+  bool conTabla = false;                 // guarded by mirando; once found, for good
 };
 
 std::mutex g_mutex;
@@ -257,13 +414,16 @@ std::shared_ptr<TDatosGuardados> LeerDatosGuardados(TIBQuery& q, const std::stri
   // never read from an older one.
   for (int intento = 0;; ++intento) {
     const std::shared_ptr<const Estado> e = EstadoDe(*b);
-    const Lectura l = LeerContador(q, e.get());
+    const Lectura l = LeerUnaVez(q, e.get(), intento == 0);
     if (e && l.secuencia == e->secuencia && l.filas == e->esperadas) return DelDia(*b, e, dia);
     BeforeWaiting();  // what changed is looked at, and the parts are built anew
     std::lock_guard mirando(b->mirando);
     // Another caller has looked meanwhile: read again against what it found.
     if (EstadoDe(*b) != e && intento < 2) continue;
-    std::shared_ptr<const Estado> nuevo = Clasificar(q, e.get(), l.secuencia, dia);
+    // Looked for again at each change until found: the rows' tables serve
+    // only a change after a state kept.
+    if (e && !b->conTabla) b->conTabla = FilasConTabla(q);
+    std::shared_ptr<const Estado> nuevo = Clasificar(q, e.get(), l.secuencia, dia, b->conTabla);
     std::lock_guard lock(g_mutex);
     b->estado = nuevo;
     return nuevo->datos;

@@ -23,11 +23,21 @@
 // since S and the pending ones, in a short transaction of its own when any
 // of them has no committed row.
 //
-// DatosGuardados(q, hoy) reads the counter once per transaction of q (one
-// statement; the call's later look-ups take what it gave) and hands out the
+// DatosGuardados(q, hoy) reads the counter once per transaction of q (the
+// call's later look-ups take what it gave): while no value is pending, the
+// sequence as the transaction's start read it in the statement that reads
+// the schema's change counter (platform/db/start_reading.h), so the call runs
+// no statement of its own for it; else one statement. It hands out the
 // TDatosGuardados of q's database for that state of the counter and that
 // day; its parts are built on first use with the query of the call that
-// first needs them, then shared by every call that read the same state. A
+// first needs them, then shared by every call that read the same state.
+// Each part names the watched tables it is made from, and each row of the
+// counter the table its transaction wrote (a transaction that writes several
+// adds a row for each; schema/hotel/361_calendar_counter_tables.sql): when
+// the counter moves, the parts of tables no new row names are kept for the
+// new state as they are, and only the others are built anew. A row that
+// names no table (written before that script ran, or after the counter's
+// first script ran again) counts as a change to every table. A
 // database without the counter gets none (its callers read the tables every
 // time), and it is looked at again on every call (one look-up of the system
 // table), so the counter's script run on it later takes effect at the next
@@ -49,6 +59,7 @@
 // caller at a time looks at what changed in a database.
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -58,6 +69,21 @@
 #include "platform/datetime.h"
 
 class TIBQuery;
+
+// A set of the tables the change counter watches (one bit each), as a kept
+// part names what it is made from.
+using TablasVigiladas = uint64_t;
+inline constexpr TablasVigiladas kTodasLasTablas = ~TablasVigiladas{0};
+// The set of those names; a name the counter does not watch is a
+// programming error and raises.
+TablasVigiladas Tablas(std::initializer_list<std::string_view> nombres);
+// The set of the one table a row of the counter names (as stored, trailing
+// blanks aside); every table for a row that names none or one not watched.
+TablasVigiladas TablaDeFila(std::string_view nombre);
+
+// How many kept parts this process has built (each call of a part's maker),
+// for benchmarks.
+uint64_t PartesGuardadasHechas();
 
 class TDatosGuardados {
  public:
@@ -70,22 +96,44 @@ class TDatosGuardados {
 
   // The part kept under `clave`, made by `hacer(q)` when no call has made it
   // yet (an error of `hacer` reaches the caller and keeps nothing: the next
-  // call tries again). Keys come from a fixed list or name rows that exist,
-  // never from client text alone.
+  // call tries again), from the watched tables `tablas` (every table it
+  // reads, joins included; what a later state keeps of it rests on that).
+  // Keys come from a fixed list or name rows that exist, never from client
+  // text alone.
   template <class T>
-  std::shared_ptr<const T> Parte(const std::string& clave, TIBQuery& q,
+  std::shared_ptr<const T> Parte(const std::string& clave, TablasVigiladas tablas, TIBQuery& q,
                                  const std::function<std::shared_ptr<const T>(TIBQuery&)>& hacer) {
-    return std::static_pointer_cast<const T>(
-        ParteSinTipo(clave, q, [&](TIBQuery& query) -> std::shared_ptr<const void> { return hacer(query); }));
+    return Parte<T>(
+        clave, [tablas](const T&) { return tablas; }, q, hacer);
+  }
+  // The same for a part whose tables depend on what it holds: `tablas` says
+  // them once it is made.
+  template <class T>
+  std::shared_ptr<const T> Parte(const std::string& clave, const std::function<TablasVigiladas(const T&)>& tablas,
+                                 TIBQuery& q, const std::function<std::shared_ptr<const T>(TIBQuery&)>& hacer) {
+    return std::static_pointer_cast<const T>(ParteSinTipo(clave, q, [&](TIBQuery& query) {
+      std::shared_ptr<const T> valor = hacer(query);
+      return Hecha{valor, tablas(*valor)};
+    }));
   }
 
+  // What a later state of the counter, for the same day, keeps of this one
+  // when the changes in between wrote `tocadas`: the parts made from none of
+  // them (a part still being made is left out).
+  std::shared_ptr<TDatosGuardados> Siguientes(TablasVigiladas tocadas);
+
  private:
+  struct Hecha {
+    std::shared_ptr<const void> valor;
+    TablasVigiladas tablas = kTodasLasTablas;
+  };
   struct Entrada {
-    std::mutex haciendo;                // held while one caller makes the part
-    std::shared_ptr<const void> valor;  // guarded by mu_
+    std::mutex haciendo;                       // held while one caller makes the part
+    std::shared_ptr<const void> valor;         // guarded by mu_
+    TablasVigiladas tablas = kTodasLasTablas;  // guarded by mu_
   };
   std::shared_ptr<const void> ParteSinTipo(const std::string& clave, TIBQuery& q,
-                                           const std::function<std::shared_ptr<const void>(TIBQuery&)>& hacer);
+                                           const std::function<Hecha(TIBQuery&)>& hacer);
 
   const int dia_;
   std::mutex mu_;
@@ -115,6 +163,7 @@ inline std::string_view ClaveBase(std::string_view codigo) {
 // The kept data of q's database for the counter as q's transaction read it
 // (the first time in that transaction) and the day of `hoy`; null when the
 // database has no change counter or q's transaction may hold writes of its
-// own. One statement on q, the first time (and, when the counter moved, the
-// look at what changed).
+// own. Starts q's transaction when it has not started. At most one statement
+// on q for the counter, the first time, none when the transaction's start
+// read it (and, when the counter moved, the look at what changed).
 std::shared_ptr<TDatosGuardados> DatosGuardados(TIBQuery& q, TDateTime hoy);

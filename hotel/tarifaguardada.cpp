@@ -101,6 +101,19 @@ bool LeeLaBaseDe(const TConfigAlmacen& config, TIBQuery& q) {
   return storage && storage->Database().DatabaseName == q.Database().DatabaseName;
 }
 
+// What a kept rate is made from: its row with the channel board, its barred
+// sellers, its offers with their four lists, its day conditions and prices
+// with the types, boards and supplements they join. The customers count only
+// for a rate with offers (an offer's list joins the customers that exist).
+TablasVigiladas TablasDeTarifa(const TTarifaGuardada& t) {
+  static const TablasVigiladas sinOfertas =
+      Tablas({"TARIFA_HOTEL", "REGIMEN", "USR_BLOQ_TARIFA", "VENDEDOR", "TARIFAHOTEL_OFERTAS", "OFERTA_HOTEL",
+              "CONDICIONESDIA_TARIFA", "TIPOHABITACION", "PRECIODIA_ESTANCIA", "PRECIODIA_SUPLEMENTO", "SUPLEMENTO"});
+  static const TablasVigiladas ofertas = Tablas(
+      {"OFERTAHOTEL_SUPLEMENTOS", "OFERTAHOTEL_TIPOSHAB", "OFERTAHOTEL_REGIMENES", "OFERTAHOTEL_CLIENTES", "CLIENTE"});
+  return t.Existe() && t.Tarifa().Ofertas.empty() ? sinOfertas : sinOfertas | ofertas;
+}
+
 }  // namespace
 
 std::shared_ptr<const TTarifaGuardada> TarifaGuardada(TIBQuery& q, const std::string& codigo) {
@@ -108,7 +121,8 @@ std::shared_ptr<const TTarifaGuardada> TarifaGuardada(TIBQuery& q, const std::st
   if (!datos) return nullptr;
   // Only rates that exist are kept, so that the keys stay few whatever
   // codes callers ask for.
-  const auto tarifas = datos->Parte<CodigosTarifas>("tarifas", q, [](TIBQuery& query) {
+  static const TablasVigiladas tablaTarifas = Tablas({"TARIFA_HOTEL"});
+  const auto tarifas = datos->Parte<CodigosTarifas>("tarifas", tablaTarifas, q, [](TIBQuery& query) {
     auto t = std::make_shared<CodigosTarifas>();
     for (OpenSQL(query, {"SELECT TARIFAHOTEL_ FROM TARIFA_HOTEL"}); !query.Eof(); query.Next())
       t->codigos.emplace(ClaveBase(query.Fields(0).AsString()));
@@ -118,7 +132,7 @@ std::shared_ptr<const TTarifaGuardada> TarifaGuardada(TIBQuery& q, const std::st
   const std::string clave(ClaveBase(codigo));
   if (!tarifas->codigos.count(clave)) return nullptr;
   const int desde = datos->Dia() - kNochesGuardadasAtras;
-  const auto tarifa = datos->Parte<TTarifaGuardada>("tarifa " + clave, q, [&](TIBQuery& query) {
+  const auto tarifa = datos->Parte<TTarifaGuardada>("tarifa " + clave, TablasDeTarifa, q, [&](TIBQuery& query) {
     auto t = std::make_shared<TTarifaGuardada>();
     t->Cargar(query, clave, desde);
     return std::shared_ptr<const TTarifaGuardada>(std::move(t));
@@ -131,7 +145,8 @@ std::shared_ptr<const TTarifaGuardada> TarifaGuardada(TIBQuery& q, const std::st
 int ConsultarIvaGuardado(TIBQuery& q, TIva& iva) {
   const std::shared_ptr<TDatosGuardados> datos = DatosGuardados(q, Date());
   if (!datos) return iva.Consultar(q);
-  const auto ivas = datos->Parte<Ivas>("iva", q, [](TIBQuery& query) {
+  static const TablasVigiladas tablaIva = Tablas({"IVA"});
+  const auto ivas = datos->Parte<Ivas>("iva", tablaIva, q, [](TIBQuery& query) {
     auto todos = std::make_shared<Ivas>();
     for (OpenSQL(query, {"SELECT * FROM IVA"}); !query.Eof(); query.Next()) {
       auto i = std::make_unique<TIva>();
@@ -155,7 +170,8 @@ std::shared_ptr<const AjustesWeb> AjustesWebGuardados(TIBQuery& q, TConfigAlmace
   const std::shared_ptr<TDatosGuardados> datos = LeeLaBaseDe(config, q) ? DatosGuardados(q, Date()) : nullptr;
   if (!datos) return nullptr;
   // Made after the counter was read, so never from settings older than it.
-  return datos->Parte<AjustesWeb>("ajustes", q, [&config](TIBQuery&) {
+  static const TablasVigiladas tablaConfig = Tablas({"CONFIG"});
+  return datos->Parte<AjustesWeb>("ajustes", tablaConfig, q, [&config](TIBQuery&) {
     return std::make_shared<const AjustesWeb>(
         AjustesWeb{config.GetIVAEstancia(), config.GetAsignarHabReservasHotelWeb()});
   });

@@ -137,6 +137,11 @@ struct TransactionImpl {
   bool compartida = false;
   bool prestada = false;
   uint64_t starts = 0;  // the process's count of transaction starts when this one last started
+  // What the attachment's rider (StatementCache::SetRider) gave when this
+  // transaction started, while riderStarts equals starts.
+  std::string rider;  // the expression
+  int64_t riderValue = 0;
+  uint64_t riderStarts = 0;
 
   ~TransactionImpl();
   bool Active() const { return handle != 0; }
@@ -197,7 +202,9 @@ struct PreparedHandle {
 // counter (table CAMBIOS_ESQUEMA, written by the schema's DDL and version
 // triggers), read when a transaction starts and again before a reuse when
 // the last reading is older than a second. A database without the counter
-// keeps handles only within one transaction.
+// keeps handles only within one transaction. A rider (SetRider) is one more
+// value the reading at a transaction's start takes in the same statement,
+// for the transaction to use (platform/db/start_reading.h).
 //
 // Owned by its DatabaseImpl while attached. Threads: the attachment's own,
 // plus FreeEverywhere and DropIdle from any thread (a mutex guards it).
@@ -219,6 +226,10 @@ class StatementCache {
   void Validate(TransactionImpl& tr);
   // Frees the handles idle longer than the limit.
   void DropIdle();
+  // From the next reading at a transaction's start on, that reading also
+  // takes `expression` (one integer) into the transaction; a rider the
+  // database refuses is dropped, and the reading goes on without it.
+  void SetRider(const std::string& expression);
   size_t Size() const;
   // Moves on each time the cache is emptied: a handle prepared in an
   // earlier generation is not kept.
@@ -232,7 +243,8 @@ class StatementCache {
  private:
   void ClearLocked();
   void DropIdleLocked(std::chrono::steady_clock::time_point now);
-  void CheckCounterLocked(TransactionImpl& tr);
+  void CheckCounterLocked(TransactionImpl& tr, bool atStart);
+  void DropRiderLocked();
 
   DatabaseImpl& db_;
   const size_t capacity_;
@@ -244,6 +256,9 @@ class StatementCache {
   enum class Counter { Unknown, Present, Absent } counter_ = Counter::Unknown;
   int64_t counterValue_ = -1;
   isc_stmt_handle counterStmt_ = 0;
+  std::string rider_;              // the expression, empty for none
+  isc_stmt_handle riderStmt_ = 0;  // the reading with the rider
+  std::chrono::steady_clock::time_point riderUsed_;
   std::chrono::steady_clock::time_point checked_;  // last reading of the counter
 };
 

@@ -4,7 +4,9 @@
 #include <atomic>
 #include <cstdlib>
 
+#include "platform/db/ibx.h"
 #include "platform/db/ibx_internal.h"
+#include "platform/db/start_reading.h"
 
 namespace ibx_detail {
 namespace {
@@ -31,10 +33,11 @@ void DropStatement(DatabaseImpl& db, isc_stmt_handle& stmt) {
   stmt = 0;
 }
 
-// Runs a one-row, one-integer SELECT on `tr`, preparing it into `stmt` on
+// Runs a one-row SELECT of `n` integers on `tr`, preparing it into `stmt` on
 // first use. False (and `stmt` dropped) when the database refuses it; NULL
 // reads as 0.
-bool ReadInteger(DatabaseImpl& db, TransactionImpl& tr, isc_stmt_handle& stmt, const char* sql, int64_t& value) {
+bool ReadIntegers(DatabaseImpl& db, TransactionImpl& tr, isc_stmt_handle& stmt, const char* sql, int64_t* values,
+                  short n) {
   ISC_STATUS_ARRAY st;
   if (!stmt) {
     if (isc_dsql_allocate_statement(st, &db.handle, &stmt)) return false;
@@ -43,17 +46,21 @@ bool ReadInteger(DatabaseImpl& db, TransactionImpl& tr, isc_stmt_handle& stmt, c
       return false;
     }
   }
-  alignas(XSQLDA) char area[XSQLDA_LENGTH(1)] = {};
+  constexpr short kMax = 2;
+  if (n < 1 || n > kMax) return false;
+  alignas(XSQLDA) char area[XSQLDA_LENGTH(kMax)] = {};
   auto* da = reinterpret_cast<XSQLDA*>(area);
   da->version = SQLDA_VERSION1;
-  da->sqln = da->sqld = 1;
-  int64_t v = 0;
-  short nullFlag = 0;
-  XSQLVAR& var = da->sqlvar[0];
-  var.sqltype = SQL_INT64 | 1;
-  var.sqllen = sizeof v;
-  var.sqldata = reinterpret_cast<char*>(&v);
-  var.sqlind = &nullFlag;
+  da->sqln = da->sqld = n;
+  int64_t v[kMax] = {};
+  short nullFlag[kMax] = {};
+  for (short i = 0; i < n; ++i) {
+    XSQLVAR& var = da->sqlvar[i];
+    var.sqltype = SQL_INT64 | 1;
+    var.sqllen = sizeof v[i];
+    var.sqldata = reinterpret_cast<char*>(&v[i]);
+    var.sqlind = &nullFlag[i];
+  }
   // Executed and fetched as a cursor: the singleton form costs the engine
   // an exception of its own on every run.
   if (isc_dsql_execute(st, &tr.handle, &stmt, 3, nullptr) || isc_dsql_fetch(st, &stmt, 3, da) != 0 ||
@@ -61,8 +68,12 @@ bool ReadInteger(DatabaseImpl& db, TransactionImpl& tr, isc_stmt_handle& stmt, c
     DropStatement(db, stmt);
     return false;
   }
-  value = nullFlag < 0 ? 0 : v;
+  for (short i = 0; i < n; ++i) values[i] = nullFlag[i] < 0 ? 0 : v[i];
   return true;
+}
+
+bool ReadInteger(DatabaseImpl& db, TransactionImpl& tr, isc_stmt_handle& stmt, const char* sql, int64_t& value) {
+  return ReadIntegers(db, tr, stmt, sql, &value, 1);
 }
 
 }  // namespace
@@ -88,6 +99,7 @@ StatementCache::~StatementCache() {
   std::lock_guard<std::mutex> lock(mutex_);
   ClearLocked();
   DropStatement(db_, counterStmt_);
+  DropStatement(db_, riderStmt_);
 }
 
 uint64_t StatementCache::Generation() const {
@@ -101,6 +113,7 @@ size_t StatementCache::Size() const {
 }
 
 void StatementCache::ClearLocked() {
+  DropStatement(db_, riderStmt_);  // prepared again at its next use
   for (auto& h : idle_) FreePrepared(&db_, h);
   idle_.clear();
   ++generation_;
@@ -109,6 +122,7 @@ void StatementCache::ClearLocked() {
 
 void StatementCache::DropIdleLocked(Clock::time_point now) {
   if (idleLimit_.count() <= 0) return;
+  if (riderStmt_ && now - riderUsed_ > idleLimit_) DropStatement(db_, riderStmt_);
   auto old = [&](PreparedHandle& h) {
     if (now - h.since <= idleLimit_) return false;
     FreePrepared(&db_, h);
@@ -117,7 +131,19 @@ void StatementCache::DropIdleLocked(Clock::time_point now) {
   idle_.erase(std::remove_if(idle_.begin(), idle_.end(), old), idle_.end());
 }
 
-void StatementCache::CheckCounterLocked(TransactionImpl& tr) {
+void StatementCache::DropRiderLocked() {
+  DropStatement(db_, riderStmt_);
+  rider_.clear();
+}
+
+void StatementCache::SetRider(const std::string& expression) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (rider_ == expression) return;
+  DropStatement(db_, riderStmt_);
+  rider_ = expression;
+}
+
+void StatementCache::CheckCounterLocked(TransactionImpl& tr, bool atStart) {
   checked_ = Clock::now();
   if (counter_ == Counter::Unknown) {
     isc_stmt_handle probe = 0;
@@ -127,7 +153,24 @@ void StatementCache::CheckCounterLocked(TransactionImpl& tr) {
     counter_ = read && n > 0 ? Counter::Present : Counter::Absent;
   }
   int64_t value = 0;
-  if (counter_ == Counter::Present && !ReadInteger(db_, tr, counterStmt_, kReadCounter, value)) {
+  bool read = false;
+  if (counter_ == Counter::Present && atStart && !rider_.empty()) {
+    // One statement for both: the counter and what rides on it.
+    const std::string sql =
+        "SELECT (SELECT MAX(N) FROM CAMBIOS_ESQUEMA), CAST((" + rider_ + ") AS BIGINT) FROM RDB$DATABASE";
+    int64_t values[2] = {};
+    read = ReadIntegers(db_, tr, riderStmt_, sql.c_str(), values, 2);
+    if (read) {
+      value = values[0];
+      tr.rider = rider_;
+      tr.riderValue = values[1];
+      tr.riderStarts = tr.starts;
+      riderUsed_ = checked_;
+    } else {
+      DropRiderLocked();  // refused (its objects gone): the counter alone from now on
+    }
+  }
+  if (counter_ == Counter::Present && !read && !ReadInteger(db_, tr, counterStmt_, kReadCounter, value)) {
     counter_ = Counter::Absent;  // dropped since: from now on the rule without a counter
   }
   if (counter_ == Counter::Absent) {
@@ -143,7 +186,7 @@ void StatementCache::CheckCounterLocked(TransactionImpl& tr) {
 void StatementCache::Validate(TransactionImpl& tr) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (g_epoch.load() != epoch_) ClearLocked();
-  CheckCounterLocked(tr);
+  CheckCounterLocked(tr, true);
   DropIdleLocked(Clock::now());
 }
 
@@ -151,7 +194,7 @@ bool StatementCache::Take(const std::string& sql, TransactionImpl& tr, PreparedH
   std::lock_guard<std::mutex> lock(mutex_);
   if (g_epoch.load() != epoch_) ClearLocked();
   const auto now = Clock::now();
-  if (now - checked_ > kRecheckAfter && tr.Active()) CheckCounterLocked(tr);
+  if (now - checked_ > kRecheckAfter && tr.Active()) CheckCounterLocked(tr, false);
   DropIdleLocked(now);
   for (auto it = idle_.rbegin(); it != idle_.rend(); ++it) {
     if (it->sql != sql) continue;
@@ -194,3 +237,14 @@ void StatementCache::FreeEverywhere() {
 }
 
 }  // namespace ibx_detail
+
+void ReadAtTransactionStart(TIBDatabase& db, const std::string& expression) {
+  ibx_detail::DatabaseImpl* impl = db.impl();
+  if (impl && impl->cache) impl->cache->SetRider(expression);
+}
+
+std::optional<int64_t> ValueReadAtStart(const TIBTransaction& tr, const std::string& expression) {
+  const ibx_detail::TransactionImpl* t = tr.impl();
+  if (!t || !t->handle || t->starts == 0 || t->riderStarts != t->starts || t->rider != expression) return std::nullopt;
+  return t->riderValue;
+}

@@ -190,12 +190,16 @@ TEST_F(ContadorTest, AWriteAfterAnUndoneOneIsCounted) {
   }
 }
 
-std::string ScriptDelContador() {
-  std::ifstream in(schema::SchemaDir() + "/hotel/360_calendar_counter.sql", std::ios::binary);
+std::string Script(const char* fichero) {
+  std::ifstream in(schema::SchemaDir() + "/hotel/" + fichero, std::ios::binary);
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
 }
+const char* const kContador = "360_calendar_counter.sql";
+const char* const kContadorTablas = "361_calendar_counter_tables.sql";
+// The counter's scripts, in their order.
+std::string ScriptDelContador() { return Script(kContador) + Script(kContadorTablas); }
 
 // What the counter's script made, taken away.
 void SinContador(TestDb& db) {
@@ -207,6 +211,7 @@ void SinContador(TestDb& db) {
       "END^\n"
       "SET TERM ; ^\n"
       "COMMIT;\n"
+      "DROP PROCEDURE CALENDARIO_CAMBIO_TABLA;\n"
       "DROP PROCEDURE CALENDARIO_CAMBIO;\n"
       "DROP TABLE CALENDARIO_CAMBIOS;\n"
       "DROP SEQUENCE SEQ_CALENDARIO_CAMBIOS;\n"
@@ -227,10 +232,12 @@ const char* const kProcedimientoAnterior =
     "END^\n"
     "SET TERM ; ^\n";
 
-// A database without the counter is read anew on every call until its script
-// runs; then the next call is served from what is kept. The script runs
-// again on a database that has the counter, an earlier one included, and
-// leaves the procedure of today (a write after an undone one is counted).
+// A database without the counter is read anew on every call until its
+// scripts run; then the next call is served from what is kept. The scripts
+// run again on a database that has the counter, an earlier one included, and
+// leave the procedure of today (a write after an undone one is counted); the
+// first one run again alone leaves rows that name no table, and a write is
+// still seen.
 TEST_F(ContadorTest, ACounterAddedOrRenewedLaterIsUsed) {
   const auto guardado = [&] {
     Lectura l(db.db);
@@ -245,14 +252,17 @@ TEST_F(ContadorTest, ACounterAddedOrRenewedLaterIsUsed) {
 
   struct Caso {
     const char* nombre;
-    const char* antes;  // run before the script again
+    const char* antes;  // run before the scripts again
+    std::string scripts;
     const char* habitacion;
   };
-  const Caso casos[] = {{"the counter as it is", "", "101"}, {"an earlier counter", kProcedimientoAnterior, "102"}};
+  const Caso casos[] = {{"the counter as it is", "", ScriptDelContador(), "101"},
+                        {"an earlier counter", kProcedimientoAnterior, ScriptDelContador(), "102"},
+                        {"the first script alone again", "", Script(kContador), "103"}};
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
     if (*c.antes) db.db.ExecuteScript(c.antes);
-    db.db.ExecuteScript(ScriptDelContador());
+    db.db.ExecuteScript(c.scripts);
     const int antes = Libres(true);
     OtraConexion otra(db.path);
     Ejecutar(otra.db, otra.tr, "SAVEPOINT ANTES");
