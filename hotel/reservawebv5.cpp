@@ -276,6 +276,8 @@ void TReservaWebV5::CargarCliente(TCliente& cliente, const booking::ClienteWeb& 
     }
   }
   LlenarClienteNuevo(*q_, cliente, datos);
+  // The code is committed before this instance's next new guest looks for one.
+  const TTurnoCodigoLibre turno(bd_, kCodigosCliente);
   Iniciar();
   cliente.InsertarNuevo(*q_, *sql_,
                         [&] { cliente.SetCtaContable(CuentaContable(cliente.CLIENTE_, ajustes.longitudCuenta)); });

@@ -63,8 +63,9 @@ class TReservaWebV5 {
   void CargarProcedenciaWeb(TProcedenciaReserva& procedencia);
   // The booking's customer from the customer text: the generic one when the
   // settings name one, the customer of the document number (any letter
-  // case), or a new one, committed (under the next free code when another
-  // writer holds the first one: TCliente::InsertarNuevo).
+  // case), or a new one, written and committed in the instance's turn for
+  // new customers (TTurnoCodigoLibre), under the next free code when another
+  // writer holds the first one (TCliente::InsertarNuevo).
   void CargarCliente(TCliente& cliente, const booking::ClienteWeb& datos, const AjustesReservaWebV5& ajustes);
 
   // Fills `reserva` from the header, the customer and the lines (text or
