@@ -495,7 +495,7 @@ int32_t TCliente::SiguienteCodigoLibreEnRango(TIBQuery& query, int32_t inicial, 
 // it failed: holders of that code that rolled back, one after another.
 constexpr int kIntentosCodigoLiberado = 10;
 
-constexpr TCodigosEnUso kCodigosCliente{"CLIENTE", "CLIENTE_"};
+const TCodigosEnUso kCodigosCliente{"CLIENTE", "CLIENTE_"};
 
 int32_t TCliente::InsertarNuevo(TIBQuery& query, TIBSQL& sql, const std::function<void()>& conCodigo) {
   return InsertarConCodigoLibre(

@@ -54,6 +54,9 @@ class TVendedor;
 
 // The highest code a new customer takes.
 inline constexpr int32_t kUltimoCodigoCliente = 999999;
+// The customers' codes (foundation/codigolibre.h).
+struct TCodigosEnUso;
+extern const TCodigosEnUso kCodigosCliente;
 
 // VAT-regime codes of sales and of purchases (the supplier keeps the same).
 extern const char* const RegimenesIvaVentas[9];

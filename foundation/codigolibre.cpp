@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
+#include "platform/deadline.h"
 
 namespace {
 
@@ -56,6 +58,28 @@ int32_t InsertarConCodigoLibre(TIBCustomSQL& on, const TCodigosEnUso& codigos,
     QuitarRestosDeAlta(on, codigos, codigo);
     codigo = codigoLibre(codigo + 1);
   }
+}
+
+namespace {
+
+std::timed_mutex& Turno(const TIBDatabase& bd, const TCodigosEnUso& codigos) {
+  static std::mutex mutex;
+  static std::map<std::string, std::unique_ptr<std::timed_mutex>> turnos;
+  std::lock_guard<std::mutex> lock(mutex);
+  std::unique_ptr<std::timed_mutex>& turno = turnos[bd.DatabaseName + '\n' + codigos.tabla];
+  if (!turno) turno = std::make_unique<std::timed_mutex>();
+  return *turno;
+}
+
+}  // namespace
+
+TTurnoCodigoLibre::TTurnoCodigoLibre(const TIBDatabase& bd, const TCodigosEnUso& codigos) : turno_(Turno(bd, codigos)) {
+  const auto fin = CallDeadline::Current().value_or(CallDeadline::Clock::now() + kEsperaTurnoCodigoLibre);
+  tenido_ = turno_.try_lock_until(fin);
+}
+
+TTurnoCodigoLibre::~TTurnoCodigoLibre() {
+  if (tenido_) turno_.unlock();
 }
 
 int32_t PrimerCodigoLibreDesde(TIBQuery& q, const char* select, int32_t desde) {

@@ -9,10 +9,13 @@
 // there are writers at once; the bound below only stops a runaway.
 //
 // Ownership: nothing is kept but what the table walk with removals learns
-// per database (below); the functions given are called during the call only.
+// per database and the writers' turns (below); the functions given are
+// called during the call only.
 // Threads: the caller's, with its connection.
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 
 #include "platform/db/statement.h"
 
@@ -40,6 +43,35 @@ struct TCodigosEnUso {
   // code), or nullptr. With it, a database whose codes 1 .. n are all taken
   // is counted once per process and code freed, not once per call.
   const char* bajas = nullptr;
+};
+
+// One writer at a time in this process writes new codes of a table of a
+// database, from before its first walk until it commits: the caller commits
+// inside the turn's scope (a failed writer's rollback may come after it; the
+// others then meet its row at the key, as before). The next writer's
+// walk then finds the code committed instead of trying it and meeting the
+// first's uncommitted row; each such refusal costs a probe and another walk,
+// and with dozens of calls at once over a few instances they grew with the
+// square of the calls (the conflicts that remain are between processes, at
+// most one writer of each at once). A writer waits for its turn until its
+// call's deadline (platform/deadline.h), or kEsperaTurnoCodigoLibre outside a
+// call, and then goes on without it: the key still keeps the codes apart.
+// For a writer that commits right after its insert (a web save's new
+// customer); one that writes on for long would hold up the others.
+// Ownership: the turns, one per database name and table, live as long as
+// the process. Threads: any; a turn ends on the thread that took it.
+inline constexpr std::chrono::milliseconds kEsperaTurnoCodigoLibre{10000};
+class TIBDatabase;
+class TTurnoCodigoLibre {
+ public:
+  TTurnoCodigoLibre(const TIBDatabase& bd, const TCodigosEnUso& codigos);
+  ~TTurnoCodigoLibre();
+  TTurnoCodigoLibre(const TTurnoCodigoLibre&) = delete;
+  TTurnoCodigoLibre& operator=(const TTurnoCodigoLibre&) = delete;
+
+ private:
+  std::timed_mutex& turno_;
+  bool tenido_;  // false: the wait ran out and the writer goes on without it
 };
 
 // Deletes the rows of `codigo` in the table that this transaction wrote, and

@@ -276,6 +276,8 @@ void TReservaWebV5::CargarCliente(TCliente& cliente, const booking::ClienteWeb& 
     }
   }
   LlenarClienteNuevo(*q_, cliente, datos);
+  // The code is committed before this instance's next new guest looks for one.
+  const TTurnoCodigoLibre turno(bd_, kCodigosCliente);
   Iniciar();
   cliente.InsertarNuevo(*q_, *sql_,
                         [&] { cliente.SetCtaContable(CuentaContable(cliente.CLIENTE_, ajustes.longitudCuenta)); });
@@ -285,41 +287,39 @@ void TReservaWebV5::CargarCliente(TCliente& cliente, const booking::ClienteWeb& 
 
 // ---------------------------------------------------------------- lines
 
-void TReservaWebV5::CerrarLinea(TReservaHotel& reserva, std::unique_ptr<TDetalleReservaHotel> linea,
-                                const std::string& tipo) {
-  linea->CalcularTotales(*qg_);
-  // Free rooms as committed now (the booking write lock keeps other saves of
-  // this type out until this booking is committed), counted for this line of
-  // the reservation: its lines built before this one take their rooms, and
-  // its own stored lines, which these replace, free theirs.
-  linea->Reserva = &reserva;
-  TConjuntoHabitaciones libres;
-  const int n = libres.BuscarHabitacionesLibres(*qg_, linea->TipoHabitacion.get(), linea->FECHAIN_DETALLE,
-                                                linea->FECHAOUT_DETALLE, linea.get(), false, true);
-  if (n < 1)
-    throw Exception("No quedan habitaciones de tipo " + tipo + " entre las fechas " + Fecha(linea->FECHAIN_DETALLE) +
-                    " y " + Fecha(linea->FECHAOUT_DETALLE));
-  if (AjustesReservaWebV5(svc_.GetConfigAlmacen()).asignarHabitacion) linea->AsignarHabitacion(*qg_);
-  reserva.Detalles.push_back(std::move(linea));
-}
-
-namespace {
-
-// Before the first line is built: the booking write lock on the lines' room
-// types and the reservation's series, then the reservation's lines go.
-template <class Linea>
-void Preparar(TIBSQL& sql, TReservaHotel& reserva, const std::vector<Linea>& lineas) {
+void TReservaWebV5::CerrarLineas(TReservaHotel& reserva, std::vector<LineaNueva> lineas) {
+  const bool asignar = AjustesReservaWebV5(svc_.GetConfigAlmacen()).asignarHabitacion;
+  // The booking write lock on the lines' room types and the reservation's
+  // series, held until the commit; then the reservation's lines go.
   std::vector<std::string> tipos;
-  for (const Linea& d : lineas) tipos.push_back(d.tipoHabitacion);
-  BloquearReserva(sql, tipos, reserva.GetSerie()->GetSerie());
+  for (const LineaNueva& l : lineas) tipos.push_back(l.tipo);
+  BloquearReserva(*sql_, tipos, reserva.GetSerie()->GetSerie());
   reserva.LimpiarDetalles();
+  for (LineaNueva& l : lineas) {
+    // Free rooms as committed now (the lock keeps other saves of this type
+    // out until this booking is committed), counted for this line of the
+    // reservation: its lines before this one take their rooms, and its own
+    // stored lines, which these replace, free theirs.
+    TDetalleReservaHotel& linea = *l.linea;
+    linea.Reserva = &reserva;
+    TConjuntoHabitaciones libres;
+    const int n = libres.BuscarHabitacionesLibres(*qg_, linea.TipoHabitacion.get(), linea.FECHAIN_DETALLE,
+                                                  linea.FECHAOUT_DETALLE, &linea, false, true);
+    if (n < 1)
+      throw Exception("No quedan habitaciones de tipo " + l.tipo + " entre las fechas " + Fecha(linea.FECHAIN_DETALLE) +
+                      " y " + Fecha(linea.FECHAOUT_DETALLE));
+    if (asignar) linea.AsignarHabitacion(*qg_);
+    reserva.Detalles.push_back(std::move(l.linea));
+  }
 }
 
-}  // namespace
-
+// The lines are built, priced and totalled before the lock: what they read
+// (room types, boards, articles, VAT, settings) does not depend on other
+// saves, and every statement run under the lock makes every save queued
+// behind it wait longer.
 void TReservaWebV5::GuardarLineas(TReservaHotel& reserva, const std::vector<booking::LineaWeb>& items) {
   if (items.empty()) return;
-  Preparar(*sql_, reserva, items);
+  std::vector<LineaNueva> nuevas;
   for (const booking::LineaWeb& d : items) {
     auto linea = NuevaLinea(*qg_, reserva, d.tipoHabitacion, d.regimen, d.fechaEntrada, d.fechaSalida);
     for (std::size_t i = 0; i < booking::kSuplementosLinea; ++i)
@@ -333,13 +333,15 @@ void TReservaWebV5::GuardarLineas(TReservaHotel& reserva, const std::vector<book
     for (std::size_t i = 0; i < booking::kSuplementosLinea; ++i)
       if (d.preciosSuplemento[i])
         PreciosDiaSuplemento(*linea, booking::kCodigosSuplementoLinea[i], *d.preciosSuplemento[i], iva, false);
-    CerrarLinea(reserva, std::move(linea), d.tipoHabitacion);
+    linea->CalcularTotales(*qg_);
+    nuevas.push_back({d.tipoHabitacion, std::move(linea)});
   }
+  CerrarLineas(reserva, std::move(nuevas));
 }
 
 void TReservaWebV5::GuardarLineasJson(TReservaHotel& reserva, const std::vector<booking::LineaJson>& lineas) {
   if (lineas.empty()) return;
-  Preparar(*sql_, reserva, lineas);
+  std::vector<LineaNueva> nuevas;
   for (const booking::LineaJson& d : lineas) {
     auto linea = NuevaLinea(*qg_, reserva, d.tipoHabitacion, d.regimen, d.fechaEntrada, d.fechaSalida);
     for (const booking::SuplementoJson& s : d.suplementos) AnadirSuplemento(*linea, s.codigo, s.cantidad);
@@ -361,8 +363,10 @@ void TReservaWebV5::GuardarLineasJson(TReservaHotel& reserva, const std::vector<
     PreciosDiaEstancia(*linea, d.precioEstancia, iva);
     // The array's "PRECIO" is the price of all the supplement's units.
     for (const booking::SuplementoJson& s : d.suplementos) PreciosDiaSuplemento(*linea, s.codigo, s.precio, iva, true);
-    CerrarLinea(reserva, std::move(linea), d.tipoHabitacion);
+    linea->CalcularTotales(*qg_);
+    nuevas.push_back({d.tipoHabitacion, std::move(linea)});
   }
+  CerrarLineas(reserva, std::move(nuevas));
 }
 
 // ---------------------------------------------------------------- the save
@@ -390,8 +394,8 @@ std::string TReservaWebV5::Guardar(TReservaHotel& reserva, const TProcedenciaRes
   if (cab.importeAnulacion > 0) reserva.SetImportePosibleAnulacion(cab.importeAnulacion);
   reserva.EstadoReserva->SetCodigo(Trim(ajustes.estado).empty() ? "R" : ajustes.estado);
 
-  // The lines take the booking write lock before their first look-up; it
-  // holds until the commit below.
+  // The lines, once built, take the booking write lock before they look for
+  // free rooms; it holds until the commit below.
   if (lineasJson) GuardarLineasJson(reserva, *lineasJson);
   if (lineas) GuardarLineas(reserva, *lineas);
 

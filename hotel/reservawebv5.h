@@ -63,8 +63,9 @@ class TReservaWebV5 {
   void CargarProcedenciaWeb(TProcedenciaReserva& procedencia);
   // The booking's customer from the customer text: the generic one when the
   // settings name one, the customer of the document number (any letter
-  // case), or a new one, committed (under the next free code when another
-  // writer holds the first one: TCliente::InsertarNuevo).
+  // case), or a new one, written and committed in the instance's turn for
+  // new customers (TTurnoCodigoLibre), under the next free code when another
+  // writer holds the first one (TCliente::InsertarNuevo).
   void CargarCliente(TCliente& cliente, const booking::ClienteWeb& datos, const AjustesReservaWebV5& ajustes);
 
   // Fills `reserva` from the header, the customer and the lines (text or
@@ -80,8 +81,8 @@ class TReservaWebV5 {
   // free for its dates (the reservation's earlier lines counted, its stored
   // ones not) raises "No quedan habitaciones de tipo ..."; a priced line
   // without nights, or a priced array supplement of 0 units, raises too.
-  // They first take the booking write lock on the lines' room types and the
-  // reservation's series. Nothing is written.
+  // Once built, they take the booking write lock on the lines' room types
+  // and the reservation's series. Nothing is written.
   void GuardarLineas(TReservaHotel& reserva, const std::vector<booking::LineaWeb>& lineas);
   void GuardarLineasJson(TReservaHotel& reserva, const std::vector<booking::LineaJson>& lineas);
 
@@ -93,7 +94,15 @@ class TReservaWebV5 {
                  double deposito, const std::vector<booking::LineaWeb>& lineas);
 
  private:
-  void CerrarLinea(TReservaHotel& reserva, std::unique_ptr<TDetalleReservaHotel> linea, const std::string& tipo);
+  // A line built for the save, with the room type the request named.
+  struct LineaNueva {
+    std::string tipo;
+    std::unique_ptr<TDetalleReservaHotel> linea;
+  };
+  // Takes the booking write lock, empties the reservation's lines and adds
+  // the built ones, each checked against the rooms free for it (and given
+  // its room when the settings say so).
+  void CerrarLineas(TReservaHotel& reserva, std::vector<LineaNueva> lineas);
   void Iniciar();
   // The booking's commit. A server may carry out a commit and lose the
   // attachment before it answers: the booking is then stored, and the guest

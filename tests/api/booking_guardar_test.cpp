@@ -350,6 +350,36 @@ TEST(BookingSaveNewer, RefusalsStoreNothingOfTheBookingAndLogWhy) {
   EXPECT_EQ(Valor(db, "SELECT COUNT(*) FROM CLIENTE WHERE NIF='33333333P'"), "1");
 }
 
+// A save whose lines are refused for what they say is refused before it
+// takes the booking write lock: while another save holds the lock on the
+// type, it answers at once with its own reason, not after the lock's wait.
+TEST(BookingSaveNewer, LinesRefusedForWhatTheySayDoNotWaitForTheBookingLock) {
+  ApiServer api(schema::Kind::Hotel, [](TestDb& db) { Preparar(db); });
+  TestDb& db = api.Db();
+  struct Caso {
+    const char* nombre;
+    std::string metodo, lineas, motivo;
+  } casos[] = {
+      {"a priced line without nights", "GuardarReserva",
+       "[TRI--AD--" + Dia(30) + "--" + Dia(30) + "--N--N--N--N--N--N--N--0--2--0--2--220--------------]",
+       "no dan ninguna noche"},
+      {"a charge of an article the hotel does not have", "GuardarReservaJSON",
+       R"([{"TIPOHAB_":"TRI","REGIMEN_":"AD","FECHAIN":")" + Dia(30) + R"(","FECHAOUT":")" + Dia(32) +
+           R"(","SUPLEMENTOS":[],"GASTOS":[{"ARTICULO_":"NOHAY","CANTIDAD":"1","PRECIO":"5"}],)"
+           R"("COMENSALES":2,"NUMNINOS":0,"NUMADULTOS":2,"PRECIOESTANCIA":"220"}])",
+       "art\xC3\xAD"
+       "culo desconocido"},
+  };
+  db.Exec("SELECT TIPOHABITACION_ FROM TIPOHABITACION WHERE TIPOHABITACION_='TRI' WITH LOCK");
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    EXPECT_EQ(ResultText(api.Get(Ruta(c.metodo, Cabecera(), "", c.lineas))), kError);
+    EXPECT_TRUE(Registrado(api, 2, c.motivo));
+  }
+  EXPECT_FALSE(Registrado(api, 2, "Otra reserva se est\xC3\xA1 guardando"));
+  db.tr.Rollback();
+}
+
 TEST(BookingSaveNewer, AFailureAfterTheCommitKeepsTheBookingAndItsLocator) {
   ApiServer api(schema::Kind::Hotel, [](TestDb& db) { Preparar(db, /*eventoFalla=*/true); });
   const std::string loc = ResultText(api.Get(Ruta("GuardarReserva", Cabecera(), "", Linea("TRI", 30, 2, "220"))));

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <barrier>
+#include <chrono>
 #include <memory>
 #include <set>
 #include <string>
@@ -18,6 +19,7 @@
 #include "platform/db/ibx.h"
 #include "platform/db/pool.h"
 #include "platform/db/statement.h"
+#include "platform/deadline.h"
 #include "platform/errors.h"
 #include "support/otra_conexion.h"
 #include "support/testdb.h"
@@ -187,6 +189,54 @@ TEST(ClientesNuevosALaVez, NoSaveIsRefusedForACodeAnotherHeld) {
   EXPECT_EQ(t.Valor("SELECT COUNT(*) FROM CLIENTE WHERE NIF STARTING WITH 'N1'"), std::to_string(confirmadas));
   // Nothing else either: no row of an insert refused on the way to a code.
   EXPECT_EQ(t.Valor("SELECT COUNT(*) FROM CLIENTE WHERE CLIENTE_ > 1"), std::to_string(confirmadas));
+}
+
+// Forty-five new guests of one instance at once, each holding the process's
+// turn for new customer codes from before its walk to its commit, as the web
+// save does: each tries one code only, never one another has written and not
+// yet committed. A trigger records every insert of a customer row, refused
+// ones and probes included, in a transaction of its own.
+TEST(ClientesNuevosALaVez, WithTheTurnEachNewGuestOfTheProcessTriesOneCode) {
+  TestDb t;
+  t.ExecCommitted("DELETE FROM CLIENTE WHERE CLIENTE_ > 1");
+  t.db.ExecuteScript("CREATE TABLE INTENTOS (CODIGO INTEGER);\n"
+                     "SET TERM ^ ;\n"
+                     "CREATE TRIGGER INTENTO FOR CLIENTE BEFORE INSERT AS BEGIN\n"
+                     "  IN AUTONOMOUS TRANSACTION DO INSERT INTO INTENTOS (CODIGO) VALUES (NEW.CLIENTE_);\n"
+                     "END^\n"
+                     "SET TERM ; ^\n");
+  constexpr int kAltas = 45;
+  std::vector<int32_t> codigos(kAltas);
+  std::vector<std::string> errores(kAltas);
+  std::barrier<> salida(kAltas);
+  std::vector<std::thread> hilos;
+  for (int i = 0; i < kAltas; ++i) {
+    hilos.emplace_back([&, i] {
+      OtraConexion c(t.path);
+      SetServiceWriteParams(c.tr);
+      TCliente cliente;
+      cliente.Limpiar();
+      cliente.SetNif("T" + std::to_string(1000 + i));
+      CallDeadline limite(std::chrono::seconds(60));
+      salida.arrive_and_wait();
+      try {
+        const TTurnoCodigoLibre turno(c.db, kCodigosCliente);
+        c.tr.StartTransaction();
+        codigos[size_t(i)] = cliente.InsertarNuevo(c.q, c.s);
+        c.tr.Commit();
+      } catch (const Exception& e) {
+        errores[size_t(i)] = e.Message();
+        c.tr.Rollback();
+      }
+    });
+  }
+  for (auto& h : hilos) h.join();
+  for (int i = 0; i < kAltas; ++i) EXPECT_EQ(errores[size_t(i)], "") << "save " << i;
+  const std::set<int32_t> distintos(codigos.begin(), codigos.end());
+  EXPECT_EQ(distintos.size(), size_t(kAltas));
+  EXPECT_EQ(t.Valor("SELECT COUNT(*) || ' ' || MIN(CLIENTE_) || '-' || MAX(CLIENTE_) FROM CLIENTE WHERE CLIENTE_ > 1"),
+            "45 2-46");
+  EXPECT_EQ(t.Valor("SELECT COUNT(*) FROM INTENTOS"), "45");
 }
 
 // Calls that write customers under the same codes at once, each on a lease
