@@ -11,8 +11,11 @@
 #include <utility>
 #include <vector>
 
-#include "api/booking_frame.h"
+#include "api/frame.h"
+#include "api/generation.h"
+#include "api/jsontext.h"
 #include "api/puerta.h"
+#include "api/textlines.h"
 #include "hotel/calendarioweb.h"
 #include "hotel/estadisticamensual.h"
 #include "hotel/v4/estadisticamensualv4.h"
@@ -57,7 +60,7 @@ constexpr int kLargoAnios = 100;
 template <class Figura, class DeAnios>
 FigurasPorAnio<Figura> Figuras(api::CallContext& llamada, const api::Marco& marco, const std::string& anios,
                                DeAnios deAnios) {
-  return Leer(llamada, marco, [&](api::Trabajo& t) {
+  return api::Leer(llamada, marco, [&](api::Trabajo& t) {
     if (anios.empty()) return FigurasPorAnio<Figura>();
     api::ComprobarTextos({{"anios", anios, kLargoAnios}});
     const std::vector<std::string> lista = Anios(anios);
@@ -70,20 +73,18 @@ FigurasPorAnio<Figura> Figuras(api::CallContext& llamada, const api::Marco& marc
   });
 }
 
-// The hotel's figures are the site's own, behind [Web].
-constexpr api::Marco kMarcoOcupacion =
-    MarcoLectura("GetOcupacionMensual", "Error leyendo la ocupaci\xC3\xB3n mensual", api::Acceso::Web);
-constexpr api::Marco kMarcoFacturacion =
-    MarcoLectura("GetFacturacionMensual", "Error leyendo la facturaci\xC3\xB3n mensual", api::Acceso::Web);
-
-FigurasPorAnio<int64_t> Ocupacion(api::CallContext& llamada, const std::string& anios) {
-  return Figuras<int64_t>(llamada, kMarcoOcupacion, anios, [](TIBQuery& q, bool antigua, const std::vector<int>& a) {
+// The hotel's figures are the site's own, behind [Web]; in the frame of `metodo`.
+FigurasPorAnio<int64_t> Ocupacion(api::CallContext& llamada, const char* metodo, const std::string& anios) {
+  const api::Marco marco = api::MarcoLectura(metodo, "Error leyendo la ocupaci\xC3\xB3n mensual", api::Acceso::Web);
+  return Figuras<int64_t>(llamada, marco, anios, [](TIBQuery& q, bool antigua, const std::vector<int>& a) {
     return antigua ? OcupacionMensualV4(q, a) : OcupacionMensual(q, a);
   });
 }
 
-FigurasPorAnio<double> Facturacion(api::CallContext& llamada, const std::string& serie, const std::string& anios) {
-  return Figuras<double>(llamada, kMarcoFacturacion, anios, [&](TIBQuery& q, bool antigua, const std::vector<int>& a) {
+FigurasPorAnio<double> Facturacion(api::CallContext& llamada, const char* metodo, const std::string& serie,
+                                   const std::string& anios) {
+  const api::Marco marco = api::MarcoLectura(metodo, "Error leyendo la facturaci\xC3\xB3n mensual", api::Acceso::Web);
+  return Figuras<double>(llamada, marco, anios, [&](TIBQuery& q, bool antigua, const std::vector<int>& a) {
     // SERIE_ of FACTURA_CORVANA, or the digits of FACTURA's integer one.
     api::ComprobarTextos({{"serie", serie, antigua ? 10 : 11}});
     return antigua ? FacturacionMensualV4(q, serie, a) : FacturacionMensual(q, serie, a);
@@ -174,26 +175,26 @@ class TextosCalendario {
 }  // namespace
 
 rest::KeptText GetDatosCalendarioJSON(api::CallContext& llamada) {
-  static constexpr api::Marco kMarco = MarcoLectura("GetDatosCalendarioJSON", "Error leyendo el calendario");
+  static constexpr api::Marco kMarco = api::MarcoLectura(__func__, "Error leyendo el calendario");
   static TextosCalendario textos;
-  return Leer(llamada, kMarco,
-              [](api::Trabajo& t) { return textos.Texto(CalendarioWeb(t.Propia().QueryGeneral, Date())); });
+  return api::Leer(llamada, kMarco,
+                   [](api::Trabajo& t) { return textos.Texto(CalendarioWeb(t.Propia().QueryGeneral, Date())); });
 }
 
 std::string GetOcupacionMensual(api::CallContext& llamada, const std::string& anios) {
-  return TextoMensual(Ocupacion(llamada, anios), Entero);
+  return TextoMensual(Ocupacion(llamada, __func__, anios), Entero);
 }
 
 std::string GetOcupacionMensualJSON(api::CallContext& llamada, const std::string& anios) {
-  return JsonMensual("OCUPACION_MENSUAL", Ocupacion(llamada, anios), Entero);
+  return JsonMensual("OCUPACION_MENSUAL", Ocupacion(llamada, __func__, anios), Entero);
 }
 
 std::string GetFacturacionMensual(api::CallContext& llamada, const std::string& serie, const std::string& anios) {
-  return TextoMensual(Facturacion(llamada, serie, anios), Importe);
+  return TextoMensual(Facturacion(llamada, __func__, serie, anios), Importe);
 }
 
 std::string GetFacturacionMensualJSON(api::CallContext& llamada, const std::string& serie, const std::string& anios) {
-  return JsonMensual("FACTURACION_MENSUAL", Facturacion(llamada, serie, anios), ImporteJson);
+  return JsonMensual("FACTURACION_MENSUAL", Facturacion(llamada, __func__, serie, anios), ImporteJson);
 }
 
 }  // namespace booking

@@ -24,21 +24,6 @@ namespace {
 
 const char* const kTextoError = "Error al comprobar reservas procedentes de Channel Manager";
 
-// The connection is opened by the work once the settings call for a
-// download, so that a switched-off channel opens nothing. The download makes
-// the service fetch from outside and write: the site's own, behind [Web].
-constexpr api::Marco kMarco{.metodo = "DescargarReservasChannelManagerWeb",
-                            .acceso = api::Acceso::Web,
-                            .conexion = api::Conexion::Ninguna,
-                            .fallo = api::Fallo::Valor,
-                            .textoError = kTextoError};
-
-constexpr api::Marco MarcoAntesDeLosTipos() {
-  api::Marco marco = kMarco;
-  marco.omitirSiRechazado = true;
-  return marco;
-}
-
 void Descargar(api::Trabajo& t) {
   TSvcContext& svc = t.Svc();
   TConfigAlmacen* config = svc.GetConfigAlmacen();
@@ -78,17 +63,25 @@ void Descargar(api::Trabajo& t) {
   svc.EscribirLog(kLogInfo, "Comprobando reservas procedentes de Channel Manager.");
 }
 
+// The download in the frame of the method `metodo`; as a step of another
+// method (`paso`) a refused caller skips it. The connection is opened by the
+// work once the settings call for a download, so that a switched-off channel
+// opens nothing. The download makes the service fetch from outside and
+// write: the site's own, behind [Web].
+void DescargaEnMarco(api::CallContext& llamada, const char* metodo, bool paso) {
+  api::Marco marco = api::MarcoValor(metodo, kTextoError, api::Acceso::Web, api::Conexion::Ninguna);
+  marco.omitirSiRechazado = paso;
+  api::EjecutarMarco(llamada, marco, Descargar);
+}
+
 }  // namespace
 
 int DescargarReservasChannelManagerWeb(api::CallContext& llamada) {
-  api::EjecutarMarco(llamada, kMarco, Descargar);
+  DescargaEnMarco(llamada, __func__, false);
   return 0;
 }
 
-void DescargarAntesDeLosTipos(api::CallContext& llamada) {
-  static constexpr api::Marco kMarcoTipos = MarcoAntesDeLosTipos();
-  api::EjecutarMarco(llamada, kMarcoTipos, Descargar);
-}
+void DescargarAntesDeLosTipos(api::CallContext& llamada, const char* metodo) { DescargaEnMarco(llamada, metodo, true); }
 
 }  // namespace booking
 

@@ -14,9 +14,10 @@
 #include <openssl/rand.h>
 
 #include "api/booking_entrada.h"
-#include "api/booking_frame.h"
 #include "api/frame.h"
+#include "api/generation.h"
 #include "api/intentos.h"
+#include "api/jsontext.h"
 #include "api/puerta.h"
 #include "customers/cuentasweb.h"
 #include "foundation/svccontext.h"
@@ -139,7 +140,7 @@ ClienteWeb LeerDatosCliente(const std::string& datos) {
 // ---------------------------------------------------------------- log-in and passwords
 
 int HacerLogin(api::CallContext& llamada, const std::string& email, const std::string& pass) {
-  static constexpr api::Marco kMarco{.metodo = "HacerLogin",
+  static constexpr api::Marco kMarco{.metodo = __func__,
                                      .acceso = api::Acceso::Web,
                                      .conexion = api::Conexion::Llamada,
                                      .textoError = "Error comprobando el acceso del cliente"};
@@ -155,7 +156,7 @@ int HacerLogin(api::CallContext& llamada, const std::string& email, const std::s
 }
 
 int ExisteCliente(api::CallContext& llamada, const std::string& email) {
-  static constexpr api::Marco kMarco{.metodo = "ExisteCliente",
+  static constexpr api::Marco kMarco{.metodo = __func__,
                                      .acceso = api::Acceso::Web,
                                      .conexion = api::Conexion::Llamada,
                                      .textoError = "Error buscando el cliente"};
@@ -166,7 +167,7 @@ int ExisteCliente(api::CallContext& llamada, const std::string& email) {
 }
 
 int ExisteClienteDNI(api::CallContext& llamada, const std::string& dni) {
-  static constexpr api::Marco kMarco{.metodo = "ExisteClienteDNI",
+  static constexpr api::Marco kMarco{.metodo = __func__,
                                      .acceso = api::Acceso::Web,
                                      .conexion = api::Conexion::Llamada,
                                      .textoError = "Error buscando el cliente"};
@@ -179,7 +180,7 @@ int ExisteClienteDNI(api::CallContext& llamada, const std::string& dni) {
 std::string CambioPass(api::CallContext& llamada, const std::string& email, const std::string& AntiguoPass,
                        const std::string& NuevoPass) {
   // The message of a failed write may quote the new password: the line is the text alone.
-  static constexpr api::Marco kMarco{.metodo = "CambioPass",
+  static constexpr api::Marco kMarco{.metodo = __func__,
                                      .acceso = api::Acceso::Web,
                                      .conexion = api::Conexion::Llamada,
                                      .fallo = api::Fallo::Valor,
@@ -218,7 +219,7 @@ std::string CambioPass(api::CallContext& llamada, const std::string& email, cons
 }
 
 std::string RecuperarPass(api::CallContext& llamada, const std::string& email) {
-  static constexpr api::Marco kMarco{.metodo = "RecuperarPass",
+  static constexpr api::Marco kMarco{.metodo = __func__,
                                      .acceso = api::Acceso::Web,
                                      .conexion = api::Conexion::Llamada,
                                      .textoError = "Error recuperando la contrase\xC3\xB1"
@@ -251,7 +252,7 @@ std::string RecuperarPass(api::CallContext& llamada, const std::string& email) {
 // ---------------------------------------------------------------- sign-up and change
 
 int AltaCliente(api::CallContext& llamada, const std::string& DatosCliente, const std::string& pass) {
-  static constexpr api::Marco kMarco{.metodo = "AltaCliente",
+  static constexpr api::Marco kMarco{.metodo = __func__,
                                      .acceso = api::Acceso::Web,
                                      .conexion = api::Conexion::Llamada,
                                      .fallo = api::Fallo::Valor,
@@ -268,7 +269,7 @@ int AltaCliente(api::CallContext& llamada, const std::string& DatosCliente, cons
 }
 
 int ModificaCliente(api::CallContext& llamada, const std::string& DatosCliente) {
-  static constexpr api::Marco kMarco{.metodo = "ModificaCliente",
+  static constexpr api::Marco kMarco{.metodo = __func__,
                                      .acceso = api::Acceso::Web,
                                      .conexion = api::Conexion::Llamada,
                                      .fallo = api::Fallo::Valor,
@@ -287,7 +288,7 @@ int ModificaCliente(api::CallContext& llamada, const std::string& DatosCliente) 
 // ---------------------------------------------------------------- data for the site's forms
 
 std::string GetDatosCliente(api::CallContext& llamada, int CodCli) {
-  static constexpr api::Marco kMarco{.metodo = "GetDatosCliente",
+  static constexpr api::Marco kMarco{.metodo = __func__,
                                      .acceso = api::Acceso::Web,
                                      .conexion = api::Conexion::Llamada,
                                      .textoError = "Error leyendo los datos del cliente "};

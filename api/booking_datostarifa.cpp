@@ -4,8 +4,11 @@
 
 #include <vector>
 
-#include "api/booking_frame.h"
+#include "api/frame.h"
+#include "api/generation.h"
+#include "api/jsontext.h"
 #include "api/puerta.h"
+#include "api/textlines.h"
 #include "hotel/condicionestarifaweb.h"
 #include "hotel/tarifacorvana.h"
 #include "hotel/v4/preciodetallev4.h"
@@ -46,15 +49,15 @@ TCondicionesTarifaWeb Condiciones(api::Trabajo& t, const std::string& usTarifa) 
 }
 
 TCondicionesTarifaWeb LeerCondiciones(api::CallContext& llamada, const char* metodo, const std::string& usTarifa) {
-  return Leer(
-      llamada, MarcoLectura(metodo, "Error leyendo los datos de la tarifa "),
+  return api::Leer(
+      llamada, api::MarcoLectura(metodo, "Error leyendo los datos de la tarifa "),
       [&](api::Trabajo& t) { return Condiciones(t, usTarifa); }, usTarifa);
 }
 
 }  // namespace
 
 std::unique_ptr<TStringList> GetDatosTarifa(api::CallContext& llamada, const std::string& usTarifa) {
-  const TCondicionesTarifaWeb t = LeerCondiciones(llamada, "GetDatosTarifa", usTarifa);
+  const TCondicionesTarifaWeb t = LeerCondiciones(llamada, __func__, usTarifa);
   auto lista = std::make_unique<TStringList>();
   for (const std::string& linea : {
            IntToStr(t.DiasAntelacionDto),
@@ -81,7 +84,7 @@ std::unique_ptr<TStringList> GetDatosTarifa(api::CallContext& llamada, const std
 }
 
 std::string GetDatosTarifaJSON(api::CallContext& llamada, const std::string& usTarifa) {
-  const TCondicionesTarifaWeb t = LeerCondiciones(llamada, "GetDatosTarifaJSON", usTarifa);
+  const TCondicionesTarifaWeb t = LeerCondiciones(llamada, __func__, usTarifa);
   // The site reads this one escaped: non-ASCII as \u, the slash plain.
   JsonText j(JsonText::Form::Escaped);
   j.BeginObject().Key("DATOS_TARIFA").BeginArray().BeginObject();

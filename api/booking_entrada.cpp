@@ -7,8 +7,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "api/booking_frame.h"
 #include "api/puerta.h"
+#include "api/servicesettings.h"
+#include "api/textlines.h"
 #include "platform/codepage.h"
 #include "platform/errors.h"
 #include "platform/formats.h"

@@ -16,6 +16,9 @@
 #include "api/booking_frame.h"
 #include "api/frame.h"
 #include "api/frame_empresa.h"
+#include "api/generation.h"
+#include "api/servicesettings.h"
+#include "api/textlines.h"
 #include "channel/channelmanager.h"
 #include "channel/fabricachannel.h"
 #include "channel/wubookv4.h"
@@ -39,15 +42,12 @@ constexpr const char* kErrorV4 = "ERROR. NO SE HA PODIDO GUARDAR LA RESERVA";
 constexpr const char* kErrorV5 = "SE HAN PRODUCIDO ERRORES AL GUARDAR LA RESERVA";
 constexpr const char* kSeccionReservas = "Reservas";
 
-// The one frame of both saves: the call's own connection, and the failure
-// value and log text each generation documents.
-api::Marco MarcoGuardar(const char* metodo, bool older) {
-  return api::Marco{.metodo = metodo,
-                    .conexion = api::Conexion::Llamada,
-                    .fallo = api::Fallo::Valor,
-                    .textoError = older ? "No se ha podido guardar la reserva. Error"
-                                        : "SE HAN PRODUCIDO ERRORES AL "
-                                          "GUARDAR LA RESERVA. Error"};
+// The log text of a failed save (both saves' frame: MarcoValor on the call's
+// own connection), as each generation documents it.
+const char* TextoErrorGuardar(bool older) {
+  return older ? "No se ha podido guardar la reserva. Error"
+               : "SE HAN PRODUCIDO ERRORES AL "
+                 "GUARDAR LA RESERVA. Error";
 }
 
 bool Older(TSvcContext& svc) { return CurrentGeneration(svc) == SchemaGeneration::Older; }
@@ -230,11 +230,11 @@ std::string GuardarReserva(api::CallContext& llamada, const std::string& Cabecer
   const std::string cliente = AnsiLine(DatosCliente);
   const std::string detalles = AnsiLine(DetallesReserva);
   const bool older = Older(llamada.Svc());
-  return api::Enmarcar(
-      llamada, MarcoGuardar("GuardarReserva", older), std::string(older ? kErrorV4 : kErrorV5), [&](api::Trabajo& t) {
-        ComprobarTextosEnviados(CabeceraReserva, DatosCliente, DetallesReserva);
-        return older ? GuardarV4(t, cabecera, cliente, detalles) : GuardarV5(t, cabecera, cliente, detalles, false);
-      });
+  const api::Marco marco = api::MarcoValor(__func__, TextoErrorGuardar(older));
+  return api::Enmarcar(llamada, marco, std::string(older ? kErrorV4 : kErrorV5), [&](api::Trabajo& t) {
+    ComprobarTextosEnviados(CabeceraReserva, DatosCliente, DetallesReserva);
+    return older ? GuardarV4(t, cabecera, cliente, detalles) : GuardarV5(t, cabecera, cliente, detalles, false);
+  });
 }
 
 std::string GuardarReservaJSON(api::CallContext& llamada, const std::string& CabeceraReserva,
@@ -243,7 +243,8 @@ std::string GuardarReservaJSON(api::CallContext& llamada, const std::string& Cab
   const std::string cabecera = AnsiLine(CabeceraReserva);
   const std::string cliente = AnsiLine(DatosCliente);
   const std::string detalles = AnsiLine(DetallesReserva);
-  return api::Enmarcar(llamada, MarcoGuardar("GuardarReservaJSON", false), std::string(kErrorV5), [&](api::Trabajo& t) {
+  const api::Marco marco = api::MarcoValor(__func__, TextoErrorGuardar(false));
+  return api::Enmarcar(llamada, marco, std::string(kErrorV5), [&](api::Trabajo& t) {
     ComprobarTextosEnviados(CabeceraReserva, DatosCliente, DetallesReserva);
     return GuardarV5(t, cabecera, cliente, detalles, true);
   });

@@ -12,7 +12,12 @@
 #include <vector>
 
 #include "api/booking_frame.h"
+#include "api/frame.h"
+#include "api/generation.h"
+#include "api/jsontext.h"
 #include "api/puerta.h"
+#include "api/servicesettings.h"
+#include "api/textlines.h"
 #include "foundation/configalmacen.h"
 #include "foundation/svccontext.h"
 #include "hotel/conjuntohabitaciones.h"
@@ -173,9 +178,7 @@ std::vector<int> LibresTipos(api::Trabajo& t, const TStringList& lineas, TDateTi
   return habitaciones.ContarHabitacionesLibresPorTipo(t.Propia().Query, tipos, FEntrada, FSalida, false, true);
 }
 
-constexpr api::Marco kMarcoTipos = MarcoLectura("GetTiposHabitacion", "Error leyendo los tipos de habitaci\xC3\xB3n");
-constexpr api::Marco kMarcoLibres = MarcoLectura("GetHabitacionesLibres", "Error contando las habitaciones libres");
-constexpr api::Marco kMarcoHabitaciones = MarcoLectura("GetHabitaciones", "Error leyendo las habitaciones");
+constexpr const char* kErrorTipos = "Error leyendo los tipos de habitaci\xC3\xB3n";
 
 }  // namespace
 
@@ -186,7 +189,7 @@ THabitacionesWebV4 HabitacionesWebV4(TSvcContext& svc) {
 // ---- Room types ----------------------------------------------------------------
 
 std::unique_ptr<TStringList> GetTiposHabitacion(api::CallContext& llamada) {
-  return Leer(llamada, kMarcoTipos, TiposHabitacion);
+  return api::Leer(llamada, api::MarcoLectura(__func__, kErrorTipos), TiposHabitacion);
 }
 
 std::string GetTiposHabitacionJSON(api::CallContext& llamada) {
@@ -194,8 +197,10 @@ std::string GetTiposHabitacionJSON(api::CallContext& llamada) {
   // downloaded first, for the callers [Web] lets in (the site), so that the
   // free rooms the site asks for next already count them. The download logs
   // its own failures; the types follow in every case, for every caller.
-  if (CurrentGeneration(llamada.Svc()) == SchemaGeneration::BusinessObjects) DescargarAntesDeLosTipos(llamada);
-  const std::unique_ptr<TStringList> lineas = GetTiposHabitacion(llamada);
+  if (CurrentGeneration(llamada.Svc()) == SchemaGeneration::BusinessObjects)
+    DescargarAntesDeLosTipos(llamada, __func__);
+  const std::unique_ptr<TStringList> lineas =
+      api::Leer(llamada, api::MarcoLectura(__func__, kErrorTipos), TiposHabitacion);
   JsonText j;
   j.BeginObject().Key("TIPOS_HABITACIONES").BeginArray();
   for (const std::string& linea : lineas->Lines()) {
@@ -207,7 +212,7 @@ std::string GetTiposHabitacionJSON(api::CallContext& llamada) {
 }
 
 std::string GetTiposHabitacionConLibresJSON(api::CallContext& llamada, TDateTime FEntrada, TDateTime FSalida) {
-  return Leer(llamada, kMarcoTipos, [&](api::Trabajo& t) {
+  return api::Leer(llamada, api::MarcoLectura(__func__, kErrorTipos), [&](api::Trabajo& t) {
     const std::unique_ptr<TStringList> lineas = TiposHabitacion(t);
     const std::vector<int> libres = LibresTipos(t, *lineas, FEntrada, FSalida);
     JsonText j;
@@ -247,7 +252,7 @@ void EscribirTipoV5(api::Trabajo& t, const TTipoHabitacion& tipo, bool porHabita
 }  // namespace
 
 std::string GetTiposHabitacionJSON_V5(api::CallContext& llamada) {
-  return Leer(llamada, kMarcoTipos, [](api::Trabajo& t) {
+  return api::Leer(llamada, api::MarcoLectura(__func__, kErrorTipos), [](api::Trabajo& t) {
     TConexionLlamada& con = t.Propia();
     const bool porHabitaciones = AsignarHabitacionV5(t.Svc(), con.Query);
     JsonText j;
@@ -269,9 +274,8 @@ std::string GetTiposHabitacionJSON_V5(api::CallContext& llamada) {
 
 int GetHabitacionesLibresTipo(api::CallContext& llamada, const std::string& TipoHabitacion, TDateTime FEntrada,
                               TDateTime FSalida) {
-  static constexpr api::Marco kMarco =
-      MarcoLectura("GetHabitacionesLibresTipo", "Error contando las habitaciones libres del tipo ");
-  return Leer(
+  static constexpr api::Marco kMarco = api::MarcoLectura(__func__, "Error contando las habitaciones libres del tipo ");
+  return api::Leer(
       llamada, kMarco,
       [&](api::Trabajo& t) {
         api::ComprobarTextos({{"TipoHabitacion", TipoHabitacion, 8}});
@@ -281,7 +285,8 @@ int GetHabitacionesLibresTipo(api::CallContext& llamada, const std::string& Tipo
 }
 
 int GetHabitacionesLibres(api::CallContext& llamada, TDateTime FEntrada, TDateTime FSalida) {
-  return Leer(llamada, kMarcoLibres, [&](api::Trabajo& t) {
+  static constexpr api::Marco kMarco = api::MarcoLectura(__func__, "Error contando las habitaciones libres");
+  return api::Leer(llamada, kMarco, [&](api::Trabajo& t) {
     const std::unique_ptr<TStringList> lineas = TiposHabitacion(t);
     // A type's count may be negative (more provisional lines than free rooms);
     // it is summed as it is.
@@ -295,9 +300,9 @@ int GetHabitacionesLibres(api::CallContext& llamada, TDateTime FEntrada, TDateTi
 
 namespace {
 
-// Every room's code, in code order, as the generation lists its rooms.
-std::vector<std::string> CodigosHabitaciones(api::CallContext& llamada) {
-  return Leer(llamada, kMarcoHabitaciones, [](api::Trabajo& t) {
+// Every room's code, in code order, as the generation lists its rooms, in the frame of `metodo`.
+std::vector<std::string> CodigosHabitaciones(api::CallContext& llamada, const char* metodo) {
+  return api::Leer(llamada, api::MarcoLectura(metodo, "Error leyendo las habitaciones"), [](api::Trabajo& t) {
     TConexionLlamada& con = t.Propia();
     if (Antigua(t.Svc())) return LeerCodigosHabitacionV4(con.QueryGeneral);
     TConjuntoHabitaciones habitaciones;
@@ -313,7 +318,7 @@ std::vector<std::string> CodigosHabitaciones(api::CallContext& llamada) {
 
 std::string GetHabitaciones(api::CallContext& llamada) {
   std::string texto;
-  for (const std::string& h : CodigosHabitaciones(llamada)) texto += h + ",";
+  for (const std::string& h : CodigosHabitaciones(llamada, __func__)) texto += h + ",";
   if (!texto.empty()) texto.pop_back();
   return texto;
 }
@@ -322,7 +327,8 @@ std::string GetHabitacionesJSON(api::CallContext& llamada) {
   // One entry per room, its code whole (blanks and commas included).
   JsonText j;
   j.BeginObject().Key("HABITACIONES").BeginArray();
-  for (const std::string& c : CodigosHabitaciones(llamada)) j.BeginObject().Member("HABITACION_", c).EndObject();
+  for (const std::string& c : CodigosHabitaciones(llamada, __func__))
+    j.BeginObject().Member("HABITACION_", c).EndObject();
   j.EndArray().EndObject();
   return j.Text();
 }
@@ -365,8 +371,8 @@ std::string NoLibresJson(const std::vector<TLineaOcupadaWeb>& lineas, bool antig
 std::string GetHabitacionesNoLibres(api::CallContext& llamada, TDateTime f1, TDateTime f2) {
   // Guests' names and bookings: the site's own, behind [Web].
   static constexpr api::Marco kMarco =
-      MarcoLectura("GetHabitacionesNoLibres", "Error leyendo las habitaciones ocupadas", api::Acceso::Web);
-  return Leer(llamada, kMarco, [&](api::Trabajo& t) {
+      api::MarcoLectura(__func__, "Error leyendo las habitaciones ocupadas", api::Acceso::Web);
+  return api::Leer(llamada, kMarco, [&](api::Trabajo& t) {
     TIBQuery& q = t.Propia().QueryGeneral;
     const bool antigua = Antigua(t.Svc());
     return NoLibresJson(antigua ? LeerLineasOcupadasV4(q, f1, f2) : LeerLineasOcupadas(q, f1, f2), antigua);

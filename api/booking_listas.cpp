@@ -5,7 +5,10 @@
 
 #include <vector>
 
-#include "api/booking_frame.h"
+#include "api/frame.h"
+#include "api/generation.h"
+#include "api/jsontext.h"
+#include "api/textlines.h"
 #include "foundation/geografia.h"
 #include "foundation/listageografica.h"
 #include "platform/rest/server.h"
@@ -39,10 +42,8 @@ void ForEachDocumento(SchemaGeneration generation, F&& f) {
     for (const char* d : kDocumentosObjetos) f(d);
 }
 
-// The fixed lists read no database.
-constexpr api::Marco MarcoFijo(const char* metodo) {
-  return api::Marco{.metodo = metodo, .conexion = api::Conexion::Ninguna, .textoError = "Error leyendo la lista "};
-}
+// The fixed lists read no database: their frame opens no connection.
+constexpr const char* kErrorLista = "Error leyendo la lista ";
 
 // "<code>--<name>" per row, in the ANSI code page.
 std::unique_ptr<TStringList> LineasCodigoNombre(const std::vector<TFilaGeografica>& filas) {
@@ -78,15 +79,25 @@ std::string JsonFilas(const std::vector<TFilaGeografica>& filas, const char* lis
   return j.Text();
 }
 
-constexpr api::Marco kMarcoPaises = MarcoLectura("GetPaises", "Error leyendo los pa\xC3\xADses");
-constexpr api::Marco kMarcoProvincias = MarcoLectura("GetProvincias", "Error leyendo las provincias");
-constexpr api::Marco kMarcoAutonomias = MarcoLectura("GetAutonomias", "Error leyendo las autonom\xC3\xAD"
-                                                                      "as");
+constexpr const char* kErrorPaises = "Error leyendo los pa\xC3\xADses";
+constexpr const char* kErrorProvincias = "Error leyendo las provincias";
+constexpr const char* kErrorAutonomias = "Error leyendo las autonom\xC3\xAD"
+                                         "as";
+
+// The countries, "<code>--<name>", in the frame of `metodo`.
+std::unique_ptr<TStringList> Paises(api::CallContext& llamada, const char* metodo) {
+  return api::Leer(llamada, api::MarcoLectura(metodo, kErrorPaises), [](api::Trabajo& t) {
+    TConexionLlamada& con = t.Propia();
+    if (CurrentGeneration(t.Svc()) == SchemaGeneration::Older)
+      return LineasCodigoNombre(LeerFilasPaises(con.QueryGeneral));
+    return PaisesDeObjetos(con.Query);
+  });
+}
 
 }  // namespace
 
 std::unique_ptr<TStringList> GetTiposDocumentosIdentidad(api::CallContext& llamada) {
-  return Leer(llamada, MarcoFijo(__func__), [](api::Trabajo& t) {
+  return api::Leer(llamada, api::Marco{.metodo = __func__, .textoError = kErrorLista}, [](api::Trabajo& t) {
     auto lista = std::make_unique<TStringList>();
     ForEachDocumento(CurrentGeneration(t.Svc()), [&](const char* d) { lista->Add(d); });
     return lista;
@@ -94,7 +105,7 @@ std::unique_ptr<TStringList> GetTiposDocumentosIdentidad(api::CallContext& llama
 }
 
 std::string GetTiposDocumentosIdentidadJSON(api::CallContext& llamada) {
-  return Leer(llamada, MarcoFijo(__func__), [](api::Trabajo& t) {
+  return api::Leer(llamada, api::Marco{.metodo = __func__, .textoError = kErrorLista}, [](api::Trabajo& t) {
     JsonText j;
     j.BeginObject().Key("TIPOS_DOCUMENTO_IDENTIDAD").BeginArray();
     ForEachDocumento(CurrentGeneration(t.Svc()),
@@ -105,7 +116,7 @@ std::string GetTiposDocumentosIdentidadJSON(api::CallContext& llamada) {
 }
 
 std::unique_ptr<TStringList> GetTiposTarjeta(api::CallContext& llamada) {
-  return Leer(llamada, MarcoFijo(__func__), [](api::Trabajo&) {
+  return api::Leer(llamada, api::Marco{.metodo = __func__, .textoError = kErrorLista}, [](api::Trabajo&) {
     auto lista = std::make_unique<TStringList>();
     for (const char* t : kTarjetas) lista->Add(t);
     return lista;
@@ -113,7 +124,7 @@ std::unique_ptr<TStringList> GetTiposTarjeta(api::CallContext& llamada) {
 }
 
 std::string GetTiposTarjetaJSON(api::CallContext& llamada) {
-  return Leer(llamada, MarcoFijo(__func__), [](api::Trabajo&) {
+  return api::Leer(llamada, api::Marco{.metodo = __func__, .textoError = kErrorLista}, [](api::Trabajo&) {
     JsonText j;
     j.BeginObject().Key("TIPOS_TARJETA").BeginArray();
     for (const char* t : kTarjetas) j.BeginObject().Member("TIPO_TARJETA", t).EndObject();
@@ -122,38 +133,31 @@ std::string GetTiposTarjetaJSON(api::CallContext& llamada) {
   });
 }
 
-std::unique_ptr<TStringList> GetPaises(api::CallContext& llamada) {
-  return Leer(llamada, kMarcoPaises, [](api::Trabajo& t) {
-    TConexionLlamada& con = t.Propia();
-    if (CurrentGeneration(t.Svc()) == SchemaGeneration::Older)
-      return LineasCodigoNombre(LeerFilasPaises(con.QueryGeneral));
-    return PaisesDeObjetos(con.Query);
-  });
-}
+std::unique_ptr<TStringList> GetPaises(api::CallContext& llamada) { return Paises(llamada, __func__); }
 
 std::string GetPaisesJSON(api::CallContext& llamada) {
-  return JsonListOfLines("PAISES", *GetPaises(llamada), {"CODIGO_PAIS", "NOMBRE_PAIS"});
+  return JsonListOfLines("PAISES", *Paises(llamada, __func__), {"CODIGO_PAIS", "NOMBRE_PAIS"});
 }
 
 std::unique_ptr<TStringList> GetProvincias(api::CallContext& llamada) {
-  return Leer(llamada, kMarcoProvincias,
-              [](api::Trabajo& t) { return LineasCodigoNombre(LeerFilasProvincias(t.Propia().QueryGeneral)); });
+  return api::Leer(llamada, api::MarcoLectura(__func__, kErrorProvincias),
+                   [](api::Trabajo& t) { return LineasCodigoNombre(LeerFilasProvincias(t.Propia().QueryGeneral)); });
 }
 
 std::string GetProvinciasJSON(api::CallContext& llamada) {
-  return Leer(llamada, kMarcoProvincias, [](api::Trabajo& t) {
+  return api::Leer(llamada, api::MarcoLectura(__func__, kErrorProvincias), [](api::Trabajo& t) {
     return JsonFilas(LeerFilasProvincias(t.Propia().QueryGeneral), "PROVINCIAS", "CODIGO_PROVINCIA", "NOMBRE_PROVINCIA",
                      "PAIS_");
   });
 }
 
 std::unique_ptr<TStringList> GetAutonomias(api::CallContext& llamada) {
-  return Leer(llamada, kMarcoAutonomias,
-              [](api::Trabajo& t) { return LineasCodigoNombre(LeerFilasAutonomias(t.Propia().QueryGeneral)); });
+  return api::Leer(llamada, api::MarcoLectura(__func__, kErrorAutonomias),
+                   [](api::Trabajo& t) { return LineasCodigoNombre(LeerFilasAutonomias(t.Propia().QueryGeneral)); });
 }
 
 std::string GetAutonomiasJSON(api::CallContext& llamada) {
-  return Leer(llamada, kMarcoAutonomias, [](api::Trabajo& t) {
+  return api::Leer(llamada, api::MarcoLectura(__func__, kErrorAutonomias), [](api::Trabajo& t) {
     return JsonFilas(LeerFilasAutonomias(t.Propia().QueryGeneral), "AUTONOMIAS", "CODIGO_AUTONOMIA",
                      "NOMBRE_AUTONOMIA");
   });

@@ -10,7 +10,10 @@
 #include "api/booking_entrada.h"
 #include "api/booking_frame.h"
 #include "api/frame.h"
+#include "api/generation.h"
 #include "api/puerta.h"
+#include "api/servicesettings.h"
+#include "api/textlines.h"
 #include "hotel/reservawebv5.h"
 #include "hotel/v4/reservawebv4.h"
 #include "platform/datetime.h"
@@ -27,7 +30,7 @@ constexpr const char* kErrorModificar = "ERROR. NO SE PUDO MODIFICAR LA RESERVA"
 std::string ModificarReserva(api::CallContext& llamada, int32_t CodReserva, const std::string& localizador,
                              const std::string& TipoRes, const std::string& CabeceraReserva,
                              const std::string& DetallesReserva) {
-  static constexpr api::Marco kMarco{.metodo = "ModificarReserva",
+  static constexpr api::Marco kMarco{.metodo = __func__,
                                      .acceso = api::Acceso::Web,
                                      .conexion = api::Conexion::Llamada,
                                      .fallo = api::Fallo::Valor,

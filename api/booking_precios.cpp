@@ -20,7 +20,10 @@
 #include "api/booking_entrada.h"
 #include "api/booking_frame.h"
 #include "api/frame.h"
+#include "api/generation.h"
+#include "api/jsontext.h"
 #include "api/puerta.h"
+#include "api/textlines.h"
 #include "erp/articles/articulo.h"
 #include "foundation/iva.h"
 #include "foundation/stringsutils.h"
@@ -208,8 +211,8 @@ Importes PreciosDetalleV5(TSvcContext& svc, TConexionLlamada& con, const TPetici
 // and TARIFAHOTEL_ in the newer one.
 std::string PrecioDetalle(api::CallContext& llamada, const char* metodo, const TPeticionPrecio& p,
                           const std::string& usTarifa, bool conIva) {
-  const api::Marco marco = MarcoLectura(metodo, "Error calculando el precio de la tarifa ");
-  return Leer(
+  const api::Marco marco = api::MarcoLectura(metodo, "Error calculando el precio de la tarifa ");
+  return api::Leer(
       llamada, marco,
       [&](api::Trabajo& t) {
         const bool older = CurrentGeneration(t.Svc()) == SchemaGeneration::Older;
@@ -236,8 +239,8 @@ std::string CalcularPrecioBaseDetalle(api::CallContext& llamada, const std::stri
                                       const std::string&, const std::string&, const std::string&, const std::string&,
                                       const std::string&, int Cant_Nino, int NumNinos, int NumAdultos,
                                       const std::string& usTarifa, TDateTime FechaReserva) {
-  return PrecioDetalle(llamada, "CalcularPrecioBaseDetalle",
-                       {TipoHab, Regimen, fIn, fOut, Cant_Nino, NumNinos, NumAdultos, FechaReserva}, usTarifa, false);
+  return PrecioDetalle(llamada, __func__, {TipoHab, Regimen, fIn, fOut, Cant_Nino, NumNinos, NumAdultos, FechaReserva},
+                       usTarifa, false);
 }
 
 std::string CalcularPrecioFinalDetalle(api::CallContext& llamada, const std::string& TipoHab,
@@ -245,8 +248,8 @@ std::string CalcularPrecioFinalDetalle(api::CallContext& llamada, const std::str
                                        const std::string&, const std::string&, const std::string&, const std::string&,
                                        const std::string&, const std::string&, int Cant_Nino, int NumNinos,
                                        int NumAdultos, const std::string& usTarifa, TDateTime FechaReserva) {
-  return PrecioDetalle(llamada, "CalcularPrecioFinalDetalle",
-                       {TipoHab, Regimen, fIn, fOut, Cant_Nino, NumNinos, NumAdultos, FechaReserva}, usTarifa, true);
+  return PrecioDetalle(llamada, __func__, {TipoHab, Regimen, fIn, fOut, Cant_Nino, NumNinos, NumAdultos, FechaReserva},
+                       usTarifa, true);
 }
 
 // The JSON twins price through the text method's path, so the schema switch is the same.
@@ -256,7 +259,7 @@ std::string CalcularPrecioBaseDetalleJSON(api::CallContext& llamada, const std::
                                           const std::string&, const std::string&, const std::string&, int Cant_Nino,
                                           int NumNinos, int NumAdultos, const std::string& usTarifa,
                                           TDateTime FechaReserva) {
-  return JsonPreciosDetalle(PrecioDetalle(llamada, "CalcularPrecioBaseDetalleJSON",
+  return JsonPreciosDetalle(PrecioDetalle(llamada, __func__,
                                           {TipoHab, Regimen, fIn, fOut, Cant_Nino, NumNinos, NumAdultos, FechaReserva},
                                           usTarifa, false));
 }
@@ -267,9 +270,8 @@ std::string CalcularPrecioFinalDetalleJSON(api::CallContext& llamada, const std:
                                            const std::string&, const std::string&, const std::string&,
                                            const std::string&, int Cant_Nino, int NumNinos, int NumAdultos,
                                            const std::string& usTarifa, TDateTime FechaReserva) {
-  return JsonPreciosDetalle(PrecioDetalle(llamada, "CalcularPrecioFinalDetalleJSON",
-                                          {TipoHab, Regimen, fIn, fOut, Cant_Nino, NumNinos, NumAdultos, FechaReserva},
-                                          usTarifa, true));
+  return JsonPreciosDetalle(PrecioDetalle(
+      llamada, __func__, {TipoHab, Regimen, fIn, fOut, Cant_Nino, NumNinos, NumAdultos, FechaReserva}, usTarifa, true));
 }
 
 double PorcentajeIvaEstancia(TSvcContext& svc, TConexionLlamada& con) {
@@ -377,7 +379,7 @@ void PrecioPeticionV5(TSvcContext& svc, TConexionLlamada& con, const nlohmann::o
 std::string CalcularPrecioFinalDetalleJSON_V5(api::CallContext& llamada, const std::string& DatosReserva,
                                               bool completo) {
   // Documented answer of this method: the failure is logged and the site gets {}.
-  static constexpr api::Marco kMarco{.metodo = "CalcularPrecioFinalDetalleJSON_V5",
+  static constexpr api::Marco kMarco{.metodo = __func__,
                                      .conexion = api::Conexion::Llamada,
                                      .fallo = api::Fallo::Valor,
                                      .textoError = "Error en CalcularPrecioFinalDetalleJSON_V5"};

@@ -11,8 +11,10 @@
 #include <utility>
 #include <vector>
 
-#include "api/booking_frame.h"
 #include "api/frame.h"
+#include "api/generation.h"
+#include "api/jsontext.h"
+#include "api/textlines.h"
 #include "hotel/reservasclienteweb.h"
 #include "hotel/v4/reservasclientev4.h"
 #include "platform/formats.h"
@@ -56,16 +58,12 @@ std::string Cortar(std::string_view& resto, std::string_view fin) {
   return campo;
 }
 
-}  // namespace
-
-std::unique_ptr<TStringList> GetReservasCliente(api::CallContext& llamada, int CodCli) {
-  static constexpr api::Marco kMarco{.metodo = "GetReservasCliente",
-                                     .acceso = api::Acceso::Web,
-                                     .conexion = api::Conexion::Llamada,
-                                     .textoError = "Error leyendo las reservas del cliente "};
+// The customer's bookings, a line each, in the frame of `metodo`.
+std::unique_ptr<TStringList> Reservas(api::CallContext& llamada, const char* metodo, int CodCli) {
+  const api::Marco marco = api::MarcoLectura(metodo, "Error leyendo las reservas del cliente ", api::Acceso::Web);
   auto lista = std::make_unique<TStringList>();
   api::EjecutarMarco(
-      llamada, kMarco,
+      llamada, marco,
       [&](api::Trabajo& t) {
         const std::vector<ReservaClienteWeb> reservas = CurrentGeneration(t.Svc()) == SchemaGeneration::Older
                                                             ? ReservasClienteWebV4(t.BD(), t.Transaccion(), CodCli)
@@ -76,8 +74,14 @@ std::unique_ptr<TStringList> GetReservasCliente(api::CallContext& llamada, int C
   return lista;
 }
 
+}  // namespace
+
+std::unique_ptr<TStringList> GetReservasCliente(api::CallContext& llamada, int CodCli) {
+  return Reservas(llamada, __func__, CodCli);
+}
+
 std::string GetReservasClienteJSON(api::CallContext& llamada, int CodCli) {
-  const std::unique_ptr<TStringList> lineas = GetReservasCliente(llamada, CodCli);
+  const std::unique_ptr<TStringList> lineas = Reservas(llamada, __func__, CodCli);
   // Header keys in the site's order, with the line's field each one takes.
   static constexpr std::pair<std::string_view, int> kCabecera[] = {
       {"NUM_RESERVA_", 1}, {"TIPO_RESERVA", 0},       {"LOCALIZADOR", 2},    {"TITULAR", 3},

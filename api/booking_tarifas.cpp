@@ -4,6 +4,10 @@
 #include "api/booking_tarifas.h"
 
 #include "api/booking_frame.h"
+#include "api/frame.h"
+#include "api/generation.h"
+#include "api/jsontext.h"
+#include "api/textlines.h"
 #include "foundation/configalmacen.h"
 #include "foundation/stringsutils.h"
 #include "foundation/svccontext.h"
@@ -80,26 +84,27 @@ std::unique_ptr<TStringList> TarifasWeb(api::Trabajo& t) {
   return LineasDeConjunto(tarifas, [](const TTarifaCorvana& w) { return JoinLine({w.TARIFAHOTEL_, w.TARIFAHOTEL}); });
 }
 
-constexpr api::Marco kMarcoRegimenes = MarcoLectura("GetRegimenes", "Error leyendo los reg\xC3\xADmenes");
-constexpr api::Marco kMarcoTarifas = MarcoLectura("GetTarifasWeb", "Error leyendo las tarifas web");
+constexpr const char* kErrorRegimenes = "Error leyendo los reg\xC3\xADmenes";
+constexpr const char* kErrorTarifas = "Error leyendo las tarifas web";
 
 }  // namespace
 
 std::unique_ptr<TStringList> GetRegimenes(api::CallContext& llamada) {
-  return Leer(llamada, kMarcoRegimenes, Regimenes);
+  return api::Leer(llamada, api::MarcoLectura(__func__, kErrorRegimenes), Regimenes);
 }
 
 std::string GetRegimenesJSON(api::CallContext& llamada) {
-  return JsonListOfLines("REGIMENES", *GetRegimenes(llamada),
+  return JsonListOfLines("REGIMENES", *api::Leer(llamada, api::MarcoLectura(__func__, kErrorRegimenes), Regimenes),
                          {"REGIMEN_", "NOMBRE_REGIMEN", "DESAYUNO", "COMIDA", "CENA"});
 }
 
 std::unique_ptr<TStringList> GetTarifasWeb(api::CallContext& llamada) {
-  return Leer(llamada, kMarcoTarifas, TarifasWeb);
+  return api::Leer(llamada, api::MarcoLectura(__func__, kErrorTarifas), TarifasWeb);
 }
 
 std::string GetTarifasWebJSON(api::CallContext& llamada) {
-  return JsonListOfLines("TARIFAS", *GetTarifasWeb(llamada), {"TARIFA_", "NOMBRE_TARIFA"});
+  return JsonListOfLines("TARIFAS", *api::Leer(llamada, api::MarcoLectura(__func__, kErrorTarifas), TarifasWeb),
+                         {"TARIFA_", "NOMBRE_TARIFA"});
 }
 
 void GetGastosJSON_V5(TSvcContext& svc, TConexionLlamada& con, JsonText& j) {

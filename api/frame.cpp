@@ -4,9 +4,9 @@
 #include <exception>
 #include <thread>
 
-#include "api/booking_frame.h"
 #include "api/callcontext.h"
 #include "api/frame_empresa.h"
+#include "api/generation.h"
 #include "api/puerta.h"
 #include "foundation/svccontext.h"
 #include "platform/db/ibx.h"
@@ -157,26 +157,12 @@ std::string RegistrarFallo(TSvcContext& svc, Fallo fallo, const char* texto, std
 }
 
 bool EjecutarMarco(CallContext& llamada, const Marco& marco, const std::function<void(Trabajo&)>& trabajo,
-                   std::string_view detalle) {
-  std::string texto;
-  return EjecutarMarco(llamada, marco, trabajo, detalle, detalle, texto);
-}
-
-bool EjecutarMarco(CallContext& llamada, const Marco& marco, const std::function<void(Trabajo&)>& trabajo,
-                   std::string_view referencia, std::string_view detalle) {
-  std::string texto;
-  return EjecutarMarco(llamada, marco, trabajo, referencia, detalle, texto);
-}
-
-bool EjecutarMarco(CallContext& llamada, const Marco& marco, const std::function<void(Trabajo&)>& trabajo,
-                   std::string_view detalle, std::string& texto) {
-  return EjecutarMarco(llamada, marco, trabajo, detalle, detalle, texto);
-}
-
-bool EjecutarMarco(CallContext& llamada, const Marco& marco, const std::function<void(Trabajo&)>& trabajo,
-                   std::string_view referencia, std::string_view detalle, std::string& texto) {
+                   Detalle detalle, std::string* textoFallo) {
+  std::string propio;
+  std::string& texto = textoFallo ? *textoFallo : propio;
   texto.clear();
-  if (const Veredicto v = ComprobarAcceso(llamada, marco.acceso, marco.metodo, referencia, !marco.omitirSiRechazado);
+  if (const Veredicto v =
+          ComprobarAcceso(llamada, marco.acceso, marco.metodo, detalle.acceso, !marco.omitirSiRechazado);
       v != Veredicto::Permitido) {
     if (marco.omitirSiRechazado) return false;
     if (v == Veredicto::SinAjuste) throw Exception(TextoSinAjuste(marco.acceso));
@@ -189,10 +175,10 @@ bool EjecutarMarco(CallContext& llamada, const Marco& marco, const std::function
     const std::string generacion =
         std::string(marco.metodo) + kSoloGeneracionAnterior + std::to_string(svc.GetVersionBD()) + ")";
     if (marco.fallo == Fallo::Respuesta) throw Exception(generacion);
-    texto = RegistrarFallo(svc, marco.fallo, marco.textoError, detalle, generacion, marco.mensajeEnLog);
+    texto = RegistrarFallo(svc, marco.fallo, marco.textoError, detalle.fallo, generacion, marco.mensajeEnLog);
     return false;
   }
-  if (marco.conexion == Conexion::Empresa) return EjecutarEnEmpresa(llamada, marco, trabajo, detalle, texto);
+  if (marco.conexion == Conexion::Empresa) return EjecutarEnEmpresa(llamada, marco, trabajo, detalle.fallo, texto);
   Conexiones c;
   try {
     c.Abrir(llamada, marco.conexion);
@@ -204,7 +190,7 @@ bool EjecutarMarco(CallContext& llamada, const Marco& marco, const std::function
       throw;
     }
     const bool perdida = ConexionPerdida(e);
-    texto = RegistrarFallo(svc, marco.fallo, marco.textoError, detalle, e, marco.mensajeEnLog, !perdida);
+    texto = RegistrarFallo(svc, marco.fallo, marco.textoError, detalle.fallo, e, marco.mensajeEnLog, !perdida);
     Deshacer(svc, c.tr);
     // A text refused at the door is answered with the refusal, which names
     // the field (the database never saw it, so there is no message of its own).

@@ -5,16 +5,37 @@
 // reply, and how often a key or lock conflict repeats the whole work.
 //
 //   int AnularReservaWeb(api::CallContext& llamada, const std::string& loc, ...) {
-//     static constexpr api::Marco kMarco{.metodo = "AnularReservaWeb", .acceso = api::Acceso::Pasarela,
-//                                        .conexion = api::Conexion::Sesion, .fallo = api::Fallo::Valor,
-//                                        .textoError = "Error al anular la reserva "};
+//     static constexpr api::Marco kMarco = api::MarcoValor(__func__, "Error al anular la reserva ",
+//                                                          api::Acceso::Pasarela, api::Conexion::Sesion);
 //     return api::Enmarcar(llamada, kMarco, 0, [&](api::Trabajo& t) { ...; return numero; }, loc);
 //   }
+//
+// A frame names its method by the name the method is registered under, which
+// is its function's name (API_METODO, api/callcontext.h): `__func__` inside
+// the method, never the name written again. A helper that several methods
+// share takes the name from the method that calls it (`const char* metodo`).
+//
+// Which frame to write (the builders below; one of a kind of its own is an
+// api::Marco with designated initializers, `.metodo = __func__`):
+//   - a method that reads and answers what it read, where a failure is an
+//     error reply: MarcoLectura (the call's own connection);
+//   - a method whose failure is a documented value (0, "", an error text):
+//     MarcoValor, with the connection the work needs;
+//   - a method of the older generation's tables alone: SoloGeneracionAnterior
+//     of its frame.
+// And which entry point runs it:
+//   - work that answers a value: Enmarcar, with the method's failure value,
+//     or Leer under Fallo::Respuesta (a failure raises, no value is due);
+//   - work that answers nothing, or hands its answer back through what it
+//     captures, or a failure's text (Fallo::Texto, Fallo::Mensaje):
+//     EjecutarMarco, which tells whether the work ran to its end.
 //
 // The mobile staff app's methods run in it on their session's company
 // database (Conexion::Empresa, whose guard shapes and texts are the rows of
 // api/mobile_textos.cpp) and hand their failure back as a text (Fallo::Texto,
-// Fallo::Mensaje): see api/frame_empresa.h.
+// Fallo::Mensaje), through mobile::EjecutarMarco (api/mobile_frame.h), which
+// builds their frame from the name the method hands it (`__func__`): see
+// api/frame_empresa.h.
 //
 // A lost connection to the database (its server stopped or restarted:
 // EIBError::IsConnectionLost) runs the work once more on new connections
@@ -29,6 +50,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include "api/acceso.h"
@@ -84,6 +106,9 @@ enum class Fallo : unsigned char {
 };
 
 struct Marco {
+  // The name the method is registered under: `__func__` in the method (the
+  // access check's lines and the generation's refusal name it; the mobile
+  // app's texts and rights are found by it).
   const char* metodo = "";
   Acceso acceso = Acceso::Libre;
   Conexion conexion = Conexion::Ninguna;
@@ -108,6 +133,34 @@ struct Marco {
   // generation) before any connection is opened.
   bool soloGeneracionAnterior = false;
 };
+
+// A reading method's frame: the call's own connection, and an error reply
+// textoError + the call's detail on failure; open unless `acceso` limits it.
+constexpr Marco MarcoLectura(const char* metodo, const char* textoError, Acceso acceso = Acceso::Libre) {
+  return Marco{.metodo = metodo,
+               .acceso = acceso,
+               .conexion = Conexion::Llamada,
+               .fallo = Fallo::Respuesta,
+               .textoError = textoError};
+}
+
+// The frame of a method that answers its documented failure value, with the
+// connection the work needs and the tries a key or lock conflict gets.
+constexpr Marco MarcoValor(const char* metodo, const char* textoError, Acceso acceso = Acceso::Libre,
+                           Conexion conexion = Conexion::Llamada, int intentos = 1) {
+  return Marco{.metodo = metodo,
+               .acceso = acceso,
+               .conexion = conexion,
+               .fallo = Fallo::Valor,
+               .textoError = textoError,
+               .intentos = intentos};
+}
+
+// `marco` for work that reads the older generation's tables only (Marco::soloGeneracionAnterior).
+constexpr Marco SoloGeneracionAnterior(Marco marco) {
+  marco.soloGeneracionAnterior = true;
+  return marco;
+}
 
 // A failure whose caller is told its own text (what()) while the frame's line
 // carries its cause: a database's message, which no caller is shown.
@@ -146,42 +199,53 @@ class Trabajo {
   IModuloDatosSesion* modulo_;
 };
 
+// What a framed call works on, as its texts name it (a locator, a booking;
+// may be empty): `fallo` in the failure's line and reply (and for a "%s" of
+// Fallo::Texto's), `acceso` in the access check's line. One text names both;
+// two name them apart, where the access line names the call otherwise than
+// its failure does ({localizador, its booking digits}).
+struct Detalle {
+  Detalle() = default;
+  // Implicit: a text is the detail.
+  Detalle(std::string_view texto) : acceso(texto), fallo(texto) {}
+  Detalle(const std::string& texto) : Detalle(std::string_view(texto)) {}
+  Detalle(const char* texto) : Detalle(std::string_view(texto)) {}
+  Detalle(std::string_view deAcceso, std::string_view deFallo) : acceso(deAcceso), fallo(deFallo) {}
+
+  std::string_view acceso;
+  std::string_view fallo;
+};
+
 // Runs `trabajo` inside the frame: false when the access check refused the
 // call (the refusal is logged by the check) or the work failed under
-// Fallo::Valor; a failure under Fallo::Respuesta raises Exception with the
+// Fallo::Valor, Fallo::ValorBaseDatos (a database error), Fallo::Texto or
+// Fallo::Mensaje; a failure under Fallo::Respuesta raises Exception with the
 // reply's text, and so does a refusal (api::TextoAccesoDenegado), as every
 // refusal of Acceso::Web does and every refusal of a caller from elsewhere
 // while the family's section sets nothing (api::TextoSinAjuste), unless
-// Marco::omitirSiRechazado. `detalle` names
-// what the call works on in the texts (a locator, a booking; may be empty).
+// Marco::omitirSiRechazado. With `texto`, the failure's text is handed back
+// there (Fallo::Texto, Fallo::Mensaje): it is set to "" first, then to the
+// text of whatever refused or failed.
 bool EjecutarMarco(CallContext& llamada, const Marco& marco, const std::function<void(Trabajo&)>& trabajo,
-                   std::string_view detalle = {});
-// The same where the access check's line names the call otherwise than its
-// failure does (`referencia`: a whole locator, `detalle`: its booking digits).
-bool EjecutarMarco(CallContext& llamada, const Marco& marco, const std::function<void(Trabajo&)>& trabajo,
-                   std::string_view referencia, std::string_view detalle);
-// The same handing the failure's text back (Fallo::Texto, Fallo::Mensaje):
-// `texto` is set to "" first, then to the text of whatever refused or failed.
-bool EjecutarMarco(CallContext& llamada, const Marco& marco, const std::function<void(Trabajo&)>& trabajo,
-                   std::string_view detalle, std::string& texto);
-bool EjecutarMarco(CallContext& llamada, const Marco& marco, const std::function<void(Trabajo&)>& trabajo,
-                   std::string_view referencia, std::string_view detalle, std::string& texto);
+                   Detalle detalle = {}, std::string* texto = nullptr);
 
 // The same for work that answers a value: the work's value, or `fallo`
 // (which may be a move-only value).
 template <class R, class F>
-R Enmarcar(CallContext& llamada, const Marco& marco, R fallo, F&& trabajo, std::string_view referencia,
-           std::string_view detalle) {
+R Enmarcar(CallContext& llamada, const Marco& marco, R fallo, F&& trabajo, Detalle detalle = {}) {
   // Holds `fallo` unless the work answered: the frame reports a failure only before that.
   R resultado = std::move(fallo);
   EjecutarMarco(
-      llamada, marco, [&](Trabajo& t) { resultado = trabajo(t); }, referencia, detalle);
+      llamada, marco, [&](Trabajo& t) { resultado = trabajo(t); }, detalle);
   return resultado;
 }
 
-template <class R, class F>
-R Enmarcar(CallContext& llamada, const Marco& marco, R fallo, F&& trabajo, std::string_view detalle = {}) {
-  return Enmarcar(llamada, marco, std::move(fallo), std::forward<F>(trabajo), detalle, detalle);
+// The same under Fallo::Respuesta, where a failure raises the reply's error
+// and no failure value is due: the work's value (api::Trabajo& -> R), moved
+// out (R may be move-only, a std::unique_ptr<TStringList>).
+template <class F>
+auto Leer(CallContext& llamada, const Marco& marco, F&& trabajo, Detalle detalle = {}) {
+  return Enmarcar(llamada, marco, std::invoke_result_t<F&, Trabajo&>{}, std::forward<F>(trabajo), detalle);
 }
 
 }  // namespace api

@@ -79,17 +79,12 @@ bool EjecutarMarco(api::CallContext& llamada, const char* metodo, const TextosMa
   const api::Marco marco{
       .metodo = metodo, .conexion = api::Conexion::Empresa, .fallo = api::Fallo::Texto, .empresa = &textos};
   return api::EjecutarMarco(
-      llamada, marco, [&](api::Trabajo& t) { trabajo(t.Modulo()); }, detalle, error);
+      llamada, marco, [&](api::Trabajo& t) { trabajo(t.Modulo()); }, detalle, &error);
 }
 
 bool EjecutarMarco(api::CallContext& llamada, const char* metodo, std::string& error, const Trabajo& trabajo,
                    std::string_view detalle) {
   return EjecutarMarco(llamada, metodo, TextosDe(metodo), error, trabajo, detalle);
-}
-
-bool EjecutarMarco(api::CallContext& llamada, const TextosMarco& textos, std::string& error, const Trabajo& trabajo,
-                   std::string_view detalle) {
-  return EjecutarMarco(llamada, "", textos, error, trabajo, detalle);
 }
 
 }  // namespace mobile

@@ -146,12 +146,10 @@ const TFormatSettings& FormatoPunto();
 // the handler texts.
 bool EjecutarMarco(api::CallContext& llamada, const char* metodo, std::string& error, const Trabajo& trabajo,
                    std::string_view detalle = {});
-// The same with the texts given (a method that shares another's texts).
+// The same with the texts given: a method that shares another's texts, and
+// the reads before the log-in (textos.porDescripcion), which check no user
+// and ask for no right.
 bool EjecutarMarco(api::CallContext& llamada, const char* metodo, const TextosMarco& textos, std::string& error,
                    const Trabajo& trabajo, std::string_view detalle = {});
-// The same for the reads before the log-in (textos.porDescripcion), which
-// check no user and ask for no right.
-bool EjecutarMarco(api::CallContext& llamada, const TextosMarco& textos, std::string& error, const Trabajo& trabajo,
-                   std::string_view detalle = {});
 
 }  // namespace mobile

@@ -51,7 +51,7 @@ namespace mobile {
 
 rest::Json GetListaBD(api::CallContext& llamada) {
   static constexpr api::Marco kMarco{
-      .metodo = "GetListaBD", .fallo = api::Fallo::Texto, .textoError = "Corvana Mobile. Error en GetListaBD "};
+      .metodo = __func__, .fallo = api::Fallo::Texto, .textoError = "Corvana Mobile. Error en GetListaBD "};
   nlohmann::ordered_json lista = nlohmann::ordered_json::array();
   api::EjecutarMarco(llamada, kMarco, [&](api::Trabajo& t) {
     const TConjuntoConexiones* conexiones = t.Svc().GetConexiones();
@@ -66,7 +66,7 @@ rest::Json GetListaBD(api::CallContext& llamada) {
 int LoginBDString(api::CallContext& llamada, const std::string& descripcion, const std::string& /*codCliente*/,
                   const std::string& login, const std::string& password, rest::Out<std::string>& error) {
   static constexpr api::Marco kMarco{
-      .metodo = "LoginBDString", .fallo = api::Fallo::Mensaje, .textoError = "Corvana Mobile. Error haciendo login: "};
+      .metodo = __func__, .fallo = api::Fallo::Mensaje, .textoError = "Corvana Mobile. Error haciendo login: "};
   TSvcContext& contexto = llamada.Svc();
   error = std::string();
   const std::string desc = SinCircunflejos(descripcion);
@@ -126,15 +126,14 @@ int LoginBDString(api::CallContext& llamada, const std::string& descripcion, con
         }
         if (tr.InTransaction()) tr.Commit();
       },
-      {}, fallo);
+      {}, &fallo);
   if (!hecho) error = fallo;
   return resultado;
 }
 
 rest::Json getVersionServicioJSON(api::CallContext& llamada, rest::Out<std::string>& error) {
-  static constexpr api::Marco kMarco{.metodo = "getVersionServicioJSON",
-                                     .fallo = api::Fallo::Texto,
-                                     .textoError = "Error obteniendo versión del servicio "};
+  static constexpr api::Marco kMarco{
+      .metodo = __func__, .fallo = api::Fallo::Texto, .textoError = "Error obteniendo versión del servicio "};
   nlohmann::ordered_json o = nlohmann::ordered_json::object();
   api::EjecutarMarco(
       llamada, kMarco,
@@ -149,14 +148,14 @@ rest::Json getVersionServicioJSON(api::CallContext& llamada, rest::Out<std::stri
         o["release"] = IntToStr(v[2]);
         o["build"] = IntToStr(v[3]);
       },
-      {}, error.value);
+      {}, &error.value);
   return o;
 }
 
 rest::Json getEmpleados(api::CallContext& llamada, const std::string& bd_descripcion, rest::Out<std::string>& error) {
   nlohmann::ordered_json lista = nlohmann::ordered_json::array();
   EjecutarMarco(
-      llamada, kEmpleados, error.value,
+      llamada, __func__, kEmpleados, error.value,
       [&](IModuloDatosSesion& modulo) {
         const std::vector<TEmpleadoPermisos> empleados = Empleados(modulo.GetQuery());
         for (const TEmpleadoPermisos& e : empleados)
@@ -177,7 +176,7 @@ rest::Json getVersionBD(api::CallContext& llamada, const std::string& bd_descrip
   llamada.Svc().EscribirLog(
       kLogInfo, "Corvana Mobile. Consultando versión de la base de datos: " + SinCircunflejos(bd_descripcion));
   EjecutarMarco(
-      llamada, kVersionBD, error.value,
+      llamada, __func__, kVersionBD, error.value,
       [&](IModuloDatosSesion& modulo) {
         if (const auto version = VersionBaseDatos(modulo.GetQuery())) {
           o["major"] = (*version)[0];

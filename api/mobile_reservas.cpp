@@ -14,12 +14,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "api/booking_frame.h"
 #include "api/callcontext.h"
 #include "api/mobile_channel_entrega.h"
 #include "api/mobile_frame.h"
 #include "api/mobile_json.h"
 #include "api/puerta.h"
+#include "api/servicesettings.h"
 #include "channel/fabricachannel.h"
 #include "erp/documents/vtoanticipo.h"
 #include "foundation/serie.h"

@@ -10,8 +10,8 @@
 #include <optional>
 #include <string>
 
-#include "api/booking_frame.h"
 #include "api/frame.h"
+#include "api/generation.h"
 #include "api/payment_frame.h"
 #include "api/puerta.h"
 #include "hotel/reservahotel.h"
@@ -31,7 +31,7 @@ const char* const kErrorAnular = "ERROR. NO SE PUDO ANULAR LA RESERVA";
 std::string AnularReserva(api::CallContext& llamada, const std::string& TipoReserva, int CodReserva, int PlazoAnulacion,
                           double ImporteAnulacion, TDateTime FechaEntrada, TDateTime /*FechaSalida*/,
                           const std::string& usLocalizador) {
-  static constexpr api::Marco kMarco{.metodo = "AnularReserva",
+  static constexpr api::Marco kMarco{.metodo = __func__,
                                      .acceso = api::Acceso::Pasarela,
                                      .conexion = api::Conexion::Llamada,
                                      .fallo = api::Fallo::ValorBaseDatos,

@@ -11,8 +11,8 @@
 #include <mutex>
 #include <string>
 
-#include "api/booking_frame.h"
 #include "api/frame.h"
+#include "api/generation.h"
 #include "api/payment_frame.h"
 #include "api/puerta.h"
 #include "hotel/reservahotel.h"
@@ -33,24 +33,23 @@ std::mutex& NumeracionFacturas() {
   return mu;
 }
 
-constexpr api::Marco MarcoFactura(const char* metodo, const char* textoError) {
-  return {.metodo = metodo,
-          .acceso = api::Acceso::Pasarela,
-          .conexion = api::Conexion::Llamada,
-          .fallo = api::Fallo::ValorBaseDatos,
-          .textoError = textoError,
-          .intentos = kIntentosNumero};
-}
-
-// What both invoicing methods share: the frame, naming the booking by kind and
-// number (older schema) or by locator; on the business-object schema the
+// What both invoicing methods share: the frame of `metodo` (a database
+// error is `error`, logged after textoError; an invoice number another
+// program took meanwhile gets kIntentosNumero tries), naming the booking by
+// kind and number (older schema) or by locator; on the business-object schema the
 // booking's look-up by its locator and no invoice (""); on the older one
 // `factura`, given the invoice with its booking read, writing it under the
 // numbering lock and committing. `error` answers a booking that is not there
 // and any database failure.
-std::string Facturacion(api::CallContext& llamada, const api::Marco& marco, const char* error, int codigo,
-                        const std::string& tipo, const std::string& localizador,
+std::string Facturacion(api::CallContext& llamada, const char* metodo, const char* textoError, const char* error,
+                        int codigo, const std::string& tipo, const std::string& localizador,
                         const std::function<std::string(api::Trabajo&, TFacturaV4&)>& factura) {
+  const api::Marco marco{.metodo = metodo,
+                         .acceso = api::Acceso::Pasarela,
+                         .conexion = api::Conexion::Llamada,
+                         .fallo = api::Fallo::ValorBaseDatos,
+                         .textoError = textoError,
+                         .intentos = kIntentosNumero};
   const bool older = booking::CurrentGeneration(llamada.Svc()) == booking::SchemaGeneration::Older;
   return api::Enmarcar(
       llamada, marco, std::string(error),
@@ -86,30 +85,28 @@ std::string Escribir(api::Trabajo& t, TFacturaV4& f, const std::function<void(TC
 std::string Facturar(api::CallContext& llamada, int CodReserva, const std::string& TipoRes, TDateTime FechaFactura,
                      const std::string& CodTarifa, int FormaPago, double ImporteTotal, double deposito,
                      const std::string& usLocalizador) {
-  static constexpr api::Marco kMarco = MarcoFactura("Facturar", "Error al facturar la reserva ");
   const char* const kError = "ERROR. NO SE PUDO FACTURAR LA RESERVA";
-  return Facturacion(
-      llamada, kMarco, kError, CodReserva, TipoRes, usLocalizador, [&](api::Trabajo& t, TFacturaV4& f) -> std::string {
-        if (TipoRes != "SINH") return "ERROR. ESTA RESERVA NO SE PUEDE FACTURAR POR ESTE MEDIO";
-        api::ComprobarImporteConSigno("ImporteTotal", ImporteTotal);
-        api::ComprobarImporteConSigno("deposito", deposito);
-        f.tarifa = StrToInt(CodTarifa);  // before anything is written
-        if (!f.LeerReserva(t.Propia().QueryGeneral, true, CodReserva)) return kError;
-        f.fecha = FechaFactura;
-        f.formaPago = FormaPago;
-        f.total = ImporteTotal;
-        return Escribir(t, f, [&](TConexionLlamada& con) { f.EscribirReserva(con.Query, con.SQL, deposito); });
-      });
+  return Facturacion(llamada, __func__, "Error al facturar la reserva ", kError, CodReserva, TipoRes, usLocalizador,
+                     [&](api::Trabajo& t, TFacturaV4& f) -> std::string {
+                       if (TipoRes != "SINH") return "ERROR. ESTA RESERVA NO SE PUEDE FACTURAR POR ESTE MEDIO";
+                       api::ComprobarImporteConSigno("ImporteTotal", ImporteTotal);
+                       api::ComprobarImporteConSigno("deposito", deposito);
+                       f.tarifa = StrToInt(CodTarifa);  // before anything is written
+                       if (!f.LeerReserva(t.Propia().QueryGeneral, true, CodReserva)) return kError;
+                       f.fecha = FechaFactura;
+                       f.formaPago = FormaPago;
+                       f.total = ImporteTotal;
+                       return Escribir(t, f,
+                                       [&](TConexionLlamada& con) { f.EscribirReserva(con.Query, con.SQL, deposito); });
+                     });
 }
 
 std::string FacturarAnulacion(api::CallContext& llamada, int CodReserva, const std::string& TipoRes, double Importe,
                               TDateTime FechaFactura, const std::string& CodTarifa, int FormaPago,
                               const std::string& usLocalizador) {
-  static constexpr api::Marco kMarco =
-      MarcoFactura("FacturarAnulacion", "Error al facturar la anulación de la reserva ");
   const char* const kError = "ERROR. NO SE PUDO FACTURAR LA ANULACIÓN DE LA RESERVA";
-  return Facturacion(llamada, kMarco, kError, CodReserva, TipoRes, usLocalizador,
-                     [&](api::Trabajo& t, TFacturaV4& f) -> std::string {
+  return Facturacion(llamada, __func__, "Error al facturar la anulación de la reserva ", kError, CodReserva, TipoRes,
+                     usLocalizador, [&](api::Trabajo& t, TFacturaV4& f) -> std::string {
                        api::ComprobarImporteConSigno("Importe", Importe);
                        f.tarifa = StrToInt(CodTarifa);  // before anything is written
                        if (!f.LeerReserva(t.Propia().QueryGeneral, TipoRes == "SINH", CodReserva)) return kError;

@@ -7,9 +7,11 @@
 #include <memory>
 #include <string>
 
-#include "api/booking_frame.h"
 #include "api/frame.h"
+#include "api/generation.h"
+#include "api/jsontext.h"
 #include "api/payment_frame.h"
+#include "api/textlines.h"
 #include "erp/invoices/facturascliente.h"
 #include "erp/masters/conjuntoformaspago.h"
 #include "erp/masters/formapago.h"
@@ -29,14 +31,6 @@ bool Older(api::Trabajo& t) { return booking::CurrentGeneration(t.Svc()) == book
 std::string Entero(int64_t v) { return std::to_string(v); }
 // Units are whole in the older invoices; the delivery notes' quantities are rounded to whole ones.
 std::string Unidades(double v) { return FormatFloat("0", v); }
-
-constexpr api::Marco MarcoLista(const char* metodo, const char* textoError) {
-  return {.metodo = metodo,
-          .acceso = api::Acceso::Pasarela,
-          .conexion = api::Conexion::Llamada,
-          .fallo = api::Fallo::Respuesta,
-          .textoError = textoError};
-}
 
 // "code--description" per payment method the booking site offers.
 std::unique_ptr<TStringList> FormasPago(api::Trabajo& t) {
@@ -140,19 +134,19 @@ std::string FacturaTexto(const FacturaCliente& f) {
 }  // namespace
 
 std::unique_ptr<TStringList> GetFormasPago(api::CallContext& llamada) {
-  static constexpr api::Marco kMarco = MarcoLista("GetFormasPago", kErrorFormasPago);
+  static constexpr api::Marco kMarco = api::MarcoLectura(__func__, kErrorFormasPago, api::Acceso::Pasarela);
   return api::Enmarcar(llamada, kMarco, std::unique_ptr<TStringList>(), [](api::Trabajo& t) { return FormasPago(t); });
 }
 
 std::string GetFormasPagoJSON(api::CallContext& llamada) {
-  static constexpr api::Marco kMarco = MarcoLista("GetFormasPagoJSON", kErrorFormasPago);
+  static constexpr api::Marco kMarco = api::MarcoLectura(__func__, kErrorFormasPago, api::Acceso::Pasarela);
   return api::Enmarcar(llamada, kMarco, std::string(), [](api::Trabajo& t) {
     return booking::JsonListOfLines("FORMAS_PAGO", *FormasPago(t), {"FORMA_PAGO", "DESCRIPCION"});
   });
 }
 
 std::unique_ptr<TStringList> GetFacturasCliente(api::CallContext& llamada, int CodCli) {
-  static constexpr api::Marco kMarco = MarcoLista("GetFacturasCliente", kErrorFacturas);
+  static constexpr api::Marco kMarco = api::MarcoLectura(__func__, kErrorFacturas, api::Acceso::Pasarela);
   return api::Enmarcar(
       llamada, kMarco, std::unique_ptr<TStringList>(),
       [&](api::Trabajo& t) {
@@ -164,7 +158,7 @@ std::unique_ptr<TStringList> GetFacturasCliente(api::CallContext& llamada, int C
 }
 
 std::string GetFacturasClienteJSON(api::CallContext& llamada, int CodCli) {
-  static constexpr api::Marco kMarco = MarcoLista("GetFacturasClienteJSON", kErrorFacturas);
+  static constexpr api::Marco kMarco = api::MarcoLectura(__func__, kErrorFacturas, api::Acceso::Pasarela);
   return api::Enmarcar(
       llamada, kMarco, std::string(),
       [&](api::Trabajo& t) {

@@ -8,8 +8,8 @@
 #include <mutex>
 #include <string>
 
-#include "api/booking_frame.h"
 #include "api/frame.h"
+#include "api/generation.h"
 #include "api/payment_frame.h"
 #include "api/puerta.h"
 #include "foundation/configalmacen.h"
@@ -74,35 +74,19 @@ int PorLocalizador(api::CallContext& llamada, const api::Marco& marco, const std
         t.Svc().EscribirLog(kLogInfo, info);
         return l.reserva;
       },
-      localizador, NumeroDeLocalizador(localizador));
-}
-
-constexpr api::Marco MarcoLocalizador(const char* metodo, api::Conexion conexion, const char* textoError,
-                                      int intentos = 1) {
-  return {.metodo = metodo,
-          .acceso = api::Acceso::Pasarela,
-          .conexion = conexion,
-          .fallo = api::Fallo::Valor,
-          .textoError = textoError,
-          .intentos = intentos};
-}
-
-// A method of the older tables alone: on the business-object schema the call
-// answers 0, writes nothing and logs its error line naming the generation.
-constexpr api::Marco MarcoSoloAnterior(api::Marco marco) {
-  marco.soloGeneracionAnterior = true;
-  return marco;
+      api::Detalle(localizador, NumeroDeLocalizador(localizador)));
 }
 
 constexpr const char* kErrorDeposito = "Error al guardar el depósito de la reserva ";
 
 // Business-object schema: the booking found by the locator's tail takes one
-// more deposit, which its update stores as an advance receivable.
-int DepositoReservaHotel(api::CallContext& llamada, const std::string& localizador, double importe) {
-  static constexpr api::Marco kMarco =
-      MarcoLocalizador("AnadirDepositoReservaWeb", api::Conexion::Llamada, kErrorDeposito);
+// more deposit, which its update stores as an advance receivable; in the
+// frame of `metodo`.
+int DepositoReservaHotel(api::CallContext& llamada, const char* metodo, const std::string& localizador,
+                         double importe) {
+  const api::Marco marco = api::MarcoValor(metodo, kErrorDeposito, api::Acceso::Pasarela, api::Conexion::Llamada);
   return api::Enmarcar(
-      llamada, kMarco, 0,
+      llamada, marco, 0,
       [&](api::Trabajo& t) {
         ComprobarTextosLocalizador(localizador);
         api::ComprobarImporteConSigno("Importe", importe);
@@ -118,14 +102,14 @@ int DepositoReservaHotel(api::CallContext& llamada, const std::string& localizad
         t.Svc().EscribirLog(kLogInfo, LineaDeposito(importe, std::to_string(reserva.GetNumero())));
         return l.reserva;
       },
-      localizador, NumeroDeLocalizador(localizador));
+      api::Detalle(localizador, NumeroDeLocalizador(localizador)));
 }
 
 }  // namespace
 
 int GetPrimerCodigoLibreFormaPago(api::CallContext& llamada) {
-  static constexpr api::Marco kMarco = MarcoLocalizador("GetPrimerCodigoLibreFormaPago", api::Conexion::Sesion,
-                                                        "Error buscando el primer código libre de forma de pago");
+  static constexpr api::Marco kMarco = api::MarcoValor(
+      __func__, "Error buscando el primer código libre de forma de pago", api::Acceso::Pasarela, api::Conexion::Sesion);
   return api::Enmarcar(llamada, kMarco, 0, [](api::Trabajo& t) {
     TIBQuery q(t.BD(), t.Transaccion());
     const int32_t codigo = PrimerCodigoLibreFormaPagoV4(q);
@@ -137,9 +121,9 @@ int GetPrimerCodigoLibreFormaPago(api::CallContext& llamada) {
 int AnadirDepositoReservaWeb(api::CallContext& llamada, const std::string& Localizador, double Importe,
                              const std::string& Observaciones, bool AnadirObs) {
   if (booking::CurrentGeneration(llamada.Svc()) != booking::SchemaGeneration::Older)
-    return DepositoReservaHotel(llamada, Localizador, Importe);
+    return DepositoReservaHotel(llamada, __func__, Localizador, Importe);
   static constexpr api::Marco kMarco =
-      MarcoLocalizador("AnadirDepositoReservaWeb", api::Conexion::Sesion, kErrorDeposito, 2);
+      api::MarcoValor(__func__, kErrorDeposito, api::Acceso::Pasarela, api::Conexion::Sesion, 2);
   std::lock_guard lock(DepositosV4());
   // Appended to OBSERVACIONES after a line break, when they are added at all.
   const std::string_view obs = AnadirObs ? std::string_view(Observaciones) : std::string_view();
@@ -157,8 +141,8 @@ int AnadirDepositoReservaWeb(api::CallContext& llamada, const std::string& Local
 
 int AnadirObservacionesReservaWeb(api::CallContext& llamada, const std::string& Localizador,
                                   const std::string& Observaciones) {
-  static constexpr api::Marco kMarco = MarcoSoloAnterior(MarcoLocalizador(
-      "AnadirObservacionesReservaWeb", api::Conexion::Sesion, "Error al guardar las observaciones de la reserva "));
+  static constexpr api::Marco kMarco = api::SoloGeneracionAnterior(api::MarcoValor(
+      __func__, "Error al guardar las observaciones de la reserva ", api::Acceso::Pasarela, api::Conexion::Sesion));
   // Appended to OBSERVACIONES after a line break.
   return PorLocalizador(
       llamada, kMarco, Localizador, {{"Observaciones", Observaciones, 1998, true}},
@@ -169,8 +153,8 @@ int AnadirObservacionesReservaWeb(api::CallContext& llamada, const std::string& 
 }
 
 int EliminarReservaWeb(api::CallContext& llamada, const std::string& Localizador) {
-  static constexpr api::Marco kMarco = MarcoSoloAnterior(
-      MarcoLocalizador("EliminarReservaWeb", api::Conexion::Sesion, "Error al eliminar la reserva web "));
+  static constexpr api::Marco kMarco = api::SoloGeneracionAnterior(
+      api::MarcoValor(__func__, "Error al eliminar la reserva web ", api::Acceso::Pasarela, api::Conexion::Sesion));
   return PorLocalizador(
       llamada, kMarco, Localizador, {},
       [&](api::Trabajo&, TIBSQL& sql, const TReservaV4& reserva, const payment::Localizador& l, std::string& info) {
@@ -181,7 +165,7 @@ int EliminarReservaWeb(api::CallContext& llamada, const std::string& Localizador
 
 int AnularReservaWeb(api::CallContext& llamada, const std::string& Localizador, const std::string& motivo) {
   static constexpr api::Marco kMarco =
-      MarcoLocalizador("AnularReservaWeb", api::Conexion::Sesion, "Error al anular la reserva web ");
+      api::MarcoValor(__func__, "Error al anular la reserva web ", api::Acceso::Pasarela, api::Conexion::Sesion);
   const bool older = booking::CurrentGeneration(llamada.Svc()) == booking::SchemaGeneration::Older;
   return PorLocalizador(
       llamada, kMarco, Localizador, {{"motivo", motivo, 2000, true}},

@@ -190,6 +190,36 @@ TEST(AccessFamilies, AStrangerReachesTheOpenMethodsAlone) {
   }
 }
 
+// A refused caller's line names the method by the name it is registered
+// under (the frame's, `__func__`), for every method of a family whose
+// section limits who calls: a JSON twin that ran its sibling's frame named
+// the sibling.
+TEST(AccessFamilies, ARefusalNamesTheRegisteredMethod) {
+  ApiServer api(schema::Kind::Hotel);
+  api.SetClientAddress(kFuera);
+  for (const char* seccion : {"Web", "Pasarela"}) api.Ini().WriteString(seccion, "IPsPermitidas", "10.0.0.0/8");
+  const std::string prefijo = "Acceso denegado a ";
+  const std::string sufijo = std::string(" desde ") + kFuera;
+  for (const auto& [metodo, familia] : kFamilias) {
+    if (familia != Familia::Web && familia != Familia::Pasarela) continue;
+    SCOPED_TRACE(metodo);
+    const size_t antes = api.Log().Lines().size();
+    const std::string parametros =
+        metodo == "ModificarReserva"
+            ? "/1/R0000001/CONH/" + api_test::Segment("Intruso--600000000--2030-01-01--0--0--0")
+            : "";
+    api.Get(metodo + parametros);
+    std::vector<std::string> nombrados;
+    const auto lineas = api.Log().Lines();
+    for (size_t i = antes; i < lineas.size(); ++i) {
+      const std::string& l = lineas[i].second;
+      if (l.starts_with(prefijo) && l.ends_with(sufijo))
+        nombrados.push_back(l.substr(prefijo.size(), l.size() - prefijo.size() - sufijo.size()));
+    }
+    EXPECT_EQ(nombrados, std::vector<std::string>{metodo});
+  }
+}
+
 // The proxy a README recommends for several instances: every caller arrives
 // from this machine, so a request carrying a proxy's header is no local
 // caller while [Web] sets nothing; an address list or a user that lets it in

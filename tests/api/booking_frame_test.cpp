@@ -5,7 +5,10 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "api/booking_frame.h"
+#include "api/generation.h"
+#include "api/jsontext.h"
+#include "api/servicesettings.h"
+#include "api/textlines.h"
 #include "platform/inifile.h"
 #include "platform/stringlist.h"
 #include "support/testdb.h"

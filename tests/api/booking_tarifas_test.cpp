@@ -9,6 +9,7 @@
 
 #include "api/booking_frame.h"
 #include "api/booking_tarifas.h"
+#include "api/jsontext.h"
 #include "api_test_server.h"
 #include "platform/datetime.h"
 #include "platform/formats.h"

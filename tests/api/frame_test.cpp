@@ -151,9 +151,9 @@ TEST_F(FrameTest, ARefusalIsAnErrorReplyWhereFailuresAreAndTheTextsNameTheCallEa
   api::CallContext dentro(context, nullptr, "10.1.2.3");
   const api::Marco valor{
       .metodo = "Prueba", .acceso = Acceso::Pasarela, .fallo = Fallo::Valor, .textoError = "Error de prueba "};
-  EXPECT_EQ(api::Enmarcar(
-                dentro, valor, 0, [](api::Trabajo&) -> int { throw Exception("motivo"); }, "R0000007", "0000007"),
-            0);
+  EXPECT_EQ(
+      api::Enmarcar(dentro, valor, 0, [](api::Trabajo&) -> int { throw Exception("motivo"); }, {"R0000007", "0000007"}),
+      0);
   ASSERT_EQ(log.size(), 2u);
   EXPECT_EQ(log[0].second, "Prueba desde 10.1.2.3: R0000007");
   EXPECT_EQ(log[1].second, "Error de prueba 0000007: motivo");

@@ -11,9 +11,9 @@
 #include <nlohmann/json.hpp>
 
 #include "api/booking_calendario.h"
-#include "api/booking_frame.h"
 #include "api/booking_precios.h"
 #include "api/corvanasvc.h"
+#include "api/servicesettings.h"
 #include "foundation/configalmacen.h"
 #include "foundation/svccontext.h"
 #include "platform/db/ibx.h"

@@ -1,97 +1,11 @@
-#include "api/booking_frame.h"
-#include "foundation/ajustesservicio.h"
+#include "api/jsontext.h"
 
 #include <stdexcept>
 
-#include "foundation/svccontext.h"
-#include "platform/codepage.h"
-#include "platform/formats.h"
-#include "platform/inifile.h"
+#include "api/textlines.h"
 #include "platform/stringlist.h"
 
 namespace booking {
-
-SchemaGeneration GenerationOf(int majorVersion) {
-  return majorVersion < 5 ? SchemaGeneration::Older : SchemaGeneration::BusinessObjects;
-}
-
-SchemaGeneration CurrentGeneration(const TSvcContext& context) { return GenerationOf(context.GetVersionBD()); }
-
-std::string AnsiLine(std::string_view utf8) { return Cp1252ToUtf8(Utf8ToCp1252(utf8)); }
-
-std::string JoinLine(std::initializer_list<std::string_view> fields) {
-  std::string line;
-  bool first = true;
-  for (std::string_view f : fields) {
-    if (!first) line += kFieldSeparator;
-    line += f;
-    first = false;
-  }
-  return AnsiLine(line);
-}
-
-std::vector<std::string> SplitLine(std::string_view line, std::size_t fieldCount) {
-  std::vector<std::string> fields;
-  if (fieldCount == 0) return fields;
-  fields.reserve(fieldCount);
-  std::string_view rest = line;
-  for (std::size_t i = 0; i + 1 < fieldCount; ++i) {
-    const std::size_t sep = rest.find(kFieldSeparator);
-    if (sep == std::string_view::npos) {
-      fields.emplace_back();
-      continue;
-    }
-    fields.emplace_back(rest.substr(0, sep));
-    rest.remove_prefix(sep + kFieldSeparator.size());
-  }
-  fields.emplace_back(rest);
-  return fields;
-}
-
-std::string FirstField(std::string_view line) {
-  const std::size_t sep = line.find(kFieldSeparator);
-  return sep == std::string_view::npos ? std::string() : std::string(line.substr(0, sep));
-}
-
-std::string IniListCode(std::string_view keyName) {
-  const std::size_t pos = keyName.find("  (");
-  return pos == std::string_view::npos ? std::string() : std::string(keyName.substr(0, pos));
-}
-
-std::vector<std::string> IniListCodes(const TIniFile& ini, const std::string& section) {
-  TStringList keys;
-  ini.ReadSection(section, keys);
-  std::vector<std::string> codes;
-  codes.reserve(keys.Count());
-  for (const std::string& key : keys.Lines()) codes.push_back(IniListCode(key));
-  return codes;
-}
-
-std::vector<std::string> ServiceIniListCodes(TSvcContext& context, const char* section) {
-  const TIniFile* ini = context.GetIniServicio();
-  return ini ? IniListCodes(*ini, section) : std::vector<std::string>{};
-}
-
-bool AssignsRoomsOlder(TSvcContext& context) {
-  const TIniFile* ini = context.GetIniServicio();
-  return ini && LeerAjusteBool(*ini, "Reservas", "AsignarHabitacion");
-}
-
-namespace {
-
-// An integer of [Reservas]: its default without a settings file.
-int AjusteReservas(TSvcContext& context, const char* clave) {
-  const TIniFile* ini = context.GetIniServicio();
-  return ini ? LeerAjusteEntero(*ini, "Reservas", clave) : StrToInt(AjusteServicio("Reservas", clave).defectoServicio);
-}
-
-}  // namespace
-
-int MaxLineasReserva(TSvcContext& context) { return AjusteReservas(context, "MaxLineasReserva"); }
-
-int MaxElementosLinea(TSvcContext& context) { return AjusteReservas(context, "MaxElementosLinea"); }
-
-// ---- JSON text ---------------------------------------------------------------
 
 namespace {
 
