@@ -57,7 +57,7 @@ void BM_ActualizarFactura(benchmark::State& state) {
   TFacturaSalidaAlmacen f;
   f.GetSerie()->SetSerie(1);
   f.SetNumero(900);
-  f.SetNuevo(0);
+  f.MarcarGuardado();
   f.SetCobrado(1);
   f.GetClienteDocumento().SetCliente(1);
   f.SetFechaFactura(kFecha);

@@ -62,11 +62,9 @@ void TOrganoProponente::CargarDeDataSet(TDataSet& ds) {
 
 // ---- TCentrosAdministrativos ----
 
-TCentrosAdministrativos::TCentrosAdministrativos() {
-  NombreEntidad = "Centros administrativos";
-  Tabla = "FACE_CENTROS_ADMINISTRATIVOS";
-  CampoClave = "OC_CODIGO;OG_CODIGO;UT_CODIGO";
-}
+TCentrosAdministrativos::TCentrosAdministrativos()
+    : TObjetoGestion({"FACE_CENTROS_ADMINISTRATIVOS", "OC_CODIGO;OG_CODIGO;UT_CODIGO", "Centros administrativos", "",
+                      TFichaObjeto::kSinCodigo}) {}
 
 TCentrosAdministrativos::~TCentrosAdministrativos() = default;
 

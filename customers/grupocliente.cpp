@@ -14,11 +14,7 @@ const TColumnas<TGrupoCliente>& TGrupoCliente::Columnas() {
   return columnas;
 }
 
-TGrupoCliente::TGrupoCliente() {
-  Tabla = "GRUPO_CLIENTE";
-  CampoClave = "GRUPO_CLIENTE_";
-  LongitudCodigo = 8;
-}
+TGrupoCliente::TGrupoCliente() : TObjetoGestion({"GRUPO_CLIENTE", "GRUPO_CLIENTE_", "", "", 8}) {}
 
 TGrupoCliente::~TGrupoCliente() = default;
 

@@ -52,7 +52,7 @@ std::unique_ptr<T> CopiaDe(const T* origen) {
 
 // ---- TDetalleTjtaFidelizacion ----
 
-TDetalleTjtaFidelizacion::TDetalleTjtaFidelizacion() = default;
+TDetalleTjtaFidelizacion::TDetalleTjtaFidelizacion() : TObjetoGestion(kSinFicha) {}
 TDetalleTjtaFidelizacion::~TDetalleTjtaFidelizacion() = default;
 
 void TDetalleTjtaFidelizacion::Limpiar() {}

@@ -13,12 +13,8 @@
 #include "platform/inifile.h"
 #include "platform/picture.h"
 
-TConexionBD::TConexionBD() : logo_(std::make_unique<TPicture>()) {
-  Tabla = "CONEXIONBD";
-  CampoClave = "ID";
-  NombreEntidad = "Conexi\xC3\xB3n BD";
-  CodigoNumerico = 1;
-}
+TConexionBD::TConexionBD()
+    : TObjetoGestion({"CONEXIONBD", "ID", "Conexi\xC3\xB3n BD", ""}), logo_(std::make_unique<TPicture>()) {}
 
 TConexionBD::~TConexionBD() = default;
 

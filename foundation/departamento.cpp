@@ -23,13 +23,7 @@ int LoadFirstRow(TIBQuery& q, TObjetoGestion& o) {
 
 // ---- TDepartamento ----
 
-TDepartamento::TDepartamento() {
-  NombreEntidad = "Departamento";
-  Tag = "DPTO";
-  Tabla = "DEPARTAMENTO";
-  CampoClave = "DEPARTAMENTO_";
-  LongitudCodigo = 4;
-}
+TDepartamento::TDepartamento() : TObjetoGestion({"DEPARTAMENTO", "DEPARTAMENTO_", "Departamento", "DPTO", 4}) {}
 
 void TDepartamento::Limpiar() {
   codigo_.clear();
@@ -89,13 +83,7 @@ void TDepartamento::Copiar(const TDepartamento& o) {
 
 // ---- TRuta ----
 
-TRuta::TRuta() {
-  NombreEntidad = "Ruta";
-  Tag = "RUTA";
-  Tabla = "RUTA";
-  CampoClave = "RUTA_";
-  LongitudCodigo = 5;
-}
+TRuta::TRuta() : TObjetoGestion({"RUTA", "RUTA_", "Ruta", "RUTA", 5}) {}
 
 void TRuta::Limpiar() {
   codigo_.clear();

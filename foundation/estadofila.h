@@ -2,14 +2,18 @@
 // Where a business object's row stands against the database: new (never read
 // from or written to it), modified since the last read or write, loaded from a
 // row. Business objects derive from it and change the flags only through the
-// Marcar calls, one call per change of state:
+// Marcar calls, one call per change of state (nothing else sets them):
 //
 //   Limpiar                  -> MarcarNuevo(), or MarcarLimpio() where the
 //                               object keeps saying it was loaded once
 //   a row read (Consultar)   -> MarcarLeido()
-//   a row written            -> MarcarGuardado()
+//   a row written            -> MarcarGuardado(), or MarcarEscrito(alta)
+//                               where only an update counts as loaded
 //   a row deleted            -> MarcarEliminado()
 //   a member edited          -> MarcarModificado()
+//   to be inserted (updated) by the next save
+//                            -> MarcarPorInsertar() (MarcarPorActualizar())
+//   a copy of another object -> CopiarEstado(otro)
 //
 // Ownership and lifetime: plain flags, part of the object. Threads: the
 // object's own thread.
@@ -20,10 +24,6 @@ class TEstadoFila {
   uint8_t GetNuevo() const { return Nuevo; }
   uint8_t GetModificado() const { return Modificado; }
   uint8_t GetCargado() const { return Cargado; }
-  void SetNuevo(uint8_t v) { Nuevo = v; }
-  void SetModificado(uint8_t v) { Modificado = v; }
-  void SetCargado(uint8_t v) { Cargado = v; }
-
   // A fresh object: nothing stored behind it.
   void MarcarNuevo() {
     Nuevo = 1;
@@ -53,8 +53,29 @@ class TEstadoFila {
     Modificado = 0;
     Cargado = 0;
   }
+  // Written by an insert (alta) or an update: stored and unchanged, and
+  // counted as loaded only after an update.
+  void MarcarEscrito(bool alta) {
+    Nuevo = 0;
+    Modificado = 0;
+    Cargado = alta ? 0 : 1;
+  }
   // Changed in memory since the last read or write.
   void MarcarModificado() { Modificado = 1; }
+  // Not stored yet and holding values to write: the next save inserts it
+  // (whether it was loaded stays).
+  void MarcarPorInsertar() {
+    Nuevo = 1;
+    Modificado = 1;
+  }
+  // Its row exists and holds older values: the next save updates it
+  // (whether it was loaded stays).
+  void MarcarPorActualizar() {
+    Nuevo = 0;
+    Modificado = 1;
+  }
+  // The state of `otro`, of which this object was made a copy.
+  void CopiarEstado(const TEstadoFila& otro) { *this = otro; }
 
  protected:
   uint8_t Nuevo = 1;

@@ -5,12 +5,9 @@
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
 
-TFormaEnvio::TFormaEnvio() : municipio_(std::make_unique<TMunicipio>()) {
-  Tabla = "FORMAENVIO";
-  CampoClave = "FORMAENVIO_";
-  LongitudCodigo = 8;
-  NombreEntidad = "Forma Env\xC3\xADo";
-  Tag = "FRMENV";
+TFormaEnvio::TFormaEnvio()
+    : TObjetoGestion({"FORMAENVIO", "FORMAENVIO_", "Forma Env\xC3\xADo", "FRMENV", 8}),
+      municipio_(std::make_unique<TMunicipio>()) {
   provincia_.Limpiar();
   pais_.Limpiar();
 }

@@ -25,7 +25,7 @@ void TMunicipio::Limpiar() {
 
 // ---- TProvincia ----
 
-TProvincia::TProvincia() : pais_(std::make_unique<TPais>()) {}
+TProvincia::TProvincia() : TObjetoGestion(kSinFicha), pais_(std::make_unique<TPais>()) {}
 
 TProvincia::~TProvincia() = default;
 
@@ -84,7 +84,7 @@ void TProvincia::LiberarMunicipios() { municipios_.clear(); }
 
 // ---- TPais ----
 
-TPais::TPais() = default;
+TPais::TPais() : TObjetoGestion(kSinFicha) {}
 
 TPais::~TPais() = default;
 

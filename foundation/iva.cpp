@@ -4,13 +4,7 @@
 #include "platform/db/statement.h"
 #include "platform/formats.h"
 
-TIva::TIva() {
-  Tabla = "IVA";
-  CampoClave = "IVA_";
-  NombreEntidad = "Tipo de Iva";
-  Tag = "TIVA";
-  CodigoNumerico = 1;
-}
+TIva::TIva() : TObjetoGestion({"IVA", "IVA_", "Tipo de Iva", "TIVA"}) {}
 
 // The navigation dataset's current row gives the code (SetClave of the base
 // does nothing for this class).

@@ -46,13 +46,13 @@ void ReportError(const std::string& text) { MessageBox(text, "Error", MsgKind::E
 
 }  // namespace
 
-TObjetoGestion::TObjetoGestion() = default;
-
 TObjetoGestion::TObjetoGestion(const TFichaObjeto& ficha)
-    : Tabla(ficha.tabla), CampoClave(ficha.clave), NombreEntidad(ficha.nombre), Tag(ficha.tag) {
-  if (ficha.longitud == 0) CodigoNumerico = 1;
-  else LongitudCodigo = ficha.longitud;
-}
+    : Tabla(ficha.tabla),
+      CampoClave(ficha.clave),
+      CodigoNumerico(ficha.longitud == 0 ? 1 : 0),
+      LongitudCodigo(ficha.longitud == 0 || ficha.longitud == TFichaObjeto::kSinCodigo ? 0 : ficha.longitud),
+      NombreEntidad(ficha.nombre),
+      Tag(ficha.tag) {}
 
 TObjetoGestion::~TObjetoGestion() = default;
 

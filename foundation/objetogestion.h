@@ -6,8 +6,9 @@
 // transaction, replaces its SQL text and leaves it closed. Commit and rollback
 // are the caller's.
 //
-// Writing a persistent class: derive from TObjetoGestion; in the constructor
-// set Tabla, CampoClave, NombreEntidad and Tag; list the row's columns once,
+// Writing a persistent class: derive from TObjetoGestion and hand its
+// constructor the class's card (TFichaObjeto: table, key column, entity name,
+// tag, code), the only way the base learns them; list the row's columns once,
 // in a TColumnas<T> of the source (foundation/columnas.h), and return it from
 // TablaColumnas(). Clearing, reading a row, the insert and the update (with
 // their statement texts), the look-up, the delete and copying
@@ -35,8 +36,11 @@ class TConjuntoFicherosObjeto;
 
 // What names a class's rows, given once to its constructor: the table, the
 // key column (several joined by ";"), the entity's name and tag, and the
-// code: numeric when `longitud` is 0, else a text of `longitud` characters.
+// code: numeric when `longitud` is 0, a text of `longitud` characters, or
+// none (kSinCodigo) for an object whose key its owner keeps.
 struct TFichaObjeto {
+  static constexpr uint16_t kSinCodigo = UINT16_MAX;
+
   const char* tabla;
   const char* clave;
   const char* nombre;
@@ -44,9 +48,12 @@ struct TFichaObjeto {
   uint16_t longitud = 0;
 };
 
+// The card of an object read and written only by its owner or by code of its
+// own: no table, key, name, tag or code for the base's operations.
+inline constexpr TFichaObjeto kSinFicha{"", "", "", "", TFichaObjeto::kSinCodigo};
+
 class TObjetoGestion : public TEstadoFila {
  public:
-  TObjetoGestion();
   explicit TObjetoGestion(const TFichaObjeto& ficha);
   virtual ~TObjetoGestion();
   TObjetoGestion(const TObjetoGestion&) = delete;
@@ -138,14 +145,15 @@ class TObjetoGestion : public TEstadoFila {
   TDataSet* DataSetNavegacion = nullptr;
   // Created by the constructors of the entities that keep attached files.
   std::unique_ptr<TConjuntoFicherosObjeto> Ficheros;
-  std::string Tabla;
+  // The card, fixed by the constructor.
+  const std::string Tabla;
   // A name containing ";" marks a key of several columns.
-  std::string CampoClave;
-  uint8_t CodigoNumerico = 0;
-  uint16_t LongitudCodigo = 0;
+  const std::string CampoClave;
+  const uint8_t CodigoNumerico;
+  const uint16_t LongitudCodigo;
   // Entity name shown in error messages ("Tipo de Iva", "Conexión BD" ...).
-  std::string NombreEntidad;
-  std::string Tag;
+  const std::string NombreEntidad;
+  const std::string Tag;
   std::string CID;
 };
 

@@ -6,13 +6,7 @@
 
 // ---- TPermiso ----
 
-TPermiso::TPermiso() {
-  NombreEntidad = "Permiso";
-  Tag = "PERM";
-  Tabla = "PERMISO";
-  CampoClave = "PERMISO_";
-  LongitudCodigo = 30;
-}
+TPermiso::TPermiso() : TObjetoGestion({"PERMISO", "PERMISO_", "Permiso", "PERM", 30}) {}
 
 void TPermiso::CargarDeDataSet(TDataSet& ds) {
   codigo_ = ds.FieldByName("PERM_PERMISO_").AsString();
@@ -59,13 +53,9 @@ TPermiso* TConjuntoPermisos::Add(std::unique_ptr<TPermiso> p) {
 
 // ---- TPerfil ----
 
-TPerfil::TPerfil() : permisos_(std::make_unique<TConjuntoPermisos>(this)) {
-  NombreEntidad = "Perfil de usuario";
-  Tag = "PERUSR";
-  Tabla = "PERFIL";
-  CampoClave = "PERFIL_";
-  LongitudCodigo = 8;
-}
+TPerfil::TPerfil()
+    : TObjetoGestion({"PERFIL", "PERFIL_", "Perfil de usuario", "PERUSR", 8}),
+      permisos_(std::make_unique<TConjuntoPermisos>(this)) {}
 
 TPerfil::~TPerfil() = default;
 

@@ -112,14 +112,10 @@ std::string TSerie::ColumnaFormato(Informe i) { return std::string("Fmt") + kInf
 std::string TSerie::ColumnaImpresora(Informe i) { return std::string("PrinterFmt") + kInformes[i]; }
 
 TSerie::TSerie()
-    : Provincia(std::make_unique<TProvincia>()),
+    : TObjetoGestion({"SERIE", "SERIE_", "Serie", "SERIE"}),
+      Provincia(std::make_unique<TProvincia>()),
       Pais(std::make_unique<TPais>()),
       Municipio(std::make_unique<TMunicipio>()) {
-  Tabla = "SERIE";
-  CampoClave = "SERIE_";
-  CodigoNumerico = 1;
-  NombreEntidad = "Serie";
-  Tag = "SERIE";
   InicializarContadores();
   Pais->Limpiar();
 }
@@ -308,7 +304,7 @@ void TSerie::EnlazarFila(TIBSQL& sql) const {
 
 int TSerie::Insertar(TIBSQL& sql) {
   // Stays new until the row is really written.
-  Nuevo = 1;
+  MarcarPorInsertar();
   try {
     std::string cols, params;
     for (const std::string& c : ColumnasFila()) {

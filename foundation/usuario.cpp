@@ -7,7 +7,7 @@
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
 
-TUsuario::TUsuario() : Perfil(std::make_shared<TPerfil>()) { PermisosModulo.fill(15); }
+TUsuario::TUsuario() : TUsuario(kSinFicha) {}
 
 TUsuario::TUsuario(const TFichaObjeto& ficha) : TObjetoGestion(ficha), Perfil(std::make_shared<TPerfil>()) {
   PermisosModulo.fill(15);

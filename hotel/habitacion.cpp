@@ -121,8 +121,7 @@ int THabitacion::Guardar(TIBSQL& sql, bool alta) {
   EliminarCaracteristicas(sql);
   InsertarCaracteristicas(sql);
   sql.Close();
-  Cargado = alta ? 0 : 1;
-  MarcarGuardado();
+  MarcarEscrito(alta);
   return filas;
 }
 

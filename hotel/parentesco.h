@@ -11,7 +11,7 @@
 
 class TParentesco : public TObjetoGestion {
  public:
-  TParentesco() = default;
+  TParentesco() : TObjetoGestion(kSinFicha) {}
   ~TParentesco() override;
 
   // Both texts empty.

@@ -85,8 +85,7 @@ int TTipoHabitacion::Guardar(TIBSQL& sql, bool alta) {
   EliminarCaracteristicas(sql);
   InsertarCaracteristicas(sql);
   sql.Close();
-  MarcarGuardado();
-  Cargado = alta ? 0 : 1;
+  MarcarEscrito(alta);
   return filas;
 }
 

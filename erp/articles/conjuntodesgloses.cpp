@@ -222,7 +222,7 @@ void TConjuntoDesgloses::SeleccionarOAgregar(TIBQuery& query, std::unique_ptr<TD
     return;
   }
   leido->Seleccionado = true;
-  leido->SetNuevo(0);
+  leido->MarcarGuardado();
   leido->Articulo = Articulo;
   leido->CargarStock(query);
   Agregar(std::move(leido));

@@ -56,7 +56,7 @@ const TColumnas<TDesglose>& Columnas() {
 
 }  // namespace
 
-TDesglose::TDesglose() = default;
+TDesglose::TDesglose() : TObjetoGestion(kSinFicha) {}
 
 TDesglose::~TDesglose() = default;
 
@@ -184,9 +184,7 @@ void TDesglose::Copiar(const TDesglose& otro) {
   Cantidad = otro.Cantidad;
   FechaCad = otro.FechaCad;
   Visible = otro.Visible;
-  Nuevo = otro.Nuevo;
-  Modificado = otro.Modificado;
-  Cargado = otro.Cargado;
+  CopiarEstado(otro);
   Valores.clear();
   for (const TValorPropiedad& v : otro.Valores) Valores.emplace_back().Copiar(v).Desglose = this;
   LimpiarStock();

@@ -5,17 +5,11 @@
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
 
-TDispositivoSalida::TDispositivoSalida() { LongitudCodigo = 8; }
+TDispositivoSalida::TDispositivoSalida() : TObjetoGestion({"", "", "", "", 8}) {}
 
 TDispositivoSalida::TDispositivoSalida(const char* tabla, const char* clave, const char* nombre, const char* tag,
                                        const char* enlace)
-    : TDispositivoSalida() {
-  Tabla = tabla;
-  CampoClave = clave;
-  NombreEntidad = nombre;
-  Tag = tag;
-  tablaEnlace_ = enlace;
-}
+    : TObjetoGestion({tabla, clave, nombre, tag, 8}), tablaEnlace_(enlace) {}
 
 TDispositivoSalida::~TDispositivoSalida() = default;
 

@@ -136,8 +136,7 @@ int TKit::Grabar(TIBSQL& sql, bool alta) {
     columnas.Enlazar(sql, FilaComponente{Codigo, c->GetCodigo(), c->factor}, true);
     ExecSQL(sql);
   }
-  MarcarGuardado();
-  Cargado = alta ? 0 : 1;
+  MarcarEscrito(alta);
   GuardarDetalle(sql);
   return filas;
 }

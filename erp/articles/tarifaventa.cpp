@@ -85,7 +85,7 @@ int TLineaTarifaVenta::Insertar(TIBSQL& sql) {
                    {"CONCEPTO", Concepto},
                    SqlNullIf(iva <= 0, "IVA_", iva)});
   const int filas = ExecSQL(sql);
-  Nuevo = Cargado = Modificado = false;
+  MarcarEscrito(true);
   return filas;
 }
 
@@ -105,17 +105,17 @@ void TLineaTarifaVenta::CargarDeDataSet(TDataSet& ds) {
   if (ds.FieldByName("IVA_").IsNull()) iva_->Limpiar();
   else iva_->CargarDeDataSet(ds);
   Desglose = ds.FieldByName("DESGLOSE_").AsInteger();
-  ResolverVariante(ds);
-  Cargado = true;
-  Nuevo = Modificado = false;
+  ElegirVariante();
+  MarcarLeido();
 }
 
-void TLineaTarifaVenta::ResolverVariante(TDataSet& ds) {
+void TLineaTarifaVenta::LeerVariantes(TIBQuery& consulta) {
+  articulo_->GetDesgloses().Cargar(consulta, false);
+  ElegirVariante();
+}
+
+void TLineaTarifaVenta::ElegirVariante() {
   TConjuntoDesgloses& variantes = articulo_->GetDesgloses();
-  if (auto* fila = dynamic_cast<TIBQuery*>(&ds)) {
-    TIBQuery query(fila->Database(), fila->Transaction());
-    variantes.Cargar(query, false);
-  }
   if (Desglose == 1 && variantes.GetNumElementos() == 0) {
     auto unica = std::make_unique<TDesglose>();
     unica->SetDesglose(1);
@@ -154,6 +154,15 @@ void TTarifaVenta::CargarDeDataSet(TDataSet& ds) {
   MarcarLeido();
 }
 
+int TTarifaVenta::Consultar(TIBQuery& query) {
+  const int filas = TMaestroCodigo::Consultar(query);
+  if (filas > 0) {
+    TIBQuery consulta(query.Database(), query.Transaction());
+    for (const auto& l : lineas_) l->LeerVariantes(consulta);
+  }
+  return filas;
+}
+
 bool TTarifaVenta::Existe(TIBQuery& query) {
   OpenSQL(query, {"SELECT TARIFA_", "FROM TARIFAVENTA", "WHERE TARIFA_ = :TARIFA_"}, {{"TARIFA_", codigo_}});
   const bool existe = !query.Eof();
@@ -172,8 +181,7 @@ int TTarifaVenta::Grabar(TIBSQL& sql, bool alta) {
   BindParams(sql, {{"TARIFA_", codigo_}, {"DESCTARIFA", descripcion_}});
   const int filas = ExecSQL(sql);
   GuardarLineas(sql);
-  if (alta) MarcarEliminado();
-  else MarcarLeido();
+  MarcarEscrito(alta);
   return filas;
 }
 

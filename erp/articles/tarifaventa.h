@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/estadofila.h"
 #include "foundation/maestrocodigo.h"
 
 class TArticulo;
@@ -24,7 +25,7 @@ class TIva;
 class TSubFamilia;
 class TTarifaVenta;
 
-class TLineaTarifaVenta {
+class TLineaTarifaVenta : public TEstadoFila {
  public:
   TLineaTarifaVenta();
   ~TLineaTarifaVenta();
@@ -32,7 +33,7 @@ class TLineaTarifaVenta {
   TLineaTarifaVenta& operator=(const TLineaTarifaVenta&) = delete;
 
   // Article, family, subfamily (with its family), number, prices, dates,
-  // period, text, VAT type and variant; not the list or the flags.
+  // period, text, VAT type and variant; not the list or the row state.
   TLineaTarifaVenta& Copiar(const TLineaTarifaVenta& o);
   // One TARIFASVENTA row under its list's code; empty codes and a VAT code
   // not above 0 are NULL, a line without entry date is entered now; the
@@ -41,11 +42,13 @@ class TLineaTarifaVenta {
   // The current row of a list joined with its lines and their VAT types:
   // codes only for article, family and subfamily; the VAT type from the
   // joined IVA columns (cleared when IVA_ is NULL); the variant number,
-  // resolved against the article's variants: they are read (none for an
-  // article that carries only its code, on a query of the row's database
-  // and transaction), variant 1 stands for itself when none was read, and
-  // the one of the number is selected.
+  // resolved against the article's variants held (variant 1 stands for
+  // itself when there are none), the one of the number selected.
   void CargarDeDataSet(TDataSet& ds);
+  // Reads the article's variants on `consulta` (none for an article that
+  // carries only its code) and resolves the variant number against them as
+  // CargarDeDataSet does.
+  void LeerVariantes(TIBQuery& consulta);
   void SetNumLinea(int32_t v) { NumLinea = v; }
 
   TArticulo& GetArticulo() const { return *articulo_; }
@@ -65,13 +68,10 @@ class TLineaTarifaVenta {
   // The variant number the line was read with (0 for none). A line whose
   // article has no variant of that number selected writes it back as read.
   int32_t Desglose = 0;
-  bool Nuevo = true;
-  bool Cargado = false;
-  bool Modificado = false;
   TTarifaVenta* Tarifa = nullptr;  // not owned
 
  private:
-  void ResolverVariante(TDataSet& ds);
+  void ElegirVariante();
 
   std::unique_ptr<TArticulo> articulo_;
   std::unique_ptr<TIva> iva_;
@@ -87,17 +87,21 @@ class TTarifaVenta : public TMaestroCodigo<TTarifaVenta, int32_t> {
   // Code 0, empty description, no lines, new.
   void Limpiar() override;
   // TARIFA_ and DESCTARIFA of the current row, then, when the rows carry
-  // NUMLIN_, one line per row from the first up to one without a line.
+  // NUMLIN_, one line per row from the first up to one without a line
+  // (their variants as held; Consultar reads them).
   void CargarDeDataSet(TDataSet& ds) override;
   bool Existe(TIBQuery& query) override;
   // The header, then the lines; returns the header's rows.
   int Insertar(TIBSQL& sql) override;
   // The header, then the lines rewritten; returns the UPDATE's rows.
   int Actualizar(TIBSQL& sql) override;
-  // Consultar (the base's, with the lines joined): the header with its
-  // lines; the rows found (1 for a list without lines, 0 for an unknown
-  // code, which leaves the list as it was). Eliminar (the base's): the
-  // header only; its lines stay until EliminarLineas.
+  // The header with its lines (the base's look-up, with the lines joined),
+  // then each line's variants read on a query of the same connection and
+  // transaction; the rows found (1 for a list without lines, 0 for an
+  // unknown code, which leaves the list as it was).
+  int Consultar(TIBQuery& query) override;
+  // Eliminar (the base's): the header only; its lines stay until
+  // EliminarLineas.
 
   int EliminarLineas(TIBSQL& sql);
   int LimpiarLineas();

@@ -445,8 +445,7 @@ void TAlbaranCompra::SeleccionarVariante(TArticulo& articulo, std::unique_ptr<TD
     }
   }
   variante->Seleccionado = true;
-  variante->SetNuevo(0);
-  variante->SetCargado(1);
+  variante->MarcarLeido();
   variante->Articulo = &articulo;
   if (articulo.GetAfectaStock()) variante->CargarStock(consulta);
   variantes.Agregar(std::move(variante));

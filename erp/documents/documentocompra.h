@@ -18,7 +18,9 @@ class TDocumentoCompra : public TDocumento {
   TDocumentoCompra();
   ~TDocumentoCompra() override;
 
-  virtual void CargarDeDataSet(TDataSet& ds) = 0;
+  // The row `fila` stands on, with what it refers to read through a query of
+  // its own on the same connection and transaction.
+  virtual void CargarDeDataSet(TIBQuery& fila) = 0;
   // The documents invoiced, read (rows found) or released (rows updated).
   virtual int CargarLineas(TIBQuery& query) = 0;
   virtual int EliminarLineas(TIBSQL& sql) = 0;

@@ -53,8 +53,7 @@ void TDocumentoStock::HacerPrevio(int32_t tipo, const char* clase, const char* n
 }
 
 void TDocumentoStock::EmpezarNuevo(int32_t serie, const TVendedor& vendedor, const TAlmacen& almacen, TIBQuery& query) {
-  Nuevo = 1;
-  MarcarModificado();
+  MarcarPorInsertar();
   GetSerie()->SetSerie(serie);
   GetSerie()->Consultar(query);
   Fecha = Now();

@@ -30,7 +30,9 @@ class TDocumentoVenta : public TDocumento {
   TDocumentoVenta();
   ~TDocumentoVenta() override;
 
-  virtual void CargarDeDataSet(TDataSet& ds) = 0;
+  // The row `fila` stands on, with what it refers to read through a query of
+  // its own on the same connection and transaction.
+  virtual void CargarDeDataSet(TIBQuery& fila) = 0;
   virtual bool Existe(TIBQuery& query) = 0;
   virtual void Limpiar() {}
   virtual void CargarLineas(TIBQuery& query) = 0;

@@ -26,14 +26,11 @@ SqlParam TextoONull(std::string_view nombre, const std::string& v) {
 
 }  // namespace
 
-TMovimientoCartera::TMovimientoCartera() : tipo_('\0') {}
+TMovimientoCartera::TMovimientoCartera() : TObjetoCartera(kSinFicha), tipo_('\0') {}
 
 TMovimientoCartera::TMovimientoCartera(char tipo, std::unique_ptr<TConceptoCartera> concepto, const char* nombre,
                                        const char* tag)
-    : tipo_(tipo), concepto_(std::move(concepto)) {
-  NombreEntidad = nombre;
-  Tag = tag;
-}
+    : TObjetoCartera({"", "", nombre, tag, TFichaObjeto::kSinCodigo}), tipo_(tipo), concepto_(std::move(concepto)) {}
 
 TMovimientoCartera::~TMovimientoCartera() = default;
 

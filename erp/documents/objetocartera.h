@@ -9,6 +9,8 @@
 
 class TObjetoCartera : public TObjetoGestion {
  public:
+  explicit TObjetoCartera(const TFichaObjeto& ficha) : TObjetoGestion(ficha) {}
+
   void Localizar() override {}
   bool BuscarPrimero() override { return false; }
   bool Siguiente() override { return false; }

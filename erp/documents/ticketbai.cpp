@@ -42,10 +42,7 @@ const TColumnas<TTicketBai>& TTicketBai::Columnas() {
   return columnas;
 }
 
-TTicketBai::TTicketBai() : TObjetoGestion({"TICKETBAI", "TICKETBAI_ID", "TicketBai", "TICKETBAI"}) {
-  Nuevo = 1;
-  Limpiar();
-}
+TTicketBai::TTicketBai() : TObjetoGestion({"TICKETBAI", "TICKETBAI_ID", "TicketBai", "TICKETBAI"}) { Limpiar(); }
 
 TTicketBai::~TTicketBai() = default;
 

@@ -30,7 +30,8 @@ std::unique_ptr<TMovimientoCartera> MovimientoDelLado(char tipo) {
 
 }  // namespace
 
-TVencimiento::TVencimiento(char tipo, char subtipo) : tipo_(tipo), subtipo_(subtipo) {}
+TVencimiento::TVencimiento(const TFichaObjeto& ficha, char tipo, char subtipo)
+    : TObjetoCartera(ficha), tipo_(tipo), subtipo_(subtipo) {}
 
 TVencimiento::~TVencimiento() = default;
 

@@ -118,10 +118,11 @@ class TVencimiento : public TObjetoCartera {
   bool EsPedido = false;   // an advance held by an order (type 9)
 
  protected:
+  // `ficha`: the kind's card (its name and tag; kSinFicha for none);
   // `subtipo`: the SUBTIPO of the kind's own later movements, the only ones
   // EliminarMovimientos deletes ('T' point of sale, 'A' advances); character
   // 0 for a kind whose later movements are all deleted.
-  explicit TVencimiento(char tipo, char subtipo = '\0');
+  TVencimiento(const TFichaObjeto& ficha, char tipo, char subtipo = '\0');
   // Copies the stored values of `origen`: code, date, NUMERO, concept,
   // amount, payment type, state, the remitted, posted and returned flags and
   // REFERENCIA (not the seller, the flags of the row state or the movements).

@@ -53,7 +53,7 @@ class TVtoAnticipo : public TVencimiento {
  protected:
   // Kind 'A' or 'B'; EliminarMovimientos deletes the SUBTIPO 'A' movements
   // above NUMERO 1.
-  explicit TVtoAnticipo(char tipo) : TVencimiento(tipo, 'A') {}
+  explicit TVtoAnticipo(char tipo) : TVencimiento(kSinFicha, tipo, 'A') {}
   // The reference columns, each only when the row has it; NULL reads 0.
   void CargarReferencias(TDataSet& ds) override;
 };

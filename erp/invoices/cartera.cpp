@@ -20,7 +20,7 @@
 #include "platform/db/statement.h"
 #include "platform/errors.h"
 
-TCartera::TCartera() = default;
+TCartera::TCartera() : TObjetoCartera(kSinFicha) {}
 
 TCartera::~TCartera() { LiberarMovimientos(); }
 

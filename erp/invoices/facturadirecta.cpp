@@ -37,9 +37,9 @@ int TFacturaDirecta::Insertar(TIBSQL& sql) {
 
 void TFacturaDirecta::CalcularTotales(TIBQuery& query) {
   albaran_->CalcularTotales(query);
-  const uint8_t nueva = factura_->GetNuevo();
+  const bool guardada = !factura_->GetNuevo();
   Reconstruir(query);
-  factura_->SetNuevo(nueva);
+  if (guardada) factura_->MarcarPorActualizar();
   factura_->CalcularTotales(query);
   Total = factura_->GetTotal();
 }
@@ -54,7 +54,7 @@ void TFacturaDirecta::LimpiarFirma() {
 void TFacturaDirecta::TomarClave() {
   Serie->SetSerie(factura_->GetSerie()->GetSerie());
   Numero = factura_->GetNumero();
-  LimpiarIndicadores();
+  MarcarGuardado();
 }
 
 template <class TipoAlbaran, class TipoFactura>
@@ -110,7 +110,7 @@ void TFacturaDirectaDe<TipoAlbaran, TipoFactura>::GuardarSobreAlbaran(TIBSQL& sq
   albaran_->Guardar(sql);
   albaran_->AplicarStock(sql);
   Reconstruir(query);
-  factura_->SetNuevo(0);
+  factura_->MarcarPorActualizar();
   factura_->SetFDirecta(1);
   factura_->Guardar(sql);
 }

@@ -53,9 +53,8 @@ class TFacturaDirecta : public TDocumento {
   // After the note is stored and the invoice rebuilt: numbers the invoice
   // when it has no number, dates it with the note and inserts it.
   virtual void InsertarFactura(TIBSQL& sql, TIBQuery& query) = 0;
-  // Takes the invoice's series and number; clears the new and modified flags.
+  // Takes the invoice's series and number; marks the direct invoice stored.
   void TomarClave();
-  void LimpiarIndicadores() { Nuevo = Modificado = 0; }
   TDocumento& Albaran() const { return *albaran_; }
   TDocumento& Factura() const { return *factura_; }
 

@@ -24,7 +24,7 @@ void TFacturaDirectaEntrada::InsertarFactura(TIBSQL& sql, TIBQuery& query) {
 int TFacturaDirectaEntrada::Actualizar(TIBSQL& sql) {
   TIBQuery query(sql.Database(), sql.Transaction());
   GuardarSobreAlbaran(sql, query);
-  LimpiarIndicadores();
+  MarcarGuardado();
   return 1;
 }
 

@@ -54,7 +54,7 @@ int TFacturaDirectaSalida::Actualizar(TIBSQL& sql) {
   factura_->EliminarVencimientos(sql);
   factura_->GetClienteDocumento().ConsultarSaldo(query);
   factura_->InsertarVencimientos(sql, true);
-  LimpiarIndicadores();
+  MarcarGuardado();
   return 1;
 }
 
@@ -79,7 +79,7 @@ int TFacturaDirectaSalida::Cargar(TIBQuery& query) {
 
 void TFacturaDirectaSalida::GuardarDocumentos(TIBSQL& sql, TIBQuery& query) {
   GuardarSobreAlbaran(sql, query);
-  LimpiarIndicadores();
+  MarcarGuardado();
 }
 
 void TFacturaDirectaSalida::InsertarDocumentos(TIBSQL& sql, TIBQuery& query) {

@@ -172,8 +172,7 @@ bool TFacturaEntradaAlmacen::Admite(const TEntradaAlmacen& albaran) const {
 int TFacturaEntradaAlmacen::AnadirAlbaran(TEntradaAlmacen* albaran, TIBQuery&) {
   if (!albaran || albaran->GetFacturado()) return 0;
   if (albaranes_.empty()) {
-    Nuevo = 1;
-    MarcarModificado();
+    MarcarPorInsertar();
     GetSerie()->SetSerie(albaran->GetSerie()->GetSerie());
     fechaFactura_ = Now();
     Vendedor.Asignar(albaran->GetVendedor());
@@ -405,12 +404,11 @@ void TFacturaEntradaAlmacen::LeerTicketBai(TDataSet& ds, TIBQuery& trabajo) {
   }
 }
 
-void TFacturaEntradaAlmacen::CargarDeDataSet(TDataSet& ds) {
-  auto& fila = dynamic_cast<TIBQuery&>(ds);
+void TFacturaEntradaAlmacen::CargarDeDataSet(TIBQuery& fila) {
   TIBQuery trabajo(fila.Database(), fila.Transaction());
-  Columnas().Leer(ds, *this);
-  LeerRelacionados(ds, trabajo);
+  Columnas().Leer(fila, *this);
+  LeerRelacionados(fila, trabajo);
   CargarAnticipos(trabajo);
-  if (TField* xml = ds.FindField("XMLEFACTURA"); xml && !xml->IsNull()) xml_->SetText(xml->AsString());
-  LeerTicketBai(ds, trabajo);
+  if (TField* xml = fila.FindField("XMLEFACTURA"); xml && !xml->IsNull()) xml_->SetText(xml->AsString());
+  LeerTicketBai(fila, trabajo);
 }

@@ -69,7 +69,7 @@ class TFacturaEntradaAlmacen
   // The header from a FACTURACOMPRA row; the optional columns are read only
   // when the row has them. A failure while reading the TicketBAI record is
   // logged and leaves the invoice without one.
-  void CargarDeDataSet(TDataSet& ds) override;
+  void CargarDeDataSet(TIBQuery& fila) override;
   // The invoiced receipts (purchase delivery notes loaded whole); rows found.
   int CargarLineas(TIBQuery& query) override;
   // Releases every receipt of the stored invoice; rows updated.

@@ -231,10 +231,11 @@ void TFacturaSalidaAlmacen::EliminarLineas(TIBSQL& sql) {
       {{"FACTURADO", "N"}, {"NUMEROFAC_", Numero}, {"SERIEFAC_", Serie->GetSerie()}});
 }
 
+bool TFacturaSalidaAlmacen::EliminaSusAlbaranes() const { return FDIRECTA == 1 && QuiereEliminarAlbaranes(); }
+
 int TFacturaSalidaAlmacen::Eliminar(TIBSQL& sql) {
-  const bool rectificativa = dynamic_cast<TFacturaSalidaRectificativa*>(this) != nullptr;
   TIBQuery consulta(sql.Database(), sql.Transaction());
-  const bool borrarAlbaranes = rectificativa || (FDIRECTA == 1 && QuiereEliminarAlbaranes());
+  const bool borrarAlbaranes = EliminaSusAlbaranes();
   const SqlParams clave = {{"SERIE_", Serie->GetSerie()}, {"FACTURA_", Numero}};
   OpenSQL(consulta,
           {"SELECT VC.VENCIMIENTO_", "FROM VENCIMIENTOCOBRO VC", "JOIN VENCIMIENTO V ON V.VENCIMIENTO_=VC.VENCIMIENTO_",

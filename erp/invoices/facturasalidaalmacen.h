@@ -58,7 +58,7 @@ class TFacturaSalidaAlmacen
   int Cargar(TIBQuery& query) override;
   // The header from a FACTURA row; optional and joined columns are read
   // only when the row has them.
-  void CargarDeDataSet(TDataSet& ds) override;
+  void CargarDeDataSet(TIBQuery& fila) override;
   // True when exactly one FACTURA row has this series and number.
   bool Existe(TIBQuery& query) override;
   // Loads every SALIDAALMACEN row pointing at the invoice: a TAlbaranVenta
@@ -161,6 +161,9 @@ class TFacturaSalidaAlmacen
   // Writes the uses of the applied advances (REFERENCIASVTO, sales side)
   // whose amount is not 0; the rows written.
   int GuardarReferenciasAnticipos(TIBSQL& sql);
+  // Whether deleting the invoice deletes its delivery notes too: those of a
+  // direct invoice when the user says so.
+  virtual bool EliminaSusAlbaranes() const;
 
  private:
   // Gathers the held notes' advances, stores their uses and settles the last

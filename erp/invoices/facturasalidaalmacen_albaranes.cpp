@@ -24,8 +24,7 @@ int TFacturaSalidaAlmacen::AnadirAlbaran(TSalidaAlmacen* albaran, TIBQuery&, TSe
   if (!albaran || albaran->GetFacturado()) return 0;
   auto* venta = dynamic_cast<TAlbaranVenta*>(albaran);
   if (albaranes_.empty()) {
-    Nuevo = 1;
-    MarcarModificado();
+    MarcarPorInsertar();
     Serie->SetSerie(serie ? serie->GetSerie() : albaran->GetSerie()->GetSerie());
     SetFechaFactura(Now());
     Vendedor.Asignar(albaran->GetVendedor());

@@ -121,23 +121,21 @@ void TFacturaSalidaAlmacen::LeerCuenta(TDataSet& ds) {
   if (ReadIfPresent(ds, "IBAN", iban)) cuenta_->SetIban(iban);
 }
 
-void TFacturaSalidaAlmacen::CargarDeDataSet(TDataSet& ds) {
-  TIBQuery* fila = dynamic_cast<TIBQuery*>(&ds);
-  if (!fila) throw Exception("TFacturaSalidaAlmacen.CargarDeDataSet: la fila no es de una consulta");
-  TIBQuery consulta(fila->Database(), fila->Transaction());
-  ColumnasFacturaVenta::Todas().Leer(ds, *this);
-  Serie->SetSerie(Entero(ds, "SERIE_"));
+void TFacturaSalidaAlmacen::CargarDeDataSet(TIBQuery& fila) {
+  TIBQuery consulta(fila.Database(), fila.Transaction());
+  ColumnasFacturaVenta::Todas().Leer(fila, *this);
+  Serie->SetSerie(Entero(fila, "SERIE_"));
   Serie->Consultar(consulta);
-  LeerCliente(ds, consulta);
-  LeerVendedor(ds, Vendedor);
-  LeerCuenta(ds);
-  ivaPortes_->SetCodigo(Entero(ds, "CODIVAPORTES"));
+  LeerCliente(fila, consulta);
+  LeerVendedor(fila, Vendedor);
+  LeerCuenta(fila);
+  ivaPortes_->SetCodigo(Entero(fila, "CODIVAPORTES"));
   if (ivaPortes_->GetCodigo() > 0) ivaPortes_->Consultar(consulta);
-  Turno->GetCaja().SetCodigo(Entero(ds, "CAJA_"));
+  Turno->GetCaja().SetCodigo(Entero(fila, "CAJA_"));
   CargarAnticipos(consulta);
-  ColumnasFacturaVenta::Face().Leer(ds, *this);
-  CargarFirma(ds, "FV_FIRMA", "FV_FECHAFIRMA");
-  CargarTicketBai(ds, consulta);
+  ColumnasFacturaVenta::Face().Leer(fila, *this);
+  CargarFirma(fila, "FV_FIRMA", "FV_FECHAFIRMA");
+  CargarTicketBai(fila, consulta);
 }
 
 // The record is read apart from the header: one that does not read must not

@@ -64,9 +64,9 @@ void TFacturaSalidaRectificativa::LeerRectificada(TDataSet& ds) {
   rectificada_ = std::move(f);
 }
 
-void TFacturaSalidaRectificativa::CargarDeDataSet(TDataSet& ds) {
-  TFacturaSalidaAlmacen::CargarDeDataSet(ds);
-  LeerRectificada(ds);
+void TFacturaSalidaRectificativa::CargarDeDataSet(TIBQuery& fila) {
+  TFacturaSalidaAlmacen::CargarDeDataSet(fila);
+  LeerRectificada(fila);
 }
 
 int TFacturaSalidaRectificativa::CargarDeListado(TDataSet& ds) {

@@ -23,7 +23,7 @@ class TFacturaSalidaRectificativa : public TFacturaSalidaAlmacen {
   // The same around the sales invoice's update.
   int Actualizar(TIBSQL& sql) override;
   // The sales invoice's loaders, then a new corrected invoice from the row.
-  void CargarDeDataSet(TDataSet& ds) override;
+  void CargarDeDataSet(TIBQuery& fila) override;
   int CargarDeListado(TDataSet& ds) override;
 
   // The invoice this one corrects; nullptr when not known.
@@ -36,6 +36,9 @@ class TFacturaSalidaRectificativa : public TFacturaSalidaAlmacen {
   bool RectificadaExiste(TIBSQL& sql, const char* titulo);
   int Enlazar(TIBSQL& sql);
   void LeerRectificada(TDataSet& ds);
+
+  // Always, without asking.
+  bool EliminaSusAlbaranes() const override { return true; }
 
   std::unique_ptr<TFacturaSalidaAlmacen> rectificada_;
 };

@@ -60,12 +60,10 @@ SqlParam CodigoTercero(const char* columna, const TProveedor& proveedor) { retur
 
 template <class F, class T>
 TVencimientoDeFactura<F, T>::TVencimientoDeFactura(const TClase& clase, char& letra)
-    : TVencimientoCobroPago(clase.tipo, '\0', letra, clase.guardarLetra, clase.columnaLetra),
+    : TVencimientoCobroPago({"", "", clase.nombre, clase.tag, TFichaObjeto::kSinCodigo}, clase.tipo, '\0', letra,
+                            clase.guardarLetra, clase.columnaLetra),
       clase_(clase),
-      tercero_(std::make_unique<T>()) {
-  NombreEntidad = clase.nombre;
-  Tag = clase.tag;
-}
+      tercero_(std::make_unique<T>()) {}
 
 template <class F, class T>
 TVencimientoDeFactura<F, T>::~TVencimientoDeFactura() = default;

@@ -5,10 +5,7 @@
 #include "platform/db/statement.h"
 #include "platform/errors.h"
 
-TCuentaBancaria::TCuentaBancaria() {
-  NombreEntidad = "Cuenta Bancaria";
-  Tag = "CTABAN";
-}
+TCuentaBancaria::TCuentaBancaria() : TObjetoGestion({"", "", "Cuenta Bancaria", "CTABAN", TFichaObjeto::kSinCodigo}) {}
 
 void TCuentaBancaria::Limpiar() {
   MarcarNuevo();

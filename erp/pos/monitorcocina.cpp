@@ -73,7 +73,6 @@ void TMonitorCocina::Limpiar() {
   FuenteCabecera = FuenteContenido = TFuente::DeTexto();
   Salon = 0;
   TDispositivoSalida::Limpiar();
-  Cargado = 0;
 }
 
 void TMonitorCocina::CargarDeDataSet(TDataSet& ds) {

@@ -117,7 +117,7 @@ class TTicket : public TVentaCaja {
   // numbers); loading it keeps the till's series. Its update rewrites the
   // lines only when the row is there.
   int CargarReservado(TIBQuery& query);
-  void CargarReservadoDeDataSet(TDataSet& ds);
+  void CargarReservadoDeDataSet(TIBQuery& fila);
   int ActualizarReservado(TIBSQL& sql);
   int EliminarReservado(TIBSQL& sql);
   int InsertarLineasReservado(TIBSQL& sql);

@@ -14,7 +14,6 @@
 #include "foundation/serie.h"
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
-#include "platform/errors.h"
 
 // ---------------------------------------------------------------- parked copy
 
@@ -160,13 +159,11 @@ int TTicket::CargarReservado(TIBQuery& query) {
 
 // The till's series stays as set: reserved tickets are kept over every
 // series. The customer is taken by its code, not read.
-void TTicket::CargarReservadoDeDataSet(TDataSet& ds) {
-  auto* fila = dynamic_cast<TIBQuery*>(&ds);
-  if (!fila) throw Exception("TTicket.CargarReservadoDeDataSet: la fila no es de una consulta de la base de datos");
-  LeerCabecera(ds, ticketcol::kLecturaReservada);
-  ClienteDoc.NOMBRE = ds.FieldByName("NOMCLI").AsString();
+void TTicket::CargarReservadoDeDataSet(TIBQuery& fila) {
+  LeerCabecera(fila, ticketcol::kLecturaReservada);
+  ClienteDoc.NOMBRE = fila.FieldByName("NOMCLI").AsString();
   LimpiarLineas();
-  TIBQuery consulta(fila->Database(), fila->Transaction());
+  TIBQuery consulta(fila.Database(), fila.Transaction());
   CargarLineasReservado(consulta);
 }
 

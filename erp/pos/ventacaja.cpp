@@ -11,7 +11,6 @@
 #include "foundation/dbfields.h"
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
-#include "platform/errors.h"
 #include "platform/formats.h"
 
 namespace {
@@ -61,11 +60,9 @@ int TVentaCaja::Cargar(TIBQuery& query) {
   return filas;
 }
 
-void TVentaCaja::CargarDeDataSet(TDataSet& ds) {
-  auto* fila = dynamic_cast<TIBQuery*>(&ds);
-  if (!fila) throw Exception(NombreClase + ".CargarDeDataSet: la fila no es de una consulta de la base de datos");
-  TIBQuery consulta(fila->Database(), fila->Transaction());
-  LeerFila(ds, consulta);
+void TVentaCaja::CargarDeDataSet(TIBQuery& fila) {
+  TIBQuery consulta(fila.Database(), fila.Transaction());
+  LeerFila(fila, consulta);
   LimpiarLineas();
   CargarLineas(consulta);
   CargarVencimientos(consulta);

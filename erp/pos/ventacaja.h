@@ -54,9 +54,9 @@ class TVentaCaja : public TDocumentoCaja {
   // The lines of the list, its empty entries left out.
   int32_t GetNumLineas() const;
   int Cargar(TIBQuery& query) override;
-  // The row the dataset (a TIBQuery) stands on, the customer read in full,
-  // then lines, due date and TicketBAI record.
-  void CargarDeDataSet(TDataSet& ds) override;
+  // The row `fila` stands on, the customer read in full, then lines, due
+  // date and TicketBAI record.
+  void CargarDeDataSet(TIBQuery& fila) override;
   void LimpiarLineas() override;
   std::string GetDescripcion() override { return ""; }
   // Take the sold quantities (variants, extras, kit components, set-menu

@@ -82,7 +82,7 @@ int32_t TVencimientoCobroPago::NumeroLibre(TIBQuery& query, std::string_view sel
 // ---- TVencimientoTPV ----
 
 TVencimientoTPV::TVencimientoTPV()
-    : TVencimientoCobroPago('T', 'T', Cobrado,
+    : TVencimientoCobroPago(kSinFicha, 'T', 'T', Cobrado,
                             "UPDATE VENCIMIENTOTPV SET COBRADO=:COBRADO WHERE VENCIMIENTO_=:VENCIMIENTO_", "COBRADO"),
       cliente_(std::make_unique<TCliente>()) {}
 

@@ -31,8 +31,9 @@ class TVencimientoCobroPago : public TVencimiento {
  protected:
   // `letra`: the kind's paid letter member; `guardar`: the update that
   // stores it (parameters `columna` and VENCIMIENTO_).
-  TVencimientoCobroPago(char tipo, char subtipo, char& letra, const char* guardar, const char* columna)
-      : TVencimiento(tipo, subtipo), letra_(&letra), guardar_(guardar), columna_(columna) {}
+  TVencimientoCobroPago(const TFichaObjeto& ficha, char tipo, char subtipo, char& letra, const char* guardar,
+                        const char* columna)
+      : TVencimiento(ficha, tipo, subtipo), letra_(&letra), guardar_(guardar), columna_(columna) {}
 
   void GuardarCobroPago(TIBSQL& sql) override { GuardarLetra(sql); }
   void SetCobroPago(char v) override { *letra_ = v; }

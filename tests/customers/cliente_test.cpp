@@ -234,8 +234,7 @@ TEST(ClienteRecord, NewAndClearedValues) {
 
   Rellenar(c, 5);
   c.INTST_TIPO = 'E';
-  c.SetModificado(1);
-  c.SetNuevo(0);
+  c.MarcarPorActualizar();
   const TDateTime antes = Now();
   c.Limpiar();
   const TDateTime despues = Now();
@@ -575,7 +574,7 @@ TEST_F(Cliente, ConsultarOfAMissingCodeChangesNothing) {
   TCliente c;
   c.SetCliente(999);
   c.NOMBRE = "sin guardar";
-  c.SetModificado(1);
+  c.MarcarModificado();
   EXPECT_EQ(c.Consultar(*q), 0);
   EXPECT_EQ(c.NOMBRE, "sin guardar");
   EXPECT_EQ(c.GetNuevo(), 1);
@@ -958,9 +957,9 @@ TEST_F(Cliente, UpdateWritesIbanAndBicByTheirModifiedFlags) {
     cli.SetCliente(1);
     ASSERT_EQ(cli.Consultar(*q), 1);
     cli.GetCuentaBancaria().SetIban("ES0000000000000000000001");
-    cli.GetCuentaBancaria().SetModificado(c.cuenta);
+    c.cuenta ? cli.GetCuentaBancaria().MarcarModificado() : cli.GetCuentaBancaria().MarcarGuardado();
     cli.GetBanco().SetBic("NUEVOBICXXX");
-    cli.GetBanco().SetModificado(c.banco);
+    c.banco ? cli.GetBanco().MarcarModificado() : cli.GetBanco().MarcarGuardado();
     ASSERT_EQ(cli.Actualizar(*s), 1);
     OpenSQL(*q, {"SELECT IBAN FROM CUENTABANCARIA WHERE CUENTA_=200987654321"});
     EXPECT_EQ(q->Fields(0).IsNull() ? std::string("NULL") : q->Fields(0).AsString(), c.iban);
@@ -980,8 +979,8 @@ TEST_F(Cliente, UpdateOfAMissingCodeWritesNothing) {
   fichero->Path = "x";
   c.GetFicheros()->Add(std::move(fichero));
   c.GetCuentaBancaria().SetIban("ES0000000000000000000001");
-  c.GetCuentaBancaria().SetModificado(1);
-  c.SetModificado(1);
+  c.GetCuentaBancaria().MarcarModificado();
+  c.MarcarModificado();
   EXPECT_EQ(c.Actualizar(*s), 0);
   for (const char* tabla : {"CLIENTE", "DIRECCIONENVIO", "CONTACTOCLI", "OBSERVACIONES", "FICHERO_CLIENTE"}) {
     SCOPED_TRACE(tabla);
@@ -1023,8 +1022,7 @@ TEST_F(Cliente, FailedWritesNeverShowTheCardNumberOrPassword) {
     SCOPED_TRACE(c.name);
     TCliente cli;
     Rellenar(cli, 0);
-    cli.SetNuevo(1);
-    cli.SetModificado(1);
+    cli.MarcarPorInsertar();
     std::string texto;
     try {
       c.write(cli, *s);

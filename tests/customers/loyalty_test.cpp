@@ -261,7 +261,7 @@ TEST_F(LoyaltyTest, AFailingRuleReachesTheCallerWhoRollsBack) {
   AddRule(tipo, 2).SetArticulo(std::make_unique<TArticulo>());
   tipo.Detalles[1]->GetArticulo()->SetCodigo(std::string(40, 'X'));  // longer than the column
   AddRule(tipo, 3);
-  tipo.SetModificado(1);
+  tipo.MarcarModificado();
 
   EXPECT_THROW(tipo.Insertar(*sql), EDatabaseError);
   EXPECT_EQ(tipo.GetNuevo(), 1);
@@ -364,7 +364,7 @@ TEST_F(LoyaltyTest, CardUpdateWritesOnlyWhileTheRowHoldsItsNumber) {
     t.TFIDE_SALDO_CONSOL = 6;
     t.TFIDE_FECHA_CONSOL = c.fecha;
     t.TFIDE_ACTIVA = true;
-    t.SetModificado(1);
+    t.MarcarModificado();
     EXPECT_EQ(t.Actualizar(*sql), c.filas);
     EXPECT_EQ(t.GetModificado(), 0);
     EXPECT_EQ(Scalar("SELECT TFIDE_FECHA_CONSOL FROM CLIENTE WHERE CLIENTE_=60"), c.fechaGuardada);
@@ -405,7 +405,7 @@ TEST_F(LoyaltyTest, CardWithoutCustomerRaisesAndWritesNothing) {
     t.SetNumero("T-60");
     t.CLIENTE_ = 60;  // read from a row, but not held by a customer object
     t.TFIDE_SALDO = 1;
-    t.SetModificado(1);
+    t.MarcarModificado();
     EXPECT_THROW((t.*c.op)(*sql), Exception);
     EXPECT_EQ(t.GetModificado(), 1);
     EXPECT_EQ(Scalar("SELECT TFIDE_NUMERO_ || '|' || TFIDE_SALDO || '|' || SINCRONIZADO FROM CLIENTE "

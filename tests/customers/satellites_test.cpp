@@ -414,7 +414,7 @@ TEST_F(Satellites, GroupStoreAndLookup) {
   ausente.SetDescripcion("antes");
   EXPECT_EQ(ausente.Consultar(*q), 0);
   EXPECT_EQ(ausente.GetDescripcion(), "antes");
-  ausente.SetModificado(1);
+  ausente.MarcarModificado();
   EXPECT_EQ(ausente.Actualizar(*s), 0);
   EXPECT_FALSE(ausente.GetNuevo());
   EXPECT_FALSE(ausente.GetModificado());

@@ -16,7 +16,8 @@ namespace {
 // An element that writes its name into a shared log when it goes.
 class TElemento : public TObjetoGestion {
  public:
-  TElemento(std::string nombre, std::vector<std::string>& idos) : nombre_(std::move(nombre)), idos_(idos) {}
+  TElemento(std::string nombre, std::vector<std::string>& idos)
+      : TObjetoGestion(kSinFicha), nombre_(std::move(nombre)), idos_(idos) {}
   ~TElemento() override { idos_.push_back(nombre_); }
   std::string GetDescripcion() const override { return nombre_; }
 

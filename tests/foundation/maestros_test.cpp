@@ -493,9 +493,7 @@ TEST_F(FoundationConexiones, NarrowSelectKeepsTheLogoAndOtherFields) {
 
 class TVendedorPrueba : public TObjetoGestion {
  public:
-  TVendedorPrueba() {
-    Tabla = "VENDEDOR";
-    CampoClave = "VENDEDOR_";
+  TVendedorPrueba() : TObjetoGestion({"VENDEDOR", "VENDEDOR_", "", "", TFichaObjeto::kSinCodigo}) {
     Ficheros = std::make_unique<TConjuntoFicherosObjeto>(this, "FICHERO_VENDEDOR", "VENDEDOR_");
   }
   void Limpiar() override {}

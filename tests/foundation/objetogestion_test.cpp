@@ -20,13 +20,8 @@ namespace {
 // A minimal entity over a test table.
 class TPrueba : public TObjetoGestion {
  public:
-  TPrueba(const std::string& tabla, const std::string& clave, bool numerico, uint16_t longitud) {
-    Tabla = tabla;
-    CampoClave = clave;
-    CodigoNumerico = numerico ? 1 : 0;
-    LongitudCodigo = longitud;
-    NombreEntidad = "Prueba";
-  }
+  TPrueba(const std::string& tabla, const std::string& clave, bool numerico, uint16_t longitud)
+      : TObjetoGestion({tabla.c_str(), clave.c_str(), "Prueba", "", numerico ? uint16_t(0) : longitud}) {}
   void Limpiar() override {
     clave = Variant();
     nombre.clear();
@@ -34,9 +29,7 @@ class TPrueba : public TObjetoGestion {
   void CargarDeDataSet(TDataSet& ds) override {
     clave = ds.FieldByName(CampoClave).AsVariant();
     ReadIfPresent(ds, "NOMBRE", nombre);
-    Nuevo = 0;
-    Modificado = 0;
-    Cargado = 1;
+    MarcarLeido();
   }
   Variant GetClave() const override { return clave; }
   void SetClave(const Variant& v) override { clave = v; }
@@ -48,12 +41,7 @@ class TPrueba : public TObjetoGestion {
 // An entity written only with its column table: every default is the base's.
 class TConTabla : public TObjetoGestion {
  public:
-  TConTabla() {
-    Tabla = "TCOL";
-    CampoClave = "ID_";
-    CodigoNumerico = 1;
-    NombreEntidad = "Con tabla";
-  }
+  TConTabla() : TObjetoGestion({"TCOL", "ID_", "Con tabla", ""}) {}
   Variant GetClave() const override { return Variant(id); }
   void SetClave(const Variant& v) override { id = v.IsEmpty() ? 0 : v.AsInteger(); }
   using TObjetoGestion::CopiarColumnas;
@@ -305,7 +293,7 @@ TEST_F(FoundationObjetoGestion, TheColumnTableDrivesTheDefaults) {
 TEST_F(FoundationObjetoGestion, WithoutAColumnTableTheDefaultsDoNothingOrRaise) {
   class TSinTabla : public TObjetoGestion {
    public:
-    TSinTabla() { Tabla = "TCOL"; }
+    TSinTabla() : TObjetoGestion({"TCOL", "", "", "", TFichaObjeto::kSinCodigo}) {}
   } o;
   auto q = db_->Query();
   auto s = db_->Sql();

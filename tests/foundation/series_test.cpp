@@ -273,7 +273,7 @@ TEST_F(FoundationSerie, FailedInsertIsShownAndReturnsZero) {
   auto sql = t.Sql();
   TSerie s;
   s.SetSerie(1);  // already seeded
-  s.SetNuevo(0);
+  s.MarcarGuardado();
   EXPECT_EQ(s.Insertar(*sql), 0);
   EXPECT_EQ(s.GetNuevo(), 1);  // still not stored
   auto shown = notifier.Messages();

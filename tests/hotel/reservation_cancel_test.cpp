@@ -263,8 +263,7 @@ TEST_F(ReservationCancelTest, RenumberingMovesHeaderLinesAndDeposits) {
     ASSERT_EQ(r.Depositos.empty(), !cargada);
     r.GetSerie()->SetSerie(2);
     r.SetNumero(77);
-    r.SetNuevo(1);
-    r.SetModificado(1);
+    r.MarcarPorInsertar();
 
     EXPECT_EQ(r.ActualizarNumeracion(*sql, 1, 1001), 1);
 

@@ -276,7 +276,7 @@ TEST_F(TarifaTest, CopiarIsDeepAndIndependent) {
   ASSERT_EQ(nSupl, 2u * 4u);
 
   TTarifaCorvana copia;
-  copia.SetNuevo(1);
+  copia.MarcarNuevo();
   copia.Copiar(*origen);
   origen.reset();
 

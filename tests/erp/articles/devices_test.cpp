@@ -78,7 +78,7 @@ TEST_F(Devices, PrinterLookUpClearCopyAndDelete) {
   EXPECT_EQ(copia.FmtTicket, "Ticket.fr3");
   EXPECT_TRUE(copia.Articulos.empty());
 
-  p.SetCargado(1);
+  p.MarcarLeido();
   p.Limpiar();
   EXPECT_EQ(p.Codigo, "");
   EXPECT_EQ(p.ImpSistema, "");
@@ -90,7 +90,7 @@ TEST_F(Devices, PrinterLookUpClearCopyAndDelete) {
   p.Codigo = "NOHAY";
   EXPECT_EQ(p.Eliminar(*s), 0);
   p.Codigo = "COC2";
-  p.SetCargado(1);
+  p.MarcarLeido();
   EXPECT_EQ(p.Eliminar(*s), 1);
   EXPECT_EQ(p.GetNuevo() + p.GetModificado() + p.GetCargado(), 0);
 }

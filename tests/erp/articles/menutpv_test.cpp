@@ -305,7 +305,7 @@ TEST_F(Menus, AChosenVariantThatIsNewIsStoredBeforeTheRowNamesIt) {
       auto v = std::make_unique<TDesglose>();
       v->SetDesglose(c.numero);
       v->Seleccionado = true;
-      v->SetNuevo(c.nueva ? 1 : 0);
+      if (!c.nueva) v->MarcarGuardado();
       plato.GetDesgloses().Agregar(std::move(v));
     }
     ASSERT_EQ(menu.Insertar(*s), 1);

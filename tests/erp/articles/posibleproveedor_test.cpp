@@ -64,7 +64,7 @@ TEST_F(ProspectSuppliers, InsertAndUpdateStoreByTheNullRules) {
     // The update keeps the date the object holds.
     p.Nombre = "Cambiado";
     p.SetFechaAlta(EncodeDate(2001, 2, 3));
-    p.SetNuevo(1);
+    p.MarcarLimpio();
     EXPECT_EQ(p.Actualizar(*s), 1);
     EXPECT_EQ(p.GetNuevo(), 0);
     EXPECT_EQ(Filas(std::string("SELECT NOMBRE||'|'||FECHAALTA FROM POSIBLEPROVEEDOR WHERE POSIBLEPROVEEDOR_='") +

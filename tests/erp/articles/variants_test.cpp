@@ -333,7 +333,7 @@ TEST_F(StoredVariants, StoringVariantsFollowsTheirFlagsAndTheArticlesFee) {
     ASSERT_EQ(a.Insertar(*s), 1);
     EXPECT_EQ(Filas("SELECT COUNT(*) FROM DESGLOSE WHERE ARTICULO_='POLO'"), "0");
     // Only a variant marked modified is stored by the full update.
-    d.SetModificado(1);
+    d.MarcarModificado();
     ASSERT_EQ(a.Actualizar(*s), 1);
     EXPECT_EQ(Filas("SELECT DESGLOSE_||':'||CAST(PORTASA AS INTEGER)||':'||CAST(IMPTASA AS INTEGER)||':'||FECHACAD "
                     "FROM DESGLOSE WHERE ARTICULO_='POLO'"),
@@ -381,7 +381,7 @@ TEST_F(StoredVariants, AVariantOfAVariableValuesPropertyIsNeverStored) {
   d.Articulo = &a;
   d.Desglose = 7;
   d.Valores.emplace_back().PropiedadPropia().ValoresVariables = true;
-  d.SetModificado(1);
+  d.MarcarModificado();
   EXPECT_EQ(d.Insertar(*s), 0);
   EXPECT_EQ(d.GetNuevo(), 0);
   EXPECT_EQ(d.GetModificado(), 0);

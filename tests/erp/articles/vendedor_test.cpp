@@ -288,7 +288,7 @@ TEST_F(Vendedor, DeleteLeavesDefaultsAndAsignarCopiesLines) {
 TEST_F(Vendedor, LimpiarResetsFlagsAndDates) {
   TVendedor v;
   Fill(v);
-  v.SetNuevo(0);
+  v.MarcarGuardado();
   v.Limpiar();
   EXPECT_FALSE(v.AvisoAcciones);
   EXPECT_EQ(v.FechaBaja.Val, 0.0);

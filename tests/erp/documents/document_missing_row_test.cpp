@@ -132,7 +132,7 @@ TEST_F(MissingRow, AnUpdateThatFindsNoHeaderWritesNothingAndNamesTheDocument) {
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
     std::unique_ptr<TDocumento> d = c.crear();
-    d->SetNuevo(0);
+    d->MarcarGuardado();
     const std::string mensaje =
         std::string(c.documento) + " no est\xC3\xA1 en la base de datos: no se ha guardado nada";
     try {

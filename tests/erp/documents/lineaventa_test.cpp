@@ -219,7 +219,7 @@ TEST_F(LineasVenta, VoucherLineIssuesOneCustomerVoucherPerUnitBegun) {
     t.Exec("DELETE FROM ARTCLIBONO");
     t.Exec("DELETE FROM CLIBONO");
     t.Exec("DELETE FROM " + std::string(c.tabla));
-    ticket->SetNuevo(c.nuevo);
+    c.nuevo ? ticket->MarcarLimpio() : ticket->MarcarGuardado();
     ticket->SetContadorLineas(0);
     TLineaVenta l;
     l.Propietario = ticket.get();
@@ -343,7 +343,7 @@ TEST_F(LineasVenta, KitchenRowOfAPlainLineWithExtrasAndPropertyValues) {
   plana.GetArticulo().NuevoExtraComentario().Comentario = "Con lim\xC3\xB3n";
   auto d = std::make_unique<TDesglose>();
   d->SetDesglose(3);
-  d->SetNuevo(false);
+  d->MarcarGuardado();
   d->Seleccionado = true;
   for (auto [prop, valor] : {std::pair{"TAM", "G"}, std::pair{"SAB", "LIMA"}, std::pair{"HIELO", "SI"}}) {
     TValorPropiedad v;

@@ -71,7 +71,7 @@ struct Doc {
     if (!lado.entrada) l.INFO_ADICIONAL = "F" + n;
     l.GetArticulo().SetCodigo("CAFE");
     auto variante = std::make_unique<TDesglose>();
-    variante->SetNuevo(0);
+    variante->MarcarGuardado();
     variante->Seleccionado = true;
     TValorPropiedad& valor = variante->Valores.emplace_back();
     valor.PropiedadPropia().SetCodigo("TALLA");

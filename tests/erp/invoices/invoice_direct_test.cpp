@@ -108,4 +108,47 @@ TEST_F(InvoiceDirect, ARefusedDeleteKeepsTheNote) {
             "S1/42");
 }
 
+// Stored once, a direct invoice stays stored: saving it again, and again
+// after its totals were worked out, updates its one invoice row; a new one
+// stays new through its totals.
+TEST_F(InvoiceDirect, SavedAgainItUpdatesItsInvoice) {
+  struct Case {
+    bool compra;
+    bool totales;  // totals worked out before the second save
+  };
+  const Case cases[] = {{false, false}, {false, true}, {true, false}, {true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.compra ? "purchase" : "sales") + (c.totales ? ", totals first" : ""));
+    const char* libro = c.compra ? "FACTURACOMPRA" : "FACTURA";
+    const std::string contar = std::string("SELECT COUNT(*) FROM ") + libro;
+    const int antes = std::stoi(Filas(contar));
+    TFacturaDirectaEntrada compra;
+    TFacturaDirectaSalida venta;
+    TFacturaDirecta& directa = c.compra ? static_cast<TFacturaDirecta&>(compra) : venta;
+    TDocumento& albaran = c.compra ? static_cast<TDocumento&>(compra.GetAlbaran()) : venta.GetAlbaran();
+    albaran.GetSerie()->SetSerie(1);
+    if (c.compra) {
+      compra.GetAlbaran().GetProveedor().SetCodigo("PROV0001");
+      compra.GetAlbaran().GetAlmacen().SetCodigo("A01");
+    } else {
+      venta.GetAlbaran().GetClienteSalida().SetCliente(1);
+      venta.GetAlbaran().GetAlmacen().SetCodigo("A01");
+    }
+    if (c.totales) {
+      directa.CalcularTotales(*q);
+      EXPECT_EQ(directa.GetFacturaDocumento().GetNuevo(), 1);
+    }
+    ASSERT_EQ(directa.Insertar(*s), 1);
+    EXPECT_EQ(directa.GetNuevo(), 0);
+    ASSERT_EQ(std::stoi(Filas(contar)), antes + 1);
+    if (c.totales) {
+      directa.CalcularTotales(*q);
+      EXPECT_EQ(directa.GetFacturaDocumento().GetNuevo(), 0);
+    }
+    directa.Guardar(*s);
+    EXPECT_EQ(std::stoi(Filas(contar)), antes + 1);
+    EXPECT_EQ(directa.GetNuevo(), 0);
+  }
+}
+
 }  // namespace

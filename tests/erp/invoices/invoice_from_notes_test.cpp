@@ -116,7 +116,7 @@ TEST_F(InvoiceFromNotes, TheFirstNoteGivesTheInvoiceItsParties) {
   auto linea = std::make_unique<TLineaAlmacen>();
   linea->IMPORTETOTAL = 4;
   nota->AnadirLinea(std::move(linea));
-  f.SetNuevo(0);
+  f.MarcarGuardado();
   ASSERT_EQ(f.AnadirAlbaran(nota.get(), *q), 1);
 
   EXPECT_EQ(f.GetNuevo(), 1);

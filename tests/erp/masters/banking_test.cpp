@@ -232,13 +232,12 @@ TEST_F(Banking, SavingKeepsListedLongAccountsAndDeletesTheBranchsOthers) {
   guardar.SetSucursal(1234);
   auto once = std::make_unique<TCuentaBancaria>();
   once->Copiar(banco.GetCuenta(2));  // 20012345678
-  once->SetNuevo(0);
-  once->SetModificado(1);
+  once->MarcarPorActualizar();
   once->SetIban("ES00");
   guardar.AnadirCuenta(std::move(once));
   auto doce = std::make_unique<TCuentaBancaria>();
   doce->Copiar(banco.GetCuenta(3));  // 200987654321, neither new nor modified
-  doce->SetNuevo(0);
+  doce->MarcarGuardado();
   guardar.AnadirCuenta(std::move(doce));
   auto nueva = std::make_unique<TCuentaBancaria>();
   nueva->SetCuenta(123456789012);
@@ -351,8 +350,7 @@ TEST_F(Banking, AccountCopiesAndClearsEveryValueButItsBank) {
   EXPECT_EQ(valores(destino), "9007199254740993|45|572|S|ES91");
   EXPECT_EQ(destino.GetBanco(), &destinoBanco);
 
-  destino.SetNuevo(0);
-  destino.SetCargado(1);
+  destino.MarcarLeido();
   destino.Limpiar();
   EXPECT_EQ(valores(destino), "0|0||N|");
   EXPECT_EQ(destino.GetBanco(), &destinoBanco);
@@ -374,9 +372,8 @@ TEST_F(Banking, SavingTheBankLeavesItLoadedOnlyAfterTheUpdate) {
     TBanco banco;
     banco.SetEntidad(2100);
     banco.SetSucursal(c.sucursal);
-    banco.SetNuevo(1);
-    banco.SetModificado(1);
-    banco.SetCargado(c.alta ? 1 : 0);
+    if (c.alta) banco.MarcarLeido();
+    banco.MarcarPorInsertar();
     ASSERT_EQ(c.alta ? banco.Insertar(*s) : banco.Actualizar(*s), 1);
     EXPECT_EQ(banco.GetNuevo(), 0);
     EXPECT_EQ(banco.GetModificado(), 0);

@@ -272,8 +272,7 @@ TEST(Localizador, LimpiarKeepsCodeAndKindAndVaciarParaVentaKeepsOnlyTheCode) {
     l.GetFuente().Estilos = TFuente::kNegrita;
     l.GetImagen().Assign("GIF89a", TPicture::Format::Gif);
     l.SetSalon(&salon);
-    l.SetNuevo(0);
-    l.SetCargado(1);
+    l.MarcarLeido();
     l.GetDocumentos().Documentos.push_back(std::make_unique<Vigilado>(borrados));
     venta ? l.VaciarParaVenta() : l.Limpiar();
 

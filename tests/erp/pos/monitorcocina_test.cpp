@@ -139,7 +139,7 @@ TEST_F(Monitors, LimpiarAndCopiarKeepTheLimitAndVoice) {
   EXPECT_EQ(copia.IdxVoice, 1);
   EXPECT_TRUE(copia.Articulos.empty());
 
-  origen.SetCargado(1);
+  origen.MarcarLeido();
   origen.Limpiar();
   EXPECT_EQ(Campos(origen), "||0|320|1|||4|Arial/-16777208/11/0|Arial/-16777208/11/0|0");
   EXPECT_EQ(origen.MaxTiempoPreparacion, 15);

@@ -306,7 +306,7 @@ TEST_F(Appointments, LimpiarKeepsIdNotesReasonAndDeposit) {
   c.MotivoCancelacion = "motivo";
   c.Fianza = 12;
   PonerServicios(c, {{"CAFE", "Café", 10, 0}});
-  c.SetCargado(1);
+  c.MarcarLeido();
   c.Limpiar();
   EXPECT_EQ(c.Codigo, 0);
   EXPECT_EQ(c.GetCliente().GetCliente(), 0);

@@ -202,8 +202,9 @@ TEST_F(TotalesTicket, RefreshingOffersClearsThemOnANewOrModifiedTicket) {
     k.GetLinea(0)->Oferta = std::make_unique<Oferta>();
     k.GetLinea(1)->OfertaAplicada = true;
     for (int32_t i = 0; i < 3; ++i) k.GetLinea(i)->SetDto(50);
-    k.SetNuevo(c.nuevo);
-    k.SetModificado(c.modificado);
+    k.MarcarNuevo();
+    if (!c.nuevo) k.MarcarGuardado();
+    if (c.modificado) k.MarcarModificado();
     k.RecalcularLineas(false, false, c.refrescar, 0);
     int quitadas = 0;
     for (int32_t i = 0; i < 2; ++i) {

@@ -22,7 +22,7 @@ namespace {
 // movement; its paid letter is kept in memory only.
 class Vto final : public TVencimiento {
  public:
-  explicit Vto(char tipo) : TVencimiento(tipo) {}
+  explicit Vto(char tipo) : TVencimiento(kSinFicha, tipo) {}
   void Limpiar() override {}
   int Consultar(TIBQuery&) override { return 0; }
   int32_t SiguienteNumeroLibre(TIBQuery&) override { return 0; }
