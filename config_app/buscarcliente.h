@@ -9,18 +9,12 @@
 //
 // SeleccionarCliente opens it modally and hands back the chosen code.
 // Ownership and threads as TFBusquedaBaseForm.
-#include <QStringList>
-
 #include "config_app/busquedabase.h"
 
 class TFBuscarCliente : public TFBusquedaBaseForm {
   Q_OBJECT
  public:
   TFBuscarCliente(TIBDatabase& db, TIBTransaction& tr, QWidget* parent = nullptr);
-
-  QStringList FCodigosSeleccionados;  // codes of the rows chosen in multi-select mode
-  bool FMultiSeleccion = false;
-  bool FPosiblesClientes = false;
 
   // FValor = codigo; shows the window modally; on acceptance codigo = the
   // chosen customer's code. Returns the dialog result.
@@ -29,7 +23,6 @@ class TFBuscarCliente : public TFBusquedaBaseForm {
   void Buscar(const std::string& orden) override;
   void ReiniciarOrden() override;
   void EBusquedaChange() override;
-  void cbPosiblesClientesClick();
 
  protected:
   void FormShow() override;
