@@ -65,7 +65,7 @@ void TVentaCaja::CargarDeDataSet(TDataSet& ds) {
   auto* fila = dynamic_cast<TIBQuery*>(&ds);
   if (!fila) throw Exception(NombreClase + ".CargarDeDataSet: la fila no es de una consulta de la base de datos");
   TIBQuery consulta(fila->Database(), fila->Transaction());
-  LeerFila(ds, consulta);
+  CargarFila(ds, consulta);
   LimpiarLineas();
   CargarLineas(consulta);
   CargarVencimientos(consulta);
