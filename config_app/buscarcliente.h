@@ -3,9 +3,10 @@
 // types any part of a customer's code, name, trade name, tax number,
 // address, town, postcode, province, country, telephones, fax or e-mail; the
 // list holds the customers whose code contains the text or in one of whose
-// twelve text columns every typed word occurs (a double-quoted phrase is one
-// word), whatever the case. Every typed value is bound; the text keeps every
-// character (the connection is UTF-8).
+// twelve text columns every typed word occurs (PalabrasBusqueda: blanks and
+// commas separate words, a double-quoted phrase is one word), whatever the
+// case. Every typed value is bound; the text keeps every character (the
+// connection is UTF-8).
 //
 // SeleccionarCliente opens it modally and hands back the chosen code.
 // Ownership and threads as TFBusquedaBaseForm.
