@@ -33,7 +33,7 @@ class TIniFile {
   void ReadSection(const std::string& section, TStringList& keys) const;  // key names in file order
   void ReadSections(TStringList& sections) const;
   void ReadSectionValues(const std::string& section, TStringList& lines) const;  // "key=value" lines
-  // As the original platform: a section counts as existing when it has at least one key.
+  // A section counts as existing only when it has at least one key (a bare "[name]" line does not).
   bool SectionExists(const std::string& section) const;
   bool ValueExists(const std::string& section, const std::string& key) const;
 
