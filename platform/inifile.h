@@ -1,5 +1,5 @@
 #pragma once
-// Windows-style settings file. Sections and keys are case-insensitive and keep
+// An INI settings file ("[section]" lines, then "key=value" lines). Sections and keys are case-insensitive and keep
 // their order in the file; values are text. The file is Windows-1252 with CR LF
 // on disk and UTF-8 in memory. Every write saves the file at once, atomically
 // and under a lock shared with other processes; reads pick up changes that
