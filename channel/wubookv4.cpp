@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "channel/channelmanager.h"
 #include "channel/wubook.h"
 #include "channel/xmlrpc.h"
 #include "foundation/ajustesservicio.h"
