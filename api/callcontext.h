@@ -36,8 +36,8 @@ class ServerClass;
 // when it ends: rolled back.
 //
 // All three run on that one attachment and transaction: each sees what the
-// others wrote, and a text prepares once per attachment whichever of them
-// runs it. Query is the method's query, for its reads and writes that return
+// others wrote, and a text one of them ran is not prepared again when
+// another runs it later. Query is the method's query, for its reads and writes that return
 // rows. QueryGeneral is the second query, for a result that must stay open
 // on one while the other runs (a reader given both: the invoices on one and
 // each invoice's lines on the other, LeerFacturasCliente); a method that
