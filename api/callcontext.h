@@ -34,6 +34,15 @@ class ServerClass;
 // The hotel database for one call: its attachment and transaction, and the
 // two queries and the statement that the methods work with. Not committed
 // when it ends: rolled back.
+//
+// All three run on that one attachment and transaction: each sees what the
+// others wrote, and a text one of them ran is not prepared again when
+// another runs it later. Query is the method's query, for its reads and writes that return
+// rows. QueryGeneral is the second query, for a result that must stay open
+// on one while the other runs (a reader given both: the invoices on one and
+// each invoice's lines on the other, LeerFacturasCliente); a method that
+// reads on QueryGeneral alone gets exactly what Query would give. SQL runs
+// what returns no rows.
 class TConexionLlamada {
  public:
   explicit TConexionLlamada(std::unique_ptr<TIBLease> lease);

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "channel/ota.h"
+#include "foundation/ajustesservicio.h"
 #include "foundation/cargarlista.h"
 #include "foundation/configalmacen.h"
 #include "foundation/iva.h"
@@ -55,6 +56,10 @@ TConfigAlmacen& ConfigGlobal() {
 }
 
 }  // namespace
+
+long LimiteChannelMs(const TIniFile* ini) {
+  return long(LeerAjustePositivo(ini, "ChannelManager", "TimeoutChannel")) * 1000;
+}
 
 TChannelManager::TChannelManager() : IvaEstancia(std::make_unique<TIva>()) {}
 

@@ -35,6 +35,7 @@ class TBloqueoHabitacion;
 class TDisponibilidadDia;
 class TIBQuery;
 class TIBSQL;
+class TIniFile;
 class TIva;
 class TOta;
 class TReservaHotel;
@@ -46,6 +47,12 @@ inline constexpr uint8_t kLogChannelInicio = 0;     // a request or step starts
 inline constexpr uint8_t kLogChannelAviso = 1;      // a notice
 inline constexpr uint8_t kLogChannelError = 2;      // an error or a warning of the channel
 inline constexpr uint8_t kLogChannelResultado = 3;  // an outcome
+
+// The whole-request limit of a channel manager's requests, in milliseconds:
+// [ChannelManager] TimeoutChannel of the service's settings file when above
+// 0, else its default of the settings table (foundation/ajustesservicio.h),
+// which is also the limit without a file (ini null).
+long LimiteChannelMs(const TIniFile* ini);
 
 // A catalogue downloaded from the channel: (channel id, text) pairs in the
 // order of the reply.

@@ -86,7 +86,7 @@ struct TRoomCloud::Respuesta {
 
 TRoomCloud::TRoomCloud() {
   Nombre = "RoomCloud";
-  Http.timeoutMs = kTimeoutDefectoMs;
+  Http.timeoutMs = LimiteChannelMs(nullptr);
 }
 
 TRoomCloud::~TRoomCloud() = default;
@@ -100,8 +100,7 @@ int TRoomCloud::CargarParametros(TIBQuery&) {
     } catch (const EConvertError& e) {
       throw EConvertError(std::string("CorvanaSvc.ini [ChannelManager] APIKeyRoomCloud: ") + e.what());
     }
-    const int segundos = LeerAjusteEntero(*ini, "ChannelManager", "TimeoutChannel");
-    if (segundos > 0) Http.timeoutMs = long(segundos) * 1000;
+    Http.timeoutMs = LimiteChannelMs(ini);
     const std::string ca = LeerAjusteTexto(*ini, "Server", "FicheroCA");
     if (!ca.empty()) Http.caFile = ca;
   }

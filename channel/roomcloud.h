@@ -20,9 +20,6 @@
 
 class TRoomCloud : public TChannelManager {
  public:
-  // A whole-request limit that a hung peer cannot outlast.
-  static constexpr long kTimeoutDefectoMs = 120000;
-
   // Name "RoomCloud", no URL (Inicializar sets the configured one), no key.
   TRoomCloud();
   ~TRoomCloud() override;

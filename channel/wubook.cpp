@@ -130,7 +130,7 @@ std::string Precio(double v) { return FormatFloat("0.00", v, InvariantFormat());
 TWuBook::TWuBook() {
   Nombre = "WuBook";
   URL = kWuBookUrlDefecto;
-  Http.timeoutMs = kWuBookTimeoutDefectoMs;
+  Http.timeoutMs = LimiteChannelMs(nullptr);
 }
 
 TWuBook::~TWuBook() = default;
@@ -159,8 +159,7 @@ int TWuBook::CargarParametros(TIBQuery&) {
   if (TIniFile* ini = ctx ? ctx->GetIniServicio() : nullptr) {
     TokenAcceso = LeerAjusteSecreto(*ini, "ChannelManager", "TokenWuBook");
     APIKey = LeerAjusteSecreto(*ini, "ChannelManager", "APIKeyWuBook");
-    const int segundos = LeerAjusteEntero(*ini, "ChannelManager", "TimeoutChannel");
-    if (segundos > 0) Http.timeoutMs = long(segundos) * 1000;
+    Http.timeoutMs = LimiteChannelMs(ini);
     const std::string ca = LeerAjusteTexto(*ini, "Server", "FicheroCA");
     if (!ca.empty()) Http.caFile = ca;
   }

@@ -29,8 +29,6 @@ class TXmlRpcReply;
 
 // The endpoint used until the settings name another.
 inline constexpr const char* kWuBookUrlDefecto = "https://wired.wubook.net/xrws/";
-// Whole-request time limit of a call unless the settings file gives one.
-inline constexpr long kWuBookTimeoutDefectoMs = 120000;
 
 class TWuBook : public TChannelManager {
  public:

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "channel/channelmanager.h"
 #include "channel/wubook.h"
 #include "channel/xmlrpc.h"
 #include "foundation/ajustesservicio.h"
@@ -46,11 +47,9 @@ struct Fila {
 TConexionWuBookV4 LeerConexionWuBookV4(const TIniFile* ini) {
   TConexionWuBookV4 c;
   c.url = kWuBookUrlDefecto;
-  c.http.timeoutMs = kWuBookTimeoutDefectoMs;
+  c.http.timeoutMs = LimiteChannelMs(ini);
   if (!ini) return c;
   c.url = LeerAjusteTexto(*ini, "ChannelManager", "URLWuBook");
-  const int segundos = LeerAjusteEntero(*ini, "ChannelManager", "TimeoutChannel");
-  if (segundos > 0) c.http.timeoutMs = long(segundos) * 1000;
   c.http.caFile = LeerAjusteTexto(*ini, "Server", "FicheroCA");
   return c;
 }

@@ -47,7 +47,7 @@ struct TConexionWuBookV4 {
 };
 
 // [ChannelManager] URLWuBook (WuBook's own endpoint when absent) and
-// TimeoutChannel (seconds; 120 when absent), [Server] FicheroCA (the CA
+// TimeoutChannel (seconds, through LimiteChannelMs), [Server] FicheroCA (the CA
 // bundle; the system store when absent). A null file gives the defaults.
 TConexionWuBookV4 LeerConexionWuBookV4(const TIniFile* ini);
 

@@ -1,6 +1,6 @@
 #include "config_app/aplicacion.h"
 
-#include "config_app/fcorvanasvcdata.h"
+#include "config_app/fdatosescritorio.h"
 #include "platform/notifier.h"
 
 TAplicacion::TAplicacion(int& argc, char** argv) : QApplication(argc, argv) {}
@@ -21,7 +21,7 @@ void TAplicacion::Avisar(const std::string& causa) noexcept {
   if (avisando_) return;
   avisando_ = true;
   try {
-    if (FCorvanaSvcData) FCorvanaSvcData->EscribirLog(2, "Error no controlado: " + causa);
+    if (FDatosEscritorio) FDatosEscritorio->EscribirLog(2, "Error no controlado: " + causa);
     MessageBox("Se ha producido un error inesperado:\n\n" + causa, "Corvana Web Service", MsgKind::Error);
   } catch (...) {
     // Nothing more can be told; the program goes on.

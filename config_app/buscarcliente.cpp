@@ -1,6 +1,5 @@
 #include "config_app/buscarcliente.h"
 
-#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -51,12 +50,11 @@ constexpr const char* kExpresiones[] = {
     "UPPER(C.tlffijo)",   "UPPER(C.tlfmovil)",     "UPPER(C.fax)",       "UPPER(C.email)",
 };
 
-// "select <code> AS CODIGO, <columns> from CLIENTE C", each column with
-// `calificador` in front.
-std::string SentenciaBase(const std::string& codigo, const std::string& calificador, const std::string& from) {
-  std::string s = "select " + codigo + " AS CODIGO";
-  for (const ColumnaCliente& c : kColumnas) s += ", " + calificador + c.campo;
-  return s + " " + from;
+// "select c.CLIENTE_ AS CODIGO, <columns> from CLIENTE C".
+std::string SentenciaBase() {
+  std::string s = "select c.CLIENTE_ AS CODIGO";
+  for (const ColumnaCliente& c : kColumnas) s += std::string(", ") + c.campo;
+  return s + " from CLIENTE C";
 }
 
 void ColocarColumnas(TDataGrid& rejilla) {
@@ -80,7 +78,7 @@ TFBuscarCliente::TFBuscarCliente(TIBDatabase& db, TIBTransaction& tr, QWidget* p
   setWindowTitle("Buscar Cliente...");
   lbBaseCaption->setText("Búsqueda Cliente");
   FValor = -1;
-  FSQLBase = SentenciaBase("c.CLIENTE_", "", "from CLIENTE C");
+  FSQLBase = SentenciaBase();
   ReiniciarOrden();
 }
 
@@ -125,36 +123,16 @@ void TFBuscarCliente::Buscar(const std::string& orden) {
 
 void TFBuscarCliente::FormShow() {
   EBusquedaChange();
-  dbgBusqueda->setSelectionMode(FMultiSeleccion ? QAbstractItemView::ExtendedSelection
-                                                : QAbstractItemView::SingleSelection);
+  dbgBusqueda->setSelectionMode(QAbstractItemView::SingleSelection);
   if (FValor.toInt() >= 0) Localizar("CODIGO", FValor);
   EBusqueda->clear();
   EBusqueda->setFocus();
 }
 
 void TFBuscarCliente::FormClose() {
-  FCodigosSeleccionados.clear();
-  if (FResultado != 1) {
-    FValor = -1;
-  } else if (FMultiSeleccion) {
-    const int columna = dbgBusqueda->Modelo().Columna("CODIGO");
-    for (const QModelIndex& i : dbgBusqueda->selectionModel()->selectedRows())
-      FCodigosSeleccionados << dbgBusqueda->Modelo().Valor(i.row(), columna).toString();
-  } else {
-    FValor = ValorActual("CODIGO").toInt();  // an empty list reads as 0
-  }
+  if (FResultado != 1) FValor = -1;
+  else FValor = ValorActual("CODIGO").toInt();  // an empty list reads as 0
   QueryLista->Close();
-  FMultiSeleccion = false;
-}
-
-void TFBuscarCliente::cbPosiblesClientesClick() {
-  FPosiblesClientes = !FPosiblesClientes;
-  setWindowTitle("Buscar Cliente...");
-  FSQLBase = SentenciaBase("C.CLIENTE_", "C.", "FROM CLIENTE C");
-  EBusquedaChange();
-  if (FValor.toInt() >= 0) Localizar("CODIGO", FValor);
-  EBusqueda->clear();
-  EBusqueda->setFocus();
 }
 
 int TFBuscarCliente::Ejecutar(int& codigo) {

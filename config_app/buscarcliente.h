@@ -3,24 +3,19 @@
 // types any part of a customer's code, name, trade name, tax number,
 // address, town, postcode, province, country, telephones, fax or e-mail; the
 // list holds the customers whose code contains the text or in one of whose
-// twelve text columns every typed word occurs (a double-quoted phrase is one
-// word), whatever the case. Every typed value is bound; the text keeps every
-// character (the connection is UTF-8).
+// twelve text columns every typed word occurs (PalabrasBusqueda: blanks and
+// commas separate words, a double-quoted phrase is one word), whatever the
+// case. Every typed value is bound; the text keeps every character (the
+// connection is UTF-8).
 //
 // SeleccionarCliente opens it modally and hands back the chosen code.
 // Ownership and threads as TFBusquedaBaseForm.
-#include <QStringList>
-
 #include "config_app/busquedabase.h"
 
 class TFBuscarCliente : public TFBusquedaBaseForm {
   Q_OBJECT
  public:
   TFBuscarCliente(TIBDatabase& db, TIBTransaction& tr, QWidget* parent = nullptr);
-
-  QStringList FCodigosSeleccionados;  // codes of the rows chosen in multi-select mode
-  bool FMultiSeleccion = false;
-  bool FPosiblesClientes = false;
 
   // FValor = codigo; shows the window modally; on acceptance codigo = the
   // chosen customer's code. Returns the dialog result.
@@ -29,7 +24,6 @@ class TFBuscarCliente : public TFBusquedaBaseForm {
   void Buscar(const std::string& orden) override;
   void ReiniciarOrden() override;
   void EBusquedaChange() override;
-  void cbPosiblesClientesClick();
 
  protected:
   void FormShow() override;

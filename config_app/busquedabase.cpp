@@ -103,7 +103,7 @@ void TFBusquedaBaseForm::Buscar(const std::string& ordenPedido) {
   TParametrosSQL parametros;
   const std::string criterio = EBusqueda->text().toStdString();
   if (!criterio.empty()) {
-    const std::vector<std::string> palabras = ListaComas(criterio);
+    const std::vector<std::string> palabras = PalabrasBusqueda(criterio);
     for (size_t j = 0; j < palabras.size(); ++j)
       parametros.emplace_back("P" + std::to_string(j + 1), "%" + EscaparLike(Mayusculas(palabras[j])) + "%");
     condicion = Mayusculas(FSQLBase).find("WHERE") == std::string::npos ? "where (" : "and (";

@@ -7,8 +7,11 @@
 //
 // A derived window sets FSQLBase, FCampoClave and FCamposBusqueda (column
 // names written in code, comma-separated) after construction, or replaces
-// Buscar. Every value of the criterion reaches the database as a bound
-// parameter; column and order names come only from code and from the
+// Buscar. The criterion's words are those of PalabrasBusqueda
+// (foundation/stringsutils.h), the rule every search window splits by; a
+// row is listed when every word occurs in one of the searched columns,
+// whatever the case. Every value of the criterion reaches the database as a
+// bound parameter; column and order names come only from code and from the
 // result's own fields.
 //
 // Ownership: a Qt widget; the connection and transaction are the caller's

@@ -20,7 +20,7 @@
 #include "components/erroresred.h"
 #include "components/qt/trabajofondo.h"
 #include "config_app/buscarcliente.h"
-#include "config_app/fcorvanasvcdata.h"
+#include "config_app/fdatosescritorio.h"
 #include "foundation/ajustesservicio.h"
 #include "foundation/datosservicio.h"
 #include "platform/datetime.h"
@@ -82,8 +82,8 @@ QDate AQDate(TDateTime t) {
   return QDate(p.year, p.month, p.day);
 }
 
-const TIniFile& Ini() { return *FCorvanaSvcData->IniFile; }
-TIniFile& IniEscritura() { return *FCorvanaSvcData->IniFile; }
+const TIniFile& Ini() { return *FDatosEscritorio->IniFile; }
+TIniFile& IniEscritura() { return *FDatosEscritorio->IniFile; }
 
 constexpr LectorAjuste kDlg = LectorAjuste::Dialogo;
 
@@ -133,7 +133,7 @@ TFConfiguracion::TFConfiguracion(QWidget* parent) : TFBaseForm(parent) {
   });
   ConectarCambios();
   SeleccionarCliente = [this](int& codigo) {
-    return ::SeleccionarCliente(codigo, FCorvanaSvcData->BDCorvana, FCorvanaSvcData->IBTransaction1, this);
+    return ::SeleccionarCliente(codigo, FDatosEscritorio->BDCorvana, FDatosEscritorio->IBTransaction1, this);
   };
   FConfiguracion = this;
   CargarIni();
@@ -363,7 +363,7 @@ void TFConfiguracion::MarcarCambiado() {
 // ---------------------------------------------------------------- loading
 
 void TFConfiguracion::acRefreshExecute() {
-  if (cambiado_ && MessageBox("¿Descartar los cambios sin guardar?", FCorvanaSvcData->ProductTitle,
+  if (cambiado_ && MessageBox("¿Descartar los cambios sin guardar?", FDatosEscritorio->ProductTitle,
                               MsgKind::Confirmation, mbYesNo) != mrYes)
     return;
   CargarIni();
@@ -371,7 +371,7 @@ void TFConfiguracion::acRefreshExecute() {
 
 void TFConfiguracion::CargarIni() {
   cargando_ = true;
-  FCorvanaSvcData->CerrarBDHotel();
+  FDatosEscritorio->CerrarBDHotel();
   edHttpPort->setText(QString::number(LeerAjusteEntero(Ini(), "Server", "HttpPort", kDlg)));
   edBDPort->setText(QString::number(LeerAjusteEntero(Ini(), "Server", "BDPort", kDlg)));
   rutaIntentada_ = LeerAjusteTexto(Ini(), "DB Access", "BD", kDlg);
@@ -379,7 +379,7 @@ void TFConfiguracion::CargarIni() {
   if (!rutaIntentada_.empty()) {
     // No question before the dialog shows: a path that cannot be opened is told beside it.
     const int puerto = edBDPort->text().isEmpty() ? 3050 : edBDPort->text().toInt();
-    FCorvanaSvcData->AbrirBDHotelLocal(puerto, rutaIntentada_, false);
+    FDatosEscritorio->AbrirBDHotelLocal(puerto, rutaIntentada_, false);
     CambioEsquema();
   }
   MostrarEstadoBD();
@@ -397,7 +397,7 @@ void TFConfiguracion::CargarIni() {
 }
 
 void TFConfiguracion::CambioEsquema() {
-  const bool nueva = FCorvanaSvcData->VersionBD > 4;
+  const bool nueva = FDatosEscritorio->VersionBD > 4;
   MostrarPestana(tsHabitaciones, !nueva);
   MostrarPestana(tsEmail, nueva);
   if (!nueva) CargarHabitacionesIni();
@@ -411,9 +411,9 @@ void TFConfiguracion::MostrarPestana(QWidget* tab, bool visible) {
 }
 
 void TFConfiguracion::MostrarEstadoBD() {
-  const bool falla = !edBD->text().isEmpty() && !FCorvanaSvcData->BDCorvana.Connected();
+  const bool falla = !edBD->text().isEmpty() && !FDatosEscritorio->BDCorvana.Connected();
   lbEstadoBD->setText(QStringLiteral("No se puede abrir la base de datos de la ruta indicada."));
-  lbEstadoBD->setToolTip(Q(FCorvanaSvcData->ErrorBDHotel));
+  lbEstadoBD->setToolTip(Q(FDatosEscritorio->ErrorBDHotel));
   lbEstadoBD->setVisible(falla);
   edBD->setStyleSheet(falla ? QStringLiteral("QLineEdit { border: 1px solid #c00000; }") : QString());
   edBD->setToolTip(falla ? lbEstadoBD->text() : QString());
@@ -449,13 +449,13 @@ void TFConfiguracion::BuscarIPPublica() {
   const std::string titulo = "Mantenimiento IP dinámica (no-ip) - IP Pública(";
   gbNoIp->setTitle(Q(titulo + "…)"));
   HttpRequest peticion = PeticionIPPublica(Ini());
-  FCorvanaSvcData->LimitarRed(peticion);
+  FDatosEscritorio->LimitarRed(peticion);
   EnFondo<HttpResponse>(
       this, [peticion] { return HttpFetch(peticion); },
       [this, titulo](HttpResponse r) {
         const std::optional<std::string> leida = LeerIPPublica(r);
         if (leida && !leida->empty()) {
-          FCorvanaSvcData->UltimaIPPublica = *leida;
+          FDatosEscritorio->UltimaIPPublica = *leida;
           gbNoIp->setTitle(Q(titulo + *leida + ")"));
           return;
         }
@@ -468,8 +468,8 @@ void TFConfiguracion::BuscarIPPublica() {
           fallo = "La respuesta no contiene la IP pública.";
           detalle = "la página no dice \"Current IP Address: \"";
         }
-        FCorvanaSvcData->EscribirLog(2, "Error consultando la IP pública: " + detalle);
-        const std::string& anterior = FCorvanaSvcData->UltimaIPPublica;
+        FDatosEscritorio->EscribirLog(2, "Error consultando la IP pública: " + detalle);
+        const std::string& anterior = FDatosEscritorio->UltimaIPPublica;
         gbNoIp->setTitle(Q(titulo + fallo + (anterior.empty() ? "" : " Última conocida: " + anterior) + ")"));
       });
 }
@@ -532,7 +532,7 @@ std::string TFConfiguracion::ErroresValidacion() const {
 bool TFConfiguracion::GuardarIni() {
   const std::string errores = ErroresValidacion();
   if (!errores.empty()) {
-    MessageBox("No se ha guardado la configuración:\n\n" + errores, FCorvanaSvcData->ProductTitle, MsgKind::Warning);
+    MessageBox("No se ha guardado la configuración:\n\n" + errores, FDatosEscritorio->ProductTitle, MsgKind::Warning);
     return false;
   }
   if (!ConfirmarRutaSinAbrir()) return false;
@@ -541,7 +541,7 @@ bool TFConfiguracion::GuardarIni() {
   EscribirAjusteEntero(ini, "Server", "BDPort", edBDPort->text().trimmed().toInt());
   EscribirAjusteTexto(ini, "DB Access", "BD", S(edBD->text()));
   GuardarNoIp();
-  if (FCorvanaSvcData->VersionBD <= 4) GuardarHabitaciones();
+  if (FDatosEscritorio->VersionBD <= 4) GuardarHabitaciones();
   GuardarPasarela();
   EscribirAjusteBool(ini, "Reservas", "AvisoEmailAnulaciones", cbAvisoEmailAnulacion->isChecked());
   GuardarEmail();
@@ -556,10 +556,10 @@ bool TFConfiguracion::ConfirmarRutaSinAbrir() {
   // A path typed and saved at once (Alt+A keeps the focus in it) is tried first.
   if (S(edBD->text()) != rutaIntentada_) edBDEditingFinished();
   const std::string ruta = S(edBD->text());
-  if (ruta.empty() || FCorvanaSvcData->BDCorvana.Connected()) return true;
+  if (ruta.empty() || FDatosEscritorio->BDCorvana.Connected()) return true;
   return MessageBox("No se puede abrir la base de datos\n" + ruta +
                         "\n\nEl servicio no podrá arrancar con ella. ¿Desea guardar la configuración de todos modos?",
-                    FCorvanaSvcData->ProductTitle, MsgKind::Confirmation, mbYesNo) == mrYes;
+                    FDatosEscritorio->ProductTitle, MsgKind::Confirmation, mbYesNo) == mrYes;
 }
 
 void TFConfiguracion::GuardarNoIp() {

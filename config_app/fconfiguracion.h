@@ -11,7 +11,7 @@
 // saved only when the administrator confirms it. Keys the dialog does not
 // own stay as they are. A hidden tab is disabled too, so that no key reaches it.
 //
-// Works on the data module FCorvanaSvcData (settings file, hotel database),
+// Works on the data module FDatosEscritorio (settings file, hotel database),
 // which must outlive it. Opened modally by the main window while the
 // service is stopped. User-interface thread only; its network calls (public
 // IP, dynamic-DNS test, test mail, provider lookup) run on workers within

@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "config_app/fconfiguracion.h"
-#include "config_app/fcorvanasvcdata.h"
+#include "config_app/fdatosescritorio.h"
 #include "foundation/ajustesservicio.h"
 #include "platform/addresslist.h"
 #include "platform/inifile.h"
@@ -81,7 +81,7 @@ void TFConfiguracion::CrearAcceso(QWidget* tab) {
 }
 
 void TFConfiguracion::CargarAcceso() {
-  const TIniFile& ini = *FCorvanaSvcData->IniFile;
+  const TIniFile& ini = *FDatosEscritorio->IniFile;
   for (const TSeccionAcceso& s : kSecciones) {
     (this->*s.ips)->setText(Q(LeerAjusteTexto(ini, s.seccion, "IPsPermitidas", kDlg)));
     (this->*s.usuario)->setText(Q(LeerAjusteTexto(ini, s.seccion, "Usuario", kDlg)));
@@ -101,7 +101,7 @@ std::string TFConfiguracion::ErroresAcceso() const {
 }
 
 void TFConfiguracion::GuardarAcceso() {
-  TIniFile& ini = *FCorvanaSvcData->IniFile;
+  TIniFile& ini = *FDatosEscritorio->IniFile;
   for (const TSeccionAcceso& s : kSecciones) {
     EscribirAjusteTexto(ini, s.seccion, "IPsPermitidas", S((this->*s.ips)->text().trimmed()));
     EscribirAjusteTexto(ini, s.seccion, "Usuario", S((this->*s.usuario)->text()));

@@ -12,7 +12,7 @@
 #include "components/erroresred.h"
 #include "components/qt/trabajofondo.h"
 #include "config_app/fconfiguracion.h"
-#include "config_app/fcorvanasvcdata.h"
+#include "config_app/fdatosescritorio.h"
 #include "config_app/ispautoconfig.h"
 #include "foundation/ajustesservicio.h"
 #include "foundation/datosservicio.h"
@@ -34,7 +34,7 @@ constexpr const char* kTextoPrueba =
 constexpr const char* kClienteWeb = "RESERVA WEB";
 constexpr int32_t kPrimerCodigoWeb = 999999999;
 
-void Informar(const std::string& texto) { MessageBox(texto, FCorvanaSvcData->ProductTitle, MsgKind::Information); }
+void Informar(const std::string& texto) { MessageBox(texto, FDatosEscritorio->ProductTitle, MsgKind::Information); }
 
 }  // namespace
 
@@ -48,8 +48,8 @@ void TFConfiguracion::edBDEditingFinished() {
   if (!ruta.empty() && ruta != rutaIntentada_) {
     abriendoBD_ = true;
     rutaIntentada_ = ruta;
-    FCorvanaSvcData->CerrarBDHotel();
-    FCorvanaSvcData->AbrirBDHotel(ruta);
+    FDatosEscritorio->CerrarBDHotel();
+    FDatosEscritorio->AbrirBDHotel(ruta);
     CambioEsquema();
     abriendoBD_ = false;
   }
@@ -80,9 +80,9 @@ void TFConfiguracion::Ocupar(QPushButton* boton, bool ocupado) {
 // ---------------------------------------------------------------- dynamic DNS
 
 void TFConfiguracion::btnoipClick() {
-  HttpRequest peticion = PeticionActualizacionNoIp(*FCorvanaSvcData->IniFile, S(ednoipHost->text()),
+  HttpRequest peticion = PeticionActualizacionNoIp(*FDatosEscritorio->IniFile, S(ednoipHost->text()),
                                                    S(ednoipUsuario->text()), S(ednoipPassword->text()), "");
-  FCorvanaSvcData->LimitarRed(peticion);
+  FDatosEscritorio->LimitarRed(peticion);
   Ocupar(btnoip, true);
   btnoip->setText(QStringLiteral("Actualizando…"));
   EnFondo<HttpResponse>(
@@ -96,7 +96,7 @@ void TFConfiguracion::btnoipClick() {
 
 void TFConfiguracion::MostrarRespuestaNoIp(const HttpResponse& r) {
   if (r.status == 0) {
-    FCorvanaSvcData->EscribirLog(2, "Error actualizando ip: " + r.error);
+    FDatosEscritorio->EscribirLog(2, "Error actualizando ip: " + r.error);
     Informar("Error actualizando ip: " + TextoErrorRed(r.error));
     return;
   }
@@ -111,11 +111,11 @@ void TFConfiguracion::MostrarRespuestaNoIp(const HttpResponse& r) {
   const TRespuestaNoIp respuesta = LeerRespuestaNoIp(r.body);
   switch (respuesta.tipo) {
     case TRespuestaNoIp::SinCambio:
-      FCorvanaSvcData->UltimaIPPublica = respuesta.ip;
+      FDatosEscritorio->UltimaIPPublica = respuesta.ip;
       Informar("Servidor No-ip actualizado: La IP no ha cambiado.");
       break;
     case TRespuestaNoIp::Cambiada:
-      FCorvanaSvcData->UltimaIPPublica = respuesta.ip;
+      FDatosEscritorio->UltimaIPPublica = respuesta.ip;
       Informar("Servidor No-ip actualizado: La IP ha cambiado a " + respuesta.ip);
       break;
     case TRespuestaNoIp::NoActualizada: Informar("Servidor No-ip no actualizado.  Error " + r.body); break;
@@ -134,7 +134,7 @@ void TFConfiguracion::btTestEmailClick() {
   c.puerto = edPuerto->text().trimmed().toInt(&ok);
   if (edPuerto->text().trimmed().isEmpty()) c.puerto = 465;
   else if (!ok || c.puerto < 1 || c.puerto > 65535) {
-    MessageBox("Fallo al enviar: el puerto debe ser un número entre 1 y 65535.", FCorvanaSvcData->ProductTitle,
+    MessageBox("Fallo al enviar: el puerto debe ser un número entre 1 y 65535.", FDatosEscritorio->ProductTitle,
                MsgKind::Error);
     return;
   }
@@ -142,17 +142,17 @@ void TFConfiguracion::btTestEmailClick() {
   c.password = S(edPassword->text());
   c.tls = cbTLS->isChecked();
   c.soloLogin = cbAutenticacion->isChecked();
-  c.permitirSinTLS = LeerAjusteBool(*FCorvanaSvcData->IniFile, "Email", "PermitirSinTLS", LectorAjuste::Dialogo);
-  c.ficheroCA = FicheroCA(FCorvanaSvcData->IniFile.get());
+  c.permitirSinTLS = LeerAjusteBool(*FDatosEscritorio->IniFile, "Email", "PermitirSinTLS", LectorAjuste::Dialogo);
+  c.ficheroCA = FicheroCA(FDatosEscritorio->IniFile.get());
   if (c.destinatario.empty() || c.remitente.empty() || c.dirRemitente.empty() || c.host.empty() || c.usuario.empty() ||
       c.password.empty()) {
     MessageBox("Fallo al enviar: se deben de completar todos los campos para el envío de e-mail.",
-               FCorvanaSvcData->ProductTitle, MsgKind::Error);
+               FDatosEscritorio->ProductTitle, MsgKind::Error);
     return;
   }
   SmtpMessage mensaje =
       MensajeCorreo(c, "Corvana Svc: Prueba de correo electrónico", kTextoPrueba, kTextoPrueba, "ISO-8859-1");
-  mensaje.timeoutMs = FCorvanaSvcData->LimiteRedMs();
+  mensaje.timeoutMs = FDatosEscritorio->LimiteRedMs();
   Ocupar(btTestEmail, true);
   lbSMTPEstado->setText(QStringLiteral("Enviando e-mail…"));
   lbSMTPEstado->show();
@@ -165,8 +165,8 @@ void TFConfiguracion::btTestEmailClick() {
           return;
         }
         lbSMTPEstado->setText(QStringLiteral("E-mail no enviado"));
-        FCorvanaSvcData->EscribirLog(2, "Error enviando el e-mail de prueba: " + error);
-        MessageBox("Fallo al enviar: " + TextoErrorRed(error), FCorvanaSvcData->ProductTitle, MsgKind::Error);
+        FDatosEscritorio->EscribirLog(2, "Error enviando el e-mail de prueba: " + error);
+        MessageBox("Fallo al enviar: " + TextoErrorRed(error), FDatosEscritorio->ProductTitle, MsgKind::Error);
       });
 }
 
@@ -181,10 +181,10 @@ void TFConfiguracion::btSMTPAutoconfigClick() {
     lbSMTPEstado->setText(
         Q("Consultando 'Mozilla ISP database' ...\r\nDominio: " + remitente.substr(arroba + 1) + " ..."));
   HttpClientOptions opciones;
-  opciones.caFile = FicheroCA(FCorvanaSvcData->IniFile.get());
-  FCorvanaSvcData->LimitarRed(opciones);
+  opciones.caFile = FicheroCA(FDatosEscritorio->IniFile.get());
+  FDatosEscritorio->LimitarRed(opciones);
   const std::string base =
-      LeerAjusteTexto(*FCorvanaSvcData->IniFile, "Email", "URLAutoconfiguracion", LectorAjuste::Dialogo);
+      LeerAjusteTexto(*FDatosEscritorio->IniFile, "Email", "URLAutoconfiguracion", LectorAjuste::Dialogo);
   Ocupar(btSMTPAutoconfig, true);
   EnFondo<TResultadoAutoconfig>(
       this, [base, remitente, opciones] { return ConsultarAutoconfigSMTP(base, remitente, opciones); },
@@ -196,7 +196,7 @@ void TFConfiguracion::btSMTPAutoconfigClick() {
 
 void TFConfiguracion::AplicarAutoconfig(const TResultadoAutoconfig& r) {
   if (!r.ok) {
-    if (!r.detalle.empty()) FCorvanaSvcData->EscribirLog(2, "Error consultando la configuración SMTP: " + r.detalle);
+    if (!r.detalle.empty()) FDatosEscritorio->EscribirLog(2, "Error consultando la configuración SMTP: " + r.detalle);
     lbSMTPEstado->setText(Q(r.estado));
     return;
   }
@@ -246,12 +246,12 @@ void TFConfiguracion::cbAsignarHabitacionClick() {
 
 void TFConfiguracion::CargarLista(QListWidget& lista, const char* seccion, std::initializer_list<const char*> sql,
                                   bool tipos) {
-  if (edBD->text().isEmpty() || !FCorvanaSvcData->BDCorvana.Connected()) return;
+  if (edBD->text().isEmpty() || !FDatosEscritorio->BDCorvana.Connected()) return;
   TStringList claves;
-  FCorvanaSvcData->IniFile->ReadSection(seccion, claves);
+  FDatosEscritorio->IniFile->ReadSection(seccion, claves);
   QStringList marcadas;
   for (int i = 0; i < claves.Count(); ++i) marcadas << Q(claves[i]).toUpper();
-  TIBQuery q(FCorvanaSvcData->BDCorvana, FCorvanaSvcData->IBTransaction1);
+  TIBQuery q(FDatosEscritorio->BDCorvana, FDatosEscritorio->IBTransaction1);
   SetSQL(q, {*sql.begin()});
   q.Open();
   for (; !q.Eof(); q.Next()) {
@@ -274,7 +274,7 @@ void TFConfiguracion::MarcarHabitaciones(bool marcar) {
 
 void TFConfiguracion::edClienteExit() {
   if (SinBaseDatos()) return;
-  TIBQuery q(FCorvanaSvcData->BDCorvana, FCorvanaSvcData->IBTransaction1);
+  TIBQuery q(FDatosEscritorio->BDCorvana, FDatosEscritorio->IBTransaction1);
   OpenSQL(q, {"SELECT NOMBRE, APELLIDO1, APELLIDO2 FROM CLIENTE WHERE CLIENTE_=:CLIENTE_"},
           {{"CLIENTE_", int32_t(edCliente->text().toInt())}});
   if (q.Eof()) {
@@ -298,7 +298,7 @@ void TFConfiguracion::bbBuscarClienteClick() {
 
 void TFConfiguracion::bbCrearClienteClick() {
   if (SinBaseDatos()) return;
-  TFCorvanaSvcData& d = *FCorvanaSvcData;
+  TFDatosEscritorio& d = *FDatosEscritorio;
   // The generic customer sits at the top of the codes: walk down the
   // unbroken run of taken codes from 999999999 to the first free one.
   int32_t candidato = kPrimerCodigoWeb;
@@ -335,7 +335,7 @@ void TFConfiguracion::bbCrearClienteClick() {
 }
 
 void TFConfiguracion::GuardarHabitaciones() {
-  TIniFile& ini = *FCorvanaSvcData->IniFile;
+  TIniFile& ini = *FDatosEscritorio->IniFile;
   EscribirAjusteBool(ini, "Reservas", "AsignarHabitacion", cbAsignarHabitacion->isChecked());
   ini.EraseSection("TiposHabitaciones");
   ini.EraseSection("NumerosHabitaciones");

@@ -19,7 +19,7 @@
 
 #include "config_app/abrir.h"
 #include "config_app/fconfiguracion.h"
-#include "config_app/fcorvanasvcdata.h"
+#include "config_app/fdatosescritorio.h"
 #include "config_app/fresources.h"
 #include "config_app/fsplash.h"
 #include "config_app/logmodel.h"
@@ -77,7 +77,7 @@ TFMain::TFMain(QWidget* parent) : TFBaseForm(parent) {
   setMinimumSize(800, 500);
   resize(800, 500);
   btnOk->hide();
-  control_ = std::make_unique<ServiceController>(FCorvanaSvcData->CarpetaRun(), FCorvanaSvcData->ProgramaServicio());
+  control_ = std::make_unique<ServiceController>(FDatosEscritorio->CarpetaRun(), FDatosEscritorio->ProgramaServicio());
   CrearAcciones();
   CrearLista();
   CrearBandeja();
@@ -121,7 +121,7 @@ void TFMain::CrearLista() {
   ActionToolBar1->addAction(acAyudaAcerca);
   lay->addWidget(ActionToolBar1);
 
-  ModeloLog = new TModeloLog(FCorvanaSvcData->LogPath(), Icono, this);
+  ModeloLog = new TModeloLog(FDatosEscritorio->LogPath(), Icono, this);
   lvLog = new QTableView(pnBaseMain);
   lvLog->setObjectName(QStringLiteral("lvLog"));
   lvLog->verticalHeader()->hide();
@@ -159,9 +159,9 @@ void TFMain::CrearLista() {
   lbEstado->show();
 
   changeNotify = new QFileSystemWatcher(this);
-  changeNotify->addPath(QString::fromStdString(FCorvanaSvcData->CommonProductFolder));
-  if (QFileInfo::exists(QString::fromStdString(FCorvanaSvcData->LogPath())))
-    changeNotify->addPath(QString::fromStdString(FCorvanaSvcData->LogPath()));
+  changeNotify->addPath(QString::fromStdString(FDatosEscritorio->CommonProductFolder));
+  if (QFileInfo::exists(QString::fromStdString(FDatosEscritorio->LogPath())))
+    changeNotify->addPath(QString::fromStdString(FDatosEscritorio->LogPath()));
   auto alCambiar = [this] {
     if (isVisible()) ActualizarListaLog();
   };
@@ -249,7 +249,7 @@ void TFMain::SeguirArranque() {
   }
   // Stopped: not started yet, unless it has logged an error since (it
   // publishes its start before anything else) or was seen on its way.
-  const std::optional<std::string> error = PrimerErrorDesde(FCorvanaSvcData->LogPath(), arranque_.registros);
+  const std::optional<std::string> error = PrimerErrorDesde(FDatosEscritorio->LogPath(), arranque_.registros);
   if (!error && !arranque_.visto) return;
   arranque_.pendiente = false;
   const std::string motivo = error ? MotivoFalloServicio(*error) : std::string();
@@ -259,14 +259,14 @@ void TFMain::SeguirArranque() {
 }
 
 void TFMain::ComprobarFinInesperado() {
-  const std::optional<ServiceStatus> abandonado = CorrectAbandonedState(FCorvanaSvcData->CarpetaRun());
+  const std::optional<ServiceStatus> abandonado = CorrectAbandonedState(FDatosEscritorio->CarpetaRun());
   // Told once per instance, also where this user may not correct the file.
   if (!abandonado || abandonado->pid == pidTerminado_) return;
   pidTerminado_ = abandonado->pid;
   const std::string cuando = DateTimeToStr(Now());
-  FCorvanaSvcData->EscribirLog(2, "El servicio CorvanaSvc (pid " + std::to_string(abandonado->pid) +
-                                      ") ha terminado de forma inesperada: su último estado publicado era " +
-                                      ServiceStateName(abandonado->state));
+  FDatosEscritorio->EscribirLog(2, "El servicio CorvanaSvc (pid " + std::to_string(abandonado->pid) +
+                                       ") ha terminado de forma inesperada: su último estado publicado era " +
+                                       ServiceStateName(abandonado->state));
   aviso_ = QString::fromStdString("El servicio ha terminado de forma inesperada (" + cuando + "): vea el registro.");
   arranque_.pendiente = false;
 }
@@ -276,14 +276,14 @@ void TFMain::MostrarTiempo(TDateTime inicio) {
   // start that failed (the port taken) shows no address and no time.
   if (inicio.Val == 0) {
     panelUrl->clear();
-    const std::optional<std::string> fallo = UltimoFalloServidorREST(FCorvanaSvcData->LogPath());
+    const std::optional<std::string> fallo = UltimoFalloServidorREST(FDatosEscritorio->LogPath());
     const std::string motivo = fallo ? MotivoFalloServicio(*fallo) : std::string();
     panelTiempo->setText(
         QString::fromStdString(motivo.empty() ? "Servidor REST no iniciado: vea el registro"
                                               : "Servidor REST no iniciado: " + motivo + " (detalle en el registro)."));
     return;
   }
-  urlServicio_ = LeerAjusteTexto(*FCorvanaSvcData->IniFile, "Server", "URL DS", LectorAjuste::Dialogo);
+  urlServicio_ = LeerAjusteTexto(*FDatosEscritorio->IniFile, "Server", "URL DS", LectorAjuste::Dialogo);
   long long s = (long long)((Now().Val - inicio.Val) * 86400.0 + 1e-6);
   if (s < 0) s = 0;
   panelUrl->setText(QString::fromStdString(urlServicio_));
@@ -311,7 +311,7 @@ void TFMain::ActualizarListaLog() {
   ModeloLog->Actualizar();
   // Once the view has its rows laid out: the newest record in view.
   QTimer::singleShot(0, lvLog, [this] { lvLog->scrollToBottom(); });
-  const QString ruta = QString::fromStdString(FCorvanaSvcData->LogPath());
+  const QString ruta = QString::fromStdString(FDatosEscritorio->LogPath());
   if (!changeNotify->files().contains(ruta) && QFileInfo::exists(ruta)) changeNotify->addPath(ruta);
 }
 
@@ -322,26 +322,26 @@ void TFMain::AvisarSiRechazo(bool rechazo) {
 }
 
 void TFMain::acStartServiceExecute() {
-  arranque_ = {true, false, RegistrosLog(FCorvanaSvcData->LogPath())};
+  arranque_ = {true, false, RegistrosLog(FDatosEscritorio->LogPath())};
   aviso_.clear();
-  FCorvanaSvcData->EscribirLog(0, "Iniciando servicio CorvanaSvc desde la aplicación...");
+  FDatosEscritorio->EscribirLog(0, "Iniciando servicio CorvanaSvc desde la aplicación...");
   bool rechazo = false;
   const std::string error = control_->Start(&rechazo);
   if (error.empty()) return;
   arranque_.pendiente = false;
   if (rechazo) return AvisarSiRechazo(true);
-  FCorvanaSvcData->EscribirLog(2, "No se ha podido arrancar el servicio: " + error);
+  FDatosEscritorio->EscribirLog(2, "No se ha podido arrancar el servicio: " + error);
   aviso_ = QStringLiteral("No se ha podido arrancar el servicio: vea el registro.");
 }
 
 void TFMain::acPauseServiceExecute() {
-  const int estado = FCorvanaSvcData->GetEstadoServicio();
+  const int estado = FDatosEscritorio->GetEstadoServicio();
   bool rechazo = false;
   if (estado == 7) {
-    FCorvanaSvcData->EscribirLog(0, "Reanudando servicio CorvanaSvc desde la aplicación ...");
+    FDatosEscritorio->EscribirLog(0, "Reanudando servicio CorvanaSvc desde la aplicación ...");
     control_->Continue(&rechazo);
   } else if (estado == 4) {
-    FCorvanaSvcData->EscribirLog(0, "Pausando servicio CorvanaSvc desde la aplicación ...");
+    FDatosEscritorio->EscribirLog(0, "Pausando servicio CorvanaSvc desde la aplicación ...");
     control_->Pause(&rechazo);
   }
   EstadoServicio = estado;
@@ -349,10 +349,10 @@ void TFMain::acPauseServiceExecute() {
 }
 
 void TFMain::acStopServiceExecute() {
-  FCorvanaSvcData->EscribirLog(0, "Parando servicio CorvanaSvc desde la aplicación ...");
+  FDatosEscritorio->EscribirLog(0, "Parando servicio CorvanaSvc desde la aplicación ...");
   bool rechazo = false;
   control_->Stop(&rechazo);
-  EstadoServicio = FCorvanaSvcData->GetEstadoServicio();
+  EstadoServicio = FDatosEscritorio->GetEstadoServicio();
   AvisarSiRechazo(rechazo);
 }
 
@@ -363,7 +363,7 @@ void TFMain::acReiniciarServerExecute() {
     hilo_ = std::thread([this] { HiloReiniciarServicio(); });
   } catch (const std::system_error& e) {
     reiniciando_ = false;
-    MessageBox(std::string("No se puede reiniciar el servicio: ") + e.what(), FCorvanaSvcData->ProductTitle,
+    MessageBox(std::string("No se puede reiniciar el servicio: ") + e.what(), FDatosEscritorio->ProductTitle,
                MsgKind::Error);
   }
   ActualizarAcciones();
@@ -371,16 +371,16 @@ void TFMain::acReiniciarServerExecute() {
 
 void TFMain::HiloReiniciarServicio() {
   try {
-    FCorvanaSvcData->EscribirLog(0, "Reiniciando servicio CorvanaSvc desde la aplicación...");
+    FDatosEscritorio->EscribirLog(0, "Reiniciando servicio CorvanaSvc desde la aplicación...");
     bool rechazo = false;
     control_->Stop(&rechazo);
     if (rechazo) {
       // No box: this is not the user-interface thread.
-      FCorvanaSvcData->EscribirLog(0, "Se requieren privilegios de administrador");
+      FDatosEscritorio->EscribirLog(0, "Se requieren privilegios de administrador");
     } else {
       int estado = 0;
       for (int sondeo = 0; sondeo < 30; ++sondeo) {
-        estado = FCorvanaSvcData->GetEstadoServicio();
+        estado = FDatosEscritorio->GetEstadoServicio();
         if (estado == 1) break;
         std::this_thread::sleep_for(EsperaSondeo);
       }
@@ -397,7 +397,7 @@ void TFMain::EsperarReinicio() {
 }
 
 void TFMain::acConfigExecute() {
-  FCorvanaSvcData->EscribirLog(0, "Configurando aplicación ...");
+  FDatosEscritorio->EscribirLog(0, "Configurando aplicación ...");
   TFConfiguracion dialogo(this);
   dialogo.exec();
 }
@@ -426,15 +426,15 @@ void TFMain::acSalirExecute() {
 // ---------------------------------------------------------------- background
 
 void TFMain::TimerCheckSvcTimer() {
-  if (!LeerAjusteBool(*FCorvanaSvcData->IniFile, "Email", "CheckSvc", LectorAjuste::Dialogo)) return;
-  if (FCorvanaSvcData->GetEstadoServicio() == 4) return;
-  FCorvanaSvcData->EnviarEmail(kAsuntoAviso, kCuerpoAviso, this);
+  if (!LeerAjusteBool(*FDatosEscritorio->IniFile, "Email", "CheckSvc", LectorAjuste::Dialogo)) return;
+  if (FDatosEscritorio->GetEstadoServicio() == 4) return;
+  FDatosEscritorio->EnviarEmail(kAsuntoAviso, kCuerpoAviso, this);
 }
 
 void TFMain::TimerActualizacionTimer() {
   TimerActualizacion->stop();
   try {
-    FCorvanaSvcData->ComprobarActualizaciones(true);
+    FDatosEscritorio->ComprobarActualizaciones(true);
   } catch (...) {
     // The silent check at start never reaches the administrator.
   }

@@ -14,7 +14,7 @@
 // (killed, crashed), which is logged once and its published state corrected.
 //
 // Ownership: made by the program's entry after the data module
-// (FCorvanaSvcData), which must outlive it; FMain points at it while it
+// (FDatosEscritorio), which must outlive it; FMain points at it while it
 // lives. User-interface thread, except the restart worker, which only reads
 // the service state and writes the log through the data module; the window
 // joins it when destroyed.

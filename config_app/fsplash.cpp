@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 #include "config_app/abrir.h"
-#include "config_app/fcorvanasvcdata.h"
+#include "config_app/fdatosescritorio.h"
 #include "platform/versioninfo.h"
 
 TFSplash* FSplash = nullptr;
@@ -104,7 +104,7 @@ void TFSplash::MostrarVersionServicio(const std::string& version) {
 }
 
 void TFSplash::bActualizarClick() {
-  if (FCorvanaSvcData) FCorvanaSvcData->ComprobarActualizaciones(false, this);
+  if (FDatosEscritorio) FDatosEscritorio->ComprobarActualizaciones(false, this);
 }
 
 bool TFSplash::eventFilter(QObject* watched, QEvent* event) {

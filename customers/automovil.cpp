@@ -46,7 +46,7 @@ void TAutomovil::Limpiar() {
 }
 
 void TAutomovil::CargarDeDataSet(TDataSet& ds) {
-  LeerColumnas(ds);
+  CargarColumnas(ds);
   subcuenta_.reset();
   TField* cliente = ds.FindField("CLIENTE_");
   if (TField* numero = ds.FindField("NUMERO"); numero && !numero->IsNull()) {
@@ -62,7 +62,7 @@ void TAutomovil::CargarDeDataSet(TDataSet& ds) {
 
 int TAutomovil::Consultar(TIBQuery& query) {
   OpenSQL(query, {"SELECT * FROM AUTOMOVIL", "WHERE MATRICULA_ = :MATRICULA_"}, {{"MATRICULA_", matricula_}});
-  return LeerFilaConsultada(query);
+  return CargarFilaConsultada(query);
 }
 
 const TColumnasBase* TAutomovil::TablaColumnas() const { return &Columnas(); }

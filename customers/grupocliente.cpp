@@ -26,13 +26,13 @@ void TGrupoCliente::Limpiar() {
 }
 
 void TGrupoCliente::CargarDeDataSet(TDataSet& ds) {
-  LeerColumnas(ds);
+  CargarColumnas(ds);
   MarcarGuardado();
 }
 
 int TGrupoCliente::Consultar(TIBQuery& query) {
   OpenSQL(query, {"SELECT * FROM GRUPO_CLIENTE WHERE GRUPO_CLIENTE_ = :GRUPO_CLIENTE_"}, {{"GRUPO_CLIENTE_", codigo_}});
-  return LeerFilaConsultada(query);
+  return CargarFilaConsultada(query);
 }
 
 int TGrupoCliente::Eliminar(TIBSQL& sql) {

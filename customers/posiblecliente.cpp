@@ -85,7 +85,7 @@ bool TPosibleCliente::Existe(TIBQuery& query) { return ExistePosible(query, *thi
 int TPosibleCliente::Consultar(TIBQuery& query) {
   AbrirPosible(query, *this, Codigo);
   if (query.RecordCount() > 0) cliente_->Limpiar();
-  return LeerFilaConsultada(query);
+  return CargarFilaConsultada(query);
 }
 
 int TPosibleCliente::Grabar(TIBSQL& sql, bool alta) {

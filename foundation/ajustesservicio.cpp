@@ -68,13 +68,14 @@ constexpr std::array kAjustes{
     TAjusteServicio{"Pasarela", "IPsPermitidas", F::Texto, "", ""},
     TAjusteServicio{"Pasarela", "Usuario", F::Texto, "", ""},
     TAjusteServicio{"Pasarela", "Password", F::Secreto, "", ""},
-    // ChannelManager: the channel managers' accounts; a timeout of 0 keeps each one's own.
+    // ChannelManager: the channel managers' accounts, and the whole-request
+    // limit of their requests in seconds (0 or less: this default).
     TAjusteServicio{"ChannelManager", "APIKeyRoomCloud", F::Secreto, "", ""},
     TAjusteServicio{"ChannelManager", "TokenWuBook", F::Secreto, "", ""},
     TAjusteServicio{"ChannelManager", "APIKeyWuBook", F::Secreto, "", ""},
     TAjusteServicio{"ChannelManager", "URLWuBook", F::Texto, "https://wired.wubook.net/xrws/",
                     "https://wired.wubook.net/xrws/"},
-    TAjusteServicio{"ChannelManager", "TimeoutChannel", F::Entero, "0", "0"},
+    TAjusteServicio{"ChannelManager", "TimeoutChannel", F::Entero, "120", "120"},
     // Email
     TAjusteServicio{"Email", "DestinatarioEmail", F::Texto, "", ""},
     TAjusteServicio{"Email", "RemitenteEmail", F::Texto, "", ""},
@@ -131,6 +132,13 @@ std::string LeerAjusteTexto(const TIniFile& ini, std::string_view seccion, std::
 int LeerAjusteEntero(const TIniFile& ini, std::string_view seccion, std::string_view clave, LectorAjuste lector) {
   const TAjusteServicio& a = DeForma(seccion, clave, F::Entero);
   return ini.ReadInteger(a.seccion, a.clave, StrToInt(Defecto(a, lector)));
+}
+
+int LeerAjustePositivo(const TIniFile* ini, std::string_view seccion, std::string_view clave) {
+  const TAjusteServicio& a = DeForma(seccion, clave, F::Entero);
+  const int defecto = StrToInt(a.defectoServicio);
+  const int valor = ini ? ini->ReadInteger(a.seccion, a.clave, defecto) : defecto;
+  return valor > 0 ? valor : defecto;
 }
 
 bool LeerAjusteBool(const TIniFile& ini, std::string_view seccion, std::string_view clave, LectorAjuste lector) {

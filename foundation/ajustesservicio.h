@@ -41,6 +41,9 @@ std::string LeerAjusteTexto(const TIniFile& ini, std::string_view seccion, std::
 // A value that is not a number gives the reader's default.
 int LeerAjusteEntero(const TIniFile& ini, std::string_view seccion, std::string_view clave,
                      LectorAjuste lector = LectorAjuste::Servicio);
+// A limit that only a value above 0 sets: the file's value when above 0,
+// else the service's default of the table (also without a file, ini null).
+int LeerAjustePositivo(const TIniFile* ini, std::string_view seccion, std::string_view clave);
 bool LeerAjusteBool(const TIniFile& ini, std::string_view seccion, std::string_view clave,
                     LectorAjuste lector = LectorAjuste::Servicio);
 // Dates: today when absent; date-times: now.

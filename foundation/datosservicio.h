@@ -1,6 +1,6 @@
 #pragma once
 // What the two programs' data modules share (the service's and the
-// configuration program's TFCorvanaSvcData): the mail sender, the public-IP
+// configuration program's TFDatosEscritorio): the mail sender, the public-IP
 // lookup, the dynamic-DNS request and the reading of its reply, the creation
 // of the service's system database, the hotel database's major version and
 // the database administrator's password.

@@ -86,7 +86,7 @@ int TFormaEnvio::Insertar(TIBSQL& sql) { return Guardar(sql, true); }
 
 int TFormaEnvio::Consultar(TIBQuery& query) {
   OpenSQL(query, {"SELECT *", "FROM FORMAENVIO", "WHERE formaenvio_=:formaenvio_"}, {{"formaenvio_", codigo_}});
-  return LeerFilaConsultada(query);
+  return CargarFilaConsultada(query);
 }
 
 int TFormaEnvio::Eliminar(TIBSQL& sql) {

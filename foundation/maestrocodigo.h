@@ -80,7 +80,7 @@ class TMaestroCodigo : public TObjetoGestion {
 
   int Consultar(TIBQuery& query) override {
     AbrirConsulta(query, textos_.consulta, Tabla, CampoClave, {CampoClave, Yo().*codigo_});
-    return LeerFilaConsultada(query);
+    return CargarFilaConsultada(query);
   }
   int Eliminar(TIBSQL& sql) override {
     return EjecutarBaja(sql, textos_.baja, Tabla, CampoClave, {CampoClave, Yo().*codigo_});

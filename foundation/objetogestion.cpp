@@ -77,7 +77,7 @@ int Guardado(TEstadoFila& o, int filas) {
 
 void TObjetoGestion::LimpiarColumnas() { ColumnasDe(TablaColumnas(), NombreEntidad).LimpiarObjeto(*this); }
 
-void TObjetoGestion::LeerColumnas(TDataSet& ds) { ColumnasDe(TablaColumnas(), NombreEntidad).LeerObjeto(ds, *this); }
+void TObjetoGestion::CargarColumnas(TDataSet& ds) { ColumnasDe(TablaColumnas(), NombreEntidad).LeerObjeto(ds, *this); }
 
 int TObjetoGestion::GrabarColumnas(TIBSQL& sql, bool alta) {
   ColumnasDe(TablaColumnas(), NombreEntidad).Preparar(sql, Tabla, *this, alta);
@@ -106,7 +106,7 @@ void TObjetoGestion::Limpiar() {
 }
 
 void TObjetoGestion::CargarDeDataSet(TDataSet& ds) {
-  LeerColumnas(ds);
+  CargarColumnas(ds);
   MarcarLeido();
 }
 
@@ -375,7 +375,7 @@ void TConjuntoBaseClass::CheckIndex(int32_t index, int32_t count) {
   if (index < 0 || index >= count) throw EListError(Format("List index out of bounds (%d)", index));
 }
 
-int TObjetoGestion::LeerFilaConsultada(TIBQuery& query) {
+int TObjetoGestion::CargarFilaConsultada(TIBQuery& query) {
   const int filas = query.RecordCount();
   if (filas > 0) {
     query.First();

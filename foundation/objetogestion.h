@@ -114,7 +114,7 @@ class TObjetoGestion : public TEstadoFila {
   // The column table's part of the defaults, without the row-state flags:
   // for classes that add their own work around them.
   void LimpiarColumnas();
-  void LeerColumnas(TDataSet& ds);
+  void CargarColumnas(TDataSet& ds);
   // The insert (alta) or the update of Tabla, run: the table's values bound,
   // then those the class binds itself (EnlazarAparte); the rows written.
   int GrabarColumnas(TIBSQL& sql, bool alta);
@@ -132,7 +132,7 @@ class TObjetoGestion : public TEstadoFila {
   // The end of a Consultar: with the query open on the object's row, reads
   // the first row (if any) and marks the object stored; closes the query and
   // returns the rows the query reported.
-  int LeerFilaConsultada(TIBQuery& query);
+  int CargarFilaConsultada(TIBQuery& query);
   // An integer next free code for tables whose rows may hold keys of 0 or
   // below: the first gap in the ascending run of the positive keys counted
   // from 1 (SiguienteCodigoLibre stops at such a first key and gives 1,

@@ -60,16 +60,19 @@ std::string Capitalize(std::string_view text) {
 }
 
 namespace {
-std::string_view Recortar(std::string_view s) {
-  while (!s.empty() && IsControlOrBlank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsControlOrBlank(s.back())) s.remove_suffix(1);
+// What separates the words of a search criterion.
+bool Separa(char c) { return IsControlOrBlank(c) || c == ','; }
+
+std::string_view SinSeparadores(std::string_view s) {
+  while (!s.empty() && Separa(s.front())) s.remove_prefix(1);
+  while (!s.empty() && Separa(s.back())) s.remove_suffix(1);
   return s;
 }
 }  // namespace
 
 std::vector<std::string> PalabrasBusqueda(std::string_view texto) {
   std::vector<std::string> palabras;
-  std::string_view resto = Recortar(texto);
+  std::string_view resto = SinSeparadores(texto);
   while (!resto.empty()) {
     if (resto.front() == '"') {
       resto.remove_prefix(1);
@@ -78,11 +81,12 @@ std::vector<std::string> PalabrasBusqueda(std::string_view texto) {
         resto.remove_prefix(cierre + 1);
       }
     } else {
-      const size_t blanco = resto.find(' ');
-      palabras.emplace_back(resto.substr(0, blanco));
-      resto.remove_prefix(blanco == std::string_view::npos ? resto.size() : blanco + 1);
+      size_t fin = 0;
+      while (fin < resto.size() && !Separa(resto[fin])) ++fin;
+      palabras.emplace_back(resto.substr(0, fin));
+      resto.remove_prefix(fin);
     }
-    resto = Recortar(resto);
+    resto = SinSeparadores(resto);
   }
   return palabras;
 }

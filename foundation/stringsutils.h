@@ -28,8 +28,10 @@ std::string RellenarConCeros(std::string_view text, int length);
 // rules. ERangeError for an empty text.
 std::string Capitalize(std::string_view text);
 
-// The words of a search criterion: split on blanks, a double-quoted phrase
-// is one word, an unmatched double quote is dropped. Blanks only: no words.
+// The words of a search criterion, the one rule every search window splits
+// by: blanks, control characters and commas separate words; a double-quoted
+// phrase is one word (its blanks and commas kept); an unmatched double quote
+// is dropped. Separators only: no words.
 std::vector<std::string> PalabrasBusqueda(std::string_view texto);
 
 // A text parameter of any length a search may bind: "CAST(:<nombre> AS

@@ -50,8 +50,8 @@ void TVersion::Copiar(TVersion& destino, const TVersion& origen) {
 
 namespace {
 
-// At least `width` digits (the class library's FormatFloat with a picture of
-// `width` zeros); a negative value keeps its sign in front.
+// At least `width` digits, zeros in front; a negative value keeps its sign
+// in front of them.
 std::string Padded(int value, int width) {
   std::string digits = std::to_string(value < 0 ? -int64_t(value) : int64_t(value));
   if (int(digits.size()) < width) digits.insert(0, size_t(width) - digits.size(), '0');
@@ -62,8 +62,8 @@ std::string Padded(int value, int width) {
 
 int TVersion::Clave(int n) const {
   const std::string text = Padded(major, 2) + Padded(minor, 2) + Padded(release, 2) + Padded(build, n > 0 ? n : 1);
-  // Read as the class library reads an integer: a leading minus (a negative
-  // major part) is a sign; a minus further on spoils the number.
+  // Read back as an integer: a leading minus (a negative major part) is a
+  // sign; a minus further on spoils the number.
   const bool negative = text[0] == '-';
   const std::string digits = negative ? text.substr(1) : text;
   if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) return -1;

@@ -10,7 +10,7 @@
 // A folder that is missing is created with its parents; one that cannot be
 // found or created is reported as an empty text.
 //
-// Product sub-folders are given the Windows way ("\Tavero\Corvana"); join
+// Product sub-folders are given with backslashes ("\Tavero\Corvana"); join
 // them to a folder with PathJoin (platform/paths.h), which turns the
 // backslashes into separators of this system.
 #include <istream>

@@ -103,7 +103,7 @@ int TBloqueoHabitacion::Consultar(TIBQuery& query) {
        "LEFT OUTER JOIN TIPOHABITACION T ON H.TIPOHABITACION_=T.TIPOHABITACION_ ",
        "LEFT OUTER JOIN ESTADO_HABITACION EH ON EH.ESTADOHABITACION_=H.ESTADOHABITACION_ ", "WHERE BLOQUEO_=:BLOQUEO_"},
       {{"BLOQUEO_", BLOQUEO_}});
-  return LeerFilaConsultada(query);
+  return CargarFilaConsultada(query);
 }
 
 int TBloqueoHabitacion::Eliminar(TIBSQL& sql) {

@@ -28,7 +28,7 @@ const TColumnasBase* TCaracteristicaHabitacion::TablaColumnas() const { return &
 
 int TCaracteristicaHabitacion::CargarFila(TDataSet& ds) {
   return EnmarcarLectura<std::exception>([&] {
-    LeerColumnas(ds);
+    CargarColumnas(ds);
     MarcarLeido();
   });
 }

@@ -31,7 +31,7 @@ int TEstadoHabitacion::Consultar(TIBQuery& query) {
   OpenSQL(query,
           {"SELECT " + kColumnas.Lista(), "FROM ESTADO_HABITACION", "WHERE ESTADOHABITACION_=:ESTADOHABITACION_"},
           {{"ESTADOHABITACION_", ESTADOHABITACION_}});
-  return LeerFilaConsultada(query);
+  return CargarFilaConsultada(query);
 }
 
 int TEstadoHabitacion::Eliminar(TIBSQL& sql) {

@@ -44,7 +44,7 @@ void TEstadoReserva::Limpiar() {
 }
 
 void TEstadoReserva::CargarDeDataSet(TDataSet& ds) {
-  LeerColumnas(ds);
+  CargarColumnas(ds);
   MarcarGuardado();
 }
 
@@ -61,7 +61,7 @@ int TEstadoReserva::Insertar(TIBSQL& sql) {
 int TEstadoReserva::Consultar(TIBQuery& query) {
   OpenSQL(query, {"SELECT * ", "FROM ESTADO_RESERVA", "WHERE ESTADORESERVA_=:ESTADORESERVA_"},
           {{"ESTADORESERVA_", ESTADORESERVA_}});
-  return LeerFilaConsultada(query);
+  return CargarFilaConsultada(query);
 }
 
 int TEstadoReserva::Eliminar(TIBSQL& sql) {

@@ -32,7 +32,7 @@ void TMaestroReserva::CargarDeDataSet(TDataSet& ds) { CargarFila(ds); }
 
 int TMaestroReserva::CargarFila(TDataSet& ds) {
   return EnmarcarLectura([&] {
-    LeerColumnas(ds);
+    CargarColumnas(ds);
     MarcarGuardado();
   });
 }
@@ -43,7 +43,7 @@ int TMaestroReserva::Consultar(TIBQuery& query) {
   const Columnas& c = columnas_;
   const std::string l1 = S({"SELECT * FROM ", c.tabla, " WHERE ", c.clave, "=:", c.clave});
   OpenSQL(query, {l1}, {{c.clave, codigo_}});
-  return LeerFilaConsultada(query);
+  return CargarFilaConsultada(query);
 }
 
 int TMaestroReserva::Eliminar(TIBSQL& sql) {

@@ -33,7 +33,7 @@ void TRegimen::CargarDeDataSet(TDataSet& ds) { CargarFila(ds); }
 
 int TRegimen::CargarFila(TDataSet& ds) {
   return EnmarcarLectura(rates::ReportReadError, [&] {
-    LeerColumnas(ds);
+    CargarColumnas(ds);
     MarcarLeido();
   });
 }
@@ -49,7 +49,7 @@ int TRegimen::Insertar(TIBSQL& sql) {
 
 int TRegimen::Consultar(TIBQuery& query) {
   OpenSQL(query, {"SELECT * FROM REGIMEN WHERE regimen_ = :regimen_"}, {{"regimen_", REGIMEN_}});
-  return LeerFilaConsultada(query);
+  return CargarFilaConsultada(query);
 }
 
 int TRegimen::Eliminar(TIBSQL& sql) {

@@ -32,7 +32,7 @@ void TSuplemento::CargarDeDataSet(TDataSet& ds) { CargarFila(ds); }
 
 int TSuplemento::CargarFila(TDataSet& ds) {
   return EnmarcarLectura([&] {
-    LeerColumnas(ds);
+    CargarColumnas(ds);
     MarcarLeido();
   });
 }

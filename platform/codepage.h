@@ -7,7 +7,7 @@
 // Characters that Windows-1252 cannot hold become '?', as do broken UTF-8 sequences.
 std::string Utf8ToCp1252(std::string_view utf8);
 // Every byte maps; the five bytes Windows-1252 leaves undefined (0x81, 0x8D,
-// 0x8F, 0x90, 0x9D) become the control characters U+0081 ... as Windows does.
+// 0x8F, 0x90, 0x9D) become the control characters of the same number (U+0081 ...).
 std::string Cp1252ToUtf8(std::string_view cp1252);
 
 // Upper/lower case of UTF-8 text by the Windows-1252 rules ("ñ" -> "Ñ",

@@ -38,9 +38,9 @@ void CivilFromDays(int64_t z, int& y, int& m, int& d) {
 // dates built while other files' statics are initialised are right too.
 constexpr int64_t kEpochOffset = DaysFromCivil(1899, 12, 30);
 
-// Milliseconds since 1899-12-30 00:00 for a value, with Delphi's reading of
-// negative values: the day is the integer part (toward zero) and the time of
-// day is the absolute fraction.
+// Milliseconds since 1899-12-30 00:00 for a value. A negative value reads
+// as its integer part (toward zero) for the day and its fraction's absolute
+// value for the time of day: -1.25 is 1899-12-29 06:00.
 struct Split {
   int64_t day;
   int64_t msOfDay;
@@ -59,7 +59,8 @@ Split SplitValue(double v) {
 }
 
 TDateTime CombineDateTime(double date, double time) {
-  // Delphi adds a time to a negative date by moving away from zero.
+  // A time added to a negative date moves away from zero, so that the time
+  // of day stays the fraction's absolute value (-1 and 06:00 give -1.25).
   return date < 0 ? TDateTime(date - time) : TDateTime(date + time);
 }
 

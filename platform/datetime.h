@@ -33,7 +33,7 @@ TimeParts DecodeTime(TDateTime d);
 bool IsLeapYear(int year);
 int DaysInMonth(int year, int month);
 
-// Delphi's DayOfWeek: 1 = Sunday ... 7 = Saturday.
+// Day of the week counted from Sunday: 1 = Sunday ... 7 = Saturday.
 int DayOfWeek(TDateTime d);
 // ISO day of week: 1 = Monday ... 7 = Sunday.
 int DayOfTheWeek(TDateTime d);

@@ -1,8 +1,17 @@
 #pragma once
+// The exceptions the whole program raises, rooted in Exception: a conversion
+// that fails (EConvertError), a list index or a range outside its bounds
+// (EListError, ERangeError), an operating-system or file failure (EOSError,
+// EIniFileException) and a failure the log already told (EFalloRegistrado).
+// The database's own errors, EDatabaseError and EIBError, derive from
+// Exception in platform/db/ibx.h. Callers catch Exception for any of them.
+//
+// Ownership, lifetime and threads: plain values, copied as any exception;
+// any thread may raise and catch them.
 #include <stdexcept>
 #include <string>
 
-// Root of the exceptions our platform layers raise (in place of the class library's Exception).
+// Root of the exceptions the program raises; Message() is what().
 class Exception : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;

@@ -489,7 +489,7 @@ bool ParseInt(std::string_view s, T& out) {
     if (value > (maxMagnitude - digit) / base) return false;
     value = value * base + digit;
   }
-  // Hex text covers the whole unsigned range and is read as two's complement, as the original platform does.
+  // Hex text covers the whole unsigned range and is read as two's complement: "$FFFFFFFF" is -1 for 32 bits.
   out = neg ? T(U(0) - value) : T(value);
   return true;
 }

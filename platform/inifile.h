@@ -1,5 +1,5 @@
 #pragma once
-// Windows-style settings file. Sections and keys are case-insensitive and keep
+// An INI settings file ("[section]" lines, then "key=value" lines). Sections and keys are case-insensitive and keep
 // their order in the file; values are text. The file is Windows-1252 with CR LF
 // on disk and UTF-8 in memory. Every write saves the file at once, atomically
 // and under a lock shared with other processes; reads pick up changes that
@@ -33,7 +33,7 @@ class TIniFile {
   void ReadSection(const std::string& section, TStringList& keys) const;  // key names in file order
   void ReadSections(TStringList& sections) const;
   void ReadSectionValues(const std::string& section, TStringList& lines) const;  // "key=value" lines
-  // As the original platform: a section counts as existing when it has at least one key.
+  // A section counts as existing only when it has at least one key (a bare "[name]" line does not).
   bool SectionExists(const std::string& section) const;
   bool ValueExists(const std::string& section, const std::string& key) const;
 

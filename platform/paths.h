@@ -1,7 +1,7 @@
 #pragma once
-// File-system paths. The business code names its folders the Windows way
-// ("\Tavero\Corvana", "\LOG"); these helpers turn such texts into paths of
-// this system.
+// File-system paths. The business code names its folders with backslashes
+// ("\Tavero\Corvana", "\LOG"), as they are stored; these helpers turn such
+// texts into paths of this system.
 #include <string>
 
 // Backslashes become "/" and runs of separators collapse into one

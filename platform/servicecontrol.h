@@ -20,7 +20,8 @@
 
 #include "platform/datetime.h"
 
-// Numbered as the Windows service states the configuration program knows.
+// The service's states, numbered as the configuration program compares them
+// and keeps them (GetEstadoServicio: 4 running, 7 paused).
 enum class ServiceState {
   Stopped = 1,
   StartPending = 2,

@@ -57,8 +57,8 @@ class TLogFile {
 // in the product folder and "LOG/ConChannel.LOG" under it.
 class TServiceLog {
  public:
-  // productFolder: the common product folder (Windows-style separators are
-  // accepted). start: the program's start; it chooses the monthly file, which
+  // productFolder: the common product folder (backslashes are accepted as
+  // separators). start: the program's start; it chooses the monthly file, which
   // then stays the same for the whole run.
   TServiceLog(const std::string& productFolder, TDateTime start, bool syncEachRecord = true,
               TLogFile::Clock clock = {});

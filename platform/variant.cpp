@@ -12,7 +12,7 @@ namespace {
   throw EConvertError(std::string("Could not convert variant of type (") + from + ") into type (" + to + ")");
 }
 
-// Doubles to whole numbers round half to even, as the original variant conversions do.
+// Doubles to whole numbers round half to even: 2.5 gives 2, 3.5 gives 4.
 int64_t RoundToInt(double d, const char* from) {
   if (!std::isfinite(d) || std::fabs(d) >= 9.2e18) CannotConvert(from, "Int64");
   return int64_t(std::nearbyint(d));

@@ -23,7 +23,7 @@ std::string Lower(std::string s) {
   return s;
 }
 
-// Blanks and control characters off both ends (the class library's Trim).
+// Blanks and control characters (every byte up to ' ') off both ends.
 std::string TrimControl(const std::string& s) {
   size_t b = 0, e = s.size();
   while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;

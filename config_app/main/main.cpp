@@ -14,7 +14,7 @@
 #include <memory>
 
 #include "config_app/aplicacion.h"
-#include "config_app/fcorvanasvcdata.h"
+#include "config_app/fdatosescritorio.h"
 #include "config_app/fmain.h"
 #include "config_app/fresources.h"
 #include "config_app/fsplash.h"
@@ -42,7 +42,7 @@ std::string CodigoProducto() {
 // The update window on this program's entry: code and customer from
 // "tolu.ini" [Programa] beside the program (Codigo "ZUBE", Cliente 0), the
 // installed version this program's own.
-std::string MostrarActualizador(TFCorvanaSvcData& datos, bool silencioso, QWidget* padre) {
+std::string MostrarActualizador(TFDatosEscritorio& datos, bool silencioso, QWidget* padre) {
   if (!datos.IniActualizar) return {};
   const std::string rutaTolu = datos.ProgramFolder + "tolu.ini";
   const TIniFile tolu(rutaTolu);
@@ -123,7 +123,7 @@ int main(int argc, char** argv) {
   ScopedNotifier instalado(notificador);
   try {
     TFResources recursos;
-    TFCorvanaSvcData datos;
+    TFDatosEscritorio datos;
     SetCodigoAplicacion(CodigoProducto());
     datos.mostrarActualizador = [&datos](bool silencioso, QWidget* padre) {
       return MostrarActualizador(datos, silencioso, padre);

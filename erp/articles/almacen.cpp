@@ -89,7 +89,7 @@ void TAlmacen::Limpiar() {
 }
 
 void TAlmacen::CargarDeDataSet(TDataSet& ds) {
-  LeerColumnas(ds);
+  CargarColumnas(ds);
   Provincia.SetCodigo(ds.FieldByName("PROVINCIA_").AsInteger());
   const int32_t pais = ds.FieldByName("PAIS_").AsInteger();
   Provincia.GetPais().SetCodigo(pais);
@@ -106,7 +106,7 @@ int TAlmacen::ConsultarConFiltro(TIBQuery& query, bool incluirTalvesk) {
                  incluirTalvesk ? "" : "AND (Talvesk is null or Talvesk != 'S')"});
   BindParams(query, {{"almacen_", Codigo}});
   query.Open();
-  return LeerFilaConsultada(query);
+  return CargarFilaConsultada(query);
 }
 
 void TAlmacen::EnlazarAparte(TIBSQL& sql, bool) const {

@@ -24,7 +24,7 @@ int TDispositivoSalida::Consultar(TIBQuery& query) {
   LimpiarArticulos();
   // Table and key column are the kind's constants.
   OpenSQL(query, {"SELECT *", "FROM " + Tabla, "WHERE " + CampoClave + " = :COD_"}, {{"COD_", Codigo}});
-  return LeerFilaConsultada(query);
+  return CargarFilaConsultada(query);
 }
 
 int TDispositivoSalida::Eliminar(TIBSQL& sql) {

@@ -89,7 +89,7 @@ void TGrupoExtraArticulo::Limpiar() {
 }
 
 void TGrupoExtraArticulo::CargarDeDataSet(TDataSet& ds) {
-  LeerColumnas(ds);
+  CargarColumnas(ds);
   MarcarGuardado();
 }
 

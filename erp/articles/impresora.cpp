@@ -53,7 +53,7 @@ void TImpresora::Limpiar() {
 }
 
 void TImpresora::CargarDeDataSet(TDataSet& ds) {
-  LeerColumnas(ds);
+  CargarColumnas(ds);
   AbrirCajonCierreTicket = ds.FieldByName("ABRIRCAJONCIERRETICKET").AsInteger() != 0;
   CortarPapelFinTicket = ds.FieldByName("CORTARPAPELFINTICKET").AsInteger() != 0;
   Salon = ds.FieldByName("SALON_").AsInteger();

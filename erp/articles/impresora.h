@@ -1,6 +1,6 @@
 #pragma once
-// A ticket printer of the point of sale (table IMPRESORA): the Windows
-// printer it prints on, the cash drawer's port, the report used for each
+// A ticket printer of the point of sale (table IMPRESORA): the name of the
+// printer it prints on (as the till's computer knows it), the cash drawer's port, the report used for each
 // printed document, the number of ticket copies, the ESC/POS byte sequences
 // (decimal, comma-separated) that open the drawer and cut the paper with
 // whether to send them on each ticket, and the restaurant room it serves.
@@ -15,14 +15,14 @@ class TImpresora : public TDispositivoSalida {
  public:
   TImpresora();
 
-  // Windows printer name empty and no room, then the device's Limpiar; the
+  // Printer name empty and no room, then the device's Limpiar; the
   // report names, copies, sequences and flags keep their values.
   void Limpiar() override;
   // Every IMPRESORA column (a row without one raises); flags true for any
   // value but 0, a NULL room 0.
   void CargarDeDataSet(TDataSet& ds) override;
   // Insertar and Actualizar: the base's, from the column table.
-  // By code, or by name the Windows printer (the first row's code).
+  // By code, or by the printer's name (the first row's code).
   bool BuscarCodigo(TIBQuery& query, bool porNombre) override;
 
   // Every field but the linked articles, which the copy empties.

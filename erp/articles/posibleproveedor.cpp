@@ -69,7 +69,7 @@ void TPosibleProveedor::Limpiar() {
 }
 
 void TPosibleProveedor::CargarDeDataSet(TDataSet& ds) {
-  LeerColumnas(ds);
+  CargarColumnas(ds);
   LeerProvinciaPais(ds, Provincia, Pais);
   std::string texto;
   if (ReadIfPresent(ds, "VENDEDOR_PRO", texto)) vendedor_->SetVendedor(texto);
@@ -83,7 +83,7 @@ bool TPosibleProveedor::Existe(TIBQuery& query) { return ExistePosible(query, *t
 int TPosibleProveedor::Consultar(TIBQuery& query) {
   proveedor_->Limpiar();
   AbrirPosible(query, *this, Codigo);
-  return LeerFilaConsultada(query);
+  return CargarFilaConsultada(query);
 }
 
 TPosibleProveedor& TPosibleProveedor::Copiar(const TPosibleProveedor& o) {

@@ -66,7 +66,7 @@ int TTablaComision::Consultar(TIBQuery& query) {
            "ON T.SUBFAMILIA_=S.SUBFAMILIA_ LEFT OUTER JOIN FAMILIA F ON T.FAMILIA_=F.FAMILIA_",
            "WHERE T.TABLACOMISION_=:CODIGO", "ORDER BY T.TABLACOMISION_ ASC, T.NUM_LIN ASC;"},
           {{"CODIGO", int32_t(codigo_)}});
-  return LeerFilaConsultada(query);
+  return CargarFilaConsultada(query);
 }
 
 int TTablaComision::Actualizar(TIBSQL& sql) {

@@ -59,7 +59,7 @@ void TTasa::Limpiar() {
 }
 
 void TTasa::CargarDeDataSet(TDataSet& ds) {
-  LeerColumnas(ds);
+  CargarColumnas(ds);
   if (ds.FindField("ivaventa_tasa_")) ivaVenta_->CargarIvaVentaTasas(ds);
   if (ds.FindField("ivacompra_tasa_")) ivaCompra_->CargarIvaCompraTasas(ds);
   MarcarGuardado();

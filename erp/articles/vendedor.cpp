@@ -123,7 +123,7 @@ void ReadUnit(TDataSet& ds, TMagnitud& m, const char* codigo, const char* sexage
 }  // namespace
 
 void TVendedor::CargarDeDataSet(TDataSet& ds) {
-  LeerColumnas(ds);
+  CargarColumnas(ds);
   TUsuario::CargarDeDataSet(ds);
   TablaComision->SetCodigo(int16_t(ds.FieldByName("TABLACOMISION").AsInteger()));
   Provincia->SetCodigo(ds.FieldByName("PROVINCIA_").AsInteger());

@@ -85,9 +85,6 @@ class TAlbaranCompra : public TEntradaAlmacen {
   // Raises with the prompt's text when the prospect supplier's code is taken
   // and no other code can be asked for.
   virtual int ServirDocumento(TEntradaAlmacen* origen, TIBQuery& query, TIBSQL& sql);
-  virtual void Reservado29() {}
-  virtual void Reservado30() {}
-  virtual void Reservado33() {}
   // Links from and to this document, then its lines (and their Intrastat
   // rows); link rows deleted.
   virtual int EliminarReferencias(TIBSQL& sql);

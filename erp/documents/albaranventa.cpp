@@ -381,11 +381,6 @@ int TAlbaranVenta::EliminarReferencias(TIBSQL& sql) {
   return EliminarLineas(sql);
 }
 
-int TAlbaranVenta::GenerarDesdeReserva(TReservaHotel*, std::vector<std::unique_ptr<TDetalleReservaHotel>>*, int, int,
-                                       int, TIBQuery*, TIBSQL*, int, int) {
-  return 0;
-}
-
 // ---------------------------------------------------------------- loading
 
 int TAlbaranVenta::Cargar(TIBQuery& query) {

@@ -33,11 +33,9 @@ class TLineaAlmacen;
 class TPedidoCliente;
 class TPosibleCliente;
 class TPresupuesto;
-class TReservaHotel;
 class TSubcuenta;
 class TTipoVenta;
 class TVendedor;
-class TDetalleReservaHotel;
 
 class TAlbaranVenta : public TSalidaAlmacen {
  public:
@@ -103,13 +101,6 @@ class TAlbaranVenta : public TSalidaAlmacen {
   TAlbaranVenta& AgregarLineas(const TAlbaranVenta& otra);
   // Deletes the line references from and to the note, then its lines.
   virtual int EliminarReferencias(TIBSQL& sql);
-  // Building a note from a hotel reservation (with its lines) is not
-  // offered: returns 0 whatever it is given; the three arguments after the
-  // lines and the two after the statement have no meaning yet.
-  virtual int GenerarDesdeReserva(TReservaHotel* reserva, std::vector<std::unique_ptr<TDetalleReservaHotel>>* detalles,
-                                  int a, int b, int c, TIBQuery* query, TIBSQL* sql, int d, int e);
-  virtual int Reservado29() { return 0; }
-  virtual int Reservado34() { return 0; }
 
   // One keyed, unloaded customer order (respectively sales quotation) per
   // document of that type that the note's lines refer to, appended to

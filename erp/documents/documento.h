@@ -48,10 +48,6 @@ class TDocumento : public TEstadoFila {
   // inserts when the document is new, else updates.
   virtual void Guardar(TIBSQL& sql);
   virtual void SetValidado(TIBSQL& sql) {}
-  virtual void Reservado11() {}
-  virtual void Reservado12() {}
-  virtual void Reservado13() {}
-  virtual void Reservado14() {}
   // Forgets the captured signature (picture and date); a direct invoice also
   // forgets that of its invoice.
   virtual void LimpiarFirma();

@@ -31,8 +31,6 @@ TLineaAlmacen::~TLineaAlmacen() {
 
 void TLineaAlmacen::CalcularImportes() {}
 int TLineaAlmacen::CargarLinea(TIBQuery&, bool) { return 0; }
-int TLineaAlmacen::Reservado8() { return 0; }
-void TLineaAlmacen::Reservado11() {}
 
 void TLineaAlmacen::SetSalidaAlmacen(TSalidaAlmacen* doc) {
   salida_ = doc;

@@ -57,12 +57,10 @@ class TLineaAlmacen : public TLineaVenta {
   virtual int ActualizarLinea(TIBSQL& sql);
   // The documents load their lines themselves: does nothing and gives 0.
   virtual int CargarLinea(TIBQuery& query, bool completa);
-  virtual int Reservado8();
   // References between this document's line and another's (REFERENCIASSALIDA
   // or REFERENCIASENTRADA, by the side of this line's document).
   virtual void GuardarReferencia(TIBSQL& sql, TLineaAlmacen* linea, TLineaAlmacen* otra);
   virtual void ActualizarReferencias(TIBSQL& sql);
-  virtual void Reservado11();
   // Re-reads discounts and amounts of the stored row: rows found, 0 on error.
   virtual int CargarDescuentos(TIBQuery& query);
   // The line's FACE_AMP_LIN_FAC row: rows inserted (0 or 1).

@@ -142,7 +142,7 @@ int TMovimientoCartera::Consultar(TIBQuery& query) {
            "left outer join conceptomovimientocaja cm on caj.concepto_=cm.concepto_",
            "WHERE tipo_=:tipo_ AND vencimiento_=:vencimiento_ AND numero=:numero"},
           {SqlLetter("tipo_", tipo), {"vencimiento_", v.GetVencimiento()}, {"numero", int32_t(Numero)}});
-  return LeerFilaConsultada(query);
+  return CargarFilaConsultada(query);
 }
 
 void TMovimientoCartera::CargarDeDataSet(TDataSet& ds) {

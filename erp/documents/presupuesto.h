@@ -30,7 +30,6 @@ class TPresupuesto : public TAlbaranVenta {
   int Actualizar(TIBSQL& sql) override;
   int CargarDeDataSet(TDataSet& ds) override;
   int CargarLineas(TIBQuery& query) override;
-  virtual int Reservado36() { return 0; }
 
   void SetEstadoPresupuesto(int16_t v) { ESTADOPRESUPUESTO = v; }
   int16_t GetEstadoPresupuesto() const { return ESTADOPRESUPUESTO; }

@@ -28,7 +28,6 @@ class TFacturaDirecta : public TDocumento {
   void LimpiarLineas() override {}
   // The note's totals, then the invoice's over it; the total is the invoice's.
   void CalcularTotales(TIBQuery& query) override;
-  void Reservado13() override {}
   // The invoice's description.
   std::string GetDescripcion() override;
   // The direct invoice's signature and its invoice's.

@@ -65,7 +65,6 @@ class TFacturaEntradaAlmacen
   int Cargar(TIBQuery& query) override;
   // The totals from the held receipts, rounding upward while it runs.
   void CalcularTotales(TIBQuery& query) override;
-  void Reservado13() override {}
   // The header from a FACTURACOMPRA row; the optional columns are read only
   // when the row has them. A failure while reading the TicketBAI record is
   // logged and leaves the invoice without one.

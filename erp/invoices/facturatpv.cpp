@@ -128,7 +128,7 @@ int32_t TFacturaTPV::SiguienteNumero(TIBQuery& query) {
 
 bool TFacturaTPV::Existe(TIBQuery& query) { return ExisteFila(query, "*"); }
 
-void TFacturaTPV::LeerFila(TDataSet& ds, TIBQuery& consulta) {
+void TFacturaTPV::CargarFila(TDataSet& ds, TIBQuery& consulta) {
   cabeceracaja::Leer(*this, ds);
   ClienteDoc.Consultar(consulta);
   Columnas().Leer(ds, *this);

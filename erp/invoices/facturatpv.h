@@ -60,7 +60,7 @@ class TFacturaTPV : public TVentaCaja {
   TDocumentoTPV Filas() const override;
   // The FACTURA row: columns outside the point-of-sale header are read only
   // when the row has them; a missing one of the header raises.
-  void LeerFila(TDataSet& ds, TIBQuery& consulta) override;
+  void CargarFila(TDataSet& ds, TIBQuery& consulta) override;
   // Only this read is guarded: its failure is logged and leaves the invoice
   // without a TicketBAI record.
   void CargarTicketBai(TIBQuery& consulta) override;

@@ -37,7 +37,7 @@ int TCuentaBancaria::Consultar(TIBQuery& query) {
           {"SELECT ENTIDAD, SUCURSAL, CUENTA_, DC, CTACONTABLE, PROPIA, IBAN", "FROM CUENTABANCARIA",
            "WHERE ENTIDAD=:ENTIDAD AND SUCURSAL=:SUCURSAL AND CUENTA_=:CUENTA_"},
           {{"ENTIDAD", banco.GetEntidad()}, {"SUCURSAL", banco.GetSucursal()}, {"CUENTA_", datos_.cuenta}});
-  return LeerFilaConsultada(query);
+  return CargarFilaConsultada(query);
 }
 
 int TCuentaBancaria::Grabar(TIBSQL& sql, SqlLines texto, bool alta) {

@@ -137,7 +137,7 @@ void TFormaPago::EnlazarAparte(TIBSQL& sql, bool) const {
 int TFormaPago::Consultar(TIBQuery& query) {
   OpenSQL(query, {"SELECT " + Columnas().Lista(), "FROM FORMAPAGO", "WHERE formapago_=:formapago_"},
           {{"formapago_", int32_t(codigo_)}});
-  return LeerFilaConsultada(query);
+  return CargarFilaConsultada(query);
 }
 
 int TFormaPago::Eliminar(TIBSQL& sql) { return TObjetoGestion::Eliminar(sql); }

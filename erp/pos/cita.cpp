@@ -94,7 +94,7 @@ int TCita::Insertar(TIBSQL& sql) {
 
 int TCita::Consultar(TIBQuery& query) {
   OpenSQL(query, {"SELECT * FROM CITA WHERE CITA_ = :CITA_"}, {{"CITA_", Codigo}});
-  const int filas = LeerFilaConsultada(query);
+  const int filas = CargarFilaConsultada(query);
   CargarServicios(query);
   return filas;
 }

@@ -225,7 +225,7 @@ void TTicket::LeerCabecera(TDataSet& ds, const ticketcol::Filtro& filtro) {
   ticketcol::Leer(ds, *this, filtro);
 }
 
-void TTicket::LeerFila(TDataSet& ds, TIBQuery& consulta) {
+void TTicket::CargarFila(TDataSet& ds, TIBQuery& consulta) {
   LeerCabecera(ds, ticketcol::kLecturaTicket);
   ClienteDoc.Consultar(consulta);
   // The ticket's own copy of the customer's name and discount.

@@ -213,7 +213,7 @@ class TTicket : public TVentaCaja {
   int LeerAparcado(TIBQuery& query);
   // The TICKET row: optional columns are read when the row has them; a
   // missing required one raises.
-  void LeerFila(TDataSet& ds, TIBQuery& consulta) override;
+  void CargarFila(TDataSet& ds, TIBQuery& consulta) override;
   int GrabarFila(TIBSQL& sql, bool alta) override;
   // The row, then the companion record.
   int EliminarFila(TIBSQL& sql) override;

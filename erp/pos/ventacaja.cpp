@@ -62,7 +62,7 @@ int TVentaCaja::Cargar(TIBQuery& query) {
 
 void TVentaCaja::CargarDeDataSet(TIBQuery& fila) {
   TIBQuery consulta(fila.Database(), fila.Transaction());
-  LeerFila(fila, consulta);
+  CargarFila(fila, consulta);
   LimpiarLineas();
   CargarLineas(consulta);
   CargarVencimientos(consulta);

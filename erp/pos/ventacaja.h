@@ -109,7 +109,7 @@ class TVentaCaja : public TDocumentoCaja {
   // Deletes the row (its dependent rows are gone); the rows deleted.
   virtual int EliminarFila(TIBSQL& sql) = 0;
   // Reads the row the dataset stands on and the customer (with `consulta`).
-  virtual void LeerFila(TDataSet& ds, TIBQuery& consulta) = 0;
+  virtual void CargarFila(TDataSet& ds, TIBQuery& consulta) = 0;
   // The TicketBAI record of TicketBaiId (none below 1).
   virtual void CargarTicketBai(TIBQuery& consulta);
   // Before an update writes a new on-account due date.

@@ -149,11 +149,11 @@ short CharsetId(const std::string& name) {
 }
 
 namespace {
-constexpr int kDelphiEpochMjd = 15018;  // 1899-12-30 as a Firebird day number
+constexpr int kDayZeroMjd = 15018;  // 1899-12-30 as a Firebird day number
 constexpr double kTicksPerDay = 86400.0 * 10000.0;
 }  // namespace
 
-double IscDateToDays(ISC_DATE d) { return double(d - kDelphiEpochMjd); }
+double IscDateToDays(ISC_DATE d) { return double(d - kDayZeroMjd); }
 double IscTimeToDays(ISC_TIME t) { return double(t) / kTicksPerDay; }
 double IscTimestampToDays(ISC_DATE d, ISC_TIME t) {
   double day = IscDateToDays(d);
@@ -170,7 +170,7 @@ void DaysToIsc(double v, ISC_DATE& date, ISC_TIME& time) {
     ms -= 86400000;
     day += v >= 0 ? 1 : -1;
   }
-  date = ISC_DATE(day + kDelphiEpochMjd);
+  date = ISC_DATE(day + kDayZeroMjd);
   time = ISC_TIME(ms * 10);
 }
 

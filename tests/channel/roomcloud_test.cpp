@@ -120,7 +120,7 @@ TEST_F(RoomCloudTest, SettingsComeFromTheStoreAndTheServiceFile) {
   EXPECT_EQ(nuevo.Nombre, "RoomCloud");
   EXPECT_EQ(nuevo.URL, "");
   EXPECT_EQ(nuevo.APIKey, "");  // no key built in
-  EXPECT_EQ(nuevo.Http.timeoutMs, TRoomCloud::kTimeoutDefectoMs);
+  EXPECT_EQ(nuevo.Http.timeoutMs, 120000);
 
   ini.WriteString("ChannelManager", "TimeoutChannel", "45");
   auto c = Cliente();
@@ -135,7 +135,7 @@ TEST_F(RoomCloudTest, SettingsComeFromTheStoreAndTheServiceFile) {
   auto sinFichero = Cliente();
   EXPECT_EQ(sinFichero->APIKey, "");
   EXPECT_EQ(sinFichero->Http.caFile, "");
-  EXPECT_EQ(sinFichero->Http.timeoutMs, TRoomCloud::kTimeoutDefectoMs);
+  EXPECT_EQ(sinFichero->Http.timeoutMs, 120000);
 
   contexto.ini = &ini;
   ini.WriteString("ChannelManager", "APIKeyRoomCloud", "not scrambled");

@@ -92,12 +92,12 @@ void Escritorio::EjecutarHotel(std::initializer_list<std::string> sentencias) co
   db.Close();
 }
 
-std::unique_ptr<TFCorvanaSvcData> Escritorio::Abrir(int intentos) {
+std::unique_ptr<TFDatosEscritorio> Escritorio::Abrir(int intentos) {
   TOpcionesDatosConfig o;
   o.rutas = rutas.get();
   o.carpetaPrograma = programa;
   o.intentosBDSistema = intentos;
-  return std::make_unique<TFCorvanaSvcData>(o);
+  return std::make_unique<TFDatosEscritorio>(o);
 }
 
 CajasQt::CajasQt() {

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "config_app/fcorvanasvcdata.h"
+#include "config_app/fdatosescritorio.h"
 #include "config_app/notificadorqt.h"
 #include "foundation/vistapaths.h"
 #include "platform/notifier.h"
@@ -56,7 +56,7 @@ struct Escritorio {
   // Builds "HOTEL.FDB" in Datos (the older generation when `antiguo`) with
   // APP_VERSION's major `mayor` (0: no row), names it in [DB Access] BD.
   std::string CrearHotel(int mayor, bool antiguo = false);
-  std::unique_ptr<TFCorvanaSvcData> Abrir(int intentos = 3);
+  std::unique_ptr<TFDatosEscritorio> Abrir(int intentos = 3);
   // Runs statements on the hotel database in one committed transaction.
   void EjecutarHotel(std::initializer_list<std::string> sentencias) const;
   std::string hotel;  // path of the hotel database once made

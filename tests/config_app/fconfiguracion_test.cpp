@@ -85,7 +85,7 @@ const std::vector<std::array<std::string, 3>>& AjustesDistintos() {
 
 struct Dialogo : ::testing::Test {
   Escritorio e;
-  std::unique_ptr<TFCorvanaSvcData> datos;
+  std::unique_ptr<TFDatosEscritorio> datos;
   std::unique_ptr<TFConfiguracion> dlg;
 
   void Abrir() {

@@ -31,7 +31,7 @@ namespace {
 struct VentanaPrincipal : ::testing::Test {
   Escritorio e;
   TFResources recursos;
-  std::unique_ptr<TFCorvanaSvcData> datos;
+  std::unique_ptr<TFDatosEscritorio> datos;
   std::unique_ptr<TFMain> ventana;
   std::vector<int> lanzados;  // stand-in services this test started
 

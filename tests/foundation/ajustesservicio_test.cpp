@@ -46,6 +46,7 @@ TEST(AjustesServicio, AMissingFileGivesEachReadersDefault) {
       {"Email", "SSLEmail", "0", "2"},
       {"Email", "CheckSvc", "0", "0"},
       {"Email", "URLAutoconfiguracion", "", ""},
+      {"ChannelManager", "TimeoutChannel", "120", "120"},
   };
   for (const Defecto& c : casos) {
     SCOPED_TRACE(std::string(c.seccion) + "/" + c.clave);
@@ -105,4 +106,23 @@ TEST(AjustesServicio, BadValuesAndUnknownKeys) {
   EXPECT_THROW(LeerAjusteSecreto(ini, "Email", "PassSMTPEmail"), EConvertError);
   EXPECT_THROW(LeerAjusteTexto(ini, "Server", "NoExiste"), Exception);
   EXPECT_THROW(LeerAjusteTexto(ini, "Server", "HttpPort"), Exception);
+}
+
+// A limit only a value above 0 sets: anything else, and no file, is the
+// table's default.
+TEST(AjustesServicio, APositiveLimitFallsBackOnTheTablesDefault) {
+  TempDir dir;
+  TIniFile ini(dir.path + "/CorvanaSvc.ini");
+  const struct {
+    const char* escrito;  // nullptr: the key absent
+    int leido;
+  } casos[] = {{nullptr, 120}, {"45", 45}, {"1", 1}, {"0", 120}, {"-3", 120}, {"", 120}, {"abc", 120}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.escrito ? c.escrito : "(absent)");
+    if (c.escrito) ini.WriteString("ChannelManager", "TimeoutChannel", c.escrito);
+    else ini.DeleteKey("ChannelManager", "TimeoutChannel");
+    EXPECT_EQ(LeerAjustePositivo(&ini, "ChannelManager", "TimeoutChannel"), c.leido);
+  }
+  EXPECT_EQ(LeerAjustePositivo(nullptr, "ChannelManager", "TimeoutChannel"), 120);
+  EXPECT_THROW(LeerAjustePositivo(nullptr, "Email", "HostSMTPEmail"), Exception);
 }

@@ -94,3 +94,33 @@ TEST(CondicionContiene, OneBoundWordPerTermPhrasesKeptWhole) {
     EXPECT_EQ(cond.parametros, parametros);
   }
 }
+
+// The one rule every search window splits its criterion by: blanks, control
+// characters and commas separate words; a double-quoted phrase is one word,
+// its blanks and commas kept.
+TEST(PalabrasBusqueda, BlanksAndCommasSeparateAPhraseInQuotesStaysWhole) {
+  struct Case {
+    const char* texto;
+    std::vector<std::string> palabras;
+  } cases[] = {
+      {"ana 12", {"ana", "12"}},
+      {"ana,12", {"ana", "12"}},
+      {"garcia, juan", {"garcia", "juan"}},
+      {" ,ana,, 12 ,", {"ana", "12"}},
+      {"ana\t12", {"ana", "12"}},
+      {"\"mayor, 5\" madrid", {"mayor, 5", "madrid"}},
+      {"\"de la\",pe\xc3\xb1"
+       "a",
+       {"de la", "pe\xc3\xb1"
+                 "a"}},
+      {"o'neil 50%", {"o'neil", "50%"}},
+      {"x\"y", {"x\"y"}},
+      {"\"sin cierre", {"sin", "cierre"}},
+      {", ,", {}},
+      {"", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.texto);
+    EXPECT_EQ(PalabrasBusqueda(c.texto), c.palabras);
+  }
+}

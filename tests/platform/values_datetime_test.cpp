@@ -95,16 +95,16 @@ TEST(DateTime, DatePartAndHasTime) {
 
 TEST(DateTime, WeekdaysNumberFromSundayOrFromMonday) {
   struct {
-    int y, m, d, delphi, iso;
+    int y, m, d, fromSunday, iso;
   } cases[] = {
       {2024, 2, 29, 5, 4},  {2024, 3, 3, 1, 7},   {2024, 3, 4, 2, 1},
       {1899, 12, 30, 7, 6}, {1899, 12, 29, 6, 5}, {1800, 1, 1, 4, 3},
   };
   for (const auto& c : cases) {
     TDateTime d = EncodeDate(c.y, c.m, c.d);
-    EXPECT_EQ(DayOfWeek(d), c.delphi) << c.y << "-" << c.m << "-" << c.d;
+    EXPECT_EQ(DayOfWeek(d), c.fromSunday) << c.y << "-" << c.m << "-" << c.d;
     EXPECT_EQ(DayOfTheWeek(d), c.iso) << c.y << "-" << c.m << "-" << c.d;
-    EXPECT_EQ(DayOfWeek(TDateTime(d.Val < 0 ? d.Val - 0.9 : d.Val + 0.9)), c.delphi);  // late in the day
+    EXPECT_EQ(DayOfWeek(TDateTime(d.Val < 0 ? d.Val - 0.9 : d.Val + 0.9)), c.fromSunday);  // late in the day
   }
 }
 

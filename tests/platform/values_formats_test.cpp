@@ -254,7 +254,7 @@ TEST(DateText, ToTextAndBack) {
   EXPECT_THROW(StrToDateTime("x"), EConvertError);
 }
 
-TEST(Format, DelphiFormatStrings) {
+TEST(Format, PrintfStyleFormatStrings) {
   EXPECT_EQ(Format("CorvanaSvc_%0.4d-%0.2d.log", 2024, 3), "CorvanaSvc_2024-03.log");
   EXPECT_EQ(Format("Factura de Venta : %0.4d/%0.7d", 1, 123), "Factura de Venta : 0001/0000123");
   EXPECT_EQ(Format("%s/%i:%s", "host", 3050, "/db.fdb"), "host/3050:/db.fdb");

@@ -27,7 +27,7 @@ void WriteBytes(const std::string& path, const std::string& bytes) {
   f << bytes;
 }
 
-TEST(IniFile, ReadsWindowsFilesCaseInsensitively) {
+TEST(IniFile, ReadsCrLfFilesCaseInsensitively) {
   TempDir dir;
   const std::string path = dir.File("CorvanaSvc.ini");
   WriteBytes(path,

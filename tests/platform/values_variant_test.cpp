@@ -38,7 +38,7 @@ TEST(Variant, ConversionsBetweenKinds) {
   EXPECT_EQ(Variant(EncodeDate(2024, 2, 9)).AsString(), "09/02/2024");
   EXPECT_EQ(Variant(EncodeDateTime(2024, 2, 9, 8, 5, 0)).AsString(), "09/02/2024 08:05:00");
 
-  EXPECT_EQ(Variant(2.5).AsInt64(), 2);  // half to even, as the original conversions
+  EXPECT_EQ(Variant(2.5).AsInt64(), 2);  // half to even
   EXPECT_EQ(Variant(3.5).AsInt64(), 4);
   EXPECT_EQ(Variant(-2.7).AsInt64(), -3);
   EXPECT_EQ(Variant(" 42").AsInteger(), 42);

@@ -1,5 +1,5 @@
 #pragma once
-// TFCorvanaSvcData, the configuration program's data module: the folders and
+// TFDatosEscritorio, the configuration program's data module: the folders and
 // files it shares with the service (settings "CorvanaSvc.ini", the monthly
 // service log and the channel log, "QEWA.ini"), the updater's settings
 // "QXupdates.ini", the service's and the suite's system databases, the hotel
@@ -10,7 +10,7 @@
 // thread within [Escritorio] LimiteRed.
 //
 // Ownership: one instance, created by the program's entry (or a test) and
-// destroyed before the application ends; FCorvanaSvcData points at it while
+// destroyed before the application ends; FDatosEscritorio points at it while
 // it lives. Questions and notices go through the notifier
 // (platform/notifier.h), so tests answer them.
 // Threads: the user-interface thread, except GetEstadoServicio and
@@ -50,16 +50,16 @@ struct TOpcionesDatosConfig {
   int intentosBDSistema = 3;
 };
 
-class TFCorvanaSvcData {
+class TFDatosEscritorio {
  public:
   // Builds everything (folders, settings, logs, system databases, the hotel
   // database of [DB Access] BD). Raises EFinPrograma when the administrator
   // cancels a system-database question, and whatever keeps the service's
   // system database from being opened or created.
-  explicit TFCorvanaSvcData(const TOpcionesDatosConfig& opciones = {});
-  ~TFCorvanaSvcData();
-  TFCorvanaSvcData(const TFCorvanaSvcData&) = delete;
-  TFCorvanaSvcData& operator=(const TFCorvanaSvcData&) = delete;
+  explicit TFDatosEscritorio(const TOpcionesDatosConfig& opciones = {});
+  ~TFDatosEscritorio();
+  TFDatosEscritorio(const TFDatosEscritorio&) = delete;
+  TFDatosEscritorio& operator=(const TFDatosEscritorio&) = delete;
 
   // ---- components (databases first: transactions and queries refer to them)
   TIBDatabase BDCorvana;
@@ -152,4 +152,4 @@ class TFCorvanaSvcData {
   std::unique_ptr<TServiceLog> log_;
 };
 
-extern TFCorvanaSvcData* FCorvanaSvcData;
+extern TFDatosEscritorio* FDatosEscritorio;

@@ -1,4 +1,4 @@
-#include "config_app/fcorvanasvcdata.h"
+#include "config_app/fdatosescritorio.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -24,7 +24,7 @@
 #include "platform/servicelog.h"
 #include "platform/versioninfo.h"
 
-TFCorvanaSvcData* FCorvanaSvcData = nullptr;
+TFDatosEscritorio* FDatosEscritorio = nullptr;
 
 namespace {
 
@@ -55,7 +55,7 @@ std::string TextoVersion(const TAppVersionInfo& vi) {
 
 }  // namespace
 
-TFCorvanaSvcData::TFCorvanaSvcData(const TOpcionesDatosConfig& opciones)
+TFDatosEscritorio::TFDatosEscritorio(const TOpcionesDatosConfig& opciones)
     : IBTransaction1(BDCorvana),
       tranCorvana(BDCorvana),
       TranSIS(BDSISTEMA),
@@ -100,7 +100,7 @@ TFCorvanaSvcData::TFCorvanaSvcData(const TOpcionesDatosConfig& opciones)
   ConfigAlmacen = std::make_unique<TConfigAlmacen>(QEWAIniPath);
   IniFile = std::make_unique<TIniFile>(PathJoin(CommonProductFolder, "CorvanaSvc.ini"));
   log_ = std::make_unique<TServiceLog>(CommonProductFolder, Now());
-  FCorvanaSvcData = this;
+  FDatosEscritorio = this;
 
   AbrirBDSistema();
   try {
@@ -115,10 +115,10 @@ TFCorvanaSvcData::TFCorvanaSvcData(const TOpcionesDatosConfig& opciones)
   if (!bd.empty()) AbrirBDHotel(bd);
 }
 
-TFCorvanaSvcData::~TFCorvanaSvcData() { DataModuleDestroy(); }
+TFDatosEscritorio::~TFDatosEscritorio() { DataModuleDestroy(); }
 
-void TFCorvanaSvcData::DataModuleDestroy() noexcept {
-  if (FCorvanaSvcData == this) FCorvanaSvcData = nullptr;
+void TFDatosEscritorio::DataModuleDestroy() noexcept {
+  if (FDatosEscritorio == this) FDatosEscritorio = nullptr;
   CerrarBDHotel();
   try {
     if (TranSIS.InTransaction()) TranSIS.Commit();
@@ -135,11 +135,11 @@ void TFCorvanaSvcData::DataModuleDestroy() noexcept {
   }
 }
 
-std::string TFCorvanaSvcData::RutaBDSistema(const std::string& fichero) const {
+std::string TFDatosEscritorio::RutaBDSistema(const std::string& fichero) const {
   return ::RutaBDSistema(ConfigAlmacenRutas->GetIPServidor(), ConfigAlmacenRutas->GetRutaBD(), fichero);
 }
 
-void TFCorvanaSvcData::PreguntarError(const std::string& pregunta, const std::string& error) {
+void TFDatosEscritorio::PreguntarError(const std::string& pregunta, const std::string& error) {
   const int r = MessageBox(pregunta, ProductTitle, MsgKind::Confirmation, mbYesNoCancel);
   if (r == mrYes) MessageBox(error, "Error", MsgKind::Error);
   if (r == mrCancel) {
@@ -148,7 +148,7 @@ void TFCorvanaSvcData::PreguntarError(const std::string& pregunta, const std::st
   }
 }
 
-void TFCorvanaSvcData::AbrirBDSistema() {
+void TFDatosEscritorio::AbrirBDSistema() {
   bool creada = false;
   for (;;) {
     BDSISTEMA.DatabaseName = RutaBDSistema("ZUBE.SISTEMA.FDB");
@@ -169,14 +169,14 @@ void TFCorvanaSvcData::AbrirBDSistema() {
   }
 }
 
-void TFCorvanaSvcData::CrearBDSistema() {
+void TFDatosEscritorio::CrearBDSistema() {
   BDSISTEMA.DatabaseName = RutaBDSistema("ZUBE.SISTEMA.FDB");
   BDSISTEMA.UserName = "SYSDBA";
   BDSISTEMA.Password = PasswordBD(IniFile.get());
   ::CrearBDSistema(BDSISTEMA);
 }
 
-void TFCorvanaSvcData::AbrirBDSistemaHotel() {
+void TFDatosEscritorio::AbrirBDSistemaHotel() {
   Conexiones = std::make_unique<TConjuntoConexiones>();
   for (int intento = 1;; ++intento) {
     BDCorvanaSistema.DatabaseName = RutaBDSistema("CORVANA.SISTEMA.FDB");
@@ -199,7 +199,7 @@ void TFCorvanaSvcData::AbrirBDSistemaHotel() {
   }
 }
 
-void TFCorvanaSvcData::AbrirHotel(const std::string& ruta) {
+void TFDatosEscritorio::AbrirHotel(const std::string& ruta) {
   BDCorvana.DatabaseName = ruta;
   BDCorvana.UserName = "SYSDBA";
   BDCorvana.Password = PasswordBD(IniFile.get());
@@ -224,7 +224,7 @@ void TFCorvanaSvcData::AbrirHotel(const std::string& ruta) {
   ConfigAlmacen->CargarConfiguracion();
 }
 
-bool TFCorvanaSvcData::AbrirBDHotel(const std::string& ruta, bool preguntar) {
+bool TFDatosEscritorio::AbrirBDHotel(const std::string& ruta, bool preguntar) {
   for (;;) {
     try {
       AbrirHotel(ruta);
@@ -241,7 +241,7 @@ bool TFCorvanaSvcData::AbrirBDHotel(const std::string& ruta, bool preguntar) {
   }
 }
 
-bool TFCorvanaSvcData::AbrirBDHotelLocal(int puerto, const std::string& ruta, bool preguntar) {
+bool TFDatosEscritorio::AbrirBDHotelLocal(int puerto, const std::string& ruta, bool preguntar) {
   const std::string remota = "127.0.0.1/" + std::to_string(puerto) + ":" + ruta;
   try {
     AbrirHotel(remota);
@@ -257,7 +257,7 @@ bool TFCorvanaSvcData::AbrirBDHotelLocal(int puerto, const std::string& ruta, bo
   return AbrirBDHotel(remota, preguntar);
 }
 
-void TFCorvanaSvcData::CerrarBDHotel() {
+void TFDatosEscritorio::CerrarBDHotel() {
   if (ConfigAlmacen) {
     ConfigAlmacen->SetStorageHotel(nullptr);
     ConfigAlmacen->SetStorageSistema(nullptr);
@@ -277,13 +277,13 @@ void TFCorvanaSvcData::CerrarBDHotel() {
   }
 }
 
-int TFCorvanaSvcData::GetVersionMayorBD() { return ::GetVersionMayorBD(QueryCorvana); }
+int TFDatosEscritorio::GetVersionMayorBD() { return ::GetVersionMayorBD(QueryCorvana); }
 
-void TFCorvanaSvcData::EscribirLog(uint8_t nivel, const std::string& texto) noexcept {
+void TFDatosEscritorio::EscribirLog(uint8_t nivel, const std::string& texto) noexcept {
   if (log_) log_->EscribirLog(nivel, texto);
 }
 
-void TFCorvanaSvcData::EnviarEmail(const std::string& asunto, const std::string& cuerpo, QObject* receptor) {
+void TFDatosEscritorio::EnviarEmail(const std::string& asunto, const std::string& cuerpo, QObject* receptor) {
   SmtpMessage mensaje;
   try {
     mensaje = MensajeCorreo(LeerCuentaCorreo(*IniFile), asunto, cuerpo);
@@ -296,20 +296,20 @@ void TFCorvanaSvcData::EnviarEmail(const std::string& asunto, const std::string&
   EnFondo<std::string>(
       receptor, [mensaje] { return SmtpSend(mensaje); },
       [](std::string error) {
-        if (!error.empty() && FCorvanaSvcData) FCorvanaSvcData->EscribirLog(2, LineaErrorCorreo(error));
+        if (!error.empty() && FDatosEscritorio) FDatosEscritorio->EscribirLog(2, LineaErrorCorreo(error));
       });
 }
 
-long TFCorvanaSvcData::LimiteRedMs() const {
+long TFDatosEscritorio::LimiteRedMs() const {
   return std::max(1, LeerAjusteEntero(*IniFile, "Escritorio", "LimiteRed", LectorAjuste::Dialogo)) * 1000L;
 }
 
-void TFCorvanaSvcData::LimitarRed(HttpClientOptions& opciones) const {
+void TFDatosEscritorio::LimitarRed(HttpClientOptions& opciones) const {
   opciones.timeoutMs = LimiteRedMs();
   opciones.connectTimeoutMs = std::min(opciones.connectTimeoutMs, opciones.timeoutMs);
 }
 
-int TFCorvanaSvcData::GetEstadoServicio() const noexcept {
+int TFDatosEscritorio::GetEstadoServicio() const noexcept {
   try {
     return int(ServiceController(CarpetaRun()).Query().state);
   } catch (...) {
@@ -317,7 +317,7 @@ int TFCorvanaSvcData::GetEstadoServicio() const noexcept {
   }
 }
 
-std::string TFCorvanaSvcData::GetVersionServicio() const {
+std::string TFDatosEscritorio::GetVersionServicio() const {
   try {
     std::string programa = EjecutableDeUnidad();
     if (programa.empty()) programa = ProgramaServicio();
@@ -330,13 +330,13 @@ std::string TFCorvanaSvcData::GetVersionServicio() const {
   }
 }
 
-void TFCorvanaSvcData::ComprobarActualizaciones(bool silencioso, QWidget* padre) {
+void TFDatosEscritorio::ComprobarActualizaciones(bool silencioso, QWidget* padre) {
   EscribirLog(0, "Comprobando actualizaciones...");
   // A downloaded installer is handed to the administrator by the update
   // window (its folder opened), never run: the program goes on.
   if (mostrarActualizador) mostrarActualizador(silencioso, padre);
 }
 
-std::string TFCorvanaSvcData::CarpetaRun() const { return ServiceRunFolder(CommonProductFolder); }
-std::string TFCorvanaSvcData::ProgramaServicio() const { return ProgramFolder + "CorvanaSvcService"; }
-std::string TFCorvanaSvcData::LogPath() const { return log_ ? log_->ServiceLogPath() : std::string(); }
+std::string TFDatosEscritorio::CarpetaRun() const { return ServiceRunFolder(CommonProductFolder); }
+std::string TFDatosEscritorio::ProgramaServicio() const { return ProgramFolder + "CorvanaSvcService"; }
+std::string TFDatosEscritorio::LogPath() const { return log_ ? log_->ServiceLogPath() : std::string(); }

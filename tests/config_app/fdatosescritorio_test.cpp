@@ -1,6 +1,6 @@
 // The configuration program's data module on an installation in a temporary
 // folder: its databases and the questions it asks, and the service version.
-#include "config_app/fcorvanasvcdata.h"
+#include "config_app/fdatosescritorio.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +37,7 @@ TEST(DatosConfig, FirstStartMakesTheSystemDatabaseAndOpensEverything) {
   EXPECT_TRUE(e.notificador.vistos.empty());
   d->EscribirLog(0, "Comprobando, con comas, todo el texto");
   EXPECT_EQ(TextosLog(d->LogPath()).back(), "Comprobando, con comas, todo el texto");
-  EXPECT_EQ(FCorvanaSvcData, d.get());
+  EXPECT_EQ(FDatosEscritorio, d.get());
 }
 
 // A missing suite database is tried three times, then the administrator
