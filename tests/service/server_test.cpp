@@ -198,13 +198,14 @@ TEST(ServiceContainer, TheLogNamesTheClientATrustedProxyPassesOn) {
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
     Instalacion inst;
-    const int puerto = HotelEnPuertoLibre(inst);
+    HotelEnPuertoLibre(inst);
     if (c.proxies) inst.Ajuste("Server", "ProxiesDeConfianza", c.proxies);
     auto datos = inst.Arrancar();
     TCorvanaSvcServer servidor(*datos);
     bool iniciado = false;
     servidor.ServiceStart(iniciado);
     ASSERT_TRUE(iniciado);
+    const int puerto = inst.PuertoPublicado();
     HttpRequest peticion;
     peticion.url = "https://127.0.0.1:" + std::to_string(puerto) + "/cloud/service/TCorvanaSvc/GetTiposTarjeta";
     peticion.caFile = inst.Certificado();
