@@ -111,34 +111,30 @@ auto TIntentosAcceso::Escribir(F&& trabajo) {
   }
 }
 
-// Whether the key has a row in a snapshot of its own. A read-committed
-// statement of this engine may pass over a key's rows while another writer
-// replaces the latest one (the new row not yet committed when the scan met
-// it, the old one deleted by the time it got there) and find none; a
-// snapshot sees one committed state whole, and every state of a key that has
-// rows holds one.
-bool TIntentosAcceso::TieneFilas(const Llave& llave) {
-  TIBTransaction tr(db_);
-  tr.Params = {"read", "concurrency", "nowait"};
-  TIBQuery q(db_, tr);
-  const bool tiene = Abrir(q, {"SELECT FIRST 1 NUMERO_ FROM INTENTOS_ACCESO", kDeLaLlave}, llave);
+// A read-committed statement of this engine may pass over a key's rows
+// while another writer replaces the latest one (the new row not yet
+// committed when the scan met it, the old one deleted by the time it got
+// there) and find none. A snapshot sees one committed state whole, and every
+// state of a key that has rows holds one: a key found empty is read once
+// more in a snapshot of its own (a state older than the latest is refused
+// when written, as any).
+TIntentosAcceso::Estado TIntentosAcceso::LeerEstado(TIBQuery& q, const Llave& llave) {
+  const SqlLines select = {"SELECT FIRST 1 NUMERO_, FALLOS, INICIO, COALESCE(ULTIMO, INICIO) AS ULTIMO, AVISADO",
+                           "FROM INTENTOS_ACCESO", kDeLaLlave, "ORDER BY NUMERO_ DESC"};
+  if (Abrir(q, select, llave)) return EstadoDeFila(q);
   q.Close();
-  tr.Commit();
-  return tiene;
+  TIBTransaction instantanea(db_);
+  instantanea.Params = {"read", "concurrency", "nowait"};
+  TIBQuery enInstantanea(db_, instantanea);
+  const Estado e = Abrir(enInstantanea, select, llave) ? EstadoDeFila(enInstantanea) : Estado{};
+  enInstantanea.Close();
+  instantanea.Commit();
+  return e;
 }
 
-TIntentosAcceso::Estado TIntentosAcceso::LeerEstado(TIBQuery& q, const Llave& llave) {
+// The state the row q stands on holds; closes q.
+TIntentosAcceso::Estado TIntentosAcceso::EstadoDeFila(TIBQuery& q) {
   Estado e;
-  if (!Abrir(q,
-             {"SELECT FIRST 1 NUMERO_, FALLOS, INICIO, COALESCE(ULTIMO, INICIO) AS ULTIMO, AVISADO",
-              "FROM INTENTOS_ACCESO", kDeLaLlave, "ORDER BY NUMERO_ DESC"},
-             llave)) {
-    q.Close();
-    // Found empty while another writer replaced its row: read again, as after a conflict.
-    if (TieneFilas(llave))
-      throw EIBError("Otra escritura de la cuenta de intentos se cruz\xC3\xB3 con su lectura", kClaveRepetida, -803);
-    return e;
-  }
   e.numero = q.FieldByName("NUMERO_").AsInteger();
   e.inicio = q.FieldByName("INICIO").AsDateTime();
   e.vigente = e.inicio > limite_;

@@ -34,9 +34,8 @@
 // own on the given attachment and is committed at once: it counts whatever
 // becomes of the caller's transaction, and every other attachment sees it at
 // once. Any error other than a key or lock conflict reaches the caller at once.
-// A key read without rows is looked at again in a snapshot (a read-committed
-// statement may pass over a row being replaced and find none), and read anew
-// when it has rows after all.
+// A key read without rows is read again in a snapshot: a read-committed
+// statement may pass over a row being replaced and find none.
 //
 // A database without the table, or with the table of an earlier shape (before
 // addresses were counted, or one row per key updated in place: no NUMERO_),
@@ -126,7 +125,7 @@ class TIntentosAcceso {
   auto Escribir(F&& trabajo);
   void Leer();
   Estado LeerEstado(TIBQuery& q, const Llave& llave);
-  bool TieneFilas(const Llave& llave);
+  Estado EstadoDeFila(TIBQuery& q);
   // Writes `nuevo` as the key's row after `antes` and deletes the ones below.
   void Anotar(TIBQuery& q, TIBSQL& sql, const Llave& llave, const Estado& antes, const Estado& nuevo);
 
