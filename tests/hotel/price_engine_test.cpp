@@ -249,21 +249,35 @@ TEST_F(PriceEngineTest, FixedPricesKeepStoredNightsAndFreePricesReread) {
     const char* name;
     bool fijados;
     const char* estancia;
+    bool guardadas = true;  // the first pass's nights as read back from storage
+    std::vector<Oferta> ofertas = {};
   };
   const Case cases[] = {
       {"fixed: stored nights keep their price", true, "3:100 4:100"},
       {"not fixed: every night read again", false, "3:70 4:70"},
+      {"fixed: nights priced in this session are read again", true, "3:70 4:70", false},
+      {"fixed: nights that took an X for Y offer keep it",
+       true,
+       "3:100*901 4:0*901",
+       false,
+       {{.id = 901, .x = 2, .y = 1}}},
+      {"not fixed: nights that took an X for Y offer are read and take it again",
+       false,
+       "3:70*901 4:0*901",
+       false,
+       {{.id = 901, .x = 2, .y = 1}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Ofertas({});
+    Ofertas(c.ofertas);
     db.Exec("UPDATE PRECIODIA_ESTANCIA SET PRECIO=100 WHERE TARIFAHOTEL_='PT'");
     linea.PreciosDiaEstancia.clear();
     linea.PRECIOS_FIJADOS = c.fijados;
     Estancia(3, 5);
     linea.CalcularPreciosDia(*q, nullptr);
     // As read back from storage: no flag set.
-    for (auto& e : linea.PreciosDiaEstancia) e->Alta = e->Modificado = false;
+    if (c.guardadas)
+      for (auto& e : linea.PreciosDiaEstancia) e->Alta = e->Modificado = false;
     db.Exec("UPDATE PRECIODIA_ESTANCIA SET PRECIO=70 WHERE TARIFAHOTEL_='PT'");
     linea.CalcularPreciosDia(*q, nullptr);
     EXPECT_EQ(Dias(linea.PreciosDiaEstancia), c.estancia);

@@ -1,6 +1,7 @@
 // Rates: storage and save rules of their lists, deep copies, the applicability
 // test, day-price look-ups, withdrawn rates and the rate list.
 #include <memory>
+#include <string>
 
 #include "erp/articles/vendedor.h"
 #include "hotel/ofertahotel.h"
@@ -183,6 +184,68 @@ TEST_F(TarifaTest, SaveRemovesZeroPricesAndRewritesEditedRecords) {
   EXPECT_EQ(Count("FROM PRECIODIA_ESTANCIA WHERE TARIFAHOTEL_='STD'"), 3285 - 2);
   // Sellers and offers are rewritten as held.
   EXPECT_EQ(Count("FROM TARIFAHOTEL_OFERTAS WHERE TARIFAHOTEL_='STD'"), 2);
+}
+
+// A save writes the day records marked edited and leaves the others' rows as
+// stored, whatever the records hold; a copy of the rate keeps which are which.
+TEST_F(TarifaTest, SaveWritesOnlyTheEditedDayRecordsAlsoFromACopy) {
+  struct Case {
+    const char* name;
+    bool editado;
+    bool copia;
+  };
+  const Case cases[] = {
+      {"untouched: rows stay", false, false},
+      {"edited: rows rewritten", true, false},
+      {"untouched, saved from a copy: rows stay", false, true},
+      {"edited, saved from a copy: rows rewritten", true, true},
+  };
+  const std::string estancia =
+      "SELECT PRECIO FROM PRECIODIA_ESTANCIA WHERE TARIFAHOTEL_='STD' AND TIPOHABITACION_='DOB' AND REGIMEN_='AD' "
+      "AND DIA='2027-03-02'";
+  const std::string suplemento =
+      "SELECT PRECIO FROM PRECIODIA_SUPLEMENTO WHERE TARIFAHOTEL_='STD' AND TIPOHABITACION_='DOB' AND REGIMEN_='AD' "
+      "AND SUPLEMENTO_='CAMA' AND DIA='2027-03-01'";
+  const std::string condicion =
+      "SELECT ESTANCIA_MINIMA FROM CONDICIONESDIA_TARIFA WHERE TARIFAHOTEL_='STD' AND TIPOHABITACION_='DOB' "
+      "AND DIA='2027-08-14'";
+  int valor = 40;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TTarifaCorvana t;
+    t.SetCodigo("STD");
+    ASSERT_EQ(t.Consultar(*q), 1);
+    TRegimen ad;
+    ad.SetCodigo("AD");
+    t.CargarPreciosDia(*q, D(2027, 3, 1), D(2027, 3, 3), &ad, true);
+    t.CargarCondicionesDia(*q);
+    const auto leido = [&](const std::string& select) { return std::stod(Scalar(select)); };
+    const double antes[] = {leido(estancia), leido(suplemento), leido(condicion)};
+
+    ++valor;
+    TPrecioDiaEstancia& e = *t.PreciosDiaEstancia[size_t(t.BuscarPrecioDiaEstancia(D(2027, 3, 2), "DOB", "AD"))];
+    TPrecioDiaSuplemento& s =
+        *t.PreciosDiaSuplemento[size_t(t.BuscarPrecioDiaSuplemento(D(2027, 3, 1), "DOB", "AD", "CAMA"))];
+    TCondicionesDiaTarifa& k = *t.CondicionesDia[size_t(t.BuscarCondicionDia(D(2027, 8, 14), "DOB"))];
+    e.PRECIO = valor;
+    s.PRECIO = valor;
+    k.ESTANCIA_MINIMA = valor;
+    if (c.editado) {
+      e.Modificado = true;
+      s.Modificado = true;
+      k.Modificado = true;
+    }
+    if (c.copia) {
+      TTarifaCorvana copia;
+      copia.Copiar(t);
+      copia.Actualizar(*sql);
+    } else {
+      t.Actualizar(*sql);
+    }
+    EXPECT_EQ(leido(estancia), c.editado ? valor : antes[0]);
+    EXPECT_EQ(leido(suplemento), c.editado ? valor : antes[1]);
+    EXPECT_EQ(leido(condicion), c.editado ? valor : antes[2]);
+  }
 }
 
 TEST_F(TarifaTest, ConditionsThatRestrictNothingLastUntilTheNextSave) {
