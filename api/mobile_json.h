@@ -98,6 +98,9 @@ std::optional<double> DepositoIndicado(const JSON& datos);
 // Fills the line and replaces its supplements and day prices.
 void DetalleReservaDesdeJSON(TIBQuery& query, const JSON& datos, TDetalleReservaHotel& detalle);
 void SuplementoDesdeJSON(const JSON& datos, TSuplemento& suplemento);
+// Fill a new day price record, as the line's reader makes them: ALTA "1"
+// marks it created by the pricing, MODIFICADO "1" read again by it; any other
+// value leaves its row state as it is.
 void PreciosDiaEstanciaDesdeJSON(const JSON& datos, TPrecioDiaEstanciaDetalle& precio);
 void PreciosDiaSuplementoDesdeJSON(const JSON& datos, TPrecioDiaSuplementoDetalle& precio);
 // Fills the note and, when the JSON asks for it, links it to a booking line.

@@ -450,7 +450,8 @@ void SuplementoDesdeJSON(const JSON& datos, TSuplemento& suplemento) {
 namespace {
 
 // The keys both kinds of day price share after their own: the applied rate
-// and offer (each cleared before it is set) and the pricing's two flags.
+// and offer (each cleared before it is set) and the pricing's marks, on a new
+// record: ALTA "1" created by the pricing, MODIFICADO "1" read again by it.
 template <class Precio>
 void AplicadosDesdeJSON(const JSON& datos, Precio& precio) {
   SiHay(datos, "TARIFA_APLICADA", [&](const JSON& v) {
@@ -461,8 +462,12 @@ void AplicadosDesdeJSON(const JSON& datos, Precio& precio) {
     precio.OfertaAplicada().Limpiar();
     precio.OfertaAplicada().SetCodigo(EnteroO0(v));
   });
-  SiHay(datos, "ALTA", [&](const JSON& v) { precio.Alta = Marca1(v); });
-  SiHay(datos, "MODIFICADO", [&](const JSON& v) { precio.Modificado = Marca1(v); });
+  SiHay(datos, "ALTA", [&](const JSON& v) {
+    if (Marca1(v)) precio.MarcarPorInsertar();
+  });
+  SiHay(datos, "MODIFICADO", [&](const JSON& v) {
+    if (Marca1(v)) precio.MarcarModificado();
+  });
 }
 
 }  // namespace

@@ -357,7 +357,7 @@ void TChannelManager::AplicarCambioDisponibilidad(TIBQuery& query, CambioDisponi
       const int libres = u.tipo->CalcularDisponibilidadDia(query, u.dia);
       if (libres < fila.UDSVENTA_CHANNEL) {
         fila.UDSVENTA_CHANNEL = libres;
-        fila.Modificado = true;
+        fila.MarcarModificado();
       }
     }
 
@@ -372,7 +372,7 @@ void TChannelManager::AplicarCambioDisponibilidad(TIBQuery& query, CambioDisponi
             auto fila = std::make_unique<TDisponibilidadDia>();
             fila->DIA = u.dia;
             fila->UDSVENTA_CHANNEL = 1;
-            fila->Modificado = true;
+            fila->MarcarPorInsertar();
             fila->TipoHabitacion = u.tipo;
             u.tipo->Disponibilidad.push_back(std::move(fila));
           }
@@ -381,10 +381,10 @@ void TChannelManager::AplicarCambioDisponibilidad(TIBQuery& query, CambioDisponi
         TDisponibilidadDia& fila = *u.tipo->Disponibilidad[i];
         if (fila.UDSVENTA_CHANNEL < libres) {
           fila.UDSVENTA_CHANNEL += 1;
-          fila.Modificado = true;
+          fila.MarcarModificado();
         } else if (fila.UDSVENTA_CHANNEL > libres) {
           fila.UDSVENTA_CHANNEL = libres;
-          fila.Modificado = true;
+          fila.MarcarModificado();
         }
       }
     }
@@ -392,7 +392,7 @@ void TChannelManager::AplicarCambioDisponibilidad(TIBQuery& query, CambioDisponi
     std::vector<std::unique_ptr<TDisponibilidadDia>> envio;
     for (auto& tipo : TiposHabitacion)
       for (auto& fila : tipo->Disponibilidad)
-        if (fila->Modificado) {
+        if (fila->GetModificado()) {
           auto copia = std::make_unique<TDisponibilidadDia>();
           copia->Copiar(*fila);
           copia->TipoHabitacion = tipo.get();

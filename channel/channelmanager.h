@@ -167,7 +167,7 @@ class TChannelManager {
   virtual std::optional<TListaCodigosChannel> DescargarRestricciones() = 0;
   virtual std::optional<TListaCodigosChannel> DescargarOtas() = 0;
   // Refills the day rows of every mapped room type (of `tipo` only when
-  // given) with the channel's units for [desde, hasta], modified flags clear,
+  // given) with the channel's units for [desde, hasta], none modified,
   // and stores them with GuardarDisponibilidadDescargada. Negative on failure.
   // desde may come after hasta (a stay that begins more than two years
   // ahead): there is then no day to ask for.

@@ -11,6 +11,8 @@
 //                               where only an update counts as loaded
 //   a row deleted            -> MarcarEliminado()
 //   a member edited          -> MarcarModificado()
+//   its changes settled without a write
+//                            -> MarcarSinCambios()
 //   to be inserted (updated) by the next save
 //                            -> MarcarPorInsertar() (MarcarPorActualizar())
 //   a copy of another object -> CopiarEstado(otro)
@@ -62,6 +64,9 @@ class TEstadoFila {
   }
   // Changed in memory since the last read or write.
   void MarcarModificado() { Modificado = 1; }
+  // Its changes settled in memory, nothing written: unchanged from here on
+  // (whether it is new or was loaded stays).
+  void MarcarSinCambios() { Modificado = 0; }
   // Not stored yet and holding values to write: the next save inserts it
   // (whether it was loaded stays).
   void MarcarPorInsertar() {

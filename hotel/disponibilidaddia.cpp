@@ -8,13 +8,13 @@
 void TDisponibilidadDia::Copiar(const TDisponibilidadDia& o) {
   DIA = o.DIA;
   UDSVENTA_CHANNEL = o.UDSVENTA_CHANNEL;
-  Modificado = o.Modificado;
+  CopiarEstado(o);
 }
 
 void TDisponibilidadDia::CargarDeDataSet(TDataSet& ds) {
   ReadIfPresent(ds, "DIA", DIA);
   ReadIfPresent(ds, "UDSVENTA_CHANNEL", UDSVENTA_CHANNEL);
-  Modificado = false;
+  MarcarLeido();
 }
 
 int TDisponibilidadDia::Insertar(TIBSQL& sql) {
@@ -25,6 +25,6 @@ int TDisponibilidadDia::Insertar(TIBSQL& sql) {
                             {{"TIPOHABITACION_", TipoHabitacion->TIPOHABITACION_},
                              {"DIA", SqlDate{DIA}},
                              {"UDSVENTA_CHANNEL", UDSVENTA_CHANNEL}});
-  Modificado = false;
+  MarcarGuardado();
   return filas;
 }

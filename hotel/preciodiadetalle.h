@@ -4,10 +4,18 @@
 // Each record owns its own copy of the rate and of the offer, so every priced
 // night keeps the rate it was priced from. The reservation line creates,
 // writes and deletes these records; here they read a stored row.
+//
+// The row state (TEstadoFila) is the line's pricing's: a record it creates is
+// new and to be written (MarcarPorInsertar), one whose price it reads again
+// from the rate is modified (MarcarModificado), and one that takes an X for Y
+// offer is settled (MarcarSinCambios). A modified record (GetModificado) is
+// open: the pricing may read its price again and give it an offer. Reading a
+// row, clearing and the line's save leave the state as it is.
 #include <cstdint>
 #include <functional>
 #include <memory>
 
+#include "foundation/estadofila.h"
 #include "platform/datetime.h"
 
 class TDataSet;
@@ -17,9 +25,9 @@ class TSuplemento;
 class TDetalleReservaHotel;
 
 // What a priced night and a priced supplement day share: the day, the price,
-// the offer's amount, the applied rate and offer, the pricing's flags and the
-// owning line. The subclasses add their own columns.
-class TPrecioDiaDetalle {
+// the offer's amount, the applied rate and offer, the pricing's row state and
+// the owning line. The subclasses add their own columns.
+class TPrecioDiaDetalle : public TEstadoFila {
  public:
   TPrecioDiaDetalle(const TPrecioDiaDetalle&) = delete;
   TPrecioDiaDetalle& operator=(const TPrecioDiaDetalle&) = delete;
@@ -27,8 +35,6 @@ class TPrecioDiaDetalle {
   TDateTime DIA = 0;
   double PRECIO = 0;
   double TOTAL_OFERTA = 0;                  // the offer's amount on this day
-  bool Alta = false;                        // created by the line's pricing
-  bool Modificado = false;                  // price read again from the rate by the line's pricing
   TDetalleReservaHotel* Detalle = nullptr;  // the owning line; not owned
 
   // The applied rate (empty code: none) and offer (cleared: none), owned.
@@ -60,8 +66,8 @@ class TPrecioDiaEstanciaDetalle : public TPrecioDiaDetalle {
   TPrecioDiaEstanciaDetalle();
   ~TPrecioDiaEstanciaDetalle();
 
-  // DIA today, rate and offer cleared, PRICE and TOTAL_OFERTA 0; flags and
-  // line kept.
+  // DIA today, rate and offer cleared, PRICE and TOTAL_OFERTA 0; row state
+  // and line kept.
   void Limpiar() { LimpiarPrecio(); }
   // Reads DIA, TARIFA_APLICADA_, OFERTA_APLICADA_ (with the offer's name in
   // OFERTAHOTEL), PRECIO and TOTAL_OFERTA, all required. A reading error is
@@ -80,7 +86,7 @@ class TPrecioDiaSuplementoDetalle : public TPrecioDiaDetalle {
   TSuplemento& Suplemento() const { return *suplemento_; }
 
   // DIA today, supplement, rate and offer cleared, PRECIO 0, CANTIDAD_DIA 1,
-  // TOTAL_OFERTA 0; flags and line kept.
+  // TOTAL_OFERTA 0; row state and line kept.
   void Limpiar();
   // As the stay record, with SUPLEMENTO_ after DIA and CANTIDAD_DIA after PRECIO.
   bool CargarDeDataSet(TDataSet& ds);

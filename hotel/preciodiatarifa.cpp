@@ -53,7 +53,7 @@ void TCondicionesDiaTarifa::Copiar(const TCondicionesDiaTarifa& origen) {
   ESTANCIA_MAXIMA = origen.ESTANCIA_MAXIMA;
   ANTELACION_RESERVA = origen.ANTELACION_RESERVA;
   TARIFA_CERRADA = origen.TARIFA_CERRADA;
-  Modificado = origen.Modificado;
+  CopiarEstado(origen);
 }
 
 void TCondicionesDiaTarifa::CargarDeDataSet(TDataSet& ds) {
@@ -65,7 +65,7 @@ void TCondicionesDiaTarifa::CargarDeDataSet(TDataSet& ds) {
   std::string cerrada;
   if (ReadIfPresent(ds, "TARIFA_CERRADA", cerrada)) TARIFA_CERRADA = cerrada.empty() ? '\0' : cerrada[0];
   ReadIfPresent(ds, "ESTANCIA_MIN_LLEGADA", ESTANCIA_MIN_LLEGADA);
-  Modificado = false;
+  MarcarLeido();
 }
 
 int TCondicionesDiaTarifa::Insertar(TIBSQL& sql) {
@@ -85,7 +85,7 @@ int TCondicionesDiaTarifa::Insertar(TIBSQL& sql) {
   else sql.ParamByName("TARIFA_CERRADA").SetString(std::string(1, TARIFA_CERRADA));
   sql.ParamByName("ESTANCIA_MIN_LLEGADA").SetInteger(ESTANCIA_MIN_LLEGADA);
   const int filas = ExecSQL(sql);
-  Modificado = false;
+  MarcarGuardado();
   return filas;
 }
 
@@ -112,7 +112,7 @@ void TPrecioDia::CopiarPrecio(const TPrecioDia& origen) {
   tipoHabitacion_->Copiar(*origen.tipoHabitacion_);
   DIA = origen.DIA;
   PRECIO = origen.PRECIO;
-  Modificado = origen.Modificado;
+  CopiarEstado(origen);
 }
 
 void TPrecioDia::LeerTipoYRegimen(TDataSet& ds) {
@@ -123,7 +123,7 @@ void TPrecioDia::LeerTipoYRegimen(TDataSet& ds) {
 void TPrecioDia::LeerDiaYPrecio(TDataSet& ds) {
   ReadIfPresent(ds, "DIA", DIA);
   ReadIfPresent(ds, "PRECIO", PRECIO);
-  Modificado = false;
+  MarcarLeido();
 }
 
 namespace {
@@ -160,7 +160,7 @@ int TPrecioDia::InsertarPrecio(TIBSQL& sql, const std::string& extra) {
   EnlazarClave(sql, extra);
   BindParams(sql, {{"PRECIO", PRECIO}});
   const int filas = ExecSQL(sql);
-  Modificado = false;
+  MarcarGuardado();
   return filas;
 }
 

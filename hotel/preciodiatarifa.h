@@ -3,11 +3,16 @@
 // the price of one unit of a supplement on a day, and the booking conditions
 // of a room type on a day. The rate owns the records and decides which ones
 // are written when it is saved; a record only reads, inserts, deletes and
-// copies its own row.
+// copies its own row. A record's row state (TEstadoFila) says which: whoever
+// edits a record marks it modified (MarcarModificado, or MarcarPorInsertar
+// for one it creates); the rate's save deletes the modified ones and writes
+// them again (a day price only when it prices), and leaves the others' rows
+// alone. Reading or inserting its row marks a record unchanged.
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "foundation/estadofila.h"
 #include "platform/datetime.h"
 
 class TDataSet;
@@ -17,7 +22,7 @@ class TTipoHabitacion;
 class TRegimen;
 class TSuplemento;
 
-class TCondicionesDiaTarifa {
+class TCondicionesDiaTarifa : public TEstadoFila {
  public:
   TCondicionesDiaTarifa();
   ~TCondicionesDiaTarifa();
@@ -30,14 +35,13 @@ class TCondicionesDiaTarifa {
   int32_t ESTANCIA_MAXIMA = 0;       // most nights for an arrival on DIA; 0 none
   int32_t ANTELACION_RESERVA = 0;    // fewest days between booking and arrival; 0 none
   char TARIFA_CERRADA = 'A';         // 'A' open, 'C' closed; 0 (read from NULL) is open too
-  bool Modificado = false;           // set by whoever edits the record; the rate's save rewrites it
   TTarifaCorvana* Tarifa = nullptr;  // the holding rate; not owned
 
   TTipoHabitacion& TipoHabitacion() const { return *tipoHabitacion_; }
 
-  // Every field but the rate reference.
+  // Every field and the row state, but the rate reference.
   void Copiar(const TCondicionesDiaTarifa& origen);
-  // Reads the columns the row has; clears Modificado. Errors propagate.
+  // Reads the columns the row has; marks the record read. Errors propagate.
   void CargarDeDataSet(TDataSet& ds);
   int Insertar(TIBSQL& sql);
   int Eliminar(TIBSQL& sql);
@@ -49,14 +53,13 @@ class TCondicionesDiaTarifa {
 // What a stay price and a supplement price of a day share: the day, the
 // price, the room type and board it is for, and the rows' key and price
 // columns. The subclasses name their table and add their own key.
-class TPrecioDia {
+class TPrecioDia : public TEstadoFila {
  public:
   TPrecioDia(const TPrecioDia&) = delete;
   TPrecioDia& operator=(const TPrecioDia&) = delete;
 
   TDateTime DIA = 0;
-  double PRECIO = 0;  // 0 means no price
-  bool Modificado = false;
+  double PRECIO = 0;                 // 0 means no price
   TTarifaCorvana* Tarifa = nullptr;  // the holding rate; not owned
 
   TRegimen& Regimen() const { return *regimen_; }
@@ -68,11 +71,11 @@ class TPrecioDia {
   TPrecioDia(const char* tabla, const char* claveExtra);
   ~TPrecioDia();
 
-  // Room type, board, day, price and flag.
+  // Room type, board, day, price and row state.
   void CopiarPrecio(const TPrecioDia& origen);
   // The room type and board, each with its joined row.
   void LeerTipoYRegimen(TDataSet& ds);
-  // The day and price; clears Modificado.
+  // The day and price; marks the record read.
   void LeerDiaYPrecio(TDataSet& ds);
   // The row under the rate's code; `extra` is the value of claveExtra.
   int InsertarPrecio(TIBSQL& sql, const std::string& extra);

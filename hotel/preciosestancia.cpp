@@ -60,16 +60,16 @@ Entrada& NuevaEntrada(std::vector<std::unique_ptr<Entrada>>& lista, TDateTime di
   e->PRECIO = precio;
   CopiarTarifaAplicada(e->TarifaAplicada(), tarifa);
   e->Detalle = linea;
-  e->Alta = true;
+  e->MarcarPorInsertar();
   lista.push_back(std::move(e));
   return *lista.back();
 }
 
-// Taken by offers: created or re-read in this pass (or flagged so by the
+// Taken by offers: open (created or re-read by a pass, or marked so by the
 // caller), priced from a rate, and carrying no offer yet.
 template <class Entrada>
 bool Abierta(const Entrada& e) {
-  return (e.Alta || e.Modificado) && !e.TarifaAplicada().TARIFAHOTEL_.empty() && e.OfertaAplicada().OFERTAHOTEL_ == 0;
+  return e.GetModificado() && !e.TarifaAplicada().TARIFAHOTEL_.empty() && e.OfertaAplicada().OFERTAHOTEL_ == 0;
 }
 
 // A bound counts as set when its whole part is at least 1.
@@ -105,8 +105,7 @@ void AplicarXY(const std::vector<Entrada*>& elegibles, const TOfertaHotel& o, Gr
   for (int i = 0; i < n; ++i) {
     Entrada& e = *elegibles[size_t(i)];
     e.OfertaAplicada().Copiar(o);
-    e.Alta = false;
-    e.Modificado = false;
+    e.MarcarSinCambios();
     if (gratis(i, k, l, x, libres)) e.PRECIO = 0;
   }
 }
@@ -194,7 +193,7 @@ void TDetalleReservaHotel::CalcularPreciosDia(TIBQuery& query, TTarifaCorvana* t
   const std::string& tipo = TipoHabitacion->TIPOHABITACION_;
   const std::string& regimen = Regimen->REGIMEN_;
   auto releer = [this](const auto& e) {
-    return !FACTURADA && (!PRECIOS_FIJADOS || e.Alta || e.Modificado) && !e.TarifaAplicada().TARIFAHOTEL_.empty();
+    return !FACTURADA && (!PRECIOS_FIJADOS || e.GetModificado()) && !e.TarifaAplicada().TARIFAHOTEL_.empty();
   };
 
   // 3. Nights. The day keeps the arrival's time of day.
@@ -209,7 +208,7 @@ void TDetalleReservaHotel::CalcularPreciosDia(TIBQuery& query, TTarifaCorvana* t
       TPrecioDiaEstanciaDetalle& e = **it;
       // A night the rate no longer prices reads 0 and stays in the list.
       e.PRECIO = e.TarifaAplicada().ConsultarPrecioDiaEstancia(query, e.DIA, tipo, regimen);
-      e.Modificado = true;
+      e.MarcarModificado();
       e.OfertaAplicada().Limpiar();
     }
   }
@@ -230,7 +229,7 @@ void TDetalleReservaHotel::CalcularPreciosDia(TIBQuery& query, TTarifaCorvana* t
       } else if (releer(**it)) {
         TPrecioDiaSuplementoDetalle& e = **it;
         e.PRECIO = e.TarifaAplicada().ConsultarPrecioDiaSuplemento(query, e.DIA, tipo, regimen, codigo);
-        e.Modificado = true;
+        e.MarcarModificado();
         e.OfertaAplicada().Limpiar();
       }
     }

@@ -190,15 +190,15 @@ void TTarifaCorvana::GuardarListas(TIBSQL& sql) {
   ExecSQL(sql, {"DELETE FROM PRECIODIA_ESTANCIA WHERE TARIFAHOTEL_=:TARIFAHOTEL_ AND PRECIO=0"},
           {{"TARIFAHOTEL_", TARIFAHOTEL_}});
   for (auto& p : PreciosDiaEstancia)
-    if (p->Modificado) p->Eliminar(sql);
+    if (p->GetModificado()) p->Eliminar(sql);
   ExecSQL(sql, {"DELETE FROM PRECIODIA_SUPLEMENTO WHERE TARIFAHOTEL_=:TARIFAHOTEL_ AND PRECIO=0"},
           {{"TARIFAHOTEL_", TARIFAHOTEL_}});
   for (auto& p : PreciosDiaSuplemento)
-    if (p->Modificado) p->Eliminar(sql);
+    if (p->GetModificado()) p->Eliminar(sql);
   for (auto& p : PreciosDiaEstancia)
-    if (p->Modificado && p->PRECIO != 0) p->Insertar(sql);
+    if (p->GetModificado() && p->PRECIO != 0) p->Insertar(sql);
   for (auto& p : PreciosDiaSuplemento)
-    if (p->Modificado && p->PRECIO != 0) p->Insertar(sql);
+    if (p->GetModificado() && p->PRECIO != 0) p->Insertar(sql);
 
   // Day conditions: rows that restrict nothing are dropped; edited ones are
   // rewritten whatever they hold.
@@ -209,9 +209,9 @@ void TTarifaCorvana::GuardarListas(TIBSQL& sql) {
        "AND (TARIFA_CERRADA='A' OR TARIFA_CERRADA IS NULL) AND (ESTANCIA_MIN_LLEGADA=0 OR ESTANCIA_MIN_LLEGADA IS NULL)"},
       {{"TARIFAHOTEL_", TARIFAHOTEL_}});
   for (auto& c : CondicionesDia)
-    if (c->Modificado) c->Eliminar(sql);
+    if (c->GetModificado()) c->Eliminar(sql);
   for (auto& c : CondicionesDia)
-    if (c->Modificado) c->Insertar(sql);
+    if (c->GetModificado()) c->Insertar(sql);
 
   // Barred sellers and offers: the rows become exactly the lists held.
   ExecSQL(sql, {"DELETE FROM USR_BLOQ_TARIFA WHERE TARIFAHOTEL_=:TARIFAHOTEL_"}, {{"TARIFAHOTEL_", TARIFAHOTEL_}});

@@ -257,10 +257,13 @@ TEST_F(MobileJsonEntradaTest, ValuesWrittenByTheOutputSideReadBack) {
       EXPECT_EQ(reserva.Detalles[0]->FACTURADA, c.facturada == 1);
     }
     if (c.alta >= 0) {
-      TPrecioDiaEstanciaDetalle precio;
-      mobile::PreciosDiaEstanciaDesdeJSON({{"ALTA", c.valor}, {"MODIFICADO", c.valor}}, precio);
-      EXPECT_EQ(precio.Alta, c.alta == 1);
-      EXPECT_EQ(precio.Modificado, c.alta == 1);
+      // Either mark alone opens the day price to the pricing.
+      TPrecioDiaEstanciaDetalle alta;
+      mobile::PreciosDiaEstanciaDesdeJSON({{"ALTA", c.valor}}, alta);
+      EXPECT_EQ(alta.GetModificado(), c.alta == 1);
+      TPrecioDiaEstanciaDetalle modificado;
+      mobile::PreciosDiaEstanciaDesdeJSON({{"MODIFICADO", c.valor}}, modificado);
+      EXPECT_EQ(modificado.GetModificado(), c.alta == 1);
     }
   }
 }
@@ -511,15 +514,17 @@ TEST_F(MobileJsonEntradaTest, ABookingWithLinesSupplementsDayPricesAndDeposits) 
   EXPECT_DOUBLE_EQ(e0.PRECIO, 80.5);
   EXPECT_EQ(e0.TarifaAplicada().TARIFAHOTEL_, "STD");
   EXPECT_EQ(e0.OfertaAplicada().OFERTAHOTEL_, 1);
-  EXPECT_TRUE(e0.Alta);
-  EXPECT_FALSE(e0.Modificado);
+  EXPECT_TRUE(e0.GetNuevo());
+  EXPECT_TRUE(e0.GetModificado());
+  EXPECT_FALSE(l0.PreciosDiaEstancia[1]->GetModificado());
   EXPECT_EQ(l0.PreciosDiaEstancia[1]->OfertaAplicada().OFERTAHOTEL_, 0);
   ASSERT_EQ(l0.PreciosDiaSuplemento.size(), 2u);
   const TPrecioDiaSuplementoDetalle& s0 = *l0.PreciosDiaSuplemento[0];
   EXPECT_EQ(s0.Detalle, &l0);
   EXPECT_EQ(s0.Suplemento().SUPLEMENTO_, "CAMA");
   EXPECT_EQ(s0.CANTIDAD_DIA, 1);
-  EXPECT_TRUE(s0.Modificado);
+  EXPECT_TRUE(s0.GetModificado());
+  EXPECT_FALSE(l0.PreciosDiaSuplemento[1]->GetModificado());
   // Without DIA and CANT the reset's today and quantity 1 stay.
   EXPECT_EQ(l0.PreciosDiaSuplemento[1]->DIA, Date());
   EXPECT_EQ(l0.PreciosDiaSuplemento[1]->CANTIDAD_DIA, 1);

@@ -267,7 +267,7 @@ TEST_F(RoomCloudTest, AvailabilityWrittenIsReadBackAndStored) {
   for (const auto& t : c->TiposHabitacion)
     for (const auto& d : t->Disponibilidad) {
       EXPECT_EQ(d->TipoHabitacion, t.get());
-      EXPECT_FALSE(d->Modificado);
+      EXPECT_FALSE(d->GetModificado());
       leido.push_back(t->TIPOHABITACION_ + " " + Dia(int(d->DIA.Val - Date().Val)) + " " +
                       std::to_string(d->UDSVENTA_CHANNEL));
     }

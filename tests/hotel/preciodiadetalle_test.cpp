@@ -31,13 +31,15 @@ TEST_F(TarifaPrecioAplicadoTest, ReadsStoredNightsWithAndWithoutRateAndOffer) {
   TPrecioDiaEstanciaDetalle sinTarifa;
   sinTarifa.TarifaAplicada().SetCodigo("VIEJA");
   sinTarifa.OfertaAplicada().SetCodigo(5);
-  sinTarifa.Alta = true;
+  sinTarifa.MarcarPorInsertar();
   ASSERT_TRUE(sinTarifa.CargarDeDataSet(*q));
   EXPECT_EQ(sinTarifa.DIA, D(2027, 3, 5));
   EXPECT_EQ(sinTarifa.PRECIO, 80);
   EXPECT_EQ(sinTarifa.TarifaAplicada().GetCodigo(), "");
   EXPECT_EQ(sinTarifa.OfertaAplicada().OFERTAHOTEL_, 0);
-  EXPECT_TRUE(sinTarifa.Alta);  // reading leaves the flags
+  // Reading leaves the row state.
+  EXPECT_TRUE(sinTarifa.GetNuevo());
+  EXPECT_TRUE(sinTarifa.GetModificado());
 
   q->Next();
   TPrecioDiaEstanciaDetalle conTarifa;
@@ -94,7 +96,7 @@ TEST(TarifaPrecioAplicado, ConstructionAndReset) {
   TPrecioDiaSuplementoDetalle s;
   EXPECT_EQ(s.CANTIDAD_DIA, 0);
   EXPECT_EQ(s.DIA, 0.0);
-  s.Modificado = true;
+  s.MarcarModificado();
   s.SetPrecio(12);
   s.Suplemento().SetCodigo("CUNA");
   s.TarifaAplicada().SetCodigo("STD");
@@ -106,15 +108,16 @@ TEST(TarifaPrecioAplicado, ConstructionAndReset) {
   EXPECT_EQ(s.Suplemento().GetCodigo(), "");
   EXPECT_EQ(s.TarifaAplicada().GetCodigo(), "");
   EXPECT_EQ(s.OfertaAplicada().OFERTAHOTEL_, 0);
-  EXPECT_TRUE(s.Modificado);
+  EXPECT_TRUE(s.GetModificado());
 
   TPrecioDiaEstanciaDetalle e;
-  e.Alta = true;
+  e.MarcarPorInsertar();
   e.TOTAL_OFERTA = 4;
   e.Limpiar();
   EXPECT_EQ(e.DIA, Date());
   EXPECT_EQ(e.TOTAL_OFERTA, 0);
-  EXPECT_TRUE(e.Alta);
+  EXPECT_TRUE(e.GetNuevo());
+  EXPECT_TRUE(e.GetModificado());
 }
 
 TEST_F(TarifaPrecioAplicadoTest, AppliedPricesGoWithTheirLine) {

@@ -275,9 +275,9 @@ TEST_F(PriceEngineTest, FixedPricesKeepStoredNightsAndFreePricesReread) {
     linea.PRECIOS_FIJADOS = c.fijados;
     Estancia(3, 5);
     linea.CalcularPreciosDia(*q, nullptr);
-    // As read back from storage: no flag set.
+    // As read back from storage.
     if (c.guardadas)
-      for (auto& e : linea.PreciosDiaEstancia) e->Alta = e->Modificado = false;
+      for (auto& e : linea.PreciosDiaEstancia) e->MarcarLeido();
     db.Exec("UPDATE PRECIODIA_ESTANCIA SET PRECIO=70 WHERE TARIFAHOTEL_='PT'");
     linea.CalcularPreciosDia(*q, nullptr);
     EXPECT_EQ(Dias(linea.PreciosDiaEstancia), c.estancia);

@@ -246,29 +246,29 @@ TEST_F(TipoHabTest, DayAvailabilityStoresTheBareDate) {
   d.TipoHabitacion = &t;
   d.DIA = EncodeDateTime(2027, 4, 1, 18, 30, 0);
   d.UDSVENTA_CHANNEL = 3;
-  d.Modificado = true;
+  d.MarcarModificado();
   EXPECT_EQ(d.Insertar(*sql), 1);
-  EXPECT_FALSE(d.Modificado);
+  EXPECT_FALSE(d.GetModificado());
 
   ASSERT_EQ(t.CargarDisponibilidad(*q), 1);
   EXPECT_EQ(t.Disponibilidad[0]->DIA.Val, D(2027, 4, 1).Val);
   EXPECT_EQ(t.Disponibilidad[0]->UDSVENTA_CHANNEL, 3);
 
-  // A copy keeps the modified flag but not the type.
+  // A copy keeps the row state but not the type.
   TDisponibilidadDia copia;
-  d.Modificado = true;
+  d.MarcarModificado();
   copia.Copiar(d);
-  EXPECT_TRUE(copia.Modificado);
+  EXPECT_TRUE(copia.GetModificado());
   EXPECT_EQ(copia.TipoHabitacion, nullptr);
   EXPECT_EQ(copia.UDSVENTA_CHANNEL, 3);
 
-  // A row without the units keeps them and still clears the flag.
+  // A row without the units keeps them and is still marked read.
   q->SQL.Clear();
   q->SQL.Add("SELECT DIA FROM TIPOHAB_DISPONIBILIDAD");
   q->Open();
   copia.CargarDeDataSet(*q);
   EXPECT_EQ(copia.UDSVENTA_CHANNEL, 3);
-  EXPECT_FALSE(copia.Modificado);
+  EXPECT_FALSE(copia.GetModificado());
 
   // Without a room type the insert is refused instead of crashing.
   TDisponibilidadDia huerfana;

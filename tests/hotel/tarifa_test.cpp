@@ -16,7 +16,17 @@
 
 namespace {
 
-using TarifaTest = RatesDbTest;
+class TarifaTest : public RatesDbTest {
+ protected:
+  // Rate STD as stored, with its day prices of board AD for 1 to 3 March 2027.
+  void LeerStdMarzo(TTarifaCorvana& t) {
+    t.SetCodigo("STD");
+    ASSERT_EQ(t.Consultar(*q), 1);
+    TRegimen ad;
+    ad.SetCodigo("AD");
+    t.CargarPreciosDia(*q, D(2027, 3, 1), D(2027, 3, 3), &ad, true);
+  }
+};
 
 std::unique_ptr<TTarifaCorvana> NuevaTarifa(const std::string& codigo) {
   auto t = std::make_unique<TTarifaCorvana>();
@@ -148,11 +158,7 @@ TEST_F(TarifaTest, ReadingRules) {
 
 TEST_F(TarifaTest, SaveRemovesZeroPricesAndRewritesEditedRecords) {
   TTarifaCorvana t;
-  t.SetCodigo("STD");
-  ASSERT_EQ(t.Consultar(*q), 1);
-  TRegimen ad;
-  ad.SetCodigo("AD");
-  t.CargarPreciosDia(*q, D(2027, 3, 1), D(2027, 3, 3), &ad, true);
+  ASSERT_NO_FATAL_FAILURE(LeerStdMarzo(t));
   ASSERT_EQ(t.PreciosDiaEstancia.size(), 9u);  // three types, three days, board AD only
 
   // A zero-priced row stored by another program goes at any save.
@@ -161,14 +167,14 @@ TEST_F(TarifaTest, SaveRemovesZeroPricesAndRewritesEditedRecords) {
   // An edited price is rewritten; an edited price of 0 is deleted.
   TPrecioDiaEstancia& nuevo = *t.PreciosDiaEstancia[size_t(t.BuscarPrecioDiaEstancia(D(2027, 3, 2), "DOB", "AD"))];
   nuevo.PRECIO = 99;
-  nuevo.Modificado = true;
+  nuevo.MarcarModificado();
   TPrecioDiaEstancia& cero = *t.PreciosDiaEstancia[size_t(t.BuscarPrecioDiaEstancia(D(2027, 3, 3), "DOB", "AD"))];
   cero.PRECIO = 0;
-  cero.Modificado = true;
+  cero.MarcarModificado();
   TPrecioDiaSuplemento& supl =
       *t.PreciosDiaSuplemento[size_t(t.BuscarPrecioDiaSuplemento(D(2027, 3, 1), "DOB", "AD", "CAMA"))];
   supl.PRECIO = 0;
-  supl.Modificado = true;
+  supl.MarcarModificado();
 
   EXPECT_EQ(t.Actualizar(*sql), 1);
   EXPECT_EQ(Count("FROM PRECIODIA_ESTANCIA WHERE PRECIO=0"), 0);
@@ -180,7 +186,7 @@ TEST_F(TarifaTest, SaveRemovesZeroPricesAndRewritesEditedRecords) {
   EXPECT_EQ(t.ConsultarPrecioDiaSuplemento(*q, D(2027, 3, 1), "DOB", "AD", "CAMA"), 0);
   EXPECT_EQ(t.ConsultarPrecioDiaSuplemento(*q, D(2027, 3, 1), "DOB", "AD", "CUNA"), 5);
   EXPECT_EQ(t.ConsultarPrecioDiaEstancia(*q, D(2027, 3, 1), "DOB", "AD"), 90);  // untouched rows stay
-  EXPECT_FALSE(nuevo.Modificado);
+  EXPECT_FALSE(nuevo.GetModificado());
   EXPECT_EQ(Count("FROM PRECIODIA_ESTANCIA WHERE TARIFAHOTEL_='STD'"), 3285 - 2);
   // Sellers and offers are rewritten as held.
   EXPECT_EQ(Count("FROM TARIFAHOTEL_OFERTAS WHERE TARIFAHOTEL_='STD'"), 2);
@@ -213,11 +219,7 @@ TEST_F(TarifaTest, SaveWritesOnlyTheEditedDayRecordsAlsoFromACopy) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TTarifaCorvana t;
-    t.SetCodigo("STD");
-    ASSERT_EQ(t.Consultar(*q), 1);
-    TRegimen ad;
-    ad.SetCodigo("AD");
-    t.CargarPreciosDia(*q, D(2027, 3, 1), D(2027, 3, 3), &ad, true);
+    ASSERT_NO_FATAL_FAILURE(LeerStdMarzo(t));
     t.CargarCondicionesDia(*q);
     const auto leido = [&](const std::string& select) { return std::stod(Scalar(select)); };
     const double antes[] = {leido(estancia), leido(suplemento), leido(condicion)};
@@ -231,9 +233,9 @@ TEST_F(TarifaTest, SaveWritesOnlyTheEditedDayRecordsAlsoFromACopy) {
     s.PRECIO = valor;
     k.ESTANCIA_MINIMA = valor;
     if (c.editado) {
-      e.Modificado = true;
-      s.Modificado = true;
-      k.Modificado = true;
+      e.MarcarModificado();
+      s.MarcarModificado();
+      k.MarcarModificado();
     }
     if (c.copia) {
       TTarifaCorvana copia;
@@ -255,7 +257,7 @@ TEST_F(TarifaTest, ConditionsThatRestrictNothingLastUntilTheNextSave) {
   auto c = std::make_unique<TCondicionesDiaTarifa>();
   c->TipoHabitacion().SetCodigo("IND");
   c->DIA = D(2027, 6, 1);
-  c->Modificado = true;
+  c->MarcarPorInsertar();
   t.CondicionesDia.push_back(std::move(c));
   t.Actualizar(*sql);
   EXPECT_EQ(Count("FROM CONDICIONESDIA_TARIFA WHERE TARIFAHOTEL_='STD' AND TIPOHABITACION_='IND'"), 1);
@@ -461,7 +463,7 @@ TEST_F(TarifaTest, ConditionsReadNullClosedFlagAsOpen) {
   EXPECT_EQ(t.CondicionesDia[size_t(i)]->TipoHabitacion().TIPOHABITACION_, "IND");
 
   // Written back, it stays NULL and so still reads as open.
-  t.CondicionesDia[size_t(i)]->Modificado = true;
+  t.CondicionesDia[size_t(i)]->MarcarModificado();
   t.Actualizar(*sql);
   EXPECT_EQ(Count("FROM CONDICIONESDIA_TARIFA WHERE TIPOHABITACION_='IND' AND TARIFA_CERRADA IS NULL"), 1);
 
