@@ -53,7 +53,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -69,6 +68,7 @@
 #include <vector>
 
 #include "bench/booking_site.h"
+#include "foundation/stringsutils.h"
 #include "hotel/datosguardados.h"
 #include "platform/inifile.h"
 
@@ -230,20 +230,6 @@ class Escritor {
   }
 
  private:
-  static std::string Segmento(const std::string& s) {
-    static const char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : s) {
-      if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
-        out += char(c);
-      } else {
-        out += '%';
-        out += kHex[c >> 4];
-        out += kHex[c & 15];
-      }
-    }
-    return out;
-  }
   static std::string Dia(TDateTime d) { return FormatDateTime("yyyy-mm-dd", d); }
 
   // The i-th booking: type T1..T5, two nights from 14 to 253 days ahead.
@@ -257,7 +243,7 @@ class Escritor {
     const std::string linea = "[T" + std::to_string(1 + i % 5) + "--SA--" + Dia(entrada) + "--" + Dia(salida) +
                               "--N--N--N--N--N--N--N--0--2--0--2--200--------------]";
     const std::string loc =
-        site.Call("GuardarReserva/" + Segmento(cabecera) + "/" + Segmento(cliente) + "/" + Segmento(linea));
+        site.Call("GuardarReserva/" + SegmentoURL(cabecera) + "/" + SegmentoURL(cliente) + "/" + SegmentoURL(linea));
     if (loc.size() != 20) throw std::runtime_error("GuardarReserva answered " + loc);
     return loc;
   }
@@ -273,8 +259,8 @@ class Escritor {
         if (localizador.empty()) {
           localizador = Guardar(site, i, entrada, salida);
         } else {
-          const std::string r =
-              site.Call("AnularReserva/CONH/0/0/0/" + Dia(entrada) + "/" + Dia(salida) + "/" + Segmento(localizador));
+          const std::string r = site.Call("AnularReserva/CONH/0/0/0/" + Dia(entrada) + "/" + Dia(salida) + "/" +
+                                          SegmentoURL(localizador));
           if (r.rfind("RESERVA ANULADA--", 0) != 0) throw std::runtime_error("AnularReserva answered " + r);
           localizador.clear();
         }

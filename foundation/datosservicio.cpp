@@ -1,8 +1,7 @@
 #include "foundation/datosservicio.h"
 
-#include <cstdio>
-
 #include "foundation/ajustesservicio.h"
+#include "foundation/stringsutils.h"
 #include "platform/db/ibx.h"
 #include "platform/db/location.h"
 #include "platform/db/statement.h"
@@ -23,21 +22,6 @@ const char* const kScriptBDSistema = "CREATE TABLE CONFIG (\n"
                                      ");\n"
                                      "GRANT DELETE, INSERT, REFERENCES, SELECT, UPDATE\n"
                                      "ON CONFIG TO  SYSDBA WITH GRANT OPTION;\n";
-
-std::string CodificarURL(const std::string& s) {
-  std::string out;
-  for (unsigned char c : s) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-        c == '_' || c == '~') {
-      out.push_back(char(c));
-    } else {
-      char buf[4];
-      std::snprintf(buf, sizeof buf, "%%%02X", c);
-      out += buf;
-    }
-  }
-  return out;
-}
 
 // Trust, plain-HTTP permission and time limits of the No-IP requests.
 void AplicarOpcionesNoIp(const TIniFile& ini, HttpClientOptions& o) {
@@ -154,8 +138,8 @@ HttpRequest PeticionActualizacionNoIp(const TIniFile& ini, const std::string& ho
   // The account travels in the Authorization header, never in the URL.
   HttpRequest req;
   AplicarOpcionesNoIp(ini, req);
-  req.url = LeerAjusteTexto(ini, "No-Ip", "URLActualizacion") + "?hostname=" + CodificarURL(host) +
-            "&myip=" + CodificarURL(ip);
+  req.url =
+      LeerAjusteTexto(ini, "No-Ip", "URLActualizacion") + "?hostname=" + SegmentoURL(host) + "&myip=" + SegmentoURL(ip);
   req.user = usuario;
   req.password = password;
   return req;

@@ -1,6 +1,5 @@
 #include "foundation/stringsutils.h"
 
-#include <cctype>
 #include <cmath>
 
 #include "platform/codepage.h"
@@ -112,7 +111,8 @@ std::string SegmentoURL(std::string_view texto) {
   static const char* hex = "0123456789ABCDEF";
   std::string out;
   for (unsigned char c : texto) {
-    if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+        c == '_' || c == '~') {
       out += char(c);
     } else {
       out += '%';

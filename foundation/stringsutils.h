@@ -52,6 +52,7 @@ struct TCondicionSQL {
 TCondicionSQL CondicionContiene(std::string_view expresion, std::string_view texto, std::string_view funcion,
                                 std::string_view prefijo = "PALABRA");
 
-// One segment of an address' path: letters, digits and "-._~" as they are,
-// every other byte as %XX, so no typed text can reach another path.
+// One segment of an address' path, or one value of its query: the ASCII
+// letters and digits and "-._~" as they are, every other byte as %XX (capital
+// hex digits), so no typed text can reach another path or parameter.
 std::string SegmentoURL(std::string_view texto);

@@ -195,8 +195,7 @@ int TAlbaranCompra::Cargar(TIBQuery& query) {
   });
 }
 
-void TAlbaranCompra::LeerConConsulta(TDataSet& ds, bool mostrar, const std::function<void(TIBQuery&)>& leer) {
-  auto& fila = dynamic_cast<TIBQuery&>(ds);
+void TAlbaranCompra::LeerConConsulta(TIBQuery& fila, bool mostrar, const std::function<void(TIBQuery&)>& leer) {
   TIBQuery consulta(fila.Database(), fila.Transaction());
   try {
     leer(consulta);
@@ -208,7 +207,7 @@ void TAlbaranCompra::LeerConConsulta(TDataSet& ds, bool mostrar, const std::func
   }
 }
 
-int TAlbaranCompra::CargarDeDataSet(TDataSet& ds) {
+int TAlbaranCompra::CargarDeDataSet(TIBQuery& ds) {
   LeerConConsulta(ds, Tipo == 9 || Tipo == 10, [&](TIBQuery& consulta) { CargarCabeceraDeFila(ds, consulta); });
   return 0;
 }

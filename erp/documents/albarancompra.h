@@ -64,7 +64,7 @@ class TAlbaranCompra : public TEntradaAlmacen {
   // The header from a row with the ENTRADAALMACEN columns and the joined
   // payment-method, shipping-method and Intrastat columns. Always 0; a
   // failure is shown ("SetDatos - ..." for an order or a note) and raised.
-  int CargarDeDataSet(TDataSet& ds) override;
+  int CargarDeDataSet(TIBQuery& ds) override;
   // The header row alone, no related record read; rows found.
   int CargarCabecera(TIBQuery& query) override;
   // Stores the served state of each order of the list (each loaded first);
@@ -115,9 +115,10 @@ class TAlbaranCompra : public TEntradaAlmacen {
   void ComprobarAnticipo();
   // ComprobarAnticipo; a refusal is shown alone in an information box: false.
   bool AnticipoAdmitido();
-  // Runs `leer` on a lookup query of the row's transaction; a failure is
-  // shown ("SetDatos - <document>: ", when `mostrar`) and raised.
-  void LeerConConsulta(TDataSet& ds, bool mostrar, const std::function<void(TIBQuery&)>& leer);
+  // Runs `leer` on a lookup query of the connection and transaction of
+  // `fila`; a failure is shown ("SetDatos - <document>: ", when `mostrar`)
+  // and raised.
+  void LeerConConsulta(TIBQuery& fila, bool mostrar, const std::function<void(TIBQuery&)>& leer);
   // Opens the header row alone on the query; the rows found.
   int AbrirCabecera(TIBQuery& query);
   // An order's or quotation's header reader: the note's, then on the header

@@ -447,7 +447,7 @@ void TAlbaranVenta::LeerFactura(TDataSet& ds) {
   ReadIfPresent(ds, "FECHAFAC", FECHAFAC);
 }
 
-int TAlbaranVenta::CargarDeDataSet(TDataSet& ds) {
+int TAlbaranVenta::CargarDeDataSet(TIBQuery& ds) {
   try {
     ColumnasAlbaranVenta::Todas().Leer(ds, *this);
     LeerFactura(ds);
@@ -465,15 +465,13 @@ int TAlbaranVenta::CargarDeDataSet(TDataSet& ds) {
     GetVendedor().SetVendedor(Texto(ds, "VENDEDOR_"));
     repartidor_->SetVendedor(Texto(ds, "REPARTIDOR"));
     repartidor_->SetNombre(Texto(ds, "NOMREPARTIDOR"));
-    if (auto* fila = dynamic_cast<TIBQuery*>(&ds)) {
-      TIBQuery consulta(fila->Database(), fila->Transaction());
-      if (GetIvaPortes().GetCodigo() > 0) GetIvaPortes().Consultar(consulta);
-      Serie->Consultar(consulta);
-      Cliente->Consultar(consulta);
-      GetAlmacen().Consultar(consulta);
-      GetVendedor().Consultar(consulta);
-      if (Tipo == 10) CargarAnticipos(consulta);
-    }
+    TIBQuery consulta(ds.Database(), ds.Transaction());
+    if (GetIvaPortes().GetCodigo() > 0) GetIvaPortes().Consultar(consulta);
+    Serie->Consultar(consulta);
+    Cliente->Consultar(consulta);
+    GetAlmacen().Consultar(consulta);
+    GetVendedor().Consultar(consulta);
+    if (Tipo == 10) CargarAnticipos(consulta);
     CopiarContacto(ds, "NUMEROCONT_", *Cliente, *contacto_);
     CopiarContacto(ds, "AUTORIZADO_", *Cliente, *autorizado_);
     ReadIfPresent(ds, "NIFCLI", Cliente->NIF);

@@ -74,10 +74,10 @@ class TAlbaranVenta : public TSalidaAlmacen {
   // the points moved by the document. Always returns 0.
   int CalcularPuntosFidelizacion(TIBQuery& query, TTarjetaFidelizacion& tarjeta) override;
 
-  // The header from the current row of a dataset with the SALIDAALMACEN
+  // The header from the current row of a query with the SALIDAALMACEN
   // columns; customer, series, warehouse, seller and carriage VAT are read
   // with a lookup query of the row's transaction. Returns 0.
-  int CargarDeDataSet(TDataSet& ds) override;
+  int CargarDeDataSet(TIBQuery& ds) override;
   // The header row alone, codes only (the prospect's code too); the rows
   // found.
   int CargarCabecera(TIBQuery& query) override;

@@ -36,7 +36,7 @@ int TDocumentoStock::Eliminar(TIBSQL&) { return 0; }
 int TDocumentoStock::Actualizar(TIBSQL&) { return 0; }
 int TDocumentoStock::Insertar(TIBSQL&) { return 0; }
 int TDocumentoStock::Cargar(TIBQuery&) { return 0; }
-int TDocumentoStock::CargarDeDataSet(TDataSet&) { return 0; }
+int TDocumentoStock::CargarDeDataSet(TIBQuery&) { return 0; }
 int TDocumentoStock::CargarCabecera(TIBQuery&) { return 0; }
 int TDocumentoStock::CargarLineas(TIBQuery&) { return 0; }
 void TDocumentoStock::LimpiarLineas() { lineas_.clear(); }

@@ -47,8 +47,10 @@ class TDocumentoStock : public TDocumento {
   // ...), series and number.
   std::string GetDescripcion() override;
 
-  // Given their meaning by the delivery notes; nothing here.
-  virtual int CargarDeDataSet(TDataSet& ds);
+  // Given their meaning by the delivery notes; nothing here. CargarDeDataSet
+  // reads the header from the row `ds` stands on, with what it refers to
+  // read through a query of its own on the same connection and transaction.
+  virtual int CargarDeDataSet(TIBQuery& ds);
   virtual int CargarCabecera(TIBQuery& query);
   virtual int CargarLineas(TIBQuery& query);
   // Numbers the lines from 0 and gives each the document's warehouse; the

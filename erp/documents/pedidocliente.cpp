@@ -97,22 +97,17 @@ int TPedidoCliente::Eliminar(TIBSQL& sql) {
 
 int TPedidoCliente::EliminarReferencias(TIBSQL& sql) { return EliminarReferenciasPedido(sql); }
 
-int TPedidoCliente::CargarDeDataSet(TDataSet& ds) {
+int TPedidoCliente::CargarDeDataSet(TIBQuery& ds) {
   TAlbaranVenta::CargarDeDataSet(ds);
   ReadIfPresent(ds, "FECHAPREVENTREGA", FECHAPREVENTREGA);
   ReadIfPresent(ds, "FECHAREALENTREGA", FECHAREALENTREGA);
   ReadIfPresent(ds, "SERVIDO", Servido);
-  if (auto* fila = dynamic_cast<TIBQuery*>(&ds)) {
-    TIBQuery consulta(fila->Database(), fila->Transaction());
-    LeerPosible(ds, &consulta);
-  }
+  TIBQuery consulta(ds.Database(), ds.Transaction());
+  LeerPosible(ds, &consulta);
   LeerCabeceraPropia(ds);
   ReadIfPresent(ds, "ANTICIPO", ANTICIPO);
   ReadIfPresent(ds, "ANTICIPOTOTAL", ANTICIPOTOTAL);
-  if (auto* fila = dynamic_cast<TIBQuery*>(&ds)) {
-    TIBQuery consulta(fila->Database(), fila->Transaction());
-    CargarAnticipos(consulta);
-  }
+  CargarAnticipos(consulta);
   return 0;
 }
 

@@ -32,7 +32,7 @@ class TPedidoCliente : public TAlbaranVenta {
   // References from and to the order (both sides), its lines, its header.
   int Eliminar(TIBSQL& sql) override;
   int EliminarReferencias(TIBSQL& sql) override;
-  int CargarDeDataSet(TDataSet& ds) override;
+  int CargarDeDataSet(TIBQuery& ds) override;
   int CargarLineas(TIBQuery& query) override;
 
   // Takes `cantidad` of a quotation line (not fully ordered) into the

@@ -97,7 +97,7 @@ int TPedidoCompra::EliminarReferencias(TIBSQL& sql) { return EliminarReferencias
 
 // ---- loading ----
 
-int TPedidoCompra::CargarDeDataSet(TDataSet& ds) {
+int TPedidoCompra::CargarDeDataSet(TIBQuery& ds) {
   TAlbaranCompra::CargarDeDataSet(ds);
   LeerConConsulta(ds, true, [&](TIBQuery& consulta) {
     FECHAPREVRECEPCION = ds.FieldByName("FECHAPREVRECEPCION").AsDateTime();

@@ -36,7 +36,7 @@ class TPedidoCompra : public TAlbaranCompra {
   int Actualizar(TIBSQL& sql) override;
   // The note's header, then the dates, served state, state, prospect (read),
   // advances and finished flag. Always 0; a failure is shown and raised.
-  int CargarDeDataSet(TDataSet& ds) override;
+  int CargarDeDataSet(TIBQuery& ds) override;
   // The note's header reader, then the prospect's code and the state.
   int CargarCabecera(TIBQuery& query) override;
   // The note's insert, then its own columns and advances; the rows of its

@@ -71,17 +71,15 @@ int TPresupuesto::Actualizar(TIBSQL& sql) {
   return GrabarPresupuesto(sql, pedido == 1 || pedido == 2 ? 1 : ESTADOPRESUPUESTO);
 }
 
-int TPresupuesto::CargarDeDataSet(TDataSet& ds) {
+int TPresupuesto::CargarDeDataSet(TIBQuery& ds) {
   TAlbaranVenta::CargarDeDataSet(ds);
   try {
     ReadIfPresent(ds, "FECHAENTREGA", FECHAENTREGA);
     ReadIfPresent(ds, "FECHAVIGENCIA", FECHAVIGENCIA);
     LeerCabeceraPropia(ds);
     ReadIfPresent(ds, "PEDIDO", Pedido);
-    if (auto* fila = dynamic_cast<TIBQuery*>(&ds)) {
-      TIBQuery consulta(fila->Database(), fila->Transaction());
-      LeerPosible(ds, &consulta);
-    }
+    TIBQuery consulta(ds.Database(), ds.Transaction());
+    LeerPosible(ds, &consulta);
   } catch (const Exception& e) {
     ShowMessage(Prefijo("SetDatos") + e.Message());
     throw;

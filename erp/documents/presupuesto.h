@@ -28,7 +28,7 @@ class TPresupuesto : public TAlbaranVenta {
   // The delivery note's update, then the quotation's columns; the state
   // becomes 1 in the row once lines are ordered, and in memory when all are.
   int Actualizar(TIBSQL& sql) override;
-  int CargarDeDataSet(TDataSet& ds) override;
+  int CargarDeDataSet(TIBQuery& ds) override;
   int CargarLineas(TIBQuery& query) override;
 
   void SetEstadoPresupuesto(int16_t v) { ESTADOPRESUPUESTO = v; }

@@ -75,7 +75,7 @@ int TPropuestaCompra::Actualizar(TIBSQL& sql) {
   }
 }
 
-int TPropuestaCompra::CargarDeDataSet(TDataSet& ds) {
+int TPropuestaCompra::CargarDeDataSet(TIBQuery& ds) {
   TAlbaranCompra::CargarDeDataSet(ds);
   LeerConConsulta(ds, true, [&](TIBQuery& consulta) {
     FECHARECEPCION = ds.FieldByName("FECHARECEPCION").AsDateTime();

@@ -34,7 +34,7 @@ class TPropuestaCompra : public TAlbaranCompra {
   int Actualizar(TIBSQL& sql) override;
   // The note's header, then the dates, states, prospect (read) and the
   // finished flag. Always 0; a failure is shown and raised.
-  int CargarDeDataSet(TDataSet& ds) override;
+  int CargarDeDataSet(TIBQuery& ds) override;
   // The note's header reader, then the prospect's code and the state; the
   // query is left open on the row.
   int CargarCabecera(TIBQuery& query) override;

@@ -17,6 +17,7 @@
 #include "api/corvanasvc.h"
 #include "api/intentos.h"
 #include "api_test_server.h"
+#include "foundation/stringsutils.h"
 #include "mobile_test_support.h"
 #include "platform/scramble.h"
 #include "platform/servicelog.h"
@@ -166,10 +167,9 @@ TEST(AccessFamilies, AStrangerReachesTheOpenMethodsAlone) {
   for (const auto& [metodo, familia] : kFamilias) {
     SCOPED_TRACE(metodo);
     // A change without a header answers its locator before anything else.
-    const std::string parametros =
-        metodo == "ModificarReserva"
-            ? "/1/R0000001/CONH/" + api_test::Segment("Intruso--600000000--2030-01-01--0--0--0")
-            : "";
+    const std::string parametros = metodo == "ModificarReserva"
+                                       ? "/1/R0000001/CONH/" + SegmentoURL("Intruso--600000000--2030-01-01--0--0--0")
+                                       : "";
     const rest_test::Reply r = api.Get(metodo + parametros);
     switch (familia) {
       case Familia::Web:
@@ -204,10 +204,9 @@ TEST(AccessFamilies, ARefusalNamesTheRegisteredMethod) {
     if (familia != Familia::Web && familia != Familia::Pasarela) continue;
     SCOPED_TRACE(metodo);
     const size_t antes = api.Log().Lines().size();
-    const std::string parametros =
-        metodo == "ModificarReserva"
-            ? "/1/R0000001/CONH/" + api_test::Segment("Intruso--600000000--2030-01-01--0--0--0")
-            : "";
+    const std::string parametros = metodo == "ModificarReserva"
+                                       ? "/1/R0000001/CONH/" + SegmentoURL("Intruso--600000000--2030-01-01--0--0--0")
+                                       : "";
     api.Get(metodo + parametros);
     std::vector<std::string> nombrados;
     const auto lineas = api.Log().Lines();

@@ -1,6 +1,5 @@
 #include "api_test_server.h"
 
-#include <cctype>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
@@ -122,21 +121,6 @@ void TipoTriple(TestDb& db) {
     db.ExecCommitted(std::string("INSERT INTO HABITACION (HABITACION_, HABITACION, TIPOHABITACION_, DISPONIBLE, "
                                  "HABVENTAENWEB, FECHAALTA) VALUES ('") +
                      hab + "', 'Triple " + hab + "', 'TRI', 'S', 'S', '2020-01-01 00:00:00')");
-}
-
-std::string Segment(const std::string& s) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : s) {
-    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
-      out += char(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
 }
 
 }  // namespace api_test

@@ -101,10 +101,6 @@ std::string ResultText(const rest_test::Reply& r);          // result[0] as a JS
 std::vector<std::string> Lines(const rest_test::Reply& r);  // result[0] as a marshalled string list
 int ResultInt(const rest_test::Reply& r);                   // result[0] as a JSON integer
 
-// A parameter as one path segment: every byte but letters, digits and
-// "-_.~" percent-encoded.
-std::string Segment(const std::string& s);
-
 // What an access section of CorvanaSvc.ini ([Web], [Pasarela]) sets, for the
 // tables of the access tests: addresses, a user, or neither ("").
 struct AccessSetting {

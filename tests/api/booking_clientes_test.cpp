@@ -13,13 +13,13 @@
 
 #include "api/intentos.h"
 #include "api_test_server.h"
+#include "foundation/stringsutils.h"
 
 namespace {
 
 using api_test::ApiServer;
 using api_test::ResultInt;
 using api_test::ResultText;
-using api_test::Segment;
 
 struct Generation {
   const char* name;
@@ -88,10 +88,11 @@ class BookingAccountsTest : public ::testing::TestWithParam<Generation> {
   }
   bool BusinessObjects() const { return GetParam().businessObjects; }
   int Login(const std::string& email, const std::string& pass) {
-    return ResultInt(api_->Get("HacerLogin/" + Segment(email) + "/" + Segment(pass)));
+    return ResultInt(api_->Get("HacerLogin/" + SegmentoURL(email) + "/" + SegmentoURL(pass)));
   }
   std::string Change(const std::string& email, const std::string& oldPass, const std::string& newPass) {
-    return ResultText(api_->Get("CambioPass/" + Segment(email) + "/" + Segment(oldPass) + "/" + Segment(newPass)));
+    return ResultText(
+        api_->Get("CambioPass/" + SegmentoURL(email) + "/" + SegmentoURL(oldPass) + "/" + SegmentoURL(newPass)));
   }
 
   std::unique_ptr<ApiServer> api_;
@@ -281,9 +282,9 @@ class BookingSignUpTest : public BookingAccountsTest {
     });
   }
   int SignUp(const std::string& text, const std::string& pass) {
-    return ResultInt(api_->Get("AltaCliente/" + Segment(text) + "/" + Segment(pass)));
+    return ResultInt(api_->Get("AltaCliente/" + SegmentoURL(text) + "/" + SegmentoURL(pass)));
   }
-  int Change(const std::string& text) { return ResultInt(api_->Get("ModificaCliente/" + Segment(text))); }
+  int Change(const std::string& text) { return ResultInt(api_->Get("ModificaCliente/" + SegmentoURL(text))); }
   std::string CardColumn() const { return BusinessObjects() ? "NUM_TJTA_CREDITO" : "NTARJETA"; }
 };
 

@@ -11,6 +11,7 @@
 
 #include "api_channel_context.h"
 #include "api_test_server.h"
+#include "foundation/stringsutils.h"
 #include "older_bookings_fixture.h"
 #include "platform/scramble.h"
 #include "support/fake_roomcloud.h"
@@ -22,7 +23,6 @@ using api_test::ApiServer;
 using api_test::Config;
 using api_test::ContextoChannel;
 using api_test::ResultText;
-using api_test::Segment;
 using older_bookings::Dia;
 using older_bookings::F;
 using older_bookings::Strings;
@@ -34,7 +34,7 @@ using testing_support::WuBookFault;
 
 std::string Ruta(const std::string& metodo, const std::string& cabecera, const std::string& cliente,
                  const std::string& lineas) {
-  return metodo + "/" + Segment(cabecera) + "/" + Segment(cliente) + "/" + Segment(lineas);
+  return metodo + "/" + SegmentoURL(cabecera) + "/" + SegmentoURL(cliente) + "/" + SegmentoURL(lineas);
 }
 
 bool Registrado(const ApiServer& api, int nivel, const std::string& prefijo) {

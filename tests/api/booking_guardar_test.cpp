@@ -21,6 +21,7 @@
 
 #include "api/corvanasvc.h"
 #include "api_test_server.h"
+#include "foundation/stringsutils.h"
 #include "hotel/procedenciareserva.h"
 #include "platform/db/ibx_testing.h"
 #include "platform/db/reachability.h"
@@ -31,7 +32,6 @@ namespace {
 
 using api_test::ApiServer;
 using api_test::ResultText;
-using api_test::Segment;
 using Strings = std::vector<std::string>;
 
 const char kError[] = "SE HAN PRODUCIDO ERRORES AL GUARDAR LA RESERVA";
@@ -41,7 +41,7 @@ std::string DiaLog(int desdeHoy) { return FormatDateTime("dd/mm/yyyy", Date() + 
 
 std::string Ruta(const std::string& metodo, const std::string& cabecera, const std::string& cliente,
                  const std::string& lineas) {
-  return metodo + "/" + Segment(cabecera) + "/" + Segment(cliente) + "/" + Segment(lineas);
+  return metodo + "/" + SegmentoURL(cabecera) + "/" + SegmentoURL(cliente) + "/" + SegmentoURL(lineas);
 }
 
 // The first column of the first row, as committed now ("" without a row).
@@ -564,8 +564,8 @@ namespace {
 
 std::string Modificar(ApiServer& api, const std::string& localizador, const std::string& cabecera,
                       const std::string& lineas) {
-  return ResultText(
-      api.Get("ModificarReserva/0/" + Segment(localizador) + "/CONH/" + Segment(cabecera) + "/" + Segment(lineas)));
+  return ResultText(api.Get("ModificarReserva/0/" + SegmentoURL(localizador) + "/CONH/" + SegmentoURL(cabecera) + "/" +
+                            SegmentoURL(lineas)));
 }
 
 TEST(BookingChangeNewer, TheLocatorsReservationTakesTheNewHeaderAndLinesAndItsStayFollowsThem) {
@@ -599,9 +599,9 @@ TEST(BookingChangeNewer, TheLocatorsReservationTakesTheNewHeaderAndLinesAndItsSt
   EXPECT_EQ(Valor(db, "SELECT COUNT(*) FROM RESERVA_HOTEL WHERE TITULAR='Otro'"), "0");
   EXPECT_EQ(Valor(db, "SELECT COUNT(*) FROM DETALLERESERVA_HOTEL WHERE FECHAIN_DETALLE='" + Dia(35) + "'"), "0");
   // A deposit that does not convert ends the call before anything is read.
-  EXPECT_EQ(
-      api.Get("ModificarReserva/0/" + loc + "/CONH/" + Segment("Otro--1--" + Dia(0) + "--mucho--0--0") + "/").status,
-      500);
+  EXPECT_EQ(api.Get("ModificarReserva/0/" + loc + "/CONH/" + SegmentoURL("Otro--1--" + Dia(0) + "--mucho--0--0") + "/")
+                .status,
+            500);
   EXPECT_EQ(Reserva(db, loc, "TITULAR"), "Luis Gil");
 }
 

@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "api_test_server.h"
+#include "foundation/stringsutils.h"
 #include "older_bookings_fixture.h"
 #include "restclient/https_client.h"
 
@@ -23,7 +24,6 @@ namespace {
 
 using api_test::ApiServer;
 using api_test::ResultText;
-using api_test::Segment;
 using namespace older_bookings;
 
 const char* const kError = "ERROR. NO SE HA PODIDO GUARDAR LA RESERVA";
@@ -35,7 +35,7 @@ const std::string kCliente =
 const char* const kCabecera = "Eva Sol--600111222--2024-05-01--50,5--7--20--Llegaremos tarde -- muy tarde";
 
 std::string Url(const std::string& cabecera, const std::string& cliente, const std::string& lineas) {
-  return "GuardarReserva/" + Segment(cabecera) + "/" + Segment(cliente) + "/" + Segment(lineas);
+  return "GuardarReserva/" + SegmentoURL(cabecera) + "/" + SegmentoURL(cliente) + "/" + SegmentoURL(lineas);
 }
 std::string Guardar(ApiServer& api, const std::string& cabecera, const std::string& cliente,
                     const std::string& lineas) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "api_test_server.h"
+#include "foundation/stringsutils.h"
 #include "mobile_test_support.h"
 #include "older_bookings_fixture.h"
 
@@ -21,7 +22,6 @@ namespace {
 using api_test::ApiServer;
 using api_test::ResultInt;
 using api_test::ResultText;
-using api_test::Segment;
 using namespace older_bookings;
 
 const std::string kCliente =
@@ -45,8 +45,9 @@ const Baja kBajas[] = {
 std::string FechaBaja(const Baja& b) { return *b.fecha ? Sql(std::stoi(b.fecha)) : "NULL"; }
 
 std::string GuardarV4(ApiServer& api, const std::string& tipo) {
-  return ResultText(api.Get("GuardarReserva/" + Segment("Eva Sol--600111222--2024-05-01--0--7--20--") + "/" +
-                            Segment(kCliente) + "/" + Segment(Linea{.campo1 = tipo, .entra = 10, .sale = 11}.Texto())));
+  return ResultText(api.Get("GuardarReserva/" + SegmentoURL("Eva Sol--600111222--2024-05-01--0--7--20--") + "/" +
+                            SegmentoURL(kCliente) + "/" +
+                            SegmentoURL(Linea{.campo1 = tipo, .entra = 10, .sale = 11}.Texto())));
 }
 
 TEST(WithdrawnRoomsOlder, ARoomWithdrawnOnOrBeforeTheNightIsNeitherCountedNorChosenNorSaved) {
@@ -92,7 +93,8 @@ TEST(WithdrawnRoomsNewer, ARoomWithdrawnOnOrBeforeTheNightIsNeitherCountedNorCho
   auto guardar = [&](ApiServer& api, const char* tipo) {
     const std::string linea = std::string("[") + tipo + "--AD--" + Dia(10) + "--" + Dia(11) +
                               "--N--N--N--N--N--N--N--0--2--0--2--110--------------]";
-    return ResultText(api.Get("GuardarReserva/" + Segment(cabecera) + "/" + Segment(kCliente) + "/" + Segment(linea)));
+    return ResultText(
+        api.Get("GuardarReserva/" + SegmentoURL(cabecera) + "/" + SegmentoURL(kCliente) + "/" + SegmentoURL(linea)));
   };
   for (const Baja& b : kBajas) {
     SCOPED_TRACE(b.nombre);

@@ -16,13 +16,13 @@
 #include <nlohmann/json.hpp>
 
 #include "api_test_server.h"
+#include "foundation/stringsutils.h"
 #include "sentencias_ejecutadas.h"
 
 namespace {
 
 using api_test::ApiServer;
 using api_test::ResultText;
-using api_test::Segment;
 
 const char* const kLlegada = "2027-04-05";
 const char* const kSalida = "2027-04-08";
@@ -78,7 +78,8 @@ std::string Guardar(ApiServer& api) {
       "944000000--600000000--48001--ana@example.com--VISA--4111111111111111--2030-03-31--";
   const std::string linea =
       std::string("[DOB--SA--") + kLlegada + "--2027-04-07--N--N--N--N--N--N--N--0--2--0--2--200--------------]";
-  return ResultText(api.Get("GuardarReserva/" + Segment(cabecera) + "/" + Segment(cliente) + "/" + Segment(linea)));
+  return ResultText(
+      api.Get("GuardarReserva/" + SegmentoURL(cabecera) + "/" + SegmentoURL(cliente) + "/" + SegmentoURL(linea)));
 }
 
 TEST(BookingKeptWrites, AWriteBuildsAnewOnlyThePartsOfItsTablesAndAnswersAsAWholeBuild) {
@@ -100,7 +101,7 @@ TEST(BookingKeptWrites, AWriteBuildsAnewOnlyThePartsOfItsTablesAndAnswersAsAWhol
       {"the booking cancelled",
        [&] {
          EXPECT_EQ(ResultText(api.Get(std::string("AnularReserva/CONH/0/0/0/") + kLlegada + "/2027-04-07/" +
-                                      Segment(localizador)))
+                                      SegmentoURL(localizador)))
                        .rfind("RESERVA ANULADA--", 0),
                    0u);
        },

@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "api_test_server.h"
+#include "foundation/stringsutils.h"
 #include "older_bookings_fixture.h"
 
 namespace {
 
 using api_test::ApiServer;
 using api_test::ResultText;
-using api_test::Segment;
 using namespace older_bookings;
 
 const char* const kError = "ERROR. NO SE PUDO MODIFICAR LA RESERVA";
@@ -49,8 +49,8 @@ void Reservas(TestDb& db) {
 
 std::string Modificar(ApiServer& api, int codigo, const std::string& localizador, const std::string& tipo,
                       const std::string& cabecera, const std::string& lineas) {
-  return ResultText(api.Get("ModificarReserva/" + std::to_string(codigo) + "/" + Segment(localizador) + "/" +
-                            Segment(tipo) + "/" + Segment(cabecera) + "/" + Segment(lineas)));
+  return ResultText(api.Get("ModificarReserva/" + std::to_string(codigo) + "/" + SegmentoURL(localizador) + "/" +
+                            SegmentoURL(tipo) + "/" + SegmentoURL(cabecera) + "/" + SegmentoURL(lineas)));
 }
 
 // Both bookings as stored: header and lines.
@@ -201,10 +201,10 @@ TEST(OlderChangeBooking, AnEmptyHeaderChangesNothingAndAHeaderThatDoesNotConvert
   for (const char* cabecera : {"Eva--1--2024-02-30--50,5--3--20", "Eva--1--2024-05-01--cincuenta--3--20",
                                "Eva--1--2024-05-01--50,5--3--veinte"}) {
     SCOPED_TRACE(cabecera);
-    EXPECT_EQ(
-        api.Get("ModificarReserva/50/" + std::string(kLocSinH) + "/SINH/" + Segment(cabecera) + "/" + Segment(lineas))
-            .status,
-        500);
+    EXPECT_EQ(api.Get("ModificarReserva/50/" + std::string(kLocSinH) + "/SINH/" + SegmentoURL(cabecera) + "/" +
+                      SegmentoURL(lineas))
+                  .status,
+              500);
   }
   EXPECT_EQ(Estado(api.Db()), antes);
 }

@@ -15,6 +15,7 @@
 
 #include "api_test_server.h"
 #include "foundation/dbsettingsstorage.h"
+#include "foundation/stringsutils.h"
 #include "platform/datetime.h"
 #include "platform/formats.h"
 #include "sentencias_ejecutadas.h"
@@ -296,7 +297,7 @@ TEST_F(NewerPricesTest, TheJsonBookingPricesSupplementsAndExtrasWithVatAndAnswer
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     api_.Config().IvaIncPrecios = c.ivaIncPrecios;
-    EXPECT_EQ(ResultText(api_.Get("CalcularPrecioFinalDetalleJSON_V5/" + api_test::Segment(c.request) + "/" +
+    EXPECT_EQ(ResultText(api_.Get("CalcularPrecioFinalDetalleJSON_V5/" + SegmentoURL(c.request) + "/" +
                                   (c.completo ? "true" : "false"))),
               c.expected);
   }
@@ -315,7 +316,7 @@ TEST_F(NewerPricesTest, TheJsonBookingPricesSupplementsAndExtrasWithVatAndAnswer
   for (const std::string& request : failures) {
     SCOPED_TRACE(request);
     const int before = ErrorLines(api_);
-    EXPECT_EQ(ResultText(api_.Get("CalcularPrecioFinalDetalleJSON_V5/" + api_test::Segment(request) + "/false")), "{}");
+    EXPECT_EQ(ResultText(api_.Get("CalcularPrecioFinalDetalleJSON_V5/" + SegmentoURL(request) + "/false")), "{}");
     EXPECT_EQ(ErrorLines(api_), before + 1);
   }
 }

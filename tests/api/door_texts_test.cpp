@@ -16,6 +16,7 @@
 
 #include "api/intentos.h"
 #include "api_test_server.h"
+#include "foundation/stringsutils.h"
 #include "mobile_test_support.h"
 #include "older_bookings_fixture.h"
 #include "platform/datetime.h"
@@ -26,7 +27,6 @@ namespace {
 using api_test::ApiServer;
 using api_test::ResultInt;
 using api_test::ResultText;
-using api_test::Segment;
 
 struct Generation {
   const char* name;
@@ -77,7 +77,7 @@ class DoorTexts : public ::testing::TestWithParam<Generation> {
     api::LimiteIntentosLogin().Vaciar();
   }
   void NormalCallAnswers() {
-    EXPECT_EQ(ResultInt(api_->Get("HacerLogin/" + Segment("marta@example.com") + "/marta2026")), 900);
+    EXPECT_EQ(ResultInt(api_->Get("HacerLogin/" + SegmentoURL("marta@example.com") + "/marta2026")), 900);
   }
   std::string Clientes() { return api_->Db().Valor("SELECT COUNT(*) FROM CLIENTE"); }
   std::unique_ptr<ApiServer> api_;
@@ -91,26 +91,27 @@ TEST_P(DoorTexts, ATextItsColumnCannotHoldIsAnErrorReplyNamingTheFieldNeverTheDa
   };
   const std::string largo101(101, 'a');
   std::vector<Caso> casos = {
-      {"e-mail over 100 characters", "HacerLogin/" + Segment(largo101 + "@x.es") + "/x", "email"},
-      {"password over its column", "HacerLogin/" + Segment("marta@example.com") + "/" + Segment(largo101), "pass"},
-      {"password not UTF-8", "HacerLogin/" + Segment("marta@example.com") + "/" + Segment("ma\xFFrta"), "pass"},
+      {"e-mail over 100 characters", "HacerLogin/" + SegmentoURL(largo101 + "@x.es") + "/x", "email"},
+      {"password over its column", "HacerLogin/" + SegmentoURL("marta@example.com") + "/" + SegmentoURL(largo101),
+       "pass"},
+      {"password not UTF-8", "HacerLogin/" + SegmentoURL("marta@example.com") + "/" + SegmentoURL("ma\xFFrta"), "pass"},
       {"a control character",
-       "ExisteCliente/" + Segment(std::string("a\x01"
-                                              "b@x.es")),
+       "ExisteCliente/" + SegmentoURL(std::string("a\x01"
+                                                  "b@x.es")),
        "email"},
-      {"NUL", "ExisteCliente/" + Segment(std::string("a\0b@x.es", 8)), "email"},
-      {"a character Windows-1252 lacks", "ExisteCliente/" + Segment(kEmoji + "@x.es"), "email"},
-      {"a line feed in an e-mail", "RecuperarPass/" + Segment("marta@example.com\n"), "email"},
-      {"a document over 20 characters", "ExisteClienteDNI/" + Segment(std::string(21, '1')), "dni"},
+      {"NUL", "ExisteCliente/" + SegmentoURL(std::string("a\0b@x.es", 8)), "email"},
+      {"a character Windows-1252 lacks", "ExisteCliente/" + SegmentoURL(kEmoji + "@x.es"), "email"},
+      {"a line feed in an e-mail", "RecuperarPass/" + SegmentoURL("marta@example.com\n"), "email"},
+      {"a document over 20 characters", "ExisteClienteDNI/" + SegmentoURL(std::string(21, '1')), "dni"},
       {"a room type over 8 characters",
-       "GetHabitacionesLibresTipo/" + Segment("DBLDBLDBL") + "/" + Dia(10) + "/" + Dia(12), "TipoHabitacion"},
+       "GetHabitacionesLibresTipo/" + SegmentoURL("DBLDBLDBL") + "/" + Dia(10) + "/" + Dia(12), "TipoHabitacion"},
   };
   casos.push_back({"a board over 8 characters",
-                   "CalcularPrecioBaseDetalle/DBL/" + Segment("MEDIAPENSION") + "/" + Dia(10) + "/" + Dia(12) +
+                   "CalcularPrecioBaseDetalle/DBL/" + SegmentoURL("MEDIAPENSION") + "/" + Dia(10) + "/" + Dia(12) +
                        "/N/N/N/N/N/N/N/0/0/2/1/" + Dia(0),
                    "Regimen"});
   casos.push_back({"an invoice series over its column",
-                   "GetFacturacionMensual/" + Segment(std::string(12, '1')) + "/2027", "serie"});
+                   "GetFacturacionMensual/" + SegmentoURL(std::string(12, '1')) + "/2027", "serie"});
   if (GetParam().businessObjects)
     casos.push_back({"a rate over 8 characters", "GetDatosTarifaJSON/ABCDEFGHI", "usTarifa"});
   for (const Caso& c : casos) {
@@ -124,8 +125,8 @@ TEST_P(DoorTexts, ATextItsColumnCannotHoldIsAnErrorReplyNamingTheFieldNeverTheDa
     NormalCallAnswers();
   }
   // Texts that fit are looked up as ever: the euro sign is a Windows-1252 character.
-  EXPECT_EQ(ResultInt(api_->Get("ExisteCliente/" + Segment("\xE2\x82\xAC@x.es"))), 0);
-  EXPECT_EQ(ResultInt(api_->Get("ExisteCliente/" + Segment(std::string(94, 'j') + "@x.es"))), 0);
+  EXPECT_EQ(ResultInt(api_->Get("ExisteCliente/" + SegmentoURL("\xE2\x82\xAC@x.es"))), 0);
+  EXPECT_EQ(ResultInt(api_->Get("ExisteCliente/" + SegmentoURL(std::string(94, 'j') + "@x.es"))), 0);
 }
 
 TEST_P(DoorTexts, ASignUpWithATextItsColumnCannotHoldAnswersZeroStoresNothingAndLogsTheField) {
@@ -144,7 +145,7 @@ TEST_P(DoorTexts, ASignUpWithATextItsColumnCannotHoldAnswersZeroStoresNothingAnd
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
-    EXPECT_EQ(ResultInt(api_->Get("AltaCliente/" + Segment(c.texto) + "/" + Segment(c.pass))), 0);
+    EXPECT_EQ(ResultInt(api_->Get("AltaCliente/" + SegmentoURL(c.texto) + "/" + SegmentoURL(c.pass))), 0);
     EXPECT_TRUE(Registrado(*api_, kNoValido + c.campo + ": ")) << c.campo;
     EXPECT_EQ(Clientes(), antes);
     NormalCallAnswers();
@@ -152,7 +153,7 @@ TEST_P(DoorTexts, ASignUpWithATextItsColumnCannotHoldAnswersZeroStoresNothingAnd
   // Nothing of the refused texts reached the log.
   for (const auto& [nivel, linea] : api_->Log().Lines())
     EXPECT_EQ(linea.find("4444444444"), std::string::npos) << linea;
-  EXPECT_GT(ResultInt(api_->Get("AltaCliente/" + Segment(TextoCliente({})) + "/clave")), 0);
+  EXPECT_GT(ResultInt(api_->Get("AltaCliente/" + SegmentoURL(TextoCliente({})) + "/clave")), 0);
 }
 
 // The booking saves, the change of a booking, the password change and the
@@ -177,10 +178,10 @@ TEST_P(DoorTexts, ABookingOrAccountWriteWithATextItsColumnCannotHoldAnswersItsFa
   };
   auto guardar = [](const std::string& metodo, const std::string& cab, const std::string& cliente,
                     const std::string& lin) {
-    return metodo + "/" + Segment(cab) + "/" + Segment(cliente) + "/" + Segment(lin);
+    return metodo + "/" + SegmentoURL(cab) + "/" + SegmentoURL(cliente) + "/" + SegmentoURL(lin);
   };
   auto modificar = [](const std::string& loc, const std::string& cab, const std::string& lin) {
-    return "ModificarReserva/7/" + Segment(loc) + "/CONH/" + Segment(cab) + "/" + Segment(lin);
+    return "ModificarReserva/7/" + SegmentoURL(loc) + "/CONH/" + SegmentoURL(cab) + "/" + SegmentoURL(lin);
   };
   const std::string json = R"([{"TIPOHAB_":"DBL","REGIMEN_":"AD","FECHAIN":")" + Dia(10) + R"(","FECHAOUT":")" +
                            Dia(12) + R"(","SUPLEMENTOS":[],"GASTOS":[{"ARTICULO_":")";
@@ -213,8 +214,9 @@ TEST_P(DoorTexts, ABookingOrAccountWriteWithATextItsColumnCannotHoldAnswersItsFa
       {"a control character in a change's board",
        modificar("LOC1", "Ana--600--" + Dia(0) + "--0--0--0", lineas("DBL", "A\x01")), errorModificar,
        "DetallesReserva"},
-      {"a new password not UTF-8", "CambioPass/" + Segment("marta@example.com") + "/marta2026/" + Segment("n\xC3ueva"),
-       errorCambio, "NuevoPass"},
+      {"a new password not UTF-8",
+       "CambioPass/" + SegmentoURL("marta@example.com") + "/marta2026/" + SegmentoURL("n\xC3ueva"), errorCambio,
+       "NuevoPass"},
   };
   if (!older) {
     casos.push_back({"a JSON article code over 20 characters",
@@ -222,10 +224,10 @@ TEST_P(DoorTexts, ABookingOrAccountWriteWithATextItsColumnCannotHoldAnswersItsFa
                      errorGuardar, "GASTOS.ARTICULO_"});
     casos.push_back({"a price request's article code over 20 characters",
                      "CalcularPrecioFinalDetalleJSON_V5/" +
-                         Segment(R"({"TARIFA_":"WEB","TIPOHAB_":"DBL","REGIMEN_":"AD","FECHAIN":")" + Dia(10) +
-                                 R"(","FECHAOUT":")" + Dia(12) + R"(","FECHA_RESERVA":")" + Dia(0) +
-                                 R"(","SUPLEMENTOS":[],"GASTOS":[{"ARTICULO_":")" + std::string(21, 'A') +
-                                 R"(","CANTIDAD":1}],"NUM_NINOS":"0","NUM_ADULTOS":"2"})") +
+                         SegmentoURL(R"({"TARIFA_":"WEB","TIPOHAB_":"DBL","REGIMEN_":"AD","FECHAIN":")" + Dia(10) +
+                                     R"(","FECHAOUT":")" + Dia(12) + R"(","FECHA_RESERVA":")" + Dia(0) +
+                                     R"(","SUPLEMENTOS":[],"GASTOS":[{"ARTICULO_":")" + std::string(21, 'A') +
+                                     R"(","CANTIDAD":1}],"NUM_NINOS":"0","NUM_ADULTOS":"2"})") +
                          "/false",
                      "{}", "ARTICULO_"});
     casos.push_back({"a JSON article code with a control character",
@@ -245,7 +247,7 @@ TEST_P(DoorTexts, ABookingOrAccountWriteWithATextItsColumnCannotHoldAnswersItsFa
   }
   // The gateway's cancellation answers an error reply naming the field.
   const rest_test::Reply r =
-      api_->Get("AnularReserva/CONH/0/0/0/" + Dia(10) + "/" + Dia(12) + "/" + Segment(std::string(41, 'L')));
+      api_->Get("AnularReserva/CONH/0/0/0/" + Dia(10) + "/" + Dia(12) + "/" + SegmentoURL(std::string(41, 'L')));
   EXPECT_EQ(r.status, 500) << r.body;
   EXPECT_NE(r.body.find("Texto no v\xC3\xA1lido en usLocalizador: "), std::string::npos) << r.body;
   NormalCallAnswers();
@@ -253,17 +255,18 @@ TEST_P(DoorTexts, ABookingOrAccountWriteWithATextItsColumnCannotHoldAnswersItsFa
   // on the newer one they fail for the generation they need, whatever the text).
   const std::string loc = "R202405010000060";
   std::vector<Caso> pasarela = {
-      {"a reason over 2000 characters", "AnularReservaWeb/" + loc + "/" + Segment(std::string(2001, 'm')), "0",
+      {"a reason over 2000 characters", "AnularReservaWeb/" + loc + "/" + SegmentoURL(std::string(2001, 'm')), "0",
        "motivo"},
-      {"a deposit's locator not UTF-8", "AnadirDepositoReservaWeb/" + Segment("R20\xFF") + "/10/nota/true", "0",
+      {"a deposit's locator not UTF-8", "AnadirDepositoReservaWeb/" + SegmentoURL("R20\xFF") + "/10/nota/true", "0",
        "Localizador"},
   };
   if (older) {
     pasarela.push_back({"a locator over 20 characters",
-                        "AnadirObservacionesReservaWeb/" + Segment(std::string(21, '1')) + "/nota", "0",
+                        "AnadirObservacionesReservaWeb/" + SegmentoURL(std::string(21, '1')) + "/nota", "0",
                         "Localizador"});
     pasarela.push_back({"a control character in the observations",
-                        "AnadirObservacionesReservaWeb/" + loc + "/" + Segment("pago\x02hecho"), "0", "Observaciones"});
+                        "AnadirObservacionesReservaWeb/" + loc + "/" + SegmentoURL("pago\x02hecho"), "0",
+                        "Observaciones"});
   }
   for (const Caso& c : pasarela) {
     SCOPED_TRACE(c.nombre);
@@ -274,8 +277,8 @@ TEST_P(DoorTexts, ABookingOrAccountWriteWithATextItsColumnCannotHoldAnswersItsFa
   if (!older) {
     // The same hostile remarks on the newer schema: 0, and a line naming the
     // generation, never the database's text.
-    for (const std::string& ruta : {"AnadirObservacionesReservaWeb/" + Segment(std::string(21, '1')) + "/nota",
-                                    "AnadirObservacionesReservaWeb/" + loc + "/" + Segment("pago\x02hecho")}) {
+    for (const std::string& ruta : {"AnadirObservacionesReservaWeb/" + SegmentoURL(std::string(21, '1')) + "/nota",
+                                    "AnadirObservacionesReservaWeb/" + loc + "/" + SegmentoURL("pago\x02hecho")}) {
       SCOPED_TRACE(ruta);
       const size_t lineas = api_->Log().Lines().size();
       EXPECT_EQ(ResultInt(api_->Get(ruta)), 0);
@@ -332,15 +335,15 @@ TEST(DoorTextsStaffApp, ATextItsColumnCannotHoldFailsTheMethodNamingTheFieldAndS
     const char* campo;
   };
   const Caso casos[] = {
-      {"a search pattern with a control character", [&] { return m.Llamar("getClientesJSON/" + Segment("an\x01a")); },
-       "patron"},
-      {"a room code not UTF-8", [&] { return m.Llamar("CambiarDisponibilidad/" + Segment("10\xFF") + "/S"); },
+      {"a search pattern with a control character",
+       [&] { return m.Llamar("getClientesJSON/" + SegmentoURL("an\x01a")); }, "patron"},
+      {"a room code not UTF-8", [&] { return m.Llamar("CambiarDisponibilidad/" + SegmentoURL("10\xFF") + "/S"); },
        "habitacion_"},
       {"a room type over 8 characters",
-       [&] { return m.Llamar("GetHabitacionesDetalleLibres/" + dia + "/" + salida + "/" + Segment("DOBLEDOBLE")); },
+       [&] { return m.Llamar("GetHabitacionesDetalleLibres/" + dia + "/" + salida + "/" + SegmentoURL("DOBLEDOBLE")); },
        "tipoHab"},
       {"a floor over 20 characters",
-       [&] { return m.Llamar("GetListadoGobernanta/" + dia + "/" + Segment(std::string(21, 'p'))); }, "Plantas"},
+       [&] { return m.Llamar("GetListadoGobernanta/" + dia + "/" + SegmentoURL(std::string(21, 'p'))); }, "Plantas"},
       {"a log-in name over 30 characters", [&] { return m.Login(std::string(31, 'l'), "admin"); }, "login"},
       {"a password with a control character", [&] { return m.Login("admin", "ad\x7Fmin"); }, "password"},
       {"a customer's first name over 60 characters",
@@ -426,15 +429,15 @@ TEST(DoorCharacters, ADocumentHoldingACharacterWhoseUpperCaseTheSetLacksBreaksNo
       {"newer generation", schema::Kind::Hotel, conF,
        [](ApiServer& api) {
          // No header: only the customer of the text is looked up by its document and stored.
-         return ResultText(api.Get("GuardarReserva/" + Segment("") + "/" + Segment(TextoCliente({{2, "NUEVO9"}})) +
-                                   "/" + Segment("")));
+         return ResultText(api.Get("GuardarReserva/" + SegmentoURL("") + "/" +
+                                   SegmentoURL(TextoCliente({{2, "NUEVO9"}})) + "/" + SegmentoURL("")));
        },
        "SE HAN PRODUCIDO ERRORES AL GUARDAR LA RESERVA"},
       {"older generation", schema::Kind::HotelV4, conF,
        [](ApiServer& api) {
-         return ResultText(api.Get("GuardarReserva/" + Segment("Eva Sol--600111222--" + Dia(0) + "--0--0--0--") + "/" +
-                                   Segment(TextoCliente({{2, "nuevo9"}})) + "/" +
-                                   Segment(older_bookings::Lineas({older_bookings::Linea{}}))));
+         return ResultText(api.Get("GuardarReserva/" + SegmentoURL("Eva Sol--600111222--" + Dia(0) + "--0--0--0--") +
+                                   "/" + SegmentoURL(TextoCliente({{2, "nuevo9"}})) + "/" +
+                                   SegmentoURL(older_bookings::Lineas({older_bookings::Linea{}}))));
        },
        "ERROR. NO SE HA PODIDO GUARDAR LA RESERVA"},
   };
@@ -442,13 +445,13 @@ TEST(DoorCharacters, ADocumentHoldingACharacterWhoseUpperCaseTheSetLacksBreaksNo
     SCOPED_TRACE(c.nombre);
     api::LimiteIntentosLogin().Vaciar();
     ApiServer api(c.kind);
-    EXPECT_GT(ResultInt(api.Get("AltaCliente/" + Segment(c.alta) + "/clave")), 0);
+    EXPECT_GT(ResultInt(api.Get("AltaCliente/" + SegmentoURL(c.alta) + "/clave")), 0);
     const std::string respuesta = c.guardar(api);
     EXPECT_NE(respuesta, c.error);
     for (const auto& [nivel, linea] : api.Log().Lines())
       EXPECT_EQ(linea.find("transliterate"), std::string::npos) << linea;
     // The stored document itself is still found.
-    EXPECT_EQ(ResultInt(api.Get("ExisteClienteDNI/" + Segment("X" + kF + "1"))) > 0, true);
+    EXPECT_EQ(ResultInt(api.Get("ExisteClienteDNI/" + SegmentoURL("X" + kF + "1"))) > 0, true);
   }
 }
 

@@ -19,6 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include "api_test_server.h"
+#include "foundation/stringsutils.h"
 #include "mobile_reservas_fixture.h"
 #include "mobile_test_support.h"
 #include "older_bookings_fixture.h"
@@ -30,7 +31,6 @@ namespace {
 using api_test::ApiServer;
 using api_test::Lines;
 using api_test::ResultText;
-using api_test::Segment;
 
 const char kErrorV5[] = "SE HAN PRODUCIDO ERRORES AL GUARDAR LA RESERVA";
 const char kErrorV4[] = "ERROR. NO SE HA PODIDO GUARDAR LA RESERVA";
@@ -49,7 +49,7 @@ bool Registrado(const ApiServer& api, const std::string& texto) {
 }
 
 std::string Ruta(const std::string& metodo, const std::string& cabecera, const std::string& lineas) {
-  return metodo + "/" + Segment(cabecera) + "/" + Segment("") + "/" + Segment(lineas);
+  return metodo + "/" + SegmentoURL(cabecera) + "/" + SegmentoURL("") + "/" + SegmentoURL(lineas);
 }
 
 std::string Cabecera(const std::string& deposito = "0") {
@@ -347,8 +347,9 @@ TEST(DoorValues, AChangeOfABookingRefusesValuesOutOfRangeButAStayUnderWayKeepsIt
     }
     const std::string antes = api.Db().Valor(titular);
     auto modificar = [&](const std::string& deposito, const std::string& lineas) {
-      return ResultText(api.Get("ModificarReserva/" + g.codigo + "/" + Segment(localizador) + "/" + g.tipoRes + "/" +
-                                Segment("Otro--1--" + Dia(0) + "--" + deposito + "--0--0") + "/" + Segment(lineas)));
+      return ResultText(api.Get("ModificarReserva/" + g.codigo + "/" + SegmentoURL(localizador) + "/" + g.tipoRes +
+                                "/" + SegmentoURL("Otro--1--" + Dia(0) + "--" + deposito + "--0--0") + "/" +
+                                SegmentoURL(lineas)));
     };
     for (const Caso& c : casos) {
       SCOPED_TRACE(c.nombre);
@@ -578,7 +579,7 @@ TEST(DoorValues, APriceIsAskedOnlyForDatesWithinTheCenturiesServedAndAtMostAYear
   const std::string peticion = R"({"TARIFA_":"WEB","TIPOHAB_":"DBL","REGIMEN_":"AD","FECHAIN":"0001-01-01",)"
                                R"("FECHAOUT":"9999-12-31","FECHA_RESERVA":")" +
                                Dia(0) + R"(","SUPLEMENTOS":[],"GASTOS":[],"NUM_NINOS":"0","NUM_ADULTOS":"2"})";
-  EXPECT_EQ(ResultText(api.Get("CalcularPrecioFinalDetalleJSON_V5/" + Segment(peticion) + "/false")), "{}");
+  EXPECT_EQ(ResultText(api.Get("CalcularPrecioFinalDetalleJSON_V5/" + SegmentoURL(peticion) + "/false")), "{}");
   EXPECT_TRUE(Registrado(api, "FECHAIN: fecha fuera de los a\xC3\xB1os 1900 a 2199"));
 }
 

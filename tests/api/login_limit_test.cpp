@@ -19,6 +19,7 @@
 #include "api/callcontext.h"
 #include "api/intentos.h"
 #include "api_test_server.h"
+#include "foundation/stringsutils.h"
 #include "mobile_test_support.h"
 #include "platform/deadline.h"
 #include "support/a_la_vez.h"
@@ -30,7 +31,6 @@ namespace {
 using api::LimiteIntentos;
 using api_test::ApiServer;
 using api_test::ResultInt;
-using api_test::Segment;
 using Cuenta = LimiteIntentos::Cuenta;
 using Clock = std::chrono::system_clock;
 
@@ -446,7 +446,7 @@ TEST_F(LoginLimitApiTest, WebLogInsShareTheCountOfTheEmailTheDatabaseMatchesAndC
     api::LimiteIntentosLogin().Vaciar();
     ApiServer api(kind);
     auto login = [&api](const std::string& email, const std::string& pass) {
-      return ResultInt(api.Get("HacerLogin/" + Segment(email) + "/" + Segment(pass)));
+      return ResultInt(api.Get("HacerLogin/" + SegmentoURL(email) + "/" + SegmentoURL(pass)));
     };
     struct Case {
       const char* pass;

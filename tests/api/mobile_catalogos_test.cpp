@@ -10,10 +10,10 @@
 
 #include "api/callcontext.h"
 #include "api/mobile_frame.h"
+#include "foundation/stringsutils.h"
 #include "mobile_test_support.h"
 #include "platform/rest/session.h"
 
-using api_test::Segment;
 using mobile_test::kBasicMobile;
 using mobile_test::MobileApi;
 using mobile_test::Respuesta;
@@ -215,7 +215,7 @@ TEST(MobileCatalogos, RateOfAStay) {
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
     const Respuesta r =
-        m.Llamar(std::string("GetDatosTarifaJSONMobile/") + c.tarifa + "/2027-02-01/" + Segment(c.salida));
+        m.Llamar(std::string("GetDatosTarifaJSONMobile/") + c.tarifa + "/2027-02-01/" + SegmentoURL(c.salida));
     EXPECT_EQ(r.error, c.error);
     if (*c.codigo) {
       EXPECT_EQ(r.valor.at("CODIGO"), c.codigo);

@@ -13,12 +13,12 @@
 #include "api/callcontext.h"
 #include "api/mobile_frame.h"
 #include "foundation/codigolibre.h"
+#include "foundation/stringsutils.h"
 #include "hotel/bloqueoreservas.h"
 #include "mobile_test_support.h"
 #include "platform/db/ibx.h"
 #include "platform/db/statement.h"
 
-using api_test::Segment;
 using mobile_test::MobileApi;
 using mobile_test::Respuesta;
 using JSON = nlohmann::ordered_json;
@@ -80,7 +80,7 @@ TEST(MobileClientes, SearchByNamePattern) {
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
-    const Respuesta r = m.Llamar("getClientesJSON/" + Segment(c.patron));
+    const Respuesta r = m.Llamar("getClientesJSON/" + SegmentoURL(c.patron));
     EXPECT_EQ(r.error, "");
     EXPECT_EQ(Codigos(r.valor), c.codigos) << r.valor.dump();
     EXPECT_TRUE(m.LogContiene(0, "Devueltos " + std::to_string(c.codigos.size()) + " clientes."));

@@ -11,9 +11,9 @@
 
 #include "api/mobile_frame.h"
 #include "api_test_server.h"
+#include "foundation/stringsutils.h"
 #include "mobile_test_support.h"
 
-using api_test::Segment;
 using mobile_test::MobileApi;
 using mobile_test::Respuesta;
 
@@ -98,7 +98,7 @@ std::string Resumen(const nlohmann::ordered_json& e) {
 }
 
 std::string Gobernanta(const std::string& fecha, const std::string& plantas) {
-  return "GetListadoGobernanta/" + fecha + "/" + Segment(plantas);
+  return "GetListadoGobernanta/" + fecha + "/" + SegmentoURL(plantas);
 }
 
 TEST(MobileGobernanta, DayListByFloorAndRoomWithTheNotesThatApply) {
@@ -229,7 +229,7 @@ TEST(MobileCocina, MealDaysWithinTheRangeBothEndsIncluded) {
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(std::string(c.desde) + " - " + c.hasta);
-    const Respuesta r = m.Llamar("GetListadoCocina/" + Segment(c.desde) + "/" + Segment(c.hasta));
+    const Respuesta r = m.Llamar("GetListadoCocina/" + SegmentoURL(c.desde) + "/" + SegmentoURL(c.hasta));
     EXPECT_EQ(r.error, "");
     ASSERT_TRUE(r.valor.is_array()) << r.valor.dump();
     std::vector<std::string> comidas;

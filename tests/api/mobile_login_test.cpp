@@ -12,13 +12,13 @@
 #include "api/mobile_frame.h"
 #include "api_test_server.h"
 #include "foundation/conexionbd.h"
+#include "foundation/stringsutils.h"
 #include "foundation/usuario.h"
 #include "mobile_test_support.h"
 #include "platform/errors.h"
 #include "platform/rest/session.h"
 
 using api_test::ApiServer;
-using api_test::Segment;
 using mobile_test::kBasicMobile;
 using mobile_test::LogContiene;
 using mobile_test::Respuesta;
@@ -60,7 +60,8 @@ class MobileLogin : public ::testing::Test {
   }
 
   rest_test::Reply Login(const std::string& desc, const std::string& login, const std::string& pass) {
-    return api_->Get("LoginBDString/" + Segment(desc) + "/X/" + Segment(login) + "/" + Segment(pass), {kBasicMobile});
+    return api_->Get("LoginBDString/" + SegmentoURL(desc) + "/X/" + SegmentoURL(login) + "/" + SegmentoURL(pass),
+                     {kBasicMobile});
   }
   // The bookings right of the seeded seller's profile (RECEP), which the
   // frame tests below ask of it through the deletion's right (bit 1).
@@ -178,13 +179,13 @@ TEST_F(MobileLogin, CompanyWithoutServerGoesThroughTheServiceServer) {
     const Respuesta login = Resultado(Login("Hotel Sól", "admin", "admin"));
     EXPECT_EQ(login.valor, c.resultado);
     EXPECT_EQ(login.error.empty(), c.resultado == 0) << login.error;
-    const Respuesta version = Resultado(api_->Get("getVersionBD/" + Segment("Hotel Sól"), {kBasicMobile}));
+    const Respuesta version = Resultado(api_->Get("getVersionBD/" + SegmentoURL("Hotel Sól"), {kBasicMobile}));
     EXPECT_EQ(version.error.empty(), c.resultado == 0) << version.error;
   }
 }
 
 TEST_F(MobileLogin, EmployeesAndDatabaseVersion) {
-  Respuesta r = Resultado(api_->Get("getEmpleados/" + Segment("HOTEL S^óL"), {kBasicMobile}));
+  Respuesta r = Resultado(api_->Get("getEmpleados/" + SegmentoURL("HOTEL S^óL"), {kBasicMobile}));
   EXPECT_EQ(r.error, "");
   EXPECT_EQ(r.valor,
             nlohmann::ordered_json::parse(
@@ -194,7 +195,7 @@ TEST_F(MobileLogin, EmployeesAndDatabaseVersion) {
                              {"login":"jefe","nombre":"jefe","preservas":"15","pclientes":"15","phabitaciones":"15"}])"));
   EXPECT_TRUE(LogContiene(*api_, 0, "Corvana Mobile. Devueltos 3 empleados"));
 
-  r = Resultado(api_->Get("getVersionBD/" + Segment("Hotel Sól"), {kBasicMobile}));
+  r = Resultado(api_->Get("getVersionBD/" + SegmentoURL("Hotel Sól"), {kBasicMobile}));
   EXPECT_EQ(r.valor, nlohmann::ordered_json::parse(R"({"major":"9","minor":"0","release":"5","build":"0"})"));
   EXPECT_EQ(r.error, "");
 
@@ -213,7 +214,7 @@ TEST_F(MobileLogin, EmployeesAndDatabaseVersion) {
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(std::string(c.metodo) + " " + c.descripcion);
-    r = Resultado(api_->Get(std::string(c.metodo) + "/" + Segment(c.descripcion), {kBasicMobile}));
+    r = Resultado(api_->Get(std::string(c.metodo) + "/" + SegmentoURL(c.descripcion), {kBasicMobile}));
     EXPECT_EQ(r.valor, nlohmann::ordered_json::parse(c.vacio));
     EXPECT_NE(r.error, "");
     EXPECT_EQ(r.error.rfind(c.error, 0), 0u) << r.error;
@@ -349,7 +350,7 @@ TEST_F(MobileLogin, PasswordChangedAfterLogInRefusesTheSession) {
 
 TEST(MobileApiSupport, LogsInAndContinuesTheSessionOverGetAndPost) {
   mobile_test::MobileApi m(schema::Kind::Hotel);
-  EXPECT_EQ(m.Llamar("getVersionBD/" + Segment(mobile_test::kEmpresa)).error, "");
+  EXPECT_EQ(m.Llamar("getVersionBD/" + SegmentoURL(mobile_test::kEmpresa)).error, "");
   // A body of parameters reaches the method as the path's would.
   const Respuesta r = m.Enviar("getVersionBD", R"({"_parameters":["Hotel Fixture"]})");
   EXPECT_EQ(r.error, "");

@@ -10,12 +10,12 @@
 
 #include "api/mobile_frame.h"
 #include "foundation/conexionbd.h"
+#include "foundation/stringsutils.h"
 #include "mobile_test_support.h"
 
 namespace {
 
 using api_test::ApiServer;
-using api_test::Segment;
 using mobile_test::kBasicMobile;
 using mobile_test::Respuesta;
 using mobile_test::Resultado;
@@ -32,7 +32,7 @@ std::vector<std::string> Errores(const ApiServer& api, size_t desde, const std::
 TEST(MobileLoginOlderGeneration, TheLogInAndTheStaffListSayTheDatabaseHasNoStaffUsers) {
   ApiServer api(schema::Kind::HotelV4);
   api.Context().SetConexiones(mobile_test::ListaConFixture(api.Db()));
-  const std::string empresa = Segment(mobile_test::kEmpresa);
+  const std::string empresa = SegmentoURL(mobile_test::kEmpresa);
   struct Caso {
     const char* nombre;
     std::string ruta;

@@ -15,6 +15,7 @@
 
 #include "api/corvanasvc.h"
 #include "api/mobile_frame.h"
+#include "foundation/stringsutils.h"
 #include "mobile_reservas_fixture.h"
 #include "mobile_test_support.h"
 
@@ -66,7 +67,7 @@ Metodo Con(const char* nombre, std::string ruta, const char* cuerpo, Derecho der
   return {nombre, std::move(ruta), cuerpo, Quien::ConPermiso, derecho, bit, rechazo};
 }
 const char* kNoJson = R"({"_parameters":["no es json"]})";
-const std::string kEmpresa = api_test::Segment(mobile_test::kEmpresa);
+const std::string kEmpresa = SegmentoURL(mobile_test::kEmpresa);
 
 const std::vector<Metodo>& Metodos() {
   using D = Derecho;

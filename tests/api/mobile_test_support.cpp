@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/conexionbd.h"
+#include "foundation/stringsutils.h"
 #include "platform/db/ibx.h"
 
 namespace mobile_test {
@@ -62,8 +63,7 @@ Respuesta MobileApi::Enviar(const std::string& path, const std::string& cuerpo) 
 }
 
 Respuesta MobileApi::Login(const std::string& login, const std::string& pass) {
-  using api_test::Segment;
-  return Llamar("LoginBDString/" + Segment(kEmpresa) + "/X/" + Segment(login) + "/" + Segment(pass));
+  return Llamar("LoginBDString/" + SegmentoURL(kEmpresa) + "/X/" + SegmentoURL(login) + "/" + SegmentoURL(pass));
 }
 
 }  // namespace mobile_test

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "api_test_server.h"
+#include "foundation/stringsutils.h"
 #include "support/filas.h"
 
 namespace payment_test {
@@ -20,7 +21,7 @@ inline std::string Path(const std::string& method, std::initializer_list<std::st
   std::string path = method;
   for (const std::string& a : args) {
     path += '/';
-    path += api_test::Segment(a);
+    path += SegmentoURL(a);
   }
   return path;
 }

@@ -11,6 +11,7 @@
 #include "api/acceso.h"
 #include "api/intentos.h"
 #include "api_test_server.h"
+#include "foundation/stringsutils.h"
 #include "platform/scramble.h"
 #include "platform/servicelog.h"
 #include "support/fake_svc_context.h"
@@ -19,7 +20,6 @@ namespace {
 
 using api_test::ApiServer;
 using api_test::ResultInt;
-using api_test::Segment;
 using Headers = std::vector<std::pair<std::string, std::string>>;
 
 // The refusal while [Web] sets nothing names the keys to set; a refusal by
@@ -150,17 +150,17 @@ TEST_F(WebAccessTest, TheSettingDecidesWhoReachesTheAccountsAndTheCatalogueStays
 TEST_F(WebAccessTest, FromElsewhereWithoutASettingEveryAccountAndBookingMethodIsRefusedAndNothingChanges) {
   const std::string before = Cuenta();
   api.SetClientAddress(kFuera);
-  const std::string cabecera = Segment("Intruso--600000000--2030-01-01--0--0--0");
-  const std::string lineas = Segment("CONH--1--2030-01-01--2030-01-03--101--AD");
+  const std::string cabecera = SegmentoURL("Intruso--600000000--2030-01-01--0--0--0");
+  const std::string lineas = SegmentoURL("CONH--1--2030-01-01--2030-01-03--101--AD");
   const std::string paths[] = {
-      "ModificaCliente/" + Segment(TextoCliente("50000001A", "atacante@example.com")),
+      "ModificaCliente/" + SegmentoURL(TextoCliente("50000001A", "atacante@example.com")),
       "RecuperarPass/atacante%40example.com",
       "RecuperarPass/marta%40example.com",
       "HacerLogin/marta%40example.com/marta2026",
       "ExisteCliente/marta%40example.com",
       "ExisteClienteDNI/50000001A",
       "CambioPass/marta%40example.com/marta2026/robada",
-      "AltaCliente/" + Segment(TextoCliente("NUEVO1", "nuevo@example.com")) + "/x",
+      "AltaCliente/" + SegmentoURL(TextoCliente("NUEVO1", "nuevo@example.com")) + "/x",
       "GetDatosCliente/900",
       "GetReservasCliente/900",
       "GetReservasClienteJSON/900",

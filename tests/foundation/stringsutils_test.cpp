@@ -61,6 +61,27 @@ TEST(CodeLetters, TwentyCapitalsWithoutIOT) {
   EXPECT_EQ(kCodeLetters.back(), 'W');
 }
 
+TEST(SegmentoURL, KeepsTheUnreservedAsciiAndEncodesEveryOtherByteInCapitalHex) {
+  struct {
+    std::string text, expected;
+  } cases[] = {
+      {"AZaz09-._~", "AZaz09-._~"},
+      {"a/b?c=d&e#f", "a%2Fb%3Fc%3Dd%26e%23f"},
+      {"100% ok+", "100%25%20ok%2B"},
+      {"..", ".."},
+      {"Espa\xC3\xB1"
+       "a",
+       "Espa%C3%B1a"},
+      {"\xE9\xFF", "%E9%FF"},
+      {std::string("a\0b\x7F", 4), "a%00b%7F"},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(SegmentoURL(c.text), c.expected);
+  }
+}
+
 }  // namespace
 
 TEST(CondicionContiene, OneBoundWordPerTermPhrasesKeptWhole) {

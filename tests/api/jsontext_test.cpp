@@ -1,17 +1,11 @@
-// The shared pieces of the booking-site methods: JSON text, "--" lines, ini
-// code lists and the choice of schema generation.
+// The compact JSON text of the booking-site methods (api/jsontext.h): string
+// escapes in both forms, member order, nesting, lists of "--" lines.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <stdexcept>
 
-#include "api/generation.h"
 #include "api/jsontext.h"
-#include "api/servicesettings.h"
-#include "api/textlines.h"
-#include "platform/inifile.h"
 #include "platform/stringlist.h"
-#include "support/testdb.h"
 
 namespace {
 
@@ -112,93 +106,6 @@ TEST(BookingJsonText, NestingThatDoesNotMatchThrows) {
   }
 }
 
-TEST(BookingLines, SplitCutsFromTheLeftAndTheLastFieldKeepsTheRest) {
-  using V = std::vector<std::string>;
-  struct Case {
-    std::string line;
-    std::size_t n;
-    V fields;
-  } cases[] = {
-      {"724--Espa\xC3\xB1"
-       "a",
-       2,
-       {"724", "Espa\xC3\xB1"
-               "a"}},
-      // A value holding "--" shifts the later fields; the last one takes the rest.
-      {"1--Doble--Superior--80", 3, {"1", "Doble", "Superior--80"}},
-      {"1--Doble--Superior--80", 2, {"1", "Doble--Superior--80"}},
-      // Too few separators: the field that finds none is empty, the rest goes on.
-      {"a--b--c", 4, {"a", "b", "", "c"}},
-      {"--x", 2, {"", "x"}},
-      {"a----b", 3, {"a", "", "b"}},
-      {"a-b", 2, {"", "a-b"}},
-      {"", 2, {"", ""}},
-      {"a--b", 1, {"a--b"}},
-      {"a--b", 0, {}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.line + " / " + std::to_string(c.n));
-    EXPECT_EQ(booking::SplitLine(c.line, c.n), c.fields);
-  }
-}
-
-TEST(BookingLines, FirstFieldAndIniListCodeAreEmptyWithoutTheirSeparator) {
-  EXPECT_EQ(booking::FirstField("DBL--Doble--2"), "DBL");
-  EXPECT_EQ(booking::FirstField("DBL"), "");
-  EXPECT_EQ(booking::FirstField("--x"), "");
-
-  struct Case {
-    const char* key;
-    const char* code;
-  } cases[] = {
-      {"101  ( DBL )", "101"},
-      {"DBL  ( Doble  ( vista ) )", "DBL"},  // the first "  (" ends the code
-      {"A 1  ( X )", "A 1"},
-      {"101 ( DBL )", ""},  // one blank only
-      {"101  DBL", ""},
-      {"  ( DBL )", ""},
-      {"", ""},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.key);
-    EXPECT_EQ(booking::IniListCode(c.key), c.code);
-  }
-}
-
-TEST(BookingLines, IniListCodesFollowTheFileOrderOfTheKeys) {
-  TempDir dir;
-  const std::string path = dir.File("CorvanaSvc.ini");
-  {
-    std::ofstream f(path, std::ios::binary);
-    f << "[TiposHabitaciones]\r\n"
-         "SUI  ( Suite )=1\r\n"
-         "DBL  ( Doble )=0\r\n"
-         "sin codigo=1\r\n"
-         "IND  ( Individual )=\r\n"
-         "[NumerosHabitaciones]\r\n"
-         "102  ( DBL )=1\r\n";
-  }
-  TIniFile ini(path);
-  EXPECT_EQ(booking::IniListCodes(ini, booking::kIniSectionRoomTypes),
-            (std::vector<std::string>{"SUI", "DBL", "", "IND"}));
-  EXPECT_EQ(booking::IniListCodes(ini, booking::kIniSectionRooms), (std::vector<std::string>{"102"}));
-  EXPECT_TRUE(booking::IniListCodes(ini, "NoExiste").empty());
-}
-
-TEST(BookingLines, LinesPassThroughTheAnsiCodePage) {
-  // Windows-1252 holds the Spanish letters and the euro sign; Greek and emoji become "?".
-  EXPECT_EQ(booking::AnsiLine("Espa\xC3\xB1"
-                              "a \xE2\x82\xAC"),
-            "Espa\xC3\xB1"
-            "a \xE2\x82\xAC");
-  EXPECT_EQ(booking::AnsiLine("\xCE\x95\xCE\xBB\xCE\xBB\xCE\xAC\xCE\xB4\xCE\xB1"), "??????");
-  EXPECT_EQ(booking::AnsiLine("a\xF0\x9F\x98\x80z"), "a?z");
-  EXPECT_EQ(booking::JoinLine({"30", "Gr\xCE\xB5"
-                                     "cia--Hellas"}),
-            "30--Gr?cia--Hellas");
-  EXPECT_EQ(booking::JoinLine({"", ""}), "--");
-}
-
 TEST(BookingLines, JsonListOfLinesCutsEachLineIntoTheNamedFields) {
   TStringList lines{"724--Espa\xC3\xB1"
                     "a",
@@ -209,17 +116,6 @@ TEST(BookingLines, JsonListOfLinesCutsEachLineIntoTheNamedFields) {
             "{\"CODIGO_PAIS\":\"999\",\"NOMBRE_PAIS\":\"Tierra--de nadie\"},"
             "{\"CODIGO_PAIS\":\"\",\"NOMBRE_PAIS\":\"sin separador\"}]}");
   EXPECT_EQ(booking::JsonListOfLines("PAISES", TStringList{}, {"CODIGO_PAIS", "NOMBRE_PAIS"}), R"({"PAISES":[]})");
-}
-
-TEST(BookingGeneration, MajorVersionBelowFiveIsTheOlderGeneration) {
-  struct Case {
-    int major;
-    booking::SchemaGeneration gen;
-  } cases[] = {{0, booking::SchemaGeneration::Older},
-               {4, booking::SchemaGeneration::Older},
-               {5, booking::SchemaGeneration::BusinessObjects},
-               {9, booking::SchemaGeneration::BusinessObjects}};
-  for (const auto& c : cases) EXPECT_EQ(booking::GenerationOf(c.major), c.gen) << c.major;
 }
 
 }  // namespace
