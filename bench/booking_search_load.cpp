@@ -101,10 +101,13 @@ INSERT INTO ESTADO_RESERVA (ESTADORESERVA_, ESTADORESERVA, COLOR_RESERVA, COLOR_
 INSERT INTO PROCEDENCIA_RESERVA (PROCEDENCIA_, PROCEDENCIA, OBS_PROCEDENCIA) VALUES ('WEB', 'Web', '');
 )SQL";
 
-// Kept parts the service of this program's own has built, as its child
-// process publishes them (shared memory, written every 100 ms); null with a
-// service running elsewhere.
-std::atomic<uint64_t>* g_partesHechas = nullptr;
+// Kept parts the service of this program's own has built whole and renewed
+// for some days, as its child process publishes them (shared memory, written
+// every 100 ms); null with a service running elsewhere.
+struct PartesPublicadas {
+  std::atomic<uint64_t> hechas{0}, renovadas{0};
+};
+PartesPublicadas* g_partes = nullptr;
 
 bench::Estancia LeerEstancia(const std::string& texto) {
   const size_t barra = texto.find('/');
@@ -185,7 +188,8 @@ std::string Carga() {
     std::atomic<bool> publicando{true};
     std::thread publicar([&] {
       while (publicando) {
-        g_partesHechas->store(PartesGuardadasHechas());
+        g_partes->hechas.store(PartesGuardadasHechas());
+        g_partes->renovadas.store(PartesGuardadasRenovadas());
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
       }
     });
@@ -287,9 +291,11 @@ struct Paso {
   std::vector<double> ms;  // every timed round
   long long llamadas = 0;  // calls made in the timed rounds
   double segundos = 0, cpu = 0;
+  double cpuCliente = 0;  // this program's own, every thread
   std::string cargaAntes, cargaDespues;
   long long escrituras = 0;  // background writes made during the step
-  long long partes = -1;     // kept parts the service built during it (-1: unknown)
+  long long partes = -1;     // kept parts the service built whole during it (-1: unknown)
+  long long renovadas = -1;  // and renewed for some days
 };
 
 double Percentil(std::vector<double> v, double p) {
@@ -334,8 +340,9 @@ Paso Medir(const Opciones& o, int n, const Ronda& ronda, const Escritor* escrito
   while (listos < n) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   paso.cargaAntes = Carga();
   const long long escritas0 = escritor ? escritor->Hechas() : 0;
-  const long long partes0 = g_partesHechas ? (long long)g_partesHechas->load() : -1;
-  const double cpu0 = CpuDe(o.pid);
+  const long long partes0 = g_partes ? (long long)g_partes->hechas.load() : -1;
+  const long long renovadas0 = g_partes ? (long long)g_partes->renovadas.load() : -1;
+  const double cpu0 = CpuDe(o.pid), cliente0 = CpuDe(getpid());
   const auto t0 = std::chrono::steady_clock::now();
   empezar = true;
   std::this_thread::sleep_for(std::chrono::seconds(o.segundos));
@@ -343,8 +350,12 @@ Paso Medir(const Opciones& o, int n, const Ronda& ronda, const Escritor* escrito
   for (auto& h : hilos) h.join();
   paso.segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   paso.cpu = CpuDe(o.pid) - cpu0;
+  paso.cpuCliente = CpuDe(getpid()) - cliente0;
   if (escritor) paso.escrituras = escritor->Hechas() - escritas0;
-  if (g_partesHechas) paso.partes = (long long)g_partesHechas->load() - partes0;
+  if (g_partes) {
+    paso.partes = (long long)g_partes->hechas.load() - partes0;
+    paso.renovadas = (long long)g_partes->renovadas.load() - renovadas0;
+  }
   paso.cargaDespues = Carga();
   for (const std::string& e : errores)
     if (!e.empty()) throw std::runtime_error(e);
@@ -365,18 +376,20 @@ void MedirBusquedas(const Opciones& o) {
   Escritor escritor(o);
   if (o.escrituras > 0)
     std::printf("with %d writes a second in the background (saves and cancellations)\n", o.escrituras);
-  std::printf("%-11s %10s %9s %9s %14s %9s %9s  %s\n", "connections", "searches/s", "p50 ms", "p99 ms", "server CPU ms",
-              "writes/s", "builds/s", "load average before / after");
+  std::printf("%-11s %10s %9s %9s %14s %14s %9s %9s %10s  %s\n", "connections", "searches/s", "p50 ms", "p99 ms",
+              "server CPU ms", "client CPU ms", "writes/s", "builds/s", "renewed/s", "load average before / after");
   for (int n : o.conexiones) {
     const Paso p = Medir(o, n, busqueda, &escritor);
     const std::string error = escritor.Error();
     if (!error.empty()) throw std::runtime_error("the background writes stopped: " + error);
     const double busquedas = double(p.ms.size());
-    char partes[32] = "?";
+    char partes[32] = "?", renovadas[32] = "?";
     if (p.partes >= 0) std::snprintf(partes, sizeof partes, "%.1f", double(p.partes) / p.segundos);
-    std::printf("%-11d %10.1f %9.1f %9.1f %14.2f %9.1f %9s  %s / %s\n", n, busquedas / p.segundos, Percentil(p.ms, 0.5),
-                Percentil(p.ms, 0.99), busquedas > 0 ? 1000.0 * p.cpu / busquedas : 0.0,
-                double(p.escrituras) / p.segundos, partes, p.cargaAntes.c_str(), p.cargaDespues.c_str());
+    if (p.renovadas >= 0) std::snprintf(renovadas, sizeof renovadas, "%.1f", double(p.renovadas) / p.segundos);
+    std::printf("%-11d %10.1f %9.1f %9.1f %14.2f %14.2f %9.1f %9s %10s  %s / %s\n", n, busquedas / p.segundos,
+                Percentil(p.ms, 0.5), Percentil(p.ms, 0.99), busquedas > 0 ? 1000.0 * p.cpu / busquedas : 0.0,
+                busquedas > 0 ? 1000.0 * p.cpuCliente / busquedas : 0.0, double(p.escrituras) / p.segundos, partes,
+                renovadas, p.cargaAntes.c_str(), p.cargaDespues.c_str());
     std::fflush(stdout);
   }
 }
@@ -454,9 +467,9 @@ int main(int argc, char** argv) {
     pid_t hijo = 0;
     if (!o.port) {
       void* compartida =
-          mmap(nullptr, sizeof(std::atomic<uint64_t>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+          mmap(nullptr, sizeof(PartesPublicadas), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
       if (compartida == MAP_FAILED) throw std::runtime_error("mmap failed");
-      g_partesHechas = new (compartida) std::atomic<uint64_t>(0);
+      g_partes = new (compartida) PartesPublicadas();
       int aviso[2];
       if (pipe(aviso) != 0 || pipe(fin) != 0) throw std::runtime_error("pipe failed");
       rest_test::Cert();  // one certificate for the service and its callers

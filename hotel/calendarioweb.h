@@ -12,8 +12,9 @@
 // CalendarioWeb keeps the calendar of each database among what is kept of it
 // (hotel/datosguardados.h) and hands it out again while the day is the same
 // and the database's change counter says nothing has changed: one short read
-// per call. Any thread may call it; the calendars it hands out are shared and
-// never change.
+// per call. After a booking is written only the booked nights of the days it
+// wrote are read again (hotel/datosguardados.h, DiasTocados). Any thread may
+// call it; the calendars it hands out are shared and never change.
 #include <memory>
 #include <string>
 #include <utility>
@@ -41,10 +42,6 @@ class TCalendarioWeb {
   std::string fechaMax;
   // By day, then room type.
   std::vector<PrecioDia> precios;
-
- private:
-  void CargarDiasLlenos(TIBQuery& q, TDateTime hoy);
-  void CargarPrecios(TIBQuery& q, TDateTime hoy);
 };
 
 // The calendar of q's database from `hoy` on: the one kept for that database

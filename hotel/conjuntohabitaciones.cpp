@@ -266,11 +266,19 @@ Guardado OcupacionGuardada(TIBQuery& q, TDateTime desde) {
   }
   static const TablasVigiladas tablas =
       Tablas({"TIPOHABITACION", "HABITACION", "DETALLERESERVA_HOTEL", "RESERVA_HOTEL", "BLOQUEO_HABITACION"});
-  g.ocupacion = g.datos->Parte<TOcupacionGuardada>("ocupacion", tablas, q, [primera](TIBQuery& query) {
-    auto ocupacion = std::make_shared<TOcupacionGuardada>();
-    ocupacion->Cargar(query, primera);
-    return std::shared_ptr<const TOcupacionGuardada>(std::move(ocupacion));
-  });
+  // A booking written renews the lines of the days it wrote.
+  g.ocupacion = g.datos->Parte<TOcupacionGuardada>(
+      "ocupacion", tablas, TablasConDias(), q,
+      [primera](TIBQuery& query) {
+        auto ocupacion = std::make_shared<TOcupacionGuardada>();
+        ocupacion->Cargar(query, primera);
+        return std::shared_ptr<const TOcupacionGuardada>(std::move(ocupacion));
+      },
+      [](TIBQuery& query, const TOcupacionGuardada& anterior, const DiasTocados& dias) {
+        auto ocupacion = std::make_shared<TOcupacionGuardada>();
+        ocupacion->Renovar(query, anterior, dias.desde, dias.hasta);
+        return std::shared_ptr<const TOcupacionGuardada>(std::move(ocupacion));
+      });
   return g;
 }
 

@@ -54,6 +54,7 @@ std::optional<TablasVigiladas> BitDe(std::string_view nombre) {
 }
 
 std::atomic<uint64_t> g_partesHechas{0};
+std::atomic<uint64_t> g_partesRenovadas{0};
 
 }  // namespace
 
@@ -69,10 +70,16 @@ TablasVigiladas Tablas(std::initializer_list<std::string_view> nombres) {
 
 TablasVigiladas TablaDeFila(std::string_view nombre) { return BitDe(ClaveBase(nombre)).value_or(kTodasLasTablas); }
 
-uint64_t PartesGuardadasHechas() { return g_partesHechas.load(std::memory_order_relaxed); }
+TablasVigiladas TablasConDias() {
+  static const TablasVigiladas t = Tablas({"DETALLERESERVA_PRECIODIAEST", "DETALLERESERVA_HOTEL", "RESERVA_HOTEL"});
+  return t;
+}
 
-std::shared_ptr<const void> TDatosGuardados::ParteSinTipo(const std::string& clave, TIBQuery& q,
-                                                          const std::function<Hecha(TIBQuery&)>& hacer) {
+uint64_t PartesGuardadasHechas() { return g_partesHechas.load(std::memory_order_relaxed); }
+uint64_t PartesGuardadasRenovadas() { return g_partesRenovadas.load(std::memory_order_relaxed); }
+
+std::shared_ptr<const void> TDatosGuardados::ParteSinTipo(
+    const std::string& clave, TIBQuery& q, const std::function<Hecha(TIBQuery&, const Anterior*)>& hacer) {
   std::shared_ptr<Entrada> entrada;
   {
     std::lock_guard lock(mu_);
@@ -84,26 +91,43 @@ std::shared_ptr<const void> TDatosGuardados::ParteSinTipo(const std::string& cla
   BeforeWaiting();  // made by this call, or by another while this one waits
   // One caller makes the part; the others wait for it rather than make it too.
   std::lock_guard haciendo(entrada->haciendo);
+  std::optional<Anterior> anterior;
   {
     std::lock_guard lock(mu_);
     if (entrada->valor) return entrada->valor;
+    anterior = entrada->anterior;
   }
-  g_partesHechas.fetch_add(1, std::memory_order_relaxed);
-  Hecha hecha = hacer(q);
+  (anterior ? g_partesRenovadas : g_partesHechas).fetch_add(1, std::memory_order_relaxed);
+  Hecha hecha = hacer(q, anterior ? &*anterior : nullptr);
   std::lock_guard lock(mu_);
   entrada->valor = hecha.valor;
   entrada->tablas = hecha.tablas;
+  entrada->porDias = hecha.porDias;
+  entrada->anterior.reset();
   return hecha.valor;
 }
 
-std::shared_ptr<TDatosGuardados> TDatosGuardados::Siguientes(TablasVigiladas tocadas) {
+std::shared_ptr<TDatosGuardados> TDatosGuardados::Siguientes(TablasVigiladas tocadas, const DiasTocados& dias) {
   auto siguientes = std::make_shared<TDatosGuardados>(dia_);
   std::lock_guard lock(mu_);
   for (const auto& [clave, e] : partes_) {
-    if (!e->valor || (e->tablas & tocadas) != 0) continue;
+    const TablasVigiladas suyas = e->tablas & tocadas;
+    const bool soloPorDias = (suyas & ~e->porDias) == 0;
+    std::optional<Anterior> anterior = e->valor ? std::nullopt : e->anterior;
+    if (!e->valor && !e->anterior) continue;  // being made whole
+    if (suyas == 0 || (soloPorDias && dias.Ninguno())) {
+      // kept as it is (untouched, or touched on no day)
+    } else if (soloPorDias && !dias.todos) {
+      if (anterior) anterior->dias.Sumar(dias);
+      else anterior = Anterior{e->valor, dias};
+    } else {
+      continue;
+    }
     auto copia = std::make_shared<Entrada>();
-    copia->valor = e->valor;
+    if (!anterior) copia->valor = e->valor;
     copia->tablas = e->tablas;
+    copia->porDias = e->porDias;
+    copia->anterior = std::move(anterior);
     siguientes->partes_.emplace(clave, std::move(copia));
   }
   return siguientes;
@@ -163,37 +187,59 @@ Lectura LeerContador(TIBQuery& q, const Estado* e) {
   return l;
 }
 
-// Whether the counter's rows name their table (the column its later script
-// adds).
-bool FilasConTabla(TIBQuery& q) {
-  OpenSQL(q, {"SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME='CALENDARIO_CAMBIOS' AND "
-              "RDB$FIELD_NAME='TABLA'"});
-  const bool tiene = q.Fields(0).AsInteger() > 0;
+// What the counter's rows say besides their value: the table (the column of
+// its second script) and the days (its third).
+struct Columnas {
+  bool tabla = false, dias = false;
+};
+Columnas ColumnasDelContador(TIBQuery& q) {
+  OpenSQL(q, {"SELECT TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME='CALENDARIO_CAMBIOS' AND "
+              "RDB$FIELD_NAME IN ('TABLA', 'DIA_DESDE', 'DIA_HASTA')"});
+  Columnas c;
+  int dias = 0;
+  for (; !q.Eof(); q.Next()) {
+    const std::string campo = q.Fields(0).AsString();
+    c.tabla = c.tabla || campo == "TABLA";
+    dias += campo == "TABLA" ? 0 : 1;
+  }
   q.Close();
-  return tiene;
+  c.dias = c.tabla && dias == 2;
+  return c;
 }
 
-// The committed rows among the values [desde, hasta], and the tables they
-// name (with `conTablas`; without, every table when there is a row).
+int NumeroDia(const TField& f) { return int(std::floor(f.AsDateTime().Val)); }
+
+// The committed rows among the values [desde, hasta], the tables they name
+// (with `c.tabla`; without, every table when there is a row) and the days
+// they name (with `c.dias`; without, every day when a row names a table of
+// TablasConDias).
 struct Filas {
   int64_t n = 0;
   TablasVigiladas tablas = 0;
+  DiasTocados dias;
 };
-Filas LeerFilas(TIBQuery& q, int64_t desde, int64_t hasta, bool conTablas) {
+Filas LeerFilas(TIBQuery& q, int64_t desde, int64_t hasta, const Columnas& c) {
   Filas f;
-  if (!conTablas) {
+  if (!c.tabla) {
     OpenSQL(q, {"SELECT COUNT(*) FROM CALENDARIO_CAMBIOS WHERE CAMBIO_ BETWEEN :DESDE AND :HASTA"},
             {{"DESDE", desde}, {"HASTA", hasta}});
     f.n = q.Fields(0).AsInt64();
     f.tablas = f.n > 0 ? kTodasLasTablas : 0;
+    f.dias.todos = f.n > 0;
     q.Close();
     return f;
   }
-  OpenSQL(q, {"SELECT TABLA FROM CALENDARIO_CAMBIOS WHERE CAMBIO_ BETWEEN :DESDE AND :HASTA"},
+  OpenSQL(q,
+          {c.dias ? "SELECT TABLA, DIA_DESDE, DIA_HASTA" : "SELECT TABLA, CAST(NULL AS DATE), CAST(NULL AS DATE)",
+           "FROM CALENDARIO_CAMBIOS WHERE CAMBIO_ BETWEEN :DESDE AND :HASTA"},
           {{"DESDE", desde}, {"HASTA", hasta}});
   for (; !q.Eof(); q.Next()) {
     ++f.n;
-    f.tablas |= q.Fields(0).IsNull() ? kTodasLasTablas : TablaDeFila(q.Fields(0).AsString());
+    const TablasVigiladas tabla = q.Fields(0).IsNull() ? kTodasLasTablas : TablaDeFila(q.Fields(0).AsString());
+    f.tablas |= tabla;
+    if ((tabla & TablasConDias()) == 0) continue;
+    if (q.Fields(1).IsNull() || q.Fields(2).IsNull()) f.dias.todos = true;
+    else f.dias.Sumar({false, NumeroDia(q.Fields(1)), NumeroDia(q.Fields(2))});
   }
   q.Close();
   return f;
@@ -220,22 +266,23 @@ Lectura LeerUnaVez(TIBQuery& q, const Estado* e, bool alEmpezar) {
   return LeerContador(q, e);
 }
 
-int64_t ContarFilas(TIBQuery& q, int64_t desde, int64_t hasta) { return LeerFilas(q, desde, hasta, false).n; }
+int64_t ContarFilas(TIBQuery& q, int64_t desde, int64_t hasta) { return LeerFilas(q, desde, hasta, {}).n; }
 
 // Looks at the values the counter took since the last look, and at the ones
 // that look left pending, in a transaction that refuses to read past a row
 // an open transaction holds (read committed, no record version, no wait):
-// a range it counts whole has no such row. With `conTablas`, the tables the
-// committed rows it met name.
+// a range it counts whole has no such row. With the columns `columnas`, the
+// tables and days the committed rows it met name.
 class Clasificacion {
  public:
-  Clasificacion(TIBDatabase& db, int64_t secuencia, const std::vector<Pendiente>& antes, bool conTablas)
+  Clasificacion(TIBDatabase& db, int64_t secuencia, const std::vector<Pendiente>& antes, const Columnas& columnas)
       : tr_(db),
         q_(db, tr_),
         ventana_(secuencia - kVentanaSinFila + 1),
         antes_(antes),
-        conTablas_(conTablas),
-        tocadas_(conTablas ? 0 : kTodasLasTablas) {
+        columnas_(columnas),
+        tocadas_(columnas.tabla ? 0 : kTodasLasTablas) {
+    dias_.todos = !columnas.tabla;
     tr_.Params = {"read_committed", "no_rec_version", "nowait", "read"};
   }
   ~Clasificacion() { q_.Close(); }
@@ -261,16 +308,19 @@ class Clasificacion {
     std::sort(pendientes_.begin(), pendientes_.end());
     return pendientes_;
   }
-  // The tables of the committed rows met (every table without conTablas).
+  // The tables of the committed rows met (every table without their column),
+  // and the days.
   TablasVigiladas Tocadas() const { return tocadas_; }
+  const DiasTocados& Dias() const { return dias_; }
 
  private:
   // The committed rows in [desde, hasta]; none when an open transaction
   // holds one of them.
   std::optional<int64_t> Contar(int64_t desde, int64_t hasta) {
     try {
-      const Filas f = LeerFilas(q_, desde, hasta, conTablas_);
+      const Filas f = LeerFilas(q_, desde, hasta, columnas_);
       tocadas_ |= f.tablas;
+      dias_.Sumar(f.dias);
       return f.n;
     } catch (const EIBError& e) {
       // The documented answer of a read that meets a row an open
@@ -298,8 +348,9 @@ class Clasificacion {
   TIBQuery q_;
   const int64_t ventana_;  // the first value of the last kVentanaSinFila
   const std::vector<Pendiente>& antes_;
-  const bool conTablas_;
+  const Columnas columnas_;
   TablasVigiladas tocadas_;
+  DiasTocados dias_;
   std::vector<Pendiente> pendientes_;
 };
 
@@ -308,37 +359,38 @@ class Clasificacion {
 // the caller's transaction first; only when some of them, or of the pending
 // ones, have no committed row does the look take a transaction of its own.
 // The parts of the state before (same day) that no committed change since
-// wrote are kept; with `conTablas` off every part is built anew.
-std::shared_ptr<const Estado> Clasificar(TIBQuery& q, const Estado* antes, int64_t secuencia, int dia, bool conTablas) {
+// wrote are kept, and those that can be renewed for the days written are
+// renewed; without the rows' tables (`columnas`) every part is built anew.
+std::shared_ptr<const Estado> Clasificar(TIBQuery& q, const Estado* antes, int64_t secuencia, int dia,
+                                         const Columnas& columnas) {
   auto e = std::make_shared<Estado>();
   e->secuencia = secuencia;
   const int64_t desde = antes ? antes->secuencia + 1 : 1;
   const std::vector<Pendiente> previos = antes ? antes->pendientes : std::vector<Pendiente>{};
   const bool heredar = antes && antes->datos->Dia() == dia && desde <= secuencia + 1;
   // Naming the tables of a long run of changes costs more than it saves.
-  const bool tablas = heredar && conTablas && secuencia - desde < 4 * kVentanaSinFila;
-  const auto datos = [&](TablasVigiladas tocadas) {
-    return heredar ? antes->datos->Siguientes(tablas ? tocadas : kTodasLasTablas)
-                   : std::make_shared<TDatosGuardados>(dia);
+  const Columnas leidas = heredar && secuencia - desde < 4 * kVentanaSinFila ? columnas : Columnas{};
+  const auto datos = [&](TablasVigiladas tocadas, const DiasTocados& dias) {
+    return heredar ? antes->datos->Siguientes(tocadas, dias) : std::make_shared<TDatosGuardados>(dia);
   };
   // The usual change: a few new values, every one committed.
   if (previos.empty() && desde <= secuencia && secuencia - desde < kVentanaSinFila) {
-    const Filas f = LeerFilas(q, desde, secuencia, tablas);
+    const Filas f = LeerFilas(q, desde, secuencia, leidas);
     if (f.n == secuencia - desde + 1) {
-      e->datos = datos(f.tablas);
+      e->datos = datos(f.tablas, f.dias);
       return e;
     }
   }
   if (previos.empty() && desde > secuencia) {
-    e->datos = datos(0);
+    e->datos = datos(0, {});
     return e;
   }
 
-  Clasificacion c(q.Database(), secuencia, previos, tablas);
+  Clasificacion c(q.Database(), secuencia, previos, leidas);
   for (const Pendiente& p : previos) c.Mirar(p.valor, p.valor);
   c.Mirar(desde, secuencia);
   e->pendientes = c.Pendientes();
-  e->datos = datos(c.Tocadas());
+  e->datos = datos(c.Tocadas(), c.Dias());
   const size_t n = e->pendientes.size();
   for (size_t i = 0; i < std::min<size_t>(n, kHuecos); ++i) e->huecos[i] = e->pendientes[i].valor;
   if (n > size_t(kHuecos)) {
@@ -354,7 +406,7 @@ struct PorBase {
   std::mutex mirando;                    // held by the one caller that looks at what changed
   std::shared_ptr<const Estado> estado;  // guarded by g_mutex
   bool tieneContador = false;            // guarded by g_mutex; once found, for good
-  bool conTabla = false;                 // guarded by mirando; once found, for good
+  Columnas columnas;                     // guarded by mirando; once found, for good
 };
 
 std::mutex g_mutex;
@@ -420,10 +472,10 @@ std::shared_ptr<TDatosGuardados> LeerDatosGuardados(TIBQuery& q, const std::stri
     std::lock_guard mirando(b->mirando);
     // Another caller has looked meanwhile: read again against what it found.
     if (EstadoDe(*b) != e && intento < 2) continue;
-    // Looked for again at each change until found: the rows' tables serve
-    // only a change after a state kept.
-    if (e && !b->conTabla) b->conTabla = FilasConTabla(q);
-    std::shared_ptr<const Estado> nuevo = Clasificar(q, e.get(), l.secuencia, dia, b->conTabla);
+    // Looked for again at each change until found: the rows' tables and
+    // days serve only a change after a state kept.
+    if (e && !b->columnas.dias) b->columnas = ColumnasDelContador(q);
+    std::shared_ptr<const Estado> nuevo = Clasificar(q, e.get(), l.secuencia, dia, b->columnas);
     std::lock_guard lock(g_mutex);
     b->estado = nuevo;
     return nuevo->datos;

@@ -37,8 +37,13 @@
 // the counter moves, the parts of tables no new row names are kept for the
 // new state as they are, and only the others are built anew. A row that
 // names no table (written before that script ran, or after the counter's
-// first script ran again) counts as a change to every table. A
-// database without the counter gets none (its callers read the tables every
+// first script ran again) counts as a change to every table. A row of the
+// booking tables (TablasConDias) also names the first and last day its
+// transaction wrote (schema/hotel/362_calendar_counter_days.sql), and a part
+// made from those tables that can be renewed for some days (the calendar's
+// booked nights) is renewed for those days, from the part as it was, when
+// nothing else it reads changed; a row that does not know its days counts as
+// a change to every day. A database without the counter gets none (its callers read the tables every
 // time), and it is looked at again on every call (one look-up of the system
 // table), so the counter's script run on it later takes effect at the next
 // call. What is kept serves reads only: a query whose transaction holds
@@ -57,12 +62,15 @@
 // it needs them. Parts are immutable once built. Threads: any; a part is
 // built by one caller while the others that need it wait for it, and one
 // caller at a time looks at what changed in a database.
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -81,9 +89,29 @@ TablasVigiladas Tablas(std::initializer_list<std::string_view> nombres);
 // blanks aside); every table for a row that names none or one not watched.
 TablasVigiladas TablaDeFila(std::string_view nombre);
 
-// How many kept parts this process has built (each call of a part's maker),
-// for benchmarks.
+// The booking tables (a reservation, its lines, their nights) whose rows of
+// the counter name the days they wrote (schema/hotel/362_calendar_counter_days.sql).
+TablasVigiladas TablasConDias();
+
+// The days (whole days of TDateTime) that changes to the tables of
+// TablasConDias wrote, as the counter's rows name them: every day when a row
+// does not know its days; none when desde > hasta.
+struct DiasTocados {
+  bool todos = false;
+  int desde = std::numeric_limits<int>::max(), hasta = std::numeric_limits<int>::min();
+  bool Ninguno() const { return !todos && desde > hasta; }
+  bool Incluye(int dia) const { return todos || (desde <= dia && dia <= hasta); }
+  void Sumar(const DiasTocados& o) {
+    todos = todos || o.todos;
+    desde = std::min(desde, o.desde);
+    hasta = std::max(hasta, o.hasta);
+  }
+};
+
+// How many kept parts this process has built whole (each call of a part's
+// maker) and renewed for some days, for benchmarks.
 uint64_t PartesGuardadasHechas();
+uint64_t PartesGuardadasRenovadas();
 
 class TDatosGuardados {
  public:
@@ -111,29 +139,57 @@ class TDatosGuardados {
   template <class T>
   std::shared_ptr<const T> Parte(const std::string& clave, const std::function<TablasVigiladas(const T&)>& tablas,
                                  TIBQuery& q, const std::function<std::shared_ptr<const T>(TIBQuery&)>& hacer) {
-    return std::static_pointer_cast<const T>(ParteSinTipo(clave, q, [&](TIBQuery& query) {
+    return std::static_pointer_cast<const T>(ParteSinTipo(clave, q, [&](TIBQuery& query, const Anterior*) {
       std::shared_ptr<const T> valor = hacer(query);
       return Hecha{valor, tablas(*valor)};
     }));
   }
 
+  // The same for a part that can be renewed for some days: when the changes
+  // since it was made wrote, of its tables, only those of `porDias` (a subset
+  // of TablasConDias), the next call that needs it gets `renovar(q, anterior,
+  // dias)` instead of `hacer(q)`, with the part as it was and the days those
+  // changes wrote (never every day: that builds it whole). `renovar` must give
+  // what `hacer` would.
+  template <class T>
+  std::shared_ptr<const T> Parte(
+      const std::string& clave, TablasVigiladas tablas, TablasVigiladas porDias, TIBQuery& q,
+      const std::function<std::shared_ptr<const T>(TIBQuery&)>& hacer,
+      const std::function<std::shared_ptr<const T>(TIBQuery&, const T&, const DiasTocados&)>& renovar) {
+    return std::static_pointer_cast<const T>(ParteSinTipo(clave, q, [&](TIBQuery& query, const Anterior* anterior) {
+      std::shared_ptr<const T> valor =
+          anterior ? renovar(query, *std::static_pointer_cast<const T>(anterior->valor), anterior->dias) : hacer(query);
+      return Hecha{valor, tablas, porDias};
+    }));
+  }
+
   // What a later state of the counter, for the same day, keeps of this one
-  // when the changes in between wrote `tocadas`: the parts made from none of
-  // them (a part still being made is left out).
-  std::shared_ptr<TDatosGuardados> Siguientes(TablasVigiladas tocadas);
+  // when the changes in between wrote `tocadas`, and of the tables of
+  // TablasConDias the days `dias`: the parts made from none of them as they
+  // are, and the parts that can be renewed for those days to be renewed
+  // (a part still being made whole is left out).
+  std::shared_ptr<TDatosGuardados> Siguientes(TablasVigiladas tocadas, const DiasTocados& dias);
 
  private:
   struct Hecha {
     std::shared_ptr<const void> valor;
     TablasVigiladas tablas = kTodasLasTablas;
+    TablasVigiladas porDias = 0;
+  };
+  // A part to renew: as it was, and the days written since.
+  struct Anterior {
+    std::shared_ptr<const void> valor;
+    DiasTocados dias;
   };
   struct Entrada {
     std::mutex haciendo;                       // held while one caller makes the part
     std::shared_ptr<const void> valor;         // guarded by mu_
     TablasVigiladas tablas = kTodasLasTablas;  // guarded by mu_
+    TablasVigiladas porDias = 0;               // guarded by mu_
+    std::optional<Anterior> anterior;          // guarded by mu_; only while valor is null
   };
   std::shared_ptr<const void> ParteSinTipo(const std::string& clave, TIBQuery& q,
-                                           const std::function<Hecha(TIBQuery&)>& hacer);
+                                           const std::function<Hecha(TIBQuery&, const Anterior*)>& hacer);
 
   const int dia_;
   std::mutex mu_;

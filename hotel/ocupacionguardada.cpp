@@ -77,17 +77,19 @@ void TOcupacionGuardada::LeerTiposYHabitaciones(TIBQuery& q) {
   q.Close();
 }
 
-void TOcupacionGuardada::LeerEstancias(TIBQuery& q) {
+void TOcupacionGuardada::LeerEstancias(TIBQuery& q, const std::pair<int, int>* dias) {
   std::map<std::string, int, std::less<>> tipos;
   for (size_t i = 0; i < tipos_.size(); ++i) tipos.emplace(std::string(Clave(tipos_[i].codigo)), int(i));
-  OpenSQL(
-      q,
-      {"SELECT D.TIPOHABITACION_, D.HABITACION_, D.FECHAIN_DETALLE, D.FECHAOUT_DETALLE, D.CHECKIN, R.POR_CUPO,",
-       "R.TIPO_, R.SERIE_, R.RESERVAHOTEL_, R.SERIE_ORIGEN_, R.RESERVAHOTEL_ORIGEN_",
-       "FROM DETALLERESERVA_HOTEL D JOIN RESERVA_HOTEL R ON R.TIPO_=D.TIPO_ AND R.SERIE_=D.SERIE_ AND "
-       "R.RESERVAHOTEL_=D.RESERVAHOTEL_",
-       "WHERE (R.ANULADA='N' OR R.ANULADA IS NULL) AND D.FECHAOUT_DETALLE>:DESDE AND D.FECHAIN_DETALLE IS NOT NULL"},
-      {{"DESDE", SqlDate{TDateTime(desde_)}}});
+  SetSQL(q,
+         {"SELECT D.TIPOHABITACION_, D.HABITACION_, D.FECHAIN_DETALLE, D.FECHAOUT_DETALLE, D.CHECKIN, R.POR_CUPO,",
+          "R.TIPO_, R.SERIE_, R.RESERVAHOTEL_, R.SERIE_ORIGEN_, R.RESERVAHOTEL_ORIGEN_",
+          "FROM DETALLERESERVA_HOTEL D JOIN RESERVA_HOTEL R ON R.TIPO_=D.TIPO_ AND R.SERIE_=D.SERIE_ AND "
+          "R.RESERVAHOTEL_=D.RESERVAHOTEL_",
+          "WHERE (R.ANULADA='N' OR R.ANULADA IS NULL) AND D.FECHAOUT_DETALLE>:DESDE AND D.FECHAIN_DETALLE IS NOT NULL",
+          dias ? "AND D.FECHAIN_DETALLE>=:PRIMERO AND D.FECHAOUT_DETALLE<=:ULTIMO" : ""});
+  BindParams(q, {{"DESDE", SqlDate{TDateTime(desde_)}}});
+  if (dias) BindParams(q, {{"PRIMERO", SqlDate{TDateTime(dias->first)}}, {"ULTIMO", SqlDate{TDateTime(dias->second)}}});
+  q.Open();
   for (; !q.Eof(); q.Next()) {
     Estancia e;
     const auto tipo = tipos.find(Clave(q.Fields(0).AsString()));
@@ -108,10 +110,15 @@ void TOcupacionGuardada::LeerEstancias(TIBQuery& q) {
     e.numero = q.Fields(8).AsInteger();
     e.serieOrigen = q.Fields(9).AsInteger();
     e.numeroOrigen = q.Fields(10).AsInteger();
-    if (e.habitacion >= 0) habitaciones_[size_t(e.habitacion)].estancias.push_back(int(estancias_.size()));
     estancias_.push_back(e);
   }
   q.Close();
+}
+
+void TOcupacionGuardada::IndexarEstancias() {
+  for (Habitacion& h : habitaciones_) h.estancias.clear();
+  for (size_t i = 0; i < estancias_.size(); ++i)
+    if (estancias_[i].habitacion >= 0) habitaciones_[size_t(estancias_[i].habitacion)].estancias.push_back(int(i));
 }
 
 void TOcupacionGuardada::LeerBloqueos(TIBQuery& q) {
@@ -141,7 +148,19 @@ void TOcupacionGuardada::Cargar(TIBQuery& q, int desde) {
   porCodigo_.clear();
   LeerTiposYHabitaciones(q);
   LeerEstancias(q);
+  IndexarEstancias();
   LeerBloqueos(q);
+}
+
+void TOcupacionGuardada::Renovar(TIBQuery& q, const TOcupacionGuardada& anterior, int primerDia, int ultimoDia) {
+  *this = anterior;
+  // A line written since has its dates in those days (hotel/datosguardados.h,
+  // DiasTocados): the others are as they were.
+  const auto escrita = [&](const Estancia& e) { return e.entrada >= primerDia && e.salida <= ultimoDia; };
+  estancias_.erase(std::remove_if(estancias_.begin(), estancias_.end(), escrita), estancias_.end());
+  const std::pair<int, int> dias{primerDia, ultimoDia};
+  LeerEstancias(q, &dias);
+  IndexarEstancias();
 }
 
 // ---- which stays count ----

@@ -21,6 +21,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/datetime.h"
@@ -42,6 +43,11 @@ class TOcupacionGuardada {
 
   // Reads everything from the night `desde` on (a whole day) with q.
   void Cargar(TIBQuery& q, int desde);
+  // `anterior` with the lines whose arrival and departure both fall in the
+  // days [primerDia, ultimoDia] read again with q, the rest as it had them:
+  // what Cargar would read when every line and booking written since
+  // `anterior` was read had its dates, before and after, in those days.
+  void Renovar(TIBQuery& q, const TOcupacionGuardada& anterior, int primerDia, int ultimoDia);
   // The first night kept: stays arriving from it on are answered.
   int Desde() const { return desde_; }
 
@@ -109,7 +115,10 @@ class TOcupacionGuardada {
   void RestarAveriadas(const std::vector<std::vector<int>*>& porTipo, int primera, const Filtro& filtro,
                        bool ignorarBloqueos) const;
   void LeerTiposYHabitaciones(TIBQuery& q);
-  void LeerEstancias(TIBQuery& q);
+  // The lines from `desde_` on, or only those whose dates fall in [primerDia,
+  // ultimoDia] (with `dias`).
+  void LeerEstancias(TIBQuery& q, const std::pair<int, int>* dias = nullptr);
+  void IndexarEstancias();
   void LeerBloqueos(TIBQuery& q);
   int BuscarHabitacion(const std::string& codigo) const;
 

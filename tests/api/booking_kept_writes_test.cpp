@@ -1,9 +1,11 @@
 // What is kept of the hotel database while it is written: each kind of
-// write (a booking saved and cancelled through the booking site, a night's
-// price, a block, a room out of order, the stay VAT setting, an offer) builds anew only
-// the kept parts made from the tables it wrote, seen in the statements the
-// next search runs; and that search answers as one after every part was
-// built anew.
+// write (a booking saved and cancelled through the booking site, a booking's
+// line or night or header written by another program, a night's price, a
+// block, a room out of order, the stay VAT setting, an offer) builds anew only
+// the kept parts made from the tables it wrote, and the calendar's booked
+// nights only for the days a booking wrote, seen in the statements the next
+// search runs; and that search answers as one after every part was built
+// anew.
 //
 // Seeded hotel: customer 1 (NIF B12345678), rate STD with its offers, the
 // four DOB rooms 101-104; the stay searched, 5 to 8 April 2027, is free.
@@ -27,15 +29,21 @@ using api_test::ResultText;
 const char* const kLlegada = "2027-04-05";
 const char* const kSalida = "2027-04-08";
 
-// A kept part, by a statement only its building runs.
+// A kept part, by a statement only its building runs (one with `sentencia`
+// and without `sin`).
 struct Parte {
   const char* nombre;
   const char* sentencia;
+  const char* sin = nullptr;
 };
-const Parte kOcupacion{"the occupancy", "R.POR_CUPO"};
+const Parte kOcupacion{"the occupancy", "R.POR_CUPO", "D.FECHAIN_DETALLE>="};
+const Parte kOcupacionPorDias{"the occupancy of some days", "D.FECHAIN_DETALLE>="};
 const Parte kTarifa{"the rate", "P.PRECIO FROM PRECIODIA_ESTANCIA P"};
-const Parte kCalendario{"the calendar", "AS NOCHES"};
-const Parte kPartes[] = {kOcupacion, kTarifa, kCalendario};
+const Parte kNoches{"the calendar's booked nights", "DRP.DIA>=?"};
+const Parte kNochesPorDias{"the calendar's booked nights of some days", "DRP.DIA BETWEEN"};
+const Parte kPreciosWeb{"the calendar's prices", "as PRECIO_MIN"};
+const Parte kPartes[] = {kOcupacion, kOcupacionPorDias, kTarifa, kNoches, kNochesPorDias, kPreciosWeb};
+const Parte kEnteras[] = {kOcupacion, kTarifa, kNoches, kPreciosWeb};
 
 // One search: its answers, one after another, and the statements it ran.
 struct Busqueda {
@@ -43,7 +51,7 @@ struct Busqueda {
   std::vector<std::string> sentencias;
   bool Ejecuto(const Parte& p) const {
     for (const std::string& s : sentencias)
-      if (s.find(p.sentencia) != std::string::npos) return true;
+      if (s.find(p.sentencia) != std::string::npos && (!p.sin || s.find(p.sin) == std::string::npos)) return true;
     return false;
   }
 };
@@ -97,7 +105,7 @@ TEST(BookingKeptWrites, AWriteBuildsAnewOnlyThePartsOfItsTablesAndAnswersAsAWhol
          localizador = Guardar(api);
          ASSERT_EQ(localizador.size(), 20u) << localizador;
        },
-       {kOcupacion, kCalendario}},
+       {kOcupacionPorDias, kNochesPorDias}},
       {"the booking cancelled",
        [&] {
          EXPECT_EQ(ResultText(api.Get(std::string("AnularReserva/CONH/0/0/0/") + kLlegada + "/2027-04-07/" +
@@ -105,25 +113,48 @@ TEST(BookingKeptWrites, AWriteBuildsAnewOnlyThePartsOfItsTablesAndAnswersAsAWhol
                        .rfind("RESERVA ANULADA--", 0),
                    0u);
        },
-       {kOcupacion, kCalendario}},
+       {kOcupacionPorDias, kNochesPorDias}},
+      {"the booking restored by another program",
+       [&] { db.ExecCommitted("UPDATE RESERVA_HOTEL SET ANULADA = 'N' WHERE LOCALIZADOR_ = '" + localizador + "'"); },
+       {kOcupacionPorDias, kNochesPorDias}},
+      {"its line moved to another room type by another program",
+       [&] {
+         db.ExecCommitted("UPDATE DETALLERESERVA_HOTEL SET TIPOHABITACION_ = 'IND' WHERE RESERVAHOTEL_ = "
+                          "(SELECT RESERVAHOTEL_ FROM RESERVA_HOTEL WHERE LOCALIZADOR_ = '" +
+                          localizador + "')");
+       },
+       {kOcupacionPorDias, kNochesPorDias}},
+      {"a booked night taken away by another program",
+       [&] {
+         db.ExecCommitted("DELETE FROM DETALLERESERVA_PRECIODIAEST WHERE DIA = '2027-04-06' AND RESERVAHOTEL_ = "
+                          "(SELECT RESERVAHOTEL_ FROM RESERVA_HOTEL WHERE LOCALIZADOR_ = '" +
+                          localizador + "')");
+       },
+       {kNochesPorDias}},
+      {"a booking without lines yet",
+       [&] {
+         db.ExecCommitted(
+             "INSERT INTO RESERVA_HOTEL (TIPO_, SERIE_, RESERVAHOTEL_, ANULADA) VALUES (40, 1, 9001, 'N')");
+       },
+       {}},
       {"a night's price",
        [&] { db.ExecCommitted("UPDATE PRECIODIA_ESTANCIA SET PRECIO = PRECIO + 5 WHERE DIA = '2027-04-06'"); },
-       {kTarifa, kCalendario}},
+       {kTarifa, kPreciosWeb}},
       {"a block",
        [&] {
          db.ExecCommitted("INSERT INTO BLOQUEO_HABITACION (BLOQUEO_, HABITACION_, FECHA_INI, FECHA_FIN) "
                           "VALUES (900, '102', '2027-04-05', '2027-04-06')");
        },
-       {kOcupacion, kCalendario}},
+       {kOcupacion, kNoches}},
       {"a room out of order",
        [&] { db.ExecCommitted("UPDATE HABITACION SET DISPONIBLE='N' WHERE HABITACION_='103'"); },
-       {kOcupacion, kCalendario}},
+       {kOcupacion, kNoches, kPreciosWeb}},
       {"the stay VAT setting",
        [&] {
          db.ExecCommitted("UPDATE OR INSERT INTO CONFIG (SECTION, OPTIONNAME, OPTIONVALUE) "
                           "VALUES ('Corvana', 'IVAEstancia', '1') MATCHING (SECTION, OPTIONNAME)");
        },
-       {kCalendario}},
+       {kPreciosWeb}},
       {"an offer of the rate",
        [&] { db.ExecCommitted("UPDATE OFERTA_HOTEL SET OFERTAHOTEL = OFERTAHOTEL || '.' WHERE OFERTAHOTEL_ = 1"); },
        {kTarifa}},
@@ -140,7 +171,7 @@ TEST(BookingKeptWrites, AWriteBuildsAnewOnlyThePartsOfItsTablesAndAnswersAsAWhol
     }
     TodoCambia(db);
     const Busqueda entera = Buscar(api);
-    for (const Parte& p : kPartes) ASSERT_TRUE(entera.Ejecuto(p)) << p.nombre << " is not what the search reads";
+    for (const Parte& p : kEnteras) ASSERT_TRUE(entera.Ejecuto(p)) << p.nombre << " is not what the search reads";
     EXPECT_EQ(tras.respuestas, entera.respuestas);
   }
 }

@@ -198,8 +198,9 @@ std::string Script(const char* fichero) {
 }
 const char* const kContador = "360_calendar_counter.sql";
 const char* const kContadorTablas = "361_calendar_counter_tables.sql";
+const char* const kContadorDias = "362_calendar_counter_days.sql";
 // The counter's scripts, in their order.
-std::string ScriptDelContador() { return Script(kContador) + Script(kContadorTablas); }
+std::string ScriptDelContador() { return Script(kContador) + Script(kContadorTablas) + Script(kContadorDias); }
 
 // What the counter's script made, taken away.
 void SinContador(TestDb& db) {
@@ -211,6 +212,7 @@ void SinContador(TestDb& db) {
       "END^\n"
       "SET TERM ; ^\n"
       "COMMIT;\n"
+      "DROP PROCEDURE CALENDARIO_CAMBIO_DIAS;\n"
       "DROP PROCEDURE CALENDARIO_CAMBIO_TABLA;\n"
       "DROP PROCEDURE CALENDARIO_CAMBIO;\n"
       "DROP TABLE CALENDARIO_CAMBIOS;\n"
@@ -258,9 +260,11 @@ TEST_F(ContadorTest, ACounterAddedOrRenewedLaterIsUsed) {
   };
   const Caso casos[] = {{"the counter as it is", "", ScriptDelContador(), "101"},
                         {"an earlier counter", kProcedimientoAnterior, ScriptDelContador(), "102"},
-                        {"the first script alone again", "", Script(kContador), "103"}};
+                        {"the tables' script alone again", "", Script(kContadorTablas), "103"},
+                        {"the first script alone again", "", Script(kContador), "104"}};
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
+    db.ExecCommitted("UPDATE HABITACION SET DISPONIBLE='S' WHERE TIPOHABITACION_='DOB'");
     if (*c.antes) db.db.ExecuteScript(c.antes);
     db.db.ExecuteScript(c.scripts);
     const int antes = Libres(true);
@@ -273,6 +277,56 @@ TEST_F(ContadorTest, ACounterAddedOrRenewedLaterIsUsed) {
     otra.tr.Commit();
     EXPECT_EQ(Libres(false), antes - 1);
     EXPECT_EQ(Libres(true), antes - 1);
+  }
+}
+
+// Each transaction's row of a booking table names the first and last day it
+// wrote: a night its day; a line its dates, before and after, and its
+// nights' days; a reservation its lines' dates and nights' days as they are
+// (none without lines: the first day after the last).
+TEST_F(ContadorTest, ARowOfABookingTableNamesTheDaysItWrote) {
+  const std::string reserva = "TIPO_, SERIE_, RESERVAHOTEL_";
+  const struct {
+    const char* que;
+    std::vector<std::string> sentencias;  // one transaction
+    const char* fila;                     // its last row: table, first day, last day
+  } casos[] = {
+      {"a reservation without lines",
+       {"INSERT INTO RESERVA_HOTEL (" + reserva + ", ANULADA) VALUES (40, 1, 2001, 'N')"},
+       "RESERVA_HOTEL 9999-12-31 0001-01-01"},
+      {"a line",
+       {"INSERT INTO DETALLERESERVA_HOTEL (" + reserva +
+        ", NUMERO_DETALLE_, TIPOHABITACION_, FECHAIN_DETALLE, FECHAOUT_DETALLE) "
+        "VALUES (40, 1, 2001, 1, 'DOB', '2027-03-20', '2027-03-23')"},
+       "DETALLERESERVA_HOTEL 2027-03-20 2027-03-23"},
+      {"two nights",
+       {"INSERT INTO DETALLERESERVA_PRECIODIAEST (" + reserva +
+            ", NUMERO_DETALLE_, DIA) VALUES (40, 1, 2001, 1, "
+            "'2027-03-21')",
+        "INSERT INTO DETALLERESERVA_PRECIODIAEST (" + reserva +
+            ", NUMERO_DETALLE_, DIA) VALUES (40, 1, 2001, 1, "
+            "'2027-03-25')"},
+       "DETALLERESERVA_PRECIODIAEST 2027-03-21 2027-03-25"},
+      {"the line moved",
+       {"UPDATE DETALLERESERVA_HOTEL SET FECHAIN_DETALLE = '2027-03-19', FECHAOUT_DETALLE = '2027-03-20' "
+        "WHERE RESERVAHOTEL_ = 2001"},
+       "DETALLERESERVA_HOTEL 2027-03-19 2027-03-25"},
+      {"the reservation cancelled",
+       {"UPDATE RESERVA_HOTEL SET ANULADA = 'S' WHERE RESERVAHOTEL_ = 2001"},
+       "RESERVA_HOTEL 2027-03-19 2027-03-25"},
+      {"a night taken away",
+       {"DELETE FROM DETALLERESERVA_PRECIODIAEST WHERE RESERVAHOTEL_ = 2001 AND DIA = '2027-03-25'"},
+       "DETALLERESERVA_PRECIODIAEST 2027-03-25 2027-03-25"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.que);
+    OtraConexion otra(db.path);
+    for (const std::string& s : c.sentencias) Ejecutar(otra.db, otra.tr, s);
+    otra.tr.Commit();
+    EXPECT_EQ(db.Valor("SELECT TRIM(TABLA) || ' ' || CAST(DIA_DESDE AS VARCHAR(10)) || ' ' || "
+                       "CAST(DIA_HASTA AS VARCHAR(10)) FROM CALENDARIO_CAMBIOS WHERE CAMBIO_ = "
+                       "(SELECT MAX(CAMBIO_) FROM CALENDARIO_CAMBIOS)"),
+              c.fila);
   }
 }
 
