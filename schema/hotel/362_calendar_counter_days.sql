@@ -1,7 +1,7 @@
 -- The change counter of 361_calendar_counter_tables.sql, its rows of the
 -- booking tables (a reservation, its lines, their nights) naming the days
 -- their transaction wrote, so that the service renews what it keeps of those
--- days only (the booked nights of the calendar) instead of building it whole.
+-- days only (the calendar's booked nights, the occupancy) instead of whole.
 --
 -- DIA_DESDE and DIA_HASTA of such a row hold the first and last day of every
 -- row it wrote, before and after the write: a night's day; a line's arrival
@@ -33,30 +33,19 @@ COMMIT;
 
 SET TERM ^ ;
 
--- Once per transaction and table, as CALENDARIO_CAMBIO_TABLA (the same note,
--- so the two never add two rows for one table and transaction); the row is
--- then widened to the days [DESDE, HASTA] (none when they are empty). A row
--- that the other procedure added keeps no days: widening an empty day keeps
--- it empty.
+-- The transaction's row for the table (CALENDARIO_CAMBIO_TABLA adds it the
+-- first time, naming no day yet), widened to the days [DESDE, HASTA]: none
+-- when they are empty, so that a row whose writes named no day holds none
+-- (DIA_DESDE after DIA_HASTA).
 CREATE OR ALTER PROCEDURE CALENDARIO_CAMBIO_DIAS (TABLA VARCHAR(31), DESDE DATE, HASTA DATE) AS
   DECLARE C BIGINT;
-  DECLARE CLAVE VARCHAR(40);
 BEGIN
-  CLAVE = 'CAL_' || TABLA;
-  C = RDB$GET_CONTEXT('USER_TRANSACTION', CLAVE);
-  IF (C IS NULL
-      OR RDB$GET_CONTEXT('USER_TRANSACTION', CLAVE || '_T') IS DISTINCT FROM CURRENT_TRANSACTION
-      OR NOT EXISTS (SELECT 1 FROM CALENDARIO_CAMBIOS WHERE CAMBIO_ = :C)) THEN
-  BEGIN
-    C = NEXT VALUE FOR SEQ_CALENDARIO_CAMBIOS;
-    INSERT INTO CALENDARIO_CAMBIOS (CAMBIO_, TABLA, DIA_DESDE, DIA_HASTA)
-      VALUES (:C, :TABLA, DATE '9999-12-31', DATE '0001-01-01');
-    RDB$SET_CONTEXT('USER_TRANSACTION', CLAVE, C);
-    RDB$SET_CONTEXT('USER_TRANSACTION', CLAVE || '_T', CURRENT_TRANSACTION);
-  END
-  IF (DESDE IS NOT NULL AND HASTA IS NOT NULL) THEN
-    UPDATE CALENDARIO_CAMBIOS SET DIA_DESDE = MINVALUE(DIA_DESDE, :DESDE), DIA_HASTA = MAXVALUE(DIA_HASTA, :HASTA)
-    WHERE CAMBIO_ = :C AND (DIA_DESDE > :DESDE OR DIA_HASTA < :HASTA);
+  EXECUTE PROCEDURE CALENDARIO_CAMBIO_TABLA(:TABLA);
+  C = RDB$GET_CONTEXT('USER_TRANSACTION', 'CAL_' || TABLA);
+  UPDATE CALENDARIO_CAMBIOS
+    SET DIA_DESDE = MINVALUE(COALESCE(DIA_DESDE, DATE '9999-12-31'), COALESCE(:DESDE, DATE '9999-12-31')),
+        DIA_HASTA = MAXVALUE(COALESCE(DIA_HASTA, DATE '0001-01-01'), COALESCE(:HASTA, DATE '0001-01-01'))
+    WHERE CAMBIO_ = :C AND (DIA_DESDE IS NULL OR DIA_DESDE > :DESDE OR DIA_HASTA < :HASTA);
 END^
 
 CREATE OR ALTER TRIGGER TR_CAL_DETALLERESERVA_PRECIODIA FOR DETALLERESERVA_PRECIODIAEST
