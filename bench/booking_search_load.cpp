@@ -27,7 +27,7 @@
 //            saved with GuardarReserva, then cancelled with AnularReserva,
 //            in turn; the searches' table then also prints the writes made
 //            and, on a service of this program's own, the kept parts the
-//            service built a second),
+//            service built whole and renewed for some days a second),
 //            --service-cpus 0,1 (the CPUs the service of this program's own
 //            runs on; the caller pins itself with taskset)
 //
