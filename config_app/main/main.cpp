@@ -21,6 +21,7 @@
 #include "config_app/instanciaunica.h"
 #include "config_app/notificadorqt.h"
 #include "config_app/traducciones.h"
+#include "platform/db/ibx.h"
 #include "platform/inifile.h"
 #include "platform/versioninfo.h"
 #include "updater/actualizar.h"
@@ -106,9 +107,8 @@ class TFinPorSenal {
   std::unique_ptr<QSocketNotifier> aviso_;
 };
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The program, its application object and windows; all of them gone when it returns.
+int Ejecutar(int argc, char** argv) {
   TAplicacion app(argc, argv);
   TTraducciones traducciones;  // Qt's own texts, dates and numbers in Spanish
   QApplication::setApplicationName(QStringLiteral("Corvana Web Service"));
@@ -139,4 +139,12 @@ int main(int argc, char** argv) {
     QMessageBox::critical(nullptr, QStringLiteral("Corvana Web Service"), QString::fromStdString(e.what()));
     return 0;
   }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int codigo = Ejecutar(argc, argv);
+  EndFirebirdClient();
+  return codigo;
 }

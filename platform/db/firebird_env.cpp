@@ -27,6 +27,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
@@ -34,6 +35,7 @@
 #include <string>
 
 #include "platform/db/ibx_internal.h"
+#include "platform/db/reachability.h"
 
 namespace ibx_detail {
 namespace {
@@ -146,11 +148,22 @@ void Setup() {
 
 }  // namespace
 
+static std::atomic<bool> g_clientUsed{false};  // the environment was prepared: fbclient was used
+
 void EnsureClientEnvironment() {
   static std::once_flag once;
-  std::call_once(once, Setup);
+  std::call_once(once, [] {
+    Setup();
+    g_clientUsed = true;
+  });
 }
 
 }  // namespace ibx_detail
 
 void PrepareFirebirdClient() { ibx_detail::EnsureClientEnvironment(); }
+
+void EndFirebirdClient() noexcept {
+  if (!ibx_detail::g_clientUsed.exchange(false) || InProcessEngineFailed()) return;
+  constexpr unsigned kLimitMs = 5000;
+  fb_shutdown(kLimitMs, fb_shutrsn_app_stopped);
+}

@@ -82,6 +82,14 @@ struct StatementImpl;
 // code that calls fbclient directly calls it first.
 void PrepareFirebirdClient();
 
+// Ends the engine inside this process and fbclient's own threads
+// (fb_shutdown). A program that may have used a database calls it last thing
+// in main, once no database object is left open: left running, those threads
+// race exit, which destroys the statics of the engine's modules under them and
+// now and then frees memory twice. Nothing is asked of an engine that has
+// failed, nor of one never used. Main thread, once.
+void EndFirebirdClient() noexcept;
+
 // For tests: the next statement run on an attachment opened by the name
 // `databaseName` fails, without reaching the engine, with the status that
 // holds the error code `iscCode` (with `text` as its argument when given), as

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "foundation/vistapaths.h"
+#include "platform/db/ibx.h"
 #include "platform/notifier.h"
 #include "platform/paths.h"
 #include "platform/servicecontrol.h"
@@ -72,5 +73,6 @@ int main() {
     codigo = kSalidaErrorArranque;
   }
   SetNotifier(nullptr);
+  EndFirebirdClient();
   return codigo;
 }

@@ -7,9 +7,12 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/db/ibx.h"
 #include "service/demo/demodata.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int Crear(int argc, char** argv) {
   const bool anterior = argc == 3 && std::string(argv[1]) == "--anterior";
   if (argc != 2 && !anterior) {
     std::fprintf(stderr, "usage: %s [--anterior] FOLDER\n", argv[0]);
@@ -24,4 +27,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "corvana_make_demo: %s\n", e.what());
     return 1;
   }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int codigo = Crear(argc, argv);
+  EndFirebirdClient();
+  return codigo;
 }

@@ -50,9 +50,7 @@ int Uso(const char* programa) {
   return 2;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Ejecutar(int argc, char** argv) {
   if (argc < 2) return Uso(argv[0]);
   const std::string orden = argv[1];
   const std::vector<std::string> a(argv + 2, argv + argc);
@@ -74,4 +72,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "fbserver_tool %s: %s\n", orden.c_str(), e.what());
     return 1;
   }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int codigo = Ejecutar(argc, argv);
+  EndFirebirdClient();
+  return codigo;
 }
