@@ -122,7 +122,8 @@ class SiteConnection {
 
   // The connection as beast's synchronous stream: a write goes out as one
   // TLS record (the request's parts gathered first), a read takes what
-  // SSL_read gives.
+  // SSL_read gives. OpenSSL's error queue stays empty between steps (a step
+  // that fails ends the connection), as SSL_get_error needs it.
   struct Stream {
     SiteConnection& c;
 
@@ -132,8 +133,9 @@ class SiteConnection {
       for (auto b : boost::beast::buffers_range_ref(buffers))
         c.out_.append(static_cast<const char*>(b.data()), b.size());
       if (c.out_.empty()) return 0;
-      ERR_clear_error();
-      const int n = SSL_write(c.ssl_.get(), c.out_.data(), int(c.out_.size()));
+      int n = 0;
+      do n = SSL_write(c.ssl_.get(), c.out_.data(), int(c.out_.size()));
+      while (n <= 0 && Interrupted(n));
       if (n <= 0) return Failed(n, ec);
       ec = {};
       return std::size_t(n);
@@ -142,8 +144,10 @@ class SiteConnection {
     std::size_t read_some(const Buffers& buffers, boost::beast::error_code& ec) {
       for (auto b : boost::beast::buffers_range_ref(buffers)) {
         if (b.size() == 0) continue;
-        ERR_clear_error();
-        const int n = SSL_read(c.ssl_.get(), b.data(), int(std::min<std::size_t>(b.size(), 1u << 30)));
+        const int size = int(std::min<std::size_t>(b.size(), 1u << 30));
+        int n = 0;
+        do n = SSL_read(c.ssl_.get(), b.data(), size);
+        while (n <= 0 && Interrupted(n));
         if (n <= 0) return Failed(n, ec);
         ec = {};
         return std::size_t(n);
@@ -164,6 +168,13 @@ class SiteConnection {
       const std::size_t n = read_some(buffers, ec);
       if (ec) throw boost::system::system_error(ec);
       return n;
+    }
+
+    // Whether the failed step only met a signal (a socket with a time-out is
+    // not resumed after one, even a stop: signal(7)) and is to be made again.
+    bool Interrupted(int n) const {
+      const int e = SSL_get_error(c.ssl_.get(), n);
+      return (e == SSL_ERROR_WANT_READ || e == SSL_ERROR_WANT_WRITE) && errno == EINTR;
     }
 
     // The end of the stream as beast expects it; a time-out (the socket's,
