@@ -5,8 +5,12 @@
 // For 1, 4 and 16 connections prints searches per second, the 50th and 99th
 // percentile of one search's time, and the server's CPU per search (user and
 // system time of the service process, from /proc/<pid>/stat, over the run),
-// with the load average before and after. Then, on the first number of
-// connections, each method alone (the free room types, the calendar, the
+// with the load average before and after, and this program's own CPU per
+// search (its callers: TLS, the replies read and checked). On a service of
+// its own, then, where the service ran the calls of each step (on the I/O
+// thread that read the request, or handed to a worker and back), and what
+// its threads waited on a run queue, and slept, per search. Then, on the
+// first number of connections, each method alone (the free room types, the calendar, the
 // prices of the listed types): calls per second, the server's CPU per call
 // and what that method costs one search. Last, the server's CPU while idle
 // and while calls come one every 20 ms.
