@@ -65,6 +65,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <mutex>
 #include <new>
 #include <sstream>
@@ -120,6 +121,25 @@ INSERT INTO PROCEDENCIA_RESERVA (PROCEDENCIA_, PROCEDENCIA, OBS_PROCEDENCIA) VAL
 struct PartesPublicadas {
   std::atomic<uint64_t> hechas{0}, renovadas{0};
   std::atomic<uint64_t> enLector{0}, enTrabajador{0}, rehechas{0};
+  // The threads (Linux ids) that ran a call as a worker, in the first free
+  // places; the service has fewer.
+  std::atomic<int> trabajadores[64] = {};
+
+  void AnotarTrabajador() {
+    thread_local bool anotado = false;
+    if (anotado) return;
+    anotado = true;
+    const int yo = int(gettid());
+    for (auto& t : trabajadores) {
+      int libre = 0;
+      if (t.load() == yo || t.compare_exchange_strong(libre, yo)) return;
+    }
+  }
+  bool EsTrabajador(int tid) const {
+    for (const auto& t : trabajadores)
+      if (t.load() == tid) return true;
+    return false;
+  }
 };
 PartesPublicadas* g_partes = nullptr;
 
@@ -179,24 +199,44 @@ double CpuDe(pid_t pid) {
 
 // What the threads of a process have waited on a run queue (ready to run,
 // not running: after a wake-up until a CPU takes them, and behind other
-// threads) in seconds, and how often they went to sleep, summed over the
-// threads alive now (/proc/<pid>/task/*/schedstat and status).
-struct Colas {
+// threads) in seconds, and how often they went to sleep, over a step: each
+// thread's counts (/proc/<pid>/task/<tid>/schedstat and status) at its start
+// (Hilos) taken from those at its end (Colas::Entre).
+struct Hilo {
   double espera = 0;
   long long dormidas = 0;
 };
-Colas ColasDe(pid_t pid) {
-  Colas c;
-  for (const auto& hilo : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
-    std::ifstream stat(hilo.path() / "schedstat");
+using Hilos = std::map<int, Hilo>;
+Hilos HilosDe(pid_t pid) {
+  Hilos hilos;
+  for (const auto& dir : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
+    Hilo& h = hilos[std::stoi(dir.path().filename().string())];
+    std::ifstream stat(dir.path() / "schedstat");
     unsigned long long enCpu = 0, enCola = 0;
-    if (stat >> enCpu >> enCola) c.espera += double(enCola) / 1e9;
-    std::ifstream status(hilo.path() / "status");
+    if (stat >> enCpu >> enCola) h.espera = double(enCola) / 1e9;
+    std::ifstream status(dir.path() / "status");
     for (std::string linea; std::getline(status, linea);)
-      if (linea.rfind("voluntary_ctxt_switches:", 0) == 0) c.dormidas += std::stoll(linea.substr(24));
+      if (linea.rfind("voluntary_ctxt_switches:", 0) == 0) h.dormidas = std::stoll(linea.substr(24));
   }
-  return c;
+  return hilos;
 }
+struct Colas {
+  double espera = 0;
+  double esperaTrabajadores = 0;  // of it, the threads that ran a call as workers
+  long long dormidas = 0;
+
+  static Colas Entre(const Hilos& antes, const Hilos& despues) {
+    Colas c;
+    for (const auto& [tid, h] : despues) {
+      const auto a = antes.find(tid);
+      const Hilo desde = a == antes.end() ? Hilo{} : a->second;
+      c.espera += h.espera - desde.espera;
+      c.dormidas += h.dormidas - desde.dormidas;
+      if (g_partes && g_partes->EsTrabajador(tid)) c.esperaTrabajadores += h.espera - desde.espera;
+    }
+    return c;
+  }
+};
 
 std::string Carga() {
   double l[3];
@@ -220,8 +260,10 @@ std::string Carga() {
     const auto contarHilos = [](rest::ServerConfig& config) {
       config.OnCallEnd = [servicio = std::move(config.OnCallEnd)](rest::Session& s) {
         servicio(s);
-        if (WaitAllowed()) ++g_partes->enTrabajador;
-        else if (std::current_exception()) ++g_partes->rehechas;
+        if (WaitAllowed()) {
+          ++g_partes->enTrabajador;
+          g_partes->AnotarTrabajador();
+        } else if (std::current_exception()) ++g_partes->rehechas;
         else ++g_partes->enLector;
       };
     };
@@ -393,7 +435,7 @@ Paso Medir(const Opciones& o, int n, const Ronda& ronda, const Escritor* escrito
   const long long lector0 = g_partes ? (long long)g_partes->enLector.load() : -1;
   const long long trabajador0 = g_partes ? (long long)g_partes->enTrabajador.load() : -1;
   const long long rehechas0 = g_partes ? (long long)g_partes->rehechas.load() : -1;
-  const Colas colas0 = ColasDe(o.pid);
+  const Hilos hilos0 = HilosDe(o.pid);
   const double cpu0 = CpuDe(o.pid), cliente0 = CpuDe(getpid());
   const auto t0 = std::chrono::steady_clock::now();
   empezar = true;
@@ -403,8 +445,7 @@ Paso Medir(const Opciones& o, int n, const Ronda& ronda, const Escritor* escrito
   paso.segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   paso.cpu = CpuDe(o.pid) - cpu0;
   paso.cpuCliente = CpuDe(getpid()) - cliente0;
-  const Colas colas1 = ColasDe(o.pid);
-  paso.colas = {colas1.espera - colas0.espera, colas1.dormidas - colas0.dormidas};
+  paso.colas = Colas::Entre(hilos0, HilosDe(o.pid));
   if (escritor) paso.escrituras = escritor->Hechas() - escritas0;
   if (g_partes) {
     paso.partes = (long long)g_partes->hechas.load() - partes0;
@@ -424,21 +465,26 @@ Paso Medir(const Opciones& o, int n, const Ronda& ronda, const Escritor* escrito
 // Where the service ran the calls of each step: on the I/O thread that read
 // the request (no hand-off) or on a worker (the I/O thread hands it over and
 // takes the reply back), and what its threads waited, ready, for a CPU (a
-// thread woken for a hand-off waits so until it runs) per search.
+// thread woken for a hand-off waits so until it runs) per search; of that,
+// what the workers waited per call handed to them (the hand-off's wake-up,
+// and any wait behind other threads while the call ran).
 void ImprimirHilos(const std::vector<Paso>& pasos) {
-  std::printf("\n%-11s %16s %16s %16s %20s %14s\n", "connections", "on reader %", "to worker/search", "retried/search",
-              "run-queue ms/search", "sleeps/search");
+  std::printf("\n%-11s %12s %17s %15s %21s %21s %14s\n", "connections", "on reader %", "to worker/search",
+              "retried/search", "run-queue ms/search", "workers' ms/handoff", "sleeps/search");
   for (const Paso& p : pasos) {
     const double busquedas = std::max(1.0, double(p.ms.size()));
-    char lector[32] = "?", trabajador[32] = "?", rehechas[32] = "?";
+    char lector[32] = "?", trabajador[32] = "?", rehechas[32] = "?", porTraspaso[32] = "?";
     if (p.enLector >= 0) {
       const double todas = std::max(1.0, double(p.enLector + p.enTrabajador - p.rehechas));
       std::snprintf(lector, sizeof lector, "%.1f", 100.0 * double(p.enLector) / todas);
       std::snprintf(trabajador, sizeof trabajador, "%.2f", double(p.enTrabajador) / busquedas);
       std::snprintf(rehechas, sizeof rehechas, "%.3f", double(p.rehechas) / busquedas);
+      if (p.enTrabajador > 0)
+        std::snprintf(porTraspaso, sizeof porTraspaso, "%.3f",
+                      1000.0 * p.colas.esperaTrabajadores / double(p.enTrabajador));
     }
-    std::printf("%-11d %16s %16s %16s %20.3f %14.1f\n", p.conexiones, lector, trabajador, rehechas,
-                1000.0 * p.colas.espera / busquedas, double(p.colas.dormidas) / busquedas);
+    std::printf("%-11d %12s %17s %15s %21.3f %21s %14.1f\n", p.conexiones, lector, trabajador, rehechas,
+                1000.0 * p.colas.espera / busquedas, porTraspaso, double(p.colas.dormidas) / busquedas);
   }
   std::fflush(stdout);
 }
