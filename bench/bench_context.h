@@ -12,11 +12,12 @@
 // Ownership and lifetime: BenchService owns the context and the server and
 // ends the server (waiting for running calls) before the context; a
 // ServedHotel owns its folder, database and service; a SiteCaller its TLS
-// connection and REST session, and must end before the server.
+// connection (bench/site_connection.h) and REST session, and must end before the server.
 // Threads: the pool and the log serve any thread; the settings store is used
 // as the service uses it.
 #include <sys/stat.h>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -30,6 +31,7 @@
 
 #include "api/corvanasvc.h"
 #include "bench/bare_fbclient.h"
+#include "bench/site_connection.h"
 #include "foundation/svccontext.h"
 #include "platform/rest/server.h"
 #include "restclient/https_client.h"
@@ -41,9 +43,13 @@ struct BenchService {
   std::unique_ptr<FakeSvcContext> context;
   std::unique_ptr<rest::Server> server;
 
+  // What a benchmark adds to the server's configuration before it starts
+  // (a hook of its own around the service's).
+  using Ajuste = std::function<void(rest::ServerConfig&)>;
+
   // The database at `path` (already built), the settings in `folder`;
   // `workers` threads run the calls. Error lines go to stderr.
-  BenchService(const std::string& folder, const std::string& path, int workers) {
+  BenchService(const std::string& folder, const std::string& path, int workers, const Ajuste& ajuste = {}) {
     context = std::make_unique<FakeSvcContext>();
     context->AbrirHotel(path);
     context->versionBD = MajorVersion(path);
@@ -56,6 +62,7 @@ struct BenchService {
     };
     config.OnSessionConnect = [this](rest::Session& s) { CrearConexionSesion(s, *context); };
     config.OnCallEnd = [](rest::Session& s) { DevolverConexionSesion(s); };
+    if (ajuste) ajuste(config);
     server = std::make_unique<rest::Server>(config);
     server->AddClass(ClaseCorvanaSvc(*context));
     server->Start(0);
@@ -83,7 +90,8 @@ struct ServedHotel {
   std::string path = dir.path + "/hotel.fdb";
   std::unique_ptr<BenchService> served;
 
-  ServedHotel(const std::string& script, int workers, const std::string& server = {}) {
+  ServedHotel(const std::string& script, int workers, const std::string& server = {},
+              const BenchService::Ajuste& ajuste = {}) {
     BuildHotelDatabase(path, script + kVersionServicio);
     if (!server.empty()) {
       // The server runs as a user of its own.
@@ -91,7 +99,7 @@ struct ServedHotel {
         throw std::runtime_error("cannot open " + path + " to the server");
       path = server + ":" + path;
     }
-    served = std::make_unique<BenchService>(dir.path, path, workers);
+    served = std::make_unique<BenchService>(dir.path, path, workers, ajuste);
   }
 };
 
@@ -99,13 +107,12 @@ struct ServedHotel {
 class SiteCaller {
  public:
   // On 127.0.0.1:port, trusting the test certificate or those of `caFile`.
-  explicit SiteCaller(int port, const std::string& caFile = {}) : client_(port, caFile) {}
+  explicit SiteCaller(int port, const std::string& caFile = {}) : connection_(port, caFile) {}
 
   // GET of the method path; the reply's first result as text. Throws unless 200.
   std::string Call(const std::string& path) {
-    std::vector<std::pair<std::string, std::string>> headers;
-    if (!session_.empty()) headers.push_back(rest_test::SessionHeader(session_));
-    rest_test::Reply r = client_.Send("GET", "/cloud/service/TCorvanaSvc/" + path, "", headers);
+    const auto header = rest_test::SessionHeader(session_);
+    rest_test::Reply r = connection_.Get("/cloud/service/TCorvanaSvc/" + path, session_.empty() ? nullptr : &header);
     if (r.status != 200) throw std::runtime_error(path + ": status " + std::to_string(r.status) + ": " + r.body);
     session_ = rest_test::SessionOf(r.pragma);
     return PrimerResultado(r.body);
@@ -118,29 +125,45 @@ class SiteCaller {
   static std::string PrimerResultado(const std::string& body) {
     static constexpr std::string_view kInicio = "{\"result\":[\"";
     if (body.compare(0, kInicio.size(), kInicio) == 0) {
-      std::string texto;
-      texto.reserve(body.size());
-      for (std::size_t i = kInicio.size(); i < body.size(); ++i) {
-        std::size_t corte = i;
-        while (corte < body.size() && body[corte] != '"' && body[corte] != '\\') ++corte;
-        if (corte == body.size()) break;
-        texto.append(body, i, corte - i);
-        if (body[corte] == '"') return texto;
-        if (corte + 1 >= body.size()) break;
-        const char e = body[corte + 1];
-        const char* const de = "\"\\/bfnrt";
-        const char* const a = "\"\\/\b\f\n\r\t";
-        const char* const p = std::char_traits<char>::find(de, 8, e);
-        if (!p) break;  // \u and anything else: the parser below
-        texto += a[p - de];
-        i = corte + 1;
+      // One pass, written in place: the calendar's text has an escape every
+      // few characters.
+      std::string texto(body.size(), '\0');
+      char* out = texto.data();
+      const char* p = body.data() + kInicio.size();
+      const char* const fin = body.data() + body.size();
+      while (p < fin) {
+        const char c = *p++;
+        if (c != '"' && c != '\\') {
+          *out++ = c;
+          continue;
+        }
+        if (c == '"') {
+          texto.resize(std::size_t(out - texto.data()));
+          return texto;
+        }
+        if (p == fin) break;
+        const char e = *p++;
+        char d = 0;
+        switch (e) {
+          case '"': d = '"'; break;
+          case '\\': d = '\\'; break;
+          case '/': d = '/'; break;
+          case 'b': d = '\b'; break;
+          case 'f': d = '\f'; break;
+          case 'n': d = '\n'; break;
+          case 'r': d = '\r'; break;
+          case 't': d = '\t'; break;
+          default: break;
+        }
+        if (!d) break;  // \u and anything else: the parser below
+        *out++ = d;
       }
     }
     return nlohmann::json::parse(body).at("result").at(0).get<std::string>();
   }
 
  private:
-  rest_test::Client client_;
+  SiteConnection connection_;
   std::string session_;
 };
 

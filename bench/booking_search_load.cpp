@@ -5,8 +5,12 @@
 // For 1, 4 and 16 connections prints searches per second, the 50th and 99th
 // percentile of one search's time, and the server's CPU per search (user and
 // system time of the service process, from /proc/<pid>/stat, over the run),
-// with the load average before and after. Then, on the first number of
-// connections, each method alone (the free room types, the calendar, the
+// with the load average before and after, and this program's own CPU per
+// search (its callers: TLS, the replies read and checked). On a service of
+// its own, then, where the service ran the calls of each step (on the I/O
+// thread that read the request, or handed to a worker and back), and what
+// its threads waited on a run queue, and slept, per search. Then, on the
+// first number of connections, each method alone (the free room types, the calendar, the
 // prices of the listed types): calls per second, the server's CPU per call
 // and what that method costs one search. Last, the server's CPU while idle
 // and while calls come one every 20 ms.
@@ -56,9 +60,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <mutex>
 #include <new>
 #include <sstream>
@@ -71,6 +78,8 @@
 #include "foundation/stringsutils.h"
 #include "hotel/datosguardados.h"
 #include "platform/inifile.h"
+#include "platform/nowait.h"
+#include "platform/rest/wire.h"
 
 namespace {
 
@@ -103,9 +112,34 @@ INSERT INTO PROCEDENCIA_RESERVA (PROCEDENCIA_, PROCEDENCIA, OBS_PROCEDENCIA) VAL
 
 // Kept parts the service of this program's own has built whole and renewed
 // for some days, as its child process publishes them (shared memory, written
-// every 100 ms); null with a service running elsewhere.
+// every 100 ms); and where its calls ran, counted as each ends (the
+// server's OnCallEnd runs on the thread that ran the call, inside the
+// NoWaiting scope of a short call run on the I/O thread that read it; a
+// short call that would have waited there ends once there, with its
+// WaitRefused being handled, and once more on a worker). Null with a service
+// running elsewhere.
 struct PartesPublicadas {
   std::atomic<uint64_t> hechas{0}, renovadas{0};
+  std::atomic<uint64_t> enLector{0}, enTrabajador{0}, rehechas{0};
+  // The threads (Linux ids) that ran a call as a worker, in the first free
+  // places; the service has fewer.
+  std::atomic<int> trabajadores[64] = {};
+
+  void AnotarTrabajador() {
+    thread_local bool anotado = false;
+    if (anotado) return;
+    anotado = true;
+    const int yo = int(gettid());
+    for (auto& t : trabajadores) {
+      int libre = 0;
+      if (t.load() == yo || t.compare_exchange_strong(libre, yo)) return;
+    }
+  }
+  bool EsTrabajador(int tid) const {
+    for (const auto& t : trabajadores)
+      if (t.load() == tid) return true;
+    return false;
+  }
 };
 PartesPublicadas* g_partes = nullptr;
 
@@ -163,6 +197,47 @@ double CpuDe(pid_t pid) {
   return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
 }
 
+// What the threads of a process have waited on a run queue (ready to run,
+// not running: after a wake-up until a CPU takes them, and behind other
+// threads) in seconds, and how often they went to sleep, over a step: each
+// thread's counts (/proc/<pid>/task/<tid>/schedstat and status) at its start
+// (Hilos) taken from those at its end (Colas::Entre).
+struct Hilo {
+  double espera = 0;
+  long long dormidas = 0;
+};
+using Hilos = std::map<int, Hilo>;
+Hilos HilosDe(pid_t pid) {
+  Hilos hilos;
+  for (const auto& dir : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
+    Hilo& h = hilos[std::stoi(dir.path().filename().string())];
+    std::ifstream stat(dir.path() / "schedstat");
+    unsigned long long enCpu = 0, enCola = 0;
+    if (stat >> enCpu >> enCola) h.espera = double(enCola) / 1e9;
+    std::ifstream status(dir.path() / "status");
+    for (std::string linea; std::getline(status, linea);)
+      if (linea.rfind("voluntary_ctxt_switches:", 0) == 0) h.dormidas = std::stoll(linea.substr(24));
+  }
+  return hilos;
+}
+struct Colas {
+  double espera = 0;
+  double esperaTrabajadores = 0;  // of it, the threads that ran a call as workers
+  long long dormidas = 0;
+
+  static Colas Entre(const Hilos& antes, const Hilos& despues) {
+    Colas c;
+    for (const auto& [tid, h] : despues) {
+      const auto a = antes.find(tid);
+      const Hilo desde = a == antes.end() ? Hilo{} : a->second;
+      c.espera += h.espera - desde.espera;
+      c.dormidas += h.dormidas - desde.dormidas;
+      if (g_partes && g_partes->EsTrabajador(tid)) c.esperaTrabajadores += h.espera - desde.espera;
+    }
+    return c;
+  }
+};
+
 std::string Carga() {
   double l[3];
   if (getloadavg(l, 3) != 3) return "?";
@@ -182,7 +257,17 @@ std::string Carga() {
       for (int c : o.cpusServicio) CPU_SET(c, &cpus);
       if (sched_setaffinity(0, sizeof cpus, &cpus) != 0) throw std::runtime_error("cannot pin the service");
     }
-    bench::ServedHotel hotel(bench::HotelBusquedaWeb() + kParaGuardar, kWorkers, o.servidor);
+    const auto contarHilos = [](rest::ServerConfig& config) {
+      config.OnCallEnd = [servicio = std::move(config.OnCallEnd)](rest::Session& s) {
+        servicio(s);
+        if (WaitAllowed()) {
+          ++g_partes->enTrabajador;
+          g_partes->AnotarTrabajador();
+        } else if (std::current_exception()) ++g_partes->rehechas;
+        else ++g_partes->enLector;
+      };
+    };
+    bench::ServedHotel hotel(bench::HotelBusquedaWeb() + kParaGuardar, kWorkers, o.servidor, contarHilos);
     // The cancellations of the background writes come from this machine.
     hotel.served->context->GetIniServicio()->WriteString("Pasarela", "IPsPermitidas", "127.0.0.1");
     std::atomic<bool> publicando{true};
@@ -296,6 +381,11 @@ struct Paso {
   long long escrituras = 0;  // background writes made during the step
   long long partes = -1;     // kept parts the service built whole during it (-1: unknown)
   long long renovadas = -1;  // and renewed for some days
+  // Calls that ran on the I/O thread that read them, on a worker, and that
+  // went from the first to a worker (-1: unknown); the service's threads'
+  // run-queue wait and sleeps (Colas).
+  long long enLector = -1, enTrabajador = -1, rehechas = -1;
+  Colas colas;
 };
 
 double Percentil(std::vector<double> v, double p) {
@@ -342,6 +432,10 @@ Paso Medir(const Opciones& o, int n, const Ronda& ronda, const Escritor* escrito
   const long long escritas0 = escritor ? escritor->Hechas() : 0;
   const long long partes0 = g_partes ? (long long)g_partes->hechas.load() : -1;
   const long long renovadas0 = g_partes ? (long long)g_partes->renovadas.load() : -1;
+  const long long lector0 = g_partes ? (long long)g_partes->enLector.load() : -1;
+  const long long trabajador0 = g_partes ? (long long)g_partes->enTrabajador.load() : -1;
+  const long long rehechas0 = g_partes ? (long long)g_partes->rehechas.load() : -1;
+  const Hilos hilos0 = HilosDe(o.pid);
   const double cpu0 = CpuDe(o.pid), cliente0 = CpuDe(getpid());
   const auto t0 = std::chrono::steady_clock::now();
   empezar = true;
@@ -351,10 +445,14 @@ Paso Medir(const Opciones& o, int n, const Ronda& ronda, const Escritor* escrito
   paso.segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   paso.cpu = CpuDe(o.pid) - cpu0;
   paso.cpuCliente = CpuDe(getpid()) - cliente0;
+  paso.colas = Colas::Entre(hilos0, HilosDe(o.pid));
   if (escritor) paso.escrituras = escritor->Hechas() - escritas0;
   if (g_partes) {
     paso.partes = (long long)g_partes->hechas.load() - partes0;
     paso.renovadas = (long long)g_partes->renovadas.load() - renovadas0;
+    paso.enLector = (long long)g_partes->enLector.load() - lector0;
+    paso.enTrabajador = (long long)g_partes->enTrabajador.load() - trabajador0;
+    paso.rehechas = (long long)g_partes->rehechas.load() - rehechas0;
   }
   paso.cargaDespues = Carga();
   for (const std::string& e : errores)
@@ -362,6 +460,33 @@ Paso Medir(const Opciones& o, int n, const Ronda& ronda, const Escritor* escrito
   for (auto& t : tiempos) paso.ms.insert(paso.ms.end(), t.begin(), t.end());
   for (long long c : llamadas) paso.llamadas += c;
   return paso;
+}
+
+// Where the service ran the calls of each step: on the I/O thread that read
+// the request (no hand-off) or on a worker (the I/O thread hands it over and
+// takes the reply back), and what its threads waited, ready, for a CPU (a
+// thread woken for a hand-off waits so until it runs) per search; of that,
+// what the workers waited per call handed to them (the hand-off's wake-up,
+// and any wait behind other threads while the call ran).
+void ImprimirHilos(const std::vector<Paso>& pasos) {
+  std::printf("\n%-11s %12s %17s %15s %21s %21s %14s\n", "connections", "on reader %", "to worker/search",
+              "retried/search", "run-queue ms/search", "workers' ms/handoff", "sleeps/search");
+  for (const Paso& p : pasos) {
+    const double busquedas = std::max(1.0, double(p.ms.size()));
+    char lector[32] = "?", trabajador[32] = "?", rehechas[32] = "?", porTraspaso[32] = "?";
+    if (p.enLector >= 0) {
+      const double todas = std::max(1.0, double(p.enLector + p.enTrabajador - p.rehechas));
+      std::snprintf(lector, sizeof lector, "%.1f", 100.0 * double(p.enLector) / todas);
+      std::snprintf(trabajador, sizeof trabajador, "%.2f", double(p.enTrabajador) / busquedas);
+      std::snprintf(rehechas, sizeof rehechas, "%.3f", double(p.rehechas) / busquedas);
+      if (p.enTrabajador > 0)
+        std::snprintf(porTraspaso, sizeof porTraspaso, "%.3f",
+                      1000.0 * p.colas.esperaTrabajadores / double(p.enTrabajador));
+    }
+    std::printf("%-11d %12s %17s %15s %21.3f %21s %14.1f\n", p.conexiones, lector, trabajador, rehechas,
+                1000.0 * p.colas.espera / busquedas, porTraspaso, double(p.colas.dormidas) / busquedas);
+  }
+  std::fflush(stdout);
 }
 
 // The whole search (or its first call alone) on each number of connections.
@@ -378,8 +503,9 @@ void MedirBusquedas(const Opciones& o) {
     std::printf("with %d writes a second in the background (saves and cancellations)\n", o.escrituras);
   std::printf("%-11s %10s %9s %9s %14s %14s %9s %9s %10s  %s\n", "connections", "searches/s", "p50 ms", "p99 ms",
               "server CPU ms", "client CPU ms", "writes/s", "builds/s", "renewed/s", "load average before / after");
+  std::vector<Paso> pasos;
   for (int n : o.conexiones) {
-    const Paso p = Medir(o, n, busqueda, &escritor);
+    const Paso& p = pasos.emplace_back(Medir(o, n, busqueda, &escritor));
     const std::string error = escritor.Error();
     if (!error.empty()) throw std::runtime_error("the background writes stopped: " + error);
     const double busquedas = double(p.ms.size());
@@ -392,6 +518,7 @@ void MedirBusquedas(const Opciones& o) {
                 renovadas, p.cargaAntes.c_str(), p.cargaDespues.c_str());
     std::fflush(stdout);
   }
+  ImprimirHilos(pasos);
 }
 
 // The server's CPU while idle, and while one connection makes a call (the
@@ -457,6 +584,10 @@ void MedirMetodos(const Opciones& o) {
 
 int main(int argc, char** argv) {
   try {
+    // The callers read replies of some hundred KB (the calendar's) one after
+    // another: the allocator keeps their memory as the server does, instead
+    // of handing it back and faulting it in again on every call.
+    rest::wire::KeepFreedMemory();
     Opciones o = LeerOpciones(argc, argv);
     if (!o.ficheroHotel.empty()) {
       bench::BuildHotelDatabase(o.ficheroHotel, bench::HotelBusquedaWeb() + kParaGuardar + bench::kVersionServicio);
