@@ -13,3 +13,7 @@ bool WaitAllowed() { return !t_no_waiting; }
 void BeforeWaiting() {
   if (t_no_waiting) throw WaitRefused{};
 }
+
+void BeforeWaitingAlways() {
+  if (t_no_waiting) throw WaitRefused{true};
+}

@@ -29,9 +29,17 @@ class NoWaiting {
   bool previous_;
 };
 
-struct WaitRefused {};
+struct WaitRefused {
+  // Every call that reaches this point waits (a database through a server),
+  // not only this one: see BeforeWaitingAlways.
+  bool always = false;
+};
 
 // False inside a NoWaiting scope on this thread.
 bool WaitAllowed();
 // Raises WaitRefused inside a NoWaiting scope; nothing otherwise.
 void BeforeWaiting();
+// The same at a point where the work waits each time it comes (a statement
+// through a server): the transport sends the session's later short calls
+// to a worker at once instead of trying each here first.
+void BeforeWaitingAlways();

@@ -152,7 +152,7 @@ std::unique_ptr<TIBLease> TIBConnectionPool::Acquire() {
   // A call that may not wait (platform/nowait.h) takes an idle attachment of
   // a database in this process or nothing: every statement through a server
   // waits on the network, and a new attachment takes milliseconds.
-  if (!WaitAllowed() && state_->databaseName.find(':') != std::string::npos) BeforeWaiting();
+  if (!WaitAllowed() && state_->databaseName.find(':') != std::string::npos) BeforeWaitingAlways();
   for (;;) {
     std::unique_ptr<TIBDatabase> db;
     bool recent = false;

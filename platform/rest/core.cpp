@@ -342,6 +342,10 @@ struct Core::SessionRec {
   std::string user;
   SessionRec* idle_prev = nullptr;
   SessionRec* idle_next = nullptr;
+  // Its short calls wait wherever they run (WaitRefused::always: its
+  // database is through a server): they go to a worker without a try here.
+  // Set by a task of the lane, read before the lane is taken.
+  std::atomic<bool> shorts_wait{false};
   // Touched only by tasks of the lane.
   bool connected = false;
   // One entry per server class the session has called (rarely more than one).
@@ -485,7 +489,8 @@ void Core::Handle(Request request, std::shared_ptr<Replier> replier) {
   segments.erase(segments.begin(), segments.begin() + std::min<size_t>(2, segments.size()));
   // A short call runs here when its session is free; otherwise, or when it
   // must wait, on a worker (the session's lane, still taken, gets it first).
-  const bool here = short_call && request.thread_free && pool_.Claim(rec->lane);
+  const bool here =
+      short_call && request.thread_free && !rec->shorts_wait.load(std::memory_order_relaxed) && pool_.Claim(rec->lane);
   if (here) {
     if (std::optional<Response> answered = RunHere(*rec, *cls, *fn, segments, request)) {
       Finish(*rec);
@@ -678,7 +683,8 @@ std::optional<Response> Core::RunHere(SessionRec& rec, const ClassDef& cls, cons
     NoWaiting scope;
     return RunCall(rec, cls, fn, params, request.body, request.remote_address, request.authorization,
                    request.forwarded);
-  } catch (const WaitRefused&) {
+  } catch (const WaitRefused& refused) {
+    if (refused.always) rec.shorts_wait.store(true, std::memory_order_relaxed);
     return std::nullopt;
   }
 }

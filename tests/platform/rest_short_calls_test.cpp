@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -32,6 +33,12 @@ void Ended(const std::string& name) {
   g_order.push_back(name);
 }
 
+std::atomic<int> g_tried_here{0};  // runs of Remote and Once on an I/O thread
+
+void Tried() {
+  if (!WaitAllowed()) ++g_tried_here;
+}
+
 class TShortSvc {
  public:
   // A short call that reads what is kept.
@@ -45,6 +52,18 @@ class TShortSvc {
     g_gate->Pass();
     Ended("slow");
     return "slow";
+  }
+  // A short call that waits every time it runs (a database through a
+  // server), and one that waits this time only; both note where they ran.
+  std::string Remote() {
+    Tried();
+    BeforeWaitingAlways();
+    return "remote";
+  }
+  std::string Once() {
+    Tried();
+    BeforeWaiting();
+    return "once";
   }
   // Any other call: at the gate.
   std::string Block() {
@@ -75,7 +94,11 @@ class RestShortCallsTest : public ::testing::Test {
     config.MaxWaitingCalls = max_waiting;
     server_ = std::make_unique<rest::Server>(config);
     rest::ServerClass<TShortSvc> cls("TShortSvc");
-    cls.ShortMethod("Fast", &TShortSvc::Fast).ShortMethod("Slow", &TShortSvc::Slow).Method("Block", &TShortSvc::Block);
+    cls.ShortMethod("Fast", &TShortSvc::Fast)
+        .ShortMethod("Slow", &TShortSvc::Slow)
+        .ShortMethod("Remote", &TShortSvc::Remote)
+        .ShortMethod("Once", &TShortSvc::Once)
+        .Method("Block", &TShortSvc::Block);
     server_->AddClass(cls);
     server_->Start(0);
   }
@@ -162,6 +185,28 @@ TEST_F(RestShortCallsTest, AShortCallSentToAWorkerKeepsTheBoundOnWaitingCalls) {
   EXPECT_EQ(Call(slow, "Fast").body, R"({"result":["fast"]})");  // what needs no worker is still answered
   gate_.Open();
   EXPECT_EQ(held.get().status, 200);
+}
+
+// A short call that waits every time it runs (its session's database is
+// through a server) is tried on the I/O thread once: the session's later
+// short calls go to a worker at once, with the same answer. One that waited
+// only that time is tried there again.
+TEST_F(RestShortCallsTest, AShortCallThatAlwaysWaitsIsNotTriedHereAgain) {
+  struct Case {
+    const char* method;
+    const char* answer;
+    int triedHere;  // of three calls
+  } cases[] = {{"Remote", R"({"result":["remote"]})", 1}, {"Once", R"({"result":["once"]})", 3}};
+  StartServer();
+  gate_.Open();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method);
+    Caller caller = Connected();
+    g_tried_here = 0;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(Call(caller, c.method).body, c.answer);
+    EXPECT_EQ(g_tried_here.load(), c.triedHere);
+    EXPECT_EQ(Call(caller, "Fast").body, R"({"result":["fast"]})");
+  }
 }
 
 // The server stops cleanly while short calls run on its I/O thread, and serves again.
