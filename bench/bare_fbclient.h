@@ -428,7 +428,14 @@ class BareStatement {
 // Runs the benchmarks the command line selects, through `reporter` when one
 // is given (the console's otherwise); false when the command line holds an
 // argument that is not the library's (reported). The caller prints its
-// figures and calls benchmark::Shutdown.
+// figures and calls Shutdown.
+// The end of a benchmark program: the library's, then the database engine's
+// (platform/db/ibx.h), once no database object is left.
+inline void Shutdown() {
+  benchmark::Shutdown();
+  EndFirebirdClient();
+}
+
 inline bool RunBenchmarks(int* argc, char** argv, benchmark::BenchmarkReporter* reporter = nullptr) {
   benchmark::Initialize(argc, argv);
   if (benchmark::ReportUnrecognizedArguments(*argc, argv)) return false;

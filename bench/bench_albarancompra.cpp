@@ -222,6 +222,6 @@ int main(int argc, char** argv) {
     std::printf("TAlbaranCompra::CargarLineas, %d lines / bare statements: %.1f ms / %.1f ms = %.2fx\n", kLineasCarga,
                 g_cargarNs / 1e6, g_cargarBareNs / 1e6, g_cargarNs / g_cargarBareNs);
   bench::PrintLoadAverage();
-  benchmark::Shutdown();
+  bench::Shutdown();
   return 0;
 }

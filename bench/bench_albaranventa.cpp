@@ -215,6 +215,6 @@ int main(int argc, char** argv) {
     std::printf("TAlbaranVenta::CargarLineas, 2,000 lines with variants / bare statements: %.1f ms / %.1f ms = %.2fx\n",
                 g_cargarNs / 1e6, g_cargarBareNs / 1e6, g_cargarNs / g_cargarBareNs);
   bench::PrintLoadAverage();
-  benchmark::Shutdown();
+  bench::Shutdown();
   return 0;
 }

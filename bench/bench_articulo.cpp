@@ -280,6 +280,6 @@ int main(int argc, char** argv) {
   Ratio("TArticulo::Consultar, 100 stored + 25 generated variants", g_variosNs, g_variosBareNs, "us", 1e3);
   Ratio("TAlmacen::DescontarStock, per call of 10,000", g_stockNs, g_stockBareNs, "us", 1e3);
   bench::PrintLoadAverage();
-  benchmark::Shutdown();
+  bench::Shutdown();
   return 0;
 }

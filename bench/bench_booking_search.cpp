@@ -104,6 +104,6 @@ int main(int argc, char** argv) {
   if (g_transactions >= 0) std::printf("one search started %lld transactions\n", g_transactions);
   bench::PrintServiceVsBare(reporter, "booking search", "searches");
   if (listar) bench::PrintStatementsPerText(SearchStatements(), msPorTexto);
-  benchmark::Shutdown();
+  bench::Shutdown();
   return 0;
 }

@@ -229,6 +229,6 @@ int main(int argc, char** argv) {
   if (!g_readText.empty() && !g_keptText.empty() && g_readText != g_keptText)
     std::printf("warning: the kept calendar differs from the one read (%s / %s)\n", g_keptText.c_str(),
                 g_readText.c_str());
-  benchmark::Shutdown();
+  bench::Shutdown();
   return 0;
 }

@@ -332,7 +332,7 @@ BENCHMARK(BM_AnotadasBareConfirmando)->Iterations(1)->UseRealTime()->Unit(benchm
 
 int main(int argc, char** argv) {
   if (!bench::RunBenchmarks(&argc, argv)) return 1;
-  benchmark::Shutdown();
+  bench::Shutdown();
   const Datos& d = Data();
   std::printf("\n%d RoomCloud bookings (forced writes %s; 0: not run or failed): imported over HTTPS %.1f per second; "
               "the same rows inserted bare %.1f per second\n",

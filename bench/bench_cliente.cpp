@@ -185,6 +185,6 @@ int main(int argc, char** argv) {
     std::printf("TCliente::Consultar / bare statements: %.1f us / %.1f us = %.2fx\n", g_clienteNs / 1e3, g_bareNs / 1e3,
                 g_clienteNs / g_bareNs);
   }
-  benchmark::Shutdown();
+  bench::Shutdown();
   return 0;
 }

@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication app(argc, argv);
   if (!bench::RunBenchmarks(&argc, argv)) return 1;
-  benchmark::Shutdown();
+  bench::Shutdown();
   bench::PrintLoadAverage();
   if (g_formNs > 0 && g_bareNs > 0)
     std::printf("%d customers, three keystrokes: search window / bare fbclient: %.2f / %.2f ms (window %.2fx bare)\n",

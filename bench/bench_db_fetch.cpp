@@ -159,6 +159,6 @@ int main(int argc, char** argv) {
     std::printf("TIBQuery / bare isc_dsql_fetch: %.3f ms / %.3f ms = %.2fx\n", g_queryNs / 1e6, g_bareNs / 1e6,
                 g_queryNs / g_bareNs);
   }
-  benchmark::Shutdown();
+  bench::Shutdown();
   return 0;
 }

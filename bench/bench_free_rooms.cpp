@@ -223,6 +223,6 @@ int main(int argc, char** argv) {
   }
   double carga[3];
   if (getloadavg(carga, 3) == 3) std::printf("load average: %.2f %.2f %.2f\n", carga[0], carga[1], carga[2]);
-  benchmark::Shutdown();
+  bench::Shutdown();
   return 0;
 }

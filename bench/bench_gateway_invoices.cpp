@@ -162,6 +162,6 @@ int main(int argc, char** argv) {
     std::printf("customer invoices (%d x %d lines): HTTPS service / bare fbclient: %.1f / %.1f calls/s "
                 "(bare runs %.2fx as many)\n",
                 kInvoices, kLinesPerInvoice, service, bare, bare / service);
-  benchmark::Shutdown();
+  bench::Shutdown();
   return 0;
 }

@@ -144,6 +144,6 @@ int main(int argc, char** argv) {
     std::printf("TFacturaSalidaAlmacen::Actualizar, 1,000 notes / bare statements: %.1f ms / %.1f ms = %.2fx\n",
                 g_ns / 1e6, g_bareNs / 1e6, g_ns / g_bareNs);
   bench::PrintLoadAverage();
-  benchmark::Shutdown();
+  bench::Shutdown();
   return 0;
 }

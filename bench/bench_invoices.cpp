@@ -192,6 +192,6 @@ int main(int argc, char** argv) {
         "Insertar with the notes marked and one due date), series of 50,000 invoices / the same %d statements bare: %.1f ms / %.1f ms = %.2fx\n",
         g_sentencias, g_facturarNs / 1e6, g_facturarBareNs / 1e6, g_facturarNs / g_facturarBareNs);
   bench::PrintLoadAverage();
-  benchmark::Shutdown();
+  bench::Shutdown();
   return 0;
 }

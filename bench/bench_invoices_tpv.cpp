@@ -305,6 +305,6 @@ int main(int argc, char** argv) {
     std::printf("TFacturaTPV::Insertar + Cargar, %d lines / bare statements: %.2f ms / %.2f ms = %.2fx\n", kLineas,
                 g_objetoNs / 1e6, g_bareNs / 1e6, g_objetoNs / g_bareNs);
   bench::PrintLoadAverage();
-  benchmark::Shutdown();
+  bench::Shutdown();
   return 0;
 }

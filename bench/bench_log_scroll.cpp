@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication app(argc, argv);
   if (!bench::RunBenchmarks(&argc, argv)) return 1;
-  benchmark::Shutdown();
+  bench::Shutdown();
   bench::PrintLoadAverage();
   if (g_listaNs > 0 && g_bareNs > 0)
     std::printf("%lld records, %d in view: log list to its end / bare preads: %.3f / %.3f ms (list %.1fx bare)\n",

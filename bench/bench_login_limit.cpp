@@ -207,6 +207,6 @@ int main(int argc, char** argv) {
     std::printf("refused attempt / bare statements: %.1f us / %.1f us = %.2fx\n", g_rechazoNs / 1e3,
                 g_bareRechazoNs / 1e3, g_rechazoNs / g_bareRechazoNs);
   bench::PrintLoadAverage();
-  benchmark::Shutdown();
+  bench::Shutdown();
   return 0;
 }

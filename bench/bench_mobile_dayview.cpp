@@ -279,6 +279,6 @@ int main(int argc, char** argv) {
   if (!bench::RunBenchmarks(&argc, argv, &reporter)) return 1;
   g_service.reset();
   Informe(reporter);
-  benchmark::Shutdown();
+  bench::Shutdown();
   return 0;
 }

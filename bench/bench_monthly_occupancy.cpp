@@ -79,6 +79,6 @@ int main(int argc, char** argv) {
   if (!g_answer.empty()) std::printf("answer: %s\n", g_answer.c_str());
   if (g_statements > 0) std::printf("one call ran %d statement(s)\n", g_statements);
   bench::PrintServiceVsBare(reporter, "monthly occupancy of one year", "calls");
-  benchmark::Shutdown();
+  bench::Shutdown();
   return 0;
 }

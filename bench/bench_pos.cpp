@@ -268,6 +268,6 @@ int main(int argc, char** argv) {
   Ratio("TTicket::Cargar, 40 lines with menus, variants and extras", g_cargarNs, g_cargarBareNs);
   Ratio("TTicket::Actualizar, 40 lines and 20 on account", g_actualizarNs, g_actualizarBareNs);
   bench::PrintLoadAverage();
-  benchmark::Shutdown();
+  bench::Shutdown();
   return 0;
 }

@@ -224,7 +224,7 @@ BENCHMARK(BM_BareFbclient)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
   if (!bench::RunBenchmarks(&argc, argv)) return 1;
-  benchmark::Shutdown();
+  bench::Shutdown();
   if (g_objectsNs > 0 && g_bareNs > 0) {
     std::printf("\nprice engine / bare fbclient: %.2f (%.1f us vs %.1f us per 14-night line)\n", g_objectsNs / g_bareNs,
                 g_objectsNs / 1000, g_bareNs / 1000);

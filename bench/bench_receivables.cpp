@@ -519,6 +519,6 @@ int main(int argc, char** argv) {
   PrintRatio("portfolio of 2,000 invoice due dates", "load", g_carOurs, g_carBare);
   if (g_carOurs.ns > 0 && g_carBare.ns > 0 && g_carOursRows != g_carBareRows)
     std::printf("warning: the portfolio loads disagree (%d movements / %d rows)\n", g_carOursRows, g_carBareRows);
-  benchmark::Shutdown();
+  bench::Shutdown();
   return 0;
 }

@@ -215,7 +215,7 @@ double PorSegundo(Config c) { return g_ns[c] > 0 && !g_fallo[c] ? double(g_guard
 
 int main(int argc, char** argv) {
   if (!bench::RunBenchmarks(&argc, argv)) return 1;
-  benchmark::Shutdown();
+  bench::Shutdown();
   const double uno = PorSegundo(kUnCliente), distintas = PorSegundo(kCuatroDistintas),
                misma = PorSegundo(kCuatroMismaSerie);
   std::printf("\nsaves per second (forced writes %s; 0: not run or a save failed): 1 client %.1f; 4 clients, own "

@@ -263,6 +263,6 @@ int main(int argc, char** argv) {
     std::printf("TSalidaAlmacen::InsertarLineas, 2,000 new lines / bare statements: %.1f ms / %.1f ms = %.2fx\n",
                 g_insertarNs / 1e6, g_insertarBareNs / 1e6, g_insertarNs / g_insertarBareNs);
   bench::PrintLoadAverage();
-  benchmark::Shutdown();
+  bench::Shutdown();
   return 0;
 }

@@ -592,6 +592,7 @@ int main(int argc, char** argv) {
     if (!o.ficheroHotel.empty()) {
       bench::BuildHotelDatabase(o.ficheroHotel, bench::HotelBusquedaWeb() + kParaGuardar + bench::kVersionServicio);
       std::printf("wrote the season hotel to %s\n", o.ficheroHotel.c_str());
+      EndFirebirdClient();
       return 0;
     }
     int fin[2] = {-1, -1};
