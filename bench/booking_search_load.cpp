@@ -7,6 +7,9 @@
 // system time of the service process, from /proc/<pid>/stat, over the run),
 // with the load average before and after, and this program's own CPU per
 // search (its callers: TLS, the replies read and checked). On a service of
+// its own it first prints the one round trip each call makes to the
+// database (the read of the change counters as the call's transaction starts
+// it), timed bare through fbclient. On a service of
 // its own, then, where the service ran the calls of each step (on the I/O
 // thread that read the request, or handed to a worker and back), and what
 // its threads waited on a run queue, and slept, per search. Then, on the
@@ -32,6 +35,13 @@
 //            in turn; the searches' table then also prints the writes made
 //            and, on a service of this program's own, the kept parts the
 //            service built whole and renewed for some days a second),
+//            --alternate K (with --saves: on each number of connections,
+//            K steps without the writes and K with them, in turn, and the
+//            ratio of each pair),
+//            --minutes M (with --saves: on the first number of connections,
+//            a step without the writes, M minutes with them, a line every
+//            --seconds, a step without them again, and each line against
+//            the two without),
 //            --service-cpus 0,1 (the CPUs the service of this program's own
 //            runs on; the caller pins itself with taskset)
 //
@@ -68,6 +78,7 @@
 #include <map>
 #include <mutex>
 #include <new>
+#include <numeric>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -98,6 +109,8 @@ struct Opciones {
   int segundos = 10;
   std::vector<int> conexiones = {1, 4, 16};
   int escrituras = 0;             // writes a second in the background
+  int alternar = 0;               // rounds of a step without and with the writes
+  int minutos = 0;                // minutes of writes for the long run
   std::vector<int> cpusServicio;  // the CPUs of the service of our own
 };
 
@@ -121,6 +134,8 @@ INSERT INTO PROCEDENCIA_RESERVA (PROCEDENCIA_, PROCEDENCIA, OBS_PROCEDENCIA) VAL
 struct PartesPublicadas {
   std::atomic<uint64_t> hechas{0}, renovadas{0};
   std::atomic<uint64_t> enLector{0}, enTrabajador{0}, rehechas{0};
+  // One round trip of a call's read of the change counters, bare (ns).
+  std::atomic<uint64_t> idaYVuelta{0};
   // The threads (Linux ids) that ran a call as a worker, in the first free
   // places; the service has fewer.
   std::atomic<int> trabajadores[64] = {};
@@ -174,10 +189,14 @@ Opciones LeerOpciones(int argc, char** argv) {
     else if (a == "--seconds") o.segundos = std::stoi(v);
     else if (a == "--connections") o.conexiones = Lista(v);
     else if (a == "--saves") o.escrituras = std::stoi(v);
+    else if (a == "--alternate") o.alternar = std::stoi(v);
+    else if (a == "--minutes") o.minutos = std::stoi(v);
     else if (a == "--service-cpus") o.cpusServicio = Lista(v);
     else throw std::runtime_error("unknown option " + a);
   }
   if (o.port && !o.pid) throw std::runtime_error("--port needs --pid (the service process, for its CPU time)");
+  if ((o.alternar > 0 || o.minutos > 0) && o.escrituras <= 0)
+    throw std::runtime_error("--alternate and --minutes need --saves");
   return o;
 }
 
@@ -246,6 +265,31 @@ std::string Carga() {
   return b;
 }
 
+// What a call of the search asks of the database while nothing has changed:
+// the one statement its transaction's start runs (the schema's change
+// counter with the booking counter's sequence), bare through fbclient on an
+// attachment of its own to `base`, prepared once, run and fetched as the
+// service runs it; the mean of 2,000 in ns, after 200 unmeasured.
+uint64_t IdaYVuelta(const std::string& base) {
+  bench::BareConnection c(base);
+  c.Start();
+  bench::BareStatement s(c,
+                         "SELECT (SELECT MAX(N) FROM CAMBIOS_ESQUEMA), CAST((GEN_ID(SEQ_CALENDARIO_CAMBIOS, 0)) AS "
+                         "BIGINT) FROM RDB$DATABASE");
+  const auto una = [&] {
+    s.Execute();
+    if (!s.Fetch()) throw std::runtime_error("the counters' read gave no row");
+    s.Close();
+  };
+  for (int i = 0; i < 200; ++i) una();
+  constexpr int kVeces = 2000;
+  const auto t0 = std::chrono::steady_clock::now();
+  for (int i = 0; i < kVeces; ++i) una();
+  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - t0).count();
+  c.Commit();
+  return uint64_t(ns / kVeces);
+}
+
 // The service of this program: a child that builds the hotel and serves it,
 // writing its port to `aviso`, until `fin` closes (this program ended).
 [[noreturn]] void Servir(int aviso, int fin, const Opciones& o) {
@@ -270,6 +314,7 @@ std::string Carga() {
     bench::ServedHotel hotel(bench::HotelBusquedaWeb() + kParaGuardar, kWorkers, o.servidor, contarHilos);
     // The cancellations of the background writes come from this machine.
     hotel.served->context->GetIniServicio()->WriteString("Pasarela", "IPsPermitidas", "127.0.0.1");
+    g_partes->idaYVuelta.store(IdaYVuelta(hotel.path));
     std::atomic<bool> publicando{true};
     std::thread publicar([&] {
       while (publicando) {
@@ -312,6 +357,8 @@ class Escritor {
     if (hilo_.joinable()) hilo_.join();
   }
   long long Hechas() const { return hechas_; }
+  // Writes only while on (from the start: on).
+  void Escribiendo(bool si) { activo_ = si; }
   // The error that stopped the writes, if any.
   std::string Error() {
     std::lock_guard lock(mu_);
@@ -345,6 +392,12 @@ class Escritor {
       std::string localizador;
       TDateTime entrada = 0, salida = 0;
       for (long long i = 0; !parar_; ++i) {
+        if (!activo_) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(5));
+          siguiente = std::chrono::steady_clock::now();
+          --i;
+          continue;
+        }
         if (localizador.empty()) {
           localizador = Guardar(site, i, entrada, salida);
         } else {
@@ -365,7 +418,7 @@ class Escritor {
 
   const Opciones& o_;
   std::thread hilo_;
-  std::atomic<bool> parar_{false};
+  std::atomic<bool> parar_{false}, activo_{true};
   std::atomic<long long> hechas_{0};
   std::mutex mu_;
   std::string error_;
@@ -489,6 +542,78 @@ void ImprimirHilos(const std::vector<Paso>& pasos) {
   std::fflush(stdout);
 }
 
+// One step's line of the searches' table.
+double PorSegundo(const Paso& p) { return double(p.ms.size()) / p.segundos; }
+void ImprimirPaso(const Paso& p) {
+  const double busquedas = double(p.ms.size());
+  char partes[32] = "?", renovadas[32] = "?";
+  if (p.partes >= 0) std::snprintf(partes, sizeof partes, "%.1f", double(p.partes) / p.segundos);
+  if (p.renovadas >= 0) std::snprintf(renovadas, sizeof renovadas, "%.1f", double(p.renovadas) / p.segundos);
+  std::printf("%-11d %10.1f %9.1f %9.1f %14.2f %14.2f %9.1f %9s %10s  %s / %s\n", p.conexiones, PorSegundo(p),
+              Percentil(p.ms, 0.5), Percentil(p.ms, 0.99), busquedas > 0 ? 1000.0 * p.cpu / busquedas : 0.0,
+              busquedas > 0 ? 1000.0 * p.cpuCliente / busquedas : 0.0, double(p.escrituras) / p.segundos, partes,
+              renovadas, p.cargaAntes.c_str(), p.cargaDespues.c_str());
+  std::fflush(stdout);
+}
+
+// The searches with the background writes off then on, `rondas` times in
+// turn on each number of connections, in the same service: each pair's
+// ratio (with / without), and their median. Pairs taken minutes apart on a
+// shared machine differ by more than the writes cost; a pair shares its
+// minute.
+void MedirAlternando(const Opciones& o, const Ronda& busqueda, Escritor& escritor) {
+  for (int n : o.conexiones) {
+    std::vector<double> razones;
+    for (int r = 0; r < o.alternar; ++r) {
+      escritor.Escribiendo(false);
+      const Paso sin = Medir(o, n, busqueda, &escritor);
+      ImprimirPaso(sin);
+      escritor.Escribiendo(true);
+      const Paso con = Medir(o, n, busqueda, &escritor);
+      ImprimirPaso(con);
+      if (const std::string error = escritor.Error(); !error.empty())
+        throw std::runtime_error("the background writes stopped: " + error);
+      razones.push_back(PorSegundo(con) / std::max(1.0, PorSegundo(sin)));
+      std::printf("  round %d: with / without the writes %.2f\n", r + 1, razones.back());
+    }
+    std::printf("%d connection(s): median with / without the writes %.2f over %d rounds (lowest %.2f)\n", n,
+                Percentil(razones, 0.5), o.alternar, *std::min_element(razones.begin(), razones.end()));
+    std::fflush(stdout);
+  }
+}
+
+// The long run: the searches on the first number of connections without the
+// writes, then with them for `minutos` minutes (a line every --seconds),
+// then without them again; each line with the writes against the mean of the
+// two without.
+void MedirLargo(const Opciones& o, const Ronda& busqueda, Escritor& escritor) {
+  const int n = o.conexiones.front();
+  escritor.Escribiendo(false);
+  const Paso antes = Medir(o, n, busqueda, &escritor);
+  ImprimirPaso(antes);
+  escritor.Escribiendo(true);
+  std::vector<Paso> con;
+  const auto fin = std::chrono::steady_clock::now() + std::chrono::minutes(o.minutos);
+  while (std::chrono::steady_clock::now() < fin) {
+    ImprimirPaso(con.emplace_back(Medir(o, n, busqueda, &escritor)));
+    if (const std::string error = escritor.Error(); !error.empty())
+      throw std::runtime_error("the background writes stopped: " + error);
+  }
+  escritor.Escribiendo(false);
+  const Paso despues = Medir(o, n, busqueda, &escritor);
+  ImprimirPaso(despues);
+  const double sin = (PorSegundo(antes) + PorSegundo(despues)) / 2;
+  std::vector<double> razones;
+  for (const Paso& p : con) razones.push_back(PorSegundo(p) / std::max(1.0, sin));
+  const size_t tercio = std::max<size_t>(1, razones.size() / 3);
+  const auto media = [](auto a, auto b) { return std::accumulate(a, b, 0.0) / double(std::max<long>(1, b - a)); };
+  std::printf("%d minute(s) of writes on %d connection(s), against %.1f searches/s without them: median %.2f, lowest "
+              "%.2f; first third %.2f, last third %.2f\n",
+              o.minutos, n, sin, Percentil(razones, 0.5), *std::min_element(razones.begin(), razones.end()),
+              media(razones.begin(), razones.begin() + long(tercio)), media(razones.end() - long(tercio), razones.end()));
+  std::fflush(stdout);
+}
+
 // The whole search (or its first call alone) on each number of connections.
 void MedirBusquedas(const Opciones& o) {
   const Ronda busqueda = [&](bench::BookingSite& site) {
@@ -503,20 +628,13 @@ void MedirBusquedas(const Opciones& o) {
     std::printf("with %d writes a second in the background (saves and cancellations)\n", o.escrituras);
   std::printf("%-11s %10s %9s %9s %14s %14s %9s %9s %10s  %s\n", "connections", "searches/s", "p50 ms", "p99 ms",
               "server CPU ms", "client CPU ms", "writes/s", "builds/s", "renewed/s", "load average before / after");
+  if (o.alternar > 0) return MedirAlternando(o, busqueda, escritor);
+  if (o.minutos > 0) return MedirLargo(o, busqueda, escritor);
   std::vector<Paso> pasos;
   for (int n : o.conexiones) {
-    const Paso& p = pasos.emplace_back(Medir(o, n, busqueda, &escritor));
+    ImprimirPaso(pasos.emplace_back(Medir(o, n, busqueda, &escritor)));
     const std::string error = escritor.Error();
     if (!error.empty()) throw std::runtime_error("the background writes stopped: " + error);
-    const double busquedas = double(p.ms.size());
-    char partes[32] = "?", renovadas[32] = "?";
-    if (p.partes >= 0) std::snprintf(partes, sizeof partes, "%.1f", double(p.partes) / p.segundos);
-    if (p.renovadas >= 0) std::snprintf(renovadas, sizeof renovadas, "%.1f", double(p.renovadas) / p.segundos);
-    std::printf("%-11d %10.1f %9.1f %9.1f %14.2f %14.2f %9.1f %9s %10s  %s / %s\n", n, busquedas / p.segundos,
-                Percentil(p.ms, 0.5), Percentil(p.ms, 0.99), busquedas > 0 ? 1000.0 * p.cpu / busquedas : 0.0,
-                busquedas > 0 ? 1000.0 * p.cpuCliente / busquedas : 0.0, double(p.escrituras) / p.segundos, partes,
-                renovadas, p.cargaAntes.c_str(), p.cargaDespues.c_str());
-    std::fflush(stdout);
   }
   ImprimirHilos(pasos);
 }
@@ -621,6 +739,10 @@ int main(int argc, char** argv) {
       o.pid = hijo;
       std::printf("serving the season hotel in process %d on port %d (%d workers)%s%s\n", int(hijo), o.port, kWorkers,
                   o.servidor.empty() ? ", embedded" : " through the Firebird server ", o.servidor.c_str());
+      const double us = double(g_partes->idaYVuelta.load()) / 1000.0;
+      std::printf("a call's read of the change counters, bare through fbclient: %.1f us a round trip (%.3f ms for "
+                  "the 7 calls of a search)\n",
+                  us, 7 * us / 1000.0);
       if (!o.cpusServicio.empty()) {
         std::printf("the service runs on cores");
         for (int c : o.cpusServicio) std::printf(" %d", c);

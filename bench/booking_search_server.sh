@@ -2,7 +2,11 @@
 # The booking-site search (build/bench/booking_search_load) on the season
 # hotel embedded and through a Firebird server (Super) of this script's own,
 # one after the other, with the searches per second of both side by side and
-# their ratio, and the Firebird server's own CPU per search.
+# their ratio, and the Firebird server's own CPU per search; then each call's
+# one round trip to the database, bare, both ways, and on one connection the
+# ratio those round trips alone leave (of the first round). ROUNDS=N in the
+# environment runs the pair N times in turn and adds the median ratio: runs
+# minutes apart on a shared machine differ by more than the pair does.
 #
 #   bench/booking_search_server.sh [BUILD_DIR] [CONNECTIONS] [SECONDS] [LOAD OPTIONS...]   (build, 8, 10)
 # CONNECTIONS may be a list, 1,4: one line each.
@@ -30,7 +34,8 @@ mkdir -p "$HOTEL_TMP"
 chmod 0777 "$HOTEL_TMP"
 
 cpu_of() { awk '{ print ($14 + $15) / 100 }' "/proc/$1/stat"; }
-rate_of() { awk -v n="$1" '$1 == n { print $2 }' "$2"; }
+rate_of() { awk -v n="$1" '$1 == n { print $2; exit }' "$2"; }
+round_trip_of() { sed -n 's/^a call.s read of the change counters, bare through fbclient: \([0-9.]*\) us.*/\1/p' "$1"; }
 
 # The load program with its output in $1; its service child moved to
 # SERVICE_CPUS once it reports its process.
@@ -52,20 +57,39 @@ run_load() {
   return "$rc"
 }
 
-echo "== embedded${SERVICE_CPUS:+ (service on cores $SERVICE_CPUS)}"
-run_load "$WORK/embedded.out" --connections "$CONNECTIONS" --seconds "$SECONDS_EACH" "${EXTRA[@]}"
-echo "== through the Firebird server $SERVER (${FBSERVER_MODE:-Super})"
+IFS=, read -r -a counts <<<"$CONNECTIONS"
+ROUNDS="${ROUNDS:-1}"
 before="$(cpu_of "$FB_PID")"
-run_load "$WORK/server.out" --server "$SERVER" --connections "$CONNECTIONS" --seconds "$SECONDS_EACH" "${EXTRA[@]}"
+for ((r = 1; r <= ROUNDS; r++)); do
+  [ "$ROUNDS" = 1 ] || echo "== round $r of $ROUNDS"
+  echo "== embedded${SERVICE_CPUS:+ (service on cores $SERVICE_CPUS)}"
+  run_load "$WORK/embedded.$r.out" --connections "$CONNECTIONS" --seconds "$SECONDS_EACH" "${EXTRA[@]}"
+  echo "== through the Firebird server $SERVER (${FBSERVER_MODE:-Super})"
+  run_load "$WORK/server.$r.out" --server "$SERVER" --connections "$CONNECTIONS" --seconds "$SECONDS_EACH" "${EXTRA[@]}"
+done
 after="$(cpu_of "$FB_PID")"
 
-# One line per number of connections: both rates and their ratio.
-IFS=, read -r -a counts <<<"$CONNECTIONS"
+# One line per round and number of connections: both rates and their ratio;
+# with several rounds, the median ratio of each number of connections.
 for n in "${counts[@]}"; do
-  embedded="$(rate_of "$n" "$WORK/embedded.out")" server="$(rate_of "$n" "$WORK/server.out")"
-  awk -v e="$embedded" -v s="$server" -v n="$n" \
-    'BEGIN { printf "booking search, %d connection(s): embedded / Firebird server: %.1f / %.1f searches/s (server / embedded %.2fx)\n", n, e, s, s / e }'
+  for ((r = 1; r <= ROUNDS; r++)); do
+    embedded="$(rate_of "$n" "$WORK/embedded.$r.out")" server="$(rate_of "$n" "$WORK/server.$r.out")"
+    awk -v e="$embedded" -v s="$server" -v n="$n" \
+      'BEGIN { printf "booking search, %d connection(s): embedded / Firebird server: %.1f / %.1f searches/s (server / embedded %.2fx)\n", n, e, s, s / e }'
+  done | tee "$WORK/ratios.$n"
+  [ "$ROUNDS" = 1 ] || sed 's/.*(server \/ embedded \([0-9.]*\)x)/\1/' "$WORK/ratios.$n" | sort -n |
+    awk -v n="$n" '{ v[NR] = $1 } END { printf "booking search, %d connection(s): median server / embedded %.2fx over %d rounds\n", n, v[int((NR + 1) / 2)], NR }'
 done
+# Each call's one round trip (its read of the change counters), bare; on one
+# connection a search's 7 calls wait for them one after another, so they
+# alone bound the ratio there.
+rt_embedded="$(round_trip_of "$WORK/embedded.1.out")" rt_server="$(round_trip_of "$WORK/server.1.out")"
+echo "a call's read of the change counters, bare through fbclient: $rt_embedded us embedded, $rt_server us through the server"
+if [ "${counts[0]}" = 1 ]; then
+  awk -v re="$rt_embedded" -v rs="$rt_server" -v e="$(rate_of 1 "$WORK/embedded.1.out")" \
+    'BEGIN { t = 1000 / e; extra = 7 * (rs - re) / 1000;
+             printf "on 1 connection the 7 round trips add %.3f ms to a search of %.3f ms embedded: server / embedded %.2fx at most from them alone\n", extra, t, t / (t + extra) }'
+fi
 awk -v c0="$before" -v c1="$after" \
-  'BEGIN { printf "the Firebird server'"'"'s CPU over the server run (hotel build and warm-up included): %.1f s\n", c1 - c0 }'
+  'BEGIN { printf "the Firebird server'"'"'s CPU over the server runs (hotel builds and warm-ups included): %.1f s\n", c1 - c0 }'
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
