@@ -350,6 +350,7 @@ uint64_t IdaYVuelta(const std::string& base) {
 class Escritor {
  public:
   Escritor(const Opciones& o) : o_(o) {
+    activo_ = o.alternar == 0 && o.minutos == 0;  // those steps turn the writes on themselves
     if (o.escrituras > 0) hilo_ = std::thread([this] { Escribir(); });
   }
   ~Escritor() {
@@ -357,7 +358,7 @@ class Escritor {
     if (hilo_.joinable()) hilo_.join();
   }
   long long Hechas() const { return hechas_; }
-  // Writes only while on (from the start: on).
+  // Writes only while on (from the start, unless the steps turn them on).
   void Escribiendo(bool si) { activo_ = si; }
   // The error that stopped the writes, if any.
   std::string Error() {
