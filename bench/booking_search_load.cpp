@@ -273,9 +273,8 @@ std::string Carga() {
 uint64_t IdaYVuelta(const std::string& base) {
   bench::BareConnection c(base);
   c.Start();
-  bench::BareStatement s(c,
-                         "SELECT (SELECT MAX(N) FROM CAMBIOS_ESQUEMA), CAST((GEN_ID(SEQ_CALENDARIO_CAMBIOS, 0)) AS "
-                         "BIGINT) FROM RDB$DATABASE");
+  bench::BareStatement s(c, "SELECT (SELECT MAX(N) FROM CAMBIOS_ESQUEMA), CAST((GEN_ID(SEQ_CALENDARIO_CAMBIOS, 0)) AS "
+                            "BIGINT) FROM RDB$DATABASE");
   const auto una = [&] {
     s.Execute();
     if (!s.Fetch()) throw std::runtime_error("the counters' read gave no row");
@@ -611,7 +610,8 @@ void MedirLargo(const Opciones& o, const Ronda& busqueda, Escritor& escritor) {
   std::printf("%d minute(s) of writes on %d connection(s), against %.1f searches/s without them: median %.2f, lowest "
               "%.2f; first third %.2f, last third %.2f\n",
               o.minutos, n, sin, Percentil(razones, 0.5), *std::min_element(razones.begin(), razones.end()),
-              media(razones.begin(), razones.begin() + long(tercio)), media(razones.end() - long(tercio), razones.end()));
+              media(razones.begin(), razones.begin() + long(tercio)),
+              media(razones.end() - long(tercio), razones.end()));
   std::fflush(stdout);
 }
 
