@@ -195,21 +195,27 @@ void WorkerPool::Work() {
     WakeIfNeeded();  // more lanes ready than workers coming
     lock.unlock();
 
+    // Tasks report their own failures; a stray one must not end the worker.
     try {
       task->Run();
     } catch (...) {
-      // Tasks report their own failures; a stray one must not end the worker.
     }
-    task.reset();  // what the task held goes before the next one starts
-
     LockBriefly(lock);
-    ++idle_;
     if (lane->head) {
       Ready(*lane);
     } else {
       lane->active = false;
       std::shared_ptr<Lane> last = std::move(lane->self);  // may be the last reference
     }
+    lock.unlock();
+    try {
+      task->Then();
+    } catch (...) {
+    }
+    task.reset();  // what the task held goes before the next one starts
+
+    LockBriefly(lock);
+    ++idle_;
   }
 }
 
@@ -495,16 +501,19 @@ void Core::Handle(Request request, std::shared_ptr<Replier> replier) {
     if (std::optional<Response> answered = RunHere(*rec, *cls, *fn, segments, request)) {
       Finish(*rec);
       answered->pragma = PragmaFor(*rec);
-      replier->Reply(std::move(*answered));
       pool_.Release(rec->lane);
+      replier->Reply(std::move(*answered));
       return;
     }
   }
   Replier& reply_to = *replier;  // the task holds it
-  auto task =
-      WorkerPool::MakeTask([this, rec, cls, fn, params = std::move(segments), body = std::move(request.body),
-                            peer = std::move(request.remote_address), authorization = std::move(request.authorization),
-                            forwarded = request.forwarded, replier = std::move(replier)]() mutable {
+  // The reply leaves once the session's lane is free again: the client's next
+  // call, which may follow it at once, can then run here.
+  auto send = [replier](Response response) { replier->Reply(std::move(response)); };
+  auto task = WorkerPool::MakeTask(
+      [this, rec, cls, fn, params = std::move(segments), body = std::move(request.body),
+       peer = std::move(request.remote_address), authorization = std::move(request.authorization),
+       forwarded = request.forwarded, replier = std::move(replier)]() mutable {
         Response response{200, {}, PragmaFor(*rec)};
         if (!replier->Gone()) {
           Response r = RunCall(*rec, *cls, *fn, std::move(params), body, peer, authorization, forwarded);
@@ -512,8 +521,9 @@ void Core::Handle(Request request, std::shared_ptr<Replier> replier) {
           response.body = std::move(r.body);
         }
         Finish(*rec);
-        replier->Reply(std::move(response));
-      });
+        return response;
+      },
+      std::move(send));
   if (!(here ? pool_.ReleaseWith(rec->lane, task) : pool_.Submit(rec->lane, task, /*counted=*/true))) {
     Finish(*rec);
     reply_to.Reply({503, wire::ErrorBody("Server too busy"), PragmaFor(*rec)});

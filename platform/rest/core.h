@@ -56,11 +56,15 @@ class WorkerPool {
   struct Lane;
   static std::shared_ptr<Lane> NewLane();
 
-  // Something to run; the pool owns it from a successful Submit until it has run.
+  // Something to run; the pool owns it from a successful Submit until it has
+  // run. Run goes on the task's lane; Then after the worker has given the lane
+  // back (its next task may be running already): a reply sent there sets off
+  // the client's next call only when that call finds its session free.
   class Task {
    public:
     virtual ~Task() = default;
     virtual void Run() = 0;
+    virtual void Then() {}
 
    private:
     friend class WorkerPool;
@@ -75,6 +79,22 @@ class WorkerPool {
       std::remove_cvref_t<F> f_;
     };
     return std::make_unique<Fn>(std::forward<F>(f));
+  }
+  // A task whose `run` gives a value that `then` takes, off the lane.
+  template <class F, class G>
+  static std::unique_ptr<Task> MakeTask(F&& run, G&& then) {
+    using Result = std::invoke_result_t<std::remove_cvref_t<F>&>;
+    struct Fn final : Task {
+      Fn(F&& run, G&& then) : run_(std::forward<F>(run)), then_(std::forward<G>(then)) {}
+      void Run() override { result_.emplace(run_()); }
+      void Then() override {
+        if (result_) then_(std::move(*result_));
+      }
+      std::remove_cvref_t<F> run_;
+      std::remove_cvref_t<G> then_;
+      std::optional<Result> result_;
+    };
+    return std::make_unique<Fn>(std::forward<F>(run), std::forward<G>(then));
   }
 
   WorkerPool(int threads, int max_waiting);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/nowait.h"
+#include "platform/rest/core.h"
 #include "platform/rest/server.h"
 #include "rest_gate.h"
 #include "restclient/https_client.h"
@@ -207,6 +208,25 @@ TEST_F(RestShortCallsTest, AShortCallThatAlwaysWaitsIsNotTriedHereAgain) {
     EXPECT_EQ(g_tried_here.load(), c.triedHere);
     EXPECT_EQ(Call(caller, "Fast").body, R"({"result":["fast"]})");
   }
+}
+
+// What a worker's task hands on (a call's reply) goes after the worker has
+// given the task's lane back, however late it gets back to the pool: a client
+// that sends its next call the moment it has the reply finds its session free,
+// and that call runs on the I/O thread (the test above, on a busy machine).
+TEST(RestWorkerPool, WhatATaskHandsOnGoesAfterItsLaneIsFree) {
+  using rest::detail::WorkerPool;
+  WorkerPool pool(1, 10);
+  const auto lane = WorkerPool::NewLane();
+  std::promise<bool> found_free;
+  auto task = WorkerPool::MakeTask([] { return 7; },
+                                   [&](int handed) {
+                                     const bool claimed = pool.Claim(lane);
+                                     if (claimed) pool.Release(lane);
+                                     found_free.set_value(claimed && handed == 7);
+                                   });
+  ASSERT_TRUE(pool.Submit(lane, task, /*counted=*/true));
+  EXPECT_TRUE(found_free.get_future().get());
 }
 
 // The server stops cleanly while short calls run on its I/O thread, and serves again.
