@@ -58,8 +58,9 @@ class WorkerPool {
 
   // Something to run; the pool owns it from a successful Submit until it has
   // run. Run goes on the task's lane; Then after the worker has given the lane
-  // back (its next task may be running already): a reply sent there sets off
-  // the client's next call only when that call finds its session free.
+  // back (the lane's next task may be running already): a reply sent there
+  // may set off the client's next call at once, and that call finds the lane
+  // free.
   class Task {
    public:
     virtual ~Task() = default;
