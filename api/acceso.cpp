@@ -102,6 +102,10 @@ bool CredencialesValidas(CallContext& llamada, const char* seccion, const std::s
                                                           usuarioIgual && passwordIgual,
                                                           aviso) == LimiteIntentos::Credenciales::Correctas;
     if (!aviso.texto.empty()) contexto.EscribirLog(uint8_t(aviso.nivel), aviso.texto);
+    // One line per wrong pair compared (the log counts them once a minute per address).
+    if (!usuarioIgual || !passwordIgual)
+      contexto.EscribirLog(
+          kLogError, std::string("Credenciales incorrectas de [") + seccion + "] desde " + llamada.DireccionCliente());
   }
   std::fill(password.begin(), password.end(), '\0');
   return validas;
