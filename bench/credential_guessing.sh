@@ -32,17 +32,11 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$ROOT"
 . scripts/demo.sh
-BUILD="${BUILD:-build-release}"
-JOBS="${JOBS:-$(nproc)}"
 GUESSES="${GUESSES:-5000}"
 SECONDS_MANY="${SECONDS_MANY:-20}"
 ONLY="${ONLY:-one many proxy unnamed}"
 LOAD="$ROOT/bench/credential_guessing_load.py"
-
-command -v python3 >/dev/null || { echo "python3 not found (scripts/install-deps.sh)" >&2; exit 2; }
-case "$BUILD" in /*) BIN="$BUILD" ;; *) BIN="$ROOT/$BUILD" ;; esac
-[ "${NO_BUILD:-0}" = 1 ] || build_service_release "$BIN" "$JOBS" >/dev/null
-ulimit -n "$(ulimit -Hn)" 2>/dev/null || true
+bench_service_bin "$ROOT"
 
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/corvana-guessing-XXXXXX")"
 SERVICE_PID=""

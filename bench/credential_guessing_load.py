@@ -163,7 +163,7 @@ def attack(args):
     site.join()
     if scenario == "many":
         after = one_call(args.port, "127.0.3.1", RIGHT, "")
-        who = "a new address"
+        who = "a new address a second after the guesses"
     else:
         source, xff = guessers[0]
         after = one_call(args.port, source, RIGHT, xff)
