@@ -32,6 +32,9 @@ constexpr Llamante kAdivino{"203.0.113.66", ""};
 constexpr Llamante kNueva{"198.51.100.200", ""};
 constexpr Llamante kSitioPorProxy{"", "192.0.2.20"};
 constexpr Llamante kAdivinoPorProxy{"", "203.0.113.77"};
+// A client the trusted proxy names in no way the service can read: counted
+// under the proxy's own address, and bounded there like any other.
+constexpr Llamante kIlegiblePorProxy{"", "unknown"};
 // A proxy the service does not name, on this machine and on another: every
 // caller through it counts under its address.
 constexpr Llamante kSitioPorProxyLocal{"127.0.0.2", "192.0.2.30"};
@@ -46,6 +49,9 @@ const std::pair<std::string, std::string> kMalas = {"Authorization", "Basic cmVz
 
 class AccessGuessingTest : public ::testing::Test {
  protected:
+  // The settings file names the proxy the server trusts, as the service's start reads it.
+  AccessGuessingTest() { api_.Ini().WriteString("Server", "ProxiesDeConfianza", "127.0.0.1"); }
+
   // Whether a call of `path` from `quien` with `par` is served.
   bool Servida(const char* path, const Llamante& quien, const std::pair<std::string, std::string>& par) {
     Headers headers{par};
@@ -83,6 +89,8 @@ TEST_F(AccessGuessingTest, AnAddressPastItsBoundIsRefusedTheRightPairAndTheSiteI
       {"a new address a second after the section's last check", kNadie, kMuchas, 50, 50, seconds(1), kNueva, true},
       {"the site past the section's threshold", kNadie, kMuchas, 60, 50, seconds(0), kSitio, true},
       {"the guesser the trusted proxy names", kSitioPorProxy, kAdivinoPorProxy, 20, 5, seconds(0), kAdivinoPorProxy,
+       false},
+      {"a caller the trusted proxy names unreadably", kNadie, kIlegiblePorProxy, 20, 5, seconds(0), kIlegiblePorProxy,
        false},
       {"the site the trusted proxy names, after the guesser", kSitioPorProxy, kAdivinoPorProxy, 5, 5, seconds(0),
        kSitioPorProxy, true},
