@@ -77,6 +77,15 @@ const Familia* FamiliaDe(Acceso acceso) {
   return nullptr;
 }
 
+// Whether the call came from a proxy on this machine that the service does
+// not trust ([Server] ProxiesDeConfianza): every caller it passes on arrives
+// from its address, the site and a guesser alike.
+bool DeProxyLocalNoNombrado(CallContext& llamada, const TIniFile& ini) {
+  const std::string& direccion = llamada.DireccionCliente();
+  return llamada.Reenviada() && DireccionLocal(direccion) &&
+         !AddressList(LeerAjusteTexto(ini, "Server", "ProxiesDeConfianza")).Contains(direccion);
+}
+
 // Whether the call carries the section's user and password.
 bool CredencialesValidas(CallContext& llamada, const char* seccion, const std::string& usuario, const TIniFile& ini) {
   TSvcContext& contexto = llamada.Svc();
@@ -89,19 +98,28 @@ bool CredencialesValidas(CallContext& llamada, const char* seccion, const std::s
     return false;
   }
   const rest::BasicCredentials c = llamada.Credenciales();
-  // A call without credentials guesses nothing. The right pair always
-  // passes; a wrong one counts on the section's bound, per address and from
-  // everywhere (api/intentos.h).
+  // A call without credentials guesses nothing. A pair is compared only when
+  // the section's bound lets it be (api/intentos.h); the address of a proxy
+  // on this machine that the service does not trust is checked as one that
+  // was served the right pair, since the bound cannot tell its callers apart.
   bool validas = false;
   if (c.present) {
-    // Both compared whatever the first gives, so the time says nothing of which failed.
-    const bool usuarioIgual = IgualesTiempoConstante(c.user, usuario);
-    const bool passwordIgual = IgualesTiempoConstante(c.password, password);
+    const std::string& direccion = llamada.DireccionCliente();
     LimiteIntentos::Aviso aviso;
-    validas = LimiteIntentosLogin().ComprobarCredenciales(std::string("[") + seccion + "]", llamada.DireccionCliente(),
-                                                          usuarioIgual && passwordIgual,
-                                                          aviso) == LimiteIntentos::Credenciales::Correctas;
+    const LimiteIntentos::Credenciales r = LimiteIntentosLogin().ComprobarCredenciales(
+        std::string("[") + seccion + "]", direccion, DeProxyLocalNoNombrado(llamada, ini),
+        [&] {
+          // Both compared whatever the first gives, so the time says nothing of which failed.
+          const bool usuarioIgual = IgualesTiempoConstante(c.user, usuario);
+          const bool passwordIgual = IgualesTiempoConstante(c.password, password);
+          return usuarioIgual && passwordIgual;
+        },
+        aviso);
     if (!aviso.texto.empty()) contexto.EscribirLog(uint8_t(aviso.nivel), aviso.texto);
+    // One line per pair compared and found wrong (the log counts them once a minute per address).
+    if (r == LimiteIntentos::Credenciales::Incorrectas)
+      contexto.EscribirLog(kLogError, std::string("Credenciales incorrectas de [") + seccion + "] desde " + direccion);
+    validas = r == LimiteIntentos::Credenciales::Correctas;
   }
   std::fill(password.begin(), password.end(), '\0');
   return validas;

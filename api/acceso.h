@@ -6,10 +6,14 @@
 // the call's client address, behind a trusted proxy the client's it names)
 // and Usuario with Password
 // (scrambled like the file's other passwords), the Basic credentials a call
-// must carry (the right pair always passes; wrong ones count on the bound of
-// log-in attempts, api/intentos.h, in this process's memory: 5 from an
-// address lock it for wrong pairs for 15 minutes, past 50 from everywhere
-// one a second is counted). Each one
+// must carry, compared only as the bound of log-in attempts lets them be
+// (api/intentos.h, in this process's memory): 5 wrong pairs from an address
+// refuse every pair from there for 15 minutes, unless that address was
+// served the right pair before; past 50 from everywhere, one pair a second
+// from other addresses is compared. A call that a proxy on this machine not
+// named in [Server] ProxiesDeConfianza passed on has its pair compared as
+// from such an address (every caller shares the proxy's). A wrong pair
+// compared is logged. Each one
 // left empty (or absent) lets every caller through on that count, except
 // that while a section sets neither, its methods answer
 // only callers on this machine (loopback addresses, and not a request a proxy

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <ctime>
 #include <limits>
+#include <utility>
 
 #include "api/callcontext.h"
 #include "foundation/svccontext.h"
@@ -182,6 +183,8 @@ void LimiteIntentos::Vaciar() {
   std::lock_guard<std::mutex> lock(mu_);
   claves_.clear();
   direcciones_.clear();
+  pares_.clear();
+  secciones_.clear();
 }
 
 LimiteIntentos::Instante LimiteIntentos::Ahora() const {
@@ -307,22 +310,63 @@ void LimiteIntentos::Exito(Cuenta cuenta, std::string_view nombre, std::string_v
   Exito(almacen, cuenta, nombre, direccion);
 }
 
+LimiteIntentos::Par* LimiteIntentos::BuscarPar(const std::string& clave, Instante ahora) {
+  auto it = pares_.find(clave);
+  if (it != pares_.end()) return &it->second;
+  if (pares_.size() >= kMaxClaves) {
+    for (auto i = pares_.begin(); i != pares_.end();) {
+      const Par& p = i->second;
+      i = !p.conocida && (p.cuenta.fallos == 0 || Vencida(p.cuenta.inicio, ahora)) ? pares_.erase(i) : ++i;
+    }
+    if (pares_.size() >= kMaxClaves) return nullptr;
+  }
+  return &pares_.emplace(clave, Par{Contador{0, ahora, ahora, false}, false}).first->second;
+}
+
 LimiteIntentos::Credenciales LimiteIntentos::ComprobarCredenciales(std::string_view seccion, std::string_view direccion,
-                                                                   bool correctas, Aviso& aviso) {
+                                                                   bool compartida,
+                                                                   const std::function<bool()>& correcta,
+                                                                   Aviso& aviso) {
   aviso = {};
-  if (correctas) return Credenciales::Correctas;
   const std::string clave = Clave(seccion);
-  // The address's own count first: an address at its bound never reaches the section's.
-  const std::vector<Llave> llaves{{Cuenta::Credenciales, clave, Direccion(direccion), kCredencialesPorDireccion},
-                                  {Cuenta::Credenciales, clave, std::string(), kCredencialesSeccion}};
-  EnMemoria almacen(*this, {});
-  const Resultado r = almacen.Tomar(llaves);
-  if (r.avisar) aviso = AvisoDe(llaves[r.llave], r.turno);
-  if (r.turno == Turno::Bloqueado) return Credenciales::Bloqueadas;
-  if (r.turno == Turno::Frenado) return Credenciales::Frenadas;
-  Aviso deDireccion;
-  FalloDeDireccion(direccion, deDireccion);
-  if (!deDireccion.texto.empty()) aviso = deDireccion;
+  const Llave deDireccion{Cuenta::Credenciales, clave, Direccion(direccion), kCredencialesPorDireccion};
+  const Llave deSeccion{Cuenta::Credenciales, clave, std::string(), kCredencialesSeccion};
+  const std::string nombre = clave + '\n' + deDireccion.direccion;
+  std::lock_guard<std::mutex> lock(mu_);
+  const Instante ahora = Ahora();
+  // A count of wrong pairs runs its window from its first, 15 minutes.
+  auto enVentana = [ahora](const Contador& c) { return c.fallos > 0 && !Vencida(c.inicio, ahora); };
+  auto contar = [&](Contador& c) {
+    if (!enVentana(c)) c = {0, ahora, c.ultimo, false};
+    ++c.fallos;
+  };
+  Contador& seccionEntera = secciones_[clave];
+  // An address is only looked up until a pair from it is checked: refusals
+  // make no entry, so a flood of new addresses fills nothing.
+  const auto it = pares_.find(nombre);
+  if (!compartida && (it == pares_.end() || !it->second.conocida)) {
+    if (it != pares_.end() && enVentana(it->second.cuenta) &&
+        it->second.cuenta.fallos >= kCredencialesPorDireccion.maximo) {
+      if (!std::exchange(it->second.cuenta.avisado, true)) aviso = AvisoDe(deDireccion, Turno::Bloqueado);
+      return Credenciales::Bloqueadas;
+    }
+    if (enVentana(seccionEntera) && seccionEntera.fallos >= kCredencialesSeccion.Desde() &&
+        ahora - seccionEntera.ultimo < std::chrono::seconds(kCredencialesSeccion.pausaSegundos))
+      return Credenciales::Frenadas;
+    seccionEntera.ultimo = ahora;  // the section's last check of an address it does not know
+  }
+  const bool bien = correcta();
+  Par* par = BuscarPar(nombre, ahora);
+  if (bien) {
+    if (par) par->conocida = true;
+    return Credenciales::Correctas;
+  }
+  if (par) contar(par->cuenta);
+  contar(seccionEntera);
+  if (seccionEntera.fallos == kCredencialesSeccion.Desde()) aviso = AvisoDe(deSeccion, Turno::Concedido);
+  Aviso deDireccionEntera;
+  FalloDeDireccion(direccion, deDireccionEntera);
+  if (!deDireccionEntera.texto.empty()) aviso = deDireccionEntera;
   return Credenciales::Incorrectas;
 }
 

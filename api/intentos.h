@@ -16,12 +16,15 @@
 // - a password recovery never counts as a failed password: 3 per e-mail and
 //   address in the window;
 // - a section's credentials are one pair that the booking site or the
-//   gateway sends on every call, from an address that behind a proxy every
-//   caller shares: the right pair always passes and counts nothing; only
-//   wrong pairs count, 5 per section and address in the window lock that
-//   address for wrong pairs, and past 50 from every address one wrong pair a
-//   second is counted (the others are refused uncounted). Either way a wrong
-//   pair is refused, so these bounds never refuse the right one.
+//   gateway sends on every call: an address once served the right pair is
+//   known and always has its pair checked. From any other address, 5 wrong
+//   pairs per section in the window (from its first) refuse every pair from
+//   there, the right one too, unchecked until the window ends; and past 50
+//   wrong pairs from every address in the section's window, one pair a
+//   second is checked and the others are refused unchecked. A proxy on this
+//   machine that the service does not trust passes every caller on from one
+//   address, where the site and a guesser cannot be told apart: its calls
+//   are checked as a known address's.
 // An attempt is counted before its password is checked, with its check, in
 // one step (a success takes it back): of attempts at the same moment no more
 // than a bound get their password checked. A refusal answers like a wrong
@@ -56,7 +59,8 @@
 // database given to a call is used during the call only.
 // Memory: at most kMaxClaves keys; when that is full, keys whose window has
 // ended are dropped, and while it stays full a new key is not tracked. One
-// turn per database name, kept until exit.
+// turn per database name, kept until exit. The credentials' addresses are
+// kept apart in as many, a known one until exit.
 // Threads: any; one mutex guards the memory counts and the turns' list
 // (never held while the database is read or written), and each database's
 // turn is held while its table is read and written (its own mutex guards
@@ -94,7 +98,7 @@ class LimiteIntentos {
   static constexpr Limite kPorNombre{50, 10, 10};
   static constexpr Limite kRecuperaciones{3, 0, 0};
   // Wrong pairs of a section's credentials: per address, and from every
-  // address (never locked: slowed to one a second).
+  // address (never locked: slowed to one pair checked a second).
   static constexpr Limite kCredencialesPorDireccion{5, 0, 0};
   static constexpr Limite kCredencialesSeccion{std::numeric_limits<int>::max(), 50, 1};
   static constexpr int kFallosDireccion = 50;
@@ -135,17 +139,19 @@ class LimiteIntentos {
 
   // What a section's credentials got.
   enum class Credenciales : unsigned char {
-    Correctas,
-    Incorrectas,  // wrong, counted
-    Bloqueadas,   // wrong, from an address at its bound: not counted
-    Frenadas,     // wrong, within the section's pause: not counted
+    Correctas,    // checked, right
+    Incorrectas,  // checked, wrong: counted
+    Bloqueadas,   // from an address at its bound: not checked
+    Frenadas,     // within the section's pause: not checked
   };
-  // The pair a call sent for the access section `seccion` (its key), from
-  // `direccion`; `correctas` whether it is the section's. The right pair is
-  // Correctas whatever the counts and touches none of them; a wrong one
-  // counts on the address and the section as their bounds let it.
-  Credenciales ComprobarCredenciales(std::string_view seccion, std::string_view direccion, bool correctas,
-                                     Aviso& aviso);
+  // The pair a call sent for the access section `seccion` (its key) from
+  // `direccion`, checked by `correcta` (whether it is the section's) only
+  // when the bounds let it be; `compartida` when `direccion` is a proxy's
+  // that every caller shares (checked as a known address). In one step under
+  // the mutex: of pairs at the same moment no more than the bounds let are
+  // checked.
+  Credenciales ComprobarCredenciales(std::string_view seccion, std::string_view direccion, bool compartida,
+                                     const std::function<bool()>& correcta, Aviso& aviso);
 
   // A failed password from `direccion`: `aviso` receives the level-1 line
   // the first time the address passes kFallosDireccion in its window.
@@ -198,12 +204,23 @@ class LimiteIntentos {
   void FalloDeDireccion(std::string_view direccion, Aviso& aviso);  // with mu_ held
   // The counter of `clave`, made when absent; nullptr when the map is full.
   Contador* Buscar(Mapa& mapa, const std::string& clave, Instante ahora);
+  // A section's credentials from one address: the wrong pairs of its window,
+  // and whether the right pair was served there.
+  struct Par {
+    Contador cuenta;
+    bool conocida = false;
+  };
+  // The entry of `clave` (section '\n' address), made when absent; nullptr
+  // when the map is full of known addresses and windows still running.
+  Par* BuscarPar(const std::string& clave, Instante ahora);
 
   std::mutex mu_;
   Reloj reloj_;
   Mapa claves_;
   Mapa direcciones_;
   std::map<std::string, std::unique_ptr<TurnoBase>> turnos_;
+  std::unordered_map<std::string, Par> pares_;
+  Mapa secciones_;  // a section's wrong pairs from every address, by its key
 };
 
 // The process's instance, shared by every REST session.

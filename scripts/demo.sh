@@ -12,6 +12,18 @@ build_service_release() {
   cmake --build "$build" --target CorvanaSvcService corvana_make_demo -j "$jobs"
 }
 
+# bench_service_bin ROOT: for the load scripts, the folder of the service's
+# build in BIN: $BUILD (default build-release; absolute, or under ROOT), built
+# as Release unless NO_BUILD=1 (with $JOBS jobs, default all cores). Raises
+# this shell's descriptors to their hard limit; exits when python3 is missing.
+bench_service_bin() {
+  local root="$1" build="${BUILD:-build-release}"
+  command -v python3 >/dev/null || { echo "python3 not found (scripts/install-deps.sh)" >&2; exit 2; }
+  case "$build" in /*) BIN="$build" ;; *) BIN="$root/$build" ;; esac
+  [ "${NO_BUILD:-0}" = 1 ] || build_service_release "$BIN" "${JOBS:-$(nproc)}" >/dev/null
+  ulimit -n "$(ulimit -Hn)" 2>/dev/null || true
+}
+
 # prepare_demo_data BUILD_DIR FOLDER: the demo's product folder under FOLDER
 # (the service's CORVANA_COMMON_DATA): settings files, embedded databases and
 # a self-signed certificate for https://localhost. What is already there is

@@ -269,13 +269,13 @@ TEST(AccessFamilies, ARequestAProxyPassedOnIsNoLocalCaller) {
 }
 
 // The credentials of [Web] and [Pasarela] behind the proxy of several
-// instances, where the site, the gateway and any stranger all arrive from
-// 127.0.0.1: whatever a stranger's wrong pairs did before, from that address
-// or from many, the right pair is answered on every call, and the stranger's
-// pairs are refused all the same. Five wrong pairs lock their address for
-// wrong pairs (its line once, and the site's successes between them reset
-// nothing), past fifty from everywhere one wrong pair a second is counted
-// (its line once), and a call without credentials counts nothing.
+// instances, not named in [Server] ProxiesDeConfianza, where the site, the
+// gateway and any stranger all arrive from 127.0.0.1: whatever a stranger's
+// wrong pairs did before, from that address or from many, the right pair is
+// answered on every call, and the stranger's pairs are refused all the same.
+// The proxy's address, which every caller shares, is never refused by the
+// bound (no line locks it); past fifty from everywhere other addresses are
+// slowed (its line once), and a call without credentials counts nothing.
 TEST(AccessFamilies, AStrangersWrongPairsNeverTurnTheSectionsRightPairAway) {
   ApiServer api(schema::Kind::Hotel);
   const Headers proxy = {{"X-Forwarded-For", "198.51.100.9"}};
@@ -294,8 +294,8 @@ TEST(AccessFamilies, AStrangersWrongPairsNeverTurnTheSectionsRightPairAway) {
     int bloqueos, frenados;  // the lines: address locked, section slowed
   };
   const Ataque ataques[] = {
-      {"five wrong pairs from the proxy's address", 1, 5, false, 0, 0, 1, 0},
-      {"the site's successes between the stranger's pairs", 1, 5, false, 3, 0, 1, 0},
+      {"five wrong pairs from the proxy's address", 1, 5, false, 0, 0, 0, 0},
+      {"the site's successes between the stranger's pairs", 1, 5, false, 3, 0, 0, 0},
       {"ten wrong pairs from ten addresses", 10, 1, false, 0, 0, 0, 0},
       {"then one every 10 s for 9 minutes", 10, 1, false, 0, 54, 0, 1},
       {"sixty wrong pairs from sixty addresses", 60, 1, false, 0, 0, 0, 1},
@@ -309,9 +309,7 @@ TEST(AccessFamilies, AStrangersWrongPairsNeverTurnTheSectionsRightPairAway) {
   for (const Seccion& seccion : {Seccion{"Web", "[web]", "ExisteCliente/marta%40example.com"},
                                  Seccion{"Pasarela", "[pasarela]", "GetFormasPagoJSON"}}) {
     SCOPED_TRACE(seccion.nombre);
-    api.Ini().WriteString(seccion.nombre, "Usuario", "reservas");
-    api.Ini().WriteString(seccion.nombre, "Password",
-                          ScrambleString("s3cr3t", kSettingsScrambleKey, kSettingsScrambleC1, kSettingsScrambleC2));
+    api_test::PedirPar(api.Ini(), seccion.nombre, "reservas", "s3cr3t");
     for (const Ataque& a : ataques) {
       SCOPED_TRACE(a.nombre);
       api::LimiteIntentosLogin().Vaciar();
@@ -344,7 +342,7 @@ TEST(AccessFamilies, AStrangersWrongPairsNeverTurnTheSectionsRightPairAway) {
       }
       for (int k = 0; k < 10; ++k) sitio();
       EXPECT_EQ(sitioServido, sitioLlamadas);
-      // The stranger's next wrong pair is refused (and reports a locked address).
+      // The stranger's next wrong pair is refused.
       desde(0);
       EXPECT_FALSE(servida(malas));
       int bloqueos = 0, frenados = 0;

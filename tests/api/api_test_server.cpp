@@ -5,7 +5,9 @@
 #include <nlohmann/json.hpp>
 
 #include "api/corvanasvc.h"
+#include "api/intentos.h"
 #include "foundation/conexionbd.h"
+#include "platform/scramble.h"
 #include "service/session/basesempresa.h"
 #include "service/session/corvanasvcsessiondata.h"
 
@@ -111,6 +113,22 @@ std::vector<std::string> Lines(const rest_test::Reply& r) {
   for (const auto& item : list.at("fields").at("FSerStringItemList"))
     lines.push_back(item.at("fields").at("FString").get<std::string>());
   return lines;
+}
+
+void PedirPar(TIniFile& ini, const char* seccion, const char* usuario, const char* password) {
+  ini.WriteString(seccion, "Usuario", usuario);
+  ini.WriteString(seccion, "Password",
+                  ScrambleString(password, kSettingsScrambleKey, kSettingsScrambleC1, kSettingsScrambleC2));
+}
+
+LimiteConReloj::LimiteConReloj(const std::chrono::system_clock::time_point& now) {
+  api::LimiteIntentosLogin().Vaciar();
+  api::LimiteIntentosLogin().SetReloj([&now] { return now; });
+}
+
+LimiteConReloj::~LimiteConReloj() {
+  api::LimiteIntentosLogin().Vaciar();
+  api::LimiteIntentosLogin().SetReloj({});
 }
 
 void TipoTriple(TestDb& db) {

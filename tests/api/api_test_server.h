@@ -6,6 +6,7 @@
 //   Reply r = api.Get("GetPaises");            // GET /cloud/service/TCorvanaSvc/GetPaises
 //   std::vector<std::string> lines = api_test::Lines(r);
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -107,6 +108,21 @@ struct AccessSetting {
   const char* name;
   const char* ips;
   const char* usuario;
+};
+
+// The access section `seccion` of the settings file ([Web], [Pasarela]) asks
+// for the Basic pair `usuario`:`password` (scrambled as the file keeps it).
+void PedirPar(TIniFile& ini, const char* seccion, const char* usuario, const char* password);
+
+// The process's bound on log-in attempts (api/intentos.h) empty and on the
+// clock `now` (the test's to move) for the value's life; empty and on its
+// own clock again after it.
+class LimiteConReloj {
+ public:
+  explicit LimiteConReloj(const std::chrono::system_clock::time_point& now);
+  ~LimiteConReloj();
+  LimiteConReloj(const LimiteConReloj&) = delete;
+  LimiteConReloj& operator=(const LimiteConReloj&) = delete;
 };
 
 // Room type TRI ("Triple", sold on the web) with its three rooms 501 to 503
